@@ -1,0 +1,39 @@
+// Bench: a small harness that times a piece of work and prints it beside a named reference.
+#pragma once
+
+#include <stdint.h>
+#include <stdio.h>
+#include <windows.h>
+
+// Seconds of the best of a few runs of fn, which does `ops` operations.
+template <class Fn>
+double BenchTime (Fn fn, int runs = 5) {
+    LARGE_INTEGER freq;
+    QueryPerformanceFrequency(&freq);
+    double best = 1e30;
+    for (int r = 0; r < runs; ++r) {
+        LARGE_INTEGER a, b;
+        QueryPerformanceCounter(&a);
+        fn();
+        QueryPerformanceCounter(&b);
+        double s = double(b.QuadPart - a.QuadPart) / double(freq.QuadPart);
+        if (s < best)
+            best = s;
+    }
+    return best;
+}
+
+// Prints one figure (ns per operation) and its ratio against the reference figure.
+inline void BenchReport (const char * name, double seconds, const char * refName, double refSeconds, uint64_t ops) {
+    double ns    = seconds * 1e9 / double(ops);
+    double refNs = refSeconds * 1e9 / double(ops);
+    printf("%-34s %9.2f ns/op   %-28s %9.2f ns/op   ratio %5.2f\n", name, ns, refName, refNs,
+           refSeconds > 0 ? seconds / refSeconds : 0.0);
+    fflush(stdout);
+}
+
+// Keeps the optimiser from dropping a computed value.
+template <class T>
+inline void BenchKeep (const T & value) {
+    asm volatile("" : : "g"(&value) : "memory");
+}

@@ -1,0 +1,42 @@
+#!/bin/sh
+# Installs what the build and the tests need on Debian 12, and nothing that is already there.
+set -eu
+
+PACKAGES="
+cmake
+ninja-build
+ccache
+make
+gcc-mingw-w64-x86-64-posix
+g++-mingw-w64-x86-64-posix
+wine
+wine64
+xvfb
+xauth
+libgl1-mesa-dri
+googletest
+libstb-dev
+libz-mingw-w64-dev
+"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -z "$missing" ]; then
+    exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" != "0" ]; then
+    SUDO="sudo"
+fi
+
+echo "install.sh: installing$missing"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,32 @@
+// Log: lines of text by severity to at most four sinks: the in-memory log queue and open log files.
+#pragma once
+
+#include "Base/Rtl/Types.h"
+
+#include <stdarg.h>
+
+enum {
+    LOG_DEBUG = 0,
+    LOG_PERF  = 1,
+    LOG_ERROR = 2,
+    LOG_FATAL = 3,
+    LOG_NUM_LOGTYPES
+};
+
+// Severity reported by a log queue that has nothing more to read.
+#define LOG_QUEUE_EMPTY 4
+
+void LogPrint (int severity, const char * format, ...);
+void LogPrintW (int severity, const wchar_t * format, ...);
+void LogPrintV (int severity, const wchar_t * format, va_list * argListPtr);
+
+// Readers of the in-memory queue of logged lines.
+enum { LOG_QUEUE_FROM_START = 1 };
+struct LogQueue;
+LogQueue *      LogQueueCreate (unsigned flags);
+const wchar_t * LogQueueRead (LogQueue * reader, int * severity);
+void            LogQueueDestroy (LogQueue * reader);
+
+// Log files; a handle is 1-based, 0 means the file could not be opened.
+unsigned LogFileOpen (const wchar_t * path);
+void     LogFileClose (unsigned handle);

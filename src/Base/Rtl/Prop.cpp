@@ -1,0 +1,100 @@
+// Prop: property contexts: per-event-context component slots, created in order and destroyed in reverse.
+#include "Base/Rtl/Prop.h"
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Mem.h"
+
+static PropCreateProc  s_createProcs[PROP_SLOTS];
+static PropDestroyProc s_destroyProcs[PROP_SLOTS];
+static PropContext     s_defaultContext;
+static thread_local PropContext * s_current;
+
+static PropContext * GetContextSafe () {
+    return s_current ? s_current : &s_defaultContext;
+}
+
+void PropRegisterCreateProc (unsigned slot, PropCreateProc proc) {
+    ASSERT(slot < PROP_SLOTS);
+    s_createProcs[slot] = proc;
+}
+
+void PropRegisterDestroyProc (unsigned slot, PropDestroyProc proc) {
+    ASSERT(slot < PROP_SLOTS);
+    s_destroyProcs[slot] = proc;
+}
+
+PropContext * PropContextCreate (unsigned flags) {
+    PropContext * context = (PropContext *)MemAlloc(sizeof(PropContext), MEM_ZERO, __FILE__, __LINE__);
+    context->notInteractive = (flags & PROP_FLAG_INTERACTIVE) ? 0 : 1;
+
+    PropContext * remembered = s_current;
+    s_current = context;
+    if (!(flags & PROP_FLAG_NO_CREATE)) {
+        // In slot order, so a component may use the slots created before its own.
+        for (unsigned slot = 0; slot < PROP_SLOTS; ++slot) {
+            if (s_createProcs[slot])
+                context->slots[slot] = s_createProcs[slot]();
+        }
+    }
+    s_current = remembered;
+    return context;
+}
+
+void PropContextDestroy (PropContext * context) {
+    PropContext * remembered = s_current;
+    s_current = context;
+    for (unsigned slot = PROP_SLOTS; slot-- > 0;) {
+        if (s_destroyProcs[slot] && context->slots[slot])
+            s_destroyProcs[slot](context->slots[slot]);
+    }
+    s_current = (remembered == context) ? nullptr : remembered;
+    ASSERT_TEXT(context != GetContextSafe(), "context != GetContextSafe()");
+    MemFree(context);
+}
+
+PropContext * PropContextGet () {
+    return s_current;
+}
+
+void PropContextSet (PropContext * context) {
+    s_current = context;
+}
+
+void * PropGet (unsigned slot) {
+    ASSERT(slot < PROP_SLOTS);
+    PropContext * context = GetContextSafe();
+    if (context == PROP_CONTEXT_INVALID)
+        return nullptr;
+    return context->slots[slot];
+}
+
+void PropSet (unsigned slot, void * value) {
+    ASSERT(slot < PROP_SLOTS);
+    PropContext * context = GetContextSafe();
+    ASSERT_TEXT(context != PROP_CONTEXT_INVALID, "");
+    context->slots[slot] = value;
+}
+
+bool PropIsInteractive () {
+    PropContext * context = GetContextSafe();
+    if (context == PROP_CONTEXT_INVALID)
+        return false;
+    return context->notInteractive == 0;
+}
+
+// Tears the default context down after main: destroy procedures in reverse slot order.
+namespace {
+struct DefaultContextTeardown {
+    ~DefaultContextTeardown () {
+        PropContext * context = GetContextSafe();
+        ASSERT_TEXT(context == &s_defaultContext, "context == &s_defaultContext");
+        for (unsigned slot = PROP_SLOTS; slot-- > 0;) {
+            if (s_destroyProcs[slot]) {
+                if (s_defaultContext.slots[slot])
+                    s_destroyProcs[slot](s_defaultContext.slots[slot]);
+                s_destroyProcs[slot] = nullptr;
+            }
+        }
+    }
+};
+}
+static DefaultContextTeardown s_defaultTeardown;
