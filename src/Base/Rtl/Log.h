@@ -20,12 +20,16 @@ void LogPrint (int severity, const char * format, ...);
 void LogPrintW (int severity, const wchar_t * format, ...);
 void LogPrintV (int severity, const wchar_t * format, va_list * argListPtr);
 
-// Readers of the in-memory queue of logged lines.
+// Readers of the in-memory queue of logged lines. A line is kept while some
+// reader has not passed it. A reader created with LOG_QUEUE_FROM_START reads
+// every line still kept, otherwise only lines logged after its creation.
+// LogQueueRead returns null and LOG_QUEUE_EMPTY when nothing is left; the
+// text stays valid until the reader's next read or its destruction.
 enum { LOG_QUEUE_FROM_START = 1 };
 struct LogQueue;
 LogQueue *      LogQueueCreate (unsigned flags);
-const wchar_t * LogQueueRead (LogQueue * reader, int * severity);
-void            LogQueueDestroy (LogQueue * reader);
+const wchar_t * LogQueueRead (LogQueue * logQ, int * severity);
+void            LogQueueDestroy (LogQueue * logQ);
 
 // Log files; a handle is 1-based, 0 means the file could not be opened.
 unsigned LogFileOpen (const wchar_t * path);

@@ -50,6 +50,13 @@ void MemZero (void * dest, size_t bytes) {
     memset(dest, 0, bytes);
 }
 
+void MemZeroSecure (void * buffer, size_t bytes) {
+    // Stores through a volatile pointer are side effects the compiler may not drop.
+    volatile u8 * dest = (volatile u8 *)buffer;
+    while (bytes--)
+        *dest++ = 0;
+}
+
 int MemCmp (const void * a, const void * b, size_t bytes) {
     const u8 * pa = (const u8 *)a;
     const u8 * pb = (const u8 *)b;

@@ -34,6 +34,8 @@ void    MemCopy (void * dest, const void * source, size_t bytes);
 void    MemSet (void * dest, int value, size_t bytes);
 void    MemZero (void * dest, size_t bytes);
 int     MemCmp (const void * a, const void * b, size_t bytes);
+// Zeroes memory even when nothing reads it again: secrets are wiped this way.
+void    MemZeroSecure (void * buffer, size_t bytes);
 
 // Entered when the heap has no memory left; writes "MemErr.log" and ends the process.
 [[noreturn]] void MemOutOfMemory (const char * file, int line);

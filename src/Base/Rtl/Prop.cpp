@@ -2,10 +2,13 @@
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Random.h"
 
 static PropCreateProc  s_createProcs[PROP_SLOTS];
 static PropDestroyProc s_destroyProcs[PROP_SLOTS];
-static PropContext     s_defaultContext;
+// Slot 0 holds a generator from the start, so random draws work before any
+// event context exists.
+static PropContext     s_defaultContext = { { &g_randomDefaultGen }, 0 };
 static thread_local PropContext * s_current;
 
 static PropContext * GetContextSafe () {

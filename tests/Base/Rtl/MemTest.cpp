@@ -54,6 +54,15 @@ TEST(Mem, CopyHandlesOverlap) {
     EXPECT_STREQ(text, "0101234589");
 }
 
+TEST(MemZeroSecure, ZeroesExactlyTheRange) {
+    u8 buffer[16];
+    memset(buffer, 0xA5, sizeof(buffer));
+    MemZeroSecure(buffer + 2, 11);
+    for (size_t i = 0; i < sizeof(buffer); ++i)
+        EXPECT_EQ(buffer[i], (i >= 2 && i < 13) ? 0 : 0xA5) << i;
+    MemZeroSecure(buffer, 0);
+}
+
 //============================================================================
 // Pools
 //============================================================================

@@ -21,3 +21,32 @@ void    ExeDropTopmost ();
 
 // Writes "MemErr.log" from the heap walk; the first step of the out-of-memory end.
 void    MemReportOutOfMemory ();
+
+//============================================================================
+// Millisecond clocks
+//============================================================================
+// The system's millisecond clock. It starts within 65,536 ms below a wrap
+// (2^31 or 2^32), so two readings are compared only by their signed difference.
+u32     ExeTimeGetMs ();
+// The current system time in 100-ns units since 1601-01-01 UTC.
+u64     ExeTimeGetFileTime ();
+
+// A finer clock for one worker: the millisecond clock interpolated with the
+// performance counter. The state lives on the worker's stack.
+struct ExeTimePrecise {
+    u64 frequency;      // counts per second
+    u64 baseCounter;
+    u32 baseTime;       // ms clock at baseCounter
+    u32 last;           // last time returned
+};
+void    ExeTimeInitPrecise (ExeTimePrecise * state);
+u32     ExeTimeGetPreciseMs (ExeTimePrecise * state);
+
+// TEST SEAM ONLY -- never called by the product. Replaces the clock offset
+// (kept odd, so that it still counts as chosen; 0 makes the next reading
+// choose afresh) and returns the one replaced.
+u32     ExeTimeSetOffsetForTest (u32 offset);
+// TEST SEAM ONLY. Moves the clock so that it reads `now` (or now + 1, the
+// offset being odd) at the call; returns the offset replaced, for
+// ExeTimeSetOffsetForTest to restore.
+u32     ExeTimeSetNowForTest (u32 now);

@@ -1,0 +1,105 @@
+// Math: rounding with range checks, bit scans, table-driven fast approximations and small 2-D/3-D geometry.
+#pragma once
+
+#include "Base/Rtl/Types.h"
+
+struct Vec2 {
+    float x, y;
+};
+
+struct Vec3 {
+    float x, y, z;
+};
+
+// A circle in the plane.
+struct Circle {
+    float x, y, radius;
+};
+
+// Points p on the plane satisfy n . p + d = 0.
+struct Plane {
+    float nx, ny, nz, d;
+};
+
+//============================================================================
+// Rounding (single precision; halves round away from zero)
+//============================================================================
+int   MathRound (float val);
+float MathRoundF (float val);
+float MathCeil (float val);
+int   MathCeilInt (float val);
+float MathFloor (float val);
+int   MathFloorInt (float val);
+
+// The unsigned forms are for values the caller knows to be non-negative (sizes,
+// counts, grid cells); a value outside their range is a caller bug and fatal.
+unsigned MathRoundPos (float val);     // val >= -0.5f
+unsigned MathCeilPos (float val);      // val > -1
+unsigned MathFloorPos (float val);     // val >= 0
+
+//============================================================================
+// Bit scans
+//============================================================================
+unsigned MathHighBitPos (u32 v);       // highest set bit; 0 for 0
+unsigned MathLowBitPos (u32 v);        // lowest set bit; 31 for 0
+
+//============================================================================
+// Fast approximations for per-frame geometry
+//
+// Each is one table look-up on the top mantissa bits plus exponent arithmetic:
+// relative error about 1/512 for the reciprocal and 1/256 for the others.
+// Zero, infinities, denormals and negative arguments to the roots get no
+// special handling; callers keep them out.
+//============================================================================
+void  MathRecipFast (float * x);       // *x := about 1 / *x
+void  MathRecipSqrtFast (float * x);   // *x := about 1 / sqrt(*x)
+float MathSqrt (float x);              // about sqrt(x)
+
+// Value forms of the same approximations.
+inline float MathRecipFast (float x) {
+    MathRecipFast(&x);
+    return x;
+}
+
+inline float MathRecipSqrtFast (float x) {
+    MathRecipSqrtFast(&x);
+    return x;
+}
+
+inline void MathSqrt (float * x) {
+    *x = MathSqrt(*x);
+}
+
+//============================================================================
+// Geometry (single precision)
+//============================================================================
+// The point of segment a..b closest to point.
+void MathClosestPointOnSegment (Vec2 * out, const Vec2 & point, const Vec2 & a, const Vec2 & b);
+void MathClosestPointOnSegment (Vec3 * out, const Vec3 & point, const Vec3 & a, const Vec3 & b);
+
+// Squared distance from point to segment a..b; t (optional) receives the clamped
+// projection parameter along a..b.
+float MathSegmentDistSq (const Vec2 & point, const Vec2 & a, const Vec2 & b);
+float MathPointSegmentDistSq (const Vec2 & point, const Vec2 & a, const Vec2 & b, float * t);
+
+// Lines p + s d and q + t e: false when parallel, else true with both parameters.
+bool MathIntersectLines2d (const Vec2 & p, const Vec2 & d, const Vec2 & q, const Vec2 & e, float * s, float * t);
+
+// Segments p..p+d and q..q+e: true when they meet (ends included); parallel segments never meet.
+bool MathSegmentsIntersect2 (const Vec2 & p, const Vec2 & d, const Vec2 & q, const Vec2 & e);
+
+// Ray p + t d against a circle: false for a zero direction or a miss, else true with t0 <= t1.
+bool MathRayCircleIntersect (const Circle & circle, const Vec2 & p, const Vec2 & d, float * t0, float * t1);
+
+// Segment p..p+d against a circle: true when it enters, leaves or lies inside the circle.
+bool MathSegmentHitsCircle (const Circle & circle, const Vec2 & p, const Vec2 & d, float * t0, float * t1);
+
+// The plane through three points, normal (p2 - p1) x (p0 - p1) scaled to unit length.
+void PlaneFromPoints (Plane * out, const Vec3 & p0, const Vec3 & p1, const Vec3 & p2);
+
+// Unit vectors. A vector whose components are all +0.0 stays zero; one of length
+// zero made of negative zeros divides by zero (callers avoid it).
+void Vec2NormalizeTo (Vec2 * out, const Vec2 & in);
+void Vec2NormalizeInPlace (Vec2 * v);
+void MathNormalize3 (Vec3 * out, const Vec3 & in);
+void MathNormalize3InPlace (Vec3 * v);
