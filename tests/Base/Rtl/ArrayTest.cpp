@@ -3,21 +3,10 @@
 #include "Base/Rtl/BitArray.h"
 
 #include <gtest/gtest.h>
+#include "TestUtil.h"
 #include <string>
 #include <vector>
 
-// Death-test pattern matching an assertion text literally.
-static std::string AssertionPattern (const char * text) {
-    std::string pattern = "Assertion: ";
-    for (const char * p = text; *p; ++p) {
-        if (strchr("\\^$.|?*+()[]{}", *p))
-            pattern += '\\';
-        pattern += *p;
-    }
-    return pattern;
-}
-
-#define EXPECT_ASSERTION(stmt, text) EXPECT_EXIT(stmt, ::testing::ExitedWithCode(1), AssertionPattern(text))
 
 template <class T>
 static std::vector<T> Contents (const TArray<T> & a) {

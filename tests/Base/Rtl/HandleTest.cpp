@@ -2,6 +2,7 @@
 #include "Base/Rtl/Handle.h"
 
 #include <gtest/gtest.h>
+#include "TestUtil.h"
 #include <set>
 #include <stdio.h>
 #include <string>
@@ -43,16 +44,6 @@ protected:
     int m_destroyed = 0;
 };
 
-// Death test texts are regexes.
-std::string Escape (const std::string & text) {
-    std::string out;
-    for (char c : text) {
-        if (strchr("()[].*+?|^$\\", c))
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
 
 } // namespace
 
@@ -93,7 +84,7 @@ TEST_F(Handle, WrongKeyNamesBothKeys) {
     // The dying test runs again in a child process, whose object lies elsewhere.
     snprintf(text, sizeof(text), "accessKey (0x%x) != rec->accessKey (0x%x),  recObject (0x", KEY_PROF, KEY_CMD);
     EXPECT_EXIT(HandleGetObject(handle, KEY_PROF), ::testing::ExitedWithCode(1),
-                "Assertion: " + Escape(text) + "\\w+\\)\r\n");
+                "Assertion: " + TestRegexEscape(text) + "\\w+\\)\r\n");
     HandleClose(handle);
 }
 

@@ -3,20 +3,9 @@
 #include "Base/Rtl/Ring.h"
 
 #include <gtest/gtest.h>
+#include "TestUtil.h"
 #include <string>
 #include <vector>
-
-static std::string AssertionPattern (const char * text) {
-    std::string pattern = "Assertion: ";
-    for (const char * p = text; *p; ++p) {
-        if (strchr("\\^$.|?*+()[]{}", *p))
-            pattern += '\\';
-        pattern += *p;
-    }
-    return pattern;
-}
-
-#define EXPECT_ASSERTION(stmt, text) EXPECT_EXIT(stmt, ::testing::ExitedWithCode(1), AssertionPattern(text))
 
 // The link is not first, so that a wrong offset shows as a wrong node.
 struct Node {

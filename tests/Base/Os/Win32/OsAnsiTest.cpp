@@ -2,6 +2,7 @@
 #include "Base/Os/Win32/OsAnsi.h"
 
 #include <gtest/gtest.h>
+#include "TestUtil.h"
 #include <shlobj.h>
 
 #include <string>
@@ -10,25 +11,6 @@ namespace {
 
 typedef std::wstring WStr;
 
-void RemoveTree (const WStr & path) {
-    WIN32_FIND_DATAW data;
-    HANDLE           find = FindFirstFileW((path + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            WStr name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            WStr child = path + L"\\" + name;
-            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(child);
-            else
-                DeleteFileW(child.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(path.c_str());
-}
 
 // Whether the ANSI code page holds the text without loss.
 bool AnsiHolds (const wchar_t * text) {
@@ -46,13 +28,13 @@ protected:
         wchar_t name[64];
         swprintf(name, 64, L"\\OsAnsiTest.%lu", GetCurrentProcessId());
         m_root = WStr(current) + name;
-        RemoveTree(m_root);
+        TestRemoveTree(m_root);
         ASSERT_TRUE(CreateDirectoryW(m_root.c_str(), nullptr));
         OsAnsiForceNarrow(GetParam());
     }
     void TearDown () override {
         OsAnsiForceNarrow(false);
-        RemoveTree(m_root);
+        TestRemoveTree(m_root);
     }
 
     WStr Path (const wchar_t * relative) const { return m_root + L"\\" + relative; }

@@ -4,6 +4,7 @@
 #include "Base/Rtl/Path.h"
 
 #include <gtest/gtest.h>
+#include "TestUtil.h"
 #include <windows.h>
 
 #include <algorithm>
@@ -17,25 +18,6 @@ typedef std::wstring WStr;
 //============================================================================
 // Real files: a fresh folder under the working folder for each test.
 //============================================================================
-void RemoveTree (const WStr & path) {
-    WIN32_FIND_DATAW data;
-    HANDLE           find = FindFirstFileW((path + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            WStr name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            WStr child = path + L"\\" + name;
-            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(child);
-            else
-                DeleteFileW(child.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(path.c_str());
-}
 
 bool IsFolder (const WStr & path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
@@ -66,12 +48,12 @@ protected:
         wchar_t name[64];
         swprintf(name, 64, L"OsPathTest.%lu", GetCurrentProcessId());
         m_root = CurrentDir() + L"\\" + name;
-        RemoveTree(m_root);
+        TestRemoveTree(m_root);
         ASSERT_TRUE(CreateDirectoryW(m_root.c_str(), nullptr));
         // Keeps the root from being emptied, so no parent climb leaves it.
         WriteFile(m_root + L"\\keep.txt", "keep");
     }
-    void TearDown () override { RemoveTree(m_root); }
+    void TearDown () override { TestRemoveTree(m_root); }
 
     WStr Path (const wchar_t * relative) const { return m_root + L"\\" + relative; }
 
