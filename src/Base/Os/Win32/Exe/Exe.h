@@ -50,3 +50,37 @@ u32     ExeTimeSetOffsetForTest (u32 offset);
 // offset being odd) at the call; returns the offset replaced, for
 // ExeTimeSetOffsetForTest to restore.
 u32     ExeTimeSetNowForTest (u32 now);
+
+//============================================================================
+// Waiting rule and I/O performance counters
+//============================================================================
+// Fatal "AssertCanWait" on a thread that must not block (a worker completing I/O).
+void    ExeAssertCanWait ();
+// Marks the calling thread as one that must not block (workers), or clears the mark.
+void    ExeSetFailWaitCall (bool failWait);
+bool    ExeGetFailWaitCall ();
+
+enum {
+    IOPERF_NONE                 = 0,
+    IOPERF_THREADS_RUNNING      = 1,
+    IOPERF_THREADS_STARTED      = 2,
+    IOPERF_CONNECTS_PENDING     = 3,
+    IOPERF_CONNECTS_STARTED     = 4,
+    IOPERF_ACCEPTED             = 5,
+    IOPERF_DROPPED_BACKLOG      = 6,
+    IOPERF_DROPPED_SILENT       = 7,
+    IOPERF_SOCK_BYTES_WRITING   = 8,
+    IOPERF_SOCK_BYTES_QUEUED    = 9,
+    IOPERF_SOCKETS              = 10,
+    IOPERF_FILE_BYTES_READING   = 11,
+    IOPERF_FILE_BYTES_WRITING   = 12,
+    IOPERF_FILES                = 13,
+    IOPERF_LOOKUPS_PENDING      = 14,
+    IOPERF_LOOKUPS_STARTED      = 15,
+    IOPERF_UNKNOWN_CONN_TYPE    = 16,
+    NUM_IOPERF_COUNTERS
+};
+// Fatal "id < NUM_IOPERF_COUNTERS" for an unknown id.
+int     ExeGetIoPerfCounter (unsigned id);
+// Interlocked change of a counter; returns the new value.
+int     ExeIoPerfAdd (unsigned id, int delta);
