@@ -20,6 +20,13 @@ void LogPrint (int severity, const char * format, ...);
 void LogPrintW (int severity, const wchar_t * format, ...);
 void LogPrintV (int severity, const wchar_t * format, va_list * argListPtr);
 
+// For messages that could repeat every frame: the same text from the same
+// source line (file compared by address, as __FILE__ gives it) is written at
+// most once in ten seconds, always at LOG_PERF; the given severity is only
+// checked.
+void LogPrintOnce (int severity, const char * file, int line, const char * format, ...);
+void LogPrintOnceW (int severity, const char * file, int line, const wchar_t * format, ...);
+
 // Readers of the in-memory queue of logged lines. A line is kept while some
 // reader has not passed it. A reader created with LOG_QUEUE_FROM_START reads
 // every line still kept, otherwise only lines logged after its creation.

@@ -41,9 +41,9 @@ static void LogFileSink (int severity, const wchar_t * text) {
 
 unsigned LogFileOpen (const wchar_t * path) {
     ASSERT(path);
-    char narrow[260];
-    OsStrToNarrow(narrow, path, arrsize(narrow));
-    FILE * file = fopen(narrow, "wt");
+    // By the wide path: a folder name outside the ANSI code page has no
+    // narrow form that opens it.
+    FILE * file = _wfopen(path, L"wt");
     if (!file)
         return 0;
 

@@ -85,7 +85,11 @@ void DebugNoop () {
 static std::atomic<int> s_outOfMemory;
 
 void MemOutOfMemory (const char * file, int line) {
-    // Only the first thread writes the report; the others leave quietly.
+    // Only the first thread writes the report. Any later arrival, another
+    // thread or the reporting thread itself when the report's own work finds
+    // the heap empty again, ends the whole process at once: ending just the
+    // thread would leave a process whose report never finishes and which
+    // never ends.
     if (s_outOfMemory.exchange(1))
         _exit(1);
     MemReportOutOfMemory();

@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include <windows.h>
 
 namespace {
 
@@ -168,6 +169,28 @@ TEST(LogFile, LinesOnDisk) {
     LogPrint(LOG_ERROR, "late");
     EXPECT_EQ(ReadFile("LogTestLines.log"), "Error: text\r\nDebug: d 1\r\nPerf: p\r\nFatal: f wide\r\n");
     remove("LogTestLines.log");
+}
+
+// A folder name outside the ANSI code page (U+4E2D) still takes the log.
+TEST(LogFile, WidePathOpens) {
+    const wchar_t * folder = L"LogTest\u4E2D";
+    const wchar_t * path   = L"LogTest\u4E2D\\wide.log";
+    CreateDirectoryW(folder, nullptr);
+    unsigned handle = LogFileOpen(path);
+    ASSERT_EQ(handle, 1u);
+    LogPrint(LOG_ERROR, "in a wide folder");
+    LogFileClose(handle);
+
+    std::string bytes;
+    if (FILE * file = _wfopen(path, L"rb")) {
+        char   buffer[256];
+        size_t read = fread(buffer, 1, sizeof(buffer), file);
+        bytes.assign(buffer, read);
+        fclose(file);
+    }
+    EXPECT_EQ(bytes, "Error: in a wide folder\r\n");
+    DeleteFileW(path);
+    RemoveDirectoryW(folder);
 }
 
 TEST(LogFile, UnmappableCharacterKeepsTheLine) {

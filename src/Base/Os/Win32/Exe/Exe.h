@@ -1,4 +1,4 @@
-// Exe: the I/O executive's public interface (heap hooks, fatal errors, window helpers).
+// Exe: the I/O executive's public interface: heap hooks, clocks, fatal errors, running and quitting, idle procedures, file and socket I/O and its operation table.
 #pragma once
 
 #include "Base/Rtl/Types.h"
@@ -84,3 +84,164 @@ enum {
 int     ExeGetIoPerfCounter (unsigned id);
 // Interlocked change of a counter; returns the new value.
 int     ExeIoPerfAdd (unsigned id, int delta);
+
+// Start-up and exit of the executive only: the process's no-wait TLS slot.
+void    ExeFailWaitStartup ();
+void    ExeFailWaitCleanup ();
+
+//============================================================================
+// Running, quitting, sleeping and idle procedures
+//============================================================================
+// Starts the worker threads on first use; every service that needs the
+// workers runs it first. The first call registers the exit routine that
+// shuts the executive down at process exit.
+void    ExeInitOnce ();
+// Main thread: wakes the workers and waits until ExeQuit.
+void    ExeRun ();
+// Makes ExeRun return; callable from any thread.
+void    ExeQuit ();
+// Fatal "AssertCanWait" on a worker completing I/O.
+void    ExeSleep (unsigned ms);
+
+// Called on a worker with the worker's precise time (ExeTimeGetPreciseMs) and
+// its number 1..N; returns the ms until it next needs to run
+// (EXE_IDLE_INFINITE when it has nothing to do). Idle procedures may block.
+typedef u32 (*ExeIdleProc)(u32 nowMs, unsigned workerNumber);
+#define EXE_IDLE_INFINITE 0xFFFFFFFFu
+
+void    ExeIdleProcAdd (ExeIdleProc proc);
+// Removes the first registration of proc by moving the last one into its
+// place (order is not kept); an absent procedure is ignored.
+void    ExeIdleProcRemove (ExeIdleProc proc);
+unsigned ExeIdleProcCount ();
+// Calls every registered idle procedure once and returns the smallest
+// result (EXE_IDLE_INFINITE with none registered).
+u32     ExeRunIdleProcs (u32 nowMs, unsigned workerNumber);
+
+// A procedure posted to run once on a worker.
+typedef void (*ExeCallbackProc)(void * param);
+
+//============================================================================
+// Files and sockets
+//============================================================================
+// The implementation's objects, opaque to callers.
+struct NtFile;
+struct NtSocket;
+struct NtListen;
+// Network address (family, port, IPv4 address, zero padding).
+struct ExeAddr;
+
+// Error codes of the executive's file operations.
+enum {
+    EXE_IO_SUCCESS           = 0,
+    EXE_IO_NOT_FOUND         = 2,   // also: not a disk file, or it could not join the completion port
+    EXE_IO_BAD_PATH          = 3,   // also: every unexpected system error
+    EXE_IO_ACCESS_DENIED     = 4,   // or the file already exists
+    EXE_IO_SHARING_VIOLATION = 5,
+};
+// The calling thread's last system error as an executive error code.
+unsigned ExeIoGetLastError ();
+
+// Reads and writes: flags.
+enum {
+    IO_FILE_RW_NOTIFY = 1,      // call the notify procedure on completion
+    IO_FILE_RW_SYNC   = 2,      // return only after the transfer
+};
+#define IO_FILE_DONT_TRUNCATE ((u64)-1)
+
+// notify(file, code, notify record, address of the owner value). Runs on a
+// worker and must not block.
+typedef void (*ExeFileNotifyProc)(NtFile * file, unsigned code, void * record, void ** ownerValue);
+// notify(socket, code, record, address of the owner value): non-zero to go
+// on, 0 to stop. Runs on a worker and must not block.
+typedef bool (*ExeSockNotifyProc)(NtSocket * sock, unsigned code, void * record, void ** ownerValue);
+
+NtFile * ExeIoFileOpen (const wchar_t * fullPath, ExeFileNotifyProc notifyProc, unsigned * error, unsigned flags,
+                        void * ownerValue, u64 * size, u64 * lastWriteTime);
+void    ExeIoFileClose (NtFile * file, u64 truncateSize);
+u32     ExeIoFileRead (NtFile * file, u64 offset, void * buffer, u32 bytes, unsigned flags, void * ownerValue);
+u32     ExeIoFileWrite (NtFile * file, u64 offset, const void * buffer, u32 bytes, unsigned flags, void * ownerValue);
+u32     ExeIoFileFlush (NtFile * file, u64 truncateSize, bool notify, void * ownerValue);
+// True when the operation of that io id has completed.
+bool    ExeIoFileWait (NtFile * file, u32 ioId, unsigned ms);
+// A barrier: notified once every earlier operation of the file is done.
+u32     ExeIoFileNotify (NtFile * file, bool notify, void * ownerValue);
+bool    ExeIoFileDelete (const wchar_t * path);
+
+void    ExeSockConnect (u32 * cancelId, const ExeAddr * remote, ExeSockNotifyProc notifyProc, u32 localAddr,
+                        void * ownerValue, const void * data, unsigned bytes, unsigned timeoutMs, unsigned localPort,
+                        unsigned sendBufferBytes, unsigned recvBufferBytes);
+void    ExeSockConnectCancel (ExeSockNotifyProc notifyProc, u32 cancelId);
+bool    ExeSockSend (NtSocket * sock, const void * data, unsigned bytes);
+void    ExeSockDisconnect (NtSocket * sock);
+void    ExeSockDelete (NtSocket * sock);
+void    ExeSockSetDelay (NtSocket * sock, bool delay);
+
+// Identifies an incoming connection from its first bytes: a first byte b != 0
+// is a one-byte header of connection type b; a first byte 0 starts a long
+// header {0, type, u16 size, u32 key, u32 value} of `size` bytes (12 or more,
+// all received). Returns the notify procedure registered for the type, or
+// null with every output zeroed (counted in IOPERF_UNKNOWN_CONN_TYPE).
+ExeSockNotifyProc ExeIoFindConnType (const void * bytes, unsigned count, unsigned * headerSize, unsigned * connType,
+                                     u32 * key, u32 * value);
+
+enum { CONNHASH_FLAGS_IGNORE = 1 };
+// TEST SEAM ONLY -- the product registers no connection types. Adds an entry
+// of the connection-type table (key 0 matches any key), or empties it.
+void    ExeConnHashAddForTest (unsigned connType, u32 key, u32 value, ExeSockNotifyProc notifyProc, unsigned flags);
+void    ExeConnHashClearForTest ();
+// TEST SEAM ONLY. How often the exit routine has been registered.
+unsigned ExeIoExitRegistrationsForTest ();
+
+//============================================================================
+// The operation table: filled once before main by the implementation and
+// never changed; callers use the wrappers above. Slot order is fixed.
+//============================================================================
+#define EXE_SHUTDOWN_TIMEOUT_MS 0xFFFFFFFFu   // the exit routine waits without limit
+
+struct ExeApi {
+    // Running the executive.
+    void       (*quit) ();
+    void       (*run) ();
+    void       (*initialize) ();
+    void       (*shutdown) (unsigned timeoutMs);
+    void       (*sleep) (unsigned ms);
+    void       (*postCallback) (ExeCallbackProc proc, void * param);
+    void *     (*pageAlloc) (size_t bytes);
+    void       (*pageFree) (void * pages);
+
+    // Files.
+    NtFile *   (*fileOpen) (const wchar_t * fullPath, ExeFileNotifyProc notifyProc, unsigned * error, unsigned flags,
+                            void * ownerValue, u64 * size, u64 * lastWriteTime);
+    NtFile *   (*fileOpenEx) (const wchar_t * path, ExeFileNotifyProc notifyProc, unsigned * error, u32 access,
+                              u32 disposition, u32 shareMode, u32 systemFlags, void * ownerValue, u64 * size,
+                              u64 * lastWriteTime);
+    void       (*fileClose) (NtFile * file, u64 truncateSize);
+    u32        (*fileRead) (NtFile * file, u64 offset, void * buffer, u32 bytes, unsigned flags, void * ownerValue);
+    u32        (*fileWrite) (NtFile * file, u64 offset, const void * buffer, u32 bytes, unsigned flags,
+                             void * ownerValue);
+    u32        (*fileFlush) (NtFile * file, u64 truncateSize, bool notify, void * ownerValue);
+    unsigned   (*fileGetSectorSize) (NtFile * file);
+    bool       (*fileWait) (NtFile * file, u32 ioId, unsigned ms);
+    u32        (*fileNotify) (NtFile * file, bool notify, void * ownerValue);
+    void       (*fileSetTime) (NtFile * file, u64 lastWriteTime);
+
+    // Sockets.
+    void       (*sockConnect) (u32 * cancelId, const ExeAddr * remote, ExeSockNotifyProc notifyProc,
+                               void * ownerValue, const void * data, unsigned bytes, unsigned timeoutMs,
+                               u32 localAddr, unsigned localPort, unsigned sendBufferBytes,
+                               unsigned recvBufferBytes);
+    void       (*sockConnectCancel) (ExeSockNotifyProc notifyProc, u32 cancelId);
+    bool       (*sockSend) (NtSocket * sock, const void * data, unsigned bytes);
+    bool       (*sockSendNotify) (NtSocket * sock, const void * buffer, unsigned bytes, void * ownerValue);
+    void       (*sockDisconnect) (NtSocket * sock);
+    void       (*sockDelete) (NtSocket * sock);
+    void       (*sockSetNotifyProc) (NtSocket * sock, ExeSockNotifyProc notifyProc);
+    void       (*sockSetMinSendBuffer) (NtSocket * sock, unsigned bytes);
+    void       (*sockSetDelay) (NtSocket * sock, bool delay);
+    NtListen * (*sockListen) (unsigned port, ExeSockNotifyProc notifyProc, unsigned sendBufferBytes,
+                              unsigned recvBufferBytes, u32 localAddr);
+    void       (*sockListenClose) (NtListen * listen);
+    void       (*sockListenSetBuffers) (NtListen * listen, unsigned sendBufferBytes, unsigned recvBufferBytes);
+};
+static_assert(sizeof(ExeApi) == 30 * sizeof(void *), "the operation table has 30 slots");

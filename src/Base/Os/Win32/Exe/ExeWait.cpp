@@ -4,10 +4,11 @@
 
 #include <windows.h>
 
-// One TLS slot for the process, taken before main so that every thread sees it.
+// One TLS slot for the process, taken before main by the executive's
+// start-up so that every thread sees it.
 static DWORD s_tlsFailWaitCall = (DWORD)-1;
 
-static void FailWaitStartup () {
+void ExeFailWaitStartup () {
     if (s_tlsFailWaitCall != (DWORD)-1)
         FATAL("s_tlsFailWaitCall == (DWORD) -1");
     s_tlsFailWaitCall = TlsAlloc();
@@ -17,19 +18,17 @@ static void FailWaitStartup () {
     }
 }
 
-namespace {
-struct FailWaitInit {
-    FailWaitInit () {
-        if (s_tlsFailWaitCall == (DWORD)-1)
-            FailWaitStartup();
-    }
-};
+void ExeFailWaitCleanup () {
+    if (s_tlsFailWaitCall == (DWORD)-1)
+        return;
+    TlsFree(s_tlsFailWaitCall);
+    s_tlsFailWaitCall = (DWORD)-1;
 }
-static FailWaitInit s_failWaitInit;
 
 void ExeSetFailWaitCall (bool failWait) {
+    // A program that links no executive start-up still gets a slot, on first use.
     if (s_tlsFailWaitCall == (DWORD)-1)
-        FailWaitStartup();
+        ExeFailWaitStartup();
     TlsSetValue(s_tlsFailWaitCall, (void *)(uintptr_t)(failWait ? 1 : 0));
 }
 

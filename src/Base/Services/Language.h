@@ -1,0 +1,10 @@
+// Language: the program language, an index 0..10 chosen at start-up from the user's locale and later by the UI.
+#pragma once
+
+// Before the first OsSetLanguage.
+#define LANGUAGE_INVALID (-1)
+
+// Values outside 0..10 store 0 (English).
+void OsSetLanguage (int language);
+// LANGUAGE_INVALID until set.
+int  OsGetProgramLanguage ();

@@ -1,0 +1,249 @@
+// Tests of registered threads, the registry walk, the watchdog's key chord and the shutdown deadlock check.
+#include "Base/Os/Win32/Exe/ExeThread.h"
+#include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Rtl/Log.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+#include <string>
+#include <vector>
+#include <wchar.h>
+#include <windows.h>
+
+namespace {
+
+// What a test thread saw of itself, and the gate that holds it.
+struct Probe {
+    HANDLE           entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE           release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> running { 0 };
+    std::atomic<int> started { 0 };
+    bool             ownHandle = false;
+    void *           param     = nullptr;
+    wchar_t          name[EXE_THREAD_NAME_CHARS] = {};
+
+    ~Probe () {
+        CloseHandle(entered);
+        CloseHandle(release);
+    }
+};
+
+unsigned HeldThread (ExeThreadRec * rec) {
+    Probe * probe     = (Probe *)rec->param;
+    probe->param      = rec->param;
+    probe->ownHandle  = GetThreadId((HANDLE)rec->thread) == GetCurrentThreadId();
+    probe->running    = ExeGetIoPerfCounter(IOPERF_THREADS_RUNNING);
+    probe->started    = ExeGetIoPerfCounter(IOPERF_THREADS_STARTED);
+    wcscpy(probe->name, rec->name);
+    SetEvent(probe->entered);
+    WaitForSingleObject(probe->release, INFINITE);
+    return 77;
+}
+
+unsigned QuickThread (ExeThreadRec * rec) {
+    return 0;
+}
+
+struct Found {
+    const wchar_t * name;
+    int             count;
+};
+
+void CountByName (void * param, ExeThreadRec * rec) {
+    Found * found = (Found *)param;
+    if (!wcscmp(rec->name, found->name))
+        ++found->count;
+}
+
+int RegisteredNamed (const wchar_t * name) {
+    Found found = { name, 0 };
+    ExeThreadRegistryLock();
+    ExeThreadForEach(CountByName, &found);
+    ExeThreadRegistryUnlock();
+    return found.count;
+}
+
+void CountAll (void * param, ExeThreadRec *) {
+    ++*(int *)param;
+}
+
+int RegisteredCount () {
+    int count = 0;
+    ExeThreadRegistryLock();
+    ExeThreadForEach(CountAll, &count);
+    ExeThreadRegistryUnlock();
+    return count;
+}
+
+// Lines logged while the reader lives that contain a text.
+class LogLines {
+public:
+    LogLines () : m_queue(LogQueueCreate(0)) {}
+    ~LogLines () { LogQueueDestroy(m_queue); }
+    int Count (const wchar_t * text) {
+        int             severity;
+        while (const wchar_t * line = LogQueueRead(m_queue, &severity)) {
+            if (wcsstr(line, text))
+                ++m_count;
+        }
+        return m_count;
+    }
+private:
+    LogQueue * m_queue;
+    int        m_count = 0;
+};
+
+}
+
+TEST(ExeThread, RegistersWhileRunningAndCountsRunningAndStarted) {
+    int runningBefore = ExeGetIoPerfCounter(IOPERF_THREADS_RUNNING);
+    int startedBefore = ExeGetIoPerfCounter(IOPERF_THREADS_STARTED);
+
+    Probe  probe;
+    void * thread = ExeThreadCreate(HeldThread, &probe, L"TestHeld");
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(WaitForSingleObject(probe.entered, 5000), WAIT_OBJECT_0);
+
+    EXPECT_EQ(probe.param, &probe);
+    EXPECT_TRUE(probe.ownHandle);
+    EXPECT_STREQ(probe.name, L"TestHeld");
+    EXPECT_EQ(probe.running, runningBefore + 1);
+    EXPECT_EQ(probe.started, startedBefore + 1);
+    EXPECT_EQ(RegisteredNamed(L"TestHeld"), 1);
+
+    SetEvent(probe.release);
+    ASSERT_EQ(WaitForSingleObject((HANDLE)thread, 5000), WAIT_OBJECT_0);
+    DWORD exitCode = 0;
+    GetExitCodeThread((HANDLE)thread, &exitCode);
+    EXPECT_EQ(exitCode, 77u);
+    ExeThreadJoin(thread);
+
+    EXPECT_EQ(RegisteredNamed(L"TestHeld"), 0);
+    EXPECT_EQ(ExeGetIoPerfCounter(IOPERF_THREADS_RUNNING), runningBefore);
+    EXPECT_EQ(ExeGetIoPerfCounter(IOPERF_THREADS_STARTED), startedBefore + 1);
+}
+
+TEST(ExeThread, QuickThreadsLeaveTheRegistryAndStartedKeepsGrowing) {
+    int runningBefore = ExeGetIoPerfCounter(IOPERF_THREADS_RUNNING);
+    int startedBefore = ExeGetIoPerfCounter(IOPERF_THREADS_STARTED);
+    for (int i = 0; i < 3; ++i)
+        ExeThreadJoin(ExeThreadCreate(QuickThread, nullptr, L"TestQuick"));
+    EXPECT_EQ(RegisteredNamed(L"TestQuick"), 0);
+    EXPECT_EQ(ExeGetIoPerfCounter(IOPERF_THREADS_RUNNING), runningBefore);
+    EXPECT_EQ(ExeGetIoPerfCounter(IOPERF_THREADS_STARTED), startedBefore + 3);
+}
+
+TEST(ExeThread, NamesKeepFifteenCharacters) {
+    static const struct {
+        const wchar_t * name;
+        const wchar_t * stored;
+    } s_cases[] = {
+        { L"ABCDEFGHIJKLMNOPQRST", L"ABCDEFGHIJKLMNO" },   // 20 characters
+        { L"ABCDEFGHIJKLMNOP",     L"ABCDEFGHIJKLMNO" },   // 16
+        { L"ABCDEFGHIJKLMNO",      L"ABCDEFGHIJKLMNO" },   // 15
+        { L"",                     L"" },
+        { nullptr,                 L"" },
+    };
+    for (const auto & test : s_cases) {
+        Probe  probe;
+        void * thread = ExeThreadCreate(HeldThread, &probe, test.name);
+        ASSERT_EQ(WaitForSingleObject(probe.entered, 5000), WAIT_OBJECT_0);
+        EXPECT_STREQ(probe.name, test.stored) << (test.name ? test.name : L"(null)");
+        SetEvent(probe.release);
+        ExeThreadJoin(thread);
+    }
+}
+
+TEST(ExeThread, RecordKeepsItsHandleWhenTheCallerClosesIts) {
+    Probe probe;
+    CloseHandle((HANDLE)ExeThreadCreate(HeldThread, &probe, L"TestClosed"));
+    ASSERT_EQ(WaitForSingleObject(probe.entered, 5000), WAIT_OBJECT_0);
+    EXPECT_TRUE(probe.ownHandle);
+
+    // The registry's handle still names the thread for a report.
+    bool named = false;
+    ExeThreadRegistryLock();
+    ExeThreadForEach(
+        [](void * param, ExeThreadRec * rec) {
+            if (!wcscmp(rec->name, L"TestClosed"))
+                *(bool *)param = WaitForSingleObject((HANDLE)rec->thread, 0) == WAIT_TIMEOUT;
+        },
+        &named);
+    ExeThreadRegistryUnlock();
+    EXPECT_TRUE(named);
+
+    SetEvent(probe.release);
+    for (int i = 0; i < 5000 && RegisteredNamed(L"TestClosed"); ++i)
+        Sleep(1);
+    EXPECT_EQ(RegisteredNamed(L"TestClosed"), 0);
+}
+
+TEST(ExeThread, JoinWaitsForTheThread) {
+    static std::atomic<bool> s_done;
+    s_done = false;
+    void * thread = ExeThreadCreate(
+        [](ExeThreadRec *) -> unsigned {
+            Sleep(20);
+            s_done = true;
+            return 0;
+        },
+        nullptr, L"TestJoin");
+    ExeThreadJoin(thread);
+    EXPECT_TRUE(s_done);
+}
+
+//============================================================================
+// Watchdog
+//============================================================================
+namespace {
+std::vector<int> s_keysDown;
+
+bool FakeKeyDown (int virtualKey) {
+    for (int key : s_keysDown) {
+        if (key == virtualKey)
+            return true;
+    }
+    return false;
+}
+}
+
+TEST(ExeWatchdog, ChordNeedsBothLettersAndAllThreeModifiers) {
+    static const struct {
+        std::vector<int> keys;
+        bool             held;
+    } s_cases[] = {
+        { { VK_CONTROL, VK_MENU, VK_SHIFT, 'W', 'D' },       true  },
+        { { 'D', 'W', VK_SHIFT, VK_MENU, VK_CONTROL, 'X' },  true  },
+        { { VK_MENU, VK_SHIFT, 'W', 'D' },                   false },
+        { { VK_CONTROL, VK_SHIFT, 'W', 'D' },                false },
+        { { VK_CONTROL, VK_MENU, 'W', 'D' },                 false },
+        { { VK_CONTROL, VK_MENU, VK_SHIFT, 'D' },            false },
+        { { VK_CONTROL, VK_MENU, VK_SHIFT, 'W' },            false },
+        { { },                                               false },
+    };
+    for (size_t i = 0; i < sizeof(s_cases) / sizeof(s_cases[0]); ++i) {
+        s_keysDown = s_cases[i].keys;
+        EXPECT_EQ(ExeWatchdogChordHeld(FakeKeyDown), s_cases[i].held) << "case " << i;
+    }
+}
+
+TEST(ExeWatchdog, StopReportsAThreadThatNeverEnds) {
+    ASSERT_EQ(RegisteredCount(), 0) << "another test left a registered thread running";
+    ExeWatchdogSet(EXE_WATCHDOG_KEY_CHORD, 0);
+
+    Probe  probe;
+    void * thread = ExeThreadCreate(HeldThread, &probe, L"TestStuck");
+    ASSERT_EQ(WaitForSingleObject(probe.entered, 5000), WAIT_OBJECT_0);
+
+    LogLines log;
+    ExeWatchdogStop(INFINITE, 30);
+    EXPECT_EQ(log.Count(L"Deadlock on shutdown"), 1);
+
+    SetEvent(probe.release);
+    ExeThreadJoin(thread);
+
+    // Nothing left running: no report; and a stopped watchdog can be started again.
+    ExeWatchdogSet(EXE_WATCHDOG_KEY_CHORD, 0);
+    ExeWatchdogStop(INFINITE, 30);
+    EXPECT_EQ(log.Count(L"Deadlock on shutdown"), 1);
+}
