@@ -1,4 +1,5 @@
 // EdHeader: the head of a crash report: the program, the machine and the loaded modules.
+// Before windows.h, which would otherwise bring in the older sockets header.
 #include <winsock2.h>
 
 #include "Base/Os/Win32/ErrDump/EdReport.h"
@@ -7,6 +8,7 @@
 #include "Base/Os/Win32/OsSysInfo.h"
 #include "Base/Rtl/Str.h"
 
+#include <string.h>
 #include <tlhelp32.h>
 
 // The executable's fixed name and the build the reports name.
@@ -90,7 +92,8 @@ static unsigned ListModules (HMODULE * modules, unsigned maxModules) {
         return 0;
     MODULEENTRY32W entry;
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Module32FirstW(snapshot, &entry); more && count < maxModules; more = Module32NextW(snapshot, &entry))
+    for (BOOL more = Module32FirstW(snapshot, &entry); more && count < maxModules;
+         more = Module32NextW(snapshot, &entry))
         modules[count++] = entry.hModule;
     CloseHandle(snapshot);
     return count;

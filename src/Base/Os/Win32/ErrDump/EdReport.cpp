@@ -12,6 +12,7 @@
 #include <atomic>
 #include <new>
 #include <stdarg.h>
+#include <string.h>
 
 //============================================================================
 // Report buffer

@@ -4,6 +4,7 @@
 #include "Base/Rtl/Str.h"
 
 #include <dbghelp.h>
+#include <string.h>
 
 #define ED_TRACE_FRAMES 100
 
@@ -247,37 +248,32 @@ static BOOL WINAPI WalkReadMemory (HANDLE, DWORD64 address, void * buffer, DWORD
 static void WriteTrace (EdReport * report, EdSymbols * symbols, const CONTEXT * context, const EdThreadCopy * copy) {
     EdPrintHeading(report, "Trace");
     if (symbols->walk64) {
-        // The walk changes the context it is given.
-        CONTEXT * walkContext = (CONTEXT *)VirtualAlloc(nullptr, sizeof(CONTEXT), MEM_RESERVE | MEM_COMMIT,
-                                                        PAGE_READWRITE);
-        if (walkContext) {
-            *walkContext = *context;
-            STACKFRAME64 frame;
-            memset(&frame, 0, sizeof(frame));
-            frame.AddrPC.Offset    = context->Rip;
-            frame.AddrPC.Mode      = AddrModeFlat;
-            frame.AddrStack.Offset = context->Rsp;
-            frame.AddrStack.Mode   = AddrModeFlat;
-            frame.AddrFrame.Offset = context->Rbp;
-            frame.AddrFrame.Mode   = AddrModeFlat;
+        CONTEXT walkContext = *context;     // the walk changes it
+        HANDLE  thread      = copy ? copy->thread : GetCurrentThread();
+        STACKFRAME64 frame;
+        memset(&frame, 0, sizeof(frame));
+        frame.AddrPC.Offset    = context->Rip;
+        frame.AddrPC.Mode      = AddrModeFlat;
+        frame.AddrStack.Offset = context->Rsp;
+        frame.AddrStack.Mode   = AddrModeFlat;
+        frame.AddrFrame.Offset = context->Rbp;
+        frame.AddrFrame.Mode   = AddrModeFlat;
 
-            AcquireSRWLockExclusive(&s_walkLock);
-            s_walkCopy = copy;
-            for (unsigned i = 0; i < ED_TRACE_FRAMES; ++i) {
-                if (!symbols->stackWalk64(IMAGE_FILE_MACHINE_AMD64, symbols->process, copy ? copy->thread : GetCurrentThread(), &frame,
-                                          walkContext, WalkReadMemory, symbols->symFunctionTableAccess64,
-                                          symbols->symGetModuleBase64, nullptr))
-                    break;
-                if (!frame.AddrPC.Offset)
-                    break;
-                EdPrintf(report, "Pc:%016llx Fr:%016llx Rt:%016llx Arg:%016llx %016llx %016llx %016llx \r\n",
-                         frame.AddrPC.Offset, frame.AddrFrame.Offset, frame.AddrReturn.Offset, frame.Params[0],
-                         frame.Params[1], frame.Params[2], frame.Params[3]);
-            }
-            s_walkCopy = nullptr;
-            ReleaseSRWLockExclusive(&s_walkLock);
-            VirtualFree(walkContext, 0, MEM_RELEASE);
+        AcquireSRWLockExclusive(&s_walkLock);
+        s_walkCopy = copy;
+        for (unsigned i = 0; i < ED_TRACE_FRAMES; ++i) {
+            if (!symbols->stackWalk64(IMAGE_FILE_MACHINE_AMD64, symbols->process, thread, &frame, &walkContext,
+                                      WalkReadMemory, symbols->symFunctionTableAccess64, symbols->symGetModuleBase64,
+                                      nullptr))
+                break;
+            if (!frame.AddrPC.Offset)
+                break;
+            EdPrintf(report, "Pc:%016llx Fr:%016llx Rt:%016llx Arg:%016llx %016llx %016llx %016llx \r\n",
+                     frame.AddrPC.Offset, frame.AddrFrame.Offset, frame.AddrReturn.Offset, frame.Params[0],
+                     frame.Params[1], frame.Params[2], frame.Params[3]);
         }
+        s_walkCopy = nullptr;
+        ReleaseSRWLockExclusive(&s_walkLock);
     }
     EdPrintf(report, "\r\n");
 }

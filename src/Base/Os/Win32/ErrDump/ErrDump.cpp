@@ -167,9 +167,9 @@ static void WriteExceptionReport (const ExceptionJob * job) {
     EdCopyExtraText(report);
     EdWriteDump(dumpPath, job->threadId, job->pointers);
     EdSaveReport(report);
+    EdSymbolsRelease(&symbols);
 
     ShowCrashDialog(&symbols, "Exception", __FILE__, ED_EXCEPTION_LINE, report);
-    EdSymbolsRelease(&symbols);
     EdReportFree(report);
 }
 

@@ -157,9 +157,8 @@ static void ExeIoExit () {
 
     const unsigned timeoutMs = EXE_SHUTDOWN_TIMEOUT_MS;
     s_api.shutdown(timeoutMs);
+    // Also fatal when an idle procedure is still registered: its owner never ended.
     ExeTimerShutdown(timeoutMs);
-    // With the workers gone nothing runs them; one left means its owner never ended.
-    ASSERT_TEXT(!ExeIdleProcCount(), "!s_idleProcs.Count()");
     ExeWatchdogStop(timeoutMs);
 
     WSACleanup();

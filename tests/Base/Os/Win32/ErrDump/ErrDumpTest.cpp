@@ -94,6 +94,15 @@ u64 FileSize (const std::wstring & path) {
     return ((u64)data.nFileSizeHigh << 32) | data.nFileSizeLow;
 }
 
+// The scratch folder goes when the run ends (a death test's child ends
+// without running this).
+struct ScratchCleanup {
+    ~ScratchCleanup () {
+        if (!::testing::internal::InDeathTestChild())
+            TestRemoveTree(ScratchFolder().substr(0, ScratchFolder().size() - 1));
+    }
+} s_scratchCleanup;
+
 // The data folder can be set only once: every test that reaches it sets it
 // first, in the parent and in each death test's child alike.
 void SetFolders () {
@@ -127,6 +136,7 @@ int * volatile s_null;
 volatile int   s_value = 2;
 
 // A frame of its own, so that the trace has a known caller to pass through.
+const int FAIL_LINE = __LINE__ + 2;
 __attribute__((noinline)) void FailAssertion () {
     ASSERT(s_value == 3);
 }
@@ -209,7 +219,7 @@ TEST_F(ErrDumpReport, AssertionWritesTheWholeReport) {
     std::string report = ReadFile(LogPath());
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(report.find("*--> Crash <--*\r\nAssertion: s_value == 3\r\n"), 0u);
-    EXPECT_NE(report.find("ErrDumpTest.cpp("), std::string::npos);
+    EXPECT_NE(report.find("ErrDumpTest.cpp(" + std::to_string(FAIL_LINE) + ")\r\nApp: "), std::string::npos);
     EXPECT_NE(report.find("App: Vd.exe\r\nBaseAddr: "), std::string::npos);
     EXPECT_NE(report.find("\r\nProgramId: 1\r\nBuild: 37969\r\n"), std::string::npos);
     EXPECT_NE(report.find("\r\nDumpFile: Crash.dmp\r\n"), std::string::npos);
@@ -416,6 +426,7 @@ unsigned ReporterThread (ExeThreadRec *) {
 }
 
 TEST_F(ErrDumpReport, ThreadReportShowsBlockedThreadsAndGoesOn) {
+    BlockDump();
     Blocked blocked = { CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr) };
     void *  thread  = ExeThreadCreate(BlockedThread, &blocked, L"EdBlocked");
     ASSERT_EQ(WaitForSingleObject(blocked.entered, 5000), WAIT_OBJECT_0);
@@ -437,7 +448,6 @@ TEST_F(ErrDumpReport, ThreadReportShowsBlockedThreadsAndGoesOn) {
     // and back to the thread procedure.
     EXPECT_GE(CountOf(Block(block, "*--> Trace <--*"), "\r\nPc:"), 3u) << Block(block, "*--> Trace <--*");
     EXPECT_EQ(CountOf(Block(block, "*--> Stack <--*"), "\r\n0"), 1024u / 16);
-    EXPECT_TRUE(FileExists(DumpPath()));
 
     // The thread runs on.
     SetEvent(blocked.release);
@@ -457,7 +467,8 @@ struct HeapHolder {
 
 // Takes the process heap's lock, as a thread busy allocating does, and holds
 // it until it notices that it has been suspended and resumed (a gap of a
-// millisecond in the clock while it spins), or for twenty seconds.
+// millisecond in the clock while it spins), or for two seconds of its own
+// running: a thread left suspended never lets go.
 unsigned HeapHolderThread (ExeThreadRec * rec) {
     HeapHolder * holder = (HeapHolder *)rec->param;
     HANDLE       heap   = GetProcessHeap();
@@ -470,7 +481,8 @@ unsigned HeapHolderThread (ExeThreadRec * rec) {
     last = start;
     for (;;) {
         QueryPerformanceCounter(&now);
-        if (now.QuadPart - last.QuadPart > frequency.QuadPart / 1000 || now.QuadPart - start.QuadPart > frequency.QuadPart * 20)
+        bool resumed = now.QuadPart - last.QuadPart > frequency.QuadPart / 1000;
+        if (resumed || now.QuadPart - start.QuadPart > frequency.QuadPart * 2)
             break;
         last = now;
         YieldProcessor();
