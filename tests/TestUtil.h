@@ -1,9 +1,14 @@
 // TestUtil: helpers shared by the test executables: assertion death-test patterns and scratch folders.
 #pragma once
 
+#include "Base/Rtl/Log.h"
+
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 #include <string>
+#include <utility>
+#include <vector>
 #include <windows.h>
 
 // A death-test regex that matches a text literally.
@@ -44,3 +49,50 @@ inline void TestRemoveTree (const std::wstring & path) {
     }
     RemoveDirectoryW(path.c_str());
 }
+
+// The whole content of a file, empty when it cannot be read.
+inline std::string TestReadFile (const std::wstring & path) {
+    std::string bytes;
+    if (FILE * file = _wfopen(path.c_str(), L"rb")) {
+        char   buffer[4096];
+        size_t read;
+        while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
+            bytes.append(buffer, read);
+        fclose(file);
+    }
+    return bytes;
+}
+
+// The lines logged while it lives: {severity, text}.
+typedef std::pair<int, std::wstring> TestLogLine;
+
+class CTestLogCapture {
+public:
+    CTestLogCapture () : m_reader(LogQueueCreate(0)) {}
+    ~CTestLogCapture () { LogQueueDestroy(m_reader); }
+    CTestLogCapture (const CTestLogCapture &) = delete;
+    CTestLogCapture & operator= (const CTestLogCapture &) = delete;
+
+    // The lines logged since the last call.
+    std::vector<TestLogLine> Lines () {
+        std::vector<TestLogLine> lines;
+        int severity;
+        while (const wchar_t * text = LogQueueRead(m_reader, &severity))
+            lines.push_back({ severity, text });
+        return lines;
+    }
+
+    // How many lines logged so far contain the text.
+    int Count (const wchar_t * text) {
+        for (const TestLogLine & line : Lines())
+            m_seen.push_back(line.second);
+        int count = 0;
+        for (const std::wstring & line : m_seen)
+            count += line.find(text) != std::wstring::npos;
+        return count;
+    }
+
+private:
+    LogQueue *                m_reader;
+    std::vector<std::wstring> m_seen;
+};

@@ -10,25 +10,7 @@
 
 namespace {
 
-typedef std::pair<int, std::wstring> Line;
 
-// Collects the lines logged while it lives.
-class LogCapture {
-public:
-    LogCapture () : m_reader(LogQueueCreate(0)) {}
-    ~LogCapture () { LogQueueDestroy(m_reader); }
-
-    std::vector<Line> Take () {
-        std::vector<Line> lines;
-        int severity;
-        while (const wchar_t * text = LogQueueRead(m_reader, &severity))
-            lines.push_back({ severity, text });
-        return lines;
-    }
-
-private:
-    LogQueue * m_reader;
-};
 
 // Both calls of a pair must come from one source line.
 void FromLineA (const char * text) {
@@ -52,32 +34,32 @@ private:
 } // namespace
 
 TEST(LogOnce, SameLineAndTextWaitsTenSeconds) {
-    LogCapture capture;
+    CTestLogCapture capture;
     FromLineA("quiet for ten seconds");
     FromLineA("quiet for ten seconds");
-    std::vector<Line> lines = capture.Take();
+    std::vector<TestLogLine> lines = capture.Lines();
     ASSERT_EQ(lines.size(), 1u);
     // Written as Perf whatever the severity given.
-    EXPECT_EQ(lines[0], Line(LOG_PERF, L"quiet for ten seconds"));
+    EXPECT_EQ(lines[0], TestLogLine(LOG_PERF, L"quiet for ten seconds"));
 
     {
         ClockShift shift(9990);
         FromLineA("quiet for ten seconds");
-        EXPECT_TRUE(capture.Take().empty());
+        EXPECT_TRUE(capture.Lines().empty());
     }
     {
         ClockShift shift(10000);
         FromLineA("quiet for ten seconds");
-        EXPECT_EQ(capture.Take().size(), 1u);
+        EXPECT_EQ(capture.Lines().size(), 1u);
     }
 }
 
 TEST(LogOnce, AnotherLineOrTextIsWrittenAtOnce) {
-    LogCapture capture;
+    CTestLogCapture capture;
     FromLineA("from two lines");
     FromLineB("from two lines");
     FromLineA("another text");
-    std::vector<Line> lines = capture.Take();
+    std::vector<TestLogLine> lines = capture.Lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1].second, L"from two lines");
     EXPECT_EQ(lines[2].second, L"another text");
@@ -87,26 +69,26 @@ TEST(LogOnce, AnotherLineOrTextIsWrittenAtOnce) {
     LogPrintOnce(LOG_DEBUG, s_otherFile, 1, "same place %d", 1);
     LogPrintOnce(LOG_DEBUG, __FILE__, 1, "same place %d", 1);
     LogPrintOnce(LOG_DEBUG, s_otherFile, 1, "same place %d", 1);
-    EXPECT_EQ(capture.Take().size(), 2u);
+    EXPECT_EQ(capture.Lines().size(), 2u);
 }
 
 TEST(LogOnce, TextIsFormattedOnce) {
-    LogCapture capture;
+    CTestLogCapture capture;
     FromLineA("100%d %s");
     LogPrintOnceW(LOG_FATAL, __FILE__, __LINE__, L"%s=%d", L"wide", 7);
-    std::vector<Line> lines = capture.Take();
+    std::vector<TestLogLine> lines = capture.Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].second, L"100%d %s");
-    EXPECT_EQ(lines[1], Line(LOG_PERF, L"wide=7"));
+    EXPECT_EQ(lines[1], TestLogLine(LOG_PERF, L"wide=7"));
 }
 
 TEST(LogOnce, LongTextIsCut) {
-    LogCapture capture;
+    CTestLogCapture capture;
     std::string  narrow(3000, 'n');
     std::wstring wide(3000, L'w');
     LogPrintOnce(LOG_PERF, __FILE__, __LINE__, "%s", narrow.c_str());
     LogPrintOnceW(LOG_PERF, __FILE__, __LINE__, L"%s", wide.c_str());
-    std::vector<Line> lines = capture.Take();
+    std::vector<TestLogLine> lines = capture.Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].second, std::wstring(1023, L'n'));
     EXPECT_EQ(lines[1].second, std::wstring(1023, L'w'));

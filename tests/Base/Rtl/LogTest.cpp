@@ -2,6 +2,7 @@
 #include "Base/Rtl/Log.h"
 
 #include <gtest/gtest.h>
+#include "TestUtil.h"
 #include <stdio.h>
 #include <string>
 #include <thread>
@@ -28,18 +29,6 @@ std::vector<Line> KeptLines () {
     std::vector<Line> lines = ReadAll(probe);
     LogQueueDestroy(probe);
     return lines;
-}
-
-std::string ReadFile (const char * path) {
-    std::string bytes;
-    if (FILE * file = fopen(path, "rb")) {
-        char buffer[4096];
-        size_t read;
-        while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
-            bytes.append(buffer, read);
-        fclose(file);
-    }
-    return bytes;
 }
 
 } // namespace
@@ -158,16 +147,16 @@ TEST(LogFile, LinesOnDisk) {
     ASSERT_EQ(handle, 1u);
     LogPrint(LOG_ERROR, "text");
     // Flushed line by line: the bytes are there while the file is open.
-    EXPECT_EQ(ReadFile("LogTestLines.log"), "Error: text\r\n");
+    EXPECT_EQ(TestReadFile(L"LogTestLines.log"), "Error: text\r\n");
     LogPrint(LOG_DEBUG, "d %d", 1);
     LogPrint(LOG_PERF, "p");
     LogPrintW(LOG_FATAL, L"f %s", L"wide");
     LogFileClose(handle);
-    EXPECT_EQ(ReadFile("LogTestLines.log"), "Error: text\r\nDebug: d 1\r\nPerf: p\r\nFatal: f wide\r\n");
+    EXPECT_EQ(TestReadFile(L"LogTestLines.log"), "Error: text\r\nDebug: d 1\r\nPerf: p\r\nFatal: f wide\r\n");
 
     // Closed: the sink is gone, nothing more is written.
     LogPrint(LOG_ERROR, "late");
-    EXPECT_EQ(ReadFile("LogTestLines.log"), "Error: text\r\nDebug: d 1\r\nPerf: p\r\nFatal: f wide\r\n");
+    EXPECT_EQ(TestReadFile(L"LogTestLines.log"), "Error: text\r\nDebug: d 1\r\nPerf: p\r\nFatal: f wide\r\n");
     remove("LogTestLines.log");
 }
 
@@ -198,7 +187,7 @@ TEST(LogFile, UnmappableCharacterKeepsTheLine) {
     ASSERT_EQ(handle, 1u);
     LogPrintW(LOG_ERROR, L"before \u4e2d\u20ac after");
     LogFileClose(handle);
-    std::string bytes = ReadFile("LogTestWide.log");
+    std::string bytes = TestReadFile(L"LogTestWide.log");
     EXPECT_EQ(bytes.rfind("Error: before ", 0), 0u) << bytes;
     ASSERT_GE(bytes.size(), 8u);
     EXPECT_EQ(bytes.substr(bytes.size() - 8), " after\r\n") << bytes;
@@ -214,7 +203,7 @@ TEST(LogFile, OpenTruncates) {
     ASSERT_EQ(handle, 1u);
     LogPrint(LOG_PERF, "new");
     LogFileClose(handle);
-    EXPECT_EQ(ReadFile("LogTestTrunc.log"), "Perf: new\r\n");
+    EXPECT_EQ(TestReadFile(L"LogTestTrunc.log"), "Perf: new\r\n");
     remove("LogTestTrunc.log");
 }
 
@@ -229,12 +218,12 @@ TEST(LogFile, BadHandlesAndPathsAreIgnored) {
     LogFileClose(0xFFFFFFFF);
     LogPrint(LOG_ERROR, "still open");
     LogFileClose(handle);
-    EXPECT_EQ(ReadFile("LogTestBad.log"), "Error: still open\r\n");
+    EXPECT_EQ(TestReadFile(L"LogTestBad.log"), "Error: still open\r\n");
     remove("LogTestBad.log");
 }
 
 TEST(LogFile, ClosingMiddleFileMovesLastIntoItsHandle) {
-    const char * names[] = { "LogTestA.log", "LogTestB.log", "LogTestC.log" };
+    const wchar_t * names[] = { L"LogTestA.log", L"LogTestB.log", L"LogTestC.log" };
     EXPECT_EQ(LogFileOpen(L"LogTestA.log"), 1u);
     EXPECT_EQ(LogFileOpen(L"LogTestB.log"), 2u);
     EXPECT_EQ(LogFileOpen(L"LogTestC.log"), 3u);
@@ -246,11 +235,11 @@ TEST(LogFile, ClosingMiddleFileMovesLastIntoItsHandle) {
     LogPrint(LOG_ERROR, "a");
     LogFileClose(1);
 
-    EXPECT_EQ(ReadFile(names[0]), "Error: all\r\nError: a and c\r\nError: a\r\n");
-    EXPECT_EQ(ReadFile(names[1]), "Error: all\r\n");
-    EXPECT_EQ(ReadFile(names[2]), "Error: all\r\nError: a and c\r\n");
-    for (const char * name : names)
-        remove(name);
+    EXPECT_EQ(TestReadFile(names[0]), "Error: all\r\nError: a and c\r\nError: a\r\n");
+    EXPECT_EQ(TestReadFile(names[1]), "Error: all\r\n");
+    EXPECT_EQ(TestReadFile(names[2]), "Error: all\r\nError: a and c\r\n");
+    for (const wchar_t * name : names)
+        _wremove(name);
 }
 
 //============================================================================
@@ -293,7 +282,7 @@ TEST(Log, LinesFromThreadsArriveWhole) {
         EXPECT_EQ(next[t], LINES);
     LogQueueDestroy(reader);
 
-    std::string bytes = ReadFile("LogTestThreads.log");
+    std::string bytes = TestReadFile(L"LogTestThreads.log");
     unsigned    fileNext[THREADS] = {};
     size_t      start = 0, lineCount = 0;
     for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2, ++lineCount) {

@@ -9,23 +9,7 @@
 
 namespace {
 
-typedef std::pair<int, std::wstring> LogLine;
 
-// Lines logged while it lives.
-class CLogCapture {
-public:
-    CLogCapture () : m_queue(LogQueueCreate(0)) {}
-    ~CLogCapture () { LogQueueDestroy(m_queue); }
-    std::vector<LogLine> Lines () {
-        std::vector<LogLine> lines;
-        int severity;
-        while (const wchar_t * text = LogQueueRead(m_queue, &severity))
-            lines.push_back({ severity, text });
-        return lines;
-    }
-private:
-    LogQueue * m_queue;
-};
 
 class ProfileTest : public ::testing::Test {
 protected:
@@ -177,14 +161,14 @@ TEST_F(ProfileTest, FilesWithoutTheMarkAreIgnored) {
     WriteBytes(L"odd.ini", "\xFF");
     WriteText(L"good.ini", L"[Main]\r\nother=2\r\n");
 
-    CLogCapture log;
+    CTestLogCapture log;
     for (const wchar_t * name : { L"narrow.ini", L"empty.ini", L"odd.ini", L"good.ini" })
         EXPECT_TRUE(ProfileLoad(m_profile, Path(name).c_str()));
     EXPECT_EQ(Get(m_profile, L"Main", L"key", 0), L"<default>");
     EXPECT_EQ(Get(m_profile, L"Main", L"other", 0), L"2");
-    std::vector<LogLine> lines = log.Lines();
+    std::vector<TestLogLine> lines = log.Lines();
     ASSERT_EQ(lines.size(), 3u);
-    for (const LogLine & line : lines) {
+    for (const TestLogLine & line : lines) {
         EXPECT_EQ(line.first, LOG_ERROR);
         EXPECT_EQ(line.second, L"Profile: Invalid unicode file");
     }
@@ -238,9 +222,9 @@ TEST_F(ProfileTest, NumbersConvertAndLogTheirProblems) {
         { L"bad",     0, -1,  L"The profile string [N]:bad:'abc' is not a valid integer.", LOG_ERROR },
     };
     for (const Case & c : ints) {
-        CLogCapture log;
+        CTestLogCapture log;
         EXPECT_EQ(ProfileGetInt(m_profile, L"N", c.key, -1, c.index), c.value) << c.key;
-        std::vector<LogLine> lines = log.Lines();
+        std::vector<TestLogLine> lines = log.Lines();
         if (!c.message) {
             EXPECT_TRUE(lines.empty()) << c.key;
             continue;
@@ -253,9 +237,9 @@ TEST_F(ProfileTest, NumbersConvertAndLogTheirProblems) {
     EXPECT_EQ(ProfileGetUnsigned(m_profile, L"N", L"big", 5, 0), 0xFFFFFFFFu);
     EXPECT_EQ(ProfileGetUnsigned(m_profile, L"N", L"dec", 5, 0), 42u);
     {
-        CLogCapture log;
+        CTestLogCapture log;
         EXPECT_EQ(ProfileGetUnsigned(m_profile, L"N", L"bad", 5, 0), 5u);
-        std::vector<LogLine> lines = log.Lines();
+        std::vector<TestLogLine> lines = log.Lines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].second, L"The profile string [N]:bad:'abc' is not a valid unsigned integer.");
     }
@@ -263,10 +247,10 @@ TEST_F(ProfileTest, NumbersConvertAndLogTheirProblems) {
     EXPECT_EQ(ProfileGetFloat(m_profile, L"N", L"float", 0.0f, 0), 1.5f);
     EXPECT_EQ(ProfileGetFloat(m_profile, L"N", L"missing", 0.75f, 0), 0.75f);
     {
-        CLogCapture log;
+        CTestLogCapture log;
         EXPECT_EQ(ProfileGetFloat(m_profile, L"N", L"floatbad", 0.75f, 0), 0.75f);
         EXPECT_EQ(ProfileGetFloat(m_profile, L"N", L"floattrail", 0.75f, 0), 2.25f);
-        std::vector<LogLine> lines = log.Lines();
+        std::vector<TestLogLine> lines = log.Lines();
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].second, L"The profile string [N]:floatbad:'x1.5' is not a valid float.");
         EXPECT_EQ(lines[0].first, LOG_ERROR);

@@ -57,22 +57,7 @@ void Write (HRiff riff, u32 id, const Bytes & data) {
     RiffChunkUnlockWrite(riff, id);
 }
 
-typedef std::pair<int, std::wstring> LogLine;
 
-class CLogCapture {
-public:
-    CLogCapture () : m_queue(LogQueueCreate(0)) {}
-    ~CLogCapture () { LogQueueDestroy(m_queue); }
-    std::vector<LogLine> Lines () {
-        std::vector<LogLine> lines;
-        int severity;
-        while (const wchar_t * text = LogQueueRead(m_queue, &severity))
-            lines.push_back({ severity, text });
-        return lines;
-    }
-private:
-    LogQueue * m_queue;
-};
 
 } // namespace
 
@@ -99,15 +84,15 @@ TEST(Riff, IsValidChecksSignatureAndType) {
 TEST(Riff, BadHeaderIsLoggedAndRefused) {
     Bytes bad[] = { Bytes(), Bytes("ffx"), Bytes("ffxq"), Header(9), Bytes("xxxx") + '\x01' + Chunk(1, "a") };
     for (const Bytes & bytes : bad) {
-        CLogCapture log;
+        CTestLogCapture log;
         EXPECT_EQ(Open(bytes), nullptr) << bytes.size();
         EXPECT_EQ(Open(bytes, RIFF_OPEN_IN_PLACE), nullptr) << bytes.size();
-        std::vector<LogLine> lines = log.Lines();
+        std::vector<TestLogLine> lines = log.Lines();
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].first, LOG_ERROR);
         EXPECT_NE(lines[0].second.find(L"Riff: Invalid chunk file header"), std::wstring::npos);
     }
-    CLogCapture log;
+    CTestLogCapture log;
     EXPECT_EQ(RiffOpenData(0, 0, nullptr), nullptr);
     EXPECT_EQ(log.Lines().size(), 1u);
 }
@@ -144,7 +129,7 @@ TEST(Riff, LaterDuplicateWinsAtTheFirstPlace) {
 }
 
 TEST(Riff, ZeroLengthChunksAreLoggedAndDropped) {
-    CLogCapture log;
+    CTestLogCapture log;
     HRiff riff = Open(Header(1) + Chunk(7, "") + Chunk(8, "data") + Chunk(8, "") + Chunk(9, ""));
     ASSERT_NE(riff, nullptr);
     EXPECT_EQ(Read(riff, 7), "<none>");
@@ -153,11 +138,11 @@ TEST(Riff, ZeroLengthChunksAreLoggedAndDropped) {
     EXPECT_EQ(Save(riff), Header(1) + Chunk(8, "data"));
     HandleClose(riff);
 
-    std::vector<LogLine> lines = log.Lines();
+    std::vector<TestLogLine> lines = log.Lines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], LogLine(LOG_PERF, L"Riff: Discarding zero byte chunk 7"));
-    EXPECT_EQ(lines[1], LogLine(LOG_PERF, L"Riff: Discarding zero byte chunk 8"));
-    EXPECT_EQ(lines[2], LogLine(LOG_PERF, L"Riff: Discarding zero byte chunk 9"));
+    EXPECT_EQ(lines[0], TestLogLine(LOG_PERF, L"Riff: Discarding zero byte chunk 7"));
+    EXPECT_EQ(lines[1], TestLogLine(LOG_PERF, L"Riff: Discarding zero byte chunk 8"));
+    EXPECT_EQ(lines[2], TestLogLine(LOG_PERF, L"Riff: Discarding zero byte chunk 9"));
 }
 
 TEST(Riff, IncompleteTailsAreDroppedSilently) {
@@ -169,7 +154,7 @@ TEST(Riff, IncompleteTailsAreDroppedSilently) {
         { "length wraps the total", U32(2) + U32(0xFFFFFFF8) + Bytes(16, 'x') },
     };
     for (const Case & c : cases) {
-        CLogCapture log;
+        CTestLogCapture log;
         HRiff riff = Open(kept + c.tail);
         ASSERT_NE(riff, nullptr) << c.name;
         EXPECT_EQ(Read(riff, 2), "<none>") << c.name;
@@ -299,7 +284,7 @@ static bool CheckAnyInput (const std::vector<u8> & input, unsigned flags) {
 }
 
 TEST(Riff, FuzzedInputsNeverBreakTheReader) {
-    CLogCapture quiet;  // zero-length chunks log a line each
+    CTestLogCapture quiet;  // zero-length chunks log a line each
     std::mt19937 random(20240611);
     auto byte = [&random]() { return (u8)(random() & 0xFF); };
 

@@ -60,21 +60,6 @@ protected:
     WStr m_root;
 };
 
-// Lines logged from now on, read back when asked for.
-class CLogCapture {
-public:
-    CLogCapture () : m_reader(LogQueueCreate(0)) {}
-    ~CLogCapture () { LogQueueDestroy(m_reader); }
-    std::vector<WStr> Lines () {
-        std::vector<WStr> lines;
-        int               severity;
-        while (const wchar_t * text = LogQueueRead(m_reader, &severity))
-            lines.push_back(text);
-        return lines;
-    }
-private:
-    LogQueue * m_reader;
-};
 
 } // namespace
 
@@ -454,7 +439,7 @@ TEST_F(OsPathFind, RecordsCarrySizeAndTime) {
 }
 
 TEST_F(OsPathFind, NothingFoundIsQuietOtherFailuresAreLogged) {
-    CLogCapture log;
+    CTestLogCapture log;
     EXPECT_EQ(Find(L"tree\\*.none", PATH_FIND_FILES), Names{});
     EXPECT_EQ(Find(L"missing\\*", PATH_FIND_FILES), Names{});
     EXPECT_TRUE(log.Lines().empty());
@@ -468,11 +453,11 @@ TEST_F(OsPathFind, NothingFoundIsQuietOtherFailuresAreLogged) {
     EXPECT_EQ(files.Count(), 0u);
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
         GTEST_SKIP() << "this system reports a file taken for a folder as not found";
-    std::vector<WStr> lines = log.Lines();
+    std::vector<TestLogLine> lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
     wchar_t expected[MAX_PATH * 2];
     swprintf(expected, arrsize(expected), L"PathFindFiles(%ls) failed %#x", pattern.c_str(), (unsigned)error);
-    EXPECT_EQ(lines[0], WStr(expected));
+    EXPECT_EQ(lines[0].second, WStr(expected));
 }
 
 //============================================================================
@@ -488,13 +473,13 @@ TEST(OsPath, ModuleAndInstanceFile) {
     EXPECT_FALSE(PathIsRelative(module));
 
     // Too small for the path: empty, and logged.
-    CLogCapture log;
+    CTestLogCapture log;
     wchar_t     small[4];
     OsPathGetModuleFile(small, 4);
     EXPECT_STREQ(small, L"");
-    std::vector<WStr> lines = log.Lines();
+    std::vector<TestLogLine> lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind(L"GetFullPathName() failed ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].second.rfind(L"GetFullPathName() failed ", 0), 0u) << lines[0].second;
 }
 
 TEST(OsPath, SetCurrentDirToProgram) {
@@ -522,7 +507,7 @@ TEST(OsPath, TempPath) {
 
 TEST(OsPath, PersonalDir) {
     wchar_t dir[MAX_PATH];
-    CLogCapture log;
+    CTestLogCapture log;
     unsigned length = GetPersonalDir(dir, MAX_PATH);
     EXPECT_EQ(length, wcslen(dir));
     ASSERT_GT(length, 0u);

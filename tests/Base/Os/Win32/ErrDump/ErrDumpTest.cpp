@@ -18,18 +18,6 @@ namespace {
 //============================================================================
 // Helpers
 //============================================================================
-std::string ReadFile (const std::wstring & path) {
-    std::string bytes;
-    if (FILE * file = _wfopen(path.c_str(), L"rb")) {
-        char   buffer[4096];
-        size_t read;
-        while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
-            bytes.append(buffer, read);
-        fclose(file);
-    }
-    return bytes;
-}
-
 unsigned CountOf (const std::string & text, const std::string & part) {
     unsigned count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -216,7 +204,7 @@ TEST_F(EdReportText, RawAppendIsCutToTheSpaceLeft) {
 TEST_F(ErrDumpReport, AssertionWritesTheWholeReport) {
     EXPECT_ASSERTION(LogAndFail(), "s_value == 3");
 
-    std::string report = ReadFile(LogPath());
+    std::string report = TestReadFile(LogPath());
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(report.find("*--> Crash <--*\r\nAssertion: s_value == 3\r\n"), 0u);
     EXPECT_NE(report.find("ErrDumpTest.cpp(" + std::to_string(FAIL_LINE) + ")\r\nApp: "), std::string::npos);
@@ -262,7 +250,7 @@ TEST_F(ErrDumpReport, AssertionWritesTheWholeReport) {
 TEST_F(ErrDumpReport, NoSourceFileNamesTheReporter) {
     BlockDump();
     EXPECT_ASSERTION(EdAssertFailed("raised without a file", nullptr, 0), "raised without a file");
-    std::string report = ReadFile(LogPath());
+    std::string report = TestReadFile(LogPath());
     EXPECT_EQ(report.find("*--> Crash <--*\r\nAssertion: raised without a file\r\n"), 0u);
     EXPECT_NE(report.find("ErrDump.cpp(0)\r\n"), std::string::npos) << report.substr(0, 200);
 }
@@ -272,7 +260,7 @@ TEST_F(ErrDumpReport, ReportsAreAppended) {
     BlockDump();
     EXPECT_ASSERTION(FATAL("first"), "first");
     EXPECT_ASSERTION(FATAL("second"), "second");
-    std::string report = ReadFile(LogPath());
+    std::string report = TestReadFile(LogPath());
     size_t first  = report.find("Assertion: first\r\n");
     size_t second = report.find("Assertion: second\r\n");
     ASSERT_NE(first, std::string::npos);
@@ -300,13 +288,13 @@ TEST_F(ErrDumpReport, ReenteredReportEndsTheProcess) {
         EdSetCrashDialog(ReenterOutOfMemory);
         MemOutOfMemory(__FILE__, __LINE__);
     }, "Out of memory");
-    EXPECT_EQ(CountOf(ReadFile(LogPath()), "*--> Crash <--*"), 1u);
+    EXPECT_EQ(CountOf(TestReadFile(LogPath()), "*--> Crash <--*"), 1u);
 
     EXPECT_ASSERTION({
         EdSetCrashDialog(ReenterAssertion);
         FATAL("outer");
     }, "inside the report");
-    EXPECT_EQ(CountOf(ReadFile(LogPath()), "*--> Crash <--*"), 2u);
+    EXPECT_EQ(CountOf(TestReadFile(LogPath()), "*--> Crash <--*"), 2u);
 }
 
 namespace {
@@ -352,7 +340,7 @@ void ReadNull () {
 
 TEST_F(ErrDumpReport, AccessViolationIsReported) {
     EXPECT_EXIT(ReadNull(), IsAccessViolationExit, "Exception: c0000005");
-    std::string report = ReadFile(LogPath());
+    std::string report = TestReadFile(LogPath());
     EXPECT_EQ(report.find("*--> Crash <--*\r\nException: c0000005 \r\n"
                           "Memory at address 0000000000000000 could not be read\r\n"), 0u)
         << report.substr(0, 200);
@@ -365,7 +353,7 @@ TEST_F(ErrDumpReport, AccessViolationIsReported) {
 TEST_F(ErrDumpReport, WriteFaultSaysWritten) {
     BlockDump();
     EXPECT_EXIT(*s_null = 1, IsAccessViolationExit, "Exception: c0000005");
-    EXPECT_NE(ReadFile(LogPath()).find("could not be written\r\n"), std::string::npos);
+    EXPECT_NE(TestReadFile(LogPath()).find("could not be written\r\n"), std::string::npos);
 }
 
 namespace {
@@ -384,7 +372,7 @@ bool IsStackOverflowExit (int code) {
 TEST_F(ErrDumpReport, StackOverflowIsReported) {
     BlockDump();
     EXPECT_EXIT(Recurse(0), IsStackOverflowExit, "Exception: c00000fd");
-    std::string report = ReadFile(LogPath());
+    std::string report = TestReadFile(LogPath());
     EXPECT_EQ(report.find("*--> Crash <--*\r\nException: c00000fd \r\n"), 0u) << report.substr(0, 200);
     std::string thread = Block(report, "*--> Thread 0x");
     EXPECT_NE(thread.find("rip="), std::string::npos);
@@ -434,7 +422,7 @@ TEST_F(ErrDumpReport, ThreadReportShowsBlockedThreadsAndGoesOn) {
     // Reported from a registered thread, which leaves itself out.
     ExeThreadJoin(ExeThreadCreate(ReporterThread, nullptr, L"EdReporter"));
 
-    std::string report = ReadFile(LogPath());
+    std::string report = TestReadFile(LogPath());
     EXPECT_EQ(report.find("*--> Crash <--*\r\nCheck Deadlock\r\nApp: "), 0u) << report.substr(0, 200);
     EXPECT_NE(report.find("*--> DllList <--*"), std::string::npos);
     EXPECT_EQ(report.find("EdReporterThread"), std::string::npos);
@@ -525,7 +513,7 @@ TEST_F(ErrDumpReport, ThreadReportWithTheHeapHeld) {
     CloseHandle(holder.ready);
     CloseHandle(holder.go);
 
-    std::string report = ReadFile(LogPath());
+    std::string report = TestReadFile(LogPath());
     size_t      at     = report.find("*--> EdHeapHolderThread 0x");
     ASSERT_NE(at, std::string::npos);
     EXPECT_GE(CountOf(Block(report.substr(at), "*--> Trace <--*"), "\r\nPc:"), 2u);

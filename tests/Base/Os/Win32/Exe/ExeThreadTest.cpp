@@ -4,6 +4,7 @@
 #include "Base/Rtl/Log.h"
 
 #include <gtest/gtest.h>
+#include "TestUtil.h"
 #include <atomic>
 #include <string>
 #include <vector>
@@ -75,23 +76,6 @@ int RegisteredCount () {
     return count;
 }
 
-// Lines logged while the reader lives that contain a text.
-class LogLines {
-public:
-    LogLines () : m_queue(LogQueueCreate(0)) {}
-    ~LogLines () { LogQueueDestroy(m_queue); }
-    int Count (const wchar_t * text) {
-        int             severity;
-        while (const wchar_t * line = LogQueueRead(m_queue, &severity)) {
-            if (wcsstr(line, text))
-                ++m_count;
-        }
-        return m_count;
-    }
-private:
-    LogQueue * m_queue;
-    int        m_count = 0;
-};
 
 }
 
@@ -235,7 +219,7 @@ TEST(ExeWatchdog, StopReportsAThreadThatNeverEnds) {
     void * thread = ExeThreadCreate(HeldThread, &probe, L"TestStuck");
     ASSERT_EQ(WaitForSingleObject(probe.entered, 5000), WAIT_OBJECT_0);
 
-    LogLines log;
+    CTestLogCapture log;
     ExeWatchdogStop(INFINITE, 30);
     EXPECT_EQ(log.Count(L"Deadlock on shutdown"), 1);
 

@@ -58,23 +58,6 @@ i32 DueIn (ExeTimer * timer) {
     return (i32)(due - ExeTimeGetMs());
 }
 
-// Lines logged while the reader lives that contain a text.
-class LogLines {
-public:
-    LogLines () : m_queue(LogQueueCreate(0)) {}
-    ~LogLines () { LogQueueDestroy(m_queue); }
-    int Count (const wchar_t * text) {
-        int severity;
-        while (const wchar_t * line = LogQueueRead(m_queue, &severity)) {
-            if (wcsstr(line, text))
-                ++m_count;
-        }
-        return m_count;
-    }
-private:
-    LogQueue * m_queue;
-    int        m_count = 0;
-};
 
 // The timer thread stays with the process between tests; the suite ends it,
 // so that later tests find no registered thread left behind.
@@ -152,7 +135,7 @@ TEST_F(ExeTimerTest, EarlierOnlyFlagNeverMovesADueTimeLater) {
 }
 
 TEST_F(ExeTimerTest, NegativeDelaysRunAfterTwoMinutesAndAreReportedOncePerTimer) {
-    LogLines log;
+    CTestLogCapture log;
     Script   script;
     script.SetResults({ -2 });
     ExeTimer * timer = nullptr;
