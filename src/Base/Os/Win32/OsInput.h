@@ -166,6 +166,10 @@ bool OsInputPoll (bool * quit);
 // Reads buffered messages until one yields a record (true) or none is left (false).
 bool OsInputTranslateMessage (OsInputRecord * osMsg);
 
+// Translates one message without buffering it (the native windows, whose
+// procedure hands each record straight to its owner). The message carries no payload.
+bool OsInputTranslateOne (const OsInputMsg & msg, OsInputRecord * osMsg);
+
 // Once per presented frame: drops what was read and what has waited two flushes.
 void OsInputFlushQueue (OsWindowHandle window);
 

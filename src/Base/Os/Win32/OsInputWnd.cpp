@@ -348,3 +348,9 @@ unsigned OsInputHeldButtonsForTest () {
 bool OsInputIsCapturedForTest () {
     return g_osInputMouse.captured;
 }
+
+bool OsInputTranslateOne (const OsInputMsg & msg, OsInputRecord * osMsg) {
+    ASSERT(osMsg);
+    ASSERT(!msg.payload);
+    return Translate(msg, osMsg);
+}

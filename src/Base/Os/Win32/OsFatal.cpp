@@ -1,0 +1,46 @@
+// OsFatal: the application caption that fatal messages and crash reports carry, and the fatal hardware-malfunction message.
+#include "Base/Os/Win32/OsWindow.h"
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Str.h"
+
+#include <stdlib.h>
+#include <windows.h>
+
+static char             s_caption[256] = "The application";
+static OsMessageBoxProc s_messageBox;
+
+void OsSetAppCaption (const char * text) {
+    ASSERT(text);
+    StrCopyA(s_caption, text, arrsize(s_caption));
+}
+
+const char * OsGetAppCaption () {
+    return s_caption;
+}
+
+static int SystemMessageBox (OsWindowHandle owner, const char * text, const char * caption, unsigned flags) {
+    return MessageBoxA(owner, text, caption, flags);
+}
+
+OsMessageBoxProc OsSetMessageBoxProc (OsMessageBoxProc proc) {
+    OsMessageBoxProc old = s_messageBox ? s_messageBox : SystemMessageBox;
+    s_messageBox         = proc;
+    return old;
+}
+
+void OsFatalHardwareMalfunction () {
+    char text[512];
+    StrPrintfA(text, arrsize(text),
+               "%s detected a possible hardware malfunction. This may be due to a faulty or overheating processor "
+               "or memory chip. The application will now terminate.",
+               s_caption);
+    OsMessageBoxProc box = s_messageBox ? s_messageBox : SystemMessageBox;
+    box(OsGetAppWindow(), text, s_caption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+
+    // Nothing more runs in this process: no leak report of blocks that
+    // were in use, no exit routines on a machine that may compute wrongly.
+    MemDisableLeakReport();
+    TerminateProcess(GetCurrentProcess(), 1);
+    _exit(1);
+}
