@@ -178,6 +178,18 @@ static DWORD WINAPI OverflowReportProc (void * param) {
     return 0;
 }
 
+// The exception this thread reported last. A guard that reports and then
+// passes the exception on reaches the unhandled-exception filter with the
+// same record: it is reported once.
+static thread_local const EXCEPTION_RECORD * s_reportedRecord;
+static thread_local DWORD                    s_reportedCode;
+static thread_local const void *             s_reportedAddress;
+
+static bool AlreadyReported (const EXCEPTION_RECORD * record) {
+    return record == s_reportedRecord && record->ExceptionCode == s_reportedCode
+        && record->ExceptionAddress == s_reportedAddress;
+}
+
 long EdReportException (EXCEPTION_POINTERS * pointers) {
     EXCEPTION_RECORD * record = pointers->ExceptionRecord;
     // The context names the breakpoint instruction itself (one byte).
@@ -185,6 +197,11 @@ long EdReportException (EXCEPTION_POINTERS * pointers) {
         pointers->ContextRecord->Rip += 1;
         return EXCEPTION_CONTINUE_EXECUTION;
     }
+    if (AlreadyReported(record))
+        return EXCEPTION_EXECUTE_HANDLER;
+    s_reportedRecord  = record;
+    s_reportedCode    = record->ExceptionCode;
+    s_reportedAddress = record->ExceptionAddress;
 
     DWORD threadId = GetCurrentThreadId();
     if (IsReporting(threadId))

@@ -350,6 +350,24 @@ TEST_F(ErrDumpReport, AccessViolationIsReported) {
     EXPECT_GT(FileSize(DumpPath()), 0u);
 }
 
+namespace {
+// A guard's filter that reports and passes the exception on, as a turn's guard does.
+LONG ReportAndPassOn (EXCEPTION_POINTERS * pointers, void *) {
+    EdReportException(pointers);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void ReadNullThroughGuard () {
+    EdGuardCall([](void *) { ReadNull(); }, nullptr, ReportAndPassOn, nullptr);
+}
+}
+
+TEST_F(ErrDumpReport, ExceptionPassedOnIsReportedOnce) {
+    BlockDump();
+    EXPECT_EXIT(ReadNullThroughGuard(), IsAccessViolationExit, "Exception: c0000005");
+    EXPECT_EQ(CountOf(TestReadFile(LogPath()), "Exception: c0000005"), 1u);
+}
+
 TEST_F(ErrDumpReport, WriteFaultSaysWritten) {
     BlockDump();
     EXPECT_EXIT(*s_null = 1, IsAccessViolationExit, "Exception: c0000005");

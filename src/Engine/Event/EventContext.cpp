@@ -1,0 +1,567 @@
+// EventContext: event contexts, their turns, the scheduler that paces them on the executive's workers, quitting and the crash-report filter.
+#include "Engine/Event/EventInt.h"
+#include "Base/Os/Win32/ErrDump/ErrDump.h"
+#include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/OsTime.h"
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Str.h"
+#include "Base/Rtl/Time.h"
+#include "Game/Param/Param.h"
+
+#include <atomic>
+#include <new>
+
+// Only the exception record's layout is read here; no system call is made.
+#include <windows.h>
+
+// A stalled machine delivers at most a ten-minute step.
+#define EVT_MAX_ELAPSED_MS      600000u
+// Closer than this to its frame the bound worker spins instead of yielding.
+#define EVT_SPIN_US             250u
+// Longest wait a worker not bound to the interactive context reports.
+#define EVT_MAX_WAIT_MS         16u
+
+#define EVT_MIN_FRAME_RATE      15u
+#define EVT_MAX_FRAME_RATE      400u
+#define EVT_DEFAULT_REFRESH     60u
+
+#define EVT_CRASH_TEXT_CHARS    64
+
+//============================================================================
+// Engine state. The event lock guards the heap, the serial order, the
+// quitting flag, the context count and the due times; turns run outside it.
+//============================================================================
+namespace {
+struct EventLock {
+    EventLock () { OsCritSectInit(&cs); }
+    ~EventLock () { OsCritSectDelete(&cs); }
+    OsCritSect cs;
+};
+}
+
+static EventLock                        s_eventLock;
+static TPriQ<EventContext>              s_heap(PriQMemberOffset(&EventContext::sched));
+static std::atomic<u32>                 s_serial;
+static std::atomic<bool>                s_quitting;
+static unsigned                         s_contextCount;
+static EventContext *                   s_mainContext;
+static EventDestroyProc                 s_destroyCallback;
+static std::atomic<unsigned>            s_frameRate;
+static std::atomic<u64>                 s_framePeriodUs;
+static std::atomic<EventInputPollProc>  s_pollProc;
+
+static void MakeAllDueLocked (u32 timeMs);
+
+static u32 NextSerial () {
+    return s_serial.fetch_add(1) + 1;
+}
+
+static u32 DueOf (const EventContext * context) {
+    return (u32)context->sched.GetPriority();
+}
+
+static void SetDue (EventContext * context, u32 due) {
+    context->sched.SetPriority((i32)due);
+}
+
+static bool Before (u32 a, u32 b) {
+    return (i32)(a - b) < 0;
+}
+
+// The heap orders by due time only; among the contexts due at the same time
+// as the root the oldest serial comes first. Those contexts form a subtree
+// around the root (a heap's parent is never due later than its child), so
+// only that subtree is searched.
+static EventContext * HeapFirst () {
+    unsigned count = s_heap.Count();
+    if (!count)
+        return nullptr;
+    EventContext * first = s_heap.At(0);
+    u32            due   = DueOf(first);
+
+    unsigned stack[64];
+    unsigned depth = 0;
+    stack[depth++] = 0;
+    while (depth) {
+        unsigned index = stack[--depth];
+        EventContext * context = s_heap.At(index);
+        if (DueOf(context) != due)
+            continue;
+        if (Before(context->serial, first->serial))
+            first = context;
+        for (unsigned child = 2 * index + 1; child <= 2 * index + 2 && child < count; ++child) {
+            ASSERT(depth < arrsize(stack));
+            stack[depth++] = child;
+        }
+    }
+    return first;
+}
+
+static void HeapInsert (EventContext * context) {
+    s_heap.PriQInsert(context);
+}
+
+static u64 MicrosecondsSince (u64 counter) {
+    return OsTimeTicksToUs(OsTimeGetPerformanceCounter() - counter);
+}
+
+EventContext * EvtContextGetCurrent () {
+    if (!PropContextGet())
+        return nullptr;
+    return (EventContext *)PropGet(PROP_SLOT_EVENT);
+}
+
+void EventSetInputPoll (EventInputPollProc proc) {
+    s_pollProc.store(proc);
+}
+
+//============================================================================
+// Creation and destruction
+//============================================================================
+void * EventPropCreate () {
+    {
+        COsCritSectLock lock(&s_eventLock.cs);
+        if (!s_contextCount++) {
+            EventContextMarkCreated();
+            ExeIdleProcAdd(EventSchedulerIdleProc);
+        }
+    }
+
+    EventContext * context = new (MEM_ALLOCZ(sizeof(EventContext))) EventContext;
+    // Slot procedures run with the new property context current.
+    context->prop       = PropContextGet();
+    context->frameStart = OsTimeGetPerformanceCounter();
+    EvtQueueInit(&context->queue);
+    return context;
+}
+
+void EventPropDestroy (void * object) {
+    EventContext * context = (EventContext *)object;
+
+    if (context->flags & EVENT_FLAG_INTERACTIVE) {
+        EventDestroyProc callback;
+        {
+            COsCritSectLock lock(&s_eventLock.cs);
+            callback          = s_destroyCallback;
+            s_destroyCallback = nullptr;
+        }
+        if (callback)
+            callback();
+
+        COsCritSectLock lock(&s_eventLock.cs);
+        if (!s_quitting.load()) {
+            s_quitting.store(true);
+            MakeAllDueLocked(context->lastTurnMs);
+        }
+    }
+
+    EvtTimersRelease(context);
+    EvtQueueRelease(&context->queue);
+    EvtHandlersRelease(context);
+    {
+        COsCritSectLock lock(&s_eventLock.cs);
+        if (context->sched.IsLinked())
+            s_heap.PriQRemove(context);
+        if (s_mainContext == context)
+            s_mainContext = nullptr;
+    }
+    context->~EventContext();
+    MemFree(context);
+
+    COsCritSectLock lock(&s_eventLock.cs);
+    ASSERT(s_contextCount);
+    if (!--s_contextCount) {
+        ExeIdleProcRemove(EventSchedulerIdleProc);
+        EventContextMarkDestroyed();
+        // The engine is back where it started: a later context (tests run
+        // several lives in one process) is not born quitting.
+        s_quitting.store(false);
+        ExeQuit();
+    }
+}
+
+namespace {
+struct EventRegister {
+    EventRegister () {
+        PropRegisterCreateProc(PROP_SLOT_EVENT, EventPropCreate);
+        PropRegisterDestroyProc(PROP_SLOT_EVENT, EventPropDestroy);
+    }
+};
+}
+static EventRegister s_eventRegister;
+
+static EventContext * EventContextCreate (EventHandlerProc createHandler, unsigned bytes, const void * data) {
+    PropContext * remembered = PropContextGet();
+    PropContext * property   = PropContextCreate(PROP_FLAG_INTERACTIVE);
+    ASSERT(property);
+    EventContext * context = (EventContext *)property->slots[PROP_SLOT_EVENT];
+    ASSERT(context);
+
+    // The start handler and the start event go onto the new context.
+    PropContextSet(property);
+    context->flags      = EVENT_FLAG_INTERACTIVE;
+    context->lastTurnMs = context->createMs = TimeGetSystemMs();
+    context->mapId      = 0;
+    context->queue.live = true;
+    context->serial     = NextSerial();
+    SetDue(context, context->createMs);
+
+    EventSetHandler(EVENT_START, createHandler, 0);
+    EventStartHeader header = { ExeTimeGetFileTime(), context->createMs, bytes };
+    EventQueueAppend(context, EVENT_START, &header, sizeof(header), data, bytes);
+
+    PropContextSet(remembered);
+    return context;
+}
+
+void EventStartMain (EventHandlerProc createHandler, unsigned bytes, const void * data) {
+    ASSERT(!PropContextGet());
+    ASSERT(createHandler);
+    EventContext * context = EventContextCreate(createHandler, bytes, data);
+    ASSERT(context);
+
+    COsCritSectLock lock(&s_eventLock.cs);
+    s_mainContext = context;
+    if (!s_quitting.load())
+        HeapInsert(context);
+}
+
+//============================================================================
+// Queries and settings
+//============================================================================
+EventContext * EventContextGetActive () {
+    ASSERT(PropContextGet());
+    return (EventContext *)PropGet(PROP_SLOT_EVENT);
+}
+
+EventContext * EventContextGetMain () {
+    COsCritSectLock lock(&s_eventLock.cs);
+    return s_mainContext;
+}
+
+u32 EventContextGetFlags (const EventContext * context) {
+    ASSERT(context);
+    return context->flags;
+}
+
+u32 EventContextGetClock (const EventContext * context) {
+    ASSERT(context);
+    return context->gameClock;
+}
+
+bool EventIsPlayback () {
+    EventContext * context = EvtContextGetCurrent();
+    ASSERT(context);
+    return false;
+}
+
+void EventContextSetWord (u32 mapId) {
+    EventContext * context = EvtContextGetCurrent();
+    ASSERT(context);
+    context->mapId = mapId;
+}
+
+void EventSetFrameRate (unsigned framesPerSecond) {
+    s_frameRate.store(framesPerSecond);
+    s_framePeriodUs.store(framesPerSecond ? 1000000ull / framesPerSecond : 0);
+}
+
+unsigned EventGetFrameRate () {
+    return s_frameRate.load();
+}
+
+unsigned EventCalcFrameRate (const EventFrameLimit * limit) {
+    ASSERT(limit);
+    unsigned cap     = limit->cap ? limit->cap : EVT_MAX_FRAME_RATE;
+    unsigned refresh = limit->hasDevice && limit->refreshRate ? limit->refreshRate : EVT_DEFAULT_REFRESH;
+    unsigned prefCap = 0;
+    switch (limit->fpsLimit) {
+        case 1: prefCap = 30;      break;
+        case 2: prefCap = 60;      break;
+        case 3: prefCap = refresh; break;
+    }
+    if (prefCap && prefCap < cap)
+        cap = prefCap;
+    if (!cap || cap > EVT_MAX_FRAME_RATE)
+        cap = EVT_MAX_FRAME_RATE;
+    else if (cap < EVT_MIN_FRAME_RATE)
+        cap = EVT_MIN_FRAME_RATE;
+    if (limit->hasDevice && cap >= refresh && limit->unpacedAtRefresh)
+        cap = 0;
+
+    unsigned option = ParamGetValue(PARAM_FPS);
+    return option ? option : cap;
+}
+
+void EventSetDestroyCallback (EventDestroyProc proc) {
+    COsCritSectLock lock(&s_eventLock.cs);
+    s_destroyCallback = proc;
+}
+
+//============================================================================
+// Quitting
+//============================================================================
+// Under the event lock.
+static void MakeAllDueLocked (u32 timeMs) {
+    // Taken out and put back: re-sifting in place would move contexts
+    // across the positions still to be visited.
+    unsigned count = s_heap.Count();
+    if (!count)
+        return;
+    EventContext ** contexts = (EventContext **)MEM_ALLOC(count * sizeof(EventContext *));
+    for (unsigned index = 0; index < count; ++index)
+        contexts[index] = s_heap.PriQDequeue();
+    for (unsigned index = 0; index < count; ++index) {
+        SetDue(contexts[index], timeMs);
+        HeapInsert(contexts[index]);
+    }
+    MemFree(contexts);
+}
+
+void EventMakeAllDue (u32 timeMs) {
+    COsCritSectLock lock(&s_eventLock.cs);
+    MakeAllDueLocked(timeMs);
+}
+
+void EventQuit () {
+    if (PropContextGet()) {
+        EventContext * context = (EventContext *)PropGet(PROP_SLOT_EVENT);
+        ASSERT(context);
+    }
+
+    COsCritSectLock lock(&s_eventLock.cs);
+    s_quitting.store(true);
+    if (s_contextCount)
+        MakeAllDueLocked(TimeGetSystemMs());
+    else
+        ExeQuit();
+}
+
+void EventContextPostQuit () {
+    EventContext * context = EvtContextGetCurrent();
+    ASSERT(context);
+    EventQueueAppend(context, EVENT_QUIT, nullptr, 0);
+
+    COsCritSectLock lock(&s_eventLock.cs);
+    SetDue(context, context->lastTurnMs);
+}
+
+//============================================================================
+// One turn
+//============================================================================
+static bool EventContextRunTurn (EventContext * context, u32 now) {
+    i32 delta   = (i32)(now - context->lastTurnMs);
+    u32 elapsed = delta < 1 ? 0 : (u32)delta >= EVT_MAX_ELAPSED_MS ? EVT_MAX_ELAPSED_MS : (u32)delta;
+    context->lastTurnMs = now;
+
+    PropContextSet(context->prop);
+
+    if (context->flags & EVENT_FLAG_INTERACTIVE) {
+        if (EventInputPollProc poll = s_pollProc.load())
+            poll(context);
+    }
+
+    if (s_quitting.load()) {
+        EventDispatchOne(context, EVENT_QUIT, 0, nullptr);
+    }
+    else if (!(context->flags & EVENT_FLAG_STARTED)) {
+        // The start event is the first queued record.
+        EventDrainQueue(context);
+    }
+    else {
+        EventDispatchOne(context, EVENT_UPDATE, sizeof(elapsed), &elapsed);
+        EventDrainQueue(context);
+        // EVENT_TIMERS_RAN runs the due timers before its handlers.
+        if (!(context->flags & EVENT_FLAG_QUIT))
+            EventDispatchOne(context, EVENT_TIMERS_RAN, sizeof(elapsed), &elapsed);
+    }
+
+    if (context->flags & EVENT_FLAG_QUIT) {
+        PropContextDestroy(context->prop);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+struct TurnCall {
+    EventContext * context;
+    u32            now;
+    bool           alive;
+};
+}
+
+static void TurnProc (void * param) {
+    TurnCall * call = (TurnCall *)param;
+    call->alive     = EventContextRunTurn(call->context, call->now);
+}
+
+static long TurnFilter (_EXCEPTION_POINTERS * pointers, void *) {
+    return EventWriteCrashInfo(pointers);
+}
+
+//============================================================================
+// Scheduler
+//============================================================================
+u32 EventSchedulerIdleProc (u32 now, unsigned workerNumber) {
+    ASSERT_TEXT(workerNumber, "threadId");
+    u32  mySerial    = NextSerial();
+    u32  result      = EXE_IDLE_INFINITE;
+    bool interactive = false;
+    bool haveNext    = false;
+    u32  nextDue     = 0;
+
+    OsCritSectEnter(&s_eventLock.cs);
+    for (;;) {
+        EventContext * top = HeapFirst();
+        if (!top)
+            break;
+
+        u32 turnTime;
+        if (top->flags & EVENT_FLAG_INTERACTIVE) {
+            // The frame system, the graphics layer and the game see one thread.
+            if (top->boundWorker && top->boundWorker != workerNumber) {
+                result = 1;
+                break;
+            }
+            top->boundWorker = workerNumber;
+            interactive      = true;
+            result           = 0;
+            turnTime         = now;
+        }
+        else {
+            turnTime = TimeGetSystemMs();
+        }
+
+        u64  periodUs = s_framePeriodUs.load();
+        u32  due      = DueOf(top);
+        bool isTopInteractive = (top->flags & EVENT_FLAG_INTERACTIVE) != 0;
+        // A context rescheduled during this call is not run again before the worker returns.
+        if (!Before(top->serial, mySerial) || Before(turnTime, due)) {
+            if (Before(turnTime, due))
+                result = (isTopInteractive && !periodUs) ? 0 : due - turnTime;
+            else
+                result = 0;
+            break;
+        }
+
+        if (isTopInteractive && periodUs) {
+            u64 elapsedUs = MicrosecondsSince(top->frameStart);
+            if (elapsedUs + EVT_SPIN_US < periodUs) {
+                result = 1;
+                break;
+            }
+            while (MicrosecondsSince(top->frameStart) < periodUs)
+                __builtin_ia32_pause();
+            top->frameStart = OsTimeGetPerformanceCounter();
+        }
+
+        s_heap.PriQRemove(top);
+        OsCritSectLeave(&s_eventLock.cs);
+        TurnCall call = { top, turnTime, true };
+        EdGuardCall(TurnProc, &call, TurnFilter, nullptr);
+        OsCritSectEnter(&s_eventLock.cs);
+
+        if (call.alive) {
+            top->serial = NextSerial();
+            u32 nextTurn = top->lastTurnMs;
+            if (isTopInteractive && periodUs) {
+                u64 elapsedUs = MicrosecondsSince(top->frameStart);
+                if (elapsedUs < periodUs)
+                    nextTurn += (u32)((periodUs - elapsedUs) / 1000);
+            }
+            SetDue(top, nextTurn);
+            HeapInsert(top);
+        }
+
+        if (!interactive) {
+            if (EventContext * first = HeapFirst()) {
+                haveNext = true;
+                nextDue  = DueOf(first);
+            }
+        }
+    }
+    OsCritSectLeave(&s_eventLock.cs);
+    PropContextSet(nullptr);
+
+    // The bound worker waits in place and keeps coming back, so the frame
+    // starts within microseconds of its time.
+    if (interactive && result) {
+        ExeSleep(result == 1 ? 0 : 1);
+        result = 0;
+    }
+
+    if (haveNext) {
+        i32 untilNext = (i32)(nextDue - now);
+        if (untilNext > 0) {
+            if ((u32)untilNext < result)
+                result = (u32)untilNext;
+            if (result > EVT_MAX_WAIT_MS)
+                result = EVT_MAX_WAIT_MS;
+        }
+        else {
+            result = 0;
+        }
+    }
+
+    ASSERT_TEXT(!interactive || !result, "!isInteractive || !sleep");
+    return result;
+}
+
+//============================================================================
+// Crash information
+//============================================================================
+bool EventGetCrashText (char * text, unsigned chars) {
+    ASSERT(text && chars);
+    text[0] = 0;
+    EventContext * context = EvtContextGetCurrent();
+    if (!context || !(context->flags & EVENT_FLAG_INTERACTIVE))
+        return false;
+
+    u32 elapsed = context->lastTurnMs - context->createMs;
+    u32 hours   = elapsed / 3600000;
+    u32 minutes = elapsed / 60000 % 60;
+    u32 seconds = elapsed / 1000 % 60;
+    StrPrintfA(text, chars, "MapId: %u\r\nFlags: 0x%x\r\nElapsedTime: %02u:%02u:%02u\r\n", context->mapId,
+               context->flags, hours, minutes, seconds);
+    return true;
+}
+
+namespace {
+struct CodeRead {
+    const u8 * address;
+    u8         bytes[2];
+};
+}
+
+static void ReadCodeProc (void * param) {
+    CodeRead * read = (CodeRead *)param;
+    read->bytes[0]  = read->address[0];
+    read->bytes[1]  = read->address[1];
+}
+
+static long ReadCodeFilter (_EXCEPTION_POINTERS *, void *) {
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+long EventWriteCrashInfo (_EXCEPTION_POINTERS * pointers) {
+    EXCEPTION_RECORD * record = pointers->ExceptionRecord;
+    if (record->ExceptionCode == EXCEPTION_BREAKPOINT) {
+        // A breakpoint left in the code is stepped over; one that ends a
+        // function (int3 then ret) or sits in padding (int3 int3) is a real
+        // fault and is reported.
+        CodeRead read = { (const u8 *)record->ExceptionAddress, { 0, 0 } };
+        bool     readable = EdGuardCall(ReadCodeProc, &read, ReadCodeFilter, nullptr);
+        if (!readable || read.bytes[0] != 0xCC || (read.bytes[1] != 0xC3 && read.bytes[1] != 0xCC)) {
+            pointers->ContextRecord->Rip += 1;
+            return EXCEPTION_CONTINUE_EXECUTION;
+        }
+    }
+
+    char text[EVT_CRASH_TEXT_CHARS];
+    if (EventGetCrashText(text, arrsize(text)))
+        EdPrintText("Game Context", text);
+    EdReportException(pointers);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
