@@ -149,6 +149,39 @@ enum {
 };
 #define IO_FILE_DONT_TRUNCATE ((u64)-1)
 
+// Opens: flags. Write access and read-only together are a fault.
+enum {
+    IO_FILE_OPEN_WRITE      = 1,    // fail unless write access is had; creates the file unless IO_FILE_OPEN_EXISTING
+    IO_FILE_OPEN_UNBUFFERED = 2,    // no system cache: offsets, sizes and buffers in whole sectors
+    IO_FILE_OPEN_EXISTING   = 4,    // the file must exist already
+    IO_FILE_OPEN_READONLY   = 8,    // shared read-only access only (the error out says 5)
+};
+
+// Notify codes and the records they come with. The records live in the
+// operation and are valid only during the call.
+enum {
+    IO_FILE_NOTIFY_FLUSH   = 0,     // ExeIoFileFlushNotify
+    IO_FILE_NOTIFY_READ    = 1,     // ExeIoFileRwNotify
+    IO_FILE_NOTIFY_BARRIER = 2,     // ExeIoFileBarrierNotify
+    IO_FILE_NOTIFY_WRITE   = 3,     // ExeIoFileRwNotify
+};
+struct ExeIoFileRwNotify {
+    void *  ownerValue;             // the value given with the read or write
+    u32     ioId;
+    u64     offset;
+    void *  buffer;
+    u32     bytes;                  // as asked; a short read of an unbuffered file is zero-filled to it
+};
+struct ExeIoFileFlushNotify {
+    void *     ownerValue;
+    u32        ioId;
+    unsigned   error;               // executive error code of the flush or the truncation
+};
+struct ExeIoFileBarrierNotify {
+    void *  ownerValue;
+    u32     ioId;
+};
+
 // notify(file, code, notify record, address of the owner value). Runs on a
 // worker and must not block.
 typedef void (*ExeFileNotifyProc)(NtFile * file, unsigned code, void * record, void ** ownerValue);

@@ -1,5 +1,6 @@
 // NtExe: the worker pool on one I/O completion port: start-up, run and quit, shutdown, sleeping, posted callbacks, pages, op dispatch and the worker loop.
 #include "Base/Os/Win32/Nt/Nt.h"
+#include "Base/Os/Win32/Nt/NtFile.h"
 #include "Base/Os/Win32/Exe/ExeThread.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
@@ -280,7 +281,8 @@ void NtApiInit (ExeApi * api) {
     api->postCallback = NtPostCallback;
     api->pageAlloc    = NtPageAlloc;
     api->pageFree     = NtPageFree;
-    // The file slots (fileOpen to fileSetTime) and the socket slots
-    // (sockConnect to sockListenSetBuffers) are filled by the file and socket
-    // layers, which register themselves with NtIoLayerRegister at the same time.
+    // The file and socket layers fill their own slots (fileOpen to
+    // fileSetTime, sockConnect to sockListenSetBuffers) and register
+    // themselves with NtIoLayerRegister at the same time.
+    NtFileApiInit(api);
 }

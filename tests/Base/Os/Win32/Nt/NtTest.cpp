@@ -276,6 +276,9 @@ TEST_F(NtFileLayer, WorkersCompleteOutOfOrderPacketsInIssueOrder) {
 
     NtOpPost(&conn, read, 10);
     ASSERT_EQ(WaitForSingleObject(reached->event, 10000), WAIT_OBJECT_0);
+    // The worker signals before it lets go of the connection: wait for that.
+    for (int i = 0; i < 10000 && conn.refCount != 1; ++i)
+        Sleep(1);
     EXPECT_TRUE(IsSignalled(written));
     EXPECT_EQ(ListCount(&conn), 0u);
     EXPECT_EQ(conn.lastCompletedIoId, 3u);
