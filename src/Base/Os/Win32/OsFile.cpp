@@ -16,7 +16,7 @@ struct OsFile {
 // Single system calls move at most this much, well inside a DWORD.
 static const DWORD IO_STEP = 0x10000000;
 
-static unsigned ErrorFromSystem (DWORD error) {
+unsigned OsFileErrorFromSystem (u32 error) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
             return FILE_ERROR_NOT_FOUND;
@@ -40,7 +40,7 @@ static unsigned ErrorFromSystem (DWORD error) {
 static HANDLE OpenHandle (const wchar_t * path, DWORD access, DWORD share, DWORD disposition, unsigned * error) {
     HANDLE handle = OsCreateFile(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        *error = ErrorFromSystem(GetLastError());
+        *error = OsFileErrorFromSystem(GetLastError());
     return handle;
 }
 
@@ -71,7 +71,7 @@ OsFile * OsFileOpen (const wchar_t * path, unsigned flags, unsigned * error, uns
     LARGE_INTEGER size;
     FILETIME      written;
     if (!GetFileSizeEx(handle, &size) || size.QuadPart < 0 || !GetFileTime(handle, nullptr, nullptr, &written)) {
-        *error = ErrorFromSystem(GetLastError());
+        *error = OsFileErrorFromSystem(GetLastError());
         CloseHandle(handle);
         return nullptr;
     }

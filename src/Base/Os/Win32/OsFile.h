@@ -16,6 +16,9 @@ struct OsFile;
 OsFile * OsFileOpen (const wchar_t * path, unsigned flags, unsigned * error, unsigned * fallbackError);
 void     OsFileClose (OsFile * file);
 
+// The file layer's error code (FILE_ERROR_*) for a system error of an open.
+unsigned OsFileErrorFromSystem (u32 error);
+
 // Length and last-write time (Windows file time) as they were at the open.
 u64 OsFileGetLength (const OsFile * file);
 u64 OsFileGetWriteTime (const OsFile * file);

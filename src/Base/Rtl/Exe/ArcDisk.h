@@ -1,0 +1,72 @@
+// ArcDisk: the disk procedures the archive engine is handed (read, write, flush, marker), and a synchronous set over a plain disk file.
+#pragma once
+
+#include "Base/Rtl/Types.h"
+
+// How an issued request went.
+enum EArcIo {
+    ARC_IO_FAILED  = 0,     // refused or failed; nothing will be reported later
+    ARC_IO_DONE    = 1,     // completed before the procedure returned
+    ARC_IO_PENDING = 2,     // completes later: the owner calls ExeArchiveOnIoComplete
+};
+
+// Completion codes of ExeArchiveOnIoComplete (the executive's notify codes).
+enum {
+    ARC_COMPLETE_FLUSH  = 0,
+    ARC_COMPLETE_READ   = 1,
+    ARC_COMPLETE_MARKER = 2,
+    ARC_COMPLETE_WRITE  = 3,
+};
+
+// The engine does no I/O of its own. Every procedure gets `user` first.
+// Bytes handed to `write` belong to the caller only until the procedure
+// returns, except a stream's data (ExeArchiveWriteStream), which its owner
+// keeps alive until the write completes: a pending writer copies everything
+// else (the engine rewrites its directory, MFT and header copies in place).
+// A read-only archive has no writing procedures (all four null).
+struct ArcDisk {
+    void * user;
+
+    // Reads a stream's piece into the buffer of the stream being read; its
+    // completion goes to the stream's owner, never to the engine.
+    EArcIo (*readActive)(void * user, u64 offset, void * buffer, u32 bytes);
+    // Reads and waits; false when the bytes could not all be read.
+    bool   (*readWait)(void * user, u64 offset, void * buffer, u32 bytes);
+
+    // Issues a write; a pending write that fails later is reported as
+    // ARC_COMPLETE_WRITE with a nonzero error.
+    EArcIo (*write)(void * user, u64 offset, const void * data, u32 bytes);
+    // Writes and waits.
+    bool   (*writeWait)(void * user, u64 offset, const void * data, u32 bytes);
+    // Everything written before is on the medium once this completes
+    // (ARC_COMPLETE_FLUSH, nonzero error when the flush failed).
+    EArcIo (*flush)(void * user);
+    // Completes (ARC_COMPLETE_MARKER) after every request issued before it.
+    EArcIo (*marker)(void * user);
+};
+
+//============================================================================
+// Synchronous disk procedures over a disk file: every request completes
+// before its procedure returns. The file is opened buffered, so the
+// header's 16-byte rewrite at offset 16 and every other unaligned transfer
+// are valid as they stand; a flush asks the system to write its buffers
+// through to the medium.
+//============================================================================
+struct OsDisk;
+struct ExeArchive;
+
+struct ArcDiskFile {
+    OsDisk *     file;
+    ArcDisk      disk;
+    ExeArchive * archive;
+    bool         writable;
+};
+
+typedef void (*ArcProgressProc)(u64 numerator, u64 denominator);
+
+// Opens the disk file (created when absent and writable) and the archive in
+// it. Null when the file cannot be opened, or is no archive and may not be
+// made one; *error (optional) then receives a FILE_ERROR_* code.
+ArcDiskFile * ArcDiskFileOpen (const wchar_t * path, bool writable, ArcProgressProc progress, unsigned * error);
+// Closes the archive; a writable file is cut to the archive's logical end.
+void          ArcDiskFileClose (ArcDiskFile * file);
