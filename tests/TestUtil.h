@@ -50,6 +50,16 @@ inline void TestRemoveTree (const std::wstring & path) {
     RemoveDirectoryW(path.c_str());
 }
 
+// A fresh, empty scratch folder of that name under the working folder.
+inline std::wstring TestScratchFolder (const wchar_t * name) {
+    wchar_t current[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, current);
+    std::wstring root = std::wstring(current) + L"\\" + name;
+    TestRemoveTree(root);
+    CreateDirectoryW(root.c_str(), nullptr);
+    return root;
+}
+
 // The whole content of a file, empty when it cannot be read.
 inline std::string TestReadFile (const std::wstring & path) {
     std::string bytes;

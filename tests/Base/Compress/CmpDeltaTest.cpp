@@ -12,15 +12,6 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-Bytes Compress (const Bytes & source, const Bytes * old) {
-    Bytes    buffer(source.size());
-    unsigned outputBytes = 0;
-    CmpCompress(buffer.data(), &outputBytes, source.data(), (unsigned)source.size(),
-                old ? old->data() : nullptr, old ? (unsigned)old->size() : 0, 0);
-    buffer.resize(outputBytes);
-    return buffer;
-}
-
 // The decoder's result; the output is left as decoded.
 int Decompress (const Bytes & compressed, Bytes * output, const Bytes * old) {
     return CmpDecompress(output->data(), (unsigned)output->size(), compressed.data(), (unsigned)compressed.size(),
@@ -28,7 +19,7 @@ int Decompress (const Bytes & compressed, Bytes * output, const Bytes * old) {
 }
 
 void ExpectRoundTrip (const Bytes & source, const Bytes & old) {
-    Bytes compressed = Compress(source, &old);
+    Bytes compressed = TestCompress(source, &old);
     Bytes output(source.size());
     EXPECT_EQ(Decompress(compressed, &output, &old), 1);
     EXPECT_TRUE(output == source);
@@ -64,7 +55,7 @@ Bytes Edit (const Bytes & old, unsigned edits, unsigned seed) {
 TEST(CmpDelta, IdenticalDataIsOldMatchesAtOffsetZero) {
     Bytes old  = TestRandom(10000);
     Bytes data = old;
-    Bytes compressed = Compress(data, &old);
+    Bytes compressed = TestCompress(data, &old);
     TestParse parse  = TestParseStream(compressed, data.size());
     ASSERT_TRUE(parse.ok);
     EXPECT_EQ(parse.method, 1u);
@@ -87,7 +78,7 @@ TEST(CmpDelta, InsertedBytesGiveOneNegativeOffsetThenZeroAgain) {
     data.insert(data.end(), inserted.begin(), inserted.end());
     data.insert(data.end(), old.begin() + 100, old.end());
 
-    TestParse parse = TestParseStream(Compress(data, &old), data.size());
+    TestParse parse = TestParseStream(TestCompress(data, &old), data.size());
     ASSERT_TRUE(parse.ok);
     ASSERT_GT(parse.tokens.size(), 13u);
     const std::vector<TestToken> & t = parse.tokens;
@@ -121,14 +112,14 @@ TEST(CmpDelta, OldDataWithinAFactorOfTwoChoosesTheDeltaMethod) {
         SCOPED_TRACE(testing::Message() << c.newBytes << " against " << c.oldBytes);
         Bytes data(text.begin(), text.begin() + c.newBytes);
         Bytes old(text.rbegin(), text.rbegin() + c.oldBytes);
-        Bytes compressed = Compress(data, &old);
+        Bytes compressed = TestCompress(data, &old);
         ASSERT_LT(compressed.size(), data.size());
         EXPECT_EQ(TestParseStream(compressed, data.size()).method, c.method);
         ExpectRoundTrip(data, old);
     }
     // No old data: the dictionary method.
     Bytes data(text.begin(), text.begin() + 3000);
-    EXPECT_EQ(TestParseStream(Compress(data, nullptr), data.size()).method, 0u);
+    EXPECT_EQ(TestParseStream(TestCompress(data, nullptr), data.size()).method, 0u);
 }
 
 TEST(CmpDelta, EditedDataIsFarSmallerThanAlone) {
@@ -144,8 +135,8 @@ TEST(CmpDelta, EditedDataIsFarSmallerThanAlone) {
     for (const Case & c : cases) {
         SCOPED_TRACE(c.name);
         Bytes data  = Edit(c.old, 30, 5);
-        Bytes delta = Compress(data, &c.old);
-        Bytes alone = Compress(data, nullptr);
+        Bytes delta = TestCompress(data, &c.old);
+        Bytes alone = TestCompress(data, nullptr);
         EXPECT_EQ(TestParseStream(delta, data.size()).method, 1u);
         EXPECT_LT(delta.size() * 10, alone.size()) << delta.size() << " bytes against " << alone.size();
         ExpectRoundTrip(data, c.old);
@@ -155,7 +146,7 @@ TEST(CmpDelta, EditedDataIsFarSmallerThanAlone) {
 TEST(CmpDelta, WrongOldDataGivesWrongBytesWithoutAnError) {
     Bytes old  = TestText(50000, 41);
     Bytes data = Edit(old, 10, 6);
-    Bytes compressed = Compress(data, &old);
+    Bytes compressed = TestCompress(data, &old);
     Bytes otherOld   = old;
     for (size_t i = 0; i < otherOld.size(); i += 97)
         otherOld[i] ^= 0x20;

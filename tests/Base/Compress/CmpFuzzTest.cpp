@@ -51,15 +51,6 @@ struct Seed {
     bool  delta;
 };
 
-Bytes Compress (const Bytes & source, const Bytes * old) {
-    Bytes    buffer(source.size());
-    unsigned outputBytes = 0;
-    CmpCompress(buffer.data(), &outputBytes, source.data(), (unsigned)source.size(),
-                old ? old->data() : nullptr, old ? (unsigned)old->size() : 0, 0);
-    buffer.resize(outputBytes);
-    return buffer;
-}
-
 Bytes Mutate (const Bytes & stream, std::mt19937 & rng) {
     Bytes m = stream;
     switch (rng() % 6) {
@@ -106,7 +97,7 @@ TEST(CmpFuzz, CorruptStreamsNeverReachOutsideTheBuffers) {
     seeds.push_back({ Bytes(6000, 0), {}, false });
     seeds.push_back({ edited, {}, true });
     for (Seed & s : seeds) {
-        s.stream = Compress(s.data, s.delta ? &old : nullptr);
+        s.stream = TestCompress(s.data, s.delta ? &old : nullptr);
         ASSERT_LT(s.stream.size(), s.data.size());
     }
 
@@ -161,7 +152,7 @@ TEST(CmpFuzz, CorruptStreamsNeverReachOutsideTheBuffers) {
 TEST(CmpFuzz, UnchangedSeedsStillDecode) {
     // The guard of the fuzz run: the same buffers with the unmutated streams decode exactly.
     Bytes data   = TestText(30000, 61);
-    Bytes stream = Compress(data, nullptr);
+    Bytes stream = TestCompress(data, nullptr);
     GuardedBuffer input(stream.size()), output(data.size());
     uint8_t * in  = input.Place(stream.size(), 0);
     memcpy(in, stream.data(), stream.size());

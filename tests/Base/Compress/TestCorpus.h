@@ -1,4 +1,4 @@
-// TestCorpus: the data the compressor tests run on: text, the test program's own machine code, image-like pixels and random bytes.
+// TestCorpus: the data the compressor tests run on (text, the test program's own machine code, image-like pixels, random bytes) and a plain compression call.
 #pragma once
 
 #include <stdint.h>
@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "Base/Compress/Cmp.h"
 
 // English-like text: words of a fixed vocabulary with skewed frequencies,
 // sentences, punctuation and line breaks.
@@ -99,4 +101,14 @@ inline std::vector<uint8_t> TestRandom (size_t bytes, unsigned seed = 4) {
     for (auto & b : data)
         b = (uint8_t)rng();
     return data;
+}
+
+// Compresses into a buffer of the source's size; the result is what was written.
+inline std::vector<uint8_t> TestCompress (const std::vector<uint8_t> & source, const std::vector<uint8_t> * old) {
+    std::vector<uint8_t> buffer(source.size());
+    unsigned             outputBytes = 0;
+    CmpCompress(buffer.data(), &outputBytes, source.data(), (unsigned)source.size(),
+                old ? old->data() : nullptr, old ? (unsigned)old->size() : 0, 0);
+    buffer.resize(outputBytes);
+    return buffer;
 }

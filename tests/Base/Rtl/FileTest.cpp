@@ -12,11 +12,7 @@ typedef std::string Bytes;
 class FileTest : public ::testing::Test {
 protected:
     void SetUp () override {
-        wchar_t current[MAX_PATH];
-        GetCurrentDirectoryW(MAX_PATH, current);
-        m_root = std::wstring(current) + L"\\FileTestScratch";
-        TestRemoveTree(m_root);
-        CreateDirectoryW(m_root.c_str(), nullptr);
+        m_root = TestScratchFolder(L"FileTestScratch");
     }
     void TearDown () override { TestRemoveTree(m_root); }
 

@@ -14,11 +14,7 @@ namespace {
 class ProfileTest : public ::testing::Test {
 protected:
     void SetUp () override {
-        wchar_t current[MAX_PATH];
-        GetCurrentDirectoryW(MAX_PATH, current);
-        m_root = std::wstring(current) + L"\\ProfileTestScratch";
-        TestRemoveTree(m_root);
-        CreateDirectoryW(m_root.c_str(), nullptr);
+        m_root = TestScratchFolder(L"ProfileTestScratch");
         m_profile = ProfileCreate();
     }
     void TearDown () override {
