@@ -9,7 +9,6 @@
 #include <atomic>
 
 static const unsigned LOG_SINKS = 4;
-static const unsigned LOG_CHARS = 1024;
 
 static std::atomic<LogSinkProc> s_sinks[LOG_SINKS];
 
@@ -60,16 +59,20 @@ static void Deliver (int severity, const wchar_t * text) {
     }
 }
 
+void LogFormatA (wchar_t * wide, const char * format, va_list args) {
+    char narrow[LOG_CHARS];
+    StrPrintfVA(narrow, arrsize(narrow), format, args);
+    OsStrToWide(wide, narrow, LOG_CHARS);
+}
+
 void LogPrint (int severity, const char * format, ...) {
     ASSERT(format);
     ASSERT(severity >= 0 && severity < LOG_NUM_LOGTYPES);
-    char narrow[LOG_CHARS];
+    wchar_t wide[LOG_CHARS];
     va_list args;
     va_start(args, format);
-    StrPrintfVA(narrow, arrsize(narrow), format, args);
+    LogFormatA(wide, format, args);
     va_end(args);
-    wchar_t wide[LOG_CHARS];
-    OsStrToWide(wide, narrow, arrsize(wide));
     Deliver(severity, wide);
 }
 

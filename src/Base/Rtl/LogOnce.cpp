@@ -6,12 +6,10 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/Time.h"
-#include "Base/Os/Win32/OsStr.h"
 
 #include <new>
 #include <stddef.h>
 
-#define LOG_ONCE_CHARS    1024
 #define LOG_ONCE_QUIET_MS 10000
 
 // Kept in arrival order, so the entries old enough to forget are always at
@@ -74,20 +72,18 @@ static void OnceLog (const char * file, int line, const wchar_t * text) {
 void LogPrintOnce (int severity, const char * file, int line, const char * format, ...) {
     ASSERT(format);
     ASSERT(severity >= 0 && severity < LOG_NUM_LOGTYPES);
-    char narrow[LOG_ONCE_CHARS];
+    wchar_t wide[LOG_CHARS];
     va_list args;
     va_start(args, format);
-    StrPrintfVA(narrow, arrsize(narrow), format, args);
+    LogFormatA(wide, format, args);
     va_end(args);
-    wchar_t wide[LOG_ONCE_CHARS];
-    OsStrToWide(wide, narrow, arrsize(wide));
     OnceLog(file, line, wide);
 }
 
 void LogPrintOnceW (int severity, const char * file, int line, const wchar_t * format, ...) {
     ASSERT(format);
     ASSERT(severity >= 0 && severity < LOG_NUM_LOGTYPES);
-    wchar_t wide[LOG_ONCE_CHARS];
+    wchar_t wide[LOG_CHARS];
     va_list args;
     va_start(args, format);
     StrPrintfV(wide, arrsize(wide), format, args);

@@ -1,5 +1,6 @@
 // OsAnsi: wide system calls with narrow fall-backs through the ANSI code page; free disk space; error texts.
 #include "Base/Os/Win32/OsAnsi.h"
+#include "Base/Os/Win32/OsPath.h"
 #include "Base/Os/Win32/OsStr.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
@@ -289,7 +290,7 @@ unsigned OsDiskSpacePath (wchar_t (&dest)[MAX_PATH], const wchar_t * path) {
     ASSERT(path);
     StrCopy(dest, path, arrsize(dest));
     unsigned length = StrLen(dest);
-    bool     folder = length && (dest[length - 1] == L'\\' || dest[length - 1] == L'/');
+    bool     folder = length && OsPathIsSeparator(dest[length - 1]);
     if (!folder && length + 1 < arrsize(dest)) {
         dest[length++] = L'\\';
         dest[length]   = 0;

@@ -19,10 +19,6 @@ enum {
 static std::atomic<int> s_state;
 static wchar_t          s_folder[MAX_PATH];
 
-static bool IsSeparator (wchar_t ch) {
-    return ch == L'\\' || ch == L'/';
-}
-
 // True when this caller won the right to write the folder.
 static bool BeginSet () {
     int expected = DATA_DIR_UNSET;
@@ -39,7 +35,7 @@ void OsSetDataDirectory (const wchar_t * path) {
         return;
     StrCopy(s_folder, path, arrsize(s_folder) - 1);
     unsigned length = StrLen(s_folder);
-    if (length && !IsSeparator(s_folder[length - 1])) {
+    if (length && !OsPathIsSeparator(s_folder[length - 1])) {
         s_folder[length]     = L'\\';
         s_folder[length + 1] = 0;
     }

@@ -7,10 +7,6 @@
 
 #include <string.h>
 
-static inline bool IsSep (wchar_t ch) {
-    return ch == L'\\' || ch == L'/';
-}
-
 namespace {
 
 // Bounded writer into a caller's buffer; whatever does not fit is dropped
@@ -31,9 +27,9 @@ public:
     // Writes '\' for either separator.
     void AppendPath (const wchar_t * text) {
         for (; *text; ++text)
-            Put(IsSep(*text) ? L'\\' : *text);
+            Put(OsPathIsSeparator(*text) ? L'\\' : *text);
     }
-    bool EndsWithSep () const { return m_pos && IsSep(m_dest[m_pos - 1]); }
+    bool EndsWithSep () const { return m_pos && OsPathIsSeparator(m_dest[m_pos - 1]); }
 
 private:
     wchar_t * m_dest;
@@ -49,19 +45,19 @@ private:
 unsigned OsPathDriveLength (const wchar_t * path) {
     if (path[0] && path[1] == L':')
         return 2;
-    if (!IsSep(path[0]) || !IsSep(path[1]))
+    if (!OsPathIsSeparator(path[0]) || !OsPathIsSeparator(path[1]))
         return 0;
     // \\server\share, up to the separator that follows the share name. A
     // missing server or share adds no separator to the drive, which never
     // ends with one.
     const wchar_t * pos = path + 2;
-    while (*pos && !IsSep(*pos))
+    while (*pos && !OsPathIsSeparator(*pos))
         ++pos;
     if (pos == path + 2)
         return 0;
-    if (*pos && pos[1] && !IsSep(pos[1])) {
+    if (*pos && pos[1] && !OsPathIsSeparator(pos[1])) {
         ++pos;
-        while (*pos && !IsSep(*pos))
+        while (*pos && !OsPathIsSeparator(*pos))
             ++pos;
     }
     return (unsigned)(pos - path);
@@ -70,7 +66,7 @@ unsigned OsPathDriveLength (const wchar_t * path) {
 unsigned OsPathFolderLength (const wchar_t * path) {
     unsigned length = OsPathDriveLength(path);
     for (unsigned pos = length; path[pos]; ++pos) {
-        if (IsSep(path[pos]))
+        if (OsPathIsSeparator(path[pos]))
             length = pos + 1;
     }
     return length;
@@ -80,7 +76,7 @@ const wchar_t * OsPathGetFileName (const wchar_t * path) {
     ASSERT(path);
     const wchar_t * name = path + OsPathDriveLength(path);
     for (const wchar_t * pos = name; *pos; ++pos) {
-        if (IsSep(*pos) || *pos == L':')
+        if (OsPathIsSeparator(*pos) || *pos == L':')
             name = pos + 1;
     }
     return name;
@@ -141,18 +137,18 @@ void OsPathMake (wchar_t * dest, unsigned destChars, const wchar_t * drive, cons
 
     CPathWriter out(dest, destChars);
     if (drive && *drive) {
-        ASSERT(!IsSep(drive[StrLen(drive) - 1]));
+        ASSERT(!OsPathIsSeparator(drive[StrLen(drive) - 1]));
         out.AppendPath(drive);
     }
     if (dir && *dir) {
         out.AppendPath(dir);
-        if (!IsSep(dir[StrLen(dir) - 1]))
+        if (!OsPathIsSeparator(dir[StrLen(dir) - 1]))
             out.Put(L'\\');
     }
     if (name && *name) {
         // The folder brought its separator; a second one would make "\\".
         if (out.EndsWithSep()) {
-            while (IsSep(*name))
+            while (OsPathIsSeparator(*name))
                 ++name;
         }
         out.AppendPath(name);
@@ -213,7 +209,7 @@ bool PathIsRelative (const wchar_t * path) {
     ASSERT(path);
     if (!path[0])
         return true;
-    if (IsSep(path[0]))
+    if (OsPathIsSeparator(path[0]))
         return false;
     return path[1] != L':';
 }
@@ -221,7 +217,7 @@ bool PathIsRelative (const wchar_t * path) {
 // A component runs up to and including its separator.
 static unsigned ComponentLength (const wchar_t * text) {
     unsigned length = 0;
-    while (text[length] && !IsSep(text[length]))
+    while (text[length] && !OsPathIsSeparator(text[length]))
         ++length;
     return text[length] ? length + 1 : length;
 }
@@ -264,7 +260,7 @@ void OsPathMakeRelative (wchar_t * dest, const wchar_t * from, bool fromIsFolder
         while (*rest) {
             unsigned length = ComponentLength(rest);
             // A component that is only a separator climbs no folder.
-            if (!IsSep(rest[0])) {
+            if (!OsPathIsSeparator(rest[0])) {
                 if (!first)
                     out.Put(L'\\');
                 out.Append(L"..");

@@ -56,6 +56,11 @@ const wchar_t * OsPathGetExtension (const wchar_t * path);
 wchar_t *       OsPathGetExtension (wchar_t * path);
 
 // Characters of the drive part ("C:" 2, "\\server\share" 14, none 0).
+// Both '\\' and '/' separate the parts of a path.
+inline bool OsPathIsSeparator (wchar_t ch) {
+    return ch == L'\\' || ch == L'/';
+}
+
 unsigned OsPathDriveLength (const wchar_t * path);
 // Characters of the drive and folder parts: up to and including the last
 // separator after the drive, or the drive alone.

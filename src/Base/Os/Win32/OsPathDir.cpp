@@ -7,10 +7,6 @@
 
 #include <string.h>
 
-static inline bool IsSep (wchar_t ch) {
-    return ch == L'\\' || ch == L'/';
-}
-
 // The absolute form of a folder path (or of a file's folder) without
 // trailing separators, except the one of a root. Returns its length, or 0
 // (with the system's error as the last error) when it cannot be made.
@@ -22,7 +18,7 @@ static unsigned AbsoluteFolder (wchar_t (&dest)[MAX_PATH], const wchar_t * path,
     }
     unsigned length = filePath ? OsPathFolderLength(dest) : StrLen(dest);
     unsigned drive  = OsPathDriveLength(dest);
-    while (length > drive + 1 && IsSep(dest[length - 1]))
+    while (length > drive + 1 && OsPathIsSeparator(dest[length - 1]))
         --length;
     dest[length] = 0;
     return length;
@@ -42,12 +38,12 @@ unsigned PathCreateDirectory (const wchar_t * path, unsigned flags) {
         // Skip the drive or the server: it is never ours to create. Only the
         // last creation counts, so the parents' results are not kept.
         unsigned pos = 0;
-        while (IsSep(full[pos]))
+        while (OsPathIsSeparator(full[pos]))
             ++pos;
-        while (full[pos] && !IsSep(full[pos]))
+        while (full[pos] && !OsPathIsSeparator(full[pos]))
             ++pos;
         for (++pos; pos < length; ++pos) {
-            if (!IsSep(full[pos]))
+            if (!OsPathIsSeparator(full[pos]))
                 continue;
             wchar_t sep = full[pos];
             full[pos]   = 0;
@@ -97,9 +93,9 @@ bool PathRemoveDirectory (const wchar_t * path, unsigned flags) {
         if (!(flags & PATH_REMOVE_PARENTS))
             break;
         unsigned cut = length;
-        while (cut > drive && !IsSep(full[cut - 1]))
+        while (cut > drive && !OsPathIsSeparator(full[cut - 1]))
             --cut;
-        while (cut > drive && IsSep(full[cut - 1]))
+        while (cut > drive && OsPathIsSeparator(full[cut - 1]))
             --cut;
         // Stop at the drive or the share: its root is no folder to remove.
         if (cut <= drive || cut >= length)
