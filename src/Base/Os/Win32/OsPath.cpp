@@ -137,7 +137,7 @@ void OsPathMake (wchar_t * dest, unsigned destChars, const wchar_t * drive, cons
 
     CPathWriter out(dest, destChars);
     if (drive && *drive) {
-        ASSERT(!OsPathIsSeparator(drive[StrLen(drive) - 1]));
+        ASSERT_TEXT(!OsPathIsSeparator(drive[StrLen(drive) - 1]), "!IsSep(drive[StrLen(drive) - 1])");
         out.AppendPath(drive);
     }
     if (dir && *dir) {
