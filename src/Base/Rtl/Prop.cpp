@@ -58,6 +58,10 @@ PropContext * PropContextGet () {
     return s_current;
 }
 
+bool PropIsDefault () {
+    return !s_current;
+}
+
 void PropContextSet (PropContext * context) {
     s_current = context;
 }

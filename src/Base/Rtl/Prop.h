@@ -50,3 +50,6 @@ void          PropContextSet (PropContext * context);
 void *        PropGet (unsigned slot);
 void          PropSet (unsigned slot, void * value);
 bool          PropIsInteractive ();
+// True while no property context is current on the thread (start-up,
+// shutdown, threads outside every event context).
+bool          PropIsDefault ();

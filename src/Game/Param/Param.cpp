@@ -1,6 +1,7 @@
 // Param: the program's command-line options, parsed once at start and read by id from then on.
 #include "Game/Param/Param.h"
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Mem.h"
 #include "Base/Rtl/CmdParser.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Str.h"
@@ -129,6 +130,11 @@ bool ParamSetFlag (ParamId flag, u32 value) {
     ASSERT_FLAG(flag);
     s_flags[flag - PARAM_FLAG_FIRST] = value;
     return true;
+}
+
+void ParamWipeString (ParamId string) {
+    ASSERT_STRING(string);
+    MemZeroSecure(s_strings[string - PARAM_STRING_FIRST], sizeof(s_strings[0]));
 }
 
 bool ParamSetString (ParamId string, const wchar_t * text) {

@@ -73,3 +73,6 @@ u32             ParamGetValue (ParamId value);
 
 bool ParamSetFlag (ParamId flag, u32 value);
 bool ParamSetString (ParamId string, const wchar_t * text);
+// Overwrites a text that must not stay in memory (the password) once it has
+// been handed on; it reads as empty from then on.
+void ParamWipeString (ParamId string);

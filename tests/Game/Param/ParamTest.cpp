@@ -294,3 +294,16 @@ TEST(ParamInitialize, ReadsTheProcessCommandLine) {
     remove(CHILD_MARKER);
     EXPECT_STREQ(result, "ok");
 }
+
+TEST(ParamWipeString, LeavesNothingOfTheText) {
+    ParamParse(L"-password SecretWord123 -email a@b.c");
+    ASSERT_STREQ(ParamGetString(PARAM_PASSWORD), L"SecretWord123");
+    const wchar_t * slot = ParamGetString(PARAM_PASSWORD);
+    ParamWipeString(PARAM_PASSWORD);
+    EXPECT_STREQ(ParamGetString(PARAM_PASSWORD), L"");
+    for (unsigned i = 0; i < PARAM_STRING_CHARS; ++i)
+        ASSERT_EQ(slot[i], 0) << i;
+    // Other texts keep theirs.
+    EXPECT_STREQ(ParamGetString(PARAM_EMAIL), L"a@b.c");
+    ParamParse(L"");
+}

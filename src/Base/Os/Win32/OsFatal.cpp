@@ -29,14 +29,18 @@ OsMessageBoxProc OsSetMessageBoxProc (OsMessageBoxProc proc) {
     return old;
 }
 
+int OsMessageBox (OsWindowHandle owner, const char * text, const char * caption, unsigned flags) {
+    OsMessageBoxProc box = s_messageBox ? s_messageBox : SystemMessageBox;
+    return box(owner, text, caption, flags);
+}
+
 void OsFatalHardwareMalfunction () {
     char text[512];
     StrPrintfA(text, arrsize(text),
                "%s detected a possible hardware malfunction. This may be due to a faulty or overheating processor "
                "or memory chip. The application will now terminate.",
                s_caption);
-    OsMessageBoxProc box = s_messageBox ? s_messageBox : SystemMessageBox;
-    box(OsGetAppWindow(), text, s_caption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    OsMessageBox(OsGetAppWindow(), text, s_caption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
 
     // Nothing more runs in this process: no leak report of blocks that
     // were in use, no exit routines on a machine that may compute wrongly.

@@ -14,3 +14,15 @@ struct OsMemoryStatus {
 };
 
 void OsGetMemoryStatus (OsMemoryStatus * status);
+
+//============================================================================
+// Timer resolution of the process
+//============================================================================
+// The period asked for from the multimedia timer's limits: the minimum,
+// raised to 1 when it is 0, lowered to the maximum when above it.
+unsigned OsTimerChoosePeriod (unsigned minPeriod, unsigned maxPeriod);
+// Raises the timer resolution for the life of the run; the period set, or 0
+// when the capabilities or the request were refused (nothing changed then).
+unsigned OsTimerBeginPeriod ();
+// Undoes OsTimerBeginPeriod; 0 does nothing.
+void     OsTimerEndPeriod (unsigned period);

@@ -109,6 +109,10 @@ const char * OsGetAppCaption ();
 typedef int (* OsMessageBoxProc)(OsWindowHandle owner, const char * text, const char * caption, unsigned flags);
 // Null restores the system's box. Returns the one replaced.
 OsMessageBoxProc OsSetMessageBoxProc (OsMessageBoxProc proc);
+// Shows a message box through the box above; its result.
+int OsMessageBox (OsWindowHandle owner, const char * text, const char * caption, unsigned flags);
+// The flags of a plain error box (OK button, error icon, task-modal).
+#define OS_MESSAGE_BOX_ERROR 0x2010
 
 //============================================================================
 // Stress test

@@ -1,0 +1,10 @@
+// FcApi: the file client's public calls.
+#include "Net/FileCli/FileCli.h"
+
+#define FC_DEFAULT_PORT 6112
+
+static unsigned s_port = FC_DEFAULT_PORT;
+
+unsigned FcGetClientPort () {
+    return s_port;
+}
