@@ -1,7 +1,8 @@
-// ArchiveBench: the data archive on a disk file: storing small files with a commit per file and batched, reading them back against plain files, and opening a large archive.
+// ArchiveBench: the data archive on a disk file: storing small files with a commit per file and batched, reading them back against plain files (directly and through HFile), and opening a large archive.
 #include "Bench.h"
 
 #include "Base/Rtl/Exe/ExeArchive.h"
+#include "Base/Rtl/File.h"
 
 #include <stdio.h>
 #include <string>
@@ -127,6 +128,42 @@ double ReadPlain (const std::vector<unsigned> & sizes) {
     return Now() - t0;
 }
 
+// Through HFile: every file opened (its read starts at once), read, closed;
+// with `ahead`, that many files are opened before the first is read, so
+// their reads overlap.
+double ReadHandles (HArchive archive, const std::vector<unsigned> & sizes, unsigned ahead) {
+    double             t0 = Now();
+    std::vector<HFile> open(sizes.size(), nullptr);
+    u64                sum = 0;
+    auto               openFile = [&](unsigned i) {
+        open[i] = archive ? FileOpenArchive(archive, i + 1, 0, FILE_OPEN_READ, nullptr)
+                          : FileOpen(PlainPath(i).c_str(), FILE_OPEN_READ | FILE_OPEN_SHARE_READ, nullptr);
+        if (!open[i]) {
+            printf("HFile open failed\n");
+            exit(1);
+        }
+    };
+    for (unsigned i = 0; i < ahead && i < sizes.size(); ++i)
+        openFile(i);
+    for (unsigned i = 0; i < sizes.size(); ++i) {
+        if (i + ahead < sizes.size())
+            openFile(i + ahead);
+        if (!open[i])
+            openFile(i);
+        unsigned     got  = 0;
+        const u8 *   data = (const u8 *)FileRead(open[i], &got);
+        if (got != sizes[i]) {
+            printf("HFile read failed\n");
+            exit(1);
+        }
+        sum += data[got - 1];
+        FileReadRelease(open[i], data);
+        HandleClose(open[i]);
+    }
+    BenchKeep(sum);
+    return Now() - t0;
+}
+
 void RemovePlain (unsigned count) {
     for (unsigned i = 0; i < count; ++i)
         DeleteFileW(PlainPath(i).c_str());
@@ -162,6 +199,29 @@ int main () {
     Line("read back from the archive (with its open)", FILES, bytes, archiveSeconds);
     Line("read back as plain files", FILES, bytes, plainSeconds);
     printf("%-44s ratio archive/plain time %.2f\n", "", archiveSeconds / plainSeconds);
+
+    // The same through HFile: archive streams by id against plain files by path.
+    HArchive archive = FileArchiveOpen(arc.c_str(), FILE_OPEN_READ, nullptr, nullptr);
+    if (!archive) {
+        printf("HFile archive open failed\n");
+        return 1;
+    }
+    for (unsigned ahead : { 0u, 64u }) {
+        ReadHandles(archive, sizes, ahead);
+        ReadHandles(nullptr, sizes, ahead);
+        double hArchive = 1e30, hPlain = 1e30;
+        for (int run = 0; run < 3; ++run) {
+            hArchive = std::min(hArchive, ReadHandles(archive, sizes, ahead));
+            hPlain   = std::min(hPlain, ReadHandles(nullptr, sizes, ahead));
+        }
+        char what[64];
+        snprintf(what, sizeof(what), "HFile read, archive streams (%u ahead)", ahead);
+        Line(what, FILES, bytes, hArchive);
+        snprintf(what, sizeof(what), "HFile read, plain files (%u ahead)", ahead);
+        Line(what, FILES, bytes, hPlain);
+        printf("%-44s ratio archive/plain time %.2f\n", "", hArchive / hPlain);
+    }
+    HandleClose(archive);
     RemovePlain(FILES);
 
     // Open time of a large archive: many small files, stored in one commit.

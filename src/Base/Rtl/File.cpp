@@ -1,100 +1,121 @@
-// File: HFile handles over disk files and archive paths: opening, reading and replacing whole files.
+// File: HFile handles over streams of the data archive and over disk files, HArchive handles, default and fall-back archives, archive file paths.
 #include "Base/Rtl/File.h"
-#include "Base/Rtl/Assert.h"
-#include "Base/Rtl/Mem.h"
-#include "Base/Os/Win32/OsFile.h"
-#include "Base/Os/Win32/OsLock.h"
-#include "Base/Os/Win32/OsPath.h"
-#include "Base/Os/Win32/OsStr.h"
 
+#include "Base/Os/Win32/OsPath.h"
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Exe/ExeFile.h"
+#include "Base/Rtl/Prop.h"
+
+#include <atomic>
 #include <new>
 
 //============================================================================
-// Content buffers: a count of the pointers handed out and of the file that
-// holds the buffer, then the bytes and two zero bytes. Readers get pointers
-// into the buffer itself, so a buffer lives on after a write replaced it
-// until its last reader releases it.
+// The object behind an HFile or an HArchive
 //============================================================================
 namespace {
 
-struct FileBuffer {
-    u32    refCount;
-    u32    unused;
-    size_t bytes;
-    // content follows
-};
-static_assert(sizeof(FileBuffer) % 16 == 0, "content stays 16-byte aligned");
-
-const size_t TERMINATOR_BYTES = 2;
-
-u8 * BufferData (FileBuffer * buffer) {
-    return (u8 *)(buffer + 1);
-}
-
-FileBuffer * BufferOf (const void * data) {
-    return (FileBuffer *)data - 1;
-}
-
-FileBuffer * BufferCreate (size_t bytes) {
-    ASSERT(bytes < MAX_ALLOC - sizeof(FileBuffer) - TERMINATOR_BYTES);
-    FileBuffer * buffer = (FileBuffer *)MemAlloc(sizeof(FileBuffer) + bytes + TERMINATOR_BYTES, 0, __FILE__, __LINE__);
-    buffer->refCount    = 1;
-    buffer->unused      = 0;
-    buffer->bytes       = bytes;
-    BufferData(buffer)[bytes]     = 0;
-    BufferData(buffer)[bytes + 1] = 0;
-    return buffer;
-}
-
-void BufferRelease (FileBuffer * buffer) {
-    if (!buffer)
-        return;
-    ASSERT(buffer->refCount);
-    if (!--buffer->refCount)
-        MemFree(buffer);
-}
-
-// The file lock: handles may be duplicated and used from several threads.
-OsCritSect * FileLock () {
-    alignas(OsCritSect) static u8 s_storage[sizeof(OsCritSect)];
-    static OsCritSect * s_lock = [] {
-        OsCritSect * lock = new (s_storage) OsCritSect;
-        OsCritSectInit(lock);
-        return lock;
-    }();
-    return s_lock;
-}
-
-//============================================================================
-// The object behind an HFile. Disk files only for now: archive streams come
-// with the archive.
-//============================================================================
 class CFile : public CRefObj {
 public:
-    CFile () : m_standalone(nullptr), m_fileId(0), m_stream(0), m_flags(0), m_lockCount(0), m_buffer(nullptr) {}
-    ~CFile () override {
-        ASSERT(!m_lockCount);
-        BufferRelease(m_buffer);
-        OsFileClose(m_standalone);
-    }
+    ~CFile () override;
 
-    OsFile *     m_standalone;
-    FileId       m_fileId;      // 0 for a disk file
-    u8           m_stream;
-    unsigned     m_flags;
-    unsigned     m_lockCount;   // pointers from FileRead and FileReadText not yet released
-    FileBuffer * m_buffer;      // the content, when opened for reading
+    ExeFileArchive *      m_archive    = nullptr;   // an archive stream, or an HArchive
+    ExeFileDisk *         m_standalone = nullptr;   // a disk file
+    FileId                m_fileId     = 0;         // 0 for a disk file and an HArchive
+    u8                    m_stream     = 0;
+    unsigned              m_flags      = 0;
+    ExeFileStream *       m_opened     = nullptr;   // the stream, once opened or written
+    std::atomic<unsigned> m_lockCount{0};           // pointers from FileRead and FileReadText not yet released
+    bool                  m_isArchive  = false;     // an HArchive
 };
 
-CFile * GetFile (HFile file) {
-    CFile * obj = (CFile *)HandleGetObject(file, FILE_ACCESS_KEY);
+// The default archive and the fall-backs pushed after it. Changed only at
+// start-up and shutdown, outside any property context, and read without a
+// lock.
+struct Defaults {
+    CFile *         current = nullptr;
+    TArray<CFile *> pushed;
+};
+
+Defaults & GetDefaults () {
+    alignas(Defaults) static u8 s_storage[sizeof(Defaults)];
+    static Defaults *           s_defaults = new (s_storage) Defaults;
+    return *s_defaults;
+}
+
+CFile::~CFile () {
+    ASSERT(!m_lockCount);
+    if (m_isArchive) {
+        Defaults & defaults = GetDefaults();
+        if (defaults.current == this) {
+            ASSERT(PropIsDefault());
+            defaults.current = nullptr;
+        }
+        for (unsigned i = defaults.pushed.Count(); i--;) {
+            if (defaults.pushed[i] == this) {
+                ASSERT(PropIsDefault());
+                defaults.pushed.DeleteOrdered(i);
+            }
+        }
+        ExeFileArchiveRelease(m_archive);
+    }
+    else if (m_archive)
+        ExeFileClose(m_archive, m_fileId, m_stream, &m_opened);
+    else if (m_standalone)
+        ExeFileDiskRelease(m_standalone);
+}
+
+CFile * GetObject (HandleRec * handle) {
+    CFile * obj = (CFile *)HandleGetObject(handle, FILE_ACCESS_KEY);
     ASSERT(obj);
     return obj;
+}
+
+CFile * GetFile (HFile file) {
+    CFile * obj = GetObject(file);
+    ASSERT(!obj->m_isArchive);
+    return obj;
+}
+
+ExeFileArchive * GetArchive (HArchive archive) {
+    CFile * obj = GetObject(archive);
+    ASSERT(obj->m_isArchive);
+    return obj->m_archive;
 }
 
 void SetError (unsigned * error, unsigned code) {
     if (error)
         *error = code;
+}
+
+HFile CreateFileHandle (CFile * obj) {
+    return HandleCreate(obj, "HFile", FILE_ACCESS_KEY, nullptr, nullptr);
+}
+
+// Opens the stream in the archive; null with *code set on failure.
+HFile OpenIn (ExeFileArchive * archive, FileId fileId, unsigned stream, unsigned flags, unsigned * code) {
+    if ((flags & FILE_OPEN_WRITE) && !ExeFileArchiveIsWritable(archive)) {
+        *code = FILE_ERROR_ACCESS;
+        return nullptr;
+    }
+    ExeFileStream * opened = nullptr;
+    if (!ExeFileOpen(archive, fileId, stream, flags, &opened)) {
+        *code = FILE_ERROR_NOT_FOUND;
+        return nullptr;
+    }
+    CFile * obj    = new CFile;
+    obj->m_archive = archive;
+    obj->m_fileId  = fileId;
+    obj->m_stream  = (u8)stream;
+    obj->m_flags   = flags;
+    obj->m_opened  = opened;
+    *code          = FILE_SUCCESS;
+    return CreateFileHandle(obj);
+}
+
+ExeFileArchive * DefaultArchive () {
+    CFile * current = GetDefaults().current;
+    return current ? current->m_archive : nullptr;
 }
 
 } // namespace
@@ -105,170 +126,263 @@ void SetError (unsigned * error, unsigned code) {
 static const unsigned PATH_CHAR_BASE = 256;
 static const unsigned PATH_CHAR_SPAN = 65280;  // characters from 256 to 0xFFFF
 
-void MakeArchiveFilePath (FileId fileId, wchar_t (&path)[3]) {
+bool MakeArchiveFilePath (FileId fileId, wchar_t (&path)[3]) {
     ASSERT(fileId);
-    ASSERT(fileId <= FILE_ID_PATH_MAX);
+    // Two characters hold no more; a larger id would come out as another id's path.
+    if (fileId > FILE_ID_PATH_MAX) {
+        path[0] = 0;
+        return false;
+    }
     path[0] = (wchar_t)((fileId - 1) % PATH_CHAR_SPAN + PATH_CHAR_BASE);
     path[1] = (wchar_t)((fileId - 1) / PATH_CHAR_SPAN + PATH_CHAR_BASE);
     path[2] = 0;
+    return true;
 }
 
-void MakeArchiveFilePathVariant (FileId fileId, unsigned stream, wchar_t (&path)[4]) {
+bool MakeArchiveFilePathVariant (FileId fileId, unsigned stream, wchar_t (&path)[4]) {
     ASSERT(stream < 256);
     wchar_t base[3];
-    MakeArchiveFilePath(fileId, base);
+    if (!MakeArchiveFilePath(fileId, base)) {
+        path[0] = 0;
+        return false;
+    }
     path[0] = base[0];
     path[1] = base[1];
     path[2] = stream ? (wchar_t)(PATH_CHAR_BASE + stream) : 0;
     path[3] = 0;
+    return true;
 }
 
-FileId ExtractArchiveFileId (const wchar_t * path) {
+FileId ExtractArchiveFileId (const wchar_t * path, unsigned * stream) {
     ASSERT(path);
+    if (stream)
+        *stream = 0;
     if (path[0] < PATH_CHAR_BASE || path[1] < PATH_CHAR_BASE)
         return 0;
     if (path[2] && (path[2] < PATH_CHAR_BASE || path[3]))
         return 0;
+    if (stream && path[2])
+        *stream = path[2] & 0xFF;
     return (FileId)path[0] + PATH_CHAR_SPAN * (FileId)path[1] - 0xFF00FF;
 }
 
 //============================================================================
-// Files
+// Opening
 //============================================================================
 HFile FileOpen (const wchar_t * path, unsigned flags, unsigned * error) {
     ASSERT(path);
-    SetError(error, FILE_SUCCESS);
-
-    if (ExtractArchiveFileId(path)) {
-        // No archive is open yet.
-        SetError(error, FILE_ERROR_ARGUMENT);
-        return nullptr;
-    }
+    unsigned stream;
+    if (FileId fileId = ExtractArchiveFileId(path, &stream))
+        return FileOpenArchive(nullptr, fileId, stream, flags, error);
 
     wchar_t fullPath[MAX_PATH];
     if (!PathFromString(fullPath, path, arrsize(fullPath))) {
         SetError(error, FILE_ERROR_PATH);
         return nullptr;
     }
-
-    COsCritSectLock lock(FileLock());
-    unsigned code, fallbackCode;
-    OsFile * disk = OsFileOpen(fullPath, flags, &code, &fallbackCode);
-    if (!disk) {
-        SetError(error, code);
+    unsigned      code;
+    ExeFileDisk * disk = ExeFileDiskOpen(fullPath, flags, &code);
+    SetError(error, code);
+    if (!disk)
         return nullptr;
-    }
-
-    FileBuffer * buffer = nullptr;
-    if (flags & FILE_OPEN_READ) {
-        u64 length = OsFileGetLength(disk);
-        // Whole files live in one buffer whose size is a 32-bit count.
-        if (length >= 0xFFFFFFFFu - sizeof(FileBuffer) - TERMINATOR_BYTES) {
-            OsFileClose(disk);
-            SetError(error, FILE_ERROR_ACCESS);
-            return nullptr;
-        }
-        buffer = BufferCreate((size_t)length);
-        if (!OsFileReadContent(disk, BufferData(buffer), length)) {
-            BufferRelease(buffer);
-            OsFileClose(disk);
-            SetError(error, FILE_ERROR_ACCESS);
-            return nullptr;
-        }
-    }
-
-    CFile * obj        = new CFile;
-    obj->m_standalone  = disk;
-    obj->m_flags       = flags;
-    obj->m_buffer      = buffer;
-    return HandleCreate(obj, "HFile", FILE_ACCESS_KEY, nullptr, nullptr);
+    CFile * obj       = new CFile;
+    obj->m_standalone = disk;
+    obj->m_flags      = flags;
+    return CreateFileHandle(obj);
 }
 
+HFile FileOpenId (FileId fileId, unsigned flags, unsigned * error) {
+    return FileOpenArchive(nullptr, fileId, 0, flags, error);
+}
+
+HFile FileOpenArchive (HArchive archive, FileId fileId, unsigned stream, unsigned flags, unsigned * error) {
+    ASSERT(fileId);
+    ASSERT(stream < 256);
+    unsigned code = FILE_ERROR_ARGUMENT;
+    HFile    file = nullptr;
+    if (archive)
+        file = OpenIn(GetArchive(archive), fileId, stream, flags, &code);
+    else {
+        Defaults & defaults = GetDefaults();
+        if (defaults.current)
+            file = OpenIn(defaults.current->m_archive, fileId, stream, flags, &code);
+        // The fall-backs serve readers only: what is written goes to the default.
+        if (!file && !(flags & FILE_OPEN_WRITE)) {
+            for (unsigned i = defaults.pushed.Count(); !file && i--;)
+                file = OpenIn(defaults.pushed[i]->m_archive, fileId, stream, flags, &code);
+        }
+    }
+    SetError(error, code);
+    return file;
+}
+
+//============================================================================
+// Reading and writing
+//============================================================================
 const void * FileRead (HFile file, unsigned * bytes) {
     CFile * obj = GetFile(file);
     ASSERT(bytes);
     ASSERT(obj->m_flags & FILE_OPEN_READ);
-    COsCritSectLock lock(FileLock());
-    ASSERT(obj->m_buffer);
-    ++obj->m_buffer->refCount;
+    const void * data = obj->m_archive ? ExeFileRead(obj->m_archive, obj->m_fileId, obj->m_stream, bytes, obj->m_opened)
+                                       : ExeFileDiskRead(obj->m_standalone, bytes);
     ++obj->m_lockCount;
-    *bytes = (unsigned)obj->m_buffer->bytes;
-    return BufferData(obj->m_buffer);
+    return data;
 }
 
 const wchar_t * FileReadText (HFile file, unsigned * chars) {
     ASSERT(chars);
     unsigned     bytes;
-    const u8 *   data   = (const u8 *)FileRead(file, &bytes);
-    FileBuffer * source = BufferOf(data);
-
-    if (bytes >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-        *chars = bytes / 2;
-        return (const wchar_t *)data;
-    }
-
-    FileBuffer * text;
-    if (bytes >= 2 && data[0] == 0xFE && data[1] == 0xFF) {
-        text       = BufferCreate(bytes);
-        u8 * dest  = BufferData(text);
-        unsigned i = 0;
-        for (; i + 1 < bytes; i += 2) {
-            dest[i]     = data[i + 1];
-            dest[i + 1] = data[i];
-        }
-        if (i < bytes)
-            dest[i] = data[i];
-        *chars = bytes / 2;
-    }
-    else {
-        // Narrow text: the mark, then the conversion up to the terminator
-        // that every buffer carries.
-        text           = BufferCreate((size_t)bytes * 2 + 2);
-        wchar_t * dest = (wchar_t *)BufferData(text);
-        dest[0]        = 0xFEFF;
-        *chars         = 1 + (unsigned)OsStrToWide(dest + 1, (const char *)data, (size_t)bytes + 1);
-    }
-
-    // The pointer handed out is the new buffer's; the content as read goes
-    // back at once.
-    COsCritSectLock lock(FileLock());
-    BufferRelease(source);
-    return (const wchar_t *)BufferData(text);
+    const void * data = FileRead(file, &bytes);
+    // One pointer out either way: the text's replaces the content's.
+    return ExeFileReadText(data, bytes, chars);
 }
 
 void FileReadRelease (HFile file, const void * data) {
     CFile * obj = GetFile(file);
     ASSERT(data);
-    COsCritSectLock lock(FileLock());
     ASSERT(obj->m_lockCount);
     --obj->m_lockCount;
-    BufferRelease(BufferOf(data));
+    ExeFileReadRelease(data);
 }
 
 bool FileIsReady (HFile file) {
-    GetFile(file);
-    // Disk files are read whole when they are opened.
-    return true;
+    CFile * obj = GetFile(file);
+    return obj->m_archive ? ExeFileIsReady(obj->m_archive, obj->m_fileId, obj->m_stream)
+                          : ExeFileDiskIsReady(obj->m_standalone);
 }
 
 bool FileWrite (HFile file, const void * data, unsigned bytes) {
     CFile * obj = GetFile(file);
     ASSERT(data || !bytes);
     ASSERT(obj->m_flags & FILE_OPEN_WRITE);
-    COsCritSectLock lock(FileLock());
-    if (!OsFileReplace(obj->m_standalone, data, bytes))
-        return false;
-    if (obj->m_flags & FILE_OPEN_READ) {
-        FileBuffer * buffer = BufferCreate(bytes);
-        if (bytes)
-            MemCopy(BufferData(buffer), data, bytes);
-        BufferRelease(obj->m_buffer);
-        obj->m_buffer = buffer;
-    }
+    if (obj->m_archive)
+        return ExeFileWrite(obj->m_archive, obj->m_fileId, obj->m_stream, data, bytes, 0, &obj->m_opened);
+    ExeFileDiskWrite(obj->m_standalone, data, bytes, (obj->m_flags & FILE_OPEN_EXACT_LENGTH) != 0);
     return true;
 }
 
 u64 FileGetWriteTime (HFile file) {
     CFile * obj = GetFile(file);
-    return OsFileGetWriteTime(obj->m_standalone);
+    return obj->m_archive ? ExeFileArchiveGetWriteTime(obj->m_archive) : ExeFileDiskGetWriteTime(obj->m_standalone);
+}
+
+bool FileDelete (const wchar_t * path, unsigned * error) {
+    ASSERT(path);
+    if (FileId fileId = ExtractArchiveFileId(path)) {
+        ExeFileArchive * archive = DefaultArchive();
+        if (!archive) {
+            SetError(error, FILE_ERROR_ARGUMENT);
+            return false;
+        }
+        if (!ExeFileArchiveIsWritable(archive)) {
+            SetError(error, FILE_ERROR_ACCESS);
+            return false;
+        }
+        bool removed = ExeFileArchiveRemove(archive, fileId);
+        SetError(error, removed ? FILE_SUCCESS : FILE_ERROR_NOT_FOUND);
+        return removed;
+    }
+    wchar_t fullPath[MAX_PATH];
+    if (!PathFromString(fullPath, path, arrsize(fullPath))) {
+        SetError(error, FILE_ERROR_PATH);
+        return false;
+    }
+    return ExeFileDiskDelete(fullPath, error);
+}
+
+//============================================================================
+// Archives
+//============================================================================
+HArchive FileArchiveOpen (const wchar_t * path, unsigned flags, unsigned * error, FileProgressProc progress) {
+    ASSERT(path);
+    if (ExtractArchiveFileId(path)) {
+        SetError(error, FILE_ERROR_ARGUMENT);
+        return nullptr;
+    }
+    wchar_t fullPath[MAX_PATH];
+    if (!PathFromString(fullPath, path, arrsize(fullPath))) {
+        SetError(error, FILE_ERROR_PATH);
+        return nullptr;
+    }
+    unsigned         code;
+    ExeFileArchive * archive = ExeFileArchiveOpen(fullPath, flags, &code, progress);
+    SetError(error, code);
+    if (!archive)
+        return nullptr;
+    CFile * obj      = new CFile;
+    obj->m_archive   = archive;
+    obj->m_flags     = flags;
+    obj->m_isArchive = true;
+    return HandleCreate(obj, "HArchive", FILE_ACCESS_KEY, nullptr, nullptr);
+}
+
+void FileArchiveSetDefault (HArchive archive) {
+    ASSERT(PropIsDefault());
+    CFile * obj = archive ? GetObject(archive) : nullptr;
+    ASSERT(!obj || obj->m_isArchive);
+    GetDefaults().current = obj;
+}
+
+void FileArchivePushDefault (HArchive archive) {
+    ASSERT(PropIsDefault());
+    CFile * obj = GetObject(archive);
+    ASSERT(obj->m_isArchive);
+    GetDefaults().pushed.Add(obj);
+}
+
+bool FileArchiveFileExists (HArchive archive, FileId fileId, unsigned stream) {
+    ASSERT(fileId);
+    if (archive)
+        return ExeFileArchiveFind(GetArchive(archive), fileId, stream) != 0;
+    Defaults & defaults = GetDefaults();
+    if (defaults.current && ExeFileArchiveFind(defaults.current->m_archive, fileId, stream))
+        return true;
+    for (unsigned i = defaults.pushed.Count(); i--;) {
+        if (ExeFileArchiveFind(defaults.pushed[i]->m_archive, fileId, stream))
+            return true;
+    }
+    return false;
+}
+
+bool FileArchivePathExists (HArchive archive, const wchar_t * path) {
+    unsigned stream;
+    FileId   fileId = ExtractArchiveFileId(path, &stream);
+    return fileId && FileArchiveFileExists(archive, fileId, stream);
+}
+
+bool FileArchiveRemove (HArchive archive, FileId fileId) {
+    ASSERT(fileId);
+    ExeFileArchive * store = archive ? GetArchive(archive) : DefaultArchive();
+    if (!store || !ExeFileArchiveIsWritable(store))
+        return false;
+    return ExeFileArchiveRemove(store, fileId);
+}
+
+bool FileArchiveGetLinkRange (HArchive archive, FileId fileId, FileId * lowestFileId, FileId * highestFileId) {
+    FileId lowest = 0, highest = 0;
+    bool   found  = false;
+    if (archive)
+        found = ExeFileArchiveGetLinkRange(GetArchive(archive), fileId, &lowest, &highest);
+    else {
+        Defaults & defaults = GetDefaults();
+        if (defaults.current)
+            found = ExeFileArchiveGetLinkRange(defaults.current->m_archive, fileId, &lowest, &highest);
+        for (unsigned i = 0; !found && i < defaults.pushed.Count(); ++i)
+            found = ExeFileArchiveGetLinkRange(defaults.pushed[i]->m_archive, fileId, &lowest, &highest);
+    }
+    if (lowestFileId)
+        *lowestFileId = lowest;
+    if (highestFileId)
+        *highestFileId = highest;
+    return found;
+}
+
+void FileArchiveSetFlushMode (HArchive archive, unsigned mode) {
+    ExeFileArchive * store = archive ? GetArchive(archive) : DefaultArchive();
+    if (store)
+        ExeFileArchiveSetFlushMode(store, mode);
+}
+
+ExeFileArchive * FileArchiveGetStore (HArchive archive) {
+    return GetArchive(archive);
 }

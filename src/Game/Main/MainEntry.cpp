@@ -1,21 +1,13 @@
-// Main: the program entry. Starts the runtime, says so in the log, and ends it again.
-#include "Base/Rtl/Log.h"
-#include "Base/Rtl/Path.h"
-#include "Base/Rtl/Product.h"
+// MainEntry: the process entry: a finer timer resolution for the run, start-up, the executive's run and shutdown.
+#include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/OsSys.h"
+#include "Game/Main/Main.h"
 
 int main (int, char **) {
-    // The log file sits beside the executable and is named by the product tag.
-    wchar_t folder[260];
-    wchar_t path[260];
-    PathGetProgramDirectory(folder, arrsize(folder));
-    PathAddFilename(path, folder, ProductGetTag(), arrsize(path));
-    PathSetDefaultExtension(path, path, L".log", arrsize(path));
-
-    LogQueue * queue = LogQueueCreate(0);
-    unsigned   file  = LogFileOpen(path);
-    LogPrint(LOG_DEBUG, "%S build %u: runtime started", ProductGetName(), ProgramGetBuild());
-    LogPrint(LOG_DEBUG, "%S: runtime stopped", ProductGetName());
-    LogFileClose(file);
-    LogQueueDestroy(queue);
+    unsigned period = OsTimerBeginPeriod();
+    MainStartup();
+    ExeRun();
+    MainShutdown();
+    OsTimerEndPeriod(period);
     return 0;
 }

@@ -1,4 +1,5 @@
-// Tests of the file handles over disk files: archive paths, opening rules, whole-file reads, text conversion and writes.
+// Tests of the file handles over disk files and archive streams: archive paths, opening rules, default and pushed archives, whole-file reads, text of every mark, writes, CRC-32.
+#include "Base/Rtl/Exe/ExeFile.h"
 #include "Base/Rtl/File.h"
 #include "TestUtil.h"
 
@@ -86,6 +87,23 @@ TEST(FileArchivePath, EncodesIdsAndStreams) {
     }
 }
 
+TEST(FileArchivePath, IdsBeyondTheCharactersAreRefused) {
+    wchar_t path[3] = { 1, 1, 1 };
+    EXPECT_FALSE(MakeArchiveFilePath(FILE_ID_PATH_MAX + 1, path));
+    EXPECT_EQ(path[0], 0);
+    EXPECT_FALSE(MakeArchiveFilePath(0xFFFFFFFFu, path));
+    wchar_t variant[4] = { 1, 1, 1, 1 };
+    EXPECT_FALSE(MakeArchiveFilePathVariant(FILE_ID_PATH_MAX + 0x100, 3, variant));
+    EXPECT_EQ(variant[0], 0);
+    EXPECT_TRUE(MakeArchiveFilePath(FILE_ID_PATH_MAX, path));
+
+    unsigned stream = 99;
+    wchar_t  withStream[4];
+    MakeArchiveFilePathVariant(77, 9, withStream);
+    EXPECT_EQ(ExtractArchiveFileId(withStream, &stream), 77u);
+    EXPECT_EQ(stream, 9u);
+}
+
 TEST(FileArchivePath, OrdinaryPathsAreNoArchivePaths) {
     const wchar_t * paths[] = {
         L"",
@@ -124,25 +142,54 @@ TEST_F(FileTest, OpenReportsWhyItFailed) {
     EXPECT_EQ(FileOpen(Path(L"missing.bin").c_str(), FILE_OPEN_READ, nullptr), nullptr);
 }
 
-TEST_F(FileTest, ExclusiveOpenMeetsSharingViolation) {
+TEST_F(FileTest, OpensOfOnePathShareOneFile) {
     WriteFixture(L"busy.bin", "abc");
     unsigned error = 99;
     HFile    first = FileOpen(Path(L"busy.bin").c_str(), FILE_OPEN_WRITE, &error);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(error, (unsigned)FILE_SUCCESS);
+    // A reader here shares the writer's file and sees what it wrote.
+    HFile second = FileOpen(Path(L"busy.bin").c_str(), FILE_OPEN_READ, &error);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ReadAll(second), "abc");
+    EXPECT_TRUE(FileWrite(first, "xyz!", 4));
+    EXPECT_EQ(ReadAll(second), "xyz!");
+    HandleClose(first);
+    HandleClose(second);
+    EXPECT_EQ(ReadDisk(L"busy.bin"), "xyz!");
 
+    // Another program's exclusive hold is a sharing violation.
+    HANDLE other = CreateFileW(Path(L"busy.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
     EXPECT_EQ(FileOpen(Path(L"busy.bin").c_str(), FILE_OPEN_READ, &error), nullptr);
     EXPECT_EQ(error, (unsigned)FILE_ERROR_SHARING);
-    HandleClose(first);
+    CloseHandle(other);
 
     // Two shared readers get along.
     HFile a = FileOpen(Path(L"busy.bin").c_str(), FILE_OPEN_READ | FILE_OPEN_SHARE_READ, &error);
     HFile b = FileOpen(Path(L"busy.bin").c_str(), FILE_OPEN_READ | FILE_OPEN_SHARE_READ, &error);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(ReadAll(b), "abc");
+    EXPECT_EQ(ReadAll(b), "xyz!");
+    // The file is shared read-only: no writer joins it.
+    EXPECT_EQ(FileOpen(Path(L"busy.bin").c_str(), FILE_OPEN_WRITE, &error), nullptr);
+    EXPECT_EQ(error, (unsigned)FILE_ERROR_SHARING);
     HandleClose(a);
     HandleClose(b);
+}
+
+TEST_F(FileTest, DeleteRefusesAnOpenFile) {
+    WriteFixture(L"del.bin", "x");
+    HFile    file  = FileOpen(Path(L"del.bin").c_str(), FILE_OPEN_READ, nullptr);
+    unsigned error = 99;
+    EXPECT_FALSE(FileDelete(Path(L"del.bin").c_str(), &error));
+    EXPECT_EQ(error, (unsigned)FILE_ERROR_SHARING);
+    HandleClose(file);
+    EXPECT_TRUE(FileDelete(L"FileTestScratch\\del.bin", &error));
+    EXPECT_EQ(error, (unsigned)FILE_SUCCESS);
+    EXPECT_EQ(ReadDisk(L"del.bin"), "<missing>");
+    EXPECT_FALSE(FileDelete(Path(L"del.bin").c_str(), &error));
+    EXPECT_EQ(error, (unsigned)FILE_ERROR_ACCESS);
 }
 
 TEST_F(FileTest, ReadingFallsBackToSharedAccess) {
@@ -202,12 +249,14 @@ TEST_F(FileTest, ReadGivesWholeContentIncludingZeroBytes) {
 
 TEST_F(FileTest, ReadTextConvertsToLittleEndianWithMark) {
     struct Case { const char * name; Bytes fixture; std::wstring text; } cases[] = {
-        { "little-endian", Bytes("\xFF\xFE" "a\0b\0", 6),     L"\xFEFF" L"ab" },
-        { "big-endian",    Bytes("\xFE\xFF\0a\0b", 6),        L"\xFEFF" L"ab" },
-        { "narrow",        Bytes("key=1"),                    L"\xFEFF" L"key=1" },
-        { "empty",         Bytes(""),                         L"\xFEFF" },
-        { "one byte",      Bytes("z"),                        L"\xFEFF" L"z" },
-        { "lone mark",     Bytes("\xFF\xFE", 2),              L"\xFEFF" },
+        { "little-endian",     Bytes("\xFF\xFE" "a\0b\0", 6),     L"\xFEFF" L"ab" },
+        { "little-endian odd", Bytes("\xFF\xFE" "a\0b", 5),       L"\xFEFF" L"a" },
+        { "big-endian",        Bytes("\xFE\xFF\0a\0b", 6),        L"\xFEFF" L"ab" },
+        { "big-endian odd",    Bytes("\xFE\xFF\0a\0", 5),         L"\xFEFF" L"a" },
+        { "narrow",            Bytes("key=1"),                    L"\xFEFF" L"key=1" },
+        { "empty",             Bytes(""),                         L"\xFEFF" },
+        { "one byte",          Bytes("z"),                        L"\xFEFF" L"z" },
+        { "lone mark",         Bytes("\xFF\xFE", 2),              L"\xFEFF" },
     };
     for (const Case & c : cases) {
         WriteFixture(L"text.bin", c.fixture);
@@ -286,4 +335,204 @@ TEST_F(FileTest, MisuseIsAnAssertion) {
         wchar_t archivePath[3];
         MakeArchiveFilePath(0, archivePath);
     }, "fileId");
+    EXPECT_ASSERTION(FileOpenId(0, FILE_OPEN_READ, nullptr), "fileId");
+}
+
+//============================================================================
+// Archive files through HFile
+//============================================================================
+namespace {
+
+class FileArchiveTest : public FileTest {
+protected:
+    void TearDown () override {
+        FileArchiveSetDefault(nullptr);
+        for (HArchive archive : m_archives)
+            HandleClose(archive);
+        FileTest::TearDown();
+    }
+
+    HArchive Open (const wchar_t * name, unsigned flags) {
+        unsigned error   = 99;
+        HArchive archive = FileArchiveOpen(Path(name).c_str(), flags, &error, nullptr);
+        EXPECT_NE(archive, nullptr);
+        EXPECT_EQ(error, (unsigned)FILE_SUCCESS);
+        if (archive)
+            m_archives.push_back(archive);
+        return archive;
+    }
+    void Close (HArchive archive) {
+        for (size_t i = 0; i < m_archives.size(); ++i)
+            if (m_archives[i] == archive)
+                m_archives.erase(m_archives.begin() + i);
+        HandleClose(archive);
+    }
+
+    void Put (HArchive archive, FileId id, const Bytes & content, unsigned stream = 0) {
+        HFile file = FileOpenArchive(archive, id, stream, FILE_OPEN_WRITE, nullptr);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(FileWrite(file, content.data(), (unsigned)content.size()));
+        HandleClose(file);
+    }
+
+    // The content of stream 0 of the id from the default or pushed archives.
+    Bytes Get (FileId id, unsigned flags = FILE_OPEN_READ) {
+        unsigned error = 99;
+        HFile    file  = FileOpenId(id, flags, &error);
+        if (!file)
+            return "<error " + std::to_string(error) + ">";
+        Bytes content = ReadAll(file);
+        HandleClose(file);
+        return content;
+    }
+
+    std::vector<HArchive> m_archives;
+};
+
+} // namespace
+
+TEST_F(FileArchiveTest, ArchiveFilesOpenByIdAndByPath) {
+    HArchive archive = Open(L"data.arc", FILE_OPEN_WRITE);
+    ASSERT_NE(archive, nullptr);
+    FileArchiveSetDefault(archive);
+    ASSERT_NE(FileArchiveGetStore(archive), nullptr);
+
+    unsigned error = 99;
+    HFile    file  = FileOpenId(5, FILE_OPEN_WRITE, &error);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(error, (unsigned)FILE_SUCCESS);
+    EXPECT_TRUE(FileWrite(file, "five", 4));
+    HandleClose(file);
+
+    wchar_t path[3];
+    MakeArchiveFilePath(5, path);
+    file = FileOpen(path, FILE_OPEN_READ, &error);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ReadAll(file), "five");
+    EXPECT_TRUE(FileIsReady(file));
+    EXPECT_NE(FileGetWriteTime(file), 0u);
+    HandleClose(file);
+
+    // A stream other than 0, written and read through its path.
+    wchar_t streamPath[4];
+    MakeArchiveFilePathVariant(5, 2, streamPath);
+    file = FileOpen(streamPath, FILE_OPEN_READ | FILE_OPEN_WRITE, &error);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ReadAll(file), "");
+    EXPECT_TRUE(FileWrite(file, "\xFE\xFF\0t\0x", 6));
+    unsigned        chars;
+    const wchar_t * text = FileReadText(file, &chars);
+    EXPECT_EQ(std::wstring(text, chars), L"\xFEFF" L"tx");
+    FileReadRelease(file, text);
+    HandleClose(file);
+
+    EXPECT_TRUE(FileArchiveFileExists(nullptr, 5, 0));
+    EXPECT_TRUE(FileArchiveFileExists(archive, 5, 2));
+    EXPECT_FALSE(FileArchiveFileExists(nullptr, 5, 1));
+    EXPECT_TRUE(FileArchivePathExists(nullptr, streamPath));
+    EXPECT_FALSE(FileArchivePathExists(nullptr, L"C:\\x"));
+    EXPECT_EQ(Get(6), "<error 2>");
+
+    EXPECT_TRUE(FileDelete(path, &error));
+    EXPECT_EQ(error, (unsigned)FILE_SUCCESS);
+    EXPECT_FALSE(FileDelete(path, &error));
+    EXPECT_EQ(error, (unsigned)FILE_ERROR_NOT_FOUND);
+    EXPECT_FALSE(FileArchiveFileExists(nullptr, 5, 2));
+
+    // The default goes with its last handle.
+    Close(archive);
+    EXPECT_EQ(Get(5), "<error 1>");
+    EXPECT_FALSE(FileDelete(path, &error));
+    EXPECT_EQ(error, (unsigned)FILE_ERROR_ARGUMENT);
+}
+
+TEST_F(FileArchiveTest, PushedArchivesServeReadersMostRecentFirst) {
+    // Two fall-backs, made and then opened read-only.
+    {
+        HArchive a = Open(L"a.arc", FILE_OPEN_WRITE);
+        Put(a, 3, "A-3");
+        Put(a, 2, "A-2");
+        EXPECT_TRUE(ExeFileArchiveLink(FileArchiveGetStore(a), 30, 3));
+        Close(a);
+        HArchive b = Open(L"b.arc", FILE_OPEN_WRITE);
+        Put(b, 3, "B-3");
+        Close(b);
+    }
+    HArchive base = Open(L"base.arc", FILE_OPEN_WRITE);
+    Put(base, 1, "base-1");
+    HArchive a = Open(L"a.arc", FILE_OPEN_READ);
+    HArchive b = Open(L"b.arc", FILE_OPEN_READ);
+    FileArchiveSetDefault(base);
+    FileArchivePushDefault(a);
+    FileArchivePushDefault(b);
+
+    EXPECT_EQ(Get(1), "base-1");
+    EXPECT_EQ(Get(3), "B-3");
+    EXPECT_EQ(Get(2), "A-2");
+    // A writer gets the default's stream, never a fall-back's.
+    EXPECT_EQ(Get(2, FILE_OPEN_READ | FILE_OPEN_WRITE), "");
+    EXPECT_EQ(Get(2), "A-2");
+    EXPECT_TRUE(FileArchiveFileExists(nullptr, 2, 0));
+    EXPECT_FALSE(FileArchiveFileExists(base, 2, 0));
+
+    // Link ranges look through the fall-backs in the order they were pushed.
+    FileId lowest = 0, highest = 0;
+    EXPECT_TRUE(FileArchiveGetLinkRange(nullptr, 3, &lowest, &highest));
+    EXPECT_EQ(lowest, 3u);
+    EXPECT_EQ(highest, 30u);
+    EXPECT_FALSE(FileArchiveGetLinkRange(nullptr, 99, &lowest, &highest));
+    EXPECT_EQ(lowest, 0u);
+
+    // A read-only archive refuses writers and removals.
+    unsigned error = 99;
+    EXPECT_EQ(FileOpenArchive(a, 2, 0, FILE_OPEN_WRITE, &error), nullptr);
+    EXPECT_EQ(error, (unsigned)FILE_ERROR_ACCESS);
+    EXPECT_FALSE(FileArchiveRemove(a, 2));
+    EXPECT_TRUE(FileArchiveRemove(nullptr, 1));
+    EXPECT_EQ(Get(1), "<error 2>");
+
+    // A closed fall-back leaves the stack.
+    Close(b);
+    EXPECT_EQ(Get(3), "A-3");
+    FileArchiveSetFlushMode(nullptr, 1);
+}
+
+TEST_F(FileArchiveTest, OpeningAnArchiveReportsWhyItFailed) {
+    unsigned error = 99;
+    wchar_t  archivePath[3];
+    MakeArchiveFilePath(9, archivePath);
+    EXPECT_EQ(FileArchiveOpen(archivePath, FILE_OPEN_WRITE, &error, nullptr), nullptr);
+    EXPECT_EQ(error, (unsigned)FILE_ERROR_ARGUMENT);
+    EXPECT_EQ(FileArchiveOpen(Path(L"no\\such\\folder.arc").c_str(), FILE_OPEN_WRITE, &error, nullptr), nullptr);
+    EXPECT_EQ(error, (unsigned)FILE_ERROR_PATH);
+    EXPECT_EQ(FileArchiveOpen(Path(L"missing.arc").c_str(), 0, &error, nullptr), nullptr);
+    EXPECT_EQ(error, (unsigned)FILE_ERROR_NOT_FOUND);
+    WriteFixture(L"text.arc", "not an archive at all, but longer than a header");
+    EXPECT_EQ(FileArchiveOpen(Path(L"text.arc").c_str(), 0, &error, nullptr), nullptr);
+    EXPECT_EQ(error, (unsigned)FILE_ERROR_NOT_ARCHIVE);
+    EXPECT_EQ(FileArchiveOpen(Path(L"text.arc").c_str(), FILE_OPEN_WRITE, &error, nullptr), nullptr);
+    EXPECT_EQ(error, (unsigned)FILE_ERROR_NOT_ARCHIVE);
+    // Untouched.
+    EXPECT_EQ(ReadDisk(L"text.arc"), "not an archive at all, but longer than a header");
+}
+
+TEST(FileCrc, CheckValueAndContinuation) {
+    EXPECT_EQ(CrcUpdate(0, "123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(CrcUpdate(CrcUpdate(0, "1234", 4), "56789", 5), 0xCBF43926u);
+    EXPECT_EQ(CrcUpdate(0, "", 0), 0u);
+    // Every length around the eight-byte steps and every alignment.
+    std::string data;
+    for (int i = 0; i < 100; ++i)
+        data += (char)(i * 37 + 11);
+    for (size_t start = 0; start < 9; ++start) {
+        for (size_t length = 0; start + length <= data.size(); ++length) {
+            u32 crc = 0xFFFFFFFF;
+            for (size_t i = 0; i < length; ++i) {
+                crc ^= (u8)data[start + i];
+                for (int bit = 0; bit < 8; ++bit)
+                    crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+            }
+            ASSERT_EQ(CrcUpdate(0, data.data() + start, length), ~crc) << start << " " << length;
+        }
+    }
 }

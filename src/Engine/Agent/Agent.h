@@ -1,0 +1,17 @@
+// Agent: the engine agent worlds: their per-frame update, their clearing at quit and the position-track sink.
+#pragma once
+
+#include "Base/Rtl/Types.h"
+
+struct MsgConn;
+
+// Advances the agent worlds by elapsedMs.
+void AgentUpdate (u32 elapsedMs);
+// Destroys every agent of both worlds; finalUpdate 1 runs a zero-time update first.
+void AgentClear (int finalUpdate);
+// The game connection that client-controlled movement is reported through; null detaches it.
+void AgentSetTrackSink (MsgConn * conn);
+
+// The time the worlds have advanced since the last clear (ms), and the sink.
+u64       AgentGetTimeMs ();
+MsgConn * AgentGetTrackSink ();

@@ -1,0 +1,27 @@
+// FrameClose: the close request: a frame closes only when neither its own classes nor its parent refuse.
+#include "Engine/Frame/Frame.h"
+
+#include "Base/Rtl/Assert.h"
+
+int FrameTryClose (FrameRecord * frame) {
+    ASSERT(frame);
+    // Any handler below may destroy the frame; the kept id tells, and the
+    // record must not be touched again once it names nothing.
+    u32 id      = frame->id;
+    u32 refusal = 0;
+
+    FrameMsgDispatch(frame, FRAME_MSG_CLOSE_QUERY, nullptr, &refusal);
+    if (!IdMgrIsValid(id))
+        return 1;
+    if (refusal)
+        return 0;
+
+    FrameMsgNotify(frame, FRAME_NOTIFY_CLOSE_REQUEST, nullptr, &refusal);
+    if (!IdMgrIsValid(id))
+        return 1;
+    if (refusal)
+        return 0;
+
+    FrameFreeRecord(frame);
+    return 1;
+}

@@ -1,0 +1,72 @@
+// Snd: the sound engine as the shell sees it: device choice, global variables, the category and room-effect profiles, start, activity and shutdown.
+#pragma once
+
+#include "Base/Rtl/Types.h"
+
+enum ESndDevice {
+    SND_DEVICE_DEFAULT  = 0,    // none chosen
+    SND_DEVICE_KIT      = 1,
+    SND_DEVICE_DSOUND   = 2,
+    SND_DEVICE_MUTE     = 3,
+    SND_DEVICE_NONE     = 4,
+};
+
+// Before SndInitialize.
+void     SndSetDevice (unsigned device);
+unsigned SndGetDevice ();
+
+// Global variables by the hash of their name.
+#define SND_VARIABLES 32
+struct SndVariable {
+    u32 key;
+    u32 value;
+};
+void SndSetVariable (const SndVariable & variable);
+// False (and *value untouched) for a variable never set.
+bool SndGetVariable (u32 key, u32 * value);
+
+// Sound categories. An empty path selects the built-in defaults; a file that
+// does not open keeps what was loaded before (a log line says so).
+void SndLoadProfile (const wchar_t * path);
+// Room-effect presets, the same way.
+void SndLoadRoomEffects (const wchar_t * path);
+
+// seed 0 = random.
+void SndInitialize (u32 seed);
+void SndSetAppActive (bool active);
+bool SndIsAppActive ();
+bool SndIsInitialized ();
+void SndShutdown ();
+
+//============================================================================
+// What the profiles gave (for the engine and the tests)
+//============================================================================
+#define SND_NAME_CHARS 64
+
+struct SndCategory {
+    wchar_t name[SND_NAME_CHARS];
+    float   volume;
+    u32     effects;
+    u32     minSounds;
+    u32     maxSounds;
+    u32     soundType;
+    u32     mode3d;
+};
+
+struct SndRoomEffect {
+    wchar_t name[SND_NAME_CHARS];
+    int     roomEffect;
+    int     roomEffectHF;
+    int     roomEffectLF;
+    float   roomRolloffFactor;
+    float   decayTime;
+    float   decayHFRatio;
+    float   decayLFRatio;
+};
+
+unsigned              SndGetCategoryCount ();
+const SndCategory *   SndGetCategory (unsigned index);
+// Null when there is none of that name.
+const SndCategory *   SndFindCategory (const wchar_t * name);
+unsigned              SndGetRoomEffectCount ();
+const SndRoomEffect * SndFindRoomEffect (const wchar_t * name);

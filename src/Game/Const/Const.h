@@ -1,0 +1,18 @@
+// Const: the game client's built-in constants: its build number, the default key bindings and the embedded texts.
+#pragma once
+
+#include "Base/Rtl/Types.h"
+
+u32 ConstGetBuildNumber ();
+
+#define CONST_KEY_BINDINGS 117
+// CONST_KEY_BINDINGS words.
+const u32 * ConstKeyGetDefaultBindings ();
+
+// Texts that do not come from the archive, so that start-up and the download
+// windows can speak before the archive holds anything.
+#define CONST_TXT_EMB_COUNT 72
+// Narrow, zero-terminated; fatal at CONST_TXT_EMB_COUNT or above.
+const char *         ConstTxtEmbGet (unsigned textId);
+// CONST_TXT_EMB_COUNT entries and a null after them.
+const char * const * ConstTxtEmbGetTable ();

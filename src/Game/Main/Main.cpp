@@ -1,0 +1,217 @@
+// Main: the start-up sequence before the main event context exists and the shutdown sequence after the executive stopped.
+#include "Game/Main/Main.h"
+
+#include "Base/Os/Win32/ErrDump/ErrDump.h"
+#include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/Exe/ExeThread.h"
+#include "Base/Os/Win32/Install.h"
+#include "Base/Os/Win32/OsDataDir.h"
+#include "Base/Os/Win32/OsInput.h"
+#include "Base/Os/Win32/OsLocale.h"
+#include "Base/Os/Win32/OsPatch.h"
+#include "Base/Os/Win32/OsPath.h"
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Log.h"
+#include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Path.h"
+#include "Base/Rtl/Product.h"
+#include "Base/Rtl/Str.h"
+#include "Base/Services/Language.h"
+#include "Engine/Event/Event.h"
+#include "Engine/Event/EventInput.h"
+#include "Game/Const/Const.h"
+#include "Game/Download/Download.h"
+#include "Game/Main/MainLogin.h"
+#include "Game/Param/Param.h"
+#include "Game/Pref/Pref.h"
+#include "Net/DiagLib/Diag.h"
+#include "Net/GameLib/NetGameClient.h"
+
+// Embedded texts handed on at start-up.
+#define MAIN_TEXT_CRASH_FIRST   42      // ten crash-dialog texts
+#define MAIN_TEXT_CRASH_COUNT   10
+#define MAIN_TEXT_INSTALL_FIRST 27      // IN_STRING_COUNT install texts
+
+// The product's install GUID, under which the Game Explorer knows it.
+static const Guid s_installGuid = {
+    0x5a3c0f4e, 0x2b71, 0x4d8a, { 0x9e, 0x16, 0x7c, 0x43, 0xa2, 0x58, 0xd1, 0x0b }
+};
+
+static LogQueue * s_logQueue;
+static unsigned   s_logFile;
+static bool       s_downloadStarted;
+
+LogQueue ** MainGetLogQueue () {
+    return &s_logQueue;
+}
+
+void MainSetInstallStrings () {
+    const char * strings[IN_STRING_COUNT];
+    for (unsigned i = 0; i < IN_STRING_COUNT; ++i)
+        strings[i] = ConstTxtEmbGet(MAIN_TEXT_INSTALL_FIRST + i);
+    InSetRegistryFolder(strings, s_installGuid);
+}
+
+static void MakeProgramFilePath (const wchar_t * extension, wchar_t * path, unsigned chars) {
+    wchar_t folder[MAX_PATH];
+    PathGetProgramDirectory(folder, arrsize(folder));
+    PathAddFilename(path, folder, ProductGetTag(), chars);
+    PathSetExtension(path, path, extension, chars);
+}
+
+bool MainInstCheck (unsigned flags) {
+    wchar_t installPath[MAX_PATH];
+    InGetInstallPath(arrsize(installPath), installPath);
+    if (!installPath[0])
+        return true;
+
+    // Beside a snapshot the program is a copy that was set up on purpose.
+    wchar_t path[MAX_PATH];
+    MakeProgramFilePath(L".snapshot", path, arrsize(path));
+    if (OsFileExists(path)) {
+        NetGameClientSetInstallFlag(1);
+        return true;
+    }
+
+    bool    uninstall = ParamGetFlag(PARAM_UNINSTALL) != 0;
+    wchar_t modulePath[MAX_PATH];
+    OsPathGetModuleFile(modulePath, arrsize(modulePath));
+    const wchar_t * extension = OsPathGetExtension(modulePath);
+    if (!extension || StrCmpI(extension, L".exe"))
+        return true;
+
+    if (!uninstall) {
+        if (!StrCmpI(modulePath, installPath)) {
+            NetGameClientSetInstallFlag(1);
+            return true;
+        }
+        MakeProgramFilePath(L".dat", path, arrsize(path));
+        if (OsFileExists(path)) {
+            NetGameClientSetInstallFlag(1);
+            return true;
+        }
+    }
+
+    // An uninstall, or a run from a foreign folder with no archive beside it.
+    if (!InIsAdministrator())
+        return false;
+
+    unsigned inst = DownloadSplashCreate(installPath, uninstall, flags);
+    switch (inst) {
+        case DOWNLOAD_SPLASH_RUN: {
+            if (!OsFileExists(installPath))
+                return true;
+            // The self-updater's launcher takes over from here.
+            OsPatchInstall(nullptr, 0, installPath, flags != 0);
+            return false;
+        }
+        case DOWNLOAD_SPLASH_REINSTALL:
+            NetGameClientSetInstallFlag(0);
+            return true;
+        case DOWNLOAD_SPLASH_UNINSTALL:
+            InUninstall();
+            return false;
+        case DOWNLOAD_SPLASH_CLOSED:
+            return false;
+        DEFAULT_FATAL(inst);
+    }
+}
+
+// The early stops all end here: no context exists, so the executive quits at once.
+static void StopStartup (const char * why) {
+    LogPrint(LOG_DEBUG, "Main: start-up stopped (%s)", why);
+    EventQuit();
+}
+
+void MainInitialize () {
+    OsSetCurrentDirToProgram();
+    OsSetLanguage(OsGetLanguage());
+    for (unsigned i = 0; i < MAIN_TEXT_CRASH_COUNT; ++i)
+        EdSetText(i, ConstTxtEmbGet(MAIN_TEXT_CRASH_FIRST + i));
+    ExeWatchdogSet(1, 0);
+    ParamInitialize();
+    s_logQueue = LogQueueCreate(0);
+
+    if (ParamGetFlag(PARAM_LOG)) {
+        wchar_t folder[MAX_PATH];
+        wchar_t path[MAX_PATH];
+        PathGetProgramDirectory(folder, arrsize(folder));
+        PathAddFilename(path, folder, ProductGetTag(), arrsize(path));
+        PathSetDefaultExtension(path, path, L".log", arrsize(path));
+        s_logFile = LogFileOpen(path);
+    }
+    LogPrint(LOG_DEBUG, "Main: %S build %u starting", ProductGetName(), ProgramGetBuild());
+
+    if (ParamGetFlag(PARAM_EXIT)) {
+        StopStartup("exit option");
+        return;
+    }
+
+    MainSetInstallStrings();
+    wchar_t userData[MAX_PATH];
+    InGetUserDataPath(userData, arrsize(userData));
+    OsSetDataDirectory(userData);
+    EdSetDumpDirectory(userData);
+    LogPrint(LOG_DEBUG, "Main: install texts and user data folder set");
+
+    if (ParamGetFlag(PARAM_DIAG)) {
+        wchar_t logPath[MAX_PATH];
+        PathAddFilename(logPath, userData, DiagGetLogFileName(), arrsize(logPath));
+        DiagRun(logPath);
+        StopStartup("network diagnostic tool");
+        return;
+    }
+
+    if (!MainInstCheck(0)) {
+        StopStartup("install check");
+        return;
+    }
+    LogPrint(LOG_DEBUG, "Main: install check passed (installed %u)", NetGameClientGetInstallFlag());
+
+    const wchar_t * authServer = ParamGetString(PARAM_AUTHSRV);
+    if (authServer[0])
+        GcSetAuthServerAddress(authServer);
+
+    s_downloadStarted = true;
+    DownloadEnable(true);
+    if (!DnOpenArchive()) {
+        StopStartup("data archive");
+        return;
+    }
+    LogPrint(LOG_DEBUG, "Main: data archive open");
+
+    PrefInitialize();
+    LoginParams params;
+    MainCliBuildLoginParams(&params);
+    // The block now holds the only copy of the password the program needs.
+    ParamWipeString(PARAM_PASSWORD);
+    LogPrint(LOG_DEBUG, "Main: preferences read; starting the main context");
+
+    EventInputInitialize();
+    EventStartMain(MainOnStart, sizeof(params), &params);
+    MainCliWipeLoginParams(&params);
+}
+
+void MainStartup () {
+    MainInitialize();
+}
+
+void MainShutdown () {
+    if (s_downloadStarted) {
+        s_downloadStarted = false;
+        DownloadShutdown();
+        LogPrint(LOG_DEBUG, "Main: download stopped");
+    }
+
+    LogPrint(LOG_DEBUG, "Main: shut down");
+    LogQueueDestroy(s_logQueue);
+    s_logQueue = nullptr;
+    if (s_logFile) {
+        LogFileClose(s_logFile);
+        s_logFile = 0;
+    }
+
+    if (ParamGetFlag(PARAM_MCE))
+        OsLaunchMediaCenterShell(true);
+    OsRunElevated();
+}

@@ -1,0 +1,40 @@
+// Main: the program's start-up and shutdown sequences and the handlers of the main event context.
+#pragma once
+
+#include "Base/Rtl/Types.h"
+
+struct EventInfo;
+struct LogQueue;
+
+//============================================================================
+// Start-up and shutdown (main thread)
+//============================================================================
+void MainStartup ();
+// Prepares every service in its fixed order and creates the main event
+// context; on an early stop it asks the executive to quit instead.
+void MainInitialize ();
+// Closes what start-up opened, after the executive stopped running.
+void MainShutdown ();
+
+// The install-location check: true when start-up goes on, false when an
+// update, an install or an uninstall took over.
+bool MainInstCheck (unsigned flags);
+// Hands the install layer its texts and the product's install GUID.
+void MainSetInstallStrings ();
+
+// Where the main log queue is kept (null while the program does not run);
+// the UI reads the log through it.
+LogQueue ** MainGetLogQueue ();
+
+//============================================================================
+// The main event context
+//============================================================================
+// The start handler given to EventStartMain.
+void MainOnStart (const EventInfo * info, const void * data);
+void MainStartGame ();
+// The sound device (and variable) of the first sound option given.
+void MainChooseSoundDevice ();
+// The download poll of the headless start (a timer procedure).
+void MainPollDownload (const EventInfo * info, const void * data);
+void MainSetActive (u32 active);
+u32  MainIsActive ();

@@ -1,0 +1,22 @@
+// Ui: the UI shell as the main context sees it: its start and shutdown, the root frame and the frame-rate limit.
+#pragma once
+
+#include "Base/Rtl/Types.h"
+
+struct LogQueue;
+
+// cap: the window state's cap (0 = none). Applies the preference "FpsLimit",
+// the device's refresh rate, the 15..400 clamp and the `fps` option, and
+// sets the result with EventSetFrameRate. Returns the rate set.
+unsigned UiApplyFrameRateLimit (unsigned cap);
+
+// The UI start: the graphics device and its window. logQueue is the address
+// of the main log queue, loginParams the log-in block. False when the start
+// cannot go on (the device window cannot be made); the quit event is queued then.
+bool UiInitialize (LogQueue ** logQueue, const void * loginParams);
+// Creates the root frame; once, when the game starts.
+void UiCreateRoot ();
+// Null before UiCreateRoot and after UiShutdown.
+struct FrameRecord * UiGetRoot ();
+// Frees the root frame and destroys the device.
+void UiShutdown ();

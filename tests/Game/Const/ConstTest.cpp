@@ -1,0 +1,63 @@
+// ConstTest: the embedded text table's shape and bound, the texts others quote by id, and the default key bindings.
+#include "Game/Const/Const.h"
+
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Const, TheTableHoldsEveryTextAndEndsWithNull) {
+    const char * const * table = ConstTxtEmbGetTable();
+    for (unsigned id = 0; id < CONST_TXT_EMB_COUNT; ++id) {
+        ASSERT_NE(nullptr, table[id]) << id;
+        EXPECT_EQ(table[id], ConstTxtEmbGet(id));
+        EXPECT_NE('\0', table[id][0]) << id;
+    }
+    EXPECT_EQ(nullptr, table[CONST_TXT_EMB_COUNT]);
+    EXPECT_ASSERTION(ConstTxtEmbGet(CONST_TXT_EMB_COUNT), "textId < CONST_TXT_EMB_COUNT");
+}
+
+// Ids that other components reach by number: a shifted table would show
+// wrong words everywhere.
+TEST(Const, TextsAtTheIdsTheirUsersNumber) {
+    struct Case {
+        unsigned     id;
+        const char * text;
+    };
+    const Case cases[] = {
+        { 0, "Valdren is currently installed at this location:" },
+        { 7, "Repairing data archive..." },
+        { 13, "OK" },
+        { 14, "Connecting to Orvane" },
+        { 17, "Downloading %u.%uMB (%uKB/sec)" },
+        { 18, "Downloading %uKB (%uKB/sec)" },
+        { 23, "%u files remaining" },
+        { 25, "Please insert disc %u." },
+        { 26, "Disable virus scanner if you experience installation issues." },
+        { 27, "Valdren" },
+        { 35, "C:\\Program Files" },
+        { 41, "Uninstall Successful" },
+        { 42, "&Send report to Orvane" },
+        { 50, "Cancel send:%u" },
+        { 51, "Sho&w details >>" },
+        { 52, "Valdren" },
+        { 53, "Yes" },
+        { 54, "No" },
+        { 55, "OK" },
+    };
+    for (const Case & c : cases)
+        EXPECT_STREQ(c.text, ConstTxtEmbGet(c.id)) << c.id;
+    EXPECT_EQ(0, strncmp(ConstTxtEmbGet(11), "Already Running\n\n", 17));
+    EXPECT_NE(nullptr, strstr(ConstTxtEmbGet(10), "%S"));
+    EXPECT_NE(nullptr, strstr(ConstTxtEmbGet(40), "Required:  %u MB\nAvailable: %u MB"));
+}
+
+TEST(Const, BuildNumberAndKeyBindings) {
+    EXPECT_EQ(386873u, ConstGetBuildNumber());
+    const u32 * bindings = ConstKeyGetDefaultBindings();
+    for (unsigned key = 0; key < CONST_KEY_BINDINGS; ++key)
+        EXPECT_EQ(key, bindings[key]);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// MainContextTest: the main context's handlers driven turn by turn: start, activation and focus, the sound options, quit.
+#include "Engine/Event/EventTestDrive.h"
+#include "TestUtil.h"
+
+#include "Base/Rtl/Str.h"
+#include "Engine/Gr/Gr.h"
+#include "Engine/Sound/Snd.h"
+#include "Game/Main/Main.h"
+#include "Game/Main/MainLogin.h"
+#include "Game/Param/Param.h"
+#include "Game/Pref/Pref.h"
+#include "Game/Ui/Ui.h"
+
+#include "Base/Os/Win32/Install.h"
+
+#include <vector>
+#include <windows.h>
+
+// Install data (the territory the start handler checks) goes to scratch keys
+// of the current user, never to the machine's own.
+static void UseScratchInstallData () {
+    static bool done;
+    if (done)
+        return;
+    done = true;
+    HKEY machine = nullptr;
+    HKEY user    = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\ValdrenTest\\MainContext\\Machine", 0, nullptr, 0, KEY_ALL_ACCESS,
+                    nullptr, &machine, nullptr);
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\ValdrenTest\\MainContext\\User", 0, nullptr, 0, KEY_ALL_ACCESS,
+                    nullptr, &user, nullptr);
+    InHostSettings settings;
+    InGetHostSettings(&settings);
+    settings.machineRoot = machine;
+    settings.userRoot    = user;
+    settings.quiet       = true;
+    InSetHostSettings(settings);
+    MainSetInstallStrings();
+}
+
+class MainContextTest : public EventDriveTest {
+protected:
+    void SetUp () override {
+        UseScratchInstallData();
+        ParamParse(L"");
+        PrefInitialize();
+    }
+
+    void TearDown () override {
+        EventDriveTest::TearDown();
+        ParamParse(L"");
+    }
+
+    // Starts the context with MainOnStart as its start handler would run,
+    // handing it a block that carries a password.
+    void StartMain () {
+        LoginParams params = {};
+        StrCopy(params.password, L"hunter2", arrsize(params.password));
+        drive.Start(
+            [] {
+                MainOnStart(&CEventDrive::s_startInfo, CEventDrive::s_startPayload.data());
+            },
+            sizeof(params), &params);
+    }
+
+    // The context is paced on the machine clock by the frame cap it keeps
+    // setting itself, and a scheduler call may only wait for the next frame:
+    // call it on the real clock until the condition holds.
+    static bool RunUntil (CEventDrive & drive, std::function<bool()> cond) {
+        for (unsigned i = 0; i < 200 && !cond(); ++i) {
+            Sleep(5);
+            drive.now = TimeGetSystemMs();
+            drive.Turn(0);
+        }
+        return cond();
+    }
+
+    void Post (unsigned id, u32 word) { EventQueueAppend(drive.context, id, &word, sizeof(word)); }
+    void Post (unsigned id) { EventQueueAppend(drive.context, id, nullptr, 0); }
+};
+
+TEST_F(MainContextTest, StartRunsTheGameInactiveAtSixtyFrames) {
+    StartMain();
+    ASSERT_TRUE(drive.Alive());
+    EXPECT_TRUE(GrDeviceIsCreated());
+    EXPECT_EQ(MainIsActive(), 0u);
+    EXPECT_EQ(EventGetFrameRate(), 60u);
+    EXPECT_TRUE(SndIsInitialized());
+
+    // The block's password copy handed to the start handler is wiped.
+    const LoginParams * sent = (const LoginParams *)(CEventDrive::s_startPayload.data() + sizeof(EventStartHeader));
+    for (wchar_t unit : sent->password)
+        ASSERT_EQ(unit, 0);
+}
+
+TEST_F(MainContextTest, FocusSwitchesActivityAndTheFrameCap) {
+    StartMain();
+    unsigned inactive = EventGetFrameRate();
+
+    Post(EVENT_FOCUS_GAINED);
+    EXPECT_TRUE(RunUntil(drive, [] { return MainIsActive() == 1; }));
+    unsigned active = EventGetFrameRate();
+    EXPECT_EQ(active, UiApplyFrameRateLimit(0));
+    EXPECT_NE(active, 60u);
+    EXPECT_TRUE(SndIsAppActive());
+
+    Post(EVENT_FOCUS_LOST);
+    EXPECT_TRUE(RunUntil(drive, [] { return MainIsActive() == 0; }));
+    EXPECT_EQ(EventGetFrameRate(), inactive);
+    EXPECT_FALSE(SndIsAppActive());
+}
+
+TEST_F(MainContextTest, ActivationFollowsOnlyAWindowedDevice) {
+    StartMain();
+    ASSERT_EQ(GrDeviceGetMode(nullptr), 0u);
+    Post(EVENT_ACTIVATE, 1);
+    EXPECT_TRUE(RunUntil(drive, [] { return MainIsActive() == 1; }));
+    Post(EVENT_ACTIVATE, 0);
+    EXPECT_TRUE(RunUntil(drive, [] { return MainIsActive() == 0; }));
+
+    // Without a device the mode query answers GR_MODES: activation is ignored,
+    // focus is not.
+    UiShutdown();
+    ASSERT_EQ(GrDeviceGetMode(nullptr), (u32)GR_MODES);
+    // An observer after the main handler shows when the activation was dispatched.
+    static bool s_activationSeen;
+    s_activationSeen        = false;
+    CEventDrive::s_pollHook = [](EventContext *) {
+        EventSetHandler(EVENT_ACTIVATE, [](const EventInfo *, const void *) { s_activationSeen = true; }, -1);
+        CEventDrive::s_pollHook = nullptr;
+    };
+    Post(EVENT_ACTIVATE, 1);
+    EXPECT_TRUE(RunUntil(drive, [] { return s_activationSeen; }));
+    EXPECT_EQ(MainIsActive(), 0u);
+    Post(EVENT_FOCUS_GAINED);
+    EXPECT_TRUE(RunUntil(drive, [] { return MainIsActive() == 1; }));
+}
+
+TEST_F(MainContextTest, QuitShutsTheGameDownAndEndsTheContext) {
+    StartMain();
+    drive.Quit();
+    EXPECT_FALSE(GrDeviceIsCreated());
+    EXPECT_FALSE(SndIsInitialized());
+}
+
+// The first option in the order nosound, mute, dsound, sndasio, sndwinmm,
+// sndfastbuf, fmod decides; sndfastbuf keeps the device.
+TEST(MainSound, FirstOptionInOrderChoosesTheDevice) {
+    struct Case {
+        const wchar_t * options;
+        unsigned        device;
+        u32             variable;   // 0: none set
+    };
+    const Case cases[] = {
+        { L"", SND_DEVICE_DEFAULT, 0 },
+        { L"-fmod -mute -nosound", SND_DEVICE_NONE, 0 },
+        { L"-dsound -mute", SND_DEVICE_MUTE, 0 },
+        { L"-sndasio -dsound", SND_DEVICE_DSOUND, 0 },
+        { L"-sndwinmm -sndasio", SND_DEVICE_KIT, 0x30027BEA },
+        { L"-sndfastbuf -sndwinmm", SND_DEVICE_KIT, 0x30311CD0 },
+        { L"-sndfastbuf", SND_DEVICE_DEFAULT, 0x636FFF0F },
+        { L"-fmod", SND_DEVICE_KIT, 0 },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.options);
+        SndShutdown();
+        SndSetDevice(SND_DEVICE_DEFAULT);
+        ParamParse(c.options);
+        MainChooseSoundDevice();
+        EXPECT_EQ(SndGetDevice(), c.device);
+        u32 value = 0;
+        for (u32 key : { 0x30027BEAu, 0x30311CD0u, 0x636FFF0Fu })
+            EXPECT_EQ(SndGetVariable(key, &value), key == c.variable) << std::hex << key;
+    }
+    ParamParse(L"");
+}

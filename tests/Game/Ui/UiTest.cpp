@@ -1,0 +1,132 @@
+// UiTest: the frame-rate limit over the device, the preference and the option, as a table; the UI's start and shutdown around the device and the root frame.
+#include "Game/Ui/Ui.h"
+
+#include "Engine/Event/Event.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Gr/Gr.h"
+#include "Game/Param/Param.h"
+#include "Game/Pref/PrefInt.h"
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+namespace {
+
+// The preferences without the machine: no flush timers, no servers.
+const PrefServices s_quietServices = {
+    [] () -> u32 { return 0; },
+    [] (float, unsigned) {},
+    [] (unsigned) {},
+    [] (unsigned, const void *) { return true; },
+    [] (unsigned, const void *) { return true; },
+    [] () -> unsigned { return 0; },
+    [] () { return 0; },
+    [] (unsigned) -> u32 { return 0; },
+    [] (u32 * caps, u64 * memory) {
+        *caps   = 0;
+        *memory = 0;
+    },
+};
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp () override {
+        GrSetHiddenForTest(true);
+        StartPrefs(L"-prefresetlocal");
+    }
+    void TearDown () override {
+        UiShutdown();
+        GrSetHiddenForTest(false);
+        PrefReset();
+        PrefSetServices(nullptr);
+        ParamParse(L"");
+        EventSetFrameRate(60);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+
+    static void StartPrefs (const wchar_t * options) {
+        ParamParse(options);
+        PrefReset();
+        PrefSetServices(&s_quietServices);
+        PrefInitialize();
+    }
+};
+
+TEST_F(UiTest, FrameRateLimitTable) {
+    enum { NO_DEVICE = 0xFFFFFFFF };
+    struct Case {
+        unsigned cap;
+        u32      fpsLimit;      // preference "FpsLimit"
+        u32      refresh;       // device metric 22, or NO_DEVICE
+        u32      unpaced;       // device metric 15
+        unsigned fpsOption;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        { 0, 0, NO_DEVICE, 0, 0, 400 },     // no cap at all
+        { 60, 0, NO_DEVICE, 0, 0, 60 },     // inactive window
+        { 0, 1, NO_DEVICE, 0, 0, 30 },
+        { 0, 2, NO_DEVICE, 0, 0, 60 },
+        { 0, 3, NO_DEVICE, 0, 0, 60 },      // no device: refresh taken as 60
+        { 60, 1, NO_DEVICE, 0, 0, 30 },     // the lower of window and preference
+        { 10, 0, NO_DEVICE, 0, 0, 15 },     // clamped up
+        { 500, 0, NO_DEVICE, 0, 0, 400 },   // clamped down
+        { 0, 3, 144, 0, 0, 144 },
+        { 0, 3, 144, 1, 0, 0 },             // at the refresh rate the device paces itself
+        { 0, 0, 144, 1, 0, 0 },             // 400 is above it too
+        { 60, 0, 144, 1, 0, 60 },           // below it: paced by us
+        { 0, 3, 0, 1, 0, 0 },               // device names no rate: 60, reached
+        { 30, 0, 0, 1, 0, 30 },
+        { 0, 3, 10, 0, 0, 15 },             // a slow display still gets 15
+        { 0, 3, 10, 1, 0, 0 },
+        { 60, 1, 144, 1, 45, 45 },          // the option overrides everything
+        { 0, 0, NO_DEVICE, 0, 1000, 1000 },
+    };
+    for (const Case & c : cases) {
+        wchar_t options[64];
+        swprintf(options, 64, L"-prefresetlocal -fps=%u", c.fpsOption);
+        StartPrefs(options);
+        PrefSetEnum(PREF_ENUM_FPS_LIMIT, c.fpsLimit);
+        ASSERT_EQ(c.fpsLimit, PrefGetEnum(PREF_ENUM_FPS_LIMIT));
+        if (c.refresh != NO_DEVICE) {
+            ASSERT_NE(nullptr, GrDeviceCreate());
+            GrSetMetricForTest(nullptr, GR_METRIC_REFRESH_RATE, c.refresh);
+            GrSetMetricForTest(nullptr, GR_METRIC_UNPACED_AT_REFRESH, c.unpaced);
+        }
+
+        EventSetFrameRate(12345);
+        unsigned rate = UiApplyFrameRateLimit(c.cap);
+        EXPECT_EQ(c.expected, rate) << "cap " << c.cap << " pref " << c.fpsLimit << " refresh " << c.refresh
+                                    << " unpaced " << c.unpaced << " fps " << c.fpsOption;
+        EXPECT_EQ(rate, EventGetFrameRate());
+        GrDeviceDestroy(nullptr);
+    }
+}
+
+TEST_F(UiTest, StartCreatesTheDeviceAndShutdownReleasesIt) {
+    EXPECT_TRUE(UiInitialize(nullptr, nullptr));
+    EXPECT_TRUE(GrDeviceIsCreated());
+    EXPECT_EQ((u32)GR_MODE_WINDOWED, GrDeviceGetMode());
+    HWND window = GrDeviceGetWindow();
+    EXPECT_NE(nullptr, window);
+
+    UiCreateRoot();
+    FrameRecord * root = UiGetRoot();
+    ASSERT_NE(nullptr, root);
+    u32 rootId = root->id;
+    EXPECT_TRUE(IdMgrIsValid(rootId));
+    EXPECT_EQ(nullptr, root->parent);
+
+    UiShutdown();
+    EXPECT_FALSE(IdMgrIsValid(rootId));
+    EXPECT_EQ(nullptr, UiGetRoot());
+    EXPECT_FALSE(GrDeviceIsCreated());
+    EXPECT_FALSE(IsWindow(window));
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "our own shutdown is no user's close";
+}
+
+}  // namespace
