@@ -37,12 +37,37 @@ static EArcIo ReadActive (void * user, u64 offset, void * buffer, u32 bytes) {
     return ARC_IO_PENDING;
 }
 
+// While the archive is being opened nothing else can reach it, so its
+// synchronous transfers leave the file lock: a long repair scan does not
+// hold up every other file, and workers waiting for the lock to report
+// other files' completions cannot starve the transfer's own completion.
+// Once a request of its own is in flight, its completion needs the engine
+// as it stands, and the lock stays.
+class CTransferWithoutLock {
+public:
+    explicit CTransferWithoutLock (ExeFileArchive * archive)
+        : m_left(!archive->m_engine && !archive->m_requests && ExeFileLockDepth() == 1) {
+        if (m_left)
+            ExeFileLockLeave();
+    }
+    ~CTransferWithoutLock () {
+        if (m_left)
+            ExeFileLockEnter();
+    }
+    CTransferWithoutLock (const CTransferWithoutLock &)             = delete;
+    CTransferWithoutLock & operator= (const CTransferWithoutLock &) = delete;
+
+private:
+    bool m_left;
+};
+
 static bool ReadWait (void * user, u64 offset, void * buffer, u32 bytes) {
     ExeFileArchive * archive = ArchiveOf(user);
     if (!bytes)
         return true;
     if (!OnDisk(archive, offset, bytes))
         return false;
+    CTransferWithoutLock unlocked(archive);
     ExeIoFileRead(archive->m_conn, offset, buffer, bytes, IO_FILE_RW_SYNC, nullptr);
     return true;
 }
@@ -71,7 +96,10 @@ static bool WriteWait (void * user, u64 offset, const void * data, u32 bytes) {
     ExeFileArchive * archive = ArchiveOf(user);
     if (!bytes)
         return true;
-    ExeIoFileWrite(archive->m_conn, offset, data, bytes, IO_FILE_RW_SYNC, nullptr);
+    {
+        CTransferWithoutLock unlocked(archive);
+        ExeIoFileWrite(archive->m_conn, offset, data, bytes, IO_FILE_RW_SYNC, nullptr);
+    }
     if (offset + bytes > archive->m_diskLength)
         archive->m_diskLength = offset + bytes;
     return true;
@@ -88,6 +116,10 @@ static EArcIo Marker (void * user) {
 }
 
 void ExeFileArchiveOnComplete (ExeFileArchive * archive, unsigned code, ExeFileBuffer * buffer, unsigned error) {
+    // An open that failed after the engine had issued requests leaves no
+    // engine for their completions.
+    if (!archive->m_engine && code != IO_FILE_NOTIFY_WRITE)
+        return;
     switch (code) {
         case IO_FILE_NOTIFY_WRITE:
             if (buffer->m_writingLink.IsLinked())
@@ -113,8 +145,9 @@ ExeFileArchive * ExeFileArchiveOpen (const wchar_t * fullPath, unsigned flags, u
 
     bool writable = (flags & FILE_OPEN_WRITE) != 0;
     if (ExeFileObj * open = ExeFileRegistryFind(fullPath)) {
-        ExeFileArchive * archive = (ExeFileArchive *)open;
-        if (open->m_kind != EXE_FILE_ARCHIVE || (writable && !archive->m_writable)) {
+        ExeFileArchive * archive = open->m_kind == EXE_FILE_ARCHIVE ? (ExeFileArchive *)open : nullptr;
+        // One still being opened by another thread is not to be had yet.
+        if (!archive || !archive->m_engine || (writable && !archive->m_writable)) {
             SetError(error, FILE_ERROR_SHARING);
             return nullptr;
         }
@@ -141,12 +174,8 @@ ExeFileArchive * ExeFileArchiveOpen (const wchar_t * fullPath, unsigned flags, u
         archive->m_disk.flush     = Flush;
         archive->m_disk.marker    = Marker;
     }
-    if (writable && archive->m_fallbackError) {
-        // The executive refuses a writer rather than fall back; kept as a guard.
-        SetError(error, archive->m_fallbackError);
-        ExeFileObjRelease(archive);
-        return nullptr;
-    }
+    // A writer is refused by the executive rather than given read-only access.
+    ASSERT(!writable || !archive->m_fallbackError);
     archive->m_engine = ExeArchiveOpen(archive->m_openLength, writable, &archive->m_disk, progress);
     if (!archive->m_engine) {
         ExeFileObjRelease(archive);

@@ -274,7 +274,16 @@ bool ExeFileWaitRead (ExeFileBuffer * buffer) {
     u32      ioId = buffer->m_ioId;
     ExeFileBufferAddRef(buffer);
     ExeFileLockLeave();
-    ExeIoFileWait(conn, ioId, 0xFFFFFFFF);
+    // A read of a cached file is usually done within a few turns of the
+    // scheduler; blocking costs an event per wait.
+    bool done = false;
+    for (unsigned spin = 0; spin < 64 && !done; ++spin) {
+        done = ExeIoFileWait(conn, ioId, 0);
+        if (!done)
+            ExeSleep(0);
+    }
+    if (!done)
+        ExeIoFileWait(conn, ioId, 0xFFFFFFFF);
     ExeFileLockEnter();
     ExeFileBufferRelease(buffer);
     return true;

@@ -276,8 +276,10 @@ bool ExeFileWrite (ExeFileArchive * archive, FileId fileId, unsigned stream, con
     ASSERT(data || !bytes);
     ASSERT(opened);
     ASSERT(bytes <= EXE_FILE_BUFFER_MAX);
-    CExeFileLock lock;
     ASSERT(archive->m_writable);
+    // Compressed before the lock is taken: nothing shared is touched.
+    ExeFileBuffer * buffer = Pack(data, bytes, flags);
+    CExeFileLock    lock;
     ExeFileThrottleWait();
 
     ExeFileStream * s     = FindOpen(archive, ExeArchiveFindStream(archive->m_engine, fileId, stream));
@@ -285,7 +287,6 @@ bool ExeFileWrite (ExeFileArchive * archive, FileId fileId, unsigned stream, con
     if (isNew)
         s = Create(archive, fileId, stream);
 
-    ExeFileBuffer * buffer = Pack(data, bytes, flags);
     ExeFileBuffer * old    = s->m_buffer;
     s->m_buffer            = buffer;
     unsigned index         = ExeFileWriteStored(archive, fileId, stream, buffer);
