@@ -1,4 +1,4 @@
-// Crc: the CRC-32 of zip and zlib, table-driven, eight bytes per step.
+// Crc: the CRC-32 of zip and zlib, table-driven, sixteen bytes per step.
 #include "Base/Rtl/Crc.h"
 
 #include <string.h>
@@ -6,8 +6,12 @@
 namespace {
 
 // Table t of slice k maps a byte to its CRC contribution k bytes further on.
+// Sixteen slices let one step fold four independent words, so the loads and
+// look-ups of a step do not wait on one another.
+#define CRC_SLICES 16
+
 struct CrcTables {
-    u32 t[8][256];
+    u32 t[CRC_SLICES][256];
 
     constexpr CrcTables () : t() {
         for (u32 i = 0; i < 256; ++i) {
@@ -17,7 +21,7 @@ struct CrcTables {
             t[0][i] = c;
         }
         for (u32 i = 0; i < 256; ++i)
-            for (int k = 1; k < 8; ++k)
+            for (int k = 1; k < CRC_SLICES; ++k)
                 t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
     }
 };
@@ -29,16 +33,18 @@ constexpr CrcTables s_crc;
 u32 CrcUpdate (u32 crc, const void * data, size_t bytes) {
     const u8 * p = (const u8 *)data;
     crc = ~crc;
-    while (bytes >= 8) {
-        u32 lo, hi;
-        memcpy(&lo, p, 4);
-        memcpy(&hi, p + 4, 4);
-        lo ^= crc;
-        crc = s_crc.t[7][lo & 0xFF] ^ s_crc.t[6][(lo >> 8) & 0xFF] ^ s_crc.t[5][(lo >> 16) & 0xFF]
-            ^ s_crc.t[4][lo >> 24] ^ s_crc.t[3][hi & 0xFF] ^ s_crc.t[2][(hi >> 8) & 0xFF]
-            ^ s_crc.t[1][(hi >> 16) & 0xFF] ^ s_crc.t[0][hi >> 24];
-        p += 8;
-        bytes -= 8;
+    while (bytes >= 16) {
+        u32 w[4];
+        memcpy(w, p, sizeof(w));
+        w[0] ^= crc;
+        crc = s_crc.t[15][w[0] & 0xFF] ^ s_crc.t[14][(w[0] >> 8) & 0xFF] ^ s_crc.t[13][(w[0] >> 16) & 0xFF]
+            ^ s_crc.t[12][w[0] >> 24] ^ s_crc.t[11][w[1] & 0xFF] ^ s_crc.t[10][(w[1] >> 8) & 0xFF]
+            ^ s_crc.t[9][(w[1] >> 16) & 0xFF] ^ s_crc.t[8][w[1] >> 24] ^ s_crc.t[7][w[2] & 0xFF]
+            ^ s_crc.t[6][(w[2] >> 8) & 0xFF] ^ s_crc.t[5][(w[2] >> 16) & 0xFF] ^ s_crc.t[4][w[2] >> 24]
+            ^ s_crc.t[3][w[3] & 0xFF] ^ s_crc.t[2][(w[3] >> 8) & 0xFF] ^ s_crc.t[1][(w[3] >> 16) & 0xFF]
+            ^ s_crc.t[0][w[3] >> 24];
+        p += 16;
+        bytes -= 16;
     }
     while (bytes--)
         crc = s_crc.t[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);

@@ -520,7 +520,7 @@ TEST(FileCrc, CheckValueAndContinuation) {
     EXPECT_EQ(CrcUpdate(0, "123456789", 9), 0xCBF43926u);
     EXPECT_EQ(CrcUpdate(CrcUpdate(0, "1234", 4), "56789", 5), 0xCBF43926u);
     EXPECT_EQ(CrcUpdate(0, "", 0), 0u);
-    // Every length around the eight-byte steps and every alignment.
+    // Every length around the sixteen-byte steps and every alignment.
     std::string data;
     for (int i = 0; i < 100; ++i)
         data += (char)(i * 37 + 11);
