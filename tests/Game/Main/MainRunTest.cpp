@@ -34,50 +34,54 @@ protected:
         TestRemoveTree(m_folder);
     }
 
-    void Start (const wchar_t * options) {
+    void Start (const wchar_t * options, PROCESS_INFORMATION * process = nullptr) {
         std::wstring cmdLine = L"\"" + m_exe + L"\" " + options;
         STARTUPINFOW startup = {};
         startup.cb           = sizeof(startup);
         ASSERT_TRUE(CreateProcessW(m_exe.c_str(), cmdLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   m_folder.c_str(), &startup, &m_process));
+                                   m_folder.c_str(), &startup, process ? process : &m_process));
     }
 
     // The exit code, or ~0 when the process did not end in time.
-    DWORD Wait () {
-        if (WaitForSingleObject(m_process.hProcess, RUN_TIMEOUT_MS) != WAIT_OBJECT_0)
+    DWORD Wait (const PROCESS_INFORMATION * process = nullptr) {
+        HANDLE handle = (process ? process : &m_process)->hProcess;
+        if (WaitForSingleObject(handle, RUN_TIMEOUT_MS) != WAIT_OBJECT_0)
             return ~0u;
         DWORD code = ~0u;
-        GetExitCodeProcess(m_process.hProcess, &code);
+        GetExitCodeProcess(handle, &code);
         return code;
     }
 
-    // The game window of the process, waited for.
-    HWND FindGameWindow () {
+    // A top-level window of the process with that title, waited for.
+    HWND FindWindowOf (const PROCESS_INFORMATION & process, const char * title) {
         struct Search {
-            DWORD pid;
-            HWND  found;
-        } search = { m_process.dwProcessId, nullptr };
+            DWORD        pid;
+            const char * title;
+            HWND         found;
+        } search = { process.dwProcessId, title, nullptr };
         for (unsigned waited = 0; waited < RUN_TIMEOUT_MS && !search.found; waited += 100) {
             EnumWindows(
                 [](HWND window, LPARAM param) -> BOOL {
                     Search * s   = (Search *)param;
                     DWORD    pid = 0;
                     GetWindowThreadProcessId(window, &pid);
-                    char title[64] = {};
-                    GetWindowTextA(window, title, sizeof(title));
-                    if (pid != s->pid || strcmp(title, "Valdren Ascendant"))
+                    char text[64] = {};
+                    GetWindowTextA(window, text, sizeof(text));
+                    if (pid != s->pid || strcmp(text, s->title))
                         return TRUE;
                     s->found = window;
                     return FALSE;
                 },
                 (LPARAM)&search);
             if (!search.found) {
-                if (WaitForSingleObject(m_process.hProcess, 100) == WAIT_OBJECT_0)
+                if (WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0)
                     break;
             }
         }
         return search.found;
     }
+
+    HWND FindGameWindow () { return FindWindowOf(m_process, "Valdren Ascendant"); }
 
     std::string Log () { return TestReadFile(m_folder + L"\\Vd.log"); }
 
@@ -151,4 +155,51 @@ TEST_F(MainRunTest, DiagnosticToolRunsInsteadOfTheGame) {
                          "Main: start-up stopped (network diagnostic tool)", "Main: shut down" });
     EXPECT_EQ(log.find("install check"), std::string::npos) << log;
     EXPECT_EQ(GetFileAttributesW((m_folder + L"\\Vd.dat").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A second copy finds the first by its window, tells the user that a copy is
+// running and ends without touching the archive; the first runs on.
+TEST_F(MainRunTest, SecondCopyStopsWhileTheFirstRuns) {
+    Start(L"-log");
+    HWND window = FindGameWindow();
+    ASSERT_NE(window, nullptr) << Log();
+
+    PROCESS_INFORMATION second = {};
+    Start(L"", &second);
+    HWND box = FindWindowOf(second, "Already Running");
+    EXPECT_NE(box, nullptr);
+    if (box)
+        PostMessageW(box, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Wait(&second), 0u);
+    if (!box)
+        TerminateProcess(second.hProcess, 9);
+    CloseHandle(second.hProcess);
+    CloseHandle(second.hThread);
+
+    EXPECT_EQ(WaitForSingleObject(m_process.hProcess, 0), (DWORD)WAIT_TIMEOUT) << "the first copy ended";
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Wait(), 0u);
+    ExpectInOrder(Log(), { "Main: game started", "Main: quit", "Main: shut down" });
+}
+
+// Someone else's file where the archive belongs is refused and left as it
+// is; the user is told, and the program ends.
+TEST_F(MainRunTest, ForeignFileInPlaceOfTheArchiveIsLeftAlone) {
+    std::string foreign(4096, 'x');
+    memcpy(foreign.data(), "MZ", 2);
+    {
+        FILE * file = _wfopen((m_folder + L"\\Vd.dat").c_str(), L"wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(foreign.data(), 1, foreign.size(), file);
+        fclose(file);
+    }
+
+    Start(L"-log");
+    HWND box = FindWindowOf(m_process, "Unable To Open Archive File");
+    EXPECT_NE(box, nullptr) << Log();
+    if (box)
+        PostMessageW(box, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Wait(), 0u);
+    EXPECT_EQ(TestReadFile(m_folder + L"\\Vd.dat"), foreign);
+    ExpectInOrder(Log(), { "Main: start-up stopped (data archive)", "Main: shut down" });
 }
