@@ -1,7 +1,7 @@
-// ArchiveBench: the data archive on a disk file: storing small files with a commit per file and batched, reading them back against plain files (directly and through HFile), and opening a large archive.
+// ArchiveBench: the data archive on a disk file through the cached file layer: storing small files with commits as they come and batched, reading them back against plain files (directly and through HFile), and opening a large archive.
 #include "Bench.h"
 
-#include "Base/Rtl/Exe/ExeArchive.h"
+#include "Base/Rtl/Exe/ExeFile.h"
 #include "Base/Rtl/File.h"
 
 #include <stdio.h>
@@ -51,43 +51,64 @@ void Line (const char * what, unsigned files, u64 bytes, double seconds) {
     fflush(stdout);
 }
 
-// Stores every file in a new archive; batched: one commit at the end.
+// Stores every file in a new archive, as they are (the figures are of bytes on
+// disk). Committed as the file layer does it, whenever the writer is ready
+// (a change made while a commit is in flight waits for the next), or
+// batched: one commit at the end. The close waits for the last commit.
 double Store (const wchar_t * path, const std::vector<unsigned> & sizes, bool batched) {
     DeleteFileW(path);
-    ArcDiskFile * file = ArcDiskFileOpen(path, true, nullptr, nullptr);
-    if (!file) {
+    HArchive archive = FileArchiveOpen(path, FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    if (!archive) {
         printf("cannot create %ls\n", path);
         exit(1);
     }
-    std::vector<u8> data(16 * 1024);
+    ExeFileArchive * store = FileArchiveGetStore(archive);
+    std::vector<u8>  data(16 * 1024);
     Fill(&data, 1);
     double t0 = Now();
     if (batched)
-        ExeArchiveSetAutoCommit(file->archive, 0);
-    for (unsigned i = 0; i < sizes.size(); ++i)
-        ExeArchiveWriteStream(file->archive, i + 1, 0, data.data(), sizes[i], 0);
+        ExeFileArchiveSetFlushMode(store, 0);
+    for (unsigned i = 0; i < sizes.size(); ++i) {
+        ExeFileStream * opened = nullptr;
+        if (!ExeFileWrite(store, i + 1, 0, data.data(), sizes[i], EXE_FILE_WRITE_UNCOMPRESSED, &opened)) {
+            printf("archive write failed\n");
+            exit(1);
+        }
+        ExeFileClose(store, i + 1, 0, &opened);
+    }
     if (batched)
-        ExeArchiveSetAutoCommit(file->archive, 1);
-    ArcDiskFileClose(file);
+        ExeFileArchiveSetFlushMode(store, 1);
+    HandleClose(archive);
     return Now() - t0;
 }
 
+// Every stream read whole through the file layer, one after another.
 double ReadArchive (const wchar_t * path, const std::vector<unsigned> & sizes) {
-    double t0 = Now();
-    ArcDiskFile * file = ArcDiskFileOpen(path, false, nullptr, nullptr);
-    std::vector<u8> buffer(16 * 1024);
-    u64 sum = 0;
+    double   t0      = Now();
+    HArchive archive = FileArchiveOpen(path, FILE_OPEN_READ, nullptr, nullptr);
+    if (!archive) {
+        printf("archive open failed\n");
+        exit(1);
+    }
+    ExeFileArchive * store = FileArchiveGetStore(archive);
+    u64              sum   = 0;
     for (unsigned i = 0; i < sizes.size(); ++i) {
-        unsigned index, extra;
-        u32      size, crc;
-        if (!ExeArchiveGetStreamInfo(file->archive, i + 1, 0, &index, &size, &extra)
-            || !ExeArchiveReadStream(file->archive, index, buffer.data(), &crc)) {
+        ExeFileStream * opened = nullptr;
+        unsigned        size   = 0;
+        if (!ExeFileOpen(store, i + 1, 0, FILE_OPEN_READ, &opened)) {
             printf("archive read failed\n");
             exit(1);
         }
-        sum += buffer[size - 1];
+        const u8 * data = (const u8 *)ExeFileRead(store, i + 1, 0, &size, opened);
+        if (size != sizes[i]) {
+            printf("archive read failed\n");
+            exit(1);
+        }
+        sum += data[size - 1];
+        ExeFileReadRelease(data);
+        ExeFileClose(store, i + 1, 0, &opened);
     }
-    ArcDiskFileClose(file);
+    HandleClose(archive);
     BenchKeep(sum);
     return Now() - t0;
 }
@@ -184,7 +205,7 @@ int main () {
     u64                   bytes = TotalBytes(sizes);
     printf("Archive: %u files of 1-16 KiB, %.1f MB\n", FILES, bytes / 1e6);
 
-    Line("store, commit per file (2 flushes each)", FILES, bytes, Store(arc.c_str(), sizes, false));
+    Line("store, commit whenever the writer is ready", FILES, bytes, Store(arc.c_str(), sizes, false));
     Line("store, batched (one commit)", FILES, bytes, Store(arc.c_str(), sizes, true));
 
     WritePlain(sizes);
@@ -230,14 +251,14 @@ int main () {
     printf("%-44s %.3f s\n", "build of the 250,000-entry archive", stored);
     double openSeconds = 1e30;
     for (int run = 0; run < 3; ++run) {
-        double        t0   = Now();
-        ArcDiskFile * file = ArcDiskFileOpen(big.c_str(), false, nullptr, nullptr);
-        double        t    = Now() - t0;
-        if (!file) {
+        double   t0     = Now();
+        HArchive handle = FileArchiveOpen(big.c_str(), FILE_OPEN_READ, nullptr, nullptr);
+        double   t      = Now() - t0;
+        if (!handle) {
             printf("open failed\n");
             return 1;
         }
-        ArcDiskFileClose(file);
+        HandleClose(handle);
         openSeconds = std::min(openSeconds, t);
     }
     printf("%-44s %.1f ms (%.0f ns per entry)\n", "open of a 250,000-entry archive", openSeconds * 1e3,

@@ -1,10 +1,10 @@
-// ArchiveRepairBench: the repair of a large damaged archive (the scan for its MFT and the check of every stored stream) against a plain sequential read of the same file.
+// ArchiveRepairBench: the repair of a large damaged archive opened through the file layer (the scan for its MFT and the check of every stored stream) against a plain sequential read of the same file.
 //
 // Usage: ArchiveRepairBench [megabytes]   (default 256; the archive is built in the temporary folder and deleted)
-#include "Base/Os/Win32/OsDisk.h"
 #include "Base/Rtl/Exe/ArcOpen.h"
 #include "Base/Rtl/Crc.h"
-#include "Base/Rtl/Exe/ExeArchive.h"
+#include "Base/Rtl/Exe/ExeFile.h"
+#include "Base/Rtl/File.h"
 #include "Bench.h"
 
 #include <stdlib.h>
@@ -24,56 +24,90 @@ void Fill (std::vector<uint8_t> & data, uint32_t seed) {
     }
 }
 
-// Writes an archive of about `megabytes` MiB: files of 1 to 128 KiB,
-// committed in batches so that older MFT copies lie in free blocks as in a
-// real archive, and a few files rewritten so some space is reused.
+// Stored as they are, so the archive is as large as asked.
+bool Store (ExeFileArchive * store, FileId fileId, const std::vector<uint8_t> & data, u32 bytes) {
+    ExeFileStream * opened = nullptr;
+    bool stored = ExeFileWrite(store, fileId, 0, data.data(), bytes, EXE_FILE_WRITE_UNCOMPRESSED, &opened);
+    ExeFileClose(store, fileId, 0, &opened);
+    return stored;
+}
+
+// Writes an archive of about `megabytes` MiB through the file layer: files
+// of 1 to 128 KiB, committed in batches so that older MFT copies lie in free
+// blocks as in a real archive, and a few files rewritten so some space is
+// reused.
 bool Build (const std::wstring & path, unsigned megabytes, unsigned * files) {
     DeleteFileW(path.c_str());
-    ArcDiskFile * file = ArcDiskFileOpen(path.c_str(), true, nullptr, nullptr);
-    if (!file)
+    HArchive archive = FileArchiveOpen(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    if (!archive)
         return false;
-    ExeArchive *         arc = file->archive;
+    ExeFileArchive *     store = FileArchiveGetStore(archive);
     std::vector<uint8_t> data(128 * 1024);
     uint64_t             total = 0, target = (uint64_t)megabytes << 20;
     uint32_t             id    = 0;
     uint32_t             rng   = 12345;
-    ExeArchiveSetAutoCommit(arc, 0);
-    while (total < target) {
+    bool                 ok    = true;
+    ExeFileArchiveSetFlushMode(store, 0);
+    while (ok && total < target) {
         rng       = rng * 1103515245u + 12345;
         u32 bytes = 1024 + (rng >> 8) % (127 * 1024);
         Fill(data, ++id);
-        ExeArchiveWriteStream(arc, id, 0, data.data(), bytes, 0);
+        ok &= Store(store, id, data, bytes);
         total += bytes;
         if (id % 256 == 0) {
             // Rewrites leave freed space behind for the next commit to reuse.
             for (uint32_t old = id - 255; old < id; old += 64)
-                ExeArchiveWriteStream(arc, old, 0, data.data(), bytes / 2, 0);
-            ExeArchiveSetAutoCommit(arc, 0);
+                ok &= Store(store, old, data, bytes / 2);
+            // Commits what is pending.
+            ExeFileArchiveSetFlushMode(store, 0);
         }
     }
-    ExeArchiveSetAutoCommit(arc, 1);
-    ArcDiskFileClose(file);
+    ExeFileArchiveSetFlushMode(store, 1);
+    HandleClose(archive);
     *files = id;
-    return true;
+    return ok;
+}
+
+HANDLE OpenDisk (const std::wstring & path, bool writable) {
+    return CreateFileW(path.c_str(), writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                       writable ? 0 : FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool ReadAt (HANDLE disk, u64 offset, void * dest, u32 bytes) {
+    OVERLAPPED ov = {};
+    ov.Offset     = (DWORD)offset;
+    ov.OffsetHigh = (DWORD)(offset >> 32);
+    DWORD got     = 0;
+    return ReadFile(disk, dest, bytes, &got, &ov) && got == bytes;
 }
 
 bool PatchHeader (const std::wstring & path, size_t at, u32 value) {
-    OsDisk * disk = OsDiskOpen(path.c_str(), true, nullptr);
-    if (!disk)
+    HANDLE disk = OpenDisk(path, true);
+    if (disk == INVALID_HANDLE_VALUE)
         return false;
-    bool ok = OsDiskWrite(disk, at, &value, sizeof(value));
-    OsDiskClose(disk);
+    OVERLAPPED ov = {};
+    ov.Offset     = (DWORD)at;
+    DWORD put     = 0;
+    bool  ok      = WriteFile(disk, &value, sizeof(value), &put, &ov) && put == sizeof(value);
+    CloseHandle(disk);
     return ok;
 }
 
 u64 ReadHeader64 (const std::wstring & path, size_t at) {
-    u64      value = 0;
-    OsDisk * disk  = OsDiskOpen(path.c_str(), false, nullptr);
-    if (disk) {
-        OsDiskRead(disk, at, &value, sizeof(value));
-        OsDiskClose(disk);
+    u64    value = 0;
+    HANDLE disk  = OpenDisk(path, false);
+    if (disk != INVALID_HANDLE_VALUE) {
+        ReadAt(disk, at, &value, sizeof(value));
+        CloseHandle(disk);
     }
     return value;
+}
+
+u64 FileLength (const std::wstring & path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return ((u64)data.nFileSizeHigh << 32) | data.nFileSizeLow;
 }
 
 u64 s_lastDone, s_lastTotal;
@@ -82,27 +116,27 @@ void Progress (u64 done, u64 total) {
     s_lastTotal = total;
 }
 
-// A read-only open: the repair happens in memory, so every run sees the
-// same damaged file.
+// A read-only open, as the program opens an archive: the repair happens in
+// memory, so every run sees the same damaged file.
 bool OpenReadOnly (const std::wstring & path) {
-    ArcDiskFile * file = ArcDiskFileOpen(path.c_str(), false, &Progress, nullptr);
-    if (!file)
+    HArchive archive = FileArchiveOpen(path.c_str(), FILE_OPEN_READ, nullptr, &Progress);
+    if (!archive)
         return false;
-    ArcDiskFileClose(file);
+    HandleClose(archive);
     return true;
 }
 
 // The whole file in reads of the repair's chunk size.
 u64 ReadSequential (const std::wstring & path, std::vector<uint8_t> & buffer) {
-    OsDisk * disk   = OsDiskOpen(path.c_str(), false, nullptr);
-    u64      length = OsDiskGetLength(disk);
-    u64      sum    = 0;
+    HANDLE disk   = OpenDisk(path, false);
+    u64    length = FileLength(path);
+    u64    sum    = 0;
     for (u64 at = 0; at < length; at += ARC_REPAIR_CHUNK) {
         u32 bytes = (u32)(length - at < ARC_REPAIR_CHUNK ? length - at : ARC_REPAIR_CHUNK);
-        OsDiskRead(disk, at, buffer.data(), bytes);
+        ReadAt(disk, at, buffer.data(), bytes);
         sum += buffer[0];
     }
-    OsDiskClose(disk);
+    CloseHandle(disk);
     return sum;
 }
 
@@ -129,9 +163,7 @@ int main (int argc, char ** argv) {
         printf("cannot build the archive\n");
         return 1;
     }
-    OsDisk * disk   = OsDiskOpen(path.c_str(), false, nullptr);
-    u64      length = OsDiskGetLength(disk);
-    OsDiskClose(disk);
+    u64 length = FileLength(path);
     printf("archive of %u files, %.1f MiB\n", files, (double)length / 1048576.0);
 
     std::vector<uint8_t> buffer(ARC_REPAIR_CHUNK);

@@ -1,4 +1,4 @@
-// ArcDisk: the disk procedures the archive engine is handed (read, write, flush, marker), and a synchronous set over a plain disk file.
+// ArcDisk: the disk procedures the archive engine is handed (read, write, flush, marker) and its progress callback.
 #pragma once
 
 #include "Base/Rtl/Types.h"
@@ -23,7 +23,7 @@ enum {
 // returns, except a stream's data (ExeArchiveWriteStream), which its owner
 // keeps alive until the write completes: a pending writer copies everything
 // else (the engine rewrites its directory, MFT and header copies in place).
-// A read-only archive has no writing procedures (all four null).
+// A read-only archive never calls the writing procedures; they may be null.
 struct ArcDisk {
     void * user;
 
@@ -45,28 +45,5 @@ struct ArcDisk {
     EArcIo (*marker)(void * user);
 };
 
-//============================================================================
-// Synchronous disk procedures over a disk file: every request completes
-// before its procedure returns. The file is opened buffered, so the
-// header's 16-byte rewrite at offset 16 and every other unaligned transfer
-// are valid as they stand; a flush asks the system to write its buffers
-// through to the medium.
-//============================================================================
-struct OsDisk;
-struct ExeArchive;
-
-struct ArcDiskFile {
-    OsDisk *     file;
-    ArcDisk      disk;
-    ExeArchive * archive;
-    bool         writable;
-};
-
+// Progress of a repair: (steps done, steps in all).
 typedef void (*ArcProgressProc)(u64 numerator, u64 denominator);
-
-// Opens the disk file (created when absent and writable) and the archive in
-// it. Null when the file cannot be opened, or is no archive and may not be
-// made one; *error (optional) then receives a FILE_ERROR_* code.
-ArcDiskFile * ArcDiskFileOpen (const wchar_t * path, bool writable, ArcProgressProc progress, unsigned * error);
-// Closes the archive; a writable file is cut to the archive's logical end.
-void          ArcDiskFileClose (ArcDiskFile * file);

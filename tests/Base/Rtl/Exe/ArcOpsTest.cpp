@@ -1,5 +1,8 @@
-// ArcOpsTest: the archive engine's operations: best-fit space, streams, links, removal, commits and their failures.
+// ArcOpsTest: the archive engine's operations: best-fit space, streams, links, removal, commits and their failures, and the archive file cut to its logical end at close.
 #include "Base/Rtl/Exe/ArcEngine.h"
+#include "Base/Rtl/Exe/ExeFile.h"
+#include "Base/Rtl/File.h"
+#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Log.h"
 #include "TestArcWriter.h"
 #include "TestDisk.h"
@@ -7,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <string.h>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <random>
@@ -721,48 +725,113 @@ TEST_F(ArcOps, MisuseIsAnAssertion) {
 }
 
 //============================================================================
-// A disk file: the archive is cut to its logical end at close.
+// A disk file, opened as the program opens its archive: the archive is cut
+// to its logical end at close.
 //============================================================================
-TEST(ArcDiskFile, CreatesReopensAndCutsTheFileAtClose) {
-    CreateDirectoryW(L"ArcDiskFile", nullptr);
-    const wchar_t * path = L"ArcDiskFile\\data.arc";
-    DeleteFileW(path);
+namespace {
 
-    unsigned      error = 99;
-    ArcDiskFile * file  = ArcDiskFileOpen(path, true, nullptr, &error);
-    ASSERT_TRUE(file);
+// Requests of the file layer issued and not yet completed.
+std::atomic<int> s_inFlight;
+
+void CountRequests (const ExeFileTraceEvent & event) {
+    s_inFlight += event.done ? -1 : 1;
+}
+
+// Counts while it lives, whatever way the test ends.
+struct CountingRequests {
+    CountingRequests () : previous(ExeFileSetTraceForTest(CountRequests)) { s_inFlight = 0; }
+    ~CountingRequests () { ExeFileSetTraceForTest(previous); }
+    ExeFileTraceProc previous;
+};
+
+// Until the archive's commits are done. The file layer commits in the
+// background: changes made while a commit is in flight go together into the
+// next one, and only a completed commit releases the space it freed. A
+// completion may issue the next request before it lets go of the file lock,
+// so idleness counts only when it is still there once the lock was had.
+void WaitIdle (ExeFileArchive * store) {
+    for (int round = 0; round < 10000; ++round) {
+        if (!s_inFlight.load()) {
+            ExeFileArchiveFind(store, 1, 0);    // takes the file lock
+            if (!s_inFlight.load())
+                return;
+        }
+        Sleep(1);
+    }
+    ADD_FAILURE() << "requests never completed";
+}
+
+bool StoreFile (ExeFileArchive * store, FileId fileId, const Bytes & bytes) {
+    ExeFileStream * opened = nullptr;
+    // Stored as they are, so that the big file takes all its bytes on disk.
+    bool stored = ExeFileWrite(store, fileId, 0, bytes.data(), (unsigned)bytes.size(), EXE_FILE_WRITE_UNCOMPRESSED,
+                               &opened);
+    ExeFileClose(store, fileId, 0, &opened);
+    return stored;
+}
+
+Bytes DiskBytes (const wchar_t * path) {
+    std::string text = TestReadFile(path);
+    return Bytes(text.begin(), text.end());
+}
+
+} // namespace
+
+TEST(ArcOnDisk, CreatesReopensAndCutsTheFileAtClose) {
+    std::wstring    folder = TestScratchFolder(L"ArcOnDisk");
+    std::wstring    file   = folder + L"\\data.arc";
+    const wchar_t * path   = file.c_str();
+
+    CountingRequests counting;
+    unsigned         error   = 99;
+    HArchive         archive = FileArchiveOpen(path, FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+    ASSERT_TRUE(archive);
     EXPECT_EQ(0u, error);
+    ExeFileArchive * store = FileArchiveGetStore(archive);
     Bytes big = Pattern(100000, 1), small = Pattern(1000, 2);
-    ASSERT_TRUE(ExeArchiveWriteStream(file->archive, 1, 0, small.data(), (u32)small.size(), 0));
-    ASSERT_TRUE(ExeArchiveWriteStream(file->archive, 2, 0, big.data(), (u32)big.size(), 0));
-    ASSERT_TRUE(ExeArchiveRemove(file->archive, 2));
+    ASSERT_TRUE(StoreFile(store, 1, small));
+    WaitIdle(store);
+    ASSERT_TRUE(StoreFile(store, 2, big));
+    WaitIdle(store);
+    ASSERT_TRUE(ExeFileArchiveRemove(store, 2));
+    WaitIdle(store);
     // Later commits release what the removal freed and the MFT copies above
     // it, and the end comes down.
-    for (FileId id = 3; id < 6; ++id)
-        ASSERT_TRUE(ExeArchiveWriteStream(file->archive, id, 0, small.data(), (u32)small.size(), 0));
-    u64 end = ExeArchiveGetLogicalEnd(file->archive);
-    EXPECT_LT(end, 100000u);
-    ArcDiskFileClose(file);
+    for (FileId id = 3; id < 6; ++id) {
+        ASSERT_TRUE(StoreFile(store, id, small));
+        WaitIdle(store);
+    }
+    HandleClose(archive);
 
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    ASSERT_TRUE(GetFileAttributesExW(path, GetFileExInfoStandard, &data));
-    EXPECT_EQ(end, ((u64)data.nFileSizeHigh << 32) | data.nFileSizeLow);
+    // The file ends where the archive's last used block ends.
+    Bytes          image = DiskBytes(path);
+    TestArc::Image img;
+    std::string    why;
+    ASSERT_TRUE(TestArc::Read(image, &img, &why)) << why;
+    EXPECT_LT(img.logicalEnd, 100000u);
+    EXPECT_EQ(img.logicalEnd, image.size());
+    EXPECT_EQ(4u, img.content.size());
+    for (FileId id : { 1u, 3u, 4u, 5u })
+        EXPECT_EQ(small, img.content[id][0].bytes) << "file " << id;
 
-    file = ArcDiskFileOpen(path, false, nullptr, &error);
-    ASSERT_TRUE(file);
-    u32      size;
-    unsigned index, extra;
-    ASSERT_TRUE(ExeArchiveGetStreamInfo(file->archive, 3, 0, &index, &size, &extra));
-    Bytes got(size);
-    u32   crc;
-    ASSERT_TRUE(ExeArchiveReadStream(file->archive, index, got.data(), &crc));
-    EXPECT_EQ(small, got);
-    EXPECT_FALSE(ExeArchiveGetStreamInfo(file->archive, 2, 0, &index, &size, &extra));
-    ArcDiskFileClose(file);
+    archive = FileArchiveOpen(path, FILE_OPEN_READ, &error, nullptr);
+    ASSERT_TRUE(archive);
+    store                  = FileArchiveGetStore(archive);
+    ExeFileStream * opened = nullptr;
+    ASSERT_TRUE(ExeFileOpen(store, 3, 0, FILE_OPEN_READ, &opened));
+    unsigned   size = 0;
+    const u8 * data = (const u8 *)ExeFileRead(store, 3, 0, &size, opened);
+    EXPECT_EQ(small, Bytes(data, data + size));
+    ExeFileReadRelease(data);
+    ExeFileClose(store, 3, 0, &opened);
+    EXPECT_EQ(0u, ExeFileArchiveFind(store, 2, 0));
+    HandleClose(archive);
+    // Reading changed nothing.
+    EXPECT_EQ(image, DiskBytes(path));
 
     // A file that is no archive cannot be opened read-only.
-    DeleteFileW(L"ArcDiskFile\\none.arc");
-    EXPECT_FALSE(ArcDiskFileOpen(L"ArcDiskFile\\none.arc", false, nullptr, &error));
+    std::wstring none = folder + L"\\none.arc";
+    EXPECT_FALSE(FileArchiveOpen(none.c_str(), FILE_OPEN_READ, &error, nullptr));
     EXPECT_EQ((unsigned)FILE_ERROR_NOT_FOUND, error);
-    TestRemoveTree(L"ArcDiskFile");
+    TestRemoveTree(folder);
 }
