@@ -77,15 +77,7 @@ Bytes B (const char * text) {
     return Bytes(text, text + strlen(text));
 }
 
-Bytes Content (uint32_t seed, size_t bytes) {
-    Bytes    out(bytes);
-    uint32_t x = seed * 2654435761u + 12345;
-    for (size_t i = 0; i < bytes; ++i) {
-        x      = x * 1103515245u + 12345;
-        out[i] = (uint8_t)(x >> 16);
-    }
-    return out;
-}
+using TestArcDamage::Content;
 
 class ExeFileTest : public ::testing::Test {
 protected:
