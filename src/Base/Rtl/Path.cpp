@@ -2,6 +2,7 @@
 #include "Base/Rtl/Path.h"
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Product.h"
 #include "Base/Rtl/Str.h"
 
 namespace {
@@ -79,4 +80,11 @@ void PathGetProgramDirectory (wchar_t * dst, unsigned dstChars) {
     wchar_t program[MAX_PATH];
     OsPathGetModuleFile(program, arrsize(program));
     PathRemoveFilename(dst, program, dstChars);
+}
+
+void PathGetProgramFile (wchar_t * dst, const wchar_t * ext, unsigned dstChars) {
+    wchar_t folder[MAX_PATH];
+    PathGetProgramDirectory(folder, arrsize(folder));
+    PathAddFilename(dst, folder, ProductGetTag(), dstChars);
+    PathSetExtension(dst, dst, ext, dstChars);
 }

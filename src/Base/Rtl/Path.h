@@ -29,3 +29,7 @@ void PathSetDefaultExtension (wchar_t * dst, const wchar_t * src, const wchar_t 
 
 // The drive and folder of the running executable, ending with a separator.
 void PathGetProgramDirectory (wchar_t * dst, unsigned dstChars);
+
+// The program's own file of that extension: the program folder, the
+// product's tag and the extension ("C:\games\Vd.dat" for ".dat").
+void PathGetProgramFile (wchar_t * dst, const wchar_t * ext, unsigned dstChars);

@@ -93,63 +93,59 @@ static HProfile OpenProfile (const wchar_t * path, const char * what) {
     return nullptr;
 }
 
-void SndLoadProfile (const wchar_t * path) {
+// Fills the table from the sections of the profile at the path (each
+// section one record, read by `read`), or with the built-in records for an
+// empty path. A file that does not open keeps the table as it was.
+template <typename T, unsigned N, typename ReadProc>
+static void LoadTable (TArray<T> & table, const T (&builtin)[N], const wchar_t * path, const char * what,
+                       ReadProc read) {
     ASSERT(path);
     if (!path[0]) {
-        s_categories.SetCountExact(0);
-        s_categories.Append(s_builtinCategories, arrsize(s_builtinCategories));
+        table.SetCountExact(0);
+        table.Append(builtin, N);
         return;
     }
-    HProfile profile = OpenProfile(path, "category");
+    HProfile profile = OpenProfile(path, what);
     if (!profile)
         return;
 
-    s_categories.SetCountExact(0);
+    table.SetCountExact(0);
     HProfSectionEnum sections = ProfileSectionEnumCreate(profile);
     while (const wchar_t * name = ProfileSectionEnumNext(sections)) {
-        const SndCategory & d = s_defaultCategory;
-        SndCategory         category;
-        StrCopy(category.name, name, arrsize(category.name));
-        category.volume    = ProfileGetFloat(profile, name, L"Volume", d.volume, 0);
-        category.effects   = ProfileGetUnsigned(profile, name, L"Effects", d.effects, 0);
-        category.minSounds = ProfileGetUnsigned(profile, name, L"MinSounds", d.minSounds, 0);
-        category.maxSounds = ProfileGetUnsigned(profile, name, L"MaxSounds", d.maxSounds, 0);
-        category.soundType = ProfileGetUnsigned(profile, name, L"SoundType", d.soundType, 0);
-        category.mode3d    = ProfileGetUnsigned(profile, name, L"3DMode", d.mode3d, 0);
-        s_categories.Add(category);
+        T record;
+        StrCopy(record.name, name, arrsize(record.name));
+        read(profile, name, &record);
+        table.Add(record);
     }
     HandleClose(sections);
     HandleClose(profile);
 }
 
-void SndLoadRoomEffects (const wchar_t * path) {
-    ASSERT(path);
-    if (!path[0]) {
-        s_roomEffects.SetCountExact(0);
-        s_roomEffects.Append(s_builtinRoomEffects, arrsize(s_builtinRoomEffects));
-        return;
-    }
-    HProfile profile = OpenProfile(path, "room-effect");
-    if (!profile)
-        return;
+void SndLoadProfile (const wchar_t * path) {
+    LoadTable(s_categories, s_builtinCategories, path, "category",
+              [](HProfile profile, const wchar_t * name, SndCategory * category) {
+                  const SndCategory & d = s_defaultCategory;
+                  category->volume    = ProfileGetFloat(profile, name, L"Volume", d.volume, 0);
+                  category->effects   = ProfileGetUnsigned(profile, name, L"Effects", d.effects, 0);
+                  category->minSounds = ProfileGetUnsigned(profile, name, L"MinSounds", d.minSounds, 0);
+                  category->maxSounds = ProfileGetUnsigned(profile, name, L"MaxSounds", d.maxSounds, 0);
+                  category->soundType = ProfileGetUnsigned(profile, name, L"SoundType", d.soundType, 0);
+                  category->mode3d    = ProfileGetUnsigned(profile, name, L"3DMode", d.mode3d, 0);
+              });
+}
 
-    s_roomEffects.SetCountExact(0);
-    HProfSectionEnum sections = ProfileSectionEnumCreate(profile);
-    while (const wchar_t * name = ProfileSectionEnumNext(sections)) {
-        const SndRoomEffect & d = s_defaultRoomEffect;
-        SndRoomEffect         effect;
-        StrCopy(effect.name, name, arrsize(effect.name));
-        effect.roomEffect        = ProfileGetInt(profile, name, L"RoomEffect", d.roomEffect, 0);
-        effect.roomEffectHF      = ProfileGetInt(profile, name, L"RoomEffectHF", d.roomEffectHF, 0);
-        effect.roomEffectLF      = ProfileGetInt(profile, name, L"RoomEffectLF", d.roomEffectLF, 0);
-        effect.roomRolloffFactor = ProfileGetFloat(profile, name, L"RoomRolloffFactor", d.roomRolloffFactor, 0);
-        effect.decayTime         = ProfileGetFloat(profile, name, L"DecayTime", d.decayTime, 0);
-        effect.decayHFRatio      = ProfileGetFloat(profile, name, L"DecayHFRatio", d.decayHFRatio, 0);
-        effect.decayLFRatio      = ProfileGetFloat(profile, name, L"DecayLFRatio", d.decayLFRatio, 0);
-        s_roomEffects.Add(effect);
-    }
-    HandleClose(sections);
-    HandleClose(profile);
+void SndLoadRoomEffects (const wchar_t * path) {
+    LoadTable(s_roomEffects, s_builtinRoomEffects, path, "room-effect",
+              [](HProfile profile, const wchar_t * name, SndRoomEffect * effect) {
+                  const SndRoomEffect & d = s_defaultRoomEffect;
+                  effect->roomEffect        = ProfileGetInt(profile, name, L"RoomEffect", d.roomEffect, 0);
+                  effect->roomEffectHF      = ProfileGetInt(profile, name, L"RoomEffectHF", d.roomEffectHF, 0);
+                  effect->roomEffectLF      = ProfileGetInt(profile, name, L"RoomEffectLF", d.roomEffectLF, 0);
+                  effect->roomRolloffFactor = ProfileGetFloat(profile, name, L"RoomRolloffFactor", d.roomRolloffFactor, 0);
+                  effect->decayTime         = ProfileGetFloat(profile, name, L"DecayTime", d.decayTime, 0);
+                  effect->decayHFRatio      = ProfileGetFloat(profile, name, L"DecayHFRatio", d.decayHFRatio, 0);
+                  effect->decayLFRatio      = ProfileGetFloat(profile, name, L"DecayLFRatio", d.decayLFRatio, 0);
+              });
 }
 
 unsigned SndGetCategoryCount () {

@@ -5,23 +5,15 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Prop.h"
 
-static bool s_enabled;
 static bool s_started;
-static bool s_gameStarted;
 static u32  s_progressCounter;
 
 void DownloadEnable (bool enable) {
-    s_enabled = enable;
-}
-
-bool DownloadIsEnabled () {
-    return s_enabled;
+    // Nothing to enable before the file client exists.
 }
 
 void DownloadShutdown () {
-    s_started     = false;
-    s_gameStarted = false;
-    s_enabled     = false;
+    s_started = false;
     DnCloseArchives();
 }
 
@@ -64,5 +56,5 @@ void DownloadTrackStart (unsigned kind, unsigned flags) {
 }
 
 void DownloadGameStarted () {
-    s_gameStarted = true;
+    // Later requests of the game would go to the file client from here.
 }

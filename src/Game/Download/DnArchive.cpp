@@ -10,7 +10,6 @@
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Path.h"
-#include "Base/Rtl/Product.h"
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
 #include "Game/Const/Const.h"
@@ -26,15 +25,8 @@ static HArchive s_archive;
 static HArchive s_snapshot;
 static unsigned s_archiveRefCount;
 
-static void MakePath (const wchar_t * extension, wchar_t * path, unsigned chars) {
-    wchar_t folder[MAX_PATH];
-    PathGetProgramDirectory(folder, arrsize(folder));
-    PathAddFilename(path, folder, ProductGetTag(), chars);
-    PathSetExtension(path, path, extension, chars);
-}
-
 void DnGetArchivePath (wchar_t * path, unsigned chars) {
-    MakePath(L".dat", path, chars);
+    PathGetProgramFile(path, L".dat", chars);
 }
 
 static void CannotOpen (const wchar_t * path) {
@@ -47,7 +39,7 @@ static bool OpenBoth () {
     wchar_t path[MAX_PATH];
 
     // The snapshot is optional; a machine without one is the usual case.
-    MakePath(L".snapshot", path, arrsize(path));
+    PathGetProgramFile(path, L".snapshot", arrsize(path));
     if (OsFileExists(path)) {
         unsigned error = 0;
         s_snapshot     = FileArchiveOpen(path, FILE_OPEN_READ | FILE_OPEN_SHARE_READ, &error, nullptr);

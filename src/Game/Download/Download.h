@@ -23,7 +23,6 @@ void DnGetArchivePath (wchar_t * path, unsigned chars);
 // The download module
 //============================================================================
 void DownloadEnable (bool enable);
-bool DownloadIsEnabled ();
 // Stops the download module and closes the archives it opened.
 void DownloadShutdown ();
 

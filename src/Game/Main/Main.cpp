@@ -12,7 +12,6 @@
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
-#include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Path.h"
 #include "Base/Rtl/Product.h"
 #include "Base/Rtl/Str.h"
@@ -52,13 +51,6 @@ void MainSetInstallStrings () {
     InSetRegistryFolder(strings, s_installGuid);
 }
 
-static void MakeProgramFilePath (const wchar_t * extension, wchar_t * path, unsigned chars) {
-    wchar_t folder[MAX_PATH];
-    PathGetProgramDirectory(folder, arrsize(folder));
-    PathAddFilename(path, folder, ProductGetTag(), chars);
-    PathSetExtension(path, path, extension, chars);
-}
-
 bool MainInstCheck (unsigned flags) {
     wchar_t installPath[MAX_PATH];
     InGetInstallPath(arrsize(installPath), installPath);
@@ -67,7 +59,7 @@ bool MainInstCheck (unsigned flags) {
 
     // Beside a snapshot the program is a copy that was set up on purpose.
     wchar_t path[MAX_PATH];
-    MakeProgramFilePath(L".snapshot", path, arrsize(path));
+    PathGetProgramFile(path, L".snapshot", arrsize(path));
     if (OsFileExists(path)) {
         NetGameClientSetInstallFlag(1);
         return true;
@@ -85,7 +77,7 @@ bool MainInstCheck (unsigned flags) {
             NetGameClientSetInstallFlag(1);
             return true;
         }
-        MakeProgramFilePath(L".dat", path, arrsize(path));
+        PathGetProgramFile(path, L".dat", arrsize(path));
         if (OsFileExists(path)) {
             NetGameClientSetInstallFlag(1);
             return true;

@@ -13,14 +13,10 @@ static FrameRecord * s_root;
 //============================================================================
 // Frame rate
 //============================================================================
-static u32 GetFpsLimitPref () {
-    return PrefGetEnum(PREF_ENUM_FPS_LIMIT);
-}
-
 unsigned UiApplyFrameRateLimit (unsigned cap) {
     EventFrameLimit limit;
     limit.cap              = cap;
-    limit.fpsLimit         = GetFpsLimitPref();
+    limit.fpsLimit         = PrefGetEnum(PREF_ENUM_FPS_LIMIT);
     limit.hasDevice        = GrDeviceIsCreated();
     limit.refreshRate      = limit.hasDevice ? GrDeviceGetMetric(nullptr, GR_METRIC_REFRESH_RATE) : 0;
     limit.unpacedAtRefresh = limit.hasDevice ? GrDeviceGetMetric(nullptr, GR_METRIC_UNPACED_AT_REFRESH) : 0;

@@ -1,7 +1,9 @@
 // PathTest: composing paths from their parts, in place and cut to the destination, and the program's folder.
 #include "Base/Rtl/Path.h"
+#include "Base/Rtl/Product.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <windows.h>
 
 #include <string.h>
@@ -148,6 +150,13 @@ TEST(Path, ProgramDirectory) {
     wcsrchr(program, L'\\')[1] = 0;
     PathGetProgramDirectory(dir, MAX_PATH);
     EXPECT_EQ(_wcsicmp(dir, program), 0) << dir << L" vs " << program;
+}
+
+TEST(Path, ProgramFileIsTheTagBesideTheProgram) {
+    wchar_t dir[MAX_PATH], file[MAX_PATH];
+    PathGetProgramDirectory(dir, MAX_PATH);
+    PathGetProgramFile(file, L".dat", MAX_PATH);
+    EXPECT_EQ(std::wstring(file), std::wstring(dir) + ProductGetTag() + L".dat");
 }
 
 TEST(Path, Preconditions) {
