@@ -1,6 +1,7 @@
-// EdGuard: runs a procedure under a structured exception guard, as __try/__except would, for a compiler that has neither.
+// EdGuard: runs a procedure under a structured exception guard, as __try/__except would, for a compiler that has neither; and the filter of guards whose faults are reported.
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
 
+#include <atomic>
 #include <windows.h>
 
 #if !defined(__x86_64__)
@@ -79,4 +80,56 @@ extern "C" EXCEPTION_DISPOSITION EdGuardFrameHandler (EXCEPTION_RECORD * record,
 bool EdGuardCall (EdGuardProc proc, void * param, EdGuardFilter filter, void * filterParam) {
     EdGuardRecord guard = { filter, filterParam };
     return EdGuardInvoke(proc, param, &guard) != 0;
+}
+
+//============================================================================
+// Reported guards
+//============================================================================
+#define ED_SECTION_TEXT_CHARS 256
+
+static std::atomic<const char *>      s_sectionTitle;
+static std::atomic<EdSectionTextProc> s_sectionText;
+
+void EdSetGuardSection (const char * title, EdSectionTextProc text) {
+    s_sectionTitle.store(title);
+    s_sectionText.store(text);
+}
+
+namespace {
+struct CodeRead {
+    const u8 * address;
+    u8         bytes[2];
+};
+}
+
+static void ReadCodeProc (void * param) {
+    CodeRead * read = (CodeRead *)param;
+    read->bytes[0]  = read->address[0];
+    read->bytes[1]  = read->address[1];
+}
+
+static long ReadCodeFilter (_EXCEPTION_POINTERS *, void *) {
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+long EdGuardReportFilter (EXCEPTION_POINTERS * pointers, void *) {
+    EXCEPTION_RECORD * record = pointers->ExceptionRecord;
+    if (record->ExceptionCode == EXCEPTION_BREAKPOINT) {
+        // The code bytes are read under a guard of their own: an address
+        // that cannot be read is no sign of a real fault.
+        CodeRead read = { (const u8 *)record->ExceptionAddress, { 0, 0 } };
+        bool     readable = EdGuardCall(ReadCodeProc, &read, ReadCodeFilter, nullptr);
+        if (!readable || read.bytes[0] != 0xCC || (read.bytes[1] != 0xC3 && read.bytes[1] != 0xCC)) {
+            // The context names the breakpoint instruction itself (one byte).
+            pointers->ContextRecord->Rip += 1;
+            return EXCEPTION_CONTINUE_EXECUTION;
+        }
+    }
+
+    EdSectionTextProc text = s_sectionText.load();
+    char              section[ED_SECTION_TEXT_CHARS];
+    if (text && text(section, arrsize(section)))
+        EdPrintText(s_sectionTitle.load(), section);
+    EdReportException(pointers);
+    return EXCEPTION_CONTINUE_SEARCH;
 }

@@ -72,3 +72,26 @@ void EdSetReportModeForTest (unsigned mode);
 typedef void (*EdGuardProc)(void * param);
 typedef long (*EdGuardFilter)(_EXCEPTION_POINTERS * pointers, void * filterParam);
 bool EdGuardCall (EdGuardProc proc, void * param, EdGuardFilter filter, void * filterParam);
+
+//============================================================================
+// Reported guards
+//
+// Code that runs other code under a guard (the event engine runs each turn
+// so) hands a fault there to the crash reporter through this filter, with a
+// section of its own in the report. The caller needs none of the system's
+// exception records: stepping over breakpoints is done here.
+//============================================================================
+// Writes the section's text; false when there is nothing to add this time.
+typedef bool (*EdSectionTextProc)(char * text, unsigned chars);
+// The titled section the filter adds; registered once, before the first
+// guarded call, by the code that owns the guarded calls. Null text: none.
+void EdSetGuardSection (const char * title, EdSectionTextProc text);
+
+// The filter (filterParam unused). A breakpoint left in the code is stepped
+// over and execution continues, also when its code bytes cannot be read; a
+// breakpoint byte followed by a return or a second breakpoint byte ends a
+// function or sits in padding, so it is a real fault. A fault gets the
+// section (EdPrintText) when the text procedure gives one, is reported
+// (EdReportException) and passed on (continue-search); the unhandled-exception
+// filter does not report it again.
+long EdGuardReportFilter (_EXCEPTION_POINTERS * pointers, void * filterParam);
