@@ -392,9 +392,9 @@ static void TurnProc (void * param) {
     call->alive     = EventContextRunTurn(call->context, call->now);
 }
 
-// A fault inside a turn goes to the crash reporter with the "Game Context"
-// section (registered below); breakpoints are stepped over there.
-static const EdGuardFilter TurnFilter = EdGuardReportFilter;
+// A fault inside a turn goes to the crash reporter with this section;
+// breakpoints are stepped over there.
+static const EdSection s_turnSection = { "Game Context", EventGetCrashText };
 
 //============================================================================
 // Scheduler
@@ -455,7 +455,7 @@ u32 EventSchedulerIdleProc (u32 now, unsigned workerNumber) {
         s_heap.PriQRemove(top);
         OsCritSectLeave(&s_eventLock.cs);
         TurnCall call = { top, turnTime, true };
-        EdGuardCall(TurnProc, &call, TurnFilter, nullptr);
+        EdGuardCallReported(TurnProc, &call, &s_turnSection);
         OsCritSectEnter(&s_eventLock.cs);
 
         if (call.alive) {
@@ -521,11 +521,4 @@ bool EventGetCrashText (char * text, unsigned chars) {
     StrPrintfA(text, chars, "MapId: %u\r\nFlags: 0x%x\r\nElapsedTime: %02u:%02u:%02u\r\n", context->mapId,
                context->flags, hours, minutes, seconds);
     return true;
-}
-
-// Registered before main, so that a fault in the first turn has its section.
-namespace {
-struct CrashSection {
-    CrashSection () { EdSetGuardSection("Game Context", EventGetCrashText); }
-} s_crashSection;
 }

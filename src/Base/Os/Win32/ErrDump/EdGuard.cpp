@@ -1,8 +1,7 @@
 // EdGuard: runs a procedure under a structured exception guard, as __try/__except would, for a compiler that has neither; and the filter of guards whose faults are reported.
-#include "Base/Os/Win32/ErrDump/ErrDump.h"
+#include "Base/Os/Win32/ErrDump/EdGuard.h"
+#include "Base/Os/Win32/ErrDump/EdReport.h"
 
-#include <atomic>
-#include <windows.h>
 
 #if !defined(__x86_64__)
 #error "The exception guard is written for x86_64 table-based exception handling."
@@ -87,14 +86,6 @@ bool EdGuardCall (EdGuardProc proc, void * param, EdGuardFilter filter, void * f
 //============================================================================
 #define ED_SECTION_TEXT_CHARS 256
 
-static std::atomic<const char *>      s_sectionTitle;
-static std::atomic<EdSectionTextProc> s_sectionText;
-
-void EdSetGuardSection (const char * title, EdSectionTextProc text) {
-    s_sectionTitle.store(title);
-    s_sectionText.store(text);
-}
-
 namespace {
 struct CodeRead {
     const u8 * address;
@@ -108,11 +99,11 @@ static void ReadCodeProc (void * param) {
     read->bytes[1]  = read->address[1];
 }
 
-static long ReadCodeFilter (_EXCEPTION_POINTERS *, void *) {
+static long ReadCodeFilter (EXCEPTION_POINTERS *, void *) {
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
-long EdGuardReportFilter (EXCEPTION_POINTERS * pointers, void *) {
+long EdGuardReportFilter (EXCEPTION_POINTERS * pointers, void * filterParam) {
     EXCEPTION_RECORD * record = pointers->ExceptionRecord;
     if (record->ExceptionCode == EXCEPTION_BREAKPOINT) {
         // The code bytes are read under a guard of their own: an address
@@ -126,10 +117,14 @@ long EdGuardReportFilter (EXCEPTION_POINTERS * pointers, void *) {
         }
     }
 
-    EdSectionTextProc text = s_sectionText.load();
-    char              section[ED_SECTION_TEXT_CHARS];
-    if (text && text(section, arrsize(section)))
-        EdPrintText(s_sectionTitle.load(), section);
+    const EdSection * section = (const EdSection *)filterParam;
+    char              text[ED_SECTION_TEXT_CHARS];
+    if (section && section->text && section->text(text, arrsize(text)))
+        EdPrintText(section->title, text);
     EdReportException(pointers);
     return EXCEPTION_CONTINUE_SEARCH;
+}
+
+bool EdGuardCallReported (EdGuardProc proc, void * param, const EdSection * section) {
+    return EdGuardCall(proc, param, EdGuardReportFilter, (void *)section);
 }

@@ -1,5 +1,6 @@
 // Tests of the crash reporter: the report text buffer, assertion, exception and thread reports in full, and the exception guard.
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
+#include "Base/Os/Win32/ErrDump/EdGuard.h"
 #include "Base/Os/Win32/ErrDump/EdReport.h"
 #include "Base/Os/Win32/Exe/ExeThread.h"
 #include "Base/Os/Win32/OsDataDir.h"
@@ -359,8 +360,8 @@ bool GuardSectionText (char * text, unsigned chars) {
 
 // A reported guard, as the event engine runs each turn under one.
 void ReadNullThroughGuard () {
-    EdSetGuardSection("Game Context", GuardSectionText);
-    EdGuardCall([](void *) { ReadNull(); }, nullptr, EdGuardReportFilter, nullptr);
+    static const EdSection s_section = { "Game Context", GuardSectionText };
+    EdGuardCallReported([](void *) { ReadNull(); }, nullptr, &s_section);
 }
 }
 
@@ -709,23 +710,29 @@ TEST(EdGuard, ReportFilterStepsOverBreakpointsUnlessTheyEndCode) {
     }
 }
 
+namespace {
+bool s_sectionAsked;
+
+bool AskedSectionText (char * text, unsigned chars) {
+    StrCopyA(text, "MapId: 9", chars);
+    s_sectionAsked = true;
+    return true;
+}
+
+const EdSection s_askedSection = { "Game Context", AskedSectionText };
+}
+
 TEST(EdGuard, ReportFilterAddsTheSectionAndPassesOtherExceptionsOn) {
     EXPECT_EXIT(
         {
-            static bool s_asked;
-            EdSetGuardSection("Game Context", [](char * text, unsigned chars) {
-                StrCopyA(text, "MapId: 9", chars);
-                s_asked = true;
-                return true;
-            });
             EXCEPTION_RECORD record = {};
             record.ExceptionCode    = EXCEPTION_ACCESS_VIOLATION;
             CONTEXT context         = {};
             EXCEPTION_POINTERS pointers;
             pointers.ExceptionRecord = &record;
             pointers.ContextRecord   = &context;
-            long result = EdGuardReportFilter(&pointers, nullptr);
-            _exit(result == EXCEPTION_CONTINUE_SEARCH && s_asked ? 0 : 2);
+            long result = EdGuardReportFilter(&pointers, (void *)&s_askedSection);
+            _exit(result == EXCEPTION_CONTINUE_SEARCH && s_sectionAsked ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "Exception: c0000005");
 }
