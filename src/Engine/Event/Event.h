@@ -4,7 +4,6 @@
 #include "Base/Rtl/Types.h"
 
 struct EventContext;
-struct _EXCEPTION_POINTERS;
 
 //============================================================================
 // Event ids and payloads (little-endian)
@@ -201,10 +200,8 @@ void EventSetDestroyCallback (EventDestroyProc proc);
 // context exists.
 u32  EventSchedulerIdleProc (u32 nowMs, unsigned workerNumber);
 
-// The exception filter around each turn: steps over breakpoints, otherwise
-// adds the "Game Context" section and hands the exception to the crash reporter.
-long EventWriteCrashInfo (_EXCEPTION_POINTERS * pointers);
-// The "Game Context" text of the current interactive context; false (and an
+// The "Game Context" text of the current interactive context, which the
+// crash reporter adds to the report of a fault inside a turn; false (and an
 // empty text) when none is current.
 bool EventGetCrashText (char * text, unsigned chars);
 

@@ -1,4 +1,4 @@
-// EventContext: event contexts, their turns, the scheduler that paces them on the executive's workers, quitting and the crash-report filter.
+// EventContext: event contexts, their turns, the scheduler that paces them on the executive's workers, quitting and the section a crash report of a turn carries.
 #include "Engine/Event/EventInt.h"
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
 #include "Base/Os/Win32/Exe/Exe.h"
@@ -12,9 +12,6 @@
 #include <atomic>
 #include <new>
 
-// Only the exception record's layout is read here; no system call is made.
-#include <windows.h>
-
 // A stalled machine delivers at most a ten-minute step.
 #define EVT_MAX_ELAPSED_MS      600000u
 // Closer than this to its frame the bound worker spins instead of yielding.
@@ -25,8 +22,6 @@
 #define EVT_MIN_FRAME_RATE      15u
 #define EVT_MAX_FRAME_RATE      400u
 #define EVT_DEFAULT_REFRESH     60u
-
-#define EVT_CRASH_TEXT_CHARS    64
 
 //============================================================================
 // Engine state. The event lock guards the heap, the serial order, the
@@ -397,9 +392,9 @@ static void TurnProc (void * param) {
     call->alive     = EventContextRunTurn(call->context, call->now);
 }
 
-static long TurnFilter (_EXCEPTION_POINTERS * pointers, void *) {
-    return EventWriteCrashInfo(pointers);
-}
+// A fault inside a turn goes to the crash reporter with this section;
+// breakpoints are stepped over there.
+static const EdSection s_turnSection = { "Game Context", EventGetCrashText };
 
 //============================================================================
 // Scheduler
@@ -460,7 +455,7 @@ u32 EventSchedulerIdleProc (u32 now, unsigned workerNumber) {
         s_heap.PriQRemove(top);
         OsCritSectLeave(&s_eventLock.cs);
         TurnCall call = { top, turnTime, true };
-        EdGuardCall(TurnProc, &call, TurnFilter, nullptr);
+        EdGuardCallReported(TurnProc, &call, &s_turnSection);
         OsCritSectEnter(&s_eventLock.cs);
 
         if (call.alive) {
@@ -526,42 +521,4 @@ bool EventGetCrashText (char * text, unsigned chars) {
     StrPrintfA(text, chars, "MapId: %u\r\nFlags: 0x%x\r\nElapsedTime: %02u:%02u:%02u\r\n", context->mapId,
                context->flags, hours, minutes, seconds);
     return true;
-}
-
-namespace {
-struct CodeRead {
-    const u8 * address;
-    u8         bytes[2];
-};
-}
-
-static void ReadCodeProc (void * param) {
-    CodeRead * read = (CodeRead *)param;
-    read->bytes[0]  = read->address[0];
-    read->bytes[1]  = read->address[1];
-}
-
-static long ReadCodeFilter (_EXCEPTION_POINTERS *, void *) {
-    return EXCEPTION_EXECUTE_HANDLER;
-}
-
-long EventWriteCrashInfo (_EXCEPTION_POINTERS * pointers) {
-    EXCEPTION_RECORD * record = pointers->ExceptionRecord;
-    if (record->ExceptionCode == EXCEPTION_BREAKPOINT) {
-        // A breakpoint left in the code is stepped over; one that ends a
-        // function (int3 then ret) or sits in padding (int3 int3) is a real
-        // fault and is reported.
-        CodeRead read = { (const u8 *)record->ExceptionAddress, { 0, 0 } };
-        bool     readable = EdGuardCall(ReadCodeProc, &read, ReadCodeFilter, nullptr);
-        if (!readable || read.bytes[0] != 0xCC || (read.bytes[1] != 0xC3 && read.bytes[1] != 0xCC)) {
-            pointers->ContextRecord->Rip += 1;
-            return EXCEPTION_CONTINUE_EXECUTION;
-        }
-    }
-
-    char text[EVT_CRASH_TEXT_CHARS];
-    if (EventGetCrashText(text, arrsize(text)))
-        EdPrintText("Game Context", text);
-    EdReportException(pointers);
-    return EXCEPTION_CONTINUE_SEARCH;
 }

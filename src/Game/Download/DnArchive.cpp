@@ -1,7 +1,7 @@
 // DnArchive: the data archive and its read-only snapshot as the default archives of the process, opened once at start-up.
 #include "Game/Download/Download.h"
 
-#include "Base/Os/Win32/Install.h"
+#include "Base/Os/Win32/Install/Install.h"
 #include "Base/Os/Win32/OsInstance.h"
 #include "Base/Os/Win32/OsPatch.h"
 #include "Base/Os/Win32/OsPath.h"

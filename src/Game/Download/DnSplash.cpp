@@ -1,6 +1,7 @@
 // DnSplash: the windows of the start-up road: the install check and the error window.
 #include "Game/Download/Download.h"
 
+#include "Base/Os/Win32/OsFatal.h"
 #include "Base/Os/Win32/OsWindow.h"
 #include "Base/Rtl/Log.h"
 

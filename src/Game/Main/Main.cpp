@@ -4,7 +4,7 @@
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Exe/ExeThread.h"
-#include "Base/Os/Win32/Install.h"
+#include "Base/Os/Win32/Install/Install.h"
 #include "Base/Os/Win32/OsDataDir.h"
 #include "Base/Os/Win32/OsInput.h"
 #include "Base/Os/Win32/OsLocale.h"

@@ -1,7 +1,7 @@
 // MainContext: the handlers of the main event context: start, game start, frame update, activation, focus and quit.
 #include "Game/Main/Main.h"
 
-#include "Base/Os/Win32/Install.h"
+#include "Base/Os/Win32/Install/Install.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Hash.h"

@@ -1,5 +1,7 @@
-// Tests of event contexts and the scheduler: the start event, a live turn's order, elapsed times, frame pacing, workers, quitting under the executive and the crash-report filter.
+// Tests of event contexts and the scheduler: the start event, a live turn's order, elapsed times, frame pacing, workers, quitting under the executive and the crash report of a fault in a turn.
 #include "EventTestDrive.h"
+#include "Base/Os/Win32/ErrDump/ErrDump.h"
+#include "Base/Os/Win32/OsDataDir.h"
 #include "Base/Os/Win32/OsTime.h"
 #include "Game/Param/Param.h"
 #include "TestUtil.h"
@@ -212,59 +214,28 @@ TEST_F(EventContextTest, CrashTextNamesMapFlagsAndElapsedTime) {
     EXPECT_EQ(seen, "MapId: 4000000000\r\nFlags: 0x41\r\nElapsedTime: 01:02:03\r\n");
 }
 
-TEST(EventCrashInfo, BreakpointsAreSteppedOverUnlessTheyEndCode) {
-    struct Case {
-        u8   code[2];
-        bool readable;
-        long result;
-    };
-    const Case cases[] = {
-        { { 0xCC, 0x90 }, true, EXCEPTION_CONTINUE_EXECUTION },
-        { { 0xCD, 0x03 }, true, EXCEPTION_CONTINUE_EXECUTION },
-        { { 0x00, 0x00 }, false, EXCEPTION_CONTINUE_EXECUTION },
-        // int3 before a return, and int3 padding: real faults, passed on.
-        { { 0xCC, 0xC3 }, true, EXCEPTION_CONTINUE_SEARCH },
-        { { 0xCC, 0xCC }, true, EXCEPTION_CONTINUE_SEARCH },
-    };
-    for (const Case & c : cases) {
-        u8               code[2] = { c.code[0], c.code[1] };
-        EXCEPTION_RECORD record  = {};
-        record.ExceptionCode     = EXCEPTION_BREAKPOINT;
-        record.ExceptionAddress  = c.readable ? (void *)code : (void *)8;
-        CONTEXT context          = {};
-        context.Rip              = (DWORD64)record.ExceptionAddress;
-        EXCEPTION_POINTERS pointers = { &record, &context };
-        EXPECT_EQ(EventWriteCrashInfo(&pointers), c.result) << (int)c.code[0] << " " << (int)c.code[1];
-        if (c.result == EXCEPTION_CONTINUE_EXECUTION) {
-            EXPECT_EQ(context.Rip, (DWORD64)record.ExceptionAddress + 1);
-        }
-    }
-}
-
-TEST(EventCrashInfo, OtherExceptionsAreReportedAndPassedOn) {
-    EXPECT_EXIT(
-        {
-            CEventDrive drive;
-            drive.Start();
-            long result = 1;
-            drive.InTurn([&] {
-                EXCEPTION_RECORD record = {};
-                record.ExceptionCode    = EXCEPTION_ACCESS_VIOLATION;
-                CONTEXT context         = {};
-                EXCEPTION_POINTERS pointers = { &record, &context };
-                result = EventWriteCrashInfo(&pointers);
-            });
-            _exit(result == EXCEPTION_CONTINUE_SEARCH ? 0 : 2);
-        },
-        ::testing::ExitedWithCode(0), "Exception: c0000005");
-}
-
+// A fault in a turn reaches the crash reporter with the context's section.
+// The full report is written into a scratch data folder (the child sets it;
+// it can be set only once), the minidump blocked by a folder of its name.
 TEST(EventCrashInfo, FaultInATurnReachesTheCrashReporter) {
+    wchar_t current[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, current);
+    std::wstring folder = std::wstring(current) + L"\\EventCrash";
+    std::wstring log    = folder + L"\\Orvane.log";
+    if (!::testing::internal::InDeathTestChild()) {
+        TestRemoveTree(folder);
+        CreateDirectoryW(folder.c_str(), nullptr);
+        CreateDirectoryW((folder + L"\\Crash.dmp").c_str(), nullptr);
+    }
     EXPECT_EXIT(
         {
+            OsSetDataDirectory((folder + L"\\").c_str());
+            EdSetDumpDirectory((folder + L"\\").c_str());
+            EdSetReportModeForTest(ED_REPORT_FULL);
             CEventDrive drive;
             drive.Start([] {
                 EventSetHandler(EVENT_UPDATE, [](const EventInfo *, const void *) {
+                    EventContextSetWord(77);
                     int * volatile bad = (int *)(uintptr_t)16;
                     *bad               = 1;
                 }, 0);
@@ -273,6 +244,14 @@ TEST(EventCrashInfo, FaultInATurnReachesTheCrashReporter) {
             _exit(0);
         },
         [](int code) { return code != 0; }, "Exception: c0000005");
+    std::string report = TestReadFile(log);
+    size_t      crash  = report.find("Exception: c0000005");
+    size_t      game   = report.find("*--> Game Context <--*\r\nMapId: 77\r\nFlags: 0x");
+    EXPECT_NE(crash, std::string::npos);
+    EXPECT_NE(game, std::string::npos);
+    // Reported once, although the exception passes on to the process's filter.
+    EXPECT_EQ(report.find("Exception: c0000005", crash + 1), std::string::npos);
+    TestRemoveTree(folder);
 }
 
 TEST(EventCrashInfo, BreakpointInATurnIsSteppedOver) {

@@ -11,7 +11,7 @@
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Ui.h"
 
-#include "Base/Os/Win32/Install.h"
+#include "Base/Os/Win32/Install/InstallInt.h"
 
 #include <vector>
 #include <windows.h>

@@ -1,5 +1,5 @@
 // OsDpi: the screen size, the primary monitor's DPI and the logical-unit conversions of the native windows, and minimising and restoring the game window.
-#include "Base/Os/Win32/OsWindow.h"
+#include "Base/Os/Win32/OsDpi.h"
 
 #include <windows.h>
 

@@ -1,4 +1,5 @@
 // OsFatal: the application caption that fatal messages and crash reports carry, and the fatal hardware-malfunction message.
+#include "Base/Os/Win32/OsFatal.h"
 #include "Base/Os/Win32/OsWindow.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"

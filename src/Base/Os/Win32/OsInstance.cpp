@@ -1,5 +1,5 @@
 // OsInstance: the single-instance rule, a named mutex per window title held for the life of the process.
-#include "Base/Os/Win32/OsInstance.h"
+#include "Base/Os/Win32/OsInstanceInt.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"

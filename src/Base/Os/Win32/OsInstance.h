@@ -3,17 +3,11 @@
 
 #include "Base/Rtl/Types.h"
 
-#include <windows.h>
-
 // 0: this process is the only copy and holds the rule's mutex for its life.
 // 1: another copy runs; *error is set when the rule could not be settled
 // (no mutex, or the other copy neither showed its window nor ended in time),
 // clear when the other copy's window was brought to the front.
 unsigned OsInstanceAcquire (const char * title, unsigned * error);
-
-// Enumeration procedure of the check; title is the const char * window
-// title. Stops (FALSE) at a window of this system with that title.
-BOOL CALLBACK OsInstanceWndEnumProc (HWND window, LPARAM title);
 
 // TEST SEAMS ONLY. The bound of the wait (60,000 ms in the product; 0
 // restores it), and the release of a mutex this process acquired.

@@ -1,10 +1,9 @@
 // OsPatch: the client replaces its own executable: writes a new image beside it, starts that copy, which puts itself in place and starts the real one.
-#include "Base/Os/Win32/OsPatch.h"
+#include "Base/Os/Win32/OsPatchInt.h"
 
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"
-#include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Path.h"
 #include "Base/Rtl/Str.h"
@@ -20,70 +19,6 @@ static const unsigned kFinishWaitMs = 2000;
 static const unsigned kCmdLineChars = 32768;
 
 static HANDLE s_mutex;
-
-//============================================================================
-// Image checks
-//============================================================================
-static u32 ReadU32 (const u8 * p) {
-    u32 v;
-    memcpy(&v, p, sizeof(v));
-    return v;
-}
-
-static u16 ReadU16 (const u8 * p) {
-    u16 v;
-    memcpy(&v, p, sizeof(v));
-    return v;
-}
-
-bool OsPatchIsExecutableImage (const void * image, unsigned size) {
-    const u8 * bytes = (const u8 *) image;
-    if (!bytes || size < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z')
-        return false;
-
-    u32 pe = ReadU32(bytes + 0x3c);
-    // Signature, file header (20 bytes) and the start of the optional header.
-    if (pe > size || size - pe < 24 + 2)
-        return false;
-    if (memcmp(bytes + pe, "PE\0\0", 4))
-        return false;
-    const u8 * fileHeader = bytes + pe + 4;
-    u16 machine        = ReadU16(fileHeader + 0);
-    u16 sections       = ReadU16(fileHeader + 2);
-    u16 optionalBytes  = ReadU16(fileHeader + 16);
-    u16 characteristic = ReadU16(fileHeader + 18);
-    if (machine != IMAGE_FILE_MACHINE_AMD64 || !sections)
-        return false;
-    if (!(characteristic & IMAGE_FILE_EXECUTABLE_IMAGE) || (characteristic & IMAGE_FILE_DLL))
-        return false;
-
-    u64 optionalAt = (u64) pe + 24;
-    if (optionalBytes < sizeof(IMAGE_OPTIONAL_HEADER64) || optionalAt + optionalBytes > size)
-        return false;
-    if (ReadU16(bytes + optionalAt) != IMAGE_NT_OPTIONAL_HDR64_MAGIC)
-        return false;
-
-    // Every section's raw data must lie within the image: a cut download
-    // would otherwise start and fault in its missing part.
-    u64 sectionAt = optionalAt + optionalBytes;
-    if (sectionAt + (u64) sections * sizeof(IMAGE_SECTION_HEADER) > size)
-        return false;
-    for (unsigned i = 0; i < sections; ++i) {
-        IMAGE_SECTION_HEADER header;
-        memcpy(&header, bytes + sectionAt + i * sizeof(header), sizeof(header));
-        if ((u64) header.PointerToRawData + header.SizeOfRawData > size)
-            return false;
-    }
-    return true;
-}
-
-bool OsPatchCheckImage (const void * image, unsigned size, unsigned expectedSize, u32 expectedCrc) {
-    if (!image || size != expectedSize)
-        return false;
-    if (CrcUpdate(0, image, size) != expectedCrc)
-        return false;
-    return OsPatchIsExecutableImage(image, size);
-}
 
 //============================================================================
 // The patch mutex

@@ -1,8 +1,6 @@
 // OsPatch: the client replaces its own executable: writes a new image beside it, starts that copy, which puts itself in place and starts the real one.
 #pragma once
 
-#include <windows.h>
-
 #include "Base/Rtl/Types.h"
 
 // The switch appended to the command line of a started copy.
@@ -44,11 +42,6 @@ bool OsPatchRestart ();
 // that holds the path open is waited for up to waitMs, and moved aside to
 // the path with ".000" to ".099" when it cannot be replaced in place.
 bool OsPatch (const wchar_t * path, const void * data, unsigned size, unsigned waitMs);
-
-// Opens a file for writing (no sharing, open or create) or reading (shared
-// reading, existing only). The first failure moves the file aside (".000" to
-// ".099"); later sharing violations are waited for up to waitMs.
-HANDLE OsPatchOpenFile (const wchar_t * path, bool forWriting, unsigned waitMs);
 
 // Starts a program with the current arguments (any image switch removed),
 // followed by OS_PATCH_IMAGE_SWITCH when relaunch is set.

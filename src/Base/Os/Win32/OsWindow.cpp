@@ -1,37 +1,10 @@
-// OsWindow: the registry of native windows, their procedure, painting through a memory bitmap, fonts and text lines.
-#include "Base/Os/Win32/OsWindow.h"
-#include "Base/Os/Win32/OsLocale.h"
-#include "Base/Rtl/Array.h"
+// OsWindow: the registry of native windows, their procedure and painting through a memory bitmap.
+#include "Base/Os/Win32/OsWindowInt.h"
+#include "Base/Os/Win32/OsDpi.h"
 #include "Base/Rtl/Assert.h"
-#include "Base/Rtl/Mem.h"
-#include "Base/Rtl/Str.h"
-
-#include <windows.h>
 
 #define OS_WINDOW_CLASS "Orvane_Dialog_Class"
 #define OS_WINDOW_TIMER 1
-
-struct OsWindowFont {
-    HFONT font;
-    int   height;       // logical (96-DPI) units
-    bool  bold;
-    bool  underline;
-};
-
-struct OsWindowData {
-    HBITMAP               bitmap;
-    int                   bitmapWidth;
-    int                   bitmapHeight;
-    u8 *                  pixels;
-    HDC                   memDc;          // only while a paint is in progress
-    TArray<OsWindowFont>  fonts { 16 };
-    OsWindow *            owner;
-    int                   logicalWidth;
-    int                   logicalHeight;
-    unsigned              dpi;
-    u32                   style;
-    HWND                  window;
-};
 
 // Everything here belongs to the thread that created the windows.
 static TArray<OsWindowData> s_records;
@@ -44,17 +17,11 @@ static OsWindowData * Record (unsigned index) {
     return index < s_records.Count() && s_records[index].owner ? &s_records[index] : nullptr;
 }
 
-static OsWindowData * OwnerRecord (OsWindow * owner) {
+OsWindowData * OsWindowOwnerRecord (OsWindow * owner) {
     ASSERT(owner);
     OsWindowData * data = Record(owner->m_windowIndex);
     ASSERT(data && data->owner == owner);
     return data;
-}
-
-static void DeleteFonts (OsWindowData * data) {
-    for (unsigned i = data->fonts.Count(); i--; )
-        DeleteObject(data->fonts[i].font);
-    data->fonts.SetCountExact(0);
 }
 
 //============================================================================
@@ -159,13 +126,7 @@ static void ChangeDpi (unsigned index, WPARAM wParam, LPARAM lParam) {
     if (!data || !dpi)
         return;
     data->dpi = dpi;
-    for (OsWindowFont & font : data->fonts) {
-        HFONT created = OsWindowCreateFont(OsDpiScale(font.height, dpi), font.bold, font.underline);
-        if (!created)
-            continue;
-        DeleteObject(font.font);
-        font.font = created;
-    }
+    OsWindowScaleFonts(data, dpi);
     const RECT * suggested = (const RECT *)lParam;
     if (suggested)
         SetWindowPos(data->window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
@@ -331,14 +292,14 @@ bool OsWindowCreate (OsWindow * owner, const char * title, int logicalWidth, int
 }
 
 void OsWindowDestroy (OsWindow * owner) {
-    OsWindowData * data = OwnerRecord(owner);
+    OsWindowData * data = OsWindowOwnerRecord(owner);
     unsigned       index = owner->m_windowIndex;
     if (data->bitmap) {
         DeleteObject(data->bitmap);
         data->bitmap = nullptr;
         data->pixels = nullptr;
     }
-    DeleteFonts(data);
+    OsWindowDeleteFonts(data);
     ASSERT(!data->memDc);
     if (data->window) {
         HWND window = data->window;
@@ -348,7 +309,7 @@ void OsWindowDestroy (OsWindow * owner) {
 }
 
 bool OsWindowClose (OsWindow * owner) {
-    OsWindowData * data = OwnerRecord(owner);
+    OsWindowData * data = OsWindowOwnerRecord(owner);
     if (!data->window)
         return false;
     return DestroyWindow(data->window) != 0;
@@ -380,209 +341,33 @@ bool OsWindowPump (bool wait) {
 }
 
 void OsWindowStartTimer (OsWindow * owner, unsigned ms) {
-    OsWindowData * data = OwnerRecord(owner);
+    OsWindowData * data = OsWindowOwnerRecord(owner);
     if (data->window)
         SetTimer(data->window, OS_WINDOW_TIMER, ms, nullptr);
 }
 
 void OsWindowStopTimer (OsWindow * owner) {
-    OsWindowData * data = OwnerRecord(owner);
+    OsWindowData * data = OsWindowOwnerRecord(owner);
     if (data->window)
         KillTimer(data->window, OS_WINDOW_TIMER);
 }
 
 void OsWindowRedraw (OsWindow * owner) {
-    OsWindowData * data = OwnerRecord(owner);
+    OsWindowData * data = OsWindowOwnerRecord(owner);
     if (data->window)
         Paint(owner->m_windowIndex, false);
 }
 
 OsWindowHandle OsWindowGetHandle (OsWindow * owner) {
-    return OwnerRecord(owner)->window;
+    return OsWindowOwnerRecord(owner)->window;
 }
 
 unsigned OsWindowGetDpi (OsWindow * owner) {
-    return OwnerRecord(owner)->dpi;
+    return OsWindowOwnerRecord(owner)->dpi;
 }
 
 OsWindowHandle OsGetAppWindow () {
     return s_appWindow;
-}
-
-//============================================================================
-// Fonts
-//============================================================================
-HFONT OsWindowCreateFont (int pixelHeight, bool bold, bool underline) {
-    // Every supported system is NT-based, so the 9x copy of the default GUI font is not needed.
-    int absHeight = pixelHeight < 0 ? -pixelHeight : pixelHeight;
-    return CreateFontA(pixelHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, underline, FALSE, DEFAULT_CHARSET,
-                       OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS,
-                       absHeight < 21 ? "MS Shell Dlg" : nullptr);
-}
-
-unsigned OsWindowAddFont (OsWindow * owner, int logicalHeight, bool bold, bool underline) {
-    OsWindowData * data = OwnerRecord(owner);
-    OsWindowFont   font;
-    font.font      = OsWindowCreateFont(OsDpiScale(logicalHeight, data->dpi), bold, underline);
-    font.height    = logicalHeight;
-    font.bold      = bold;
-    font.underline = underline;
-    return data->fonts.Add(font);
-}
-
-static const OsWindowFont * Font (OsWindowData * data, unsigned font) {
-    return font < data->fonts.Count() && data->fonts[font].font ? &data->fonts[font] : nullptr;
-}
-
-int OsWindowGetFontHeight (OsWindow * owner, unsigned font) {
-    const OsWindowFont * entry = Font(OwnerRecord(owner), font);
-    if (!entry)
-        return 0;
-    return entry->height < 0 ? -entry->height : entry->height;
-}
-
-unsigned OsWindowGetFontSizeClass (OsWindow * owner, unsigned font) {
-    if (OsGetCodePageCharset() == OS_CHARSET_OTHER || OsGetLanguage() == OS_LANGUAGE_ENGLISH)
-        return 0;
-    int height = OsWindowGetFontHeight(owner, font);
-    return height <= 11 ? 1 : height <= 17 ? 2 : 3;
-}
-
-//============================================================================
-// Text
-//============================================================================
-static bool BreaksAnywhere (unsigned codePage) {
-    return codePage == 932 || codePage == 949 || codePage == 950 || codePage == 936;
-}
-
-unsigned OsWindowWrapLine (const char * line, unsigned lineBytes, unsigned fitChars, unsigned codePage) {
-    ASSERT(line);
-    unsigned cut   = 0;
-    unsigned first = 0;     // bytes of the first character: where the second one starts
-    for (unsigned chars = 0; chars < fitChars && cut < lineBytes; ++chars) {
-        cut += IsDBCSLeadByteEx(codePage, (BYTE)line[cut]) && cut + 1 < lineBytes ? 2 : 1;
-        if (!chars)
-            first = cut;
-    }
-    if (cut >= lineBytes)
-        return lineBytes;
-    if (!cut) {
-        // Nothing fits: one character anyway, or a caller stepping through
-        // the text by next would never move on.
-        return IsDBCSLeadByteEx(codePage, (BYTE)line[0]) && lineBytes > 1 ? 2 : 1;
-    }
-    if (!BreaksAnywhere(codePage)) {
-        for (unsigned pos = cut; pos >= first; --pos) {
-            if (line[pos] == ' ')
-                return pos;
-        }
-    }
-    return cut;
-}
-
-const char * OsWindowNextLine (const char * text, unsigned drawnBytes) {
-    ASSERT(text);
-    const char * next = text + drawnBytes;
-    while (*next == ' ')
-        ++next;
-    if (*next == '\n')
-        ++next;
-    return next;
-}
-
-static unsigned LineBytes (const char * text) {
-    const char * end = text;
-    while (*end && *end != '\n')
-        ++end;
-    return (unsigned)(end - text);
-}
-
-// Characters of the line that fit in the width, counted as the system's
-// characters (a double-byte character is one).
-static unsigned FitChars (HDC dc, const char * line, unsigned lineBytes, int width) {
-    if (!lineBytes)
-        return 0;
-    int      wideChars = MultiByteToWideChar(CP_ACP, 0, line, (int)lineBytes, nullptr, 0);
-    wchar_t  stackBuffer[512];
-    wchar_t * wide = wideChars <= (int)arrsize(stackBuffer) ? stackBuffer : (wchar_t *)MEM_ALLOC(wideChars * sizeof(wchar_t));
-    MultiByteToWideChar(CP_ACP, 0, line, (int)lineBytes, wide, wideChars);
-    int  fit  = 0;
-    SIZE size = {};
-    if (!GetTextExtentExPointW(dc, wide, wideChars, width < 0 ? 0 : width, &fit, nullptr, &size))
-        fit = wideChars;
-    if (wide != stackBuffer)
-        MemFree(wide);
-    return (unsigned)fit;
-}
-
-bool OsWindowDrawText (OsWindow * owner, unsigned font, const u8 rgb[3], const OsWindowRect & rect, unsigned flags,
-                       const char * text, const char ** next) {
-    ASSERT(text);
-    ASSERT(rgb);
-    if (next)
-        *next = text;
-    OsWindowData *       data  = OwnerRecord(owner);
-    const OsWindowFont * entry = Font(data, font);
-    if (!data->memDc || !entry)
-        return false;
-
-    unsigned dpi    = data->dpi;
-    RECT     pixels = { OsDpiScale(rect.left, dpi), OsDpiScale(rect.top, dpi), OsDpiScale(rect.right, dpi),
-                        OsDpiScale(rect.bottom, dpi) };
-    HDC      dc     = data->memDc;
-    SelectObject(dc, entry->font);
-
-    unsigned bytes = LineBytes(text);
-    if (flags & OS_TEXT_WRAP) {
-        unsigned fit = FitChars(dc, text, bytes, pixels.right - pixels.left);
-        bytes        = OsWindowWrapLine(text, bytes, fit, GetACP());
-    }
-
-    UINT align = TA_TOP;
-    int  x     = pixels.left;
-    int  y     = pixels.top;
-    if (flags & OS_TEXT_RIGHT) {
-        align |= TA_RIGHT;
-        x      = pixels.right;
-    }
-    else if (flags & OS_TEXT_CENTER) {
-        align |= TA_CENTER;
-        x      = (pixels.left + pixels.right) / 2;
-    }
-    else
-        align |= TA_LEFT;
-    if (flags & OS_TEXT_BOTTOM) {
-        align = (align & ~TA_TOP) | TA_BOTTOM;
-        y     = pixels.bottom;
-    }
-    else if (flags & OS_TEXT_VCENTER) {
-        int fontHeight = OsDpiScale(entry->height < 0 ? -entry->height : entry->height, dpi);
-        int rectHeight = pixels.bottom - pixels.top;
-        if (fontHeight < rectHeight)
-            y += (rectHeight - fontHeight) / 2;
-    }
-
-    SetTextAlign(dc, align);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(rgb[0], rgb[1], rgb[2]));
-    ExtTextOutA(dc, x, y, (flags & OS_TEXT_WRAP) ? 0 : ETO_CLIPPED, &pixels, text, bytes, nullptr);
-
-    if (next)
-        *next = OsWindowNextLine(text, bytes);
-    return true;
-}
-
-int OsWindowMeasureText (OsWindow * owner, unsigned font, const char * text) {
-    ASSERT(text);
-    OsWindowData *       data  = OwnerRecord(owner);
-    const OsWindowFont * entry = Font(data, font);
-    if (!data->memDc || !entry)
-        return 0;
-    SelectObject(data->memDc, entry->font);
-    SIZE size = {};
-    if (!GetTextExtentPoint32A(data->memDc, text, (int)StrLenA(text), &size))
-        return 0;
-    return OsDpiUnscale(size.cx, data->dpi);
 }
 
 //============================================================================

@@ -1,5 +1,5 @@
 // OsPatchTest: whole-file replacement, image checks, relaunch command lines, and a real three-process self-update of a copy of this test program.
-#include "Base/Os/Win32/OsPatch.h"
+#include "Base/Os/Win32/OsPatchInt.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -153,6 +153,9 @@ TEST(OsPatch, ImageChecks) {
 
     u32 pe = 0;
     memcpy(&pe, own.data() + 0x3c, 4);
+    u16 optionalBytes = 0;
+    memcpy(&optionalBytes, own.data() + pe + 20, 2);
+    size_t firstSection = pe + 24 + optionalBytes;
     struct Case {
         const char * what;
         size_t       offset;
@@ -163,6 +166,9 @@ TEST(OsPatch, ImageChecks) {
         {"machine i386", pe + 4, 0x4c},  // 0x8664 -> 0x864c
         {"machine i386 high", pe + 5, 0x01},
         {"PE32 optional header", pe + 25, 0x01},  // 0x20b -> 0x10b
+        {"not executable", pe + 22, 0x20},        // characteristics without 0x0002
+        {"a library", pe + 23, 0x20},             // characteristics with 0x2000
+        {"section data past the end", firstSection + 23, 0x7f},  // the first section's raw data pointer
     };
     for (const Case & c : cases) {
         std::vector<u8> bad = own;

@@ -1,5 +1,7 @@
-// OsWindowTest: DPI arithmetic, real native windows under the test display, the registry, painting, text lines and the fatal hardware message.
+// OsWindowTest: DPI arithmetic, real native windows under the test display, the registry, painting and text drawn into it.
 #include "Base/Os/Win32/OsWindow.h"
+#include "Base/Os/Win32/OsDpi.h"
+#include "Base/Os/Win32/OsText.h"
 
 #include "TestUtil.h"
 
@@ -56,62 +58,6 @@ TEST(OsWindowDpi, LogicalUnitsAndPixels) {
     };
     for (const Case & c : unscale)
         EXPECT_EQ(c.logical, OsDpiUnscale(c.pixels, c.dpi)) << c.pixels << " at " << c.dpi;
-}
-
-//============================================================================
-// Line breaking
-//============================================================================
-TEST(OsWindowText, WrapLineTable) {
-    struct Case {
-        const char * line;
-        unsigned     fitChars;
-        unsigned     codePage;
-        unsigned     expected;
-    };
-    const Case cases[] = {
-        { "hello world foo", 15, 1252, 15 },        // all fit
-        { "hello world foo", 40, 1252, 15 },
-        { "hello world foo", 13, 1252, 11 },        // back to the last blank
-        { "hello world foo", 11, 1252, 11 },        // the blank right after the fitting part
-        { "hello world foo", 5, 1252, 5 },
-        { "hello world foo", 4, 1252, 4 },          // no blank before: cut inside the word
-        { "a bcdef", 4, 1252, 1 },                  // a blank at the second character is taken
-        { " abcdef", 3, 1252, 3 },                  // but never one before it
-        { "abcdef", 0, 1252, 1 },                   // nothing fits: one character anyway
-        { "", 0, 1252, 0 },
-        // Japanese breaks at the last character that fits, double-byte characters kept whole.
-        { "ab \x82\xa0\x82\xa2\x82\xa4", 4, 932, 5 },
-        { "ab \x82\xa0\x82\xa2\x82\xa4", 5, 932, 7 },
-        { "\x82\xa0\x82\xa2", 0, 932, 2 },
-        { "ab \x82\xa0\x82\xa2\x82\xa4", 4, 1252, 2 }, // the same bytes on a western page
-        // Korean, traditional and simplified Chinese also break anywhere.
-        { "\xb0\xa1 \xb0\xa1\xb0\xa1", 3, 949, 5 },
-        { "ab cd", 4, 950, 4 },
-        { "ab cd", 4, 936, 4 },
-    };
-    for (const Case & c : cases) {
-        unsigned bytes = (unsigned)strlen(c.line);
-        EXPECT_EQ(c.expected, OsWindowWrapLine(c.line, bytes, c.fitChars, c.codePage))
-            << "\"" << c.line << "\" fit " << c.fitChars << " cp " << c.codePage;
-    }
-}
-
-TEST(OsWindowText, NextLineTable) {
-    struct Case {
-        const char * text;
-        unsigned     drawn;
-        const char * rest;
-    };
-    const Case cases[] = {
-        { "ab  cd", 2, "cd" },
-        { "ab\ncd", 2, "cd" },
-        { "ab \ncd", 2, "cd" },
-        { "ab\n\ncd", 2, "\ncd" },      // only one line feed is stepped over
-        { "ab", 2, "" },
-        { "ab\tcd", 2, "\tcd" },        // only spaces are blanks
-    };
-    for (const Case & c : cases)
-        EXPECT_STREQ(c.rest, OsWindowNextLine(c.text, c.drawn)) << c.text;
 }
 
 //============================================================================
@@ -382,82 +328,6 @@ TEST(OsWindowScreen, SizeAndScale) {
     EXPECT_GT(height, 0);
     EXPECT_GE(OsGetDpiScale(), 1.0f);
     EXPECT_FALSE(OsWindowMinimize(nullptr));
-}
-
-//============================================================================
-// Fatal hardware message
-//============================================================================
-int PrintingMessageBox (OsWindowHandle, const char * text, const char * caption, unsigned flags) {
-    fprintf(stderr, "[%s|%s|%s]\n", caption, text, (flags & MB_TASKMODAL) ? "task" : "other");
-    fflush(stderr);
-    return IDOK;
-}
-
-TEST(OsWindowFatal, HardwareMalfunctionShowsTheCaptionAndEnds) {
-    EXPECT_STREQ("The application", OsGetAppCaption());
-    EXPECT_EXIT(
-        {
-            OsSetMessageBoxProc(PrintingMessageBox);
-            OsSetAppCaption("Valdren Ascendant");
-            OsFatalHardwareMalfunction();
-        },
-        ::testing::ExitedWithCode(1),
-        TestRegexEscape("[Valdren Ascendant|Valdren Ascendant detected a possible hardware malfunction. This may be "
-                        "due to a faulty or overheating processor or memory chip. The application will now "
-                        "terminate.|task]"));
-}
-
-TEST(OsWindowFatal, CaptionIsCutToFit) {
-    char long_[400];
-    memset(long_, 'c', sizeof(long_) - 1);
-    long_[sizeof(long_) - 1] = 0;
-    OsSetAppCaption(long_);
-    EXPECT_EQ(255u, strlen(OsGetAppCaption()));
-    OsSetAppCaption("The application");
-}
-
-}  // namespace
-
-//============================================================================
-// Stress test
-//============================================================================
-namespace {
-
-TEST(OsWindowStress, ExpectedTableIsThisArithmetic) {
-    // Every block starts alike, so one block replays the whole table.
-    std::vector<double> cells(65536);
-    for (unsigned k = 0; k < cells.size(); ++k)
-        cells[k] = k + 1;
-    u32 hash = 0;
-    for (unsigned pass = 0; pass < 1024; ++pass) {
-        hash = OsStressRoundsForTest(cells.data(), hash);
-        ASSERT_EQ(OsStressExpectedForTest(pass), hash) << "pass " << pass;
-    }
-}
-
-TEST(OsWindowStress, AtLeastTenStepsAndAFaultSticks) {
-    OsStressResetForTest();
-    int      pass;
-    unsigned block;
-    u32      steps;
-    // No budget, no measured time: ten steps, the eight fills and two blocks of pass 0.
-    EXPECT_TRUE(OsRunHardwareCheck(0));
-    OsStressGetStateForTest(&pass, &block, &steps);
-    EXPECT_EQ(0, pass);
-    EXPECT_EQ(2u, block);
-    EXPECT_EQ(10u, steps);
-
-    EXPECT_TRUE(OsRunHardwareCheck(0));
-    OsStressGetStateForTest(&pass, &block, &steps);
-    EXPECT_GE(steps, 20u);
-
-    // A changed cell in every block: whichever block runs next shows the fault.
-    for (unsigned b = 0; b < 8; ++b)
-        for (unsigned k = 0; k < 65536; k += 7)
-            OsStressCorruptForTest(b * 65536 + k);
-    EXPECT_FALSE(OsRunHardwareCheck(0));
-    EXPECT_FALSE(OsRunHardwareCheck(5));
-    OsStressResetForTest();
 }
 
 }  // namespace

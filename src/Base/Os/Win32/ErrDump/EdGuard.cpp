@@ -1,7 +1,7 @@
-// EdGuard: runs a procedure under a structured exception guard, as __try/__except would, for a compiler that has neither.
-#include "Base/Os/Win32/ErrDump/ErrDump.h"
+// EdGuard: runs a procedure under a structured exception guard, as __try/__except would, for a compiler that has neither; and the filter of guards whose faults are reported.
+#include "Base/Os/Win32/ErrDump/EdGuard.h"
+#include "Base/Os/Win32/ErrDump/EdReport.h"
 
-#include <windows.h>
 
 #if !defined(__x86_64__)
 #error "The exception guard is written for x86_64 table-based exception handling."
@@ -79,4 +79,52 @@ extern "C" EXCEPTION_DISPOSITION EdGuardFrameHandler (EXCEPTION_RECORD * record,
 bool EdGuardCall (EdGuardProc proc, void * param, EdGuardFilter filter, void * filterParam) {
     EdGuardRecord guard = { filter, filterParam };
     return EdGuardInvoke(proc, param, &guard) != 0;
+}
+
+//============================================================================
+// Reported guards
+//============================================================================
+#define ED_SECTION_TEXT_CHARS 256
+
+namespace {
+struct CodeRead {
+    const u8 * address;
+    u8         bytes[2];
+};
+}
+
+static void ReadCodeProc (void * param) {
+    CodeRead * read = (CodeRead *)param;
+    read->bytes[0]  = read->address[0];
+    read->bytes[1]  = read->address[1];
+}
+
+static long ReadCodeFilter (EXCEPTION_POINTERS *, void *) {
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+long EdGuardReportFilter (EXCEPTION_POINTERS * pointers, void * filterParam) {
+    EXCEPTION_RECORD * record = pointers->ExceptionRecord;
+    if (record->ExceptionCode == EXCEPTION_BREAKPOINT) {
+        // The code bytes are read under a guard of their own: an address
+        // that cannot be read is no sign of a real fault.
+        CodeRead read = { (const u8 *)record->ExceptionAddress, { 0, 0 } };
+        bool     readable = EdGuardCall(ReadCodeProc, &read, ReadCodeFilter, nullptr);
+        if (!readable || read.bytes[0] != 0xCC || (read.bytes[1] != 0xC3 && read.bytes[1] != 0xCC)) {
+            // The context names the breakpoint instruction itself (one byte).
+            pointers->ContextRecord->Rip += 1;
+            return EXCEPTION_CONTINUE_EXECUTION;
+        }
+    }
+
+    const EdSection * section = (const EdSection *)filterParam;
+    char              text[ED_SECTION_TEXT_CHARS];
+    if (section && section->text && section->text(text, arrsize(text)))
+        EdPrintText(section->title, text);
+    EdReportException(pointers);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+bool EdGuardCallReported (EdGuardProc proc, void * param, const EdSection * section) {
+    return EdGuardCall(proc, param, EdGuardReportFilter, (void *)section);
 }

@@ -6,6 +6,21 @@
 #include <windows.h>
 
 //============================================================================
+// Entry points
+//============================================================================
+// EdAssertFailed (Assert.h) comes here with its own register context, in
+// which the trace of the report starts. Writes the report, shows the crash
+// dialog when one is set and ends the process with exit code 1.
+[[noreturn]] void EdReportAssertion (const char * expression, const char * file, int line, const CONTEXT * context);
+
+// The process's unhandled-exception filter, installed before main.
+long EdExceptionFilter (EXCEPTION_POINTERS * pointers);
+
+// Writes the exception report. A breakpoint is stepped over without a report
+// and answers continue-execution; everything else answers execute-handler.
+long EdReportException (EXCEPTION_POINTERS * pointers);
+
+//============================================================================
 // Report buffer
 //============================================================================
 #define ED_TEXT_BYTES   0x80000     // 512 KiB of report text

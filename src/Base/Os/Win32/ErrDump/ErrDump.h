@@ -1,10 +1,7 @@
-// ErrDump: assertions and crash reports (failed assertions, unhandled exceptions, the watchdog's thread check), and the structured exception guard.
+// ErrDump: assertions and crash reports (failed assertions, unhandled exceptions, the watchdog's thread check), and the guard that reports the faults of code run under it.
 #pragma once
 
 #include "Base/Rtl/Assert.h"
-
-struct _CONTEXT;
-struct _EXCEPTION_POINTERS;
 
 //============================================================================
 // Reports
@@ -12,17 +9,8 @@ struct _EXCEPTION_POINTERS;
 // A report is plain text appended to "Orvane.log" in the data folder
 // (OsGetDataDirectory), with the minidump "Crash.dmp" in the dump folder.
 //============================================================================
-// EdAssertFailed (Assert.h) comes here with its own register context, in
-// which the trace of the report starts. Writes the report, shows the crash
-// dialog when one is set and ends the process with exit code 1.
-[[noreturn]] void EdReportAssertion (const char * expression, const char * file, int line, const _CONTEXT * context);
-
-// The process's unhandled-exception filter, installed before main.
-long EdExceptionFilter (_EXCEPTION_POINTERS * pointers);
-
-// Writes the exception report. A breakpoint is stepped over without a report
-// and answers continue-execution; everything else answers execute-handler.
-long EdReportException (_EXCEPTION_POINTERS * pointers);
+// Failed assertions (EdAssertFailed, Assert.h) and unhandled exceptions are
+// reported through the entry points of EdReport.h.
 
 // The watchdog's report of every registered thread ("Check Deadlock"), appended
 // to the crash log; called with the thread-registry lock held. The process goes on.
@@ -61,14 +49,25 @@ enum {
 void EdSetReportModeForTest (unsigned mode);
 
 //============================================================================
-// Structured exception guard
+// Reported guards
 //
-// Runs proc(param); on an exception raised inside it the filter decides as a
-// Windows exception filter does: EXCEPTION_EXECUTE_HANDLER unwinds to the
-// guard, which returns false; EXCEPTION_CONTINUE_SEARCH passes the exception
-// to the next outer guard or handler; EXCEPTION_CONTINUE_EXECUTION resumes
-// at the faulting context. True when proc returned normally. Guards nest.
+// Code that runs other code under a structured exception guard (the event
+// engine runs each turn so) has a fault there reported with a section of
+// its own; breakpoints left in the code are stepped over.
 //============================================================================
 typedef void (*EdGuardProc)(void * param);
-typedef long (*EdGuardFilter)(_EXCEPTION_POINTERS * pointers, void * filterParam);
-bool EdGuardCall (EdGuardProc proc, void * param, EdGuardFilter filter, void * filterParam);
+// Writes the section's text; false when there is nothing to add this time.
+typedef bool (*EdSectionTextProc)(char * text, unsigned chars);
+struct EdSection {
+    const char *      title;
+    EdSectionTextProc text;
+};
+
+// Runs proc(param); true when it returned normally. A breakpoint inside is
+// stepped over and execution goes on, also when its code bytes cannot be
+// read; a breakpoint byte followed by a return or a second breakpoint byte
+// ends a function or sits in padding, so it is a real fault. A fault gets
+// the section (EdPrintText) when the section's text procedure gives one (a
+// null section: none), is reported and passed on to the next outer guard or
+// the unhandled-exception filter, which does not report it again.
+bool EdGuardCallReported (EdGuardProc proc, void * param, const EdSection * section);

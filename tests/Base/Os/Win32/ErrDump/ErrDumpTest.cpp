@@ -1,11 +1,13 @@
 // Tests of the crash reporter: the report text buffer, assertion, exception and thread reports in full, and the exception guard.
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
+#include "Base/Os/Win32/ErrDump/EdGuard.h"
 #include "Base/Os/Win32/ErrDump/EdReport.h"
 #include "Base/Os/Win32/Exe/ExeThread.h"
 #include "Base/Os/Win32/OsDataDir.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Path.h"
+#include "Base/Rtl/Str.h"
 
 #include "TestUtil.h"
 
@@ -351,21 +353,24 @@ TEST_F(ErrDumpReport, AccessViolationIsReported) {
 }
 
 namespace {
-// A guard's filter that reports and passes the exception on, as a turn's guard does.
-LONG ReportAndPassOn (EXCEPTION_POINTERS * pointers, void *) {
-    EdReportException(pointers);
-    return EXCEPTION_CONTINUE_SEARCH;
+bool GuardSectionText (char * text, unsigned chars) {
+    StrCopyA(text, "MapId: 9", chars);
+    return true;
 }
 
+// A reported guard, as the event engine runs each turn under one.
 void ReadNullThroughGuard () {
-    EdGuardCall([](void *) { ReadNull(); }, nullptr, ReportAndPassOn, nullptr);
+    static const EdSection s_section = { "Game Context", GuardSectionText };
+    EdGuardCallReported([](void *) { ReadNull(); }, nullptr, &s_section);
 }
 }
 
-TEST_F(ErrDumpReport, ExceptionPassedOnIsReportedOnce) {
+TEST_F(ErrDumpReport, ExceptionPassedOnIsReportedOnceWithTheGuardsSection) {
     BlockDump();
     EXPECT_EXIT(ReadNullThroughGuard(), IsAccessViolationExit, "Exception: c0000005");
-    EXPECT_EQ(CountOf(TestReadFile(LogPath()), "Exception: c0000005"), 1u);
+    std::string report = TestReadFile(LogPath());
+    EXPECT_EQ(CountOf(report, "Exception: c0000005"), 1u);
+    EXPECT_NE(report.find("*--> Game Context <--*\r\nMapId: 9\r\n"), std::string::npos);
 }
 
 TEST_F(ErrDumpReport, WriteFaultSaysWritten) {
@@ -674,5 +679,61 @@ TEST(EdGuard, ContinueExecutionResumesAtTheFault) {
     int after = 0;
     EXPECT_TRUE(EdGuardCall(Breakpoint, &after, StepOverBreakpoint, nullptr));
     EXPECT_EQ(after, 5);
+}
+
+TEST(EdGuard, ReportFilterStepsOverBreakpointsUnlessTheyEndCode) {
+    struct Case {
+        u8   code[2];
+        bool readable;
+        long result;
+    };
+    const Case cases[] = {
+        { { 0xCC, 0x90 }, true, EXCEPTION_CONTINUE_EXECUTION },
+        { { 0xCD, 0x03 }, true, EXCEPTION_CONTINUE_EXECUTION },
+        { { 0x00, 0x00 }, false, EXCEPTION_CONTINUE_EXECUTION },
+        // int3 before a return, and int3 padding: real faults, passed on.
+        { { 0xCC, 0xC3 }, true, EXCEPTION_CONTINUE_SEARCH },
+        { { 0xCC, 0xCC }, true, EXCEPTION_CONTINUE_SEARCH },
+    };
+    for (const Case & c : cases) {
+        u8               code[2] = { c.code[0], c.code[1] };
+        EXCEPTION_RECORD record  = {};
+        record.ExceptionCode     = EXCEPTION_BREAKPOINT;
+        record.ExceptionAddress  = c.readable ? (void *)code : (void *)8;
+        CONTEXT context          = {};
+        context.Rip              = (DWORD64)record.ExceptionAddress;
+        EXCEPTION_POINTERS pointers = { &record, &context };
+        EXPECT_EQ(EdGuardReportFilter(&pointers, nullptr), c.result) << (int)c.code[0] << " " << (int)c.code[1];
+        if (c.result == EXCEPTION_CONTINUE_EXECUTION) {
+            EXPECT_EQ(context.Rip, (DWORD64)record.ExceptionAddress + 1);
+        }
+    }
+}
+
+namespace {
+bool s_sectionAsked;
+
+bool AskedSectionText (char * text, unsigned chars) {
+    StrCopyA(text, "MapId: 9", chars);
+    s_sectionAsked = true;
+    return true;
+}
+
+const EdSection s_askedSection = { "Game Context", AskedSectionText };
+}
+
+TEST(EdGuard, ReportFilterAddsTheSectionAndPassesOtherExceptionsOn) {
+    EXPECT_EXIT(
+        {
+            EXCEPTION_RECORD record = {};
+            record.ExceptionCode    = EXCEPTION_ACCESS_VIOLATION;
+            CONTEXT context         = {};
+            EXCEPTION_POINTERS pointers;
+            pointers.ExceptionRecord = &record;
+            pointers.ContextRecord   = &context;
+            long result = EdGuardReportFilter(&pointers, (void *)&s_askedSection);
+            _exit(result == EXCEPTION_CONTINUE_SEARCH && s_sectionAsked ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "Exception: c0000005");
 }
 

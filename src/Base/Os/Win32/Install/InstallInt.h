@@ -1,53 +1,19 @@
-// Install: the client installs and uninstalls itself: install data in the registry, shell entries, and the list of reversible install actions behind both.
+// InstallInt: the install modules' shared state, their Win32 calls, the install actions and the uninstall batch; used by the install modules and their tests only.
 #pragma once
+
+#include "Base/Os/Win32/Install/Install.h"
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/List.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
-#include "Base/Rtl/Array.h"
-#include "Base/Rtl/Guid.h"
-#include "Base/Rtl/List.h"
-#include "Base/Rtl/Types.h"
+#define IN_PATH_CHARS MAX_PATH
 
-//============================================================================
-// Install strings and install data
-//============================================================================
-#define IN_STRING_COUNT 15
-
-// Once at start-up, before any other call: the 15 texts in the user's
-// language (kept by pointer) and the product's Game Explorer GUID.
-void InSetRegistryFolder (const char * const strings[IN_STRING_COUNT], const Guid & gameExplorerGuid);
-
-const char * InStringGet (unsigned index);
-void         InStringGetWide (unsigned index, unsigned chars, wchar_t * dest);
-const wchar_t * IInStrGetLocalizedGameName ();
 // Control id 0 names the dialog's own caption.
 void InStringSetDialogTexts (HWND dialog, unsigned count, const unsigned controlIds[], const unsigned stringIndices[]);
 
-// The "Path" value as a full path; empty when missing or invalid.
-void InGetInstallPath (unsigned chars, wchar_t * path);
-void InGetUserDataPath (wchar_t * userDataPath, unsigned chars);
-int  InGetTerritory ();
-void InSetTerritory (int territory);
-void InSetChapter (int chapter);
-void InGetCdValue (unsigned chars, wchar_t * dest);
-
-// False when the process may not write machine-wide; it may then have armed
-// an elevated restart that OsRunElevated performs at shutdown.
-bool InIsAdministrator ();
-void OsRunElevated ();
-
-// Installs the image as the target executable and hands it to the
-// self-updater's launcher (OsPatchInstall; not when quiet); false when a
-// required action failed, everything done so far being reverted.
-bool InInstallToFolder (const void * image, unsigned imageSize, const wchar_t * targetPath, bool relaunch);
-// Uninstalls the registered installation.
-void InUninstall ();
-
 BOOL InShellExecute (SHELLEXECUTEINFOW * cmd);
-
-// The Media Center thumbnail picture (a JPEG).
-const void * InGetMceThumbnail (unsigned * size);
 
 //============================================================================
 // Host settings. The product keeps the defaults; tests point the roots at
@@ -117,3 +83,31 @@ void InFormatMcl (const wchar_t * title, const wchar_t * runPath, TArray<char> *
 // existing ".exe" file below a folder that is no root, registered with this
 // installation's uninstall entry in the same hive.
 bool InValidateInstalledPath (HKEY root, const wchar_t * path);
+
+//============================================================================
+// Shared state and action constructors
+//============================================================================
+// The settings in force (roots, folders, quiet).
+const InHostSettings & InSettings ();
+// "Software\Orvane\<product>"; asserts that start-up has set it.
+const wchar_t * InRegistryFolder ();
+const Guid &    InGameExplorerGuid ();
+
+// A known shell folder (CSIDL_*), created when `create` is set; false when unknown.
+bool InGetShellFolder (int csidl, bool create, unsigned chars, wchar_t * dest);
+
+// Deletes the key when it holds neither values nor sub-keys.
+void InRegDeleteEmptyKey (HKEY root, const wchar_t * keyPath);
+
+// Action constructors; each returns an action that the list owns.
+InAction * InNewDirectory (u32 flags, const wchar_t * path, bool keep);
+InAction * InNewDeleteFiles (u32 flags, const wchar_t * pattern);
+InAction * InNewWriteFile (u32 flags, const wchar_t * path, const void * data, unsigned bytes);
+InAction * InNewExeImage (u32 flags, const wchar_t * path, const void * image, unsigned bytes);
+InAction * InNewShortcut (u32 flags, const wchar_t * folder, const wchar_t * name, const wchar_t * target,
+                          const wchar_t * arguments);
+InAction * InNewUrlShortcut (u32 flags, const wchar_t * folder, const wchar_t * name, const char * address);
+InAction * InNewRegString (u32 flags, HKEY root, const wchar_t * keyPath, const wchar_t * valueName,
+                           const wchar_t * text);
+InAction * InNewRegNumber (u32 flags, HKEY root, const wchar_t * keyPath, const wchar_t * valueName, u32 number);
+InAction * InNewGameExplorer (u32 flags, const Guid & guid, const wchar_t * path);

@@ -1,5 +1,5 @@
 // InstallBuild: the action list of an installation, installing into a folder and uninstalling what an installation registered.
-#include "Base/Os/Win32/InstallInt.h"
+#include "Base/Os/Win32/Install/InstallInt.h"
 
 #include <shlobj.h>
 

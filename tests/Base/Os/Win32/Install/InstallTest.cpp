@@ -1,5 +1,5 @@
 // InstallTest: installing into a scratch folder with scratch registry roots, uninstalling, and the texts the installer writes.
-#include "Base/Os/Win32/Install.h"
+#include "Base/Os/Win32/Install/InstallInt.h"
 
 #include <algorithm>
 #include <string>

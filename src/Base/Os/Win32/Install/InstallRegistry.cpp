@@ -1,5 +1,5 @@
 // InstallRegistry: the install strings, the install data in the registry, the administrator check with its elevated restart, and shell helpers.
-#include "Base/Os/Win32/InstallInt.h"
+#include "Base/Os/Win32/Install/InstallInt.h"
 
 #include <shlobj.h>
 

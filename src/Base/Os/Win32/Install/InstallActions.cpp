@@ -1,5 +1,5 @@
 // InstallActions: the install action kinds: folders, files, the executable image, shell links and registry values, each applied and reverted.
-#include "Base/Os/Win32/InstallInt.h"
+#include "Base/Os/Win32/Install/InstallInt.h"
 
 #include <objbase.h>
 #include <shlobj.h>
