@@ -9,7 +9,7 @@
 
 #include <limits>
 
-#define KEY_WORDS ((KEYS + 31) / 32)
+constexpr unsigned KEY_WORDS = (OS_INPUT_KEYS + 31) / 32;
 
 //============================================================================
 // State
@@ -149,8 +149,8 @@ void EventInputTranslate (EventContext * context, const OsInputRecord & record) 
             QueueChar(context, record.type == OS_INPUT_CHAR ? EVENT_CHAR : EVENT_IME_CHAR, record);
             break;
 
-        case OS_INPUT_APP_0: Queue(context, EVENT_SIGNAL_A); break;
-        case OS_INPUT_APP_1: Queue(context, EVENT_SIGNAL_B); break;
+        case OS_INPUT_GRAPHICS_RESET_NEEDED: Queue(context, EVENT_GRAPHICS_RESET_NEEDED); break;
+        case OS_INPUT_GRAPHICS_RESET_DONE: Queue(context, EVENT_GRAPHICS_RESET_DONE); break;
 
         case OS_INPUT_DPI_CHANGED: {
             i32 rec[2]   = { record.x, record.y };
@@ -161,29 +161,29 @@ void EventInputTranslate (EventContext * context, const OsInputRecord & record) 
         }
 
         case OS_INPUT_IME_CANDIDATES:
-            QueueBlock(context, EVENT_IME_COMPOSITION_A, record.payload, 8, 7, false);
+            QueueBlock(context, EVENT_IME_CANDIDATES, record.payload, 8, 7, false);
             break;
         case OS_INPUT_IME_CANDIDATES_OPEN:
-            QueueBlock(context, EVENT_IME_COMPOSITION_B, record.payload, 8, 7, false);
+            QueueBlock(context, EVENT_IME_CANDIDATES_OPEN, record.payload, 8, 7, false);
             break;
-        case OS_INPUT_IME_CANDIDATES_CLOSE: Queue(context, EVENT_IME_SIGNAL_A); break;
+        case OS_INPUT_IME_CANDIDATES_CLOSE: Queue(context, EVENT_IME_CANDIDATES_CLOSE); break;
 
         case OS_INPUT_IME_LANGUAGE:
             EventSetCaretPos((u32)record.value, (u32)record.flag);
             QueueTriple(context, EVENT_IME_POSITION, record);
             break;
         case OS_INPUT_IME_READING:
-            QueueBlock(context, EVENT_TSF_BLOCK_A, record.payload, 4, 3, false);
+            QueueBlock(context, EVENT_IME_READING, record.payload, 4, 3, false);
             break;
-        case OS_INPUT_IME_11: Queue(context, EVENT_IME_SIGNAL_B); break;
-        case OS_INPUT_IME_12: QueueTriple(context, EVENT_IME_VALUE, record); break;
+        case OS_INPUT_IME_READING_CLOSE: Queue(context, EVENT_IME_READING_CLOSE); break;
+        case OS_INPUT_IME_SELECTION: QueueTriple(context, EVENT_IME_VALUE, record); break;
         case OS_INPUT_IME_COMPOSITION:
-            QueueBlock(context, EVENT_TSF_BLOCK_B, record.payload, 8, 6, true);
+            QueueBlock(context, EVENT_IME_COMPOSITION, record.payload, 8, 6, true);
             break;
 
         case OS_INPUT_KEY_DOWN: {
             u32 key = (u32)record.value;
-            if (key >= KEYS)
+            if (key >= OS_INPUT_KEYS)
                 break;
             KeySet(s_state.keys, key, true);
             if (key <= KEY_SHIFT)
@@ -194,7 +194,7 @@ void EventInputTranslate (EventContext * context, const OsInputRecord & record) 
 
         case OS_INPUT_KEY_UP: {
             u32 key = (u32)record.value;
-            if (key >= KEYS)
+            if (key >= OS_INPUT_KEYS)
                 break;
             // The system reports only the release of Print Screen.
             if (key == KEY_PRINTSCREEN && !KeyTest(s_state.keys, key)) {
@@ -214,12 +214,12 @@ void EventInputTranslate (EventContext * context, const OsInputRecord & record) 
 
         case OS_INPUT_MOUSE_RELATIVE:
             NormalizeRelative(record.x, record.y, &x, &y);
-            QueueMouse(context, EVENT_MOUSE_RELATIVE, BUTTONS, 0, x, y);
+            QueueMouse(context, EVENT_MOUSE_RELATIVE, EVENT_INPUT_BUTTONS, 0, x, y);
             break;
 
         case OS_INPUT_BUTTON_DOWN: {
             u32 button = (u32)record.value;
-            if (button >= BUTTONS || (s_state.buttons & (1u << button)))
+            if (button >= EVENT_INPUT_BUTTONS || (s_state.buttons & (1u << button)))
                 break;
             Normalize(record.x, record.y, &s_state.x, &s_state.y);
             s_state.buttons |= 1u << button;
@@ -233,7 +233,7 @@ void EventInputTranslate (EventContext * context, const OsInputRecord & record) 
         case OS_INPUT_MOUSE_MOVE:
             if (s_state.relative) {
                 NormalizeRelative(record.x, record.y, &x, &y);
-                QueueMouse(context, EVENT_MOUSE_RELATIVE, BUTTONS, 0, x, y);
+                QueueMouse(context, EVENT_MOUSE_RELATIVE, EVENT_INPUT_BUTTONS, 0, x, y);
                 break;
             }
             Normalize(record.x, record.y, &x, &y);
@@ -241,12 +241,12 @@ void EventInputTranslate (EventContext * context, const OsInputRecord & record) 
                 break;
             s_state.x = x;
             s_state.y = y;
-            QueueMouse(context, EVENT_MOUSE_MOVE, BUTTONS, 0, x, y);
+            QueueMouse(context, EVENT_MOUSE_MOVE, EVENT_INPUT_BUTTONS, 0, x, y);
             break;
 
         case OS_INPUT_BUTTON_UP: {
             u32 button = (u32)record.value;
-            if (button >= BUTTONS || !(s_state.buttons & (1u << button)))
+            if (button >= EVENT_INPUT_BUTTONS || !(s_state.buttons & (1u << button)))
                 break;
             if (s_state.capture & (1u << button)) {
                 s_state.capture &= ~(1u << button);
@@ -264,7 +264,7 @@ void EventInputTranslate (EventContext * context, const OsInputRecord & record) 
         case OS_INPUT_CAPTURE_LOST:
             if (s_state.relative)
                 EndRelative(context);
-            for (u32 button = 0; button < BUTTONS; ++button) {
+            for (u32 button = 0; button < EVENT_INPUT_BUTTONS; ++button) {
                 if (!(s_state.buttons & (1u << button)))
                     continue;
                 s_state.buttons &= ~(1u << button);
@@ -290,7 +290,7 @@ void EventInputTranslate (EventContext * context, const OsInputRecord & record) 
             break;
         }
 
-        case OS_INPUT_25: Queue(context, EVENT_IME_SIGNAL_C); break;
+        case OS_INPUT_OSK_DISMISSED: Queue(context, EVENT_OSK_DISMISSED); break;
 
         case OS_INPUT_APP_ACTIVATE: QueueWord(context, EVENT_ACTIVATE, record.value ? 1 : 0); break;
 
@@ -299,7 +299,7 @@ void EventInputTranslate (EventContext * context, const OsInputRecord & record) 
             // us, so every held key is let go here.
             if (record.value)
                 break;
-            for (u32 key = 0; key < KEYS; ++key) {
+            for (u32 key = 0; key < OS_INPUT_KEYS; ++key) {
                 if (!KeyTest(s_state.keys, key))
                     continue;
                 u32 rec[3] = { key, 0, 0 };
@@ -319,7 +319,7 @@ void EventInputTranslate (EventContext * context, const OsInputRecord & record) 
             break;
         }
 
-        case OS_INPUT_31:
+        case OS_INPUT_TOUCH_CANCEL:
             for (u32 slot = 0; slot < OS_INPUT_MAX_TOUCHES; ++slot) {
                 if (!(s_state.touches & (1u << slot)))
                     continue;
@@ -450,7 +450,7 @@ void EventInputKeep (unsigned id, unsigned bytes, const void * data) {
             if (bytes < sizeof(u32))
                 break;
             u32 key = ReadWord(data, bytes, 0);
-            if (key < KEYS)
+            if (key < OS_INPUT_KEYS)
                 KeySet(s_asyncState.keys, key, id == EVENT_KEY_DOWN);
             break;
         }
@@ -491,7 +491,7 @@ void EventIsKeyDown (unsigned button) {
     ASSERT(context);
     // Callers ask for capture while they handle a button press.
     ASSERT(s_asyncState.buttonState);
-    if (button >= BUTTONS || !(s_state.buttons & (1u << button)))
+    if (button >= EVENT_INPUT_BUTTONS || !(s_state.buttons & (1u << button)))
         return;
     if (!s_captureProc())
         return;
@@ -504,17 +504,17 @@ void EventIsKeyDown (unsigned button) {
 }
 
 bool EventOsIsKeyDown (unsigned key) {
-    ASSERT(key < KEYS);
+    ASSERT_TEXT(key < OS_INPUT_KEYS, "key < KEYS");
     return KeyTest(s_asyncState.keys, key);
 }
 
 bool EventIsKeyToggled (unsigned key) {
-    ASSERT(key < KEYS);
+    ASSERT_TEXT(key < OS_INPUT_KEYS, "key < KEYS");
     return OsInputIsCapsLockOn(key);
 }
 
 bool EventIsMouseButtonDown (unsigned button) {
-    ASSERT(button < BUTTONS);
+    ASSERT_TEXT(button < EVENT_INPUT_BUTTONS, "button < BUTTONS");
     return (s_asyncState.buttonState >> button) & 1;
 }
 

@@ -190,11 +190,11 @@ static bool Translate (const OsInputMsg & input, OsInputRecord * osMsg) {
             SetRecord(osMsg, OS_INPUT_DEVICE_CHANGE, 0, 0, input.wParam == DBT_DEVICEARRIVAL, 0);
             return true;
 
-        case OS_INPUT_MSG_APP_0:
-            SetRecord(osMsg, OS_INPUT_APP_0, 0, 0, 0, 0);
+        case OS_INPUT_MSG_GRAPHICS_RESET_NEEDED:
+            SetRecord(osMsg, OS_INPUT_GRAPHICS_RESET_NEEDED, 0, 0, 0, 0);
             return true;
-        case OS_INPUT_MSG_APP_1:
-            SetRecord(osMsg, OS_INPUT_APP_1, 0, 0, 0, 0);
+        case OS_INPUT_MSG_GRAPHICS_RESET_DONE:
+            SetRecord(osMsg, OS_INPUT_GRAPHICS_RESET_DONE, 0, 0, 0, 0);
             return true;
 
         case WM_DPICHANGED:
