@@ -1,5 +1,6 @@
 // OsInputTest: window messages to a real window become input records; buffer lifetime, capture, raw and touch decoding, providers.
 #include "Base/Os/Win32/OsInput.h"
+#include "Base/Os/Win32/OsInputTable.h"
 
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Mem.h"
@@ -291,6 +292,19 @@ TEST(OsInputKeys, AsyncStateFollowsInjectedKeys) {
 
 TEST(OsInputKeys, KeyOfAnotherMessageIsAProgrammingError) {
     EXPECT_ASSERTION(OsInputKeyFromMessage(WM_CHAR, 'A', 0x1E0001), "No valid case for switch variable 'input.message'");
+}
+
+TEST(OsInputTable, FindsListedMessagesOnly) {
+    // The ends of the table and rows inside it; the bisection must reach each.
+    for (u32 message : { (u32)WM_MOVE, (u32)WM_CLOSE, (u32)WM_CHAR, (u32)WM_MOUSEMOVE, (u32)WM_XBUTTONDBLCLK,
+                         (u32)WM_DPICHANGED, (u32)OS_INPUT_MSG_IME_FIRST + 3, (u32)OS_INPUT_MSG_TOUCH_MOVE }) {
+        const OsInputMsgRow * row = OsInputFindMsgRow(message);
+        ASSERT_NE(nullptr, row) << std::hex << message;
+        EXPECT_EQ(message, row->message);
+    }
+    // Before the first row, between rows, past the last.
+    for (u32 message : { 0u, 2u, (u32)WM_PAINT, (u32)WM_SYSCHAR, (u32)WM_NCHITTEST, 0x800Fu, 0xFFFFFFFFu })
+        EXPECT_EQ(nullptr, OsInputFindMsgRow(message)) << std::hex << message;
 }
 
 //============================================================================
