@@ -414,8 +414,10 @@ private:
 };
 
 //============================================================================
-// Named helpers. Callers name the operation (and, historically, the element
-// size); every one works for any element type.
+// Named helpers. Each name says the operation; a number in it is the element
+// size or growth step its callers work with, which only documents the call
+// site. The names stay because callers across the tree use them; every one
+// works for any element type.
 //============================================================================
 template <class T> inline void     ArrayResize (TArray<T> * a, unsigned alloc, unsigned count) { a->Resize(alloc, count); }
 template <class T> inline void     ArrayResize1 (TArray<T> * a, unsigned alloc, unsigned count) { a->Resize(alloc, count); }

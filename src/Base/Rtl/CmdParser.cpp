@@ -97,7 +97,7 @@ static void Report (ParseState * state, unsigned code, const wchar_t * arg, cons
 
 // A terminated copy of part of a token.
 static void CopyText (TArray<wchar_t> * dest, const wchar_t * text, size_t chars) {
-    ASSERT(chars < MAX_ALLOC / sizeof(wchar_t));
+    ASSERT(chars < MEM_MAX_ALLOC / sizeof(wchar_t));
     dest->SetCount((unsigned)chars + 1);
     memcpy(dest->Data(), text, chars * sizeof(wchar_t));
     (*dest)[(unsigned)chars] = 0;

@@ -192,8 +192,9 @@ void ListConstruct8 (TListBase * list);
 void ListConstruct16 (TListBase * list);
 
 // A tree node: a list of its children followed by its own link in its
-// parent's list. The name keeps the historical offset; with 8-byte pointers
-// the link lies at offsetof(TListTreeNode, m_link) (24).
+// parent's list. The 12 in ListConstructTree12 is the link's byte offset where
+// pointers take 4 bytes; with 8-byte pointers the link lies at
+// offsetof(TListTreeNode, m_link) (24). The name stays because its callers use it.
 struct TListTreeNode {
     TListBase m_children;
     TLink     m_link;

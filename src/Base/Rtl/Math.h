@@ -101,5 +101,11 @@ void PlaneFromPoints (Plane * out, const Vec3 & p0, const Vec3 & p1, const Vec3 
 // zero made of negative zeros divides by zero (callers avoid it).
 void Vec2NormalizeTo (Vec2 * out, const Vec2 & in);
 void Vec2NormalizeInPlace (Vec2 * v);
+// Component-wise product and quotient, each component to the nearest integer
+// (halves away from zero). They return their result, unlike the out-parameter
+// forms above.
+Vec2 Vec2MulComponents (const Vec2 & a, const Vec2 & b);
+Vec2 Vec2DivComponents (const Vec2 & a, const Vec2 & b);
+Vec2 Vec2Round (const Vec2 & a);
 void MathNormalize3 (Vec3 * out, const Vec3 & in);
 void MathNormalize3InPlace (Vec3 * v);

@@ -185,6 +185,18 @@ void Vec2NormalizeInPlace (Vec2 * v) {
     v->y /= len;
 }
 
+Vec2 Vec2MulComponents (const Vec2 & a, const Vec2 & b) {
+    return { a.x * b.x, a.y * b.y };
+}
+
+Vec2 Vec2DivComponents (const Vec2 & a, const Vec2 & b) {
+    return { a.x / b.x, a.y / b.y };
+}
+
+Vec2 Vec2Round (const Vec2 & a) {
+    return { MathRoundF(a.x), MathRoundF(a.y) };
+}
+
 void MathNormalize3 (Vec3 * out, const Vec3 & in) {
     if (IsZeroBits3(in)) {
         *out = { 0.0f, 0.0f, 0.0f };

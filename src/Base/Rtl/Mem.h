@@ -9,7 +9,7 @@ enum {
 };
 
 // Largest request + 1; requests must stay below it.
-#define MAX_ALLOC ((size_t)0x7FFFFFFF)
+constexpr size_t MEM_MAX_ALLOC = 0x7FFFFFFF;
 
 struct MemStatus {
     u32 totalPhysMb;

@@ -9,7 +9,7 @@
 
 #include <limits>
 
-#define KEY_WORDS ((KEYS + 31) / 32)
+constexpr unsigned KEY_WORDS = (OS_INPUT_KEYS + 31) / 32;
 
 //============================================================================
 // State
@@ -141,225 +141,279 @@ static void QueueBlock (EventContext * context, unsigned id, void * block, unsig
     MemFree(block);
 }
 
-void EventInputTranslate (EventContext * context, const OsInputRecord & record) {
-    float x, y;
-    switch (record.type) {
-        case OS_INPUT_CHAR:
-        case OS_INPUT_IME_CHAR:
-            QueueChar(context, record.type == OS_INPUT_CHAR ? EVENT_CHAR : EVENT_IME_CHAR, record);
-            break;
+//============================================================================
+// Record handlers: one per kind of record, picked by the table below
+//============================================================================
+struct RecordRow;
+typedef void (* RecordProc)(EventContext * context, const OsInputRecord & record, const RecordRow & row);
 
-        case OS_INPUT_APP_0: Queue(context, EVENT_SIGNAL_A); break;
-        case OS_INPUT_APP_1: Queue(context, EVENT_SIGNAL_B); break;
+struct RecordRow {
+    u32        type;            // the record type: the row's own index
+    u32        event;           // the event the handler queues (a few queue others beside it)
+    RecordProc proc;
+    u8         headerWords;     // block handlers: the layout QueueBlock reads
+    u8         countWord;
+    bool       sumWords;
+};
 
-        case OS_INPUT_DPI_CHANGED: {
-            i32 rec[2]   = { record.x, record.y };
-            s_state.dpiX = record.x;
-            s_state.dpiY = record.y;
-            Queue(context, EVENT_DPI, rec, sizeof(rec));
-            break;
-        }
+// Records the engine has no event for; a payload would be lost.
+static void OnIgnored (EventContext *, const OsInputRecord & record, const RecordRow &) {
+    if (record.payload)
+        MemFree(record.payload);
+}
 
-        case OS_INPUT_IME_CANDIDATES:
-            QueueBlock(context, EVENT_IME_COMPOSITION_A, record.payload, 8, 7, false);
-            break;
-        case OS_INPUT_IME_CANDIDATES_OPEN:
-            QueueBlock(context, EVENT_IME_COMPOSITION_B, record.payload, 8, 7, false);
-            break;
-        case OS_INPUT_IME_CANDIDATES_CLOSE: Queue(context, EVENT_IME_SIGNAL_A); break;
+static void OnSignal (EventContext * context, const OsInputRecord &, const RecordRow & row) {
+    Queue(context, row.event);
+}
 
-        case OS_INPUT_IME_LANGUAGE:
-            EventSetCaretPos((u32)record.value, (u32)record.flag);
-            QueueTriple(context, EVENT_IME_POSITION, record);
-            break;
-        case OS_INPUT_IME_READING:
-            QueueBlock(context, EVENT_TSF_BLOCK_A, record.payload, 4, 3, false);
-            break;
-        case OS_INPUT_IME_11: Queue(context, EVENT_IME_SIGNAL_B); break;
-        case OS_INPUT_IME_12: QueueTriple(context, EVENT_IME_VALUE, record); break;
-        case OS_INPUT_IME_COMPOSITION:
-            QueueBlock(context, EVENT_TSF_BLOCK_B, record.payload, 8, 6, true);
-            break;
+static void OnChar (EventContext * context, const OsInputRecord & record, const RecordRow & row) {
+    QueueChar(context, row.event, record);
+}
 
-        case OS_INPUT_KEY_DOWN: {
-            u32 key = (u32)record.value;
-            if (key >= KEYS)
-                break;
-            KeySet(s_state.keys, key, true);
-            if (key <= KEY_SHIFT)
-                s_state.modifiers |= 1u << key;
-            QueueKey(context, EVENT_KEY_DOWN, key, (u32)record.flag);
-            break;
-        }
+static void OnBlock (EventContext * context, const OsInputRecord & record, const RecordRow & row) {
+    QueueBlock(context, row.event, record.payload, row.headerWords, row.countWord, row.sumWords);
+}
 
-        case OS_INPUT_KEY_UP: {
-            u32 key = (u32)record.value;
-            if (key >= KEYS)
-                break;
-            // The system reports only the release of Print Screen.
-            if (key == KEY_PRINTSCREEN && !KeyTest(s_state.keys, key)) {
-                KeySet(s_state.keys, key, true);
-                QueueKey(context, EVENT_KEY_DOWN, key, 0);
-            }
-            if (!KeyTest(s_state.keys, key))
-                break;
-            KeySet(s_state.keys, key, false);
-            if (key <= KEY_SHIFT)
-                s_state.modifiers &= ~(1u << key);
-            QueueKey(context, EVENT_KEY_UP, key, (u32)record.flag);
-            break;
-        }
+static void OnTriple (EventContext * context, const OsInputRecord & record, const RecordRow & row) {
+    QueueTriple(context, row.event, record);
+}
 
-        case OS_INPUT_FOCUS_LOST: Queue(context, EVENT_FOCUS_LOST); break;
+static void OnImePosition (EventContext * context, const OsInputRecord & record, const RecordRow & row) {
+    EventSetCaretPos((u32)record.value, (u32)record.flag);
+    QueueTriple(context, row.event, record);
+}
 
-        case OS_INPUT_MOUSE_RELATIVE:
-            NormalizeRelative(record.x, record.y, &x, &y);
-            QueueMouse(context, EVENT_MOUSE_RELATIVE, BUTTONS, 0, x, y);
-            break;
+static void OnPair (EventContext * context, const OsInputRecord & record, const RecordRow & row) {
+    i32 rec[2] = { record.x, record.y };
+    Queue(context, row.event, rec, sizeof(rec));
+}
 
-        case OS_INPUT_BUTTON_DOWN: {
-            u32 button = (u32)record.value;
-            if (button >= BUTTONS || (s_state.buttons & (1u << button)))
-                break;
-            Normalize(record.x, record.y, &s_state.x, &s_state.y);
-            s_state.buttons |= 1u << button;
-            x = s_state.relative ? std::numeric_limits<float>::infinity() : s_state.x;
-            QueueMouse(context, EVENT_MOUSE_DOWN, button, record.flag ? 1 : 0, x, s_state.y);
-            break;
-        }
+static void OnDpi (EventContext * context, const OsInputRecord & record, const RecordRow & row) {
+    s_state.dpiX = record.x;
+    s_state.dpiY = record.y;
+    OnPair(context, record, row);
+}
 
-        case OS_INPUT_MOUSE_LEAVE: Queue(context, EVENT_MOUSE_LEFT); break;
+static void OnWindowSize (EventContext * context, const OsInputRecord & record, const RecordRow & row) {
+    s_state.width  = record.x;
+    s_state.height = record.y;
+    OnPair(context, record, row);
+}
 
-        case OS_INPUT_MOUSE_MOVE:
-            if (s_state.relative) {
-                NormalizeRelative(record.x, record.y, &x, &y);
-                QueueMouse(context, EVENT_MOUSE_RELATIVE, BUTTONS, 0, x, y);
-                break;
-            }
-            Normalize(record.x, record.y, &x, &y);
-            if (x == s_state.x && y == s_state.y)
-                break;
-            s_state.x = x;
-            s_state.y = y;
-            QueueMouse(context, EVENT_MOUSE_MOVE, BUTTONS, 0, x, y);
-            break;
+static void OnAppActivate (EventContext * context, const OsInputRecord & record, const RecordRow & row) {
+    QueueWord(context, row.event, record.value ? 1 : 0);
+}
 
-        case OS_INPUT_BUTTON_UP: {
-            u32 button = (u32)record.value;
-            if (button >= BUTTONS || !(s_state.buttons & (1u << button)))
-                break;
-            if (s_state.capture & (1u << button)) {
-                s_state.capture &= ~(1u << button);
-                if (!s_state.capture)
-                    EndRelative(context);
-            }
-            s_state.buttons &= ~(1u << button);
-            Normalize(record.x, record.y, &x, &y);
-            if (s_state.relative)
-                x = std::numeric_limits<float>::infinity();
-            QueueMouse(context, EVENT_MOUSE_UP, button, 0, x, y);
-            break;
-        }
+static void OnKeyDown (EventContext * context, const OsInputRecord & record, const RecordRow & row) {
+    u32 key = (u32)record.value;
+    if (key >= OS_INPUT_KEYS)
+        return;
+    KeySet(s_state.keys, key, true);
+    if (key <= KEY_SHIFT)
+        s_state.modifiers |= 1u << key;
+    QueueKey(context, row.event, key, (u32)record.flag);
+}
 
-        case OS_INPUT_CAPTURE_LOST:
-            if (s_state.relative)
-                EndRelative(context);
-            for (u32 button = 0; button < BUTTONS; ++button) {
-                if (!(s_state.buttons & (1u << button)))
-                    continue;
-                s_state.buttons &= ~(1u << button);
-                QueueMouse(context, EVENT_MOUSE_UP, button, 0, s_state.x, s_state.y);
-            }
-            s_state.buttons = 0;
-            break;
-
-        case OS_INPUT_WHEEL: {
-            if (s_state.relative)
-                break;
-            Normalize(record.x, record.y, &x, &y);
-            float            delta = (float)record.value;
-            EventMouseRecord rec   = { 0, 0, x, y, s_state.buttons, s_state.modifiers };
-            MemCopy(&rec.button, &delta, sizeof(delta));
-            Queue(context, EVENT_MOUSE_WHEEL, &rec, sizeof(rec));
-            break;
-        }
-
-        case OS_INPUT_WINDOW_MOVED: {
-            i32 rec[2] = { record.x, record.y };
-            Queue(context, EVENT_WINDOW_MOVED, rec, sizeof(rec));
-            break;
-        }
-
-        case OS_INPUT_25: Queue(context, EVENT_IME_SIGNAL_C); break;
-
-        case OS_INPUT_APP_ACTIVATE: QueueWord(context, EVENT_ACTIVATE, record.value ? 1 : 0); break;
-
-        case OS_INPUT_WINDOW_ACTIVATE:
-            // Keys released while another window has the focus never reach
-            // us, so every held key is let go here.
-            if (record.value)
-                break;
-            for (u32 key = 0; key < KEYS; ++key) {
-                if (!KeyTest(s_state.keys, key))
-                    continue;
-                u32 rec[3] = { key, 0, 0 };
-                Queue(context, EVENT_KEY_UP, rec, sizeof(rec));
-            }
-            MemZero(s_state.keys, sizeof(s_state.keys));
-            s_state.modifiers = 0;
-            break;
-
-        case OS_INPUT_FOCUS_GAINED: Queue(context, EVENT_FOCUS_GAINED); break;
-
-        case OS_INPUT_WINDOW_SIZE: {
-            i32 rec[2]     = { record.x, record.y };
-            s_state.width  = record.x;
-            s_state.height = record.y;
-            Queue(context, EVENT_WINDOW_RESIZED, rec, sizeof(rec));
-            break;
-        }
-
-        case OS_INPUT_31:
-            for (u32 slot = 0; slot < OS_INPUT_MAX_TOUCHES; ++slot) {
-                if (!(s_state.touches & (1u << slot)))
-                    continue;
-                s_state.touches &= ~(1u << slot);
-                QueueTouch(context, EVENT_TOUCH_UP, slot, s_state.x, s_state.y, 0);
-            }
-            s_state.touches = 0;
-            break;
-
-        case OS_INPUT_TOUCH_DOWN:
-        case OS_INPUT_TOUCH_MOVE:
-        case OS_INPUT_TOUCH_UP: {
-            u32 slot = (u32)record.value;
-            if (slot >= OS_INPUT_MAX_TOUCHES)
-                break;
-            u32  bit  = 1u << slot;
-            bool held = (s_state.touches & bit) != 0;
-            Normalize(record.x, record.y, &x, &y);
-            if (record.type == OS_INPUT_TOUCH_DOWN) {
-                if (held)
-                    break;
-                s_state.touches |= bit;
-                QueueTouch(context, EVENT_TOUCH_DOWN, slot, x, y, (u32)record.flag);
-            } else if (record.type == OS_INPUT_TOUCH_MOVE) {
-                QueueTouch(context, EVENT_TOUCH_MOVE, slot, x, y, 0);
-            } else {
-                if (!held)
-                    break;
-                s_state.touches &= ~bit;
-                QueueTouch(context, EVENT_TOUCH_UP, slot, x, y, 0);
-            }
-            break;
-        }
-
-        default:
-            // Records the engine has no event for; a payload would be lost.
-            if (record.payload)
-                MemFree(record.payload);
-            break;
+static void OnKeyUp (EventContext * context, const OsInputRecord & record, const RecordRow & row) {
+    u32 key = (u32)record.value;
+    if (key >= OS_INPUT_KEYS)
+        return;
+    // The system reports only the release of Print Screen.
+    if (key == KEY_PRINTSCREEN && !KeyTest(s_state.keys, key)) {
+        KeySet(s_state.keys, key, true);
+        QueueKey(context, EVENT_KEY_DOWN, key, 0);
     }
+    if (!KeyTest(s_state.keys, key))
+        return;
+    KeySet(s_state.keys, key, false);
+    if (key <= KEY_SHIFT)
+        s_state.modifiers &= ~(1u << key);
+    QueueKey(context, row.event, key, (u32)record.flag);
+}
+
+static void OnWindowActivate (EventContext * context, const OsInputRecord & record, const RecordRow & row) {
+    // Keys released while another window has the focus never reach us, so
+    // every held key is let go here.
+    if (record.value)
+        return;
+    for (u32 key = 0; key < OS_INPUT_KEYS; ++key) {
+        if (!KeyTest(s_state.keys, key))
+            continue;
+        u32 rec[3] = { key, 0, 0 };
+        Queue(context, row.event, rec, sizeof(rec));
+    }
+    MemZero(s_state.keys, sizeof(s_state.keys));
+    s_state.modifiers = 0;
+}
+
+static void OnMouseRelative (EventContext * context, const OsInputRecord & record, const RecordRow & row) {
+    float x, y;
+    NormalizeRelative(record.x, record.y, &x, &y);
+    QueueMouse(context, row.event, EVENT_INPUT_BUTTONS, 0, x, y);
+}
+
+static void OnMouseMove (EventContext * context, const OsInputRecord & record, const RecordRow & row) {
+    float x, y;
+    if (s_state.relative) {
+        NormalizeRelative(record.x, record.y, &x, &y);
+        QueueMouse(context, EVENT_MOUSE_RELATIVE, EVENT_INPUT_BUTTONS, 0, x, y);
+        return;
+    }
+    Normalize(record.x, record.y, &x, &y);
+    if (x == s_state.x && y == s_state.y)
+        return;
+    s_state.x = x;
+    s_state.y = y;
+    QueueMouse(context, row.event, EVENT_INPUT_BUTTONS, 0, x, y);
+}
+
+static void OnButtonDown (EventContext * context, const OsInputRecord & record, const RecordRow & row) {
+    u32 button = (u32)record.value;
+    if (button >= EVENT_INPUT_BUTTONS || (s_state.buttons & (1u << button)))
+        return;
+    Normalize(record.x, record.y, &s_state.x, &s_state.y);
+    s_state.buttons |= 1u << button;
+    float x = s_state.relative ? std::numeric_limits<float>::infinity() : s_state.x;
+    QueueMouse(context, row.event, button, record.flag ? 1 : 0, x, s_state.y);
+}
+
+static void OnButtonUp (EventContext * context, const OsInputRecord & record, const RecordRow & row) {
+    u32 button = (u32)record.value;
+    if (button >= EVENT_INPUT_BUTTONS || !(s_state.buttons & (1u << button)))
+        return;
+    if (s_state.capture & (1u << button)) {
+        s_state.capture &= ~(1u << button);
+        if (!s_state.capture)
+            EndRelative(context);
+    }
+    s_state.buttons &= ~(1u << button);
+    float x, y;
+    Normalize(record.x, record.y, &x, &y);
+    if (s_state.relative)
+        x = std::numeric_limits<float>::infinity();
+    QueueMouse(context, row.event, button, 0, x, y);
+}
+
+static void OnCaptureLost (EventContext * context, const OsInputRecord &, const RecordRow & row) {
+    if (s_state.relative)
+        EndRelative(context);
+    for (u32 button = 0; button < EVENT_INPUT_BUTTONS; ++button) {
+        if (!(s_state.buttons & (1u << button)))
+            continue;
+        s_state.buttons &= ~(1u << button);
+        QueueMouse(context, row.event, button, 0, s_state.x, s_state.y);
+    }
+    s_state.buttons = 0;
+}
+
+static void OnWheel (EventContext * context, const OsInputRecord & record, const RecordRow & row) {
+    if (s_state.relative)
+        return;
+    float x, y;
+    Normalize(record.x, record.y, &x, &y);
+    float            delta = (float)record.value;
+    EventMouseRecord rec   = { 0, 0, x, y, s_state.buttons, s_state.modifiers };
+    MemCopy(&rec.button, &delta, sizeof(delta));
+    Queue(context, row.event, &rec, sizeof(rec));
+}
+
+static void OnTouchCancel (EventContext * context, const OsInputRecord &, const RecordRow & row) {
+    for (u32 slot = 0; slot < OS_INPUT_MAX_TOUCHES; ++slot) {
+        if (!(s_state.touches & (1u << slot)))
+            continue;
+        s_state.touches &= ~(1u << slot);
+        QueueTouch(context, row.event, slot, s_state.x, s_state.y, 0);
+    }
+    s_state.touches = 0;
+}
+
+static void OnTouch (EventContext * context, const OsInputRecord & record, const RecordRow & row) {
+    u32 slot = (u32)record.value;
+    if (slot >= OS_INPUT_MAX_TOUCHES)
+        return;
+    u32  bit  = 1u << slot;
+    bool held = (s_state.touches & bit) != 0;
+    float x, y;
+    Normalize(record.x, record.y, &x, &y);
+    u32 flag = 0;
+    if (record.type == OS_INPUT_TOUCH_DOWN) {
+        if (held)
+            return;
+        s_state.touches |= bit;
+        flag = (u32)record.flag;
+    }
+    else if (record.type == OS_INPUT_TOUCH_UP) {
+        if (!held)
+            return;
+        s_state.touches &= ~bit;
+    }
+    QueueTouch(context, row.event, slot, x, y, flag);
+}
+
+//============================================================================
+// The record table, indexed by record type
+//============================================================================
+#define ROW(type, event, proc)                       { (type), (event), (proc), 0, 0, false }
+#define BLOCK_ROW(type, event, header, count, sum)   { (type), (event), OnBlock, (header), (count), (sum) }
+
+static constexpr RecordRow s_records[] = {
+    ROW(OS_INPUT_CHAR,                  EVENT_CHAR,                  OnChar),
+    ROW(OS_INPUT_DEVICE_CHANGE,         0,                           OnIgnored),
+    ROW(OS_INPUT_GRAPHICS_RESET_NEEDED, EVENT_GRAPHICS_RESET_NEEDED, OnSignal),
+    ROW(OS_INPUT_GRAPHICS_RESET_DONE,   EVENT_GRAPHICS_RESET_DONE,   OnSignal),
+    ROW(OS_INPUT_DPI_CHANGED,           EVENT_DPI,                   OnDpi),
+    // The candidate lists: the block's first 8 words, then word 7 bytes from word 8 on.
+    BLOCK_ROW(OS_INPUT_IME_CANDIDATES,      EVENT_IME_CANDIDATES,      8, 7, false),
+    BLOCK_ROW(OS_INPUT_IME_CANDIDATES_OPEN, EVENT_IME_CANDIDATES_OPEN, 8, 7, false),
+    ROW(OS_INPUT_IME_CANDIDATES_CLOSE,  EVENT_IME_CANDIDATES_CLOSE,  OnSignal),
+    ROW(OS_INPUT_IME_CHAR,              EVENT_IME_CHAR,              OnChar),
+    ROW(OS_INPUT_IME_LANGUAGE,          EVENT_IME_POSITION,          OnImePosition),
+    // The reading string: 4 words, then word 3 bytes from word 4 on.
+    BLOCK_ROW(OS_INPUT_IME_READING,     EVENT_IME_READING,         4, 3, false),
+    ROW(OS_INPUT_IME_READING_CLOSE,     EVENT_IME_READING_CLOSE,     OnSignal),
+    ROW(OS_INPUT_IME_SELECTION,         EVENT_IME_VALUE,             OnTriple),
+    // The composition: 8 words and their sum of words 6 and 7, then that many bytes from word 8 on.
+    BLOCK_ROW(OS_INPUT_IME_COMPOSITION, EVENT_IME_COMPOSITION,     8, 6, true),
+    ROW(OS_INPUT_KEY_DOWN,              EVENT_KEY_DOWN,              OnKeyDown),
+    ROW(OS_INPUT_KEY_UP,                EVENT_KEY_UP,                OnKeyUp),
+    ROW(OS_INPUT_FOCUS_LOST,            EVENT_FOCUS_LOST,            OnSignal),
+    ROW(OS_INPUT_MOUSE_RELATIVE,        EVENT_MOUSE_RELATIVE,        OnMouseRelative),
+    ROW(OS_INPUT_BUTTON_DOWN,           EVENT_MOUSE_DOWN,            OnButtonDown),
+    ROW(OS_INPUT_MOUSE_LEAVE,           EVENT_MOUSE_LEFT,            OnSignal),
+    ROW(OS_INPUT_MOUSE_MOVE,            EVENT_MOUSE_MOVE,            OnMouseMove),
+    ROW(OS_INPUT_BUTTON_UP,             EVENT_MOUSE_UP,              OnButtonUp),
+    ROW(OS_INPUT_CAPTURE_LOST,          EVENT_MOUSE_UP,              OnCaptureLost),
+    ROW(OS_INPUT_WHEEL,                 EVENT_MOUSE_WHEEL,           OnWheel),
+    ROW(OS_INPUT_WINDOW_MOVED,          EVENT_WINDOW_MOVED,          OnPair),
+    ROW(OS_INPUT_OSK_DISMISSED,         EVENT_OSK_DISMISSED,         OnSignal),
+    ROW(OS_INPUT_APP_ACTIVATE,          EVENT_ACTIVATE,              OnAppActivate),
+    ROW(OS_INPUT_WINDOW_ACTIVATE,       EVENT_KEY_UP,                OnWindowActivate),
+    ROW(OS_INPUT_FOCUS_GAINED,          EVENT_FOCUS_GAINED,          OnSignal),
+    ROW(OS_INPUT_WINDOW_SIZE,           EVENT_WINDOW_RESIZED,        OnWindowSize),
+    ROW(OS_INPUT_TIMER,                 0,                           OnIgnored),
+    ROW(OS_INPUT_TOUCH_CANCEL,          EVENT_TOUCH_UP,              OnTouchCancel),
+    ROW(OS_INPUT_TOUCH_DOWN,            EVENT_TOUCH_DOWN,            OnTouch),
+    ROW(OS_INPUT_TOUCH_MOVE,            EVENT_TOUCH_MOVE,            OnTouch),
+    ROW(OS_INPUT_TOUCH_UP,              EVENT_TOUCH_UP,              OnTouch),
+};
+
+#undef ROW
+#undef BLOCK_ROW
+
+static constexpr bool RecordsInTypeOrder () {
+    for (u32 type = 0; type < arrsize(s_records); ++type) {
+        if (s_records[type].type != type)
+            return false;
+    }
+    return arrsize(s_records) == OS_INPUT_RECORD_TYPES;
+}
+static_assert(RecordsInTypeOrder(), "one row per record type, at its type's index");
+
+static constexpr RecordRow s_unknownRecord = { OS_INPUT_RECORD_TYPES, 0, OnIgnored, 0, 0, false };
+
+void EventInputTranslate (EventContext * context, const OsInputRecord & record) {
+    const RecordRow & row = record.type < arrsize(s_records) ? s_records[record.type] : s_unknownRecord;
+    row.proc(context, record, row);
 }
 
 //============================================================================
@@ -450,7 +504,7 @@ void EventInputKeep (unsigned id, unsigned bytes, const void * data) {
             if (bytes < sizeof(u32))
                 break;
             u32 key = ReadWord(data, bytes, 0);
-            if (key < KEYS)
+            if (key < OS_INPUT_KEYS)
                 KeySet(s_asyncState.keys, key, id == EVENT_KEY_DOWN);
             break;
         }
@@ -491,7 +545,7 @@ void EventIsKeyDown (unsigned button) {
     ASSERT(context);
     // Callers ask for capture while they handle a button press.
     ASSERT(s_asyncState.buttonState);
-    if (button >= BUTTONS || !(s_state.buttons & (1u << button)))
+    if (button >= EVENT_INPUT_BUTTONS || !(s_state.buttons & (1u << button)))
         return;
     if (!s_captureProc())
         return;
@@ -504,17 +558,17 @@ void EventIsKeyDown (unsigned button) {
 }
 
 bool EventOsIsKeyDown (unsigned key) {
-    ASSERT(key < KEYS);
+    ASSERT_TEXT(key < OS_INPUT_KEYS, "key < KEYS");
     return KeyTest(s_asyncState.keys, key);
 }
 
 bool EventIsKeyToggled (unsigned key) {
-    ASSERT(key < KEYS);
+    ASSERT_TEXT(key < OS_INPUT_KEYS, "key < KEYS");
     return OsInputIsCapsLockOn(key);
 }
 
 bool EventIsMouseButtonDown (unsigned button) {
-    ASSERT(button < BUTTONS);
+    ASSERT_TEXT(button < EVENT_INPUT_BUTTONS, "button < BUTTONS");
     return (s_asyncState.buttonState >> button) & 1;
 }
 

@@ -8,7 +8,7 @@ struct OsInputRecord;
 struct OsGamepadState;
 
 // Mouse buttons of the held-button masks.
-#define BUTTONS 5
+constexpr u32 EVENT_INPUT_BUTTONS = 5;
 
 // Mouse record of events 29, 30, 32, 33, 34.
 struct EventMouseRecord {
@@ -44,7 +44,8 @@ void EventInputKeep (unsigned id, unsigned bytes, const void * data);
 void EventInputTranslate (EventContext * context, const OsInputRecord & record);
 
 // Starts relative mouse mode for a button that is held; called while a
-// button press is handled. (The name is historical.)
+// button press is handled. It reports no key state: "key" here is the held
+// mouse button, and the name stays because every handler calls it by it.
 void EventIsKeyDown (unsigned button);
 
 bool EventOsIsKeyDown (unsigned key);

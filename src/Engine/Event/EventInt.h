@@ -10,7 +10,7 @@
 #include <stddef.h>
 
 // Bit 15 of a queued record's id: the record arose in this process.
-#define SOURCE_FLAG 0x8000u
+constexpr u32 EVT_SOURCE_FLAG = 0x8000u;
 
 //============================================================================
 // Handler chains
@@ -40,7 +40,7 @@ typedef LIST_DECL(EvtQueueNode, link) EvtQueueNodeList;
 struct EvtQueue {
     OsCritSect       lock;
     bool             closed = false;    // a quit is queued: nothing more goes in
-    bool             live   = false;    // records carry SOURCE_FLAG
+    bool             live   = false;    // records carry EVT_SOURCE_FLAG
     EvtQueueNodeList filled;        // in order; the tail takes new records
     EvtQueueNodeList spare;
 };

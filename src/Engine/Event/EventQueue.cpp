@@ -20,7 +20,7 @@ static std::atomic<EventInputKeepProc> s_keepProc;
 // Queued record header, followed by its data and padding to 4 bytes.
 namespace {
 struct QueueHdr {
-    u16 id;             // with SOURCE_FLAG for a live record
+    u16 id;             // with EVT_SOURCE_FLAG for a live record
     u16 bytes;
 };
 }
@@ -217,7 +217,7 @@ bool EvtQueueAppend (EvtQueue * queue, unsigned id, const void * data, unsigned 
                      unsigned bytes2) {
     ASSERT_TEXT(!bytes || data, "!bytes || data");
     ASSERT_TEXT(!bytes2 || data2, "!bytes2 || data2");
-    ASSERT_TEXT(id < SOURCE_FLAG, "hdr.id < SOURCE_FLAG");
+    ASSERT_TEXT(id < EVT_SOURCE_FLAG, "hdr.id < SOURCE_FLAG");
 
     // The record's byte count is 16 bits wide: a longer record would be read
     // back short and the rest taken for further records.
@@ -241,7 +241,7 @@ bool EvtQueueAppend (EvtQueue * queue, unsigned id, const void * data, unsigned 
     ASSERT_TEXT(term + recordBytes <= node->Data() + node->dataSize, "node->term + bytes <= node->data + node->dataSize");
 
     QueueHdr hdr;
-    hdr.id    = (u16)(id | (queue->live ? SOURCE_FLAG : 0));
+    hdr.id    = (u16)(id | (queue->live ? EVT_SOURCE_FLAG : 0));
     hdr.bytes = (u16)totalBytes;
     MemCopy(term, &hdr, sizeof(hdr));
     if (bytes)
@@ -284,7 +284,7 @@ void EventDrainQueue (EventContext * context) {
             unsigned recordBytes = RoundUp(EVT_RECORD_HEADER + hdr.bytes, 4);
             ASSERT(recordBytes <= node->writePos - node->readPos);
             node->readPos += recordBytes;
-            EventDispatchOne(context, hdr.id & ~SOURCE_FLAG, hdr.bytes, hdr.bytes ? record + sizeof(hdr) : nullptr);
+            EventDispatchOne(context, hdr.id & ~EVT_SOURCE_FLAG, hdr.bytes, hdr.bytes ? record + sizeof(hdr) : nullptr);
         }
         if (node->readPos < node->writePos)
             break;

@@ -6,7 +6,7 @@
 
 #define CONST_BUILD_NUMBER 386873
 
-static_assert(CONST_KEY_BINDINGS == KEYS, "one binding word per key");
+static_assert(CONST_KEY_BINDINGS == OS_INPUT_KEYS, "one binding word per key");
 
 u32 ConstGetBuildNumber () {
     return CONST_BUILD_NUMBER;

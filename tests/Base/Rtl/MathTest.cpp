@@ -318,6 +318,17 @@ TEST(MathGeom, Normalize) {
     EXPECT_EQ(w3.z, -1.0f);
 }
 
+TEST(MathGeom, Vec2Components) {
+    Vec2 a = { 3.0f, -8.0f }, b = { 2.0f, 4.0f };
+    Vec2 product = Vec2MulComponents(a, b), quotient = Vec2DivComponents(a, b), rounded = Vec2Round({ 2.5f, -2.5f });
+    EXPECT_EQ(6.0f, product.x);
+    EXPECT_EQ(-32.0f, product.y);
+    EXPECT_EQ(1.5f, quotient.x);
+    EXPECT_EQ(-2.0f, quotient.y);
+    EXPECT_EQ(3.0f, rounded.x);
+    EXPECT_EQ(-3.0f, rounded.y);
+}
+
 TEST(MathGeom, NormalizeZero) {
     Vec2 v2 = { 9, 9 };
     Vec2NormalizeTo(&v2, Vec2{ 0, 0 });

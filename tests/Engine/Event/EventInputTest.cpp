@@ -126,7 +126,7 @@ TEST_F(EventInput, KeysModifiersAndDeactivation) {
     Expect(Run({ Rec(OS_INPUT_KEY_DOWN, 0, 0, KEY_SHIFT), Rec(OS_INPUT_KEY_DOWN, 0, 0, KEY_A, 1),
                  Rec(OS_INPUT_KEY_UP, 0, 0, KEY_A), Rec(OS_INPUT_KEY_UP, 0, 0, KEY_A + 1),
                  Rec(OS_INPUT_KEY_UP, 0, 0, KEY_PRINTSCREEN), Rec(OS_INPUT_KEY_DOWN, 0, 0, KEY_CONTROL),
-                 Rec(OS_INPUT_KEY_DOWN, 0, 0, KEY_F1), Rec(OS_INPUT_KEY_DOWN, 0, 0, KEYS),
+                 Rec(OS_INPUT_KEY_DOWN, 0, 0, KEY_F1), Rec(OS_INPUT_KEY_DOWN, 0, 0, OS_INPUT_KEYS),
                  Rec(OS_INPUT_KEY_UP, 0, 0, -1) }),
            {
                { EVENT_KEY_DOWN, Words({ KEY_SHIFT, 0, 4 }) },
@@ -175,7 +175,8 @@ TEST_F(EventInput, MouseButtonsAndCaptureLoss) {
                  Rec(OS_INPUT_KEY_DOWN, 0, 0, KEY_ALT), Rec(OS_INPUT_BUTTON_DOWN, 100, 24, OS_INPUT_BUTTON_LEFT, 1),
                  Rec(OS_INPUT_BUTTON_DOWN, 100, 24, OS_INPUT_BUTTON_LEFT),
                  Rec(OS_INPUT_BUTTON_DOWN, 20, 74, OS_INPUT_BUTTON_RIGHT),
-                 Rec(OS_INPUT_BUTTON_DOWN, 20, 74, BUTTONS), Rec(OS_INPUT_BUTTON_UP, 0, 0, OS_INPUT_BUTTON_MIDDLE),
+                 Rec(OS_INPUT_BUTTON_DOWN, 20, 74, EVENT_INPUT_BUTTONS),
+                 Rec(OS_INPUT_BUTTON_UP, 0, 0, OS_INPUT_BUTTON_MIDDLE),
                  Rec(OS_INPUT_WHEEL, 0, 99, -120) }),
            {
                { EVENT_MOUSE_MOVE, Mouse(5, 0, 0.25f, 0.5f, 0, 0) },
@@ -258,7 +259,7 @@ TEST_F(EventInput, Touches) {
                  Rec(OS_INPUT_TOUCH_UP, 0, 9, 4), Rec(OS_INPUT_TOUCH_DOWN, 0, 0, OS_INPUT_MAX_TOUCHES),
                  Rec(OS_INPUT_TOUCH_DOWN, 0, 0, -1), Rec(OS_INPUT_TOUCH_DOWN, 0, 0, 31),
                  Rec(OS_INPUT_TOUCH_UP, 0, 9, 3), Rec(OS_INPUT_TOUCH_DOWN, 0, 9, 1),
-                 Rec(OS_INPUT_31) }),
+                 Rec(OS_INPUT_TOUCH_CANCEL) }),
            {
                { EVENT_WINDOW_RESIZED, Words({ 10, 10 }) },
                { EVENT_TOUCH_DOWN, Touch(3, 0.5f, 0.5f, 7, 1u << 3) },
@@ -274,26 +275,27 @@ TEST_F(EventInput, Touches) {
 
 TEST_F(EventInput, SimpleRecordsAndTheCaret) {
     Expect(Run({ Rec(OS_INPUT_KEY_DOWN, 0, 0, KEY_CONTROL), Rec(OS_INPUT_CHAR, 0, 0, 0x10041, 1),
-                 Rec(OS_INPUT_IME_CHAR, 0, 0, 0x4E2D), Rec(OS_INPUT_APP_0), Rec(OS_INPUT_APP_1),
+                 Rec(OS_INPUT_IME_CHAR, 0, 0, 0x4E2D), Rec(OS_INPUT_GRAPHICS_RESET_NEEDED),
+                 Rec(OS_INPUT_GRAPHICS_RESET_DONE),
                  Rec(OS_INPUT_IME_CANDIDATES_CLOSE), Rec(OS_INPUT_IME_LANGUAGE, 7, 0, 30, 40),
-                 Rec(OS_INPUT_IME_11), Rec(OS_INPUT_IME_12, 1, 0, 2, 3), Rec(OS_INPUT_FOCUS_LOST),
-                 Rec(OS_INPUT_MOUSE_LEAVE), Rec(OS_INPUT_WINDOW_MOVED, -5, 6), Rec(OS_INPUT_25),
+                 Rec(OS_INPUT_IME_READING_CLOSE), Rec(OS_INPUT_IME_SELECTION, 1, 0, 2, 3), Rec(OS_INPUT_FOCUS_LOST),
+                 Rec(OS_INPUT_MOUSE_LEAVE), Rec(OS_INPUT_WINDOW_MOVED, -5, 6), Rec(OS_INPUT_OSK_DISMISSED),
                  Rec(OS_INPUT_APP_ACTIVATE, 0, 0, 5), Rec(OS_INPUT_APP_ACTIVATE), Rec(OS_INPUT_FOCUS_GAINED),
                  Rec(OS_INPUT_DEVICE_CHANGE, 0, 0, 1), Rec(OS_INPUT_TIMER), Rec(99) }),
            {
                { EVENT_KEY_DOWN, Words({ KEY_CONTROL, 0, 2 }) },
                { EVENT_CHAR, Words({ 0x41, 1, 2 }) },
                { EVENT_IME_CHAR, Words({ 0x4E2D, 0, 2 }) },
-               { EVENT_SIGNAL_A, {} },
-               { EVENT_SIGNAL_B, {} },
-               { EVENT_IME_SIGNAL_A, {} },
+               { EVENT_GRAPHICS_RESET_NEEDED, {} },
+               { EVENT_GRAPHICS_RESET_DONE, {} },
+               { EVENT_IME_CANDIDATES_CLOSE, {} },
                { EVENT_IME_POSITION, Words({ 7, 30, 40 }) },
-               { EVENT_IME_SIGNAL_B, {} },
+               { EVENT_IME_READING_CLOSE, {} },
                { EVENT_IME_VALUE, Words({ 1, 2, 3 }) },
                { EVENT_FOCUS_LOST, {} },
                { EVENT_MOUSE_LEFT, {} },
                { EVENT_WINDOW_MOVED, Words({ (u32)-5, 6 }) },
-               { EVENT_IME_SIGNAL_C, {} },
+               { EVENT_OSK_DISMISSED, {} },
                { EVENT_ACTIVATE, Words({ 1 }) },
                { EVENT_ACTIVATE, Words({ 0 }) },
                { EVENT_FOCUS_GAINED, {} },
@@ -330,10 +332,10 @@ TEST_F(EventInput, InputMethodBlocks) {
                Rec(OS_INPUT_IME_CANDIDATES_OPEN),
            }),
            {
-               { EVENT_IME_COMPOSITION_A, with(Words({ 1, 2, 3, 4, 5, 6, 7, 3 }), tail) },
-               { EVENT_IME_COMPOSITION_B, Words({ 1, 2, 3, 4, 5, 6, 7, 0 }) },
-               { EVENT_TSF_BLOCK_A, with(Words({ 9, 8, 7, 2 }), { 0xA0, 0xA1 }) },
-               { EVENT_TSF_BLOCK_B, with(Words({ 1, 2, 3, 4, 5, 6, 2, 1, 3 }), tail) },
+               { EVENT_IME_CANDIDATES, with(Words({ 1, 2, 3, 4, 5, 6, 7, 3 }), tail) },
+               { EVENT_IME_CANDIDATES_OPEN, Words({ 1, 2, 3, 4, 5, 6, 7, 0 }) },
+               { EVENT_IME_READING, with(Words({ 9, 8, 7, 2 }), { 0xA0, 0xA1 }) },
+               { EVENT_IME_COMPOSITION, with(Words({ 1, 2, 3, 4, 5, 6, 2, 1, 3 }), tail) },
            });
 }
 
@@ -407,7 +409,7 @@ TEST_F(EventInput, PollTranslatesBufferedMessages) {
     CEventDrive::s_pollHook = EventInputPoll;
     OsInputResetForTest();
     OsInputMsg msg = {};
-    msg.message    = OS_INPUT_MSG_APP_0;
+    msg.message    = OS_INPUT_MSG_GRAPHICS_RESET_NEEDED;
     ASSERT_TRUE(OsInputPostMessage(msg));
     msg.message = 0x0102;   // WM_CHAR
     msg.wParam  = 'z';
@@ -417,24 +419,38 @@ TEST_F(EventInput, PollTranslatesBufferedMessages) {
     OsInputFlushQueue(nullptr);
     OsInputResetForTest();
     Expect(g_seen, {
-                       { EVENT_SIGNAL_A, {} },
+                       { EVENT_GRAPHICS_RESET_NEEDED, {} },
                        { EVENT_CHAR, Words({ 'z', 0, 0 }) },
                    });
 }
 
 TEST_F(EventInput, QueriesOutOfRangeAreProgrammingErrors) {
-    EXPECT_ASSERTION(EventOsIsKeyDown(KEYS), "key < KEYS");
-    EXPECT_ASSERTION(EventIsKeyToggled(KEYS), "key < KEYS");
-    EXPECT_ASSERTION(EventIsMouseButtonDown(BUTTONS), "button < BUTTONS");
+    EXPECT_ASSERTION(EventOsIsKeyDown(OS_INPUT_KEYS), "key < KEYS");
+    EXPECT_ASSERTION(EventIsKeyToggled(OS_INPUT_KEYS), "key < KEYS");
+    EXPECT_ASSERTION(EventIsMouseButtonDown(EVENT_INPUT_BUTTONS), "button < BUTTONS");
     EXPECT_ASSERTION(drive.InTurn([] { EventIsKeyDown(OS_INPUT_BUTTON_LEFT); }), "s_asyncState.buttonState");
 }
 
-TEST(EventInputNoContext, InitializeRegistersBothHooks) {
-    // Without a context the hooks are only stored; removing them leaves the
-    // engine as the other tests expect it.
-    EventInputInitialize();
+TEST_F(EventInput, InitializeRegistersBothHooks) {
+    // With both hooks off, only what the initialisation plugs in can turn the
+    // buffered message into an event (the poll) and keep its size (the keep).
     EventSetInputPoll(nullptr);
     EventSetInputKeep(nullptr);
+    EventInputInitialize();
+    OsInputResetForTest();
+    OsInputMsg msg = {};
+    msg.message    = 0x0005;   // WM_SIZE
+    msg.lParam     = 240u << 16 | 320u;
+    ASSERT_TRUE(OsInputPostMessage(msg));
+    g_seen.clear();
+    drive.Turn();
+    OsInputFlushQueue(nullptr);
+    OsInputResetForTest();
+    Expect(g_seen, { { EVENT_WINDOW_RESIZED, Words({ 320, 240 }) } });
+    i32 size[2] = {};
+    EventGetDisplaySize(size);
+    EXPECT_EQ(size[0], 320);
+    EXPECT_EQ(size[1], 240);
 }
 
 }  // namespace

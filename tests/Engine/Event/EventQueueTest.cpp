@@ -319,10 +319,10 @@ TEST_F(EventQueueTest, IdsAbove45ReachNoHandlerButTheInputKeeper) {
 }
 
 TEST_F(EventQueueTest, AppendJoinsItsTwoParts) {
-    drive.Start([] { EventSetHandler(EVENT_IME_COMPOSITION_A, HandlerKeepPayload, 0); });
+    drive.Start([] { EventSetHandler(EVENT_IME_CANDIDATES, HandlerKeepPayload, 0); });
     const u8 head[3] = { 1, 2, 3 }, tail[2] = { 4, 5 };
-    EXPECT_TRUE(EventQueueAppend(drive.context, EVENT_IME_COMPOSITION_A, head, sizeof(head), tail, sizeof(tail)));
-    EXPECT_TRUE(EventQueueAppend(drive.context, EVENT_IME_COMPOSITION_A, nullptr, 0, tail, sizeof(tail)));
+    EXPECT_TRUE(EventQueueAppend(drive.context, EVENT_IME_CANDIDATES, head, sizeof(head), tail, sizeof(tail)));
+    EXPECT_TRUE(EventQueueAppend(drive.context, EVENT_IME_CANDIDATES, nullptr, 0, tail, sizeof(tail)));
     drive.Turn();
     EXPECT_EQ(g_lastPayload, (std::vector<u8>{ 4, 5 }));
 }

@@ -1,7 +1,6 @@
 // OsInput: the game window's keyboard, mouse, raw mouse and touch messages turned into input records for the event engine.
 #pragma once
 
-#include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
 
 #include <stddef.h>
@@ -47,57 +46,59 @@ static_assert(offsetof(OsInputRecord, flag) == 16);
 static_assert(offsetof(OsInputRecord, payload) == (sizeof(void *) == 8 ? 24 : 20));
 static_assert(sizeof(OsInputRecord) == (sizeof(void *) == 8 ? 32 : 24));
 
-// Record types. The input-method layers produce 5..7 and 9..13 through the same buffer.
+// Record types. The input-method layers produce 5..7 and 9..13 through the
+// same buffer, the on-screen keyboard providers 25 through their own delivery.
 enum {
-    OS_INPUT_CHAR                = 0,   // value = UTF-16 unit, flag = repeat
-    OS_INPUT_DEVICE_CHANGE       = 1,   // value = 1 arrival, 0 removal
-    OS_INPUT_APP_0               = 2,
-    OS_INPUT_APP_1               = 3,
-    OS_INPUT_DPI_CHANGED         = 4,   // x, y = DPI
-    OS_INPUT_IME_CANDIDATES      = 5,
-    OS_INPUT_IME_CANDIDATES_OPEN = 6,
-    OS_INPUT_IME_CANDIDATES_CLOSE = 7,
-    OS_INPUT_IME_CHAR            = 8,   // as OS_INPUT_CHAR
-    OS_INPUT_IME_LANGUAGE        = 9,
-    OS_INPUT_IME_READING         = 10,
-    OS_INPUT_IME_11              = 11,
-    OS_INPUT_IME_12              = 12,
-    OS_INPUT_IME_COMPOSITION     = 13,
-    OS_INPUT_KEY_DOWN            = 14,  // value = key code, flag = repeat
-    OS_INPUT_KEY_UP              = 15,
-    OS_INPUT_FOCUS_LOST          = 16,
-    OS_INPUT_MOUSE_RELATIVE      = 17,  // x, y = motion
-    OS_INPUT_BUTTON_DOWN         = 18,  // x, y, value = button, flag = double click
-    OS_INPUT_MOUSE_LEAVE         = 19,
-    OS_INPUT_MOUSE_MOVE          = 20,  // x, y
-    OS_INPUT_BUTTON_UP           = 21,  // x, y, value = button
-    OS_INPUT_CAPTURE_LOST        = 22,
-    OS_INPUT_WHEEL               = 23,  // x, y, value = wheel delta
-    OS_INPUT_WINDOW_MOVED        = 24,  // x, y
-    OS_INPUT_25                  = 25,
-    OS_INPUT_APP_ACTIVATE        = 26,  // value = activated
-    OS_INPUT_WINDOW_ACTIVATE     = 27,  // value = 1 active, 0 inactive
-    OS_INPUT_FOCUS_GAINED        = 28,
-    OS_INPUT_WINDOW_SIZE         = 29,  // x, y = client size
-    OS_INPUT_TIMER               = 30,
-    OS_INPUT_31                  = 31,
-    OS_INPUT_TOUCH_DOWN          = 32,  // x, y, value = touch slot
-    OS_INPUT_TOUCH_MOVE          = 33,
-    OS_INPUT_TOUCH_UP            = 34,
+    OS_INPUT_CHAR                   = 0,    // value = UTF-16 unit, flag = repeat
+    OS_INPUT_DEVICE_CHANGE          = 1,    // value = 1 arrival, 0 removal
+    OS_INPUT_GRAPHICS_RESET_NEEDED  = 2,    // the graphics back-end hit a device fault that asks for a reset
+    OS_INPUT_GRAPHICS_RESET_DONE    = 3,    // the graphics back-end reset its device
+    OS_INPUT_DPI_CHANGED            = 4,    // x, y = DPI
+    OS_INPUT_IME_CANDIDATES         = 5,    // payload: the changed candidate list
+    OS_INPUT_IME_CANDIDATES_OPEN    = 6,    // payload: the candidate list, just opened
+    OS_INPUT_IME_CANDIDATES_CLOSE   = 7,
+    OS_INPUT_IME_CHAR               = 8,    // as OS_INPUT_CHAR
+    OS_INPUT_IME_LANGUAGE           = 9,    // the indicator: value = open flag, flag = language
+    OS_INPUT_IME_READING            = 10,   // payload: the reading string
+    OS_INPUT_IME_READING_CLOSE      = 11,   // the reading string is no longer shown
+    OS_INPUT_IME_SELECTION          = 12,   // x = active end, value = start, flag = end of the text selection
+    OS_INPUT_IME_COMPOSITION        = 13,   // payload: the composition
+    OS_INPUT_KEY_DOWN               = 14,   // value = key code, flag = repeat
+    OS_INPUT_KEY_UP                 = 15,
+    OS_INPUT_FOCUS_LOST             = 16,
+    OS_INPUT_MOUSE_RELATIVE         = 17,   // x, y = motion
+    OS_INPUT_BUTTON_DOWN            = 18,   // x, y, value = button, flag = double click
+    OS_INPUT_MOUSE_LEAVE            = 19,
+    OS_INPUT_MOUSE_MOVE             = 20,   // x, y
+    OS_INPUT_BUTTON_UP              = 21,   // x, y, value = button
+    OS_INPUT_CAPTURE_LOST           = 22,
+    OS_INPUT_WHEEL                  = 23,   // x, y, value = wheel delta
+    OS_INPUT_WINDOW_MOVED           = 24,   // x, y
+    OS_INPUT_OSK_DISMISSED          = 25,   // an on-screen keyboard was dismissed
+    OS_INPUT_APP_ACTIVATE           = 26,   // value = activated
+    OS_INPUT_WINDOW_ACTIVATE        = 27,   // value = 1 active, 0 inactive
+    OS_INPUT_FOCUS_GAINED           = 28,
+    OS_INPUT_WINDOW_SIZE            = 29,   // x, y = client size
+    OS_INPUT_TIMER                  = 30,
+    OS_INPUT_TOUCH_CANCEL           = 31,   // every held touch ends where it was
+    OS_INPUT_TOUCH_DOWN             = 32,   // x, y, value = touch slot
+    OS_INPUT_TOUCH_MOVE             = 33,
+    OS_INPUT_TOUCH_UP               = 34,
+    OS_INPUT_RECORD_TYPES           = 35,
 };
 
 // Window messages of our own, posted into the buffer or to the game window.
 enum {
-    OS_INPUT_MSG_APP_0          = 0x8000,
-    OS_INPUT_MSG_APP_1          = 0x8001,
-    OS_INPUT_MSG_IME_READING    = 0x8002,
-    OS_INPUT_MSG_IME_CHAR       = 0x8003,
-    OS_INPUT_MSG_IME_FIRST      = 0x8004,   // ..0x800A: composition records of the input-method layers
-    OS_INPUT_MSG_IME_LAST       = 0x800A,
-    OS_INPUT_MSG_MOUSE_RELATIVE = 0x800B,   // lParam = dy << 16 | dx (16 bits each)
-    OS_INPUT_MSG_TOUCH_DOWN     = 0x800C,   // wParam = slot, lParam = y << 16 | x
-    OS_INPUT_MSG_TOUCH_UP       = 0x800D,
-    OS_INPUT_MSG_TOUCH_MOVE     = 0x800E,
+    OS_INPUT_MSG_GRAPHICS_RESET_NEEDED  = 0x8000,   // from the graphics back-ends
+    OS_INPUT_MSG_GRAPHICS_RESET_DONE    = 0x8001,
+    OS_INPUT_MSG_IME_READING            = 0x8002,
+    OS_INPUT_MSG_IME_CHAR               = 0x8003,
+    OS_INPUT_MSG_IME_FIRST              = 0x8004,   // ..0x800A: composition records of the input-method layers
+    OS_INPUT_MSG_IME_LAST               = 0x800A,
+    OS_INPUT_MSG_MOUSE_RELATIVE         = 0x800B,   // lParam = dy << 16 | dx (16 bits each)
+    OS_INPUT_MSG_TOUCH_DOWN             = 0x800C,   // wParam = slot, lParam = y << 16 | x
+    OS_INPUT_MSG_TOUCH_UP               = 0x800D,
+    OS_INPUT_MSG_TOUCH_MOVE             = 0x800E,
 };
 
 // Mouse buttons.
@@ -116,7 +117,7 @@ enum {
 // Key codes: physical key positions named by their US legend, whatever
 // layout is active.
 //============================================================================
-#define KEYS 117
+constexpr unsigned OS_INPUT_KEYS = 117;
 
 enum {
     KEY_ALT = 0, KEY_CONTROL = 1, KEY_SHIFT = 2, KEY_APOSTROPHE = 3, KEY_BACKSLASH = 4,
@@ -263,10 +264,6 @@ void OsInputSetImeHooks (const OsInputImeHooks * hooks);
 // x87 precision-control bits (mask 0x300). Set returns the previous bits.
 unsigned FpuGetPrecision ();
 unsigned FpuSetPrecision (unsigned bits);
-
-Vec2 Vec2Mul (const Vec2 & a, const Vec2 & b);
-Vec2 Vec2Div (const Vec2 & a, const Vec2 & b);
-Vec2 Vec2Round (const Vec2 & a);
 
 // Shutdown: restarts the Media Center shell when the program was started
 // from it (the mce option). True when the shell was started.

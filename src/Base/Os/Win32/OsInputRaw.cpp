@@ -6,21 +6,6 @@
 // Absolute raw reports span this range on each axis, whatever the screen.
 #define RAW_ABSOLUTE_RANGE 65535.0f
 
-//============================================================================
-// 2-D helpers
-//============================================================================
-Vec2 Vec2Mul (const Vec2 & a, const Vec2 & b) {
-    return { a.x * b.x, a.y * b.y };
-}
-
-Vec2 Vec2Div (const Vec2 & a, const Vec2 & b) {
-    return { a.x / b.x, a.y / b.y };
-}
-
-Vec2 Vec2Round (const Vec2 & a) {
-    return { MathRoundF(a.x), MathRoundF(a.y) };
-}
-
 // Motion travels in 16 bits; a report past them (a faulty device, a jump
 // across a huge absolute range) is held at the limit instead of wrapping
 // into motion the other way.
@@ -77,7 +62,7 @@ bool OsInputRawDecode (const void * data, unsigned bytes, i32 * dx, i32 * dy) {
         Vec2 delta  = { (float)report.lLastX - (float)mouse.lastRawX, (float)report.lLastY - (float)mouse.lastRawY };
         Vec2 screen = { (float)mouse.screenWidth, (float)mouse.screenHeight };
         Vec2 range  = { RAW_ABSOLUTE_RANGE, RAW_ABSOLUTE_RANGE };
-        Vec2 moved  = Vec2Round(Vec2Mul(Vec2Div(delta, range), screen));
+        Vec2 moved  = Vec2Round(Vec2MulComponents(Vec2DivComponents(delta, range), screen));
         *dx            = ClampMotion(moved.x);
         *dy            = ClampMotion(moved.y);
         mouse.lastRawX = report.lLastX;
@@ -144,7 +129,8 @@ bool OsInputUpdateCursor () {
     if (GetCursorPos(&position) && mouse.screenWidth > 0 && mouse.screenHeight > 0) {
         Vec2 screen = { (float)mouse.screenWidth, (float)mouse.screenHeight };
         Vec2 range  = { RAW_ABSOLUTE_RANGE, RAW_ABSOLUTE_RANGE };
-        Vec2 raw    = Vec2Round(Vec2Mul(Vec2Div({ (float)position.x, (float)position.y }, screen), range));
+        Vec2 point  = { (float)position.x, (float)position.y };
+        Vec2 raw    = Vec2Round(Vec2MulComponents(Vec2DivComponents(point, screen), range));
         mouse.lastRawX = (int)raw.x;
         mouse.lastRawY = (int)raw.y;
     }

@@ -1,5 +1,6 @@
 // OsInputWnd: the game window's message pump, its window-procedure hook, and the translation of queued messages into input records.
 #include "Base/Os/Win32/OsInputInt.h"
+#include "Base/Os/Win32/OsInputTable.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
@@ -107,211 +108,148 @@ bool OsInputPoll (bool * quit) {
 
 //============================================================================
 // Translation
+//
+// The table (OsInputTable.cpp) names each message's record, how its fields
+// are read, and which of the steps below comes first; the steps are what
+// needs the window, the mouse state or the input-method layers.
 //============================================================================
-static i32 LowSigned (u32 value) {
-    return (i16)(value & 0xFFFF);
+static_assert(OS_WM_MOVE == WM_MOVE && OS_WM_SIZE == WM_SIZE && OS_WM_ACTIVATE == WM_ACTIVATE);
+static_assert(OS_WM_SETFOCUS == WM_SETFOCUS && OS_WM_KILLFOCUS == WM_KILLFOCUS && OS_WM_CLOSE == WM_CLOSE);
+static_assert(OS_WM_ACTIVATEAPP == WM_ACTIVATEAPP && OS_WM_INPUTLANGCHANGE == WM_INPUTLANGCHANGE);
+static_assert(OS_WM_DISPLAYCHANGE == WM_DISPLAYCHANGE && OS_WM_TIMER == WM_TIMER);
+static_assert(OS_WM_KEYDOWN == WM_KEYDOWN && OS_WM_KEYUP == WM_KEYUP && OS_WM_CHAR == WM_CHAR);
+static_assert(OS_WM_SYSKEYDOWN == WM_SYSKEYDOWN && OS_WM_SYSKEYUP == WM_SYSKEYUP);
+static_assert(OS_WM_IME_STARTCOMPOSITION == WM_IME_STARTCOMPOSITION);
+static_assert(OS_WM_IME_ENDCOMPOSITION == WM_IME_ENDCOMPOSITION && OS_WM_IME_COMPOSITION == WM_IME_COMPOSITION);
+static_assert(OS_WM_IME_SETCONTEXT == WM_IME_SETCONTEXT);
+static_assert(OS_WM_IME_NOTIFY == WM_IME_NOTIFY && OS_WM_MOUSEMOVE == WM_MOUSEMOVE);
+static_assert(OS_WM_LBUTTONDOWN == WM_LBUTTONDOWN && OS_WM_LBUTTONUP == WM_LBUTTONUP);
+static_assert(OS_WM_LBUTTONDBLCLK == WM_LBUTTONDBLCLK && OS_WM_RBUTTONDOWN == WM_RBUTTONDOWN);
+static_assert(OS_WM_RBUTTONUP == WM_RBUTTONUP && OS_WM_RBUTTONDBLCLK == WM_RBUTTONDBLCLK);
+static_assert(OS_WM_MBUTTONDOWN == WM_MBUTTONDOWN && OS_WM_MBUTTONUP == WM_MBUTTONUP);
+static_assert(OS_WM_MBUTTONDBLCLK == WM_MBUTTONDBLCLK && OS_WM_MOUSEWHEEL == WM_MOUSEWHEEL);
+static_assert(OS_WM_XBUTTONDOWN == WM_XBUTTONDOWN && OS_WM_XBUTTONUP == WM_XBUTTONUP);
+static_assert(OS_WM_XBUTTONDBLCLK == WM_XBUTTONDBLCLK && OS_WM_CAPTURECHANGED == WM_CAPTURECHANGED);
+static_assert(OS_WM_DEVICECHANGE == WM_DEVICECHANGE && OS_WM_MOUSELEAVE == WM_MOUSELEAVE);
+static_assert(OS_WM_DPICHANGED == WM_DPICHANGED && OS_XBUTTON1 == XBUTTON1);
+static_assert(OS_DBT_DEVICEARRIVAL == DBT_DEVICEARRIVAL && OS_DBT_DEVICEREMOVECOMPLETE == DBT_DEVICEREMOVECOMPLETE);
+
+typedef bool (* StepProc)(const OsInputMsg & input, const OsInputMsgRow & row, OsInputRecord * osMsg);
+
+static bool StepFields (const OsInputMsg & input, const OsInputMsgRow & row, OsInputRecord * osMsg) {
+    return OsInputReadFields(input, row, osMsg);
 }
 
-static i32 HighSigned (u32 value) {
-    return (i16)(value >> 16);
+static bool StepClose (const OsInputMsg & input, const OsInputMsgRow &, OsInputRecord *) {
+    DestroyWindow(input.window);
+    return false;
 }
 
-static void SetRecord (OsInputRecord * osMsg, u32 type, i32 x, i32 y, i32 value, i32 flag) {
-    osMsg->type    = type;
-    osMsg->x       = x;
-    osMsg->y       = y;
-    osMsg->value   = value;
-    osMsg->flag    = flag;
-    osMsg->payload = nullptr;
+static bool StepIme (const OsInputMsg & input, const OsInputMsgRow &, OsInputRecord * osMsg) {
+    const OsInputImeHooks * hooks = g_osInputImeHooks;
+    return hooks && hooks->translate && hooks->translate(input, osMsg);
 }
 
-static bool TranslateChar (const OsInputMsg & input, u32 type, OsInputRecord * osMsg) {
-    // Control characters are keys, not text; a value past 16 bits is no
-    // UTF-16 unit and would arrive cut to another character.
-    if (input.wParam < 32 || input.wParam == 127 || input.wParam > 0xFFFF)
+static bool StepImeRecord (const OsInputMsg & input, const OsInputMsgRow &, OsInputRecord * osMsg) {
+    const OsInputImeHooks * hooks = g_osInputImeHooks;
+    return hooks && hooks->translateRecord && hooks->translateRecord(input, osMsg);
+}
+
+static bool StepDisplay (const OsInputMsg & input, const OsInputMsgRow &, OsInputRecord *) {
+    g_osInputMouse.screenWidth  = (int)(input.lParam & 0xFFFF);
+    g_osInputMouse.screenHeight = (int)(input.lParam >> 16);
+    return false;
+}
+
+static bool StepKey (const OsInputMsg & input, const OsInputMsgRow & row, OsInputRecord * osMsg) {
+    int key = OsInputKeyFromMessage(input.message, input.wParam, input.lParam);
+    if (key < 0 || !OsInputReadFields(input, row, osMsg))
         return false;
-    SetRecord(osMsg, type, 0, 0, (i32)input.wParam, (input.lParam >> 30) & 1);
+    osMsg->value = key;
     return true;
 }
 
-static bool TranslateButton (const OsInputMsg & input, unsigned button, bool down, bool doubleClick,
-                             OsInputRecord * osMsg) {
+static bool StepFocus (const OsInputMsg & input, const OsInputMsgRow & row, OsInputRecord * osMsg) {
+    const OsInputImeHooks * hooks = g_osInputImeHooks;
+    if (hooks && hooks->focusChanged)
+        hooks->focusChanged(row.type == OS_INPUT_FOCUS_GAINED);
+    return OsInputReadFields(input, row, osMsg);
+}
+
+static bool StepMouseMove (const OsInputMsg & input, const OsInputMsgRow & row, OsInputRecord * osMsg) {
     OsInputMouse & mouse = g_osInputMouse;
-    if (down) {
+    // In relative mode raw input reports the motion.
+    if (mouse.captured)
+        return false;
+    if (!mouse.tracking) {
+        TRACKMOUSEEVENT track = {};
+        track.cbSize          = sizeof(track);
+        track.dwFlags         = TME_LEAVE;
+        track.hwndTrack       = input.window;
+        mouse.tracking        = TrackMouseEvent(&track) != 0;
+    }
+    return OsInputReadFields(input, row, osMsg);
+}
+
+static bool StepButton (const OsInputMsg & input, const OsInputMsgRow & row, OsInputRecord * osMsg) {
+    if (!OsInputReadFields(input, row, osMsg))
+        return false;
+    OsInputMouse & mouse = g_osInputMouse;
+    u32            bit   = 1u << osMsg->value;
+    if (row.type == OS_INPUT_BUTTON_DOWN) {
         if (!mouse.held)
             SetCapture(input.window);
-        mouse.held |= 1u << button;
+        mouse.held |= bit;
     }
     else {
-        mouse.held &= ~(1u << button);
+        mouse.held &= ~bit;
         if (!mouse.held)
             ReleaseCapture();
     }
-    SetRecord(osMsg, down ? OS_INPUT_BUTTON_DOWN : OS_INPUT_BUTTON_UP, LowSigned(input.lParam),
-              HighSigned(input.lParam), (i32)button, doubleClick ? 1 : 0);
     return true;
 }
 
-static unsigned ExtraButton (const OsInputMsg & input) {
-    return (input.wParam >> 16) == XBUTTON1 ? OS_INPUT_BUTTON_X1 : OS_INPUT_BUTTON_X2;
+static bool StepWheel (const OsInputMsg & input, const OsInputMsgRow & row, OsInputRecord * osMsg) {
+    // The wheel reports a screen position.
+    if (!OsInputReadFields(input, row, osMsg))
+        return false;
+    POINT point = { osMsg->x, osMsg->y };
+    if (!ScreenToClient(input.window, &point))
+        return false;
+    osMsg->x = point.x;
+    osMsg->y = point.y;
+    return true;
 }
 
+static bool StepCapture (const OsInputMsg & input, const OsInputMsgRow & row, OsInputRecord * osMsg) {
+    OsInputMouse & mouse = g_osInputMouse;
+    if (!mouse.held)
+        return false;
+    mouse.held = 0;
+    return OsInputReadFields(input, row, osMsg);
+}
+
+static bool StepMouseLeave (const OsInputMsg & input, const OsInputMsgRow & row, OsInputRecord * osMsg) {
+    g_osInputMouse.tracking = false;
+    return OsInputReadFields(input, row, osMsg);
+}
+
+static bool StepRelative (const OsInputMsg & input, const OsInputMsgRow & row, OsInputRecord * osMsg) {
+    if (!g_osInputMouse.captured)
+        return false;
+    return OsInputReadFields(input, row, osMsg);
+}
+
+// In the order of EOsInputStep.
+static const StepProc s_steps[] = {
+    StepFields, StepClose, StepIme, StepImeRecord, StepDisplay, StepKey, StepFocus,
+    StepMouseMove, StepButton, StepWheel, StepCapture, StepMouseLeave, StepRelative,
+};
+static_assert(arrsize(s_steps) == OS_INPUT_STEPS, "one step handler per step");
+
 static bool Translate (const OsInputMsg & input, OsInputRecord * osMsg) {
-    OsInputMouse &          mouse = g_osInputMouse;
-    const OsInputImeHooks * hooks = g_osInputImeHooks;
-
-    switch (input.message) {
-        case WM_CLOSE:
-            DestroyWindow(input.window);
-            return false;
-
-        case WM_INPUTLANGCHANGE:
-        case WM_IME_STARTCOMPOSITION:
-        case WM_IME_ENDCOMPOSITION:
-        case WM_IME_COMPOSITION:
-        case WM_IME_SETCONTEXT:
-        case WM_IME_NOTIFY:
-        case OS_INPUT_MSG_IME_READING:
-            return hooks && hooks->translate && hooks->translate(input, osMsg);
-
-        case WM_DISPLAYCHANGE:
-            mouse.screenWidth  = (int)(input.lParam & 0xFFFF);
-            mouse.screenHeight = (int)(input.lParam >> 16);
-            return false;
-
-        case WM_CHAR:
-            return TranslateChar(input, OS_INPUT_CHAR, osMsg);
-        case OS_INPUT_MSG_IME_CHAR:
-            return TranslateChar(input, OS_INPUT_IME_CHAR, osMsg);
-
-        case WM_DEVICECHANGE:
-            if (input.wParam != DBT_DEVICEARRIVAL && input.wParam != DBT_DEVICEREMOVECOMPLETE)
-                return false;
-            SetRecord(osMsg, OS_INPUT_DEVICE_CHANGE, 0, 0, input.wParam == DBT_DEVICEARRIVAL, 0);
-            return true;
-
-        case OS_INPUT_MSG_APP_0:
-            SetRecord(osMsg, OS_INPUT_APP_0, 0, 0, 0, 0);
-            return true;
-        case OS_INPUT_MSG_APP_1:
-            SetRecord(osMsg, OS_INPUT_APP_1, 0, 0, 0, 0);
-            return true;
-
-        case WM_DPICHANGED:
-            SetRecord(osMsg, OS_INPUT_DPI_CHANGED, (i32)(input.wParam & 0xFFFF), (i32)(input.wParam >> 16), 0, 0);
-            return true;
-
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-        case WM_KEYUP:
-        case WM_SYSKEYUP: {
-            int key = OsInputKeyFromMessage(input.message, input.wParam, input.lParam);
-            if (key < 0)
-                return false;
-            bool down = input.message == WM_KEYDOWN || input.message == WM_SYSKEYDOWN;
-            SetRecord(osMsg, down ? OS_INPUT_KEY_DOWN : OS_INPUT_KEY_UP, 0, 0, key, (input.lParam >> 30) & 1);
-            return true;
-        }
-
-        case WM_KILLFOCUS:
-            if (hooks && hooks->focusChanged)
-                hooks->focusChanged(false);
-            SetRecord(osMsg, OS_INPUT_FOCUS_LOST, 0, 0, 0, 0);
-            return true;
-        case WM_SETFOCUS:
-            if (hooks && hooks->focusChanged)
-                hooks->focusChanged(true);
-            SetRecord(osMsg, OS_INPUT_FOCUS_GAINED, 0, 0, 0, 0);
-            return true;
-
-        case WM_MOUSEMOVE:
-            // In relative mode raw input reports the motion.
-            if (mouse.captured)
-                return false;
-            if (!mouse.tracking) {
-                TRACKMOUSEEVENT track = {};
-                track.cbSize          = sizeof(track);
-                track.dwFlags         = TME_LEAVE;
-                track.hwndTrack       = input.window;
-                mouse.tracking        = TrackMouseEvent(&track) != 0;
-            }
-            SetRecord(osMsg, OS_INPUT_MOUSE_MOVE, LowSigned(input.lParam), HighSigned(input.lParam), 0, 0);
-            return true;
-
-        case WM_LBUTTONDOWN:   return TranslateButton(input, OS_INPUT_BUTTON_LEFT, true, false, osMsg);
-        case WM_LBUTTONDBLCLK: return TranslateButton(input, OS_INPUT_BUTTON_LEFT, true, true, osMsg);
-        case WM_LBUTTONUP:     return TranslateButton(input, OS_INPUT_BUTTON_LEFT, false, false, osMsg);
-        case WM_MBUTTONDOWN:   return TranslateButton(input, OS_INPUT_BUTTON_MIDDLE, true, false, osMsg);
-        case WM_MBUTTONDBLCLK: return TranslateButton(input, OS_INPUT_BUTTON_MIDDLE, true, true, osMsg);
-        case WM_MBUTTONUP:     return TranslateButton(input, OS_INPUT_BUTTON_MIDDLE, false, false, osMsg);
-        case WM_RBUTTONDOWN:   return TranslateButton(input, OS_INPUT_BUTTON_RIGHT, true, false, osMsg);
-        case WM_RBUTTONDBLCLK: return TranslateButton(input, OS_INPUT_BUTTON_RIGHT, true, true, osMsg);
-        case WM_RBUTTONUP:     return TranslateButton(input, OS_INPUT_BUTTON_RIGHT, false, false, osMsg);
-        case WM_XBUTTONDOWN:   return TranslateButton(input, ExtraButton(input), true, false, osMsg);
-        case WM_XBUTTONDBLCLK: return TranslateButton(input, ExtraButton(input), true, true, osMsg);
-        case WM_XBUTTONUP:     return TranslateButton(input, ExtraButton(input), false, false, osMsg);
-
-        case WM_MOUSEWHEEL: {
-            POINT point = { LowSigned(input.lParam), HighSigned(input.lParam) };
-            if (!ScreenToClient(input.window, &point))
-                return false;
-            SetRecord(osMsg, OS_INPUT_WHEEL, point.x, point.y, HighSigned(input.wParam), 0);
-            return true;
-        }
-
-        case WM_CAPTURECHANGED:
-            if (!mouse.held)
-                return false;
-            mouse.held = 0;
-            SetRecord(osMsg, OS_INPUT_CAPTURE_LOST, 0, 0, 0, 0);
-            return true;
-
-        case WM_MOUSELEAVE:
-            mouse.tracking = false;
-            SetRecord(osMsg, OS_INPUT_MOUSE_LEAVE, 0, 0, 0, 0);
-            return true;
-
-        case WM_MOVE:
-            SetRecord(osMsg, OS_INPUT_WINDOW_MOVED, LowSigned(input.lParam), HighSigned(input.lParam), 0, 0);
-            return true;
-        case WM_ACTIVATEAPP:
-            SetRecord(osMsg, OS_INPUT_APP_ACTIVATE, 0, 0, (i32)input.wParam, 0);
-            return true;
-        case WM_ACTIVATE:
-            SetRecord(osMsg, OS_INPUT_WINDOW_ACTIVATE, 0, 0, (input.wParam & 0xFFFF) != 0, 0);
-            return true;
-        case WM_SIZE:
-            SetRecord(osMsg, OS_INPUT_WINDOW_SIZE, LowSigned(input.lParam), HighSigned(input.lParam), 0, 0);
-            return true;
-        case WM_TIMER:
-            SetRecord(osMsg, OS_INPUT_TIMER, 0, 0, 0, 0);
-            return true;
-
-        case OS_INPUT_MSG_MOUSE_RELATIVE:
-            if (!mouse.captured)
-                return false;
-            SetRecord(osMsg, OS_INPUT_MOUSE_RELATIVE, LowSigned(input.lParam), HighSigned(input.lParam), 0, 0);
-            return true;
-
-        case OS_INPUT_MSG_TOUCH_DOWN:
-        case OS_INPUT_MSG_TOUCH_UP:
-        case OS_INPUT_MSG_TOUCH_MOVE: {
-            // Slots are bit positions downstream; a message from elsewhere
-            // naming a slot past them is not ours.
-            if (input.wParam >= OS_INPUT_MAX_TOUCHES)
-                return false;
-            u32 type = input.message == OS_INPUT_MSG_TOUCH_DOWN ? OS_INPUT_TOUCH_DOWN
-                     : input.message == OS_INPUT_MSG_TOUCH_UP   ? OS_INPUT_TOUCH_UP
-                                                                : OS_INPUT_TOUCH_MOVE;
-            SetRecord(osMsg, type, LowSigned(input.lParam), HighSigned(input.lParam), (i32)input.wParam, 0);
-            return true;
-        }
-
-        default:
-            if (input.message >= OS_INPUT_MSG_IME_FIRST && input.message <= OS_INPUT_MSG_IME_LAST)
-                return hooks && hooks->translateRecord && hooks->translateRecord(input, osMsg);
-            return false;
-    }
+    const OsInputMsgRow * row = OsInputFindMsgRow(input.message);
+    return row && s_steps[row->step](input, *row, osMsg);
 }
 
 bool OsInputTranslateMessage (OsInputRecord * osMsg) {

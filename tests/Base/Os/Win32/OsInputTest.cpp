@@ -1,6 +1,8 @@
 // OsInputTest: window messages to a real window become input records; buffer lifetime, capture, raw and touch decoding, providers.
 #include "Base/Os/Win32/OsInput.h"
+#include "Base/Os/Win32/OsInputTable.h"
 
+#include "Base/Rtl/Math.h"
 #include "Base/Rtl/Mem.h"
 #include "TestUtil.h"
 
@@ -131,16 +133,16 @@ protected:
 TEST(OsInputKeys, TablesSortedAndComplete) {
     const OsInputKeyEntry * byVKey = OsInputKeyTableByVKey();
     const OsInputKeyEntry * byKey  = OsInputKeyTableByKey();
-    bool produced[KEYS] = {};
+    bool produced[OS_INPUT_KEYS] = {};
     for (unsigned i = 0; i < OS_INPUT_KEY_TABLE_SIZE; ++i) {
         if (i) {
             EXPECT_LT(byVKey[i - 1].vKey, byVKey[i].vKey) << "virtual keys are unique and ascending at " << i;
             EXPECT_LE(byKey[i - 1].key, byKey[i].key) << i;
         }
-        ASSERT_LT(byKey[i].key, (u32)KEYS);
+        ASSERT_LT(byKey[i].key, (u32)OS_INPUT_KEYS);
         produced[byKey[i].key] = true;
     }
-    for (unsigned key = 0; key < KEYS; ++key) {
+    for (unsigned key = 0; key < OS_INPUT_KEYS; ++key) {
         bool gap = key == KEY_PRINTSCREEN || key == KEY_UNKNOWN || (key >= 44 && key <= 47) ||
                    (key >= 58 && key <= 64) || (key >= 107 && key <= 111);
         EXPECT_EQ(!gap, produced[key]) << "key " << key;
@@ -225,13 +227,50 @@ TEST(OsInputKeys, KeyNamesInCurrentLayout) {
     EXPECT_EQ(0, OsKeyMapUs(100000));
 }
 
-TEST(OsInputKeys, KeyStateQueriesAcceptOnlyTheirKeys) {
-    // The answers depend on the desktop; the cases are the contract.
-    for (unsigned key : { KEY_ALT, KEY_CONTROL, KEY_SHIFT, KEY_SPACE, KEY_RIGHT })
-        OsInputIsModifierDownAsync(key);
-    OsInputIsModifierDown(KEY_SHIFT);
-    OsInputIsCapsLockOn(KEY_CAPSLOCK);
+TEST(OsInputKeys, AsyncQueryReadsTheKeyAsked) {
+    // One key down at a time: only the code asked for it answers down.
+    struct Case { unsigned key; WORD vKey; } cases[] = {
+        { KEY_ALT, VK_MENU }, { KEY_CONTROL, VK_CONTROL }, { KEY_SHIFT, VK_SHIFT },
+        { KEY_SPACE, VK_SPACE }, { KEY_RIGHT, VK_RIGHT },
+    };
+    for (const Case & pressed : cases) {
+        INPUT input  = {};
+        input.type   = INPUT_KEYBOARD;
+        input.ki.wVk = pressed.vKey;
+        ASSERT_EQ(1u, SendInput(1, &input, sizeof(input)));
+        bool down[arrsize(cases)];
+        for (size_t i = 0; i < arrsize(cases); ++i)
+            down[i] = OsInputIsModifierDownAsync(cases[i].key);
+        input.ki.dwFlags = KEYEVENTF_KEYUP;
+        ASSERT_EQ(1u, SendInput(1, &input, sizeof(input)));
+        for (size_t i = 0; i < arrsize(cases); ++i)
+            EXPECT_EQ(&cases[i] == &pressed, down[i]) << "pressed " << pressed.key << ", asked " << cases[i].key;
+    }
+}
 
+TEST(OsInputKeys, ThreadStateQueriesReadShiftAndCapsLock) {
+    BYTE saved[256];
+    ASSERT_TRUE(GetKeyboardState(saved));
+    BYTE state[256];
+    memcpy(state, saved, sizeof(state));
+    state[VK_SHIFT]   = 0x80;   // held
+    state[VK_CAPITAL] = 0x01;   // toggled on, not held
+    ASSERT_TRUE(SetKeyboardState(state));
+    bool shiftDown = OsInputIsModifierDown(KEY_SHIFT);
+    bool capsOn    = OsInputIsCapsLockOn(KEY_CAPSLOCK);
+    state[VK_SHIFT]   = 0x00;
+    state[VK_CAPITAL] = 0x80;   // held, but toggled off
+    ASSERT_TRUE(SetKeyboardState(state));
+    bool shiftStillDown = OsInputIsModifierDown(KEY_SHIFT);
+    bool capsStillOn    = OsInputIsCapsLockOn(KEY_CAPSLOCK);
+    SetKeyboardState(saved);
+    EXPECT_TRUE(shiftDown);
+    EXPECT_TRUE(capsOn);
+    EXPECT_FALSE(shiftStillDown);
+    EXPECT_FALSE(capsStillOn);
+}
+
+TEST(OsInputKeys, KeyStateQueriesAcceptOnlyTheirKeys) {
     EXPECT_ASSERTION(OsInputIsModifierDownAsync(KEY_A), "No valid case for switch variable 'key'");
     EXPECT_ASSERTION(OsInputIsModifierDown(KEY_CONTROL), "No valid case for switch variable 'key'");
     EXPECT_ASSERTION(OsInputIsCapsLockOn(KEY_SHIFT), "No valid case for switch variable 'key'");
@@ -253,6 +292,19 @@ TEST(OsInputKeys, AsyncStateFollowsInjectedKeys) {
 
 TEST(OsInputKeys, KeyOfAnotherMessageIsAProgrammingError) {
     EXPECT_ASSERTION(OsInputKeyFromMessage(WM_CHAR, 'A', 0x1E0001), "No valid case for switch variable 'input.message'");
+}
+
+TEST(OsInputTable, FindsListedMessagesOnly) {
+    // The ends of the table and rows inside it; the bisection must reach each.
+    for (u32 message : { (u32)WM_MOVE, (u32)WM_CLOSE, (u32)WM_CHAR, (u32)WM_MOUSEMOVE, (u32)WM_XBUTTONDBLCLK,
+                         (u32)WM_DPICHANGED, (u32)OS_INPUT_MSG_IME_FIRST + 3, (u32)OS_INPUT_MSG_TOUCH_MOVE }) {
+        const OsInputMsgRow * row = OsInputFindMsgRow(message);
+        ASSERT_NE(nullptr, row) << std::hex << message;
+        EXPECT_EQ(message, row->message);
+    }
+    // Before the first row, between rows, past the last.
+    for (u32 message : { 0u, 2u, (u32)WM_PAINT, (u32)WM_SYSCHAR, (u32)WM_NCHITTEST, 0x800Fu, 0xFFFFFFFFu })
+        EXPECT_EQ(nullptr, OsInputFindMsgRow(message)) << std::hex << message;
 }
 
 //============================================================================
@@ -312,8 +364,8 @@ TEST_F(OsInput, WindowMessages) {
         { WM_DEVICECHANGE, 0x8000, 0, OS_INPUT_DEVICE_CHANGE, 0, 0, 1 },
         { WM_DEVICECHANGE, 0x8004, 0, OS_INPUT_DEVICE_CHANGE, 0, 0, 0 },
         { WM_DEVICECHANGE, 0x0007, 0, -1, 0, 0, 0 },
-        { OS_INPUT_MSG_APP_0, 0, 0, OS_INPUT_APP_0, 0, 0, 0 },
-        { OS_INPUT_MSG_APP_1, 0, 0, OS_INPUT_APP_1, 0, 0, 0 },
+        { OS_INPUT_MSG_GRAPHICS_RESET_NEEDED, 0, 0, OS_INPUT_GRAPHICS_RESET_NEEDED, 0, 0, 0 },
+        { OS_INPUT_MSG_GRAPHICS_RESET_DONE, 0, 0, OS_INPUT_GRAPHICS_RESET_DONE, 0, 0, 0 },
         { WM_DPICHANGED, 96 | 120 << 16, 0, OS_INPUT_DPI_CHANGED, 96, 120, 0 },
         { WM_MOVE, 0, Point(-20, 30), OS_INPUT_WINDOW_MOVED, -20, 30, 0 },
         { WM_SIZE, 0, Point(640, 480), OS_INPUT_WINDOW_SIZE, 640, 480, 0 },
@@ -333,7 +385,7 @@ TEST_F(OsInput, WindowMessages) {
     for (const Case & c : cases) {
         // The procedure's step alone: the default procedure would act on
         // activation messages and queue more.
-        OsInputWndProc(m_window, c.message, c.wParam, c.lParam);
+        EXPECT_FALSE(OsInputWndProc(m_window, c.message, c.wParam, c.lParam));
         std::vector<OsInputRecord> records = Drain();
         SCOPED_TRACE(::testing::Message() << std::hex << "message " << c.message << " wParam " << c.wParam);
         if (c.type < 0) {
@@ -457,7 +509,7 @@ TEST_F(OsInput, CaptureLostWhileHeld) {
 
     // With nothing held, a capture change is no news.
     Drain();
-    OsInputWndProc(m_window, WM_CAPTURECHANGED, 0, 0);
+    EXPECT_FALSE(OsInputWndProc(m_window, WM_CAPTURECHANGED, 0, 0));
     EXPECT_TRUE(Drain().empty());
 }
 
@@ -483,7 +535,7 @@ TEST_F(OsInput, MoveWheelAndLeave) {
 }
 
 TEST_F(OsInput, WheelOverAWindowThatIsGone) {
-    OsInputWndProc(m_window, WM_MOUSEWHEEL, 120 << 16, Point(10, 10));
+    EXPECT_FALSE(OsInputWndProc(m_window, WM_MOUSEWHEEL, 120 << 16, Point(10, 10)));
     DestroyWindow(m_window);
     EXPECT_TRUE(DrainTypes({ OS_INPUT_WHEEL }).empty());
 }
@@ -712,7 +764,7 @@ TEST_F(OsInput, TouchThatCannotBeReadIsLeftToTheDefaultProcedure) {
 //============================================================================
 TEST_F(OsInput, UnreadRecordsLiveThroughTwoFlushes) {
     OsInputFlushQueue(m_window);
-    OsInputPostMessage(Msg(m_window, WM_TIMER, 1, 0));
+    ASSERT_TRUE(OsInputPostMessage(Msg(m_window, WM_TIMER, 1, 0)));
     OsInputFlushQueue(m_window);
     OsInputFlushQueue(m_window);
     EXPECT_NE(0u, OsInputQueuedBytesForTest());
@@ -721,16 +773,16 @@ TEST_F(OsInput, UnreadRecordsLiveThroughTwoFlushes) {
     EXPECT_TRUE(Drain().empty());
 
     // Read for the second time round: still there after two flushes.
-    OsInputPostMessage(Msg(m_window, WM_TIMER, 1, 0));
+    ASSERT_TRUE(OsInputPostMessage(Msg(m_window, WM_TIMER, 1, 0)));
     OsInputFlushQueue(m_window);
     OsInputFlushQueue(m_window);
     EXPECT_EQ(1u, Drain().size());
 }
 
 TEST_F(OsInput, FlushDropsWhatWasRead) {
-    OsInputPostMessage(Msg(m_window, WM_TIMER, 1, 0));
-    OsInputPostMessage(Msg(m_window, OS_INPUT_MSG_APP_0, 0, 0));
-    OsInputPostMessage(Msg(m_window, OS_INPUT_MSG_APP_1, 0, 0));
+    ASSERT_TRUE(OsInputPostMessage(Msg(m_window, WM_TIMER, 1, 0)));
+    ASSERT_TRUE(OsInputPostMessage(Msg(m_window, OS_INPUT_MSG_GRAPHICS_RESET_NEEDED, 0, 0)));
+    ASSERT_TRUE(OsInputPostMessage(Msg(m_window, OS_INPUT_MSG_GRAPHICS_RESET_DONE, 0, 0)));
     OsInputRecord record;
     ASSERT_TRUE(OsInputTranslateMessage(&record));
     EXPECT_EQ((u32)OS_INPUT_TIMER, record.type);
@@ -739,8 +791,8 @@ TEST_F(OsInput, FlushDropsWhatWasRead) {
     EXPECT_EQ(left, OsInputQueuedBytesForTest());
     std::vector<OsInputRecord> r = Drain();
     ASSERT_EQ(2u, r.size());
-    EXPECT_EQ((u32)OS_INPUT_APP_0, r[0].type);
-    EXPECT_EQ((u32)OS_INPUT_APP_1, r[1].type);
+    EXPECT_EQ((u32)OS_INPUT_GRAPHICS_RESET_NEEDED, r[0].type);
+    EXPECT_EQ((u32)OS_INPUT_GRAPHICS_RESET_DONE, r[1].type);
 }
 
 TEST_F(OsInput, CloseDestroysTheWindowWhenRead) {
@@ -762,7 +814,7 @@ TEST_F(OsInput, CloseDestroysTheWindowWhenFlushedUnread) {
 }
 
 TEST_F(OsInput, CloseRightAfterTheReadPartSurvivesTheFlush) {
-    OsInputPostMessage(Msg(m_window, WM_TIMER, 1, 0));
+    ASSERT_TRUE(OsInputPostMessage(Msg(m_window, WM_TIMER, 1, 0)));
     SendMessageW(m_window, WM_CLOSE, 0, 0);
     OsInputRecord record;
     ASSERT_TRUE(OsInputTranslateMessage(&record));
@@ -832,14 +884,16 @@ const OsInputImeHooks s_hooks = { ImeFilter, ImeTranslate, ImeTranslateRecord, I
 TEST_F(OsInput, InputMethodMessagesWithoutTheLayerYieldNothing) {
     for (UINT message : { (UINT)WM_INPUTLANGCHANGE, (UINT)WM_IME_STARTCOMPOSITION, (UINT)WM_IME_COMPOSITION,
                           (UINT)WM_IME_NOTIFY, (UINT)OS_INPUT_MSG_IME_READING }) {
-        OsInputWndProc(m_window, message, 1, 1);
+        EXPECT_FALSE(OsInputWndProc(m_window, message, 1, 1));
         EXPECT_TRUE(Drain().empty()) << message;
     }
     // A payload nobody takes is freed with its message, read or flushed.
-    OsInputPostMessage(Msg(m_window, OS_INPUT_MSG_IME_FIRST + 1, 0, 0, MemAlloc(32, 0, __FILE__, __LINE__)));
+    void * block1 = MemAlloc(32, 0, __FILE__, __LINE__);
+    ASSERT_TRUE(OsInputPostMessage(Msg(m_window, OS_INPUT_MSG_IME_FIRST + 1, 0, 0, block1)));
     EXPECT_TRUE(Drain().empty());
     OsInputFlushQueue(m_window);
-    OsInputPostMessage(Msg(m_window, OS_INPUT_MSG_IME_FIRST + 2, 0, 0, MemAlloc(32, 0, __FILE__, __LINE__)));
+    void * block2 = MemAlloc(32, 0, __FILE__, __LINE__);
+    ASSERT_TRUE(OsInputPostMessage(Msg(m_window, OS_INPUT_MSG_IME_FIRST + 2, 0, 0, block2)));
     for (int i = 0; i < 3; ++i)
         OsInputFlushQueue(m_window);
     EXPECT_EQ(0u, OsInputQueuedBytesForTest());
@@ -866,16 +920,16 @@ TEST_F(OsInput, InputMethodLayerPlugsIn) {
 
     // A ready record travels whole.
     OsInputRecord * ready = (OsInputRecord *)MemAlloc(sizeof(OsInputRecord), MEM_ZERO, __FILE__, __LINE__);
-    ready->type  = OS_INPUT_IME_12;
+    ready->type  = OS_INPUT_IME_SELECTION;
     ready->value = 42;
-    OsInputPostMessage(Msg(m_window, OS_INPUT_MSG_IME_FIRST, 0, 0, ready));
+    ASSERT_TRUE(OsInputPostMessage(Msg(m_window, OS_INPUT_MSG_IME_FIRST, 0, 0, ready)));
     r = Drain();
     ASSERT_EQ(1u, r.size());
-    EXPECT_EQ((u32)OS_INPUT_IME_12, r[0].type);
+    EXPECT_EQ((u32)OS_INPUT_IME_SELECTION, r[0].type);
     EXPECT_EQ(42, r[0].value);
 
-    OsInputWndProc(m_window, WM_KILLFOCUS, 0, 0);
-    OsInputWndProc(m_window, WM_SETFOCUS, 0, 0);
+    EXPECT_FALSE(OsInputWndProc(m_window, WM_KILLFOCUS, 0, 0));
+    EXPECT_FALSE(OsInputWndProc(m_window, WM_SETFOCUS, 0, 0));
     r = Drain();
     ASSERT_EQ(2u, r.size());
     EXPECT_EQ((u32)OS_INPUT_FOCUS_LOST, r[0].type);
@@ -960,17 +1014,6 @@ TEST(OsInputOsk, PriorityOrderAndActiveProvider) {
 //============================================================================
 // Small helpers and the Media Center shell
 //============================================================================
-TEST(OsInputHelpers, Vec2) {
-    Vec2 a = { 3.0f, -8.0f }, b = { 2.0f, 4.0f };
-    Vec2 product = Vec2Mul(a, b), quotient = Vec2Div(a, b), rounded = Vec2Round({ 2.5f, -2.5f });
-    EXPECT_EQ(6.0f, product.x);
-    EXPECT_EQ(-32.0f, product.y);
-    EXPECT_EQ(1.5f, quotient.x);
-    EXPECT_EQ(-2.0f, quotient.y);
-    EXPECT_EQ(3.0f, rounded.x);
-    EXPECT_EQ(-3.0f, rounded.y);
-}
-
 TEST(OsInputHelpers, MediaCenterShellAbsent) {
     EXPECT_FALSE(OsLaunchMediaCenterShell(false));
     // No Media Center here: the shell is not even looked for.

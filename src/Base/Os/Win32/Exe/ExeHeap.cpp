@@ -6,7 +6,7 @@
 #include <windows.h>
 
 void * ExeHeapAlloc (size_t bytes, unsigned flags, const char * file, int line) {
-    ASSERT(bytes < MAX_ALLOC);
+    ASSERT_TEXT(bytes < MEM_MAX_ALLOC, "bytes < MAX_ALLOC");
     // A zero-byte block still needs an address of its own.
     void * block = HeapAlloc(GetProcessHeap(), (flags & MEM_ZERO) ? HEAP_ZERO_MEMORY : 0, bytes ? bytes : 1);
     if (!block)
@@ -17,7 +17,7 @@ void * ExeHeapAlloc (size_t bytes, unsigned flags, const char * file, int line) 
 void * ExeHeapRealloc (void * block, size_t bytes, unsigned flags, const char * file, int line) {
     if (!block)
         return ExeHeapAlloc(bytes, flags, file, line);
-    ASSERT(bytes < MAX_ALLOC);
+    ASSERT_TEXT(bytes < MEM_MAX_ALLOC, "bytes < MAX_ALLOC");
     if (!bytes)
         bytes = 1;
     if (flags & MEM_INPLACE) {

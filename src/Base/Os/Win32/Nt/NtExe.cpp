@@ -259,7 +259,7 @@ void NtPostCallback (ExeCallbackProc proc, void * param) {
 
 void * NtPageAlloc (size_t bytes) {
     ASSERT(s_pageSizeMask);
-    ASSERT(bytes < MAX_ALLOC);
+    ASSERT_TEXT(bytes < MEM_MAX_ALLOC, "bytes < MAX_ALLOC");
     size_t rounded = ((bytes ? bytes : 1) + s_pageSizeMask) & ~s_pageSizeMask;
     void * pages   = VirtualAlloc(nullptr, rounded, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!pages)
