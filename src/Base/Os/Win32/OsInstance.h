@@ -10,6 +10,8 @@
 // (no mutex, or the other copy neither showed its window nor ended in time),
 // clear when the other copy's window was brought to the front.
 unsigned OsInstanceAcquire (const char * title, unsigned * error);
+// Whether this process acquired the rule (and is the only copy).
+bool OsInstanceIsHeld ();
 
 // Enumeration procedure of the check; title is the const char * window
 // title. Stops (FALSE) at a window of this system with that title.
