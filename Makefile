@@ -20,8 +20,9 @@ build: configure
 test: build
 	@$(SCRIPTS)/with-wine.sh $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# ARGS passes options to the game: make run ARGS="-log".
 run: build
-	@$(SCRIPTS)/with-wine.sh $(BUILD) $(SCRIPTS)/wine-run.sh $(BUILD)/Vd.exe
+	@$(SCRIPTS)/run-game.sh $(BUILD) $(ARGS)
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks

@@ -38,6 +38,15 @@ LogQueue *      LogQueueCreate (unsigned flags);
 const wchar_t * LogQueueRead (LogQueue * logQ, int * severity);
 void            LogQueueDestroy (LogQueue * logQ);
 
-// Log files; a handle is 1-based, 0 means the file could not be opened.
+// Log files; a handle is 1-based, 0 means the file could not be opened (a
+// file that another log of this or another process holds is refused as it
+// is, not truncated). Others may read an open log but not write it.
 unsigned LogFileOpen (const wchar_t * path);
 void     LogFileClose (unsigned handle);
+
+// Start-up logs lines before it knows whether a log file will open. While
+// holding, lines are kept (at most 32 KiB; the count of later ones is noted)
+// and the next log file opened receives them first, which ends the holding.
+// LogHoldEnd drops what is held when no file is to open.
+void LogHoldBegin ();
+void LogHoldEnd ();

@@ -1,12 +1,19 @@
-// LogFile: open log files, which receive every logged line with its severity's name.
+// LogFile: open log files, which receive every logged line with its severity's name, and the lines held for the first one.
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/LogSink.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Str.h"
 #include "Base/Os/Win32/OsStr.h"
 
 #include <new>
+#include <share.h>
 #include <stdio.h>
+#include <string.h>
+
+// What start-up may hold before its log file opens: enough for every line a
+// start-up logs, small enough to sit in the image.
+#define LOG_HOLD_BYTES (32 * 1024)
 
 static const char * const s_types[] = { "Debug", "Perf", "Error", "Fatal" };
 static_assert(arrsize(s_types) == LOG_NUM_LOGTYPES, "a name for every severity");
@@ -21,13 +28,22 @@ static TArray<FILE *> * Files () {
     return s_files;
 }
 
+// Lines held until the first log file opens, already in the file's form;
+// guarded by the log lock.
+static bool     s_holding;
+static char     s_held[LOG_HOLD_BYTES];
+static unsigned s_heldBytes;
+static unsigned s_heldDropped;
+
+// The C runtime's own wide conversion stops at the first character its
+// locale cannot map and loses the rest of the line; the system code page
+// substitutes such characters instead. Two bytes a character is the widest a
+// code page needs for a full line.
+#define LOG_NARROW_CHARS (2 * LOG_CHARS)
+
 static void LogFileSink (int severity, const wchar_t * text) {
     ASSERT_TEXT((unsigned)severity < arrsize(s_types), "severity < arrsize(s_types)");
-    // The C runtime's own wide conversion stops at the first character its
-    // locale cannot map and loses the rest of the line; the system code page
-    // substitutes such characters instead. Two bytes a character is the
-    // widest a code page needs for a full line.
-    char narrow[2 * 1024];
+    char narrow[LOG_NARROW_CHARS];
     OsStrToNarrow(narrow, text, arrsize(narrow));
     LogLock();
     for (FILE * file : *Files()) {
@@ -39,15 +55,73 @@ static void LogFileSink (int severity, const wchar_t * text) {
     LogUnlock();
 }
 
+static void LogHoldSink (int severity, const wchar_t * text) {
+    ASSERT_TEXT((unsigned)severity < arrsize(s_types), "severity < arrsize(s_types)");
+    char line[LOG_NARROW_CHARS + 16];
+    char narrow[LOG_NARROW_CHARS];
+    OsStrToNarrow(narrow, text, arrsize(narrow));
+    StrPrintfA(line, arrsize(line), "%s: %s\n", s_types[severity], narrow);
+    unsigned bytes = (unsigned)strlen(line);
+    LogLock();
+    if (s_holding) {
+        // The earliest lines tell how start-up began; later ones are counted.
+        if (bytes <= LOG_HOLD_BYTES - s_heldBytes) {
+            memcpy(s_held + s_heldBytes, line, bytes);
+            s_heldBytes += bytes;
+        }
+        else {
+            ++s_heldDropped;
+        }
+    }
+    LogUnlock();
+}
+
+// Under the log lock.
+static void StopHoldingLocked () {
+    if (!s_holding)
+        return;
+    s_holding     = false;
+    s_heldBytes   = 0;
+    s_heldDropped = 0;
+    LogSinkUnregister(LogHoldSink);
+}
+
+void LogHoldBegin () {
+    LogLock();
+    if (!s_holding && LogSinkRegister(LogHoldSink)) {
+        s_holding     = true;
+        s_heldBytes   = 0;
+        s_heldDropped = 0;
+    }
+    LogUnlock();
+}
+
+void LogHoldEnd () {
+    LogLock();
+    StopHoldingLocked();
+    LogUnlock();
+}
+
 unsigned LogFileOpen (const wchar_t * path) {
     ASSERT(path);
     // By the wide path: a folder name outside the ANSI code page has no
-    // narrow form that opens it.
-    FILE * file = _wfopen(path, L"wt");
+    // narrow form that opens it. Others may read the file while it is open,
+    // but none may write it: a second copy of the program that opens the
+    // same log is refused before its open can truncate this one's lines.
+    FILE * file = _wfsopen(path, L"wt", _SH_DENYWR);
     if (!file)
         return 0;
 
     LogLock();
+    if (s_holding) {
+        // Held lines come first, in the order they were logged.
+        fwrite(s_held, 1, s_heldBytes, file);
+        if (s_heldDropped)
+            fprintf(file, "%s: Log: %u lines logged before the log file opened were not kept\n", s_types[LOG_ERROR],
+                    s_heldDropped);
+        fflush(file);
+        StopHoldingLocked();
+    }
     TArray<FILE *> * files  = Files();
     unsigned         handle = files->Add(file) + 1;
     if (handle == 1)

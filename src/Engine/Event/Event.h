@@ -183,8 +183,8 @@ struct EventFrameLimit {
     u32  unpacedAtRefresh;  // the device's switch: non-zero leaves a cap at or above the refresh rate unpaced
 };
 // The frame rate: cap (0 = 400) lowered by the preference, clamped to 15..400,
-// 0 (unpaced) at or above the refresh rate when the device asks so; the `fps`
-// option, when not 0, overrides all of it.
+// 0 (unpaced) at or above the refresh rate when the device asks so. The
+// program's own override (the UI's `fps` option) is the caller's to apply.
 unsigned EventCalcFrameRate (const EventFrameLimit * limit);
 
 // Makes every context due at once; each one's next turn delivers EVENT_QUIT

@@ -1,4 +1,30 @@
 // EventContext: event contexts, their turns, the scheduler that paces them on the executive's workers, quitting and the section a crash report of a turn carries.
+//
+// Design notes of the scheduler (tests cite them by number):
+//  1. One event lock guards the heap, the serial order, the quitting flag, the
+//     context count, the due times, the main context and the destroy callback.
+//     Turns, handlers, slot procedures and the destroy callback run outside it.
+//  2. Lock order: the event lock may take the executive's idle-procedure lock
+//     (adding or removing the scheduler), never the reverse; the executive
+//     calls the scheduler without its own lock held.
+//  3. A context is out of the heap while its turn runs, so no two workers run
+//     it at once; the interactive context is bound to the first worker that
+//     runs it and runs only there, so what its turns touch sees one thread.
+//  4. A context rescheduled during a scheduler call gets a newer serial than
+//     the call's own and is not run again before that call returns.
+//  5. Pacing: the period is 1,000,000 / frame rate microseconds (0: unpaced);
+//     a paced turn starts no earlier than one period after the last one's
+//     start, and an overrun turn is followed at once, with no catch-up turns.
+//  6. Waiting: the bound worker never reports a wait to the executive. Further
+//     than 250 microseconds from its frame it sleeps until just before that
+//     window (an idle loop costs almost nothing), waking early by how late its
+//     recent sleeps woke; within it, it spins on the performance counter, so
+//     the frame starts within microseconds of its time. A call that ran a turn
+//     does not sleep, and frames shorter than 4 ms are only yielded between.
+//  7. Workers not bound to the interactive context report at most 16 ms of
+//     wait, and 1 ms while the interactive context, bound elsewhere, is first.
+//  8. The frame rate is set from outside (the UI's frame-rate rule); the engine
+//     only computes the cap its inputs allow and paces to what it is given.
 #include "Engine/Event/EventInt.h"
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
 #include "Base/Os/Win32/Exe/Exe.h"
@@ -7,7 +33,6 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/Time.h"
-#include "Game/Param/Param.h"
 
 #include <atomic>
 #include <new>
@@ -16,6 +41,13 @@
 #define EVT_MAX_ELAPSED_MS      600000u
 // Closer than this to its frame the bound worker spins instead of yielding.
 #define EVT_SPIN_US             250u
+// Further than this from the spin the bound worker sleeps; the margin covers
+// a sleep's late wake-up, and grows to what a busy machine shows.
+#define EVT_WAKE_MARGIN_US      50u
+// Shorter frames than this (above 250 frames per second) are drawn back to
+// back: a late wake would cost a noticeable share of the frame, so the bound
+// worker keeps yielding there.
+#define EVT_SLEEP_MIN_PERIOD_US 4000u
 // Longest wait a worker not bound to the interactive context reports.
 #define EVT_MAX_WAIT_MS         16u
 
@@ -45,6 +77,8 @@ static EventDestroyProc                 s_destroyCallback;
 static std::atomic<unsigned>            s_frameRate;
 static std::atomic<u64>                 s_framePeriodUs;
 static std::atomic<EventInputPollProc>  s_pollProc;
+// How late the bound worker's recent sleeps woke (us): rises at once, decays slowly.
+static std::atomic<u32>                 s_wakeLateUs;
 
 static void MakeAllDueLocked (u32 timeMs);
 
@@ -284,9 +318,7 @@ unsigned EventCalcFrameRate (const EventFrameLimit * limit) {
         cap = EVT_MIN_FRAME_RATE;
     if (limit->hasDevice && cap >= refresh && limit->unpacedAtRefresh)
         cap = 0;
-
-    unsigned option = ParamGetValue(PARAM_FPS);
-    return option ? option : cap;
+    return cap;
 }
 
 void EventSetDestroyCallback (EventDestroyProc proc) {
@@ -406,6 +438,9 @@ u32 EventSchedulerIdleProc (u32 now, unsigned workerNumber) {
     bool interactive = false;
     bool haveNext    = false;
     u32  nextDue     = 0;
+    // How long the bound worker may sleep before the frame's spin begins.
+    u64  sleepUs     = 0;
+    bool ranTurn     = false;
 
     OsCritSectEnter(&s_eventLock.cs);
     for (;;) {
@@ -434,17 +469,25 @@ u32 EventSchedulerIdleProc (u32 now, unsigned workerNumber) {
         bool isTopInteractive = (top->flags & EVENT_FLAG_INTERACTIVE) != 0;
         // A context rescheduled during this call is not run again before the worker returns.
         if (!Before(top->serial, mySerial) || Before(turnTime, due)) {
-            if (Before(turnTime, due))
+            if (Before(turnTime, due)) {
                 result = (isTopInteractive && !periodUs) ? 0 : due - turnTime;
-            else
+                if (isTopInteractive && periodUs) {
+                    u64 elapsedUs = MicrosecondsSince(top->frameStart);
+                    if (elapsedUs + EVT_SPIN_US < periodUs)
+                        sleepUs = periodUs - elapsedUs - EVT_SPIN_US;
+                }
+            }
+            else {
                 result = 0;
+            }
             break;
         }
 
         if (isTopInteractive && periodUs) {
             u64 elapsedUs = MicrosecondsSince(top->frameStart);
             if (elapsedUs + EVT_SPIN_US < periodUs) {
-                result = 1;
+                result  = 1;
+                sleepUs = periodUs - elapsedUs - EVT_SPIN_US;
                 break;
             }
             while (MicrosecondsSince(top->frameStart) < periodUs)
@@ -453,6 +496,7 @@ u32 EventSchedulerIdleProc (u32 now, unsigned workerNumber) {
         }
 
         s_heap.PriQRemove(top);
+        ranTurn = true;
         OsCritSectLeave(&s_eventLock.cs);
         TurnCall call = { top, turnTime, true };
         EdGuardCallReported(TurnProc, &call, &s_turnSection);
@@ -481,9 +525,24 @@ u32 EventSchedulerIdleProc (u32 now, unsigned workerNumber) {
     PropContextSet(nullptr);
 
     // The bound worker waits in place and keeps coming back, so the frame
-    // starts within microseconds of its time.
+    // starts within microseconds of its time (note 6 above).
+    // A call that ran a turn only yields, so that the worker is back with the
+    // executive right after each frame.
     if (interactive && result) {
-        ExeSleep(result == 1 ? 0 : 1);
+        u32 lateUs = s_wakeLateUs.load();
+        u32 margin = lateUs > EVT_WAKE_MARGIN_US ? lateUs : EVT_WAKE_MARGIN_US;
+        if (!ranTurn && sleepUs > margin && s_framePeriodUs.load() >= EVT_SLEEP_MIN_PERIOD_US) {
+            ExeAssertCanWait();
+            u32 request = (u32)(sleepUs - margin);
+            u64 start   = OsTimeGetPerformanceCounter();
+            OsTimeSleepUs(request);
+            u64 slept   = MicrosecondsSince(start);
+            u32 late    = slept > request ? (u32)(slept - request) : 0;
+            s_wakeLateUs.store(late > lateUs ? late : lateUs - lateUs / 256);
+        }
+        else {
+            ExeSleep(result == 1 ? 0 : 1);
+        }
         result = 0;
     }
 

@@ -29,6 +29,7 @@ struct GrDevice {
 static GrDevice * s_default;
 static bool       s_classRegistered;
 static bool       s_hiddenForTest;
+static bool       s_failCreateForTest;
 
 //============================================================================
 // Window
@@ -84,6 +85,10 @@ static u32 QueryRefreshRate () {
 // Device
 //============================================================================
 GrDevice * GrDeviceCreate () {
+    if (s_failCreateForTest) {
+        LogPrint(LOG_ERROR, "Graphics: unable to create the device window (refused for a test)");
+        return nullptr;
+    }
     if (!RegisterDeviceClass()) {
         LogPrint(LOG_ERROR, "Graphics: unable to register the window class (error %u)", (unsigned)GetLastError());
         return nullptr;
@@ -198,6 +203,10 @@ u32 GrPerfGetCounter (unsigned counter, unsigned period) {
 //============================================================================
 void GrSetHiddenForTest (bool hidden) {
     s_hiddenForTest = hidden;
+}
+
+void GrFailCreateForTest (bool fail) {
+    s_failCreateForTest = fail;
 }
 
 void GrSetMetricForTest (GrDevice * device, unsigned metric, u32 value) {

@@ -76,5 +76,7 @@ u32 GrPerfGetCounter (unsigned counter, unsigned period);
 //============================================================================
 // The device window is created hidden.
 void GrSetHiddenForTest (bool hidden);
+// GrDeviceCreate fails as a machine without a usable display would.
+void GrFailCreateForTest (bool fail);
 // Replaces one metric of the device (null: the default device).
 void GrSetMetricForTest (GrDevice * device, unsigned metric, u32 value);

@@ -7,6 +7,7 @@
 #include "Base/Os/Win32/Install/Install.h"
 #include "Base/Os/Win32/OsDataDir.h"
 #include "Base/Os/Win32/OsInput.h"
+#include "Base/Os/Win32/OsInstance.h"
 #include "Base/Os/Win32/OsLocale.h"
 #include "Base/Os/Win32/OsPatch.h"
 #include "Base/Os/Win32/OsPath.h"
@@ -39,6 +40,7 @@ static const Guid s_installGuid = {
 static LogQueue * s_logQueue;
 static unsigned   s_logFile;
 static bool       s_downloadStarted;
+static int        s_exitCode;
 
 LogQueue ** MainGetLogQueue () {
     return &s_logQueue;
@@ -109,6 +111,32 @@ bool MainInstCheck (unsigned flags) {
     }
 }
 
+void MainSetExitCode (int code) {
+    s_exitCode = code;
+}
+
+int MainGetExitCode () {
+    return s_exitCode;
+}
+
+// Lines logged since start-up began are held until here. The log file opens
+// only where no other copy can be running with it (this copy holds the
+// single-instance rule, or takes a road that never reaches the archive); even
+// then a log another process holds is refused, never truncated.
+static void OpenLogFile () {
+    if (ParamGetFlag(PARAM_LOG) && !s_logFile) {
+        wchar_t folder[MAX_PATH];
+        wchar_t path[MAX_PATH];
+        PathGetProgramDirectory(folder, arrsize(folder));
+        PathAddFilename(path, folder, ProductGetTag(), arrsize(path));
+        PathSetDefaultExtension(path, path, L".log", arrsize(path));
+        s_logFile = LogFileOpen(path);
+        if (!s_logFile)
+            LogPrint(LOG_ERROR, "Main: log file %S not opened (another program may be writing it)", path);
+    }
+    LogHoldEnd();
+}
+
 // The early stops all end here: no context exists, so the executive quits at once.
 static void StopStartup (const char * why) {
     LogPrint(LOG_DEBUG, "Main: start-up stopped (%s)", why);
@@ -116,6 +144,9 @@ static void StopStartup (const char * why) {
 }
 
 void MainInitialize () {
+    // What start-up logs before it knows whether to open the log file (the
+    // command line's problems first) is held for that file.
+    LogHoldBegin();
     OsSetCurrentDirToProgram();
     OsSetLanguage(OsGetLanguage());
     for (unsigned i = 0; i < MAIN_TEXT_CRASH_COUNT; ++i)
@@ -123,18 +154,10 @@ void MainInitialize () {
     ExeWatchdogSet(1, 0);
     ParamInitialize();
     s_logQueue = LogQueueCreate(0);
-
-    if (ParamGetFlag(PARAM_LOG)) {
-        wchar_t folder[MAX_PATH];
-        wchar_t path[MAX_PATH];
-        PathGetProgramDirectory(folder, arrsize(folder));
-        PathAddFilename(path, folder, ProductGetTag(), arrsize(path));
-        PathSetDefaultExtension(path, path, L".log", arrsize(path));
-        s_logFile = LogFileOpen(path);
-    }
     LogPrint(LOG_DEBUG, "Main: %S build %u starting", ProductGetName(), ProgramGetBuild());
 
     if (ParamGetFlag(PARAM_EXIT)) {
+        OpenLogFile();
         StopStartup("exit option");
         return;
     }
@@ -147,6 +170,7 @@ void MainInitialize () {
     LogPrint(LOG_DEBUG, "Main: install texts and user data folder set");
 
     if (ParamGetFlag(PARAM_DIAG)) {
+        OpenLogFile();
         wchar_t logPath[MAX_PATH];
         PathAddFilename(logPath, userData, DiagGetLogFileName(), arrsize(logPath));
         DiagRun(logPath);
@@ -155,6 +179,7 @@ void MainInitialize () {
     }
 
     if (!MainInstCheck(0)) {
+        OpenLogFile();
         StopStartup("install check");
         return;
     }
@@ -167,9 +192,19 @@ void MainInitialize () {
     s_downloadStarted = true;
     DownloadEnable(true);
     if (!DnOpenArchive()) {
+        if (OsInstanceIsHeld()) {
+            // The only copy failed to open its archive: a failure to report.
+            OpenLogFile();
+            MainSetExitCode(MAIN_EXIT_ARCHIVE);
+        }
+        else {
+            // Another copy runs (or an update took over): its log stays its own.
+            LogHoldEnd();
+        }
         StopStartup("data archive");
         return;
     }
+    OpenLogFile();
     LogPrint(LOG_DEBUG, "Main: data archive open");
 
     PrefInitialize();

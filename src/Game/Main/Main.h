@@ -16,6 +16,19 @@ void MainInitialize ();
 // Closes what start-up opened, after the executive stopped running.
 void MainShutdown ();
 
+// The process's exit code: 0 for a normal end, an early stop that was asked
+// for or found another copy running; one of these when start-up failed, so
+// that a launcher or script can tell.
+enum {
+    MAIN_EXIT_OK       = 0,
+    MAIN_EXIT_ARCHIVE  = 1,     // the data archive could not be opened
+    MAIN_EXIT_NETWORK  = 2,     // the network client did not start
+    MAIN_EXIT_DEVICE   = 3,     // the graphics device could not be created
+    MAIN_EXIT_DOWNLOAD = 4,     // the start-up download failed
+};
+void MainSetExitCode (int code);
+int  MainGetExitCode ();
+
 // The install-location check: true when start-up goes on, false when an
 // update, an install or an uninstall took over.
 bool MainInstCheck (unsigned flags);

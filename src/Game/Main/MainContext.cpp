@@ -112,6 +112,7 @@ void MainPollDownload (const EventInfo * info, const void * data) {
     switch (r) {
         case DOWNLOAD_STEP_FAILED:
             LogPrint(LOG_ERROR, "Download failed, shutting down.");
+            MainSetExitCode(MAIN_EXIT_DOWNLOAD);
             EventQuit();
             return;
 
@@ -174,6 +175,7 @@ void MainStartGame () {
     CompositeLoadData();
     if (!GcApiInit(FcGetClientPort())) {
         LogPrint(LOG_ERROR, "Main: the network client did not start");
+        MainSetExitCode(MAIN_EXIT_NETWORK);
         EventQuit();
         return;
     }
@@ -181,8 +183,11 @@ void MainStartGame () {
     bool uiStarted = UiInitialize(MainGetLogQueue(), &s_loginParams);
     // The UI has taken what it needs of the block; the password goes.
     MainCliWipeLoginParams(&s_loginParams);
-    if (!uiStarted)
+    if (!uiStarted) {
+        // The UI has logged why and queued the quit.
+        MainSetExitCode(MAIN_EXIT_DEVICE);
         return;
+    }
 
     MainChooseSoundDevice();
     wchar_t profile[3];

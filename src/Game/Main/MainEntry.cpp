@@ -1,4 +1,4 @@
-// MainEntry: the process entry: a finer timer resolution for the run, start-up, the executive's run and shutdown.
+// MainEntry: the process entry: a finer timer resolution for the run, start-up, the executive's run, shutdown and the exit code.
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/OsSys.h"
 #include "Game/Main/Main.h"
@@ -9,5 +9,5 @@ int main (int, char **) {
     ExeRun();
     MainShutdown();
     OsTimerEndPeriod(period);
-    return 0;
+    return MainGetExitCode();
 }

@@ -4,6 +4,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/CmdParser.h"
 #include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 
 #include <string.h>
@@ -58,6 +59,34 @@ static wchar_t s_strings[13][PARAM_STRING_CHARS];
 static u32     s_values[6];
 static bool    s_initialized;
 
+// The command line comes from outside: each problem is logged (start-up
+// holds the lines until its log file opens) and what the parser made of the
+// rest stands.
+static void LogProblem (const wchar_t * message, unsigned code, const wchar_t * arg, const wchar_t *, void * param) {
+    switch (code) {
+        case CMD_ERR_INVALID_FILE:
+            // The parser has logged why the response file was refused.
+            break;
+
+        case CMD_ERR_TOO_MANY: {
+            // A word after the password may be a piece of it: only its
+            // length is told then.
+            HCmdParser      parser   = (HCmdParser)param;
+            const wchar_t * password = (const wchar_t *)CmdGetArgValue(parser, PARAM_PASSWORD);
+            if (password[0])
+                LogPrint(LOG_ERROR, "Command line: a stray word of %u characters ends the options; the rest is not read",
+                         (unsigned)StrLen(arg));
+            else
+                LogPrint(LOG_ERROR, "Command line: the stray word \"%S\" ends the options; the rest is not read", arg);
+            break;
+        }
+
+        default:
+            LogPrint(LOG_ERROR, "Command line: %S", message);
+            break;
+    }
+}
+
 void ParamParse (const wchar_t * cmdLine) {
     memset(s_flags, 0, sizeof(s_flags));
     memset(s_strings, 0, sizeof(s_strings));
@@ -65,9 +94,7 @@ void ParamParse (const wchar_t * cmdLine) {
 
     HCmdParser parser = CmdParserCreate(s_options, arrsize(s_options));
     ASSERT(parser);
-    // Nobody is there to hear of a malformed command line this early: what
-    // the parser made of it stands.
-    CmdParse(parser, nullptr, nullptr, cmdLine, nullptr);
+    CmdParse(parser, nullptr, LogProblem, cmdLine, parser);
 
     for (const CmdArgDef * ptr = s_options; ptr < s_options + arrsize(s_options); ++ptr) {
         switch (ptr->flags & CMD_TYPE_MASK) {

@@ -6,6 +6,7 @@
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Gr/Gr.h"
+#include "Game/Param/Param.h"
 #include "Game/Pref/Pref.h"
 
 static FrameRecord * s_root;
@@ -20,7 +21,9 @@ unsigned UiApplyFrameRateLimit (unsigned cap) {
     limit.hasDevice        = GrDeviceIsCreated();
     limit.refreshRate      = limit.hasDevice ? GrDeviceGetMetric(nullptr, GR_METRIC_REFRESH_RATE) : 0;
     limit.unpacedAtRefresh = limit.hasDevice ? GrDeviceGetMetric(nullptr, GR_METRIC_UNPACED_AT_REFRESH) : 0;
-    unsigned rate          = EventCalcFrameRate(&limit);
+    // The `fps` option, when given, overrides every rule of the cap.
+    unsigned option = ParamGetValue(PARAM_FPS);
+    unsigned rate   = option ? option : EventCalcFrameRate(&limit);
     EventSetFrameRate(rate);
     return rate;
 }

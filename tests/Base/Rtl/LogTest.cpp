@@ -242,6 +242,88 @@ TEST(LogFile, ClosingMiddleFileMovesLastIntoItsHandle) {
         _wremove(name);
 }
 
+// A second opener of a log that is open (another copy of the program) is
+// refused before it can truncate the lines already written.
+TEST(LogFile, OpenLogIsNeitherTruncatedNorSharedForWriting) {
+    unsigned first = LogFileOpen(L"LogTestHeld.log");
+    ASSERT_EQ(first, 1u);
+    LogPrint(LOG_DEBUG, "first copy's line");
+    EXPECT_EQ(LogFileOpen(L"LogTestHeld.log"), 0u);
+    EXPECT_EQ(TestReadFile(L"LogTestHeld.log"), "Debug: first copy's line\r\n");
+
+    // Another process opening it for writing the way the C runtime does.
+    FILE * other = _wfopen(L"LogTestHeld.log", L"w");
+    EXPECT_EQ(other, nullptr);
+    if (other)
+        fclose(other);
+    LogPrint(LOG_DEBUG, "second line");
+    LogFileClose(first);
+    EXPECT_EQ(TestReadFile(L"LogTestHeld.log"), "Debug: first copy's line\r\nDebug: second line\r\n");
+    remove("LogTestHeld.log");
+}
+
+TEST(LogHold, HeldLinesComeFirstInTheFirstFileOpened) {
+    LogHoldBegin();
+    LogPrint(LOG_ERROR, "before %d", 1);
+    LogPrintW(LOG_DEBUG, L"before %d", 2);
+    unsigned handle = LogFileOpen(L"LogTestHoldA.log");
+    ASSERT_EQ(handle, 1u);
+    LogPrint(LOG_PERF, "after");
+    LogFileClose(handle);
+    EXPECT_EQ(TestReadFile(L"LogTestHoldA.log"), "Error: before 1\r\nDebug: before 2\r\nPerf: after\r\n");
+
+    // The open ended the holding: a later file starts empty.
+    LogPrint(LOG_DEBUG, "between");
+    handle = LogFileOpen(L"LogTestHoldB.log");
+    ASSERT_EQ(handle, 1u);
+    LogFileClose(handle);
+    EXPECT_EQ(TestReadFile(L"LogTestHoldB.log"), "");
+    remove("LogTestHoldA.log");
+    remove("LogTestHoldB.log");
+}
+
+TEST(LogHold, EndDropsWhatIsHeldAndAFailedOpenKeepsIt) {
+    LogHoldBegin();
+    LogPrint(LOG_ERROR, "kept");
+    EXPECT_EQ(LogFileOpen(L"no such folder\\x.log"), 0u);
+    unsigned handle = LogFileOpen(L"LogTestHoldC.log");
+    ASSERT_EQ(handle, 1u);
+    LogFileClose(handle);
+    EXPECT_EQ(TestReadFile(L"LogTestHoldC.log"), "Error: kept\r\n");
+
+    LogHoldBegin();
+    LogPrint(LOG_ERROR, "dropped");
+    LogHoldEnd();
+    handle = LogFileOpen(L"LogTestHoldC.log");
+    ASSERT_EQ(handle, 1u);
+    LogFileClose(handle);
+    EXPECT_EQ(TestReadFile(L"LogTestHoldC.log"), "");
+    remove("LogTestHoldC.log");
+}
+
+// The hold is bounded: the earliest lines are kept whole and the rest counted.
+TEST(LogHold, LinesPastTheBoundAreCounted) {
+    const std::string pad(500, 'x');
+    LogHoldBegin();
+    for (unsigned i = 0; i < 100; ++i)
+        LogPrint(LOG_DEBUG, "%03u %s", i, pad.c_str());
+    unsigned handle = LogFileOpen(L"LogTestHoldD.log");
+    ASSERT_EQ(handle, 1u);
+    LogFileClose(handle);
+    std::string text = TestReadFile(L"LogTestHoldD.log");
+    remove("LogTestHoldD.log");
+
+    // Held, a line is "Debug: NNN " + 500 + LF = 512 bytes: 32 KiB holds 64.
+    unsigned kept = 0;
+    for (size_t at = 0; (at = text.find("Debug: ", at)) != std::string::npos; at += 7)
+        ++kept;
+    EXPECT_EQ(kept, 64u);
+    EXPECT_NE(text.find("Debug: 063 "), std::string::npos);
+    EXPECT_EQ(text.find("Debug: 064 "), std::string::npos);
+    EXPECT_NE(text.find("Error: Log: 36 lines logged before the log file opened were not kept\r\n"), std::string::npos)
+        << text.substr(text.size() > 200 ? text.size() - 200 : 0);
+}
+
 //============================================================================
 // Threads
 //============================================================================

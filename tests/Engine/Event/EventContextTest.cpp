@@ -3,7 +3,6 @@
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
 #include "Base/Os/Win32/OsDataDir.h"
 #include "Base/Os/Win32/OsTime.h"
-#include "Game/Param/Param.h"
 #include "TestUtil.h"
 
 #include <atomic>
@@ -338,13 +337,10 @@ TEST_F(EventContextTest, CapBelow15IsRaisedTo15FramesPerSecond) {
     EXPECT_NEAR(measured, 15.0, 15.0 * 0.15);
 }
 
-TEST_F(EventContextTest, FpsOptionOverridesTheCap) {
-    ParamParse(L"-fps=100");
-    EventFrameLimit limit = { 60, 1, true, 144, 1 };
-    unsigned        rate  = EventCalcFrameRate(&limit);
-    ParamParse(L"");
-    ASSERT_EQ(rate, 100u);
-    double measured = MeasureFrameRate(rate, 100);
+// A rate the caller sets outside the cap rules (the UI's `fps` option) is
+// paced as set.
+TEST_F(EventContextTest, RateSetOutsideTheCapRulesIsPacedAsSet) {
+    double measured = MeasureFrameRate(100, 100);
     EXPECT_NEAR(measured, 100.0, 100.0 * 0.15);
 }
 
@@ -372,16 +368,11 @@ TEST(EventFrameRate, CapRules) {
         { { 60, 0, true, 144, 1 }, 60 },        // below it stays paced
         { { 0, 0, false, 0, 1 }, 400 },         // only with a device
     };
-    ParamParse(L"");
     for (const Case & c : cases) {
         EXPECT_EQ(EventCalcFrameRate(&c.limit), c.rate)
             << c.limit.cap << " " << c.limit.fpsLimit << " " << c.limit.hasDevice << " " << c.limit.refreshRate
             << " " << c.limit.unpacedAtRefresh;
     }
-    ParamParse(L"-fps=7");
-    for (const Case & c : cases)
-        EXPECT_EQ(EventCalcFrameRate(&c.limit), 7u);
-    ParamParse(L"");
 }
 
 TEST(EventFrameRate, PeriodFollowsTheRate) {

@@ -136,6 +136,19 @@ TEST_F(MainContextTest, ActivationFollowsOnlyAWindowedDevice) {
     EXPECT_TRUE(RunUntil(drive, [] { return MainIsActive() == 1; }));
 }
 
+// A start that cannot make its window ends the context and leaves the exit
+// code of that failure for the process.
+TEST_F(MainContextTest, DeviceThatCannotBeCreatedEndsTheRunWithItsExitCode) {
+    MainSetExitCode(MAIN_EXIT_OK);
+    GrFailCreateForTest(true);
+    StartMain();
+    GrFailCreateForTest(false);
+    EXPECT_FALSE(GrDeviceIsCreated());
+    EXPECT_TRUE(RunUntil(drive, [this] { return !drive.Alive(); }));
+    EXPECT_EQ(MainGetExitCode(), MAIN_EXIT_DEVICE);
+    MainSetExitCode(MAIN_EXIT_OK);
+}
+
 TEST_F(MainContextTest, QuitShutsTheGameDownAndEndsTheContext) {
     StartMain();
     drive.Quit();

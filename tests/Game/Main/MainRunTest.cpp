@@ -1,6 +1,8 @@
 // MainRunTest: the real executable under Wine: its start-up and shutdown order as its log shows them, the exit option, and an end by closing its window.
 #include "TestUtil.h"
 
+#include "Game/Main/Main.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -158,19 +160,27 @@ TEST_F(MainRunTest, DiagnosticToolRunsInsteadOfTheGame) {
 }
 
 // A second copy finds the first by its window, tells the user that a copy is
-// running and ends without touching the archive; the first runs on.
+// running and ends without touching the archive or the first copy's log; the
+// first runs on.
 TEST_F(MainRunTest, SecondCopyStopsWhileTheFirstRuns) {
     Start(L"-log");
     HWND window = FindGameWindow();
     ASSERT_NE(window, nullptr) << Log();
+    std::string before = Log();
+    for (unsigned waited = 0; waited < RUN_TIMEOUT_MS && before.find("Main: game started") == std::string::npos;
+         waited += 100) {
+        Sleep(100);
+        before = Log();
+    }
+    ASSERT_NE(before.find("Main: game started"), std::string::npos) << before;
 
     PROCESS_INFORMATION second = {};
-    Start(L"", &second);
+    Start(L"-log", &second);
     HWND box = FindWindowOf(second, "Already Running");
     EXPECT_NE(box, nullptr);
     if (box)
         PostMessageW(box, WM_CLOSE, 0, 0);
-    EXPECT_EQ(Wait(&second), 0u);
+    EXPECT_EQ(Wait(&second), (DWORD)MAIN_EXIT_OK);
     if (!box)
         TerminateProcess(second.hProcess, 9);
     CloseHandle(second.hProcess);
@@ -179,7 +189,21 @@ TEST_F(MainRunTest, SecondCopyStopsWhileTheFirstRuns) {
     EXPECT_EQ(WaitForSingleObject(m_process.hProcess, 0), (DWORD)WAIT_TIMEOUT) << "the first copy ended";
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(Wait(), 0u);
-    ExpectInOrder(Log(), { "Main: game started", "Main: quit", "Main: shut down" });
+    std::string log = Log();
+    EXPECT_EQ(log.compare(0, before.size(), before), 0) << log;
+    EXPECT_EQ(log.find('\0'), std::string::npos) << "the second copy wrote over the first one's log";
+    EXPECT_EQ(log.find("another copy is running"), std::string::npos) << log;
+    ExpectInOrder(log, { "Main: game started", "Main: quit", "Main: shut down" });
+}
+
+// What the command line gets wrong is logged before the log file opens and
+// reaches the file when it does.
+TEST_F(MainRunTest, CommandLineProblemsReachTheLog) {
+    Start(L"-log -exit -port=8x @nothere.rsp");
+    EXPECT_EQ(Wait(), 0u);
+    ExpectInOrder(Log(), { "Error: Command line: Argument port invalid value: 8x",
+                           "Error: Command line: cannot open response file nothere.rsp", "Main: Valdren",
+                           "Main: start-up stopped (exit option)", "Main: shut down" });
 }
 
 // Someone else's file where the archive belongs is refused and left as it
@@ -199,7 +223,10 @@ TEST_F(MainRunTest, ForeignFileInPlaceOfTheArchiveIsLeftAlone) {
     EXPECT_NE(box, nullptr) << Log();
     if (box)
         PostMessageW(box, WM_CLOSE, 0, 0);
-    EXPECT_EQ(Wait(), 0u);
+    // A failed start-up says so to whoever started the program.
+    EXPECT_EQ(Wait(), (DWORD)MAIN_EXIT_ARCHIVE);
     EXPECT_EQ(TestReadFile(m_folder + L"\\Vd.dat"), foreign);
-    ExpectInOrder(Log(), { "Main: start-up stopped (data archive)", "Main: shut down" });
+    // The lines of the failed open, logged before the log file opened, are in it.
+    ExpectInOrder(Log(), { "Main: Valdren", "Download: archive", "Main: start-up stopped (data archive)",
+                           "Main: shut down" });
 }

@@ -1,5 +1,7 @@
 // Tests of the command-line options: every option by id with its kind and default, set values, and the process's own command line.
 #include "Game/Param/Param.h"
+#include "Base/Rtl/CmdParser.h"
+#include "Base/Rtl/Log.h"
 
 #include <gtest/gtest.h>
 #include "TestUtil.h"
@@ -306,4 +308,68 @@ TEST(ParamWipeString, LeavesNothingOfTheText) {
     // Other texts keep theirs.
     EXPECT_STREQ(ParamGetString(PARAM_EMAIL), L"a@b.c");
     ParamParse(L"");
+}
+
+// Every problem of the command line and its response files is logged at
+// severity Error, so that the log shows why an option did not take.
+TEST(ParamProblems, AreLoggedAsErrors) {
+    std::wstring folder = TestScratchFolder(L"ParamProblems");
+    auto write = [&](const wchar_t * name, const std::string & bytes) {
+        std::wstring path = folder + L"\\" + name;
+        FILE * file = _wfopen(path.c_str(), L"wb");
+        EXPECT_NE(file, nullptr);
+        if (file) {
+            fwrite(bytes.data(), 1, bytes.size(), file);
+            fclose(file);
+        }
+        return L"\"@" + path + L"\"";
+    };
+    auto utf16 = [](const std::wstring & text) {
+        std::string bytes = "\xFF\xFE";
+        for (wchar_t unit : text) {
+            bytes += (char)(unit & 0xFF);
+            bytes += (char)(unit >> 8);
+        }
+        return bytes;
+    };
+    std::wstring garbage = write(L"garbage.rsp", "-log -windowed");
+    std::wstring large   = write(L"large.rsp", utf16(L"-log ") + std::string(CMD_MAX_FILE_BYTES, ' '));
+    std::wstring self    = folder + L"\\self.rsp";
+    std::wstring nested  = write(L"self.rsp", utf16(L"\"@" + self + L"\""));
+    std::wstring missing = L"\"@" + folder + L"\\missing.rsp\"";
+
+    struct Row {
+        std::wstring cmdLine;
+        const wchar_t * logged;
+    };
+    const Row rows[] = {
+        { garbage, L"is not UTF-16 text" },
+        { large, L"is too large" },
+        { nested, L"nested too deeply" },
+        { missing, L"cannot open response file" },
+        { L"-zzz", L"Command line: Invalid argument: zzz" },
+        { L"-port=80abc", L"Command line: Argument port invalid value: 80abc" },
+        { L"-log stray -windowed", L"Command line: the stray word \"stray\" ends the options" },
+        // A stray word after a password may be part of it and is not written.
+        { L"-password Secret Word", L"Command line: a stray word of 4 characters ends the options" },
+    };
+    for (const Row & row : rows) {
+        SCOPED_TRACE(Narrow(row.cmdLine.c_str()));
+        CTestLogCapture capture;
+        ParamParse(row.cmdLine.c_str());
+        std::vector<TestLogLine> lines = capture.Lines();
+        bool found = false;
+        for (const TestLogLine & line : lines) {
+            EXPECT_EQ(line.first, LOG_ERROR) << Narrow(line.second.c_str());
+            EXPECT_EQ(line.second.find(L"Word"), std::wstring::npos) << Narrow(line.second.c_str());
+            found |= line.second.find(row.logged) != std::wstring::npos;
+        }
+        EXPECT_TRUE(found) << Narrow(row.logged);
+    }
+
+    CTestLogCapture capture;
+    ParamParse(L"-log -port=6112 -email=a@b.c");
+    EXPECT_TRUE(capture.Lines().empty());
+    ParamParse(L"");
+    TestRemoveTree(folder);
 }

@@ -100,6 +100,10 @@ unsigned OsInstanceAcquire (const char * title, unsigned * error) {
     return 1;
 }
 
+bool OsInstanceIsHeld () {
+    return s_mutex != nullptr;
+}
+
 void OsInstanceSetTimeoutForTest (unsigned ms) {
     s_timeoutMs = ms ? ms : OS_INSTANCE_TIMEOUT_MS;
 }

@@ -8,6 +8,8 @@
 // (no mutex, or the other copy neither showed its window nor ended in time),
 // clear when the other copy's window was brought to the front.
 unsigned OsInstanceAcquire (const char * title, unsigned * error);
+// Whether this process acquired the rule (and is the only copy).
+bool OsInstanceIsHeld ();
 
 // TEST SEAMS ONLY. The bound of the wait (60,000 ms in the product; 0
 // restores it), and the release of a mutex this process acquired.

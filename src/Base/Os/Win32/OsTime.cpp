@@ -142,3 +142,17 @@ u64 OsTimeTicksToMs (u64 ticks) {
 u64 OsTimeTicksToUs (u64 ticks) {
     return ScaleTicks(ticks, 1000000);
 }
+
+void OsTimeSleepUs (u32 us) {
+    // The relative delay under Sleep takes 100-ns units; Sleep itself rounds
+    // to whole milliseconds, too coarse to wake just before a frame.
+    typedef LONG (WINAPI * DelayProc)(BOOLEAN alertable, const LARGE_INTEGER * interval);
+    static DelayProc s_delay = (DelayProc)(void *)GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDelayExecution");
+    if (!s_delay) {
+        Sleep((us + 999) / 1000);
+        return;
+    }
+    LARGE_INTEGER interval;
+    interval.QuadPart = -(LONGLONG)us * 10;
+    s_delay(FALSE, &interval);
+}

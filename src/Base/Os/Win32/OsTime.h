@@ -39,3 +39,6 @@ unsigned OsTimeClockStyleFromFormat (const wchar_t * format);
 u64  OsTimeGetPerformanceCounter ();
 u64  OsTimeTicksToMs (u64 ticks);
 u64  OsTimeTicksToUs (u64 ticks);
+// Sleeps about that many microseconds, as finely as the system's clock allows
+// (to tens of microseconds under some systems, to the timer period under others).
+void OsTimeSleepUs (u32 us);
