@@ -208,6 +208,9 @@ u32  ArcHeaderCheck (const ArcHeader & header);
 // Step 1: the file is long enough, and magic, header size, block size and
 // header check are right.
 bool ArcHeaderIsValid (const ArcHeader & header, u64 fileLength);
+// Whether `count` bytes (fewer than a header's 32) could begin a valid header:
+// what a creation cut off in its first write leaves behind.
+bool ArcHeaderCouldBegin (const void * bytes, unsigned count);
 // Fills bytes 0..15 of a new header (block size 512) and zeroes the rest.
 void ArcHeaderInit (ArcHeader * header);
 
