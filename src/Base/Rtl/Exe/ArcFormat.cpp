@@ -217,9 +217,10 @@ bool ArcDirIsValid (const void * records, u64 bytes, u32 crc) {
 // Stream trailer
 //============================================================================
 EArcTrailer ArcTrailerParse (const void * trailer, unsigned bytes, u32 * expandedSize) {
-    const u8 *  p      = (const u8 *)trailer;
-    unsigned    pos    = 0;
-    EArcTrailer result = ARC_TRAILER_PLAIN;
+    const u8 *  p       = (const u8 *)trailer;
+    unsigned    pos     = 0;
+    bool        unknown = false;
+    EArcTrailer result  = ARC_TRAILER_PLAIN;
     while (bytes - pos >= ArcTrailerRecord::MIN_LENGTH) {
         ArcTrailerRecord record;
         memcpy(&record, p + pos, sizeof(record));
@@ -232,9 +233,13 @@ EArcTrailer ArcTrailerParse (const void * trailer, unsigned bytes, u32 * expande
             memcpy(expandedSize, p + pos + sizeof(record), sizeof(u32));
             result = ARC_TRAILER_COMPRESSED;
         }
+        // A later version's record. The rest is still checked, so that a
+        // malformed trailer is never taken for a later version's.
         else if (record.type >= ArcTrailerRecord::TYPE_MUST_UNDERSTAND)
-            return ARC_TRAILER_CORRUPT;
+            unknown = true;
         pos += record.length;
     }
-    return pos == bytes ? result : ARC_TRAILER_CORRUPT;
+    if (pos != bytes)
+        return ARC_TRAILER_CORRUPT;
+    return unknown ? ARC_TRAILER_UNKNOWN : result;
 }

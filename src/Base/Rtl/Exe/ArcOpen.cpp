@@ -399,6 +399,7 @@ bool ArcTrailerIsSound (const void * trailer, unsigned extraBytes, u32 size, u32
             *expandedSize = expanded;
             return true;
         case ARC_TRAILER_CORRUPT:
+        case ARC_TRAILER_UNKNOWN:
             return false;
     }
     return false;
