@@ -52,7 +52,7 @@ void BreakCurrentMft (Bytes & image) {
 //============================================================================
 // Copies of generations around the wrap, in several file orders; each copy
 // names file 1's data under one more id of its own, so the listing tells
-// which copy was kept. Generation 1 follows 0xFFFFFFFF and wins every time.
+// which copy was kept. Generation 1 follows 0xFFFFFFFF and wins every time (note 3).
 TEST(ArcRepair, HighestGenerationWinsAcrossTheWrap) {
     const std::vector<std::vector<uint32_t>> orders = {
         { 0xFFFFFFFE, 0xFFFFFFFF, 1 },
@@ -123,6 +123,7 @@ TEST(ArcRepair, LaterCandidateReplacesOnlyWhenAhead) {
     }
 }
 
+// Only a copy whose directory passes its check is a candidate (note 3).
 TEST(ArcRepair, NewestCopyWhoseDirectoryFailsIsPassedOver) {
     History h;
     h.current.generation = 9;
@@ -172,7 +173,7 @@ TEST(ArcRepair, StaleCopyLosesOnlyTheFilesRewrittenSince) {
     ExeArchiveClose(arc);
 }
 
-// Damage in a further stream takes the whole file with every id that names it.
+// Damage in a further stream takes the whole file with every id that names it (note 3).
 TEST(ArcRepair, DamagedFurtherStreamDropsTheWholeFileAndItsLinks) {
     History h;
     h.current.generation = 3;
