@@ -25,15 +25,15 @@
 //    directory in memory (an id naming no file goes, a file no id names
 //    goes) and drops a file with a trailer longer than its piece. A repair
 //    (the MFT the header names does not load, or header flag bit 1 is set
-//    because a reader found a stream corrupt) keeps the loadable MFT copy of the
-//    highest generation (signed wrap-around) whose directory passes its
-//    check, then every file whose pieces lie in the file, match their CRC
-//    and end in a trailer this version can read or one whose must-understand
-//    type it does not know: a later version may have written it, so its
-//    bytes stay and readers here find the stream corrupt. A file with a
-//    failing stream or a malformed known trailer goes whole, with all its
-//    ids. A writable open commits the mended state at once; a read-only open
-//    mends in memory only and writes nothing.
+//    because a reader found a stream corrupt) keeps the loadable MFT copy
+//    of the highest generation (signed wrap-around) whose directory passes
+//    its check, then every file whose pieces lie in the file, match their
+//    CRC and end in a trailer this version can read or one whose
+//    must-understand type it does not know: a later version may have
+//    written it, so its bytes stay and readers here find the stream
+//    corrupt. A file with a failing stream or a malformed known trailer
+//    goes whole, with all its ids. A writable open commits the mended state
+//    at once; a read-only open mends in memory only and writes nothing.
 //============================================================================
 #pragma once
 
