@@ -95,6 +95,21 @@ static void Report (ParseState * state, unsigned code, const wchar_t * arg, cons
     state->errorProc(message.Data(), code, arg, value, state->param);
 }
 
+// String values may be the password: the parser's own copies are wiped
+// before their memory goes back to the heap.
+static void FreeText (wchar_t * text) {
+    if (!text)
+        return;
+    MemZeroSecure(text, (size_t)StrLen(text) * sizeof(wchar_t));
+    MemFree(text);
+}
+
+// Scratch copies of tokens and values: the whole allocation, since a shorter
+// text may stand where a longer one stood.
+static void WipeText (TArray<wchar_t> * text) {
+    MemZeroSecure(text->Data(), (size_t)text->Alloc() * sizeof(wchar_t));
+}
+
 // A terminated copy of part of a token.
 static void CopyText (TArray<wchar_t> * dest, const wchar_t * text, size_t chars) {
     ASSERT(chars < MEM_MAX_ALLOC / sizeof(wchar_t));
@@ -108,7 +123,7 @@ static void CopyText (TArray<wchar_t> * dest, const wchar_t * text, size_t chars
 //============================================================================
 CCmdParser::~CCmdParser () {
     for (CmdArgRec & rec : m_args)
-        MemFree(rec.owned);
+        FreeText(rec.owned);
 }
 
 void CCmdParser::Init (const CmdArgDef * def, unsigned count) {
@@ -249,7 +264,7 @@ void CCmdParser::SetValue (ParseState * state, CmdArgRec * rec, const wchar_t * 
         break;
 
         case CMD_TYPE_STRING:
-            MemFree(rec->owned);
+            FreeText(rec->owned);
             rec->owned = StrDup(value);
             rec->value = (uintptr_t)rec->owned;
         break;
@@ -260,6 +275,7 @@ void CCmdParser::SetValue (ParseState * state, CmdArgRec * rec, const wchar_t * 
     // The number read so far stays; only the warning tells of the rest.
     if (end && *end)
         Report(state, CMD_ERR_INVALID_VALUE, name, value);
+    WipeText(&copy);
 }
 
 void CCmdParser::ParsePositional (ParseState * state, const wchar_t * token) {
@@ -397,6 +413,7 @@ void CCmdParser::ParseFile (ParseState * state, const wchar_t * name, unsigned d
         return;
     }
     ParseLine(state, text.Data(), depth + 1);
+    WipeText(&text);
 }
 
 void CCmdParser::ParseToken (ParseState * state, const wchar_t * token, unsigned depth) {
@@ -425,6 +442,7 @@ void CCmdParser::ParseLine (ParseState * state, const wchar_t * text, unsigned d
             break;
         ParseToken(state, token.Data(), depth);
     }
+    WipeText(&token);
 }
 
 void CCmdParser::Parse (ParseState * state, const wchar_t * cmdLine) {

@@ -108,5 +108,10 @@ int RandomNextRange (RandomGen * generator, int min, int max) {
 }
 
 float RandomNextFloat (RandomGen * generator) {
-    return (float)((double)RandomNext(generator) * (1.0 / 2147483648.0));
+    // States within 64 of 2^31 round up to 1.0f; callers scale the draw to an
+    // index and rely on the open interval, so those stop at the float just
+    // below 1. The state is never 0, so the bottom needs no guard.
+    const float belowOne = 1.0f - 1.0f / 16777216.0f;
+    float       value    = (float)((double)RandomNext(generator) * (1.0 / 2147483648.0));
+    return value < belowOne ? value : belowOne;
 }

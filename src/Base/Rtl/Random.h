@@ -43,5 +43,5 @@ void    RandomSeed (RandomGen * generator, u32 seed);
 u32     RandomNext (RandomGen * generator);
 // In [min, max]; max - min + 1 must not be 0.
 int     RandomNextRange (RandomGen * generator, int min, int max);
-// State x 2^-31, rounded to float.
+// State x 2^-31, rounded to float and held below 1: in (0, 1).
 float   RandomNextFloat (RandomGen * generator);

@@ -53,7 +53,11 @@ static bool OpenBoth () {
         s_archive      = FileArchiveOpen(path, FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
         if (s_archive)
             break;
-        LogPrint(LOG_ERROR, "Download: archive %S not opened (attempt %u, error %u)", path, attempt, error);
+        // The box blames access rights; the log names the reason and the way out.
+        if (error == FILE_ERROR_NOT_ARCHIVE)
+            LogPrint(LOG_ERROR, "Download: %S is not an archive (error %u): move or rename it", path, error);
+        else
+            LogPrint(LOG_ERROR, "Download: archive %S not opened (attempt %u, error %u)", path, attempt, error);
         // A file that is not an archive stays as it is and will not become
         // one by waiting; neither will one the user may not write.
         if (error == FILE_ERROR_NOT_ARCHIVE || (attempt == 1 && !InIsAdministrator())) {

@@ -399,6 +399,33 @@ TEST(CmdParser, StringValueStaysValidUntilReplaced) {
     HandleClose(parser);
 }
 
+// A string value may be the password: the parser's own copy is wiped before
+// its block goes back to the heap, whether a later value replaces it or the
+// parser closes. The heap may write its links into the first bytes of a freed
+// block, so only the text beyond them is compared.
+TEST(CmdParser, FreedStringValuesAreWiped) {
+    const std::wstring secret = L"S3cret.Passw0rd.that.must.not.stay.in.freed.memory";
+    const size_t       heapLinkChars = 16;
+    for (bool replaced : { true, false }) {
+        HCmdParser parser = CmdParserCreate(s_named, arrsize(s_named));
+        ASSERT_TRUE(CmdParse(parser, nullptr, nullptr, (L"-text=" + secret).c_str(), nullptr));
+        const volatile wchar_t * block = (const wchar_t *)CmdGetArgValue(parser, ID_TEXT);
+        ASSERT_EQ(Text(parser, ID_TEXT), secret);
+
+        if (replaced)
+            ASSERT_TRUE(CmdParse(parser, nullptr, nullptr, L"-text=x", nullptr));
+        else
+            HandleClose(parser);
+
+        unsigned left = 0;
+        for (size_t i = heapLinkChars; i < secret.size(); ++i)
+            left += block[i] == secret[i];
+        EXPECT_EQ(left, 0u) << (replaced ? "replaced" : "closed");
+        if (replaced)
+            HandleClose(parser);
+    }
+}
+
 //============================================================================
 // The process's own command line
 //============================================================================

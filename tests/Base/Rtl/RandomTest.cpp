@@ -106,7 +106,28 @@ TEST(Random, PrivateRangeAndFloat) {
         float value = RandomNextFloat(&gen);
         ASSERT_EQ(value, (float)ldexp((double)next, -31));
         ASSERT_GT(value, 0.0f);
-        ASSERT_LE(value, 1.0f);
+        ASSERT_LT(value, 1.0f);
+    }
+}
+
+// States within 64 of 2^31 round to 1.0f; a caller scaling the draw to an
+// index would step one past the end, so the top is held below 1.
+TEST(Random, PrivateFloatStaysInsideTheOpenInterval) {
+    const float belowOne = nextafterf(1.0f, 0.0f);
+    struct Case { u32 seed; u32 state; float expect; } cases[] = {
+        { 75184839,   2147483587u, belowOne },                     // rounds to 1.0f unheld
+        { 1,          48271u,      (float)ldexp(48271.0, -31) },  // small values pass unchanged
+    };
+    for (const Case & c : cases) {
+        RandomGen gen, ref;
+        RandomSeed(&gen, c.seed);
+        RandomSeed(&ref, c.seed);
+        ASSERT_EQ(RandomNext(&ref), c.state) << c.seed;
+        float value = RandomNextFloat(&gen);
+        EXPECT_EQ(value, c.expect) << c.seed;
+        EXPECT_GT(value, 0.0f) << c.seed;
+        EXPECT_LT(value, 1.0f) << c.seed;
+        EXPECT_EQ(gen.state, c.state) << c.seed;   // the sequence itself is untouched
     }
 }
 

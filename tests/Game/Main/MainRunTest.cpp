@@ -230,3 +230,25 @@ TEST_F(MainRunTest, ForeignFileInPlaceOfTheArchiveIsLeftAlone) {
     ExpectInOrder(Log(), { "Main: Valdren", "Download: archive", "Main: start-up stopped (data archive)",
                            "Main: shut down" });
 }
+
+// A foreign file shorter than an archive header is refused like a longer one,
+// never overwritten by a new archive; the box keeps its text, and the log
+// names the real reason and what the user can do.
+TEST_F(MainRunTest, ShortForeignFileIsLeftAloneAndTheLogSaysWhy) {
+    const std::string foreign = "[Settings]\r\nName=1\r\n";
+    {
+        FILE * file = _wfopen((m_folder + L"\\Vd.dat").c_str(), L"wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(foreign.data(), 1, foreign.size(), file);
+        fclose(file);
+    }
+
+    Start(L"-log");
+    HWND box = FindWindowOf(m_process, "Unable To Open Archive File");
+    EXPECT_NE(box, nullptr) << Log();
+    if (box)
+        PostMessageW(box, WM_CLOSE, 0, 0);
+    EXPECT_NE(Wait(), ~0u);
+    EXPECT_EQ(TestReadFile(m_folder + L"\\Vd.dat"), foreign);
+    ExpectInOrder(Log(), { "is not an archive", "move or rename it", "Main: start-up stopped (data archive)" });
+}

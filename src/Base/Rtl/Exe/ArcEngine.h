@@ -1,4 +1,40 @@
 // ArcEngine: the archive object and the engine's inner procedures, shared by the operations, the opener and the repair.
+
+//============================================================================
+// Design notes. The crash, open and repair tests cite them by number.
+//
+// 1. Commit order. Changes go to fresh blocks only. A commit writes the
+//    directory and the MFT to fresh blocks, flushes, and only then rewrites
+//    header bytes 16..31 to name them, followed by a flush and a marker. So
+//    at every instant the header on disk names a complete, flushed MFT and
+//    directory, and a crash at any moment leaves the archive as it was before
+//    the commit or as it is after it; header flag bit 0 found set therefore
+//    never asks for a repair. A write or flush that fails stops the commit
+//    before its header: the archive stays dirty and the next commit retries.
+//
+// 2. Reuse of freed blocks. A freed piece (a replaced stream, a removed
+//    file, the directory and MFT a commit replaces) waits in the pending
+//    list. A commit moves that list to the committing list, and its ranges
+//    enter the free-space index only when the commit's marker completes,
+//    once the header that no longer names them is on the medium. No block
+//    that the header on disk names is ever handed out again. A commit that
+//    stops, or whose header may not have reached the disk, puts the
+//    committing ranges back in front of the pending ones.
+//
+// 3. What repair keeps. Every open mends disagreements between MFT and
+//    directory in memory (an id naming no file goes, a file no id names
+//    goes) and drops a file with a trailer longer than its piece. A repair
+//    (the MFT the header names does not load, or header flag bit 1 is set
+//    because a reader found a stream corrupt) keeps the loadable MFT copy
+//    of the highest generation (signed wrap-around) whose directory passes
+//    its check, then every file whose pieces lie in the file, match their
+//    CRC and end in a trailer this version can read or one whose
+//    must-understand type it does not know: a later version may have
+//    written it, so its bytes stay and readers here find the stream
+//    corrupt. A file with a failing stream or a malformed known trailer
+//    goes whole, with all its ids. A writable open commits the mended state
+//    at once; a read-only open mends in memory only and writes nothing.
+//============================================================================
 #pragma once
 
 #include "Base/Rtl/Assert.h"

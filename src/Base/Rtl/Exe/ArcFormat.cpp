@@ -1,6 +1,7 @@
 // ArcFormat: the checks a reader applies to an archive's header, MFT, directory and stream trailers.
 #include "Base/Rtl/Exe/ArcFormat.h"
 
+#include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Crc.h"
 
 #include <algorithm>
@@ -26,6 +27,38 @@ bool ArcHeaderIsValid (const ArcHeader & header, u64 fileLength) {
     if (!ArcBlockSizeIsValid(header.blockSize))
         return false;
     return header.headerCheck == ArcHeaderCheck(header);
+}
+
+bool ArcHeaderCouldBegin (const void * bytes, unsigned count) {
+    ASSERT(count < ArcHeader::HEADER_SIZE);
+    const u8 * b = (const u8 *)bytes;
+    for (unsigned i = 0; i < count && i < sizeof(ARC_MAGIC); ++i)
+        if (b[i] != ARC_MAGIC[i])
+            return false;
+    // The header size: low bytes alone can still be completed to 32 or more.
+    if (count >= 8) {
+        u32 headerSize;
+        memcpy(&headerSize, b + 4, sizeof(headerSize));
+        if (headerSize < ArcHeader::HEADER_MIN_SIZE)
+            return false;
+    }
+    // The block size: the bytes present must begin one of the sizes a reader accepts.
+    if (count > 8) {
+        unsigned have     = count - 8 < 4 ? count - 8 : 4;
+        bool     possible = false;
+        for (u32 size = 1; size <= ArcHeader::BLOCK_SIZE_MAX && !possible; size <<= 1)
+            possible = !memcmp(&size, b + 8, have);
+        if (!possible)
+            return false;
+    }
+    // The check: once any of it is there, all the bytes it covers are too.
+    if (count > 12) {
+        u32 check = CrcUpdate(0, b, 12);
+        if (memcmp(&check, b + 12, count - 12 < 4 ? count - 12 : 4))
+            return false;
+    }
+    // Where the MFT lies and the flags may hold anything.
+    return true;
 }
 
 void ArcHeaderInit (ArcHeader * header) {
@@ -184,9 +217,10 @@ bool ArcDirIsValid (const void * records, u64 bytes, u32 crc) {
 // Stream trailer
 //============================================================================
 EArcTrailer ArcTrailerParse (const void * trailer, unsigned bytes, u32 * expandedSize) {
-    const u8 *  p      = (const u8 *)trailer;
-    unsigned    pos    = 0;
-    EArcTrailer result = ARC_TRAILER_PLAIN;
+    const u8 *  p       = (const u8 *)trailer;
+    unsigned    pos     = 0;
+    bool        unknown = false;
+    EArcTrailer result  = ARC_TRAILER_PLAIN;
     while (bytes - pos >= ArcTrailerRecord::MIN_LENGTH) {
         ArcTrailerRecord record;
         memcpy(&record, p + pos, sizeof(record));
@@ -199,9 +233,13 @@ EArcTrailer ArcTrailerParse (const void * trailer, unsigned bytes, u32 * expande
             memcpy(expandedSize, p + pos + sizeof(record), sizeof(u32));
             result = ARC_TRAILER_COMPRESSED;
         }
+        // A later version's record. The rest is still checked, so that a
+        // malformed trailer is never taken for a later version's.
         else if (record.type >= ArcTrailerRecord::TYPE_MUST_UNDERSTAND)
-            return ARC_TRAILER_CORRUPT;
+            unknown = true;
         pos += record.length;
     }
-    return pos == bytes ? result : ARC_TRAILER_CORRUPT;
+    if (pos != bytes)
+        return ARC_TRAILER_CORRUPT;
+    return unknown ? ARC_TRAILER_UNKNOWN : result;
 }

@@ -208,6 +208,9 @@ u32  ArcHeaderCheck (const ArcHeader & header);
 // Step 1: the file is long enough, and magic, header size, block size and
 // header check are right.
 bool ArcHeaderIsValid (const ArcHeader & header, u64 fileLength);
+// Whether `count` bytes (fewer than a header's 32) could begin a valid header:
+// what a creation cut off in its first write leaves behind.
+bool ArcHeaderCouldBegin (const void * bytes, unsigned count);
 // Fills bytes 0..15 of a new header (block size 512) and zeroes the rest.
 void ArcHeaderInit (ArcHeader * header);
 
@@ -238,7 +241,8 @@ bool ArcDirIsValid (const void * records, u64 bytes, u32 crc);
 enum EArcTrailer {
     ARC_TRAILER_PLAIN,          // no record asks for a transformation
     ARC_TRAILER_COMPRESSED,     // the data expands to *expandedSize bytes
-    ARC_TRAILER_CORRUPT,        // unknown must-understand type, bad length, or records not filling the trailer
+    ARC_TRAILER_CORRUPT,        // a bad length, a malformed known record, or records not filling the trailer
+    ARC_TRAILER_UNKNOWN,        // well formed, but with a must-understand type this version does not know
 };
 // Reads the `bytes` trailer bytes that end a piece.
 EArcTrailer ArcTrailerParse (const void * trailer, unsigned bytes, u32 * expandedSize);

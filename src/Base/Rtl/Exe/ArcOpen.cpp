@@ -300,18 +300,25 @@ static void CommitRepair (ExeArchive * archive) {
 
 static EOpen OpenExisting (ExeArchive * archive) {
     u64 fileLength = archive->fileLength;
-    // Too short to hold a header: nothing of ours is in it.
-    if (fileLength < ArcHeader::HEADER_SIZE)
-        return OPEN_EMPTY;
-
     ArcHeader header;
-    if (!ReadWait(archive, 0, &header, sizeof(header))) {
+    if (fileLength && !ReadWait(archive, 0, &header, fileLength < sizeof(header) ? (u32)fileLength : sizeof(header))) {
         LogPrint(LOG_ERROR, "Archive header could not be read");
         return OPEN_REFUSED;
     }
-    // Someone else's file, or a wrong path: never overwrite it.
-    if (memcmp(header.magic, ARC_MAGIC, sizeof(ARC_MAGIC)))
+    // Too short to hold a header. Empty, or the start of a header whose first
+    // write was cut off: nothing is lost by a new archive. Any other bytes
+    // are someone else's, however few.
+    if (fileLength < ArcHeader::HEADER_SIZE) {
+        if (ArcHeaderCouldBegin(&header, (unsigned)fileLength))
+            return OPEN_EMPTY;
+        LogPrint(LOG_ERROR, "Archive file is not an archive: left as it is");
         return OPEN_REFUSED;
+    }
+    // Someone else's file, or a wrong path: never overwrite it.
+    if (memcmp(header.magic, ARC_MAGIC, sizeof(ARC_MAGIC))) {
+        LogPrint(LOG_ERROR, "Archive file is not an archive: left as it is");
+        return OPEN_REFUSED;
+    }
 
     // Ours, but bytes 0..11 are damaged: every archive we create has blocks
     // of 512 bytes, so the scan can still look for its MFT. A writable open
@@ -392,6 +399,7 @@ bool ArcTrailerIsSound (const void * trailer, unsigned extraBytes, u32 size, u32
             *expandedSize = expanded;
             return true;
         case ARC_TRAILER_CORRUPT:
+        case ARC_TRAILER_UNKNOWN:
             return false;
     }
     return false;

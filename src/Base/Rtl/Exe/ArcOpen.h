@@ -61,7 +61,7 @@ u32   ArcFileDrop (ExeArchive * archive, u32 index, const u32 * prevMap);
 bool ArcRepair (ExeArchive * archive, bool scanMft);
 
 // Whether the last `extraBytes` bytes of a piece of `size` bytes form a
-// trailer a reader can act on: every record understood and the records
+// trailer this version can act on: every record understood and the records
 // filling the trailer exactly, and an expanded size that a decompressor can
 // be asked for (not below the data before the trailer, not above the
 // largest source the compressor takes). *expandedSize is 0 for plain data.

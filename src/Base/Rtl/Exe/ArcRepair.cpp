@@ -129,7 +129,7 @@ static const u8 * ReadThrough (Repair & r, u64 offset, u32 bytes) {
 }
 
 // The stored bytes of a used entry match its check, lie in the file and end
-// in a trailer a reader can use.
+// in a trailer that this version or a later one can read (note 3).
 static bool PieceIsSound (Repair & r, const ArcEntry & entry) {
     ExeArchive * archive = r.archive;
     if (!entry.size)
@@ -157,7 +157,9 @@ static bool PieceIsSound (Repair & r, const ArcEntry & entry) {
     if (crc != entry.crc)
         return false;
     u32 expanded;
-    return ArcTrailerIsSound(r.trailer, entry.extraBytes, entry.size, &expanded);
+    if (ArcTrailerIsSound(r.trailer, entry.extraBytes, entry.size, &expanded))
+        return true;
+    return ArcTrailerParse(r.trailer, entry.extraBytes, &expanded) == ARC_TRAILER_UNKNOWN;
 }
 
 static void DropFile (Repair & r, u32 index) {

@@ -189,3 +189,7 @@ struct ExeFileTraceEvent {
 };
 typedef void (*ExeFileTraceProc)(const ExeFileTraceEvent & event);
 ExeFileTraceProc ExeFileSetTraceForTest (ExeFileTraceProc proc);
+
+// Expansions of stored streams above this many bytes are refused as if
+// memory had run out; 0, the start, sets no limit.
+void ExeFileSetExpansionLimitForTest (u64 bytes);

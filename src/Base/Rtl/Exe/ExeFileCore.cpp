@@ -9,6 +9,7 @@
 #include "Base/Rtl/Str.h"
 
 #include <new>
+#include <stdlib.h>
 
 namespace {
 
@@ -18,6 +19,7 @@ struct FileState {
     u64                               bytesInFlight = 0;
     u64                               throttle      = 0;
     ExeFileTraceProc                  trace         = nullptr;
+    u64                               expansionLimit = 0;
 
     FileState () {
         OsCritSectInit(&lock);
@@ -56,10 +58,14 @@ unsigned ExeFileLockDepth () {
 //============================================================================
 // Buffers
 //============================================================================
-ExeFileBuffer * ExeFileBufferCreate (u64 bytes) {
+// Buffers come from the C heap, like the archive engine's blocks sized from
+// the file, so that one of them can fail softly.
+static ExeFileBuffer * BufferAlloc (u64 bytes) {
     ASSERT(bytes <= EXE_FILE_BUFFER_MAX);
-    size_t          size   = sizeof(ExeFileBuffer) + (size_t)bytes + 2;
-    ExeFileBuffer * buffer = new (MemAlloc(size, 0, __FILE__, __LINE__)) ExeFileBuffer();
+    void * block = malloc(sizeof(ExeFileBuffer) + (size_t)bytes + 2);
+    if (!block)
+        return nullptr;
+    ExeFileBuffer * buffer = new (block) ExeFileBuffer();
     buffer->m_refCount   = 1;
     buffer->m_lockCount  = 0;
     buffer->m_totalBytes = (u32)bytes;
@@ -67,6 +73,7 @@ ExeFileBuffer * ExeFileBufferCreate (u64 bytes) {
     buffer->extraBytes   = 0;
     buffer->m_op         = OP_READY;
     buffer->m_corrupt    = false;
+    buffer->m_intact     = false;
     buffer->m_ioId       = 0;
     buffer->m_ioBytes    = 0;
     buffer->m_ioOffset   = 0;
@@ -76,6 +83,20 @@ ExeFileBuffer * ExeFileBufferCreate (u64 bytes) {
     data[bytes]          = 0;
     data[bytes + 1]      = 0;
     return buffer;
+}
+
+ExeFileBuffer * ExeFileBufferCreate (u64 bytes) {
+    ExeFileBuffer * buffer = BufferAlloc(bytes);
+    if (!buffer)
+        MemOutOfMemory(__FILE__, __LINE__);
+    return buffer;
+}
+
+ExeFileBuffer * ExeFileBufferTryCreate (u64 bytes) {
+    u64 limit = State()->expansionLimit;
+    if (limit && bytes > limit)
+        return nullptr;
+    return BufferAlloc(bytes);
 }
 
 void ExeFileBufferAddRef (ExeFileBuffer * buffer) {
@@ -92,7 +113,7 @@ void ExeFileBufferRelease (ExeFileBuffer * buffer) {
     ASSERT(!buffer->m_lockCount);
     ASSERT(!buffer->m_writingLink.IsLinked());
     buffer->~ExeFileBuffer();
-    MemFree(buffer);
+    free(buffer);
 }
 
 const void * ExeFileBufferLock (ExeFileBuffer * buffer) {
@@ -396,4 +417,9 @@ ExeFileTraceProc ExeFileSetTraceForTest (ExeFileTraceProc proc) {
     ExeFileTraceProc old = State()->trace;
     State()->trace       = proc;
     return old;
+}
+
+void ExeFileSetExpansionLimitForTest (u64 bytes) {
+    CExeFileLock lock;
+    State()->expansionLimit = bytes;
 }

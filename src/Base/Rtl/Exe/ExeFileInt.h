@@ -45,6 +45,7 @@ struct alignas(16) ExeFileBuffer {
     u16              extraBytes;        // trailer bytes at the end
     u8               m_op;
     bool             m_corrupt;
+    bool             m_intact;          // corrupt to readers, yet the stored bytes pass their check
     // The request in flight.
     u32              m_ioId;
     u32              m_ioBytes;
@@ -60,6 +61,10 @@ const u64 EXE_FILE_BUFFER_MAX = 0x7FFFFFFE - sizeof(ExeFileBuffer) - 2;
 
 // A zero-filled header with one reference, OP_READY, and room for the bytes.
 ExeFileBuffer * ExeFileBufferCreate (u64 bytes);
+// The same, or null when memory for it cannot be had: for sizes that a
+// stored stream names, so that a lack of memory reads as a corrupt stream
+// rather than ending the process.
+ExeFileBuffer * ExeFileBufferTryCreate (u64 bytes);
 void            ExeFileBufferAddRef (ExeFileBuffer * buffer);
 void            ExeFileBufferRelease (ExeFileBuffer * buffer);
 // A pointer handed out to a reader: raises both counts.

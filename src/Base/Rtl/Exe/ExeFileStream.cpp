@@ -158,22 +158,28 @@ static const void * Empty (unsigned * bytes) {
     return data;
 }
 
-static void MakeCorrupt (ExeFileStream * s) {
+static void MakeCorrupt (ExeFileStream * s, bool intact) {
     ExeFileBuffer * buffer = ExeFileBufferCreate(0);
     buffer->m_corrupt      = true;
+    buffer->m_intact       = intact;
     SetBuffer(s, buffer);
 }
 
 // The stored bytes without their trailer, expanded when the trailer says so;
-// a new buffer that replaces the stream's, or null when the stream is corrupt.
-static ExeFileBuffer * Unpack (ExeFileBuffer * stored) {
+// a new buffer that replaces the stream's, or null when the stream cannot be
+// read. *intact then tells whether the stored bytes are sound all the same:
+// a trailer of a later version, or no memory for the expansion.
+static ExeFileBuffer * Unpack (ExeFileBuffer * stored, bool * intact) {
     const u8 * data     = ExeFileBufferData(stored);
     u32        total    = stored->m_totalBytes;
     unsigned   extra    = stored->extraBytes;
     u32        expanded = 0;
+    *intact             = false;
     // Nothing read from the file sizes an allocation before it is checked.
-    if (!ArcTrailerIsSound(data + total - extra, extra, total, &expanded))
+    if (!ArcTrailerIsSound(data + total - extra, extra, total, &expanded)) {
+        *intact = extra <= total && ArcTrailerParse(data + total - extra, extra, &expanded) == ARC_TRAILER_UNKNOWN;
         return nullptr;
+    }
     u32 packed = total - extra;
     if (!expanded) {
         // Only records to be skipped: the data is plain, and the copy gives
@@ -184,7 +190,13 @@ static ExeFileBuffer * Unpack (ExeFileBuffer * stored) {
     }
     if (expanded > EXE_FILE_BUFFER_MAX)
         return nullptr;
-    ExeFileBuffer * unpacked = ExeFileBufferCreate(expanded);
+    // Up to the compressor's 1 GiB, named by the file.
+    ExeFileBuffer * unpacked = ExeFileBufferTryCreate(expanded);
+    if (!unpacked) {
+        LogPrint(LOG_ERROR, "No memory to expand a stream to %u bytes", expanded);
+        *intact = true;
+        return nullptr;
+    }
     if (!CmpDecompress(ExeFileBufferData(unpacked), expanded, data, packed, nullptr, 0)) {
         ExeFileBufferRelease(unpacked);
         return nullptr;
@@ -211,7 +223,8 @@ const void * ExeFileRead (ExeFileArchive * archive, FileId fileId, unsigned stre
         ExeFileBuffer * buffer = s->m_buffer;
         if (buffer->m_corrupt) {
             LogPrint(LOG_ERROR, "File 0x%x stream 0x%x is corrupt", fileId, stream);
-            if (archive->m_writable)
+            // Stored bytes that pass their check give a repair nothing to mend.
+            if (archive->m_writable && !buffer->m_intact)
                 ExeArchiveRequestRepair(archive->m_engine);
             *bytes = 0;
             return ExeFileBufferLock(buffer);
@@ -221,9 +234,10 @@ const void * ExeFileRead (ExeFileArchive * archive, FileId fileId, unsigned stre
             return ExeFileBufferLock(buffer);
         }
         // Expanded once: later readers of the open stream get the expansion.
-        ExeFileBuffer * unpacked = Unpack(buffer);
+        bool            intact;
+        ExeFileBuffer * unpacked = Unpack(buffer, &intact);
         if (!unpacked)
-            MakeCorrupt(s);
+            MakeCorrupt(s, intact);
         else
             SetBuffer(s, unpacked);
     }

@@ -149,7 +149,7 @@ public:
         size_t       events = disk.events.size();
         for (size_t point = 0; point <= events; ++point) {
             // The commit whose span holds the point: the state before it, or
-            // after it, or after a failed commit in between.
+            // after it, or after a failed commit in between (note 1).
             size_t k = 0;
             while (k < commits.size() && (commits[k].endEvent < point || !commits[k].definite))
                 ++k;
@@ -195,7 +195,7 @@ public:
             match |= read.content == *content;
         ASSERT_TRUE(match) << "crash before event " << point << ": neither the state before nor after the commit";
 
-        // The engine reopens it, without a repair, and reads what the reader read.
+        // The engine reopens it, without a repair (note 1), and reads what the reader read.
         TestDisk     reopened(image);
         ArcDisk      procs = reopened.Procs();
         ExeArchive * again = ExeArchiveOpen(reopened.Length(), true, &procs, nullptr);
@@ -214,7 +214,7 @@ public:
                 ASSERT_EQ(stream.second.bytes, got) << "crash before event " << point;
             }
         }
-        // A reopened archive takes new data without harm to the old.
+        // A reopened archive takes new data without harm to the old (note 2).
         Bytes more = Pattern(700, 99);
         ASSERT_TRUE(ExeArchiveWriteStream(again, 0x7FFFFFFF, 0, more.data(), 700, 0));
         ExeArchiveClose(again);
@@ -251,7 +251,7 @@ TEST(ArcCrash, Store) {
 
 TEST(ArcCrash, Replace) {
     // Replacements free blocks that later stores want: none may be taken
-    // before the commit that stopped naming them is on the medium.
+    // before the commit that stopped naming them is on the medium (note 2).
     RunScript(Files(1, 4, 1000),
               { Store(1, 5000), Store(5, 1000), Store(2, 200), Store(6, 1300), Store(1, 100), Store(7, 5000),
                 Store(3, 1600, 1), Store(3, 1600, 1) },
@@ -281,7 +281,8 @@ TEST(ArcCrash, BatchedCommits) {
 
 TEST(ArcCrash, FailedCommits) {
     // A commit whose flush fails stops (before its header, or with the
-    // header's fate unknown); the next one must still leave a whole archive.
+    // header's fate unknown); the next one must still leave a whole archive
+    // (note 1), and what the stopped commit freed stays out of reach (note 2).
     RunScript(Files(1, 3, 800),
               { StoreFailing(4, 1500, 1), Store(5, 600), Remove(1), StoreFailing(6, 2000, 2), Store(2, 3000),
                 StoreFailing(2, 100, 1), StoreFailing(7, 700, 2), Store(8, 1000), Remove(2) },

@@ -120,7 +120,7 @@ TEST_F(ArcSpace, EndShrinksAndAbsorbsATouchingFreeRange) {
 TEST_F(ArcSpace, FreedSpaceWaitsForTheCommit) {
     Grow(4);
     ArcSpaceFree(arc, 512, 512);
-    // Pending only: not reusable.
+    // Pending only: not reusable (note 2).
     EXPECT_EQ(4u * 512, ArcSpaceAlloc(arc, 512));
     std::swap(arc->m_committing, arc->m_pending);
     EXPECT_EQ(5u * 512, ArcSpaceAlloc(arc, 512));
@@ -441,7 +441,7 @@ TEST_F(ArcOps, RewrittenBlocksAreReusableOnlyAfterTheNextCommit) {
     Store(1, 0, Pattern(512, 2));
     EXPECT_NE(oldOffset, arc->m_entryArray[a].offset);
     EXPECT_FALSE(IsFree(oldOffset));
-    // However much is stored meanwhile, the old blocks are not handed out.
+    // However much is stored meanwhile, the old blocks are not handed out (note 2).
     for (FileId id = 2; id < 6; ++id)
         EXPECT_NE(oldOffset, arc->m_entryArray[Store(id, 0, Pattern(512, id))].offset);
     ExeArchiveSetAutoCommit(arc, 0);

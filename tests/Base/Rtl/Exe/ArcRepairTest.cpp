@@ -52,7 +52,7 @@ void BreakCurrentMft (Bytes & image) {
 //============================================================================
 // Copies of generations around the wrap, in several file orders; each copy
 // names file 1's data under one more id of its own, so the listing tells
-// which copy was kept. Generation 1 follows 0xFFFFFFFF and wins every time.
+// which copy was kept. Generation 1 follows 0xFFFFFFFF and wins every time (note 3).
 TEST(ArcRepair, HighestGenerationWinsAcrossTheWrap) {
     const std::vector<std::vector<uint32_t>> orders = {
         { 0xFFFFFFFE, 0xFFFFFFFF, 1 },
@@ -123,6 +123,7 @@ TEST(ArcRepair, LaterCandidateReplacesOnlyWhenAhead) {
     }
 }
 
+// Only a copy whose directory passes its check is a candidate (note 3).
 TEST(ArcRepair, NewestCopyWhoseDirectoryFailsIsPassedOver) {
     History h;
     h.current.generation = 9;
@@ -172,7 +173,7 @@ TEST(ArcRepair, StaleCopyLosesOnlyTheFilesRewrittenSince) {
     ExeArchiveClose(arc);
 }
 
-// Damage in a further stream takes the whole file with every id that names it.
+// Damage in a further stream takes the whole file with every id that names it (note 3).
 TEST(ArcRepair, DamagedFurtherStreamDropsTheWholeFileAndItsLinks) {
     History h;
     h.current.generation = 3;
@@ -273,7 +274,10 @@ TEST(ArcRepair, CutWithNoCopyLeftIsNoArchive) {
 //============================================================================
 // Trailers: checked by the file scan as well as the bytes
 //============================================================================
-TEST(ArcRepair, FileScanDropsStreamsWhoseTrailerCannotBeRead) {
+// A must-understand record this version does not know may come from a later
+// version that can read the file: its bytes stay (note 3) and only readers of
+// this version find it corrupt. A known record that is malformed drops the file.
+TEST(ArcRepair, FileScanDropsMalformedTrailersAndKeepsUnknownOnes) {
     struct Case {
         const char * name;
         Bytes        trailer;
@@ -281,7 +285,10 @@ TEST(ArcRepair, FileScanDropsStreamsWhoseTrailerCannotBeRead) {
     } cases[] = {
         { "compressed", TestArc::CompressedTrailer(5000), true },
         { "skipped record", { 0x06, 0x00, 0x10, 0x00, 0xAA, 0xBB }, true },
-        { "unknown must-understand", { 0x08, 0x00, 0x02, 0x80, 0, 0, 0, 0 }, false },
+        { "unknown must-understand", { 0x08, 0x00, 0x02, 0x80, 0, 0, 0, 0 }, true },
+        { "unknown beside compressed", { 0x08, 0x00, 0x01, 0x80, 0x88, 0x13, 0, 0, 0x04, 0x00, 0x33, 0xC0 }, true },
+        { "unknown, records short", { 0x04, 0x00, 0x02, 0x80, 0xCC }, false },
+        { "compressed of wrong length", { 0x0A, 0x00, 0x01, 0x80, 0x88, 0x13, 0, 0, 0, 0 }, false },
         { "length 0", { 0x00, 0x00, 0x01, 0x80, 0, 0, 0, 0 }, false },
         { "records short of the trailer", { 0x04, 0x00, 0x10, 0x00, 0xCC }, false },
         { "expansion unbounded", TestArc::CompressedTrailer(0xFFFFFFFF), false },
@@ -297,16 +304,26 @@ TEST(ArcRepair, FileScanDropsStreamsWhoseTrailerCannotBeRead) {
         s.extraBytes = (unsigned)c.trailer.size();
         Bytes image  = h.Build();
 
-        TestDisk     disk(image);
-        ExeArchive * arc = Open(disk, false);
-        ASSERT_TRUE(arc);
-        EXPECT_EQ(c.kept ? (std::set<uint32_t>{ 1, 2 }) : (std::set<uint32_t>{ 1 }), Ids(arc));
-        ExeArchiveClose(arc);
+        for (bool writable : { false, true }) {
+            TestDisk     disk(image);
+            ExeArchive * arc = Open(disk, writable);
+            ASSERT_TRUE(arc);
+            EXPECT_EQ(c.kept ? (std::set<uint32_t>{ 1, 2 }) : (std::set<uint32_t>{ 1 }), Ids(arc)) << writable;
+            ExeArchiveClose(arc);
+            if (writable && c.kept) {
+                // The mended archive names the same bytes it found.
+                TestArc::Image img;
+                ASSERT_TRUE(TestArc::Read(disk.image, &img, nullptr));
+                ASSERT_EQ(1u, img.content.count(2));
+                EXPECT_EQ(s.bytes, img.content[2][0].bytes);
+                EXPECT_EQ(s.extraBytes, img.content[2][0].extraBytes);
+            }
+        }
     }
 }
 
 // A trailer longer than its piece would send a reader before the piece's
-// start: the load itself drops the file, repair or not.
+// start: the load itself drops the file, repair or not (note 3).
 TEST(ArcRepair, TrailerLongerThanItsPieceDropsTheFileAtLoad) {
     History h;
     h.current.files = { MakeFile(1, { 300 }), MakeFile(2, { 40 }) };
@@ -337,8 +354,8 @@ TEST(ArcRepair, PiecesAndCopiesBeyondOneChunk) {
         History h;
         h.current.generation = 4;
         h.current.files      = { MakeFile(1, { ARC_REPAIR_CHUNK - 4 }), MakeFile(2, { 3000 }) };
-        Bytes trailer        = goodTrailer ? TestArc::CompressedTrailer(ARC_REPAIR_CHUNK * 2)
-                                           : Bytes{ 0x08, 0x00, 0x07, 0x80, 0, 0, 0, 0 };
+        // The bad one expands to less than its data: only the part after the boundary tells.
+        Bytes trailer        = TestArc::CompressedTrailer(goodTrailer ? ARC_REPAIR_CHUNK * 2 : ARC_REPAIR_CHUNK / 2);
         TestArc::Stream & s = h.current.files[0].streams[0];
         s.bytes.insert(s.bytes.end(), trailer.begin(), trailer.end());
         s.extraBytes = 8;

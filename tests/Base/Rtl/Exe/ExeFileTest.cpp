@@ -1,5 +1,6 @@
 // ExeFileTest: the cached file layer: shared disk files, ordered writes and cuts, archive streams (compression, checks, trailers, shared reads), links, and copies between archives.
 #include "Base/Compress/Cmp.h"
+#include "Base/Rtl/Exe/ArcFormat.h"
 #include "Base/Rtl/Exe/ExeFile.h"
 #include "TestArcDamage.h"
 #include "TestArcWriter.h"
@@ -635,6 +636,75 @@ TEST_F(ExeFileTest, StreamsReadThroughTheirTrailersOrAsCorrupt) {
     EXPECT_EQ(log.Count(L"is corrupt"), 5);
     // Read-only: no repair is asked for.
     EXPECT_EQ(ReadDisk(L"trailers.arc"), image);
+}
+
+// A must-understand record this version does not know may come from a later
+// version that can read the file. Its stored bytes are intact: the stream
+// reads as corrupt, but no repair is asked for, and a repair asked for anyway
+// keeps the file as it is.
+TEST_F(ExeFileTest, UnknownTrailerReadsAsCorruptAndItsFileStays) {
+    TestArc::Stream later = WithTrailer(B("written by a later version"), { 0x08, 0x00, 0x02, 0x80, 1, 2, 3, 4 });
+    TestArc::Stream plain = WithTrailer(B("plain"), {});
+    Bytes           image = BuildArchive({ { 1, later }, { 2, plain } });
+    for (u32 headerFlags : { 0u, (u32)ArcHeader::FLAG_REPAIR_REQUESTED }) {
+        SCOPED_TRACE(headerFlags);
+        TestArc::Put32(image, 28, headerFlags);
+        WriteFixture(L"later.arc", image);
+        CTestLogCapture  log;
+        ExeFileArchive * archive = ExeFileArchiveOpen(Path(L"later.arc").c_str(), FILE_OPEN_WRITE, nullptr, nullptr);
+        ASSERT_NE(archive, nullptr);
+        EXPECT_EQ(ReadStream(archive, 1), Bytes());
+        EXPECT_EQ(ReadStream(archive, 2), B("plain"));
+        ExeFileArchiveRelease(archive);
+        EXPECT_EQ(log.Count(L"File 0x1 stream 0x0 is corrupt"), 1);
+
+        Bytes after = ReadDisk(L"later.arc");
+        ASSERT_GE(after.size(), 32u);
+        EXPECT_EQ(TestArc::Get32(after.data() + 28), 0u);
+        TestArc::Image img;
+        ASSERT_TRUE(TestArc::Read(after, &img, nullptr));
+        ASSERT_EQ(img.content.count(1), 1u);
+        EXPECT_EQ(img.content[1][0].bytes, later.bytes);
+        EXPECT_EQ(img.content[1][0].extraBytes, later.extraBytes);
+    }
+}
+
+// A trailer sizes the expansion of its stream, up to the compressor's 1 GiB.
+// When memory for it cannot be had the stream reads as corrupt and the
+// process goes on; the stored bytes are sound, so no repair is asked for, and
+// the stream reads whole once memory is there.
+TEST_F(ExeFileTest, ExpansionWithoutMemoryReadsAsCorrupt) {
+    Bytes text = Content(9, 3000);
+    for (size_t i = 0; i < text.size(); i += 3)
+        text[i] = 'q';
+    std::vector<u8> packed(text.size());
+    unsigned        packedBytes = 0;
+    CmpCompress(packed.data(), &packedBytes, text.data(), (unsigned)text.size(), nullptr, 0, 0);
+    ASSERT_LT(packedBytes, text.size());
+    Bytes compressed(packed.begin(), packed.begin() + packedBytes);
+
+    Bytes image = BuildArchive({
+        { 1, WithTrailer(compressed, TestArc::CompressedTrailer((u32)text.size())) },
+        { 2, WithTrailer(compressed, TestArc::CompressedTrailer(CMP_MAX_SOURCE_BYTES)) },
+    });
+    WriteFixture(L"memory.arc", image);
+
+    CTestLogCapture log;
+    ExeFileSetExpansionLimitForTest(1000);
+    ExeFileArchive * archive = ExeFileArchiveOpen(Path(L"memory.arc").c_str(), FILE_OPEN_WRITE, nullptr, nullptr);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(ReadStream(archive, 1), Bytes());
+    EXPECT_EQ(ReadStream(archive, 2), Bytes());
+    ExeFileArchiveRelease(archive);
+    ExeFileSetExpansionLimitForTest(0);
+    EXPECT_EQ(log.Count(L"File 0x1 stream 0x0 is corrupt"), 1);
+    EXPECT_EQ(log.Count(L"File 0x2 stream 0x0 is corrupt"), 1);
+    EXPECT_EQ(ReadDisk(L"memory.arc"), image);
+
+    archive = ExeFileArchiveOpen(Path(L"memory.arc").c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(ReadStream(archive, 1), text);
+    ExeFileArchiveRelease(archive);
 }
 
 TEST_F(ExeFileTest, FailedCheckReadsAsEmptyAndAsksForARepair) {
