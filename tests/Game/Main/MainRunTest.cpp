@@ -207,48 +207,35 @@ TEST_F(MainRunTest, CommandLineProblemsReachTheLog) {
 }
 
 // Someone else's file where the archive belongs is refused and left as it
-// is; the user is told, and the program ends.
+// is, whether longer or shorter than an archive header: the box keeps its
+// text, the log names the real reason and what the user can do, and the
+// program ends with the failure's code.
 TEST_F(MainRunTest, ForeignFileInPlaceOfTheArchiveIsLeftAlone) {
-    std::string foreign(4096, 'x');
-    memcpy(foreign.data(), "MZ", 2);
-    {
-        FILE * file = _wfopen((m_folder + L"\\Vd.dat").c_str(), L"wb");
-        ASSERT_NE(file, nullptr);
-        fwrite(foreign.data(), 1, foreign.size(), file);
-        fclose(file);
+    std::string longFile(4096, 'x');
+    memcpy(longFile.data(), "MZ", 2);
+    const std::string foreignFiles[] = { longFile, "[Settings]\r\nName=1\r\n" };
+    for (const std::string & foreign : foreignFiles) {
+        SCOPED_TRACE(foreign.size());
+        {
+            FILE * file = _wfopen((m_folder + L"\\Vd.dat").c_str(), L"wb");
+            ASSERT_NE(file, nullptr);
+            fwrite(foreign.data(), 1, foreign.size(), file);
+            fclose(file);
+        }
+        DeleteFileW((m_folder + L"\\Vd.log").c_str());
+
+        Start(L"-log");
+        HWND box = FindWindowOf(m_process, "Unable To Open Archive File");
+        EXPECT_NE(box, nullptr) << Log();
+        if (box)
+            PostMessageW(box, WM_CLOSE, 0, 0);
+        EXPECT_EQ(Wait(), (DWORD)MAIN_EXIT_ARCHIVE);
+        EXPECT_EQ(TestReadFile(m_folder + L"\\Vd.dat"), foreign);
+        // The lines of the failed open, logged before the log file opened, are in it.
+        ExpectInOrder(Log(), { "Main: Valdren", "is not an archive", "move or rename it",
+                               "Main: start-up stopped (data archive)", "Main: shut down" });
+        CloseHandle(m_process.hProcess);
+        CloseHandle(m_process.hThread);
+        m_process = {};
     }
-
-    Start(L"-log");
-    HWND box = FindWindowOf(m_process, "Unable To Open Archive File");
-    EXPECT_NE(box, nullptr) << Log();
-    if (box)
-        PostMessageW(box, WM_CLOSE, 0, 0);
-    // A failed start-up says so to whoever started the program.
-    EXPECT_EQ(Wait(), (DWORD)MAIN_EXIT_ARCHIVE);
-    EXPECT_EQ(TestReadFile(m_folder + L"\\Vd.dat"), foreign);
-    // The lines of the failed open, logged before the log file opened, are in it.
-    ExpectInOrder(Log(), { "Main: Valdren", "Download: archive", "Main: start-up stopped (data archive)",
-                           "Main: shut down" });
-}
-
-// A foreign file shorter than an archive header is refused like a longer one,
-// never overwritten by a new archive; the box keeps its text, and the log
-// names the real reason and what the user can do.
-TEST_F(MainRunTest, ShortForeignFileIsLeftAloneAndTheLogSaysWhy) {
-    const std::string foreign = "[Settings]\r\nName=1\r\n";
-    {
-        FILE * file = _wfopen((m_folder + L"\\Vd.dat").c_str(), L"wb");
-        ASSERT_NE(file, nullptr);
-        fwrite(foreign.data(), 1, foreign.size(), file);
-        fclose(file);
-    }
-
-    Start(L"-log");
-    HWND box = FindWindowOf(m_process, "Unable To Open Archive File");
-    EXPECT_NE(box, nullptr) << Log();
-    if (box)
-        PostMessageW(box, WM_CLOSE, 0, 0);
-    EXPECT_NE(Wait(), ~0u);
-    EXPECT_EQ(TestReadFile(m_folder + L"\\Vd.dat"), foreign);
-    ExpectInOrder(Log(), { "is not an archive", "move or rename it", "Main: start-up stopped (data archive)" });
 }
