@@ -5,6 +5,7 @@
 
 #include "Base/Os/Win32/OsInput.h"
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Product.h"
 
 #define CONST_BUILD_NUMBER 386873
 
@@ -114,7 +115,7 @@ static const char * const s_embeddedTexts[CONST_TXT_EMB_COUNT + 1] = {
     /* 68 */ "Unable To Update\n\nValdren was unable to replace its program file. Please verify that you have permission to write to the installation folder.",
     /* 69 */ "Disk Full\n\nThere is not enough free space on the disk to continue.",
     /* 70 */ "Connection Lost\n\nThe connection to the Orvane network was lost.",
-    /* 71 */ "Valdren Ascendant",
+    /* 71 */ PRODUCT_TITLE,
     nullptr,
 };
 
