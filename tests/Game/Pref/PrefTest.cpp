@@ -7,7 +7,7 @@
 #include <string.h>
 
 //============================================================================
-// The definitions, as the tables of the design give them
+// Every definition, written out apart from PrefDefs.cpp so that a slip in either shows
 //============================================================================
 enum ClampKind { CLAMP_NONE, CLAMP_RANGE, CLAMP_LANGUAGE, CLAMP_AUDIO, CLAMP_MOBILE };
 
