@@ -1,4 +1,5 @@
 // Agent: the engine agent worlds' clock, their clearing and the connection their movement is reported through.
+// LEAST STAND-IN: a clock with no agents; the agent worlds bring the agents, their movement and position track.
 #include "Engine/Agent/Agent.h"
 
 static u64       s_timeMs;

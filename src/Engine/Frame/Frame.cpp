@@ -1,4 +1,6 @@
 // Frame: frame records, their classes, their messages and notifications, and their destruction.
+// LEAST STAND-IN: bare records, classes and messages; the UI frame system adds layout, drawing, input
+// routing and controls.
 #include "Engine/Frame/FrameInt.h"
 
 #include "Base/Rtl/Assert.h"

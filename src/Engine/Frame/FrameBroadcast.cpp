@@ -1,4 +1,5 @@
 // FrameBroadcast: UI messages that reach every frame that asked for them, whoever sends them.
+// LEAST STAND-IN: a flat list of registrations; the UI frame system's message routing replaces it.
 #include "Engine/Frame/FrameInt.h"
 
 #include "Base/Rtl/Assert.h"

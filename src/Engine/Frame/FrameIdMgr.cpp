@@ -1,4 +1,5 @@
 // FrameIdMgr: the frame-id table: ids name frames by slot, so that holders of an id can learn whether the frame still lives.
+// LEAST STAND-IN: a plain id table; the UI frame system's id manager replaces it.
 #include "Engine/Frame/FrameInt.h"
 
 #include "Base/Rtl/Assert.h"

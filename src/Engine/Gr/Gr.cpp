@@ -1,17 +1,19 @@
 // Gr: the graphics device as far as the shell needs it before the renderer exists: its window, its display mode and what it can say of the display and the adapter.
+// LEAST STAND-IN: a window without a Direct3D device; the graphics core replaces the device, the adapter query
+// and the counters.
 #include "Engine/Gr/Gr.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Product.h"
 #include "Base/Rtl/Str.h"
 
 #include <windows.h>
 
 // The single-instance rule looks for windows of this system by the class
-// prefix "Orvane" and the title.
+// prefix "Orvane" and the product title.
 static const wchar_t s_className[] = L"OrvaneGame";
-static const wchar_t s_title[]     = L"Valdren Ascendant";
 
 #define GR_DEFAULT_WIDTH    1024
 #define GR_DEFAULT_HEIGHT   768
@@ -108,7 +110,9 @@ GrDevice * GrDeviceCreate () {
     device->metrics[GR_METRIC_VIDEO_MEMORY]  = memory > 0xFFFFFFFFull ? 0xFFFFFFFFu : (u32)memory;
     device->metrics[GR_METRIC_REFRESH_RATE]  = QueryRefreshRate();
 
-    HWND window = CreateWindowExW(0, s_className, s_title, style, CW_USEDEFAULT, CW_USEDEFAULT,
+    wchar_t title[arrsize(PRODUCT_TITLE)];
+    StrFromUtf8(title, PRODUCT_TITLE, arrsize(title));
+    HWND window = CreateWindowExW(0, s_className, title, style, CW_USEDEFAULT, CW_USEDEFAULT,
                                   frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     if (!window) {

@@ -33,7 +33,7 @@ enum EGrMode {
     GR_MODE_WINDOWED = 0,
 };
 
-// Opens the device window ("Valdren Ascendant", class "Orvane...") on the
+// Opens the device window (PRODUCT_TITLE, class "Orvane...") on the
 // calling thread, which must then poll the thread's messages. The first
 // device becomes the default device. Null when the window cannot be made.
 GrDevice * GrDeviceCreate ();

@@ -1,4 +1,5 @@
 // Model: the model system's start-up flag and the nesting counters that model loading consults.
+// LEAST STAND-IN: counters with no models behind them; the model system loads, updates and releases models.
 #include "Engine/Model/Model.h"
 
 #include "Base/Rtl/Assert.h"

@@ -1,4 +1,6 @@
 // Text: the text context's string count and embedded texts, and building the string of a text id.
+// LEAST STAND-IN: embedded texts only; the coded-text system reads the string files and builds coded
+// strings with their parameters.
 #include "Engine/Text/Text.h"
 
 #include "Base/Os/Win32/OsStr.h"

@@ -1,4 +1,5 @@
 // Chat: which chat channels the client shows.
+// LEAST STAND-IN: the channel visibility rule only; the chat client brings the channels themselves.
 #include "Game/Chat/Chat.h"
 
 // A channel the servers use internally; the player never sees it.

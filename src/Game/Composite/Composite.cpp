@@ -1,4 +1,5 @@
 // Composite: the composite data's life: loaded when the game starts, released on quit.
+// LEAST STAND-IN: a loaded flag only; the composite module reads archive file 13,290 for the game's models.
 #include "Game/Composite/Composite.h"
 
 static bool s_loaded;

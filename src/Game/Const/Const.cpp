@@ -1,8 +1,11 @@
 // Const: the build number, the default key bindings and the embedded texts the program carries in itself.
+// LEAST STAND-IN: English texts and what start-up uses; the game client model adds the texts' other
+// languages, the manifests and its tables.
 #include "Game/Const/Const.h"
 
 #include "Base/Os/Win32/OsInput.h"
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Product.h"
 
 #define CONST_BUILD_NUMBER 386873
 
@@ -112,7 +115,7 @@ static const char * const s_embeddedTexts[CONST_TXT_EMB_COUNT + 1] = {
     /* 68 */ "Unable To Update\n\nValdren was unable to replace its program file. Please verify that you have permission to write to the installation folder.",
     /* 69 */ "Disk Full\n\nThere is not enough free space on the disk to continue.",
     /* 70 */ "Connection Lost\n\nThe connection to the Orvane network was lost.",
-    /* 71 */ "Valdren Ascendant",
+    /* 71 */ PRODUCT_TITLE,
     nullptr,
 };
 

@@ -10,6 +10,7 @@
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Path.h"
+#include "Base/Rtl/Product.h"
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
 #include "Game/Const/Const.h"
@@ -112,7 +113,7 @@ bool DnOpenArchive () {
     }
 
     unsigned error = 0;
-    if (OsInstanceAcquire("Valdren Ascendant", &error)) {
+    if (OsInstanceAcquire(PRODUCT_TITLE, &error)) {
         LogPrint(LOG_ERROR, "Download: another copy is running%s", error ? " (the check failed)" : "");
         DownloadShowError(ConstTxtEmbGet(DN_TEXT_ALREADY_RUNNING));
         ++s_archiveRefCount;

@@ -1,4 +1,6 @@
 // DnSplash: the windows of the start-up road: the install check and the error window.
+// LEAST STAND-IN: a log line and a message box; the download module's install-check and error windows
+// replace them.
 #include "Game/Download/Download.h"
 
 #include "Base/Os/Win32/OsFatal.h"

@@ -1,4 +1,6 @@
 // Ui: the UI shell's start and shutdown, its root frame and the frame-rate limit it keeps.
+// LEAST STAND-IN: the device window and a root frame only; the UI shell adds the display mode, the form file,
+// the UI context, languages and the log-in screen.
 #include "Game/Ui/Ui.h"
 
 #include "Base/Rtl/Assert.h"

@@ -1,4 +1,5 @@
 // DiagApi: the network diagnostic tool's entry.
+// LEAST STAND-IN: a log line; the diagnostic tool opens its window and probes the network.
 #include "Net/DiagLib/Diag.h"
 
 #include "Base/Rtl/Assert.h"

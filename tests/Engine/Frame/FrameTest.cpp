@@ -23,6 +23,42 @@ struct Heard {
 
 std::vector<Heard> g_heard;
 
+// Ids the tests make up: a notification and a message the frame system does
+// not know, and four broadcast ids of the UI range.
+const u32 TEST_NOTIFY    = 42;
+const u32 TEST_MSG       = 123;
+const u32 TEST_BROADCAST = FRAME_MSG_UI_FIRST + 0x140;
+const u32 BROADCAST_A    = TEST_BROADCAST + 0;
+const u32 BROADCAST_B    = TEST_BROADCAST + 1;
+const u32 BROADCAST_C    = TEST_BROADCAST + 2;
+const u32 BROADCAST_D    = TEST_BROADCAST + 3;
+
+// The name of a message id as the header spells it, so that the expected
+// words below read by name.
+std::string MsgName (u32 msgId) {
+    switch (msgId) {
+        case FRAME_MSG_CLOSE_QUERY:  return "CLOSE_QUERY";
+        case FRAME_MSG_DESTROY:      return "DESTROY";
+        case FRAME_MSG_CHILD_NOTIFY: return "CHILD_NOTIFY";
+        case FRAME_MSG_NOTIFY:       return "NOTIFY";
+        case TEST_MSG:               return "TEST_MSG";
+        case BROADCAST_A:            return "BROADCAST_A";
+        case BROADCAST_B:            return "BROADCAST_B";
+        case BROADCAST_C:            return "BROADCAST_C";
+        case BROADCAST_D:            return "BROADCAST_D";
+    }
+    return std::to_string(msgId);
+}
+
+std::string NotifyName (u32 notifyId) {
+    switch (notifyId) {
+        case FRAME_NOTIFY_CLOSE_REQUEST: return "CLOSE_REQUEST";
+        case FRAME_NOTIFY_DESTROYING:    return "DESTROYING";
+        case TEST_NOTIFY:                return "TEST_NOTIFY";
+    }
+    return std::to_string(notifyId);
+}
+
 struct Script {
     std::string   who;
     u32           closeAnswer   = 0;        // written on FRAME_MSG_CLOSE_QUERY
@@ -79,15 +115,15 @@ protected:
         return frame;
     }
 
-    // What was heard, as "who:msg[/notify]" words.
+    // What was heard, as "who:MSG[/NOTIFY]" words.
     static std::string Heard () {
         std::string text;
         for (const auto & h : g_heard) {
             if (!text.empty())
                 text += ' ';
-            text += h.who + ":" + std::to_string(h.msgId);
+            text += h.who + ":" + MsgName(h.msgId);
             if (h.notifyId)
-                text += "/" + std::to_string(h.notifyId);
+                text += "/" + NotifyName(h.notifyId);
         }
         return text;
     }
@@ -117,8 +153,8 @@ TEST_F(FrameTest, DispatchGoesToTheTopmostDispatchableClass) {
     FrameAttachClass(frame, ScriptProc, &plain, 0x5);                       // not dispatchable
     FrameAttachClass(frame, nullptr, nullptr, CLASS_FLAG_DISPATCHABLE);     // no procedure
 
-    FrameMsgDispatch(frame, 123, nullptr, nullptr);
-    EXPECT_EQ("high:123", Heard());
+    FrameMsgDispatch(frame, TEST_MSG, nullptr, nullptr);
+    EXPECT_EQ("high:TEST_MSG", Heard());
     EXPECT_EQ(1u, high.lastIndex);
     EXPECT_EQ(&high, high.lastData);
     ASSERT_EQ(1u, g_heard.size());
@@ -150,8 +186,8 @@ TEST_F(FrameTest, NotifyGoesToTheFrameThenToItsParent) {
     FrameRecord * parent = Make(nullptr, &parentScript);
     FrameRecord * child  = Make(parent, &childScript);
 
-    FrameMsgNotify(child, 42, nullptr, nullptr);
-    EXPECT_EQ("child:50/42 parent:49/42", Heard());
+    FrameMsgNotify(child, TEST_NOTIFY, nullptr, nullptr);
+    EXPECT_EQ("child:NOTIFY/TEST_NOTIFY parent:CHILD_NOTIFY/TEST_NOTIFY", Heard());
     ASSERT_EQ(2u, g_heard.size());
     EXPECT_EQ(child->id, g_heard[0].frameId);
     EXPECT_EQ(parent->id, g_heard[1].frameId);
@@ -160,7 +196,7 @@ TEST_F(FrameTest, NotifyGoesToTheFrameThenToItsParent) {
 TEST_F(FrameTest, NotifyOfARootFrameSendsNothing) {
     Script & rootScript = S("root");
     FrameRecord * root = Make(nullptr, &rootScript);
-    FrameMsgNotify(root, 42, nullptr, nullptr);
+    FrameMsgNotify(root, TEST_NOTIFY, nullptr, nullptr);
     EXPECT_EQ("", Heard());
 }
 
@@ -172,7 +208,7 @@ TEST_F(FrameTest, HandledNotifyStopsBeforeTheParent) {
     FrameRecord * child     = Make(parent, &childScript);
     u32           result    = 0;
     FrameMsgNotify(child, FRAME_NOTIFY_CLOSE_REQUEST, nullptr, &result);
-    EXPECT_EQ("child:50/1", Heard());
+    EXPECT_EQ("child:NOTIFY/CLOSE_REQUEST", Heard());
     EXPECT_EQ(0u, result) << "marking handled is not an answer";
 }
 
@@ -183,13 +219,13 @@ TEST_F(FrameTest, NotifyStopsWhenTheFrameDiedMeanwhile) {
     FrameRecord * child      = Make(parent, &childScript);
     u32           childId    = child->id;
     childScript.freeOnMsg    = FRAME_MSG_NOTIFY;
-    childScript.freeOnNotify = 42;
+    childScript.freeOnNotify = TEST_NOTIFY;
     childScript.freeTarget   = child;
 
-    FrameMsgNotify(child, 42, nullptr, nullptr);
+    FrameMsgNotify(child, TEST_NOTIFY, nullptr, nullptr);
     EXPECT_FALSE(IdMgrIsValid(childId));
-    // The child's own end is notified (3); the parent never hears of 42.
-    EXPECT_EQ("child:50/42 child:50/3 parent:49/3 child:11", Heard());
+    // The child's own end is notified; the parent never hears of TEST_NOTIFY.
+    EXPECT_EQ("child:NOTIFY/TEST_NOTIFY child:NOTIFY/DESTROYING parent:CHILD_NOTIFY/DESTROYING child:DESTROY", Heard());
 }
 
 //============================================================================
@@ -216,7 +252,10 @@ TEST_F(FrameTest, FreeNotifiesOnceDestroysChildrenAndKillsTheIds) {
     EXPECT_EQ(0u, root->children.Count());
     // a hears its end first (its parent too), then the children die one by
     // one the same way, last first; each class hears its own end last.
-    EXPECT_EQ("a:50/3 root:49/3 c:50/3 a:49/3 c:11 b:50/3 a:49/3 b:11 a:11", Heard());
+    EXPECT_EQ("a:NOTIFY/DESTROYING root:CHILD_NOTIFY/DESTROYING "
+              "c:NOTIFY/DESTROYING a:CHILD_NOTIFY/DESTROYING c:DESTROY "
+              "b:NOTIFY/DESTROYING a:CHILD_NOTIFY/DESTROYING b:DESTROY a:DESTROY",
+              Heard());
 }
 
 TEST_F(FrameTest, AHandlerMayFreeTheFrameDuringItsDestroyingNotification) {
@@ -235,7 +274,9 @@ TEST_F(FrameTest, AHandlerMayFreeTheFrameDuringItsDestroyingNotification) {
     EXPECT_FALSE(IdMgrIsValid(grandId));
     EXPECT_EQ(0u, parent->children.Count());
     // The nested free does not notify again; the outer one stops at once.
-    EXPECT_EQ("child:50/3 parent:49/3 grand:50/3 child:49/3 grand:11 child:11", Heard());
+    EXPECT_EQ("child:NOTIFY/DESTROYING parent:CHILD_NOTIFY/DESTROYING "
+              "grand:NOTIFY/DESTROYING child:CHILD_NOTIFY/DESTROYING grand:DESTROY child:DESTROY",
+              Heard());
 }
 
 TEST_F(FrameTest, AChildMayFreeItsParentWhileTheParentDies) {
@@ -287,23 +328,29 @@ TEST_F(FrameTest, CloseRequestTable) {
     struct Case {
         const char * name;
         bool         hasParent;
-        u32          closeAnswer;      // the frame's class on message 7
+        u32          closeAnswer;      // the frame's class on FRAME_MSG_CLOSE_QUERY
         u32          ownAnswer;        // the frame's class on the notification
         u32          ownHandled;
         u32          parentAnswer;     // the parent's class on the notification
         int          expected;
         Outcome      outcome;
-        const char * heard;
+        std::string  heard;
     };
+    // The words of the close request's steps, as Heard() writes them.
+    const std::string query      = "frame:CLOSE_QUERY";
+    const std::string askOwn     = " frame:NOTIFY/CLOSE_REQUEST";
+    const std::string askParent  = " parent:CHILD_NOTIFY/CLOSE_REQUEST";
+    const std::string dies       = " frame:NOTIFY/DESTROYING parent:CHILD_NOTIFY/DESTROYING";
+    const std::string destroyed  = " frame:DESTROY";
     const Case cases[] = {
-        { "nobody refuses",          true,  0, 0, 0, 0, 1, CLOSED, "frame:7 frame:50/1 parent:49/1 frame:50/3 parent:49/3 frame:11" },
-        { "message 7 refuses",       true,  5, 0, 0, 0, 0, STAYS,  "frame:7" },
-        { "own class refuses",       true,  0, 1, 0, 0, 0, STAYS,  "frame:7 frame:50/1 parent:49/1" },
-        { "own refuses, handled",    true,  0, 1, 1, 0, 0, STAYS,  "frame:7 frame:50/1" },
-        { "parent refuses",          true,  0, 0, 0, 9, 0, STAYS,  "frame:7 frame:50/1 parent:49/1" },
-        { "handled keeps parent out", true, 0, 0, 1, 9, 1, CLOSED, "frame:7 frame:50/1 frame:50/3 parent:49/3 frame:11" },
-        { "root: no notification",   false, 0, 0, 0, 0, 1, CLOSED, "frame:7 frame:11" },
-        { "root refuses on 7",       false, 3, 0, 0, 0, 0, STAYS,  "frame:7" },
+        { "nobody refuses",           true,  0, 0, 0, 0, 1, CLOSED, query + askOwn + askParent + dies + destroyed },
+        { "the query refuses",        true,  5, 0, 0, 0, 0, STAYS,  query },
+        { "own class refuses",        true,  0, 1, 0, 0, 0, STAYS,  query + askOwn + askParent },
+        { "own refuses, handled",     true,  0, 1, 1, 0, 0, STAYS,  query + askOwn },
+        { "parent refuses",           true,  0, 0, 0, 9, 0, STAYS,  query + askOwn + askParent },
+        { "handled keeps parent out", true,  0, 0, 1, 9, 1, CLOSED, query + askOwn + dies + destroyed },
+        { "root: no notification",    false, 0, 0, 0, 0, 1, CLOSED, query + destroyed },
+        { "root refuses the query",   false, 3, 0, 0, 0, 0, STAYS,  query },
     };
     for (const Case & c : cases) {
         g_heard.clear();
@@ -348,7 +395,7 @@ TEST_F(FrameTest, AFrameDestroyedByItsCloseHandlerCountsAsClosed) {
     EXPECT_EQ(1, FrameTryClose(frame));
     EXPECT_FALSE(IdMgrIsValid(id));
     // No close notification and no second destruction.
-    EXPECT_EQ("frame:7 frame:50/3 parent:49/3 frame:11", Heard());
+    EXPECT_EQ("frame:CLOSE_QUERY frame:NOTIFY/DESTROYING parent:CHILD_NOTIFY/DESTROYING frame:DESTROY", Heard());
 }
 
 TEST_F(FrameTest, AFrameDestroyedByItsParentDuringTheNotificationCountsAsClosed) {
@@ -364,7 +411,9 @@ TEST_F(FrameTest, AFrameDestroyedByItsParentDuringTheNotificationCountsAsClosed)
 
     EXPECT_EQ(1, FrameTryClose(frame));
     EXPECT_FALSE(IdMgrIsValid(id));
-    EXPECT_EQ("frame:7 frame:50/1 parent:49/1 frame:50/3 parent:49/3 frame:11", Heard());
+    EXPECT_EQ("frame:CLOSE_QUERY frame:NOTIFY/CLOSE_REQUEST parent:CHILD_NOTIFY/CLOSE_REQUEST "
+              "frame:NOTIFY/DESTROYING parent:CHILD_NOTIFY/DESTROYING frame:DESTROY",
+              Heard());
 }
 
 //============================================================================
@@ -382,22 +431,22 @@ TEST_F(FrameTest, BroadcastReachesTheRegisteredFramesInOrder) {
     FrameRecord * a = Make(nullptr, &aScript);
     FrameRecord * b = Make(nullptr, &bScript);
     FrameRecord * c = Make(nullptr, &cScript);
-    FrameRegisterBroadcast(b, 0x10000141);
-    FrameRegisterBroadcast(a, 0x10000141);
-    FrameRegisterBroadcast(a, 0x10000141);     // once is enough
-    FrameRegisterBroadcast(c, 0x10000140);
+    FrameRegisterBroadcast(b, BROADCAST_B);
+    FrameRegisterBroadcast(a, BROADCAST_B);
+    FrameRegisterBroadcast(a, BROADCAST_B);     // once is enough
+    FrameRegisterBroadcast(c, BROADCAST_A);
 
     PrefChange change = { 12, 34 };
-    FrameBroadcast(0x10000141, &change, nullptr);
-    EXPECT_EQ("b:268435777 a:268435777", Heard());
+    FrameBroadcast(BROADCAST_B, &change, nullptr);
+    EXPECT_EQ("b:BROADCAST_B a:BROADCAST_B", Heard());
 
     g_heard.clear();
-    FrameUnregisterBroadcast(b, 0x10000141);
-    FrameBroadcast(0x10000141, &change, nullptr);
-    EXPECT_EQ("a:268435777", Heard());
+    FrameUnregisterBroadcast(b, BROADCAST_B);
+    FrameBroadcast(BROADCAST_B, &change, nullptr);
+    EXPECT_EQ("a:BROADCAST_B", Heard());
 
     g_heard.clear();
-    FrameBroadcast(0x10000143, &change, nullptr);
+    FrameBroadcast(BROADCAST_D, &change, nullptr);
     EXPECT_EQ("", Heard());
 }
 
@@ -406,25 +455,25 @@ TEST_F(FrameTest, AFrameFreedDuringABroadcastIsSkippedAndForgotten) {
     Script & bScript = S("b");
     FrameRecord * a = Make(nullptr, &aScript);
     FrameRecord * b = Make(nullptr, &bScript);
-    FrameRegisterBroadcast(a, 0x10000142);
-    FrameRegisterBroadcast(b, 0x10000142);
-    aScript.freeOnMsg  = 0x10000142;
+    FrameRegisterBroadcast(a, BROADCAST_C);
+    FrameRegisterBroadcast(b, BROADCAST_C);
+    aScript.freeOnMsg  = BROADCAST_C;
     aScript.freeTarget = b;
 
-    FrameBroadcast(0x10000142, nullptr, nullptr);
-    // b is a root frame: its end is not notified, its class only hears message 11.
-    EXPECT_EQ("a:268435778 b:11", Heard());
+    FrameBroadcast(BROADCAST_C, nullptr, nullptr);
+    // b is a root frame: its end is not notified, its class only hears FRAME_MSG_DESTROY.
+    EXPECT_EQ("a:BROADCAST_C b:DESTROY", Heard());
 
     // A new frame does not inherit the dead frame's registration.
     g_heard.clear();
     Script & bagain = S("new");
     Make(nullptr, &bagain);
-    FrameBroadcast(0x10000142, nullptr, nullptr);
-    EXPECT_EQ("a:268435778", Heard());
+    FrameBroadcast(BROADCAST_C, nullptr, nullptr);
+    EXPECT_EQ("a:BROADCAST_C", Heard());
 }
 
 TEST_F(FrameTest, BroadcastIdsStartAtTheUiRange) {
-    EXPECT_ASSERTION(FrameBroadcast(0x0FFFFFFF, nullptr, nullptr), "msgId >= FRAME_MSG_UI_FIRST");
+    EXPECT_ASSERTION(FrameBroadcast(FRAME_MSG_UI_FIRST - 1, nullptr, nullptr), "msgId >= FRAME_MSG_UI_FIRST");
 }
 
 //============================================================================

@@ -1,15 +1,28 @@
 // TextTest: the string count rule and the strings a build gives for embedded, unknown and string-file ids.
 #include "Engine/Text/Text.h"
 
+#include "Base/Rtl/Product.h"
 #include "Game/Const/Const.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
+#include <string>
 #include <thread>
 
 namespace {
 
 const char * const s_table[] = { "first", "second text", "", nullptr };
+
+// The strings per string file of the tests' own table, and of the main
+// context, which hands the text system the embedded texts at start-up.
+const u32 TEST_STRING_COUNT     = 100;
+const u32 STARTUP_STRING_COUNT  = 100298;
+
+// An embedded text (ASCII) as the build gives it.
+std::wstring Widen (const char * text) {
+    return std::wstring(text, text + strlen(text));
+}
 
 class TextTest : public ::testing::Test {
 protected:
@@ -18,27 +31,28 @@ protected:
 };
 
 TEST_F(TextTest, TheCountMayBeSetAgainOnlyUnchanged) {
-    TextSetStringCount(100, s_table);
-    TextSetStringCount(100, s_table);
-    EXPECT_EQ(100u, TextGetStringCount());
-    EXPECT_ASSERTION(TextSetStringCount(101, s_table), "!context->strCount || (context->strCount == count)");
+    TextSetStringCount(TEST_STRING_COUNT, s_table);
+    TextSetStringCount(TEST_STRING_COUNT, s_table);
+    EXPECT_EQ(TEST_STRING_COUNT, TextGetStringCount());
+    EXPECT_ASSERTION(TextSetStringCount(TEST_STRING_COUNT + 1, s_table),
+                     "!context->strCount || (context->strCount == count)");
 }
 
 TEST_F(TextTest, BuildGivesTheEmbeddedTextsAfterTheStringFiles) {
-    EXPECT_STREQ(L"", TextBuild(100)) << "nothing before the table is known";
+    EXPECT_STREQ(L"", TextBuild(TEST_STRING_COUNT)) << "nothing before the table is known";
 
-    TextSetStringCount(100, s_table);
+    TextSetStringCount(TEST_STRING_COUNT, s_table);
     struct Case {
         u32             textId;
         const wchar_t * text;
     };
     const Case cases[] = {
-        { 0, L"" },             // string files are not read yet
-        { 99, L"" },
-        { 100, L"first" },
-        { 101, L"second text" },
-        { 102, L"" },
-        { 103, L"" },           // past the table's end
+        { 0, L"" },                             // string files are not read yet
+        { TEST_STRING_COUNT - 1, L"" },
+        { TEST_STRING_COUNT + 0, L"first" },
+        { TEST_STRING_COUNT + 1, L"second text" },
+        { TEST_STRING_COUNT + 2, L"" },
+        { TEST_STRING_COUNT + 3, L"" },         // past the table's end
         { 0xFFFFFFFF, L"" },
     };
     for (const Case & c : cases)
@@ -46,17 +60,17 @@ TEST_F(TextTest, BuildGivesTheEmbeddedTextsAfterTheStringFiles) {
 }
 
 TEST_F(TextTest, TheStartUpTableIsCountedToItsEnd) {
-    TextSetStringCount(100298, ConstTxtEmbGetTable());
-    EXPECT_STREQ(L"Valdren", TextBuild(100298 + 27));
-    EXPECT_STREQ(L"OK", TextBuild(100298 + 55));
-    EXPECT_STRNE(L"", TextBuild(100298 + CONST_TXT_EMB_COUNT - 1));
-    EXPECT_STREQ(L"", TextBuild(100298 + CONST_TXT_EMB_COUNT));
+    TextSetStringCount(STARTUP_STRING_COUNT, ConstTxtEmbGetTable());
+    for (u32 textId = 0; textId < CONST_TXT_EMB_COUNT; ++textId)
+        EXPECT_EQ(Widen(ConstTxtEmbGet(textId)), TextBuild(STARTUP_STRING_COUNT + textId)) << textId;
+    EXPECT_EQ(Widen(PRODUCT_TITLE), TextBuild(STARTUP_STRING_COUNT + CONST_TXT_EMB_COUNT - 1));
+    EXPECT_STREQ(L"", TextBuild(STARTUP_STRING_COUNT + CONST_TXT_EMB_COUNT));
 }
 
 TEST_F(TextTest, EachThreadBuildsIntoItsOwnBuffer) {
-    TextSetStringCount(10, s_table);
-    const wchar_t * mine = TextBuild(10);
-    std::thread     other([] { TextBuild(11); });
+    TextSetStringCount(TEST_STRING_COUNT, s_table);
+    const wchar_t * mine = TextBuild(TEST_STRING_COUNT);
+    std::thread     other([] { TextBuild(TEST_STRING_COUNT + 1); });
     other.join();
     EXPECT_STREQ(L"first", mine);
 }

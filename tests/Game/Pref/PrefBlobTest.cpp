@@ -287,7 +287,7 @@ TEST_F(PrefBlobTest, ServerDataHidesTheCharacterWindowFirst) {
     EXPECT_FALSE(PrefIsWindowVisible(PREF_WINDOW_96));
     std::vector<PrefHeard> heard = TakeHeard();
     ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].msgId, 0x10000143u);
+    EXPECT_EQ(heard[0].msgId, (u32)PREF_MSG_WINDOW_CHANGED);
     EXPECT_EQ(heard[0].pref, 96u);
     PrefSetServerData(0, nullptr);
     EXPECT_TRUE(TakeHeard().empty());

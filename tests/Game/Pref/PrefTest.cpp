@@ -7,7 +7,7 @@
 #include <string.h>
 
 //============================================================================
-// The definitions, as the tables of the design give them
+// Every definition, written out apart from PrefDefs.cpp so that a slip in either shows
 //============================================================================
 enum ClampKind { CLAMP_NONE, CLAMP_RANGE, CLAMP_LANGUAGE, CLAMP_AUDIO, CLAMP_MOBILE };
 
@@ -627,7 +627,7 @@ TEST_F(PrefTest, FlagChangesAreAnnouncedAndComparedAsBooleans) {
     PrefSetFlag(PREF_FLAG_SOUND_EAX, 1);
     std::vector<PrefHeard> heard = TakeHeard();
     ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].msgId, 0x10000141u);
+    EXPECT_EQ(heard[0].msgId, (u32)PREF_MSG_FLAG_CHANGED);
     EXPECT_EQ(heard[0].pref, (u32)PREF_FLAG_SOUND_EAX);
     EXPECT_EQ(heard[0].value, 1u);
     EXPECT_TRUE(IsDirty(PREF_LOCATION_LOCAL));
@@ -651,7 +651,7 @@ TEST_F(PrefTest, EnumerationsAreSetByValueAndAnnouncedByIndex) {
     EXPECT_EQ(PrefGetEnum(PREF_ENUM_UI_SCALE), 3u);
     std::vector<PrefHeard> heard = TakeHeard();
     ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].msgId, 0x10000140u);
+    EXPECT_EQ(heard[0].msgId, (u32)PREF_MSG_ENUM_CHANGED);
     EXPECT_EQ(heard[0].value, 4u) << "the index, not the value";
 
     PrefSetEnum(PREF_ENUM_UI_SCALE, 3);
@@ -672,7 +672,7 @@ TEST_F(PrefTest, SetValueAnnouncesTheStoredValueEvenWithoutChange) {
     PrefSetValue(PREF_VALUE_CAMERA_FOV, 120);      // clamped to 50
     std::vector<PrefHeard> heard = TakeHeard();
     ASSERT_EQ(heard.size(), 2u);
-    EXPECT_EQ(heard[0].msgId, 0x10000142u);
+    EXPECT_EQ(heard[0].msgId, (u32)PREF_MSG_VALUE_SET);
     EXPECT_EQ(heard[0].value, 75u);
     EXPECT_EQ(heard[1].value, 50u);
     EXPECT_EQ(PrefGetValue(PREF_VALUE_CAMERA_FOV), 50u);
@@ -742,7 +742,7 @@ TEST_F(PrefTest, WindowsCompareRoundedAndAnnounceTheirRecord) {
     PrefSetWindow(PREF_WINDOW_5, window);
     std::vector<PrefHeard> heard = TakeHeard();
     ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].msgId, 0x10000143u);
+    EXPECT_EQ(heard[0].msgId, (u32)PREF_MSG_WINDOW_CHANGED);
     EXPECT_EQ(heard[0].pref, 5u);
     EXPECT_EQ(heard[0].window.flags, 0x07u);
     EXPECT_EQ(heard[0].window.left, 10.2f);

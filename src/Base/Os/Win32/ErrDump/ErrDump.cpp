@@ -75,6 +75,7 @@ static bool FullReport () {
     _exit(1);
 }
 
+// LEAST STAND-IN: nobody sets a dialog yet; the crash dialog with its report mail plugs in here.
 static void ShowCrashDialog (const EdSymbols * symbols, const char * kind, const char * file, int line,
                              EdReport * report) {
     ExeDropTopmost();
