@@ -1,4 +1,5 @@
-// ArchiveBench: the data archive on a disk file through the cached file layer: storing small files with commits as they come and batched, reading them back against plain files (directly and through HFile), and opening a large archive.
+// ArchiveBench: the data archive on a disk file through the cached file layer.
+// Small files stored with commits as they come and in batches, read back against plain files, a large open.
 #include "Bench.h"
 
 #include "Base/Rtl/Exe/ExeFile.h"

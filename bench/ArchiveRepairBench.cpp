@@ -1,4 +1,5 @@
-// ArchiveRepairBench: the repair of a large damaged archive opened through the file layer (the scan for its MFT and the check of every stored stream) against a plain sequential read of the same file.
+// ArchiveRepairBench: the repair of a large damaged archive against a plain read of the same file.
+// The repair opens it through the file layer, scans for its MFT and checks every stored stream.
 //
 // Usage: ArchiveRepairBench [megabytes]   (default 256; the archive is built in the temporary folder and deleted)
 #include "Base/Rtl/Exe/ArcOpen.h"

@@ -1,4 +1,5 @@
-// CompressBench: CmpCompress and CmpDecompress against zlib at levels 6 and 9 on text, machine code and texture-like pixels, and the delta method against compressing a new version alone.
+// CompressBench: the compressor against zlib at levels 6 and 9, and the delta method.
+// Text, machine code and texture-like pixels; the delta method against compressing a new version alone.
 //
 // Usage: CompressBench [text files...]   (without files, the text is the
 // sources under src/ of the current folder)

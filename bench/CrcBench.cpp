@@ -1,4 +1,4 @@
-// CrcBench: CrcUpdate against zlib's crc32 on buffers from 64 bytes to 16 MiB, in MB/s with the ratio of the two.
+// CrcBench: CrcUpdate against zlib's crc32 on buffers from 64 bytes to 16 MiB, in MB/s.
 #include "Bench.h"
 
 #include "Base/Rtl/Crc.h"

@@ -1,4 +1,4 @@
-// CryptBench: hash and cipher throughput against a plain copy of the same buffer, and the key exchange's modular exponentiation against one frame.
+// CryptBench: hash and cipher speed against a plain copy, and the key exchange against a frame.
 #include "Bench.h"
 #include "Base/Crypt/Cpt.h"
 #include "Base/Rtl/Array.h"

@@ -1,4 +1,5 @@
-// EventBench: an empty turn of the main event context and the posting and delivery of many events, against a bare completion-port loop doing the same number of packets.
+// EventBench: the main context's empty turn and event traffic against a bare completion-port loop.
+// The loop does the same number of packets as events posted and delivered.
 #include "Bench.h"
 
 #include "Engine/Event/Event.h"

@@ -1,4 +1,4 @@
-// ExeCompletionBench: callbacks dispatched by the executive's workers against a bare completion-port loop doing the same work.
+// ExeCompletionBench: the executive's worker callbacks against a bare completion-port loop.
 #include "Bench.h"
 
 #include "Base/Os/Win32/Nt/Nt.h"

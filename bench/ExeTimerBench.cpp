@@ -1,4 +1,4 @@
-// ExeTimerBench: how late executive timers fire, beside a Win32 waitable timer doing the same waits.
+// ExeTimerBench: how late executive timers fire, beside a Win32 waitable timer doing the same.
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Exe/ExeTimer.h"
 #include "Bench.h"

@@ -1,4 +1,4 @@
-// IdleBench: the share of one core that the main event context takes while it idles with its window open and nothing to draw, against its frame budget.
+// IdleBench: the share of a core the idle main event context takes, against its frame budget.
 #include "Bench.h"
 
 #include "Base/Os/Win32/Exe/Exe.h"

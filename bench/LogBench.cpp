@@ -1,4 +1,4 @@
-// LogBench: the cost of a logged line to an open log file, beside fprintf of the same line to a file.
+// LogBench: the cost of a line logged to an open log file, beside fprintf of the same line.
 #include "Base/Rtl/Log.h"
 #include "Bench.h"
 

@@ -1,4 +1,5 @@
-// PrefBench: preference reads by id, and the cost of a flush: the local file written into an archive, the account blob built and read.
+// PrefBench: preference reads by id and the cost of a flush.
+// The local file written into an archive, the account blob built and read.
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Services/Profile.h"

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Installs what the build and the tests need on Debian 12, and nothing that is already there.
+# install.sh: installs what the build and the tests need on Debian 12, and nothing already there.
 set -eu
 
 PACKAGES="

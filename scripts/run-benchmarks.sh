@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs every benchmark program of the build under Wine.
+# run-benchmarks.sh: runs every benchmark program of the build under Wine.
 set -eu
 build=$1
 status=0

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs a Windows executable under the 64-bit Wine loader with the build's own prefix.
+# wine-run.sh: runs a Windows executable under the 64-bit Wine loader with the build's own prefix.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 : "${WINEPREFIX:=$here/build/wineprefix}"

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs a command with an X display (Xvfb when none is set) and a warm wineserver
+# with-wine.sh: runs a command with an X display (Xvfb when none is set) and a warm wineserver
 # for the build's Wine prefix, then stops what it started.
 set -eu
 build=$(cd "$1" && pwd); shift

@@ -1,4 +1,4 @@
-// TestMain: the entry of every test executable; no system error boxes while tests run.
+// TestMain: the entry of every test executable, with no system error boxes.
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// TestUtil: helpers shared by the test executables: assertion death-test patterns and scratch folders.
+// TestUtil: helpers shared by the test executables: assertion patterns and scratch folders.
 #pragma once
 
 #include "Base/Rtl/Log.h"

@@ -1,4 +1,5 @@
-// Cmp: the system's own compressor: a dictionary method (LZ77 with Huffman codes) and a delta method against an older version of the data.
+// Cmp: the system's own compressor, a dictionary method and a delta method.
+// The dictionary method is LZ77 with Huffman codes; the delta method matches against an older version of the data.
 #pragma once
 
 #include "Base/Rtl/Types.h"

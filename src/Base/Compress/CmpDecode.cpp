@@ -1,4 +1,5 @@
-// CmpDecode: CmpDecompress, the decoder of both stream methods. Its input comes from the archive and from servers, so every field is checked before it is used.
+// CmpDecode: CmpDecompress, the decoder of both stream methods.
+// Its input comes from the archive and from servers, so every field is checked before it is used.
 #include "Base/Compress/Cmp.h"
 #include "Base/Compress/CmpFormat.h"
 #include "Base/Rtl/Assert.h"

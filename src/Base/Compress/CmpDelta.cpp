@@ -1,4 +1,5 @@
-// CmpDelta: the delta method's encoding loop: lazy choice between matches within the data and matches in the old data, with the cursor the decoder keeps.
+// CmpDelta: the delta method's encoding loop.
+// Lazy choice between matches within the data and matches in the old data, with the cursor the decoder keeps.
 #include "Base/Compress/CmpEncoder.h"
 #include "Base/Rtl/Assert.h"
 

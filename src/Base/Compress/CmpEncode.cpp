@@ -1,4 +1,4 @@
-// CmpEncode: CmpCompress, the block buffer and block writer of the encoder, and the dictionary method's lazy matching loop.
+// CmpEncode: CmpCompress, the encoder's block buffer and writer, and the dictionary method's loop.
 #include "Base/Compress/Cmp.h"
 #include "Base/Compress/CmpEncoder.h"
 #include "Base/Rtl/Assert.h"

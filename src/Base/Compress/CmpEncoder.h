@@ -1,4 +1,5 @@
-// CmpEncoder: the state of one CmpCompress call, shared by its match finder, code-table builder, block writer and delta method.
+// CmpEncoder: the state of one CmpCompress call, shared by the parts of the encoder.
+// The match finder, the code-table builder, the block writer and the delta method.
 #pragma once
 
 #include "Base/Compress/CmpFormat.h"

@@ -1,4 +1,4 @@
-// CmpFormat: the fixed length-entry code of the compressed stream, built and checked at compile time.
+// CmpFormat: the stream's fixed length-entry code, built and checked at compile time.
 #include "Base/Compress/CmpFormat.h"
 
 namespace {

@@ -1,4 +1,5 @@
-// CmpFormat: the compressed stream's alphabets, length and distance codes, the fixed length-entry code and canonical code assignment, shared by encoder and decoder.
+// CmpFormat: the compressed stream's alphabets and codes, shared by encoder and decoder.
+// Length and distance codes, the fixed length-entry code and canonical code assignment.
 #pragma once
 
 #include "Base/Rtl/Types.h"

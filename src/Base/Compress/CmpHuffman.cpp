@@ -1,4 +1,4 @@
-// CmpHuffman: code lengths from symbol frequencies, limited to 31 bits, and the run-length coded form in which a block writes them.
+// CmpHuffman: code lengths from symbol frequencies (at most 31 bits) and their run-length form.
 #include "Base/Compress/CmpEncoder.h"
 #include "Base/Rtl/Assert.h"
 

@@ -1,4 +1,5 @@
-// CmpMatch: the compressor's match finder: hash chains over the data (3-byte hash, 32 KB window) and over the old data of the delta method (6-byte hash).
+// CmpMatch: the compressor's match finder, hash chains over the data and over the old data.
+// A 3-byte hash and a 32 KB window over the data; a 6-byte hash over the delta method's old data.
 #include "Base/Compress/CmpEncoder.h"
 #include "Base/Rtl/Hash.h"
 

@@ -1,4 +1,4 @@
-// Cpt: SHA-1 and SHA-256 over lists of buffers, the RC4 stream cipher behind key handles, and the key pre-mix.
+// Cpt: SHA-1 and SHA-256 over buffer lists, RC4 behind key handles, and the key pre-mix.
 #pragma once
 
 #include "Base/Rtl/Types.h"

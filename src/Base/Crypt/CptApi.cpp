@@ -1,4 +1,4 @@
-// CptApi: the algorithm switch of the crypt services: hashing over buffer lists and cipher key handles.
+// CptApi: the crypt services' algorithm switch for hashing and cipher key handles.
 #include "Base/Crypt/Cpt.h"
 #include "Base/Crypt/CptKey.h"
 #include "Base/Rtl/Assert.h"

@@ -1,4 +1,4 @@
-// Array: the growable array TArray over MemAlloc storage, its shared growth policy, and the named helpers.
+// Array: the growable array TArray over MemAlloc storage, its growth policy and named helpers.
 #pragma once
 
 #include "Base/Rtl/Assert.h"

@@ -1,4 +1,4 @@
-// Assert: fatal checks of the program's own invariants; a failure writes a crash report and ends the process.
+// Assert: fatal checks of the program's own invariants, reported in a crash report.
 #pragma once
 
 #include "Base/Rtl/Types.h"

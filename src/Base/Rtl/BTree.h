@@ -1,4 +1,4 @@
-// BTree: ordered containers of fixed-size items in B-tree nodes of up to 16 items, copies held in a block pool.
+// BTree: ordered containers of fixed-size items in B-tree nodes of up to 16 items.
 #pragma once
 
 #include "Base/Rtl/Mem.h"

@@ -1,4 +1,4 @@
-// CmdParser: parsing a command line against a table of named options and positional arguments, with response files.
+// CmdParser: parsing a command line against a table of options and arguments, with response files.
 #pragma once
 
 #include "Base/Rtl/Handle.h"

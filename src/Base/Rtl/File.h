@@ -1,4 +1,5 @@
-// File: HFile handles over streams of the data archive and over disk files, HArchive handles, default and fall-back archives, archive file paths.
+// File: HFile and HArchive handles, the default and fall-back archives, archive file paths.
+// HFile handles work over streams of the data archive and over disk files.
 #pragma once
 
 #include "Base/Rtl/Crc.h"

@@ -1,4 +1,4 @@
-// Handle: chunks of handle records, the two free lists that delay a record's reuse, and the object references.
+// Handle: chunks of handle records, the free lists that delay reuse, and the object references.
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/List.h"

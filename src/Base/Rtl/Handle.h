@@ -1,4 +1,4 @@
-// Handle: the process-wide table of handles to reference-counted objects, each checked by its access key on lookup.
+// Handle: the process-wide table of handles to reference-counted objects, checked by access key.
 #pragma once
 
 #include "Base/Rtl/Types.h"

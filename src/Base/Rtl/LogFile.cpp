@@ -1,4 +1,4 @@
-// LogFile: open log files, which receive every logged line with its severity's name, and the lines held for the first one.
+// LogFile: open log files, and the lines held for the first one.
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/LogSink.h"
 #include "Base/Rtl/Array.h"

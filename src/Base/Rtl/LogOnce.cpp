@@ -1,4 +1,4 @@
-// LogOnce: rate-limited logging: a message from one source line is written at most once in ten seconds.
+// LogOnce: rate-limited logging: one source line's message at most once in ten seconds.
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/LogSink.h"
 #include "Base/Rtl/Assert.h"

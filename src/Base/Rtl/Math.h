@@ -1,4 +1,4 @@
-// Math: rounding with range checks, bit scans, table-driven fast approximations and small 2-D/3-D geometry.
+// Math: rounding with range checks, bit scans, fast approximations and small 2-D/3-D geometry.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,4 @@
-// MathFast: table-driven reciprocal, reciprocal square root and square root for per-frame geometry.
+// MathFast: table-driven reciprocal, reciprocal square root and square root.
 #include "Base/Rtl/Math.h"
 
 #include <bit>

@@ -1,4 +1,4 @@
-// Mem: the allocation front end (file and line of every caller), block pools, raw memory operations.
+// Mem: the allocation front end (file and line of every caller), block pools, raw memory work.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,4 @@
-// Path: composing file paths by splitting them into drive, folder, name and extension and joining the parts wanted.
+// Path: composing file paths by splitting them into their parts and joining the parts wanted.
 #include "Base/Rtl/Path.h"
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Rtl/Assert.h"

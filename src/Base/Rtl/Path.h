@@ -1,4 +1,4 @@
-// Path: composing file paths from a path's drive, folder, name and extension, always into a caller's buffer.
+// Path: composing file paths from a path's drive, folder, name and extension.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,4 @@
-// PriQ: TPriQ, a binary min-heap of intrusive priority records; timers and the event scheduler run on it.
+// PriQ: TPriQ, a binary min-heap of intrusive priority records.
 #pragma once
 
 #include "Base/Rtl/Array.h"

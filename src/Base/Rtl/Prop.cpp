@@ -1,4 +1,4 @@
-// Prop: property contexts: per-event-context component slots, created in order and destroyed in reverse.
+// Prop: property contexts: per-context component slots, created in order, destroyed in reverse.
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"

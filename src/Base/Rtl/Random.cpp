@@ -1,4 +1,4 @@
-// Random: the property context's random generator and small private generators with repeatable sequences.
+// Random: the property context's random generator and small repeatable private generators.
 #include "Base/Rtl/Random.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"

@@ -1,4 +1,4 @@
-// Str: bounded wide and narrow string operations; every buffer write takes the size in characters and terminates.
+// Str: bounded wide and narrow string operations that always terminate what they write.
 #pragma once
 
 #include "Base/Rtl/Types.h"

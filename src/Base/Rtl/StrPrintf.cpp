@@ -1,4 +1,4 @@
-// StrPrintf: bounded formatting through the C library's printf with the legacy wide-string convention, and appending to growable texts.
+// StrPrintf: bounded formatting through the C library's printf, and appending to growable texts.
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"

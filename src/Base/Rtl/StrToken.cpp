@@ -1,4 +1,4 @@
-// StrToken: splitting tokens off a text at separator characters, with double-quoted tokens.
+// StrToken: splitting tokens off a text at separators, with double-quoted tokens.
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"

@@ -1,4 +1,4 @@
-// Time: the game's clocks (per event context, replayable), epoch conversions and elapsed-time units.
+// Time: the game's clocks, epoch conversions and elapsed-time units.
 #include "Base/Rtl/Time.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Rtl/Assert.h"

@@ -1,4 +1,4 @@
-// Time: the game's clocks (per event context, replayable), epoch conversions and elapsed-time units.
+// Time: the game's replayable clocks per event context, epoch conversions and elapsed-time units.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,4 @@
-// BigNum: schoolbook arithmetic on 32-bit digits, division with remainder and modular exponentiation.
+// BigNum: schoolbook arithmetic on 32-bit digits, division and modular exponentiation.
 #include "Base/Services/BigNum.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"

@@ -1,4 +1,4 @@
-// BigNum: unsigned integers of any size on 32-bit digits, for the key exchange's modular exponentiation.
+// BigNum: unsigned integers of any size on 32-bit digits, for the key exchange.
 #pragma once
 
 #include "Base/Rtl/Assert.h"

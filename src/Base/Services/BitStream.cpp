@@ -1,4 +1,4 @@
-// BitStream: the rack of a bit reader fills a byte at a time; a bit writer's rack empties a byte at a time.
+// BitStream: bit racks filled and emptied a byte at a time.
 #include "Base/Services/BitStream.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"

@@ -1,4 +1,4 @@
-// BitStream: bit readers and writers over byte arrays, least significant bit first (also a plain byte reader).
+// BitStream: bit readers and writers over byte arrays, least significant bit first.
 #pragma once
 
 #include "Base/Rtl/Array.h"

@@ -1,4 +1,4 @@
-// CharCjkClass: the class byte of every CJK unified ideograph from U+4E00 to U+9FA5, for the per-language name rules.
+// CharCjkClass: the class byte of every CJK unified ideograph, for the name rules.
 #include "Base/Services/CharTable.h"
 
 // Four 2-bit fields, one per language, from the high bits down: simplified

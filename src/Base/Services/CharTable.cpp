@@ -1,4 +1,5 @@
-// CharTable: the Unicode ranges ("spaces") the chat and name rules know, the letter test, ASCII case folding, CJK ideograph classes and string lists.
+// CharTable: the character tables of the chat and name rules.
+// Unicode ranges ("spaces"), the letter test, ASCII case folding, CJK ideograph classes and string lists.
 #include "Base/Services/CharTable.h"
 #include "Base/Rtl/Assert.h"
 

@@ -1,4 +1,4 @@
-// IdCache: an open-addressing set of non-zero 32-bit ids, for path finding and mission manifests.
+// IdCache: an open-addressing set of non-zero 32-bit ids.
 #include "Base/Services/IdCache.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"

@@ -1,4 +1,4 @@
-// Language: the program language, an index 0..10 chosen at start-up from the user's locale and later by the UI.
+// Language: the program language, an index 0..10 from the user's locale and later the UI.
 #pragma once
 
 // Before the first OsSetLanguage.

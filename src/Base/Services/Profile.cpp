@@ -1,4 +1,4 @@
-// Profile: sections of keys with string values, read from and written to UTF-16 "[section]" / "key=value" files.
+// Profile: sections of string keys in UTF-16 "[section]" / "key=value" files.
 #include "Base/Services/Profile.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"

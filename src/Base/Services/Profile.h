@@ -1,4 +1,4 @@
-// Profile: sections of keys with string values, read from and written to UTF-16 "[section]" / "key=value" files.
+// Profile: sections of string keys, read from and saved to UTF-16 "[section]" / "key=value" files.
 #pragma once
 
 #include "Base/Rtl/Handle.h"

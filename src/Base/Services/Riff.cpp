@@ -1,4 +1,4 @@
-// Riff: chunk files: a five-byte header naming the file's type, then chunks of {id, length, data}, read and written in memory.
+// Riff: chunk files read and written in memory.
 #include "Base/Services/Riff.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Hash.h"

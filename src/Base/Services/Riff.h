@@ -1,4 +1,5 @@
-// Riff: chunk files: a five-byte header naming the file's type, then chunks of {id, length, data}, read and written in memory.
+// Riff: chunk files read and written in memory.
+// A five-byte header naming the file's type, then chunks of {id, length, data}.
 #pragma once
 
 #include "Base/Rtl/Array.h"

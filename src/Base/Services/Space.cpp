@@ -1,4 +1,4 @@
-// Space: the process-wide pool that lends work buffers and keeps those up to 64 KiB for reuse; word copies.
+// Space: the process-wide pool of work buffers, keeping those up to 64 KiB; word copies.
 #include "Base/Services/Space.h"
 #include "Base/Os/Win32/OsLock.h"
 #include "Base/Rtl/Assert.h"

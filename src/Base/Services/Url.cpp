@@ -1,4 +1,4 @@
-// Url: the page table and the rules that turn an entry, a page name and the language into an address.
+// Url: the page table and the rules that make an address of an entry, a page and the language.
 #include "Base/Services/Url.h"
 #include "Base/Services/Language.h"
 #include "Base/Os/Win32/OsLocale.h"

@@ -1,4 +1,5 @@
-// Url: addresses of the outside web pages (help, news, wiki, account) in the program language, and opening them in the browser.
+// Url: the outside web pages' addresses in the program language, and opening them.
+// Help, news, wiki and account pages, opened in the browser.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,4 @@
-// VersionUpgrade: each step writes into whichever array does not hold its input, so no blob is copied until the end.
+// VersionUpgrade: the step chain, which copies no blob until the end.
 #include "Base/Services/VersionUpgrade.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"

@@ -1,4 +1,4 @@
-// VersionUpgrade: runs the chain of per-version procedures that bring a stored blob to the current version.
+// VersionUpgrade: the chain of per-version steps that bring a stored blob to the current version.
 #pragma once
 
 #include "Base/Rtl/Array.h"

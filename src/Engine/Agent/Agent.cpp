@@ -1,4 +1,4 @@
-// Agent: the engine agent worlds' clock, their clearing and the connection their movement is reported through.
+// Agent: the agent worlds' clock, their clearing and the connection their movement goes through.
 // LEAST STAND-IN: a clock with no agents; the agent worlds bring the agents, their movement and position track.
 #include "Engine/Agent/Agent.h"
 

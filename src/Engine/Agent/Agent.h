@@ -1,4 +1,4 @@
-// Agent: the engine agent worlds: their per-frame update, their clearing at quit and the position-track sink.
+// Agent: the engine agent worlds' per-frame update, their clearing at quit and the track sink.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,4 @@
-// Event: the event engine: event contexts run turn by turn on the executive's workers, with their handlers, queues and timers.
+// Event: event contexts run turn by turn on the executive's workers, with handlers, queues, timers.
 #pragma once
 
 #include "Base/Rtl/Types.h"

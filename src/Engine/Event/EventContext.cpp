@@ -1,4 +1,4 @@
-// EventContext: event contexts, their turns, the scheduler that paces them on the executive's workers, quitting and the section a crash report of a turn carries.
+// EventContext: event contexts, their turns and the scheduler that paces them on the workers.
 //
 // Design notes of the scheduler (tests cite them by number):
 //  1. One event lock guards the heap, the serial order, the quitting flag, the

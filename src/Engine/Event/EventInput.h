@@ -1,4 +1,5 @@
-// EventInput: turns the game window's input records and the gamepads into queued events each interactive turn, and answers what the handlers have seen of keys, buttons, DPI, size and caret.
+// EventInput: input records and gamepads turned into events each interactive turn.
+// Also what the handlers have seen of keys, buttons, DPI, size and caret.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,4 @@
-// EventInt: the event engine's own records shared by its contexts, queues and timers; not for other modules.
+// EventInt: the event engine's own records shared by its contexts, queues and timers.
 #pragma once
 
 #include "Engine/Event/Event.h"

@@ -1,4 +1,4 @@
-// EventQueue: handler chains and their dispatch walk, the per-context event queue, posting and draining.
+// EventQueue: handler chains and their dispatch walk, the per-context queue, posting and draining.
 #include "Engine/Event/EventInt.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"

@@ -1,4 +1,4 @@
-// EventTimer: one-shot timers on an event context's game clock, run once per turn after the queued events.
+// EventTimer: one-shot timers on an event context's game clock, run each turn after the events.
 #include "Engine/Event/EventInt.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"

@@ -1,4 +1,5 @@
-// Frame: the user-interface frame system: frame records and their ids, attached classes, messages, notifications, broadcasts and the key map.
+// Frame: the user-interface frame system: frame records, classes, messages and broadcasts.
+// Also frame ids, notifications and the key map.
 #pragma once
 
 #include "Base/Rtl/Array.h"

@@ -1,4 +1,4 @@
-// FrameClose: the close request: a frame closes only when neither its own classes nor its parent refuse.
+// FrameClose: the close request, which a frame's classes or its parent may refuse.
 // LEAST STAND-IN: the close request alone; the UI frame system brings it with its frames' full life.
 #include "Engine/Frame/Frame.h"
 

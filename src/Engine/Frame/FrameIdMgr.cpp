@@ -1,4 +1,4 @@
-// FrameIdMgr: the frame-id table: ids name frames by slot, so that holders of an id can learn whether the frame still lives.
+// FrameIdMgr: the frame-id table, which tells holders of an id whether the frame still lives.
 // LEAST STAND-IN: a plain id table; the UI frame system's id manager replaces it.
 #include "Engine/Frame/FrameInt.h"
 

@@ -1,4 +1,4 @@
-// Gr: the graphics device as far as the shell needs it before the renderer exists: its window, its display mode and what it can say of the display and the adapter.
+// Gr: the graphics device as the shell needs it before the renderer exists.
 // LEAST STAND-IN: a window without a Direct3D device; the graphics core replaces the device, the adapter query
 // and the counters.
 #include "Engine/Gr/Gr.h"

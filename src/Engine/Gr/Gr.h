@@ -1,4 +1,4 @@
-// Gr: the graphics core as the shell sees it: the device and its window, its metrics, the adapter and the performance counters.
+// Gr: the graphics core as the shell sees it: device, window, metrics, adapter, counters.
 #pragma once
 
 #include "Base/Os/Win32/OsInput.h"

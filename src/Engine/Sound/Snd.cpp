@@ -1,4 +1,4 @@
-// Snd: the sound engine's settings before any sound plays: the device, the global variables, the categories and room effects of the profiles, and the engine's life.
+// Snd: the sound engine's settings before any sound plays, and the engine's life.
 // LEAST STAND-IN: settings and profiles only, nothing plays; the sound engine opens the device, plays and mixes.
 #include "Engine/Sound/Snd.h"
 

@@ -1,4 +1,4 @@
-// Snd: the sound engine as the shell sees it: device choice, global variables, the category and room-effect profiles, start, activity and shutdown.
+// Snd: the sound engine as the shell sees it: device, variables, profiles, start and shutdown.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,4 @@
-// Text: the coded-text system: building the string of a text id, the string count and the embedded text table.
+// Text: the coded-text system: text ids built into strings, the string count and embedded texts.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,4 @@
-// Const: the build number, the default key bindings and the embedded texts the program carries in itself.
+// Const: the build number, the default key bindings and the embedded texts.
 // LEAST STAND-IN: English texts and what start-up uses; the game client model adds the texts' other
 // languages, the manifests and its tables.
 #include "Game/Const/Const.h"

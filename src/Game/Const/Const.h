@@ -1,4 +1,4 @@
-// Const: the game client's built-in constants: its build number, the default key bindings and the embedded texts.
+// Const: the game client's built-in constants: build number, key bindings, embedded texts.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,4 @@
-// DnApi: the download module's life and its start-up calls. No file servers are reached yet: the start-up check lets the game start with the archive as it is.
+// DnApi: the download module's life and its start-up calls.
 // LEAST STAND-IN: no file servers are reached; the download module checks the build, fetches the start-up
 // files and serves the game's requests.
 #include "Game/Download/Download.h"

@@ -1,4 +1,4 @@
-// DnArchive: the data archive and its read-only snapshot as the default archives of the process, opened once at start-up.
+// DnArchive: the data archive and its read-only snapshot as the process's default archives.
 #include "Game/Download/Download.h"
 
 #include "Base/Os/Win32/Install/Install.h"

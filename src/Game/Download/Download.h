@@ -1,4 +1,5 @@
-// Download: the start-up road of the game data: opening the data archive, the start-up download and the download module's life.
+// Download: the start-up road of the game data.
+// Opening the data archive, the start-up download and the download module's life.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,4 @@
-// Lang: which languages the game has texts for, and the choice of one when the asked one is missing.
+// Lang: which languages have texts, and the choice of one when the asked one is missing.
 // LEAST STAND-IN: the language choice only; the game client model brings the languages' texts.
 #include "Game/Lang/Lang.h"
 

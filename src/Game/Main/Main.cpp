@@ -1,4 +1,4 @@
-// Main: the start-up sequence before the main event context exists and the shutdown sequence after the executive stopped.
+// Main: the start-up sequence before the main event context, and the shutdown sequence.
 #include "Game/Main/Main.h"
 
 #include "Base/Os/Win32/ErrDump/ErrDump.h"

@@ -1,4 +1,5 @@
-// MainContext: the handlers of the main event context: start, game start, frame update, activation, focus and quit.
+// MainContext: the handlers of the main event context.
+// Start, game start, frame update, activation, focus and quit.
 #include "Game/Main/Main.h"
 
 #include "Base/Os/Win32/Install/Install.h"

@@ -1,4 +1,4 @@
-// MainEntry: the process entry: a finer timer resolution for the run, start-up, the executive's run, shutdown and the exit code.
+// MainEntry: the process entry: start-up, the executive's run, shutdown and the exit code.
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/OsSys.h"
 #include "Game/Main/Main.h"

@@ -1,4 +1,4 @@
-// MainLogin: fills the log-in parameter block from the command line and the preferences, and wipes its password.
+// MainLogin: fills the log-in parameter block and wipes its password.
 #include "Game/Main/MainLogin.h"
 
 #include "Base/Os/Win32/OsInput.h"

@@ -1,4 +1,4 @@
-// MainLogin: the log-in parameter block that start-up fills from the command line and the preferences for the UI start.
+// MainLogin: the log-in parameter block that start-up fills for the UI start.
 #pragma once
 
 #include "Base/Rtl/Types.h"

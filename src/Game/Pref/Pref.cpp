@@ -1,4 +1,4 @@
-// Pref: the values of every preference in memory, their accessors, the change broadcasts and the delayed flushing of changed locations.
+// Pref: every preference's value in memory, accessors, change broadcasts and delayed flushing.
 #include "Game/Pref/PrefInt.h"
 
 #include "Base/Os/Win32/OsLocale.h"

@@ -1,4 +1,5 @@
-// Pref: the user's preferences in memory: kinds, accessors, change broadcasts and the delayed flushing of the three storage locations.
+// Pref: the user's preferences in memory.
+// Kinds, accessors, change broadcasts and the delayed flushing of the three storage locations.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,5 @@
-// PrefBlob: the account and character preferences as the servers keep them: a versioned blob of tagged sections, its writer and its reader.
+// PrefBlob: the account and character preferences as the servers keep them.
+// A versioned blob of tagged sections, its writer and its reader.
 #include "Game/Pref/PrefInt.h"
 
 #include "Base/Rtl/Assert.h"

@@ -1,4 +1,4 @@
-// PrefBlobUpgrade: the steps that bring account and character preference blobs of older versions to the current layout.
+// PrefBlobUpgrade: the steps that bring older preference blobs to the current layout.
 #include "Game/Pref/PrefInt.h"
 
 #include "Base/Rtl/Assert.h"

@@ -1,4 +1,5 @@
-// PrefDefs: the definition of every preference (names, blob keys, locations, value tables, clamps, mappings), the defaults and the graphics defaults.
+// PrefDefs: the definition of every preference, the defaults and the graphics defaults.
+// Names, blob keys, locations, value tables, clamps and mappings.
 #include "Game/Pref/PrefInt.h"
 
 #include "Base/Rtl/Assert.h"

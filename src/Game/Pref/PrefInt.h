@@ -1,4 +1,5 @@
-// PrefInt: what the preference files share among themselves: the definition records, the internal setters, the stored forms and the services they call.
+// PrefInt: what the preference files share among themselves.
+// The definition records, the internal setters, the stored forms and the services they call.
 #pragma once
 
 #include "Game/Pref/Pref.h"

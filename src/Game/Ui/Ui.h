@@ -1,4 +1,4 @@
-// Ui: the UI shell as the main context sees it: its start and shutdown, the root frame and the frame-rate limit.
+// Ui: the UI shell as the main context sees it: start, shutdown, root frame, frame-rate limit.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,4 @@
-// NetGameClient: the game-client API's life and session words. The network client itself (connections, log-in, transactions) is not started yet.
+// NetGameClient: the game-client API's life and session words.
 // LEAST STAND-IN: no network client behind these calls; the game-client API connects, logs in and
 // carries the account blob.
 #include "Net/GameLib/NetGameClient.h"

@@ -1,4 +1,5 @@
-// NetGameClient: the game-client API as the shell and the preferences see it: bringing the network client up and down, the account's session words, the account preference blob.
+// NetGameClient: the game-client API as the shell and the preferences see it.
+// The network client's start and stop, the account's session words and preference blob.
 #pragma once
 
 #include "Base/Rtl/Types.h"

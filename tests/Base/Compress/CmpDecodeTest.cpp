@@ -1,4 +1,5 @@
-// Tests of the decoder: streams written by the tests' own bit writer from the format, zero-bit and single-symbol tables, raw data, and corrupt streams.
+// CmpDecodeTest: tests of the decoder on streams written by the tests' own bit writer.
+// Zero-bit and single-symbol tables, raw data, and corrupt streams.
 #include "Base/Compress/Cmp.h"
 #include "Base/Rtl/Log.h"
 #include "TestBitWriter.h"

@@ -1,4 +1,5 @@
-// Tests of the delta method: the choice of method, old-data matches and the cursor that keeps their offsets at 0, and round trips of edited data.
+// CmpDeltaTest: tests of the delta method.
+// The choice of method, old-data matches and the cursor that keeps their offsets at 0, round trips of edited data.
 #include "Base/Compress/Cmp.h"
 #include "TestCorpus.h"
 #include "TestStreamParser.h"

@@ -1,4 +1,5 @@
-// Fuzz test of the decoder: random and mutated streams, a fixed number of cases, inputs against inaccessible pages and the output between canaries.
+// CmpFuzzTest: tests of the decoder on random and mutated streams (fuzzing).
+// A fixed number of cases, inputs against inaccessible pages and the output between canaries.
 #include "Base/Compress/Cmp.h"
 #include "TestCorpus.h"
 

@@ -1,4 +1,5 @@
-// Tests of the encoder's code tables: Huffman lengths within 31 bits, the single-symbol rule, and the run-length coded form read back by the tests' own reader.
+// CmpHuffmanTest: tests of the encoder's code tables.
+// Huffman lengths within 31 bits, the single-symbol rule, and the run-length form read back by the tests' reader.
 #include "Base/Compress/CmpEncoder.h"
 #include "TestStreamParser.h"
 

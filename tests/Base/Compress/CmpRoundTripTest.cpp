@@ -1,4 +1,5 @@
-// Tests of CmpCompress through CmpDecompress: a corpus of text, machine code, pixels and random bytes, the stored sizes, and the encoder's choices seen in its streams.
+// CmpRoundTripTest: tests of CmpCompress through CmpDecompress.
+// A corpus of text, machine code, pixels and random bytes, the stored sizes, and the encoder's choices.
 #include "Base/Compress/Cmp.h"
 #include "TestCorpus.h"
 #include "TestStreamParser.h"

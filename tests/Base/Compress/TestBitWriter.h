@@ -1,4 +1,4 @@
-// TestBitWriter: the tests' own writer of compressed streams and the format's fixed codes, written from the stream format independently of the compressor.
+// TestBitWriter: the tests' own writer of compressed streams, written from the stream format alone.
 #pragma once
 
 #include <stdint.h>

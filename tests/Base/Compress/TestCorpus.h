@@ -1,4 +1,5 @@
-// TestCorpus: the data the compressor tests run on (text, the test program's own machine code, image-like pixels, random bytes) and a plain compression call.
+// TestCorpus: the data the compressor tests run on, and a plain compression call.
+// Text, the test program's own machine code, image-like pixels and random bytes.
 #pragma once
 
 #include <stdint.h>

@@ -1,4 +1,4 @@
-// TestStreamParser: the tests' own slow reader of compressed streams, listing the blocks and the literals and matches the encoder chose.
+// TestStreamParser: the tests' own slow reader of compressed streams and the encoder's choices.
 #pragma once
 
 #include "TestBitWriter.h"

@@ -1,4 +1,4 @@
-// Tests of the RC4 key handles against the published key-stream vectors, and of the key pre-mix.
+// CptRc4Test: tests of the RC4 key handles against published vectors, and of the key pre-mix.
 #include "Base/Crypt/Cpt.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Handle.h"

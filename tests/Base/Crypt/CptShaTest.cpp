@@ -1,4 +1,4 @@
-// Tests of SHA-1 and SHA-256: the standard vectors, the native word form of the SHA-1 digest, and input split across calls.
+// CptShaTest: tests of SHA-1 and SHA-256 on the standard vectors and on input split across calls.
 #include "Base/Crypt/Cpt.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Tests of growable arrays (growth policy, moves, bounds) and bit arrays.
+// ArrayTest: tests of growable arrays (growth policy, moves, bounds) and bit arrays.
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/BitArray.h"
 

@@ -1,4 +1,4 @@
-// Tests of the B-tree: node shapes after splits and merges, iteration, and a random run against std::multiset.
+// BTreeTest: tests of the B-tree's node shapes, iteration, and a random run against std::multiset.
 #include "Base/Rtl/BTree.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-// Tests of the command-line parser: option matching and values, positional arguments, response files and reported problems.
+// CmdParserTest: tests of the command-line parser.
+// Option matching and values, positional arguments, response files and reported problems.
 #include "Base/Rtl/CmdParser.h"
 #include "Base/Rtl/Log.h"
 

@@ -1,4 +1,5 @@
-// Tests of the file handles over disk files and archive streams: archive paths, opening rules, default and pushed archives, whole-file reads, text of every mark, writes, CRC-32.
+// FileTest: tests of the file handles over disk files and archive streams.
+// Archive paths, opening rules, default and pushed archives, whole-file reads, text marks, writes, CRC-32.
 #include "Base/Rtl/Exe/ExeFile.h"
 #include "Base/Rtl/File.h"
 #include "TestUtil.h"

@@ -1,4 +1,4 @@
-// Tests of the GUID text form: exact layout, round trips and refused texts.
+// GuidTest: tests of the GUID text form: exact layout, round trips and refused texts.
 #include "Base/Rtl/Guid.h"
 
 #include <gtest/gtest.h>

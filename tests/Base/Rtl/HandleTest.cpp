@@ -1,4 +1,4 @@
-// Tests of the handle table: lookups by key, reference counts, the record procedures and the chunk life cycle.
+// HandleTest: tests of the handle table: lookups, reference counts, record procedures, chunks.
 #include "Base/Rtl/Handle.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Tests of the string and data hashes and of the intrusive hash table.
+// HashTest: tests of the string and data hashes and of the intrusive hash table.
 #include "Base/Rtl/Hash.h"
 
 #include <gtest/gtest.h>

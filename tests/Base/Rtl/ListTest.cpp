@@ -1,4 +1,4 @@
-// Tests of intrusive lists (linking, unlinking, splicing) and owner rings.
+// ListTest: tests of intrusive lists (linking, unlinking, splicing) and owner rings.
 #include "Base/Rtl/List.h"
 #include "Base/Rtl/Ring.h"
 

@@ -1,4 +1,4 @@
-// Tests of rate-limited logging: once per source line and text in ten seconds, written as Perf.
+// LogOnceTest: tests of rate-limited logging: once per source line and text in ten seconds.
 #include "Base/Rtl/Log.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 

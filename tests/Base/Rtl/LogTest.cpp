@@ -1,4 +1,4 @@
-// Tests of logging: the in-memory queue and its readers, line length, log files and lines from several threads.
+// LogTest: tests of logging: the queue and its readers, line length, log files and threads.
 #include "Base/Rtl/Log.h"
 
 #include <gtest/gtest.h>

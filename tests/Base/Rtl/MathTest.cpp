@@ -1,4 +1,4 @@
-// Tests of rounding, bit scans, the table approximations and the geometry routines.
+// MathTest: tests of rounding, bit scans, the table approximations and the geometry routines.
 #include "Base/Rtl/Math.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Tests of the allocation front end, block pools and property contexts.
+// MemTest: tests of the allocation front end, block pools and property contexts.
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Prop.h"
 

@@ -1,4 +1,4 @@
-// PathTest: composing paths from their parts, in place and cut to the destination, and the program's folder.
+// PathTest: tests of composing paths from their parts, in place and cut, and the program's folder.
 #include "Base/Rtl/Path.h"
 #include "Base/Rtl/Product.h"
 

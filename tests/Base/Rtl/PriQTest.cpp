@@ -1,4 +1,4 @@
-// Tests of the priority queue: wrap-around order, re-prioritising, removal anywhere, a random run against a model.
+// PriQTest: tests of the priority queue: order, re-prioritising, removal, a random run.
 #include "Base/Rtl/PriQ.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Tests of the context generator and the private generators against their defining steps.
+// RandomTest: tests of the context generator and the private generators against their steps.
 #include "Base/Rtl/Random.h"
 #include "Base/Rtl/Prop.h"
 

@@ -1,4 +1,5 @@
-// Tests of the bounded string operations: search, comparison, copies, formatting, conversion and tokenizing.
+// StrTest: tests of the bounded string operations.
+// Search, comparison, copies, formatting, conversion and tokenizing.
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Mem.h"

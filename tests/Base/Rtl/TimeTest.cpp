@@ -1,4 +1,4 @@
-// Tests of the game clocks, the epoch conversions and the elapsed-time units.
+// TimeTest: tests of the game clocks, the epoch conversions and the elapsed-time units.
 #include "Base/Rtl/Time.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Rtl/Prop.h"

@@ -1,4 +1,4 @@
-// Tests of Base64: encode and decode tables, padding, the '-' spelling of 63, stops at characters outside the alphabet, and output bounds.
+// Base64Test: tests of Base64 encoding and decoding, padding, odd characters and output bounds.
 #include "Base/Services/Base64.h"
 
 #include <gtest/gtest.h>

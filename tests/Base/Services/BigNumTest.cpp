@@ -1,4 +1,5 @@
-// Tests of the big numbers: byte form, products, shifts, division and modular exponentiation against fixed vectors.
+// BigNumTest: tests of the big numbers against fixed vectors.
+// Byte form, products, shifts, division and modular exponentiation.
 #include "Base/Services/BigNum.h"
 
 #include <gtest/gtest.h>

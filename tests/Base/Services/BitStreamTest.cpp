@@ -1,4 +1,4 @@
-// Tests of the bit streams: least-significant-first packing, reads across bytes, reads past the end and the writer's checks.
+// BitStreamTest: tests of the bit streams: packing, reads across bytes and past the end, checks.
 #include "Base/Services/BitStream.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-// Tests of the character tables: ranges, the letter test, ASCII case folding, CJK ideograph classes and string lists.
+// CharTableTest: tests of the character tables.
+// Ranges, the letter test, ASCII case folding, CJK ideograph classes and string lists.
 #include "Base/Services/CharTable.h"
 #include "TestUtil.h"
 

@@ -1,4 +1,4 @@
-// Tests of the colour services: the rounded-up average and the HSL conversions.
+// ColorTest: tests of the colour services: the rounded-up average and the HSL conversions.
 #include "Base/Services/Color.h"
 
 #include <gtest/gtest.h>

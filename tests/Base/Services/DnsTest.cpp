@@ -1,4 +1,4 @@
-// Tests of server host names: numbers, sub-numbers and the flags.
+// DnsTest: tests of server host names: numbers, sub-numbers and the flags.
 #include "Base/Services/Dns.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Tests of id sets: sizing, duplicates, growth, probing across the wrap, clearing, and the refusal of id 0.
+// IdCacheTest: tests of id sets: sizing, duplicates, growth, wrapping probes, clearing, id 0.
 #include "Base/Services/IdCache.h"
 #include "TestUtil.h"
 

@@ -1,4 +1,4 @@
-// Tests of the stored program language.
+// LanguageTest: tests of the stored program language.
 #include "Base/Services/Language.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-// Tests of profile files: parsing, merging, numbers and their messages, changing, saving and reading back, enumerators.
+// ProfileTest: tests of profile files.
+// Parsing, merging, numbers and their messages, changing, saving and reading back, enumerators.
 #include "Base/Services/Profile.h"
 #include "Base/Rtl/Log.h"
 #include "TestUtil.h"

@@ -1,4 +1,4 @@
-// Tests of chunk files: header checks, reading chunks from byte layouts, duplicates and zero-length chunks, writing and saving, and a bounded fuzz of the reader.
+// RiffTest: tests of chunk files: header checks, reading, writing and saving, a bounded fuzz.
 #include "Base/Services/Riff.h"
 #include "Base/Rtl/Log.h"
 #include "TestUtil.h"

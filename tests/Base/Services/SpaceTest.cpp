@@ -1,4 +1,5 @@
-// Tests of the work-buffer pool: reuse of the largest spare, growth, large buffers, zero-filling, misuse and threads; word copies.
+// SpaceTest: tests of the work-buffer pool and of word copies.
+// Reuse of the largest spare, growth, large buffers, zero-filling, misuse and threads.
 #include "Base/Services/Space.h"
 #include "TestUtil.h"
 

@@ -1,4 +1,4 @@
-// Tests of the token tables: prefix and whole-word look-ups ignoring case, probe order, and the value-to-token direction.
+// TokenTest: tests of the token tables: look-ups ignoring case, probe order, values to tokens.
 #include "Base/Services/Token.h"
 
 #include <gtest/gtest.h>

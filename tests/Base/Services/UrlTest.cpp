@@ -1,4 +1,4 @@
-// Tests of the page addresses: every kind of entry in the program language, escaping, the search page and the checks.
+// UrlTest: tests of the page addresses: every kind of entry, escaping, the search page, checks.
 #include "Base/Services/Url.h"
 #include "Base/Services/Language.h"
 

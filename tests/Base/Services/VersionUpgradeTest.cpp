@@ -1,4 +1,4 @@
-// Tests of the upgrade chain: steps run in order, stop at a missing or failing step, and the result always lands in the caller's array.
+// VersionUpgradeTest: tests of the upgrade chain's order, stops and result array.
 #include "Base/Services/VersionUpgrade.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Tests of event contexts and the scheduler: the start event, a live turn's order, elapsed times, frame pacing, workers, quitting under the executive and the crash report of a fault in a turn.
+// EventContextTest: tests of event contexts and the scheduler.
 #include "EventTestDrive.h"
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
 #include "Base/Os/Win32/OsDataDir.h"

@@ -1,4 +1,5 @@
-// Tests of input polling: records turned into events in order, the held key, button and touch state behind them, relative mouse mode, gamepads, and the state the handlers' queries read.
+// EventInputTest: tests of input polling.
+// Records turned into events in order, the held state behind them, relative mouse, gamepads, the queries.
 #include "Engine/Event/EventInput.h"
 
 #include "Base/Os/Win32/OsGamepad.h"

@@ -1,4 +1,5 @@
-// Tests of the event queue and handler chains: priorities and the dispatch walk, posting from any thread, closing on quit, record sizes and ids that reach no handler.
+// EventQueueTest: tests of the event queue and handler chains.
+// Priorities and the dispatch walk, posting from any thread, closing on quit, record sizes, unheard ids.
 #include "EventTestDrive.h"
 #include "TestUtil.h"
 

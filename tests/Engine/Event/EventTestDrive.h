@@ -1,4 +1,4 @@
-// EventTestDrive: runs the main event context turn by turn from the test thread, as worker 1, on a clock the test moves.
+// EventTestDrive: runs the main event context turn by turn from the test thread.
 #pragma once
 
 #include "Engine/Event/Event.h"

@@ -1,4 +1,5 @@
-// Tests of event timers: order on the game clock, what a timer procedure receives, clearing, delays at and below zero, re-arming in a run, and the quit turn.
+// EventTimerTest: tests of event timers.
+// Order on the game clock, what a procedure receives, clearing, delays at and below zero, re-arming, the quit turn.
 #include "EventTestDrive.h"
 #include "TestUtil.h"
 

@@ -1,4 +1,4 @@
-// FrameTest: message dispatch, notifications, destruction (also from inside handlers), the close request, broadcasts and the key map.
+// FrameTest: tests of frame messages, notifications, destruction, closing, broadcasts, the key map.
 #include "Engine/Frame/Frame.h"
 
 #include "TestUtil.h"

@@ -1,4 +1,4 @@
-// GrTest: the device window under the test display (found by the single-instance rule, a user's close ends the program, our own close does not), the metrics and the counters' bounds.
+// GrTest: tests of the device window under the test display, the metrics and the counters' bounds.
 #include "Engine/Gr/Gr.h"
 
 #include "Base/Os/Win32/OsInstanceInt.h"

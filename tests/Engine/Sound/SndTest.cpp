@@ -1,4 +1,4 @@
-// SndTest: the variables table, the category and room-effect profiles (built-in, from a file, missing file) and shutdown.
+// SndTest: tests of the sound variables, the category and room-effect profiles, and shutdown.
 #include "Engine/Sound/Snd.h"
 
 #include "Base/Services/Profile.h"

@@ -1,4 +1,4 @@
-// TextTest: the string count rule and the strings a build gives for embedded, unknown and string-file ids.
+// TextTest: tests of the string count rule and of the strings a build gives.
 #include "Engine/Text/Text.h"
 
 #include "Base/Rtl/Product.h"

@@ -1,4 +1,4 @@
-// ConstTest: the embedded text table's shape and bound, the texts others quote by id, and the default key bindings.
+// ConstTest: tests of the embedded text table, the texts quoted by id, and the key bindings.
 #include "Game/Const/Const.h"
 
 #include "TestUtil.h"

@@ -1,4 +1,4 @@
-// LangTest: the supported languages and the fall-back through the system language.
+// LangTest: tests of the supported languages and the fall-back through the system language.
 #include "Game/Lang/Lang.h"
 
 #include "Base/Os/Win32/OsLocale.h"

@@ -1,4 +1,5 @@
-// MainContextTest: the main context's handlers driven turn by turn: start, activation and focus, the sound options, quit.
+// MainContextTest: tests of the main context's handlers driven turn by turn.
+// Start, activation and focus, the sound options, quit.
 #include "Engine/Event/EventTestDrive.h"
 #include "TestUtil.h"
 

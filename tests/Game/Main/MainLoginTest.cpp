@@ -1,4 +1,5 @@
-// MainLoginTest: the log-in parameter block: its byte layout, where each field comes from, the cut texts and the wiped password.
+// MainLoginTest: tests of the log-in parameter block.
+// Its byte layout, where each field comes from, the cut texts and the wiped password.
 #include "Game/Main/MainLogin.h"
 #include "Game/Pref/PrefTestFixture.h"
 

@@ -1,4 +1,5 @@
-// MainRunTest: the real executable under Wine: its start-up and shutdown order as its log shows them, the exit option, and an end by closing its window.
+// MainRunTest: tests of the real executable under Wine.
+// Start-up and shutdown order as its log shows them, the exit option, and an end by closing its window.
 #include "TestUtil.h"
 
 #include "Game/Main/Main.h"

@@ -1,4 +1,4 @@
-// Tests of the command-line options: every option by id with its kind and default, set values, and the process's own command line.
+// ParamTest: tests of the command-line options, their set values and the process's command line.
 #include "Game/Param/Param.h"
 #include "Base/Rtl/CmdParser.h"
 #include "Base/Rtl/Log.h"

@@ -1,4 +1,5 @@
-// PrefBlobTest: the account and character blobs: exact bytes, round trips, the conversion of every older version, and damaged blobs.
+// PrefBlobTest: tests of the account and character blobs.
+// Exact bytes, round trips, the conversion of every older version, and damaged blobs.
 #include "Game/Pref/PrefTestFixture.h"
 
 #include "Base/Services/BitStream.h"

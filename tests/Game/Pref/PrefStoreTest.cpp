@@ -1,4 +1,5 @@
-// PrefStoreTest: the local preferences in archive file 3: written on flush, read back after a restart, damaged entries refused or clamped, failed saves kept pending.
+// PrefStoreTest: tests of the local preferences in archive file 3.
+// Written on flush, read back after a restart, damaged entries refused or clamped, failed saves kept pending.
 #include "Game/Pref/PrefTestFixture.h"
 
 #include "Base/Rtl/File.h"

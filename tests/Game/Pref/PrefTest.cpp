@@ -1,4 +1,4 @@
-// PrefTest: every preference by id (key, location, default, clamp), the setters' broadcasts and marks, and the timing of the flushes.
+// PrefTest: tests of every preference by id, the setters' broadcasts and marks, and flush timing.
 #include "Game/Pref/PrefTestFixture.h"
 
 #include "Base/Rtl/Str.h"

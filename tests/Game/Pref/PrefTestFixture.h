@@ -1,4 +1,5 @@
-// PrefTestFixture: a preference store started afresh for each test, over a hand-driven clock and flush timers, with a frame that hears the change broadcasts.
+// PrefTestFixture: a preference store started afresh for each test.
+// A hand-driven clock and flush timers, and a frame that hears the change broadcasts.
 #pragma once
 
 #include "Engine/Frame/Frame.h"

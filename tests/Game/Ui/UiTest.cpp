@@ -1,4 +1,4 @@
-// UiTest: the frame-rate limit over the device, the preference and the option, as a table; the UI's start and shutdown around the device and the root frame.
+// UiTest: tests of the frame-rate limit and of the UI's start and shutdown.
 #include "Game/Ui/Ui.h"
 
 #include "Engine/Event/Event.h"

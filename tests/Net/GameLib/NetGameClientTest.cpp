@@ -1,4 +1,4 @@
-// NetGameClientTest: the authentication server address given on the command line.
+// NetGameClientTest: tests of the authentication server address given on the command line.
 #include "Net/GameLib/NetGameClient.h"
 #include "TestUtil.h"
 

@@ -1,4 +1,4 @@
-// OsAnsi: wide system calls with narrow fall-backs through the ANSI code page; free disk space; error texts.
+// OsAnsi: wide system calls with ANSI fall-backs; free disk space; error texts.
 #include "Base/Os/Win32/OsAnsi.h"
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Os/Win32/OsStr.h"

@@ -1,4 +1,5 @@
-// OsAnsi: the wide file and window calls of the platform layer, with narrow fall-backs for systems that lack them; free disk space and error texts.
+// OsAnsi: the platform's wide file and window calls, with narrow fall-backs where they are missing.
+// Also free disk space and error texts.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,4 @@
-// OsDpi: the screen size, the primary monitor's DPI and the logical-unit conversions of the native windows, and minimising and restoring the game window.
+// OsDpi: screen size, DPI and logical units of the native windows; minimising the game window.
 #include "Base/Os/Win32/OsDpi.h"
 
 #include <windows.h>

@@ -1,4 +1,4 @@
-// OsDpi: the screen, the DPI of the native windows and the conversions between their logical units and pixels, and the game window's place and state.
+// OsDpi: the screen, the DPI of native windows and the game window's place and state.
 #pragma once
 
 #include "Base/Os/Win32/OsInput.h"

@@ -1,4 +1,4 @@
-// OsFatal: the application caption that fatal messages and crash reports carry, and the fatal hardware-malfunction message.
+// OsFatal: the application caption of fatal messages and crash reports, and the hardware message.
 #include "Base/Os/Win32/OsFatal.h"
 #include "Base/Os/Win32/OsWindow.h"
 #include "Base/Rtl/Assert.h"

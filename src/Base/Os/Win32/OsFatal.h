@@ -1,4 +1,4 @@
-// OsFatal: the application caption that fatal messages carry, the message box they show, and the fatal hardware-malfunction message.
+// OsFatal: the application caption, the message box and the fatal hardware message.
 #pragma once
 
 #include "Base/Os/Win32/OsInput.h"

@@ -1,4 +1,4 @@
-// OsGamepad: up to four gamepads read through the XInput library, reported as dead-zoned sticks, triggers and a button set of our own.
+// OsGamepad: up to four gamepads read through XInput, with dead-zoned sticks and our own buttons.
 #pragma once
 
 #include "Base/Rtl/Types.h"

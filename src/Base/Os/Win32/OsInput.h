@@ -1,4 +1,5 @@
-// OsInput: the game window's keyboard, mouse, raw mouse and touch messages turned into input records for the event engine.
+// OsInput: the game window's input messages turned into input records for the event engine.
+// Keyboard, mouse, raw mouse and touch.
 #pragma once
 
 #include "Base/Rtl/Types.h"

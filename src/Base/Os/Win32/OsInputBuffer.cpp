@@ -1,4 +1,4 @@
-// OsInputBuffer: the queue of window messages between the window procedure and the event engine, and its per-frame flush.
+// OsInputBuffer: the queue of window messages for the event engine, and its per-frame flush.
 #include "Base/Os/Win32/OsInputInt.h"
 
 #include "Base/Rtl/Array.h"

@@ -1,4 +1,4 @@
-// OsInputInt: state and steps shared by the input module's files (window messages, buffer, keys, raw mouse, touch).
+// OsInputInt: state and steps shared by the input module's files.
 #pragma once
 
 #include "Base/Os/Win32/OsInput.h"

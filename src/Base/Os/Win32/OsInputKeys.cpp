@@ -1,4 +1,4 @@
-// OsInputKeys: the physical key table, key messages to key codes, key names in the current layout and key-state queries.
+// OsInputKeys: the physical key table, key codes and names, and key-state queries.
 #include "Base/Os/Win32/OsInputInt.h"
 
 #include "Base/Rtl/Assert.h"

@@ -1,4 +1,4 @@
-// OsInputOsk: the list of on-screen keyboard providers (a store client's floating keyboard), asked in priority order.
+// OsInputOsk: the on-screen keyboard providers, asked in priority order.
 #include "Base/Os/Win32/OsInput.h"
 
 #include "Base/Rtl/List.h"

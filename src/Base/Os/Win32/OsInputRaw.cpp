@@ -1,4 +1,4 @@
-// OsInputRaw: raw mouse input and relative mouse mode (hidden, confined cursor whose motion comes from raw reports).
+// OsInputRaw: raw mouse input and relative mouse mode (a hidden, confined cursor).
 #include "Base/Os/Win32/OsInputInt.h"
 
 #include "Base/Rtl/Math.h"

@@ -1,4 +1,4 @@
-// OsInputTable: which input record each queued window message becomes and how the record's fields are read from the message words.
+// OsInputTable: which input record each queued window message becomes.
 #include "Base/Os/Win32/OsInputTable.h"
 
 #include "Base/Rtl/Assert.h"

@@ -1,4 +1,4 @@
-// OsInputTable: which input record each queued window message becomes and how the record's fields are read from the message words; plain data and arithmetic, no system header.
+// OsInputTable: which input record each queued window message becomes; no system header.
 #pragma once
 
 #include "Base/Os/Win32/OsInput.h"

@@ -1,4 +1,4 @@
-// OsInputTouch: WM_TOUCH reports turned into per-touch messages, each touch numbered by the slot it holds while it is down.
+// OsInputTouch: WM_TOUCH reports turned into per-touch messages numbered by slot.
 #include "Base/Os/Win32/OsInputInt.h"
 
 #include "Base/Rtl/Array.h"

@@ -1,4 +1,4 @@
-// OsInputWnd: the game window's message pump, its window-procedure hook, and the translation of queued messages into input records.
+// OsInputWnd: the game window's message pump and procedure hook, and queued messages to records.
 #include "Base/Os/Win32/OsInputInt.h"
 #include "Base/Os/Win32/OsInputTable.h"
 

@@ -1,4 +1,4 @@
-// OsInstance: the single-instance rule, a named mutex per window title held for the life of the process.
+// OsInstance: the single-instance rule, a named mutex per window title held for the process's life.
 #include "Base/Os/Win32/OsInstanceInt.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"

@@ -1,4 +1,4 @@
-// OsInstance: one running copy of the client per window title, since copies share the one data archive.
+// OsInstance: one running copy of the client per window title, since copies share one data archive.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,4 @@
-// OsLocale: maps the user's locale, the ANSI code page and the country code onto the program's own codes.
+// OsLocale: the user's locale, ANSI code page and country code mapped onto the program's codes.
 #include "Base/Os/Win32/OsLocale.h"
 
 #include "Base/Rtl/Str.h"

@@ -1,4 +1,4 @@
-// OsLocale: the user's language, ANSI code-page class and country region, which pick texts, fonts and defaults.
+// OsLocale: the user's language, code-page class and region, which pick texts, fonts and defaults.
 #pragma once
 
 #include "Base/Rtl/Types.h"

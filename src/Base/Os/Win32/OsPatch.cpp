@@ -1,4 +1,5 @@
-// OsPatch: the client replaces its own executable: writes a new image beside it, starts that copy, which puts itself in place and starts the real one.
+// OsPatch: the client replaces its own executable.
+// It writes a new image beside it and starts that copy, which puts itself in place and starts the real one.
 #include "Base/Os/Win32/OsPatchInt.h"
 
 #include "Base/Os/Win32/OsPath.h"

@@ -1,4 +1,4 @@
-// OsPatchImage: the self-update's checks of a received executable image, read byte by byte without the system's headers.
+// OsPatchImage: the self-update's checks of a received executable image.
 #include "Base/Os/Win32/OsPatch.h"
 
 #include "Base/Rtl/Crc.h"

@@ -1,4 +1,5 @@
-// OsPath: paths on Windows: absolute forms, splitting and joining, folders, file searches, relative paths, and the program's, the user's and the temporary folders.
+// OsPath: paths on Windows.
+// Absolute forms, splitting and joining, folders, file searches, relative paths, the program's and user's folders.
 #pragma once
 
 #include "Base/Rtl/Array.h"

@@ -1,4 +1,4 @@
-// OsPathDir: creating and removing folders, deleting and testing files, and searching folders for files.
+// OsPathDir: creating and removing folders, deleting and testing files, searching folders.
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Os/Win32/OsAnsi.h"
 #include "Base/Rtl/Assert.h"

@@ -1,4 +1,4 @@
-// OsPathProgram: the program's own file and folder, the user's and the temporary folders, and the command line.
+// OsPathProgram: the program's file and folder, the user's and temporary folders, the command line.
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Os/Win32/OsAnsi.h"
 #include "Base/Os/Win32/OsStr.h"

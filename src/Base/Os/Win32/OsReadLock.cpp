@@ -1,4 +1,4 @@
-// OsReadLock: the many-readers lock over one status word, a semaphore for waiting readers and an event for writers.
+// OsReadLock: the many-readers lock over one status word, a semaphore and an event.
 #include "Base/Os/Win32/OsReadLock.h"
 
 #include "Base/Rtl/Assert.h"

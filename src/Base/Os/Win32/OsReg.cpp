@@ -1,4 +1,4 @@
-// OsReg: assertion-guarded wrappers over the Windows registry: opening, creating and deleting keys, string and number values.
+// OsReg: assertion-guarded wrappers over the Windows registry's keys and values.
 #include "Base/Os/Win32/OsReg.h"
 
 #include "Base/Rtl/Assert.h"

@@ -1,4 +1,5 @@
-// OsReg: assertion-guarded wrappers over the Windows registry: opening, creating and deleting keys, string and number values.
+// OsReg: assertion-guarded wrappers over the Windows registry's keys and values.
+// Opening, creating and deleting keys; string and number values.
 #pragma once
 
 #include <windows.h>

@@ -1,4 +1,5 @@
-// OsStress: the floating-point stress test behind the stress option, run a time slice per frame to catch faulty or overheating processors and memory.
+// OsStress: the floating-point stress test of the stress option, a time slice per frame.
+// It catches faulty or overheating processors and memory.
 #include "Base/Os/Win32/OsStressInt.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Rtl/Mem.h"

@@ -1,4 +1,4 @@
-// OsStress: the floating-point stress test behind the stress option, run a time slice per frame to catch faulty or overheating processors and memory.
+// OsStress: the floating-point stress test that catches faulty or overheating hardware.
 #pragma once
 
 #include "Base/Rtl/Types.h"

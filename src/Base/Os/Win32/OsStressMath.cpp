@@ -1,4 +1,4 @@
-// OsStressMath: the stress test's arithmetic and the hashes it reaches on correct hardware; plain IEEE double arithmetic, nothing of the system.
+// OsStressMath: the stress test's arithmetic and the hashes correct hardware reaches.
 #include "Base/Os/Win32/OsStressInt.h"
 #include "Base/Rtl/Assert.h"
 

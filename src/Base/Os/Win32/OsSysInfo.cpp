@@ -1,4 +1,4 @@
-// OsSysInfo: processor identification, clock measurement, Windows version, memory and DirectX level.
+// OsSysInfo: processor identification and clock, Windows version, memory and DirectX level.
 #include "Base/Os/Win32/OsSysInfo.h"
 
 #include "Base/Os/Win32/OsSys.h"

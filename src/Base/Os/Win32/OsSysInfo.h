@@ -1,4 +1,4 @@
-// OsSysInfo: the description of the machine that crash reports and the hardware reports are built from.
+// OsSysInfo: the description of the machine that crash reports and hardware reports are built from.
 #pragma once
 
 #include "Base/Rtl/Types.h"

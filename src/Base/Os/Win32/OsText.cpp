@@ -1,4 +1,4 @@
-// OsText: the fonts of the native windows and the lines of text drawn into a window's paint through the system's text output.
+// OsText: the fonts of native windows and the lines of text drawn during a paint.
 #include "Base/Os/Win32/OsText.h"
 #include "Base/Os/Win32/OsDpi.h"
 #include "Base/Os/Win32/OsLocale.h"

@@ -1,4 +1,4 @@
-// OsText: the fonts of a native window and the lines of text drawn into it during a paint, with their line breaking.
+// OsText: the fonts of native windows and the lines of text drawn during a paint.
 #pragma once
 
 #include "Base/Rtl/Types.h"

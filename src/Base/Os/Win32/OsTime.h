@@ -1,4 +1,4 @@
-// OsTime: calendar fields of file times, the servers' packed stamps, the user's clock style and the performance counter.
+// OsTime: calendar fields, the servers' packed stamps, the clock style and the performance counter.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,4 @@
-// OsWindow: plain native windows drawn from a memory bitmap (alerts, the download window): their registry, procedure and message pump.
+// OsWindow: plain native windows drawn from a memory bitmap: registry, procedure and message pump.
 #pragma once
 
 #include "Base/Os/Win32/OsInput.h"

@@ -1,4 +1,4 @@
-// OsWindowInt: the record a native window keeps, shared by the window registry and the text drawn into its paint.
+// OsWindowInt: the record a native window keeps (private to the window modules).
 #pragma once
 
 #include "Base/Os/Win32/OsWindow.h"

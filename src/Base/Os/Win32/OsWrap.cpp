@@ -1,4 +1,4 @@
-// OsWrap: where a line of ANSI text breaks to fit a width, and where the text after it goes on; plain logic over the code page's character stepping.
+// OsWrap: where a line of ANSI text breaks to fit a width.
 #include "Base/Os/Win32/OsText.h"
 #include "Base/Rtl/Assert.h"
 

@@ -1,4 +1,5 @@
-// ArcAlloc: the archive's free space: best-fit allocation from two B-trees, freeing through the commit lists, and the rebuild after a load.
+// ArcAlloc: the archive's free space: best-fit allocation, freeing, and the rebuild after a load.
+// Allocation from two B-trees; freeing goes through the commit lists.
 #include "Base/Rtl/Exe/ArcEngine.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-// ArcCommit: marking the archive modified and committing: directory and MFT to fresh blocks, flush, header, flush, marker, release.
+// ArcCommit: marking the archive modified, and committing it.
+// Directory and MFT to fresh blocks, flush, header, flush, marker, release.
 #include "Base/Rtl/Exe/ArcEngine.h"
 
 #include "Base/Rtl/Crc.h"

@@ -1,4 +1,4 @@
-// ArcDisk: the disk procedures the archive engine is handed (read, write, flush, marker) and its progress callback.
+// ArcDisk: the disk procedures the archive engine is handed, and its progress callback.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,4 @@
-// ArcEngine: the archive object's life: creation with empty indexes, reset before a reload, destruction.
+// ArcEngine: the archive object's life: creation, reset before a reload, destruction.
 #include "Base/Rtl/Exe/ArcEngine.h"
 
 #include <new>

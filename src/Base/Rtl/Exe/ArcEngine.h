@@ -1,4 +1,5 @@
-// ArcEngine: the archive object and the engine's inner procedures, shared by the operations, the opener and the repair.
+// ArcEngine: the archive object and the engine's inner procedures.
+// Shared by the operations, the opener and the repair.
 
 //============================================================================
 // Design notes. The crash, open and repair tests cite them by number.

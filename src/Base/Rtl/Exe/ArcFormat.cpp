@@ -1,4 +1,4 @@
-// ArcFormat: the checks a reader applies to an archive's header, MFT, directory and stream trailers.
+// ArcFormat: the checks a reader applies to an archive's header, MFT, directory and trailers.
 #include "Base/Rtl/Exe/ArcFormat.h"
 
 #include "Base/Rtl/Assert.h"

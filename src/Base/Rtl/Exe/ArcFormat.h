@@ -1,4 +1,5 @@
-// ArcFormat: the data archive's bytes on disk (header, MFT entries, directory records, stream trailers) and the checks a reader applies to them.
+// ArcFormat: the data archive's bytes on disk and the checks a reader applies to them.
+// The header, MFT entries, directory records and stream trailers.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,5 @@
-// ArcOpen: opening an archive file: the header, loading the MFT and the directory and mending what they disagree on, and creating a new archive over a file that holds none.
+// ArcOpen: opening an archive file, and creating a new archive over a file that holds none.
+// The header, loading the MFT and the directory, and mending what they disagree on.
 #include "Base/Rtl/Exe/ArcOpen.h"
 
 #include "Base/Compress/Cmp.h"

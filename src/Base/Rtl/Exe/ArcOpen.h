@@ -1,4 +1,5 @@
-// ArcOpen: turning an archive file into an open archive: header, MFT and directory loading with their mending, the repair scan, and creation of a new archive.
+// ArcOpen: turning an archive file into an open archive.
+// Header, MFT and directory loading with their mending, the repair scan, and creation of a new archive.
 #pragma once
 
 #include "Base/Rtl/Exe/ArcEngine.h"

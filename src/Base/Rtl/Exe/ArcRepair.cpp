@@ -1,4 +1,5 @@
-// ArcRepair: mending a damaged archive: the scan of the whole file for the newest intact MFT, then the check of every stored stream, dropping the files that fail.
+// ArcRepair: mending a damaged archive.
+// A scan of the whole file for the newest intact MFT, then a check of every stored stream; failing files go.
 #include "Base/Rtl/Exe/ArcOpen.h"
 
 #include "Base/Rtl/Crc.h"

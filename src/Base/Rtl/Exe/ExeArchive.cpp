@@ -1,4 +1,5 @@
-// ExeArchive: the operations on an open archive: finding, reading and writing streams, links and removal, listing.
+// ExeArchive: the operations on an open archive.
+// Finding, reading and writing streams, links and removal, listing.
 #include "Base/Rtl/Exe/ArcEngine.h"
 
 #include "Base/Rtl/Crc.h"

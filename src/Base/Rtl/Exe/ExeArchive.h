@@ -1,4 +1,4 @@
-// ExeArchive: the data archive engine: allocation of blocks, streams of files by FileId, links, and crash-safe commits.
+// ExeArchive: the data archive engine: blocks, streams by FileId, links and crash-safe commits.
 #pragma once
 
 #include "Base/Rtl/Array.h"

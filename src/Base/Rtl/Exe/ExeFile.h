@@ -1,4 +1,5 @@
-// ExeFile: the cached file layer beneath HFile: shared disk files with whole-content buffers, ordered writes of plain files, data archives and their streams, copies between archives.
+// ExeFile: the cached file layer beneath HFile.
+// Shared disk files with whole-content buffers, ordered writes, data archives and streams, copies between archives.
 #pragma once
 
 #include "Base/Rtl/Array.h"

@@ -1,4 +1,5 @@
-// ExeFileArchive: data archives on the cached file layer: opening and closing, the disk procedures that bind the archive engine to the executive, and the archive-wide operations.
+// ExeFileArchive: data archives on the cached file layer.
+// Opening and closing, the disk procedures binding the archive engine to the executive, archive-wide operations.
 #include "Base/Rtl/Exe/ExeFileInt.h"
 
 #include "Base/Os/Win32/ErrDump/ErrDump.h"

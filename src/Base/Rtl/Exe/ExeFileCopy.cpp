@@ -1,4 +1,5 @@
-// ExeFileCopy: copying files from one archive into another: the stored bytes as they lie, under temporary ids, linked to their own ids once a file is whole.
+// ExeFileCopy: copying files from one archive into another.
+// The stored bytes as they lie, under temporary ids, linked to their own ids once a file is whole.
 #include "Base/Rtl/Exe/ExeFileInt.h"
 
 #include "Base/Rtl/Assert.h"

@@ -1,4 +1,5 @@
-// ExeFileCore: the file lock, content buffers, the registry of open disk files, issuing requests and routing their completions, the throttle.
+// ExeFileCore: the core of the cached file layer.
+// The file lock, content buffers, the registry of open disk files, requests and their completions, the throttle.
 #include "Base/Rtl/Exe/ExeFileInt.h"
 
 #include "Base/Os/Win32/OsLock.h"

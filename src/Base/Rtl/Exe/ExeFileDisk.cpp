@@ -1,4 +1,5 @@
-// ExeFileDisk: plain disk files of the cached layer: shared opens by path, whole-content reads, writes ordered so that an interrupted write leaves a usable file, deletion.
+// ExeFileDisk: plain disk files of the cached layer.
+// Shared opens by path, whole-content reads, writes that an interruption leaves usable, deletion.
 #include "Base/Rtl/Exe/ExeFileInt.h"
 
 #include "Base/Rtl/Assert.h"

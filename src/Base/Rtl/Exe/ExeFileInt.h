@@ -1,4 +1,5 @@
-// ExeFileInt: the cached file layer's shared insides: the file lock, content buffers and their requests, disk-file objects and their registry, archives and streams.
+// ExeFileInt: the cached file layer's shared insides.
+// The file lock, content buffers and their requests, disk-file objects and their registry, archives and streams.
 #pragma once
 
 #include "Base/Os/Win32/Exe/Exe.h"

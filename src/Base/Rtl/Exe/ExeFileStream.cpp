@@ -1,4 +1,5 @@
-// ExeFileStream: open streams of an archive: one shared buffer per stream, read once and expanded once, written compressed when that pays.
+// ExeFileStream: an archive's open streams, each one shared buffer read and expanded once.
+// Written compressed when that pays.
 #include "Base/Rtl/Exe/ExeFileInt.h"
 
 #include "Base/Compress/Cmp.h"

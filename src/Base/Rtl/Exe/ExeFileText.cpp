@@ -1,4 +1,5 @@
-// ExeFileText: a file's content as UTF-16 text with its mark: little-endian as it is, big-endian swapped, narrow text converted.
+// ExeFileText: a file's content as UTF-16 text, whatever its mark.
+// Little-endian as it is, big-endian swapped, narrow text converted.
 #include "Base/Rtl/Exe/ExeFileInt.h"
 
 #include "Base/Os/Win32/OsStr.h"

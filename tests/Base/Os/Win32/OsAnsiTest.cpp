@@ -1,4 +1,4 @@
-// OsAnsiTest: every wrapper in its wide and its narrow form on real files and windows; disk-space paths; error texts.
+// OsAnsiTest: tests of every wrapper in its wide and narrow form, disk space and error texts.
 #include "Base/Os/Win32/OsAnsi.h"
 
 #include <gtest/gtest.h>

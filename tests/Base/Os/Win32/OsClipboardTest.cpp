@@ -1,4 +1,4 @@
-// OsClipboardTest: Unicode text round-trips through the real clipboard; the reader's limit and terminator.
+// OsClipboardTest: tests of text through the real clipboard, the reader's limit and terminator.
 #include "Base/Os/Win32/OsClipboard.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Tests of the saved log-in in the system credential store and of secret wiping.
+// OsCredTest: tests of the saved log-in in the system credential store and of secret wiping.
 #include "Base/Os/Win32/OsCred.h"
 #include "Base/Rtl/Product.h"
 

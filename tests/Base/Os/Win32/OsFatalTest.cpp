@@ -1,4 +1,4 @@
-// OsFatalTest: the application caption and the fatal hardware message through a message box that prints.
+// OsFatalTest: tests of the application caption and the fatal hardware message.
 #include "Base/Os/Win32/OsFatal.h"
 
 #include "TestUtil.h"

@@ -1,4 +1,4 @@
-// OsGamepadTest: stick dead zones, triggers and buttons of a pad report; the library paths with no pad and with no library.
+// OsGamepadTest: tests of pad reports (dead zones, triggers, buttons) and a missing pad or library.
 #include "Base/Os/Win32/OsGamepad.h"
 
 #include "TestUtil.h"

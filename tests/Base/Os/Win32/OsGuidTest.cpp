@@ -1,4 +1,4 @@
-// Tests of system GUIDs and the computer and user names.
+// OsGuidTest: tests of system GUIDs and the computer and user names.
 #include "Base/Os/Win32/OsGuid.h"
 
 #include <gtest/gtest.h>

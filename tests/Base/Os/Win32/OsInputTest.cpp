@@ -1,4 +1,5 @@
-// OsInputTest: window messages to a real window become input records; buffer lifetime, capture, raw and touch decoding, providers.
+// OsInputTest: tests of window messages to a real window becoming input records.
+// Buffer lifetime, capture, raw and touch decoding, providers.
 #include "Base/Os/Win32/OsInput.h"
 #include "Base/Os/Win32/OsInputTable.h"
 

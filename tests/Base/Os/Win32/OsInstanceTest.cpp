@@ -1,4 +1,5 @@
-// OsInstanceTest: the single-instance rule between real processes: this test executable started again as the first and the second copy.
+// OsInstanceTest: tests of the single-instance rule between real processes.
+// This test executable is started again as the first and the second copy.
 #include "Base/Os/Win32/OsInstanceInt.h"
 #include "Base/Os/Win32/OsWindow.h"
 #include "Base/Rtl/Log.h"

@@ -1,4 +1,4 @@
-// OsLocaleTest: the language, code-page and region tables.
+// OsLocaleTest: tests of the language, code-page and region tables.
 #include "Base/Os/Win32/OsLocale.h"
 
 #include <gtest/gtest.h>

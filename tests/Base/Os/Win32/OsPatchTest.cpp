@@ -1,4 +1,5 @@
-// OsPatchTest: whole-file replacement, image checks, relaunch command lines, and a real three-process self-update of a copy of this test program.
+// OsPatchTest: tests of the self-update.
+// Whole-file replacement, image checks, relaunch command lines, and a real three-process update of a copy.
 #include "Base/Os/Win32/OsPatchInt.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-// OsPathTest: splitting, joining and relative paths by table; folders, searches and the program's folders on real files.
+// OsPathTest: tests of paths: splitting, joining and relative paths, folders and searches.
+// The string rules by table; folders, searches and the program's folders on real files.
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Path.h"

@@ -1,4 +1,4 @@
-// OsReadLockTest: readers share the lock, writers have it alone, misuse is caught.
+// OsReadLockTest: tests of the read lock: readers share it, a writer has it alone, misuse fails.
 #include "Base/Os/Win32/OsReadLock.h"
 
 #include <gtest/gtest.h>

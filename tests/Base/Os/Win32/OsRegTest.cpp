@@ -1,4 +1,4 @@
-// OsRegTest: string and number values round-trip through the real registry; wrong types, oversized data and null keys read as empty.
+// OsRegTest: tests of values in the real registry, wrong types, oversized data and null keys.
 #include "Base/Os/Win32/OsReg.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// OsStrTest: wide <-> ANSI conversions: fitting, cutting, terminating, and the refused sizes.
+// OsStrTest: tests of wide and ANSI conversions: fitting, cutting, terminating, refused sizes.
 #include "Base/Os/Win32/OsStr.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// OsStressTest: the stress test's arithmetic against its table of expected hashes, its slices and a fault that sticks.
+// OsStressTest: tests of the stress test's arithmetic, slices and a fault that sticks.
 #include "Base/Os/Win32/OsStress.h"
 
 #include <gtest/gtest.h>

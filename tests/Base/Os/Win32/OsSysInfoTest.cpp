@@ -1,4 +1,4 @@
-// OsSysInfoTest: the record's byte layout, a filled record, the feature and DirectX tables, file versions.
+// OsSysInfoTest: tests of the machine record, its feature and DirectX tables and file versions.
 #include "Base/Os/Win32/OsSysInfo.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// OsSysTest: the timer period chosen from the multimedia timer's limits, and raising it for a run.
+// OsSysTest: tests of the timer period chosen from the multimedia timer's limits.
 #include "Base/Os/Win32/OsSys.h"
 
 #include <gtest/gtest.h>

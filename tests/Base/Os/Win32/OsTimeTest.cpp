@@ -1,4 +1,4 @@
-// Tests of calendar fields, packed server stamps, clock styles and the performance counter conversions.
+// OsTimeTest: tests of calendar fields, packed stamps, clock styles and the performance counter.
 #include "Base/Os/Win32/OsTime.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// OsWindowTest: DPI arithmetic, real native windows under the test display, the registry, painting and text drawn into it.
+// OsWindowTest: tests of native windows under the test display, their registry and painting.
 #include "Base/Os/Win32/OsWindow.h"
 #include "Base/Os/Win32/OsDpi.h"
 #include "Base/Os/Win32/OsText.h"

@@ -1,4 +1,4 @@
-// OsWrapTest: where a line of ANSI text breaks, where the text after it goes on, and the code pages' lead bytes.
+// OsWrapTest: tests of line breaking and the code pages' lead bytes.
 #include "Base/Os/Win32/OsText.h"
 
 #include <gtest/gtest.h>

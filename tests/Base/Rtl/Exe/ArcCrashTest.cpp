@@ -1,4 +1,5 @@
-// ArcCrashTest: crashes at every write and flush of scripted changes, losing any part of what was not flushed, must leave the archive as it was before or after the commit.
+// ArcCrashTest: tests of crashes at every write and flush of scripted changes.
+// Losing any part of what was not flushed must leave the archive as it was before or after the commit.
 #include "Base/Rtl/Exe/ArcEngine.h"
 #include "TestArcWriter.h"
 #include "TestDisk.h"

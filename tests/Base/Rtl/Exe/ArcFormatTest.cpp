@@ -1,4 +1,4 @@
-// ArcFormatTest: the archive's byte layout and a reader's checks against archives built byte by byte.
+// ArcFormatTest: tests of the archive's byte layout and a reader's checks on hand-built archives.
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Exe/ArcFormat.h"
 #include "TestArcWriter.h"

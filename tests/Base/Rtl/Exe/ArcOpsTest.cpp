@@ -1,4 +1,5 @@
-// ArcOpsTest: the archive engine's operations: best-fit space, streams, links, removal, commits and their failures, and the archive file cut to its logical end at close.
+// ArcOpsTest: tests of the archive engine's operations.
+// Best-fit space, streams, links, removal, commits and their failures, and the cut to the logical end at close.
 #include "Base/Rtl/Exe/ArcEngine.h"
 #include "Base/Rtl/Exe/ExeFile.h"
 #include "Base/Rtl/File.h"

@@ -1,4 +1,5 @@
-// ArcRepairTest: the repair of damaged archives: the scan for the newest intact MFT copy, stale copies and rewritten pieces, cut-off files, damaged streams and trailers, progress.
+// ArcRepairTest: tests of the repair of damaged archives.
+// The scan for the newest intact MFT, stale copies, rewritten pieces, cut-off files, damaged streams, progress.
 #include "Base/Rtl/Exe/ArcEngine.h"
 #include "Base/Rtl/Exe/ArcOpen.h"
 #include "TestArcDamage.h"

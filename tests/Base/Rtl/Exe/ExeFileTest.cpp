@@ -1,4 +1,5 @@
-// ExeFileTest: the cached file layer: shared disk files, ordered writes and cuts, archive streams (compression, checks, trailers, shared reads), links, and copies between archives.
+// ExeFileTest: tests of the cached file layer.
+// Shared disk files, ordered writes and cuts, archive streams, links, and copies between archives.
 #include "Base/Compress/Cmp.h"
 #include "Base/Rtl/Exe/ArcFormat.h"
 #include "Base/Rtl/Exe/ExeFile.h"

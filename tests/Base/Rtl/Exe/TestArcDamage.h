@@ -1,4 +1,5 @@
-// TestArcDamage: damaged archives for the opening and repair tests: an archive's history with older MFT copies in its free blocks, pieces moved behind the MFT, patched header fields, and readers of what an open archive holds and logs.
+// TestArcDamage: damaged archives for the opening and repair tests.
+// Older MFT copies in free blocks, pieces moved behind the MFT, patched headers, readers of an open archive.
 #pragma once
 
 #include "Base/Rtl/Exe/ExeArchive.h"

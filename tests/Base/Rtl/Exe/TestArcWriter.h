@@ -1,4 +1,5 @@
-// TestArcWriter: the tests' own data-archive builder and strict reader, written from the byte layout alone (no product code), so product and tests cannot share a mistake.
+// TestArcWriter: the tests' own archive builder and strict reader, from the byte layout alone.
+// No product code, so product and tests cannot share a mistake.
 #pragma once
 
 #include <stdint.h>

@@ -1,4 +1,5 @@
-// TestDisk: an in-memory disk for the archive engine that records every write and flush, fails requests on demand, holds completions back, and rebuilds what a crash could leave.
+// TestDisk: an in-memory disk for the archive engine that fails, delays and crashes on demand.
+// It records every write and flush and rebuilds what a crash could leave.
 #pragma once
 
 #include "Base/Rtl/Exe/ArcDisk.h"

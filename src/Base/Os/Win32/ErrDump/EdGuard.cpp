@@ -1,4 +1,4 @@
-// EdGuard: runs a procedure under a structured exception guard, as __try/__except would, for a compiler that has neither; and the filter of guards whose faults are reported.
+// EdGuard: structured exception guards without __try/__except, and the reporting filter.
 #include "Base/Os/Win32/ErrDump/EdGuard.h"
 #include "Base/Os/Win32/ErrDump/EdReport.h"
 

@@ -1,4 +1,4 @@
-// EdGuard: the structured exception guard with a filter of the caller's, for the crash reporter and its tests.
+// EdGuard: the structured exception guard with the caller's filter, for the crash reporter.
 #pragma once
 
 #include "Base/Os/Win32/ErrDump/ErrDump.h"

@@ -1,4 +1,4 @@
-// EdReport: the crash report's text buffer, its folders and saving, the extra text sections and the error log block.
+// EdReport: the crash report's text buffer, folders and saving, extra sections and the error log.
 #include "Base/Os/Win32/ErrDump/EdReport.h"
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
 #include "Base/Os/Win32/OsDataDir.h"

@@ -1,4 +1,5 @@
-// EdReport: the crash reporter's own parts shared by its files: the report buffer, the thread copies, the symbol engine and the report's blocks.
+// EdReport: the parts of the crash reporter that its files share.
+// The report buffer, the thread copies, the symbol engine and the report's blocks.
 #pragma once
 
 #include "Base/Rtl/Types.h"

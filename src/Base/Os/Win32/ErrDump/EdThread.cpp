@@ -1,4 +1,5 @@
-// EdThread: a thread's block of a crash report (registers, memory, code, stack trace, raw stack) and the symbol engine behind the trace.
+// EdThread: a thread's block of a crash report and the symbol engine behind its trace.
+// Registers, memory, code, the stack trace and the raw stack.
 #include "Base/Os/Win32/ErrDump/EdReport.h"
 #include "Base/Os/Win32/OsStr.h"
 #include "Base/Rtl/Str.h"

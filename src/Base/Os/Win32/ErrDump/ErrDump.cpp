@@ -1,4 +1,5 @@
-// ErrDump: the entry points of the crash reports: failed assertions, unhandled exceptions and the watchdog's thread report.
+// ErrDump: the entry points of the crash reports.
+// Failed assertions, unhandled exceptions and the watchdog's thread report.
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
 #include "Base/Os/Win32/ErrDump/EdReport.h"
 #include "Base/Os/Win32/Exe/Exe.h"

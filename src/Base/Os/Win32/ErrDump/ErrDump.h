@@ -1,4 +1,4 @@
-// ErrDump: assertions and crash reports (failed assertions, unhandled exceptions, the watchdog's thread check), and the guard that reports the faults of code run under it.
+// ErrDump: assertions, crash reports and the guard that reports faults of code run under it.
 #pragma once
 
 #include "Base/Rtl/Assert.h"

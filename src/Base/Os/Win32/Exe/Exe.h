@@ -1,4 +1,5 @@
-// Exe: the I/O executive's public interface: heap hooks, clocks, fatal errors, running and quitting, idle procedures, file and socket I/O and its operation table.
+// Exe: the I/O executive's public interface.
+// Heap hooks, clocks, fatal errors, running and quitting, idle procedures, file and socket I/O, the operation table.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -1,4 +1,5 @@
-// ExeApi: the executive's operation table, its start-up before main and exit routine, the wrappers that check arguments and call through the table, error mapping and connection-type identification.
+// ExeApi: the executive's operation table and the checked wrappers that call through it.
+// Start-up before main and the exit routine, error mapping and connection-type identification.
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Exe/ExeThread.h"
 #include "Base/Os/Win32/Exe/ExeTimer.h"

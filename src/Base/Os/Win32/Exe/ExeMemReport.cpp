@@ -1,4 +1,4 @@
-// ExeMemReport: the block reporter of the out-of-memory and leak reports, and the leak report at exit.
+// ExeMemReport: the block reporter of the out-of-memory and leak reports, and the exit leak report.
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"

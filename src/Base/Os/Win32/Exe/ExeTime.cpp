@@ -1,4 +1,4 @@
-// ExeTime: the executive's millisecond clock, the system file time and the per-worker precise clock.
+// ExeTime: the executive's millisecond clock, the system file time, the per-worker precise clock.
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Rtl/Assert.h"
 

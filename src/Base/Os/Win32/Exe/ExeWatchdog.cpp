@@ -1,4 +1,4 @@
-// ExeWatchdog: a high-priority thread that reports every registered thread on a key chord, and the shutdown deadlock check.
+// ExeWatchdog: reports every registered thread on a key chord, and the shutdown deadlock check.
 #include "Base/Os/Win32/Exe/ExeThread.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/ErrDump/ErrDump.h"

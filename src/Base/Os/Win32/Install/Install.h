@@ -1,4 +1,4 @@
-// Install: the client installs and uninstalls itself: install data in the registry and shell entries, kept by a list of reversible install actions.
+// Install: the client installs and uninstalls itself through a list of reversible install actions.
 #pragma once
 
 #include "Base/Rtl/Guid.h"

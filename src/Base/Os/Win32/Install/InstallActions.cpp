@@ -1,4 +1,5 @@
-// InstallActions: the install action kinds: folders, files, the executable image, shell links and registry values, each applied and reverted.
+// InstallActions: the install action kinds, each applied and reverted.
+// Folders, files, the executable image, shell links and registry values.
 #include "Base/Os/Win32/Install/InstallInt.h"
 
 #include <objbase.h>

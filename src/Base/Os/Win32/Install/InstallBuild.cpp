@@ -1,4 +1,4 @@
-// InstallBuild: the action list of an installation, installing into a folder and uninstalling what an installation registered.
+// InstallBuild: an installation's action list, installing into a folder and uninstalling.
 #include "Base/Os/Win32/Install/InstallInt.h"
 
 #include <shlobj.h>

@@ -1,4 +1,4 @@
-// InstallInt: the install modules' shared state, their Win32 calls, the install actions and the uninstall batch; used by the install modules and their tests only.
+// InstallInt: the install modules' shared state, Win32 calls and install actions (private).
 #pragma once
 
 #include "Base/Os/Win32/Install/Install.h"

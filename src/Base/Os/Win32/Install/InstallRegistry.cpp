@@ -1,4 +1,4 @@
-// InstallRegistry: the install strings, the install data in the registry, the administrator check with its elevated restart, and shell helpers.
+// InstallRegistry: the install strings and registry data, the administrator check, shell helpers.
 #include "Base/Os/Win32/Install/InstallInt.h"
 
 #include <shlobj.h>

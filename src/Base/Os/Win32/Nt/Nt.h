@@ -1,4 +1,5 @@
-// Nt: the executive on an I/O completion port: operation and connection headers, ordered completion and the worker pool the file and socket layers build on.
+// Nt: the executive on an I/O completion port, which the file and socket layers build on.
+// Operation and connection headers, ordered completion and the worker pool.
 #pragma once
 
 #include "Base/Os/Win32/Exe/Exe.h"

@@ -1,4 +1,5 @@
-// NtConn: connection headers, op records, completion signals and the ordered completion that finishes a connection's operations in issue order.
+// NtConn: connection headers, op records, completion signals and ordered completion.
+// Ordered completion finishes a connection's operations in issue order.
 #include "Base/Os/Win32/Nt/Nt.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"

@@ -1,4 +1,5 @@
-// NtExe: the worker pool on one I/O completion port: start-up, run and quit, shutdown, sleeping, posted callbacks, pages, op dispatch and the worker loop.
+// NtExe: the worker pool on one I/O completion port.
+// Start-up, run and quit, shutdown, sleeping, posted callbacks, pages, op dispatch and the worker loop.
 #include "Base/Os/Win32/Nt/Nt.h"
 #include "Base/Os/Win32/Nt/NtFile.h"
 #include "Base/Os/Win32/Exe/ExeThread.h"

@@ -1,4 +1,4 @@
-// NtFile: overlapped file I/O on the completion port: the executive's file slots and the file layer of the worker pool.
+// NtFile: overlapped file I/O on the completion port: the executive's file slots and file layer.
 #pragma once
 
 #include "Base/Os/Win32/Nt/Nt.h"

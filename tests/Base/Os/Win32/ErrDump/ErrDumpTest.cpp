@@ -1,4 +1,5 @@
-// Tests of the crash reporter: the report text buffer, assertion, exception and thread reports in full, and the exception guard.
+// ErrDumpTest: tests of the crash reporter.
+// The report text buffer, assertion, exception and thread reports in full, and the exception guard.
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
 #include "Base/Os/Win32/ErrDump/EdGuard.h"
 #include "Base/Os/Win32/ErrDump/EdReport.h"

@@ -1,4 +1,5 @@
-// Tests of the executive's interface: run and quit, one-time initialisation and the exit routine, wrapper checks, error mapping, performance counters and connection-type identification.
+// ExeApiTest: tests of the executive's interface.
+// Run and quit, one-time set-up and the exit routine, wrapper checks, error mapping, counters, connection types.
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Rtl/Log.h"
 #include "TestUtil.h"

@@ -1,4 +1,4 @@
-// Tests of registered threads, the registry walk, the watchdog's key chord and the shutdown deadlock check.
+// ExeThreadTest: tests of registered threads, the watchdog's key chord and the deadlock check.
 #include "Base/Os/Win32/Exe/ExeThread.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Rtl/Log.h"

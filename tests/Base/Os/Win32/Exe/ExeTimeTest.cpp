@@ -1,4 +1,4 @@
-// Tests of the executive's millisecond clock, its start offset and the precise clock.
+// ExeTimeTest: tests of the executive's millisecond clock, its start offset and the precise clock.
 #include "Base/Os/Win32/Exe/Exe.h"
 
 #include <gtest/gtest.h>

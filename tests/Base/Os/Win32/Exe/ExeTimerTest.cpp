@@ -1,4 +1,5 @@
-// Tests of executive timers: re-arming, stopping, the earlier-only flag, the clock wrap, deletion and its waits.
+// ExeTimerTest: tests of executive timers.
+// Re-arming, stopping, the earlier-only flag, the clock wrap, deletion and its waits.
 #include "Base/Os/Win32/Exe/ExeTimer.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Exe/ExeThread.h"

@@ -1,4 +1,5 @@
-// InstallTest: installing into a scratch folder with scratch registry roots, uninstalling, and the texts the installer writes.
+// InstallTest: tests of installing and uninstalling in a scratch folder and scratch registry roots.
+// Also the texts the installer writes.
 #include "Base/Os/Win32/Install/InstallInt.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-// Tests of overlapped file I/O: completion order, flushes and barriers, short and far reads, unbuffered files, waits, open errors, the resource-retry path and the file count.
+// NtFileTest: tests of overlapped file I/O.
+// Completion order, flushes and barriers, short and far reads, unbuffered files, waits, errors, retries, file count.
 #include "Base/Os/Win32/Nt/NtFile.h"
 #include "TestUtil.h"
 

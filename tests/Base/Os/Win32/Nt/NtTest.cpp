@@ -1,4 +1,5 @@
-// Tests of the worker pool: worker count and idle gate, ordered completion, dispatch through the port, idle procedures and the no-wait rule.
+// NtTest: tests of the worker pool.
+// Worker count and idle gate, ordered completion, dispatch through the port, idle procedures, the no-wait rule.
 #include "Base/Os/Win32/Nt/Nt.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Prop.h"
