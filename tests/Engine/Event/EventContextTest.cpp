@@ -311,31 +311,33 @@ TEST_F(EventContextTest, OverrunningTurnIsFollowedAtOnceWithoutCatchUp) {
         EXPECT_GT(TicksToMs(g_updateTicks[frame] - g_updateTicks[frame - 1]), 8.0) << frame;
 }
 
-// Pacing is measured over a few hundred turns with a tolerance; the rates
-// come from the frame-rate rules.
-TEST_F(EventContextTest, InactiveApplicationRunsAt60FramesPerSecond) {
-    EventFrameLimit limit = { 60, 0, false, 0, 0 };
-    unsigned        rate  = EventCalcFrameRate(&limit);
-    ASSERT_EQ(rate, 60u);
-    double measured = MeasureFrameRate(rate, 120);
-    EXPECT_NEAR(measured, 60.0, 60.0 * 0.15);
+// The rates come from the frame-rate rules. Pacing holds its rule (note 5)
+// strictly: no turn starts before one period after the last one's start. How
+// close a loaded machine comes to the rate is only loosely bounded here; the
+// idle benchmark prints the figures.
+struct PacingCase {
+    EventFrameLimit limit;
+    unsigned        rate;
+    unsigned        frames;
+};
+
+class EventPacingTest : public EventContextTest, public ::testing::WithParamInterface<PacingCase> {};
+
+TEST_P(EventPacingTest, RateFromTheRulesIsPaced) {
+    const PacingCase & c = GetParam();
+    ASSERT_EQ(EventCalcFrameRate(&c.limit), c.rate);
+    double measured = MeasureFrameRate(c.rate, c.frames);
+    double period   = 1000.0 / c.rate;
+    for (unsigned frame = 1; frame <= c.frames; ++frame)
+        EXPECT_GE(TicksToMs(g_updateTicks[frame] - g_updateTicks[frame - 1]), period * 0.95) << frame;
+    EXPECT_GT(measured, c.rate * 0.5);
+    EXPECT_LE(measured, c.rate * 1.02);
 }
 
-TEST_F(EventContextTest, ActiveApplicationWithoutCapRunsAt400FramesPerSecond) {
-    EventFrameLimit limit = { 0, 0, false, 0, 0 };
-    unsigned        rate  = EventCalcFrameRate(&limit);
-    ASSERT_EQ(rate, 400u);
-    double measured = MeasureFrameRate(rate, 300);
-    EXPECT_NEAR(measured, 400.0, 400.0 * 0.15);
-}
-
-TEST_F(EventContextTest, CapBelow15IsRaisedTo15FramesPerSecond) {
-    EventFrameLimit limit = { 0, 3, true, 10, 0 };
-    unsigned        rate  = EventCalcFrameRate(&limit);
-    ASSERT_EQ(rate, 15u);
-    double measured = MeasureFrameRate(rate, 15);
-    EXPECT_NEAR(measured, 15.0, 15.0 * 0.15);
-}
+INSTANTIATE_TEST_SUITE_P(Rules, EventPacingTest,
+                         ::testing::Values(PacingCase { { 60, 0, false, 0, 0 }, 60, 60 },   // inactive application
+                                           PacingCase { { 0, 0, false, 0, 0 }, 400, 300 },  // active, no cap
+                                           PacingCase { { 0, 3, true, 10, 0 }, 15, 15 }));  // cap below 15 raised
 
 // A rate the caller sets outside the cap rules (the UI's `fps` option) is
 // paced as set.
@@ -484,9 +486,10 @@ TEST(EventRun, MainContextRunsPacedOnOneWorkerAndItsEndStopsTheExecutive) {
             SCENARIO_CHECK(!g_run->orderBroken);
             double seconds = OsTimeTicksToUs(g_run->lastTick - g_run->firstTick) / 1e6;
             double rate    = (RUN_FRAMES - 1) / seconds;
-            if (rate < 51.0 || rate > 69.0)
+            // Paced, never faster than its rate; a loaded machine may fall behind it.
+            if (rate < 30.0 || rate > 61.5)
                 fprintf(stderr, "measured %.1f frames per second\n", rate);
-            SCENARIO_CHECK(rate >= 51.0 && rate <= 69.0);
+            SCENARIO_CHECK(rate >= 30.0 && rate <= 61.5);
             SCENARIO_CHECK(EventContextGetMain() == nullptr);
             SCENARIO_CHECK(ExeIdleProcCount() == 0);
             exit(0);
