@@ -17,8 +17,9 @@
 //     start, and an overrun turn is followed at once, with no catch-up turns.
 //  6. Waiting: the bound worker never reports a wait to the executive. Further
 //     than 250 microseconds from its frame it sleeps until just before that
-//     window (an idle loop costs almost nothing), waking early by how late its
-//     recent sleeps woke; within it, it spins on the performance counter, so
+//     window (an idle loop costs almost nothing), waking early by the moving
+//     average of how late its recent sleeps woke, and sleeps a millisecond at a
+//     time inside that margin; within 250 us it spins on the performance counter, so
 //     the frame starts within microseconds of its time. A call that ran a turn
 //     does not sleep, and frames shorter than 4 ms are only yielded between.
 //  7. Workers not bound to the interactive context report at most 16 ms of
@@ -44,6 +45,7 @@
 // Further than this from the spin the bound worker sleeps; the margin covers
 // a sleep's late wake-up, and grows to what a busy machine shows.
 #define EVT_WAKE_MARGIN_US      50u
+#define EVT_WAKE_MARGIN_MAX_US  2000u
 // Shorter frames than this (above 250 frames per second) are drawn back to
 // back: a late wake would cost a noticeable share of the frame, so the bound
 // worker keeps yielding there.
@@ -529,16 +531,25 @@ u32 EventSchedulerIdleProc (u32 now, unsigned workerNumber) {
     // A call that ran a turn only yields, so that the worker is back with the
     // executive right after each frame.
     if (interactive && result) {
-        u32 lateUs = s_wakeLateUs.load();
-        u32 margin = lateUs > EVT_WAKE_MARGIN_US ? lateUs : EVT_WAKE_MARGIN_US;
-        if (!ranTurn && sleepUs > margin && s_framePeriodUs.load() >= EVT_SLEEP_MIN_PERIOD_US) {
+        u32  lateUs = s_wakeLateUs.load();
+        u32  margin = lateUs > EVT_WAKE_MARGIN_US ? lateUs : EVT_WAKE_MARGIN_US;
+        bool sleeps = !ranTurn && s_framePeriodUs.load() >= EVT_SLEEP_MIN_PERIOD_US;
+        if (sleeps && sleepUs > margin) {
             ExeAssertCanWait();
             u32 request = (u32)(sleepUs - margin);
             u64 start   = OsTimeGetPerformanceCounter();
             OsTimeSleepUs(request);
             u64 slept   = MicrosecondsSince(start);
             u32 late    = slept > request ? (u32)(slept - request) : 0;
-            s_wakeLateUs.store(late > lateUs ? late : lateUs - lateUs / 256);
+            if (late > EVT_WAKE_MARGIN_MAX_US)
+                late = EVT_WAKE_MARGIN_MAX_US;
+            // A moving average: one late wake on a busy machine must not
+            // turn the following frames into yield loops.
+            s_wakeLateUs.store(lateUs - lateUs / 8 + late / 8);
+        }
+        else if (sleeps && sleepUs > 1000) {
+            // Inside the margin but a millisecond or more from the spin.
+            ExeSleep(1);
         }
         else {
             ExeSleep(result == 1 ? 0 : 1);
