@@ -3,7 +3,7 @@ BUILD   := build
 JOBS    := $(shell nproc)
 SCRIPTS := $(CURDIR)/scripts
 
-.PHONY: all install configure build test run bench clean
+.PHONY: all install configure build layers test run bench clean
 
 all: build
 
@@ -17,7 +17,11 @@ configure: install
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+# The layer check takes a fraction of a second: it runs before the build.
+layers:
+	@$(SCRIPTS)/check-layers.sh
+
+test: layers build
 	@$(SCRIPTS)/with-wine.sh $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # ARGS passes options to the game: make run ARGS="-log".

@@ -8,4 +8,11 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
+# Tests run under the 64-bit Wine loader (Debian keeps it off the PATH); the
+# script finds it by itself when none was found here.
+find_program(VD_WINE64 NAMES wine64 HINTS /usr/lib/wine DOC "the 64-bit Wine loader")
+if(VD_WINE64)
+    set(CMAKE_CROSSCOMPILING_EMULATOR env WINE64=${VD_WINE64} ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
+else()
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
+endif()

@@ -6,4 +6,13 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-exec /usr/lib/wine/wine64 "$@"
+# The 64-bit loader: WINE64 when set, else wine64 on the PATH, else where Debian keeps it.
+wine=${WINE64:-$(command -v wine64 || true)}
+if [ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ]; then
+    wine=/usr/lib/wine/wine64
+fi
+if [ -z "$wine" ]; then
+    echo "wine-run.sh: no wine64 loader found (install wine64 or set WINE64)" >&2
+    exit 127
+fi
+exec "$wine" "$@"

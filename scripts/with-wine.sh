@@ -45,6 +45,6 @@ fi
 # wineboot starts Wine's services with null output so they hold no pipe of ours.
 setsid wineserver -p 60 </dev/null >/dev/null 2>&1 &
 server_started=1
-/usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1 || true
+"$(dirname "$0")/wine-run.sh" wineboot </dev/null >/dev/null 2>&1 || true
 
 "$@"
