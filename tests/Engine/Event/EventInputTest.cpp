@@ -426,7 +426,7 @@ TEST_F(EventInput, QueriesOutOfRangeAreProgrammingErrors) {
     EXPECT_ASSERTION(EventOsIsKeyDown(KEYS), "key < KEYS");
     EXPECT_ASSERTION(EventIsKeyToggled(KEYS), "key < KEYS");
     EXPECT_ASSERTION(EventIsMouseButtonDown(BUTTONS), "button < BUTTONS");
-    EXPECT_ASSERTION(drive.InTurn([] { EventIsKeyDown(OS_INPUT_BUTTON_LEFT); }), "s_asyncState.buttonState");
+    EXPECT_ASSERTION_DEATH(drive.InTurn([] { EventIsKeyDown(OS_INPUT_BUTTON_LEFT); }), "s_asyncState.buttonState");
 }
 
 TEST(EventInputNoContext, InitializeRegistersBothHooks) {

@@ -73,14 +73,14 @@ TEST(ExeInitOnce, RegistersTheExitRoutineOnce) {
 }
 
 TEST(ExeInitOnce, ExitRoutineRefusesLeftoverRegistrations) {
-    EXPECT_ASSERTION(
+    EXPECT_ASSERTION_DEATH(
         {
             ExeConnHashAddForTest(5, 0, 0, NotifyA, CONNHASH_FLAGS_IGNORE);
             ExeInitOnce();
             exit(0);
         },
         "NotifyProc");
-    EXPECT_ASSERTION(
+    EXPECT_ASSERTION_DEATH(
         {
             ExeIdleProcAdd(StayRegistered);
             exit(0);
