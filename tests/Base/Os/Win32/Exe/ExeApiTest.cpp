@@ -88,9 +88,16 @@ TEST(ExeInitOnce, ExitRoutineRefusesLeftoverRegistrations) {
         "!s_idleProcs.Count()");
 }
 
-TEST(ExeSleep, SleepsOnAThreadThatMayWait) {
+TEST(ExeSleep, SleepsOnAThreadThatMayWaitAndRefusesOneThatMayNot) {
     ExeInitOnce();
-    ExeSleep(1);
+    ULONGLONG start = GetTickCount64();
+    ExeSleep(50);
+    // The tick count moves in steps of up to about 16 ms.
+    EXPECT_GE(GetTickCount64() - start, 34u);
+
+    ExeSetFailWaitCall(true);
+    EXPECT_ASSERTION(ExeSleep(1), "AssertCanWait");
+    ExeSetFailWaitCall(false);
 }
 
 //============================================================================
