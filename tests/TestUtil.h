@@ -1,6 +1,7 @@
-// TestUtil: helpers shared by the test executables: assertion patterns and scratch folders.
+// TestUtil: helpers shared by the test executables: assertion checks, scratch folders, log capture.
 #pragma once
 
+#include "Base/Os/Win32/ErrDump/ErrDump.h"
 #include "Base/Rtl/Log.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,56 @@ inline std::string AssertionPattern (const char * text) {
     return "Assertion: " + TestRegexEscape(text);
 }
 
-#define EXPECT_ASSERTION(stmt, text) EXPECT_EXIT(stmt, ::testing::ExitedWithCode(1), AssertionPattern(text))
+// Failed assertions on the test's own thread throw (TestMain switches the
+// crash reporter's test mode on), so EXPECT_ASSERTION runs stmt in this
+// process and checks that an assertion whose text starts with text failed.
+// Use EXPECT_ASSERTION_DEATH, which runs stmt in a child process that the
+// assertion ends, when the throw could not reach the test or would leave the
+// process broken for the checks and tests after it:
+// - the assertion fails on another thread, or in a procedure the system or
+//   a dispatcher calls back (window, timer, idle and completion procedures,
+//   event turns): the exception must not unwind through their code;
+// - it fails while a lock is held, with an operation half done, or with
+//   something left open that the exit routines refuse, unless the test
+//   restores the state itself;
+// - a destructor or noexcept function is on the way (the throw would end the
+//   process there);
+// - the test depends on state a fresh process has (earlier tests of the same
+//   executable may have changed it);
+// - the process's ending is what is tested: the crash reporter itself, and
+//   one test per kind of fatal path.
+// A death test's child runs without the throw, as the product does; there
+// the in-process checks before the dying statement are skipped, so that it
+// sees the state it always saw.
+inline bool g_testDeathChild;
+
+inline ::testing::AssertionResult TestAssertionFailed (bool failed, const std::string & expression,
+                                                       const char * stmt, const char * text) {
+    if (!failed)
+        return ::testing::AssertionFailure() << "no assertion failed in: " << stmt;
+    if (expression.compare(0, strlen(text), text) != 0)
+        return ::testing::AssertionFailure() << "assertion \"" << expression << "\" failed in: " << stmt
+                                             << "\nexpected one starting with \"" << text << "\"";
+    return ::testing::AssertionSuccess();
+}
+
+#define EXPECT_ASSERTION(stmt, text)                                                      \
+    do {                                                                                   \
+        if (g_testDeathChild)                                                              \
+            break;                                                                         \
+        bool        testFailed_ = false;                                                  \
+        std::string testExpression_;                                                      \
+        try {                                                                              \
+            stmt;                                                                          \
+        }                                                                                  \
+        catch (const EdAssertionForTest & failure) {                                      \
+            testFailed_     = true;                                                       \
+            testExpression_ = failure.expression;                                         \
+        }                                                                                  \
+        EXPECT_TRUE(TestAssertionFailed(testFailed_, testExpression_, #stmt, (text)));    \
+    } while (0)
+
+#define EXPECT_ASSERTION_DEATH(stmt, text) EXPECT_EXIT(stmt, ::testing::ExitedWithCode(1), AssertionPattern(text))
 
 // Removes a scratch folder and everything below it, read-only files included.
 inline void TestRemoveTree (const std::wstring & path) {

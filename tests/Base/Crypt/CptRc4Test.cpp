@@ -158,11 +158,11 @@ TEST_F(CptRc4, Misuse) {
 
     // A handle of another type fails the lookup by its access key.
     struct CObject : CRefObj {};
-    EXPECT_EXIT({
+    EXPECT_ASSERTION({
         HandleRec * other = HandleCreate(new CObject, "HFile", HANDLE_KEY('f', 'i', 'l', 'e'), nullptr, nullptr);
         TArray<u8>  out;
         CptProcess(other, &out, 1, "x");
-    }, ::testing::ExitedWithCode(1), "Assertion: accessKey \\(0x63727970\\)");
+    }, "accessKey (0x63727970)");
 }
 
 TEST_F(CptRc4, PremixPinnedVectors) {

@@ -321,7 +321,7 @@ TEST(ArrayDeathTest, BoundsAssertions) {
     TArray<int> empty;
     EXPECT_ASSERTION(a[4], "index < m_count");
     EXPECT_ASSERTION(ca.Element(7), "index < m_count");
-    EXPECT_ASSERTION(a.Insert(5, 0), "index < m_count");
+    EXPECT_ASSERTION_DEATH(a.Insert(5, 0), "index < m_count");
     EXPECT_ASSERTION(a.DeleteOrdered(4), "index < this->m_count");
     EXPECT_ASSERTION(a.DeleteRange(2, 0xFFFFFFFF), "index + count <= m_count");
     EXPECT_ASSERTION(a.Trim(5), "count <= this->m_count");

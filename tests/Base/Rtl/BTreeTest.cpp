@@ -1,5 +1,6 @@
 // BTreeTest: tests of the B-tree's node shapes, iteration, and a random run against std::multiset.
 #include "Base/Rtl/BTree.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -148,8 +149,8 @@ TEST_F(BTreeFixture, OpenIteratorBlocksChanges) {
     BTreeIterInit(&iter);
     ASSERT_TRUE(BTreeIterLast(&iter, &tree));
     EXPECT_EQ(tree.m_iterators, 1u);
-    EXPECT_EXIT(Insert(2), ::testing::ExitedWithCode(1), "Assertion: !m_iterators");
-    EXPECT_EXIT(Remove(1), ::testing::ExitedWithCode(1), "Assertion: !m_iterators");
+    EXPECT_ASSERTION(Insert(2), "!m_iterators");
+    EXPECT_ASSERTION(Remove(1), "!m_iterators");
 
     BTreeIterRelease(&iter);
     EXPECT_EQ(tree.m_iterators, 0u);

@@ -317,16 +317,16 @@ TEST_F(FileTest, ReadersKeepTheContentTheyWereGiven) {
 TEST_F(FileTest, MisuseIsAnAssertion) {
     WriteFixture(L"misuse.bin", "x");
     std::wstring path = Path(L"misuse.bin");
-    EXPECT_ASSERTION({
+    EXPECT_ASSERTION_DEATH({
         HFile file = FileOpen(path.c_str(), FILE_OPEN_WRITE, nullptr);
         unsigned bytes;
         FileRead(file, &bytes);
     }, "obj->m_flags & FILE_OPEN_READ");
-    EXPECT_ASSERTION({
+    EXPECT_ASSERTION_DEATH({
         HFile file = FileOpen(path.c_str(), FILE_OPEN_READ, nullptr);
         FileWrite(file, "y", 1);
     }, "obj->m_flags & FILE_OPEN_WRITE");
-    EXPECT_ASSERTION({
+    EXPECT_ASSERTION_DEATH({
         HFile file = FileOpen(path.c_str(), FILE_OPEN_READ, nullptr);
         unsigned bytes;
         FileRead(file, &bytes);

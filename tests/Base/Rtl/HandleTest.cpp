@@ -81,10 +81,9 @@ TEST_F(Handle, WrongKeyNamesBothKeys) {
     snprintf(text, sizeof(text), "accessKey (0x%x) != rec->accessKey (0x%x),  recObject (0x%x)", KEY_PROF, KEY_CMD,
              0xFFFFFFFFu);
     EXPECT_LE(strlen(text), 79u);
-    // The dying test runs again in a child process, whose object lies elsewhere.
-    snprintf(text, sizeof(text), "accessKey (0x%x) != rec->accessKey (0x%x),  recObject (0x", KEY_PROF, KEY_CMD);
-    EXPECT_EXIT(HandleGetObject(handle, KEY_PROF), ::testing::ExitedWithCode(1),
-                "Assertion: " + TestRegexEscape(text) + "\\w+\\)\r\n");
+    snprintf(text, sizeof(text), "accessKey (0x%x) != rec->accessKey (0x%x),  recObject (0x%x)", KEY_PROF, KEY_CMD,
+             (u32)(uintptr_t)object);
+    EXPECT_ASSERTION(HandleGetObject(handle, KEY_PROF), text);
     HandleClose(handle);
 }
 

@@ -1,5 +1,6 @@
 // HashTest: tests of the string and data hashes and of the intrusive hash table.
 #include "Base/Rtl/Hash.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -189,13 +190,12 @@ TEST(THash, RehashKeepsInsertionOrder) {
 
 TEST(THash, SlotCountAssertions) {
     NodeTable table;
-    EXPECT_EXIT(table.HashSetSlotCount(6), ::testing::ExitedWithCode(1), "Assertion: !\\(count & \\(count - 1\\)\\)");
-    EXPECT_EXIT(table.HashSetSlotCount(1), ::testing::ExitedWithCode(1), "Assertion: count >= 2");
+    EXPECT_ASSERTION(table.HashSetSlotCount(6), "!(count & (count - 1))");
+    EXPECT_ASSERTION(table.HashSetSlotCount(1), "count >= 2");
     table.HashSetSlotCount(8);
-    EXPECT_EXIT(table.HashAdd(nullptr, 1), ::testing::ExitedWithCode(1), "Assertion: node != existingNode");
+    EXPECT_ASSERTION(table.HashAdd(nullptr, 1), "node != existingNode");
     Node loose = {};
-    EXPECT_EXIT(table.HashRemove(&loose), ::testing::ExitedWithCode(1),
-                "Assertion: link.m_linkToFull.IsLinked\\(\\)");
+    EXPECT_ASSERTION(table.HashRemove(&loose), "link.m_linkToFull.IsLinked()");
 }
 
 TEST(THash, FindMatchesHashAndKey) {

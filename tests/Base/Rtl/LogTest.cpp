@@ -133,10 +133,9 @@ TEST(LogQueue, LongLinesAreCut) {
 }
 
 TEST(LogQueue, Misuse) {
-    EXPECT_EXIT(LogQueueRead(nullptr, nullptr), ::testing::ExitedWithCode(1), "Assertion: node\r");
-    EXPECT_EXIT(LogQueueDestroy(nullptr), ::testing::ExitedWithCode(1), "Assertion: logQ\r");
-    EXPECT_EXIT(LogPrint(LOG_NUM_LOGTYPES, "x"), ::testing::ExitedWithCode(1),
-                "Assertion: severity >= 0 && severity < LOG_NUM_LOGTYPES\r");
+    EXPECT_ASSERTION(LogQueueRead(nullptr, nullptr), "node");
+    EXPECT_ASSERTION(LogQueueDestroy(nullptr), "logQ");
+    EXPECT_ASSERTION(LogPrint(LOG_NUM_LOGTYPES, "x"), "severity >= 0 && severity < LOG_NUM_LOGTYPES");
 }
 
 //============================================================================

@@ -1,5 +1,6 @@
 // MathTest: tests of rounding, bit scans, the table approximations and the geometry routines.
 #include "Base/Rtl/Math.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 #include <bit>
@@ -58,9 +59,9 @@ TEST(Math, PositiveRounding) {
 }
 
 TEST(Math, PositiveRoundingAsserts) {
-    EXPECT_EXIT(MathRoundPos(-0.6f), ::testing::ExitedWithCode(1), "Assertion: val >= -0\\.5f");
-    EXPECT_EXIT(MathCeilPos(-1.0f), ::testing::ExitedWithCode(1), "Assertion: val > -1");
-    EXPECT_EXIT(MathFloorPos(-0.0001f), ::testing::ExitedWithCode(1), "Assertion: val >= 0");
+    EXPECT_ASSERTION(MathRoundPos(-0.6f), "val >= -0.5f");
+    EXPECT_ASSERTION(MathCeilPos(-1.0f), "val > -1");
+    EXPECT_ASSERTION(MathFloorPos(-0.0001f), "val >= 0");
 }
 
 //============================================================================

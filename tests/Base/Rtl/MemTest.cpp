@@ -1,6 +1,7 @@
 // MemTest: tests of the allocation front end, block pools and property contexts.
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Prop.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -32,8 +33,7 @@ TEST(Mem, InPlaceReallocFailureKeepsBlock) {
 }
 
 TEST(Mem, OversizeRequestAsserts) {
-    EXPECT_EXIT(MemAlloc(0x7FFFFFFF, 0, __FILE__, __LINE__), ::testing::ExitedWithCode(1),
-                "Assertion: bytes < MAX_ALLOC");
+    EXPECT_ASSERTION(MemAlloc(0x7FFFFFFF, 0, __FILE__, __LINE__), "bytes < MAX_ALLOC");
 }
 
 TEST(Mem, CmpByFirstDifferingByteUnsigned) {

@@ -1,6 +1,7 @@
 // PathTest: tests of composing paths from their parts, in place and cut, and the program's folder.
 #include "Base/Rtl/Path.h"
 #include "Base/Rtl/Product.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -161,10 +162,9 @@ TEST(Path, ProgramFileIsTheTagBesideTheProgram) {
 
 TEST(Path, Preconditions) {
     wchar_t dst[MAX_PATH];
-    EXPECT_EXIT(PathNormalize(nullptr, L"x", MAX_PATH), ::testing::ExitedWithCode(1), "Assertion: dst");
-    EXPECT_EXIT(PathGetFilename(dst, nullptr, MAX_PATH), ::testing::ExitedWithCode(1), "Assertion: src");
-    EXPECT_EXIT(PathRemoveFilename(dst, L"x", 0), ::testing::ExitedWithCode(1), "Assertion: dstChars");
-    EXPECT_EXIT(PathSetExtension(dst, L"x", dst, MAX_PATH), ::testing::ExitedWithCode(1), "Assertion: dst != ext");
-    EXPECT_EXIT(PathSetDefaultExtension(dst, L"x", dst, MAX_PATH), ::testing::ExitedWithCode(1),
-                "Assertion: dst != ext");
+    EXPECT_ASSERTION(PathNormalize(nullptr, L"x", MAX_PATH), "dst");
+    EXPECT_ASSERTION(PathGetFilename(dst, nullptr, MAX_PATH), "src");
+    EXPECT_ASSERTION(PathRemoveFilename(dst, L"x", 0), "dstChars");
+    EXPECT_ASSERTION(PathSetExtension(dst, L"x", dst, MAX_PATH), "dst != ext");
+    EXPECT_ASSERTION(PathSetDefaultExtension(dst, L"x", dst, MAX_PATH), "dst != ext");
 }

@@ -1,5 +1,6 @@
 // PriQTest: tests of the priority queue: order, re-prioritising, removal, a random run.
 #include "Base/Rtl/PriQ.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -164,13 +165,12 @@ TEST(PriQ, ClearMarksEveryElementUnqueued) {
 TEST(PriQ, Assertions) {
     TimerQueue queue;
     Timer timer(1, 5);
-    EXPECT_EXIT(queue.PriQRemoveAt(0), ::testing::ExitedWithCode(1), "Assertion: this->m_count");
+    EXPECT_ASSERTION(queue.PriQRemoveAt(0), "this->m_count");
     queue.PriQInsert(&timer);
-    EXPECT_EXIT(queue.PriQInsert(&timer), ::testing::ExitedWithCode(1), "Assertion: !priority->IsLinked\\(\\)");
-    EXPECT_EXIT(queue.PriQSetIndex(1), ::testing::ExitedWithCode(1), "Assertion: index < m_count");
+    EXPECT_ASSERTION(queue.PriQInsert(&timer), "!priority->IsLinked()");
+    EXPECT_ASSERTION(queue.PriQSetIndex(1), "index < m_count");
     TPriQ<Timer> unset;
-    EXPECT_EXIT(unset.PriQInsert(&timer), ::testing::ExitedWithCode(1),
-                "Assertion: m_linkOffset != LINK_OFFSET_UNINIT");
+    EXPECT_ASSERTION(unset.PriQInsert(&timer), "m_linkOffset != LINK_OFFSET_UNINIT");
 }
 
 TEST(PriQ, RandomAgainstModel) {

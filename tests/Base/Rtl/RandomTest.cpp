@@ -1,6 +1,7 @@
 // RandomTest: tests of the context generator and the private generators against their steps.
 #include "Base/Rtl/Random.h"
 #include "Base/Rtl/Prop.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -209,9 +210,9 @@ TEST(Random, DefaultContextHasAStaticGenerator) {
 TEST(Random, MissingGeneratorAsserts) {
     PropContext * context = PropContextCreate(PROP_FLAG_NO_CREATE);
     PropContextSet(context);
-    EXPECT_EXIT(RandomGetContext(), ::testing::ExitedWithCode(1), "Assertion: context");
+    EXPECT_ASSERTION(RandomGetContext(), "context");
     PropContextSet(PROP_CONTEXT_INVALID);
-    EXPECT_EXIT(RandomIntRange(0, 2), ::testing::ExitedWithCode(1), "Assertion: context");
+    EXPECT_ASSERTION(RandomIntRange(0, 2), "context");
     PropContextSet(nullptr);
     PropContextDestroy(context);
 }

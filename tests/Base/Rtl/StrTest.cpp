@@ -3,6 +3,7 @@
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Mem.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -605,6 +606,5 @@ TEST(Str, TokenizeQuotedNeedsAnEmptyText) {
     TArray<wchar_t> array;
     array.Add('x');
     const wchar_t * cursor = L"a";
-    EXPECT_EXIT(StrTokenizeQuoted(&cursor, &array, L" "), ::testing::ExitedWithCode(1),
-                "Assertion: !destArray->Count\\(\\)");
+    EXPECT_ASSERTION(StrTokenizeQuoted(&cursor, &array, L" "), "!destArray->Count()");
 }

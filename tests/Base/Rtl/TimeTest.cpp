@@ -2,6 +2,7 @@
 #include "Base/Rtl/Time.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Rtl/Prop.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -137,9 +138,9 @@ TEST_F(TimeContextTest, ContextsKeepTheirOwnTime) {
 
 TEST_F(TimeContextTest, Assertions) {
     // Read before the engine's first turn set it.
-    EXPECT_EXIT(TimeGetMs(), ::testing::ExitedWithCode(1), "Assertion: context->realTime");
-    EXPECT_EXIT(TimeContextAdvance(1), ::testing::ExitedWithCode(1), "Assertion: context->realTime");
-    EXPECT_EXIT(TimeContextSet(0, 1), ::testing::ExitedWithCode(1), "Assertion: realTime");
+    EXPECT_ASSERTION(TimeGetMs(), "context->realTime");
+    EXPECT_ASSERTION(TimeContextAdvance(1), "context->realTime");
+    EXPECT_ASSERTION(TimeContextSet(0, 1), "realTime");
     TimeContextSet(TIME_EPOCH_2001, 1);
-    EXPECT_EXIT(TimeContextSet(TIME_EPOCH_2001, 1), ::testing::ExitedWithCode(1), "Assertion: !context->realTime");
+    EXPECT_ASSERTION(TimeContextSet(TIME_EPOCH_2001, 1), "!context->realTime");
 }

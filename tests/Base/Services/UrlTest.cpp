@@ -98,7 +98,7 @@ TEST(Url, Search) {
 
 TEST(Url, LanguageMustBeSetFirst) {
     char buffer[64];
-    EXPECT_ASSERTION(UrlMakePage(4, "", arrsize(buffer), buffer), "LANGUAGE_INVALID != language");
+    EXPECT_ASSERTION_DEATH(UrlMakePage(4, "", arrsize(buffer), buffer), "LANGUAGE_INVALID != language");
 }
 
 TEST(Url, Misuse) {

@@ -548,5 +548,5 @@ TEST_F(EventContextTest, Assertions) {
     EXPECT_ASSERTION(EventContextPostQuit(), "context");
     drive.Start();
     EXPECT_ASSERTION(EventSchedulerIdleProc(drive.now, 0), "threadId");
-    EXPECT_ASSERTION(drive.InTurn([] { EventStartMain(OnPost, 0, nullptr); }), "!PropContextGet()");
+    EXPECT_ASSERTION_DEATH(drive.InTurn([] { EventStartMain(OnPost, 0, nullptr); }), "!PropContextGet()");
 }

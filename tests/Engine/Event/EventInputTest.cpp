@@ -429,7 +429,7 @@ TEST_F(EventInput, QueriesOutOfRangeAreProgrammingErrors) {
     EXPECT_ASSERTION(EventOsIsKeyDown(OS_INPUT_KEYS), "key < KEYS");
     EXPECT_ASSERTION(EventIsKeyToggled(OS_INPUT_KEYS), "key < KEYS");
     EXPECT_ASSERTION(EventIsMouseButtonDown(EVENT_INPUT_BUTTONS), "button < BUTTONS");
-    EXPECT_ASSERTION(drive.InTurn([] { EventIsKeyDown(OS_INPUT_BUTTON_LEFT); }), "s_asyncState.buttonState");
+    EXPECT_ASSERTION_DEATH(drive.InTurn([] { EventIsKeyDown(OS_INPUT_BUTTON_LEFT); }), "s_asyncState.buttonState");
 }
 
 TEST_F(EventInput, InitializeRegistersBothHooks) {

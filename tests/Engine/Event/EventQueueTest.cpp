@@ -334,10 +334,10 @@ TEST_F(EventQueueTest, AppendJoinsItsTwoParts) {
 TEST_F(EventQueueTest, Assertions) {
     drive.Start();
     EXPECT_ASSERTION(EventSetHandler(EVENT_POST, HandlerA, 0), "context");
-    EXPECT_ASSERTION(drive.InTurn([] { EventSetHandler(EVENTS, HandlerA, 0); }), "id < EVENTS");
-    EXPECT_ASSERTION(drive.InTurn([] { EventSetHandler(EVENT_TIMER, HandlerA, 0); }), "id != EVENT_TIMER");
-    EXPECT_ASSERTION(drive.InTurn([] { EventSetHandler(EVENT_POST, nullptr, 0); }), "handler");
-    EXPECT_ASSERTION(drive.InTurn([] { EventRemoveHandler(EVENTS, HandlerA); }), "id < EVENTS");
+    EXPECT_ASSERTION_DEATH(drive.InTurn([] { EventSetHandler(EVENTS, HandlerA, 0); }), "id < EVENTS");
+    EXPECT_ASSERTION_DEATH(drive.InTurn([] { EventSetHandler(EVENT_TIMER, HandlerA, 0); }), "id != EVENT_TIMER");
+    EXPECT_ASSERTION_DEATH(drive.InTurn([] { EventSetHandler(EVENT_POST, nullptr, 0); }), "handler");
+    EXPECT_ASSERTION_DEATH(drive.InTurn([] { EventRemoveHandler(EVENTS, HandlerA); }), "id < EVENTS");
     EXPECT_ASSERTION(EventPost(nullptr, 0, 0, nullptr, 0), "context");
     EXPECT_ASSERTION(EventQueueAppend(drive.context, 0x8000, nullptr, 0), "hdr.id < SOURCE_FLAG");
     EXPECT_ASSERTION(EventQueueAppend(drive.context, EVENT_POST, nullptr, 4), "!bytes || data");

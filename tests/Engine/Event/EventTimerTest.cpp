@@ -204,5 +204,5 @@ TEST_F(EventTimerTest, EngineQuitRunsNoTimers) {
 TEST_F(EventTimerTest, Assertions) {
     EXPECT_ASSERTION(EventSetTimer(1.0f, TimerRecord, 0), "context");
     EXPECT_ASSERTION(EventClearTimer(TimerRecord, 0), "context");
-    EXPECT_ASSERTION(drive.InTurn([] { EventSetTimer(1.0f, nullptr, 0); }), "handler");
+    EXPECT_ASSERTION_DEATH(drive.InTurn([] { EventSetTimer(1.0f, nullptr, 0); }), "handler");
 }

@@ -194,12 +194,12 @@ TEST_P(OsAnsiBoth, WindowText) {
 
 TEST(OsAnsi, WindowTextNeedsRoom) {
     wchar_t text[4];
-    EXPECT_EXIT(OsGetWindowText(nullptr, text, 0), ::testing::ExitedWithCode(1), "Assertion: chars > 0");
+    EXPECT_ASSERTION(OsGetWindowText(nullptr, text, 0), "chars > 0");
 }
 
 TEST(OsAnsi, PersonalFolderNeedsAFullPath) {
     wchar_t text[MAX_PATH];
-    EXPECT_EXIT(OsGetPersonalFolder(text, MAX_PATH - 1), ::testing::ExitedWithCode(1), "Assertion: chars>=MAX_PATH");
+    EXPECT_ASSERTION(OsGetPersonalFolder(text, MAX_PATH - 1), "chars>=MAX_PATH");
 }
 
 //============================================================================

@@ -153,10 +153,8 @@ TEST(OsPath, MakeCutsToTheDestination) {
 
 TEST(OsPath, MakeRefusesBadInputs) {
     wchar_t dest[MAX_PATH] = L"dir";
-    EXPECT_EXIT(OsPathMake(dest, MAX_PATH, nullptr, dest, L"x", nullptr), ::testing::ExitedWithCode(1),
-                "Assertion: dest != dir");
-    EXPECT_EXIT(OsPathMake(dest, MAX_PATH, L"C:\\", L"dir", L"x", nullptr), ::testing::ExitedWithCode(1),
-                "Assertion: !IsSep");
+    EXPECT_ASSERTION(OsPathMake(dest, MAX_PATH, nullptr, dest, L"x", nullptr), "dest != dir");
+    EXPECT_ASSERTION(OsPathMake(dest, MAX_PATH, L"C:\\", L"dir", L"x", nullptr), "!IsSep");
 }
 
 TEST(OsPath, FileNameAndExtension) {
@@ -514,7 +512,7 @@ TEST(OsPath, PersonalDir) {
     ASSERT_GT(length, 0u);
     EXPECT_TRUE(IsFolder(dir));
     EXPECT_TRUE(log.Lines().empty());
-    EXPECT_EXIT(GetPersonalDir(dir, MAX_PATH - 1), ::testing::ExitedWithCode(1), "Assertion: chars>=MAX_PATH");
+    EXPECT_ASSERTION(GetPersonalDir(dir, MAX_PATH - 1), "chars>=MAX_PATH");
 }
 
 TEST(OsPath, CommandLineIsTheProcesses) {

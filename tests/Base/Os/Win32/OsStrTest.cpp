@@ -1,5 +1,6 @@
 // OsStrTest: tests of wide and ANSI conversions: fitting, cutting, terminating, refused sizes.
 #include "Base/Os/Win32/OsStr.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -54,8 +55,6 @@ TEST(OsStr, RoundTripThroughTheCodePage) {
 TEST(OsStr, UnboundedSizeIsRefused) {
     char    narrow[4];
     wchar_t wide[4];
-    EXPECT_EXIT(OsStrToNarrow(narrow, L"x", (size_t)-1), ::testing::ExitedWithCode(1),
-                "Assertion: destChars != \\(size_t\\)-1");
-    EXPECT_EXIT(OsStrToWide(wide, "x", (size_t)-1), ::testing::ExitedWithCode(1),
-                "Assertion: destChars != \\(size_t\\)-1");
+    EXPECT_ASSERTION(OsStrToNarrow(narrow, L"x", (size_t)-1), "destChars != (size_t)-1");
+    EXPECT_ASSERTION(OsStrToWide(wide, "x", (size_t)-1), "destChars != (size_t)-1");
 }

@@ -1,5 +1,6 @@
 // OsTimeTest: tests of calendar fields, packed stamps, clock styles and the performance counter.
 #include "Base/Os/Win32/OsTime.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -58,7 +59,7 @@ TEST(OsTime, FormatFields) {
     // Past the calendar's end.
     EXPECT_FALSE(OsTimeFormat(0xFFFFFFFFFFFFFFFFull, &desc));
     EXPECT_EQ(desc.year, 0);
-    EXPECT_EXIT(OsTimeFormat(kFileTime2001, nullptr), ::testing::ExitedWithCode(1), "Assertion: desc");
+    EXPECT_ASSERTION(OsTimeFormat(kFileTime2001, nullptr), "desc");
 }
 
 TEST(OsTime, FromDateRoundTripsAndRefusesBadDates) {

@@ -928,7 +928,7 @@ TEST_F(ExeFileTest, WithoutAutoCommitChangesWaitForTheFlushMode) {
 
 TEST_F(ExeFileTest, MisuseIsFatal) {
     std::wstring path = Path(L"fatal.arc");
-    EXPECT_ASSERTION({
+    EXPECT_ASSERTION_DEATH({
         ExeFileArchive * archive = ExeFileArchiveOpen(path.c_str(), FILE_OPEN_WRITE, nullptr, nullptr);
         ExeFileStream * opened = nullptr;
         ExeFileWrite(archive, 9, 0, "nine", 4, 0, &opened);

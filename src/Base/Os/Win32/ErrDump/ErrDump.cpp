@@ -23,6 +23,7 @@
 
 static std::atomic<EdCrashDialogProc> s_crashDialog;
 static std::atomic<unsigned>          s_reportMode;     // ED_REPORT_FULL
+static std::atomic<DWORD>             s_throwThread;    // 0: assertions end the process
 
 //============================================================================
 // Threads inside a report
@@ -87,7 +88,17 @@ static void ShowCrashDialog (const EdSymbols * symbols, const char * kind, const
 //============================================================================
 // Assertions
 //============================================================================
+[[noreturn]] static void ThrowForTest (const char * expression, const char * file, int line) {
+    EdAssertionForTest failure;
+    StrCopyA(failure.expression, expression ? expression : "", arrsize(failure.expression));
+    failure.file = file ? file : __FILE__;
+    failure.line = line;
+    throw failure;
+}
+
 void EdAssertFailed (const char * expression, const char * file, int line) {
+    if (s_throwThread.load() && s_throwThread.load() == GetCurrentThreadId())
+        ThrowForTest(expression, file, line);
     // The trace starts here, at the failed assertion.
     CONTEXT context;
     RtlCaptureContext(&context);
@@ -369,6 +380,10 @@ void EdSetCrashDialog (EdCrashDialogProc proc) {
 
 void EdSetReportModeForTest (unsigned mode) {
     s_reportMode.store(mode);
+}
+
+void EdSetAssertThrowForTest (bool on) {
+    s_throwThread.store(on ? GetCurrentThreadId() : 0);
 }
 
 // Before main, so that a failure in any static constructor after this one is

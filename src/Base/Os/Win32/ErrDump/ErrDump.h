@@ -3,6 +3,8 @@
 
 #include "Base/Rtl/Assert.h"
 
+#include <exception>
+
 //============================================================================
 // Reports
 //
@@ -47,6 +49,22 @@ enum {
     ED_REPORT_STDERR,
 };
 void EdSetReportModeForTest (unsigned mode);
+
+// TEST SEAM ONLY -- never called by the product, whose assertions always end
+// the process. A new process per checked precondition is what test suites
+// spend their time on under some systems, so test executables switch this
+// on: a failed assertion on the thread that switched it on throws
+// EdAssertionForTest instead of reporting, and the test catches it. Failures
+// on any other thread still end the process: an exception thrown there could
+// not reach the test. The text is copied: some are built on the stack.
+struct EdAssertionForTest : std::exception {
+    char         expression[512];
+    const char * file;
+    int          line;
+
+    const char * what () const noexcept override { return expression; }
+};
+void EdSetAssertThrowForTest (bool on);
 
 //============================================================================
 // Reported guards

@@ -205,7 +205,7 @@ TEST_F(EdReportText, RawAppendIsCutToTheSpaceLeft) {
 // Assertion report
 //============================================================================
 TEST_F(ErrDumpReport, AssertionWritesTheWholeReport) {
-    EXPECT_ASSERTION(LogAndFail(), "s_value == 3");
+    EXPECT_ASSERTION_DEATH(LogAndFail(), "s_value == 3");
 
     std::string report = TestReadFile(LogPath());
     ASSERT_FALSE(report.empty());
@@ -252,7 +252,7 @@ TEST_F(ErrDumpReport, AssertionWritesTheWholeReport) {
 
 TEST_F(ErrDumpReport, NoSourceFileNamesTheReporter) {
     BlockDump();
-    EXPECT_ASSERTION(EdAssertFailed("raised without a file", nullptr, 0), "raised without a file");
+    EXPECT_ASSERTION_DEATH(EdAssertFailed("raised without a file", nullptr, 0), "raised without a file");
     std::string report = TestReadFile(LogPath());
     EXPECT_EQ(report.find("*--> Crash <--*\r\nAssertion: raised without a file\r\n"), 0u);
     EXPECT_NE(report.find("ErrDump.cpp(0)\r\n"), std::string::npos) << report.substr(0, 200);
@@ -261,8 +261,8 @@ TEST_F(ErrDumpReport, NoSourceFileNamesTheReporter) {
 // Each report is appended: a second crash leaves the first in the log.
 TEST_F(ErrDumpReport, ReportsAreAppended) {
     BlockDump();
-    EXPECT_ASSERTION(FATAL("first"), "first");
-    EXPECT_ASSERTION(FATAL("second"), "second");
+    EXPECT_ASSERTION_DEATH(FATAL("first"), "first");
+    EXPECT_ASSERTION_DEATH(FATAL("second"), "second");
     std::string report = TestReadFile(LogPath());
     size_t first  = report.find("Assertion: first\r\n");
     size_t second = report.find("Assertion: second\r\n");
@@ -287,13 +287,13 @@ int ReenterAssertion (const char *, const char *, const char *, int, unsigned, c
 // without end; the report written so far is kept.
 TEST_F(ErrDumpReport, ReenteredReportEndsTheProcess) {
     BlockDump();
-    EXPECT_ASSERTION({
+    EXPECT_ASSERTION_DEATH({
         EdSetCrashDialog(ReenterOutOfMemory);
         MemOutOfMemory(__FILE__, __LINE__);
     }, "Out of memory");
     EXPECT_EQ(CountOf(TestReadFile(LogPath()), "*--> Crash <--*"), 1u);
 
-    EXPECT_ASSERTION({
+    EXPECT_ASSERTION_DEATH({
         EdSetCrashDialog(ReenterAssertion);
         FATAL("outer");
     }, "inside the report");
@@ -323,7 +323,7 @@ TEST(ErrDumpQuick, StandardErrorModeSavesNothing) {
     if (!::testing::internal::InDeathTestChild())
         DeleteFileW(LogPath().c_str());
     EXPECT_EXIT(FATAL("quick"), ::testing::ExitedWithCode(1), TestRegexEscape("*--> Crash <--*"));
-    EXPECT_ASSERTION(FATAL("quick"), "quick");
+    EXPECT_ASSERTION_DEATH(FATAL("quick"), "quick");
     EXPECT_FALSE(FileExists(LogPath()));
 }
 

@@ -74,14 +74,14 @@ TEST(ExeInitOnce, RegistersTheExitRoutineOnce) {
 }
 
 TEST(ExeInitOnce, ExitRoutineRefusesLeftoverRegistrations) {
-    EXPECT_ASSERTION(
+    EXPECT_ASSERTION_DEATH(
         {
             ExeConnHashAddForTest(5, 0, 0, NotifyA, CONNHASH_FLAGS_IGNORE);
             ExeInitOnce();
             exit(0);
         },
         "NotifyProc");
-    EXPECT_ASSERTION(
+    EXPECT_ASSERTION_DEATH(
         {
             ExeIdleProcAdd(StayRegistered);
             exit(0);
@@ -89,9 +89,16 @@ TEST(ExeInitOnce, ExitRoutineRefusesLeftoverRegistrations) {
         "!s_idleProcs.Count()");
 }
 
-TEST(ExeSleep, SleepsOnAThreadThatMayWait) {
+TEST(ExeSleep, SleepsOnAThreadThatMayWaitAndRefusesOneThatMayNot) {
     ExeInitOnce();
-    ExeSleep(1);
+    ULONGLONG start = GetTickCount64();
+    ExeSleep(50);
+    // The tick count moves in steps of up to about 16 ms.
+    EXPECT_GE(GetTickCount64() - start, 34u);
+
+    ExeSetFailWaitCall(true);
+    EXPECT_ASSERTION(ExeSleep(1), "AssertCanWait");
+    ExeSetFailWaitCall(false);
 }
 
 //============================================================================

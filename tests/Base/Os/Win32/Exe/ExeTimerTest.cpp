@@ -417,8 +417,8 @@ void ShutdownWithAQueuedTimer () {
 }
 
 TEST_F(ExeTimerTest, Faults) {
-    EXPECT_ASSERTION(DeleteTwice(), "!timer->deleteLink.IsLinked()");
-    EXPECT_ASSERTION(WaitingDeleteOnANoWaitThread(), "AssertCanWait");
-    EXPECT_ASSERTION(ShutdownWithAQueuedTimer(), "!s_timerProcs.Root()");
-    EXPECT_ASSERTION(ShutdownWithAnIdleProcedure(), "!s_idleProcs.Count()");
+    EXPECT_ASSERTION_DEATH(DeleteTwice(), "!timer->deleteLink.IsLinked()");
+    EXPECT_ASSERTION_DEATH(WaitingDeleteOnANoWaitThread(), "AssertCanWait");
+    EXPECT_ASSERTION_DEATH(ShutdownWithAQueuedTimer(), "!s_timerProcs.Root()");
+    EXPECT_ASSERTION_DEATH(ShutdownWithAnIdleProcedure(), "!s_idleProcs.Count()");
 }

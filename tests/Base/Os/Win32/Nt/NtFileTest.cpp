@@ -402,7 +402,7 @@ TEST_F(NtFileDeathTest, UnbufferedAlignmentIsChecked) {
         { 0, 512, 16, "! ((unsigned_ptr) buffer & file->sectorSizeMask)" },
     };
     for (const Case & c : cases) {
-        EXPECT_ASSERTION(
+        EXPECT_ASSERTION_DEATH(
             {
                 NtFile *   file = Open(L"align.bin", IO_FILE_OPEN_WRITE | IO_FILE_OPEN_UNBUFFERED);
                 PageBuffer buffer(8192);
@@ -410,18 +410,18 @@ TEST_F(NtFileDeathTest, UnbufferedAlignmentIsChecked) {
             },
             c.text);
     }
-    EXPECT_ASSERTION(
+    EXPECT_ASSERTION_DEATH(
         {
             NtFile * file = Open(L"align.bin", IO_FILE_OPEN_WRITE | IO_FILE_OPEN_UNBUFFERED);
             ExeIoFileFlush(file, 1000, false, nullptr);
         },
         "(truncateSize == IO_FILE_DONT_TRUNCATE) || !(truncateSize & file->sectorSizeMask)");
-    EXPECT_ASSERTION(NtFileGetSectorSize(Open(L"align.bin", IO_FILE_OPEN_WRITE)), "file->sectorSizeMask");
+    EXPECT_ASSERTION_DEATH(NtFileGetSectorSize(Open(L"align.bin", IO_FILE_OPEN_WRITE)), "file->sectorSizeMask");
 }
 
 TEST_F(NtFileDeathTest, ShortTransferOfBufferedFileIsFatal) {
     MakeFile(L"tiny.bin", Pattern(100, 10));
-    EXPECT_ASSERTION(
+    EXPECT_ASSERTION_DEATH(
         {
             NtFile * file = Open(L"tiny.bin", 0);
             u8       buffer[200];
@@ -432,7 +432,7 @@ TEST_F(NtFileDeathTest, ShortTransferOfBufferedFileIsFatal) {
 
 TEST_F(NtFileDeathTest, FlagMisuseIsFatal) {
     EXPECT_ASSERTION(Open(L"flags.bin", IO_FILE_OPEN_WRITE | IO_FILE_OPEN_READONLY), "(flags & FLAGS) != FLAGS");
-    EXPECT_ASSERTION(
+    EXPECT_ASSERTION_DEATH(
         {
             NtFile * file = Open(L"flags.bin", IO_FILE_OPEN_WRITE);
             u8       byte = 0;
@@ -465,9 +465,9 @@ TEST_F(NtFileTest, WaitOnAQueuedOpTimesOutThenSucceeds) {
 }
 
 TEST_F(NtFileDeathTest, WaitMisuseIsFatal) {
-    EXPECT_ASSERTION(ExeIoFileWait(Open(L"wait.bin", IO_FILE_OPEN_WRITE), 0, 0), "ioId");
+    EXPECT_ASSERTION_DEATH(ExeIoFileWait(Open(L"wait.bin", IO_FILE_OPEN_WRITE), 0, 0), "ioId");
     // Workers complete I/O and must never block, not even for a moment.
-    EXPECT_ASSERTION(
+    EXPECT_ASSERTION_DEATH(
         {
             NtFile * file = Open(L"wait.bin", IO_FILE_OPEN_WRITE);
             NtPostCallback([](void * param) { ExeIoFileWait((NtFile *)param, 1, 0); }, file);
@@ -703,7 +703,7 @@ TEST_F(NtFileTest, FileObjectsAreCountedUntilTheirLastOpCompletes) {
 }
 
 TEST_F(NtFileDeathTest, ClosingWithANotifiedOpPendingIsFatal) {
-    EXPECT_ASSERTION(
+    EXPECT_ASSERTION_DEATH(
         {
             s_failAll     = true;
             NtFile * file = Open(L"pending.bin", IO_FILE_OPEN_WRITE);

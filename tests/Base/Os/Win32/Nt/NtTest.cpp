@@ -296,7 +296,7 @@ TEST_F(NtFileLayer, WorkersCompleteOutOfOrderPacketsInIssueOrder) {
 }
 
 TEST(NtDispatch, BadOpTypeIsFatal) {
-    EXPECT_ASSERTION(
+    EXPECT_ASSERTION_DEATH(
         {
             ExeInitOnce();
             NtOpPost(nullptr, (NtOp *)NtOpAlloc(sizeof(NtOp), NUM_OP_TYPES), 0);
@@ -306,7 +306,7 @@ TEST(NtDispatch, BadOpTypeIsFatal) {
 }
 
 TEST(NtDispatch, HandedOverReadIsFatal) {
-    EXPECT_ASSERTION(
+    EXPECT_ASSERTION_DEATH(
         {
             TestConn conn;
             NtOpDispatch(&conn, Issue(&conn, OP_FILE_READ), NT_BYTES_HANDED_OVER);
@@ -460,7 +460,7 @@ TEST(NtIdle, RemoveMovesTheLastIntoPlace) {
 }
 
 TEST(NtIdle, SleepingOnAWorkerIsFatal) {
-    EXPECT_ASSERTION(
+    EXPECT_ASSERTION_DEATH(
         {
             ExeInitOnce();
             NtPostCallback(SleepOnWorker, nullptr);
