@@ -158,11 +158,10 @@ TEST_F(CptRc4, Misuse) {
 
     // A handle of another type fails the lookup by its access key.
     struct CObject : CRefObj {};
-    EXPECT_ASSERTION({
-        HandleRec * other = HandleCreate(new CObject, "HFile", HANDLE_KEY('f', 'i', 'l', 'e'), nullptr, nullptr);
-        TArray<u8>  out;
-        CptProcess(other, &out, 1, "x");
-    }, "accessKey (0x63727970)");
+    HandleRec * other = HandleCreate(new CObject, "HFile", HANDLE_KEY('f', 'i', 'l', 'e'), nullptr, nullptr);
+    TArray<u8>  out;
+    EXPECT_ASSERTION(CptProcess(other, &out, 1, "x"), "accessKey (0x63727970)");
+    HandleClose(other);
 }
 
 TEST_F(CptRc4, PremixPinnedVectors) {
