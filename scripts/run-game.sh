@@ -1,7 +1,7 @@
 #!/bin/sh
-# Runs the game under Wine in a prefix of its own (never the tests' prefix), with
-# an X display when none is set, and stops only what it started. Ctrl-C asks the
-# game to close as closing its window does; the exit code is the game's.
+# run-game.sh: runs the game under Wine in a prefix of its own, stopping only what it started.
+# An X display is started when none is set. Ctrl-C asks the game to close as
+# closing its window does; the exit code is the game's.
 set -eu
 build=$(cd "$1" && pwd); shift
 
@@ -9,7 +9,7 @@ export WINEPREFIX="$build/wineprefix-run"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
-wine=/usr/lib/wine/wine64
+wine="$(dirname "$0")/wine-run.sh"
 
 # One run at a time: a second copy would stop behind an "Already Running"
 # box on a display nobody sees.
@@ -20,31 +20,16 @@ if [ -s "$lock" ] && kill -0 "$(cat "$lock")" 2>/dev/null; then
 fi
 echo $$ >"$lock"
 
-xvfb_pid=""
+. "$(dirname "$0")/xvfb.sh"
+
 cleanup() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-    rm -f "$build/.run-display" "$lock"
+    xvfb_stop "$build/.run-display"
+    rm -f "$lock"
 }
 trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
-    rm -f "$build/.run-display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$build/.run-display" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    i=0
-    while [ ! -s "$build/.run-display" ]; do
-        i=$((i + 1))
-        if [ $i -gt 100 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
-            echo "make run: Xvfb did not start" >&2
-            exit 1
-        fi
-        sleep 0.1
-    done
-    DISPLAY=":$(head -n1 "$build/.run-display")"
-    export DISPLAY
+    xvfb_start "$build/.run-display" "make run"
     echo "Display:    $DISPLAY (Xvfb, started for this run)"
 fi
 

@@ -591,17 +591,23 @@ TestArc::Stream WithTrailer (Bytes bytes, const Bytes & trailer) {
     return s;
 }
 
+// A text that compresses, and its compressed stream.
+void CompressibleText (Bytes * text, Bytes * compressed) {
+    *text = Content(9, 3000);
+    for (size_t i = 0; i < text->size(); i += 3)
+        (*text)[i] = 'q';
+    std::vector<u8> packed(text->size());
+    unsigned        packedBytes = 0;
+    CmpCompress(packed.data(), &packedBytes, text->data(), (unsigned)text->size(), nullptr, 0, 0);
+    ASSERT_LT(packedBytes, text->size());
+    compressed->assign(packed.begin(), packed.begin() + packedBytes);
+}
+
 } // namespace
 
 TEST_F(ExeFileTest, StreamsReadThroughTheirTrailersOrAsCorrupt) {
-    Bytes   text = Content(9, 3000);
-    for (size_t i = 0; i < text.size(); i += 3)
-        text[i] = 'q';
-    std::vector<u8> packed(text.size());
-    unsigned        packedBytes = 0;
-    CmpCompress(packed.data(), &packedBytes, text.data(), (unsigned)text.size(), nullptr, 0, 0);
-    ASSERT_LT(packedBytes, text.size());
-    Bytes compressed(packed.begin(), packed.begin() + packedBytes);
+    Bytes text, compressed;
+    ASSERT_NO_FATAL_FAILURE(CompressibleText(&text, &compressed));
 
     Bytes skipRecord = { 0x08, 0x00, 0x01, 0x00, 1, 2, 3, 4 };   // type 1: skipped
     Bytes unknown    = { 0x08, 0x00, 0x02, 0x80, 0, 0, 0, 0 };   // must be understood
@@ -675,14 +681,8 @@ TEST_F(ExeFileTest, UnknownTrailerReadsAsCorruptAndItsFileStays) {
 // process goes on; the stored bytes are sound, so no repair is asked for, and
 // the stream reads whole once memory is there.
 TEST_F(ExeFileTest, ExpansionWithoutMemoryReadsAsCorrupt) {
-    Bytes text = Content(9, 3000);
-    for (size_t i = 0; i < text.size(); i += 3)
-        text[i] = 'q';
-    std::vector<u8> packed(text.size());
-    unsigned        packedBytes = 0;
-    CmpCompress(packed.data(), &packedBytes, text.data(), (unsigned)text.size(), nullptr, 0, 0);
-    ASSERT_LT(packedBytes, text.size());
-    Bytes compressed(packed.begin(), packed.begin() + packedBytes);
+    Bytes text, compressed;
+    ASSERT_NO_FATAL_FAILURE(CompressibleText(&text, &compressed));
 
     Bytes image = BuildArchive({
         { 1, WithTrailer(compressed, TestArc::CompressedTrailer((u32)text.size())) },
