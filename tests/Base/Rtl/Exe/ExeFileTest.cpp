@@ -625,7 +625,7 @@ TEST_F(ExeFileTest, StreamsReadThroughTheirTrailersOrAsCorrupt) {
         { 4, WithTrailer(B("short"), shortRec) },
         { 5, WithTrailer(compressed, huge) },
         { 6, WithTrailer(badData, TestArc::CompressedTrailer((u32)text.size())) },
-        { 7, WithTrailer(compressed, TestArc::CompressedTrailer(packedBytes - 1)) },   // smaller than its data
+        { 7, WithTrailer(compressed, TestArc::CompressedTrailer((u32)compressed.size() - 1)) },   // smaller than its data
     };
     Bytes image = BuildArchive(files);
     WriteFixture(L"trailers.arc", image);
