@@ -211,23 +211,32 @@ TEST(ExeWatchdog, ChordNeedsBothLettersAndAllThreeModifiers) {
     }
 }
 
+// In a child, where no other test's threads (the executive's workers among
+// them) are registered: the report must name this test's thread alone.
 TEST(ExeWatchdog, StopReportsAThreadThatNeverEnds) {
-    ASSERT_EQ(RegisteredCount(), 0) << "another test left a registered thread running";
-    ExeWatchdogSet(EXE_WATCHDOG_KEY_CHORD, 0);
+    EXPECT_EXIT(
+        {
+            if (RegisteredCount() != 0)
+                _exit(2);
+            ExeWatchdogSet(EXE_WATCHDOG_KEY_CHORD, 0);
 
-    Probe  probe;
-    void * thread = ExeThreadCreate(HeldThread, &probe, L"TestStuck");
-    ASSERT_EQ(WaitForSingleObject(probe.entered, 5000), WAIT_OBJECT_0);
+            Probe  probe;
+            void * thread = ExeThreadCreate(HeldThread, &probe, L"TestStuck");
+            if (WaitForSingleObject(probe.entered, 5000) != WAIT_OBJECT_0)
+                _exit(3);
 
-    CTestLogCapture log;
-    ExeWatchdogStop(INFINITE, 30);
-    EXPECT_EQ(log.Count(L"Deadlock on shutdown"), 1);
+            CTestLogCapture log;
+            ExeWatchdogStop(INFINITE, 30);
+            if (log.Count(L"Deadlock on shutdown") != 1)
+                _exit(4);
 
-    SetEvent(probe.release);
-    ExeThreadJoin(thread);
+            SetEvent(probe.release);
+            ExeThreadJoin(thread);
 
-    // Nothing left running: no report; and a stopped watchdog can be started again.
-    ExeWatchdogSet(EXE_WATCHDOG_KEY_CHORD, 0);
-    ExeWatchdogStop(INFINITE, 30);
-    EXPECT_EQ(log.Count(L"Deadlock on shutdown"), 1);
+            // Nothing left running: no report; and a stopped watchdog can be started again.
+            ExeWatchdogSet(EXE_WATCHDOG_KEY_CHORD, 0);
+            ExeWatchdogStop(INFINITE, 30);
+            _exit(log.Count(L"Deadlock on shutdown") == 1 ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
