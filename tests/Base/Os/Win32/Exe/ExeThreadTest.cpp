@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include "TestUtil.h"
 #include <atomic>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 #include <wchar.h>
@@ -211,17 +213,31 @@ TEST(ExeWatchdog, ChordNeedsBothLettersAndAllThreeModifiers) {
     }
 }
 
-TEST(ExeWatchdog, StopReportsAThreadThatNeverEnds) {
-    ASSERT_EQ(RegisteredCount(), 0) << "another test left a registered thread running";
+// The deadlock check looks at every registered thread, and the I/O threads
+// that ExeInitOnce starts stay registered for the rest of the process: the
+// check runs in a child, which reports what is wrong on its standard error and
+// exits with 0 when all is right.
+static int CheckStopReportsAThreadThatNeverEnds () {
+    if (RegisteredCount() != 0) {
+        fprintf(stderr, "a registered thread is running before the test\n");
+        return 2;
+    }
     ExeWatchdogSet(EXE_WATCHDOG_KEY_CHORD, 0);
 
     Probe  probe;
     void * thread = ExeThreadCreate(HeldThread, &probe, L"TestStuck");
-    ASSERT_EQ(WaitForSingleObject(probe.entered, 5000), WAIT_OBJECT_0);
+    if (WaitForSingleObject(probe.entered, 5000) != WAIT_OBJECT_0) {
+        fprintf(stderr, "the held thread did not start\n");
+        return 2;
+    }
 
+    int             result = 0;
     CTestLogCapture log;
     ExeWatchdogStop(INFINITE, 30);
-    EXPECT_EQ(log.Count(L"Deadlock on shutdown"), 1);
+    if (int reports = log.Count(L"Deadlock on shutdown"); reports != 1) {
+        fprintf(stderr, "%d deadlock reports for the held thread, not 1\n", reports);
+        result = 2;
+    }
 
     SetEvent(probe.release);
     ExeThreadJoin(thread);
@@ -229,5 +245,13 @@ TEST(ExeWatchdog, StopReportsAThreadThatNeverEnds) {
     // Nothing left running: no report; and a stopped watchdog can be started again.
     ExeWatchdogSet(EXE_WATCHDOG_KEY_CHORD, 0);
     ExeWatchdogStop(INFINITE, 30);
-    EXPECT_EQ(log.Count(L"Deadlock on shutdown"), 1);
+    if (int reports = log.Count(L"Deadlock on shutdown"); reports != 1) {
+        fprintf(stderr, "%d deadlock reports after the thread ended, not 1\n", reports);
+        result = 2;
+    }
+    return result;
+}
+
+TEST(ExeWatchdog, StopReportsAThreadThatNeverEnds) {
+    EXPECT_EXIT(_exit(CheckStopReportsAThreadThatNeverEnds()), ::testing::ExitedWithCode(0), "");
 }
