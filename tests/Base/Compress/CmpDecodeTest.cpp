@@ -16,11 +16,11 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-const uint8_t  CANARY       = 0xA5;
+const uint8_t  DECODE_CANARY       = 0xA5;
 // Output size of the corrupt streams: tables take some room, and a stream must
 // stay shorter than its output to be a stream at all.
-const size_t   OUTPUT       = 400;
-const unsigned CANARY_BYTES = 64;
+const size_t   OUTPUT              = 400;
+const unsigned DECODE_CANARY_BYTES = 64;
 
 struct Decoded {
     int   result;
@@ -33,7 +33,7 @@ struct Decoded {
 Decoded Decode (const Bytes & stream, size_t outputBytes, const Bytes * old = nullptr, size_t compressedBytes = SIZE_MAX) {
     if (compressedBytes == SIZE_MAX)
         compressedBytes = stream.size();
-    Bytes buffer(outputBytes + CANARY_BYTES, CANARY);
+    Bytes buffer(outputBytes + DECODE_CANARY_BYTES, DECODE_CANARY);
     LogQueue * log = LogQueueCreate(0);
     Decoded    d;
     d.result = CmpDecompress(buffer.data(), (unsigned)outputBytes, stream.data(), (unsigned)compressedBytes,
@@ -46,7 +46,7 @@ Decoded Decode (const Bytes & stream, size_t outputBytes, const Bytes * old = nu
     LogQueueDestroy(log);
     d.canaryIntact = true;
     for (size_t i = outputBytes; i < buffer.size(); ++i)
-        d.canaryIntact &= buffer[i] == CANARY;
+        d.canaryIntact &= buffer[i] == DECODE_CANARY;
     d.output.assign(buffer.begin(), buffer.begin() + outputBytes);
     return d;
 }

@@ -13,9 +13,9 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-const size_t  PAGE         = 4096;
-const size_t  CANARY_BYTES = 64;
-const uint8_t CANARY       = 0xC3;
+const size_t  PAGE              = 4096;
+const size_t  FUZZ_CANARY_BYTES = 64;
+const uint8_t FUZZ_CANARY       = 0xC3;
 
 // Bytes placed so that they end exactly where an inaccessible page begins,
 // with another one at the front of the allocation: a read or write beyond
@@ -125,12 +125,12 @@ TEST(CmpFuzz, CorruptStreamsNeverReachOutsideTheBuffers) {
             if (rng() % 8 == 0)
                 outputBytes = stream.size() + rng() % (2 * seed.data.size());
         }
-        if (stream.size() > 64 * 1024 || outputBytes + 2 * CANARY_BYTES > 64 * 1024)
+        if (stream.size() > 64 * 1024 || outputBytes + 2 * FUZZ_CANARY_BYTES > 64 * 1024)
             continue;
 
         uint8_t * in = input.Place(stream.size(), 0);
         memcpy(in, stream.data(), stream.size());
-        uint8_t * out = output.Place(outputBytes + CANARY_BYTES, CANARY);
+        uint8_t * out = output.Place(outputBytes + FUZZ_CANARY_BYTES, FUZZ_CANARY);
         bool      withOld = seed.delta || round % 5 == 0;
         size_t    oldBytes = withOld ? old.size() - (rng() % 2 ? 0 : rng() % old.size()) : 0;
         int result = CmpDecompress(out, (unsigned)outputBytes, in, (unsigned)stream.size(),
@@ -140,9 +140,9 @@ TEST(CmpFuzz, CorruptStreamsNeverReachOutsideTheBuffers) {
 
         bool intact = true;
         for (const uint8_t * p = output.Begin(); p < out; ++p)
-            intact &= *p == CANARY;
+            intact &= *p == FUZZ_CANARY;
         for (const uint8_t * p = out + outputBytes; p < output.End(); ++p)
-            intact &= *p == CANARY;
+            intact &= *p == FUZZ_CANARY;
         ASSERT_TRUE(intact) << "round " << round << ": written outside the output";
     }
     // Both outcomes must have been exercised for the run to mean anything.
@@ -157,7 +157,7 @@ TEST(CmpFuzz, UnchangedSeedsStillDecode) {
     GuardedBuffer input(stream.size()), output(data.size());
     uint8_t * in  = input.Place(stream.size(), 0);
     memcpy(in, stream.data(), stream.size());
-    uint8_t * out = output.Place(data.size(), CANARY);
+    uint8_t * out = output.Place(data.size(), FUZZ_CANARY);
     ASSERT_EQ(CmpDecompress(out, (unsigned)data.size(), in, (unsigned)stream.size(), nullptr, 0), 1);
     EXPECT_EQ(memcmp(out, data.data(), data.size()), 0);
 }

@@ -13,18 +13,18 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-const uint8_t  CANARY       = 0x5A;
-const unsigned CANARY_BYTES = 64;
+const uint8_t  ROUNDTRIP_CANARY       = 0x5A;
+const unsigned ROUNDTRIP_CANARY_BYTES = 64;
 
 // Compresses into a buffer of the source's size guarded by canaries and checks
 // the size rule: raw, or whole words at least one word shorter than the source.
 Bytes Compress (const Bytes & source, const Bytes * old = nullptr) {
-    Bytes    buffer(source.size() + CANARY_BYTES, CANARY);
+    Bytes    buffer(source.size() + ROUNDTRIP_CANARY_BYTES, ROUNDTRIP_CANARY);
     unsigned outputBytes = 0xDEADBEEF;
     CmpCompress(buffer.data(), &outputBytes, source.data(), (unsigned)source.size(),
                 old ? old->data() : nullptr, old ? (unsigned)old->size() : 0, 0);
     for (size_t i = source.size(); i < buffer.size(); ++i)
-        EXPECT_EQ(buffer[i], CANARY) << "written past the output at " << i;
+        EXPECT_EQ(buffer[i], ROUNDTRIP_CANARY) << "written past the output at " << i;
     EXPECT_LE(outputBytes, source.size());
     if (outputBytes == source.size()) {
         EXPECT_TRUE(memcmp(buffer.data(), source.data(), source.size()) == 0) << "raw data is the source";
@@ -38,11 +38,11 @@ Bytes Compress (const Bytes & source, const Bytes * old = nullptr) {
 }
 
 Bytes Decompress (const Bytes & compressed, size_t outputBytes, const Bytes * old = nullptr) {
-    Bytes buffer(outputBytes + CANARY_BYTES, CANARY);
+    Bytes buffer(outputBytes + ROUNDTRIP_CANARY_BYTES, ROUNDTRIP_CANARY);
     EXPECT_EQ(CmpDecompress(buffer.data(), (unsigned)outputBytes, compressed.data(), (unsigned)compressed.size(),
                             old ? old->data() : nullptr, old ? (unsigned)old->size() : 0), 1);
     for (size_t i = outputBytes; i < buffer.size(); ++i)
-        EXPECT_EQ(buffer[i], CANARY) << "written past the output at " << i;
+        EXPECT_EQ(buffer[i], ROUNDTRIP_CANARY) << "written past the output at " << i;
     buffer.resize(outputBytes);
     return buffer;
 }

@@ -4,19 +4,13 @@
 #include "Base/Rtl/Handle.h"
 
 #include <gtest/gtest.h>
+#include "TestHex.h"
 #include "TestUtil.h"
 #include <string.h>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<u8> Bytes (const char * hex) {
-    std::vector<u8> out;
-    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
-        out.push_back((u8)std::stoul(std::string(hex + i, 2), nullptr, 16));
-    return out;
-}
 
 std::vector<u8> Of (const TArray<u8> & array, unsigned offset, unsigned bytes) {
     return std::vector<u8>(array.Data() + offset, array.Data() + offset + bytes);
@@ -92,7 +86,7 @@ void ExpectStream (const u8 * key, unsigned keyBytes, const Rc4Vector * vectors,
     }
     HandleClose(handle);
     for (size_t v = 0; v < count; ++v)
-        EXPECT_EQ(Of(stream, vectors[v].offset, 16), Bytes(vectors[v].stream)) << "offset " << vectors[v].offset;
+        EXPECT_EQ(Of(stream, vectors[v].offset, 16), TestHexBytes(vectors[v].stream)) << "offset " << vectors[v].offset;
 }
 
 class CptRc4 : public ::testing::Test {
@@ -125,12 +119,12 @@ TEST_F(CptRc4, OneByteKeyAndPlaintext) {
     TArray<u8> out;
     u8         zeros[32] = {};
     CptProcess(key, &out, sizeof(zeros), zeros);
-    EXPECT_EQ(Of(out, 0, 32), Bytes("157f56c8741e546fb97839e4942250487b342c64e25c0bda66d57c88889b8f8a"));
+    EXPECT_EQ(Of(out, 0, 32), TestHexBytes("157f56c8741e546fb97839e4942250487b342c64e25c0bda66d57c88889b8f8a"));
     HandleClose(key);
 
     key = CptKeyCreate(CPT_ALG_RC4, 3, "Key");
     CptProcess(key, &out, 9, "Plaintext");
-    EXPECT_EQ(Of(out, 0, 9), Bytes("bbf316e8d940af0ad3"));
+    EXPECT_EQ(Of(out, 0, 9), TestHexBytes("bbf316e8d940af0ad3"));
     HandleClose(key);
 }
 
@@ -171,10 +165,10 @@ TEST_F(CptRc4, PremixPinnedVectors) {
     TArray<u8> out;
     CptProcessDirect(CPT_ALG_RC4, 0, sizeof(twenty), twenty, &out);
     ASSERT_EQ(out.Count(), 20u);
-    EXPECT_EQ(Of(out, 0, 20), Bytes("91bff4b4fdad4319ddafcdd28dce0f5192d31456"));
+    EXPECT_EQ(Of(out, 0, 20), TestHexBytes("91bff4b4fdad4319ddafcdd28dce0f5192d31456"));
     CptProcessDirect(CPT_ALG_RC4, 0xDEADBEEF, sizeof(eight), eight, &out);
     ASSERT_EQ(out.Count(), 20u);
-    EXPECT_EQ(Of(out, 0, 20), Bytes("95656451a571357f7dfece431cc7711cb6600bb6"));
+    EXPECT_EQ(Of(out, 0, 20), TestHexBytes("95656451a571357f7dfece431cc7711cb6600bb6"));
 }
 
 TEST_F(CptRc4, PremixRepeatsShortAndFoldsLongMaterial) {

@@ -2,6 +2,7 @@
 #include "Base/Crypt/Cpt.h"
 
 #include <gtest/gtest.h>
+#include "TestHex.h"
 #include "TestUtil.h"
 #include <string.h>
 #include <string>
@@ -11,18 +12,10 @@ namespace {
 
 const char kMessage448[] = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
 
-// The standard digest (big-endian hex) as bytes.
-std::vector<u8> Bytes (const char * hex) {
-    std::vector<u8> out;
-    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
-        out.push_back((u8)std::stoul(std::string(hex + i, 2), nullptr, 16));
-    return out;
-}
-
 // SHA-1 digests are held as five native words: word k is the standard
 // digest's bytes 4k .. 4k + 3 read big-endian.
 std::vector<u32> Sha1Words (const char * hex) {
-    std::vector<u8>  b = Bytes(hex);
+    std::vector<u8>  b = TestHexBytes(hex);
     std::vector<u32> words;
     for (size_t k = 0; k < 5; ++k)
         words.push_back((u32)b[4 * k] << 24 | (u32)b[4 * k + 1] << 16 | (u32)b[4 * k + 2] << 8 | b[4 * k + 3]);
@@ -92,14 +85,14 @@ TEST(CptSha, StandardVectors) {
     };
     for (const auto & c : cases) {
         EXPECT_EQ(Sha1(1, &c.bytes, &c.data), Sha1Words(c.sha1)) << c.name;
-        EXPECT_EQ(Sha256(1, &c.bytes, &c.data), Bytes(c.sha256)) << c.name;
+        EXPECT_EQ(Sha256(1, &c.bytes, &c.data), TestHexBytes(c.sha256)) << c.name;
 
         u32 words[5];
         CptProcessV(CPT_ALG_SHA1, words, c.bytes, c.data);
         EXPECT_EQ(std::vector<u32>(words, words + 5), Sha1Words(c.sha1)) << c.name;
         u8 digest[32];
         CptProcessV(CPT_ALG_SHA256, digest, c.bytes, c.data);
-        EXPECT_EQ(std::vector<u8>(digest, digest + 32), Bytes(c.sha256)) << c.name;
+        EXPECT_EQ(std::vector<u8>(digest, digest + 32), TestHexBytes(c.sha256)) << c.name;
     }
 }
 
@@ -116,7 +109,7 @@ TEST(CptSha, Sha1DigestIsNativeWords) {
 
 TEST(CptSha, EmptyListIsEmptyInput) {
     EXPECT_EQ(Sha1(0, nullptr, nullptr), Sha1Words("da39a3ee5e6b4b0d3255bfef95601890afd80709"));
-    EXPECT_EQ(Sha256(0, nullptr, nullptr), Bytes("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+    EXPECT_EQ(Sha256(0, nullptr, nullptr), TestHexBytes("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
 }
 
 TEST(CptSha, PaddingBoundaries) {
@@ -125,7 +118,7 @@ TEST(CptSha, PaddingBoundaries) {
         unsigned        bytes = (unsigned)v.bytes;
         const void *    ptr   = data.data();
         EXPECT_EQ(Sha1(1, &bytes, &ptr), Sha1Words(v.sha1)) << v.bytes;
-        EXPECT_EQ(Sha256(1, &bytes, &ptr), Bytes(v.sha256)) << v.bytes;
+        EXPECT_EQ(Sha256(1, &bytes, &ptr), TestHexBytes(v.sha256)) << v.bytes;
     }
 }
 
@@ -140,12 +133,12 @@ TEST(CptSha, InputSplitAcrossCalls) {
             unsigned     sizes2[]   = { first, (unsigned)v.bytes - first };
             const void * buffers2[] = { data.data(), data.data() + first };
             EXPECT_EQ(Sha1(2, sizes2, buffers2), Sha1Words(v.sha1)) << v.bytes << " split at " << first;
-            EXPECT_EQ(Sha256(2, sizes2, buffers2), Bytes(v.sha256)) << v.bytes << " split at " << first;
+            EXPECT_EQ(Sha256(2, sizes2, buffers2), TestHexBytes(v.sha256)) << v.bytes << " split at " << first;
 
             unsigned     sizes3[]   = { first, 0, (unsigned)v.bytes - first };
             const void * buffers3[] = { data.data(), nullptr, data.data() + first };
             EXPECT_EQ(Sha1(3, sizes3, buffers3), Sha1Words(v.sha1)) << v.bytes << " split at " << first;
-            EXPECT_EQ(Sha256(3, sizes3, buffers3), Bytes(v.sha256)) << v.bytes << " split at " << first;
+            EXPECT_EQ(Sha256(3, sizes3, buffers3), TestHexBytes(v.sha256)) << v.bytes << " split at " << first;
         }
     }
 }
@@ -167,7 +160,7 @@ TEST(CptSha, ByteAtATime) {
     CptSha1Final(&sha1, words);
     CptSha256Final(&sha256, digest);
     EXPECT_EQ(std::vector<u32>(words, words + 5), Sha1Words(v.sha1));
-    EXPECT_EQ(std::vector<u8>(digest, digest + 32), Bytes(v.sha256));
+    EXPECT_EQ(std::vector<u8>(digest, digest + 32), TestHexBytes(v.sha256));
 }
 
 TEST(CptSha, Misuse) {

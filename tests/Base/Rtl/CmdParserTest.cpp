@@ -629,7 +629,10 @@ TEST(CmdParserDeath, Misuse) {
     const CmdArgDef badPos[]  = { { CMD_ARG_OPTIONAL | CMD_TYPE_SWITCH, L"x", 1 } };
     const CmdArgDef badType[] = { { 0x500, L"x", 1 } };
     EXPECT_ASSERTION(CmdGetArgValue(nullptr, 1), "ptr");
-    EXPECT_ASSERTION(CmdGetArgValue(CmdParserCreate(named, 1), 1), "arg");
+    // Closed again, so that the handle count stays exact for the tests after it.
+    HCmdParser parser = CmdParserCreate(named, 1);
+    EXPECT_ASSERTION(CmdGetArgValue(parser, 1), "arg");
+    HandleClose(parser);
     EXPECT_ASSERTION(CmdParserCreate(badPos, 1), "flagged || !def[loop].name");
     EXPECT_ASSERTION(CmdParserCreate(badType, 1), "No valid case for switch variable 'argType'");
 }

@@ -86,7 +86,7 @@ TEST(HashData, SpreadsSmallIds) {
 //============================================================================
 namespace {
 
-struct Node {
+struct HashNode {
     THashLink       m_link;
     u32             id;
     const wchar_t * name;
@@ -96,19 +96,19 @@ struct Node {
     bool operator== (u32 key) const { return id == key; }
 };
 
-typedef HASH_DECL(Node, m_link) NodeTable;
+typedef HASH_DECL(HashNode, m_link) NodeTable;
 
 // Node ids of the full list, head to tail.
 std::vector<u32> FullOrder (const NodeTable & table) {
     std::vector<u32> ids;
-    for (const Node * node = table.Head(); node; node = table.Next(node))
+    for (const HashNode * node = table.Head(); node; node = table.Next(node))
         ids.push_back(node->id);
     return ids;
 }
 
 std::vector<u32> SlotOrder (const NodeTable & table, unsigned slot) {
     std::vector<u32> ids;
-    for (const Node * node = table.SlotHead(slot); node; node = table.SlotNext(node))
+    for (const HashNode * node = table.SlotHead(slot); node; node = table.SlotNext(node))
         ids.push_back(node->id);
     return ids;
 }
@@ -117,7 +117,7 @@ std::vector<u32> SlotOrder (const NodeTable & table, unsigned slot) {
 
 TEST(THash, GrowsWhenASlotGetsItsFifthEntry) {
     // Hashes 0..31 fill each of 8 slots with exactly 4: crowded, but no slot got a fifth.
-    std::vector<Node> nodes(33);
+    std::vector<HashNode> nodes(33);
     NodeTable table;
     table.HashSetSlotCount(8);
     for (u32 i = 0; i < 32; ++i) {
@@ -137,7 +137,7 @@ TEST(THash, GrowsWhenASlotGetsItsFifthEntry) {
 
 TEST(THash, NeverGrowsPast1024Slots) {
     // Every hash lands in slot 3 at every size: each addition past the fourth doubles, up to 1024.
-    std::vector<Node> nodes(100);
+    std::vector<HashNode> nodes(100);
     NodeTable table;
     table.HashSetSlotCount(8);
     const unsigned expect[] = { 8, 8, 8, 8, 16, 32, 64, 128, 256, 512, 1024, 1024 };
@@ -151,7 +151,7 @@ TEST(THash, NeverGrowsPast1024Slots) {
 }
 
 TEST(THash, LargeTableNeverGrows) {
-    std::vector<Node> nodes(50);
+    std::vector<HashNode> nodes(50);
     NodeTable table;
     table.HashSetSlotCount(2048);
     for (u32 i = 0; i < nodes.size(); ++i) {
@@ -163,7 +163,7 @@ TEST(THash, LargeTableNeverGrows) {
 }
 
 TEST(THash, RehashKeepsInsertionOrder) {
-    std::vector<Node> nodes(200);
+    std::vector<HashNode> nodes(200);
     NodeTable table;
     table.HashSetSlotCount(8);
     std::vector<u32> order;
@@ -194,12 +194,12 @@ TEST(THash, SlotCountAssertions) {
     EXPECT_ASSERTION(table.HashSetSlotCount(1), "count >= 2");
     table.HashSetSlotCount(8);
     EXPECT_ASSERTION(table.HashAdd(nullptr, 1), "node != existingNode");
-    Node loose = {};
+    HashNode loose = {};
     EXPECT_ASSERTION(table.HashRemove(&loose), "link.m_linkToFull.IsLinked()");
 }
 
 TEST(THash, FindMatchesHashAndKey) {
-    Node a = {}, b = {}, c = {};
+    HashNode a = {}, b = {}, c = {};
     a.id = 1;
     b.id = 2;
     c.id = 1;
@@ -217,13 +217,13 @@ TEST(THash, FindMatchesHashAndKey) {
 }
 
 TEST(THash, FindStrIAndDword) {
-    Node alpha = {}, beta = {}, accent = {};
+    HashNode alpha = {}, beta = {}, accent = {};
     alpha.name  = L"Alpha";
     beta.name   = L"beta";
     accent.name = L"\x00C9t\x00E9";
     NodeTable names;
     names.HashSetSlotCount(8);
-    for (Node * node : { &alpha, &beta, &accent })
+    for (HashNode * node : { &alpha, &beta, &accent })
         names.HashAdd(node, StrHashI(node->name));
     EXPECT_EQ(names.HashFindStrI(L"ALPHA"), &alpha);
     EXPECT_EQ(names.HashFindStrI(L"alpha"), &alpha);
@@ -233,7 +233,7 @@ TEST(THash, FindStrIAndDword) {
     EXPECT_EQ(names.HashFindStrI(L"\x00E9t\x00E9"), nullptr);   // only ASCII letters fold
     EXPECT_EQ(names.HashFindStrI(L"gamma"), nullptr);
 
-    std::vector<Node> nodes(40);
+    std::vector<HashNode> nodes(40);
     NodeTable ids;
     ids.HashSetSlotCount(8);
     for (u32 i = 0; i < nodes.size(); ++i) {
@@ -246,7 +246,7 @@ TEST(THash, FindStrIAndDword) {
 }
 
 TEST(THash, ReAddMovesAndRemoveUnlinks) {
-    Node a = {}, b = {}, c = {};
+    HashNode a = {}, b = {}, c = {};
     a.id = 1;
     b.id = 2;
     c.id = 3;
@@ -276,7 +276,7 @@ TEST(THash, ReAddMovesAndRemoveUnlinks) {
 }
 
 TEST(THash, ClearUnlinksAndDestroyedElementsLeave) {
-    std::vector<Node> nodes(20);
+    std::vector<HashNode> nodes(20);
     {
         NodeTable table;
         table.HashSetSlotCount(8);
@@ -286,7 +286,7 @@ TEST(THash, ClearUnlinksAndDestroyedElementsLeave) {
         }
         // An element destroyed while in the table takes itself out.
         {
-            Node temporary = {};
+            HashNode temporary = {};
             temporary.id = 99;
             table.HashAdd(&temporary, 3);
             EXPECT_EQ(table.Find(3, 99u), &temporary);
@@ -297,7 +297,7 @@ TEST(THash, ClearUnlinksAndDestroyedElementsLeave) {
         table.HashClear();
         EXPECT_EQ(table.SlotCount(), 0u);
         EXPECT_EQ(table.Head(), nullptr);
-        for (const Node & node : nodes) {
+        for (const HashNode & node : nodes) {
             EXPECT_FALSE(node.m_link.IsLinked());
             EXPECT_FALSE(node.m_link.m_linkToSlot.IsLinked());
         }

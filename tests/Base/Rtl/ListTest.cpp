@@ -8,22 +8,22 @@
 #include <vector>
 
 // The link is not first, so that a wrong offset shows as a wrong node.
-struct Node {
+struct ListNode {
     int   m_id;
     TLink m_link;
     TLink m_other;
-    explicit Node (int id = 0) : m_id(id) {}
+    explicit ListNode (int id = 0) : m_id(id) {}
 };
 
-typedef LIST_DECL(Node, m_link) NodeList;
+typedef LIST_DECL(ListNode, m_link) NodeList;
 
 // Ids walked forwards; the walk backwards must give the same ids reversed,
 // so a broken back pointer shows too.
-static std::vector<int> Ids (const TList<Node> & list) {
+static std::vector<int> Ids (const TList<ListNode> & list) {
     std::vector<int> forward, backward;
-    for (Node * n = list.Head(); n; n = list.Next(n))
+    for (ListNode * n = list.Head(); n; n = list.Next(n))
         forward.push_back(n->m_id);
-    for (Node * n = list.Tail(); n; n = list.Prev(n))
+    for (ListNode * n = list.Tail(); n; n = list.Prev(n))
         backward.insert(backward.begin(), n->m_id);
     EXPECT_EQ(forward, backward);
     return forward;
@@ -35,10 +35,10 @@ static bool SelfLinked (const TLink & link) {
 
 class ListTest : public ::testing::Test {
 protected:
-    Node     m_nodes[8] = { Node(0), Node(1), Node(2), Node(3), Node(4), Node(5), Node(6), Node(7) };
+    ListNode m_nodes[8] = { ListNode(0), ListNode(1), ListNode(2), ListNode(3), ListNode(4), ListNode(5), ListNode(6), ListNode(7) };
     NodeList m_list;
 
-    void LinkTail (std::initializer_list<int> ids, TList<Node> * list = nullptr) {
+    void LinkTail (std::initializer_list<int> ids, TList<ListNode> * list = nullptr) {
         for (int id : ids)
             (list ? list : &m_list)->LinkTail(&m_nodes[id]);
     }
@@ -47,7 +47,7 @@ protected:
 TEST_F(ListTest, EmptyAndHeadLinking) {
     EXPECT_EQ(m_list.Head(), nullptr);
     EXPECT_EQ(m_list.Tail(), nullptr);
-    EXPECT_EQ(m_list.LinkOffset(), offsetof(Node, m_link));
+    EXPECT_EQ(m_list.LinkOffset(), offsetof(ListNode, m_link));
     m_list.Link(&m_nodes[1], LIST_LINK_AFTER, nullptr);
     EXPECT_EQ(m_list.Head(), &m_nodes[1]);
     EXPECT_EQ(m_list.Tail(), &m_nodes[1]);
@@ -96,7 +96,7 @@ TEST_F(ListTest, LinkMovesBetweenLists) {
 }
 
 TEST_F(ListTest, ElementInTwoListsThroughTwoLinks) {
-    TList<Node> byOther(offsetof(Node, m_other));
+    TList<ListNode> byOther(offsetof(ListNode, m_other));
     LinkTail({ 1, 2, 3 });
     byOther.LinkHead(&m_nodes[1]);
     byOther.LinkHead(&m_nodes[3]);
@@ -125,7 +125,7 @@ TEST_F(ListTest, UnlinkAllLeavesElementsSelfLinked) {
     EXPECT_EQ(m_list.Head(), nullptr);
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(SelfLinked(m_nodes[i].m_link)) << i;
-        EXPECT_EQ(m_nodes[i].m_link.CalcLinkOffset(), offsetof(Node, m_link)) << i;
+        EXPECT_EQ(m_nodes[i].m_link.CalcLinkOffset(), offsetof(ListNode, m_link)) << i;
     }
     m_list.Unlink(&m_nodes[2]);            // harmless
     LinkTail({ 3, 2 });
@@ -135,7 +135,7 @@ TEST_F(ListTest, UnlinkAllLeavesElementsSelfLinked) {
 TEST_F(ListTest, DestroyingAnElementUnlinksIt) {
     LinkTail({ 1, 3 });
     {
-        Node temp(2);
+        ListNode temp(2);
         m_list.Link(&temp, LIST_LINK_AFTER, &m_nodes[1]);
         EXPECT_EQ(Ids(m_list), (std::vector<int>{ 1, 2, 3 }));
     }
@@ -192,9 +192,9 @@ TEST_F(ListTest, SpliceRanges) {
 // Offsets and construction
 //============================================================================
 TEST_F(ListTest, OffsetSetLater) {
-    TList<Node> list;
+    TList<ListNode> list;
     EXPECT_EQ(list.LinkOffset(), LINK_OFFSET_UNINIT);
-    list.SetLinkOffset(offsetof(Node, m_other));
+    list.SetLinkOffset(offsetof(ListNode, m_other));
     list.LinkTail(&m_nodes[1]);
     list.LinkTail(&m_nodes[2]);
     EXPECT_EQ(Ids(list), (std::vector<int>{ 1, 2 }));
@@ -253,8 +253,8 @@ TEST(List, TreeNodes) {
 //============================================================================
 TEST_F(ListTest, Assertions) {
     LinkTail({ 1, 2 });
-    TList<Node> unset;
-    TList<Node> otherOffset(offsetof(Node, m_other));
+    TList<ListNode> unset;
+    TList<ListNode> otherOffset(offsetof(ListNode, m_other));
     otherOffset.LinkTail(&m_nodes[5]);
     EXPECT_ASSERTION(m_list.Splice(&m_list, nullptr, nullptr, LIST_LINK_AFTER, nullptr), "sourceTerminator != &m_terminator");
     EXPECT_ASSERTION(m_list.Splice(&otherOffset, nullptr, nullptr, LIST_LINK_AFTER, nullptr), "m_linkOffset == list->m_linkOffset");

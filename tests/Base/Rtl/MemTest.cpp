@@ -4,7 +4,10 @@
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <string>
 #include <vector>
 
 TEST(Mem, ZeroFillAndRealloc) {
@@ -118,9 +121,9 @@ template <int N> static void * CreateSlot () {
     s_order.push_back(N);
     return &s_slotValue[N];
 }
+// A slot destroyed with another slot's object shows as -1 in the order.
 template <int N> static void DestroySlot (void * object) {
-    EXPECT_EQ(object, &s_slotValue[N]);
-    s_order.push_back(100 + N);
+    s_order.push_back(object == &s_slotValue[N] ? 100 + N : -1);
 }
 
 template <int... N> static void RegisterAll (std::integer_sequence<int, N...>) {
@@ -132,11 +135,22 @@ template <int... N> static void UnregisterAll (std::integer_sequence<int, N...>)
     (PropRegisterDestroyProc(N, nullptr), ...);
 }
 
-TEST(Prop, SlotsCreatedInOrderDestroyedInReverse) {
+// Registering every slot replaces the components' own procedures (random,
+// time) for the rest of the process, and they cannot be read back to be put
+// again: these checks run in a child, which reports what is wrong on its
+// standard error and exits with 0 when all is right.
+static std::string OrderText (const std::vector<int> & order) {
+    std::string text;
+    for (int n : order)
+        text += std::to_string(n) + " ";
+    return text;
+}
+
+static int CheckSlotsCreatedInOrderDestroyedInReverse () {
     RegisterAll(std::make_integer_sequence<int, PROP_SLOTS>());
     s_order.clear();
-    PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
-    EXPECT_EQ(context->notInteractive, 0u);
+    PropContext * context     = PropContextCreate(PROP_FLAG_INTERACTIVE);
+    uintptr_t     interactive = context->notInteractive;
     PropContextDestroy(context);
     UnregisterAll(std::make_integer_sequence<int, PROP_SLOTS>());
 
@@ -145,19 +159,48 @@ TEST(Prop, SlotsCreatedInOrderDestroyedInReverse) {
         expect.push_back(i);
     for (int i = PROP_SLOTS - 1; i >= 0; --i)
         expect.push_back(100 + i);
-    EXPECT_EQ(s_order, expect);
+    int result = 0;
+    if (interactive != 0) {
+        fprintf(stderr, "notInteractive is %u, not 0\n", (unsigned)interactive);
+        result = 2;
+    }
+    if (s_order != expect) {
+        fprintf(stderr, "order %s\nexpected %s\n", OrderText(s_order).c_str(), OrderText(expect).c_str());
+        result = 2;
+    }
+    return result;
 }
 
-TEST(Prop, NoCreateFlagGivesEmptySlots) {
+static int CheckNoCreateFlagGivesEmptySlots () {
     RegisterAll(std::make_integer_sequence<int, PROP_SLOTS>());
     s_order.clear();
     PropContext * context = PropContextCreate(PROP_FLAG_NO_CREATE);
-    for (void * slot : context->slots)
-        EXPECT_EQ(slot, nullptr);
-    EXPECT_EQ(context->notInteractive, 1u);
+    int           result  = 0;
+    for (unsigned slot = 0; slot < PROP_SLOTS; ++slot) {
+        if (context->slots[slot]) {
+            fprintf(stderr, "slot %u is not empty\n", slot);
+            result = 2;
+        }
+    }
+    if (context->notInteractive != 1) {
+        fprintf(stderr, "notInteractive is %u, not 1\n", (unsigned)context->notInteractive);
+        result = 2;
+    }
     PropContextDestroy(context);
     UnregisterAll(std::make_integer_sequence<int, PROP_SLOTS>());
-    EXPECT_TRUE(s_order.empty());
+    if (!s_order.empty()) {
+        fprintf(stderr, "procedures called: %s\n", OrderText(s_order).c_str());
+        result = 2;
+    }
+    return result;
+}
+
+TEST(Prop, SlotsCreatedInOrderDestroyedInReverse) {
+    EXPECT_EXIT(_exit(CheckSlotsCreatedInOrderDestroyedInReverse()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Prop, NoCreateFlagGivesEmptySlots) {
+    EXPECT_EXIT(_exit(CheckNoCreateFlagGivesEmptySlots()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Prop, ThreadWithoutContextSeesDefault) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::vector<u8> Bytes (const TArray<u8> & array) {
+std::vector<u8> ArrayBytes (const TArray<u8> & array) {
     return std::vector<u8>(array.begin(), array.end());
 }
 
@@ -20,7 +20,7 @@ TEST(BitStream, ThreeAndFiveBitsMakeOneByte) {
     BitWriterWriteValue(&writer, 3, 5);
     BitWriterWriteValue(&writer, 5, 1);
     BitWriterFlush(&writer);
-    EXPECT_EQ(Bytes(bytes), std::vector<u8>{ 0x0D });
+    EXPECT_EQ(ArrayBytes(bytes), std::vector<u8>{ 0x0D });
 
     BitReader reader;
     ByteReaderInit(&reader, bytes);
@@ -40,9 +40,9 @@ TEST(BitStream, FirstBitIsBitZeroOfTheFirstByte) {
     BitWriterWriteValue(&writer, 12, 0x801);     // spans two bytes
     BitWriterWriteValue(&writer, 2, 3);
     // A partial byte is written only by the flush, high bits zero.
-    EXPECT_EQ(Bytes(bytes), (std::vector<u8>{ 0x01, 0x01 }));
+    EXPECT_EQ(ArrayBytes(bytes), (std::vector<u8>{ 0x01, 0x01 }));
     BitWriterFlush(&writer);
-    EXPECT_EQ(Bytes(bytes), (std::vector<u8>{ 0x01, 0x01, 0x38 }));
+    EXPECT_EQ(ArrayBytes(bytes), (std::vector<u8>{ 0x01, 0x01, 0x38 }));
     BitWriterFlush(&writer);
     EXPECT_EQ(bytes.Count(), 3u);
 }

@@ -48,24 +48,24 @@ void TimerSetsAnother (const EventInfo * info, const void * data) {
     EventSetTimer(0.0f, TimerRecord, 99);
 }
 
-std::vector<std::string> g_order;
+std::vector<std::string> g_timerOrder;
 
-void OnTimersRan (const EventInfo * info, const void * data) {
-    g_order.push_back("timers-ran");
+void OnTimersRanZeroResult (const EventInfo * info, const void * data) {
+    g_timerOrder.push_back("timers-ran");
     ASSERT_NE(info->result, nullptr);
     const u8 zero[8] = {};
     EXPECT_EQ(0, memcmp(info->result, zero, sizeof(zero)));
 }
 
 void TimerOrder (const EventInfo * info, const void * data) {
-    g_order.push_back("timer");
+    g_timerOrder.push_back("timer");
 }
 
 class EventTimerTest : public EventDriveTest {
 protected:
     void SetUp () override {
         g_fired.clear();
-        g_order.clear();
+        g_timerOrder.clear();
         g_rearmCalls = 0;
         drive.Start();
     }
@@ -149,12 +149,12 @@ TEST_F(EventTimerTest, ClearRemovesOneMatchingTimerPerCall) {
 
 TEST_F(EventTimerTest, TimersRunAfterTheQueuedEventsAndBeforeTheirEvent) {
     drive.InTurn([] {
-        EventSetHandler(EVENT_TIMERS_RAN, OnTimersRan, 0);
-        EventSetHandler(EVENT_POST, [](const EventInfo *, const void *) { g_order.push_back("post"); }, 0);
+        EventSetHandler(EVENT_TIMERS_RAN, OnTimersRanZeroResult, 0);
+        EventSetHandler(EVENT_POST, [](const EventInfo *, const void *) { g_timerOrder.push_back("post"); }, 0);
         EventSetTimer(0.0f, TimerOrder, 0);
         EventPost(EventContextGetActive(), 0, 0, nullptr, 0);
     });
-    EXPECT_EQ(g_order, (std::vector<std::string>{ "post", "timer", "timers-ran" }));
+    EXPECT_EQ(g_timerOrder, (std::vector<std::string>{ "post", "timer", "timers-ran" }));
 }
 
 TEST_F(EventTimerTest, TimerSetWithNoDelayInsideARunRunsInThatRun) {

@@ -48,7 +48,7 @@ Op Commit () {
     return { COMMIT };
 }
 
-Bytes Pattern (unsigned size, unsigned seed) {
+Bytes CrashPattern (unsigned size, unsigned seed) {
     Bytes b(size);
     for (unsigned i = 0; i < size; ++i)
         b[i] = (u8)(seed * 37 + i * 11 + (i >> 9) * 5);
@@ -87,7 +87,7 @@ public:
     void Apply (const Op & op) {
         switch (op.kind) {
             case STORE: {
-                Bytes data = Pattern(op.size, ++seed);
+                Bytes data = CrashPattern(op.size, ++seed);
                 disk.failFlush = op.failFlush ? disk.flushes + op.failFlush : 0;
                 ASSERT_TRUE(ExeArchiveWriteStream(arc, op.id, op.stream, data.data(), op.size, 0));
                 disk.failFlush = 0;
@@ -216,7 +216,7 @@ public:
             }
         }
         // A reopened archive takes new data without harm to the old (note 2).
-        Bytes more = Pattern(700, 99);
+        Bytes more = CrashPattern(700, 99);
         ASSERT_TRUE(ExeArchiveWriteStream(again, 0x7FFFFFFF, 0, more.data(), 700, 0));
         ExeArchiveClose(again);
         TestArc::Image after;

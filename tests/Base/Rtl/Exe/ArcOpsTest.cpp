@@ -157,7 +157,7 @@ TEST_F(ArcSpace, RebuildFromEntriesAndOverlap) {
 //============================================================================
 namespace {
 
-Bytes Pattern (size_t bytes, unsigned seed) {
+Bytes OpsPattern (size_t bytes, unsigned seed) {
     Bytes b(bytes);
     for (size_t i = 0; i < bytes; ++i)
         b[i] = (u8)(seed * 131 + i * 7 + (i >> 8));
@@ -319,14 +319,14 @@ TEST_F(ArcOps, EveryCommittedStateIsAValidArchiveHoldingTheModel) {
             case 0:
             case 1:
             case 2:
-                Store(id, 0, Pattern(rng() % 3000, step));
+                Store(id, 0, OpsPattern(rng() % 3000, step));
                 break;
             case 3:
                 if (files.count(id))
-                    Store(id, rng() % 3 ? 1 + rng() % 3 : 255, Pattern(rng() % 900, step), 0);
+                    Store(id, rng() % 3 ? 1 + rng() % 3 : 255, OpsPattern(rng() % 900, step), 0);
                 break;
             case 4: {
-                Bytes packed = Pattern(50 + rng() % 400, step);
+                Bytes packed = OpsPattern(50 + rng() % 400, step);
                 Bytes trailer = TestArc::CompressedTrailer(100000);
                 packed.insert(packed.end(), trailer.begin(), trailer.end());
                 Store(id, 0, packed, 8);
@@ -371,9 +371,9 @@ TEST_F(ArcOps, ArchiveBuiltByteByByteOpensAndReads) {
     TestArc::Writer w;
     TestArc::File   a, b;
     a.ids = { 10, 11, 12 };
-    a.streams.push_back({ 0, Pattern(1200, 1), 0 });
-    a.streams.push_back({ 4, Pattern(3, 2), 0 });
-    Bytes packed = Pattern(90, 3), trailer = TestArc::CompressedTrailer(4000);
+    a.streams.push_back({ 0, OpsPattern(1200, 1), 0 });
+    a.streams.push_back({ 4, OpsPattern(3, 2), 0 });
+    Bytes packed = OpsPattern(90, 3), trailer = TestArc::CompressedTrailer(4000);
     packed.insert(packed.end(), trailer.begin(), trailer.end());
     a.streams.push_back({ 255, packed, 8 });
     b.ids = { 20 };
@@ -414,14 +414,14 @@ TEST_F(ArcOps, ArchiveBuiltByteByByteOpensAndReads) {
         }
     }
     // Changes go into the free blocks and leave a valid archive.
-    Store(30, 0, Pattern(5000, 4));
+    Store(30, 0, OpsPattern(5000, 4));
     Remove(11);
     ExpectDiskHoldsModel();
 }
 
 TEST_F(ArcOps, EmptyStreamHasNoPieceAndNoWrite) {
     ExeArchiveSetAutoCommit(arc, 0);
-    Store(1, 0, Pattern(10, 1));
+    Store(1, 0, OpsPattern(10, 1));
     unsigned writes = disk.writes;
     unsigned index  = Store(2, 0, Bytes());
     EXPECT_EQ(writes, disk.writes);
@@ -434,17 +434,17 @@ TEST_F(ArcOps, EmptyStreamHasNoPieceAndNoWrite) {
 
 TEST_F(ArcOps, RewrittenBlocksAreReusableOnlyAfterTheNextCommit) {
     ExeArchiveSetAutoCommit(arc, 0);
-    unsigned a = Store(1, 0, Pattern(512, 1));
+    unsigned a = Store(1, 0, OpsPattern(512, 1));
     ExeArchiveSetAutoCommit(arc, 0);                // commits once
     ASSERT_FALSE(ExeArchiveIsDirty(arc));
     u64 oldOffset = arc->m_entryArray[a].offset;
 
-    Store(1, 0, Pattern(512, 2));
+    Store(1, 0, OpsPattern(512, 2));
     EXPECT_NE(oldOffset, arc->m_entryArray[a].offset);
     EXPECT_FALSE(IsFree(oldOffset));
     // However much is stored meanwhile, the old blocks are not handed out (note 2).
     for (FileId id = 2; id < 6; ++id)
-        EXPECT_NE(oldOffset, arc->m_entryArray[Store(id, 0, Pattern(512, id))].offset);
+        EXPECT_NE(oldOffset, arc->m_entryArray[Store(id, 0, OpsPattern(512, id))].offset);
     ExeArchiveSetAutoCommit(arc, 0);
     EXPECT_TRUE(IsFree(oldOffset));
     ExeArchiveSetAutoCommit(arc, 1);
@@ -453,11 +453,11 @@ TEST_F(ArcOps, RewrittenBlocksAreReusableOnlyAfterTheNextCommit) {
 
 TEST_F(ArcOps, ChangeDuringACommitIsCommittedRightAfterIt) {
     disk.deferred = true;
-    Store(1, 0, Pattern(100, 1));
+    Store(1, 0, OpsPattern(100, 1));
     EXPECT_EQ((unsigned)STATE_FLUSHING, ExeArchiveGetWriteState(arc));
     u32 generation = DiskImage().generation;
 
-    Store(2, 0, Pattern(100, 2));                   // finds the commit in flight
+    Store(2, 0, OpsPattern(100, 2));                   // finds the commit in flight
     EXPECT_TRUE(ExeArchiveIsDirty(arc));
     EXPECT_EQ((unsigned)STATE_FLUSHING, ExeArchiveGetWriteState(arc));
 
@@ -483,8 +483,8 @@ TEST_F(ArcOps, ChangeDuringACommitIsCommittedRightAfterIt) {
 TEST_F(ArcOps, WithoutAutoCommitChangesWaitForOneCommit) {
     ExeArchiveSetAutoCommit(arc, 0);
     u32 generation = DiskImage().generation;
-    Store(1, 0, Pattern(700, 1));
-    Store(2, 0, Pattern(70, 2));
+    Store(1, 0, OpsPattern(700, 1));
+    Store(2, 0, OpsPattern(70, 2));
     Link(3, 1);
     Remove(2);
     EXPECT_TRUE(ExeArchiveIsDirty(arc));
@@ -501,9 +501,9 @@ TEST_F(ArcOps, WithoutAutoCommitChangesWaitForOneCommit) {
 }
 
 TEST_F(ArcOps, LinksShareDataUntilTheLastIdGoes) {
-    Store(5, 0, Pattern(600, 1));
-    Store(5, 2, Pattern(60, 2));
-    Store(9, 0, Pattern(900, 3));
+    Store(5, 0, OpsPattern(600, 1));
+    Store(5, 2, OpsPattern(60, 2));
+    Store(9, 0, OpsPattern(900, 3));
     EXPECT_TRUE(ExeArchiveLink(arc, 5, 5));
     EXPECT_FALSE(Link(7, 8));
     EXPECT_TRUE(Link(7, 5));
@@ -536,7 +536,7 @@ TEST_F(ArcOps, LinksShareDataUntilTheLastIdGoes) {
 }
 
 TEST_F(ArcOps, ManyIdsGrowTheHash) {
-    Store(1, 0, Pattern(10, 1));
+    Store(1, 0, OpsPattern(10, 1));
     ExeArchiveSetAutoCommit(arc, 0);
     for (FileId id = 2; id < 3000; ++id)
         ASSERT_TRUE(Link(id, id % 2 ? 1 : id - 1));
@@ -558,8 +558,8 @@ TEST_F(ArcOps, ManyIdsGrowTheHash) {
 }
 
 TEST_F(ArcOps, ListStreamsOncePerFileThroughItsHighestId) {
-    Store(4, 0, Pattern(1000, 1));
-    Store(4, 9, Pattern(10, 2), 0);
+    Store(4, 0, OpsPattern(1000, 1));
+    Store(4, 9, OpsPattern(10, 2), 0);
     Link(2, 4);
     Link(6, 4);
     Store(8, 0, Bytes());
@@ -586,8 +586,8 @@ TEST_F(ArcOps, RepairRequestReachesTheHeader) {
 // Failed writes and flushes
 //============================================================================
 TEST_F(ArcOps, FailedDataWriteLeavesTheStreamAsItWas) {
-    Store(1, 0, Pattern(800, 1));
-    Store(1, 3, Pattern(80, 2));
+    Store(1, 0, OpsPattern(800, 1));
+    Store(1, 3, OpsPattern(80, 2));
     LogWatch log;
     struct Case {
         FileId   id;
@@ -596,7 +596,7 @@ TEST_F(ArcOps, FailedDataWriteLeavesTheStreamAsItWas) {
     for (const Case & c : cases) {
         u64 end     = ExeArchiveGetLogicalEnd(arc);
         disk.failWriteBytes = 3000;
-        EXPECT_EQ(0u, Store(c.id, c.stream, Pattern(3000, 9)));
+        EXPECT_EQ(0u, Store(c.id, c.stream, OpsPattern(3000, 9)));
         disk.failWriteBytes = 0;
         EXPECT_EQ(end, ExeArchiveGetLogicalEnd(arc));
         for (auto & file : Model())
@@ -614,7 +614,7 @@ TEST_F(ArcOps, FailedDataWriteLeavesTheStreamAsItWas) {
 }
 
 TEST_F(ArcOps, FailedCommitWriteOrFlushStopsBeforeTheHeader) {
-    Store(1, 0, Pattern(800, 1));
+    Store(1, 0, OpsPattern(800, 1));
     TestArc::ArchiveContent committed = Model();
     struct Case {
         const char * what;
@@ -633,7 +633,7 @@ TEST_F(ArcOps, FailedCommitWriteOrFlushStopsBeforeTheHeader) {
         u32      generation = DiskImage().generation;
         disk.failWrite      = c.write ? disk.writes + c.write : 0;
         disk.failFlush      = c.flush ? disk.flushes + c.flush : 0;
-        ASSERT_TRUE(Store(id, 0, Pattern(700, id))) << c.what;
+        ASSERT_TRUE(Store(id, 0, OpsPattern(700, id))) << c.what;
         disk.failWrite = disk.failFlush = 0;
 
         EXPECT_TRUE(ExeArchiveIsDirty(arc)) << c.what;
@@ -650,7 +650,7 @@ TEST_F(ArcOps, FailedCommitWriteOrFlushStopsBeforeTheHeader) {
 
         // The next change commits everything.
         ++id;
-        Store(id, 0, Pattern(300, id));
+        Store(id, 0, OpsPattern(300, id));
         EXPECT_FALSE(ExeArchiveIsDirty(arc)) << c.what;
         ExpectDiskHoldsModel();
         committed = Model();
@@ -659,10 +659,10 @@ TEST_F(ArcOps, FailedCommitWriteOrFlushStopsBeforeTheHeader) {
 }
 
 TEST_F(ArcOps, FailedHeaderWriteKeepsTheArchiveDirty) {
-    Store(1, 0, Pattern(800, 1));
+    Store(1, 0, OpsPattern(800, 1));
     disk.failWriteAt = ArcHeader::MUTABLE_OFFSET;
     // The modified mark fails too; the store itself still goes through.
-    ASSERT_TRUE(Store(2, 0, Pattern(100, 2)));
+    ASSERT_TRUE(Store(2, 0, OpsPattern(100, 2)));
     EXPECT_TRUE(ExeArchiveIsDirty(arc));
     disk.failWriteAt = UINT64_MAX;
     ExeArchiveSetAutoCommit(arc, 1);
@@ -679,9 +679,9 @@ TEST_F(ArcOps, SizesReadFromTheFileAreBoundedNotTrusted) {
     TestArc::Writer w;
     TestArc::File   a, b;
     a.ids = { 1 };
-    a.streams.push_back({ 0, Pattern(900, 1), 0 });
+    a.streams.push_back({ 0, OpsPattern(900, 1), 0 });
     b.ids = { 2 };
-    b.streams.push_back({ 0, Pattern(90, 2), 0 });
+    b.streams.push_back({ 0, OpsPattern(90, 2), 0 });
     w.files = { a, b };
     // A record naming an index far beyond any MFT: it must neither size an
     // array nor survive the load; nor may one naming index 0.
@@ -694,7 +694,7 @@ TEST_F(ArcOps, SizesReadFromTheFileAreBoundedNotTrusted) {
         Open(false);
         Bytes got;
         EXPECT_TRUE(Read(1, 0, &got));
-        EXPECT_EQ(Pattern(900, 1), got);
+        EXPECT_EQ(OpsPattern(900, 1), got);
         EXPECT_TRUE(Read(2, 0, &got));
         EXPECT_EQ(0u, ExeArchiveFindStream(arc, 3, 0));
         EXPECT_EQ(0u, ExeArchiveFindStream(arc, 4, 0));
@@ -712,7 +712,7 @@ TEST_F(ArcOps, SizesReadFromTheFileAreBoundedNotTrusted) {
     Open(false);
     Bytes got;
     EXPECT_TRUE(Read(1, 0, &got));
-    EXPECT_EQ(Pattern(900, 1), got);
+    EXPECT_EQ(OpsPattern(900, 1), got);
 }
 
 //============================================================================
@@ -789,17 +789,17 @@ TEST(ArcOnDisk, CreatesReopensAndCutsTheFileAtClose) {
     ASSERT_TRUE(archive);
     EXPECT_EQ(0u, error);
     ExeFileArchive * store = FileArchiveGetStore(archive);
-    Bytes big = Pattern(100000, 1), small = Pattern(1000, 2);
-    ASSERT_TRUE(StoreFile(store, 1, small));
+    Bytes bigFile = OpsPattern(100000, 1), smallFile = OpsPattern(1000, 2);
+    ASSERT_TRUE(StoreFile(store, 1, smallFile));
     WaitIdle(store);
-    ASSERT_TRUE(StoreFile(store, 2, big));
+    ASSERT_TRUE(StoreFile(store, 2, bigFile));
     WaitIdle(store);
     ASSERT_TRUE(ExeFileArchiveRemove(store, 2));
     WaitIdle(store);
     // Later commits release what the removal freed and the MFT copies above
     // it, and the end comes down.
     for (FileId id = 3; id < 6; ++id) {
-        ASSERT_TRUE(StoreFile(store, id, small));
+        ASSERT_TRUE(StoreFile(store, id, smallFile));
         WaitIdle(store);
     }
     HandleClose(archive);
@@ -813,7 +813,7 @@ TEST(ArcOnDisk, CreatesReopensAndCutsTheFileAtClose) {
     EXPECT_EQ(img.logicalEnd, image.size());
     EXPECT_EQ(4u, img.content.size());
     for (FileId id : { 1u, 3u, 4u, 5u })
-        EXPECT_EQ(small, img.content[id][0].bytes) << "file " << id;
+        EXPECT_EQ(smallFile, img.content[id][0].bytes) << "file " << id;
 
     archive = FileArchiveOpen(path, FILE_OPEN_READ, &error, nullptr);
     ASSERT_TRUE(archive);
@@ -822,7 +822,7 @@ TEST(ArcOnDisk, CreatesReopensAndCutsTheFileAtClose) {
     ASSERT_TRUE(ExeFileOpen(store, 3, 0, FILE_OPEN_READ, &opened));
     unsigned   size = 0;
     const u8 * data = (const u8 *)ExeFileRead(store, 3, 0, &size, opened);
-    EXPECT_EQ(small, Bytes(data, data + size));
+    EXPECT_EQ(smallFile, Bytes(data, data + size));
     ExeFileReadRelease(data);
     ExeFileClose(store, 3, 0, &opened);
     EXPECT_EQ(0u, ExeFileArchiveFind(store, 2, 0));

@@ -15,12 +15,6 @@ using TestArc::Bytes;
 
 namespace {
 
-ExeArchive * Open (TestDisk & disk, bool writable, ArcProgressProc progress = nullptr) {
-    ArcDisk procs = disk.Procs(writable);
-    disk.archive  = ExeArchiveOpen(disk.Length(), writable, &procs, progress);
-    return disk.archive;
-}
-
 std::set<uint32_t> Ids (ExeArchive * arc) {
     std::set<uint32_t> ids;
     TArray<ArcCopyRecord> records;
@@ -76,13 +70,13 @@ TEST(ArcRepair, HighestGenerationWinsAcrossTheWrap) {
         BreakCurrentMft(image);
 
         TestDisk     disk(image);
-        ExeArchive * arc = Open(disk, false);
+        ExeArchive * arc = OpenOnDisk(disk, false);
         ASSERT_TRUE(arc);
         EXPECT_EQ((std::set<uint32_t>{ 1, 101 }), Ids(arc));
         ExeArchiveClose(arc);
 
         TestDisk writable(image);
-        arc = Open(writable, true);
+        arc = OpenOnDisk(writable, true);
         ASSERT_TRUE(arc);
         // The next generation after the kept one.
         EXPECT_EQ(2u, ImageGeneration(writable.image));
@@ -117,7 +111,7 @@ TEST(ArcRepair, LaterCandidateReplacesOnlyWhenAhead) {
         Bytes image = h.Build();
         BreakCurrentMft(image);
         TestDisk     disk(image);
-        ExeArchive * arc = Open(disk, false);
+        ExeArchive * arc = OpenOnDisk(disk, false);
         ASSERT_TRUE(arc);
         EXPECT_EQ((std::set<uint32_t>{ c.kept }), Ids(arc)) << c.order[0] << " then " << c.order[1];
         ExeArchiveClose(arc);
@@ -142,7 +136,7 @@ TEST(ArcRepair, NewestCopyWhoseDirectoryFailsIsPassedOver) {
     image[h.staleMftOffsets[1] - 512] ^= 0x10;
 
     TestDisk     disk(image);
-    ExeArchive * arc = Open(disk, false);
+    ExeArchive * arc = OpenOnDisk(disk, false);
     ASSERT_TRUE(arc);
     EXPECT_EQ((std::set<uint32_t>{ 4 }), Ids(arc));
     ExeArchiveClose(arc);
@@ -165,7 +159,7 @@ TEST(ArcRepair, StaleCopyLosesOnlyTheFilesRewrittenSince) {
 
     LogCapture   log;
     TestDisk     disk(image);
-    ExeArchive * arc = Open(disk, false);
+    ExeArchive * arc = OpenOnDisk(disk, false);
     ASSERT_TRUE(arc);
     EXPECT_TRUE(log.Has(LOG_ERROR, "Entry 18 is damaged: removing the file of entry 18"));
     EXPECT_EQ((std::set<uint32_t>{ 1, 11 }), Ids(arc));
@@ -186,7 +180,7 @@ TEST(ArcRepair, DamagedFurtherStreamDropsTheWholeFileAndItsLinks) {
 
     LogCapture   log;
     TestDisk     disk(image);
-    ExeArchive * arc = Open(disk, true);
+    ExeArchive * arc = OpenOnDisk(disk, true);
     ASSERT_TRUE(arc);
     EXPECT_TRUE(log.Has(LOG_ERROR, "Entry 18 is damaged: removing the file of entry 16"));
     EXPECT_EQ((std::set<uint32_t>{ 2 }), Ids(arc));
@@ -222,14 +216,14 @@ TEST(ArcRepair, CutInsideAPieceLosesOnlyThatFile) {
     image.resize(image.size() - 700);
 
     TestDisk     readOnly(image);
-    ExeArchive * arc = Open(readOnly, false);
+    ExeArchive * arc = OpenOnDisk(readOnly, false);
     ASSERT_TRUE(arc);
     EXPECT_EQ((std::set<uint32_t>{ 1, 2 }), Ids(arc));
     EXPECT_EQ(image, readOnly.image);
     ExeArchiveClose(arc);
 
     TestDisk disk(image);
-    arc = Open(disk, true);
+    arc = OpenOnDisk(disk, true);
     ASSERT_TRUE(arc);
     // The newest MFT was kept, not the stale copy.
     EXPECT_EQ(3u, ImageGeneration(disk.image));
@@ -245,7 +239,7 @@ TEST(ArcRepair, CutInsideTheDirectoryOrMftFallsBackToTheStaleCopy) {
         SCOPED_TRACE(cut);
         Bytes image(whole.begin(), whole.begin() + cut);
         TestDisk     disk(image);
-        ExeArchive * arc = Open(disk, true);
+        ExeArchive * arc = OpenOnDisk(disk, true);
         ASSERT_TRUE(arc);
         EXPECT_EQ((std::set<uint32_t>{ 1 }), Ids(arc));
         EXPECT_EQ(2u, ImageGeneration(disk.image));
@@ -260,12 +254,12 @@ TEST(ArcRepair, CutWithNoCopyLeftIsNoArchive) {
     image.resize(h.mftOffset + 200);
 
     TestDisk readOnly(image);
-    EXPECT_FALSE(Open(readOnly, false));
+    EXPECT_FALSE(OpenOnDisk(readOnly, false));
     EXPECT_EQ(image, readOnly.image);
 
     // Ours all the same: a writable open starts afresh.
     TestDisk     disk(image);
-    ExeArchive * arc = Open(disk, true);
+    ExeArchive * arc = OpenOnDisk(disk, true);
     ASSERT_TRUE(arc);
     EXPECT_TRUE(Ids(arc).empty());
     EXPECT_EQ(1u, ImageGeneration(disk.image));
@@ -307,7 +301,7 @@ TEST(ArcRepair, FileScanDropsMalformedTrailersAndKeepsUnknownOnes) {
 
         for (bool writable : { false, true }) {
             TestDisk     disk(image);
-            ExeArchive * arc = Open(disk, writable);
+            ExeArchive * arc = OpenOnDisk(disk, writable);
             ASSERT_TRUE(arc);
             EXPECT_EQ(c.kept ? (std::set<uint32_t>{ 1, 2 }) : (std::set<uint32_t>{ 1 }), Ids(arc)) << writable;
             ExeArchiveClose(arc);
@@ -332,7 +326,7 @@ TEST(ArcRepair, TrailerLongerThanItsPieceDropsTheFileAtLoad) {
     for (bool writable : { false, true }) {
         LogCapture   log;
         TestDisk     disk(h.Build());
-        ExeArchive * arc = Open(disk, writable);
+        ExeArchive * arc = OpenOnDisk(disk, writable);
         ASSERT_TRUE(arc);
         EXPECT_TRUE(log.Has(LOG_ERROR, "Entry 17 has a trailer longer than its piece"));
         EXPECT_EQ(0u, log.Count("Repairing"));
@@ -370,7 +364,7 @@ TEST(ArcRepair, PiecesAndCopiesBeyondOneChunk) {
         BreakCurrentMft(image);
 
         TestDisk     disk(image);
-        ExeArchive * arc = Open(disk, false);
+        ExeArchive * arc = OpenOnDisk(disk, false);
         ASSERT_TRUE(arc);
         EXPECT_EQ(goodTrailer ? (std::set<uint32_t>{ 1, 3 }) : (std::set<uint32_t>{ 3 }), Ids(arc));
         ExeArchiveClose(arc);
@@ -394,7 +388,7 @@ TEST(ArcRepair, PiecesInReverseOfTheirEntries) {
 
     LogCapture   log;
     TestDisk     disk(image);
-    ExeArchive * arc = Open(disk, false);
+    ExeArchive * arc = OpenOnDisk(disk, false);
     ASSERT_TRUE(arc);
     EXPECT_EQ((std::set<uint32_t>{ 1, 2, 4, 5, 6 }), Ids(arc));
     EXPECT_EQ(1u, log.Count("is damaged"));
@@ -417,7 +411,7 @@ TEST(ArcRepair, ScanStepsByTheHeadersBlockSize) {
     BreakCurrentMft(image);
 
     TestDisk     disk(image);
-    ExeArchive * arc = Open(disk, true);
+    ExeArchive * arc = OpenOnDisk(disk, true);
     ASSERT_TRUE(arc);
     EXPECT_EQ((std::set<uint32_t>{ 1 }), Ids(arc));
     TestArc::Image img;
@@ -445,7 +439,7 @@ TEST(ArcRepair, ProgressOfAThreeMegabyteFile) {
     // The header's MFT failed, so no MFT is found: the scan still ends the progress.
     ProgressLog::Calls().clear();
     TestDisk disk(image);
-    EXPECT_FALSE(Open(disk, false, &ProgressLog::Proc));
+    EXPECT_FALSE(OpenOnDisk(disk, false, &ProgressLog::Proc));
     const auto & calls = ProgressLog::Calls();
     ASSERT_GE(calls.size(), 4u);
     for (size_t i = 0; i < 3; ++i)
@@ -468,7 +462,7 @@ TEST(ArcRepair, ProgressRisesToTheEnd) {
 
     ProgressLog::Calls().clear();
     TestDisk     disk(image);
-    ExeArchive * arc = Open(disk, false, &ProgressLog::Proc);
+    ExeArchive * arc = OpenOnDisk(disk, false, &ProgressLog::Proc);
     ASSERT_TRUE(arc);
     EXPECT_EQ(40u, Ids(arc).size());
     const auto & calls = ProgressLog::Calls();

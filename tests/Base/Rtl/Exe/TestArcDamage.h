@@ -177,6 +177,13 @@ struct History {
 //============================================================================
 // What an open archive holds
 //============================================================================
+// Opens the disk's archive through the engine and keeps it in the disk.
+inline ExeArchive * OpenOnDisk (TestDisk & disk, bool writable, ArcProgressProc progress = nullptr) {
+    ArcDisk procs = disk.Procs(writable);
+    disk.archive  = ExeArchiveOpen(disk.Length(), writable, &procs, progress);
+    return disk.archive;
+}
+
 // The stored bytes of a stream read through the engine, checked against the
 // entry's crc; nullopt when the stream is absent.
 inline std::optional<Bytes> ReadStored (ExeArchive * archive, FileId fileId, unsigned stream = 0) {
