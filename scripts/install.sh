@@ -17,6 +17,8 @@ libgl1-mesa-dri
 googletest
 libstb-dev
 libz-mingw-w64-dev
+clang-14
+libclang-rt-14-dev
 "
 
 missing=""

@@ -1,0 +1,126 @@
+// FuzzSeeds: writes the fuzz targets' seed corpora with the product's own writers.
+#include "FuzzUtil.h"
+
+#include "Base/Compress/Cmp.h"
+#include "Base/Services/Base64.h"
+#include "Base/Services/BitStream.h"
+
+#include <string>
+#include <sys/stat.h>
+
+static std::string s_root;
+
+static void WriteSeed (const char * target, const char * name, const void * data, size_t bytes) {
+    std::string dir = s_root + "/" + target;
+    mkdir(dir.c_str(), 0755);
+    std::string path = dir + "/" + name;
+    FILE * file = fopen(path.c_str(), "wb");
+    FUZZ_CHECK(file);
+    FUZZ_CHECK(fwrite(data, 1, bytes, file) == bytes);
+    fclose(file);
+}
+
+// A compressor seed: the layout CmpDecodeFuzz reads, the stream made by CmpCompress.
+static void CmpSeed (const char * name, const std::string & source, const std::string & old) {
+    FUZZ_CHECK(source.size() < 0x10000 && old.size() < 0x10000);
+    std::string stream(source.size(), '\0');
+    unsigned streamBytes = 0;
+    CmpCompress(stream.data(), &streamBytes, source.data(), (unsigned)source.size(),
+                old.empty() ? nullptr : old.data(), (unsigned)old.size(), 0);
+    std::string seed;
+    seed += (char)(source.size() & 0xFF);
+    seed += (char)(source.size() >> 8);
+    seed += (char)(old.size() & 0xFF);
+    seed += (char)(old.size() >> 8);
+    seed += old;
+    seed.append(stream.data(), streamBytes);
+    WriteSeed("CmpDecodeFuzz", name, seed.data(), seed.size());
+}
+
+static void CmpSeeds () {
+    std::string text;
+    for (int i = 0; i < 12; ++i)
+        text += "the quick brown fox jumps over the lazy dog " + std::to_string(i * 7) + "\n";
+    CmpSeed("text", text, "");
+    CmpSeed("zeros", std::string(300, '\0'), "");
+    std::string mixed;
+    for (unsigned i = 0, x = 12345; i < 400; ++i) {
+        x = x * 1103515245 + 12345;
+        mixed += (char)(i % 50 < 25 ? 'a' + i % 7 : (x >> 24) & 0xFF);
+    }
+    CmpSeed("mixed", mixed, "");
+    std::string edited = text;
+    edited.replace(100, 20, "a changed line of text");
+    edited += "and a tail of new lines\n";
+    CmpSeed("delta", edited, text);
+    CmpSeed("raw", "short", "");
+}
+
+static void Base64Seed (const char * name, const std::string & bytes) {
+    std::string text(Base64EncodeSize((unsigned)bytes.size()), '\0');
+    unsigned chars = Base64Encode((unsigned)bytes.size(), (const u8 *)bytes.data(), (unsigned)text.size(), text.data());
+    WriteSeed("Base64Fuzz", name, text.data(), chars - 1);
+}
+
+static void Base64Seeds () {
+    Base64Seed("one", "A");
+    Base64Seed("two", "Ab");
+    Base64Seed("three", "Abc");
+    Base64Seed("binary", std::string("\xFB\xFF\xBF\x00\x10\x83", 6));
+    static const char urlSafe[] = "ab-_cd==";
+    WriteSeed("Base64Fuzz", "urlsafe", urlSafe, sizeof(urlSafe) - 1);
+}
+
+// A bit stream seed: the widths, then the bytes the writer made of the values.
+static void BitStreamSeed (const char * name, const std::string & widths, const u32 * values, unsigned count) {
+    TArray<u8> bytes;
+    BitWriter  writer;
+    BitIoInit(&writer, &bytes);
+    for (unsigned i = 0; i < count; ++i)
+        BitWriterWriteValue(&writer, (u8)widths[i % widths.size()] % 33, values[i]);
+    BitWriterFlush(&writer);
+    std::string seed;
+    seed += (char)widths.size();
+    seed += widths;
+    seed.append((const char *)bytes.Data(), bytes.Count());
+    WriteSeed("BitStreamFuzz", name, seed.data(), seed.size());
+}
+
+static void BitStreamSeeds () {
+    static const u32 bits[] = { 1, 0, 1, 1, 0, 0, 1, 0, 1, 1, 1, 0, 0, 0, 1, 1 };
+    BitStreamSeed("ones", std::string(1, 1), bits, arrsize(bits));
+    static const u32 mixed[] = { 5, 1000, 0xDEADBEEF, 3, 0, 77, 12345, 0xFFFFFFFF };
+    BitStreamSeed("mixed", std::string("\x03\x0B\x20\x02\x00\x07\x10\x20", 8), mixed, arrsize(mixed));
+    static const u32 odd[] = { 0x7F, 0x1FFF, 0x1, 0x5A5A5 };
+    BitStreamSeed("odd", std::string("\x07\x0D\x01\x13", 4), odd, arrsize(odd));
+}
+
+static void TokenSeed (const char * name, const char * text) {
+    std::string seed;
+    for (; *text; ++text) {
+        seed += *text;
+        seed += '\0';
+    }
+    WriteSeed("TokenFuzz", name, seed.data(), seed.size());
+}
+
+static void TokenSeeds () {
+    TokenSeed("ifdef", "#ifdef WINDOWS\n#else\n#endif");
+    TokenSeed("include", "#Include <stdio.h> define X");
+    TokenSeed("ops", "a<=b && c!=d || e==f >= g");
+    TokenSeed("exact", "elseif");
+}
+
+int main (int argc, char ** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
+        return 1;
+    }
+    s_root = argv[1];
+    mkdir(s_root.c_str(), 0755);
+    CmpSeeds();
+    Base64Seeds();
+    BitStreamSeeds();
+    TokenSeeds();
+    return 0;
+}
