@@ -1,4 +1,4 @@
-// BitStreamFuzz: the bit reader over untrusted bytes, read in widths the input chooses, written back and re-read.
+// BitStreamFuzz: the bit reader over untrusted bytes, written back and re-read.
 #include "FuzzUtil.h"
 
 #include "Base/Services/BitStream.h"

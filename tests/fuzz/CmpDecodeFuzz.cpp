@@ -1,4 +1,4 @@
-// CmpDecodeFuzz: the compressor's decoder and delta method over untrusted streams, with a re-encoding round trip.
+// CmpDecodeFuzz: the decoder and delta method over untrusted streams, with a round trip.
 #include "FuzzUtil.h"
 
 #include "Base/Compress/Cmp.h"
