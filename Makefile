@@ -3,7 +3,7 @@ BUILD   := build
 JOBS    := $(shell nproc)
 SCRIPTS := $(CURDIR)/scripts
 
-.PHONY: all install configure build layers test run bench fuzz clean
+.PHONY: all install configure build layers test run bench fuzz fuzz-build fuzz-test clean
 
 all: build
 
@@ -21,7 +21,7 @@ build: configure
 layers:
 	@$(SCRIPTS)/check-layers.sh
 
-test: layers build
+test: layers build fuzz-test
 	@$(SCRIPTS)/with-wine.sh $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # ARGS passes options to the game: make run ARGS="-log".
@@ -33,24 +33,24 @@ bench: configure
 	@$(SCRIPTS)/with-wine.sh $(BUILD) $(SCRIPTS)/run-benchmarks.sh $(BUILD)
 
 # The parsers of outside data, built natively under the sanitizers and fuzzed
-# FUZZ_SECONDS each from their checked-in seeds. New inputs the fuzzer keeps
-# go to the build folder, not to the checked-in corpus; a failing input is
-# written to $(FUZZ_BUILD)/crashes.
-FUZZ_BUILD   := build-fuzz
-FUZZ_SECONDS := 60
-FUZZ_TARGETS := CmpDecodeFuzz Base64Fuzz BitStreamFuzz TokenFuzz
+# from their checked-in seeds in tests/fuzz/corpus/<target>. The targets are
+# listed once, in tests/fuzz/CMakeLists.txt, which writes them to
+# $(FUZZ_BUILD)/fuzz-targets. `make fuzz` runs each for FUZZ_SECONDS; `make test`
+# replays every corpus and shares FUZZ_TEST_SECONDS of fuzzing out over all of
+# them. A failing input is written to $(FUZZ_BUILD)/crashes.
+FUZZ_BUILD        := build-fuzz
+FUZZ_SECONDS      := 60
+FUZZ_TEST_SECONDS := 60
 
-fuzz: install
+fuzz-build: install
 	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang-14 CXX=clang++-14 cmake -S tests/fuzz -B $(FUZZ_BUILD) -G Ninja
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@mkdir -p $(FUZZ_BUILD)/crashes
-	@for t in $(FUZZ_TARGETS); do \
-		mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
-		echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
-		$(FUZZ_BUILD)/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-			-artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- \
-			$(FUZZ_BUILD)/corpus/$$t tests/fuzz/corpus/$$t || exit 1; \
-	done
+
+fuzz: fuzz-build
+	@$(SCRIPTS)/run-fuzz.sh $(FUZZ_BUILD) each $(FUZZ_SECONDS)
+
+fuzz-test: fuzz-build
+	@$(SCRIPTS)/run-fuzz.sh $(FUZZ_BUILD) total $(FUZZ_TEST_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

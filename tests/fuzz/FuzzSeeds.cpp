@@ -3,7 +3,10 @@
 
 #include "Base/Compress/Cmp.h"
 #include "Base/Services/Base64.h"
+#include "Base/Services/BigNum.h"
 #include "Base/Services/BitStream.h"
+#include "Base/Services/Riff.h"
+#include "Base/Rtl/Handle.h"
 
 #include <string>
 #include <sys/stat.h>
@@ -111,6 +114,63 @@ static void TokenSeeds () {
     TokenSeed("exact", "elseif");
 }
 
+// A big number seed: the layout BigNumFuzz reads, each number's bytes from BigNumGetBytes.
+static void BigNumSeed (const char * name, unsigned shift, unsigned bitsA, unsigned bitsB, unsigned bitsE, unsigned bitsM) {
+    BigNum seed, a, b, e, m;
+    BigNumInitValue(&seed, 0x5EED0000 + bitsA * 7 + bitsM);
+    BigNumRandom(&a, bitsA, &seed);
+    BigNumRandom(&b, bitsB, &seed);
+    BigNumRandom(&e, bitsE, &seed);
+    BigNumRandom(&m, bitsM, &seed);
+    unsigned     lenA, lenB, lenE, lenM;
+    const char * bytesA = (const char *)BigNumGetBytes(a, &lenA);
+    const char * bytesB = (const char *)BigNumGetBytes(b, &lenB);
+    const char * bytesE = (const char *)BigNumGetBytes(e, &lenE);
+    const char * bytesM = (const char *)BigNumGetBytes(m, &lenM);
+    FUZZ_CHECK(lenA < 256 && lenB < 256 && lenE <= 8);
+    std::string out;
+    out += (char)shift;
+    out += (char)lenA;
+    out += (char)lenB;
+    out += (char)lenE;
+    out.append(bytesA, lenA);
+    out.append(bytesB, lenB);
+    out.append(bytesE, lenE);
+    out.append(bytesM, lenM);
+    WriteSeed("BigNumFuzz", name, out.data(), out.size());
+}
+
+static void BigNumSeeds () {
+    BigNumSeed("small", 3, 32, 16, 8, 32);
+    BigNumSeed("keysize", 17, 512, 256, 64, 512);
+    BigNumSeed("wide", 31, 1000, 65, 33, 97);
+}
+
+// A chunk file seed: a flags byte for RiffFuzz, then the file RiffSave wrote.
+static void RiffSeed (const char * name, unsigned flags, unsigned type, const char * const * chunks, unsigned count) {
+    HRiff riff = RiffCreate(type);
+    for (unsigned i = 0; i < count; ++i) {
+        u32          id     = 0x6B6E6863u + i % 3;        // a repeated id replaces the earlier data
+        TArray<u8> * buffer = RiffChunkLockWrite(riff, id);
+        for (const char * c = chunks[i]; *c; ++c)
+            buffer->Add((u8)*c);
+        RiffChunkUnlockWrite(riff, id);
+    }
+    TArray<u8> file;
+    file.Add((u8)flags);
+    RiffSave(riff, &file);
+    HandleClose(riff);
+    WriteSeed("RiffFuzz", name, file.Data(), file.Count());
+}
+
+static void RiffSeeds () {
+    static const char * const one[]  = { "a single chunk" };
+    static const char * const many[] = { "first", "second", "third", "first again, replaced" };
+    RiffSeed("empty", 0, 1, nullptr, 0);
+    RiffSeed("one", 1, 3, one, arrsize(one));
+    RiffSeed("many", 0, 8, many, arrsize(many));
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -122,5 +182,7 @@ int main (int argc, char ** argv) {
     Base64Seeds();
     BitStreamSeeds();
     TokenSeeds();
+    BigNumSeeds();
+    RiffSeeds();
     return 0;
 }

@@ -1,10 +1,13 @@
-// PosixSeam: the platform below the fuzzed modules on a native POSIX build: heap hooks, fatal ends, logging.
+// PosixSeam: the platform below the fuzzed modules on a native POSIX build: heap hooks, locks, fatal ends, logging.
 #include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/OsLock.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Str.h"
 
 #include <malloc.h>
+#include <pthread.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -53,6 +56,33 @@ void MemReportOutOfMemory () {
 }
 
 //============================================================================
+// Locks. A Windows critical section may be entered again by the thread that
+// holds it, so the mutex is a recursive one.
+//============================================================================
+static_assert(sizeof(pthread_mutex_t) <= sizeof(OsCritSect), "a mutex fits in a critical section's storage");
+static_assert(alignof(pthread_mutex_t) <= alignof(OsCritSect), "a mutex fits in a critical section's storage");
+
+void OsCritSectInit (OsCritSect * cs) {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init((pthread_mutex_t *)cs->opaque, &attr);
+    pthread_mutexattr_destroy(&attr);
+}
+
+void OsCritSectDelete (OsCritSect * cs) {
+    pthread_mutex_destroy((pthread_mutex_t *)cs->opaque);
+}
+
+void OsCritSectEnter (OsCritSect * cs) {
+    pthread_mutex_lock((pthread_mutex_t *)cs->opaque);
+}
+
+void OsCritSectLeave (OsCritSect * cs) {
+    pthread_mutex_unlock((pthread_mutex_t *)cs->opaque);
+}
+
+//============================================================================
 // Fatal ends: abort() so that the fuzzer keeps the input and reports it.
 //============================================================================
 void EdAssertFailed (const char * expression, const char * file, int line) {
@@ -68,6 +98,28 @@ void ExeFatal (const char * format, ...) {
     va_end(args);
     fputc('\n', stderr);
     abort();
+}
+
+//============================================================================
+// Narrow formatting. The product's StrPrintf.cpp calls the Windows C
+// library's legacy printf; these keep its result: a text that does not fit
+// is cut, terminated, and counted as the characters kept.
+//============================================================================
+int StrPrintfVA (char * buffer, size_t size, const char * format, va_list args) {
+    if (!size)
+        return 0;
+    int result = vsnprintf(buffer, size, format, args);
+    if (result < 0 || (size_t)result >= size)
+        return (int)(size - 1);
+    return result;
+}
+
+int StrPrintfA (char * buffer, size_t size, const char * format, ...) {
+    va_list args;
+    va_start(args, format);
+    int result = StrPrintfVA(buffer, size, format, args);
+    va_end(args);
+    return result;
 }
 
 //============================================================================
