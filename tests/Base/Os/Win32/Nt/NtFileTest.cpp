@@ -589,8 +589,15 @@ TEST_F(NtFileTest, QueuedOpBehindAQueuedHeadFollowsIt) {
     ExeIoFileWrite(file, 4096, data.data() + 4096, 4096, IO_FILE_RW_NOTIFY, nullptr);
     std::vector<Notified> seen = m_owner.WaitFor(2);
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].ioId, 1u);
-    EXPECT_EQ(seen[1].ioId, 2u);
+    // Each write is notified by the worker that completes it, so the two
+    // notices may come in either order; the issue order is the rule.
+    EXPECT_EQ(seen[0].ioId + seen[1].ioId, 3u);
+    EXPECT_NE(seen[0].ioId, seen[1].ioId);
+    std::vector<u64> issued;
+    for (const Issue & issue : Issues())
+        if (!issue.injected)
+            issued.push_back(issue.offset);
+    EXPECT_EQ(issued, (std::vector<u64> { 0, 4096 }));
     ExeIoFileClose(file, IO_FILE_DONT_TRUNCATE);
     EXPECT_EQ(ReadWhole(L"queue.bin"), data);
 }
