@@ -1,10 +1,12 @@
 // FuzzSeeds: writes the fuzz targets' seed corpora with the product's own writers.
 #include "FuzzUtil.h"
+#include "seam/MemFile.h"
 
 #include "Base/Compress/Cmp.h"
 #include "Base/Services/Base64.h"
 #include "Base/Services/BigNum.h"
 #include "Base/Services/BitStream.h"
+#include "Base/Services/Profile.h"
 #include "Base/Services/Riff.h"
 #include "Base/Rtl/Handle.h"
 
@@ -171,6 +173,57 @@ static void RiffSeeds () {
     RiffSeed("many", 0, 8, many, arrsize(many));
 }
 
+// A profile seed: the file ProfileSave wrote of the values given as
+// section, key, index, value, through the seam's in-memory disk.
+struct ProfileValue {
+    const wchar_t * section;
+    const wchar_t * key;
+    unsigned        index;
+    const wchar_t * value;
+};
+
+static void ProfileSeed (const char * name, const ProfileValue * values, unsigned count) {
+    HProfile profile = ProfileCreate();
+    for (unsigned i = 0; i < count; ++i)
+        ProfileSetString(profile, values[i].section, values[i].key, values[i].value, values[i].index);
+    FUZZ_CHECK(ProfileSave(profile, L"seed.ini"));
+    HandleClose(profile);
+    std::string bytes;
+    FUZZ_CHECK(MemFileGet(L"seed.ini", &bytes));
+    MemFileClear();
+    WriteSeed("ProfileFuzz", name, bytes.data(), bytes.size());
+}
+
+static void ProfileSeeds () {
+    static const ProfileValue plain[] = {
+        { L"Video", L"Width", 0, L"1024" },
+        { L"Video", L"Height", 0, L"0x300" },
+        { L"Video", L"Gamma", 0, L"1.25" },
+        { L"Sound", L"Volume", 0, L"-3" },
+    };
+    ProfileSeed("plain", plain, arrsize(plain));
+    // Values that need quotes, several values of one key, and a gap of a missing value.
+    static const ProfileValue quoted[] = {
+        { L"", L"Name", 0, L" leading and trailing " },
+        { L"Servers", L"List", 0, L"a.example, b.example" },
+        { L"Servers", L"List", 1, L"semi;colon" },
+        { L"Servers", L"List", 3, L"two\nlines" },
+        { L"Servers", L"Empty", 0, L"" },
+    };
+    ProfileSeed("quoted", quoted, arrsize(quoted));
+    ProfileSeed("empty", nullptr, 0);
+
+    // The writer makes no comments and no unsaved spellings: a file by hand has them.
+    static const char byHand[] = "; comment\r\nkey before any section = 1\r\n[Net] ; comment\r\n"
+                                 "Port = 0x50 ; comment\r\nhosts=\"a;b\",c ,, \"d\r\ne\"\nport=2";
+    std::string text("\xFF\xFE", 2);
+    for (const char * ch = byHand; *ch; ++ch) {
+        text += *ch;
+        text += '\0';
+    }
+    WriteSeed("ProfileFuzz", "byhand", text.data(), text.size());
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -184,5 +237,6 @@ int main (int argc, char ** argv) {
     TokenSeeds();
     BigNumSeeds();
     RiffSeeds();
+    ProfileSeeds();
     return 0;
 }

@@ -158,3 +158,94 @@ void LogPrintV (int severity, const wchar_t * format, va_list * argListPtr) {
     ASSERT(argListPtr);
     ASSERT(severity >= 0 && severity < LOG_NUM_LOGTYPES);
 }
+
+//============================================================================
+// Wide numbers. The product's StrConvert.cpp calls the C library's wide
+// conversions, which on Windows read a 32-bit long; these read the text as
+// narrow ASCII (anything else stops the number, as it does there) and keep
+// the Windows results: a long is clamped to 32 bits, an unsigned long
+// saturates at 32 bits and a negative one wraps within them.
+//============================================================================
+static const wchar_t * NarrowNumber (const wchar_t * text, char (&narrow)[128]) {
+    unsigned count = 0;
+    for (const wchar_t * ch = text; *ch && count < sizeof(narrow) - 1; ++ch)
+        narrow[count++] = (*ch < 0x80) ? (char)*ch : '\x01';
+    narrow[count] = 0;
+    return text;
+}
+
+long StrToLong (const wchar_t * text, wchar_t ** end, int base) {
+    char  narrow[128];
+    char * stop;
+    NarrowNumber(text, narrow);
+    long long value = strtoll(narrow, &stop, base);
+    if (end)
+        *end = (wchar_t *)text + (stop - narrow);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return (long)value;
+}
+
+unsigned long StrToUnsigned (const wchar_t * text, wchar_t ** end, int base) {
+    char  narrow[128];
+    char * stop;
+    NarrowNumber(text, narrow);
+    const char * digits = narrow;
+    while (*digits == ' ' || (*digits >= '\t' && *digits <= '\r'))
+        ++digits;
+    bool negative = *digits == '-';
+    if (*digits == '-' || *digits == '+')
+        ++digits;
+    // Only a digit or letter may follow the sign: a second sign or more
+    // blanks convert nothing, and the end is the start.
+    bool digitNext = (*digits >= '0' && *digits <= '9') || ((*digits | 0x20) >= 'a' && (*digits | 0x20) <= 'z');
+    unsigned long long magnitude = digitNext ? strtoull(digits, &stop, base) : 0;
+    if (!digitNext || stop == digits)
+        stop = narrow;
+    if (end)
+        *end = (wchar_t *)text + (stop - narrow);
+    if (stop == narrow)
+        return 0;
+    if (magnitude > UINT32_MAX)
+        return UINT32_MAX;
+    return negative ? (u32)(0u - (u32)magnitude) : (u32)magnitude;
+}
+
+float StrToFloat (const wchar_t * text, wchar_t ** end) {
+    char  narrow[128];
+    char * stop;
+    NarrowNumber(text, narrow);
+    double value = strtod(narrow, &stop);
+    if (end)
+        *end = (wchar_t *)text + (stop - narrow);
+    return (float)value;
+}
+
+// Wide formatting of numbers only: a string or character conversion would
+// need the C library's four-byte characters, and is an assertion here.
+int StrPrintf (wchar_t * buffer, size_t size, const wchar_t * format, ...) {
+    if (!size)
+        return 0;
+    char narrowFormat[256];
+    unsigned count = 0;
+    for (const wchar_t * ch = format; *ch; ++ch) {
+        ASSERT(*ch < 0x80 && count < sizeof(narrowFormat) - 1);
+        narrowFormat[count++] = (char)*ch;
+    }
+    narrowFormat[count] = 0;
+    for (const char * ch = strchr(narrowFormat, '%'); ch; ch = strchr(ch + 1, '%')) {
+        const char * conversion = ch + 1 + strspn(ch + 1, "-+ #0123456789.lhIL*");
+        ASSERT_TEXT(*conversion != 's' && *conversion != 'S' && *conversion != 'c', "numbers only");
+        ch = conversion;
+    }
+    char    narrow[256];
+    va_list args;
+    va_start(args, format);
+    int result = StrPrintfVA(narrow, size < sizeof(narrow) ? size : sizeof(narrow), narrowFormat, args);
+    va_end(args);
+    for (int i = 0; i <= result; ++i)
+        buffer[i] = (wchar_t)(u8)narrow[i];
+    return result;
+}
