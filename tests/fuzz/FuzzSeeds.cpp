@@ -224,6 +224,32 @@ static void ProfileSeeds () {
     WriteSeed("ProfileFuzz", "byhand", text.data(), text.size());
 }
 
+// A command-line seed: the line, then each response file after a zero unit.
+// No writer makes command lines, so these are written by hand.
+static void CmdParserSeed (const char * name, const char * line, const char * const * files, unsigned count) {
+    auto units = [](std::string * out, const char * text) {
+        for (; *text; ++text) {
+            *out += *text;
+            *out += '\0';
+        }
+    };
+    std::string seed;
+    units(&seed, line);
+    for (unsigned i = 0; i < count; ++i) {
+        seed += std::string("\0\0\xFF\xFE", 4);
+        units(&seed, files[i]);
+    }
+    WriteSeed("CmdParserFuzz", name, seed.data(), seed.size());
+}
+
+static void CmdParserSeeds () {
+    CmdParserSeed("options", "-log -w 640 /port:0x50 -gamma=1.5 -server \"a b\" account 3", nullptr, 0);
+    CmdParserSeed("bad", "-bogus -w=abc -port -1 -gamma x account 1 2 xextra", nullptr, 0);
+    static const char * const nested[] = { "-Pass \"secret word\" -sound @2", "-pass wrongcase @1" };
+    CmdParserSeed("response", "account @1", nested, arrsize(nested));
+    CmdParserSeed("missing", "@3 @", nullptr, 0);
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -238,5 +264,6 @@ int main (int argc, char ** argv) {
     BigNumSeeds();
     RiffSeeds();
     ProfileSeeds();
+    CmdParserSeeds();
     return 0;
 }

@@ -1,6 +1,7 @@
 // PosixSeam: the platform below the fuzzed modules on a native POSIX build: heap hooks, locks, fatal ends, logging.
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/OsLock.h"
+#include "Base/Os/Win32/OsPath.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
@@ -139,6 +140,12 @@ void LogPrint (int severity, const char * format, ...) {
     ASSERT(severity >= 0 && severity < LOG_NUM_LOGTYPES);
     if (!LogWanted())
         return;
+    // %S is a wide string here, which the C library would read as four-byte
+    // characters: such a line is shown unformatted.
+    if (strstr(format, "%S")) {
+        fprintf(stderr, "log %d: %s\n", severity, format);
+        return;
+    }
     char line[1024];
     va_list args;
     va_start(args, format);
@@ -223,29 +230,112 @@ float StrToFloat (const wchar_t * text, wchar_t ** end) {
     return (float)value;
 }
 
-// Wide formatting of numbers only: a string or character conversion would
-// need the C library's four-byte characters, and is an assertion here.
+// Wide formatting. In a wide format %s is a wide string and %S a narrow
+// one, as the Windows C library has it; the C library here would read four-
+// byte characters, so each conversion is done on its own: strings are copied,
+// anything else goes through the narrow printf one value at a time. The
+// result is cut as the product's is: at size - 1 characters, which it counts.
+static void AddChar (wchar_t * buffer, size_t size, size_t * count, wchar_t ch) {
+    if (*count + 1 < size)
+        buffer[*count] = ch;
+    ++*count;
+}
+
 int StrPrintf (wchar_t * buffer, size_t size, const wchar_t * format, ...) {
     if (!size)
         return 0;
-    char narrowFormat[256];
-    unsigned count = 0;
-    for (const wchar_t * ch = format; *ch; ++ch) {
-        ASSERT(*ch < 0x80 && count < sizeof(narrowFormat) - 1);
-        narrowFormat[count++] = (char)*ch;
-    }
-    narrowFormat[count] = 0;
-    for (const char * ch = strchr(narrowFormat, '%'); ch; ch = strchr(ch + 1, '%')) {
-        const char * conversion = ch + 1 + strspn(ch + 1, "-+ #0123456789.lhIL*");
-        ASSERT_TEXT(*conversion != 's' && *conversion != 'S' && *conversion != 'c', "numbers only");
-        ch = conversion;
-    }
-    char    narrow[256];
     va_list args;
     va_start(args, format);
-    int result = StrPrintfVA(narrow, size < sizeof(narrow) ? size : sizeof(narrow), narrowFormat, args);
+    size_t count = 0;
+    for (const wchar_t * ch = format; *ch; ++ch) {
+        if (*ch != L'%') {
+            AddChar(buffer, size, &count, *ch);
+            continue;
+        }
+        // The narrow spelling of the conversion, its length letters counted.
+        char     spec[32] = "%";
+        unsigned specChars = 1;
+        unsigned longs     = 0;
+        bool     wide64    = false;
+        for (++ch; *ch && StrChr(L"-+ #0123456789.", *ch); ++ch) {
+            ASSERT(specChars < sizeof(spec) - 8);
+            spec[specChars++] = (char)*ch;
+        }
+        for (; *ch == L'l' || *ch == L'h' || *ch == L'z' || *ch == L'I'; ++ch) {
+            if (*ch == L'I' && ch[1] == L'6' && ch[2] == L'4') {
+                wide64 = true;
+                ch += 2;
+            }
+            else if (*ch == L'z')
+                wide64 = true;     // size_t is 64 bits on the Windows build too
+            else if (*ch == L'l')
+                ++longs;
+        }
+        wchar_t conversion = *ch;
+        ASSERT(conversion);
+        if (conversion == L'%') {
+            AddChar(buffer, size, &count, L'%');
+            continue;
+        }
+        if (conversion == L's' || conversion == L'S') {
+            // %ls is wide too; only %S and %hs are narrow in a wide format.
+            if (conversion == L's') {
+                const wchar_t * str = va_arg(args, const wchar_t *);
+                for (str = str ? str : L"(null)"; *str; ++str)
+                    AddChar(buffer, size, &count, *str);
+            }
+            else {
+                const char * str = va_arg(args, const char *);
+                for (str = str ? str : "(null)"; *str; ++str)
+                    AddChar(buffer, size, &count, (wchar_t)(u8)*str);
+            }
+            continue;
+        }
+        if (conversion == L'c') {
+            AddChar(buffer, size, &count, (wchar_t)va_arg(args, int));
+            continue;
+        }
+        ASSERT_TEXT(StrChr(L"diuxXofgeEGp", conversion), "a conversion the seam knows");
+        char narrow[128];
+        if (conversion == L'f' || conversion == L'g' || conversion == L'e' || conversion == L'E' || conversion == L'G') {
+            spec[specChars++] = (char)conversion;
+            spec[specChars]   = 0;
+            snprintf(narrow, sizeof(narrow), spec, va_arg(args, double));
+        }
+        else if (conversion == L'p') {
+            snprintf(narrow, sizeof(narrow), "%p", va_arg(args, void *));
+        }
+        else {
+            // A Windows long is 32 bits: only %ll, %I64 and %z take 64.
+            spec[specChars++] = 'l';
+            spec[specChars++] = 'l';
+            spec[specChars++] = (char)conversion;
+            spec[specChars]   = 0;
+            bool     is64   = wide64 || longs >= 2;
+            bool     signed_ = conversion == L'd' || conversion == L'i';
+            long long value;
+            if (is64)
+                value = va_arg(args, long long);
+            else
+                value = signed_ ? (long long)va_arg(args, int) : (long long)va_arg(args, unsigned);
+            snprintf(narrow, sizeof(narrow), spec, value);
+        }
+        for (const char * n = narrow; *n; ++n)
+            AddChar(buffer, size, &count, (wchar_t)(u8)*n);
+    }
     va_end(args);
-    for (int i = 0; i <= result; ++i)
-        buffer[i] = (wchar_t)(u8)narrow[i];
-    return result;
+    if (count >= size) {
+        buffer[size - 1] = 0;
+        return (int)(size - 1);
+    }
+    buffer[count] = 0;
+    return (int)count;
+}
+
+//============================================================================
+// The process's command line: the native build has none to give, and
+// every caller there passes its own.
+//============================================================================
+const wchar_t * OsGetCommandLine () {
+    return L"";
 }
