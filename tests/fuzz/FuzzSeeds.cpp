@@ -1,10 +1,12 @@
 // FuzzSeeds: writes the fuzz targets' seed corpora with the product's own writers.
 #include "FuzzUtil.h"
+#include "seam/MemFile.h"
 
 #include "Base/Compress/Cmp.h"
 #include "Base/Services/Base64.h"
 #include "Base/Services/BigNum.h"
 #include "Base/Services/BitStream.h"
+#include "Base/Services/Profile.h"
 #include "Base/Services/Riff.h"
 #include "Base/Rtl/Handle.h"
 
@@ -171,6 +173,83 @@ static void RiffSeeds () {
     RiffSeed("many", 0, 8, many, arrsize(many));
 }
 
+// A profile seed: the file ProfileSave wrote of the values given as
+// section, key, index, value, through the seam's in-memory disk.
+struct ProfileValue {
+    const wchar_t * section;
+    const wchar_t * key;
+    unsigned        index;
+    const wchar_t * value;
+};
+
+static void ProfileSeed (const char * name, const ProfileValue * values, unsigned count) {
+    HProfile profile = ProfileCreate();
+    for (unsigned i = 0; i < count; ++i)
+        ProfileSetString(profile, values[i].section, values[i].key, values[i].value, values[i].index);
+    FUZZ_CHECK(ProfileSave(profile, L"seed.ini"));
+    HandleClose(profile);
+    std::string bytes;
+    FUZZ_CHECK(MemFileGet(L"seed.ini", &bytes));
+    MemFileClear();
+    WriteSeed("ProfileFuzz", name, bytes.data(), bytes.size());
+}
+
+static void ProfileSeeds () {
+    static const ProfileValue plain[] = {
+        { L"Video", L"Width", 0, L"1024" },
+        { L"Video", L"Height", 0, L"0x300" },
+        { L"Video", L"Gamma", 0, L"1.25" },
+        { L"Sound", L"Volume", 0, L"-3" },
+    };
+    ProfileSeed("plain", plain, arrsize(plain));
+    // Values that need quotes, several values of one key, and a gap of a missing value.
+    static const ProfileValue quoted[] = {
+        { L"", L"Name", 0, L" leading and trailing " },
+        { L"Servers", L"List", 0, L"a.example, b.example" },
+        { L"Servers", L"List", 1, L"semi;colon" },
+        { L"Servers", L"List", 3, L"two\nlines" },
+        { L"Servers", L"Empty", 0, L"" },
+    };
+    ProfileSeed("quoted", quoted, arrsize(quoted));
+    ProfileSeed("empty", nullptr, 0);
+
+    // The writer makes no comments and no unsaved spellings: a file by hand has them.
+    static const char byHand[] = "; comment\r\nkey before any section = 1\r\n[Net] ; comment\r\n"
+                                 "Port = 0x50 ; comment\r\nhosts=\"a;b\",c ,, \"d\r\ne\"\nport=2";
+    std::string text("\xFF\xFE", 2);
+    for (const char * ch = byHand; *ch; ++ch) {
+        text += *ch;
+        text += '\0';
+    }
+    WriteSeed("ProfileFuzz", "byhand", text.data(), text.size());
+}
+
+// A command-line seed: the line, then each response file after a zero unit.
+// No writer makes command lines, so these are written by hand.
+static void CmdParserSeed (const char * name, const char * line, const char * const * files, unsigned count) {
+    auto units = [](std::string * out, const char * text) {
+        for (; *text; ++text) {
+            *out += *text;
+            *out += '\0';
+        }
+    };
+    std::string seed;
+    units(&seed, line);
+    for (unsigned i = 0; i < count; ++i) {
+        seed += std::string("\0\0\xFF\xFE", 4);
+        units(&seed, files[i]);
+    }
+    WriteSeed("CmdParserFuzz", name, seed.data(), seed.size());
+}
+
+static void CmdParserSeeds () {
+    CmdParserSeed("options", "-log -w 640 /port:0x50 -gamma=1.5 -server \"a b\" account 3", nullptr, 0);
+    CmdParserSeed("bad", "-bogus -w=abc -port -1 -gamma x account 1 2 xextra", nullptr, 0);
+    static const char * const nested[] = { "-Pass \"secret word\" -sound @2", "-pass wrongcase @1" };
+    CmdParserSeed("response", "account @1", nested, arrsize(nested));
+    CmdParserSeed("missing", "@3 @", nullptr, 0);
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -184,5 +263,7 @@ int main (int argc, char ** argv) {
     TokenSeeds();
     BigNumSeeds();
     RiffSeeds();
+    ProfileSeeds();
+    CmdParserSeeds();
     return 0;
 }

@@ -1,6 +1,7 @@
 // PosixSeam: the platform below the fuzzed modules on a native POSIX build: heap hooks, locks, fatal ends, logging.
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/OsLock.h"
+#include "Base/Os/Win32/OsPath.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
@@ -139,6 +140,12 @@ void LogPrint (int severity, const char * format, ...) {
     ASSERT(severity >= 0 && severity < LOG_NUM_LOGTYPES);
     if (!LogWanted())
         return;
+    // %S is a wide string here, which the C library would read as four-byte
+    // characters: such a line is shown unformatted.
+    if (strstr(format, "%S")) {
+        fprintf(stderr, "log %d: %s\n", severity, format);
+        return;
+    }
     char line[1024];
     va_list args;
     va_start(args, format);
@@ -157,4 +164,178 @@ void LogPrintV (int severity, const wchar_t * format, va_list * argListPtr) {
     ASSERT(format);
     ASSERT(argListPtr);
     ASSERT(severity >= 0 && severity < LOG_NUM_LOGTYPES);
+}
+
+//============================================================================
+// Wide numbers. The product's StrConvert.cpp calls the C library's wide
+// conversions, which on Windows read a 32-bit long; these read the text as
+// narrow ASCII (anything else stops the number, as it does there) and keep
+// the Windows results: a long is clamped to 32 bits, an unsigned long
+// saturates at 32 bits and a negative one wraps within them.
+//============================================================================
+static const wchar_t * NarrowNumber (const wchar_t * text, char (&narrow)[128]) {
+    unsigned count = 0;
+    for (const wchar_t * ch = text; *ch && count < sizeof(narrow) - 1; ++ch)
+        narrow[count++] = (*ch < 0x80) ? (char)*ch : '\x01';
+    narrow[count] = 0;
+    return text;
+}
+
+long StrToLong (const wchar_t * text, wchar_t ** end, int base) {
+    char  narrow[128];
+    char * stop;
+    NarrowNumber(text, narrow);
+    long long value = strtoll(narrow, &stop, base);
+    if (end)
+        *end = (wchar_t *)text + (stop - narrow);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return (long)value;
+}
+
+unsigned long StrToUnsigned (const wchar_t * text, wchar_t ** end, int base) {
+    char  narrow[128];
+    char * stop;
+    NarrowNumber(text, narrow);
+    const char * digits = narrow;
+    while (*digits == ' ' || (*digits >= '\t' && *digits <= '\r'))
+        ++digits;
+    bool negative = *digits == '-';
+    if (*digits == '-' || *digits == '+')
+        ++digits;
+    // Only a digit or letter may follow the sign: a second sign or more
+    // blanks convert nothing, and the end is the start.
+    bool digitNext = (*digits >= '0' && *digits <= '9') || ((*digits | 0x20) >= 'a' && (*digits | 0x20) <= 'z');
+    unsigned long long magnitude = digitNext ? strtoull(digits, &stop, base) : 0;
+    if (!digitNext || stop == digits)
+        stop = narrow;
+    if (end)
+        *end = (wchar_t *)text + (stop - narrow);
+    if (stop == narrow)
+        return 0;
+    if (magnitude > UINT32_MAX)
+        return UINT32_MAX;
+    return negative ? (u32)(0u - (u32)magnitude) : (u32)magnitude;
+}
+
+float StrToFloat (const wchar_t * text, wchar_t ** end) {
+    char  narrow[128];
+    char * stop;
+    NarrowNumber(text, narrow);
+    double value = strtod(narrow, &stop);
+    if (end)
+        *end = (wchar_t *)text + (stop - narrow);
+    return (float)value;
+}
+
+// Wide formatting. In a wide format %s is a wide string and %S a narrow
+// one, as the Windows C library has it; the C library here would read four-
+// byte characters, so each conversion is done on its own: strings are copied,
+// anything else goes through the narrow printf one value at a time. The
+// result is cut as the product's is: at size - 1 characters, which it counts.
+static void AddChar (wchar_t * buffer, size_t size, size_t * count, wchar_t ch) {
+    if (*count + 1 < size)
+        buffer[*count] = ch;
+    ++*count;
+}
+
+int StrPrintf (wchar_t * buffer, size_t size, const wchar_t * format, ...) {
+    if (!size)
+        return 0;
+    va_list args;
+    va_start(args, format);
+    size_t count = 0;
+    for (const wchar_t * ch = format; *ch; ++ch) {
+        if (*ch != L'%') {
+            AddChar(buffer, size, &count, *ch);
+            continue;
+        }
+        // The narrow spelling of the conversion, its length letters counted.
+        char     spec[32] = "%";
+        unsigned specChars = 1;
+        unsigned longs     = 0;
+        bool     wide64    = false;
+        for (++ch; *ch && StrChr(L"-+ #0123456789.", *ch); ++ch) {
+            ASSERT(specChars < sizeof(spec) - 8);
+            spec[specChars++] = (char)*ch;
+        }
+        for (; *ch == L'l' || *ch == L'h' || *ch == L'z' || *ch == L'I'; ++ch) {
+            if (*ch == L'I' && ch[1] == L'6' && ch[2] == L'4') {
+                wide64 = true;
+                ch += 2;
+            }
+            else if (*ch == L'z')
+                wide64 = true;     // size_t is 64 bits on the Windows build too
+            else if (*ch == L'l')
+                ++longs;
+        }
+        wchar_t conversion = *ch;
+        ASSERT(conversion);
+        if (conversion == L'%') {
+            AddChar(buffer, size, &count, L'%');
+            continue;
+        }
+        if (conversion == L's' || conversion == L'S') {
+            // %ls is wide too; only %S and %hs are narrow in a wide format.
+            if (conversion == L's') {
+                const wchar_t * str = va_arg(args, const wchar_t *);
+                for (str = str ? str : L"(null)"; *str; ++str)
+                    AddChar(buffer, size, &count, *str);
+            }
+            else {
+                const char * str = va_arg(args, const char *);
+                for (str = str ? str : "(null)"; *str; ++str)
+                    AddChar(buffer, size, &count, (wchar_t)(u8)*str);
+            }
+            continue;
+        }
+        if (conversion == L'c') {
+            AddChar(buffer, size, &count, (wchar_t)va_arg(args, int));
+            continue;
+        }
+        ASSERT_TEXT(StrChr(L"diuxXofgeEGp", conversion), "a conversion the seam knows");
+        char narrow[128];
+        if (conversion == L'f' || conversion == L'g' || conversion == L'e' || conversion == L'E' || conversion == L'G') {
+            spec[specChars++] = (char)conversion;
+            spec[specChars]   = 0;
+            snprintf(narrow, sizeof(narrow), spec, va_arg(args, double));
+        }
+        else if (conversion == L'p') {
+            snprintf(narrow, sizeof(narrow), "%p", va_arg(args, void *));
+        }
+        else {
+            // A Windows long is 32 bits: only %ll, %I64 and %z take 64.
+            spec[specChars++] = 'l';
+            spec[specChars++] = 'l';
+            spec[specChars++] = (char)conversion;
+            spec[specChars]   = 0;
+            bool     is64   = wide64 || longs >= 2;
+            bool     signed_ = conversion == L'd' || conversion == L'i';
+            long long value;
+            if (is64)
+                value = va_arg(args, long long);
+            else
+                value = signed_ ? (long long)va_arg(args, int) : (long long)va_arg(args, unsigned);
+            snprintf(narrow, sizeof(narrow), spec, value);
+        }
+        for (const char * n = narrow; *n; ++n)
+            AddChar(buffer, size, &count, (wchar_t)(u8)*n);
+    }
+    va_end(args);
+    if (count >= size) {
+        buffer[size - 1] = 0;
+        return (int)(size - 1);
+    }
+    buffer[count] = 0;
+    return (int)count;
+}
+
+//============================================================================
+// The process's command line: the native build has none to give, and
+// every caller there passes its own.
+//============================================================================
+const wchar_t * OsGetCommandLine () {
+    return L"";
 }
