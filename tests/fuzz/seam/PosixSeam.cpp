@@ -253,13 +253,13 @@ int StrPrintf (wchar_t * buffer, size_t size, const wchar_t * format, ...) {
             continue;
         }
         // The narrow spelling of the conversion, its length letters counted.
-        char     spec[32] = "%";
-        unsigned specChars = 1;
-        unsigned longs     = 0;
-        bool     wide64    = false;
+        char     directive[32]  = "%";
+        unsigned directiveChars = 1;
+        unsigned longs          = 0;
+        bool     wide64         = false;
         for (++ch; *ch && StrChr(L"-+ #0123456789.", *ch); ++ch) {
-            ASSERT(specChars < sizeof(spec) - 8);
-            spec[specChars++] = (char)*ch;
+            ASSERT(directiveChars < sizeof(directive) - 8);
+            directive[directiveChars++] = (char)*ch;
         }
         for (; *ch == L'l' || *ch == L'h' || *ch == L'z' || *ch == L'I'; ++ch) {
             if (*ch == L'I' && ch[1] == L'6' && ch[2] == L'4') {
@@ -298,19 +298,19 @@ int StrPrintf (wchar_t * buffer, size_t size, const wchar_t * format, ...) {
         ASSERT_TEXT(StrChr(L"diuxXofgeEGp", conversion), "a conversion the seam knows");
         char narrow[128];
         if (conversion == L'f' || conversion == L'g' || conversion == L'e' || conversion == L'E' || conversion == L'G') {
-            spec[specChars++] = (char)conversion;
-            spec[specChars]   = 0;
-            snprintf(narrow, sizeof(narrow), spec, va_arg(args, double));
+            directive[directiveChars++] = (char)conversion;
+            directive[directiveChars]   = 0;
+            snprintf(narrow, sizeof(narrow), directive, va_arg(args, double));
         }
         else if (conversion == L'p') {
             snprintf(narrow, sizeof(narrow), "%p", va_arg(args, void *));
         }
         else {
             // A Windows long is 32 bits: only %ll, %I64 and %z take 64.
-            spec[specChars++] = 'l';
-            spec[specChars++] = 'l';
-            spec[specChars++] = (char)conversion;
-            spec[specChars]   = 0;
+            directive[directiveChars++] = 'l';
+            directive[directiveChars++] = 'l';
+            directive[directiveChars++] = (char)conversion;
+            directive[directiveChars]   = 0;
             bool     is64   = wide64 || longs >= 2;
             bool     signed_ = conversion == L'd' || conversion == L'i';
             long long value;
@@ -318,7 +318,7 @@ int StrPrintf (wchar_t * buffer, size_t size, const wchar_t * format, ...) {
                 value = va_arg(args, long long);
             else
                 value = signed_ ? (long long)va_arg(args, int) : (long long)va_arg(args, unsigned);
-            snprintf(narrow, sizeof(narrow), spec, value);
+            snprintf(narrow, sizeof(narrow), directive, value);
         }
         for (const char * n = narrow; *n; ++n)
             AddChar(buffer, size, &count, (wchar_t)(u8)*n);
