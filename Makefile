@@ -36,21 +36,23 @@ bench: configure
 # from their checked-in seeds in tests/fuzz/corpus/<target>. The targets are
 # listed once, in tests/fuzz/CMakeLists.txt, which writes them to
 # $(FUZZ_BUILD)/fuzz-targets. `make fuzz` runs each for FUZZ_SECONDS; `make test`
-# replays every corpus and shares FUZZ_TEST_SECONDS of fuzzing out over all of
-# them. A failing input is written to $(FUZZ_BUILD)/crashes.
+# replays every corpus and shares FUZZ_TEST_SECONDS of wall time out over all of
+# them. FUZZ_JOBS targets run at once, one core each. A failing input is
+# written to $(FUZZ_BUILD)/crashes.
 FUZZ_BUILD        := build-fuzz
 FUZZ_SECONDS      := 60
 FUZZ_TEST_SECONDS := 60
+FUZZ_JOBS         := $(JOBS)
 
 fuzz-build: install
 	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang-14 CXX=clang++-14 cmake -S tests/fuzz -B $(FUZZ_BUILD) -G Ninja
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz: fuzz-build
-	@$(SCRIPTS)/run-fuzz.sh $(FUZZ_BUILD) each $(FUZZ_SECONDS)
+	@$(SCRIPTS)/run-fuzz.sh $(FUZZ_BUILD) each $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 fuzz-test: fuzz-build
-	@$(SCRIPTS)/run-fuzz.sh $(FUZZ_BUILD) total $(FUZZ_TEST_SECONDS)
+	@$(SCRIPTS)/run-fuzz.sh $(FUZZ_BUILD) total $(FUZZ_TEST_SECONDS) $(FUZZ_JOBS)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

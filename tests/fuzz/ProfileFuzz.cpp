@@ -56,26 +56,6 @@ static HProfile Load (const std::string & bytes) {
     return profile;
 }
 
-// Two faults of the round trip are known and left out unless
-// FUZZ_PROFILE_EXACT is set: a name cut at a zero character keeps blanks
-// the reader trims, so the first read differs from the reread; and a
-// trailing empty value is saved as a comma the reader drops, so each save
-// loses one (the values read are the same: an empty value reads as the
-// default). A third is left out whole: a key written on its section's header
-// line may begin with ';', and saved on a line of its own it is a comment.
-// Without it, a saved file must read back to the same profile.
-static bool KeyLikeComment (const std::vector<std::u16string> & contents) {
-    for (const std::u16string & entry : contents)
-        if (!entry.empty() && entry[0] == u';')
-            return true;
-    return false;
-}
-
-static bool Exact () {
-    static const bool s_exact = getenv("FUZZ_PROFILE_EXACT") != nullptr;
-    return s_exact;
-}
-
 // Layout: the file's bytes as they are.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     if (size > 1 << 14)
@@ -86,26 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     std::string                 saved    = Save(profile);
     HandleClose(profile);
 
+    // The saved file reads back to the same profile, and saving that gives
+    // the same bytes.
     HProfile                    reread         = Load(saved);
     std::vector<std::u16string> rereadContents = Contents(reread);
     std::string                 resaved        = Save(reread);
     HandleClose(reread);
-    if (Exact()) {
-        FUZZ_CHECK(rereadContents == contents);
-        FUZZ_CHECK(resaved == saved);
-    }
-
-    if (!Exact() && (KeyLikeComment(contents) || KeyLikeComment(rereadContents))) {
-        MemFileClear();
-        return 0;
-    }
-
-    // The saved file reads back to the same profile.
-    HProfile again = Load(resaved);
-    FUZZ_CHECK(Contents(again) == rereadContents);
-    if (Exact())
-        FUZZ_CHECK(Save(again) == resaved);
-    HandleClose(again);
+    FUZZ_CHECK(rereadContents == contents);
+    FUZZ_CHECK(resaved == saved);
     MemFileClear();
     return 0;
 }

@@ -218,8 +218,11 @@ void CProfParser::ParseSection () {
         name.Add(*m_cursor++);
     if (m_cursor < m_end && *m_cursor == L']')
         ++m_cursor;
-    m_section         = FindOrCreateSection(m_prof, Terminated(&name));
-    m_afterWhitespace = false;
+    m_section = FindOrCreateSection(m_prof, Terminated(&name));
+    // A ';' right after the header starts a comment, as after whitespace: a
+    // key read from there could begin with ';', and saved on a line of its
+    // own it would read back as a comment.
+    m_afterWhitespace = true;
 }
 
 void CProfParser::ParseKey () {
@@ -233,7 +236,11 @@ void CProfParser::ParseKey () {
         afterWhitespace = IsBlank(ch);
         ++m_cursor;
     }
-    unsigned length = name.Count();
+    // The name ends at a zero character: trailing blanks are trimmed from
+    // what is kept, or they would be trimmed only when the saved file is read.
+    unsigned length = 0;
+    while (length < name.Count() && name[length])
+        ++length;
     while (length && IsBlank(name[length - 1]))
         --length;
     name.Trim(length);
@@ -453,7 +460,13 @@ bool ProfileSave (HProfile profile, const wchar_t * path) {
         for (CProfKey * key = section->m_keys.Head(); key; key = section->m_keys.Next(key)) {
             AppendText(&text, key->m_name);
             AppendText(&text, L"=");
-            for (unsigned i = 0; i < key->m_values.Count(); ++i) {
+            // Empty values at the end are left out: "a,," reads as "a" and
+            // an empty value, but "a," as "a" alone, so writing them would
+            // lose one at each save. They read as the default either way.
+            unsigned count = key->m_values.Count();
+            while (count && (!key->m_values[count - 1] || !key->m_values[count - 1][0]))
+                --count;
+            for (unsigned i = 0; i < count; ++i) {
                 if (i)
                     AppendText(&text, L",");
                 const wchar_t * value = key->m_values[i];

@@ -330,6 +330,40 @@ TEST_F(ProfileTest, ValuesSurviveSaveAndLoad) {
     HandleClose(loaded);
 }
 
+// Files whose first save used to differ from the next one: the saved file
+// must read back to the very profile that was saved.
+TEST_F(ProfileTest, SavedFilesReadBackUnchanged) {
+    using namespace std::string_literals;
+    struct Case { std::wstring text; const wchar_t * saved; } cases[] = {
+        // An empty value at the end was written as a comma the reader drops.
+        { L"[s]\r\nk=a,,\r\nm=,\r\n"s,        L"[s]\r\nk=a\r\nm=\r\n\r\n" },
+        // A name ends at a zero character; its blanks were trimmed only on the reread.
+        { L"[s]\r\nab \0cd=1\r\n"s,           L"[s]\r\nab=1\r\n\r\n" },
+        // Right after a header, ';' starts a comment: a key named ";x" saved
+        // on a line of its own would read back as one.
+        { L"[s];x=1\r\n[t]\t;y\r\nz=2\r\n"s,  L"[s]\r\n\r\n[t]\r\nz=2\r\n\r\n" },
+    };
+    for (const Case & c : cases) {
+        HProfile profile = ProfileCreate();
+        WriteText(L"in.ini", c.text);
+        ASSERT_TRUE(ProfileLoad(profile, Path(L"in.ini").c_str()));
+        ASSERT_TRUE(ProfileSave(profile, Path(L"first.ini").c_str()));
+        HandleClose(profile);
+        std::string expected("\xFF\xFE");
+        for (const wchar_t * ch = c.saved; *ch; ++ch) {
+            expected += (char)*ch;
+            expected += '\0';
+        }
+        EXPECT_EQ(ReadBytes(L"first.ini"), expected) << c.saved;
+
+        HProfile reread = ProfileCreate();
+        ASSERT_TRUE(ProfileLoad(reread, Path(L"first.ini").c_str()));
+        ASSERT_TRUE(ProfileSave(reread, Path(L"second.ini").c_str()));
+        HandleClose(reread);
+        EXPECT_EQ(ReadBytes(L"second.ini"), expected) << c.saved;
+    }
+}
+
 TEST_F(ProfileTest, SaveFailsWhenTheFileCannotBeCreated) {
     ProfileSetString(m_profile, L"S", L"k", L"v", 0);
     EXPECT_FALSE(ProfileSave(m_profile, Path(L"no\\such\\folder.ini").c_str()));
