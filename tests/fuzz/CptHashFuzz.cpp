@@ -67,9 +67,10 @@ static u32 Word (const u8 * p) {
 static void RefSha1 (const u8 * data, unsigned bytes, u8 digest[20]) {
     // K: 2^30 times the square roots of 2, 3, 5 and 10.
     static const unsigned roots[4] = { 2, 3, 5, 10 };
-    u32 k[4];
-    for (unsigned t = 0; t < 4; ++t)
-        k[t] = (u32)(RootFixed(roots[t], 2) >> 2);
+    static u32            k[4];
+    if (!k[0])
+        for (unsigned t = 0; t < 4; ++t)
+            k[t] = (u32)(RootFixed(roots[t], 2) >> 2);
     u32 h[5] = { 0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0 };
 
     std::vector<u8> padded = Pad(data, bytes);
