@@ -3,6 +3,7 @@
 #include "seam/MemFile.h"
 
 #include "Base/Compress/Cmp.h"
+#include "Base/Crypt/Cpt.h"
 #include "Base/Services/Base64.h"
 #include "Base/Services/BigNum.h"
 #include "Base/Services/BitStream.h"
@@ -10,6 +11,7 @@
 #include "Base/Services/Riff.h"
 #include "Base/Rtl/Handle.h"
 
+#include <initializer_list>
 #include <string>
 #include <sys/stat.h>
 
@@ -250,6 +252,66 @@ static void CmdParserSeeds () {
     CmdParserSeed("missing", "@3 @", nullptr, 0);
 }
 
+// A hash seed: the control byte and split points CptHashFuzz reads, then the data.
+static void CptHashSeed (const char * name, unsigned shift, std::initializer_list<unsigned> cuts, const std::string & data) {
+    std::string seed;
+    seed += (char)(cuts.size() | shift << 3);
+    for (unsigned cut : cuts) {
+        seed += (char)(cut & 0xFF);
+        seed += (char)(cut >> 8);
+    }
+    seed += data;
+    WriteSeed("CptHashFuzz", name, seed.data(), seed.size());
+}
+
+static void CptHashSeeds () {
+    CptHashSeed("empty", 0, {}, "");
+    CptHashSeed("abc", 1, { 1 }, "abc");
+    // Lengths around the block and its padding: 55 leaves room for the
+    // length, 56 does not, 64 is one whole block.
+    CptHashSeed("pad55", 0, { 54 }, std::string(55, 'a'));
+    CptHashSeed("pad56", 3, { 0, 56 }, std::string(56, 'b'));
+    std::string pieces;
+    for (unsigned i = 0; i < 200; ++i)
+        pieces += (char)(i * 29 + 7);
+    CptHashSeed("pieces", 5, { 63, 64, 1, 130, 130 }, pieces);
+}
+
+// A cipher seed: the layout CptCipherFuzz reads; the data is what a key
+// handle enciphered, and the key may be one the pre-mix made.
+static void CptCipherSeed (const char * name, unsigned ways, std::initializer_list<unsigned> cuts, const std::string & key,
+                           const std::string & text) {
+    HCryptKey  handle = CptKeyCreate(CPT_ALG_RC4, (unsigned)key.size(), key.data());
+    TArray<u8> cipher;
+    CptProcess(handle, &cipher, (unsigned)text.size(), text.data());
+    HandleClose(handle);
+    std::string seed;
+    seed += (char)(key.size() & 0xFF);
+    seed += (char)(key.size() >> 8);
+    seed += (char)cuts.size();
+    seed += (char)ways;
+    for (unsigned cut : cuts) {
+        seed += (char)(cut & 0xFF);
+        seed += (char)(cut >> 8);
+    }
+    seed += key;
+    seed.append((const char *)cipher.Data(), cipher.Count());
+    WriteSeed("CptCipherFuzz", name, seed.data(), seed.size());
+}
+
+static void CptCipherSeeds () {
+    CptCipherSeed("key40", 0x00, {}, std::string("\x01\x02\x03\x04\x05", 5), "Plaintext");
+    CptCipherSeed("onebyte", 0xE4, { 3, 9, 12 }, "\x42", "a record of the string file, deciphered in four pieces");
+    TArray<u8> mixed;
+    CptProcessDirect(CPT_ALG_RC4, 0, 7, "account", &mixed);
+    CptCipherSeed("premixed", 0x1B, { 10, 20, 20, 31 }, std::string((const char *)mixed.Data(), mixed.Count()),
+                  std::string(40, '\0'));
+    std::string longKey;
+    for (unsigned i = 0; i < 300; ++i)
+        longKey += (char)(i * 13 + 1);
+    CptCipherSeed("longkey", 0x93, { 100 }, longKey, std::string(150, 'z'));
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -265,5 +327,7 @@ int main (int argc, char ** argv) {
     RiffSeeds();
     ProfileSeeds();
     CmdParserSeeds();
+    CptHashSeeds();
+    CptCipherSeeds();
     return 0;
 }
