@@ -204,7 +204,9 @@ bool PrefBlobUpgrade (unsigned location, unsigned bytes, const void * data, TArr
 
 //============================================================================
 // Services the preferences call, replaceable so that the flushing, the
-// clock and the machine can be driven from tests
+// clock and the machine can be driven from tests; everything above the base
+// layer is reached through them, so that the readers of outside data build
+// without the engine
 //============================================================================
 struct PrefServices {
     u32  (*getMs)();
