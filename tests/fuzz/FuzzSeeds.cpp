@@ -10,6 +10,8 @@
 #include "Base/Services/Profile.h"
 #include "Base/Services/Riff.h"
 #include "Base/Rtl/Handle.h"
+#include "Game/Pref/PrefInt.h"
+#include "seam/PrefSeam.h"
 
 #include <initializer_list>
 #include <string>
@@ -312,6 +314,97 @@ static void CptCipherSeeds () {
     CptCipherSeed("longkey", 0x93, { 100 }, longKey, std::string(150, 'z'));
 }
 
+// Preferences that differ from the defaults in every kind the blobs and the
+// local file carry.
+static void PrefChange () {
+    PrefSetFlag(PREF_FLAG_ACCT_23, 0);
+    PrefSetFlag(PREF_FLAG_ACCT_2, 1);
+    PrefSetFlag(PREF_FLAG_CHAR_13, 0);
+    PrefSetFlag(PREF_FLAG_VERTICAL_SYNC, 0);
+    PrefSetEnum(PREF_ENUM_UI_SCALE, (u32)-1);
+    PrefSetEnum(PREF_ENUM_SHADOW_QUALITY, 3);
+    PrefSetString(PREF_STRING_SLOT_ORDER, L"3,1,2");
+    PrefSetString(PREF_STRING_EMAIL, L"someone@example.org");
+    PrefSetValue(PREF_VALUE_VOTE, 0x12345);
+    PrefSetValue(PREF_VALUE_CLOCK_MODE, 2);
+    PrefSetValue(PREF_VALUE_SKILL_LIST_SORT_METHOD, 3);
+    PrefSetValue(PREF_VALUE_DISTRICT_LAST_VISITED_LANGUAGE, 300);
+    PrefSetValue(PREF_VALUE_VOL_MUSIC, 40);
+    PrefSetValue(PREF_VALUE_LANGUAGE, 4);
+    PrefSetValue(PREF_VALUE_LAST_LOGIN_METHOD, 2);
+    PrefSetValue(PREF_VALUE_WINDOW_SIZE_X, 1920);
+    u32 keys[PREF_KEYS];
+    for (unsigned key = 0; key < PREF_KEYS; ++key)
+        keys[key] = key;
+    keys[5]   = 77;
+    keys[116] = 300;
+    PrefSetKeys(PREF_KEYS, keys);
+    PrefSetWindow(PREF_WINDOW_4, { PREF_WINDOW_FLAG_VISIBLE | PREF_WINDOW_FLAG_PLACE_1, 10, 20, 300, 400 });
+    PrefSetWindow(PREF_WINDOW_60, { PREF_WINDOW_FLAG_PLACE_3 | PREF_WINDOW_FLAG_MARKED, -2000, 5, 40, 9000 });
+    PrefSetWindow(PREF_WINDOW_96, { PREF_WINDOW_FLAG_VISIBLE | PREF_WINDOW_FLAG_PLACE_2, 1, 2, 3, 4 });
+}
+
+// A blob seed: the layout PrefBlobFuzz reads, the blob made by PrefBlobBuild
+// (its version word replaced when asked, for the steps that only renumber).
+static void PrefBlobSeed (const char * name, unsigned location, unsigned version = 0) {
+    TArray<u8> blob;
+    PrefBlobBuild(location, &blob);
+    if (version) {
+        blob[0] = (u8)version;
+        blob[1] = (u8)(version >> 8);
+    }
+    std::string seed(1, (char)location);
+    seed.append((const char *)blob.Data(), blob.Count());
+    WriteSeed("PrefBlobFuzz", name, seed.data(), seed.size());
+}
+
+static void PrefOldBlobSeed (const char * name, unsigned location, const std::string & blob) {
+    std::string seed(1, (char)location);
+    seed += blob;
+    WriteSeed("PrefBlobFuzz", name, seed.data(), seed.size());
+}
+
+static void PrefBlobSeeds () {
+    PrefSeamRestart(false);
+    PrefBlobSeed("acct-default", PREF_LOCATION_ACCT);
+    PrefBlobSeed("char-default", PREF_LOCATION_CHAR);
+    PrefChange();
+    PrefBlobSeed("acct-changed", PREF_LOCATION_ACCT);
+    PrefBlobSeed("char-changed", PREF_LOCATION_CHAR);
+    // Versions 4..7 share the current layout.
+    PrefBlobSeed("acct-v4", PREF_LOCATION_ACCT, 4);
+    PrefBlobSeed("acct-v7", PREF_LOCATION_ACCT, 7);
+    // The older layouts have no writer any more; these are the shapes the
+    // upgrade steps read.
+    PrefOldBlobSeed("acct-v1", PREF_LOCATION_ACCT, std::string("\x01\x00" "f\x20\x00" "k\x02\x05\x4d\x74\x09", 10));
+    PrefOldBlobSeed("acct-v2", PREF_LOCATION_ACCT, std::string("\x02\x00" "f\x18\x00\x10\x00", 7));
+    PrefOldBlobSeed("acct-v3", PREF_LOCATION_ACCT,
+                    std::string("\x03\x00" "f\x01\x08\x00" "k\x01\x01\x2a" "s\x03h\x00i\x00\x00\x00"
+                                "w\x07\x08\x00\x00\x00\x00\x00\x04" "\x61\x05\x06\x07\x08"
+                                "\x01\x10\x00\x20\x00\x30\x00\x40\x00", 41));
+    PrefOldBlobSeed("char-v2", PREF_LOCATION_CHAR, std::string("\x02\x00\x05\x01\x02\x03\x04", 7));
+    PrefOldBlobSeed("char-v3", PREF_LOCATION_CHAR, std::string("\x03\x00" "f\x34\x12" "k\x01\x07\x08", 9));
+    PrefOldBlobSeed("char-v4", PREF_LOCATION_CHAR, std::string("\x04\x00" "f\x00\x0c\x00\x08" "k\x00" "w\x01\x5e", 12));
+}
+
+static void PrefFileSeed (const char * name) {
+    FUZZ_CHECK(PrefStoreSaveLocal());
+    wchar_t path[3];
+    PrefSeamLocalPath(path);
+    std::string bytes;
+    FUZZ_CHECK(MemFileGet(path, &bytes));
+    WriteSeed("PrefFileFuzz", name, bytes.data(), bytes.size());
+}
+
+static void PrefFileSeeds () {
+    MemFileClear();
+    PrefSeamRestart(false);
+    PrefFileSeed("default");
+    PrefChange();
+    PrefFileSeed("changed");
+    MemFileClear();
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -329,5 +422,7 @@ int main (int argc, char ** argv) {
     CmdParserSeeds();
     CptHashSeeds();
     CptCipherSeeds();
+    PrefBlobSeeds();
+    PrefFileSeeds();
     return 0;
 }

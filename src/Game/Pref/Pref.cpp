@@ -1,22 +1,12 @@
 // Pref: every preference's value in memory, accessors, change broadcasts and delayed flushing.
 #include "Game/Pref/PrefInt.h"
 
-#include "Base/Os/Win32/OsLocale.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
-#include "Base/Rtl/Time.h"
-#include "Engine/Event/Event.h"
-#include "Engine/Frame/Frame.h"
-#include "Engine/Gr/Gr.h"
-#include "Game/Char/CharCli.h"
-#include "Game/Param/Param.h"
-#include "Net/GameLib/NetGameClient.h"
 
 #include <math.h>
-
-static_assert(PREF_KEYS == FRAME_KEY_MAP_WORDS, "the key map is the frame system's");
 
 //============================================================================
 // State
@@ -54,56 +44,37 @@ static const u32 s_delay[] = { 3000, 30000 };
 //============================================================================
 // Services
 //============================================================================
-static void FlushTimerProc (const EventInfo * info, const void * data) {
-    const EventTimerData * timer = (const EventTimerData *)data;
-    PrefIntFlushLocation(timer->param);
-}
-
-static void RealSetTimer (float seconds, unsigned location) {
-    EventSetTimer(seconds, FlushTimerProc, location);
-}
-
-static void RealClearTimer (unsigned location) {
-    EventClearTimer(FlushTimerProc, location);
-}
-
-static bool RealSendAccountBlob (unsigned bytes, const void * data) {
-    // The server's record has a fixed size; a blob that cannot fit is kept
-    // pending rather than ending the program.
-    if (bytes > NET_AUTH_DATA_MAX) {
-        LogPrint(LOG_ERROR, "Pref: Account preferences too large to send (%u bytes)", bytes);
-        return false;
-    }
-    return NetGameClientSetAuthData(bytes, data);
-}
-
-static u32 RealGetDeviceMetric (unsigned metric) {
-    return GrDeviceGetMetric(nullptr, metric);
-}
-
-static void RealGetAdapterInfo (u32 * caps, u64 * videoMemory) {
-    GrGetAdapterInfo(0, 0, 0, nullptr, caps, videoMemory);
-}
-
-static const PrefServices s_realServices = {
-    TimeGetMs,
-    RealSetTimer,
-    RealClearTimer,
-    RealSendAccountBlob,
-    CharCliSavePrefData,
-    NetGameClientGetHomeRegion,
-    OsGetLanguage,
-    RealGetDeviceMetric,
-    RealGetAdapterInfo,
-};
-
-static PrefServices s_services = s_realServices;
+// Filled from the real services on first use, so that nothing here depends
+// on the order in which the program's statics start.
+static PrefServices s_services;
+static bool         s_servicesSet;
 
 void PrefSetServices (const PrefServices * services) {
-    s_services = services ? *services : s_realServices;
+    const PrefServices & real = PrefIntGetRealServices();
+    s_services    = services ? *services : real;
+    s_servicesSet = true;
+#define KEEP_REAL(name) if (!s_services.name) s_services.name = real.name
+    KEEP_REAL(getMs);
+    KEEP_REAL(setTimer);
+    KEEP_REAL(clearTimer);
+    KEEP_REAL(sendAccountBlob);
+    KEEP_REAL(sendCharBlob);
+    KEEP_REAL(getHomeRegion);
+    KEEP_REAL(getSystemLanguage);
+    KEEP_REAL(getDeviceMetric);
+    KEEP_REAL(getAdapterInfo);
+    KEEP_REAL(broadcast);
+    KEEP_REAL(setKeyRemap);
+    KEEP_REAL(getDefaultKeys);
+    KEEP_REAL(isChatLanguageVisible);
+    KEEP_REAL(isLanguageSupported);
+    KEEP_REAL(resolveLanguage);
+#undef KEEP_REAL
 }
 
 const PrefServices & PrefGetServices () {
+    if (!s_servicesSet)
+        PrefSetServices(nullptr);
     return s_services;
 }
 
@@ -112,7 +83,7 @@ const PrefServices & PrefGetServices () {
 //============================================================================
 static void Broadcast (u32 msgId, unsigned pref, u32 value, const PrefWindow * window = nullptr) {
     PrefChangeMsg record = { pref, value, window };
-    FrameBroadcast(msgId, &record, nullptr);
+    PrefGetServices().broadcast(msgId, &record);
 }
 
 //============================================================================
@@ -121,7 +92,7 @@ static void Broadcast (u32 msgId, unsigned pref, u32 value, const PrefWindow * w
 static void ClearFlushState (unsigned location) {
     u32 bit = 1u << location;
     s_flushDelay[location]  = NO_DELAY;
-    s_lastFlushMs[location] = s_services.getMs();
+    s_lastFlushMs[location] = PrefGetServices().getMs();
     s_dirtyFlags           &= ~bit;
     s_firstChangeFlags     &= ~bit;
 }
@@ -130,7 +101,7 @@ static void Mark (unsigned location, unsigned volatility) {
     ASSERT(location < PREF_LOCATION_COUNT);
     ASSERT(volatility < arrsize(s_delay));
     u32 bit = 1u << location;
-    u32 now = s_services.getMs();
+    u32 now = PrefGetServices().getMs();
 
     u32 age;
     if (s_firstChangeFlags & bit) {
@@ -152,8 +123,8 @@ static void Mark (unsigned location, unsigned volatility) {
             delay = promised;
     }
 
-    s_services.clearTimer(location);
-    s_services.setTimer((float)delay / 1000.0f, location);
+    PrefGetServices().clearTimer(location);
+    PrefGetServices().setTimer((float)delay / 1000.0f, location);
     s_flushDelay[location] = delay;
     s_flushDueMs[location] = now + delay;
     s_dirtyFlags          |= bit;
@@ -163,8 +134,8 @@ static bool SendBlob (unsigned location) {
     TArray<u8> blob(256);
     PrefBlobBuild(location, &blob);
     if (location == PREF_LOCATION_ACCT)
-        return s_services.sendAccountBlob(blob.Count(), blob.Data());
-    return s_services.sendCharBlob(blob.Count(), blob.Data());
+        return PrefGetServices().sendAccountBlob(blob.Count(), blob.Data());
+    return PrefGetServices().sendCharBlob(blob.Count(), blob.Data());
 }
 
 void PrefIntFlushLocation (unsigned location) {
@@ -343,7 +314,7 @@ i32 PrefRoundCoord (float value) {
 //============================================================================
 // Life cycle
 //============================================================================
-void PrefInitialize () {
+void PrefIntStart (bool loadLocal, bool uiScaleNormal) {
     if (s_initialized)
         return;
     s_initialized = true;
@@ -355,10 +326,10 @@ void PrefInitialize () {
 
     PrefDefApplyDefaults(true);
 
-    if (!ParamGetFlag(PARAM_PREFRESETLOCAL))
+    if (loadLocal)
         PrefStoreLoadLocal();
 
-    if (ParamGetFlag(PARAM_UISIZENORMAL)) {
+    if (uiScaleNormal) {
         const PrefEnumInfo & info = *PrefDefGetEnum(PREF_ENUM_UI_SCALE);
         for (unsigned index = 0; index < info.valueCount; ++index) {
             if (info.values[index] == 0)
@@ -372,7 +343,7 @@ void PrefResetSession () {
     ASSERT(s_initialized);
     for (unsigned location = PREF_LOCATION_ACCT; location <= PREF_LOCATION_CHAR; ++location) {
         ClearFlushState(location);
-        s_services.clearTimer(location);
+        PrefGetServices().clearTimer(location);
     }
     PrefDefApplyDefaults(false);
 }
@@ -383,7 +354,7 @@ void PrefFlush () {
     if (PrefStoreSaveLocal()) {
         ClearFlushState(PREF_LOCATION_LOCAL);
         // The pending timer would find nothing left to write.
-        s_services.clearTimer(PREF_LOCATION_LOCAL);
+        PrefGetServices().clearTimer(PREF_LOCATION_LOCAL);
     }
 }
 
@@ -391,7 +362,7 @@ void PrefReset () {
     if (s_initialized) {
         for (unsigned location = 0; location < PREF_LOCATION_COUNT; ++location) {
             if (s_flushDelay[location] != NO_DELAY)
-                s_services.clearTimer(location);
+                PrefGetServices().clearTimer(location);
         }
     }
     s_initialized = false;
@@ -483,7 +454,7 @@ bool PrefWindowEqual (const PrefWindow & a, const PrefWindow & b) {
 
 unsigned PrefGetRegionMode () {
     ASSERT(s_initialized);
-    unsigned homeRegion = s_services.getHomeRegion();
+    unsigned homeRegion = PrefGetServices().getHomeRegion();
     if (homeRegion == 5 || homeRegion == 6)
         return 3;
     if (s_flags[PREF_FLAG_ACCT_2])
@@ -568,7 +539,7 @@ void PrefSetKeys (unsigned count, const u32 * table) {
     if (!MemCmp(s_keyMap, table, sizeof(s_keyMap)))
         return;
     PrefIntSetKeyMap(table, true);
-    FrameSetKeyRemap(PREF_KEYS, s_keyMap);
+    PrefGetServices().setKeyRemap(s_keyMap);
 }
 
 void PrefSetWindow (unsigned pref, const PrefWindow & window) {
@@ -641,7 +612,7 @@ void PrefSetKeyMap (unsigned bytes, const void * data) {
     ASSERT(s_initialized);
     ASSERT(bytes || !data);
     PrefBlobRead(PREF_LOCATION_ACCT, data ? bytes : 0, data);
-    FrameSetKeyRemap(PREF_KEYS, s_keyMap);
+    PrefGetServices().setKeyRemap(s_keyMap);
 }
 
 void PrefSetServerData (unsigned bytes, const void * data) {

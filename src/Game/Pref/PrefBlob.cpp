@@ -7,9 +7,6 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Services/BitStream.h"
-#include "Game/Const/Const.h"
-
-static_assert(CONST_KEY_BINDINGS == PREF_KEYS, "the default key map has the key map's size");
 
 enum {
     TAG_FLAGS      = 'f',
@@ -101,7 +98,7 @@ static void WriteFlags (TArray<u8> * blob, unsigned location) {
 }
 
 static void WriteKeys (TArray<u8> * blob) {
-    const u32 * defaults = ConstKeyGetDefaultBindings();
+    const u32 * defaults = PrefGetServices().getDefaultKeys();
     const u32 * keys     = PrefGetKeyMap();
     unsigned    section  = BeginSection(blob, TAG_KEYS);
     unsigned    countAt  = blob->Count();

@@ -3,10 +3,6 @@
 #include "Game/Pref/PrefInt.h"
 
 #include "Base/Rtl/Assert.h"
-#include "Engine/Frame/Frame.h"
-#include "Game/Const/Const.h"
-#include "Game/Chat/Chat.h"
-#include "Game/Lang/Lang.h"
 
 // Short location names keep the tables readable.
 #define ACC PREF_LOCATION_ACCT
@@ -30,15 +26,16 @@ static u32 ClampLanguage (unsigned pref, u32 value) {
         value = (u32)PrefGetServices().getSystemLanguage();
     // A text language must have a chat channel that is shown; the one that
     // has none falls back to the first language.
-    if (!ChatChannelIsVisible(value))
+    if (!PrefGetServices().isChatLanguageVisible(value))
         value = 0;
     return value;
 }
 
 static u32 ClampLanguageAudio (unsigned pref, u32 value) {
-    if (LangIsSupported((int)value))
+    const PrefServices & services = PrefGetServices();
+    if (services.isLanguageSupported((int)value))
         return value;
-    return (u32)LangResolve(PrefGetServices().getSystemLanguage());
+    return (u32)services.resolveLanguage(services.getSystemLanguage());
 }
 
 static u32 ClampMobileUiScale (unsigned pref, u32 value) {
@@ -651,6 +648,6 @@ void PrefDefApplyDefaults (bool includeLocal) {
         PrefIntSetWindow(pref, window, false);
     }
 
-    PrefIntSetKeyMap(ConstKeyGetDefaultBindings(), false);
-    FrameSetKeyRemap(PREF_KEYS, PrefGetKeyMap());
+    PrefIntSetKeyMap(PrefGetServices().getDefaultKeys(), false);
+    PrefGetServices().setKeyRemap(PrefGetKeyMap());
 }

@@ -138,6 +138,9 @@ i32 PrefRoundCoord (float value);
 #define PREF_ACCT_BLOB_VERSION 8
 #define PREF_CHAR_BLOB_VERSION 5
 
+// The archive file that holds the local preferences.
+#define PREF_LOCAL_FILE_ID 3
+
 // The local profile file: false when it did not open (or could not be saved).
 bool PrefStoreLoadLocal ();
 bool PrefStoreSaveLocal ();
@@ -201,7 +204,9 @@ bool PrefBlobUpgrade (unsigned location, unsigned bytes, const void * data, TArr
 
 //============================================================================
 // Services the preferences call, replaceable so that the flushing, the
-// clock and the machine can be driven from tests
+// clock and the machine can be driven from tests; everything above the base
+// layer is reached through them, so that the readers of outside data build
+// without the engine
 //============================================================================
 struct PrefServices {
     u32  (*getMs)();
@@ -214,11 +219,26 @@ struct PrefServices {
     int  (*getSystemLanguage)();
     u32  (*getDeviceMetric)(unsigned metric);
     void (*getAdapterInfo)(u32 * caps, u64 * videoMemory);
+    // The frame system: change broadcasts and the key map (PREF_KEYS words).
+    void (*broadcast)(u32 msgId, const PrefChangeMsg * record);
+    void (*setKeyRemap)(const u32 * map);
+    // The game's data behind the defaults and the language rules.
+    const u32 * (*getDefaultKeys)();    // PREF_KEYS words
+    bool (*isChatLanguageVisible)(u32 language);
+    bool (*isLanguageSupported)(int language);
+    int  (*resolveLanguage)(int language);
 };
 
-// Null restores the real services.
+// Null restores the real services; a null member of a replacement keeps the
+// real one.
 void PrefSetServices (const PrefServices * services);
 const PrefServices & PrefGetServices ();
+// The engine's, the servers' and the machine's (PrefEngine.cpp).
+const PrefServices & PrefIntGetRealServices ();
+
+// PrefInitialize's work with the start-up options given: once; later calls
+// do nothing.
+void PrefIntStart (bool loadLocal, bool uiScaleNormal);
 
 // Forgets every value and the initialised state, so that PrefInitialize
 // runs again as at start-up (tests; a restart within one process).

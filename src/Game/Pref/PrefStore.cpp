@@ -8,9 +8,6 @@
 #include "Base/Rtl/Str.h"
 #include "Base/Services/Profile.h"
 
-// The archive file that holds the local preferences.
-#define PREF_LOCAL_FILE_ID 3
-
 static const wchar_t s_section[] = L"Prefs";
 
 static void LocalPath (wchar_t (&path)[3]) {

@@ -460,6 +460,39 @@ TEST_F(PrefTest, LanguageAndScaleRules) {
     EXPECT_EQ(PrefGetValue(PREF_VALUE_LANGUAGE_AUDIO), 7u);
 }
 
+// The frame system and the game's data are reached through the services too:
+// a replacement takes over the broadcasts, the key map and the language rule.
+TEST_F(PrefTest, EngineServicesCanBeReplaced) {
+    static std::vector<u32> s_broadcasts;
+    static const u32 *      s_remapped;
+    s_broadcasts.clear();
+    s_remapped = nullptr;
+    PrefServices services = PrefGetServices();
+    services.broadcast   = [] (u32 msgId, const PrefChangeMsg * record) { s_broadcasts.push_back(msgId); };
+    services.setKeyRemap = [] (const u32 * map) { s_remapped = map; };
+    services.getDefaultKeys = [] () -> const u32 * {
+        static u32 s_keys[PREF_KEYS];
+        for (unsigned key = 0; key < PREF_KEYS; ++key)
+            s_keys[key] = 1000 + key;
+        return s_keys;
+    };
+    services.isChatLanguageVisible = [] (u32 language) { return language != 3; };
+    PrefSetServices(&services);
+    Start();
+
+    EXPECT_EQ(PrefGetKeyMap()[5], 1005u);
+    EXPECT_EQ(s_remapped, PrefGetKeyMap());
+    PrefIntSetValue(PREF_VALUE_LANGUAGE, 3, false);
+    EXPECT_EQ(PrefGetValue(PREF_VALUE_LANGUAGE), 0u);
+    PrefIntSetValue(PREF_VALUE_LANGUAGE, 7, false);
+    EXPECT_EQ(PrefGetValue(PREF_VALUE_LANGUAGE), 7u);
+
+    s_broadcasts.clear();
+    PrefSetFlag(PREF_FLAG_ACCT_2, 1);
+    EXPECT_EQ(s_broadcasts, std::vector<u32>{ PREF_MSG_FLAG_CHANGED });
+    EXPECT_TRUE(TakeHeard().empty()) << "the frame system no longer hears them";
+}
+
 TEST_F(PrefTest, EveryEnumerationHasItsTableAndDefault) {
     GiveStrongAdapter();
     Start();
