@@ -53,6 +53,13 @@ u32     ExeTimeSetOffsetForTest (u32 offset);
 u32     ExeTimeSetNowForTest (u32 now);
 
 //============================================================================
+// System randomness
+//============================================================================
+// Fills the buffer from the system's cryptographic generator; false (the
+// buffer's content then unspecified) when the system refuses.
+bool    ExeGetSystemRandom (void * buffer, unsigned bytes);
+
+//============================================================================
 // Waiting rule and I/O performance counters
 //============================================================================
 // Fatal "AssertCanWait" on a thread that must not block (a worker completing I/O).

@@ -1,0 +1,172 @@
+// Msg: message channels and their definitions, message-layer byte rates, the random pool and password proofs.
+#pragma once
+
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/List.h"
+#include "Base/Rtl/Types.h"
+
+//============================================================================
+// Field words
+//
+// A message definition is a list of 32-bit words: the message id, then one
+// MsgField per field. Bits 0-3 are the kind, bits 4-7 the size exponent of
+// one element (INDEX), bits 8-31 the field's size, capacity or maximum count
+// (COUNT).
+//============================================================================
+typedef u32 MsgField;
+
+enum {
+    MSG_FIELD_U32        = 0,   // one u32
+    MSG_FIELD_WORDS1     = 1,   // one u32, read as a 32-bit word
+    MSG_FIELD_WORDS2     = 2,   // two u32
+    MSG_FIELD_WORDS3     = 3,   // three u32
+    MSG_FIELD_INT        = 4,   // low COUNT (1..4) bytes of a u32
+    MSG_FIELD_DATA       = 5,   // COUNT bytes as they stand
+    MSG_FIELD_VAR_DATA   = 6,   // the bytes counted by the MSG_FIELD_VAR_COUNT before it
+    MSG_FIELD_STRING     = 7,   // wide string of fewer than COUNT characters; INDEX 1
+    MSG_FIELD_INT_B      = 8,   // as MSG_FIELD_INT
+    MSG_FIELD_DATA_B     = 9,   // as MSG_FIELD_DATA
+    MSG_FIELD_VAR_DATA_B = 10,  // as MSG_FIELD_VAR_DATA
+    MSG_FIELD_VAR_COUNT  = 11,  // element count (at most COUNT) of the next field; INDEX its element size
+    MSG_FIELD_STRUCT     = 12,  // repetition count (at most COUNT) of the fields after it
+    MSG_FIELD_KIND_LAST  = MSG_FIELD_STRUCT,
+};
+
+#define MSG_FIELD_KIND_GET(field)  ((u32)(field) & 0xF)
+#define MSG_FIELD_INDEX_GET(field) (((u32)(field) >> 4) & 0xF)
+#define MSG_FIELD_COUNT_GET(field) ((u32)(field) >> 8)
+#define MSG_FIELD_MAKE(kind, index, count) ((u32)(kind) | ((u32)(index) << 4) | ((u32)(count) << 8))
+
+// The largest record a definition may describe, and the most repetitions of a struct.
+#define MSG_MAX_BUFFER_SIZE        8192
+#define MSG_FIELD_MAX_STRUCT_COUNT 128
+
+// Field-size limits of a definition, chosen per channel and direction.
+#define MSG_MAX_FIELD_BYTES_SMALL 512
+#define MSG_MAX_FIELD_BYTES_LARGE 4096
+
+//============================================================================
+// Message definitions
+//
+// fields[0] is the message id, fields[1 .. count - 1] the field words; count
+// counts the id word, so a message without fields has count 1 and an entry
+// of a channel's table with count 0 is an unused id.
+//============================================================================
+// Consumes one received record {u32 id, fields}; returns true to go on, false
+// to drop the connection. The record is reused for the next message.
+typedef bool (*MsgDispatchProc)(const void * record, void * userContext);
+
+struct MsgSendDef {
+    const u32 * fields;
+    u32         count;
+};
+
+struct MsgRecvDef {
+    const u32 *     fields;
+    u32             count;
+    MsgDispatchProc dispatch;
+};
+
+// Validates a definition and returns the bytes of its record: the id word
+// and every field in its record form; a struct part counts one repetition
+// more than a record carries. Every fault is a fatal assertion.
+unsigned MsgDefGetRecordBytes (const u32 * cmds, unsigned count, unsigned maxFieldBytes);
+
+//============================================================================
+// Channels
+//
+// The protocol of one kind of connection: send and receive definitions
+// indexed by message id. Components register their tables before main;
+// connections hold a counted reference for their whole life. Definitions
+// never change once registered, so lookups take no lock.
+//============================================================================
+class MsgChannel {
+public:
+    MsgChannel (u32 channelId, uintptr_t tag);
+    virtual ~MsgChannel ();
+    MsgChannel (const MsgChannel &)             = delete;
+    MsgChannel & operator= (const MsgChannel &) = delete;
+
+    // Read under the registry lock, or where no connection can change it.
+    long GetRefCount () const { return m_refCount; }
+
+    long               m_refCount;
+    TLink              m_link;              // in the registry's list
+    u32                m_channelId;
+    uintptr_t          m_tag;               // 0 for every registration of this system
+    u32                m_largestRecvBytes;  // largest receive record
+    TArray<MsgSendDef> m_sendMsgs;          // indexed by id
+    TArray<MsgRecvDef> m_recvMsgs;          // indexed by id
+};
+
+// Finds or creates the channel (channelId, tag) and adds the definitions;
+// either table may be absent (count 0). No connection may hold the channel
+// while it is extended.
+void MsgChannelRegister (u32 channelId, uintptr_t tag, const MsgSendDef sendDefs[], unsigned sendCount,
+                         const MsgRecvDef recvDefs[], unsigned recvCount);
+// Takes the channel out of the registry; connections still holding it keep
+// it until they release it. An unregistered channel is ignored.
+void MsgChannelUnregister (u32 channelId, uintptr_t tag);
+// The channel with one more reference and its largest receive record, or
+// null (and 0) when it is not registered.
+MsgChannel * MsgChannelAcquire (u32 channelId, uintptr_t tag, unsigned * largestRecvBytes);
+// Drops one reference; the last destroys the channel.
+void MsgChannelRelease (MsgChannel * channel);
+
+// The send definition of an id; an id beyond the table or unused is fatal.
+const MsgSendDef * MsgChannelGetSendDef (const MsgChannel * channel, unsigned messageId);
+// The receive definition of an id, or null when beyond the table or unused.
+const MsgRecvDef * MsgChannelGetRecvDef (const MsgChannel * channel, unsigned messageId);
+
+//============================================================================
+// Byte rates of the message layer, read by the network graph
+//============================================================================
+enum {
+    MSG_PERF_RECV = 0,
+    MSG_PERF_SEND = 1,
+};
+
+// Counts bytes into the counter's current 512-ms step; callable from any thread.
+void MsgPerfAdd (unsigned counter, unsigned bytes);
+// Bytes per second over the last 4,096 ms; 0 without a step before the
+// current one in that time.
+unsigned MsgPerfGetRate (unsigned counter);
+
+// TEST SEAM ONLY -- the product reads ExeTimeGetMs. Replaces the clock (null
+// restores it) and returns the one replaced.
+typedef u32 (*MsgPerfClockProc)();
+MsgPerfClockProc MsgPerfSetClockForTest (MsgPerfClockProc clock);
+// TEST SEAM ONLY. Forgets every sample.
+void MsgPerfResetForTest ();
+
+//============================================================================
+// Random pool
+//
+// Mixes the system's cryptographic generator, the caller's bytes, clocks and
+// I/O counters into a 20-byte pool kept for the life of the process, and
+// gives out SHA-1 digests of it: key-exchange seeds and proof salts.
+//============================================================================
+// buf[0 .. n - 1] := pool output mixed over what buf held; n at least 1.
+void RandomPoolGetBytes (unsigned n, void * buf);
+void RandomPoolGet4 (void * buf);
+
+// TEST SEAM ONLY -- the product reads ExeGetSystemRandom. Replaces the
+// system generator (null restores it) and returns the one replaced.
+typedef bool (*RandomPoolSourceProc)(void * buffer, unsigned bytes);
+RandomPoolSourceProc RandomPoolSetSourceForTest (RandomPoolSourceProc source);
+
+//============================================================================
+// Password proofs for the authentication service
+//
+// Digests are in the form of CptHash: five native-order u32 words.
+//============================================================================
+#define GM_PASSWORD_MAX_CHARS     100
+#define GM_ACCOUNT_NAME_MAX_CHARS 63
+
+// SHA-1 of the password (its first 100 characters) followed by the account
+// name (its first 63, 'A'..'Z' folded to lower case), as UTF-16LE without
+// terminators.
+void GmPasswordHash (const wchar_t * accountName, const wchar_t * password, u32 hash[5]);
+// SHA-1 of the u32 salt, the u32 server value (little-endian) and the hash
+// as stored.
+void GmPasswordProof (u32 salt, u32 serverValue, const u32 hash[5], u32 proof[5]);
