@@ -68,6 +68,8 @@ protected:
                 *caps   = PrefWorld().adapterCaps;
                 *memory = PrefWorld().adapterMemory;
             },
+            // The engine's own: broadcasts reach the listener below.
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
         };
         ParamParse(L"");
         PrefReset();
