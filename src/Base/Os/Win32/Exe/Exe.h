@@ -296,8 +296,10 @@ static_assert(sizeof(ExeAddr) == 24, "an address is 24 bytes");
 // "a.b.c.d[:port]" after leading white space. Each number starts with a digit,
 // may carry a C base prefix (0x, 0) and is at most 255; missing trailing
 // numbers are 0 ("10.1" is 10.1.0.0). Without ":port" the default port is
-// taken; the port must be 1..65535 and the address not 0. Anything after the
-// port other than white space fails. On failure *addr is zeroed.
+// taken; the port must be 1..65535 and the address not 0. A ':' must be
+// followed by the port (same notation), and anything after the address or
+// the port other than white space fails, so that a mistyped address is
+// refused rather than half read. On failure *addr is zeroed.
 bool    ExeAddrFromString (ExeAddr * addr, const wchar_t * text, unsigned defaultPort);
 
 enum {

@@ -437,6 +437,40 @@ TEST_F(ExeAddrLookupTest, ThreadEndFailsWhatIsPendingAndLookupsStartAgain) {
     EXPECT_EQ(L"127.0.0.3:80", LookupAddrText(again.results[0].addrs[0]));
 }
 
+TEST(ExeAddrLookupSetting, HostTableComesFromTheEnvironmentUnlessSet) {
+    // A fresh process: its first look-up reads the setting.
+    EXPECT_EXIT(
+        {
+            SetEnvironmentVariableW(EXE_HOST_TABLE_ENV, L"bad;*.svc.example=127.0.0.9");
+            LookupCollector collector;
+            collector.expected = 1;
+            ExeAddrLookup(nullptr, CollectLookup, L"auth.svc.example:7000", 80, &collector);
+            if (!collector.Wait())
+                exit(2);
+            std::lock_guard<std::mutex> lock(collector.lock);
+            if (collector.results[0].addrs.size() != 1)
+                exit(3);
+            exit(LookupAddrText(collector.results[0].addrs[0]) == L"127.0.0.9:7000" ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            SetEnvironmentVariableW(EXE_HOST_TABLE_ENV, L"*.svc.example=127.0.0.9");
+            ExeAddrSetHostTable(L"auth.svc.example=127.0.0.10");
+            LookupCollector collector;
+            collector.expected = 1;
+            ExeAddrLookup(nullptr, CollectLookup, L"auth.svc.example", 80, &collector);
+            if (!collector.Wait())
+                exit(2);
+            std::lock_guard<std::mutex> lock(collector.lock);
+            exit(collector.results[0].addrs.size() == 1 &&
+                         LookupAddrText(collector.results[0].addrs[0]) == L"127.0.0.10:80"
+                     ? 0
+                     : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(ExeAddrLookupArgs, NullProcedureOrNameIsFatal) {
     LookupCollector collector;
     EXPECT_ASSERTION(ExeAddrLookup(nullptr, nullptr, L"a", 80, &collector), "lookupProc");
