@@ -8,6 +8,10 @@ build=$(cd "$1" && pwd); shift
 export WINEPREFIX="$build/wineprefix-run"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# The game's host table (empty in the product): the service's host names
+# resolve to loopback, so a local run never asks a name server or reads the
+# machine's host files. Set VD_HOST_TABLE to point them elsewhere.
+export VD_HOST_TABLE="${VD_HOST_TABLE-*.valdren.com=127.0.0.1;*.valdren.net=127.0.0.1}"
 mkdir -p "$WINEPREFIX"
 wine="$(dirname "$0")/wine-run.sh"
 
@@ -37,6 +41,7 @@ echo "Executable: $build/Vd.exe"
 echo "Archive:    $build/Vd.dat"
 echo "Log:        $build/Vd.log (written with ARGS=-log)"
 echo "Options:    ${*:-none}"
+echo "Host table: ${VD_HOST_TABLE:-empty}"
 echo "Stop:       close the game's window, or press Ctrl-C here"
 
 # Ctrl-C reaches the whole foreground group: the game ignores it as a signal

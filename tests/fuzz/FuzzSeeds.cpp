@@ -4,6 +4,7 @@
 
 #include "Base/Compress/Cmp.h"
 #include "Base/Crypt/Cpt.h"
+#include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Services/Base64.h"
 #include "Base/Services/BigNum.h"
 #include "Base/Services/BitStream.h"
@@ -405,6 +406,38 @@ static void PrefFileSeeds () {
     MemFileClear();
 }
 
+// An address seed: the default port, then the text one byte per character.
+static void AddrSeed (const char * name, unsigned defaultPort, const std::string & text) {
+    std::string seed;
+    seed += (char)(defaultPort & 0xFF);
+    seed += (char)(defaultPort >> 8);
+    seed += text;
+    WriteSeed("AddrFuzz", name, seed.data(), seed.size());
+}
+
+// The printed forms come from the product's own printer.
+static void AddrPrintedSeed (const char * name, const wchar_t * parsed, unsigned format) {
+    ExeAddr addr;
+    FUZZ_CHECK(ExeAddrFromString(&addr, parsed, 6112));
+    wchar_t text[EXE_ADDR_STRING_CHARS];
+    ExeAddrToString(&addr, text, EXE_ADDR_STRING_CHARS, format);
+    std::string narrow;
+    for (const wchar_t * ch = text; *ch; ++ch)
+        narrow += (char)*ch;
+    AddrSeed(name, 6112, narrow);
+}
+
+static void AddrSeeds () {
+    AddrPrintedSeed("loopback", L"127.0.0.1:6112", EXE_ADDR_FORMAT_IP_PORT);
+    AddrPrintedSeed("widest", L"255.255.255.255:65535", EXE_ADDR_FORMAT_IP_PORT);
+    AddrPrintedSeed("noport", L"10.1", EXE_ADDR_FORMAT_IP);
+    AddrSeed("prefixes", 6112, "0x7f.0.0.1:80");
+    AddrSeed("octal", 80, " \t010.0.0.1:0x50 ");
+    AddrSeed("five", 6112, "1.2.3.4.5");
+    AddrSeed("portzero", 6112, "127.0.0.1:0");
+    AddrSeed("hosts", 6112, "auth1.valdren.com=127.0.0.2;*.b=0x7f.0.0.3; x. = 1.2.3.4 ;bad;c=1.2.3.4:80");
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -424,5 +457,6 @@ int main (int argc, char ** argv) {
     CptCipherSeeds();
     PrefBlobSeeds();
     PrefFileSeeds();
+    AddrSeeds();
     return 0;
 }

@@ -136,7 +136,6 @@ typedef void (*ExeCallbackProc)(void * param);
 struct NtFile;
 struct NtSocket;
 struct NtListen;
-// Network address (family, port, IPv4 address, zero padding).
 struct ExeAddr;
 
 // Error codes of the executive's file operations.
@@ -286,3 +285,82 @@ struct ExeApi {
     void       (*sockListenSetBuffers) (NtListen * listen, unsigned sendBufferBytes, unsigned recvBufferBytes);
 };
 static_assert(sizeof(ExeApi) == 30 * sizeof(void *), "the operation table has 30 slots");
+
+//============================================================================
+// Network addresses and host-name look-up
+//============================================================================
+// One IPv4 address as it travels through the system: 24 bytes, the port and
+// the address in network byte order, the tail zero.
+struct ExeAddr {
+    u16 family;         // EXE_ADDR_FAMILY_INET
+    u16 port;           // network byte order
+    u32 address;        // network byte order: the first dotted number is the first byte
+    u8  zero[16];
+};
+static_assert(sizeof(ExeAddr) == 24, "an address is 24 bytes");
+#define EXE_ADDR_FAMILY_INET 2
+
+// "a.b.c.d[:port]" after leading white space. Each number starts with a digit,
+// may carry a C base prefix (0x, 0) and is at most 255; missing trailing
+// numbers are 0 ("10.1" is 10.1.0.0). Without ":port" the default port is
+// taken; the port must be 1..65535 and the address not 0. A ':' must be
+// followed by the port (same notation), and anything after the address or
+// the port other than white space fails, so that a mistyped address is
+// refused rather than half read. On failure *addr is zeroed.
+bool    ExeAddrFromString (ExeAddr * addr, const wchar_t * text, unsigned defaultPort);
+
+enum {
+    EXE_ADDR_FORMAT_IP      = 0,    // "a.b.c.d"
+    EXE_ADDR_FORMAT_IP_PORT = 1,    // "a.b.c.d:port"
+};
+// Needs at most EXE_ADDR_STRING_CHARS characters.
+#define EXE_ADDR_STRING_CHARS 22
+void    ExeAddrToString (const ExeAddr * addr, wchar_t * text, unsigned chars, unsigned format);
+
+// Orders by the address word as stored (unsigned), then by the stored port
+// (their difference).
+int     ExeAddrCompare (const ExeAddr * a, const ExeAddr * b);
+bool    ExeAddrIpEqual (const ExeAddr * a, const ExeAddr * b);
+// The port in host byte order.
+unsigned ExeAddrGetPort (const ExeAddr * addr);
+void    ExeAddrSetPort (ExeAddr * addr, unsigned port);
+
+// The host table: names the look-up answers itself before it asks the
+// system's resolver, so that tests and local runs reach loopback servers
+// without touching the machine's host files or a name server. Its text is
+// entries "name=a.b.c.d" separated by ';'; a name may start with "*." to
+// match every name below that domain; names compare without case and
+// without a final '.'. The first entry that matches wins.
+// Returns the address (network byte order) of the first entry matching the
+// narrow name, or 0; malformed entries are passed over.
+u32     ExeAddrHostTableFind (const wchar_t * table, const char * name);
+// Logs every malformed entry at severity Error; false when there was one.
+bool    ExeAddrHostTableCheck (const wchar_t * table);
+
+// The setting is empty by default (every name goes to the system's
+// resolver). At the first look-up, unless ExeAddrSetHostTable was called
+// before, it is read from the environment variable EXE_HOST_TABLE_ENV.
+#define EXE_HOST_TABLE_ENV L"VD_HOST_TABLE"
+#define EXE_HOST_TABLE_CHARS 1024
+// Replaces the table (null or "" empties it). A table longer than
+// EXE_HOST_TABLE_CHARS - 1 characters is refused whole (Error line, table
+// emptied); malformed entries are logged and never match.
+void    ExeAddrSetHostTable (const wchar_t * table);
+
+// Called on the "ExeLookup" thread with the name as asked and the addresses
+// found, all carrying the look-up's port, valid only during the call. Count
+// 0: the name could not be resolved or the look-up was cancelled. It may
+// start new look-ups.
+typedef void (*ExeAddrLookupProc)(void * param, const wchar_t * name, unsigned addrCount, const ExeAddr addrs[]);
+
+// Resolves the name asynchronously; its procedure is called exactly once.
+// "name:port" looks up the name alone, with that port if it is not 0.
+// *cancelId (may be null) receives an odd id for ExeAddrLookupCancel.
+void    ExeAddrLookup (u32 * cancelId, ExeAddrLookupProc lookupProc, const wchar_t * name, unsigned defaultPort,
+                       void * param);
+// Cancels the pending look-ups of that procedure with that cancel id (every
+// one of them for cancel id 0): each one's procedure is called with no addresses.
+void    ExeAddrLookupCancel (ExeAddrLookupProc lookupProc, u32 cancelId);
+// From the executive's exit routine: ends the look-up thread, waiting for it
+// up to timeoutMs; pending look-ups are completed as failed.
+void    ExeAddrLookupShutdown (unsigned timeoutMs);

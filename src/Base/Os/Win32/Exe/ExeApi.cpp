@@ -160,6 +160,7 @@ static void ExeIoExit () {
     s_api.shutdown(timeoutMs);
     // Also fatal when an idle procedure is still registered: its owner never ended.
     ExeTimerShutdown(timeoutMs);
+    ExeAddrLookupShutdown(timeoutMs);
     ExeWatchdogStop(timeoutMs);
 
     WSACleanup();
