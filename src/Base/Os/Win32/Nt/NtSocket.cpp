@@ -16,6 +16,12 @@
 // NtConn * and the owner's NtSocket * name the same object.
 struct NtSocket {
     NtSocket () : conn(NT_SOCKET), connType(0), held(0), minSendBuffer(0), created(0), listen(nullptr) {
+        memset(&readOp.overlapped, 0, sizeof(readOp.overlapped));
+        readOp.opType         = OP_SOCK_READ;
+        readOp.ioId           = 0;
+        readOp.notify         = 0;
+        readOp.active         = 1;
+        readOp.signalComplete = nullptr;
         memset(&readRecord, 0, sizeof(readRecord));
         memset(peerAddr, 0, sizeof(peerAddr));
     }
@@ -124,10 +130,18 @@ static NtSocket * SockOf (NtConn * conn) {
     return reinterpret_cast<NtSocket *>(conn);
 }
 
+static std::atomic<NtSockCloseHook> s_closeHook;
+
+NtSockCloseHook NtSockSetCloseHookForTest (NtSockCloseHook hook) {
+    return s_closeHook.exchange(hook);
+}
+
 // Linger on with a zero time-out: the peer sees a reset, and nothing waits.
 static void AbortiveClose (SOCKET sock) {
     linger lingerOpt = { 1, 0 };
     setsockopt(sock, SOL_SOCKET, SO_LINGER, (const char *)&lingerOpt, sizeof(lingerOpt));
+    if (NtSockCloseHook hook = s_closeHook.load())
+        hook(sock);
     closesocket(sock);
 }
 
@@ -166,8 +180,6 @@ static NtSocket * SocketCreate (SOCKET sock, unsigned connType) {
     s->conn.sock          = sock;
     s->connType           = connType;
     s->created            = Now();
-    s->readOp.opType      = OP_SOCK_READ;
-    s->readOp.active      = 1;
     ExeIoPerfAdd(IOPERF_SOCKETS, 1);
     return s;
 }

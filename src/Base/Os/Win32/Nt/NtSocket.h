@@ -48,3 +48,8 @@ struct NtSockOpInfo {
     unsigned capacity;
 };
 unsigned NtSockGetSendOpsForTest (NtSocket * sock, NtSockOpInfo * ops, unsigned maxOps);
+
+// Called with every system socket the layer is about to close, after its
+// close was made abortive. Returns the hook replaced.
+typedef void (*NtSockCloseHook)(SOCKET sock);
+NtSockCloseHook NtSockSetCloseHookForTest (NtSockCloseHook hook);
