@@ -48,6 +48,7 @@ struct NtSockSend {
     u32                     queuedMs;       // layer clock
     unsigned                capacity;       // 0 for the caller's buffer: nothing may be appended
     unsigned                used;
+    unsigned                sentDirect;     // taken by a direct send when issued
     const u8 *              buffer;
     ExeSockSendNotifyRecord record;
     u8                      data[1];
@@ -288,29 +289,75 @@ static bool DispatchRead (NtSocket * s, u32 bytes) {
     return s->held < NT_SOCK_RECV_BYTES;
 }
 
+// Takes what the system holds already without another overlapped read.
+// Returns the bytes read, 0 when the stream ended or failed, and -1 when
+// nothing is there yet.
+static int ReadDirect (NtSocket * s) {
+    COsCritSectLock lock(&s->conn.critsect);
+    if (s->conn.sock == INVALID_SOCKET)
+        return 0;
+    int got = recv(s->conn.sock, (char *)s->recvBuffer + s->held, (int)(NT_SOCK_RECV_BYTES - s->held), 0);
+    if (got > 0)
+        return got;
+    if (got < 0 && WSAGetLastError() == WSAEWOULDBLOCK)
+        return -1;
+    return 0;
+}
+
 static void ReadComplete (NtSocket * s, u32 bytes) {
     // No bytes: the peer closed, or the socket was disconnected.
-    if (bytes && DispatchRead(s, bytes))
-        IssueRead(s);
+    if (bytes && DispatchRead(s, bytes)) {
+        // A completion costs far more than a direct call: drain what has
+        // arrived meanwhile, within a bound, so that other sockets get
+        // their turn on this worker.
+        bool more = true;
+        for (unsigned turn = 0; more && turn < NT_SOCK_DIRECT_READS; ++turn) {
+            int got = ReadDirect(s);
+            if (got < 0)
+                break;
+            more = got > 0 && DispatchRead(s, (u32)got);
+        }
+        if (more)
+            IssueRead(s);
+    }
     NtConnRelease(&s->conn);
 }
 
 //============================================================================
 // Sending
 //============================================================================
-// Under the socket's lock, with op at the head of the op list.
-static void IssueSendLocked (NtSocket * s, NtSockSend * op) {
+// Under the socket's lock, with op at the head of the op list. tryDirect:
+// the system may take some of it at once, which costs far less than an
+// overlapped send.
+static void IssueSendLocked (NtSocket * s, NtSockSend * op, bool tryDirect) {
     ExeIoPerfAdd(IOPERF_SOCK_BYTES_QUEUED, -(int)op->used);
     ExeIoPerfAdd(IOPERF_SOCK_BYTES_WRITING, (int)op->used);
     op->op.opType = OP_SOCK_WRITE;
     ASSERT_TEXT(!op->op.overlapped.hEvent, "!op->overlapped.hEvent");
     if (s->conn.sock != INVALID_SOCKET) {
-        WSABUF buffer = { op->used, (char *)op->buffer };
-        if (!WSASend(s->conn.sock, &buffer, 1, nullptr, 0, &op->op.overlapped, nullptr)
-            || WSAGetLastError() == WSA_IO_PENDING)
-            return;
+        bool failed = false;
+        if (tryDirect) {
+            int sent = send(s->conn.sock, (const char *)op->buffer, (int)op->used, 0);
+            if (sent == (int)op->used) {
+                // Done already: only its completion is left, in order.
+                op->sentDirect = op->used;
+                NtOpPost(&s->conn, &op->op, 0);
+                return;
+            }
+            if (sent > 0)
+                op->sentDirect = (unsigned)sent;
+            else
+                failed = sent == 0 || WSAGetLastError() != WSAEWOULDBLOCK;
+        }
+        if (!failed) {
+            WSABUF buffer = { op->used - op->sentDirect, (char *)op->buffer + op->sentDirect };
+            if (!WSASend(s->conn.sock, &buffer, 1, nullptr, 0, &op->op.overlapped, nullptr)
+                || WSAGetLastError() == WSA_IO_PENDING)
+                return;
+        }
         DisconnectLocked(s);
     }
+    op->sentDirect = 0;
     NtOpPost(&s->conn, &op->op, 0);
 }
 
@@ -405,7 +452,7 @@ static bool NtSocketSend (NtSocket * s, const void * data, unsigned bytes) {
     }
     // Otherwise ordered completion hands the queued op over when it reaches the head.
     if (wasEmpty)
-        IssueSendLocked(s, (NtSockSend *)s->conn.opList.Head());
+        IssueSendLocked(s, (NtSockSend *)s->conn.opList.Head(), false);
     return true;
 }
 
@@ -430,13 +477,13 @@ bool NtSocketSendNotify (NtSocket * s, const void * buffer, unsigned bytes, void
     op->record.ownerValue = ownerValue;
     ExeIoPerfAdd(IOPERF_SOCK_BYTES_QUEUED, (int)bytes);
     if (wasEmpty)
-        IssueSendLocked(s, op);
+        IssueSendLocked(s, op, true);
     return true;
 }
 
 static void SendComplete (NtSocket * s, NtSockSend * op, u32 bytes) {
     ExeIoPerfAdd(IOPERF_SOCK_BYTES_WRITING, -(int)op->used);
-    if (bytes < op->used) {
+    if (bytes + op->sentDirect < op->used) {
         // A failed or cut-short send leaves the stream broken.
         Disconnect(s);
         return;
@@ -451,7 +498,7 @@ static void SendComplete (NtSocket * s, NtSockSend * op, u32 bytes) {
 // A queued op has reached the head of the op list.
 static void IssueQueued (NtSocket * s, NtSockSend * op) {
     COsCritSectLock lock(&s->conn.critsect);
-    IssueSendLocked(s, op);
+    IssueSendLocked(s, op, true);
 }
 
 //============================================================================

@@ -17,6 +17,7 @@ void    NtSocketApiInit (ExeApi * api);
 #define NT_SOCK_ACCEPT_RECHECK_MS     2000u     // the accept-timeout timer never fires sooner than this
 #define NT_SOCK_LISTEN_BACKLOG        200
 #define NT_SOCK_MAX_LISTEN            64        // listening sockets watched at once
+#define NT_SOCK_DIRECT_READS          64        // direct reads after a completion before the next overlapped one
 
 //============================================================================
 // Slots without a wrapper

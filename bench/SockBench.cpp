@@ -1,0 +1,167 @@
+// SockBench: loopback throughput through the socket layer against a bare blocking Winsock send/receive loop.
+#include "Bench.h"
+
+#include "Base/Os/Win32/Nt/NtSocket.h"
+
+#include <atomic>
+#include <string.h>
+
+static const unsigned kChunk = 16384;
+static const unsigned kTotal = 32u << 20;       // bytes per run and direction
+static const unsigned kMinSendBuffer = 1u << 20;
+
+static char s_chunk[kChunk];
+
+//============================================================================
+// Plain sockets
+//============================================================================
+static SOCKET Listen (unsigned * port) {
+    SOCKET      sock = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in in   = {};
+    in.sin_family      = AF_INET;
+    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(sock, (sockaddr *)&in, sizeof(in));
+    int length = sizeof(in);
+    getsockname(sock, (sockaddr *)&in, &length);
+    *port = ntohs(in.sin_port);
+    listen(sock, 8);
+    return sock;
+}
+
+static SOCKET PlainConnect (unsigned port) {
+    SOCKET      sock = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in in   = {};
+    in.sin_family      = AF_INET;
+    in.sin_port        = htons((u_short)port);
+    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(sock, (sockaddr *)&in, sizeof(in));
+    return sock;
+}
+
+static void SendAll (SOCKET sock, unsigned total) {
+    for (unsigned sent = 0; sent < total;) {
+        int r = send(sock, s_chunk, (int)kChunk, 0);
+        if (r <= 0)
+            return;
+        sent += (unsigned)r;
+    }
+}
+
+static void RecvAll (SOCKET sock, unsigned total) {
+    static char buffer[kChunk];
+    for (unsigned got = 0; got < total;) {
+        int r = recv(sock, buffer, sizeof(buffer), 0);
+        if (r <= 0)
+            return;
+        got += (unsigned)r;
+    }
+}
+
+static DWORD WINAPI RecvThread (void * sock) {
+    RecvAll((SOCKET)(uintptr_t)sock, kTotal);
+    return 0;
+}
+
+static DWORD WINAPI SendThread (void * sock) {
+    SendAll((SOCKET)(uintptr_t)sock, kTotal);
+    return 0;
+}
+
+static double Bare (SOCKET from, SOCKET to) {
+    return BenchTime([&] {
+        HANDLE thread = CreateThread(nullptr, 0, RecvThread, (void *)(uintptr_t)to, 0, nullptr);
+        SendAll(from, kTotal);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }, 3);
+}
+
+//============================================================================
+// Through the socket layer
+//============================================================================
+static std::atomic<unsigned> s_received;
+static HANDLE                s_event;       // connected, all received, closed
+static NtSocket *            s_sock;
+
+static bool Notify (NtSocket * sock, unsigned code, void * record, void **) {
+    if (code == IO_SOCK_NOTIFY_CONNECTED) {
+        s_sock = sock;
+        SetEvent(s_event);
+    }
+    else if (code == IO_SOCK_NOTIFY_DATA) {
+        ExeSockReadRecord * read = (ExeSockReadRecord *)record;
+        read->consumed           = read->bytes;
+        if ((s_received += read->bytes) >= kTotal)
+            SetEvent(s_event);
+    }
+    else if (code == IO_SOCK_NOTIFY_CLOSED || code == IO_SOCK_NOTIFY_CONNECT_FAILED) {
+        SetEvent(s_event);
+    }
+    return true;
+}
+
+static void Report (const char * name, double seconds, double bareSeconds) {
+    double mb   = (double)kTotal / (1 << 20);
+    double rate = mb / seconds, bareRate = mb / bareSeconds;
+    printf("%-30s %8.1f MB/s   bare blocking loop %8.1f MB/s   ratio %5.2f (goal >= 0.80)\n", name, rate, bareRate,
+           rate / bareRate);
+    fflush(stdout);
+}
+
+int main () {
+    memset(s_chunk, 'x', sizeof(s_chunk));
+    s_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    unsigned port;
+    SOCKET   listener = Listen(&port);
+    printf("%u MB each way in %u-byte sends over loopback\n", kTotal >> 20, kChunk);
+
+    SOCKET a = PlainConnect(port);
+    SOCKET b = accept(listener, nullptr, nullptr);
+    double bareSend = Bare(a, b);
+    double bareRecv = Bare(b, a);
+    closesocket(a);
+    closesocket(b);
+
+    sockaddr_in in     = {};
+    in.sin_family      = AF_INET;
+    in.sin_port        = htons((u_short)port);
+    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    alignas(4) u8 addr[EXE_ADDR_BYTES] = {};
+    memcpy(addr, &in, sizeof(in));
+    u32 cancelId;
+    ExeSockConnect(&cancelId, (const ExeAddr *)addr, Notify, 0, nullptr, nullptr, 0, 0, 0, 0, 0);
+    SOCKET peer = accept(listener, nullptr, nullptr);
+    WaitForSingleObject(s_event, INFINITE);
+    if (!s_sock) {
+        printf("connect failed\n");
+        return 1;
+    }
+
+    // Queued sends pack into large buffers rather than one per call.
+    NtSocketSetMinSendBuffer(s_sock, kMinSendBuffer);
+    // Sends never block: the layer queues what the system does not take at once.
+    double layerSend = BenchTime([&] {
+        HANDLE thread = CreateThread(nullptr, 0, RecvThread, (void *)(uintptr_t)peer, 0, nullptr);
+        for (unsigned sent = 0; sent < kTotal; sent += kChunk)
+            ExeSockSend(s_sock, s_chunk, kChunk);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }, 3);
+    double layerRecv = BenchTime([&] {
+        s_received = 0;
+        HANDLE thread = CreateThread(nullptr, 0, SendThread, (void *)(uintptr_t)peer, 0, nullptr);
+        WaitForSingleObject(s_event, INFINITE);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }, 3);
+
+    Report("send through the socket layer", layerSend, bareSend);
+    Report("receive through the socket layer", layerRecv, bareRecv);
+
+    ExeSockDisconnect(s_sock);
+    WaitForSingleObject(s_event, INFINITE);
+    ExeSockDelete(s_sock);
+    closesocket(peer);
+    closesocket(listener);
+    return 0;
+}
