@@ -47,10 +47,14 @@ static void SendAll (SOCKET sock, unsigned total) {
     }
 }
 
+// Bytes per receive call of the bare loop: the send size, or the layer's
+// fixed receive buffer for the second reference.
+static unsigned s_recvBytes = kChunk;
+
 static void RecvAll (SOCKET sock, unsigned total) {
     static char buffer[kChunk];
     for (unsigned got = 0; got < total;) {
-        int r = recv(sock, buffer, sizeof(buffer), 0);
+        int r = recv(sock, buffer, (int)s_recvBytes, 0);
         if (r <= 0)
             return;
         got += (unsigned)r;
@@ -73,7 +77,7 @@ static double Bare (SOCKET from, SOCKET to) {
         SendAll(from, kTotal);
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
-    }, 3);
+    }, 5);
 }
 
 //============================================================================
@@ -100,10 +104,10 @@ static bool Notify (NtSocket * sock, unsigned code, void * record, void **) {
     return true;
 }
 
-static void Report (const char * name, double seconds, double bareSeconds) {
+static void Report (const char * name, double seconds, const char * refName, double bareSeconds) {
     double mb   = (double)kTotal / (1 << 20);
     double rate = mb / seconds, bareRate = mb / bareSeconds;
-    printf("%-30s %8.1f MB/s   bare blocking loop %8.1f MB/s   ratio %5.2f (goal >= 0.80)\n", name, rate, bareRate,
+    printf("%-32s %7.1f MB/s   %-34s %7.1f MB/s   ratio %5.2f (goal >= 0.80)\n", name, rate, refName, bareRate,
            rate / bareRate);
     fflush(stdout);
 }
@@ -119,6 +123,9 @@ int main () {
     SOCKET b = accept(listener, nullptr, nullptr);
     double bareSend = Bare(a, b);
     double bareRecv = Bare(b, a);
+    s_recvBytes     = NT_SOCK_RECV_BYTES;
+    double bareRecvSmall = Bare(b, a);
+    s_recvBytes     = kChunk;
     closesocket(a);
     closesocket(b);
 
@@ -146,17 +153,20 @@ int main () {
             ExeSockSend(s_sock, s_chunk, kChunk);
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
-    }, 3);
+    }, 5);
     double layerRecv = BenchTime([&] {
         s_received = 0;
         HANDLE thread = CreateThread(nullptr, 0, SendThread, (void *)(uintptr_t)peer, 0, nullptr);
         WaitForSingleObject(s_event, INFINITE);
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
-    }, 3);
+    }, 5);
 
-    Report("send through the socket layer", layerSend, bareSend);
-    Report("receive through the socket layer", layerRecv, bareRecv);
+    Report("send through the socket layer", layerSend, "bare blocking loop", bareSend);
+    Report("receive through the socket layer", layerRecv, "bare blocking loop", bareRecv);
+    // The layer hands data over in its fixed 1,460-byte buffer: the same
+    // receive size in the bare loop shows how much of the gap that alone is.
+    Report("receive through the socket layer", layerRecv, "bare loop, 1,460-byte receives", bareRecvSmall);
 
     ExeSockDisconnect(s_sock);
     WaitForSingleObject(s_event, INFINITE);
