@@ -369,7 +369,23 @@ static unsigned RoundUpSendCapacity (unsigned bytes, unsigned minSendBuffer) {
     return (unsigned)capacity;
 }
 
+// A reference for a new operation, unless the last one is gone already and
+// the object is closing: an idle socket whose reading stopped has none left.
+static bool TryAddRef (NtConn * conn) {
+    long count = conn->refCount;
+    while (count > 0) {
+        long before = InterlockedCompareExchange(&conn->refCount, count + 1, count);
+        if (before == count)
+            return true;
+        count = before;
+    }
+    return false;
+}
+
+// Under the socket's lock; null when the object is closing.
 static NtSockSend * NewSendOp (NtSocket * s, unsigned capacity) {
+    if (!TryAddRef(&s->conn))
+        return nullptr;
     NtSockSend * op = (NtSockSend *)NtOpAlloc(offsetof(NtSockSend, data) + (capacity ? capacity : 1),
                                               OP_SOCK_QUEUED_WRITE);
     op->queuedMs    = Now();
@@ -378,7 +394,6 @@ static NtSockSend * NewSendOp (NtSocket * s, unsigned capacity) {
     op->op.ioId     = NtConnTakeIoId(&s->conn);
     op->record.ioId = op->op.ioId;
     s->conn.opList.LinkTail(&op->op);
-    NtConnAddRef(&s->conn);
     return op;
 }
 
@@ -446,6 +461,8 @@ static bool NtSocketSend (NtSocket * s, const void * data, unsigned bytes) {
     }
     if (rest) {
         NtSockSend * op = NewSendOp(s, RoundUpSendCapacity(rest, s->minSendBuffer));
+        if (!op)
+            return false;
         memcpy(op->data, from, rest);
         op->used = rest;
         ExeIoPerfAdd(IOPERF_SOCK_BYTES_QUEUED, (int)rest);
@@ -471,6 +488,8 @@ bool NtSocketSendNotify (NtSocket * s, const void * buffer, unsigned bytes, void
         return false;
     }
     NtSockSend * op       = NewSendOp(s, 0);
+    if (!op)
+        return false;
     op->buffer            = (const u8 *)buffer;
     op->used              = bytes;
     op->op.notify         = 1;

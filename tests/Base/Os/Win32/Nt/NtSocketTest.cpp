@@ -426,22 +426,33 @@ TEST(NtSocket, ClosedPortFailsWithNotificationZero) {
     EXPECT_EQ(1u, owner.Seen().size());
 }
 
-// The deadline is the layer clock's: nothing fails before it, and it fails at it.
+// The deadline is the layer clock's: nothing fails before it, and it fails at
+// it. A time-out of 0 means 10 s.
 TEST(NtSocket, FullBacklogFailsAtTheDeadlineNotBefore) {
-    FullListener   full;
-    TestClockScope clock(0x7FFFF000u);
-    Owner          owner;
-    Connect(&owner, full.listener.port, "", 1000);
-    // The "NtListen" thread looks at deadlines at least every 250 ms.
-    Sleep(600);
-    EXPECT_EQ(0u, owner.Seen().size());
-    clock.Set(0x7FFFF000u + 999);
-    Sleep(600);
-    EXPECT_EQ(0u, owner.Seen().size());
-    clock.Set(0x7FFFF000u + 1000);
-    std::vector<SockSeen> seen = owner.WaitFor(IO_SOCK_NOTIFY_CONNECT_FAILED);
-    ASSERT_EQ(1u, seen.size());
-    EXPECT_EQ(IO_SOCK_NOTIFY_CONNECT_FAILED, seen[0].code);
+    const struct {
+        unsigned timeoutMs;
+        u32      deadlineMs;
+    } cases[] = {
+        { 1000, 1000 },
+        { 0, 10000 },
+    };
+    FullListener full;
+    for (const auto & c : cases) {
+        const u32      start = 0x7FFFF000u;
+        TestClockScope clock(start);
+        Owner          owner;
+        Connect(&owner, full.listener.port, "", c.timeoutMs);
+        // The "NtListen" thread looks at deadlines at least every 250 ms.
+        Sleep(600);
+        EXPECT_EQ(0u, owner.Seen().size()) << c.timeoutMs;
+        clock.Set(start + c.deadlineMs - 1);
+        Sleep(600);
+        EXPECT_EQ(0u, owner.Seen().size()) << c.timeoutMs;
+        clock.Set(start + c.deadlineMs);
+        std::vector<SockSeen> seen = owner.WaitFor(IO_SOCK_NOTIFY_CONNECT_FAILED);
+        ASSERT_EQ(1u, seen.size()) << c.timeoutMs;
+        EXPECT_EQ(IO_SOCK_NOTIFY_CONNECT_FAILED, seen[0].code);
+    }
 }
 
 TEST(NtSocket, CancelIdZeroFailsEveryPendingConnectOfTheProcedure) {
@@ -531,10 +542,14 @@ TEST(NtSocket, BacklogRule) {
             ASSERT_TRUE(ExeSockSend(sock, chunk.data(), (unsigned)chunk.size()));
         ASSERT_TRUE(NtSockGetSendOpsForTest(sock, ops, 4));
 
-        int dropsBefore = ExeGetIoPerfCounter(IOPERF_DROPPED_BACKLOG);
+        int             dropsBefore = ExeGetIoPerfCounter(IOPERF_DROPPED_BACKLOG);
+        CTestLogCapture log;
         clock.Set(start + c.blockedAt + c.later);
         EXPECT_EQ(!c.dropped, ExeSockSend(sock, "z", 1)) << c.blockedAt << " " << c.later;
         EXPECT_EQ(dropsBefore + (c.dropped ? 1 : 0), ExeGetIoPerfCounter(IOPERF_DROPPED_BACKLOG));
+        std::wstring line = L"Backlog, c:9 q:" + std::to_wstring(c.later) + L", i:"
+                          + std::to_wstring(c.blockedAt + c.later);
+        EXPECT_EQ(c.dropped ? 1 : 0, log.Count(line.c_str()));
         if (c.dropped) {
             // Dropped: the connection closes without being asked to.
             owner.WaitFor(IO_SOCK_NOTIFY_CLOSED);
@@ -567,6 +582,34 @@ TEST(NtSocket, NotifiedSendReportsItsIoIdOnceWritten) {
     ASSERT_EQ(2u, seen.size());
     EXPECT_EQ(&tag, seen[1].sendOwner);
     EXPECT_EQ(1u, seen[1].ioId);
+
+    CloseAndDelete(&owner, sock);
+    closesocket(peer);
+}
+
+TEST(NtSocket, MisuseIsFatal) {
+    PlainListener listener;
+    Owner         owner;
+    Connect(&owner, listener.port);
+    SOCKET peer = listener.Accept();
+    ASSERT_NE(INVALID_SOCKET, peer);
+    owner.WaitFor(IO_SOCK_NOTIFY_CONNECTED);
+    NtSocket * sock = owner.Sock();
+    ASSERT_TRUE(sock);
+
+    // Not a socket: a file connection's header.
+    NtConn     file(NT_FILE);
+    NtSocket * notSock = reinterpret_cast<NtSocket *>(&file);
+    EXPECT_ASSERTION(ExeSockSend(nullptr, "x", 1), "sock");
+    EXPECT_ASSERTION(ExeSockSend(sock, nullptr, 1), "data");
+    EXPECT_ASSERTION(ExeSockSend(sock, "x", 0), "bytes");
+    EXPECT_ASSERTION(ExeSockSend(notSock, "x", 1), "sock->ioType == NT_SOCKET");
+    EXPECT_ASSERTION(NtSocketSendNotify(notSock, "x", 1, nullptr), "sock->ioType == NT_SOCKET");
+
+    // Deleting what is not a live socket is refused and logged, not done.
+    CTestLogCapture log;
+    ExeSockDelete(notSock);
+    EXPECT_EQ(1, log.Count(L"NtSocketDelete 0 "));
 
     CloseAndDelete(&owner, sock);
     closesocket(peer);
