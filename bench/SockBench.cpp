@@ -3,12 +3,14 @@
 
 #include "Base/Os/Win32/Nt/NtSocket.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string.h>
 
 static const unsigned kChunk = 16384;
 static const unsigned kTotal = 32u << 20;       // bytes per run and direction
 static const unsigned kMinSendBuffer = 1u << 20;
+static const unsigned kRounds = 5;
 
 static char s_chunk[kChunk];
 
@@ -77,7 +79,7 @@ static double Bare (SOCKET from, SOCKET to) {
         SendAll(from, kTotal);
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
-    }, 5);
+    }, 1);
 }
 
 //============================================================================
@@ -112,22 +114,22 @@ static void Report (const char * name, double seconds, const char * refName, dou
     fflush(stdout);
 }
 
+// Seconds of one run of fn.
+template <class Fn>
+static double TimeOnce (Fn fn) {
+    return BenchTime(fn, 1);
+}
+
 int main () {
     memset(s_chunk, 'x', sizeof(s_chunk));
     s_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     unsigned port;
     SOCKET   listener = Listen(&port);
-    printf("%u MB each way in %u-byte sends over loopback\n", kTotal >> 20, kChunk);
+    printf("%u MB each way in %u-byte sends over loopback, best of %u alternating rounds\n", kTotal >> 20, kChunk,
+           kRounds);
 
     SOCKET a = PlainConnect(port);
     SOCKET b = accept(listener, nullptr, nullptr);
-    double bareSend = Bare(a, b);
-    double bareRecv = Bare(b, a);
-    s_recvBytes     = NT_SOCK_RECV_BYTES;
-    double bareRecvSmall = Bare(b, a);
-    s_recvBytes     = kChunk;
-    closesocket(a);
-    closesocket(b);
 
     sockaddr_in in     = {};
     in.sin_family      = AF_INET;
@@ -143,24 +145,34 @@ int main () {
         printf("connect failed\n");
         return 1;
     }
-
     // Queued sends pack into large buffers rather than one per call.
     NtSocketSetMinSendBuffer(s_sock, kMinSendBuffer);
-    // Sends never block: the layer queues what the system does not take at once.
-    double layerSend = BenchTime([&] {
-        HANDLE thread = CreateThread(nullptr, 0, RecvThread, (void *)(uintptr_t)peer, 0, nullptr);
-        for (unsigned sent = 0; sent < kTotal; sent += kChunk)
-            ExeSockSend(s_sock, s_chunk, kChunk);
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-    }, 5);
-    double layerRecv = BenchTime([&] {
-        s_received = 0;
-        HANDLE thread = CreateThread(nullptr, 0, SendThread, (void *)(uintptr_t)peer, 0, nullptr);
-        WaitForSingleObject(s_event, INFINITE);
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-    }, 5);
+
+    // The machine is shared: the layer and its reference take turns, so
+    // that both see the same load, and the best of each counts.
+    double bareSend = 1e30, bareRecv = 1e30, bareRecvSmall = 1e30, layerSend = 1e30, layerRecv = 1e30;
+    for (unsigned round = 0; round < kRounds; ++round) {
+        bareSend = std::min(bareSend, Bare(a, b));
+        // Sends never block: the layer queues what the system does not take at once.
+        layerSend = std::min(layerSend, TimeOnce([&] {
+            HANDLE thread = CreateThread(nullptr, 0, RecvThread, (void *)(uintptr_t)peer, 0, nullptr);
+            for (unsigned sent = 0; sent < kTotal; sent += kChunk)
+                ExeSockSend(s_sock, s_chunk, kChunk);
+            WaitForSingleObject(thread, INFINITE);
+            CloseHandle(thread);
+        }));
+        bareRecv = std::min(bareRecv, Bare(b, a));
+        layerRecv = std::min(layerRecv, TimeOnce([&] {
+            s_received    = 0;
+            HANDLE thread = CreateThread(nullptr, 0, SendThread, (void *)(uintptr_t)peer, 0, nullptr);
+            WaitForSingleObject(s_event, INFINITE);
+            WaitForSingleObject(thread, INFINITE);
+            CloseHandle(thread);
+        }));
+        s_recvBytes   = NT_SOCK_RECV_BYTES;
+        bareRecvSmall = std::min(bareRecvSmall, Bare(b, a));
+        s_recvBytes   = kChunk;
+    }
 
     Report("send through the socket layer", layerSend, "bare blocking loop", bareSend);
     Report("receive through the socket layer", layerRecv, "bare blocking loop", bareRecv);
@@ -172,6 +184,8 @@ int main () {
     WaitForSingleObject(s_event, INFINITE);
     ExeSockDelete(s_sock);
     closesocket(peer);
+    closesocket(a);
+    closesocket(b);
     closesocket(listener);
     return 0;
 }
