@@ -196,6 +196,48 @@ typedef void (*ExeFileNotifyProc)(NtFile * file, unsigned code, void * record, v
 // on, 0 to stop. Runs on a worker and must not block.
 typedef bool (*ExeSockNotifyProc)(NtSocket * sock, unsigned code, void * record, void ** ownerValue);
 
+// Socket notify codes and the records they come with; the records are valid
+// only during the call. Addresses in them are ExeAddr records, kept as their
+// 24 bytes here.
+enum {
+    IO_SOCK_NOTIFY_CONNECT_FAILED = 0,  // ExeSockConnectResult; socket and owner-value address null
+    IO_SOCK_NOTIFY_CONNECTED      = 1,  // ExeSockConnectResult; 0 stops, and so closes the connection
+    IO_SOCK_NOTIFY_CLOSED         = 2,  // no record; the owner may now ExeSockDelete the socket
+    IO_SOCK_NOTIFY_IDENTIFIED     = 3,  // ExeSockAcceptRecord
+    IO_SOCK_NOTIFY_DATA           = 4,  // ExeSockReadRecord; 0 stops receiving
+    IO_SOCK_NOTIFY_SEND_WRITTEN   = 5,  // ExeSockSendNotifyRecord; 0 disconnects
+};
+#define EXE_ADDR_BYTES 24
+struct ExeSockConnectResult {
+    void *  ownerValue;
+    u32     reserved;                   // 0
+    alignas(4) u8 localAddr[EXE_ADDR_BYTES];    // zero
+    alignas(4) u8 remoteAddr[EXE_ADDR_BYTES];
+    u32     connType;                   // first byte of the connect data, or its second after a 0
+};
+// What arrived and is not consumed yet, at the front of the socket's
+// 1,460-byte buffer. The procedure sets `consumed`; an unconsumed rest is
+// kept and later data is appended to it.
+struct ExeSockReadRecord {
+    u32     reserved[2];
+    u8 *    data;
+    unsigned bytes;
+    unsigned consumed;
+};
+struct ExeSockSendNotifyRecord {
+    void *  ownerValue;                 // the value given with the send
+    u32     ioId;
+};
+struct ExeSockAcceptRecord {
+    NtListen * listen;                  // the port that accepted, as sockListen returned it
+    alignas(4) u8 peerAddr[EXE_ADDR_BYTES];
+    unsigned connType;
+    u32     key;                        // of a long header, else 0
+    u32     value;
+    const void * data;                  // received after the header (none with a listen notify procedure)
+    unsigned bytes;
+};
+
 NtFile * ExeIoFileOpen (const wchar_t * fullPath, ExeFileNotifyProc notifyProc, unsigned * error, unsigned flags,
                         void * ownerValue, u64 * size, u64 * lastWriteTime);
 void    ExeIoFileClose (NtFile * file, u64 truncateSize);
