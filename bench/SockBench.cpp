@@ -131,14 +131,10 @@ int main () {
     SOCKET a = PlainConnect(port);
     SOCKET b = accept(listener, nullptr, nullptr);
 
-    sockaddr_in in     = {};
-    in.sin_family      = AF_INET;
-    in.sin_port        = htons((u_short)port);
-    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    alignas(4) u8 addr[EXE_ADDR_BYTES] = {};
-    memcpy(addr, &in, sizeof(in));
+    ExeAddr addr;
+    ExeAddrFromString(&addr, L"127.0.0.1", port);
     u32 cancelId;
-    ExeSockConnect(&cancelId, (const ExeAddr *)addr, Notify, 0, nullptr, nullptr, 0, 0, 0, 0, 0);
+    ExeSockConnect(&cancelId, &addr, Notify, 0, nullptr, nullptr, 0, 0, 0, 0, 0);
     SOCKET peer = accept(listener, nullptr, nullptr);
     WaitForSingleObject(s_event, INFINITE);
     if (!s_sock) {

@@ -23,7 +23,7 @@ struct NtSocket {
         readOp.active         = 1;
         readOp.signalComplete = nullptr;
         memset(&readRecord, 0, sizeof(readRecord));
-        memset(peerAddr, 0, sizeof(peerAddr));
+        memset(&peerAddr, 0, sizeof(peerAddr));
     }
 
     NtConn            conn;             // conn.sock: INVALID_SOCKET once disconnected
@@ -35,7 +35,7 @@ struct NtSocket {
     unsigned          minSendBuffer;
     u32               created;          // layer clock
     NtListen *        listen;           // the port that accepted it, for the accept record
-    alignas(4) u8     peerAddr[EXE_ADDR_BYTES];
+    ExeAddr           peerAddr;
     u8                recvBuffer[NT_SOCK_RECV_BYTES];
 };
 
@@ -59,7 +59,7 @@ struct NtSockSend {
 struct NtSockConnect {
     NtOp              op;
     u32               cancelId;
-    alignas(4) u8     remote[EXE_ADDR_BYTES];
+    ExeAddr           remote;
     ExeSockNotifyProc notifyProc;
     void *            ownerValue;
     u32               deadline;             // layer clock
@@ -239,7 +239,7 @@ static bool Identify (NtSocket * s) {
     s->conn.sockNotify = notifyProc;
     ExeSockAcceptRecord record = {};
     record.listen    = s->listen;
-    memcpy(record.peerAddr, s->peerAddr, sizeof(record.peerAddr));
+    record.peerAddr = s->peerAddr;
     record.connType  = connType;
     record.key       = key;
     record.value     = value;
@@ -680,7 +680,7 @@ static void NtSocketConnect (u32 * cancelId, const ExeAddr * remote, ExeSockNoti
 
     NtSockConnect * rec = (NtSockConnect *)NtOpAlloc(sizeof(NtSockConnect), OP_SOCK_CONNECT);
     rec->cancelId       = id;
-    memcpy(rec->remote, remote, sizeof(rec->remote));
+    rec->remote = *remote;
     rec->notifyProc     = notifyProc;
     rec->ownerValue     = ownerValue;
     rec->deadline       = s->created + (timeoutMs ? timeoutMs : NT_SOCK_CONNECT_TIMEOUT_MS);
@@ -761,7 +761,7 @@ static void ConnectComplete (NtSocket * s, NtSockConnect * rec, u32 bytes) {
 
     ExeSockConnectResult result = {};
     result.ownerValue           = rec->ownerValue;
-    memcpy(result.remoteAddr, rec->remote, sizeof(result.remoteAddr));
+    result.remoteAddr = rec->remote;
     result.connType             = s->connType;
     if (connected) {
         if (s->conn.sockNotify(s, IO_SOCK_NOTIFY_CONNECTED, &result, &s->conn.ownerValue))
@@ -830,7 +830,7 @@ static void AcceptOne (NtListen * listen, SOCKET sock, const sockaddr_in & peer)
     SetBuffers(sock, listen->sendBufferBytes, listen->recvBufferBytes);
     NtSocket * s = SocketCreate(sock, 0);
     s->listen    = listen;
-    memcpy(s->peerAddr, &peer, sizeof(peer));
+    memcpy(&s->peerAddr, &peer, sizeof(peer));
     if (!NtPortJoin((HANDLE)sock, &s->conn)) {
         NtConnRelease(&s->conn);
         return;
@@ -840,7 +840,7 @@ static void AcceptOne (NtListen * listen, SOCKET sock, const sockaddr_in & peer)
         s->conn.sockNotify         = notifyProc;
         ExeSockAcceptRecord record = {};
         record.listen              = listen;
-        memcpy(record.peerAddr, s->peerAddr, sizeof(record.peerAddr));
+        record.peerAddr = s->peerAddr;
         if (notifyProc(s, IO_SOCK_NOTIFY_IDENTIFIED, &record, &s->conn.ownerValue))
             IssueRead(s);
     }

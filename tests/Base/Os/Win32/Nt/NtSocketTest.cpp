@@ -14,7 +14,7 @@ namespace {
 
 // An address record as the executive carries it: a sockaddr_in and zeros.
 struct TestAddr {
-    alignas(4) u8 bytes[EXE_ADDR_BYTES];
+    alignas(4) u8 bytes[sizeof(ExeAddr)];
     const ExeAddr * Get () const { return (const ExeAddr *)bytes; }
 };
 
@@ -239,7 +239,7 @@ bool OwnerNotify (NtSocket * sock, unsigned code, void * record, void ** ownerVa
     if (code == IO_SOCK_NOTIFY_CONNECT_FAILED || code == IO_SOCK_NOTIFY_CONNECTED) {
         const ExeSockConnectResult * result = (const ExeSockConnectResult *)record;
         n.resultOwner                       = result->ownerValue;
-        n.remote.assign((const char *)result->remoteAddr, EXE_ADDR_BYTES);
+        n.remote.assign((const char *)&result->remoteAddr, sizeof(ExeAddr));
         n.connType = result->connType;
     }
     else if (code == IO_SOCK_NOTIFY_DATA) {
@@ -371,7 +371,7 @@ TEST(NtSocket, ConnectDataArriveFirstThenSendsAndData) {
     EXPECT_EQ(&owner, seen[0].resultOwner);
     EXPECT_EQ((unsigned)'H', seen[0].connType);
     TestAddr remote = LoopbackAddr(listener.port);
-    EXPECT_EQ(std::string((const char *)remote.bytes, EXE_ADDR_BYTES), seen[0].remote);
+    EXPECT_EQ(std::string((const char *)remote.bytes, sizeof(ExeAddr)), seen[0].remote);
     NtSocket * sock = seen[0].sock;
     ASSERT_TRUE(sock);
 
@@ -420,7 +420,7 @@ TEST(NtSocket, ClosedPortFailsWithNotificationZero) {
     EXPECT_TRUE(seen[0].ownerNull);
     EXPECT_EQ(&owner, seen[0].resultOwner);
     TestAddr remote = LoopbackAddr(port);
-    EXPECT_EQ(std::string((const char *)remote.bytes, EXE_ADDR_BYTES), seen[0].remote);
+    EXPECT_EQ(std::string((const char *)remote.bytes, sizeof(ExeAddr)), seen[0].remote);
     // The object went away without a close notification.
     Sleep(100);
     EXPECT_EQ(1u, owner.Seen().size());
