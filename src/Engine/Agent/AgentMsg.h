@@ -62,6 +62,6 @@ static_assert(sizeof(AgentRecvMsg47) == 12);
 //============================================================================
 // Registration
 //============================================================================
-// Adds the send and receive tables to the game channel; run once by the
-// start-up table before main.
+// Adds the send and receive tables to the game channel; run once by the start-up table
+// before main.
 void AgentMsgRegister ();

@@ -53,6 +53,6 @@ static_assert(sizeof(AccountCliRecvMsg29) == 520);
 //============================================================================
 // Registration
 //============================================================================
-// Adds the send and receive tables to the game channel; run once by the
-// start-up table before main.
+// Adds the receive table to the game channel; run once by the start-up table
+// before main.
 void AccountCliMsgRegister ();

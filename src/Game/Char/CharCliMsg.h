@@ -621,6 +621,6 @@ static_assert(sizeof(CharCliRecvMsg253) == 72);
 //============================================================================
 // Registration
 //============================================================================
-// Adds the send and receive tables to the game channel; run once by the
-// start-up table before main.
+// Adds the send and receive tables to the game channel; run once by the start-up table
+// before main.
 void CharCliMsgRegister ();

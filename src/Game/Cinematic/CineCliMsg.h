@@ -37,6 +37,6 @@ static_assert(sizeof(CineCliRecvMsg261) == 4);
 //============================================================================
 // Registration
 //============================================================================
-// Adds the send and receive tables to the game channel; run once by the
-// start-up table before main.
+// Adds the send and receive tables to the game channel; run once by the start-up table
+// before main.
 void CineCliMsgRegister ();

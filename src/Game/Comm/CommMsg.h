@@ -23,6 +23,6 @@ static_assert(sizeof(CommRecvMsg262) == 8);
 //============================================================================
 // Registration
 //============================================================================
-// Adds the send and receive tables to the game channel; run once by the
-// start-up table before main.
+// Adds the send and receive tables to the game channel; run once by the start-up table
+// before main.
 void CommMsgRegister ();

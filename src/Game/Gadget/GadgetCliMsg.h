@@ -45,6 +45,6 @@ static_assert(sizeof(GadgetCliRecvMsg277) == 12);
 //============================================================================
 // Registration
 //============================================================================
-// Adds the send and receive tables to the game channel; run once by the
-// start-up table before main.
+// Adds the receive table to the game channel; run once by the start-up table
+// before main.
 void GadgetCliMsgRegister ();

@@ -120,6 +120,6 @@ static_assert(sizeof(GuildCliRecvMsg308) == 4);
 //============================================================================
 // Registration
 //============================================================================
-// Adds the send and receive tables to the game channel; run once by the
-// start-up table before main.
+// Adds the send and receive tables to the game channel; run once by the start-up table
+// before main.
 void GuildCliMsgRegister ();

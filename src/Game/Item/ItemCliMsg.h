@@ -182,13 +182,15 @@ struct ItemCliRecvMsg352 {
 };
 static_assert(sizeof(ItemCliRecvMsg352) == 404);
 struct ItemCliRecvMsg353 {
-    u32 id; u32 f1; u32 f2; u32 f3; u32 f4; u32 f5; u32 f6; u32 f7; u32 f8; u32 f9; u32 f10; u32 f11; wchar_t f12[64]; u32 f13;
+    u32 id; u32 f1; u32 f2; u32 f3; u32 f4; u32 f5; u32 f6; u32 f7; u32 f8; u32 f9; u32 f10; u32 f11;
+    wchar_t f12[64]; u32 f13;
     struct Item { u32 f14; };
     Item items[64];
 };
 static_assert(sizeof(ItemCliRecvMsg353) == 436);
 struct ItemCliRecvMsg354 {
-    u32 id; u32 f1; u32 f2; u32 f3; u32 f4; u32 f5; u32 f6; u32 f7; u32 f8; u32 f9; u32 f10; u32 f11; wchar_t f12[64]; u32 f13;
+    u32 id; u32 f1; u32 f2; u32 f3; u32 f4; u32 f5; u32 f6; u32 f7; u32 f8; u32 f9; u32 f10; u32 f11;
+    wchar_t f12[64]; u32 f13;
     struct Item { u32 f14; };
     Item items[64];
 };
@@ -219,6 +221,6 @@ static_assert(sizeof(ItemCliRecvMsg365) == 8);
 //============================================================================
 // Registration
 //============================================================================
-// Adds the send and receive tables to the game channel; run once by the
-// start-up table before main.
+// Adds the send and receive tables to the game channel; run once by the start-up table
+// before main.
 void ItemCliMsgRegister ();

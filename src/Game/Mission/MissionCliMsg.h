@@ -216,6 +216,6 @@ static_assert(sizeof(MissionCliRecvMsg433) == 16);
 //============================================================================
 // Registration
 //============================================================================
-// Adds the send and receive tables to the game channel; run once by the
-// start-up table before main.
+// Adds the send and receive tables to the game channel; run once by the start-up table
+// before main.
 void MissionCliMsgRegister ();

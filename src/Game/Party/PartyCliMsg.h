@@ -184,6 +184,6 @@ static_assert(sizeof(PartyCliRecvMsg486) == 8);
 //============================================================================
 // Registration
 //============================================================================
-// Adds the send and receive tables to the game channel; run once by the
-// start-up table before main.
+// Adds the send and receive tables to the game channel; run once by the start-up table
+// before main.
 void PartyCliMsgRegister ();

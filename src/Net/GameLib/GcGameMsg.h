@@ -22,6 +22,6 @@ static_assert(sizeof(GcGameSendMsg11) == 324);
 //============================================================================
 // Registration
 //============================================================================
-// Adds the send and receive tables to the game channel; run once by the
-// start-up table before main.
+// Adds the send table to the game channel; run once by the start-up table
+// before main.
 void GcGameMsgRegister ();
