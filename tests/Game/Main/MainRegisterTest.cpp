@@ -287,8 +287,8 @@ TEST(MainRegister, LargestRecvRecordIsMessage392) {
     EXPECT_EQ(largestBytes, 1092u);
 }
 
-// A received id in a hole has no definition; the connection that reads one
-// ends with error state 3, which the connection tests show over a live peer.
+// A received id in a hole has no definition. That a connection reading one
+// ends with error state 3 is the decoder's to show, with a peer that sends it.
 TEST(MainRegister, HolesHaveNoDefinition) {
     CGameChannel game;
     ASSERT_NE(game.m_channel, nullptr);
