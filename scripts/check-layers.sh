@@ -27,6 +27,17 @@ Game/Main  Engine/Text    start-up sets the coded-text string count
 Game/Main  Net/DiagLib    the diagnostic tool option runs the tool and names its log
 Game/Main  Net/FileCli    start-up reads the file client port
 Game/Main  Net/GameLib    start-up opens and closes the game-client API, its install flag and server address
+Engine/Agent   Net/Msg  the message tables of the agents register on the game channel
+Game/Account   Net/Msg  the message tables of the account client register on the game channel
+Game/Char      Net/Msg  the message tables of the character client register on the game channel
+Game/Cinematic Net/Msg  the message tables of the cinematic client register on the game channel
+Game/Comm      Net/Msg  the message tables of the communication component register on the game channel
+Game/Gadget    Net/Msg  the message tables of the gadget client register on the game channel
+Game/Guild     Net/Msg  the message tables of the guild client register on the game channel
+Game/Item      Net/Msg  the message tables of the item client register on the game channel
+Game/Mission   Net/Msg  the message tables of the mission client register on the game channel
+Game/Party     Net/Msg  the message tables of the party client register on the game channel
+Game/Trade     Net/Msg  the message tables of the trade client register on the game channel
 Game/Pref  Engine/Event   preferences save on an event timer
 Game/Pref  Engine/Frame   preference changes are broadcast to frames; the key remap
 Game/Pref  Engine/Gr      display preferences read the device metrics and adapter

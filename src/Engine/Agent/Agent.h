@@ -1,4 +1,4 @@
-// Agent: the engine agent worlds' per-frame update, their clearing at quit and the track sink.
+// Agent: the engine agent worlds' per-frame update, their clearing at quit, the track sink and the agents' context slot.
 #pragma once
 
 #include "Base/Rtl/Types.h"
@@ -15,3 +15,7 @@ void AgentSetTrackSink (MsgConn * conn);
 // The time the worlds have advanced since the last clear (ms), and the sink.
 u64       AgentGetTimeMs ();
 MsgConn * AgentGetTrackSink ();
+
+// Registers the create and destroy procedures of the agents' context (the
+// property slot PROP_SLOT_AGENT); run once by the start-up table before main.
+void AgentRegister ();

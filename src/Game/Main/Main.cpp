@@ -220,6 +220,8 @@ void MainInitialize () {
 }
 
 void MainStartup () {
+    // Also what links the start-up table into the program.
+    ASSERT(MainRegisterHasRun());
     MainInitialize();
 }
 

@@ -10,6 +10,9 @@ struct LogQueue;
 // Start-up and shutdown (main thread)
 //============================================================================
 void MainStartup ();
+// True once the start-up table ran its registrations (before main): the
+// components' property slots, their game-channel tables and constant tables.
+bool MainRegisterHasRun ();
 // Prepares every service in its fixed order and creates the main event
 // context; on an early stop it asks the executive to quit instead.
 void MainInitialize ();

@@ -1,0 +1,72 @@
+// MainRegister: the ordered table of the registrations that run before main.
+#include "Game/Main/Main.h"
+
+#include "Base/Rtl/Assert.h"
+#include "Engine/Agent/Agent.h"
+#include "Engine/Agent/AgentMsg.h"
+#include "Game/Account/AccountCliMsg.h"
+#include "Game/Char/CharCliMsg.h"
+#include "Game/Cinematic/CineCli.h"
+#include "Game/Cinematic/CineCliMsg.h"
+#include "Game/Comm/CommMsg.h"
+#include "Game/Gadget/GadgetCliMsg.h"
+#include "Game/Guild/GuildCliMsg.h"
+#include "Game/Item/ItemCli.h"
+#include "Game/Item/ItemCliMsg.h"
+#include "Game/Mission/MissionCliMsg.h"
+#include "Game/Party/PartyCli.h"
+#include "Game/Party/PartyCliMsg.h"
+#include "Game/Trade/TradeCli.h"
+#include "Game/Trade/TradeCliMsg.h"
+#include "Net/GameLib/GcGameMsg.h"
+
+//============================================================================
+// The start-up table
+//
+// Components are static libraries, so a registration that sat in a static
+// object of its own module would be dropped whenever nothing else of that
+// object file is linked; one table that names every procedure keeps them all
+// and fixes their order. Each component's property slot comes before its
+// message tables, and a table's entry before any table filled from it.
+// Registration validates every definition: a broken one ends the process
+// here, before any window opens.
+//============================================================================
+typedef void (*MainRegisterProc)();
+
+static const MainRegisterProc s_startupTable[] = {
+    AgentRegister,              // slot 2
+    AgentMsgRegister,           // the game channel's first registration
+    TradeCliRegister,           // slot 22
+    TradeCliMsgRegister,
+    GcGameMsgRegister,          // the hand-over's two requests beside the run-time hand-over tables
+    CharCliMsgRegister,
+    CineStatementTableInit,
+    CineCliMsgRegister,
+    CommMsgRegister,
+    ItemTypeTableInitDefaults,
+    ItemCliMsgRegister,
+    MissionCliMsgRegister,
+    PartyCliRegister,           // slot 19
+    PartyCliMsgRegister,
+    GuildCliMsgRegister,
+    AccountCliMsgRegister,
+    GadgetCliMsgRegister,
+    ItemTypeTableInitValues,    // over the defaults set above
+};
+
+static bool s_registered;
+
+namespace {
+struct MainRegisterRun {
+    MainRegisterRun () {
+        for (MainRegisterProc proc : s_startupTable)
+            proc();
+        s_registered = true;
+    }
+};
+}
+static MainRegisterRun s_registerRun;
+
+bool MainRegisterHasRun () {
+    return s_registered;
+}
