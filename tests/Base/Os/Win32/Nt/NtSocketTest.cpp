@@ -541,6 +541,10 @@ TEST(NtSocket, BacklogRule) {
         for (int i = 0; i < 4096 && !NtSockGetSendOpsForTest(sock, ops, 4); ++i)
             ASSERT_TRUE(ExeSockSend(sock, chunk.data(), (unsigned)chunk.size()));
         ASSERT_TRUE(NtSockGetSendOpsForTest(sock, ops, 4));
+        // A little more than the system may yet take in as it packs its
+        // buffers, so that the queue is still there at the next send.
+        for (int i = 0; i < 16; ++i)
+            ASSERT_TRUE(ExeSockSend(sock, chunk.data(), (unsigned)chunk.size()));
 
         int             dropsBefore = ExeGetIoPerfCounter(IOPERF_DROPPED_BACKLOG);
         CTestLogCapture log;
