@@ -23,11 +23,15 @@
 //                     so that changes behind them reach the rules that follow
 //              bit 7  with bit 6, also make the CRC of every piece that lies in the file match
 //   byte 1   shapes the file stored and picks the new ids
+//   byte 2   0, or the number of the write after the open that fails, as on a
+//            failing disk: what a commit completed must still open
 //   rest     the archive file's bytes
 // A writable open stores a new file of three streams (plain, compressed with
 // a trailer, empty), makes the changes, commits, closes and reopens the image
 // read-only: what was stored must read back exactly and, when every stream
 // left passes its check, the image must pass every validity rule of the format.
+// After a failed write only an archive whose changes were all committed in
+// the end is held to its content.
 enum {
     ARC_FUZZ_WRITABLE = 1 << 0,
     ARC_FUZZ_HOLD     = 1 << 1,
@@ -37,7 +41,7 @@ enum {
     ARC_FUZZ_REPAIR   = 1 << 5,
     ARC_FUZZ_CHECKS   = 1 << 6,
     ARC_FUZZ_PIECES   = 1 << 7,
-    ARC_FUZZ_HEADER   = 2,
+    ARC_FUZZ_HEADER   = 3,
 };
 
 // Expansions beyond this are not tried: the decompressor has its own target.
@@ -226,18 +230,21 @@ static void Change (ExeArchive * archive, ArcModel * model, unsigned flags, unsi
 
 // Every validity rule of the format, read by the tests' own reader, and the
 // content it finds equal to the model's.
-static void CheckImage (const std::vector<u8> & image, const ArcModel & model) {
+static void CheckImage (const std::vector<u8> & image, const ArcModel * model, bool writeFailed) {
     TestArc::Image read;
     std::string    why;
     if (!TestArc::Read(image, &read, &why)) {
         fprintf(stderr, "committed archive is invalid: %s\n", why.c_str());
         FUZZ_CHECK(!"committed archive is valid");
     }
-    FUZZ_CHECK(!(read.flags & ArcHeader::FLAG_MODIFICATION_IN_PROGRESS));
+    // Only a failed write of the header's last change can leave the flag set.
+    FUZZ_CHECK(writeFailed || !(read.flags & ArcHeader::FLAG_MODIFICATION_IN_PROGRESS));
     // The reader leaves out the descriptor's last word, which is always 0 too.
     FUZZ_CHECK(TestArc::Get64(image.data() + read.mftOffset + offsetof(ArcDescriptor, zero2)) == 0);
-    FUZZ_CHECK(read.content.size() == model.size());
-    for (auto & file : model) {
+    if (!model)
+        return;
+    FUZZ_CHECK(read.content.size() == model->size());
+    for (auto & file : *model) {
         auto found = read.content.find(file.first);
         FUZZ_CHECK(found != read.content.end());
         FUZZ_CHECK(found->second.size() == file.second.size());
@@ -316,15 +323,21 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
         if (repairAsked)
             ExeArchiveRequestRepair(archive);
     }
+    if (data[2])
+        disk.failWrite = disk.writes + data[2];
+    const ArcModel opened = model;
     Change(archive, &model, flags, shape);
-    FUZZ_CHECK(disk.writeFailed || (!ExeArchiveIsDirty(archive) && ExeArchiveGetWriteState(archive) == STATE_READY));
+    bool clean = !ExeArchiveIsDirty(archive) && ExeArchiveGetWriteState(archive) == STATE_READY;
+    FUZZ_CHECK(clean || disk.writeFailed);
     u64 end = ExeArchiveClose(archive);
     // The file is cut to the logical end after any change, as the file layer does.
     if (disk.writes && end < disk.image.size())
         disk.image.resize((size_t)end);
 
-    if (!disk.writeFailed && AllChecked(model))
-        CheckImage(disk.image, model);
+    // An archive left with changes uncommitted holds what some earlier commit
+    // wrote: the streams it had at the open, less some, and some stored since.
+    if (clean ? AllChecked(model) : AllChecked(opened))
+        CheckImage(disk.image, clean ? &model : nullptr, disk.writeFailed);
 
     // The committed archive opens as it was closed: nothing to mend, nothing
     // lost. A repair asked for drops exactly the files it cannot keep.
@@ -335,7 +348,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     if (reopened) {
         ArcModel back = ReadAll(reopened);
         ExeArchiveClose(reopened);
-        if (!disk.writeFailed)
+        if (clean)
             FUZZ_CHECK(back == (repairAsked ? Repaired(model) : model));
     }
     FUZZ_CHECK(disk.image == committed);

@@ -8,11 +8,13 @@
 
 // Every request completes before its procedure returns (ARC_IO_DONE). Writes
 // that would grow the file past `limit` fail as a full disk would, so that an
-// offset read from the input never sizes the image.
+// offset read from the input never sizes the image; so does the write whose
+// number (counted from 1) is `failWrite`.
 struct ArcFuzzDisk {
     std::vector<u8> image;
-    u64             limit  = 0;
-    unsigned        writes = 0;
+    u64             limit       = 0;
+    unsigned        writes      = 0;
+    unsigned        failWrite   = 0;
     bool            writeFailed = false;
 
     ArcDisk Procs (bool writable) {
@@ -42,7 +44,7 @@ private:
     }
     bool DoWrite (u64 offset, const void * data, u32 bytes) {
         ++writes;
-        if (offset > limit || bytes > limit - offset) {
+        if (offset > limit || bytes > limit - offset || writes == failWrite) {
             writeFailed = true;
             return false;
         }

@@ -293,8 +293,9 @@ static std::vector<u8> ArcBuild () {
     return disk.image;
 }
 
-static void ArcSeed (const char * name, unsigned flags, unsigned shape, const std::vector<u8> & image) {
-    std::vector<u8> seed = { (u8)flags, (u8)shape };
+static void ArcSeed (const char * name, unsigned flags, unsigned shape, const std::vector<u8> & image,
+                     unsigned failWrite = 0) {
+    std::vector<u8> seed = { (u8)flags, (u8)shape, (u8)failWrite };
     seed.insert(seed.end(), image.begin(), image.end());
     WriteSeed("ArcFuzz", name, seed.data(), seed.size());
 }
@@ -315,6 +316,8 @@ static void ArcSeeds () {
     ArcSeed("damaged-header", 0x01, 1, header);
     // Checks made to match after a change: the input is free to alter the MFT.
     ArcSeed("checks", 0xDF, 77, image);
+    // A write of the changes fails: a commit stops and a later one retries.
+    ArcSeed("failed-write", 0x1D, 40, image, 4);
     // Nothing yet: a writable open creates the archive.
     ArcSeed("empty", 0x0D, 5, std::vector<u8>());
 }
