@@ -1,4 +1,5 @@
 // FuzzSeeds: writes the fuzz targets' seed corpora with the product's own writers.
+#include "ArcFuzzDisk.h"
 #include "FuzzUtil.h"
 #include "seam/MemFile.h"
 
@@ -10,6 +11,7 @@
 #include "Base/Services/BitStream.h"
 #include "Base/Services/Profile.h"
 #include "Base/Services/Riff.h"
+#include "Base/Rtl/Exe/ExeArchive.h"
 #include "Base/Rtl/Handle.h"
 #include "Game/Pref/PrefInt.h"
 #include "seam/PrefSeam.h"
@@ -438,6 +440,76 @@ static void AddrSeeds () {
     AddrSeed("hosts", 6112, "auth1.valdren.com=127.0.0.2;*.b=0x7f.0.0.3; x. = 1.2.3.4 ;bad;c=1.2.3.4:80");
 }
 
+// An archive seed: ArcFuzz's two control bytes, then an archive the engine
+// itself created on an in-memory disk and committed, cut to its logical end.
+static std::vector<u8> ArcBuild () {
+    ArcFuzzDisk disk;
+    disk.limit           = 1 << 20;
+    ArcDisk      procs   = disk.Procs(true);
+    ExeArchive * archive = ExeArchiveOpen(0, true, &procs, nullptr);
+    FUZZ_CHECK(archive);
+    static const char text[] = "[Video]\r\nWidth=1024\r\nHeight=768\r\n";
+    FUZZ_CHECK(ExeArchiveWriteStream(archive, 0x100, 0, text, sizeof(text) - 1, 0));
+    u8 binary[700];
+    for (unsigned i = 0; i < sizeof(binary); ++i)
+        binary[i] = (u8)(i * i + 17);
+    FUZZ_CHECK(ExeArchiveWriteStream(archive, 0x200, 0, binary, sizeof(binary), 0));
+
+    // A second stream, compressed, whose trailer names its expanded size.
+    std::string source;
+    for (int i = 0; i < 10; ++i)
+        source += "compressed stream line " + std::to_string(i) + "\n";
+    std::string packed(source.size(), '\0');
+    unsigned    packedBytes = 0;
+    CmpCompress(packed.data(), &packedBytes, source.data(), (unsigned)source.size(), nullptr, 0, 0);
+    packed.resize(packedBytes);
+    u8  trailer[8] = { 8, 0, 0x01, 0x80 };
+    u32 expanded   = (u32)source.size();
+    memcpy(trailer + 4, &expanded, sizeof(expanded));
+    packed.append((const char *)trailer, sizeof(trailer));
+    FUZZ_CHECK(ExeArchiveWriteStream(archive, 0x200, 1, packed.data(), (u32)packed.size(), sizeof(trailer)));
+
+    FUZZ_CHECK(ExeArchiveLink(archive, 0x201, 0x200));
+    FUZZ_CHECK(ExeArchiveWriteStream(archive, 0x300, 0, nullptr, 0, 0));
+    // A replaced stream and a removed file leave free blocks behind.
+    FUZZ_CHECK(ExeArchiveWriteStream(archive, 0x400, 0, "gone", 4, 0));
+    FUZZ_CHECK(ExeArchiveWriteStream(archive, 0x100, 0, text, 12, 0));
+    FUZZ_CHECK(ExeArchiveRemove(archive, 0x400));
+    FUZZ_CHECK(!disk.writeFailed && !ExeArchiveIsDirty(archive));
+    u64 end = ExeArchiveClose(archive);
+    disk.image.resize((size_t)end);
+    return disk.image;
+}
+
+static void ArcSeed (const char * name, unsigned flags, unsigned shape, const std::vector<u8> & image,
+                     unsigned failWrite = 0) {
+    std::vector<u8> seed = { (u8)flags, (u8)shape, (u8)failWrite };
+    seed.insert(seed.end(), image.begin(), image.end());
+    WriteSeed("ArcFuzz", name, seed.data(), seed.size());
+}
+
+static void ArcSeeds () {
+    std::vector<u8> image = ArcBuild();
+    ArcSeed("readonly", 0x00, 0, image);
+    ArcSeed("store", 0x01, 3, image);
+    ArcSeed("changes", 0x1F, 200, image);
+    // The binary stream damaged (block 5 holds it), repair asked.
+    std::vector<u8> damaged = image;
+    FUZZ_CHECK(damaged.size() > 6 * 512);
+    damaged[5 * 512 + 100] ^= 0x5A;
+    ArcSeed("damaged-stream", 0x21, 9, damaged);
+    // A damaged header check: the open scans for the MFT.
+    std::vector<u8> header = image;
+    header[12] ^= 1;
+    ArcSeed("damaged-header", 0x01, 1, header);
+    // Checks made to match after a change: the input is free to alter the MFT.
+    ArcSeed("checks", 0xDF, 77, image);
+    // A write of the changes fails: a commit stops and a later one retries.
+    ArcSeed("failed-write", 0x1D, 40, image, 4);
+    // Nothing yet: a writable open creates the archive.
+    ArcSeed("empty", 0x0D, 5, std::vector<u8>());
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -458,5 +530,6 @@ int main (int argc, char ** argv) {
     PrefBlobSeeds();
     PrefFileSeeds();
     AddrSeeds();
+    ArcSeeds();
     return 0;
 }

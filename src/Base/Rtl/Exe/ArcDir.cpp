@@ -248,10 +248,14 @@ bool ArcDirAdopt (ExeArchive * archive, const ArcDirRecord * source, u32 count) 
     ArcVec<ArcMftRef> & refs = archive->m_mftArray;
     if (!refs.TryReserve(entries))
         return false;
-    memset(refs.data, 0, (size_t)entries * sizeof(ArcMftRef));
+    // An empty array may have no storage at all, and the C library's
+    // copies take no null pointer even for zero bytes.
+    if (entries)
+        memset(refs.data, 0, (size_t)entries * sizeof(ArcMftRef));
     refs.count = entries;
 
-    memcpy(records.data, source, (size_t)count * sizeof(ArcDirRecord));
+    if (count)
+        memcpy(records.data, source, (size_t)count * sizeof(ArcDirRecord));
     records.count = count;
     for (u32 i = 0; i < count; ++i) {
         ArcDirRecord & record = records.data[i];

@@ -24,7 +24,11 @@
 //
 // 3. What repair keeps. Every open mends disagreements between MFT and
 //    directory in memory (an id naming no file goes, a file no id names
-//    goes) and drops a file with a trailer longer than its piece. A repair
+//    goes), drops a file with a trailer longer than its piece, and clears
+//    what the reader's rules let pass but no writer leaves (unknown header
+//    and entry flags, nonzero entries 4..15 and descriptor word, the offset
+//    of an empty stream, a stream number repeated in a file), so that what
+//    a commit writes keeps every rule of the format. A repair
 //    (the MFT the header names does not load, or header flag bit 1 is set
 //    because a reader found a stream corrupt) keeps the loadable MFT copy
 //    of the highest generation (signed wrap-around) whose directory passes

@@ -116,7 +116,11 @@ static bool MendChains (ExeArchive * archive, bool * mended) {
     for (u32 first = INDEX_FIRST_FILE; first < count; ++first) {
         if (!ArcEntryIsFirstStream(entries.data[first]))
             continue;
-        for (u32 prev = first, next; (next = entries.data[prev].nextStream) != 0; prev = next) {
+        // A stream number stands once in a file: readers find the first
+        // entry that has it, so a later one is taken out of the chain.
+        u8 streams[256 / 8] = {};
+        streams[entries.data[first].stream / 8] |= (u8)(1 << entries.data[first].stream % 8);
+        for (u32 prev = first, next; (next = entries.data[prev].nextStream) != 0; ) {
             const ArcEntry & entry = entries.data[next];
             if (!ArcEntryIsUsed(entry) || ArcEntryIsFirstStream(entry) || reached[next]) {
                 LogPrint(LOG_ERROR, "Entry %u links to entry %u outside its file", prev, next);
@@ -124,7 +128,16 @@ static bool MendChains (ExeArchive * archive, bool * mended) {
                 *mended                       = true;
                 break;
             }
+            u8 bit = (u8)(1 << entry.stream % 8);
+            if (streams[entry.stream / 8] & bit) {
+                LogPrint(LOG_ERROR, "Entry %u repeats stream %u of its file", next, entry.stream);
+                entries.data[prev].nextStream = entry.nextStream;
+                *mended                       = true;
+                continue;
+            }
+            streams[entry.stream / 8] |= bit;
             reached[next] = 1;
+            prev          = next;
         }
     }
     for (u32 i = INDEX_FIRST_FILE; i < count && i < entries.count; ++i) {
@@ -226,11 +239,45 @@ bool ArcMftAdopt (ExeArchive * archive, bool * mended) {
             && (records[r].mftIndex < INDEX_FIRST_FILE || records[r].mftIndex >= entries.count))
             *mended = true;
 
+    // The descriptor's last word and entries 4..15 are always zero: whatever
+    // stands in them names no file's piece, and a commit must not write it back.
+    ArcDescriptor descriptor;
+    memcpy(&descriptor, &entries.data[INDEX_DESCRIPTOR], sizeof(descriptor));
+    if (descriptor.zero2) {
+        LogPrint(LOG_ERROR, "Archive MFT descriptor has a nonzero last word: cleared");
+        descriptor.zero2 = 0;
+        memcpy(&entries.data[INDEX_DESCRIPTOR], &descriptor, sizeof(descriptor));
+        *mended = true;
+    }
+    static const ArcEntry zero = {};
+    for (u32 i = INDEX_MFT + 1; i < INDEX_FIRST_FILE; ++i) {
+        if (!memcmp(&entries.data[i], &zero, sizeof(zero)))
+            continue;
+        LogPrint(LOG_ERROR, "Reserved entry %u is not empty: cleared", i);
+        entries.data[i] = zero;
+        *mended         = true;
+    }
+
     // An unused entry holds nothing: whatever stands in it must not keep
-    // blocks from the free space.
-    for (u32 i = INDEX_FIRST_FILE; i < entries.count; ++i)
-        if (!ArcEntryIsUsed(entries.data[i]))
-            memset(&entries.data[i], 0, sizeof(ArcEntry));
+    // blocks from the free space. A used one keeps only the flags that have
+    // a meaning, and an empty stream has no piece, so no offset either.
+    for (u32 i = INDEX_FIRST_FILE; i < entries.count; ++i) {
+        ArcEntry & entry = entries.data[i];
+        if (!ArcEntryIsUsed(entry)) {
+            memset(&entry, 0, sizeof(ArcEntry));
+            continue;
+        }
+        if (entry.flags & ~ArcEntry::FLAG_RESERVED) {
+            LogPrint(LOG_ERROR, "Entry %u has unknown flags 0x%x: cleared", i, entry.flags);
+            entry.flags &= ArcEntry::FLAG_RESERVED;
+            *mended = true;
+        }
+        if (!entry.size && entry.offset) {
+            LogPrint(LOG_ERROR, "Entry %u is empty but has an offset: cleared", i);
+            entry.offset = 0;
+            *mended      = true;
+        }
+    }
 
     bool ok = ArcSpaceRebuild(archive) && ArcDirAdopt(archive, records, recordCount);
     if (records != &none)
@@ -338,14 +385,19 @@ static EOpen OpenExisting (ExeArchive * archive) {
     archive->m_blockSize = header.blockSize;
 
     bool repairRequested = (header.flags & ArcHeader::FLAG_REPAIR_REQUESTED) != 0;
-    header.flags &= ~(u32)(ArcHeader::FLAG_MODIFICATION_IN_PROGRESS | ArcHeader::FLAG_REPAIR_REQUESTED);
+    // Both known bits are acted on here, and bits no version defines are
+    // never written back: every commit rewrites the flags from this copy.
+    bool unknownFlags = (header.flags & ~(u32)ArcHeader::FLAG_KNOWN) != 0;
+    if (unknownFlags)
+        LogPrint(LOG_ERROR, "Archive header has unknown flags 0x%x: cleared", header.flags);
+    header.flags = 0;
     archive->m_context = header;
 
     bool mended = false;
     bool loaded = headerValid && ArcMftRead(archive, header.mftOffset, header.mftSize, ARC_PIECES_IN_FILE, nullptr)
         && ArcMftAdopt(archive, &mended);
     if (loaded && !repairRequested) {
-        if (mended)
+        if (mended || unknownFlags)
             CommitRepair(archive);
         return OPEN_LOADED;
     }

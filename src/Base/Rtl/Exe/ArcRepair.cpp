@@ -22,7 +22,7 @@ namespace {
 
 struct Repair {
     ExeArchive * archive;
-    u8 *         chunk;         // ARC_REPAIR_CHUNK bytes
+    u8 *         chunk;         // ARC_REPAIR_CHUNK bytes, or the whole file when it is shorter
     u8 *         trailer;       // the largest trailer an entry can name
     u32 *        prevEntry;     // per entry, the entry whose chain names it; built when first needed
     u64          windowOffset;  // file bytes that `chunk` holds for the file scan
@@ -212,7 +212,10 @@ bool ArcRepair (ExeArchive * archive, bool scanMft) {
     r.archive   = archive;
     r.mftSteps  = ArcRepairMftSteps(archive->fileLength, scanMft);
     r.fileSteps = ArcRepairFileSteps(archive->fileLength);
-    r.chunk     = (u8 *)MEM_ALLOC(ARC_REPAIR_CHUNK);
+    // No read goes past the end of the file, so a small file needs no
+    // buffer of a whole chunk.
+    u32 chunkBytes = archive->fileLength < ARC_REPAIR_CHUNK ? (u32)archive->fileLength : ARC_REPAIR_CHUNK;
+    r.chunk     = (u8 *)MEM_ALLOC(chunkBytes ? chunkBytes : 1);
     r.trailer   = (u8 *)MEM_ALLOC(TRAILER_MAX);
 
     bool ok = !scanMft || ScanMft(r);
