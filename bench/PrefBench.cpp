@@ -30,6 +30,7 @@ static void BenchAdapter (u32 * caps, u64 * memory) {
 static const PrefServices s_services = {
     BenchGetMs, BenchSetTimer, BenchClearTimer, BenchSend, BenchSend, BenchRegion, BenchLanguage, BenchMetric,
     BenchAdapter,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,   // the engine's own
 };
 
 int main () {

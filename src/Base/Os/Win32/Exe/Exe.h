@@ -196,6 +196,57 @@ typedef void (*ExeFileNotifyProc)(NtFile * file, unsigned code, void * record, v
 // on, 0 to stop. Runs on a worker and must not block.
 typedef bool (*ExeSockNotifyProc)(NtSocket * sock, unsigned code, void * record, void ** ownerValue);
 
+// One IPv4 address as it travels through the system: 24 bytes, the port and
+// the address in network byte order, the tail zero.
+struct ExeAddr {
+    u16 family;         // EXE_ADDR_FAMILY_INET
+    u16 port;           // network byte order
+    u32 address;        // network byte order: the first dotted number is the first byte
+    u8  zero[16];
+};
+static_assert(sizeof(ExeAddr) == 24, "an address is 24 bytes");
+#define EXE_ADDR_FAMILY_INET 2
+
+// Socket notify codes and the records they come with; the records are valid
+// only during the call.
+enum {
+    IO_SOCK_NOTIFY_CONNECT_FAILED = 0,  // ExeSockConnectResult; socket and owner-value address null
+    IO_SOCK_NOTIFY_CONNECTED      = 1,  // ExeSockConnectResult; 0 stops, and so closes the connection
+    IO_SOCK_NOTIFY_CLOSED         = 2,  // no record; the owner may now ExeSockDelete the socket
+    IO_SOCK_NOTIFY_IDENTIFIED     = 3,  // ExeSockAcceptRecord
+    IO_SOCK_NOTIFY_DATA           = 4,  // ExeSockReadRecord; 0 stops receiving
+    IO_SOCK_NOTIFY_SEND_WRITTEN   = 5,  // ExeSockSendNotifyRecord; 0 disconnects
+};
+struct ExeSockConnectResult {
+    void *  ownerValue;
+    u32     reserved;                   // 0
+    ExeAddr localAddr;                  // zero
+    ExeAddr remoteAddr;
+    u32     connType;                   // first byte of the connect data, or its second after a 0
+};
+// What arrived and is not consumed yet, at the front of the socket's
+// 1,460-byte buffer. The procedure sets `consumed`; an unconsumed rest is
+// kept and later data is appended to it.
+struct ExeSockReadRecord {
+    u32     reserved[2];
+    u8 *    data;
+    unsigned bytes;
+    unsigned consumed;
+};
+struct ExeSockSendNotifyRecord {
+    void *  ownerValue;                 // the value given with the send
+    u32     ioId;
+};
+struct ExeSockAcceptRecord {
+    NtListen * listen;                  // the port that accepted, as sockListen returned it
+    ExeAddr peerAddr;
+    unsigned connType;
+    u32     key;                        // of a long header, else 0
+    u32     value;
+    const void * data;                  // received after the header (none with a listen notify procedure)
+    unsigned bytes;
+};
+
 NtFile * ExeIoFileOpen (const wchar_t * fullPath, ExeFileNotifyProc notifyProc, unsigned * error, unsigned flags,
                         void * ownerValue, u64 * size, u64 * lastWriteTime);
 void    ExeIoFileClose (NtFile * file, u64 truncateSize);
@@ -289,16 +340,6 @@ static_assert(sizeof(ExeApi) == 30 * sizeof(void *), "the operation table has 30
 //============================================================================
 // Network addresses and host-name look-up
 //============================================================================
-// One IPv4 address as it travels through the system: 24 bytes, the port and
-// the address in network byte order, the tail zero.
-struct ExeAddr {
-    u16 family;         // EXE_ADDR_FAMILY_INET
-    u16 port;           // network byte order
-    u32 address;        // network byte order: the first dotted number is the first byte
-    u8  zero[16];
-};
-static_assert(sizeof(ExeAddr) == 24, "an address is 24 bytes");
-#define EXE_ADDR_FAMILY_INET 2
 
 // "a.b.c.d[:port]" after leading white space. Each number starts with a digit,
 // may carry a C base prefix (0x, 0) and is at most 255; missing trailing

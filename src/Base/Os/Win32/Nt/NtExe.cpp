@@ -2,6 +2,7 @@
 // Start-up, run and quit, shutdown, sleeping, posted callbacks, pages, op dispatch and the worker loop.
 #include "Base/Os/Win32/Nt/Nt.h"
 #include "Base/Os/Win32/Nt/NtFile.h"
+#include "Base/Os/Win32/Nt/NtSocket.h"
 #include "Base/Os/Win32/Exe/ExeThread.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
@@ -286,4 +287,5 @@ void NtApiInit (ExeApi * api) {
     // fileSetTime, sockConnect to sockListenSetBuffers) and register
     // themselves with NtIoLayerRegister at the same time.
     NtFileApiInit(api);
+    NtSocketApiInit(api);
 }
