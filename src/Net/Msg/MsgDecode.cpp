@@ -37,6 +37,17 @@ void MsgConnInitFields (MsgConn * conn, NtSocket * sock, u32 channelId, MsgChann
 // Reads bytes one at a time into dst[recvFieldOffset ..), resuming where the
 // last chunk stopped. False when the input ran out first.
 static bool ReadBytes (MsgConn * conn, u8 * dst, u32 bytes) {
+    MsgBitReader * reader = &conn->reader;
+    // Between values the accumulator is empty: whole runs copy straight over.
+    if (!reader->bits && conn->recvFieldOffset < bytes) {
+        u32 avail = (u32)(reader->end - reader->in);
+        u32 take  = bytes - conn->recvFieldOffset;
+        if (take > avail)
+            take = avail;
+        memcpy(dst + conn->recvFieldOffset, reader->in, take);
+        reader->in += take;
+        conn->recvFieldOffset += take;
+    }
     while (conn->recvFieldOffset < bytes) {
         if (!MsgBitReaderRead(&conn->reader, 8, 0xFF, dst + conn->recvFieldOffset, 1))
             return false;

@@ -96,6 +96,18 @@ bool MsgBitReaderRead (MsgBitReader * reader, unsigned bits, u32 mask, void * ou
     // Whole bytes only; 24 serves three-byte integer fields.
     ASSERT(bits >= 8 && bits <= 32 && !(bits & 7));
     ASSERT(outBytes <= sizeof(u32));
+    // The usual case: a whole value at hand and nothing accumulated.
+    if (!reader->bits && (unsigned)(reader->end - reader->in) >= bits / 8) {
+        u32 value = 0;
+        for (unsigned k = 0; k < bits / 8; ++k)
+            value |= (u32)reader->in[k] << (8 * k);
+        reader->in += bits / 8;
+        value &= mask;
+        u8 bytes[4];
+        WriteLe32(bytes, value);
+        memcpy(out, bytes, outBytes);
+        return true;
+    }
     while (reader->bits < bits) {
         if (reader->in == reader->end)
             return false;
