@@ -559,6 +559,26 @@ TEST_F(MsgConnTest, FlushQueues) {
     MsgConnSetQueue(b, nullptr);
 }
 
+TEST_F(MsgConnTest, DestroyTakesTheConnectionOutOfTheMessageSlot) {
+    PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
+    PropContextSet(context);
+    MsgProp * prop = (MsgProp *)PropGet(PROP_SLOT_MSG);
+    ASSERT_NE(prop, nullptr);
+    EXPECT_EQ(prop->msgConns.Chunk(), 64u);
+    MsgConn * conn = Create();
+    m_conns.pop_back();
+    prop->msgConns.SetCount(4);
+    memset(prop->msgConns.Data(), 0, 4 * sizeof(MsgConn *));
+    prop->msgConns[3] = conn;
+    MsgConnDestroy(conn, false, 3);
+    EXPECT_EQ(prop->msgConns[3], nullptr);
+    // An entry that does not hold the connection is a fault of the owner.
+    MsgConn * other = Create();
+    EXPECT_ASSERTION(MsgPropRemoveConn(other, 2), "prop->msgConns[playerId] == msgConn");
+    PropContextSet(nullptr);
+    PropContextDestroy(context);
+}
+
 u32 s_perfNow;
 u32 PerfClock () {
     return s_perfNow;
