@@ -34,6 +34,21 @@ void MsgConnInitFields (MsgConn * conn, NtSocket * sock, u32 channelId, MsgChann
     conn->ctrlBytes         = 0;
 }
 
+// MsgBitReaderRead with its usual case inline: a whole value at hand and
+// nothing accumulated.
+static inline bool ReadValue (MsgBitReader * reader, unsigned bits, u32 mask, void * out) {
+    if (!reader->bits && (unsigned)(reader->end - reader->in) >= bits / 8) {
+        u32 value = 0;
+        for (unsigned k = 0; k < bits / 8; ++k)
+            value |= (u32)reader->in[k] << (8 * k);
+        reader->in += bits / 8;
+        value &= mask;
+        memcpy(out, &value, 4);
+        return true;
+    }
+    return MsgBitReaderRead(reader, bits, mask, out, 4);
+}
+
 // Reads bytes one at a time into dst[recvFieldOffset ..), resuming where the
 // last chunk stopped. False when the input ran out first.
 static bool ReadBytes (MsgConn * conn, u8 * dst, u32 bytes) {
@@ -78,7 +93,7 @@ static bool DecodeFields (MsgConn * conn, bool * complete) {
         const u32 count = MSG_FIELD_COUNT_GET(field);
         switch (MSG_FIELD_KIND_GET(field)) {
             case MSG_FIELD_U32:
-                if (!MsgBitReaderRead(&conn->reader, 32, 0xFFFFFFFF, conn->recordCursor, 4))
+                if (!ReadValue(&conn->reader, 32, 0xFFFFFFFF, conn->recordCursor))
                     return true;
                 conn->recordCursor += 4;
                 break;
@@ -88,7 +103,7 @@ static bool DecodeFields (MsgConn * conn, bool * complete) {
             case MSG_FIELD_WORDS3: {
                 const u32 words = MSG_FIELD_KIND_GET(field);
                 while (conn->recvFieldOffset < words) {
-                    if (!MsgBitReaderRead(&conn->reader, 32, 0xFFFFFFFF, conn->recordCursor, 4))
+                    if (!ReadValue(&conn->reader, 32, 0xFFFFFFFF, conn->recordCursor))
                         return true;
                     conn->recordCursor += 4;
                     ++conn->recvFieldOffset;
@@ -100,7 +115,7 @@ static bool DecodeFields (MsgConn * conn, bool * complete) {
             case MSG_FIELD_INT:
             case MSG_FIELD_INT_B: {
                 u32 value;
-                if (!MsgBitReaderRead(&conn->reader, 8 * count, 0xFFFFFFFFu >> (32 - 8 * count), &value, 4))
+                if (!ReadValue(&conn->reader, 8 * count, 0xFFFFFFFFu >> (32 - 8 * count), &value))
                     return true;
                 memcpy(conn->recordCursor, &value, 4);
                 conn->recordCursor += 4;
@@ -117,7 +132,7 @@ static bool DecodeFields (MsgConn * conn, bool * complete) {
 
             case MSG_FIELD_VAR_COUNT: {
                 u32 n;
-                if (!MsgBitReaderRead(&conn->reader, 16, 0xFFFF, &n, 4))
+                if (!ReadValue(&conn->reader, 16, 0xFFFF, &n))
                     return true;
                 if (n > count) {
                     conn->errorState = MSGCONN_ERROR_TOO_LONG;
@@ -142,7 +157,7 @@ static bool DecodeFields (MsgConn * conn, bool * complete) {
                 // recvFieldMaxBytes is set once the length has been read.
                 if (!conn->recvFieldMaxBytes) {
                     u32 chars;
-                    if (!MsgBitReaderRead(&conn->reader, 16, 0xFFFF, &chars, 4))
+                    if (!ReadValue(&conn->reader, 16, 0xFFFF, &chars))
                         return true;
                     if (chars >= count) {
                         conn->errorState = MSGCONN_ERROR_TOO_LONG;
@@ -162,7 +177,7 @@ static bool DecodeFields (MsgConn * conn, bool * complete) {
 
             case MSG_FIELD_STRUCT: {
                 u32 n;
-                if (!MsgBitReaderRead(&conn->reader, 8, 0xFF, &n, 4))
+                if (!ReadValue(&conn->reader, 8, 0xFF, &n))
                     return true;
                 if (n > count) {
                     conn->errorState = MSGCONN_ERROR_TOO_LONG;
@@ -193,7 +208,7 @@ bool MsgConnDispatchStream (MsgConn * conn, void * userContext) {
     while (reader->in != reader->end || reader->bits) {
         if (!conn->recvDef) {
             u32 id;
-            if (!MsgBitReaderRead(reader, 16, 0xFFFF, &id, 4))
+            if (!ReadValue(reader, 16, 0xFFFF, &id))
                 return true;
             conn->lastMsgId = id;
             const MsgRecvDef * def = MsgChannelGetRecvDef(conn->channel, id);

@@ -25,9 +25,21 @@ void MsgConnAppend (MsgConn * conn, unsigned bytes, const void * data) {
     }
 }
 
-static void AppendLow (MsgConn * conn, u32 value, unsigned bytes) {
+// Most fields fit in the room left: copy them in place and leave filling
+// the buffer, and so flushing, to MsgConnAppend.
+static inline void Put (MsgConn * conn, unsigned bytes, const void * data) {
+    if ((size_t)(conn->sendBuffer + MSGCONN_SEND_BYTES - conn->sendCursor) > bytes) {
+        memcpy(conn->sendCursor, data, bytes);
+        conn->sendCursor += bytes;
+    }
+    else {
+        MsgConnAppend(conn, bytes, data);
+    }
+}
+
+static inline void AppendLow (MsgConn * conn, u32 value, unsigned bytes) {
     u8 le[4] = { (u8)value, (u8)(value >> 8), (u8)(value >> 16), (u8)(value >> 24) };
-    MsgConnAppend(conn, bytes, le);
+    Put(conn, bytes, le);
 }
 
 static u32 ReadU32 (const u8 * p) {
@@ -95,15 +107,15 @@ static void EncodeRecordFields (MsgConn * conn, const u32 * cmd, const u32 * end
         switch (MSG_FIELD_KIND_GET(*cmd)) {
             case MSG_FIELD_U32:
             case MSG_FIELD_WORDS1:
-                MsgConnAppend(conn, 4, p);
+                Put(conn, 4, p);
                 p += 4;
                 break;
             case MSG_FIELD_WORDS2:
-                MsgConnAppend(conn, 8, p);
+                Put(conn, 8, p);
                 p += 8;
                 break;
             case MSG_FIELD_WORDS3:
-                MsgConnAppend(conn, 12, p);
+                Put(conn, 12, p);
                 p += 12;
                 break;
             case MSG_FIELD_INT:
@@ -113,7 +125,7 @@ static void EncodeRecordFields (MsgConn * conn, const u32 * cmd, const u32 * end
                 break;
             case MSG_FIELD_DATA:
             case MSG_FIELD_DATA_B:
-                MsgConnAppend(conn, count, p);
+                Put(conn, count, p);
                 p += count;
                 break;
             case MSG_FIELD_VAR_COUNT: {
@@ -128,7 +140,7 @@ static void EncodeRecordFields (MsgConn * conn, const u32 * cmd, const u32 * end
             }
             case MSG_FIELD_VAR_DATA:
             case MSG_FIELD_VAR_DATA_B:
-                MsgConnAppend(conn, pendingBytes, p);
+                Put(conn, pendingBytes, p);
                 p += pendingMax;
                 break;
             case MSG_FIELD_STRING: {
@@ -138,7 +150,7 @@ static void EncodeRecordFields (MsgConn * conn, const u32 * cmd, const u32 * end
                     ++strLen;
                 ASSERT(strLen < MSG_FIELD_COUNT_GET(*cmd));
                 AppendLow(conn, strLen, 2);
-                MsgConnAppend(conn, strLen * sizeof(wchar), text);
+                Put(conn, strLen * sizeof(wchar), text);
                 p += count * sizeof(wchar);
                 break;
             }
@@ -211,7 +223,7 @@ static void EncodeWordFields (MsgConn * conn, const u32 * cmd, const u32 * end, 
                 break;
             case MSG_FIELD_DATA:
             case MSG_FIELD_DATA_B:
-                MsgConnAppend(conn, count, (const void *)*msg++);
+                Put(conn, count, (const void *)*msg++);
                 break;
             case MSG_FIELD_VAR_COUNT:
                 ASSERT(*msg <= MSG_FIELD_COUNT_GET(*cmd));
@@ -220,7 +232,7 @@ static void EncodeWordFields (MsgConn * conn, const u32 * cmd, const u32 * end, 
                 break;
             case MSG_FIELD_VAR_DATA:
             case MSG_FIELD_VAR_DATA_B:
-                MsgConnAppend(conn, varBytes, (const void *)*msg++);
+                Put(conn, varBytes, (const void *)*msg++);
                 break;
             case MSG_FIELD_STRING: {
                 const wchar * text = (const wchar *)*msg++;
@@ -229,7 +241,7 @@ static void EncodeWordFields (MsgConn * conn, const u32 * cmd, const u32 * end, 
                     ++strLen;
                 ASSERT(strLen < MSG_FIELD_COUNT_GET(*cmd));
                 AppendLow(conn, strLen, 2);
-                MsgConnAppend(conn, strLen * sizeof(wchar), text);
+                Put(conn, strLen * sizeof(wchar), text);
                 break;
             }
             case MSG_FIELD_STRUCT: {
