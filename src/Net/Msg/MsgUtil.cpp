@@ -1,18 +1,10 @@
 // MsgUtil: the message layer's cipher (its own key pre-mix, then RC4) and the resumable little-endian reader.
 #include "Net/Msg/Msg.h"
+#include "Net/Msg/MsgSettings.h"
 
 #include "Base/Rtl/Assert.h"
 
 #include <string.h>
-
-//============================================================================
-// Key pre-mix settings. The servers pre-mix the stream key the same way, so
-// these constants are fixed for good: changing one breaks every connection.
-// They are the message layer's own, not the crypt services' pre-mix.
-//============================================================================
-#define MIX_KEY_BYTES 20
-#define MIX_WORDS     5
-static const u32 s_mixConstants[MIX_WORDS] = { 0x7A3D91C5, 0xC2B8E04F, 0x1F6A5D27, 0x94E3B70D, 0x5B0C2E89 };
 
 static inline u32 Rotl (u32 x, unsigned n) {
     return (x << n) | (x >> (32 - n));
