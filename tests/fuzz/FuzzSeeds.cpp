@@ -14,6 +14,7 @@
 #include "Base/Rtl/Exe/ExeArchive.h"
 #include "Base/Rtl/Handle.h"
 #include "Game/Pref/PrefInt.h"
+#include "seam/MsgSeam.h"
 #include "seam/PrefSeam.h"
 
 #include <initializer_list>
@@ -510,6 +511,67 @@ static void ArcSeeds () {
     ArcSeed("empty", 0x0D, 5, std::vector<u8>());
 }
 
+// A decoder seed: the split byte, then messages as the server sends them:
+// encoded by the product's encoder, ids without the client's bit 15.
+static std::string MsgServerBytes (const std::string & record) {
+    MsgConn * conn = MsgSeamCreateConn();
+    MsgConnSend(conn, (unsigned)record.size(), record.data());
+    std::string wire((const char *)conn->sendBuffer, conn->sendCursor - conn->sendBuffer);
+    MsgSeamDestroyConn(conn);
+    FUZZ_CHECK(wire.size() >= 2);
+    wire[1] = (char)(wire[1] & 0x7F);
+    return wire;
+}
+
+static void MsgSeed (const char * name, uint8_t split, const std::string & stream) {
+    std::string seed(1, (char)split);
+    seed += stream;
+    WriteSeed("MsgDecodeFuzz", name, seed.data(), seed.size());
+}
+
+static std::string U32 (u32 value) {
+    return std::string((const char *)&value, 4);
+}
+
+static std::string Wide (const char * text, unsigned count) {
+    std::string field(count * 2, '\0');
+    for (unsigned k = 0; text[k]; ++k)
+        field[2 * k] = text[k];
+    return field;
+}
+
+static void MsgSeeds () {
+    const std::string records[] = {
+        U32(100) + U32(0xDEADBEEF) + Wide("hi", 16),
+        U32(101) + U32(1) + U32(2) + U32(3) + U32(4) + U32(5) + U32(6) + U32(7),
+        U32(102) + U32(0xAB) + U32(0xBEEF) + U32(0xC0FFEE) + U32(0xFEEDFACE) + U32(0x1234),
+        U32(103) + "abcdef" + "xyz",
+        U32(104) + U32(3) + std::string(12, 'v') + std::string(20, '\0') + U32(10) + std::string(10, 'w'),
+        U32(105) + Wide("seven77", 8),
+        U32(106) + U32(9) + U32(2) + U32(0x0102) + Wide("abc", 6) + U32(0x0304) + Wide("de", 6) +
+            std::string(32, '\0'),
+        U32(107),
+        U32(108) + U32(2) + U32(5) + std::string(10, 'q') + U32(1) + U32(2) + U32(0) + std::string(10, '\0') +
+            U32(3) + U32(4) + std::string(22, '\0'),
+        U32(109) + U32(7),
+    };
+    std::string all;
+    unsigned    index = 0;
+    for (const std::string & record : records) {
+        std::string wire = MsgServerBytes(record);
+        char name[16];
+        snprintf(name, sizeof(name), "msg%u", 100 + index++);
+        MsgSeed(name, 0x80, wire);
+        if (record.substr(0, 4) != U32(109))
+            all += wire;
+    }
+    MsgSeed("stream", 0x55, all);
+    MsgSeed("stream-late", 0xF0, all);
+    MsgSeed("unknown-id", 0x40, MsgServerBytes(records[7]) + std::string("\x63\x00", 2));
+    MsgSeed("long-string", 0x40, std::string("\x69\x00\x08\x00", 4) + std::string(16, 'a'));
+    MsgSeed("struct-zero", 0x40, std::string("\x6A\x00\x07\x00\x00\x00\x00", 7));
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -531,5 +593,6 @@ int main (int argc, char ** argv) {
     PrefFileSeeds();
     AddrSeeds();
     ArcSeeds();
+    MsgSeeds();
     return 0;
 }

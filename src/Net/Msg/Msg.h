@@ -170,3 +170,116 @@ void GmPasswordHash (const wchar_t * accountName, const wchar_t * password, u32 
 // SHA-1 of the u32 salt, the u32 server value (little-endian) and the hash
 // as stored.
 void GmPasswordProof (u32 salt, u32 serverValue, const u32 hash[5], u32 proof[5]);
+
+//============================================================================
+// Message connections
+//
+// One channel's messages over one established socket: a Diffie-Hellman
+// exchange agrees the stream key, RC4 enciphers both directions, records are
+// encoded into a one-segment send buffer and decoded from each received
+// chunk into the connection's receive record. A connection has no lock: its
+// owner must not let two calls on one connection overlap.
+//============================================================================
+struct MsgConn;
+struct MsgQueue;
+struct NtSocket;
+
+enum {
+    MSGCONN_MODE_KEY_PENDING = 1,
+    MSGCONN_MODE_ENCRYPTED   = 2,
+};
+
+// Why decoding stopped.
+enum {
+    MSGCONN_ERROR_NONE      = 0,
+    MSGCONN_ERROR_REFUSED   = 1,    // a handler refused the message
+    MSGCONN_ERROR_TOO_LONG  = 2,    // a count or string length over its limit
+    MSGCONN_ERROR_UNKNOWN   = 3,    // no receive definition for the id
+};
+
+#define MSGCONN_SEED_BYTES     20
+#define MSGCONN_SEND_BYTES     1460
+#define MSG_KEY_PARAM_BYTES    136
+
+// Told of the key reply (code 0; its result becomes the receive's) and of a
+// refusal (the server's code; the connection fails whatever it returns).
+typedef bool (*MsgConnCallback)(void * userContext, u32 code);
+
+// Null when the channel (channelId, tag 0) is not registered. seedBytes is 0
+// (a fresh seed is drawn) or 20. Sends the key-exchange packet before it
+// returns. A parameter block that is not the one of MsgGetKeyParams in form
+// (136 bytes, version 1) is refused with an Error line: without an exchange
+// the stream key would travel in clear.
+MsgConn * MsgConnCreate (NtSocket * sock, u32 channelId, MsgConnCallback callback, unsigned paramBytes,
+                         const void * params, unsigned seedBytes, const void * seed);
+// deleteSocket: ExeSockDelete the socket too. playerId: not 0 removes the
+// connection from the message-layer slot.
+void MsgConnDestroy (MsgConn * conn, bool deleteSocket, unsigned playerId);
+// Each chunk the socket delivers, in order. 1 while sound; 0 once failed,
+// and for every later call.
+bool MsgConnRecv (MsgConn * conn, const void * data, unsigned bytes, void * userContext);
+void MsgConnSetDelay (MsgConn * conn, bool delay);
+// The key-exchange parameter block the servers' key pair belongs to.
+const void * MsgGetKeyParams (unsigned * bytes);
+
+// Encodes one record {u32 id, fields} of exactly `bytes` bytes by the send
+// definition of its id. Before the key reply the message is dropped.
+void MsgConnSend (MsgConn * conn, unsigned bytes, const void * record);
+// Encodes one message given as a word list: the id, then per field its
+// value(s) or, for blobs, variable data and strings, a pointer to them; a
+// struct's count is followed by that many repetitions of its entries.
+void MsgConnSendWords (MsgConn * conn, const uintptr_t words[], unsigned count);
+// Appends bytes to the send buffer, flushing each time it fills.
+void MsgConnAppend (MsgConn * conn, unsigned bytes, const void * data);
+// Enciphers the buffered bytes and sends them; only after the key reply.
+void MsgConnFlush (MsgConn * conn);
+void MsgConnFlushPending (MsgConn * conn);
+// Attaches a flush queue (null detaches).
+void MsgConnSetQueue (MsgConn * conn, MsgQueue * queue);
+
+// Flush queues: connections with buffered bytes wait in a queue, which
+// flushes them all when its interval has passed.
+MsgQueue * MsgQueueCreate (unsigned intervalMs);
+void       MsgQueueDestroy (MsgQueue * queue);
+void       MsgQueueFlush (MsgQueue * queue);
+// Seconds until the queue is due: +infinity when nothing waits, negative when overdue.
+float      MsgQueueGetTimeToFlush (const MsgQueue * queue);
+void       MsgQueueSetInterval (MsgQueue * queue, unsigned intervalMs);
+
+//============================================================================
+// The message cipher and the resumable reader
+//============================================================================
+struct MsgCipher {
+    u32 i;
+    u32 j;
+    u8  S[256];
+};
+
+// RC4 key scheduling over the message layer's own pre-mix of a key of at
+// most 20 bytes (zero-padded).
+void MsgCipherInit (MsgCipher * state, unsigned keyBytes, const void * key);
+// out := in XOR the next n bytes of the stream; out may be in.
+void MsgCipherCrypt (MsgCipher * state, unsigned n, const void * in, void * out);
+
+struct MsgBitReader {
+    const u8 * in;
+    const u8 * end;
+    u32        accum;
+    u32        bits;
+};
+
+// Takes 8, 16, 24 or 32 bits, little-endian, and stores (value & mask) into
+// outBytes bytes of out. False when the input ran out first: the bytes taken
+// stay in the accumulator and the next call, on new input, completes the value.
+bool MsgBitReaderRead (MsgBitReader * reader, unsigned bits, u32 mask, void * out, unsigned outBytes);
+
+//============================================================================
+// The message layer's slot of the property context: connections by player
+// id. This system never enters one (its client passes player id 0).
+//============================================================================
+struct MsgProp {
+    TArray<MsgConn *> msgConns;
+};
+
+// Clears msgConns[playerId], which must hold that connection.
+void MsgPropRemoveConn (MsgConn * conn, unsigned playerId);
