@@ -7,6 +7,7 @@
 #include "Game/Item/ItemCli.h"
 #include "Game/Main/Main.h"
 #include "Net/Msg/Msg.h"
+#include "Net/Msg/MsgConnInt.h"
 
 #include <map>
 #include <vector>
@@ -287,8 +288,7 @@ TEST(MainRegister, LargestRecvRecordIsMessage392) {
     EXPECT_EQ(largestBytes, 1092u);
 }
 
-// A received id in a hole has no definition. That a connection reading one
-// ends with error state 3 is the decoder's to show, with a peer that sends it.
+// A received id in a hole has no definition; a send id in one has none either.
 TEST(MainRegister, HolesHaveNoDefinition) {
     CGameChannel game;
     ASSERT_NE(game.m_channel, nullptr);
@@ -301,6 +301,55 @@ TEST(MainRegister, HolesHaveNoDefinition) {
     for (u32 id : { 45u, 118u, 151u }) {
         SCOPED_TRACE(id);
         EXPECT_EQ(send[id].count, 0u);
+    }
+}
+
+// Plain bytes through the decoder of a socketless game connection: the
+// cipher is the connection tests' to show.
+bool DecodeOnGameChannel (const std::vector<u8> & plain, u32 * errorState) {
+    unsigned     paramBytes;
+    const void * params = MsgGetKeyParams(&paramBytes);
+    u8           seed[MSGCONN_SEED_BYTES] = {};
+    MsgConn *    conn = MsgConnCreate(nullptr, kGameChannel, nullptr, paramBytes, params, sizeof(seed), seed);
+    EXPECT_NE(conn, nullptr);
+    if (!conn)
+        return false;
+    conn->reader.in  = plain.data();
+    conn->reader.end = plain.data() + plain.size();
+    bool sound       = MsgConnDispatchStream(conn, nullptr);
+    *errorState      = conn->errorState;
+    MsgConnDestroy(conn, false, 0);
+    return sound;
+}
+
+TEST(MainRegister, AGameConnectionReadingAHoleEndsWithState3) {
+    // The contrast: the first message of four-byte fields only, all zero, goes through.
+    CGameChannel game;
+    ASSERT_NE(game.m_channel, nullptr);
+    const TArray<MsgRecvDef> & recv = game.m_channel->m_recvMsgs;
+    std::vector<u8>            known;
+    for (unsigned id = 0; id < recv.Count() && known.empty(); ++id) {
+        const MsgRecvDef & def   = recv[id];
+        bool               plain = def.count != 0;
+        for (unsigned f = 1; f < def.count; ++f)
+            plain = plain && MSG_FIELD_KIND_GET(def.fields[f]) <= MSG_FIELD_WORDS1;
+        if (plain) {
+            known = { (u8)id, (u8)(id >> 8) };
+            known.resize(2 + 4 * (def.count - 1));
+        }
+    }
+    ASSERT_FALSE(known.empty());
+    u32 state = ~0u;
+    EXPECT_TRUE(DecodeOnGameChannel(known, &state));
+    EXPECT_EQ(state, (u32)MSGCONN_ERROR_NONE);
+
+    for (u32 id : { 79u, 85u, 127u, 330u, 474u, 487u, 488u, 1000u }) {
+        SCOPED_TRACE(id);
+        std::vector<u8> hole = known;
+        hole.push_back((u8)id);
+        hole.push_back((u8)(id >> 8));
+        EXPECT_FALSE(DecodeOnGameChannel(hole, &state));
+        EXPECT_EQ(state, (u32)MSGCONN_ERROR_UNKNOWN);
     }
 }
 
