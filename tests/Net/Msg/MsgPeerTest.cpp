@@ -1,5 +1,6 @@
 // MsgPeerTest: message connections over loopback sockets against the test peer tests/peers/msg_peer.py.
 #include "Net/Msg/MsgConnInt.h"
+#include "TestMsgDefs.h"
 
 #include "Base/Os/Win32/Exe/Exe.h"
 
@@ -24,19 +25,8 @@ enum { CHANNEL_PEER = 0x52 };
 typedef std::string Bytes;
 
 // The peer's test channel: the same definitions both ways.
-const u32 kMsg100[] = { 100, F(MSG_FIELD_U32, 0, 0), F(MSG_FIELD_STRING, 1, 16) };
-const u32 kMsg101[] = { 101, F(MSG_FIELD_U32, 0, 0), F(MSG_FIELD_WORDS1, 0, 0), F(MSG_FIELD_WORDS2, 0, 0),
-                        F(MSG_FIELD_WORDS3, 0, 0) };
-const u32 kMsg102[] = { 102, F(MSG_FIELD_INT, 0, 1), F(MSG_FIELD_INT, 0, 2), F(MSG_FIELD_INT, 0, 3),
-                        F(MSG_FIELD_INT, 0, 4), F(MSG_FIELD_INT_B, 0, 2) };
-const u32 kMsg103[] = { 103, F(MSG_FIELD_DATA, 0, 6), F(MSG_FIELD_DATA_B, 0, 3) };
-const u32 kMsg104[] = { 104, F(MSG_FIELD_VAR_COUNT, 2, 8), F(MSG_FIELD_VAR_DATA, 0, 0),
-                        F(MSG_FIELD_VAR_COUNT, 0, 10), F(MSG_FIELD_VAR_DATA_B, 0, 0) };
-const u32 kMsg105[] = { 105, F(MSG_FIELD_STRING, 1, 8) };
-const u32 kMsg106[] = { 106, F(MSG_FIELD_U32, 0, 0), F(MSG_FIELD_STRUCT, 0, 4), F(MSG_FIELD_INT, 0, 2),
-                        F(MSG_FIELD_STRING, 1, 6) };
-const u32 kMsg107[] = { 107 };
-const u32 kMsg108[] = { 108, F(MSG_FIELD_DATA, 0, 500), F(MSG_FIELD_DATA, 0, 500), F(MSG_FIELD_DATA, 0, 500) };
+using namespace msgtestdefs;
+
 const u32 kMsg110[] = { 110, F(MSG_FIELD_VAR_COUNT, 0, 64), F(MSG_FIELD_VAR_DATA, 0, 0) };
 
 unsigned RecordBytes (u32 id) {
