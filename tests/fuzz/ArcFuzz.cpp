@@ -289,6 +289,16 @@ static void FixChecks (std::vector<u8> * file, bool pieces) {
     Put32(f, (size_t)mftOffset + ARC_MFT_CHECK_SKIP_OFFSET + offsetof(ArcEntry, crc), check);
 }
 
+// A commit completed: the header names another MFT, for a commit never
+// writes its MFT over the one the header names.
+static bool HeaderMoved (const std::vector<u8> & before, const std::vector<u8> & after) {
+    const size_t end = offsetof(ArcHeader, mftSize);
+    if (before.size() < end || after.size() < end)
+        return true;
+    return memcmp(before.data() + offsetof(ArcHeader, mftOffset), after.data() + offsetof(ArcHeader, mftOffset),
+                  sizeof(u64)) != 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     if (size < ARC_FUZZ_HEADER || size > 1 << 17)
         return 0;
@@ -336,7 +346,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
 
     // An archive left with changes uncommitted holds what some earlier commit
     // wrote: the streams it had at the open, less some, and some stored since.
-    if (clean ? AllChecked(model) : AllChecked(opened))
+    // Until a commit completes, the header names the input's MFT, and the
+    // input may break rules that the open mends in memory only.
+    if (clean ? AllChecked(model) : AllChecked(opened) && HeaderMoved(original, disk.image))
         CheckImage(disk.image, clean ? &model : nullptr, disk.writeFailed);
 
     // The committed archive opens as it was closed: nothing to mend, nothing
