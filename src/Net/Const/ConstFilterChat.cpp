@@ -254,13 +254,15 @@ void ConstFilterChatText (wchar_t * text, unsigned level) {
     u32          live      = 0;  // bit n: slot n holds a cursor
     unsigned     next      = 0;
     bool         wordStart = true;
+    wchar_t      ch        = text[0] ? FilterNormalize(text[0]) : 0;
     for (unsigned pos = 0;; ++pos) {
-        wchar_t raw = text[pos];
-        wchar_t ch  = raw ? FilterNormalize(raw) : 0;
+        bool    atEnd  = !text[pos];
+        wchar_t follow = atEnd || !text[pos + 1] ? 0 : FilterNormalize(text[pos + 1]);
         if (ch == L' ') {
             wordStart = true;
-            for (unsigned slot = 0; slot < FILTER_CURSORS; ++slot)
-                cursors[slot].spaced = true;
+            for (u32 pending = live; pending; pending &= pending - 1)
+                cursors[__builtin_ctz(pending)].spaced = true;
+            ch = follow;
             continue;
         }
 
@@ -270,7 +272,9 @@ void ConstFilterChatText (wchar_t * text, unsigned level) {
         live |= 1u << next;
         next = next + 1 == FILTER_CURSORS ? 0 : next + 1;
 
-        bool spaceFollows = raw && (!text[pos + 1] || FilterNormalize(text[pos + 1]) == L' ');
+        // Masking below reaches only positions before this one, so the
+        // character after it is read as it came.
+        bool spaceFollows = !atEnd && (!follow || follow == L' ');
         for (u32 pending = live; pending; pending &= pending - 1) {
             unsigned          slot  = (unsigned)__builtin_ctz(pending);
             FilterCursor &    c     = cursors[slot];
@@ -287,7 +291,8 @@ void ConstFilterChatText (wchar_t * text, unsigned level) {
             live &= ~(1u << slot);
         }
         wordStart = false;
-        if (!raw)
+        if (atEnd)
             break;
+        ch = follow;
     }
 }

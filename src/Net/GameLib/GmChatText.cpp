@@ -38,6 +38,9 @@ const ChatMask s_unrestricted = { Bits(0, CHAR_RANGES - 1), 0xFF };
 std::atomic<u32> s_rangeCache;
 
 int FindRangeCached (wchar_t ch) {
+    // Most chat is printable ASCII: it needs neither the search nor the cache.
+    if (ch >= 0x20 && ch <= 0x7E)
+        return 1;
     u32 cached = s_rangeCache.load(std::memory_order_relaxed);
     if ((cached >> 16) && (wchar_t)(cached & 0xFFFF) == ch)
         return (int)(cached >> 16) - 1;
