@@ -44,9 +44,10 @@ static void Load () {
     }
 }
 
+// The library is forgotten, never freed: the input library runs threads of
+// its own, and freeing it while one of them is inside it (as at process exit)
+// crashes the process. The system unloads it when the process ends.
 void OsInputGamepadUnload () {
-    if (s_library)
-        FreeLibrary(s_library);
     s_library  = nullptr;
     s_getState = nullptr;
     s_loaded   = false;

@@ -140,12 +140,14 @@ static void Complete (LookupRec * rec, unsigned error) {
         ExeAddrSetPort(&addrs[0], rec->port);
         count = 1;
     }
+    // No longer pending once its procedure runs: a caller that counts what
+    // is pending from inside or after that call sees the look-up done.
+    ExeIoPerfAdd(IOPERF_LOOKUPS_PENDING, -1);
     rec->proc(rec->param, rec->name, count, count ? addrs : nullptr);
 
     ASSERT_TEXT(!rec->link.IsLinked(), "!lookup->link.IsLinked()");
     rec->~LookupRec();
     MemFree(rec);
-    ExeIoPerfAdd(IOPERF_LOOKUPS_PENDING, -1);
 }
 
 // Under the lock: the record's answer becomes "failed". A system request is
