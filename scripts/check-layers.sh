@@ -38,6 +38,7 @@ Game/Item      Net/Msg  the message tables of the item client register on the ga
 Game/Mission   Net/Msg  the message tables of the mission client register on the game channel
 Game/Party     Net/Msg  the message tables of the party client register on the game channel
 Game/Trade     Net/Msg  the message tables of the trade client register on the game channel
+Game/Net   Engine/Event   the game-client API posts its results and connection notices to the main context
 Game/Pref  Engine/Event   preferences save on an event timer
 Game/Pref  Engine/Frame   preference changes are broadcast to frames; the key remap
 Game/Pref  Engine/Gr      display preferences read the device metrics and adapter
