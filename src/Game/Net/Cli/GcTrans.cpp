@@ -19,7 +19,7 @@ static EventContext * s_context;
 // Set while the runner steps a transaction: a request made from inside a
 // step (a result handler asking again) is only queued; the running loop
 // reaches it when the head changes.
-static bool           s_running;
+static bool s_running;
 
 //============================================================================
 // The connection layer's own links
@@ -70,15 +70,11 @@ void GcTrans::operator delete (void * block, size_t bytes) {
 }
 
 GcTrans::GcTrans (u32 typeWord, u32 protocol)
-    : m_type(typeWord),
-      m_protocol(protocol),
-      m_state(GC_TRANS_STATE_NEW),
-      m_error(0),
-      m_token(0) {
+    : m_type(typeWord), m_protocol(protocol), m_state(GC_TRANS_STATE_NEW), m_error(0), m_token(0) {
     ASSERT(protocol == GC_PROTOCOL_AUTH || protocol == GC_PROTOCOL_GAME);
     // 0 is never an id: it stands for "no transaction" in replies and in the
     // hand-over's running id.
-    m_transId = s_lastTransId == 0xFFFFFFFF ? 1 : s_lastTransId + 1;
+    m_transId     = s_lastTransId == 0xFFFFFFFF ? 1 : s_lastTransId + 1;
     s_lastTransId = m_transId;
 
     // The link's place is the same in every derived type; the list learns it

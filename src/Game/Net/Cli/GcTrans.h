@@ -12,45 +12,45 @@ struct EventContext;
 // Type word
 //============================================================================
 enum {
-    GC_TRANS_TYPE_MASK      = 0x0000FFFF,   // bits 0-15: the transaction type
-    GC_TRANS_FLAG           = 0x80000000,   // set on every transaction
-    GC_TRANS_FLAG_GAME      = 0x40000000,   // concerns entering a game (join, rejoin, district counts, transfer)
-    GC_TRANS_FLAG_LEAVE     = 0x20000000,   // in a cancel mask only: leave the game connection as well
-    GC_TRANS_FLAG_SESSION   = 0x10000000,   // set while running when the request changed the session
+    GC_TRANS_TYPE_MASK    = 0x0000FFFF, // bits 0-15: the transaction type
+    GC_TRANS_FLAG         = 0x80000000, // set on every transaction
+    GC_TRANS_FLAG_GAME    = 0x40000000, // concerns entering a game (join, rejoin, district counts, transfer)
+    GC_TRANS_FLAG_LEAVE   = 0x20000000, // in a cancel mask only: leave the game connection as well
+    GC_TRANS_FLAG_SESSION = 0x10000000, // set while running when the request changed the session
 };
 
 // The transaction types and their type words.
 enum {
-    GC_TRANS_PORTAL_LOGIN       = 0x01,
-    GC_TRANS_CHANGE_NAME        = 0x02,
-    GC_TRANS_RESEND_EMAIL       = 0x03,
-    GC_TRANS_RESET_PASSWORD     = 0x04,
-    GC_TRANS_CHANGE_PASSWORD    = 0x05,
-    GC_TRANS_AUTH_DATA          = 0x07,
-    GC_TRANS_DELETE_CHARACTER   = 0x0C,
-    GC_TRANS_DISTRICT_COUNTS    = 0x0E,
-    GC_TRANS_JOIN_GAME          = 0x0F,
-    GC_TRANS_TRANSFER           = 0x10,
-    GC_TRANS_SELECT_CHARACTER   = 0x11,
-    GC_TRANS_CHARACTER_SUMMARY  = 0x12,
-    GC_TRANS_RENAME_CHARACTER   = 0x13,
-    GC_TRANS_FRIEND_CHANGE      = 0x16,
-    GC_TRANS_FRIEND_UPDATE      = 0x18,
-    GC_TRANS_SHOP_INIT          = 0x1C,
-    GC_TRANS_SHOP_CATALOG       = 0x1D,
-    GC_TRANS_SHOP_CHECKOUT      = 0x1E,
-    GC_TRANS_SHOP_END           = 0x21,
-    GC_TRANS_PROMOTIONS         = 0x22,
+    GC_TRANS_PORTAL_LOGIN      = 0x01,
+    GC_TRANS_CHANGE_NAME       = 0x02,
+    GC_TRANS_RESEND_EMAIL      = 0x03,
+    GC_TRANS_RESET_PASSWORD    = 0x04,
+    GC_TRANS_CHANGE_PASSWORD   = 0x05,
+    GC_TRANS_AUTH_DATA         = 0x07,
+    GC_TRANS_DELETE_CHARACTER  = 0x0C,
+    GC_TRANS_DISTRICT_COUNTS   = 0x0E,
+    GC_TRANS_JOIN_GAME         = 0x0F,
+    GC_TRANS_TRANSFER          = 0x10,
+    GC_TRANS_SELECT_CHARACTER  = 0x11,
+    GC_TRANS_CHARACTER_SUMMARY = 0x12,
+    GC_TRANS_RENAME_CHARACTER  = 0x13,
+    GC_TRANS_FRIEND_CHANGE     = 0x16,
+    GC_TRANS_FRIEND_UPDATE     = 0x18,
+    GC_TRANS_SHOP_INIT         = 0x1C,
+    GC_TRANS_SHOP_CATALOG      = 0x1D,
+    GC_TRANS_SHOP_CHECKOUT     = 0x1E,
+    GC_TRANS_SHOP_END          = 0x21,
+    GC_TRANS_PROMOTIONS        = 0x22,
 };
 #define GC_TRANS_WORD(type)      (GC_TRANS_FLAG | (u32)(type))
 #define GC_TRANS_GAME_WORD(type) (GC_TRANS_FLAG | GC_TRANS_FLAG_GAME | (u32)(type))
 
 // Cancel masks (GcTransCancel): a type word bit of 16-31, or a bare type.
 enum : u32 {
-    GC_CANCEL_ALL_AND_LEAVE = 0xFFFFFFFF,   // log-out
-    GC_CANCEL_ALL           = 0xDFFFFFFF,   // portal log-in: the game connection stays
-    GC_CANCEL_GAME_AND_LEAVE= 0x60000000,   // transfer request
-    GC_CANCEL_GAME          = 0x40000000,   // join and rejoin
+    GC_CANCEL_ALL_AND_LEAVE  = 0xFFFFFFFF, // log-out
+    GC_CANCEL_ALL            = 0xDFFFFFFF, // portal log-in: the game connection stays
+    GC_CANCEL_GAME_AND_LEAVE = 0x60000000, // transfer request
+    GC_CANCEL_GAME           = 0x40000000, // join and rejoin
 };
 
 // Which server a transaction talks to.
@@ -70,20 +70,20 @@ enum {
 // Result codes the transaction layer makes itself; the servers' own codes
 // pass through unchanged. 0 is success.
 enum {
-    GC_ERROR_CANCELLED      = 1,
-    GC_ERROR_LOST           = 7,    // connection lost or replaced while the reply was awaited, or the game was left
-    GC_ERROR_SESSION        = 14,   // a server result that always brings kind 43 after it
-    GC_ERROR_NO_ADDRESS     = 26,   // no authentication-server address known (the look-up failed)
-    GC_ERROR_NO_CONNECTION  = 58,   // addresses known, but no connection could be made
+    GC_ERROR_CANCELLED     = 1,
+    GC_ERROR_LOST          = 7,  // connection lost or replaced while the reply was awaited, or the game was left
+    GC_ERROR_SESSION       = 14, // a server result that always brings kind 43 after it
+    GC_ERROR_NO_ADDRESS    = 26, // no authentication-server address known (the look-up failed)
+    GC_ERROR_NO_CONNECTION = 58, // addresses known, but no connection could be made
 };
 
 // Status of a server as the runner sees it: 0 ready, or an error code.
-#define GC_STATUS_PENDING (-1)      // a look-up or a connection is still on its way
+#define GC_STATUS_PENDING (-1) // a look-up or a connection is still on its way
 
 // Posted kinds of the transaction layer itself (the types' own result kinds
 // are their requests' business).
 enum {
-    GC_KIND_AUTH_READY = 43,        // u32: 1 when a character is chosen and the session is logged in
+    GC_KIND_AUTH_READY = 43, // u32: 1 when a character is chosen and the session is logged in
 };
 
 //============================================================================
@@ -125,12 +125,12 @@ public:
     static void   operator delete (void * block, size_t bytes);
 
     TLink m_link;
-    u32   m_type;       // type word
-    u32   m_protocol;   // GC_PROTOCOL_*
-    u32   m_state;      // GC_TRANS_STATE_*
-    u32   m_error;      // 0, or the result code that ends the transaction
-    u32   m_token;      // the session's connection id when the request was sent
-    u32   m_transId;    // never 0
+    u32   m_type;     // type word
+    u32   m_protocol; // GC_PROTOCOL_*
+    u32   m_state;    // GC_TRANS_STATE_*
+    u32   m_error;    // 0, or the result code that ends the transaction
+    u32   m_token;    // the session's connection id when the request was sent
+    u32   m_transId;  // never 0
 
 protected:
     // Writes m_error into the record's first u32 and posts the record under
@@ -183,14 +183,14 @@ GcTrans * GcTransHead ();
 struct GcTransLinks {
     // Slot 1's default: connect to the authentication server under the name
     // choice; true when the choice changed.
-    bool (*authConnect) (unsigned choice);
+    bool (*authConnect)(unsigned choice);
     // The server of the protocol: 0 ready (token = the session's connection
     // id, 0 for the game server), GC_STATUS_PENDING, or an error code.
-    int  (*queryServer) (u32 protocol, u32 * token);
+    int (*queryServer)(u32 protocol, u32 * token);
     // Leave the game connection (reason 0).
-    void (*leaveGame) ();
+    void (*leaveGame)();
     // Whether a character is chosen and the session is logged in.
-    bool (*isAuthReady) ();
+    bool (*isAuthReady)();
 };
 // Null puts the connection layer's own back.
 void GcTransSetLinks (const GcTransLinks * links);

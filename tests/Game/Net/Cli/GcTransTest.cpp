@@ -9,8 +9,8 @@
 namespace {
 
 // What the scripted connection layer answers and what was asked of it.
-int                      g_status;      // answer of queryServer
-u32                      g_token;       // session connection id while g_status is 0
+int                      g_status; // answer of queryServer
+u32                      g_token;  // session connection id while g_status is 0
 bool                     g_authReady;
 std::vector<std::string> g_calls;
 
@@ -47,10 +47,15 @@ void OnPost (const EventInfo * info, const void * data) {
     g_posts.push_back({ header.code, words[0], words[1] });
 }
 
+u32 Make (u32 typeWord, u32 kind, bool marksSession = false);
+
+// Set: the next result's poster asks again at once, as a screen does on a result.
+bool g_followUp;
+
 // A request whose server is the scripted one; it reports its steps in g_calls.
 class CTestTrans : public GcTrans {
 public:
-    CTestTrans (u32 typeWord, u32 kind, bool marksSession)
+    CTestTrans(u32 typeWord, u32 kind, bool marksSession)
         : GcTrans(typeWord, GC_PROTOCOL_AUTH), m_kind(kind), m_marksSession(marksSession) {}
 
     bool OnConnect () override {
@@ -65,6 +70,10 @@ public:
     void OnPostEvent () override {
         m_event.transId = m_transId;
         PostResult(m_kind, &m_event, sizeof(m_event));
+        if (g_followUp) {
+            g_followUp = false;
+            Make(GC_TRANS_WORD(GC_TRANS_CHARACTER_SUMMARY), 36);
+        }
     }
 
     struct {
@@ -76,9 +85,9 @@ public:
 };
 
 // Made as the requests make them: construct, then run the queue.
-u32 Make (u32 typeWord, u32 kind, bool marksSession = false) {
+u32 Make (u32 typeWord, u32 kind, bool marksSession) {
     CTestTrans * trans = new CTestTrans(typeWord, kind, marksSession);
-    u32 id             = trans->m_transId;
+    u32          id    = trans->m_transId;
     GcTransRunQueue();
     return id;
 }
@@ -89,14 +98,14 @@ u32 StateOf (u32 transId) {
 }
 
 // The screens' requests used below, with their result kinds.
-#define SELECT GC_TRANS_WORD(GC_TRANS_SELECT_CHARACTER), 35
+#define SELECT  GC_TRANS_WORD(GC_TRANS_SELECT_CHARACTER), 35
 #define SUMMARY GC_TRANS_WORD(GC_TRANS_CHARACTER_SUMMARY), 36
-#define RENAME GC_TRANS_WORD(GC_TRANS_RENAME_CHARACTER), 37
-#define JOIN GC_TRANS_GAME_WORD(GC_TRANS_JOIN_GAME), 29
+#define RENAME  GC_TRANS_WORD(GC_TRANS_RENAME_CHARACTER), 37
+#define JOIN    GC_TRANS_GAME_WORD(GC_TRANS_JOIN_GAME), 29
 
 struct TransCase {
-    const char *             name;
-    void                     (*script)();
+    const char * name;
+    void (*script)();
     std::vector<std::string> calls;
     std::vector<PostRow>     posts;
 };
@@ -115,7 +124,7 @@ const TransCase s_cases[] = {
           u32 b    = Make(SUMMARY);
           EXPECT_EQ(StateOf(a), (u32)GC_TRANS_STATE_SENT);
           EXPECT_EQ(StateOf(b), (u32)GC_TRANS_STATE_NEW);
-          GcTransRunQueue();  // a notification while the reply is awaited
+          GcTransRunQueue(); // a notification while the reply is awaited
           EXPECT_EQ(StateOf(b), (u32)GC_TRANS_STATE_NEW);
           g_calls.push_back("reply");
           EXPECT_TRUE(GcTransComplete(a, 0));
@@ -192,6 +201,27 @@ const TransCase s_cases[] = {
       { "connect 1", "auth connect 1", "send 1" },
       { { 35, 3, 1 } } },
 
+    { "RequestMadeWhileAResultIsPostedRunsAfterIt",
+      [] {
+          g_status = 0;
+          g_token  = 5;
+          u32 a    = Make(SELECT);
+          Make(RENAME);
+          g_followUp = true;
+          g_calls.push_back("reply");
+          GcTransComplete(a, 0);
+          GcTransRunQueue();
+          // The request made inside the result waits behind the one before it.
+          EXPECT_EQ(StateOf(2), (u32)GC_TRANS_STATE_SENT);
+          EXPECT_EQ(StateOf(3), (u32)GC_TRANS_STATE_NEW);
+          g_calls.push_back("reply");
+          GcTransComplete(2, 0);
+          GcTransRunQueue();
+      },
+      { "connect 1", "auth connect 1", "send 1", "reply", "connect 2", "auth connect 1", "send 2", "reply", "connect 3",
+        "auth connect 1", "send 3" },
+      { { 35, 0, 1 }, { 37, 0, 2 } } },
+
     { "IdsWrapFromTheLastWordToOne",
       [] {
           GcTransSetLastId(0xFFFFFFFE);
@@ -207,7 +237,7 @@ const TransCase s_cases[] = {
           g_status = 0;
           g_token  = 5;
           Make(SELECT);
-          g_token = 6;  // a session is there, but not the one that carried the request
+          g_token = 6; // a session is there, but not the one that carried the request
           GcTransRunQueue();
       },
       { "connect 1", "auth connect 1", "send 1" },
@@ -256,9 +286,12 @@ const TransCase s_cases[] = {
           GcTransComplete(c, 0);
           GcTransRunQueue();
       },
-      { "connect 1", "auth connect 1", "send 1", "connect 2", "auth connect 1", "send 2", "connect 3",
-        "auth connect 1", "send 3" },
-      { { 35, 0, 1 }, { GC_KIND_AUTH_READY, 1, 0 }, { 36, GC_ERROR_SESSION, 2 }, { GC_KIND_AUTH_READY, 0, 0 },
+      { "connect 1", "auth connect 1", "send 1", "connect 2", "auth connect 1", "send 2", "connect 3", "auth connect 1",
+        "send 3" },
+      { { 35, 0, 1 },
+        { GC_KIND_AUTH_READY, 1, 0 },
+        { 36, GC_ERROR_SESSION, 2 },
+        { GC_KIND_AUTH_READY, 0, 0 },
         { 37, 0, 3 } } },
 };
 
@@ -268,6 +301,7 @@ protected:
         g_status    = GC_STATUS_PENDING;
         g_token     = 0;
         g_authReady = false;
+        g_followUp  = false;
         g_calls.clear();
         g_posts.clear();
         GcTransSetLinks(&s_fakeLinks);
@@ -295,7 +329,9 @@ TEST_P(GcTransQueueTest, Queue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GcTransQueueTest, ::testing::ValuesIn(s_cases),
-                         [](const ::testing::TestParamInfo<TransCase> & info) { return std::string(info.param.name); });
+                         [] (const ::testing::TestParamInfo<TransCase> & info) {
+                             return std::string(info.param.name);
+                         });
 
 // Shutdown drops what waits without a word to the screens.
 TEST_F(GcTransTest, DestroyAllPostsNothing) {
