@@ -1,6 +1,7 @@
 // GcConnTest: a request's road through the connection layer when no authentication server can be reached.
 // A failed look-up and a refused loopback port, with the notifications run on the main context.
 #include "Engine/Event/EventTestDrive.h"
+#include "Base/Rtl/Product.h"
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcSrv.h"
 #include "Game/Net/Cli/GcTrans.h"
@@ -78,19 +79,19 @@ protected:
         WSACleanup();
     }
 
-    // Turns until the request's result (kind 35) arrived; socket events come
-    // from the workers, so this waits for them without a deadline of its own
-    // beyond a generous bound against a hang.
-    void TurnUntilResult () {
+    // Turns until a post of the kind arrived; socket events come from the
+    // workers, so this waits for them without a deadline of its own beyond
+    // a generous bound against a hang.
+    void TurnUntilSeen (u32 kind) {
         for (unsigned i = 0; i < 3000; ++i) {
             drive.Turn();
             for (const auto & post : g_connPosts) {
-                if (post[0] == 35)
+                if (post[0] == kind)
                     return;
             }
             Sleep(10);
         }
-        ADD_FAILURE() << "no result";
+        ADD_FAILURE() << "no post of kind " << kind;
     }
 };
 
@@ -110,7 +111,7 @@ TEST_F(GcConnTest, FailedLookUpEndsTheRequestWithNoAddress) {
     EXPECT_EQ(g_lookups.size(), 1u);
 
     GcConnLookupDone(0, 0, nullptr);
-    TurnUntilResult();
+    TurnUntilSeen(35);
     EXPECT_EQ(g_connPosts,
               (std::vector<std::array<u32, 2>> { { GC_CONN_LOOKUP_DONE, 0 }, { 35, GC_ERROR_NO_ADDRESS } }));
     EXPECT_EQ(log.Count(L"Gc::GcAuthCmdQueryServerError returned 26"), 1);
@@ -125,11 +126,67 @@ TEST_F(GcConnTest, TwoFailedConnectsRetryOnceThenEndTheRequestWithNoConnection) 
     new CSelect;
     GcTransRunQueue();
 
-    TurnUntilResult();
+    TurnUntilSeen(35);
     // An explicit address needs no look-up.
     EXPECT_TRUE(g_lookups.empty());
     EXPECT_EQ(g_connPosts, (std::vector<std::array<u32, 2>> { { GC_CONN_FAILED, GC_PROTOCOL_AUTH },
                                                               { 35, GC_ERROR_NO_CONNECTION } }));
     EXPECT_EQ(log.Count(L"Retrying auth server connection"), 1);
     EXPECT_EQ(log.Count(L"Retrying"), 1);
+}
+
+// The server hears the connect data first; its hanging up goes through the
+// socket record's close, and the waiting request ends without a session.
+TEST_F(GcConnTest, ConnectDataFirstAndAClosedConnectionIsReleased) {
+    SOCKET      listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in in       = {};
+    in.sin_family        = AF_INET;
+    in.sin_addr.s_addr   = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(listener, (sockaddr *)&in, sizeof(in)));
+    int length = sizeof(in);
+    getsockname(listener, (sockaddr *)&in, &length);
+    ASSERT_EQ(0, listen(listener, 1));
+
+    ExeAddr addr;
+    ASSERT_TRUE(ExeAddrFromString(&addr, (L"127.0.0.1:" + std::to_wstring(ntohs(in.sin_port))).c_str(), 6112));
+    GcConnSetExplicitAddress(&addr);
+    GcConnAuthConnect(0);
+    new CSelect;
+    GcTransRunQueue();
+
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(listener, &set);
+    timeval wait = { 10, 0 };
+    ASSERT_EQ(1, select(0, &set, nullptr, nullptr, &wait));
+    SOCKET peer = accept(listener, nullptr, nullptr);
+    u8     received[16];
+    int    got = 0;
+    while (got < 16) {
+        int r = recv(peer, (char *)received + got, 16 - got, 0);
+        if (r <= 0)
+            break;
+        got += r;
+    }
+    ASSERT_EQ(got, 16);
+    const u32 expected[4] = { 0x000C0400, ProgramGetBuild(), ProgramGetId(), 4 };
+    EXPECT_EQ(memcmp(received, expected, sizeof(expected)), 0);
+    closesocket(peer);
+    closesocket(listener);
+
+    TurnUntilSeen(35);
+    TurnUntilSeen(GC_CONN_CLOSE);
+    // The request may end as soon as the socket is gone, before or after the
+    // socket record is closed on a later turn.
+    std::vector<u32> kinds;
+    u32              result = 0;
+    for (const auto & post : g_connPosts) {
+        if (post[0] == 35)
+            result = post[1];
+        else
+            kinds.push_back(post[0]);
+    }
+    EXPECT_EQ(kinds, (std::vector<u32> { GC_CONN_UP, GC_CONN_DOWN, GC_CONN_CLOSE }));
+    EXPECT_EQ(result, (u32)GC_ERROR_NO_CONNECTION);
+    // TearDown's wait returns only once the record is gone.
 }
