@@ -69,3 +69,18 @@ struct CptSha256Context {
 void CptSha256Init (CptSha256Context * shsInfo);
 void CptSha256Update (CptSha256Context * shsInfo, const void * buffer, unsigned bytes);
 void CptSha256Final (CptSha256Context * shsInfo, u8 digest[32]);
+
+//============================================================================
+// RC4 on a state the caller keeps, for callers that copy or embed it (the
+// message cipher); key handles run on the same primitives.
+//============================================================================
+struct CptRc4State {
+    u32 i;
+    u32 j;
+    u8  S[256];
+};
+
+// Schedules the key: bytes > 0 bytes of material, repeated over the 256 steps.
+void CptRc4Init (CptRc4State * state, unsigned bytes, const void * key);
+// out := in XOR the next n bytes of the stream; out may be in.
+void CptRc4Crypt (CptRc4State * state, unsigned n, const void * in, void * out);

@@ -1,6 +1,8 @@
 // Msg: message channels and their definitions, message-layer byte rates, the random pool and password proofs.
 #pragma once
 
+#include "Base/Crypt/Cpt.h"
+
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/List.h"
 #include "Base/Rtl/Types.h"
@@ -249,11 +251,7 @@ void       MsgQueueSetInterval (MsgQueue * queue, unsigned intervalMs);
 //============================================================================
 // The message cipher and the resumable reader
 //============================================================================
-struct MsgCipher {
-    u32 i;
-    u32 j;
-    u8  S[256];
-};
+typedef CptRc4State MsgCipher;
 
 // RC4 key scheduling over the message layer's own pre-mix of a key of at
 // most 20 bytes (zero-padded).

@@ -51,37 +51,11 @@ void MsgCipherInit (MsgCipher * state, unsigned keyBytes, const void * key) {
     for (unsigned k = 0; k < keyBytes; ++k)
         mixed[k] ^= ((const u8 *)key)[k];
     PreMix(mixed);
-
-    for (unsigned k = 0; k < 256; ++k)
-        state->S[k] = (u8)k;
-    unsigned j = 0;
-    for (unsigned k = 0; k < 256; ++k) {
-        j = (j + state->S[k] + mixed[k % MIX_KEY_BYTES]) & 0xFF;
-        u8 swap     = state->S[k];
-        state->S[k] = state->S[j];
-        state->S[j] = swap;
-    }
-    state->i = 0;
-    state->j = 0;
+    CptRc4Init(state, sizeof(mixed), mixed);
 }
 
 void MsgCipherCrypt (MsgCipher * state, unsigned n, const void * in, void * out) {
-    const u8 * src = (const u8 *)in;
-    u8 *       dst = (u8 *)out;
-    u8 *       S   = state->S;
-    unsigned   i   = state->i;
-    unsigned   j   = state->j;
-    for (unsigned k = 0; k < n; ++k) {
-        i      = (i + 1) & 0xFF;
-        u8 si  = S[i];
-        j      = (j + si) & 0xFF;
-        u8 sj  = S[j];
-        S[i]   = sj;
-        S[j]   = si;
-        dst[k] = src[k] ^ S[(u8)(si + sj)];
-    }
-    state->i = i;
-    state->j = j;
+    CptRc4Crypt(state, n, in, out);
 }
 
 bool MsgBitReaderRead (MsgBitReader * reader, unsigned bits, u32 mask, void * out, unsigned outBytes) {

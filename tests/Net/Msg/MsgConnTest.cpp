@@ -47,19 +47,7 @@ struct Context {
 
 // A sender's record: the definition's size less the spare struct item.
 unsigned SenderRecordBytes (u32 id) {
-    switch (id) {
-        case 100: return 4 + 4 + 32;
-        case 101: return 4 + 4 + 4 + 8 + 12;
-        case 102: return 4 + 5 * 4;
-        case 103: return 4 + 6 + 3;
-        case 104: return 4 + 4 + 32 + 4 + 10;
-        case 105: return 4 + 16;
-        case 106: return 4 + 4 + 4 + 4 * (4 + 12);
-        case 107: return 4;
-        case 108: return 4 + 1500;
-        case 109: return 8;
-    }
-    return 0;
+    return id == 109 ? 8 : TestMsgRecordBytes(id);
 }
 
 bool Record (const void * record, void * userContext) {

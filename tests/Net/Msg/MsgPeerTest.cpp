@@ -29,20 +29,12 @@ using namespace msgtestdefs;
 
 const u32 kMsg110[] = { 110, F(MSG_FIELD_VAR_COUNT, 0, 64), F(MSG_FIELD_VAR_DATA, 0, 0) };
 
+// An id of no definition has only its id word.
 unsigned RecordBytes (u32 id) {
-    switch (id) {
-        case 100: return 4 + 4 + 32;
-        case 101: return 4 + 4 + 4 + 8 + 12;
-        case 102: return 4 + 5 * 4;
-        case 103: return 4 + 6 + 3;
-        case 104: return 4 + 4 + 32 + 4 + 10;
-        case 105: return 4 + 16;
-        case 106: return 4 + 4 + 4 + 4 * (4 + 12);
-        case 107: return 4;
-        case 108: return 4 + 1500;
-        case 110: return 4 + 4 + 64;
-    }
-    return 4;
+    if (id == 110)
+        return 4 + 4 + 64;
+    unsigned bytes = TestMsgRecordBytes(id);
+    return bytes ? bytes : 4;
 }
 
 // One connection's view, shared by the worker's notifications and the test.

@@ -23,4 +23,21 @@ const u32 kMsg108[] = { 108, TEST_FIELD(MSG_FIELD_DATA, 0, 500), TEST_FIELD(MSG_
 
 #undef TEST_FIELD
 
+// A sender's record of messages 100 to 108: the definition's size less the
+// spare struct item; 0 for any other id.
+inline unsigned TestMsgRecordBytes (u32 id) {
+    switch (id) {
+        case 100: return 4 + 4 + 32;
+        case 101: return 4 + 4 + 4 + 8 + 12;
+        case 102: return 4 + 5 * 4;
+        case 103: return 4 + 6 + 3;
+        case 104: return 4 + 4 + 32 + 4 + 10;
+        case 105: return 4 + 16;
+        case 106: return 4 + 4 + 4 + 4 * (4 + 12);
+        case 107: return 4;
+        case 108: return 4 + 1500;
+    }
+    return 0;
+}
+
 } // namespace msgtestdefs
