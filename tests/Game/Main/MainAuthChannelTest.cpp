@@ -70,20 +70,69 @@ public:
     unsigned     m_largestRecvBytes = 0;
 };
 
-// Plain bytes through the decoder of a socketless authentication connection.
+// A socketless authentication connection, its cipher never used: the
+// decoder reads plain bytes and the sender leaves plain bytes in the buffer.
+class CAuthConn {
+public:
+    CAuthConn () {
+        unsigned     paramBytes;
+        const void * params = MsgGetKeyParams(&paramBytes);
+        u8           seed[MSGCONN_SEED_BYTES] = {};
+        m_conn = MsgConnCreate(nullptr, kAuthChannel, nullptr, paramBytes, params, sizeof(seed), seed);
+    }
+    ~CAuthConn () {
+        if (m_conn)
+            MsgConnDestroy(m_conn, false, 0);
+    }
+    // Decodes whole messages; the last one's record stays in the connection.
+    bool Decode (const std::vector<u8> & plain) {
+        m_conn->reader.in  = plain.data();
+        m_conn->reader.end = plain.data() + plain.size();
+        return MsgConnDispatchStream(m_conn, nullptr);
+    }
+    template <typename T> const T & Record () const { return *(const T *)m_conn->recvRecord; }
+    // The wire bytes of one record sent.
+    template <typename T> std::vector<u8> Send (const T & record) {
+        m_conn->mode = MSGCONN_MODE_ENCRYPTED;
+        u8 * start   = m_conn->sendCursor;
+        MsgConnSend(m_conn, sizeof(record), &record);
+        std::vector<u8> wire(start, m_conn->sendCursor);
+        m_conn->sendCursor = start;
+        return wire;
+    }
+    MsgConn * m_conn;
+};
+
+void PutU16 (std::vector<u8> * out, unsigned value) {
+    out->push_back((u8)value);
+    out->push_back((u8)(value >> 8));
+}
+
+void PutU32 (std::vector<u8> * out, u32 value) {
+    PutU16(out, value & 0xFFFF);
+    PutU16(out, value >> 16);
+}
+
+void PutBytes (std::vector<u8> * out, unsigned bytes, u8 first) {
+    for (unsigned i = 0; i < bytes; ++i)
+        out->push_back((u8)(first + i));
+}
+
+void PutText (std::vector<u8> * out, const wchar_t * text) {
+    size_t chars = wcslen(text);
+    PutU16(out, (unsigned)chars);
+    for (size_t i = 0; i < chars; ++i)
+        PutU16(out, text[i]);
+}
+
+// Decodes plain bytes on a fresh connection.
 bool DecodeOnAuthChannel (const std::vector<u8> & plain, u32 * errorState) {
-    unsigned     paramBytes;
-    const void * params = MsgGetKeyParams(&paramBytes);
-    u8           seed[MSGCONN_SEED_BYTES] = {};
-    MsgConn *    conn = MsgConnCreate(nullptr, kAuthChannel, nullptr, paramBytes, params, sizeof(seed), seed);
-    EXPECT_NE(conn, nullptr);
-    if (!conn)
+    CAuthConn conn;
+    EXPECT_NE(conn.m_conn, nullptr);
+    if (!conn.m_conn)
         return false;
-    conn->reader.in  = plain.data();
-    conn->reader.end = plain.data() + plain.size();
-    bool sound       = MsgConnDispatchStream(conn, nullptr);
-    *errorState      = conn->errorState;
-    MsgConnDestroy(conn, false, 0);
+    bool sound  = conn.Decode(plain);
+    *errorState = conn.m_conn->errorState;
     return sound;
 }
 
@@ -173,4 +222,118 @@ TEST(MainAuthChannel, DecodesKnownMessagesAndRefusesUnknownIds) {
     tooMany.resize(tooMany.size() + 24);
     EXPECT_FALSE(DecodeOnAuthChannel(tooMany, &state));
     EXPECT_EQ(state, (u32)MSGCONN_ERROR_TOO_LONG);
+}
+
+// The records' members sit where the decoder puts the fields: the log-in
+// reply mixes every width, message 32 the narrow integers, 35 the floats.
+TEST(MainAuthChannel, ReceivedFieldsLandInTheirMembers) {
+    CAuthConn conn;
+    ASSERT_NE(conn.m_conn, nullptr);
+
+    std::vector<u8> wire;
+    PutU16(&wire, 17);
+    PutU32(&wire, 0x11111111);          // transaction id
+    PutU32(&wire, 5);                   // region
+    PutU32(&wire, 0x22222222);
+    PutBytes(&wire, 8, 0x10);           // access mask
+    PutBytes(&wire, 8, 0x20);           // rights mask
+    PutBytes(&wire, 16, 0x30);          // account id
+    PutBytes(&wire, 16, 0x50);          // character id
+    PutU32(&wire, 0x33333333);          // account flags
+    PutU16(&wire, 8);                   // two rights entries
+    PutBytes(&wire, 8, 0x70);
+    wire.push_back(0x9A);
+    PutU32(&wire, 2);                   // paid renames used
+    ASSERT_TRUE(conn.Decode(wire));
+    const GcAuthRecvMsg17 & login = conn.Record<GcAuthRecvMsg17>();
+    EXPECT_EQ(login.id, 17u);
+    EXPECT_EQ(login.transId, 0x11111111u);
+    EXPECT_EQ(login.region, 5u);
+    EXPECT_EQ(login.value, 0x22222222u);
+    EXPECT_EQ(login.accessMask[0], 0x10);
+    EXPECT_EQ(login.rightsMask[7], 0x27);
+    EXPECT_EQ(login.accountId[0], 0x30);
+    EXPECT_EQ(login.charId[15], 0x5F);
+    EXPECT_EQ(login.accountFlags, 0x33333333u);
+    EXPECT_EQ(login.rightsBytes, 8u);
+    EXPECT_EQ(login.rights[7], 0x77);
+    EXPECT_EQ(login.value2, 0x9Au);
+    EXPECT_EQ(login.paidRenamesUsed, 2u);
+
+    wire.clear();
+    PutU16(&wire, 32);
+    PutU32(&wire, 0x44444444);
+    PutU16(&wire, 0xBEEF);
+    wire.push_back(3);
+    wire.push_back(4);
+    PutText(&wire, L"Ann Lee");
+    ASSERT_TRUE(conn.Decode(wire));
+    const GcAuthRecvMsg32 & status = conn.Record<GcAuthRecvMsg32>();
+    EXPECT_EQ(status.value, 0x44444444u);
+    EXPECT_EQ(status.second, 0xBEEFu);
+    EXPECT_EQ(status.third, 3u);
+    EXPECT_EQ(status.fourth, 4u);
+    EXPECT_STREQ(status.name, L"Ann Lee");
+
+    wire.clear();
+    PutU16(&wire, 35);
+    PutU32(&wire, 9);
+    PutU32(&wire, 1234);
+    const float values[12] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12.5f };
+    for (float v : values) {
+        u32 bits;
+        memcpy(&bits, &v, sizeof(bits));
+        PutU32(&wire, bits);
+    }
+    PutText(&wire, L"Cape");
+    ASSERT_TRUE(conn.Decode(wire));
+    const GcAuthRecvMsg35 & item = conn.Record<GcAuthRecvMsg35>();
+    EXPECT_EQ(item.itemId, 1234u);
+    EXPECT_EQ(item.values1[0], 1.0f);
+    EXPECT_EQ(item.values2[0], 5.0f);
+    EXPECT_EQ(item.values3[3], 12.5f);
+    EXPECT_STREQ(item.text, L"Cape");
+}
+
+// Sent records go out field by field as the words say: the names after the
+// key exchange, and the checkout with its two counted lists.
+TEST(MainAuthChannel, SentRecordsMakeTheirWireForm) {
+    CAuthConn conn;
+    ASSERT_NE(conn.m_conn, nullptr);
+
+    GcAuthSendMsg1 names = {};
+    names.id = 1;
+    wcscpy(names.userName, L"ann");
+    wcscpy(names.computerName, L"PC7");
+    std::vector<u8> expected;
+    PutU16(&expected, 0x8001);
+    PutText(&expected, L"ann");
+    PutText(&expected, L"PC7");
+    EXPECT_EQ(conn.Send(names), expected);
+
+    GcAuthSendMsg44 cart = {};
+    cart.id      = 44;
+    cart.transId = 7;
+    for (unsigned i = 0; i < 8; ++i)
+        cart.platformUserId[i] = (u8)(0xA0 + i);
+    cart.value         = 0x01020304;
+    cart.itemCount     = 2;
+    cart.itemIds[0]    = 100;
+    cart.itemIds[1]    = 200;
+    cart.quantityCount = 1;
+    cart.quantities[0] = 3;
+    expected.clear();
+    PutU16(&expected, 0x8000 | 44);
+    PutU32(&expected, 7);
+    PutBytes(&expected, 8, 0xA0);
+    PutU32(&expected, 0x01020304);
+    PutU16(&expected, 2);
+    PutU32(&expected, 100);
+    PutU32(&expected, 200);
+    PutU16(&expected, 1);
+    PutU32(&expected, 3);
+    EXPECT_EQ(conn.Send(cart), expected);
+
+    GcAuthSendMsg38 option = { 38, 0x5A };
+    EXPECT_EQ(conn.Send(option), (std::vector<u8>{ 38, 0x80, 0x5A }));
 }
