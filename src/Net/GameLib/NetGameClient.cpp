@@ -7,6 +7,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
+#include "Game/Net/Cli/GcAuthCmd.h"
 
 // The authentication server's port when the address names none.
 #define GC_DEFAULT_PORT 6112
@@ -18,8 +19,12 @@ static bool     s_authAddressSet;
 static ExeAddr  s_authAddress;      // all zero while none is set
 
 bool GcApiInit (unsigned serverPort) {
+    ASSERT(!s_running);
     s_running    = true;
     s_serverPort = serverPort;
+    // At run time rather than before main, so that a client stopped and
+    // started again in one process finds the channel free.
+    GcAuthCmdRegister();
     LogPrint(LOG_DEBUG, "Gc: client started (server port %u)", serverPort);
     return true;
 }
@@ -28,6 +33,7 @@ void GcApiShutdown () {
     if (!s_running)
         return;
     s_running = false;
+    GcAuthCmdUnregister();
     LogPrint(LOG_DEBUG, "Gc: client stopped");
 }
 

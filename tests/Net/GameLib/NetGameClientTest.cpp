@@ -1,6 +1,7 @@
 // NetGameClientTest: tests of the authentication server address given on the command line.
 #include "Net/GameLib/NetGameClient.h"
 #include "Base/Os/Win32/Exe/Exe.h"
+#include "Net/Msg/Msg.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -72,4 +73,23 @@ TEST(GcSetAuthServerAddress, RefusalIsLoggedAsAnError) {
     EXPECT_TRUE(error);
     ExeAddr addr;
     EXPECT_FALSE(GcGetAuthServerAddress(&addr));
+}
+
+// The authentication channel lives from the client's start to its stop, so a
+// second start in the same process registers it again rather than twice.
+TEST(GcApiInit, RegistersTheAuthenticationChannelUntilShutdown) {
+    const u32 authChannel = 3;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(GcApiInit(6112));
+        MsgChannel * channel = MsgChannelAcquire(authChannel, 0, nullptr);
+        EXPECT_NE(channel, nullptr);
+        if (channel)
+            MsgChannelRelease(channel);
+        GcApiShutdown();
+        channel = MsgChannelAcquire(authChannel, 0, nullptr);
+        EXPECT_EQ(channel, nullptr);
+        if (channel)
+            MsgChannelRelease(channel);
+    }
 }
