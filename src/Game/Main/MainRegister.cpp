@@ -14,7 +14,6 @@
 #include "Game/Item/ItemCli.h"
 #include "Game/Item/ItemCliMsg.h"
 #include "Game/Mission/MissionCliMsg.h"
-#include "Game/Net/Cli/GcAuthMsg.h"
 #include "Game/Party/PartyCli.h"
 #include "Game/Party/PartyCliMsg.h"
 #include "Game/Trade/TradeCli.h"
@@ -40,7 +39,6 @@ static const MainRegisterProc s_startupTable[] = {
     TradeCliRegister,           // slot 22
     TradeCliMsgRegister,
     GcGameMsgRegister,          // the hand-over's two requests beside the run-time hand-over tables
-    GcAuthMsgRegister,          // the authentication channel, whole
     CharCliMsgRegister,
     CineStatementTableInit,
     CineCliMsgRegister,

@@ -3,22 +3,28 @@
 // carries the account blob.
 #include "Net/GameLib/NetGameClient.h"
 
+#include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
+#include "Game/Net/Cli/GcAuthCmd.h"
 
+// The authentication server's port when the address names none.
 #define GC_DEFAULT_PORT 6112
 
 static bool     s_running;
 static unsigned s_serverPort;
 static u32      s_installFlag;
 static bool     s_authAddressSet;
-static u32      s_authAddress;      // host order
-static unsigned s_authPort;
+static ExeAddr  s_authAddress;      // all zero while none is set
 
 bool GcApiInit (unsigned serverPort) {
+    ASSERT(!s_running);
     s_running    = true;
     s_serverPort = serverPort;
+    // At run time rather than before main, so that a client stopped and
+    // started again in one process finds the channel free.
+    GcAuthCmdRegister();
     LogPrint(LOG_DEBUG, "Gc: client started (server port %u)", serverPort);
     return true;
 }
@@ -27,61 +33,32 @@ void GcApiShutdown () {
     if (!s_running)
         return;
     s_running = false;
+    GcAuthCmdUnregister();
     LogPrint(LOG_DEBUG, "Gc: client stopped");
-}
-
-// "a.b.c.d[:port]" with every part decimal and in range; nothing else.
-static bool ParseAddress (const wchar_t * text, u32 * address, unsigned * port) {
-    u32 value = 0;
-    for (unsigned part = 0; part < 4; ++part) {
-        if (part && *text++ != L'.')
-            return false;
-        if (*text < L'0' || *text > L'9')
-            return false;
-        unsigned octet = 0;
-        for (unsigned digits = 0; *text >= L'0' && *text <= L'9'; ++digits, ++text) {
-            octet = octet * 10 + (unsigned)(*text - L'0');
-            if (digits == 3 || octet > 255)
-                return false;
-        }
-        value = value << 8 | octet;
-    }
-
-    unsigned p = GC_DEFAULT_PORT;
-    if (*text == L':') {
-        ++text;
-        if (*text < L'0' || *text > L'9')
-            return false;
-        p = 0;
-        for (; *text >= L'0' && *text <= L'9'; ++text) {
-            p = p * 10 + (unsigned)(*text - L'0');
-            if (p > 65535)
-                return false;
-        }
-        if (!p)
-            return false;
-    }
-    if (*text)
-        return false;
-    *address = value;
-    *port    = p;
-    return true;
 }
 
 void GcSetAuthServerAddress (const wchar_t * text) {
     ASSERT(text);
-    u32      address;
-    unsigned port;
-    s_authAddressSet = ParseAddress(text, &address, &port);
-    if (!s_authAddressSet)
+    // The option is outside data: a text that is no numeric address clears the
+    // choice, so the look-up of the server's name is used instead.
+    s_authAddressSet = ExeAddrFromString(&s_authAddress, text, GC_DEFAULT_PORT);
+    if (!s_authAddressSet) {
+        LogPrint(LOG_ERROR, "Gc: authsrv is no numeric address (%S)", text);
         return;
-    s_authAddress = address;
-    s_authPort    = port;
+    }
     LogPrint(LOG_DEBUG, "AuthSrv (%S)", text);
 }
 
 bool GcHasAuthServerAddress () {
     return s_authAddressSet;
+}
+
+bool GcGetAuthServerAddress (ExeAddr * addr) {
+    ASSERT(addr);
+    if (!s_authAddressSet)
+        return false;
+    *addr = s_authAddress;
+    return true;
 }
 
 void NetGameClientSetInstallFlag (u32 value) {

@@ -4,6 +4,8 @@
 
 #include "Base/Rtl/Types.h"
 
+struct ExeAddr;
+
 //============================================================================
 // Life of the network client (the main context's game start and quit)
 //============================================================================
@@ -11,11 +13,14 @@
 bool GcApiInit (unsigned serverPort);
 void GcApiShutdown ();
 
-// "a.b.c.d[:port]", default port 6112: that one address becomes the
-// authentication server. A text that is no numeric address clears the choice.
+// "a.b.c.d[:port]" as ExeAddrFromString reads it, default port 6112: that one
+// address becomes the authentication server. A text that is no numeric
+// address clears the choice (logged as an error).
 void GcSetAuthServerAddress (const wchar_t * text);
 // True while an address was chosen with GcSetAuthServerAddress.
 bool GcHasAuthServerAddress ();
+// The chosen address (port set); false and *addr untouched when none is.
+bool GcGetAuthServerAddress (ExeAddr * addr);
 
 //============================================================================
 // Session words

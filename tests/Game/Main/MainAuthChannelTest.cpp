@@ -1,6 +1,7 @@
-// MainAuthChannelTest: the authentication channel's tables that the start-up table registered before main.
+// MainAuthChannelTest: the authentication channel's tables as the network client registers them when it starts.
 #include "TestUtil.h"
 
+#include "Game/Net/Cli/GcAuthCmd.h"
 #include "Game/Net/Cli/GcAuthMsg.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/MsgConnInt.h"
@@ -138,7 +139,35 @@ bool DecodeOnAuthChannel (const std::vector<u8> & plain, u32 * errorState) {
 
 } // namespace
 
-TEST(MainAuthChannel, EveryClientMessageHasItsRecord) {
+// Each test registers the channel as the client's start does and takes it out
+// again as its stop does.
+class MainAuthChannel : public testing::Test {
+protected:
+    void SetUp () override { GcAuthCmdRegister(); }
+    void TearDown () override { GcAuthCmdUnregister(); }
+};
+
+// A client stopped and started again in one process registers the channel
+// afresh: the stop leaves no channel behind and the second start finds none.
+TEST_F(MainAuthChannel, StopTakesTheChannelOutAndAStartRegistersItAgain) {
+    {
+        CAuthChannel auth;
+        ASSERT_NE(auth.m_channel, nullptr);
+    }
+    GcAuthCmdUnregister();
+    {
+        CAuthChannel gone;
+        EXPECT_EQ(gone.m_channel, nullptr);
+        EXPECT_EQ(gone.m_largestRecvBytes, 0u);
+    }
+    GcAuthCmdRegister();
+    CAuthChannel again;
+    ASSERT_NE(again.m_channel, nullptr);
+    EXPECT_EQ(MsgChannelGetSendDef(again.m_channel, 56)->fields[0], 56u);
+    EXPECT_NE(MsgChannelGetRecvDef(again.m_channel, 38), nullptr);
+}
+
+TEST_F(MainAuthChannel, EveryClientMessageHasItsRecord) {
     CAuthChannel auth;
     ASSERT_NE(auth.m_channel, nullptr);
     EXPECT_EQ(arrsize(kAuthSendRecords), 32u);
@@ -162,7 +191,7 @@ TEST(MainAuthChannel, EveryClientMessageHasItsRecord) {
     }
 }
 
-TEST(MainAuthChannel, EveryServerMessageHasItsRecordAndAHandler) {
+TEST_F(MainAuthChannel, EveryServerMessageHasItsRecordAndAHandler) {
     CAuthChannel auth;
     ASSERT_NE(auth.m_channel, nullptr);
     EXPECT_EQ(arrsize(kAuthRecvRecords), 28u);
@@ -197,7 +226,7 @@ TEST(MainAuthChannel, EveryServerMessageHasItsRecordAndAHandler) {
 
 // The wire form follows the words: a hello and a district list decode whole,
 // an id without a definition ends the connection with state 3.
-TEST(MainAuthChannel, DecodesKnownMessagesAndRefusesUnknownIds) {
+TEST_F(MainAuthChannel, DecodesKnownMessagesAndRefusesUnknownIds) {
     CAuthChannel auth;
     ASSERT_NE(auth.m_channel, nullptr);
     // Hello {salt, status}, then message 26 with two {district, population}.
@@ -226,7 +255,7 @@ TEST(MainAuthChannel, DecodesKnownMessagesAndRefusesUnknownIds) {
 
 // The records' members sit where the decoder puts the fields: the log-in
 // reply mixes every width, message 32 the narrow integers, 35 the floats.
-TEST(MainAuthChannel, ReceivedFieldsLandInTheirMembers) {
+TEST_F(MainAuthChannel, ReceivedFieldsLandInTheirMembers) {
     CAuthConn conn;
     ASSERT_NE(conn.m_conn, nullptr);
 
@@ -297,7 +326,7 @@ TEST(MainAuthChannel, ReceivedFieldsLandInTheirMembers) {
 
 // Sent records go out field by field as the words say: the names after the
 // key exchange, and the checkout with its two counted lists.
-TEST(MainAuthChannel, SentRecordsMakeTheirWireForm) {
+TEST_F(MainAuthChannel, SentRecordsMakeTheirWireForm) {
     CAuthConn conn;
     ASSERT_NE(conn.m_conn, nullptr);
 

@@ -5,6 +5,12 @@
 
 struct NtSocket;
 
+// Registers the authentication channel's tables and opens the cached chat
+// filter list (archive file 10); run by GcApiInit. Unregister undoes both, so
+// the client can start again in the same process.
+void GcAuthCmdRegister ();
+void GcAuthCmdUnregister ();
+
 // The authentication server's protocol handler (GcSrv's codes); true keeps the socket.
 bool GcAuthCmd (unsigned code, NtSocket * sock, unsigned bytes, const void * data, void ** state);
 

@@ -184,3 +184,7 @@ static const MsgRecvDef s_recvDefs[] = {
 void GcAuthMsgRegister () {
     MsgChannelRegister(GC_AUTH_CHANNEL, 0, s_sendDefs, arrsize(s_sendDefs), s_recvDefs, arrsize(s_recvDefs));
 }
+
+void GcAuthMsgUnregister () {
+    MsgChannelUnregister(GC_AUTH_CHANNEL, 0);
+}

@@ -211,6 +211,8 @@ static_assert(sizeof(GcAuthRecvMsg38) == 12);
 //============================================================================
 // Registration
 //============================================================================
-// Adds the send and receive tables to the authentication channel; run once
-// by the start-up table before main.
+// Adds the send and receive tables to the authentication channel (through
+// GcAuthCmdRegister when the network client starts); Unregister takes the
+// channel out again.
 void GcAuthMsgRegister ();
+void GcAuthMsgUnregister ();
