@@ -277,10 +277,10 @@ static void CptHashSeeds () {
     // length, 56 does not, 64 is one whole block.
     CptHashSeed("pad55", 0, { 54 }, std::string(55, 'a'));
     CptHashSeed("pad56", 3, { 0, 56 }, std::string(56, 'b'));
-    std::string pieces;
+    std::string split;
     for (unsigned i = 0; i < 200; ++i)
-        pieces += (char)(i * 29 + 7);
-    CptHashSeed("pieces", 5, { 63, 64, 1, 130, 130 }, pieces);
+        split += (char)(i * 29 + 7);
+    CptHashSeed("split", 5, { 63, 64, 1, 130, 130 }, split);
 }
 
 // A cipher seed: the layout CptCipherFuzz reads; the data is what a key
