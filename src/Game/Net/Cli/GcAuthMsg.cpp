@@ -1,5 +1,6 @@
 // GcAuthMsg: the authentication channel's message definitions.
 #include "Game/Net/Cli/GcAuthMsg.h"
+#include "Game/Net/Cli/GcAuthRecv.h"
 
 #include "Net/Msg/Msg.h"
 
@@ -98,84 +99,21 @@ static const u32 s_recv33[] = { 33, 0x404, 0x204, 0x104, 0x104, 0x1417 };
 static const u32 s_recv35[] = { 35, 0x404, 0x404, 0x1005, 0x1005, 0x1005, 0x1017 };
 static const u32 s_recv38[] = { 38, 0x404, 0x404 };
 
-//============================================================================
-// Handlers
-//
-// Each takes the record of its message (GcAuthRecvMsg<id>) and the
-// authentication session, and returns true to keep the connection reading.
-//============================================================================
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv0 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv1 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv2 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv3 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv4 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv7 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv8 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv9 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv10 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv11 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv12 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv13 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv16 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv17 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv18 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv19 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv20 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv22 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv23 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv24 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv26 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv27 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv28 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv29 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv32 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv33 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv35 (const void * record, void * session) { return true; }
-// LEAST STAND-IN: accepts the message; the authentication session's handling comes later.
-static bool Recv38 (const void * record, void * session) { return true; }
-
 static const MsgRecvDef s_recvDefs[] = {
-    { s_recv0, arrsize(s_recv0), Recv0 },     { s_recv1, arrsize(s_recv1), Recv1 },
-    { s_recv2, arrsize(s_recv2), Recv2 },     { s_recv3, arrsize(s_recv3), Recv3 },
-    { s_recv4, arrsize(s_recv4), Recv4 },     { s_recv7, arrsize(s_recv7), Recv7 },
-    { s_recv8, arrsize(s_recv8), Recv8 },     { s_recv9, arrsize(s_recv9), Recv9 },
-    { s_recv10, arrsize(s_recv10), Recv10 },  { s_recv11, arrsize(s_recv11), Recv11 },
-    { s_recv12, arrsize(s_recv12), Recv12 },  { s_recv13, arrsize(s_recv13), Recv13 },
-    { s_recv16, arrsize(s_recv16), Recv16 },  { s_recv17, arrsize(s_recv17), Recv17 },
-    { s_recv18, arrsize(s_recv18), Recv18 },  { s_recv19, arrsize(s_recv19), Recv19 },
-    { s_recv20, arrsize(s_recv20), Recv20 },  { s_recv22, arrsize(s_recv22), Recv22 },
-    { s_recv23, arrsize(s_recv23), Recv23 },  { s_recv24, arrsize(s_recv24), Recv24 },
-    { s_recv26, arrsize(s_recv26), Recv26 },  { s_recv27, arrsize(s_recv27), Recv27 },
-    { s_recv28, arrsize(s_recv28), Recv28 },  { s_recv29, arrsize(s_recv29), Recv29 },
-    { s_recv32, arrsize(s_recv32), Recv32 },  { s_recv33, arrsize(s_recv33), Recv33 },
-    { s_recv35, arrsize(s_recv35), Recv35 },  { s_recv38, arrsize(s_recv38), Recv38 },
+    { s_recv0, arrsize(s_recv0), GcAuthRecv0 },     { s_recv1, arrsize(s_recv1), GcAuthRecv1 },
+    { s_recv2, arrsize(s_recv2), GcAuthRecv2 },     { s_recv3, arrsize(s_recv3), GcAuthRecv3 },
+    { s_recv4, arrsize(s_recv4), GcAuthRecv4 },     { s_recv7, arrsize(s_recv7), GcAuthRecv7 },
+    { s_recv8, arrsize(s_recv8), GcAuthRecv8 },     { s_recv9, arrsize(s_recv9), GcAuthRecv9 },
+    { s_recv10, arrsize(s_recv10), GcAuthRecv10 },  { s_recv11, arrsize(s_recv11), GcAuthRecv11 },
+    { s_recv12, arrsize(s_recv12), GcAuthRecv12 },  { s_recv13, arrsize(s_recv13), GcAuthRecv13 },
+    { s_recv16, arrsize(s_recv16), GcAuthRecv16 },  { s_recv17, arrsize(s_recv17), GcAuthRecv17 },
+    { s_recv18, arrsize(s_recv18), GcAuthRecv18 },  { s_recv19, arrsize(s_recv19), GcAuthRecv19 },
+    { s_recv20, arrsize(s_recv20), GcAuthRecv20 },  { s_recv22, arrsize(s_recv22), GcAuthRecv22 },
+    { s_recv23, arrsize(s_recv23), GcAuthRecv23 },  { s_recv24, arrsize(s_recv24), GcAuthRecv24 },
+    { s_recv26, arrsize(s_recv26), GcAuthRecv26 },  { s_recv27, arrsize(s_recv27), GcAuthRecv27 },
+    { s_recv28, arrsize(s_recv28), GcAuthRecv28 },  { s_recv29, arrsize(s_recv29), GcAuthRecv29 },
+    { s_recv32, arrsize(s_recv32), GcAuthRecv32 },  { s_recv33, arrsize(s_recv33), GcAuthRecv33 },
+    { s_recv35, arrsize(s_recv35), GcAuthRecv35 },  { s_recv38, arrsize(s_recv38), GcAuthRecv38 },
 };
 
 //============================================================================

@@ -6,6 +6,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Event/Event.h"
+#include "Game/Net/Cli/GcAccount.h"
 #include "Game/Net/Cli/GcAuthCmd.h"
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcGameCmd.h"

@@ -1,0 +1,47 @@
+// Win32GcPlatform: the game-store platform client, its log-in ticket and the platform information.
+// LEAST STAND-IN: the store client is never found, so the game runs without a
+// platform; the information record is the one of a plain Windows machine.
+#include "Game/Net/Cli/Win32/Win32GcPlatform.h"
+
+#include "Base/Os/Win32/OsSysInfo.h"
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Product.h"
+#include "Base/Rtl/Str.h"
+
+#include <string.h>
+
+bool PlatformInit (bool * error, PlatformNotifyProc notify, void * param) {
+    ASSERT(error);
+    *error = false;
+    return false;
+}
+
+void PlatformShutdown () {
+}
+
+const wchar_t * PlatformGetProviderName () {
+    return L"Steam";
+}
+
+const char * PlatformGetUserIdText () {
+    return "";
+}
+
+bool PlatformIsHandheld () {
+    return false;
+}
+
+bool PlatformIsLoginAvailable () {
+    return false;
+}
+
+void PlatformGetInfo (PlatformInfo * info) {
+    ASSERT(info);
+    memset(info, 0, sizeof(*info));
+    OsSysInfo sys;
+    OsGetSystemInfo(&sys);
+    info->physMemMb  = sys.physMemMb;
+    info->processors = sys.processors;
+    StrCopy(info->platformName, L"Windows", arrsize(info->platformName));
+    StrPrintf(info->clientAgent, arrsize(info->clientAgent), L"%s/%u.0 (Win32)", ProductGetTag(), ProgramGetBuild());
+}
