@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Runs a command with a protocol test peer beside it.
+"""Runs a command with protocol test peers beside it.
 
-    run_with_peer.py ENV_NAME PEER_SCRIPT -- COMMAND...
+    run_with_peer.py ENV_NAME PEER_SCRIPT [ENV_NAME PEER_SCRIPT ...] -- COMMAND...
 
-Starts PEER_SCRIPT, which listens on a free loopback port and prints
-"PORT <n>" first; runs COMMAND with ENV_NAME=127.0.0.1:<n> in its
-environment; stops the peer by its process id; exits with COMMAND's status.
-Standard library only.
+Starts each PEER_SCRIPT, which listens on free loopback ports and prints
+"PORT <n>" or "PORT <n> CONTROL <m>" first; runs COMMAND with
+ENV_NAME=127.0.0.1:<n> (and ENV_NAME_CONTROL=127.0.0.1:<m>) in its
+environment; stops the peers by their process ids; exits with COMMAND's
+status. Standard library only.
 """
 import os
 import signal
@@ -14,28 +15,42 @@ import subprocess
 import sys
 
 
+def stop(peer):
+    os.kill(peer.pid, signal.SIGTERM)
+    try:
+        peer.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        os.kill(peer.pid, signal.SIGKILL)
+        peer.wait()
+
+
 def main():
     args = sys.argv[1:]
-    if len(args) < 4 or args[2] != "--":
+    if "--" not in args:
         print(__doc__, file=sys.stderr)
         return 2
-    env_name, peer_script, command = args[0], args[1], args[3:]
-    peer = subprocess.Popen([sys.executable, peer_script], stdout=subprocess.PIPE, text=True)
+    split = args.index("--")
+    pairs, command = args[:split], args[split + 1:]
+    if not pairs or len(pairs) % 2 or not command:
+        print(__doc__, file=sys.stderr)
+        return 2
+    env = dict(os.environ)
+    peers = []
     try:
-        line = peer.stdout.readline().split()
-        if len(line) != 2 or line[0] != "PORT":
-            print("run_with_peer: the peer did not report its port", file=sys.stderr)
-            return 1
-        env = dict(os.environ)
-        env[env_name] = "127.0.0.1:%s" % line[1]
+        for env_name, peer_script in zip(pairs[0::2], pairs[1::2]):
+            peer = subprocess.Popen([sys.executable, peer_script], stdout=subprocess.PIPE, text=True)
+            peers.append(peer)
+            line = peer.stdout.readline().split()
+            if len(line) not in (2, 4) or line[0] != "PORT" or (len(line) == 4 and line[2] != "CONTROL"):
+                print("run_with_peer: %s did not report its port" % peer_script, file=sys.stderr)
+                return 1
+            env[env_name] = "127.0.0.1:%s" % line[1]
+            if len(line) == 4:
+                env[env_name + "_CONTROL"] = "127.0.0.1:%s" % line[3]
         return subprocess.call(command, env=env)
     finally:
-        os.kill(peer.pid, signal.SIGTERM)
-        try:
-            peer.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            os.kill(peer.pid, signal.SIGKILL)
-            peer.wait()
+        for peer in peers:
+            stop(peer)
 
 
 if __name__ == "__main__":

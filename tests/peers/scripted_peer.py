@@ -1,0 +1,309 @@
+#!/usr/bin/env python3
+"""A scripted server of message connections, driven by the test over a control socket.
+
+A peer built on this module listens on two loopback ports and prints
+"PORT <n> CONTROL <m>" first: clients connect to n, the test to m. Each
+client connection sends `connect_bytes` of connect data, then its public
+value; the peer answers the key exchange (msg_peer's key pair) and from then
+on decodes the client's messages by the client definitions and encodes its
+own by the server definitions.
+
+Control protocol: one line per command, one line per answer ("OK ...",
+"MSG ...", "NONE" or "ERR <text>"). Values are tokens separated by one space:
+    123          an integer (any field of kinds 0-4 and 8, and a count)
+    x0a1b        bytes in hexadecimal ("x" alone: none)
+    sAnn%20Lee   a text, UTF-8 percent-encoded ("s" alone: empty)
+    a1,2,3       a list of integers (a field of kind 2 or 3)
+A counted field (kinds 11 then 6 or 10) is one token: its bytes. A repeated
+struct (kind 12) is its count and then each item's tokens.
+
+Commands:
+    SEND id tokens...     send a message on the newest connection
+    ON id reply; reply... whenever client message `id` arrives, send the
+                          replies ("id tokens...", "$T" = the arrival's
+                          first field); a new ON for the id replaces it;
+                          "ON id" alone removes it
+    NEXT [ms]             the next event: "MSG CONNECT x<connect data>",
+                          "MSG <id> tokens..." or "MSG CLOSED"; "NONE"
+                          after ms (default 5000) without one
+    REFUSE code           refuse the next key exchange with the code
+    CLOSE                 close every client connection
+    RESET                 CLOSE, forget rules and unread events
+    RAW x...              send raw bytes, enciphered, on the newest connection
+    QUIT                  stop the peer
+
+Standard library only.
+"""
+import os
+import queue
+import socket
+import struct
+import sys
+import threading
+import urllib.parse
+
+import msg_peer
+
+
+def encode_token(value):
+    if isinstance(value, int):
+        return str(value)
+    if isinstance(value, (bytes, bytearray)):
+        return "x" + bytes(value).hex()
+    if isinstance(value, str):
+        return "s" + urllib.parse.quote(value, safe="")
+    if isinstance(value, list) and all(isinstance(v, int) for v in value):
+        return "a" + ",".join(str(v) for v in value)
+    raise ValueError("no token form for %r" % (value,))
+
+
+def decode_token(token):
+    if token[:1] == "x":
+        return bytes.fromhex(token[1:])
+    if token[:1] == "s":
+        return urllib.parse.unquote(token[1:])
+    if token[:1] == "a":
+        return [int(v, 0) for v in token[1:].split(",") if v]
+    return int(token, 0)
+
+
+def kinds(fields):
+    return [word & 0xF for word in fields]
+
+
+def flatten(fields, values):
+    """Tokens of decoded values: a count and its bytes become one token."""
+    out = []
+    k = 0
+    while k < len(fields):
+        kind = fields[k] & 0xF
+        if kind == 11:
+            out.append(encode_token(values[k + 1]))
+            k += 2
+            continue
+        if kind == 12:
+            out.append(str(len(values[k])))
+            for item in values[k]:
+                out += flatten(fields[k + 1:], item)
+            return out
+        out.append(encode_token(values[k]))
+        k += 1
+    return out
+
+
+def unflatten(fields, tokens):
+    """Values for encode_fields from tokens; returns (values, tokens left)."""
+    values = []
+    k = 0
+    while k < len(fields):
+        kind = fields[k] & 0xF
+        if kind == 11:
+            data = decode_token(tokens.pop(0))
+            if isinstance(data, str):
+                data = data.encode("utf-8")
+            size = 1 << ((fields[k] >> 4) & 0xF)
+            values += [len(data) // size, data]
+            k += 2
+            continue
+        if kind == 12:
+            count = int(tokens.pop(0))
+            items = []
+            for _ in range(count):
+                item, tokens = unflatten(fields[k + 1:], tokens)
+                items.append(item)
+            values.append(items)
+            return values, tokens
+        values.append(decode_token(tokens.pop(0)))
+        k += 1
+    return values, tokens
+
+
+class Connection:
+    def __init__(self, peer, sock):
+        self.peer, self.sock = peer, sock
+        self.send_cipher = None
+        self.lock = threading.Lock()
+
+    def send(self, data):
+        with self.lock:
+            self.sock.sendall(self.send_cipher.crypt(data))
+
+    def send_message(self, msg_id, tokens):
+        fields = self.peer.server_defs[msg_id]
+        values, left = unflatten(fields, list(tokens))
+        if left:
+            raise ValueError("message %d: %d tokens too many" % (msg_id, len(left)))
+        self.send(struct.pack("<H", msg_id) + msg_peer.encode_fields(fields, values))
+
+    def run(self):
+        peer = self.peer
+        sock = self.sock
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        connect = msg_peer.read_exact(sock, peer.connect_bytes)
+        peer.events.put("MSG CONNECT " + encode_token(connect))
+        refuse = peer.take_refusal()
+        if refuse is not None:
+            head = msg_peer.read_exact(sock, 2)
+            msg_peer.read_exact(sock, head[1] - 2)
+            sock.sendall(struct.pack("<BBI", 2, 6, refuse))
+            while sock.recv(65536):
+                pass
+            return
+        reply, start = msg_peer.key_reply(sock)
+        recv_cipher, self.send_cipher = start, start.copy()
+        with self.lock:
+            sock.sendall(reply)
+        pending = b""
+        while True:
+            data = sock.recv(65536)
+            if not data:
+                return
+            pending += recv_cipher.crypt(data)
+            while pending:
+                reader = msg_peer.Reader(pending)
+                try:
+                    wire_id = reader.uint(2)
+                    if not wire_id & 0x8000:
+                        raise ValueError("client id without bit 15")
+                    msg_id = wire_id & 0x7FFF
+                    if msg_id not in peer.client_defs:
+                        raise ValueError("client message %d is not defined" % msg_id)
+                    fields = peer.client_defs[msg_id]
+                    values = msg_peer.decode_fields(reader, fields)
+                except msg_peer.NeedMore:
+                    break
+                pending = pending[reader.pos:]
+                tokens = flatten(fields, values)
+                peer.events.put(" ".join(["MSG", str(msg_id)] + tokens))
+                for reply_id, reply_tokens in peer.rule(msg_id):
+                    first = tokens[0] if tokens else "0"
+                    self.send_message(reply_id, [first if t == "$T" else t for t in reply_tokens])
+
+
+class ScriptedPeer:
+    def __init__(self, client_defs, server_defs, connect_bytes):
+        self.client_defs, self.server_defs = client_defs, server_defs
+        self.connect_bytes = connect_bytes
+        self.events = queue.Queue()
+        self.rules = {}
+        self.refusal = None
+        self.conns = []
+        self.lock = threading.Lock()
+
+    def rule(self, msg_id):
+        with self.lock:
+            return list(self.rules.get(msg_id, []))
+
+    def take_refusal(self):
+        with self.lock:
+            code, self.refusal = self.refusal, None
+            return code
+
+    def newest(self):
+        with self.lock:
+            if not self.conns:
+                raise ValueError("no client connection")
+            return self.conns[-1]
+
+    def close_all(self):
+        with self.lock:
+            conns, self.conns = self.conns, []
+        for conn in conns:
+            try:
+                conn.sock.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def serve_client(self, sock):
+        conn = Connection(self, sock)
+        with self.lock:
+            self.conns.append(conn)
+        try:
+            conn.run()
+        except (EOFError, ConnectionError, OSError):
+            pass    # the client closes abortively: the usual end
+        except ValueError as error:
+            self.events.put("MSG ERROR " + encode_token(str(error)))
+        finally:
+            with self.lock:
+                if conn in self.conns:
+                    self.conns.remove(conn)
+            sock.close()
+            self.events.put("MSG CLOSED")
+
+    def command(self, line):
+        words = line.split()
+        if not words:
+            return "ERR empty"
+        verb, args = words[0].upper(), words[1:]
+        if verb == "SEND":
+            self.newest().send_message(int(args[0]), args[1:])
+            return "OK"
+        if verb == "RAW":
+            self.newest().send(decode_token(args[0]))
+            return "OK"
+        if verb == "ON":
+            msg_id = int(args[0])
+            replies = []
+            for part in " ".join(args[1:]).split(";"):
+                tokens = part.split()
+                if tokens:
+                    replies.append((int(tokens[0]), tokens[1:]))
+            with self.lock:
+                if replies:
+                    self.rules[msg_id] = replies
+                else:
+                    self.rules.pop(msg_id, None)
+            return "OK"
+        if verb == "NEXT":
+            timeout = int(args[0]) / 1000.0 if args else 5.0
+            try:
+                return self.events.get(timeout=timeout)
+            except queue.Empty:
+                return "NONE"
+        if verb == "REFUSE":
+            with self.lock:
+                self.refusal = int(args[0])
+            return "OK"
+        if verb == "CLOSE":
+            self.close_all()
+            return "OK"
+        if verb == "RESET":
+            self.close_all()
+            with self.lock:
+                self.rules, self.refusal = {}, None
+            while True:
+                try:
+                    self.events.get_nowait()
+                except queue.Empty:
+                    return "OK"
+        if verb == "QUIT":
+            os._exit(0)
+        return "ERR unknown command " + verb
+
+    def serve_control(self, sock):
+        reader = sock.makefile("r", encoding="utf-8", newline="\n")
+        for line in reader:
+            try:
+                answer = self.command(line.strip())
+            except (ValueError, IndexError, KeyError) as error:
+                answer = "ERR " + str(error).replace("\n", " ")
+            sock.sendall((answer + "\n").encode("utf-8"))
+        sock.close()
+
+    def run(self):
+        clients = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        clients.bind(("127.0.0.1", 0))
+        clients.listen(16)
+        control = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        control.bind(("127.0.0.1", 0))
+        control.listen(4)
+        print("PORT %d CONTROL %d" % (clients.getsockname()[1], control.getsockname()[1]), flush=True)
+
+        def accept(listener, target):
+            while True:
+                sock, _ = listener.accept()
+                threading.Thread(target=target, args=(sock,), daemon=True).start()
+
+        threading.Thread(target=accept, args=(control, self.serve_control), daemon=True).start()
+        accept(clients, self.serve_client)
