@@ -8,6 +8,12 @@
 
 static u32 s_leaveReason;
 
+void GcGameCmdRegister () {
+}
+
+void GcGameCmdUnregister () {
+}
+
 bool GcGameCmd (unsigned code, NtSocket * sock, unsigned bytes, const void * data, void ** state) {
     switch (code) {
         case GC_SRV_CONNECT_FAILED:

@@ -5,6 +5,11 @@
 
 struct NtSocket;
 
+// Registers (unregisters) the hand-over's own messages of the game channel;
+// run by GcApiInit (GcApiShutdown).
+void GcGameCmdRegister ();
+void GcGameCmdUnregister ();
+
 // The game server's protocol handler (GcSrv's codes); true keeps the socket.
 bool GcGameCmd (unsigned code, NtSocket * sock, unsigned bytes, const void * data, void ** state);
 
