@@ -374,3 +374,13 @@ void GcConnSetCachedAddress (const ExeAddr * addr) {
 void GcConnSetLookupForTest (GcConnLookupProc proc) {
     s_lookupForTest = proc;
 }
+
+static MsgQueue * s_flushQueue;
+
+void GcConnSetFlushQueue (MsgQueue * queue) {
+    s_flushQueue = queue;
+}
+
+MsgQueue * GcConnGetFlushQueue () {
+    return s_flushQueue;
+}

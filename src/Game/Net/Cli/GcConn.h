@@ -7,6 +7,7 @@
 
 struct EventContext;
 struct GcConnRec;
+struct MsgQueue;
 
 // Notification kinds posted under EVENT_POST for GcSrvCallback.
 enum {
@@ -44,6 +45,11 @@ void GcConnSetExplicitAddress (const ExeAddr * addr);
 void GcConnSetNameFlags (unsigned flags);
 // The last authentication server that answered (all zero: none).
 void GcConnSetCachedAddress (const ExeAddr * addr);
+
+// The network client's flush queue (GcApiInit creates it, GcApiShutdown
+// destroys it): the live message connections join it after their key exchange.
+void       GcConnSetFlushQueue (MsgQueue * queue);
+MsgQueue * GcConnGetFlushQueue ();
 
 // Connects to the authentication server under the name choice (1: the
 // current one, 0: the only name); true when that changed the choice.
