@@ -30,6 +30,8 @@ Commands:
     CLOSE                 close every client connection
     RESET                 CLOSE, forget rules and unread events
     RAW x...              send raw bytes, enciphered, on the newest connection
+    PING                  "OK": a bare request and answer, the reference of
+                          the request benchmark
     QUIT                  stop the peer
 
 Standard library only.
@@ -277,6 +279,8 @@ class ScriptedPeer:
                     self.events.get_nowait()
                 except queue.Empty:
                     return "OK"
+        if verb == "PING":
+            return "OK"
         if verb == "QUIT":
             os._exit(0)
         return "ERR unknown command " + verb
