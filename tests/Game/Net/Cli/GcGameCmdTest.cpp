@@ -17,6 +17,7 @@
 
 #include <sstream>
 #include <string.h>
+#include <winsock2.h>
 
 namespace {
 
@@ -73,12 +74,11 @@ const u32 GAME_VALUE3 = 3;
 const u32 GAME_VALUE4 = 0xA0B0C0D0;
 const u32 GAME_VALUE5 = 5;
 
-class GcGamePeerTest : public EventDriveTest {
+// The network client's parts a game connection needs, on a driven main
+// context; game servers are reached on the given server port.
+class GcGameClientTest : public EventDriveTest {
 protected:
-    void SetUp () override {
-        if (!PeerControlOpen(&peer, "VD_GAME_PEER"))
-            GTEST_SKIP() << "VD_GAME_PEER is not set: the game peer runs in GcGamePeerTests";
-        ASSERT_EQ(PeerCommand(&peer, "RESET"), "OK");
+    void StartClient (unsigned serverPort) {
         g_gamePosts.clear();
         GameEnsureChannel();
         GcTransSetLinks(nullptr);
@@ -87,8 +87,7 @@ protected:
             EventSetHandler(EVENT_POST, GcSrvCallback, 1);
         });
         GcTransInit(drive.context);
-        // Game servers are reached on the client's server port: the peer's.
-        GcConnInit(drive.context, ExeAddrGetPort(&peer.clientAddr));
+        GcConnInit(drive.context, serverPort);
         queue = MsgQueueCreate(16);
         GcConnSetFlushQueue(queue);
         started = true;
@@ -108,27 +107,13 @@ protected:
             MsgQueueDestroy(queue);
             GcGameCmdUnregister();
             FrameSetGamepadActive(false);
-            PeerCommand(&peer, "RESET");
         }
-        PeerControlClose(&peer);
         EventDriveTest::TearDown();
     }
 
     void Turn (u32 advanceMs = 1) {
         drive.Turn(advanceMs);
         MsgQueueFlush(queue);
-    }
-
-    // The peer's next event, turning the main context meanwhile; "NONE"
-    // after the turns without one.
-    std::string PeerNext (unsigned turns = 2000) {
-        for (unsigned i = 0; i < turns; ++i) {
-            Turn();
-            std::string event = PeerCommand(&peer, "NEXT 5");
-            if (event != "NONE")
-                return event;
-        }
-        return "NONE";
     }
 
     // Turns until a post of the kind arrived; returns its data.
@@ -153,11 +138,54 @@ protected:
         return count;
     }
 
-    void RequestTransfer () {
-        drive.InTurn([this] {
-            NetGameClientRequestTransfer(GAME_VALUE1, GAME_MAP, &peer.clientAddr, GAME_VALUE3, GAME_VALUE4,
-                                         GAME_VALUE5);
+    void RequestTransfer (const ExeAddr & addr) {
+        drive.InTurn([&] {
+            NetGameClientRequestTransfer(GAME_VALUE1, GAME_MAP, &addr, GAME_VALUE3, GAME_VALUE4, GAME_VALUE5);
         });
+    }
+
+    MsgQueue * queue   = nullptr;
+    bool       started = false;
+};
+
+// The same against the scripted game peer.
+class GcGamePeerTest : public GcGameClientTest {
+protected:
+    void SetUp () override {
+        if (!PeerControlOpen(&peer, "VD_GAME_PEER"))
+            GTEST_SKIP() << "VD_GAME_PEER is not set: the game peer runs in GcGamePeerTests";
+        ASSERT_EQ(PeerCommand(&peer, "RESET"), "OK");
+        StartClient(ExeAddrGetPort(&peer.clientAddr));
+    }
+
+    void TearDown () override {
+        GcGameClientTest::TearDown();
+        if (peer.sock != ~(uintptr_t)0)
+            PeerCommand(&peer, "RESET");
+        PeerControlClose(&peer);
+    }
+
+    void RequestTransfer () { GcGameClientTest::RequestTransfer(peer.clientAddr); }
+
+    // The peer's next event, turning the main context meanwhile; "NONE"
+    // after the turns without one.
+    std::string PeerNext (unsigned turns = 2000) {
+        for (unsigned i = 0; i < turns; ++i) {
+            Turn();
+            std::string event = PeerCommand(&peer, "NEXT 5");
+            if (event != "NONE")
+                return event;
+        }
+        return "NONE";
+    }
+
+    // The peer's next event that is none of the run's reports.
+    std::string PeerNextMessage (unsigned turns = 2000) {
+        for (;;) {
+            std::string event = PeerNext(turns);
+            if (event.rfind("MSG 10 ", 0) && event.rfind("MSG 11 ", 0))
+                return event;
+        }
     }
 
     // A transfer through to its result; the hand-over and the reports of a
@@ -171,19 +199,21 @@ protected:
         ASSERT_NE(GcGetGameConn(), nullptr);
     }
 
-    // The peer's next event that is none of the run's reports.
-    std::string PeerNextMessage (unsigned turns = 2000) {
-        for (;;) {
-            std::string event = PeerNext(turns);
-            if (event.rfind("MSG 10 ", 0) && event.rfind("MSG 11 ", 0))
-                return event;
-        }
-    }
-
     PeerControl peer;
-    MsgQueue *  queue   = nullptr;
-    bool        started = false;
 };
+
+// A loopback port that nothing listens on: bound once to learn a free one, then closed.
+unsigned GameRefusedPort () {
+    SOCKET      sock   = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in in     = {};
+    in.sin_family      = AF_INET;
+    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(0, bind(sock, (sockaddr *)&in, sizeof(in)));
+    int length = sizeof(in);
+    getsockname(sock, (sockaddr *)&in, &length);
+    closesocket(sock);
+    return ntohs(in.sin_port);
+}
 
 } // namespace
 
@@ -421,6 +451,40 @@ TEST_F(GcGamePeerTest, DisconnectTwiceSendsOneLeaveAndClosesFourSecondsLater) {
 //============================================================================
 // Without a peer
 //============================================================================
+// A transfer whose game server cannot be reached ends with the connect
+// failure, after the game connection's two retries; one to an address that
+// names no server ends the same without a connect.
+TEST_F(GcGameClientTest, TransferThatCannotConnectEndsWithTheConnectFailure) {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(1, 1), &wsa);
+    unsigned port = GameRefusedPort();
+    StartClient(port);
+    ExeAddr refused;
+    ASSERT_TRUE(ExeAddrFromString(&refused, L"127.0.0.1", port));
+    static const ExeAddr none = {};
+    const struct {
+        const char *    name;
+        const ExeAddr * addr;
+        int             retries;
+    } cases[] = {
+        { "refused port", &refused, 2 },
+        { "no address", &none, 0 },
+    };
+    size_t results = 0;
+    for (const auto & c : cases) {
+        CTestLogCapture log;
+        RequestTransfer(*c.addr);
+        std::vector<u8> result = TurnUntilPost(GC_KIND_TRANSFER, ++results);
+        EXPECT_EQ(GameWord(result, 0), 5u) << c.name;
+        EXPECT_EQ(log.Count(L"Retrying game server connection"), c.retries) << c.name;
+        EXPECT_FALSE(GcGameIsHandOverRunning()) << c.name;
+        EXPECT_EQ(GcGetGameConn(), nullptr) << c.name;
+    }
+    EXPECT_EQ(GcGameGetError(), 5u);
+    EXPECT_EQ(PostCount(GC_KIND_GAME_LOST), 0u);
+    WSACleanup();
+}
+
 // The network client may be started again in one process: the hand-over's
 // tables stay registered and a second registration must not add them twice.
 TEST(GcGameCmdTest, RegisteringAgainAfterUnregisteringKeepsOneSetOfTables) {
