@@ -39,11 +39,11 @@ enum {
 // closes.
 #define CLOSE_DELAY_SECONDS 4.0f
 // Frames per second reported while the frame-time counter has no value.
-#define DEFAULT_FPS 40
+#define DEFAULT_FPS         40
 // Longer rate samples are no measurement of a working connection.
-#define MAX_RATE_SAMPLE_MS 5000
-#define RATE_SAMPLES       10
-#define MAX_GAMEPADS       4
+#define MAX_RATE_SAMPLE_MS  5000
+#define RATE_SAMPLES        10
+#define MAX_GAMEPADS        4
 
 //============================================================================
 // State (main context's thread only)
@@ -69,11 +69,31 @@ static const MsgSendDef s_sendDefs[] = {
     { s_send9, arrsize(s_send9) },
 };
 
-struct GameRecvMsg10 { u32 id; u32 transId; u32 result; };
-struct GameRecvMsg11 { u32 id; u32 reason; };
-struct GameRecvMsg13 { u32 id; u32 sampleMs; };
-struct GameRecvMsg14 { u32 id; u32 value; u32 value2; wchar_t text1[256]; wchar_t text2[256]; };
-struct GameSendMsg9  { u32 id; u32 fps; u32 gamepad; };
+struct GameRecvMsg10 {
+    u32 id;
+    u32 transId;
+    u32 result;
+};
+struct GameRecvMsg11 {
+    u32 id;
+    u32 reason;
+};
+struct GameRecvMsg13 {
+    u32 id;
+    u32 sampleMs;
+};
+struct GameRecvMsg14 {
+    u32     id;
+    u32     value;
+    u32     value2;
+    wchar_t text1[256];
+    wchar_t text2[256];
+};
+struct GameSendMsg9 {
+    u32 id;
+    u32 fps;
+    u32 gamepad;
+};
 
 static bool Recv10 (const void * record, void * userContext);
 static bool Recv11 (const void * record, void * userContext);
@@ -88,10 +108,8 @@ static const u32 s_recv13[] = { 13, 0x404 };
 static const u32 s_recv14[] = { 14, 0x404, 0x404, 0x10017, 0x10017 };
 
 static const MsgRecvDef s_recvDefs[] = {
-    { s_recv10, arrsize(s_recv10), Recv10 },
-    { s_recv11, arrsize(s_recv11), Recv11 },
-    { s_recv12, arrsize(s_recv12), Recv12 },
-    { s_recv13, arrsize(s_recv13), Recv13 },
+    { s_recv10, arrsize(s_recv10), Recv10 }, { s_recv11, arrsize(s_recv11), Recv11 },
+    { s_recv12, arrsize(s_recv12), Recv12 }, { s_recv13, arrsize(s_recv13), Recv13 },
     { s_recv14, arrsize(s_recv14), Recv14 },
 };
 
@@ -100,7 +118,7 @@ static bool TablesRegistered () {
     MsgChannel * channel = MsgChannelAcquire(GAME_CHANNEL, 0, &largest);
     if (!channel)
         return false;
-    const MsgRecvDef * def = MsgChannelGetRecvDef(channel, 10);
+    const MsgRecvDef * def  = MsgChannelGetRecvDef(channel, 10);
     bool               ours = def && def->dispatch == Recv10;
     MsgChannelRelease(channel);
     return ours;
@@ -332,7 +350,7 @@ bool GcGameCmd (unsigned code, NtSocket * sock, unsigned bytes, const void * dat
                 return false;
             return MsgConnRecv(s_conn, data, bytes, nullptr);
 
-        DEFAULT_FATAL(code);
+            DEFAULT_FATAL(code);
     }
 }
 

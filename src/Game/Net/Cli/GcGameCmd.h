@@ -36,10 +36,10 @@ bool GcGameIsHandOverRunning ();
 // Little-endian on the wire; every target of this client is little-endian,
 // so the struct is the wire form.
 struct GcHandOverRecord {
-    u32 version;         // GC_HAND_OVER_VERSION
-    u32 build;           // ProgramGetBuild
-    u32 programId;       // ProgramGetId
-    u32 value1;          // the transfer request's first value
+    u32 version;   // GC_HAND_OVER_VERSION
+    u32 build;     // ProgramGetBuild
+    u32 programId; // ProgramGetId
+    u32 value1;    // the transfer request's first value
     u32 map;
     u32 value3;
     u8  accountId[16];   // from the log-in reply
@@ -89,8 +89,7 @@ static_assert(sizeof(GcServerTextEvent) == 2056, "the server text record is 2,05
 // Cancels every game-entry request and leaves the game, then queues the
 // transfer to the game server at the address (the client's server port is
 // set into it). The values go into the hand-over record unchanged.
-void NetGameClientRequestTransfer (u32 value1, u32 map, const ExeAddr * addr, u32 value3, u32 value4,
-                                   u32 value5);
+void NetGameClientRequestTransfer (u32 value1, u32 map, const ExeAddr * addr, u32 value3, u32 value4, u32 value5);
 
 // The newest rate sample (ms) and the average of the newest samples up to
 // the first empty one; 0 and 0 without samples.

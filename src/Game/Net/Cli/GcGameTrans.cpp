@@ -19,7 +19,7 @@ namespace {
 
 class GcTransTransfer : public GcTrans {
 public:
-    GcTransTransfer (u32 value1, u32 map, const ExeAddr & addr, u32 value3, u32 value4, u32 value5)
+    GcTransTransfer(u32 value1, u32 map, const ExeAddr & addr, u32 value3, u32 value4, u32 value5)
         : GcTrans(GC_TRANS_GAME_WORD(GC_TRANS_TRANSFER), GC_PROTOCOL_GAME), m_addr(addr) {
         memset(&m_event, 0, sizeof(m_event));
         m_event.value1 = value1;
@@ -69,8 +69,7 @@ private:
 
 } // namespace
 
-void NetGameClientRequestTransfer (u32 value1, u32 map, const ExeAddr * addr, u32 value3, u32 value4,
-                                   u32 value5) {
+void NetGameClientRequestTransfer (u32 value1, u32 map, const ExeAddr * addr, u32 value3, u32 value4, u32 value5) {
     ASSERT(addr);
     GcTransCancel(GC_CANCEL_GAME_AND_LEAVE);
     new GcTransTransfer(value1, map, *addr, value3, value4, value5);

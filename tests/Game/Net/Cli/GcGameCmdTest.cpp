@@ -60,7 +60,7 @@ u32 GameWord (const std::vector<u8> & data, unsigned offset) {
 void GameEnsureChannel () {
     unsigned     largest;
     MsgChannel * channel = MsgChannelAcquire(0, 0, &largest);
-    bool has = channel && channel->m_sendMsgs.Count() > 11 && channel->m_sendMsgs[10].count;
+    bool         has     = channel && channel->m_sendMsgs.Count() > 11 && channel->m_sendMsgs[10].count;
     if (channel)
         MsgChannelRelease(channel);
     if (!has)
@@ -139,9 +139,8 @@ protected:
     }
 
     void RequestTransfer (const ExeAddr & addr) {
-        drive.InTurn([&] {
-            NetGameClientRequestTransfer(GAME_VALUE1, GAME_MAP, &addr, GAME_VALUE3, GAME_VALUE4, GAME_VALUE5);
-        });
+        drive.InTurn(
+            [&] { NetGameClientRequestTransfer(GAME_VALUE1, GAME_MAP, &addr, GAME_VALUE3, GAME_VALUE4, GAME_VALUE5); });
     }
 
     MsgQueue * queue   = nullptr;
@@ -276,7 +275,7 @@ TEST_F(GcGamePeerTest, ReportsGoOutOnTheFirstConnectionOfARunOnly) {
     EXPECT_EQ(system[6], PeerBytes(info.cpuVendor, sizeof(info.cpuVendor)));
     EXPECT_EQ(system[8], std::to_string(info.processors));
     EXPECT_EQ(system[9], std::to_string(info.physMemMb));
-    EXPECT_EQ(platform[3], "0");  // no handheld without a platform
+    EXPECT_EQ(platform[3], "0"); // no handheld without a platform
     EXPECT_EQ(platform[5], std::to_string(info.physMemMb));
     EXPECT_EQ(platform[6], std::to_string(info.processors));
     EXPECT_EQ(platform[7], PeerText(L"Windows"));
@@ -342,7 +341,7 @@ TEST_F(GcGamePeerTest, FrameRateQuestionIsAnsweredWithFortyWhileTheCounterIsEmpt
     ASSERT_EQ(GrPerfGetCounter(GR_COUNTER_FRAME_MS, 3), 0u);
     Transfer();
     static const struct {
-        bool        gamepad;
+        bool         gamepad;
         const char * answer;
     } cases[] = {
         { false, "MSG 9 40 0" },
@@ -363,9 +362,9 @@ TEST_F(GcGamePeerTest, RateSamplesKeepTheNewestTenUpToFiveSecondsAndEveryOnePost
         u32 average;
     } cases[] = {
         { 5001, 0, 0 },       // too long: not kept
-        { 120, 120, 120 },
-        { 80, 80, 100 },
-        { 5001, 80, 100 },
+        { 120, 120, 120 },    // the first
+        { 80, 80, 100 },      // the newest is current, both averaged
+        { 5001, 80, 100 },    // too long again: nothing changes
         { 5000, 5000, 1733 }, // the longest kept
     };
     size_t posted = 0;
