@@ -175,12 +175,16 @@ void GcTransInit (EventContext * context) {
 }
 
 void GcTransDestroyAll () {
-    while (GcTrans * trans = (GcTrans *)s_transList.Head())
+    while (GcTrans * trans = GcTransHead())
         delete trans;
     s_context = nullptr;
 }
 
 GcTrans * GcTransHead () {
+    // The list learns its link's place from the first transaction: until
+    // then it is empty.
+    if (s_transList.LinkOffset() == LINK_OFFSET_UNINIT)
+        return nullptr;
     return (GcTrans *)s_transList.Head();
 }
 
