@@ -325,6 +325,10 @@ void GcAuthRecvFilterChunk (TArray<u8> * buffer, const void * chunk, unsigned by
 
 bool GcAuthRecv23 (const void * record, void * session) {
     const GcAuthRecvMsg23 * msg = (const GcAuthRecvMsg23 *)record;
+    // The list is collected per session; a record that came on none has
+    // nowhere to go.
+    if (!session)
+        return true;
     GcAuthRecvFilterChunk(GcAuthCmdFilterBuffer((GcAuthSession *)session), msg->chunk,
                           Bounded(msg->chunkBytes, GC_AUTH_FILTER_CHUNK));
     return true;

@@ -1,7 +1,7 @@
 // GcAccountTest: the account state the requests and their results keep, read through the getters.
 #include "GcReqFixture.h"
 
-namespace {
+namespace GcAccountTests {
 
 class GcAccountTest : public GcReqTest {};
 
@@ -367,4 +367,4 @@ TEST_F(GcAccountTest, RateStatsAverageUpToTheFirstEmptySample) {
     EXPECT_EQ(average, 100u);
 }
 
-} // namespace
+} // namespace GcAccountTests

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace GcAuthRecvTests {
 
 class GcAuthRecvTest : public GcReqTest {};
 
@@ -648,4 +648,4 @@ TEST_P(GcDropTest, MessageChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, GcDropTest, ::testing::ValuesIn(s_dropCases),
                          [](const auto & info) { return std::string(info.param.name); });
 
-} // namespace
+} // namespace GcAuthRecvTests
