@@ -147,7 +147,9 @@ const FilterCase s_filterCases[] = {
           return list;
       }(),
       false, false },
-    { "ListPastTheCapIsDropped", std::string(GC_FILTER_LIST_MAX, '\0') + "x", false, false },
+    { "ListOneBytePastTheCapIsDropped", std::string(GC_FILTER_LIST_MAX, '\0') + "x", false, false },
+    // A valid list followed by far more than any list takes.
+    { "ListFarPastTheCapIsDropped", FilterList("short") + std::string(3 * GC_FILTER_LIST_MAX, 'z'), false, false },
 };
 
 class GcFilterListTest : public GcReqTest, public ::testing::WithParamInterface<FilterCase> {
@@ -173,6 +175,7 @@ protected:
             HandleClose(m_archive);
         GcAuthCmdSetFilterCheckValue(0);
         GcReqTest::TearDown();
+        TestRemoveTree(m_root);
     }
 
     std::string File10 () {
