@@ -258,7 +258,7 @@ TEST_F(GcAccountTest, SummaryStoresTheDataUnderTheName) {
 }
 
 TEST_F(GcAccountTest, SelectClearsTheCurrentOneAndTakesTheReplysId) {
-    u8 charId[16] = { 1 }, target[16] = {};
+    u8 charId[16] = { 1 };
     GcAccountSetCurrent(L"Bo Vale", charId);
     NetGameClientSelectCharacter(L"Ann Lee");
     u32 id = HeadId();
@@ -273,7 +273,6 @@ TEST_F(GcAccountTest, SelectClearsTheCurrentOneAndTakesTheReplysId) {
     u8 accountId[16], current[16];
     GcAccountGetIds(accountId, current);
     EXPECT_EQ(current[0], 0x3C);
-    (void)target;
 }
 
 TEST_F(GcAccountTest, DeletingTheCurrentCharacterClearsIt) {
