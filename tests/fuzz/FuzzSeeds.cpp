@@ -11,6 +11,7 @@
 #include "Base/Services/BitStream.h"
 #include "Base/Services/Profile.h"
 #include "Base/Services/Riff.h"
+#include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Exe/ExeArchive.h"
 #include "Base/Rtl/Handle.h"
 #include "Game/Pref/PrefInt.h"
@@ -572,6 +573,29 @@ static void MsgSeeds () {
     MsgSeed("struct-zero", 0x40, std::string("\x6A\x00\x07\x00\x00\x00\x00", 7));
 }
 
+// A chat-filter list as the server sends it: u32 plain size, u32 CRC, the compressed bytes.
+static void FilterSeed (const char * name, const std::string & plain, u32 crcDelta = 0) {
+    std::string stream(plain.size(), '\0');
+    unsigned    streamBytes = 0;
+    if (!plain.empty())
+        CmpCompress(stream.data(), &streamBytes, plain.data(), (unsigned)plain.size(), nullptr, 0, 0);
+    stream.resize(streamBytes);
+    u32 header[2] = { (u32)plain.size(), CrcUpdate(0, plain.data(), plain.size()) + crcDelta };
+    std::string seed = std::string((const char *)header, sizeof(header)) + stream;
+    WriteSeed("GcFilterFuzz", name, seed.data(), seed.size());
+}
+
+static void FilterSeeds () {
+    std::string words;
+    for (unsigned i = 0; i < 200; ++i)
+        words += i % 3 ? "gloam fen " : "wretch ";
+    FilterSeed("words", words);
+    FilterSeed("raw", "short");
+    FilterSeed("empty", "");
+    FilterSeed("bad-crc", words, 1);
+    FilterSeed("full", std::string(0x8000, 'k'));
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -594,5 +618,6 @@ int main (int argc, char ** argv) {
     AddrSeeds();
     ArcSeeds();
     MsgSeeds();
+    FilterSeeds();
     return 0;
 }

@@ -14,7 +14,6 @@
 
 static bool     s_running;
 static unsigned s_serverPort;
-static u32      s_installFlag;
 static bool     s_authAddressSet;
 static ExeAddr  s_authAddress;      // all zero while none is set
 
@@ -59,26 +58,4 @@ bool GcGetAuthServerAddress (ExeAddr * addr) {
         return false;
     *addr = s_authAddress;
     return true;
-}
-
-void NetGameClientSetInstallFlag (u32 value) {
-    s_installFlag = value;
-}
-
-u32 NetGameClientGetInstallFlag () {
-    return s_installFlag;
-}
-
-unsigned NetGameClientGetRegion () {
-    return 0;
-}
-
-unsigned NetGameClientGetHomeRegion () {
-    return 0;
-}
-
-bool NetGameClientSetAuthData (unsigned bytes, const void * data) {
-    ASSERT_TEXT(bytes <= NET_AUTH_DATA_MAX, "bytes <= sizeof(trans->m_authData)");
-    // No session is logged in: the caller keeps the blob pending.
-    return false;
 }

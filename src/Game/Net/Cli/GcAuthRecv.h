@@ -1,6 +1,8 @@
 // GcAuthRecv: the handlers of the authentication server's messages and the client-wide tables they keep.
 #pragma once
 
+#include "Base/Rtl/Array.h"
+
 // Each takes the record of its message (GcAuthRecvMsg<id>) and the
 // authentication session (GcAuthSession) the message came on, and returns
 // true to keep the connection reading.
@@ -32,3 +34,9 @@ bool GcAuthRecv32 (const void * record, void * session);
 bool GcAuthRecv33 (const void * record, void * session);
 bool GcAuthRecv35 (const void * record, void * session);
 bool GcAuthRecv38 (const void * record, void * session);
+
+// One chunk of the chat-filter list into the session's buffer; the empty
+// chunk ends the list, which is then decoded, stored in archive file 10 (or
+// that file deleted for an empty list) and announced with kind 51 whatever
+// became of it. A list longer than any valid one is dropped.
+void GcAuthRecvFilterChunk (TArray<u8> * buffer, const void * chunk, unsigned bytes);

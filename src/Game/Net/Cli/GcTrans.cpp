@@ -52,6 +52,10 @@ void GcTransSetLinks (const GcTransLinks * links) {
     s_links = links ? *links : s_connLinks;
 }
 
+bool GcTransAuthConnect (unsigned choice) {
+    return s_links.authConnect(choice);
+}
+
 void GcTransSetLastId (u32 value) {
     s_lastTransId = value;
 }
@@ -181,8 +185,8 @@ void GcTransDestroyAll () {
 }
 
 GcTrans * GcTransHead () {
-    // The list learns its link's place from the first transaction: until
-    // then it is empty.
+    // The list learns its link's place from the first transaction; until
+    // then it is empty, and a server's reply may still ask it.
     if (s_transList.LinkOffset() == LINK_OFFSET_UNINIT)
         return nullptr;
     return (GcTrans *)s_transList.Head();

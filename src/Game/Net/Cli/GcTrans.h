@@ -194,6 +194,9 @@ struct GcTransLinks {
 };
 // Null puts the connection layer's own back.
 void GcTransSetLinks (const GcTransLinks * links);
+// The authentication connect through the links (a type's own OnConnect
+// with another name choice); true when the choice changed.
+bool GcTransAuthConnect (unsigned choice);
 
 // Test seam: the id counter's value, so the next id is value + 1 (or 1).
 void GcTransSetLastId (u32 value);
