@@ -23,7 +23,10 @@ bool GcAuthRecv11 (const void *, void *) { return true; }
 bool GcAuthRecv12 (const void *, void *) { return true; }
 bool GcAuthRecv13 (const void *, void *) { return true; }
 bool GcAuthRecv16 (const void *, void *) { return true; }
-bool GcAuthRecv17 (const void *, void *) { return true; }
+bool GcAuthRecv17 (const void *, void * session) {
+    GcAuthCmdSetLoggedIn((GcAuthSession *)session);
+    return true;
+}
 bool GcAuthRecv18 (const void *, void *) { return true; }
 bool GcAuthRecv19 (const void *, void *) { return true; }
 bool GcAuthRecv20 (const void *, void *) { return true; }

@@ -175,12 +175,16 @@ void GcTransInit (EventContext * context) {
 }
 
 void GcTransDestroyAll () {
-    while (GcTrans * trans = (GcTrans *)s_transList.Head())
+    while (GcTrans * trans = GcTransHead())
         delete trans;
     s_context = nullptr;
 }
 
 GcTrans * GcTransHead () {
+    // Until the first transaction the list has not learnt its link's place,
+    // and it is empty: network notifications run the queue before that.
+    if (s_transList.LinkOffset() == LINK_OFFSET_UNINIT)
+        return nullptr;
     return (GcTrans *)s_transList.Head();
 }
 

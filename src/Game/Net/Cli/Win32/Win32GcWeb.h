@@ -1,0 +1,7 @@
+// Win32GcWeb: the HTTPS session the web-portal log-in sends its requests on.
+#pragma once
+
+// Opens the session when none is open.
+void GcWebOpen ();
+// Closes the session when one is open.
+void GcWebClose ();
