@@ -7,6 +7,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Prop.h"
 #include "Base/Services/Dns.h"
 #include "Engine/Event/Event.h"
 #include "Game/Net/Cli/GcAuthCmd.h"
@@ -47,7 +48,10 @@ static void GcApiPlatformNotify (const void * record, void * param) {
 bool GcApiInit (unsigned serverPort) {
     ASSERT(!s_running);
     s_running              = true;
-    EventContext * context = EventContextGetActive();
+    // The main context, whose start handler runs this; its handler of the
+    // connection notifications is registered only from inside it.
+    EventContext * context = EventContextGetMain();
+    bool           inMain  = context && PropContextGet() && EventContextGetActive() == context;
 
     s_flushQueue = MsgQueueCreate(GC_FLUSH_INTERVAL_MS);
     GcConnSetFlushQueue(s_flushQueue);
@@ -79,7 +83,7 @@ bool GcApiInit (unsigned serverPort) {
     GcGameCmdRegister();
     GcTransInit(context);
     GcConnInit(context, serverPort);
-    if (context) {
+    if (inMain) {
         EventSetHandler(EVENT_POST, GcSrvCallback, GC_SRV_HANDLER_PRIORITY);
         s_handlerSet = true;
     }

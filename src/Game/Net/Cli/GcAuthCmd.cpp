@@ -97,7 +97,7 @@ void GcAuthCmdUnregister () {
 // Sessions
 //============================================================================
 static void Post (u32 kind, u32 value) {
-    if (EventContext * context = EventContextGetActive())
+    if (EventContext * context = EventContextGetMain())
         EventPost(context, 0, kind, &value, sizeof(value));
 }
 
@@ -245,7 +245,9 @@ static void KeepAliveTimer (const EventInfo * info, const void * data) {
 }
 
 void GcAuthCmdAcceptHello (GcAuthSession * session, u32 serverSalt, u32 serverStatus) {
-    ASSERT(session);
+    // A message decoded outside a connection (the channel's own checks) has no session to change.
+    if (!session)
+        return;
     session->serverSalt = serverSalt;
     if (!s_current) {
         s_current = session;
@@ -268,8 +270,8 @@ void GcAuthCmdAcceptHello (GcAuthSession * session, u32 serverSalt, u32 serverSt
 }
 
 void GcAuthCmdSetLoggedIn (GcAuthSession * session) {
-    ASSERT(session);
-    session->flags |= SESSION_LOGGED_IN;
+    if (session)
+        session->flags |= SESSION_LOGGED_IN;
 }
 
 bool GcAuthCmdIsLoggedIn () {

@@ -663,3 +663,47 @@ TEST_F(GcAuthPeerTest, GcAuthPeerShutdownDuringALookUpEndsCleanly) {
     }
     ExeAddrSetHostTable(nullptr);
 }
+
+namespace {
+
+// A loopback port that nothing listens on: bound once to learn a free one, then closed.
+unsigned AuthRefusedPort () {
+    SOCKET      sock   = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in in     = {};
+    in.sin_family      = AF_INET;
+    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(0, bind(sock, (sockaddr *)&in, sizeof(in)));
+    int length = sizeof(in);
+    getsockname(sock, (sockaddr *)&in, &length);
+    closesocket(sock);
+    return ntohs(in.sin_port);
+}
+
+} // namespace
+
+// The cached address from the archive is tried first when the look-up lists
+// it: among candidates that all refuse, the connection goes straight to it.
+TEST_F(GcAuthPeerTest, GcAuthPeerCachedAddressIsTriedFirst) {
+    const ExeAddr peerAddr = m_peer.clientAddr;
+    AuthCachedRecord record = { peerAddr, TimeGetRealTimeLocal() - 60 };
+    CScratchArchive::Put(2, 2, &record, sizeof(record));
+
+    std::vector<ExeAddr> candidates;
+    for (unsigned i = 0; i < 11; ++i) {
+        std::wstring text = L"127.0.0.1:" + std::to_wstring(AuthRefusedPort());
+        candidates.push_back(AuthAddr(text.c_str()));
+    }
+    candidates.insert(candidates.begin() + 5, peerAddr);
+
+    CTestLogCapture log;
+    Start();
+    ASSERT_EQ(g_authLookups, std::vector<unsigned> { 0 });
+    ExeAddr cached;
+    ASSERT_TRUE(GcConnGetCachedAddress(&cached));
+    GcConnLookupDone(0, (unsigned)candidates.size(), candidates.data());
+    EXPECT_EQ(Next().substr(0, 8), "CONNECT ");
+    EXPECT_EQ(Next().substr(0, 2), "1 ");
+    EXPECT_EQ(log.Count(L"Retrying"), 0);
+    for (u32 kind : Kinds())
+        EXPECT_NE(kind, (u32)GC_CONN_FAILED);
+}
