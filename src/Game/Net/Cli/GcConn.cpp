@@ -73,6 +73,7 @@ static TListBase        s_recs(offsetof(GcConnRec, link));
 static u32              s_lastConnId;
 static GcConnLookupProc s_lookupForTest;
 static GcConnClockProc  s_clockForTest;
+static bool             s_cachedStale; // memory forgot an address the archive still holds
 
 static void Lock () {
     if (!s_lockReady) {
@@ -169,6 +170,10 @@ static bool GcConnNotify (NtSocket * sock, unsigned code, void * record, void **
             }
             u32 protocol = rec->protocol;
             Post(0, GC_CONN_FAILED, &protocol, sizeof(protocol));
+            // The archive is not written on a worker: the record still names
+            // the server until the main context's handler stores the zero.
+            if (!AddrIsZero(&s_cached))
+                s_cachedStale = true;
             MemZero(&s_cached, sizeof(s_cached));
             Unlock();
             GcConnRecRelease(rec);
@@ -405,8 +410,9 @@ void GcConnSetNameFlags (unsigned flags) {
 
 void GcConnSetCachedAddress (const ExeAddr * addr) {
     Lock();
-    bool changed = MemCmp(&s_cached, addr, sizeof(s_cached)) != 0;
-    s_cached     = *addr;
+    bool changed  = MemCmp(&s_cached, addr, sizeof(s_cached)) != 0 || s_cachedStale;
+    s_cached      = *addr;
+    s_cachedStale = false;
     Unlock();
     if (!changed)
         return;

@@ -707,3 +707,22 @@ TEST_F(GcAuthPeerTest, GcAuthPeerCachedAddressIsTriedFirst) {
     for (u32 kind : Kinds())
         EXPECT_NE(kind, (u32)GC_CONN_FAILED);
 }
+
+// A server that no longer answers is forgotten in the archive too, so the
+// next start does not try it first again.
+TEST_F(GcAuthPeerTest, GcAuthPeerFailedConnectForgetsTheCachedAddress) {
+    std::wstring     text   = L"127.0.0.1:" + std::to_wstring(AuthRefusedPort());
+    AuthCachedRecord record = { AuthAddr(text.c_str()), TimeGetRealTimeLocal() - 60 };
+    CScratchArchive::Put(2, 2, &record, sizeof(record));
+    GcSetAuthServerAddress(text.c_str());
+    Start();
+    ASSERT_TRUE(TurnUntilPosted(GC_CONN_FAILED));
+    for (unsigned i = 0; i < 5; ++i)
+        Turn();
+    std::string stored = CScratchArchive::Get(2, 2);
+    ASSERT_EQ(stored.size(), 28u);
+    AuthCachedRecord after;
+    memcpy(&after, stored.data(), sizeof(after));
+    static const ExeAddr zero = {};
+    EXPECT_EQ(memcmp(&after.addr, &zero, sizeof(zero)), 0);
+}
