@@ -1,4 +1,5 @@
 // GcPortalWeb: the web-portal log-in's session with the portal's web gate.
+// LEAST STAND-IN: the calls are in place; what stands behind them is described in the source.
 #pragma once
 
 #include "Base/Rtl/Types.h"

@@ -726,3 +726,24 @@ TEST_F(GcAuthPeerTest, GcAuthPeerFailedConnectForgetsTheCachedAddress) {
     static const ExeAddr zero = {};
     EXPECT_EQ(memcmp(&after.addr, &zero, sizeof(zero)), 0);
 }
+
+// The current session sends message 0 again every 120 seconds of the game
+// clock (the drive's clock, not the machine's), and not before.
+TEST_F(GcAuthPeerTest, GcAuthPeerKeepAliveRepeatsEveryTwoMinutes) {
+    ConnectAndIdentify();
+    Hello(3, 0, 0);
+    CatchUp();
+    drive.Turn(119000);
+    GcSetSendDelay(16);
+    EXPECT_EQ(PeerCommand(&m_peer, "NEXT 100"), "NONE");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CatchUp();
+        drive.Turn(round ? 120001 : 1001);
+        GcSetSendDelay(16);
+        std::vector<std::string> keepAlive = AuthSplit(Next());
+        ASSERT_EQ(keepAlive.size(), 2u);
+        EXPECT_EQ(keepAlive[0], "0");
+        EXPECT_EQ(std::stoul(keepAlive[1]) & 1, 1u);
+    }
+}

@@ -1,4 +1,5 @@
 // Win32GcDllLoader: the optional libraries the client installs from its archive and loads, and the licence texts.
+// LEAST STAND-IN: the calls are in place; what stands behind them is described in the source.
 #pragma once
 
 // Writes the third-party licence texts beside the executable; failures are ignored.
