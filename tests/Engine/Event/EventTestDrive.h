@@ -14,7 +14,12 @@
 #include <vector>
 #include <windows.h>
 
-#define EVENT_TEST_WORKER 1
+// The worker number the test thread turns the main context as. No worker
+// thread of the executive has it (they count from 1, at most 32): a worker
+// that runs the idle procedures after a socket completion must not take
+// turns of the driven context behind the test's back, with the machine's
+// clock in place of the test's.
+#define EVENT_TEST_WORKER 1000
 
 // A child that runs the executive must end even when ExeRun never returns.
 inline void EventTestExitIfHung () {

@@ -181,8 +181,8 @@ void GcTransDestroyAll () {
 }
 
 GcTrans * GcTransHead () {
-    // Until the first transaction the list has not learnt its link's place,
-    // and it is empty: network notifications run the queue before that.
+    // The list learns its link's place from the first transaction; until
+    // then it is empty, and a server's reply may still ask it.
     if (s_transList.LinkOffset() == LINK_OFFSET_UNINIT)
         return nullptr;
     return (GcTrans *)s_transList.Head();
