@@ -30,6 +30,8 @@
 #define GC_PARAM_GLES ((ParamId)11)
 // Priority of GcSrvCallback among the main context's EVENT_POST handlers.
 #define GC_SRV_HANDLER_PRIORITY 1
+// Ahead of the shell's own frame update, which may end the walk.
+#define GC_UPDATE_HANDLER_PRIORITY 2
 
 static bool       s_running;
 static MsgQueue * s_flushQueue;
@@ -43,6 +45,13 @@ static ExeAddr    s_authAddress; // all zero while none is set
 // LEAST STAND-IN: the platform's results (its ticket, the floating keyboard)
 // have no taker until the platform log-in exists.
 static void GcApiPlatformNotify (const void * record, void * param) {
+}
+
+// LEAST STAND-IN: the frame of the screens passes the server's flush
+// interval every frame (GcSetSendDelay); until those screens exist the
+// network client does it itself, so that what the session sends leaves.
+static void GcApiOnUpdate (const EventInfo * info, const void * data) {
+    GcSetSendDelay(GC_FLUSH_INTERVAL_MS);
 }
 
 bool GcApiInit (unsigned serverPort) {
@@ -85,6 +94,7 @@ bool GcApiInit (unsigned serverPort) {
     GcConnInit(context, serverPort);
     if (inMain) {
         EventSetHandler(EVENT_POST, GcSrvCallback, GC_SRV_HANDLER_PRIORITY);
+        EventSetHandler(EVENT_UPDATE, GcApiOnUpdate, GC_UPDATE_HANDLER_PRIORITY);
         s_handlerSet = true;
     }
     GcConnSetExplicitAddress(s_authAddressSet ? &s_authAddress : nullptr);
@@ -124,6 +134,7 @@ void GcApiShutdown () {
     // A later start in the same process registers it again.
     if (s_handlerSet) {
         EventRemoveHandler(EVENT_POST, GcSrvCallback);
+        EventRemoveHandler(EVENT_UPDATE, GcApiOnUpdate);
         s_handlerSet = false;
     }
     MsgQueueDestroy(s_flushQueue);

@@ -344,7 +344,8 @@ protected:
     void Turn () {
         CatchUp();
         drive.Turn();
-        GcSetSendDelay(16);
+        if (m_flushEachTurn)
+            GcSetSendDelay(16);
     }
 
     // The peer's next event while the client runs: "CONNECT x..", "<id>
@@ -412,6 +413,7 @@ protected:
     PeerControl                      m_peer;
     std::unique_ptr<CScratchArchive> m_archive;
     bool                             m_started     = false;
+    bool                             m_flushEachTurn = true; // as the screens' frame does
     bool                             m_startResult = false;
 };
 
@@ -746,4 +748,12 @@ TEST_F(GcAuthPeerTest, GcAuthPeerKeepAliveRepeatsEveryTwoMinutes) {
         EXPECT_EQ(keepAlive[0], "0");
         EXPECT_EQ(std::stoul(keepAlive[1]) & 1, 1u);
     }
+}
+
+// Without the screens' frame the network client flushes at each frame update
+// itself: the hello's answers leave all the same.
+TEST_F(GcAuthPeerTest, GcAuthPeerAnswersLeaveWithoutTheScreensFlush) {
+    m_flushEachTurn = false;
+    ConnectAndIdentify();
+    Hello(4, 0, 0);
 }
