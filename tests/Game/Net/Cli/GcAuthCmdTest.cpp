@@ -649,7 +649,12 @@ TEST_F(GcAuthPeerTest, GcAuthPeerShutdownDuringAConnectEndsCleanly) {
     GcSetAuthServerAddress(std::wstring(m_peer.clientText.begin(), m_peer.clientText.end()).c_str());
     Start();
     Stop(); // returns only once GcConnWait saw every connection go
-    ASSERT_EQ(PeerCommand(&m_peer, "RESET"), "OK");
+    // Whatever of the first connection reached the peer ends closed; its
+    // events may still be on their way, so they are drained to the end.
+    std::string last;
+    for (std::string event; (event = PeerCommand(&m_peer, "NEXT 300")) != "NONE";)
+        last = event;
+    EXPECT_TRUE(last.empty() || last == "MSG CLOSED") << last;
     ConnectAndIdentify();
 }
 
