@@ -39,13 +39,12 @@ Game/Mission   Net/Msg  the message tables of the mission client register on the
 Game/Party     Net/Msg  the message tables of the party client register on the game channel
 Game/Trade     Net/Msg  the message tables of the trade client register on the game channel
 Net/GameLib Game/Mission  the client feature switches read the server-sent configuration of the mission client
-Net/GameLib Game/Net      starting and stopping the game-client API bring its channels and connections up and down
 Game/Net   Engine/Event   the game-client API posts its results and connection notices to the main context
 Game/Net   Net/Msg        the game-client connections draw their key-exchange seeds from the random pool
 Game/Net   Engine/Agent   the game connection becomes the track sink of the agents after its key exchange
 Game/Net   Engine/Frame   the frame-rate question of the game server reports whether gamepad input is active
 Game/Net   Engine/Gr      the frame-rate question of the game server is answered from the frame-time counter
-Game/Net   Net/GameLib    the game connection sends the system and platform report records of the game channel
+Game/Net   Net/GameLib    the game-client API implements the start and stop its public face declares, and the game connection sends the system and platform report records of the game channel
 Game/Pref  Engine/Event   preferences save on an event timer
 Game/Pref  Engine/Frame   preference changes are broadcast to frames; the key remap
 Game/Pref  Engine/Gr      display preferences read the device metrics and adapter

@@ -178,17 +178,29 @@ public:
     unsigned     m_largestRecvBytes = 0;
 };
 
+// The network client adds the hand-over's own messages (client 8-9, server
+// 10-14) when it starts and keeps them for later starts in the process; the
+// tables checked here are those registered before main, whichever test of
+// this program started the client first.
+bool IsHandOverSend (unsigned id) {
+    return id == 8 || id == 9;
+}
+
+bool IsHandOverRecv (unsigned id) {
+    return id >= 10 && id <= 14;
+}
+
 unsigned CountUsed (const TArray<MsgSendDef> & table) {
     unsigned used = 0;
     for (unsigned id = 0; id < table.Count(); ++id)
-        used += table[id].count != 0;
+        used += table[id].count != 0 && !IsHandOverSend(id);
     return used;
 }
 
 unsigned CountUsed (const TArray<MsgRecvDef> & table) {
     unsigned used = 0;
     for (unsigned id = 0; id < table.Count(); ++id)
-        used += table[id].count != 0;
+        used += table[id].count != 0 && !IsHandOverRecv(id);
     return used;
 }
 
@@ -248,12 +260,12 @@ TEST(MainRegister, FieldWordUses) {
     unsigned total = 0;
     const TArray<MsgSendDef> & send = game.m_channel->m_sendMsgs;
     for (unsigned id = 0; id < send.Count(); ++id) {
-        for (unsigned i = 1; i < send[id].count; ++i, ++total)
+        for (unsigned i = 1; i < send[id].count && !IsHandOverSend(id); ++i, ++total)
             ++uses[send[id].fields[i]];
     }
     const TArray<MsgRecvDef> & recv = game.m_channel->m_recvMsgs;
     for (unsigned id = 0; id < recv.Count(); ++id) {
-        for (unsigned i = 1; i < recv[id].count; ++i, ++total)
+        for (unsigned i = 1; i < recv[id].count && !IsHandOverRecv(id); ++i, ++total)
             ++uses[recv[id].fields[i]];
     }
     EXPECT_EQ(total, 1748u);

@@ -79,6 +79,9 @@ TEST(GcSetAuthServerAddress, RefusalIsLoggedAsAnError) {
 // second start in the same process registers it again rather than twice.
 TEST(GcApiInit, RegistersTheAuthenticationChannelUntilShutdown) {
     const u32 authChannel = 3;
+    // A loopback port nothing serves: the start connects there rather than
+    // looking the server's name up.
+    GcSetAuthServerAddress(L"127.0.0.1:1");
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         ASSERT_TRUE(GcApiInit(6112));

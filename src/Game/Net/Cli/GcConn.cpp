@@ -5,11 +5,13 @@
 #include "Base/Os/Win32/OsLock.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/File.h"
 #include "Base/Rtl/List.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Product.h"
 #include "Base/Rtl/Random.h"
+#include "Base/Rtl/Time.h"
 #include "Base/Services/Dns.h"
 #include "Engine/Event/Event.h"
 #include "Game/Net/Cli/GcTrans.h"
@@ -27,6 +29,17 @@
 // local port, 64 KiB less one for either direction.
 #define GC_CONNECT_TIMEOUT_MS   0
 #define GC_CONNECT_BUFFER_BYTES 0xFFFF
+// The last authentication server that answered, kept in the local archive
+// for half a day less a second: {24-byte address, u32 seconds written}.
+#define GC_CACHE_FILE_ID        2
+#define GC_CACHE_STREAM         2
+#define GC_CACHE_MAX_AGE        43199
+
+struct GcCachedRecord {
+    ExeAddr addr;
+    u32     seconds;
+};
+static_assert(sizeof(GcCachedRecord) == 28, "the cached address record is 28 bytes");
 
 struct GcConnRec {
     u32               connectionId;
@@ -59,6 +72,8 @@ static std::atomic<long> s_pendingOps;
 static TListBase        s_recs(offsetof(GcConnRec, link));
 static u32              s_lastConnId;
 static GcConnLookupProc s_lookupForTest;
+static GcConnClockProc  s_clockForTest;
+static bool             s_cachedStale; // memory forgot an address the archive still holds
 
 static void Lock () {
     if (!s_lockReady) {
@@ -155,6 +170,10 @@ static bool GcConnNotify (NtSocket * sock, unsigned code, void * record, void **
             }
             u32 protocol = rec->protocol;
             Post(0, GC_CONN_FAILED, &protocol, sizeof(protocol));
+            // The archive is not written on a worker: the record still names
+            // the server until the main context's handler stores the zero.
+            if (!AddrIsZero(&s_cached))
+                s_cachedStale = true;
             MemZero(&s_cached, sizeof(s_cached));
             Unlock();
             GcConnRecRelease(rec);
@@ -260,8 +279,6 @@ bool GcConnAuthConnect (unsigned choice) {
         if (!s_explicit)
             s_addrs.Clear();
     }
-    // LEAST STAND-IN: the cached address is the one GcConnSetCachedAddress
-    // gave; its copy in the local archive comes with the archive's record.
     if (s_addrs.Count()) {
         AuthStart();
     }
@@ -315,7 +332,33 @@ void GcConnCancel (u32 protocol) {
     Unlock();
 }
 
+static u32 Now () {
+    return s_clockForTest ? s_clockForTest() : TimeGetRealTimeLocal();
+}
+
+// The archive's record is outside data: only its own size counts, and an
+// old one (or one from the future) is no address.
+static void LoadCachedAddress () {
+    ExeAddr addr = {};
+    if (HFile file = FileOpenArchive(nullptr, GC_CACHE_FILE_ID, GC_CACHE_STREAM, FILE_OPEN_READ, nullptr)) {
+        unsigned     bytes = 0;
+        const void * data  = FileRead(file, &bytes);
+        if (data && bytes == sizeof(GcCachedRecord)) {
+            GcCachedRecord record;
+            MemCopy(&record, data, sizeof(record));
+            if (Now() - record.seconds < GC_CACHE_MAX_AGE)
+                addr = record.addr;
+        }
+        FileReadRelease(file, data);
+        HandleClose(file);
+    }
+    Lock();
+    s_cached = addr;
+    Unlock();
+}
+
 void GcConnInit (EventContext * context, unsigned serverPort) {
+    LoadCachedAddress();
     Lock();
     s_context    = context;
     s_serverPort = serverPort;
@@ -367,8 +410,29 @@ void GcConnSetNameFlags (unsigned flags) {
 
 void GcConnSetCachedAddress (const ExeAddr * addr) {
     Lock();
-    s_cached = *addr;
+    bool changed  = MemCmp(&s_cached, addr, sizeof(s_cached)) != 0 || s_cachedStale;
+    s_cached      = *addr;
+    s_cachedStale = false;
     Unlock();
+    if (!changed)
+        return;
+    GcCachedRecord record = { *addr, Now() };
+    if (HFile file = FileOpenArchive(nullptr, GC_CACHE_FILE_ID, GC_CACHE_STREAM, FILE_OPEN_WRITE, nullptr)) {
+        if (!FileWrite(file, &record, sizeof(record)))
+            LogPrint(LOG_ERROR, "Gc: the authentication server's address could not be kept");
+        HandleClose(file);
+    }
+}
+
+bool GcConnGetCachedAddress (ExeAddr * addr) {
+    Lock();
+    *addr = s_cached;
+    Unlock();
+    return !AddrIsZero(addr);
+}
+
+void GcConnSetClockForTest (GcConnClockProc proc) {
+    s_clockForTest = proc;
 }
 
 void GcConnSetLookupForTest (GcConnLookupProc proc) {

@@ -43,8 +43,12 @@ void GcConnWait ();
 void GcConnSetExplicitAddress (const ExeAddr * addr);
 // Flags of the authentication server's name (DNS_NAME_FQDN for `fqdn`).
 void GcConnSetNameFlags (unsigned flags);
-// The last authentication server that answered (all zero: none).
+// The last authentication server that answered (all zero: none). A change
+// is kept in the local archive (file 2, stream 2) with the time, and read
+// back by GcConnInit while less than 43,199 seconds old.
 void GcConnSetCachedAddress (const ExeAddr * addr);
+// False (and all zero) while none is known.
+bool GcConnGetCachedAddress (ExeAddr * addr);
 
 // The network client's flush queue (GcApiInit creates it, GcApiShutdown
 // destroys it): the live message connections join it after their key exchange.
@@ -73,3 +77,8 @@ void GcConnRecRelease (GcConnRec * record);
 // it with GcConnLookupDone. Null puts the executive's look-up back.
 typedef void (*GcConnLookupProc)(const wchar_t * name, unsigned defaultPort, unsigned choice);
 void GcConnSetLookupForTest (GcConnLookupProc proc);
+
+// TEST SEAM ONLY -- the product reads TimeGetRealTimeLocal. The clock of
+// the cached address's record, in seconds; null puts the real one back.
+typedef u32 (*GcConnClockProc)();
+void GcConnSetClockForTest (GcConnClockProc proc);

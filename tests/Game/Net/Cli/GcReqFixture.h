@@ -3,6 +3,7 @@
 
 #include "Engine/Event/EventTestDrive.h"
 #include "Game/Net/Cli/GcAccount.h"
+#include "Game/Net/Cli/GcAuthInt.h"
 #include "Game/Net/Cli/GcAuthMsg.h"
 #include "Game/Net/Cli/GcAuthRecv.h"
 #include "Game/Net/Cli/GcAuthTrans.h"
@@ -37,6 +38,7 @@ struct ReqWorld {
     static inline bool                 loggedIn = false;
     static inline unsigned             leaves   = 0;
     static inline std::vector<ReqPost> posts;
+    static inline std::vector<u32>     sent;    // the ids of the messages the senders sent
 
     static bool AuthConnect (unsigned) { return false; }
     static int  QueryServer (u32, u32 * out) {
@@ -45,6 +47,7 @@ struct ReqWorld {
     }
     static void LeaveGame () { ++leaves; }
     static bool LoggedIn () { return loggedIn; }
+    static void OnSend (const uintptr_t words[], unsigned) { sent.push_back((u32)words[0]); }
 
     static void OnPost (const EventInfo *, const void * data) {
         EventPostHeader header;
@@ -74,6 +77,8 @@ protected:
         ReqWorld::loggedIn = false;
         ReqWorld::leaves   = 0;
         ReqWorld::posts.clear();
+        ReqWorld::sent.clear();
+        GcAuthSetSendForTest(ReqWorld::OnSend);
         static const GcTransLinks links = { ReqWorld::AuthConnect, ReqWorld::QueryServer, ReqWorld::LeaveGame,
                                             NetGameClientIsAuthReady };
         GcTransSetLinks(&links);
@@ -86,6 +91,7 @@ protected:
     void TearDown () override {
         GcTransDestroyAll();
         GcTransSetLinks(nullptr);
+        GcAuthSetSendForTest(nullptr);
         GcAccountSetLoggedInQueryForTest(nullptr);
         GcAccountResetForTest();
         EventDriveTest::TearDown();

@@ -401,6 +401,20 @@ TEST_F(ExeAddrLookupTest, CancelCallsEachPendingProcedureOnceWithNoAddresses) {
     EXPECT_EQ(1u, last.results.size());
 }
 
+// This process's look-up window: other test processes running at the same
+// time (the network client's tests, the program itself) have their own.
+static HWND OwnLookupWindow () {
+    for (HWND window = nullptr;;) {
+        window = FindWindowExW(HWND_MESSAGE, window, L"IoLookupWnd", L"IoLookupWnd");
+        if (!window)
+            return nullptr;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        if (pid == GetCurrentProcessId())
+            return window;
+    }
+}
+
 TEST_F(ExeAddrLookupTest, ThreadEndFailsWhatIsPendingAndLookupsStartAgain) {
     LookupGate gate;
     ExeAddrLookup(nullptr, HoldLookupThread, L"auth1.valdren.com", 80, &gate);
@@ -408,7 +422,7 @@ TEST_F(ExeAddrLookupTest, ThreadEndFailsWhatIsPendingAndLookupsStartAgain) {
 
     // The quit message goes to the held thread's window ahead of the two
     // completions, so the thread ends with both still pending.
-    HWND window = FindWindowExW(HWND_MESSAGE, nullptr, L"IoLookupWnd", L"IoLookupWnd");
+    HWND window = OwnLookupWindow();
     ASSERT_TRUE(window);
     ASSERT_TRUE(PostMessageW(window, WM_APP, 0, 0));
     LookupCollector collector;
@@ -418,7 +432,7 @@ TEST_F(ExeAddrLookupTest, ThreadEndFailsWhatIsPendingAndLookupsStartAgain) {
     SetEvent(gate.released);
     ASSERT_TRUE(collector.Wait());
     ExeAddrLookupShutdown(EXE_SHUTDOWN_TIMEOUT_MS);
-    EXPECT_FALSE(FindWindowExW(HWND_MESSAGE, nullptr, L"IoLookupWnd", L"IoLookupWnd"));
+    EXPECT_FALSE(OwnLookupWindow());
     {
         std::lock_guard<std::mutex> lock(collector.lock);
         ASSERT_EQ(2u, collector.results.size());

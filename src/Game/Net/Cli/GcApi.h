@@ -1,0 +1,6 @@
+// GcApi: the network client's start and stop (declared with the public face in Net/GameLib/NetGameClient.h).
+#pragma once
+
+// Sets the flush queue's interval; when the queue is then due it is flushed
+// at once.
+void GcSetSendDelay (unsigned ms);
