@@ -1,0 +1,240 @@
+// GcAuthPeerFixture: the network client started against the tests' authentication peer, and a scratch archive for it.
+// Tests on this fixture are named GcAuthPeer* (or another prefix with its own CTest entry) and skip without the peer.
+#pragma once
+
+#include "Engine/Event/EventTestDrive.h"
+#include "Base/Os/Win32/OsGuid.h"
+#include "Base/Rtl/File.h"
+#include "Base/Rtl/Product.h"
+#include "Game/Net/Cli/GcApi.h"
+#include "Game/Net/Cli/GcAuthCmd.h"
+#include "Game/Net/Cli/GcAuthInt.h"
+#include "Game/Net/Cli/GcConn.h"
+#include "Game/Param/Param.h"
+#include "Net/GameLib/NetGameClient.h"
+#include "PeerControl.h"
+#include "TestUtil.h"
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+//============================================================================
+// An archive of the test's own as the default archive
+//============================================================================
+class CScratchArchive {
+public:
+    explicit CScratchArchive (const wchar_t * name) {
+        m_folder         = TestScratchFolder(name);
+        unsigned error   = 0;
+        m_archive        = FileArchiveOpen((m_folder + L"\\data.arc").c_str(), FILE_OPEN_WRITE, &error, nullptr);
+        EXPECT_NE(m_archive, nullptr) << "error " << error;
+        FileArchiveSetDefault(m_archive);
+    }
+    ~CScratchArchive () {
+        FileArchiveSetDefault(nullptr);
+        if (m_archive)
+            HandleClose(m_archive);
+        TestRemoveTree(m_folder);
+    }
+
+    static void Put (FileId id, unsigned stream, const void * data, unsigned bytes) {
+        HFile file = FileOpenArchive(nullptr, id, stream, FILE_OPEN_WRITE, nullptr);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(FileWrite(file, data, bytes));
+        HandleClose(file);
+    }
+    // The stream's bytes, or "<none>".
+    static std::string Get (FileId id, unsigned stream) {
+        HFile file = FileOpenArchive(nullptr, id, stream, FILE_OPEN_READ, nullptr);
+        if (!file)
+            return "<none>";
+        unsigned     bytes = 0;
+        const void * data  = FileRead(file, &bytes);
+        std::string  content((const char *)data, bytes);
+        FileReadRelease(file, data);
+        HandleClose(file);
+        return content;
+    }
+
+private:
+    std::wstring m_folder;
+    HArchive     m_archive = nullptr;
+};
+
+struct AuthPost {
+    u32              kind;
+    std::vector<u8>  data;
+    u32 Word () const {
+        u32 word = 0;
+        memcpy(&word, data.data(), data.size() < 4 ? data.size() : 4);
+        return word;
+    }
+};
+std::vector<AuthPost> g_authPosts;
+
+void AuthRecordPost (const EventInfo * info, const void * data) {
+    EventPostHeader header;
+    memcpy(&header, data, sizeof(header));
+    const u8 * body = (const u8 *)data + sizeof(header);
+    g_authPosts.push_back({ header.code, std::vector<u8>(body, body + header.bytes) });
+}
+
+std::vector<unsigned> g_authLookups;
+void AuthFakeLookup (const wchar_t * name, unsigned defaultPort, unsigned choice) {
+    g_authLookups.push_back(choice);
+}
+
+std::vector<std::string> AuthSplit (const std::string & line) {
+    std::istringstream       in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+class GcAuthPeerTest : public EventDriveTest {
+protected:
+    void SetUp () override {
+        if (!PeerControlOpen(&m_peer, "VD_AUTH_PEER"))
+            GTEST_SKIP() << "no authentication peer (VD_AUTH_PEER)";
+        ASSERT_EQ(PeerCommand(&m_peer, "RESET"), "OK");
+        m_archive = std::make_unique<CScratchArchive>(L"GcAuthPeer");
+        ParamParse(L"");
+        g_authPosts.clear();
+        g_authLookups.clear();
+        GcAuthCmdResetForTest();
+        GcAuthCmdResetGuidForTest();
+        GcConnSetLookupForTest(AuthFakeLookup);
+        drive.Start([] { EventSetHandler(EVENT_POST, AuthRecordPost, 2); });
+    }
+
+    void TearDown () override {
+        if (m_started)
+            Stop();
+        GcConnSetLookupForTest(nullptr);
+        GcSetAuthServerAddress(L"");
+        GcAuthCmdResetForTest();
+        EventDriveTest::TearDown();
+        m_archive.reset();
+        PeerControlClose(&m_peer);
+    }
+
+    // Runs fn inside a turn of the main context. A scheduler call may find
+    // the context not yet due, so the turn is asked for until fn has run.
+    void InTurn (std::function<void()> fn) {
+        bool ran = false;
+        for (unsigned i = 0; i < 1000 && !ran; ++i) {
+            CatchUp();
+            drive.InTurn([&] {
+                fn();
+                ran = true;
+            });
+            if (!ran)
+                Sleep(1);
+        }
+        ASSERT_TRUE(ran) << "the main context ran no turn";
+    }
+
+    void Start () {
+        InTurn([this] { m_startResult = GcApiInit(6112); });
+        m_started = true;
+        ASSERT_TRUE(m_startResult);
+    }
+    void Stop () {
+        InTurn([] { GcApiShutdown(); });
+        m_started = false;
+    }
+
+    // One turn of the main context and a flush of what it sent, as the
+    // screens' frame does.
+    // Posts from the workers make the context due on the machine clock: the
+    // drive's clock follows it so that each call runs a turn.
+    void CatchUp () {
+        u32 real = TimeGetSystemMs();
+        if ((i32)(real - drive.now) > 0)
+            drive.now = real;
+    }
+
+    void Turn () {
+        CatchUp();
+        drive.Turn();
+        if (m_flushEachTurn)
+            GcSetSendDelay(16);
+    }
+
+    // The peer's next event while the client runs: "CONNECT x..", "<id>
+    // tokens..", "CLOSED", or "NONE" when none came in a generous time.
+    std::string Next () {
+        for (unsigned i = 0; i < 500; ++i) {
+            Turn();
+            std::string answer = PeerCommand(&m_peer, "NEXT 20");
+            if (answer.rfind("MSG ", 0) == 0)
+                return answer.substr(4);
+            if (answer != "NONE")
+                return answer;
+        }
+        return "NONE";
+    }
+
+    // Turns until a post of the kind arrived; true when it did.
+    bool TurnUntilPosted (u32 kind) {
+        for (unsigned i = 0; i < 1000; ++i) {
+            for (const AuthPost & post : g_authPosts) {
+                if (post.kind == kind)
+                    return true;
+            }
+            Turn();
+            Sleep(10);
+        }
+        return false;
+    }
+
+    std::vector<u32> Kinds () const {
+        std::vector<u32> kinds;
+        for (const AuthPost & post : g_authPosts)
+            kinds.push_back(post.kind);
+        return kinds;
+    }
+
+    // Starts the client at the peer and takes it through the key exchange
+    // and its identity messages.
+    void ConnectAndIdentify () {
+        GcSetAuthServerAddress(std::wstring(m_peer.clientText.begin(), m_peer.clientText.end()).c_str());
+        Start();
+        const u32 connect[4] = { 0x000C0400, ProgramGetBuild(), ProgramGetId(), 4 };
+        EXPECT_EQ(Next(), "CONNECT " + PeerBytes(connect, sizeof(connect)));
+        wchar_t user[32];
+        wchar_t computer[32];
+        OsGetUserName(31, user);
+        OsGetComputerName(31, computer);
+        EXPECT_EQ(Next(), "1 " + PeerText(user) + " " + PeerText(computer));
+        u8 guid[16];
+        NetGameClientGetClientGuid(guid);
+        EXPECT_EQ(Next(), "2 " + std::to_string(ProgramGetBuild()) + " " + PeerBytes(guid, 16));
+    }
+
+    // The hello with the salt and status; the client answers 0 and 35.
+    void Hello (u32 salt, u32 status, u32 checkValue) {
+        ASSERT_EQ(PeerCommand(&m_peer, "SEND 1 " + std::to_string(salt) + " " + std::to_string(status)), "OK");
+        std::vector<std::string> keepAlive = AuthSplit(Next());
+        ASSERT_EQ(keepAlive.size(), 2u);
+        EXPECT_EQ(keepAlive[0], "0");
+        EXPECT_EQ(std::stoul(keepAlive[1]) & 1, 1u);
+        EXPECT_EQ(Next(), "35 " + std::to_string(checkValue));
+        ASSERT_TRUE(TurnUntilPosted(10));
+    }
+
+    PeerControl                      m_peer;
+    std::unique_ptr<CScratchArchive> m_archive;
+    bool                             m_started     = false;
+    bool                             m_flushEachTurn = true; // as the screens' frame does
+    bool                             m_startResult = false;
+};
+
+} // namespace
