@@ -116,6 +116,11 @@ static void DropCurrent (GcAuthSession * session) {
     EventClearTimer(KeepAliveTimer, session->connectionId);
 }
 
+void GcAuthCmdDropSession () {
+    if (s_current)
+        DropCurrent(s_current);
+}
+
 static void SessionLost (GcAuthSession * session) {
     Uncount(session);
     DropCurrent(session);

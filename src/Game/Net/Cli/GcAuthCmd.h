@@ -33,6 +33,9 @@ int GcAuthCheckNoop ();
 void GcAuthCmdAcceptHello (GcAuthSession * session, u32 serverSalt, u32 serverStatus);
 // The log-in reply (message 17) arrived on the session.
 void GcAuthCmdSetLoggedIn (GcAuthSession * session);
+// Forgets the current session (its keep-alive stops): a new name choice
+// starts afresh. Its socket stays until the connection layer drops it.
+void GcAuthCmdDropSession ();
 // True while the current session is logged in.
 bool GcAuthCmdIsLoggedIn ();
 // The chunks of the chat-filter list collected on the session so far.

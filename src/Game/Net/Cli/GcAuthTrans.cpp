@@ -27,9 +27,9 @@ GcTransPortalLogin::GcTransPortalLogin ()
     : GcTrans(GC_TRANS_WORD(GC_TRANS_PORTAL_LOGIN), GC_PROTOCOL_AUTH) {}
 
 bool GcTransPortalLogin::OnConnect () {
-    // LEAST STAND-IN: a changed name choice also drops the current session
-    // once the session offers a way to drop it.
-    GcTransAuthConnect(0);
+    // The first name chosen replaces whatever session an earlier choice made.
+    if (GcTransAuthConnect(0))
+        GcAuthCmdDropSession();
     return true;
 }
 
