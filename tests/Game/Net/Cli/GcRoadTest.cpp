@@ -368,46 +368,84 @@ TEST_F(GcRoadPeerTest, GcRoadPeerRequestWithoutAServerEndsWithTheConnectionError
     }
 }
 
-// A session that drops while a request awaits its reply ends that request at
-// once instead of leaving it waiting, and the next request opens a new
-// session and is answered on it.
-TEST_F(GcRoadPeerTest, GcRoadPeerLostSessionEndsTheWaitingRequestAndTheNextOneReconnects) {
+// A session that ends while a request awaits its reply ends that request at
+// once instead of leaving it waiting: a hang-up leaves only the address
+// (58). Bytes that no table knows are refused and the socket is closed; the
+// request ends with 7 while the connection is still going, or with 58 when a
+// worker already saw the socket go (which of the two the threads decide).
+// The next request opens a new session and is answered on it; late answers
+// for the ended one are nobody's.
+TEST_F(GcRoadPeerTest, GcRoadPeerEndedSessionEndsTheWaitingRequestAndTheNextOneReconnects) {
+    const struct {
+        const char * name;
+        const char * command;   // what the peer does to the session
+        u32          result;
+        u32          orResult;  // the other outcome a thread race allows
+    } cases[] = {
+        { "the server hangs up", "CLOSE", GC_ERROR_NO_CONNECTION, GC_ERROR_NO_CONNECTION },
+        { "the server sends an unknown message", "RAW x6300", GC_ERROR_LOST, GC_ERROR_NO_CONNECTION },
+        { "the server hangs up again", "CLOSE", GC_ERROR_NO_CONNECTION, GC_ERROR_NO_CONNECTION },
+    };
     ConnectAndIdentify();
     Hello(21, 0, 0);
-    u32 first = 0;
-    ASSERT_EQ(GcAuthCmdQueryServerError(&first), 0);
+    u32 salt = 22;
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.name);
+        g_authPosts.clear();
+        u32 first = 0;
+        ASSERT_EQ(GcAuthCmdQueryServerError(&first), 0);
+        InTurn([] { NetGameClientQueryPromotions(); });
+        u32 waiting = ReceivedTransId(Next(), "53");
+        ASSERT_EQ(PeerCommand(&m_peer, c.command), "OK");
+        EXPECT_EQ(Next(), "CLOSED");
+        std::vector<u8> ended = Posted(GC_KIND_PROMOTIONS);
+        ASSERT_EQ(ended.size(), sizeof(GcValueResult));
+        u32 result = GameWord(ended, 0);
+        EXPECT_TRUE(result == c.result || result == c.orResult) << result;
+        u32 none = 1;
+        EXPECT_NE(GcAuthCmdQueryServerError(&none), 0);
 
-    InTurn([] { NetGameClientQueryPromotions(); });
-    u32 waiting = ReceivedTransId(Next(), "53");
-    ASSERT_EQ(PeerCommand(&m_peer, "CLOSE"), "OK");
-    EXPECT_EQ(Next(), "CLOSED");
-    std::vector<u8> ended = Posted(GC_KIND_PROMOTIONS);
-    ASSERT_EQ(ended.size(), sizeof(GcValueResult));
-    // The explicit address is still known, but its connection is gone.
-    EXPECT_EQ(GameWord(ended, 0), (u32)GC_ERROR_NO_CONNECTION);
+        g_authPosts.clear();
+        InTurn([] { NetGameClientQueryPromotions(); });
+        const u32 connect[4] = { 0x000C0400, ProgramGetBuild(), ProgramGetId(), 4 };
+        EXPECT_EQ(Next(), "CONNECT " + PeerBytes(connect, sizeof(connect)));
+        EXPECT_EQ(Next().substr(0, 2), "1 ");
+        EXPECT_EQ(Next().substr(0, 2), "2 ");
+        Hello(salt++, 0, 0);
+        u32 second = 0;
+        ASSERT_EQ(GcAuthCmdQueryServerError(&second), 0);
+        EXPECT_NE(second, first);
+        u32 next = ReceivedTransId(Next(), "53");
+        EXPECT_NE(next, waiting);
+        Send("38 " + std::to_string(waiting) + " 5");
+        Send("3 " + std::to_string(waiting) + " 0");
+        Send("38 " + std::to_string(next) + " 0x1234");
+        Send("3 " + std::to_string(next) + " 0");
+        std::vector<u8> answered = Posted(GC_KIND_PROMOTIONS);
+        ASSERT_EQ(answered.size(), sizeof(GcValueResult));
+        EXPECT_EQ(GameWord(answered, 0), 0u);
+        EXPECT_EQ(GameWord(answered, 4), 0x1234u);
+        for (unsigned i = 0; i < 10; ++i)
+            Turn();
+        EXPECT_EQ(PostIndex(GC_KIND_PROMOTIONS, (size_t)PostIndex(GC_KIND_PROMOTIONS) + 1), -1);
+    }
+}
 
-    // A late answer for the ended request is nobody's.
-    g_authPosts.clear();
-    InTurn([] { NetGameClientQueryPromotions(); });
-    const u32 connect[4] = { 0x000C0400, ProgramGetBuild(), ProgramGetId(), 4 };
-    EXPECT_EQ(Next(), "CONNECT " + PeerBytes(connect, sizeof(connect)));
-    EXPECT_EQ(Next().substr(0, 2), "1 ");
-    EXPECT_EQ(Next().substr(0, 2), "2 ");
-    Hello(22, 0, 0);
-    u32 second = 0;
-    ASSERT_EQ(GcAuthCmdQueryServerError(&second), 0);
-    EXPECT_NE(second, first);
-    u32 next = ReceivedTransId(Next(), "53");
-    EXPECT_NE(next, waiting);
-    Send("38 " + std::to_string(waiting) + " 5");
-    Send("3 " + std::to_string(waiting) + " 0");
-    Send("38 " + std::to_string(next) + " 0x1234");
-    Send("3 " + std::to_string(next) + " 0");
-    std::vector<u8> answered = Posted(GC_KIND_PROMOTIONS);
-    ASSERT_EQ(answered.size(), sizeof(GcValueResult));
-    EXPECT_EQ(GameWord(answered, 0), 0u);
-    EXPECT_EQ(GameWord(answered, 4), 0x1234u);
-    for (unsigned i = 0; i < 10; ++i)
+// A look-up that ends once the client has stopped listening (the only way a
+// look-up outlives its name choice here: start-up always picks the one name)
+// connects nothing, posts nothing and still lets the shutdown's wait end.
+TEST_F(GcRoadPeerTest, GcRoadPeerLookUpEndingAfterTheStopChangesNothing) {
+    Start();
+    ASSERT_EQ(g_authLookups, std::vector<unsigned> { 0 });
+    EXPECT_EQ(GcConnAuthStatus(), GC_STATUS_PENDING);
+    InTurn([] { GcConnStop(); });
+    GcConnLookupDone(0, 1, &m_peer.clientAddr);
+    for (unsigned i = 0; i < 20; ++i)
         Turn();
-    EXPECT_EQ(PostIndex(GC_KIND_PROMOTIONS, (size_t)PostIndex(GC_KIND_PROMOTIONS) + 1), -1);
+    EXPECT_EQ(PeerCommand(&m_peer, "NEXT 300"), "NONE");
+    EXPECT_EQ(PostIndex(GC_CONN_LOOKUP_DONE), -1);
+    // Its addresses were not taken: none is known and none is being found.
+    EXPECT_EQ(GcConnAuthStatus(), GC_ERROR_NO_ADDRESS);
+    Stop(); // returns only once the look-up no longer counts as pending
+    EXPECT_EQ(PeerCommand(&m_peer, "NEXT 300"), "NONE");
 }
