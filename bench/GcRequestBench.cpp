@@ -212,7 +212,7 @@ int main () {
         const char * name;
         double       seconds;
     } rows[] = {
-        { "promotions request, 16 ms flush interval (start-up's)", request },
+        { "promotions requests back to back, 16 ms flush interval", request },
         { "promotions request, flushed every turn (interval 0)", eager },
     };
     for (const auto & row : rows) {
@@ -220,9 +220,11 @@ int main () {
         printf("%-60s %9.1f us/request   added %9.1f us   ratio %7.2fx\n", row.name, us, us - bareUs,
                bare > 0 ? row.seconds / bare : 0.0);
     }
-    // The request waits in the flush queue for the interval: most of the
-    // first row's added time is that wait, by design (messages are batched
-    // per frame); the second row is the client's own cost.
+    // Back to back, each request waits in the flush queue until the interval
+    // since the previous flush has passed: most of the first row's added time
+    // is that wait, by design (messages leave in batches, one per interval; a
+    // request after a quiet spell leaves at the next turn). The second row is
+    // the client's own cost.
     fflush(stdout);
 
     InTurn([] { GcApiShutdown(); });
