@@ -138,21 +138,29 @@ TEST_F(GcRoadPeerTest, GcRoadPeerFromStartUpToTheGameServerAndOut) {
 
     // The portal log-in as the portal makes it, completed by message 3 and
     // again (on the same session) by message 27 with its two values.
+    // A log-in that names its character plays that one and leaves the
+    // friends' status to the screens.
     const struct {
-        const char * name;
-        u32          completion;
-        u32          first, second;
+        const char *    name;
+        u32             completion;
+        u32             first, second;
+        const wchar_t * character;  // asked for; empty: none named
+        const wchar_t * current;    // the current character after it
     } logins[] = {
-        { "completed by 3", 3, 0, 0 },
-        { "completed by 27", 27, 0x1111, 0x2222 },
+        { "completed by 3", 3, 0, 0, L"", L"Ann Lee" },
+        { "completed by 27", 27, 0x1111, 0x2222, L"", L"Ann Lee" },
+        { "character named", 3, 0, 0, L"Bo Kim", L"Bo Kim" },
     };
     for (const auto & login : logins) {
         SCOPED_TRACE(login.name);
         g_authPosts.clear();
         u32 transId = 0;
-        InTurn([&] { transId = GcPortalLoginTransCreate(userId, token, L"Portal", L"", L"ann@example.com", true); });
+        const bool named = login.character[0] != 0;
+        InTurn([&] {
+            transId = GcPortalLoginTransCreate(userId, token, L"Portal", login.character, L"ann@example.com", !named);
+        });
         EXPECT_EQ(Next(), "56 " + std::to_string(transId) + " " + RoadHex(userId, 16) + " " + RoadHex(token, 16) +
-                              " s sPortal");
+                              " " + PeerText(login.character) + " sPortal");
         const std::string id = std::to_string(transId) + " ";
         Send("7 " + id + RoadHex(annId, 16) + " 5 sAnn%20Lee " + RoadHex(annLooks, 3));
         Send("7 " + id + RoadHex(boId, 16) + " 6 sBo%20Kim x");
@@ -205,7 +213,8 @@ TEST_F(GcRoadPeerTest, GcRoadPeerFromStartUpToTheGameServerAndOut) {
         EXPECT_STREQ(summary.name, L"Bo Kim");
         EXPECT_FALSE(NetGameClientGetCharacter(2, &summary));
         NetGameClientGetCharacterByName(nullptr, &summary);
-        EXPECT_STREQ(summary.name, L"Ann Lee");
+        EXPECT_STREQ(summary.name, login.current);
+        EXPECT_STREQ(record.charName, login.character);
         TArray<u8> blob;
         NetGameClientGetAuthData(&blob);
         ASSERT_EQ(blob.Count(), sizeof(accountData));
@@ -214,7 +223,13 @@ TEST_F(GcRoadPeerTest, GcRoadPeerFromStartUpToTheGameServerAndOut) {
         EXPECT_EQ(NetGameClientGetAccountValue(), 1u);
 
         // No character was named: the friends hear the player is on.
-        EXPECT_EQ(Next(), "14 1");
+        if (!named) {
+            EXPECT_EQ(Next(), "14 1");
+        } else {
+            for (unsigned i = 0; i < 5; ++i)
+                Turn();
+            EXPECT_EQ(PeerCommand(&m_peer, "NEXT 200"), "NONE");
+        }
     }
 
     // Select character: 10, answered by the log-in reply (only its character
