@@ -1,11 +1,27 @@
 #!/bin/sh
 # run-benchmarks.sh: runs every benchmark program of the build under Wine.
+# Benchmarks that talk to a protocol peer run with the peer beside them.
 set -eu
 build=$1
+scripts=$(cd "$(dirname "$0")" && pwd)
+peers="$scripts/../tests/peers"
 status=0
 for exe in "$build"/bench/*.exe; do
     [ -f "$exe" ] || continue
-    echo "== $(basename "$exe" .exe)"
-    "$(dirname "$0")/wine-run.sh" "$exe" || status=1
+    name=$(basename "$exe" .exe)
+    echo "== $name"
+    case $name in
+    GcRequestBench)
+        if ! command -v python3 >/dev/null 2>&1; then
+            echo "$name: skipped, python3 is missing (the authentication peer needs it)"
+            continue
+        fi
+        python3 "$peers/run_with_peer.py" VD_AUTH_PEER "$peers/auth_peer.py" -- \
+            "$scripts/wine-run.sh" "$exe" || status=1
+        ;;
+    *)
+        "$scripts/wine-run.sh" "$exe" || status=1
+        ;;
+    esac
 done
 exit $status

@@ -142,7 +142,7 @@ protected:
     }
 
     void Start () {
-        InTurn([this] { m_startResult = GcApiInit(6112); });
+        InTurn([this] { m_startResult = GcApiInit(m_serverPort); });
         m_started = true;
         ASSERT_TRUE(m_startResult);
     }
@@ -235,6 +235,7 @@ protected:
     bool                             m_started     = false;
     bool                             m_flushEachTurn = true; // as the screens' frame does
     bool                             m_startResult = false;
+    unsigned                         m_serverPort  = 6112; // game servers are reached on it
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "Game/Net/Cli/GcTrans.h"
 #include "Net/GameLib/GcGameMsg.h"
 #include "Net/Msg/Msg.h"
+#include "GcGamePeerFixture.h"
 #include "PeerControl.h"
 #include "TestUtil.h"
 
@@ -33,39 +34,6 @@ void GameRecordPost (const EventInfo * info, const void * data) {
     memcpy(&header, data, sizeof(header));
     const u8 * body = (const u8 *)data + sizeof(header);
     g_gamePosts.push_back({ header.code, std::vector<u8>(body, body + header.bytes) });
-}
-
-std::vector<std::string> GameSplit (const std::string & line) {
-    std::istringstream       in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
-
-void GamePutLe32 (std::vector<u8> * out, u32 value) {
-    for (unsigned i = 0; i < 4; ++i)
-        out->push_back((u8)(value >> (8 * i)));
-}
-
-u32 GameWord (const std::vector<u8> & data, unsigned offset) {
-    u32 value = 0;
-    for (unsigned i = 0; i < 4 && offset + i < data.size(); ++i)
-        value |= (u32)data[offset + i] << (8 * i);
-    return value;
-}
-
-// The game channel as start-up leaves it: the hand-over's two requests are
-// registered before main in the program; a test program registers them once.
-void GameEnsureChannel () {
-    unsigned     largest;
-    MsgChannel * channel = MsgChannelAcquire(0, 0, &largest);
-    bool         has     = channel && channel->m_sendMsgs.Count() > 11 && channel->m_sendMsgs[10].count;
-    if (channel)
-        MsgChannelRelease(channel);
-    if (!has)
-        GcGameMsgRegister();
-    GcGameCmdRegister();
 }
 
 const u32 GAME_VALUE1 = 0x11223344;
@@ -225,17 +193,8 @@ TEST_F(GcGamePeerTest, TransferSendsTheHandOverFirstAndCompletesOnTheKeyExchange
 
     u8 accountId[16], characterId[16];
     GcAccountGetIds(accountId, characterId);
-    std::vector<u8> expected;
-    GamePutLe32(&expected, 0x000C0500);
-    GamePutLe32(&expected, ProgramGetBuild());
-    GamePutLe32(&expected, ProgramGetId());
-    GamePutLe32(&expected, GAME_VALUE1);
-    GamePutLe32(&expected, GAME_MAP);
-    GamePutLe32(&expected, GAME_VALUE3);
-    expected.insert(expected.end(), accountId, accountId + 16);
-    expected.insert(expected.end(), characterId, characterId + 16);
-    GamePutLe32(&expected, GAME_VALUE4);
-    GamePutLe32(&expected, GAME_VALUE5);
+    std::vector<u8> expected =
+        GameHandOverBytes(GAME_VALUE1, GAME_MAP, GAME_VALUE3, accountId, characterId, GAME_VALUE4, GAME_VALUE5);
     ASSERT_EQ(expected.size(), 64u);
     EXPECT_EQ(PeerNext(), "MSG CONNECT " + PeerBytes(expected.data(), (unsigned)expected.size()));
 
