@@ -246,6 +246,12 @@ static EventContext * EventContextCreate (EventHandlerProc createHandler, unsign
     return context;
 }
 
+static unsigned s_mainWorkerForTest;
+
+void EventBindMainForTest (unsigned workerNumber) {
+    s_mainWorkerForTest = workerNumber;
+}
+
 void EventStartMain (EventHandlerProc createHandler, unsigned bytes, const void * data) {
     ASSERT(!PropContextGet());
     ASSERT(createHandler);
@@ -253,7 +259,8 @@ void EventStartMain (EventHandlerProc createHandler, unsigned bytes, const void 
     ASSERT(context);
 
     COsCritSectLock lock(&s_eventLock.cs);
-    s_mainContext = context;
+    context->boundWorker = s_mainWorkerForTest;
+    s_mainContext        = context;
     if (!s_quitting.load())
         HeapInsert(context);
 }

@@ -15,10 +15,12 @@
 #include <windows.h>
 
 // The worker number the test thread turns the main context as. No worker
-// thread of the executive has it (they count from 1, at most 32): a worker
-// that runs the idle procedures after a socket completion must not take
-// turns of the driven context behind the test's back, with the machine's
-// clock in place of the test's.
+// thread of the executive has it (they count from 1, at most 32), and the
+// driven context is bound to it from its creation: a worker that runs the
+// idle procedures (after a socket completion, or woken when the context was
+// added) must neither take turns behind the test's back, with the machine's
+// clock in place of the test's, nor bind the context to itself first, which
+// would leave the test no turn at all.
 #define EVENT_TEST_WORKER 1000
 
 // A child that runs the executive must end even when ExeRun never returns.
@@ -49,7 +51,9 @@ public:
         s_pending = nullptr;
         EventSetFrameRate(0);
         EventSetInputPoll(DrivePoll);
+        EventBindMainForTest(EVENT_TEST_WORKER);
         EventStartMain(DriveOnStart, bytes, data);
+        EventBindMainForTest(0);
         context = EventContextGetMain();
         ASSERT_NE(context, nullptr);
         now = TimeGetSystemMs();

@@ -456,23 +456,6 @@ TEST_F(GcAuthPeerTest, GcAuthPeerShutdownDuringALookUpEndsCleanly) {
     ExeAddrSetHostTable(nullptr);
 }
 
-namespace {
-
-// A loopback port that nothing listens on: bound once to learn a free one, then closed.
-unsigned AuthRefusedPort () {
-    SOCKET      sock   = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in in     = {};
-    in.sin_family      = AF_INET;
-    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(0, bind(sock, (sockaddr *)&in, sizeof(in)));
-    int length = sizeof(in);
-    getsockname(sock, (sockaddr *)&in, &length);
-    closesocket(sock);
-    return ntohs(in.sin_port);
-}
-
-} // namespace
-
 // The cached address from the archive is tried first when the look-up lists
 // it: among candidates that all refuse, the connection goes straight to it.
 TEST_F(GcAuthPeerTest, GcAuthPeerCachedAddressIsTriedFirst) {
@@ -482,7 +465,7 @@ TEST_F(GcAuthPeerTest, GcAuthPeerCachedAddressIsTriedFirst) {
 
     std::vector<ExeAddr> candidates;
     for (unsigned i = 0; i < 11; ++i) {
-        std::wstring text = L"127.0.0.1:" + std::to_wstring(AuthRefusedPort());
+        std::wstring text = L"127.0.0.1:" + std::to_wstring(PeerRefusedPort());
         candidates.push_back(AuthAddr(text.c_str()));
     }
     candidates.insert(candidates.begin() + 5, peerAddr);
@@ -503,7 +486,7 @@ TEST_F(GcAuthPeerTest, GcAuthPeerCachedAddressIsTriedFirst) {
 // A server that no longer answers is forgotten in the archive too, so the
 // next start does not try it first again.
 TEST_F(GcAuthPeerTest, GcAuthPeerFailedConnectForgetsTheCachedAddress) {
-    std::wstring     text   = L"127.0.0.1:" + std::to_wstring(AuthRefusedPort());
+    std::wstring     text   = L"127.0.0.1:" + std::to_wstring(PeerRefusedPort());
     AuthCachedRecord record = { AuthAddr(text.c_str()), TimeGetRealTimeLocal() - 60 };
     CScratchArchive::Put(2, 2, &record, sizeof(record));
     GcSetAuthServerAddress(text.c_str());

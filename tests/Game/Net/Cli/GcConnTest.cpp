@@ -5,6 +5,7 @@
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcSrv.h"
 #include "Game/Net/Cli/GcTrans.h"
+#include "PeerControl.h"
 #include "TestUtil.h"
 
 #include <string.h>
@@ -36,19 +37,6 @@ public:
     void OnPostEvent () override { PostResult(35, &m_event, sizeof(m_event)); }
     u32  m_event[2] = {};
 };
-
-// A loopback port that nothing listens on: bound once to learn a free one, then closed.
-unsigned RefusedPort () {
-    SOCKET      sock   = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in in     = {};
-    in.sin_family      = AF_INET;
-    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(0, bind(sock, (sockaddr *)&in, sizeof(in)));
-    int length = sizeof(in);
-    getsockname(sock, (sockaddr *)&in, &length);
-    closesocket(sock);
-    return ntohs(in.sin_port);
-}
 
 class GcConnTest : public EventDriveTest {
 protected:
@@ -120,7 +108,7 @@ TEST_F(GcConnTest, FailedLookUpEndsTheRequestWithNoAddress) {
 TEST_F(GcConnTest, TwoFailedConnectsRetryOnceThenEndTheRequestWithNoConnection) {
     CTestLogCapture log;
     ExeAddr         addr;
-    ASSERT_TRUE(ExeAddrFromString(&addr, (L"127.0.0.1:" + std::to_wstring(RefusedPort())).c_str(), 6112));
+    ASSERT_TRUE(ExeAddrFromString(&addr, (L"127.0.0.1:" + std::to_wstring(PeerRefusedPort())).c_str(), 6112));
     GcConnSetExplicitAddress(&addr);
     GcConnAuthConnect(0);
     new CSelect;

@@ -169,19 +169,6 @@ protected:
     PeerControl peer;
 };
 
-// A loopback port that nothing listens on: bound once to learn a free one, then closed.
-unsigned GameRefusedPort () {
-    SOCKET      sock   = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in in     = {};
-    in.sin_family      = AF_INET;
-    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(0, bind(sock, (sockaddr *)&in, sizeof(in)));
-    int length = sizeof(in);
-    getsockname(sock, (sockaddr *)&in, &length);
-    closesocket(sock);
-    return ntohs(in.sin_port);
-}
-
 } // namespace
 
 //============================================================================
@@ -415,7 +402,7 @@ TEST_F(GcGamePeerTest, DisconnectTwiceSendsOneLeaveAndClosesFourSecondsLater) {
 TEST_F(GcGameClientTest, TransferThatCannotConnectEndsWithTheConnectFailure) {
     WSADATA wsa;
     WSAStartup(MAKEWORD(1, 1), &wsa);
-    unsigned port = GameRefusedPort();
+    unsigned port = PeerRefusedPort();
     StartClient(port);
     ExeAddr refused;
     ASSERT_TRUE(ExeAddrFromString(&refused, L"127.0.0.1", port));

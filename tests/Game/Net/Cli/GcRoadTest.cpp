@@ -14,19 +14,6 @@ namespace {
 const std::string ROAD_ZERO8  = "x0000000000000000";
 const std::string ROAD_ZERO16 = "x00000000000000000000000000000000";
 
-// A loopback port that nothing listens on: bound once to learn a free one, then closed.
-unsigned RoadRefusedPort () {
-    SOCKET      sock   = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in in     = {};
-    in.sin_family      = AF_INET;
-    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(0, bind(sock, (sockaddr *)&in, sizeof(in)));
-    int length = sizeof(in);
-    getsockname(sock, (sockaddr *)&in, &length);
-    closesocket(sock);
-    return ntohs(in.sin_port);
-}
-
 std::string RoadHex (const u8 * data, unsigned bytes) {
     return PeerBytes(data, bytes);
 }
@@ -339,7 +326,7 @@ TEST_F(GcRoadPeerTest, GcRoadPeerFromStartUpToTheGameServerAndOut) {
 // no server can be reached: no address from the look-up gives 26; a port
 // that refuses twice gives one retry line, kind 4 and 58.
 TEST_F(GcRoadPeerTest, GcRoadPeerRequestWithoutAServerEndsWithTheConnectionError) {
-    const std::wstring refused = L"127.0.0.1:" + std::to_wstring(RoadRefusedPort());
+    const std::wstring refused = L"127.0.0.1:" + std::to_wstring(PeerRefusedPort());
     const struct {
         const char *    name;
         const wchar_t * authsrv;    // empty: the name is looked up

@@ -90,3 +90,17 @@ std::string PeerBytes (const void * data, unsigned bytes) {
     }
     return out;
 }
+
+unsigned PeerRefusedPort () {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    SOCKET      sock   = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in in     = {};
+    in.sin_family      = AF_INET;
+    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(sock, (sockaddr *)&in, sizeof(in));
+    int length = sizeof(in);
+    getsockname(sock, (sockaddr *)&in, &length);
+    closesocket(sock);
+    return ntohs(in.sin_port);
+}

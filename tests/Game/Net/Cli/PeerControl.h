@@ -20,6 +20,9 @@ void PeerControlClose (PeerControl * peer);
 // Sends one command line; returns the one-line answer ("ERR ..." when the socket failed).
 std::string PeerCommand (PeerControl * peer, const std::string & line);
 
+// A loopback port that nothing listens on: bound once to learn a free one, then closed.
+unsigned PeerRefusedPort ();
+
 // Tokens of the control protocol.
 std::string PeerText (const wchar_t * text);              // "s" + percent-encoded UTF-8
 std::string PeerBytes (const void * data, unsigned bytes);  // "x" + hex
