@@ -1,0 +1,535 @@
+// GcAuthTablesTest: every authentication-server message and every account request driven through the authentication peer.
+// Runs against tests/peers/auth_peer.py (CTest entry GcAuthPeerTests) and skips without it.
+#include "Base/Compress/Cmp.h"
+#include "Base/Rtl/Crc.h"
+#include "Game/Net/Cli/GcAccount.h"
+#include "Game/Net/Cli/GcAuthTrans.h"
+#include "Game/Net/Cli/GcConn.h"
+#include "Game/Net/Cli/GcTrans.h"
+#include "GcAuthPeerFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const u8 s_id[16]    = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
+const u8 s_other[16] = { 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF, 0xB0 };
+const u8 s_address[24] = { 2, 0, 0x17, 0xE0, 127, 0, 0, 9, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4 };
+
+std::string Hex (const void * data, unsigned bytes) {
+    return PeerBytes(data, bytes);
+}
+const std::string s_idText      = Hex(s_id, sizeof(s_id));
+const std::string s_otherText   = Hex(s_other, sizeof(s_other));
+const std::string s_addressText = Hex(s_address, sizeof(s_address));
+
+std::string FloatsText (float a, float b, float c, float d) {
+    const float values[4] = { a, b, c, d };
+    return Hex(values, sizeof(values));
+}
+
+// The line with "$T" replaced by the id and "$N" by the id after it.
+std::string WithIds (std::string line, u32 id) {
+    const std::string ids[2] = { std::to_string(id), std::to_string(id + 1) };
+    const char *      keys[2] = { "$T", "$N" };
+    for (unsigned k = 0; k < 2; ++k) {
+        for (size_t at; (at = line.find(keys[k])) != std::string::npos;)
+            line.replace(at, 2, ids[k]);
+    }
+    return line;
+}
+
+std::wstring Wide (const wchar_t * text) {
+    return std::wstring(text);
+}
+
+bool Same (const void * a, const void * b, unsigned bytes) {
+    return memcmp(a, b, bytes) == 0;
+}
+
+// The chat-filter list as the server sends it: u32 plain size, u32 CRC, the
+// compressed bytes.
+std::string FilterList (const std::string & plain, u32 crcDelta = 0) {
+    std::string stream(plain.size() + 64, '\0');
+    unsigned    streamBytes = 0;
+    if (!plain.empty())
+        CmpCompress(stream.data(), &streamBytes, plain.data(), (unsigned)plain.size(), nullptr, 0, 0);
+    stream.resize(streamBytes);
+    u32 header[2] = { (u32)plain.size(), CrcUpdate(0, plain.data(), plain.size()) + crcDelta };
+    return std::string((const char *)header, sizeof(header)) + stream;
+}
+
+// Words in an order that does not repeat soon, so the list stays large
+// after compression and needs several chunks.
+std::string FilterWords () {
+    const char * words[] = { "gloam ", "wretch ", "fen ", "murk ", "bile ", "sod ", "knave ", "cur " };
+    std::string  out;
+    u32          seed = 12345;
+    while (out.size() < 9000) {
+        seed = seed * 1103515245 + 12345;
+        out += words[(seed >> 16) & 7];
+        out += (char)('a' + (seed >> 24) % 26);
+    }
+    return out;
+}
+
+// Message 23 chunks of at most the given size, then the empty chunk that ends the list.
+std::vector<std::string> FilterChunks (const std::string & list, size_t chunk) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < list.size(); at += chunk) {
+        std::string part = list.substr(at, chunk);
+        lines.push_back("23 " + Hex(part.data(), (unsigned)part.size()));
+    }
+    lines.push_back("23 x");
+    return lines;
+}
+
+u64 FileTimeOfUnix (u64 seconds) {
+    return (seconds + 11644473600ull) * 10000000ull;
+}
+
+// The posts the screens see: without the connection layer's own
+// notifications, and without kind 43, which a session change (log-in, join)
+// posts besides its result.
+void KeepResults () {
+    std::vector<AuthPost> posts;
+    for (const AuthPost & post : g_authPosts) {
+        bool connection = post.kind >= GC_CONN_FAILED && post.kind <= GC_CONN_DATA;
+        if (!connection && post.kind != GC_KIND_AUTH_READY)
+            posts.push_back(post);
+    }
+    g_authPosts = posts;
+}
+
+} // namespace
+
+//============================================================================
+// The server's messages
+//============================================================================
+// Each row makes its request (when it needs a waiting one; the transaction id
+// is read off the request's message at the peer), has the peer send the
+// messages ("$T" the request's id, "$N" the id after it), waits until the
+// client handled them, and checks the posts and the client's tables.
+TEST_F(GcAuthPeerTest, GcAuthPeerServerMessagesTable) {
+    struct Row {
+        const char *                     what;
+        std::function<void()>            request;
+        std::vector<std::string>         messages;
+        std::function<void(u32 transId)> check;
+    };
+    static const u8 userId[16] = { 0x31 };
+    static const u8 token[16]  = { 0x32 };
+    auto logIn = [] { GcPortalLoginTransCreate(userId, token, L"Portal", L"", L"ann@example.com", false); };
+    auto resend = [] { NetGameClientResendEmail(); };
+    auto none = [this] { EXPECT_EQ(Kinds(), std::vector<u32>{}); };
+
+    const std::string zero8  = "x0000000000000000";
+    const std::string filterPlain = FilterWords();
+    const std::string filterList  = FilterList(filterPlain);
+    ASSERT_GT(filterList.size(), 2000u);
+    const u32 filterCrc = CrcUpdate(0, filterPlain.data(), filterPlain.size());
+    u8 noteKey[16] = { 0x4E, 1 };
+    u8 noteKey2[16] = { 0x4E, 2 };
+    CTestLogCapture log;
+
+    std::vector<std::string> catalogueItems;
+    for (u32 i = 0; i < 129; ++i) {
+        catalogueItems.push_back("35 $T " + std::to_string(1000 + i) + " " + FloatsText((float)i, 0, 0, 0) + " " +
+                                 FloatsText(0, 0, 0, 0) + " " + FloatsText(0, 0, 0, 0) + " sItem");
+    }
+    catalogueItems.push_back("29 $T 1 1"); // too late: the transaction ended
+
+    std::vector<std::string> filterMessages = FilterChunks(filterList, 1000);
+    // The chunks of the next list make a new one: the buffer was emptied.
+    std::vector<std::string> emptyList = FilterChunks(FilterList(""), 4096);
+
+    const std::vector<Row> rows = {
+        { "0 is ignored", nullptr, { "0 77" }, [&](u32) { none(); } },
+        { "2 is logged only", nullptr, { "2 5 3" },
+          [&](u32) {
+              none();
+              EXPECT_EQ(log.Count(L"Gc::RecvAuthSrv_BetaInviteCount"), 1);
+          } },
+        { "3 completes with the server's code", resend, { "3 $T 42" },
+          [&](u32) {
+              ASSERT_NE(LastPost(17), nullptr);
+              EXPECT_EQ(LastPost(17)->Word(), 42u);
+          } },
+        { "27 completes any type", resend, { "27 $T 5 6 9" },
+          [&](u32) {
+              ASSERT_NE(LastPost(17), nullptr);
+              EXPECT_EQ(LastPost(17)->Word(), 9u);
+          } },
+        { "27 puts its two values into the log-in result", logIn, { "27 $T 5 6 0" },
+          [&](u32) {
+              ASSERT_NE(LastPost(14), nullptr);
+              GcLoginResult login = LastPost(14)->As<GcLoginResult>();
+              EXPECT_EQ(login.result, 0u);
+              EXPECT_EQ(login.completion[0], 5u);
+              EXPECT_EQ(login.completion[1], 6u);
+              EXPECT_EQ(Wide(login.accountName), L"ann@example.com");
+          } },
+        { "4 replaces the friend name of an add", [] { NetGameClientFriendAdd(L"Ann", L"Bo", 2); },
+          { "4 $T sBob%20Real", "3 $T 0" },
+          [&](u32) {
+              ASSERT_NE(LastPost(38), nullptr);
+              GcFriendResult result = LastPost(38)->As<GcFriendResult>();
+              EXPECT_EQ(result.result, 0u);
+              EXPECT_EQ(result.listKind, 2u);
+              EXPECT_EQ(Wide(result.charName), L"Ann");
+              EXPECT_EQ(Wide(result.friendName), L"Bob Real");
+          } },
+        { "4 replaces the name of an update", [] { NetGameClientFriendUpdate(s_id, L"Bo"); },
+          { "4 $T sCy", "3 $T 0" },
+          [&](u32) {
+              ASSERT_NE(LastPost(39), nullptr);
+              GcFriendUpdateResult result = LastPost(39)->As<GcFriendUpdateResult>();
+              EXPECT_TRUE(Same(result.friendId, s_id, 16));
+              EXPECT_EQ(Wide(result.name), L"Cy");
+          } },
+        { "4 with an empty text keeps the name", [] { NetGameClientFriendUpdate(s_id, L"Bo"); },
+          { "4 $T s", "3 $T 0" },
+          [&](u32) {
+              ASSERT_NE(LastPost(39), nullptr);
+              EXPECT_EQ(Wide(LastPost(39)->As<GcFriendUpdateResult>().name), L"Bo");
+          } },
+        { "4 for a request that is no friend request is ignored", resend, { "4 $T sText", "3 $T 0" },
+          [&](u32) {
+              ASSERT_NE(LastPost(17), nullptr);
+              EXPECT_EQ(LastPost(17)->data.size(), sizeof(GcCodeResult));
+          } },
+        { "7 makes or replaces the summaries of a log-in", logIn,
+          { "7 $T " + s_idText + " 9 sKim x010203", "7 $T " + s_otherText + " 4 sLee x",
+            "7 $T " + s_otherText + " 8 sKim x0405", "3 $T 0" },
+          [&](u32) {
+              GcCharSummary summary;
+              ASSERT_TRUE(NetGameClientGetCharacter(0, &summary));
+              EXPECT_EQ(Wide(summary.name), L"Kim");
+              EXPECT_EQ(summary.value, 8u);
+              EXPECT_EQ(summary.state, 0u);
+              EXPECT_EQ(summary.dataBytes, 2u);
+              EXPECT_EQ(summary.data[0], 4);
+              EXPECT_EQ(summary.data[1], 5);
+              EXPECT_EQ(summary.data[2], 0) << "the replaced summary's data is gone";
+              EXPECT_TRUE(Same(summary.charId, s_other, 16));
+              ASSERT_TRUE(NetGameClientGetCharacter(1, &summary));
+              EXPECT_EQ(Wide(summary.name), L"Lee");
+              EXPECT_EQ(summary.value, 4u);
+              EXPECT_FALSE(NetGameClientGetCharacter(2, &summary));
+              // No character was named: the first of the list is the current one.
+              NetGameClientGetCharacterByName(nullptr, &summary);
+              EXPECT_EQ(Wide(summary.name), L"Kim");
+          } },
+        { "7 for another request is ignored", resend, { "7 $T " + s_idText + " 9 sZed x01", "3 $T 0" },
+          [&](u32) {
+              GcCharSummary summary;
+              NetGameClientGetCharacterByName(L"Zed", &summary);
+              EXPECT_EQ(Wide(summary.name), L"");
+          } },
+        { "8 gives a selection its address and value", [] { NetGameClientSelectCharacter(L"Kim"); },
+          { "8 $T 77 " + s_addressText + " 0" },
+          [&](u32) {
+              ASSERT_NE(LastPost(35), nullptr);
+              GcSelectResult result = LastPost(35)->As<GcSelectResult>();
+              EXPECT_EQ(result.result, 0u);
+              EXPECT_EQ(Wide(result.charName), L"Kim");
+              EXPECT_TRUE(Same(result.serverAddress, s_address, 24));
+              EXPECT_EQ(result.value, 77u);
+          } },
+        { "8 gives a log-in its address and region, and its code", logIn, { "8 $T 3 " + s_addressText + " 12" },
+          [&](u32) {
+              ASSERT_NE(LastPost(14), nullptr);
+              GcLoginResult login = LastPost(14)->As<GcLoginResult>();
+              EXPECT_EQ(login.result, 12u);
+              EXPECT_TRUE(Same(login.serverAddress, s_address, 24));
+              EXPECT_EQ(login.region, 3u);
+          } },
+        { "9 completes a join not yet sent",
+          [] {
+              NetGameClientResendEmail();
+              NetGameClientJoinGame(0x23, 7, 1, 2, L"Kim", s_id, s_other, 5);
+          },
+          { "9 $N 4 5 " + s_addressText + " 6", "3 $T 0" },
+          [&](u32) {
+              ASSERT_NE(LastPost(29), nullptr);
+              GcJoinResult join = LastPost(29)->As<GcJoinResult>();
+              EXPECT_EQ(join.result, 0u);
+              EXPECT_EQ(join.gameType, 0x23u);
+              EXPECT_EQ(join.map, 4u);
+              EXPECT_EQ(join.number, 5u);
+              EXPECT_TRUE(Same(join.serverAddress, s_address, 24));
+              EXPECT_EQ(join.third, 6u);
+              EXPECT_EQ(Kinds(), (std::vector<u32>{ 17, 29 }));
+              // The join never went out: the next message the peer sees is this one.
+              InTurn([] { NetGameClientSetFriendStatus(2); });
+              EXPECT_EQ(NextMessage(), (std::vector<std::string>{ "14", "2" }));
+          } },
+        { "10 posts a friend result while one waits", [] { NetGameClientFriendChange(s_id, L"Bo", 1); },
+          { "10 $T 3 " + s_otherText + " sZed", "10 99999 3 " + s_otherText + " sNobody", "3 $T 0" },
+          [&](u32) {
+              ASSERT_EQ(Kinds(), (std::vector<u32>{ 38, 38 }));
+              GcFriendResult notice = g_authPosts[0].As<GcFriendResult>();
+              EXPECT_EQ(notice.result, 0u);
+              EXPECT_EQ(notice.listKind, 3u);
+              EXPECT_TRUE(Same(notice.friendId, s_other, 16));
+              EXPECT_EQ(Wide(notice.charName), L"Zed");
+              EXPECT_EQ(Wide(notice.friendName), L"");
+              GcFriendResult result = g_authPosts[1].As<GcFriendResult>();
+              EXPECT_EQ(result.listKind, 1u);
+              EXPECT_TRUE(Same(result.friendId, s_id, 16));
+              EXPECT_EQ(Wide(result.friendName), L"Bo");
+          } },
+        { "11 posts 44", nullptr, { "11 5 " + s_idText + " sAnn sBo" },
+          [&](u32) {
+              ASSERT_NE(LastPost(44), nullptr);
+              EXPECT_EQ(LastPost(44)->data.size(), 100u);
+              GcFriendNotice notice = LastPost(44)->As<GcFriendNotice>();
+              EXPECT_EQ(notice.value, 5u);
+              EXPECT_TRUE(Same(notice.friendId, s_id, 16));
+              EXPECT_EQ(Wide(notice.name), L"Ann");
+              EXPECT_EQ(Wide(notice.secondName), L"Bo");
+          } },
+        { "12 posts 45 as far as its text", nullptr, { "12 6 sAnn shello" },
+          [&](u32) {
+              ASSERT_NE(LastPost(45), nullptr);
+              EXPECT_EQ(LastPost(45)->data.size(), 10u + 46u);
+              GcTextNotice notice = LastPost(45)->As<GcTextNotice>();
+              EXPECT_EQ(notice.value, 6u);
+              EXPECT_EQ(Wide(notice.name), L"Ann");
+              EXPECT_EQ(Wide(notice.text), L"hello");
+          } },
+        { "13 posts 46", nullptr, { "13 7 8 sOne sTwo" },
+          [&](u32) {
+              ASSERT_NE(LastPost(46), nullptr);
+              EXPECT_EQ(LastPost(46)->data.size(), 2056u);
+              GcMessageNotice notice = LastPost(46)->As<GcMessageNotice>();
+              EXPECT_EQ(notice.value, 7u);
+              EXPECT_EQ(notice.secondValue, 8u);
+              EXPECT_EQ(Wide(notice.text1), L"One");
+              EXPECT_EQ(Wide(notice.text2), L"Two");
+          } },
+        { "19 with 0 and no notes posts nothing", nullptr, { "19 0" }, [&](u32) { none(); } },
+        { "16 keeps a note", nullptr, { "16 9 1700000000 " + Hex(noteKey, 16) + " sA sB sSome%20text" },
+          [&](u32) {
+              none();
+              GcNoteRecord note;
+              ASSERT_TRUE(NetGameClientLookupInfo(noteKey, &note));
+              EXPECT_EQ(note.value, 9u);
+              EXPECT_EQ(Wide(note.name1), L"A");
+              EXPECT_EQ(Wide(note.name2), L"B");
+              EXPECT_EQ(Wide(note.text), L"Some text");
+              EXPECT_EQ(note.fileTime, FileTimeOfUnix(1700000000));
+              EXPECT_FALSE(NetGameClientLookupInfo(noteKey2, &note));
+          } },
+        { "18 keeps a note and posts 48 with its key", nullptr, { "18 3 0 " + Hex(noteKey2, 16) + " sC sD s" },
+          [&](u32) {
+              ASSERT_EQ(Kinds(), std::vector<u32>{ 48 });
+              EXPECT_EQ(g_authPosts[0].data, std::vector<u8>(noteKey2, noteKey2 + 16));
+              GcNoteRecord note;
+              ASSERT_TRUE(NetGameClientLookupInfo(noteKey2, &note));
+              EXPECT_EQ(note.value, 3u);
+              EXPECT_EQ(note.fileTime, FileTimeOfUnix(0));
+          } },
+        { "19 with 0 and notes posts 50 with their number", nullptr, { "19 0" },
+          [&](u32) {
+              ASSERT_EQ(Kinds(), std::vector<u32>{ 50 });
+              EXPECT_EQ(g_authPosts[0].Word(), 2u);
+          } },
+        { "19 with a value posts 46", nullptr, { "19 4" },
+          [&](u32) {
+              ASSERT_EQ(Kinds(), std::vector<u32>{ 46 });
+              GcMessageNotice notice = g_authPosts[0].As<GcMessageNotice>();
+              EXPECT_EQ(notice.value, 4u);
+              EXPECT_EQ(notice.secondValue, 0u);
+              EXPECT_EQ(Wide(notice.text1), L"");
+              EXPECT_EQ(Wide(notice.text2), L"");
+          } },
+        { "20 keeps the status and posts 15", logIn, { "20 $T 3", "3 $T 0" },
+          [&](u32) {
+              ASSERT_EQ(Kinds(), (std::vector<u32>{ 15, 14 }));
+              EXPECT_EQ(g_authPosts[0].Word(), 3u);
+              EXPECT_EQ(g_authPosts[1].As<GcLoginResult>().accountStatus, 3u);
+          } },
+        { "20 for another request is ignored", resend, { "20 $T 2", "3 $T 0" },
+          [&](u32) { EXPECT_EQ(Kinds(), std::vector<u32>{ 17 }); } },
+        { "22 makes the account data known", logIn, { "22 $T x0a0b0c", "3 $T 0" },
+          [&](u32) {
+              TArray<u8> data;
+              NetGameClientGetAuthData(&data);
+              EXPECT_EQ(std::vector<u8>(data.Data(), data.Data() + data.Count()), (std::vector<u8>{ 10, 11, 12 }));
+          } },
+        { "23 stores a list sent in chunks with its CRC", nullptr, filterMessages,
+          [&](u32) {
+              EXPECT_EQ(Kinds(), std::vector<u32>{ 51 });
+              EXPECT_EQ(CScratchArchive::Get(10, 0), filterPlain);
+              EXPECT_EQ(GcAuthCmdGetFilterCheckValue(), filterCrc);
+              EXPECT_EQ(NetGameClientGetChatFilterValue(), 0);
+          } },
+        { "23 of 7 bytes is dropped", nullptr, { "23 x01020304050607", "23 x" },
+          [&](u32) {
+              EXPECT_EQ(Kinds(), std::vector<u32>{ 51 });
+              EXPECT_EQ(CScratchArchive::Get(10, 0), filterPlain);
+              EXPECT_EQ(GcAuthCmdGetFilterCheckValue(), filterCrc);
+          } },
+        { "23 whose CRC does not match is dropped", nullptr, FilterChunks(FilterList("other words", 1), 4096),
+          [&](u32) {
+              EXPECT_EQ(Kinds(), std::vector<u32>{ 51 });
+              EXPECT_EQ(CScratchArchive::Get(10, 0), filterPlain);
+              EXPECT_EQ(GcAuthCmdGetFilterCheckValue(), filterCrc);
+          } },
+        { "23 of plain size 0 deletes the list", nullptr, emptyList,
+          [&](u32) {
+              EXPECT_EQ(Kinds(), std::vector<u32>{ 51 });
+              EXPECT_EQ(CScratchArchive::Get(10, 0), "<none>");
+              EXPECT_EQ(GcAuthCmdGetFilterCheckValue(), 0u);
+          } },
+        { "24 replaces the rights, sorted, and posts 26", nullptr,
+          { "24 0 x0102030405060708 x1112131415161718 x1e0003000a00010014000200" },
+          [&](u32) {
+              EXPECT_EQ(Kinds(), std::vector<u32>{ 26 });
+              EXPECT_EQ(NetGameClientGetAccessMask(), 0x0807060504030201ull);
+              EXPECT_EQ(NetGameClientGetRightsMask(), 0x1817161514131211ull);
+              const u32 ids[4]    = { 10, 15, 20, 30 };
+              const u32 counts[4] = { 1, 0, 2, 3 };
+              for (unsigned i = 0; i < 4; ++i)
+                  EXPECT_EQ(NetGameClientGetRightCount(ids[i]), counts[i]) << ids[i];
+          } },
+        { "26 counts districts; 11 and above only add to the total",
+          [] { NetGameClientQueryDistrictCounts(1, 2, 3); }, { "26 $T 3 0 5 4 7 11 9" },
+          [&](u32) {
+              ASSERT_NE(LastPost(27), nullptr);
+              GcDistrictResult result = LastPost(27)->As<GcDistrictResult>();
+              EXPECT_EQ(result.result, 0u);
+              EXPECT_EQ(result.args[0], 1u);
+              EXPECT_EQ(result.args[1], 2u);
+              EXPECT_EQ(result.args[2], 3u);
+              EXPECT_EQ(result.total, 21u);
+              const u32 districts[11] = { 5, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0 };
+              EXPECT_TRUE(Same(result.districts, districts, sizeof(districts)));
+          } },
+        { "28 keeps the checkout's status number",
+          [] {
+              const u32 items[2] = { 501, 502 };
+              const u32 counts[2] = { 1, 3 };
+              NetGameClientShopCheckout(2, items, counts, 9);
+          },
+          { "28 $T 77", "3 $T 0" },
+          [&](u32) {
+              ASSERT_NE(LastPost(59), nullptr);
+              EXPECT_EQ(LastPost(59)->data.size(), sizeof(GcCheckoutResult));
+              GcCheckoutResult result = LastPost(59)->As<GcCheckoutResult>();
+              const u8 zero[28] = {};
+              EXPECT_EQ(result.result, 0u);
+              EXPECT_EQ(result.statusNum, 77u);
+              EXPECT_TRUE(Same(result.zero, zero, 28));
+          } },
+        { "35 and 29 fill the catalogue", [] { NetGameClientShopCatalog(); },
+          { "35 $T 501 " + FloatsText(1, 2, 3, 4) + " " + FloatsText(5, 6, 7, 8) + " " + FloatsText(9, 10, 11, 12) +
+                " sSword",
+            "35 $T 502 " + FloatsText(-1, 0, 0, 0) + " " + FloatsText(0, 0, 0, 0) + " " + FloatsText(0, 0, 0, 0.5f) +
+                " sShield",
+            "29 $T 1 2" },
+          [&](u32) {
+              ASSERT_NE(LastPost(56), nullptr);
+              std::unique_ptr<GcCatalogResult> result(new GcCatalogResult(LastPost(56)->As<GcCatalogResult>()));
+              EXPECT_EQ(result->result, 0u);
+              EXPECT_EQ(result->discount, 1u);
+              EXPECT_EQ(result->currency, 2u);
+              EXPECT_EQ(result->itemCount, 2u);
+              EXPECT_EQ(result->itemIds[0], 501u);
+              EXPECT_EQ(result->itemIds[1], 502u);
+              for (unsigned group = 0; group < 3; ++group) {
+                  for (unsigned column = 0; column < 4; ++column)
+                      EXPECT_EQ(result->columns[group][column][0], (float)(group * 4 + column + 1));
+              }
+              EXPECT_EQ(result->columns[0][0][1], -1.0f);
+              EXPECT_EQ(result->columns[2][3][1], 0.5f);
+              EXPECT_EQ(Wide(result->texts[0]), L"Sword");
+              EXPECT_EQ(Wide(result->texts[1]), L"Shield");
+          } },
+        { "35 past 128 items ends the catalogue with 10", [] { NetGameClientShopCatalog(); }, catalogueItems,
+          [&](u32) {
+              ASSERT_EQ(Kinds(), std::vector<u32>{ 56 });
+              std::unique_ptr<GcCatalogResult> result(new GcCatalogResult(LastPost(56)->As<GcCatalogResult>()));
+              EXPECT_EQ(result->result, 10u);
+              EXPECT_EQ(result->itemCount, 128u);
+              EXPECT_EQ(result->itemIds[0], 1000u);
+              EXPECT_EQ(result->itemIds[127], 1127u);
+              EXPECT_EQ(result->columns[0][0][127], 127.0f);
+          } },
+        { "32 posts 40", nullptr, { "32 1 2 3 4 sAnn" },
+          [&](u32) {
+              ASSERT_EQ(Kinds(), std::vector<u32>{ 40 });
+              EXPECT_EQ(g_authPosts[0].data.size(), 56u);
+              GcPlayerRecord player = g_authPosts[0].As<GcPlayerRecord>();
+              EXPECT_EQ(Wide(player.name), L"Ann");
+              EXPECT_EQ(player.value, 1u);
+              EXPECT_EQ(player.second, 2u);
+              EXPECT_EQ(player.third, 3u);
+              EXPECT_EQ(player.fourth, 4u);
+          } },
+        { "33 posts 41", nullptr, { "33 70000 65535 255 0 sBo" },
+          [&](u32) {
+              ASSERT_EQ(Kinds(), std::vector<u32>{ 41 });
+              GcPlayerRecord player = g_authPosts[0].As<GcPlayerRecord>();
+              EXPECT_EQ(Wide(player.name), L"Bo");
+              EXPECT_EQ(player.value, 70000u);
+              EXPECT_EQ(player.second, 65535u);
+              EXPECT_EQ(player.third, 255u);
+              EXPECT_EQ(player.fourth, 0u);
+          } },
+        { "38 keeps the promotion bits", [] { NetGameClientQueryPromotions(); }, { "38 $T 85", "3 $T 0" },
+          [&](u32) {
+              ASSERT_EQ(Kinds(), std::vector<u32>{ 193 });
+              EXPECT_EQ(g_authPosts[0].As<GcValueResult>().value, 85u);
+          } },
+        { "messages for a request of another type are dropped", resend,
+          { "29 $T 1 1", "38 $T 4", "26 $T 1 0 5", "9 $T 1 2 " + s_addressText + " 3", "28 $T 4", "3 $T 0" },
+          [&](u32) {
+              ASSERT_EQ(Kinds(), std::vector<u32>{ 17 });
+              EXPECT_EQ(g_authPosts[0].data.size(), sizeof(GcCodeResult));
+              EXPECT_EQ(g_authPosts[0].Word(), 0u);
+          } },
+        { "messages for an unknown id are dropped", nullptr,
+          { "3 99999 4", "27 99999 1 2 4", "8 99999 1 " + s_addressText + " 4", "20 99999 1", "10 99999 1 " +
+              s_idText + " sX" },
+          [&](u32) { none(); } },
+        { "a completion for a request not yet sent is dropped",
+          [] {
+              NetGameClientResendEmail();
+              NetGameClientResetPassword(L"Ann@Example.com");
+          },
+          { "3 $N 9", "3 $T 0" },
+          [&](u32 first) {
+              EXPECT_EQ(Kinds(), std::vector<u32>{ 17 });
+              // The second goes out only now, and is still waiting for its own completion.
+              EXPECT_EQ(NextMessage(), (std::vector<std::string>{ "24", std::to_string(first + 1), "sann%40example.com" }));
+              g_authPosts.clear();
+              PeerSend("3 " + std::to_string(first + 1) + " 0");
+              PeerBarrier();
+              KeepResults();
+              ASSERT_EQ(Kinds(), std::vector<u32>{ 18 });
+              EXPECT_EQ(g_authPosts[0].Word(), 0u);
+          } },
+    };
+
+    ConnectAndIdentify();
+    Hello(7, 0, 0);
+    for (const Row & row : rows) {
+        SCOPED_TRACE(row.what);
+        u32 transId = 0;
+        if (row.request) {
+            std::vector<std::string> sent = Request(row.request);
+            ASSERT_GE(sent.size(), 2u) << "the request sent nothing";
+            transId = TransIdOf(sent);
+            // Requests with more than one message: the rest is not needed here.
+        }
+        g_authPosts.clear();
+        for (const std::string & message : row.messages)
+            PeerSend(WithIds(message, transId));
+        PeerBarrier();
+        KeepResults();
+        row.check(transId);
+    }
+}
