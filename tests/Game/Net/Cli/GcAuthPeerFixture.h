@@ -296,7 +296,8 @@ protected:
 
     // The log-in request (the web portal's part done: its token in hand),
     // answered by the peer with the messages given ("$T" is its transaction
-    // id) and then the completion with the result. Returns the id.
+    // id), the log-in reply (region 1, no rights) and the completion with
+    // the result. Returns the id.
     u32 LogIn (const wchar_t * account, const std::vector<std::string> & before, u32 result = 0) {
         static const u8 user[16]  = { 0x11 };
         static const u8 token[16] = { 0x22 };
@@ -311,6 +312,9 @@ protected:
                 line.replace(at, 2, id);
             PeerSend(line);
         }
+        const std::string zero8  = " x0000000000000000";
+        const std::string zero16 = " x00000000000000000000000000000000";
+        PeerSend("17 " + id + " 1 0" + zero8 + zero8 + zero16 + zero16 + " 0 x 0 0");
         PeerSend("3 " + id + " " + std::to_string(result));
         PeerBarrier();
         EXPECT_NE(LastPost(14), nullptr);

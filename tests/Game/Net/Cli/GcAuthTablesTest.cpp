@@ -533,3 +533,264 @@ TEST_F(GcAuthPeerTest, GcAuthPeerServerMessagesTable) {
         row.check(transId);
     }
 }
+
+//============================================================================
+// The requests
+//============================================================================
+namespace {
+
+// Tokens equal, "*" matching any one.
+bool Matches (const std::vector<std::string> & got, const std::string & pattern) {
+    std::vector<std::string> want = AuthSplit(pattern);
+    if (got.size() != want.size())
+        return false;
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i] != "*" && want[i] != got[i])
+            return false;
+    }
+    return true;
+}
+
+std::string Joined (const std::vector<std::string> & fields) {
+    std::string out;
+    for (const std::string & field : fields)
+        out += (out.empty() ? "" : " ") + field;
+    return out;
+}
+
+GcCharSummary Summary (const wchar_t * name) {
+    GcCharSummary summary;
+    NetGameClientGetCharacterByName(name, &summary);
+    return summary;
+}
+
+const u32 s_serverSalt = 0x5EED1234;
+
+} // namespace
+
+// Each row makes one request on a logged-in session (account
+// "Ann@Example.com", characters Kim and Lee): the messages the peer records
+// ("$T" the transaction id, "*" any token), the peer's verdict on a password
+// proof, the peer's replies, and the result record posted under the kind.
+TEST_F(GcAuthPeerTest, GcAuthPeerRequestsTable) {
+    struct Row {
+        const char *                            what;
+        std::function<void()>                   request;
+        std::vector<std::string>                wire;
+        std::string                             proof;   // the peer's PROOF arguments, or none
+        std::vector<std::string>                replies;
+        u32                                     kind;
+        u32                                     result;
+        std::function<void(const AuthPost &)>   check;
+    };
+    const std::string salt  = std::to_string(s_serverSalt);
+    const std::string zero8 = "x0000000000000000";
+    const std::string zero16 = "x00000000000000000000000000000000";
+    const u8 summaryData[3] = { 9, 8, 7 };
+
+    const std::vector<Row> rows = {
+        { "password change", [] { NetGameClientChangePassword(L"old pw", L"new pw"); }, { "25 $T * * *" },
+          "sann%40example.com sold%20pw " + salt + " sann%40example.com snew%20pw", { "3 $T 0" }, 19, 0,
+          [](const AuthPost & post) {
+              EXPECT_EQ(post.data.size(), sizeof(GcAccountNameResult));
+              EXPECT_EQ(Wide(post.As<GcAccountNameResult>().accountName), L"ann@example.com");
+          } },
+        { "account name change to the same name sends an empty name",
+          [] { NetGameClientChangeAccountName(L"ANN@example.com", L"old pw"); }, { "5 $T * * * s" },
+          "sann%40example.com sold%20pw " + salt + " sann%40example.com sold%20pw", { "3 $T 0" }, 16, 0,
+          [](const AuthPost & post) {
+              GcChangeNameResult result = post.As<GcChangeNameResult>();
+              EXPECT_EQ(Wide(result.currentName), L"ann@example.com");
+              EXPECT_EQ(Wide(result.newName), L"ann@example.com");
+          } },
+        { "account name change", [] { NetGameClientChangeAccountName(L"Bob@Example.com", L"old pw"); },
+          { "5 $T * * * sbob%40example.com" },
+          "sann%40example.com sold%20pw " + salt + " sbob%40example.com sold%20pw", { "3 $T 0" }, 16, 0,
+          [](const AuthPost & post) {
+              GcChangeNameResult result = post.As<GcChangeNameResult>();
+              EXPECT_EQ(Wide(result.currentName), L"ann@example.com");
+              EXPECT_EQ(Wide(result.newName), L"bob@example.com");
+              // The account's status (0) lets the change apply here too.
+              wchar_t email[64];
+              NetGameClientGetAccountEmail(email, 64);
+              EXPECT_EQ(Wide(email), L"bob@example.com");
+          } },
+        { "password change under the new name", [] { NetGameClientChangePassword(L"old pw", L"pw 2"); },
+          { "25 $T * * *" }, "sbob%40example.com sold%20pw " + salt + " sbob%40example.com spw%202", { "3 $T 0" },
+          19, 0, [](const AuthPost & post) {
+              EXPECT_EQ(Wide(post.As<GcAccountNameResult>().accountName), L"bob@example.com");
+          } },
+        { "resend e-mail", [] { NetGameClientResendEmail(); }, { "23 $T" }, "", { "3 $T 0" }, 17, 0,
+          [](const AuthPost & post) { EXPECT_EQ(post.data.size(), sizeof(GcCodeResult)); } },
+        { "the server's code passes through", [] { NetGameClientResendEmail(); }, { "23 $T" }, "", { "3 $T 33" }, 17,
+          33, nullptr },
+        { "password reset", [] { NetGameClientResetPassword(L"Cy@Example.com"); }, { "24 $T scy%40example.com" }, "",
+          { "3 $T 0" }, 18, 0,
+          [](const AuthPost & post) {
+              EXPECT_EQ(Wide(post.As<GcAccountNameResult>().accountName), L"cy@example.com");
+          } },
+        { "account data", [] { EXPECT_TRUE(NetGameClientSetAuthData(3, "\x01\x02\x03")); },
+          { "33 $T 3", "32 $T x010203" }, "", { "3 $T 0" }, 21, 0,
+          [](const AuthPost &) {
+              TArray<u8> data;
+              NetGameClientGetAuthData(&data);
+              EXPECT_EQ(std::vector<u8>(data.Data(), data.Data() + data.Count()), (std::vector<u8>{ 1, 2, 3 }));
+          } },
+        { "empty account data", [] { EXPECT_TRUE(NetGameClientSetAuthData(0, nullptr)); }, { "33 $T 0", "32 $T x" },
+          "", { "3 $T 0" }, 21, 0, nullptr },
+        { "delete a listed character", [] { NetGameClientDeleteCharacter(L"Lee"); }, { "7 $T sLee" }, "",
+          { "3 $T 0" }, 33, 0,
+          [](const AuthPost & post) {
+              EXPECT_EQ(Wide(post.As<GcNameResult>().charName), L"Lee");
+              EXPECT_EQ(Summary(L"Lee").state, 3600u);
+              EXPECT_EQ(Summary(L"Lee").value, 4u);
+          } },
+        { "delete a character the list lacks adds it", [] { NetGameClientDeleteCharacter(L"Zoe"); },
+          { "7 $T sZoe" }, "", { "3 $T 0" }, 33, 0,
+          [](const AuthPost &) {
+              EXPECT_EQ(Wide(Summary(L"Zoe").name), L"Zoe");
+              EXPECT_EQ(Summary(L"Zoe").state, 3600u);
+          } },
+        { "failed delete changes nothing", [] { NetGameClientDeleteCharacter(L"Kim"); }, { "7 $T sKim" }, "",
+          { "3 $T 4" }, 33, 4, [](const AuthPost &) { EXPECT_EQ(Summary(L"Kim").state, 0u); } },
+        { "district counts go out first, third, second", [] { NetGameClientQueryDistrictCounts(1, 2, 3); },
+          { "11 $T 1 3 2" }, "", { "26 $T 1 2 8" }, 27, 0,
+          [](const AuthPost & post) {
+              GcDistrictResult result = post.As<GcDistrictResult>();
+              EXPECT_EQ(result.args[0], 1u);
+              EXPECT_EQ(result.args[1], 2u);
+              EXPECT_EQ(result.args[2], 3u);
+              EXPECT_EQ(result.districts[2], 8u);
+              EXPECT_EQ(result.total, 8u);
+          } },
+        { "join by target id", [] { NetGameClientJoinGame(0x22, 7, 1, 2, L"Kim", s_id, s_other, 0); },
+          { "37 $T 34 7 1 2 " + s_otherText }, "", { "9 $T 4 5 " + s_addressText + " 6" }, 29, 0,
+          [](const AuthPost & post) {
+              GcJoinResult join = post.As<GcJoinResult>();
+              EXPECT_EQ(join.gameType, 0x22u);
+              EXPECT_EQ(join.region, 2u);
+              EXPECT_TRUE(Same(join.charId, s_id, 16));
+              EXPECT_TRUE(Same(join.targetId, s_other, 16));
+              EXPECT_TRUE(Same(join.serverAddress, s_address, 24));
+              EXPECT_EQ(join.third, 6u);
+              EXPECT_EQ(NetGameClientGetRegion(), 2u);
+          } },
+        { "join in the current region", [] { NetGameClientJoinGame(0x23, 8, 3, -3, L"Kim", s_id, s_other, 6); },
+          { "41 $T 35 8 3 2 6" }, "", { "3 $T 0" }, 29, 0,
+          [](const AuthPost & post) { EXPECT_EQ(post.As<GcJoinResult>().region, 2u); } },
+        { "rejoin", [] { NetGameClientRejoinGame(); }, { "41 $T 11 0 0 2 0" }, "", { "3 $T 0" }, 29, 0,
+          [](const AuthPost & post) { EXPECT_EQ(post.As<GcJoinResult>().gameType, 11u); } },
+        { "select a character takes the log-in reply's id", [] { NetGameClientSelectCharacter(L"Kim"); },
+          { "10 $T sKim" }, "",
+          { "17 $T 9 0 " + zero8 + " " + zero8 + " " + zero16 + " " + s_otherText + " 0 x 0 0", "3 $T 0" }, 35, 0,
+          [](const AuthPost & post) {
+              GcSelectResult result = post.As<GcSelectResult>();
+              EXPECT_EQ(Wide(result.charName), L"Kim");
+              EXPECT_TRUE(Same(result.charId, s_other, 16));
+              EXPECT_EQ(NetGameClientGetRegion(), 2u) << "a selection's reply sets only the id";
+          } },
+        { "character summary", [&] { NetGameClientSetCharacterSummary(L"Lee", s_id, 3, summaryData); },
+          { "9 $T sLee x090807" }, "", { "3 $T 0" }, 36, 0,
+          [](const AuthPost & post) {
+              GcSummaryResult result = post.As<GcSummaryResult>();
+              EXPECT_EQ(result.dataBytes, 3u);
+              EXPECT_EQ(Wide(result.charName), L"Lee");
+              EXPECT_EQ(result.data[2], 7);
+              GcCharSummary summary = Summary(L"Lee");
+              EXPECT_EQ(summary.state, 0u) << "a summary makes the character live again";
+              EXPECT_EQ(summary.dataBytes, 3u);
+              EXPECT_TRUE(Same(summary.charId, s_id, 16));
+          } },
+        { "rename", [] { NetGameClientRenameCharacter(L"Lee", L"Lea"); }, { "42 $T sLee sLea" }, "", { "3 $T 0" }, 37,
+          0,
+          [](const AuthPost & post) {
+              GcRenameResult result = post.As<GcRenameResult>();
+              EXPECT_EQ(Wide(result.newName), L"Lea");
+              EXPECT_EQ(Wide(result.charName), L"Lee");
+              EXPECT_EQ(Wide(Summary(L"Lee").name), L"");
+              EXPECT_EQ(Wide(Summary(L"Lea").name), L"Lea");
+              EXPECT_EQ(Summary(L"Lea").value, 0u);
+              EXPECT_EQ(Summary(L"Lea").dataBytes, 3u);
+          } },
+        { "rename of a name the list lacks adds the new name", [] { NetGameClientRenameCharacter(L"Nob", L"Newt"); },
+          { "42 $T sNob sNewt" }, "", { "3 $T 0" }, 37, 0,
+          [](const AuthPost &) { EXPECT_EQ(Wide(Summary(L"Newt").name), L"Newt"); } },
+        { "paid rename", [] { NetGameClientPaidRename(L"Kim", L"Kit"); }, { "55 $T sKim sKit" }, "", { "3 $T 0" },
+          203, 0,
+          [](const AuthPost & post) {
+              EXPECT_EQ(Wide(post.As<GcRenameResult>().newName), L"Kit");
+              EXPECT_EQ(Wide(Summary(L"Kit").name), L"Kit");
+          } },
+        { "friend add", [] { NetGameClientFriendAdd(L"Ann", L"Bo", 1); }, { "26 $T 1 sAnn sBo" }, "", { "3 $T 0" },
+          38, 0,
+          [](const AuthPost & post) {
+              GcFriendResult result = post.As<GcFriendResult>();
+              EXPECT_EQ(result.listKind, 1u);
+              EXPECT_EQ(Wide(result.charName), L"Ann");
+              EXPECT_EQ(Wide(result.friendName), L"Bo");
+          } },
+        { "friend change", [] { NetGameClientFriendChange(s_id, L"Bo", 2); }, { "12 $T 2 " + s_idText }, "",
+          { "3 $T 0" }, 38, 0,
+          [](const AuthPost & post) {
+              GcFriendResult result = post.As<GcFriendResult>();
+              EXPECT_EQ(result.listKind, 2u);
+              EXPECT_TRUE(Same(result.friendId, s_id, 16));
+              EXPECT_EQ(Wide(result.friendName), L"Bo");
+          } },
+        { "friend update", [] { NetGameClientFriendUpdate(s_id, L"Cy"); }, { "27 $T " + s_idText + " sCy" }, "",
+          { "3 $T 0" }, 39, 0,
+          [](const AuthPost & post) {
+              GcFriendUpdateResult result = post.As<GcFriendUpdateResult>();
+              EXPECT_TRUE(Same(result.friendId, s_id, 16));
+              EXPECT_EQ(Wide(result.name), L"Cy");
+          } },
+        { "store open", [] { NetGameClientShopInit(); }, { "4 $T" }, "", { "3 $T 0" }, 55, 0, nullptr },
+        { "store catalogue", [] { NetGameClientShopCatalog(); }, { "39 $T" }, "", { "29 $T 3 0" }, 56, 0,
+          [](const AuthPost & post) {
+              EXPECT_EQ(post.data.size(), sizeof(GcCatalogResult));
+              EXPECT_EQ(post.As<GcCatalogResult>().discount, 3u);
+          } },
+        { "store checkout",
+          [] {
+              const u32 items[2] = { 501, 502 };
+              const u32 counts[2] = { 1, 3 };
+              NetGameClientShopCheckout(2, items, counts, 9);
+          },
+          { "44 $T " + zero8 + " 9 xf5010000f6010000 x0100000003000000" }, "", { "28 $T 5", "3 $T 0" }, 59, 0,
+          [](const AuthPost & post) { EXPECT_EQ(post.As<GcCheckoutResult>().statusNum, 5u); } },
+        { "store end", [] { NetGameClientShopEnd(); }, { "45 $T" }, "", { "3 $T 0" }, 62, 0, nullptr },
+        { "promotions", [] { NetGameClientQueryPromotions(); }, { "53 $T" }, "", { "38 $T 6", "3 $T 0" }, 193, 0,
+          [](const AuthPost & post) { EXPECT_EQ(post.As<GcValueResult>().value, 6u); } },
+    };
+
+    ConnectAndIdentify();
+    Hello(s_serverSalt, 0, 0);
+    LogIn(L"Ann@Example.com", { "7 $T " + s_idText + " 9 sKim x01", "7 $T " + s_otherText + " 4 sLee x", "22 $T x" });
+    ASSERT_EQ(LastPost(14)->Word(), 0u);
+
+    for (const Row & row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!row.proof.empty())
+            ASSERT_EQ(PeerCommand(&m_peer, "PROOF " + row.proof), "OK");
+        std::vector<std::string> sent = Request(row.request);
+        const u32 transId = TransIdOf(sent);
+        for (size_t i = 0; i < row.wire.size(); ++i) {
+            if (i)
+                sent = NextMessage();
+            EXPECT_TRUE(Matches(sent, WithIds(row.wire[i], transId))) << Joined(sent);
+        }
+        if (!row.proof.empty()) {
+            EXPECT_EQ(Joined(NextMessage()), "PROOF " + AuthSplit(row.wire[0])[0] + " GOOD GOOD");
+        }
+        g_authPosts.clear();
+        for (const std::string & reply : row.replies)
+            PeerSend(WithIds(reply, transId));
+        PeerBarrier();
+        KeepResults();
+        const AuthPost * post = LastPost(row.kind);
+        ASSERT_NE(post, nullptr);
+        EXPECT_EQ(post->Word(), row.result);
+        if (row.check)
+            row.check(*post);
+    }
+}
