@@ -794,3 +794,98 @@ TEST_F(GcAuthPeerTest, GcAuthPeerRequestsTable) {
             row.check(*post);
     }
 }
+
+//============================================================================
+// Requests that send once, or nothing
+//============================================================================
+// A language above 10 is no language; the same one again is no change. The
+// friend status sent after them shows what went out before it.
+TEST_F(GcAuthPeerTest, GcAuthPeerLanguageGoesOutOncePerChange) {
+    ConnectAndIdentify();
+    Hello(1, 0, 0);
+    InTurn([] {
+        NetGameClientSetLanguage(11);
+        NetGameClientSetLanguage(3);
+        NetGameClientSetLanguage(3);
+        NetGameClientSetLanguage(4);
+        NetGameClientSetFriendStatus(1);
+    });
+    EXPECT_EQ(Joined(NextMessage()), "22 3");
+    EXPECT_EQ(Joined(NextMessage()), "22 4");
+    EXPECT_EQ(Joined(NextMessage()), "14 1");
+}
+
+// The blob the log-in brought, or the one last sent, again is no request:
+// one transaction, one message 33, one result.
+TEST_F(GcAuthPeerTest, GcAuthPeerSameAccountDataTwiceMakesOneTransaction) {
+    ConnectAndIdentify();
+    Hello(1, 0, 0);
+    LogIn(L"ann@example.com", { "22 $T x0102" });
+    bool results[3] = {};
+    std::vector<std::string> sent = Request([&] {
+        results[0] = NetGameClientSetAuthData(2, "\x01\x02");
+        results[1] = NetGameClientSetAuthData(3, "\x01\x02\x03");
+        results[2] = NetGameClientSetAuthData(3, "\x01\x02\x03");
+        NetGameClientSetFriendStatus(2);
+    });
+    EXPECT_TRUE(results[0] && results[1] && results[2]);
+    const u32 transId = TransIdOf(sent);
+    EXPECT_EQ(Joined(sent), "33 " + std::to_string(transId) + " 3");
+    EXPECT_EQ(Joined(NextMessage()), "32 " + std::to_string(transId) + " x010203");
+    EXPECT_EQ(Joined(NextMessage()), "14 2");
+    g_authPosts.clear();
+    PeerSend("3 " + std::to_string(transId) + " 0");
+    PeerBarrier();
+    KeepResults();
+    EXPECT_EQ(Kinds(), std::vector<u32>{ 21 });
+    InTurn([] { NetGameClientSetFriendStatus(1); });
+    EXPECT_EQ(Joined(NextMessage()), "14 1");
+}
+
+// A refused log-in keeps none of the summaries the server sent with it.
+TEST_F(GcAuthPeerTest, GcAuthPeerFailedLogInLeavesNoCharacters) {
+    ConnectAndIdentify();
+    Hello(1, 0, 0);
+    LogIn(L"ann@example.com", { "7 $T " + s_idText + " 9 sKim x01", "20 $T 2" }, 5);
+    ASSERT_NE(LastPost(14), nullptr);
+    EXPECT_EQ(LastPost(14)->Word(), 5u);
+    GcCharSummary summary;
+    EXPECT_FALSE(NetGameClientGetCharacter(0, &summary));
+    NetGameClientGetCharacterByName(nullptr, &summary);
+    EXPECT_EQ(Wide(summary.name), L"");
+    EXPECT_FALSE(NetGameClientIsAuthReady());
+}
+
+// Log-out: the waiting request ends cancelled, message 13 with 0 goes out,
+// kind 43 says not ready, and the account's characters and masks are gone.
+TEST_F(GcAuthPeerTest, GcAuthPeerLogOutCancelsSendsAndPosts) {
+    ConnectAndIdentify();
+    Hello(1, 0, 0);
+    LogIn(L"ann@example.com", { "7 $T " + s_idText + " 9 sKim x01",
+                                "24 0 x0102030405060708 x0102030405060708 x0a000100" });
+    EXPECT_TRUE(NetGameClientIsAuthReady());
+    std::vector<std::string> sent = Request([] { NetGameClientResendEmail(); });
+    const u32 transId = TransIdOf(sent);
+    g_authPosts.clear();
+    InTurn([] { NetGameClientLogout(); });
+    EXPECT_EQ(Joined(NextMessage()), "13 0");
+    // The server's late answer finds nothing to complete.
+    PeerSend("3 " + std::to_string(transId) + " 0");
+    PeerBarrier();
+    std::vector<AuthPost> posts;
+    for (const AuthPost & post : g_authPosts) {
+        if (post.kind == 17 || post.kind == GC_KIND_AUTH_READY)
+            posts.push_back(post);
+    }
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].kind, 17u);
+    EXPECT_EQ(posts[0].Word(), 1u);
+    EXPECT_EQ(posts[1].kind, (u32)GC_KIND_AUTH_READY);
+    EXPECT_EQ(posts[1].Word(), 0u);
+    GcCharSummary summary;
+    EXPECT_FALSE(NetGameClientGetCharacter(0, &summary));
+    EXPECT_EQ(NetGameClientGetAccessMask(), 0u);
+    EXPECT_EQ(NetGameClientGetRightsMask(), 0u);
+    EXPECT_EQ(NetGameClientGetRightCount(10), 0u);
+    EXPECT_FALSE(NetGameClientIsAuthReady());
+}
