@@ -889,3 +889,74 @@ TEST_F(GcAuthPeerTest, GcAuthPeerLogOutCancelsSendsAndPosts) {
     EXPECT_EQ(NetGameClientGetRightCount(10), 0u);
     EXPECT_FALSE(NetGameClientIsAuthReady());
 }
+
+//============================================================================
+// Session changes
+//============================================================================
+// A log-in that named no character tells the server the player's friend
+// status (1) once it succeeded; one that named a character, or failed, does not.
+TEST_F(GcAuthPeerTest, GcAuthPeerLogInWithoutACharacterSendsTheFriendStatus) {
+    struct Case {
+        const wchar_t * charName;
+        bool            noCharacterNamed;
+        u32             result;
+        std::vector<std::string> expected;   // the messages after the log-in
+    };
+    const Case cases[] = {
+        { L"", true, 0, { "14 1", "14 2" } },
+        { L"Kim", false, 0, { "14 2" } },
+        { L"", true, 6, { "14 2" } },
+    };
+    ConnectAndIdentify();
+    Hello(1, 0, 0);
+    for (const Case & c : cases) {
+        SCOPED_TRACE(Joined(c.expected));
+        static const u8 user[16] = { 0x41 };
+        std::vector<std::string> sent = Request([&] {
+            GcPortalLoginTransCreate(user, user, L"Portal", c.charName, L"ann@example.com", c.noCharacterNamed);
+        });
+        ASSERT_EQ(sent.size(), 6u);
+        EXPECT_EQ(sent[4], PeerText(c.charName));
+        PeerSend("3 " + sent[1] + " " + std::to_string(c.result));
+        PeerBarrier();
+        // The friend status the screens send next shows whether one went out before it.
+        InTurn([] { NetGameClientSetFriendStatus(2); });
+        for (const std::string & line : c.expected)
+            EXPECT_EQ(Joined(NextMessage()), line);
+    }
+}
+
+// Deleting the current character forgets it at once, and its result is
+// followed by kind 43 (not ready); deleting another leaves it.
+TEST_F(GcAuthPeerTest, GcAuthPeerDeletingTheCurrentCharacterChangesTheSession) {
+    ConnectAndIdentify();
+    Hello(1, 0, 0);
+    LogIn(L"ann@example.com", { "7 $T " + s_idText + " 9 sKim x01", "7 $T " + s_otherText + " 4 sLee x" });
+    ASSERT_TRUE(NetGameClientIsAuthReady());
+    struct Case {
+        const wchar_t *  name;
+        std::vector<u32> kinds;
+        const wchar_t *  current;   // afterwards
+    };
+    const Case cases[] = {
+        { L"Lee", { 33 }, L"Kim" },
+        { L"Kim", { 33, GC_KIND_AUTH_READY }, L"" },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(Joined({ "delete", std::to_string(c.kinds.size()) }));
+        std::vector<std::string> sent = Request([&] { NetGameClientDeleteCharacter(c.name); });
+        g_authPosts.clear();
+        PeerSend("3 " + sent[1] + " 0");
+        PeerBarrier();
+        std::vector<AuthPost> posts;
+        for (const AuthPost & post : g_authPosts) {
+            if (post.kind < GC_CONN_FAILED || post.kind > GC_CONN_DATA)
+                posts.push_back(post);
+        }
+        g_authPosts = posts;
+        EXPECT_EQ(Kinds(), c.kinds);
+        if (c.kinds.size() > 1)
+            EXPECT_EQ(g_authPosts[1].Word(), 0u);
+        EXPECT_EQ(Wide(Summary(nullptr).name), c.current);
+    }
+}
