@@ -820,6 +820,14 @@ TEST_F(GcAuthPeerTest, GcAuthPeerLanguageGoesOutOncePerChange) {
 TEST_F(GcAuthPeerTest, GcAuthPeerSameAccountDataTwiceMakesOneTransaction) {
     ConnectAndIdentify();
     Hello(1, 0, 0);
+    // Before a log-in the blob is not known: the caller keeps it.
+    bool early = true;
+    InTurn([&] {
+        early = NetGameClientSetAuthData(2, "\x01\x02");
+        NetGameClientSetFriendStatus(0);
+    });
+    EXPECT_FALSE(early);
+    EXPECT_EQ(Joined(NextMessage()), "14 0");
     LogIn(L"ann@example.com", { "22 $T x0102" });
     bool results[3] = {};
     std::vector<std::string> sent = Request([&] {
@@ -958,5 +966,66 @@ TEST_F(GcAuthPeerTest, GcAuthPeerDeletingTheCurrentCharacterChangesTheSession) {
         if (c.kinds.size() > 1)
             EXPECT_EQ(g_authPosts[1].Word(), 0u);
         EXPECT_EQ(Wide(Summary(nullptr).name), c.current);
+    }
+}
+
+// The log-in reply's fields, in their order on the wire, reach the result
+// record and the account state; the rights come sorted.
+TEST_F(GcAuthPeerTest, GcAuthPeerLogInReplyFillsTheAccount) {
+    ConnectAndIdentify();
+    Hello(1, 0, 0);
+    static const u8 user[16] = { 0x51 };
+    struct Case {
+        const wchar_t * provider;
+        u32             loginKind;
+    };
+    const Case cases[] = { { L"Portal", 1 }, { L"Steamy", 2 } };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.loginKind);
+        std::vector<std::string> sent = Request([&] {
+            GcPortalLoginTransCreate(user, user, c.provider, L"", L"Ann@Example.com", false);
+        });
+        ASSERT_EQ(sent.size(), 6u);
+        EXPECT_EQ(sent[5], PeerText(c.provider));
+        const std::string id = sent[1];
+        g_authPosts.clear();
+        PeerSend("7 " + id + " " + s_otherText + " 0 sKim x");
+        // Rights 30, 10, 20 with counts 3, 1, 2.
+        PeerSend("17 " + id + " 6 77 x0102030405060708 x1112131415161718 " + s_idText + " " + s_otherText +
+                 " 4660 x1e0003000a00010014000200 200 5");
+        PeerSend("3 " + id + " 0");
+        PeerBarrier();
+        ASSERT_NE(LastPost(14), nullptr);
+        GcLoginResult login = LastPost(14)->As<GcLoginResult>();
+        EXPECT_EQ(login.result, 0u);
+        EXPECT_EQ(login.region, 6u);
+        EXPECT_EQ(login.replyValue, 77u);
+        EXPECT_EQ(login.accessMask, 0x0807060504030201ull);
+        EXPECT_EQ(login.rightsMask, 0x1817161514131211ull);
+        EXPECT_TRUE(Same(login.accountId, s_id, 16));
+        EXPECT_TRUE(Same(login.charId, s_other, 16));
+        EXPECT_EQ(login.accountFlags, 4660u);
+        EXPECT_EQ(login.oneByteValue, 200u);
+        EXPECT_EQ(login.paidRenamesUsed, 5u);
+        EXPECT_EQ(Wide(login.provider), c.provider);
+        EXPECT_EQ(Wide(login.accountName), L"Ann@Example.com");
+
+        EXPECT_EQ(NetGameClientGetRegion(), 6u);
+        EXPECT_EQ(NetGameClientGetHomeRegion(), 6u);
+        EXPECT_EQ(NetGameClientGetAccountValue(), c.loginKind);
+        EXPECT_EQ(NetGameClientGetAccountFlags(), 4660u);
+        EXPECT_EQ(NetGameClientGetRenamesUsed(), 5u);
+        EXPECT_EQ(NetGameClientGetAccessMask(), 0x0807060504030201ull);
+        EXPECT_EQ(NetGameClientGetRightsMask(), 0x1817161514131211ull);
+        const u32 ids[4]    = { 10, 20, 25, 30 };
+        const u32 counts[4] = { 1, 2, 0, 3 };
+        for (unsigned i = 0; i < 4; ++i)
+            EXPECT_EQ(NetGameClientGetRightCount(ids[i]), counts[i]) << ids[i];
+        u8 accountId[16], charId[16];
+        GcAccountGetIds(accountId, charId);
+        EXPECT_TRUE(Same(accountId, s_id, 16));
+        EXPECT_TRUE(Same(charId, s_other, 16));
+        EXPECT_EQ(Wide(Summary(nullptr).name), L"Kim");
+        EXPECT_TRUE(NetGameClientIsAuthReady());
     }
 }
