@@ -148,7 +148,10 @@ protected:
             if (!ran)
                 Sleep(1);
         }
-        ASSERT_TRUE(ran) << "the main context ran no turn";
+        // The clocks and the scheduler's answer tell a context that is not
+        // due from one that is gone or run elsewhere.
+        ASSERT_TRUE(ran) << "the main context ran no turn (drive clock " << drive.now << ", machine clock "
+                         << TimeGetSystemMs() << ", scheduler " << drive.Turn(0) << ")";
     }
 
     void Start () {

@@ -675,6 +675,18 @@ TEST_F(GcAuthPeerTest, GcAuthPeerRequestsTable) {
               EXPECT_EQ(join.third, 6u);
               EXPECT_EQ(NetGameClientGetRegion(), 2u);
           } },
+        { "join cancels a waiting district count",
+          [] {
+              NetGameClientQueryDistrictCounts(4, 5, 6);
+              NetGameClientJoinGame(0x22, 7, 1, 2, L"Kim", s_id, s_other, 0);
+          },
+          { "11 $T 4 6 5", "37 $N 34 7 1 2 " + s_otherText }, "", { "26 $T 1 0 5", "9 $N 4 5 " + s_addressText + " 6" },
+          29, 0,
+          [this](const AuthPost &) {
+              ASSERT_NE(LastPost(27), nullptr);
+              EXPECT_EQ(LastPost(27)->Word(), 1u);
+              EXPECT_EQ(LastPost(27)->As<GcDistrictResult>().total, 0u) << "the late answer found no request";
+          } },
         { "join in the current region", [] { NetGameClientJoinGame(0x23, 8, 3, -3, L"Kim", s_id, s_other, 6); },
           { "41 $T 35 8 3 2 6" }, "", { "3 $T 0" }, 29, 0,
           [](const AuthPost & post) { EXPECT_EQ(post.As<GcJoinResult>().region, 2u); } },
@@ -772,6 +784,7 @@ TEST_F(GcAuthPeerTest, GcAuthPeerRequestsTable) {
         SCOPED_TRACE(row.what);
         if (!row.proof.empty())
             ASSERT_EQ(PeerCommand(&m_peer, "PROOF " + row.proof), "OK");
+        g_authPosts.clear();
         std::vector<std::string> sent = Request(row.request);
         const u32 transId = TransIdOf(sent);
         for (size_t i = 0; i < row.wire.size(); ++i) {
@@ -782,7 +795,6 @@ TEST_F(GcAuthPeerTest, GcAuthPeerRequestsTable) {
         if (!row.proof.empty()) {
             EXPECT_EQ(Joined(NextMessage()), "PROOF " + AuthSplit(row.wire[0])[0] + " GOOD GOOD");
         }
-        g_authPosts.clear();
         for (const std::string & reply : row.replies)
             PeerSend(WithIds(reply, transId));
         PeerBarrier();
@@ -1027,5 +1039,54 @@ TEST_F(GcAuthPeerTest, GcAuthPeerLogInReplyFillsTheAccount) {
         EXPECT_TRUE(Same(charId, s_other, 16));
         EXPECT_EQ(Wide(Summary(nullptr).name), L"Kim");
         EXPECT_TRUE(NetGameClientIsAuthReady());
+        // Kind 43 follows the result, ready now that a character is current.
+        ASSERT_NE(LastPost(GC_KIND_AUTH_READY), nullptr);
+        EXPECT_EQ(LastPost(GC_KIND_AUTH_READY)->Word(), 1u);
+        EXPECT_GT(LastPost(GC_KIND_AUTH_READY), LastPost(14));
+        KeepResults();
+        EXPECT_EQ(Kinds(), std::vector<u32>{ 14 });
     }
+}
+
+// The list stored from the server is what the next session reports in its
+// check value, read back from the archive.
+TEST_F(GcAuthPeerTest, GcAuthPeerStoredFilterListIsReportedAtTheNextHello) {
+    const std::string plain = FilterWords();
+    ConnectAndIdentify();
+    Hello(1, 0, 0);
+    for (const std::string & line : FilterChunks(FilterList(plain), 4096))
+        PeerSend(line);
+    PeerBarrier();
+    ASSERT_NE(LastPost(51), nullptr);
+    Stop();
+    ASSERT_EQ(PeerCommand(&m_peer, "RESET"), "OK");
+    GcAuthCmdResetForTest();
+    ConnectAndIdentify();
+    Hello(2, 0, CrcUpdate(0, plain.data(), plain.size()));
+}
+
+// A request waiting for its reply when the session is lost ends with the
+// connection layer's status: the peer's address is known but no connection
+// is up (58). The next request connects again and goes out on the new session.
+TEST_F(GcAuthPeerTest, GcAuthPeerLostSessionEndsTheWaitingRequest) {
+    ConnectAndIdentify();
+    Hello(1, 0, 0);
+    std::vector<std::string> sent = Request([] { NetGameClientResendEmail(); });
+    ASSERT_EQ(sent.size(), 2u);
+    const u32 firstId = TransIdOf(sent);
+    g_authPosts.clear();
+    ASSERT_EQ(PeerCommand(&m_peer, "CLOSE"), "OK");
+    EXPECT_EQ(Next(), "CLOSED");
+    ASSERT_TRUE(TurnUntilPosted(17));
+    EXPECT_EQ(LastPost(17)->Word(), (u32)GC_ERROR_NO_CONNECTION);
+
+    InTurn([] { NetGameClientResendEmail(); });
+    EXPECT_EQ(AuthSplit(Next())[0], "CONNECT");
+    EXPECT_EQ(AuthSplit(Next())[0], "1");
+    EXPECT_EQ(AuthSplit(Next())[0], "2");
+    Hello(2, 0, 0);
+    sent = NextMessage();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "23");
+    EXPECT_EQ(TransIdOf(sent), firstId + 1);
 }
