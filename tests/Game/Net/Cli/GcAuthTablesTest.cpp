@@ -1090,3 +1090,31 @@ TEST_F(GcAuthPeerTest, GcAuthPeerLostSessionEndsTheWaitingRequest) {
     EXPECT_EQ(sent[0], "23");
     EXPECT_EQ(TransIdOf(sent), firstId + 1);
 }
+
+// Cancelling the waiting request by its type posts its result with 1 at once;
+// the server's late answer finds nothing, and the request queued behind it
+// goes out.
+TEST_F(GcAuthPeerTest, GcAuthPeerCancelledRequestEndsAtOnce) {
+    ConnectAndIdentify();
+    Hello(1, 0, 0);
+    std::vector<std::string> sent = Request([] {
+        NetGameClientShopCatalog();
+        NetGameClientQueryPromotions();
+    });
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "39");
+    const u32 catalogId = TransIdOf(sent);
+    g_authPosts.clear();
+    InTurn([] { NetGameClientCancel(GC_TRANS_SHOP_CATALOG); });
+    EXPECT_EQ(Joined(NextMessage()), "53 " + std::to_string(catalogId + 1));
+    PeerSend("29 " + std::to_string(catalogId) + " 1 1");
+    PeerSend("38 " + std::to_string(catalogId + 1) + " 12");
+    PeerSend("3 " + std::to_string(catalogId + 1) + " 0");
+    PeerBarrier();
+    KeepResults();
+    ASSERT_EQ(Kinds(), (std::vector<u32>{ 56, 193 }));
+    EXPECT_EQ(g_authPosts[0].Word(), 1u);
+    EXPECT_EQ(g_authPosts[0].As<GcCatalogResult>().currency, 0u);
+    EXPECT_EQ(g_authPosts[1].Word(), 0u);
+    EXPECT_EQ(g_authPosts[1].As<GcValueResult>().value, 12u);
+}
