@@ -4,8 +4,21 @@
 Clients send 16 bytes of connect data first (the connection type word, the
 build, the program id and the protocol version). The definitions below are
 the channel's message tables in field words; see scripted_peer.py for the
-control protocol the tests drive it with. Standard library only.
+control protocol the tests drive it with, and one command of its own:
+
+    PROOF account password serverSalt newAccount newPassword
+        from now on check the password proof of each message 5 and 25 the
+        way the service does: the proof must be made from the message's salt,
+        serverSalt and the hash of (account, password); the new hash must be
+        the hash of (newAccount, newPassword). After such a message the
+        event "MSG PROOF <id> <proof> <new hash>" follows, each verdict
+        GOOD or BAD. Texts are tokens as in SEND. RESET forgets it.
+
+Standard library only.
 """
+import threading
+
+import password_vectors
 import scripted_peer
 
 
@@ -102,5 +115,52 @@ SERVER = {
     38: [U32, U32],
 }
 
+# The client messages that carry a password proof: id -> (salt, proof, new hash) field indexes.
+PROOF_FIELDS = {5: (1, 2, 3), 25: (1, 2, 3)}
+
+
+def token_text(token):
+    value = scripted_peer.decode_token(token)
+    if not isinstance(value, str):
+        raise ValueError("not a text token: " + token)
+    return value
+
+
+class AuthPeer(scripted_peer.ScriptedPeer):
+    def __init__(self):
+        super().__init__(CLIENT, SERVER, CONNECT_BYTES)
+        self.expected = None
+        self.expected_lock = threading.Lock()
+
+    def extra_command(self, verb, args):
+        if verb != "PROOF":
+            return None
+        if len(args) != 5:
+            return "ERR PROOF account password serverSalt newAccount newPassword"
+        account, password = token_text(args[0]), token_text(args[1])
+        server_salt = int(args[2], 0)
+        new_hash = password_vectors.password_hash(token_text(args[3]), token_text(args[4]))
+        with self.expected_lock:
+            self.expected = (password_vectors.password_hash(account, password), server_salt, new_hash)
+        return "OK"
+
+    def forget(self):
+        with self.expected_lock:
+            self.expected = None
+
+    def observe(self, msg_id, values):
+        with self.expected_lock:
+            expected = self.expected
+        if expected is None or msg_id not in PROOF_FIELDS:
+            return []
+        stored, server_salt, new_hash = expected
+        salt_at, proof_at, hash_at = PROOF_FIELDS[msg_id]
+        # Both travel as the client holds them: five little-endian words.
+        proof = password_vectors.stored_bytes(password_vectors.password_proof(values[salt_at], server_salt, stored))
+        proof_ok = values[proof_at] == proof
+        hash_ok = values[hash_at] == password_vectors.stored_bytes(new_hash)
+        return ["PROOF %d %s %s" % (msg_id, "GOOD" if proof_ok else "BAD", "GOOD" if hash_ok else "BAD")]
+
+
 if __name__ == "__main__":
-    scripted_peer.ScriptedPeer(CLIENT, SERVER, CONNECT_BYTES).run()
+    AuthPeer().run()

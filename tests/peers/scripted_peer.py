@@ -177,6 +177,8 @@ class Connection:
                 pending = pending[reader.pos:]
                 tokens = flatten(fields, values)
                 peer.events.put(" ".join(["MSG", str(msg_id)] + tokens))
+                for line in peer.observe(msg_id, values):
+                    peer.events.put("MSG " + line)
                 for reply_id, reply_tokens in peer.rule(msg_id):
                     first = tokens[0] if tokens else "0"
                     self.send_message(reply_id, [first if t == "$T" else t for t in reply_tokens])
@@ -191,6 +193,17 @@ class ScriptedPeer:
         self.refusal = None
         self.conns = []
         self.lock = threading.Lock()
+
+    def observe(self, msg_id, values):
+        """Event lines a peer adds after a client message (none here)."""
+        return []
+
+    def extra_command(self, verb, args):
+        """A peer's own control command: its answer, or None when unknown."""
+        return None
+
+    def forget(self):
+        """What a peer's own commands set up, dropped by RESET."""
 
     def rule(self, msg_id):
         with self.lock:
@@ -274,6 +287,7 @@ class ScriptedPeer:
             self.close_all()
             with self.lock:
                 self.rules, self.refusal = {}, None
+            self.forget()
             while True:
                 try:
                     self.events.get_nowait()
@@ -283,6 +297,9 @@ class ScriptedPeer:
             return "OK"
         if verb == "QUIT":
             os._exit(0)
+        answer = self.extra_command(verb, args)
+        if answer is not None:
+            return answer
         return "ERR unknown command " + verb
 
     def serve_control(self, sock):

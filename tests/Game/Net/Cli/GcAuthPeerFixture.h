@@ -6,9 +6,11 @@
 #include "Base/Os/Win32/OsGuid.h"
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Product.h"
+#include "Game/Net/Cli/GcAccount.h"
 #include "Game/Net/Cli/GcApi.h"
 #include "Game/Net/Cli/GcAuthCmd.h"
 #include "Game/Net/Cli/GcAuthInt.h"
+#include "Game/Net/Cli/GcAuthTrans.h"
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Param/Param.h"
 #include "Net/GameLib/NetGameClient.h"
@@ -75,6 +77,12 @@ struct AuthPost {
         memcpy(&word, data.data(), data.size() < 4 ? data.size() : 4);
         return word;
     }
+    // The record zero-extended to the type (a short post leaves the rest 0).
+    template <class T> T As () const {
+        T record = {};
+        memcpy(&record, data.data(), data.size() < sizeof(T) ? data.size() : sizeof(T));
+        return record;
+    }
 };
 std::vector<AuthPost> g_authPosts;
 
@@ -110,6 +118,8 @@ protected:
         g_authLookups.clear();
         GcAuthCmdResetForTest();
         GcAuthCmdResetGuidForTest();
+        // The account state is process-wide: each test starts from none.
+        GcAccountResetForTest();
         GcConnSetLookupForTest(AuthFakeLookup);
         drive.Start([] { EventSetHandler(EVENT_POST, AuthRecordPost, 2); });
     }
@@ -138,7 +148,10 @@ protected:
             if (!ran)
                 Sleep(1);
         }
-        ASSERT_TRUE(ran) << "the main context ran no turn";
+        // The clocks and the scheduler's answer tell a context that is not
+        // due from one that is gone or run elsewhere.
+        ASSERT_TRUE(ran) << "the main context ran no turn (drive clock " << drive.now << ", machine clock "
+                         << TimeGetSystemMs() << ", scheduler " << drive.Turn(0) << ")";
     }
 
     void Start () {
@@ -230,7 +243,89 @@ protected:
         ASSERT_TRUE(TurnUntilPosted(10));
     }
 
+    // The peer sends one message ("id tokens...").
+    void PeerSend (const std::string & line) {
+        ASSERT_EQ(PeerCommand(&m_peer, "SEND " + line), "OK") << line;
+    }
+
+    // The peer's next client message in tokens, past the keep-alives that a
+    // long test may meet.
+    std::vector<std::string> NextMessage () {
+        for (;;) {
+            std::vector<std::string> fields = AuthSplit(Next());
+            if (fields.size() != 2 || fields[0] != "0")
+                return fields;
+        }
+    }
+
+    // Makes a request inside a turn and reads the message it sent: its tokens,
+    // the transaction id second.
+    std::vector<std::string> Request (std::function<void()> make) {
+        InTurn(make);
+        return NextMessage();
+    }
+    static u32 TransIdOf (const std::vector<std::string> & fields) {
+        return fields.size() > 1 ? (u32)std::stoul(fields[1]) : 0;
+    }
+
+    // The newest post of the kind, or null.
+    const AuthPost * LastPost (u32 kind) const {
+        for (size_t i = g_authPosts.size(); i-- > 0;) {
+            if (g_authPosts[i].kind == kind)
+                return &g_authPosts[i];
+        }
+        return nullptr;
+    }
+
+    // The client handles the peer's messages in their order, and posts in
+    // theirs: once a marker notice (message 11, kind 44) sent now is seen
+    // posted, everything the peer sent before has been handled and posted.
+    // The marker's post is taken off the list.
+    void PeerBarrier () {
+        const u32 marker = 0xBA000000 | ++m_barriers;
+        PeerSend("11 " + std::to_string(marker) + " x00000000000000000000000000000000 s s");
+        for (unsigned i = 0; i < 1000; ++i) {
+            for (size_t k = 0; k < g_authPosts.size(); ++k) {
+                if (g_authPosts[k].kind == 44 && g_authPosts[k].Word() == marker) {
+                    g_authPosts.erase(g_authPosts.begin() + (ptrdiff_t)k);
+                    return;
+                }
+            }
+            Turn();
+            Sleep(5);
+        }
+        ADD_FAILURE() << "the marker notice was never posted";
+    }
+
+    // The log-in request (the web portal's part done: its token in hand),
+    // answered by the peer with the messages given ("$T" is its transaction
+    // id), the log-in reply (region 1, no rights) and the completion with
+    // the result. Returns the id.
+    u32 LogIn (const wchar_t * account, const std::vector<std::string> & before, u32 result = 0) {
+        static const u8 user[16]  = { 0x11 };
+        static const u8 token[16] = { 0x22 };
+        std::vector<std::string> sent = Request([&] {
+            GcPortalLoginTransCreate(user, token, L"Portal", L"", account, false);
+        });
+        EXPECT_EQ(sent.size(), 6u);
+        EXPECT_EQ(sent.empty() ? "" : sent[0], "56");
+        const std::string id = sent.size() > 1 ? sent[1] : "0";
+        for (std::string line : before) {
+            for (size_t at; (at = line.find("$T")) != std::string::npos;)
+                line.replace(at, 2, id);
+            PeerSend(line);
+        }
+        const std::string zero8  = " x0000000000000000";
+        const std::string zero16 = " x00000000000000000000000000000000";
+        PeerSend("17 " + id + " 1 0" + zero8 + zero8 + zero16 + zero16 + " 0 x 0 0");
+        PeerSend("3 " + id + " " + std::to_string(result));
+        PeerBarrier();
+        EXPECT_NE(LastPost(14), nullptr);
+        return (u32)std::stoul(id);
+    }
+
     PeerControl                      m_peer;
+    unsigned                         m_barriers = 0;
     std::unique_ptr<CScratchArchive> m_archive;
     bool                             m_started     = false;
     bool                             m_flushEachTurn = true; // as the screens' frame does
