@@ -782,8 +782,9 @@ TEST_F(GcAuthPeerTest, GcAuthPeerRequestsTable) {
 
     for (const Row & row : rows) {
         SCOPED_TRACE(row.what);
-        if (!row.proof.empty())
+        if (!row.proof.empty()) {
             ASSERT_EQ(PeerCommand(&m_peer, "PROOF " + row.proof), "OK");
+        }
         g_authPosts.clear();
         std::vector<std::string> sent = Request(row.request);
         const u32 transId = TransIdOf(sent);
@@ -975,8 +976,9 @@ TEST_F(GcAuthPeerTest, GcAuthPeerDeletingTheCurrentCharacterChangesTheSession) {
         }
         g_authPosts = posts;
         EXPECT_EQ(Kinds(), c.kinds);
-        if (c.kinds.size() > 1)
+        if (c.kinds.size() > 1) {
             EXPECT_EQ(g_authPosts[1].Word(), 0u);
+        }
         EXPECT_EQ(Wide(Summary(nullptr).name), c.current);
     }
 }
