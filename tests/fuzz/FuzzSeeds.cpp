@@ -1,4 +1,5 @@
 // FuzzSeeds: writes the fuzz targets' seed corpora with the product's own writers.
+#include "../Game/Net/Cli/GcFilterList.h"
 #include "ArcFuzzDisk.h"
 #include "FuzzUtil.h"
 #include "seam/MemFile.h"
@@ -573,15 +574,9 @@ static void MsgSeeds () {
     MsgSeed("struct-zero", 0x40, std::string("\x6A\x00\x07\x00\x00\x00\x00", 7));
 }
 
-// A chat-filter list as the server sends it: u32 plain size, u32 CRC, the compressed bytes.
+// A chat-filter list as the server sends it.
 static void FilterSeed (const char * name, const std::string & plain, u32 crcDelta = 0) {
-    std::string stream(plain.size(), '\0');
-    unsigned    streamBytes = 0;
-    if (!plain.empty())
-        CmpCompress(stream.data(), &streamBytes, plain.data(), (unsigned)plain.size(), nullptr, 0, 0);
-    stream.resize(streamBytes);
-    u32 header[2] = { (u32)plain.size(), CrcUpdate(0, plain.data(), plain.size()) + crcDelta };
-    std::string seed = std::string((const char *)header, sizeof(header)) + stream;
+    std::string seed = GcFilterListMake(plain, crcDelta);
     WriteSeed("GcFilterFuzz", name, seed.data(), seed.size());
 }
 

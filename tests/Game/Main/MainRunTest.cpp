@@ -42,7 +42,8 @@ protected:
         STARTUPINFOW startup = {};
         startup.cb           = sizeof(startup);
         ASSERT_TRUE(CreateProcessW(m_exe.c_str(), cmdLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   m_folder.c_str(), &startup, process ? process : &m_process));
+                                   m_folder.c_str(), &startup, process ? process : &m_process))
+            << "error " << GetLastError();
     }
 
     // The exit code, or ~0 when the process did not end in time.

@@ -1,5 +1,6 @@
 // GcAuthRecvTest: the authentication server's messages applied to waiting requests and client-wide tables.
 #include "GcReqFixture.h"
+#include "GcFilterList.h"
 #include "TestUtil.h"
 
 #include "Base/Compress/Cmp.h"
@@ -93,17 +94,6 @@ TEST_F(GcAuthRecvTest, GameServerAnswerCompletesAJoinNotYetSent) {
 //============================================================================
 // Chat-filter list
 //============================================================================
-// The raw form: u32 plain size, u32 CRC, the compressed bytes.
-std::string FilterList (const std::string & plain, u32 crcDelta = 0) {
-    std::string stream(plain.size(), '\0');
-    unsigned    streamBytes = 0;
-    if (!plain.empty())
-        CmpCompress(stream.data(), &streamBytes, plain.data(), (unsigned)plain.size(), nullptr, 0, 0);
-    stream.resize(streamBytes);
-    u32 header[2] = { (u32)plain.size(), CrcUpdate(0, plain.data(), plain.size()) + crcDelta };
-    return std::string((const char *)header, sizeof(header)) + stream;
-}
-
 std::string Words (const char * text, unsigned repeat) {
     std::string out;
     for (unsigned i = 0; i < repeat; ++i)
@@ -126,14 +116,14 @@ void PrintTo (const FilterCase & c, std::ostream * os) {
 const std::string s_filterPlain = Words("gloam wretch fen ", 300);
 
 const FilterCase s_filterCases[] = {
-    { "CompressedListIsStoredWithItsCrc", FilterList(s_filterPlain), true, false, s_filterPlain },
-    { "ListStoredRawIsStored", FilterList("short"), true, false, "short" },
-    { "SizeZeroListDeletesTheFile", FilterList(""), false, true },
+    { "CompressedListIsStoredWithItsCrc", GcFilterListMake(s_filterPlain), true, false, s_filterPlain },
+    { "ListStoredRawIsStored", GcFilterListMake("short"), true, false, "short" },
+    { "SizeZeroListDeletesTheFile", GcFilterListMake(""), false, true },
     { "SevenBytesAreDropped", std::string("\x05\0\0\0\1\2\3", 7), false, false },
-    { "WrongCrcIsDropped", FilterList(s_filterPlain, 1), false, false },
+    { "WrongCrcIsDropped", GcFilterListMake(s_filterPlain, 1), false, false },
     { "PlainSizeAboveTheLimitIsDropped",
       [] {
-          std::string list = FilterList("abcd");
+          std::string list = GcFilterListMake("abcd");
           u32 huge = 0x8001;
           memcpy(list.data(), &huge, 4);
           return list;
@@ -141,7 +131,7 @@ const FilterCase s_filterCases[] = {
       false, false },
     { "CorruptStreamIsDropped",
       [] {
-          std::string list = FilterList(s_filterPlain);
+          std::string list = GcFilterListMake(s_filterPlain);
           for (size_t i = 8; i < list.size(); i += 3)
               list[i] = (char)(list[i] ^ 0x5D);
           return list;
@@ -149,7 +139,7 @@ const FilterCase s_filterCases[] = {
       false, false },
     { "ListOneBytePastTheCapIsDropped", std::string(GC_FILTER_LIST_MAX, '\0') + "x", false, false },
     // A valid list followed by far more than any list takes.
-    { "ListFarPastTheCapIsDropped", FilterList("short") + std::string(3 * GC_FILTER_LIST_MAX, 'z'), false, false },
+    { "ListFarPastTheCapIsDropped", GcFilterListMake("short") + std::string(3 * GC_FILTER_LIST_MAX, 'z'), false, false },
 };
 
 class GcFilterListTest : public GcReqTest, public ::testing::WithParamInterface<FilterCase> {

@@ -7,6 +7,7 @@
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcTrans.h"
 #include "GcAuthPeerFixture.h"
+#include "GcFilterList.h"
 
 #include <string>
 #include <vector>
@@ -46,18 +47,6 @@ std::wstring Wide (const wchar_t * text) {
 
 bool Same (const void * a, const void * b, unsigned bytes) {
     return memcmp(a, b, bytes) == 0;
-}
-
-// The chat-filter list as the server sends it: u32 plain size, u32 CRC, the
-// compressed bytes.
-std::string FilterList (const std::string & plain, u32 crcDelta = 0) {
-    std::string stream(plain.size() + 64, '\0');
-    unsigned    streamBytes = 0;
-    if (!plain.empty())
-        CmpCompress(stream.data(), &streamBytes, plain.data(), (unsigned)plain.size(), nullptr, 0, 0);
-    stream.resize(streamBytes);
-    u32 header[2] = { (u32)plain.size(), CrcUpdate(0, plain.data(), plain.size()) + crcDelta };
-    return std::string((const char *)header, sizeof(header)) + stream;
 }
 
 // Words in an order that does not repeat soon, so the list stays large
@@ -126,7 +115,7 @@ TEST_F(GcAuthPeerTest, GcAuthPeerServerMessagesTable) {
 
     const std::string zero8  = "x0000000000000000";
     const std::string filterPlain = FilterWords();
-    const std::string filterList  = FilterList(filterPlain);
+    const std::string filterList  = GcFilterListMake(filterPlain);
     ASSERT_GT(filterList.size(), 2000u);
     const u32 filterCrc = CrcUpdate(0, filterPlain.data(), filterPlain.size());
     u8 noteKey[16] = { 0x4E, 1 };
@@ -142,7 +131,7 @@ TEST_F(GcAuthPeerTest, GcAuthPeerServerMessagesTable) {
 
     std::vector<std::string> filterMessages = FilterChunks(filterList, 1000);
     // The chunks of the next list make a new one: the buffer was emptied.
-    std::vector<std::string> emptyList = FilterChunks(FilterList(""), 4096);
+    std::vector<std::string> emptyList = FilterChunks(GcFilterListMake(""), 4096);
 
     const std::vector<Row> rows = {
         { "0 is ignored", nullptr, { "0 77" }, [&](u32) { none(); } },
@@ -372,7 +361,7 @@ TEST_F(GcAuthPeerTest, GcAuthPeerServerMessagesTable) {
               EXPECT_EQ(CScratchArchive::Get(10, 0), filterPlain);
               EXPECT_EQ(GcAuthCmdGetFilterCheckValue(), filterCrc);
           } },
-        { "23 whose CRC does not match is dropped", nullptr, FilterChunks(FilterList("other words", 1), 4096),
+        { "23 whose CRC does not match is dropped", nullptr, FilterChunks(GcFilterListMake("other words", 1), 4096),
           [&](u32) {
               EXPECT_EQ(Kinds(), std::vector<u32>{ 51 });
               EXPECT_EQ(CScratchArchive::Get(10, 0), filterPlain);
@@ -1056,7 +1045,7 @@ TEST_F(GcAuthPeerTest, GcAuthPeerStoredFilterListIsReportedAtTheNextHello) {
     const std::string plain = FilterWords();
     ConnectAndIdentify();
     Hello(1, 0, 0);
-    for (const std::string & line : FilterChunks(FilterList(plain), 4096))
+    for (const std::string & line : FilterChunks(GcFilterListMake(plain), 4096))
         PeerSend(line);
     PeerBarrier();
     ASSERT_NE(LastPost(51), nullptr);
