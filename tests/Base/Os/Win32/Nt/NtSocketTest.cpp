@@ -538,9 +538,12 @@ TEST(NtSocket, BacklogRule) {
         clock.Set(start + c.blockedAt);
         std::string  chunk(8192, 'q');
         NtSockOpInfo ops[4];
-        for (int i = 0; i < 4096 && !NtSockGetSendOpsForTest(sock, ops, 4); ++i)
+        // Until a send waits behind one in flight: a lone write in flight may
+        // still be taken in by the system a moment later, one behind it is
+        // the queue the rule measures.
+        for (int i = 0; i < 4096 && NtSockGetSendOpsForTest(sock, ops, 4) < 2; ++i)
             ASSERT_TRUE(ExeSockSend(sock, chunk.data(), (unsigned)chunk.size()));
-        ASSERT_TRUE(NtSockGetSendOpsForTest(sock, ops, 4));
+        ASSERT_GE(NtSockGetSendOpsForTest(sock, ops, 4), 2u);
         // A little more than the system may yet take in as it packs its
         // buffers, so that the queue is still there at the next send.
         for (int i = 0; i < 16; ++i)
