@@ -13,6 +13,7 @@
 #include "Game/Net/Cli/GcAuthInt.h"
 #include "Game/Param/Param.h"
 #include "Net/GameLib/NetGameClient.h"
+#include "PeerControl.h"
 
 #include <functional>
 #include <string.h>
@@ -25,52 +26,13 @@ static const u32      kPromotionsKind = 193;    // the promotions result
 static const unsigned kDriverWorker = 1000;
 
 //============================================================================
-// The peer's control socket: commands, and the reference request
+// The peer's control socket (the tests' own client): commands, and the
+// reference request
 //============================================================================
-static SOCKET      s_control = INVALID_SOCKET;
-static std::string s_pending;
+static PeerControl s_peer;
 
-static bool ReadEnv (const char * name, std::string * out) {
-    char  text[128];
-    DWORD chars = GetEnvironmentVariableA(name, text, sizeof(text));
-    if (!chars || chars >= sizeof(text))
-        return false;
-    *out = text;
-    return true;
-}
-
-static bool ControlOpen (const std::string & address) {
-    size_t      colon = address.find(':');
-    sockaddr_in sa    = {};
-    sa.sin_family      = AF_INET;
-    sa.sin_addr.s_addr = inet_addr(address.substr(0, colon).c_str());
-    sa.sin_port        = htons((u_short)atoi(address.c_str() + colon + 1));
-    s_control          = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (s_control == INVALID_SOCKET)
-        return false;
-    BOOL on = TRUE;
-    setsockopt(s_control, IPPROTO_TCP, TCP_NODELAY, (const char *)&on, sizeof(on));
-    return connect(s_control, (sockaddr *)&sa, sizeof(sa)) == 0;
-}
-
-// One command line and its one-line answer: the bare request and answer.
 static std::string Command (const std::string & line) {
-    std::string out = line + "\n";
-    if (send(s_control, out.data(), (int)out.size(), 0) != (int)out.size())
-        return "ERR send";
-    for (;;) {
-        size_t end = s_pending.find('\n');
-        if (end != std::string::npos) {
-            std::string answer = s_pending.substr(0, end);
-            s_pending.erase(0, end + 1);
-            return answer;
-        }
-        char buffer[1024];
-        int  got = recv(s_control, buffer, sizeof(buffer), 0);
-        if (got <= 0)
-            return "ERR recv";
-        s_pending.append(buffer, got);
-    }
+    return PeerCommand(&s_peer, line);
 }
 
 //============================================================================
@@ -134,15 +96,12 @@ static bool TurnUntil (std::function<bool()> cond) {
 }
 
 int main () {
-    std::string client, control;
-    if (!ReadEnv("VD_AUTH_PEER", &client) || !ReadEnv("VD_AUTH_PEER_CONTROL", &control)) {
+    if (!GetEnvironmentVariableA("VD_AUTH_PEER_CONTROL", nullptr, 0)) {
         printf("GcRequestBench: skipped, no authentication peer (run it under tests/peers/run_with_peer.py "
                "VD_AUTH_PEER tests/peers/auth_peer.py)\n");
         return 0;
     }
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    if (!ControlOpen(control) || Command("RESET") != "OK") {
+    if (!PeerControlOpen(&s_peer, "VD_AUTH_PEER") || Command("RESET") != "OK") {
         printf("GcRequestBench: the peer's control socket does not answer\n");
         return 1;
     }
@@ -162,10 +121,14 @@ int main () {
 
     EventSetFrameRate(0);
     EventSetInputPoll(Poll);
+    // Bound to this thread from the start, so that no executive worker
+    // takes the context's turns.
+    EventBindMainForTest(kDriverWorker);
     EventStartMain(OnStart, 0, nullptr);
+    EventBindMainForTest(0);
     Turn();
 
-    std::wstring wide(client.begin(), client.end());
+    std::wstring wide(s_peer.clientText.begin(), s_peer.clientText.end());
     GcSetAuthServerAddress(wide.c_str());
     bool started = false;
     InTurn([&] { started = GcApiInit(6112); });
@@ -236,7 +199,7 @@ int main () {
         HandleClose(archive);
     DeleteFileW(archivePath.c_str());
     Command("RESET");
-    closesocket(s_control);
+    PeerControlClose(&s_peer);
     WSACleanup();
     return 0;
 }

@@ -28,6 +28,10 @@ bool PeerControlOpen (PeerControl * peer, const char * envName) {
     sa.sin_addr.s_addr = inet_addr(control.substr(0, colon).c_str());
     sa.sin_port        = htons((u_short)atoi(control.c_str() + colon + 1));
     SOCKET s           = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    // Each command is one short line waiting for its answer: no batching.
+    BOOL on = TRUE;
+    if (s != INVALID_SOCKET)
+        setsockopt(s, IPPROTO_TCP, TCP_NODELAY, (const char *)&on, sizeof(on));
     if (s == INVALID_SOCKET || connect(s, (sockaddr *)&sa, sizeof(sa))) {
         if (s != INVALID_SOCKET)
             closesocket(s);
