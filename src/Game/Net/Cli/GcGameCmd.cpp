@@ -182,24 +182,16 @@ static bool Recv13 (const void * record, void *) {
     return true;
 }
 
-static void CopyText (wchar_t * dst, unsigned dstChars, const wchar_t * src, unsigned srcChars) {
-    // The decoder ends every text within its field; the bound here keeps a
-    // record that does not from reaching past it.
-    unsigned n = 0;
-    while (n < srcChars && n + 1 < dstChars && src[n])
-        ++n;
-    memcpy(dst, src, n * sizeof(wchar_t));
-    dst[n] = 0;
-}
-
 static bool Recv14 (const void * record, void *) {
     const GameRecvMsg14 * msg = (const GameRecvMsg14 *)record;
     GcServerTextEvent     event;
     memset(&event, 0, sizeof(event));
     memcpy(&event.value, &msg->value, sizeof(u32));
     memcpy(&event.value2, &msg->value2, sizeof(u32));
-    CopyText(event.text1, arrsize(event.text1), msg->text1, arrsize(msg->text1));
-    CopyText(event.text2, arrsize(event.text2), msg->text2, arrsize(msg->text2));
+    // Bounded by the message's field, the smaller: a text not ended within
+    // it never reaches past it.
+    StrCopy(event.text1, msg->text1, arrsize(msg->text1));
+    StrCopy(event.text2, msg->text2, arrsize(msg->text2));
     EventPost(EventContextGetActive(), 0, GC_KIND_SERVER_TEXT, &event, sizeof(event));
     return true;
 }

@@ -347,7 +347,7 @@ TEST_F(GcAuthPeerTest, GcAuthPeerPasswordChangeCarriesTheProof) {
     GmPasswordHash(L"ann@example.com", L"old secret", oldHash);
     GmPasswordHash(L"ann@example.com", L"new secret", newHash);
     InTurn([&] { GcAuthCmdSendAccountChangePass(77, oldHash, newHash); });
-    std::vector<std::string> fields = AuthSplit(Next());
+    std::vector<std::string> fields = PeerSplit(Next());
     ASSERT_EQ(fields.size(), 5u);
     EXPECT_EQ(fields[0], "25");
     EXPECT_EQ(fields[1], "77");
@@ -359,7 +359,7 @@ TEST_F(GcAuthPeerTest, GcAuthPeerPasswordChangeCarriesTheProof) {
 
     // Two changes draw two salts.
     InTurn([&] { GcAuthCmdSendAccountChangeName(78, oldHash, newHash, L"Ann Lee"); });
-    fields = AuthSplit(Next());
+    fields = PeerSplit(Next());
     ASSERT_EQ(fields.size(), 6u);
     EXPECT_EQ(fields[0], "5");
     EXPECT_NE((u32)std::stoul(fields[2]), salt);
@@ -516,7 +516,7 @@ TEST_F(GcAuthPeerTest, GcAuthPeerKeepAliveRepeatsEveryTwoMinutes) {
         CatchUp();
         drive.Turn(round ? 120001 : 1001);
         GcSetSendDelay(16);
-        std::vector<std::string> keepAlive = AuthSplit(Next());
+        std::vector<std::string> keepAlive = PeerSplit(Next());
         ASSERT_EQ(keepAlive.size(), 2u);
         EXPECT_EQ(keepAlive[0], "0");
         EXPECT_EQ(std::stoul(keepAlive[1]) & 1, 1u);

@@ -98,14 +98,6 @@ void AuthFakeLookup (const wchar_t * name, unsigned defaultPort, unsigned choice
     g_authLookups.push_back(choice);
 }
 
-std::vector<std::string> AuthSplit (const std::string & line) {
-    std::istringstream       in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
-
 class GcAuthPeerTest : public EventDriveTest {
 protected:
     void SetUp () override {
@@ -235,7 +227,7 @@ protected:
     // The hello with the salt and status; the client answers 0 and 35.
     void Hello (u32 salt, u32 status, u32 checkValue) {
         ASSERT_EQ(PeerCommand(&m_peer, "SEND 1 " + std::to_string(salt) + " " + std::to_string(status)), "OK");
-        std::vector<std::string> keepAlive = AuthSplit(Next());
+        std::vector<std::string> keepAlive = PeerSplit(Next());
         ASSERT_EQ(keepAlive.size(), 2u);
         EXPECT_EQ(keepAlive[0], "0");
         EXPECT_EQ(std::stoul(keepAlive[1]) & 1, 1u);
@@ -252,7 +244,7 @@ protected:
     // long test may meet.
     std::vector<std::string> NextMessage () {
         for (;;) {
-            std::vector<std::string> fields = AuthSplit(Next());
+            std::vector<std::string> fields = PeerSplit(Next());
             if (fields.size() != 2 || fields[0] != "0")
                 return fields;
         }

@@ -550,21 +550,14 @@ struct DropCase {
     void (*send)(u32 transId);      // the message, given the request's id
 };
 
-void SendCompletion (u32 id) {
-    GcAuthRecvMsg3 msg = ReqMsg<GcAuthRecvMsg3>(3);
-    msg.transId        = id;
-    GcAuthRecv3(&msg, nullptr);
+// A message for the transaction id and nothing else, as its handler gets it.
+template <class T, u32 ID, bool (*HANDLER)(const void *, void *)>
+void SendTo (u32 id) {
+    T msg       = ReqMsg<T>(ID);
+    msg.transId = id;
+    HANDLER(&msg, nullptr);
 }
-void SendCompletion27 (u32 id) {
-    GcAuthRecvMsg27 msg = ReqMsg<GcAuthRecvMsg27>(27);
-    msg.transId         = id;
-    GcAuthRecv27(&msg, nullptr);
-}
-void SendAddress (u32 id) {
-    GcAuthRecvMsg8 msg = ReqMsg<GcAuthRecvMsg8>(8);
-    msg.transId        = id;
-    GcAuthRecv8(&msg, nullptr);
-}
+
 void SendSummary (u32 id) {
     GcAuthRecvMsg7 msg = ReqMsg<GcAuthRecvMsg7>(7);
     msg.transId        = id;
@@ -577,41 +570,21 @@ void SendStatus (u32 id) {
     msg.accountStatus   = 9;
     GcAuthRecv20(&msg, nullptr);
 }
-void SendJoinAnswer (u32 id) {
-    GcAuthRecvMsg9 msg = ReqMsg<GcAuthRecvMsg9>(9);
-    msg.transId        = id;
-    GcAuthRecv9(&msg, nullptr);
-}
-void SendDistricts (u32 id) {
-    GcAuthRecvMsg26 msg = ReqMsg<GcAuthRecvMsg26>(26);
-    msg.transId         = id;
-    GcAuthRecv26(&msg, nullptr);
-}
-void SendItem (u32 id) {
-    GcAuthRecvMsg35 msg = ReqMsg<GcAuthRecvMsg35>(35);
-    msg.transId         = id;
-    GcAuthRecv35(&msg, nullptr);
-}
-void SendCatalogHead (u32 id) {
-    GcAuthRecvMsg29 msg = ReqMsg<GcAuthRecvMsg29>(29);
-    msg.transId         = id;
-    GcAuthRecv29(&msg, nullptr);
-}
 void MakeSelect () { NetGameClientSelectCharacter(L"Ann Lee"); }
 void MakeCatalog () { NetGameClientShopCatalog(); }
 
 const DropCase s_dropCases[] = {
-    { "CompletionForAnUnknownId", MakeSelect, false, [](u32 id) { SendCompletion(id + 1); } },
-    { "CompletionWhileConnecting", MakeSelect, true, SendCompletion },
-    { "Completion27WhileConnecting", MakeSelect, true, SendCompletion27 },
-    { "AddressWhileConnecting", MakeSelect, true, SendAddress },
+    { "CompletionForAnUnknownId", MakeSelect, false, [](u32 id) { SendTo<GcAuthRecvMsg3, 3, GcAuthRecv3>(id + 1); } },
+    { "CompletionWhileConnecting", MakeSelect, true, SendTo<GcAuthRecvMsg3, 3, GcAuthRecv3> },
+    { "Completion27WhileConnecting", MakeSelect, true, SendTo<GcAuthRecvMsg27, 27, GcAuthRecv27> },
+    { "AddressWhileConnecting", MakeSelect, true, SendTo<GcAuthRecvMsg8, 8, GcAuthRecv8> },
     { "SummaryForAnotherType", MakeSelect, false, SendSummary },
     { "StatusForAnotherType", MakeSelect, false, SendStatus },
-    { "JoinAnswerForAnotherType", MakeSelect, false, SendJoinAnswer },
-    { "DistrictsForAnotherType", MakeSelect, false, SendDistricts },
-    { "ItemForAnotherType", MakeSelect, false, SendItem },
-    { "CatalogueHeadWhileConnecting", MakeCatalog, true, SendCatalogHead },
-    { "ItemWhileConnecting", MakeCatalog, true, SendItem },
+    { "JoinAnswerForAnotherType", MakeSelect, false, SendTo<GcAuthRecvMsg9, 9, GcAuthRecv9> },
+    { "DistrictsForAnotherType", MakeSelect, false, SendTo<GcAuthRecvMsg26, 26, GcAuthRecv26> },
+    { "ItemForAnotherType", MakeSelect, false, SendTo<GcAuthRecvMsg35, 35, GcAuthRecv35> },
+    { "CatalogueHeadWhileConnecting", MakeCatalog, true, SendTo<GcAuthRecvMsg29, 29, GcAuthRecv29> },
+    { "ItemWhileConnecting", MakeCatalog, true, SendTo<GcAuthRecvMsg35, 35, GcAuthRecv35> },
 };
 
 void PrintTo (const DropCase & c, std::ostream * os) {

@@ -18,16 +18,13 @@ const u8 s_id[16]    = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 }
 const u8 s_other[16] = { 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF, 0xB0 };
 const u8 s_address[24] = { 2, 0, 0x17, 0xE0, 127, 0, 0, 9, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4 };
 
-std::string Hex (const void * data, unsigned bytes) {
-    return PeerBytes(data, bytes);
-}
-const std::string s_idText      = Hex(s_id, sizeof(s_id));
-const std::string s_otherText   = Hex(s_other, sizeof(s_other));
-const std::string s_addressText = Hex(s_address, sizeof(s_address));
+const std::string s_idText      = PeerBytes(s_id, sizeof(s_id));
+const std::string s_otherText   = PeerBytes(s_other, sizeof(s_other));
+const std::string s_addressText = PeerBytes(s_address, sizeof(s_address));
 
 std::string FloatsText (float a, float b, float c, float d) {
     const float values[4] = { a, b, c, d };
-    return Hex(values, sizeof(values));
+    return PeerBytes(values, sizeof(values));
 }
 
 // The line with "$T" replaced by the id and "$N" by the id after it.
@@ -68,7 +65,7 @@ std::vector<std::string> FilterChunks (const std::string & list, size_t chunk) {
     std::vector<std::string> lines;
     for (size_t at = 0; at < list.size(); at += chunk) {
         std::string part = list.substr(at, chunk);
-        lines.push_back("23 " + Hex(part.data(), (unsigned)part.size()));
+        lines.push_back("23 " + PeerBytes(part.data(), (unsigned)part.size()));
     }
     lines.push_back("23 x");
     return lines;
@@ -299,7 +296,7 @@ TEST_F(GcAuthPeerTest, GcAuthPeerServerMessagesTable) {
               EXPECT_EQ(Wide(notice.text2), L"Two");
           } },
         { "19 with 0 and no notes posts nothing", nullptr, { "19 0" }, [&](u32) { none(); } },
-        { "16 keeps a note", nullptr, { "16 9 1700000000 " + Hex(noteKey, 16) + " sA sB sSome%20text" },
+        { "16 keeps a note", nullptr, { "16 9 1700000000 " + PeerBytes(noteKey, 16) + " sA sB sSome%20text" },
           [&](u32) {
               none();
               GcNoteRecord note;
@@ -311,7 +308,7 @@ TEST_F(GcAuthPeerTest, GcAuthPeerServerMessagesTable) {
               EXPECT_EQ(note.fileTime, FileTimeOfUnix(1700000000));
               EXPECT_FALSE(NetGameClientLookupInfo(noteKey2, &note));
           } },
-        { "18 keeps a note and posts 48 with its key", nullptr, { "18 3 0 " + Hex(noteKey2, 16) + " sC sD s" },
+        { "18 keeps a note and posts 48 with its key", nullptr, { "18 3 0 " + PeerBytes(noteKey2, 16) + " sC sD s" },
           [&](u32) {
               ASSERT_EQ(Kinds(), std::vector<u32>{ 48 });
               EXPECT_EQ(g_authPosts[0].data, std::vector<u8>(noteKey2, noteKey2 + 16));
@@ -530,7 +527,7 @@ namespace {
 
 // Tokens equal, "*" matching any one.
 bool Matches (const std::vector<std::string> & got, const std::string & pattern) {
-    std::vector<std::string> want = AuthSplit(pattern);
+    std::vector<std::string> want = PeerSplit(pattern);
     if (got.size() != want.size())
         return false;
     for (size_t i = 0; i < want.size(); ++i) {
@@ -783,7 +780,7 @@ TEST_F(GcAuthPeerTest, GcAuthPeerRequestsTable) {
             EXPECT_TRUE(Matches(sent, WithIds(row.wire[i], transId))) << Joined(sent);
         }
         if (!row.proof.empty()) {
-            EXPECT_EQ(Joined(NextMessage()), "PROOF " + AuthSplit(row.wire[0])[0] + " GOOD GOOD");
+            EXPECT_EQ(Joined(NextMessage()), "PROOF " + PeerSplit(row.wire[0])[0] + " GOOD GOOD");
         }
         for (const std::string & reply : row.replies)
             PeerSend(WithIds(reply, transId));
@@ -1072,9 +1069,9 @@ TEST_F(GcAuthPeerTest, GcAuthPeerLostSessionEndsTheWaitingRequest) {
     EXPECT_EQ(LastPost(17)->Word(), (u32)GC_ERROR_NO_CONNECTION);
 
     InTurn([] { NetGameClientResendEmail(); });
-    EXPECT_EQ(AuthSplit(Next())[0], "CONNECT");
-    EXPECT_EQ(AuthSplit(Next())[0], "1");
-    EXPECT_EQ(AuthSplit(Next())[0], "2");
+    EXPECT_EQ(PeerSplit(Next())[0], "CONNECT");
+    EXPECT_EQ(PeerSplit(Next())[0], "1");
+    EXPECT_EQ(PeerSplit(Next())[0], "2");
     Hello(2, 0, 0);
     sent = NextMessage();
     ASSERT_EQ(sent.size(), 2u);

@@ -203,8 +203,8 @@ TEST_F(GcGamePeerTest, TransferSendsTheHandOverFirstAndCompletesOnTheKeyExchange
 TEST_F(GcGamePeerTest, ReportsGoOutOnTheFirstConnectionOfARunOnly) {
     GcGameCmdResetRunForTest();
     Transfer();
-    std::vector<std::string> system   = GameSplit(PeerNext());
-    std::vector<std::string> platform = GameSplit(PeerNext());
+    std::vector<std::string> system   = PeerSplit(PeerNext());
+    std::vector<std::string> platform = PeerSplit(PeerNext());
     ASSERT_EQ(system.size(), 2u + 14u);
     ASSERT_EQ(platform.size(), 2u + 7u);
     EXPECT_EQ(system[1], "10");

@@ -12,14 +12,6 @@
 
 namespace {
 
-std::vector<std::string> GameSplit (const std::string & line) {
-    std::istringstream       in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
-
 void GamePutLe32 (std::vector<u8> * out, u32 value) {
     for (unsigned i = 0; i < 4; ++i)
         out->push_back((u8)(value >> (8 * i)));

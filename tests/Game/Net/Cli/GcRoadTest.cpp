@@ -14,9 +14,6 @@ namespace {
 const std::string ROAD_ZERO8  = "x0000000000000000";
 const std::string ROAD_ZERO16 = "x00000000000000000000000000000000";
 
-std::string RoadHex (const u8 * data, unsigned bytes) {
-    return PeerBytes(data, bytes);
-}
 
 // The authentication peer as the fixture drives it, and the game peer beside
 // it. Game servers are reached on the client's server port whatever port the
@@ -80,7 +77,7 @@ protected:
 
     // The transaction id of a request the peer just received ("<id> <transId> ...").
     u32 ReceivedTransId (const std::string & event, const std::string & expectedRest) {
-        std::vector<std::string> words = AuthSplit(event);
+        std::vector<std::string> words = PeerSplit(event);
         EXPECT_GE(words.size(), 2u) << event;
         if (words.size() < 2)
             return 0;
@@ -146,15 +143,15 @@ TEST_F(GcRoadPeerTest, GcRoadPeerFromStartUpToTheGameServerAndOut) {
         InTurn([&] {
             transId = GcPortalLoginTransCreate(userId, token, L"Portal", login.character, L"ann@example.com", !named);
         });
-        EXPECT_EQ(Next(), "56 " + std::to_string(transId) + " " + RoadHex(userId, 16) + " " + RoadHex(token, 16) +
+        EXPECT_EQ(Next(), "56 " + std::to_string(transId) + " " + PeerBytes(userId, 16) + " " + PeerBytes(token, 16) +
                               " " + PeerText(login.character) + " sPortal");
         const std::string id = std::to_string(transId) + " ";
-        Send("7 " + id + RoadHex(annId, 16) + " 5 sAnn%20Lee " + RoadHex(annLooks, 3));
-        Send("7 " + id + RoadHex(boId, 16) + " 6 sBo%20Kim x");
+        Send("7 " + id + PeerBytes(annId, 16) + " 5 sAnn%20Lee " + PeerBytes(annLooks, 3));
+        Send("7 " + id + PeerBytes(boId, 16) + " 6 sBo%20Kim x");
         Send("20 " + id + "3");
-        Send("22 " + id + RoadHex(accountData, sizeof(accountData)));
-        Send("17 " + id + "4 99 " + RoadHex(accessMask, 8) + " " + RoadHex(rightsMask, 8) + " " +
-             RoadHex(accountId, 16) + " " + RoadHex(annId, 16) + " 0x30 x 200 2");
+        Send("22 " + id + PeerBytes(accountData, sizeof(accountData)));
+        Send("17 " + id + "4 99 " + PeerBytes(accessMask, 8) + " " + PeerBytes(rightsMask, 8) + " " +
+             PeerBytes(accountId, 16) + " " + PeerBytes(annId, 16) + " 0x30 x 200 2");
         if (login.completion == 3)
             Send("3 " + id + "0");
         else
@@ -226,7 +223,7 @@ TEST_F(GcRoadPeerTest, GcRoadPeerFromStartUpToTheGameServerAndOut) {
     u32 selectId = ReceivedTransId(Next(), "10 sBo%20Kim");
     EXPECT_FALSE(NetGameClientIsAuthReady()); // the choice is being made
     Send("17 " + std::to_string(selectId) + " 4 0 " + ROAD_ZERO8 + " " + ROAD_ZERO8 + " " + ROAD_ZERO16 + " " +
-         RoadHex(boId, 16) + " 0 x 0 0");
+         PeerBytes(boId, 16) + " 0 x 0 0");
     Send("3 " + std::to_string(selectId) + " 0");
     std::vector<u8> selected = Posted(GC_KIND_SELECT_CHARACTER);
     ASSERT_EQ(selected.size(), sizeof(GcSelectResult));
@@ -247,7 +244,7 @@ TEST_F(GcRoadPeerTest, GcRoadPeerFromStartUpToTheGameServerAndOut) {
         u32         gameType;
         std::string sent;
     } joins[] = {
-        { 0x22, "37 34 7 1 2 " + RoadHex(target, 16) },
+        { 0x22, "37 34 7 1 2 " + PeerBytes(target, 16) },
         { 0x23, "41 35 7 1 2 6" },
     };
     GcJoinResult join = {};
@@ -256,7 +253,7 @@ TEST_F(GcRoadPeerTest, GcRoadPeerFromStartUpToTheGameServerAndOut) {
         g_authPosts.clear();
         InTurn([&] { NetGameClientJoinGame(j.gameType, 7, 1, 2, L"Bo Kim", boId, target, 6); });
         u32 joinId = ReceivedTransId(Next(), j.sent);
-        Send("9 " + std::to_string(joinId) + " 12 3 " + RoadHex((const u8 *)&gameAddr, sizeof(gameAddr)) + " 0x5150");
+        Send("9 " + std::to_string(joinId) + " 12 3 " + PeerBytes((const u8 *)&gameAddr, sizeof(gameAddr)) + " 0x5150");
         std::vector<u8> joined = Posted(GC_KIND_JOIN_GAME);
         ASSERT_EQ(joined.size(), sizeof(GcJoinResult));
         memcpy(&join, joined.data(), sizeof(join));
@@ -290,8 +287,8 @@ TEST_F(GcRoadPeerTest, GcRoadPeerFromStartUpToTheGameServerAndOut) {
     EXPECT_EQ(transfer.map, 12u);
     EXPECT_EQ(memcmp(transfer.address, &named, sizeof(named)), 0);
     EXPECT_NE(GcGetGameConn(), nullptr);
-    std::vector<std::string> system   = GameSplit(GameNext());
-    std::vector<std::string> platform = GameSplit(GameNext());
+    std::vector<std::string> system   = PeerSplit(GameNext());
+    std::vector<std::string> platform = PeerSplit(GameNext());
     ASSERT_GE(system.size(), 3u);
     ASSERT_GE(platform.size(), 3u);
     EXPECT_EQ(system[1], "10");

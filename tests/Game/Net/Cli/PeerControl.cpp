@@ -1,6 +1,7 @@
 // PeerControl: the tests' side of a scripted peer's control socket (tests/peers/scripted_peer.py).
 #include "PeerControl.h"
 
+#include <sstream>
 #include <stdlib.h>
 #include <winsock2.h>
 
@@ -107,4 +108,12 @@ unsigned PeerRefusedPort () {
     getsockname(sock, (sockaddr *)&in, &length);
     closesocket(sock);
     return ntohs(in.sin_port);
+}
+
+std::vector<std::string> PeerSplit (const std::string & line) {
+    std::istringstream       in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
 }

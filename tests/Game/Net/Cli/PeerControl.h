@@ -4,6 +4,7 @@
 #include "Base/Os/Win32/Exe/Exe.h"
 
 #include <string>
+#include <vector>
 
 // A peer started beside the test by run_with_peer.py: ENV holds the address
 // clients connect to, ENV_CONTROL the control socket.
@@ -22,6 +23,9 @@ std::string PeerCommand (PeerControl * peer, const std::string & line);
 
 // A loopback port that nothing listens on: bound once to learn a free one, then closed.
 unsigned PeerRefusedPort ();
+
+// The tokens of an answer, split at spaces.
+std::vector<std::string> PeerSplit (const std::string & line);
 
 // Tokens of the control protocol.
 std::string PeerText (const wchar_t * text);              // "s" + percent-encoded UTF-8
