@@ -14,3 +14,27 @@ const wchar_t * ProductGetShortNameW ();
 const char *    ProductGetShortNameA ();
 unsigned        ProgramGetId ();
 unsigned        ProgramGetBuild ();
+
+//============================================================================
+// Service endpoints
+//
+// The maker's outside endpoints, kept in this one place so that no protocol
+// module spells a host or an address of its own. The product's values are
+// the defaults; tests point them at loopback peers before use.
+//============================================================================
+enum ProductEndpoint {
+    PRODUCT_ENDPOINT_PORTAL_HOST,       // the web-portal gate
+    PRODUCT_ENDPOINT_REPORT_SERVER,     // the bug-report mail server, "host:port"
+    PRODUCT_ENDPOINT_MAIL_DOMAIN,       // the maker's mail domain
+    PRODUCT_ENDPOINT_REPORT_SENDER,     // the placeholder sender of report mails
+    PRODUCT_ENDPOINT_REPORT_RECIPIENTS, // the bug-report mailboxes, separated by ";"
+    PRODUCT_ENDPOINTS
+};
+// Characters of an endpoint text, terminator included.
+#define PRODUCT_ENDPOINT_CHARS 256
+
+// Never null. Reading needs no heap: the crash dialog reads them.
+const char * ProductGetEndpoint (unsigned which);
+// Copies the text (cut to PRODUCT_ENDPOINT_CHARS - 1); set before the
+// endpoint's users start, as options and tests do.
+void         ProductSetEndpoint (unsigned which, const char * text);

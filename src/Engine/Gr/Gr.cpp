@@ -13,7 +13,7 @@
 
 // The single-instance rule looks for windows of this system by the class
 // prefix "Orvane" and the product title.
-static const wchar_t s_className[] = L"OrvaneGame";
+static const wchar_t s_className[] = L"Orvane_Dx_Window_Class";
 
 #define GR_DEFAULT_WIDTH    1024
 #define GR_DEFAULT_HEIGHT   768

@@ -25,3 +25,9 @@ bool GcLoadOpenAl (bool * error) {
 
 void GcFreeOpenAl () {
 }
+
+bool GcDllInstall (unsigned fileId, const wchar_t * fileName, wchar_t * path, unsigned pathChars, bool * error) {
+    ASSERT(error);
+    *error = false;
+    return false;
+}

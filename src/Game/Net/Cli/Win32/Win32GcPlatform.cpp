@@ -45,3 +45,34 @@ void PlatformGetInfo (PlatformInfo * info) {
     StrCopy(info->platformName, L"Windows", arrsize(info->platformName));
     StrPrintf(info->clientAgent, arrsize(info->clientAgent), L"%s/%u.0 (Win32)", ProductGetTag(), ProgramGetBuild());
 }
+
+void PlatformRequestAuthTicket () {
+    ASSERT(!"s_steamManager");
+}
+
+void PlatformCancelAuthTicket () {
+    ASSERT(!"s_steamManager");
+}
+
+const char * PlatformGetTicket () {
+    ASSERT(!"s_steamManager");
+    return nullptr;
+}
+
+void PlatformGetErrorText (unsigned type, wchar_t * text, unsigned chars) {
+    ASSERT(text && chars);
+    text[0] = 0;
+}
+
+void PlatformRegisterCallback () {
+}
+
+void PlatformRequest (const wchar_t * accountName, const wchar_t * password) {
+}
+
+void PlatformRegisterLoginCallback () {
+}
+
+void NetGameClientPlatformLink () {
+    ASSERT(!"authToken");
+}

@@ -1,4 +1,4 @@
-// Win32GcPlatform: the game-store platform client, its log-in ticket and the platform information.
+// Win32GcPlatform: the game-store platform client, its log-in ticket, the platform information and the saved log-in.
 #pragma once
 
 #include "Base/Rtl/Types.h"
@@ -12,6 +12,14 @@ struct PlatformInfo {
 };
 
 // Platform results: {u32 type, ...}.
+enum {
+    PLATFORM_NOTIFY_TICKET   = 0,   // PlatformTicketNotify
+    PLATFORM_NOTIFY_KEYBOARD = 25,  // the floating keyboard was dismissed
+};
+struct PlatformTicketNotify {
+    u32          type;
+    const char * ticket;    // lower-case hexadecimal, or null when none came
+};
 typedef void (*PlatformNotifyProc)(const void * record, void * param);
 
 // 1 with a platform, 0 without. *error is set only when installing the
@@ -25,3 +33,21 @@ const char *    PlatformGetUserIdText ();
 bool            PlatformIsHandheld ();
 bool            PlatformIsLoginAvailable ();
 void            PlatformGetInfo (PlatformInfo * info);
+
+// The log-in ticket: a new request cancels the pending one; the answer comes
+// as PLATFORM_NOTIFY_TICKET. Only with a platform.
+void         PlatformRequestAuthTicket ();
+void         PlatformCancelAuthTicket ();
+// The last ticket text, or null.
+const char * PlatformGetTicket ();
+// Coded text of a platform error type 0..9 (0 gives an empty text).
+void         PlatformGetErrorText (unsigned type, wchar_t * text, unsigned chars);
+
+// The saved log-in in the system's credential store; each result is posted
+// to the main context (kinds 210, 211 and 212).
+void PlatformRegisterCallback ();
+void PlatformRequest (const wchar_t * accountName, const wchar_t * password);
+void PlatformRegisterLoginCallback ();
+
+// Asks the screens to link the platform account: posts kind 209. Needs a ticket.
+void NetGameClientPlatformLink ();

@@ -3,8 +3,17 @@
 // opening and closing do nothing.
 #include "Game/Net/Cli/Win32/Win32GcWeb.h"
 
+#include "Base/Rtl/Mem.h"
+
 void GcWebOpen () {
 }
 
 void GcWebClose () {
+}
+
+void GcWebRequest (const char * host, bool secure, unsigned method, unsigned port, const char * path,
+                   unsigned headerCount, const GcWebHeader * headers, unsigned bodyBytes, void * body,
+                   GcWebReplyProc proc, void * context) {
+    MemFree(body);
+    proc(1, nullptr, context);
 }

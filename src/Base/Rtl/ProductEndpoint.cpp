@@ -1,0 +1,23 @@
+// ProductEndpoint: the maker's outside endpoints, with the product's values as defaults.
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Product.h"
+#include "Base/Rtl/Str.h"
+
+static char s_endpoints[PRODUCT_ENDPOINTS][PRODUCT_ENDPOINT_CHARS] = {
+    "portal.valdren.com",
+    "bugs.valdren.com:6112",
+    "valdren.com",
+    "crash-report@valdren.com",
+    "bugs@valdren.com",
+};
+
+const char * ProductGetEndpoint (unsigned which) {
+    ASSERT(which < PRODUCT_ENDPOINTS);
+    return s_endpoints[which];
+}
+
+void ProductSetEndpoint (unsigned which, const char * text) {
+    ASSERT(which < PRODUCT_ENDPOINTS);
+    ASSERT(text);
+    StrCopyA(s_endpoints[which], text, arrsize(s_endpoints[which]));
+}
