@@ -32,7 +32,7 @@
 
 #define ALERT_URL_CHARS 1024
 
-class CAlertWindow : public OsWindow {
+class CAlertWindow final : public OsWindow {
 public:
     void OnIdle () override {}
     void OnInput (const OsInputRecord & record) override;
