@@ -52,6 +52,7 @@ Game/Pref  Net/GameLib    the account blob reads and sets the game-client home r
 Game/Ui    Engine/Event   the frame-rate limit and the close request on the event engine
 Game/Ui    Engine/Frame   the UI creates its frames
 Game/Ui    Engine/Gr      the UI creates and destroys the device window
+Game/Alert Engine/Gr      the alert window minimises the device window, when there is one, before it opens a web page
 '
 
 # <file, or folder and all below it> <why it may include the platform's headers>

@@ -19,6 +19,14 @@ for exe in "$build"/bench/*.exe; do
         python3 "$peers/run_with_peer.py" VD_AUTH_PEER "$peers/auth_peer.py" -- \
             "$scripts/wine-run.sh" "$exe" || status=1
         ;;
+    AlertBench)
+        # It draws real windows: it needs the display that with-wine.sh provides.
+        if [ -z "${DISPLAY:-}" ]; then
+            echo "$name: skipped, no display"
+            continue
+        fi
+        "$scripts/wine-run.sh" "$exe" || status=1
+        ;;
     *)
         "$scripts/wine-run.sh" "$exe" || status=1
         ;;
