@@ -115,8 +115,9 @@ public:
     // the platform hands input are kept in inputTypes.
     void RunCallbacks () { OsInputOskNotifyAll(KeepInput, this); }
 
-    // Requests a ticket and runs the callbacks that deliver it: its text, or
-    // empty when none came. With GcApiInit's platform, kind 213 is posted.
+    // Requests a ticket and runs the callbacks that deliver it: its text
+    // (STEAM_STANDIN_TICKET_TEXT unless SetTicket chose another), or empty
+    // when none came. With GcApiInit's platform, kind 213 is posted.
     std::string RequestTicket () {
         PlatformRequestAuthTicket();
         RunCallbacks();

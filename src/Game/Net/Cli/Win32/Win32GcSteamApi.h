@@ -115,6 +115,9 @@ typedef void              (*SteamShutdownProc)();
 #define STEAM_STANDIN_ENV_NO_OVERLAY  L"VD_STANDIN_STEAM_NO_OVERLAY" // "1": the overlay is off
 #define STEAM_STANDIN_PERSONA         "Stand-In Player"
 #define STEAM_STANDIN_APP_ID          7010u
+// The ticket it answers with until a test sets another, as the client writes it.
+#define STEAM_STANDIN_TICKET_BYTES    { 0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef }
+#define STEAM_STANDIN_TICKET_TEXT     "0123456789abcdef"
 #define STEAM_STANDIN_ENTRY_CONTROL   "SteamStandInControl"
 
 struct SteamStandIn {

@@ -125,6 +125,14 @@ TEST_F(PlatformTest, TheAccountIdIsRenderedAsTheStoreWritesIt) {
     }
 }
 
+// What an end-to-end platform log-in expects as the password.
+TEST_F(PlatformTest, AFreshStandInHandsItsOwnTicket) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(m_standIn->RequestTicket(), STEAM_STANDIN_TICKET_TEXT);
+    ASSERT_EQ(g_platformHeard.size(), 1u);
+    EXPECT_EQ(g_platformHeard[0].ticket, STEAM_STANDIN_TICKET_TEXT);
+}
+
 TEST_F(PlatformTest, ASecondTicketRequestCancelsTheFirstAndOnlyItsAnswerArrives) {
     ASSERT_TRUE(Start());
     SteamStandIn * control = m_standIn->Control();

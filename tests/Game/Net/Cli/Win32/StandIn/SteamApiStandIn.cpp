@@ -112,6 +112,9 @@ static void ResetControl () {
     s_control.ticketResult   = STEAM_RESULT_OK;
     s_control.keyboardAnswer = 1;
     s_control.closeKeyboard  = CloseKeyboard;
+    static const uint8_t ticket[] = STEAM_STANDIN_TICKET_BYTES;
+    s_control.ticketBytes         = sizeof(ticket);
+    memcpy(s_control.ticket, ticket, sizeof(ticket));
 }
 
 STANDIN_EXPORT SteamStandIn * SteamStandInControl () {
