@@ -284,7 +284,13 @@ void EventDrainQueue (EventContext * context) {
             unsigned recordBytes = RoundUp(EVT_RECORD_HEADER + hdr.bytes, 4);
             ASSERT(recordBytes <= node->writePos - node->readPos);
             node->readPos += recordBytes;
-            EventDispatchOne(context, hdr.id & ~EVT_SOURCE_FLAG, hdr.bytes, hdr.bytes ? record + sizeof(hdr) : nullptr);
+            unsigned id = hdr.id & ~EVT_SOURCE_FLAG;
+            EventDispatchOne(context, id, hdr.bytes, hdr.bytes ? record + sizeof(hdr) : nullptr);
+            // Posted records carry what the network client hands the screens,
+            // a saved password among it: once the handlers ran, the bytes
+            // must not linger in a spare node.
+            if (id == EVENT_POST && hdr.bytes)
+                MemZeroSecure(const_cast<u8 *>(record) + sizeof(hdr), hdr.bytes);
         }
         if (node->readPos < node->writePos)
             break;

@@ -186,6 +186,31 @@ TEST_F(EventQueueTest, PostCarriesCodeTargetAndData) {
     EXPECT_EQ(g_lastPayload, std::vector<u8>(expected, expected + sizeof(expected)));
 }
 
+// Posted records may hold secrets (a saved password): every handler sees
+// them whole, and their bytes are gone from the queue once the walk ended.
+TEST_F(EventQueueTest, APostedRecordIsWipedOnceItsHandlersRan) {
+    static std::vector<std::vector<u8>> s_seen;
+    static const u8 *                   s_where;
+    s_seen.clear();
+    s_where = nullptr;
+    EventHandlerProc keep = [](const EventInfo * info, const void * data) {
+        s_where = (const u8 *)data;
+        s_seen.push_back(std::vector<u8>(s_where, s_where + info->bytes));
+    };
+    drive.Start([keep] {
+        EventSetHandler(EVENT_POST, keep, 2);
+        EventSetHandler(EVENT_POST, keep, 1);
+    });
+    const char secret[] = "hunter2-and-more";
+    EXPECT_TRUE(EventPost(drive.context, 7, 9, secret, sizeof(secret)));
+    drive.Turn();
+    ASSERT_EQ(s_seen.size(), 2u);
+    EXPECT_EQ(s_seen[0], s_seen[1]) << "the first handler's walk changed what the second saw";
+    EXPECT_EQ(std::string((const char *)s_seen[1].data() + sizeof(EventPostHeader)), secret);
+    const u8 * body = s_where + sizeof(EventPostHeader);
+    EXPECT_EQ(std::vector<u8>(body, body + sizeof(secret)), std::vector<u8>(sizeof(secret), 0));
+}
+
 TEST_F(EventQueueTest, EventsPostedInsideAHandlerWaitForTheNextTurn) {
     static EventContext * s_context;
     s_context = nullptr;

@@ -12,6 +12,9 @@
 // that lie within the image. Nothing is signed, so this only keeps damaged or
 // foreign images from being started.
 bool OsPatchIsExecutableImage (const void * image, unsigned size);
+// The same checks for a library (a DLL) for this machine: the optional
+// libraries the client installs from its archive are downloaded code too.
+bool OsPatchIsLibraryImage (const void * image, unsigned size);
 
 // Checks what the download gives for a received image (its size and the
 // CRC-32 of all its bytes) and that it is an executable for this machine.

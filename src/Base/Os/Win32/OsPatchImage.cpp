@@ -35,7 +35,9 @@ static u16 ReadU16 (const u8 * p) {
     return v;
 }
 
-bool OsPatchIsExecutableImage (const void * image, unsigned size) {
+// Whether the image is a whole x86-64 image of the kind asked for: a
+// program, or (dll) a library.
+static bool IsWholeImage (const void * image, unsigned size, bool dll) {
     const u8 * bytes = (const u8 *) image;
     if (!bytes || size < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z')
         return false;
@@ -53,7 +55,7 @@ bool OsPatchIsExecutableImage (const void * image, unsigned size) {
     u16 characteristic = ReadU16(fileHeader + kFileCharacteristics);
     if (machine != kMachineAmd64 || !sections)
         return false;
-    if (!(characteristic & kCharExecutable) || (characteristic & kCharDll))
+    if (!(characteristic & kCharExecutable) || ((characteristic & kCharDll) != 0) != dll)
         return false;
 
     u64 optionalAt = (u64) pe + kPeSignatureBytes + kFileHeaderBytes;
@@ -73,6 +75,14 @@ bool OsPatchIsExecutableImage (const void * image, unsigned size) {
             return false;
     }
     return true;
+}
+
+bool OsPatchIsExecutableImage (const void * image, unsigned size) {
+    return IsWholeImage(image, size, false);
+}
+
+bool OsPatchIsLibraryImage (const void * image, unsigned size) {
+    return IsWholeImage(image, size, true);
 }
 
 bool OsPatchCheckImage (const void * image, unsigned size, unsigned expectedSize, u32 expectedCrc) {

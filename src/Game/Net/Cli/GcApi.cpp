@@ -42,9 +42,18 @@ static bool       s_openAlLoaded;
 static bool       s_authAddressSet;
 static ExeAddr    s_authAddress; // all zero while none is set
 
-// LEAST STAND-IN: the platform's results (its ticket, the floating keyboard)
-// have no taker until the platform log-in exists.
+// The platform's results: a ticket request that ended tells the screens
+// whether a platform log-in can go on. The floating keyboard's dismissal
+// reaches input through the platform's own run of its callbacks.
 static void GcApiPlatformNotify (const void * record, void * param) {
+    u32 type;
+    MemCopy(&type, record, sizeof(type));
+    if (type != PLATFORM_NOTIFY_TICKET)
+        return;
+    const PlatformTicketNotify * notify = (const PlatformTicketNotify *)record;
+    u32 result = notify->ticket ? 0 : GC_PLATFORM_NO_TICKET;
+    if (EventContext * context = EventContextGetMain())
+        EventPost(context, 0, GC_KIND_PLATFORM_TICKET, &result, sizeof(result));
 }
 
 // LEAST STAND-IN: the frame of the screens passes the server's flush

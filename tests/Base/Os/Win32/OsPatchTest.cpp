@@ -175,7 +175,10 @@ TEST(OsPatch, ImageChecks) {
         std::vector<u8> bad = own;
         bad[c.offset]       = c.value;
         EXPECT_FALSE(OsPatchIsExecutableImage(bad.data(), size)) << c.what;
+        // The library check differs only in the library bit.
+        EXPECT_EQ(OsPatchIsLibraryImage(bad.data(), size), !strcmp(c.what, "a library")) << c.what;
     }
+    EXPECT_FALSE(OsPatchIsLibraryImage(own.data(), size)) << "a program is no library";
     // A cut download: the sections reach beyond the end.
     EXPECT_FALSE(OsPatchIsExecutableImage(own.data(), size / 2));
     EXPECT_FALSE(OsPatchIsExecutableImage(own.data(), 0x40));

@@ -13,7 +13,9 @@
 // Writes archive file `fileId` beside the executable as `fileName` (or, when
 // that place cannot be written for another reason than rights, as a "VdA"
 // file in the temporary folder) and gives its path. False without the file,
-// or when it could not be written; *error is set only for the rights failure.
+// when it is no library for this machine, or when it could not be written;
+// *error is set only for the rights failure. The path is set from the start,
+// so a failure can name it.
 bool GcDllInstall (unsigned fileId, const wchar_t * fileName, wchar_t * path, unsigned pathChars, bool * error);
 
 // Writes the third-party licence texts beside the executable; failures are ignored.
@@ -25,3 +27,13 @@ bool GcLoadGles (bool * error);
 void GcFreeGles ();
 bool GcLoadOpenAl (bool * error);
 void GcFreeOpenAl ();
+
+// TEST SEAMS ONLY: the folder the libraries and the licence texts go to
+// (null: the executable's); the answer to whether the user is an
+// administrator (-1: ask the system); and a system error with which creating
+// a library beside the executable fails (0: none). Wine cannot be made to
+// change the first answer, nor to deny a process that runs as the machine's
+// owner.
+void GcDllSetFolderForTest (const wchar_t * folder);
+void GcDllSetAdministratorForTest (int administrator);
+void GcDllSetCreateErrorForTest (unsigned code);

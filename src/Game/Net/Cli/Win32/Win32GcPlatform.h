@@ -22,6 +22,30 @@ struct PlatformTicketNotify {
 };
 typedef void (*PlatformNotifyProc)(const void * record, void * param);
 
+// Kinds posted to the main context, and their codes.
+enum {
+    GC_KIND_PLATFORM_LINK    = 209, // u32 code (GC_PLATFORM_LINK) and six zero words
+    GC_KIND_SAVED_LOGIN      = 210, // PlatformSavedLogin
+    GC_KIND_LOGIN_SAVED      = 211, // u32 0, or GC_PLATFORM_SAVE_FAILED
+    GC_KIND_LOGIN_FORGOTTEN  = 212, // u32 0, or GC_PLATFORM_DELETE_FAILED
+    GC_KIND_PLATFORM_TICKET  = 213, // u32 0, or GC_PLATFORM_NO_TICKET
+};
+enum {
+    GC_PLATFORM_NO_TICKET     = 250,
+    GC_PLATFORM_LINK          = 253,
+    GC_PLATFORM_NOTHING_SAVED = 254,
+    GC_PLATFORM_SAVE_FAILED   = 255,
+    GC_PLATFORM_DELETE_FAILED = 256,
+};
+#define GC_PLATFORM_LINK_BYTES 28
+// The saved log-in. It holds the password: the event engine wipes posted
+// records once their handlers ran, and a handler keeps no copy.
+struct PlatformSavedLogin {
+    u32     result;             // 0, or GC_PLATFORM_NOTHING_SAVED
+    wchar_t accountName[64];
+    wchar_t password[101];
+};
+
 // 1 with a platform, 0 without. *error is set only when installing the
 // platform's library failed for lack of rights.
 bool PlatformInit (bool * error, PlatformNotifyProc notify, void * param);
