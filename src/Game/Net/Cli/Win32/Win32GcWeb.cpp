@@ -125,6 +125,31 @@ void WebLogCertificate (WebRequest * web, DWORD flags) {
         web->error = WEB_ERROR_CERTIFICATE;
 }
 
+// Some WinHTTP stacks (Wine's among them) reject a certificate with no
+// secure-failure notification and report only the request error. Those
+// errors count as that notification would have: the common-name error as a
+// wrong name, every other secure error, the channel error included (which
+// such a stack gives for any refused certificate), as an invalid certificate.
+void WebCertificateFromError (WebRequest * web, DWORD error) {
+    switch (error) {
+        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+            WebLogCertificate(web, WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID);
+            break;
+        case ERROR_WINHTTP_SECURE_FAILURE:
+        case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+        case ERROR_WINHTTP_SECURE_INVALID_CA:
+        case ERROR_WINHTTP_SECURE_INVALID_CERT:
+        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+        case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:
+        case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+        case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:
+            WebLogCertificate(web, WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT);
+            break;
+        default:
+            break;
+    }
+}
+
 void WebLogError (DWORD error) {
     wchar_t text[256];
     DWORD   chars = FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -226,10 +251,14 @@ void CALLBACK WebStatusCallback (HINTERNET handle, DWORD_PTR context, DWORD code
             WebOnReadComplete(web, infoBytes);
             break;
 
-        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
-            WebLogError(info ? ((WINHTTP_ASYNC_RESULT *)info)->dwError : 0);
+        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR: {
+            DWORD error = info ? ((WINHTTP_ASYNC_RESULT *)info)->dwError : 0;
+            if (web->error == WEB_ERROR_NONE)
+                WebCertificateFromError(web, error);
+            WebLogError(error);
             WebFinish(web, WEB_ERROR_FAILED);
             break;
+        }
 
         case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
             if (!WinHttpReceiveResponse(web->request, nullptr))

@@ -207,9 +207,12 @@ TEST_F(GcWebPeer, FailuresEndWithErrorOne) {
         bool            secure;
         unsigned        port;
         const wchar_t * logged;
+        const wchar_t * notLogged;
     };
     const Case cases[] = {
-        { "refused", false, WebClosedPort(), L"Web request error: " },
+        { "refused", false, WebClosedPort(), L"Web request error: ", L"certificate" },
+        // The peer's certificate is self-signed and names another host.
+        { "certificate", true, 0, L"Web request invalid certificate", L"common name" },
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,12 +225,15 @@ TEST_F(GcWebPeer, FailuresEndWithErrorOne) {
         std::wstring logged;
         for (const TestLogLine & line : log.Lines())
             logged += line.second + L"\n";
-        EXPECT_NE(logged.find(c.logged), std::wstring::npos) << "logged:\n" << std::string(logged.begin(), logged.end());
+        std::string loggedText(logged.begin(), logged.end());
+        EXPECT_NE(logged.find(c.logged), std::wstring::npos) << "logged:\n" << loggedText;
+        EXPECT_EQ(logged.find(c.notLogged), std::wstring::npos) << "logged:\n" << loggedText;
     }
 }
 
-// Many requests at once, of every ending: each reply procedure runs once and
-// every record is freed.
+// Many requests at once, of every ending (complete, too large, cut short,
+// refused, certificate rejected): each reply procedure runs once and every
+// record is freed.
 TEST_F(GcWebPeer, EveryRequestEndsOnce) {
     const char * paths[] = { "/empty", "/bytes/1048577", "/cut/5000/100", "/echo", "/status/403" };
     const unsigned ROUNDS = 6;
@@ -236,6 +242,8 @@ TEST_F(GcWebPeer, EveryRequestEndsOnce) {
     for (unsigned i = 0; i < outcomes.size(); ++i) {
         if (i < ROUNDS * arrsize(paths))
             Send(&outcomes[i], i % 2, paths[i % arrsize(paths)], { { L"X-Round", L"r" } }, i % 2 ? "body" : "");
+        else if (i % 2)
+            Send(&outcomes[i], GC_WEB_GET, "/empty", {}, "", true);
         else
             Send(&outcomes[i], GC_WEB_GET, "/empty", {}, "", false, refused);
     }
