@@ -12,6 +12,7 @@ same paths, to GET and POST alike:
                         "Name: value" and an empty line, all ending in CRLF,
                         then the request body
     /bytes/<n>          200 and n bytes of the pattern i % 251
+    /chunked/<n>        the same without a length: chunked, 64 KiB a chunk
     /cut/<declared>/<n> a Content-Length of <declared>, n bytes, then the
                         connection closes
     /doc                200 and a fixed 512-byte XML document (benchmark)
@@ -40,6 +41,10 @@ def pattern(n):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # A reply leaves as one write, flushed after each request, and without
+    # Nagle's wait: the benchmark measures the client, not delayed ACKs.
+    wbufsize = 1 << 16
+    disable_nagle_algorithm = True
 
     def log_message(self, format, *args):
         pass
@@ -71,6 +76,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.reply(200, text.encode("latin-1") + b"\r\n" + body)
             elif parts[0] == "bytes" and len(parts) == 2:
                 self.reply(200, pattern(int(parts[1])))
+            elif parts[0] == "chunked" and len(parts) == 2:
+                data = pattern(int(parts[1]))
+                self.send_response(200)
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                for at in range(0, len(data), 1 << 16):
+                    piece = data[at:at + (1 << 16)]
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                    self.wfile.flush()
+                self.wfile.write(b"0\r\n\r\n")
             elif parts[0] == "cut" and len(parts) == 3:
                 self.close_connection = True
                 self.reply(200, pattern(int(parts[2])), length=int(parts[1]))

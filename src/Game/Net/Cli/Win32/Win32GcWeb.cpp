@@ -203,6 +203,12 @@ void WebOnReadComplete (WebRequest * web, DWORD bytes) {
         bytes = web->reading;
     web->received.SetCount(web->received.Count() - (web->reading - bytes));
     web->reading = 0;
+    // All the declared bytes are here: asking for more would only learn, one
+    // more round through WinHTTP's threads later, that there is none.
+    if (web->declared != WEB_LENGTH_NONE && web->received.Count() == web->declared) {
+        WebFinish(web, WEB_ERROR_NONE);
+        return;
+    }
     if (!WinHttpQueryDataAvailable(web->request, nullptr))
         WebFinish(web, WEB_ERROR_FAILED);
 }
@@ -224,6 +230,11 @@ void WebOnHeaders (WebRequest * web) {
             return;
         }
         web->declared = length;
+        // The declared length is what would be available: read it at once
+        // rather than ask first, a round through WinHTTP's threads less for
+        // a portal reply (a short read goes on by asking).
+        WebOnDataAvailable(web, length);
+        return;
     }
     if (!WinHttpQueryDataAvailable(web->request, nullptr))
         WebFinish(web, WEB_ERROR_FAILED);

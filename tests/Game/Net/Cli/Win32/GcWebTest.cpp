@@ -122,6 +122,11 @@ TEST_F(GcWebPeer, RepliesByPath) {
         { "/bytes/1048576", 0, 200, GC_WEB_REPLY_MAX },
         { "/bytes/1048577", 1, 0, 0 },
         { "/bytes/3000000", 1, 0, 0 },
+        // Without a declared length the cap is met while reading.
+        { "/chunked/0", 0, 200, 0 },
+        { "/chunked/70000", 0, 200, 70000 },
+        { "/chunked/1048576", 0, 200, GC_WEB_REPLY_MAX },
+        { "/chunked/1048577", 1, 0, 0 },
         // A peer that closes mid-reply has not given the whole reply.
         { "/cut/5000/1000", 1, 0, 0 },
         { "/cut/100000/70000", 1, 0, 0 },
