@@ -13,7 +13,8 @@ same paths, to GET and POST alike:
                         then the request body
     /bytes/<n>          200 and n bytes of the pattern i % 251
     /chunked/<n>        the same without a length: chunked, 64 KiB a chunk
-    /cut/<declared>/<n> a Content-Length of <declared>, n bytes, then the
+    /cut/<declared>/<n> a Content-Length of <declared> (sent as it is in
+                        the path, number or not), n bytes, then the
                         connection closes
     /doc                200 and a fixed 512-byte XML document (benchmark)
 
@@ -88,7 +89,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(b"0\r\n\r\n")
             elif parts[0] == "cut" and len(parts) == 3:
                 self.close_connection = True
-                self.reply(200, pattern(int(parts[2])), length=int(parts[1]))
+                self.reply(200, pattern(int(parts[2])), length=parts[1])
                 self.wfile.flush()
                 self.connection.shutdown(socket.SHUT_RDWR)
             elif parts == ["doc"]:

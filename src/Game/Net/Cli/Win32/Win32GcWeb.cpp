@@ -219,21 +219,37 @@ void WebOnHeaders (WebRequest * web) {
     if (WinHttpQueryHeaders(web->request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
         web->status = status;
-    DWORD length = 0;
-    size         = sizeof(length);
-    if (WinHttpQueryHeaders(web->request, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
-                            WINHTTP_HEADER_NAME_BY_INDEX, &length, &size, WINHTTP_NO_HEADER_INDEX)) {
+    // Read as text: the number form would cut a length beyond 32 bits to
+    // what looks like a small, complete reply.
+    wchar_t text[24];
+    size = sizeof(text);
+    if (WinHttpQueryHeaders(web->request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
+                            WINHTTP_NO_HEADER_INDEX)
+        || GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        u64  length = 0;
+        bool digits = size && size < sizeof(text) && text[0];
+        for (const wchar_t * at = text; digits && *at; ++at) {
+            digits = *at >= L'0' && *at <= L'9';
+            // Past the cap the value no longer matters: stop it growing.
+            if (length <= GC_WEB_REPLY_MAX)
+                length = length * 10 + (*at - L'0');
+        }
+        if (!digits) {
+            LogPrint(LOG_ERROR, "Web request reply length invalid");
+            WebFinish(web, WEB_ERROR_FAILED);
+            return;
+        }
         // Refused before a byte of it is read.
         if (length > GC_WEB_REPLY_MAX) {
             WebLogTooLarge();
             WebFinish(web, WEB_ERROR_FAILED);
             return;
         }
-        web->declared = length;
+        web->declared = (u32)length;
         // The declared length is what would be available: read it at once
         // rather than ask first, a round through WinHTTP's threads less for
         // a portal reply (a short read goes on by asking).
-        WebOnDataAvailable(web, length);
+        WebOnDataAvailable(web, web->declared);
         return;
     }
     if (!WinHttpQueryDataAvailable(web->request, nullptr))

@@ -130,6 +130,11 @@ TEST_F(GcWebPeer, RepliesByPath) {
         // A peer that closes mid-reply has not given the whole reply.
         { "/cut/5000/1000", 1, 0, 0 },
         { "/cut/100000/70000", 1, 0, 0 },
+        // A length past 32 bits is no short complete reply; a length that
+        // is no number is no length.
+        { "/cut/4294967808/512", 1, 0, 0 },
+        { "/cut/12x/12", 1, 0, 0 },
+        { "/cut/-5/0", 1, 0, 0 },
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(c.path);
