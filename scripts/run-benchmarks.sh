@@ -27,6 +27,14 @@ for exe in "$build"/bench/*.exe; do
         fi
         "$scripts/wine-run.sh" "$exe" || status=1
         ;;
+    GcWebBench)
+        if ! command -v python3 >/dev/null 2>&1; then
+            echo "$name: skipped, python3 is missing (the web peer needs it)"
+            continue
+        fi
+        python3 "$peers/run_with_peer.py" VD_WEB_PEER "$peers/web_peer.py" -- \
+            "$scripts/wine-run.sh" "$exe" || status=1
+        ;;
     *)
         "$scripts/wine-run.sh" "$exe" || status=1
         ;;
