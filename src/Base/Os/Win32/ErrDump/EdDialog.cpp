@@ -12,13 +12,13 @@
 static const wchar_t s_gameWindowClass[] = L"Orvane_Dx_Window_Class";
 
 enum {
-    ED_ID_EXPLAIN  = 1000,
-    ED_ID_PRIVACY  = 1001,
+    ED_ID_EXPLAIN     = 1000,
+    ED_ID_PRIVACY     = 1001,
     ED_ID_NOTES_LABEL = 1002,
-    ED_ID_REPORT   = 1003,
-    ED_ID_NOTES    = 1004,
-    ED_ID_EMAIL    = 1005,
-    ED_ID_DETAILS  = 1006,
+    ED_ID_REPORT      = 1003,
+    ED_ID_NOTES       = 1004,
+    ED_ID_EMAIL       = 1005,
+    ED_ID_DETAILS     = 1006,
 };
 
 enum {
@@ -351,6 +351,8 @@ static INT_PTR CALLBACK EdCrashDlgProc (HWND dialog, UINT message, WPARAM wparam
             return FALSE;   // the focus is set
 
         case WM_COMMAND:
+            if (!state)
+                return FALSE;
             switch (LOWORD(wparam)) {
                 case IDOK:
                     if (state->mailThread || state->attempts)

@@ -19,6 +19,7 @@ const char DLG_CAPTION[] = "ErrDumpTests.exe";
 const char DLG_REPORT[]  = "*--> Crash <--*\r\nAssertion: shown by the child\r\nChild.cpp(12)\r\n";
 const char DLG_REPORTER[] = "player@home.test";
 const char DLG_PLACEHOLDER[] = "placeholder@child.test.invalid";
+const wchar_t DLG_GAME_CLASS[] = L"Orvane_Dx_Window_Class";
 // The child's exit code is the dialog's result plus this.
 const int DLG_EXIT_BASE = 10;
 
@@ -54,6 +55,16 @@ void DlgRunChild (const std::string & scenario) {
             s_dlgChildClock = (volatile unsigned *)MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(unsigned));
         if (s_dlgChildClock)
             EdSetCrashClockForTest(DlgChildClock);
+    }
+    if (scenario == "owned") {
+        // The game's device window, topmost as in full screen.
+        WNDCLASSW windowClass     = {};
+        windowClass.lpfnWndProc   = DefWindowProcW;
+        windowClass.hInstance     = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = DLG_GAME_CLASS;
+        RegisterClassW(&windowClass);
+        CreateWindowExW(WS_EX_TOPMOST, DLG_GAME_CLASS, L"game", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
+                        GetModuleHandleW(nullptr), nullptr);
     }
     EdReport * report = EdReportAlloc();
     if (!report)
@@ -367,4 +378,38 @@ TEST_F(EdDialog, RefusedMessageShowsTheFailure) {
     ASSERT_TRUE(session.ended);
     ASSERT_FALSE(session.commands.empty());
     EXPECT_EQ(session.commands.back(), "data");
+}
+
+// The game's device window owns the dialog, and a topmost one is hidden so
+// as not to cover it; a window of the same class in another process is none
+// of the dialog's business.
+TEST_F(EdDialog, GameWindowOfThisProcessOwnsIt) {
+    WNDCLASSW windowClass     = {};
+    windowClass.lpfnWndProc   = DefWindowProcW;
+    windowClass.hInstance     = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = DLG_GAME_CLASS;
+    ATOM atom                 = RegisterClassW(&windowClass);
+    HWND mine = CreateWindowExW(0, DLG_GAME_CLASS, L"", WS_POPUP | WS_VISIBLE, 0, 0, 8, 8, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(mine);
+    {
+        DlgChild child;
+        ASSERT_TRUE(child.Start("defaults", false));
+        EXPECT_EQ(GetWindow(child.Dialog(), GW_OWNER), nullptr);
+        child.Click(IDCANCEL);
+        EXPECT_EQ(child.WaitResult(), IDCANCEL);
+    }
+    DestroyWindow(mine);
+    if (atom)
+        UnregisterClassW(DLG_GAME_CLASS, GetModuleHandleW(nullptr));
+
+    ASSERT_TRUE(m_child.Start("owned", false));
+    HWND game = GetWindow(m_child.Dialog(), GW_OWNER);
+    ASSERT_TRUE(game);
+    wchar_t name[64] = {};
+    GetClassNameW(game, name, arrsize(name));
+    EXPECT_STREQ(name, DLG_GAME_CLASS);
+    EXPECT_FALSE(IsWindowVisible(game));
+    m_child.Click(IDCANCEL);
+    EXPECT_EQ(m_child.WaitResult(), IDCANCEL);
 }
