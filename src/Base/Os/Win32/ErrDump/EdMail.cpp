@@ -221,7 +221,7 @@ enum {
 // The SMTP dialogue on a connected socket: 0 once the server took the
 // message, 1 for anything else.
 static unsigned Converse (SOCKET sock, const EdMailParams * params) {
-    const char * recipients = ProductGetEndpoint(PRODUCT_ENDPOINT_REPORT_RECIPIENTS);
+    const char * recipients    = ProductGetEndpoint(PRODUCT_ENDPOINT_REPORT_RECIPIENTS);
     const char * nextRecipient = recipients;
     MailOut      out;
     out.sock      = sock;
