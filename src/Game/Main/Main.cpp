@@ -151,6 +151,7 @@ void MainInitialize () {
     OsSetLanguage(OsGetLanguage());
     for (unsigned i = 0; i < MAIN_TEXT_CRASH_COUNT; ++i)
         EdSetText(i, ConstTxtEmbGet(MAIN_TEXT_CRASH_FIRST + i));
+    EdSetCrashDialog(EdShowCrashDialog);
     ExeWatchdogSet(1, 0);
     ParamInitialize();
     s_logQueue = LogQueueCreate(0);

@@ -149,3 +149,36 @@ void EdWriteThread (EdReport * report, EdSymbols * symbols, const wchar_t * name
 // thread) when one is given; nothing happens when the debugging library is
 // missing.
 void EdWriteDump (const wchar_t * dumpPath, u32 threadId, EXCEPTION_POINTERS * pointers);
+
+//============================================================================
+// Report mail
+//============================================================================
+#define ED_MAIL_HOST_CHARS     128
+#define ED_MAIL_SENDER_CHARS   128
+#define ED_MAIL_SUBJECT_CHARS  512
+#define ED_MAIL_NOTES_CHARS    1554     // "User notes:\r\n" + 1,536 bytes of notes + "\r\n"
+#define ED_MAIL_PARAMS_BYTES   2332
+
+// The mail's parameters, kept in the last bytes of the report buffer (aligned
+// down to 8): the mail thread reads nothing else, and the buffer is already
+// there when the heap may not be. Packed to 4 so that the block keeps its
+// size on 64-bit builds.
+#pragma pack(push, 4)
+struct EdMailParams {
+    const char * text;                              // the report, ending before this block
+    u16          port;
+    char         host[ED_MAIL_HOST_CHARS];
+    char         sender[ED_MAIL_SENDER_CHARS];     // named after "*--> Email from <--*"
+    char         subject[ED_MAIL_SUBJECT_CHARS];
+    char         notes[ED_MAIL_NOTES_CHARS];       // "User notes:\r\n%s\r\n", or empty
+};
+#pragma pack(pop)
+static_assert(sizeof(EdMailParams) == ED_MAIL_PARAMS_BYTES, "the mail block fills the report's last 2,332 bytes");
+
+// Fills the block at the end of the buffer and ends the report text before
+// it; null when the buffer is too small to hold it after some text.
+EdMailParams * EdMailPrepare (const char * caption, const char * server, const char * kind, const char * file,
+                              int line, const char * notes, unsigned textSize, char * text, bool includeEmail);
+
+// The mail itself: 0 once the server accepted it, 1 otherwise.
+unsigned EdMailSend (const EdMailParams * params);

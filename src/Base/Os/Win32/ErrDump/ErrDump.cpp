@@ -77,7 +77,8 @@ static bool FullReport () {
     _exit(1);
 }
 
-// LEAST STAND-IN: nobody sets a dialog yet; the crash dialog with its report mail plugs in here.
+// The program sets its crash dialog (EdShowCrashDialog) at start-up; test
+// executables show none unless a test asks for one.
 static void ShowCrashDialog (const EdSymbols * symbols, const char * kind, const char * file, int line,
                              EdReport * report) {
     ExeDropTopmost();

@@ -39,6 +39,47 @@ typedef int (*EdCrashDialogProc)(const char * caption, const char * kind, const 
                                  unsigned textSize, char * text);
 void EdSetCrashDialog (EdCrashDialogProc proc);
 
+//============================================================================
+// Crash dialog and report mail
+//
+// The dialog explains the failure, takes the player's notes and can mail the
+// report to the maker's bug-report mailbox (PRODUCT_ENDPOINT_REPORT_SERVER
+// and its companions in Product.h) through a small SMTP client on a thread
+// of its own, with a 60-second countdown. It is built in memory and needs
+// neither the system's heap nor its UI: the program around it is broken.
+//============================================================================
+// The program's crash dialog, for EdSetCrashDialog: IDOK or IDCANCEL, 0 when
+// the dialog could not be created. The report's last bytes carry the mail's
+// parameters once a mail starts.
+int EdShowCrashDialog (const char * caption, const char * kind, const char * file, int line, unsigned textSize,
+                       char * text);
+
+// The reply address of later reports (the account's e-mail, from log-in),
+// cut to 127 characters. Until set, the maker's placeholder sender.
+void EdSetReporterEmail (const wchar_t * email);
+
+// Prepares the mail in the last bytes of the report buffer (the report text
+// ends before them) and sends it to server ("host" or "host:port"; port 25
+// when none is given). notes is UTF-8, empty or null for none; the reporter
+// e-mail is named only with includeEmail. Asynchronous: gives the mail
+// thread, whose exit code is 0 once the server accepted the mail and 1
+// otherwise (the caller closes it); null when no thread could be started.
+// Synchronous: sends in place, gives null and the exit code in *exitCode.
+void * EdMailStart (const char * caption, const char * server, const char * kind, const char * file, int line,
+                    const char * notes, unsigned textSize, char * text, bool synchronous, bool includeEmail,
+                    unsigned * exitCode);
+
+// TEST SEAM ONLY -- never called by the product. The dialog's countdown
+// reads this millisecond clock (null: the system's tick count), so that a
+// test can run the 60 seconds without waiting for them.
+typedef unsigned (*EdClockProc)();
+void EdSetCrashClockForTest (EdClockProc clock);
+
+// TEST SEAM ONLY -- never called by the product. The mail connects to this
+// port instead of the one its parameters name (0: theirs), so that a mail
+// meant for port 25, where no test can listen, still reaches a test server.
+void EdSetMailConnectPortForTest (unsigned port);
+
 // TEST SEAM ONLY -- never called by the product, which always writes the
 // whole report. A full report (symbols, machine, minidump) takes seconds
 // under some systems, so test executables switch to ED_REPORT_STDERR: the

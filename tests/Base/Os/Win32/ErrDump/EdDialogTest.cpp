@@ -1,0 +1,415 @@
+// EdDialogTest: tests of the crash dialog, shown by a child process and driven from the test.
+// Its texts, the details, sending with the countdown, and the outcome shown to the player.
+#include "Base/Os/Win32/ErrDump/EdMailPeer.h"
+
+#include "Base/Os/Win32/ErrDump/EdReport.h"
+#include "Base/Os/Win32/ErrDump/ErrDump.h"
+#include "Base/Rtl/Product.h"
+#include "Base/Rtl/Str.h"
+
+#include "TestUtil.h"
+
+#include <stdio.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const char DLG_CAPTION[] = "ErrDumpTests.exe";
+const char DLG_REPORT[]  = "*--> Crash <--*\r\nAssertion: shown by the child\r\nChild.cpp(12)\r\n";
+const char DLG_REPORTER[] = "player@home.test";
+const char DLG_PLACEHOLDER[] = "placeholder@child.test.invalid";
+const wchar_t DLG_GAME_CLASS[] = L"Orvane_Dx_Window_Class";
+// The child's exit code is the dialog's result plus this.
+const int DLG_EXIT_BASE = 10;
+
+// The child's clock, read from memory the test writes.
+volatile unsigned * s_dlgChildClock;
+
+unsigned DlgChildClock () {
+    return *s_dlgChildClock;
+}
+
+//============================================================================
+// The child side
+//============================================================================
+void DlgRunChild (const std::string & scenario) {
+    if (const char * server = getenv("VD_SMTP_PEER"))
+        ProductSetEndpoint(PRODUCT_ENDPOINT_REPORT_SERVER, server);
+    ProductSetEndpoint(PRODUCT_ENDPOINT_REPORT_SENDER, DLG_PLACEHOLDER);
+    ProductSetEndpoint(PRODUCT_ENDPOINT_MAIL_DOMAIN, "child.test.invalid");
+    ProductSetEndpoint(PRODUCT_ENDPOINT_REPORT_RECIPIENTS, "bugs@child.test.invalid");
+    wchar_t reporter[64];
+    MultiByteToWideChar(CP_ACP, 0, DLG_REPORTER, -1, reporter, arrsize(reporter));
+    EdSetReporterEmail(reporter);
+    if (scenario == "texts") {
+        for (unsigned i = 0; i < ED_DIALOG_TEXTS; ++i) {
+            char text[64];
+            StrPrintfA(text, arrsize(text), i == 8 ? "Wait %%u (%u)" : "Item text %u", i);
+            EdSetText(i, text);
+        }
+    }
+    if (const char * name = getenv("VD_ED_CLOCK")) {
+        HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, name);
+        if (mapping)
+            s_dlgChildClock = (volatile unsigned *)MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(unsigned));
+        if (s_dlgChildClock)
+            EdSetCrashClockForTest(DlgChildClock);
+    }
+    if (scenario == "owned") {
+        // The game's device window, topmost as in full screen.
+        WNDCLASSW windowClass     = {};
+        windowClass.lpfnWndProc   = DefWindowProcW;
+        windowClass.hInstance     = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = DLG_GAME_CLASS;
+        RegisterClassW(&windowClass);
+        CreateWindowExW(WS_EX_TOPMOST, DLG_GAME_CLASS, L"game", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
+                        GetModuleHandleW(nullptr), nullptr);
+    }
+    EdReport * report = EdReportAlloc();
+    if (!report)
+        _exit(3);
+    StrCopyA(report->text, DLG_REPORT, ED_TEXT_BYTES);
+    int result = EdShowCrashDialog(DLG_CAPTION, "Assertion", "C:\\src\\Child.cpp", 12, ED_TEXT_BYTES, report->text);
+    _exit(DLG_EXIT_BASE + result);
+}
+
+//============================================================================
+// The test side
+//============================================================================
+std::string DlgText (HWND window) {
+    wchar_t    text[4096] = {};
+    DWORD_PTR  chars      = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, arrsize(text), (LPARAM)text, SMTO_ABORTIFHUNG, 5000, &chars))
+        return "<no answer>";
+    char narrow[4096];
+    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof(narrow), nullptr, nullptr);
+    return narrow;
+}
+
+struct DlgFind {
+    DWORD       process;
+    std::string text;       // a message box's: empty for the dialog itself
+    HWND        found;
+};
+
+BOOL CALLBACK DlgFindChildText (HWND child, LPARAM param) {
+    DlgFind * find = (DlgFind *)param;
+    if (DlgText(child) != find->text)
+        return TRUE;
+    find->found = GetAncestor(child, GA_ROOT);
+    return FALSE;
+}
+
+BOOL CALLBACK DlgFindTop (HWND window, LPARAM param) {
+    DlgFind * find    = (DlgFind *)param;
+    DWORD     process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != find->process || !IsWindowVisible(window))
+        return TRUE;
+    if (find->text.empty()) {
+        if (GetDlgItem(window, 1006)) {
+            find->found = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    if (GetDlgItem(window, 1006))
+        return TRUE;
+    EnumChildWindows(window, DlgFindChildText, param);
+    return !find->found;
+}
+
+// A crash dialog shown by a copy of this test program.
+class DlgChild {
+public:
+    ~DlgChild () {
+        if (m_process.hProcess) {
+            if (WaitForSingleObject(m_process.hProcess, 0) != WAIT_OBJECT_0)
+                TerminateProcess(m_process.hProcess, 99);
+            CloseHandle(m_process.hProcess);
+            CloseHandle(m_process.hThread);
+        }
+        if (m_clock)
+            UnmapViewOfFile((void *)m_clock);
+        if (m_mapping)
+            CloseHandle(m_mapping);
+    }
+
+    // With a clock, the child's countdown reads the time this test sets.
+    bool Start (const char * scenario, bool clock) {
+        char name[64] = {};
+        if (clock) {
+            static unsigned s_count;
+            StrPrintfA(name, arrsize(name), "VdEdClock%u-%u", (unsigned)GetCurrentProcessId(), ++s_count);
+            m_mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name);
+            if (!m_mapping)
+                return false;
+            m_clock = (volatile unsigned *)MapViewOfFile(m_mapping, FILE_MAP_WRITE, 0, 0, sizeof(unsigned));
+            SetClock(0);
+        }
+        wchar_t program[MAX_PATH];
+        GetModuleFileNameW(nullptr, program, MAX_PATH);
+        std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=EdDialogChild.Show --gtest_brief=1";
+        SetEnvironmentVariableA("VD_ED_DIALOG_CHILD", scenario);
+        SetEnvironmentVariableA("VD_ED_CLOCK", clock ? name : nullptr);
+        STARTUPINFOW startup = {};
+        startup.cb           = sizeof(startup);
+        bool started = CreateProcessW(program, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                      &m_process) != 0;
+        SetEnvironmentVariableA("VD_ED_DIALOG_CHILD", nullptr);
+        SetEnvironmentVariableA("VD_ED_CLOCK", nullptr);
+        if (!started)
+            return false;
+        m_dialog = Wait("");
+        return m_dialog != nullptr;
+    }
+
+    // Milliseconds from the clock's start, which lies just below a wrap.
+    void SetClock (unsigned ms) { *m_clock = 0xFFFFC000u + ms; }
+
+    HWND Dialog () const { return m_dialog; }
+    HWND Item (int id) const { return GetDlgItem(m_dialog, id); }
+    std::string ItemText (int id) const { return DlgText(Item(id)); }
+    bool Visible (int id) const { return IsWindowVisible(Item(id)) != 0; }
+
+    void Click (HWND button) {
+        DWORD_PTR result;
+        SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    }
+    void Click (int id) { Click(Item(id)); }
+
+    // The dialog (empty text) or a message box showing text.
+    HWND Wait (const std::string & text, unsigned ms = 30000) {
+        for (unsigned waited = 0; waited < ms; waited += 20) {
+            DlgFind find = { m_process.dwProcessId, text, nullptr };
+            EnumWindows(DlgFindTop, (LPARAM)&find);
+            if (find.found)
+                return find.found;
+            if (WaitForSingleObject(m_process.hProcess, 20) == WAIT_OBJECT_0)
+                return nullptr;
+        }
+        return nullptr;
+    }
+
+    bool WaitItemText (int id, const std::string & text) {
+        for (unsigned waited = 0; waited < 30000; waited += 20) {
+            if (ItemText(id) == text)
+                return true;
+            Sleep(20);
+        }
+        return false;
+    }
+
+    // The dialog's result, or -1 when the child did not end.
+    int WaitResult () {
+        if (WaitForSingleObject(m_process.hProcess, 30000) != WAIT_OBJECT_0)
+            return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(m_process.hProcess, &code);
+        return (int)code - DLG_EXIT_BASE;
+    }
+
+private:
+    PROCESS_INFORMATION  m_process = {};
+    HANDLE               m_mapping = nullptr;
+    volatile unsigned *  m_clock   = nullptr;
+    HWND                 m_dialog  = nullptr;
+};
+
+const char DLG_SENT[]     = "Your error log has been sent to Orvane. Your help is appreciated!";
+const char DLG_NOT_SENT[] = "An error prevented your email from being sent to Orvane!";
+
+} // namespace
+
+// The child's entry: it runs only when a test starts it.
+TEST(EdDialogChild, Show) {
+    const char * scenario = getenv("VD_ED_DIALOG_CHILD");
+    if (!scenario)
+        GTEST_SKIP() << "the crash dialog's child process";
+    DlgRunChild(scenario);
+}
+
+class EdDialog : public ::testing::Test {
+protected:
+    EdMailPeer m_peer;
+    DlgChild   m_child;
+
+    void SetUp () override { ED_REQUIRE_MAIL_PEER(m_peer); }
+};
+
+TEST_F(EdDialog, TextsOnTheirItemsAndDetailsGrowIt) {
+    ASSERT_TRUE(m_child.Start("texts", false));
+    EXPECT_EQ(DlgText(m_child.Dialog()), DLG_CAPTION);
+    const struct {
+        int          id;
+        const char * text;
+    } items[] = {
+        { IDOK, "Item text 0" }, { IDCANCEL, "Item text 1" }, { 1000, "Item text 2" }, { 1001, "Item text 3" },
+        { 1002, "Item text 4" }, { 1005, "Item text 5" },     { 1006, "Item text 9" },
+    };
+    for (const auto & item : items)
+        EXPECT_EQ(m_child.ItemText(item.id), item.text) << item.id;
+    EXPECT_FALSE(m_child.Visible(1003));
+    EXPECT_EQ(SendMessageW(m_child.Item(1005), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageW(m_child.Item(1004), EM_GETLIMITTEXT, 0, 0), 512);
+
+    RECT before, report, notes, after;
+    GetWindowRect(m_child.Dialog(), &before);
+    GetWindowRect(m_child.Item(1003), &report);
+    GetWindowRect(m_child.Item(1004), &notes);
+    int growth = report.bottom - notes.bottom;
+    ASSERT_GT(growth, 0);
+    m_child.Click(1006);
+    GetWindowRect(m_child.Dialog(), &after);
+    EXPECT_EQ(after.top, before.top - growth / 2);
+    EXPECT_EQ(after.bottom, before.bottom + growth - growth / 2);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_FALSE(m_child.Visible(1006));
+    EXPECT_TRUE(m_child.Visible(1003));
+    EXPECT_EQ(m_child.ItemText(1003), DLG_REPORT);
+
+    m_child.Click(IDCANCEL);
+    EXPECT_EQ(m_child.WaitResult(), IDCANCEL);
+    EXPECT_FALSE(m_peer.Next(300).ended) << "a mail went out without the send button";
+}
+
+// The player's notes and address reach the mail; the thanks close the dialog.
+TEST_F(EdDialog, SendingShowsThanksThenCloses) {
+    const struct {
+        bool         clearCheckBox;
+        const char * sender;
+    } cases[] = {
+        { false, DLG_REPORTER },
+        { true, DLG_PLACEHOLDER },
+    };
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.sender);
+        ASSERT_EQ(m_peer.Command("RESET"), "OK");
+        DlgChild child;
+        ASSERT_TRUE(child.Start("defaults", false));
+        EXPECT_EQ(child.ItemText(IDOK), "&Send report to Orvane");
+        EXPECT_EQ(child.ItemText(1006), "Sho&w details >>");
+        DWORD_PTR result;
+        SendMessageTimeoutW(child.Item(1004), WM_SETTEXT, 0, (LPARAM)L"Crashed on load", SMTO_ABORTIFHUNG, 5000,
+                            &result);
+        if (c.clearCheckBox)
+            child.Click(1005);
+
+        child.Click(IDOK);
+        HWND box = child.Wait(DLG_SENT);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(DlgText(box), DLG_CAPTION);
+        EXPECT_FALSE(child.Visible(IDOK));
+        EXPECT_FALSE(child.Visible(IDCANCEL));
+        EXPECT_FALSE(child.Visible(1005));
+        child.Click(GetDlgItem(box, IDOK));
+        EXPECT_EQ(child.WaitResult(), IDOK);
+
+        EdMailSession session = m_peer.Next();
+        ASSERT_TRUE(session.ended);
+        std::string message = EdMailUnstuff(session.data);
+        EXPECT_NE(message.find("\r\nSubject: Error:ErrDumpTests.exe Assertion (Child.cpp:12) (notes)\r\n"),
+                  std::string::npos) << message;
+        EXPECT_NE(message.find(std::string("\r\n*--> Email from <--*\r\n") + c.sender + "\r\n\r\n"
+                               + "User notes:\r\nCrashed on load\r\n\r\n"),
+                  std::string::npos) << message;
+        EXPECT_NE(message.find(DLG_REPORT), std::string::npos);
+        EXPECT_FALSE(m_peer.Next(300).ended) << "a second mail";
+    }
+}
+
+TEST_F(EdDialog, SecondOkClosesWithOneMail) {
+    ASSERT_EQ(m_peer.Command("MODE STALL"), "OK");
+    ASSERT_TRUE(m_child.Start("defaults", false));
+    m_child.Click(IDOK);
+    ASSERT_EQ(m_peer.Command("ACCEPTED 1 30000"), "OK");
+    m_child.Click(IDOK);
+    EXPECT_EQ(m_child.WaitResult(), IDOK);
+    EXPECT_TRUE(m_peer.Next().ended);
+    EXPECT_EQ(m_peer.Command("ACCEPTED 2 300"), "NONE");
+}
+
+// The countdown runs on the child's clock, which this test moves; the
+// deadline passing with the mail still out is a failure, and nothing is
+// tried again.
+TEST_F(EdDialog, CountdownRunsOutWithoutRetry) {
+    ASSERT_EQ(m_peer.Command("MODE STALL"), "OK");
+    ASSERT_TRUE(m_child.Start("texts", true));
+    m_child.Click(IDOK);
+    EXPECT_TRUE(m_child.WaitItemText(IDOK, "Wait 60 (8)"));
+    const struct {
+        unsigned     ms;
+        const char * text;
+    } steps[] = {
+        { 1500, "Wait 58 (8)" },
+        { 59999, "Wait 0 (8)" },
+    };
+    for (const auto & step : steps) {
+        m_child.SetClock(step.ms);
+        EXPECT_TRUE(m_child.WaitItemText(IDOK, step.text)) << step.ms;
+    }
+    ASSERT_EQ(m_peer.Command("ACCEPTED 1 30000"), "OK");
+    m_child.SetClock(60001);
+    HWND box = m_child.Wait("Item text 7");
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(m_child.Visible(IDOK));
+    m_child.Click(GetDlgItem(box, IDOK));
+    // The dialog stays until closed from its system menu.
+    Sleep(200);
+    EXPECT_TRUE(IsWindowVisible(m_child.Dialog()));
+    EXPECT_EQ(m_peer.Command("ACCEPTED 2 300"), "NONE");
+    PostMessageW(m_child.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(m_child.WaitResult(), IDCANCEL);
+}
+
+// A server that refuses the message: the mail was written out, not sent.
+TEST_F(EdDialog, RefusedMessageShowsTheFailure) {
+    ASSERT_EQ(m_peer.Command("MODE REFUSE message 554"), "OK");
+    ASSERT_TRUE(m_child.Start("defaults", false));
+    m_child.Click(IDOK);
+    HWND box = m_child.Wait(DLG_NOT_SENT);
+    ASSERT_TRUE(box);
+    m_child.Click(GetDlgItem(box, IDOK));
+    PostMessageW(m_child.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(m_child.WaitResult(), IDCANCEL);
+    EdMailSession session = m_peer.Next();
+    ASSERT_TRUE(session.ended);
+    ASSERT_FALSE(session.commands.empty());
+    EXPECT_EQ(session.commands.back(), "data");
+}
+
+// The game's device window owns the dialog, and a topmost one is hidden so
+// as not to cover it; a window of the same class in another process is none
+// of the dialog's business.
+TEST_F(EdDialog, GameWindowOfThisProcessOwnsIt) {
+    WNDCLASSW windowClass     = {};
+    windowClass.lpfnWndProc   = DefWindowProcW;
+    windowClass.hInstance     = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = DLG_GAME_CLASS;
+    ATOM atom                 = RegisterClassW(&windowClass);
+    HWND mine = CreateWindowExW(0, DLG_GAME_CLASS, L"", WS_POPUP | WS_VISIBLE, 0, 0, 8, 8, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(mine);
+    {
+        DlgChild child;
+        ASSERT_TRUE(child.Start("defaults", false));
+        EXPECT_EQ(GetWindow(child.Dialog(), GW_OWNER), nullptr);
+        child.Click(IDCANCEL);
+        EXPECT_EQ(child.WaitResult(), IDCANCEL);
+    }
+    DestroyWindow(mine);
+    if (atom)
+        UnregisterClassW(DLG_GAME_CLASS, GetModuleHandleW(nullptr));
+
+    ASSERT_TRUE(m_child.Start("owned", false));
+    HWND game = GetWindow(m_child.Dialog(), GW_OWNER);
+    ASSERT_TRUE(game);
+    wchar_t name[64] = {};
+    GetClassNameW(game, name, arrsize(name));
+    EXPECT_STREQ(name, DLG_GAME_CLASS);
+    EXPECT_FALSE(IsWindowVisible(game));
+    m_child.Click(IDCANCEL);
+    EXPECT_EQ(m_child.WaitResult(), IDCANCEL);
+}
