@@ -4,10 +4,10 @@
     run_with_peer.py ENV_NAME PEER_SCRIPT [ENV_NAME PEER_SCRIPT ...] -- COMMAND...
 
 Starts each PEER_SCRIPT, which listens on free loopback ports and prints
-"PORT <n>" or "PORT <n> CONTROL <m>" first; runs COMMAND with
-ENV_NAME=127.0.0.1:<n> (and ENV_NAME_CONTROL=127.0.0.1:<m>) in its
-environment; stops the peers by their process ids; exits with COMMAND's
-status. Standard library only.
+"PORT <n>" first, optionally followed by pairs "<KIND> <m>" of further ports
+(e.g. "PORT <n> CONTROL <m>"); runs COMMAND with ENV_NAME=127.0.0.1:<n> and
+ENV_NAME_<KIND>=127.0.0.1:<m> for each pair in its environment; stops the
+peers by their process ids; exits with COMMAND's status. Standard library only.
 """
 import os
 import signal
@@ -41,12 +41,12 @@ def main():
             peer = subprocess.Popen([sys.executable, peer_script], stdout=subprocess.PIPE, text=True)
             peers.append(peer)
             line = peer.stdout.readline().split()
-            if len(line) not in (2, 4) or line[0] != "PORT" or (len(line) == 4 and line[2] != "CONTROL"):
+            if len(line) < 2 or len(line) % 2 or line[0] != "PORT" or not all(w.isdigit() for w in line[1::2]):
                 print("run_with_peer: %s did not report its port" % peer_script, file=sys.stderr)
                 return 1
             env[env_name] = "127.0.0.1:%s" % line[1]
-            if len(line) == 4:
-                env[env_name + "_CONTROL"] = "127.0.0.1:%s" % line[3]
+            for kind, port in zip(line[2::2], line[3::2]):
+                env[env_name + "_" + kind] = "127.0.0.1:%s" % port
         return subprocess.call(command, env=env)
     finally:
         for peer in peers:
