@@ -290,7 +290,9 @@ void GcPortalRequest (const char * path, const char * body, GcWebReplyProc proc,
     StrFromUtf8(authorization, useSession ? s_authorization : PORTAL_NO_SESSION, arrsize(authorization));
     PortalUnlock();
 
-    LogPrint(LOG_DEBUG, "%S host %S target %S", L"BeginRequest", s_host, path);
+    wchar_t widePath[256];
+    StrFromUtf8(widePath, path, arrsize(widePath));
+    LogPrint(LOG_DEBUG, "%S host %S target %S", L"BeginRequest", s_host, widePath);
     char target[512];
     StrPrintfA(target, arrsize(target), "%s%s", gate.prefix, path);
     GcWebHeader header   = { L"Authorization", authorization };
