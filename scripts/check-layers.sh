@@ -44,6 +44,7 @@ Game/Net   Net/Msg        the game-client connections draw their key-exchange se
 Game/Net   Engine/Agent   the game connection becomes the track sink of the agents after its key exchange
 Game/Net   Engine/Frame   the frame-rate question of the game server reports whether gamepad input is active
 Game/Net   Engine/Gr      the frame-rate question of the game server is answered from the frame-time counter
+Game/Net   Net/Sspi       the portal log-in takes the tokens of a domain log-in from the security package
 Game/Net   Net/GameLib    the game-client API implements the start and stop its public face declares, and the game connection sends the system and platform report records of the game channel
 Game/Net   Engine/Text    the error texts of the store platform are coded texts of the string files
 Game/Pref  Engine/Event   preferences save on an event timer

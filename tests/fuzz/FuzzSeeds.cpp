@@ -591,6 +591,23 @@ static void FilterSeeds () {
     FilterSeed("full", std::string(0x8000, 'k'));
 }
 
+// Replies of the web portal, as its gate writes them.
+static void PortalXmlSeeds () {
+    static const struct {
+        const char * name;
+        const char * reply;
+    } seeds[] = {
+        { "session", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Reply>\n\t<Session>3F2504E0-4F89</Session>\n</Reply>\n" },
+        { "user", "<Reply><UserId>11223344-5566-7788-99AA-BBCCDDEEFF00</UserId><AuthType>Totp</AuthType></Reply>" },
+        { "accounts", "<Reply>\n<Row><Alias>first</Alias></Row>\n<Row/>\n<Row><X><Alias>b</Alias></X></Row>\n</Reply>" },
+        { "error", "<!-- e --><Error code=\"17\" server=2 module='3' line=\"-4\"/>" },
+        { "domain", "<Reply><Session>s</Session><KeyData>TlRMTVNTUAACAAAA</KeyData></Reply>" },
+        { "broken", "<Reply><Session a=\"x>y\">t</Session><Token" },
+    };
+    for (const auto & seed : seeds)
+        WriteSeed("GcPortalXmlFuzz", seed.name, seed.reply, strlen(seed.reply));
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -614,5 +631,6 @@ int main (int argc, char ** argv) {
     ArcSeeds();
     MsgSeeds();
     FilterSeeds();
+    PortalXmlSeeds();
     return 0;
 }

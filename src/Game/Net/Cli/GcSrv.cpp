@@ -9,6 +9,7 @@
 #include "Game/Net/Cli/GcAuthCmd.h"
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcGameCmd.h"
+#include "Game/Net/Cli/GcPortalWeb.h"
 #include "Game/Net/Cli/GcTrans.h"
 
 #include <new>
@@ -101,7 +102,9 @@ void GcSrvCallback (const EventInfo * info, const void * data) {
             break;
         default:
             // Other kinds belong to other handlers.
-            return;
+            if (!GcPortalNotifyOnPost(header.code, body, header.bytes))
+                return;
+            break;
     }
     *info->stop = 1;
     GcTransRunQueue();

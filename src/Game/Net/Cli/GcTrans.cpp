@@ -10,6 +10,7 @@
 #include "Game/Net/Cli/GcAuthCmd.h"
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcGameCmd.h"
+#include "Game/Net/Cli/GcPortalWeb.h"
 
 //============================================================================
 // State
@@ -219,8 +220,10 @@ void GcTransCancel (u32 mask) {
 
 void NetGameClientCancel (u32 type) {
     LogPrint(LOG_DEBUG, "%S", L"NetGameClientCancel");
-    // LEAST STAND-IN: cancelling a portal log-in (type 1) also abandons the
-    // running web-portal operation once the portal exists.
+    // A portal log-in is mostly web-portal steps before its transaction
+    // exists: those are abandoned too.
+    if ((type & GC_TRANS_TYPE_MASK) == GC_TRANS_PORTAL_LOGIN)
+        GcPortalNotifyCancel();
     GcTransCancel(type & GC_TRANS_TYPE_MASK);
     GcTransRunQueue();
 }
