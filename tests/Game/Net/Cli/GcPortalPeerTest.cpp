@@ -1,6 +1,7 @@
 // GcPortalPeerTest: the web-portal log-in end to end: the portal gate peer over plain HTTP, then the authentication peer.
 // Both peers run beside these tests (CTest entry GcPortalPeerTests); without them the tests skip.
 #include "GcAuthPeerFixture.h"
+#include "GcPlatformFixture.h"
 #include "Base/Rtl/Guid.h"
 #include "Base/Services/Base64.h"
 #include "Game/Net/Cli/GcPortalWeb.h"
@@ -346,19 +347,35 @@ TEST_F(GcPortalPeerTest, GcPortalPeerCancelDuringTheSessionStep) {
     EXPECT_EQ(AccountsTokenAndTransaction("Alias1", L"Portal", true).result, 0u);
 }
 
-// The platform's ticket goes as the password, with <NoSync />; the ticket
-// and ids are the test's, as no platform runs here.
+// The store platform started from the stand-in library in the archive: its
+// ticket goes as the password, with <NoSync />, under the platform's id and
+// provider, and the log-in ends at the authentication server.
 TEST_F(GcPortalPeerTest, GcPortalPeerPlatformTicketLogIn) {
+    CPlatformStandIn standIn(L"GcPortalPeerPlatform");
     StartReady();
-    InTurn([] { GcPortalLoginPlatform(false, nullptr, L"Steam", "76561198000000001", "0a1b2c3d"); });
+    std::string ticket;
+    InTurn([&] { ticket = standIn.RequestTicket(); });
+    EXPECT_EQ(ticket, STEAM_STANDIN_TICKET_TEXT);
+    ASSERT_TRUE(TurnUntilPosted(213));
+    EXPECT_EQ(LastPost(213)->Word(), 0u);
+    g_authPosts.clear();
+
+    InTurn([] { NetGameClientPlatformLogin(false, nullptr); });
     ExpectRequest("GET", "/session/create.xml", "Velm 0", "");
     ExpectRequest("POST", "/users/login.xml", "Velm S-1",
-                  "<Request>\n\t<GameCode>vd1</GameCode>\n\t<LoginName>76561198000000001</LoginName>\n"
-                  "\t<Provider>Steam</Provider>\n\t<Password>" + PortalBase64("0a1b2c3d") +
+                  "<Request>\n\t<GameCode>vd1</GameCode>\n\t<LoginName>76561197960269970</LoginName>\n"
+                  "\t<Provider>Steam</Provider>\n\t<Password>" + PortalBase64(STEAM_STANDIN_TICKET_TEXT) +
                   "</Password>\n\t<NoCreate />\n\t<NoSync />\n</Request>\n");
-    // The result has no taker here; a cancel makes sure the portal is free.
-    Gate("RESET");
-    InTurn([] { GcPortalCancel(); });
+    EXPECT_EQ(AccountsTokenAndTransaction("Alias1", L"Steam", true).result, 0u);
+    // The library stays loaded until the client stops, and the stand-in's
+    // folder goes with the stand-in.
+    Stop();
+}
+
+// With an alias and the create flag: the alias is the login name and the
+// portal may create the account. The ticket and ids are the test's.
+TEST_F(GcPortalPeerTest, GcPortalPeerPlatformAliasLogIn) {
+    StartReady();
     InTurn([] { GcPortalLoginPlatform(true, L"my<alias>", L"Steam", "7656", "ff"); });
     ExpectRequest("GET", "/session/create.xml", "Velm 0", "");
     ExpectRequest("POST", "/users/login.xml", "Velm S-1",
