@@ -36,6 +36,8 @@ import sys
 import threading
 import urllib.parse
 
+import peer_control
+
 PORT = 6601
 PREFIX = "/Spawned/Lumbrel"
 USER_ID = "11223344-5566-7788-99AA-BBCCDDEEFF00"
@@ -194,24 +196,12 @@ class Gate:
             return "OK"
         return "ERR unknown command " + verb
 
-    def serve_control(self, sock):
-        reader = sock.makefile("r", encoding="utf-8", newline="\n")
-        for line in reader:
-            try:
-                answer = self.command(line.strip())
-            except (ValueError, IndexError, KeyError) as error:
-                answer = "ERR " + str(error).replace("\n", " ")
-            sock.sendall((answer + "\n").encode("utf-8"))
-        sock.close()
-
     def run(self):
         control = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         control.bind(("127.0.0.1", 0))
         control.listen(4)
         print("PORT %d CONTROL %d" % (PORT, control.getsockname()[1]), flush=True)
-        while True:
-            sock, _ = control.accept()
-            threading.Thread(target=self.serve_control, args=(sock,), daemon=True).start()
+        peer_control.accept_forever(control, lambda sock: peer_control.serve(sock, self.command))
 
 
 if __name__ == "__main__":

@@ -45,6 +45,7 @@ import threading
 import urllib.parse
 
 import msg_peer
+import peer_control
 
 
 def encode_token(value):
@@ -303,14 +304,7 @@ class ScriptedPeer:
         return "ERR unknown command " + verb
 
     def serve_control(self, sock):
-        reader = sock.makefile("r", encoding="utf-8", newline="\n")
-        for line in reader:
-            try:
-                answer = self.command(line.strip())
-            except (ValueError, IndexError, KeyError) as error:
-                answer = "ERR " + str(error).replace("\n", " ")
-            sock.sendall((answer + "\n").encode("utf-8"))
-        sock.close()
+        peer_control.serve(sock, self.command)
 
     def run(self):
         clients = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -321,10 +315,5 @@ class ScriptedPeer:
         control.listen(4)
         print("PORT %d CONTROL %d" % (clients.getsockname()[1], control.getsockname()[1]), flush=True)
 
-        def accept(listener, target):
-            while True:
-                sock, _ = listener.accept()
-                threading.Thread(target=target, args=(sock,), daemon=True).start()
-
-        threading.Thread(target=accept, args=(control, self.serve_control), daemon=True).start()
-        accept(clients, self.serve_client)
+        threading.Thread(target=peer_control.accept_forever, args=(control, self.serve_control), daemon=True).start()
+        peer_control.accept_forever(clients, self.serve_client)

@@ -14,6 +14,7 @@
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Param/Param.h"
 #include "Net/GameLib/NetGameClient.h"
+#include "GcScratchArchive.h"
 #include "PeerControl.h"
 #include "TestUtil.h"
 
@@ -25,49 +26,6 @@
 #include <vector>
 
 namespace {
-
-//============================================================================
-// An archive of the test's own as the default archive
-//============================================================================
-class CScratchArchive {
-public:
-    explicit CScratchArchive (const wchar_t * name) {
-        m_folder         = TestScratchFolder(name);
-        unsigned error   = 0;
-        m_archive        = FileArchiveOpen((m_folder + L"\\data.arc").c_str(), FILE_OPEN_WRITE, &error, nullptr);
-        EXPECT_NE(m_archive, nullptr) << "error " << error;
-        FileArchiveSetDefault(m_archive);
-    }
-    ~CScratchArchive () {
-        FileArchiveSetDefault(nullptr);
-        if (m_archive)
-            HandleClose(m_archive);
-        TestRemoveTree(m_folder);
-    }
-
-    static void Put (FileId id, unsigned stream, const void * data, unsigned bytes) {
-        HFile file = FileOpenArchive(nullptr, id, stream, FILE_OPEN_WRITE, nullptr);
-        ASSERT_NE(file, nullptr);
-        EXPECT_TRUE(FileWrite(file, data, bytes));
-        HandleClose(file);
-    }
-    // The stream's bytes, or "<none>".
-    static std::string Get (FileId id, unsigned stream) {
-        HFile file = FileOpenArchive(nullptr, id, stream, FILE_OPEN_READ, nullptr);
-        if (!file)
-            return "<none>";
-        unsigned     bytes = 0;
-        const void * data  = FileRead(file, &bytes);
-        std::string  content((const char *)data, bytes);
-        FileReadRelease(file, data);
-        HandleClose(file);
-        return content;
-    }
-
-private:
-    std::wstring m_folder;
-    HArchive     m_archive = nullptr;
-};
 
 struct AuthPost {
     u32              kind;

@@ -14,6 +14,7 @@
 #include "Game/Net/Cli/Win32/Win32GcDllLoader.h"
 #include "Game/Net/Cli/Win32/Win32GcPlatform.h"
 #include "Game/Net/Cli/Win32/Win32GcSteamApi.h"
+#include "GcScratchArchive.h"
 #include "TestUtil.h"
 
 #include <string.h>
@@ -29,38 +30,6 @@ inline std::string PlatformTestLibrary (const wchar_t * name) {
     return TestReadFile(std::wstring(folder) + name);
 }
 
-// Stores the bytes as stream 0 of the id in the default archive.
-inline void PlatformPutArchiveFile (FileId id, const std::string & bytes) {
-    HFile file = FileOpenArchive(nullptr, id, 0, FILE_OPEN_WRITE, nullptr);
-    ASSERT_NE(file, nullptr) << "no writable default archive";
-    EXPECT_TRUE(FileWrite(file, bytes.data(), (unsigned)bytes.size()));
-    HandleClose(file);
-}
-
-// A writable archive of the test's own as the default archive.
-class CPlatformScratchArchive {
-public:
-    explicit CPlatformScratchArchive (const wchar_t * name) {
-        m_folder       = TestScratchFolder(name);
-        unsigned error = 0;
-        m_archive      = FileArchiveOpen((m_folder + L"\\data.arc").c_str(), FILE_OPEN_WRITE, &error, nullptr);
-        EXPECT_NE(m_archive, nullptr) << "error " << error;
-        FileArchiveSetDefault(m_archive);
-    }
-    ~CPlatformScratchArchive () {
-        FileArchiveSetDefault(nullptr);
-        if (m_archive)
-            HandleClose(m_archive);
-        TestRemoveTree(m_folder);
-    }
-    CPlatformScratchArchive (const CPlatformScratchArchive &)             = delete;
-    CPlatformScratchArchive & operator= (const CPlatformScratchArchive &) = delete;
-
-private:
-    std::wstring m_folder;
-    HArchive     m_archive = nullptr;
-};
-
 // The stand-in as the store's library of the default archive, installed into
 // a scratch folder of its own. The account id and whether the store client
 // "runs" are read when the platform starts.
@@ -74,7 +43,7 @@ public:
         GcDllSetFolderForTest(m_folder.c_str());
         std::string image = PlatformTestLibrary(L"VdTestSteamApiStandIn.dll");
         EXPECT_FALSE(image.empty()) << "the stand-in library was not built beside the tests";
-        PlatformPutArchiveFile(GC_DLL_FILE_STEAM_API, image);
+        CScratchArchive::Put(GC_DLL_FILE_STEAM_API, image);
         SetId(steamId);
         SetEnvironmentVariableW(STEAM_STANDIN_ENV_INIT_FAILS, nullptr);
         SetEnvironmentVariableW(STEAM_STANDIN_ENV_NO_OVERLAY, nullptr);

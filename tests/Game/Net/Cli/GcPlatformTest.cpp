@@ -80,7 +80,7 @@ protected:
     }
 
     bool                                     m_started = false;
-    std::unique_ptr<CPlatformScratchArchive> m_archive;
+    std::unique_ptr<CScratchArchive> m_archive;
     std::unique_ptr<CPlatformStandIn>        m_standIn;
 };
 
@@ -131,7 +131,7 @@ TEST_F(GcPlatformTest, TheSavedLogInGoesThroughTheCredentialStore) {
 }
 
 TEST_F(GcPlatformTest, AnEndedTicketRequestIsPostedAndLinkingAsksTheScreens) {
-    m_archive                 = std::make_unique<CPlatformScratchArchive>(L"GcPlatformArchive");
+    m_archive                 = std::make_unique<CScratchArchive>(L"GcPlatformArchive");
     m_standIn                 = std::make_unique<CPlatformStandIn>(L"GcPlatformFolder");
     CPlatformStandIn & standIn = *m_standIn;
     ASSERT_TRUE(StartClient());
@@ -179,10 +179,10 @@ TEST_F(GcPlatformTest, AnEndedTicketRequestIsPostedAndLinkingAsksTheScreens) {
 // Only the rights failure of a library install stops the start-up; without
 // the store's library the client starts without platform.
 TEST_F(GcPlatformTest, TheStartFailsOnlyWhenALibraryCannotBeInstalledForLackOfRights) {
-    CPlatformScratchArchive archive(L"GcPlatformRights");
+    CScratchArchive archive(L"GcPlatformRights");
     std::wstring            folder = TestScratchFolder(L"GcPlatformRightsFolder");
     GcDllSetFolderForTest(folder.c_str());
-    PlatformPutArchiveFile(GC_DLL_FILE_OPENAL, PlatformTestLibrary(L"VdTestTinyLib.dll"));
+    CScratchArchive::Put(GC_DLL_FILE_OPENAL, PlatformTestLibrary(L"VdTestTinyLib.dll"));
     struct Case {
         const char * what;
         unsigned     createError;

@@ -2,6 +2,7 @@
 #include "Game/Net/Cli/Win32/Win32GcWeb.h"
 #include "Base/Rtl/Mem.h"
 
+#include "Game/Net/Cli/PeerControl.h"
 #include "TestUtil.h"
 
 #include <atomic>
@@ -196,21 +197,6 @@ TEST_F(GcWebPeer, SendsAgentHeadersAndBody) {
     }
 }
 
-// A loopback port that nothing listens on: bound, read back and closed.
-unsigned WebClosedPort () {
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    SOCKET      s  = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in sa = {};
-    sa.sin_family      = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size           = sizeof(sa);
-    bind(s, (sockaddr *)&sa, sizeof(sa));
-    getsockname(s, (sockaddr *)&sa, &size);
-    closesocket(s);
-    return ntohs(sa.sin_port);
-}
-
 TEST_F(GcWebPeer, FailuresEndWithErrorOne) {
     struct Case {
         const char *    name;
@@ -220,7 +206,7 @@ TEST_F(GcWebPeer, FailuresEndWithErrorOne) {
         const wchar_t * notLogged;
     };
     const Case cases[] = {
-        { "refused", false, WebClosedPort(), L"Web request error: ", L"certificate" },
+        { "refused", false, PeerRefusedPort(), L"Web request error: ", L"certificate" },
         // The peer's certificate is self-signed and names another host.
         { "certificate", true, 0, L"Web request invalid certificate", L"common name" },
     };
@@ -248,7 +234,7 @@ TEST_F(GcWebPeer, EveryRequestEndsOnce) {
     const char * paths[] = { "/empty", "/bytes/1048577", "/cut/5000/100", "/echo", "/status/403" };
     const unsigned ROUNDS = 6;
     std::vector<WebOutcome> outcomes(ROUNDS * arrsize(paths) + ROUNDS);
-    unsigned refused = WebClosedPort();
+    unsigned refused = PeerRefusedPort();
     for (unsigned i = 0; i < outcomes.size(); ++i) {
         if (i < ROUNDS * arrsize(paths))
             Send(&outcomes[i], i % 2, paths[i % arrsize(paths)], { { L"X-Round", L"r" } }, i % 2 ? "body" : "");

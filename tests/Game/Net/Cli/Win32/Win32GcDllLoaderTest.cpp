@@ -59,7 +59,7 @@ std::vector<std::wstring> DllTempCopies (const std::wstring & folder) {
 class DllTest : public ::testing::Test {
 protected:
     void SetUp () override {
-        m_archive = std::make_unique<CPlatformScratchArchive>(L"DllArchive");
+        m_archive = std::make_unique<CScratchArchive>(L"DllArchive");
         m_folder  = TestScratchFolder(L"DllFolder");
         m_temp    = TestScratchFolder(L"DllTemp");
         for (const wchar_t * name : { L"TMP", L"TEMP" }) {
@@ -94,7 +94,7 @@ protected:
     }
     std::wstring Target (const wchar_t * name) const { return m_folder + L"\\" + name; }
 
-    std::unique_ptr<CPlatformScratchArchive> m_archive;
+    std::unique_ptr<CScratchArchive> m_archive;
     std::wstring                             m_folder;
     std::wstring                             m_temp;
     std::vector<std::wstring>                m_savedTemp;
@@ -120,7 +120,7 @@ TEST_F(DllTest, OnlyALibraryThatDiffersIsWrittenAgain) {
         { "shorter on disk", &m_library, true },
         { "same length, other bytes", &other, true },
     };
-    PlatformPutArchiveFile(GC_DLL_FILE_OPENAL, m_library);
+    CScratchArchive::Put(GC_DLL_FILE_OPENAL, m_library);
     bool error;
     ASSERT_TRUE(Install(GC_DLL_FILE_OPENAL, L"OpenAL32.dll", &error));
     EXPECT_FALSE(error);
@@ -132,7 +132,7 @@ TEST_F(DllTest, OnlyALibraryThatDiffersIsWrittenAgain) {
         DllWriteFile(target, *c.onDisk);
         DllSetWriteTime(target, kDllOldTime);
         const std::string & archived = c.rewritten ? longer : m_library;
-        PlatformPutArchiveFile(GC_DLL_FILE_OPENAL, archived);
+        CScratchArchive::Put(GC_DLL_FILE_OPENAL, archived);
         EXPECT_TRUE(Install(GC_DLL_FILE_OPENAL, L"OpenAL32.dll", &error));
         EXPECT_FALSE(error);
         EXPECT_EQ(DllKeptOldTime(target), !c.rewritten);
@@ -158,7 +158,7 @@ TEST_F(DllTest, AFolderThatCannotBeWrittenFailsOrFallsBackToTheTemporaryFolder) 
         { "in use", 0, true, 0, true, false, true },
         { "disk full", ERROR_DISK_FULL, false, 0, true, false, true },
     };
-    PlatformPutArchiveFile(GC_DLL_FILE_OPENAL, m_library);
+    CScratchArchive::Put(GC_DLL_FILE_OPENAL, m_library);
     for (const Case & c : cases) {
         SCOPED_TRACE(c.what);
         DllWriteFile(target, "an older library");
@@ -196,7 +196,7 @@ TEST_F(DllTest, AFolderThatCannotBeWrittenFailsOrFallsBackToTheTemporaryFolder) 
 
 TEST_F(DllTest, ATemporaryCopyIsLoadedFromThereAndSweptAwayLater) {
     const std::wstring target = Target(L"OpenAL32.dll");
-    PlatformPutArchiveFile(GC_DLL_FILE_OPENAL, m_library);
+    CScratchArchive::Put(GC_DLL_FILE_OPENAL, m_library);
     DllWriteFile(target, "an older library");
     HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -247,7 +247,7 @@ TEST_F(DllTest, AnArchiveFileThatIsNoLibraryIsRefused) {
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(c.what);
-        PlatformPutArchiveFile(GC_DLL_FILE_OPENAL, c.bytes);
+        CScratchArchive::Put(GC_DLL_FILE_OPENAL, c.bytes);
         CTestLogCapture log;
         bool            error;
         EXPECT_FALSE(Install(GC_DLL_FILE_OPENAL, L"OpenAL32.dll", &error));
@@ -270,7 +270,7 @@ TEST_F(DllTest, TheLoadersLogWhatIsMissing) {
         EXPECT_EQ(log.Count(line.c_str()), 1);
     }
     // The second library missing frees the first.
-    PlatformPutArchiveFile(GC_DLL_FILE_EGL, m_library);
+    CScratchArchive::Put(GC_DLL_FILE_EGL, m_library);
     {
         CTestLogCapture log;
         EXPECT_FALSE(GcLoadGles(&error));
@@ -279,7 +279,7 @@ TEST_F(DllTest, TheLoadersLogWhatIsMissing) {
         EXPECT_EQ(log.Count(line.c_str()), 1);
         EXPECT_EQ(GetModuleHandleW(Target(L"libEGL.dll").c_str()), nullptr);
     }
-    PlatformPutArchiveFile(GC_DLL_FILE_GLES, m_library + std::string(16, '\0'));
+    CScratchArchive::Put(GC_DLL_FILE_GLES, m_library + std::string(16, '\0'));
     EXPECT_TRUE(GcLoadGles(&error));
     EXPECT_NE(GetModuleHandleW(Target(L"libEGL.dll").c_str()), nullptr);
     EXPECT_NE(GetModuleHandleW(Target(L"libGLESv2.dll").c_str()), nullptr);
@@ -294,7 +294,7 @@ TEST_F(DllTest, TheLicenceTextsAreWrittenOnlyWhenTheyDiffer) {
     EXPECT_FALSE(DllExists(target)) << "written without the archive file";
 
     const std::string texts = "# Third-party licences\nOpenAL Soft: LGPL\n";
-    PlatformPutArchiveFile(GC_DLL_FILE_LICENSES, texts);
+    CScratchArchive::Put(GC_DLL_FILE_LICENSES, texts);
     DllWriteFile(target, "# Third-party licences\nOld\n");
     DllSetWriteTime(target, kDllOldTime);
     GcWriteLicenseTexts();

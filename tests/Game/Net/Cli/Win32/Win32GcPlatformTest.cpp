@@ -35,7 +35,7 @@ class PlatformTest : public ::testing::Test {
 protected:
     void SetUp () override {
         g_platformHeard.clear();
-        m_archive = std::make_unique<CPlatformScratchArchive>(L"PlatformArchive");
+        m_archive = std::make_unique<CScratchArchive>(L"PlatformArchive");
         m_standIn = std::make_unique<CPlatformStandIn>(L"PlatformFolder");
     }
     void TearDown () override {
@@ -56,7 +56,7 @@ protected:
         m_started = false;
     }
 
-    std::unique_ptr<CPlatformScratchArchive> m_archive;
+    std::unique_ptr<CScratchArchive> m_archive;
     std::unique_ptr<CPlatformStandIn>        m_standIn;
     bool                                     m_started = false;
 };
@@ -68,7 +68,7 @@ std::wstring PlatformClientAgent () {
 } // namespace
 
 TEST(Platform, WithoutTheLibraryTheGameRunsWithoutPlatform) {
-    CPlatformScratchArchive archive(L"PlatformNone");
+    CScratchArchive archive(L"PlatformNone");
     bool error = true;
     EXPECT_FALSE(PlatformInit(&error, PlatformRecordNotify, nullptr));
     EXPECT_FALSE(error);
