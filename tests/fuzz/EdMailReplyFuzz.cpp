@@ -131,9 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     FUZZ_CHECK(got.matchEnds == expected.matchEnds);
     FUZZ_CHECK(got.state == expected.state);
     FUZZ_CHECK(got.finished == expected.finished);
-    // A reference overflow past the last byte received is only seen by the
-    // scanner once the buffer is full: both see it exactly when the stream
-    // holds a line of a whole buffer or more before its end.
+    // However the stream was cut into receives, a line of a whole buffer or
+    // more before its end is the failure, and nothing shorter is.
     FUZZ_CHECK(got.overflow == expected.overflow);
     return 0;
 }
