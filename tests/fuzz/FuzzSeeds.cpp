@@ -608,6 +608,37 @@ static void PortalXmlSeeds () {
         WriteSeed("GcPortalXmlFuzz", seed.name, seed.reply, strlen(seed.reply));
 }
 
+// A mail server's side of the crash mail's dialogue, after the layout's
+// two bytes: recipients less one, receive-size seed.
+static void MailReplySeed (const char * name, unsigned recipients, unsigned seed, const std::string & replies) {
+    std::string input;
+    input += (char)(recipients - 1);
+    input += (char)seed;
+    input += replies;
+    WriteSeed("EdMailReplyFuzz", name, input.data(), input.size());
+}
+
+static void MailReplySeeds () {
+    const std::string accepted = "220 mail.test ESMTP ready\r\n"
+                                 "250 mail.test\r\n"
+                                 "250 2.1.0 Sender OK\r\n"
+                                 "250 2.1.5 Recipient OK\r\n"
+                                 "250 2.1.5 Recipient OK\r\n"
+                                 "354 End data with <CR><LF>.<CR><LF>\r\n"
+                                 "250 2.0.0 Queued\r\n"
+                                 "221 2.0.0 Bye\r\n";
+    MailReplySeed("accepted", 2, 7, accepted);
+    MailReplySeed("one-recipient", 1, 200, "220 a\n250 b\n250 c\n250 d\n354 e\n250 f\n221 g\n");
+    MailReplySeed("continued", 1, 3,
+                  "220-mail.test first line\r\n220-second line\r\n220 last\r\n"
+                  "250-mail.test\r\n250-SIZE 1000\r\n250 HELP\r\n250 ok\r\n250 ok\r\n"
+                  "354-go\r\n354 go\r\n250 ok\r\n221 bye\r\n");
+    MailReplySeed("refused", 2, 11, "220 ready\r\n250 hi\r\n550 5.7.1 Refused\r\n");
+    MailReplySeed("data-refused", 1, 5, "220 r\r\n250 h\r\n250 s\r\n250 r\r\n554 no\r\n250 late\r\n");
+    MailReplySeed("long-line", 1, 99, "220 " + std::string(1453, 'x') + "\r\n250 " + std::string(1460, 'y'));
+    MailReplySeed("partial", 1, 0, "220 ready\r\n25");
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -632,5 +663,6 @@ int main (int argc, char ** argv) {
     MsgSeeds();
     FilterSeeds();
     PortalXmlSeeds();
+    MailReplySeeds();
     return 0;
 }

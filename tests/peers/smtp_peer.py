@@ -48,6 +48,8 @@ import time
 CONN_TYPE = b"\x08"
 REPLY_BYTES = 1460
 PAUSE = 0.15
+# How long RESET waits for the sessions of the clients it closed.
+RESET_WAIT = 5.0
 
 
 class Settings:
@@ -65,6 +67,8 @@ class Peer:
         self.sessions = queue.Queue()
         self.accepted = 0
         self.accepted_cond = threading.Condition(self.lock)
+        self.running = 0
+        self.ended_cond = threading.Condition(self.lock)
         self.clients = []
         self.stopping = threading.Event()
 
@@ -177,6 +181,9 @@ class Connection:
                 self.record.append("EARLY")
             self.record.append("END")
             self.peer.sessions.put(self.record)
+            with self.peer.lock:
+                self.peer.running -= 1
+                self.peer.ended_cond.notify_all()
 
 
 def copy_settings(settings):
@@ -193,6 +200,7 @@ def serve_clients(peer, listener):
             return
         with peer.lock:
             peer.accepted += 1
+            peer.running += 1
             peer.clients.append(sock)
             settings = copy_settings(peer.settings)
             peer.accepted_cond.notify_all()
@@ -246,8 +254,14 @@ def control_command(peer, words):
             peer.clients = []
             peer.settings = Settings()
             peer.accepted = 0
-        # Sessions of the closed clients end shortly; give them the time to.
-        time.sleep(PAUSE)
+            # The closed clients' sessions end as soon as their threads see
+            # the shutdown; only then can they be forgotten.
+            deadline = time.monotonic() + RESET_WAIT
+            while peer.running > 0:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    break
+                peer.ended_cond.wait(left)
         while True:
             try:
                 peer.sessions.get_nowait()

@@ -3,6 +3,7 @@
 // Before windows.h, which would otherwise bring in the older sockets header.
 #include <winsock2.h>
 
+#include "Base/Os/Win32/ErrDump/EdMailReply.h"
 #include "Base/Os/Win32/ErrDump/EdReport.h"
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
 #include "Base/Os/Win32/OsStr.h"
@@ -19,9 +20,6 @@
 // names its kind in its first byte (the executive's connection types).
 #define ED_MAIL_CONN_TYPE   0x08
 
-// One segment of a loopback or Ethernet link: a reply line longer than this
-// is no reply of a mail server.
-#define ED_MAIL_REPLY_BYTES 1460
 #define ED_MAIL_SEND_BYTES  2048
 #define ED_MAIL_NOTES_BYTES 1536
 #define ED_MAIL_ADDRESSES   16
@@ -194,30 +192,6 @@ static bool MoreRecipients (const char * at) {
     return *at != 0;
 }
 
-// A reply line of the state's kind: three digits' places and a space; a
-// continued reply ("250-") never answers.
-static bool ReplyMatches (const char * line, unsigned length, const char * pattern) {
-    if (length < 4)
-        return false;
-    for (unsigned i = 0; i < 4; ++i) {
-        if (pattern[i] != '?' && pattern[i] != line[i])
-            return false;
-    }
-    return true;
-}
-
-namespace {
-enum {
-    MAIL_GREETING,      // the server's greeting, then helo
-    MAIL_HELO,          // then mail from
-    MAIL_RECIPIENT,     // then one rcpt per recipient
-    MAIL_DATA,          // then data
-    MAIL_MESSAGE,       // "354", then the message
-    MAIL_ACCEPTED,      // the answer to the message: only a 2xx sends it
-    MAIL_QUIT,          // quit sent: the mail is out
-};
-}
-
 // The SMTP dialogue on a connected socket: 0 once the server took the
 // message, 1 for anything else.
 static unsigned Converse (SOCKET sock, const EdMailParams * params) {
@@ -232,55 +206,47 @@ static unsigned Converse (SOCKET sock, const EdMailParams * params) {
 
     char     reply[ED_MAIL_REPLY_BYTES];
     unsigned used  = 0;
-    unsigned state = MAIL_GREETING;
+    unsigned state = ED_MAIL_GREETING;
     for (;;) {
         int received = recv(sock, reply + used, (int)(sizeof(reply) - used), 0);
         if (received <= 0)
-            return state == MAIL_QUIT ? 0 : 1;
+            return state == ED_MAIL_QUIT ? 0 : 1;
         used += (unsigned)received;
 
-        unsigned lineStart = 0;
-        for (unsigned i = 0; i < used; ++i) {
-            if (reply[i] != '\n')
-                continue;
-            const char * line   = reply + lineStart;
-            unsigned     length = i + 1 - lineStart;
-            lineStart           = i + 1;
-            if (!ReplyMatches(line, length, state == MAIL_MESSAGE ? "354 " : "2?? "))
-                continue;
-
+        unsigned at = 0;
+        while (EdMailReplyFind(reply, used, &at, EdMailReplyPattern(state))) {
             char recipient[ED_MAIL_SENDER_CHARS];
             switch (state) {
-                case MAIL_GREETING:
+                case ED_MAIL_GREETING:
                     SendLine(&out, "helo ", ProductGetEndpoint(PRODUCT_ENDPOINT_MAIL_DOMAIN), "\r\n");
-                    state = MAIL_HELO;
+                    state = ED_MAIL_HELO;
                     break;
-                case MAIL_HELO:
+                case ED_MAIL_HELO:
                     SendLine(&out, "mail from:<", ProductGetEndpoint(PRODUCT_ENDPOINT_REPORT_SENDER), ">\r\n");
-                    state = MAIL_RECIPIENT;
+                    state = ED_MAIL_RECIPIENT;
                     break;
-                case MAIL_RECIPIENT:
+                case ED_MAIL_RECIPIENT:
                     if (!NextRecipient(&nextRecipient, recipient, arrsize(recipient))) {
                         LogPrint(LOG_ERROR, "EdMail: no recipient");
                         return 1;
                     }
                     SendLine(&out, "rcpt to:<", recipient, ">\r\n");
                     if (!MoreRecipients(nextRecipient))
-                        state = MAIL_DATA;
+                        state = ED_MAIL_DATA;
                     break;
-                case MAIL_DATA:
+                case ED_MAIL_DATA:
                     SendLine(&out, "data\r\n");
-                    state = MAIL_MESSAGE;
+                    state = ED_MAIL_MESSAGE;
                     break;
-                case MAIL_MESSAGE:
+                case ED_MAIL_MESSAGE:
                     SendMail(&out, params, recipients);
-                    state = MAIL_ACCEPTED;
+                    state = ED_MAIL_ACCEPTED;
                     break;
-                case MAIL_ACCEPTED:
+                case ED_MAIL_ACCEPTED:
                     SendLine(&out, "quit\r\n");
-                    state = MAIL_QUIT;
+                    state = ED_MAIL_QUIT;
                     break;
-                case MAIL_QUIT:
+                case ED_MAIL_QUIT:
                     // The answer to quit: nothing is left to wait for.
                     return 0;
             }
@@ -289,12 +255,10 @@ static unsigned Converse (SOCKET sock, const EdMailParams * params) {
         }
         // Replies that answered nothing are dropped; a partial line waits
         // for its end, unless it already fills the buffer.
-        if (lineStart == 0 && used == sizeof(reply)) {
+        if (!EdMailReplyKeep(reply, &used, at, sizeof(reply))) {
             LogPrint(LOG_ERROR, "EdMail: reply of %u bytes without a line end", used);
             return 1;
         }
-        used -= lineStart;
-        memmove(reply, reply + lineStart, used);
     }
 }
 

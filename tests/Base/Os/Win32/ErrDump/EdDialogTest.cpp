@@ -217,6 +217,55 @@ private:
     HWND                 m_dialog  = nullptr;
 };
 
+// Wine hides a window that a window manager manages only once the manager
+// confirms it, and gives up after two seconds; the tests' display has no
+// manager, so every dialog, message box and game window the child hid cost
+// that wait. Wine's per-program setting leaves this program's windows
+// unmanaged, which hides them at once; nothing checked here depends on a
+// window manager. On Windows nothing is changed.
+class DlgUnmanagedWindows {
+public:
+    void Apply () {
+        if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+            return;
+        wchar_t program[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, program, MAX_PATH);
+        const wchar_t * name = wcsrchr(program, L'\\') ? wcsrchr(program, L'\\') + 1 : program;
+        m_appKey             = std::wstring(L"Software\\Wine\\AppDefaults\\") + name;
+        HKEY existing        = nullptr;
+        m_createdApp = RegOpenKeyExW(HKEY_CURRENT_USER, m_appKey.c_str(), 0, KEY_READ, &existing) != ERROR_SUCCESS;
+        if (existing)
+            RegCloseKey(existing);
+        HKEY driver = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, (m_appKey + L"\\X11 Driver").c_str(), 0, nullptr, 0,
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &driver, nullptr) != ERROR_SUCCESS)
+            return;
+        m_setValue = RegQueryValueExW(driver, L"Managed", nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS;
+        if (m_setValue)
+            RegSetValueExW(driver, L"Managed", 0, REG_SZ, (const BYTE *)L"N", sizeof(L"N"));
+        RegCloseKey(driver);
+    }
+
+    ~DlgUnmanagedWindows () {
+        if (m_createdApp) {
+            RegDeleteTreeW(HKEY_CURRENT_USER, m_appKey.c_str());
+        }
+        else if (m_setValue) {
+            HKEY driver = nullptr;
+            if (RegOpenKeyExW(HKEY_CURRENT_USER, (m_appKey + L"\\X11 Driver").c_str(), 0, KEY_SET_VALUE, &driver)
+                == ERROR_SUCCESS) {
+                RegDeleteValueW(driver, L"Managed");
+                RegCloseKey(driver);
+            }
+        }
+    }
+
+private:
+    std::wstring m_appKey;
+    bool         m_createdApp = false;
+    bool         m_setValue   = false;
+};
+
 const char DLG_SENT[]     = "Your error log has been sent to Orvane. Your help is appreciated!";
 const char DLG_NOT_SENT[] = "An error prevented your email from being sent to Orvane!";
 
@@ -232,10 +281,14 @@ TEST(EdDialogChild, Show) {
 
 class EdDialog : public ::testing::Test {
 protected:
-    EdMailPeer m_peer;
-    DlgChild   m_child;
+    DlgUnmanagedWindows m_unmanaged;    // undone after the last child has ended
+    EdMailPeer          m_peer;
+    DlgChild            m_child;
 
-    void SetUp () override { ED_REQUIRE_MAIL_PEER(m_peer); }
+    void SetUp () override {
+        ED_REQUIRE_MAIL_PEER(m_peer);
+        m_unmanaged.Apply();
+    }
 };
 
 TEST_F(EdDialog, TextsOnTheirItemsAndDetailsGrowIt) {
