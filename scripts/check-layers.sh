@@ -55,6 +55,9 @@ Game/Ui    Engine/Event   the frame-rate limit and the close request on the even
 Game/Ui    Engine/Frame   the UI creates its frames
 Game/Ui    Engine/Gr      the UI creates and destroys the device window
 Game/Alert Engine/Gr      the alert window minimises the device window, when there is one, before it opens a web page
+Game/Download Engine/Gr      downloaded textures are expanded by the texture decoder of the image library
+Game/Download Engine/Model   downloaded model files are expanded by the model file expander
+Game/Download Engine/Map     downloaded maps and terrain textures are re-expanded by the map services
 '
 
 # <file, or folder and all below it> <why it may include the platform's headers>
