@@ -433,6 +433,20 @@ TEST_F(FcSrvPeerTest, ProfileOneAcknowledgesEvery512Bytes) {
     FcSrvSetTransfersActive(false);
 }
 
+TEST_F(FcSrvPeerTest, UnacknowledgedBytesGoInFrontOfTheNextRequest) {
+    StartOnOne();
+    FcSrvSetTransfersActive(true);
+    Request({ { 0x4003, 0 } });
+    EXPECT_EQ(Wait("REQ"), "MSG 0 REQ 242 16387:0");
+    ASSERT_TRUE(PeerWaitFor([this] { return Files().size() == 1; }));
+    // Under the window while transfers run: nothing acknowledged yet.
+    EXPECT_EQ(Cmd("WAIT ACK 200"), "NONE");
+    Request({ { 0x4002, 0 } });
+    EXPECT_EQ(Cmd("NEXT 10000"), "MSG 0 ACK 243 40");
+    EXPECT_EQ(Cmd("NEXT 10000"), "MSG 0 REQ 243 16386:0");
+    FcSrvSetTransfersActive(false);
+}
+
 TEST_F(FcSrvPeerTest, FailedAttemptSwitchesPortsAndTheNewPortIsSaved) {
     // 6112 is refused, 80 reaches the peer: neither is bound by the test.
     {
