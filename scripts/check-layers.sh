@@ -26,6 +26,7 @@ Game/Main  Engine/Sound   start-up and shutdown of sound, its profile and the ac
 Game/Main  Engine/Text    start-up sets the coded-text string count
 Game/Main  Net/DiagLib    the diagnostic tool option runs the tool and names its log
 Game/Main  Net/FileCli    start-up reads the file client port
+Game/Download Net/FileCli  the download API hands the game requests to the file client and reads its progress
 Game/Main  Net/GameLib    start-up opens and closes the game-client API, its install flag and server address
 Engine/Agent   Net/Msg  the message tables of the agents register on the game channel
 Game/Account   Net/Msg  the message tables of the account client register on the game channel

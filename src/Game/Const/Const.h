@@ -5,6 +5,16 @@
 
 u32 ConstGetBuildNumber ();
 
+// Lists of base ids fetched as a group.
+enum {
+    CONST_MANIFEST_STARTUP  = 0,  // the files the game needs before it starts
+    CONST_MANIFEST_PREFETCH = 1,  // fetched ahead by the interface states
+    CONST_MANIFEST_EXTRA    = 2,  // fetched ahead at low priority
+    CONST_MANIFESTS         = 3,
+};
+// The manifest's base ids and their count; another number is fatal.
+const u32 * ConstManifestGet (unsigned manifest, unsigned * count);
+
 #define CONST_KEY_BINDINGS 117
 // CONST_KEY_BINDINGS words.
 const u32 * ConstKeyGetDefaultBindings ();

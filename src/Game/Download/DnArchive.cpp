@@ -104,6 +104,12 @@ void DnCloseArchives () {
     }
 }
 
+void DnSetAutoCommit (unsigned autoCommit) {
+    ASSERT(s_archive);
+    ASSERT(s_archiveRefCount);
+    FileArchiveSetFlushMode(s_archive, autoCommit);
+}
+
 bool DnOpenArchive () {
     ASSERT(PropIsDefault());
 

@@ -19,11 +19,17 @@ bool DnOpenArchives (bool open);
 void DnCloseArchives ();
 // The archive file's path (program folder + product tag + ".dat").
 void DnGetArchivePath (wchar_t * path, unsigned chars);
+// The default archive's auto-commit word: 1 commits every change at once,
+// 0 collects changes; every call commits what is pending. Fatal with no
+// archive open.
+void DnSetAutoCommit (unsigned autoCommit);
 
 //============================================================================
 // The download module
 //============================================================================
+// The module's on switch; start-up turns it on before anything is requested.
 void DownloadEnable (bool enable);
+bool DownloadIsEnabled ();
 // Stops the download module and closes the archives it opened.
 void DownloadShutdown ();
 
@@ -42,10 +48,73 @@ enum {
 void     DownloadStart (bool image, unsigned flags);
 unsigned DownloadStep ();
 
-// The progress figures: a counter that changes with every new figure, the
-// percentage, the stage and three counts (the third: files remaining).
-void DownloadPoll (u32 * counter, u32 * percent, u32 * stage, u32 * count1, u32 * count2, u32 * filesRemaining);
-void DownloadTrackStart (unsigned kind, unsigned flags);
+//============================================================================
+// Requests of the game
+//============================================================================
+// Flags of DownloadRequest.
+enum {
+    DOWNLOAD_FLAG_CANCELABLE       = 0x00001,  // kept, so that it can be canceled or held
+    DOWNLOAD_FLAG_UNFREEZE         = 0x00002,  // the progress bar may move from now on
+    DOWNLOAD_FLAG_NO_DEPENDS       = 0x00004,  // the files alone, not what they depend on
+    DOWNLOAD_FLAG_LOW_PRIORITY     = 0x00008,  // needs a cancelable flag and no loading screen
+    DOWNLOAD_FLAG_HIGH_PRIORITY    = 0x00010,
+    DOWNLOAD_FLAG_WHOLE_TABLE      = 0x00020,  // every file the dependency table lists
+    DOWNLOAD_FLAG_CANCELABLE_EXTRA = 0x10000,  // kept apart: replaced by DownloadUpdateRequests
+};
+// DownloadSetMode takes 0 (no batching: every request goes out at once) to
+// DOWNLOAD_MODES - 1, following the interface state.
+#define DOWNLOAD_MODES 5
+typedef void (*DownloadCallback)();
+
+// The file-client flag byte the download flags ask for.
+unsigned DownloadGetRequestFlags (unsigned flags);
+void     DownloadRequest (unsigned count, const u32 * baseIds, unsigned flags);
+void     DownloadBatchFlush ();
+void     DownloadCancelAll ();
+void     DownloadSetMode (unsigned mode);
+// True from a request until every requested file has been received.
+bool     DownloadIsActive ();
+// Holds the cancelable requests back while a cinematic plays.
+void     DownloadSetCinematicHold (bool hold);
+// complete: run when the file client has finished everything; else when
+// every requested file has been received. Runs at once with nothing active.
+void     DownloadAddCallback (DownloadCallback proc, bool complete);
+void     DownloadRemoveCallback (DownloadCallback proc);
+// Every frame in the interactive context: sends what is batched and lets
+// the archive writer store what arrived.
+void     DownloadPump ();
+void     DownloadPumpArchive ();
+// Bytes received since tracking started (0 unless connected or done); the
+// file client's state.
+unsigned DownloadGetStatus (u32 * bytes);
+// Replaces the prefetch requests of the interface states.
+void     DownloadUpdateRequests ();
+void     DownloadUpdateRequestsLoading ();
+
+//============================================================================
+// Progress
+//============================================================================
+// Phases of DownloadPoll.
+enum {
+    DOWNLOAD_PHASE_CONNECTING    = 0,
+    DOWNLOAD_PHASE_DOWNLOADING   = 2,
+    DOWNLOAD_PHASE_DECOMPRESSING = 3,
+    DOWNLOAD_PHASE_LOADING       = 4,
+    DOWNLOAD_PHASE_FAILED        = 5,
+};
+#define DOWNLOAD_BAR_FULL 4096
+
+// The progress figures: a signature that changes whenever anything shown
+// changes, the percentage, the phase, the bytes received since tracking
+// started, the rate in bytes per second, the files remaining (-1 when not
+// known) and the bar (0 to DOWNLOAD_BAR_FULL). Every pointer may be null.
+void DownloadPoll (u32 * signature, u32 * percent, u32 * phase, u32 * bytes, u32 * rate, u32 * filesRemaining,
+                   u32 * bar = nullptr);
+// frozen: the bar stays until a request with DOWNLOAD_FLAG_UNFREEZE.
+void DownloadTrackStart (bool frozen, bool loadingScreen);
+void DownloadTrackEnd ();
+// True while the loading screen is up.
+bool DownloadTrackQuery ();
 // The game has started: requests of the game go to the file client from now on.
 void DownloadGameStarted ();
 

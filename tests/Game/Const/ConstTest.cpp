@@ -60,4 +60,21 @@ TEST(Const, BuildNumberAndKeyBindings) {
         EXPECT_EQ(key, bindings[key]);
 }
 
+// The file client refuses base ids that are not positive as signed numbers
+// and the ids it keeps for itself; a manifest must hold neither.
+TEST(Const, ManifestsHoldRequestableIdsAndOthersAreFatal) {
+    for (unsigned manifest = 0; manifest < CONST_MANIFESTS; ++manifest) {
+        unsigned    count = 0;
+        const u32 * ids   = ConstManifestGet(manifest, &count);
+        ASSERT_NE(nullptr, ids) << manifest;
+        ASSERT_NE(0u, count) << manifest;
+        for (unsigned i = 0; i < count; ++i) {
+            EXPECT_GT((int)ids[i], 0) << manifest << " " << i;
+            EXPECT_GE(ids[i], 0x2000u) << manifest << " " << i;
+        }
+    }
+    unsigned count = 0;
+    EXPECT_ASSERTION(ConstManifestGet(CONST_MANIFESTS, &count), "No valid case for switch variable 'manifest'");
+}
+
 }  // namespace
