@@ -123,6 +123,9 @@ void MainPollDownload (const EventInfo * info, const void * data) {
             return;
 
         case DOWNLOAD_STEP_DONE:
+            // Tracking batched the archive's commits; the game's own writes
+            // are committed as they come until the next tracking starts.
+            DownloadTrackEnd();
             MainStartGame();
             return;
 
