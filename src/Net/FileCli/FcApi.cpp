@@ -9,3 +9,14 @@ static unsigned s_port = FC_DEFAULT_PORT;
 unsigned FcGetClientPort () {
     return s_port;
 }
+
+// LEAST STAND-IN: the archive writer's calls into the request logic; the
+// request logic asks again, loads the table and issues requests.
+#include "Net/FileCli/FcInt.h"
+
+void FcRequestAgain (u32, u32) {}
+void FcOnDependTable (u32, const void *, unsigned) {}
+void FcOnArchiveStep (bool) {}
+PropContext * FcGetPropContext () {
+    return nullptr;
+}
