@@ -12,6 +12,7 @@
 #include "Base/Rtl/List.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Services/Riff.h"
 #include "Engine/Event/Event.h"
@@ -93,6 +94,21 @@ static void Lock () {
 
 static void Unlock () {
     OsCritSectLeave(&s_lock);
+}
+
+// Scoped hold, for the calls whose assertions check the caller's use.
+class CWriterLock {
+public:
+    CWriterLock () { Lock(); }
+    ~CWriterLock () { Unlock(); }
+    CWriterLock (const CWriterLock &)             = delete;
+    CWriterLock & operator= (const CWriterLock &) = delete;
+};
+
+// The event context of the calling thread; none outside every property
+// context (the timer thread, start-up and shutdown).
+static EventContext * ActiveContext () {
+    return PropIsDefault() ? nullptr : EventContextGetActive();
 }
 
 static ExeFileArchive * Primary () {
@@ -348,9 +364,8 @@ void FcArchiveHandOver (u32 fileId, u32 deltaBase, u32 checksum, u32 outputBytes
                         void * data) {
     ASSERT(fileId);
     ASSERT(data && outputBytes && compressedBytes);
-    Lock();
+    CWriterLock lock;
     if (!s_started) {
-        Unlock();
         MemFree(data);
         return;
     }
@@ -379,7 +394,6 @@ void FcArchiveHandOver (u32 fileId, u32 deltaBase, u32 checksum, u32 outputBytes
         Park(rec);
     else
         Wake();
-    Unlock();
 }
 
 //============================================================================
@@ -631,7 +645,7 @@ static EWorkOutcome Work (FcWork * rec, FcArchiveList list, bool final) {
             Park(rec);
             return WORK_DONE;
         }
-        if (list == FC_LIST_BACKGROUND || EventContextGetActive() != s_clientContext)
+        if (list == FC_LIST_BACKGROUND || ActiveContext() != s_clientContext)
             return WORK_NEEDS_INTERACTIVE;
     }
     if (s_holdHeavy && (rec->kindFlags & DN_BLOAT_HEAVY) && !final) {
@@ -728,7 +742,7 @@ unsigned FcArchiveStep (FcArchiveList list, bool final) {
         return FC_STEP_NOTHING;
     if (list == FC_LIST_FOREGROUND) {
         ASSERT(s_clientContext);
-        ASSERT(s_clientContext == EventContextGetActive());
+        ASSERT(s_clientContext == ActiveContext());
     }
     if (!TakeGuard())
         return FC_STEP_NOTHING;
@@ -783,7 +797,7 @@ void FcArchiveStart (HArchive primary, HArchive snapshot) {
     s_snapshot       = snapshot;
     s_lowestPriority = 1;
     s_holdHeavy      = false;
-    s_clientContext  = EventContextGetActive();
+    s_clientContext  = ActiveContext();
     s_started        = true;
     Unlock();
     if (s_clientContext)
