@@ -516,12 +516,17 @@ static bool Decompress (FcWork * rec, EWorkOutcome * outcome) {
         u32 crc        = CrcUpdate(CrcUpdate(0, output, rec->outputBytes), idBytes, 4);
         ok             = crc == rec->checksum;
     }
+    // The old table is compared once its stream is closed: the comparison
+    // removes ids, and the server's table may name the old table's own.
+    TArray<u8> oldTable;
     if (ok && IsTable(rec->baseId) && old)
-        CompareTables(old, oldBytes, output, rec->outputBytes);
+        oldTable.Append((const u8 *)old, oldBytes);
     if (old)
         ExeFileReadRelease(old);
     CloseDelta(rec);
     rec->deltaBase = 0;
+    if (oldTable.Count())
+        CompareTables(oldTable.Data(), oldTable.Count(), output, rec->outputBytes);
 
     FreeData(rec);
     if (ok) {

@@ -566,6 +566,22 @@ TEST_F(FcArchiveTest, RelinkMakesChangedBaseAndOldIdsSavedIds) {
     EXPECT_TRUE(Check(0x3002, 0x2002).held);
 }
 
+TEST_F(FcArchiveTest, FilesOfTheSnapshotArchiveAreHeld) {
+    CArchScratch snapshot(L"FcArchiveSnapshot");
+    snapshot.Put(0x3001, ArchContent(1, 100));
+    snapshot.Link(0x2001, 0x3001);
+    FcArchiveStop();
+    FcArchiveStart(scratch.Handle(), snapshot.Handle());
+
+    EXPECT_TRUE(Check(0x3001, 0x2001).held);
+    // Another version there is no current one.
+    Answer answer = Check(0x3002, 0x2001);
+    EXPECT_FALSE(answer.held);
+    EXPECT_EQ(answer.deltaBase, 0u);
+    FcArchiveStop();
+    FcArchiveStart(scratch.Handle(), nullptr);
+}
+
 TEST_F(FcArchiveTest, RaisingAPriorityRaisesTheFilesItNeeds) {
     std::string table = ArchTable({ { 0x3001, 0x2001, 0x2003 }, { 0x3003, 0x2003 } });
     ASSERT_EQ(FcDepParse((unsigned)table.size(), table.data()), (unsigned)FC_DEP_OK);
