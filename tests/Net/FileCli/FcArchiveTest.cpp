@@ -320,8 +320,12 @@ TEST_F(FcArchiveTest, RemovedDeltaBaseLeadsToWholeFileRequest) {
     EXPECT_TRUE(ExeFileArchiveRemove(FileArchiveGetStore(scratch.Handle()), oldFile | kSaved));
     EXPECT_TRUE(ExeFileArchiveRemove(FileArchiveGetStore(scratch.Handle()), base | kSaved));
     HandOver(file, oldFile, ArchChecksum(next, file), (u32)next.size(), ArchCompress(next, &old));
+    // A file behind it is not held up by the request.
+    const std::string other = ArchContent(4);
+    Receive(0x3009, 0x2009, other);
 
-    EXPECT_EQ(Step(), (unsigned)FC_STEP_NOTHING);
+    EXPECT_EQ(Step(), (unsigned)FC_STEP_FINISHED);
+    ExpectStored(0x3009, 0x2009, other);
     EXPECT_EQ(g_archCalls.requestAgain, (std::vector<std::pair<u32, u32>>{ { file, base } }));
     answer = Check(file, base);
     EXPECT_EQ(answer.deltaBase, 0u);
