@@ -12,6 +12,7 @@
 #include "Base/Services/BitStream.h"
 #include "Base/Services/Profile.h"
 #include "Base/Services/Riff.h"
+#include "Net/FileCli/FcInt.h"
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Exe/ExeArchive.h"
 #include "Base/Rtl/Handle.h"
@@ -22,6 +23,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 static std::string s_root;
@@ -640,6 +642,23 @@ static void MailReplySeeds () {
     MailReplySeed("partial", 1, 0, "220 ready\r\n25");
 }
 
+// Parked downloads as the archive writer parks them: compressed, already
+// decompressed, and with their data one byte short of a word.
+static void ParkedSeed (const char * name, u32 outputBytes, u32 compressedBytes) {
+    unsigned        dataBytes = compressedBytes ? compressedBytes : outputBytes;
+    std::string     data(dataBytes, 'p');
+    FcParkedTrailer trailer = { 0x1234ABCDu, outputBytes, compressedBytes };
+    std::vector<u8> seed(FcParkedBytes(dataBytes));
+    FcParkedBuild(trailer, dataBytes, data.data(), seed.data());
+    WriteSeed("FcParkedFuzz", name, seed.data(), seed.size());
+}
+
+static void ParkedSeeds () {
+    ParkedSeed("compressed", 100, 40);
+    ParkedSeed("decompressed", 37, 0);
+    ParkedSeed("padded", 7, 7);
+}
+
 // Dependency table seeds: the file's own words, little-endian, as the file servers send them.
 static void DepSeed (const char * name, std::initializer_list<u32> words) {
     std::string bytes;
@@ -721,6 +740,7 @@ int main (int argc, char ** argv) {
     FilterSeeds();
     PortalXmlSeeds();
     MailReplySeeds();
+    ParkedSeeds();
     DepSeeds();
     FcWireSeeds();
     return 0;

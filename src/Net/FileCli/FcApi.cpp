@@ -39,3 +39,12 @@ void FcSetMode (u32 mode) {
 bool FcPump () {
     return false;
 }
+
+// LEAST STAND-IN: the archive writer's calls into the request logic; the
+// request logic asks again, loads the table and issues requests.
+#include "Net/FileCli/FcInt.h"
+
+void FcRequestAgain (u32, u32) {}
+void FcOnDependTable (u32, const void *, unsigned) {}
+void FcOnArchiveStep (bool) {}
+
