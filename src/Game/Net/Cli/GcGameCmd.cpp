@@ -260,6 +260,13 @@ static bool GuidIsZero (const Guid & guid) {
 // The connection
 //============================================================================
 static bool GcGameKeyDone (void *, u32 code) {
+    // Left while the key exchange ran (the transfer was cancelled, or a game
+    // module left): the connection never becomes the game's, just as one that
+    // comes up after a leave is refused. The waiting transfer is not completed
+    // here: a success would hide the leave, and the runner ends it with its
+    // cancel mark or with the leave reason.
+    if (s_leaveReason)
+        return false;
     if (!GcTransComplete(s_transId, code))
         return false;
     MsgConnSetDelay(s_conn, false);

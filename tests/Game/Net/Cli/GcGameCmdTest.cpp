@@ -42,6 +42,18 @@ const u32 GAME_VALUE3 = 3;
 const u32 GAME_VALUE4 = 0xA0B0C0D0;
 const u32 GAME_VALUE5 = 5;
 
+// A post of the test's own that asks for a transfer to g_gameQueuedAddr from
+// the turn's queued events.
+const u32 GAME_KIND_QUEUED_REQUEST = 0x7E570010;
+ExeAddr   g_gameQueuedAddr;
+
+void GameRequestOnPost (const EventInfo *, const void * data) {
+    EventPostHeader header;
+    memcpy(&header, data, sizeof(header));
+    if (header.code == GAME_KIND_QUEUED_REQUEST)
+        NetGameClientRequestTransfer(GAME_VALUE1, GAME_MAP, &g_gameQueuedAddr, GAME_VALUE3, GAME_VALUE4, GAME_VALUE5);
+}
+
 // The network client's parts a game connection needs, on a driven main
 // context; game servers are reached on the given server port.
 class GcGameClientTest : public EventDriveTest {
@@ -51,6 +63,7 @@ protected:
         GameEnsureChannel();
         GcTransSetLinks(nullptr);
         drive.Start([] {
+            EventSetHandler(EVENT_POST, GameRequestOnPost, 3);
             EventSetHandler(EVENT_POST, GameRecordPost, 2);
             EventSetHandler(EVENT_POST, GcSrvCallback, 1);
         });
@@ -109,6 +122,18 @@ protected:
     void RequestTransfer (const ExeAddr & addr) {
         drive.InTurn(
             [&] { NetGameClientRequestTransfer(GAME_VALUE1, GAME_MAP, &addr, GAME_VALUE3, GAME_VALUE4, GAME_VALUE5); });
+    }
+
+    // The same, made while the turn delivers its queued events rather than at
+    // its start. A turn delivers only what was queued when its delivery began,
+    // so nothing the request brings about on the workers (the game socket's
+    // connected notification) reaches the main context before the start of
+    // the next turn, whatever the workers' timing.
+    void RequestTransferFromTheQueue (const ExeAddr & addr) {
+        g_gameQueuedAddr = addr;
+        size_t before    = PostCount(GAME_KIND_QUEUED_REQUEST);
+        drive.InTurn([] { EventPost(EventContextGetActive(), 0, GAME_KIND_QUEUED_REQUEST, nullptr, 0); });
+        ASSERT_EQ(PostCount(GAME_KIND_QUEUED_REQUEST), before + 1);
     }
 
     MsgQueue * queue   = nullptr;
@@ -262,11 +287,17 @@ TEST_F(GcGamePeerTest, RefusedKeyExchangeEndsTheTransferWithTheRefusalCode) {
 }
 
 TEST_F(GcGamePeerTest, ConnectionThatComesUpAfterALeaveIsRefused) {
-    RequestTransfer();
+    RequestTransferFromTheQueue(peer.clientAddr);
     // The socket is up (its connect data arrived) before the main context
-    // hears of it; the leave comes first on the next turn.
+    // hears of it; the next turn runs the leave at its start, before it
+    // delivers the connected notification.
     ASSERT_EQ(PeerCommand(&peer, "NEXT 5000").rfind("MSG CONNECT x", 0), 0u);
-    drive.InTurn([] { GcTransCancel(GC_CANCEL_GAME_AND_LEAVE); });
+    bool unheard = false;
+    drive.InTurn([&] {
+        unheard = GcGetGameConn() == nullptr && GcGameIsHandOverRunning();
+        GcTransCancel(GC_CANCEL_GAME_AND_LEAVE);
+    });
+    ASSERT_TRUE(unheard) << "the connection was heard of before the leave";
     EXPECT_EQ(GcGameGetError(), 1u);
     std::string event;
     for (unsigned i = 0; i < 3000 && event != "MSG CLOSED"; ++i) {
@@ -278,6 +309,58 @@ TEST_F(GcGamePeerTest, ConnectionThatComesUpAfterALeaveIsRefused) {
     std::vector<u8> result = TurnUntilPost(GC_KIND_TRANSFER);
     EXPECT_EQ(GameWord(result, 0), (u32)GC_ERROR_CANCELLED);
     EXPECT_EQ(GcGetGameConn(), nullptr);
+}
+
+// The other order: the connected notification is handled first (the key
+// exchange has begun), then the game is left before the key exchange's answer
+// arrives. The answer must not make the connection the game's: the socket
+// closes at once (no leave message, no reports, not the leave's delay), no
+// loss is reported, and the transfer ends with the leave, not as a success.
+TEST_F(GcGamePeerTest, KeyExchangeThatEndsAfterALeaveIsRefused) {
+    static const struct {
+        const char * name;
+        void (*leave)();
+    } cases[] = {
+        // As a new transfer request or a log-out leaves: the transfer is
+        // cancelled too.
+        { "transfer cancelled", [] { GcTransCancel(GC_CANCEL_GAME_AND_LEAVE); } },
+        // A game module leaves on its own: the transfer sees the leave reason.
+        { "game left", [] { GcGameDisconnect(0); } },
+    };
+    size_t results = 0;
+    for (const auto & c : cases) {
+        RequestTransfer();
+        ASSERT_EQ(PeerCommand(&peer, "NEXT 5000").rfind("MSG CONNECT x", 0), 0u) << c.name;
+        // The key exchange's answer can only be queued after the turn that
+        // handled the connected notification; the next turn runs the leave
+        // at its start, before it delivers that answer.
+        for (unsigned i = 0; i < 3000 && !GcGetGameConn(); ++i) {
+            Turn();
+            Sleep(1);
+        }
+        ASSERT_NE(GcGetGameConn(), nullptr) << c.name;
+        bool pending = false;
+        drive.InTurn([&] {
+            pending = GcGameIsHandOverRunning() && PostCount(GC_KIND_TRANSFER) == results;
+            c.leave();
+        });
+        ASSERT_TRUE(pending) << c.name << ": the transfer ended before the leave";
+        EXPECT_EQ(GcGameGetError(), 1u) << c.name;
+
+        // Each turn moves the game clock by 1 ms: a close seen here is not the
+        // leave's 4-second one.
+        EXPECT_EQ(PeerNext(), "MSG CLOSED") << c.name;
+        std::vector<u8> result = TurnUntilPost(GC_KIND_TRANSFER, ++results);
+        EXPECT_EQ(GameWord(result, 0), 1u) << c.name;
+        for (unsigned i = 0; i < 3000 && GcGameIsHandOverRunning(); ++i) {
+            Turn();
+            Sleep(5);
+        }
+        EXPECT_FALSE(GcGameIsHandOverRunning()) << c.name;
+        EXPECT_EQ(GcGetGameConn(), nullptr) << c.name;
+        EXPECT_EQ(PostCount(GC_KIND_GAME_LOST), 0u) << c.name;
+        EXPECT_EQ(PeerCommand(&peer, "NEXT 100"), "NONE") << c.name;
+    }
 }
 
 //============================================================================
