@@ -55,6 +55,7 @@ Game/Ui    Engine/Event   the frame-rate limit and the close request on the even
 Game/Ui    Engine/Frame   the UI creates its frames
 Game/Ui    Engine/Gr      the UI creates and destroys the device window
 Game/Alert Engine/Gr      the alert window minimises the device window, when there is one, before it opens a web page
+Net/FileCli Engine/Event  a finished download request sets its sequence bit in the requesting event context
 '
 
 # <file, or folder and all below it> <why it may include the platform's headers>
