@@ -5,6 +5,7 @@
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Exe/ExeTimer.h"
 #include "Base/Os/Win32/OsLock.h"
+#include "Base/Rtl/Exe/ExeFile.h"
 #include "Base/Rtl/Hash.h"
 #include "Base/Rtl/List.h"
 #include "Base/Rtl/Log.h"
@@ -24,6 +25,11 @@
 // fits, so that requests stay few and full.
 #define FC_IN_FLIGHT_MAX  32u
 #define FC_BATCH_PAIRS    FC_REQUEST_PAIRS_MAX
+
+// How long a fatal end waits for the archive to commit the removal of a
+// corrupt table; a medium that takes longer loses it, and the next start
+// ends the same way.
+#define FC_COMMIT_WAIT_MS 10000
 
 // Client flags.
 enum {
@@ -386,6 +392,13 @@ static void TableApply () {
     FileArchiveRemove(s_primary, fileId);
     FileArchiveRemove(s_primary, FC_BASE_DEPEND_TABLE);
     FileArchiveSetFlushMode(s_primary, 1);
+    // The commit runs on the executive's workers; ending before it is on the
+    // medium would keep the table for the next start.
+    if (ExeFileArchive * store = s_primary ? FileArchiveGetStore(s_primary) : nullptr) {
+        u32 start = ExeTimeGetMs();
+        while (!ExeFileArchiveIsCommitted(store) && (i32)(ExeTimeGetMs() - start) < FC_COMMIT_WAIT_MS)
+            ExeSleep(1);
+    }
     ExeFatal("File %#x:%#x corrupt (%u)", fileId, FC_BASE_DEPEND_TABLE, code);
 }
 
@@ -430,7 +443,7 @@ static void TableLoad () {
 
 static int TableTimerProc (void *) {
     COsCritSectLock lock(&s_lock);
-    if (s_tableFileId) {
+    if (s_tableFileId && !(s_flags & FC_FLAG_TABLE)) {
         TableLoad();
         IssueAndComplete();
     }
