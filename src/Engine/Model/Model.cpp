@@ -37,3 +37,12 @@ u32 ModelGetStartFlag () {
 void ModelShutdown () {
     // No model is loaded yet, so there is nothing pending to finish or release.
 }
+
+int ModelFileDecompress (u32 fileId, unsigned bytes, const void * data, void ** slice) {
+    // LEAST STAND-IN: the model file expander does not exist yet; success
+    // with nothing stored leaves the model as it was received, to be
+    // expanded on its first load once the loader exists.
+    if (slice)
+        *slice = nullptr;
+    return 1;
+}

@@ -1,4 +1,4 @@
-// Model: the model system's start-up flag, its load nesting counters and its shutdown.
+// Model: the model system's start-up flag, its load nesting counters, its shutdown and the expansion of model files.
 #pragma once
 
 #include "Base/Rtl/Types.h"
@@ -14,3 +14,10 @@ u32  ModelGetStartFlag ();
 
 // Finishes pending loads and releases every model.
 void ModelShutdown ();
+
+// Expands a downloaded model file (chunk-file form types 2 and 5) from its
+// compact stored form and stores the expanded streams under the file id
+// itself (stream 0 keeps the received form). With a slice state (slice
+// non-null) it may return before finishing, leaving *slice set for the next
+// call, and clears it when done. Non-zero when every part expanded.
+int ModelFileDecompress (u32 fileId, unsigned bytes, const void * data, void ** slice);

@@ -734,3 +734,4 @@ void FcApiSetOpsForTest (const FcApiOpsForTest * ops) {
     ASSERT(!s_propContext);
     s_ops = ops ? ops : &s_realOps;
 }
+

@@ -87,6 +87,13 @@ enum FcArchiveList {
 // *pending tells whether received data waits in memory or in the archive.
 bool     FcArchiveCheck (SortFileDepend ** state, unsigned priority, u32 fileId, u32 baseId, u32 * deltaBase,
                          bool * pending);
+// Takes the data (MemAlloc'd, compressedBytes long; all sizes non-zero).
+// Called under the client lock, and only for a file whose request record is
+// in flight: the check made the work record and reported nothing pending, so
+// the record holds no data, no parked copy and no expansion. A file sent
+// twice, or never asked for, must be refused by the caller before it gets
+// here (as for a cancelled file): handing it over is an assertion failure.
+// After the writer was stopped the data is freed.
 void     FcArchiveHandOver (u32 fileId, u32 deltaBase, u32 checksum, u32 outputBytes, u32 compressedBytes,
                             void * data);
 unsigned FcArchiveStep (FcArchiveList list, bool final);
@@ -95,3 +102,39 @@ void     FcArchiveStop ();
 void     FcArchiveSetMode (unsigned lowestPriority, bool holdHeavy);
 void     FcArchiveDemoteAll ();
 void     FcArchiveRelink ();
+
+// The largest file the server may send, and so the largest decompression
+// buffer a parked copy may ask for.
+#define FC_FILE_BYTES_MAX 0x3F00000u
+
+// A parked download (stream 255 of its file id, stored uncompressed): the
+// received bytes, zeros up to a multiple of 4, then this trailer as three
+// little-endian words. compressedBytes 0: the bytes are already decompressed.
+struct FcParkedTrailer {
+    u32 checksum;
+    u32 outputBytes;
+    u32 compressedBytes;
+};
+#define FC_PARKED_TRAILER_BYTES 12
+// The stream's size for dataBytes of data.
+unsigned FcParkedBytes (unsigned dataBytes);
+// Writes FcParkedBytes(dataBytes) bytes to out.
+void     FcParkedBuild (const FcParkedTrailer & trailer, unsigned dataBytes, const void * data, u8 * out);
+// False for a stream that is no parked copy; else the trailer and the size
+// of the data in front of it (within the stream, and bounded by
+// FC_FILE_BYTES_MAX when decompressed).
+bool     FcParkedParse (unsigned bytes, const void * data, FcParkedTrailer * trailer, unsigned * dataBytes);
+
+//============================================================================
+// TEST SEAM ONLY -- never set by the product. The archive writer's calls
+// into the request logic go to these procedures instead, and with manual
+// stepping the background timer never runs a step: the test steps the
+// lists itself.
+//============================================================================
+struct FcArchiveSink {
+    void (*requestAgain)(u32 fileId, u32 baseId);
+    void (*onDependTable)(u32 baseId, const void * data, unsigned bytes);
+    void (*onArchiveStep)(bool finished);
+};
+void FcArchiveSetSinkForTest (const FcArchiveSink * sink);
+void FcArchiveSetManualForTest (bool manual);

@@ -1,6 +1,6 @@
-// FcLinkStandIn: the server layer, dependency table and archive writer until their modules arrive.
-// LEAST STAND-IN: no server is ever found, no table parses and the archive holds every file; each
-// section goes when its module's own source takes its place.
+// FcLinkStandIn: the server layer and the dependency table until their modules arrive.
+// LEAST STAND-IN: no server is ever found and no table parses; each section goes when its module's
+// own source takes its place.
 #include "Net/FileCli/FcInt.h"
 
 // Server layer.
@@ -27,17 +27,3 @@ void     FcDepFreeState (SortFileDepend *) {}
 void     FcDepListAll (TArray<FcDepPair> * pairs) { pairs->SetCount(0); }
 bool     FcDepListFile (unsigned, const void *, TArray<FcDepPair> *) { return false; }
 void     FcDepClear () {}
-
-// Archive writer.
-bool     FcArchiveCheck (SortFileDepend **, unsigned, u32, u32, u32 * deltaBase, bool * pending) {
-    *deltaBase = 0;
-    *pending   = false;
-    return true;
-}
-void     FcArchiveHandOver (u32, u32, u32, u32, u32, void * data) { MemFree(data); }
-unsigned FcArchiveStep (FcArchiveList, bool) { return FC_STEP_NOTHING; }
-void     FcArchiveStart (HArchive, HArchive) {}
-void     FcArchiveStop () {}
-void     FcArchiveSetMode (unsigned, bool) {}
-void     FcArchiveDemoteAll () {}
-void     FcArchiveRelink () {}

@@ -1,0 +1,245 @@
+// DnBloatTest: the kinds of downloaded files, their flags and the hand-over to each kind's expander.
+#include "Game/Download/DnBloat.h"
+
+#include "TestUtil.h"
+
+#include <string>
+
+namespace {
+
+std::string BloatRiff (unsigned type, const char * body = "chunks") {
+    std::string bytes = "ffxq";
+    bytes += (char)type;
+    return bytes + body;
+}
+
+struct BloatKindCase {
+    const char * name;
+    std::string  bytes;
+    unsigned     kind;
+    unsigned     flags;
+    const char * fatal;  // the assertion text when recognising the file ends the program
+};
+
+const BloatKindCase * BloatKindCases (unsigned * count) {
+    static const BloatKindCase cases[] = {
+        { "three bytes", "QTE", DN_KIND_PLAIN, 0, nullptr },
+        { "empty", "", DN_KIND_PLAIN, 0, nullptr },
+        { "texture", "QTEX\x01\x02", DN_KIND_TEXTURE, 0, nullptr },
+        { "texture magic alone", "QTEX", DN_KIND_TEXTURE, 0, nullptr },
+        { "texture magic in other case", "qtex1234", DN_KIND_PLAIN, 0, nullptr },
+        { "terrain texture", "QTTX\x00\x10", DN_KIND_TERRAIN_TEXTURE, 0, nullptr },
+        { "chunk signature without type", "ffxq", DN_KIND_PLAIN, 0, nullptr },
+        { "chunk type 0", BloatRiff(0), DN_KIND_PLAIN, 0, nullptr },
+        { "chunk type 1", BloatRiff(1), DN_KIND_SERVER_MAP, 0, nullptr },
+        { "chunk type 2", BloatRiff(2), DN_KIND_MODEL, 0, nullptr },
+        { "chunk type 3", BloatRiff(3), DN_KIND_MAP, DN_BLOAT_INTERACTIVE | DN_BLOAT_HEAVY, nullptr },
+        { "chunk type 3 header only", BloatRiff(3, ""), DN_KIND_MAP, DN_BLOAT_INTERACTIVE | DN_BLOAT_HEAVY,
+          nullptr },
+        { "chunk type 4", BloatRiff(4), 0, 0, "Invalid riff type" },
+        { "chunk type 5", BloatRiff(5), DN_KIND_MODEL_5, 0, nullptr },
+        { "chunk type 6", BloatRiff(6), 0, 0, "Invalid riff type" },
+        { "chunk type 7", BloatRiff(7), 0, 0, "Invalid riff type" },
+        { "chunk type 8", BloatRiff(8), DN_KIND_CHUNK_8, 0, nullptr },
+        { "chunk type 9", BloatRiff(9), DN_KIND_PLAIN, 0, nullptr },
+    };
+    *count = (unsigned)(sizeof(cases) / sizeof(cases[0]));
+    return cases;
+}
+
+// What the seam saw of the last expander call, and what it answers.
+struct BloatSeamState {
+    int         calls;
+    unsigned    kind;
+    u32         fileId;
+    bool        gotNewData;
+    bool        gotSlice;
+    int         result;
+    std::string produce;       // appended to the new data
+    int         unfinishedCalls;  // calls that leave the slice state set
+};
+BloatSeamState s_bloatSeam;
+
+int BloatSeamExpander (unsigned kind, u32 fileId, unsigned bytes, const void * data, TArray<u8> * newData,
+                       void ** slice) {
+    ++s_bloatSeam.calls;
+    s_bloatSeam.kind       = kind;
+    s_bloatSeam.fileId     = fileId;
+    s_bloatSeam.gotNewData = newData != nullptr;
+    s_bloatSeam.gotSlice   = slice != nullptr;
+    if (newData)
+        newData->Append((const u8 *)s_bloatSeam.produce.data(), (unsigned)s_bloatSeam.produce.size());
+    if (slice)
+        *slice = s_bloatSeam.unfinishedCalls-- > 0 ? (void *)&s_bloatSeam : nullptr;
+    return s_bloatSeam.result;
+}
+
+class DnBloatSeamTest : public ::testing::Test {
+protected:
+    void SetUp () override {
+        s_bloatSeam        = BloatSeamState();
+        s_bloatSeam.result = 1;
+        DnBloatSetExpanderForTest(BloatSeamExpander);
+    }
+    void TearDown () override { DnBloatSetExpanderForTest(nullptr); }
+};
+
+}  // namespace
+
+TEST(DnBloatTest, KindsAndFlagsFromTheFirstBytes) {
+    unsigned              count;
+    const BloatKindCase * cases = BloatKindCases(&count);
+    for (unsigned i = 0; i < count; ++i) {
+        const BloatKindCase & c = cases[i];
+        SCOPED_TRACE(c.name);
+        unsigned bytes = (unsigned)c.bytes.size();
+        if (c.fatal) {
+            EXPECT_ASSERTION(DnBloatGetKind(bytes, c.bytes.data()), c.fatal);
+            EXPECT_ASSERTION(DnBloatGetKindFlags(bytes, c.bytes.data()), c.fatal);
+            continue;
+        }
+        EXPECT_EQ(DnBloatGetKind(bytes, c.bytes.data()), c.kind);
+        EXPECT_EQ(DnBloatGetKindFlags(bytes, c.bytes.data()), c.flags);
+    }
+}
+
+// Each kind reaches its own expander with what that expander takes; the
+// kinds stored as received reach none, and a server-side map ends the program.
+TEST_F(DnBloatSeamTest, EachKindReachesItsExpander) {
+    struct {
+        std::string bytes;
+        unsigned    kind;  // DN_KIND_PLAIN: no expander
+        bool        newData;
+        bool        slice;
+    } cases[] = {
+        { "QTE", DN_KIND_PLAIN, false, false },
+        { "QTEX....", DN_KIND_TEXTURE, true, true },
+        { BloatRiff(3), DN_KIND_MAP, false, false },
+        { BloatRiff(2), DN_KIND_MODEL, false, true },
+        { BloatRiff(5), DN_KIND_MODEL_5, false, true },
+        { "QTTX....", DN_KIND_TERRAIN_TEXTURE, true, false },
+        { BloatRiff(8), DN_KIND_PLAIN, false, false },
+    };
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.bytes);
+        s_bloatSeam.calls = 0;
+        TArray<u8> newData;
+        void *     slice  = nullptr;
+        bool       failed = true;
+        DnBloatExpand(0x4321, (unsigned)c.bytes.size(), c.bytes.data(), &failed, &newData, &slice);
+        EXPECT_FALSE(failed);
+        if (c.kind == DN_KIND_PLAIN) {
+            EXPECT_EQ(s_bloatSeam.calls, 0);
+            continue;
+        }
+        ASSERT_EQ(s_bloatSeam.calls, 1);
+        EXPECT_EQ(s_bloatSeam.kind, c.kind);
+        EXPECT_EQ(s_bloatSeam.fileId, 0x4321u);
+        EXPECT_EQ(s_bloatSeam.gotNewData, c.newData);
+        EXPECT_EQ(s_bloatSeam.gotSlice, c.slice);
+    }
+
+    std::string serverMap = BloatRiff(1);
+    TArray<u8>  newData;
+    bool        failed;
+    EXPECT_ASSERTION(DnBloatExpand(1, (unsigned)serverMap.size(), serverMap.data(), &failed, &newData, nullptr),
+                     "Server map");
+    EXPECT_EQ(s_bloatSeam.calls, 0);
+}
+
+// The produced bytes are kept either way; only output that does not begin
+// with the received bytes is reported.
+TEST_F(DnBloatSeamTest, OutputNotStartingWithTheReceivedBytesIsLogged) {
+    const std::string received = "QTEX-levels";
+    struct {
+        const char * name;
+        std::string  produce;
+        bool         logged;
+    } cases[] = {
+        { "nothing", "", false },
+        { "the same bytes", received, false },
+        { "the received bytes and more", received + "+mips", false },
+        { "shorter", "QTEX", true },
+        { "other bytes", "QTEX-LEVELS+mips", true },
+    };
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.name);
+        s_bloatSeam.produce = c.produce;
+        CTestLogCapture log;
+        TArray<u8>      newData;
+        bool            failed = true;
+        DnBloatExpand(0x2a5, (unsigned)received.size(), received.data(), &failed, &newData, nullptr);
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(std::string((const char *)newData.Data(), newData.Count()), c.produce);
+        int mismatches = 0;
+        for (const TestLogLine & line : log.Lines()) {
+            if (line.second.find(L"Bloating mismatch") == std::wstring::npos)
+                continue;
+            ++mismatches;
+            EXPECT_EQ(line.first, LOG_ERROR);
+            EXPECT_NE(line.second.find(L"Bloating mismatch 0x2a5 type 1"), std::wstring::npos) << line.second.c_str();
+        }
+        EXPECT_EQ(mismatches, c.logged ? 1 : 0);
+    }
+}
+
+TEST_F(DnBloatSeamTest, FailureAndSlicedExpansion) {
+    const std::string model = BloatRiff(2);
+    TArray<u8>        newData;
+    bool              failed = false;
+
+    s_bloatSeam.result = 0;
+    DnBloatExpand(7, (unsigned)model.size(), model.data(), &failed, &newData, nullptr);
+    EXPECT_TRUE(failed);
+
+    // A terrain texture the writer refuses is stored as received.
+    const std::string terrain = "QTTX1234";
+    DnBloatExpand(7, (unsigned)terrain.size(), terrain.data(), &failed, &newData, nullptr);
+    EXPECT_FALSE(failed);
+
+    // Unfinished slices report neither failure nor mismatch; the texture's
+    // output grows over the calls and is judged once the state clears (it
+    // falls short of the received bytes until the last slice).
+    const std::string texture = "QTEXQTEXQTEX";
+    s_bloatSeam.result          = 1;
+    s_bloatSeam.produce         = "QTEX";
+    s_bloatSeam.unfinishedCalls = 2;
+    void *          slice       = nullptr;
+    CTestLogCapture log;
+    for (int call = 1; call <= 3; ++call) {
+        SCOPED_TRACE(call);
+        failed = true;
+        DnBloatExpand(9, (unsigned)texture.size(), texture.data(), &failed, &newData, &slice);
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(slice != nullptr, call < 3);
+        EXPECT_EQ(newData.Count(), 4u * call);
+        EXPECT_EQ(log.Count(L"Bloating mismatch"), 0);
+    }
+    EXPECT_EQ(std::string((const char *)newData.Data(), newData.Count()), texture);
+
+    // A failure at the last slice is a failure.
+    s_bloatSeam.result          = 0;
+    s_bloatSeam.unfinishedCalls = 1;
+    DnBloatExpand(9, (unsigned)model.size(), model.data(), &failed, &newData, &slice);
+    EXPECT_FALSE(failed);
+    DnBloatExpand(9, (unsigned)model.size(), model.data(), &failed, &newData, &slice);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(slice, nullptr);
+}
+
+// Until the image, model and map expanders exist, every kind is stored as received.
+TEST(DnBloatTest, PresentExpandersSucceedWithNothingProduced) {
+    for (const std::string & bytes : { std::string("QTEX1234"), BloatRiff(3), BloatRiff(2), BloatRiff(5),
+                                       std::string("QTTX1234") }) {
+        SCOPED_TRACE(bytes);
+        CTestLogCapture log;
+        TArray<u8>      newData;
+        void *          slice  = nullptr;
+        bool            failed = true;
+        DnBloatExpand(0x77, (unsigned)bytes.size(), bytes.data(), &failed, &newData, &slice);
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(slice, nullptr);
+        EXPECT_EQ(newData.Count(), 0u);
+        EXPECT_EQ(log.Count(L"Bloating mismatch"), 0);
+    }
+}
