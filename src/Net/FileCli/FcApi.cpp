@@ -329,6 +329,9 @@ static void IssueRequests () {
             if (batchCount == FC_BATCH_PAIRS) {
                 s_ops->srvSendRequest(batch, batchCount);
                 batchCount = 0;
+                // A send that lost the server emptied the in-flight list.
+                if (!(s_flags & FC_FLAG_SERVER))
+                    return;
             }
         }
     }
@@ -695,17 +698,17 @@ void FcRequestAgain (u32 fileId, u32 baseId) {
     if (PropIsDefault())
         return;
     COsCritSectLock lock(&s_lock);
-    FcFile * file = FileFind(fileId);
-    if (file && (file->flags & FC_FILE_CORRUPT)) {
+    FcFile * file   = FileFind(fileId);
+    bool     second = file && (file->flags & FC_FILE_CORRUPT);
+    // The task holds the record before the server may be dropped, which
+    // empties the in-flight list.
+    TaskCreateInternal(fileId, baseId);
+    if ((file = FileFind(fileId)) != nullptr)
+        file->flags |= FC_FILE_CORRUPT;
+    if (second) {
         // The second bad copy: the server may be the fault.
         s_ops->srvDropCurrent();
     }
-    FcTask * task = TaskCreateInternal(fileId, baseId);
-    if (!file)
-        file = FileFind(fileId);
-    if (file)
-        file->flags |= FC_FILE_CORRUPT;
-    (void)task;
     IssueAndComplete();
 }
 
