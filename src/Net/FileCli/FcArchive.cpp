@@ -192,6 +192,18 @@ static void RemoveAll (ExeFileArchive * archive, const u32 * ids, unsigned count
         ExeFileArchiveRemove(archive, ids[i]);
 }
 
+// Removes every id that shares the data of id.
+static void RemoveEntry (ExeFileArchive * archive, u32 id) {
+    for (unsigned round = 0; round < FC_CLEANUP_ROUNDS; ++round) {
+        FileId lowest, highest;
+        if (!ExeFileArchiveGetLinkRange(archive, id, &lowest, &highest))
+            return;
+        ExeFileArchiveRemove(archive, highest == id ? lowest : highest);
+        if (lowest == highest)
+            return;
+    }
+}
+
 //============================================================================
 // Check
 //============================================================================
@@ -462,8 +474,11 @@ static void CompareTables (const void * oldData, unsigned oldBytes, const void *
             ++n;
         if (newPairs[n].baseId == old.baseId)
             continue;
-        u32 ids[] = { old.fileId, old.baseId, old.fileId | FC_SAVED_ID_BIT, old.baseId | FC_SAVED_ID_BIT };
-        RemoveAll(archive, ids, 4);
+        u32 ids[] = { old.fileId, old.baseId };
+        RemoveAll(archive, ids, 2);
+        // A saved copy serves only its base id: no id of it may keep its data alive.
+        RemoveEntry(archive, old.fileId | FC_SAVED_ID_BIT);
+        RemoveEntry(archive, old.baseId | FC_SAVED_ID_BIT);
     }
 }
 
@@ -680,8 +695,11 @@ static unsigned StepList (FcArchiveList list, bool final) {
             Unlock();
             return FC_STEP_NOTHING;
         }
-        if (!final && ((s_holdHeavy && (rec->kindFlags & DN_BLOAT_HEAVY) && !(rec->kindFlags & FC_KIND_UNKNOWN)) ||
-                       rec->priority < s_lowestPriority)) {
+        bool held = s_holdHeavy && (rec->kindFlags & DN_BLOAT_HEAVY) && !(rec->kindFlags & FC_KIND_UNKNOWN);
+        if (!final && (held || rec->priority < s_lowestPriority)) {
+            // What waits for the hold to end waits in the archive, not in memory.
+            if (held && !rec->incrementalBloat)
+                Park(rec);
             Unlock();
             return FC_STEP_NOTHING;
         }
@@ -793,6 +811,8 @@ void FcArchiveStart (HArchive primary, HArchive snapshot) {
     Lock();
     ASSERT(!s_started);
     InitLists();
+    if (!s_pending.SlotCount())
+        s_pending.HashSetSlotCount(8);
     s_primary        = primary;
     s_snapshot       = snapshot;
     s_lowestPriority = 1;

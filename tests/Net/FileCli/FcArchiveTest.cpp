@@ -185,7 +185,15 @@ protected:
         ASSERT_FALSE(answer.held);
         HandOver(fileId, answer.deltaBase, ArchChecksum(content, fileId), (u32)content.size(), ArchCompress(content));
     }
-    unsigned Step () { return FcArchiveStep(FC_LIST_BACKGROUND, false); }
+    // One background step, repeated while it waits for the archive to read.
+    unsigned Step () {
+        unsigned result = FcArchiveStep(FC_LIST_BACKGROUND, false);
+        for (unsigned i = 0; i < 5000 && result == FC_STEP_WAIT; ++i) {
+            Sleep(1);
+            result = FcArchiveStep(FC_LIST_BACKGROUND, false);
+        }
+        return result;
+    }
     // Held in its current version: stored under the file id, the base id linked to it.
     void ExpectStored (u32 fileId, u32 baseId, const std::string & content) {
         EXPECT_EQ(scratch.Get(fileId), content);
@@ -273,8 +281,9 @@ TEST_F(FcArchiveTest, StoresWholeRawAndDeltaFilesAndAsksAgainForBadOnes) {
 
         std::string stream   = c.raw ? next : ArchCompress(next, c.delta ? &old : nullptr);
         u32         checksum = ArchChecksum(next, file) ^ (c.badCrc ? 0x10u : 0u);
-        if (c.delta)
+        if (c.delta) {
             ASSERT_LT(stream.size(), next.size() / 4) << "the stream is no delta";
+        }
         HandOver(file, answer.deltaBase, checksum, (u32)next.size(), stream);
 
         if (c.badCrc) {
@@ -328,30 +337,43 @@ TEST_F(FcArchiveTest, ParksBelowServedPriorityInTheDocumentedLayoutAndStoresOnce
     const std::string content(6000, 'z');   // compresses to a few bytes, so its run shows it was not
     const std::string odd = ArchContent(7, 3001);
 
-    // A stream whose length is no multiple of 4 shows the padding.
-    std::string stream = ArchCompress(odd);
-    ASSERT_NE(stream.size() % 4, 0u) << "pick content whose stream needs padding";
-    Receive(file, base, odd, 0);
+    // A stream whose length is no multiple of 4 shows the padding: a raw one
+    // (the compressor's streams are whole words).
+    Answer answer = Check(file, base, 0);
+    ASSERT_FALSE(answer.held);
+    HandOver(file, 0, ArchChecksum(odd, file), (u32)odd.size(), odd);
     ArchParked parked = ArchReadParked(scratch.Get(file, 255));
-    EXPECT_EQ(parked.data, stream);
+    EXPECT_EQ(parked.data, odd);
     EXPECT_TRUE(parked.padded);
     EXPECT_EQ(parked.checksum, ArchChecksum(odd, file));
     EXPECT_EQ(parked.outputBytes, odd.size());
+    EXPECT_EQ(parked.compressedBytes, odd.size());
+    EXPECT_TRUE(Check(file, base, 0).pending);
+
+    // A compressed one keeps its stream and both sizes.
+    const u32         packedFile = 0x3003;
+    const std::string packed     = ArchContent(8, 5000);
+    const std::string stream     = ArchCompress(packed);
+    Receive(packedFile, 0x2003, packed, 0);
+    parked = ArchReadParked(scratch.Get(packedFile, 255));
+    EXPECT_EQ(parked.data, stream);
+    EXPECT_EQ(parked.outputBytes, packed.size());
     EXPECT_EQ(parked.compressedBytes, stream.size());
-    EXPECT_TRUE(Check(file, base).pending);
 
     // Below the served priority nothing is stored; serving it stores it.
     EXPECT_EQ(Step(), (unsigned)FC_STEP_NOTHING);
     EXPECT_FALSE(scratch.Has(file));
     FcArchiveSetMode(0, false);
     EXPECT_EQ(Step(), (unsigned)FC_STEP_FINISHED);
+    EXPECT_EQ(Step(), (unsigned)FC_STEP_FINISHED);
     ExpectStored(file, base, odd);
+    ExpectStored(packedFile, 0x2003, packed);
 
     // A raw file is parked as sent, without the archive's compression: its
     // bytes stand in the archive file itself.
     const u32 rawFile = 0x3002;
     FcArchiveSetMode(1, false);
-    Answer answer = Check(rawFile, 0x2002, 0);
+    answer = Check(rawFile, 0x2002, 0);
     ASSERT_FALSE(answer.held);
     HandOver(rawFile, 0, ArchChecksum(content, rawFile), (u32)content.size(), content);
     parked = ArchReadParked(scratch.Get(rawFile, 255));
@@ -626,14 +648,19 @@ TEST(FcArchiveHeavy, MapsWaitForTheInteractiveContextAndTheEndOfTheHold) {
     EXPECT_EQ(FcArchiveStep(FC_LIST_BACKGROUND, false), (unsigned)FC_STEP_NOTHING);
     EXPECT_FALSE(scratch.Has(map));
 
-    unsigned result = 0;
-    drive.InTurn([&] { result = FcArchiveStep(FC_LIST_FOREGROUND, false); });
+    unsigned result      = 0;
+    auto     foreground = [&] {
+        do {
+            drive.InTurn([&] { result = FcArchiveStep(FC_LIST_FOREGROUND, false); });
+        } while (result == FC_STEP_WAIT && (Sleep(1), true));
+    };
+    foreground();
     EXPECT_EQ(result, (unsigned)FC_STEP_NOTHING);
     EXPECT_FALSE(scratch.Has(map));
     EXPECT_TRUE(scratch.Has(map, 255)) << "a held map waits parked";
 
     FcArchiveSetMode(1, false);
-    drive.InTurn([&] { result = FcArchiveStep(FC_LIST_FOREGROUND, false); });
+    foreground();
     EXPECT_EQ(result, (unsigned)FC_STEP_FINISHED);
     EXPECT_EQ(scratch.Get(map), mapData);
     EXPECT_FALSE(scratch.Has(map, 255));
