@@ -1,6 +1,6 @@
-// FcLinkStandIn: the server layer and the dependency table until their modules arrive.
-// LEAST STAND-IN: no server is ever found and no table parses; each section goes when its module's
-// own source takes its place.
+// FcLinkStandIn: the server layer until its module arrives.
+// LEAST STAND-IN: no server is ever found; this file goes when the server layer's own source takes
+// its place.
 #include "Net/FileCli/FcInt.h"
 
 // Server layer.
@@ -19,11 +19,3 @@ void     FcSrvSendCancelAll () {}
 void     FcSrvSetProfile (unsigned) {}
 void     FcSrvDropCurrent () {}
 unsigned FcSrvGetClientPort () { return FC_STAND_IN_PORT; }
-
-// Dependency table.
-unsigned FcDepParse (unsigned, const void *) { return FC_DEP_SHORT; }
-void     FcDepExpand (TArray<FcDepPair> * pairs, SortFileDepend **, bool) { pairs->SetCount(0); }
-void     FcDepFreeState (SortFileDepend *) {}
-void     FcDepListAll (TArray<FcDepPair> * pairs) { pairs->SetCount(0); }
-bool     FcDepListFile (unsigned, const void *, TArray<FcDepPair> *) { return false; }
-void     FcDepClear () {}
