@@ -39,6 +39,43 @@ void     FcSrvSetProfile (unsigned profile);
 void     FcSrvDropCurrent ();
 unsigned FcSrvGetClientPort ();
 
+// TEST SEAM ONLY -- never called by the product. The server layer's calls of
+// the request logic go to these procedures instead (null restores them).
+struct FcSrvSinkForTest {
+    void (*serverInfo) (u32 build, u32 tableFileId, u32 spare);
+    bool (*fileReceived) (u32 fileId, u32 checksum, u32 outputBytes, u32 compressedBytes, void * data);
+    void (*cancelAck) (u32 fileId);
+};
+void     FcSrvSetSinkForTest (const FcSrvSinkForTest * sink);
+// TEST SEAM ONLY. The millisecond clock of answer times, windows, attempts
+// and time-outs (null: the executive's clock).
+typedef u32 (*FcSrvClockProc) ();
+void     FcSrvSetClockForTest (FcSrvClockProc clock);
+// TEST SEAM ONLY. Sees each connection attempt's address first and may
+// change it (a port the test maps); true holds the attempt, pending, until
+// FcSrvReleaseHeldForTest starts it.
+struct ExeAddr;
+typedef bool (*FcSrvConnectHook) (ExeAddr * remote);
+void     FcSrvSetConnectHookForTest (FcSrvConnectHook hook);
+bool     FcSrvReleaseHeldForTest (const ExeAddr * addr);
+// TEST SEAM ONLY. With manual ticks the layer's timer does nothing and the
+// test runs each tick itself.
+void     FcSrvSetManualTickForTest (bool manual);
+void     FcSrvTickForTest ();
+// TEST SEAM ONLY. What the layer knows of the server with that IP address.
+struct FcSrvServerForTest {
+    unsigned port;
+    unsigned dc;
+    u32      flags;         // 1 ready, 4 the other port at the next attempt
+    u32      answerMs;
+    bool     current;
+    bool     connected;
+    bool     connecting;
+    u32      window;        // the last window size sent
+    bool     longBuffer;    // a long message has been collected
+};
+bool     FcSrvGetServerForTest (const ExeAddr * addr, FcSrvServerForTest * out);
+
 //============================================================================
 // Dependency table (FcDep)
 //============================================================================
