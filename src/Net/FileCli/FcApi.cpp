@@ -223,7 +223,8 @@ static FcTask * TaskCreate (unsigned priority, bool atHead) {
     task->priority      = priority;
     task->sequence      = TaskNextSequence();
     task->cursor        = 0;
-    task->eventContext  = EventContextGetActive();
+    // Outside every property context (start-up code, tools) nobody hears the bit.
+    task->eventContext  = PropContextGet() ? EventContextGetActive() : nullptr;
     task->propContext   = PropContextGet();
     task->flags         = 0;
     ASSERT_TEXT(!TaskFind(task->sequence, task->propContext), "!TaskFind(sequence)");

@@ -1,0 +1,376 @@
+// FcApiPeerTest: the whole file client against the tests' file servers: requests, shared files, cancellation, refused and corrupt files.
+// Tests are named FcApiPeer* and skip without the peer (VD_FILE_PEER). The server layer's clock is the test's
+// own and its timer ticks only when the test says so; real time only bounds the waits for sockets and storing.
+#include "Net/FileCli/FcInt.h"
+#include "Net/FileCli/FileCli.h"
+
+#include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Rtl/Exe/ExeFile.h"
+#include "Base/Rtl/File.h"
+#include "Base/Rtl/Handle.h"
+#include "Base/Services/Profile.h"
+#include "../../Game/Net/Cli/PeerControl.h"
+#include "TestUtil.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<u32> g_fcPeerClock;
+u32 FcPeerClock () {
+    return g_fcPeerClock;
+}
+
+// A server dropped before it was ready is tried next on the other port:
+// both lead to the peer.
+std::atomic<unsigned> g_fcPeerPort;
+bool FcPeerHook (ExeAddr * remote) {
+    unsigned port = ExeAddrGetPort(remote);
+    if (port == 80 || port == 6112)
+        ExeAddrSetPort(remote, g_fcPeerPort);
+    return false;
+}
+
+bool FcPeerWaitFor (const std::function<bool()> & done) {
+    for (unsigned i = 0; i < 4000; ++i) {
+        if (done())
+            return true;
+        Sleep(5);
+    }
+    return done();
+}
+
+// The bytes the peer serves for a file it was given with PUT.
+std::string FcPeerContent (u32 fileId, unsigned bytes) {
+    std::string content(bytes, '\0');
+    for (unsigned i = 0; i < bytes; ++i)
+        content[i] = (char)((fileId * 13 + i * 5) & 0xFF);
+    return content;
+}
+
+// The peer's default data set: base id -> file id, and its content.
+std::string FcPeerDefault (u32 fileId, unsigned bytes) {
+    std::string content(bytes, '\0');
+    for (unsigned i = 0; i < bytes; ++i)
+        content[i] = (char)((fileId + i * 7) & 0xFF);
+    return content;
+}
+
+std::string FcPeerHex (const std::string & bytes) {
+    return PeerBytes(bytes.data(), (unsigned)bytes.size());
+}
+
+class FcApiPeerTest : public ::testing::Test {
+protected:
+    void SetUp () override {
+        if (!PeerControlOpen(&m_peer, "VD_FILE_PEER"))
+            GTEST_SKIP() << "no file-server peer (VD_FILE_PEER)";
+        ASSERT_EQ(Cmd("RESET"), "OK");
+        std::vector<std::string> words = PeerSplit(Cmd("SERVERS"));
+        ASSERT_EQ(words.size(), 4u);
+        std::wstring first(words[1].begin(), words[1].end());
+        // Every name leads to server 0.
+        std::wstring table;
+        for (unsigned n = 1; n <= 12; ++n)
+            table += L"File" + std::to_wstring(n) + L".valdren.com=" + first + L";";
+        ExeAddrSetHostTable(table.c_str());
+        g_fcPeerPort  = ExeAddrGetPort(&m_peer.clientAddr);
+        g_fcPeerClock = 0x10000000;
+
+        m_folder       = TestScratchFolder(L"FcApiPeer");
+        unsigned error = 0;
+        m_archive      = FileArchiveOpen((m_folder + L"\\data.arc").c_str(), FILE_OPEN_WRITE, &error, nullptr);
+        ASSERT_NE(m_archive, nullptr) << "error " << error;
+        FileArchiveSetDefault(m_archive);
+        // The servers' port, as a port change would have saved it.
+        wchar_t path[3];
+        ASSERT_TRUE(MakeArchiveFilePath(1, path));
+        HProfile profile = ProfileCreate();
+        ProfileSetUnsigned(profile, L"File", L"ClientPort", g_fcPeerPort, 0);
+        EXPECT_TRUE(ProfileSave(profile, path));
+        HandleClose(profile);
+
+        FcSrvSetClockForTest(FcPeerClock);
+        FcSrvSetManualTickForTest(true);
+        FcSrvSetConnectHookForTest(FcPeerHook);
+    }
+
+    void TearDown () override {
+        if (m_started)
+            FcShutdown();
+        m_started = false;
+        FcSrvSetConnectHookForTest(nullptr);
+        FcSrvSetManualTickForTest(false);
+        FcSrvSetClockForTest(nullptr);
+        FileArchiveSetDefault(nullptr);
+        m_archive = HandleCloseSafe(m_archive);
+        if (!m_folder.empty())
+            TestRemoveTree(m_folder);
+        PeerControlClose(&m_peer);
+    }
+
+    std::string Cmd (const std::string & line) { return PeerCommand(&m_peer, line); }
+    // The next event of that kind ("NONE" after ms).
+    std::string Wait (const std::string & kind, unsigned ms = 10000) {
+        return Cmd("WAIT " + kind + " " + std::to_string(ms));
+    }
+    // The pairs of the next request, "fid:base,..." in decimal.
+    std::string NextRequest (unsigned ms = 10000) {
+        std::vector<std::string> words = PeerSplit(Wait("REQ", ms));
+        return words.size() == 5 ? words[4] : "NONE";
+    }
+
+    // Sends held files until count have gone out: the peer reports a request
+    // just before it holds the files asked.
+    bool Release (unsigned count) {
+        unsigned sent = 0;
+        for (unsigned i = 0; i < 500 && sent < count; ++i) {
+            std::vector<std::string> words = PeerSplit(Cmd("RELEASE"));
+            if (words.size() != 2 || words[0] != "OK")
+                return false;
+            sent += (unsigned)std::stoul(words[1]);
+            if (sent < count)
+                Sleep(5);
+        }
+        return sent == count;
+    }
+
+    void Start () {
+        FcInitialize(m_archive, nullptr, false);
+        m_started = true;
+    }
+    bool Done (unsigned sequence) {
+        return FcPeerWaitFor([sequence] { return FcGetRequestState(sequence) == FILECLI_STATE_DONE; });
+    }
+    static std::string Stored (u32 fileId) {
+        HFile file = FileOpenArchive(nullptr, fileId, 0, FILE_OPEN_READ, nullptr);
+        if (!file)
+            return "<none>";
+        unsigned     bytes = 0;
+        const void * data  = FileRead(file, &bytes);
+        std::string  content((const char *)data, bytes);
+        FileReadRelease(file, data);
+        HandleClose(file);
+        return content;
+    }
+    static bool Holds (u32 fileId) { return FileArchiveFileExists(nullptr, fileId, 0); }
+    // Stored, or parked in stream 255 until it is wanted.
+    static bool Taken (u32 fileId) { return Holds(fileId) || FileArchiveFileExists(nullptr, fileId, 255); }
+
+    // Replaces the peer's table (file 0x2001) by entries {file, base, depends...}.
+    void PutTable (const std::vector<std::vector<u32>> & entries) {
+        std::vector<u32> words = { 0 };
+        for (const std::vector<u32> & entry : entries) {
+            words.insert(words.end(), entry.begin(), entry.end());
+            words.push_back(0);
+        }
+        std::string bytes(words.size() * 4, '\0');
+        for (size_t i = 0; i < words.size(); ++i) {
+            for (unsigned b = 0; b < 4; ++b)
+                bytes[4 * i + b] = (char)(words[i] >> (8 * b));
+        }
+        ASSERT_EQ(Cmd("PUT 0x2001 " + FcPeerHex(bytes)), "OK");
+    }
+
+    PeerControl  m_peer;
+    std::wstring m_folder;
+    HArchive     m_archive = nullptr;
+    bool         m_started = false;
+};
+
+std::string FcPeerPairs (std::initializer_list<u32> ids) {
+    std::string text;
+    for (u32 id : ids)
+        text += (text.empty() ? "" : ",") + std::to_string(id) + ":0";
+    return text;
+}
+
+TEST_F(FcApiPeerTest, ARequestBeforeAnyServerGoesOutAfterTheTableAndEndsStored) {
+    ASSERT_EQ(Cmd("HOLDINFO 0 1"), "OK");
+    Start();
+    u32      bases[] = { 0x3003 };
+    unsigned sequence = FcRequest(bases, 1, 1);
+    EXPECT_NE(Wait("OPEN"), "NONE");
+    EXPECT_EQ(NextRequest(300), "NONE") << "nothing is asked before the server's information";
+    EXPECT_NE(FcGetRequestState(sequence), (unsigned)FILECLI_STATE_DONE);
+
+    ASSERT_EQ(Cmd("INFO 0"), "OK");
+    EXPECT_EQ(NextRequest(), FcPeerPairs({ 0x2001 })) << "the table first";
+    // Dependencies before the files that need them: 0x3001 needs 0x3002.
+    EXPECT_EQ(NextRequest(), FcPeerPairs({ 0x4002, 0x4001, 0x4003 }));
+    ASSERT_TRUE(Done(sequence));
+    EXPECT_EQ(Stored(0x4001), FcPeerDefault(0x4001, 700));
+    EXPECT_EQ(Stored(0x4002), FcPeerDefault(0x4002, 3000));
+    EXPECT_EQ(Stored(0x4003), FcPeerDefault(0x4003, 40));
+    FileId low = 0, high = 0;
+    EXPECT_TRUE(FileArchiveGetLinkRange(nullptr, 0x3003, &low, &high));
+    EXPECT_EQ(high, 0x4003u) << "the base id names the stored file";
+    unsigned build = 0;
+    EXPECT_EQ(FcGetBuild(&build), (unsigned)FILECLI_STATE_DONE);
+    EXPECT_EQ(build, 1000u);
+    FcProgress progress;
+    EXPECT_EQ(FcGetProgress(&progress), (unsigned)FILECLI_STATE_DONE);
+    EXPECT_EQ(progress.waiting, 0u);
+}
+
+TEST_F(FcApiPeerTest, FortyMissingFilesGoOutAsSixteenSixteenThenEight) {
+    std::vector<std::vector<u32>> entries = { { 0x2001, 0x1001 } };
+    std::vector<u32>              bases;
+    for (u32 n = 0; n < 40; ++n) {
+        entries.push_back({ 0x6000 + n, 0x5000 + n });
+        bases.push_back(0x5000 + n);
+        ASSERT_EQ(Cmd("PUT " + std::to_string(0x6000 + n) + " " + FcPeerHex(FcPeerContent(0x6000 + n, 100 + n))),
+                  "OK");
+    }
+    PutTable(entries);
+    ASSERT_EQ(Cmd("HOLDFILES 1"), "OK");
+    Start();
+    unsigned sequence = FcRequest(bases.data(), 40, 1);
+    ASSERT_EQ(NextRequest(), FcPeerPairs({ 0x2001 }));
+    ASSERT_TRUE(Release(1));
+
+    std::string first, second;
+    for (u32 n = 0; n < 32; ++n)
+        (n < 16 ? first : second) += (n % 16 ? "," : "") + std::to_string(0x6000 + n) + ":0";
+    EXPECT_EQ(NextRequest(), first);
+    EXPECT_EQ(NextRequest(), second);
+    EXPECT_EQ(NextRequest(500), "NONE") << "32 in flight: the rest waits";
+
+    ASSERT_TRUE(Release(32));
+    std::string rest;
+    for (u32 n = 32; n < 40; ++n)
+        rest += (n > 32 ? "," : "") + std::to_string(0x6000 + n) + ":0";
+    EXPECT_EQ(NextRequest(), rest);
+    ASSERT_EQ(Cmd("HOLDFILES 0"), "OK");
+    ASSERT_TRUE(Release(8));
+    ASSERT_TRUE(Done(sequence));
+    for (u32 n = 0; n < 40; n += 13)
+        EXPECT_EQ(Stored(0x6000 + n), FcPeerContent(0x6000 + n, 100 + n)) << n;
+}
+
+TEST_F(FcApiPeerTest, AFileOfTwoTasksIsAskedOnceAndUnknownIdsFinishAtOnce) {
+    ASSERT_EQ(Cmd("HOLDFILES 1"), "OK");
+    Start();
+    u32      needsAll[] = { 0x3003 };
+    u32      shared[]   = { 0x3002 };
+    unsigned a = FcRequest(needsAll, 1, 1);
+    unsigned b = FcRequest(shared, 1, 1);
+    ASSERT_EQ(NextRequest(), FcPeerPairs({ 0x2001 }));
+    ASSERT_TRUE(Release(1));
+    EXPECT_EQ(NextRequest(), FcPeerPairs({ 0x4002, 0x4001, 0x4003 }));
+    u32      unknown[] = { 0x3777 };
+    unsigned c = FcRequest(unknown, 1, 1);
+    EXPECT_EQ(FcGetRequestState(c), (unsigned)FILECLI_STATE_DONE) << "a base id the table lacks needs nothing";
+    EXPECT_NE(FcGetRequestState(b), (unsigned)FILECLI_STATE_DONE);
+
+    ASSERT_EQ(Cmd("HOLDFILES 0"), "OK");
+    ASSERT_TRUE(Release(3));
+    ASSERT_TRUE(Done(a));
+    ASSERT_TRUE(Done(b));
+    EXPECT_EQ(NextRequest(300), "NONE") << "0x4002 was asked once";
+}
+
+TEST_F(FcApiPeerTest, CancelTakesFilesInFlightUntilTheAcknowledgementAndRefusesLaterOnes) {
+    ASSERT_EQ(Cmd("HOLDFILES 1"), "OK");
+    Start();
+    u32      bases[] = { 0x3003 };
+    unsigned sequence = FcRequest(bases, 1, 1);
+    ASSERT_EQ(NextRequest(), FcPeerPairs({ 0x2001 }));
+    ASSERT_TRUE(Release(1));
+    ASSERT_EQ(NextRequest(), FcPeerPairs({ 0x4002, 0x4001, 0x4003 }));
+    // The server answers nothing by itself from here: the test sends.
+    ASSERT_EQ(Cmd("SILENT 0 1"), "OK");
+
+    FcCancel(sequence);
+    EXPECT_EQ(FcGetRequestState(sequence), (unsigned)FILECLI_STATE_DONE);
+    EXPECT_NE(Wait("CANCEL"), "NONE");
+    // Still in flight: taken (after a cancel the writer parks what it is
+    // handed until someone wants it).
+    ASSERT_EQ(Cmd("SENDFILE 0 0x4001"), "OK");
+    EXPECT_TRUE(FcPeerWaitFor([] { return Taken(0x4001); }));
+    // The server was sending 0x4002 when the cancel reached it: that one is
+    // still taken, 0x4003 is not.
+    ASSERT_EQ(Cmd("RAW 0 15 x02400000"), "OK");
+    ASSERT_EQ(Cmd("SENDFILE 0 0x4002"), "OK");
+    EXPECT_TRUE(FcPeerWaitFor([] { return Taken(0x4002); }));
+    EXPECT_EQ(Wait("CLOSED", 300), "NONE");
+    ASSERT_EQ(Cmd("SENDFILE 0 0x4003"), "OK");
+    EXPECT_NE(Wait("CLOSED"), "NONE") << "a file no longer asked for drops the connection";
+    EXPECT_FALSE(Taken(0x4003));
+}
+
+TEST_F(FcApiPeerTest, FilesSentTwiceOrNeverAskedForDropTheConnection) {
+    struct Case {
+        const char * name;
+        const char * script;    // peer command before the request
+        const char * send;      // peer command after the files were asked for
+    } cases[] = {
+        { "sent twice", "DUP 0x4003", nullptr },
+        { "never asked for", nullptr, "SENDFILE 0 0x4002" },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        if (c.script) {
+            ASSERT_EQ(Cmd(c.script), "OK");
+        }
+        Start();
+        u32      bases[] = { 0x3003 };
+        unsigned sequence = FcRequest(bases, 1, 1 | FC_REQUEST_NO_DEPENDS);
+        ASSERT_EQ(NextRequest(), FcPeerPairs({ 0x2001 }));
+        ASSERT_EQ(NextRequest(), FcPeerPairs({ 0x4003 }));
+        if (c.send) {
+            ASSERT_TRUE(Done(sequence));
+            ASSERT_EQ(Cmd(c.send), "OK");
+        }
+        EXPECT_NE(Wait("CLOSED"), "NONE");
+        // The next server finds the first copy stored.
+        g_fcPeerClock += 10001;
+        FcSrvTickForTest();
+        ASSERT_TRUE(Done(sequence));
+        EXPECT_EQ(Stored(0x4003), FcPeerDefault(0x4003, 40));
+        EXPECT_FALSE(Holds(0x4002));
+    }
+}
+
+TEST_F(FcApiPeerTest, ABadChecksumIsAskedAgainWholeAndASecondChangesServers) {
+    // The archive holds an older version of base 0x3002: it is offered as
+    // delta base.
+    ExeFileArchive * store = FileArchiveGetStore(m_archive);
+    HFile            old   = FileOpenArchive(m_archive, 0x4000, 0, FILE_OPEN_WRITE, nullptr);
+    ASSERT_NE(old, nullptr);
+    EXPECT_TRUE(FileWrite(old, "old version", 11));
+    HandleClose(old);
+    ASSERT_TRUE(ExeFileArchiveLink(store, 0x3002, 0x4000));
+
+    ASSERT_EQ(Cmd("BADCRC 0x4002"), "OK");
+    ASSERT_EQ(Cmd("HOLDFILES 1"), "OK");
+    Start();
+    u32      bases[] = { 0x3002 };
+    unsigned sequence = FcRequest(bases, 1, 1);
+    ASSERT_EQ(NextRequest(), FcPeerPairs({ 0x2001 }));
+    ASSERT_TRUE(Release(1));
+    EXPECT_EQ(NextRequest(), "16386:16384") << "asked as a delta";
+    ASSERT_TRUE(Release(1));
+    EXPECT_EQ(NextRequest(), "16386:0") << "asked again whole";
+    ASSERT_EQ(Cmd("BADCRC 0x4002"), "OK");
+    ASSERT_TRUE(Release(1));
+    // The second bad copy drops the server; the next one is asked.
+    EXPECT_NE(Wait("CLOSED"), "NONE");
+    ASSERT_EQ(Cmd("HOLDFILES 0"), "OK");
+    g_fcPeerClock += 10001;
+    FcSrvTickForTest();
+    EXPECT_NE(Wait("OPEN"), "NONE");
+    EXPECT_EQ(NextRequest(), "16386:0");
+    ASSERT_TRUE(Done(sequence));
+    EXPECT_EQ(Stored(0x4002), FcPeerDefault(0x4002, 3000));
+}
+
+} // namespace
