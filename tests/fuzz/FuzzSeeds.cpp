@@ -15,6 +15,7 @@
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Exe/ExeArchive.h"
 #include "Base/Rtl/Handle.h"
+#include "Net/FileCli/FcSrvWire.h"
 #include "Game/Pref/PrefInt.h"
 #include "seam/MsgSeam.h"
 #include "seam/PrefSeam.h"
@@ -608,6 +609,42 @@ static void PortalXmlSeeds () {
         WriteSeed("GcPortalXmlFuzz", seed.name, seed.reply, strlen(seed.reply));
 }
 
+// The file servers' bytes: {start sequence, piece size}, then messages.
+static void FcWireMsg (std::string * out, u8 seq, u8 type, const std::string & body) {
+    unsigned length = FC_WIRE_HEADER_BYTES + (unsigned)body.size();
+    *out += (char)seq;
+    *out += (char)type;
+    *out += (char)(length & 0xFF);
+    *out += (char)(length >> 8);
+    *out += body;
+}
+static std::string FcWireWords (std::initializer_list<u32> words) {
+    std::string out;
+    for (u32 word : words) {
+        u8 bytes[4];
+        FcWirePut32(bytes, word);
+        out.append((const char *)bytes, 4);
+    }
+    return out;
+}
+static void FcWireSeeds () {
+    std::string session("\xF1\x00", 2);
+    FcWireMsg(&session, 0xF1, 2, FcWireWords({ 0, 0x2001, 1000, 0, 0, 0, 0 }));
+    FcWireMsg(&session, 0xF2, 5, FcWireWords({ 0x4001, 100, 100, 0x12345678 }));
+    FcWireMsg(&session, 0xF2, 6, std::string(100, 'd'));
+    FcWireMsg(&session, 0xF2, 15, FcWireWords({ 0x4001 }));
+    FcWireMsg(&session, 0xF3, 9, "");
+    WriteSeed("FcSrvWireFuzz", "session", session.data(), session.size());
+    std::string longer("\xF1\x07", 2);
+    FcWireMsg(&longer, 0xF1, 6, std::string(FC_WIRE_IN_PLACE_MAX + 1 - FC_WIRE_HEADER_BYTES, 'L'));
+    FcWireMsg(&longer, 0xF1, 1, FcWireWords({ 0 }));
+    WriteSeed("FcSrvWireFuzz", "long", longer.data(), longer.size());
+    std::string wrap("\xFF\x03", 2);
+    FcWireMsg(&wrap, 0x00, 1, FcWireWords({ 7 }));
+    FcWireMsg(&wrap, 0x02, 1, FcWireWords({ 7 }));
+    WriteSeed("FcSrvWireFuzz", "wrap", wrap.data(), wrap.size());
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -632,5 +669,6 @@ int main (int argc, char ** argv) {
     MsgSeeds();
     FilterSeeds();
     PortalXmlSeeds();
+    FcWireSeeds();
     return 0;
 }

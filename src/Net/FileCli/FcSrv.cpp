@@ -794,6 +794,7 @@ void FcSrvSendRequest (const FcFilePair * pairs, unsigned count) {
     Lock();
     if (FcServer * srv = s_currSrv) {
         TArray<u8> out;
+        RaiseSequence(srv);
         if (srv->unacked) {
             u8 ack[8];
             out.Append(ack, PutAck(srv, ack));

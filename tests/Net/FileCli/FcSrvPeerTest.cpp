@@ -335,6 +335,39 @@ TEST_F(FcSrvPeerTest, ProtocolFaultsDropTheServer) {
     ASSERT_TRUE(PeerWaitFor([this] { return Files().size() == 1; }));
 }
 
+TEST_F(FcSrvPeerTest, SilentServerIsDroppedSoonerWhileTransfersRun) {
+    StartOnOne();
+    struct Case {
+        bool transfers;
+        u32  silentMs;
+        bool drops;
+    };
+    const Case cases[] = {
+        { true, 29999, false },
+        { true, 30000, true },
+        { false, 359999, false },
+        { false, 360000, true },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.silentMs);
+        // The last bytes came when the server became current, at this time.
+        ASSERT_TRUE(IsCurrent(0));
+        FcSrvSetTransfersActive(c.transfers);
+        u32 start = g_peerClock;
+        g_peerClock = start + c.silentMs;
+        FcSrvTickForTest();
+        EXPECT_EQ(!IsCurrent(0), c.drops);
+        if (c.drops) {
+            EXPECT_EQ(Wait("CLOSED"), "MSG 0 CLOSED");
+            Reconnect();
+        }
+        else {
+            g_peerClock = start;
+        }
+    }
+    FcSrvSetTransfersActive(false);
+}
+
 TEST_F(FcSrvPeerTest, LongMessagesGoThroughTheReassemblyBuffer) {
     StartOnOne();
     std::string inPlace(FC_WIRE_IN_PLACE_MAX - FC_WIRE_HEADER_BYTES, '\0'), longer(inPlace.size() + 1, '\0');
@@ -397,6 +430,20 @@ TEST_F(FcSrvPeerTest, ProfileOneAcknowledgesEvery512Bytes) {
     }
     EXPECT_EQ(Cmd("WAIT ACK 200"), "NONE");
     ASSERT_TRUE(PeerWaitFor([this] { return Files().size() == 1; }));
+    FcSrvSetTransfersActive(false);
+}
+
+TEST_F(FcSrvPeerTest, UnacknowledgedBytesGoInFrontOfTheNextRequest) {
+    StartOnOne();
+    FcSrvSetTransfersActive(true);
+    Request({ { 0x4003, 0 } });
+    EXPECT_EQ(Wait("REQ"), "MSG 0 REQ 242 16387:0");
+    ASSERT_TRUE(PeerWaitFor([this] { return Files().size() == 1; }));
+    // Under the window while transfers run: nothing acknowledged yet.
+    EXPECT_EQ(Cmd("WAIT ACK 200"), "NONE");
+    Request({ { 0x4002, 0 } });
+    EXPECT_EQ(Cmd("NEXT 10000"), "MSG 0 ACK 243 40");
+    EXPECT_EQ(Cmd("NEXT 10000"), "MSG 0 REQ 243 16386:0");
     FcSrvSetTransfersActive(false);
 }
 
