@@ -643,6 +643,24 @@ static void FcWireSeeds () {
     FcWireMsg(&wrap, 0x00, 1, FcWireWords({ 7 }));
     FcWireMsg(&wrap, 0x02, 1, FcWireWords({ 7 }));
     WriteSeed("FcSrvWireFuzz", "wrap", wrap.data(), wrap.size());
+// Dependency table seeds: the file's own words, little-endian, as the file servers send them.
+static void DepSeed (const char * name, std::initializer_list<u32> words) {
+    std::string bytes;
+    for (u32 word : words) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += (char)(word >> shift);
+    }
+    WriteSeed("FcDepFuzz", name, bytes.data(), bytes.size());
+}
+
+static void DepSeeds () {
+    DepSeed("empty", { 0 });
+    DepSeed("shared", { 0, 0x101, 0x10, 0x30, 0, 0x102, 0x20, 0x30, 0, 0x103, 0x30, 0 });
+    DepSeed("order", { 0, 0x201, 0x40, 0x50, 0x60, 0, 0x202, 0x50, 0x60, 0, 0x203, 0x60, 0 });
+    DepSeed("cycle", { 0, 0x301, 0x70, 0x71, 0, 0x302, 0x71, 0x72, 0, 0x303, 0x72, 0x70, 0 });
+    DepSeed("duplicate", { 0, 0x401, 0x80, 0, 0x402, 0x80, 0 });
+    DepSeed("unknown", { 0, 0x501, 0x90, 0x91, 0 });
+    DepSeed("unterminated", { 0, 0x601, 0xA0, 0xA1 });
 }
 
 int main (int argc, char ** argv) {
@@ -670,5 +688,6 @@ int main (int argc, char ** argv) {
     FilterSeeds();
     PortalXmlSeeds();
     FcWireSeeds();
+    DepSeeds();
     return 0;
 }

@@ -218,6 +218,8 @@ static unsigned CheckCycles (DepScan * scan) {
         u32 next;   // dependencies of the entry walked so far
     };
     unsigned    count = scan->entries.Count();
+    if (!count)
+        return FC_DEP_OK;
     TArray<u8>  state;
     state.SetCountExact(count);
     MemZero(state.Data(), count);
