@@ -12,6 +12,7 @@
 #include "Base/Services/BitStream.h"
 #include "Base/Services/Profile.h"
 #include "Base/Services/Riff.h"
+#include "Net/FileCli/FcInt.h"
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Exe/ExeArchive.h"
 #include "Base/Rtl/Handle.h"
@@ -22,6 +23,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 static std::string s_root;
@@ -661,6 +663,21 @@ static void DepSeeds () {
     DepSeed("duplicate", { 0, 0x401, 0x80, 0, 0x402, 0x80, 0 });
     DepSeed("unknown", { 0, 0x501, 0x90, 0x91, 0 });
     DepSeed("unterminated", { 0, 0x601, 0xA0, 0xA1 });
+// Parked downloads as the archive writer parks them: compressed, already
+// decompressed, and with their data one byte short of a word.
+static void ParkedSeed (const char * name, u32 outputBytes, u32 compressedBytes) {
+    unsigned        dataBytes = compressedBytes ? compressedBytes : outputBytes;
+    std::string     data(dataBytes, 'p');
+    FcParkedTrailer trailer = { 0x1234ABCDu, outputBytes, compressedBytes };
+    std::vector<u8> seed(FcParkedBytes(dataBytes));
+    FcParkedBuild(trailer, dataBytes, data.data(), seed.data());
+    WriteSeed("FcParkedFuzz", name, seed.data(), seed.size());
+}
+
+static void ParkedSeeds () {
+    ParkedSeed("compressed", 100, 40);
+    ParkedSeed("decompressed", 37, 0);
+    ParkedSeed("padded", 7, 7);
 }
 
 int main (int argc, char ** argv) {
@@ -689,5 +706,6 @@ int main (int argc, char ** argv) {
     PortalXmlSeeds();
     FcWireSeeds();
     DepSeeds();
+    ParkedSeeds();
     return 0;
 }

@@ -66,7 +66,6 @@ enum EWorkOutcome {
 } // namespace
 
 static OsCritSect                            s_lock;
-static bool                                  s_lockReady;
 static HASH_DECL(FcWork, hashLink)           s_pending;
 static LIST_DECL(FcWork, workLink)           s_lists[2];
 static FcWork                                s_markers[2][FILECLI_NUM_PRIORITY];
@@ -84,11 +83,12 @@ static bool                                  s_manual;
 //============================================================================
 // Helpers
 //============================================================================
+// Ready before main: the client's first call may come from any thread.
+static struct CWriterLockInit {
+    CWriterLockInit () { OsCritSectInit(&s_lock); }
+} s_lockInit;
+
 static void Lock () {
-    if (!s_lockReady) {
-        OsCritSectInit(&s_lock);
-        s_lockReady = true;
-    }
     OsCritSectEnter(&s_lock);
 }
 
@@ -516,12 +516,17 @@ static bool Decompress (FcWork * rec, EWorkOutcome * outcome) {
         u32 crc        = CrcUpdate(CrcUpdate(0, output, rec->outputBytes), idBytes, 4);
         ok             = crc == rec->checksum;
     }
+    // The old table is compared once its stream is closed: the comparison
+    // removes ids, and the server's table may name the old table's own.
+    TArray<u8> oldTable;
     if (ok && IsTable(rec->baseId) && old)
-        CompareTables(old, oldBytes, output, rec->outputBytes);
+        oldTable.Append((const u8 *)old, oldBytes);
     if (old)
         ExeFileReadRelease(old);
     CloseDelta(rec);
     rec->deltaBase = 0;
+    if (oldTable.Count())
+        CompareTables(oldTable.Data(), oldTable.Count(), output, rec->outputBytes);
 
     FreeData(rec);
     if (ok) {
@@ -720,6 +725,12 @@ static unsigned StepList (FcArchiveList list, bool final) {
                 Unlock();
                 return FC_STEP_WAIT;
             case WORK_NOT_NOW:
+                // A file dropped and asked for again must not hold up those
+                // behind it until it comes back.
+                if (!final && !HasWork(rec)) {
+                    rec = s_lists[list].Next(rec);
+                    break;
+                }
                 if (final) {
                     DeleteWork(rec);
                     Unlock();

@@ -5,6 +5,7 @@
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Event/EventTestDrive.h"
+#include "Game/Download/DnBloat.h"
 #include "Net/FileCli/FcInt.h"
 #include "TestUtil.h"
 
@@ -319,8 +320,12 @@ TEST_F(FcArchiveTest, RemovedDeltaBaseLeadsToWholeFileRequest) {
     EXPECT_TRUE(ExeFileArchiveRemove(FileArchiveGetStore(scratch.Handle()), oldFile | kSaved));
     EXPECT_TRUE(ExeFileArchiveRemove(FileArchiveGetStore(scratch.Handle()), base | kSaved));
     HandOver(file, oldFile, ArchChecksum(next, file), (u32)next.size(), ArchCompress(next, &old));
+    // A file behind it is not held up by the request.
+    const std::string other = ArchContent(4);
+    Receive(0x3009, 0x2009, other);
 
-    EXPECT_EQ(Step(), (unsigned)FC_STEP_NOTHING);
+    EXPECT_EQ(Step(), (unsigned)FC_STEP_FINISHED);
+    ExpectStored(0x3009, 0x2009, other);
     EXPECT_EQ(g_archCalls.requestAgain, (std::vector<std::pair<u32, u32>>{ { file, base } }));
     answer = Check(file, base);
     EXPECT_EQ(answer.deltaBase, 0u);
@@ -565,6 +570,22 @@ TEST_F(FcArchiveTest, RelinkMakesChangedBaseAndOldIdsSavedIds) {
     EXPECT_TRUE(Check(0x3002, 0x2002).held);
 }
 
+TEST_F(FcArchiveTest, FilesOfTheSnapshotArchiveAreHeld) {
+    CArchScratch snapshot(L"FcArchiveSnapshot");
+    snapshot.Put(0x3001, ArchContent(1, 100));
+    snapshot.Link(0x2001, 0x3001);
+    FcArchiveStop();
+    FcArchiveStart(scratch.Handle(), snapshot.Handle());
+
+    EXPECT_TRUE(Check(0x3001, 0x2001).held);
+    // Another version there is no current one.
+    Answer answer = Check(0x3002, 0x2001);
+    EXPECT_FALSE(answer.held);
+    EXPECT_EQ(answer.deltaBase, 0u);
+    FcArchiveStop();
+    FcArchiveStart(scratch.Handle(), nullptr);
+}
+
 TEST_F(FcArchiveTest, RaisingAPriorityRaisesTheFilesItNeeds) {
     std::string table = ArchTable({ { 0x3001, 0x2001, 0x2003 }, { 0x3003, 0x2003 } });
     ASSERT_EQ(FcDepParse((unsigned)table.size(), table.data()), (unsigned)FC_DEP_OK);
@@ -604,6 +625,71 @@ TEST_F(FcArchiveTest, HandOverRefusesFilesItDidNotAskFor) {
     // The writer goes on as before.
     EXPECT_EQ(Step(), (unsigned)FC_STEP_FINISHED);
     ExpectStored(0x3001, 0x2001, content);
+}
+
+// What the expander of the test does with each file it is handed.
+struct ArchExpander {
+    int         result;         // its success
+    unsigned    slices;         // calls that leave the expansion unfinished
+    std::string output;         // bytes it produces, when any
+    unsigned    calls;
+};
+ArchExpander g_archExpander;
+
+TEST_F(FcArchiveTest, ExpansionOutputSlicesAndFailures) {
+    DnBloatSetExpanderForTest([](unsigned, u32, unsigned, const void *, TArray<u8> * newData, void ** slice) {
+        ++g_archExpander.calls;
+        if (slice && g_archExpander.slices) {
+            --g_archExpander.slices;
+            *slice = &g_archExpander;
+            return 1;
+        }
+        if (slice)
+            *slice = nullptr;
+        if (newData)
+            newData->Append((const u8 *)g_archExpander.output.data(), (unsigned)g_archExpander.output.size());
+        return g_archExpander.result;
+    });
+    const std::string texture = "QTEX" + ArchContent(1, 400);
+    const std::string model   = ArchRiff(2);
+
+    struct Case {
+        const char * name;
+        std::string  content;
+        bool         hold;          // the hold mode allows slices
+        ArchExpander expander;
+        unsigned     waits;         // steps that end waiting before the last
+        const char * stored;        // null: asked for again
+    } cases[] = {
+        { "texture output", texture, false, { 1, 0, texture + "more", 0 }, 0, "output" },
+        { "texture fails", texture, false, { 0, 0, "", 0 }, 0, nullptr },
+        { "model in slices", model, true, { 1, 2, "", 0 }, 2, "content" },
+        { "model without slices outside the hold", model, false, { 1, 2, "", 0 }, 0, "content" },
+        { "model fails", model, false, { 0, 0, "", 0 }, 0, nullptr },
+    };
+    u32 file = 0x3001;
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        g_archCalls    = ArchCalls();
+        g_archExpander = c.expander;
+        FcArchiveSetMode(1, c.hold);
+        ++file;
+        Receive(file, file - 0x1000, c.content);
+        for (unsigned i = 0; i < c.waits; ++i)
+            EXPECT_EQ(FcArchiveStep(FC_LIST_BACKGROUND, false), (unsigned)FC_STEP_WAIT);
+        EXPECT_EQ(FcArchiveStep(FC_LIST_BACKGROUND, false),
+                  c.stored ? (unsigned)FC_STEP_FINISHED : (unsigned)FC_STEP_WAIT);
+        EXPECT_EQ(g_archExpander.calls, c.waits + 1);
+        if (!c.stored) {
+            EXPECT_EQ(g_archCalls.requestAgain, (std::vector<std::pair<u32, u32>>{ { file, file - 0x1000 } }));
+            EXPECT_FALSE(scratch.Has(file));
+            EXPECT_FALSE(Check(file, file - 0x1000).pending);
+            continue;
+        }
+        EXPECT_TRUE(g_archCalls.requestAgain.empty());
+        ExpectStored(file, file - 0x1000, std::string(c.stored) == "output" ? c.expander.output : c.content);
+    }
+    DnBloatSetExpanderForTest(nullptr);
 }
 
 TEST_F(FcArchiveTest, BackgroundTimerStoresAndReportsTheStep) {
