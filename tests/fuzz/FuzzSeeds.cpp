@@ -645,6 +645,8 @@ static void FcWireSeeds () {
     FcWireMsg(&wrap, 0x00, 1, FcWireWords({ 7 }));
     FcWireMsg(&wrap, 0x02, 1, FcWireWords({ 7 }));
     WriteSeed("FcSrvWireFuzz", "wrap", wrap.data(), wrap.size());
+}
+
 // Dependency table seeds: the file's own words, little-endian, as the file servers send them.
 static void DepSeed (const char * name, std::initializer_list<u32> words) {
     std::string bytes;
@@ -663,6 +665,8 @@ static void DepSeeds () {
     DepSeed("duplicate", { 0, 0x401, 0x80, 0, 0x402, 0x80, 0 });
     DepSeed("unknown", { 0, 0x501, 0x90, 0x91, 0 });
     DepSeed("unterminated", { 0, 0x601, 0xA0, 0xA1 });
+}
+
 // Parked downloads as the archive writer parks them: compressed, already
 // decompressed, and with their data one byte short of a word.
 static void ParkedSeed (const char * name, u32 outputBytes, u32 compressedBytes) {
