@@ -374,3 +374,48 @@ TEST_F(FcApiPeerTest, ABadChecksumIsAskedAgainWholeAndASecondChangesServers) {
 }
 
 } // namespace
+
+namespace {
+
+// Downloads the peer's table and waits for the end it brings.
+void FcPeerDieOfTable (HArchive * archive, const std::wstring & path) {
+    unsigned error = 0;
+    *archive       = FileArchiveOpen(path.c_str(), FILE_OPEN_WRITE, &error, nullptr);
+    FileArchiveSetDefault(*archive);
+    FcInitialize(*archive, nullptr, false);
+    u32 bases[] = { 0x3001 };
+    FcRequest(bases, 1, 1);
+    Sleep(30000);
+}
+
+TEST_F(FcApiPeerTest, ADownloadedTableThatDoesNotParseIsRemovedAndEndsTheProgram) {
+    struct Case {
+        const char *                  name;
+        std::vector<std::vector<u32>> entries;
+        unsigned                      code;
+    } cases[] = {
+        { "a base id twice", { { 0x2001, 0x1001 }, { 0x4001, 0x3001 }, { 0x4005, 0x3001 } }, 6 },
+        { "a dependency the table lacks", { { 0x2001, 0x1001 }, { 0x4001, 0x3001, 0x3999 } }, 7 },
+        { "a cycle", { { 0x2001, 0x1001 }, { 0x4001, 0x3001, 0x3002 }, { 0x4002, 0x3002, 0x3001 } }, 8 },
+    };
+    std::wstring path = m_folder + L"\\data.arc";
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        PutTable(c.entries);
+        // The child opens the archive itself.
+        FileArchiveSetDefault(nullptr);
+        m_archive = HandleCloseSafe(m_archive);
+        char text[64];
+        snprintf(text, sizeof(text), "File 0x2001:0x1001 corrupt (%u)", c.code);
+        EXPECT_EXIT(FcPeerDieOfTable(&m_archive, path), ::testing::ExitedWithCode(1), TestRegexEscape(text));
+
+        unsigned error = 0;
+        m_archive      = FileArchiveOpen(path.c_str(), FILE_OPEN_WRITE, &error, nullptr);
+        ASSERT_NE(m_archive, nullptr);
+        FileArchiveSetDefault(m_archive);
+        EXPECT_FALSE(Taken(0x2001)) << "the next start downloads the table again";
+        EXPECT_FALSE(Holds(0x1001));
+    }
+}
+
+} // namespace
