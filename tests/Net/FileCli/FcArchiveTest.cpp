@@ -596,6 +596,10 @@ TEST_F(FcArchiveTest, RaisingAPriorityRaisesTheFilesItNeeds) {
 
     Answer answer = Check(0x3001, 0x2001, 1);
     EXPECT_TRUE(answer.pending);
+    // A cancel puts everything back below the served priority.
+    FcArchiveDemoteAll();
+    EXPECT_EQ(Step(), (unsigned)FC_STEP_NOTHING);
+    Check(0x3001, 0x2001, 2);
     EXPECT_EQ(Step(), (unsigned)FC_STEP_FINISHED);
     EXPECT_EQ(Step(), (unsigned)FC_STEP_FINISHED);
     ExpectStored(0x3003, 0x2003, c);
