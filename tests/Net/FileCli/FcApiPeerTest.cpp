@@ -72,12 +72,8 @@ protected:
         ASSERT_EQ(Cmd("RESET"), "OK");
         std::vector<std::string> words = PeerSplit(Cmd("SERVERS"));
         ASSERT_EQ(words.size(), 4u);
-        std::wstring first(words[1].begin(), words[1].end());
-        // Every name leads to server 0.
-        std::wstring table;
-        for (unsigned n = 1; n <= 12; ++n)
-            table += L"File" + std::to_wstring(n) + L".valdren.com=" + first + L";";
-        ExeAddrSetHostTable(table.c_str());
+        m_servers.assign(words.begin() + 1, words.end());
+        MapNames({ 0, 0, 0 });
         g_fcPeerPort  = ExeAddrGetPort(&m_peer.clientAddr);
         g_fcPeerClock = 0x10000000;
 
@@ -113,7 +109,28 @@ protected:
         PeerControlClose(&m_peer);
     }
 
+    // The peer server that answers the names of each data centre.
+    void MapNames (const std::vector<unsigned> & serverOfDc) {
+        static const unsigned dns2dc[] = { 0, 1, 2, 0, 0, 0, 2, 2, 2, 1, 1, 1 };
+        std::wstring          table;
+        for (unsigned n = 0; n < 12; ++n) {
+            const std::string & address = m_servers[serverOfDc[dns2dc[n]]];
+            table += L"File" + std::to_wstring(n + 1) + L".valdren.com=" +
+                     std::wstring(address.begin(), address.end()) + L";";
+        }
+        ExeAddrSetHostTable(table.c_str());
+    }
+
     std::string Cmd (const std::string & line) { return PeerCommand(&m_peer, line); }
+    // The next event of that kind from that server ("NONE" when none comes).
+    std::string WaitFrom (const std::string & kind, unsigned server) {
+        for (;;) {
+            std::string              event = Wait(kind);
+            std::vector<std::string> words = PeerSplit(event);
+            if (event == "NONE" || (words.size() > 1 && words[1] == std::to_string(server)))
+                return event;
+        }
+    }
     // The next event of that kind ("NONE" after ms).
     std::string Wait (const std::string & kind, unsigned ms = 10000) {
         return Cmd("WAIT " + kind + " " + std::to_string(ms));
@@ -176,8 +193,9 @@ protected:
         ASSERT_EQ(Cmd("PUT 0x2001 " + FcPeerHex(bytes)), "OK");
     }
 
-    PeerControl  m_peer;
-    std::wstring m_folder;
+    PeerControl              m_peer;
+    std::vector<std::string> m_servers;     // the peer servers' addresses
+    std::wstring             m_folder;
     HArchive     m_archive = nullptr;
     bool         m_started = false;
 };
@@ -350,6 +368,10 @@ TEST_F(FcApiPeerTest, ABadChecksumIsAskedAgainWholeAndASecondChangesServers) {
     HandleClose(old);
     ASSERT_TRUE(ExeFileArchiveLink(store, 0x3002, 0x4000));
 
+    // Data centre 0 is server 0, data centres 1 and 2 server 1, which stays
+    // silent until server 0 is current.
+    MapNames({ 0, 1, 1 });
+    ASSERT_EQ(Cmd("HOLDINFO 1 1"), "OK");
     ASSERT_EQ(Cmd("BADCRC 0x4002"), "OK");
     ASSERT_EQ(Cmd("HOLDFILES 1"), "OK");
     Start();
@@ -362,13 +384,17 @@ TEST_F(FcApiPeerTest, ABadChecksumIsAskedAgainWholeAndASecondChangesServers) {
     EXPECT_EQ(NextRequest(), "16386:0") << "asked again whole";
     ASSERT_EQ(Cmd("BADCRC 0x4002"), "OK");
     ASSERT_TRUE(Release(1));
-    // The second bad copy drops the server; the next one is asked.
-    EXPECT_NE(Wait("CLOSED"), "NONE");
+    // The second bad copy drops server 0; server 1 answers the next attempts.
+    EXPECT_NE(WaitFrom("CLOSED", 0), "NONE");
     ASSERT_EQ(Cmd("HOLDFILES 0"), "OK");
+    ASSERT_EQ(Cmd("HOLDINFO 0 1"), "OK");
+    ASSERT_EQ(Cmd("HOLDINFO 1 0"), "OK");
     g_fcPeerClock += 10001;
     FcSrvTickForTest();
-    EXPECT_NE(Wait("OPEN"), "NONE");
-    EXPECT_EQ(NextRequest(), "16386:0");
+    std::vector<std::string> request = PeerSplit(Wait("REQ"));
+    ASSERT_EQ(request.size(), 5u);
+    EXPECT_EQ(request[1], "1") << "another server is asked";
+    EXPECT_EQ(request[4], "16386:0");
     ASSERT_TRUE(Done(sequence));
     EXPECT_EQ(Stored(0x4002), FcPeerDefault(0x4002, 3000));
 }
