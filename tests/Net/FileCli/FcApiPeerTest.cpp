@@ -4,6 +4,7 @@
 #include "Net/FileCli/FcInt.h"
 #include "Net/FileCli/FileCli.h"
 
+#include "Base/Compress/Cmp.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Rtl/Exe/ExeFile.h"
 #include "Base/Rtl/File.h"
@@ -442,6 +443,53 @@ TEST_F(FcApiPeerTest, ADownloadedTableThatDoesNotParseIsRemovedAndEndsTheProgram
         EXPECT_FALSE(Taken(0x2001)) << "the next start downloads the table again";
         EXPECT_FALSE(Holds(0x1001));
     }
+}
+
+} // namespace
+
+namespace {
+
+std::string FcPeerWords (std::initializer_list<u32> words) {
+    std::string bytes;
+    for (u32 word : words) {
+        for (unsigned b = 0; b < 4; ++b)
+            bytes += (char)(word >> (8 * b));
+    }
+    return bytes;
+}
+
+// The table is offered as a delta against the one the archive holds: the
+// comparison of the two must not judge the new one, its parse does.
+TEST_F(FcApiPeerTest, ACorruptTableSentAsADeltaIsJudgedByItsParse) {
+    std::string oldTable = FcPeerWords({ 0, 0x2000, 0x1001, 0, 0x4001, 0x3001, 0 });
+    std::string newTable = FcPeerWords({ 0, 0x2001, 0x1001, 0, 0x4001, 0x3001, 0x3002, 0, 0x4002, 0x3002, 0x3001, 0 });
+    std::string stream(newTable.size(), '\0');
+    unsigned    streamBytes = 0;
+    CmpCompress(&stream[0], &streamBytes, newTable.data(), (unsigned)newTable.size(), oldTable.data(),
+                (unsigned)oldTable.size(), 0);
+    stream.resize(streamBytes);
+    ASSERT_EQ(Cmd("DELTA 0x2001 0x2000 " + FcPeerHex(newTable) + " " + FcPeerHex(stream)), "OK");
+
+    HFile file = FileOpenArchive(m_archive, 0x2000, 0, FILE_OPEN_WRITE, nullptr);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(FileWrite(file, oldTable.data(), (unsigned)oldTable.size()));
+    HandleClose(file);
+    ASSERT_TRUE(ExeFileArchiveLink(FileArchiveGetStore(m_archive), 0x1001, 0x2000));
+    FileArchiveSetFlushMode(m_archive, 1);
+    FileArchiveSetDefault(nullptr);
+    m_archive = HandleCloseSafe(m_archive);
+
+    std::wstring path = m_folder + L"\\data.arc";
+    EXPECT_EXIT(FcPeerDieOfTable(&m_archive, path), ::testing::ExitedWithCode(1),
+                TestRegexEscape("File 0x2001:0x1001 corrupt (8)"));
+    EXPECT_EQ(NextRequest(), "8193:8192") << "the table was asked as a delta";
+
+    unsigned error = 0;
+    m_archive      = FileArchiveOpen(path.c_str(), FILE_OPEN_WRITE, &error, nullptr);
+    ASSERT_NE(m_archive, nullptr);
+    FileArchiveSetDefault(m_archive);
+    EXPECT_FALSE(Taken(0x2001));
+    EXPECT_FALSE(Holds(0x1001));
 }
 
 } // namespace
