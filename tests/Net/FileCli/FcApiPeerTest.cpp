@@ -28,12 +28,14 @@ u32 FcPeerClock () {
 
 // A server dropped before it was ready is tried next on the other port:
 // both lead to the peer.
+// An attempt on the held address waits until the test starts it.
 std::atomic<unsigned> g_fcPeerPort;
+std::atomic<u32>      g_fcPeerHeld;
 bool FcPeerHook (ExeAddr * remote) {
     unsigned port = ExeAddrGetPort(remote);
     if (port == 80 || port == 6112)
         ExeAddrSetPort(remote, g_fcPeerPort);
-    return false;
+    return g_fcPeerHeld && remote->address == g_fcPeerHeld;
 }
 
 bool FcPeerWaitFor (const std::function<bool()> & done) {
@@ -77,6 +79,7 @@ protected:
         MapNames({ 0, 0, 0 });
         g_fcPeerPort  = ExeAddrGetPort(&m_peer.clientAddr);
         g_fcPeerClock = 0x10000000;
+        g_fcPeerHeld  = 0;
 
         m_folder       = TestScratchFolder(L"FcApiPeer");
         unsigned error = 0;
@@ -369,10 +372,13 @@ TEST_F(FcApiPeerTest, ABadChecksumIsAskedAgainWholeAndASecondChangesServers) {
     HandleClose(old);
     ASSERT_TRUE(ExeFileArchiveLink(store, 0x3002, 0x4000));
 
-    // Data centre 0 is server 0, data centres 1 and 2 server 1, which stays
-    // silent until server 0 is current.
+    // Data centre 0 is server 0, data centres 1 and 2 server 1, whose
+    // connection attempt waits until server 0 is gone.
     MapNames({ 0, 1, 1 });
-    ASSERT_EQ(Cmd("HOLDINFO 1 1"), "OK");
+    ExeAddr second = {};
+    ASSERT_TRUE(ExeAddrFromString(&second, std::wstring(m_servers[1].begin(), m_servers[1].end()).c_str(),
+                                  g_fcPeerPort));
+    g_fcPeerHeld = second.address;
     ASSERT_EQ(Cmd("BADCRC 0x4002"), "OK");
     ASSERT_EQ(Cmd("HOLDFILES 1"), "OK");
     Start();
@@ -389,9 +395,8 @@ TEST_F(FcApiPeerTest, ABadChecksumIsAskedAgainWholeAndASecondChangesServers) {
     EXPECT_NE(WaitFrom("CLOSED", 0), "NONE");
     ASSERT_EQ(Cmd("HOLDFILES 0"), "OK");
     ASSERT_EQ(Cmd("HOLDINFO 0 1"), "OK");
-    ASSERT_EQ(Cmd("HOLDINFO 1 0"), "OK");
-    g_fcPeerClock += 10001;
-    FcSrvTickForTest();
+    g_fcPeerHeld = 0;
+    ASSERT_TRUE(FcPeerWaitFor([&second] { return FcSrvReleaseHeldForTest(&second); }));
     std::vector<std::string> request = PeerSplit(Wait("REQ"));
     ASSERT_EQ(request.size(), 5u);
     EXPECT_EQ(request[1], "1") << "another server is asked";
