@@ -123,6 +123,59 @@ static struct FcApiStatics {
 } s_statics;
 
 //============================================================================
+// The client lock
+//
+// The server layer delivers its notices when it leaves its own lock, which
+// may be inside a call this client makes while it walks its lists: a notice
+// that arrives so waits until the outermost holder of the client lock is
+// done, and is handled then, before the lock is left.
+//============================================================================
+enum {
+    FC_NOTICE_SERVER_INFO,
+    FC_NOTICE_CANCEL_ACK,
+};
+struct FcNotice {
+    unsigned kind;
+    u32      a;
+    u32      b;
+    u32      c;
+};
+static TArray<FcNotice> s_notices;
+static unsigned         s_lockDepth;
+
+static void ServerInfo (u32 build, u32 tableFileId, u32 spare);
+static void CancelAck (u32 fileId);
+
+static void DrainNotices () {
+    while (s_notices.Count()) {
+        FcNotice notice = s_notices[0];
+        s_notices.DeleteOrdered(0);
+        if (notice.kind == FC_NOTICE_SERVER_INFO)
+            ServerInfo(notice.a, notice.b, notice.c);
+        else
+            CancelAck(notice.a);
+    }
+}
+
+class CFcLock {
+public:
+    CFcLock () {
+        OsCritSectEnter(&s_lock);
+        ++s_lockDepth;
+    }
+    ~CFcLock () {
+        if (s_lockDepth == 1)
+            DrainNotices();
+        --s_lockDepth;
+        OsCritSectLeave(&s_lock);
+    }
+    CFcLock (const CFcLock &)             = delete;
+    CFcLock & operator= (const CFcLock &) = delete;
+    // True inside another holder's work on this thread.
+    static bool Nested () { return s_lockDepth > 1; }
+};
+
+//============================================================================
 // File records
 //============================================================================
 static FcFile * FileFind (u32 fileId) {
@@ -330,9 +383,6 @@ static void IssueRequests () {
             if (batchCount == FC_BATCH_PAIRS) {
                 s_ops->srvSendRequest(batch, batchCount);
                 batchCount = 0;
-                // A send that lost the server emptied the in-flight list.
-                if (!(s_flags & FC_FLAG_SERVER))
-                    return;
             }
         }
     }
@@ -446,7 +496,7 @@ static void TableLoad () {
 }
 
 static int TableTimerProc (void *) {
-    COsCritSectLock lock(&s_lock);
+    CFcLock lock;
     if (s_tableFileId && !(s_flags & FC_FLAG_TABLE)) {
         TableLoad();
         IssueAndComplete();
@@ -469,7 +519,7 @@ static void TableTimerRule () {
 //============================================================================
 // Called with the ending context current.
 static void FcContextDestroy (void *) {
-    COsCritSectLock lock(&s_lock);
+    CFcLock lock;
     PropContext *   context = PropContextGet();
     while (FcTask * task = TaskFind(0, context))
         TaskFree(task);
@@ -498,7 +548,7 @@ void FcShutdown () {
     s_ops->archiveStop();
 
     {
-        COsCritSectLock lock(&s_lock);
+        CFcLock lock;
         InFlightRemoveAll();
         while (FcTask * task = s_tasks.Head())
             TaskFree(task);
@@ -508,7 +558,7 @@ void FcShutdown () {
         s_propContext = nullptr;
     }
 
-    COsCritSectLock lock(&s_lock);
+    CFcLock lock;
     s_build       = 0;
     s_tableFileId = 0;
     s_spare       = 0;
@@ -527,7 +577,7 @@ unsigned FcRequest (const u32 * baseIds, unsigned count, unsigned flags) {
     for (unsigned index = 0; index < count; ++index)
         ASSERT_TEXT(baseIds[index], "baseId");
 
-    COsCritSectLock lock(&s_lock);
+    CFcLock lock;
     FcTask * task = TaskCreate(flags & FC_REQUEST_PRIORITY_MASK, false);
     task->baseIds.Append(baseIds, count);
     if (flags & FC_REQUEST_NO_DEPENDS)
@@ -543,7 +593,7 @@ unsigned FcRequest (const u32 * baseIds, unsigned count, unsigned flags) {
 }
 
 unsigned FcRequestProgram () {
-    COsCritSectLock lock(&s_lock);
+    CFcLock lock;
     ASSERT_TEXT(s_build, "s_programFileId");
     unsigned sequence = TaskCreateInternal(s_build, FC_BASE_PROGRAM)->sequence;
     IssueAndComplete();
@@ -551,7 +601,7 @@ unsigned FcRequestProgram () {
 }
 
 void FcCancel (unsigned sequence) {
-    COsCritSectLock lock(&s_lock);
+    CFcLock lock;
     FcTask * task = TaskFind(sequence, PropContextGet());
     if (!task)
         return;
@@ -567,7 +617,7 @@ void FcCancel (unsigned sequence) {
 }
 
 unsigned FcGetRequestState (unsigned sequence) {
-    COsCritSectLock lock(&s_lock);
+    CFcLock lock;
     if (!TaskFind(sequence, PropContextGet()))
         return FILECLI_STATE_DONE;
     return s_ops->srvGetState();
@@ -575,7 +625,7 @@ unsigned FcGetRequestState (unsigned sequence) {
 
 unsigned FcGetBuild (unsigned * build) {
     ASSERT(build);
-    COsCritSectLock lock(&s_lock);
+    CFcLock lock;
     *build = s_build;
     if (s_build)
         return FILECLI_STATE_DONE;
@@ -584,7 +634,7 @@ unsigned FcGetBuild (unsigned * build) {
 
 unsigned FcGetProgress (FcProgress * progress) {
     ASSERT_TEXT(progress, "progress");
-    COsCritSectLock lock(&s_lock);
+    CFcLock lock;
     s_ops->srvGetProgress(&progress->fileBytes, &progress->fileSize, &progress->totalBytes);
     progress->downloadIndex   = s_downloadIndex;
     progress->noTransferCount = s_noTransferCount;
@@ -625,8 +675,7 @@ unsigned FcGetClientPort () {
 //============================================================================
 // Calls of the server layer and the archive writer
 //============================================================================
-void FcOnServerInfo (u32 build, u32 tableFileId, u32 spare) {
-    COsCritSectLock lock(&s_lock);
+static void ServerInfo (u32 build, u32 tableFileId, u32 spare) {
     if (!build) {
         // The current server is lost: what was in flight is asked again of the next one.
         s_flags &= ~FC_FLAG_SERVER;
@@ -644,11 +693,19 @@ void FcOnServerInfo (u32 build, u32 tableFileId, u32 spare) {
     IssueAndComplete();
 }
 
+void FcOnServerInfo (u32 build, u32 tableFileId, u32 spare) {
+    CFcLock lock;
+    if (CFcLock::Nested())
+        s_notices.Add(FcNotice{ FC_NOTICE_SERVER_INFO, build, tableFileId, spare });
+    else
+        ServerInfo(build, tableFileId, spare);
+}
+
 bool FcOnFileReceived (u32 fileId, u32 checksum, u32 outputBytes, u32 compressedBytes, void * data) {
     ASSERT(data);
     ASSERT(outputBytes);
     ASSERT(compressedBytes);
-    COsCritSectLock lock(&s_lock);
+    CFcLock lock;
     // Only what is still asked for reaches the archive writer: a file sent
     // twice, or never asked for, finds no record in flight.
     FcFile * file = FileFind(fileId);
@@ -667,8 +724,7 @@ bool FcOnFileReceived (u32 fileId, u32 checksum, u32 outputBytes, u32 compressed
     return true;
 }
 
-void FcOnCancelAck (u32 fileId) {
-    COsCritSectLock lock(&s_lock);
+static void CancelAck (u32 fileId) {
     FcFile * marker = s_inFlight.Head();
     while (marker && marker->fileId)
         marker = s_inFlight.Next(marker);
@@ -695,14 +751,22 @@ void FcOnCancelAck (u32 fileId) {
     IssueAndComplete();
 }
 
+void FcOnCancelAck (u32 fileId) {
+    CFcLock lock;
+    if (CFcLock::Nested())
+        s_notices.Add(FcNotice{ FC_NOTICE_CANCEL_ACK, fileId, 0, 0 });
+    else
+        CancelAck(fileId);
+}
+
 void FcRequestAgain (u32 fileId, u32 baseId) {
     if (PropIsDefault())
         return;
-    COsCritSectLock lock(&s_lock);
+    CFcLock lock;
     FcFile * file   = FileFind(fileId);
     bool     second = file && (file->flags & FC_FILE_CORRUPT);
-    // The task holds the record before the server may be dropped, which
-    // empties the in-flight list.
+    // The task holds the record before the server is dropped; the loss
+    // empties the in-flight list once this call is done.
     TaskCreateInternal(fileId, baseId);
     if ((file = FileFind(fileId)) != nullptr)
         file->flags |= FC_FILE_CORRUPT;
@@ -714,7 +778,7 @@ void FcRequestAgain (u32 fileId, u32 baseId) {
 }
 
 void FcOnDependTable (u32 baseId, const void * data, unsigned bytes) {
-    COsCritSectLock lock(&s_lock);
+    CFcLock lock;
     switch (baseId) {
         case FC_BASE_DEPEND_TABLE:
             break;
@@ -728,7 +792,7 @@ void FcOnDependTable (u32 baseId, const void * data, unsigned bytes) {
 }
 
 void FcOnArchiveStep (bool finished) {
-    COsCritSectLock lock(&s_lock);
+    CFcLock lock;
     IssueRequests();
     if (finished)
         CompleteTasks(0);

@@ -34,6 +34,7 @@ struct ApiWorld {
     std::set<u32>                        pending;     // file ids whose data waits in the archive
     std::map<u32, u32>                   deltaOf;     // file id -> delta base offered
     bool                                 storeOnHandOver = true;
+    bool                                 loseOnTransfers = false;  // once, when transfers start
     std::vector<u32>                     handed;      // file ids given to the archive writer
     int                                  relinks = 0;
 };
@@ -51,8 +52,17 @@ void     ApiSrvGetProgress (u32 * fileBytes, u32 * fileSize, u32 * totalBytes) {
     *fileBytes = *fileSize = *totalBytes = 0;
 }
 void ApiSrvSetTransfersActive (bool active) {
-    std::lock_guard<std::recursive_mutex> hold(g_apiWorld->mutex);
-    g_apiWorld->transfersActive = active;
+    bool lose;
+    {
+        std::lock_guard<std::recursive_mutex> hold(g_apiWorld->mutex);
+        g_apiWorld->transfersActive = active;
+        lose                        = active && g_apiWorld->loseOnTransfers;
+        g_apiWorld->loseOnTransfers = false;
+    }
+    // The server layer hands over its notices when it leaves its lock: here,
+    // inside the client's own walk.
+    if (lose)
+        FcOnServerInfo(0, 0, 0);
 }
 void ApiSrvSendRequest (const FcFilePair * pairs, unsigned count) {
     std::lock_guard<std::recursive_mutex> hold(g_apiWorld->mutex);
@@ -420,6 +430,31 @@ TEST_F(FcApiTest, LosingTheServerAsksAgainOfTheNext) {
     unsigned build = 0;
     FcGetBuild(&build);
     EXPECT_EQ(build, kApiBuild) << "the first server's build stays";
+}
+
+TEST_F(FcApiTest, AServerLostInsideTheWalkLeavesNothingStuckInFlight) {
+    StartWithTable();
+    std::vector<u32> bases;
+    for (u32 n = 0; n < 20; ++n) {
+        Know(0x3000 + n);
+        bases.push_back(0x3000 + n);
+    }
+    m_world.loseOnTransfers = true;
+    unsigned sequence = FcRequest(bases.data(), 20, 1);
+    EXPECT_FALSE(Deliver(ApiFile(0x3000))) << "nothing is in flight without a server";
+    EXPECT_FALSE(m_world.transfersActive);
+
+    size_t before = ApiBatches().size();
+    FcOnServerInfo(kApiBuild, kApiTable, 0);
+    std::vector<std::vector<FcFilePair>> batches = ApiBatches();
+    std::vector<u32>                     asked;
+    for (size_t b = before; b < batches.size(); ++b)
+        for (const FcFilePair & pair : batches[b])
+            asked.push_back(pair.fileId);
+    EXPECT_EQ(asked.size(), 20u) << "every file is asked of the next server";
+    for (u32 n = 0; n < 20; ++n)
+        ASSERT_TRUE(Deliver(ApiFile(0x3000 + n))) << n;
+    EXPECT_EQ(FcGetRequestState(sequence), (unsigned)FILECLI_STATE_DONE);
 }
 
 TEST_F(FcApiTest, PriorityOrdersTasksAndInternalRequestsGoFirst) {
