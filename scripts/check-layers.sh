@@ -57,7 +57,7 @@ Game/Ui    Engine/Frame   the UI creates its frames
 Game/Ui    Engine/Gr      the UI creates and destroys the device window
 Game/Alert Engine/Gr      the alert window minimises the device window, when there is one, before it opens a web page
 Net/FileCli Game/Download  the archive writer re-expands downloaded files by their kind before it stores them
-Net/FileCli Engine/Event   the archive writer stores map files only in the interactive context of the client and drains its queue when that context quits
+Net/FileCli Engine/Event   the archive writer stores map files only in the interactive context of the client and drains its queue when that context quits; a finished request sets its sequence bit in the requesting event context
 Game/Download Engine/Gr      downloaded textures are expanded by the texture decoder of the image library
 Game/Download Engine/Model   downloaded model files are expanded by the model file expander
 Game/Download Engine/Map     downloaded maps and terrain textures are re-expanded by the map services

@@ -19,6 +19,14 @@ for exe in "$build"/bench/*.exe; do
         python3 "$peers/run_with_peer.py" VD_AUTH_PEER "$peers/auth_peer.py" -- \
             "$scripts/wine-run.sh" "$exe" || status=1
         ;;
+    FcDownloadBench)
+        if ! command -v python3 >/dev/null 2>&1; then
+            echo "$name: skipped, python3 is missing (the file-server peer needs it)"
+            continue
+        fi
+        python3 "$peers/run_with_peer.py" VD_FILE_PEER "$peers/file_peer.py" -- \
+            "$scripts/wine-run.sh" "$exe" || status=1
+        ;;
     AlertBench)
         # It draws real windows: it needs the display that with-wine.sh provides.
         if [ -z "${DISPLAY:-}" ]; then

@@ -105,6 +105,9 @@ bool     ExeFileArchiveGetLinkRange (ExeFileArchive * archive, FileId fileId, Fi
                                      FileId * highestFileId);
 // The auto-commit word; pending changes are committed at once.
 void     ExeFileArchiveSetFlushMode (ExeFileArchive * archive, unsigned autoCommit);
+// True when no change waits to be committed and no commit is in flight: what
+// was changed is on the medium, and the process may end without losing it.
+bool     ExeFileArchiveIsCommitted (ExeFileArchive * archive);
 // Appends a copy record per stream of every file.
 void     ExeFileArchiveListFiles (ExeFileArchive * archive, TArray<ArcCopyRecord> * records);
 

@@ -299,6 +299,14 @@ void ExeFileArchiveSetFlushMode (ExeFileArchive * archive, unsigned autoCommit) 
         ExeArchiveSetAutoCommit(archive->m_engine, autoCommit);
 }
 
+bool ExeFileArchiveIsCommitted (ExeFileArchive * archive) {
+    ASSERT(archive);
+    CExeFileLock lock;
+    if (!archive->m_writable)
+        return true;
+    return !ExeArchiveIsDirty(archive->m_engine) && ExeArchiveGetWriteState(archive->m_engine) == STATE_READY;
+}
+
 void ExeFileArchiveListFiles (ExeFileArchive * archive, TArray<ArcCopyRecord> * records) {
     ASSERT(archive);
     CExeFileLock lock;
