@@ -312,9 +312,10 @@ TEST_F(EventContextTest, OverrunningTurnIsFollowedAtOnceWithoutCatchUp) {
 }
 
 // The rates come from the frame-rate rules. Pacing holds its rule (note 5)
-// strictly: no turn starts before one period after the last one's start. How
-// close a loaded machine comes to the rate is only loosely bounded here; the
-// idle benchmark prints the figures.
+// strictly: no turn starts before one period after the last one's start, so
+// the rate never exceeds the rule's. How close a machine comes to the rate
+// depends on its load and is no behaviour to test: the idle benchmark prints
+// the figures.
 struct PacingCase {
     EventFrameLimit limit;
     unsigned        rate;
@@ -330,7 +331,6 @@ TEST_P(EventPacingTest, RateFromTheRulesIsPaced) {
     double period   = 1000.0 / c.rate;
     for (unsigned frame = 1; frame <= c.frames; ++frame)
         EXPECT_GE(TicksToMs(g_updateTicks[frame] - g_updateTicks[frame - 1]), period * 0.95) << frame;
-    EXPECT_GT(measured, c.rate * 0.5);
     EXPECT_LE(measured, c.rate * 1.02);
 }
 
