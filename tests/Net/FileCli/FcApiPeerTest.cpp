@@ -10,6 +10,7 @@
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Services/Profile.h"
+#include "../../Game/Net/Cli/GcScratchArchive.h"
 #include "../../Game/Net/Cli/PeerControl.h"
 #include "TestUtil.h"
 
@@ -167,17 +168,7 @@ protected:
     bool Done (unsigned sequence) {
         return FcPeerWaitFor([sequence] { return FcGetRequestState(sequence) == FILECLI_STATE_DONE; });
     }
-    static std::string Stored (u32 fileId) {
-        HFile file = FileOpenArchive(nullptr, fileId, 0, FILE_OPEN_READ, nullptr);
-        if (!file)
-            return "<none>";
-        unsigned     bytes = 0;
-        const void * data  = FileRead(file, &bytes);
-        std::string  content((const char *)data, bytes);
-        FileReadRelease(file, data);
-        HandleClose(file);
-        return content;
-    }
+    static std::string Stored (u32 fileId) { return ScratchArchiveRead(nullptr, fileId, 0); }
     static bool Holds (u32 fileId) { return FileArchiveFileExists(nullptr, fileId, 0); }
     // Stored, or parked in stream 255 until it is wanted.
     static bool Taken (u32 fileId) { return Holds(fileId) || FileArchiveFileExists(nullptr, fileId, 255); }

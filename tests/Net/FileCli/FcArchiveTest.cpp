@@ -7,6 +7,7 @@
 #include "Engine/Event/EventTestDrive.h"
 #include "Game/Download/DnBloat.h"
 #include "Net/FileCli/FcInt.h"
+#include "../../Game/Net/Cli/GcScratchArchive.h"
 #include "TestUtil.h"
 
 #include <string>
@@ -121,17 +122,7 @@ public:
         EXPECT_TRUE(ExeFileArchiveLink(FileArchiveGetStore(m_archive), link, existing));
     }
     // The stream's bytes, or "<none>".
-    std::string Get (FileId id, unsigned stream = 0) const {
-        HFile file = FileOpenArchive(m_archive, id, stream, FILE_OPEN_READ, nullptr);
-        if (!file)
-            return "<none>";
-        unsigned     bytes = 0;
-        const void * data  = FileRead(file, &bytes);
-        std::string  content((const char *)data, bytes);
-        FileReadRelease(file, data);
-        HandleClose(file);
-        return content;
-    }
+    std::string Get (FileId id, unsigned stream = 0) const { return ScratchArchiveRead(m_archive, id, stream); }
     bool Has (FileId id, unsigned stream = 0) const { return FileArchiveFileExists(m_archive, id, stream); }
     std::pair<u32, u32> Range (FileId id) const {
         FileId lowest = 0, highest = 0;

@@ -1,4 +1,4 @@
-// GcScratchArchive: an archive of a test's own as the default archive, with its streams written and read whole.
+// GcScratchArchive: an archive of a test's own as the default archive, and archive streams written and read whole.
 #pragma once
 
 #include "Base/Rtl/File.h"
@@ -6,6 +6,20 @@
 #include "TestUtil.h"
 
 #include <string>
+
+// A stream's bytes read whole from the archive (null: the default one), or
+// "<none>" when it has no such stream.
+inline std::string ScratchArchiveRead (HArchive archive, FileId id, unsigned stream) {
+    HFile file = FileOpenArchive(archive, id, stream, FILE_OPEN_READ, nullptr);
+    if (!file)
+        return "<none>";
+    unsigned     bytes = 0;
+    const void * data  = FileRead(file, &bytes);
+    std::string  content((const char *)data, bytes);
+    FileReadRelease(file, data);
+    HandleClose(file);
+    return content;
+}
 
 class CScratchArchive {
 public:
@@ -31,17 +45,7 @@ public:
     }
     static void Put (FileId id, const std::string & bytes) { Put(id, 0, bytes.data(), (unsigned)bytes.size()); }
     // The stream's bytes, or "<none>".
-    static std::string Get (FileId id, unsigned stream) {
-        HFile file = FileOpenArchive(nullptr, id, stream, FILE_OPEN_READ, nullptr);
-        if (!file)
-            return "<none>";
-        unsigned     bytes = 0;
-        const void * data  = FileRead(file, &bytes);
-        std::string  content((const char *)data, bytes);
-        FileReadRelease(file, data);
-        HandleClose(file);
-        return content;
-    }
+    static std::string Get (FileId id, unsigned stream) { return ScratchArchiveRead(nullptr, id, stream); }
 
     CScratchArchive (const CScratchArchive &)             = delete;
     CScratchArchive & operator= (const CScratchArchive &) = delete;
