@@ -6,27 +6,25 @@ build=$1
 scripts=$(cd "$(dirname "$0")" && pwd)
 peers="$scripts/../tests/peers"
 status=0
+
+# with_peer <variable> <peer script>: runs $exe with the peer beside it, its
+# address in the variable; skipped without python3.
+with_peer () {
+    if ! command -v python3 >/dev/null 2>&1; then
+        echo "$name: skipped, python3 is missing (its peer $2 needs it)"
+        return
+    fi
+    python3 "$peers/run_with_peer.py" "$1" "$peers/$2" -- "$scripts/wine-run.sh" "$exe" || status=1
+}
+
 for exe in "$build"/bench/*.exe; do
     [ -f "$exe" ] || continue
     name=$(basename "$exe" .exe)
     echo "== $name"
     case $name in
-    GcRequestBench)
-        if ! command -v python3 >/dev/null 2>&1; then
-            echo "$name: skipped, python3 is missing (the authentication peer needs it)"
-            continue
-        fi
-        python3 "$peers/run_with_peer.py" VD_AUTH_PEER "$peers/auth_peer.py" -- \
-            "$scripts/wine-run.sh" "$exe" || status=1
-        ;;
-    FcDownloadBench)
-        if ! command -v python3 >/dev/null 2>&1; then
-            echo "$name: skipped, python3 is missing (the file-server peer needs it)"
-            continue
-        fi
-        python3 "$peers/run_with_peer.py" VD_FILE_PEER "$peers/file_peer.py" -- \
-            "$scripts/wine-run.sh" "$exe" || status=1
-        ;;
+    GcRequestBench)  with_peer VD_AUTH_PEER auth_peer.py ;;
+    GcWebBench)      with_peer VD_WEB_PEER web_peer.py ;;
+    FcDownloadBench) with_peer VD_FILE_PEER file_peer.py ;;
     AlertBench)
         # It draws real windows: it needs the display that with-wine.sh provides.
         if [ -z "${DISPLAY:-}" ]; then
@@ -34,14 +32,6 @@ for exe in "$build"/bench/*.exe; do
             continue
         fi
         "$scripts/wine-run.sh" "$exe" || status=1
-        ;;
-    GcWebBench)
-        if ! command -v python3 >/dev/null 2>&1; then
-            echo "$name: skipped, python3 is missing (the web peer needs it)"
-            continue
-        fi
-        python3 "$peers/run_with_peer.py" VD_WEB_PEER "$peers/web_peer.py" -- \
-            "$scripts/wine-run.sh" "$exe" || status=1
         ;;
     *)
         "$scripts/wine-run.sh" "$exe" || status=1

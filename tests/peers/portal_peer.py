@@ -184,11 +184,7 @@ class Gate:
                 self.release = threading.Event()
             return "OK"
         if verb == "NEXT":
-            timeout = int(args[0]) / 1000.0 if args else 5.0
-            try:
-                return self.events.get(timeout=timeout)
-            except queue.Empty:
-                return "NONE"
+            return peer_control.next_event(self.events, args)
         if verb == "RESET":
             self.reset()
             return "OK"

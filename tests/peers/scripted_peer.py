@@ -272,11 +272,7 @@ class ScriptedPeer:
                     self.rules.pop(msg_id, None)
             return "OK"
         if verb == "NEXT":
-            timeout = int(args[0]) / 1000.0 if args else 5.0
-            try:
-                return self.events.get(timeout=timeout)
-            except queue.Empty:
-                return "NONE"
+            return peer_control.next_event(self.events, args)
         if verb == "REFUSE":
             with self.lock:
                 self.refusal = int(args[0])
