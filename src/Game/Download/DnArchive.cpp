@@ -1,5 +1,6 @@
 // DnArchive: the data archive and its read-only snapshot as the process's default archives.
 #include "Game/Download/Download.h"
+#include "Game/Download/DnDlg.h"
 
 #include "Base/Os/Win32/Install/Install.h"
 #include "Base/Os/Win32/OsInstance.h"
@@ -33,7 +34,7 @@ void DnGetArchivePath (wchar_t * path, unsigned chars) {
 static void CannotOpen (const wchar_t * path) {
     char text[520];
     StrPrintfA(text, arrsize(text), ConstTxtEmbGet(DN_TEXT_CANNOT_OPEN), path);
-    DownloadShowError(text);
+    DnErrorShow(text);
 }
 
 static bool OpenBoth () {
@@ -121,7 +122,7 @@ bool DnOpenArchive () {
     unsigned error = 0;
     if (OsInstanceAcquire(PRODUCT_TITLE, &error)) {
         LogPrint(LOG_ERROR, "Download: another copy is running%s", error ? " (the check failed)" : "");
-        DownloadShowError(ConstTxtEmbGet(DN_TEXT_ALREADY_RUNNING));
+        DnErrorShow(ConstTxtEmbGet(DN_TEXT_ALREADY_RUNNING));
         ++s_archiveRefCount;
         return false;
     }

@@ -1,10 +1,7 @@
-// DnSplash: the windows of the start-up road: the install check and the error window.
-// LEAST STAND-IN: a log line and a message box; the download module's install-check and error windows
-// replace them.
+// DnSplash: the install-check window of the start-up road.
+// LEAST STAND-IN: a log line; the download module's install-check window replaces it.
 #include "Game/Download/Download.h"
 
-#include "Base/Os/Win32/OsFatal.h"
-#include "Base/Os/Win32/OsWindow.h"
 #include "Base/Rtl/Log.h"
 
 unsigned DownloadSplashCreate (const wchar_t * installPath, bool uninstall, unsigned flags) {
@@ -14,20 +11,4 @@ unsigned DownloadSplashCreate (const wchar_t * installPath, bool uninstall, unsi
     LogPrint(LOG_DEBUG, "Download: install check (installed at %S, uninstall %u): running from here", installPath,
              uninstall ? 1u : 0u);
     return uninstall ? DOWNLOAD_SPLASH_CLOSED : DOWNLOAD_SPLASH_REINSTALL;
-}
-
-void DownloadShowError (const char * text) {
-    // The title is the text's first line; the rest is the message.
-    char        caption[128];
-    const char * body = text;
-    unsigned    n    = 0;
-    while (body[n] && body[n] != '\n' && n + 1 < sizeof(caption)) {
-        caption[n] = body[n];
-        ++n;
-    }
-    caption[n] = 0;
-    while (body[n] == '\n')
-        ++n;
-    LogPrint(LOG_ERROR, "%s", text);
-    OsMessageBox(OsGetAppWindow(), body + n, caption, OS_MESSAGE_BOX_ERROR);
 }

@@ -130,6 +130,3 @@ enum {
 };
 // Shows the install-check window for the registered install path; the user's choice.
 unsigned DownloadSplashCreate (const wchar_t * installPath, bool uninstall, unsigned flags);
-
-// The error window of the start-up road: one embedded text, shown to the user.
-void DownloadShowError (const char * text);

@@ -1,6 +1,7 @@
 // Install: the client installs and uninstalls itself through a list of reversible install actions.
 #pragma once
 
+#include "Base/Os/Win32/OsInput.h"
 #include "Base/Rtl/Guid.h"
 #include "Base/Rtl/Types.h"
 
@@ -24,6 +25,23 @@ int  InGetTerritory ();
 void InSetTerritory (int territory);
 void InSetChapter (int chapter);
 void InGetCdValue (unsigned chars, wchar_t * dest);
+
+//============================================================================
+// The install folder
+//============================================================================
+// The folder a new installation proposes: the registered one, the program's
+// own folder for the set-up programs, else the first usable of the program
+// files, personal and registered program-files folders (+ the game's title),
+// else "C:\\" + title.
+void InGetDefaultInstallFolder (unsigned chars, wchar_t * folder);
+// Checks that the folder can be made and written and that its disk has room;
+// tells the user why not in a message box (owner: the window, or the
+// application window when null) and returns false. The folder becomes a full
+// path; a folder the check made is removed again.
+bool InValidateFolder (OsWindowHandle owner, unsigned chars, wchar_t * folder);
+// Lets the user pick a folder, starting at the given one: true with the
+// chosen folder in place, false when canceled.
+bool InBrowseForFolder (unsigned chars, wchar_t * folder);
 
 // False when the process may not write machine-wide; it may then have armed
 // an elevated restart that OsRunElevated performs at shutdown.
