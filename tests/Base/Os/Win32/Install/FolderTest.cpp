@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Base/Os/Win32/OsAnsi.h"
+#include "Base/Os/Win32/OsDpi.h"
 #include "Base/Os/Win32/OsReg.h"
 #include "Base/Os/Win32/OsStr.h"
 #include "Base/Rtl/Str.h"
@@ -336,9 +337,18 @@ struct FolderDialogProbe {
     LOGFONTW                  editFont        = {};
     HFONT                     editFontHandle  = nullptr;
     HFONT                     labelFontHandle = nullptr;
+    std::wstring              dialogFace, treeFace;
     SIZE                      client = {}, expectedClient = {};
+    POINT                     offCentre = {};
+    bool                      treeIcons = false;
     unsigned                  treeItems = 0;
 };
+
+std::wstring FolderFontFace (HWND window) {
+    LOGFONTW font = {};
+    GetObjectW((HFONT)SendMessageW(window, WM_GETFONT, 0, 0), sizeof(font), &font);
+    return font.lfFaceName;
+}
 
 std::wstring FolderWindowText (HWND window) {
     wchar_t text[MAX_PATH] = {};
@@ -402,6 +412,14 @@ void FolderProbeDialog (HWND dialog, void * param) {
     RECT units    = {0, 0, 313, 178};
     MapDialogRect(dialog, &units);
     probe->expectedClient = {units.right, units.bottom};
+    RECT frame;
+    GetWindowRect(dialog, &frame);
+    int screenWidth, screenHeight;
+    OsGetScreenSize(&screenWidth, &screenHeight);
+    probe->offCentre  = {(frame.left + frame.right) / 2 - screenWidth / 2, (frame.top + frame.bottom) / 2 - screenHeight / 2};
+    probe->dialogFace = FolderFontFace(dialog);
+    probe->treeFace   = FolderFontFace(GetDlgItem(dialog, 104));
+    probe->treeIcons  = TreeView_GetImageList(GetDlgItem(dialog, 104), TVSIL_NORMAL) != nullptr;
 
     HWND tree        = GetDlgItem(dialog, 104);
     probe->treeItems = (unsigned)TreeView_GetCount(tree);
@@ -446,6 +464,12 @@ TEST_F(FolderDialogTest, OpensWithItsControlsAndTextsAndCancels) {
     EXPECT_EQ(OUT_TT_ONLY_PRECIS, m_probe.editFont.lfOutPrecision);
     EXPECT_EQ(FF_SWISS | VARIABLE_PITCH, m_probe.editFont.lfPitchAndFamily);
     EXPECT_EQ(m_probe.editFontHandle, m_probe.labelFontHandle);
+    // The template's own font stays on the dialog and its tree.
+    EXPECT_EQ(L"MS Sans Serif", m_probe.dialogFace);
+    EXPECT_EQ(L"MS Sans Serif", m_probe.treeFace);
+    EXPECT_NEAR(0, m_probe.offCentre.x, 1);
+    EXPECT_NEAR(0, m_probe.offCentre.y, 1);
+    EXPECT_TRUE(m_probe.treeIcons);
     // The tree starts with the desktop alone.
     EXPECT_EQ(1u, m_probe.treeItems);
     EXPECT_NE(L"", m_probe.rootText);
