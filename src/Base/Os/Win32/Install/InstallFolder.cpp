@@ -13,8 +13,8 @@
 #include "Base/Rtl/Path.h"
 #include "Base/Rtl/Str.h"
 
-// Room an installation needs, in units of 1,000,000 bytes: the data archive
-// fills on demand, so this covers the program and a first set of data.
+// Room an installation needs, in units of 1,000,000 bytes (decimal megabytes,
+// as the message shows them), by system family.
 #define IN_FOLDER_NEED_NT  3600
 #define IN_FOLDER_NEED_9X  2000
 #define IN_FOLDER_UNIT     1000000ull
@@ -30,15 +30,15 @@ enum {
 };
 
 // Test seams (see InstallInt.h).
-static bool                 s_diskFreeSet;
-static u64                  s_diskFreeBytes;
-static int                  s_win9x = -1;
-static const wchar_t *      s_programFile;
-static bool                 s_captureMessages;
-static wchar_t              s_lastMessage[2048];
-static wchar_t              s_lastCaption[256];
-static HWND                 s_lastOwner;
-static unsigned             s_messageCount;
+static bool            s_diskFreeSet;
+static u64             s_diskFreeBytes;
+static int             s_win9x = -1;
+static const wchar_t * s_programFile;
+static bool            s_captureMessages;
+static wchar_t         s_lastMessage[2048];
+static wchar_t         s_lastCaption[256];
+static HWND            s_lastOwner;
+static unsigned        s_messageCount;
 
 //============================================================================
 // Host facts, each with its test seam

@@ -221,9 +221,9 @@ static const ITEMIDLIST * IdListLast (const ITEMIDLIST * list) {
 }
 
 static ITEMIDLIST * IdListAppend (IMalloc * malloc, const ITEMIDLIST * parent, const ITEMIDLIST * item) {
-    unsigned     head  = parent ? IdListBytes(parent) : 0;
-    unsigned     tail  = IdListBytes(item);
-    BYTE *       bytes = (BYTE *)malloc->Alloc(head + tail + sizeof(USHORT));
+    unsigned head  = parent ? IdListBytes(parent) : 0;
+    unsigned tail  = IdListBytes(item);
+    BYTE *   bytes = (BYTE *)malloc->Alloc(head + tail + sizeof(USHORT));
     if (!bytes)
         return nullptr;
     if (head)
@@ -324,15 +324,15 @@ static void InsertItem (FolderDlg * dlg, HTREEITEM parentItem, IShellFolder * fo
     data->parent        = folder;
     folder->AddRef();
 
-    TVINSERTSTRUCTW insert    = {};
-    insert.hParent            = parentItem;
-    insert.hInsertAfter       = TVI_LAST;
-    insert.item.mask          = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN | TVIF_PARAM;
-    insert.item.pszText       = text;
-    insert.item.iImage        = image;
+    TVINSERTSTRUCTW insert     = {};
+    insert.hParent             = parentItem;
+    insert.hInsertAfter        = TVI_LAST;
+    insert.item.mask           = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN | TVIF_PARAM;
+    insert.item.pszText        = text;
+    insert.item.iImage         = image;
     insert.item.iSelectedImage = openImage;
-    insert.item.cChildren     = (attributes & SFGAO_HASSUBFOLDER) ? 1 : 0;
-    insert.item.lParam        = (LPARAM)data;
+    insert.item.cChildren      = (attributes & SFGAO_HASSUBFOLDER) ? 1 : 0;
+    insert.item.lParam         = (LPARAM)data;
     if (!SendMessageW(dlg->tree, TVM_INSERTITEMW, 0, (LPARAM)&insert)) {
         folder->Release();
         dlg->malloc->Free(full);
