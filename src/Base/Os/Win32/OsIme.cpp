@@ -503,6 +503,7 @@ void OsImeWindowDestroyed (OsWindowHandle window) {
     OsImeStateDestroy();
     ShowLanguageBar();
     s_barHiddenByUs = false;
+    OsImeLayoutRelease();
     UnloadImm();
     OsInputSetImeHooks(nullptr);
     s_window          = nullptr;

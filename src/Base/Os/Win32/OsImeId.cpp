@@ -204,6 +204,13 @@ void OsImeLayoutChanged (u32 hkl) {
         layout.codePage = (u32)wcstoul(text, nullptr, 10);
 }
 
+void OsImeLayoutRelease () {
+    FreeImeModule();
+    s_cacheValid = false;
+    memset(&s_cacheIdentity, 0, sizeof(s_cacheIdentity));
+    memset(&g_osImeLayout, 0, sizeof(g_osImeLayout));
+}
+
 //============================================================================
 // Reading string from the private block
 //

@@ -75,6 +75,8 @@ extern OsImeLayout g_osImeLayout;
 
 // Recomputes the layout's language, flags, code page and IME identity.
 void OsImeLayoutChanged (u32 hkl);
+// Lets go of the IME file and forgets the layout.
+void OsImeLayoutRelease ();
 // The recognised-IME identifier and kind of the layout (cached per layout handle).
 u32  OsImeGetId (u32 hkl, u32 * kind);
 // The device number of a layout handle (high word, low 13 bits).

@@ -34,6 +34,7 @@ struct ImeFake {
     DWORD                     conversion;
     std::vector<DWORD>        notified;          // action, index, value per call
     std::set<int>             keysDown;
+    std::set<int>             keysToggled;
 };
 
 ImeFake s_imeFake;
@@ -103,7 +104,7 @@ const OsImeImmProcs s_imeFakeProcs = {
 };
 
 SHORT ImeFakeKeyState (int vk) {
-    return s_imeFake.keysDown.count(vk) ? (SHORT)0x8000 : 0;
+    return (SHORT)((s_imeFake.keysDown.count(vk) ? 0x8000 : 0) | (s_imeFake.keysToggled.count(vk) ? 1 : 0));
 }
 
 // A CANDIDATELIST block of the strings.
@@ -264,6 +265,26 @@ protected:
 };
 
 #define IME_LAYOUT_JAPANESE 0xE0010411u
+
+//============================================================================
+// The system's manager
+//============================================================================
+// Wine's manager has no IME: the bridge loads it, attaches, reads nothing and lets go.
+TEST_F(ImeTest, SystemManagerLoadsAndLetsGo) {
+    OsImeSetImmForTest(nullptr);
+    Start(IME_LAYOUT_JAPANESE);
+    EXPECT_TRUE(g_osImeImm.getContext);
+    EXPECT_TRUE(g_osImeImm.associateContext);
+    EXPECT_TRUE(g_osImeImm.getCompositionStringW);
+    EXPECT_TRUE(g_osImeImm.getCandidateListW);
+    Send(WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_COMPCLAUSE | GCS_COMPATTR);
+    Send(WM_IME_NOTIFY, IMN_OPENCANDIDATE, 1);
+    ImeRecord ignored;
+    ImeTake(~0u, &ignored);
+    DestroyWindow(m_window);
+    m_window = nullptr;
+    EXPECT_FALSE(g_osImeImm.getContext);
+}
 
 //============================================================================
 // Composition
@@ -507,6 +528,54 @@ TEST_F(ImeTest, ProcessKeyChordsAreDiscarded) {
     }
     ImeRecord ignored;
     ImeTake(~0u, &ignored);
+}
+
+//============================================================================
+// Characters of Simplified Chinese IMEs not recognised
+//============================================================================
+TEST_F(ImeTest, SimplifiedChineseCharactersFromTheIme) {
+    struct Case {
+        const char * name;
+        u32          hkl;       // the device number is the IME's kind
+        wchar_t      ch;
+        int          keyDown;   // 0: none
+        bool         capsLock;
+        BOOL         open;
+        DWORD        conversion;
+        bool         imeChar;
+    };
+    const Case cases[] = {
+        { "open, converting", 0xE0010804u, L'a', 0, false, TRUE, IME_CMODE_NATIVE, true },
+        { "open, passing through", 0xE0010804u, L'a', 0, false, TRUE, IME_CMODE_NOCONVERSION | IME_CMODE_SYMBOL, false },
+        { "closed", 0xE0010804u, L'a', 0, false, FALSE, IME_CMODE_NATIVE, false },
+        { "Shift held", 0xE0010804u, L'a', VK_SHIFT, false, TRUE, IME_CMODE_NATIVE, false },
+        { "kind 4, Caps Lock on", 0xE0040804u, L'a', 0, true, FALSE, 0, true },
+        { "kind 4, keypad star", 0xE0040804u, L'*', VK_MULTIPLY, true, TRUE, IME_CMODE_NATIVE, false },
+        { "kind 5, keypad digit", 0xE0050804u, L'7', VK_NUMPAD7, false, TRUE, IME_CMODE_NATIVE, false },
+        { "kind 5, top-row digit", 0xE0050804u, L'7', 0, false, TRUE, IME_CMODE_NATIVE, true },
+        { "kind 33", 0xE0210804u, L'a', 0, false, TRUE, IME_CMODE_NATIVE, false },
+    };
+    OsImeSetIdentityForTest("x.ime", 1, 0, 0, nullptr);
+    Start(IME_LAYOUT_JAPANESE);
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        Send(WM_INPUTLANGCHANGE, 0, c.hkl);
+        s_imeFake.keysDown.clear();
+        s_imeFake.keysToggled.clear();
+        if (c.keyDown)
+            s_imeFake.keysDown.insert(c.keyDown);
+        if (c.capsLock)
+            s_imeFake.keysToggled.insert(VK_CAPITAL);
+        s_imeFake.open       = c.open;
+        s_imeFake.conversion = c.conversion;
+        Send(WM_CHAR, c.ch, 1);
+        ImeRecord got;
+        ImeTake(OS_INPUT_IME_CHAR, &got);
+        EXPECT_EQ(c.imeChar, got.found);
+        if (got.found) {
+            EXPECT_EQ((i32)c.ch, got.record.value);
+        }
+    }
 }
 
 //============================================================================
