@@ -108,6 +108,9 @@ OsImeReading * OsImeReadingRead (HIMC himc);
 // Record type 9 for the context's open state and conversion mode.
 void OsImeIndicator (HIMC himc, OsInputRecord * osMsg);
 
+// The key state the bridge reads (GetKeyState, or a test's replacement).
+SHORT OsImeKeyState (int vk);
+
 // Strings read from the input method are cut here.
 #define IME_STRING_MAX 255
 
@@ -134,5 +137,3 @@ void OsImeSetIdentityForTest (const char * fileName, u16 major, u16 minor, u32 v
 void OsImeSetTextServicesForTest (bool available);
 // GetKeyState replacement (null: the system's).
 void OsImeSetKeyStateForTest (SHORT (* proc)(int vk));
-// The key state the bridge reads (GetKeyState or the test's).
-SHORT OsImeKeyState (int vk);
