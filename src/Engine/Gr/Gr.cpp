@@ -3,6 +3,7 @@
 // and the counters.
 #include "Engine/Gr/Gr.h"
 
+#include "Base/Os/Win32/OsIme.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
@@ -40,6 +41,7 @@ static LRESULT CALLBACK GrWndProc (HWND window, UINT message, WPARAM wParam, LPA
     bool handled = OsInputWndProc(window, message, wParam, lParam);
 
     if (message == WM_DESTROY) {
+        OsImeWindowDestroyed(window);
         GrDevice * device = (GrDevice *)GetWindowLongPtrW(window, GWLP_USERDATA);
         // The input poll of the main context turns this into the quit event.
         if (!device || !device->closing)
@@ -112,6 +114,9 @@ GrDevice * GrDeviceCreate () {
 
     wchar_t title[arrsize(PRODUCT_TITLE)];
     StrFromUtf8(title, PRODUCT_TITLE, arrsize(title));
+    // The input-method bridge chooses its path before the window exists, so
+    // that the window's first messages already reach it.
+    OsImeInitialize();
     HWND window = CreateWindowExW(0, s_className, title, style, CW_USEDEFAULT, CW_USEDEFAULT,
                                   frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
@@ -122,6 +127,7 @@ GrDevice * GrDeviceCreate () {
     }
     device->window = window;
     SetWindowLongPtrW(window, GWLP_USERDATA, (LONG_PTR)device);
+    OsImeSetWindow(window);
 
     if (!s_default)
         s_default = device;
