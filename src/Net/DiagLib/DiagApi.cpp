@@ -3,6 +3,7 @@
 #include "Net/DiagLib/DiagInt.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Product.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Services/Url.h"
@@ -188,12 +189,14 @@ const wchar_t * DiagGetLogFileName () {
 
 void DiagRun (const wchar_t * logPath) {
     ASSERT(logPath);
+    LogPrint(LOG_DEBUG, "Diag: network diagnostic tool (log %S)", logPath);
     // The game's window steps aside while the tool runs, and stays out of
     // the way of the browser that shows the results.
     HWND game = GetActiveWindow();
     if (game)
         ShowWindow(game, SW_HIDE);
     INT_PTR result = RunDialog(game, logPath);
+    LogPrint(LOG_DEBUG, "Diag: closed (result %d)", (int)result);
     if (result > 0) {
         if (game)
             ShowWindow(game, SW_MINIMIZE);

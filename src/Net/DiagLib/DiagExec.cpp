@@ -46,11 +46,11 @@ struct DiagReader {
 // within a line.
 static unsigned ReaderMain (ExeThreadRec * rec) {
     DiagReader * reader = (DiagReader *)rec->param;
-    char         block[DIAG_READ_BLOCK_BYTES];
+    char         block[DIAG_READ_BLOCK_BYTES + 1];
     unsigned     used = 0;
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(reader->pipe, block + used, sizeof(block) - used, &got, nullptr) || !got)
+        if (!ReadFile(reader->pipe, block + used, DIAG_READ_BLOCK_BYTES - used, &got, nullptr) || !got)
             break;
         used += got;
         unsigned lineEnd = used;
@@ -61,12 +61,17 @@ static unsigned ReaderMain (ExeThreadRec * rec) {
             memmove(block, block + lineEnd, used - lineEnd);
             used -= lineEnd;
         }
-        else if (used == sizeof(block)) {
+        else if (used == DIAG_READ_BLOCK_BYTES) {
             DiagTextAppend(reader->output, block, used);
             used = 0;
         }
     }
-    DiagTextAppend(reader->output, block, used);
+    // A last line without its end gets one, so that what follows in the
+    // log starts on a line of its own.
+    if (used) {
+        block[used] = '\n';
+        DiagTextAppend(reader->output, block, used + 1);
+    }
     return 0;
 }
 

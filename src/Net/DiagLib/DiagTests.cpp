@@ -22,27 +22,25 @@ enum DiagKind {
 #define DIAG_MAX_HOSTS 4
 
 struct DiagTest {
-    const char * title;
-    DiagKind     kind;
+    const char *    title;
+    DiagKind        kind;
     const wchar_t * tool;
     const wchar_t * args;
-    unsigned     hosts[DIAG_MAX_HOSTS];     // product endpoints; PRODUCT_ENDPOINTS ends the list
+    unsigned        hostCount;              // 0: the test runs once, with no host
+    unsigned        hosts[DIAG_MAX_HOSTS];  // product endpoints
 };
 
 static const DiagTest s_tests[DIAG_TESTS] = {
-    { "Gathering adapter settings", DIAG_KIND_COMMAND, L"ipconfig", L"/all",
-      { PRODUCT_ENDPOINTS } },
-    { "Detecting network connections", DIAG_KIND_COMMAND, L"netstat", L"-n",
-      { PRODUCT_ENDPOINTS } },
-    { "Discovering external address", DIAG_KIND_ADDRESS, nullptr, nullptr,
-      { PRODUCT_ENDPOINT_DIAG_ADDRESS, PRODUCT_ENDPOINTS } },
-    { "Checking server connectivity", DIAG_KIND_CONNECT, nullptr, nullptr,
+    { "Gathering adapter settings", DIAG_KIND_COMMAND, L"ipconfig", L"/all", 0, {} },
+    { "Detecting network connections", DIAG_KIND_COMMAND, L"netstat", L"-n", 0, {} },
+    { "Discovering external address", DIAG_KIND_ADDRESS, nullptr, nullptr, 1,
+      { PRODUCT_ENDPOINT_DIAG_ADDRESS } },
+    { "Checking server connectivity", DIAG_KIND_CONNECT, nullptr, nullptr, 4,
       { PRODUCT_ENDPOINT_DIAG_SERVER, PRODUCT_ENDPOINT_DIAG_FILE_SERVER, PRODUCT_ENDPOINT_DIAG_AUTH_SERVER,
         PRODUCT_ENDPOINT_DIAG_PORTAL } },
-    { "Tracing network paths", DIAG_KIND_ROUTE, nullptr, nullptr,
-      { PRODUCT_ENDPOINT_DIAG_ROUTE, PRODUCT_ENDPOINTS } },
-    { "Running DirectX diagnostic", DIAG_KIND_DXREPORT, nullptr, nullptr,
-      { PRODUCT_ENDPOINTS } },
+    { "Tracing network paths", DIAG_KIND_ROUTE, nullptr, nullptr, 1,
+      { PRODUCT_ENDPOINT_DIAG_ROUTE } },
+    { "Running DirectX diagnostic", DIAG_KIND_DXREPORT, nullptr, nullptr, 0, {} },
 };
 
 // The route command of each version class: a tool and its arguments.
@@ -178,12 +176,11 @@ static void WriteBanner (DiagText * log, const char * title) {
 }
 
 static void RunTest (DiagText * log, const DiagTest & test, unsigned versionClass) {
-    for (unsigned i = 0; i < DIAG_MAX_HOSTS && !DiagCancelled(); ++i) {
-        unsigned endpoint = test.hosts[i];
-        // Tests of no host run once.
-        if (endpoint == PRODUCT_ENDPOINTS && i)
-            break;
-        const char * host = endpoint == PRODUCT_ENDPOINTS ? "" : ProductGetEndpoint(endpoint);
+    // A test of no host runs once.
+    unsigned runs = test.hostCount ? test.hostCount : 1;
+    ASSERT(runs <= DIAG_MAX_HOSTS);
+    for (unsigned i = 0; i < runs && !DiagCancelled(); ++i) {
+        const char * host = test.hostCount ? ProductGetEndpoint(test.hosts[i]) : "";
         switch (test.kind) {
             case DIAG_KIND_COMMAND:
                 DiagExec(test.tool, test.args, log, DiagCancelEvent());

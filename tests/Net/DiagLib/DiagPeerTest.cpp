@@ -129,8 +129,11 @@ TEST_F(DiagPeerTest, DiagPeerSeriesWritesTheWholeLog) {
         at = found + banner.size();
     }
     EXPECT_EQ(DiagTestCount(text, "\r\nCompleted in "), 6u);
-    EXPECT_NE(text.find("ipconfig.exe\" /all <--*\r\n"), std::string::npos);
-    EXPECT_NE(text.find("netstat.exe\" -n <--*\r\n"), std::string::npos);
+    // Tests of no host run once; the others once per host.
+    EXPECT_EQ(DiagTestCount(text, "ipconfig.exe\" /all <--*\r\n"), 1u);
+    EXPECT_EQ(DiagTestCount(text, "netstat.exe\" -n <--*\r\n"), 1u);
+    EXPECT_EQ(DiagTestCount(text, "dxdiag.exe\" /whql:off /t \""), 1u);
+    EXPECT_EQ(DiagTestCount(text, "Tracing route to "), 1u);
     EXPECT_NE(text.find("= Discovering external address\r\n" + std::string(78, '=') + "\r\n127."), std::string::npos);
     EXPECT_NE(text.find(crlf(Connected(m_peer.game, true))), std::string::npos);
     EXPECT_NE(text.find("portal.diagpeer.valdren.net\r\n"), std::string::npos);
@@ -138,10 +141,10 @@ TEST_F(DiagPeerTest, DiagPeerSeriesWritesTheWholeLog) {
     EXPECT_EQ(DiagTestCount(text, "address lookup failed"), 1u);
     EXPECT_NE(text.find(DIAG_TEST_UNRESOLVED " - address lookup failed\r\n"), std::string::npos);
     EXPECT_NE(text.find("Tracing route to " + m_peer.address + "\r\n"), std::string::npos);
-    EXPECT_NE(text.find("dxdiag.exe\" /whql:off /t \""), std::string::npos);
     const std::string end = "= Result\r\n" + std::string(78, '=') + "\r\nTest complete\r\n<EOF>\r\n";
     ASSERT_GE(text.size(), end.size());
     EXPECT_EQ(text.substr(text.size() - end.size()), end);
+    DeleteFileW(log.c_str());
 }
 
 }  // namespace

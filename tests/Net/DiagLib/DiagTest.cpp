@@ -90,9 +90,9 @@ TEST_F(DiagExecTest, OutputOfBothPipesAndTheExitCodeReachTheLog) {
     EXPECT_NE(text.find("pathping.exe\" -w 500 127.0.0.9 <--*\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Tracing route to 127.0.0.9\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("stand-in arguments: 3\r\n"), std::string::npos) << text;
-    // The tool writes its own line ends; its last line has none and still
-    // arrives whole.
-    EXPECT_NE(text.find("Trace complete.'"), std::string::npos) << text;
+    // The tool writes its own line ends; its last line has none, still
+    // arrives whole and is given one.
+    EXPECT_NE(text.find("Trace complete.\n'"), std::string::npos) << text;
     EXPECT_NE(text.find("' exit code 3\n"), std::string::npos) << text;
 }
 
@@ -145,6 +145,7 @@ TEST_F(DiagSeriesTest, CancelDuringTheRouteTraceEndsTheLogCanceled) {
     ASSERT_GE(text.size(), end.size());
     EXPECT_EQ(text.substr(text.size() - end.size()), end);
     DeleteFileW(marker.c_str());
+    DeleteFileW(log.c_str());
 }
 
 //============================================================================
@@ -216,6 +217,7 @@ TEST_F(DiagDialogTest, CancelDuringTheRouteTraceClosesWithResultZero) {
     std::string text = DiagTestReadFile(log);
     EXPECT_NE(text.find("Test canceled\r\n<EOF>\r\n"), std::string::npos);
     DeleteFileW(marker.c_str());
+    DeleteFileW(log.c_str());
 }
 
 // A series that runs to its end offers the results; the button then closes
@@ -248,6 +250,10 @@ TEST_F(DiagDialogTest, FinishedSeriesOffersTheResultsAndClosesWithResultOne) {
         EXPECT_EQ(status, "Complete");
     std::string text = DiagTestReadFile(log);
     EXPECT_NE(text.find("Test complete\r\n<EOF>\r\n"), std::string::npos);
+    // The system's report, read back from its temporary file, once.
+    EXPECT_EQ(DiagTestCount(text, "dxdiag.exe\" /whql:off /t \""), 1u);
+    EXPECT_EQ(DiagTestCount(text, "ipconfig.exe\" /all <--*"), 1u);
+    DeleteFileW(log.c_str());
 }
 
 }  // namespace
