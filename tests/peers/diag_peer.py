@@ -13,6 +13,8 @@ before the first '.'):
     nobody    200, "<html><body>" + the caller's address + "</html>" (no end tag)
     flood     200 and 256 KiB of text without an end, the connection held
               open until the caller closes it
+    hold      200 and the start of a page, the connection held open until
+              the caller closes it
     anything else: 404 with an empty body
 
 The game port accepts connections and closes each one after reading until
@@ -54,10 +56,12 @@ def serve_web(conn, peer):
             body = b"<html><body>" + caller + b"</body></html>"
         elif label == b"nobody":
             body = b"<html><body>" + caller + b"</html>"
-        elif label == b"flood":
+        elif label in (b"flood", b"hold"):
             conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>")
-            conn.sendall(b"x" * FLOOD_BYTES)
+            if label == b"flood":
+                conn.sendall(b"x" * FLOOD_BYTES)
             # Held open: the caller must cut the connection itself.
+            conn.settimeout(None)
             while conn.recv(4096):
                 pass
             return

@@ -3,7 +3,6 @@
 
 #include "Base/Os/Win32/Exe/ExeThread.h"
 #include "Base/Rtl/Assert.h"
-#include "Base/Rtl/File.h"
 #include "Base/Rtl/Str.h"
 
 #include <string.h>
@@ -236,19 +235,31 @@ void DiagTestDxReport (DiagText * log) {
     StrPrintf(args, arrsize(args), L"/whql:off /t \"%s\"", path);
     DiagExec(L"dxdiag", args, log, DiagCancelEvent());
 
-    unsigned error = 0;
-    HFile    file  = FileOpen(path, FILE_OPEN_READ | FILE_OPEN_SHARE_READ, &error);
-    if (file) {
-        unsigned     bytes = 0;
-        const char * data  = (const char *)FileRead(file, &bytes);
-        if (bytes && !data[bytes - 1])
-            --bytes;
-        DiagTextAppend(log, data, bytes);
-        FileReadRelease(file, data);
-        HandleClose(file);
+    // Read in blocks: the report's size is the tool's to choose, and the log
+    // takes only so much.
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DiagTextPrintf(log, "Error %u: unable to read file %S\n", (unsigned)GetLastError(), path);
     }
     else {
-        DiagTextPrintf(log, "Error %u: unable to read file %S\n", error, path);
+        char block[DIAG_READ_BLOCK_BYTES];
+        // A block is held back until the next one comes, so that the
+        // report's closing NUL is left out.
+        unsigned held = 0;
+        DWORD    got  = 0;
+        while (ReadFile(file, block + held, sizeof(block) - held, &got, nullptr) && got) {
+            held += got;
+            if (held == sizeof(block)) {
+                DiagTextAppend(log, block, held - 1);
+                block[0] = block[held - 1];
+                held     = 1;
+            }
+        }
+        if (held && !block[held - 1])
+            --held;
+        DiagTextAppend(log, block, held);
+        CloseHandle(file);
     }
     DeleteFileW(path);
 }

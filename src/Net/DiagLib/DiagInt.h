@@ -25,9 +25,12 @@
 #define DIAG_SOCK_BUFFER_BYTES  65535u
 // Addresses kept of one host's look-up.
 #define DIAG_MAX_ADDRS          16u
-// The log text: reserved at the start, then grown in these steps.
+// The log text: reserved at the start, then grown in these steps. Tools and
+// the DirectX report are outside data: what a text would take beyond its
+// limit is dropped (a report is some hundred KiB, the whole log a few).
 #define DIAG_LOG_RESERVE_BYTES  (64u * 1024u)
 #define DIAG_LOG_GROW_BYTES     256u
+#define DIAG_LOG_MAX_BYTES      (16u * 1024u * 1024u)
 // A reader thread reads a child's pipe in blocks of this size.
 #define DIAG_READ_BLOCK_BYTES   8192u
 // The build the tool's log names, the one the crash reports name too.
@@ -48,6 +51,7 @@ enum {
 struct DiagText {
     CRITICAL_SECTION lock;
     TArray<char>     text;
+    bool             full;      // the limit was reached (said once in the program's log)
 };
 void DiagTextInit (DiagText * out);
 void DiagTextDestroy (DiagText * out);

@@ -70,6 +70,7 @@ static DiagTestHook s_testHook;
 //============================================================================
 void DiagTextInit (DiagText * out) {
     InitializeCriticalSection(&out->lock);
+    out->full = false;
     out->text.SetChunk(DIAG_LOG_GROW_BYTES);
     out->text.Resize(DIAG_LOG_RESERVE_BYTES, 0);
 }
@@ -79,11 +80,22 @@ void DiagTextDestroy (DiagText * out) {
     DeleteCriticalSection(&out->lock);
 }
 
+// Under the text's lock: true when the text can take that many more bytes.
+static bool HasRoom (DiagText * out, unsigned bytes) {
+    if (bytes <= DIAG_LOG_MAX_BYTES - out->text.Count())
+        return true;
+    if (!out->full)
+        LogPrint(LOG_ERROR, "Diag: the log reached %u bytes; later output is dropped", DIAG_LOG_MAX_BYTES);
+    out->full = true;
+    return false;
+}
+
 void DiagTextAppend (DiagText * out, const char * data, unsigned bytes) {
     if (!bytes)
         return;
     EnterCriticalSection(&out->lock);
-    out->text.Append(data, bytes);
+    if (HasRoom(out, bytes))
+        out->text.Append(data, bytes);
     LeaveCriticalSection(&out->lock);
 }
 
@@ -91,10 +103,14 @@ void DiagTextPrintf (DiagText * out, const char * format, ...) {
     va_list args;
     va_start(args, format);
     EnterCriticalSection(&out->lock);
-    // Formatting leaves a terminator behind the text; the log holds none of its own.
-    StrAppendfVA(&out->text, format, args);
-    if (out->text.Count() && !*out->text.Top())
-        out->text.Trim(out->text.Count() - 1);
+    // The tool's own lines are short; a line of some outside text (a host
+    // name, a web page's body) is at most the answer's limit.
+    if (HasRoom(out, DIAG_ANSWER_MAX_BYTES + 1024)) {
+        // Formatting leaves a terminator behind the text; the log holds none of its own.
+        StrAppendfVA(&out->text, format, args);
+        if (out->text.Count() && !*out->text.Top())
+            out->text.Trim(out->text.Count() - 1);
+    }
     LeaveCriticalSection(&out->lock);
     va_end(args);
 }

@@ -61,8 +61,9 @@ protected:
 };
 
 // The body of the page is the external address; a page without the end of
-// its body, or one that never ends (cut at the size limit and closed by the
-// tool), is refused; a refused connection says so.
+// its body, one that never ends (cut at the size limit and closed by the
+// tool) and one still open at the time limit (closed by the tool, else the
+// wait would never end) are refused; a refused connection says so.
 TEST_F(DiagPeerTest, DiagPeerAddressAnswers) {
     const struct {
         std::string host;
@@ -71,6 +72,7 @@ TEST_F(DiagPeerTest, DiagPeerAddressAnswers) {
         { Web("echo"), "127." },
         { Web("nobody"), "Invalid http response\n" },
         { Web("flood"), "Invalid http response\n" },
+        { Web("hold"), "Invalid http response\n" },
         { "refused.diagpeer.valdren.net:" + std::to_string(m_peer.web), "Connect failed\n" },
         { DIAG_TEST_UNRESOLVED, DIAG_TEST_UNRESOLVED " - address lookup failed\n" },
     };

@@ -26,6 +26,20 @@ TEST(DiagLog, SavedFormHasCarriageReturnLineFeedsAndNoNul) {
     }
 }
 
+// A tool that writes without end fills the log up to its limit and no further.
+TEST(DiagLog, TextStopsAtItsLimit) {
+    DiagText out;
+    DiagTextInit(&out);
+    std::string block(1 << 20, 'x');
+    for (unsigned i = 0; i <= DIAG_LOG_MAX_BYTES >> 20; ++i)
+        DiagTextAppend(&out, block.data(), (unsigned)block.size());
+    EXPECT_EQ(out.text.Count(), DIAG_LOG_MAX_BYTES);
+    DiagTextPrintf(&out, "%s\n", "late");
+    DiagTextAppend(&out, "y", 1);
+    EXPECT_EQ(out.text.Count(), DIAG_LOG_MAX_BYTES);
+    DiagTextDestroy(&out);
+}
+
 TEST(DiagLog, VersionClassPicksTheRouteCommand) {
     const struct {
         unsigned platform, major, minor, expected;
