@@ -23,12 +23,6 @@
                            DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS)
 static_assert(DIAG_DIALOG_STYLE == 0x90C80AC8, "the window's style word");
 
-enum DiagDlgState {
-    DIAG_DLG_RUNNING    = 0,
-    DIAG_DLG_CANCELLING = 1,
-    DIAG_DLG_FINISHED   = 2,
-};
-
 static unsigned       s_dlgState;
 static DiagDialogHook s_dialogHook;
 
@@ -114,12 +108,12 @@ static void SetButton (HWND dialog, const wchar_t * text, bool enable) {
 
 static void OnButton (HWND dialog) {
     switch (s_dlgState) {
-        case DIAG_DLG_RUNNING:
+        case DIAG_STATE_RUNNING:
             DiagTestsCancel();
             SetButton(dialog, L"Canceling", false);
-            s_dlgState = DIAG_DLG_CANCELLING;
+            s_dlgState = DIAG_STATE_CANCELLING;
             break;
-        case DIAG_DLG_FINISHED:
+        case DIAG_STATE_FINISHED:
             EndDialog(dialog, 1);
             break;
         default:
@@ -129,7 +123,7 @@ static void OnButton (HWND dialog) {
 }
 
 static void OnInit (HWND dialog, const wchar_t * logPath) {
-    s_dlgState = DIAG_DLG_RUNNING;
+    s_dlgState = DIAG_STATE_RUNNING;
     SetButton(dialog, L"&Cancel", true);
     for (unsigned i = 0; i < DIAG_TESTS; ++i)
         SetDlgItemTextA(dialog, DIAG_ID_LABEL + i, DiagGetTestTitle(i));

@@ -31,6 +31,7 @@
 #define DIAG_LOG_RESERVE_BYTES  (64u * 1024u)
 #define DIAG_LOG_GROW_BYTES     256u
 #define DIAG_LOG_MAX_BYTES      (16u * 1024u * 1024u)
+#define DIAG_LOG_SPARE_BYTES    (256u * 1024u)      // the tool's own lines beyond that
 // A reader thread reads a child's pipe in blocks of this size.
 #define DIAG_READ_BLOCK_BYTES   8192u
 // The build the tool's log names, the one the crash reports name too.
@@ -40,6 +41,12 @@
 #define DIAG_MSG_CANCELLED      (WM_APP)        // the tests stopped after a cancel
 #define DIAG_MSG_TEST           (WM_APP + 1)    // wParam test, lParam 1 done / 0 started
 #define DIAG_MSG_STATE          (WM_APP + 2)    // wParam the dialog's new state
+// The dialog's states: running, cancelling, finished (results to view).
+enum {
+    DIAG_STATE_RUNNING    = 0,
+    DIAG_STATE_CANCELLING = 1,
+    DIAG_STATE_FINISHED   = 2,
+};
 
 enum {
     DIAG_TESTS = 6,
@@ -118,11 +125,8 @@ unsigned DiagVersionClass (unsigned platformId, unsigned major, unsigned minor);
 //============================================================================
 // Runs the "Diag" thread's work on the calling thread, without a window:
 // the whole series, then the log saved at logPath. The cancel can come from
-// another thread (DiagTestsCancel) or from the hook below.
+// another thread (DiagTestsCancel).
 void     DiagRunTestsForTest (const wchar_t * logPath);
-// Called on the "Diag" thread when a test starts (null: none).
-typedef void (*DiagTestHook)(unsigned test);
-void     DiagSetTestHookForTest (DiagTestHook hook);
 // The ports of the "T" test (0 restores the settings above).
 void     DiagSetConnectPortsForTest (unsigned gamePort, unsigned webPort);
 // Runs the dialog modally over the owner and returns its result, without

@@ -63,7 +63,6 @@ struct DiagState {
     wchar_t       logPath[MAX_PATH];
 };
 static DiagState    s_state;
-static DiagTestHook s_testHook;
 
 //============================================================================
 // The log text
@@ -80,12 +79,13 @@ void DiagTextDestroy (DiagText * out) {
     DeleteCriticalSection(&out->lock);
 }
 
-// Under the text's lock: true when the text can take that many more bytes.
-static bool HasRoom (DiagText * out, unsigned bytes) {
-    if (bytes <= DIAG_LOG_MAX_BYTES - out->text.Count())
+// Under the text's lock: true when the text can take that many more bytes
+// within the limit.
+static bool HasRoom (DiagText * out, unsigned bytes, unsigned limit) {
+    if (out->text.Count() <= limit && bytes <= limit - out->text.Count())
         return true;
     if (!out->full)
-        LogPrint(LOG_ERROR, "Diag: the log reached %u bytes; later output is dropped", DIAG_LOG_MAX_BYTES);
+        LogPrint(LOG_ERROR, "Diag: the log reached %u bytes; later output is dropped", out->text.Count());
     out->full = true;
     return false;
 }
@@ -94,7 +94,7 @@ void DiagTextAppend (DiagText * out, const char * data, unsigned bytes) {
     if (!bytes)
         return;
     EnterCriticalSection(&out->lock);
-    if (HasRoom(out, bytes))
+    if (HasRoom(out, bytes, DIAG_LOG_MAX_BYTES))
         out->text.Append(data, bytes);
     LeaveCriticalSection(&out->lock);
 }
@@ -103,9 +103,10 @@ void DiagTextPrintf (DiagText * out, const char * format, ...) {
     va_list args;
     va_start(args, format);
     EnterCriticalSection(&out->lock);
-    // The tool's own lines are short; a line of some outside text (a host
-    // name, a web page's body) is at most the answer's limit.
-    if (HasRoom(out, DIAG_ANSWER_MAX_BYTES + 1024)) {
+    // The tool's own lines have room of their own beyond the tools' output,
+    // so that a full log still ends as a log does. A line is short, or holds
+    // at most an answer's worth of outside text (a web page's body).
+    if (HasRoom(out, DIAG_ANSWER_MAX_BYTES + 1024, DIAG_LOG_MAX_BYTES + DIAG_LOG_SPARE_BYTES)) {
         // Formatting leaves a terminator behind the text; the log holds none of its own.
         StrAppendfVA(&out->text, format, args);
         if (out->text.Count() && !*out->text.Top())
@@ -247,8 +248,6 @@ static void RunSeries (const wchar_t * logPath) {
         DiagVersionClass(version.dwPlatformId, version.dwMajorVersion, version.dwMinorVersion);
 
     for (unsigned test = 0; test < DIAG_TESTS && !DiagCancelled(); ++test) {
-        if (DiagTestHook hook = s_testHook)
-            hook(test);
         Post(DIAG_MSG_TEST, test, 0);
         WriteBanner(&log, s_tests[test].title);
         DWORD start = GetTickCount();
@@ -266,7 +265,7 @@ static void RunSeries (const wchar_t * logPath) {
     if (cancelled)
         Post(DIAG_MSG_CANCELLED, 0, 0);
     else
-        Post(DIAG_MSG_STATE, 2, 0);
+        Post(DIAG_MSG_STATE, DIAG_STATE_FINISHED, 0);
 }
 
 static unsigned DiagThreadMain (ExeThreadRec *) {
@@ -324,10 +323,6 @@ void DiagRunTestsForTest (const wchar_t * logPath) {
     s_state.window = nullptr;
     RunSeries(logPath);
     DiagStateClose();
-}
-
-void DiagSetTestHookForTest (DiagTestHook hook) {
-    s_testHook = hook;
 }
 
 const char * DiagGetTestTitle (unsigned test) {

@@ -26,7 +26,8 @@ TEST(DiagLog, SavedFormHasCarriageReturnLineFeedsAndNoNul) {
     }
 }
 
-// A tool that writes without end fills the log up to its limit and no further.
+// A tool that writes without end fills the log up to its limit and no
+// further; the tool's own lines (the end of the log) still fit.
 TEST(DiagLog, TextStopsAtItsLimit) {
     DiagText out;
     DiagTextInit(&out);
@@ -34,9 +35,10 @@ TEST(DiagLog, TextStopsAtItsLimit) {
     for (unsigned i = 0; i <= DIAG_LOG_MAX_BYTES >> 20; ++i)
         DiagTextAppend(&out, block.data(), (unsigned)block.size());
     EXPECT_EQ(out.text.Count(), DIAG_LOG_MAX_BYTES);
-    DiagTextPrintf(&out, "%s\n", "late");
     DiagTextAppend(&out, "y", 1);
-    EXPECT_EQ(out.text.Count(), DIAG_LOG_MAX_BYTES);
+    DiagTextPrintf(&out, "Test %s\n<EOF>\n", "complete");
+    ASSERT_EQ(out.text.Count(), DIAG_LOG_MAX_BYTES + 20);
+    EXPECT_EQ(std::string(out.text.Data() + DIAG_LOG_MAX_BYTES - 1, 21), "xTest complete\n<EOF>\n");
     DiagTextDestroy(&out);
 }
 

@@ -79,7 +79,6 @@ protected:
             ProductSetEndpoint(i, m_endpoints[i].c_str());
         ExeAddrSetHostTable(nullptr);
         DiagSetConnectPortsForTest(0, 0);
-        DiagSetTestHookForTest(nullptr);
         SetEnvironmentVariableA("VD_DIAG_TOOL_HOLD", nullptr);
         SetEnvironmentVariableA("VD_DIAG_TOOL_EXIT", nullptr);
     }
