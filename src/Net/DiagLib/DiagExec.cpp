@@ -93,18 +93,25 @@ static void CloseSafe (HANDLE * handle) {
     *handle = nullptr;
 }
 
+// Route traces start side by side. A child inherits every inheritable
+// handle of the process, so the inheritable ends of one child's pipes exist
+// only inside this lock: another child holding them would keep the first
+// child's readers waiting for the end of a pipe until it ended too.
+static SRWLOCK s_inheritLock = SRWLOCK_INIT;
+
 void DiagExec (const wchar_t * tool, const wchar_t * args, DiagText * output, HANDLE cancelEvent) {
     wchar_t command[DIAG_COMMAND_CHARS];
     DiagMakeCommand(tool, args, command, arrsize(command));
     DiagTextPrintf(output, "*--> %S <--*\n", command);
 
     // [0] standard input, [1] output, [2] error: the child's end and ours.
-    HANDLE childEnd[3] = {};
-    HANDLE ourEnd[3]   = {};
-    const char * failed = nullptr;
-    DWORD        error  = 0;
+    HANDLE       childEnd[3] = {};
+    HANDLE       ourEnd[3]   = {};
+    const char * failed      = nullptr;
+    DWORD        error       = 0;
+    AcquireSRWLockExclusive(&s_inheritLock);
     for (unsigned i = 0; i < 3 && !failed; ++i) {
-        HANDLE readEnd = nullptr;
+        HANDLE readEnd  = nullptr;
         HANDLE writeEnd = nullptr;
         if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0)) {
             failed = "CreatePipe";
@@ -137,6 +144,7 @@ void DiagExec (const wchar_t * tool, const wchar_t * args, DiagText * output, HA
     }
     for (HANDLE & handle : childEnd)
         CloseSafe(&handle);
+    ReleaseSRWLockExclusive(&s_inheritLock);
     if (failed) {
         WriteSystemFailure(output, failed, error);
         for (HANDLE & handle : ourEnd)
@@ -163,9 +171,18 @@ void DiagExec (const wchar_t * tool, const wchar_t * args, DiagText * output, HA
         DiagTextPrintf(output, "'%S' failed to end\n", command);
         TerminateProcess(process.hProcess, 1);
     }
-    // A terminated child's pipes close with it, which ends the readers.
-    for (void * thread : threads)
+    // A terminated child's pipes close with it, which ends the readers,
+    // unless a process the child started holds them still: after a while
+    // the readers' waits are broken off.
+    for (void * thread : threads) {
+        if (!normalEnd && WaitForSingleObject((HANDLE)thread, DIAG_WAIT_MS) != WAIT_OBJECT_0) {
+            // Again at every step: a cancel between two reads finds none.
+            do
+                CancelSynchronousIo((HANDLE)thread);
+            while (WaitForSingleObject((HANDLE)thread, DIAG_WAIT_STEP_MS) != WAIT_OBJECT_0);
+        }
         ExeThreadJoin(thread);
+    }
 
     DWORD exitCode = 0;
     if (normalEnd && GetExitCodeProcess(process.hProcess, &exitCode) && exitCode)
