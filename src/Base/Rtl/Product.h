@@ -28,6 +28,13 @@ enum ProductEndpoint {
     PRODUCT_ENDPOINT_MAIL_DOMAIN,       // the maker's mail domain
     PRODUCT_ENDPOINT_REPORT_SENDER,     // the placeholder sender of report mails
     PRODUCT_ENDPOINT_REPORT_RECIPIENTS, // the bug-report mailboxes, separated by ";"
+    // The network diagnostic tool's hosts, each a name or "name:port".
+    PRODUCT_ENDPOINT_DIAG_ADDRESS,      // the web service that echoes the caller's address
+    PRODUCT_ENDPOINT_DIAG_SERVER,       // the maker's diagnostic server
+    PRODUCT_ENDPOINT_DIAG_FILE_SERVER,  // the maker's file server
+    PRODUCT_ENDPOINT_DIAG_AUTH_SERVER,  // the maker's authentication server
+    PRODUCT_ENDPOINT_DIAG_PORTAL,       // the publisher's portal gate
+    PRODUCT_ENDPOINT_DIAG_ROUTE,        // the maker's route-test host
     PRODUCT_ENDPOINTS
 };
 // Characters of an endpoint text, terminator included.

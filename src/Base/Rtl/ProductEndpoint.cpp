@@ -9,6 +9,15 @@ static char s_endpoints[PRODUCT_ENDPOINTS][PRODUCT_ENDPOINT_CHARS] = {
     "valdren.com",
     "crash-report@valdren.com",
     "bugs@valdren.com",
+    // The diagnostic tool's hosts are placeholders under the product's own
+    // domains (the real service names are the operator's to give), so that
+    // the host table maps every one of them to loopback in tests and local runs.
+    "whatismyip.valdren.net",
+    "diag.valdren.com",
+    "files.valdren.com",
+    "auth.valdren.com",
+    "portal.valdren.net",
+    "route.valdren.com",
 };
 
 const char * ProductGetEndpoint (unsigned which) {

@@ -150,12 +150,17 @@ TEST_F(MainRunTest, ClosingTheWindowEndsTheRunInOrder) {
     EXPECT_EQ(log.find("SecretWord123"), std::string::npos);
 }
 
+// The tool's window is closed while its tests run: the tests stop, the
+// window closes with result 0 (no browser) and the program ends.
 TEST_F(MainRunTest, DiagnosticToolRunsInsteadOfTheGame) {
     Start(L"-log -diag");
+    HWND dialog = FindWindowOf(m_process, "Valdren");
+    ASSERT_NE(dialog, nullptr) << Log();
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
     EXPECT_EQ(Wait(), 0u);
 
     std::string log = Log();
-    ExpectInOrder(log, { "Main: install texts and user data folder set", "NetworkDiag.log",
+    ExpectInOrder(log, { "Main: install texts and user data folder set", "NetworkDiag.log", "Diag: closed (result 0)",
                          "Main: start-up stopped (network diagnostic tool)", "Main: shut down" });
     EXPECT_EQ(log.find("install check"), std::string::npos) << log;
     EXPECT_EQ(GetFileAttributesW((m_folder + L"\\Vd.dat").c_str()), INVALID_FILE_ATTRIBUTES);
