@@ -959,10 +959,16 @@ TEST(CtfThreadMgr, StartsAttachesAndShutsDown) {
     for (int round = 0; round < 2; ++round) {
         if (CtfInitialize()) {
             CtfAttachWindow(window);
+            // A thread manager that starts takes the client's store into a context.
+            EXPECT_TRUE(g_ctf.context);
+            EXPECT_TRUE(g_ctf.store);
             CtfSetText(L"abc", 3);
             CtfSetSelection(3, 3, 3);
             CtfSetCompositionRect(0, 0, 10, 10);
             CtfEnable();
+            std::vector<CtfPosted> posted = CtfDrain();
+            ASSERT_FALSE(posted.empty());
+            EXPECT_EQ(posted.back().record.type, (u32)OS_INPUT_IME_LANGUAGE);
             CtfFocusChanged(true);
             CtfDisable();
             CtfTerminateComposition();
