@@ -64,6 +64,17 @@ struct ITfReadingInformationUIElement : public ITfUIElement {
 #define CTF_CANDIDATES_MAX      0x10000
 #define CTF_PAGE_STRINGS_MAX    10
 #define CTF_COMPOSITION_MAX     255
+// Messages this bridge posts into the input buffer.
+enum {
+    CTF_MSG_COMPOSITION      = OS_INPUT_MSG_IME_FIRST + 1,   // payload OsImeComposition
+    CTF_MSG_CANDIDATES_OPEN  = OS_INPUT_MSG_IME_FIRST + 2,   // payload OsImeCandidates, first update after Begin
+    CTF_MSG_CANDIDATES       = OS_INPUT_MSG_IME_FIRST + 3,   // payload OsImeCandidates
+    CTF_MSG_CANDIDATES_CLOSE = OS_INPUT_MSG_IME_FIRST + 4,
+    CTF_MSG_READING          = OS_INPUT_MSG_IME_FIRST + 5,   // payload OsImeReading
+    CTF_MSG_READING_CLOSE    = OS_INPUT_MSG_IME_FIRST + 6,
+};
+static_assert(CTF_MSG_READING_CLOSE == OS_INPUT_MSG_IME_LAST);
+
 // Display attribute of a character no text service classed.
 #define CTF_ATTR_OTHER          6
 

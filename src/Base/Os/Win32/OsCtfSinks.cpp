@@ -276,7 +276,7 @@ void CtfUiSink::UpdateCandidates (ITfCandidateListUIElement * list) {
     head.pageStart       = pageStart;
     head.pageSize        = strings > CTF_PAGE_ROWS ? strings : CTF_PAGE_ROWS;
     OsImeCandidates * payload = OsImeMakeCandidates(head, pointers, strings);
-    u32 message = m_firstUpdateSent ? OS_INPUT_MSG_IME_FIRST + 3 : OS_INPUT_MSG_IME_FIRST + 2;
+    u32 message = m_firstUpdateSent ? CTF_MSG_CANDIDATES : CTF_MSG_CANDIDATES_OPEN;
     m_firstUpdateSent = true;
     OsImePost(g_ctf.window, message, 0, 0, payload);
 }
@@ -295,7 +295,7 @@ void CtfUiSink::UpdateReading (ITfReadingInformationUIElement * reading) {
     if (!CtfMayPost())
         return;
     OsImeReading * payload = OsImeMakeReading(!vertical, text, chars, index);
-    OsImePost(g_ctf.window, OS_INPUT_MSG_IME_FIRST + 5, 0, 0, payload);
+    OsImePost(g_ctf.window, CTF_MSG_READING, 0, 0, payload);
 }
 
 STDMETHODIMP CtfUiSink::UpdateUIElement (DWORD id) {
@@ -322,13 +322,13 @@ STDMETHODIMP CtfUiSink::EndUIElement (DWORD id) {
             m_candidateId     = CTF_NO_ELEMENT;
             m_firstUpdateSent = false;
             if (CtfMayPost())
-                OsImePost(g_ctf.window, OS_INPUT_MSG_IME_FIRST + 4, 0, 0, nullptr);
+                OsImePost(g_ctf.window, CTF_MSG_CANDIDATES_CLOSE, 0, 0, nullptr);
         }
     } else if (m_readingShown && id == m_readingId) {
         m_readingShown = false;
         m_readingId    = CTF_NO_ELEMENT;
         if (CtfMayPost())
-            OsImePost(g_ctf.window, OS_INPUT_MSG_IME_FIRST + 6, 0, 0, nullptr);
+            OsImePost(g_ctf.window, CTF_MSG_READING_CLOSE, 0, 0, nullptr);
     }
     return S_OK;
 }

@@ -588,7 +588,7 @@ void CtfTextStore::PostComposition () {
     head.korean           = m_interim ? 1 : 0;
     head.clauseCount      = clauses.Count();
     OsImeComposition * payload = OsImeMakeComposition(head, m_text.Data(), Length(), clauses.Data());
-    OsImePost(m_window, OS_INPUT_MSG_IME_FIRST + 1, 0, 0, payload);
+    OsImePost(m_window, CTF_MSG_COMPOSITION, 0, 0, payload);
 }
 
 //============================================================================

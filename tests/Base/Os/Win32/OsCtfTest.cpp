@@ -25,14 +25,14 @@ struct CtfPosted {
 
 size_t CtfPayloadBytes (u32 message, const void * payload) {
     switch (message) {
-        case OS_INPUT_MSG_IME_FIRST + 1: {
+        case 0x8005u: {
             const OsImeComposition * comp = (const OsImeComposition *)payload;
             return sizeof(*comp) + comp->textBytes + comp->clauseBytes;
         }
-        case OS_INPUT_MSG_IME_FIRST + 2:
-        case OS_INPUT_MSG_IME_FIRST + 3:
+        case 0x8006u:
+        case 0x8007u:
             return sizeof(OsImeCandidates) + ((const OsImeCandidates *)payload)->stringBytes;
-        case OS_INPUT_MSG_IME_FIRST + 5:
+        case 0x8009u:
             return sizeof(OsImeReading) + ((const OsImeReading *)payload)->bytes;
     }
     return 0;
@@ -355,7 +355,7 @@ TEST_F(CtfStore, SetSelectionPostsOnlyWithoutCompositionText) {
     Select(1, 99, TS_AE_START);
     std::vector<CtfPosted> posted = CtfDrain();
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].message, (u32)OS_INPUT_MSG_IME_FIRST);
+    EXPECT_EQ(posted[0].message, 0x8004u);
     EXPECT_EQ(posted[0].record.type, (u32)OS_INPUT_IME_SELECTION);
     EXPECT_EQ(posted[0].record.x, 1);           // the active end
     EXPECT_EQ(posted[0].record.value, 1);
@@ -406,7 +406,7 @@ TEST_F(CtfStore, CompositionRecordCarriesTextSelectionAndClauses) {
     store->PostComposition();
     std::vector<CtfPosted> posted = CtfDrain();
     ASSERT_EQ(posted.size(), 1u);
-    ASSERT_EQ(posted[0].message, (u32)OS_INPUT_MSG_IME_FIRST + 1);
+    ASSERT_EQ(posted[0].message, 0x8005u);
     const OsImeComposition * comp = (const OsImeComposition *)posted[0].payload.data();
     EXPECT_EQ(comp->start, 2u);
     EXPECT_EQ(comp->end, 6u);
@@ -788,9 +788,9 @@ TEST_F(CtfElements, CandidatePageOfThreeReportsNine) {
     sink->EndUIElement(1);
     std::vector<CtfPosted> posted = CtfDrain();
     ASSERT_EQ(posted.size(), 3u);
-    EXPECT_EQ(posted[0].message, (u32)OS_INPUT_MSG_IME_FIRST + 2);     // opened
-    EXPECT_EQ(posted[1].message, (u32)OS_INPUT_MSG_IME_FIRST + 3);     // changed
-    EXPECT_EQ(posted[2].message, (u32)OS_INPUT_MSG_IME_FIRST + 4);     // closed
+    EXPECT_EQ(posted[0].message, 0x8006u);     // opened
+    EXPECT_EQ(posted[1].message, 0x8007u);     // changed
+    EXPECT_EQ(posted[2].message, 0x8008u);     // closed
     const OsImeCandidates * head = (const OsImeCandidates *)posted[0].payload.data();
     EXPECT_EQ(head->vertical, 1u);
     EXPECT_EQ(head->total, 3u);
@@ -860,13 +860,13 @@ TEST_F(CtfElements, ReadingStringAndShownElements) {
     sink->EndUIElement(2);
     std::vector<CtfPosted> posted = CtfDrain();
     ASSERT_EQ(posted.size(), 2u);
-    EXPECT_EQ(posted[0].message, (u32)OS_INPUT_MSG_IME_FIRST + 5);
+    EXPECT_EQ(posted[0].message, 0x8009u);
     const OsImeReading * reading = (const OsImeReading *)posted[0].payload.data();
     EXPECT_EQ(reading->horizontal, 0u);
     EXPECT_EQ(reading->chars, 2u);
     EXPECT_EQ(reading->cursor, 1);
     EXPECT_EQ(((const u32 *)(reading + 1))[1], (u32)L'b');
-    EXPECT_EQ(posted[1].message, (u32)OS_INPUT_MSG_IME_FIRST + 6);
+    EXPECT_EQ(posted[1].message, 0x800Au);
 
     // When the client does not draw them, the text service shows its own and nothing is posted.
     g_osImeFlags.clientDraws = false;
@@ -948,6 +948,52 @@ TEST_F(CtfStore, IndicatorOnEnable) {
     g_ctf.langId = 0;
 }
 
+TEST_F(CtfStore, ProfileActivationPostsTheIndicator) {
+    static const CLSID unflagged = {0x037b2c25, 0x480c, 0x4d7f, {0xb0, 0x27, 0xd6, 0xca, 0x6b, 0x69, 0x78, 0x8a}};
+    static const CLSID other     = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+    struct Case {
+        DWORD        type;
+        LANGID       langId;
+        const CLSID *clsid;
+        const GUID * category;
+        DWORD        flags;
+        bool         posted;
+        i32          language;
+        u32          profileFlag;
+    };
+    const Case cases[] = {
+        {TF_PROFILETYPE_INPUTPROCESSOR, 0x0411, &other, &GUID_TFCAT_TIP_KEYBOARD, TF_IPSINK_FLAG_ACTIVE, true,
+         IME_LANG_JAPANESE, 1},
+        {TF_PROFILETYPE_INPUTPROCESSOR, 0x0804, &unflagged, &GUID_TFCAT_TIP_KEYBOARD, TF_IPSINK_FLAG_ACTIVE, true,
+         IME_LANG_CHS, 0},
+        // A keyboard layout, not a text service: no input-method language.
+        {TF_PROFILETYPE_KEYBOARDLAYOUT, 0x0412, &other, &GUID_TFCAT_TIP_KEYBOARD, TF_IPSINK_FLAG_ACTIVE, true,
+         IME_LANG_NONE, 1},
+        {TF_PROFILETYPE_INPUTPROCESSOR, 0x0411, &other, &GUID_TFCAT_TIP_KEYBOARD, 0, false, 0, 1},
+        {TF_PROFILETYPE_INPUTPROCESSOR, 0x0411, &other, &GUID_TFCAT_TIP_SPEECH, TF_IPSINK_FLAG_ACTIVE, false, 0, 1},
+    };
+    g_osImeFlags.enabled  = true;
+    CtfProfileSink * sink = new CtfProfileSink();
+    for (const Case & c : cases) {
+        g_ctf.profileFlag = 1;
+        sink->OnActivated(c.type, c.langId, *c.clsid, *c.category, GUID_NULL, nullptr, c.flags);
+        std::vector<CtfPosted> posted = CtfDrain();
+        ASSERT_EQ(posted.size(), c.posted ? 1u : 0u) << c.langId;
+        EXPECT_EQ(g_ctf.profileFlag, c.profileFlag) << c.langId;
+        if (!c.posted)
+            continue;
+        EXPECT_EQ(posted[0].record.type, (u32)OS_INPUT_IME_LANGUAGE);
+        EXPECT_EQ(posted[0].record.flag, c.language);
+    }
+    // Disabled: the indicator waits until the input method is enabled.
+    g_osImeFlags.enabled = false;
+    sink->OnActivated(TF_PROFILETYPE_INPUTPROCESSOR, 0x0411, other, GUID_TFCAT_TIP_KEYBOARD, GUID_NULL, nullptr,
+                      TF_IPSINK_FLAG_ACTIVE);
+    EXPECT_TRUE(CtfDrain().empty());
+    sink->Release();
+    g_ctf.langId = 0;
+}
+
 // Wine's thread manager may or may not start; either way the bridge must come
 // up, mirror text and go down without leaving anything behind.
 TEST(CtfThreadMgr, StartsAttachesAndShutsDown) {
@@ -969,6 +1015,24 @@ TEST(CtfThreadMgr, StartsAttachesAndShutsDown) {
             std::vector<CtfPosted> posted = CtfDrain();
             ASSERT_FALSE(posted.empty());
             EXPECT_EQ(posted.back().record.type, (u32)OS_INPUT_IME_LANGUAGE);
+            // The open/close compartment set by a text service reaches the indicator.
+            g_osImeFlags.enabled        = true;
+            ITfCompartmentMgr * manager = nullptr;
+            ITfCompartment *    open    = nullptr;
+            ASSERT_EQ(g_ctf.threadMgr->GetGlobalCompartment(&manager), S_OK);
+            ASSERT_EQ(manager->GetCompartment(GUID_COMPARTMENT_KEYBOARD_OPENCLOSE, &open), S_OK);
+            VARIANT value;
+            VariantInit(&value);
+            value.vt   = VT_I4;
+            value.lVal = 1;
+            EXPECT_EQ(open->SetValue(g_ctf.clientId, &value), S_OK);
+            open->Release();
+            manager->Release();
+            posted = CtfDrain();
+            ASSERT_EQ(posted.size(), 1u);
+            EXPECT_EQ(posted[0].record.type, (u32)OS_INPUT_IME_LANGUAGE);
+            EXPECT_EQ(posted[0].record.value, 1);
+            g_osImeFlags.enabled = false;
             CtfFocusChanged(true);
             CtfDisable();
             CtfTerminateComposition();
