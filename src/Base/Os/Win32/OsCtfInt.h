@@ -73,7 +73,7 @@ enum {
     CTF_MSG_READING          = OS_INPUT_MSG_IME_FIRST + 5,   // payload OsImeReading
     CTF_MSG_READING_CLOSE    = OS_INPUT_MSG_IME_FIRST + 6,
 };
-static_assert(CTF_MSG_READING_CLOSE == OS_INPUT_MSG_IME_LAST);
+static_assert((unsigned)CTF_MSG_READING_CLOSE == (unsigned)OS_INPUT_MSG_IME_LAST);
 
 // Display attribute of a character no text service classed.
 #define CTF_ATTR_OTHER          6
