@@ -994,6 +994,34 @@ TEST_F(CtfStore, ProfileActivationPostsTheIndicator) {
     g_ctf.langId = 0;
 }
 
+// An edit session of a text service: types text at the selection.
+class CtfTestEditSession final : public ITfEditSession {
+public:
+    ITfContext * context  = nullptr;
+    HRESULT      inserted = E_FAIL;
+
+    STDMETHODIMP QueryInterface (REFIID riid, void ** object) override {
+        *object = nullptr;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_ITfEditSession))
+            return E_NOINTERFACE;
+        *object = static_cast<ITfEditSession *>(this);
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef () override { return 2; }
+    STDMETHODIMP_(ULONG) Release () override { return 1; }
+    STDMETHODIMP DoEditSession (TfEditCookie cookie) override {
+        ITfInsertAtSelection * insert = nullptr;
+        if (FAILED(context->QueryInterface(IID_ITfInsertAtSelection, (void **)&insert)))
+            return E_FAIL;
+        ITfRange * range = nullptr;
+        inserted         = insert->InsertTextAtSelection(cookie, 0, L"xyz", 3, &range);
+        if (range)
+            range->Release();
+        insert->Release();
+        return S_OK;
+    }
+};
+
 // Wine's thread manager may or may not start; either way the bridge must come
 // up, mirror text and go down without leaving anything behind.
 TEST(CtfThreadMgr, StartsAttachesAndShutsDown) {
@@ -1011,8 +1039,22 @@ TEST(CtfThreadMgr, StartsAttachesAndShutsDown) {
             CtfSetText(L"abc", 3);
             CtfSetSelection(3, 3, 3);
             CtfSetCompositionRect(0, 0, 10, 10);
-            CtfEnable();
+            // A text service's edit reaches the store under a lock and ends in a composition record.
+            CtfTestEditSession session;
+            session.context   = g_ctf.context;
+            HRESULT   result  = E_FAIL;
+            EXPECT_EQ(g_ctf.context->RequestEditSession(g_ctf.clientId, &session, TF_ES_SYNC | TF_ES_READWRITE,
+                                                        &result), S_OK);
+            EXPECT_EQ(session.inserted, S_OK);
+            EXPECT_EQ(std::wstring(g_ctf.store->Text()), L"abcxyz");
             std::vector<CtfPosted> posted = CtfDrain();
+            ASSERT_FALSE(posted.empty());
+            EXPECT_EQ(posted.back().message, 0x8005u);
+            EXPECT_EQ(std::wstring((const wchar_t *)((const OsImeComposition *)posted.back().payload.data() + 1)),
+                      L"abcxyz");
+
+            CtfEnable();
+            posted = CtfDrain();
             ASSERT_FALSE(posted.empty());
             EXPECT_EQ(posted.back().record.type, (u32)OS_INPUT_IME_LANGUAGE);
             // The open/close compartment set by a text service reaches the indicator.
