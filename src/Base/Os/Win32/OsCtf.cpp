@@ -99,8 +99,10 @@ static void ReleaseAll () {
 }
 
 bool CtfInitialize () {
-    ASSERT(!g_ctf.threadMgr);
     g_osImeFlags.shuttingDown = false;
+    // Text services stay started while the input method switches modes.
+    if (g_ctf.threadMgr)
+        return true;
     g_ctf.profileFlag         = 1;
     HRESULT com               = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     // S_FALSE: already initialised on this thread; still ours to balance.

@@ -265,6 +265,9 @@ STDMETHODIMP CtfTextStore::GetText (LONG start, LONG end, WCHAR * plain, ULONG p
 
 void CtfTextStore::Replace (unsigned start, unsigned end, const wchar_t * text, unsigned chars) {
     ASSERT(start <= end && end <= Length());
+    // Attributes kept for another text say nothing of this one.
+    if (m_attrs.Count() && m_attrs.Count() != Length())
+        ClearAttributes();
     unsigned removed = end - start;
     if (chars > removed) {
         unsigned grow = chars - removed;

@@ -436,6 +436,31 @@ TEST_F(CtfStore, CompositionRecordCarriesTextSelectionAndClauses) {
     EXPECT_EQ(comp->start, comp->end);          // the end follows the start once the range was not empty
 }
 
+// Text a service types into a classed composition shifts the classes with their characters.
+TEST_F(CtfStore, AttributesFollowTheirCharacters) {
+    CtfSetText(L"xyABCD", 6);
+    WINBOOL ok = FALSE;
+    store->OnStartComposition(nullptr, &ok);
+    store->SetAttributes(2, 4, TF_ATTR_TARGET_CONVERTED);
+    store->SetAttributes(4, 6, TF_ATTR_CONVERTED);
+    Locked(TS_LF_READWRITE, [&] {
+        TS_TEXTCHANGE change;
+        EXPECT_EQ(store->SetText(0, 4, 5, L"QR", 2, &change), S_OK);     // C becomes QR
+    });
+    store->CompositionUpdated(2, 7);
+    store->PostComposition();
+    std::vector<CtfPosted> posted = CtfDrain();
+    ASSERT_EQ(posted.size(), 1u);
+    const OsImeComposition * comp = (const OsImeComposition *)posted[0].payload.data();
+    EXPECT_EQ(std::wstring((const wchar_t *)(comp + 1)), L"xyABQRD");
+    const OsImeClause * clauses = (const OsImeClause *)((const u8 *)(comp + 1) + comp->textBytes);
+    std::vector<std::vector<u32>> runs;
+    for (u32 i = 0; i < comp->clauseCount; ++i)
+        runs.push_back({clauses[i].start, clauses[i].end, clauses[i].attribute});
+    EXPECT_EQ(runs, (std::vector<std::vector<u32>>{
+                        {2, 4, (u32)TF_ATTR_TARGET_CONVERTED}, {4, 6, (u32)TF_ATTR_INPUT}, {6, 7, (u32)TF_ATTR_CONVERTED}}));
+}
+
 TEST_F(CtfStore, AdviseSinkRules) {
     CtfTestSink * other = new CtfTestSink();
     EXPECT_EQ(store->AdviseSink(IID_ITextStoreACPServices, other, TS_AS_ALL_SINKS), E_INVALIDARG);
