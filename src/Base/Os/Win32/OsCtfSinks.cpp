@@ -191,8 +191,8 @@ STDMETHODIMP CtfUiSink::BeginUIElement (DWORD id, WINBOOL * show) {
     return S_OK;
 }
 
-// New page starts from the text service: pages of 9, or of 10 when one of
-// its own pages already holds 10 or more. `starts` holds `pages` entries.
+// The text service paged the list anew: the client's list shows pages of 9,
+// or of 10 when one of the service's own pages already holds 10 or more.
 static void Repage (ITfCandidateListUIElement * list, UINT count) {
     UINT pages = 0;
     if (FAILED(list->GetPageIndex(nullptr, 0, &pages)) || !pages)
