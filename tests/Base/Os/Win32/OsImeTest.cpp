@@ -642,9 +642,11 @@ TEST_F(ImeTest, SwitchToTextServiceLeavesNoImmContext) {
     EXPECT_EQ(IME_FAKE_WINDOW_CONTEXT, s_imeFake.attached);
     EXPECT_EQ(std::vector<HIMC>{ own }, s_imeFake.destroyed);
     EXPECT_EQ(nullptr, g_osImeImm.getContext);
+    // The manager posts no indicator of its own (x 0); text services, now
+    // in charge, may post theirs (x 1) when they take the focus.
     ImeRecord none;
     ImeTake(OS_INPUT_IME_LANGUAGE, &none);
-    EXPECT_FALSE(none.found);
+    EXPECT_TRUE(!none.found || none.record.x == 1);
 
     // Back to an IMM IME: a new context of ours, attached since the IME stayed enabled.
     Send(WM_INPUTLANGCHANGE, 0, IME_LAYOUT_JAPANESE);
