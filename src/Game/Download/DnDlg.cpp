@@ -54,6 +54,7 @@ static DnDlgPumpHook     s_pumpHook;
 static void *            s_pumpHookParam;
 static DnDlgValidateProc s_validate;
 static DnDlgBrowseProc   s_browse;
+static DnDlgRegisteredProc s_registered;
 
 static u32 Now () {
     return DnGetExtern().timeMs();
@@ -542,6 +543,8 @@ static bool Connecting (DnDlg * dlg, bool connected) {
 }
 
 static bool RegisteredInstallPath () {
+    if (s_registered)
+        return s_registered();
     wchar_t path[260];
     path[0] = 0;
     InGetInstallPath(arrsize(path), path);
@@ -753,7 +756,8 @@ void DnDlgSetPumpHookForTest (DnDlgPumpHook hook, void * param) {
     s_pumpHookParam = param;
 }
 
-void DnDlgSetFolderCallsForTest (DnDlgValidateProc validate, DnDlgBrowseProc browse) {
-    s_validate = validate;
-    s_browse   = browse;
+void DnDlgSetFolderCallsForTest (DnDlgValidateProc validate, DnDlgBrowseProc browse, DnDlgRegisteredProc registered) {
+    s_validate   = validate;
+    s_browse     = browse;
+    s_registered = registered;
 }

@@ -73,7 +73,10 @@ void DnDlgSetPollForTest (DnDlgPollProc poll);
 // install check, disc prompt) with the window.
 typedef void (* DnDlgPumpHook)(DnDlg * dlg, void * param);
 void DnDlgSetPumpHookForTest (DnDlgPumpHook hook, void * param);
-// Replaces the install folder's check and picker of the install window (null: the install layer's).
+// Replaces the install window's calls of the install layer: the folder's
+// check and picker and the look-up of a registered installation (null: the
+// install layer's).
 typedef bool (* DnDlgValidateProc)(OsWindowHandle owner, unsigned chars, wchar_t * folder);
 typedef bool (* DnDlgBrowseProc)(unsigned chars, wchar_t * folder);
-void DnDlgSetFolderCallsForTest (DnDlgValidateProc validate, DnDlgBrowseProc browse);
+typedef bool (* DnDlgRegisteredProc)();
+void DnDlgSetFolderCallsForTest (DnDlgValidateProc validate, DnDlgBrowseProc browse, DnDlgRegisteredProc registered);
