@@ -234,7 +234,10 @@ static inline void BlendInto (u8 * pixel, u32 argb) {
     }
 }
 
-// Nearest texel of the source stretched over the whole destination; alpha 0 leaves the bitmap as it was.
+// Nearest texel of the source stretched over the whole destination; alpha 0
+// leaves the bitmap as it was. The columns are looked up once, and a row
+// that repeats an opaque source row above it is copied: the full-window
+// background is most of a refresh.
 static void DrawStretched (const AlertCanvas & canvas, const DnPixelRect & dest, const u32 * texels, int width,
                            int height) {
     int destWidth  = dest.right - dest.left;
@@ -242,12 +245,33 @@ static void DrawStretched (const AlertCanvas & canvas, const DnPixelRect & dest,
     if (!texels || destWidth <= 0 || destHeight <= 0)
         return;
     DnPixelRect clip = Clip(dest, canvas);
+    if (clip.right <= clip.left || clip.bottom <= clip.top)
+        return;
+    int   columns = clip.right - clip.left;
+    int * source  = (int *)MEM_ALLOC((size_t)columns * sizeof(int));
+    for (int x = 0; x < columns; ++x)
+        source[x] = (int)((long long)(x + clip.left - dest.left) * width / destWidth);
+    size_t rowBytes    = (size_t)columns * 3;
+    int    previousRow = -1;
+    bool   previousOpaque = false;
     for (int y = clip.top; y < clip.bottom; ++y) {
-        const u32 * row = texels + (size_t)((y - dest.top) * height / destHeight) * width;
-        u8 *        out = canvas.pixels + ((size_t)y * canvas.width + clip.left) * 3;
-        for (int x = clip.left; x < clip.right; ++x, out += 3)
-            BlendInto(out, row[(x - dest.left) * width / destWidth]);
+        int  sourceRow = (int)((long long)(y - dest.top) * height / destHeight);
+        u8 * out       = canvas.pixels + ((size_t)y * canvas.width + clip.left) * 3;
+        if (sourceRow == previousRow && previousOpaque) {
+            memcpy(out, out - (size_t)canvas.width * 3, rowBytes);
+            continue;
+        }
+        const u32 * row    = texels + (size_t)sourceRow * width;
+        u32         opaque = 0xFF000000;
+        for (int x = 0; x < columns; ++x, out += 3) {
+            u32 texel = row[source[x]];
+            opaque   &= texel;
+            BlendInto(out, texel);
+        }
+        previousRow    = sourceRow;
+        previousOpaque = opaque == 0xFF000000;
     }
+    MemFree(source);
 }
 
 // The picture at the window's scale from the rectangle's top left.

@@ -743,6 +743,10 @@ bool DnDlgReadBitmapForTest (DnDlg * dlg, u8 * buffer, size_t bytes, int * width
     return dlg->captured;
 }
 
+OsWindowHandle DnDlgHandleForTest (DnDlg * dlg) {
+    return OsWindowGetHandle(dlg);
+}
+
 void DnDlgInputForTest (DnDlg * dlg, const OsInputRecord & record) {
     dlg->OnInput(record);
 }

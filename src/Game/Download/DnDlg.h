@@ -62,6 +62,7 @@ void DnErrorShow (const char * text);
 // width * 3 bytes) into the buffer; false when it does not fit. width and
 // height get the bitmap's size either way.
 bool DnDlgReadBitmapForTest (DnDlg * dlg, u8 * buffer, size_t bytes, int * width, int * height);
+OsWindowHandle DnDlgHandleForTest (DnDlg * dlg);
 // Hands the window an input record as its window procedure would.
 void DnDlgInputForTest (DnDlg * dlg, const OsInputRecord & record);
 // Replaces the progress tracker's poll that the update and install windows
