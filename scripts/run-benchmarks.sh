@@ -25,7 +25,7 @@ for exe in "$build"/bench/*.exe; do
     GcRequestBench)  with_peer VD_AUTH_PEER auth_peer.py ;;
     GcWebBench)      with_peer VD_WEB_PEER web_peer.py ;;
     FcDownloadBench) with_peer VD_FILE_PEER file_peer.py ;;
-    AlertBench)
+    AlertBench|DnWinBench)
         # It draws real windows: it needs the display that with-wine.sh provides.
         if [ -z "${DISPLAY:-}" ]; then
             echo "$name: skipped, no display"

@@ -209,7 +209,8 @@ TEST_F(MainRunTest, SecondCopyStopsWhileTheFirstRuns) {
 
     PROCESS_INFORMATION second = {};
     Start(L"-log", &second);
-    HWND box = FindWindowOf(second, "Already Running");
+    // The download module's error window, titled as every window of the program.
+    HWND box = FindWindowOf(second, "Valdren Ascendant");
     EXPECT_NE(box, nullptr);
     if (box)
         PostMessageW(box, WM_CLOSE, 0, 0);
@@ -258,7 +259,8 @@ TEST_F(MainRunTest, ForeignFileInPlaceOfTheArchiveIsLeftAlone) {
         DeleteFileW((m_folder + L"\\Vd.log").c_str());
 
         Start(L"-log");
-        HWND box = FindWindowOf(m_process, "Unable To Open Archive File");
+        // The download module's error window, titled as every window of the program.
+        HWND box = FindWindowOf(m_process, "Valdren Ascendant");
         EXPECT_NE(box, nullptr) << Log();
         if (box)
             PostMessageW(box, WM_CLOSE, 0, 0);
