@@ -245,6 +245,21 @@ TEST_F(DnStartup, SplashInstallFailureShowsItsPageAndWaitsForTheUser) {
     EXPECT_EQ(g_dnStartup.calls.back(), "destroy 0");
 }
 
+TEST_F(DnStartup, SplashInstallModeNeverHandsOnAnUncheckedExecutable) {
+    std::string image = StartupOwnImage();
+    StoreProgram(ConstGetBuildNumber(), image);
+    // The server's size and checksum are of other bytes.
+    image[image.size() / 3] ^= 0x11;
+    Receive(image);
+    g_dnFake.requestStates[g_dnFake.nextSequence] = FILECLI_STATE_DONE;
+    g_dnStartup.updatesBeforeClose                = 4;
+
+    EXPECT_FALSE(DownloadCheck(true, false, false, 0, false));
+    EXPECT_TRUE(g_dnStartup.folderInstalls.empty());
+    EXPECT_TRUE(g_dnStartup.patches.empty());
+    EXPECT_NE(std::find(g_dnStartup.calls.begin(), g_dnStartup.calls.end(), "installerror 0"), g_dnStartup.calls.end());
+}
+
 TEST_F(DnStartup, SplashInstallModeNeedsAdministratorRights) {
     g_dnStartup.administrator = false;
     EXPECT_FALSE(DownloadCheck(true, false, false, 0, false));
