@@ -81,6 +81,15 @@ protected:
         return code;
     }
 
+    // The exit code of a program that ends by itself; nothing is closed for it.
+    DWORD WaitForExit () {
+        if (WaitForSingleObject(m_process.hProcess, PEER_RUN_TIMEOUT_MS) != WAIT_OBJECT_0)
+            return ~0u;
+        DWORD code = ~0u;
+        GetExitCodeProcess(m_process.hProcess, &code);
+        return code;
+    }
+
     std::string Log () { return TestReadFile(m_folder + L"\\Vd.log"); }
 
     std::string PatchMarker () {
@@ -167,7 +176,8 @@ TEST_F(DownloadPeer, SplashImageFetchesTheWholeTableAndEnds) {
     m_peer.Serve(ConstGetBuildNumber(), extra);
     ASSERT_TRUE(VdRunPrepareFolder(m_folder, m_peer.port, true));
     Start(L"-image");
-    EXPECT_EQ(Finish(), (DWORD)MAIN_EXIT_OK);
+    // The update window is left alone: closing it would end the check early.
+    EXPECT_EQ(WaitForExit(), (DWORD)MAIN_EXIT_OK);
     std::string log = Log();
     EXPECT_EQ(log.find("Main: game started"), std::string::npos) << log;
     std::vector<u32> all = VdRunPeer::BaseIds(extra);
