@@ -2,7 +2,7 @@
 // The refresh draws the background and logo artwork, both texts and the
 // image bar into the bitmap and copies it to the window; the reference only
 // copies. The goal is a refresh under 4 ms.
-#include "Bench.h"
+#include "BenchBlit.h"
 
 #include "Game/Download/DnDlg.h"
 #include "Game/Download/Download.h"
@@ -10,57 +10,6 @@
 
 static const unsigned kRefreshes = 100;
 static const double   kGoalMs    = 4.0;
-
-static LRESULT CALLBACK BenchWndProc (HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// A plain window of the given client size and a 24-bit top-down bitmap of
-// that size, copied to it kRefreshes times.
-static double BareBlit (int width, int height) {
-    WNDCLASSA wc     = {};
-    wc.lpfnWndProc   = BenchWndProc;
-    wc.hInstance     = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "DnWinBenchReference";
-    RegisterClassA(&wc);
-    RECT frame = { 0, 0, width, height };
-    AdjustWindowRect(&frame, WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, FALSE);
-    HWND window = CreateWindowExA(0, wc.lpszClassName, "Reference", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0,
-                                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                  wc.hInstance, nullptr);
-    if (!window)
-        return 0;
-
-    BITMAPINFO info              = {};
-    info.bmiHeader.biSize        = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth       = (width + 3) & ~3;
-    info.bmiHeader.biHeight      = -height;
-    info.bmiHeader.biPlanes      = 1;
-    info.bmiHeader.biBitCount    = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void *  bits                 = nullptr;
-    HDC     screen               = GetDC(window);
-    HBITMAP bitmap               = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC     memDc                = CreateCompatibleDC(screen);
-    HGDIOBJ old                  = SelectObject(memDc, bitmap);
-    ReleaseDC(window, screen);
-
-    double seconds = BenchTime([&] {
-        for (unsigned i = 0; i < kRefreshes; ++i) {
-            HDC dc = GetDC(window);
-            BitBlt(dc, 0, 0, width, height, memDc, 0, 0, SRCCOPY);
-            ReleaseDC(window, dc);
-        }
-        GdiFlush();
-    });
-
-    SelectObject(memDc, old);
-    DeleteDC(memDc);
-    DeleteObject(bitmap);
-    DestroyWindow(window);
-    UnregisterClassA(wc.lpszClassName, wc.hInstance);
-    return seconds;
-}
 
 // The figures of a download half done.
 static void BenchPoll (unsigned, const FcProgress &, u32 * signature, u32 * percent, u32 * bar, u32 * phase,
@@ -95,7 +44,7 @@ int main () {
     });
     DnDlgDestroy(dlg);
     DnDlgSetPollForTest(nullptr);
-    double blit = BareBlit(client.right, client.bottom);
+    double blit = BenchBareBlit(client.right, client.bottom, kRefreshes);
 
     printf("update window %ld x %ld pixels, %u refreshes per run, best of 5 runs\n", client.right, client.bottom,
            kRefreshes);
