@@ -43,13 +43,6 @@ public:
     bool               m_question = false;
     bool               m_closed   = false;
     unsigned           m_answer   = 0;
-
-    // Where a test wants the next paint's pixels.
-    u8 *               m_capture      = nullptr;
-    size_t             m_captureBytes = 0;
-    bool               m_captured     = false;
-    int                m_paintWidth   = 0;
-    int                m_paintHeight  = 0;
 };
 
 static AlertPageOpener s_pageOpener;
@@ -107,13 +100,7 @@ void CAlertWindow::OnPaint (u8 * pixels, int width, int height) {
     for (const AlertCtl * ctl : m_controls)
         AlertCtlDraw(ctl, canvas);
 
-    m_paintWidth  = width;
-    m_paintHeight = height;
-    size_t bytes  = (size_t)width * height * 3;
-    if (m_capture && bytes <= m_captureBytes) {
-        memcpy(m_capture, pixels, bytes);
-        m_captured = true;
-    }
+    AlertInputPainted(this, pixels, width, height);
 }
 
 //============================================================================
@@ -223,17 +210,7 @@ void AlertInputForTest (CAlertWindow * window, const OsInputRecord & record) {
 }
 
 bool AlertReadBitmapForTest (CAlertWindow * window, u8 * buffer, size_t bytes, int * width, int * height) {
-    window->m_capture      = buffer;
-    window->m_captureBytes = bytes;
-    window->m_captured     = false;
-    window->m_paintWidth   = 0;
-    window->m_paintHeight  = 0;
-    OsWindowRedraw(window);
-    window->m_capture      = nullptr;
-    window->m_captureBytes = 0;
-    *width                 = window->m_paintWidth;
-    *height                = window->m_paintHeight;
-    return window->m_captured;
+    return AlertInputReadBitmap(window, buffer, bytes, width, height);
 }
 
 void AlertRedrawForTest (CAlertWindow * window) {

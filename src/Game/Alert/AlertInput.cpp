@@ -4,6 +4,8 @@
 
 #include "Base/Os/Win32/OsInput.h"
 
+#include <string.h>
+
 #define ALERT_HOVER_MS 500     // hovering this long focuses the control
 
 //============================================================================
@@ -273,4 +275,31 @@ void CAlertInputWindow::OnInput (const OsInputRecord & record) {
     }
     if (changed)
         OnChanged();
+}
+
+//============================================================================
+// Paint capture
+//============================================================================
+void AlertInputPainted (CAlertInputWindow * window, const u8 * pixels, int width, int height) {
+    window->m_paintWidth  = width;
+    window->m_paintHeight = height;
+    size_t bytes          = (size_t)width * height * 3;
+    if (window->m_capture && bytes <= window->m_captureBytes) {
+        memcpy(window->m_capture, pixels, bytes);
+        window->m_captured = true;
+    }
+}
+
+bool AlertInputReadBitmap (CAlertInputWindow * window, u8 * buffer, size_t bytes, int * width, int * height) {
+    window->m_capture      = buffer;
+    window->m_captureBytes = bytes;
+    window->m_captured     = false;
+    window->m_paintWidth   = 0;
+    window->m_paintHeight  = 0;
+    OsWindowRedraw(window);
+    window->m_capture      = nullptr;
+    window->m_captureBytes = 0;
+    *width                 = window->m_paintWidth;
+    *height                = window->m_paintHeight;
+    return window->m_captured;
 }

@@ -27,6 +27,13 @@ public:
     // Shift as the records told it; Shift+Tab also asks the system, which
     // knows of a Shift held before the window had the keyboard.
     bool               m_shiftDown = false;
+
+    // Where a test wants the next paint's pixels.
+    u8 *               m_capture      = nullptr;
+    size_t             m_captureBytes = 0;
+    bool               m_captured     = false;
+    int                m_paintWidth   = 0;
+    int                m_paintHeight  = 0;
 };
 
 // The focus after the list was built: the control that has it, else the first tab stop.
@@ -34,3 +41,11 @@ void AlertInputSetInitialFocus (CAlertInputWindow * window);
 void AlertInputStopHoverTimer (CAlertInputWindow * window);
 // Before the controls are destroyed: forgets the hovered one and stops its timer.
 void AlertInputForgetControls (CAlertInputWindow * window);
+
+// Called by a derived window at the end of its paint: keeps the size and,
+// when a test asked for them, the pixels.
+void AlertInputPainted (CAlertInputWindow * window, const u8 * pixels, int width, int height);
+// TEST SEAM ONLY: redraws and copies the window's bitmap (top-down blue,
+// green, red rows of width * 3 bytes) into the buffer; false when there is no
+// window or the buffer is too small. width and height get the bitmap's size either way.
+bool AlertInputReadBitmap (CAlertInputWindow * window, u8 * buffer, size_t bytes, int * width, int * height);

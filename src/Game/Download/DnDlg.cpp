@@ -172,13 +172,7 @@ void DnDlg::OnPaint (u8 * pixels, int w, int h) {
     for (AlertCtl * ctl : m_controls)
         DnCtlDraw(AsDn(ctl), canvas);
 
-    paintWidth   = w;
-    paintHeight  = h;
-    size_t bytes = (size_t)w * h * 3;
-    if (capture && bytes <= captureBytes) {
-        memcpy(capture, pixels, bytes);
-        captured = true;
-    }
+    AlertInputPainted(this, pixels, w, h);
 }
 
 void DnDlgRedraw (DnDlg * dlg) {
@@ -730,17 +724,7 @@ bool DnDlgAskForDisc (DnDlg * dlg, unsigned disc) {
 // Test seams
 //============================================================================
 bool DnDlgReadBitmapForTest (DnDlg * dlg, u8 * buffer, size_t bytes, int * width, int * height) {
-    dlg->capture      = buffer;
-    dlg->captureBytes = bytes;
-    dlg->captured     = false;
-    dlg->paintWidth   = 0;
-    dlg->paintHeight  = 0;
-    OsWindowRedraw(dlg);
-    dlg->capture      = nullptr;
-    dlg->captureBytes = 0;
-    *width            = dlg->paintWidth;
-    *height           = dlg->paintHeight;
-    return dlg->captured;
+    return AlertInputReadBitmap(dlg, buffer, bytes, width, height);
 }
 
 OsWindowHandle DnDlgHandleForTest (DnDlg * dlg) {

@@ -56,13 +56,6 @@ struct DnDlg final : public CAlertInputWindow {
     bool       barSet        = false;
     // The disc window's percent, kept while the prompt covers the page.
     unsigned   percent       = 0;
-
-    // Where a test wants the next paint's pixels.
-    u8 *       capture       = nullptr;
-    size_t     captureBytes  = 0;
-    bool       captured      = false;
-    int        paintWidth    = 0;
-    int        paintHeight   = 0;
 };
 
 // The window base.

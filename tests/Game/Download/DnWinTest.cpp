@@ -374,8 +374,9 @@ TEST_F(DnWin, ShineLightsOnlyPixelsInItsRangeNearItsBand) {
             else
                 EXPECT_EQ(x > c.lit - 16 && x < c.lit + 16, lit) << x;
         }
-        if (c.lit >= 0)
+        if (c.lit >= 0) {
             EXPECT_GT(copy.At(c.lit, 1) & 0xFF, 0x50u);
+        }
     }
     DnCtlDestroy(shine);
 }
@@ -621,8 +622,9 @@ TEST_F(DnWin, InstallPagesFromConnectingToDownloading) {
         EXPECT_EQ(s[2], WinControl(dlg, 5)->value);
         DnCtl * shine = WinControl(dlg, 1);
         EXPECT_EQ(s[0] >= 750, shine != nullptr);
-        if (shine)
+        if (shine) {
             EXPECT_EQ((s[0] - 600) / 2, shine->value);
+        }
     }
     // 500 ms after the connection: no registered installation, the folder page.
     g_dnFake.nowMs = start + 1100;
