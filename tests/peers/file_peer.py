@@ -62,7 +62,9 @@ run does; the tests start it bare):
                             "table <file id>" lines, each file is
                             DIR/<file id as 8 hex digits>.bin; the servers
                             announce that build and table, and RESET restores
-                            this set in place of the default one
+                            this set in place of the default one (default:
+                            the variable VD_FILE_PEER_DATA, which a launcher
+                            without options, as the benchmarks', passes on)
     --addresses A,B,C       the servers' loopback addresses (one server each)
     --port N                their one port (default: a free one)
 
@@ -452,7 +454,8 @@ def bind_servers(count):
 
 def main():
     parser = argparse.ArgumentParser(description="File-server peer of the tests and of make run.")
-    parser.add_argument("--data", help="serve this data set folder")
+    parser.add_argument("--data", default=os.environ.get("VD_FILE_PEER_DATA") or None,
+                        help="serve this data set folder")
     parser.add_argument("--addresses", help="the servers' loopback addresses, separated by commas")
     parser.add_argument("--port", type=int, default=0, help="the servers' port (default: a free one)")
     options = parser.parse_args()
