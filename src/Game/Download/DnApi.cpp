@@ -1,6 +1,4 @@
 // DnApi: the download API: the game's requests for archive files, their priorities, batching and callbacks.
-// LEAST STAND-IN: the start-up check, DownloadStart and DownloadStep reach no file server; the game
-// starts with what the archive holds.
 #include "Game/Download/DnInt.h"
 #include "Game/Download/Download.h"
 
@@ -48,7 +46,6 @@ static DnTrackedList              s_cancelable;       // DOWNLOAD_FLAG_CANCELABL
 static DnTrackedList              s_cancelableExtra;  // DOWNLOAD_FLAG_CANCELABLE_EXTRA
 static TArray<DownloadCallback>   s_receivedCallbacks;
 static TArray<DownloadCallback>   s_completeCallbacks;
-static bool                       s_started;
 
 //============================================================================
 // What the module reaches outside itself
@@ -386,29 +383,11 @@ void DownloadShutdown () {
     s_mode          = 0;
     s_active        = false;
     s_cinematicHold = false;
-    s_started       = false;
+    DnStartupShutdown();
     DnCloseArchives();
 }
 
-bool DownloadCheck (bool notInstalled, bool image, bool update, unsigned flags, bool fqdn) {
-    ASSERT(!PropIsDefault());
-    // Without file servers there is nothing to compare the build with and
-    // nothing to fetch; the game starts with what the archive holds.
-    LogPrint(LOG_DEBUG, "Download: start-up check (install %u, image %u, update %u): no file servers, archive kept as it is",
-             notInstalled ? 0u : 1u, image ? 1u : 0u, update ? 1u : 0u);
-    return true;
-}
-
-void DownloadStart (bool image, unsigned flags) {
-    ASSERT(!PropIsDefault());
-    s_started = true;
-}
-
-unsigned DownloadStep () {
-    ASSERT(!PropIsDefault());
-    return s_started ? DOWNLOAD_STEP_DONE : DOWNLOAD_STEP_FAILED;
-}
-
 void DownloadGameStarted () {
-    // Later requests of the game would go to the file client from here.
+    // The splash path's window stays over the start until the game is up.
+    DnStartupGameStarted();
 }

@@ -79,6 +79,13 @@ static bool                                  s_holdHeavy;
 static std::atomic<bool>                     s_stepGuard;
 static const FcArchiveSink *                 s_sink;
 static bool                                  s_manual;
+// The last executable that arrived and passed its checksum in this run: the
+// self-update checks the bytes it reads back from the archive against it.
+static struct {
+    u32      fileId;
+    unsigned bytes;
+    u32      crc;
+} s_program;
 
 //============================================================================
 // Helpers
@@ -513,8 +520,16 @@ static bool Decompress (FcWork * rec, EWorkOutcome * outcome) {
     if (ok) {
         u8  idBytes[4] = { (u8)rec->fileId, (u8)(rec->fileId >> 8), (u8)(rec->fileId >> 16),
                            (u8)(rec->fileId >> 24) };
-        u32 crc        = CrcUpdate(CrcUpdate(0, output, rec->outputBytes), idBytes, 4);
+        u32 contentCrc = CrcUpdate(0, output, rec->outputBytes);
+        u32 crc        = CrcUpdate(contentCrc, idBytes, 4);
         ok             = crc == rec->checksum;
+        if (ok && rec->baseId == FC_BASE_PROGRAM) {
+            Lock();
+            s_program.fileId = rec->fileId;
+            s_program.bytes  = rec->outputBytes;
+            s_program.crc    = contentCrc;
+            Unlock();
+        }
     }
     // The old table is compared once its stream is closed: the comparison
     // removes ids, and the server's table may name the old table's own.
@@ -915,4 +930,13 @@ void FcArchiveSetSinkForTest (const FcArchiveSink * sink) {
 
 void FcArchiveSetManualForTest (bool manual) {
     s_manual = manual;
+}
+
+bool FcGetReceivedProgram (u32 fileId, unsigned * bytes, u32 * crc) {
+    CWriterLock lock;
+    if (!fileId || s_program.fileId != fileId)
+        return false;
+    *bytes = s_program.bytes;
+    *crc   = s_program.crc;
+    return true;
 }

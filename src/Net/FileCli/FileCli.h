@@ -62,6 +62,11 @@ unsigned      FcGetProgress (FcProgress * progress);
 void          FcSetMode (u32 mode);
 // One foreground step of the archive writer; true when a file finished.
 bool          FcPump ();
+// The size and CRC-32 of the executable's content as it arrived in this run
+// under the file id and passed the server's checksum; false when that file
+// did not arrive in this run. The protocol carries no signature: this only
+// ties what is read back from the archive to what the server sent.
+bool          FcGetReceivedProgram (u32 fileId, unsigned * bytes, u32 * crc);
 PropContext * FcGetPropContext ();
 // The file servers' port in use: 6112 until a saved port is loaded or a
 // server on another port is chosen.
