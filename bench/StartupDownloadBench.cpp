@@ -185,8 +185,10 @@ static void StartupRemoveArchive () {
     DeleteFileW(path);
 }
 
-static double StartupClientRun (unsigned port, const StartupFiles & expected, unsigned * state) {
+// Seconds to the game start; *connecting gets those until the build was known.
+static double StartupClientRun (unsigned port, const StartupFiles & expected, unsigned * state, double * connecting) {
     StartupRemoveArchive();
+    *connecting = 0;
     *state = DOWNLOAD_STEP_FAILED;
     DownloadEnable(true);
     if (!DnOpenArchives(true)) {
@@ -210,6 +212,8 @@ static double StartupClientRun (unsigned port, const StartupFiles & expected, un
     unsigned r = DOWNLOAD_STEP_CONNECTING;
     for (unsigned waited = 0; waited < kStepTimeoutMs; waited += kPollMs) {
         r = DownloadStep();
+        if (r != DOWNLOAD_STEP_CONNECTING && !*connecting)
+            *connecting = StartupNow() - start;
         if (r == DOWNLOAD_STEP_PATCHED || r == DOWNLOAD_STEP_DONE || r == DOWNLOAD_STEP_FAILED)
             break;
         Sleep(kPollMs);
@@ -232,16 +236,24 @@ static double StartupClientRun (unsigned port, const StartupFiles & expected, un
             FileReadRelease(h, data);
         HandleClose(h);
     }
+    // The download stays as it is: the game ends it through its quit event,
+    // which only a running event engine delivers, so this program ends
+    // without it (StartupEnd) and the next run removes the archive.
     PropContextSet(previous);
-    PropContextDestroy(context);
-    DownloadShutdown();
-    StartupRemoveArchive();
     if (stored != expected.size()) {
         printf("StartupDownloadBench: the archive holds %u of the %u files after step state %u\n", stored,
                (unsigned)expected.size(), r);
         return 0;
     }
     return r == DOWNLOAD_STEP_DONE ? seconds : 0;
+}
+
+// Ends the process at once: the file client's workers and the archive are
+// left to the system, as after the game's start there is no quit to run.
+static int StartupEnd (int code) {
+    fflush(stdout);
+    TerminateProcess(GetCurrentProcess(), (UINT)code);
+    return code;
 }
 
 int main () {
@@ -276,18 +288,20 @@ int main () {
     for (const auto & file : files)
         bytes += file.second.size();
 
-    unsigned state  = 0;
-    double   client = StartupClientRun(ExeAddrGetPort(&peer.clientAddr), files, &state);
+    unsigned state      = 0;
+    double   connecting = 0;
+    double   client     = StartupClientRun(ExeAddrGetPort(&peer.clientAddr), files, &state, &connecting);
     PeerControlClose(&peer);
     if (!client) {
         printf("StartupDownloadBench: the start-up download did not finish (step state %u)\n", state);
-        return 1;
+        return StartupEnd(1);
     }
     printf("%u files (the table and the start-up set), %.2f MiB\n", (unsigned)files.size(),
            double(bytes) / (1024.0 * 1024.0));
     printf("start-up download to the game start  %8.3f s  %8.1f MiB/s\n", client, double(bytes) / client / 1048576.0);
+    printf("  of which connecting to the build   %8.3f s\n", connecting);
     printf("bare receive into plain files        %8.3f s  %8.1f MiB/s\n", bare, double(bytes) / bare / 1048576.0);
     BenchReport("start-up download, per file", client, "bare receive, per file", bare, files.size());
     printf("speed against the bare receive: %.2fx (goal at least 0.5x)\n", bare / client);
-    return 0;
+    return StartupEnd(0);
 }

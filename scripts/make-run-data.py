@@ -36,10 +36,11 @@ TABLE_BASE = 0x1001
 FILE_ID_OFFSET = 0x100000
 # Base ids only other files need: the start-up request must follow the table.
 DEPENDENCY_BASES = (0x30000, 0x30001)
-# Placeholder sizes, cycled over the manifest: small and large, about 2 MiB
-# in all, so the update window shows its progress for a moment.
-SIZES = (64 * 1024, 256 * 1024, 16 * 1024, 512 * 1024, 128 * 1024, 1024 * 1024 + 37)
-DEPENDENCY_SIZES = (96 * 1024, 300 * 1024 + 5)
+# Placeholder sizes, cycled over the manifest: small and large, about 6 MiB
+# in all, so that the update window shows its progress for a moment and the
+# start-up benchmark measures the transfer more than the connection.
+SIZES = (256 * 1024, 1024 * 1024, 64 * 1024, 2048 * 1024, 512 * 1024, 1536 * 1024 + 37)
+DEPENDENCY_SIZES = (384 * 1024, 700 * 1024 + 5)
 
 BLOCK = 512
 MAGIC = b"3QX\x1a"
@@ -76,7 +77,7 @@ def placeholder(base, size):
     line = 0
     while len(out) < size:
         out += b"placeholder %#x line %d: " % (base, line)
-        out += bytes(rng.randrange(256) for _ in range(24))
+        out += rng.getrandbits(192).to_bytes(24, "little")
         out += b"\n"
         line += 1
     return bytes(out[:size])

@@ -34,6 +34,8 @@ for exe in "$build"/bench/*.exe; do
         export VD_FILE_PEER_DATA="$build/bench-run-data"
         with_peer VD_FILE_PEER file_peer.py
         unset VD_FILE_PEER_DATA
+        # Its archive, beside it as the game's is beside the game.
+        rm -f "$build/bench/Vd.dat"
         ;;
     AlertBench)
         # It draws real windows: it needs the display that with-wine.sh provides.

@@ -155,14 +155,16 @@ class Connection:
             peer.dup.discard(file_id)
             times = 2
         for _ in range(times):
-            data = self.frame(5, struct.pack("<IIII", file_id, len(output), len(stream), crc))
+            # Joined once: adding to one bytes object copies it each time,
+            # which a file of a megabyte makes quadratic.
+            parts = [self.frame(5, struct.pack("<IIII", file_id, len(output), len(stream), crc))]
             sizes, peer.chunks = peer.chunks, []
             pos = 0
             while pos < len(stream):
                 size = sizes.pop(0) if sizes else DEFAULT_CHUNK
-                data += self.frame(6, stream[pos:pos + size])
+                parts.append(self.frame(6, stream[pos:pos + size]))
                 pos += size
-            self.send_raw(data)
+            self.send_raw(b"".join(parts))
         self.last_sent = file_id
 
     def serve(self, pairs):
