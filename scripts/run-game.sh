@@ -157,6 +157,17 @@ if [ -n "$until_start" ]; then
         sleep 0.1
     done
     close_game
+    # A game that does not close on request (a window waiting for a user
+    # nobody is) is ended after a grace period.
+    waited=0
+    while kill -0 "$game" 2>/dev/null && [ "$waited" -lt 300 ]; do
+        waited=$((waited + 1))
+        sleep 0.1
+    done
+    if kill -0 "$game" 2>/dev/null; then
+        echo "make run: the game did not close; ending it" >&2
+        "$wine" taskkill /f /im Vd.exe </dev/null >/dev/null 2>&1 || true
+    fi
 fi
 
 status=0
