@@ -37,7 +37,7 @@ for exe in "$build"/bench/*.exe; do
         # Its archive, beside it as the game's is beside the game.
         rm -f "$build/bench/Vd.dat"
         ;;
-    AlertBench)
+    AlertBench|DnWinBench)
         # It draws real windows: it needs the display that with-wine.sh provides.
         if [ -z "${DISPLAY:-}" ]; then
             echo "$name: skipped, no display"

@@ -8,7 +8,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 
-const int g_alertFontHeights[3] = { 15, 18, 22 };
+const int g_alertFontHeights[ALERT_FONT_SIZES] = { 15, 18, 22, 36 };
 
 // The bevel's shades step this far from the face colour.
 #define ALERT_BEVEL_STEP 64
@@ -73,12 +73,18 @@ void AlertCtlDestroy (AlertCtl * ctl) {
     MemFree(ctl);
 }
 
+void AlertCtlSetText (AlertCtl * ctl, const char * text) {
+    if (ctl->text)
+        MemFree(ctl->text);
+    ctl->text = text ? StrDupA(text) : nullptr;
+}
+
 bool AlertCtlContains (const AlertCtl * ctl, int x, int y) {
     return x >= ctl->rect.left && x < ctl->rect.right && y >= ctl->rect.top && y < ctl->rect.bottom;
 }
 
 unsigned AlertCtlFontOfStyle (unsigned style) {
-    unsigned size = (style & ALERT_STYLE_LARGE) ? 2 : (style & ALERT_STYLE_MIDDLE) ? 1 : 0;
+    unsigned size = (style & ALERT_STYLE_HUGE) ? 3 : (style & ALERT_STYLE_LARGE) ? 2 : (style & ALERT_STYLE_MIDDLE) ? 1 : 0;
     unsigned face = (style & ALERT_STYLE_UNDERLINE) ? 2 : (style & ALERT_STYLE_BOLD) ? 1 : 0;
     return size * 3 + face;
 }
@@ -296,6 +302,23 @@ static void DrawLink (const AlertCtl * ctl, const AlertCanvas & canvas) {
         top = ctl->rect.top + (ctl->height - height) / 2;
     AlertCtlRect mark = { left, top, left + width, top + height };
     DottedPixels(canvas, ToPixels(mark, canvas.dpi), color);
+}
+
+void AlertCanvasFill (const AlertCanvas & canvas, const AlertCtlRect & rect, u32 argb) {
+    FillPixels(canvas, ToPixels(rect, canvas.dpi), argb);
+}
+
+void AlertCanvasFrame (const AlertCanvas & canvas, const AlertCtlRect & rect, int units, u32 argb) {
+    FramePixels(canvas, ToPixels(rect, canvas.dpi), ScaleAmount(units, canvas.dpi), argb);
+}
+
+void AlertCanvasText (const AlertCanvas & canvas, const AlertCtlRect & rect, unsigned style, u32 argb,
+                      const char * text) {
+    DrawText(canvas, rect, style, argb, text);
+}
+
+void AlertCanvasBlendPixel (const AlertCanvas & canvas, int x, int y, u32 argb) {
+    BlendPixel(canvas, x, y, argb);
 }
 
 void AlertCtlDraw (const AlertCtl * ctl, const AlertCanvas & canvas) {

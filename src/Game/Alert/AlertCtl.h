@@ -28,6 +28,7 @@ enum {
     ALERT_STYLE_UNDERLINE = 0x040,
     ALERT_STYLE_MIDDLE    = 0x080,
     ALERT_STYLE_LARGE     = 0x100,
+    ALERT_STYLE_HUGE      = 0x200,  // the download windows' headings
 };
 
 enum EAlertCtlKind {
@@ -37,10 +38,12 @@ enum EAlertCtlKind {
     ALERT_CTL_LINK,
 };
 
-// The fonts a window makes for its controls, in this order: small, middle and
-// large size, each plain, bold and underlined.
-#define ALERT_FONTS 9
-extern const int g_alertFontHeights[3];     // logical units
+// The fonts a window makes for its controls, in this order: small, middle,
+// large and huge size, each plain, bold and underlined. The alert window
+// makes the first nine; only the download windows use the huge size.
+#define ALERT_FONT_SIZES 4
+#define ALERT_FONTS      (ALERT_FONT_SIZES * 3)
+extern const int g_alertFontHeights[ALERT_FONT_SIZES];     // logical units
 
 struct AlertCtlRect {
     int left, top, right, bottom;           // logical units
@@ -78,8 +81,20 @@ AlertCtl * AlertCtlCreateButton (unsigned id, const AlertCtlRect & rect, u32 fac
 AlertCtl * AlertCtlCreateLink (unsigned id, const AlertCtlRect & rect, u32 normal, u32 hover, unsigned style,
                                const char * text);
 void       AlertCtlDestroy (AlertCtl * ctl);
+// Replaces the control's text with a copy of the given one (null: none).
+void       AlertCtlSetText (AlertCtl * ctl, const char * text);
 
 bool     AlertCtlContains (const AlertCtl * ctl, int x, int y);
 // The font index of a text style.
 unsigned AlertCtlFontOfStyle (unsigned style);
 void     AlertCtlDraw (const AlertCtl * ctl, const AlertCanvas & canvas);
+
+// Shapes and texts for controls of other windows drawn on the same canvas;
+// rectangles are logical units, scaled by the canvas's DPI.
+void AlertCanvasFill (const AlertCanvas & canvas, const AlertCtlRect & rect, u32 argb);
+// An outline of that many units inside the rectangle.
+void AlertCanvasFrame (const AlertCanvas & canvas, const AlertCtlRect & rect, int units, u32 argb);
+void AlertCanvasText (const AlertCanvas & canvas, const AlertCtlRect & rect, unsigned style, u32 argb,
+                      const char * text);
+// One pixel blended by the colour's alpha; pixels outside are skipped.
+void AlertCanvasBlendPixel (const AlertCanvas & canvas, int x, int y, u32 argb);

@@ -17,9 +17,9 @@ static unsigned s_sequence;
 static unsigned s_build;
 static bool     s_image;
 
-void DownloadStart (bool image, unsigned flags) {
+void DownloadStart (bool image, unsigned fqdn) {
     ASSERT_TEXT(!PropIsDefault(), "!PropIsDefault()");
-    DnStartFileClient(flags != 0);
+    DnStartFileClient(fqdn != 0);
     s_image    = image;
     s_sequence = 0;
     s_build    = 0;

@@ -276,6 +276,12 @@ bool DownloadCheck (bool installMode, bool image, bool update, unsigned relaunch
                 next = SPLASH_MANIFEST;
                 break;
 
+            case SPLASH_FAILED:
+                // The window keeps showing the failure, whatever the client says now.
+                shown = FILECLI_STATE_CONNECT_FAILURE;
+                ext.getProgress(&progress);
+                break;
+
             default:
                 break;
         }

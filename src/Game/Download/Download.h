@@ -33,8 +33,15 @@ bool DownloadIsEnabled ();
 // Stops the download module and closes the archives it opened.
 void DownloadShutdown ();
 
-// The start-up check of the normal path: true when the game may start now.
-bool DownloadCheck (bool notInstalled, bool image, bool update, unsigned flags, bool fqdn);
+// The start-up check of the normal path, under the download window: fetches
+// a newer executable and installs it (the program then ends), sets up the
+// archive from a disc set when asked, and fetches the start-up files (every
+// file of the table with image). True when the game may start now; false when
+// the program must end (a replaced executable, an image fetched, a failure
+// the user has seen, or the user closed the window). installMode: the program
+// is not installed, so the executable is always fetched and installed in the
+// chosen folder; relaunch goes to the self-update.
+bool DownloadCheck (bool installMode, bool image, bool update, unsigned relaunch, bool fqdn);
 
 // Results of DownloadStep (the headless path).
 enum {
@@ -45,7 +52,9 @@ enum {
     DOWNLOAD_STEP_DONE        = 4,      // the game may start
     DOWNLOAD_STEP_FAILED      = 5,
 };
-void     DownloadStart (bool image, unsigned flags);
+// The headless path: DownloadStart once (fqdn nonzero: the servers' fully
+// qualified names), then DownloadStep every 10 ms until it returns 3, 4 or 5.
+void     DownloadStart (bool image, unsigned fqdn);
 unsigned DownloadStep ();
 
 //============================================================================

@@ -13,6 +13,9 @@
 #include "Game/Ui/Ui.h"
 
 #include "Base/Os/Win32/Install/InstallInt.h"
+#include "Game/Const/Const.h"
+#include "Game/Download/DnInt.h"
+#include "Net/GameLib/NetGameClient.h"
 
 #include <vector>
 #include <windows.h>
@@ -39,10 +42,43 @@ static void UseScratchInstallData () {
     MainSetInstallStrings();
 }
 
+// The start handler's start-up check meets a file client that announces this
+// very build and has every start-up file at once, and shows no window.
+static const DnExtern s_contextFileClient = {
+    [](const u32 *, unsigned, unsigned) { return 1u; },
+    [](unsigned) {},
+    [](unsigned) { return (unsigned)FILECLI_STATE_DONE; },
+    [](FcProgress * progress) {
+        *progress = {};
+        return (unsigned)FILECLI_STATE_DONE;
+    },
+    []() { return false; },
+    [](u32) {},
+    [](unsigned) {},
+    []() { return (u32)GetTickCount(); },
+};
+static DnStartupExtern MainContextStartupCalls () {
+    DnStartupExtern calls = {};
+    calls.fcInitialize    = [](HArchive, HArchive, bool) {};
+    calls.fcShutdown      = []() {};
+    calls.fcGetBuild      = [](unsigned * build) {
+        *build = ConstGetBuildNumber();
+        return (unsigned)FILECLI_STATE_DONE;
+    };
+    calls.createUpdate  = [](bool) { return (DnDlg *)nullptr; };
+    calls.createInstall = [](wchar_t *, unsigned) { return (DnDlg *)nullptr; };
+    return calls;
+}
+
 class MainContextTest : public EventDriveTest {
 protected:
     void SetUp () override {
         UseScratchInstallData();
+        static const DnStartupExtern startup = MainContextStartupCalls();
+        DnSetTestExtern(&s_contextFileClient);
+        DnSetTestStartupExtern(&startup);
+        // Installed: the check takes the normal path.
+        NetGameClientSetInstallFlag(1);
         ParamParse(L"");
         PrefInitialize();
     }
@@ -50,6 +86,8 @@ protected:
     void TearDown () override {
         EventDriveTest::TearDown();
         ParamParse(L"");
+        DnSetTestStartupExtern(nullptr);
+        DnSetTestExtern(nullptr);
     }
 
     // Starts the context with MainOnStart as its start handler would run,

@@ -1,6 +1,7 @@
 // MainRunTest: tests of the real executable under Wine.
 // Start-up and shutdown order as its log shows them, the exit option, and an end by closing its window.
 #include "TestUtil.h"
+#include "../Download/DnVdRun.h"
 
 #include "Game/Main/Main.h"
 
@@ -25,6 +26,18 @@ protected:
         m_folder           = TestScratchFolder(L"MainRun");
         m_exe              = m_folder + L"\\Vd.exe";
         ASSERT_TRUE(CopyFileW(built.c_str(), m_exe.c_str(), FALSE)) << "no Vd.exe beside the tests";
+        m_hasFileServer = m_fileServer.Open();
+    }
+
+    // The game starts only after the start-up download: the file servers
+    // announce this very build and serve the start-up files; a snapshot
+    // beside the program keeps it out of install mode.
+    bool ServeStartup () {
+        if (!m_hasFileServer)
+            return false;
+        m_fileServer.Serve(ConstGetBuildNumber());
+        VdRunSetHostTable(m_fileServer.server0);
+        return VdRunPrepareFolder(m_folder, m_fileServer.port, true);
     }
 
     void TearDown () override {
@@ -35,6 +48,7 @@ protected:
             CloseHandle(m_process.hThread);
         }
         TestRemoveTree(m_folder);
+        m_fileServer.Close();
     }
 
     void Start (const wchar_t * options, PROCESS_INFORMATION * process = nullptr) {
@@ -85,7 +99,16 @@ protected:
         return search.found;
     }
 
-    HWND FindGameWindow () { return FindWindowOf(m_process, "Valdren Ascendant"); }
+    // The start-up windows carry the same title: the game's window is the one
+    // found once the game has started.
+    HWND FindGameWindow () {
+        for (unsigned waited = 0; waited < RUN_TIMEOUT_MS && Log().find("Main: game started") == std::string::npos;
+             waited += 100) {
+            if (WaitForSingleObject(m_process.hProcess, 100) == WAIT_OBJECT_0)
+                break;
+        }
+        return FindWindowOf(m_process, "Valdren Ascendant");
+    }
 
     std::string Log () { return TestReadFile(m_folder + L"\\Vd.log"); }
 
@@ -103,7 +126,13 @@ protected:
     std::wstring        m_folder;
     std::wstring        m_exe;
     PROCESS_INFORMATION m_process = {};
+    VdRunPeer           m_fileServer;
+    bool                m_hasFileServer = false;
 };
+
+#define MAIN_RUN_NEEDS_FILE_SERVER()                                                                                   \
+    if (!ServeStartup())                                                                                               \
+    GTEST_SKIP() << "no file-server peer (VD_FILE_PEER): the game does not start"
 
 TEST_F(MainRunTest, ExitOptionStopsRightAfterTheLogOpens) {
     Start(L"-log -exit");
@@ -124,6 +153,7 @@ TEST_F(MainRunTest, WithoutTheLogOptionNoLogFileIsWritten) {
 }
 
 TEST_F(MainRunTest, ClosingTheWindowEndsTheRunInOrder) {
+    MAIN_RUN_NEEDS_FILE_SERVER();
     Start(L"-log -password SecretWord123 -email player@example.com");
     HWND window = FindGameWindow();
     ASSERT_NE(window, nullptr) << Log();
@@ -165,6 +195,7 @@ TEST_F(MainRunTest, DiagnosticToolRunsInsteadOfTheGame) {
 // running and ends without touching the archive or the first copy's log; the
 // first runs on.
 TEST_F(MainRunTest, SecondCopyStopsWhileTheFirstRuns) {
+    MAIN_RUN_NEEDS_FILE_SERVER();
     Start(L"-log");
     HWND window = FindGameWindow();
     ASSERT_NE(window, nullptr) << Log();
@@ -178,7 +209,8 @@ TEST_F(MainRunTest, SecondCopyStopsWhileTheFirstRuns) {
 
     PROCESS_INFORMATION second = {};
     Start(L"-log", &second);
-    HWND box = FindWindowOf(second, "Already Running");
+    // The download module's error window, titled as every window of the program.
+    HWND box = FindWindowOf(second, "Valdren Ascendant");
     EXPECT_NE(box, nullptr);
     if (box)
         PostMessageW(box, WM_CLOSE, 0, 0);
@@ -227,7 +259,8 @@ TEST_F(MainRunTest, ForeignFileInPlaceOfTheArchiveIsLeftAlone) {
         DeleteFileW((m_folder + L"\\Vd.log").c_str());
 
         Start(L"-log");
-        HWND box = FindWindowOf(m_process, "Unable To Open Archive File");
+        // The download module's error window, titled as every window of the program.
+        HWND box = FindWindowOf(m_process, "Valdren Ascendant");
         EXPECT_NE(box, nullptr) << Log();
         if (box)
             PostMessageW(box, WM_CLOSE, 0, 0);

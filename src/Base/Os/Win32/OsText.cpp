@@ -160,3 +160,22 @@ int OsWindowMeasureText (OsWindow * owner, unsigned font, const char * text) {
         return 0;
     return OsDpiUnscale(size.cx, data->dpi);
 }
+
+unsigned OsTextFromWide (char * dest, const wchar_t * source, unsigned destBytes) {
+    if (!destBytes)
+        return 0;
+    int bytes = WideCharToMultiByte(CP_ACP, 0, source, -1, dest, (int)destBytes, "?", nullptr);
+    if (bytes <= 0) {
+        // Too long for the buffer: keep what fits.
+        bytes = WideCharToMultiByte(CP_ACP, 0, source, -1, nullptr, 0, "?", nullptr);
+        dest[0] = 0;
+        if (bytes > 0) {
+            char * whole = (char *)MEM_ALLOC((size_t)bytes);
+            WideCharToMultiByte(CP_ACP, 0, source, -1, whole, bytes, "?", nullptr);
+            StrCopyA(dest, whole, destBytes);
+            MemFree(whole);
+        }
+        return (unsigned)StrLenA(dest);
+    }
+    return (unsigned)bytes - 1;
+}

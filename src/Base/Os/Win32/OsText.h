@@ -41,3 +41,7 @@ const char * OsWindowNextLine (const char * text, unsigned drawnBytes);
 // True when the byte starts a double-byte character of the ANSI code page
 // (932, 936, 949, 950 and 1361 have them; every other page is single-byte).
 bool OsWindowIsLeadByte (unsigned codePage, u8 byte);
+
+// A wide text (a path) in the ANSI code page that OsWindowDrawText draws;
+// characters the page lacks become '?'. Always terminated; returns the bytes written.
+unsigned OsTextFromWide (char * dest, const wchar_t * source, unsigned destBytes);

@@ -111,3 +111,34 @@ InAction * InNewRegString (u32 flags, HKEY root, const wchar_t * keyPath, const 
                            const wchar_t * text);
 InAction * InNewRegNumber (u32 flags, HKEY root, const wchar_t * keyPath, const wchar_t * valueName, u32 number);
 InAction * InNewGameExplorer (u32 flags, const Guid & guid, const wchar_t * path);
+
+//============================================================================
+// The install folder choice
+//============================================================================
+// The Windows 9x family's rules: the smaller space need and the system's GUI
+// font in the folder dialog.
+bool InFolderIsWin9x ();
+
+//============================================================================
+// TEST SEAMS ONLY -- the install folder choice. The product never calls
+// these; tests reset what they set.
+//============================================================================
+// Every disk reports this many free bytes (set false: ask the disk).
+void InFolderSetDiskFreeForTest (bool set, u64 bytes);
+// 1: the Windows 9x family's rules, 0: the NT family's, -1: the system's own.
+void InFolderSetWin9xForTest (int win9x);
+// The program's own file as a full path (null: the running program's).
+void InFolderSetProgramFileForTest (const wchar_t * path);
+// Message boxes of the folder check are recorded instead of shown; also
+// clears the record.
+void InFolderCaptureMessagesForTest (bool capture);
+// The last recorded box (each output optional); returns how many were recorded.
+unsigned InFolderGetMessageForTest (const wchar_t ** caption, const wchar_t ** text, HWND * owner);
+// Stands in for the system's folder dialog: its COM result and, on
+// success, the chosen folder (null: the system's dialog).
+typedef HRESULT (*InFolderSystemDialogProc)(unsigned chars, wchar_t * folder);
+void InFolderSetSystemDialogForTest (InFolderSystemDialogProc proc);
+// Called once the dialog of our own is set up, from inside its start; the
+// test drives it from there by messages (null: none).
+typedef void (*InFolderDialogHook)(HWND dialog, void * param);
+void InFolderSetDialogHookForTest (InFolderDialogHook hook, void * param);

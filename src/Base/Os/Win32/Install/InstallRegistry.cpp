@@ -187,6 +187,7 @@ static const struct {
     {CSIDL_LOCAL_APPDATA, L"LocalAppData"},
     {CSIDL_COMMON_STARTMENU, L"CommonStartMenu"},
     {CSIDL_PERSONAL, L"Personal"},
+    {CSIDL_PROGRAM_FILES, L"ProgramFiles"},
 };
 
 bool InGetShellFolder (int csidl, bool create, unsigned chars, wchar_t * dest) {

@@ -8,17 +8,10 @@
 
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Os/Win32/OsReg.h"
+#include "InstallTestStart.h"
 #include "TestUtil.h"
 
 namespace {
-
-const char * const kStrings[IN_STRING_COUNT] = {
-    "Valdren", "&Location", "&Folders", "Select installation folder", "Invalid folder name",
-    "Error: unable to create folder.", "OK", "Cancel", "C:\\Program Files", "Valdren Web Site",
-    "Valdren Support Web Site", "http://www.example.com/", "http://support.example.com/",
-    "Not enough space.\nRequired:  %u MB\nAvailable: %u MB", "Uninstall Successful",
-};
-const Guid kGuid = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 const wchar_t kScratchKey[] = L"Software\\ValdrenInstallTest";
 
@@ -111,11 +104,7 @@ void CollectFiles (const std::wstring & folder, std::vector<std::wstring> * out)
 class InstallTest : public ::testing::Test {
 protected:
     void SetUp () override {
-        static bool s_started;
-        if (!s_started) {
-            InSetRegistryFolder(kStrings, kGuid);
-            s_started = true;
-        }
+        InstallTestStart();
         InGetHostSettings(&m_saved);
         RegDeleteTreeW(HKEY_CURRENT_USER, kScratchKey);
         m_machine = OsRegCreateKey(HKEY_CURRENT_USER, (std::wstring(kScratchKey) + L"\\Machine").c_str(), KEY_ALL_ACCESS);
