@@ -19,6 +19,7 @@ libstb-dev
 libz-mingw-w64-dev
 clang-14
 libclang-rt-14-dev
+python3
 "
 
 missing=""

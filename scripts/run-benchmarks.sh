@@ -25,6 +25,18 @@ for exe in "$build"/bench/*.exe; do
     GcRequestBench)  with_peer VD_AUTH_PEER auth_peer.py ;;
     GcWebBench)      with_peer VD_WEB_PEER web_peer.py ;;
     FcDownloadBench) with_peer VD_FILE_PEER file_peer.py ;;
+    StartupDownloadBench)
+        # make run's synthetic set, served by the file peer (it reads the
+        # folder from VD_FILE_PEER_DATA).
+        if command -v python3 >/dev/null 2>&1; then
+            python3 "$scripts/make-run-data.py" write "$scripts/.." "$build/bench-run-data" || status=1
+        fi
+        export VD_FILE_PEER_DATA="$build/bench-run-data"
+        with_peer VD_FILE_PEER file_peer.py
+        unset VD_FILE_PEER_DATA
+        # Its archive, beside it as the game's is beside the game.
+        rm -f "$build/bench/Vd.dat"
+        ;;
     AlertBench|DnWinBench)
         # It draws real windows: it needs the display that with-wine.sh provides.
         if [ -z "${DISPLAY:-}" ]; then

@@ -56,8 +56,21 @@ Events: "MSG S OPEN x<21 bytes>", "MSG S REQ <seq> fid:base,fid:base...",
 "MSG S WINDOW <seq> <word> <size>", "MSG S OTHER <seq> <type> x<body>",
 "MSG S CLOSED". Sequences and ids are decimal.
 
+Started with options, the peer serves a data set of its own instead (make
+run does; the tests start it bare):
+    --data DIR              the data set: DIR/set.txt holds "build <n>" and
+                            "table <file id>" lines, each file is
+                            DIR/<file id as 8 hex digits>.bin; the servers
+                            announce that build and table, and RESET restores
+                            this set in place of the default one (default:
+                            the variable VD_FILE_PEER_DATA, which a launcher
+                            without options, as the benchmarks', passes on)
+    --addresses A,B,C       the servers' loopback addresses (one server each)
+    --port N                their one port (default: a free one)
+
 Standard library only.
 """
+import argparse
 import os
 import queue
 import random
@@ -75,6 +88,7 @@ DNS_TO_DC = [0, 1, 2, 0, 0, 0, 2, 2, 2, 1, 1, 1]
 DEFAULT_CHUNK = 1024
 FIRST_SEQUENCE = 0xF1
 TABLE_FILE = 0x2001
+EVENTS_UNREAD_MAX = 4096
 
 
 def checksum(output, file_id):
@@ -141,14 +155,16 @@ class Connection:
             peer.dup.discard(file_id)
             times = 2
         for _ in range(times):
-            data = self.frame(5, struct.pack("<IIII", file_id, len(output), len(stream), crc))
+            # Joined once: adding to one bytes object copies it each time,
+            # which a file of a megabyte makes quadratic.
+            parts = [self.frame(5, struct.pack("<IIII", file_id, len(output), len(stream), crc))]
             sizes, peer.chunks = peer.chunks, []
             pos = 0
             while pos < len(stream):
                 size = sizes.pop(0) if sizes else DEFAULT_CHUNK
-                data += self.frame(6, stream[pos:pos + size])
+                parts.append(self.frame(6, stream[pos:pos + size]))
                 pos += size
-            self.send_raw(data)
+            self.send_raw(b"".join(parts))
         self.last_sent = file_id
 
     def serve(self, pairs):
@@ -172,7 +188,7 @@ class Connection:
         try:
             self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             opening = read_exact(self.sock, 21)
-            peer.events.put(tag + "OPEN x" + opening.hex())
+            peer.record(tag + "OPEN x" + opening.hex())
             if not server.hold_info:
                 self.send_info()
             while True:
@@ -182,26 +198,26 @@ class Connection:
                 if msg_type == 3:
                     words = struct.unpack("<%dI" % (len(body) // 4), body)
                     pairs = list(zip(words[0::2], words[1::2]))
-                    peer.events.put(tag + "REQ %d %s" % (seq, ",".join("%d:%d" % p for p in pairs)))
+                    peer.record(tag + "REQ %d %s" % (seq, ",".join("%d:%d" % p for p in pairs)))
                     if not server.silent:
                         self.serve(pairs)
                 elif msg_type == 7:
-                    peer.events.put(tag + "ACK %d %d" % (seq, struct.unpack("<I", body[:4])[0]))
+                    peer.record(tag + "ACK %d %d" % (seq, struct.unpack("<I", body[:4])[0]))
                 elif msg_type == 8:
-                    peer.events.put(tag + "KEEP %d" % seq)
+                    peer.record(tag + "KEEP %d" % seq)
                 elif msg_type == 15:
-                    peer.events.put(tag + "CANCEL %d" % seq)
+                    peer.record(tag + "CANCEL %d" % seq)
                     if not server.silent:
                         peer.held = [h for h in peer.held if h[0] is not self]
                         self.send(15, struct.pack("<I", self.last_sent))
                 elif msg_type == 16:
                     word, size = struct.unpack("<II", body[:8])
-                    peer.events.put(tag + "WINDOW %d %d %d" % (seq, word, size))
+                    peer.record(tag + "WINDOW %d %d %d" % (seq, word, size))
                 else:
-                    peer.events.put(tag + "OTHER %d %d x%s" % (seq, msg_type, body.hex()))
+                    peer.record(tag + "OTHER %d %d x%s" % (seq, msg_type, body.hex()))
         except (OSError, ConnectionError, struct.error):
             pass
-        peer.events.put(tag + "CLOSED")
+        peer.record(tag + "CLOSED")
         server.forget(self)
         try:
             self.sock.close()
@@ -222,6 +238,9 @@ class Server:
         self.silent = False
         self.bad_seq = False
         self.build, self.table, self.spare, self.override = 1000, TABLE_FILE, 0, 0
+        data_set = self.peer.data_set
+        if data_set:
+            self.build, self.table = data_set.build, data_set.table
 
     def newest(self):
         with self.lock:
@@ -253,13 +272,14 @@ class Server:
 
 
 class Peer:
-    def __init__(self, listeners):
+    def __init__(self, listeners, data_set=None):
+        self.data_set = data_set
         self.servers = [Server(self, i, l) for i, l in enumerate(listeners)]
         self.events = queue.Queue()
         self.defaults()
 
     def defaults(self):
-        self.files = default_files()
+        self.files = dict(self.data_set.files) if self.data_set else default_files()
         self.deltas = {}
         self.hold_files = False
         self.held = []
@@ -272,6 +292,16 @@ class Peer:
 
     def server(self, word):
         return self.servers[int(word)]
+
+    def record(self, event):
+        # A run that nobody drives (make run) never reads its events: keep
+        # the newest ones only, so a long session does not grow the peer.
+        if self.data_set and self.events.qsize() >= EVENTS_UNREAD_MAX:
+            try:
+                self.events.get_nowait()
+            except queue.Empty:
+                pass
+        self.events.put(event)
 
     def next_event(self, ms, kind=None):
         deadline = time.monotonic() + ms / 1000.0
@@ -356,6 +386,45 @@ class Peer:
         return "OK"
 
 
+class DataSet:
+    """A data set folder: set.txt and one <file id>.bin per file."""
+
+    def __init__(self, folder):
+        self.build, self.table, self.files = None, None, {}
+        with open(os.path.join(folder, "set.txt"), encoding="ascii") as lines:
+            for line in lines:
+                words = line.split()
+                if len(words) == 2 and words[0] == "build":
+                    self.build = int(words[1], 0)
+                elif len(words) == 2 and words[0] == "table":
+                    self.table = int(words[1], 0)
+                elif words:
+                    raise SystemExit("file_peer: %s/set.txt: unknown line %r" % (folder, line))
+        if self.build is None or self.table is None:
+            raise SystemExit("file_peer: %s/set.txt names no build or no table" % folder)
+        for name in os.listdir(folder):
+            stem, ext = os.path.splitext(name)
+            if ext == ".bin" and len(stem) == 8:
+                with open(os.path.join(folder, name), "rb") as f:
+                    self.files[int(stem, 16)] = f.read()
+        if self.table not in self.files:
+            raise SystemExit("file_peer: %s holds no table file %08x.bin" % (folder, self.table))
+
+
+def bind_fixed(addresses, port):
+    listeners = []
+    for address in addresses:
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        try:
+            sock.bind((address, port))
+        except OSError as error:
+            raise SystemExit("file_peer: cannot listen on %s:%d (%s)" % (address, port, error))
+        sock.listen(16)
+        port = sock.getsockname()[1]
+        listeners.append(sock)
+    return listeners
+
+
 def bind_servers(count):
     """count listeners on distinct free loopback addresses sharing one port."""
     rng = random.Random(os.getpid() ^ int(time.time() * 1000))
@@ -386,14 +455,29 @@ def bind_servers(count):
 
 
 def main():
-    listeners = bind_servers(SERVERS)
-    peer = Peer(listeners)
+    parser = argparse.ArgumentParser(description="File-server peer of the tests and of make run.")
+    parser.add_argument("--data", default=os.environ.get("VD_FILE_PEER_DATA") or None,
+                        help="serve this data set folder")
+    parser.add_argument("--addresses", help="the servers' loopback addresses, separated by commas")
+    parser.add_argument("--port", type=int, default=0, help="the servers' port (default: a free one)")
+    options = parser.parse_args()
+    data_set = DataSet(options.data) if options.data else None
+    if options.addresses:
+        addresses = [a for a in options.addresses.split(",") if a]
+        if not addresses or not all(a.startswith("127.") for a in addresses):
+            raise SystemExit("file_peer: the servers listen on loopback addresses (127.x.y.z) only")
+        listeners = bind_fixed(addresses, options.port)
+    else:
+        listeners = bind_servers(SERVERS)
+    peer = Peer(listeners, data_set)
     for server in peer.servers:
         threading.Thread(target=server.accept, daemon=True).start()
     control = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    control.bind(("127.0.0.1", 0))
+    # Beside the servers: a run on addresses of its own leaves 127.0.0.1 alone.
+    control.bind((peer.servers[0].address if options.addresses else "127.0.0.1", 0))
     control.listen(4)
-    hosts = ";".join("File%d.valdren.com=%s" % (n + 1, peer.servers[DNS_TO_DC[n] % SERVERS].address)
+    count = len(peer.servers)
+    hosts = ";".join("File%d.valdren.com=%s" % (n + 1, peer.servers[DNS_TO_DC[n] % count].address)
                      for n in range(len(DNS_TO_DC)))
     print("PORT %d CONTROL %d ADDR %s HOSTS %s" % (listeners[0].getsockname()[1], control.getsockname()[1],
                                                    peer.servers[0].address, hosts), flush=True)

@@ -26,8 +26,11 @@ Control protocol: one command line, one answer line.
     RESET             default answers, no stalls, forget unread requests
 
 Defaults: a session "S-1", a user id, one game account "Alias1", a token.
+Started with "--listen a.b.c.d" the gate listens there at once (make run's
+gate, on an address of its own); LISTEN still moves it.
 Standard library only.
 """
+import argparse
 import http.server
 import os
 import queue
@@ -107,7 +110,7 @@ class Gate:
             return self.default(path)
         return rule
 
-    def listen(self):
+    def listen(self, fixed=None):
         gate = self
         if self.server:
             self.server.shutdown()
@@ -142,8 +145,8 @@ class Gate:
                 self.handle_one("POST")
 
         start = (os.getpid() * 7) % 250
-        for step in range(250):
-            address = "127.0.0.%d" % (2 + (start + step) % 250)
+        candidates = [fixed] if fixed else ["127.0.0.%d" % (2 + (start + step) % 250) for step in range(250)]
+        for address in candidates:
             try:
                 server = http.server.ThreadingHTTPServer((address, PORT), Handler, bind_and_activate=False)
                 server.allow_reuse_address = False
@@ -193,8 +196,16 @@ class Gate:
         return "ERR unknown command " + verb
 
     def run(self):
+        parser = argparse.ArgumentParser(description="Web-portal gate peer.")
+        parser.add_argument("--listen", help="listen on this loopback address at once")
+        options = parser.parse_args()
+        if options.listen:
+            if not options.listen.startswith("127."):
+                raise SystemExit("portal_peer: --listen takes a loopback address")
+            if not self.listen(options.listen).startswith("OK"):
+                raise SystemExit("portal_peer: cannot listen on %s:%d" % (options.listen, PORT))
         control = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        control.bind(("127.0.0.1", 0))
+        control.bind((options.listen or "127.0.0.1", 0))
         control.listen(4)
         print("PORT %d CONTROL %d" % (PORT, control.getsockname()[1]), flush=True)
         peer_control.accept_forever(control, lambda sock: peer_control.serve(sock, self.command))

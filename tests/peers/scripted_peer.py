@@ -34,8 +34,13 @@ Commands:
                           the request benchmark
     QUIT                  stop the peer
 
+Started with "--listen a.b.c.d:port" the clients' port is that loopback
+address and port (make run's authentication server); else a free port of
+127.0.0.1.
+
 Standard library only.
 """
+import argparse
 import os
 import queue
 import socket
@@ -303,11 +308,25 @@ class ScriptedPeer:
         peer_control.serve(sock, self.command)
 
     def run(self):
+        # "--listen a.b.c.d:port" puts the clients' port on a loopback address
+        # and port of the caller's choice (make run); the tests take free ones.
+        parser = argparse.ArgumentParser(description="Scripted message-connection peer.")
+        parser.add_argument("--listen", help="loopback address:port for the clients")
+        options = parser.parse_args()
+        address, port = "127.0.0.1", 0
+        if options.listen:
+            address, _, port_text = options.listen.rpartition(":")
+            if not address.startswith("127.") or not port_text.isdigit():
+                raise SystemExit("scripted_peer: --listen takes a loopback address:port")
+            port = int(port_text)
         clients = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        clients.bind(("127.0.0.1", 0))
+        try:
+            clients.bind((address, port))
+        except OSError as error:
+            raise SystemExit("scripted_peer: cannot listen on %s:%d (%s)" % (address, port, error))
         clients.listen(16)
         control = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        control.bind(("127.0.0.1", 0))
+        control.bind((address, 0))
         control.listen(4)
         print("PORT %d CONTROL %d" % (clients.getsockname()[1], control.getsockname()[1]), flush=True)
 

@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""make-run-data.py: the synthetic data set of `make run`, its empty snapshot archive, and a check of what a run stored.
+
+    make-run-data.py write SOURCE_ROOT DATA_DIR [--snapshot PATH]
+        writes the data set that file_peer.py --data serves: DATA_DIR/set.txt
+        (the build the servers announce, the table's file id) and one
+        <file id as 8 hex digits>.bin per file: the dependency table under
+        base id 0x1001 and a placeholder for every base id of the start-up
+        manifest, two of them with dependencies of their own. The build and
+        the manifest are read from the client's sources, so the servers
+        announce the client's own build (no executable update runs) and the
+        set covers exactly what the start-up download asks for. With
+        --snapshot, also writes an empty read-only snapshot archive there:
+        while one is open the client is never in install mode.
+    make-run-data.py check ARCHIVE DATA_DIR
+        exits 0 when the data archive holds every file of the set, else 1
+        with the missing file ids.
+
+Archive bytes (all little-endian): a 32-byte header {magic "3QX\\x1a",
+header size, block size 512, CRC-32 of bytes 0..11, u64 MFT offset, u32 MFT
+size, u32 flags}; the MFT of 24-byte entries (0 descriptor, 1 header,
+2 directory, 3 the MFT itself, files from 16), each piece on a block
+boundary; the directory of {file id, MFT index} records.
+
+Standard library only.
+"""
+import os
+import random
+import re
+import struct
+import sys
+import zlib
+
+TABLE_BASE = 0x1001
+# File ids sit apart from base ids, as the service's do.
+FILE_ID_OFFSET = 0x100000
+# Base ids only other files need: the start-up request must follow the table.
+DEPENDENCY_BASES = (0x30000, 0x30001)
+# Placeholder sizes, cycled over the manifest: small and large, about 6 MiB
+# in all, so that the update window shows its progress for a moment and the
+# start-up benchmark measures the transfer more than the connection.
+SIZES = (256 * 1024, 1024 * 1024, 64 * 1024, 2048 * 1024, 512 * 1024, 1536 * 1024 + 37)
+DEPENDENCY_SIZES = (384 * 1024, 700 * 1024 + 5)
+
+BLOCK = 512
+MAGIC = b"3QX\x1a"
+MFT_SIGNATURE = b"Mft\x1a"
+ENTRY = 24
+FIRST_FILE_INDEX = 16
+
+
+def fail(text):
+    sys.exit("make-run-data: " + text)
+
+
+def read_sources(root):
+    path = os.path.join(root, "src", "Game", "Const", "Const.cpp")
+    try:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+    except OSError as error:
+        fail("cannot read %s (%s)" % (path, error))
+    build = re.search(r"#define\s+CONST_BUILD_NUMBER\s+(\d+)", text)
+    manifest = re.search(r"s_manifestStartup\[\]\s*=\s*\{([^}]*)\}", text)
+    if not build or not manifest:
+        fail("%s: no CONST_BUILD_NUMBER or no s_manifestStartup list" % path)
+    bases = [int(word, 0) for word in manifest.group(1).replace(",", " ").split()]
+    if not bases or len(set(bases)) != len(bases) or TABLE_BASE in bases:
+        fail("%s: the start-up manifest is empty, repeats a base id or names the table" % path)
+    return int(build.group(1)), bases
+
+
+def placeholder(base, size):
+    """Bytes that compress somewhat, as game data does; the same for every run."""
+    rng = random.Random(base)
+    out = bytearray()
+    line = 0
+    while len(out) < size:
+        out += b"placeholder %#x line %d: " % (base, line)
+        out += rng.getrandbits(192).to_bytes(24, "little")
+        out += b"\n"
+        line += 1
+    return bytes(out[:size])
+
+
+def data_set(bases):
+    """{file id: bytes} and the table's file id."""
+    dependencies = {}
+    if len(bases) > 1:
+        dependencies[bases[1]] = [DEPENDENCY_BASES[0]]
+    if len(bases) > 3:
+        dependencies[bases[3]] = [DEPENDENCY_BASES[1], DEPENDENCY_BASES[0]]
+    files = {}
+    words = [0, TABLE_BASE + FILE_ID_OFFSET, TABLE_BASE, 0]
+    sized = [(b, SIZES[i % len(SIZES)]) for i, b in enumerate(bases)]
+    sized += [(b, DEPENDENCY_SIZES[i]) for i, b in enumerate(DEPENDENCY_BASES) if b not in bases]
+    for base, size in sized:
+        files[base + FILE_ID_OFFSET] = placeholder(base, size)
+        words += [base + FILE_ID_OFFSET, base] + dependencies.get(base, []) + [0]
+    table = TABLE_BASE + FILE_ID_OFFSET
+    files[table] = struct.pack("<%dI" % len(words), *words)
+    return files, table
+
+
+def write_file(path, data):
+    with open(path + ".tmp", "wb") as f:
+        f.write(data)
+    os.replace(path + ".tmp", path)
+
+
+def empty_archive():
+    mft_offset, entries = BLOCK, FIRST_FILE_INDEX
+    mft_size = entries * ENTRY
+    head = MAGIC + struct.pack("<II", 32, BLOCK)
+    header = head + struct.pack("<IQII", zlib.crc32(head), mft_offset, mft_size, 0)
+
+    def entry(offset, size, crc):
+        # extraBytes 0, flags 3 (used, first stream), stream 0, no next stream.
+        return struct.pack("<QIHBBII", offset, size, 0, 3, 0, 0, crc)
+
+    descriptor = MFT_SIGNATURE + struct.pack("<IIIQ", 1, 0, entries, 0)
+    before = descriptor + entry(0, 32, 0) + entry(0, 0, 0)
+    after = bytes(ENTRY * (entries - 4))
+    check = zlib.crc32(after, zlib.crc32(before))
+    mft = before + entry(mft_offset, mft_size, check) + after
+    data = header + bytes(mft_offset - len(header)) + mft
+    return data + bytes(-len(data) % BLOCK)
+
+
+def archive_files(path):
+    """The file ids of an archive's directory whose entries are used first streams."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 32 or data[:4] != MAGIC:
+        raise ValueError("no archive header")
+    head_size, block = struct.unpack_from("<II", data, 4)
+    (check,) = struct.unpack_from("<I", data, 12)
+    if head_size < 32 or not block or block & (block - 1) or block > 65536 or check != zlib.crc32(data[:12]):
+        raise ValueError("bad header")
+    mft_offset, mft_size = struct.unpack_from("<QI", data, 16)
+    if mft_size % ENTRY or mft_size < FIRST_FILE_INDEX * ENTRY or mft_offset + mft_size > len(data):
+        raise ValueError("bad MFT location")
+    mft = data[mft_offset:mft_offset + mft_size]
+    if mft[:4] != MFT_SIGNATURE or struct.unpack_from("<I", mft, 12)[0] != mft_size // ENTRY:
+        raise ValueError("bad MFT descriptor")
+    if zlib.crc32(mft[3 * ENTRY + ENTRY:], zlib.crc32(mft[:3 * ENTRY])) != struct.unpack_from("<I", mft, 3 * ENTRY + 20)[0]:
+        raise ValueError("bad MFT check")
+
+    def entry(index):
+        return struct.unpack_from("<QIHBBII", mft, index * ENTRY)
+
+    dir_offset, dir_size, _, _, _, _, dir_crc = entry(2)
+    directory = data[dir_offset:dir_offset + dir_size]
+    if len(directory) != dir_size or dir_size % 8 or (dir_size and zlib.crc32(directory) != dir_crc):
+        raise ValueError("bad directory")
+    found = set()
+    for at in range(0, dir_size, 8):
+        file_id, index = struct.unpack_from("<II", directory, at)
+        if file_id and FIRST_FILE_INDEX <= index < mft_size // ENTRY and entry(index)[3] & 3 == 3:
+            found.add(file_id)
+    return found
+
+
+def load_set(folder):
+    files = set()
+    for name in os.listdir(folder):
+        stem, ext = os.path.splitext(name)
+        if ext == ".bin" and len(stem) == 8:
+            files.add(int(stem, 16))
+    return files
+
+
+def main(args):
+    if len(args) >= 3 and args[0] == "write":
+        root, folder = args[1], args[2]
+        snapshot = None
+        rest = args[3:]
+        if rest[:1] == ["--snapshot"] and len(rest) == 2:
+            snapshot = rest[1]
+        elif rest:
+            fail("unknown arguments %s" % " ".join(rest))
+        build, bases = read_sources(root)
+        files, table = data_set(bases)
+        os.makedirs(folder, exist_ok=True)
+        for name in os.listdir(folder):
+            if name.endswith(".bin"):
+                os.remove(os.path.join(folder, name))
+        for file_id, data in files.items():
+            write_file(os.path.join(folder, "%08x.bin" % file_id), data)
+        write_file(os.path.join(folder, "set.txt"), b"build %d\ntable %#x\n" % (build, table))
+        if snapshot:
+            write_file(snapshot, empty_archive())
+        return 0
+    if len(args) == 3 and args[0] == "check":
+        try:
+            stored = archive_files(args[1])
+        except (OSError, ValueError, struct.error) as error:
+            print("make-run-data: %s is no readable archive (%s)" % (args[1], error), file=sys.stderr)
+            return 1
+        missing = sorted(load_set(args[2]) - stored)
+        if missing:
+            print("make-run-data: %s lacks %s" % (args[1], " ".join("%#x" % m for m in missing)), file=sys.stderr)
+            return 1
+        return 0
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
