@@ -155,6 +155,7 @@ private:
     ~CtfTextStore ();
 
     bool  CanRead () const { return m_lock != 0; }
+    bool  ClampRange (LONG start, LONG * end) const;
     bool  CanWrite () const { return (m_lock & TS_LF_READWRITE) == TS_LF_READWRITE; }
     void  Replace (unsigned start, unsigned end, const wchar_t * text, unsigned chars);
     void  GrantLock (DWORD kind, HRESULT * session);

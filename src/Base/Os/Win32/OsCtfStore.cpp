@@ -233,6 +233,17 @@ STDMETHODIMP CtfTextStore::SetSelection (ULONG count, const TS_SELECTION_ACP * s
     return S_OK;
 }
 
+// A read range: the start within the text, an end of -1 (or past the text)
+// meaning the text's end. False when the range is not in the text.
+bool CtfTextStore::ClampRange (LONG start, LONG * end) const {
+    LONG length = (LONG)Length();
+    if (start < 0 || start > length)
+        return false;
+    if (*end < 0 || *end > length)
+        *end = length;
+    return *end >= start;
+}
+
 STDMETHODIMP CtfTextStore::GetText (LONG start, LONG end, WCHAR * plain, ULONG plainReq, ULONG * plainRet,
                                     TS_RUNINFO * runs, ULONG runsReq, ULONG * runsRet, LONG * next) {
     if (!plainRet || !runsRet || !next)
@@ -241,12 +252,7 @@ STDMETHODIMP CtfTextStore::GetText (LONG start, LONG end, WCHAR * plain, ULONG p
     *runsRet  = 0;
     if (!CanRead())
         return TS_E_NOLOCK;
-    LONG length = (LONG)Length();
-    if (start < 0 || start > length)
-        return TS_E_INVALIDPOS;
-    if (end < 0 || end > length)
-        end = length;
-    if (end < start)
+    if (!ClampRange(start, &end))
         return TS_E_INVALIDPOS;
     ULONG chars = (ULONG)(end - start);
     if (!plain || chars > plainReq)
@@ -342,12 +348,7 @@ STDMETHODIMP CtfTextStore::GetFormattedText (LONG start, LONG end, IDataObject *
     *dataObject = nullptr;
     if (!CanRead())
         return TS_E_NOLOCK;
-    LONG length = (LONG)Length();
-    if (start < 0 || start > length)
-        return TS_E_INVALIDPOS;
-    if (end < 0 || end > length)
-        end = length;
-    if (end < start)
+    if (!ClampRange(start, &end))
         return TS_E_INVALIDPOS;
     *dataObject = new CtfDataOjb(m_text.Data() + start, (unsigned)(end - start));
     return S_OK;
