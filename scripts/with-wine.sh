@@ -27,5 +27,12 @@ xvfb_start "$build/.xvfb-display" with-wine.sh
 setsid wineserver -p 60 </dev/null >/dev/null 2>&1 &
 server_started=1
 "$(dirname "$0")/wine-run.sh" wineboot </dev/null >/dev/null 2>&1 || true
+# Xvfb runs no window manager: Wine would wait two seconds for one each time a
+# shown window is hidden or destroyed. The prefix's windows are unmanaged, so
+# Wine maps and unmaps them itself at once.
+if [ ! -e "$WINEPREFIX/.vd-unmanaged" ]; then
+    "$(dirname "$0")/wine-run.sh" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+        </dev/null >/dev/null 2>&1 && touch "$WINEPREFIX/.vd-unmanaged"
+fi
 
 "$@"
