@@ -1,7 +1,7 @@
 // FcDownloadBench: 2,000 files of 1 to 64 KiB from the file-server peer into the archive, against a bare loopback receive of the same bytes written as plain files.
 // Run it under tests/peers/run_with_peer.py VD_FILE_PEER tests/peers/file_peer.py (scripts/run-benchmarks.sh does).
 // The goal: the file client at least half as fast as the bare receive (ratio of times at most 2).
-#include "Bench.h"
+#include "BenchBareFiles.h"
 
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Rtl/File.h"
@@ -41,27 +41,6 @@ static std::string FileContent (unsigned n) {
         bytes[i] = (char)((i & 64) ? (x & 0x0F) : (x >> 24));
     }
     return bytes;
-}
-
-static double Now () {
-    LARGE_INTEGER freq, count;
-    QueryPerformanceFrequency(&freq);
-    QueryPerformanceCounter(&count);
-    return double(count.QuadPart) / double(freq.QuadPart);
-}
-
-static void RemoveTree (const std::wstring & folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE           find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = found.cFileName;
-            if (name != L"." && name != L"..")
-                DeleteFileW((folder + L"\\" + name).c_str());
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
 }
 
 //============================================================================
@@ -109,11 +88,11 @@ static double ClientRun (const std::wstring & folder, unsigned port) {
     std::vector<u32> bases;
     for (unsigned n = 0; n < kFiles; ++n)
         bases.push_back(kFirstBase + n);
-    double   start    = Now();
+    double   start    = BenchNow();
     unsigned sequence = FcRequest(bases.data(), kFiles, 1);
     for (unsigned i = 0; i < 600000 && FcGetRequestState(sequence) != FILECLI_STATE_DONE; ++i)
         Sleep(1);
-    double seconds = Now() - start;
+    double seconds = BenchNow() - start;
     bool   done    = FcGetRequestState(sequence) == FILECLI_STATE_DONE;
 
     FcShutdown();
@@ -126,89 +105,24 @@ static double ClientRun (const std::wstring & folder, unsigned port) {
 // The reference: the same requests on a plain socket, each file written
 // whole to a plain file as soon as it is complete
 //============================================================================
-static bool RecvAll (SOCKET sock, void * out, unsigned bytes) {
-    char * at = (char *)out;
-    while (bytes) {
-        int got = recv(sock, at, (int)bytes, 0);
-        if (got <= 0)
-            return false;
-        at += got;
-        bytes -= (unsigned)got;
-    }
-    return true;
-}
 
 static double BareRun (const std::wstring & folder, const ExeAddr & server) {
-    SOCKET sock = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in to = {};
-    to.sin_family      = AF_INET;
-    to.sin_port        = htons((u_short)ExeAddrGetPort(&server));
-    to.sin_addr.s_addr = server.address;
-    if (connect(sock, (sockaddr *)&to, sizeof(to))) {
-        printf("FcDownloadBench: bare connect failed\n");
-        closesocket(sock);
+    SOCKET sock = BenchBareConnect(server, "FcDownloadBench");
+    if (sock == INVALID_SOCKET)
         return 0;
-    }
-    BOOL noDelay = TRUE;
-    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, (const char *)&noDelay, sizeof(noDelay));
-    u8 opening[21] = { 1, 0, 0, 0, 0, 0xF1, 0x00, 0x10, 0x00, 1 };
-    send(sock, (const char *)opening, sizeof(opening), 0);
-    u8 header[4];
-    std::vector<u8> body;
     // The information message.
-    if (!RecvAll(sock, header, 4))
-        return 0;
-    body.resize((header[2] | header[3] << 8) - 4u);
-    RecvAll(sock, body.data(), (unsigned)body.size());
+    u8              header[4];
+    std::vector<u8> body;
+    BenchRecvMessage(sock, header, &body);
 
-    double start = Now();
-    // Every request at once, 16 pairs a message: nothing paces the bare side.
-    std::string requests;
-    u8          seq = 0xF1;
-    for (unsigned first = 0; first < kFiles; first += 16) {
-        unsigned count  = kFiles - first < 16 ? kFiles - first : 16;
-        unsigned length = 4 + count * 8;
-        requests += (char)++seq;
-        requests += (char)3;
-        requests += (char)(length & 0xFF);
-        requests += (char)(length >> 8);
-        for (unsigned i = 0; i < count; ++i) {
-            u32 pair[2] = { kFirstFile + first + i, 0 };
-            requests.append((const char *)pair, 8);
-        }
-    }
-    send(sock, requests.data(), (int)requests.size(), 0);
-
-    unsigned         received = 0;
-    std::vector<u8>  file;
-    u32              fileId = 0, want = 0;
-    while (received < kFiles) {
-        if (!RecvAll(sock, header, 4))
-            break;
-        unsigned length = (header[2] | header[3] << 8) - 4u;
-        body.resize(length);
-        if (length && !RecvAll(sock, body.data(), length))
-            break;
-        if (header[1] == 5) {
-            memcpy(&fileId, body.data(), 4);
-            memcpy(&want, body.data() + 8, 4);
-            file.clear();
-        }
-        else if (header[1] == 6) {
-            file.insert(file.end(), body.begin(), body.end());
-            if (file.size() == want) {
-                wchar_t name[32];
-                swprintf(name, 32, L"\\%08x.bin", fileId);
-                FILE * out = _wfopen((folder + name).c_str(), L"wb");
-                if (out) {
-                    fwrite(file.data(), 1, file.size(), out);
-                    fclose(out);
-                }
-                ++received;
-            }
-        }
-    }
-    double seconds = Now() - start;
+    double           start = BenchNow();
+    std::vector<u32> fileIds;
+    for (unsigned n = 0; n < kFiles; ++n)
+        fileIds.push_back(kFirstFile + n);
+    u8 seq = 0xF1;
+    BenchBareRequest(sock, fileIds, &seq);
+    size_t received = BenchBareRecvFiles(sock, folder, kFiles, nullptr);
+    double seconds  = BenchNow() - start;
     closesocket(sock);
     return received == kFiles ? seconds : 0;
 }
@@ -240,16 +154,16 @@ int main () {
     std::wstring root       = std::wstring(temp) + L"FcDownloadBench";
     std::wstring clientDir  = root + L"\\client";
     std::wstring bareDir    = root + L"\\bare";
-    RemoveTree(clientDir);
-    RemoveTree(bareDir);
+    BenchRemoveFolder(clientDir);
+    BenchRemoveFolder(bareDir);
     CreateDirectoryW(root.c_str(), nullptr);
     CreateDirectoryW(clientDir.c_str(), nullptr);
     CreateDirectoryW(bareDir.c_str(), nullptr);
 
     double bare   = BareRun(bareDir, server);
     double client = ClientRun(clientDir, ExeAddrGetPort(&s_peer.clientAddr));
-    RemoveTree(clientDir);
-    RemoveTree(bareDir);
+    BenchRemoveFolder(clientDir);
+    BenchRemoveFolder(bareDir);
     RemoveDirectoryW(root.c_str());
     Command("RESET");
     PeerControlClose(&s_peer);

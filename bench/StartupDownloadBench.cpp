@@ -2,7 +2,7 @@
 // Run it under tests/peers/run_with_peer.py VD_FILE_PEER tests/peers/file_peer.py with VD_FILE_PEER_DATA naming
 // a set written by scripts/make-run-data.py (scripts/run-benchmarks.sh does).
 // The goal: the start-up download at least half as fast as the bare receive (0.5x or more).
-#include "Bench.h"
+#include "BenchBareFiles.h"
 
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
@@ -25,132 +25,32 @@ static const FileId kPortProfileFile = 1;
 static const unsigned kPollMs = 1;
 static const unsigned kStepTimeoutMs = 120000;
 
-typedef std::map<u32, std::vector<u8>> StartupFiles;
 
-static double StartupNow () {
-    LARGE_INTEGER freq, count;
-    QueryPerformanceFrequency(&freq);
-    QueryPerformanceCounter(&count);
-    return double(count.QuadPart) / double(freq.QuadPart);
-}
 
-static void StartupRemoveTree (const std::wstring & folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE           find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = found.cFileName;
-            if (name != L"." && name != L"..")
-                DeleteFileW((folder + L"\\" + name).c_str());
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
 
 //============================================================================
 // The reference: one plain connection fetches the table the server names,
 // then every file of it, each written whole to a plain file as it completes
 //============================================================================
-static bool StartupRecvAll (SOCKET sock, void * out, unsigned bytes) {
-    char * at = (char *)out;
-    while (bytes) {
-        int got = recv(sock, at, (int)bytes, 0);
-        if (got <= 0)
-            return false;
-        at += got;
-        bytes -= (unsigned)got;
-    }
-    return true;
-}
-
-static void StartupSendRequests (SOCKET sock, const std::vector<u32> & fileIds, u8 * seq) {
-    std::string requests;
-    for (size_t first = 0; first < fileIds.size(); first += 16) {
-        size_t   count  = fileIds.size() - first < 16 ? fileIds.size() - first : 16;
-        unsigned length = 4 + (unsigned)count * 8;
-        requests += (char)++*seq;
-        requests += (char)3;
-        requests += (char)(length & 0xFF);
-        requests += (char)(length >> 8);
-        for (size_t i = 0; i < count; ++i) {
-            u32 pair[2] = { fileIds[first + i], 0 };
-            requests.append((const char *)pair, 8);
-        }
-    }
-    send(sock, requests.data(), (int)requests.size(), 0);
-}
-
-// Receives files until `count` are complete; each goes to a plain file.
-static bool StartupRecvFiles (SOCKET sock, const std::wstring & folder, size_t count, StartupFiles * files) {
-    u8              header[4];
-    std::vector<u8> body;
-    std::vector<u8> file;
-    u32             fileId = 0, want = 0;
-    size_t          received = 0;
-    while (received < count) {
-        if (!StartupRecvAll(sock, header, 4))
-            return false;
-        unsigned length = (header[2] | header[3] << 8) - 4u;
-        body.resize(length);
-        if (length && !StartupRecvAll(sock, body.data(), length))
-            return false;
-        if (header[1] == 5 && length >= 12) {
-            memcpy(&fileId, body.data(), 4);
-            memcpy(&want, body.data() + 8, 4);
-            file.clear();
-        }
-        else if (header[1] == 6) {
-            file.insert(file.end(), body.begin(), body.end());
-            if (file.size() == want) {
-                wchar_t name[32];
-                swprintf(name, 32, L"\\%08x.bin", fileId);
-                FILE * out = _wfopen((folder + name).c_str(), L"wb");
-                if (out) {
-                    fwrite(file.data(), 1, file.size(), out);
-                    fclose(out);
-                }
-                (*files)[fileId] = file;
-                ++received;
-            }
-        }
-    }
-    return true;
-}
-
-static double StartupBareRun (const std::wstring & folder, const ExeAddr & server, StartupFiles * files) {
-    double start = StartupNow();
-    SOCKET sock  = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in to = {};
-    to.sin_family      = AF_INET;
-    to.sin_port        = htons((u_short)ExeAddrGetPort(&server));
-    to.sin_addr.s_addr = server.address;
-    if (connect(sock, (sockaddr *)&to, sizeof(to))) {
-        printf("StartupDownloadBench: bare connect failed\n");
-        closesocket(sock);
+static double StartupBareRun (const std::wstring & folder, const ExeAddr & server, BenchFiles * files) {
+    double start = BenchNow();
+    SOCKET sock  = BenchBareConnect(server, "StartupDownloadBench");
+    if (sock == INVALID_SOCKET)
         return 0;
-    }
-    BOOL noDelay = TRUE;
-    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, (const char *)&noDelay, sizeof(noDelay));
-    u8 opening[21] = { 1, 0, 0, 0, 0, 0xF1, 0x00, 0x10, 0x00, 1 };
-    send(sock, (const char *)opening, sizeof(opening), 0);
 
     // The information message names the table's file id.
     u8              header[4];
     std::vector<u8> body;
     u32             table = 0;
-    if (!StartupRecvAll(sock, header, 4))
-        return 0;
-    body.resize((header[2] | header[3] << 8) - 4u);
-    if (body.size() < 8 || !StartupRecvAll(sock, body.data(), (unsigned)body.size())) {
+    if (!BenchRecvMessage(sock, header, &body) || body.size() < 8) {
         closesocket(sock);
         return 0;
     }
     memcpy(&table, body.data() + 4, 4);
 
     u8 seq = 0xF1;
-    StartupSendRequests(sock, { table }, &seq);
-    bool done = StartupRecvFiles(sock, folder, 1, files);
+    BenchBareRequest(sock, { table }, &seq);
+    bool done = BenchBareRecvFiles(sock, folder, 1, files) == 1;
     std::vector<u32> fileIds;
     if (done) {
         const std::vector<u8> & words = (*files)[table];
@@ -167,10 +67,10 @@ static double StartupBareRun (const std::wstring & folder, const ExeAddr & serve
                 at += 4;
             }
         }
-        StartupSendRequests(sock, fileIds, &seq);
-        done = StartupRecvFiles(sock, folder, fileIds.size(), files);
+        BenchBareRequest(sock, fileIds, &seq);
+        done = BenchBareRecvFiles(sock, folder, fileIds.size(), files) == fileIds.size();
     }
-    double seconds = StartupNow() - start;
+    double seconds = BenchNow() - start;
     closesocket(sock);
     return done ? seconds : 0;
 }
@@ -186,7 +86,7 @@ static void StartupRemoveArchive () {
 }
 
 // Seconds to the game start; *connecting gets those until the build was known.
-static double StartupClientRun (unsigned port, const StartupFiles & expected, unsigned * state, double * connecting) {
+static double StartupClientRun (unsigned port, const BenchFiles & expected, unsigned * state, double * connecting) {
     StartupRemoveArchive();
     *connecting = 0;
     *state = DOWNLOAD_STEP_FAILED;
@@ -207,18 +107,18 @@ static double StartupClientRun (unsigned port, const StartupFiles & expected, un
     PropContext * previous = PropContextGet();
     PropContext * context  = PropContextCreate(PROP_FLAG_INTERACTIVE);
     PropContextSet(context);
-    double start = StartupNow();
+    double start = BenchNow();
     DownloadStart(false, 0);
     unsigned r = DOWNLOAD_STEP_CONNECTING;
     for (unsigned waited = 0; waited < kStepTimeoutMs; waited += kPollMs) {
         r = DownloadStep();
         if (r != DOWNLOAD_STEP_CONNECTING && !*connecting)
-            *connecting = StartupNow() - start;
+            *connecting = BenchNow() - start;
         if (r == DOWNLOAD_STEP_PATCHED || r == DOWNLOAD_STEP_DONE || r == DOWNLOAD_STEP_FAILED)
             break;
         Sleep(kPollMs);
     }
-    double seconds = StartupNow() - start;
+    double seconds = BenchNow() - start;
     *state         = r;
 
     // What the game would now read must be what the servers hold.
@@ -275,11 +175,11 @@ int main () {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     std::wstring bareDir = std::wstring(temp) + L"StartupDownloadBench";
-    StartupRemoveTree(bareDir);
+    BenchRemoveFolder(bareDir);
     CreateDirectoryW(bareDir.c_str(), nullptr);
-    StartupFiles files;
+    BenchFiles files;
     double       bare = StartupBareRun(bareDir, server, &files);
-    StartupRemoveTree(bareDir);
+    BenchRemoveFolder(bareDir);
     if (!bare) {
         printf("StartupDownloadBench: the bare receive did not finish\n");
         return 1;
