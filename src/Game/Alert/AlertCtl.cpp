@@ -203,9 +203,10 @@ static void ColorBytes (u32 argb, u8 rgb[3]) {
 }
 
 static unsigned TextFlags (unsigned style) {
-    static_assert(ALERT_STYLE_CENTER == OS_TEXT_CENTER && ALERT_STYLE_RIGHT == OS_TEXT_RIGHT &&
-                  ALERT_STYLE_VCENTER == OS_TEXT_VCENTER && ALERT_STYLE_BOTTOM == OS_TEXT_BOTTOM &&
-                  ALERT_STYLE_WRAP == OS_TEXT_WRAP, "the placement bits are the window layer's text flags");
+    static_assert((unsigned)ALERT_STYLE_CENTER == OS_TEXT_CENTER && (unsigned)ALERT_STYLE_RIGHT == OS_TEXT_RIGHT &&
+                  (unsigned)ALERT_STYLE_VCENTER == OS_TEXT_VCENTER &&
+                  (unsigned)ALERT_STYLE_BOTTOM == OS_TEXT_BOTTOM && (unsigned)ALERT_STYLE_WRAP == OS_TEXT_WRAP,
+                  "the placement bits are the window layer's text flags");
     return style & (OS_TEXT_CENTER | OS_TEXT_RIGHT | OS_TEXT_VCENTER | OS_TEXT_BOTTOM | OS_TEXT_WRAP);
 }
 

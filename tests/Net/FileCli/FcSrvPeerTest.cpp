@@ -320,8 +320,9 @@ TEST_F(FcSrvPeerTest, ProtocolFaultsDropTheServer) {
             ASSERT_EQ(Cmd("RAWBYTES 0 xf10f0600" "0000"), "OK");
         }
         else {
-            if (std::string(fault.name) == "header during a file")
+            if (std::string(fault.name) == "header during a file") {
                 ASSERT_EQ(Cmd(fault.command), "OK");
+            }
             ASSERT_EQ(Cmd(fault.command), "OK");
         }
         EXPECT_EQ(Wait("CLOSED"), "MSG 0 CLOSED");
@@ -403,10 +404,12 @@ TEST_F(FcSrvPeerTest, WindowDoublesAfterFourFastAndHalvesAfterFourSlowAnswers) {
         ASSERT_EQ(Cmd("RELEASE"), "OK 1");
         ASSERT_TRUE(PeerWaitFor([&] { return Files().size() == round + 1; }));
         // No window message before the fourth of a kind.
-        if (round == 3)
+        if (round == 3) {
             EXPECT_EQ(Wait("WINDOW"), "MSG 0 WINDOW " + std::to_string(0xF2 + round) + " 4 32768");
-        if (round == 7)
+        }
+        if (round == 7) {
             EXPECT_EQ(Wait("WINDOW"), "MSG 0 WINDOW " + std::to_string(0xF2 + round) + " 4 16384");
+        }
         if (round == 3 || round == 7)
             EXPECT_EQ(Server(0).window, round == 3 ? 32768u : 16384u);
         else

@@ -120,8 +120,9 @@ TEST(FcSrvWire, FramingTable) {
         EXPECT_EQ(seen.messages.size(), c.delivered);
         EXPECT_EQ(seen.newSequences, c.newSequences);
         EXPECT_EQ(reader.recvSeq, c.recvSeqAfter);
-        if (run.ok)
+        if (run.ok) {
             EXPECT_EQ(run.leftover, c.leftover);
+        }
         if (reader.longBuf)
             MemFree(reader.longBuf);
     }
