@@ -526,12 +526,16 @@ TEST_F(FcSrvPeerChoiceTest, AQuickAnswerIsTakenAndOnlyAMuchQuickerOneTakesOver) 
         // Within 200 ms: current at once, though data centre 2 is undecided.
         Answer(1, 150);
         ASSERT_TRUE(IsCurrent(1));
+        // The layer tells the client after it has let go of its own lock: the
+        // information may follow the choice by a moment.
+        ASSERT_TRUE(PeerWaitFor([this] { return Infos().size() >= 1; }));
         ASSERT_EQ(Infos().size(), 1u);
         EXPECT_EQ(Infos()[0].build, 1001u);
         Answer(2, c.thirdMs);
         EXPECT_EQ(IsCurrent(2), c.takesOver);
         EXPECT_EQ(IsCurrent(1), !c.takesOver);
         if (c.takesOver) {
+            ASSERT_TRUE(PeerWaitFor([this] { return Infos().size() >= 3; }));
             ASSERT_EQ(Infos().size(), 3u);
             EXPECT_EQ(Infos()[1].build, 0u);
             EXPECT_EQ(Infos()[2].build, 1002u);
