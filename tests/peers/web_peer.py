@@ -105,6 +105,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
+    # The tests open dozens of connections at once; the default backlog of 5
+    # drops the excess while the accept loop is busy on a loaded machine.
+    request_queue_size = 64
 
     def __init__(self, context=None):
         self.context = context
