@@ -450,7 +450,10 @@ TEST_F(GcAuthPeerTest, GcAuthPeerShutdownDuringALookUpEndsCleanly) {
     ExeAddrSetHostTable(L"*.valdren.com=127.0.0.1;*.valdren.net=127.0.0.1");
     for (int run = 0; run < 3; ++run) {
         Start();
-        EXPECT_EQ(GcConnAuthStatus(), GC_STATUS_PENDING);
+        // The host table answers at once: on a busy machine the refused
+        // connect may already have ended (58, addresses known) by now.
+        int status = GcConnAuthStatus();
+        EXPECT_TRUE(status == GC_STATUS_PENDING || status == 58) << status;
         Stop();
     }
     ExeAddrSetHostTable(nullptr);
