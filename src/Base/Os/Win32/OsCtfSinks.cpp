@@ -55,21 +55,36 @@ unsigned CtfTakeBstr (BSTR string, wchar_t * dest, unsigned destChars) {
         return (ULONG)refs;                                                             \
     }
 
-static bool AdviseOn (IUnknown * object, REFIID iid, IUnknown * sink, DWORD * cookie) {
+// Advises the sink on the object and keeps a reference to the object in *kept.
+template <class T>
+static bool AdviseKept (T * object, REFIID iid, IUnknown * sink, T ** kept, DWORD * cookie) {
     ITfSource * source = nullptr;
     if (FAILED(object->QueryInterface(IID_ITfSource, (void **)&source)) || !source)
         return false;
     HRESULT result = source->AdviseSink(iid, sink, cookie);
     source->Release();
-    return SUCCEEDED(result);
+    if (FAILED(result))
+        return false;
+    *kept = object;
+    object->AddRef();
+    return true;
 }
 
-static void UnadviseOn (IUnknown * object, DWORD cookie) {
-    ITfSource * source = nullptr;
-    if (FAILED(object->QueryInterface(IID_ITfSource, (void **)&source)) || !source)
+// Ends an advice made on *kept, releases *kept and forgets it and the cookie;
+// nothing when there is none.
+template <class T>
+static void UnadviseKept (T ** kept, DWORD * cookie) {
+    T * object = *kept;
+    if (!object)
         return;
-    source->UnadviseSink(cookie);
-    source->Release();
+    *kept              = nullptr;
+    ITfSource * source = nullptr;
+    if (SUCCEEDED(object->QueryInterface(IID_ITfSource, (void **)&source)) && source) {
+        source->UnadviseSink(*cookie);
+        source->Release();
+    }
+    object->Release();
+    *cookie = TF_INVALID_COOKIE;
 }
 
 //============================================================================
@@ -94,25 +109,17 @@ bool CtfUiSink::Advise (ITfThreadMgr * threadMgr) {
     ITfUIElementMgr * elements = nullptr;
     if (FAILED(threadMgr->QueryInterface(IID_ITfUIElementMgr, (void **)&elements)) || !elements)
         return false;
-    if (!AdviseOn(threadMgr, IID_ITfUIElementSink, static_cast<ITfUIElementSink *>(this), &m_cookie)) {
+    if (!AdviseKept(threadMgr, IID_ITfUIElementSink, static_cast<ITfUIElementSink *>(this), &m_ptm, &m_cookie)) {
         elements->Release();
         return false;
     }
     SetElementMgr(elements);
     elements->Release();
-    m_ptm = threadMgr;
-    m_ptm->AddRef();
     return true;
 }
 
 void CtfUiSink::Unadvise () {
-    if (!m_ptm)
-        return;
-    ITfThreadMgr * threadMgr = m_ptm;
-    m_ptm                    = nullptr;
-    UnadviseOn(threadMgr, m_cookie);
-    threadMgr->Release();
-    m_cookie = TF_INVALID_COOKIE;
+    UnadviseKept(&m_ptm, &m_cookie);
 }
 
 void CtfUiSink::SetElementMgr (ITfUIElementMgr * elements) {
@@ -351,22 +358,12 @@ CtfProfileSink::~CtfProfileSink () {
 
 bool CtfProfileSink::Advise (ITfThreadMgr * threadMgr) {
     ASSERT(!m_ptm);
-    if (!AdviseOn(threadMgr, IID_ITfInputProcessorProfileActivationSink,
-                  static_cast<ITfInputProcessorProfileActivationSink *>(this), &m_cookie))
-        return false;
-    m_ptm = threadMgr;
-    m_ptm->AddRef();
-    return true;
+    return AdviseKept(threadMgr, IID_ITfInputProcessorProfileActivationSink,
+                      static_cast<ITfInputProcessorProfileActivationSink *>(this), &m_ptm, &m_cookie);
 }
 
 void CtfProfileSink::Unadvise () {
-    if (!m_ptm)
-        return;
-    ITfThreadMgr * threadMgr = m_ptm;
-    m_ptm                    = nullptr;
-    UnadviseOn(threadMgr, m_cookie);
-    threadMgr->Release();
-    m_cookie = TF_INVALID_COOKIE;
+    UnadviseKept(&m_ptm, &m_cookie);
 }
 
 STDMETHODIMP CtfProfileSink::OnActivated (DWORD profileType, LANGID langId, REFCLSID clsid, REFGUID category,
@@ -399,21 +396,11 @@ CtfTextEditSink::~CtfTextEditSink () {
 
 bool CtfTextEditSink::Advise (ITfContext * context) {
     ASSERT_TEXT(!m_pic, "!m_pic");
-    if (!AdviseOn(context, IID_ITfTextEditSink, static_cast<ITfTextEditSink *>(this), &m_cookie))
-        return false;
-    m_pic = context;
-    m_pic->AddRef();
-    return true;
+    return AdviseKept(context, IID_ITfTextEditSink, static_cast<ITfTextEditSink *>(this), &m_pic, &m_cookie);
 }
 
 void CtfTextEditSink::Unadvise () {
-    if (!m_pic)
-        return;
-    ITfContext * context = m_pic;
-    m_pic                = nullptr;
-    UnadviseOn(context, m_cookie);
-    context->Release();
-    m_cookie = TF_INVALID_COOKIE;
+    UnadviseKept(&m_pic, &m_cookie);
 }
 
 // The class (0..5, CTF_ATTR_OTHER) of a display-attribute atom.
