@@ -92,8 +92,9 @@ const wchar_t * FileReadText (HFile file, unsigned * chars);
 
 void FileReadRelease (HFile file, const void * data);
 
-// True once the content of a file opened for reading has arrived.
-bool FileIsReady (HFile file);
+// True once the content of a file opened for reading has arrived, so that
+// FileRead will not wait: the loaders poll it between frames.
+bool FileGetSize (HFile file);
 
 // Replaces the whole content: an archive stream is stored anew, compressed
 // when that saves space; a disk file is written in the background (the

@@ -11,6 +11,16 @@ struct Vec3 {
     float x, y, z;
 };
 
+// Image and texture sizes and positions in pixels.
+struct Coord2u {
+    u32 x, y;
+};
+
+// A rectangle of pixels: x0 <= x < x1, y0 <= y < y1.
+struct Rect2u {
+    u32 x0, y0, x1, y1;
+};
+
 // A circle in the plane.
 struct Circle {
     float x, y, radius;
@@ -42,6 +52,16 @@ unsigned MathFloorPos (float val);     // val >= 0
 //============================================================================
 unsigned MathHighBitPos (u32 v);       // highest set bit; 0 for 0
 unsigned MathLowBitPos (u32 v);        // lowest set bit; 31 for 0
+
+// The value of the lowest set bit alone (0x28 gives 8); 0 for 0.
+inline u32 MathLowBitValue (u32 v) {
+    return v & (0u - v);
+}
+
+// True for 1, 2, 4, ... 0x80000000; false for 0.
+inline bool MathIsPow2 (u32 v) {
+    return v && !(v & (v - 1));
+}
 
 //============================================================================
 // Fast approximations for per-frame geometry

@@ -217,7 +217,7 @@ TEST_F(FileTest, RelativePathsAreTakenFromTheCurrentFolder) {
     HFile file = FileOpen(L"FileTestScratch\\relative.bin", FILE_OPEN_READ, nullptr);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(ReadAll(file), "rel");
-    EXPECT_TRUE(FileIsReady(file));
+    EXPECT_TRUE(FileGetSize(file));
     EXPECT_NE(FileGetWriteTime(file), 0u);
     HandleClose(file);
 }
@@ -410,7 +410,7 @@ TEST_F(FileArchiveTest, ArchiveFilesOpenByIdAndByPath) {
     file = FileOpen(path, FILE_OPEN_READ, &error);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(ReadAll(file), "five");
-    EXPECT_TRUE(FileIsReady(file));
+    EXPECT_TRUE(FileGetSize(file));
     EXPECT_NE(FileGetWriteTime(file), 0u);
     HandleClose(file);
 

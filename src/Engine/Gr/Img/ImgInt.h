@@ -1,0 +1,47 @@
+// ImgInt: what the image library's modules share among themselves and with their tests.
+#pragma once
+
+#include "Base/Rtl/Hash.h"
+#include "Engine/Gr/Img/ImgBlt.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+
+// Bytes of one block of a format (one pixel for the uncompressed ones).
+inline u32 ImgFmtGetBlockBytes (unsigned format) {
+    Coord2u block;
+    ImgFmtGetBlockDims(&block, format);
+    return ImgFmtGetBitCount(format) * block.x * block.y / 8;
+}
+
+// The start-up checks over tables given by the caller, so that a test can
+// show that a damaged table ends the process.
+void ImgPrecCheckTable (const u32 * table);
+void ImgAlphaCheckTables (const u32 (*blendTable)[256], const u32 * expandTable);
+
+// The encoder's colour space: Y, Cb, Cr in 16.16 fixed point, and back.
+void ImgDxtRgbToYcc (u32 rgb, u32 (&ycc)[3]);
+u32  ImgDxtYccToRgb (const u32 (&ycc)[3]);
+
+// Every registered converter, in registration order (null after the last).
+const CImgBltConverter * ImgBltFirstConverter ();
+const CImgBltConverter * ImgBltNextConverter (const CImgBltConverter * converter);
+
+// The converter files hold nothing but static registrations: ImgBlt names
+// one symbol of each so that the linker keeps them.
+extern const u8 g_imgConvLink;
+extern const u8 g_imgConvDxtLink;
+
+// The per-format registries (converters, flips, mip filters, adjusters,
+// unpackers) are hashes of static objects that register themselves from
+// their constructors, in no fixed order across files: each registry is a
+// function-local static, built on first use and so before the first
+// registration, and torn down after its last object has unlinked itself.
+// ImgRegister makes the first registration set the table up: the classes
+// have virtual functions, so their link offset is taken from the object.
+template <class T>
+void ImgRegister (THash<T> & registry, T * object, u32 hash) {
+    if (!registry.SlotCount()) {
+        registry.SetLinkOffset((u32)((const u8 *)&object->m_link - (const u8 *)object));
+        registry.HashSetSlotCount(8);
+    }
+    registry.HashAdd(object, hash);
+}
