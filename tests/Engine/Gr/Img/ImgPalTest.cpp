@@ -42,51 +42,110 @@ u32 Rgb565 (u32 r5, u32 g6, u32 b5) {
     return (r5 << 11) | (g6 << 5) | b5;
 }
 
-// Checks every colour of the inverse palette against every opaque entry.
-// Where some entry lies within 8 of the colour in every channel, the chosen
-// entry must be at the least distance, and the lowest index of those at the
-// least distance when all of them lie that close. Every chosen entry is opaque.
+struct PalColour {
+    int r, g, b;
+};
+
+PalColour ColourOf565 (u32 c) {
+    return { (int)Widen5(c >> 11), (int)Widen6((c >> 5) & 63), (int)Widen5(c & 31) };
+}
+
+u32 Distance (const PalColour & colour, u32 entry) {
+    int dr = colour.r - (int)((entry >> 16) & 255);
+    int dg = colour.g - (int)((entry >> 8) & 255);
+    int db = colour.b - (int)(entry & 255);
+    return (u32)(dr * dr + dg * dg + db * db);
+}
+
+bool Within8 (const PalColour & colour, u32 entry) {
+    return abs(colour.r - (int)((entry >> 16) & 255)) <= 8 && abs(colour.g - (int)((entry >> 8) & 255)) <= 8
+           && abs(colour.b - (int)(entry & 255)) <= 8;
+}
+
+bool Opaque (u32 entry) {
+    return (entry >> 24) >= 128;
+}
+
+// The search cell of a channel value: cells cover 16k to 16k + 31, and the
+// value must lie in the middle half of its cell (the ends clamp).
+int SearchCell (int v) {
+    int k = v / 16 - (v % 16 < 8 ? 1 : 0);
+    return k < 0 ? 0 : k > 14 ? 14 : k;
+}
+
+bool InCell (int v, int k) {
+    return v >= 16 * k && v <= 16 * k + 31;
+}
+
+// The entry the search grid gives a colour, by brute force: the nearest of
+// the opaque entries inside the colour's cell (the lowest index on a tie);
+// with none there, the opaque entry nearest the cell's centre (the highest
+// index on a tie).
+u32 ReferenceEntry (const Palette & palette, u32 c) {
+    PalColour colour = ColourOf565(c);
+    int       kr = SearchCell(colour.r), kg = SearchCell(colour.g), kb = SearchCell(colour.b);
+    u32       best = 0, bestDist = 0xFFFFFFFF;
+    for (u32 e = 0; e < IMG_PAL_ENTRIES; ++e) {
+        u32 p = palette.entries[e];
+        if (!Opaque(p) || !InCell((p >> 16) & 255, kr) || !InCell((p >> 8) & 255, kg) || !InCell(p & 255, kb))
+            continue;
+        if (Distance(colour, p) < bestDist) {
+            bestDist = Distance(colour, p);
+            best     = e;
+        }
+    }
+    if (bestDist != 0xFFFFFFFF)
+        return best;
+    PalColour centre = { 16 * kr + 16, 16 * kg + 16, 16 * kb + 16 };
+    for (u32 e = 0; e < IMG_PAL_ENTRIES; ++e) {
+        u32 p = palette.entries[e];
+        if (Opaque(p) && Distance(centre, p) <= bestDist) {
+            bestDist = Distance(centre, p);
+            best     = e;
+        }
+    }
+    return best;
+}
+
+// Checks every colour of the inverse palette: it holds the reference
+// model's entry, and whenever an entry at the least distance over the whole
+// palette lies within 8 of the colour in every channel, the chosen entry is
+// at that least distance (the lowest index of those when all lie that
+// close). Every chosen entry is opaque.
 void ExpectNearest (const Palette & palette, const u8 * inverse, const char * label) {
     u32 wrong = 0;
     for (u32 c = 0; c < 65536 && wrong < 5; ++c) {
-        int r = (int)Widen5(c >> 11), g = (int)Widen6((c >> 5) & 63), b = (int)Widen5(c & 31);
-        u32 chosen = inverse[c];
-        if ((palette.entries[chosen] >> 24) < 128) {
-            ADD_FAILURE() << label << ": colour " << c << " maps to entry " << chosen << " of alpha below 128";
+        PalColour colour = ColourOf565(c);
+        u32       chosen = inverse[c];
+        u32       reference = ReferenceEntry(palette, c);
+        if (chosen != reference || !Opaque(palette.entries[chosen])) {
+            ADD_FAILURE() << label << ": colour 0x" << std::hex << c << std::dec << " maps to entry " << chosen
+                          << ", the grid gives " << reference;
             ++wrong;
             continue;
         }
-        u32  least     = 0xFFFFFFFF;
-        bool anyClose  = false;
-        bool allClose  = true;
-        u32  lowestAtLeast = 0;
-        u32  dist[IMG_PAL_ENTRIES];
+        u32 least = 0xFFFFFFFF, lowestAtLeast = 0;
         for (u32 e = 0; e < IMG_PAL_ENTRIES; ++e) {
             u32 p = palette.entries[e];
-            dist[e] = 0xFFFFFFFF;
-            if ((p >> 24) < 128)
-                continue;
-            int dr = r - (int)((p >> 16) & 255), dg = g - (int)((p >> 8) & 255), db = b - (int)(p & 255);
-            dist[e] = (u32)(dr * dr + dg * dg + db * db);
-            bool close = abs(dr) <= 8 && abs(dg) <= 8 && abs(db) <= 8;
-            anyClose |= close;
-            if (dist[e] < least) {
-                least         = dist[e];
+            if (Opaque(p) && Distance(colour, p) < least) {
+                least         = Distance(colour, p);
                 lowestAtLeast = e;
             }
         }
+        bool anyClose = false, allClose = true;
+        for (u32 e = 0; e < IMG_PAL_ENTRIES; ++e) {
+            u32 p = palette.entries[e];
+            if (!Opaque(p) || Distance(colour, p) != least)
+                continue;
+            anyClose |= Within8(colour, p);
+            allClose &= Within8(colour, p);
+        }
         if (!anyClose)
             continue;
-        for (u32 e = 0; e < IMG_PAL_ENTRIES; ++e) {
-            if (dist[e] != least)
-                continue;
-            u32 p = palette.entries[e];
-            int dr = r - (int)((p >> 16) & 255), dg = g - (int)((p >> 8) & 255), db = b - (int)(p & 255);
-            allClose &= abs(dr) <= 8 && abs(dg) <= 8 && abs(db) <= 8;
-        }
-        if (dist[chosen] != least || (allClose && chosen != lowestAtLeast)) {
+        u32 chosenDist = Distance(colour, palette.entries[chosen]);
+        if (chosenDist != least || (allClose && chosen != lowestAtLeast)) {
             ADD_FAILURE() << label << ": colour 0x" << std::hex << c << std::dec << " maps to entry " << chosen
-                          << " at distance " << dist[chosen] << ", expected entry " << lowestAtLeast
+                          << " at distance " << chosenDist << ", expected entry " << lowestAtLeast
                           << " at distance " << least;
             ++wrong;
         }
