@@ -21,6 +21,9 @@ static void BltBegin (BltPasses * passes, unsigned destFormat, const u32 * destP
                       const u32 * sourcePalette, u32 bltFlags, Coord2u scratchDims) {
     ImgBltFindConverters(destFormat, sourceFormat, bltFlags, destPalette == sourcePalette, &passes->one,
                          &passes->two);
+    if (passes->two)
+        DebugNoop(__FILE__, __LINE__, "Converting format %u to %u in two passes through ARGB 8888\n", sourceFormat,
+                  destFormat);
     passes->scratch = passes->two ? (u32 *)MEM_ALLOC((size_t)scratchDims.x * scratchDims.y * 4) : nullptr;
     passes->inverse = nullptr;
 }

@@ -448,6 +448,101 @@ TEST(ImgBltRectangle, CopiesAndRebuilds) {
     }
 }
 
+// The 16 pixels of a DXT1 block, decoded here from the block layout.
+void DecodeDxt1 (const u8 * block, u32 (&pixels)[16]) {
+    u32 c[2]    = { (u32)(block[0] | (block[1] << 8)), (u32)(block[2] | (block[3] << 8)) };
+    u32 indices = block[4] | (block[5] << 8) | (block[6] << 16) | ((u32)block[7] << 24);
+    u32 ch[2][3];
+    for (u32 e = 0; e < 2; ++e) {
+        ch[e][0] = Widen5(c[e] >> 11);
+        ch[e][1] = Widen6((c[e] >> 5) & 63);
+        ch[e][2] = Widen5(c[e] & 31);
+    }
+    u32 entry[4] = {};
+    for (u32 k = 0; k < 3; ++k) {
+        u32 a = ch[0][k], b = ch[1][k], shift = 16 - 8 * k;
+        entry[0] |= a << shift;
+        entry[1] |= b << shift;
+        entry[2] |= (c[0] > c[1] ? (2 * a + b + 1) / 3 : (a + b + 1) / 2) << shift;
+        entry[3] |= (c[0] > c[1] ? (a + 2 * b + 1) / 3 : (a + b + 1) / 2) << shift;
+    }
+    entry[0] |= 0xFF000000;
+    entry[1] |= 0xFF000000;
+    entry[2] |= 0xFF000000;
+    entry[3] |= c[0] > c[1] ? 0xFF000000 : 0;
+    for (u32 i = 0; i < 16; ++i)
+        pixels[i] = entry[(indices >> (2 * i)) & 3];
+}
+
+u32 Random565Colour (std::mt19937 & random) {
+    u32 c = random() & 0xFFFF;
+    return 0xFF000000 | (Widen5(c >> 11) << 16) | (Widen6((c >> 5) & 63) << 8) | Widen5(c & 31);
+}
+
+// Pixels into DXT1 blocks at (4, 4): on level 1 the destination starts half
+// a block in, so its first whole block (1) takes source pixels 2 to 5 of the
+// source's level 1. Solid 4 x 4 areas of colours that RGB 565 holds exactly
+// encode to blocks that decode to them; the partial blocks around are the
+// mip filter's, and the blocks past the rectangle stay as they were.
+TEST(ImgBltRectangle, PixelsIntoDxt1BlocksALevelDown) {
+    std::mt19937 random(41);
+    Image        source = MakeImage(GR_FORMAT_ARGB8888, { 16, 16 }, 2, 0, random);
+    Image        dest   = MakeImage(GR_FORMAT_DXT1, { 32, 32 }, 2, 0, random);
+    Image        before = dest;
+    u32          areaColour[4][4];
+    for (auto & row : areaColour) {
+        for (u32 & colour : row)
+            colour = Random565Colour(random);
+    }
+    for (u32 y = 0; y < 16; ++y) {
+        for (u32 x = 0; x < 16; ++x)
+            source.Pixel(0, x, y) = areaColour[y / 4][x / 4];
+    }
+    u32 middle = Random565Colour(random);
+    for (u32 y = 2; y < 6; ++y) {
+        for (u32 x = 2; x < 6; ++x)
+            source.Pixel(1, x, y) = middle;
+    }
+
+    u32 passes = 0;
+    ImgBltRect(dest.bits.data(), nullptr, GR_FORMAT_DXT1, { 4, 4 }, { 32, 32 }, nullptr,
+               (const void * const *)source.bits.data(), nullptr, GR_FORMAT_ARGB8888, { 0, 0, 16, 16 }, { 16, 16 },
+               nullptr, 2, 0, &passes);
+    EXPECT_EQ(1u, passes);
+
+    struct Expect {
+        u32 level, bx, by;
+        u32 colour;         // 0: the block stays as it was
+    };
+    std::vector<Expect> expects;
+    for (u32 by = 0; by < 8; ++by) {
+        for (u32 bx = 0; bx < 8; ++bx) {
+            bool inside = bx >= 1 && bx < 5 && by >= 1 && by < 5;
+            expects.push_back({ 0, bx, by, inside ? areaColour[by - 1][bx - 1] : 0 });
+        }
+    }
+    expects.push_back({ 1, 1, 1, middle });
+    for (u32 i = 0; i < 4; ++i) {
+        expects.push_back({ 1, 3, i, 0 });
+        expects.push_back({ 1, i, 3, 0 });
+    }
+    for (const Expect & e : expects) {
+        const u8 * block = dest.At(e.level, e.bx, e.by);
+        if (!e.colour) {
+            EXPECT_EQ(0, memcmp(block, before.At(e.level, e.bx, e.by), 8))
+                << "level " << e.level << " block (" << e.bx << ", " << e.by << ") changed";
+            continue;
+        }
+        u32 pixels[16];
+        DecodeDxt1(block, pixels);
+        u32 i = 0;
+        while (i < 16 && pixels[i] == e.colour)
+            ++i;
+        EXPECT_EQ(16u, i) << "level " << e.level << " block (" << e.bx << ", " << e.by << ") pixel " << i << " is 0x"
+                          << std::hex << pixels[i % 16] << " instead of 0x" << e.colour;
+    }
+}
+
 TEST(ImgBltRectangle, BadArgumentsFail) {
     const unsigned ARGB = GR_FORMAT_ARGB8888, DXT1 = GR_FORMAT_DXT1;
     std::mt19937   random(17);
