@@ -543,6 +543,34 @@ TEST(ImgBltRectangle, PixelsIntoDxt1BlocksALevelDown) {
     }
 }
 
+// Between two palettes a rectangle goes through ARGB 8888 and comes back as
+// the destination palette's index of each source colour.
+TEST(ImgBltRectangle, RecolouredBetweenPalettes) {
+    u32 sourcePalette[IMG_PAL_ENTRIES], destPalette[IMG_PAL_ENTRIES];
+    MakeDistinctPalette(sourcePalette);
+    for (u32 & entry : destPalette)
+        entry = 0x40FFFFFF;
+    for (u32 e = 0; e < 32; ++e)
+        destPalette[255 - 3 * e] = sourcePalette[e];
+
+    std::mt19937 random(13);
+    Image        source = MakeImage(GR_FORMAT_P8, { 8, 8 }, 1, 0, random);
+    Image        dest   = MakeImage(GR_FORMAT_P8, { 16, 16 }, 1, 0, random);
+    for (u8 & index : source.data[0])
+        index %= 32;
+    Image expected = dest;
+    for (u32 y = 0; y < 6; ++y) {
+        for (u32 x = 0; x < 6; ++x)
+            *expected.At(0, 4 + x, 4 + y) = (u8)(255 - 3 * *source.At(0, 2 + x, 2 + y));
+    }
+    u32 passes = 0;
+    ImgBltRect(dest.bits.data(), destPalette, GR_FORMAT_P8, { 4, 4 }, { 16, 16 }, nullptr,
+               (const void * const *)source.bits.data(), sourcePalette, GR_FORMAT_P8, { 2, 2, 8, 8 }, { 8, 8 },
+               nullptr, 1, 0, &passes);
+    EXPECT_EQ(2u, passes);
+    ExpectSameLevels(dest, expected, "recoloured rectangle");
+}
+
 TEST(ImgBltRectangle, BadArgumentsFail) {
     const unsigned ARGB = GR_FORMAT_ARGB8888, DXT1 = GR_FORMAT_DXT1;
     std::mt19937   random(17);
