@@ -514,7 +514,7 @@ TEST(ImgAdjFormatTest, ChannelsRoutedByTheMatrix) {
 }
 
 // The luminance formats: grey goes in as all three channels and the
-// luminance of the result comes out; the alpha part never changes.
+// luminance of the result comes out; the alpha never changes.
 TEST(ImgAdjFormatTest, LuminanceFormats) {
     struct Matrix {
         const char * name;
