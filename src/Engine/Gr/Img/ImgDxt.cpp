@@ -62,7 +62,7 @@ static const struct CImgAlphaCheckAtStart {
 //============================================================================
 // The encoder's colour space
 //============================================================================
-void ImgDxtRgbToYcc (u32 rgb, u32 (&ycc)[3]) {
+static inline void RgbToYcc (u32 rgb, u32 (&ycc)[3]) {
     u32 r = (rgb >> 16) & 0xFF;
     u32 g = (rgb >> 8) & 0xFF;
     u32 b = rgb & 0xFF;
@@ -73,11 +73,15 @@ void ImgDxtRgbToYcc (u32 rgb, u32 (&ycc)[3]) {
     ycc[2] = 32897 * r - 3015 * b - 29881 * g + 0x7FFF80;
 }
 
+void ImgDxtRgbToYcc (u32 rgb, u32 (&ycc)[3]) {
+    RgbToYcc(rgb, ycc);
+}
+
 static inline u32 ClampByte (i64 value) {
     return value < 0 ? 0 : value > 255 ? 255 : (u32)value;
 }
 
-u32 ImgDxtYccToRgb (const u32 (&ycc)[3]) {
+static inline u32 YccToRgb (const u32 (&ycc)[3]) {
     i64 y  = (i64)ycc[0] * 65536;
     i64 cb = ycc[1];
     i64 cr = ycc[2];
@@ -85,6 +89,10 @@ u32 ImgDxtYccToRgb (const u32 (&ycc)[3]) {
     u32 g  = ClampByte((y - 30688 * cr - 12272 * cb + 0x53E8400000LL) >> 32);
     u32 b  = ClampByte((y + 121613 * cb - 0xED86500000LL) >> 32);
     return (r << 16) | (g << 8) | b;
+}
+
+u32 ImgDxtYccToRgb (const u32 (&ycc)[3]) {
+    return YccToRgb(ycc);
 }
 
 //============================================================================
@@ -321,6 +329,8 @@ namespace {
 struct DxtColorSet {
     unsigned count;             // opaque pixels
     bool     transparent;       // three-colour mode: some pixel is transparent
+    bool     uniform;           // every opaque pixel has the same colour
+    u32      opaqueMask;        // 3 in the index field of each opaque pixel
     u8       pixel[16];         // block position of each opaque pixel
     i32      bgr[16][3];
     i32      ycc[16][3];
@@ -350,6 +360,40 @@ static inline u32 Abs32 (i32 value) {
     return value < 0 ? (u32)-value : (u32)value;
 }
 
+// The palette entries the decoder builds from two end points, as 8-bit
+// channels and in the encoder's colour space.
+struct DxtEntry {
+    i32 bgr[3];
+    i32 ycc[3];
+};
+
+static inline void EntryPalette (DxtEntry (&pal)[4], u32 c0, u32 c1, unsigned entries) {
+    i32 * e0 = pal[0].bgr;
+    i32 * e1 = pal[1].bgr;
+    e0[0] = (i32)EQ_UP(8, 5, c0 & 0x1F);
+    e0[1] = (i32)EQ_UP(8, 6, (c0 >> 5) & 0x3F);
+    e0[2] = (i32)EQ_UP(8, 5, c0 >> 11);
+    e1[0] = (i32)EQ_UP(8, 5, c1 & 0x1F);
+    e1[1] = (i32)EQ_UP(8, 6, (c1 >> 5) & 0x3F);
+    e1[2] = (i32)EQ_UP(8, 5, c1 >> 11);
+    if (c0 > c1) {
+        for (unsigned ch = 0; ch < 3; ++ch) {
+            pal[2].bgr[ch] = (2 * e0[ch] + e1[ch] + 1) / 3;
+            pal[3].bgr[ch] = (e0[ch] + 2 * e1[ch] + 1) / 3;
+        }
+    }
+    else {
+        for (unsigned ch = 0; ch < 3; ++ch)
+            pal[2].bgr[ch] = pal[3].bgr[ch] = (e0[ch] + e1[ch] + 1) / 2;
+    }
+    for (unsigned e = 0; e < entries; ++e) {
+        i32 b = pal[e].bgr[0], g = pal[e].bgr[1], r = pal[e].bgr[2];
+        pal[e].ycc[0] = 13992 * r + 47053 * g + 4748 * b;
+        pal[e].ycc[1] = 32897 * b - 7540 * r - 25356 * g + 0x7FFF80;
+        pal[e].ycc[2] = 32897 * r - 3015 * b - 29881 * g + 0x7FFF80;
+    }
+}
+
 // Indexes the pixels against the palette the decoder will build from these
 // end points, measuring in the encoder's colour space.
 static void EvaluateTrial (DxtColorTrial * trial, const DxtColorSet & set, u32 endpoint0, u32 endpoint1) {
@@ -358,43 +402,40 @@ static void EvaluateTrial (DxtColorTrial * trial, const DxtColorSet & set, u32 e
     if (endpoint[0] != endpoint[1])
         ASSERT_TEXT((endpoint[0] > endpoint[1]) == (!transparent), "(endpoint[0] > endpoint[1]) == (!transparent)");
 
-    u32 palette[4];
-    ColorPalette(palette, endpoint0, endpoint1);
     unsigned entries = transparent ? 3 : 4;
-    i32 pal[4][3];
-    i32 palBgr[4][3];
-    for (unsigned e = 0; e < entries; ++e) {
-        u32 ycc[3];
-        ImgDxtRgbToYcc(palette[e], ycc);
-        pal[e][0] = (i32)ycc[0];
-        pal[e][1] = (i32)ycc[1];
-        pal[e][2] = (i32)ycc[2];
-        palBgr[e][0] = palette[e] & 0xFF;
-        palBgr[e][1] = (palette[e] >> 8) & 0xFF;
-        palBgr[e][2] = (palette[e] >> 16) & 0xFF;
-    }
+    DxtEntry pal[4];
+    EntryPalette(pal, endpoint0, endpoint1, entries);
 
     // Pixels that are not opaque keep index 3.
-    u32 indices = transparent ? 0xFFFFFFFF : 0;
+    u32 indices = transparent ? ~set.opaqueMask : 0;
     u32 error   = 0;
     i32 sum[3]  = { 0, 0, 0 };
-    for (unsigned i = 0; i < set.count; ++i) {
+    // A flat block (most of a texture's area in interface art) needs one
+    // pixel's answer, repeated.
+    unsigned measured = set.uniform ? 1 : set.count;
+    for (unsigned i = 0; i < measured; ++i) {
         const i32 * p = set.ycc[i];
-        u32 bestDist  = 0xFFFFFFFF;
+        u32 bestDist  = Abs32(p[2] - pal[0].ycc[2]) + 2 * Abs32(p[0] - pal[0].ycc[0]) + Abs32(p[1] - pal[0].ycc[1]);
         unsigned best = 0;
-        for (unsigned e = 0; e < entries; ++e) {
-            u32 dist = Abs32(p[2] - pal[e][2]) + 2 * Abs32(p[0] - pal[e][0]) + Abs32(p[1] - pal[e][1]);
+        for (unsigned e = 1; e < entries; ++e) {
+            u32 dist = Abs32(p[2] - pal[e].ycc[2]) + 2 * Abs32(p[0] - pal[e].ycc[0]) + Abs32(p[1] - pal[e].ycc[1]);
             if (dist < bestDist) {
                 bestDist = dist;
                 best     = e;
             }
         }
         error += bestDist;
-        unsigned shift = 2 * set.pixel[i];
-        indices = (indices & ~(3u << shift)) | (best << shift);
-        sum[0] += set.bgr[i][0] - palBgr[best][0];
-        sum[1] += set.bgr[i][1] - palBgr[best][1];
-        sum[2] += set.bgr[i][2] - palBgr[best][2];
+        indices |= best << (2 * set.pixel[i]);
+        sum[0] += set.bgr[i][0] - pal[best].bgr[0];
+        sum[1] += set.bgr[i][1] - pal[best].bgr[1];
+        sum[2] += set.bgr[i][2] - pal[best].bgr[2];
+    }
+    if (set.uniform) {
+        u32 best = (indices >> (2 * set.pixel[0])) & 3;
+        indices  = (indices & ~set.opaqueMask) | (best * 0x55555555 & set.opaqueMask);
+        error *= set.count;
+        for (i32 & channelSum : sum)
+            channelSum *= (i32)set.count;
     }
 
     trial->endpoint[0] = endpoint0;
@@ -415,28 +456,29 @@ static inline void OrderEndpoints (u32 * endpoint0, u32 * endpoint1, bool transp
 }
 
 // Least-squares line of one component against the main one, read off at
-// the main component's extremes.
+// the main component's extremes. The sums are exact integers (components
+// are below 2^24, sixteen pixels at most), scaled by n; only the slope and
+// the line are computed in double.
 static void FitLine (u32 (&ends)[2], const DxtColorSet & set, unsigned axis, unsigned other, u32 lo, u32 hi) {
-    double n  = set.count;
-    double sx = 0, sy = 0;
+    i64 n = set.count;
+    i64 sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (unsigned i = 0; i < set.count; ++i) {
-        sx += (double)set.ycc[i][axis];
-        sy += (double)set.ycc[i][other];
+        i64 x = set.ycc[i][axis], y = set.ycc[i][other];
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
     }
-    double mean = sx / n;
-    double sxx = 0, sxy = 0;
-    for (unsigned i = 0; i < set.count; ++i) {
-        double dx = (double)set.ycc[i][axis] - mean;
-        sxx += dx * dx;
-        sxy += dx * (double)set.ycc[i][other];
-    }
-    double slope = 0, intercept = sy / n;
-    if (sxx >= 1) {
-        slope = sxy / sxx;
+    // n * sum (x - mean)^2 and n * sum (x - mean) y.
+    i64 varN = n * sxx - sx * sx;
+    i64 covN = n * sxy - sx * sy;
+    double slope = 0, intercept = (double)sy / (double)n;
+    if (varN >= n) {
+        slope = (double)covN / (double)varN;
         if (fabs(slope) > 100)
             slope = 0;
         else
-            intercept = (sy - slope * sx) / n;
+            intercept = ((double)sy - slope * (double)sx) / (double)n;
     }
     double at[2] = { intercept + slope * (double)lo, intercept + slope * (double)hi };
     for (unsigned e = 0; e < 2; ++e)
@@ -463,46 +505,70 @@ static void EncodeColor (u32 (&words)[2], const u32 (&pixels)[16], u32 threshold
         return;
     }
     set.transparent = set.count < 16;
-
-    u32 lo[3] = { 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF };
-    u32 hi[3] = { 0, 0, 0 };
+    set.uniform     = true;
+    set.opaqueMask  = 0;
+    u32 first = pixels[set.pixel[0]] & 0x00FFFFFF;
     for (unsigned i = 0; i < set.count; ++i) {
-        u32 p = pixels[set.pixel[i]];
+        set.uniform = set.uniform && (pixels[set.pixel[i]] & 0x00FFFFFF) == first;
+        set.opaqueMask |= 3u << (2 * set.pixel[i]);
+    }
+
+    u32 endpoint0, endpoint1;
+    if (set.uniform) {
+        // The line through one point is the point: both end points are the
+        // colour itself, rounded down and up.
         u32 ycc[3];
-        ImgDxtRgbToYcc(p, ycc);
-        for (unsigned k = 0; k < 3; ++k) {
-            set.ycc[i][k] = (i32)ycc[k];
-            if (ycc[k] < lo[k])
-                lo[k] = ycc[k];
-            if (ycc[k] > hi[k])
-                hi[k] = ycc[k];
+        RgbToYcc(first, ycc);
+        for (unsigned k = 0; k < 3; ++k)
+            set.ycc[0][k] = (i32)ycc[k];
+        set.bgr[0][0] = first & 0xFF;
+        set.bgr[0][1] = (first >> 8) & 0xFF;
+        set.bgr[0][2] = (first >> 16) & 0xFF;
+        u32 rgb   = YccToRgb(ycc);
+        endpoint0 = Pack565Down(rgb);
+        endpoint1 = Pack565Up(rgb);
+    }
+    else {
+        u32 lo[3] = { 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF };
+        u32 hi[3] = { 0, 0, 0 };
+        for (unsigned i = 0; i < set.count; ++i) {
+            u32 p = pixels[set.pixel[i]];
+            u32 ycc[3];
+            RgbToYcc(p, ycc);
+            for (unsigned k = 0; k < 3; ++k) {
+                set.ycc[i][k] = (i32)ycc[k];
+                if (ycc[k] < lo[k])
+                    lo[k] = ycc[k];
+                if (ycc[k] > hi[k])
+                    hi[k] = ycc[k];
+            }
+            set.bgr[i][0] = p & 0xFF;
+            set.bgr[i][1] = (p >> 8) & 0xFF;
+            set.bgr[i][2] = (p >> 16) & 0xFF;
         }
-        set.bgr[i][0] = p & 0xFF;
-        set.bgr[i][1] = (p >> 8) & 0xFF;
-        set.bgr[i][2] = (p >> 16) & 0xFF;
+
+        // Luma counts double in the distance, so it counts double in the
+        // choice of the axis too.
+        u32 rangeY = 2 * (hi[0] - lo[0]), rangeCb = hi[1] - lo[1], rangeCr = hi[2] - lo[2];
+        unsigned axis = (rangeCr > rangeY && rangeCr > rangeCb) ? 2 : rangeCb > rangeY ? 1 : 0;
+
+        u32 ends[2][3];
+        ends[0][axis] = lo[axis];
+        ends[1][axis] = hi[axis];
+        for (unsigned other = 0; other < 3; ++other) {
+            if (other == axis)
+                continue;
+            u32 line[2];
+            FitLine(line, set, axis, other, lo[axis], hi[axis]);
+            ends[0][other] = line[0];
+            ends[1][other] = line[1];
+        }
+
+        // Rounding the low end down and the high end up keeps the pixels
+        // inside the span of the stored end points.
+        endpoint0 = Pack565Down(YccToRgb(ends[0]));
+        endpoint1 = Pack565Up(YccToRgb(ends[1]));
     }
-
-    // Luma counts double in the distance, so it counts double in the choice
-    // of the axis too.
-    u32 rangeY = 2 * (hi[0] - lo[0]), rangeCb = hi[1] - lo[1], rangeCr = hi[2] - lo[2];
-    unsigned axis = (rangeCr > rangeY && rangeCr > rangeCb) ? 2 : rangeCb > rangeY ? 1 : 0;
-
-    u32 ends[2][3];
-    ends[0][axis] = lo[axis];
-    ends[1][axis] = hi[axis];
-    for (unsigned other = 0; other < 3; ++other) {
-        if (other == axis)
-            continue;
-        u32 line[2];
-        FitLine(line, set, axis, other, lo[axis], hi[axis]);
-        ends[0][other] = line[0];
-        ends[1][other] = line[1];
-    }
-
-    // Rounding the low end down and the high end up keeps the pixels inside
-    // the span of the stored end points.
-    u32 endpoint0 = Pack565Down(ImgDxtYccToRgb(ends[0]));
-    u32 endpoint1 = Pack565Up(ImgDxtYccToRgb(ends[1]));
     if (endpoint0 == endpoint1) {
         if ((endpoint1 & 0x1F) == 0x1F)
             endpoint0 -= 1;
