@@ -332,8 +332,10 @@ struct DxtColorSet {
     bool     uniform;           // every opaque pixel has the same colour
     u32      opaqueMask;        // 3 in the index field of each opaque pixel
     u8       pixel[16];         // block position of each opaque pixel
-    i32      bgr[16][3];
-    i32      ycc[16][3];
+    // Component by component, so that the distances of all pixels to one
+    // entry are one straight loop; lanes past count repeat lane 0.
+    i32      ycc[3][16];
+    i32      bgrSum[3];         // of the opaque pixels
 };
 
 // One pair of end points with its indices, error and per-channel error sums.
@@ -394,6 +396,23 @@ static inline void EntryPalette (DxtEntry (&pal)[4], u32 c0, u32 c1, unsigned en
     }
 }
 
+static inline i32 AbsDiff (i32 a, i32 b) {
+    i32 d = a - b;
+    return d < 0 ? -d : d;
+}
+
+// The distance of pixel lane i from an entry: components are below 2^24, so
+// the sum stays below 2^27.
+static inline i32 Distance (const DxtColorSet & set, unsigned i, const DxtEntry & entry) {
+    return AbsDiff(set.ycc[2][i], entry.ycc[2]) + 2 * AbsDiff(set.ycc[0][i], entry.ycc[0])
+         + AbsDiff(set.ycc[1][i], entry.ycc[1]);
+}
+
+static inline void Distances (i32 (&dist)[16], const DxtColorSet & set, const DxtEntry & entry) {
+    for (unsigned i = 0; i < 16; ++i)
+        dist[i] = Distance(set, i, entry);
+}
+
 // Indexes the pixels against the palette the decoder will build from these
 // end points, measuring in the encoder's colour space.
 static void EvaluateTrial (DxtColorTrial * trial, const DxtColorSet & set, u32 endpoint0, u32 endpoint1) {
@@ -406,36 +425,58 @@ static void EvaluateTrial (DxtColorTrial * trial, const DxtColorSet & set, u32 e
     DxtEntry pal[4];
     EntryPalette(pal, endpoint0, endpoint1, entries);
 
-    // Pixels that are not opaque keep index 3.
-    u32 indices = transparent ? ~set.opaqueMask : 0;
-    u32 error   = 0;
-    i32 sum[3]  = { 0, 0, 0 };
-    // A flat block (most of a texture's area in interface art) needs one
-    // pixel's answer, repeated.
-    unsigned measured = set.uniform ? 1 : set.count;
-    for (unsigned i = 0; i < measured; ++i) {
-        const i32 * p = set.ycc[i];
-        u32 bestDist  = Abs32(p[2] - pal[0].ycc[2]) + 2 * Abs32(p[0] - pal[0].ycc[0]) + Abs32(p[1] - pal[0].ycc[1]);
-        unsigned best = 0;
+    // Every pixel against every entry; the lowest index wins a tie. A flat
+    // block (most of the area of interface art) needs one pixel's answer,
+    // repeated.
+    i32 bestDist[16], bestIndex[16];
+    if (set.uniform) {
+        bestDist[0]  = Distance(set, 0, pal[0]);
+        bestIndex[0] = 0;
         for (unsigned e = 1; e < entries; ++e) {
-            u32 dist = Abs32(p[2] - pal[e].ycc[2]) + 2 * Abs32(p[0] - pal[e].ycc[0]) + Abs32(p[1] - pal[e].ycc[1]);
-            if (dist < bestDist) {
-                bestDist = dist;
-                best     = e;
+            i32 dist = Distance(set, 0, pal[e]);
+            if (dist < bestDist[0]) {
+                bestDist[0]  = dist;
+                bestIndex[0] = (i32)e;
             }
         }
-        error += bestDist;
-        indices |= best << (2 * set.pixel[i]);
-        sum[0] += set.bgr[i][0] - pal[best].bgr[0];
-        sum[1] += set.bgr[i][1] - pal[best].bgr[1];
-        sum[2] += set.bgr[i][2] - pal[best].bgr[2];
     }
+    else {
+        Distances(bestDist, set, pal[0]);
+        for (i32 & index : bestIndex)
+            index = 0;
+        for (unsigned e = 1; e < entries; ++e) {
+            i32 dist[16];
+            Distances(dist, set, pal[e]);
+            for (unsigned i = 0; i < 16; ++i) {
+                i32 closer   = -(i32)(dist[i] < bestDist[i]);     // all ones or zero
+                bestDist[i]  = (dist[i] & closer) | (bestDist[i] & ~closer);
+                bestIndex[i] = ((i32)e & closer) | (bestIndex[i] & ~closer);
+            }
+        }
+    }
+
+    // Pixels that are not opaque keep index 3.
+    u32 indices   = transparent ? ~set.opaqueMask : 0;
+    u32 error     = 0;
+    u32 counts[4] = { 0, 0, 0, 0 };
     if (set.uniform) {
-        u32 best = (indices >> (2 * set.pixel[0])) & 3;
-        indices  = (indices & ~set.opaqueMask) | (best * 0x55555555 & set.opaqueMask);
-        error *= set.count;
-        for (i32 & channelSum : sum)
-            channelSum *= (i32)set.count;
+        indices |= ((u32)bestIndex[0] * 0x55555555) & set.opaqueMask;
+        error                = (u32)bestDist[0] * set.count;
+        counts[bestIndex[0]] = set.count;
+    }
+    else {
+        for (unsigned i = 0; i < set.count; ++i) {
+            error += (u32)bestDist[i];
+            indices |= (u32)bestIndex[i] << (2 * set.pixel[i]);
+            ++counts[bestIndex[i]];
+        }
+    }
+    // The sum of pixel minus entry is the pixels' sum minus the entries'.
+    i32 sum[3];
+    for (unsigned ch = 0; ch < 3; ++ch) {
+        sum[ch] = set.bgrSum[ch];
+        for (unsigned e = 0; e < entries; ++e)
+            sum[ch] -= (i32)counts[e] * pal[e].bgr[ch];
     }
 
     trial->endpoint[0] = endpoint0;
@@ -463,7 +504,7 @@ static void FitLine (u32 (&ends)[2], const DxtColorSet & set, unsigned axis, uns
     i64 n = set.count;
     i64 sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (unsigned i = 0; i < set.count; ++i) {
-        i64 x = set.ycc[i][axis], y = set.ycc[i][other];
+        i64 x = set.ycc[axis][i], y = set.ycc[other][i];
         sx += x;
         sy += y;
         sxx += x * x;
@@ -514,16 +555,20 @@ static void EncodeColor (u32 (&words)[2], const u32 (&pixels)[16], u32 threshold
     }
 
     u32 endpoint0, endpoint1;
+    set.bgrSum[0] = set.bgrSum[1] = set.bgrSum[2] = 0;
+    for (unsigned i = 0; i < set.count; ++i) {
+        u32 p = pixels[set.pixel[i]];
+        set.bgrSum[0] += (i32)(p & 0xFF);
+        set.bgrSum[1] += (i32)((p >> 8) & 0xFF);
+        set.bgrSum[2] += (i32)((p >> 16) & 0xFF);
+    }
     if (set.uniform) {
         // The line through one point is the point: both end points are the
         // colour itself, rounded down and up.
         u32 ycc[3];
         RgbToYcc(first, ycc);
         for (unsigned k = 0; k < 3; ++k)
-            set.ycc[0][k] = (i32)ycc[k];
-        set.bgr[0][0] = first & 0xFF;
-        set.bgr[0][1] = (first >> 8) & 0xFF;
-        set.bgr[0][2] = (first >> 16) & 0xFF;
+            set.ycc[k][0] = (i32)ycc[k];
         u32 rgb   = YccToRgb(ycc);
         endpoint0 = Pack565Down(rgb);
         endpoint1 = Pack565Up(rgb);
@@ -531,20 +576,16 @@ static void EncodeColor (u32 (&words)[2], const u32 (&pixels)[16], u32 threshold
     else {
         u32 lo[3] = { 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF };
         u32 hi[3] = { 0, 0, 0 };
-        for (unsigned i = 0; i < set.count; ++i) {
-            u32 p = pixels[set.pixel[i]];
+        for (unsigned i = 0; i < 16; ++i) {
             u32 ycc[3];
-            RgbToYcc(p, ycc);
+            RgbToYcc(pixels[set.pixel[i < set.count ? i : 0]], ycc);
             for (unsigned k = 0; k < 3; ++k) {
-                set.ycc[i][k] = (i32)ycc[k];
+                set.ycc[k][i] = (i32)ycc[k];
                 if (ycc[k] < lo[k])
                     lo[k] = ycc[k];
                 if (ycc[k] > hi[k])
                     hi[k] = ycc[k];
             }
-            set.bgr[i][0] = p & 0xFF;
-            set.bgr[i][1] = (p >> 8) & 0xFF;
-            set.bgr[i][2] = (p >> 16) & 0xFF;
         }
 
         // Luma counts double in the distance, so it counts double in the
@@ -582,7 +623,7 @@ static void EncodeColor (u32 (&words)[2], const u32 (&pixels)[16], u32 threshold
     static const u32 s_unit[3] = { 0x0001, 0x0020, 0x0800 };
     static const u32 s_mask[3] = { 0x001F, 0x07E0, 0xF800 };
     const u32 goodEnough = set.count * 0x80000;
-    DxtColorTrial best, trial;
+    DxtColorTrial best = {}, trial;
     best.error = 0xFFFFFFFF;
     for (unsigned t = 0;;) {
         EvaluateTrial(&trial, set, endpoint0, endpoint1);
