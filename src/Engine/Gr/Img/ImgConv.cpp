@@ -80,12 +80,22 @@ public:
                   Coord2u dims) const override {
         u8 *       destRow   = (u8 *)destBits;
         const u8 * sourceRow = (const u8 *)sourceBits;
-        for (u32 y = 0; y < dims.y; ++y, destRow += destPitch, sourceRow += sourcePitch) {
-            u8 *       dest   = destRow;
-            const u8 * source = sourceRow;
-            for (u32 x = 0; x < dims.x; ++x, dest += Rule::DEST_BYTES, source += Rule::SOURCE_BYTES)
-                Rule::Pixel(dest, source, sourcePalette, destInverse);
-        }
+        for (u32 y = 0; y < dims.y; ++y, destRow += destPitch, sourceRow += sourcePitch)
+            Row(destRow, sourceRow, dims.x, sourcePalette, destInverse);
+    }
+
+private:
+    // The sides never overlap; runs of a fixed pixel count let the compiler
+    // turn the rules that are plain arithmetic into vector code.
+    static void Row (u8 * __restrict dest, const u8 * __restrict source, u32 width, const u32 * palette,
+                     const u8 * inverse) {
+        const u32 RUN = 8;
+        u32       x   = 0;
+        for (; x + RUN <= width; x += RUN, dest += RUN * Rule::DEST_BYTES, source += RUN * Rule::SOURCE_BYTES)
+            for (u32 i = 0; i < RUN; ++i)
+                Rule::Pixel(dest + i * Rule::DEST_BYTES, source + i * Rule::SOURCE_BYTES, palette, inverse);
+        for (; x < width; ++x, dest += Rule::DEST_BYTES, source += Rule::SOURCE_BYTES)
+            Rule::Pixel(dest, source, palette, inverse);
     }
 };
 

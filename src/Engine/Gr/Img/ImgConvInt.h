@@ -80,25 +80,40 @@ inline u32 ImgConvWiden555 (u32 v) {
          | EQ_UP(8, 5, v & 0x1F);
 }
 
+// The narrowing sub-tables' defining formulas (the start-up check holds
+// the table to them), written out so that the compiler can turn a row of
+// pixels into vector code, which a table lookup per channel prevents.
+inline u32 ImgConvDn4 (u32 a) {
+    return (a - (a >> 4) + 8) >> 4;
+}
+
+inline u32 ImgConvDn5 (u32 a) {
+    return (a - (a >> 5) + 4) >> 3;
+}
+
+inline u32 ImgConvDn6 (u32 a) {
+    return (a - (a >> 6) + 2) >> 2;
+}
+
 inline u32 ImgConvNarrow4444 (u32 argb) {
-    return (EQ_DN(4, 8, argb >> 24) << 12) | (EQ_DN(4, 8, (argb >> 16) & 0xFF) << 8)
-         | (EQ_DN(4, 8, (argb >> 8) & 0xFF) << 4) | EQ_DN(4, 8, argb & 0xFF);
+    return (ImgConvDn4(argb >> 24) << 12) | (ImgConvDn4((argb >> 16) & 0xFF) << 8)
+         | (ImgConvDn4((argb >> 8) & 0xFF) << 4) | ImgConvDn4(argb & 0xFF);
 }
 
 // The alpha bit is the top bit of the alpha byte: 128 and more are opaque.
 inline u32 ImgConvNarrow1555 (u32 argb) {
-    return ((argb >> 16) & 0x8000) | (EQ_DN(5, 8, (argb >> 16) & 0xFF) << 10)
-         | (EQ_DN(5, 8, (argb >> 8) & 0xFF) << 5) | EQ_DN(5, 8, argb & 0xFF);
+    return ((argb >> 16) & 0x8000) | (ImgConvDn5((argb >> 16) & 0xFF) << 10)
+         | (ImgConvDn5((argb >> 8) & 0xFF) << 5) | ImgConvDn5(argb & 0xFF);
 }
 
 inline u32 ImgConvNarrow565 (u32 argb) {
-    return (EQ_DN(5, 8, (argb >> 16) & 0xFF) << 11) | (EQ_DN(6, 8, (argb >> 8) & 0xFF) << 5)
-         | EQ_DN(5, 8, argb & 0xFF);
+    return (ImgConvDn5((argb >> 16) & 0xFF) << 11) | (ImgConvDn6((argb >> 8) & 0xFF) << 5)
+         | ImgConvDn5(argb & 0xFF);
 }
 
 inline u32 ImgConvNarrow555 (u32 argb) {
-    return (EQ_DN(5, 8, (argb >> 16) & 0xFF) << 10) | (EQ_DN(5, 8, (argb >> 8) & 0xFF) << 5)
-         | EQ_DN(5, 8, argb & 0xFF);
+    return (ImgConvDn5((argb >> 16) & 0xFF) << 10) | (ImgConvDn5((argb >> 8) & 0xFF) << 5)
+         | ImgConvDn5(argb & 0xFF);
 }
 
 // The inverse palette (ImgPal) is addressed by the colour's RGB 565; a
