@@ -2,6 +2,8 @@
 #include "Engine/Gr/Img/ImgScale.h"
 #include "Base/Rtl/Assert.h"
 
+#include <emmintrin.h>
+
 //============================================================================
 // The kernel. The outer and inner weight pairs mirror each other about
 // t = 0.5 (B2(t) = B1(1 - t), B3(t) = B0(1 - t)); evaluating the right-hand
@@ -24,38 +26,52 @@ static inline float B3 (float t, float s) {
     return B0(1.0f - t, s);
 }
 
-static inline float ScaleClamp (float v) {
-    return v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v;
+// The sums run four lanes at once (blue, green, red, alpha), each lane
+// doing the very operations of the scalar formula in the same order, so the
+// results are those of single-precision arithmetic channel by channel.
+static inline __m128 ScaleUnpack (u32 pixel) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i       v    = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)pixel), zero);
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero));
+}
+
+static inline __m128 ScaleClamp (__m128 v) {
+    return _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+}
+
+// MathRoundPos on clamped lanes: the whole part plus one when the fraction
+// left over is a half or more (both exact below 2^23).
+static inline u32 ScaleRoundPack (__m128 v) {
+    __m128i whole = _mm_cvttps_epi32(v);
+    __m128  frac  = _mm_sub_ps(v, _mm_cvtepi32_ps(whole));
+    whole         = _mm_sub_epi32(whole, _mm_castps_si128(_mm_cmpge_ps(frac, _mm_set1_ps(0.5f))));
+    whole         = _mm_packs_epi32(whole, whole);
+    return (u32)_mm_cvtsi128_si32(_mm_packus_epi16(whole, whole));
 }
 
 // One destination pixel from N weighted source pixels. Alpha rounds on its
 // own; a partly transparent result weights each colour by the source alphas,
-// so that a clear pixel lends it nothing.
+// so that a clear pixel lends it nothing. The weighted sums are formed only
+// for such a result.
 template <unsigned N>
 static u32 ScaleResolve (const u32 (&pixels)[N], const float (&weights)[N]) {
-    float alpha = 0.0f;
-    float plain[3]    = { 0.0f, 0.0f, 0.0f };
-    float weighted[3] = { 0.0f, 0.0f, 0.0f };
+    __m128 products[N];
+    __m128 plain = _mm_setzero_ps();
     for (unsigned i = 0; i < N; ++i) {
-        u32   p = pixels[i];
-        float w = weights[i];
-        float a = (float)(p >> 24);
-        alpha += w * a;
-        for (unsigned c = 0; c < 3; ++c) {
-            float wc = w * (float)((p >> (8 * c)) & 0xFF);
-            plain[c] += wc;
-            weighted[c] += wc * a;
-        }
+        products[i] = _mm_mul_ps(_mm_set1_ps(weights[i]), ScaleUnpack(pixels[i]));
+        plain       = _mm_add_ps(plain, products[i]);
     }
-    alpha          = ScaleClamp(alpha);
-    unsigned out   = MathRoundPos(alpha);
-    bool     whole = out == 0 || out == 255;
-    u32      pixel = out << 24;
-    for (unsigned c = 0; c < 3; ++c) {
-        float v = whole ? plain[c] : weighted[c] / alpha;
-        pixel |= MathRoundPos(ScaleClamp(v)) << (8 * c);
-    }
-    return pixel;
+    plain       = ScaleClamp(plain);
+    u32 rounded = ScaleRoundPack(plain);
+    u32 alpha   = rounded >> 24;
+    if (alpha == 0 || alpha == 255)
+        return rounded;
+    __m128 weighted = _mm_setzero_ps();
+    for (unsigned i = 0; i < N; ++i)
+        weighted = _mm_add_ps(weighted, _mm_mul_ps(products[i], _mm_set1_ps((float)(pixels[i] >> 24))));
+    // The clamped alpha before rounding divides.
+    __m128 a = _mm_shuffle_ps(plain, plain, _MM_SHUFFLE(3, 3, 3, 3));
+    return (ScaleRoundPack(ScaleClamp(_mm_div_ps(weighted, a))) & 0x00FFFFFF) | alpha << 24;
 }
 
 // The four taps round a sample position, wrapped into 0..size-1.
