@@ -371,9 +371,6 @@ TEST(ImgMip, RefusesWhatItCannotBuild) {
         EXPECT_EQ(c.text, FailedText([&] { ImgMipBuild(bits, c.format, c.dims, nullptr, c.provided, c.requested); }))
             << "format " << c.format;
     }
-    // Every filtered format with nothing to write does nothing and passes.
-    for (const Layout & layout : kLayouts)
-        EXPECT_EQ("", FailedText([&] { ImgMipBuild(bits, layout.format, { 4, 4 }, nullptr, 3, 3); }));
 }
 
 TEST(ImgMip, StopsAtAnOddLevelOrPastOneByOneAfterWritingTheRealLevels) {
@@ -444,6 +441,23 @@ const DxtCase kDxtCases[] = {
     { GR_FORMAT_DXTA, 8, IMG_DXT_ALPHA_INTERP, IMG_DXT_COLOR_NONE, RULE_PLAIN, false },
     { GR_FORMAT_DXTL, 16, IMG_DXT_ALPHA_INTERP, IMG_DXT_COLOR_PLAIN, RULE_PLAIN, false },
 };
+
+// The 21 registrations: every filtered format with nothing to write does
+// nothing and passes.
+TEST(ImgMip, EveryFilteredFormatHasItsFilter) {
+    std::vector<u8> memory(4096, 0);
+    void *          bits[8];
+    for (void *& b : bits)
+        b = memory.data();
+    std::vector<unsigned> formats;
+    for (const Layout & layout : kLayouts)
+        formats.push_back(layout.format);
+    for (const DxtCase & dxt : kDxtCases)
+        formats.push_back(dxt.format);
+    EXPECT_EQ(21u, formats.size());
+    for (unsigned format : formats)
+        EXPECT_EQ("", FailedText([&] { ImgMipBuild(bits, format, { 4, 4 }, nullptr, 3, 3); })) << "format " << format;
+}
 
 u32 Le (const u8 * p, unsigned bytes) {
     u32 v = 0;
