@@ -528,10 +528,23 @@ static void FitLine (u32 (&ends)[2], const DxtColorSet & set, unsigned axis, uns
 
 static void EncodeColor (u32 (&words)[2], const u32 (&pixels)[16], u32 threshold) {
     DxtColorSet set;
-    set.count = 0;
+    set.count      = 0;
+    set.opaqueMask = 0;
+    set.uniform    = true;
+    i32 sum[3]     = { 0, 0, 0 };
+    u32 rgb[16];
     for (unsigned i = 0; i < 16; ++i) {
-        if ((pixels[i] >> 24) >= threshold)
-            set.pixel[set.count++] = (u8)i;
+        u32 p = pixels[i];
+        if ((p >> 24) < threshold)
+            continue;
+        p &= 0x00FFFFFF;
+        set.uniform = set.uniform && (!set.count || p == rgb[0]);
+        set.opaqueMask |= 3u << (2 * i);
+        set.pixel[set.count] = (u8)i;
+        rgb[set.count++]     = p;
+        sum[0] += (i32)(p & 0xFF);
+        sum[1] += (i32)((p >> 8) & 0xFF);
+        sum[2] += (i32)(p >> 16);
     }
 
     if (!set.count) {
@@ -546,61 +559,53 @@ static void EncodeColor (u32 (&words)[2], const u32 (&pixels)[16], u32 threshold
         return;
     }
     set.transparent = set.count < 16;
-    set.uniform     = true;
-    set.opaqueMask  = 0;
-    u32 first = pixels[set.pixel[0]] & 0x00FFFFFF;
-    for (unsigned i = 0; i < set.count; ++i) {
-        set.uniform = set.uniform && (pixels[set.pixel[i]] & 0x00FFFFFF) == first;
-        set.opaqueMask |= 3u << (2 * set.pixel[i]);
-    }
+    for (unsigned ch = 0; ch < 3; ++ch)
+        set.bgrSum[ch] = sum[ch];
 
     u32 endpoint0, endpoint1;
-    set.bgrSum[0] = set.bgrSum[1] = set.bgrSum[2] = 0;
-    for (unsigned i = 0; i < set.count; ++i) {
-        u32 p = pixels[set.pixel[i]];
-        set.bgrSum[0] += (i32)(p & 0xFF);
-        set.bgrSum[1] += (i32)((p >> 8) & 0xFF);
-        set.bgrSum[2] += (i32)((p >> 16) & 0xFF);
-    }
     if (set.uniform) {
         // The line through one point is the point: both end points are the
         // colour itself, rounded down and up.
         u32 ycc[3];
-        RgbToYcc(first, ycc);
+        RgbToYcc(rgb[0], ycc);
         for (unsigned k = 0; k < 3; ++k)
             set.ycc[k][0] = (i32)ycc[k];
-        u32 rgb   = YccToRgb(ycc);
-        endpoint0 = Pack565Down(rgb);
-        endpoint1 = Pack565Up(rgb);
+        u32 back  = YccToRgb(ycc);
+        endpoint0 = Pack565Down(back);
+        endpoint1 = Pack565Up(back);
     }
     else {
-        u32 lo[3] = { 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF };
-        u32 hi[3] = { 0, 0, 0 };
+        for (unsigned i = set.count; i < 16; ++i)
+            rgb[i] = rgb[0];
+        i32 lo[3], hi[3];
         for (unsigned i = 0; i < 16; ++i) {
-            u32 ycc[3];
-            RgbToYcc(pixels[set.pixel[i < set.count ? i : 0]], ycc);
-            for (unsigned k = 0; k < 3; ++k) {
-                set.ycc[k][i] = (i32)ycc[k];
-                if (ycc[k] < lo[k])
-                    lo[k] = ycc[k];
-                if (ycc[k] > hi[k])
-                    hi[k] = ycc[k];
+            i32 r = (i32)(rgb[i] >> 16), g = (i32)((rgb[i] >> 8) & 0xFF), b = (i32)(rgb[i] & 0xFF);
+            set.ycc[0][i] = 13992 * r + 47053 * g + 4748 * b;
+            set.ycc[1][i] = 32897 * b - 7540 * r - 25356 * g + 0x7FFF80;
+            set.ycc[2][i] = 32897 * r - 3015 * b - 29881 * g + 0x7FFF80;
+        }
+        for (unsigned k = 0; k < 3; ++k) {
+            lo[k] = hi[k] = set.ycc[k][0];
+            for (unsigned i = 1; i < 16; ++i) {
+                i32 v = set.ycc[k][i];
+                lo[k] = v < lo[k] ? v : lo[k];
+                hi[k] = v > hi[k] ? v : hi[k];
             }
         }
 
         // Luma counts double in the distance, so it counts double in the
         // choice of the axis too.
-        u32 rangeY = 2 * (hi[0] - lo[0]), rangeCb = hi[1] - lo[1], rangeCr = hi[2] - lo[2];
+        u32 rangeY = 2 * (u32)(hi[0] - lo[0]), rangeCb = (u32)(hi[1] - lo[1]), rangeCr = (u32)(hi[2] - lo[2]);
         unsigned axis = (rangeCr > rangeY && rangeCr > rangeCb) ? 2 : rangeCb > rangeY ? 1 : 0;
 
         u32 ends[2][3];
-        ends[0][axis] = lo[axis];
-        ends[1][axis] = hi[axis];
+        ends[0][axis] = (u32)lo[axis];
+        ends[1][axis] = (u32)hi[axis];
         for (unsigned other = 0; other < 3; ++other) {
             if (other == axis)
                 continue;
             u32 line[2];
-            FitLine(line, set, axis, other, lo[axis], hi[axis]);
+            FitLine(line, set, axis, other, (u32)lo[axis], (u32)hi[axis]);
             ends[0][other] = line[0];
             ends[1][other] = line[1];
         }
