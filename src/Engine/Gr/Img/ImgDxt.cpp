@@ -325,16 +325,24 @@ void ImgDxtSolidAlphaBlock (void * block, unsigned alpha) {
 //============================================================================
 namespace {
 
-// The opaque pixels of a block, prepared once for every trial.
+// Interface art is mostly flat areas, edges and strokes: blocks of at most
+// this many distinct colours are measured colour by colour with weights
+// rather than pixel by pixel.
+const unsigned DXT_FEW_COLORS = 4;
+
+// The opaque pixels of a block, prepared once for every trial. Lanes are
+// either the distinct colours (few) or all 16 pixels; then lanes past count
+// repeat lane 0, so that the distances to one entry are one straight loop.
 struct DxtColorSet {
     unsigned count;             // opaque pixels
     bool     transparent;       // three-colour mode: some pixel is transparent
-    bool     uniform;           // every opaque pixel has the same colour
+    bool     few;               // lanes are the distinct colours
+    unsigned lanes;             // distinct colours when few
     u32      opaqueMask;        // 3 in the index field of each opaque pixel
     u8       pixel[16];         // block position of each opaque pixel
-    // Component by component, so that the distances of all pixels to one
-    // entry are one straight loop; lanes past count repeat lane 0.
-    i32      ycc[3][16];
+    u32      weight[DXT_FEW_COLORS];        // pixels of each distinct colour
+    u32      laneMask[DXT_FEW_COLORS];      // their index fields
+    i32      ycc[3][16];        // component by component
     i32      bgrSum[3];         // of the opaque pixels
 };
 
@@ -344,6 +352,13 @@ struct DxtColorTrial {
     u32 indices;
     u32 error;
     i32 sum[3];                 // blue, green, red: pixel minus entry
+};
+
+// The palette entries the decoder builds from two end points, as 8-bit
+// channels and in the encoder's colour space.
+struct DxtEntry {
+    i32 bgr[3];
+    i32 ycc[3];
 };
 
 } // namespace
@@ -357,17 +372,6 @@ static inline u32 Pack565Up (u32 rgb) {
     u32 r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
     return (((31 * r + 254) / 255) << 11) | (((63 * g + 254) / 255) << 5) | ((31 * b + 254) / 255);
 }
-
-static inline u32 Abs32 (i32 value) {
-    return value < 0 ? (u32)-value : (u32)value;
-}
-
-// The palette entries the decoder builds from two end points, as 8-bit
-// channels and in the encoder's colour space.
-struct DxtEntry {
-    i32 bgr[3];
-    i32 ycc[3];
-};
 
 static inline void EntryPalette (DxtEntry (&pal)[4], u32 c0, u32 c1, unsigned entries) {
     i32 * e0 = pal[0].bgr;
@@ -401,8 +405,8 @@ static inline i32 AbsDiff (i32 a, i32 b) {
     return d < 0 ? -d : d;
 }
 
-// The distance of pixel lane i from an entry: components are below 2^24, so
-// the sum stays below 2^27.
+// The distance of lane i from an entry: components are below 2^24, so the
+// sum stays below 2^27.
 static inline i32 Distance (const DxtColorSet & set, unsigned i, const DxtEntry & entry) {
     return AbsDiff(set.ycc[2][i], entry.ycc[2]) + 2 * AbsDiff(set.ycc[0][i], entry.ycc[0])
          + AbsDiff(set.ycc[1][i], entry.ycc[1]);
@@ -414,8 +418,11 @@ static inline void Distances (i32 (&dist)[16], const DxtColorSet & set, const Dx
 }
 
 // Indexes the pixels against the palette the decoder will build from these
-// end points, measuring in the encoder's colour space.
-static void EvaluateTrial (DxtColorTrial * trial, const DxtColorSet & set, u32 endpoint0, u32 endpoint1) {
+// end points, measuring in the encoder's colour space; the lowest index wins
+// a tie. Only a block whose error is below the bound can become the best
+// one, so a worse block returns false as soon as its error is known, with
+// the trial left unfilled.
+static bool EvaluateTrial (DxtColorTrial * trial, const DxtColorSet & set, u32 endpoint0, u32 endpoint1, u32 bound) {
     bool transparent = set.transparent;
     u32 endpoint[2]  = { endpoint0, endpoint1 };
     if (endpoint[0] != endpoint[1])
@@ -425,22 +432,33 @@ static void EvaluateTrial (DxtColorTrial * trial, const DxtColorSet & set, u32 e
     DxtEntry pal[4];
     EntryPalette(pal, endpoint0, endpoint1, entries);
 
-    // Every pixel against every entry; the lowest index wins a tie. A flat
-    // block (most of the area of interface art) needs one pixel's answer,
-    // repeated.
-    i32 bestDist[16], bestIndex[16];
-    if (set.uniform) {
-        bestDist[0]  = Distance(set, 0, pal[0]);
-        bestIndex[0] = 0;
-        for (unsigned e = 1; e < entries; ++e) {
-            i32 dist = Distance(set, 0, pal[e]);
-            if (dist < bestDist[0]) {
-                bestDist[0]  = dist;
-                bestIndex[0] = (i32)e;
+    // Pixels that are not opaque keep index 3.
+    u32 indices   = transparent ? ~set.opaqueMask : 0;
+    u32 error     = 0;
+    u32 counts[4] = { 0, 0, 0, 0 };
+    if (set.few) {
+        unsigned best[DXT_FEW_COLORS];
+        for (unsigned i = 0; i < set.lanes; ++i) {
+            i32 bestDist = Distance(set, i, pal[0]);
+            best[i]      = 0;
+            for (unsigned e = 1; e < entries; ++e) {
+                i32 dist = Distance(set, i, pal[e]);
+                if (dist < bestDist) {
+                    bestDist = dist;
+                    best[i]  = e;
+                }
             }
+            error += (u32)bestDist * set.weight[i];
+        }
+        if (error >= bound)
+            return false;
+        for (unsigned i = 0; i < set.lanes; ++i) {
+            indices |= (best[i] * 0x55555555) & set.laneMask[i];
+            counts[best[i]] += set.weight[i];
         }
     }
     else {
+        i32 bestDist[16], bestIndex[16];
         Distances(bestDist, set, pal[0]);
         for (i32 & index : bestIndex)
             index = 0;
@@ -453,39 +471,29 @@ static void EvaluateTrial (DxtColorTrial * trial, const DxtColorSet & set, u32 e
                 bestIndex[i] = ((i32)e & closer) | (bestIndex[i] & ~closer);
             }
         }
-    }
-
-    // Pixels that are not opaque keep index 3.
-    u32 indices   = transparent ? ~set.opaqueMask : 0;
-    u32 error     = 0;
-    u32 counts[4] = { 0, 0, 0, 0 };
-    if (set.uniform) {
-        indices |= ((u32)bestIndex[0] * 0x55555555) & set.opaqueMask;
-        error                = (u32)bestDist[0] * set.count;
-        counts[bestIndex[0]] = set.count;
-    }
-    else {
-        for (unsigned i = 0; i < set.count; ++i) {
+        for (unsigned i = 0; i < 16; ++i)
             error += (u32)bestDist[i];
+        error -= (16 - set.count) * (u32)bestDist[0];
+        if (error >= bound)
+            return false;
+        for (unsigned i = 0; i < set.count; ++i) {
             indices |= (u32)bestIndex[i] << (2 * set.pixel[i]);
             ++counts[bestIndex[i]];
         }
     }
-    // The sum of pixel minus entry is the pixels' sum minus the entries'.
-    i32 sum[3];
-    for (unsigned ch = 0; ch < 3; ++ch) {
-        sum[ch] = set.bgrSum[ch];
-        for (unsigned e = 0; e < entries; ++e)
-            sum[ch] -= (i32)counts[e] * pal[e].bgr[ch];
-    }
 
+    // The sum of pixel minus entry is the pixels' sum minus the entries'.
+    for (unsigned ch = 0; ch < 3; ++ch) {
+        i32 sum = set.bgrSum[ch];
+        for (unsigned e = 0; e < entries; ++e)
+            sum -= (i32)counts[e] * pal[e].bgr[ch];
+        trial->sum[ch] = sum;
+    }
     trial->endpoint[0] = endpoint0;
     trial->endpoint[1] = endpoint1;
     trial->indices     = indices;
     trial->error       = error;
-    trial->sum[0]      = sum[0];
-    trial->sum[1]      = sum[1];
-    trial->sum[2]      = sum[2];
+    return true;
 }
 
 static inline void OrderEndpoints (u32 * endpoint0, u32 * endpoint1, bool transparent) {
@@ -503,12 +511,14 @@ static inline void OrderEndpoints (u32 * endpoint0, u32 * endpoint1, bool transp
 static void FitLine (u32 (&ends)[2], const DxtColorSet & set, unsigned axis, unsigned other, u32 lo, u32 hi) {
     i64 n = set.count;
     i64 sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (unsigned i = 0; i < set.count; ++i) {
+    unsigned lanes = set.few ? set.lanes : set.count;
+    for (unsigned i = 0; i < lanes; ++i) {
+        i64 w = set.few ? set.weight[i] : 1;
         i64 x = set.ycc[axis][i], y = set.ycc[other][i];
-        sx += x;
-        sy += y;
-        sxx += x * x;
-        sxy += x * y;
+        sx += w * x;
+        sy += w * y;
+        sxx += w * x * x;
+        sxy += w * x * y;
     }
     // n * sum (x - mean)^2 and n * sum (x - mean) y.
     i64 varN = n * sxx - sx * sx;
@@ -530,21 +540,41 @@ static void EncodeColor (u32 (&words)[2], const u32 (&pixels)[16], u32 threshold
     DxtColorSet set;
     set.count      = 0;
     set.opaqueMask = 0;
-    set.uniform    = true;
+    set.few        = true;
+    set.lanes      = 0;
     i32 sum[3]     = { 0, 0, 0 };
     u32 rgb[16];
+    u32 colors[DXT_FEW_COLORS];
     for (unsigned i = 0; i < 16; ++i) {
         u32 p = pixels[i];
         if ((p >> 24) < threshold)
             continue;
         p &= 0x00FFFFFF;
-        set.uniform = set.uniform && (!set.count || p == rgb[0]);
-        set.opaqueMask |= 3u << (2 * i);
+        u32 field = 3u << (2 * i);
+        set.opaqueMask |= field;
         set.pixel[set.count] = (u8)i;
         rgb[set.count++]     = p;
         sum[0] += (i32)(p & 0xFF);
         sum[1] += (i32)((p >> 8) & 0xFF);
         sum[2] += (i32)(p >> 16);
+
+        if (!set.few)
+            continue;
+        unsigned lane = 0;
+        while (lane < set.lanes && colors[lane] != p)
+            ++lane;
+        if (lane == set.lanes) {
+            if (lane == DXT_FEW_COLORS) {
+                set.few = false;
+                continue;
+            }
+            colors[lane]       = p;
+            set.weight[lane]   = 0;
+            set.laneMask[lane] = 0;
+            ++set.lanes;
+        }
+        ++set.weight[lane];
+        set.laneMask[lane] |= field;
     }
 
     if (!set.count) {
@@ -563,11 +593,11 @@ static void EncodeColor (u32 (&words)[2], const u32 (&pixels)[16], u32 threshold
         set.bgrSum[ch] = sum[ch];
 
     u32 endpoint0, endpoint1;
-    if (set.uniform) {
+    if (set.few && set.lanes == 1) {
         // The line through one point is the point: both end points are the
         // colour itself, rounded down and up.
         u32 ycc[3];
-        RgbToYcc(rgb[0], ycc);
+        RgbToYcc(colors[0], ycc);
         for (unsigned k = 0; k < 3; ++k)
             set.ycc[k][0] = (i32)ycc[k];
         u32 back  = YccToRgb(ycc);
@@ -575,18 +605,20 @@ static void EncodeColor (u32 (&words)[2], const u32 (&pixels)[16], u32 threshold
         endpoint1 = Pack565Up(back);
     }
     else {
+        unsigned lanes = set.few ? set.lanes : 16;
+        const u32 * source = set.few ? colors : rgb;
         for (unsigned i = set.count; i < 16; ++i)
             rgb[i] = rgb[0];
-        i32 lo[3], hi[3];
-        for (unsigned i = 0; i < 16; ++i) {
-            i32 r = (i32)(rgb[i] >> 16), g = (i32)((rgb[i] >> 8) & 0xFF), b = (i32)(rgb[i] & 0xFF);
+        for (unsigned i = 0; i < lanes; ++i) {
+            i32 r = (i32)(source[i] >> 16), g = (i32)((source[i] >> 8) & 0xFF), b = (i32)(source[i] & 0xFF);
             set.ycc[0][i] = 13992 * r + 47053 * g + 4748 * b;
             set.ycc[1][i] = 32897 * b - 7540 * r - 25356 * g + 0x7FFF80;
             set.ycc[2][i] = 32897 * r - 3015 * b - 29881 * g + 0x7FFF80;
         }
+        i32 lo[3], hi[3];
         for (unsigned k = 0; k < 3; ++k) {
             lo[k] = hi[k] = set.ycc[k][0];
-            for (unsigned i = 1; i < 16; ++i) {
+            for (unsigned i = 1; i < lanes; ++i) {
                 i32 v = set.ycc[k][i];
                 lo[k] = v < lo[k] ? v : lo[k];
                 hi[k] = v > hi[k] ? v : hi[k];
@@ -631,8 +663,7 @@ static void EncodeColor (u32 (&words)[2], const u32 (&pixels)[16], u32 threshold
     DxtColorTrial best = {}, trial;
     best.error = 0xFFFFFFFF;
     for (unsigned t = 0;;) {
-        EvaluateTrial(&trial, set, endpoint0, endpoint1);
-        if (trial.error < best.error) {
+        if (EvaluateTrial(&trial, set, endpoint0, endpoint1, best.error)) {
             best = trial;
             if (best.error < goodEnough)
                 break;
