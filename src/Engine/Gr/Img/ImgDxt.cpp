@@ -62,15 +62,19 @@ static const struct CImgAlphaCheckAtStart {
 //============================================================================
 // The encoder's colour space
 //============================================================================
-static inline void RgbToYcc (u32 rgb, u32 (&ycc)[3]) {
-    u32 r = (rgb >> 16) & 0xFF;
-    u32 g = (rgb >> 8) & 0xFF;
-    u32 b = rgb & 0xFF;
-    // The negative terms never outweigh the offset, so unsigned wrapping
-    // arithmetic lands on the true non-negative value.
+// Every component lies in 0 to 2^24 - 1: the offsets outweigh the negative
+// terms exactly at their extremes.
+static inline void YccOf (i32 r, i32 g, i32 b, i32 * ycc) {
     ycc[0] = 13992 * r + 47053 * g + 4748 * b;
     ycc[1] = 32897 * b - 7540 * r - 25356 * g + 0x7FFF80;
     ycc[2] = 32897 * r - 3015 * b - 29881 * g + 0x7FFF80;
+}
+
+static inline void RgbToYcc (u32 rgb, u32 (&ycc)[3]) {
+    i32 v[3];
+    YccOf((i32)((rgb >> 16) & 0xFF), (i32)((rgb >> 8) & 0xFF), (i32)(rgb & 0xFF), v);
+    for (unsigned k = 0; k < 3; ++k)
+        ycc[k] = (u32)v[k];
 }
 
 void ImgDxtRgbToYcc (u32 rgb, u32 (&ycc)[3]) {
@@ -110,26 +114,51 @@ static inline u16 Read16 (const u8 * bytes) {
     return value;
 }
 
-// The four palette entries of a colour block as ARGB 8888 with alpha 255;
-// entry 3 of a block with c0 <= c1 is the midpoint again.
-static void ColorPalette (u32 (&palette)[4], u32 c0, u32 c1) {
-    u32 e0[3] = { EQ_UP(8, 5, c0 & 0x1F), EQ_UP(8, 6, (c0 >> 5) & 0x3F), EQ_UP(8, 5, c0 >> 11) };
-    u32 e1[3] = { EQ_UP(8, 5, c1 & 0x1F), EQ_UP(8, 6, (c1 >> 5) & 0x3F), EQ_UP(8, 5, c1 >> 11) };
-    u32 e2[3], e3[3];
+//============================================================================
+// Colour block palettes
+//============================================================================
+namespace {
+
+// A palette entry as 8-bit channels and, for the encoder, in its colour space.
+struct DxtEntry {
+    i32 bgr[3];
+    i32 ycc[3];
+};
+
+} // namespace
+
+// The four entries a colour block's end points stand for; entry 3 of a block
+// with c0 <= c1 is the midpoint again. The colour space is filled for the
+// first `entries` only.
+static inline void EntryPalette (DxtEntry (&pal)[4], u32 c0, u32 c1, unsigned entries) {
+    i32 * e0 = pal[0].bgr;
+    i32 * e1 = pal[1].bgr;
+    e0[0] = (i32)EQ_UP(8, 5, c0 & 0x1F);
+    e0[1] = (i32)EQ_UP(8, 6, (c0 >> 5) & 0x3F);
+    e0[2] = (i32)EQ_UP(8, 5, c0 >> 11);
+    e1[0] = (i32)EQ_UP(8, 5, c1 & 0x1F);
+    e1[1] = (i32)EQ_UP(8, 6, (c1 >> 5) & 0x3F);
+    e1[2] = (i32)EQ_UP(8, 5, c1 >> 11);
     if (c0 > c1) {
         for (unsigned ch = 0; ch < 3; ++ch) {
-            e2[ch] = (2 * e0[ch] + e1[ch] + 1) / 3;
-            e3[ch] = (e0[ch] + 2 * e1[ch] + 1) / 3;
+            pal[2].bgr[ch] = (2 * e0[ch] + e1[ch] + 1) / 3;
+            pal[3].bgr[ch] = (e0[ch] + 2 * e1[ch] + 1) / 3;
         }
     }
     else {
         for (unsigned ch = 0; ch < 3; ++ch)
-            e2[ch] = e3[ch] = (e0[ch] + e1[ch] + 1) / 2;
+            pal[2].bgr[ch] = pal[3].bgr[ch] = (e0[ch] + e1[ch] + 1) / 2;
     }
-    palette[0] = 0xFF000000 | (e0[2] << 16) | (e0[1] << 8) | e0[0];
-    palette[1] = 0xFF000000 | (e1[2] << 16) | (e1[1] << 8) | e1[0];
-    palette[2] = 0xFF000000 | (e2[2] << 16) | (e2[1] << 8) | e2[0];
-    palette[3] = 0xFF000000 | (e3[2] << 16) | (e3[1] << 8) | e3[0];
+    for (unsigned e = 0; e < entries; ++e)
+        YccOf(pal[e].bgr[2], pal[e].bgr[1], pal[e].bgr[0], pal[e].ycc);
+}
+
+// The four entries as ARGB 8888 with alpha 255.
+static void ColorPalette (u32 (&palette)[4], u32 c0, u32 c1) {
+    DxtEntry pal[4];
+    EntryPalette(pal, c0, c1, 0);
+    for (unsigned e = 0; e < 4; ++e)
+        palette[e] = 0xFF000000 | ((u32)pal[e].bgr[2] << 16) | ((u32)pal[e].bgr[1] << 8) | (u32)pal[e].bgr[0];
 }
 
 static void DecodeColor (u32 (&pixels)[16], const u8 * block, bool oneBitAlpha) {
@@ -354,13 +383,6 @@ struct DxtColorTrial {
     i32 sum[3];                 // blue, green, red: pixel minus entry
 };
 
-// The palette entries the decoder builds from two end points, as 8-bit
-// channels and in the encoder's colour space.
-struct DxtEntry {
-    i32 bgr[3];
-    i32 ycc[3];
-};
-
 } // namespace
 
 static inline u32 Pack565Down (u32 rgb) {
@@ -371,33 +393,6 @@ static inline u32 Pack565Down (u32 rgb) {
 static inline u32 Pack565Up (u32 rgb) {
     u32 r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
     return (((31 * r + 254) / 255) << 11) | (((63 * g + 254) / 255) << 5) | ((31 * b + 254) / 255);
-}
-
-static inline void EntryPalette (DxtEntry (&pal)[4], u32 c0, u32 c1, unsigned entries) {
-    i32 * e0 = pal[0].bgr;
-    i32 * e1 = pal[1].bgr;
-    e0[0] = (i32)EQ_UP(8, 5, c0 & 0x1F);
-    e0[1] = (i32)EQ_UP(8, 6, (c0 >> 5) & 0x3F);
-    e0[2] = (i32)EQ_UP(8, 5, c0 >> 11);
-    e1[0] = (i32)EQ_UP(8, 5, c1 & 0x1F);
-    e1[1] = (i32)EQ_UP(8, 6, (c1 >> 5) & 0x3F);
-    e1[2] = (i32)EQ_UP(8, 5, c1 >> 11);
-    if (c0 > c1) {
-        for (unsigned ch = 0; ch < 3; ++ch) {
-            pal[2].bgr[ch] = (2 * e0[ch] + e1[ch] + 1) / 3;
-            pal[3].bgr[ch] = (e0[ch] + 2 * e1[ch] + 1) / 3;
-        }
-    }
-    else {
-        for (unsigned ch = 0; ch < 3; ++ch)
-            pal[2].bgr[ch] = pal[3].bgr[ch] = (e0[ch] + e1[ch] + 1) / 2;
-    }
-    for (unsigned e = 0; e < entries; ++e) {
-        i32 b = pal[e].bgr[0], g = pal[e].bgr[1], r = pal[e].bgr[2];
-        pal[e].ycc[0] = 13992 * r + 47053 * g + 4748 * b;
-        pal[e].ycc[1] = 32897 * b - 7540 * r - 25356 * g + 0x7FFF80;
-        pal[e].ycc[2] = 32897 * r - 3015 * b - 29881 * g + 0x7FFF80;
-    }
 }
 
 static inline i32 AbsDiff (i32 a, i32 b) {
@@ -610,10 +605,11 @@ static void EncodeColor (u32 (&words)[2], const u32 (&pixels)[16], u32 threshold
         for (unsigned i = set.count; i < 16; ++i)
             rgb[i] = rgb[0];
         for (unsigned i = 0; i < lanes; ++i) {
-            i32 r = (i32)(source[i] >> 16), g = (i32)((source[i] >> 8) & 0xFF), b = (i32)(source[i] & 0xFF);
-            set.ycc[0][i] = 13992 * r + 47053 * g + 4748 * b;
-            set.ycc[1][i] = 32897 * b - 7540 * r - 25356 * g + 0x7FFF80;
-            set.ycc[2][i] = 32897 * r - 3015 * b - 29881 * g + 0x7FFF80;
+            i32 v[3];
+            YccOf((i32)(source[i] >> 16), (i32)((source[i] >> 8) & 0xFF), (i32)(source[i] & 0xFF), v);
+            set.ycc[0][i] = v[0];
+            set.ycc[1][i] = v[1];
+            set.ycc[2][i] = v[2];
         }
         i32 lo[3], hi[3];
         for (unsigned k = 0; k < 3; ++k) {
