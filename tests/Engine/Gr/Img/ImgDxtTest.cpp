@@ -405,9 +405,6 @@ void RefEncodeAlpha (u8 (&block)[8], const u32 (&pixels)[16]) {
         block[2 + i] = (u8)(codes >> (8 * i));
 }
 
-} // namespace ImgDxtTest
-
-using namespace ImgDxtTest;
 
 //============================================================================
 // Decoding
@@ -942,3 +939,5 @@ TEST(ImgDxtTablesDeathTest, DamagedBlendTableEndsTheProcess) {
     EXPECT_ASSERTION_DEATH(ImgAlphaCheckTables(s_blend, g_alphaExpandTable),
                            "g_alphaBlendTable[alpha][value] == (value * alpha + 0x8) / 0xf");
 }
+
+} // namespace ImgDxtTest
