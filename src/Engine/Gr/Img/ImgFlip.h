@@ -36,6 +36,11 @@ public:
     THashLink m_link;
 };
 
+// The registered flipper of a size or DXT kind and direction, null when there
+// is none. ImgFlip looks its flippers up here; tests reach them directly to
+// flip rows with padding.
+const CImgFlipper * ImgFlipFindFlipper (u32 size, bool flipX, bool flipY);
+
 // Flips of a level that fits in one block (dims 1 to 4 each): the fields of
 // the pixels outside the level and the end points stay.
 void ImgFlipBlockDxt1 (void * block, Coord2u dims, bool flipX, bool flipY);
