@@ -228,9 +228,6 @@ std::vector<u32> DecodeLevel (unsigned format, const u8 * bits, Coord2u dims, u3
     return out;
 }
 
-} // namespace FlipTest
-
-using namespace FlipTest;
 
 //============================================================================
 // Uncompressed flips
@@ -552,3 +549,5 @@ TEST(ImgFlipDxt, FlippedExtentsThatAreNotWholeBlocksAssert) {
     EXPECT_ASSERTION(ImgFlipBlockDxt1(image.table[0], { 0, 2 }, true, false), "dims.x");
     EXPECT_ASSERTION(ImgFlipBlockDxtA(image.table[0], { 2, 0 }, false, true), "dims.y");
 }
+
+} // namespace FlipTest

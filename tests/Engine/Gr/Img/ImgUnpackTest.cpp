@@ -51,9 +51,6 @@ u32 CodeAlpha (u32 a0, u32 a1, u32 code) {
     return ((6 - code) * a0 + (code - 1) * a1 + 2) / 5;
 }
 
-} // namespace UnpackTest
-
-using namespace UnpackTest;
 
 //============================================================================
 // Sampling
@@ -261,3 +258,5 @@ TEST(ImgUnpack, FormatWithoutUnpackerIsFatal) {
     EXPECT_ASSERTION(ImgUnpack(table, GR_FORMAT_DXT3, { 4, 4 }, 1, false), "unpack");
     EXPECT_ASSERTION(ImgUnpack(table, GR_FORMAT_ARGB4444, { 1, 1 }, 1, true), "unpack");
 }
+
+} // namespace UnpackTest
