@@ -203,7 +203,7 @@ void FileReadRelease (HFile file, const void * data) {
 bool FileGetSize (HFile file) {
     ASSERT_TEXT(file, "filePtr");
     CFile * obj = GetFile(file);
-    ASSERT(obj->m_flags & FILE_OPEN_READ);
+    ASSERT_TEXT(obj->m_flags & FILE_OPEN_READ, "m_flags & FILE_OPEN_READ");
     ASSERT_TEXT((obj->m_archive != nullptr) != (obj->m_standalone != nullptr),
                 "(m_archive != NULL) != (m_standalone != NULL)");
     return obj->m_archive ? ExeFileIsReady(obj->m_archive, obj->m_fileId, obj->m_stream)

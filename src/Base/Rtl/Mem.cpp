@@ -82,6 +82,9 @@ int MemCmp (const void * a, const void * b, size_t bytes) {
 void DebugNoop () {
 }
 
+void DebugNoop (const char *, int, const char *, ...) {
+}
+
 static std::atomic<int> s_outOfMemory;
 
 void MemOutOfMemory (const char * file, int line) {

@@ -51,7 +51,9 @@ bool MemReportBlock (MemReport * report, const char * file, int line, size_t byt
 // Leak report at exit; crash paths switch it off.
 void MemDisableLeakReport ();
 
+// The debug trace hook: notices that only a debug build would show go here and vanish.
 void DebugNoop ();
+void DebugNoop (const char * file, int line, const char * format, ...);
 
 #define MEM_ALLOC(bytes)                MemAlloc((bytes), 0, __FILE__, __LINE__)
 #define MEM_ALLOCZ(bytes)               MemAlloc((bytes), MEM_ZERO, __FILE__, __LINE__)

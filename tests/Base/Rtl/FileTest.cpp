@@ -279,6 +279,9 @@ TEST_F(FileTest, WriteCreatesReplacesAndCutsTheFile) {
     HFile file = FileOpen(Path(L"out.bin").c_str(), FILE_OPEN_WRITE, nullptr);
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(FileWrite(file, "a longer first content", 22));
+    // Only a file opened for reading has content to wait for.
+    EXPECT_ASSERTION(FileGetSize(file), "m_flags & FILE_OPEN_READ");
+    EXPECT_ASSERTION(FileGetSize(nullptr), "filePtr");
     HandleClose(file);
     EXPECT_EQ(ReadDisk(L"out.bin"), "a longer first content");
 
