@@ -7,8 +7,9 @@
 
 // Flips `levels` levels of the image whose level pointer table is levelBits
 // and whose level 0 has dims. Compressed levels are flipped by moving blocks
-// and permuting the fields inside them, never decoded unless a level is
-// larger than one block without being made of whole blocks.
+// and permuting the fields inside them; a level is decoded, flipped and
+// encoded again only when a flipped extent is larger than a block and ends
+// inside one (6 pixels, say), which no moving of blocks can mirror.
 void ImgFlip (void * const * levelBits, unsigned format, Coord2u dims, u32 levels, bool flipX, bool flipY);
 
 // DXT kinds of the flippers: the block layout a compressed format has.
