@@ -140,6 +140,8 @@ static void FlipMapInit (FlipMap * map, Coord2u extent, bool flipX, bool flipY) 
     map->full  = extent.x == DXT_BLOCK_CX && extent.y == DXT_BLOCK_CY;
     map->flipX = flipX;
     map->flipY = flipY;
+    if (map->full)
+        return;
     for (u32 y = 0; y < DXT_BLOCK_CY; ++y) {
         for (u32 x = 0; x < DXT_BLOCK_CX; ++x) {
             u32 pixel = y * DXT_BLOCK_CX + x;
