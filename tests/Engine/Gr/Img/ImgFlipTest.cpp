@@ -504,6 +504,7 @@ TEST(ImgFlipDxt, LevelsEndingInsideABlockGoThroughArgb8888) {
             Image image = MakeImage(c.dims, c.levels, 4, BlockBytesOf(c.kind), rng);
             Image expect = image;
             expect.Bind();
+            const std::vector<std::vector<u8>> original = image.levels;
             std::vector<Keys> before;
             for (u32 i = 0; i < c.levels; ++i)
                 before.push_back(LevelKeys(c.kind, image.levels[i].data(), image.dims[i]));
@@ -528,6 +529,8 @@ TEST(ImgFlipDxt, LevelsEndingInsideABlockGoThroughArgb8888) {
                 ImgBlt(&expect.table[i], nullptr, c.format, nullptr, argbTable, nullptr, GR_FORMAT_ARGB8888, nullptr,
                        d, 1, 0, &passes);
                 EXPECT_EQ(image.levels[i], expect.levels[i]);
+                // Blits that did nothing would make both sides equal too.
+                EXPECT_NE(image.levels[i], original[i]);
             }
         }
     }
