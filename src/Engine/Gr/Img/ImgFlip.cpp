@@ -402,17 +402,17 @@ static u32 FlipRoundUp (u32 value, u32 multiple) {
     return (value + multiple - 1) & ~(multiple - 1);
 }
 
-// Whether a level's blocks can be moved and mirrored without decoding: each
-// flipped extent is whole blocks or lies inside one stored block. A larger
-// extent that ends inside a block (6 pixels: one block and a half) would
-// bring half-used blocks to the front, with their pixels in the wrong
-// columns.
-static bool FlipInBlocks (Coord2u dims, Coord2u block, bool flipX, bool flipY) {
-    if (flipX && dims.x > block.x && dims.x % block.x)
-        return false;
-    if (flipY && dims.y > block.y && dims.y % block.y)
-        return false;
-    return true;
+// Whether a level is whole blocks in each flipped direction, so that its
+// blocks can be moved and mirrored. Across the flip any extent will do: a
+// level narrower or lower than a block is the one block column or row it is
+// stored in, and its rows or columns keep their places.
+static bool FlipWholeBlocks (Coord2u dims, Coord2u block, bool flipX, bool flipY) {
+    return (!flipX || !(dims.x % block.x)) && (!flipY || !(dims.y % block.y));
+}
+
+static void FlipHalve (Coord2u * dims) {
+    dims->x = dims->x > 1 ? dims->x >> 1 : 1;
+    dims->y = dims->y > 1 ? dims->y >> 1 : 1;
 }
 
 void ImgFlip (void * const * levelBits, unsigned format, Coord2u dims, u32 levels, bool flipX, bool flipY) {
@@ -428,34 +428,31 @@ void ImgFlip (void * const * levelBits, unsigned format, Coord2u dims, u32 level
     const CImgFlipper * fullFlip = ImgFlipFindFlipper(size, flipX, flipY);
     ASSERT(fullFlip);
 
-    const CImgFlipper * bufferedFlip = nullptr;
-    void *              scratch      = nullptr;
-    Coord2u             level        = dims;
-    for (u32 i = 0; i < levels; ++i) {
-        if (!FlipInBlocks(level, block, flipX, flipY)) {
-            // Decoded, flipped and encoded again: the levels shrink, so the
-            // first such level's area holds every later one.
-            if (!scratch) {
-                bufferedFlip = ImgFlipFindFlipper(32, flipX, flipY);
-                ASSERT(bufferedFlip);
-                scratch = MEM_ALLOC((size_t)level.x * level.y * 4);
-            }
-            u32 passes;
-            ImgBlt(&scratch, nullptr, GR_FORMAT_ARGB8888, nullptr, &levelBits[i], nullptr, format, nullptr, level,
-                   1, 0, &passes);
-            bufferedFlip->Flip(scratch, level, level.x * 4);
-            ImgBlt(&levelBits[i], nullptr, format, nullptr, &scratch, nullptr, GR_FORMAT_ARGB8888, nullptr, level,
-                   1, 0, &passes);
-        }
-        else if (compressed && level.x <= block.x && level.y <= block.y) {
-            FlipSingleBlock(size, levelBits[i], level, flipX, flipY);
-        }
-        else {
-            u32 pitch = FlipRoundUp(level.x, block.x) * block.y * bitCount / 8;
-            fullFlip->Flip(levelBits[i], level, pitch);
-        }
-        level.x = level.x > 1 ? level.x >> 1 : 1;
-        level.y = level.y > 1 ? level.y >> 1 : 1;
+    // Levels made of whole blocks first, then the small levels that fit in
+    // one block; once a level is neither, it and every level after it are
+    // decoded, flipped and encoded again through ARGB 8888.
+    Coord2u level = dims;
+    u32     i     = 0;
+    for (; i < levels && FlipWholeBlocks(level, block, flipX, flipY); ++i, FlipHalve(&level)) {
+        u32 pitch = FlipRoundUp(level.x, block.x) * block.y * bitCount / 8;
+        fullFlip->Flip(levelBits[i], level, pitch);
+    }
+    for (; compressed && i < levels && level.x <= block.x && level.y <= block.y; ++i, FlipHalve(&level))
+        FlipSingleBlock(size, levelBits[i], level, flipX, flipY);
+    if (i == levels)
+        return;
+
+    const CImgFlipper * bufferedFlip = ImgFlipFindFlipper(32, flipX, flipY);
+    ASSERT(bufferedFlip);
+    // The levels shrink, so the first one's area holds every later one.
+    void * scratch = MEM_ALLOC((size_t)level.x * level.y * 4);
+    for (; i < levels; ++i, FlipHalve(&level)) {
+        u32 passes;
+        ImgBlt(&scratch, nullptr, GR_FORMAT_ARGB8888, nullptr, &levelBits[i], nullptr, format, nullptr, level, 1, 0,
+               &passes);
+        bufferedFlip->Flip(scratch, level, level.x * 4);
+        ImgBlt(&levelBits[i], nullptr, format, nullptr, &scratch, nullptr, GR_FORMAT_ARGB8888, nullptr, level, 1, 0,
+               &passes);
     }
     MemFree(scratch);
 }

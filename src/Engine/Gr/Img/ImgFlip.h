@@ -7,9 +7,10 @@
 
 // Flips `levels` levels of the image whose level pointer table is levelBits
 // and whose level 0 has dims. Compressed levels are flipped by moving blocks
-// and permuting the fields inside them; a level is decoded, flipped and
-// encoded again only when a flipped extent is larger than a block and ends
-// inside one (6 pixels, say), which no moving of blocks can mirror.
+// and permuting the fields inside them, as long as the levels are whole
+// blocks in the flipped directions or fit in one block; from the first level
+// that is neither (8 x 2 flipped vertically, say) the levels are decoded,
+// flipped and encoded again.
 void ImgFlip (void * const * levelBits, unsigned format, Coord2u dims, u32 levels, bool flipX, bool flipY);
 
 // DXT kinds of the flippers: the block layout a compressed format has.

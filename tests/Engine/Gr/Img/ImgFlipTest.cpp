@@ -181,19 +181,59 @@ const FormatKind kCompressed[] = {
     { GR_FORMAT_DXTL, KIND_INTERP, "DXTL" },   { GR_FORMAT_DXTN, KIND_INTERP, "DXTN" },
 };
 
-// Flips the image with ImgFlip and checks every level's keys.
+// The first level that ImgFlip decodes, flips and encodes again: levels of
+// whole blocks in the flipped directions are moved in blocks, then levels
+// that fit one block are mirrored inside it, and every level from the first
+// that is neither goes through ARGB 8888.
+u32 FirstDecodedLevel (Coord2u dims, u32 levels, Dir dir) {
+    u32     i = 0;
+    Coord2u d = dims;
+    auto    halve = [&d] {
+        d.x = d.x > 1 ? d.x >> 1 : 1;
+        d.y = d.y > 1 ? d.y >> 1 : 1;
+    };
+    for (; i < levels && (!dir.x || !(d.x % 4)) && (!dir.y || !(d.y % 4)); ++i)
+        halve();
+    for (; i < levels && d.x <= 4 && d.y <= 4; ++i)
+        halve();
+    return i;
+}
+
+// What the way through ARGB 8888 gives for one level: the blits there and
+// back around a plain flip.
+std::vector<u8> DecodedFlip (unsigned format, void * level, Coord2u d, Dir dir) {
+    std::vector<u8> argb(d.x * d.y * 4);
+    void *          argbTable[] = { argb.data(), nullptr };
+    u32             passes;
+    ImgBlt(argbTable, nullptr, GR_FORMAT_ARGB8888, nullptr, &level, nullptr, format, nullptr, d, 1, 0, &passes);
+    argb         = ReferenceFlip(argb, d, 4, d.x * 4, dir);
+    argbTable[0] = argb.data();
+    ImgBlt(&level, nullptr, format, nullptr, argbTable, nullptr, GR_FORMAT_ARGB8888, nullptr, d, 1, 0, &passes);
+    u32 blockBytes = format == GR_FORMAT_DXT1 || format == GR_FORMAT_DXTA ? 8 : 16;
+    u32 bytes      = ((d.x + 3) / 4) * ((d.y + 3) / 4) * blockBytes;
+    return std::vector<u8>((u8 *)level, (u8 *)level + bytes);
+}
+
+// Flips the image with ImgFlip: the levels moved in blocks must hold the
+// flipped keys exactly, the others what the way through ARGB 8888 gives.
 void ExpectLevelsFlipped (const FormatKind & fk, Coord2u dims, u32 levels, Dir dir, u32 seed) {
     Rng   rng(seed);
-    Image image = MakeImage(dims, levels, 4, BlockBytesOf(fk.kind), rng);
+    Image image  = MakeImage(dims, levels, 4, BlockBytesOf(fk.kind), rng);
+    Image expect = image;
+    expect.Bind();
     std::vector<Keys> before;
     for (u32 i = 0; i < levels; ++i)
         before.push_back(LevelKeys(fk.kind, image.levels[i].data(), image.dims[i]));
+    u32 decoded = FirstDecodedLevel(dims, levels, dir);
     ImgFlip(image.Bits(), fk.format, dims, levels, dir.x, dir.y);
     for (u32 i = 0; i < levels; ++i) {
         SCOPED_TRACE(::testing::Message() << fk.name << " " << dims.x << " x " << dims.y << " level " << i
                                           << " flipX " << dir.x << " flipY " << dir.y);
-        EXPECT_TRUE(KeysFlipped(before[i], LevelKeys(fk.kind, image.levels[i].data(), image.dims[i]),
-                                image.dims[i], dir));
+        if (i < decoded)
+            EXPECT_TRUE(KeysFlipped(before[i], LevelKeys(fk.kind, image.levels[i].data(), image.dims[i]),
+                                    image.dims[i], dir));
+        else
+            EXPECT_EQ(image.levels[i], DecodedFlip(fk.format, expect.table[i], image.dims[i], dir));
     }
 }
 
@@ -437,8 +477,10 @@ TEST(ImgFlipDxt, FullChainsWithLevelsNarrowerOrLowerThanABlock) {
 }
 
 TEST(ImgFlipDxt, NarrowLevelFlipsDecodeToTheFlippedPixels) {
-    // The 2 x 8 level of a 16 x 64 texture, through the codec for each
-    // coding: block rows exchanged and each block mirrored inside.
+    // The 2 x 8 level of a 16 x 64 texture flipped vertically, through the
+    // codec for each coding: block rows exchanged and each block mirrored
+    // inside. (Flipped across, two columns are no whole block: that level
+    // and the ones after it are decoded on the way.)
     for (unsigned format : { GR_FORMAT_DXT1, GR_FORMAT_DXT5 }) {
         for (Dir dir : kDirs) {
             Rng   rng(41);
@@ -448,7 +490,9 @@ TEST(ImgFlipDxt, NarrowLevelFlipsDecodeToTheFlippedPixels) {
             for (u32 i = 0; i < 7; ++i)
                 before.push_back(DecodeLevel(format, image.levels[i].data(), image.dims[i], &width));
             ImgFlip(image.Bits(), format, { 16, 64 }, 7, dir.x, dir.y);
-            for (u32 i = 0; i < 7; ++i) {
+            u32 decoded = FirstDecodedLevel({ 16, 64 }, 7, dir);
+            EXPECT_EQ(decoded, dir.x ? 3u : 7u);
+            for (u32 i = 0; i < decoded; ++i) {
                 Coord2u          d     = image.dims[i];
                 std::vector<u32> after = DecodeLevel(format, image.levels[i].data(), d, &width);
                 for (u32 y = 0; y < d.y; ++y) {
@@ -465,28 +509,23 @@ TEST(ImgFlipDxt, NarrowLevelFlipsDecodeToTheFlippedPixels) {
     }
 }
 
-TEST(ImgFlipDxt, LowDxt5LevelFlipsInsideItsBlocksExactly) {
-    // 8 x 2: two blocks of two used rows. Mirroring rows 0 and 1 inside each
-    // block is exact, so the level decodes to the flipped pixels bit for bit,
-    // better than an encoding of them could, and rows 2 and 3 stay.
+TEST(ImgFlipDxt, LowDxt5LevelFlippedVerticallyGoesThroughArgb8888) {
+    // 8 x 2: larger than a block, and two rows are not a whole block row:
+    // the level is decoded, flipped and encoded again.
     Rng             rng(43);
     std::vector<u8> level(32);
     for (u8 & b : level)
         b = (u8)rng.Next();
-    u32              width;
-    std::vector<u32> before = DecodeLevel(GR_FORMAT_DXT5, level.data(), { 8, 2 }, &width);
-    void *           table[] = { level.data(), nullptr };
+    std::vector<u8> copy     = level;
+    void *          table[]  = { level.data(), nullptr };
     ImgFlip(table, GR_FORMAT_DXT5, { 8, 2 }, 1, false, true);
-    std::vector<u32> after = DecodeLevel(GR_FORMAT_DXT5, level.data(), { 8, 2 }, &width);
-    for (u32 y = 0; y < 4; ++y)
-        for (u32 x = 0; x < 8; ++x)
-            EXPECT_EQ(after[y * width + x], before[(y < 2 ? 1 - y : y) * width + x]) << x << ", " << y;
+    EXPECT_EQ(level, DecodedFlip(GR_FORMAT_DXT5, copy.data(), { 8, 2 }, { false, true }));
 }
 
 TEST(ImgFlipDxt, LevelsEndingInsideABlockGoThroughArgb8888) {
     // A flipped extent of 6 pixels (a 12 x 12 texture's level 1) cannot be
-    // mirrored by moving blocks: that level is decoded, flipped and encoded
-    // again; the others stay exact.
+    // mirrored by moving blocks: from that level on the levels are decoded,
+    // flipped and encoded again; the levels before stay exact.
     struct Case {
         unsigned format;
         Kind     kind;
@@ -511,24 +550,14 @@ TEST(ImgFlipDxt, LevelsEndingInsideABlockGoThroughArgb8888) {
             ImgFlip(image.Bits(), c.format, c.dims, c.levels, dir.x, dir.y);
             for (u32 i = 0; i < c.levels; ++i) {
                 Coord2u d       = image.dims[i];
-                bool    through = (dir.x && d.x > 4 && d.x % 4) || (dir.y && d.y > 4 && d.y % 4);
+                bool    through = i >= FirstDecodedLevel(c.dims, c.levels, dir);
                 SCOPED_TRACE(::testing::Message() << "format " << c.format << " level " << i << " flipX " << dir.x
                                                   << " flipY " << dir.y);
                 if (!through) {
                     EXPECT_TRUE(KeysFlipped(before[i], LevelKeys(c.kind, image.levels[i].data(), d), d, dir));
                     continue;
                 }
-                // Expected: the blits to ARGB 8888 and back around a plain flip.
-                std::vector<u8> argb(d.x * d.y * 4);
-                void *          argbTable[] = { argb.data(), nullptr };
-                u32             passes;
-                ImgBlt(argbTable, nullptr, GR_FORMAT_ARGB8888, nullptr, &expect.table[i], nullptr, c.format, nullptr,
-                       d, 1, 0, &passes);
-                argb = ReferenceFlip(argb, d, 4, d.x * 4, dir);
-                argbTable[0] = argb.data();
-                ImgBlt(&expect.table[i], nullptr, c.format, nullptr, argbTable, nullptr, GR_FORMAT_ARGB8888, nullptr,
-                       d, 1, 0, &passes);
-                EXPECT_EQ(image.levels[i], expect.levels[i]);
+                EXPECT_EQ(image.levels[i], DecodedFlip(c.format, expect.table[i], d, dir));
                 // Blits that did nothing would make both sides equal too.
                 EXPECT_NE(image.levels[i], original[i]);
             }
