@@ -93,7 +93,7 @@ enum {
 };
 
 // Records follow one another in a queue without gaps, each starting with
-// its size and type. The fields keep their order and 32-bit widths; pointer
+// its size and type (the `hdr` of every record type below). The fields keep their order and 32-bit widths; pointer
 // fields are 8 bytes here, so every record is padded to a multiple of 8 and
 // pointers sit at 8-aligned offsets.
 struct DdiCommand {
@@ -107,7 +107,8 @@ inline u32 DdiRecordSize (u32 bytes) {
     return (bytes + DDI_RECORD_ALIGN - 1) & ~(u32)(DDI_RECORD_ALIGN - 1);
 }
 
-struct DdiCmdClear : DdiCommand {
+struct DdiCmdClear {
+    DdiCommand hdr;
     u32 flags;      // 1 colour, 2 depth, 4 stencil
     u32 color;      // ARGB
 };
@@ -117,54 +118,63 @@ struct DdiClipPlane {
 };
 
 // Followed by planeCount planes.
-struct DdiCmdSetClipPlanes : DdiCommand {
+struct DdiCmdSetClipPlanes {
+    DdiCommand hdr;
     u32 applyNow;
     u32 planeCount;
 };
 
-struct DdiCmdCopyBackBuffer : DdiCommand {
+struct DdiCmdCopyBackBuffer {
+    DdiCommand hdr;
     u32 textureId;
     u32 pad;
 };
 
-struct DdiCmdSetCursor : DdiCommand {
+struct DdiCmdSetCursor {
+    DdiCommand hdr;
     u32 textureId;  // DDI_INVALID_ID: no cursor
     i32 hotSpotX;
     i32 hotSpotY;
     u32 pad;
 };
 
-struct DdiCmdDisableCaps : DdiCommand {
+struct DdiCmdDisableCaps {
+    DdiCommand hdr;
     u32 caps;
     u32 pad;
 };
 
-struct DdiCmdGetDeviceInfo : DdiCommand {
+struct DdiCmdGetDeviceInfo {
+    DdiCommand hdr;
     u32 *  flag;
     u32    bytes;
     u32    pad;
     void * buffer;
 };
 
-struct DdiCmdGetWindow : DdiCommand {
+struct DdiCmdGetWindow {
+    DdiCommand hdr;
     void ** window;     // receives the native window handle
 };
 
-struct DdiCmdSetFog : DdiCommand {
+struct DdiCmdSetFog {
+    DdiCommand hdr;
     u32   color;        // ARGB
     float fogNear;
     float fogFar;
     u32   applyNow;
 };
 
-struct DdiCmdSetHaze : DdiCommand {
+struct DdiCmdSetHaze {
+    DdiCommand hdr;
     float hazeNear;
     float hazeFar;
     u32   applyNow;
     u32   pad;
 };
 
-struct DdiCmdIme : DdiCommand {
+struct DdiCmdIme {
+    DdiCommand hdr;
     u32 command;        // 0..6
     u32 value;
     u32 value2;
@@ -172,18 +182,21 @@ struct DdiCmdIme : DdiCommand {
 };
 
 struct GrUpcallTable;
-struct DdiCmdCreateDevice : DdiCommand {
+struct DdiCmdCreateDevice {
+    DdiCommand hdr;
     u32                   adapter;
     u32                   pad;
     const GrUpcallTable * upcalls;
 };
 
-struct DdiCmdSetPerfHud : DdiCommand {
+struct DdiCmdSetPerfHud {
+    DdiCommand hdr;
     u32 on;
     u32 pad;
 };
 
-struct DdiCmdPresent : DdiCommand {
+struct DdiCmdPresent {
+    DdiCommand hdr;
     u32 skipPresent;
     u32 pad;
 };
@@ -192,7 +205,8 @@ struct DdiCmdPresent : DdiCommand {
 typedef void (*GrReadFrameProc)(void * destBits, u32 destFormat, const u32 * destDims, const void * sourceBits,
                                 u32 sourceFormat, const u32 * sourceDims, u32 sourcePitch);
 
-struct DdiCmdReadFrame : DdiCommand {
+struct DdiCmdReadFrame {
+    DdiCommand hdr;
     GrReadFrameProc callback;
     u32             format;
     u32             width;      // width and height lie together: the callback gets their address
@@ -201,36 +215,42 @@ struct DdiCmdReadFrame : DdiCommand {
     void *          bits;
 };
 
-struct DdiCmdUpdateDevice : DdiCommand {
+struct DdiCmdUpdateDevice {
+    DdiCommand hdr;
     u32 flags;
     u32 pad;
 };
 
-struct DdiCmdSetRenderTarget : DdiCommand {
+struct DdiCmdSetRenderTarget {
+    DdiCommand hdr;
     u32 colorTextureId;     // DDI_INVALID_ID: the back buffer
     u32 depthTextureId;     // DDI_INVALID_ID: none
     u32 useDepthBuffer;
     u32 pad;
 };
 
-struct DdiCmdSetViewport : DdiCommand {
+struct DdiCmdSetViewport {
+    DdiCommand hdr;
     float x0, y0, x1, y1;
     u32   applyNow;
     u32   pad;
 };
 
 // Its sub-commands follow; total counts them and this header.
-struct DdiCmdDrawBatch : DdiCommand {
+struct DdiCmdDrawBatch {
+    DdiCommand hdr;
     u32 ambient;        // ARGB
     u32 total;
 };
 
-struct DdiCmdBatchMaterial : DdiCommand {
+struct DdiCmdBatchMaterial {
+    DdiCommand hdr;
     u32   textureSetId;
     float nearestDepth;
 };
 
-struct DdiCmdBatchDraw : DdiCommand {
+struct DdiCmdBatchDraw {
+    DdiCommand hdr;
     u32          modelId;
     u32          submodel;
     u32          geosetId;      // DDI_CMD_BATCH_DRAW_DYNAMIC: the dynamic vertex set id
@@ -244,12 +264,14 @@ struct DdiCmdBatchDraw : DdiCommand {
     u32          pad;
 };
 
-struct DdiCmdBatchShader : DdiCommand {
+struct DdiCmdBatchShader {
+    DdiCommand hdr;
     u32 shaderId;
     u32 shaderFlags;
 };
 
-struct DdiCmdIdentifyAdapter : DdiCommand {
+struct DdiCmdIdentifyAdapter {
+    DdiCommand hdr;
     u32       adapter;
     u32       descChars;        // capacity of desc in wide characters
     wchar_t * desc;
@@ -257,7 +279,8 @@ struct DdiCmdIdentifyAdapter : DdiCommand {
     u32 *     data;
 };
 
-struct DdiCmdGetDisplayMode : DdiCommand {
+struct DdiCmdGetDisplayMode {
+    DdiCommand hdr;
     u32   adapter;
     u32   index;
     u32 * width;
@@ -266,34 +289,40 @@ struct DdiCmdGetDisplayMode : DdiCommand {
     u32 * refreshRate;
 };
 
-struct DdiCmdDestroyObject : DdiCommand {
+struct DdiCmdDestroyObject {
+    DdiCommand hdr;
     u32 kind;
     u32 id;
 };
 
-struct DdiCmdSetLight : DdiCommand {
+struct DdiCmdSetLight {
+    DdiCommand hdr;
     u32 lightId;
     u32 data[12];
     u32 pad;
 };
 
-struct DdiCmdPerfGraphData : DdiCommand {
+struct DdiCmdPerfGraphData {
+    DdiCommand hdr;
     u32           graphId;
     u32           pad;
     const float * sample;       // the newest sample, one value per series
 };
 
-struct DdiCmdCreateShader : DdiCommand {
+struct DdiCmdCreateShader {
+    DdiCommand hdr;
     u32 shaderId;
     u32 pad;
 };
 
 // Followed by wordCount words of the used-texture bit set (size rounded up to 8).
-struct DdiCmdTouchTextures : DdiCommand {
+struct DdiCmdTouchTextures {
+    DdiCommand hdr;
     u32 wordCount;
 };
 
-struct DdiCmdUpdateTexture : DdiCommand {
+struct DdiCmdUpdateTexture {
+    DdiCommand hdr;
     u32 textureId;
     u32 left, top, right, bottom;   // right and bottom exclusive
     u32 pad;
