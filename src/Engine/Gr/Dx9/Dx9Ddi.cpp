@@ -90,12 +90,13 @@ static DdiResult CreateDevice (u32 deviceIndex, const DdiCmdCreateDevice & cmd) 
 }
 
 static DdiResult DestroyDevice (u32 deviceIndex) {
-    DxContext * context = s_contexts[deviceIndex];
-    ASSERT(context);
-    if (context->devWindow)
-        GrWindowDestroy(context->devWindow);
-    MemFree(context);
-    s_contexts[deviceIndex] = nullptr;
+    // A device whose creation failed is destroyed too: it has no context.
+    if (DxContext * context = s_contexts[deviceIndex]) {
+        if (context->devWindow)
+            GrWindowDestroy(context->devWindow);
+        MemFree(context);
+        s_contexts[deviceIndex] = nullptr;
+    }
     TrimContexts();
     return DDI_OK;
 }

@@ -192,6 +192,9 @@ TEST_F(Dx9Ddi, AWindowThatCannotBeMadeFailsTheCreateAndLeavesNoSlot) {
     GrWindowFailCreateForTest(false);
     EXPECT_EQ(DDI_NO_DEVICE, Create(3, 1)) << "no second adapter";
     EXPECT_EQ(0u, Dx9DdiGetSlotCountForTest());
+    // The core destroys the device it could not create.
+    EXPECT_EQ(DDI_OK, Destroy(3));
+    EXPECT_EQ(0u, Dx9DdiGetSlotCountForTest());
 }
 
 TEST_F(Dx9Ddi, WindowNotificationsReachTheCallback) {
