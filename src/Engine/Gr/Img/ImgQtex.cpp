@@ -685,10 +685,10 @@ bool ImgQtexProbe (const void * bytes, u32 byteCount, unsigned * format, Coord2u
             return false;
         }
         // The writer never sets a flag its format cannot use; the borders
-        // only exist in a 256 x 256 level.
+        // only exist in a 256 x 256 level 0.
         Coord2u levelDims = { LevelDim(fileDims.x, n), LevelDim(fileDims.y, n) };
         u32     allowed   = info.coders;
-        if (!IsTerrainLevel(fileFormat, levelDims))
+        if (n || !IsTerrainLevel(fileFormat, levelDims))
             allowed &= ~QTEX_CODE_BORDERS;
         if (flags & ~allowed) {
             LogPrint(LOG_ERROR, "Texture file refused: level %u has coder flags 0x%x", n, flags);
