@@ -944,9 +944,14 @@ static void ExpandWiden (QtexExpandState * state) {
     if (state->levelsProvided >= state->levelsTotal)
         return;
     state->work = ImgMemAllocFormat(GR_FORMAT_ARGB8888, state->dims, state->levelsTotal, nullptr);
-    u32 passes;
-    ImgBlt(state->work, nullptr, GR_FORMAT_ARGB8888, nullptr, state->block, nullptr, state->format, nullptr,
-           state->dims, state->levelsProvided, 0, &passes);
+    // Only the last provided level feeds the generated ones, and the levels
+    // above it are never converted back, so only it is widened (which also
+    // keeps the blit below its level limit for large files).
+    u32     n    = state->levelsProvided - 1;
+    Coord2u dims = { LevelDim(state->dims.x, n), LevelDim(state->dims.y, n) };
+    u32     passes;
+    ImgBlt(state->work + n, nullptr, GR_FORMAT_ARGB8888, nullptr, state->block + n, nullptr, state->format, nullptr,
+           dims, 1, 0, &passes);
 }
 
 static void ExpandGenerate (QtexExpandState * state) {
