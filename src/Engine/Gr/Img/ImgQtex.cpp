@@ -11,6 +11,7 @@
 #include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Img/ImgScale.h"
 
+#include <emmintrin.h>
 #include <string.h>
 
 namespace {
@@ -157,6 +158,76 @@ static u32 MaskCountClear (const u32 * mask, u32 blockCount) {
     if (blockCount & 31)
         set += (u32)__builtin_popcount(mask[blockCount / 32] & ((1u << (blockCount & 31)) - 1));
     return blockCount - set;
+}
+
+// fn(block) for every block not in the mask, in block order.
+template <class Fn>
+static inline void ForEachClear (const u32 * mask, u32 blockCount, Fn fn) {
+    u32 words = (blockCount + 31) / 32;
+    for (u32 w = 0; w < words; ++w) {
+        u32 base  = 32 * w;
+        u32 valid = blockCount - base >= 32 ? ~0u : (1u << (blockCount - base)) - 1;
+        u32 clear = ~mask[w] & valid;
+        if (clear == ~0u) {
+            for (u32 i = 0; i < 32; ++i)
+                fn(base + i);
+            continue;
+        }
+        while (clear) {
+            fn(base + (u32)__builtin_ctz(clear));
+            clear &= clear - 1;
+        }
+    }
+}
+
+// The explicit first halves, one after another in the source, into the
+// blocks not in the mask; returns the end of what was read.
+static const u8 * CopyFirstHalves (u8 * blocks, u32 strideBytes, const u32 * mask, u32 blockCount,
+                                   const u8 * source) {
+    ForEachClear(mask, blockCount, [&](u32 b) {
+        memcpy(blocks + (size_t)b * strideBytes, source, 8);
+        source += 8;
+    });
+    return source;
+}
+
+// The explicit colour halves: end points from one list, indices from the
+// other, joined into one 8-byte store per block.
+static void CopyColorHalves (u8 * halves, u32 strideBytes, const u32 * mask, u32 blockCount, const u8 * ends,
+                             const u8 * indices) {
+    u32 words = (blockCount + 31) / 32;
+    for (u32 w = 0; w < words; ++w) {
+        u32  base  = 32 * w;
+        u32  valid = blockCount - base >= 32 ? ~0u : (1u << (blockCount - base)) - 1;
+        u32  clear = ~mask[w] & valid;
+        u8 * dest  = halves + (size_t)base * strideBytes;
+        if (clear == ~0u) {
+            // Whole words of stored blocks are the common case: four blocks
+            // at a time, their end points and indices interleaved.
+            for (u32 i = 0; i < 32; i += 4) {
+                __m128i e  = _mm_loadu_si128((const __m128i *)ends);
+                __m128i x  = _mm_loadu_si128((const __m128i *)indices);
+                __m128i lo = _mm_unpacklo_epi32(e, x);
+                __m128i hi = _mm_unpackhi_epi32(e, x);
+                _mm_storel_epi64((__m128i *)dest, lo);
+                _mm_storel_epi64((__m128i *)(dest + strideBytes), _mm_unpackhi_epi64(lo, lo));
+                _mm_storel_epi64((__m128i *)(dest + 2 * strideBytes), hi);
+                _mm_storel_epi64((__m128i *)(dest + 3 * strideBytes), _mm_unpackhi_epi64(hi, hi));
+                dest += 4 * strideBytes;
+                ends += 16;
+                indices += 16;
+            }
+            continue;
+        }
+        while (clear) {
+            u32 i    = (u32)__builtin_ctz(clear);
+            u64 half = Load32(ends) | (u64)Load32(indices) << 32;
+            memcpy(dest + (size_t)i * strideBytes, &half, 8);
+            ends += 4;
+            indices += 4;
+            clear &= clear - 1;
+        }
+    }
 }
 
 static void MarkBorders (QtexLevel * level) {
@@ -394,22 +465,74 @@ static bool EncodeRuns (QtexBitWriter * writer, const u32 * skip, u32 blockCount
     return true;
 }
 
-// Gives each run of blocks not in skip the kind read; apply(block, kind)
-// writes a coded kind and marks it.
-template <class ApplyFn>
-static void DecodeRuns (QtexBitReader * reader, const u32 * skip, u32 blockCount, bool threeKinds, ApplyFn apply) {
+// The first block at or after `block` that is not in the mask.
+static inline u32 MaskNextClear (const u32 * mask, u32 block, u32 blockCount) {
+    while (block < blockCount) {
+        u32 clear = ~mask[block >> 5] >> (block & 31);
+        if (clear)
+            return block + (u32)__builtin_ctz(clear);
+        block = (block | 31) + 1;
+    }
+    return blockCount;
+}
+
+// Calls fn(word, bits) for the pieces of [first, last) that lie in one mask
+// word, bits being the piece's bits in that word.
+template <class Fn>
+static inline void MaskPieces (u32 first, u32 last, Fn fn) {
+    while (first < last) {
+        u32 low   = first & 31;
+        u32 count = last - first < 32 - low ? last - first : 32 - low;
+        fn(first >> 5, count == 32 ? ~0u : ((1u << count) - 1) << low);
+        first += count;
+    }
+}
+
+static bool MaskRangeClear (const u32 * mask, u32 first, u32 last) {
+    bool clear = true;
+    MaskPieces(first, last, [&](u32 word, u32 bits) { clear &= !(mask[word] & bits); });
+    return clear;
+}
+
+static void MaskSetRange (u32 * mask, u32 first, u32 last) {
+    MaskPieces(first, last, [&](u32 word, u32 bits) { mask[word] |= bits; });
+}
+
+// Gives each run of blocks not in skip the kind read: a coded kind k writes
+// kindHalves[k] into the block's half (halves + block x stride words) and
+// marks the block in markA (and markB). A run that meets no masked block is
+// written whole, as most runs are.
+static void DecodeRuns (QtexBitReader * reader, const u32 * skip, u32 blockCount, bool threeKinds, u32 * markA,
+                        u32 * markB, u32 * halves, u32 stride, const u64 (&kindHalves)[3]) {
     u32 b = 0;
     for (;;) {
-        while (b < blockCount && MaskTest(skip, b))
-            ++b;
+        b = MaskNextClear(skip, b, blockCount);
         if (b >= blockCount)
             return;
         u32 run  = ReadRun(reader);
         u32 kind = ReadKind(reader, threeKinds);
+        u32 end  = blockCount - b < run ? blockCount : b + run;
+        if (MaskRangeClear(skip, b, end)) {
+            if (kind) {
+                u64   words = kindHalves[kind];
+                u32 * half  = halves + (size_t)b * stride;
+                for (u32 i = b; i < end; ++i, half += stride)
+                    memcpy(half, &words, 8);
+                MaskSetRange(markA, b, end);
+                if (markB)
+                    MaskSetRange(markB, b, end);
+            }
+            b = end;
+            continue;
+        }
         while (run && b < blockCount) {
             if (!MaskTest(skip, b)) {
-                if (kind)
-                    apply(b, kind);
+                if (kind) {
+                    memcpy(halves + (size_t)b * stride, &kindHalves[kind], 8);
+                    MaskSet(markA, b);
+                    if (markB)
+                        MaskSet(markB, b);
+                }
                 --run;
             }
             ++b;
@@ -435,13 +558,9 @@ static bool ImgQtexEncodeClear (QtexBitWriter * writer, QtexLevel * level) {
 }
 
 static void ImgQtexDecodeClear (QtexBitReader * reader, QtexLevel * level) {
-    DecodeRuns(reader, level->colorMask, level->blockCount, false, [level](u32 b, u32) {
-        u32 * half = ColorHalf(level, b);
-        half[0]    = 0xFFFFFFFE;
-        half[1]    = 0xFFFFFFFF;
-        MaskSet(level->firstMask, b);
-        MaskSet(level->colorMask, b);
-    });
+    const u64 halves[3] = { 0, 0xFFFFFFFFFFFFFFFEull, 0 };
+    DecodeRuns(reader, level->colorMask, level->blockCount, false, level->firstMask, level->colorMask,
+               ColorHalf(level, 0), level->stride, halves);
 }
 
 static bool ImgQtexEncodeAlpha4 (QtexBitWriter * writer, QtexLevel * level) {
@@ -470,11 +589,9 @@ static bool ImgQtexEncodeAlpha4 (QtexBitWriter * writer, QtexLevel * level) {
 
 static void ImgQtexDecodeAlpha4 (QtexBitReader * reader, QtexLevel * level) {
     u32 value = BitRead(reader, 4);
-    DecodeRuns(reader, level->firstMask, level->blockCount, true, [level, value](u32 b, u32 kind) {
-        u32 * half = FirstHalf(level, b);
-        half[0] = half[1] = kind == 1 ? 0 : value * 0x11111111u;
-        MaskSet(level->firstMask, b);
-    });
+    const u64 halves[3] = { 0, 0, value * 0x1111111111111111ull };
+    DecodeRuns(reader, level->firstMask, level->blockCount, true, level->firstMask, nullptr, FirstHalf(level, 0),
+               level->stride, halves);
 }
 
 static bool ImgQtexEncodeAlpha8 (QtexBitWriter * writer, QtexLevel * level) {
@@ -506,12 +623,9 @@ static bool ImgQtexEncodeAlpha8 (QtexBitWriter * writer, QtexLevel * level) {
 
 static void ImgQtexDecodeAlpha8 (QtexBitReader * reader, QtexLevel * level) {
     u32 value = BitRead(reader, 8);
-    DecodeRuns(reader, level->firstMask, level->blockCount, true, [level, value](u32 b, u32 kind) {
-        u32 * half = FirstHalf(level, b);
-        half[0]    = kind == 1 ? 0 : value * 0x0101;
-        half[1]    = 0;
-        MaskSet(level->firstMask, b);
-    });
+    const u64 halves[3] = { 0, 0, value * 0x0101 };
+    DecodeRuns(reader, level->firstMask, level->blockCount, true, level->firstMask, nullptr, FirstHalf(level, 0),
+               level->stride, halves);
 }
 
 // The most frequent colour, the smallest red-green-blue value among equals:
@@ -578,12 +692,9 @@ static void ImgQtexDecodeColor (QtexBitReader * reader, QtexLevel * level, bool 
     u32 value = BitRead(reader, 24);
     u32 solid[2];
     ImgDxtSolidColorBlock(solid, 0xFF000000 | value, dxt1);
-    DecodeRuns(reader, level->colorMask, level->blockCount, false, [level, &solid](u32 b, u32) {
-        u32 * half = ColorHalf(level, b);
-        half[0]    = solid[0];
-        half[1]    = solid[1];
-        MaskSet(level->colorMask, b);
-    });
+    const u64 halves[3] = { 0, solid[0] | (u64)solid[1] << 32, 0 };
+    DecodeRuns(reader, level->colorMask, level->blockCount, false, level->colorMask, nullptr, ColorHalf(level, 0),
+               level->stride, halves);
 }
 
 //============================================================================
@@ -769,26 +880,11 @@ void ImgQtexReadLevels (const void * bytes, u32 byteCount, unsigned format, Coor
             memcpy(padded, source, (size_t)avail * sizeof(u32));
             source = (const u8 *)padded;
         }
-        if (info.hasFirst) {
-            for (u32 b = 0; b < level.blockCount; ++b) {
-                if (MaskTest(level.firstMask, b))
-                    continue;
-                memcpy(FirstHalf(&level, b), source, 8);
-                source += 8;
-            }
-        }
-        if (info.hasColor) {
-            const u8 * indices = source + 4 * (size_t)colors;
-            for (u32 b = 0; b < level.blockCount; ++b) {
-                if (MaskTest(level.colorMask, b))
-                    continue;
-                u32 * half = ColorHalf(&level, b);
-                half[0]    = Load32(source);
-                half[1]    = Load32(indices);
-                source += 4;
-                indices += 4;
-            }
-        }
+        if (info.hasFirst)
+            source = CopyFirstHalves((u8 *)level.blocks, 4 * level.stride, level.firstMask, level.blockCount, source);
+        if (info.hasColor)
+            CopyColorHalves((u8 *)(level.blocks + level.colorOffset), 4 * level.stride, level.colorMask,
+                            level.blockCount, source, source + 4 * (size_t)colors);
         if (borders)
             ImgQtexRebuildBorders(level.blocks, level.blockCount);
         offset += recordBytes;
