@@ -738,6 +738,33 @@ TEST(QtexExpand, SeveralLevelsOfAnyFormatKeepTheirLevels) {
     }
 }
 
+TEST(QtexExpand, SidesOfOneAndAHalfPowersOfTwoGetTheLibrarysLevelCount) {
+    // Found by fuzzing: 48 counts 7 levels in the image library (1.5 times a
+    // power of two counts as the next one) but its chain in the file has 6
+    // (48 >> 6 is 0); the seventh 1 x 1 record is written and the probe
+    // leaves it out. A 48 x 16 DXT1 texture of twelve clear blocks: run 12
+    // ("00" 0101), kind "1".
+    Bytes file = FileText().Header("QTEX", "DXT1", 48, 16).U32(12).U32(QTEX_CODE_CLEAR).U32(0x16000000).bytes;
+    auto  src  = Read(file);
+    ASSERT_TRUE(src);
+    for (u32 b = 0; b < 12; ++b)
+        EXPECT_EQ(src->Block(0, b)[0], 0xFFFFFFFE) << b;
+    TArray<u8> out;
+    ASSERT_EQ(ImgQtexExpand((u32)file.size(), file.data(), &out, nullptr), 1);
+    Bytes result(out.Data(), out.Data() + out.Count());
+    size_t offset  = 12;
+    u32    records = 0;
+    while (offset < result.size()) {
+        offset += Word(result, offset);
+        ++records;
+    }
+    EXPECT_EQ(offset, result.size());
+    EXPECT_EQ(records, 7u);
+    auto read = Read(result);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->levels, 6u);
+}
+
 TEST(QtexExpand, OnlyTheTextureMagicIsExpanded) {
     Bytes      file = QtexGradientFile(GR_FORMAT_DXT3, { 256, 256 }, 1);
     TArray<u8> out;
