@@ -551,10 +551,11 @@ std::vector<QtexDamage> QtexDamagedFiles () {
     add("record of 8", FileText().Header("QTEX", "DXT1", 4, 4).U32(8).U32(0).U32(0));
     add("record of 0", FileText().Header("QTEX", "DXT1", 4, 4).U32(0).U32(0).U32(0));
     add("record past the end", FileText().Header("QTEX", "DXT1", 4, 4).U32(13).U32(0).U32(0));
-    // 12 + 0xFFFFFFF8 is 4 in 32 bits; 12 + 0xFFFFFFFC + 12 is 20 again.
+    // 12 + 0xFFFFFFF8 is 4 in 32 bits. 24 + 0xFFFFFFF4 is 12 in 32 bits:
+    // the walk would go back to the first record and accept four levels.
     add("wrapped record size", FileText().Header("QTEX", "DXT1", 8, 8).U32(0xFFFFFFF8).U32(0).U32(0));
     add("wrapped second record",
-        FileText().Header("QTEX", "DXT1", 8, 8).U32(12).U32(0).U32(0).U32(0xFFFFFFFC).U32(0).U32(0));
+        FileText().Header("QTEX", "DXT1", 8, 8).U32(12).U32(0).U32(0).U32(0xFFFFFFF4).U32(0).U32(0));
     add("second header cut", FileText().Header("QTEX", "DXT1", 8, 8).U32(12).U32(0).U32(0).U32(12));
     add("flags of 32", FileText().Header("QTEX", "DXT1", 4, 4).U32(12).U32(32).U32(0));
     add("flags 0x80000000", FileText().Header("QTEX", "DXT1", 4, 4).U32(12).U32(0x80000000).U32(0));
@@ -590,6 +591,40 @@ TEST(QtexProbe, DamagedFilesAreRefusedWithAnError) {
         void *     holder = nullptr;
         EXPECT_EQ(ImgQtexExpand((u32)damage.bytes.size(), damage.bytes.data(), &out, &holder), 0) << damage.name;
         EXPECT_EQ(holder, nullptr);
+    }
+}
+
+TEST(QtexExpand, SidesAboveTheLimitAreRefusedBeforeAllocating) {
+    // The probe takes any u16 side; a tiny file must not make the expansion
+    // allocate for 60,000 x 60,000 pixels.
+    const Coord2u sides[] = { { 16385, 4 }, { 4, 16385 }, { 60000, 60000 } };
+    for (Coord2u dims : sides) {
+        CTestLogCapture log;
+        Bytes file = FileText().Header("QTEX", "DXT1", dims.x, dims.y).U32(12).U32(QTEX_CODE_CLEAR).U32(0).bytes;
+        unsigned format;
+        Coord2u  probed;
+        u32      levels;
+        ASSERT_TRUE(ImgQtexProbe(file.data(), (u32)file.size(), &format, &probed, &levels));
+        TArray<u8> out;
+        void *     holder = nullptr;
+        EXPECT_EQ(ImgQtexExpand((u32)file.size(), file.data(), &out, &holder), 0);
+        EXPECT_EQ(holder, nullptr);
+        EXPECT_EQ(out.Count(), 0u);
+        EXPECT_EQ(log.Count(L"Texture file refused"), 1);
+    }
+}
+
+TEST(QtexWriter, RefusesWhatTheFormatCannotHold) {
+    Image image(GR_FORMAT_DXT1, { 4, 4 }, 1);
+    struct Case {
+        unsigned format;
+        Coord2u  dims;
+        u32      levels;
+    } cases[] = { { GR_FORMAT_ARGB8888, { 4, 4 }, 1 }, { GR_FORMAT_P8, { 4, 4 }, 1 }, { GR_FORMAT_DXT1, { 65536, 4 }, 1 },
+                  { GR_FORMAT_DXT1, { 4, 65536 }, 1 }, { GR_FORMAT_DXT1, { 4, 4 }, 0 } };
+    for (const Case & c : cases) {
+        TArray<u8> out;
+        EXPECT_FALSE(ImgQtexWrite(image.bits, c.format, c.dims, c.levels, QTEX_MAGIC, &out)) << c.format;
     }
 }
 
