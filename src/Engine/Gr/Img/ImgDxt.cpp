@@ -62,15 +62,19 @@ static const struct CImgAlphaCheckAtStart {
 //============================================================================
 // The encoder's colour space
 //============================================================================
-static inline void RgbToYcc (u32 rgb, u32 (&ycc)[3]) {
-    u32 r = (rgb >> 16) & 0xFF;
-    u32 g = (rgb >> 8) & 0xFF;
-    u32 b = rgb & 0xFF;
-    // The negative terms never outweigh the offset, so unsigned wrapping
-    // arithmetic lands on the true non-negative value.
+// Every component lies in 0 to 2^24 - 1: the offsets outweigh the negative
+// terms exactly at their extremes.
+static inline void YccOf (i32 r, i32 g, i32 b, i32 * ycc) {
     ycc[0] = 13992 * r + 47053 * g + 4748 * b;
     ycc[1] = 32897 * b - 7540 * r - 25356 * g + 0x7FFF80;
     ycc[2] = 32897 * r - 3015 * b - 29881 * g + 0x7FFF80;
+}
+
+static inline void RgbToYcc (u32 rgb, u32 (&ycc)[3]) {
+    i32 v[3];
+    YccOf((i32)((rgb >> 16) & 0xFF), (i32)((rgb >> 8) & 0xFF), (i32)(rgb & 0xFF), v);
+    for (unsigned k = 0; k < 3; ++k)
+        ycc[k] = (u32)v[k];
 }
 
 void ImgDxtRgbToYcc (u32 rgb, u32 (&ycc)[3]) {
@@ -110,26 +114,51 @@ static inline u16 Read16 (const u8 * bytes) {
     return value;
 }
 
-// The four palette entries of a colour block as ARGB 8888 with alpha 255;
-// entry 3 of a block with c0 <= c1 is the midpoint again.
-static void ColorPalette (u32 (&palette)[4], u32 c0, u32 c1) {
-    u32 e0[3] = { EQ_UP(8, 5, c0 & 0x1F), EQ_UP(8, 6, (c0 >> 5) & 0x3F), EQ_UP(8, 5, c0 >> 11) };
-    u32 e1[3] = { EQ_UP(8, 5, c1 & 0x1F), EQ_UP(8, 6, (c1 >> 5) & 0x3F), EQ_UP(8, 5, c1 >> 11) };
-    u32 e2[3], e3[3];
+//============================================================================
+// Colour block palettes
+//============================================================================
+namespace {
+
+// A palette entry as 8-bit channels and, for the encoder, in its colour space.
+struct DxtEntry {
+    i32 bgr[3];
+    i32 ycc[3];
+};
+
+} // namespace
+
+// The four entries a colour block's end points stand for; entry 3 of a block
+// with c0 <= c1 is the midpoint again. The colour space is filled for the
+// first `entries` only.
+static inline void EntryPalette (DxtEntry (&pal)[4], u32 c0, u32 c1, unsigned entries) {
+    i32 * e0 = pal[0].bgr;
+    i32 * e1 = pal[1].bgr;
+    e0[0] = (i32)EQ_UP(8, 5, c0 & 0x1F);
+    e0[1] = (i32)EQ_UP(8, 6, (c0 >> 5) & 0x3F);
+    e0[2] = (i32)EQ_UP(8, 5, c0 >> 11);
+    e1[0] = (i32)EQ_UP(8, 5, c1 & 0x1F);
+    e1[1] = (i32)EQ_UP(8, 6, (c1 >> 5) & 0x3F);
+    e1[2] = (i32)EQ_UP(8, 5, c1 >> 11);
     if (c0 > c1) {
         for (unsigned ch = 0; ch < 3; ++ch) {
-            e2[ch] = (2 * e0[ch] + e1[ch] + 1) / 3;
-            e3[ch] = (e0[ch] + 2 * e1[ch] + 1) / 3;
+            pal[2].bgr[ch] = (2 * e0[ch] + e1[ch] + 1) / 3;
+            pal[3].bgr[ch] = (e0[ch] + 2 * e1[ch] + 1) / 3;
         }
     }
     else {
         for (unsigned ch = 0; ch < 3; ++ch)
-            e2[ch] = e3[ch] = (e0[ch] + e1[ch] + 1) / 2;
+            pal[2].bgr[ch] = pal[3].bgr[ch] = (e0[ch] + e1[ch] + 1) / 2;
     }
-    palette[0] = 0xFF000000 | (e0[2] << 16) | (e0[1] << 8) | e0[0];
-    palette[1] = 0xFF000000 | (e1[2] << 16) | (e1[1] << 8) | e1[0];
-    palette[2] = 0xFF000000 | (e2[2] << 16) | (e2[1] << 8) | e2[0];
-    palette[3] = 0xFF000000 | (e3[2] << 16) | (e3[1] << 8) | e3[0];
+    for (unsigned e = 0; e < entries; ++e)
+        YccOf(pal[e].bgr[2], pal[e].bgr[1], pal[e].bgr[0], pal[e].ycc);
+}
+
+// The four entries as ARGB 8888 with alpha 255.
+static void ColorPalette (u32 (&palette)[4], u32 c0, u32 c1) {
+    DxtEntry pal[4];
+    EntryPalette(pal, c0, c1, 0);
+    for (unsigned e = 0; e < 4; ++e)
+        palette[e] = 0xFF000000 | ((u32)pal[e].bgr[2] << 16) | ((u32)pal[e].bgr[1] << 8) | (u32)pal[e].bgr[0];
 }
 
 static void DecodeColor (u32 (&pixels)[16], const u8 * block, bool oneBitAlpha) {
@@ -325,16 +354,24 @@ void ImgDxtSolidAlphaBlock (void * block, unsigned alpha) {
 //============================================================================
 namespace {
 
-// The opaque pixels of a block, prepared once for every trial.
+// Interface art is mostly flat areas, edges and strokes: blocks of at most
+// this many distinct colours are measured colour by colour with weights
+// rather than pixel by pixel.
+const unsigned DXT_FEW_COLORS = 4;
+
+// The opaque pixels of a block, prepared once for every trial. Lanes are
+// either the distinct colours (few) or all 16 pixels; then lanes past count
+// repeat lane 0, so that the distances to one entry are one straight loop.
 struct DxtColorSet {
     unsigned count;             // opaque pixels
     bool     transparent;       // three-colour mode: some pixel is transparent
-    bool     uniform;           // every opaque pixel has the same colour
+    bool     few;               // lanes are the distinct colours
+    unsigned lanes;             // distinct colours when few
     u32      opaqueMask;        // 3 in the index field of each opaque pixel
     u8       pixel[16];         // block position of each opaque pixel
-    // Component by component, so that the distances of all pixels to one
-    // entry are one straight loop; lanes past count repeat lane 0.
-    i32      ycc[3][16];
+    u32      weight[DXT_FEW_COLORS];        // pixels of each distinct colour
+    u32      laneMask[DXT_FEW_COLORS];      // their index fields
+    i32      ycc[3][16];        // component by component
     i32      bgrSum[3];         // of the opaque pixels
 };
 
@@ -358,51 +395,13 @@ static inline u32 Pack565Up (u32 rgb) {
     return (((31 * r + 254) / 255) << 11) | (((63 * g + 254) / 255) << 5) | ((31 * b + 254) / 255);
 }
 
-static inline u32 Abs32 (i32 value) {
-    return value < 0 ? (u32)-value : (u32)value;
-}
-
-// The palette entries the decoder builds from two end points, as 8-bit
-// channels and in the encoder's colour space.
-struct DxtEntry {
-    i32 bgr[3];
-    i32 ycc[3];
-};
-
-static inline void EntryPalette (DxtEntry (&pal)[4], u32 c0, u32 c1, unsigned entries) {
-    i32 * e0 = pal[0].bgr;
-    i32 * e1 = pal[1].bgr;
-    e0[0] = (i32)EQ_UP(8, 5, c0 & 0x1F);
-    e0[1] = (i32)EQ_UP(8, 6, (c0 >> 5) & 0x3F);
-    e0[2] = (i32)EQ_UP(8, 5, c0 >> 11);
-    e1[0] = (i32)EQ_UP(8, 5, c1 & 0x1F);
-    e1[1] = (i32)EQ_UP(8, 6, (c1 >> 5) & 0x3F);
-    e1[2] = (i32)EQ_UP(8, 5, c1 >> 11);
-    if (c0 > c1) {
-        for (unsigned ch = 0; ch < 3; ++ch) {
-            pal[2].bgr[ch] = (2 * e0[ch] + e1[ch] + 1) / 3;
-            pal[3].bgr[ch] = (e0[ch] + 2 * e1[ch] + 1) / 3;
-        }
-    }
-    else {
-        for (unsigned ch = 0; ch < 3; ++ch)
-            pal[2].bgr[ch] = pal[3].bgr[ch] = (e0[ch] + e1[ch] + 1) / 2;
-    }
-    for (unsigned e = 0; e < entries; ++e) {
-        i32 b = pal[e].bgr[0], g = pal[e].bgr[1], r = pal[e].bgr[2];
-        pal[e].ycc[0] = 13992 * r + 47053 * g + 4748 * b;
-        pal[e].ycc[1] = 32897 * b - 7540 * r - 25356 * g + 0x7FFF80;
-        pal[e].ycc[2] = 32897 * r - 3015 * b - 29881 * g + 0x7FFF80;
-    }
-}
-
 static inline i32 AbsDiff (i32 a, i32 b) {
     i32 d = a - b;
     return d < 0 ? -d : d;
 }
 
-// The distance of pixel lane i from an entry: components are below 2^24, so
-// the sum stays below 2^27.
+// The distance of lane i from an entry: components are below 2^24, so the
+// sum stays below 2^27.
 static inline i32 Distance (const DxtColorSet & set, unsigned i, const DxtEntry & entry) {
     return AbsDiff(set.ycc[2][i], entry.ycc[2]) + 2 * AbsDiff(set.ycc[0][i], entry.ycc[0])
          + AbsDiff(set.ycc[1][i], entry.ycc[1]);
@@ -414,8 +413,11 @@ static inline void Distances (i32 (&dist)[16], const DxtColorSet & set, const Dx
 }
 
 // Indexes the pixels against the palette the decoder will build from these
-// end points, measuring in the encoder's colour space.
-static void EvaluateTrial (DxtColorTrial * trial, const DxtColorSet & set, u32 endpoint0, u32 endpoint1) {
+// end points, measuring in the encoder's colour space; the lowest index wins
+// a tie. Only a block whose error is below the bound can become the best
+// one, so a worse block returns false as soon as its error is known, with
+// the trial left unfilled.
+static bool EvaluateTrial (DxtColorTrial * trial, const DxtColorSet & set, u32 endpoint0, u32 endpoint1, u32 bound) {
     bool transparent = set.transparent;
     u32 endpoint[2]  = { endpoint0, endpoint1 };
     if (endpoint[0] != endpoint[1])
@@ -425,22 +427,33 @@ static void EvaluateTrial (DxtColorTrial * trial, const DxtColorSet & set, u32 e
     DxtEntry pal[4];
     EntryPalette(pal, endpoint0, endpoint1, entries);
 
-    // Every pixel against every entry; the lowest index wins a tie. A flat
-    // block (most of the area of interface art) needs one pixel's answer,
-    // repeated.
-    i32 bestDist[16], bestIndex[16];
-    if (set.uniform) {
-        bestDist[0]  = Distance(set, 0, pal[0]);
-        bestIndex[0] = 0;
-        for (unsigned e = 1; e < entries; ++e) {
-            i32 dist = Distance(set, 0, pal[e]);
-            if (dist < bestDist[0]) {
-                bestDist[0]  = dist;
-                bestIndex[0] = (i32)e;
+    // Pixels that are not opaque keep index 3.
+    u32 indices   = transparent ? ~set.opaqueMask : 0;
+    u32 error     = 0;
+    u32 counts[4] = { 0, 0, 0, 0 };
+    if (set.few) {
+        unsigned best[DXT_FEW_COLORS];
+        for (unsigned i = 0; i < set.lanes; ++i) {
+            i32 bestDist = Distance(set, i, pal[0]);
+            best[i]      = 0;
+            for (unsigned e = 1; e < entries; ++e) {
+                i32 dist = Distance(set, i, pal[e]);
+                if (dist < bestDist) {
+                    bestDist = dist;
+                    best[i]  = e;
+                }
             }
+            error += (u32)bestDist * set.weight[i];
+        }
+        if (error >= bound)
+            return false;
+        for (unsigned i = 0; i < set.lanes; ++i) {
+            indices |= (best[i] * 0x55555555) & set.laneMask[i];
+            counts[best[i]] += set.weight[i];
         }
     }
     else {
+        i32 bestDist[16], bestIndex[16];
         Distances(bestDist, set, pal[0]);
         for (i32 & index : bestIndex)
             index = 0;
@@ -453,39 +466,29 @@ static void EvaluateTrial (DxtColorTrial * trial, const DxtColorSet & set, u32 e
                 bestIndex[i] = ((i32)e & closer) | (bestIndex[i] & ~closer);
             }
         }
-    }
-
-    // Pixels that are not opaque keep index 3.
-    u32 indices   = transparent ? ~set.opaqueMask : 0;
-    u32 error     = 0;
-    u32 counts[4] = { 0, 0, 0, 0 };
-    if (set.uniform) {
-        indices |= ((u32)bestIndex[0] * 0x55555555) & set.opaqueMask;
-        error                = (u32)bestDist[0] * set.count;
-        counts[bestIndex[0]] = set.count;
-    }
-    else {
-        for (unsigned i = 0; i < set.count; ++i) {
+        for (unsigned i = 0; i < 16; ++i)
             error += (u32)bestDist[i];
+        error -= (16 - set.count) * (u32)bestDist[0];
+        if (error >= bound)
+            return false;
+        for (unsigned i = 0; i < set.count; ++i) {
             indices |= (u32)bestIndex[i] << (2 * set.pixel[i]);
             ++counts[bestIndex[i]];
         }
     }
-    // The sum of pixel minus entry is the pixels' sum minus the entries'.
-    i32 sum[3];
-    for (unsigned ch = 0; ch < 3; ++ch) {
-        sum[ch] = set.bgrSum[ch];
-        for (unsigned e = 0; e < entries; ++e)
-            sum[ch] -= (i32)counts[e] * pal[e].bgr[ch];
-    }
 
+    // The sum of pixel minus entry is the pixels' sum minus the entries'.
+    for (unsigned ch = 0; ch < 3; ++ch) {
+        i32 sum = set.bgrSum[ch];
+        for (unsigned e = 0; e < entries; ++e)
+            sum -= (i32)counts[e] * pal[e].bgr[ch];
+        trial->sum[ch] = sum;
+    }
     trial->endpoint[0] = endpoint0;
     trial->endpoint[1] = endpoint1;
     trial->indices     = indices;
     trial->error       = error;
-    trial->sum[0]      = sum[0];
-    trial->sum[1]      = sum[1];
-    trial->sum[2]      = sum[2];
+    return true;
 }
 
 static inline void OrderEndpoints (u32 * endpoint0, u32 * endpoint1, bool transparent) {
@@ -503,12 +506,14 @@ static inline void OrderEndpoints (u32 * endpoint0, u32 * endpoint1, bool transp
 static void FitLine (u32 (&ends)[2], const DxtColorSet & set, unsigned axis, unsigned other, u32 lo, u32 hi) {
     i64 n = set.count;
     i64 sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (unsigned i = 0; i < set.count; ++i) {
+    unsigned lanes = set.few ? set.lanes : set.count;
+    for (unsigned i = 0; i < lanes; ++i) {
+        i64 w = set.few ? set.weight[i] : 1;
         i64 x = set.ycc[axis][i], y = set.ycc[other][i];
-        sx += x;
-        sy += y;
-        sxx += x * x;
-        sxy += x * y;
+        sx += w * x;
+        sy += w * y;
+        sxx += w * x * x;
+        sxy += w * x * y;
     }
     // n * sum (x - mean)^2 and n * sum (x - mean) y.
     i64 varN = n * sxx - sx * sx;
@@ -528,10 +533,43 @@ static void FitLine (u32 (&ends)[2], const DxtColorSet & set, unsigned axis, uns
 
 static void EncodeColor (u32 (&words)[2], const u32 (&pixels)[16], u32 threshold) {
     DxtColorSet set;
-    set.count = 0;
+    set.count      = 0;
+    set.opaqueMask = 0;
+    set.few        = true;
+    set.lanes      = 0;
+    i32 sum[3]     = { 0, 0, 0 };
+    u32 rgb[16];
+    u32 colors[DXT_FEW_COLORS];
     for (unsigned i = 0; i < 16; ++i) {
-        if ((pixels[i] >> 24) >= threshold)
-            set.pixel[set.count++] = (u8)i;
+        u32 p = pixels[i];
+        if ((p >> 24) < threshold)
+            continue;
+        p &= 0x00FFFFFF;
+        u32 field = 3u << (2 * i);
+        set.opaqueMask |= field;
+        set.pixel[set.count] = (u8)i;
+        rgb[set.count++]     = p;
+        sum[0] += (i32)(p & 0xFF);
+        sum[1] += (i32)((p >> 8) & 0xFF);
+        sum[2] += (i32)(p >> 16);
+
+        if (!set.few)
+            continue;
+        unsigned lane = 0;
+        while (lane < set.lanes && colors[lane] != p)
+            ++lane;
+        if (lane == set.lanes) {
+            if (lane == DXT_FEW_COLORS) {
+                set.few = false;
+                continue;
+            }
+            colors[lane]       = p;
+            set.weight[lane]   = 0;
+            set.laneMask[lane] = 0;
+            ++set.lanes;
+        }
+        ++set.weight[lane];
+        set.laneMask[lane] |= field;
     }
 
     if (!set.count) {
@@ -546,61 +584,56 @@ static void EncodeColor (u32 (&words)[2], const u32 (&pixels)[16], u32 threshold
         return;
     }
     set.transparent = set.count < 16;
-    set.uniform     = true;
-    set.opaqueMask  = 0;
-    u32 first = pixels[set.pixel[0]] & 0x00FFFFFF;
-    for (unsigned i = 0; i < set.count; ++i) {
-        set.uniform = set.uniform && (pixels[set.pixel[i]] & 0x00FFFFFF) == first;
-        set.opaqueMask |= 3u << (2 * set.pixel[i]);
-    }
+    for (unsigned ch = 0; ch < 3; ++ch)
+        set.bgrSum[ch] = sum[ch];
 
     u32 endpoint0, endpoint1;
-    set.bgrSum[0] = set.bgrSum[1] = set.bgrSum[2] = 0;
-    for (unsigned i = 0; i < set.count; ++i) {
-        u32 p = pixels[set.pixel[i]];
-        set.bgrSum[0] += (i32)(p & 0xFF);
-        set.bgrSum[1] += (i32)((p >> 8) & 0xFF);
-        set.bgrSum[2] += (i32)((p >> 16) & 0xFF);
-    }
-    if (set.uniform) {
+    if (set.few && set.lanes == 1) {
         // The line through one point is the point: both end points are the
         // colour itself, rounded down and up.
         u32 ycc[3];
-        RgbToYcc(first, ycc);
+        RgbToYcc(colors[0], ycc);
         for (unsigned k = 0; k < 3; ++k)
             set.ycc[k][0] = (i32)ycc[k];
-        u32 rgb   = YccToRgb(ycc);
-        endpoint0 = Pack565Down(rgb);
-        endpoint1 = Pack565Up(rgb);
+        u32 back  = YccToRgb(ycc);
+        endpoint0 = Pack565Down(back);
+        endpoint1 = Pack565Up(back);
     }
     else {
-        u32 lo[3] = { 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF };
-        u32 hi[3] = { 0, 0, 0 };
-        for (unsigned i = 0; i < 16; ++i) {
-            u32 ycc[3];
-            RgbToYcc(pixels[set.pixel[i < set.count ? i : 0]], ycc);
-            for (unsigned k = 0; k < 3; ++k) {
-                set.ycc[k][i] = (i32)ycc[k];
-                if (ycc[k] < lo[k])
-                    lo[k] = ycc[k];
-                if (ycc[k] > hi[k])
-                    hi[k] = ycc[k];
+        unsigned lanes = set.few ? set.lanes : 16;
+        const u32 * source = set.few ? colors : rgb;
+        for (unsigned i = set.count; i < 16; ++i)
+            rgb[i] = rgb[0];
+        for (unsigned i = 0; i < lanes; ++i) {
+            i32 v[3];
+            YccOf((i32)(source[i] >> 16), (i32)((source[i] >> 8) & 0xFF), (i32)(source[i] & 0xFF), v);
+            set.ycc[0][i] = v[0];
+            set.ycc[1][i] = v[1];
+            set.ycc[2][i] = v[2];
+        }
+        i32 lo[3], hi[3];
+        for (unsigned k = 0; k < 3; ++k) {
+            lo[k] = hi[k] = set.ycc[k][0];
+            for (unsigned i = 1; i < lanes; ++i) {
+                i32 v = set.ycc[k][i];
+                lo[k] = v < lo[k] ? v : lo[k];
+                hi[k] = v > hi[k] ? v : hi[k];
             }
         }
 
         // Luma counts double in the distance, so it counts double in the
         // choice of the axis too.
-        u32 rangeY = 2 * (hi[0] - lo[0]), rangeCb = hi[1] - lo[1], rangeCr = hi[2] - lo[2];
+        u32 rangeY = 2 * (u32)(hi[0] - lo[0]), rangeCb = (u32)(hi[1] - lo[1]), rangeCr = (u32)(hi[2] - lo[2]);
         unsigned axis = (rangeCr > rangeY && rangeCr > rangeCb) ? 2 : rangeCb > rangeY ? 1 : 0;
 
         u32 ends[2][3];
-        ends[0][axis] = lo[axis];
-        ends[1][axis] = hi[axis];
+        ends[0][axis] = (u32)lo[axis];
+        ends[1][axis] = (u32)hi[axis];
         for (unsigned other = 0; other < 3; ++other) {
             if (other == axis)
                 continue;
             u32 line[2];
-            FitLine(line, set, axis, other, lo[axis], hi[axis]);
+            FitLine(line, set, axis, other, (u32)lo[axis], (u32)hi[axis]);
             ends[0][other] = line[0];
             ends[1][other] = line[1];
         }
@@ -626,8 +659,7 @@ static void EncodeColor (u32 (&words)[2], const u32 (&pixels)[16], u32 threshold
     DxtColorTrial best = {}, trial;
     best.error = 0xFFFFFFFF;
     for (unsigned t = 0;;) {
-        EvaluateTrial(&trial, set, endpoint0, endpoint1);
-        if (trial.error < best.error) {
+        if (EvaluateTrial(&trial, set, endpoint0, endpoint1, best.error)) {
             best = trial;
             if (best.error < goodEnough)
                 break;

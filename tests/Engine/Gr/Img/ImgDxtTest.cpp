@@ -4,6 +4,8 @@
 #include "Engine/Gr/Img/ImgInt.h"
 #include "TestUtil.h"
 
+#include <array>
+#include <cmath>
 #include <random>
 #include <string.h>
 
@@ -207,9 +209,202 @@ std::string Hex (u32 value) {
     return text;
 }
 
-} // namespace ImgDxtTest
 
-using namespace ImgDxtTest;
+// Blocks the encoder must handle well: noise, smooth ramps, hard edges, a
+// few flat colours, one flat colour.
+const char * const s_blockKinds[] = { "noise", "ramp", "noisy ramp", "edge", "few colours", "flat" };
+
+void MakeBlock (u32 (&pixels)[16], unsigned kind, std::mt19937 & rng) {
+    u32 colors[4] = { rng(), rng(), rng(), rng() };
+    unsigned distinct = 2 + rng() % 3;
+    for (unsigned i = 0; i < 16; ++i) {
+        unsigned x = i % 4, y = i / 4;
+        u32 ch[4];
+        for (unsigned c = 0; c < 3; ++c) {
+            int a = (int)Channel(colors[0], c), b = (int)Channel(colors[1], c);
+            int v;
+            switch (kind) {
+                case 0: v = (int)(rng() % 256); break;
+                case 1: v = a + (b - a) * (int)(x + y) / 6; break;
+                case 2: v = a + (b - a) * (int)(x + y) / 6 + (int)(rng() % 17) - 8; break;
+                case 3: v = (x + (y & 1) >= 2) ? b : a; break;
+                case 4: v = (int)Channel(colors[(i * 7 + i / 5) % distinct], c); break;
+                default: v = a; break;
+            }
+            ch[c] = (u32)std::min(255, std::max(0, v));
+        }
+        ch[3] = 255;
+        pixels[i] = Pack(ch);
+    }
+}
+
+//============================================================================
+// The colour block encoder taken step by step, plainly and slowly, to hold
+// the codec's fast paths to the same blocks.
+//============================================================================
+i64 RefClamp (i64 v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+u32 RefYccToRgb (const i64 (&ycc)[3]) {
+    i64 y = ycc[0] * 65536, cb = ycc[1], cr = ycc[2];
+    i64 r = RefClamp((y + 103197 * cr - 0xC98E600000LL) >> 32);
+    i64 g = RefClamp((y - 30688 * cr - 12272 * cb + 0x53E8400000LL) >> 32);
+    i64 b = RefClamp((y + 121613 * cb - 0xED86500000LL) >> 32);
+    return (u32)((r << 16) | (g << 8) | b);
+}
+
+struct RefTrial {
+    u32 c0, c1, indices;
+    i64 error;
+    i64 sum[3];
+};
+
+RefTrial RefEvaluate (const u32 (&pixels)[16], const std::vector<unsigned> & opaque, bool transparent, u32 c0, u32 c1) {
+    u8 block[8] = { (u8)c0, (u8)(c0 >> 8), (u8)c1, (u8)(c1 >> 8), 0xE4, 0xE4, 0xE4, 0xE4 };
+    u32 palette[16];
+    RefDecode(palette, block, IMG_DXT_ALPHA_NONE, IMG_DXT_COLOR_PLAIN);
+    RefTrial trial = { c0, c1, transparent ? 0xFFFFFFFFu : 0u, 0, { 0, 0, 0 } };
+    for (unsigned i : opaque) {
+        unsigned best = 0;
+        for (unsigned e = 1; e < (transparent ? 3u : 4u); ++e)
+            best = YccDistance(pixels[i], palette[e]) < YccDistance(pixels[i], palette[best]) ? e : best;
+        trial.indices = (trial.indices & ~(3u << (2 * i))) | (best << (2 * i));
+        trial.error += YccDistance(pixels[i], palette[best]);
+        for (unsigned ch = 0; ch < 3; ++ch)
+            trial.sum[ch] += (i64)Channel(pixels[i], ch) - (i64)Channel(palette[best], ch);
+    }
+    return trial;
+}
+
+void RefEncodeColor (u32 (&words)[2], const u32 (&pixels)[16], u32 threshold) {
+    std::vector<unsigned> opaque;
+    for (unsigned i = 0; i < 16; ++i) {
+        if (pixels[i] >> 24 >= threshold)
+            opaque.push_back(i);
+    }
+    if (opaque.empty()) {
+        u32 c    = Rgb565(pixels[0]);
+        words[0] = (c ? c - 1 : 0) | ((c ? c : 1) << 16);
+        words[1] = 0xFFFFFFFF;
+        return;
+    }
+
+    double n = (double)opaque.size();
+    std::vector<std::array<i64, 3>> ycc;
+    i64 lo[3] = { INT64_MAX, INT64_MAX, INT64_MAX }, hi[3] = { 0, 0, 0 };
+    for (unsigned i : opaque) {
+        i64 v[3];
+        Ycc(pixels[i], v);
+        ycc.push_back({ v[0], v[1], v[2] });
+        for (unsigned k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], v[k]);
+            hi[k] = std::max(hi[k], v[k]);
+        }
+    }
+    i64 range[3] = { 2 * (hi[0] - lo[0]), hi[1] - lo[1], hi[2] - lo[2] };
+    unsigned axis = (range[2] > range[0] && range[2] > range[1]) ? 2 : range[1] > range[0] ? 1 : 0;
+    i64 ends[2][3];
+    ends[0][axis] = lo[axis];
+    ends[1][axis] = hi[axis];
+    for (unsigned k = 0; k < 3; ++k) {
+        if (k == axis)
+            continue;
+        double sumX = 0, sumY = 0;
+        for (const auto & v : ycc) {
+            sumX += (double)v[axis];
+            sumY += (double)v[k];
+        }
+        double meanX = sumX / n, num = 0, den = 0;
+        for (const auto & v : ycc) {
+            num += ((double)v[axis] - meanX) * (double)v[k];
+            den += ((double)v[axis] - meanX) * ((double)v[axis] - meanX);
+        }
+        double slope = den < 1 ? 0 : num / den;
+        if (std::fabs(slope) > 100)
+            slope = 0;
+        double intercept = (sumY - slope * sumX) / n;
+        for (unsigned e = 0; e < 2; ++e) {
+            double at = intercept + slope * (double)ends[e][axis];
+            ends[e][k] = (i64)std::min(4294967295.0, std::max(0.0, at));
+        }
+    }
+    u32 low = RefYccToRgb(ends[0]), high = RefYccToRgb(ends[1]);
+    u32 c0 = ((31 * Channel(low, 2) / 255) << 11) | ((63 * Channel(low, 1) / 255) << 5) | (31 * Channel(low, 0) / 255);
+    u32 c1 = (((31 * Channel(high, 2) + 254) / 255) << 11) | (((63 * Channel(high, 1) + 254) / 255) << 5)
+           | ((31 * Channel(high, 0) + 254) / 255);
+    if (c0 == c1) {
+        if ((c1 & 0x1F) == 0x1F)
+            --c0;
+        else
+            ++c1;
+    }
+    bool transparent = opaque.size() < 16;
+    auto order = [&](u32 & a, u32 & b) {
+        if (transparent ? a > b : a < b)
+            std::swap(a, b);
+    };
+    order(c0, c1);
+
+    static const u32 s_unit[3] = { 0x0001, 0x0020, 0x0800 }, s_field[3] = { 0x001F, 0x07E0, 0xF800 };
+    bool     haveBest = false;
+    RefTrial best     = {};
+    for (unsigned t = 0;;) {
+        RefTrial trial = RefEvaluate(pixels, opaque, transparent, c0, c1);
+        if (!haveBest || trial.error < best.error) {
+            haveBest = true;
+            best     = trial;
+            if (best.error < (i64)opaque.size() * 0x80000)
+                break;
+            if (t > 0)
+                --t;
+        }
+        if (t >= 6)
+            break;
+        unsigned channel = t / 2;
+        u32 ep[2] = { best.c0, best.c1 };
+        u32 moved = best.sum[channel] > 0 ? ep[t % 2] + s_unit[channel] : ep[t % 2] - s_unit[channel];
+        ep[t % 2] = (ep[t % 2] & ~s_field[channel]) | (moved & s_field[channel]);
+        c0 = ep[0];
+        c1 = ep[1];
+        order(c0, c1);
+        ++t;
+    }
+    words[0] = best.c0 | (best.c1 << 16);
+    words[1] = best.indices;
+}
+
+// The interpolated alpha block taken step by step.
+void RefEncodeAlpha (u8 (&block)[8], const u32 (&pixels)[16]) {
+    u32 amin = 255, lo = 255, amax = 0, hi = 0;
+    for (u32 p : pixels) {
+        u32 a = p >> 24;
+        amin  = a ? std::min(amin, a) : amin;
+        amax  = a < 255 ? std::max(amax, a) : amax;
+        lo    = std::min(lo, a);
+        hi    = std::max(hi, a);
+    }
+    u64 codes = 0;
+    if (amin < amax && 7 * (amax - amin) >= 5 * (hi - lo)) {
+        static const u32 s_codes[8] = { 1, 7, 6, 5, 4, 3, 2, 0 };
+        block[0] = (u8)hi;
+        block[1] = (u8)lo;
+        for (unsigned i = 0; i < 16; ++i)
+            codes |= (u64)s_codes[((hi - lo) / 14 + (pixels[i] >> 24) - lo) * 7 / (hi - lo)] << (3 * i);
+    }
+    else {
+        static const u32 s_codes[6] = { 0, 2, 3, 4, 5, 1 };
+        u32 e = std::min(amin, 254u), f = std::max(e + 1, amax);
+        block[0] = (u8)e;
+        block[1] = (u8)f;
+        for (unsigned i = 0; i < 16; ++i) {
+            u32 a = pixels[i] >> 24;
+            u32 code = a == 0 ? 6 : a == 255 ? 7 : s_codes[((f - e) / 10 + a - e) * 5 / (f - e)];
+            codes |= (u64)code << (3 * i);
+        }
+    }
+    for (unsigned i = 0; i < 6; ++i)
+        block[2 + i] = (u8)(codes >> (8 * i));
+}
+
 
 //============================================================================
 // Decoding
@@ -489,25 +684,49 @@ TEST(ImgDxtEncode, EqualPixelsOfAnExactColourStayInFourColourMode) {
     }
 }
 
-// Blocks the encoder must handle well: noise, smooth ramps, hard edges.
-void MakeBlock (u32 (&pixels)[16], unsigned kind, std::mt19937 & rng) {
-    u32 base = rng(), other = rng();
-    for (unsigned i = 0; i < 16; ++i) {
-        unsigned x = i % 4, y = i / 4;
-        u32 ch[4];
-        for (unsigned c = 0; c < 3; ++c) {
-            int a = (int)Channel(base, c), b = (int)Channel(other, c);
-            int v;
-            switch (kind) {
-                case 0: v = (int)(rng() % 256); break;                                         // noise
-                case 1: v = a + (b - a) * (int)(x + y) / 6; break;                             // ramp
-                case 2: v = a + (b - a) * (int)(x + y) / 6 + (int)(rng() % 17) - 8; break;    // noisy ramp
-                default: v = (x + (y & 1) >= 2) ? b : a; break;                                // edge
+TEST(ImgDxtEncode, ColourBlocksMatchTheStepByStepEncoder) {
+    // Every kind of block, opaque and with cut-out pixels under 128.
+    std::mt19937 rng(8086);
+    for (unsigned kind = 0; kind < arrsize(s_blockKinds); ++kind) {
+        for (unsigned alphaEnc : { (unsigned)IMG_DXT_ALPHA_NONE, (unsigned)IMG_DXT_ALPHA_1BIT }) {
+            SCOPED_TRACE(::testing::Message() << s_blockKinds[kind] << ", alphaEnc " << alphaEnc);
+            unsigned mismatches = 0;
+            for (unsigned n = 0; n < 4000; ++n) {
+                u32 pixels[16];
+                MakeBlock(pixels, kind, rng);
+                if (alphaEnc == IMG_DXT_ALPHA_1BIT && n % 2) {
+                    u32 holes = rng() & rng();
+                    for (unsigned i = 0; i < 16; ++i)
+                        pixels[i] = (holes >> i) & 1 ? (pixels[i] & 0x00FFFFFF) | ((rng() % 128) << 24) : pixels[i];
+                }
+                u32 expected[2];
+                RefEncodeColor(expected, pixels, alphaEnc == IMG_DXT_ALPHA_1BIT ? 128 : 0);
+                std::vector<u8> block = Encode(pixels, alphaEnc, IMG_DXT_COLOR_PLAIN);
+                u32 c0, c1, indices;
+                ColorWords(block, &c0, &c1, &indices);
+                if ((expected[0] != (c0 | (c1 << 16)) || expected[1] != indices) && ++mismatches <= 3)
+                    ADD_FAILURE() << "block " << n << ": " << Hex(c0 | (c1 << 16)) << " " << Hex(indices)
+                                  << " against " << Hex(expected[0]) << " " << Hex(expected[1]);
             }
-            ch[c] = (u32)std::min(255, std::max(0, v));
         }
-        ch[3] = 255;
-        pixels[i] = Pack(ch);
+    }
+}
+
+TEST(ImgDxtAlpha, InterpolatedBlocksMatchTheStepByStepEncoder) {
+    std::mt19937 rng(6502);
+    for (unsigned n = 0; n < 50000; ++n) {
+        u32 pixels[16];
+        u32 lo = rng() % 256, hi = rng() % 256;
+        if (lo > hi)
+            std::swap(lo, hi);
+        for (u32 & p : pixels) {
+            u32 pick = rng() % 8;
+            p = ((pick == 0 ? 0 : pick == 1 ? 255 : lo + rng() % (hi - lo + 1)) << 24) | (rng() & 0xFFFFFF);
+        }
+        u8 expected[8], actual[8];
+        RefEncodeAlpha(expected, pixels);
+        ImgDxtEncodeAlpha(actual, pixels);
+        ASSERT_EQ(0, memcmp(expected, actual, 8)) << "block " << n;
     }
 }
 
@@ -516,10 +735,9 @@ TEST(ImgDxtEncode, BeatsTheBoundingBoxEndPoints) {
     // each end point one way only, so a single block can come out behind the
     // bounding box; over many blocks it must come out ahead, and no block may
     // be worse than twice the box's error plus that allowance.
-    static const char * const s_kinds[] = { "noise", "ramp", "noisy ramp", "edge" };
     std::mt19937 rng(31337);
     for (unsigned kind = 0; kind < 4; ++kind) {
-        SCOPED_TRACE(s_kinds[kind]);
+        SCOPED_TRACE(s_blockKinds[kind]);
         i64 oursTotal = 0, boxTotal = 0;
         unsigned bad = 0;
         for (unsigned n = 0; n < 5000; ++n) {
@@ -721,3 +939,5 @@ TEST(ImgDxtTablesDeathTest, DamagedBlendTableEndsTheProcess) {
     EXPECT_ASSERTION_DEATH(ImgAlphaCheckTables(s_blend, g_alphaExpandTable),
                            "g_alphaBlendTable[alpha][value] == (value * alpha + 0x8) / 0xf");
 }
+
+} // namespace ImgDxtTest
