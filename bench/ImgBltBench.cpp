@@ -1,5 +1,6 @@
 // ImgBltBench: the blit from ARGB 8888 to RGB 565 and from DXT1 to ARGB 8888 against plain loops doing the same conversion.
 #include "Engine/Gr/Img/ImgBlt.h"
+#include "Engine/Gr/Img/ImgDxt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Bench.h"
 
@@ -9,15 +10,12 @@
 static const u32 IMAGE_SIZE = 1024;
 static const int PASSES = 8;
 
-// Converts the whole image once, as the texture code does.
+// One whole level, as the texture code blits it.
 static void Blt (unsigned destFormat, void * dest, unsigned sourceFormat, const void * source) {
-    const CImgBltConverter * passOne;
-    const CImgBltConverter * passTwo;
-    ImgBltFindConverters(destFormat, sourceFormat, 0, true, &passOne, &passTwo);
-    u32 destPitch, sourcePitch;
-    ImgBltCalcPitches(destFormat, IMAGE_SIZE, 1, &destPitch);
-    ImgBltCalcPitches(sourceFormat, IMAGE_SIZE, 1, &sourcePitch);
-    passOne->Convert(dest, nullptr, nullptr, destPitch, source, nullptr, sourcePitch, Coord2u{ IMAGE_SIZE, IMAGE_SIZE });
+    void *       destBits[1]   = { dest };
+    const void * sourceBits[1] = { source };
+    ImgBlt(destBits, nullptr, destFormat, nullptr, sourceBits, nullptr, sourceFormat, nullptr,
+           Coord2u{ IMAGE_SIZE, IMAGE_SIZE }, 1, 0, nullptr);
 }
 
 // The rounding narrowing of 8-bit channels, written with shifts.
@@ -128,5 +126,19 @@ int main () {
     if (blitArgb != plainArgb)
         printf("DXT1 -> ARGB 8888: the blit and the plain decoder disagree\n");
     Report("ImgBlt DXT1 -> ARGB 8888", blt, "plain block decoder", plain);
+
+    // For information: the block codec's own decode, with nothing stored,
+    // is the floor under the blit.
+    double codec = BenchTime([&] {
+        for (int pass = 0; pass < PASSES; ++pass)
+            for (u32 block = 0; block < count / 16; ++block) {
+                u32 pixels[16];
+                ImgDxtDecodeBlock(pixels, &dxt1[block * 8], IMG_DXT_ALPHA_1BIT, IMG_DXT_COLOR_PLAIN);
+                BenchKeep(pixels);
+            }
+    });
+    double pixels = (double)count * PASSES;
+    printf("%-30s %8.1f MPix/s   (information: the codec alone, %.2f of the plain block decoder)\n",
+           "ImgDxtDecodeBlock, DXT1", pixels / codec / 1e6, plain / codec);
     return 0;
 }
