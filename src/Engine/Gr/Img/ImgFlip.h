@@ -7,8 +7,9 @@
 
 // Flips `levels` levels of the image whose level pointer table is levelBits
 // and whose level 0 has dims. Compressed levels are flipped by moving blocks
-// and permuting the fields inside them, never decoded unless a level is
-// larger than one block without being made of whole blocks.
+// and permuting the fields inside them; a level is decoded, flipped and
+// encoded again only when a flipped extent is larger than a block and ends
+// inside one (6 pixels, say), which no moving of blocks can mirror.
 void ImgFlip (void * const * levelBits, unsigned format, Coord2u dims, u32 levels, bool flipX, bool flipY);
 
 // DXT kinds of the flippers: the block layout a compressed format has.
@@ -35,6 +36,11 @@ public:
     u32       m_flipY;
     THashLink m_link;
 };
+
+// The registered flipper of a size or DXT kind and direction, null when there
+// is none. ImgFlip looks its flippers up here; tests reach them directly to
+// flip rows with padding.
+const CImgFlipper * ImgFlipFindFlipper (u32 size, bool flipX, bool flipY);
 
 // Flips of a level that fits in one block (dims 1 to 4 each): the fields of
 // the pixels outside the level and the end points stay.

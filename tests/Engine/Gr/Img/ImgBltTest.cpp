@@ -1,5 +1,6 @@
 // ImgBltTest: whole-level and rectangle blits against copies and 2 x 2 means computed here.
 #include "Engine/Gr/Img/ImgBlt.h"
+#include "Engine/Gr/Img/ImgDxt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgInt.h"
 #include "Engine/Gr/Img/ImgPal.h"
@@ -471,32 +472,6 @@ TEST(ImgBltRectangle, BlockFormats) {
     RectRun(cases);
 }
 
-// The 16 pixels of a DXT1 block, decoded here from the block layout.
-void DecodeDxt1 (const u8 * block, u32 (&pixels)[16]) {
-    u32 c[2]    = { (u32)(block[0] | (block[1] << 8)), (u32)(block[2] | (block[3] << 8)) };
-    u32 indices = block[4] | (block[5] << 8) | (block[6] << 16) | ((u32)block[7] << 24);
-    u32 ch[2][3];
-    for (u32 e = 0; e < 2; ++e) {
-        ch[e][0] = Widen5(c[e] >> 11);
-        ch[e][1] = Widen6((c[e] >> 5) & 63);
-        ch[e][2] = Widen5(c[e] & 31);
-    }
-    u32 entry[4] = {};
-    for (u32 k = 0; k < 3; ++k) {
-        u32 a = ch[0][k], b = ch[1][k], shift = 16 - 8 * k;
-        entry[0] |= a << shift;
-        entry[1] |= b << shift;
-        entry[2] |= (c[0] > c[1] ? (2 * a + b + 1) / 3 : (a + b + 1) / 2) << shift;
-        entry[3] |= (c[0] > c[1] ? (a + 2 * b + 1) / 3 : (a + b + 1) / 2) << shift;
-    }
-    entry[0] |= 0xFF000000;
-    entry[1] |= 0xFF000000;
-    entry[2] |= 0xFF000000;
-    entry[3] |= c[0] > c[1] ? 0xFF000000 : 0;
-    for (u32 i = 0; i < 16; ++i)
-        pixels[i] = entry[(indices >> (2 * i)) & 3];
-}
-
 u32 Random565Colour (std::mt19937 & random) {
     u32 c = random() & 0xFFFF;
     return 0xFF000000 | (Widen5(c >> 11) << 16) | (Widen6((c >> 5) & 63) << 8) | Widen5(c & 31);
@@ -504,9 +479,9 @@ u32 Random565Colour (std::mt19937 & random) {
 
 // Pixels into DXT1 blocks at (4, 4): on level 1 the destination starts half
 // a block in, so its first whole block (1) takes source pixels 2 to 5 of the
-// source's level 1. Solid 4 x 4 areas of colours that RGB 565 holds exactly
-// encode to blocks that decode to them; the partial blocks around are the
-// mip filter's, and the blocks past the rectangle stay as they were.
+// source's level 1. Solid 4 x 4 areas become the encoder's block of their
+// colour; the partial blocks around are the mip filter's, and the blocks past
+// the rectangle stay as they were.
 TEST(ImgBltRectangle, PixelsIntoDxt1BlocksALevelDown) {
     if (!HasConverter(GR_FORMAT_DXT1, GR_FORMAT_ARGB8888))
         GTEST_SKIP() << "the DXT1 encoder is not registered yet";
@@ -558,13 +533,17 @@ TEST(ImgBltRectangle, PixelsIntoDxt1BlocksALevelDown) {
                 << "level " << e.level << " block (" << e.bx << ", " << e.by << ") changed";
             continue;
         }
-        u32 pixels[16];
-        DecodeDxt1(block, pixels);
-        u32 i = 0;
-        while (i < 16 && pixels[i] == e.colour)
-            ++i;
-        EXPECT_EQ(16u, i) << "level " << e.level << " block (" << e.bx << ", " << e.by << ") pixel " << i << " is 0x"
-                          << std::hex << pixels[i % 16] << " instead of 0x" << e.colour;
+        // The encoder's own block for the solid colour: the copy must be
+        // exactly what encoding that one area gives.
+        u32 solid[16];
+        for (u32 & pixel : solid)
+            pixel = e.colour;
+        u32      words[4];
+        unsigned count = 0;
+        ImgDxtEncodeBlock(words, &count, solid, IMG_DXT_ALPHA_1BIT, IMG_DXT_COLOR_PLAIN);
+        ASSERT_EQ(2u, count);
+        EXPECT_EQ(0, memcmp(block, words, 8)) << "level " << e.level << " block (" << e.bx << ", " << e.by
+                                              << ") is not the block of colour 0x" << std::hex << e.colour;
     }
 }
 
