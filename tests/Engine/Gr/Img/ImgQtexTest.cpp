@@ -267,6 +267,30 @@ TEST(QtexWriter, AlternatingAlphaNibblesAreStored) {
     EXPECT_EQ(read->Level(0), image.Level(0));
 }
 
+TEST(QtexWriter, BestAlphaIsTheFirstToLeadAlone) {
+    // Constant alphas in block order; the best value is the first whose
+    // count passes every count before it, later ties do not take over.
+    struct Case {
+        std::vector<u32> alphas;
+        u32              best;
+    } cases[] = { { { 5, 5, 7, 7 }, 5 }, { { 5, 7, 7 }, 7 }, { { 0, 0, 9, 3, 3, 9 }, 3 }, { { 2, 0xF, 0xF, 2, 2 }, 2 } };
+    for (const Case & c : cases) {
+        Image image(GR_FORMAT_DXT3, { 4 * (u32)c.alphas.size(), 4 }, 1);
+        for (u32 b = 0; b < c.alphas.size(); ++b) {
+            u32 * block = image.Block(0, b);
+            block[0] = block[1] = c.alphas[b] * 0x11111111u;
+            block[2] = 0x1234F800 + b;      // stored colours
+            block[3] = 0x1B1B1B1B;
+        }
+        Bytes file = Write(image);
+        EXPECT_EQ(Word(file, 16), (u32)QTEX_CODE_ALPHA4);
+        EXPECT_EQ(Word(file, 20) >> 28, c.best) << c.alphas.size();
+        auto read = Read(file);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Level(0), image.Level(0));
+    }
+}
+
 TEST(QtexWriter, EqualCountsChooseTheSmallerColour) {
     // Five green then five blue solid blocks, interleaved; blue (0x0000FF)
     // is numerically smaller than green (0x00FF00).
