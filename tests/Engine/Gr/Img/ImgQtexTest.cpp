@@ -267,6 +267,30 @@ TEST(QtexWriter, AlternatingAlphaNibblesAreStored) {
     EXPECT_EQ(read->Level(0), image.Level(0));
 }
 
+TEST(QtexWriter, BestAlphaIsTheFirstToLeadAlone) {
+    // Constant alphas in block order; the best value is the first whose
+    // count passes every count before it, later ties do not take over.
+    struct Case {
+        std::vector<u32> alphas;
+        u32              best;
+    } cases[] = { { { 5, 5, 7, 7 }, 5 }, { { 5, 7, 7 }, 7 }, { { 0, 0, 9, 3, 3, 9 }, 3 }, { { 2, 0xF, 0xF, 2, 2 }, 2 } };
+    for (const Case & c : cases) {
+        Image image(GR_FORMAT_DXT3, { 4 * (u32)c.alphas.size(), 4 }, 1);
+        for (u32 b = 0; b < c.alphas.size(); ++b) {
+            u32 * block = image.Block(0, b);
+            block[0] = block[1] = c.alphas[b] * 0x11111111u;
+            block[2] = 0x1234F800 + b;      // stored colours
+            block[3] = 0x1B1B1B1B;
+        }
+        Bytes file = Write(image);
+        EXPECT_EQ(Word(file, 16), (u32)QTEX_CODE_ALPHA4);
+        EXPECT_EQ(Word(file, 20) >> 28, c.best) << c.alphas.size();
+        auto read = Read(file);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Level(0), image.Level(0));
+    }
+}
+
 TEST(QtexWriter, EqualCountsChooseTheSmallerColour) {
     // Five green then five blue solid blocks, interleaved; blue (0x0000FF)
     // is numerically smaller than green (0x00FF00).
@@ -551,10 +575,11 @@ std::vector<QtexDamage> QtexDamagedFiles () {
     add("record of 8", FileText().Header("QTEX", "DXT1", 4, 4).U32(8).U32(0).U32(0));
     add("record of 0", FileText().Header("QTEX", "DXT1", 4, 4).U32(0).U32(0).U32(0));
     add("record past the end", FileText().Header("QTEX", "DXT1", 4, 4).U32(13).U32(0).U32(0));
-    // 12 + 0xFFFFFFF8 is 4 in 32 bits; 12 + 0xFFFFFFFC + 12 is 20 again.
+    // 12 + 0xFFFFFFF8 is 4 in 32 bits. 24 + 0xFFFFFFF4 is 12 in 32 bits:
+    // the walk would go back to the first record and accept four levels.
     add("wrapped record size", FileText().Header("QTEX", "DXT1", 8, 8).U32(0xFFFFFFF8).U32(0).U32(0));
     add("wrapped second record",
-        FileText().Header("QTEX", "DXT1", 8, 8).U32(12).U32(0).U32(0).U32(0xFFFFFFFC).U32(0).U32(0));
+        FileText().Header("QTEX", "DXT1", 8, 8).U32(12).U32(0).U32(0).U32(0xFFFFFFF4).U32(0).U32(0));
     add("second header cut", FileText().Header("QTEX", "DXT1", 8, 8).U32(12).U32(0).U32(0).U32(12));
     add("flags of 32", FileText().Header("QTEX", "DXT1", 4, 4).U32(12).U32(32).U32(0));
     add("flags 0x80000000", FileText().Header("QTEX", "DXT1", 4, 4).U32(12).U32(0x80000000).U32(0));
@@ -590,6 +615,40 @@ TEST(QtexProbe, DamagedFilesAreRefusedWithAnError) {
         void *     holder = nullptr;
         EXPECT_EQ(ImgQtexExpand((u32)damage.bytes.size(), damage.bytes.data(), &out, &holder), 0) << damage.name;
         EXPECT_EQ(holder, nullptr);
+    }
+}
+
+TEST(QtexExpand, SidesAboveTheLimitAreRefusedBeforeAllocating) {
+    // The probe takes any u16 side; a tiny file must not make the expansion
+    // allocate for 60,000 x 60,000 pixels.
+    const Coord2u sides[] = { { 16385, 4 }, { 4, 16385 }, { 60000, 60000 } };
+    for (Coord2u dims : sides) {
+        CTestLogCapture log;
+        Bytes file = FileText().Header("QTEX", "DXT1", dims.x, dims.y).U32(12).U32(QTEX_CODE_CLEAR).U32(0).bytes;
+        unsigned format;
+        Coord2u  probed;
+        u32      levels;
+        ASSERT_TRUE(ImgQtexProbe(file.data(), (u32)file.size(), &format, &probed, &levels));
+        TArray<u8> out;
+        void *     holder = nullptr;
+        EXPECT_EQ(ImgQtexExpand((u32)file.size(), file.data(), &out, &holder), 0);
+        EXPECT_EQ(holder, nullptr);
+        EXPECT_EQ(out.Count(), 0u);
+        EXPECT_EQ(log.Count(L"Texture file refused"), 1);
+    }
+}
+
+TEST(QtexWriter, RefusesWhatTheFormatCannotHold) {
+    Image image(GR_FORMAT_DXT1, { 4, 4 }, 1);
+    struct Case {
+        unsigned format;
+        Coord2u  dims;
+        u32      levels;
+    } cases[] = { { GR_FORMAT_ARGB8888, { 4, 4 }, 1 }, { GR_FORMAT_P8, { 4, 4 }, 1 }, { GR_FORMAT_DXT1, { 65536, 4 }, 1 },
+                  { GR_FORMAT_DXT1, { 4, 65536 }, 1 }, { GR_FORMAT_DXT1, { 4, 4 }, 0 } };
+    for (const Case & c : cases) {
+        TArray<u8> out;
+        EXPECT_FALSE(ImgQtexWrite(image.bits, c.format, c.dims, c.levels, QTEX_MAGIC, &out)) << c.format;
     }
 }
 
