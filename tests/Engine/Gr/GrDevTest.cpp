@@ -548,6 +548,104 @@ TEST_F(GrDevFixture, DebugModeTwoMakesEveryClearVisible) {
 }
 
 //============================================================================
+// Answers that come back through the back-end
+//============================================================================
+TEST_F(GrDevFixture, WindowAdapterAndModeQueriesReturnWhatTheBackEndWrote) {
+    HGrDevice device = CreateSettled();
+    static int windowStandIn;
+    DdiResult  adapterAnswer = DDI_OK;
+    m_backend.script         = [&](u32, const DdiCommand * command) -> DdiResult {
+        switch (command->type) {
+            case DDI_CMD_GET_WINDOW:
+                *((const DdiCmdGetWindow *)command)->window = &windowStandIn;
+                return DDI_OK;
+            case DDI_CMD_IDENTIFY_ADAPTER: {
+                const DdiCmdIdentifyAdapter * identify = (const DdiCmdIdentifyAdapter *)command;
+                // The outputs arrive zeroed whatever the back-end does.
+                EXPECT_EQ(0, identify->desc[0]);
+                EXPECT_EQ(0u, *identify->flags);
+                EXPECT_EQ(0u, *identify->data);
+                if (adapterAnswer == DDI_OK) {
+                    identify->desc[0] = L'G';
+                    *identify->data   = 0x55;
+                }
+                return adapterAnswer;
+            }
+            case DDI_CMD_GET_DISPLAY_MODE: {
+                const DdiCmdGetDisplayMode * mode = (const DdiCmdGetDisplayMode *)command;
+                if (mode->index > 0)
+                    return DDI_NO_SUCH_MODE;
+                *mode->width       = 800;
+                *mode->height      = 600;
+                *mode->colorBits   = 24;
+                *mode->refreshRate = 60;
+                return DDI_OK;
+            }
+            case DDI_CMD_IME:
+                return ((const DdiCmdIme *)command)->command == 6 ? DDI_OK : DDI_UNKNOWN_COMMAND;
+            default:
+                return DDI_OK;
+        }
+    };
+    EXPECT_EQ(&windowStandIn, GrDeviceGetWindow(device));
+    EXPECT_TRUE(GrDeviceImeCommand(device, 6, 1, 0));
+    EXPECT_FALSE(GrDeviceImeCommand(device, 2, 1, 0));
+
+    wchar_t desc[4] = {L'x', L'x', 0, 0};
+    u32     flags = 7, data = 7;
+    EXPECT_TRUE(GrGetAdapterInfo(GR_INTERFACE_NULL, 0, 4, desc, &flags, &data));
+    EXPECT_EQ(L'G', desc[0]);
+    EXPECT_EQ(0x55u, data);
+    adapterAnswer = DDI_NO_LIBRARY;
+    flags = data = 7;
+    desc[0]      = L'x';
+    EXPECT_FALSE(GrGetAdapterInfo(GR_INTERFACE_NULL, 0, 4, desc, &flags, &data));
+    EXPECT_EQ(0, desc[0]);
+    EXPECT_EQ(0u, data);
+
+    u32 width = 1, height = 1, bits = 1, rate = 1;
+    EXPECT_TRUE(GrGetDisplayMode(GR_INTERFACE_NULL, 0, 0, &width, &height, &bits, &rate));
+    EXPECT_EQ(800u, width);
+    EXPECT_EQ(600u, height);
+    EXPECT_EQ(24u, bits);
+    EXPECT_EQ(60u, rate);
+    EXPECT_FALSE(GrGetDisplayMode(GR_INTERFACE_NULL, 0, 1, &width, &height, &bits, &rate));
+    EXPECT_EQ(0u, width + height + bits + rate);
+    m_backend.script = nullptr;
+}
+
+TEST_F(GrDevFixture, BackBufferTargetLeavesNoSubFrameOpen) {
+    HGrDevice   device = CreateSettled();
+    CGrDevice * ptr    = GrDeviceLookup(device);
+    GrDeviceClear(device, GR_CLEAR_COLOR, nullptr);
+    ASSERT_TRUE(ptr->InSubFrame());
+    m_backend.Clear();
+    GrDeviceSetRenderTarget(device, nullptr, true, nullptr);
+    EXPECT_TRUE(ptr->InFrame());
+    EXPECT_FALSE(ptr->InSubFrame());
+    // What was queued for the old target went out before the switch.
+    std::vector<const DdiCommand *> records = m_backend.AllRecords();
+    ASSERT_EQ(2u, records.size());
+    EXPECT_EQ((u32)DDI_CMD_CLEAR, records[0]->type);
+    EXPECT_EQ((u32)DDI_CMD_SET_RENDER_TARGET, records[1]->type);
+    EXPECT_EQ(2u, m_backend.calls.size());
+}
+
+TEST_F(GrDevFixture, SurfaceRecreationGoesDirectlyAfterTheQueues) {
+    HGrDevice device     = CreateSettled();
+    u32       generation = GrDeviceGetSurfaceGeneration(device);
+    u32       color      = 1;
+    GrDeviceSetFog(device, &color, 1, 2);
+    GrDeviceRecreateSurface(device);
+    ASSERT_EQ(2u, m_backend.calls.size());
+    EXPECT_TRUE(m_backend.calls[0].Has(DDI_CMD_SET_FOG));
+    std::vector<const DdiCommand *> direct = m_backend.calls[1].Records();
+    ASSERT_EQ(1u, direct.size());
+    EXPECT_EQ((u32)DDI_CMD_CREATE_SURFACE, direct[0]->type);
+    EXPECT_EQ(generation + 1, GrDeviceGetSurfaceGeneration(device));
+}
+
+//============================================================================
 // Preconditions
 //============================================================================
 TEST_F(GrDevFixture, PreconditionsAreFatalWithTheirTexts) {
