@@ -168,7 +168,9 @@ OsWindowHandle GrDeviceGetWindow (GrDevice * device) {
     return device ? device->window : nullptr;
 }
 
-bool GrDeviceIsCreated () {
+// GrDeviceIsCreated is the graphics device's (GrDev.cpp); it asks this one
+// too while the shell still opens its window here.
+bool GrLeastDeviceIsCreated () {
     return s_default != nullptr;
 }
 
