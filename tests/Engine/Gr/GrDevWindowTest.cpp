@@ -1,20 +1,22 @@
-// GrTest: tests of the device window under the test display, the metrics and the counters' bounds.
-#include "Engine/Gr/Gr.h"
-
+// GrDevWindowTest: the device window as the shell sees it through the device: class and title, close, metrics, adapter.
 #include "Base/Os/Win32/OsInstanceInt.h"
+#include "Base/Rtl/Handle.h"
+#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-namespace {
+namespace GrDevWindowTest {
 
-class GrTest : public ::testing::Test {
+class GrDevWindow : public ::testing::Test {
 protected:
-    void SetUp () override { GrSetHiddenForTest(true); }
+    void SetUp () override { GrWindowSetHiddenForTest(true); }
     void TearDown () override {
-        GrDeviceDestroy(nullptr);
-        GrSetHiddenForTest(false);
+        device = HandleCloseSafe(device);
+        GrWindowSetHiddenForTest(false);
         // Nothing of one test may reach the next through the thread's queue.
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -34,23 +36,21 @@ protected:
         }
         return false;
     }
+
+    HGrDevice device = nullptr;
 };
 
-TEST_F(GrTest, NoDeviceAnswersModeCountAndNoWindow) {
-    EXPECT_FALSE(GrDeviceIsCreated());
-    EXPECT_EQ((u32)GR_MODES, GrDeviceGetMode());
-    EXPECT_EQ(nullptr, GrDeviceGetWindow());
-    EXPECT_EQ(0u, GrDeviceGetMetric(nullptr, GR_METRIC_REFRESH_RATE));
-}
-
-TEST_F(GrTest, TheDeviceWindowIsOneOfOursByClassAndTitle) {
-    GrDevice * device = GrDeviceCreate();
+TEST_F(GrDevWindow, TheDeviceWindowIsOneOfOursByClassAndTitle) {
+    device = GrDeviceCreate(0, 0, nullptr);
     ASSERT_NE(nullptr, device);
     EXPECT_TRUE(GrDeviceIsCreated());
-    EXPECT_EQ((u32)GR_MODE_WINDOWED, GrDeviceGetMode());
-    HWND window = GrDeviceGetWindow(nullptr);
+    EXPECT_EQ((u32)GR_INTERFACE_DX9, GrDeviceGetInterface(device)) << "the default back-end";
+    HWND window = (HWND)GrDeviceGetWindow(nullptr);
     ASSERT_NE(nullptr, window);
-    EXPECT_EQ(window, GrDeviceGetWindow(device));
+    EXPECT_EQ(window, (HWND)GrDeviceGetWindow(device));
+    // The shell names the window; reading the mode sends the change.
+    GrDeviceSetTitle(device, L"Valdren Ascendant");
+    GrDeviceGetMode(device);
 
     char className[64], title[64];
     GetClassNameA(window, className, sizeof(className));
@@ -62,57 +62,52 @@ TEST_F(GrTest, TheDeviceWindowIsOneOfOursByClassAndTitle) {
     EXPECT_TRUE(OsInstanceWndEnumProc(window, (LPARAM) "Another Title"));
 }
 
-TEST_F(GrTest, AUserCloseDestroysTheWindowAndPostsQuit) {
-    GrDevice * device = GrDeviceCreate();
+TEST_F(GrDevWindow, AUserCloseDestroysTheWindowAndPostsQuit) {
+    device = GrDeviceCreate(0, 0, nullptr);
     ASSERT_NE(nullptr, device);
-    HWND window = GrDeviceGetWindow(device);
+    HWND window = (HWND)GrDeviceGetWindow(device);
     PostMessageW(window, WM_CLOSE, 0, 0);
 
     EXPECT_TRUE(PumpUntilQuit());
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(nullptr, GrDeviceGetWindow(device));
-    // The device record stays until its owner lets it go.
+    // The device stays until its owner lets it go.
     EXPECT_TRUE(GrDeviceIsCreated());
 }
 
-TEST_F(GrTest, DestroyingTheDeviceClosesTheWindowWithoutQuit) {
-    GrDevice * device = GrDeviceCreate();
+TEST_F(GrDevWindow, DestroyingTheDeviceClosesTheWindowWithoutQuit) {
+    device = GrDeviceCreate(0, 0, nullptr);
     ASSERT_NE(nullptr, device);
-    HWND window = GrDeviceGetWindow(device);
-    GrDeviceDestroy(device);
+    HWND window = (HWND)GrDeviceGetWindow(device);
+    device      = HandleCloseSafe(device);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_FALSE(GrDeviceIsCreated());
     MSG msg;
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
-TEST_F(GrTest, MetricsOfTheLeastDevice) {
-    ASSERT_NE(nullptr, GrDeviceCreate());
-    EXPECT_GT(GrDeviceGetMetric(nullptr, GR_METRIC_REFRESH_RATE), 1u) << "a known rate, 60 when the system names none";
-    EXPECT_EQ(0u, GrDeviceGetMetric(nullptr, GR_METRIC_UNPACED_AT_REFRESH));
-    u32 caps   = 1;
-    u64 memory = 1;
-    GrGetAdapterInfo(0, 0, 0, nullptr, &caps, &memory);
-    EXPECT_EQ(caps, GrDeviceGetMetric(nullptr, GR_METRIC_CAPS));
-    EXPECT_EQ((u32)memory, GrDeviceGetMetric(nullptr, GR_METRIC_VIDEO_MEMORY));
+TEST_F(GrDevWindow, AWindowThatCannotBeMadeFailsTheDevice) {
+    GrWindowFailCreateForTest(true);
+    device = GrDeviceCreate(0, 0, nullptr);
+    GrWindowFailCreateForTest(false);
+    EXPECT_EQ(nullptr, device);
+    EXPECT_FALSE(GrDeviceIsCreated());
 }
 
-TEST_F(GrTest, AdapterInfoOfAnUnknownInterfaceIsEmpty) {
-    wchar_t description[GR_ADAPTER_DESC_CHARS] = L"stale";
-    u32     caps                               = 7;
-    u64     memory                             = 7;
-    EXPECT_FALSE(GrGetAdapterInfo(1, 0, 0, description, &caps, &memory));
-    EXPECT_EQ(0, description[0]);
-    EXPECT_EQ(0u, caps);
-    EXPECT_EQ(0u, memory);
-    EXPECT_FALSE(GrGetAdapterInfo(0, 1000, 0, nullptr, nullptr, nullptr));
+TEST_F(GrDevWindow, TheBackEndNamesTheDesktopRefreshRate) {
+    device = GrDeviceCreate(0, 0, nullptr);
+    ASSERT_NE(nullptr, device);
+    EXPECT_GT(GrDeviceGetMetric(nullptr, GR_METRIC_DESKTOP_REFRESH), 1u) << "a known rate, 60 when the system names none";
 }
 
-TEST_F(GrTest, BoundsAreFatal) {
-    EXPECT_ASSERTION(GrDeviceGetMetric(nullptr, GR_METRICS), "metric < GR_METRICS");
-    EXPECT_ASSERTION(GrPerfGetCounter(GR_COUNTERS, 0), "counter < GR_COUNTERS");
-    EXPECT_ASSERTION(GrPerfGetCounter(GR_COUNTER_FRAME_MS, GR_PERIODS), "period < GR_PERIODS");
-    EXPECT_EQ(0u, GrPerfGetCounter(GR_COUNTER_FRAME_MS, 3)) << "nothing is drawn: no frame time";
+TEST_F(GrDevWindow, AdapterInfoOfThePrimaryDisplay) {
+    wchar_t description[128] = L"stale";
+    u32     flags = 7, data = 7;
+    EXPECT_TRUE(GrGetAdapterInfo(GR_INTERFACE_DX9, 0, 128, description, &flags, &data));
+    EXPECT_EQ(0u, flags);
+    EXPECT_NE(0, wcscmp(L"stale", description));
+    EXPECT_FALSE(GrGetAdapterInfo(GR_INTERFACE_DX9, 1000, 0, nullptr, nullptr, nullptr));
+    EXPECT_EQ((u32)GR_INTERFACE_DX9, GrChooseInterface());
 }
 
-}  // namespace
+}  // namespace GrDevWindowTest
