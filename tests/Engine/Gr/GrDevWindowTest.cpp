@@ -97,6 +97,8 @@ TEST_F(GrDevWindow, AWindowThatCannotBeMadeFailsTheDevice) {
 TEST_F(GrDevWindow, TheBackEndNamesTheDesktopRefreshRate) {
     device = GrDeviceCreate(0, 0, nullptr);
     ASSERT_NE(nullptr, device);
+    // A device has no mode, and so no metrics to read, until one is set.
+    GrDeviceSetMode(device, GR_MODE_WINDOWED);
     EXPECT_GT(GrDeviceGetMetric(nullptr, GR_METRIC_DESKTOP_REFRESH), 1u) << "a known rate, 60 when the system names none";
 }
 

@@ -96,6 +96,7 @@ TEST_F(UiTest, FrameRateLimitTable) {
         if (c.refresh != NO_DEVICE) {
             device = GrDeviceCreate(0, 0, nullptr);
             ASSERT_NE(nullptr, device);
+            GrDeviceSetMode(device, GR_MODE_WINDOWED);
             // As the back-end sets them, in every mode whichever is current.
             for (u32 mode = 0; mode < GR_MODES; ++mode) {
                 GrDdiSetModeMetric(GrDeviceGetIndex(), mode, GR_METRIC_DESKTOP_REFRESH, c.refresh, false);
