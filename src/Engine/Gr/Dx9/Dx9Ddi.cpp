@@ -29,9 +29,10 @@ typedef const char * (*TitleProc)(u32 deviceIndex);
 typedef void (*SetModeMetricProc)(u32 deviceIndex, u32 mode, u32 metric, u32 value, bool markUpdate);
 
 static const char * GetTitle (const DxContext * context) {
-    if (!context->upcalls)
+    TitleProc proc = context->upcalls ? (TitleProc)context->upcalls->entry[GR_UPCALL_GET_WINDOW_TITLE] : nullptr;
+    if (!proc)
         return "";
-    const char * title = ((TitleProc)context->upcalls->entry[GR_UPCALL_GET_WINDOW_TITLE])(context->deviceIndex);
+    const char * title = proc(context->deviceIndex);
     return title ? title : "";
 }
 
@@ -80,8 +81,9 @@ static DdiResult CreateDevice (u32 deviceIndex, const DdiCmdCreateDevice & cmd) 
     GrWindowShow(context->devWindow);
 
     // Pacing of the shell's frames needs the display's rate.
-    if (context->upcalls) {
-        SetModeMetricProc setMetric = (SetModeMetricProc)context->upcalls->entry[GR_UPCALL_SET_MODE_METRIC];
+    SetModeMetricProc setMetric =
+        context->upcalls ? (SetModeMetricProc)context->upcalls->entry[GR_UPCALL_SET_MODE_METRIC] : nullptr;
+    if (setMetric) {
         u32 refresh = GetDesktopRefresh();
         for (u32 mode = 0; mode < GR_MODES; ++mode)
             setMetric(deviceIndex, mode, GR_METRIC_DESKTOP_REFRESH, refresh, false);
