@@ -83,6 +83,14 @@ public:
     void *               m_userData;
 };
 
+// The reference operations that the device also reaches through GrInt.h.
+// Null when the handle is not a live texture handle.
+CIGrTexture * IGrTextureFromHandle (HGrTexture texture);
+void          IGrTextureAddRef (CIGrTexture * texture);
+void          IGrTextureRelease (CIGrTexture * texture);
+u32           IGrTextureGetId (CIGrTexture * texture);
+void          IGrTextureUpdate (CIGrTexture * texture);
+
 // A new reference (no count yet) over the data, which gains an owner.
 CIGrTexture * GrTextureRefCreate (CIGrTextureData * data, bool readOnly);
 HGrTexture    GrTextureDuplicate (HGrTexture texture);

@@ -120,6 +120,11 @@ u32           GrTextureGetModBudget ();
 // The 2-D data of a reference (null for another kind).
 CIGrTexture2dData * IGrTexture2dGetData (CIGrTexture * texture);
 
+// Per flush and per frame (the device reaches them through GrInt.h).
+void GrTextureFlushDirty ();
+void GrTextureResetBudget ();
+void GrTextureUpdateFrame ();
+
 //============================================================================
 // Back-end entry points (upcalls 31 and 32)
 //============================================================================
