@@ -361,6 +361,11 @@ TEST(ImgConv, NarrowingRoundsEveryChannelValue) {
     std::vector<u8> cAl88 = ConvertRow(AL88, ARGB8888, 0, source, 256);
     std::vector<u8> cAl44 = ConvertRow(AL44, ARGB8888, 0, source, 256);
     std::vector<u8> cL8   = ConvertRow(L8, ARGB8888, 0, source, 256);
+    std::vector<u8> bytes(256);
+    for (u32 v = 0; v < 256; ++v)
+        bytes[v] = (u8)v;
+    std::vector<u8> fromA8 = ConvertRow(ARGB4444, A8, 0, bytes, 256);
+    std::vector<u8> fromL8 = ConvertRow(RGB565, L8, 0, bytes, 256);
     for (u32 v = 0; v < 256; ++v) {
         u32 a = v, r = v ^ 0x5A, g = v ^ 0xA5, b = 255 - v;
         u32 y = (14443 * r + 46649 * g + 4701 * b) >> 16;
@@ -372,6 +377,8 @@ TEST(ImgConv, NarrowingRoundsEveryChannelValue) {
         EXPECT_EQ(word(cAl88, v), (a << 8) | y) << v;
         EXPECT_EQ(cAl44[v], (Dn(4, a) << 4) | Dn(4, y)) << v;
         EXPECT_EQ(cL8[v], y) << v;
+        EXPECT_EQ(word(fromA8, v), (Dn(4, v) << 12) | 0xFFF) << v;
+        EXPECT_EQ(word(fromL8, v), (Dn(5, v) << 11) | (Dn(6, v) << 5) | Dn(5, v)) << v;
     }
 }
 
