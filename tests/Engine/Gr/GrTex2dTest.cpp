@@ -275,17 +275,64 @@ TEST_F(GrTex2dTest, ModBudgetIsSixtyOrUnlimited) {
 }
 
 //============================================================================
+// Change notices
+//============================================================================
+TEST_F(GrTex2dTest, DirtyRectanglesMergeUntilTheFlush) {
+    HGrTexture          handle = Keep(GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{256, 256}, 0, 0));
+    CIGrTexture2dData * data   = Data(handle);
+
+    // A whole-texture notice is outstanding until a back-end fetches the texture.
+    EXPECT_EQ(data->m_changeSent, 1);
+    data->AddDirtyRect(Rect2u{0, 0, 4, 4});
+    EXPECT_FALSE(data->m_dirty.m_link.IsLinked());
+
+    Coord2u dims;
+    u32     levels, flags;
+    data->GetLevels(&dims, &levels, &flags);
+    EXPECT_EQ(data->m_changeSent, 0);
+
+    struct Step {
+        Rect2u add;
+        Rect2u merged;
+    };
+    const Step steps[] = {
+        {{16, 32, 48, 40}, {16, 32, 48, 40}},
+        {{20, 8, 24, 36}, {16, 8, 48, 40}},
+        {{100, 100, 101, 200}, {16, 8, 101, 200}},
+        {{0, 0, 1, 1}, {0, 0, 101, 200}},
+    };
+    for (const Step & step : steps) {
+        data->AddDirtyRect(step.add);
+        EXPECT_TRUE(data->m_dirty.m_link.IsLinked());
+        EXPECT_EQ(data->m_dirtyRect.x0, step.merged.x0);
+        EXPECT_EQ(data->m_dirtyRect.y0, step.merged.y0);
+        EXPECT_EQ(data->m_dirtyRect.x1, step.merged.x1);
+        EXPECT_EQ(data->m_dirtyRect.y1, step.merged.y1);
+    }
+    GrTextureFlushDirty();
+    EXPECT_FALSE(data->m_dirty.m_link.IsLinked());
+
+    // After the flush a new rectangle starts afresh; a whole change takes it off the list.
+    data->AddDirtyRect(Rect2u{8, 8, 12, 12});
+    EXPECT_EQ(data->m_dirtyRect.x0, 8u);
+    EXPECT_EQ(data->m_dirtyRect.x1, 12u);
+    data->MarkChanged();
+    EXPECT_FALSE(data->m_dirty.m_link.IsLinked());
+}
+
+//============================================================================
 // Back-end blits
 //============================================================================
-TEST_F(GrTex2dTest, BltOfTextureWithoutPixelsGivesTransparentBlack) {
+TEST_F(GrTex2dTest, BltOfTextureWithoutPixelsGivesTheTransparentPlaceholder) {
     HGrTexture handle = Keep(GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{64, 64}, 0, 0));
     u32        dest[16];
     for (u32 & texel : dest)
         texel = 0xCDCDCDCD;
     DdiTextureBltArgs args = {IGrTextureGetId(IGrTextureFromHandle(handle)), GR_FORMAT_ARGB8888, dest, 16, 0};
     DdiTextureBlt(&args);
+    // Index 3 of a three-colour block: alpha 0 over the end colours' midpoint, here white.
     for (u32 texel : dest)
-        EXPECT_EQ(texel, 0u);
+        EXPECT_EQ(texel, 0x00FFFFFFu);
 }
 
 TEST_F(GrTex2dTest, BltConvertsOneLevelIntoTheDestinationFormat) {
@@ -364,6 +411,43 @@ TEST_F(GrTex2dTest, FileNamesAreSharedIgnoringCaseButNotAcrossNoMipLevels) {
     EXPECT_EQ(Data(noMips)->m_levels, 1u);
 }
 
+// A file of bytes no reader takes: the entry stays, with the placeholder.
+static std::wstring Tex2dWriteJunk (const std::wstring & path) {
+    FILE * out = _wfopen(path.c_str(), L"wb");
+    if (out) {
+        fputs("not an image at all", out);
+        fclose(out);
+    }
+    return path;
+}
+
+TEST_F(GrTex2dTest, LaterRequestsAddTheirFlagsAndKeepTheBlitSourceInMemory) {
+    std::wstring path  = Tex2dWriteJunk(Path(L"flags.qtex"));
+    HGrTexture   first = Keep(GrTextureCreateFromFile(path.c_str(), DDI_TEXTURE_TRANSFER_DEVICE | 0x1000000));
+    IGrTextureUpdate(IGrTextureFromHandle(first));
+    EXPECT_TRUE(Data(first)->m_flags & DDI_TEXTURE_TRANSFER_DEVICE);
+    HGrTexture second = Keep(GrTextureCreateFromFile(path.c_str(), GR_TEXTURE_BLIT_SOURCE));
+    ASSERT_EQ(Data(second), Data(first));
+    EXPECT_EQ(Data(first)->m_flags, (u32)(GR_TEXTURE_BLIT_SOURCE | 0x1000000));
+}
+
+TEST_F(GrTex2dTest, MadeWritableFileTextureLeavesTheNameSharing) {
+    std::wstring path   = Tex2dWriteJunk(Path(L"paint.qtex"));
+    HGrTexture   writer = Keep(GrTextureCreateFromFile(path.c_str(), GR_TEXTURE_ENABLE_MODIFICATION));
+    IGrTextureUpdate(IGrTextureFromHandle(writer));
+    CIGrTexture2dData * data = Data(writer);
+    ASSERT_NE(data->m_file, nullptr);
+
+    u32 generation = IGrTextureGetGeneration();
+    IGrTextureMakeWritable(IGrTextureFromHandle(writer));
+    EXPECT_EQ(Data(writer), data) << "the only owner changes its data in place";
+    EXPECT_EQ(IGrTextureGetGeneration(), generation);
+    EXPECT_EQ(data->m_file, nullptr);
+
+    HGrTexture reader = Keep(GrTextureCreateFromFile(path.c_str(), 0));
+    EXPECT_NE(Data(reader), data);
+}
+
 TEST_F(GrTex2dTest, MissingDiskFileIsReportedAndShowsAnUnsharedPlaceholder) {
     CTestLogCapture log;
     std::wstring    path  = Path(L"missing.qtex");
@@ -398,11 +482,7 @@ TEST_F(GrTex2dTest, UndecodableAndBadlySizedFilesShowThePlaceholder) {
             path = WriteImage(c.name, GR_FORMAT_DXT1, Coord2u{c.width, c.height}, 1, 0x07E0);
         }
         else {
-            path       = Path(c.name);
-            FILE * out = _wfopen(path.c_str(), L"wb");
-            ASSERT_NE(out, nullptr);
-            fputs("not an image at all", out);
-            fclose(out);
+            path = Tex2dWriteJunk(Path(c.name));
         }
         HGrTexture handle = Keep(GrTextureCreateFromFile(path.c_str(), 0));
         IGrTextureUpdate(IGrTextureFromHandle(handle));

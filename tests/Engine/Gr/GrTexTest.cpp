@@ -245,8 +245,7 @@ TEST_F(GrTexTest, UpcallOnIdNotInUseIsFatal) {
     HGrTexture handle = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{8, 8}, 0, 0);
     u32        id     = IGrTextureGetId(IGrTextureFromHandle(handle));
     HandleClose(handle);
-    // The id table may be locked when the lookup fails: in a child process.
-    EXPECT_ASSERTION_DEATH(GrDdiTextureGetType(id), "ptr");
+    EXPECT_ASSERTION(GrDdiTextureGetType(id), "ptr");
 }
 
 } // namespace GrTexTestNs
