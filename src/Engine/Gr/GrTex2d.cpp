@@ -121,16 +121,19 @@ static void Tex2dFileDelete (CGrTextureFile * entry) {
     delete entry;
 }
 
-// Logs the error with the file's name (an archive file by its id) and
-// shows the placeholder from then on.
-static void Tex2dFileReportError (CGrTextureFile * entry, const wchar_t * message) {
-    wchar_t  idText[16];
-    const wchar_t * name = entry->m_name;
-    if (FileId fileId = ExtractArchiveFileId(name)) {
+// The name as messages show it: an archive file's name is no text, so its id stands for it.
+static const wchar_t * Tex2dFileDisplayName (const CGrTextureFile * entry, wchar_t (&idText)[16]) {
+    if (FileId fileId = ExtractArchiveFileId(entry->m_name)) {
         StrPrintf(idText, sizeof(idText) / sizeof(idText[0]), L"%#08x", fileId);
-        name = idText;
+        return idText;
     }
-    LogPrintW(LOG_ERROR, message, name);
+    return entry->m_name;
+}
+
+// Logs the error and shows the placeholder from then on.
+static void Tex2dFileReportError (CGrTextureFile * entry, const wchar_t * message) {
+    wchar_t idText[16];
+    LogPrintW(LOG_ERROR, message, Tex2dFileDisplayName(entry, idText));
 
     CIGrTexture2dData * data = entry->m_data;
     data->m_valid            = 0;
@@ -163,23 +166,27 @@ static bool Tex2dFileLoad (CGrTextureFile * entry, bool blocking, u32 * byteCoun
     const void * data  = FileRead(entry->m_file, &bytes);
     if (byteCounter)
         *byteCounter += bytes;
-    void **  bits   = nullptr;
-    unsigned format = GR_FORMATS;
-    Coord2u  dims   = {0, 0};
-    u32      levels = 0;
-    bool     loaded = GrImageLoadFromMemory(bytes, data, &bits, nullptr, &format, &dims, &levels);
-    ASSERT_TEXT(loaded == (bits != nullptr), "bits != NULL");
+
+    // The file's own numbers are checked before any image is allocated for them.
+    unsigned        format = GR_FORMATS;
+    Coord2u         dims   = {0, 0};
+    u32             levels = 0;
+    void **         bits   = nullptr;
+    const wchar_t * error  = nullptr;
+    if (!GrImageLoadFromMemory(bytes, data, nullptr, nullptr, &format, &dims, &levels))
+        error = L"Texture '%s' format unrecognized";
+    else if (dims.x > GR_TEXTURE_FILE_MAX_SIDE || dims.y > GR_TEXTURE_FILE_MAX_SIDE)
+        error = L"Texture '%s' dimensions too large";
+    else if (!(error = CIGrTexture2dData::CheckDimsError(dims))) {
+        bool loaded = GrImageLoadFromMemory(bytes, data, &bits, nullptr, &format, &dims, &levels);
+        ASSERT_TEXT(loaded == (bits != nullptr), "bits != NULL");
+        if (!loaded)
+            error = L"Texture '%s' format unrecognized";
+    }
     FileReadRelease(entry->m_file, data);
     Tex2dFileCloseRead(entry);
     entry->m_pendingLink.Unlink();
 
-    const wchar_t * error = nullptr;
-    if (!loaded)
-        error = L"Texture '%s' format unrecognized";
-    else if (dims.x > GR_TEXTURE_FILE_MAX_SIDE || dims.y > GR_TEXTURE_FILE_MAX_SIDE)
-        error = L"Texture '%s' dimensions too large";
-    else
-        error = CIGrTexture2dData::CheckDimsError(dims);
     if (error) {
         Tex2dFileReportError(entry, error);
         if (bits)
@@ -193,8 +200,9 @@ static bool Tex2dFileLoad (CGrTextureFile * entry, bool blocking, u32 * byteCoun
     bool keepProvided = false;
     if (!(texData->m_flags & (GR_TEXTURE_FORCE_MIP_LEVELS | GR_TEXTURE_NO_MIP_LEVELS))
         && levels < ImgCalcLevelCount(dims) && !ImgMipHasFilter(format)) {
+        wchar_t idText[16];
         LogPrintW(LOG_ERROR, L"Texture '%s' has %u of %u levels in a format without a mip filter; keeping them",
-                  entry->m_name, levels, ImgCalcLevelCount(dims));
+                  Tex2dFileDisplayName(entry, idText), levels, ImgCalcLevelCount(dims));
         keepProvided = true;
     }
     bool transferRejected = texData->SetBits(bits, format, dims, levels, levels, true, keepProvided);
