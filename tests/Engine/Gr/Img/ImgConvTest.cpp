@@ -4,6 +4,7 @@
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgInt.h"
 #include "Engine/Gr/Img/ImgPal.h"
+#include "ImgConvTestUtil.h"
 #include "TestUtil.h"
 
 #include <bit>
@@ -124,26 +125,9 @@ const Row s_rows[] = {
     { DXT5, DXTA, GR_BLT_PRESERVE_DEST_RGB, REPLACE_ALPHA },
 };
 
-// The registered converter of exactly this triple, found by walking the
-// registry so that the two-pass fallback never stands in for a missing row.
-inline const CImgBltConverter * Find (unsigned dest, unsigned source, u32 flags) {
-    for (const CImgBltConverter * conv = ImgBltFirstConverter(); conv; conv = ImgBltNextConverter(conv))
-        if (conv->m_destFormat == dest && conv->m_sourceFormat == source && conv->m_bltFlags == flags)
-            return conv;
-    return nullptr;
-}
-
-inline u32 Dn (u32 bits, u32 a) {
-    return ((a + 1) * ((1u << bits) - 1) + 128) >> 8;
-}
-
-// Bit replication, the widening of n bits to 8.
-inline u32 Up (u32 bits, u32 a) {
-    u32 v = a << (8 - bits);
-    for (u32 shift = bits; shift < 8; shift += bits)
-        v |= v >> bits;
-    return v & 0xFF;
-}
+using ImgConvTestUtil::Dn;
+using ImgConvTestUtil::Find;
+using ImgConvTestUtil::Up;
 
 inline u32 Luma (u32 argb) {
     return (14443 * ((argb >> 16) & 0xFF) + 46649 * ((argb >> 8) & 0xFF) + 4701 * (argb & 0xFF)) >> 16;
