@@ -90,6 +90,16 @@ protected:
         HandleClose(file);
     }
 
+    // Loader frames until done() holds, at most `limit`; file reads complete
+    // on the file layer's workers, so each frame gives them a moment.
+    template <class Done>
+    static void RunFrames (int limit, Done && done) {
+        for (int frame = 0; frame < limit && !done(); ++frame) {
+            Sleep(2);
+            GrTextureUpdateFrame();
+        }
+    }
+
     static int Errors (CTestLogCapture & log, const wchar_t * text) {
         int count = 0;
         for (const TestLogLine & line : log.Lines())
@@ -516,16 +526,25 @@ TEST_F(GrTex2dTest, DiskFileGoneAtReloadKeepsThePlaceholderAndDropsTheEntry) {
     ASSERT_NE(data->m_file, nullptr);
     EXPECT_EQ(data->m_levels, 4u);
 
-    // The device took the pixels; the file then goes away.
+    // The device took the pixels; asking for them again reads the file again.
     GrDdiTextureReleaseBits(data->m_id);
     EXPECT_EQ(data->m_bits, nullptr);
+    EXPECT_EQ(data->GetFormat(), (u32)GR_FORMAT_DXT1);
+    EXPECT_FALSE(data->IsReady());
+    RunFrames(5 * GR_TEXTURE_POLL_FRAMES, [data] { return data->IsReady(); });
+    ASSERT_TRUE(data->IsReady());
+    ASSERT_NE(data->m_bits, nullptr);
+    EXPECT_EQ(data->m_levels, 4u);
+    EXPECT_EQ(data->m_dims.x, 8u);
+
+    // Once more, and now the file has gone away.
+    GrDdiTextureReleaseBits(data->m_id);
     ASSERT_TRUE(DeleteFileW(path.c_str()));
 
     CTestLogCapture log;
     EXPECT_EQ(data->GetFormat(), (u32)GR_FORMAT_DXT1);
     EXPECT_FALSE(data->IsReady());
-    for (int frame = 0; frame < 3 * GR_TEXTURE_POLL_FRAMES && data->m_file; ++frame)
-        GrTextureUpdateFrame();
+    RunFrames(5 * GR_TEXTURE_POLL_FRAMES, [data] { return !data->m_file; });
     EXPECT_EQ(data->m_file, nullptr);
     EXPECT_EQ(Errors(log, L"file not found"), 1);
     EXPECT_EQ(data->m_valid, 0u);
@@ -562,8 +581,7 @@ TEST_F(GrTex2dTest, ArchiveFileNotYetStoredStaysPendingSilentlyThenLoads) {
         EXPECT_NE(line.first, LOG_ERROR) << std::string(line.second.begin(), line.second.end());
 
     Store(0x1234, bytes);
-    for (int frame = 0; frame < 3 * GR_TEXTURE_POLL_FRAMES && data->m_file->IsPending(); ++frame)
-        GrTextureUpdateFrame();
+    RunFrames(5 * GR_TEXTURE_POLL_FRAMES, [data] { return !data->m_file->IsPending(); });
     EXPECT_FALSE(data->m_file->IsPending());
     EXPECT_TRUE(data->IsReady());
     EXPECT_EQ(data->m_format, (u32)GR_FORMAT_DXT1);
@@ -590,7 +608,8 @@ TEST_F(GrTex2dTest, LargeFileEndsTheFramesLoadingPass) {
         Store(id, big);
 
     int readFrame[2] = {-1, -1};
-    for (int frame = 0; frame < 4 * GR_TEXTURE_POLL_FRAMES; ++frame) {
+    for (int frame = 0; frame < 6 * GR_TEXTURE_POLL_FRAMES; ++frame) {
+        Sleep(2);
         GrTextureUpdateFrame();
         for (int i = 0; i < 2; ++i) {
             if (readFrame[i] < 0 && !Data(handles[i])->m_file->IsPending())
