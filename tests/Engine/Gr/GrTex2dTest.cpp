@@ -477,15 +477,19 @@ TEST_F(GrTex2dTest, UndecodableAndBadlySizedFilesShowThePlaceholder) {
     struct Case {
         const wchar_t * name;
         u32             width, height;  // 0: not an image
+        i32             storedWidth;    // >= 0: the width field of the file rewritten to this
         const wchar_t * error;
     };
     const Case cases[] = {
-        {L"garbage.qtex", 0, 0, L"format unrecognized"},
-        {L"narrow.qtex", 2, 8, L"dimensions too small"},
-        {L"uneven.qtex", 64, 48, L"dimensions not a power of two"},
+        {L"garbage.qtex", 0, 0, -1, L"format unrecognized"},
+        {L"narrow.qtex", 2, 8, -1, L"dimensions too small"},
+        {L"uneven.qtex", 64, 48, -1, L"dimensions not a power of two"},
+        // Sides no loader accepts: refused before any image is made for them.
+        {L"zero.qtex", 16, 16, 0, L"format unrecognized"},
+        {L"huge.qtex", 16, 16, 0x8000, L"format unrecognized"},
     };
     for (const Case & c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " stored " << c.storedWidth);
         CTestLogCapture log;
         std::wstring    path;
         if (c.width) {
@@ -493,6 +497,17 @@ TEST_F(GrTex2dTest, UndecodableAndBadlySizedFilesShowThePlaceholder) {
         }
         else {
             path = Tex2dWriteJunk(Path(c.name));
+        }
+        if (c.storedWidth >= 0) {
+            // The width is the little-endian u16 after the magic and the format code.
+            std::string bytes = TestReadFile(path);
+            ASSERT_GT(bytes.size(), 12u);
+            bytes[8]   = (char)(c.storedWidth & 0xFF);
+            bytes[9]   = (char)(c.storedWidth >> 8);
+            FILE * out = _wfopen(path.c_str(), L"wb");
+            ASSERT_NE(out, nullptr);
+            fwrite(bytes.data(), 1, bytes.size(), out);
+            fclose(out);
         }
         HGrTexture handle = Keep(GrTextureCreateFromFile(path.c_str(), 0));
         IGrTextureUpdate(IGrTextureFromHandle(handle));
@@ -502,6 +517,7 @@ TEST_F(GrTex2dTest, UndecodableAndBadlySizedFilesShowThePlaceholder) {
         EXPECT_TRUE(data->IsReady());
         EXPECT_EQ(data->m_format, (u32)GR_FORMAT_DXT1);
         EXPECT_EQ(data->m_dims.x, 4u);
+        EXPECT_EQ(data->m_levels, 3u);
     }
 }
 
