@@ -25,6 +25,10 @@ static const CImgMipFilter * MipFind (unsigned format) {
     });
 }
 
+bool ImgMipHasFilter (unsigned format) {
+    return MipFind(format) != nullptr;
+}
+
 //============================================================================
 // Pixel rules
 //
