@@ -109,6 +109,32 @@ void GrFvfConvertGenericForTest (void * dest, GrFvf destFvf, const void * source
                    sourceFvf, count, matrices, transform);
 }
 
+void GrFvfMake (bool withNormal, u32 texCoordSets, u32 groupCount, GrFvf * fvf, u32 * vertexSize) {
+    GrFvf made = GR_FVF_POSITION | GR_FVF_TEXCOORDS(texCoordSets);
+    if (withNormal)
+        made |= GR_FVF_NORMAL;
+    if (groupCount > 1)
+        made |= GR_FVF_GROUP;
+    *fvf = made;
+    if (vertexSize)
+        *vertexSize = GrFvfGetVertexSize(made);
+}
+
+void GrFvfComputeDepths (float * out, const void * vertices, GrFvf fvf, u32 count, const float (*planes)[4]) {
+    u32        size   = GrFvfGetVertexSize(fvf);
+    const u8 * vertex = (const u8 *)vertices;
+    for (u32 i = 0; i < count; ++i, vertex += size) {
+        float position[3];
+        memcpy(position, vertex, 12);
+        // Unlike the conversions, the whole group word picks the plane.
+        u32 group = 0;
+        if (fvf & GR_FVF_GROUP)
+            memcpy(&group, vertex + 12, 4);
+        const float * plane = planes[group];
+        out[i] = plane[0] * position[0] + plane[1] * position[1] + plane[2] * position[2] + plane[3];
+    }
+}
+
 //============================================================================
 // Texture coordinates
 //============================================================================

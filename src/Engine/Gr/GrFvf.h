@@ -49,6 +49,14 @@ void GrFvfCopyVertices (void * dest, u32 firstVertex, GrFvf destFvf, const void 
 void GrFvfConvert (void * dest, GrFvf destFvf, const void * source, GrFvf sourceFvf, u32 count,
                    const GrMatrix * matrices);
 
+// Position, n texture-coordinate sets, a normal when asked, a group when
+// more than one matrix is in use; vertexSize (may be null) gets its size.
+void GrFvfMake (bool withNormal, u32 texCoordSets, u32 groupCount, GrFvf * fvf, u32 * vertexSize);
+
+// out[i] := plane . position + plane w of each vertex, the plane being
+// planes[the whole group u32] when the format has GR_FVF_GROUP, else planes[0].
+void GrFvfComputeDepths (float * out, const void * vertices, GrFvf fvf, u32 count, const float (*planes)[4]);
+
 // Applies a texture matrix's first two rows to one texture-coordinate set in place.
 void GrFvfTransformTexCoords (void * vertices, u32 firstVertex, GrFvf destFvf, u32 texCoord, u32 count,
                               const GrMatrix * matrix);

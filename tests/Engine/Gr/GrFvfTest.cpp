@@ -324,6 +324,48 @@ TEST(GrFvfConvert, EveryConverterMatchesTheFieldByFieldPath) {
     }
 }
 
+TEST(GrFvfMake, GroupOnlyForSeveralMatrices) {
+    struct {
+        bool  normal;
+        u32   sets, groups;
+        GrFvf fvf;
+        u32   size;
+    } const cases[] = {
+        { false, 0, 0, 0x1, 12 },  { true, 1, 1, 0x105, 32 }, { true, 2, 2, 0x307, 44 },
+        { false, 4, 3, 0xF03, 48 }, { true, 8, 0, 0xFF05, 88 },
+    };
+    for (const auto & c : cases) {
+        GrFvf fvf  = 0;
+        u32   size = 0;
+        GrFvfMake(c.normal, c.sets, c.groups, &fvf, &size);
+        EXPECT_EQ(c.fvf, fvf);
+        EXPECT_EQ(c.size, size);
+    }
+}
+
+TEST(GrFvfDepths, TheWholeGroupWordPicksThePlane) {
+    // Plane 0: z; plane 1: x + 1; plane 256: -y.
+    float planes[257][4] = {};
+    planes[0][2]   = 1;
+    planes[1][0]   = 1;
+    planes[1][3]   = 1;
+    planes[256][1] = -1;
+    struct {
+        float pos[3];
+        u32   group;
+    } const grouped[3] = { { { 1, 2, 3 }, 0 }, { { 1, 2, 3 }, 1 }, { { 1, 2, 3 }, 256 } };
+    float out[3];
+    GrFvfComputeDepths(out, grouped, 0x3, 3, planes);
+    EXPECT_EQ(3.0f, out[0]);
+    EXPECT_EQ(2.0f, out[1]);
+    EXPECT_EQ(-2.0f, out[2]) << "group 256 is plane 256, not plane 0";
+
+    const float plain[2][6] = { { 4, 5, 6, 0, 0, 1 }, { 7, 8, 9, 0, 0, 1 } };
+    GrFvfComputeDepths(out, plain, 0x5, 2, planes);
+    EXPECT_EQ(6.0f, out[0]);
+    EXPECT_EQ(9.0f, out[1]);
+}
+
 //============================================================================
 // Texture-coordinate transforms
 //============================================================================
