@@ -82,6 +82,7 @@ TEST(GrFvfStartUp, TheFortyFourConvertersAreRegisteredInOrder) {
         EXPECT_EQ(k.dest, registered[i]->m_destFvf);
         EXPECT_EQ(k.source, registered[i]->m_sourceFvf);
         EXPECT_EQ(k.transform, registered[i]->m_transform);
+        EXPECT_EQ((k.source * 2) ^ (k.dest >> 4) ^ k.transform ^ k.dest, registered[i]->m_link.hash);
         EXPECT_EQ(registered[i], GrFvfConverterFind(k.dest, k.source, k.transform));
     }
 }
@@ -120,9 +121,11 @@ TEST(GrClothStartUp, EightWritersOneHashForTwoAndFive) {
         EXPECT_EQ(writers[i].reversed, registered[i]->m_reversedNormal);
         EXPECT_EQ(registered[i], GrClothWriterFind(writers[i].sets, writers[i].reversed));
         EXPECT_EQ(writers[i].bytes, GrFvfGetVertexSize(GrClothGetFvf(writers[i].sets)));
-        EXPECT_EQ(writers[i].reversed ? writers[i].sets << 1 : writers[i].sets,
-                  GrClothWriterHash(writers[i].sets, writers[i].reversed));
+        u32 hash = writers[i].reversed ? writers[i].sets << 1 : writers[i].sets;
+        EXPECT_EQ(hash, GrClothWriterHash(writers[i].sets, writers[i].reversed));
+        EXPECT_EQ(hash, registered[i]->m_link.hash);
     }
+    EXPECT_EQ(registered[1]->m_link.hash, registered[4]->m_link.hash);
     EXPECT_EQ(2u, GrClothWriterHash(2, 0));
     EXPECT_EQ(2u, GrClothWriterHash(1, 1));
     EXPECT_NE(GrClothWriterFind(2, 0), GrClothWriterFind(1, 1));

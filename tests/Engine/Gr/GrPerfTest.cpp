@@ -95,18 +95,19 @@ TEST_F(GrPerfTestClock, WindowSpansOneSecondOfFrames) {
 }
 
 TEST_F(GrPerfTestClock, SixteenMsFramesAverageOverSixtyThree) {
-    // Frame i draws i: the window's sum tells which frames it holds.
+    // Frame i draws i, the last 40 more: the window's sum tells which
+    // frames it holds, and its average (268.6) shows the rounding.
     for (u32 i = 0; i < 300; ++i)
-        Frame(16, i);
+        Frame(16, i == 299 ? 339 : i);
     // The head is the newest snapshot 1,000 ms or more before the last:
     // frame 236 ended 63 x 16 = 1,008 ms before frame 299, frame 237 992 ms.
-    u32 sum = 0;
+    u32 sum = 40;
     for (u32 i = 237; i < 300; ++i)
         sum += i;
     EXPECT_EQ(63u, GrPerfGetCounter(GR_COUNTER_FRAMES, GR_PERIOD_SECOND));
     EXPECT_EQ(sum, GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_SECOND));
-    EXPECT_EQ((sum + 31) / 63, GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_AVERAGE));
-    EXPECT_EQ(299u, GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_LAST));
+    EXPECT_EQ(269u, GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_AVERAGE));
+    EXPECT_EQ(339u, GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_LAST));
 }
 
 TEST_F(GrPerfTestClock, CurrentFrameAndTotalFollowTheLiveCounter) {
