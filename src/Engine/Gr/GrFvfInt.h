@@ -25,7 +25,7 @@ __attribute__((always_inline)) inline u8 * GrFvfConvertLoop (u8 * dest, const u8
         }
         float normal[3], tangent[3], bitangent[3];
 
-        auto point = [&](u32 bit, float * out) {
+        auto point = [&](u32 bit, float * out) __attribute__((always_inline)) {
             if (sourceFvf & bit) {
                 float v[3];
                 memcpy(v, source, 12);
@@ -49,7 +49,7 @@ __attribute__((always_inline)) inline u8 * GrFvfConvertLoop (u8 * dest, const u8
                 dest += 12;
             }
         };
-        auto direction = [&](u32 bit, float * out) {
+        auto direction = [&](u32 bit, float * out) __attribute__((always_inline)) {
             if (sourceFvf & bit) {
                 float v[3];
                 memcpy(v, source, 12);
@@ -72,7 +72,7 @@ __attribute__((always_inline)) inline u8 * GrFvfConvertLoop (u8 * dest, const u8
                 dest += 12;
             }
         };
-        auto word = [&](u32 bit, u32 bytes) {
+        auto word = [&](u32 bit, u32 bytes) __attribute__((always_inline)) {
             if ((sourceFvf & bit) && (destFvf & bit))
                 memcpy(dest, source, bytes);
             else if (destFvf & bit)
