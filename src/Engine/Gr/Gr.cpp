@@ -201,16 +201,6 @@ bool GrGetAdapterInfo (unsigned interfaceId, unsigned adapter, unsigned flags, w
 }
 
 //============================================================================
-// Performance counters
-//============================================================================
-u32 GrPerfGetCounter (unsigned counter, unsigned period) {
-    ASSERT(counter < GR_COUNTERS);
-    ASSERT(period < GR_PERIODS);
-    // Nothing is drawn yet, so no counter has a value.
-    return 0;
-}
-
-//============================================================================
 // Test seams
 //============================================================================
 void GrSetHiddenForTest (bool hidden) {

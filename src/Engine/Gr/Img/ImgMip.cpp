@@ -16,7 +16,7 @@ static THash<CImgMipFilter> & MipFilters () {
 }
 
 CImgMipFilter::CImgMipFilter (unsigned format) : m_format(format), m_link() {
-    ImgRegister(MipFilters(), this, format);
+    HashRegisterStatic(MipFilters(), this, format);
 }
 
 static const CImgMipFilter * MipFind (unsigned format) {
