@@ -528,6 +528,9 @@ static void InvTransform (const GrMatrix * m, u32 count, Vec3 * v, bool point) {
     }
 }
 
+// Mapping whole vertex arrays is the hot path: the vectoriser may take it
+// even though the count is known only at run time.
+__attribute__((optimize("vect-cost-model=dynamic")))
 static void ForwardPoints (const GrMatrix * m, u32 count, Vec3 * v) {
     // The terms in locals let the compiler keep them in registers across the loop.
     const float m00 = m->m[0][0], m01 = m->m[0][1], m02 = m->m[0][2], m03 = m->m[0][3];
