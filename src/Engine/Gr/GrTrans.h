@@ -113,8 +113,9 @@ void             GrFrustumGetInfo (CGrFrustum * frustum, u32 * id, const Plane *
 const GrMatrix * GrFrustumGetView (CGrFrustum * frustum);
 // Quads of four world points (portal or occluder outlines): five planes each, facing the eye.
 void             GrViewSetCullPoints (u32 quadCount, const Vec3 * points);
-// GrTransformFreeSpares (GrInt.h) drops the current frustum and deletes the
-// parked ones once the last device is gone.
+// Drops the current frustum and deletes the parked ones; the device calls
+// it (through GrInt.h) once the last device is gone.
+void             GrTransformFreeSpares ();
 
 //============================================================================
 // Back-end upcalls. Array results last until the same upcall is called again.
