@@ -27,8 +27,8 @@ static void RowsToArray (float out[3][4], const float row0[4], const float row1[
 }
 
 static u32 ScaleFlags (float len0, float len1, float len2) {
-    if (fabsf(len0 - 1.0f) <= SCALE_TOLERANCE && fabsf(len1 - 1.0f) <= SCALE_TOLERANCE
-        && fabsf(len2 - 1.0f) <= SCALE_TOLERANCE)
+    if (fabsf(len0 - 1.0f) <= SCALE_TOLERANCE && fabsf(len1 - 1.0f) <= SCALE_TOLERANCE &&
+        fabsf(len2 - 1.0f) <= SCALE_TOLERANCE)
         return 0;
     if (fabsf(len0 - len1) > SCALE_TOLERANCE || fabsf(len0 - len2) > SCALE_TOLERANCE)
         return GR_MATRIX_SCALE | GR_MATRIX_NON_UNIFORM_SCALE;
@@ -96,8 +96,7 @@ void GrMatrixFromRows (GrMatrix * out, const float row0[4], const float row1[4],
     RowsToArray(out->m, row0, row1, row2);
     const float(*m)[4] = out->m;
     u32 flags          = 0;
-    if (m[0][1] != 0.0f || m[0][2] != 0.0f || m[1][0] != 0.0f || m[1][2] != 0.0f || m[2][0] != 0.0f
-        || m[2][1] != 0.0f)
+    if (m[0][1] != 0.0f || m[0][2] != 0.0f || m[1][0] != 0.0f || m[1][2] != 0.0f || m[2][0] != 0.0f || m[2][1] != 0.0f)
         flags |= GR_MATRIX_ROTATION;
     flags |= ScaleFlags(RowLenSq(m[0]), RowLenSq(m[1]), RowLenSq(m[2]));
     out->flags = flags;
@@ -105,9 +104,9 @@ void GrMatrixFromRows (GrMatrix * out, const float row0[4], const float row1[4],
 
 void GrMatrixFrom2d (GrMatrix * out, const Vec3 & a, const Vec3 & b) {
     const float rows[3][4] = {
-        {a.x, a.y, 0.0f, a.z},
-        {b.x, b.y, 0.0f, b.z},
-        {0.0f, 0.0f, 1.0f, 0.0f},
+        { a.x, a.y, 0.0f, a.z },
+        { b.x, b.y, 0.0f, b.z },
+        { 0.0f, 0.0f, 1.0f, 0.0f },
     };
     memcpy(out->m, rows, sizeof(rows));
     u32 flags = (a.y != 0.0f || b.x != 0.0f) ? GR_MATRIX_ROTATION : 0;
@@ -138,7 +137,7 @@ float GrMatrixGetMaxScale (const GrMatrix * m) {
 }
 
 void GrMatrixInvert (GrMatrix * m) {
-    float(*a)[4]  = m->m;
+    float(*a)[4]    = m->m;
     const float c00 = a[1][1] * a[2][2] - a[1][2] * a[2][1];
     const float c01 = a[1][2] * a[2][0] - a[1][0] * a[2][2];
     const float c02 = a[1][0] * a[2][1] - a[1][1] * a[2][0];
@@ -207,18 +206,18 @@ void GrMatrixStrip (GrMatrix * m, u32 parts) {
 }
 
 static Vec3 Cross (const Vec3 & a, const Vec3 & b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
 }
 
 static Vec3 Normalized (const Vec3 & v) {
     const float inv = 1.0f / sqrtf(v.x * v.x + v.y * v.y + v.z * v.z);
-    return {v.x * inv, v.y * inv, v.z * inv};
+    return { v.x * inv, v.y * inv, v.z * inv };
 }
 
 void GrMatrixLookAlong (GrMatrix * out, const Vec3 & position, const Vec3 & forward, const Vec3 & up) {
-    const Vec3 right  = Normalized(Cross(up, forward));
-    const Vec3 upward = Normalized(Cross(forward, right));
-    const Vec3 rows[3] = {right, upward, forward};
+    const Vec3 right   = Normalized(Cross(up, forward));
+    const Vec3 upward  = Normalized(Cross(forward, right));
+    const Vec3 rows[3] = { right, upward, forward };
     for (unsigned r = 0; r < 3; ++r) {
         out->m[r][0] = rows[r].x;
         out->m[r][1] = rows[r].y;
@@ -240,8 +239,7 @@ static float Minor3 (const float s[16], unsigned skipRow, unsigned skipCol) {
                 v[n++] = s[4 * r + c];
         }
     }
-    return v[0] * (v[4] * v[8] - v[5] * v[7]) - v[1] * (v[3] * v[8] - v[5] * v[6])
-         + v[2] * (v[3] * v[7] - v[4] * v[6]);
+    return v[0] * (v[4] * v[8] - v[5] * v[7]) - v[1] * (v[3] * v[8] - v[5] * v[6]) + v[2] * (v[3] * v[7] - v[4] * v[6]);
 }
 
 void GrMatrix4Invert (const float source[16], float out[16]) {

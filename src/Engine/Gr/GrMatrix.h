@@ -9,11 +9,11 @@
 // translation. Products OR the flags of their factors; only the builders
 // from rows compute them from the terms.
 enum {
-    GR_MATRIX_ROTATION          = 0x1,   // an off-diagonal term of the 3 x 3 part may be non-zero
-    GR_MATRIX_SCALE             = 0x2,   // the rows are not of unit length
-    GR_MATRIX_NON_UNIFORM_SCALE = 0x4,   // the rows' lengths differ
-    GR_MATRIX_SHEAR             = 0x8,   // not a scaled rotation (also off-centre projection terms)
-    GR_MATRIX_ORTHOGRAPHIC      = 0x10,  // a projection without perspective
+    GR_MATRIX_ROTATION          = 0x1,  // an off-diagonal term of the 3 x 3 part may be non-zero
+    GR_MATRIX_SCALE             = 0x2,  // the rows are not of unit length
+    GR_MATRIX_NON_UNIFORM_SCALE = 0x4,  // the rows' lengths differ
+    GR_MATRIX_SHEAR             = 0x8,  // not a scaled rotation (also off-centre projection terms)
+    GR_MATRIX_ORTHOGRAPHIC      = 0x10, // a projection without perspective
 };
 
 // Rows 0..2; column 3 is the translation, the implied fourth row (0, 0, 0, 1).
@@ -27,8 +27,8 @@ static_assert(sizeof(GrMatrix) == 52, "thirteen words");
 // Parts of GrMatrixStrip.
 enum {
     GR_MATRIX_STRIP_TRANSLATION = 0x1,
-    GR_MATRIX_STRIP_ROTATION    = 0x2,   // 3 x 3 := diag(row lengths), or identity with the scale bit
-    GR_MATRIX_STRIP_SCALE       = 0x4,   // rows to unit length
+    GR_MATRIX_STRIP_ROTATION    = 0x2, // 3 x 3 := diag(row lengths), or identity with the scale bit
+    GR_MATRIX_STRIP_SCALE       = 0x4, // rows to unit length
 };
 
 void GrMatrixSetIdentity (GrMatrix * m);

@@ -20,7 +20,7 @@ enum {
     PUSH_COUNT   = 30,
     MATRIX_COUNT = 96,
     // Holds the inverse of the projection, kept in step with transform 0.
-    PAIRED       = GR_TRANSFORMS,
+    PAIRED = GR_TRANSFORMS,
 };
 
 struct CGrTransformStack {
@@ -33,7 +33,7 @@ struct CGrTransformStack {
 static CGrTransformStack s_stacks[GR_TRANSFORMS + 1];
 
 static struct TransformStacksInit {
-    TransformStacksInit () {
+    TransformStacksInit() {
         for (CGrTransformStack & stack : s_stacks) {
             GrMatrixSetIdentity(&stack.m_matrices[0]);
             stack.m_matrixIndex  = 0;
@@ -197,9 +197,9 @@ void GrTransformRestore (GrTransform transform) {
         // The projection's inverse is at hand. The new projection is
         // inverse(P) x S, so its inverse is inverse(S) x P, with inverse(S)
         // the paired matrix saved at this level.
-        const GrMatrix projection = inv;
-        CGrTransformStack & paired = s_stacks[PAIRED];
-        inv                        = *Current(paired);
+        const GrMatrix      projection = inv;
+        CGrTransformStack & paired     = s_stacks[PAIRED];
+        inv                            = *Current(paired);
         ASSERT_TEXT(paired.m_pushIndex >= 1, "m_pushIndex >= popCount");
         const u32 saved = paired.m_pushStack[paired.m_pushIndex];
         CheckedSlot(saved + 1);
@@ -219,9 +219,9 @@ void GrTransformRestore (GrTransform transform) {
 void GrTransformMultiplyRows (GrTransform transform, const float row0[4], const float row1[4], const float row2[4]) {
     CheckTransform(transform);
     const float rows[3][4] = {
-        {row0[0], row0[1], row0[2], row0[3]},
-        {row1[0], row1[1], row1[2], row1[3]},
-        {row2[0], row2[1], row2[2], row2[3]},
+        { row0[0], row0[1], row0[2], row0[3] },
+        { row1[0], row1[1], row1[2], row1[3] },
+        { row2[0], row2[1], row2[2], row2[3] },
     };
     // The rows are taken to be rigid, so their inverse is the transpose.
     float inv[3][4];
@@ -241,7 +241,7 @@ void GrTransformTranslate (GrTransform transform, const Vec3 & v) {
     GrMatrixTranslateLocal(m, m, v);
     if (transform == GR_TRANSFORM_PROJECTION) {
         GrMatrix * inv = TakeInPlace(s_stacks[PAIRED]);
-        GrMatrixTranslateWorld(inv, Vec3{-v.x, -v.y, -v.z}, inv);
+        GrMatrixTranslateWorld(inv, Vec3 { -v.x, -v.y, -v.z }, inv);
     }
 }
 
@@ -252,7 +252,7 @@ void GrTransformScale (GrTransform transform, float scale) {
         ASSERT(scale < 10000.0f);
         ASSERT(transform != GR_TRANSFORM_VIEW);
     }
-    const float rows[3][4] = {{scale, 0, 0, 0}, {0, scale, 0, 0}, {0, 0, scale, 0}};
+    const float rows[3][4] = { { scale, 0, 0, 0 }, { 0, scale, 0, 0 }, { 0, 0, scale, 0 } };
     float       inv[3][4]  = {};
     if (transform == GR_TRANSFORM_PROJECTION) {
         ASSERT(scale);
@@ -283,7 +283,7 @@ static u32 ScaleFlags (const Vec3 & s) {
 void GrTransformScaleNonUniform (GrTransform transform, const Vec3 & scale) {
     CheckTransform(transform);
     CheckScale(transform, scale, transform == GR_TRANSFORM_TEXTURE0 || transform == GR_TRANSFORM_TEXTURE1);
-    const float rows[3][4] = {{scale.x, 0, 0, 0}, {0, scale.y, 0, 0}, {0, 0, scale.z, 0}};
+    const float rows[3][4] = { { scale.x, 0, 0, 0 }, { 0, scale.y, 0, 0 }, { 0, 0, scale.z, 0 } };
     float       inv[3][4]  = {};
     if (transform == GR_TRANSFORM_PROJECTION) {
         inv[0][0] = 1.0f / scale.x;
@@ -297,7 +297,7 @@ void GrTransformScaleNonUniform (GrTransform transform, const Vec3 & scale) {
 void GrTransformScaleAbout (GrTransform transform, const Vec3 & scale, const Vec3 & center) {
     CheckTransform(transform);
     CheckScale(transform, scale, transform == GR_TRANSFORM_TEXTURE0);
-    const float rows[3][4] = {{scale.x, 0, 0, center.x}, {0, scale.y, 0, center.y}, {0, 0, scale.z, center.z}};
+    const float rows[3][4] = { { scale.x, 0, 0, center.x }, { 0, scale.y, 0, center.y }, { 0, 0, scale.z, center.z } };
     float       inv[3][4]  = {};
     if (transform == GR_TRANSFORM_PROJECTION) {
         inv[0][0] = 1.0f / scale.x;
@@ -318,9 +318,9 @@ void GrTransformRotate (GrTransform transform, float angle, const Vec3 & axis) {
     const float c = cosf(angle), s = sinf(angle), t = 1.0f - c;
     const float x = axis.x, y = axis.y, z = axis.z;
     const float rows[3][4] = {
-        {c + t * x * x, t * x * y + s * z, t * x * z - s * y, 0},
-        {t * x * y - s * z, c + t * y * y, t * y * z + s * x, 0},
-        {t * x * z + s * y, t * y * z - s * x, c + t * z * z, 0},
+        { c + t * x * x, t * x * y + s * z, t * x * z - s * y, 0 },
+        { t * x * y - s * z, c + t * y * y, t * y * z + s * x, 0 },
+        { t * x * z + s * y, t * y * z - s * x, c + t * z * z, 0 },
     };
     float inv[3][4] = {};
     for (unsigned i = 0; i < 3; ++i) {
@@ -331,7 +331,7 @@ void GrTransformRotate (GrTransform transform, float angle, const Vec3 & axis) {
 }
 
 static Vec3 Sub (const Vec3 & a, const Vec3 & b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
+    return { a.x - b.x, a.y - b.y, a.z - b.z };
 }
 
 static float Dot (const Vec3 & a, const Vec3 & b) {
@@ -339,11 +339,11 @@ static float Dot (const Vec3 & a, const Vec3 & b) {
 }
 
 static Vec3 Cross (const Vec3 & a, const Vec3 & b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
 }
 
 static Vec3 Scaled (const Vec3 & v, float s) {
-    return {v.x * s, v.y * s, v.z * s};
+    return { v.x * s, v.y * s, v.z * s };
 }
 
 static Vec3 Normalized (const Vec3 & v) {
@@ -363,14 +363,14 @@ void GrTransformLookAt (GrTransform transform, const Vec3 & eye, const Vec3 & ta
     const Vec3  r          = Normalized(Cross(up, f));
     const Vec3  u          = Normalized(Cross(f, r));
     const float rows[3][4] = {
-        {r.x, r.y, r.z, -Dot(eye, r)},
-        {u.x, u.y, u.z, -Dot(eye, u)},
-        {f.x, f.y, f.z, -Dot(eye, f)},
+        { r.x, r.y, r.z, -Dot(eye, r) },
+        { u.x, u.y, u.z, -Dot(eye, u) },
+        { f.x, f.y, f.z, -Dot(eye, f) },
     };
     const float inv[3][4] = {
-        {r.x, u.x, f.x, eye.x},
-        {r.y, u.y, f.y, eye.y},
-        {r.z, u.z, f.z, eye.z},
+        { r.x, u.x, f.x, eye.x },
+        { r.y, u.y, f.y, eye.y },
+        { r.z, u.z, f.z, eye.z },
     };
     Compose(transform, rows, GR_MATRIX_ROTATION, inv, GR_MATRIX_ROTATION);
 }
@@ -409,8 +409,8 @@ void GrTransformMapRect (GrTransform transform, const GrRect & src, const GrRect
     const unsigned col = projective ? 2 : 3;
     if (projective && (t != 0.0f || u != 0.0f))
         flags |= GR_MATRIX_SHEAR;
-    float rows[3][4] = {{m, 0, 0, 0}, {0, o, 0, 0}, {0, 0, 1, 0}};
-    float inv[3][4]  = {{1.0f / m, 0, 0, 0}, {0, 1.0f / o, 0, 0}, {0, 0, 1, 0}};
+    float rows[3][4] = { { m, 0, 0, 0 }, { 0, o, 0, 0 }, { 0, 0, 1, 0 } };
+    float inv[3][4]  = { { 1.0f / m, 0, 0, 0 }, { 0, 1.0f / o, 0, 0 }, { 0, 0, 1, 0 } };
     rows[0][col]     = t;
     rows[1][col]     = u;
     inv[0][col]      = -t / m;
@@ -422,8 +422,8 @@ void GrTransformOrtho (GrTransform transform, const GrRect & rect, float depth) 
     CheckTransform(transform);
     const float sx = 2.0f / (rect.x1 - rect.x0), ox = -(rect.x1 + rect.x0) / (rect.x1 - rect.x0);
     const float sy = 2.0f / (rect.y1 - rect.y0), oy = -(rect.y1 + rect.y0) / (rect.y1 - rect.y0);
-    const float rows[3][4] = {{sx, 0, 0, ox}, {0, sy, 0, oy}, {0, 0, 1.0f / depth, 0}};
-    const float inv[3][4]  = {{1.0f / sx, 0, 0, -ox / sx}, {0, 1.0f / sy, 0, -oy / sy}, {0, 0, depth, 0}};
+    const float rows[3][4] = { { sx, 0, 0, ox }, { 0, sy, 0, oy }, { 0, 0, 1.0f / depth, 0 } };
+    const float inv[3][4]  = { { 1.0f / sx, 0, 0, -ox / sx }, { 0, 1.0f / sy, 0, -oy / sy }, { 0, 0, depth, 0 } };
     const u32   flags      = GR_MATRIX_SCALE | GR_MATRIX_NON_UNIFORM_SCALE | GR_MATRIX_ORTHOGRAPHIC;
     Compose(transform, rows, flags, inv, flags);
 }
@@ -431,13 +431,13 @@ void GrTransformOrtho (GrTransform transform, const GrRect & rect, float depth) 
 void GrTransformFrustum (GrTransform transform, const GrRect & rect, float farDist) {
     CheckNotView(transform);
     const float sx = 2.0f / (rect.x1 - rect.x0), sy = 2.0f / (rect.y1 - rect.y0), sz = 1.0f / farDist;
-    const float ox = -(rect.x0 + rect.x1) * sz / (rect.x1 - rect.x0);
-    const float oy = -(rect.y0 + rect.y1) * sz / (rect.y1 - rect.y0);
-    const float rows[3][4] = {{sx, 0, ox, 0}, {0, sy, oy, 0}, {0, 0, sz, 0}};
+    const float ox         = -(rect.x0 + rect.x1) * sz / (rect.x1 - rect.x0);
+    const float oy         = -(rect.y0 + rect.y1) * sz / (rect.y1 - rect.y0);
+    const float rows[3][4] = { { sx, 0, ox, 0 }, { 0, sy, oy, 0 }, { 0, 0, sz, 0 } };
     const float inv[3][4]  = {
-        {1.0f / sx, 0, -ox / (sx * sz), 0},
-        {0, 1.0f / sy, -oy / (sy * sz), 0},
-        {0, 0, farDist, 0},
+         { 1.0f / sx, 0, -ox / (sx * sz), 0 },
+         { 0, 1.0f / sy, -oy / (sy * sz), 0 },
+         { 0, 0, farDist, 0 },
     };
     u32 flags = GR_MATRIX_SCALE | GR_MATRIX_NON_UNIFORM_SCALE;
     if (ox != 0.0f || oy != 0.0f)
@@ -466,15 +466,15 @@ void GrTransformPerspective (GrTransform transform, float fov, float farDist, fl
             h = farDist * tanHalf;
             w = h * aspect;
             break;
-        DEFAULT_FATAL(EGrPerspectiveType);
+            DEFAULT_FATAL(EGrPerspectiveType);
             return;
     }
-    GrTransformFrustum(transform, GrRect{-w, -h, w, h}, farDist);
+    GrTransformFrustum(transform, GrRect { -w, -h, w, h }, farDist);
 }
 
 void GrTransformPerspectiveView (GrTransform transform, float fov, float farDist, EGrPerspectiveType type) {
-    const u32 width  = GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH);
-    const u32 height = GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT);
+    const u32   width  = GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH);
+    const u32   height = GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT);
     const float aspect = (width && height) ? (float)width / (float)height : 1.0f;
     GrTransformPerspective(transform, fov, farDist, aspect, type);
 }
@@ -502,7 +502,7 @@ float GrTransformConvertFov (float fov, float aspect, EGrPerspectiveType from, E
             return GrPerspectiveFovFromRatio(fov, 1.0f, diag);
         case 7:
             return GrPerspectiveFovFromRatio(fov, 1.0f, aspect);
-        DEFAULT_FATAL(EGrPerspectiveType);
+            DEFAULT_FATAL(EGrPerspectiveType);
             return fov;
     }
 }
@@ -522,25 +522,25 @@ static void InvTransform (const GrMatrix * m, u32 count, Vec3 * v, bool point) {
     const float tx = point ? a[0][3] : 0.0f, ty = point ? a[1][3] : 0.0f, tz = point ? a[2][3] : 0.0f;
     for (u32 i = 0; i < count; ++i) {
         const float x = v[i].x - tx, y = v[i].y - ty, z = v[i].z - tz;
-        v[i].x        = (a[0][0] * x + a[1][0] * y + a[2][0] * z) * invSq;
-        v[i].y        = (a[0][1] * x + a[1][1] * y + a[2][1] * z) * invSq;
-        v[i].z        = (a[0][2] * x + a[1][2] * y + a[2][2] * z) * invSq;
+        v[i].x = (a[0][0] * x + a[1][0] * y + a[2][0] * z) * invSq;
+        v[i].y = (a[0][1] * x + a[1][1] * y + a[2][1] * z) * invSq;
+        v[i].z = (a[0][2] * x + a[1][2] * y + a[2][2] * z) * invSq;
     }
 }
 
 // Mapping whole vertex arrays is the hot path: the vectoriser may take it
 // even though the count is known only at run time.
-__attribute__((optimize("vect-cost-model=dynamic")))
-static void ForwardPoints (const GrMatrix * m, u32 count, Vec3 * v) {
+__attribute__((optimize("vect-cost-model=dynamic"))) static void ForwardPoints (const GrMatrix * m, u32 count,
+                                                                                Vec3 * v) {
     // The terms in locals let the compiler keep them in registers across the loop.
     const float m00 = m->m[0][0], m01 = m->m[0][1], m02 = m->m[0][2], m03 = m->m[0][3];
     const float m10 = m->m[1][0], m11 = m->m[1][1], m12 = m->m[1][2], m13 = m->m[1][3];
     const float m20 = m->m[2][0], m21 = m->m[2][1], m22 = m->m[2][2], m23 = m->m[2][3];
     for (u32 i = 0; i < count; ++i) {
         const float x = v[i].x, y = v[i].y, z = v[i].z;
-        v[i].x        = m00 * x + m01 * y + m02 * z + m03;
-        v[i].y        = m10 * x + m11 * y + m12 * z + m13;
-        v[i].z        = m20 * x + m21 * y + m22 * z + m23;
+        v[i].x = m00 * x + m01 * y + m02 * z + m03;
+        v[i].y = m10 * x + m11 * y + m12 * z + m13;
+        v[i].z = m20 * x + m21 * y + m22 * z + m23;
     }
 }
 
@@ -548,9 +548,9 @@ static void ForwardVectors (const GrMatrix * m, u32 count, Vec3 * v) {
     const float(*a)[4] = m->m;
     for (u32 i = 0; i < count; ++i) {
         const float x = v[i].x, y = v[i].y, z = v[i].z;
-        v[i].x        = a[0][0] * x + a[0][1] * y + a[0][2] * z;
-        v[i].y        = a[1][0] * x + a[1][1] * y + a[1][2] * z;
-        v[i].z        = a[2][0] * x + a[2][1] * y + a[2][2] * z;
+        v[i].x = a[0][0] * x + a[0][1] * y + a[0][2] * z;
+        v[i].y = a[1][0] * x + a[1][1] * y + a[1][2] * z;
+        v[i].z = a[2][0] * x + a[2][1] * y + a[2][2] * z;
     }
 }
 
@@ -636,7 +636,7 @@ void GrTransformPoints4 (u32 count, float (*points)[4]) {
     float m[16];
     GrMatrixToPerspective4x4(Current(s_stacks[GR_TRANSFORM_PROJECTION]), m);
     for (u32 i = 0; i < count; ++i) {
-        const float in[4] = {points[i][0], points[i][1], points[i][2], points[i][3]};
+        const float in[4] = { points[i][0], points[i][1], points[i][2], points[i][3] };
         for (unsigned j = 0; j < 4; ++j)
             points[i][j] = in[0] * m[j] + in[1] * m[4 + j] + in[2] * m[8 + j] + in[3] * m[12 + j];
     }
@@ -644,12 +644,12 @@ void GrTransformPoints4 (u32 count, float (*points)[4]) {
 
 void GrTransformScreenToWorld (Vec3 * out, float x, float y, u32 farPlane) {
     const float u = farPlane ? 1.0f : GR_DEPTH_NEAR_RATIO;
-    const Vec3  q = ApplyPoint(Current(s_stacks[PAIRED]), Vec3{x * u, y * u, u});
+    const Vec3  q = ApplyPoint(Current(s_stacks[PAIRED]), Vec3 { x * u, y * u, u });
     *out          = GrMatrixInvTransformPoint(Current(s_stacks[GR_TRANSFORM_VIEW]), q);
 }
 
 void GrTransformScreenToDirection (Vec3 * out, float x, float y) {
-    Vec3 d = {x, y, 1.0f};
+    Vec3 d = { x, y, 1.0f };
     ForwardVectors(Current(s_stacks[PAIRED]), 1, &d);
     const Vec3 e = GrMatrixInvTransformVector(Current(s_stacks[GR_TRANSFORM_VIEW]), d);
     *out         = NormalizedFast(e);
@@ -680,8 +680,8 @@ void GrTransformGetViewProjection4x4 (float view[16], float projection[16]) {
 //============================================================================
 class CGrFrustum : public CGrIdObject {
 public:
-    CGrFrustum () : CGrIdObject(DDI_ID_TRANSFORM_STATE), m_cullPlanes(16) {}
-    ~CGrFrustum () override {}
+    CGrFrustum() : CGrIdObject(DDI_ID_TRANSFORM_STATE), m_cullPlanes(16) {}
+    ~CGrFrustum() override {}
 
     void Build (const GrMatrix & view, const GrMatrix & projection, const GrMatrix & inverseProjection);
     void SetCullQuads (u32 quadCount, const Vec3 * points);
@@ -706,7 +706,7 @@ static LIST_DECL(CGrFrustum, m_spareLink) s_spareList;
 // The process must not end with a camera or parked objects alive: their ids
 // would leak past the devices that knew them.
 static struct FrustumTeardownCheck {
-    ~FrustumTeardownCheck () {
+    ~FrustumTeardownCheck() {
         ASSERT_TEXT(!s_current, "!m_current");
         ASSERT_TEXT(!s_spareList.Head(), "!m_spareList.Head()");
     }
@@ -715,15 +715,15 @@ static struct FrustumTeardownCheck {
 // The plane through A, B, C with normal (C - A) x (B - A), facing out of the frustum.
 static Plane PlaneOf (const Vec3 & a, const Vec3 & b, const Vec3 & c) {
     const Vec3 n = NormalizedFast(Cross(Sub(c, a), Sub(b, a)));
-    return {n.x, n.y, n.z, -Dot(n, b)};
+    return { n.x, n.y, n.z, -Dot(n, b) };
 }
 
 static Plane PlaneFromPointsFast (const Vec3 & p0, const Vec3 & p1, const Vec3 & p2) {
     const Vec3 n = NormalizedFast(Cross(Sub(p2, p1), Sub(p0, p1)));
-    return {n.x, n.y, n.z, -Dot(n, p0)};
+    return { n.x, n.y, n.z, -Dot(n, p0) };
 }
 
-void CGrFrustum::Build (const GrMatrix & view, const GrMatrix & projection, const GrMatrix & inverseProjection) {
+void CGrFrustum::Build(const GrMatrix & view, const GrMatrix & projection, const GrMatrix & inverseProjection) {
     if (m_type == DDI_IDS) {
         // A parked object gave its id back; a new one takes it at construction.
         ASSERT(m_id == DDI_INVALID_ID);
@@ -733,10 +733,10 @@ void CGrFrustum::Build (const GrMatrix & view, const GrMatrix & projection, cons
     m_view       = view;
     m_projection = projection;
 
-    auto unproject = [&](float x, float y, float z) {
-        return GrMatrixInvTransformPoint(&view, ApplyPoint(&inverseProjection, Vec3{x, y, z}));
+    auto unproject = [&] (float x, float y, float z) {
+        return GrMatrixInvTransformPoint(&view, ApplyPoint(&inverseProjection, Vec3 { x, y, z }));
     };
-    static const float s_corners[5][3] = {{0, 0, 0}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+    static const float s_corners[5][3] = { { 0, 0, 0 }, { -1, -1, 1 }, { 1, -1, 1 }, { 1, 1, 1 }, { -1, 1, 1 } };
     for (unsigned i = 0; i < 5; ++i)
         m_points[i] = unproject(s_corners[i][0], s_corners[i][1], s_corners[i][2]);
 
@@ -750,7 +750,7 @@ void CGrFrustum::Build (const GrMatrix & view, const GrMatrix & projection, cons
     }
     else {
         // The sides are parallel: they pass through the near corners, not the eye.
-        const Vec3 e[4] = {unproject(-1, -1, 0), unproject(1, -1, 0), unproject(1, 1, 0), unproject(-1, 1, 0)};
+        const Vec3 e[4] = { unproject(-1, -1, 0), unproject(1, -1, 0), unproject(1, 1, 0), unproject(-1, 1, 0) };
         m_planes[0]     = PlaneOf(p[4], p[1], e[3]);
         m_planes[1]     = PlaneOf(p[1], p[2], e[0]);
         m_planes[2]     = PlaneOf(p[2], p[3], e[1]);
@@ -759,31 +759,31 @@ void CGrFrustum::Build (const GrMatrix & view, const GrMatrix & projection, cons
     }
 
     const Vec3 nearCenter = unproject(0, 0, GR_DEPTH_NEAR_RATIO);
-    Vec3       farCenter  = {0, 0, 0};
+    Vec3       farCenter  = { 0, 0, 0 };
     for (unsigned i = 1; i < 5; ++i)
-        farCenter = {farCenter.x + p[i].x, farCenter.y + p[i].y, farCenter.z + p[i].z};
+        farCenter = { farCenter.x + p[i].x, farCenter.y + p[i].y, farCenter.z + p[i].z };
     const Vec3 span = Sub(Scaled(farCenter, 0.25f), nearCenter);
     m_depth         = sqrtf(Dot(span, span));
 }
 
-void CGrFrustum::SetCullQuads (u32 quadCount, const Vec3 * points) {
-    const Vec3 eye = GrMatrixInvTransformPoint(&m_view, Vec3{0, 0, 0});
+void CGrFrustum::SetCullQuads(u32 quadCount, const Vec3 * points) {
+    const Vec3 eye = GrMatrixInvTransformPoint(&m_view, Vec3 { 0, 0, 0 });
     m_cullPlanes.SetCount(5 * quadCount);
     for (u32 q = 0; q < quadCount; ++q) {
-        const Vec3 * quad  = points + 4 * q;
-        Plane *      out   = m_cullPlanes.Element(5 * q);
-        Vec3         n     = NormalizedFast(Cross(Sub(quad[2], quad[1]), Sub(quad[0], quad[1])));
-        float        d     = -Dot(n, quad[0]);
+        const Vec3 * quad = points + 4 * q;
+        Plane *      out  = m_cullPlanes.Element(5 * q);
+        Vec3         n    = NormalizedFast(Cross(Sub(quad[2], quad[1]), Sub(quad[0], quad[1])));
+        float        d    = -Dot(n, quad[0]);
         // Outlines come in either winding; the quad's plane is turned to face
         // the eye and its side planes follow it.
-        const float  sign  = (Dot(n, Sub(eye, quad[0])) < 0) ? -1.0f : 1.0f;
-        out[0]             = {n.x * sign, n.y * sign, n.z * sign, d * sign};
+        const float sign = (Dot(n, Sub(eye, quad[0])) < 0) ? -1.0f : 1.0f;
+        out[0]           = { n.x * sign, n.y * sign, n.z * sign, d * sign };
         for (unsigned e = 0; e < 4; ++e) {
             const Vec3 & a = quad[e];
             const Vec3 & b = quad[(e + 1) & 3];
             n              = NormalizedFast(Cross(Sub(b, a), Sub(eye, a)));
             d              = -Dot(n, eye);
-            out[1 + e]     = {n.x * sign, n.y * sign, n.z * sign, d * sign};
+            out[1 + e]     = { n.x * sign, n.y * sign, n.z * sign, d * sign };
         }
     }
 }
@@ -883,15 +883,15 @@ static CGrFrustum * FrustumFromId (u32 id) {
 
 void GrDdiGetTransform (u32 frustumId, float view[16], float projection[16], Vec3 * eye) {
     CGrFrustum * frustum = FrustumFromId(frustumId);
-    *eye                 = GrMatrixInvTransformPoint(&frustum->m_view, Vec3{0, 0, 0});
+    *eye                 = GrMatrixInvTransformPoint(&frustum->m_view, Vec3 { 0, 0, 0 });
     GrMatrixToAffine4x4(&frustum->m_view, view);
     ProjectionTo4x4(&frustum->m_projection, projection);
 }
 
 // Which of a model's transform arrays an upcall reads.
 enum EModelTransforms {
-    MODEL_SUBMODEL_MATRICES,     // the submodel's group matrices, combined state brought up to date
-    MODEL_SUBMODEL_TRANSFORMS,   // the submodel's transform array
+    MODEL_SUBMODEL_MATRICES,   // the submodel's group matrices, combined state brought up to date
+    MODEL_SUBMODEL_TRANSFORMS, // the submodel's transform array
     MODEL_PERTURB_TRANSFORMS,
     MODEL_TEXTURE_TRANSFORMS,
 };

@@ -16,26 +16,26 @@ struct Vec3d {
 };
 
 Vec3d ToD (const Vec3 & v) {
-    return {v.x, v.y, v.z};
+    return { v.x, v.y, v.z };
 }
 Vec3d SubD (const Vec3d & a, const Vec3d & b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
+    return { a.x - b.x, a.y - b.y, a.z - b.z };
 }
 Vec3d CrossD (const Vec3d & a, const Vec3d & b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
 }
 double DotD (const Vec3d & a, const Vec3d & b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 Vec3d UnitD (const Vec3d & v) {
     const double len = sqrt(DotD(v, v));
-    return {v.x / len, v.y / len, v.z / len};
+    return { v.x / len, v.y / len, v.z / len };
 }
 
 // The plane with normal (c - a) x (b - a) through b, worked out in double.
 Plane RefPlane (const Vec3 & a, const Vec3 & b, const Vec3 & c) {
     const Vec3d n = UnitD(CrossD(SubD(ToD(c), ToD(a)), SubD(ToD(b), ToD(a))));
-    return {(float)n.x, (float)n.y, (float)n.z, (float)-DotD(n, ToD(b))};
+    return { (float)n.x, (float)n.y, (float)n.z, (float)-DotD(n, ToD(b)) };
 }
 
 // The fast reciprocal square root leaves normals good to about 0.2 %.
@@ -97,18 +97,31 @@ TEST_F(GrFrustumFixture, ReusedUntilTheProjectionOrViewChanges) {
         bool rebuilt;
     };
     const Case cases[] = {
-        {"world translate", [] { GrTransformTranslate(GR_TRANSFORM_WORLD, Vec3{1, 2, 3}); }, false},
-        {"world push", [] { GrTransformPush(GR_TRANSFORM_WORLD); GrTransformPop(GR_TRANSFORM_WORLD, 1); }, false},
-        {"texture scale", [] { GrTransformScale(GR_TRANSFORM_TEXTURE0, 2.0f); }, false},
-        {"world matrix set", [] { GrTransformSetMatrix(GR_TRANSFORM_WORLD, GrTransformGetMatrix(GR_TRANSFORM_VIEW)); },
-         false},
-        {"projection push", [] { GrTransformPush(GR_TRANSFORM_PROJECTION); }, true},
-        {"projection pop", [] { GrTransformPop(GR_TRANSFORM_PROJECTION, 1); }, true},
-        {"view push", [] { GrTransformPush(GR_TRANSFORM_VIEW); }, true},
-        {"view pop", [] { GrTransformPop(GR_TRANSFORM_VIEW, 1); }, true},
-        {"view translate", [] { GrTransformTranslate(GR_TRANSFORM_VIEW, Vec3{0, 0, -5}); }, true},
-        {"view reset", [] { GrTransformSetIdentity(GR_TRANSFORM_VIEW); }, true},
-        {"projection", [] { GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 100, 1.5f, 0); }, true},
+        { "world translate",
+          [] {
+              GrTransformTranslate(GR_TRANSFORM_WORLD, Vec3 { 1, 2, 3 });
+          },
+          false },
+        { "world push",
+          [] {
+              GrTransformPush(GR_TRANSFORM_WORLD);
+              GrTransformPop(GR_TRANSFORM_WORLD, 1);
+          },
+          false },
+        { "texture scale", [] { GrTransformScale(GR_TRANSFORM_TEXTURE0, 2.0f); }, false },
+        { "world matrix set", [] { GrTransformSetMatrix(GR_TRANSFORM_WORLD, GrTransformGetMatrix(GR_TRANSFORM_VIEW)); },
+          false },
+        { "projection push", [] { GrTransformPush(GR_TRANSFORM_PROJECTION); }, true },
+        { "projection pop", [] { GrTransformPop(GR_TRANSFORM_PROJECTION, 1); }, true },
+        { "view push", [] { GrTransformPush(GR_TRANSFORM_VIEW); }, true },
+        { "view pop", [] { GrTransformPop(GR_TRANSFORM_VIEW, 1); }, true },
+        { "view translate",
+          [] {
+              GrTransformTranslate(GR_TRANSFORM_VIEW, Vec3 { 0, 0, -5 });
+          },
+          true },
+        { "view reset", [] { GrTransformSetIdentity(GR_TRANSFORM_VIEW); }, true },
+        { "projection", [] { GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 100, 1.5f, 0); }, true },
     };
     for (const Case & c : cases) {
         // A model holding the frustum keeps it alive, so a rebuilt one is another object.
@@ -134,9 +147,9 @@ TEST_F(GrFrustumFixture, TheLastReleaseFreesTheIdAndParksTheObject) {
     EXPECT_TRUE(IdMgrIsValid(GrIdGetMgr(DDI_ID_TRANSFORM_STATE), id));
     EXPECT_EQ((void *)GrIdDeref(DDI_ID_TRANSFORM_STATE, id), (void *)frustum);
     GrFrustumAddRef(frustum);
-    GrTransformSetIdentity(GR_TRANSFORM_VIEW);      // the cache lets go
+    GrTransformSetIdentity(GR_TRANSFORM_VIEW); // the cache lets go
     EXPECT_TRUE(IdMgrIsValid(GrIdGetMgr(DDI_ID_TRANSFORM_STATE), id));
-    GrFrustumRelease(frustum);                      // and so does the model
+    GrFrustumRelease(frustum); // and so does the model
     EXPECT_FALSE(IdMgrIsValid(GrIdGetMgr(DDI_ID_TRANSFORM_STATE), id));
 
     // The next camera reuses the object under a live id.
@@ -152,8 +165,8 @@ TEST_F(GrFrustumFixture, TheLastReleaseFreesTheIdAndParksTheObject) {
 TEST_F(GrFrustumFixture, PerspectivePlanesAndPoints) {
     const float farDist = 400.0f;
     GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.2f, farDist, 1.5f, GR_PERSPECTIVE_HORIZONTAL);
-    const Vec3 eye = {5, 1, -2};
-    GrTransformLookAt(GR_TRANSFORM_VIEW, eye, Vec3{5, 1, 10}, Vec3{0, 1, 0});
+    const Vec3 eye = { 5, 1, -2 };
+    GrTransformLookAt(GR_TRANSFORM_VIEW, eye, Vec3 { 5, 1, 10 }, Vec3 { 0, 1, 0 });
     const double halfW = farDist * tan(0.6), halfH = halfW / 1.5;
 
     const Plane * planes;
@@ -162,10 +175,10 @@ TEST_F(GrFrustumFixture, PerspectivePlanesAndPoints) {
     // Looking along +z from the eye: x right, y up.
     const Vec3 expect[5] = {
         eye,
-        {(float)(eye.x - halfW), (float)(eye.y - halfH), eye.z + farDist},
-        {(float)(eye.x + halfW), (float)(eye.y - halfH), eye.z + farDist},
-        {(float)(eye.x + halfW), (float)(eye.y + halfH), eye.z + farDist},
-        {(float)(eye.x - halfW), (float)(eye.y + halfH), eye.z + farDist},
+        { (float)(eye.x - halfW), (float)(eye.y - halfH), eye.z + farDist },
+        { (float)(eye.x + halfW), (float)(eye.y - halfH), eye.z + farDist },
+        { (float)(eye.x + halfW), (float)(eye.y + halfH), eye.z + farDist },
+        { (float)(eye.x - halfW), (float)(eye.y + halfH), eye.z + farDist },
     };
     for (unsigned i = 0; i < 5; ++i) {
         EXPECT_NEAR(points[i].x, expect[i].x, 0.05) << "point " << i;
@@ -179,7 +192,7 @@ TEST_F(GrFrustumFixture, PerspectivePlanesAndPoints) {
     ExpectPlane(planes[3], RefPlane(e[3], e[4], e[0]), farDist, "top");
     ExpectPlane(planes[4], RefPlane(e[2], e[1], e[3]), farDist, "far");
     // A point inside lies on one side of every plane.
-    const Vec3 inside = {eye.x + 3, eye.y - 2, eye.z + 50};
+    const Vec3 inside = { eye.x + 3, eye.y - 2, eye.z + 50 };
     for (unsigned i = 0; i < 5; ++i)
         EXPECT_LT(SideOf(planes[i], inside), 0) << "plane " << i;
 
@@ -195,35 +208,35 @@ TEST_F(GrFrustumFixture, PerspectivePlanesAndPoints) {
 }
 
 TEST_F(GrFrustumFixture, OrthographicSidesAreParallel) {
-    GrTransformOrtho(GR_TRANSFORM_PROJECTION, GrRect{-20, -10, 20, 10}, 300.0f);
+    GrTransformOrtho(GR_TRANSFORM_PROJECTION, GrRect { -20, -10, 20, 10 }, 300.0f);
     const Plane * planes;
     const Vec3 *  points;
     GrFrustumGetPlanes(GrFrustumGetCurrent(), &planes, &points);
-    const Vec3 farCorners[4] = {{-20, -10, 300}, {20, -10, 300}, {20, 10, 300}, {-20, 10, 300}};
+    const Vec3 farCorners[4] = { { -20, -10, 300 }, { 20, -10, 300 }, { 20, 10, 300 }, { -20, 10, 300 } };
     for (unsigned i = 0; i < 4; ++i) {
         EXPECT_NEAR(points[1 + i].x, farCorners[i].x, 1e-3);
         EXPECT_NEAR(points[1 + i].y, farCorners[i].y, 1e-3);
         EXPECT_NEAR(points[1 + i].z, farCorners[i].z, 1e-3);
     }
     // Left, bottom, right, top: x = -20, y = -10, x = 20, y = 10, whatever the depth.
-    const Plane sides[4] = {{-1, 0, 0, -20}, {0, -1, 0, -10}, {1, 0, 0, -20}, {0, 1, 0, -10}};
+    const Plane sides[4] = { { -1, 0, 0, -20 }, { 0, -1, 0, -10 }, { 1, 0, 0, -20 }, { 0, 1, 0, -10 } };
     for (unsigned i = 0; i < 4; ++i)
         ExpectPlane(planes[i], sides[i], 20, "side");
     // The far plane from (corner 3, corner 4, corner 1): normal (p2 - p1) x (p0 - p1).
-    const Vec3 &  p0 = farCorners[2], &p1 = farCorners[3], &p2 = farCorners[0];
-    const Vec3d   n  = UnitD(CrossD(SubD(ToD(p2), ToD(p1)), SubD(ToD(p0), ToD(p1))));
-    const Plane   farPlane = {(float)n.x, (float)n.y, (float)n.z, (float)-DotD(n, ToD(p0))};
+    const Vec3 &p0 = farCorners[2], &p1 = farCorners[3], &p2 = farCorners[0];
+    const Vec3d n        = UnitD(CrossD(SubD(ToD(p2), ToD(p1)), SubD(ToD(p0), ToD(p1))));
+    const Plane farPlane = { (float)n.x, (float)n.y, (float)n.z, (float)-DotD(n, ToD(p0)) };
     ExpectPlane(planes[4], farPlane, 300, "far");
 }
 
 TEST_F(GrFrustumFixture, CullPlanesFaceTheEyeWhateverTheWinding) {
     GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 1000.0f, 1.5f, GR_PERSPECTIVE_DIAGONAL);
-    const Vec3 eye = {0, 2, 0};
-    GrTransformLookAt(GR_TRANSFORM_VIEW, eye, Vec3{0, 2, 10}, Vec3{0, 1, 0});
+    const Vec3 eye = { 0, 2, 0 };
+    GrTransformLookAt(GR_TRANSFORM_VIEW, eye, Vec3 { 0, 2, 10 }, Vec3 { 0, 1, 0 });
     // Two portals ahead: one square, one tilted.
     const Vec3 quads[8] = {
-        {-1, 1, 10}, {1, 1, 10}, {1, 3, 10}, {-1, 3, 10},
-        {2, 0, 20}, {6, 0, 22}, {6, 4, 22}, {2, 4, 20},
+        { -1, 1, 10 }, { 1, 1, 10 }, { 1, 3, 10 }, { -1, 3, 10 },
+        { 2, 0, 20 },  { 6, 0, 22 }, { 6, 4, 22 }, { 2, 4, 20 },
     };
     Vec3 reversed[8];
     for (unsigned q = 0; q < 2; ++q) {
@@ -259,15 +272,15 @@ TEST_F(GrFrustumFixture, CullPlanesFaceTheEyeWhateverTheWinding) {
             EXPECT_NEAR(SideOf(a[s], corner), 0, 0.05);
             bool matched = false;
             for (unsigned t = 1; t < 5; ++t) {
-                if (fabs(a[s].nx - b[t].nx) < 0.01 && fabs(a[s].ny - b[t].ny) < 0.01 && fabs(a[s].nz - b[t].nz) < 0.01
-                    && fabs(a[s].d - b[t].d) < 0.05)
+                if (fabs(a[s].nx - b[t].nx) < 0.01 && fabs(a[s].ny - b[t].ny) < 0.01 &&
+                    fabs(a[s].nz - b[t].nz) < 0.01 && fabs(a[s].d - b[t].d) < 0.05)
                     matched = true;
             }
             EXPECT_TRUE(matched) << "quad " << q << " side " << s;
         }
         // The side planes face the quad's middle the same way as its own plane faces the eye.
         const Vec3 * quad = quads + 4 * q;
-        const Vec3   mid  = {(quad[0].x + quad[2].x) / 2, (quad[0].y + quad[2].y) / 2, (quad[0].z + quad[2].z) / 2};
+        const Vec3   mid  = { (quad[0].x + quad[2].x) / 2, (quad[0].y + quad[2].y) / 2, (quad[0].z + quad[2].z) / 2 };
         const double sign = SideOf(a[1], mid) > 0 ? 1 : -1;
         for (unsigned s = 1; s < 5; ++s)
             EXPECT_GT(sign * SideOf(a[s], mid), 0) << "quad " << q << " side " << s;
@@ -280,7 +293,7 @@ TEST_F(GrFrustumFixture, CullPlanesFaceTheEyeWhateverTheWinding) {
 }
 
 TEST_F(GrFrustumFixture, CullPlanesAreDroppedWithTheirFrustum) {
-    const Vec3 quad[4] = {{-1, -1, 10}, {1, -1, 10}, {1, 1, 10}, {-1, 1, 10}};
+    const Vec3 quad[4] = { { -1, -1, 10 }, { 1, -1, 10 }, { 1, 1, 10 }, { -1, 1, 10 } };
     GrViewSetCullPoints(1, quad);
     CGrFrustum * frustum = GrFrustumGetCurrent();
     GrTransformSetIdentity(GR_TRANSFORM_VIEW);
@@ -296,8 +309,8 @@ TEST_F(GrFrustumFixture, CullPlanesAreDroppedWithTheirFrustum) {
 
 TEST_F(GrFrustumFixture, TransformUpcallByFrustumId) {
     GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 512.0f, 1.5f, GR_PERSPECTIVE_VERTICAL);
-    const Vec3 eye = {3, 4, 5};
-    GrTransformLookAt(GR_TRANSFORM_VIEW, eye, Vec3{0, 4, 5}, Vec3{0, 1, 0});
+    const Vec3 eye = { 3, 4, 5 };
+    GrTransformLookAt(GR_TRANSFORM_VIEW, eye, Vec3 { 0, 4, 5 }, Vec3 { 0, 1, 0 });
     float expectView[16], expectProjection[16];
     GrTransformGetViewProjection4x4(expectView, expectProjection);
     // A model holds the first frustum while the projection moves on.
@@ -305,7 +318,7 @@ TEST_F(GrFrustumFixture, TransformUpcallByFrustumId) {
     GrFrustumAddRef(first);
     const u32 firstId = IdOf(first);
     GrTransformSetIdentity(GR_TRANSFORM_PROJECTION);
-    GrTransformOrtho(GR_TRANSFORM_PROJECTION, GrRect{0, 0, 1, 1}, 1.0f);
+    GrTransformOrtho(GR_TRANSFORM_PROJECTION, GrRect { 0, 0, 1, 1 }, 1.0f);
     const u32 secondId = IdOf(GrFrustumGetCurrent());
     ASSERT_NE(secondId, firstId);
 
@@ -337,8 +350,8 @@ TEST_F(GrFrustumFixture, TransformUpcallByFrustumId) {
 }
 
 TEST_F(GrFrustumFixture, ModelUpcallsCheckTheModelId) {
-    const u32    index = 0;
-    const float *out;
+    const u32     index = 0;
+    const float * out;
     EXPECT_ASSERTION(GrDdiGetModelTransforms(77, 1, &index, &out), "ptr");
     EXPECT_ASSERTION(GrDdiGetSubmodelMatrices(IdOf(GrFrustumGetCurrent()), 77, 0, &out), "ptr");
 }
