@@ -168,7 +168,9 @@ OsWindowHandle GrDeviceGetWindow (GrDevice * device) {
     return device ? device->window : nullptr;
 }
 
-bool GrDeviceIsCreated () {
+// GrDeviceIsCreated is the graphics device's (GrDev.cpp); it asks this one
+// too while the shell still opens its window here.
+bool GrLeastDeviceIsCreated () {
     return s_default != nullptr;
 }
 
@@ -196,16 +198,6 @@ bool GrGetAdapterInfo (unsigned interfaceId, unsigned adapter, unsigned flags, w
     if (description)
         StrCopy(description, (const wchar_t *)display.DeviceString, GR_ADAPTER_DESC_CHARS);
     return true;
-}
-
-//============================================================================
-// Performance counters
-//============================================================================
-u32 GrPerfGetCounter (unsigned counter, unsigned period) {
-    ASSERT(counter < GR_COUNTERS);
-    ASSERT(period < GR_PERIODS);
-    // Nothing is drawn yet, so no counter has a value.
-    return 0;
 }
 
 //============================================================================

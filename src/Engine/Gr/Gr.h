@@ -3,6 +3,7 @@
 
 #include "Base/Os/Win32/OsInput.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrPerf.h"
 
 struct GrDevice;
 
@@ -59,17 +60,11 @@ bool GrGetAdapterInfo (unsigned interfaceId, unsigned adapter, unsigned flags, w
                        u64 * videoMemory);
 
 //============================================================================
-// Performance counters
+// Performance counters: GrPerf's.
 //============================================================================
-#define GR_COUNTERS 18
-#define GR_PERIODS  5
-
 enum {
-    GR_COUNTER_FRAME_MS = 4,    // frame time in ms
+    GR_COUNTER_FRAME_MS = 4,    // the frame counter: over period 3, the frames of the last second
 };
-
-// 0 when no value is available.
-u32 GrPerfGetCounter (unsigned counter, unsigned period);
 
 //============================================================================
 // TEST SEAMS ONLY

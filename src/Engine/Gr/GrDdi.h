@@ -418,6 +418,13 @@ DdiResult Dx9DdiEntry (u32 deviceIndex, u32 bytes, const void * records);
 DdiResult GlDdiEntry (u32 deviceIndex, u32 bytes, const void * records);
 DdiResult GrNullDdiEntry (u32 deviceIndex, u32 bytes, const void * records);
 
+// Walks records as a back-end does: runs each, stepping by its size word
+// except DDI_CMD_DRAW_BATCH, which steps over its sub-commands by its total;
+// stops when a step reaches or passes the end. Answers the last command's
+// result, with 2 and 3 reported as 0 (a lost device is the back-end's to handle).
+typedef DdiResult (*GrDdiRunProc)(void * context, const DdiCommand * command);
+DdiResult GrDdiWalk (u32 bytes, const void * records, GrDdiRunProc run, void * context);
+
 // Sends records to back-end 1, 2 or 3 (any other id is fatal).
 DdiResult GrDispatch (u32 interfaceId, u32 deviceIndex, u32 bytes, const void * records);
 

@@ -112,7 +112,8 @@ TEST_F(GrTest, BoundsAreFatal) {
     EXPECT_ASSERTION(GrDeviceGetMetric(nullptr, GR_METRICS), "metric < GR_METRICS");
     EXPECT_ASSERTION(GrPerfGetCounter(GR_COUNTERS, 0), "counter < GR_COUNTERS");
     EXPECT_ASSERTION(GrPerfGetCounter(GR_COUNTER_FRAME_MS, GR_PERIODS), "period < GR_PERIODS");
-    EXPECT_EQ(0u, GrPerfGetCounter(GR_COUNTER_FRAME_MS, 3)) << "nothing is drawn: no frame time";
+    // Other tests of this program end frames, so only the frame in progress is sure to be empty.
+    EXPECT_EQ(0u, GrPerfGetCounter(GR_COUNTER_FRAME_MS, GR_PERIOD_CURRENT)) << "a frame counts once it ends";
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// GrDdi: the device's command queues, their sending to the back-ends, and the walk every back-end makes of them.
+#include "Engine/Gr/GrDdi.h"
+
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Mem.h"
+#include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrInt.h"
+
+static GrDdiEntryProc s_dispatchForTest;
+
+//============================================================================
+// Queues
+//============================================================================
+DdiCommand * GrDeviceQueueAppend (CGrDevice * device, u32 queue, u32 bytes) {
+    // A back-end that appends while a queue is being sent (through an
+    // upcall) must not write into the bytes it is walking: its record moves
+    // to the next queue, which goes out later in this flush (0 and 1) or in
+    // the next one (2).
+    if (queue == device->m_queueFlushing)
+        queue = (queue + 1) % GR_QUEUES;
+
+    u32          size   = DdiRecordSize(bytes);
+    TArray<u8> & array  = device->m_queues[queue].bytes;
+    DdiCommand * record = (DdiCommand *)array.GrowBy(size);
+    record->size        = size;
+    return record;
+}
+
+DdiCommand * GrDdiQueueAppend (u32 deviceIndex, u32 queue, u32 bytes) {
+    ASSERT_TEXT(queue < GR_QUEUES, "type < GR_QUEUES");
+    return GrDeviceQueueAppend(GrDeviceFromIndex(deviceIndex), queue, bytes);
+}
+
+bool GrDeviceFlushQueues (CGrDevice * device) {
+    ASSERT_TEXT(device->m_queueFlushing == GR_QUEUES, "m_queueFlushing == GR_QUEUES");
+
+    u32 index = device->m_id;
+    GrIdSendUsed(index);
+    GrTextureFlushDirty();
+
+    bool result = true;
+    for (u32 queue = 0; queue < GR_QUEUES; ++queue) {
+        device->m_queueFlushing = queue;
+        TArray<u8> & array      = device->m_queues[queue].bytes;
+        if (!array.Count())
+            continue;
+        DdiResult answer = GrDispatch(device->m_interfaceId, index, array.Count(), array.Data());
+        // Keep the storage: the next frame fills it again.
+        array.SetCount(0);
+        result = answer == DDI_OK;
+    }
+    device->m_queueFlushing = GR_QUEUES;
+
+    GrIdClearUsed(index);
+    return result;
+}
+
+//============================================================================
+// Back-ends
+//============================================================================
+DdiResult GrDispatch (u32 interfaceId, u32 deviceIndex, u32 bytes, const void * records) {
+    GrDdiEntryProc entry = nullptr;
+    switch (interfaceId) {
+        case GR_INTERFACE_DX9:
+            entry = Dx9DdiEntry;
+            break;
+        case GR_INTERFACE_GLES:
+            entry = GlDdiEntry;
+            break;
+        case GR_INTERFACE_NULL:
+            entry = GrNullDdiEntry;
+            break;
+        DEFAULT_FATAL(interfaceId);
+    }
+    if (s_dispatchForTest)
+        entry = s_dispatchForTest;
+    return entry(deviceIndex, bytes, records);
+}
+
+void GrSetDispatchForTest (GrDdiEntryProc entry) {
+    s_dispatchForTest = entry;
+}
+
+DdiResult GrDdiWalk (u32 bytes, const void * records, GrDdiRunProc run, void * context) {
+    const u8 * cursor = (const u8 *)records;
+    const u8 * end    = cursor + bytes;
+    DdiResult  result = DDI_OK;
+    while (cursor < end) {
+        const DdiCommand * command = (const DdiCommand *)cursor;
+        result                     = run(context, command);
+        // A batch's size word covers its header only; the sub-commands
+        // after it are the batch's own, consumed by running it.
+        u32 step = command->size;
+        if (command->type == DDI_CMD_DRAW_BATCH)
+            step = ((const DdiCmdDrawBatch *)command)->total;
+        // A step that does not advance would walk the same record forever.
+        ASSERT_TEXT(step >= sizeof(DdiCommand), "step >= sizeof(DdiCommand)");
+        if (step >= (size_t)(end - cursor))
+            break;
+        cursor += step;
+    }
+    // A lost device or a failed driver is handled inside the back-end (it
+    // resets later); the core keeps going.
+    if (result == DDI_DEVICE_LOST || result == DDI_DRIVER_FAILED)
+        result = DDI_OK;
+    return result;
+}
+
+static DdiResult NullRun (void *, const DdiCommand *) {
+    return DDI_NOT_SUPPORTED;
+}
+
+DdiResult GrNullDdiEntry (u32, u32 bytes, const void * records) {
+    // The null back-end draws nothing and supports nothing, so it can never
+    // be chosen by the probe of GrChooseInterface; it still walks what it
+    // is sent, as every back-end does.
+    GrDdiWalk(bytes, records, NullRun, nullptr);
+    return DDI_NOT_SUPPORTED;
+}

@@ -1,0 +1,141 @@
+// GrDevUpcall: what a back-end asks of its device while it runs a command, and the table of all the core's upcalls.
+#include "Engine/Gr/GrDdi.h"
+
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Mem.h"
+#include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrPerf.h"
+
+//============================================================================
+// Device upcalls
+//============================================================================
+bool GrDdiGetModeMetric (u32 deviceIndex, u32 metric, u32 * value) {
+    CGrDevice * device = GrDeviceFromIndex(deviceIndex);
+    u32         mode   = device->m_mode;
+    ASSERT(mode < GR_MODES);
+    ASSERT(metric < GR_METRICS);
+    if (!(device->m_metricMasks[mode] & (1u << metric)))
+        return false;
+    *value = device->m_metrics[mode][metric];
+    return true;
+}
+
+bool GrDdiGetMode (u32 deviceIndex, u32 * mode) {
+    CGrDevice * device = GrDeviceFromIndex(deviceIndex);
+    if (device->m_mode >= GR_MODES)
+        return false;
+    *mode = device->m_mode;
+    return true;
+}
+
+u32 GrDdiGetModeState (u32 deviceIndex) {
+    return GrDeviceFromIndex(deviceIndex)->m_modeState;
+}
+
+void GrDdiGetConstants (u32 deviceIndex, u32 * count, const float (**constants)[4]) {
+    CGrDevice * device = GrDeviceFromIndex(deviceIndex);
+    *count             = device->m_constants.Count();
+    *constants         = (const float(*)[4])device->m_constants.Data();
+}
+
+const char * GrDdiGetWindowTitle (u32 deviceIndex) {
+    CGrDevice * device = GrDeviceFromIndex(deviceIndex);
+    return device->m_title ? device->m_title : "Untitled";
+}
+
+void GrDdiSetModeMetric (u32 deviceIndex, u32 mode, u32 metric, u32 value, bool markUpdate) {
+    CGrDevice * device = GrDeviceFromIndex(deviceIndex);
+    ASSERT(mode < GR_MODES);
+    ASSERT(metric < GR_METRICS);
+    GrDeviceStoreMetric(device, mode, metric, value, markUpdate);
+}
+
+void GrDdiSetMode (u32 deviceIndex, u32 mode, bool resetUpdates) {
+    CGrDevice * device = GrDeviceFromIndex(deviceIndex);
+    if (mode == device->m_mode)
+        return;
+    device->m_mode = mode;
+    if (resetUpdates)
+        device->m_updateFlags = GR_UPDATE_ALL;
+}
+
+void GrDdiNotifySurfaceRebuilt (u32 deviceIndex) {
+    CGrDevice * device = GrDeviceFromIndex(deviceIndex);
+    // Users compare generations to know that their render targets are gone;
+    // the frame drawn before the rebuild is not worth presenting.
+    ++device->m_surfaceGeneration;
+    device->m_skipPresent = 1;
+}
+
+u32 GrDdiGetQualityLevel (u32 deviceIndex) {
+    CGrDevice * device = GrDeviceFromIndex(deviceIndex);
+    u32         mode   = device->m_mode;
+    if (mode < GR_MODES && (device->m_metricMasks[mode] & (1u << GR_METRIC_SHADER_QUALITY)))
+        return device->m_metrics[mode][GR_METRIC_SHADER_QUALITY];
+    return 3;
+}
+
+//============================================================================
+// The upcall table
+//============================================================================
+// LEAST STAND-IN: the services of modules not built yet (materials, dynamic
+// vertex sets, vertex formats, geometry sets, models, shaders, programs,
+// material constants, textures, transforms) answer 0, false or null through
+// this one entry until their modules put their own functions in the table.
+static u64 UpcallStandIn () {
+    return 0;
+}
+
+#define GR_UPCALL(fn) ((GrUpcall)(void *)(fn))
+
+static const GrUpcallTable s_upcalls = {{
+    /* 0  GrDdiGetMaterialData */          GR_UPCALL(UpcallStandIn),
+    /* 1  */                               GR_UPCALL((void (*)(const char *, int, const char *, ...))DebugNoop),
+    /* 2  */                               GR_UPCALL(GrDdiGetConstants),
+    /* 3  */                               GR_UPCALL(GrDdiGetModeMetric),
+    /* 4  */                               GR_UPCALL(GrDdiGetMode),
+    /* 5  */                               GR_UPCALL(GrDdiGetModeState),
+    /* 6  */                               GR_UPCALL(GrDdiGetWindowTitle),
+    /* 7  */                               GR_UPCALL(GrDdiSetModeMetric),
+    /* 8  */                               GR_UPCALL(GrDdiSetMode),
+    /* 9  */                               GR_UPCALL(GrDdiNotifySurfaceRebuilt),
+    /* 10 GrDdiDynasetGetValue */          GR_UPCALL(UpcallStandIn),
+    /* 11 GrDdiDynasetGetValue2 */         GR_UPCALL(UpcallStandIn),
+    /* 12 GrDdiDynasetGetValue3 */         GR_UPCALL(UpcallStandIn),
+    /* 13 GrDdiDynasetGetData */           GR_UPCALL(UpcallStandIn),
+    /* 14 GrFvfCopyVertices */             GR_UPCALL(UpcallStandIn),
+    /* 15 GrFvfConvert */                  GR_UPCALL(UpcallStandIn),
+    /* 16 GrDdiGetGeosetIndexData */       GR_UPCALL(UpcallStandIn),
+    /* 17 GrDdiGetGeosetData */            GR_UPCALL(UpcallStandIn),
+    /* 18 */                               GR_UPCALL(GrIdSetDeviceBit),
+    /* 19 GrDdiGetModelTag */              GR_UPCALL(UpcallStandIn),
+    /* 20 */                               GR_UPCALL(GrPerfAddCount),
+    /* 21 */                               GR_UPCALL(GrDdiGetPerfGraph),
+    /* 22 */                               GR_UPCALL(GrDdiSetPerfGraphToggles),
+    /* 23 GrDdiGetShaderPassData */        GR_UPCALL(UpcallStandIn),
+    /* 24 GrMatConstLookup */              GR_UPCALL(UpcallStandIn),
+    /* 25 GrConstGetName */                GR_UPCALL(UpcallStandIn),
+    /* 26 GrDdiGetShaderStages */          GR_UPCALL(UpcallStandIn),
+    /* 27 GrDdiGetPixelProgram */          GR_UPCALL(UpcallStandIn),
+    /* 28 GrDdiGetVertexProgram */         GR_UPCALL(UpcallStandIn),
+    /* 29 GrDdiShaderIsBinary */           GR_UPCALL(UpcallStandIn),
+    /* 30 GrDdiTextureGetValue */          GR_UPCALL(UpcallStandIn),
+    /* 31 DdiTextureBlt */                 GR_UPCALL(UpcallStandIn),
+    /* 32 GrDdiTextureLoad */              GR_UPCALL(UpcallStandIn),
+    /* 33 DdiTextureCubeBlt */             GR_UPCALL(UpcallStandIn),
+    /* 34 GrDdiTextureGetLevels */         GR_UPCALL(UpcallStandIn),
+    /* 35 GrDdiTextureGetFormat */         GR_UPCALL(UpcallStandIn),
+    /* 36 GrDdiTextureGetValue2 */         GR_UPCALL(UpcallStandIn),
+    /* 37 GrDdiTextureIsLive */            GR_UPCALL(UpcallStandIn),
+    /* 38 GrDdiGetTransform */             GR_UPCALL(UpcallStandIn),
+    /* 39 GrDdiGetSubmodelMatrices */      GR_UPCALL(UpcallStandIn),
+    /* 40 GrDdiGetSubmodelTransform */     GR_UPCALL(UpcallStandIn),
+    /* 41 GrDdiGetSubmodelTransforms4x4 */ GR_UPCALL(UpcallStandIn),
+    /* 42 GrDdiGetModelTransforms */       GR_UPCALL(UpcallStandIn),
+    /* 43 GrDdiGetModelTransformsEx */     GR_UPCALL(UpcallStandIn),
+}};
+
+const GrUpcallTable * GrGetUpcallTable () {
+    return &s_upcalls;
+}
