@@ -51,7 +51,7 @@ int main () {
     }
 
     printf("ImgPalBench: best of 5 runs; ms per inverse palette of 65,536 colours\n");
-    printf("%-20s %16s %16s %8s   goal: ratio 5 or more\n", "palette", "ImgPalBuildInverse", "full search", "ratio");
+    printf("%-20s %16s %16s %8s\n", "palette", "ImgPalBuildInverse", "full search", "ratio");
     static u8 reference[65536];
     for (Kind & kind : kinds) {
         u8 * built = nullptr;

@@ -55,6 +55,14 @@ static inline u32 BltHalf (u32 v) {
     return v > 1 ? v >> 1 : 1;
 }
 
+// The caller's pitch table, or the natural one of each level written into natural.
+static const u32 * BltPitches (const u32 * given, u32 * natural, unsigned format, u32 width, u32 levels) {
+    if (given)
+        return given;
+    ImgBltCalcPitches(format, width, levels, natural);
+    return natural;
+}
+
 void ImgBlt (void * const * destBits, const u32 * destPalette, unsigned destFormat, const u32 * destPitches,
              const void * const * sourceBits, const u32 * sourcePalette, unsigned sourceFormat,
              const u32 * sourcePitches, Coord2u dims, u32 levels, u32 bltFlags, u32 * passes) {
@@ -70,14 +78,8 @@ void ImgBlt (void * const * destBits, const u32 * destPalette, unsigned destForm
     ASSERT(levels < MAX_LEVEL_COUNT);
     u32 destNatural[MAX_LEVEL_COUNT];
     u32 sourceNatural[MAX_LEVEL_COUNT];
-    if (!destPitches) {
-        ImgBltCalcPitches(destFormat, dims.x, levels, destNatural);
-        destPitches = destNatural;
-    }
-    if (!sourcePitches) {
-        ImgBltCalcPitches(sourceFormat, dims.x, levels, sourceNatural);
-        sourcePitches = sourceNatural;
-    }
+    destPitches   = BltPitches(destPitches, destNatural, destFormat, dims.x, levels);
+    sourcePitches = BltPitches(sourcePitches, sourceNatural, sourceFormat, dims.x, levels);
 
     BltPasses run;
     BltBegin(&run, destFormat, destPalette, sourceFormat, sourcePalette, bltFlags, dims);
@@ -266,14 +268,8 @@ void ImgBltRect (void * const * destBits, const u32 * destPalette, unsigned dest
     ASSERT(levels < MAX_LEVEL_COUNT);
     u32 destNatural[MAX_LEVEL_COUNT];
     u32 sourceNatural[MAX_LEVEL_COUNT];
-    if (!destPitches) {
-        ImgBltCalcPitches(destFormat, destDims.x, levels, destNatural);
-        destPitches = destNatural;
-    }
-    if (!sourcePitches) {
-        ImgBltCalcPitches(sourceFormat, sourceDims.x, levels, sourceNatural);
-        sourcePitches = sourceNatural;
-    }
+    destPitches   = BltPitches(destPitches, destNatural, destFormat, destDims.x, levels);
+    sourcePitches = BltPitches(sourcePitches, sourceNatural, sourceFormat, sourceDims.x, levels);
     if (destPalette)
         run.inverse = ImgPalBuildInverse(destPalette);
 

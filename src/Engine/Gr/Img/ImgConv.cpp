@@ -234,7 +234,7 @@ IMG_CONV_RULE(ImgConvToAl88, 2, 4) {
 
 IMG_CONV_RULE(ImgConvToAl44, 1, 4) {
     u32 argb = ImgConvRead32(source);
-    *dest    = (u8)(EQ_DN(4, 8, ImgConvLuminance(argb)) | (EQ_DN(4, 8, argb >> 24) << 4));
+    *dest    = (u8)(ImgConvDn4(ImgConvLuminance(argb)) | (ImgConvDn4(argb >> 24) << 4));
 }
 
 // AL 8 keeps its one byte for both, and the luminance wins.
@@ -291,7 +291,7 @@ IMG_CONV_RULE(ImgConvRgb888ToBgr888, 3, 3) {
 
 // An alpha mask as a white ARGB 4444 image, for devices without A 8.
 IMG_CONV_RULE(ImgConvA8ToArgb4444, 2, 1) {
-    ImgConvWrite16(dest, (EQ_DN(4, 8, *source) << 12) | 0x0FFF);
+    ImgConvWrite16(dest, (ImgConvDn4(*source) << 12) | 0x0FFF);
 }
 
 IMG_CONV_RULE(ImgConvP8ToRgb888, 3, 1) {
@@ -300,8 +300,8 @@ IMG_CONV_RULE(ImgConvP8ToRgb888, 3, 1) {
 
 IMG_CONV_RULE(ImgConvL8ToRgb565, 2, 1) {
     u32 v = *source;
-    u32 five = EQ_DN(5, 8, v);
-    ImgConvWrite16(dest, (five << 11) | (EQ_DN(6, 8, v) << 5) | five);
+    u32 five = ImgConvDn5(v);
+    ImgConvWrite16(dest, (five << 11) | (ImgConvDn6(v) << 5) | five);
 }
 
 IMG_CONV_RULE(ImgConvArgb4444ToAbgr8888, 4, 2) {

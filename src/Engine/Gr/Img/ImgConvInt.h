@@ -132,10 +132,6 @@ inline u8 ImgConvNarrowP8 (u32 argb, const u8 * inverse) {
 constexpr u32 IMG_CONV_BLOCK      = 4;
 constexpr u32 IMG_CONV_BLOCK_AREA = 16;
 
-inline u32 ImgConvBlockCount (u32 pixels) {
-    return (pixels + IMG_CONV_BLOCK - 1) / IMG_CONV_BLOCK;
-}
-
 // fn(x0, y0) for the top-left pixel of every block touching the rectangle.
 template <class Fn>
 inline void ImgConvWalkBlocks (Coord2u dims, Fn && fn) {

@@ -153,12 +153,24 @@ static inline void EntryPalette (DxtEntry (&pal)[4], u32 c0, u32 c1, unsigned en
         YccOf(pal[e].bgr[2], pal[e].bgr[1], pal[e].bgr[0], pal[e].ycc);
 }
 
-// The four entries as ARGB 8888 with alpha 255.
-static void ColorPalette (u32 (&palette)[4], u32 c0, u32 c1) {
-    DxtEntry pal[4];
-    EntryPalette(pal, c0, c1, 0);
-    for (unsigned e = 0; e < 4; ++e)
-        palette[e] = 0xFF000000 | ((u32)pal[e].bgr[2] << 16) | ((u32)pal[e].bgr[1] << 8) | (u32)pal[e].bgr[0];
+// The four entries as ARGB 8888 with alpha 255: the same arithmetic as
+// EntryPalette, on unsigned channels packed straight away, since every
+// decoded block of every texture passes here.
+static inline void ColorPalette (u32 (&palette)[4], u32 c0, u32 c1) {
+    u32 b0 = EQ_UP(8, 5, c0 & 0x1F), g0 = EQ_UP(8, 6, (c0 >> 5) & 0x3F), r0 = EQ_UP(8, 5, c0 >> 11);
+    u32 b1 = EQ_UP(8, 5, c1 & 0x1F), g1 = EQ_UP(8, 6, (c1 >> 5) & 0x3F), r1 = EQ_UP(8, 5, c1 >> 11);
+    palette[0] = 0xFF000000 | (r0 << 16) | (g0 << 8) | b0;
+    palette[1] = 0xFF000000 | (r1 << 16) | (g1 << 8) | b1;
+    if (c0 > c1) {
+        palette[2] = 0xFF000000 | (((2 * r0 + r1 + 1) / 3) << 16) | (((2 * g0 + g1 + 1) / 3) << 8)
+                   | ((2 * b0 + b1 + 1) / 3);
+        palette[3] = 0xFF000000 | (((r0 + 2 * r1 + 1) / 3) << 16) | (((g0 + 2 * g1 + 1) / 3) << 8)
+                   | ((b0 + 2 * b1 + 1) / 3);
+    }
+    else {
+        palette[2] = 0xFF000000 | (((r0 + r1 + 1) / 2) << 16) | (((g0 + g1 + 1) / 2) << 8) | ((b0 + b1 + 1) / 2);
+        palette[3] = palette[2];
+    }
 }
 
 static void DecodeColor (u32 (&pixels)[16], const u8 * block, bool oneBitAlpha) {

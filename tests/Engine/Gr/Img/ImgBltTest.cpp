@@ -126,15 +126,6 @@ void ExpectSameLevels (const Image & actual, const Image & expected, const char 
     }
 }
 
-// Whether a direct converter is registered (the DXT converters land after the blits).
-bool HasConverter (unsigned destFormat, unsigned sourceFormat) {
-    for (const CImgBltConverter * conv = ImgBltFirstConverter(); conv; conv = ImgBltNextConverter(conv)) {
-        if (conv->m_destFormat == destFormat && conv->m_sourceFormat == sourceFormat && !conv->m_bltFlags)
-            return true;
-    }
-    return false;
-}
-
 //============================================================================
 // Whole-level blits
 //============================================================================
@@ -453,8 +444,6 @@ TEST(ImgBltRectangle, CopiesAndRebuilds) {
 }
 
 TEST(ImgBltRectangle, BlockFormats) {
-    if (!HasConverter(GR_FORMAT_ARGB8888, GR_FORMAT_DXT1))
-        GTEST_SKIP() << "the DXT1 decoder is not registered yet";
     const unsigned ARGB = GR_FORMAT_ARGB8888, DXT1 = GR_FORMAT_DXT1;
     const RectCase cases[] = {
         // Source blocks four pixels wide: on level 1 the destination's first
@@ -483,8 +472,6 @@ u32 Random565Colour (std::mt19937 & random) {
 // colour; the partial blocks around are the mip filter's, and the blocks past
 // the rectangle stay as they were.
 TEST(ImgBltRectangle, PixelsIntoDxt1BlocksALevelDown) {
-    if (!HasConverter(GR_FORMAT_DXT1, GR_FORMAT_ARGB8888))
-        GTEST_SKIP() << "the DXT1 encoder is not registered yet";
     std::mt19937 random(41);
     Image        source = MakeImage(GR_FORMAT_ARGB8888, { 16, 16 }, 2, 0, random);
     Image        dest   = MakeImage(GR_FORMAT_DXT1, { 32, 32 }, 2, 0, random);

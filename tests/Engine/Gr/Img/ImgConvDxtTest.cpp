@@ -3,6 +3,7 @@
 #include "Engine/Gr/Img/ImgDxt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgInt.h"
+#include "ImgConvTestUtil.h"
 #include "TestUtil.h"
 
 #include <functional>
@@ -11,20 +12,9 @@
 
 namespace ImgConvDxtTest {
 
-inline const CImgBltConverter * Find (unsigned dest, unsigned source, u32 flags) {
-    for (const CImgBltConverter * conv = ImgBltFirstConverter(); conv; conv = ImgBltNextConverter(conv))
-        if (conv->m_destFormat == dest && conv->m_sourceFormat == source && conv->m_bltFlags == flags)
-            return conv;
-    return nullptr;
-}
-
-inline u32 Dn (u32 bits, u32 a) {
-    return ((a + 1) * ((1u << bits) - 1) + 128) >> 8;
-}
-
-inline u32 Up (u32 bits, u32 a) {
-    return bits == 5 ? (a << 3) | (a >> 2) : (a << 2) | (a >> 4);
-}
+using ImgConvTestUtil::Dn;
+using ImgConvTestUtil::Find;
+using ImgConvTestUtil::Up;
 
 inline u32 Swap (u32 argb) {
     return (argb & 0xFF00FF00) | ((argb >> 16) & 0xFF) | ((argb & 0xFF) << 16);

@@ -4,6 +4,7 @@
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgInt.h"
 #include "Engine/Gr/Img/ImgPal.h"
+#include "ImgConvTestUtil.h"
 #include "TestUtil.h"
 
 #include <bit>
@@ -124,26 +125,9 @@ const Row s_rows[] = {
     { DXT5, DXTA, GR_BLT_PRESERVE_DEST_RGB, REPLACE_ALPHA },
 };
 
-// The registered converter of exactly this triple, found by walking the
-// registry so that the two-pass fallback never stands in for a missing row.
-inline const CImgBltConverter * Find (unsigned dest, unsigned source, u32 flags) {
-    for (const CImgBltConverter * conv = ImgBltFirstConverter(); conv; conv = ImgBltNextConverter(conv))
-        if (conv->m_destFormat == dest && conv->m_sourceFormat == source && conv->m_bltFlags == flags)
-            return conv;
-    return nullptr;
-}
-
-inline u32 Dn (u32 bits, u32 a) {
-    return ((a + 1) * ((1u << bits) - 1) + 128) >> 8;
-}
-
-// Bit replication, the widening of n bits to 8.
-inline u32 Up (u32 bits, u32 a) {
-    u32 v = a << (8 - bits);
-    for (u32 shift = bits; shift < 8; shift += bits)
-        v |= v >> bits;
-    return v & 0xFF;
-}
+using ImgConvTestUtil::Dn;
+using ImgConvTestUtil::Find;
+using ImgConvTestUtil::Up;
 
 inline u32 Luma (u32 argb) {
     return (14443 * ((argb >> 16) & 0xFF) + 46649 * ((argb >> 8) & 0xFF) + 4701 * (argb & 0xFF)) >> 16;
@@ -361,6 +345,11 @@ TEST(ImgConv, NarrowingRoundsEveryChannelValue) {
     std::vector<u8> cAl88 = ConvertRow(AL88, ARGB8888, 0, source, 256);
     std::vector<u8> cAl44 = ConvertRow(AL44, ARGB8888, 0, source, 256);
     std::vector<u8> cL8   = ConvertRow(L8, ARGB8888, 0, source, 256);
+    std::vector<u8> bytes(256);
+    for (u32 v = 0; v < 256; ++v)
+        bytes[v] = (u8)v;
+    std::vector<u8> fromA8 = ConvertRow(ARGB4444, A8, 0, bytes, 256);
+    std::vector<u8> fromL8 = ConvertRow(RGB565, L8, 0, bytes, 256);
     for (u32 v = 0; v < 256; ++v) {
         u32 a = v, r = v ^ 0x5A, g = v ^ 0xA5, b = 255 - v;
         u32 y = (14443 * r + 46649 * g + 4701 * b) >> 16;
@@ -372,6 +361,8 @@ TEST(ImgConv, NarrowingRoundsEveryChannelValue) {
         EXPECT_EQ(word(cAl88, v), (a << 8) | y) << v;
         EXPECT_EQ(cAl44[v], (Dn(4, a) << 4) | Dn(4, y)) << v;
         EXPECT_EQ(cL8[v], y) << v;
+        EXPECT_EQ(word(fromA8, v), (Dn(4, v) << 12) | 0xFFF) << v;
+        EXPECT_EQ(word(fromL8, v), (Dn(5, v) << 11) | (Dn(6, v) << 5) | Dn(5, v)) << v;
     }
 }
 
