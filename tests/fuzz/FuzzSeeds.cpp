@@ -12,6 +12,10 @@
 #include "Base/Services/BitStream.h"
 #include "Base/Services/Profile.h"
 #include "Base/Services/Riff.h"
+#include "Engine/Gr/Img/ImgDxt.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgMem.h"
+#include "Engine/Gr/Img/ImgQtex.h"
 #include "Net/FileCli/FcInt.h"
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Exe/ExeArchive.h"
@@ -715,6 +719,47 @@ static void FcWireSeeds () {
     WriteSeed("FcSrvWireFuzz", "wrap", wrap.data(), wrap.size());
 }
 
+// A texture seed: the writer's own file of a picture with flat, clear,
+// constant-alpha and noisy blocks, so that every coder has runs to write.
+static void QtexSeed (const char * name, unsigned format, Coord2u dims, u32 levels, u32 magic) {
+    void ** image = ImgMemAllocFormat(format, dims, levels, nullptr);
+    unsigned alphaEnc, colorMode;
+    ImgDxtGetCoding(format, &alphaEnc, &colorMode);
+    u32 seed = 12345;
+    for (u32 n = 0; n < levels; ++n) {
+        u32 w = dims.x >> n ? dims.x >> n : 1, h = dims.y >> n ? dims.y >> n : 1;
+        u32 blocksX = (w + 3) / 4, blocks = blocksX * ((h + 3) / 4);
+        u32 blockBytes = ImgFmtGetBitCount(format) * 2;
+        for (u32 b = 0; b < blocks; ++b) {
+            u32 pixels[16];
+            u32 bx = b % blocksX, by = b / blocksX;
+            for (u32 p = 0; p < 16; ++p) {
+                seed = seed * 1103515245 + 12345;
+                u32 alpha = bx < 2 ? 0 : by & 1 ? 0xFF : 0x80;
+                u32 color = bx & 2 ? 0x3060C0 : (seed >> 8) & 0xFFFFFF;
+                pixels[p] = alpha << 24 | color;
+            }
+            u32      words[4];
+            unsigned count;
+            ImgDxtEncodeBlock(words, &count, pixels, alphaEnc, colorMode);
+            memcpy((u8 *)image[n] + (size_t)b * blockBytes, words, blockBytes);
+        }
+    }
+    TArray<u8> file;
+    ImgQtexWrite(image, format, dims, levels, magic, &file);
+    WriteSeed("ImgQtexFuzz", name, file.Data(), file.Count());
+    MemFree(image);
+}
+
+static void QtexSeeds () {
+    QtexSeed("dxt1", GR_FORMAT_DXT1, { 32, 16 }, 6, QTEX_MAGIC);
+    QtexSeed("dxt3-one-level", GR_FORMAT_DXT3, { 16, 16 }, 1, QTEX_MAGIC);
+    QtexSeed("dxt5", GR_FORMAT_DXT5, { 20, 12 }, 3, QTEX_MAGIC);
+    QtexSeed("dxta", GR_FORMAT_DXTA, { 8, 8 }, 4, QTEX_MAGIC);
+    QtexSeed("dxtn", GR_FORMAT_DXTN, { 8, 4 }, 2, QTEX_MAGIC);
+    QtexSeed("terrain", GR_FORMAT_DXT3, { 256, 256 }, 2, QTTX_MAGIC);
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -743,5 +788,6 @@ int main (int argc, char ** argv) {
     ParkedSeeds();
     DepSeeds();
     FcWireSeeds();
+    QtexSeeds();
     return 0;
 }

@@ -1,4 +1,8 @@
 // DnBloatTest: the kinds of downloaded files, their flags and the hand-over to each kind's expander.
+#include "Base/Rtl/Mem.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgMem.h"
+#include "Engine/Gr/Img/ImgQtex.h"
 #include "Game/Download/DnBloat.h"
 
 #include "TestUtil.h"
@@ -227,10 +231,9 @@ TEST_F(DnBloatSeamTest, FailureAndSlicedExpansion) {
     EXPECT_EQ(slice, nullptr);
 }
 
-// Until the image, model and map expanders exist, every kind is stored as received.
+// Until the model and map expanders exist, those kinds are stored as received.
 TEST(DnBloatTest, PresentExpandersSucceedWithNothingProduced) {
-    for (const std::string & bytes : { std::string("QTEX1234"), BloatRiff(3), BloatRiff(2), BloatRiff(5),
-                                       std::string("QTTX1234") }) {
+    for (const std::string & bytes : { BloatRiff(3), BloatRiff(2), BloatRiff(5), std::string("QTTX1234") }) {
         SCOPED_TRACE(bytes);
         CTestLogCapture log;
         TArray<u8>      newData;
@@ -242,4 +245,40 @@ TEST(DnBloatTest, PresentExpandersSucceedWithNothingProduced) {
         EXPECT_EQ(newData.Count(), 0u);
         EXPECT_EQ(log.Count(L"Bloating mismatch"), 0);
     }
+}
+
+// Textures go to the image library's expander: a good one grows its mip
+// chain behind the received bytes, a damaged one fails with an error.
+TEST(DnBloatTest, TexturesAreExpandedIntoTheirMipChain) {
+    void ** image = ImgMemAllocFormat(GR_FORMAT_DXT1, { 8, 8 }, 1, nullptr);
+    for (u32 b = 0; b < 4; ++b) {
+        ((u32 *)image[0])[2 * b]     = 0x001F07E0;     // c0 green above c1 blue
+        ((u32 *)image[0])[2 * b + 1] = 0x1B1B1B1B * (b + 1);
+    }
+    TArray<u8> file;
+    ASSERT_TRUE(ImgQtexWrite(image, GR_FORMAT_DXT1, { 8, 8 }, 1, QTEX_MAGIC, &file));
+    MemFree(image);
+
+    CTestLogCapture log;
+    TArray<u8>      newData;
+    void *          slice  = nullptr;
+    bool            failed = true;
+    do
+        DnBloatExpand(0x78, file.Count(), file.Data(), &failed, &newData, &slice);
+    while (slice);
+    EXPECT_FALSE(failed);
+    ASSERT_GT(newData.Count(), file.Count());
+    EXPECT_EQ(memcmp(newData.Data(), file.Data(), file.Count()), 0);
+    unsigned format;
+    Coord2u  dims;
+    u32      levels;
+    ASSERT_TRUE(ImgQtexProbe(newData.Data(), newData.Count(), &format, &dims, &levels));
+    EXPECT_EQ(levels, 4u);
+    EXPECT_EQ(log.Count(L"Bloating mismatch"), 0);
+
+    const std::string damaged = "QTEX1234";
+    DnBloatExpand(0x79, (unsigned)damaged.size(), damaged.data(), &failed, &newData, &slice);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(slice, nullptr);
+    EXPECT_EQ(log.Count(L"Texture file refused"), 1);
 }

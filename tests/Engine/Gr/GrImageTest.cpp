@@ -1,0 +1,291 @@
+// GrImageTest: the image files face: reading by probing with refused dims, writing by extension, files, conversions.
+#include "Base/Rtl/Log.h"
+#include "Base/Rtl/Mem.h"
+#include "Engine/Gr/GrImage.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgQtex.h"
+
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace GrImageTest {
+
+typedef std::vector<u8> Bytes;
+
+// A QTEX file of one DXT1 level whose blocks are all clear, written field
+// by field: each run of up to 18 blocks is "01" or "00"+4 bits or "1", each
+// followed by kind "1".
+Bytes ClearDxt1File (u32 width, u32 height) {
+    Bytes bytes = { 'Q', 'T', 'E', 'X', 'D', 'X', 'T', '1', (u8)width, (u8)(width >> 8), (u8)height,
+                    (u8)(height >> 8) };
+    auto  u32le = [&](u32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back((u8)(v >> (8 * i)));
+    };
+    // One 4 x 4 block: "1" "1" then zero bits.
+    u32le(12);
+    u32le(QTEX_CODE_CLEAR);
+    u32le(0xC0000000);
+    return bytes;
+}
+
+bool GrImageRefusalLogged (CTestLogCapture & log) {
+    bool found = false;
+    for (const TestLogLine & line : log.Lines())
+        found |= line.first == LOG_ERROR && line.second.find(L"refused") != std::wstring::npos;
+    return found;
+}
+
+TEST(GrImageLoad, ReadsACompressedTexture) {
+    Bytes    file    = ClearDxt1File(4, 4);
+    void **  bits    = nullptr;
+    u32 *    palette = (u32 *)1;
+    unsigned format  = 0;
+    Coord2u  dims    = {};
+    u32      levels  = 0;
+    ASSERT_TRUE(GrImageLoadFromMemory((u32)file.size(), file.data(), &bits, &palette, &format, &dims, &levels));
+    EXPECT_EQ(format, (unsigned)GR_FORMAT_DXT1);
+    EXPECT_EQ(dims.x, 4u);
+    EXPECT_EQ(dims.y, 4u);
+    EXPECT_EQ(levels, 1u);
+    EXPECT_EQ(palette, nullptr);
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(((u32 *)bits[0])[0], 0xFFFFFFFEu);
+    EXPECT_EQ(((u32 *)bits[0])[1], 0xFFFFFFFFu);
+    GrImageFree(bits);
+
+    // Without bits only the description comes back.
+    ASSERT_TRUE(GrImageLoadFromMemory((u32)file.size(), file.data(), nullptr, nullptr, &format, &dims, &levels));
+    EXPECT_EQ(format, (unsigned)GR_FORMAT_DXT1);
+    EXPECT_EQ(levels, 1u);
+}
+
+TEST(GrImageLoad, UnknownDataClearsTheOuts) {
+    const char * texts[] = { "BM not a bitmap at all", "QTE", "" };
+    for (const char * text : texts) {
+        void **  bits    = (void **)1;
+        u32 *    palette = (u32 *)1;
+        unsigned format  = 3;
+        Coord2u  dims    = { 7, 7 };
+        u32      levels  = 7;
+        EXPECT_FALSE(GrImageLoadFromMemory((u32)strlen(text), text, &bits, &palette, &format, &dims, &levels));
+        EXPECT_EQ(bits, nullptr);
+        EXPECT_EQ(palette, nullptr);
+        EXPECT_EQ(format, (unsigned)GR_FORMATS);
+        EXPECT_EQ(dims.x, 0u);
+        EXPECT_EQ(dims.y, 0u);
+        EXPECT_EQ(levels, 0u);
+    }
+    unsigned format;
+    Coord2u  dims;
+    u32      levels;
+    EXPECT_FALSE(GrImageLoadFromMemory(4, nullptr, nullptr, nullptr, &format, &dims, &levels));
+}
+
+TEST(GrImageLoad, DimsOfNoPixelsOrBeyondTheLimitAreRefusedBeforeAllocating) {
+    struct Case {
+        u32  width, height;
+        bool accepted;
+    } cases[] = {
+        { 0, 4, false }, { 4, 0, false }, { 0, 0, false }, { 16385, 4, false }, { 4, 16385, false },
+        { 65535, 65535, false }, { 16384, 4, true }, { 4, 16384, true },
+    };
+    for (const Case & c : cases) {
+        CTestLogCapture log;
+        Bytes           file = ClearDxt1File(c.width, c.height);
+        void **         bits = nullptr;
+        unsigned        format;
+        Coord2u         dims;
+        u32             levels;
+        bool            loaded = GrImageLoadFromMemory((u32)file.size(), file.data(), &bits, nullptr, &format, &dims,
+                                                       &levels);
+        EXPECT_EQ(loaded, c.accepted) << c.width << " x " << c.height;
+        if (loaded) {
+            EXPECT_EQ(dims.x, c.width);
+            EXPECT_EQ(dims.y, c.height);
+            GrImageFree(bits);
+            continue;
+        }
+        EXPECT_EQ(bits, nullptr);
+        EXPECT_EQ(format, (unsigned)GR_FORMATS);
+        EXPECT_TRUE(GrImageRefusalLogged(log)) << c.width << " x " << c.height;
+    }
+}
+
+TEST(GrImageLoad, PaletteWithoutBitsIsFatal) {
+    u32 *    palette;
+    unsigned format;
+    Coord2u  dims;
+    u32      levels;
+    Bytes    file = ClearDxt1File(4, 4);
+    EXPECT_ASSERTION(GrImageLoadFromMemory((u32)file.size(), file.data(), nullptr, &palette, &format, &dims, &levels),
+                     "bits || !palette");
+}
+
+TEST(GrImageLoad, NoCubeMapsYet) {
+    Bytes    file = ClearDxt1File(4, 4);
+    void **  bits = (void **)1;
+    unsigned format = 0;
+    Coord2u  dims = { 1, 1 };
+    u32      levels = 1;
+    EXPECT_FALSE(GrImageLoadCubeFromMemory((u32)file.size(), file.data(), &bits, &format, &dims, &levels));
+    EXPECT_EQ(bits, nullptr);
+    EXPECT_EQ(format, (unsigned)GR_FORMATS);
+    EXPECT_EQ(levels, 0u);
+}
+
+//============================================================================
+// Writing by extension
+//============================================================================
+TEST(GrImageEncode, TheExtensionChoosesTheWriter) {
+    struct Case {
+        const wchar_t * name;
+        const char *    magic;      // null: no writer
+    } cases[] = {
+        { L"qtex", "QTEX" },        { L"QTTX", "QTTX" },      { L"tree.Qtex", "QTEX" }, { L"a.b.qttx", "QTTX" },
+        { L"dir.qtex\\x", nullptr }, { L"shot.png", nullptr }, { L"qtex.", nullptr },    { L"x.qtexx", nullptr },
+        { L"x.qte", nullptr },       { L"x.bmp", nullptr },    { L"x.JPG", nullptr },    { L"", nullptr },
+    };
+    void ** bits = GrImageAlloc(GR_FORMAT_DXT1, { 8, 8 }, 0, nullptr);
+    for (u32 n = 0; n < GrImageCalcLevelCount({ 8, 8 }); ++n)
+        memset(bits[n], 0x5A, n == 0 ? 32 : 8);
+    for (const Case & c : cases) {
+        TArray<u8> out;
+        out.SetCount(3);
+        bool encoded = GrImageEncodeFile(&out, c.name, bits, nullptr, GR_FORMAT_DXT1, { 8, 8 }, 0);
+        EXPECT_EQ(encoded, c.magic != nullptr) << &c - cases;
+        EXPECT_EQ(out.Chunk(), 65536u);
+        if (!c.magic) {
+            EXPECT_EQ(out.Count(), 0u);
+            continue;
+        }
+        ASSERT_GE(out.Count(), 12u);
+        EXPECT_EQ(memcmp(out.Data(), c.magic, 4), 0);
+        // Every level of the chain (8, 4, 2, 1) follows the header.
+        unsigned format;
+        Coord2u  dims;
+        u32      levels;
+        ASSERT_TRUE(ImgQtexProbe(out.Data(), out.Count(), &format, &dims, &levels));
+        EXPECT_EQ(levels, 4u);
+    }
+    // A level limit cuts the chain.
+    TArray<u8> two;
+    ASSERT_TRUE(GrImageEncodeFile(&two, L"qtex", bits, nullptr, GR_FORMAT_DXT1, { 8, 8 }, 2));
+    unsigned format;
+    Coord2u  dims;
+    u32      levels;
+    ASSERT_TRUE(ImgQtexProbe(two.Data(), two.Count(), &format, &dims, &levels));
+    EXPECT_EQ(levels, 2u);
+    // A format the writer cannot store.
+    void ** argb = GrImageAlloc(GR_FORMAT_ARGB8888, { 4, 4 }, 1, nullptr);
+    EXPECT_FALSE(GrImageEncodeFile(&two, L"qtex", argb, nullptr, GR_FORMAT_ARGB8888, { 4, 4 }, 1));
+    GrImageFree(argb);
+    GrImageFree(bits);
+}
+
+TEST(GrImageEncode, Preconditions) {
+    void ** bits = GrImageAlloc(GR_FORMAT_DXT1, { 4, 4 }, 1, nullptr);
+    EXPECT_ASSERTION(GrImageEncodeFile(nullptr, L"qtex", bits, nullptr, GR_FORMAT_DXT1, { 4, 4 }, 1), "fileData");
+    TArray<u8> out;
+    EXPECT_ASSERTION(GrImageEncodeFile(&out, L"qtex", bits, nullptr, GR_FORMAT_P8, { 4, 4 }, 1),
+                     "palette || !(ImgFmtClassify(format) & IMG_FMT_PALETTED)");
+    GrImageFree(bits);
+}
+
+TEST(GrImageFile, WrittenFilesLoadBack) {
+    std::wstring root = TestScratchFolder(L"GrImageScratch");
+    std::wstring path = root + L"\\stone.QTEX";
+    void **      bits = GrImageAlloc(GR_FORMAT_DXT5, { 16, 8 }, 0, nullptr);
+    u32          chain = GrImageCalcLevelCount({ 16, 8 });
+    for (u32 n = 0; n < chain; ++n) {
+        u32 blocks = n == 0 ? 8 : n == 1 ? 2 : 1;
+        for (u32 w = 0; w < 4 * blocks; ++w)
+            ((u32 *)bits[n])[w] = 0x9E3779B9u * (w + 1) + n;
+    }
+    ASSERT_TRUE(GrImageWriteFile(path.c_str(), bits, nullptr, GR_FORMAT_DXT5, { 16, 8 }, 0));
+
+    void **  read = nullptr;
+    unsigned format;
+    Coord2u  dims;
+    u32      levels;
+    ASSERT_TRUE(GrImageLoadFile(path.c_str(), &read, nullptr, &format, &dims, &levels));
+    EXPECT_EQ(format, (unsigned)GR_FORMAT_DXT5);
+    EXPECT_EQ(levels, chain);
+    for (u32 n = 0; n < chain; ++n) {
+        u32 blocks = n == 0 ? 8 : n == 1 ? 2 : 1;
+        EXPECT_EQ(memcmp(read[n], bits[n], 16 * blocks), 0) << n;
+    }
+    GrImageFree(read);
+
+    std::wstring png = root + L"\\stone.png";
+    EXPECT_FALSE(GrImageWriteFile(png.c_str(), bits, nullptr, GR_FORMAT_DXT5, { 16, 8 }, 0));
+    EXPECT_EQ(GetFileAttributesW(png.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(GrImageLoadFile((root + L"\\missing.qtex").c_str(), &read, nullptr, &format, &dims, &levels));
+    EXPECT_EQ(format, (unsigned)GR_FORMATS);
+    GrImageFree(bits);
+    TestRemoveTree(root);
+}
+
+//============================================================================
+// Conversions
+//============================================================================
+TEST(GrImageConvert, BltConvertsEveryLevel) {
+    void ** argb = GrImageAlloc(GR_FORMAT_ARGB8888, { 4, 2 }, 0, nullptr);
+    void ** rgb  = GrImageAlloc(GR_FORMAT_RGB565, { 4, 2 }, 0, nullptr);
+    const u32 colours[] = { 0xFFFF00FF, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF };
+    const u16 packed[]  = { 0xF81F, 0x07E0, 0x001F, 0xFFFF };
+    u32 chain = GrImageCalcLevelCount({ 4, 2 });
+    ASSERT_EQ(chain, 3u);
+    for (u32 n = 0; n < chain; ++n)
+        for (u32 p = 0; p < (8u >> (2 * n) ? 8u >> (2 * n) : 1); ++p)
+            ((u32 *)argb[n])[p] = colours[(p + n) % 4];
+    GrImageBlt(rgb, nullptr, GR_FORMAT_RGB565, argb, nullptr, GR_FORMAT_ARGB8888, { 4, 2 }, 0, 0);
+    for (u32 n = 0; n < chain; ++n)
+        for (u32 p = 0; p < (8u >> (2 * n) ? 8u >> (2 * n) : 1); ++p)
+            EXPECT_EQ(((u16 *)rgb[n])[p], packed[(p + n) % 4]) << n << " " << p;
+    EXPECT_ASSERTION(GrImageBlt(rgb, nullptr, GR_FORMAT_P8, argb, nullptr, GR_FORMAT_ARGB8888, { 4, 2 }, 0, 0),
+                     "destPalette || !(ImgFmtClassify(destFormat) & IMG_FMT_PALETTED)");
+    GrImageFree(rgb);
+    GrImageFree(argb);
+}
+
+TEST(GrImageConvert, BuildMipsFillsOnlyMissingLevels) {
+    void ** bits  = GrImageAlloc(GR_FORMAT_RGB565, { 8, 8 }, 0, nullptr);
+    u32     chain = GrImageCalcLevelCount({ 8, 8 });
+    for (u32 n = 0; n < chain; ++n) {
+        u32 pixels = (8u >> n) * (8u >> n);
+        for (u32 p = 0; p < pixels; ++p)
+            ((u16 *)bits[n])[p] = n == 0 ? 0x07E0 : 0x1234;
+    }
+    // Every level provided: nothing changes.
+    GrImageBuildMips(bits, nullptr, GR_FORMAT_RGB565, { 8, 8 }, chain, 0, 0.0f);
+    EXPECT_EQ(((u16 *)bits[1])[0], 0x1234);
+    // From level 0 of one colour, every level is that colour.
+    GrImageBuildMips(bits, nullptr, GR_FORMAT_RGB565, { 8, 8 }, 1, 0, 0.0f);
+    for (u32 n = 1; n < chain; ++n)
+        for (u32 p = 0; p < (8u >> n) * (8u >> n); ++p)
+            EXPECT_EQ(((u16 *)bits[n])[p], 0x07E0) << n << " " << p;
+    EXPECT_ASSERTION(GrImageBuildMips(bits, nullptr, GR_FORMAT_RGB565, { 8, 8 }, 0, 0, 0.0f), "levelsProvided");
+    GrImageFree(bits);
+}
+
+TEST(GrImageConvert, ScaleThroughTrueColour) {
+    void ** source = GrImageAlloc(GR_FORMAT_RGB565, { 8, 8 }, 1, nullptr);
+    void ** dest   = GrImageAlloc(GR_FORMAT_RGB565, { 2, 4 }, 1, nullptr);
+    for (u32 p = 0; p < 64; ++p)
+        ((u16 *)source[0])[p] = 0xF800;
+    GrImageScale(dest, nullptr, GR_FORMAT_RGB565, { 2, 4 }, source, nullptr, GR_FORMAT_RGB565, { 8, 8 }, 1.0f);
+    for (u32 p = 0; p < 8; ++p)
+        EXPECT_EQ(((u16 *)dest[0])[p], 0xF800) << p;
+    EXPECT_ASSERTION(GrImageScale(dest, nullptr, GR_FORMAT_RGB565, { 0, 4 }, source, nullptr, GR_FORMAT_RGB565,
+                                  { 8, 8 }, 1.0f),
+                     "destDims.x");
+    GrImageFree(dest);
+    GrImageFree(source);
+}
+
+} // namespace GrImageTest
