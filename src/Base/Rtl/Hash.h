@@ -212,3 +212,19 @@ public:
 
 // THashTable for a link member: HASH_DECL(CNode, m_hashLink) m_nodes;
 #define HASH_DECL(type, link) THashTable<type, offsetof(type, link)>
+
+//============================================================================
+// Registries of static objects that add themselves from their constructors,
+// in no fixed order across files: the registry is a function-local static,
+// built on first use and so before the first registration. The first
+// registration sets the table up: such classes have virtual functions, so
+// their link offset (member m_link) is taken from the object.
+//============================================================================
+template <class T>
+void HashRegisterStatic (THash<T> & registry, T * object, u32 hash, unsigned slots = 8) {
+    if (!registry.SlotCount()) {
+        registry.SetLinkOffset((u32)((const u8 *)&object->m_link - (const u8 *)object));
+        registry.HashSetSlotCount(slots);
+    }
+    registry.HashAdd(object, hash);
+}

@@ -72,3 +72,5 @@ void GrDdiSetPerfGraphToggles (u32 graphId, u32 toggles);
 
 // TEST SEAM ONLY: the millisecond clock of the snapshots (null: the real one).
 void GrPerfSetClockForTest (u32 (*clock)());
+// TEST SEAM ONLY: receives every slow-conversion notice as formatted text (null: none).
+void GrPerfSetSlowConversionHookForTest (void (*hook)(const char * file, int line, const wchar_t * text));

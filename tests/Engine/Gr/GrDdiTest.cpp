@@ -83,6 +83,43 @@ TEST_F(GrDdiFixture, QueuesGoOutDestructionsFirstEachInOneCall) {
     EXPECT_TRUE(m_backend.calls.empty());
 }
 
+TEST_F(GrDdiFixture, AnObjectReleasedAfterDrawingIsDestroyedBeforeTheDraws) {
+    // The back-end builds its copy of shader 5 while drawing and says so
+    // through the upcall table, as a real one does.
+    m_backend.script = [&](u32 index, const DdiCommand * command) -> DdiResult {
+        if (command->type == DDI_CMD_CLEAR) {
+            typedef void (*SetBit)(u32, u32, u32);
+            ((SetBit)m_backend.upcalls->entry[GR_UPCALL_ID_SET_DEVICE_BIT])(index, DDI_ID_SHADER, 5);
+        }
+        return DDI_OK;
+    };
+    // Created within the fixture, so the table was handed over to this back-end.
+    HGrDevice other = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+    ASSERT_NE(nullptr, other);
+    u32 otherIndex = GrDeviceLookup(other)->m_id;
+    GrDeviceClear(other, GR_CLEAR_COLOR, nullptr);
+    GrDeviceFlush(other);
+    m_backend.Clear();
+
+    // Drawing queued first, the release after it: the destruction still leads.
+    GrDeviceClear(other, GR_CLEAR_DEPTH, nullptr);
+    GrIdRelease(DDI_ID_SHADER, 5);
+    GrDeviceFlush(other);
+    ASSERT_EQ(2u, m_backend.calls.size());
+    std::vector<const DdiCommand *> destroy = m_backend.calls[0].Records();
+    ASSERT_EQ(1u, destroy.size());
+    EXPECT_EQ(otherIndex, m_backend.calls[0].deviceIndex);
+    EXPECT_EQ((u32)DDI_CMD_DESTROY_OBJECT, destroy[0]->type);
+    EXPECT_EQ(16u, destroy[0]->size);
+    EXPECT_EQ((u32)DDI_ID_SHADER, Word(destroy[0], 8));
+    EXPECT_EQ(5u, Word(destroy[0], 12));
+    EXPECT_TRUE(m_backend.calls[1].Has(DDI_CMD_CLEAR));
+    // Only the device that built it hears of it.
+    EXPECT_EQ(1u, m_backend.CountOf(DDI_CMD_DESTROY_OBJECT));
+    m_backend.script = nullptr;
+    HandleClose(other);
+}
+
 TEST_F(GrDdiFixture, TheLastQueueWithRecordsDecidesTheFlush) {
     struct Case {
         int       filled[3];    // 1: the queue holds a record

@@ -18,7 +18,7 @@ static THash<CImgColorAdjuster> & AdjRegistry () {
 }
 
 CImgColorAdjuster::CImgColorAdjuster (unsigned format) : m_format(format), m_link() {
-    ImgRegister(AdjRegistry(), this, format);
+    HashRegisterStatic(AdjRegistry(), this, format);
 }
 
 static const CImgColorAdjuster * AdjFind (unsigned format) {

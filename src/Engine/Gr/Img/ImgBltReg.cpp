@@ -23,7 +23,7 @@ CImgBltConverter::CImgBltConverter (unsigned destFormat, unsigned sourceFormat, 
     : m_destFormat(destFormat), m_sourceFormat(sourceFormat), m_bltFlags(bltFlags), m_link() {
     ASSERT(destFormat < GR_FORMATS);
     ASSERT(sourceFormat < GR_FORMATS);
-    ImgRegister(Registry(), this, KeyHash(destFormat, sourceFormat, bltFlags));
+    HashRegisterStatic(Registry(), this, KeyHash(destFormat, sourceFormat, bltFlags));
 }
 
 static const CImgBltConverter * Find (unsigned destFormat, unsigned sourceFormat, u32 bltFlags) {

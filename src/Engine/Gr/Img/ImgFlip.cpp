@@ -28,7 +28,7 @@ static u32 KeyHash (u32 size, u32 flipX, u32 flipY) {
 
 CImgFlipper::CImgFlipper (u32 size, u32 flipX, u32 flipY)
     : m_size(size), m_flipX(flipX), m_flipY(flipY), m_link() {
-    ImgRegister(Registry(), this, KeyHash(size, flipX, flipY));
+    HashRegisterStatic(Registry(), this, KeyHash(size, flipX, flipY));
 }
 
 const CImgFlipper * ImgFlipFindFlipper (u32 size, bool flipX, bool flipY) {

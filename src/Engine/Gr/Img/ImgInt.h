@@ -34,14 +34,5 @@ extern const u8 g_imgConvDxtLink;
 // unpackers) are hashes of static objects that register themselves from
 // their constructors, in no fixed order across files: each registry is a
 // function-local static, built on first use and so before the first
-// registration, and torn down after its last object has unlinked itself.
-// ImgRegister makes the first registration set the table up: the classes
-// have virtual functions, so their link offset is taken from the object.
-template <class T>
-void ImgRegister (THash<T> & registry, T * object, u32 hash) {
-    if (!registry.SlotCount()) {
-        registry.SetLinkOffset((u32)((const u8 *)&object->m_link - (const u8 *)object));
-        registry.HashSetSlotCount(8);
-    }
-    registry.HashAdd(object, hash);
-}
+// registration, and torn down after its last object has unlinked itself
+// (HashRegisterStatic, with 8 slots).

@@ -16,13 +16,17 @@ static THash<CImgMipFilter> & MipFilters () {
 }
 
 CImgMipFilter::CImgMipFilter (unsigned format) : m_format(format), m_link() {
-    ImgRegister(MipFilters(), this, format);
+    HashRegisterStatic(MipFilters(), this, format);
 }
 
 static const CImgMipFilter * MipFind (unsigned format) {
     return (const CImgMipFilter *)MipFilters().FindIf(format, [format](void * node) {
         return ((const CImgMipFilter *)node)->m_format == format;
     });
+}
+
+bool ImgMipHasFilter (unsigned format) {
+    return MipFind(format) != nullptr;
 }
 
 //============================================================================

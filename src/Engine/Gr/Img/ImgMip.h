@@ -31,6 +31,10 @@ public:
 void ImgMipBuild (void * const * bits, unsigned format, Coord2u dims, const u32 * pitches,
                   u32 levelsProvided, u32 levelsRequested);
 
+// Whether a filter is registered for the format: ImgMipBuild of more levels
+// than provided is fatal without one.
+bool ImgMipHasFilter (unsigned format);
+
 // Alpha-weighted means of ARGB 8888 pixels (equal alphas: plain means with
 // the first pixel's alpha), and one premultiplied pixel made straight.
 u32 ImgMipBlendArgb2 (u32 p0, u32 p1);

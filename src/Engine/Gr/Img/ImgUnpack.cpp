@@ -61,7 +61,7 @@ static u32 KeyHash (unsigned format, u32 lowerHalf) {
 
 CImgUnpacker::CImgUnpacker (unsigned format, u32 lowerHalf)
     : m_format(format), m_lowerHalf(lowerHalf), m_link() {
-    ImgRegister(Registry(), this, KeyHash(format, lowerHalf));
+    HashRegisterStatic(Registry(), this, KeyHash(format, lowerHalf));
 }
 
 void ImgUnpack (void * const * levelBits, unsigned format, Coord2u dims, u32 levels, bool lowerHalf) {

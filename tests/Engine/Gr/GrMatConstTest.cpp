@@ -1,0 +1,86 @@
+// GrMatConstTest: material constants: ids by exact name, names by id, register-count conflicts.
+#include "Engine/Gr/GrMatConst.h"
+
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string>
+
+namespace GrMatConstTest {
+
+// Ids belong to the whole run; a fresh process shows the first ones.
+static int FirstIds () {
+    if (GrMatConstLookup("waterAbsorption", 1) != 0)
+        return 1;
+    if (GrMatConstRegister("skyHazeScale") != 1)
+        return 2;
+    if (GrMatConstLookup("waterAbsorption", 1) != 0)
+        return 3;
+    return GrMatConstLookup("trnShinyScale", 2) == 2 ? 0 : 4;
+}
+
+TEST(GrMatConstIds, CountUpFromZeroInOrderOfFirstSight) {
+    EXPECT_EXIT(_exit(FirstIds()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(GrMatConstIds, NamesAreExactAndIdsNeverReused) {
+    u32 upper = GrMatConstRegister("MatConstCaseFoo");
+    u32 lower = GrMatConstRegister("matconstcasefoo");
+    u32 again = GrMatConstLookup("MatConstCaseFoo", 1);
+    u32 next  = GrMatConstRegister("MatConstCaseBar");
+    EXPECT_NE(upper, lower);
+    EXPECT_EQ(upper, again);
+    EXPECT_EQ(lower + 1, next) << "a new name takes the next id";
+    EXPECT_EQ(upper + 1, lower);
+
+    EXPECT_STREQ("MatConstCaseFoo", GrConstGetName(upper));
+    EXPECT_STREQ("matconstcasefoo", GrConstGetName(lower));
+    EXPECT_STREQ("MatConstCaseBar", GrConstGetName(next));
+    EXPECT_STREQ("", GrConstGetName(next + 1000));
+    EXPECT_STREQ("", GrConstGetName(0xFFFFFFFFu));
+}
+
+TEST(GrMatConstIds, LongNamesAndNamesSharingAPrefixStayApart) {
+    std::string longName(300, 'k');
+    u32         a = GrMatConstRegister(longName.c_str());
+    u32         b = GrMatConstRegister((longName + "x").c_str());
+    u32         c = GrMatConstRegister(longName.substr(0, 299).c_str());
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_NE(b, c);
+    EXPECT_EQ(longName, GrConstGetName(a));
+    EXPECT_EQ(a, GrMatConstRegister(longName.c_str()));
+}
+
+TEST(GrMatConstConflicts, AreLoggedOnceAndKeepTheSmallerCount) {
+    CTestLogCapture log;
+    u32             one = GrMatConstLookup("MatConstOneReg", 1);
+    EXPECT_EQ(one, GrMatConstLookup("MatConstOneReg", 4));
+    EXPECT_EQ(one, GrMatConstLookup("MatConstOneReg", 1)) << "1 is still the count: silent";
+    EXPECT_EQ(one, GrMatConstRegister("MatConstOneReg"));
+
+    u32 four = GrMatConstLookup("MatConstFourReg", 4);
+    EXPECT_EQ(four, GrMatConstLookup("MatConstFourReg", 2));   // lowers the count to 2
+    EXPECT_EQ(four, GrMatConstLookup("MatConstFourReg", 2));   // silent
+    EXPECT_EQ(four, GrMatConstLookup("MatConstFourReg", 4));   // 2 against 4 again
+
+    auto lines = log.Lines();
+    std::wstring expected[] = {
+        L"Constant MatConstOneReg already specified as 1 registers not 4.",
+        L"Constant MatConstFourReg already specified as 4 registers not 2.",
+        L"Constant MatConstFourReg already specified as 2 registers not 4.",
+    };
+    std::vector<std::wstring> found;
+    for (const TestLogLine & line : lines) {
+        if (line.second.find(L"Constant MatConst") != std::wstring::npos) {
+            EXPECT_EQ(LOG_ERROR, line.first);
+            found.push_back(line.second);
+        }
+    }
+    ASSERT_EQ(3u, found.size());
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(std::wstring::npos, found[i].find(expected[i])) << found[i];
+}
+
+} // namespace GrMatConstTest
