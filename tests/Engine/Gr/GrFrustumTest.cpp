@@ -61,21 +61,20 @@ class GrFrustumFixture : public ::testing::Test {
 protected:
     void SetUp () override {
         GrWindowSetHiddenForTest(true);
-        device = GrDeviceCreate(0, 0, nullptr);
-        ASSERT_NE(device, nullptr);
+        m_device = GrDeviceCreate(0, 0, nullptr);
+        ASSERT_NE(m_device, nullptr);
         ResetTransforms();
     }
     void TearDown () override {
         GrTransformFreeSpares();
         ResetTransforms();
-        device = HandleCloseSafe(device);
+        m_device = HandleCloseSafe(m_device);
         GrWindowSetHiddenForTest(false);
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
     }
-
-    HGrDevice device = nullptr;
+    HGrDevice m_device = nullptr;
 };
 
 u32 IdOf (CGrFrustum * frustum) {
