@@ -1,7 +1,8 @@
 // GrFrustumTest: the camera's frustum object: when it is rebuilt or reused, its planes and points, cull planes and the transform upcalls by id.
-#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Window/Win32/GrWindow.h"
 
 #include "TestUtil.h"
 
@@ -59,19 +60,21 @@ void ResetTransforms () {
 class GrFrustumFixture : public ::testing::Test {
 protected:
     void SetUp () override {
-        GrSetHiddenForTest(true);
-        ASSERT_NE(GrDeviceCreate(), nullptr);
+        GrWindowSetHiddenForTest(true);
+        m_device = GrDeviceCreate(0, 0, nullptr);
+        ASSERT_NE(m_device, nullptr);
         ResetTransforms();
     }
     void TearDown () override {
         GrTransformFreeSpares();
         ResetTransforms();
-        GrDeviceDestroy(nullptr);
-        GrSetHiddenForTest(false);
+        m_device = HandleCloseSafe(m_device);
+        GrWindowSetHiddenForTest(false);
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
     }
+    HGrDevice m_device = nullptr;
 };
 
 u32 IdOf (CGrFrustum * frustum) {
