@@ -6,6 +6,7 @@
 #include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrTrans.h"
 
 //============================================================================
 // Device upcalls
@@ -81,7 +82,7 @@ u32 GrDdiGetQualityLevel (u32 deviceIndex) {
 //============================================================================
 // LEAST STAND-IN: the services of modules not built yet (materials, dynamic
 // vertex sets, vertex formats, geometry sets, models, shaders, programs,
-// material constants, textures, transforms) answer 0, false or null through
+// material constants, textures) answer 0, false or null through
 // this one entry until their modules put their own functions in the table.
 static u64 UpcallStandIn () {
     return 0;
@@ -128,12 +129,12 @@ static const GrUpcallTable s_upcalls = {{
     /* 35 GrDdiTextureGetFormat */         GR_UPCALL(UpcallStandIn),
     /* 36 GrDdiTextureGetValue2 */         GR_UPCALL(UpcallStandIn),
     /* 37 GrDdiTextureIsLive */            GR_UPCALL(UpcallStandIn),
-    /* 38 GrDdiGetTransform */             GR_UPCALL(UpcallStandIn),
-    /* 39 GrDdiGetSubmodelMatrices */      GR_UPCALL(UpcallStandIn),
-    /* 40 GrDdiGetSubmodelTransform */     GR_UPCALL(UpcallStandIn),
-    /* 41 GrDdiGetSubmodelTransforms4x4 */ GR_UPCALL(UpcallStandIn),
-    /* 42 GrDdiGetModelTransforms */       GR_UPCALL(UpcallStandIn),
-    /* 43 GrDdiGetModelTransformsEx */     GR_UPCALL(UpcallStandIn),
+    /* 38 */                               GR_UPCALL(GrDdiGetTransform),
+    /* 39 */                               GR_UPCALL(GrDdiGetSubmodelMatrices),
+    /* 40 */                               GR_UPCALL(GrDdiGetSubmodelTransform),
+    /* 41 */                               GR_UPCALL(GrDdiGetSubmodelTransforms4x4),
+    /* 42 */                               GR_UPCALL(GrDdiGetModelTransforms),
+    /* 43 */                               GR_UPCALL(GrDdiGetModelTransformsEx),
 }};
 
 const GrUpcallTable * GrGetUpcallTable () {
