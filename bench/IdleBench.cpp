@@ -5,7 +5,7 @@
 #include "Base/Os/Win32/OsSys.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Event/EventInput.h"
-#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrDev.h"
 
 #include <stdlib.h>
 #include <string>
@@ -18,7 +18,8 @@ static const DWORD kMeasureMs = 5000;
 // The share an idle game may take of one core.
 static const double kGoalShare = 0.03;
 
-static unsigned s_rate;
+static unsigned  s_rate;
+static HGrDevice s_device;
 
 static double CpuSeconds () {
     FILETIME created, exited, kernel, user;
@@ -43,7 +44,7 @@ static void OnUpdate (const EventInfo *, const void *) {
 }
 
 static void OnQuit (const EventInfo *, const void *) {
-    GrDeviceDestroy(nullptr);
+    s_device = HandleCloseSafe(s_device);
 }
 
 // As the game's own start: the device window on the context's worker, the
@@ -51,7 +52,7 @@ static void OnQuit (const EventInfo *, const void *) {
 static void OnStart (const EventInfo *, const void *) {
     EventSetHandler(EVENT_UPDATE, OnUpdate, 1);
     EventSetHandler(EVENT_QUIT, OnQuit, 0);
-    GrDeviceCreate();
+    s_device = GrDeviceCreate(0, 0, nullptr);
     EventSetFrameRate(s_rate);
 }
 

@@ -65,7 +65,6 @@ Game/Download Engine/Map     downloaded maps and terrain textures are re-expande
 
 # <file, or folder and all below it> <why it may include the platform's headers>
 PLATFORM='
-src/Engine/Gr/Gr.cpp    the device window
 src/Engine/Gr/Dx9       the Direct3D 9 back-end
 src/Engine/Gr/Gles3     the OpenGL ES 3 back-end
 src/Engine/Sound/Ds     the DirectSound device

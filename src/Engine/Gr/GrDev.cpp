@@ -281,9 +281,7 @@ void GrDeviceSetDefault (HGrDevice device) {
 }
 
 bool GrDeviceIsCreated () {
-    // LEAST STAND-IN: the shell's window device of Gr.cpp counts too until
-    // the shell's callers move to this device.
-    return s_defaultDevice != nullptr || GrLeastDeviceIsCreated();
+    return s_defaultDevice != nullptr;
 }
 
 u32 GrDeviceGetIndex () {

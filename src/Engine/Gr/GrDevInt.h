@@ -86,9 +86,6 @@ u32 GrDeviceMetricUpdateFlag (u32 metric);
 // Stores a metric; with markUpdate and the current mode, marks its update flag.
 void GrDeviceStoreMetric (CGrDevice * device, u32 mode, u32 metric, u32 value, bool markUpdate);
 
-// LEAST STAND-IN: the shell's window device (Gr.cpp), until its callers move here.
-bool GrLeastDeviceIsCreated ();
-
 // TEST SEAM ONLY: the real-time clock of the frame-time graph (null: the
 // real one), and a fresh start of the process-wide state (the chosen
 // interface and the frame-time filter).

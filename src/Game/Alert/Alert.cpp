@@ -11,7 +11,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Services/Url.h"
-#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrDev.h"
 #include "Game/Const/Const.h"
 
 #include <string.h>
@@ -67,7 +67,7 @@ void CAlertWindow::OnCommand (unsigned id) {
                 break;
             // The browser would open behind a game window that keeps the screen.
             if (GrDeviceIsCreated())
-                OsWindowMinimize(GrDeviceGetWindow());
+                OsWindowMinimize((OsWindowHandle)GrDeviceGetWindow(nullptr));
             if (!(s_pageOpener ? s_pageOpener : UrlOpenPage)(window->m_pageId))
                 LogPrint(LOG_ERROR, "Alert: the page %u could not be opened", window->m_pageId);
         break;

@@ -12,7 +12,7 @@
 #include "Base/Rtl/Time.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Event/Event.h"
-#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrDev.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Text/Text.h"
@@ -241,7 +241,7 @@ u32 MainIsActive () {
 static void MainOnActivate (const EventInfo * info, const void * data) {
     // Only the windowed display mode follows activation; a device in
     // another mode, or none yet, keeps the state it has.
-    if (GrDeviceGetMode(nullptr) != 0)
+    if (!GrDeviceIsCreated() || GrDeviceGetMode(nullptr) != GR_MODE_WINDOWED)
         return;
     u32 active = 0;
     if (info->bytes >= sizeof(active))

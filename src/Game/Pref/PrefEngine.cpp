@@ -7,7 +7,7 @@
 #include "Base/Rtl/Time.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
-#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrDev.h"
 #include "Game/Char/CharCli.h"
 #include "Game/Chat/Chat.h"
 #include "Game/Const/Const.h"
@@ -42,11 +42,15 @@ static bool RealSendAccountBlob (unsigned bytes, const void * data) {
 }
 
 static u32 RealGetDeviceMetric (unsigned metric) {
-    return GrDeviceGetMetric(nullptr, metric);
+    return GrDeviceIsCreated() ? GrDeviceGetMetric(nullptr, metric) : 0;
 }
 
 static void RealGetAdapterInfo (u32 * caps, u64 * videoMemory) {
-    GrGetAdapterInfo(0, 0, 0, nullptr, caps, videoMemory);
+    // The adapter's data word is its video memory.
+    u32 memory = 0;
+    *caps      = 0;
+    GrGetAdapterInfo(GrChooseInterface(), 0, 0, nullptr, caps, &memory);
+    *videoMemory = memory;
 }
 
 static void RealBroadcast (u32 msgId, const PrefChangeMsg * record) {

@@ -5,13 +5,17 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
+#include "Base/Rtl/Product.h"
+#include "Base/Rtl/Str.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
-#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrDev.h"
 #include "Game/Param/Param.h"
 #include "Game/Pref/Pref.h"
 
 static FrameRecord * s_root;
+// The device the UI opened; null when one existed before it started.
+static HGrDevice     s_device;
 
 //============================================================================
 // Frame rate
@@ -21,8 +25,8 @@ unsigned UiApplyFrameRateLimit (unsigned cap) {
     limit.cap              = cap;
     limit.fpsLimit         = PrefGetEnum(PREF_ENUM_FPS_LIMIT);
     limit.hasDevice        = GrDeviceIsCreated();
-    limit.refreshRate      = limit.hasDevice ? GrDeviceGetMetric(nullptr, GR_METRIC_REFRESH_RATE) : 0;
-    limit.unpacedAtRefresh = limit.hasDevice ? GrDeviceGetMetric(nullptr, GR_METRIC_UNPACED_AT_REFRESH) : 0;
+    limit.refreshRate      = limit.hasDevice ? GrDeviceGetMetric(nullptr, GR_METRIC_DESKTOP_REFRESH) : 0;
+    limit.unpacedAtRefresh = limit.hasDevice ? GrDeviceGetMetric(nullptr, GR_METRIC_VSYNC) : 0;
     // The `fps` option, when given, overrides every rule of the cap.
     unsigned option = ParamGetValue(PARAM_FPS);
     unsigned rate   = option ? option : EventCalcFrameRate(&limit);
@@ -36,12 +40,22 @@ unsigned UiApplyFrameRateLimit (unsigned cap) {
 bool UiInitialize (LogQueue ** logQueue, const void * loginParams) {
     (void)logQueue;
     (void)loginParams;
-    if (!GrDeviceIsCreated() && !GrDeviceCreate()) {
+    if (!GrDeviceIsCreated() && (s_device = GrDeviceCreate(0, 0, nullptr)) == nullptr) {
         // Without its window the game can take no input: end as a declined
         // start does.
         LogPrint(LOG_ERROR, "Ui: unable to create the graphics device, shutting down.");
         EventContextPostQuit();
         return false;
+    }
+    if (s_device) {
+        // The single-instance rule finds the game's window by its title. The
+        // shell runs in a window until the display preferences choose.
+        wchar_t title[arrsize(PRODUCT_TITLE)];
+        StrFromUtf8(title, PRODUCT_TITLE, arrsize(title));
+        GrDeviceSetTitle(s_device, title);
+        GrDeviceSetMode(s_device, GR_MODE_WINDOWED);
+        // Reading the mode sends the pending changes to the back-end.
+        GrDeviceGetMode(s_device);
     }
     return true;
 }
@@ -60,5 +74,6 @@ void UiShutdown () {
         FrameFreeRecord(s_root);
         s_root = nullptr;
     }
-    GrDeviceDestroy(nullptr);
+    // Closing the last handle destroys the device and its window.
+    s_device = HandleCloseSafe(s_device);
 }

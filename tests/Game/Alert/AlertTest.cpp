@@ -6,7 +6,8 @@
 #include "Base/Os/Win32/OsWindow.h"
 #include "Base/Services/Language.h"
 #include "Base/Services/Url.h"
-#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/Window/Win32/GrWindow.h"
 
 #include "TestUtil.h"
 
@@ -350,10 +351,10 @@ TEST_F(AlertWindowTest, LinkMinimisesTheDeviceWindowOnlyWhenThereIsOne) {
     ASSERT_EQ(1u, g_alertOpened.size());
     EXPECT_EQ(kAlertPage, g_alertOpened[0]);
 
-    GrSetHiddenForTest(true);
-    GrDevice * device = GrDeviceCreate();
+    GrWindowSetHiddenForTest(true);
+    HGrDevice device = GrDeviceCreate(0, 0, nullptr);
     ASSERT_TRUE(device);
-    HWND gameWindow = GrDeviceGetWindow();
+    HWND gameWindow = (HWND)GrDeviceGetWindow(nullptr);
     ASSERT_TRUE(gameWindow);
     EXPECT_FALSE(IsIconic(gameWindow));
     AlertInputForTest(window, down);
@@ -361,8 +362,8 @@ TEST_F(AlertWindowTest, LinkMinimisesTheDeviceWindowOnlyWhenThereIsOne) {
     EXPECT_TRUE(IsIconic(gameWindow));
     EXPECT_EQ(2u, g_alertOpened.size());
     EXPECT_FALSE(AlertIsClosedForTest(window));
-    GrDeviceDestroy(device);
-    GrSetHiddenForTest(false);
+    HandleClose(device);
+    GrWindowSetHiddenForTest(false);
     AlertDestroyForTest(window);
 }
 

@@ -4,7 +4,8 @@
 #include "TestUtil.h"
 
 #include "Base/Rtl/Str.h"
-#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "Engine/Sound/Snd.h"
 #include "Game/Main/Main.h"
 #include "Game/Main/MainLogin.h"
@@ -151,16 +152,15 @@ TEST_F(MainContextTest, FocusSwitchesActivityAndTheFrameCap) {
 
 TEST_F(MainContextTest, ActivationFollowsOnlyAWindowedDevice) {
     StartMain();
-    ASSERT_EQ(GrDeviceGetMode(nullptr), 0u);
+    ASSERT_EQ(GrDeviceGetMode(nullptr), (u32)GR_MODE_WINDOWED);
     Post(EVENT_ACTIVATE, 1);
     EXPECT_TRUE(RunUntil(drive, [] { return MainIsActive() == 1; }));
     Post(EVENT_ACTIVATE, 0);
     EXPECT_TRUE(RunUntil(drive, [] { return MainIsActive() == 0; }));
 
-    // Without a device the mode query answers GR_MODES: activation is ignored,
-    // focus is not.
+    // Without a device activation is ignored, focus is not.
     UiShutdown();
-    ASSERT_EQ(GrDeviceGetMode(nullptr), (u32)GR_MODES);
+    ASSERT_FALSE(GrDeviceIsCreated());
     // An observer after the main handler shows when the activation was dispatched.
     static bool s_activationSeen;
     s_activationSeen        = false;
@@ -179,9 +179,9 @@ TEST_F(MainContextTest, ActivationFollowsOnlyAWindowedDevice) {
 // code of that failure for the process.
 TEST_F(MainContextTest, DeviceThatCannotBeCreatedEndsTheRunWithItsExitCode) {
     MainSetExitCode(MAIN_EXIT_OK);
-    GrFailCreateForTest(true);
+    GrWindowFailCreateForTest(true);
     StartMain();
-    GrFailCreateForTest(false);
+    GrWindowFailCreateForTest(false);
     EXPECT_FALSE(GrDeviceIsCreated());
     EXPECT_TRUE(RunUntil(drive, [this] { return !drive.Alive(); }));
     EXPECT_EQ(MainGetExitCode(), MAIN_EXIT_DEVICE);

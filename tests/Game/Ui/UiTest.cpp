@@ -3,7 +3,8 @@
 
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
-#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "Game/Param/Param.h"
 #include "Game/Pref/PrefInt.h"
 #include "TestUtil.h"
@@ -32,12 +33,12 @@ const PrefServices s_quietServices = {
 class UiTest : public ::testing::Test {
 protected:
     void SetUp () override {
-        GrSetHiddenForTest(true);
+        GrWindowSetHiddenForTest(true);
         StartPrefs(L"-prefresetlocal");
     }
     void TearDown () override {
         UiShutdown();
-        GrSetHiddenForTest(false);
+        GrWindowSetHiddenForTest(false);
         PrefReset();
         PrefSetServices(nullptr);
         ParamParse(L"");
@@ -85,6 +86,7 @@ TEST_F(UiTest, FrameRateLimitTable) {
         { 60, 1, 144, 1, 45, 45 },          // the option overrides everything
         { 0, 0, NO_DEVICE, 0, 1000, 1000 },
     };
+    HGrDevice device = nullptr;
     for (const Case & c : cases) {
         wchar_t options[64];
         swprintf(options, 64, L"-prefresetlocal -fps=%u", c.fpsOption);
@@ -92,9 +94,14 @@ TEST_F(UiTest, FrameRateLimitTable) {
         PrefSetEnum(PREF_ENUM_FPS_LIMIT, c.fpsLimit);
         ASSERT_EQ(c.fpsLimit, PrefGetEnum(PREF_ENUM_FPS_LIMIT));
         if (c.refresh != NO_DEVICE) {
-            ASSERT_NE(nullptr, GrDeviceCreate());
-            GrSetMetricForTest(nullptr, GR_METRIC_REFRESH_RATE, c.refresh);
-            GrSetMetricForTest(nullptr, GR_METRIC_UNPACED_AT_REFRESH, c.unpaced);
+            device = GrDeviceCreate(0, 0, nullptr);
+            ASSERT_NE(nullptr, device);
+            GrDeviceSetMode(device, GR_MODE_WINDOWED);
+            // As the back-end sets them, in every mode whichever is current.
+            for (u32 mode = 0; mode < GR_MODES; ++mode) {
+                GrDdiSetModeMetric(GrDeviceGetIndex(), mode, GR_METRIC_DESKTOP_REFRESH, c.refresh, false);
+                GrDdiSetModeMetric(GrDeviceGetIndex(), mode, GR_METRIC_VSYNC, c.unpaced, false);
+            }
         }
 
         EventSetFrameRate(12345);
@@ -102,15 +109,15 @@ TEST_F(UiTest, FrameRateLimitTable) {
         EXPECT_EQ(c.expected, rate) << "cap " << c.cap << " pref " << c.fpsLimit << " refresh " << c.refresh
                                     << " unpaced " << c.unpaced << " fps " << c.fpsOption;
         EXPECT_EQ(rate, EventGetFrameRate());
-        GrDeviceDestroy(nullptr);
+        device = HandleCloseSafe(device);
     }
 }
 
 TEST_F(UiTest, StartCreatesTheDeviceAndShutdownReleasesIt) {
     EXPECT_TRUE(UiInitialize(nullptr, nullptr));
     EXPECT_TRUE(GrDeviceIsCreated());
-    EXPECT_EQ((u32)GR_MODE_WINDOWED, GrDeviceGetMode());
-    HWND window = GrDeviceGetWindow();
+    EXPECT_EQ((u32)GR_MODE_WINDOWED, GrDeviceGetMode(nullptr));
+    HWND window = (HWND)GrDeviceGetWindow(nullptr);
     EXPECT_NE(nullptr, window);
 
     UiCreateRoot();

@@ -15,7 +15,7 @@
 #include "Engine/Agent/Agent.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
-#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcSrv.h"
 #include "Game/Net/Cli/GcTrans.h"
@@ -163,7 +163,7 @@ static bool Recv11 (const void * record, void *) {
 }
 
 static bool Recv12 (const void *, void *) {
-    u32          frameMs = GrPerfGetCounter(GR_COUNTER_FRAME_MS, 3);
+    u32          frameMs = GrPerfGetCounter(GR_COUNTER_FRAMES, GR_PERIOD_SECOND);
     GameSendMsg9 answer  = { 9, frameMs ? 1000 / frameMs : DEFAULT_FPS, FrameIsGamepadActive() ? 1u : 0u };
     MsgConnSend(s_conn, sizeof(answer), &answer);
     // The server times the answer: it does not wait for the flush queue.

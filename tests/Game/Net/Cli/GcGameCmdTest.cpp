@@ -4,7 +4,7 @@
 #include "Base/Os/Win32/OsSysInfo.h"
 #include "Base/Rtl/Product.h"
 #include "Engine/Frame/Frame.h"
-#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Game/Net/Cli/GcAccount.h"
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcGameCmd.h"
@@ -367,7 +367,7 @@ TEST_F(GcGamePeerTest, KeyExchangeThatEndsAfterALeaveIsRefused) {
 // The connection's own messages
 //============================================================================
 TEST_F(GcGamePeerTest, FrameRateQuestionIsAnsweredWithFortyWhileTheCounterIsEmpty) {
-    ASSERT_EQ(GrPerfGetCounter(GR_COUNTER_FRAME_MS, 3), 0u);
+    ASSERT_EQ(GrPerfGetCounter(GR_COUNTER_FRAMES, GR_PERIOD_SECOND), 0u);
     Transfer();
     static const struct {
         bool         gamepad;

@@ -1,0 +1,96 @@
+// GlDdi: the OpenGL ES 3 back-end's entry: the one-thread rule, the context table and the walk over a queue.
+// LEAST STAND-IN: no OpenGL ES device yet, so no context is ever made; commands answer as a back-end without a
+// device would, and the rest answer 9.
+#include "Base/Os/Win32/OsInput.h"
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Log.h"
+#include "Engine/Gr/GrDdi.h"
+
+#include <windows.h>
+
+struct GlContext;
+
+// Adapter flag: the adapter cannot be driven by this back-end.
+#define GL_ADAPTER_UNUSABLE 0x80000u
+
+static DWORD              s_threadId;
+static TArray<GlContext*> s_contexts(4);
+
+static void TrimContexts () {
+    unsigned count = s_contexts.Count();
+    while (count && !s_contexts[count - 1])
+        --count;
+    s_contexts.Trim(count);
+    if (!count)
+        s_threadId = 0;
+}
+
+static DdiResult Dispatch (const DdiCommand * record, u32 * consumed) {
+    *consumed = record->size;
+    switch (record->type) {
+        case DDI_CMD_COPY_BACK_BUFFER:
+        case DDI_CMD_DISABLE_CAPS:
+        case DDI_CMD_GET_DEVICE_INFO:
+        case DDI_CMD_IME:
+            LogPrint(LOG_ERROR, "GlES DDI command not implemented: %d", (int)record->type);
+            return DDI_UNKNOWN_COMMAND;
+
+        case DDI_CMD_SET_PERF_HUD:
+        case DDI_CMD_PERF_GRAPH_DATA:
+            // This back-end draws no performance overlay.
+            return DDI_OK;
+
+        case DDI_CMD_IDENTIFY_ADAPTER: {
+            const DdiCmdIdentifyAdapter * cmd = (const DdiCmdIdentifyAdapter *)record;
+            if (cmd->flags)
+                *cmd->flags = GL_ADAPTER_UNUSABLE;
+            TrimContexts();
+            return DDI_OK;
+        }
+
+        case DDI_CMD_GET_DISPLAY_MODE:
+            return DDI_NO_SUCH_MODE;
+
+        case DDI_CMD_DRAW_BATCH:
+            *consumed = ((const DdiCmdDrawBatch *)record)->total;
+            return DDI_UNKNOWN_COMMAND;
+
+        case DDI_CMD_DESTROY_DEVICE:
+            TrimContexts();
+            return DDI_UNKNOWN_COMMAND;
+
+        default:
+            return DDI_UNKNOWN_COMMAND;
+    }
+}
+
+DdiResult GlDdiEntry (u32 deviceIndex, u32 bytes, const void * records) {
+    DWORD threadId = GetCurrentThreadId();
+    if (!s_threadId)
+        s_threadId = threadId;
+    ASSERT(s_threadId == threadId);
+
+    if (deviceIndex + 1 > s_contexts.Count()) {
+        unsigned oldCount = s_contexts.Count();
+        s_contexts.SetCount(deviceIndex + 1);
+        for (unsigned i = oldCount; i < s_contexts.Count(); ++i)
+            s_contexts[i] = nullptr;
+    }
+
+    unsigned   precision = FpuSetPrecision(0);
+    DdiResult  result    = DDI_OK;
+    const u8 * pos       = (const u8 *)records;
+    u32        left      = bytes;
+    while (left) {
+        u32 consumed;
+        result = Dispatch((const DdiCommand *)pos, &consumed);
+        ASSERT(consumed);
+        if (result == DDI_DEVICE_LOST || result == DDI_DRIVER_FAILED)
+            result = DDI_OK;
+        pos  += consumed;
+        left -= consumed < left ? consumed : left;
+    }
+    FpuSetPrecision(precision);
+    return result;
+}

@@ -1,0 +1,485 @@
+// Dx9DdiTest: the back-end entries' contract (thread, context table, walk, answers) and the device window they open.
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+
+#include "Base/Os/Win32/OsInstanceInt.h"
+#include "Base/Rtl/Log.h"
+#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <vector>
+#include <windows.h>
+
+namespace Dx9DdiTest {
+
+//============================================================================
+// A fake core: the title and mode-metric upcalls the entry calls
+//============================================================================
+static char              s_title[64];
+static std::vector<u32>  s_metricCalls;      // (device, mode, metric, value) per call
+
+static const char * FakeTitle (u32) {
+    return s_title;
+}
+
+static void FakeSetModeMetric (u32 deviceIndex, u32 mode, u32 metric, u32 value, bool) {
+    s_metricCalls.insert(s_metricCalls.end(), { deviceIndex, mode, metric, value });
+}
+
+static GrUpcallTable MakeUpcalls () {
+    GrUpcallTable table = {};
+    table.entry[GR_UPCALL_GET_WINDOW_TITLE] = (GrUpcall)FakeTitle;
+    table.entry[GR_UPCALL_SET_MODE_METRIC]  = (GrUpcall)FakeSetModeMetric;
+    return table;
+}
+static const GrUpcallTable s_upcalls = MakeUpcalls();
+
+// Records laid end to end, as a queue holds them.
+class Queue {
+public:
+    template <class T>
+    T & Add (u32 type, u32 bytes = sizeof(T)) {
+        size_t at = m_bytes.size();
+        m_bytes.resize(at + DdiRecordSize(bytes));
+        DdiCommand * hdr = (DdiCommand *)&m_bytes[at];
+        hdr->size        = DdiRecordSize(bytes);
+        hdr->type        = type;
+        return *(T *)hdr;
+    }
+    void AddPlain (u32 type) { Add<DdiCommand>(type); }
+    DdiResult Send (DdiResult (*entry)(u32, u32, const void *), u32 device) const {
+        return entry(device, (u32)m_bytes.size(), m_bytes.data());
+    }
+
+private:
+    std::vector<u8>  m_bytes;
+};
+
+static DdiResult Create (u32 device, u32 adapter = 0) {
+    Queue q;
+    DdiCmdCreateDevice & cmd = q.Add<DdiCmdCreateDevice>(DDI_CMD_CREATE_DEVICE);
+    cmd.adapter              = adapter;
+    cmd.upcalls              = &s_upcalls;
+    return q.Send(Dx9DdiEntry, device);
+}
+
+static DdiResult Destroy (u32 device) {
+    Queue q;
+    q.AddPlain(DDI_CMD_DESTROY_DEVICE);
+    return q.Send(Dx9DdiEntry, device);
+}
+
+static HWND GetWindow (u32 device) {
+    void * window = (void *)1;
+    Queue q;
+    q.Add<DdiCmdGetWindow>(DDI_CMD_GET_WINDOW).window = &window;
+    EXPECT_EQ(DDI_OK, q.Send(Dx9DdiEntry, device));
+    return (HWND)window;
+}
+
+static std::string TitleOf (HWND window) {
+    char text[64] = {};
+    GetWindowTextA(window, text, sizeof(text));
+    return text;
+}
+
+class Dx9Ddi : public ::testing::Test {
+protected:
+    void SetUp () override {
+        GrWindowSetHiddenForTest(true);
+        strcpy(s_title, "Valdren Ascendant");
+        s_metricCalls.clear();
+    }
+    void TearDown () override {
+        for (u32 device = Dx9DdiGetSlotCountForTest(); device-- > 0;) {
+            if (Dx9DdiHasContextForTest(device))
+                Destroy(device);
+        }
+        // An adapter query drops the empty slots that calls without a device left.
+        Queue q;
+        q.Add<DdiCmdIdentifyAdapter>(DDI_CMD_IDENTIFY_ADAPTER).adapter = 99;
+        q.Send(Dx9DdiEntry, 0);
+        GrWindowSetHiddenForTest(false);
+        GrWindowFailCreateForTest(false);
+        // Nothing of one test may reach the next through the thread's queue.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+};
+
+//============================================================================
+// Device window
+//============================================================================
+TEST_F(Dx9Ddi, CreateOpensTheWindowTitledByTheUpcall) {
+    ASSERT_EQ(DDI_OK, Create(0));
+    HWND window = GetWindow(0);
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_EQ("Valdren Ascendant", TitleOf(window));
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof(className));
+    EXPECT_STREQ("Orvane_Dx_Window_Class", className);
+    // The single-instance rule's enumeration stops at it, and only for its title.
+    EXPECT_FALSE(OsInstanceWndEnumProc(window, (LPARAM) "Valdren Ascendant"));
+    EXPECT_TRUE(OsInstanceWndEnumProc(window, (LPARAM) "Another Title"));
+    // The test seam keeps it invisible, but it is a top-level window of its own.
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(nullptr, GetParent(window));
+}
+
+TEST_F(Dx9Ddi, CreateStoresTheDesktopRefreshRateInEveryMode) {
+    ASSERT_EQ(DDI_OK, Create(2));
+    ASSERT_EQ(4u * GR_MODES, s_metricCalls.size());
+    for (u32 mode = 0; mode < GR_MODES; ++mode) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(2u, s_metricCalls[4 * mode + 0]);
+        EXPECT_EQ(mode, s_metricCalls[4 * mode + 1]);
+        EXPECT_EQ((u32)GR_METRIC_DESKTOP_REFRESH, s_metricCalls[4 * mode + 2]);
+        EXPECT_GT(s_metricCalls[4 * mode + 3], 1u) << "a known rate";
+    }
+}
+
+TEST_F(Dx9Ddi, UpdateRetitlesOnlyWithTheTitleFlag) {
+    ASSERT_EQ(DDI_OK, Create(0));
+    HWND window = GetWindow(0);
+    strcpy(s_title, "Valdren Ascendant - Second");
+
+    struct Case {
+        u32         flags;
+        const char * title;
+    } cases[] = {
+        { GR_UPDATE_ALL & ~(u32)GR_UPDATE_TITLE, "Valdren Ascendant" },
+        { GR_UPDATE_TITLE, "Valdren Ascendant - Second" },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.flags);
+        Queue q;
+        q.Add<DdiCmdUpdateDevice>(DDI_CMD_UPDATE_DEVICE).flags = c.flags;
+        EXPECT_EQ(DDI_OK, q.Send(Dx9DdiEntry, 0));
+        EXPECT_EQ(c.title, TitleOf(window));
+    }
+}
+
+TEST_F(Dx9Ddi, DestroyClosesTheWindowWithoutQuitAndFreesTheOwner) {
+    ASSERT_EQ(DDI_OK, Create(0));
+    HWND window = GetWindow(0);
+    unsigned live = GrWindowGetLiveCount();
+    ASSERT_EQ(DDI_OK, Destroy(0));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(live - 1, GrWindowGetLiveCount());
+    EXPECT_EQ(0u, Dx9DdiGetSlotCountForTest());
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(Dx9Ddi, AUserCloseEndsTheWindowPostsQuitAndTheDeviceForgetsIt) {
+    ASSERT_EQ(DDI_OK, Create(0));
+    HWND window = GetWindow(0);
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(window));
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(nullptr, GetWindow(0)) << "the context stays, without a window";
+    EXPECT_EQ(1u, Dx9DdiGetSlotCountForTest());
+}
+
+TEST_F(Dx9Ddi, AWindowThatCannotBeMadeFailsTheCreateAndLeavesNoSlot) {
+    GrWindowFailCreateForTest(true);
+    EXPECT_EQ(DDI_NO_DEVICE, Create(3));
+    GrWindowFailCreateForTest(false);
+    EXPECT_EQ(DDI_NO_DEVICE, Create(3, 1)) << "no second adapter";
+    EXPECT_EQ(0u, Dx9DdiGetSlotCountForTest());
+    // The core destroys the device it could not create.
+    EXPECT_EQ(DDI_OK, Destroy(3));
+    EXPECT_EQ(0u, Dx9DdiGetSlotCountForTest());
+}
+
+TEST_F(Dx9Ddi, WindowNotificationsReachTheCallback) {
+    struct Seen {
+        std::vector<GrWindowEvent> events;
+    } seen;
+    GrWindowCallback callback = [](const GrWindowEvent & event, void * data) {
+        ((Seen *)data)->events.push_back(event);
+    };
+    GrWindow * window = GrWindowCreate("Valdren Ascendant", 0, callback, &seen);
+    ASSERT_NE(nullptr, window);
+    HWND hwnd = GrWindowGetHwnd(window);
+    ASSERT_FALSE(seen.events.empty());
+    EXPECT_EQ((u32)GR_WINDOW_EVENT_CREATE, seen.events[0].kind);
+    EXPECT_EQ((intptr_t)window, seen.events[0].a);
+
+    struct Case {
+        UINT     message;
+        WPARAM   wParam;
+        LPARAM   lParam;
+        int      kind;      // -1: no notification
+        intptr_t a, b;
+    } cases[] = {
+        { WM_MOVE, 0, MAKELPARAM(-5, 7), GR_WINDOW_EVENT_MOVE, -5, 7 },
+        { WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480), GR_WINDOW_EVENT_SIZE, 640, 480 },
+        { WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0), -1, 0, 0 },
+        { WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(800, 600), -1, 0, 0 },
+        { WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768), GR_WINDOW_EVENT_DISPLAY_CHANGE, 0, 0 },
+        { WM_SYSCOMMAND, SC_KEYMENU, VK_RETURN, GR_WINDOW_EVENT_FULL_SCREEN, 0, 0 },
+        { WM_SYSCOMMAND, SC_KEYMENU, 'F', -1, 0, 0 },
+        { WM_SYSCOMMAND, SC_MAXIMIZE, 0, GR_WINDOW_EVENT_FULL_SCREEN, 0, 0 },
+        { WM_SYSCHAR, 0x1234, 0, GR_WINDOW_EVENT_SYSCHAR, 0x34, 0 },
+        { WM_CHAR, '\t', 0, GR_WINDOW_EVENT_TAB, 0, 0 },
+        { WM_CHAR, 'a', 0, -1, 0, 0 },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.message << " " << c.wParam);
+        seen.events.clear();
+        SendMessageW(hwnd, c.message, c.wParam, c.lParam);
+        if (c.kind < 0) {
+            EXPECT_TRUE(seen.events.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, seen.events.size());
+        EXPECT_EQ((u32)c.kind, seen.events[0].kind);
+        EXPECT_EQ(c.a, seen.events[0].a);
+        EXPECT_EQ(c.b, seen.events[0].b);
+    }
+    // The key menu never opens, and a close request from the keyboard menu
+    // leaves the window to the device.
+    EXPECT_TRUE(IsWindow(hwnd));
+
+    seen.events.clear();
+    GrWindowDestroy(window);
+    ASSERT_EQ(1u, seen.events.size());
+    EXPECT_EQ((u32)GR_WINDOW_EVENT_DESTROY, seen.events[0].kind);
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
+//============================================================================
+// Entry contract
+//============================================================================
+TEST_F(Dx9Ddi, ContextsLiveBySlotAndTrailingEmptySlotsGo) {
+    ASSERT_EQ(DDI_OK, Create(0));
+    ASSERT_EQ(DDI_OK, Create(3));
+    EXPECT_EQ(4u, Dx9DdiGetSlotCountForTest());
+    HWND first = GetWindow(0), fourth = GetWindow(3);
+    EXPECT_NE(nullptr, first);
+    EXPECT_NE(nullptr, fourth);
+    EXPECT_NE(first, fourth);
+    EXPECT_EQ(nullptr, GetWindow(1)) << "an empty slot has no window";
+
+    ASSERT_EQ(DDI_OK, Destroy(3));
+    EXPECT_EQ(1u, Dx9DdiGetSlotCountForTest()) << "slots 3, 2 and 1 go";
+    EXPECT_EQ(first, GetWindow(0));
+    EXPECT_TRUE(IsWindow(first));
+    EXPECT_FALSE(IsWindow(fourth));
+}
+
+TEST_F(Dx9Ddi, AnswersOfTheLastCommandWithUnknownCommandsInBetween) {
+    struct Case {
+        std::vector<u32> types;
+        DdiResult        expected;
+    } cases[] = {
+        { {}, DDI_OK },
+        { { DDI_CMD_CLEAR }, DDI_OK },
+        { { 19 }, DDI_UNKNOWN_COMMAND },
+        { { 31 }, DDI_UNKNOWN_COMMAND },
+        { { 35 }, DDI_UNKNOWN_COMMAND },
+        { { DDI_CMD_BATCH_SHADER }, DDI_UNKNOWN_COMMAND },
+        { { DDI_CMD_CLEAR, 19 }, DDI_UNKNOWN_COMMAND },
+        { { 19, DDI_CMD_PRESENT }, DDI_OK },
+        { { DDI_CMD_SET_FOG, 31, DDI_CMD_SET_HAZE, DDI_CMD_SET_VIEWPORT }, DDI_OK },
+        { { DDI_CMD_SET_CLIP_PLANES, DDI_CMD_CREATE_SURFACE, DDI_CMD_SET_PERF_HUD, DDI_CMD_SET_LIGHT }, DDI_OK },
+        { { DDI_CMD_PERF_GRAPH_DATA, DDI_CMD_TOUCH_TEXTURES, DDI_CMD_UPDATE_TEXTURE }, DDI_OK },
+        { { DDI_CMD_CLEAR, DDI_CMD_CREATE_SHADER }, DDI_UNKNOWN_COMMAND },
+    };
+    ASSERT_EQ(DDI_OK, Create(0));
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.types.size() ? c.types.back() : 999);
+        Queue q;
+        for (u32 type : c.types)
+            q.Add<DdiCmdSetLight>(type);    // the largest of these records
+        EXPECT_EQ(c.expected, q.Send(Dx9DdiEntry, 0));
+    }
+}
+
+TEST_F(Dx9Ddi, RenderTargetsAndCursor) {
+    ASSERT_EQ(DDI_OK, Create(0));
+    struct Case {
+        u32       colorId;
+        DdiResult target;
+    } cases[] = { { DDI_INVALID_ID, DDI_OK }, { 5, DDI_UNKNOWN_COMMAND } };
+    for (const Case & c : cases) {
+        Queue q;
+        q.Add<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET).colorTextureId = c.colorId;
+        EXPECT_EQ(c.target, q.Send(Dx9DdiEntry, 0));
+        Queue cursor;
+        cursor.Add<DdiCmdSetCursor>(DDI_CMD_SET_CURSOR).textureId = c.colorId;
+        EXPECT_EQ(c.colorId == DDI_INVALID_ID ? DDI_OK : DDI_NOT_SUPPORTED, cursor.Send(Dx9DdiEntry, 0));
+    }
+}
+
+TEST_F(Dx9Ddi, ABatchIsSteppedOverByItsTotal) {
+    ASSERT_EQ(DDI_OK, Create(0));
+    // A batch of 16 + 64 bytes whose sub-commands would be fatal if walked
+    // one by one, then an unknown command that must be the last answer.
+    Queue q;
+    DdiCmdDrawBatch & batch = q.Add<DdiCmdDrawBatch>(DDI_CMD_DRAW_BATCH);
+    batch.total             = 16 + 64;
+    for (int i = 0; i < 2; ++i) {
+        q.Add<DdiCmdBatchShader>(DDI_CMD_BATCH_SHADER);
+        q.Add<DdiCmdBatchMaterial>(DDI_CMD_BATCH_MATERIAL);
+    }
+    q.AddPlain(19);
+    EXPECT_EQ(DDI_UNKNOWN_COMMAND, q.Send(Dx9DdiEntry, 0));
+}
+
+TEST_F(Dx9Ddi, DrawsOutsideABatchAndUnknownObjectKindsAreFatal) {
+    ASSERT_EQ(DDI_OK, Create(0));
+    for (u32 type : { DDI_CMD_BATCH_MATERIAL, DDI_CMD_BATCH_DRAW_DYNAMIC, DDI_CMD_BATCH_DRAW }) {
+        Queue q;
+        q.Add<DdiCmdBatchDraw>(type);
+        EXPECT_ASSERTION(q.Send(Dx9DdiEntry, 0), "Encountered draw command outside of draw batch");
+    }
+    for (u32 kind : { DDI_ID_GEOSET, DDI_ID_PERF_GRAPH, DDI_ID_SHADER, DDI_ID_TEXTURE }) {
+        Queue q;
+        q.Add<DdiCmdDestroyObject>(DDI_CMD_DESTROY_OBJECT).kind = kind;
+        EXPECT_EQ(DDI_OK, q.Send(Dx9DdiEntry, 0)) << kind;
+    }
+    Queue q;
+    q.Add<DdiCmdDestroyObject>(DDI_CMD_DESTROY_OBJECT).kind = DDI_ID_MODEL;
+    EXPECT_ASSERTION(q.Send(Dx9DdiEntry, 0), "No valid case for switch variable 'cmd.type'");
+}
+
+TEST_F(Dx9Ddi, TheFloatingPointPrecisionIsRestored) {
+    // Double precision (0x200) before: the entry switches to single and back.
+    ASSERT_EQ(DDI_OK, Create(0));
+    unsigned before = FpuSetPrecision(0x200);
+    Queue q;
+    q.AddPlain(DDI_CMD_CLEAR);
+    q.Send(Dx9DdiEntry, 0);
+    EXPECT_EQ(0x200u, FpuGetPrecision());
+    FpuSetPrecision(before);
+}
+
+TEST_F(Dx9Ddi, AdapterQueriesNeedNoDeviceAndLeaveNoOwner) {
+    wchar_t desc[128] = L"stale";
+    u32     flags = 7, data = 7;
+    Queue   q;
+    DdiCmdIdentifyAdapter & cmd = q.Add<DdiCmdIdentifyAdapter>(DDI_CMD_IDENTIFY_ADAPTER);
+    cmd.descChars               = 128;
+    cmd.desc                    = desc;
+    cmd.flags                   = &flags;
+    cmd.data                    = &data;
+    EXPECT_EQ(DDI_OK, q.Send(Dx9DdiEntry, 0));
+    EXPECT_EQ(0u, flags);
+    EXPECT_EQ(0u, data);
+    EXPECT_EQ(0u, Dx9DdiGetSlotCountForTest());
+    cmd.adapter = 1;
+    EXPECT_EQ(DDI_NO_DEVICE, q.Send(Dx9DdiEntry, 0));
+
+    u32 width = 0, height = 0, bits = 0, refresh = 0;
+    Queue modes;
+    DdiCmdGetDisplayMode & mode = modes.Add<DdiCmdGetDisplayMode>(DDI_CMD_GET_DISPLAY_MODE);
+    mode.width = &width, mode.height = &height, mode.colorBits = &bits, mode.refreshRate = &refresh;
+    EXPECT_EQ(DDI_OK, modes.Send(Dx9DdiEntry, 0));
+    EXPECT_GT(width, 0u);
+    EXPECT_GT(height, 0u);
+    EXPECT_TRUE(bits == 16 || bits == 24) << bits;
+    mode.index = 100000;
+    EXPECT_EQ(DDI_NO_SUCH_MODE, modes.Send(Dx9DdiEntry, 0));
+}
+
+// An adapter query, which leaves the back-end unowned again.
+static DWORD WINAPI CallFromThread (void *) {
+    Queue q;
+    q.Add<DdiCmdIdentifyAdapter>(DDI_CMD_IDENTIFY_ADAPTER);
+    return q.Send(Dx9DdiEntry, 0);
+}
+
+TEST_F(Dx9Ddi, ACallFromASecondThreadIsFatalUntilTheLastDeviceGoes) {
+    EXPECT_ASSERTION_DEATH(
+        {
+            Create(0);
+            HANDLE thread = CreateThread(nullptr, 0, CallFromThread, nullptr, 0, nullptr);
+            WaitForSingleObject(thread, INFINITE);
+        },
+        "s_threadId == threadId");
+
+    // Once the last device is gone another thread may take the back-end.
+    ASSERT_EQ(DDI_OK, Create(0));
+    ASSERT_EQ(DDI_OK, Destroy(0));
+    HANDLE thread = CreateThread(nullptr, 0, CallFromThread, nullptr, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    DWORD answer = 99;
+    GetExitCodeThread(thread, &answer);
+    CloseHandle(thread);
+    EXPECT_EQ((DWORD)DDI_OK, answer);
+}
+
+//============================================================================
+// OpenGL ES entry
+//============================================================================
+TEST(Dx9DdiGles, AnswersAsABackEndWithoutADevice) {
+    struct Case {
+        u32       type;
+        DdiResult expected;
+        bool      logged;
+    } cases[] = {
+        { DDI_CMD_COPY_BACK_BUFFER, DDI_UNKNOWN_COMMAND, true },
+        { DDI_CMD_DISABLE_CAPS, DDI_UNKNOWN_COMMAND, true },
+        { DDI_CMD_GET_DEVICE_INFO, DDI_UNKNOWN_COMMAND, true },
+        { DDI_CMD_IME, DDI_UNKNOWN_COMMAND, true },
+        { DDI_CMD_SET_PERF_HUD, DDI_OK, false },
+        { DDI_CMD_PERF_GRAPH_DATA, DDI_OK, false },
+        { DDI_CMD_GET_DISPLAY_MODE, DDI_NO_SUCH_MODE, false },
+        { DDI_CMD_CLEAR, DDI_UNKNOWN_COMMAND, false },
+        { DDI_CMD_CREATE_DEVICE, DDI_UNKNOWN_COMMAND, false },
+        { DDI_CMD_PRESENT, DDI_UNKNOWN_COMMAND, false },
+        { 19, DDI_UNKNOWN_COMMAND, false },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.type);
+        Queue q;
+        q.Add<DdiCmdGetDisplayMode>(c.type);
+        EXPECT_EQ(c.expected, q.Send(GlDdiEntry, 0));
+    }
+}
+
+TEST(Dx9DdiGles, IdentifyWritesOnlyTheFlagsWord) {
+    wchar_t desc[8] = L"stale";
+    u32     flags = 0, data = 7;
+    Queue   q;
+    DdiCmdIdentifyAdapter & cmd = q.Add<DdiCmdIdentifyAdapter>(DDI_CMD_IDENTIFY_ADAPTER);
+    cmd.descChars               = 8;
+    cmd.desc                    = desc;
+    cmd.flags                   = &flags;
+    cmd.data                    = &data;
+    EXPECT_EQ(DDI_OK, q.Send(GlDdiEntry, 0));
+    EXPECT_EQ(0x80000u, flags) << "the adapter is not usable without the back-end";
+    EXPECT_EQ(7u, data);
+    EXPECT_STREQ(L"stale", desc);
+}
+
+TEST(Dx9DdiGles, ABatchIsSteppedOverAndASecondThreadIsFatal) {
+    Queue q;
+    q.Add<DdiCmdDrawBatch>(DDI_CMD_DRAW_BATCH).total = 16 + 16;
+    // Inside the batch: walked on its own it would answer 0.
+    q.Add<DdiCmdSetPerfHud>(DDI_CMD_SET_PERF_HUD);
+    EXPECT_EQ(DDI_UNKNOWN_COMMAND, q.Send(GlDdiEntry, 0)) << "the batch's answer is the last";
+
+    EXPECT_ASSERTION_DEATH(
+        {
+            HANDLE thread = CreateThread(
+                nullptr, 0,
+                [](void *) -> DWORD {
+                    Queue clear;
+                    clear.AddPlain(DDI_CMD_CLEAR);
+                    return clear.Send(GlDdiEntry, 0);
+                },
+                nullptr, 0, nullptr);
+            WaitForSingleObject(thread, INFINITE);
+        },
+        "s_threadId == threadId");
+}
+
+}  // namespace Dx9DdiTest
