@@ -371,7 +371,7 @@ TEST_F(GrFrustumFixture, TheDevicesCopyIsDestroyedOnTheLastRelease) {
     GrTransformSetIdentity(GR_TRANSFORM_VIEW);
     m_backend.Clear();
     ASSERT_TRUE(GrDeviceFlush(m_device));
-    EXPECT_EQ(m_backend.CountOf(DDI_CMD_DESTROY_OBJECT), 0u);   // a model still holds it
+    EXPECT_EQ(m_backend.CountOf(DDI_CMD_DESTROY_OBJECT), 0u); // a model still holds it
 
     GrFrustumRelease(frustum);
     m_backend.Clear();
@@ -385,8 +385,8 @@ TEST_F(GrFrustumFixture, TheDevicesCopyIsDestroyedOnTheLastRelease) {
 TEST_F(GrFrustumFixture, BackEndsReachTheTransformsThroughTheUpcallTable) {
     ASSERT_NE(m_backend.upcalls, nullptr);
     GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 300.0f, 1.5f, GR_PERSPECTIVE_DIAGONAL);
-    const Vec3 eye = {-4, 0, 2};
-    GrTransformLookAt(GR_TRANSFORM_VIEW, eye, Vec3{0, 0, 2}, Vec3{0, 1, 0});
+    const Vec3 eye = { -4, 0, 2 };
+    GrTransformLookAt(GR_TRANSFORM_VIEW, eye, Vec3 { 0, 0, 2 }, Vec3 { 0, 1, 0 });
     const u32 id = IdOf(GrFrustumGetCurrent());
 
     typedef void (*GetTransform)(u32, float *, float *, Vec3 *);
@@ -401,10 +401,10 @@ TEST_F(GrFrustumFixture, BackEndsReachTheTransformsThroughTheUpcallTable) {
     EXPECT_NEAR(at.z, eye.z, 1e-5);
 
     typedef void (*GetModelTransforms)(u32, u32, const u32 *, const float **);
-    const u32    index = 0;
-    const float *out;
-    EXPECT_ASSERTION(((GetModelTransforms)m_backend.upcalls->entry[GR_UPCALL_GET_MODEL_TRANSFORMS])(99, 1, &index, &out),
-                     "ptr");
+    const u32     index = 0;
+    const float * out;
+    EXPECT_ASSERTION(
+        ((GetModelTransforms)m_backend.upcalls->entry[GR_UPCALL_GET_MODEL_TRANSFORMS])(99, 1, &index, &out), "ptr");
 }
 
 TEST_F(GrFrustumFixture, PerspectiveViewTakesTheSurfaceAspect) {
@@ -413,7 +413,7 @@ TEST_F(GrFrustumFixture, PerspectiveViewTakesTheSurfaceAspect) {
         double aspect;
     };
     // A surface that reports no size counts as square.
-    const Case cases[] = {{1600, 800, 2.0}, {1024, 768, 1024.0 / 768}, {0, 600, 1.0}, {800, 0, 1.0}};
+    const Case cases[] = { { 1600, 800, 2.0 }, { 1024, 768, 1024.0 / 768 }, { 0, 600, 1.0 }, { 800, 0, 1.0 } };
     ASSERT_TRUE(GrDeviceSetMode(m_device, GR_MODE_WINDOWED));
     for (const Case & c : cases) {
         GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, c.width);
