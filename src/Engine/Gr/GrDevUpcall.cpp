@@ -8,6 +8,7 @@
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTrans.h"
 
 //============================================================================
 // Device upcalls
@@ -82,9 +83,9 @@ u32 GrDdiGetQualityLevel (u32 deviceIndex) {
 // The upcall table
 //============================================================================
 // LEAST STAND-IN: the services of modules not built yet (materials, dynamic
-// vertex sets, vertex formats, geometry sets, models, shaders, programs,
-// material constants, cube textures, transforms) answer 0, false or null through
-// this one entry until their modules put their own functions in the table.
+// vertex sets, geometry sets, models, shaders, programs, cube textures)
+// answer 0, false or null through this one entry until their modules put
+// their own functions in the table.
 static u64 UpcallStandIn () {
     return 0;
 }
@@ -130,12 +131,12 @@ static const GrUpcallTable s_upcalls = {{
     /* 35 */                               GR_UPCALL(GrDdiTextureGetFormat),
     /* 36 */                               GR_UPCALL(GrDdiTextureGetType),
     /* 37 */                               GR_UPCALL(GrDdiIdExists),
-    /* 38 GrDdiGetTransform */             GR_UPCALL(UpcallStandIn),
-    /* 39 GrDdiGetSubmodelMatrices */      GR_UPCALL(UpcallStandIn),
-    /* 40 GrDdiGetSubmodelTransform */     GR_UPCALL(UpcallStandIn),
-    /* 41 GrDdiGetSubmodelTransforms4x4 */ GR_UPCALL(UpcallStandIn),
-    /* 42 GrDdiGetModelTransforms */       GR_UPCALL(UpcallStandIn),
-    /* 43 GrDdiGetModelTransformsEx */     GR_UPCALL(UpcallStandIn),
+    /* 38 */                               GR_UPCALL(GrDdiGetTransform),
+    /* 39 */                               GR_UPCALL(GrDdiGetSubmodelMatrices),
+    /* 40 */                               GR_UPCALL(GrDdiGetSubmodelTransform),
+    /* 41 */                               GR_UPCALL(GrDdiGetSubmodelTransforms4x4),
+    /* 42 */                               GR_UPCALL(GrDdiGetModelTransforms),
+    /* 43 */                               GR_UPCALL(GrDdiGetModelTransformsEx),
 }};
 
 const GrUpcallTable * GrGetUpcallTable () {

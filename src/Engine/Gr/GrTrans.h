@@ -38,7 +38,8 @@ struct GrRect {
 // current frustum.
 //============================================================================
 void GrTransformSetIdentity (GrTransform transform);
-// For the world transform: neither the projection's inverse nor the frustum follows.
+// Callers use it for the world transform; set on the projection, its inverse
+// follows (by GrMatrixInvert), and on the projection or view the frustum drops.
 void GrTransformSetMatrix (GrTransform transform, const GrMatrix * matrix);
 // Valid until the transform next changes.
 const GrMatrix * GrTransformGetMatrix (GrTransform transform);

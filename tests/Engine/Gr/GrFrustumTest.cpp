@@ -1,14 +1,16 @@
 // GrFrustumTest: the camera's frustum object: when it is rebuilt or reused, its planes and points, cull planes and the transform upcalls by id.
-#include "Engine/Gr/GrDev.h"
-#include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrTrans.h"
-#include "Engine/Gr/Window/Win32/GrWindow.h"
 
+#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrId.h"
+#include "GrTestBackend.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
-#include <windows.h>
+#include <string.h>
 
 namespace GrFrustumTest {
 
@@ -56,25 +58,25 @@ void ResetTransforms () {
         GrTransformSetIdentity(t);
 }
 
-// The frustum needs a device; the test display gives a hidden one.
+// The frustum needs a device: one on the recording back-end. Closing the
+// last device lets go of every frustum, as in the game.
 class GrFrustumFixture : public ::testing::Test {
 protected:
     void SetUp () override {
-        GrWindowSetHiddenForTest(true);
-        m_device = GrDeviceCreate(0, 0, nullptr);
+        GrDeviceResetForTest();
+        m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
         ASSERT_NE(m_device, nullptr);
         ResetTransforms();
     }
     void TearDown () override {
-        GrTransformFreeSpares();
+        if (m_device)
+            HandleClose(m_device);
+        GrDeviceResetForTest();
         ResetTransforms();
-        m_device = HandleCloseSafe(m_device);
-        GrWindowSetHiddenForTest(false);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
     }
-    HGrDevice m_device = nullptr;
+
+    GrTestBackend::Backend m_backend;
+    HGrDevice              m_device = nullptr;
 };
 
 u32 IdOf (CGrFrustum * frustum) {
@@ -357,4 +359,70 @@ TEST_F(GrFrustumFixture, ModelUpcallsCheckTheModelId) {
     const float * out;
     EXPECT_ASSERTION(GrDdiGetModelTransforms(77, 1, &index, &out), "ptr");
     EXPECT_ASSERTION(GrDdiGetSubmodelMatrices(IdOf(GrFrustumGetCurrent()), 77, 0, &out), "ptr");
+}
+
+TEST_F(GrFrustumFixture, TheDevicesCopyIsDestroyedOnTheLastRelease) {
+    CGrFrustum * frustum  = GrFrustumGetCurrent();
+    const u32    id       = IdOf(frustum);
+    const u32    deviceId = GrDeviceLookup(m_device)->m_id;
+    // The back-end built its copy, as it reports through the upcall.
+    GrIdSetDeviceBit(deviceId, DDI_ID_TRANSFORM_STATE, id);
+    GrFrustumAddRef(frustum);
+    GrTransformSetIdentity(GR_TRANSFORM_VIEW);
+    m_backend.Clear();
+    ASSERT_TRUE(GrDeviceFlush(m_device));
+    EXPECT_EQ(m_backend.CountOf(DDI_CMD_DESTROY_OBJECT), 0u); // a model still holds it
+
+    GrFrustumRelease(frustum);
+    m_backend.Clear();
+    ASSERT_TRUE(GrDeviceFlush(m_device));
+    const DdiCommand * destroy = m_backend.Last(DDI_CMD_DESTROY_OBJECT);
+    ASSERT_NE(destroy, nullptr);
+    EXPECT_EQ(((const DdiCmdDestroyObject *)destroy)->kind, (u32)DDI_ID_TRANSFORM_STATE);
+    EXPECT_EQ(((const DdiCmdDestroyObject *)destroy)->id, id);
+}
+
+TEST_F(GrFrustumFixture, BackEndsReachTheTransformsThroughTheUpcallTable) {
+    ASSERT_NE(m_backend.upcalls, nullptr);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 300.0f, 1.5f, GR_PERSPECTIVE_DIAGONAL);
+    const Vec3 eye = { -4, 0, 2 };
+    GrTransformLookAt(GR_TRANSFORM_VIEW, eye, Vec3 { 0, 0, 2 }, Vec3 { 0, 1, 0 });
+    const u32 id = IdOf(GrFrustumGetCurrent());
+
+    typedef void (*GetTransform)(u32, float *, float *, Vec3 *);
+    float view[16], projection[16], expectView[16], expectProjection[16];
+    Vec3  at;
+    ((GetTransform)m_backend.upcalls->entry[GR_UPCALL_GET_TRANSFORM])(id, view, projection, &at);
+    GrTransformGetViewProjection4x4(expectView, expectProjection);
+    EXPECT_EQ(memcmp(view, expectView, sizeof(view)), 0);
+    EXPECT_EQ(memcmp(projection, expectProjection, sizeof(projection)), 0);
+    EXPECT_NEAR(at.x, eye.x, 1e-5);
+    EXPECT_NEAR(at.y, eye.y, 1e-5);
+    EXPECT_NEAR(at.z, eye.z, 1e-5);
+
+    typedef void (*GetModelTransforms)(u32, u32, const u32 *, const float **);
+    const u32     index = 0;
+    const float * out;
+    EXPECT_ASSERTION(
+        ((GetModelTransforms)m_backend.upcalls->entry[GR_UPCALL_GET_MODEL_TRANSFORMS])(99, 1, &index, &out), "ptr");
+}
+
+TEST_F(GrFrustumFixture, PerspectiveViewTakesTheSurfaceAspect) {
+    struct Case {
+        u32    width, height;
+        double aspect;
+    };
+    // A surface that reports no size counts as square.
+    const Case cases[] = { { 1600, 800, 2.0 }, { 1024, 768, 1024.0 / 768 }, { 0, 600, 1.0 }, { 800, 0, 1.0 } };
+    ASSERT_TRUE(GrDeviceSetMode(m_device, GR_MODE_WINDOWED));
+    for (const Case & c : cases) {
+        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, c.width);
+        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, c.height);
+        GrTransformSetIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransformPerspectiveView(GR_TRANSFORM_PROJECTION, 1.0f, 100.0f, GR_PERSPECTIVE_VERTICAL);
+        const GrMatrix * p = GrTransformGetMatrix(GR_TRANSFORM_PROJECTION);
+        // Half height far tan(0.5), half width that times the aspect.
+        EXPECT_NEAR(1.0 / p->m[1][1], 100 * tan(0.5), 1e-3) << c.width << " x " << c.height;
+        EXPECT_NEAR(p->m[1][1] / p->m[0][0], c.aspect, 1e-5) << c.width << " x " << c.height;
+    }
 }

@@ -458,3 +458,15 @@ TEST_F(GrTransFixture, AffineFormIsRowVector) {
     for (unsigned i = 0; i < 16; ++i)
         EXPECT_EQ(out[i], expect[i]) << i;
 }
+
+TEST_F(GrTransFixture, AWholeProjectionSetKeepsItsInverse) {
+    GrMatrix projection = {};
+    projection.m[0][0]  = 1.5f;
+    projection.m[0][2]  = 0.01f;
+    projection.m[1][1]  = 2.0f;
+    projection.m[2][2]  = 0.002f;
+    projection.flags    = GR_MATRIX_SCALE | GR_MATRIX_NON_UNIFORM_SCALE | GR_MATRIX_SHEAR;
+    GrTransformSetMatrix(GR_TRANSFORM_PROJECTION, &projection);
+    EXPECT_EQ(GrTransformGetMatrix(GR_TRANSFORM_PROJECTION)->flags, projection.flags);
+    ExpectPairedIsInverse("whole matrix");
+}
