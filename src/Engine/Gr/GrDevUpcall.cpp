@@ -8,6 +8,8 @@
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
 
 //============================================================================
 // Device upcalls
@@ -83,7 +85,7 @@ u32 GrDdiGetQualityLevel (u32 deviceIndex) {
 //============================================================================
 // LEAST STAND-IN: the services of modules not built yet (materials, dynamic
 // vertex sets, vertex formats, geometry sets, models, shaders, programs,
-// material constants, textures, transforms) answer 0, false or null through
+// material constants, cube textures, transforms) answer 0, false or null through
 // this one entry until their modules put their own functions in the table.
 static u64 UpcallStandIn () {
     return 0;
@@ -122,14 +124,14 @@ static const GrUpcallTable s_upcalls = {{
     /* 27 GrDdiGetPixelProgram */          GR_UPCALL(UpcallStandIn),
     /* 28 GrDdiGetVertexProgram */         GR_UPCALL(UpcallStandIn),
     /* 29 GrDdiShaderIsBinary */           GR_UPCALL(UpcallStandIn),
-    /* 30 GrDdiTextureGetValue */          GR_UPCALL(UpcallStandIn),
-    /* 31 DdiTextureBlt */                 GR_UPCALL(UpcallStandIn),
-    /* 32 GrDdiTextureLoad */              GR_UPCALL(UpcallStandIn),
+    /* 30 */                               GR_UPCALL(GrDdiTextureReleaseBits),
+    /* 31 */                               GR_UPCALL(DdiTextureBlt),
+    /* 32 */                               GR_UPCALL(GrDdiTextureLoad),
     /* 33 DdiTextureCubeBlt */             GR_UPCALL(UpcallStandIn),
-    /* 34 GrDdiTextureGetLevels */         GR_UPCALL(UpcallStandIn),
-    /* 35 GrDdiTextureGetFormat */         GR_UPCALL(UpcallStandIn),
-    /* 36 GrDdiTextureGetValue2 */         GR_UPCALL(UpcallStandIn),
-    /* 37 GrDdiTextureIsLive */            GR_UPCALL(UpcallStandIn),
+    /* 34 */                               GR_UPCALL(GrDdiTextureGetLevels),
+    /* 35 */                               GR_UPCALL(GrDdiTextureGetFormat),
+    /* 36 */                               GR_UPCALL(GrDdiTextureGetType),
+    /* 37 */                               GR_UPCALL(GrDdiIdExists),
     /* 38 GrDdiGetTransform */             GR_UPCALL(UpcallStandIn),
     /* 39 GrDdiGetSubmodelMatrices */      GR_UPCALL(UpcallStandIn),
     /* 40 GrDdiGetSubmodelTransform */     GR_UPCALL(UpcallStandIn),
