@@ -4,7 +4,9 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -107,8 +109,8 @@ static const GrUpcallTable s_upcalls = {{
     /* 11 GrDdiDynasetGetValue2 */         GR_UPCALL(UpcallStandIn),
     /* 12 GrDdiDynasetGetValue3 */         GR_UPCALL(UpcallStandIn),
     /* 13 GrDdiDynasetGetData */           GR_UPCALL(UpcallStandIn),
-    /* 14 GrFvfCopyVertices */             GR_UPCALL(UpcallStandIn),
-    /* 15 GrFvfConvert */                  GR_UPCALL(UpcallStandIn),
+    /* 14 */                               GR_UPCALL(GrFvfCopyVertices),
+    /* 15 */                               GR_UPCALL(GrFvfConvert),
     /* 16 GrDdiGetGeosetIndexData */       GR_UPCALL(UpcallStandIn),
     /* 17 GrDdiGetGeosetData */            GR_UPCALL(UpcallStandIn),
     /* 18 */                               GR_UPCALL(GrIdSetDeviceBit),
@@ -117,8 +119,8 @@ static const GrUpcallTable s_upcalls = {{
     /* 21 */                               GR_UPCALL(GrDdiGetPerfGraph),
     /* 22 */                               GR_UPCALL(GrDdiSetPerfGraphToggles),
     /* 23 GrDdiGetShaderPassData */        GR_UPCALL(UpcallStandIn),
-    /* 24 GrMatConstLookup */              GR_UPCALL(UpcallStandIn),
-    /* 25 GrConstGetName */                GR_UPCALL(UpcallStandIn),
+    /* 24 */                               GR_UPCALL(GrMatConstLookup),
+    /* 25 */                               GR_UPCALL(GrConstGetName),
     /* 26 GrDdiGetShaderStages */          GR_UPCALL(UpcallStandIn),
     /* 27 GrDdiGetPixelProgram */          GR_UPCALL(UpcallStandIn),
     /* 28 GrDdiGetVertexProgram */         GR_UPCALL(UpcallStandIn),

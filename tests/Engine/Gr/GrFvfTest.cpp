@@ -1,5 +1,6 @@
 // GrFvfTest: vertex sizes, the start-up converters and cloth writers, conversions and texture-coordinate transforms.
 #include "Engine/Gr/GrCloth.h"
+#include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrFvfInt.h"
 #include "Engine/Gr/GrMatrix.h"
@@ -226,6 +227,22 @@ TEST(GrFvfConvert, HandWrittenCases) {
     memset(out, 0xCD, sizeof(out));
     GrFvfConvert(out, 0x85, position, 0x81, 1, nullptr);
     EXPECT_EQ(0, memcmp(expected2, out, sizeof(out)));
+}
+
+// The back-ends fill their buffers through upcalls 14 and 15.
+TEST(GrFvfConvert, ReachableThroughTheUpcallTable) {
+    typedef void (*Copy)(void *, u32, GrFvf, const void *, GrFvf, u32, const GrMatrix *, bool);
+    typedef void (*Convert)(void *, GrFvf, const void *, GrFvf, u32, const GrMatrix *);
+    const GrUpcallTable * table    = GrGetUpcallTable();
+    const float           source[] = { 1, 2, 3, 0, 0, 1, 0.5f, 0.25f };
+    float                 out[2][5];
+    memset(out, 0xCD, sizeof(out));
+    ((Copy)table->entry[GR_UPCALL_FVF_COPY_VERTICES])(out, 1, 0x101, source, 0x105, 1, kGrFvfPalette, true);
+    const float moved[5] = { 11, 22, 33, 0.5f, 0.25f };
+    EXPECT_EQ(0, memcmp(moved, out[1], sizeof(moved)));
+    ((Convert)table->entry[GR_UPCALL_FVF_CONVERT])(out, 0x101, source, 0x105, 1, nullptr);
+    const float kept[5] = { 1, 2, 3, 0.5f, 0.25f };
+    EXPECT_EQ(0, memcmp(kept, out[0], sizeof(kept)));
 }
 
 TEST(GrFvfConvert, EqualFormatsAreAPlainCopy) {

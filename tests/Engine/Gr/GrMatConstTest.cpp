@@ -1,6 +1,8 @@
 // GrMatConstTest: material constants: ids by exact name, names by id, register-count conflicts.
 #include "Engine/Gr/GrMatConst.h"
 
+#include "Engine/Gr/GrDdi.h"
+
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,16 @@ TEST(GrMatConstConflicts, AreLoggedOnceAndKeepTheSmallerCount) {
     ASSERT_EQ(3u, found.size());
     for (size_t i = 0; i < 3; ++i)
         EXPECT_NE(std::wstring::npos, found[i].find(expected[i])) << found[i];
+}
+
+// The back-ends resolve shader constant names through upcalls 24 and 25.
+TEST(GrMatConstIds, ReachableThroughTheUpcallTable) {
+    typedef u32 (*Lookup)(const char *, u32);
+    typedef const char * (*GetName)(u32);
+    const GrUpcallTable * table = GrGetUpcallTable();
+    u32 id = ((Lookup)table->entry[GR_UPCALL_MAT_CONST_LOOKUP])("MatConstByUpcall", 3);
+    EXPECT_EQ(id, GrMatConstLookup("MatConstByUpcall", 3));
+    EXPECT_STREQ("MatConstByUpcall", ((GetName)table->entry[GR_UPCALL_CONST_GET_NAME])(id));
 }
 
 } // namespace GrMatConstTest

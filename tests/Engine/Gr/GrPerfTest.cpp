@@ -1,9 +1,12 @@
 // GrPerfTest: the work counters over their periods under a test clock, slow-conversion notices, performance graphs.
 #include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrPerf.h"
 
 #include "Base/Rtl/Handle.h"
+#include "GrTestBackend.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -301,6 +304,60 @@ TEST(GrPerfGraph, SamplesAreKeptWithoutADevice) {
     GrPerfGraphAddSampleObj(graph, values);
     GrPerfGraphReleaseObj(graph);
     EXPECT_EQ(0u, Describe(id).seriesCount);
+}
+
+// The device's queue takes a record that points at the graph's own
+// values: two samples in one frame both show the second when sent.
+TEST(GrPerfGraph, SamplesReachTheDefaultDevicesDrawQueue) {
+    GrDeviceResetForTest();
+    GrTestBackend::Backend backend;
+    const wchar_t *        names[]  = { L"a", L"b" };
+    u32                    colors[] = { 1, 2 };
+    GrPerfRange            range    = { 0.0f, 1.0f };
+    HGrPerfGraph           graph    = GrPerfGraphCreate(L"queued", 2, names, colors, &range, 0, nullptr);
+    u32                    id       = GraphId(graph);
+
+    // No device: nothing is queued, and nothing turns up later.
+    const float early[] = { 9.0f, 9.0f };
+    GrPerfGraphAddSample(graph, early);
+    HGrDevice device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+    ASSERT_NE(nullptr, device);
+    ASSERT_NE(DDI_INVALID_ID, GrDeviceGetIndex());
+    backend.Clear();
+    ASSERT_TRUE(GrDeviceFlush(device));
+    for (const DdiCommand * command : backend.AllRecords())
+        EXPECT_FALSE(command->type == DDI_CMD_PERF_GRAPH_DATA && GrTestBackend::Word(command, 8) == id);
+
+    const float first[]  = { 1.0f, 2.0f };
+    const float second[] = { 3.5f, -4.0f };
+    GrPerfGraphAddSample(graph, first);
+    GrPerfGraphAddSample(graph, second);
+    backend.Clear();
+    ASSERT_TRUE(GrDeviceFlush(device));
+    std::vector<const DdiCommand *> samples;
+    u32                             call = 0;
+    for (const GrTestBackend::Call & c : backend.calls) {
+        for (const DdiCommand * command : c.Records()) {
+            if (command->type == DDI_CMD_PERF_GRAPH_DATA && GrTestBackend::Word(command, 8) == id) {
+                samples.push_back(command);
+                call = c.deviceIndex;
+            }
+        }
+    }
+    ASSERT_EQ(2u, samples.size());
+    EXPECT_EQ(GrDeviceGetIndex(), call);
+    for (const DdiCommand * command : samples) {
+        EXPECT_EQ(24u, command->size);
+        const float * values = (const float *)GrTestBackend::Pointer(command, 16);
+        ASSERT_NE(nullptr, values);
+        EXPECT_EQ(3.5f, values[0]);
+        EXPECT_EQ(-4.0f, values[1]);
+    }
+    EXPECT_EQ(GrTestBackend::Pointer(samples[0], 16), GrTestBackend::Pointer(samples[1], 16));
+
+    HandleClose(device);
+    HandleClose(graph);
+    GrDeviceResetForTest();
 }
 
 } // namespace GrPerfTest
