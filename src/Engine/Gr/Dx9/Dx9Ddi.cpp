@@ -8,6 +8,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrDdiEntry.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 
@@ -19,8 +20,7 @@ struct DxContext {
     GrWindow *            devWindow;
 };
 
-static DWORD              s_threadId;
-static TArray<DxContext*> s_contexts(4);
+static TGrDdiContexts<DxContext> s_contexts;
 
 //============================================================================
 // Upcalls
@@ -54,17 +54,6 @@ static void OnWindowEvent (const GrWindowEvent & event, void * data) {
         ((DxContext *)data)->devWindow = nullptr;
 }
 
-// Empty trailing slots go, and with the last context the owning thread,
-// so that a later device may be driven from another thread.
-static void TrimContexts () {
-    unsigned count = s_contexts.Count();
-    while (count && !s_contexts[count - 1])
-        --count;
-    s_contexts.Trim(count);
-    if (!count)
-        s_threadId = 0;
-}
-
 static DdiResult CreateDevice (u32 deviceIndex, const DdiCmdCreateDevice & cmd) {
     DxContext * context  = (DxContext *)MEM_ALLOCZ(sizeof(DxContext));
     context->deviceIndex = deviceIndex;
@@ -74,10 +63,10 @@ static DdiResult CreateDevice (u32 deviceIndex, const DdiCmdCreateDevice & cmd) 
     if (!context->devWindow) {
         MemFree(context);
         // Nothing was made: leave no slot and no owner behind.
-        TrimContexts();
+        s_contexts.Trim();
         return DDI_NO_DEVICE;
     }
-    s_contexts[deviceIndex] = context;
+    s_contexts.Set(deviceIndex, context);
     GrWindowShow(context->devWindow);
 
     // Pacing of the shell's frames needs the display's rate.
@@ -93,13 +82,13 @@ static DdiResult CreateDevice (u32 deviceIndex, const DdiCmdCreateDevice & cmd) 
 
 static DdiResult DestroyDevice (u32 deviceIndex) {
     // A device whose creation failed is destroyed too: it has no context.
-    if (DxContext * context = s_contexts[deviceIndex]) {
+    if (DxContext * context = s_contexts.Get(deviceIndex)) {
         if (context->devWindow)
             GrWindowDestroy(context->devWindow);
         MemFree(context);
-        s_contexts[deviceIndex] = nullptr;
+        s_contexts.Set(deviceIndex, nullptr);
     }
-    TrimContexts();
+    s_contexts.Trim();
     return DDI_OK;
 }
 
@@ -198,7 +187,7 @@ static DdiResult Dispatch (u32 deviceIndex, DxContext * context, const DdiComman
 
         case DDI_CMD_IDENTIFY_ADAPTER: {
             DdiResult result = IdentifyAdapter(*(const DdiCmdIdentifyAdapter *)record);
-            TrimContexts();
+            s_contexts.Trim();
             return result;
         }
 
@@ -226,52 +215,25 @@ static DdiResult Dispatch (u32 deviceIndex, DxContext * context, const DdiComman
 }
 
 DdiResult Dx9DdiEntry (u32 deviceIndex, u32 bytes, const void * records) {
-    DWORD threadId = GetCurrentThreadId();
-    if (!s_threadId)
-        s_threadId = threadId;
-    ASSERT(s_threadId == threadId);
-
-    if (deviceIndex + 1 > s_contexts.Count()) {
-        unsigned oldCount = s_contexts.Count();
-        s_contexts.SetCount(deviceIndex + 1);
-        for (unsigned i = oldCount; i < s_contexts.Count(); ++i)
-            s_contexts[i] = nullptr;
-    }
-
-    // The back-end computes in single precision, as Direct3D sets the unit.
-    unsigned  precision = FpuSetPrecision(0);
-    DdiResult result    = DDI_OK;
-    const u8 * pos      = (const u8 *)records;
-    u32        left     = bytes;
-    while (left) {
+    s_contexts.Enter(GetCurrentThreadId(), deviceIndex);
+    return GrDdiWalk(records, bytes, [deviceIndex](const DdiCommand * record, u32 * consumed) {
         // A command may empty or regrow the table: take the slot afresh.
-        DxContext * context = deviceIndex < s_contexts.Count() ? s_contexts[deviceIndex] : nullptr;
-        u32 consumed;
-        result = Dispatch(deviceIndex, context, (const DdiCommand *)pos, &consumed);
-        ASSERT(consumed);
-        // A lost device is the back-end's to recover: the core keeps going.
-        if (result == DDI_DEVICE_LOST || result == DDI_DRIVER_FAILED)
-            result = DDI_OK;
-        pos  += consumed;
-        left -= consumed < left ? consumed : left;
-    }
-    FpuSetPrecision(precision);
-    return result;
+        return Dispatch(deviceIndex, s_contexts.Get(deviceIndex), record, consumed);
+    });
 }
 
 //============================================================================
 // Test seams
 //============================================================================
 unsigned Dx9DdiGetSlotCountForTest () {
-    return s_contexts.Count();
+    return s_contexts.SlotCount();
 }
 
 bool Dx9DdiHasContextForTest (u32 deviceIndex) {
-    return deviceIndex < s_contexts.Count() && s_contexts[deviceIndex];
+    return s_contexts.Get(deviceIndex) != nullptr;
 }
 
 OsWindowHandle Dx9DdiGetWindowForTest (u32 deviceIndex) {
-    if (deviceIndex >= s_contexts.Count() || !s_contexts[deviceIndex] || !s_contexts[deviceIndex]->devWindow)
-        return nullptr;
-    return GrWindowGetHwnd(s_contexts[deviceIndex]->devWindow);
+    DxContext * context = s_contexts.Get(deviceIndex);
+    return context && context->devWindow ? GrWindowGetHwnd(context->devWindow) : nullptr;
 }

@@ -6,6 +6,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrDdiEntry.h"
 
 #include <windows.h>
 
@@ -14,17 +15,7 @@ struct GlContext;
 // Adapter flag: the adapter cannot be driven by this back-end.
 #define GL_ADAPTER_UNUSABLE 0x80000u
 
-static DWORD              s_threadId;
-static TArray<GlContext*> s_contexts(4);
-
-static void TrimContexts () {
-    unsigned count = s_contexts.Count();
-    while (count && !s_contexts[count - 1])
-        --count;
-    s_contexts.Trim(count);
-    if (!count)
-        s_threadId = 0;
-}
+static TGrDdiContexts<GlContext> s_contexts;
 
 static DdiResult Dispatch (const DdiCommand * record, u32 * consumed) {
     *consumed = record->size;
@@ -45,7 +36,7 @@ static DdiResult Dispatch (const DdiCommand * record, u32 * consumed) {
             const DdiCmdIdentifyAdapter * cmd = (const DdiCmdIdentifyAdapter *)record;
             if (cmd->flags)
                 *cmd->flags = GL_ADAPTER_UNUSABLE;
-            TrimContexts();
+            s_contexts.Trim();
             return DDI_OK;
         }
 
@@ -57,7 +48,7 @@ static DdiResult Dispatch (const DdiCommand * record, u32 * consumed) {
             return DDI_UNKNOWN_COMMAND;
 
         case DDI_CMD_DESTROY_DEVICE:
-            TrimContexts();
+            s_contexts.Trim();
             return DDI_UNKNOWN_COMMAND;
 
         default:
@@ -66,31 +57,6 @@ static DdiResult Dispatch (const DdiCommand * record, u32 * consumed) {
 }
 
 DdiResult GlDdiEntry (u32 deviceIndex, u32 bytes, const void * records) {
-    DWORD threadId = GetCurrentThreadId();
-    if (!s_threadId)
-        s_threadId = threadId;
-    ASSERT(s_threadId == threadId);
-
-    if (deviceIndex + 1 > s_contexts.Count()) {
-        unsigned oldCount = s_contexts.Count();
-        s_contexts.SetCount(deviceIndex + 1);
-        for (unsigned i = oldCount; i < s_contexts.Count(); ++i)
-            s_contexts[i] = nullptr;
-    }
-
-    unsigned   precision = FpuSetPrecision(0);
-    DdiResult  result    = DDI_OK;
-    const u8 * pos       = (const u8 *)records;
-    u32        left      = bytes;
-    while (left) {
-        u32 consumed;
-        result = Dispatch((const DdiCommand *)pos, &consumed);
-        ASSERT(consumed);
-        if (result == DDI_DEVICE_LOST || result == DDI_DRIVER_FAILED)
-            result = DDI_OK;
-        pos  += consumed;
-        left -= consumed < left ? consumed : left;
-    }
-    FpuSetPrecision(precision);
-    return result;
+    s_contexts.Enter(GetCurrentThreadId(), deviceIndex);
+    return GrDdiWalk(records, bytes, Dispatch);
 }
