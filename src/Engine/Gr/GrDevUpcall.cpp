@@ -4,8 +4,13 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTrans.h"
 
 //============================================================================
 // Device upcalls
@@ -80,9 +85,9 @@ u32 GrDdiGetQualityLevel (u32 deviceIndex) {
 // The upcall table
 //============================================================================
 // LEAST STAND-IN: the services of modules not built yet (materials, dynamic
-// vertex sets, vertex formats, geometry sets, models, shaders, programs,
-// material constants, textures, transforms) answer 0, false or null through
-// this one entry until their modules put their own functions in the table.
+// vertex sets, geometry sets, models, shaders, programs, cube textures, the
+// texture liveness query) answer 0, false or null through this one entry
+// until their modules put their own functions in the table.
 static u64 UpcallStandIn () {
     return 0;
 }
@@ -90,50 +95,50 @@ static u64 UpcallStandIn () {
 #define GR_UPCALL(fn) ((GrUpcall)(void *)(fn))
 
 static const GrUpcallTable s_upcalls = {{
-    /* 0  GrDdiGetMaterialData */          GR_UPCALL(UpcallStandIn),
-    /* 1  */                               GR_UPCALL((void (*)(const char *, int, const char *, ...))DebugNoop),
-    /* 2  */                               GR_UPCALL(GrDdiGetConstants),
-    /* 3  */                               GR_UPCALL(GrDdiGetModeMetric),
-    /* 4  */                               GR_UPCALL(GrDdiGetMode),
-    /* 5  */                               GR_UPCALL(GrDdiGetModeState),
-    /* 6  */                               GR_UPCALL(GrDdiGetWindowTitle),
-    /* 7  */                               GR_UPCALL(GrDdiSetModeMetric),
-    /* 8  */                               GR_UPCALL(GrDdiSetMode),
-    /* 9  */                               GR_UPCALL(GrDdiNotifySurfaceRebuilt),
-    /* 10 GrDdiDynasetGetValue */          GR_UPCALL(UpcallStandIn),
-    /* 11 GrDdiDynasetGetValue2 */         GR_UPCALL(UpcallStandIn),
-    /* 12 GrDdiDynasetGetValue3 */         GR_UPCALL(UpcallStandIn),
-    /* 13 GrDdiDynasetGetData */           GR_UPCALL(UpcallStandIn),
-    /* 14 GrFvfCopyVertices */             GR_UPCALL(UpcallStandIn),
-    /* 15 GrFvfConvert */                  GR_UPCALL(UpcallStandIn),
-    /* 16 GrDdiGetGeosetIndexData */       GR_UPCALL(UpcallStandIn),
-    /* 17 GrDdiGetGeosetData */            GR_UPCALL(UpcallStandIn),
-    /* 18 */                               GR_UPCALL(GrIdSetDeviceBit),
-    /* 19 GrDdiGetModelTag */              GR_UPCALL(UpcallStandIn),
-    /* 20 */                               GR_UPCALL(GrPerfAddCount),
-    /* 21 */                               GR_UPCALL(GrDdiGetPerfGraph),
-    /* 22 */                               GR_UPCALL(GrDdiSetPerfGraphToggles),
-    /* 23 GrDdiGetShaderPassData */        GR_UPCALL(UpcallStandIn),
-    /* 24 GrMatConstLookup */              GR_UPCALL(UpcallStandIn),
-    /* 25 GrConstGetName */                GR_UPCALL(UpcallStandIn),
-    /* 26 GrDdiGetShaderStages */          GR_UPCALL(UpcallStandIn),
-    /* 27 GrDdiGetPixelProgram */          GR_UPCALL(UpcallStandIn),
-    /* 28 GrDdiGetVertexProgram */         GR_UPCALL(UpcallStandIn),
-    /* 29 GrDdiShaderIsBinary */           GR_UPCALL(UpcallStandIn),
-    /* 30 GrDdiTextureGetValue */          GR_UPCALL(UpcallStandIn),
-    /* 31 DdiTextureBlt */                 GR_UPCALL(UpcallStandIn),
-    /* 32 GrDdiTextureLoad */              GR_UPCALL(UpcallStandIn),
-    /* 33 DdiTextureCubeBlt */             GR_UPCALL(UpcallStandIn),
-    /* 34 GrDdiTextureGetLevels */         GR_UPCALL(UpcallStandIn),
-    /* 35 GrDdiTextureGetFormat */         GR_UPCALL(UpcallStandIn),
-    /* 36 GrDdiTextureGetValue2 */         GR_UPCALL(UpcallStandIn),
-    /* 37 GrDdiTextureIsLive */            GR_UPCALL(UpcallStandIn),
-    /* 38 GrDdiGetTransform */             GR_UPCALL(UpcallStandIn),
-    /* 39 GrDdiGetSubmodelMatrices */      GR_UPCALL(UpcallStandIn),
-    /* 40 GrDdiGetSubmodelTransform */     GR_UPCALL(UpcallStandIn),
-    /* 41 GrDdiGetSubmodelTransforms4x4 */ GR_UPCALL(UpcallStandIn),
-    /* 42 GrDdiGetModelTransforms */       GR_UPCALL(UpcallStandIn),
-    /* 43 GrDdiGetModelTransformsEx */     GR_UPCALL(UpcallStandIn),
+    /* 0  GrDdiGetMaterialData */         GR_UPCALL(UpcallStandIn),
+    /* 1  */                              GR_UPCALL((void (*)(const char *, int, const char *, ...))DebugNoop),
+    /* 2  */                              GR_UPCALL(GrDdiGetConstants),
+    /* 3  */                              GR_UPCALL(GrDdiGetModeMetric),
+    /* 4  */                              GR_UPCALL(GrDdiGetMode),
+    /* 5  */                              GR_UPCALL(GrDdiGetModeState),
+    /* 6  */                              GR_UPCALL(GrDdiGetWindowTitle),
+    /* 7  */                              GR_UPCALL(GrDdiSetModeMetric),
+    /* 8  */                              GR_UPCALL(GrDdiSetMode),
+    /* 9  */                              GR_UPCALL(GrDdiNotifySurfaceRebuilt),
+    /* 10 GrDdiDynasetGetValue */         GR_UPCALL(UpcallStandIn),
+    /* 11 GrDdiDynasetGetValue2 */        GR_UPCALL(UpcallStandIn),
+    /* 12 GrDdiDynasetGetValue3 */        GR_UPCALL(UpcallStandIn),
+    /* 13 GrDdiDynasetGetData */          GR_UPCALL(UpcallStandIn),
+    /* 14 */                              GR_UPCALL(GrFvfCopyVertices),
+    /* 15 */                              GR_UPCALL(GrFvfConvert),
+    /* 16 GrDdiGetGeosetIndexData */      GR_UPCALL(UpcallStandIn),
+    /* 17 GrDdiGetGeosetData */           GR_UPCALL(UpcallStandIn),
+    /* 18 */                              GR_UPCALL(GrIdSetDeviceBit),
+    /* 19 GrDdiGetModelTag */             GR_UPCALL(UpcallStandIn),
+    /* 20 */                              GR_UPCALL(GrPerfAddCount),
+    /* 21 */                              GR_UPCALL(GrDdiGetPerfGraph),
+    /* 22 */                              GR_UPCALL(GrDdiSetPerfGraphToggles),
+    /* 23 GrDdiGetShaderPassData */       GR_UPCALL(UpcallStandIn),
+    /* 24 */                              GR_UPCALL(GrMatConstLookup),
+    /* 25 */                              GR_UPCALL(GrConstGetName),
+    /* 26 GrDdiGetShaderStages */         GR_UPCALL(UpcallStandIn),
+    /* 27 GrDdiGetPixelProgram */         GR_UPCALL(UpcallStandIn),
+    /* 28 GrDdiGetVertexProgram */        GR_UPCALL(UpcallStandIn),
+    /* 29 GrDdiShaderIsBinary */          GR_UPCALL(UpcallStandIn),
+    /* 30 the texture's DiscardBits */    GR_UPCALL(GrDdiTextureReleaseBits),
+    /* 31 */                              GR_UPCALL(DdiTextureBlt),
+    /* 32 */                              GR_UPCALL(GrDdiTextureLoad),
+    /* 33 DdiTextureCubeBlt */            GR_UPCALL(UpcallStandIn),
+    /* 34 */                              GR_UPCALL(GrDdiTextureGetLevels),
+    /* 35 */                              GR_UPCALL(GrDdiTextureGetFormat),
+    /* 36 the texture's GetType */        GR_UPCALL(GrDdiTextureGetType),
+    /* 37 GrDdiTextureIsLive */           GR_UPCALL(UpcallStandIn),
+    /* 38 */                              GR_UPCALL(GrDdiGetTransform),
+    /* 39 */                              GR_UPCALL(GrDdiGetSubmodelMatrices),
+    /* 40 */                              GR_UPCALL(GrDdiGetSubmodelTransform),
+    /* 41 */                              GR_UPCALL(GrDdiGetSubmodelTransforms4x4),
+    /* 42 */                              GR_UPCALL(GrDdiGetModelTransforms),
+    /* 43 */                              GR_UPCALL(GrDdiGetModelTransformsEx),
 }};
 
 const GrUpcallTable * GrGetUpcallTable () {

@@ -3,6 +3,13 @@
 
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrMatConst.h"
+#include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "GrTestBackend.h"
 #include "TestUtil.h"
@@ -146,14 +153,42 @@ TEST_F(GrDevFixture, CreationSendsTheUpcallTableAndBecomesTheDefault) {
     const GrUpcallTable * table = GrGetUpcallTable();
     for (u32 i = 0; i < 44; ++i)
         EXPECT_NE(nullptr, (void *)table->entry[i]) << i;
-    EXPECT_EQ((void *)GrDdiGetConstants, (void *)table->entry[2]);
-    EXPECT_EQ((void *)GrDdiGetModeMetric, (void *)table->entry[3]);
-    EXPECT_EQ((void *)GrDdiGetMode, (void *)table->entry[4]);
-    EXPECT_EQ((void *)GrDdiGetModeState, (void *)table->entry[5]);
-    EXPECT_EQ((void *)GrDdiGetWindowTitle, (void *)table->entry[6]);
-    EXPECT_EQ((void *)GrDdiSetModeMetric, (void *)table->entry[7]);
-    EXPECT_EQ((void *)GrDdiSetMode, (void *)table->entry[8]);
-    EXPECT_EQ((void *)GrDdiNotifySurfaceRebuilt, (void *)table->entry[9]);
+    // The order the back-ends rely on, for the services built so far.
+    const struct {
+        u32    index;
+        void * fn;
+    } services[] = {
+        {2, (void *)GrDdiGetConstants},
+        {3, (void *)GrDdiGetModeMetric},
+        {4, (void *)GrDdiGetMode},
+        {5, (void *)GrDdiGetModeState},
+        {6, (void *)GrDdiGetWindowTitle},
+        {7, (void *)GrDdiSetModeMetric},
+        {8, (void *)GrDdiSetMode},
+        {9, (void *)GrDdiNotifySurfaceRebuilt},
+        {14, (void *)GrFvfCopyVertices},
+        {15, (void *)GrFvfConvert},
+        {18, (void *)GrIdSetDeviceBit},
+        {20, (void *)GrPerfAddCount},
+        {21, (void *)GrDdiGetPerfGraph},
+        {22, (void *)GrDdiSetPerfGraphToggles},
+        {24, (void *)GrMatConstLookup},
+        {25, (void *)GrConstGetName},
+        {30, (void *)GrDdiTextureReleaseBits},
+        {31, (void *)DdiTextureBlt},
+        {32, (void *)GrDdiTextureLoad},
+        {34, (void *)GrDdiTextureGetLevels},
+        {35, (void *)GrDdiTextureGetFormat},
+        {36, (void *)GrDdiTextureGetType},
+        {38, (void *)GrDdiGetTransform},
+        {39, (void *)GrDdiGetSubmodelMatrices},
+        {40, (void *)GrDdiGetSubmodelTransform},
+        {41, (void *)GrDdiGetSubmodelTransforms4x4},
+        {42, (void *)GrDdiGetModelTransforms},
+        {43, (void *)GrDdiGetModelTransformsEx},
+    };
+    for (const auto & service : services)
+        EXPECT_EQ(service.fn, (void *)table->entry[service.index]) << service.index;
 
     // A new device has no mode and every update but the placement pending.
     u32 mode = 99;
