@@ -11,21 +11,6 @@ static GrDdiEntryProc s_dispatchForTest;
 //============================================================================
 // Queues
 //============================================================================
-DdiCommand * GrDeviceQueueAppend (CGrDevice * device, u32 queue, u32 bytes) {
-    // A back-end that appends while a queue is being sent (through an
-    // upcall) must not write into the bytes it is walking: its record moves
-    // to the next queue, which goes out later in this flush (0 and 1) or in
-    // the next one (2).
-    if (queue == device->m_queueFlushing)
-        queue = (queue + 1) % GR_QUEUES;
-
-    u32          size   = DdiRecordSize(bytes);
-    TArray<u8> & array  = device->m_queues[queue].bytes;
-    DdiCommand * record = (DdiCommand *)array.GrowBy(size);
-    record->size        = size;
-    return record;
-}
-
 DdiCommand * GrDdiQueueAppend (u32 deviceIndex, u32 queue, u32 bytes) {
     ASSERT_TEXT(queue < GR_QUEUES, "type < GR_QUEUES");
     return GrDeviceQueueAppend(GrDeviceFromIndex(deviceIndex), queue, bytes);
