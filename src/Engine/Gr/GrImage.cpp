@@ -1,5 +1,6 @@
 // GrImage: the graphics core's image files face: image memory, reading by probing, writing by extension, conversions.
 #include "Engine/Gr/GrImage.h"
+#include "Engine/Gr/GrPerf.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/File.h"
@@ -56,16 +57,12 @@ static const ImageWriter s_writers[] = {
 
 static const u32 ENCODE_CHUNK = 65536;
 
-// LEAST STAND-IN: GrPerfWarnSlowConversion (GrPerf.h) takes these notices
-// once the performance counters exist; until then they go to the
-// performance log directly.
-static void NoteSlowConversion (u32 passes, const wchar_t * function, unsigned destFormat, unsigned sourceFormat,
-                                u32 bltFlags) {
-    if (passes < 2)
-        return;
-    LogPrintW(LOG_PERF, L"Slow conversion in %s: format %u to %u, flags 0x%x", function, sourceFormat, destFormat,
-              bltFlags);
-}
+// A conversion that needed two passes through ARGB 8888 is worth a notice.
+#define NOTE_SLOW_CONVERSION(passes, function, destFormat, sourceFormat, bltFlags)                              \
+    do {                                                                                                      \
+        if ((passes) >= 2)                                                                                    \
+            GrPerfWarnSlowConversion(__FILE__, __LINE__, (function), (destFormat), (sourceFormat), (bltFlags)); \
+    } while (0)
 
 static u32 LevelsOf (Coord2u dims, u32 levels) {
     u32 chain = ImgCalcLevelCount(dims);
@@ -153,7 +150,7 @@ bool GrImageLoadFromMemory (u32 byteCount, const void * data, void *** bits, u32
                 void ** converted = ImgMemAllocFormat(trueFormat, fileDims, 0, nullptr);
                 u32     passes = BltLevels(converted, nullptr, trueFormat, image, filePalette, fileFormat, fileDims,
                                            fileLevels, 0);
-                NoteSlowConversion(passes, L"Depalettize()", trueFormat, fileFormat, 0);
+                NOTE_SLOW_CONVERSION(passes, L"Depalettize()", trueFormat, fileFormat, 0);
                 MemFree(image);
                 image = converted;
             }
@@ -257,7 +254,7 @@ void GrImageBlt (void * const * destBits, const u32 * destPalette, unsigned dest
     ASSERT(sourcePalette || !(ImgFmtClassify(sourceFormat) & IMG_FMT_PALETTED));
     u32 passes = BltLevels(destBits, destPalette, destFormat, sourceBits, sourcePalette, sourceFormat, dims,
                            LevelsOf(dims, levels), bltFlags);
-    NoteSlowConversion(passes, L"GrImageBlt()", destFormat, sourceFormat, bltFlags);
+    NOTE_SLOW_CONVERSION(passes, L"GrImageBlt()", destFormat, sourceFormat, bltFlags);
 }
 
 void GrImageBltRect (void * const * destBits, const u32 * destPalette, unsigned destFormat, Coord2u destPos,
@@ -282,7 +279,7 @@ void GrImageBltRect (void * const * destBits, const u32 * destPalette, unsigned 
     u32 passes;
     ImgBltRect(destBits, destPalette, destFormat, destPos, destDims, nullptr, sourceBits, sourcePalette, sourceFormat,
                sourceRect, sourceDims, nullptr, count, bltFlags, &passes);
-    NoteSlowConversion(passes, L"GrImageBlt()", destFormat, sourceFormat, bltFlags);
+    NOTE_SLOW_CONVERSION(passes, L"GrImageBlt()", destFormat, sourceFormat, bltFlags);
 }
 
 void GrImageFlip (void * const * bits, unsigned format, Coord2u dims, u32 levels, u32 flags) {
@@ -307,7 +304,7 @@ void GrImageScale (void * const * destBits, const u32 * destPalette, unsigned de
         sourceTemp = ImgMemAllocFormat(GR_FORMAT_ARGB8888, sourceDims, 1, nullptr);
         u32 passes = BltLevels(sourceTemp, nullptr, GR_FORMAT_ARGB8888, sourceBits, sourcePalette, sourceFormat,
                                sourceDims, 1, 0);
-        NoteSlowConversion(passes, L"GrImageScale()", GR_FORMAT_ARGB8888, sourceFormat, 0);
+        NOTE_SLOW_CONVERSION(passes, L"GrImageScale()", GR_FORMAT_ARGB8888, sourceFormat, 0);
         source = (const u32 *)sourceTemp[0];
     }
     if (destFormat == GR_FORMAT_ARGB8888) {
@@ -318,7 +315,7 @@ void GrImageScale (void * const * destBits, const u32 * destPalette, unsigned de
         ImgScale((u32 *)destTemp[0], destDims, source, sourceDims, sharpness);
         u32 passes = BltLevels(destBits, destPalette, destFormat, destTemp, nullptr, GR_FORMAT_ARGB8888, destDims, 1,
                                0);
-        NoteSlowConversion(passes, L"GrImageScale()", destFormat, GR_FORMAT_ARGB8888, 0);
+        NOTE_SLOW_CONVERSION(passes, L"GrImageScale()", destFormat, GR_FORMAT_ARGB8888, 0);
         MemFree(destTemp);
     }
     MemFree(sourceTemp);

@@ -439,9 +439,20 @@ TEST(Dx9DdiGles, AnswersAsABackEndWithoutADevice) {
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(c.type);
-        Queue q;
+        LogQueue * log = LogQueueCreate(0);
+        Queue      q;
         q.Add<DdiCmdGetDisplayMode>(c.type);
         EXPECT_EQ(c.expected, q.Send(GlDdiEntry, 0));
+
+        wchar_t expected[64];
+        swprintf(expected, 64, L"GlES DDI command not implemented: %u", c.type);
+        unsigned        found = 0;
+        int             severity;
+        const wchar_t * line;
+        while ((line = LogQueueRead(log, &severity)) != nullptr)
+            found += wcsstr(line, expected) != nullptr;
+        LogQueueDestroy(log);
+        EXPECT_EQ(c.logged ? 1u : 0u, found);
     }
 }
 
