@@ -681,6 +681,65 @@ TEST_F(GrDevFixture, SurfaceRecreationGoesDirectlyAfterTheQueues) {
 }
 
 //============================================================================
+// Textures the device holds and names
+//============================================================================
+TEST_F(GrDevFixture, TexturesAreNamedByTheirDataIds) {
+    HGrDevice  device = CreateSettled();
+    HGrTexture target = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{8, 8}, 0, 0);
+    HGrTexture depth  = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{8, 8}, 0, 0);
+    ASSERT_NE(nullptr, target);
+    ASSERT_NE(nullptr, depth);
+    u32 targetId = IGrTextureGetId(IGrTextureFromHandle(target));
+    u32 depthId  = IGrTextureGetId(IGrTextureFromHandle(depth));
+
+    GrDeviceSetRenderTarget(device, target, true, depth);
+    const DdiCommand * set = m_backend.Last(DDI_CMD_SET_RENDER_TARGET);
+    EXPECT_EQ(nullptr, set);    // queued, with the sub-frame of the new target open
+    CGrDevice * ptr = GrDeviceLookup(device);
+    EXPECT_TRUE(ptr->InSubFrame());
+    // A target or cursor texture may not change inside a sub-frame.
+    EXPECT_ASSERTION(GrDeviceSetRenderTarget(device, target, true, nullptr), "!ptr->InSubFrame()");
+    EXPECT_ASSERTION(GrDeviceSetCursor(device, target, nullptr), "!ptr->InSubFrame()");
+    GrDeviceFlush(device);
+    set = m_backend.Last(DDI_CMD_SET_RENDER_TARGET);
+    ASSERT_NE(nullptr, set);
+    EXPECT_EQ(targetId, Word(set, 8));
+    EXPECT_EQ(depthId, Word(set, 12));
+    EXPECT_EQ(1u, Word(set, 16));
+    GrDeviceEndFrame(device);
+
+    // The cursor goes out with the next flush.
+    m_backend.Clear();
+    const Coord2u hot = {2, 3};
+    GrDeviceSetCursor(device, target, &hot);
+    EXPECT_EQ(nullptr, m_backend.Last(DDI_CMD_SET_CURSOR));
+    GrDeviceFlushQueues(ptr);
+    const DdiCommand * cursor = m_backend.Last(DDI_CMD_SET_CURSOR);
+    ASSERT_NE(nullptr, cursor);
+    EXPECT_EQ(targetId, Word(cursor, 8));
+    EXPECT_EQ(2u, Word(cursor, 12));
+    EXPECT_EQ(3u, Word(cursor, 16));
+
+    // Marked textures reach the back-end as bits of their ids in one flush.
+    m_backend.Clear();
+    const HGrTexture used[2] = {target, depth};
+    GrDeviceMarkTexturesUsed(device, 2, used);
+    const DdiCommand * touch = m_backend.Last(DDI_CMD_TOUCH_TEXTURES);
+    ASSERT_NE(nullptr, touch);
+    u32 words = Word(touch, 8);
+    ASSERT_GT(words * 32, targetId > depthId ? targetId : depthId);
+    for (u32 id : {targetId, depthId})
+        EXPECT_TRUE(Word(touch, 12 + 4 * (id / 32)) & (1u << (id % 32))) << id;
+
+    // The device holds its own references: closing the handles leaves them valid.
+    HandleClose(target);
+    HandleClose(depth);
+    GrDeviceSetRenderTarget(device, nullptr, true, nullptr);
+    GrDeviceSetCursor(device, nullptr, nullptr);
+    GrDeviceEndFrame(device);
+}
+
+//============================================================================
 // Preconditions
 //============================================================================
 TEST_F(GrDevFixture, PreconditionsAreFatalWithTheirTexts) {
