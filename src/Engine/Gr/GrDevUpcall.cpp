@@ -85,9 +85,9 @@ u32 GrDdiGetQualityLevel (u32 deviceIndex) {
 // The upcall table
 //============================================================================
 // LEAST STAND-IN: the services of modules not built yet (materials, dynamic
-// vertex sets, geometry sets, models, shaders, programs, cube textures, the
-// texture liveness query) answer 0, false or null through this one entry
-// until their modules put their own functions in the table.
+// vertex sets, geometry sets, models, shaders, programs, cube textures)
+// answer 0, false or null through this one entry until their modules put
+// their own functions in the table.
 static u64 UpcallStandIn () {
     return 0;
 }
@@ -132,7 +132,7 @@ static const GrUpcallTable s_upcalls = {{
     /* 34 */                              GR_UPCALL(GrDdiTextureGetLevels),
     /* 35 */                              GR_UPCALL(GrDdiTextureGetFormat),
     /* 36 the texture's GetType */        GR_UPCALL(GrDdiTextureGetType),
-    /* 37 GrDdiTextureIsLive */           GR_UPCALL(UpcallStandIn),
+    /* 37 */                              GR_UPCALL(GrDdiIdExists),
     /* 38 */                              GR_UPCALL(GrDdiGetTransform),
     /* 39 */                              GR_UPCALL(GrDdiGetSubmodelMatrices),
     /* 40 */                              GR_UPCALL(GrDdiGetSubmodelTransform),

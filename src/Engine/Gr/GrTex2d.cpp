@@ -26,6 +26,7 @@ typedef LIST_DECL(Tex2dDirtyLink, m_link) Tex2dDirtyList;
 static u32 s_textureCount;
 static u32 s_loadFrame;
 static u32 s_modBudget = GR_TEXTURE_MOD_BUDGET;
+// Units of immediate modifications spent this frame, against s_modBudget.
 static u32 s_modBudgetUsed;
 
 // Function statics: textures made by other modules' static objects must find them built.
@@ -639,7 +640,6 @@ void GrTextureUpdateFrame () {
         if (total >= GR_TEXTURE_LOAD_BUDGET)
             break;
     }
-    (void)s_modBudgetUsed;
     Tex2dModProcess(false);
 }
 

@@ -180,6 +180,7 @@ TEST_F(GrDevFixture, CreationSendsTheUpcallTableAndBecomesTheDefault) {
         {34, (void *)GrDdiTextureGetLevels},
         {35, (void *)GrDdiTextureGetFormat},
         {36, (void *)GrDdiTextureGetType},
+        {37, (void *)GrDdiIdExists},
         {38, (void *)GrDdiGetTransform},
         {39, (void *)GrDdiGetSubmodelMatrices},
         {40, (void *)GrDdiGetSubmodelTransform},

@@ -4,9 +4,12 @@
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Prop.h"
+#include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
+#include "GrTestBackend.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -635,6 +638,116 @@ TEST_F(GrTex2dTest, LargeFileEndsTheFramesLoadingPass) {
     ASSERT_GE(readFrame[0], 0);
     ASSERT_GE(readFrame[1], 0);
     EXPECT_NE(readFrame[0], readFrame[1]);
+}
+
+//============================================================================
+// Through a device: what reaches the back-end, and what it pulls back.
+//============================================================================
+class GrTex2dDeviceTest : public GrTex2dTest {
+protected:
+    void SetUp () override {
+        GrTex2dTest::SetUp();
+        GrDeviceResetForTest();
+        m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+        ASSERT_NE(m_device, nullptr);
+        GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
+        ASSERT_TRUE(GrDeviceValidate(m_device));
+        m_index = GrDeviceLookup(m_device)->m_id;
+        ASSERT_NE(m_backend.upcalls, nullptr);
+    }
+    void TearDown () override {
+        m_backend.script = nullptr;
+        if (m_device)
+            HandleClose(m_device);
+        GrDeviceResetForTest();
+        GrTex2dTest::TearDown();
+    }
+
+    // The back-end builds its copy of the texture, as on first use.
+    CIGrTexture2dData * Build (HGrTexture handle) {
+        CIGrTexture2dData * data = Data(handle);
+        typedef void (*GetLevels)(u32, u32 *, u32 *, u32 *);
+        u32 dims[2], levels, flags;
+        ((GetLevels)m_backend.upcalls->entry[GR_UPCALL_TEXTURE_GET_LEVELS])(data->m_id, dims, &levels, &flags);
+        typedef void (*SetBit)(u32, u32, u32);
+        ((SetBit)m_backend.upcalls->entry[GR_UPCALL_ID_SET_DEVICE_BIT])(m_index, DDI_ID_TEXTURE, data->m_id);
+        return data;
+    }
+
+    GrTestBackend::Backend m_backend;
+    HGrDevice              m_device = nullptr;
+    u32                    m_index  = 0;
+};
+
+TEST_F(GrTex2dDeviceTest, DirtyRectanglesMergeIntoOneUpdatePerFlush) {
+    HGrTexture          handle = Keep(GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{128, 128}, 0, 0));
+    CIGrTexture2dData * data   = Build(handle);
+    m_backend.Clear();
+
+    data->AddDirtyRect(Rect2u{10, 20, 30, 40});
+    data->AddDirtyRect(Rect2u{50, 5, 60, 25});
+    data->AddDirtyRect(Rect2u{12, 22, 14, 24});
+    ASSERT_TRUE(GrDeviceFlush(m_device));
+    ASSERT_EQ(m_backend.CountOf(DDI_CMD_UPDATE_TEXTURE), 1u);
+    const DdiCommand * update = m_backend.Last(DDI_CMD_UPDATE_TEXTURE);
+    EXPECT_EQ(GrTestBackend::Word(update, offsetof(DdiCmdUpdateTexture, textureId)), data->m_id);
+    EXPECT_EQ(GrTestBackend::Word(update, offsetof(DdiCmdUpdateTexture, left)), 10u);
+    EXPECT_EQ(GrTestBackend::Word(update, offsetof(DdiCmdUpdateTexture, top)), 5u);
+    EXPECT_EQ(GrTestBackend::Word(update, offsetof(DdiCmdUpdateTexture, right)), 60u);
+    EXPECT_EQ(GrTestBackend::Word(update, offsetof(DdiCmdUpdateTexture, bottom)), 40u);
+
+    // Nothing changed since: the next flush carries no update.
+    m_backend.Clear();
+    ASSERT_TRUE(GrDeviceFlush(m_device));
+    EXPECT_EQ(m_backend.CountOf(DDI_CMD_UPDATE_TEXTURE), 0u);
+}
+
+TEST_F(GrTex2dDeviceTest, WholeChangeIsSentOnceUntilTheBackEndFetchesAgain) {
+    HGrTexture          handle = Keep(GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{64, 64}, 0, 0));
+    CIGrTexture2dData * data   = Build(handle);
+    m_backend.Clear();
+
+    auto destroys = [this, data] {
+        size_t count = 0;
+        for (const DdiCommand * command : m_backend.AllRecords())
+            count += command->type == DDI_CMD_DESTROY_OBJECT
+                     && GrTestBackend::Word(command, offsetof(DdiCmdDestroyObject, kind)) == DDI_ID_TEXTURE
+                     && GrTestBackend::Word(command, offsetof(DdiCmdDestroyObject, id)) == data->m_id;
+        return count;
+    };
+    data->MarkChanged();
+    data->AddDirtyRect(Rect2u{0, 0, 8, 8});     // the whole change covers it
+    data->MarkChanged();
+    ASSERT_TRUE(GrDeviceFlush(m_device));
+    EXPECT_EQ(destroys(), 1u);
+    EXPECT_EQ(m_backend.CountOf(DDI_CMD_UPDATE_TEXTURE), 0u);
+
+    // Fetched again: the next whole change is sent again.
+    m_backend.Clear();
+    Build(handle);
+    data->MarkChanged();
+    ASSERT_TRUE(GrDeviceFlush(m_device));
+    EXPECT_EQ(destroys(), 1u);
+}
+
+TEST_F(GrTex2dDeviceTest, UpcallTableReachesTheTextureServices) {
+    HGrTexture handle = Keep(GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{64, 64}, 0, 0));
+    u32        id     = Data(handle)->m_id;
+    const GrUpcallTable * table = m_backend.upcalls;
+
+    typedef bool (*GetFormat)(u32, u32, u32 *, u32 *);
+    typedef u32 (*GetType)(u32);
+    typedef bool (*Exists)(u32);
+    typedef void (*Blt)(const DdiTextureBltArgs *);
+    u32 format = 99, bits = 99;
+    EXPECT_TRUE(((GetFormat)table->entry[GR_UPCALL_TEXTURE_GET_FORMAT])(id, 0, &format, &bits));
+    EXPECT_EQ(format, (u32)GR_FORMAT_DXT1);
+    EXPECT_EQ(((GetType)table->entry[GR_UPCALL_TEXTURE_GET_VALUE2])(id), (u32)DDI_TEXTURE_2D);
+    EXPECT_TRUE(((Exists)table->entry[GR_UPCALL_TEXTURE_IS_LIVE])(id));
+    u32               dest[16] = {};
+    DdiTextureBltArgs args     = {id, GR_FORMAT_ARGB8888, dest, 16, 0};
+    ((Blt)table->entry[GR_UPCALL_TEXTURE_BLT])(&args);
+    EXPECT_EQ(dest[15], 0x00FFFFFFu);
 }
 
 } // namespace GrTex2dTestNs
