@@ -1,5 +1,6 @@
 // GrDdi: the device's command queues, their sending to the back-ends, and the walk every back-end makes of them.
 #include "Engine/Gr/GrDdi.h"
+#include "Base/Os/Win32/OsInput.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
@@ -11,21 +12,6 @@ static GrDdiEntryProc s_dispatchForTest;
 //============================================================================
 // Queues
 //============================================================================
-DdiCommand * GrDeviceQueueAppend (CGrDevice * device, u32 queue, u32 bytes) {
-    // A back-end that appends while a queue is being sent (through an
-    // upcall) must not write into the bytes it is walking: its record moves
-    // to the next queue, which goes out later in this flush (0 and 1) or in
-    // the next one (2).
-    if (queue == device->m_queueFlushing)
-        queue = (queue + 1) % GR_QUEUES;
-
-    u32          size   = DdiRecordSize(bytes);
-    TArray<u8> & array  = device->m_queues[queue].bytes;
-    DdiCommand * record = (DdiCommand *)array.GrowBy(size);
-    record->size        = size;
-    return record;
-}
-
 DdiCommand * GrDdiQueueAppend (u32 deviceIndex, u32 queue, u32 bytes) {
     ASSERT_TEXT(queue < GR_QUEUES, "type < GR_QUEUES");
     return GrDeviceQueueAppend(GrDeviceFromIndex(deviceIndex), queue, bytes);
@@ -82,7 +68,9 @@ void GrSetDispatchForTest (GrDdiEntryProc entry) {
 }
 
 DdiResult GrDdiWalk (u32 bytes, const void * records, GrDdiRunProc run, void * context) {
-    const u8 * cursor = (const u8 *)records;
+    // The back-ends compute in single precision, as the graphics interfaces set the unit.
+    unsigned   precision = FpuSetPrecision(0);
+    const u8 * cursor    = (const u8 *)records;
     const u8 * end    = cursor + bytes;
     DdiResult  result = DDI_OK;
     while (cursor < end) {
@@ -101,6 +89,7 @@ DdiResult GrDdiWalk (u32 bytes, const void * records, GrDdiRunProc run, void * c
     }
     // A lost device or a failed driver is handled inside the back-end (it
     // resets later); the core keeps going.
+    FpuSetPrecision(precision);
     if (result == DDI_DEVICE_LOST || result == DDI_DRIVER_FAILED)
         result = DDI_OK;
     return result;

@@ -1,7 +1,6 @@
-// GrDdiEntry: what every back-end entry shares: one calling thread, a context slot per device index, the walk over a queue.
+// GrDdiEntry: what every back-end entry keeps: the one calling thread and a context slot per device index.
 #pragma once
 
-#include "Base/Os/Win32/OsInput.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"
 #include "Engine/Gr/GrDdi.h"
@@ -45,26 +44,3 @@ private:
     u32               m_threadId;
     TArray<Context *> m_slots;
 };
-
-// Runs every record of a queue through run (record, out bytes consumed),
-// with the floating-point unit in single precision as the graphics
-// interfaces set it, and answers the last command's result. A lost device
-// or a failed driver is the back-end's to recover: the core keeps going.
-template <class Run>
-DdiResult GrDdiWalk (const void * records, u32 bytes, Run && run) {
-    unsigned   precision = FpuSetPrecision(0);
-    DdiResult  result    = DDI_OK;
-    const u8 * pos       = (const u8 *)records;
-    u32        left      = bytes;
-    while (left) {
-        u32 consumed = 0;
-        result = run((const DdiCommand *)pos, &consumed);
-        ASSERT(consumed);
-        if (result == DDI_DEVICE_LOST || result == DDI_DRIVER_FAILED)
-            result = DDI_OK;
-        pos  += consumed;
-        left -= consumed < left ? consumed : left;
-    }
-    FpuSetPrecision(precision);
-    return result;
-}

@@ -74,9 +74,21 @@ CGrDevice * GrDeviceFromIndex (u32 deviceIndex);
 CGrDevice * GrDeviceGetDefault ();
 
 // A new record of `bytes` bytes (rounded up to DDI_RECORD_ALIGN) at the end
-// of a queue, its size word written; the queue being sent passes it on to
-// the next one.
-DdiCommand * GrDeviceQueueAppend (CGrDevice * device, u32 queue, u32 bytes);
+// of a queue, its size word written. Every command of every frame comes
+// through here, so it is inline.
+inline DdiCommand * GrDeviceQueueAppend (CGrDevice * device, u32 queue, u32 bytes) {
+    // A back-end that appends while a queue is being sent (through an
+    // upcall) must not write into the bytes it is walking: its record moves
+    // to the next queue, which goes out later in this flush (0 and 1) or in
+    // the next one (2).
+    if (queue == device->m_queueFlushing)
+        queue = (queue + 1) % GR_QUEUES;
+
+    u32          size   = DdiRecordSize(bytes);
+    DdiCommand * record = (DdiCommand *)device->m_queues[queue].bytes.GrowBy(size);
+    record->size        = size;
+    return record;
+}
 // Sends the three queues; true when the last queue that held records was
 // answered with 0, or when all were empty.
 bool         GrDeviceFlushQueues (CGrDevice * device);

@@ -3,6 +3,13 @@
 
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrMatConst.h"
+#include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "GrTestBackend.h"
 #include "TestUtil.h"
@@ -146,14 +153,43 @@ TEST_F(GrDevFixture, CreationSendsTheUpcallTableAndBecomesTheDefault) {
     const GrUpcallTable * table = GrGetUpcallTable();
     for (u32 i = 0; i < 44; ++i)
         EXPECT_NE(nullptr, (void *)table->entry[i]) << i;
-    EXPECT_EQ((void *)GrDdiGetConstants, (void *)table->entry[2]);
-    EXPECT_EQ((void *)GrDdiGetModeMetric, (void *)table->entry[3]);
-    EXPECT_EQ((void *)GrDdiGetMode, (void *)table->entry[4]);
-    EXPECT_EQ((void *)GrDdiGetModeState, (void *)table->entry[5]);
-    EXPECT_EQ((void *)GrDdiGetWindowTitle, (void *)table->entry[6]);
-    EXPECT_EQ((void *)GrDdiSetModeMetric, (void *)table->entry[7]);
-    EXPECT_EQ((void *)GrDdiSetMode, (void *)table->entry[8]);
-    EXPECT_EQ((void *)GrDdiNotifySurfaceRebuilt, (void *)table->entry[9]);
+    // The order the back-ends rely on, for the services built so far.
+    const struct {
+        u32    index;
+        void * fn;
+    } services[] = {
+        {2, (void *)GrDdiGetConstants},
+        {3, (void *)GrDdiGetModeMetric},
+        {4, (void *)GrDdiGetMode},
+        {5, (void *)GrDdiGetModeState},
+        {6, (void *)GrDdiGetWindowTitle},
+        {7, (void *)GrDdiSetModeMetric},
+        {8, (void *)GrDdiSetMode},
+        {9, (void *)GrDdiNotifySurfaceRebuilt},
+        {14, (void *)GrFvfCopyVertices},
+        {15, (void *)GrFvfConvert},
+        {18, (void *)GrIdSetDeviceBit},
+        {20, (void *)GrPerfAddCount},
+        {21, (void *)GrDdiGetPerfGraph},
+        {22, (void *)GrDdiSetPerfGraphToggles},
+        {24, (void *)GrMatConstLookup},
+        {25, (void *)GrConstGetName},
+        {30, (void *)GrDdiTextureReleaseBits},
+        {31, (void *)DdiTextureBlt},
+        {32, (void *)GrDdiTextureLoad},
+        {34, (void *)GrDdiTextureGetLevels},
+        {35, (void *)GrDdiTextureGetFormat},
+        {36, (void *)GrDdiTextureGetType},
+        {37, (void *)GrDdiIdExists},
+        {38, (void *)GrDdiGetTransform},
+        {39, (void *)GrDdiGetSubmodelMatrices},
+        {40, (void *)GrDdiGetSubmodelTransform},
+        {41, (void *)GrDdiGetSubmodelTransforms4x4},
+        {42, (void *)GrDdiGetModelTransforms},
+        {43, (void *)GrDdiGetModelTransformsEx},
+    };
+    for (const auto & service : services)
+        EXPECT_EQ(service.fn, (void *)table->entry[service.index]) << service.index;
 
     // A new device has no mode and every update but the placement pending.
     u32 mode = 99;
@@ -643,6 +679,65 @@ TEST_F(GrDevFixture, SurfaceRecreationGoesDirectlyAfterTheQueues) {
     ASSERT_EQ(1u, direct.size());
     EXPECT_EQ((u32)DDI_CMD_CREATE_SURFACE, direct[0]->type);
     EXPECT_EQ(generation + 1, GrDeviceGetSurfaceGeneration(device));
+}
+
+//============================================================================
+// Textures the device holds and names
+//============================================================================
+TEST_F(GrDevFixture, TexturesAreNamedByTheirDataIds) {
+    HGrDevice  device = CreateSettled();
+    HGrTexture target = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{8, 8}, 0, 0);
+    HGrTexture depth  = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{8, 8}, 0, 0);
+    ASSERT_NE(nullptr, target);
+    ASSERT_NE(nullptr, depth);
+    u32 targetId = IGrTextureGetId(IGrTextureFromHandle(target));
+    u32 depthId  = IGrTextureGetId(IGrTextureFromHandle(depth));
+
+    GrDeviceSetRenderTarget(device, target, true, depth);
+    const DdiCommand * set = m_backend.Last(DDI_CMD_SET_RENDER_TARGET);
+    EXPECT_EQ(nullptr, set);    // queued, with the sub-frame of the new target open
+    CGrDevice * ptr = GrDeviceLookup(device);
+    EXPECT_TRUE(ptr->InSubFrame());
+    // A target or cursor texture may not change inside a sub-frame.
+    EXPECT_ASSERTION(GrDeviceSetRenderTarget(device, target, true, nullptr), "!ptr->InSubFrame()");
+    EXPECT_ASSERTION(GrDeviceSetCursor(device, target, nullptr), "!ptr->InSubFrame()");
+    GrDeviceFlush(device);
+    set = m_backend.Last(DDI_CMD_SET_RENDER_TARGET);
+    ASSERT_NE(nullptr, set);
+    EXPECT_EQ(targetId, Word(set, 8));
+    EXPECT_EQ(depthId, Word(set, 12));
+    EXPECT_EQ(1u, Word(set, 16));
+    GrDeviceEndFrame(device);
+
+    // The cursor goes out with the next flush.
+    m_backend.Clear();
+    const Coord2u hot = {2, 3};
+    GrDeviceSetCursor(device, target, &hot);
+    EXPECT_EQ(nullptr, m_backend.Last(DDI_CMD_SET_CURSOR));
+    GrDeviceFlushQueues(ptr);
+    const DdiCommand * cursor = m_backend.Last(DDI_CMD_SET_CURSOR);
+    ASSERT_NE(nullptr, cursor);
+    EXPECT_EQ(targetId, Word(cursor, 8));
+    EXPECT_EQ(2u, Word(cursor, 12));
+    EXPECT_EQ(3u, Word(cursor, 16));
+
+    // Marked textures reach the back-end as bits of their ids in one flush.
+    m_backend.Clear();
+    const HGrTexture used[2] = {target, depth};
+    GrDeviceMarkTexturesUsed(device, 2, used);
+    const DdiCommand * touch = m_backend.Last(DDI_CMD_TOUCH_TEXTURES);
+    ASSERT_NE(nullptr, touch);
+    u32 words = Word(touch, 8);
+    ASSERT_GT(words * 32, targetId > depthId ? targetId : depthId);
+    for (u32 id : {targetId, depthId})
+        EXPECT_TRUE(Word(touch, 12 + 4 * (id / 32)) & (1u << (id % 32))) << id;
+
+    // The device holds its own references: closing the handles leaves them valid.
+    HandleClose(target);
+    HandleClose(depth);
+    GrDeviceSetRenderTarget(device, nullptr, true, nullptr);
+    GrDeviceSetCursor(device, nullptr, nullptr);
+    GrDeviceEndFrame(device);
 }
 
 //============================================================================

@@ -126,8 +126,7 @@ static DdiResult GetDisplayMode (const DdiCmdGetDisplayMode & cmd) {
 //============================================================================
 // Dispatch
 //============================================================================
-static DdiResult Dispatch (u32 deviceIndex, DxContext * context, const DdiCommand * record, u32 * consumed) {
-    *consumed = record->size;
+static DdiResult Dispatch (u32 deviceIndex, DxContext * context, const DdiCommand * record) {
     switch (record->type) {
         case DDI_CMD_CLEAR:
         case DDI_CMD_SET_CLIP_PLANES:
@@ -175,8 +174,6 @@ static DdiResult Dispatch (u32 deviceIndex, DxContext * context, const DdiComman
                                                                                                 : DDI_UNKNOWN_COMMAND;
 
         case DDI_CMD_DRAW_BATCH:
-            // The batch's sub-commands are consumed with it.
-            *consumed = ((const DdiCmdDrawBatch *)record)->total;
             return DDI_OK;
 
         case DDI_CMD_BATCH_MATERIAL:
@@ -216,10 +213,11 @@ static DdiResult Dispatch (u32 deviceIndex, DxContext * context, const DdiComman
 
 DdiResult Dx9DdiEntry (u32 deviceIndex, u32 bytes, const void * records) {
     s_contexts.Enter(GetCurrentThreadId(), deviceIndex);
-    return GrDdiWalk(records, bytes, [deviceIndex](const DdiCommand * record, u32 * consumed) {
+    return GrDdiWalk(bytes, records, [](void * context, const DdiCommand * record) {
         // A command may empty or regrow the table: take the slot afresh.
-        return Dispatch(deviceIndex, s_contexts.Get(deviceIndex), record, consumed);
-    });
+        u32 deviceIndex = *(const u32 *)context;
+        return Dispatch(deviceIndex, s_contexts.Get(deviceIndex), record);
+    }, &deviceIndex);
 }
 
 //============================================================================

@@ -17,8 +17,7 @@ struct GlContext;
 
 static TGrDdiContexts<GlContext> s_contexts;
 
-static DdiResult Dispatch (const DdiCommand * record, u32 * consumed) {
-    *consumed = record->size;
+static DdiResult Dispatch (void *, const DdiCommand * record) {
     switch (record->type) {
         case DDI_CMD_COPY_BACK_BUFFER:
         case DDI_CMD_DISABLE_CAPS:
@@ -43,10 +42,6 @@ static DdiResult Dispatch (const DdiCommand * record, u32 * consumed) {
         case DDI_CMD_GET_DISPLAY_MODE:
             return DDI_NO_SUCH_MODE;
 
-        case DDI_CMD_DRAW_BATCH:
-            *consumed = ((const DdiCmdDrawBatch *)record)->total;
-            return DDI_UNKNOWN_COMMAND;
-
         case DDI_CMD_DESTROY_DEVICE:
             s_contexts.Trim();
             return DDI_UNKNOWN_COMMAND;
@@ -58,5 +53,5 @@ static DdiResult Dispatch (const DdiCommand * record, u32 * consumed) {
 
 DdiResult GlDdiEntry (u32 deviceIndex, u32 bytes, const void * records) {
     s_contexts.Enter(GetCurrentThreadId(), deviceIndex);
-    return GrDdiWalk(records, bytes, Dispatch);
+    return GrDdiWalk(bytes, records, Dispatch, nullptr);
 }
