@@ -83,7 +83,7 @@ public:
     void *               m_userData;
 };
 
-// The reference operations that the device also reaches through GrInt.h.
+// The reference operations the device uses for the textures it holds and names.
 // Null when the handle is not a live texture handle.
 CIGrTexture * IGrTextureFromHandle (HGrTexture texture);
 void          IGrTextureAddRef (CIGrTexture * texture);

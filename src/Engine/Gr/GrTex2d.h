@@ -120,7 +120,7 @@ u32           GrTextureGetModBudget ();
 // The 2-D data of a reference (null for another kind).
 CIGrTexture2dData * IGrTexture2dGetData (CIGrTexture * texture);
 
-// Per flush and per frame (the device reaches them through GrInt.h).
+// Per flush and per frame, run by the device.
 void GrTextureFlushDirty ();
 void GrTextureResetBudget ();
 void GrTextureUpdateFrame ();

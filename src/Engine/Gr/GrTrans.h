@@ -113,7 +113,7 @@ const GrMatrix * GrFrustumGetView (CGrFrustum * frustum);
 // Quads of four world points (portal or occluder outlines): five planes each, facing the eye.
 void GrViewSetCullPoints (u32 quadCount, const Vec3 * points);
 // Drops the current frustum and deletes the parked ones; the device calls
-// it (through GrInt.h) once the last device is gone.
+// it once the last device is gone.
 void GrTransformFreeSpares ();
 
 //============================================================================
