@@ -28,6 +28,8 @@ const PrefServices s_quietServices = {
         *caps   = 0;
         *memory = 0;
     },
+    // The real frame system and game data serve the rest.
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 class UiTest : public ::testing::Test {
