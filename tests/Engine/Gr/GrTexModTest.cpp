@@ -9,6 +9,7 @@
 #include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
+#include "Engine/Gr/Img/ImgUnpack.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -410,6 +411,98 @@ TEST_F(GrTexModTest, MisuseIsFatal) {
                      "destData.GetFlags() & GR_TEXTURE_ENABLE_MODIFICATION");
     EXPECT_ASSERTION(GrTextureCopy(target, Coord2u{0, 0}, target, 0), "target != source");
     EXPECT_EQ(Data(target)->m_modHead, nullptr);
+}
+
+// The copy of the pixels the library's own calls give, to change on the side.
+static void ** TexModCopyOf (CIGrTexture2dData * data) {
+    void ** bits   = ImgMemAllocFormat(data->m_format, data->m_dims, data->m_levels, nullptr);
+    u32     passes = 0;
+    ImgBlt(bits, nullptr, data->m_format, nullptr, data->m_bits, nullptr, data->m_format, nullptr, data->m_dims,
+           data->m_levels, 0, &passes);
+    return bits;
+}
+
+static void TexModAdjustDirect (CIGrTexture2dData * like, void ** bits, float offset) {
+    ImgAdjMatrix matrix;
+    ImgAdjMatrixIdentity(&matrix);
+    ImgAdjBrightnessContrast2(offset, 1.0f, &matrix);
+    ImgAdjApplyMatrix(bits, like->m_format, like->m_dims, like->m_levels, &matrix);
+}
+
+TEST_F(GrTexModTest, UnpackGivesTheLibrarysResult) {
+    // The lower half is the one with a registered unpacker for this format.
+    HGrTexture          handle = Make(GR_FORMAT_ARGB8888, Coord2u{16, 16}, 17);
+    CIGrTexture2dData * data   = Data(handle);
+    void **             expect = TexModCopyOf(data);
+    ImgUnpack(expect, GR_FORMAT_ARGB8888, data->m_dims, data->m_levels, true);
+    GrTextureUnpack(handle, 1);
+    EXPECT_EQ(Levels(handle), TexModSnapshot(expect, GR_FORMAT_ARGB8888, data->m_dims, data->m_levels));
+    EXPECT_EQ(GrTextureGetModUnitsUsed(), 1u);
+    MemFree(expect);
+}
+
+TEST_F(GrTexModTest, ChangingASharedTextureCopiesItAfterWhatWasQueuedBefore) {
+    HGrTexture          a     = Make(GR_FORMAT_ARGB8888, Coord2u{16, 16}, 18);
+    CIGrTexture2dData * first = Data(a);
+    void **             wantA = TexModCopyOf(first);
+    TexModAdjustDirect(first, wantA, 0.25f);
+    void ** wantB = TexModCopyOf(first);
+    TexModAdjustDirect(first, wantB, 0.25f);
+    TexModAdjustDirect(first, wantB, -0.125f);
+
+    HGrTexture spend = Make(GR_FORMAT_ARGB8888, Coord2u{4, 4}, 19);
+    while (GrTextureGetModUnitsUsed() < GR_TEXTURE_MOD_BUDGET)
+        GrTextureAdjust(spend, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f);
+
+    // The adjust queued before the handles share the data reaches both; the
+    // second handle's own adjust reaches only the copy it gets.
+    GrTextureAdjust(a, 0.25f, 1.0f, 0.0f, 1.0f, 1.0f);
+    HGrTexture b = GrTextureDuplicate(a);
+    m_handles.push_back(b);
+    GrTextureAdjust(b, -0.125f, 1.0f, 0.0f, 1.0f, 1.0f);
+    CIGrTexture2dData * second = Data(b);
+    ASSERT_NE(second, first) << "the second handle got data of its own";
+    EXPECT_FALSE(second->IsReady());
+
+    GrTextureResetBudget();
+    GrTextureUpdateFrame();
+    EXPECT_EQ(first->m_modHead, nullptr);
+    EXPECT_EQ(second->m_modHead, nullptr);
+    EXPECT_EQ(Levels(a), TexModSnapshot(wantA, first->m_format, first->m_dims, first->m_levels));
+    EXPECT_EQ(Levels(b), TexModSnapshot(wantB, first->m_format, first->m_dims, first->m_levels));
+    MemFree(wantA);
+    MemFree(wantB);
+}
+
+TEST_F(GrTexModTest, WorkNobodyWillSeeIsDroppedAndASourceLivesUntilRead) {
+    HGrTexture spend = Make(GR_FORMAT_ARGB8888, Coord2u{4, 4}, 20);
+    while (GrTextureGetModUnitsUsed() < GR_TEXTURE_MOD_BUDGET)
+        GrTextureAdjust(spend, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f);
+
+    // A target whose handle closes takes its queued work with it.
+    u32        live  = GrTextureGetLiveCount();
+    HGrTexture alone = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{8, 8}, 0, 0);
+    GrTextureAdjust(alone, 0.5f, 1.0f, 0.0f, 1.0f, 1.0f);
+    ASSERT_NE(Data(alone)->m_modHead, nullptr);
+    HandleClose(alone);
+    EXPECT_EQ(GrTextureGetLiveCount(), live);
+
+    // A source whose handle closes stays until the target has read it.
+    HGrTexture from = Make(GR_FORMAT_ARGB8888, Coord2u{8, 8}, 21);
+    m_handles.pop_back();
+    HGrTexture   into = Make(GR_FORMAT_ARGB8888, Coord2u{8, 8}, 22);
+    TexModLevels want = Levels(from);
+    Data(into)->m_ready = 0;
+    GrTextureCopy(into, Coord2u{0, 0}, from, 0);
+    u32 liveWithSource = GrTextureGetLiveCount();
+    HandleClose(from);
+    EXPECT_EQ(GrTextureGetLiveCount(), liveWithSource) << "the queued blit holds the source";
+    ASSERT_NE(Data(into)->m_modHead, nullptr);
+
+    Data(into)->m_ready = 1;
+    GrTexModProcess(Data(into), true);
+    EXPECT_EQ(Levels(into), want);
+    EXPECT_EQ(GrTextureGetLiveCount(), liveWithSource - 1);
 }
 
 } // namespace GrTexModTestNs
