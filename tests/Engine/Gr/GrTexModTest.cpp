@@ -505,4 +505,39 @@ TEST_F(GrTexModTest, WorkNobodyWillSeeIsDroppedAndASourceLivesUntilRead) {
     EXPECT_EQ(GrTextureGetLiveCount(), liveWithSource - 1);
 }
 
+TEST_F(GrTexModTest, FramePassSetsAsideWorkThatCannotRunAndServesTheRest) {
+    HGrTexture spend = Make(GR_FORMAT_ARGB8888, Coord2u{4, 4}, 23);
+    while (GrTextureGetModUnitsUsed() < GR_TEXTURE_MOD_BUDGET)
+        GrTextureAdjust(spend, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f);
+
+    // Queued first, but its target is loading: the pass must get past it.
+    HGrTexture          stuck     = Make(GR_FORMAT_ARGB8888, Coord2u{8, 8}, 24);
+    HGrTexture          open      = Make(GR_FORMAT_ARGB8888, Coord2u{8, 8}, 25);
+    CIGrTexture2dData * stuckData = Data(stuck);
+    CIGrTexture2dData * openData  = Data(open);
+    stuckData->m_ready            = 0;
+    GrTextureAdjust(stuck, 0.25f, 1.0f, 0.0f, 1.0f, 1.0f);
+    GrTextureAdjust(open, 0.25f, 1.0f, 0.0f, 1.0f, 1.0f);
+
+    GrTextureResetBudget();
+    GrTextureUpdateFrame();
+    EXPECT_EQ(openData->m_modHead, nullptr);
+    EXPECT_NE(stuckData->m_modHead, nullptr);
+
+    stuckData->m_ready = 1;
+    GrTextureUpdateFrame();
+    EXPECT_EQ(stuckData->m_modHead, nullptr);
+    EXPECT_EQ(GrTextureGetModUnitsUsed(), 2u);
+}
+
+TEST_F(GrTexModTest, LiftedBudgetNeverQueues) {
+    GrTextureSetModBudget(0);
+    HGrTexture          handle = Make(GR_FORMAT_ARGB8888, Coord2u{8, 8}, 26);
+    CIGrTexture2dData * data   = Data(handle);
+    for (u32 i = 0; i < 3 * GR_TEXTURE_MOD_BUDGET; ++i)
+        GrTextureAdjust(handle, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_EQ(data->m_modHead, nullptr);
+    EXPECT_EQ(GrTextureGetModUnitsUsed(), 3u * GR_TEXTURE_MOD_BUDGET);
+}
+
 } // namespace GrTexModTestNs
