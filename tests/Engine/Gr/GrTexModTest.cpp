@@ -540,4 +540,29 @@ TEST_F(GrTexModTest, LiftedBudgetNeverQueues) {
     EXPECT_EQ(GrTextureGetModUnitsUsed(), 3u * GR_TEXTURE_MOD_BUDGET);
 }
 
+TEST_F(GrTexModTest, BltWaitsForWorkQueuedEarlierOnItsTarget) {
+    HGrTexture spend = Make(GR_FORMAT_ARGB8888, Coord2u{4, 4}, 27);
+    while (GrTextureGetModUnitsUsed() < GR_TEXTURE_MOD_BUDGET)
+        GrTextureAdjust(spend, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f);
+
+    HGrTexture          a      = Make(GR_FORMAT_ARGB8888, Coord2u{8, 8}, 28);
+    HGrTexture          b      = Make(GR_FORMAT_ARGB8888, Coord2u{8, 8}, 29);
+    CIGrTexture2dData * dataA  = Data(a);
+    CIGrTexture2dData * dataB  = Data(b);
+    TexModLevels        pixels = Levels(a);
+    TexModLevels        firstB = Levels(b);
+    GrTextureAdjust(b, 0.25f, 1.0f, 0.0f, 1.0f, 1.0f);
+    GrTextureCopy(b, Coord2u{0, 0}, a, 0);
+
+    // From A's side the blit heads the list, but B's adjust comes first.
+    GrTexModProcess(dataA, true);
+    EXPECT_NE(dataA->m_modHead, nullptr);
+    EXPECT_EQ(Levels(b), firstB);
+
+    GrTexModProcess(dataB, true);
+    EXPECT_EQ(dataA->m_modHead, nullptr);
+    EXPECT_EQ(dataB->m_modHead, nullptr);
+    EXPECT_EQ(Levels(b), pixels) << "the whole copy came last and covers the adjust";
+}
+
 } // namespace GrTexModTestNs
