@@ -565,4 +565,32 @@ TEST_F(GrTexModTest, BltWaitsForWorkQueuedEarlierOnItsTarget) {
     EXPECT_EQ(Levels(b), pixels) << "the whole copy came last and covers the adjust";
 }
 
+TEST_F(GrTexModTest, BltMarksOnlyTheRectangleItWrote) {
+    struct Case {
+        Coord2u pos;
+        Rect2u  rect;
+        u32     srcLevel;
+        Rect2u  dirty;
+    };
+    const Case cases[] = {
+        {{4, 8}, {0, 4, 8, 12}, 0, {4, 8, 12, 16}},
+        {{12, 0}, {0, 0, 16, 16}, 0, {12, 0, 16, 16}},      // clipped by the target's right edge
+        {{0, 0}, {0, 0, 4, 4}, 1, {0, 0, 16, 16}},          // a lower source level dirties everything
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pos.x << "," << c.pos.y << " level " << c.srcLevel);
+        HGrTexture          dest   = Make(GR_FORMAT_ARGB8888, Coord2u{16, 16}, 30);
+        HGrTexture          source = Make(GR_FORMAT_ARGB8888, Coord2u{16, 16}, 31);
+        CIGrTexture2dData * data   = Data(dest);
+        // As after a back-end fetched the texture: later changes go out as rectangles.
+        data->m_changeSent = 0;
+        GrTextureBlt(dest, c.pos, source, c.rect, c.srcLevel, 0);
+        EXPECT_EQ(data->m_dirtyRect.x0, c.dirty.x0);
+        EXPECT_EQ(data->m_dirtyRect.y0, c.dirty.y0);
+        EXPECT_EQ(data->m_dirtyRect.x1, c.dirty.x1);
+        EXPECT_EQ(data->m_dirtyRect.y1, c.dirty.y1);
+        GrTextureFlushDirty();
+    }
+}
+
 } // namespace GrTexModTestNs
