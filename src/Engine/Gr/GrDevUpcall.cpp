@@ -8,6 +8,7 @@
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrProgram.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
@@ -122,8 +123,8 @@ static const GrUpcallTable s_upcalls = {{
     /* 24 */                               GR_UPCALL(GrMatConstLookup),
     /* 25 */                               GR_UPCALL(GrConstGetName),
     /* 26 GrDdiGetShaderStages */          GR_UPCALL(UpcallStandIn),
-    /* 27 GrDdiGetPixelProgram */          GR_UPCALL(UpcallStandIn),
-    /* 28 GrDdiGetVertexProgram */         GR_UPCALL(UpcallStandIn),
+    /* 27 */                               GR_UPCALL(GrDdiGetPixelProgram),
+    /* 28 */                               GR_UPCALL(GrDdiGetVertexProgram),
     /* 29 GrDdiShaderIsBinary */           GR_UPCALL(UpcallStandIn),
     /* 30 */                               GR_UPCALL(GrDdiTextureReleaseBits),
     /* 31 */                               GR_UPCALL(DdiTextureBlt),
