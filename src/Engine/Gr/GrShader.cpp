@@ -141,20 +141,26 @@ CIGrShader * IGrShaderCreateLayers (
 ) {
     ASSERT(layerCount);
     ASSERT(texOp);
-    CIGrShader * shader = new CIGrShader;
-    shader->m_kind = SHADER_LAYERS;
-    shader->m_renderTargetMask = renderTargetMask;
+    // Checked before anything is built, so that a failed check leaves nothing behind.
     bool anyDxtl = false;
     bool anyConstant = false;
     for (unsigned layer = 0; layer < layerCount; ++layer) {
         if (layer)
             ASSERT(texOp[layer] < GR_TEXOP_FIRST_EFFECT);
-        i32 op = texOp[layer];
-        i32 array = texArray ? texArray[layer] : 0;
         u32 f = texFlags ? texFlags[layer] : 0;
         LayerCheckFlags(f);
         anyDxtl |= (f & GR_TEXFLAG_DXTL) != 0;
         anyConstant |= (f & 0x18) != 0;
+    }
+    ASSERT(!anyDxtl || !anyConstant);
+
+    CIGrShader * shader = new CIGrShader;
+    shader->m_kind = SHADER_LAYERS;
+    shader->m_renderTargetMask = renderTargetMask;
+    for (unsigned layer = 0; layer < layerCount; ++layer) {
+        i32 op = texOp[layer];
+        i32 array = texArray ? texArray[layer] : 0;
+        u32 f = texFlags ? texFlags[layer] : 0;
         i32 transform = (f & GR_TEXFLAG_TRANSFORM) && texTransform ? texTransform[layer] : -1;
         if (!(f & GR_TEXFLAG_TRANSFORM))
             transform = -1;
@@ -169,7 +175,6 @@ CIGrShader * IGrShaderCreateLayers (
         shader->m_texTransform.push_back(transform);
         shader->m_texFlags.push_back(f);
     }
-    ASSERT(!anyDxtl || !anyConstant);
 
     u32 derived = 0;
     bool someLacksOpaque = false;

@@ -52,6 +52,13 @@ static const PassCase kCases[] = {
         {{0, kKeep, 0, 0}, {0, kEnd, 0, -1}}, 0},
     {"new-pass layer, second pass carries the flag", {0, 0}, {0, 0x400000}, 4, 1, {2},
         {{0, kKeep, 0x400000, 1}, {0, kEnd, 0x400000, -1}}, 1},
+    // A modified layer above the load goes first; the load layer then
+    // lies under it through the reversed blend.
+    {"modified blend layer over a load", {0, 7}, {0, 0x2 | 0x8}, 4, 0, {},
+        {{13, 13, 0xA, 1}, {22, kKeep, 0, 0}, {0, kEnd, 0, -1}}, 1},
+    // Another op ends the group; the next group goes on in the same pass.
+    {"second group in the same pass", {0, 3, 13}, {0, 0, 0}, 6, 0, {},
+        {{0, kKeep, 0, 0}, {3, kKeep, 0, 1}, {13, kKeep, 0, 2}, {0, kEnd, 0, -1}}, 1},
     // A blending first layer needs its alpha taken from the stage.
     {"blend layer alone", {7}, {0}, 4, 0, {},
         {{0, 0, 0, 0}, {7, kEnd, 0, -1}}, 1},
