@@ -8,6 +8,8 @@
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrProgram.h"
+#include "Engine/Gr/GrShader.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
@@ -118,13 +120,13 @@ static const GrUpcallTable s_upcalls = {{
     /* 20 */                               GR_UPCALL(GrPerfAddCount),
     /* 21 */                               GR_UPCALL(GrDdiGetPerfGraph),
     /* 22 */                               GR_UPCALL(GrDdiSetPerfGraphToggles),
-    /* 23 GrDdiGetShaderPassData */        GR_UPCALL(UpcallStandIn),
+    /* 23 */                               GR_UPCALL(GrDdiGetShaderPassData),
     /* 24 */                               GR_UPCALL(GrMatConstLookup),
     /* 25 */                               GR_UPCALL(GrConstGetName),
-    /* 26 GrDdiGetShaderStages */          GR_UPCALL(UpcallStandIn),
-    /* 27 GrDdiGetPixelProgram */          GR_UPCALL(UpcallStandIn),
-    /* 28 GrDdiGetVertexProgram */         GR_UPCALL(UpcallStandIn),
-    /* 29 GrDdiShaderIsBinary */           GR_UPCALL(UpcallStandIn),
+    /* 26 */                               GR_UPCALL(GrDdiGetShaderStages),
+    /* 27 */                               GR_UPCALL(GrDdiGetPixelProgram),
+    /* 28 */                               GR_UPCALL(GrDdiGetVertexProgram),
+    /* 29 */                               GR_UPCALL(GrDdiShaderIsBinary),
     /* 30 */                               GR_UPCALL(GrDdiTextureReleaseBits),
     /* 31 */                               GR_UPCALL(DdiTextureBlt),
     /* 32 */                               GR_UPCALL(GrDdiTextureLoad),
