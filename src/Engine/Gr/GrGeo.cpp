@@ -27,9 +27,6 @@ CGrGeosetData::~CGrGeosetData() {
     ASSERT(!m_refCount);
 }
 
-static void DataAddRef (CGrGeosetData * data) {
-    ++data->m_refCount;
-}
 
 static void DataRelease (CGrGeosetData * data) {
     if (--data->m_refCount == 0)
