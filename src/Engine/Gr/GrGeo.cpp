@@ -27,7 +27,6 @@ CGrGeosetData::~CGrGeosetData() {
     ASSERT(!m_refCount);
 }
 
-
 static void DataRelease (CGrGeosetData * data) {
     if (--data->m_refCount == 0)
         delete data;
@@ -243,6 +242,26 @@ void IGrGeosetAppend (const CGrGeoset * geo, void * destVertices, u32 destFvf, u
         destIndices[*indexPos + i] = (u16)(d->indices[i] + *vertexBase);
     *vertexBase += d->vertexCount;
     *indexPos += count;
+}
+
+void IGrGeosetFillTexCoords (const CGrGeoset * geo, void * buffer, u32 destFvf, u32 stride, const float uv[2],
+                             u32 texCoord) {
+    const CGrGeosetData * d        = geo->data;
+    const u32             texCount = GR_FVF_TEXCOORD_COUNT(destFvf);
+    ASSERT(texCoord < texCount);
+    // A set the geometry brings itself came over with the conversion.
+    if (texCoord < GR_FVF_TEXCOORD_COUNT(d->vertexFvf))
+        return;
+    // The texture sets end the vertex, 8 bytes each.
+    const u32 offset = GrFvfGetVertexSize(destFvf) - 8 * texCount + 8 * texCoord;
+    u8 *      v      = (u8 *)buffer + offset;
+    for (u32 i = 0; i < d->vertexCount; ++i, v += stride)
+        MemCopy(v, uv, 2 * sizeof(float));
+}
+
+void IGrGeosetClearTexCoords (const CGrGeoset * geo, void * buffer, u32 destFvf, u32 stride, u32 texCoord) {
+    static const float zero[2] = { 0.0f, 0.0f };
+    IGrGeosetFillTexCoords(geo, buffer, destFvf, stride, zero, texCoord);
 }
 
 //============================================================================

@@ -93,6 +93,13 @@ void IGrGeosetGetGroupBounds (const CGrGeoset * geo, GrBound * bounds);
 void IGrGeosetAppend (const CGrGeoset * geo, void * destVertices, u32 destFvf, u16 * destIndices, u32 * vertexBase,
                       u32 * indexPos, const GrMatrix * transform, const GrMatrix * texTransform);
 
+// When the geometry's own format lacks texture set texCoord, writes uv (the
+// fill) or (0, 0) (the clear) into that set of each of its vertices in a
+// buffer of destFvf vertices stride bytes apart.
+void IGrGeosetFillTexCoords (const CGrGeoset * geo, void * buffer, u32 destFvf, u32 stride, const float uv[2],
+                             u32 texCoord);
+void IGrGeosetClearTexCoords (const CGrGeoset * geo, void * buffer, u32 destFvf, u32 stride, u32 texCoord);
+
 //============================================================================
 // Back-end upcalls 16 and 17
 //============================================================================

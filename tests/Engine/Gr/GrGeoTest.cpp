@@ -137,6 +137,50 @@ TEST_F(GrGeoFixture, NewIndicesCountTheGroupsHoldingTheUsedVertices) {
     EXPECT_EQ(Data(w)->usedVertexCount, 5u);
 }
 
+TEST_F(GrGeoFixture, AppendFillAndGroupBounds) {
+    // Two triangles of one set appended after 5 vertices already in the buffer.
+    HGrGeoset         g       = Make({ { 0, 0, 0 }, { 2, 0, 0 }, { 0, 4, 0 } }, { 0, 1, 2, 2, 1, 0 });
+    const CGrGeoset * geo     = IGrGeosetFromHandle(g);
+    const u32         destFvf = GR_FVF_POSITION | 0x300; // two texture sets: 28 bytes
+    std::vector<u8>   buffer(8 * 28, 0xEE);
+    std::vector<u16>  indices(8, 0xFFFF);
+    u32               base = 5, pos = 1;
+    GrMatrix          shift, tex;
+    GrMatrixSetIdentity(&shift);
+    GrMatrixSetIdentity(&tex);
+    shift.m[2][3] = 7;
+    IGrGeosetAppend(geo, buffer.data(), destFvf, indices.data(), &base, &pos, &shift, &tex);
+    EXPECT_EQ(base, 8u);
+    EXPECT_EQ(pos, 7u);
+    const u16 expectIdx[6] = { 5, 6, 7, 7, 6, 5 };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(indices[1 + i], expectIdx[i]);
+    EXPECT_EQ(indices[0], 0xFFFF);
+    const float * v6 = (const float *)(buffer.data() + 6 * 28);
+    EXPECT_EQ(v6[0], 2.0f);
+    EXPECT_EQ(v6[2], 7.0f);
+
+    // Set 1 filled for the geometry's own 3 vertices, from the buffer's start.
+    const float     uv[2] = { 0.25f, 0.75f };
+    std::vector<u8> fill(4 * 28, 0);
+    IGrGeosetFillTexCoords(geo, fill.data(), destFvf, 28, uv, 1);
+    for (int i = 0; i < 4; ++i) {
+        const float * t = (const float *)(fill.data() + i * 28 + 20);
+        EXPECT_EQ(t[0], i < 3 ? 0.25f : 0.0f) << i;
+        EXPECT_EQ(t[1], i < 3 ? 0.75f : 0.0f) << i;
+        EXPECT_EQ(((const float *)(fill.data() + i * 28 + 12))[0], 0.0f); // set 0 untouched
+    }
+    IGrGeosetClearTexCoords(geo, fill.data(), destFvf, 28, 1);
+    EXPECT_EQ(((const float *)(fill.data() + 20))[0], 0.0f);
+    EXPECT_ASSERTION(IGrGeosetFillTexCoords(geo, fill.data(), destFvf, 28, uv, 2), "texCoord < texCount");
+
+    GrBound bound;
+    IGrGeosetGetGroupBounds(geo, &bound);
+    EXPECT_FLOAT_EQ(bound.centre.x, 1.0f);
+    EXPECT_FLOAT_EQ(bound.centre.y, 2.0f);
+    EXPECT_FLOAT_EQ(bound.m_boxExtent.y, 2.0f);
+}
+
 //============================================================================
 // Casts
 //============================================================================
