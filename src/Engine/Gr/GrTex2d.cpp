@@ -25,9 +25,6 @@ typedef LIST_DECL(Tex2dDirtyLink, m_link) Tex2dDirtyList;
 
 static u32 s_textureCount;
 static u32 s_loadFrame;
-static u32 s_modBudget = GR_TEXTURE_MOD_BUDGET;
-// Units of immediate modifications spent this frame, against s_modBudget.
-static u32 s_modBudgetUsed;
 
 // Function statics: textures made by other modules' static objects must find them built.
 static Tex2dFileTable & FileTable () {
@@ -50,34 +47,6 @@ static Tex2dDirtyList & DirtyList () {
 // One DXT1 block of both colours 0xFFFF and every index 3: transparent black.
 static u8     s_placeholderBlock[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 static void * s_placeholderTable[1] = {s_placeholderBlock};
-
-//============================================================================
-// The modification queue is not built yet: nothing is ever queued, and a
-// copy of one texture's data into another is made at once.
-//============================================================================
-// LEAST STAND-IN: queued modifications; nothing is queued, so nothing runs.
-static void Tex2dModProcess (bool /*forced*/) {
-}
-
-// LEAST STAND-IN: dropping the queued modifications of a data whose last owner left.
-static void Tex2dModDropUnneeded (CIGrTexture2dData * /*data*/) {
-}
-
-// LEAST STAND-IN: the queued copy of one data into another, applied at once.
-static void Tex2dModCopy (CIGrTexture2dData * dest, CIGrTexture2dData * source) {
-    ASSERT(!dest->m_bits);
-    dest->m_format = source->m_format;
-    dest->m_dims   = source->m_dims;
-    dest->m_levels = source->m_levels;
-    if (source->m_bits) {
-        dest->m_bits = ImgMemAllocFormat(source->m_format, source->m_dims, source->m_levels, nullptr);
-        u32 passes;
-        ImgBlt(dest->m_bits, nullptr, source->m_format, nullptr, source->m_bits, nullptr, source->m_format,
-               nullptr, source->m_dims, source->m_levels, 0, &passes);
-    }
-    dest->m_ready = source->m_ready;
-    dest->MarkChanged();
-}
 
 //============================================================================
 // File entries
@@ -217,8 +186,9 @@ static bool Tex2dFileLoad (CGrTextureFile * entry, bool blocking, u32 * byteCoun
 CIGrTexture2dData::CIGrTexture2dData (u32 flags) :
     m_bits(nullptr), m_dims{0, 0}, m_dirtyRect{0, 0, 0, 0}, m_file(nullptr), m_flags(flags),
     m_format(GR_FORMATS), m_levels(0), m_ownerCount(0), m_readOnlyTexture(nullptr), m_ready(0),
-    m_changeSent(0), m_valid(1), m_modHead(nullptr), m_modTail(nullptr), m_dirty() {
-    m_dirty.m_data = this;
+    m_changeSent(0), m_valid(1), m_modHead(nullptr), m_modTail(nullptr), m_dirty(), m_modPending() {
+    m_dirty.m_data      = this;
+    m_modPending.m_data = this;
     m_flags &= ~GR_TEXTURE_TRANSFER_OWNERSHIP;
     if (m_flags & (GR_TEXTURE_CURSOR | DDI_TEXTURE_RENDER_TARGET))
         m_flags |= GR_TEXTURE_NO_MIP_LEVELS;
@@ -230,6 +200,9 @@ CIGrTexture2dData::CIGrTexture2dData (u32 flags) :
 }
 
 CIGrTexture2dData::~CIGrTexture2dData () {
+    if (m_modHead)
+        GrTexModDeleteAll(this);
+    m_modPending.m_link.Unlink();
     MemFree(m_bits);
     m_bits = nullptr;
     if (m_file) {
@@ -257,7 +230,7 @@ void CIGrTexture2dData::Detach (CIGrTexture * texture) {
         m_readOnlyTexture = nullptr;
     ASSERT(m_ownerCount);
     if (!--m_ownerCount)
-        Tex2dModDropUnneeded(this);
+        GrTexModDropUnneeded(this);
     Release();
 }
 
@@ -275,18 +248,23 @@ CIGrTextureData * CIGrTexture2dData::Duplicate (u32 flags) {
     ASSERT(!(m_flags & DDI_TEXTURE_TRANSFER_DEVICE));
     CIGrTexture2dData * copy = new CIGrTexture2dData(flags);
     copy->m_valid            = m_valid;
-    // Without a queue the copy cannot wait for this data: complete it first.
-    if (m_modHead || !m_ready)
-        FinishPending();
-    Tex2dModCopy(copy, this);
+    GrTexModCopy(copy, this);
     return copy;
 }
 
-void CIGrTexture2dData::FinishPending () {
-    if (m_file && m_file->m_file && !m_ready)
+bool CIGrTexture2dData::IsReadUnderway () const {
+    return m_file && m_file->m_file && !m_ready;
+}
+
+void CIGrTexture2dData::FinishRead () {
+    if (IsReadUnderway())
         Tex2dFileLoad(m_file, true, nullptr);
+}
+
+void CIGrTexture2dData::FinishPending () {
+    FinishRead();
     if (m_modHead)
-        Tex2dModProcess(true);
+        GrTexModProcess(this, true);
 }
 
 void CIGrTexture2dData::Update () {
@@ -410,7 +388,7 @@ bool CIGrTexture2dData::SetBits (void ** bits, u32 format, Coord2u dims, u32 pro
     m_ready = 1;
     MarkChanged();
     if (m_modHead)
-        Tex2dModProcess(false);
+        GrTexModProcess(this, false);
     return rejected;
 }
 
@@ -561,7 +539,6 @@ HGrTexture GrTextureCreateEmpty (u32 format, Coord2u dims, u32 levels, u32 flags
     data->m_dims   = dims;
     data->m_ready  = 1;
     data->MarkChanged();
-    Tex2dModProcess(false);
     return Tex2dHandle(GrTextureRefCreate(data, false));
 }
 
@@ -594,14 +571,6 @@ void GrTextureResizeRenderTarget (HGrTexture texture, Coord2u dims, u32 format) 
     GrIdRelease(DDI_ID_TEXTURE, data->m_id);
 }
 
-void GrTextureSetModBudget (u32 enable) {
-    s_modBudget = enable ? (u32)GR_TEXTURE_MOD_BUDGET : 0xFFFFFFFFu;
-}
-
-u32 GrTextureGetModBudget () {
-    return s_modBudget;
-}
-
 //============================================================================
 // Per flush and per frame
 //============================================================================
@@ -613,10 +582,6 @@ void GrTextureFlushDirty () {
                             data->m_dirtyRect.y1);
         list.Unlink(link);
     }
-}
-
-void GrTextureResetBudget () {
-    s_modBudgetUsed = 0;
 }
 
 void GrTextureUpdateFrame () {
@@ -640,7 +605,7 @@ void GrTextureUpdateFrame () {
         if (total >= GR_TEXTURE_LOAD_BUDGET)
             break;
     }
-    Tex2dModProcess(false);
+    GrTexModUpdateFrame();
 }
 
 u32 GrTextureGetLiveCount () {

@@ -7,6 +7,7 @@
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTexMod.h"
 
 enum {
     GR_TEXTURE_MOD_BUDGET      = 60,        // immediate modification units per frame
@@ -17,6 +18,7 @@ enum {
 };
 
 class CIGrTexture2dData;
+struct CGrTextureMod;
 
 //============================================================================
 // CGrTextureFile: one per distinct file name and mip key, in the file table
@@ -77,6 +79,10 @@ public:
     void AddDirtyRect (const Rect2u & rect);
     // Puts the file back on the loader's list; blocking finishes an open read now.
     void Reload (bool blocking);
+    // Whether a file read has been started and not finished.
+    bool IsReadUnderway () const;
+    // Finishes a started file read now.
+    void FinishRead ();
 
     // Null when the dims are usable, else the message with one %s for the name.
     static const wchar_t * CheckDimsError (Coord2u dims);
@@ -93,12 +99,15 @@ public:
     u32                 m_ready;
     u8                  m_changeSent;
     u32                 m_valid;
-    void *              m_modHead;      // queued modifications: none until the queue exists
-    void *              m_modTail;
+    CGrTextureMod *     m_modHead;      // every queued record naming this data, in queuing order
+    CGrTextureMod *     m_modTail;
     Tex2dDirtyLink      m_dirty;
+    Tex2dDirtyLink      m_modPending;   // on the list of data with queued records
+
+    // Reads back pixels a back-end was given and the core let go.
+    void ReloadDiscarded ();
 
 private:
-    void ReloadDiscarded ();
     void FinishPending ();
 };
 
@@ -113,16 +122,12 @@ HGrTexture    GrTextureCreateEmpty (u32 format, Coord2u dims, u32 levels, u32 fl
 HGrTexture    GrTextureCreateRenderTarget (Coord2u dims, u32 alpha);
 HGrTexture    GrTextureCreateRenderTargetEx (Coord2u dims, u32 format, u32 autoMips);
 void          GrTextureResizeRenderTarget (HGrTexture texture, Coord2u dims, u32 format);
-// Non-zero: GR_TEXTURE_MOD_BUDGET units of immediate modifications per frame; zero: no limit.
-void          GrTextureSetModBudget (u32 enable);
-u32           GrTextureGetModBudget ();
 
 // The 2-D data of a reference (null for another kind).
 CIGrTexture2dData * IGrTexture2dGetData (CIGrTexture * texture);
 
 // Per flush and per frame, run by the device.
 void GrTextureFlushDirty ();
-void GrTextureResetBudget ();
 void GrTextureUpdateFrame ();
 
 //============================================================================
