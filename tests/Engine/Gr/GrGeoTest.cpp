@@ -1,6 +1,7 @@
 // GrGeoTest: geometry sets: creation, groups and transform slots, new indices, the back-end upcalls, and ray, cone and cylinder casts.
 #include "Engine/Gr/GrGeo.h"
 
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDev.h"
@@ -272,6 +273,17 @@ TEST_F(GrGeoFixture, ConeWidensWithDistance) {
     }
 }
 
+TEST_F(GrGeoFixture, ConeFirstTouchesASlopeWhereItsSurfaceMeetsThePlane) {
+    // The plane z = 10 + 0.5 x over the axis; a cone of slope s from the
+    // origin touches it first on its rim at x = -s t: t = 10 - 0.5 s t.
+    HGrGeoset g = Make({ { -100, -100, -40 }, { 0, 100, 10 }, { 100, -100, 60 } }, { 0, 1, 2 });
+    for (float s : { 0.1f, 0.5f }) {
+        float dist = 1000;
+        EXPECT_NE(GrGeosetIntersectCone(g, { 0, 0, 0 }, kUp, s, &dist), 0u);
+        EXPECT_NEAR(dist, 10.0f / (1.0f + 0.5f * s), 0.01f) << s;
+    }
+}
+
 TEST_F(GrGeoFixture, GatherAppendsObjectSpaceCornersInIndexOrder) {
     // Two facing triangles: one over the axis, one far away.
     std::vector<PosVertex> v = FlatTriangle(5, 10);
@@ -306,6 +318,7 @@ TEST_F(GrGeoFixture, TrianglesNamingUnusedVerticesAreSkipped) {
     // Used count 3, the first triangle names vertex 3 (a bad model file).
     const u16 idx[6] = { 0, 1, 3, 0, 1, 2 };
     GrGeosetSetIndices(g, 6, idx, 3, 0);
+    CTestLogCapture log;
     for (int pass = 0; pass < 2; ++pass) {
         float dist = 20000;
         EXPECT_NE(GrGeosetIntersectCylinder(g, kBelow, kUp, 0, &dist), 0u);
@@ -314,6 +327,11 @@ TEST_F(GrGeoFixture, TrianglesNamingUnusedVerticesAreSkipped) {
     TArray<Vec3> out;
     GrGeosetGatherTriangles(g, kBelow, kUp, 0, &out);
     EXPECT_EQ(out.Count(), 3u);
+    // Said once for the geometry, at severity Error, not once per cast.
+    int errors = 0;
+    for (const TestLogLine & line : log.Lines())
+        errors += line.first == LOG_ERROR && line.second.find(L"names vertex 3 of 3") != std::wstring::npos;
+    EXPECT_EQ(errors, 1);
 }
 
 TEST_F(GrGeoFixture, GroupsPlacedByTheirOwnMatrices) {
