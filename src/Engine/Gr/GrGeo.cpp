@@ -58,6 +58,10 @@ static CGrGeoset * GeoConstruct (u32 vertexCount, u32 vertexFvf, const void * ve
     // Checked before the object takes an id, so a refused create leaves nothing behind.
     ASSERT((groupCount <= 1) || (vertexFvf & GR_FVF_GROUP));
     ASSERT(vertexFvf & GR_FVF_POSITION);
+    if (groupTransformCount) {
+        for (u32 group = 0; group < (groupCount ? groupCount : 1); ++group)
+            ASSERT_TEXT(groupTransformCount[group], "geo->groupTransformCount[group]");
+    }
     CGrGeoset * geo = new CGrGeoset;
 
     CGrGeosetData * data  = new CGrGeosetData;
@@ -94,7 +98,6 @@ static CGrGeoset * GeoConstruct (u32 vertexCount, u32 vertexFvf, const void * ve
     data->groupTransformCount.SetCountExact(groupCount);
     for (u32 group = 0; group < groupCount; ++group) {
         data->groupTransformCount[group] = groupTransformCount ? groupTransformCount[group] : 1;
-        ASSERT_TEXT(data->groupTransformCount[group], "geo->groupTransformCount[group]");
     }
 
     const u32 slots = groupCount > transformIndexCount ? groupCount : transformIndexCount;

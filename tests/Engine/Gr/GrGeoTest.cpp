@@ -94,6 +94,10 @@ TEST_F(GrGeoFixture, RefusedFormatsAndTransformCounts) {
     EXPECT_ASSERTION(GrGeosetCreate(1, 0x4, v, 0, nullptr, 0), "vertexFvf & GR_FVF_POSITION");
     EXPECT_ASSERTION(GrGeosetCreateGrouped(1, GR_FVF_POSITION, v, 0, nullptr, 2, nullptr, 0, nullptr, 0),
                      "(groupCount <= 1) || (vertexFvf & GR_FVF_GROUP)");
+    const GroupVertex g[2]      = { { 0, 0, 0, 0 }, { 0, 0, 0, 1 } };
+    const u32         counts[2] = { 1, 0 };
+    EXPECT_ASSERTION(GrGeosetCreateGrouped(2, GR_FVF_POSITION | GR_FVF_GROUP, g, 0, nullptr, 2, counts, 0, nullptr, 0),
+                     "geo->groupTransformCount[group]");
 }
 
 TEST_F(GrGeoFixture, OwnedBlocksBecomeTheStorage) {
