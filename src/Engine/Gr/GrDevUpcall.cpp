@@ -5,6 +5,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrPerf.h"
@@ -87,7 +88,7 @@ u32 GrDdiGetQualityLevel (u32 deviceIndex) {
 // The upcall table
 //============================================================================
 // LEAST STAND-IN: the services of modules not built yet (materials, dynamic
-// vertex sets, geometry sets, models, shaders, programs, cube textures)
+// vertex sets, models, shaders, programs, cube textures)
 // answer 0, false or null through this one entry until their modules put
 // their own functions in the table.
 static u64 UpcallStandIn () {
@@ -113,8 +114,8 @@ static const GrUpcallTable s_upcalls = {{
     /* 13 GrDdiDynasetGetData */           GR_UPCALL(UpcallStandIn),
     /* 14 */                               GR_UPCALL(GrFvfCopyVertices),
     /* 15 */                               GR_UPCALL(GrFvfConvert),
-    /* 16 GrDdiGetGeosetIndexData */       GR_UPCALL(UpcallStandIn),
-    /* 17 GrDdiGetGeosetData */            GR_UPCALL(UpcallStandIn),
+    /* 16 GrDdiGetGeosetIndexData */       GR_UPCALL(GrDdiGetGeosetIndexData),
+    /* 17 GrDdiGetGeosetData */            GR_UPCALL(GrDdiGetGeosetData),
     /* 18 */                               GR_UPCALL(GrIdSetDeviceBit),
     /* 19 GrDdiGetModelTag */              GR_UPCALL(UpcallStandIn),
     /* 20 */                               GR_UPCALL(GrPerfAddCount),
