@@ -5,6 +5,7 @@
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrId.h"
 
+#include "GrTestContext.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,7 @@
 
 namespace GrProgramTest {
 
-class GrProgramFixture : public ::testing::Test {
-protected:
-    void SetUp () override {
-        m_prevContext = PropContextGet();
-        m_context     = PropContextCreate(PROP_FLAG_INTERACTIVE);
-        PropContextSet(m_context);
-    }
-    void TearDown () override {
-        PropContextSet(m_prevContext);
-        PropContextDestroy(m_context);
-    }
-    PropContext * m_prevContext = nullptr;
-    PropContext * m_context     = nullptr;
-};
+class GrProgramFixture : public GrTestContext::Fixture {};
 
 // Token streams: version token, one instruction word, end token.
 static const u32 kPixelStream[]  = {0xFFFF0101, 0x00000001, 0x0000FFFF};

@@ -5,6 +5,7 @@
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrProgram.h"
 
+#include "GrTestContext.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -241,20 +242,7 @@ TEST(GrShaderLayers, ConstantColourFirstStageTakesTheSecondArgument) {
     IGrShaderRelease(shader);
 }
 
-class GrShaderProgramFixture : public ::testing::Test {
-protected:
-    void SetUp () override {
-        m_prevContext = PropContextGet();
-        m_context     = PropContextCreate(PROP_FLAG_INTERACTIVE);
-        PropContextSet(m_context);
-    }
-    void TearDown () override {
-        PropContextSet(m_prevContext);
-        PropContextDestroy(m_context);
-    }
-    PropContext * m_prevContext = nullptr;
-    PropContext * m_context     = nullptr;
-};
+class GrShaderProgramFixture : public GrTestContext::Fixture {};
 
 TEST_F(GrShaderProgramFixture, RecordsHoldTheProgramIds) {
     static const u32 pixelBytes[]  = {0xFFFF0101, 0x11, 0xFFFF};

@@ -10,6 +10,7 @@
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
 #include "GrTestBackend.h"
+#include "GrTestContext.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -36,21 +37,18 @@ static void Tex2dFillDxt1 (void ** bits, u32 format, Coord2u dims, u32 levels, u
     }
 }
 
-class GrTex2dTest : public ::testing::Test {
+class GrTex2dTest : public GrTestContext::Fixture {
 protected:
     void SetUp () override {
         m_folder      = TestScratchFolder(L"GrTex2dTest");
-        m_prevContext = PropContextGet();
-        m_context     = PropContextCreate(PROP_FLAG_INTERACTIVE);
-        PropContextSet(m_context);
+        EnterInteractive();
         m_liveAtStart = GrTextureGetLiveCount();
     }
     void TearDown () override {
         for (HGrTexture handle : m_handles)
             HandleClose(handle);
         EXPECT_EQ(GrTextureGetLiveCount(), m_liveAtStart) << "texture data outlived every handle";
-        PropContextSet(m_prevContext);
-        PropContextDestroy(m_context);
+        LeaveInteractive();
         if (m_archive) {
             FileArchiveSetDefault(nullptr);
             HandleClose(m_archive);
@@ -111,8 +109,6 @@ protected:
     }
 
     std::wstring            m_folder;
-    PropContext *           m_prevContext = nullptr;
-    PropContext *           m_context     = nullptr;
     HArchive                m_archive     = nullptr;
     u32                     m_liveAtStart = 0;
     std::vector<HGrTexture> m_handles;

@@ -10,6 +10,7 @@
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Img/ImgUnpack.h"
+#include "GrTestContext.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +33,10 @@ static TexModLevels TexModSnapshot (void * const * bits, u32 format, Coord2u dim
     return out;
 }
 
-class GrTexModTest : public ::testing::Test {
+class GrTexModTest : public GrTestContext::Fixture {
 protected:
     void SetUp () override {
-        m_prevContext = PropContextGet();
-        m_context     = PropContextCreate(PROP_FLAG_INTERACTIVE);
-        PropContextSet(m_context);
+        EnterInteractive();
         m_liveAtStart = GrTextureGetLiveCount();
         GrTextureSetModBudget(1);
         GrTextureResetBudget();
@@ -48,8 +47,7 @@ protected:
         EXPECT_EQ(GrTextureGetLiveCount(), m_liveAtStart) << "texture data outlived every handle";
         GrTextureSetModBudget(1);
         GrTextureResetBudget();
-        PropContextSet(m_prevContext);
-        PropContextDestroy(m_context);
+        LeaveInteractive();
     }
 
     // A modifiable texture whose bytes follow a pattern picked by seed, so that
@@ -82,8 +80,6 @@ protected:
         return count;
     }
 
-    PropContext *           m_prevContext = nullptr;
-    PropContext *           m_context     = nullptr;
     u32                     m_liveAtStart = 0;
     std::vector<HGrTexture> m_handles;
 };

@@ -6,6 +6,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
+#include "GrTestContext.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +16,17 @@
 namespace GrTexTestNs {
 
 // Textures are made on the interactive context's thread only.
-class GrTexTest : public ::testing::Test {
+class GrTexTest : public GrTestContext::Fixture {
 protected:
     void SetUp () override {
-        m_prevContext = PropContextGet();
-        m_context     = PropContextCreate(PROP_FLAG_INTERACTIVE);
-        PropContextSet(m_context);
+        EnterInteractive();
         m_liveAtStart = GrTextureGetLiveCount();
     }
     void TearDown () override {
         for (HGrTexture handle : m_handles)
             HandleClose(handle);
         EXPECT_EQ(GrTextureGetLiveCount(), m_liveAtStart) << "texture data outlived every handle";
-        PropContextSet(m_prevContext);
-        PropContextDestroy(m_context);
+        LeaveInteractive();
     }
 
     HGrTexture Keep (HGrTexture handle) {
@@ -53,8 +51,6 @@ protected:
         return *(const u32 *)data->m_bits[0];
     }
 
-    PropContext *           m_prevContext = nullptr;
-    PropContext *           m_context     = nullptr;
     u32                     m_liveAtStart = 0;
     std::vector<HGrTexture> m_handles;
 };
