@@ -816,6 +816,22 @@ bool ImgQtexProbe (const void * bytes, u32 byteCount, unsigned * format, Coord2u
     return true;
 }
 
+// One level's blocks, with both masks (the halves that need no explicit
+// data) cleared in the shared mask area.
+static QtexLevel LevelOf (const void * bits, Coord2u levelDims, const QtexFormat & info, u32 * masks, u32 maskWords) {
+    QtexLevel level;
+    level.blocks      = (u32 *)bits;
+    level.blockCount  = ((levelDims.x + 3) / 4) * ((levelDims.y + 3) / 4);
+    level.stride      = info.blockWords;
+    level.colorOffset = info.colorOffset;
+    level.firstMask   = masks;
+    level.colorMask   = masks + maskWords;
+    u32 levelWords    = (level.blockCount + 31) / 32;
+    memset(level.firstMask, 0, levelWords * sizeof(u32));
+    memset(level.colorMask, 0, levelWords * sizeof(u32));
+    return level;
+}
+
 //============================================================================
 // Reader
 //============================================================================
@@ -839,16 +855,7 @@ void ImgQtexReadLevels (const void * bytes, u32 byteCount, unsigned format, Coor
         ASSERT_TEXT((u64)offset + recordBytes <= byteCount, "offset + levelInfo.bytes <= bytes");
 
         Coord2u   levelDims = { LevelDim(dims.x, n), LevelDim(dims.y, n) };
-        QtexLevel level;
-        level.blocks      = (u32 *)levelTable[n];
-        level.blockCount  = ((levelDims.x + 3) / 4) * ((levelDims.y + 3) / 4);
-        level.stride      = info.blockWords;
-        level.colorOffset = info.colorOffset;
-        level.firstMask   = masks;
-        level.colorMask   = masks + maskWords;
-        u32 levelWords    = (level.blockCount + 31) / 32;
-        memset(level.firstMask, 0, levelWords * sizeof(u32));
-        memset(level.colorMask, 0, levelWords * sizeof(u32));
+        QtexLevel level = LevelOf(levelTable[n], levelDims, info, masks, maskWords);
 
         QtexBitReader reader = {};
         reader.data  = file + offset + QTEX_LEVEL_BYTES;
@@ -927,17 +934,8 @@ bool ImgQtexWrite (const void * const * levelTable, unsigned format, Coord2u dim
     u8 *  end          = base + total;
     for (u32 n = 0; n < levelCount; ++n) {
         Coord2u   levelDims = { LevelDim(dims.x, n), LevelDim(dims.y, n) };
-        QtexLevel level;
         // The coders only read the source level; the decoders share the type.
-        level.blocks      = (u32 *)levelTable[n];
-        level.blockCount  = ((levelDims.x + 3) / 4) * ((levelDims.y + 3) / 4);
-        level.stride      = info.blockWords;
-        level.colorOffset = info.colorOffset;
-        level.firstMask   = masks;
-        level.colorMask   = masks + maskWords;
-        u32 levelWords    = (level.blockCount + 31) / 32;
-        memset(level.firstMask, 0, levelWords * sizeof(u32));
-        memset(level.colorMask, 0, levelWords * sizeof(u32));
+        QtexLevel level = LevelOf(levelTable[n], levelDims, info, masks, maskWords);
 
         u32 flags = 0;
         if (magic == QTTX_MAGIC && n == 0 && IsTerrainLevel(format, levelDims)) {
