@@ -86,7 +86,7 @@ static void ReleaseTexture (CIGrTexture ** texture) {
 }
 
 CGrDevice::~CGrDevice () {
-    GrModelDropRenderRefs(m_id);
+    GrModelReleaseRenderList(m_id);
     GrFontEndFrame();
 
     DdiCommand * command = GrDeviceQueueAppend(this, GR_QUEUE_DRAW, sizeof(DdiCommand));
@@ -159,7 +159,7 @@ static void OpenFrame (CGrDevice * device) {
 
 static bool CloseSubFrame (CGrDevice * device) {
     bool result = GrDeviceFlushQueues(device);
-    GrModelDropRenderRefs(device->m_id);
+    GrModelReleaseRenderList(device->m_id);
     GrLightEndSubFrame();
     device->m_inSubFrame = 0;
     return result;
@@ -357,7 +357,7 @@ void GrDeviceEndFrame (HGrDevice device) {
     GrLightEndFrame();
     GrPerfEndFrame();
     GrTextureResetBudget();
-    GrMaterialEndFrame();
+    GrMaterialPollFiles();
     GrTextureUpdateFrame();
     GrTexCubeEndFrame();
     GrGlyphCacheAge(false);

@@ -3,6 +3,10 @@
 
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrDev.h"
+// Materials poll their pending files at the end of every frame; the models a
+// device rendered are released when it closes a sub-frame.
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrModelInt.h"
 // The texture calls the device makes (the cursor and targets it holds, the
 // ids its commands carry, the per-flush and per-frame steps) and the
 // transforms' release of their spare states are their modules' own.
@@ -12,12 +16,9 @@
 //============================================================================
 // The other modules' steps that the device runs
 //============================================================================
-// Models rendered on a device since its last sub-frame close.
-void GrModelDropRenderRefs (u32 deviceIndex);
 void GrFontEndFrame ();
 void GrLightEndSubFrame ();
 void GrLightEndFrame ();
-void GrMaterialEndFrame ();
 void GrTexCubeEndFrame ();
 // freeAll: after the last device is destroyed.
 void GrGlyphCacheAge (bool freeAll);

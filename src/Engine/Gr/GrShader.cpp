@@ -433,6 +433,18 @@ u32 IGrShaderGetTexArrayRange (const CIGrShader * shader) {
     return shader->m_texArrayRange;
 }
 
+bool IGrShaderIsBinary (const CIGrShader * shader) {
+    return shader->IsBinary();
+}
+
+u32 IGrShaderGetTextureMask (const CIGrShader * shader, u32 qualityLevel) {
+    (void)qualityLevel;
+    // LEAST STAND-IN: shaders built from material data take their masks from
+    // the material file; until those come every shader reads every layer.
+    (void)shader;
+    return 0xFFFFFFFFu;
+}
+
 u32 IGrShaderGetTransformRange (const CIGrShader * shader) {
     return shader->m_transformRange;
 }

@@ -78,6 +78,10 @@ u32  IGrShaderGetId (const CIGrShader * shader);
 u32  IGrShaderGetFlags (const CIGrShader * shader);
 u32  IGrShaderGetTexArrayRange (const CIGrShader * shader);
 u32  IGrShaderGetTransformRange (const CIGrShader * shader);
+// True only for shaders built from material data or a material file.
+bool IGrShaderIsBinary (const CIGrShader * shader);
+// The layers a shader reads at a device quality level (0 to 3).
+u32  IGrShaderGetTextureMask (const CIGrShader * shader, u32 qualityLevel);
 
 // Back-end upcalls (23, 26, 29). On entry stageCount[pass] is how many
 // records the caller can take; a pass that does not fit yields the two
