@@ -34,16 +34,16 @@ CIGrRectangleSheet::~CIGrRectangleSheet () {
 }
 
 SheetNode * CIGrRectangleSheet::NewNode (Node * parent, u32 left, u32 top, u32 right, u32 bottom) {
-    Node * node       = (Node *)PoolAlloc(&m_nodePool, sizeof(Node), __FILE__);
-    node->guardValue  = Node::GUARD_VALUE;
-    node->parent      = parent;
-    node->child[0]    = nullptr;
-    node->child[1]    = nullptr;
-    node->used        = 0;
-    node->left        = left;
-    node->top         = top;
-    node->right       = right;
-    node->bottom      = bottom;
+    Node * node      = (Node *)PoolAlloc(&m_nodePool, sizeof(Node), __FILE__);
+    node->guardValue = Node::GUARD_VALUE;
+    node->parent     = parent;
+    node->child[0]   = nullptr;
+    node->child[1]   = nullptr;
+    node->used       = 0;
+    node->left       = left;
+    node->top        = top;
+    node->right      = right;
+    node->bottom     = bottom;
     return node;
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string.h>
 #include <vector>
 
@@ -81,7 +82,7 @@ protected:
         m_sheets.push_back(sheet);
         return sheet;
     }
-    // Index of the texture in m_textures, so a test can close it early.
+    // The fixture closes what is placed; CloseTexture closes one early.
     HGrTexture Place (HGrTextureSheet sheet, Coord2u dims, Rect2u * rect) {
         HGrTexture texture = GrTextureSheetCreateTexture(sheet, dims, rect);
         if (texture)
@@ -186,6 +187,103 @@ TEST_F(GrTexSheetTest, ReleasedSpaceIsPlacedAgain) {
     ASSERT_TRUE(Place(sheet, Coord2u{16, 16}, &c));
     EXPECT_TRUE(SheetRectEq(c, Rect2u{0, 0, 16, 16}));
     EXPECT_EQ(IGrTextureSheetFromHandle(sheet)->m_freeRects.Count(), 0u) << "the record is reused";
+}
+
+// Tree checks that hold after any sequence: children split their parent in
+// two, leaves are used exactly where a rectangle is handed out, and no two
+// free sibling leaves are left unmerged.
+static void SheetCheckTree (const SheetNode * node, u64 * usedArea, u32 * usedLeaves) {
+    ASSERT_EQ(node->guardValue, (u32)SheetNode::GUARD_VALUE);
+    if (!node->child[0]) {
+        ASSERT_EQ(node->child[1], nullptr);
+        if (node->used) {
+            *usedArea += (u64)(node->right - node->left) * (node->bottom - node->top);
+            ++*usedLeaves;
+        }
+        return;
+    }
+    const SheetNode * a = node->child[0];
+    const SheetNode * b = node->child[1];
+    ASSERT_TRUE(b);
+    ASSERT_EQ(node->used, 0u);
+    bool vertical   = a->left == node->left && a->top == node->top && a->bottom == node->bottom
+                   && b->left == a->right && b->top == node->top && b->right == node->right && b->bottom == node->bottom
+                   && a->right > a->left && a->right < node->right;
+    bool horizontal = a->left == node->left && a->top == node->top && a->right == node->right
+                   && b->top == a->bottom && b->left == node->left && b->right == node->right && b->bottom == node->bottom
+                   && a->bottom > a->top && a->bottom < node->bottom;
+    ASSERT_TRUE(vertical || horizontal) << "children do not split (" << node->left << ", " << node->top << ", "
+                                        << node->right << ", " << node->bottom << ")";
+    ASSERT_FALSE(!a->child[0] && !a->used && !b->child[0] && !b->used) << "free siblings left unmerged";
+    SheetCheckTree(a, usedArea, usedLeaves);
+    SheetCheckTree(b, usedArea, usedLeaves);
+}
+
+struct SheetPlaced {
+    HGrTexture texture;
+    Rect2u     rect;
+};
+
+TEST_F(GrTexSheetTest, RandomPlacingAndReleasingKeepsTheSheetConsistent) {
+    HGrTextureSheet          sheet = MakeSheet();
+    std::vector<SheetPlaced> placed;
+    std::vector<u8>          owner(256 * 256);
+    u32                      seed = 12345;
+    auto random = [&seed] (u32 n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+
+    for (u32 step = 0; step < 1500; ++step) {
+        SCOPED_TRACE(step);
+        if (!placed.empty() && random(5) < 2) {
+            u32 index = random((u32)placed.size());
+            CloseTexture(placed[index].texture);
+            placed[index] = placed.back();
+            placed.pop_back();
+        }
+        else {
+            // Glyph-like sizes: few heights, so rows fill up side by side.
+            Coord2u dims   = {1 + random(48), 4u << random(4)};
+            bool    room   = GrTextureSheetHasRoom(sheet, dims);
+            Rect2u  rect   = {};
+            HGrTexture tex = Place(sheet, dims, &rect);
+            if (tex) {
+                EXPECT_TRUE(room) << "placed where no room was reported";
+                ASSERT_EQ(rect.x1 - rect.x0, dims.x);
+                ASSERT_EQ(rect.y1 - rect.y0, dims.y);
+                ASSERT_LE(rect.x1, 256u);
+                ASSERT_LE(rect.y1, 256u);
+                placed.push_back({tex, rect});
+            }
+            else if ((u64)dims.x * dims.y * 4 < 65536) {
+                EXPECT_FALSE(room) << "a trial said yes, the placement no";
+            }
+        }
+
+        // Handed-out rectangles never overlap, and the free count is what they leave.
+        std::fill(owner.begin(), owner.end(), 0);
+        u64 area = 0;
+        for (const SheetPlaced & p : placed) {
+            for (u32 y = p.rect.y0; y < p.rect.y1; ++y)
+                for (u32 x = p.rect.x0; x < p.rect.x1; ++x)
+                    ASSERT_EQ(owner[y * 256 + x]++, 0) << "overlap at (" << x << ", " << y << ")";
+            area += (u64)(p.rect.x1 - p.rect.x0) * (p.rect.y1 - p.rect.y0);
+        }
+        ASSERT_EQ(Packer(sheet).m_freeTexels, 65536 - area);
+        ASSERT_EQ(GrTextureSheetIsFull(sheet), area == 65536);
+
+        u64 usedArea   = 0;
+        u32 usedLeaves = 0;
+        SheetCheckTree(Packer(sheet).m_root, &usedArea, &usedLeaves);
+        ASSERT_EQ(usedArea, area);
+        ASSERT_EQ(usedLeaves, placed.size());
+    }
+
+    for (const SheetPlaced & p : placed)
+        CloseTexture(p.texture);
+    EXPECT_EQ(SheetShape(Packer(sheet)), std::vector<SheetNodeShape>{SheetFree(0, 0, 256, 256)});
+    EXPECT_EQ(Packer(sheet).m_freeTexels, 65536u);
 }
 
 //============================================================================
