@@ -171,7 +171,8 @@ private:
         // A premultiplied source adds its colour as stored: the multiplication
         // by its alpha is the blend's source part already.
         u32 over[16], under[16];
-        ImgDxtDecodeBlock(over, from, Source::ALPHA_ENC, SOURCE_PREMULT ? (unsigned)IMG_DXT_COLOR_PLAIN : Source::COLOR_MODE);
+        const unsigned sourceMode = SOURCE_PREMULT ? (unsigned)IMG_DXT_COLOR_PLAIN : Source::COLOR_MODE;
+        ImgDxtDecodeBlock(over, from, Source::ALPHA_ENC, sourceMode);
         ImgDxtDecodeBlock(under, to, Dest::ALPHA_ENC, Dest::COLOR_MODE);
         for (u32 i = 0; i < IMG_CONV_BLOCK_AREA; ++i) {
             u32 sourceAlpha = over[i] >> 24;
