@@ -123,43 +123,33 @@ public:
     }
 };
 
+#define IMG_CONV_BLEND(name, DestSide, SourceSide, destFormat, sourceFormat) \
+    static CImgConvBlendPixels<DestSide, SourceSide> name(destFormat, sourceFormat, GR_BLT_BLEND)
+
 // ARGB 8888 and XRGB 8888 over themselves share one class: the top byte of
 // an XRGB pixel stands in for the alpha on both sides.
-static CImgConvBlendPixels<ImgBlendWord, ImgBlendWord>     s_argb8888BlendArgb8888(GR_FORMAT_ARGB8888, GR_FORMAT_ARGB8888,
-                                                                                   GR_BLT_BLEND);
-static CImgConvBlendPixels<ImgBlendWord, ImgBlendWord>     s_xrgb8888BlendXrgb8888(GR_FORMAT_XRGB8888, GR_FORMAT_XRGB8888,
-                                                                                   GR_BLT_BLEND);
-static CImgConvBlendPixels<ImgBlendXrgbUnder, ImgBlendWord> s_xrgb8888BlendArgb8888(GR_FORMAT_XRGB8888,
-                                                                                    GR_FORMAT_ARGB8888, GR_BLT_BLEND);
+IMG_CONV_BLEND(s_argb8888BlendArgb8888, ImgBlendWord, ImgBlendWord, GR_FORMAT_ARGB8888, GR_FORMAT_ARGB8888);
+IMG_CONV_BLEND(s_xrgb8888BlendXrgb8888, ImgBlendWord, ImgBlendWord, GR_FORMAT_XRGB8888, GR_FORMAT_XRGB8888);
+IMG_CONV_BLEND(s_xrgb8888BlendArgb8888, ImgBlendXrgbUnder, ImgBlendWord, GR_FORMAT_XRGB8888, GR_FORMAT_ARGB8888);
 
-static CImgConvBlendPixels<ImgBlendArgb4444, ImgBlendArgb4444> s_argb4444BlendArgb4444(GR_FORMAT_ARGB4444,
-                                                                                       GR_FORMAT_ARGB4444, GR_BLT_BLEND);
-static CImgConvBlendPixels<ImgBlendArgb1555, ImgBlendArgb1555> s_argb1555BlendArgb1555(GR_FORMAT_ARGB1555,
-                                                                                       GR_FORMAT_ARGB1555, GR_BLT_BLEND);
-static CImgConvBlendPixels<ImgBlendAl88, ImgBlendAl88> s_al88BlendAl88(GR_FORMAT_AL88, GR_FORMAT_AL88, GR_BLT_BLEND);
-static CImgConvBlendPixels<ImgBlendAl44, ImgBlendAl44> s_al44BlendAl44(GR_FORMAT_AL44, GR_FORMAT_AL44, GR_BLT_BLEND);
-static CImgConvBlendPixels<ImgBlendAl8, ImgBlendAl8>   s_al8BlendAl8(GR_FORMAT_AL8, GR_FORMAT_AL8, GR_BLT_BLEND);
-static CImgConvBlendPixels<ImgBlendA8, ImgBlendA8>     s_a8BlendA8(GR_FORMAT_A8, GR_FORMAT_A8, GR_BLT_BLEND);
+IMG_CONV_BLEND(s_argb4444BlendArgb4444, ImgBlendArgb4444, ImgBlendArgb4444, GR_FORMAT_ARGB4444, GR_FORMAT_ARGB4444);
+IMG_CONV_BLEND(s_argb1555BlendArgb1555, ImgBlendArgb1555, ImgBlendArgb1555, GR_FORMAT_ARGB1555, GR_FORMAT_ARGB1555);
+IMG_CONV_BLEND(s_al88BlendAl88, ImgBlendAl88, ImgBlendAl88, GR_FORMAT_AL88, GR_FORMAT_AL88);
+IMG_CONV_BLEND(s_al44BlendAl44, ImgBlendAl44, ImgBlendAl44, GR_FORMAT_AL44, GR_FORMAT_AL44);
+IMG_CONV_BLEND(s_al8BlendAl8, ImgBlendAl8, ImgBlendAl8, GR_FORMAT_AL8, GR_FORMAT_AL8);
+IMG_CONV_BLEND(s_a8BlendA8, ImgBlendA8, ImgBlendA8, GR_FORMAT_A8, GR_FORMAT_A8);
 
-static CImgConvBlendPixels<ImgBlendArgb4444, ImgBlendWord> s_argb4444BlendArgb8888(GR_FORMAT_ARGB4444,
-                                                                                   GR_FORMAT_ARGB8888, GR_BLT_BLEND);
-static CImgConvBlendPixels<ImgBlendArgb1555, ImgBlendWord> s_argb1555BlendArgb8888(GR_FORMAT_ARGB1555,
-                                                                                   GR_FORMAT_ARGB8888, GR_BLT_BLEND);
-static CImgConvBlendPixels<ImgBlendRgb888, ImgBlendWord> s_rgb888BlendArgb8888(GR_FORMAT_RGB888, GR_FORMAT_ARGB8888,
-                                                                               GR_BLT_BLEND);
-static CImgConvBlendPixels<ImgBlendRgb565, ImgBlendWord> s_rgb565BlendArgb8888(GR_FORMAT_RGB565, GR_FORMAT_ARGB8888,
-                                                                               GR_BLT_BLEND);
-static CImgConvBlendPixels<ImgBlendRgb555, ImgBlendWord> s_rgb555BlendArgb8888(GR_FORMAT_RGB555, GR_FORMAT_ARGB8888,
-                                                                               GR_BLT_BLEND);
-static CImgConvBlendPixels<ImgBlendAl88, ImgBlendWord> s_al88BlendArgb8888(GR_FORMAT_AL88, GR_FORMAT_ARGB8888,
-                                                                           GR_BLT_BLEND);
-static CImgConvBlendPixels<ImgBlendAl44, ImgBlendWord> s_al44BlendArgb8888(GR_FORMAT_AL44, GR_FORMAT_ARGB8888,
-                                                                           GR_BLT_BLEND);
-static CImgConvBlendPixels<ImgBlendAl8, ImgBlendWord> s_al8BlendArgb8888(GR_FORMAT_AL8, GR_FORMAT_ARGB8888,
-                                                                         GR_BLT_BLEND);
-static CImgConvBlendPixels<ImgBlendL8, ImgBlendWord> s_l8BlendArgb8888(GR_FORMAT_L8, GR_FORMAT_ARGB8888, GR_BLT_BLEND);
-static CImgConvBlendPixels<ImgBlendA8, ImgBlendWord> s_a8BlendArgb8888(GR_FORMAT_A8, GR_FORMAT_ARGB8888, GR_BLT_BLEND);
-static CImgConvBlendPixels<ImgBlendP8, ImgBlendWord> s_p8BlendArgb8888(GR_FORMAT_P8, GR_FORMAT_ARGB8888, GR_BLT_BLEND);
+IMG_CONV_BLEND(s_argb4444BlendArgb8888, ImgBlendArgb4444, ImgBlendWord, GR_FORMAT_ARGB4444, GR_FORMAT_ARGB8888);
+IMG_CONV_BLEND(s_argb1555BlendArgb8888, ImgBlendArgb1555, ImgBlendWord, GR_FORMAT_ARGB1555, GR_FORMAT_ARGB8888);
+IMG_CONV_BLEND(s_rgb888BlendArgb8888, ImgBlendRgb888, ImgBlendWord, GR_FORMAT_RGB888, GR_FORMAT_ARGB8888);
+IMG_CONV_BLEND(s_rgb565BlendArgb8888, ImgBlendRgb565, ImgBlendWord, GR_FORMAT_RGB565, GR_FORMAT_ARGB8888);
+IMG_CONV_BLEND(s_rgb555BlendArgb8888, ImgBlendRgb555, ImgBlendWord, GR_FORMAT_RGB555, GR_FORMAT_ARGB8888);
+IMG_CONV_BLEND(s_al88BlendArgb8888, ImgBlendAl88, ImgBlendWord, GR_FORMAT_AL88, GR_FORMAT_ARGB8888);
+IMG_CONV_BLEND(s_al44BlendArgb8888, ImgBlendAl44, ImgBlendWord, GR_FORMAT_AL44, GR_FORMAT_ARGB8888);
+IMG_CONV_BLEND(s_al8BlendArgb8888, ImgBlendAl8, ImgBlendWord, GR_FORMAT_AL8, GR_FORMAT_ARGB8888);
+IMG_CONV_BLEND(s_l8BlendArgb8888, ImgBlendL8, ImgBlendWord, GR_FORMAT_L8, GR_FORMAT_ARGB8888);
+IMG_CONV_BLEND(s_a8BlendArgb8888, ImgBlendA8, ImgBlendWord, GR_FORMAT_A8, GR_FORMAT_ARGB8888);
+IMG_CONV_BLEND(s_p8BlendArgb8888, ImgBlendP8, ImgBlendWord, GR_FORMAT_P8, GR_FORMAT_ARGB8888);
 
 //============================================================================
 // P 8 over P 8 cannot mix two palettes' colours into an index worth having:

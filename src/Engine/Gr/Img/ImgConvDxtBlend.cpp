@@ -197,52 +197,23 @@ private:
     }
 };
 
-static CImgConvBlendDxtOverDxt<ImgConvDxt1, ImgConvDxt1, IMG_DXT_BLEND>      s_dxt1BlendDxt1(GR_FORMAT_DXT1,
-                                                                                             GR_FORMAT_DXT1,
-                                                                                             IMG_DXT_BLEND);
-static CImgConvBlendDxtOverDxt<ImgConvDxt1, ImgConvDxt1, IMG_DXT_BLEND_KEEP> s_dxt1BlendKeepDxt1(GR_FORMAT_DXT1,
-                                                                                                 GR_FORMAT_DXT1,
-                                                                                                 IMG_DXT_BLEND_KEEP);
-static CImgConvBlendDxtOverDxt<ImgConvDxt2, ImgConvDxt1, IMG_DXT_BLEND>      s_dxt1BlendDxt2(GR_FORMAT_DXT1,
-                                                                                             GR_FORMAT_DXT2,
-                                                                                             IMG_DXT_BLEND);
-static CImgConvBlendDxtOverDxt<ImgConvDxt3, ImgConvDxt1, IMG_DXT_BLEND>      s_dxt1BlendDxt3(GR_FORMAT_DXT1,
-                                                                                             GR_FORMAT_DXT3,
-                                                                                             IMG_DXT_BLEND);
-static CImgConvBlendDxtOverDxt<ImgConvDxt5, ImgConvDxt1, IMG_DXT_BLEND_KEEP> s_dxt1BlendKeepDxt5(GR_FORMAT_DXT1,
-                                                                                                 GR_FORMAT_DXT5,
-                                                                                                 IMG_DXT_BLEND_KEEP);
-static CImgConvBlendDxtOverDxt<ImgConvDxt2, ImgConvDxt2, IMG_DXT_BLEND>      s_dxt2BlendDxt2(GR_FORMAT_DXT2,
-                                                                                             GR_FORMAT_DXT2,
-                                                                                             IMG_DXT_BLEND);
-static CImgConvBlendDxtOverDxt<ImgConvDxt2, ImgConvDxt2, IMG_DXT_BLEND_KEEP> s_dxt2BlendKeepDxt2(GR_FORMAT_DXT2,
-                                                                                                 GR_FORMAT_DXT2,
-                                                                                                 IMG_DXT_BLEND_KEEP);
-static CImgConvBlendDxtOverDxt<ImgConvDxt2, ImgConvDxt3, IMG_DXT_BLEND>      s_dxt3BlendDxt2(GR_FORMAT_DXT3,
-                                                                                             GR_FORMAT_DXT2,
-                                                                                             IMG_DXT_BLEND);
-static CImgConvBlendDxtOverDxt<ImgConvDxt2, ImgConvDxt3, IMG_DXT_BLEND_KEEP> s_dxt3BlendKeepDxt2(GR_FORMAT_DXT3,
-                                                                                                 GR_FORMAT_DXT2,
-                                                                                                 IMG_DXT_BLEND_KEEP);
-static CImgConvBlendDxtOverDxt<ImgConvDxt3, ImgConvDxt3, IMG_DXT_BLEND>      s_dxt3BlendDxt3(GR_FORMAT_DXT3,
-                                                                                             GR_FORMAT_DXT3,
-                                                                                             IMG_DXT_BLEND);
-static CImgConvBlendDxtOverDxt<ImgConvDxt3, ImgConvDxt3, IMG_DXT_BLEND_KEEP> s_dxt3BlendKeepDxt3(GR_FORMAT_DXT3,
-                                                                                                 GR_FORMAT_DXT3,
-                                                                                                 IMG_DXT_BLEND_KEEP);
-static CImgConvBlendDxtOverDxt<ImgConvDxt4, ImgConvDxt4, IMG_DXT_BLEND>      s_dxt4BlendDxt4(GR_FORMAT_DXT4,
-                                                                                             GR_FORMAT_DXT4,
-                                                                                             IMG_DXT_BLEND);
-static CImgConvBlendDxtOverDxt<ImgConvDxt4, ImgConvDxt4, IMG_DXT_BLEND_KEEP> s_dxt4BlendKeepDxt4(GR_FORMAT_DXT4,
-                                                                                                 GR_FORMAT_DXT4,
-                                                                                                 IMG_DXT_BLEND_KEEP);
-static CImgConvBlendDxtOverDxt<ImgConvDxt5, ImgConvDxt5, IMG_DXT_BLEND>      s_dxt5BlendDxt5(GR_FORMAT_DXT5,
-                                                                                             GR_FORMAT_DXT5,
-                                                                                             IMG_DXT_BLEND);
-static CImgConvBlendDxtOverDxt<ImgConvDxt5, ImgConvDxt5, IMG_DXT_BLEND_KEEP> s_dxt5BlendKeepDxt5(GR_FORMAT_DXT5,
-                                                                                                 GR_FORMAT_DXT5,
-                                                                                                 IMG_DXT_BLEND_KEEP);
+#define IMG_DXT_BLEND_OVER(name, SourceCoding, DestCoding, destFormat, sourceFormat, flags) \
+    static CImgConvBlendDxtOverDxt<SourceCoding, DestCoding, flags> name(destFormat, sourceFormat, flags)
+
+IMG_DXT_BLEND_OVER(s_dxt1BlendDxt1, ImgConvDxt1, ImgConvDxt1, GR_FORMAT_DXT1, GR_FORMAT_DXT1, IMG_DXT_BLEND);
+IMG_DXT_BLEND_OVER(s_dxt1BlendKeepDxt1, ImgConvDxt1, ImgConvDxt1, GR_FORMAT_DXT1, GR_FORMAT_DXT1, IMG_DXT_BLEND_KEEP);
+IMG_DXT_BLEND_OVER(s_dxt1BlendDxt2, ImgConvDxt2, ImgConvDxt1, GR_FORMAT_DXT1, GR_FORMAT_DXT2, IMG_DXT_BLEND);
+IMG_DXT_BLEND_OVER(s_dxt1BlendDxt3, ImgConvDxt3, ImgConvDxt1, GR_FORMAT_DXT1, GR_FORMAT_DXT3, IMG_DXT_BLEND);
+IMG_DXT_BLEND_OVER(s_dxt1BlendKeepDxt5, ImgConvDxt5, ImgConvDxt1, GR_FORMAT_DXT1, GR_FORMAT_DXT5, IMG_DXT_BLEND_KEEP);
+IMG_DXT_BLEND_OVER(s_dxt2BlendDxt2, ImgConvDxt2, ImgConvDxt2, GR_FORMAT_DXT2, GR_FORMAT_DXT2, IMG_DXT_BLEND);
+IMG_DXT_BLEND_OVER(s_dxt2BlendKeepDxt2, ImgConvDxt2, ImgConvDxt2, GR_FORMAT_DXT2, GR_FORMAT_DXT2, IMG_DXT_BLEND_KEEP);
+IMG_DXT_BLEND_OVER(s_dxt3BlendDxt2, ImgConvDxt2, ImgConvDxt3, GR_FORMAT_DXT3, GR_FORMAT_DXT2, IMG_DXT_BLEND);
+IMG_DXT_BLEND_OVER(s_dxt3BlendKeepDxt2, ImgConvDxt2, ImgConvDxt3, GR_FORMAT_DXT3, GR_FORMAT_DXT2, IMG_DXT_BLEND_KEEP);
+IMG_DXT_BLEND_OVER(s_dxt3BlendDxt3, ImgConvDxt3, ImgConvDxt3, GR_FORMAT_DXT3, GR_FORMAT_DXT3, IMG_DXT_BLEND);
+IMG_DXT_BLEND_OVER(s_dxt3BlendKeepDxt3, ImgConvDxt3, ImgConvDxt3, GR_FORMAT_DXT3, GR_FORMAT_DXT3, IMG_DXT_BLEND_KEEP);
+IMG_DXT_BLEND_OVER(s_dxt4BlendDxt4, ImgConvDxt4, ImgConvDxt4, GR_FORMAT_DXT4, GR_FORMAT_DXT4, IMG_DXT_BLEND);
+IMG_DXT_BLEND_OVER(s_dxt4BlendKeepDxt4, ImgConvDxt4, ImgConvDxt4, GR_FORMAT_DXT4, GR_FORMAT_DXT4, IMG_DXT_BLEND_KEEP);
+IMG_DXT_BLEND_OVER(s_dxt5BlendDxt5, ImgConvDxt5, ImgConvDxt5, GR_FORMAT_DXT5, GR_FORMAT_DXT5, IMG_DXT_BLEND);
+IMG_DXT_BLEND_OVER(s_dxt5BlendKeepDxt5, ImgConvDxt5, ImgConvDxt5, GR_FORMAT_DXT5, GR_FORMAT_DXT5, IMG_DXT_BLEND_KEEP);
 // Only the alpha is blended: each pixel keeps its colour and takes the larger alpha.
-static CImgConvBlendDxtOverDxt<ImgConvDxt5, ImgConvDxt5, IMG_DXT_BLEND_RGB>  s_dxt5BlendRgbDxt5(GR_FORMAT_DXT5,
-                                                                                                GR_FORMAT_DXT5,
-                                                                                                IMG_DXT_BLEND_RGB);
+IMG_DXT_BLEND_OVER(s_dxt5BlendRgbDxt5, ImgConvDxt5, ImgConvDxt5, GR_FORMAT_DXT5, GR_FORMAT_DXT5, IMG_DXT_BLEND_RGB);
