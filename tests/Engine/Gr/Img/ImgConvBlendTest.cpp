@@ -366,4 +366,71 @@ TEST(ImgConvBlend, RowsStayInsideDims) {
     }
 }
 
+// A blend from a format without a row of its own goes through ARGB 8888,
+// which works only where the destination has a row from ARGB 8888 under the
+// same flags.
+struct BlendPassCase {
+    unsigned dest;
+    unsigned source;
+    u32      flags;
+    u32      passes;
+};
+
+const BlendPassCase s_blendPassCases[] = {
+    { GR_FORMAT_DXT5, GR_FORMAT_RGB565, GR_BLT_BLEND, 2 },
+    { GR_FORMAT_DXT1, GR_FORMAT_P8, GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_ALPHA, 2 },
+    { GR_FORMAT_ARGB4444, GR_FORMAT_AL88, GR_BLT_BLEND, 2 },
+    { GR_FORMAT_A8, GR_FORMAT_A8, GR_BLT_BLEND, 1 },
+    { GR_FORMAT_DXT5, GR_FORMAT_DXT5, GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_RGB, 1 },
+    { GR_FORMAT_DXT3, GR_FORMAT_DXT5, GR_BLT_BLEND, 2 },
+    { GR_FORMAT_DXT5, GR_FORMAT_ARGB4444, GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_ALPHA, 2 },
+};
+
+TEST(ImgConvBlend, FallbackThroughArgb8888) {
+    for (const BlendPassCase & c : s_blendPassCases) {
+        const CImgBltConverter * one = nullptr;
+        const CImgBltConverter * two = nullptr;
+        ImgBltFindConverters(c.dest, c.source, c.flags, true, &one, &two);
+        SCOPED_TRACE(testing::Message() << ImgFmtGetName(c.dest) << " <- " << ImgFmtGetName(c.source) << " /"
+                                        << c.flags);
+        if (c.passes == 1) {
+            EXPECT_EQ(one, Find(c.dest, c.source, c.flags));
+            EXPECT_EQ(two, nullptr);
+        }
+        else {
+            EXPECT_EQ(one, Find(GR_FORMAT_ARGB8888, c.source, 0));
+            EXPECT_EQ(two, Find(c.dest, GR_FORMAT_ARGB8888, c.flags));
+        }
+    }
+    // No blend row leads from ARGB 8888 into these.
+    const CImgBltConverter * one = nullptr;
+    const CImgBltConverter * two = nullptr;
+    EXPECT_ASSERTION(ImgBltFindConverters(GR_FORMAT_R32F, GR_FORMAT_ARGB8888, GR_BLT_BLEND, true, &one, &two),
+                     "*passTwo");
+    EXPECT_ASSERTION(ImgBltFindConverters(GR_FORMAT_ABGR8888, GR_FORMAT_ARGB4444, GR_BLT_BLEND, true, &one, &two),
+                     "*passTwo");
+    EXPECT_ASSERTION(ImgBltFindConverters(GR_FORMAT_DXTN, GR_FORMAT_ARGB8888, GR_BLT_BLEND, true, &one, &two),
+                     "*passTwo");
+}
+
+// A whole-level blit with the blend flag over an image larger than one row:
+// the pitches of both sides are honoured.
+TEST(ImgConvBlend, WholeLevelBlit) {
+    const Coord2u    dims = { 5, 3 };
+    std::mt19937     rng(3);
+    std::vector<u32> dest(dims.x * dims.y), source(dims.x * dims.y), want(dims.x * dims.y);
+    for (u32 i = 0; i < dest.size(); ++i) {
+        dest[i]   = rng();
+        source[i] = rng();
+        want[i]   = BlendRefRule(source[i], dest[i]);
+    }
+    void *       destBits[]   = { dest.data() };
+    const void * sourceBits[] = { source.data() };
+    u32          passes       = 0;
+    ImgBlt(destBits, nullptr, GR_FORMAT_ARGB8888, nullptr, sourceBits, nullptr, GR_FORMAT_ARGB8888, nullptr, dims, 1,
+           GR_BLT_BLEND, &passes);
+    EXPECT_EQ(passes, 1u);
+    EXPECT_EQ(dest, want);
+}
+
 } // namespace ImgConvBlendTest

@@ -210,6 +210,12 @@ TEST(ImgConv, RegistryHoldsExactlyTheRowsByFlags) {
             << "row listed twice: " << row.dest << " <- " << row.source << " /" << row.flags;
         EXPECT_NE(Find(row.dest, row.source, row.flags), nullptr)
             << "missing " << row.dest << " <- " << row.source << " /" << row.flags;
+        // Each row is reached directly, never through ARGB 8888.
+        const CImgBltConverter * one = nullptr;
+        const CImgBltConverter * two = nullptr;
+        ImgBltFindConverters(row.dest, row.source, row.flags, true, &one, &two);
+        EXPECT_EQ(one, Find(row.dest, row.source, row.flags)) << row.dest << " <- " << row.source << " /" << row.flags;
+        EXPECT_EQ(two, nullptr) << row.dest << " <- " << row.source << " /" << row.flags;
     }
     EXPECT_EQ(rows, keys);
 }
