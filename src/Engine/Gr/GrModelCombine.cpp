@@ -221,56 +221,74 @@ static void LogInvalidInstruction (const CGrModel * model, u32 position) {
     LogPrint(LOG_ERROR, "%s", line);
 }
 
+// Each of the twelve terms summed in source order, then scaled; written
+// through a local because the group's own entry may be one of the sources.
+// Straight loops over the terms, which the compiler turns into vector code.
+template <u32 N>
+static inline void Blend (GrMatrix * out, const GrMatrix * const src[N], float scale) {
+    float t[12];
+    u32   flags = src[0]->flags;
+    for (unsigned j = 0; j < 12; ++j)
+        t[j] = (&src[0]->m[0][0])[j];
+    for (u32 k = 1; k < N; ++k) {
+        const float * s = &src[k]->m[0][0];
+        for (unsigned j = 0; j < 12; ++j)
+            t[j] += s[j];
+        flags |= src[k]->flags;
+    }
+    for (unsigned j = 0; j < 12; ++j)
+        (&out->m[0][0])[j] = t[j] * scale;
+    out->flags = flags;
+}
+
+// Runs one section of N-influence instructions from *pos; returns the
+// position of a word that names an entry outside the storage, or SECTION_END.
+template <u32 N>
+static u32 RunSection (const u32 * words, u32 count, u32 * pos, GrMatrix * entries, u32 limit, float scale) {
+    u32 p = *pos;
+    for (;;) {
+        if (p >= count)
+            return count ? count - 1 : 0;
+        const u32 g = words[p];
+        if (g == SECTION_END)
+            break;
+        if (g >= limit)
+            return p;
+        if (p + N >= count)
+            return count - 1;
+        const GrMatrix * src[N];
+        for (u32 k = 0; k < N; ++k) {
+            const u32 e = words[p + 1 + k];
+            if (e >= limit)
+                return p + 1 + k;
+            src[k] = entries + e;
+        }
+        if (N == 1)
+            entries[g] = *src[0];
+        else
+            Blend<N>(entries + g, src, scale);
+        p += 1 + N;
+    }
+    *pos = p + 1;
+    return SECTION_END;
+}
+
 // Runs the instructions; returns the position of the first word that names
 // an entry outside the storage, or SECTION_END when all ran.
 static u32 RunInstructions (CGrModel * model) {
-    static const float kScale[MAX_INFLUENCES + 1] = { 0.0f, 1.0f, 0.5f, 0.33333334f, 0.25f };
-    const u32 *        words   = model->m_combineInstructions.Data();
-    const u32          count   = model->m_combineInstructions.Count();
-    GrMatrix *         entries = model->m_combined.Data();
-    const u32          limit   = model->m_combined.Count();
-    u32                pos     = 0;
-    for (u32 n = MAX_INFLUENCES; n; --n) {
-        for (;;) {
-            if (pos >= count)
-                return count ? count - 1 : 0;
-            const u32 g = words[pos];
-            if (g == SECTION_END) {
-                ++pos;
-                break;
-            }
-            if (g >= limit)
-                return pos;
-            if (pos + n >= count)
-                return count - 1;
-            for (u32 k = 1; k <= n; ++k) {
-                if (words[pos + k] >= limit)
-                    return pos + k;
-            }
-            const GrMatrix & a = entries[words[pos + 1]];
-            if (n == 1) {
-                entries[g] = a;
-                pos += 2;
-                continue;
-            }
-            // Summed into a local: the group's own entry may be a source.
-            GrMatrix sum = a;
-            for (u32 k = 2; k <= n; ++k) {
-                const GrMatrix & b = entries[words[pos + k]];
-                for (unsigned r = 0; r < 3; ++r)
-                    for (unsigned c = 0; c < 4; ++c)
-                        sum.m[r][c] += b.m[r][c];
-                sum.flags |= b.flags;
-            }
-            const float scale = kScale[n];
-            for (unsigned r = 0; r < 3; ++r)
-                for (unsigned c = 0; c < 4; ++c)
-                    sum.m[r][c] *= scale;
-            entries[g] = sum;
-            pos += 1 + n;
-        }
-    }
-    return SECTION_END;
+    const u32 * words   = model->m_combineInstructions.Data();
+    const u32   count   = model->m_combineInstructions.Count();
+    GrMatrix *  entries = model->m_combined.Data();
+    const u32   limit   = model->m_combined.Count();
+    u32         pos     = 0;
+    u32         bad     = RunSection<4>(words, count, &pos, entries, limit, 0.25f);
+    if (bad == SECTION_END)
+        bad = RunSection<3>(words, count, &pos, entries, limit, 0.33333334f);
+    if (bad == SECTION_END)
+        bad = RunSection<2>(words, count, &pos, entries, limit, 0.5f);
+    if (bad == SECTION_END)
+        bad = RunSection<1>(words, count, &pos, entries, limit, 1.0f);
+    return bad;
 }
 
 static bool RotatesOrScales (const GrMatrix & m) {
