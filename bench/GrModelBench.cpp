@@ -4,6 +4,8 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Bench.h"
 
@@ -19,9 +21,6 @@ struct GroupVertex {
     u32   group;
 };
 
-// A material for models that need one to exist.
-class BenchMaterial : public CRefObj {
-};
 
 static GrMatrix Placement (u32 model, u32 slot) {
     const float a = 0.01f * (float)(model * SLOTS + slot);
@@ -75,7 +74,9 @@ int main () {
     HGrGeoset geoset = GrGeosetCreateGrouped((u32)vertices.size(), GR_FVF_POSITION | GR_FVF_GROUP, vertices.data(),
                                              (u32)indices.size(), indices.data(), GROUPS, counts.data(),
                                              (u32)slotsOfGroups.size(), slotsOfGroups.data(), 0);
-    HGrMaterial material = HandleCreate(new BenchMaterial, "HGrMaterial", GR_MATERIAL_KEY, nullptr, nullptr);
+    HGrTexture  texture  = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u { 4, 4 }, 0, 0);
+    const i32   op[1]    = { 0 };
+    HGrMaterial material = GrMaterialCreate(1, &texture, op, nullptr, nullptr, nullptr, 0, 0);
 
     std::vector<HGrModel>  models;
     std::vector<GrMatrix>  slots;
@@ -147,7 +148,8 @@ int main () {
 
     for (HGrModel m : models)
         GrModelClose(m);
-    HandleClose(material);
+    GrMaterialClose(material);
+    HandleClose(texture);
     HandleClose(geoset);
     PropContextSet(previous);
     PropContextDestroy(context);

@@ -26,37 +26,30 @@ static u32       s_badTransformLogs;
 //============================================================================
 // Materials as the model sees them
 //============================================================================
-// LEAST STAND-IN: the material module is not here yet. Until it is, a
-// material is any counted object behind a 'grmt' handle, drawn in sort order
-// 1 by shader 0 without texture set, flags or transform slots.
 static CIGrMaterial * ModelMaterialFromHandle (HGrMaterial material) {
-    return static_cast<CIGrMaterial *>(HandleGetObject(material, GR_MATERIAL_KEY));
+    return IGrMaterialFromHandle(material);
 }
 
 static void ModelMaterialAddRef (CIGrMaterial * material) {
-    ++material->m_refCount;
+    IGrMaterialAddRef(material);
 }
 
 static void ModelMaterialRelease (CIGrMaterial * material) {
-    CRefObj * object = material;
-    if (--object->m_refCount == 0)
-        delete object;
+    IGrMaterialRelease(material);
 }
 
+// Words 4 and 6 to 9.
 static void ModelMaterialDrawInfo (GrSubmodel * sub) {
-    sub->shaderId      = 0;
-    sub->shaderFlags   = 0;
-    sub->texSetId      = DDI_INVALID_ID;
-    sub->materialFlags = 0;
-    sub->sortOrder     = 1;
+    IGrMaterialGetDrawInfo(sub->material, &sub->shaderId, &sub->shaderFlags, &sub->texSetId, &sub->materialFlags,
+                           &sub->sortOrder);
 }
 
-static u32 ModelMaterialTransformRange (CIGrMaterial *) {
-    return 0;
+static u32 ModelMaterialTransformRange (CIGrMaterial * material) {
+    return IGrMaterialGetTexTransformRange(material);
 }
 
-static u32 ModelMaterialTexArrayRange (CIGrMaterial *) {
-    return 0;
+static u32 ModelMaterialTexArrayRange (CIGrMaterial * material) {
+    return IGrMaterialGetTexArrayRange(material);
 }
 
 //============================================================================

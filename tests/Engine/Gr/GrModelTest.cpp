@@ -8,6 +8,8 @@
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrStage.h"
+#include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/GrDevInt.h"
 #include "GrTestBackend.h"
@@ -26,12 +28,16 @@ struct GroupVertex {
     u32   group;
 };
 
-// A material for models that only need one to exist.
-class ModelTestMaterialObject : public CRefObj {
-};
-
-HGrMaterial ModelTestMaterial () {
-    return HandleCreate(new ModelTestMaterialObject, "HGrMaterial", GR_MATERIAL_KEY, nullptr, nullptr);
+// A one-layer material over a small texture; texTransform -1 for none.
+HGrMaterial ModelTestMaterial (i32 texTransform = -1, u32 sortOrder = 0) {
+    HGrTexture  texture  = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u { 4, 4 }, 0, 0);
+    const i32   op[1]    = { 0 };
+    const i32   xfm[1]   = { texTransform };
+    const u32   flg[1]   = { texTransform >= 0 ? (u32)GR_TEXFLAG_TRANSFORM : 0u };
+    HGrMaterial material = GrMaterialCreate(1, &texture, op, flg, nullptr, xfm, 0, sortOrder);
+    // The material holds its own reference.
+    HandleClose(texture);
+    return material;
 }
 
 // Dynamic geometry whose groups and bound the test sets.
@@ -112,7 +118,7 @@ protected:
             GrModelClose(m);
         for (HGrGeoset g : m_sets)
             HandleClose(g);
-        HandleClose(m_material);
+        GrMaterialClose(m_material);
         GrTransformSetIdentity(GR_TRANSFORM_WORLD);
         GrTestContext::Fixture::TearDown();
     }
@@ -430,6 +436,52 @@ TEST_F(ModelFixture, ColoursSwitchesAndSortGroups) {
         GrModelSetSortGroup(model, group);
         EXPECT_EQ(ptr->m_sortGroup, group);
     }
+}
+
+TEST_F(ModelFixture, MaterialsGiveDrawWordsAndTransformSlots) {
+    HGrMaterial plain = m_material;
+    HGrMaterial moved = ModelTestMaterial(2, 11);
+    HGrModel    model = Model({ Grouped({ 1 }, { 0 }), Grouped({ 1 }, { 0 }) });
+    CGrModel *  ptr   = IGrModelFromHandle(model);
+    u32         textureCount;
+    IGrModelGetTextureTransforms(ptr, &textureCount);
+    EXPECT_EQ(textureCount, GrMaterialGetTexTransformRange(plain));
+
+    GrModelSetSubmodelMaterial(model, 1, moved);
+    u32 shaderId, shaderFlags, texSetId, flags, sortOrder;
+    GrMaterialGetDrawInfo(moved, &shaderId, &shaderFlags, &texSetId, &flags, &sortOrder);
+    const GrSubmodel & sub = ptr->m_submodel[1];
+    EXPECT_EQ(sub.shaderId, shaderId);
+    EXPECT_EQ(sub.shaderFlags, shaderFlags);
+    EXPECT_EQ(sub.texSetId, texSetId);
+    EXPECT_EQ(sub.materialFlags, flags);
+    EXPECT_EQ(sub.sortOrder, sortOrder);
+    // The slots grow to what the new material reads.
+    IGrModelGetTextureTransforms(ptr, &textureCount);
+    EXPECT_EQ(textureCount, GrMaterialGetTexTransformRange(moved));
+    EXPECT_GE(textureCount, 3u);
+
+    GrModelSetMaterial(model, moved);
+    EXPECT_EQ(ptr->m_submodel[0].sortOrder, sortOrder);
+    // The model's references keep the material alive after its handle goes.
+    GrMaterialClose(moved);
+    EXPECT_EQ(ptr->m_submodel[0].material, ptr->m_submodel[1].material);
+    GrModelSetMaterial(model, plain);
+}
+
+TEST_F(ModelFixture, WrongHandlesAndStaleIdsAreFatal) {
+    HGrModel  model = Model({ Grouped({ 1 }, { 0 }) });
+    HGrGeoset set   = Grouped({ 1 }, { 0 });
+    EXPECT_ASSERTION(GrModelSetTag(set, 1), "accessKey");
+    EXPECT_ASSERTION(GrModelSetSubmodelGeometry(model, 0, model), "accessKey");
+    float radius;
+    float z[2];
+    const HGrModel wrong[2] = { model, set };
+    EXPECT_ASSERTION(GrModelArrayGetBounds(2, wrong, 0, 0, &radius, z), "accessKey");
+    const u32 id = IGrModelFromHandle(model)->m_id;
+    GrModelClose(model);
+    m_models.clear();
+    EXPECT_ASSERTION(GrDdiGetModelTag(id), "ptr");
 }
 
 TEST_F(ModelFixture, CloneStartsWithTagAndGroupZero) {
