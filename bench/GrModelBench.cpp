@@ -13,14 +13,13 @@
 #include <vector>
 
 static const u32 MODELS = 1000;
-static const u32 GROUPS = 4;   // per model, each blending four world slots
-static const u32 SLOTS  = 7;   // group g blends slots g to g + 3
+static const u32 GROUPS = 4; // per model, each blending four world slots
+static const u32 SLOTS  = 7; // group g blends slots g to g + 3
 
 struct GroupVertex {
     float x, y, z;
     u32   group;
 };
-
 
 static GrMatrix Placement (u32 model, u32 slot) {
     const float a = 0.01f * (float)(model * SLOTS + slot);
@@ -45,8 +44,8 @@ static void PlainAverage (const std::vector<GrMatrix> & slots, std::vector<GrMat
             GrMatrix & out = (*groups)[i * GROUPS + g];
             for (unsigned r = 0; r < 3; ++r)
                 for (unsigned c = 0; c < 4; ++c)
-                    out.m[r][c] = (store[g].m[r][c] + store[g + 1].m[r][c] + store[g + 2].m[r][c] +
-                                   store[g + 3].m[r][c]) * 0.25f;
+                    out.m[r][c] =
+                        (store[g].m[r][c] + store[g + 1].m[r][c] + store[g + 2].m[r][c] + store[g + 3].m[r][c]) * 0.25f;
             out.flags = store[g].flags | store[g + 1].flags | store[g + 2].flags | store[g + 3].flags;
         }
     }
@@ -71,15 +70,15 @@ int main () {
         for (u16 k = 0; k < 3; ++k)
             indices.push_back((u16)(3 * g + k));
     }
-    HGrGeoset geoset = GrGeosetCreateGrouped((u32)vertices.size(), GR_FVF_POSITION | GR_FVF_GROUP, vertices.data(),
-                                             (u32)indices.size(), indices.data(), GROUPS, counts.data(),
-                                             (u32)slotsOfGroups.size(), slotsOfGroups.data(), 0);
+    HGrGeoset   geoset   = GrGeosetCreateGrouped((u32)vertices.size(), GR_FVF_POSITION | GR_FVF_GROUP, vertices.data(),
+                                                 (u32)indices.size(), indices.data(), GROUPS, counts.data(),
+                                                 (u32)slotsOfGroups.size(), slotsOfGroups.data(), 0);
     HGrTexture  texture  = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u { 4, 4 }, 0, 0);
     const i32   op[1]    = { 0 };
     HGrMaterial material = GrMaterialCreate(1, &texture, op, nullptr, nullptr, nullptr, 0, 0);
 
-    std::vector<HGrModel>  models;
-    std::vector<GrMatrix>  slots;
+    std::vector<HGrModel> models;
+    std::vector<GrMatrix> slots;
     for (u32 i = 0; i < MODELS; ++i) {
         HGrGeometry geometry = geoset;
         models.push_back(GrModelCreate(1, &geometry, &material, nullptr, nullptr));

@@ -129,10 +129,9 @@ static void GrowSlotsForMaterial (CGrModel * model, const GrSubmodel & sub) {
 //============================================================================
 // The model object
 //============================================================================
-CGrModel::CGrModel () : CGrIdObject(DDI_ID_MODEL) {
-}
+CGrModel::CGrModel() : CGrIdObject(DDI_ID_MODEL) {}
 
-CGrModel::~CGrModel () {
+CGrModel::~CGrModel() {
     if (m_renderRefCount) {
         LogPrint(LOG_ERROR, "Model 0x%x closed while queued for render.\n", m_tag);
         FATAL("Model closed while in render queue");
@@ -225,8 +224,8 @@ CGrModel * IGrModelCreate (unsigned count, const HGrGeometry geometry[], const H
     return model;
 }
 
-HGrModel GrModelCreate (unsigned count, const HGrGeometry geometry[], const HGrMaterial material[],
-                        const u32 enabled[], const u32 color[]) {
+HGrModel GrModelCreate (unsigned count, const HGrGeometry geometry[], const HGrMaterial material[], const u32 enabled[],
+                        const u32 color[]) {
     CGrModel * model  = IGrModelCreate(count, geometry, material, enabled, color);
     HGrModel   handle = ModelMakeHandle(model);
     IGrModelRelease(model);
@@ -336,8 +335,7 @@ HGrModel GrModelCreateTransformed (unsigned count, const HGrGeometry geoset[], H
         GrMatrixFrom2d(&texture, Vec3 { xTexture[i][0], xTexture[i][1], xTexture[i][2] },
                        Vec3 { yTexture[i][0], yTexture[i][1], yTexture[i][2] });
         const u32 first = vertexOffset;
-        IGrGeosetAppend(sets[i], vertices.Data(), fvf, indices.Data(), &vertexOffset, &indexOffset, &world,
-                        &texture);
+        IGrGeosetAppend(sets[i], vertices.Data(), fvf, indices.Data(), &vertexOffset, &indexOffset, &world, &texture);
         u8 * base = vertices.Data() + (size_t)first * vertexSize;
         for (u32 set = 0; set < 8; ++set) {
             const u32 code = (texGen >> (4 * set)) & 0xF;
@@ -354,8 +352,8 @@ HGrModel GrModelCreateTransformed (unsigned count, const HGrGeometry geoset[], H
     ASSERT(vertexOffset == vertexCount);
     ASSERT(indexOffset == indexCount);
 
-    CGrGeoset * baked = IGrGeosetCreate(vertexCount, fvf, vertices.Data(), indexCount, indices.Data(), 0);
-    CGrIdObject *        geometry[1] = { baked };
+    CGrGeoset *          baked = IGrGeosetCreate(vertexCount, fvf, vertices.Data(), indexCount, indices.Data(), 0);
+    CGrIdObject *        geometry[1]  = { baked };
     CIGrMaterial * const materials[1] = { materialPtr };
     CGrModel *           model        = ModelConstruct(1, geometry, materials, nullptr, nullptr);
     IGrGeosetRelease(baked);
@@ -675,8 +673,8 @@ bool GrModelIntersectRay (HGrModel model, const Vec3 & origin, const Vec3 & dire
     CGrModel *  ptr      = IGrModelFromHandle(model);
     const float lengthSq = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
     if (!(fabsf(lengthSq - 1.0f) <= 0.02f)) {
-        LogPrint(LOG_ERROR, "(%g, %g, %g) magnitude %g", (double)direction.x, (double)direction.y,
-                 (double)direction.z, (double)sqrtf(lengthSq));
+        LogPrint(LOG_ERROR, "(%g, %g, %g) magnitude %g", (double)direction.x, (double)direction.y, (double)direction.z,
+                 (double)sqrtf(lengthSq));
         FATAL("Invalid unit vector");
     }
     IGrModelUpdateCombined(ptr);
@@ -704,8 +702,7 @@ bool GrModelIntersectRay (HGrModel model, const Vec3 & origin, const Vec3 & dire
 //============================================================================
 // The vertical cylinder around an array of models
 //============================================================================
-void GrModelArrayGetBounds (u32 count, HandleRec * const models[], float x, float y, float * radius,
-                            float zRange[2]) {
+void GrModelArrayGetBounds (u32 count, HandleRec * const models[], float x, float y, float * radius, float zRange[2]) {
     *radius   = 0.0f;
     zRange[0] = INFINITY;
     zRange[1] = -INFINITY;

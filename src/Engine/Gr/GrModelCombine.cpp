@@ -10,16 +10,16 @@
 #include <stdio.h>
 
 // Ends each of the four instruction sections.
-static const u32 SECTION_END = 0xFFFFFFFF;
-static const u32 NO_GROUP    = 0xFFFFFFFF;
+static const u32 SECTION_END    = 0xFFFFFFFF;
+static const u32 NO_GROUP       = 0xFFFFFFFF;
 static const u32 MAX_INFLUENCES = 4;
 
 // Process-wide scratch of the builder; models are built on one thread.
-static TArray<u32> s_groupInfluences;  // per group (all submodels): n
-static TArray<u32> s_groupFirstSlot;   // per group: its first entry in s_groupSlots
-static TArray<u32> s_groupSlots;       // the world slots of every group, group after group
-static TArray<u32> s_slotKey;          // per world slot: the key of the group chosen so far
-static TArray<u32> s_groupLowestSlot;  // per group: the lowest slot that chose it
+static TArray<u32> s_groupInfluences; // per group (all submodels): n
+static TArray<u32> s_groupFirstSlot;  // per group: its first entry in s_groupSlots
+static TArray<u32> s_groupSlots;      // the world slots of every group, group after group
+static TArray<u32> s_slotKey;         // per world slot: the key of the group chosen so far
+static TArray<u32> s_groupLowestSlot; // per group: the lowest slot that chose it
 
 // Appends a submodel's groups to the scratch; returns its group count and
 // raises *slotCount to its transform count.

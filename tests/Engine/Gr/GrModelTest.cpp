@@ -136,9 +136,9 @@ protected:
             for (u16 k = 0; k < 3; ++k)
                 idx.push_back((u16)(3 * g + k));
         }
-        HGrGeoset set = GrGeosetCreateGrouped((u32)v.size(), GR_FVF_POSITION | GR_FVF_GROUP, v.data(),
-                                              (u32)idx.size(), idx.data(), (u32)counts.size(), counts.data(),
-                                              (u32)slots.size(), slots.data(), 0);
+        HGrGeoset set =
+            GrGeosetCreateGrouped((u32)v.size(), GR_FVF_POSITION | GR_FVF_GROUP, v.data(), (u32)idx.size(), idx.data(),
+                                  (u32)counts.size(), counts.data(), (u32)slots.size(), slots.data(), 0);
         m_sets.push_back(set);
         return set;
     }
@@ -180,10 +180,10 @@ void ModelExpectMatrix (const GrMatrix & got, const GrMatrix & want) {
 //============================================================================
 struct ModelCombinerCase {
     const char *     name;
-    std::vector<u32> counts;        // influences per group
-    std::vector<u32> slots;         // the groups' world slots in order
+    std::vector<u32> counts; // influences per group
+    std::vector<u32> slots;  // the groups' world slots in order
     std::vector<u32> instructions;
-    std::vector<u32> storage;       // the entry of each world slot
+    std::vector<u32> storage; // the entry of each world slot
     u32              entries;
 };
 
@@ -198,26 +198,28 @@ const ModelCombinerCase kModelCombinerCases[] = {
     { "shared single", { 1, 1 }, { 0, 0 }, { kEnd, kEnd, kEnd, 0, 1, kEnd }, { 1 }, 2 },
     // Slots 1 to 3 go with the three-blend (fewer influences); slot 1, the
     // lowest, keeps its entry and slots 3 and 2 get entries 2 and 3.
-    { "four and three", { 4, 3 }, { 0, 1, 2, 3, 1, 2, 3 }, { 0, 0, 1, 3, 2, kEnd, 1, 1, 3, 2, kEnd, kEnd, kEnd },
-      { 0, 1, 3, 2 }, 4 },
+    { "four and three",
+      { 4, 3 },
+      { 0, 1, 2, 3, 1, 2, 3 },
+      { 0, 0, 1, 3, 2, kEnd, 1, 1, 3, 2, kEnd, kEnd, kEnd },
+      { 0, 1, 3, 2 },
+      4 },
 };
 
-class ModelCombinerTest : public ModelFixture, public ::testing::WithParamInterface<ModelCombinerCase> {
-};
+class ModelCombinerTest : public ModelFixture, public ::testing::WithParamInterface<ModelCombinerCase> {};
 
 TEST_P(ModelCombinerTest, InstructionsAndStorage) {
-    const ModelCombinerCase & c = GetParam();
+    const ModelCombinerCase & c     = GetParam();
     HGrModel                  model = Model({ Grouped(c.counts, c.slots) });
     CGrModel *                ptr   = IGrModelFromHandle(model);
-    EXPECT_EQ(std::vector<u32>(ptr->m_combineInstructions.begin(), ptr->m_combineInstructions.end()),
-              c.instructions);
+    EXPECT_EQ(std::vector<u32>(ptr->m_combineInstructions.begin(), ptr->m_combineInstructions.end()), c.instructions);
     EXPECT_EQ(std::vector<u32>(ptr->m_worldToCombined.begin(), ptr->m_worldToCombined.end()), c.storage);
     EXPECT_EQ(ptr->m_combined.Count(), c.entries);
     EXPECT_EQ(ptr->m_groupRange[1], (u32)c.counts.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ModelCombinerTest, ::testing::ValuesIn(kModelCombinerCases),
-                         [](const ::testing::TestParamInfo<ModelCombinerCase> & info) {
+                         [] (const ::testing::TestParamInfo<ModelCombinerCase> & info) {
                              std::string name = info.param.name;
                              for (char & ch : name)
                                  if (ch == ' ')
@@ -251,7 +253,7 @@ TEST_F(ModelFixture, BlendedGroupIsTheAverageOfItsSlots) {
     const GrSphere * spheres = IGrModelGetBoundSpheres(ptr, &sphereCount);
     ASSERT_EQ(sphereCount, 3u);
     // Each triangle's box centre is (0, 0, h); its farthest corner is (+-1, -1).
-    const float r = sqrtf(2.0f);
+    const float r  = sqrtf(2.0f);
     Vec3        c0 = ModelTestApply(a, Vec3 { 0, 0, 0 });
     Vec3        c2 = ModelTestApply(avg, Vec3 { 0, 0, 20 });
     EXPECT_NEAR(spheres[0].x, c0.x, 1e-4f);
@@ -290,7 +292,7 @@ TEST_F(ModelFixture, CorruptInstructionIsLoggedAndTheCombinerRebuilt) {
     CGrModel * ptr   = IGrModelFromHandle(model);
     SetWorld(model, 0, ModelTestTranslation(1, 2, 3));
     SetWorld(model, 1, ModelTestTranslation(5, 6, 7));
-    ptr->m_combineInstructions[3] = 9;  // a source entry that does not exist
+    ptr->m_combineInstructions[3] = 9; // a source entry that does not exist
 
     CTestLogCapture log;
     IGrModelUpdateCombined(ptr);
@@ -392,8 +394,8 @@ TEST_F(ModelFixture, NewGeometryKeepsTheSlotsBothLayoutsHave) {
 // Settings and copies
 //============================================================================
 TEST_F(ModelFixture, SubmodelParametersStayOrderedAndReplaceByKey) {
-    HGrModel       model = Model({ Grouped({ 1 }, { 0 }) });
-    const float    v7[4] = { 7, 7, 7, 7 }, v3[4] = { 3, 3, 3, 3 }, v5[4] = { 5, 5, 5, 5 }, w5[4] = { 1, 2, 3, 4 };
+    HGrModel    model = Model({ Grouped({ 1 }, { 0 }) });
+    const float v7[4] = { 7, 7, 7, 7 }, v3[4] = { 3, 3, 3, 3 }, v5[4] = { 5, 5, 5, 5 }, w5[4] = { 1, 2, 3, 4 };
     GrModelSetSubmodelParam(model, 0, 7, v7);
     GrModelSetSubmodelParam(model, 0, 3, v3);
     GrModelSetSubmodelParam(model, 0, 5, v5);
@@ -411,8 +413,8 @@ TEST_F(ModelFixture, SubmodelParametersStayOrderedAndReplaceByKey) {
 }
 
 TEST_F(ModelFixture, ColoursSwitchesAndSortGroups) {
-    HGrModel model = Model({ Grouped({ 1 }, { 0 }), Grouped({ 1 }, { 0 }) });
-    CGrModel * ptr  = IGrModelFromHandle(model);
+    HGrModel   model = Model({ Grouped({ 1 }, { 0 }), Grouped({ 1 }, { 0 }) });
+    CGrModel * ptr   = IGrModelFromHandle(model);
     EXPECT_EQ(ptr->m_submodel[1].color, 0xFFFFFFFFu);
     EXPECT_EQ(ptr->m_submodel[1].enabled, 1u);
     EXPECT_EQ(ptr->m_submodel[1].frustumId, DDI_INVALID_ID);
@@ -474,8 +476,8 @@ TEST_F(ModelFixture, WrongHandlesAndStaleIdsAreFatal) {
     HGrGeoset set   = Grouped({ 1 }, { 0 });
     EXPECT_ASSERTION(GrModelSetTag(set, 1), "accessKey");
     EXPECT_ASSERTION(GrModelSetSubmodelGeometry(model, 0, model), "accessKey");
-    float radius;
-    float z[2];
+    float          radius;
+    float          z[2];
     const HGrModel wrong[2] = { model, set };
     EXPECT_ASSERTION(GrModelArrayGetBounds(2, wrong, 0, 0, &radius, z), "accessKey");
     const u32 id = IGrModelFromHandle(model)->m_id;
@@ -485,8 +487,8 @@ TEST_F(ModelFixture, WrongHandlesAndStaleIdsAreFatal) {
 }
 
 TEST_F(ModelFixture, CloneStartsWithTagAndGroupZero) {
-    ModelTestDyn * dyn = new ModelTestDyn;
-    dyn->m_bound       = GrBound { { 1, 2, 3 }, 4, { 1, 1, 1 } };
+    ModelTestDyn * dyn    = new ModelTestDyn;
+    dyn->m_bound          = GrBound { { 1, 2, 3 }, 4, { 1, 1, 1 } };
     HGrGeometry dynHandle = HandleCreate(dyn, "HGrDynaset", GR_GEOSET_KEY, nullptr, nullptr);
     HGrModel    model     = Model({ Grouped({ 1, 2 }, { 0, 0, 1 }), dynHandle });
     HandleClose(dynHandle);
@@ -534,13 +536,13 @@ TEST_F(ModelFixture, CloneStartsWithTagAndGroupZero) {
 }
 
 TEST_F(ModelFixture, DynamicBoundFollowsItsShapeOnEveryRequest) {
-    ModelTestDyn * dyn    = new ModelTestDyn;
-    dyn->m_groups         = 2;
-    dyn->m_influences     = { 1, 0, 2, 0, 1 };
-    dyn->m_transforms     = 2;
-    dyn->m_bound          = GrBound { { 0, 0, 0 }, 1, { 0.5f, 0.5f, 0.5f } };
-    HGrGeometry handle    = HandleCreate(dyn, "HGrDynaset", GR_GEOSET_KEY, nullptr, nullptr);
-    HGrModel    model     = Model({ handle });
+    ModelTestDyn * dyn = new ModelTestDyn;
+    dyn->m_groups      = 2;
+    dyn->m_influences  = { 1, 0, 2, 0, 1 };
+    dyn->m_transforms  = 2;
+    dyn->m_bound       = GrBound { { 0, 0, 0 }, 1, { 0.5f, 0.5f, 0.5f } };
+    HGrGeometry handle = HandleCreate(dyn, "HGrDynaset", GR_GEOSET_KEY, nullptr, nullptr);
+    HGrModel    model  = Model({ handle });
     HandleClose(handle);
     CGrModel * ptr = IGrModelFromHandle(model);
     SetWorld(model, 0, ModelTestTranslation(10, 0, 0));
@@ -556,6 +558,13 @@ TEST_F(ModelFixture, ClosingACachedModelIsFatal) {
     GrModelArrayCache(1, &model);
     EXPECT_EQ(IGrModelFromHandle(model)->m_cachedCount, 1u);
     EXPECT_ASSERTION_DEATH(GrModelClose(model), "Model closed while cached");
+    HGrModel queued = Model({ Grouped({ 1 }, { 0 }) });
+    EXPECT_ASSERTION_DEATH(
+        {
+            IGrModelFromHandle(queued)->m_renderRefCount = 1;
+            GrModelClose(queued);
+        },
+        "Model closed while in render queue");
     GrModelArrayUncache(1, &model);
     EXPECT_ASSERTION(GrModelArrayUncache(1, &model), "m_cachedCount");
 }
@@ -621,7 +630,7 @@ TEST_F(ModelFixture, ModelTagUpcallAndTransformUpcalls) {
     EXPECT_EQ(packed[12 + 11], 9.0f);
 
     const float r0[4] = { 2, 3, 0, 0 }, r1[4] = { 4, 5, 0, 0 }, r2[4] = { 0, 0, 1, 0 };
-    GrMatrix    t     = ModelTestRows(r0, r1, r2);
+    GrMatrix    t = ModelTestRows(r0, r1, r2);
     GrTransformSetMatrix(GR_TRANSFORM_TEXTURE1, &t);
     GrModelSetPerturbTransform(model, 1);
     GrTransformSetIdentity(GR_TRANSFORM_TEXTURE1);
@@ -646,9 +655,9 @@ struct ModelRayCase {
 TEST_F(ModelFixture, RayHitsAndMissesThroughTheGroupMatrices) {
     // Group 0 follows slot 0, group 1 slot 1; group 1's triangle sits at
     // height 10 in its own space.
-    HGrModel   model = Model({ Grouped({ 1, 1 }, { 0, 1 }) });
-    const GrMatrix m0 = ModelTestTranslation(100, 0, 5);
-    const GrMatrix m1 = ModelTestPlacement(0.7f, 3.0f, -50, 20, 0);
+    HGrModel       model = Model({ Grouped({ 1, 1 }, { 0, 1 }) });
+    const GrMatrix m0    = ModelTestTranslation(100, 0, 5);
+    const GrMatrix m1    = ModelTestPlacement(0.7f, 3.0f, -50, 20, 0);
     SetWorld(model, 0, m0);
     SetWorld(model, 1, m1);
     const Vec3 tri[3] = { { -1, -1, 0 }, { 0, 1, 0 }, { 1, -1, 0 } };
@@ -672,8 +681,8 @@ TEST_F(ModelFixture, RayHitsAndMissesThroughTheGroupMatrices) {
                 p[k] = ModelTestApply(*m, Vec3 { tri[k].x, tri[k].y, tri[k].z + h });
             float d = ModelTestRayTriangle(c.origin, c.direction, p[0], p[1], p[2]);
             // Only faces turned towards the start are hit.
-            const Vec3 e1 = { p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z };
-            const Vec3 e2 = { p[2].x - p[0].x, p[2].y - p[0].y, p[2].z - p[0].z };
+            const Vec3  e1 = { p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z };
+            const Vec3  e2 = { p[2].x - p[0].x, p[2].y - p[0].y, p[2].z - p[0].z };
             const float nz = e1.x * e2.y - e1.y * e2.x;
             if (d >= 0 && nz * c.direction.z < 0 && (want < 0 || d < want))
                 want = d;
@@ -692,7 +701,7 @@ TEST_F(ModelFixture, RaySkipsHiddenSubmodelsAndKeepsANearerDistance) {
     HGrModel model = Model({ Grouped({ 1 }, { 0 }) });
     SetWorld(model, 0, ModelTestTranslation(0, 0, 0));
     const Vec3 origin = { 0, -0.2f, -10 }, up = { 0, 0, 1 };
-    float      dist   = 5;
+    float      dist = 5;
     EXPECT_FALSE(GrModelIntersectRay(model, origin, up, 0, &dist, 0));
     EXPECT_EQ(dist, 5.0f);
     dist = 100;
@@ -726,19 +735,19 @@ TEST_F(ModelFixture, RayDirectionMustBeAUnitVector) {
 // Baking and bounds
 //============================================================================
 TEST_F(ModelFixture, BakingPlacesEachSetAndRebasesIndices) {
-    HGrGeoset a = Triangle(Vec3 { 0, 0, 0 }, Vec3 { 1, 0, 0 }, Vec3 { 0, 1, 0 });
-    HGrGeoset b = Triangle(Vec3 { 0, 0, 1 }, Vec3 { 0, 2, 1 }, Vec3 { 3, 0, 1 });
-    const HGrGeometry sets[2]   = { a, b };
-    const float       x[2][4]   = { { 2, 0, 0, 10 }, { 0, -1, 0, 20 } };
-    const float       y[2][4]   = { { 0, 2, 0, 11 }, { 1, 0, 0, 21 } };
-    const float       z[2][4]   = { { 0, 0, 2, 12 }, { 0, 0, 1, 22 } };
-    const float       tx[2][3]  = { { 1, 0, 0 }, { 1, 0, 0 } };
-    const float       ty[2][3]  = { { 0, 1, 0 }, { 0, 1, 0 } };
-    HGrModel model = Keep(GrModelCreateTransformed(2, sets, m_material, x, y, z, tx, ty, 0x1));
-    CGrModel * ptr = IGrModelFromHandle(model);
+    HGrGeoset         a        = Triangle(Vec3 { 0, 0, 0 }, Vec3 { 1, 0, 0 }, Vec3 { 0, 1, 0 });
+    HGrGeoset         b        = Triangle(Vec3 { 0, 0, 1 }, Vec3 { 0, 2, 1 }, Vec3 { 3, 0, 1 });
+    const HGrGeometry sets[2]  = { a, b };
+    const float       x[2][4]  = { { 2, 0, 0, 10 }, { 0, -1, 0, 20 } };
+    const float       y[2][4]  = { { 0, 2, 0, 11 }, { 1, 0, 0, 21 } };
+    const float       z[2][4]  = { { 0, 0, 2, 12 }, { 0, 0, 1, 22 } };
+    const float       tx[2][3] = { { 1, 0, 0 }, { 1, 0, 0 } };
+    const float       ty[2][3] = { { 0, 1, 0 }, { 0, 1, 0 } };
+    HGrModel          model    = Keep(GrModelCreateTransformed(2, sets, m_material, x, y, z, tx, ty, 0x1));
+    CGrModel *        ptr      = IGrModelFromHandle(model);
     ASSERT_EQ(ptr->m_submodel.Count(), 1u);
-    const CGrGeoset * baked = static_cast<const CGrGeoset *>(IGrModelGetSubmodelGeometry(ptr, 0));
-    const CGrGeosetData * d = baked->data;
+    const CGrGeoset *     baked = static_cast<const CGrGeoset *>(IGrModelGetSubmodelGeometry(ptr, 0));
+    const CGrGeosetData * d     = baked->data;
     ASSERT_EQ(d->vertexCount, 6u);
     EXPECT_EQ(d->vertexFvf, (u32)(GR_FVF_POSITION | GR_FVF_TEXCOORD0));
     ASSERT_EQ(d->indices.Count(), 6u);
@@ -760,8 +769,8 @@ TEST_F(ModelFixture, BakingPlacesEachSetAndRebasesIndices) {
     }
 
     // A set of more than one group cannot be baked.
-    HGrGeoset         grouped  = Grouped({ 1, 1 }, { 0, 1 });
-    const HGrGeometry bad[1]   = { grouped };
+    HGrGeoset         grouped = Grouped({ 1, 1 }, { 0, 1 });
+    const HGrGeometry bad[1]  = { grouped };
     EXPECT_ASSERTION(GrModelCreateTransformed(1, bad, m_material, x, y, z, tx, ty, 0),
                      "IGrGeosetGetGroupCount(**geosetCurr) <= 1");
 }
@@ -782,13 +791,13 @@ TEST_F(ModelFixture, ArrayBoundsReachTheFarthestSphere) {
     SetWorld(b, 0, ModelTestTranslation(0, -20, -7));
     SetWorld(b, 1, ModelTestPlacement(0, 2, 3, 3, 3));
     // Each group's triangle: box centre (0, 0, h), sphere radius sqrt(2).
-    const float r       = sqrtf(2.0f);
-    const float px      = 1, py = 1;
-    const float want    = fmaxf(fmaxf(hypotf(10 - px, 0 - py) + r, hypotf(0 - px, -20 - py) + r),
-                                hypotf(3 - px, 3 - py) + 2 * r);
+    const float r  = sqrtf(2.0f);
+    const float px = 1, py = 1;
+    const float want =
+        fmaxf(fmaxf(hypotf(10 - px, 0 - py) + r, hypotf(0 - px, -20 - py) + r), hypotf(3 - px, 3 - py) + 2 * r);
     const HGrModel both[2] = { a, b };
-    float radius;
-    float z[2];
+    float          radius;
+    float          z[2];
     GrModelArrayGetBounds(2, both, px, py, &radius, z);
     // Radii and scales good to the fast square root's 0.2 % each.
     EXPECT_NEAR(radius, want, 0.006f * 2 * r);
