@@ -32,8 +32,11 @@ static u32 DescribeGeometry (const GrSubmodel & sub, u32 * slotCount) {
         const u32 * counts;
         const u32 * slots;
         IGrGeosetGetTransformInfo(sub.geoset, &counts, &slots);
-        u32 pos = 0;
+        const u32 indexCount = sub.geoset->data->transformIndex.Count();
+        u32       pos        = 0;
         for (u32 g = 0; g < groups; ++g) {
+            // The creator's index array must name every group's slots.
+            ASSERT_TEXT(pos + counts[g] <= indexCount, "transformIndex.Count() >= slot references");
             s_groupInfluences.Add(counts[g]);
             s_groupFirstSlot.Add(s_groupSlots.Count());
             s_groupSlots.Append(slots + pos, counts[g]);
