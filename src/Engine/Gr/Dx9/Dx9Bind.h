@@ -16,6 +16,9 @@ void         Dx9BindRelease ();
 // The fatal end of a Direct3D call whose failure the back-end does not handle.
 [[noreturn]] void Dx9AssertResult (long result, const char * file, int line);
 
-// Checks the result of a Direct3D call at the caller's file and line.
-#define DX9_ASSERT_RESULT(result) \
-    ((result) >= 0 ? (void)0 : Dx9AssertResult((result), __FILE__, __LINE__))
+// Checks the result of a Direct3D call at the caller's file and line; the call is made once.
+inline void Dx9CheckResult (long result, const char * file, int line) {
+    if (result < 0)
+        Dx9AssertResult(result, file, line);
+}
+#define DX9_ASSERT_RESULT(result) Dx9CheckResult((result), __FILE__, __LINE__)

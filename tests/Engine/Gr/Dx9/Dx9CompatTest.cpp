@@ -420,4 +420,34 @@ TEST(CompatRealAdapter, FlagsOfTheAdapterHere) {
     EXPECT_EQ(0x1000001u, device.compatFlags);
 }
 
+// An adapter Direct3D does not know fails the identifier query, which is not a failure the back-end handles.
+TEST(CompatRealAdapter, UnknownOrdinalIsFatal) {
+    ASSERT_TRUE(Dx9BindAcquire());
+    DxDeviceInfo device = CompatHalRecord();
+    device.adapter      = 99;
+    EXPECT_ASSERTION(Dx9CompatApply(&device), "!FAILED(result), result = 0x8876086c");
+    Dx9BindRelease();
+}
+
+// The failure text carries the result in hexadecimal.
+TEST(CompatRealAdapter, ResultFailureText) {
+    static const struct { long result; const char * text; } cases[] = {
+        { (long)0x88760868, "!FAILED(result), result = 0x88760868" },
+        { (long)0x8007000E, "!FAILED(result), result = 0x8007000e" },
+        { -1,               "!FAILED(result), result = 0xffffffff" },
+    };
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_ASSERTION(DX9_ASSERT_RESULT(c.result), c.text);
+    }
+    DX9_ASSERT_RESULT(0);
+    DX9_ASSERT_RESULT(1);   // S_FALSE is no failure
+
+    // The checked call runs once, failing or not.
+    int  calls  = 0;
+    auto failed = [&calls] { ++calls; return (long)0x80004005; };
+    EXPECT_ASSERTION(DX9_ASSERT_RESULT(failed()), "!FAILED(result), result = 0x80004005");
+    EXPECT_EQ(1, calls);
+}
+
 }  // namespace Dx9CompatTest
