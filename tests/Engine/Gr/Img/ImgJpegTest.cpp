@@ -538,11 +538,13 @@ TEST(JpegEncoder, FoundByItsMimeTypeWithoutRegardToCase) {
         { { L"image/jpeg" }, 0 },
         { { L"image/bmp", L"IMAGE/JPEG" }, 1 },
         { { L"image/png", L"image/Jpeg", L"image/jpeg" }, 1 },
+        // A list that claims more encoders than its bytes hold: past them
+        // lies whatever the reader's buffer held, here most likely the list
+        // just read, with a JPEG entry second.
+        { { L"image/png" }, -1, 3, (i64)JPEG_RECORD_BYTES },
         { { nullptr, L"image/jpeg" }, 1 },
         { { L"image/jpe", L"image/jpegg", L"image/jpg", L"jpeg" }, -1 },
         { {}, -1, 0, 0 },
-        // A list that claims more encoders than its bytes hold.
-        { { L"image/png" }, -1, 40, (i64)JPEG_RECORD_BYTES },
         // Byte sizes of 0, at and above the limit, and a failed read.
         { { L"image/jpeg" }, -1, -1, 0 },
         { { L"image/jpeg" }, 0, -1, 8192 },
