@@ -15,8 +15,10 @@
 //============================================================================
 namespace {
 
-typedef int JpegStatus;     // 0 is success
-enum { JPEG_STATUS_OK = 0 };
+typedef int JpegStatus; // 0 is success
+enum {
+    JPEG_STATUS_OK = 0
+};
 
 struct JpegStartupInput {
     UINT32 version;
@@ -56,17 +58,17 @@ struct JpegEncoderParameters {
     JpegEncoderParameter parameter[1];
 };
 
-typedef JpegStatus (WINAPI * StartupProc)(ULONG_PTR * token, const JpegStartupInput * input, void * output);
-typedef void (WINAPI * ShutdownProc)(ULONG_PTR token);
-typedef JpegStatus (WINAPI * GetEncodersSizeProc)(UINT * count, UINT * bytes);
-typedef JpegStatus (WINAPI * GetEncodersProc)(UINT count, UINT bytes, JpegCodecInfo * encoders);
-typedef JpegStatus (WINAPI * CreateBitmapProc)(INT width, INT height, INT stride, INT pixelFormat, BYTE * scan0,
-                                               void ** bitmap);
-typedef JpegStatus (WINAPI * SaveImageProc)(void * image, void * stream, const GUID * encoder,
-                                            const JpegEncoderParameters * params);
-typedef JpegStatus (WINAPI * DisposeImageProc)(void * image);
+typedef JpegStatus(WINAPI * StartupProc)(ULONG_PTR * token, const JpegStartupInput * input, void * output);
+typedef void(WINAPI * ShutdownProc)(ULONG_PTR token);
+typedef JpegStatus(WINAPI * GetEncodersSizeProc)(UINT * count, UINT * bytes);
+typedef JpegStatus(WINAPI * GetEncodersProc)(UINT count, UINT bytes, JpegCodecInfo * encoders);
+typedef JpegStatus(WINAPI * CreateBitmapProc)(INT width, INT height, INT stride, INT pixelFormat, BYTE * scan0,
+                                              void ** bitmap);
+typedef JpegStatus(WINAPI * SaveImageProc)(void * image, void * stream, const GUID * encoder,
+                                           const JpegEncoderParameters * params);
+typedef JpegStatus(WINAPI * DisposeImageProc)(void * image);
 
-const INT   JPEG_PIXEL_FORMAT_32BPP_RGB = 0x22009;     // 32 bits, blue first, the fourth byte ignored
+const INT   JPEG_PIXEL_FORMAT_32BPP_RGB = 0x22009; // 32 bits, blue first, the fourth byte ignored
 const ULONG JPEG_PARAM_TYPE_LONG        = 4;
 const ULONG JPEG_QUALITY                = 95;
 const UINT  JPEG_MAX_ENCODER_BYTES      = 8192;
@@ -78,9 +80,8 @@ const GUID  JPEG_QUALITY_PARAM = { 0x1d5be4b5, 0xfa4a, 0x452d, { 0x9c, 0xdd, 0x5
 // Platform calls
 //============================================================================
 static void * PlatformLoad (const wchar_t * path) {
-    // The full path alone names the file; its own imports are looked for
-    // beside it first, so nothing comes from the program's or the current
-    // folder.
+    // The full path alone names the file, and its own imports are looked
+    // for in its folder before the program's.
     return (void *)LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
@@ -117,21 +118,21 @@ namespace {
 struct JpegStream;
 
 struct JpegStreamOps {
-    HRESULT (WINAPI * queryInterface)(JpegStream * self, const GUID * iid, void ** object);
-    ULONG (WINAPI * addRef)(JpegStream * self);
-    ULONG (WINAPI * release)(JpegStream * self);
-    HRESULT (WINAPI * read)(JpegStream * self, void * bytes, ULONG count, ULONG * read);
-    HRESULT (WINAPI * write)(JpegStream * self, const void * bytes, ULONG count, ULONG * written);
-    HRESULT (WINAPI * seek)(JpegStream * self, LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER * position);
-    HRESULT (WINAPI * setSize)(JpegStream * self, ULARGE_INTEGER size);
-    HRESULT (WINAPI * copyTo)(JpegStream * self, void * dest, ULARGE_INTEGER count, ULARGE_INTEGER * read,
-                              ULARGE_INTEGER * written);
-    HRESULT (WINAPI * commit)(JpegStream * self, DWORD flags);
-    HRESULT (WINAPI * revert)(JpegStream * self);
-    HRESULT (WINAPI * lockRegion)(JpegStream * self, ULARGE_INTEGER offset, ULARGE_INTEGER count, DWORD type);
-    HRESULT (WINAPI * unlockRegion)(JpegStream * self, ULARGE_INTEGER offset, ULARGE_INTEGER count, DWORD type);
-    HRESULT (WINAPI * stat)(JpegStream * self, void * stat, DWORD flags);
-    HRESULT (WINAPI * clone)(JpegStream * self, JpegStream ** copy);
+    HRESULT(WINAPI * queryInterface)(JpegStream * self, const GUID * iid, void ** object);
+    ULONG(WINAPI * addRef)(JpegStream * self);
+    ULONG(WINAPI * release)(JpegStream * self);
+    HRESULT(WINAPI * read)(JpegStream * self, void * bytes, ULONG count, ULONG * read);
+    HRESULT(WINAPI * write)(JpegStream * self, const void * bytes, ULONG count, ULONG * written);
+    HRESULT(WINAPI * seek)(JpegStream * self, LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER * position);
+    HRESULT(WINAPI * setSize)(JpegStream * self, ULARGE_INTEGER size);
+    HRESULT(WINAPI * copyTo)
+    (JpegStream * self, void * dest, ULARGE_INTEGER count, ULARGE_INTEGER * read, ULARGE_INTEGER * written);
+    HRESULT(WINAPI * commit)(JpegStream * self, DWORD flags);
+    HRESULT(WINAPI * revert)(JpegStream * self);
+    HRESULT(WINAPI * lockRegion)(JpegStream * self, ULARGE_INTEGER offset, ULARGE_INTEGER count, DWORD type);
+    HRESULT(WINAPI * unlockRegion)(JpegStream * self, ULARGE_INTEGER offset, ULARGE_INTEGER count, DWORD type);
+    HRESULT(WINAPI * stat)(JpegStream * self, void * stat, DWORD flags);
+    HRESULT(WINAPI * clone)(JpegStream * self, JpegStream ** copy);
 };
 
 struct JpegStream {
@@ -209,8 +210,8 @@ static HRESULT WINAPI StreamClone (JpegStream *, JpegStream ** copy) {
 }
 
 static const JpegStreamOps s_streamOps = {
-    StreamQueryInterface, StreamAddRef, StreamRelease, StreamRead, StreamWrite, StreamSeek, StreamSetSize,
-    StreamCopyTo, StreamCommit, StreamRevert, StreamLockRegion, StreamUnlockRegion, StreamStat, StreamClone,
+    StreamQueryInterface, StreamAddRef, StreamRelease, StreamRead,       StreamWrite,        StreamSeek, StreamSetSize,
+    StreamCopyTo,         StreamCommit, StreamRevert,  StreamLockRegion, StreamUnlockRegion, StreamStat, StreamClone,
 };
 
 //============================================================================
@@ -240,7 +241,7 @@ bool ImgJpegFindEncoder (ImgJpegState * state) {
     if (!bytes || bytes > JPEG_MAX_ENCODER_BYTES)
         return false;
     alignas(JpegCodecInfo) u8 buffer[JPEG_MAX_ENCODER_BYTES];
-    JpegCodecInfo * encoders = (JpegCodecInfo *)buffer;
+    JpegCodecInfo *           encoders = (JpegCodecInfo *)buffer;
     if (getImageEncoders(count, bytes, encoders) != JPEG_STATUS_OK)
         return false;
     // A count the byte size cannot hold would walk past the buffer.
@@ -319,18 +320,18 @@ bool ImgJpegWrite (const void * const * levelTable, const u32 *, unsigned format
     ASSERT(createBitmap && saveImage && disposeImage);
 
     void * bitmap = nullptr;
-    if (createBitmap((INT)dims.x, (INT)dims.y, (INT)(4 * dims.x), JPEG_PIXEL_FORMAT_32BPP_RGB,
-                     (BYTE *)levelTable[0], &bitmap) != JPEG_STATUS_OK)
+    if (createBitmap((INT)dims.x, (INT)dims.y, (INT)(4 * dims.x), JPEG_PIXEL_FORMAT_32BPP_RGB, (BYTE *)levelTable[0],
+                     &bitmap) != JPEG_STATUS_OK)
         return false;
 
     LONG                  quality = JPEG_QUALITY;
     JpegEncoderParameters params;
-    params.count                     = 1;
-    params.parameter[0].guid         = JPEG_QUALITY_PARAM;
-    params.parameter[0].valueCount   = 1;
-    params.parameter[0].type         = JPEG_PARAM_TYPE_LONG;
-    params.parameter[0].value        = &quality;
-    JpegStream stream                = { &s_streamOps, out };
+    params.count                   = 1;
+    params.parameter[0].guid       = JPEG_QUALITY_PARAM;
+    params.parameter[0].valueCount = 1;
+    params.parameter[0].type       = JPEG_PARAM_TYPE_LONG;
+    params.parameter[0].value      = &quality;
+    JpegStream stream              = { &s_streamOps, out };
     GUID       encoder;
     MemCopy(&encoder, s_jpeg.encoder, sizeof(encoder));
     JpegStatus saved = saveImage(bitmap, &stream, &encoder, &params);

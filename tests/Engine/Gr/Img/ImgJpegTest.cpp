@@ -30,9 +30,9 @@ namespace JpegTest {
 
 // The library's status for success and the stream's answer to what it does
 // not do.
-const int     JPEG_OK          = 0;
-const HRESULT JPEG_NOT_IMPL    = (HRESULT)0x80004001;
-const int     JPEG_RGB32       = 0x22009;
+const int     JPEG_OK       = 0;
+const HRESULT JPEG_NOT_IMPL = (HRESULT)0x80004001;
+const int     JPEG_RGB32    = 0x22009;
 
 // The encoder description as the platform lays it out: two GUIDs, five text
 // pointers, four 32-bit words, two byte pointers (76 bytes with 4-byte
@@ -63,32 +63,32 @@ std::vector<u32> JpegRamp (u32 width, u32 height) {
 //============================================================================
 struct JpegFake {
     // What the library offers.
-    std::vector<const wchar_t *> mimes;     // one encoder per entry, null for no MIME text
-    const char *                 missing      = nullptr;    // an entry it lacks
+    std::vector<const wchar_t *> mimes;                  // one encoder per entry, null for no MIME text
+    const char *                 missing      = nullptr; // an entry it lacks
     int                          startStatus  = JPEG_OK;
     int                          sizeStatus   = JPEG_OK;
     int                          listStatus   = JPEG_OK;
-    i64                          claimedCount = -1;         // not -1: the count the size entry reports
-    i64                          claimedBytes = -1;         // not -1: the byte size the size entry reports
+    i64                          claimedCount = -1; // not -1: the count the size entry reports
+    i64                          claimedBytes = -1; // not -1: the byte size the size entry reports
     int                          createStatus = JPEG_OK;
     int                          saveStatus   = JPEG_OK;
     // What it saw.
-    int                          loads = 0, lookups = 0, unloads = 0, starts = 0, shutdowns = 0, lists = 0;
-    int                          creates = 0, saves = 0, disposes = 0;
-    std::wstring                 loadedPath;
-    void *                       unloaded      = nullptr;
-    ULONG_PTR                    shutdownToken = 0;
-    int                          createArgs[4] = {};
-    const void *                 scan0         = nullptr;
-    void *                       disposed      = nullptr;
-    u8                           savedClassId[16] = {};
-    bool                         qualityOk     = false;
-    std::string                  streamFaults;  // what the stream did wrong, checked by the save
+    int          loads = 0, lookups = 0, unloads = 0, starts = 0, shutdowns = 0, lists = 0;
+    int          creates = 0, saves = 0, disposes = 0;
+    std::wstring loadedPath;
+    void *       unloaded         = nullptr;
+    ULONG_PTR    shutdownToken    = 0;
+    int          createArgs[4]    = {};
+    const void * scan0            = nullptr;
+    void *       disposed         = nullptr;
+    u8           savedClassId[16] = {};
+    bool         qualityOk        = false;
+    std::string  streamFaults; // what the stream did wrong, checked by the save
 };
 
-JpegFake s_fake;
-u8       s_fakeModule;
-u8       s_fakeBitmap;
+JpegFake        s_fake;
+u8              s_fakeModule;
+u8              s_fakeBitmap;
 const ULONG_PTR JPEG_FAKE_TOKEN = 0x7777;
 
 int WINAPI FakeStartup (ULONG_PTR * token, const void * input, void * output) {
@@ -114,8 +114,8 @@ void WINAPI FakeShutdown (ULONG_PTR token) {
 
 int WINAPI FakeEncodersSize (UINT * count, UINT * bytes) {
     *count = s_fake.claimedCount >= 0 ? (UINT)s_fake.claimedCount : (UINT)s_fake.mimes.size();
-    *bytes = s_fake.claimedBytes >= 0 ? (UINT)s_fake.claimedBytes
-                                      : (UINT)(s_fake.mimes.size() * JPEG_RECORD_BYTES + 64);
+    *bytes =
+        s_fake.claimedBytes >= 0 ? (UINT)s_fake.claimedBytes : (UINT)(s_fake.mimes.size() * JPEG_RECORD_BYTES + 64);
     return s_fake.sizeStatus;
 }
 
@@ -154,27 +154,27 @@ int WINAPI FakeCreateBitmap (INT width, INT height, INT stride, INT format, BYTE
 
 // The stream's operations in their COM order.
 struct FakeStreamOps {
-    HRESULT (WINAPI * queryInterface)(void *, const GUID *, void **);
-    ULONG (WINAPI * addRef)(void *);
-    ULONG (WINAPI * release)(void *);
-    HRESULT (WINAPI * read)(void *, void *, ULONG, ULONG *);
-    HRESULT (WINAPI * write)(void *, const void *, ULONG, ULONG *);
-    HRESULT (WINAPI * seek)(void *, LARGE_INTEGER, DWORD, ULARGE_INTEGER *);
-    HRESULT (WINAPI * setSize)(void *, ULARGE_INTEGER);
-    HRESULT (WINAPI * copyTo)(void *, void *, ULARGE_INTEGER, ULARGE_INTEGER *, ULARGE_INTEGER *);
-    HRESULT (WINAPI * commit)(void *, DWORD);
-    HRESULT (WINAPI * revert)(void *);
-    HRESULT (WINAPI * lockRegion)(void *, ULARGE_INTEGER, ULARGE_INTEGER, DWORD);
-    HRESULT (WINAPI * unlockRegion)(void *, ULARGE_INTEGER, ULARGE_INTEGER, DWORD);
-    HRESULT (WINAPI * stat)(void *, void *, DWORD);
-    HRESULT (WINAPI * clone)(void *, void **);
+    HRESULT(WINAPI * queryInterface)(void *, const GUID *, void **);
+    ULONG(WINAPI * addRef)(void *);
+    ULONG(WINAPI * release)(void *);
+    HRESULT(WINAPI * read)(void *, void *, ULONG, ULONG *);
+    HRESULT(WINAPI * write)(void *, const void *, ULONG, ULONG *);
+    HRESULT(WINAPI * seek)(void *, LARGE_INTEGER, DWORD, ULARGE_INTEGER *);
+    HRESULT(WINAPI * setSize)(void *, ULARGE_INTEGER);
+    HRESULT(WINAPI * copyTo)(void *, void *, ULARGE_INTEGER, ULARGE_INTEGER *, ULARGE_INTEGER *);
+    HRESULT(WINAPI * commit)(void *, DWORD);
+    HRESULT(WINAPI * revert)(void *);
+    HRESULT(WINAPI * lockRegion)(void *, ULARGE_INTEGER, ULARGE_INTEGER, DWORD);
+    HRESULT(WINAPI * unlockRegion)(void *, ULARGE_INTEGER, ULARGE_INTEGER, DWORD);
+    HRESULT(WINAPI * stat)(void *, void *, DWORD);
+    HRESULT(WINAPI * clone)(void *, void **);
 };
 
 // Works the stream as an encoder might: everything but Write refused.
 void FakeDriveStream (void * stream) {
-    const FakeStreamOps * ops = *(const FakeStreamOps * const *)stream;
+    const FakeStreamOps * ops    = *(const FakeStreamOps * const *)stream;
     std::string &         faults = s_fake.streamFaults;
-    auto expect = [&](bool ok, const char * what) {
+    auto                  expect = [&] (bool ok, const char * what) {
         if (!ok)
             faults += std::string(what) + "; ";
     };
@@ -190,8 +190,8 @@ void FakeDriveStream (void * stream) {
     expect(ops->clone(stream, &copy) == JPEG_NOT_IMPL && copy == nullptr, "clone");
     expect(ops->addRef(stream) == 1 && ops->release(stream) == 1, "reference counts");
     char           buffer[4];
-    ULONG          read = 0;
-    LARGE_INTEGER  move = {};
+    ULONG          read  = 0;
+    LARGE_INTEGER  move  = {};
     ULARGE_INTEGER where = {};
     expect(ops->read(stream, buffer, 4, &read) == JPEG_NOT_IMPL, "read");
     expect(ops->seek(stream, move, 0, &where) == JPEG_NOT_IMPL, "seek");
@@ -272,11 +272,11 @@ const ImgJpegPlatform JPEG_FAKE_CALLS = { FakeLoad, FakeLookup, FakeUnload };
 struct JpegFakeScope {
     ImgJpegPlatform saved;
 
-    explicit JpegFakeScope (const JpegFake & fake = JpegFake()) {
+    explicit JpegFakeScope(const JpegFake & fake = JpegFake()) {
         s_fake = fake;
         saved  = ImgJpegSetPlatform(&JPEG_FAKE_CALLS);
     }
-    ~JpegFakeScope () { ImgJpegSetPlatform(&saved); }
+    ~JpegFakeScope() { ImgJpegSetPlatform(&saved); }
 };
 
 // The link is made once per process, so tests of its making run in a child
@@ -302,7 +302,7 @@ struct JpegImage {
     std::vector<u32> pixels;
     const void *     levels[1];
 
-    JpegImage (u32 width, u32 height) : pixels(JpegRamp(width < 2 ? 2 : width, height < 2 ? 2 : height)) {
+    JpegImage(u32 width, u32 height) : pixels(JpegRamp(width < 2 ? 2 : width, height < 2 ? 2 : height)) {
         levels[0] = pixels.data();
     }
 };
@@ -340,7 +340,8 @@ TEST(JpegWriter, XrgbImageDecodesCloseToItsPixels) {
         }
     stbi_image_free(rgb);
     for (int c = 0; c < 3; ++c)
-        EXPECT_LT(error[c] / (side * side), 3.0) << "channel " << "RGB"[c];
+        EXPECT_LT(error[c] / (side * side), 3.0) << "channel "
+                                                 << "RGB"[c];
 }
 
 // Recording calls that hand on to the platform's own.
@@ -371,15 +372,15 @@ int JpegRefusalsLoadNothing () {
         Coord2u  dims;
         u32      levels;
     } cases[] = {
-        { GR_FORMAT_ARGB8888, { 4, 4 }, 1 }, { GR_FORMAT_RGB888, { 4, 4 }, 1 }, { GR_FORMAT_ABGR8888, { 4, 4 }, 1 },
+        { GR_FORMAT_ARGB8888, { 4, 4 }, 1 }, { GR_FORMAT_RGB888, { 4, 4 }, 1 },   { GR_FORMAT_ABGR8888, { 4, 4 }, 1 },
         { GR_FORMAT_XRGB8888, { 4, 4 }, 2 }, { GR_FORMAT_XRGB8888, { 4, 4 }, 0 }, { GR_FORMAT_XRGB8888, { 0, 0 }, 1 },
         { GR_FORMAT_XRGB8888, { 4, 0 }, 1 }, { GR_FORMAT_XRGB8888, { 0, 4 }, 1 },
     };
     JpegImage image(4, 4);
     for (const Case & c : cases) {
-        TArray<u8> out;
-        bool       written = JpegWrite(image, c.dims, &out, c.format, c.levels);
-        std::string what = "case " + std::to_string(&c - cases) + " refused with nothing written";
+        TArray<u8>  out;
+        bool        written = JpegWrite(image, c.dims, &out, c.format, c.levels);
+        std::string what    = "case " + std::to_string(&c - cases) + " refused with nothing written";
         child.Check(!written && out.Count() == 0, __LINE__, what.c_str());
     }
     JPEG_CHECK(child, s_jpegSystemLoads == 0);
@@ -530,9 +531,9 @@ TEST(JpegWriter, MissingEntriesAreFatal) {
 TEST(JpegEncoder, FoundByItsMimeTypeWithoutRegardToCase) {
     struct Case {
         std::vector<const wchar_t *> mimes;
-        int                          found;     // index of the encoder, -1: none
-        i64                          claimedCount = -1;    // -1: as many as listed
-        i64                          claimedBytes = -1;    // -1: what the list takes
+        int                          found;             // index of the encoder, -1: none
+        i64                          claimedCount = -1; // -1: as many as listed
+        i64                          claimedBytes = -1; // -1: what the list takes
         int                          listStatus   = JPEG_OK;
     } cases[] = {
         { { L"image/jpeg" }, 0 },
@@ -562,8 +563,8 @@ TEST(JpegEncoder, FoundByItsMimeTypeWithoutRegardToCase) {
         ImgJpegState  state = {};
         state.module        = &s_fakeModule;
         memset(state.encoder, 0xEE, sizeof(state.encoder));
-        bool found = ImgJpegFindEncoder(&state);
-        size_t at  = &c - cases;
+        bool   found = ImgJpegFindEncoder(&state);
+        size_t at    = &c - cases;
         EXPECT_EQ(found, c.found >= 0) << at;
         if (c.found >= 0) {
             u8 id[16];
