@@ -246,6 +246,37 @@ TEST(GrImageEncode, TheExtensionChoosesTheWriter) {
     GrImageFree(bits);
 }
 
+// The platform's encoder writes one XRGB 8888 level under "jpg"; a whole
+// chain is more than it takes.
+TEST(GrImageEncode, JpgExtensionWritesAJpegFile) {
+    void ** bits = GrImageAlloc(GR_FORMAT_XRGB8888, { 16, 16 }, 0, nullptr);
+    for (u32 n = 0; n < 16 * 16; ++n)
+        ((u32 *)bits[0])[n] = 0x00102030 + n;
+    struct Case {
+        const wchar_t * name;
+        u32             levelLimit;
+        bool            written;
+    } cases[] = {
+        { L"x.jpg", 1, true }, { L"shot.JPG", 1, true }, { L"jpg", 1, true }, { L"x.jpeg", 1, false },
+        { L"x.jpg", 0, false },
+    };
+    for (const Case & c : cases) {
+        TArray<u8> out;
+        EXPECT_EQ(GrImageEncodeFile(&out, c.name, bits, nullptr, GR_FORMAT_XRGB8888, { 16, 16 }, c.levelLimit),
+                  c.written)
+            << &c - cases;
+        if (!c.written)
+            continue;
+        // Start and end of image markers.
+        ASSERT_GE(out.Count(), 4u) << &c - cases;
+        EXPECT_EQ(out[0], 0xFF);
+        EXPECT_EQ(out[1], 0xD8);
+        EXPECT_EQ(out[out.Count() - 2], 0xFF);
+        EXPECT_EQ(out[out.Count() - 1], 0xD9);
+    }
+    GrImageFree(bits);
+}
+
 TEST(GrImageEncode, DdsAndTgaFilesLoadBack) {
     struct Case {
         const wchar_t * name;
