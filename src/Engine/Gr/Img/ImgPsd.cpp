@@ -2,6 +2,7 @@
 #include "Engine/Gr/Img/ImgPsd.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 
 #include <string.h>
@@ -135,31 +136,53 @@ bool ImgPsdProbe (const void * bytes, u32 byteCount, unsigned * format, Coord2u 
     return true;
 }
 
-// One PackBits row into width pixels spaced stride bytes apart. The row
-// reads nothing past its byte count and writes nothing past its width;
-// pixels it does not give are 0.
-static void DecodeRow (u8 * dest, u32 stride, u32 width, const u8 * source, const u8 * rowTerm) {
+// One PackBits row into width bytes. The row reads nothing past its byte
+// count and writes nothing past its width; bytes it does not give are 0.
+static void DecodeRow (u8 * dest, u32 width, const u8 * source, const u8 * rowTerm) {
     u32 x = 0;
     while (x < width && source < rowTerm) {
         i32 header = (i8)*source++;
         if (header >= 0) {
             u32 count = (u32)header + 1;
-            for (u32 i = 0; i < count && source < rowTerm; ++i, ++source) {
-                if (x < width)
-                    dest[(size_t)x++ * stride] = *source;
-            }
+            u32 avail = (u32)(rowTerm - source);
+            if (count > avail)
+                count = avail;
+            u32 take = count < width - x ? count : width - x;
+            memcpy(dest + x, source, take);
+            x += take;
+            source += count;
         }
         else if (header != -128) {
             if (source >= rowTerm)
                 break;
-            u8  value = *source++;
             u32 count = (u32)(1 - header);
-            for (u32 i = 0; i < count && x < width; ++i)
-                dest[(size_t)x++ * stride] = value;
+            if (count > width - x)
+                count = width - x;
+            memset(dest + x, *source++, count);
+            x += count;
         }
     }
-    for (; x < width; ++x)
-        dest[(size_t)x * stride] = 0;
+    memset(dest + x, 0, width - x);
+}
+
+// One row of pixels from the rows of its channels (red, green, blue, alpha).
+static void Interleave (u8 * dest, const u8 * const * lines, u32 pixelBytes, u32 width) {
+    const u8 * r = lines[0];
+    const u8 * g = lines[1];
+    const u8 * b = lines[2];
+    if (pixelBytes == 3) {
+        for (u32 x = 0; x < width; ++x, dest += 3) {
+            dest[0] = b[x];
+            dest[1] = g[x];
+            dest[2] = r[x];
+        }
+        return;
+    }
+    const u8 * a = lines[3];
+    for (u32 x = 0; x < width; ++x) {
+        u32 pixel = (u32)a[x] << 24 | (u32)r[x] << 16 | (u32)g[x] << 8 | b[x];
+        memcpy(dest + 4 * (size_t)x, &pixel, 4);
+    }
 }
 
 void ImgPsdReadImage (const void * bytes, u32 byteCount, unsigned format, Coord2u dims, u32 levelCount,
@@ -182,33 +205,54 @@ void ImgPsdReadImage (const void * bytes, u32 byteCount, unsigned format, Coord2
     ASSERT((compression == PSD_COMP_RAW) || (compression == PSD_COMP_RLE));
 
     // Only the channels the format holds are placed: the first four of an
-    // RGB file, the first of a greyscale one whatever its count.
+    // RGB file, the first of a greyscale one whatever its count. Rows are
+    // put together one image row at a time, so each pixel is written once.
     u32        pixelBytes = ImgFmtGetBitCount(format) / 8;
     size_t     plane      = (size_t)dims.x * dims.y;
-    u8 *       pixels     = (u8 *)levelTable[0];
+    size_t     rowBytes   = (size_t)dims.x * pixelBytes;
+    u8 *       dest       = (u8 *)levelTable[0];
     const u8 * data       = file + layout.dataOffset;
+    const u8 * lines[4];
     if (compression == PSD_COMP_RAW) {
-        for (u32 channel = 0; channel < pixelBytes; ++channel, data += plane) {
-            u8 * dest = pixels + ChannelByte(channel, pixelBytes);
-            if (pixelBytes == 1) {
-                memcpy(dest, data, plane);
-                continue;
-            }
-            for (size_t i = 0; i < plane; ++i)
-                dest[i * pixelBytes] = data[i];
+        for (u32 channel = 0; channel < pixelBytes; ++channel)
+            lines[channel] = data + channel * plane;
+        for (u32 y = 0; y < dims.y; ++y, dest += rowBytes) {
+            if (pixelBytes == 1)
+                memcpy(dest, lines[0], dims.x);
+            else
+                Interleave(dest, lines, pixelBytes, dims.x);
+            for (u32 channel = 0; channel < pixelBytes; ++channel)
+                lines[channel] += dims.x;
         }
         return;
     }
-    const u8 * counts = data;
+
+    // Each channel's rows follow those of the channels before it: find
+    // where each placed channel's first row starts.
+    const u8 * counts[4];
+    const u8 * sources[4];
     const u8 * source = data + 2 * (size_t)dims.y * layout.channels;
+    const u8 * count  = data;
     for (u32 channel = 0; channel < pixelBytes; ++channel) {
-        u8 * dest = pixels + ChannelByte(channel, pixelBytes);
-        for (u32 y = 0; y < dims.y; ++y, counts += 2, dest += (size_t)dims.x * pixelBytes) {
-            const u8 * rowTerm = source + Load16(counts);
-            DecodeRow(dest, pixelBytes, dims.x, source, rowTerm);
-            source = rowTerm;
-        }
+        counts[channel]  = count;
+        sources[channel] = source;
+        for (u32 y = 0; y < dims.y; ++y, count += 2)
+            source += Load16(count);
     }
+    u8 * scratch = pixelBytes > 1 ? (u8 *)MEM_ALLOC(rowBytes) : nullptr;
+    for (u32 channel = 0; channel < pixelBytes; ++channel)
+        lines[channel] = scratch + channel * (size_t)dims.x;
+    for (u32 y = 0; y < dims.y; ++y, dest += rowBytes) {
+        for (u32 channel = 0; channel < pixelBytes; ++channel) {
+            const u8 * rowTerm = sources[channel] + Load16(counts[channel]);
+            DecodeRow(pixelBytes == 1 ? dest : (u8 *)lines[channel], dims.x, sources[channel], rowTerm);
+            sources[channel] = rowTerm;
+            counts[channel] += 2;
+        }
+        if (pixelBytes > 1)
+            Interleave(dest, lines, pixelBytes, dims.x);
+    }
+    MemFree(scratch);
 }
 
 //============================================================================
