@@ -169,42 +169,45 @@ typedef bool (* ProbeProc)(const void *, u32, unsigned *, Coord2u *, u32 *);
 typedef void (* ReadProc)(const void *, u32, unsigned, Coord2u, u32, void * const *, u32 *);
 
 // Probe, image block, read and free: what loading a file costs.
-double TimeOurs (const Bytes & file, ProbeProc probe, ReadProc read) {
-    return BenchTime([&] {
-        unsigned format;
-        Coord2u  dims;
-        u32      levels;
-        if (!probe(file.data(), (u32)file.size(), &format, &dims, &levels)) {
-            printf("the file does not probe\n");
-            return;
-        }
-        u32 *   palette = nullptr;
-        void ** image   = ImgMemAllocFormat(format, dims, 1, format == GR_FORMAT_P8 ? &palette : nullptr);
-        read(file.data(), (u32)file.size(), format, dims, 1, image, palette);
-        BenchKeep(((u8 *)image[0])[0]);
-        MemFree(image);
-    }, 40);
+void ReadOurs (const Bytes & file, ProbeProc probe, ReadProc read) {
+    unsigned format;
+    Coord2u  dims;
+    u32      levels;
+    if (!probe(file.data(), (u32)file.size(), &format, &dims, &levels)) {
+        printf("the file does not probe\n");
+        return;
+    }
+    u32 *   palette = nullptr;
+    void ** image   = ImgMemAllocFormat(format, dims, 1, format == GR_FORMAT_P8 ? &palette : nullptr);
+    read(file.data(), (u32)file.size(), format, dims, 1, image, palette);
+    BenchKeep(((u8 *)image[0])[0]);
+    MemFree(image);
 }
 
 // stb_image's decode in the file's own channel count, and free.
-double TimeStb (const Bytes & file) {
-    return BenchTime([&] {
-        int   width, height, channels;
-        u8 *  pixels = stbi_load_from_memory(file.data(), (int)file.size(), &width, &height, &channels, 0);
-        if (!pixels) {
-            printf("stb_image refuses the file: %s\n", stbi_failure_reason());
-            return;
-        }
-        BenchKeep(pixels[0]);
-        stbi_image_free(pixels);
-    }, 40);
+void ReadStb (const Bytes & file) {
+    int  width, height, channels;
+    u8 * pixels = stbi_load_from_memory(file.data(), (int)file.size(), &width, &height, &channels, 0);
+    if (!pixels) {
+        printf("stb_image refuses the file: %s\n", stbi_failure_reason());
+        return;
+    }
+    BenchKeep(pixels[0]);
+    stbi_image_free(pixels);
 }
 
 void Line (const char * name, const Bytes & file, ProbeProc probe, ReadProc read) {
-    double ours = TimeOurs(file, probe, read);
-    double stb  = TimeStb(file);
+    // The two take turns, so that a busy machine slows both alike; the best
+    // run of each counts.
+    double ours = 1e30, stb = 1e30;
+    for (int run = 0; run < 40; ++run) {
+        double a = BenchTime([&] { ReadOurs(file, probe, read); }, 1);
+        double b = BenchTime([&] { ReadStb(file); }, 1);
+        ours     = a < ours ? a : ours;
+        stb      = b < stb ? b : stb;
+    }
     printf("%-34s %7.2f MB   %8.2f ms   stb_image %8.2f ms   ratio stb/ours %5.2f (goal at least 1.00)\n", name,
-           file.size() / 1e6, ours * 1e3, stb * 1e3, ours > 0 ? stb / ours : 0.0);
+           file.size() / 1e6, ours * 1e3, stb * 1e3, stb / ours);
     fflush(stdout);
 }
 
