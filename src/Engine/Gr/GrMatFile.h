@@ -31,6 +31,22 @@ const void * IGrMatFindChunk (CIGrMaterialData * data, u32 tag);
 u32          IGrMatChunkSize (const void * chunk);
 const u8 *   IGrMatChunkData (const void * chunk);
 
+//============================================================================
+// The material header (GRMT)
+//============================================================================
+struct GrMatFileHeader {
+    u32 texArrayRange;
+    u32 textureCount;       // the textures the material expects
+    u32 texTransformRange;
+    u32 sortOrder;          // mapped from the file's sort code
+    u32 shaderFlags;        // mapped from the file's flag bits
+    u32 typeMask;           // bit n: texture n must be a cube texture
+    u32 textureMask[4];     // per shader quality level
+};
+
+// False when there is no whole header or a range is 9 or more (logged).
+bool IGrMatFileReadHeader (const void * bytes, u32 byteCount, GrMatFileHeader * header);
+
 void IGrMaterialDataAddRef (CIGrMaterialData * data);
 void IGrMaterialDataRelease (CIGrMaterialData * data);
 // The textures the material reads at a shader quality level (0 to 3), known
@@ -56,6 +72,8 @@ u32  IGrMatFileMapStageFlags (u32 fileFlags);
 // False (the default pass applies) when the data has no usable stage chunk.
 bool IGrMatFileReadStages (CIGrMaterialData * data, unsigned texTransformCount, const i32 texTransform[],
                            GrMatFileStages * stages);
+bool IGrMatFileReadStagesFromBytes (const void * bytes, u32 byteCount, unsigned texTransformCount,
+                                    const i32 texTransform[], GrMatFileStages * stages);
 
 //============================================================================
 // Precompiled shader chunks, for both back-ends.
