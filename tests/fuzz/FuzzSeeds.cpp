@@ -1,4 +1,5 @@
 // FuzzSeeds: writes the fuzz targets' seed corpora with the product's own writers.
+#include "../Engine/Gr/GrMatFileWriter.h"
 #include "../Game/Net/Cli/GcFilterList.h"
 #include "ArcFuzzDisk.h"
 #include "FuzzUtil.h"
@@ -760,6 +761,30 @@ static void QtexSeeds () {
     QtexSeed("terrain", GR_FORMAT_DXT3, { 256, 256 }, 2, QTTX_MAGIC);
 }
 
+// Material files: a header, fixed-function stages and precompiled shaders,
+// alone and together.
+static void MatFileSeeds () {
+    MatfHeader header;
+    header.textures          = 3;
+    header.texTransformRange = 2;
+    header.sortCode          = 4;
+    header.flags             = 0x81;
+    std::string grmt = MatfGrmt(header);
+    std::string grsn = MatfGrsn({{0, 0, -1, 0x1 | 0x4, 0}, {13, 1, 0, 0x400, 1}, {15, -2, 1, 0x2 | 0x10 | 0x100000, 2},
+                                 {6, -9, -1, 0x200000 | 0x8, -1}});
+    MatfDx9s dx9s;
+    MatfBuildDx9s(dx9s, {{'l', 0, 0}, {'h', 0x200, 0x200}, {'m', 0x400, 0}});
+    std::string seeds[] = {
+        MatfFile({{"GRMT", grmt}}),
+        MatfFile({{"GRMT", grmt}, {"GRSN", grsn}}),
+        MatfFile({{"DX9S", dx9s.w.bytes}}),
+        MatfFile({{"GRMT", grmt}, {"ABCD", "xyz"}, {"GRSN", grsn}, {"DX9S", dx9s.w.bytes}}),
+    };
+    const char * names[] = {"header", "stages", "shaders", "whole"};
+    for (int i = 0; i < 4; ++i)
+        WriteSeed("GrMatFileFuzz", names[i], seeds[i].data(), seeds[i].size());
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -789,5 +814,6 @@ int main (int argc, char ** argv) {
     DepSeeds();
     FcWireSeeds();
     QtexSeeds();
+    MatFileSeeds();
     return 0;
 }

@@ -135,6 +135,11 @@ u32 IGrMatFileMapStageFlags (u32 fileFlags) {
     } else {
         f &= ~0x7Fu;
     }
+    // A layer that stands for no texture is only its op argument: without
+    // one the stage planner has nothing to make of it, so the layer keeps
+    // its texture.
+    if (!(f & GR_TEXFLAG_OP_ARG_MASK))
+        f &= ~(u32)GR_TEXFLAG_TEXTURE_IDENTITY;
     return f;
 }
 
@@ -201,6 +206,7 @@ bool IGrMatFileReadStagesFromBytes (const void * bytes, u32 byteCount, unsigned 
         }
         stages->texLayer[layer] = texture;
     }
+
     return true;
 }
 

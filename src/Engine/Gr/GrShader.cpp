@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Hash.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrId.h"
@@ -554,14 +555,19 @@ static void ShaderFillArgs (GrStageRecord records[], u32 count) {
 
 // Plans one pass over layers; the end record is left without arguments.
 static bool PlanLayers (unsigned layerCount, const i32 texOp[], const u32 texFlags[], u32 pass, u32 stageCount[],
-                        GrStageRecord records[], u32 * lastPass) {
+                        GrStageRecord records[], u32 * lastPass, bool fromFile) {
     u32 budget = stageCount[pass];
     if (budget < 1)
         return false;
     // A pass beyond the last leaves its budget in place and writes
     // nothing, so no closing entry appears where the budget ends.
     records[budget - 1].alphaOp = -1;
-    GrStagePlanPass(layerCount, texOp, texFlags, pass, stageCount, records, lastPass);
+    if (!fromFile) {
+        GrStagePlanPass(layerCount, texOp, texFlags, pass, stageCount, records, lastPass);
+    } else if (!GrStagePlanFilePass(layerCount, texOp, texFlags, pass, stageCount, records, lastPass)) {
+        LogPrintOnce(LOG_ERROR, __FILE__, __LINE__, "Material stages break the planner's rules; the material draws its default pass.");
+        return false;
+    }
     if (stageCount[pass] == budget && records[budget - 1].alphaOp != GR_TEXOPS)
         return false;
     u32 count = stageCount[pass];
@@ -589,7 +595,7 @@ static bool ShaderPassStages (CIGrShader * shader, u32 pass, u32 stageCount[], G
         return true;
     }
     if (shader->m_kind == SHADER_LAYERS) {
-        if (!PlanLayers((unsigned)shader->m_texOp.size(), shader->m_texOp.data(), shader->m_texFlags.data(), pass, stageCount, records, lastPass))
+        if (!PlanLayers((unsigned)shader->m_texOp.size(), shader->m_texOp.data(), shader->m_texFlags.data(), pass, stageCount, records, lastPass, false))
             return false;
         u32 count = stageCount[pass];
         for (u32 i = 0; i < count; ++i) {
@@ -612,7 +618,7 @@ static bool ShaderPassStages (CIGrShader * shader, u32 pass, u32 stageCount[], G
     if (!IGrMatFileReadStages(shader->m_data, (unsigned)shader->m_texTransform.size(), shader->m_texTransform.data(), &stages))
         return false;
     unsigned layerCount = (unsigned)stages.texOp.size();
-    if (!PlanLayers(layerCount, stages.texOp.data(), stages.texFlags.data(), pass, stageCount, records, lastPass))
+    if (!PlanLayers(layerCount, stages.texOp.data(), stages.texFlags.data(), pass, stageCount, records, lastPass, true))
         return false;
     u32 count = stageCount[pass];
     // The arguments follow the planned layers, before the file's texture
