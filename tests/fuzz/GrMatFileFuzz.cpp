@@ -59,10 +59,10 @@ static u32 FuzzReadDx9s (const uint8_t * d) {
             sum += FuzzWord(block + 4 * w);
     }
     for (u32 i = 0; i < shaderCount; ++i) {
-        const uint8_t * rec = FuzzFollow(shaders + 4 * i);
-        u32 size = FuzzWord(rec + 4);
-        for (u32 b = 0; b < size + 8; ++b)
-            sum += rec[b];
+        // A shader cache works on its own copy of the record alone.
+        const uint8_t * inChunk = FuzzFollow(shaders + 4 * i);
+        FuzzBlock       copy(inChunk, 8 + FuzzWord(inChunk + 4));
+        const uint8_t * rec = copy.data;
         u32 tokens = FuzzWord(rec + 8);
         const uint8_t * stream = FuzzFollow(rec + 12);
         for (u32 t = 0; t < tokens; ++t)

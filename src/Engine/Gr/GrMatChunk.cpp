@@ -273,20 +273,26 @@ bool Dx9sCheck (const Dx9sReader & r) {
             return false;
         for (u32 i = 0; i < shaderCount; ++i) {
             i64 rec = r.Follow(table + 4 * i);
-            if (!r.Fits(rec, 28) || !r.Fits(rec, 8 + (u64)r.Word(rec + 4)))
+            if (!r.Fits(rec, 28))
                 return false;
-            u32 tokens = r.Word(rec + 8);
+            // The back-ends hand the record alone to their shader caches,
+            // so all it leads to must lie inside the record itself.
+            u64 size = r.Word(rec + 4);
+            if (size < 20 || !r.Fits(rec, 8 + size))
+                return false;
+            Dx9sReader s = {r.data + rec, 8 + size};
+            u32 tokens = s.Word(8);
             i64 stream;
-            if (!tokens || !r.Table(rec + 12, tokens, &stream))
+            if (!tokens || !s.Table(12, tokens, &stream))
                 return false;
-            u32 constants = r.Word(rec + 16);
+            u32 constants = s.Word(16);
             if (!constants)
                 continue;
             i64 descriptors, names;
-            if (!r.Table(rec + 20, constants, &descriptors) || !r.Table(rec + 24, constants, &names))
+            if (!s.Table(20, constants, &descriptors) || !s.Table(24, constants, &names))
                 return false;
             for (u32 c = 0; c < constants; ++c) {
-                if (r.Word(descriptors + 4 * c) < 0x10000 || !r.Name(r.Follow(names + 4 * c)))
+                if (s.Word(descriptors + 4 * c) < 0x10000 || !s.Name(s.Follow(names + 4 * c)))
                     return false;
             }
         }
