@@ -6,7 +6,6 @@
 #include "Base/Rtl/Hash.h"
 #include "Base/Rtl/List.h"
 #include "Base/Rtl/Log.h"
-#include "Base/Rtl/Math.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/GrMatInt.h"
