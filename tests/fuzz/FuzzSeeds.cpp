@@ -13,10 +13,15 @@
 #include "Base/Services/BitStream.h"
 #include "Base/Services/Profile.h"
 #include "Base/Services/Riff.h"
+#include "Engine/Gr/Img/ImgDds.h"
 #include "Engine/Gr/Img/ImgDxt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Img/ImgQtex.h"
+#include "Engine/Gr/Img/ImgTga.h"
+#include "Engine/Gr/Img/ImgBmp.h"
+#include "Engine/Gr/Img/ImgPcx.h"
+#include "Engine/Gr/Img/ImgPsd.h"
 #include "Net/FileCli/FcInt.h"
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Exe/ExeArchive.h"
@@ -761,6 +766,118 @@ static void QtexSeeds () {
     QtexSeed("terrain", GR_FORMAT_DXT3, { 256, 256 }, 2, QTTX_MAGIC);
 }
 
+// DDS and TGA seeds: the writers' own files of small pictures with flat
+// stretches and noise, so that run-length coding has runs and literals.
+static void ImgFileFill (void ** image, unsigned format, Coord2u dims, u32 levels) {
+    u32 seed = 777;
+    for (u32 n = 0; n < levels; ++n) {
+        u32  bytes = ImgCalcFormatLevelSize(format, dims, n);
+        u8 * p     = (u8 *)image[n];
+        for (u32 b = 0; b < bytes; ++b) {
+            seed = seed * 1103515245 + 12345;
+            p[b] = (b / 24) % 3 ? (u8)(b / 96) : (u8)(seed >> 16);
+        }
+    }
+}
+
+static void DdsSeed (const char * name, unsigned format, Coord2u dims, u32 levels, bool cube) {
+    void ** image = ImgMemAllocFormat(format, dims, levels, nullptr);
+    ImgFileFill(image, format, dims, levels);
+    TArray<u8> file;
+    ImgDdsWrite(image, nullptr, format, dims, levels, &file);
+    if (cube) {
+        // Six faces: the caps words of a cube map and five more copies of the chain.
+        u32 chain = file.Count() - 128;
+        file[112 + 1] = 0xFE;
+        for (u32 face = 1; face < 6; ++face)
+            for (u32 b = 0; b < chain; ++b)
+                file.Add((u8)(file[128 + b] + face));
+    }
+    WriteSeed("ImgDdsFuzz", name, file.Data(), file.Count());
+    MemFree(image);
+}
+
+static void TgaSeed (const char * name, unsigned format, Coord2u dims) {
+    u32 *   palette = nullptr;
+    void ** image   = ImgMemAllocFormat(format, dims, 1, &palette);
+    ImgFileFill(image, format, dims, 1);
+    if (palette)
+        for (u32 e = 0; e < 256; ++e)
+            palette[e] = (e < 16 ? 0x80000000 : 0xFF000000) | e * 0x030507;
+    TArray<u8> file;
+    ImgTgaWrite(image, palette, format, dims, 1, &file);
+    WriteSeed("ImgTgaFuzz", name, file.Data(), file.Count());
+    MemFree(image);
+}
+
+static void ImgFileSeeds () {
+    DdsSeed("dxt1-chain", GR_FORMAT_DXT1, { 16, 8 }, 5, false);
+    DdsSeed("dxt5-cube", GR_FORMAT_DXT5, { 8, 8 }, 2, true);
+    DdsSeed("argb8888", GR_FORMAT_ARGB8888, { 5, 3 }, 1, false);
+    DdsSeed("rgb888-chain", GR_FORMAT_RGB888, { 6, 4 }, 3, false);
+    DdsSeed("a8", GR_FORMAT_A8, { 4, 4 }, 1, false);
+    DdsSeed("l8", GR_FORMAT_L8, { 4, 2 }, 1, false);
+    DdsSeed("al88", GR_FORMAT_AL88, { 4, 4 }, 1, false);
+    DdsSeed("vu88", GR_FORMAT_VU88, { 4, 4 }, 1, false);
+    TgaSeed("argb8888", GR_FORMAT_ARGB8888, { 24, 9 });
+    TgaSeed("rgb888", GR_FORMAT_RGB888, { 7, 5 });
+    TgaSeed("argb1555", GR_FORMAT_ARGB1555, { 16, 4 });
+    TgaSeed("rgb555", GR_FORMAT_RGB555, { 3, 3 });
+    TgaSeed("l8", GR_FORMAT_L8, { 40, 6 });
+    TgaSeed("a8", GR_FORMAT_A8, { 2, 2 });
+    TgaSeed("p8", GR_FORMAT_P8, { 33, 7 });
+}
+
+// Image file seeds: the writers' own files of a picture with runs and noise,
+// so that both run-length codings and the plain layouts are covered.
+typedef bool (* ImageSeedWriter)(const void * const *, const u32 *, unsigned, Coord2u, u32, TArray<u8> *);
+
+static void ImageSeed (const char * target, const char * name, ImageSeedWriter write, unsigned format, Coord2u dims,
+                       u32 levels) {
+    void ** image = ImgMemAllocFormat(format, dims, levels, nullptr);
+    u32     seed  = 777;
+    for (u32 n = 0; n < levels; ++n) {
+        u32 bytes = ImgCalcFormatLevelSize(format, dims, n);
+        for (u32 i = 0; i < bytes; ++i) {
+            seed = seed * 1103515245 + 12345;
+            ((u8 *)image[n])[i] = (i / 8) % 2 ? (u8)(seed >> 16) : (u8)(i / 16);
+        }
+    }
+    u32 palette[256];
+    for (u32 i = 0; i < 256; ++i)
+        palette[i] = 0xFF000000 | i * 0x00030507u;
+    TArray<u8> file;
+    FUZZ_CHECK(write(image, palette, format, dims, levels, &file));
+    WriteSeed(target, name, file.Data(), file.Count());
+    MemFree(image);
+}
+
+static void BmpPcxPsdSeeds () {
+    ImageSeed("ImgBmpFuzz", "rgb888", ImgBmpWritePlain, GR_FORMAT_RGB888, { 7, 5 }, 1);
+    ImageSeed("ImgBmpFuzz", "rgb565-bitfields", ImgBmpWritePlain, GR_FORMAT_RGB565, { 6, 4 }, 1);
+    ImageSeed("ImgBmpFuzz", "xrgb8888-bitfields", ImgBmpWritePlain, GR_FORMAT_XRGB8888, { 3, 3 }, 1);
+    ImageSeed("ImgBmpFuzz", "p8", ImgBmpWritePlain, GR_FORMAT_P8, { 9, 4 }, 1);
+    ImageSeed("ImgBmpFuzz", "p8-rle", ImgBmpWriteRle, GR_FORMAT_P8, { 40, 6 }, 1);
+    ImageSeed("ImgPcxFuzz", "p8", ImgPcxWrite, GR_FORMAT_P8, { 9, 4 }, 1);
+    ImageSeed("ImgPcxFuzz", "l8", ImgPcxWrite, GR_FORMAT_L8, { 70, 3 }, 1);
+    ImageSeed("ImgPcxFuzz", "rgb888", ImgPcxWrite, GR_FORMAT_RGB888, { 5, 5 }, 1);
+    ImageSeed("ImgPcxFuzz", "dcx-l8", ImgDcxWrite, GR_FORMAT_L8, { 16, 8 }, 5);
+    ImageSeed("ImgPcxFuzz", "dcx-p8", ImgDcxWrite, GR_FORMAT_P8, { 4, 4 }, 3);
+    ImageSeed("ImgPsdFuzz", "argb8888", ImgPsdWrite, GR_FORMAT_ARGB8888, { 5, 3 }, 1);
+    ImageSeed("ImgPsdFuzz", "rgb888", ImgPsdWrite, GR_FORMAT_RGB888, { 4, 4 }, 1);
+    ImageSeed("ImgPsdFuzz", "l8", ImgPsdWrite, GR_FORMAT_L8, { 6, 2 }, 1);
+    ImageSeed("ImgPsdFuzz", "p8", ImgPsdWrite, GR_FORMAT_P8, { 3, 3 }, 1);
+    // The writer stores raw planes: a PackBits file of five 3 x 2 channels
+    // is laid out here, its rows a repeat and a literal.
+    const u8 packBits[] = {
+        '8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0, 3, 0, 8, 0, 3,
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+        0, 2, 0, 4, 0, 2, 0, 4, 0, 2, 0, 4, 0, 2, 0, 4, 0, 2, 0, 4,
+        0xFE, 1, 2, 9, 8, 7, 0xFE, 2, 2, 6, 5, 4, 0xFE, 3, 2, 3, 2, 1, 0xFE, 255, 2, 0, 255, 0, 0xFE, 5, 2, 5, 5, 5,
+    };
+    WriteSeed("ImgPsdFuzz", "packbits-five-channels", packBits, sizeof(packBits));
+}
+
 // Material files: a header, fixed-function stages and precompiled shaders,
 // alone and together.
 static void MatFileSeeds () {
@@ -814,6 +931,8 @@ int main (int argc, char ** argv) {
     DepSeeds();
     FcWireSeeds();
     QtexSeeds();
+    ImgFileSeeds();
+    BmpPcxPsdSeeds();
     MatFileSeeds();
     return 0;
 }
