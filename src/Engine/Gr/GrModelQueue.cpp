@@ -28,7 +28,7 @@ void GrModelQueueForRender (u32 deviceIndex, CGrModel * model, float * groupTota
 
     if (model->m_combinedDirty || model->m_dynasetToBound.Count())
         IGrModelUpdateCombined(model);
-    ASSERT(model->m_frustum);
+    ASSERT_TEXT(model->m_frustum, "m_frustum");
     u32           frustumId;
     const Plane * planes;
     float         fadeDepth;
@@ -103,7 +103,7 @@ void GrModelReleaseRenderList (u32 deviceIndex) {
         return;
     TArray<CGrModel *> & list = s_renderLists[deviceIndex];
     for (CGrModel * model : list) {
-        ASSERT(model->m_renderRefCount);
+        ASSERT_TEXT(model->m_renderRefCount, "m_renderRefCount");
         --model->m_renderRefCount;
     }
     list.Clear();
