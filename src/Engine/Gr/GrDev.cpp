@@ -373,20 +373,21 @@ bool GrDeviceValidate (HGrDevice device) {
     return SendPending(ptr);
 }
 
-// LEAST STAND-IN: there are no materials yet, so none is valid and none has
-// a shader to create; the material module answers for its own objects.
-static bool MaterialIsValid (CRefObj *) {
-    return false;
-}
-
 bool GrDeviceValidateMaterial (HGrDevice device, HGrMaterial material) {
     CGrDevice * devicePtr = device ? (CGrDevice *)GrIdFromHandle(device, GR_DEVICE_KEY, DDI_ID_DEVICE)
                                    : s_defaultDevice;
     ASSERT(devicePtr);
-    CRefObj * materialPtr = HandleGetObject(material, HANDLE_KEY('g', 'r', 'm', 't'));
+    CIGrMaterial * materialPtr = (CIGrMaterial *)HandleGetObject(material, GR_MATERIAL_KEY);
     ASSERT(materialPtr);
     ASSERT(!devicePtr->InSubFrame());
-    return MaterialIsValid(materialPtr);
+    if (!IGrMaterialIsValid(materialPtr))
+        return false;
+    u32 shaderId = DDI_INVALID_ID;
+    IGrMaterialGetDrawInfo(materialPtr, &shaderId, nullptr, nullptr, nullptr, nullptr);
+    DdiCmdCreateShader * command =
+        (DdiCmdCreateShader *)Append(devicePtr, GR_QUEUE_DRAW, sizeof(DdiCmdCreateShader), DDI_CMD_CREATE_SHADER);
+    command->shaderId = shaderId;
+    return GrDeviceFlushQueues(devicePtr);
 }
 
 //============================================================================

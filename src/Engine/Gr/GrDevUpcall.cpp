@@ -7,6 +7,7 @@
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrProgram.h"
@@ -87,7 +88,7 @@ u32 GrDdiGetQualityLevel (u32 deviceIndex) {
 //============================================================================
 // The upcall table
 //============================================================================
-// LEAST STAND-IN: the services of modules not built yet (materials, dynamic
+// LEAST STAND-IN: the services of modules not built yet (dynamic
 // vertex sets, models, shaders, programs, cube textures)
 // answer 0, false or null through this one entry until their modules put
 // their own functions in the table.
@@ -98,7 +99,7 @@ static u64 UpcallStandIn () {
 #define GR_UPCALL(fn) ((GrUpcall)(void *)(fn))
 
 static const GrUpcallTable s_upcalls = {{
-    /* 0  GrDdiGetMaterialData */          GR_UPCALL(UpcallStandIn),
+    /* 0  */                               GR_UPCALL(GrDdiGetMaterialData),
     /* 1  */                               GR_UPCALL((void (*)(const char *, int, const char *, ...))DebugNoop),
     /* 2  */                               GR_UPCALL(GrDdiGetConstants),
     /* 3  */                               GR_UPCALL(GrDdiGetModeMetric),

@@ -8,12 +8,18 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Img/ImgBlt.h"
+#include "Engine/Gr/Img/ImgBmp.h"
+#include "Engine/Gr/Img/ImgDds.h"
 #include "Engine/Gr/Img/ImgFlip.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
+#include "Engine/Gr/Img/ImgJpeg.h"
 #include "Engine/Gr/Img/ImgPal.h"
+#include "Engine/Gr/Img/ImgPcx.h"
+#include "Engine/Gr/Img/ImgPsd.h"
 #include "Engine/Gr/Img/ImgQtex.h"
 #include "Engine/Gr/Img/ImgScale.h"
+#include "Engine/Gr/Img/ImgTga.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -39,20 +45,36 @@ struct ImageWriter {
 
 } // namespace
 
+// A cube map reads as its first face.
+static bool DdsProbe (const void * bytes, u32 byteCount, unsigned * format, Coord2u * dims, u32 * levelCount) {
+    u32 kind;
+    return ImgDdsProbe(bytes, byteCount, format, dims, levelCount, &kind);
+}
+
 // The first reader whose probe accepts the data reads it, so a format whose
 // probe is loose (TGA has no magic) comes last.
 static const ImageReader s_readers[] = {
     { ImgQtexProbe, ImgQtexReadLevels },
-    // LEAST STAND-IN: the DDS, BMP, DCX, PCX, PSD and TGA readers follow
-    // here, in that order, when their codecs exist.
+    { DdsProbe,     ImgDdsReadImage },
+    { ImgBmpProbe,  ImgBmpReadImage },
+    { ImgDcxProbe,  ImgDcxReadImage },
+    { ImgPcxProbe,  ImgPcxReadImage },
+    { ImgPsdProbe,  ImgPsdReadImage },
+    { ImgTgaProbe,  ImgTgaReadImage },
 };
 
 static const ImageWriter s_writers[] = {
     { L"qtex", ImgQtexWriteTexture },
     { L"qttx", ImgQtexWriteTerrain },
-    // LEAST STAND-IN: "bmp", "dcx", "dds", "jpg", "pcx", "psd", "raw", "rle"
-    // and "tga" come here, in that order, with their codecs; until then
-    // those names find no writer and the encoding answers false.
+    { L"bmp",  ImgBmpWritePlain },
+    { L"dcx",  ImgDcxWrite },
+    { L"dds",  ImgDdsWrite },
+    { L"jpg",  ImgJpegWrite },
+    { L"pcx",  ImgPcxWrite },
+    { L"psd",  ImgPsdWrite },
+    { L"raw",  ImgRawWrite },
+    { L"rle",  ImgBmpWriteRle },
+    { L"tga",  ImgTgaWrite },
 };
 
 static const u32 ENCODE_CHUNK = 65536;

@@ -54,6 +54,12 @@ CIGrMaterial * IGrMaterialIntern (CIGrTextureSet * textureSet, CIGrShader * shad
 // The handle for a material, taking over the caller's reference.
 HGrMaterial    IGrMaterialMakeHandle (CIGrMaterial * material);
 
+// The shader flags that the material flags select (sortOrder: the create
+// call's argument), and the sort group a create call settles on for a
+// shader with those derived flags; a misused group is logged and mended.
+u32 IGrMaterialShaderFlags (u32 flags, u32 sortOrder);
+u32 IGrMaterialChooseSort (u32 sortOrder, u32 flags, u32 shaderFlags);
+
 // Material file module: binds a material whose shader is built from material
 // data, once; failure clears m_valid.
 void IGrMaterialBind (CIGrMaterial * material);
