@@ -153,6 +153,13 @@ TEST_F(MatFixture, EqualCreationsShareMaterialShaderAndTextureSet) {
     m_materials.clear();
     EXPECT_FALSE(IdMgrIsValid(GrIdGetMgr(DDI_ID_MATERIAL_TEXTURE_SET), a.textureSetId));
     EXPECT_FALSE(IdMgrIsValid(GrIdGetMgr(DDI_ID_SHADER), a.shaderId));
+
+    // A back-end asking for the gone set is a fault, named by its kind.
+    CTestLogCapture log;
+    u32             count = 0;
+    const u32 *     ids   = nullptr;
+    EXPECT_ASSERTION(GrDdiGetMaterialData(a.textureSetId, &count, &ids), "ptr");
+    EXPECT_EQ(1, log.Count(L"Dereferenced id object of type 0 is null."));
 }
 
 TEST_F(MatFixture, ObjectsAndHandlesMeetInOneMaterial) {
