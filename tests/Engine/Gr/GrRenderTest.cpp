@@ -7,7 +7,13 @@
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrStage.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Base/Rtl/Prop.h"
 #include "GrTestBackend.h"
 #include "TestUtil.h"
 
@@ -599,6 +605,185 @@ TEST_F(RenderFixture, RandomSubmodelsComeInTheOrderOfAReferenceSort) {
         EXPECT_EQ(expectModels, gotModels) << "round " << round << ", " << count << " submodels";
         EXPECT_EQ(expectRuns, gotRuns) << "round " << round;
     }
+}
+
+//============================================================================
+// Models: queueing, filters, sort-group masks and render references
+//============================================================================
+class RenderModelFixture : public RenderFixture {
+protected:
+    void SetUp () override {
+        // Graphics objects are made on the interactive context only.
+        m_prevContext = PropContextGet();
+        m_context     = PropContextCreate(PROP_FLAG_INTERACTIVE);
+        PropContextSet(m_context);
+        RenderFixture::SetUp();
+        for (GrTransform t = 0; t < GR_TRANSFORMS; ++t)
+            GrTransformSetIdentity(t);
+        // Looking down +z; the triangles stand at z = 10.
+        GrTransformFrustum(GR_TRANSFORM_PROJECTION, GrRect{-100.0f, -100.0f, 100.0f, 100.0f}, 100.0f);
+        static const float s_vertices[3][3] = {{-1.0f, -1.0f, 10.0f}, {1.0f, -1.0f, 10.0f}, {0.0f, 1.0f, 10.0f}};
+        static const u16   s_indices[3]     = {0, 1, 2};
+        m_geoset  = GrGeosetCreate(3, GR_FVF_POSITION, s_vertices, 3, s_indices, 0);
+        m_texture = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{4, 4}, 0, 0);
+    }
+    void TearDown () override {
+        for (HGrModel model : m_models)
+            GrModelClose(model);
+        for (HGrMaterial material : m_materials)
+            GrMaterialClose(material);
+        HandleCloseSafe(m_geoset);
+        HandleCloseSafe(m_texture);
+        for (GrTransform t = 0; t < GR_TRANSFORMS; ++t)
+            GrTransformSetIdentity(t);
+        RenderFixture::TearDown();
+        PropContextSet(m_prevContext);
+        PropContextDestroy(m_context);
+    }
+
+    // A visible one-triangle model whose material has the sort order: opaque
+    // materials keep 1 to 3 and 12 to 14, translucent ones the others.
+    HGrModel Model (u32 sortOrder) {
+        bool        opaque = (sortOrder >= 1 && sortOrder <= 3) || (sortOrder >= 12 && sortOrder <= 14);
+        i32         op     = opaque ? GR_TEXOP_LOAD : GR_TEXOP_BLEND;
+        HGrMaterial mat    = GrMaterialCreate(1, &m_texture, &op, nullptr, nullptr, nullptr, 0, sortOrder);
+        m_materials.push_back(mat);
+        HGrGeometry geo   = m_geoset;
+        HGrModel    model = GrModelCreate(1, &geo, &mat, nullptr, nullptr);
+        m_models.push_back(model);
+        GrModelSetWorldTransform(model, 0);
+        GrModelSetCurrentTransforms(model);
+        EXPECT_EQ(sortOrder, IGrModelFromHandle(model)->m_submodel[0].sortOrder);
+        return model;
+    }
+    static u32 Id (HGrModel model) { return IGrModelFromHandle(model)->m_id; }
+    static CGrModel * Obj (HGrModel model) { return IGrModelFromHandle(model); }
+
+    std::vector<u32> DrawnModels (const std::vector<HGrModel> & models, u32 flags) {
+        m_backend.Clear();
+        GrDeviceRenderModels(m_device, (u32)models.size(), models.data(), flags);
+        EXPECT_TRUE(GrDeviceFlush(m_device));
+        std::vector<u32> drawn;
+        for (const RenderRec & rec : BatchRecords(m_backend))
+            if (rec.type == DDI_CMD_BATCH_DRAW)
+                drawn.push_back(rec.modelId);
+        return drawn;
+    }
+
+    PropContext *            m_prevContext = nullptr;
+    PropContext *            m_context     = nullptr;
+    HGrGeoset                m_geoset  = nullptr;
+    HGrTexture               m_texture = nullptr;
+    std::vector<HGrMaterial> m_materials;
+    std::vector<HGrModel>    m_models;
+};
+
+TEST_F(RenderModelFixture, QueueFlagsChooseSortOrders) {
+    HGrModel nearModel = Model(2), farModel = Model(4), topModel = Model(16);
+    struct Case {
+        u32                   flags;
+        std::vector<HGrModel> drawn;
+    };
+    const Case cases[] = {
+        {0, {nearModel, farModel}},
+        {GR_RENDER_ONLY_SORT_16, {topModel}},
+        {GR_RENDER_ONLY_NEAR_STATE, {nearModel}},
+        {GR_RENDER_SKIP_NEAR_STATE, {farModel}},
+        {GR_RENDER_ONLY_SORT_16 | GR_RENDER_ONLY_NEAR_STATE, {}},
+        {GR_RENDER_ONLY_SORT_16 | GR_RENDER_SKIP_NEAR_STATE, {topModel}},
+        {0x100 | GR_RENDER_ONLY_SORT_16, {topModel}},     // bits above the low eight are not handed on
+    };
+    for (const Case & c : cases) {
+        std::vector<u32> expect;
+        for (HGrModel model : c.drawn)
+            expect.push_back(Id(model));
+        EXPECT_EQ(expect, DrawnModels({topModel, farModel, nearModel}, c.flags)) << "flags " << std::hex << c.flags;
+    }
+}
+
+TEST_F(RenderModelFixture, QueueingCountsModelsSubmodelsTrianglesAndVertices) {
+    HGrModel a = Model(2), b = Model(16);
+    struct Counter {
+        u32 counter;
+        u32 added;
+    };
+    // b is left out (sort order 16 without flag 0x2): considered, not queued.
+    const Counter counters[] = {
+        {GR_COUNTER_MODEL_RENDERS, 1},   {GR_COUNTER_MODELS_RENDERED, 2},  {GR_COUNTER_SUBMODELS_CONSIDERED, 2},
+        {GR_COUNTER_SUBMODELS_QUEUED, 1}, {GR_COUNTER_TRIANGLES_QUEUED, 1}, {GR_COUNTER_VERTICES_QUEUED, 3},
+    };
+    std::vector<u32> before;
+    for (const Counter & c : counters)
+        before.push_back(GrPerfGetCounter(c.counter, GR_PERIOD_CURRENT));
+    EXPECT_EQ(std::vector<u32>{Id(a)}, DrawnModels({a, b}, 0));
+    for (size_t i = 0; i < sizeof(counters) / sizeof(counters[0]); ++i)
+        EXPECT_EQ(before[i] + counters[i].added, GrPerfGetCounter(counters[i].counter, GR_PERIOD_CURRENT))
+            << "counter " << counters[i].counter;
+}
+
+TEST_F(RenderModelFixture, SortGroupsSelectAMaskBitAndCountOnlyWhereACounterExists) {
+    HGrModel model = Model(4);
+    u32      index = GrDeviceLookup(m_device)->m_id;
+    struct Case {
+        u32  group;
+        u32  mask;
+        bool filed;
+        int  counter;   // the total that gets the triangle, -1: none
+    };
+    const Case cases[] = {
+        {0, 1u << 0, true, 0},
+        {8, 1u << 8, true, 8},
+        {3, ~(1u << 3), false, -1},     // held in the render list, nothing filed
+        {9, 1u << 9, true, -1},         // no counter of its own
+        {40, 1u << 8, true, -1},        // the mask bit is the group modulo 32
+        {40, ~(1u << 8), false, -1},
+    };
+    for (const Case & c : cases) {
+        GrModelSetSortGroup(model, c.group);
+        GrSortList lists[GR_SORTS];
+        float      totals[GR_SORT_GROUPS + 1] = {};
+        GrModelQueueForRender(index, Obj(model), totals, GR_SORT_GROUPS, c.mask, 0, lists);
+        EXPECT_EQ(1u, Obj(model)->m_renderRefCount) << "group " << c.group;
+        EXPECT_EQ(c.filed ? 1u : 0u, lists[4].Count()) << "group " << c.group;
+        for (int g = 0; g <= GR_SORT_GROUPS; ++g)
+            EXPECT_EQ(g == c.counter ? 1.0f : 0.0f, totals[g]) << "group " << c.group << ", total " << g;
+        GrModelReleaseRenderList(index);
+        EXPECT_EQ(0u, Obj(model)->m_renderRefCount) << "group " << c.group;
+    }
+}
+
+TEST_F(RenderModelFixture, RenderingAddsToTheDevicesTriangleCounterOfTheModelsGroup) {
+    HGrModel   model = Model(12);
+    CGrDevice * ptr  = GrDeviceLookup(m_device);
+    for (u32 group : {5u, 9u}) {
+        GrModelSetSortGroup(model, group);
+        float before[GR_SORT_GROUPS];
+        memcpy(before, ptr->m_triangles, sizeof(before));
+        EXPECT_EQ(std::vector<u32>{Id(model)}, DrawnModels({model}, 0)) << "group " << group;
+        for (u32 g = 0; g < GR_SORT_GROUPS; ++g)
+            EXPECT_EQ(before[g] + (g == group ? 1.0f : 0.0f), ptr->m_triangles[g]) << "group " << group;
+    }
+}
+
+TEST_F(RenderModelFixture, TheSubFrameCloseDropsTheRenderReferences) {
+    HGrModel a = Model(2), b = Model(4);
+    std::vector<HGrModel> list = {a, b, a};
+    GrDeviceRenderModels(m_device, 3, list.data(), 0);
+    GrDeviceRenderModels(m_device, 1, &b, 0);
+    EXPECT_EQ(2u, Obj(a)->m_renderRefCount);
+    EXPECT_EQ(2u, Obj(b)->m_renderRefCount);
+    EXPECT_TRUE(GrDeviceFlush(m_device));
+    EXPECT_EQ(0u, Obj(a)->m_renderRefCount);
+    EXPECT_EQ(0u, Obj(b)->m_renderRefCount);
+}
+
+TEST_F(RenderModelFixture, DisabledAndCulledSubmodelsAreNotFiled) {
+    HGrModel shown = Model(4), hidden = Model(5), away = Model(6);
+    GrModelSetSubmodelEnabled(hidden, 0, 0);
+    // Moved behind the eye, out of the frustum.
+    GrTransformTranslate(GR_TRANSFORM_WORLD, Vec3{0.0f, 0.0f, -50.0f});
+    GrModelSetWorldTransform(away, 0);
+    EXPECT_EQ(std::vector<u32>{Id(shown)}, DrawnModels({shown, hidden, away}, 0));
 }
 
 } // namespace GrRenderTest
