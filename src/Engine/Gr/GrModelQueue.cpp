@@ -40,7 +40,9 @@ void GrModelQueueForRender (u32 deviceIndex, CGrModel * model, float * groupTota
     // Only groups with a counter of their own total their triangles.
     float * groupTotal = model->m_sortGroup < groupCount ? groupTotals + model->m_sortGroup : nullptr;
 
-    u32 filed = 0;
+    u32 filed         = 0;
+    u32 triangleTotal = 0;
+    u32 vertexTotal   = 0;
     for (GrSubmodel & submodel : model->m_submodel) {
         if (!submodel.enabled || !GrMaterialObjIsReady(submodel.material))
             continue;
@@ -89,10 +91,12 @@ void GrModelQueueForRender (u32 deviceIndex, CGrModel * model, float * groupTota
         if (groupTotal)
             *groupTotal += (float)triangles;
 
-        GrPerfCount(GR_COUNTER_TRIANGLES_QUEUED, triangles);
-        GrPerfCount(GR_COUNTER_VERTICES_QUEUED, vertexCount);
+        triangleTotal += triangles;
+        vertexTotal += vertexCount;
         ++filed;
     }
+    GrPerfCount(GR_COUNTER_TRIANGLES_QUEUED, triangleTotal);
+    GrPerfCount(GR_COUNTER_VERTICES_QUEUED, vertexTotal);
     GrPerfCount(GR_COUNTER_SUBMODELS_CONSIDERED, model->m_submodel.Count());
     GrPerfCount(GR_COUNTER_SUBMODELS_QUEUED, filed);
     GrPerfCount(GR_COUNTER_MODEL_WORK, model->m_textureTransforms.Count() + model->m_worldToCombined.Count());

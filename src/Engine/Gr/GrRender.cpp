@@ -40,58 +40,64 @@ static TArray<float> s_texSetDepth;
 //============================================================================
 // Orders: each answers whether a is placed after b
 //============================================================================
+// What the orders read of a submodel, copied side by side so that sorting
+// walks one small array instead of jumping between submodel records.
+// NEAR_STATE: k0 and k1 are the nearest depths of the shader and of the
+// texture set; FAR_FIRST: k0 is the submodel's depth.
+struct GrSortEntry {
+    float        k0;
+    float        k1;
+    u32          shaderId;
+    u32          texSetId;
+    u32          frustumId;
+    GrSubmodel * submodel;
+};
+
+static TArray<GrSortEntry> s_sortEntries;
+
 // Ids are handed out in order and wrap, so they compare by signed distance.
 static inline bool IdAfter (u32 a, u32 b) {
     return (i32)(a - b) > 0;
 }
 
-// Equal keys (ids met in neither order) fall through to the next id.
 static inline int IdCompare (u32 a, u32 b) {
     i32 diff = (i32)(a - b);
     return (diff > 0) - (diff < 0);
 }
 
-static bool AfterNear (const GrSubmodel * a, const GrSubmodel * b) {
-    if (a->shaderId != b->shaderId) {
-        float da = s_shaderDepth.Data()[a->shaderId];
-        float db = s_shaderDepth.Data()[b->shaderId];
-        if (da == db)
-            return IdAfter(a->shaderId, b->shaderId);
-        return da > db;
-    }
-    if (a->texSetId != b->texSetId) {
-        float da = s_texSetDepth.Data()[a->texSetId];
-        float db = s_texSetDepth.Data()[b->texSetId];
-        if (da == db)
-            return IdAfter(a->texSetId, b->texSetId);
-        return da > db;
-    }
-    return IdAfter(a->frustumId, b->frustumId);
+static inline int StateCompare (const GrSortEntry & a, const GrSortEntry & b) {
+    if (int c = IdCompare(a.shaderId, b.shaderId))
+        return c;
+    if (int c = IdCompare(a.texSetId, b.texSetId))
+        return c;
+    return IdCompare(a.frustumId, b.frustumId);
 }
 
-static inline int StateCompare (const GrSubmodel * a, const GrSubmodel * b) {
-    if (int c = IdCompare(a->shaderId, b->shaderId))
-        return c;
-    if (int c = IdCompare(a->texSetId, b->texSetId))
-        return c;
-    return IdCompare(a->frustumId, b->frustumId);
+// Shader groups nearest first; within a shader, texture sets nearest first;
+// equal depths fall back to the ids.
+static inline bool AfterNear (const GrSortEntry & a, const GrSortEntry & b) {
+    if (a.shaderId != b.shaderId)
+        return a.k0 == b.k0 ? IdAfter(a.shaderId, b.shaderId) : a.k0 > b.k0;
+    if (a.texSetId != b.texSetId)
+        return a.k1 == b.k1 ? IdAfter(a.texSetId, b.texSetId) : a.k1 > b.k1;
+    return IdAfter(a.frustumId, b.frustumId);
 }
 
-static bool AfterFar (const GrSubmodel * a, const GrSubmodel * b) {
-    if (a->depth != b->depth)
-        return a->depth < b->depth;
+static inline bool AfterFar (const GrSortEntry & a, const GrSortEntry & b) {
+    if (a.k0 != b.k0)
+        return a.k0 < b.k0;
     return StateCompare(a, b) > 0;
 }
 
-static bool AfterState (const GrSubmodel * a, const GrSubmodel * b) {
+static inline bool AfterState (const GrSortEntry & a, const GrSortEntry & b) {
     return StateCompare(a, b) > 0;
 }
 
 // Quicksort in place: the middle element is the pivot, the larger part
 // waits on the stack and the smaller one is sorted next, so the stack never
 // holds more than log2(count) ranges.
-template <bool (*After)(const GrSubmodel *, const GrSubmodel *)>
-static void SortSubmodels (GrSubmodel ** items, u32 count) {
+template <bool (*After)(const GrSortEntry &, const GrSortEntry &)>
+static void SortEntries (GrSortEntry * items, u32 count) {
     struct Range {
         i32 lo, hi;
     };
@@ -101,18 +107,18 @@ static void SortSubmodels (GrSubmodel ** items, u32 count) {
     i32   hi    = (i32)count - 1;
     for (;;) {
         while (lo < hi) {
-            const GrSubmodel * pivot = items[lo + (hi - lo) / 2];
-            i32                i     = lo;
-            i32                j     = hi;
+            const GrSortEntry pivot = items[lo + (hi - lo) / 2];
+            i32               i     = lo;
+            i32               j     = hi;
             while (i <= j) {
                 while (After(pivot, items[i]))
                     ++i;
                 while (After(items[j], pivot))
                     --j;
                 if (i <= j) {
-                    GrSubmodel * swap = items[i];
-                    items[i]          = items[j];
-                    items[j]          = swap;
+                    GrSortEntry swap = items[i];
+                    items[i]         = items[j];
+                    items[j]         = swap;
                     ++i;
                     --j;
                 }
@@ -133,6 +139,45 @@ static void SortSubmodels (GrSubmodel ** items, u32 count) {
         lo = stack[depth].lo;
         hi = stack[depth].hi;
     }
+}
+
+static void SortGroup (GrSortList & list, u32 sortType) {
+    u32 count = list.Count();
+    s_sortEntries.SetCount(count);
+    GrSortEntry * entries     = s_sortEntries.Data();
+    GrSubmodel ** items       = list.Data();
+    const float * shaderDepth = s_shaderDepth.Data();
+    const float * texSetDepth = s_texSetDepth.Data();
+    for (u32 i = 0; i < count; ++i) {
+        GrSubmodel *  submodel = items[i];
+        GrSortEntry & entry    = entries[i];
+        entry.shaderId         = submodel->shaderId;
+        entry.texSetId         = submodel->texSetId;
+        entry.frustumId        = submodel->frustumId;
+        entry.submodel         = submodel;
+        if (sortType == GR_SORT_TYPE_NEAR_STATE) {
+            entry.k0 = shaderDepth[submodel->shaderId];
+            entry.k1 = texSetDepth[submodel->texSetId];
+        }
+        else {
+            entry.k0 = submodel->depth;
+            entry.k1 = 0.0f;
+        }
+    }
+    switch (sortType) {
+        case GR_SORT_TYPE_NEAR_STATE:
+            SortEntries<AfterNear>(entries, count);
+            break;
+        case GR_SORT_TYPE_FAR_FIRST:
+            SortEntries<AfterFar>(entries, count);
+            break;
+        case GR_SORT_TYPE_STATE:
+            SortEntries<AfterState>(entries, count);
+            break;
+        DEFAULT_FATAL(sortType);
+    }
+    for (u32 i = 0; i < count; ++i)
+        items[i] = entries[i].submodel;
 }
 
 //============================================================================
@@ -180,11 +225,11 @@ static void UpdateDepthKeys (u32 flags) {
 //============================================================================
 // Batches
 //============================================================================
-static DdiCommand * Append (CGrDevice * device, u32 bytes, u32 type) {
-    DdiCommand * command = GrDeviceQueueAppend(device, GR_QUEUE_DRAW, bytes);
-    command->type        = type;
-    return command;
-}
+// The most one submodel adds to a batch: a shader, a material and a draw record.
+#define GR_BATCH_BYTES_PER_SUBMODEL (sizeof(DdiCmdBatchShader) + sizeof(DdiCmdBatchMaterial) + sizeof(DdiCmdBatchDraw))
+static_assert(sizeof(DdiCmdBatchShader) % DDI_RECORD_ALIGN == 0 && sizeof(DdiCmdBatchMaterial) % DDI_RECORD_ALIGN == 0
+                  && sizeof(DdiCmdBatchDraw) % DDI_RECORD_ALIGN == 0 && sizeof(DdiCmdDrawBatch) % DDI_RECORD_ALIGN == 0,
+              "batch records are laid end to end without padding");
 
 static inline bool IsLit (const CGrDevice * device, const GrSubmodel * submodel) {
     if (!device->m_debug && !(submodel->shaderFlags & 0x80000))
@@ -201,55 +246,58 @@ static inline GrSubmodel ** ChainNext (GrSubmodel ** at) {
     return at;
 }
 
-// Fits as many submodels from `start` as the lights allow into one batch
-// (always at least one); answers how many.
-static u32 CollectBatchLights (CGrDevice * device, GrSubmodel ** start) {
-    GrLightBatch   batch = {};
-    u32            count = 0;
-    for (GrSubmodel ** at = start; at; at = ChainNext(at), ++count) {
+// One batch: as many submodels from `start` as the lights allow (always at
+// least one), each preceded by the shader and material records that change.
+// The queue grows once for the most the remaining submodels could take and
+// gives back what the batch did not use. Answers where the next batch starts
+// (null at the end) and lowers *remaining by the submodels written.
+static GrSubmodel ** WriteBatch (CGrDevice * device, GrSubmodel ** start, u32 * remaining, u32 ambient) {
+    TArray<u8> & bytes = device->m_queues[GR_QUEUE_DRAW].bytes;
+    u32          base  = bytes.Count();
+    u8 *         out   = bytes.GrowBy(sizeof(DdiCmdDrawBatch) + *remaining * GR_BATCH_BYTES_PER_SUBMODEL);
+
+    DdiCmdDrawBatch * header = (DdiCmdDrawBatch *)out;
+    header->hdr              = {sizeof(DdiCmdDrawBatch), DDI_CMD_DRAW_BATCH};
+    header->ambient          = ambient;
+    u32 batchBytesOffset     = base + sizeof(DdiCmdDrawBatch);
+    ASSERT(batchBytesOffset);
+    out += sizeof(DdiCmdDrawBatch);
+
+    GrLightBatch  lights        = {};
+    u32           count         = 0;
+    u32           lastShader    = DDI_INVALID_ID;
+    u32           lastTexSet    = DDI_INVALID_ID;
+    u32           lastSortOrder = 0;
+    u32           run           = 0;
+    GrSubmodel ** at            = start;
+    for (; at; at = ChainNext(at), ++count) {
         GrSubmodel * submodel = *at;
         if (!IsLit(device, submodel)) {
             submodel->lightMask = 0;
-            continue;
         }
-        u32 flag = 0;
-        if (!GrLightCollect(device->m_id, submodel->lights, submodel->lightsExtra, &submodel->bound, 1,
-                            &submodel->lightMask, &batch, &flag)
-            && count)
-            break;
-    }
-    return count;
-}
+        else {
+            u32 flag = 0;
+            if (!GrLightCollect(device->m_id, submodel->lights, submodel->lightsExtra, &submodel->bound, 1,
+                                &submodel->lightMask, &lights, &flag)
+                && count)
+                break;
+        }
 
-static GrSubmodel ** WriteBatch (CGrDevice * device, GrSubmodel ** start, u32 count, u32 ambient) {
-    DdiCmdDrawBatch * header = (DdiCmdDrawBatch *)Append(device, sizeof(DdiCmdDrawBatch), DDI_CMD_DRAW_BATCH);
-    header->ambient          = ambient;
-    header->total            = 0;
-    // The queue may move while the batch grows: remember where the header ends.
-    TArray<u8> & bytes            = device->m_queues[GR_QUEUE_DRAW].bytes;
-    u32          batchBytesOffset = bytes.Count();
-    ASSERT(batchBytesOffset);
-
-    u32            lastShader    = DDI_INVALID_ID;
-    u32            lastTexSet    = DDI_INVALID_ID;
-    u32            lastSortOrder = 0;
-    u32            run           = 0;
-    GrSubmodel **  at            = start;
-    for (u32 n = 0; n < count; ++n, at = ChainNext(at)) {
-        const GrSubmodel * submodel = *at;
         if (submodel->shaderId != lastShader) {
-            DdiCmdBatchShader * shader =
-                (DdiCmdBatchShader *)Append(device, sizeof(DdiCmdBatchShader), DDI_CMD_BATCH_SHADER);
-            shader->shaderId    = submodel->shaderId;
-            shader->shaderFlags = submodel->shaderFlags;
-            lastShader          = submodel->shaderId;
+            DdiCmdBatchShader * shader = (DdiCmdBatchShader *)out;
+            shader->hdr                = {sizeof(DdiCmdBatchShader), DDI_CMD_BATCH_SHADER};
+            shader->shaderId           = submodel->shaderId;
+            shader->shaderFlags        = submodel->shaderFlags;
+            lastShader                 = submodel->shaderId;
+            out += sizeof(DdiCmdBatchShader);
         }
         if (submodel->texSetId != lastTexSet) {
-            DdiCmdBatchMaterial * material =
-                (DdiCmdBatchMaterial *)Append(device, sizeof(DdiCmdBatchMaterial), DDI_CMD_BATCH_MATERIAL);
-            material->textureSetId = submodel->texSetId;
-            material->nearestDepth = s_texSetDepth.Data()[submodel->texSetId];
-            lastTexSet             = submodel->texSetId;
+            DdiCmdBatchMaterial * material = (DdiCmdBatchMaterial *)out;
+            material->hdr                  = {sizeof(DdiCmdBatchMaterial), DDI_CMD_BATCH_MATERIAL};
+            material->textureSetId         = submodel->texSetId;
+            material->nearestDepth         = s_texSetDepth.Data()[submodel->texSetId];
+            lastTexSet                     = submodel->texSetId;
+            out += sizeof(DdiCmdBatchMaterial);
         }
         // Within a run the back-end may regroup draws by vertex buffer; a
         // farthest-first group must keep every draw in its place.
@@ -257,9 +305,9 @@ static GrSubmodel ** WriteBatch (CGrDevice * device, GrSubmodel ** start, u32 co
             ++run;
         lastSortOrder = submodel->sortOrder;
 
-        bool            dynamic = submodel->dynamicId != DDI_INVALID_ID;
-        DdiCmdBatchDraw * draw  = (DdiCmdBatchDraw *)Append(
-            device, sizeof(DdiCmdBatchDraw), dynamic ? DDI_CMD_BATCH_DRAW_DYNAMIC : DDI_CMD_BATCH_DRAW);
+        bool              dynamic = submodel->dynamicId != DDI_INVALID_ID;
+        DdiCmdBatchDraw * draw    = (DdiCmdBatchDraw *)out;
+        draw->hdr           = {sizeof(DdiCmdBatchDraw), dynamic ? (u32)DDI_CMD_BATCH_DRAW_DYNAMIC : (u32)DDI_CMD_BATCH_DRAW};
         draw->modelId       = submodel->modelId;
         draw->submodel      = submodel->index;
         draw->geosetId      = dynamic ? submodel->dynamicId : submodel->geosetId;
@@ -272,10 +320,13 @@ static GrSubmodel ** WriteBatch (CGrDevice * device, GrSubmodel ** start, u32 co
         draw->params        = submodel->params.Data();
         draw->paramCount    = submodel->params.Count();
         draw->pad           = 0;
+        out += sizeof(DdiCmdBatchDraw);
     }
 
-    header        = (DdiCmdDrawBatch *)(bytes.Data() + batchBytesOffset - sizeof(DdiCmdDrawBatch));
-    header->total = bytes.Count() - batchBytesOffset + sizeof(DdiCmdDrawBatch);
+    u32 end       = (u32)(out - bytes.Data());
+    header->total = end - base;
+    bytes.Trim(end);
+    *remaining -= count;
     return at;
 }
 
@@ -309,13 +360,9 @@ static void EndRender (CGrDevice * device, u32 flags) {
             continue;
         switch (s_sortType[sortGroup]) {
             case GR_SORT_TYPE_NEAR_STATE:
-                SortSubmodels<AfterNear>(list.Data(), list.Count());
-                break;
             case GR_SORT_TYPE_FAR_FIRST:
-                SortSubmodels<AfterFar>(list.Data(), list.Count());
-                break;
             case GR_SORT_TYPE_STATE:
-                SortSubmodels<AfterState>(list.Data(), list.Count());
+                SortGroup(list, s_sortType[sortGroup]);
                 break;
             DEFAULT_FATAL(s_sortType[sortGroup]);
         }
@@ -323,11 +370,13 @@ static void EndRender (CGrDevice * device, u32 flags) {
 
     // Chain the non-empty groups, highest first so that each link points at
     // arrays that no longer grow.
-    GrSubmodel ** next = nullptr;
+    GrSubmodel ** next      = nullptr;
+    u32           remaining = 0;
     for (u32 group = GR_SORTS - 1; group >= 1; --group) {
         GrSortList & list = s_sortLists[group];
         if (!list.Count())
             continue;
+        remaining += list.Count();
         list.Add(nullptr);
         list.Add((GrSubmodel *)next);
         next = list.Data();
@@ -336,10 +385,9 @@ static void EndRender (CGrDevice * device, u32 flags) {
         return;
 
     u32 ambient = GrLightGetAmbient();
-    for (GrSubmodel ** at = next; at;) {
-        u32 count = CollectBatchLights(device, at);
-        at        = WriteBatch(device, at, count, ambient);
-    }
+    for (GrSubmodel ** at = next; at;)
+        at = WriteBatch(device, at, &remaining, ambient);
+    ASSERT(!remaining);
 }
 
 void GrDeviceRenderModels (HGrDevice device, u32 modelCount, const HGrModel models[], u32 flags) {
