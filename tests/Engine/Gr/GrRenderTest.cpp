@@ -335,6 +335,7 @@ TEST_F(RenderFixture, ACollectorRefusingTheFourthSubmodelSplitsTwoBatches) {
         u32          refuse;
         const char * shape;
         u32          collectorCalls;
+        u32          debugMode = 0;
     };
     const Case cases[] = {
         {"lit submodels: the fourth starts the second batch, which it enters first", 0x80000, 4,
@@ -342,8 +343,11 @@ TEST_F(RenderFixture, ACollectorRefusingTheFourthSubmodelSplitsTwoBatches) {
         {"a refused first submodel still enters its batch", 0x80000, 1,
          "B S1 M1 D1/r1 D2/r1 D3/r1 D4/r1 D5/r1 D6/r1", 6},
         {"unlit submodels never meet the collector", 0, 4, "B S1 M1 D1/r1 D2/r1 D3/r1 D4/r1 D5/r1 D6/r1", 0},
+        {"a device with a debug object lights every submodel", 0, 4,
+         "B S1 M1 D1/r1 D2/r1 D3/r1 B S1 M1 D4/r1 D5/r1 D6/r1", 7, 2},
     };
     for (const Case & c : cases) {
+        GrDeviceSetDebugMode(m_device, c.debugMode);
         m_shaderFlags    = c.shaderFlags;
         s_refuseModel    = c.refuse;
         s_collectorCalls = 0;
@@ -358,6 +362,7 @@ TEST_F(RenderFixture, ACollectorRefusingTheFourthSubmodelSplitsTwoBatches) {
                 EXPECT_EQ(0u, rec.lightMask) << c.name;     // written by the collector, or 0 unlit
             }
         }
+        GrDeviceSetDebugMode(m_device, 0);
     }
 }
 
