@@ -18,6 +18,9 @@
 #include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Img/ImgQtex.h"
 #include "Engine/Gr/Img/ImgTga.h"
+#include "Engine/Gr/Img/ImgBmp.h"
+#include "Engine/Gr/Img/ImgPcx.h"
+#include "Engine/Gr/Img/ImgPsd.h"
 #include "Net/FileCli/FcInt.h"
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Exe/ExeArchive.h"
@@ -822,6 +825,54 @@ static void ImgFileSeeds () {
     TgaSeed("l8", GR_FORMAT_L8, { 40, 6 });
     TgaSeed("a8", GR_FORMAT_A8, { 2, 2 });
     TgaSeed("p8", GR_FORMAT_P8, { 33, 7 });
+// Image file seeds: the writers' own files of a picture with runs and noise,
+// so that both run-length codings and the plain layouts are covered.
+typedef bool (* ImageSeedWriter)(const void * const *, const u32 *, unsigned, Coord2u, u32, TArray<u8> *);
+
+static void ImageSeed (const char * target, const char * name, ImageSeedWriter write, unsigned format, Coord2u dims,
+                       u32 levels) {
+    void ** image = ImgMemAllocFormat(format, dims, levels, nullptr);
+    u32     seed  = 777;
+    for (u32 n = 0; n < levels; ++n) {
+        u32 bytes = ImgCalcFormatLevelSize(format, dims, n);
+        for (u32 i = 0; i < bytes; ++i) {
+            seed = seed * 1103515245 + 12345;
+            ((u8 *)image[n])[i] = (i / 8) % 2 ? (u8)(seed >> 16) : (u8)(i / 16);
+        }
+    }
+    u32 palette[256];
+    for (u32 i = 0; i < 256; ++i)
+        palette[i] = 0xFF000000 | i * 0x00030507u;
+    TArray<u8> file;
+    FUZZ_CHECK(write(image, palette, format, dims, levels, &file));
+    WriteSeed(target, name, file.Data(), file.Count());
+    MemFree(image);
+}
+
+static void BmpPcxPsdSeeds () {
+    ImageSeed("ImgBmpFuzz", "rgb888", ImgBmpWritePlain, GR_FORMAT_RGB888, { 7, 5 }, 1);
+    ImageSeed("ImgBmpFuzz", "rgb565-bitfields", ImgBmpWritePlain, GR_FORMAT_RGB565, { 6, 4 }, 1);
+    ImageSeed("ImgBmpFuzz", "xrgb8888-bitfields", ImgBmpWritePlain, GR_FORMAT_XRGB8888, { 3, 3 }, 1);
+    ImageSeed("ImgBmpFuzz", "p8", ImgBmpWritePlain, GR_FORMAT_P8, { 9, 4 }, 1);
+    ImageSeed("ImgBmpFuzz", "p8-rle", ImgBmpWriteRle, GR_FORMAT_P8, { 40, 6 }, 1);
+    ImageSeed("ImgPcxFuzz", "p8", ImgPcxWrite, GR_FORMAT_P8, { 9, 4 }, 1);
+    ImageSeed("ImgPcxFuzz", "l8", ImgPcxWrite, GR_FORMAT_L8, { 70, 3 }, 1);
+    ImageSeed("ImgPcxFuzz", "rgb888", ImgPcxWrite, GR_FORMAT_RGB888, { 5, 5 }, 1);
+    ImageSeed("ImgPcxFuzz", "dcx-l8", ImgDcxWrite, GR_FORMAT_L8, { 16, 8 }, 5);
+    ImageSeed("ImgPcxFuzz", "dcx-p8", ImgDcxWrite, GR_FORMAT_P8, { 4, 4 }, 3);
+    ImageSeed("ImgPsdFuzz", "argb8888", ImgPsdWrite, GR_FORMAT_ARGB8888, { 5, 3 }, 1);
+    ImageSeed("ImgPsdFuzz", "rgb888", ImgPsdWrite, GR_FORMAT_RGB888, { 4, 4 }, 1);
+    ImageSeed("ImgPsdFuzz", "l8", ImgPsdWrite, GR_FORMAT_L8, { 6, 2 }, 1);
+    ImageSeed("ImgPsdFuzz", "p8", ImgPsdWrite, GR_FORMAT_P8, { 3, 3 }, 1);
+    // The writer stores raw planes: a PackBits file of five 3 x 2 channels
+    // is laid out here, its rows a repeat and a literal.
+    const u8 packBits[] = {
+        '8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0, 3, 0, 8, 0, 3,
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+        0, 2, 0, 4, 0, 2, 0, 4, 0, 2, 0, 4, 0, 2, 0, 4, 0, 2, 0, 4,
+        0xFE, 1, 2, 9, 8, 7, 0xFE, 2, 2, 6, 5, 4, 0xFE, 3, 2, 3, 2, 1, 0xFE, 255, 2, 0, 255, 0, 0xFE, 5, 2, 5, 5, 5,
+    };
+    WriteSeed("ImgPsdFuzz", "packbits-five-channels", packBits, sizeof(packBits));
 }
 
 int main (int argc, char ** argv) {
@@ -854,5 +905,6 @@ int main (int argc, char ** argv) {
     FcWireSeeds();
     QtexSeeds();
     ImgFileSeeds();
+    BmpPcxPsdSeeds();
     return 0;
 }

@@ -29,12 +29,14 @@ struct GroupVertex {
 };
 
 // A one-layer material over a small texture; texTransform -1 for none.
-HGrMaterial ModelTestMaterial (i32 texTransform = -1, u32 sortOrder = 0) {
+// texArray: the layer's texture-coordinate set.
+HGrMaterial ModelTestMaterial (i32 texTransform = -1, u32 sortOrder = 0, i32 texArray = 0) {
     HGrTexture  texture  = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u { 4, 4 }, 0, 0);
     const i32   op[1]    = { 0 };
     const i32   xfm[1]   = { texTransform };
+    const i32   arr[1]   = { texArray };
     const u32   flg[1]   = { texTransform >= 0 ? (u32)GR_TEXFLAG_TRANSFORM : 0u };
-    HGrMaterial material = GrMaterialCreate(1, &texture, op, flg, nullptr, xfm, 0, sortOrder);
+    HGrMaterial material = GrMaterialCreate(1, &texture, op, flg, arr, xfm, 0, sortOrder);
     // The material holds its own reference.
     HandleClose(texture);
     return material;
@@ -773,6 +775,39 @@ TEST_F(ModelFixture, BakingPlacesEachSetAndRebasesIndices) {
     const HGrGeometry bad[1]  = { grouped };
     EXPECT_ASSERTION(GrModelCreateTransformed(1, bad, m_material, x, y, z, tx, ty, 0),
                      "IGrGeosetGetGroupCount(**geosetCurr) <= 1");
+}
+
+// The baked format has as many texture-coordinate sets as the generation
+// codes name (the highest set bit / 4, plus 1) or the material reads,
+// whichever is more.
+TEST_F(ModelFixture, BakedTextureSetsFollowCodesAndMaterial) {
+    struct Case {
+        u32 texGen;
+        i32 texArray;
+        u32 sets;
+    };
+    const Case cases[] = {
+        { 0x0, 0, 1 }, { 0x1, 0, 1 }, { 0x2, 0, 1 }, { 0x200, 0, 3 }, { 0x1000, 0, 4 }, { 0x1, 2, 3 }, { 0x21, 0, 2 },
+    };
+    HGrGeoset         set     = Triangle(Vec3 { 0, 0, 0 }, Vec3 { 1, 0, 0 }, Vec3 { 0, 1, 0 });
+    const float       x[1][4] = { { 1, 0, 0, 5 } }, y[1][4] = { { 0, 1, 0, 6 } }, z[1][4] = { { 0, 0, 1, 7 } };
+    const float       tx[1][3] = { { 1, 0, 0 } }, ty[1][3] = { { 0, 1, 0 } };
+    const HGrGeometry sets[1] = { set };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.texGen);
+        HGrMaterial material = ModelTestMaterial(-1, 0, c.texArray);
+        HGrModel    model    = Keep(GrModelCreateTransformed(1, sets, material, x, y, z, tx, ty, c.texGen));
+        GrMaterialClose(material);
+        const CGrGeoset * baked =
+            static_cast<const CGrGeoset *>(IGrModelGetSubmodelGeometry(IGrModelFromHandle(model), 0));
+        EXPECT_EQ(baked->data->vertexFvf, GR_FVF_POSITION | GR_FVF_TEXCOORDS(c.sets));
+        // Code 1 in set 0 places the piece's coordinates at its translation.
+        if ((c.texGen & 0xF) == 1) {
+            const float * v = (const float *)baked->data->vertices.Data();
+            EXPECT_EQ(v[3], 5.0f);
+            EXPECT_EQ(v[4], 6.0f);
+        }
+    }
 }
 
 TEST_F(ModelFixture, ArrayBoundsOfNoModelsIsEmpty) {
