@@ -1,4 +1,5 @@
 // FuzzSeeds: writes the fuzz targets' seed corpora with the product's own writers.
+#include "../Engine/Gr/GrMatFileWriter.h"
 #include "../Game/Net/Cli/GcFilterList.h"
 #include "ArcFuzzDisk.h"
 #include "FuzzUtil.h"
@@ -825,6 +826,8 @@ static void ImgFileSeeds () {
     TgaSeed("l8", GR_FORMAT_L8, { 40, 6 });
     TgaSeed("a8", GR_FORMAT_A8, { 2, 2 });
     TgaSeed("p8", GR_FORMAT_P8, { 33, 7 });
+}
+
 // Image file seeds: the writers' own files of a picture with runs and noise,
 // so that both run-length codings and the plain layouts are covered.
 typedef bool (* ImageSeedWriter)(const void * const *, const u32 *, unsigned, Coord2u, u32, TArray<u8> *);
@@ -875,6 +878,30 @@ static void BmpPcxPsdSeeds () {
     WriteSeed("ImgPsdFuzz", "packbits-five-channels", packBits, sizeof(packBits));
 }
 
+// Material files: a header, fixed-function stages and precompiled shaders,
+// alone and together.
+static void MatFileSeeds () {
+    MatfHeader header;
+    header.textures          = 3;
+    header.texTransformRange = 2;
+    header.sortCode          = 4;
+    header.flags             = 0x81;
+    std::string grmt = MatfGrmt(header);
+    std::string grsn = MatfGrsn({{0, 0, -1, 0x1 | 0x4, 0}, {13, 1, 0, 0x400, 1}, {15, -2, 1, 0x2 | 0x10 | 0x100000, 2},
+                                 {6, -9, -1, 0x200000 | 0x8, -1}});
+    MatfDx9s dx9s;
+    MatfBuildDx9s(dx9s, {{'l', 0, 0}, {'h', 0x200, 0x200}, {'m', 0x400, 0}});
+    std::string seeds[] = {
+        MatfFile({{"GRMT", grmt}}),
+        MatfFile({{"GRMT", grmt}, {"GRSN", grsn}}),
+        MatfFile({{"DX9S", dx9s.w.bytes}}),
+        MatfFile({{"GRMT", grmt}, {"ABCD", "xyz"}, {"GRSN", grsn}, {"DX9S", dx9s.w.bytes}}),
+    };
+    const char * names[] = {"header", "stages", "shaders", "whole"};
+    for (int i = 0; i < 4; ++i)
+        WriteSeed("GrMatFileFuzz", names[i], seeds[i].data(), seeds[i].size());
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -906,5 +933,6 @@ int main (int argc, char ** argv) {
     QtexSeeds();
     ImgFileSeeds();
     BmpPcxPsdSeeds();
+    MatFileSeeds();
     return 0;
 }
