@@ -4,7 +4,3 @@
 // LEAST STAND-IN: there are no fonts yet, so a frame has nothing to age.
 void GrFontEndFrame () {
 }
-
-// LEAST STAND-IN: no glyph is cached yet.
-void GrGlyphCacheAge (bool) {
-}
