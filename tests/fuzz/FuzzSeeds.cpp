@@ -13,10 +13,12 @@
 #include "Base/Services/Profile.h"
 #include "Base/Services/Riff.h"
 #include "Engine/Gr/FntGlyph.h"
+#include "Engine/Gr/Img/ImgDds.h"
 #include "Engine/Gr/Img/ImgDxt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Img/ImgQtex.h"
+#include "Engine/Gr/Img/ImgTga.h"
 #include "Net/FileCli/FcInt.h"
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Exe/ExeArchive.h"
@@ -788,6 +790,68 @@ static void FntSeeds () {
     FntSeed("by-hand", 'a', 3, hand, sizeof(hand));
 }
 
+// DDS and TGA seeds: the writers' own files of small pictures with flat
+// stretches and noise, so that run-length coding has runs and literals.
+static void ImgFileFill (void ** image, unsigned format, Coord2u dims, u32 levels) {
+    u32 seed = 777;
+    for (u32 n = 0; n < levels; ++n) {
+        u32  bytes = ImgCalcFormatLevelSize(format, dims, n);
+        u8 * p     = (u8 *)image[n];
+        for (u32 b = 0; b < bytes; ++b) {
+            seed = seed * 1103515245 + 12345;
+            p[b] = (b / 24) % 3 ? (u8)(b / 96) : (u8)(seed >> 16);
+        }
+    }
+}
+
+static void DdsSeed (const char * name, unsigned format, Coord2u dims, u32 levels, bool cube) {
+    void ** image = ImgMemAllocFormat(format, dims, levels, nullptr);
+    ImgFileFill(image, format, dims, levels);
+    TArray<u8> file;
+    ImgDdsWrite(image, nullptr, format, dims, levels, &file);
+    if (cube) {
+        // Six faces: the caps words of a cube map and five more copies of the chain.
+        u32 chain = file.Count() - 128;
+        file[112 + 1] = 0xFE;
+        for (u32 face = 1; face < 6; ++face)
+            for (u32 b = 0; b < chain; ++b)
+                file.Add((u8)(file[128 + b] + face));
+    }
+    WriteSeed("ImgDdsFuzz", name, file.Data(), file.Count());
+    MemFree(image);
+}
+
+static void TgaSeed (const char * name, unsigned format, Coord2u dims) {
+    u32 *   palette = nullptr;
+    void ** image   = ImgMemAllocFormat(format, dims, 1, &palette);
+    ImgFileFill(image, format, dims, 1);
+    if (palette)
+        for (u32 e = 0; e < 256; ++e)
+            palette[e] = (e < 16 ? 0x80000000 : 0xFF000000) | e * 0x030507;
+    TArray<u8> file;
+    ImgTgaWrite(image, palette, format, dims, 1, &file);
+    WriteSeed("ImgTgaFuzz", name, file.Data(), file.Count());
+    MemFree(image);
+}
+
+static void ImgFileSeeds () {
+    DdsSeed("dxt1-chain", GR_FORMAT_DXT1, { 16, 8 }, 5, false);
+    DdsSeed("dxt5-cube", GR_FORMAT_DXT5, { 8, 8 }, 2, true);
+    DdsSeed("argb8888", GR_FORMAT_ARGB8888, { 5, 3 }, 1, false);
+    DdsSeed("rgb888-chain", GR_FORMAT_RGB888, { 6, 4 }, 3, false);
+    DdsSeed("a8", GR_FORMAT_A8, { 4, 4 }, 1, false);
+    DdsSeed("l8", GR_FORMAT_L8, { 4, 2 }, 1, false);
+    DdsSeed("al88", GR_FORMAT_AL88, { 4, 4 }, 1, false);
+    DdsSeed("vu88", GR_FORMAT_VU88, { 4, 4 }, 1, false);
+    TgaSeed("argb8888", GR_FORMAT_ARGB8888, { 24, 9 });
+    TgaSeed("rgb888", GR_FORMAT_RGB888, { 7, 5 });
+    TgaSeed("argb1555", GR_FORMAT_ARGB1555, { 16, 4 });
+    TgaSeed("rgb555", GR_FORMAT_RGB555, { 3, 3 });
+    TgaSeed("l8", GR_FORMAT_L8, { 40, 6 });
+    TgaSeed("a8", GR_FORMAT_A8, { 2, 2 });
+    TgaSeed("p8", GR_FORMAT_P8, { 33, 7 });
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -818,5 +882,6 @@ int main (int argc, char ** argv) {
     FcWireSeeds();
     QtexSeeds();
     FntSeeds();
+    ImgFileSeeds();
     return 0;
 }

@@ -74,14 +74,18 @@ void GrBoundFromSpheres (GrBound * bound, u32 count, const GrSphere * spheres) {
     }
     Vec3 lo = { spheres[0].x - spheres[0].r, spheres[0].y - spheres[0].r, spheres[0].z - spheres[0].r };
     Vec3 hi = { spheres[0].x + spheres[0].r, spheres[0].y + spheres[0].r, spheres[0].z + spheres[0].r };
+    // Every value is finite here, so plain comparisons do what fminf and
+    // fmaxf would, without their calls (models update this every frame).
     for (u32 i = 1; i < count; ++i) {
         const GrSphere & s = spheres[i];
-        lo.x               = fminf(lo.x, s.x - s.r);
-        lo.y               = fminf(lo.y, s.y - s.r);
-        lo.z               = fminf(lo.z, s.z - s.r);
-        hi.x               = fmaxf(hi.x, s.x + s.r);
-        hi.y               = fmaxf(hi.y, s.y + s.r);
-        hi.z               = fmaxf(hi.z, s.z + s.r);
+        const Vec3       a = { s.x - s.r, s.y - s.r, s.z - s.r };
+        const Vec3       b = { s.x + s.r, s.y + s.r, s.z + s.r };
+        lo.x               = a.x < lo.x ? a.x : lo.x;
+        lo.y               = a.y < lo.y ? a.y : lo.y;
+        lo.z               = a.z < lo.z ? a.z : lo.z;
+        hi.x               = b.x > hi.x ? b.x : hi.x;
+        hi.y               = b.y > hi.y ? b.y : hi.y;
+        hi.z               = b.z > hi.z ? b.z : hi.z;
     }
     bound->centre      = { (lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f };
     bound->m_boxExtent = { (hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f };

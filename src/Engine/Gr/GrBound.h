@@ -46,5 +46,10 @@ float GrBoundRayDistance (const GrBound * bound, const Vec3 & origin, const Vec3
 u32 GrBoundCullFrustum (const GrBound * bound, const Plane planes[5], float fadeRange, u32 occluderCount,
                         const Plane (*occluders)[5], float * fade);
 
-// LEAST STAND-IN: the vertical cylinder around an array of models needs the
-// model module's world-space spheres; it comes with the model module.
+// The vertical cylinder around the models (handles 'grmd') seen from the
+// point (x, y): *radius the farthest horizontal reach of their world-space
+// spheres, zRange their lowest and highest z. Spheres of radius 0 do not
+// count; with none, *radius 0 and zRange [+infinity, -infinity].
+struct HandleRec;
+void GrModelArrayGetBounds (u32 count, HandleRec * const models[], float x, float y, float * radius,
+                            float zRange[2]);

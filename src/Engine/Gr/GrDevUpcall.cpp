@@ -9,6 +9,7 @@
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatConst.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrProgram.h"
 #include "Engine/Gr/GrShader.h"
@@ -118,7 +119,7 @@ static const GrUpcallTable s_upcalls = {{
     /* 16 GrDdiGetGeosetIndexData */       GR_UPCALL(GrDdiGetGeosetIndexData),
     /* 17 GrDdiGetGeosetData */            GR_UPCALL(GrDdiGetGeosetData),
     /* 18 */                               GR_UPCALL(GrIdSetDeviceBit),
-    /* 19 GrDdiGetModelTag */              GR_UPCALL(UpcallStandIn),
+    /* 19 */                               GR_UPCALL(GrDdiGetModelTag),
     /* 20 */                               GR_UPCALL(GrPerfAddCount),
     /* 21 */                               GR_UPCALL(GrDdiGetPerfGraph),
     /* 22 */                               GR_UPCALL(GrDdiSetPerfGraphToggles),

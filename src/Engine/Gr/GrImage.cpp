@@ -215,9 +215,34 @@ bool GrImageLoadCubeFromMemory (u32 byteCount, const void * data, void *** bits,
     *format = GR_FORMATS;
     *dims   = { 0, 0 };
     *levels = 0;
-    // LEAST STAND-IN: only the DDS reader knows cube maps; until it exists
-    // no data is one.
-    return false;
+    if (!byteCount || !data)
+        return false;
+    unsigned fileFormat;
+    Coord2u  fileDims;
+    u32      fileLevels;
+    u32      kind;
+    if (!ImgDdsProbe(data, byteCount, &fileFormat, &fileDims, &fileLevels, &kind) || kind != DDS_KIND_CUBE)
+        return false;
+    if (bits) {
+        // The block holds every level the dims allow for each face, more
+        // than the file need hold: a block past 32 bits is refused rather
+        // than asserted.
+        u32 chain     = ImgCalcLevelCount(fileDims);
+        u64 faceBytes = (u64)(chain + IMG_MEM_MIN_SLOTS) * sizeof(void *);
+        for (u32 level = 0; level < chain; ++level)
+            faceBytes += ImgCalcFormatLevelSize(fileFormat, fileDims, level) + 4;
+        if ((faceBytes + sizeof(void *)) * (IMG_MEM_CUBE_FACES + 1) + IMG_MEM_SLACK_BYTES > 0xFFFFFFFF) {
+            LogPrint(LOG_ERROR, "Cube image refused: %u x %u is too large", fileDims.x, fileDims.y);
+            return false;
+        }
+        void ** cube = ImgMemAllocCubeFormat(fileFormat, fileDims, 0);
+        ImgDdsReadLevels(data, byteCount, fileFormat, fileDims, fileLevels, cube);
+        *bits = cube;
+    }
+    *format = fileFormat;
+    *dims   = fileDims;
+    *levels = fileLevels;
+    return true;
 }
 
 //============================================================================

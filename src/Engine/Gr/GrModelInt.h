@@ -97,6 +97,10 @@ u32        IGrModelGetTag (const CGrModel * model);
 // Brings group matrices, group spheres and submodel bounds up to date when a
 // world slot or a dynamic geometry may have moved them.
 void IGrModelUpdateCombined (CGrModel * model);
+// Lays out the world-slot storage, group bounds and combine instructions for
+// the submodels' current geometry; world slots both layouts have keep their
+// matrices, the others start zeroed.
+void IGrModelBuildCombiner (CGrModel * model);
 
 // For the transform upcalls: count and first entry of each array (the
 // submodel's group matrices brought up to date first).

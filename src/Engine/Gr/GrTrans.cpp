@@ -896,15 +896,18 @@ enum EModelTransforms {
     MODEL_TEXTURE_TRANSFORMS,
 };
 
-// LEAST STAND-IN: models come later. Until then the model id is resolved
-// as the finished code does (a stale id stays fatal) and a model holds no
-// transforms of any kind.
 static const GrMatrix * ModelGetTransforms (u32 modelId, u32 submodel, EModelTransforms which, u32 * count) {
-    (void)submodel;
-    (void)which;
-    GrIdDeref(DDI_ID_MODEL, modelId);
-    *count = 0;
-    return nullptr;
+    CGrModel * model = static_cast<CGrModel *>(GrIdDeref(DDI_ID_MODEL, modelId));
+    switch (which) {
+        case MODEL_SUBMODEL_MATRICES:
+        case MODEL_SUBMODEL_TRANSFORMS:
+            return IGrModelGetSubmodelMatrices(model, submodel, count);
+        case MODEL_PERTURB_TRANSFORMS:
+            return IGrModelGetPerturbTransforms(model, count);
+        case MODEL_TEXTURE_TRANSFORMS:
+            return IGrModelGetTextureTransforms(model, count);
+        DEFAULT_FATAL(which);
+    }
 }
 
 void GrDdiGetSubmodelMatrices (u32 frustumId, u32 modelId, u32 submodel, const float ** out) {

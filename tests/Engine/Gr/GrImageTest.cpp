@@ -3,6 +3,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Img/ImgQtex.h"
 
 #include "TestUtil.h"
@@ -126,16 +127,74 @@ TEST(GrImageLoad, PaletteWithoutBitsIsFatal) {
                      "bits || !palette");
 }
 
-TEST(GrImageLoad, NoCubeMapsYet) {
-    Bytes    file = ClearDxt1File(4, 4);
-    void **  bits = (void **)1;
+// A DDS file of 8 x 8 DXT1 with two levels (32 and 8 bytes); a cube map
+// holds six such faces, face f's bytes all 0x10 * f + their index.
+Bytes DdsDxt1File (bool cube, u32 faces) {
+    Bytes bytes(128, 0);
+    auto  put = [&](size_t offset, u32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[offset + i] = (u8)(v >> (8 * i));
+    };
+    memcpy(bytes.data(), "DDS ", 4);
+    put(4, 124);
+    put(8, 0xA1007);
+    put(12, 8);
+    put(16, 8);
+    put(28, 2);
+    put(76, 32);
+    put(80, 0x4);
+    memcpy(&bytes[84], "DXT1", 4);
+    put(108, 0x401008);
+    put(112, cube ? 0xFE00 : 0);
+    for (u32 face = 0; face < faces; ++face)
+        for (u32 n = 0; n < 40; ++n)
+            bytes.push_back((u8)(0x10 * face + n));
+    return bytes;
+}
+
+TEST(GrImageLoad, CubeMapsReadAllSixFaces) {
+    Bytes    file   = DdsDxt1File(true, 6);
+    void **  bits   = nullptr;
     unsigned format = 0;
-    Coord2u  dims = { 1, 1 };
-    u32      levels = 1;
-    EXPECT_FALSE(GrImageLoadCubeFromMemory((u32)file.size(), file.data(), &bits, &format, &dims, &levels));
-    EXPECT_EQ(bits, nullptr);
-    EXPECT_EQ(format, (unsigned)GR_FORMATS);
-    EXPECT_EQ(levels, 0u);
+    Coord2u  dims   = {};
+    u32      levels = 0;
+    ASSERT_TRUE(GrImageLoadCubeFromMemory((u32)file.size(), file.data(), &bits, &format, &dims, &levels));
+    EXPECT_EQ(format, (unsigned)GR_FORMAT_DXT1);
+    EXPECT_EQ(dims.x, 8u);
+    EXPECT_EQ(dims.y, 8u);
+    EXPECT_EQ(levels, 2u);
+    ASSERT_NE(bits, nullptr);
+    for (u32 face = 0; face < 6; ++face) {
+        void ** table = (void **)bits[face];
+        EXPECT_EQ(memcmp(table[0], &file[128 + 40 * face], 32), 0) << face;
+        EXPECT_EQ(memcmp(table[1], &file[128 + 40 * face + 32], 8), 0) << face;
+    }
+    GrImageFree(bits);
+
+    // Without bits only the description comes back.
+    ASSERT_TRUE(GrImageLoadCubeFromMemory((u32)file.size(), file.data(), nullptr, &format, &dims, &levels));
+    EXPECT_EQ(levels, 2u);
+
+    // The plain image loader takes face 0.
+    ASSERT_TRUE(GrImageLoadFromMemory((u32)file.size(), file.data(), &bits, nullptr, &format, &dims, &levels));
+    EXPECT_EQ(memcmp(bits[0], &file[128], 32), 0);
+    GrImageFree(bits);
+}
+
+TEST(GrImageLoad, OnlyWholeCubeMapsAreCubes) {
+    const Bytes files[] = { DdsDxt1File(false, 6), DdsDxt1File(true, 5), ClearDxt1File(4, 4), Bytes() };
+    for (const Bytes & file : files) {
+        void **  bits   = (void **)1;
+        unsigned format = 0;
+        Coord2u  dims   = { 1, 1 };
+        u32      levels = 1;
+        EXPECT_FALSE(GrImageLoadCubeFromMemory((u32)file.size(), file.data(), &bits, &format, &dims, &levels))
+            << &file - files;
+        EXPECT_EQ(bits, nullptr);
+        EXPECT_EQ(format, (unsigned)GR_FORMATS);
+        EXPECT_EQ(dims.x, 0u);
+        EXPECT_EQ(levels, 0u);
+    }
 }
 
 //============================================================================
@@ -185,6 +244,92 @@ TEST(GrImageEncode, TheExtensionChoosesTheWriter) {
     EXPECT_FALSE(GrImageEncodeFile(&two, L"qtex", argb, nullptr, GR_FORMAT_ARGB8888, { 4, 4 }, 1));
     GrImageFree(argb);
     GrImageFree(bits);
+}
+
+// The platform's encoder writes one XRGB 8888 level under "jpg"; a whole
+// chain is more than it takes.
+TEST(GrImageEncode, JpgExtensionWritesAJpegFile) {
+    void ** bits = GrImageAlloc(GR_FORMAT_XRGB8888, { 16, 16 }, 0, nullptr);
+    for (u32 n = 0; n < 16 * 16; ++n)
+        ((u32 *)bits[0])[n] = 0x00102030 + n;
+    struct Case {
+        const wchar_t * name;
+        u32             levelLimit;
+        bool            written;
+    } cases[] = {
+        { L"x.jpg", 1, true }, { L"shot.JPG", 1, true }, { L"jpg", 1, true }, { L"x.jpeg", 1, false },
+        { L"x.jpg", 0, false },
+    };
+    for (const Case & c : cases) {
+        TArray<u8> out;
+        EXPECT_EQ(GrImageEncodeFile(&out, c.name, bits, nullptr, GR_FORMAT_XRGB8888, { 16, 16 }, c.levelLimit),
+                  c.written)
+            << &c - cases;
+        if (!c.written)
+            continue;
+        // Start and end of image markers.
+        ASSERT_GE(out.Count(), 4u) << &c - cases;
+        EXPECT_EQ(out[0], 0xFF);
+        EXPECT_EQ(out[1], 0xD8);
+        EXPECT_EQ(out[out.Count() - 2], 0xFF);
+        EXPECT_EQ(out[out.Count() - 1], 0xD9);
+    }
+    GrImageFree(bits);
+}
+
+TEST(GrImageEncode, DdsAndTgaFilesLoadBack) {
+    struct Case {
+        const wchar_t * name;
+        unsigned        format;
+        u32             levels;         // written and read back
+        unsigned        loadedFormat;   // without a palette out
+    } cases[] = {
+        { L"shot.DDS", GR_FORMAT_ARGB4444, 4, GR_FORMAT_ARGB4444 },
+        { L"dds", GR_FORMAT_DXT5, 4, GR_FORMAT_DXT5 },
+        { L"shot.tga", GR_FORMAT_RGB888, 1, GR_FORMAT_RGB888 },
+        { L"x.Tga", GR_FORMAT_A8, 1, GR_FORMAT_A8 },
+        { L"tga", GR_FORMAT_P8, 1, GR_FORMAT_RGB888 },
+    };
+    for (const Case & c : cases) {
+        u32 *   palette = nullptr;
+        void ** bits    = GrImageAlloc(c.format, { 8, 8 }, 0, &palette);
+        u32     chain   = GrImageCalcLevelCount({ 8, 8 });
+        for (u32 n = 0; n < chain; ++n) {
+            u32 bytes = ImgCalcFormatLevelSize(c.format, { 8, 8 }, n);
+            for (u32 b = 0; b < bytes; ++b)
+                ((u8 *)bits[n])[b] = (u8)(b * 37 + n);
+        }
+        if (palette)
+            for (u32 e = 0; e < 256; ++e)
+                palette[e] = 0xFF000000 | e * 0x00010101;
+        TArray<u8> out;
+        ASSERT_TRUE(GrImageEncodeFile(&out, c.name, bits, palette, c.format, { 8, 8 }, c.levels)) << c.name;
+
+        void **  read = nullptr;
+        unsigned format;
+        Coord2u  dims;
+        u32      levels;
+        ASSERT_TRUE(GrImageLoadFromMemory(out.Count(), out.Data(), &read, nullptr, &format, &dims, &levels))
+            << c.name;
+        EXPECT_EQ(format, c.loadedFormat) << c.name;
+        EXPECT_EQ(dims.x, 8u);
+        EXPECT_EQ(levels, c.levels) << c.name;
+        if (format == c.format) {
+            for (u32 n = 0; n < levels; ++n)
+                EXPECT_EQ(memcmp(read[n], bits[n], ImgCalcFormatLevelSize(c.format, { 8, 8 }, n)), 0)
+                    << c.name << " level " << n;
+        }
+        else {
+            // Grey palette entries: each index comes back as its grey.
+            for (u32 p = 0; p < 64; ++p) {
+                u8 index = ((u8 *)bits[0])[p];
+                EXPECT_EQ(((u8 *)read[0])[3 * p], index) << p;
+                EXPECT_EQ(((u8 *)read[0])[3 * p + 2], index) << p;
+            }
+        }
+        GrImageFree(read);
+        GrImageFree(bits);
+    }
 }
 
 TEST(GrImageEncode, Preconditions) {

@@ -17,7 +17,8 @@ static u32 KeyHash (unsigned destFormat, unsigned sourceFormat, u32 bltFlags) {
 
 // Nothing but registrations lives in the converter files; naming them here
 // keeps the linker from leaving them out of a program that blits.
-[[gnu::used]] static const u8 * const s_converterFiles[] = { &g_imgConvLink, &g_imgConvDxtLink };
+[[gnu::used]] static const u8 * const s_converterFiles[] = { &g_imgConvLink, &g_imgConvDxtLink, &g_imgConvBlendLink,
+                                                              &g_imgConvDxtBlendLink };
 
 CImgBltConverter::CImgBltConverter (unsigned destFormat, unsigned sourceFormat, u32 bltFlags)
     : m_destFormat(destFormat), m_sourceFormat(sourceFormat), m_bltFlags(bltFlags), m_link() {

@@ -8,26 +8,10 @@
 const u8 g_imgConvDxtLink = 0;
 
 //============================================================================
-// Block codings. DXTN is stored as DXT5 with its channels moved; DXTA has
-// no colour, so its pixels are taken as white carrying the block's alpha.
+// Codings of their own here. DXTN is stored as DXT5 with its channels moved;
+// DXTA has no colour, so its pixels are taken as white carrying the block's
+// alpha.
 //============================================================================
-template <unsigned alphaEnc, unsigned colorMode, u32 blockBytes>
-struct ImgConvCoding {
-    static constexpr unsigned ALPHA_ENC   = alphaEnc;
-    static constexpr unsigned COLOR_MODE  = colorMode;
-    static constexpr u32      BLOCK_BYTES = blockBytes;
-    static u32 Decoded (u32 argb) { return argb; }
-    static u32 ToEncode (u32 argb) { return argb; }
-};
-
-typedef ImgConvCoding<IMG_DXT_ALPHA_1BIT, IMG_DXT_COLOR_PLAIN, 8>           ImgConvDxt1;
-typedef ImgConvCoding<IMG_DXT_ALPHA_EXPLICIT, IMG_DXT_COLOR_PREMULT, 16>    ImgConvDxt2;
-typedef ImgConvCoding<IMG_DXT_ALPHA_EXPLICIT, IMG_DXT_COLOR_PLAIN, 16>      ImgConvDxt3;
-typedef ImgConvCoding<IMG_DXT_ALPHA_INTERP, IMG_DXT_COLOR_PREMULT, 16>      ImgConvDxt4;
-typedef ImgConvCoding<IMG_DXT_ALPHA_INTERP, IMG_DXT_COLOR_PLAIN, 16>        ImgConvDxt5;
-typedef ImgConvCoding<IMG_DXT_ALPHA_INTERP, IMG_DXT_COLOR_NONE, 8>          ImgConvDxta;
-typedef ImgConvCoding<IMG_DXT_ALPHA_INTERP, IMG_DXT_COLOR_BRIGHTNESS, 16>   ImgConvDxtl;
-
 struct ImgConvDxtaWhite : ImgConvDxta {
     static u32 Decoded (u32 argb) { return argb | 0x00FFFFFF; }
 };

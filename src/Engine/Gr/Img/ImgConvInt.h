@@ -1,8 +1,9 @@
-// ImgConvInt: what the pixel and DXT converters share: pixel access, channel rules, the luminance, the block walk and the gather.
+// ImgConvInt: what the pixel and DXT converters share: pixel access, channel rules, the blend rule, the block walk and the gather.
 #pragma once
 
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/Img/ImgDxt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgPal.h"
 
@@ -241,4 +242,57 @@ inline bool ImgConvInterpClear (const u8 * alphaBlock) {
 // An alpha byte rounded to the 4-bit alpha of an explicit alpha half.
 inline u32 ImgConvAlphaNibble (u32 alpha) {
     return (15 * alpha + 128) / 255;
+}
+
+//============================================================================
+// Block codings: the codec's parameters and the block size of each DXT
+// format the converters handle.
+//============================================================================
+template <unsigned alphaEnc, unsigned colorMode, u32 blockBytes>
+struct ImgConvCoding {
+    static constexpr unsigned ALPHA_ENC   = alphaEnc;
+    static constexpr unsigned COLOR_MODE  = colorMode;
+    static constexpr u32      BLOCK_BYTES = blockBytes;
+    static u32 Decoded (u32 argb) { return argb; }
+    static u32 ToEncode (u32 argb) { return argb; }
+};
+
+typedef ImgConvCoding<IMG_DXT_ALPHA_1BIT, IMG_DXT_COLOR_PLAIN, 8>           ImgConvDxt1;
+typedef ImgConvCoding<IMG_DXT_ALPHA_EXPLICIT, IMG_DXT_COLOR_PREMULT, 16>    ImgConvDxt2;
+typedef ImgConvCoding<IMG_DXT_ALPHA_EXPLICIT, IMG_DXT_COLOR_PLAIN, 16>      ImgConvDxt3;
+typedef ImgConvCoding<IMG_DXT_ALPHA_INTERP, IMG_DXT_COLOR_PREMULT, 16>      ImgConvDxt4;
+typedef ImgConvCoding<IMG_DXT_ALPHA_INTERP, IMG_DXT_COLOR_PLAIN, 16>        ImgConvDxt5;
+typedef ImgConvCoding<IMG_DXT_ALPHA_INTERP, IMG_DXT_COLOR_NONE, 8>          ImgConvDxta;
+typedef ImgConvCoding<IMG_DXT_ALPHA_INTERP, IMG_DXT_COLOR_BRIGHTNESS, 16>   ImgConvDxtl;
+
+//============================================================================
+// The blend rule of every blending converter: the source drawn over the
+// destination by the source's alpha rounded to 4 bits. The two table rows
+// are complements, so a channel never needs clamping; the alpha only grows.
+//============================================================================
+
+// The source alpha rounded to the table's 4 bits: 0 to 8 give 0, 255 gives 15.
+inline u32 ImgConvBlendWeight (u32 alpha) {
+    return (15 * alpha + 128) / 255;
+}
+
+// R, G and B of source over dest by the weight, alpha 0.
+inline u32 ImgConvBlendColor (u32 source, u32 dest, u32 weight) {
+    const u32 * over  = g_alphaBlendTable[weight];
+    const u32 * under = g_alphaBlendTable[15 - weight];
+    return ((over[(source >> 16) & 0xFF] + under[(dest >> 16) & 0xFF]) << 16)
+         | ((over[(source >> 8) & 0xFF] + under[(dest >> 8) & 0xFF]) << 8)
+         | (over[source & 0xFF] + under[dest & 0xFF]);
+}
+
+inline u32 ImgConvBlend (u32 source, u32 dest) {
+    u32 sourceAlpha = source >> 24;
+    u32 destAlpha   = dest >> 24;
+    u32 alpha       = sourceAlpha > destAlpha ? sourceAlpha : destAlpha;
+    return (alpha << 24) | ImgConvBlendColor(source, dest, ImgConvBlendWeight(sourceAlpha));
+}
+
+// The colour by the rule, the destination's alpha kept.
+inline u32 ImgConvBlendKeepAlpha (u32 source, u32 dest) {
+    return (dest & 0xFF000000) | ImgConvBlendColor(source, dest, ImgConvBlendWeight(source >> 24));
 }

@@ -29,6 +29,8 @@ const CImgBltConverter * ImgBltNextConverter (const CImgBltConverter * converter
 // one symbol of each so that the linker keeps them.
 extern const u8 g_imgConvLink;
 extern const u8 g_imgConvDxtLink;
+extern const u8 g_imgConvBlendLink;
+extern const u8 g_imgConvDxtBlendLink;
 
 // The per-format registries (converters, flips, mip filters, adjusters,
 // unpackers) are hashes of static objects that register themselves from

@@ -30,6 +30,9 @@ enum Kind {
     ENCODE_KEEP,
     TRANSCODE,
     REPLACE_ALPHA,
+    BLEND,
+    BLEND_INTO_DXT,
+    BLEND_DXT,
 };
 
 struct Row {
@@ -68,8 +71,7 @@ enum : unsigned {
     UV88     = GR_FORMAT_UV88,
 };
 
-// Every row of the registration table that is neither a blend into an
-// uncompressed format nor a blend into DXT.
+// Every row of the registration table.
 const Row s_rows[] = {
     // copies
     { ARGB8888, ARGB8888, 0, COPY }, { XRGB8888, XRGB8888, 0, COPY }, { R32F, R32F, 0, COPY },
@@ -123,6 +125,27 @@ const Row s_rows[] = {
     { DXT1, DXT1, GR_BLT_PRESERVE_DEST_RGB, REPLACE_ALPHA }, { DXT3, DXT3, GR_BLT_PRESERVE_DEST_RGB, REPLACE_ALPHA },
     { DXT5, DXT5, GR_BLT_PRESERVE_DEST_RGB, REPLACE_ALPHA }, { DXT3, DXTA, GR_BLT_PRESERVE_DEST_RGB, REPLACE_ALPHA },
     { DXT5, DXTA, GR_BLT_PRESERVE_DEST_RGB, REPLACE_ALPHA },
+    // blend
+    { ARGB8888, ARGB8888, 1, BLEND }, { XRGB8888, XRGB8888, 1, BLEND }, { XRGB8888, ARGB8888, 1, BLEND },
+    { ARGB4444, ARGB4444, 1, BLEND }, { ARGB1555, ARGB1555, 1, BLEND }, { AL88, AL88, 1, BLEND },
+    { AL44, AL44, 1, BLEND }, { AL8, AL8, 1, BLEND }, { A8, A8, 1, BLEND }, { P8, P8, 1, BLEND },
+    { ARGB4444, ARGB8888, 1, BLEND }, { ARGB1555, ARGB8888, 1, BLEND }, { RGB888, ARGB8888, 1, BLEND },
+    { RGB565, ARGB8888, 1, BLEND }, { RGB555, ARGB8888, 1, BLEND }, { AL88, ARGB8888, 1, BLEND },
+    { AL44, ARGB8888, 1, BLEND }, { AL8, ARGB8888, 1, BLEND }, { L8, ARGB8888, 1, BLEND },
+    { A8, ARGB8888, 1, BLEND }, { P8, ARGB8888, 1, BLEND },
+    // blend into DXT
+    { DXT1, ARGB8888, 1, BLEND_INTO_DXT }, { DXT2, ARGB8888, 1, BLEND_INTO_DXT }, { DXT3, ARGB8888, 1, BLEND_INTO_DXT },
+    { DXT4, ARGB8888, 1, BLEND_INTO_DXT }, { DXT5, ARGB8888, 1, BLEND_INTO_DXT }, { DXTA, ARGB8888, 1, BLEND_INTO_DXT },
+    { DXTL, ARGB8888, 1, BLEND_INTO_DXT }, { DXT1, ARGB8888, 3, BLEND_INTO_DXT }, { DXT2, ARGB8888, 3, BLEND_INTO_DXT },
+    { DXT3, ARGB8888, 3, BLEND_INTO_DXT }, { DXT4, ARGB8888, 3, BLEND_INTO_DXT }, { DXT5, ARGB8888, 3, BLEND_INTO_DXT },
+    { DXTA, ARGB8888, 3, BLEND_INTO_DXT }, { DXTL, ARGB8888, 3, BLEND_INTO_DXT }, { DXT5, ARGB4444, 1, BLEND_INTO_DXT },
+    // blend DXT over DXT
+    { DXT1, DXT1, 1, BLEND_DXT }, { DXT1, DXT2, 1, BLEND_DXT }, { DXT1, DXT3, 1, BLEND_DXT },
+    { DXT1, DXT1, 3, BLEND_DXT }, { DXT1, DXT5, 3, BLEND_DXT }, { DXT2, DXT2, 1, BLEND_DXT },
+    { DXT2, DXT2, 3, BLEND_DXT }, { DXT3, DXT2, 1, BLEND_DXT }, { DXT3, DXT2, 3, BLEND_DXT },
+    { DXT3, DXT3, 1, BLEND_DXT }, { DXT3, DXT3, 3, BLEND_DXT }, { DXT4, DXT4, 1, BLEND_DXT },
+    { DXT4, DXT4, 3, BLEND_DXT }, { DXT5, DXT5, 1, BLEND_DXT }, { DXT5, DXT5, 3, BLEND_DXT },
+    { DXT5, DXT5, 5, BLEND_DXT },
 };
 
 using ImgConvTestUtil::Dn;
@@ -171,15 +194,30 @@ TEST(ImgConv, RegistryHoldsExactlyTheRowsByFlags) {
         ASSERT_LT(conv->m_bltFlags, 8u);
         ++byFlags[conv->m_bltFlags];
     }
-    EXPECT_EQ(keys.size(), 119u);
+    EXPECT_EQ(keys.size(), 171u);
     EXPECT_EQ(byFlags[0], 103u);
-    EXPECT_EQ(byFlags[1], 7u);
+    EXPECT_EQ(byFlags[1], 44u);
     EXPECT_EQ(byFlags[2], 1u);
+    EXPECT_EQ(byFlags[3], 14u);
     EXPECT_EQ(byFlags[4], 8u);
-    EXPECT_EQ(byFlags[3] + byFlags[5] + byFlags[6] + byFlags[7], 0u);
-    for (const Row & row : s_rows)
+    EXPECT_EQ(byFlags[5], 1u);
+    EXPECT_EQ(byFlags[6] + byFlags[7], 0u);
+    // The table and the registry are the same set: every row resolves, and
+    // nothing is registered that the table lacks.
+    std::set<std::tuple<unsigned, unsigned, u32>> rows;
+    for (const Row & row : s_rows) {
+        EXPECT_TRUE(rows.insert({ row.dest, row.source, row.flags }).second)
+            << "row listed twice: " << row.dest << " <- " << row.source << " /" << row.flags;
         EXPECT_NE(Find(row.dest, row.source, row.flags), nullptr)
             << "missing " << row.dest << " <- " << row.source << " /" << row.flags;
+        // Each row is reached directly, never through ARGB 8888.
+        const CImgBltConverter * one = nullptr;
+        const CImgBltConverter * two = nullptr;
+        ImgBltFindConverters(row.dest, row.source, row.flags, true, &one, &two);
+        EXPECT_EQ(one, Find(row.dest, row.source, row.flags)) << row.dest << " <- " << row.source << " /" << row.flags;
+        EXPECT_EQ(two, nullptr) << row.dest << " <- " << row.source << " /" << row.flags;
+    }
+    EXPECT_EQ(rows, keys);
 }
 
 // The table's classes: rows that do the same conversion share one class,
@@ -196,6 +234,8 @@ TEST(ImgConv, SharedClassesFollowTheTable) {
     EXPECT_TRUE(same(ABGR8888, DXT5, 0, ABGR8888, DXTN, 0));
     EXPECT_TRUE(same(DXT3, DXT3, GR_BLT_PRESERVE_DEST_RGB, DXT5, DXT5, GR_BLT_PRESERVE_DEST_RGB));
     EXPECT_TRUE(same(RGB565, RGB565, 0, RGB565, RGB565, 1));
+    EXPECT_TRUE(same(ARGB8888, ARGB8888, 1, XRGB8888, XRGB8888, 1));
+    EXPECT_FALSE(same(XRGB8888, XRGB8888, 1, XRGB8888, ARGB8888, 1));
     EXPECT_FALSE(same(ARGB8888, DXT5, 0, ARGB8888, DXTN, 0));
     EXPECT_FALSE(same(ARGB8888, ARGB4444, 0, ABGR8888, ARGB4444, 0));
 }
@@ -540,7 +580,7 @@ TEST(ImgConv, EveryConverterStaysInsideItsRectangles) {
             EXPECT_EQ(second.bytes, first.bytes) << "the result depends on bytes outside the source rectangle";
         }
     }
-    EXPECT_EQ(count, 119u);
+    EXPECT_EQ(count, 171u);
 }
 
 } // namespace ImgConvTest

@@ -1,0 +1,156 @@
+// GrModelBench: bringing 1,000 models with four-influence vertex groups up to date against a plain loop averaging the same matrices.
+#include "Base/Rtl/Prop.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Bench.h"
+
+#include <math.h>
+#include <vector>
+
+static const u32 MODELS = 1000;
+static const u32 GROUPS = 4; // per model, each blending four world slots
+static const u32 SLOTS  = 7; // group g blends slots g to g + 3
+
+struct GroupVertex {
+    float x, y, z;
+    u32   group;
+};
+
+static GrMatrix Placement (u32 model, u32 slot) {
+    const float a = 0.01f * (float)(model * SLOTS + slot);
+    const float c = cosf(a), s = sinf(a);
+    GrMatrix    m;
+    const float r0[4] = { c, -s, 0, (float)model };
+    const float r1[4] = { s, c, 0, (float)slot };
+    const float r2[4] = { 0, 0, 1, 0.5f * (float)slot };
+    GrMatrixFromRows(&m, r0, r1, r2);
+    return m;
+}
+
+// The reference: the slots' matrices stored, then each group's four averaged.
+static void PlainAverage (const std::vector<GrMatrix> & slots, std::vector<GrMatrix> * stored,
+                          std::vector<GrMatrix> * groups) {
+    for (u32 i = 0; i < MODELS; ++i) {
+        GrMatrix *       store = stored->data() + i * SLOTS;
+        const GrMatrix * src   = slots.data() + i * SLOTS;
+        for (u32 w = 0; w < SLOTS; ++w)
+            store[w] = src[w];
+        for (u32 g = 0; g < GROUPS; ++g) {
+            GrMatrix & out = (*groups)[i * GROUPS + g];
+            for (unsigned r = 0; r < 3; ++r)
+                for (unsigned c = 0; c < 4; ++c)
+                    out.m[r][c] =
+                        (store[g].m[r][c] + store[g + 1].m[r][c] + store[g + 2].m[r][c] + store[g + 3].m[r][c]) * 0.25f;
+            out.flags = store[g].flags | store[g + 1].flags | store[g + 2].flags | store[g + 3].flags;
+        }
+    }
+}
+
+int main () {
+    PropContext * previous = PropContextGet();
+    PropContext * context  = PropContextCreate(PROP_FLAG_INTERACTIVE);
+    PropContextSet(context);
+
+    std::vector<GroupVertex> vertices;
+    std::vector<u16>         indices;
+    std::vector<u32>         counts(GROUPS, 4);
+    std::vector<u32>         slotsOfGroups;
+    for (u32 g = 0; g < GROUPS; ++g) {
+        for (u32 k = 0; k < 4; ++k)
+            slotsOfGroups.push_back(g + k);
+        const float h = (float)g;
+        vertices.push_back({ -1, -1, h, g });
+        vertices.push_back({ 0, 1, h, g });
+        vertices.push_back({ 1, -1, h, g });
+        for (u16 k = 0; k < 3; ++k)
+            indices.push_back((u16)(3 * g + k));
+    }
+    HGrGeoset   geoset   = GrGeosetCreateGrouped((u32)vertices.size(), GR_FVF_POSITION | GR_FVF_GROUP, vertices.data(),
+                                                 (u32)indices.size(), indices.data(), GROUPS, counts.data(),
+                                                 (u32)slotsOfGroups.size(), slotsOfGroups.data(), 0);
+    HGrTexture  texture  = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u { 4, 4 }, 0, 0);
+    const i32   op[1]    = { 0 };
+    HGrMaterial material = GrMaterialCreate(1, &texture, op, nullptr, nullptr, nullptr, 0, 0);
+
+    std::vector<HGrModel> models;
+    std::vector<GrMatrix> slots;
+    for (u32 i = 0; i < MODELS; ++i) {
+        HGrGeometry geometry = geoset;
+        models.push_back(GrModelCreate(1, &geometry, &material, nullptr, nullptr));
+        for (u32 w = 0; w < SLOTS; ++w)
+            slots.push_back(Placement(i, w));
+    }
+
+    const double ours = BenchTime([&] {
+        for (u32 i = 0; i < MODELS; ++i) {
+            for (u32 w = 0; w < SLOTS; ++w) {
+                GrTransformSetMatrix(GR_TRANSFORM_WORLD, &slots[i * SLOTS + w]);
+                GrModelSetWorldTransform(models[i], w);
+            }
+            IGrModelUpdateCombined(IGrModelFromHandle(models[i]));
+        }
+    });
+    // The update alone, on the objects as the renderer holds them: slots
+    // marked changed without being set again.
+    std::vector<CGrModel *> objects;
+    for (HGrModel m : models)
+        objects.push_back(IGrModelFromHandle(m));
+    const double update = BenchTime([&] {
+        for (CGrModel * model : objects) {
+            model->m_combinedDirty = 1;
+            IGrModelUpdateCombined(model);
+        }
+    });
+
+    std::vector<GrMatrix> stored(MODELS * SLOTS);
+    std::vector<GrMatrix> groups(MODELS * GROUPS);
+    const double          plain = BenchTime([&] { PlainAverage(slots, &stored, &groups); });
+    std::vector<GrMatrix> averageOnly(MODELS * GROUPS);
+    const double          plainAverage = BenchTime([&] {
+        for (u32 i = 0; i < MODELS; ++i)
+            for (u32 g = 0; g < GROUPS; ++g) {
+                const GrMatrix * s   = stored.data() + i * SLOTS + g;
+                GrMatrix &       out = averageOnly[i * GROUPS + g];
+                for (unsigned r = 0; r < 3; ++r)
+                    for (unsigned c = 0; c < 4; ++c)
+                        out.m[r][c] = (s[0].m[r][c] + s[1].m[r][c] + s[2].m[r][c] + s[3].m[r][c]) * 0.25f;
+                out.flags = s[0].flags | s[1].flags | s[2].flags | s[3].flags;
+            }
+        BenchKeep(averageOnly);
+    });
+
+    // The figures are only worth reading when both sides agree.
+    u32 mismatches = 0;
+    for (u32 i = 0; i < MODELS; ++i) {
+        for (u32 w = 0; w < SLOTS; ++w) {
+            GrTransformSetMatrix(GR_TRANSFORM_WORLD, &slots[i * SLOTS + w]);
+            GrModelSetWorldTransform(models[i], w);
+        }
+        u32              count;
+        const GrMatrix * m = IGrModelGetSubmodelMatrices(IGrModelFromHandle(models[i]), 0, &count);
+        for (u32 g = 0; g < count; ++g)
+            for (unsigned r = 0; r < 3; ++r)
+                for (unsigned c = 0; c < 4; ++c)
+                    if (fabsf(m[g].m[r][c] - groups[i * GROUPS + g].m[r][c]) > 1e-4f)
+                        ++mismatches;
+    }
+
+    BenchReport("set 7 slots + update (per model)", ours / MODELS, "store + average loop", plain / MODELS, 1);
+    BenchReport("update only (per model)", update / MODELS, "average loop only", plainAverage / MODELS, 1);
+    printf("set + update against the plain loop: %.2fx the time (goal: within 1.5x); terms differing: %u\n",
+           plain > 0 ? ours / plain : 0.0, mismatches);
+
+    for (HGrModel m : models)
+        GrModelClose(m);
+    GrMaterialClose(material);
+    HandleClose(texture);
+    HandleClose(geoset);
+    PropContextSet(previous);
+    PropContextDestroy(context);
+    return 0;
+}

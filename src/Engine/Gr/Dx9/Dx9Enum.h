@@ -1,0 +1,65 @@
+// Dx9Enum: the Direct3D 9 adapter records and the back-end's capability flags derived from them.
+#pragma once
+
+#include "Base/Rtl/Types.h"
+
+//============================================================================
+// Capability flags of an adapter (the graphics core reads them as metric 19)
+//============================================================================
+enum {
+    DEVCAP_CUBE_MIPMAP         = 0x1,
+    DEVCAP_ANISO_4             = 0x2,
+    DEVCAP_ANISO_8             = 0x4,
+    DEVCAP_ANISO_16            = 0x8,
+    DEVCAP_TRILINEAR           = 0x10,
+    DEVCAP_GAMMA               = 0x20,
+    DEVCAP_HAL                 = 0x40,
+    DEVCAP_HW_RASTER           = 0x80,
+    DEVCAP_HW_TNL              = 0x100,
+    DEVCAP_MSAA_2              = 0x400,
+    DEVCAP_MSAA_3              = 0x800,
+    DEVCAP_MSAA_4              = 0x1000,
+    DEVCAP_MSAA_8              = 0x2000,
+    DEVCAP_NONPOW2             = 0x4000,
+    DEVCAP_PS_1_1              = 0x8000,
+    DEVCAP_PS_1_4              = 0x10000,
+    DEVCAP_PS_2_0              = 0x20000,
+    DEVCAP_PS_3_0              = 0x40000,
+    DEVCAP_REFERENCE           = 0x80000,
+    DEVCAP_RENDER_TARGET       = 0x100000,
+    DEVCAP_RENDER_TARGET_ALPHA = 0x200000,
+    DEVCAP_DEPTH_TEXTURE       = 0x400000,
+    DEVCAP_STENCIL             = 0x800000,
+    DEVCAP_VERTEX_SHADERS      = 0x1000000,
+    DEVCAP_VS_1_1              = 0x2000000,
+    DEVCAP_D3D9                = 0x8000000,
+};
+
+// Shader versions as Direct3D writes them.
+#define DX9_VS_VERSION_1_1 0xFFFE0101u
+
+//============================================================================
+// One enumerated adapter; a device's context holds a copy of its adapter's
+//============================================================================
+struct DxDeviceInfo {
+    u32         adapter;            // Direct3D adapter ordinal
+    u32         compatFlags;        // COMPAT_* (Dx9Compat.h)
+    u32         devType;            // D3DDEVTYPE; enumerated adapters are always HAL
+    u32         capFlags;           // DEVCAP_*
+    u32         deviceId;
+    u32         vendorId;
+    u32         maxUserClipPlanes;
+    u32         vsConstants;        // usable vertex shader constants, 0 without vertex shaders
+    u32         vsLimit;            // 128 with vertex shaders, else 0
+    u32         msaaQualityBased;   // anti-aliasing goes through non-maskable quality levels
+    const u32 * msaaQuality;        // 5 quality levels by anti-aliasing level
+    u32         familyLevelA;       // per-family levels, 2 and 2 unless the family has a row
+    u32         familyLevelB;
+    u32         psVersion;
+    u32         textureStages;
+    u32         vsVersion;
+    u32         videoMemory;        // bytes, at most 0xDFFFFFFF
+    wchar_t     vendorName[32];     // empty when the vendor is not known
+    wchar_t     description[128];
+    wchar_t     driverVersion[20];  // "product.version.sub-version.build"
+};

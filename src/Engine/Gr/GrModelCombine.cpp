@@ -1,0 +1,365 @@
+// GrModelCombine: how a model's world slots become the matrices and bounds of its geometry's vertex groups.
+#include "Engine/Gr/GrModelInt.h"
+
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Log.h"
+#include "Base/Rtl/Mem.h"
+#include "Engine/Gr/GrDyn.h"
+#include "Engine/Gr/GrGeo.h"
+
+#include <stdio.h>
+
+// Ends each of the four instruction sections.
+static const u32 SECTION_END    = 0xFFFFFFFF;
+static const u32 NO_GROUP       = 0xFFFFFFFF;
+static const u32 MAX_INFLUENCES = 4;
+
+// Process-wide scratch of the builder; models are built on one thread.
+static TArray<u32> s_groupInfluences; // per group (all submodels): n
+static TArray<u32> s_groupFirstSlot;  // per group: its first entry in s_groupSlots
+static TArray<u32> s_groupSlots;      // the world slots of every group, group after group
+static TArray<u32> s_slotKey;         // per world slot: the key of the group chosen so far
+static TArray<u32> s_groupLowestSlot; // per group: the lowest slot that chose it
+
+// Appends a submodel's groups to the scratch; returns its group count and
+// raises *slotCount to its transform count.
+static u32 DescribeGeometry (const GrSubmodel & sub, u32 * slotCount) {
+    u32 groups;
+    u32 transforms;
+    if (sub.geoset) {
+        groups     = IGrGeosetGetGroupCount(sub.geoset);
+        transforms = IGrGeosetGetTransformRange(sub.geoset);
+        const u32 * counts;
+        const u32 * slots;
+        IGrGeosetGetTransformInfo(sub.geoset, &counts, &slots);
+        const u32 indexCount = sub.geoset->data->transformIndex.Count();
+        u32       pos        = 0;
+        for (u32 g = 0; g < groups; ++g) {
+            // The creator's index array must name every group's slots.
+            ASSERT_TEXT(pos + counts[g] <= indexCount, "transformIndex.Count() >= slot references");
+            s_groupInfluences.Add(counts[g]);
+            s_groupFirstSlot.Add(s_groupSlots.Count());
+            s_groupSlots.Append(slots + pos, counts[g]);
+            pos += counts[g];
+        }
+    }
+    else {
+        groups              = sub.dynamic->GetGroupCount();
+        transforms          = sub.dynamic->GetTransformCount();
+        const u32 * entries = sub.dynamic->GetGroupInfluences();
+        for (u32 g = 0; g < groups; ++g) {
+            const u32 n = *entries++;
+            s_groupInfluences.Add(n);
+            s_groupFirstSlot.Add(s_groupSlots.Count());
+            s_groupSlots.Append(entries, n);
+            entries += n;
+        }
+    }
+    if (transforms > *slotCount)
+        *slotCount = transforms;
+    return groups;
+}
+
+static void SphereOfBound (GrSphere * sphere, const GrBound & bound) {
+    sphere->x = bound.centre.x;
+    sphere->y = bound.centre.y;
+    sphere->z = bound.centre.z;
+    sphere->r = bound.m_sphereRadius;
+}
+
+void IGrModelBuildCombiner (CGrModel * model) {
+    // World matrices already stored survive a change of geometry.
+    TArray<GrMatrix> saved;
+    const u32        oldSlots = model->m_worldToCombined.Count();
+    saved.SetCount(oldSlots);
+    for (u32 w = 0; w < oldSlots; ++w) {
+        const u32 storage = model->m_worldToCombined[w];
+        if (storage < model->m_combined.Count())
+            saved[w] = model->m_combined[storage];
+        else
+            MemZero(&saved[w], sizeof(GrMatrix));
+    }
+
+    // 1. Groups of every submodel and the group ranges.
+    const u32 submodels = model->m_submodel.Count();
+    s_groupInfluences.Clear();
+    s_groupFirstSlot.Clear();
+    s_groupSlots.Clear();
+    model->m_groupRange.SetCount(submodels + 1);
+    model->m_groupRange[0] = 0;
+    u32 slotCount          = 0;
+    for (u32 s = 0; s < submodels; ++s)
+        model->m_groupRange[s + 1] = model->m_groupRange[s] + DescribeGeometry(model->m_submodel[s], &slotCount);
+    const u32 combinedTransformRange = model->m_groupRange[submodels];
+    ASSERT(combinedTransformRange);
+
+    // 2. Each slot goes with the group that blends the fewest slots, the
+    // highest of those on a tie.
+    s_slotKey.SetCount(slotCount);
+    model->m_worldToCombined.SetCount(slotCount);
+    for (u32 w = 0; w < slotCount; ++w) {
+        s_slotKey[w]                = 0xFFFFFFFF;
+        model->m_worldToCombined[w] = NO_GROUP;
+    }
+    u32 slotReferences = 0;
+    for (u32 g = 0; g < combinedTransformRange; ++g) {
+        const u32 transformCount = s_groupInfluences[g];
+        ASSERT(transformCount);
+        ASSERT(transformCount <= 4);
+        const u32 key = (transformCount << 24) - g;
+        for (u32 k = 0; k < transformCount; ++k) {
+            const u32 w = s_groupSlots[s_groupFirstSlot[g] + k];
+            ASSERT_TEXT(w < slotCount, "slot < transformCount");
+            if (key < s_slotKey[w]) {
+                s_slotKey[w]                = key;
+                model->m_worldToCombined[w] = g;
+            }
+        }
+        slotReferences += transformCount;
+    }
+
+    // 3. Storage. A blended group's entry holds the lowest slot that chose
+    // it; its other slots, and slots no group reads, get entries past the
+    // groups.
+    s_groupLowestSlot.SetCount(combinedTransformRange);
+    for (u32 g = 0; g < combinedTransformRange; ++g)
+        s_groupLowestSlot[g] = NO_GROUP;
+    for (u32 w = slotCount; w--;) {
+        const u32 g = model->m_worldToCombined[w];
+        if (g != NO_GROUP)
+            s_groupLowestSlot[g] = w;
+    }
+    u32 next             = combinedTransformRange;
+    u32 directPlacements = 0;
+    for (u32 w = slotCount; w--;) {
+        const u32 g = model->m_worldToCombined[w];
+        if (g == NO_GROUP) {
+            model->m_worldToCombined[w] = next++;
+        }
+        else if (s_groupInfluences[g] == 1) {
+            ++directPlacements;
+        }
+        else if (s_groupLowestSlot[g] != w) {
+            model->m_worldToCombined[w] = next++;
+        }
+    }
+    const u32 totalTransformCount = next;
+    ASSERT(combinedTransformRange >= directPlacements);
+    ASSERT(totalTransformCount >= combinedTransformRange);
+    model->m_combined.SetCount(totalTransformCount);
+    MemZero(model->m_combined.Data(), (size_t)totalTransformCount * sizeof(GrMatrix));
+    for (u32 w = 0; w < oldSlots && w < slotCount; ++w)
+        model->m_combined[model->m_worldToCombined[w]] = saved[w];
+
+    // 4. Instructions, most influences first, so that a blend reads the
+    // world matrices before any later blend writes over their entries.
+    const u32 instructionCount = combinedTransformRange + slotReferences - 2 * directPlacements + 4;
+    model->m_combineInstructions.SetCount(instructionCount);
+    u32 * out         = model->m_combineInstructions.Data();
+    u32   instruction = 0;
+    for (u32 n = MAX_INFLUENCES; n; --n) {
+        for (u32 g = 0; g < combinedTransformRange; ++g) {
+            if (s_groupInfluences[g] != n)
+                continue;
+            const u32 * slots = s_groupSlots.Data() + s_groupFirstSlot[g];
+            if (n == 1 && model->m_worldToCombined[slots[0]] == g)
+                continue;
+            ASSERT(instruction + 1 + n <= instructionCount);
+            out[instruction++] = g;
+            for (u32 k = 0; k < n; ++k)
+                out[instruction++] = model->m_worldToCombined[slots[k]];
+        }
+        ASSERT(instruction < instructionCount);
+        out[instruction++] = SECTION_END;
+    }
+    ASSERT(instruction == instructionCount);
+
+    // 5. Bounds in the geometry's own space.
+    model->m_combinedBound.SetCount(combinedTransformRange);
+    model->m_combinedTransformedBound.SetCount(combinedTransformRange);
+    model->m_dynasetToBound.Clear();
+    for (u32 s = 0; s < submodels; ++s) {
+        const GrSubmodel & sub   = model->m_submodel[s];
+        const u32          first = model->m_groupRange[s];
+        const u32          end   = model->m_groupRange[s + 1];
+        if (first == end)
+            continue;
+        GrBound * bounds = model->m_combinedBound.Element(first);
+        if (sub.geoset) {
+            IGrGeosetGetGroupBounds(sub.geoset, bounds);
+        }
+        else {
+            for (u32 g = first; g < end; ++g)
+                model->m_combinedBound[g] = *sub.dynamic->GetBound();
+            model->m_dynasetToBound.Add(CGrModel::DynasetBound { sub.dynamic, bounds });
+        }
+        for (u32 g = first; g < end; ++g)
+            SphereOfBound(model->m_combinedTransformedBound.Element(g), model->m_combinedBound[g]);
+    }
+    model->m_combinedDirty = 1;
+}
+
+//============================================================================
+// Bringing a model up to date
+//============================================================================
+static void LogInvalidInstruction (const CGrModel * model, u32 position) {
+    const u32   count = model->m_combineInstructions.Count();
+    const u32 * words = model->m_combineInstructions.Data();
+    LogPrint(LOG_ERROR, "GrCombiner: Invalid combine instruction at %u of %u for model 0x%x", position, count,
+             model->m_tag);
+    char line[32 + 9 * 64];
+    u32  first = 0;
+    u32  last  = count;
+    if (count > 7) {
+        snprintf(line, sizeof line, "GrCombiner: Instructions: ");
+        first = position;
+        last  = position + 8 < count ? position + 8 : count;
+    }
+    else {
+        snprintf(line, sizeof line, "GrCombiner: All instructions: ");
+    }
+    size_t used = strlen(line);
+    for (u32 i = first; i < last; ++i)
+        used += (size_t)snprintf(line + used, sizeof line - used, "%08x ", words[i]);
+    LogPrint(LOG_ERROR, "%s", line);
+}
+
+// Each of the twelve terms summed in source order, then scaled; written
+// through a local because the group's own entry may be one of the sources.
+// Straight loops over the terms, which the compiler turns into vector code.
+template <u32 N>
+static inline void Blend (GrMatrix * out, const GrMatrix * const src[N], float scale) {
+    float t[12];
+    u32   flags = src[0]->flags;
+    for (unsigned j = 0; j < 12; ++j)
+        t[j] = (&src[0]->m[0][0])[j];
+    for (u32 k = 1; k < N; ++k) {
+        const float * s = &src[k]->m[0][0];
+        for (unsigned j = 0; j < 12; ++j)
+            t[j] += s[j];
+        flags |= src[k]->flags;
+    }
+    for (unsigned j = 0; j < 12; ++j)
+        (&out->m[0][0])[j] = t[j] * scale;
+    out->flags = flags;
+}
+
+// Runs one section of N-influence instructions from *pos; returns the
+// position of a word that names an entry outside the storage, or SECTION_END.
+template <u32 N>
+static u32 RunSection (const u32 * words, u32 count, u32 * pos, GrMatrix * entries, u32 limit, float scale) {
+    u32 p = *pos;
+    for (;;) {
+        if (p >= count)
+            return count ? count - 1 : 0;
+        const u32 g = words[p];
+        if (g == SECTION_END)
+            break;
+        if (g >= limit)
+            return p;
+        if (p + N >= count)
+            return count - 1;
+        const GrMatrix * src[N];
+        for (u32 k = 0; k < N; ++k) {
+            const u32 e = words[p + 1 + k];
+            if (e >= limit)
+                return p + 1 + k;
+            src[k] = entries + e;
+        }
+        if (N == 1)
+            entries[g] = *src[0];
+        else
+            Blend<N>(entries + g, src, scale);
+        p += 1 + N;
+    }
+    *pos = p + 1;
+    return SECTION_END;
+}
+
+// Runs the instructions; returns the position of the first word that names
+// an entry outside the storage, or SECTION_END when all ran.
+static u32 RunInstructions (CGrModel * model) {
+    const u32 * words   = model->m_combineInstructions.Data();
+    const u32   count   = model->m_combineInstructions.Count();
+    GrMatrix *  entries = model->m_combined.Data();
+    const u32   limit   = model->m_combined.Count();
+    u32         pos     = 0;
+    u32         bad     = RunSection<4>(words, count, &pos, entries, limit, 0.25f);
+    if (bad == SECTION_END)
+        bad = RunSection<3>(words, count, &pos, entries, limit, 0.33333334f);
+    if (bad == SECTION_END)
+        bad = RunSection<2>(words, count, &pos, entries, limit, 0.5f);
+    if (bad == SECTION_END)
+        bad = RunSection<1>(words, count, &pos, entries, limit, 1.0f);
+    return bad;
+}
+
+static bool RotatesOrScales (const GrMatrix & m) {
+    return (m.flags & (GR_MATRIX_ROTATION | GR_MATRIX_SCALE)) != 0;
+}
+
+static void ModelCombine (CGrModel * model) {
+    ASSERT_TEXT(model->m_combinedDirty || model->m_dynasetToBound.Count(),
+                "m_combinedDirty || m_dynasetToBound.Count()");
+    if (model->m_combinedDirty) {
+        model->m_combinedDirty = 0;
+        const u32 bad          = RunInstructions(model);
+        if (bad != SECTION_END) {
+            LogInvalidInstruction(model, bad);
+            IGrModelBuildCombiner(model);
+            return;
+        }
+    }
+
+    for (const CGrModel::DynasetBound & entry : model->m_dynasetToBound)
+        *entry.bound = *entry.dynamic->GetBound();
+    ASSERT_TEXT(model->m_combinedTransformedBound.Count(), "m_combinedTransformedBound.Count()");
+    ASSERT_TEXT(model->m_combinedTransformedBound.Count() == model->m_combinedBound.Count(),
+                "m_combinedTransformedBound.Count() == m_combinedBound.Count()");
+
+    const GrMatrix * matrices = model->m_combined.Data();
+    const GrBound *  bounds   = model->m_combinedBound.Data();
+    GrSphere *       spheres  = model->m_combinedTransformedBound.Data();
+    for (u32 g = model->m_combinedBound.Count(); g--;) {
+        const GrMatrix & m = matrices[g];
+        const Vec3 &     c = bounds[g].centre;
+        GrSphere &       s = spheres[g];
+        if (!RotatesOrScales(m)) {
+            s.x = c.x + m.m[0][3];
+            s.y = c.y + m.m[1][3];
+            s.z = c.z + m.m[2][3];
+            s.r = bounds[g].m_sphereRadius;
+        }
+        else {
+            s.x = m.m[0][0] * c.x + m.m[0][1] * c.y + m.m[0][2] * c.z + m.m[0][3];
+            s.y = m.m[1][0] * c.x + m.m[1][1] * c.y + m.m[1][2] * c.z + m.m[1][3];
+            s.z = m.m[2][0] * c.x + m.m[2][1] * c.y + m.m[2][2] * c.z + m.m[2][3];
+            s.r = bounds[g].m_sphereRadius * GrMatrixGetMaxScale(&m);
+        }
+    }
+
+    const u32 * range = model->m_groupRange.Data();
+    for (u32 i = 0; i < model->m_submodel.Count(); ++i) {
+        GrSubmodel & sub   = model->m_submodel[i];
+        const u32    first = range[i];
+        const u32    count = range[i + 1] - first;
+        if (count == 1 && !RotatesOrScales(matrices[first])) {
+            // The box too, not just the sphere: it culls tighter.
+            sub.bound = bounds[first];
+            sub.bound.centre.x += matrices[first].m[0][3];
+            sub.bound.centre.y += matrices[first].m[1][3];
+            sub.bound.centre.z += matrices[first].m[2][3];
+        }
+        else if (count) {
+            GrBoundFromSpheres(&sub.bound, count, spheres + first);
+        }
+        else {
+            GrBoundClear(&sub.bound);
+        }
+    }
+}
+
+void IGrModelUpdateCombined (CGrModel * model) {
+    if (model->m_combinedDirty || model->m_dynasetToBound.Count())
+        ModelCombine(model);
+}
