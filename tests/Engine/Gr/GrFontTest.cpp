@@ -1,0 +1,225 @@
+// GrFontTest: fonts: ranges served by their codes, escapes in measuring, missing and malformed range files, the cache flush.
+#include "Engine/Gr/GrFont.h"
+
+#include "Engine/Gr/GrInt.h"
+#include "GrTestContext.h"
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace GrFontTestNs {
+
+// Range files written from the glyph layout: each glyph a solid box, top
+// offset 0, as a two-level glyph starting opaque with one run.
+class FontRangeWriter {
+public:
+    void Glyph (unsigned width, unsigned height) {
+        Number(0);
+        Number(width - 1);
+        Number(height - 1);
+        Nibble(15);
+        unsigned length = width * height;
+        if (length <= 15) {
+            Nibble(length - 1);
+        }
+        else {
+            Nibble(15);
+            unsigned rest = length - 16;
+            for (; rest >= 15; rest -= 15)
+                Nibble(15);
+            Nibble(rest);
+        }
+        m_odd = false;     // a glyph ends on a byte
+    }
+    std::string Bytes () const { return m_bytes; }
+
+private:
+    void Nibble (unsigned v) {
+        if (!m_odd)
+            m_bytes.push_back((char)(v & 0xF));
+        else
+            m_bytes.back() = (char)(m_bytes.back() | v << 4);
+        m_odd = !m_odd;
+    }
+    void Number (unsigned v) {
+        if (v < 8) {
+            Nibble(v);
+            return;
+        }
+        Nibble(8 | (v & 7));
+        Nibble(v >> 3);
+    }
+    std::string m_bytes;
+    bool        m_odd = false;
+};
+
+static void FontWriteFile (const std::wstring & path, const std::string & bytes) {
+    FILE * file = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+// Ten digits 5 x 8, in a font of cell 8 x 12: space advance (12 + 3) / 4 = 3.
+static std::string FontDigits () {
+    FontRangeWriter w;
+    for (int i = 0; i < 10; ++i)
+        w.Glyph(5, 8);
+    return w.Bytes();
+}
+
+static u32 s_fontTestNow;
+static u32 FontTestClock () {
+    return s_fontTestNow;
+}
+
+class GrFontTest : public GrTestContext::Fixture {
+protected:
+    void SetUp () override {
+        GrTestContext::Fixture::SetUp();
+        m_folder = TestScratchFolder(L"GrFontTest");
+        GrFontSetClockForTest(FontTestClock);
+        s_fontTestNow = 1000;
+        GrFontEndFrame();
+    }
+    void TearDown () override {
+        GrFontSetClockForTest(nullptr);
+        TestRemoveTree(m_folder);
+        GrTestContext::Fixture::TearDown();
+    }
+    // The width in pixels of text measured at the font's own height.
+    static float Measure (HGrFont font, const wchar_t * text, u32 flags, u32 * chars = nullptr) {
+        Coord2u extents;
+        GrFontGetExtents(font, &extents);
+        u32   count = 0;
+        float width = -1;
+        GrFontMeasureText(font, text, (u32)wcslen(text), 1e9f, (float)extents.y, flags, &count, &width);
+        if (chars)
+            *chars = count;
+        return width;
+    }
+    std::wstring File (const wchar_t * name) { return m_folder + L"\\" + name; }
+
+    std::wstring m_folder;
+};
+
+TEST_F(GrFontTest, RangeServesItsCodesOnly) {
+    FontWriteFile(File(L"digits.rng"), FontDigits());
+    HGrFont font = GrFontCreateWithExtents({ 8, 12 });
+    GrFontAddRange(font, 0x30, 0x3A, File(L"digits.rng").c_str());
+    EXPECT_FLOAT_EQ(Measure(font, L"0", 0), 5);
+    EXPECT_FLOAT_EQ(Measure(font, L"9", 0), 5);
+    // The colon is past the range and the slash before it: both measure as spaces.
+    EXPECT_FLOAT_EQ(Measure(font, L":", 0), 3);
+    EXPECT_FLOAT_EQ(Measure(font, L"/", 0), 3);
+    HandleClose(font);
+}
+
+TEST_F(GrFontTest, EscapesMarkTheNextCharacter) {
+    HGrFont font = GrFontCreate();
+    u32     chars;
+    float   abc = Measure(font, L"ABC", 0);
+    EXPECT_FLOAT_EQ(Measure(font, L"A_BC", GR_FONT_TEXT_ESCAPE, &chars), abc);
+    EXPECT_EQ(chars, 4u);
+    // Without the flag the underscore is a glyph of its own.
+    EXPECT_GT(Measure(font, L"A_BC", 0), abc);
+    // Two underscores show one.
+    EXPECT_FLOAT_EQ(Measure(font, L"A__B", GR_FONT_TEXT_ESCAPE, &chars), Measure(font, L"A_B", 0));
+    EXPECT_EQ(chars, 4u);
+    HandleClose(font);
+}
+
+TEST_F(GrFontTest, MeasuringScalesToTheCallersUnitsAndStopsAtTheLimit) {
+    HGrFont font = GrFontCreateWithExtents({ 8, 12 });
+    u32     chars = 0;
+    float   width = 0;
+    // Spaces only: 3 pixels each.
+    GrFontMeasureText(font, L"::::", 4, 1e9f, 24, 0, &chars, &width);
+    EXPECT_EQ(chars, 4u);
+    EXPECT_FLOAT_EQ(width, 24);
+    // Limit (12 x 7 + 6) / 12 = 7 pixels: two spaces end at 6, the third at 9.
+    GrFontMeasureText(font, L"::::", 4, 7, 12, 0, &chars, &width);
+    EXPECT_EQ(chars, 2u);
+    EXPECT_FLOAT_EQ(width, 6);
+    // A 0 code ends the text.
+    GrFontMeasureText(font, L"::\0:", 4, 1e9f, 12, 0, &chars, &width);
+    EXPECT_EQ(chars, 2u);
+    HandleClose(font);
+}
+
+struct FontBadRange {
+    const char * what;
+    bool         write;
+    std::string  bytes;
+};
+
+TEST_F(GrFontTest, MissingOrMalformedRangeMeasuresAsSpacesAndLogsOnce) {
+    std::string digits = FontDigits();
+    size_t      glyph  = digits.size() / 10;
+    // The last digit replaced by a 1 x 1 glyph whose run is 16.
+    std::string overrun = digits.substr(0, 9 * glyph) + std::string("\x00\x00\x0F", 3);
+    const FontBadRange cases[] = {
+        { "missing", false, "" },
+        { "truncated", true, digits.substr(0, digits.size() - 1) },
+        { "more glyphs than codes", true, digits + digits.substr(0, glyph) },
+        { "a run past its glyph", true, overrun },
+    };
+    for (const FontBadRange & c : cases) {
+        std::wstring path = File(L"bad.rng");
+        DeleteFileW(path.c_str());
+        if (c.write)
+            FontWriteFile(path, c.bytes);
+        CTestLogCapture log;
+        HGrFont         font = GrFontCreateWithExtents({ 8, 12 });
+        GrFontAddRange(font, 0x30, 0x3A, path.c_str());
+        EXPECT_FLOAT_EQ(Measure(font, L"01", 0), 6) << c.what;
+        EXPECT_FLOAT_EQ(Measure(font, L"5", 0), 3) << c.what;
+        EXPECT_EQ(log.Count(L"Failed to load font range 0x30 - 0x3a"), 1) << c.what;
+        HandleClose(font);
+    }
+}
+
+TEST_F(GrFontTest, IdleRangesAreDroppedAfterFiveMinutes) {
+    FontWriteFile(File(L"kept.rng"), FontDigits());
+    FontWriteFile(File(L"gone.rng"), FontDigits());
+    HGrFont kept = GrFontCreateWithExtents({ 8, 12 });
+    HGrFont gone = GrFontCreateWithExtents({ 8, 12 });
+    GrFontAddRange(kept, 0x30, 0x3A, File(L"kept.rng").c_str());
+    GrFontAddRange(gone, 0x30, 0x3A, File(L"gone.rng").c_str());
+    EXPECT_FLOAT_EQ(Measure(kept, L"0", 0), 5);
+    EXPECT_FLOAT_EQ(Measure(gone, L"0", 0), 5);
+    // Without its file a dropped range cannot come back: it then measures as a space.
+    DeleteFileW(File(L"gone.rng").c_str());
+
+    s_fontTestNow = 1000 + 299999;
+    GrFontEndFrame();
+    GrFontFlushCaches();
+    EXPECT_FLOAT_EQ(Measure(gone, L"0", 0), 5);  // still held; this use renews it
+    EXPECT_FLOAT_EQ(Measure(kept, L"0", 0), 5);
+
+    s_fontTestNow += 300001;
+    GrFontEndFrame();
+    GrFontFlushCaches();
+    CTestLogCapture log;
+    EXPECT_FLOAT_EQ(Measure(gone, L"0", 0), 3);
+    EXPECT_EQ(log.Count(L"Failed to load font range"), 1);
+    // A dropped range whose file is there is read again.
+    EXPECT_FLOAT_EQ(Measure(kept, L"0", 0), 5);
+    EXPECT_EQ(log.Count(L"Failed to load font range"), 1);
+    HandleClose(kept);
+    HandleClose(gone);
+}
+
+TEST_F(GrFontTest, ExtentsOfTheBuiltInFont) {
+    HGrFont font = GrFontCreate();
+    Coord2u extents;
+    GrFontGetExtents(font, &extents);
+    EXPECT_EQ(extents.x, 18u);
+    EXPECT_EQ(extents.y, 21u);
+    HandleClose(font);
+}
+
+} // namespace GrFontTestNs
