@@ -10,7 +10,15 @@
 #include "Base/Rtl/Time.h"
 #include "Engine/Gr/FntGlyph.h"
 #include "Engine/Gr/FntRaster.h"
+#include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrMatInt.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrTexSheet.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgMem.h"
 
 #include <new>
 #include <stddef.h>
@@ -73,6 +81,31 @@ public:
 
 // Every live font, for the cache flush.
 static TArray<CIGrFont *> s_fonts;
+
+// The glyph pages every text model is placed on, shared by all fonts: made
+// with the first font, destroyed with the last.
+namespace {
+struct FontPageCache {
+    u32                        refs = 0;
+    TArray<CIGrTextureSheet *> pages{ 64 };
+};
+} // namespace
+static FontPageCache * s_pageCache;
+
+static void PageCacheAddRef () {
+    if (!s_pageCache)
+        s_pageCache = new FontPageCache;
+    ++s_pageCache->refs;
+}
+
+static void PageCacheRelease () {
+    if (--s_pageCache->refs)
+        return;
+    for (CIGrTextureSheet * page : s_pageCache->pages)
+        IGrTextureSheetDestroy(page);
+    delete s_pageCache;
+    s_pageCache = nullptr;
+}
 static u32  s_fontSerial;
 static u32  s_fontClock;
 static u32  s_fontBuilds;
@@ -82,6 +115,7 @@ CIGrFont::CIGrFont ()
     : m_dirty(1), m_serial(s_fontSerial++), m_current(nullptr), m_previous(nullptr), m_extents{ 0, 0 },
       m_desc{ FONT_DEFAULT_FLAGS, { 0x00, 0xFF, 0xFF, 0xFF }, 0, 0, 0 }, m_ranges(4) {
     s_fonts.Add(this);
+    PageCacheAddRef();
 }
 
 static void RangeFreeGlyphs (CIGrFontRange * range) {
@@ -106,6 +140,7 @@ CIGrFont::~CIGrFont () {
     }
     // Ramps are keyed by colours this font's texts asked for: let them go with it.
     FntColorAge(true);
+    PageCacheRelease();
 }
 
 static CIGrFont * FontFromHandle (HGrFont font) {
@@ -247,7 +282,18 @@ static const FntHashEntry * FontFindGlyph (CIGrFont * font, u32 code, CIGrFontRa
 //============================================================================
 // Measuring, in pixels
 //============================================================================
-static Coord2u FontMeasure (CIGrFont * font, const wchar_t * text, u32 charCount, u32 limit, u32 flags, u32 * chars) {
+namespace {
+// A glyph as the layout placed it: its left column in the text's strip.
+struct FontPlaced {
+    const FntHashEntry * entry;
+    CIGrFontRange *      range;
+    u32                  x;
+    bool                 marked;
+};
+} // namespace
+
+static Coord2u FontMeasure (CIGrFont * font, const wchar_t * text, u32 charCount, u32 limit, u32 flags, u32 * chars,
+                            TArray<FontPlaced> * placed = nullptr) {
     if (font->m_dirty)
         FontUpdateMetrics(font);
     u32 spacing = font->m_desc.extraSpacing + ((flags & GR_FONT_TEXT_EXTRA_SPACE) ? 1 : 0);
@@ -264,14 +310,17 @@ static Coord2u FontMeasure (CIGrFont * font, const wchar_t * text, u32 charCount
             escaped = true;
             continue;
         }
-        escaped = false;
-        const FntHashEntry * entry = FontFindGlyph(font, code, nullptr);
+        bool marked = escaped;
+        escaped     = false;
+        CIGrFontRange *      range = nullptr;
+        const FntHashEntry * entry = FontFindGlyph(font, code, &range);
         FntPen               next  = pen;
         u32                  end;
+        u32                  x     = 0;
         if (entry) {
             const FntProfile & profile = entry->glyph.profile;
             u32                e       = profile.valid;
-            FntPenPlace(&next, profile, e && !state ? spacing : 0, state != 0);
+            x = FntPenPlace(&next, profile, e && !state ? spacing : 0, state != 0);
             end   = FntPenAdvance(&next, profile, e ? spacing : ((flags & GR_FONT_TEXT_EXTRA_SPACE) ? 1 : 0));
             state = e;
         }
@@ -282,6 +331,8 @@ static Coord2u FontMeasure (CIGrFont * font, const wchar_t * text, u32 charCount
         }
         if (end > limit)
             break;
+        if (entry && placed)
+            placed->Add({ entry, range, x, marked });
         pen   = next;
         width = end;
     }
@@ -380,4 +431,231 @@ void GrFontSetClockForTest (u32 (* clock)()) {
 void GrFontEndFrame () {
     s_fontBuilds = 0;
     s_fontClock  = s_fontClockProc ? s_fontClockProc() : TimeGetMs();
+}
+
+//============================================================================
+// Text models: the text's coverage strip is cut into bands, each band
+// rendered and converted onto a band image, each image placed on a glyph
+// page, and one quad per band drawn from it
+//============================================================================
+enum {
+    FONT_PAGE_SIDE        = 256,
+    FONT_TEXEL_BYTES      = 2,          // ARGB 4444 pages
+    FONT_MATERIAL_OP      = 7,
+    FONT_MATERIAL_TEXFLAG = 0x19A,
+    FONT_MATERIAL_FLAGS   = 0x20003E0,
+    FONT_MODEL_SORT_GROUP = 6,
+    FONT_TEXT_FVF         = 0x101,      // position and one texture coordinate set: 20 bytes
+};
+
+// Renders band band's glyphs into the band buffer (pitch: the band's own
+// width); returns the rows that hold text.
+static u32 FontRenderBand (const CIGrFont * font, const TArray<FontPlaced> & placed, const FntClip & clip,
+                           Coord2u dims, u8 * buffer, u32 flags, TArray<u8> * scratch) {
+    u32 rows = (u32)clip.y1 < font->m_extents.y ? (u32)clip.y1 : font->m_extents.y;
+    int underlineLeft = 0, underlineRight = 0;
+    bool underline    = false;
+    for (const FontPlaced & p : placed) {
+        CFntRle rle;
+        if (!rle.Start(p.range->glyphBytes + p.entry->glyph.offset, p.range->glyphBytes + p.range->byteCount))
+            continue;
+        int left = (int)p.x, right = (int)(p.x + rle.Width());
+        if (p.marked && !underline) {
+            underline      = true;
+            underlineLeft  = left;
+            underlineRight = right;
+        }
+        if (right <= clip.x0 || left >= clip.x1)
+            continue;
+        // The glyph is decoded whole into a cell of its own, then combined
+        // with the band by maximum where the two overlap.
+        u32 cellRows = rle.Top() + rle.Height();
+        scratch->SetCount(rle.Width() * cellRows);
+        MemZero(scratch->Data(), scratch->Bytes());
+        Rect2u whole = { 0, 0, rle.Width(), cellRows };
+        FntGlyphBlit(p.entry->glyph, p.range->glyphBytes, p.range->byteCount, scratch->Data(), rle.Width(), whole);
+        for (int y = clip.y0 > 0 ? clip.y0 : 0; y < clip.y1 && y < (int)cellRows; ++y) {
+            int row = y - clip.y0;
+            if (row >= (int)dims.y)
+                break;
+            for (int x = left > clip.x0 ? left : clip.x0; x < right && x < clip.x1; ++x) {
+                int column = x - clip.x0;
+                if (column >= (int)dims.x)
+                    break;
+                u8   level = (*scratch)[(u32)(y * (int)rle.Width() + x - left)];
+                u8 & texel = buffer[row * dims.x + column];
+                texel      = level > texel ? level : texel;
+            }
+        }
+    }
+
+    auto fillRow = [&](int y, int from, int to) {
+        int row = y - clip.y0;
+        if (row < 0 || row >= (int)dims.y)
+            return;
+        for (int x = from > clip.x0 ? from : clip.x0; x < to && x < clip.x1; ++x) {
+            if (x - clip.x0 < (int)dims.x)
+                buffer[row * dims.x + (x - clip.x0)] = 255;
+        }
+    };
+    if (rows) {
+        if (flags & GR_FONT_TEXT_UNDERLINE)
+            fillRow((int)rows - 1, clip.x0, clip.x1);
+        else if (underline)
+            fillRow((int)rows - 1, underlineLeft, underlineRight);
+        if (flags & GR_FONT_TEXT_STRIKE)
+            fillRow(clip.y0 + ((int)rows - clip.y0) / 2, clip.x0, clip.x1);
+    }
+    return rows;
+}
+
+// Places a band image on the first glyph page with room, opening a new page when none has.
+static CIGrTexture * FontPlaceImage (Coord2u dataDims, void ** bits, Coord2u dims, Rect2u * rect) {
+    for (CIGrTextureSheet * page : s_pageCache->pages) {
+        if (CIGrTexture * texture = IGrTextureSheetAddImage(page, dataDims, bits, GR_FORMAT_ARGB4444, dims, 1, rect))
+            return texture;
+    }
+    CIGrTextureSheet * page = IGrTextureSheetCreate({ FONT_PAGE_SIDE, FONT_PAGE_SIDE }, GR_FORMAT_ARGB4444,
+                                                    GR_TEXTURE_NO_MIP_LEVELS);
+    s_pageCache->pages.Add(page);
+    CIGrTexture * texture = IGrTextureSheetAddImage(page, dataDims, bits, GR_FORMAT_ARGB4444, dims, 1, rect);
+    ASSERT(texture);
+    return texture;
+}
+
+static HGrModel FontBuild (CIGrFont * font, const wchar_t * text, u32 charCount, float height, Vec2 origin,
+                           const FntRectF & clip, u32 color, u32 flags) {
+    TArray<FontPlaced> placed;
+    Coord2u            strip = FontMeasure(font, text, charCount, 0xFFFFFFFF, flags & 0xFF, nullptr, &placed);
+    CFntBandSet        bands;
+    bands.Init(height, origin, clip, strip);
+    u32 bandCount = bands.BandCount();
+    if (!bandCount)
+        return nullptr;
+    u32     pageCount, fullLevels, lastLevels;
+    Coord2u fullSize, lastSize;
+    bands.Pages(&pageCount, &fullSize, &lastSize, &fullLevels, &lastLevels);
+
+    TArray<void **> images;
+    images.SetCount(pageCount);
+    for (u32 p = 0; p < pageCount; ++p) {
+        Coord2u size = p + 1 == pageCount ? lastSize : fullSize;
+        images[p]    = ImgMemAllocFormat(GR_FORMAT_ARGB4444, size, 1, nullptr);
+        MemZero(images[p][0], (size_t)size.x * size.y * FONT_TEXEL_BYTES);
+    }
+
+    FntColorSetConverter(ImgFmtConvert);
+    const u8        alphaLevels[2] = { font->m_desc.levels[FONT_LEVEL_BLACK], font->m_desc.levels[FONT_LEVEL_LOW] };
+    const u8        colorLevels[2] = { font->m_desc.levels[FONT_LEVEL_HIGH], font->m_desc.levels[FONT_LEVEL_TOP] };
+    const FntRamp * ramp = FntColorGet(GR_FORMAT_ARGB4444, color, alphaLevels, colorLevels);
+
+    TArray<u8> scratch;
+    int        usedTop  = 0x7FFFFFFF;
+    u32        usedRows = 0;
+    for (u32 band = 0; band < bandCount; ++band) {
+        Coord2u dims;
+        FntClip bandClip;
+        u32     page;
+        Coord2u pos;
+        bands.Clip(band, &dims, &bandClip, nullptr);
+        bands.Place(band, &page, &pos);
+        bands.Clear(dims);
+        u8 * buffer = bands.Levels()[0];
+        u32  rows   = FontRenderBand(font, placed, bandClip, dims, buffer, flags, &scratch);
+        usedTop     = bandClip.y0 < usedTop ? bandClip.y0 : usedTop;
+        usedRows    = rows > usedRows ? rows : usedRows;
+        Coord2u     size     = page + 1 == pageCount ? lastSize : fullSize;
+        void *      dest[1]  = { images[page][0] };
+        const u8 *  cover[1] = { buffer };
+        FontConvert(dest, pos, size.x, cover, dims, 1, flags, ramp, FONT_TEXEL_BYTES);
+    }
+
+    TArray<CIGrTexture *> textures;
+    TArray<Rect2u>        rects;
+    textures.SetCount(pageCount);
+    rects.SetCount(pageCount);
+    for (u32 p = 0; p < pageCount; ++p) {
+        Coord2u size   = p + 1 == pageCount ? lastSize : fullSize;
+        Coord2u placed = size;
+        if (bandCount < 2) {
+            // A lone line keeps only the rows that hold text, in whole steps of 4.
+            u32 used = usedRows > (u32)usedTop ? usedRows - (u32)usedTop : 0;
+            u32 h    = used / 4 * 4 + 4;
+            placed.y = h < size.y ? h : size.y;
+        }
+        textures[p] = FontPlaceImage(placed, images[p], size, &rects[p]);
+        MemFree(images[p]);
+    }
+
+    TArray<FntVertex> vertices;
+    TArray<u16>       indices;
+    TArray<u32>       pageTable;
+    FntGeoBuild(height, { origin.x, origin.y, 0 }, clip, strip, bands, bandCount, &vertices, &indices, &pageTable);
+
+    TArray<HGrGeometry>    geometry;
+    TArray<HGrMaterial>    materials;
+    TArray<CGrGeoset *>    geosets;
+    TArray<CIGrMaterial *> materialObjs;
+    TArray<u32>            enabled;
+    TArray<u32>            colors;
+    for (u32 p = 0; p < pageCount; ++p) {
+        Coord2u size  = p + 1 == pageCount ? lastSize : fullSize;
+        u32     first = pageTable[p], end = pageTable[p + 1];
+        // Page coordinates, pulled half a page texel in from the rectangle's sides.
+        for (u32 v = first; v < end; ++v) {
+            FntVertex & vertex = vertices[v];
+            vertex.u           = ((float)size.x * vertex.u + (float)rects[p].x0) / (float)FONT_PAGE_SIDE;
+            vertex.v           = ((float)size.y * vertex.v + (float)rects[p].y0) / (float)FONT_PAGE_SIDE;
+            vertex.u          += (v - first) % 2 == 0 ? 1.0f / 512 : -1.0f / 512;
+            vertex.v          += 1.0f / 512;
+        }
+        u32 quadFirst = first / 4;
+        u32 quads     = (end - first) / 4;
+        const i32 op      = FONT_MATERIAL_OP;
+        const u32 texFlag = FONT_MATERIAL_TEXFLAG;
+        CIGrMaterial * material = GrMaterialCreateFromTextures(1, &textures[p], &op, &texFlag, nullptr, nullptr,
+                                                               FONT_MATERIAL_FLAGS, 0);
+        CGrGeoset * geoset = IGrGeosetCreate(end - first, FONT_TEXT_FVF, vertices.Data() + first, 6 * quads,
+                                             indices.Data() + 6 * quadFirst, 0);
+        IGrTextureRelease(textures[p]);
+        materialObjs.Add(material);
+        geosets.Add(geoset);
+        materials.Add(HandleCreate(material, "HGrMaterial", GR_MATERIAL_KEY, nullptr, nullptr));
+        geometry.Add(HandleCreate(geoset, "HGrGeoset", GR_GEOSET_KEY, nullptr, nullptr));
+        enabled.Add(1);
+        colors.Add(0xFFFFFFFF);
+    }
+
+    CGrModel * model = IGrModelCreate(pageCount, geometry.Data(), materials.Data(), enabled.Data(), colors.Data());
+    IGrModelSetSortGroup(model, FONT_MODEL_SORT_GROUP);
+    IGrModelSetWorldIdentity(model, 0);
+    for (u32 p = 0; p < pageCount; ++p) {
+        HandleClose(geometry[p]);
+        HandleClose(materials[p]);
+        IGrGeosetRelease(geosets[p]);
+        IGrMaterialRelease(materialObjs[p]);
+    }
+    HGrModel handle = HandleCreate(model, "HGrModel", GR_MODEL_KEY, nullptr, nullptr);
+    IGrModelRelease(model);
+    return handle;
+}
+
+HGrModel GrFontBuildModel (HGrFont font, const wchar_t * text, u32 charCount, float height, Vec2 origin,
+                           const float clipRect[4], u32 color, u32 flags) {
+    CIGrFont * fontPtr = FontFromHandle(font);
+    ASSERT(fontPtr);
+    ASSERT(text);
+    ASSERT(height > 0);
+    ASSERT(PropIsInteractive());
+    ++s_fontBuilds;
+    FntRectF clip = { clipRect[0], clipRect[1], clipRect[2], clipRect[3] };
+    return FontBuild(fontPtr, text, charCount, height, origin, clip, color, flags);
+}
+
+u32 GrFontPageCountForTest () {
+    return s_pageCache ? s_pageCache->pages.Count() : 0;
+}
+
+CIGrTextureSheet * GrFontPageForTest (u32 index) {
+    return s_pageCache && index < s_pageCache->pages.Count() ? s_pageCache->pages[index] : nullptr;
 }

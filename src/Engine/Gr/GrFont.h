@@ -4,6 +4,7 @@
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrModel.h"
 
 typedef HandleRec * HGrFont;
 
@@ -32,6 +33,16 @@ void    GrFontGetExtents (HGrFont font, Coord2u * extents);
 void    GrFontMeasureText (HGrFont font, const wchar_t * text, u32 charCount, float maxWidth, float height, u32 flags,
                            u32 * chars, float * width);
 void    GrFontFlushCaches ();
+// A model of the text drawn height units high from origin (its bottom-left
+// corner; y grows upward), clipped to clipRect {left, top, right, bottom}:
+// one submodel per glyph page the text's bands went to. Null when nothing
+// of it is visible.
+HGrModel GrFontBuildModel (HGrFont font, const wchar_t * text, u32 charCount, float height, Vec2 origin,
+                           const float clipRect[4], u32 color, u32 flags);
 
+// TEST SEAM ONLY: the glyph pages of the shared page cache.
+class CIGrTextureSheet;
+u32                GrFontPageCountForTest ();
+CIGrTextureSheet * GrFontPageForTest (u32 index);
 // TEST SEAM ONLY: the millisecond clock the frame step reads (null: the real one).
 void    GrFontSetClockForTest (u32 (* clock)());

@@ -2,6 +2,8 @@
 #include "Engine/Gr/GrFont.h"
 
 #include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrTexSheet.h"
 #include "GrTestContext.h"
 #include "TestUtil.h"
 
@@ -219,6 +221,78 @@ TEST_F(GrFontTest, ExtentsOfTheBuiltInFont) {
     GrFontGetExtents(font, &extents);
     EXPECT_EQ(extents.x, 18u);
     EXPECT_EQ(extents.y, 21u);
+    HandleClose(font);
+}
+
+//============================================================================
+// Text models
+//============================================================================
+static const float kFontOpenClip[4] = { -10000, 10000, 10000, -10000 };
+
+static u32 FontPageUsedTexels (u32 page) {
+    CIGrTextureSheet * sheet = GrFontPageForTest(page);
+    return sheet ? sheet->m_packer.m_totalTexels - sheet->m_packer.m_freeTexels : 0;
+}
+
+// The side the glyph layout gives a band of that many texels: a power of two, 4 to 256.
+static u32 FontBandSide (u32 texels) {
+    u32 side = 4;
+    while (side < texels && side < 256)
+        side *= 2;
+    return side;
+}
+
+TEST_F(GrFontTest, SingleLineIsOneSubmodelPlacedInStepsOf4) {
+    HGrFont font = GrFontCreate();
+    float   width;
+    u32     chars;
+    GrFontMeasureText(font, L"Hello", 5, 1e9f, 21, 0, &chars, &width);
+    HGrModel model = GrFontBuildModel(font, L"Hello", 5, 21, { 0, 0 }, kFontOpenClip, 0xFFFFFFFF, 0);
+    ASSERT_NE(model, nullptr);
+    CGrModel * m = IGrModelFromHandle(model);
+    ASSERT_EQ(m->m_submodel.Count(), 1u);
+    EXPECT_EQ(m->m_submodel[0].materialFlags, 0x20003E0u);
+    EXPECT_EQ(m->m_sortGroup, 6u);
+
+    // One band 32 rows high (21 + 1 rounded up); its image is as wide as the
+    // band, and only whole steps of 4 rows of it are placed.
+    ASSERT_GE(GrFontPageCountForTest(), 1u);
+    u32 imageWidth = FontBandSide((u32)width + 2);
+    imageWidth     = imageWidth > 32 ? imageWidth : 32;
+    u32 used       = FontPageUsedTexels(GrFontPageCountForTest() - 1);
+    ASSERT_EQ(used % imageWidth, 0u);
+    u32 rows = used / imageWidth;
+    EXPECT_EQ(rows % 4, 0u);
+    EXPECT_GE(rows, 21u);
+    EXPECT_LE(rows, 32u);
+
+    // Released, the model gives its rectangle back to the page.
+    HandleClose(model);
+    EXPECT_EQ(FontPageUsedTexels(GrFontPageCountForTest() - 1), 0u);
+    HandleClose(font);
+}
+
+TEST_F(GrFontTest, LongLineSpansBandsOnOnePage) {
+    HGrFont      font = GrFontCreate();
+    std::wstring text(40, L'M');
+    HGrModel     model = GrFontBuildModel(font, text.c_str(), (u32)text.size(), 21, { 0, 0 }, kFontOpenClip,
+                                          0xFF80FF80, GR_FONT_TEXT_UNDERLINE);
+    ASSERT_NE(model, nullptr);
+    CGrModel * m = IGrModelFromHandle(model);
+    EXPECT_EQ(m->m_submodel.Count(), 1u);
+    // Two or more bands of 32 rows stacked on a page image 256 wide.
+    u32 used = FontPageUsedTexels(GrFontPageCountForTest() - 1);
+    EXPECT_EQ(used % 256, 0u);
+    EXPECT_GE(used / 256, 64u);
+    HandleClose(model);
+    EXPECT_EQ(FontPageUsedTexels(GrFontPageCountForTest() - 1), 0u);
+    HandleClose(font);
+}
+
+TEST_F(GrFontTest, NothingVisibleBuildsNoModel) {
+    HGrFont     font    = GrFontCreate();
+    const float away[4] = { 5000, 10000, 6000, -10000 };
+    EXPECT_EQ(GrFontBuildModel(font, L"Hello", 5, 21, { 0, 0 }, away, 0xFFFFFFFF, 0), nullptr);
     HandleClose(font);
 }
 
