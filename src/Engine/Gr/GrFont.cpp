@@ -1,4 +1,4 @@
-// GrFont: fonts: glyph ranges loaded on demand, text measuring and the frame step of the font clock.
+// GrFont: fonts: glyph ranges loaded on demand, text measuring, text models on shared glyph pages, the font clock.
 #include "Engine/Gr/GrFont.h"
 
 #include "Base/Rtl/Assert.h"
@@ -448,8 +448,10 @@ enum {
     FONT_TEXT_FVF         = 0x101,      // position and one texture coordinate set: 20 bytes
 };
 
-// Renders band band's glyphs into the band buffer (pitch: the band's own
-// width); returns the rows that hold text.
+// Renders the placed glyphs that reach into one band's clip into its buffer
+// (pitch: the band's own width), with the underline and strike rows; returns
+// the rows that hold text. Each band walks the whole layout, so no pen state
+// has to be carried from one band to the next.
 static u32 FontRenderBand (const CIGrFont * font, const TArray<FontPlaced> & placed, const FntClip & clip,
                            Coord2u dims, u8 * buffer, u32 flags, TArray<u8> * scratch) {
     u32 rows = (u32)clip.y1 < font->m_extents.y ? (u32)clip.y1 : font->m_extents.y;
@@ -576,14 +578,14 @@ static HGrModel FontBuild (CIGrFont * font, const wchar_t * text, u32 charCount,
     rects.SetCount(pageCount);
     for (u32 p = 0; p < pageCount; ++p) {
         Coord2u size   = p + 1 == pageCount ? lastSize : fullSize;
-        Coord2u placed = size;
+        Coord2u kept = size;
         if (bandCount < 2) {
             // A lone line keeps only the rows that hold text, in whole steps of 4.
             u32 used = usedRows > (u32)usedTop ? usedRows - (u32)usedTop : 0;
             u32 h    = used / 4 * 4 + 4;
-            placed.y = h < size.y ? h : size.y;
+            kept.y   = h < size.y ? h : size.y;
         }
-        textures[p] = FontPlaceImage(placed, images[p], size, &rects[p]);
+        textures[p] = FontPlaceImage(kept, images[p], size, &rects[p]);
         MemFree(images[p]);
     }
 

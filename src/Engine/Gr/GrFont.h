@@ -1,4 +1,4 @@
-// GrFont: fonts: glyph ranges loaded on demand, text measuring and the frame step of the font clock.
+// GrFont: fonts: glyph ranges loaded on demand, text measuring, text models on shared glyph pages, the font clock.
 #pragma once
 
 #include "Base/Rtl/Handle.h"
