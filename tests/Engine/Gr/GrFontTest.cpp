@@ -3,6 +3,7 @@
 
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTexSheet.h"
 #include "GrTestContext.h"
 #include "TestUtil.h"
@@ -286,6 +287,59 @@ TEST_F(GrFontTest, LongLineSpansBandsOnOnePage) {
     EXPECT_GE(used / 256, 64u);
     HandleClose(model);
     EXPECT_EQ(FontPageUsedTexels(GrFontPageCountForTest() - 1), 0u);
+    HandleClose(font);
+}
+
+TEST_F(GrFontTest, GlyphTexelsLandOneColumnInFromTheBandsLeftEdge) {
+    // One solid 5 x 8 glyph at the top of a 12-row cell, drawn 12 high:
+    // the band is 8 x 16 (5 + 2 columns, 12 + 1 rows, rounded up) and
+    // starts one column left of the text, so the glyph covers columns 1 to 5
+    // and rows 0 to 7 of the page image, placed 16 x 16 (12 rows kept, in steps of 4).
+    FontRangeWriter w;
+    w.Glyph(5, 8);
+    FontWriteFile(File(L"box.rng"), w.Bytes());
+    HGrFont font = GrFontCreateWithExtents({ 8, 12 });
+    GrFontAddRange(font, 0x30, 0x31, File(L"box.rng").c_str());
+    u32 before = GrFontPageCountForTest() ? FontPageUsedTexels(GrFontPageCountForTest() - 1) : 0;
+    HGrModel model = GrFontBuildModel(font, L"0", 1, 12, { 0, 0 }, kFontOpenClip, 0xFFFFFFFF, 0);
+    ASSERT_NE(model, nullptr);
+    CIGrTextureSheet * sheet = GrFontPageForTest(GrFontPageCountForTest() - 1);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(FontPageUsedTexels(GrFontPageCountForTest() - 1) - before, 16u * 16u);
+
+    // Find the rectangle by its ink: the only opaque texels on the page.
+    CIGrTexture2dData * data = IGrTexture2dGetData(sheet->m_texture);
+    void *              bits;
+    u32                 format;
+    Coord2u             dims;
+    data->GetLevel(0, &bits, &format, &dims);
+    ASSERT_NE(bits, nullptr);
+    ASSERT_EQ(dims.x, 256u);
+    const u16 * texels = (const u16 *)bits;
+    u32 minX = 256, minY = 256, maxX = 0, maxY = 0, count = 0;
+    for (u32 y = 0; y < 256; ++y) {
+        for (u32 x = 0; x < 256; ++x) {
+            if (texels[y * 256 + x] != 0xFFFF)
+                continue;
+            minX = x < minX ? x : minX;
+            minY = y < minY ? y : minY;
+            maxX = x > maxX ? x : maxX;
+            maxY = y > maxY ? y : maxY;
+            ++count;
+        }
+    }
+    EXPECT_EQ(count, 40u);
+    EXPECT_EQ(maxX - minX + 1, 5u);
+    EXPECT_EQ(maxY - minY + 1, 8u);
+    // Around the ink the band is clear: white at alpha 0.
+    ASSERT_GE(minX, 1u);
+    EXPECT_EQ(texels[minY * 256 + minX - 1], 0x0FFF);
+    EXPECT_EQ(texels[(maxY + 1) * 256 + minX], 0x0FFF);
+    EXPECT_EQ(texels[minY * 256 + maxX + 1], 0x0FFF);
+    // The band's first column, left of the ink, starts the rectangle: it is 16-aligned.
+    EXPECT_EQ((minX - 1) % 16, 0u);
+    EXPECT_EQ(minY % 16, 0u);
+    HandleClose(model);
     HandleClose(font);
 }
 
