@@ -16,6 +16,7 @@
 #include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTexSheet.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
@@ -429,6 +430,7 @@ void GrFontSetClockForTest (u32 (* clock)()) {
 
 // At every end of a device frame and when a device goes.
 void GrFontEndFrame () {
+    GrPerfAddCoreCount(GR_COUNTER_FONT_WORK, s_pageCache ? s_pageCache->pages.Count() : 0);
     s_fontBuilds = 0;
     s_fontClock  = s_fontClockProc ? s_fontClockProc() : TimeGetMs();
 }

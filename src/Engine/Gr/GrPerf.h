@@ -42,6 +42,8 @@ enum {
 
 // Back-ends' counts (upcall 20); the other counters belong to the core.
 void GrPerfAddCount (u32 counter, u32 amount);
+// The core modules' own counts (the font work, for one).
+void GrPerfAddCoreCount (u32 counter, u32 amount);
 u32  GrPerfGetCounter (u32 counter, u32 period);
 // The frame tick, at every end of a device frame.
 void GrPerfEndFrame ();

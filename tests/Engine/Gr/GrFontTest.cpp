@@ -3,6 +3,7 @@
 
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTexSheet.h"
 #include "GrTestContext.h"
@@ -339,6 +340,19 @@ TEST_F(GrFontTest, GlyphTexelsLandOneColumnInFromTheBandsLeftEdge) {
     // The band's first column, left of the ink, starts the rectangle: it is 16-aligned.
     EXPECT_EQ((minX - 1) % 16, 0u);
     EXPECT_EQ(minY % 16, 0u);
+    HandleClose(model);
+    HandleClose(font);
+}
+
+TEST_F(GrFontTest, FrameStepCountsTheGlyphPagesAsFontWork) {
+    HGrFont  font  = GrFontCreate();
+    HGrModel model = GrFontBuildModel(font, L"Hello", 5, 21, { 0, 0 }, kFontOpenClip, 0xFFFFFFFF, 0);
+    ASSERT_NE(model, nullptr);
+    u32 pages  = GrFontPageCountForTest();
+    u32 before = GrPerfGetCounter(GR_COUNTER_FONT_WORK, GR_PERIOD_CURRENT);
+    GrFontEndFrame();
+    EXPECT_GE(pages, 1u);
+    EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_FONT_WORK, GR_PERIOD_CURRENT) - before, pages);
     HandleClose(model);
     HandleClose(font);
 }
