@@ -13,6 +13,7 @@
 #include "Base/Services/BitStream.h"
 #include "Base/Services/Profile.h"
 #include "Base/Services/Riff.h"
+#include "Engine/Gr/FntGlyph.h"
 #include "Engine/Gr/Img/ImgDds.h"
 #include "Engine/Gr/Img/ImgDxt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
@@ -766,6 +767,33 @@ static void QtexSeeds () {
     QtexSeed("terrain", GR_FORMAT_DXT3, { 256, 256 }, 2, QTTX_MAGIC);
 }
 
+// A glyph range seed: first code, codes less one, then the glyphs.
+static void FntSeed (const char * name, u32 first, u32 codes, const u8 * glyphs, u32 bytes) {
+    std::string seed;
+    seed += (char)first;
+    seed += (char)(codes - 1);
+    seed.append((const char *)glyphs, bytes);
+    WriteSeed("FntFuzz", name, seed.data(), seed.size());
+}
+
+static void FntSeeds () {
+    u32        first;
+    const u8 * data;
+    u32        bytes;
+    Coord2u    cell;
+    FntBuiltinRange(&first, &data, &bytes, &cell);
+    FntSeed("builtin", first, 127 - first, data, bytes);
+    // The first glyphs alone, and a glyph of each run-length type by hand:
+    // a 3 x 2 two-level glyph, a levelled one with runs of both ends, an opaque one.
+    FntGlyph glyph;
+    u32      three = 0;
+    for (int i = 0; i < 3; ++i)
+        three += FntGlyphBytes(&glyph, data, bytes, three, 0);
+    FntSeed("builtin-three", first, 3, data, three);
+    const u8 hand[] = { 0x21, 0x01, 0x21, 0x00, 0x30, 0x11, 0x10, 0xF7, 0x53, 0x12, 0xF1, 0x10, 0x00 };
+    FntSeed("by-hand", 'a', 3, hand, sizeof(hand));
+}
+
 // DDS and TGA seeds: the writers' own files of small pictures with flat
 // stretches and noise, so that run-length coding has runs and literals.
 static void ImgFileFill (void ** image, unsigned format, Coord2u dims, u32 levels) {
@@ -931,6 +959,7 @@ int main (int argc, char ** argv) {
     DepSeeds();
     FcWireSeeds();
     QtexSeeds();
+    FntSeeds();
     ImgFileSeeds();
     BmpPcxPsdSeeds();
     MatFileSeeds();
