@@ -414,6 +414,58 @@ TEST_F(GrWindowOps, CursorCoverageOf128IsOpaqueAnd127Transparent) {
     EXPECT_EQ(blank, (HCURSOR)GetClassLongPtrW(hwnd, GCLP_HCURSOR));
 }
 
+TEST_F(GrWindowOps, MouseMovesKeepTheCustomCursorAndTheFlagKeepsTheClassOneAway) {
+    u8  coverage[32 * 32];
+    u32 colors[32 * 32];
+    memset(coverage, 200, sizeof(coverage));
+    memset(colors, 0x80, sizeof(colors));
+    GrWindowSetCursorImage(window, GR_WINDOW_CURSOR_ARGB8888, colors, coverage, 0, 0);
+    HCURSOR custom = (HCURSOR)GetClassLongPtrW(hwnd, GCLP_HCURSOR);
+    ASSERT_EQ(custom, GetCursor());
+    HCURSOR arrow = LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW);
+    SetCursor(arrow);
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(4, 4));
+    EXPECT_EQ(custom, GetCursor());
+
+    // WM_SETCURSOR: the default applies the class cursor, the flag keeps whatever is set.
+    struct Case {
+        u32  flags;
+        bool classCursor;
+    } cases[] = { { 0, true }, { GR_WINDOW_FLAG_KEEP_CURSOR, false } };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags);
+        GrWindow * other = GrWindowCreate("Valdren Ascendant", c.flags, nullptr, nullptr);
+        ASSERT_NE(nullptr, other);
+        HWND otherHwnd = (HWND)GrWindowGetHwnd(other);
+        SetCursor(arrow);
+        SendMessageW(otherHwnd, WM_SETCURSOR, (WPARAM)otherHwnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        HCURSOR classCursor = (HCURSOR)GetClassLongPtrW(otherHwnd, GCLP_HCURSOR);
+        EXPECT_EQ(c.classCursor ? classCursor : arrow, GetCursor());
+        GrWindowDestroy(other);
+    }
+}
+
+TEST_F(GrWindowOps, FullScreenConfinesTheCursorWhileActive) {
+    // Smaller than the screen, so that a confined cursor differs from a free one.
+    GrWindowMove(window, 50, 80, 320, 240);
+    GrWindowSetFullScreenSize(window, 640, 480);
+    GrWindowSetMode(window, GR_WINDOW_MODE_FULLSCREEN, GR_WINDOW_STYLE_FRAMED, nullptr);
+    RECT whole;
+    ClipCursor(nullptr);
+    GetClipCursor(&whole);
+
+    SendMessageW(hwnd, WM_ACTIVATEAPP, TRUE, 0);
+    RECT client, clip;
+    GetClientRect(hwnd, &client);
+    ASSERT_FALSE(IsRectEmpty(&client));
+    ASSERT_FALSE(EqualRect(&client, &whole));
+    GetClipCursor(&clip);
+    EXPECT_TRUE(EqualRect(&client, &clip));
+    SendMessageW(hwnd, WM_ACTIVATEAPP, FALSE, 0);
+    GetClipCursor(&clip);
+    EXPECT_TRUE(EqualRect(&whole, &clip));
+}
+
 TEST_F(GrWindowOps, DpiChangeTakesTheSmallerAxisAndTheSuggestedRectangle) {
     // The input layer heard the DPI measured at creation.
     bool         heard = false;
