@@ -108,6 +108,29 @@ TEST_F(GrWindowOps, TheWindowKeepsTheGamesTitleAndIsFoundAsOurs) {
     EXPECT_EQ((LONG_PTR)window, GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
+TEST_F(GrWindowOps, TheClassCursorShowsNothing) {
+    HCURSOR cursor = (HCURSOR)GetClassLongPtrW(hwnd, GCLP_HCURSOR);
+    ASSERT_NE(nullptr, cursor);
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(cursor, &info));
+    EXPECT_EQ(nullptr, info.hbmColor) << "a two-plane cursor";
+    BITMAP planes = {};
+    ASSERT_TRUE(GetObjectW(info.hbmMask, sizeof(planes), &planes));
+    const int width = GetSystemMetrics(SM_CXCURSOR), height = GetSystemMetrics(SM_CYCURSOR);
+    ASSERT_EQ(width, planes.bmWidth);
+    ASSERT_EQ(2 * height, planes.bmHeight) << "the AND plane above the XOR plane";
+    std::vector<u8> bits((size_t)planes.bmWidthBytes * planes.bmHeight);
+    ASSERT_EQ((LONG)bits.size(), GetBitmapBits(info.hbmMask, (LONG)bits.size(), bits.data()));
+    // Every pixel lets the screen through unchanged: AND all ones, XOR all zeros.
+    for (int y = 0; y < 2 * height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bool bit = (bits[(size_t)y * planes.bmWidthBytes + x / 8] >> (7 - x % 8)) & 1;
+            ASSERT_EQ(y < height, bit) << x << ", " << y;
+        }
+    }
+    DeleteObject(info.hbmMask);
+}
+
 TEST_F(GrWindowOps, ACloseRequestLeavesTheWindowOpen) {
     unsigned live = GrWindowGetLiveCount();
     EXPECT_EQ(0, SendMessageW(hwnd, WM_CLOSE, 0, 0));
