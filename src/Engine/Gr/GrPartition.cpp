@@ -28,7 +28,6 @@ static inline void UnpackCells (u32 packed, u32 cells[4]) {
 CPartition::CPartition ()
     : m_created(0),
       m_size(0.0f),
-      m_invSize(0.0f),
       m_cells(nullptr),
       m_cellCount(0),
       m_recordOffset(0),
@@ -54,8 +53,7 @@ void CPartition::Create (const float rect[4], u32 chunkTilesXy) {
     ASSERT(chunkTilesXy >= MAP_VIS_TILES_PER_BIT_XY);
     ASSERT(chunkTilesXy < (1 << (MAP_VIS_TILES_PER_BIT_XY_LOG2 + MAP_VIS_MIP_LEVELS)));
 
-    m_size    = (float)(chunkTilesXy * PARTITION_TILE_SIZE);
-    m_invSize = 1.0f / m_size;
+    m_size = (float)(chunkTilesXy * PARTITION_TILE_SIZE);
 
     if (m_created)
         Destroy();
@@ -64,8 +62,8 @@ void CPartition::Create (const float rect[4], u32 chunkTilesXy) {
 
     for (unsigned i = 0; i < 4; ++i)
         m_rect[i] = rect[i];
-    // Divided rather than multiplied by the inverse: a world edge on a cell
-    // boundary then lands exactly on it whatever the cell size.
+    // Divided by the cell size rather than multiplied by its inverse: a
+    // world edge on a cell boundary then lands exactly on it whatever the size.
     float dimX = MathRoundF((rect[2] - rect[0]) / m_size);
     float dimY = MathRoundF((rect[3] - rect[1]) / m_size);
     m_dims[0]  = dimX > 0.0f ? (u32)dimX : 0;

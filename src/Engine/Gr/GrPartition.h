@@ -117,7 +117,6 @@ private:
     u32            m_created;
     u32            m_dims[2];
     float          m_size;
-    float          m_invSize;
     u32            m_clamp[4];
     float          m_rect[4];
     Cell *         m_cells;
