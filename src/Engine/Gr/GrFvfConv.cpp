@@ -4,6 +4,7 @@
 #include "Engine/Gr/GrFvfInt.h"
 #include "Engine/Gr/GrMatrix.h"
 
+#include <emmintrin.h>
 #include <string.h>
 
 // Named by GrFvf so that the linker keeps the registrations below.
@@ -11,7 +12,7 @@ extern const u8 g_grFvfConvLink;
 const u8        g_grFvfConvLink = 0;
 
 // Every layout here is whole floats (the group word and packed frame are
-// moved as their bits), so each loop body reads and writes floats at offsets
+// moved as their bits), so each loop body reads and writes fields at offsets
 // that the key fixes: straight-line code. Fields go from the source straight
 // to the destination, never through a vertex-sized array on the stack,
 // whose narrow stores and wide reloads would stall store forwarding.
@@ -23,28 +24,32 @@ inline float FvfLoad (const u8 * vertex, u32 index) {
     return f;
 }
 
-inline void FvfStore (u8 * vertex, u32 index, float f) {
-    memcpy(vertex + 4 * index, &f, 4);
-}
+// The same sums with the matrix's columns as vectors, lane r being row r:
+// each lane adds in the order of the scalar forms, so the bytes agree.
+struct FvfColumns {
+    __m128 c[4];
+    explicit FvfColumns (const GrMatrix * matrix) {
+        __m128 r0 = _mm_loadu_ps(matrix->m[0]), r1 = _mm_loadu_ps(matrix->m[1]);
+        __m128 r2 = _mm_loadu_ps(matrix->m[2]), r3 = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        c[0] = r0;
+        c[1] = r1;
+        c[2] = r2;
+        c[3] = r3;
+    }
+    __m128 Direction (const u8 * in) const {
+        __m128 x = _mm_set1_ps(FvfLoad(in, 0)), y = _mm_set1_ps(FvfLoad(in, 1)), z = _mm_set1_ps(FvfLoad(in, 2));
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c[0], x), _mm_mul_ps(c[1], y)), _mm_mul_ps(c[2], z));
+    }
+    __m128 Point (const u8 * in) const {
+        return _mm_add_ps(Direction(in), c[3]);
+    }
+};
 
-inline void FvfPoint (float * out, const u8 * in, u32 at, const float * m) {
-    float x = FvfLoad(in, at), y = FvfLoad(in, at + 1), z = FvfLoad(in, at + 2);
-    out[0] = m[0] * x + m[1] * y + m[2] * z + m[3];
-    out[1] = m[4] * x + m[5] * y + m[6] * z + m[7];
-    out[2] = m[8] * x + m[9] * y + m[10] * z + m[11];
-}
-
-inline void FvfDirection (float * out, const u8 * in, u32 at, const float * m) {
-    float x = FvfLoad(in, at), y = FvfLoad(in, at + 1), z = FvfLoad(in, at + 2);
-    out[0] = m[0] * x + m[1] * y + m[2] * z;
-    out[1] = m[4] * x + m[5] * y + m[6] * z;
-    out[2] = m[8] * x + m[9] * y + m[10] * z;
-}
-
-inline void FvfStore3 (u8 * vertex, u32 index, const float * v) {
-    FvfStore(vertex, index, v[0]);
-    FvfStore(vertex, index + 1, v[1]);
-    FvfStore(vertex, index + 2, v[2]);
+// The frame byte of each lane (GrFvfPackByte four at a time).
+inline __m128i FvfPackBytes (__m128 v) {
+    __m128 biased = _mm_add_ps(_mm_set1_ps(1.5f), _mm_mul_ps(_mm_set1_ps(0.49999952f), v));
+    return _mm_and_si128(_mm_srli_epi32(_mm_castps_si128(biased), 15), _mm_set1_epi32(0xFF));
 }
 
 // Floats of the fields of the layouts used here.
@@ -121,14 +126,13 @@ public:
     void Convert (u8 * dest, u8 * destTerm, const u8 * source, u32 count, const GrMatrix * matrices,
                   u32 matrixCount) const override {
         for (u32 v = 0; v < count; ++v, source += 4 * Base::kSource, dest += 4 * Base::kDest) {
-            const float * m = kGroup ? &GrFvfGroupMatrix(matrices, matrixCount, source[12])->m[0][0]
-                                     : &matrices[0].m[0][0];
-            float t[3];
-            FvfPoint(t, source, 0, m);
-            FvfStore3(dest, 0, t);
+            FvfColumns columns(kGroup ? GrFvfGroupMatrix(matrices, matrixCount, source[12]) : &matrices[0]);
+            float      t[4];
+            _mm_storeu_ps(t, columns.Point(source));
+            memcpy(dest, t, 12);
             if constexpr (kNormal) {
-                FvfDirection(t, source, kGroup ? 4 : 3, m);
-                FvfStore3(dest, 3, t);
+                _mm_storeu_ps(t, columns.Direction(source + (kGroup ? 16 : 12)));
+                memcpy(dest + 12, t, 12);
             }
             Base::Sets(dest, source);
         }
@@ -143,7 +147,8 @@ class TFvfFrame : public TFvfConverter<DEST, SOURCE, TRANSFORM> {
     typedef TFvfConverter<DEST, SOURCE, TRANSFORM> Base;
     static_assert((SOURCE & 0x74) == 0x34 && (DEST & 0x74) == 0x40, "frame from its three vectors");
     static_assert(!TRANSFORM || (SOURCE & GR_FVF_GROUP), "transforms by the group's matrix");
-    static_assert(GR_FVF_TEXCOORD_COUNT(DEST) == GR_FVF_TEXCOORD_COUNT(SOURCE), "sets carried as they are");
+    static_assert(GR_FVF_TEXCOORD_COUNT(DEST) == GR_FVF_TEXCOORD_COUNT(SOURCE) && GR_FVF_TEXCOORD_COUNT(SOURCE),
+                  "sets carried as they are, at least one");
     static constexpr u32 kIn  = (SOURCE & GR_FVF_GROUP) ? 4 : 3;
     static constexpr u32 kOut = (DEST & GR_FVF_GROUP) ? 4 : 3;
 
@@ -151,27 +156,38 @@ public:
     void Convert (u8 * dest, u8 * destTerm, const u8 * source, u32 count, const GrMatrix * matrices,
                   u32 matrixCount) const override {
         for (u32 v = 0; v < count; ++v, source += 4 * Base::kSource, dest += 4 * Base::kDest) {
-            float vectors[9];
+            // Bytes of normal, tangent and bitangent turned into x, y and z
+            // across the three: the words come out of two shifts.
+            __m128 n, t, b;
             if constexpr (TRANSFORM != 0) {
-                const float * m = &GrFvfGroupMatrix(matrices, matrixCount, source[12])->m[0][0];
-                float         t[3];
-                FvfPoint(t, source, 0, m);
-                FvfStore3(dest, 0, t);
-                FvfDirection(vectors, source, kIn, m);
-                FvfDirection(vectors + 3, source, kIn + 3, m);
-                FvfDirection(vectors + 6, source, kIn + 6, m);
+                FvfColumns columns(GrFvfGroupMatrix(matrices, matrixCount, source[12]));
+                float      point[4];
+                _mm_storeu_ps(point, columns.Point(source));
+                memcpy(dest, point, 12);
+                n = columns.Direction(source + 4 * kIn);
+                t = columns.Direction(source + 4 * (kIn + 3));
+                b = columns.Direction(source + 4 * (kIn + 6));
             }
             else {
                 memcpy(dest, source, 12);
-                for (u32 i = 0; i < 9; ++i)
-                    vectors[i] = FvfLoad(source, kIn + i);
+                // The fourth lanes read the next field (a set always follows).
+                n = _mm_loadu_ps((const float *)(source + 4 * kIn));
+                t = _mm_loadu_ps((const float *)(source + 4 * (kIn + 3)));
+                b = _mm_loadu_ps((const float *)(source + 4 * (kIn + 6)));
             }
+            n        = _mm_castsi128_ps(FvfPackBytes(n));
+            t        = _mm_castsi128_ps(FvfPackBytes(t));
+            b        = _mm_castsi128_ps(FvfPackBytes(b));
+            __m128 w = _mm_setzero_ps();
+            _MM_TRANSPOSE4_PS(n, t, b, w);
+            __m128i words = _mm_or_si128(
+                _mm_or_si128(_mm_slli_epi32(_mm_castps_si128(n), 16), _mm_slli_epi32(_mm_castps_si128(t), 8)),
+                _mm_castps_si128(b));
+            _mm_storel_epi64((__m128i *)(dest + 4 * kOut), words);
+            u32 last = (u32)_mm_cvtsi128_si32(_mm_shuffle_epi32(words, 2));
+            memcpy(dest + 4 * (kOut + 2), &last, 4);
             if constexpr (kOut == 4)
                 memcpy(dest + 12, source + 12, 4);
-            for (u32 i = 0; i < 3; ++i) {
-                u32 packed = GrFvfPackVector(vectors + 3 * i);
-                memcpy(dest + 4 * (kOut + i), &packed, 4);
-            }
             Base::Sets(dest, source);
         }
         ASSERT(dest == destTerm);
