@@ -14,8 +14,8 @@ static const u8 s_sizeMid[8]   = { 0, 12, 12, 24, 12, 24, 24, 36 };
 static const u8 s_sizeSets[16] = { 0, 8, 8, 16, 8, 16, 16, 24, 8, 16, 16, 24, 16, 24, 24, 32 };
 
 u32 GrFvfGetVertexSize (GrFvf fvf) {
-    return s_sizeLow[fvf & 0xF] + s_sizeMid[(fvf >> 4) & 7] + s_sizeSets[(fvf >> 8) & 0xF]
-           + s_sizeSets[(fvf >> 12) & 0xF];
+    return s_sizeLow[fvf & 0xF] + s_sizeMid[(fvf >> 4) & 7] + s_sizeSets[(fvf >> 8) & 0xF] +
+           s_sizeSets[(fvf >> 12) & 0xF];
 }
 
 //============================================================================
@@ -30,7 +30,7 @@ static u32 KeyHash (GrFvf destFvf, GrFvf sourceFvf, u32 transform) {
     return (sourceFvf * 2) ^ (destFvf >> 4) ^ transform ^ destFvf;
 }
 
-CGrFvfConverter::CGrFvfConverter (GrFvf destFvf, GrFvf sourceFvf, u32 transform)
+CGrFvfConverter::CGrFvfConverter(GrFvf destFvf, GrFvf sourceFvf, u32 transform)
     : m_destFvf(destFvf), m_sourceFvf(sourceFvf), m_transform(transform) {
     ASSERT(transform || (destFvf & GR_FVF_GROUP) || !(sourceFvf & GR_FVF_GROUP));
     HashRegisterStatic(Registry(), this, KeyHash(destFvf, sourceFvf, transform));
@@ -38,16 +38,16 @@ CGrFvfConverter::CGrFvfConverter (GrFvf destFvf, GrFvf sourceFvf, u32 transform)
 
 // The registrations live in GrBuild and GrFvfConv, which nothing else
 // names: these references keep them in every program that converts vertices.
-extern const u8 g_grBuildLink;
-extern const u8 g_grFvfConvLink;
+extern const u8                       g_grBuildLink;
+extern const u8                       g_grFvfConvLink;
 [[gnu::used]] static const u8 * const s_fvfBuildLink = &g_grBuildLink;
 [[gnu::used]] static const u8 * const s_fvfConvLink  = &g_grFvfConvLink;
 
 const CGrFvfConverter * GrFvfConverterFind (GrFvf destFvf, GrFvf sourceFvf, u32 transform) {
-    return (const CGrFvfConverter *)Registry().FindIf(KeyHash(destFvf, sourceFvf, transform), [&](void * node) {
+    return (const CGrFvfConverter *)Registry().FindIf(KeyHash(destFvf, sourceFvf, transform), [&] (void * node) {
         const CGrFvfConverter * converter = (const CGrFvfConverter *)node;
-        return converter->m_destFvf == destFvf && converter->m_sourceFvf == sourceFvf
-               && converter->m_transform == transform;
+        return converter->m_destFvf == destFvf && converter->m_sourceFvf == sourceFvf &&
+               converter->m_transform == transform;
     });
 }
 
@@ -67,8 +67,8 @@ const CGrFvfConverter * GrFvfConverterNext (const CGrFvfConverter * converter) {
 // for byte.
 static void ConvertGeneric (u8 * dest, u8 * destTerm, GrFvf destFvf, const u8 * source, GrFvf sourceFvf, u32 count,
                             const GrMatrix * matrices, u32 matrixCount, bool transform) {
-    DebugNoop(__FILE__, __LINE__, "ConvertFvf(): No fast path for conversion from 0x%x to 0x%x transform %s",
-              sourceFvf, destFvf, transform ? "true" : "false");
+    DebugNoop(__FILE__, __LINE__, "ConvertFvf(): No fast path for conversion from 0x%x to 0x%x transform %s", sourceFvf,
+              destFvf, transform ? "true" : "false");
     if (transform)
         ASSERT(!(destFvf & GR_FVF_GROUP));
 
@@ -80,11 +80,11 @@ static void ConvertGeneric (u8 * dest, u8 * destTerm, GrFvf destFvf, const u8 * 
             const GrMatrix * matrix = (sourceFvf & GR_FVF_GROUP)
                                           ? GrFvfGroupMatrix(matrices, matrixCount, source[groupOffset])
                                           : &matrices[0];
-            m = &matrix->m[0][0];
+            m                       = &matrix->m[0][0];
         }
         float normal[3] = {}, tangent[3] = {}, bitangent[3] = {};
 
-        auto vector = [&](u32 bit, float * out, bool point) {
+        auto vector = [&] (u32 bit, float * out, bool point) {
             if (sourceFvf & bit) {
                 float v[3];
                 memcpy(v, source, 12);
@@ -113,7 +113,7 @@ static void ConvertGeneric (u8 * dest, u8 * destTerm, GrFvf destFvf, const u8 * 
                 dest += 12;
             }
         };
-        auto word = [&](u32 bit, u32 bytes) {
+        auto word = [&] (u32 bit, u32 bytes) {
             if ((sourceFvf & bit) && (destFvf & bit))
                 memcpy(dest, source, bytes);
             else if (destFvf & bit)
@@ -152,8 +152,8 @@ static void ConvertGeneric (u8 * dest, u8 * destTerm, GrFvf destFvf, const u8 * 
     ASSERT(dest == destTerm);
 }
 
-void ConvertFvfPalette (void * dest, u32 firstVertex, GrFvf destFvf, const void * source, GrFvf sourceFvf,
-                        u32 count, const GrMatrix * matrices, u32 matrixCount, bool transform) {
+void ConvertFvfPalette (void * dest, u32 firstVertex, GrFvf destFvf, const void * source, GrFvf sourceFvf, u32 count,
+                        const GrMatrix * matrices, u32 matrixCount, bool transform) {
     u32  destSize = GrFvfGetVertexSize(destFvf);
     u8 * destPtr  = (u8 *)dest + (size_t)firstVertex * destSize;
     u8 * destTerm = destPtr + (size_t)count * destSize;
@@ -174,18 +174,16 @@ void ConvertFvfPalette (void * dest, u32 firstVertex, GrFvf destFvf, const void 
         converter->Convert(destPtr, destTerm, (const u8 *)source, count, matrices, matrixCount);
         return;
     }
-    ConvertGeneric(destPtr, destTerm, destFvf, (const u8 *)source, sourceFvf, count, matrices, matrixCount,
-                   transform);
+    ConvertGeneric(destPtr, destTerm, destFvf, (const u8 *)source, sourceFvf, count, matrices, matrixCount, transform);
 }
 
 void ConvertFvf (void * dest, u32 firstVertex, GrFvf destFvf, const void * source, GrFvf sourceFvf, u32 count,
                  const GrMatrix * matrices, bool transform) {
-    ConvertFvfPalette(dest, firstVertex, destFvf, source, sourceFvf, count, matrices, GR_FVF_PALETTE_ANY,
-                      transform);
+    ConvertFvfPalette(dest, firstVertex, destFvf, source, sourceFvf, count, matrices, GR_FVF_PALETTE_ANY, transform);
 }
 
-void GrFvfCopyVertices (void * dest, u32 firstVertex, GrFvf destFvf, const void * source, GrFvf sourceFvf,
-                        u32 count, const GrMatrix * matrices, bool transform) {
+void GrFvfCopyVertices (void * dest, u32 firstVertex, GrFvf destFvf, const void * source, GrFvf sourceFvf, u32 count,
+                        const GrMatrix * matrices, bool transform) {
     ConvertFvf(dest, firstVertex, destFvf, source, sourceFvf, count, matrices, transform);
 }
 
@@ -234,7 +232,7 @@ void GrFvfComputeDepths (float * out, const void * vertices, GrFvf fvf, u32 coun
         if (fvf & GR_FVF_GROUP)
             memcpy(&group, vertex + 12, 4);
         const float * plane = planes[group];
-        out[i] = plane[0] * position[0] + plane[1] * position[1] + plane[2] * position[2] + plane[3];
+        out[i]              = plane[0] * position[0] + plane[1] * position[1] + plane[2] * position[2] + plane[3];
     }
 }
 
@@ -244,7 +242,7 @@ void GrFvfComputeDepths (float * out, const void * vertices, GrFvf fvf, u32 coun
 void GrFvfTransformTexCoords (void * vertices, u32 firstVertex, GrFvf destFvf, u32 texCoord, u32 count,
                               const GrMatrix * matrix) {
     ASSERT(texCoord < GR_FVF_TEXCOORD_COUNT(destFvf));
-    const float (*m)[4] = matrix->m;
+    const float(*m)[4] = matrix->m;
     if (!matrix->flags && m[0][3] == 0.0f && m[1][3] == 0.0f)
         return;
     u32 size = GrFvfGetVertexSize(destFvf);

@@ -9,14 +9,14 @@ struct GrMatrix;
 // The fields of a vertex lie in the order of these bits, packed.
 typedef u32 GrFvf;
 enum {
-    GR_FVF_POSITION      = 0x1,     // three floats
-    GR_FVF_GROUP         = 0x2,     // u32; its first byte picks the vertex's matrix
-    GR_FVF_NORMAL        = 0x4,     // three floats
-    GR_FVF_DIFFUSE       = 0x8,     // u32 ARGB
-    GR_FVF_TANGENT       = 0x10,    // three floats
-    GR_FVF_BITANGENT     = 0x20,    // three floats
-    GR_FVF_TANGENT_FRAME = 0x40,    // three packed u32: normal, tangent, bitangent
-    GR_FVF_TEXCOORD0     = 0x100,   // texture-coordinate set s is bit 0x100 << s, two floats
+    GR_FVF_POSITION      = 0x1,   // three floats
+    GR_FVF_GROUP         = 0x2,   // u32; its first byte picks the vertex's matrix
+    GR_FVF_NORMAL        = 0x4,   // three floats
+    GR_FVF_DIFFUSE       = 0x8,   // u32 ARGB
+    GR_FVF_TANGENT       = 0x10,  // three floats
+    GR_FVF_BITANGENT     = 0x20,  // three floats
+    GR_FVF_TANGENT_FRAME = 0x40,  // three packed u32: normal, tangent, bitangent
+    GR_FVF_TEXCOORD0     = 0x100, // texture-coordinate set s is bit 0x100 << s, two floats
     GR_FVF_TEXCOORD_MASK = 0xFF00,
 };
 
@@ -24,7 +24,7 @@ enum {
 #define GR_FVF_TEXCOORDS(n) ((((u32)1 << (n)) - 1) << 8)
 // Sets up to the highest present one (0x100 gives 1, 0x8000 gives 8).
 constexpr u32 GR_FVF_TEXCOORD_COUNT (GrFvf fvf) {
-    u32 sets = (fvf & GR_FVF_TEXCOORD_MASK) >> 8;
+    u32 sets  = (fvf & GR_FVF_TEXCOORD_MASK) >> 8;
     u32 count = 0;
     while (sets) {
         ++count;
@@ -36,7 +36,9 @@ constexpr u32 GR_FVF_TEXCOORD_COUNT (GrFvf fvf) {
 u32 GrFvfGetVertexSize (GrFvf fvf);
 
 // A palette that every group byte may index: the caller vouches for it.
-enum { GR_FVF_PALETTE_ANY = 256 };
+enum {
+    GR_FVF_PALETTE_ANY = 256
+};
 
 // Converts count vertices into dest + firstVertex x the destination size,
 // transforming positions and directions by the vertex's matrix when asked
@@ -45,14 +47,14 @@ enum { GR_FVF_PALETTE_ANY = 256 };
 // when nothing transforms. The palette holds matrixCount matrices; a group
 // byte past it takes the last one, so that bad vertex data never reads
 // beyond the palette.
-void ConvertFvfPalette (void * dest, u32 firstVertex, GrFvf destFvf, const void * source, GrFvf sourceFvf,
-                        u32 count, const GrMatrix * matrices, u32 matrixCount, bool transform);
+void ConvertFvfPalette (void * dest, u32 firstVertex, GrFvf destFvf, const void * source, GrFvf sourceFvf, u32 count,
+                        const GrMatrix * matrices, u32 matrixCount, bool transform);
 // ConvertFvfPalette with a palette for every group byte.
 void ConvertFvf (void * dest, u32 firstVertex, GrFvf destFvf, const void * source, GrFvf sourceFvf, u32 count,
                  const GrMatrix * matrices, bool transform);
 // Upcall 14: ConvertFvf for the back-ends.
-void GrFvfCopyVertices (void * dest, u32 firstVertex, GrFvf destFvf, const void * source, GrFvf sourceFvf,
-                        u32 count, const GrMatrix * matrices, bool transform);
+void GrFvfCopyVertices (void * dest, u32 firstVertex, GrFvf destFvf, const void * source, GrFvf sourceFvf, u32 count,
+                        const GrMatrix * matrices, bool transform);
 // Upcall 15: from vertex 0, no transform asked.
 void GrFvfConvert (void * dest, GrFvf destFvf, const void * source, GrFvf sourceFvf, u32 count,
                    const GrMatrix * matrices);
@@ -81,8 +83,8 @@ void GrFvfTransformTexCoords (void * vertices, u32 firstVertex, GrFvf destFvf, u
 class CGrFvfConverter {
 public:
     // Asserts that a group is dropped only by a transforming converter.
-    CGrFvfConverter (GrFvf destFvf, GrFvf sourceFvf, u32 transform);
-    virtual ~CGrFvfConverter () {}
+    CGrFvfConverter(GrFvf destFvf, GrFvf sourceFvf, u32 transform);
+    virtual ~CGrFvfConverter() {}
 
     // Writes count vertices from dest to destTerm ("dest == destTerm" at the
     // end); a transforming one reads only the palette's matrixCount matrices.

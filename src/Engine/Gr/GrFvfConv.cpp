@@ -28,7 +28,7 @@ inline float FvfLoad (const u8 * vertex, u32 index) {
 // each lane adds in the order of the scalar forms, so the bytes agree.
 struct FvfColumns {
     __m128 c[4];
-    explicit FvfColumns (const GrMatrix * matrix) {
+    explicit FvfColumns(const GrMatrix * matrix) {
         __m128 r0 = _mm_loadu_ps(matrix->m[0]), r1 = _mm_loadu_ps(matrix->m[1]);
         __m128 r2 = _mm_loadu_ps(matrix->m[2]), r3 = _mm_setzero_ps();
         _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
@@ -41,9 +41,7 @@ struct FvfColumns {
         __m128 x = _mm_set1_ps(FvfLoad(in, 0)), y = _mm_set1_ps(FvfLoad(in, 1)), z = _mm_set1_ps(FvfLoad(in, 2));
         return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c[0], x), _mm_mul_ps(c[1], y)), _mm_mul_ps(c[2], z));
     }
-    __m128 Point (const u8 * in) const {
-        return _mm_add_ps(Direction(in), c[3]);
-    }
+    __m128 Point (const u8 * in) const { return _mm_add_ps(Direction(in), c[3]); }
 };
 
 // The frame byte of each lane (GrFvfPackByte four at a time).
@@ -54,15 +52,14 @@ inline __m128i FvfPackBytes (__m128 v) {
 
 // Floats of the fields of the layouts used here.
 constexpr u32 FvfFloats (GrFvf fvf) {
-    return 3 + ((fvf & GR_FVF_GROUP) ? 1 : 0) + ((fvf & GR_FVF_NORMAL) ? 3 : 0)
-           + ((fvf & GR_FVF_TANGENT) ? 3 : 0) + ((fvf & GR_FVF_BITANGENT) ? 3 : 0)
-           + ((fvf & GR_FVF_TANGENT_FRAME) ? 3 : 0) + 2 * GR_FVF_TEXCOORD_COUNT(fvf);
+    return 3 + ((fvf & GR_FVF_GROUP) ? 1 : 0) + ((fvf & GR_FVF_NORMAL) ? 3 : 0) + ((fvf & GR_FVF_TANGENT) ? 3 : 0) +
+           ((fvf & GR_FVF_BITANGENT) ? 3 : 0) + ((fvf & GR_FVF_TANGENT_FRAME) ? 3 : 0) + 2 * GR_FVF_TEXCOORD_COUNT(fvf);
 }
 
 // What every key here holds to: a position, sets from set 0, no diffuse.
 constexpr bool FvfPlainLayout (GrFvf fvf) {
-    return (fvf & GR_FVF_POSITION) && !(fvf & GR_FVF_DIFFUSE) && !(fvf & 0x80)
-           && (fvf & GR_FVF_TEXCOORD_MASK) == GR_FVF_TEXCOORDS(GR_FVF_TEXCOORD_COUNT(fvf));
+    return (fvf & GR_FVF_POSITION) && !(fvf & GR_FVF_DIFFUSE) && !(fvf & 0x80) &&
+           (fvf & GR_FVF_TEXCOORD_MASK) == GR_FVF_TEXCOORDS(GR_FVF_TEXCOORD_COUNT(fvf));
 }
 
 template <GrFvf DEST, GrFvf SOURCE, u32 TRANSFORM>
@@ -86,7 +83,7 @@ protected:
     }
 
 public:
-    TFvfConverter () : CGrFvfConverter(DEST, SOURCE, TRANSFORM) {}
+    TFvfConverter() : CGrFvfConverter(DEST, SOURCE, TRANSFORM) {}
 };
 
 // No transform, no group: the position copied, a normal copied, dropped or
@@ -99,8 +96,7 @@ class TFvfCopy : public TFvfConverter<DEST, SOURCE, 0> {
     static constexpr bool kNormalZero = (DEST & ~SOURCE & GR_FVF_NORMAL) != 0;
 
 public:
-    void Convert (u8 * dest, u8 * destTerm, const u8 * source, u32 count, const GrMatrix *,
-                  u32) const override {
+    void Convert (u8 * dest, u8 * destTerm, const u8 * source, u32 count, const GrMatrix *, u32) const override {
         for (u32 v = 0; v < count; ++v, source += 4 * Base::kSource, dest += 4 * Base::kDest) {
             // Position and normal lie together at the start when both have them.
             memcpy(dest, source, kNormalBoth ? 24 : 12);

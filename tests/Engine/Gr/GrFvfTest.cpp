@@ -34,10 +34,9 @@ TEST(GrFvfSize, SumsThePresentFields) {
         GrFvf fvf;
         u32   size;
     } const cases[] = {
-        { 0x0, 0 },      { 0x1, 12 },     { 0x2, 4 },        { 0x4, 12 },          { 0x8, 4 },
-        { 0x5, 24 },     { 0x7, 28 },     { 0xF, 32 },       { 0x10, 12 },         { 0x70, 36 },
-        { 0x80, 0 },     { 0x85, 24 },    { 0x105, 32 },     { 0xF05, 56 },        { 0x337, 68 },
-        { 0x141, 32 },   { 0x8000, 8 },   { 0xFF00, 64 },    { 0x1FF, 76 },        { 0xFFFF0001, 12 },
+        { 0x0, 0 },    { 0x1, 12 },   { 0x2, 4 },    { 0x4, 12 },    { 0x8, 4 },    { 0x5, 24 },        { 0x7, 28 },
+        { 0xF, 32 },   { 0x10, 12 },  { 0x70, 36 },  { 0x80, 0 },    { 0x85, 24 },  { 0x105, 32 },      { 0xF05, 56 },
+        { 0x337, 68 }, { 0x141, 32 }, { 0x8000, 8 }, { 0xFF00, 64 }, { 0x1FF, 76 }, { 0xFFFF0001, 12 },
     };
     for (const auto & c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.fvf);
@@ -101,7 +100,8 @@ TEST(GrFvfStartUp, LookupComparesTheWholeKey) {
 // A converter that writes nothing: only its registration is under test.
 class GrFvfIdleConverter : public CGrFvfConverter {
 public:
-    GrFvfIdleConverter (GrFvf destFvf, GrFvf sourceFvf, u32 transform) : CGrFvfConverter(destFvf, sourceFvf, transform) {}
+    GrFvfIdleConverter(GrFvf destFvf, GrFvf sourceFvf, u32 transform)
+        : CGrFvfConverter(destFvf, sourceFvf, transform) {}
     void Convert (u8 *, u8 *, const u8 *, u32, const GrMatrix *, u32) const override {}
 };
 
@@ -150,8 +150,8 @@ TEST(GrClothWriters, CopyPositionNormalAndSets) {
         float out[2 * 12 + 1];
         out[24] = 99.0f;
         writer->Write(out, positions, normals, uvs, 2);
-        float s = reversed ? -1.0f : 1.0f;
-        const float expected[24] = { 1, 2, 3, 0, 0, s,          0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f,
+        float       s            = reversed ? -1.0f : 1.0f;
+        const float expected[24] = { 1, 2, 3, 0,        0,         s,        0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f,
                                      4, 5, 6, s * 0.5f, -s * 0.5f, s * 0.0f, 0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f };
         for (u32 i = 0; i < 24; ++i)
             EXPECT_EQ(expected[i], out[i]) << "reversed " << reversed << " float " << i;
@@ -170,13 +170,13 @@ static const GrMatrix kGrFvfPalette[3] = {
     { { { 2, 0, 0, 0 }, { 0, 2, 0, 0 }, { 0, 0, 2, 0 } }, 2 },
 };
 
-struct GrFvfGroupedVertex {  // 0x107
+struct GrFvfGroupedVertex { // 0x107
     float pos[3];
     u8    group[4];
     float normal[3];
     float uv[2];
 };
-struct GrFvfPlainVertex {    // 0x105
+struct GrFvfPlainVertex { // 0x105
     float pos[3];
     float normal[3];
     float uv[2];
@@ -209,7 +209,7 @@ TEST(GrFvfConvert, GroupsPickTheirMatrix) {
 
 TEST(GrFvfConvert, HandWrittenCases) {
     // 0x5 from 0x7 (registered, transform) and 0x5 from 0x1 (zero normal).
-    const float grouped[] = { 1, 2, 3, 0, 1, 0, 0 };   // group word 0 as a float's bits
+    const float grouped[] = { 1, 2, 3, 0, 1, 0, 0 }; // group word 0 as a float's bits
     float       out[6];
     ConvertFvf(out, 0, 0x5, grouped, 0x7, 1, kGrFvfPalette, false);
     const float expected1[6] = { 11, 22, 33, 1, 0, 0 };
@@ -264,7 +264,8 @@ TEST(GrFvfConvert, EqualFormatsAreAPlainCopy) {
 
 TEST(GrFvfConvert, TransformIntoAGroupedFormatIsFatal) {
     float in[7] = {}, out[7];
-    EXPECT_ASSERTION(ConvertFvf(out, 0, 0x7, in, 0x7, 1, kGrFvfPalette, true), "!transform || !(destFvf & GR_FVF_GROUP)");
+    EXPECT_ASSERTION(ConvertFvf(out, 0, 0x7, in, 0x7, 1, kGrFvfPalette, true),
+                     "!transform || !(destFvf & GR_FVF_GROUP)");
 }
 
 // The packed byte of a component: the top eight mantissa bits of 1.5 + 0.49999952 v.
@@ -331,7 +332,7 @@ TEST(GrFvfConvert, FrameCasesOfTheGenericPath) {
 static void GrFvfReference (u8 * dest, GrFvf destFvf, const u8 * source, GrFvf sourceFvf, u32 count,
                             const GrMatrix * palette, bool transform) {
     for (u32 v = 0; v < count; ++v) {
-        const u8 * in = source + (size_t)v * GrFvfGetVertexSize(sourceFvf);
+        const u8 * in  = source + (size_t)v * GrFvfGetVertexSize(sourceFvf);
         u8 *       out = dest + (size_t)v * GrFvfGetVertexSize(destFvf);
         float      pos[3], vec[3][3] = {};
         u32        group = 0;
@@ -415,14 +416,14 @@ TEST(GrFvfConvert, EveryConverterMatchesTheFieldByFieldPathAndTheLayouts) {
     }
     for (const GrFvfKey & k : kGrFvfStartUpKeys) {
         SCOPED_TRACE(testing::Message() << std::hex << k.dest << " from " << k.source << " transform " << k.transform);
-        const u32 count      = 64;
-        u32       sourceSize = GrFvfGetVertexSize(k.source), destSize = GrFvfGetVertexSize(k.dest);
+        const u32          count      = 64;
+        u32                sourceSize = GrFvfGetVertexSize(k.source), destSize = GrFvfGetVertexSize(k.dest);
         std::vector<float> source(count * sourceSize / 4);
         for (float & f : source)
             f = unit();
         if (k.source & GR_FVF_GROUP) {
             for (u32 v = 0; v < count; ++v) {
-                u32 group = (u32)(rand() % paletteSize) | ((u32)rand() << 8);   // only the first byte counts
+                u32 group = (u32)(rand() % paletteSize) | ((u32)rand() << 8); // only the first byte counts
                 memcpy((u8 *)source.data() + v * sourceSize + 12, &group, 4);
             }
         }
@@ -437,8 +438,7 @@ TEST(GrFvfConvert, EveryConverterMatchesTheFieldByFieldPathAndTheLayouts) {
         GrFvfConvertGenericForTest(generic.data(), k.dest, source.data(), k.source, count, palette, paletteSize,
                                    k.transform != 0);
         EXPECT_EQ(fast, generic);
-        GrFvfReference(reference.data(), k.dest, (const u8 *)source.data(), k.source, count, palette,
-                       k.transform != 0);
+        GrFvfReference(reference.data(), k.dest, (const u8 *)source.data(), k.source, count, palette, k.transform != 0);
         EXPECT_EQ(reference, fast);
         // What ConvertFvf picks for the key (a dropped group transforms anyway).
         ConvertFvfPalette(viaConvert.data(), 0, k.dest, source.data(), k.source, count, palette, paletteSize,
@@ -458,15 +458,15 @@ TEST(GrFvfConvert, GroupsPastThePaletteTakeItsLastMatrix) {
     struct {
         GrFvf dest, source;
     } const cases[] = {
-        { 0x105, 0x107 },   // registered
-        { 0x341, 0x337 },   // registered, packs the frame
-        { 0xD, 0xF },       // field by field (a diffuse colour)
+        { 0x105, 0x107 }, // registered
+        { 0x341, 0x337 }, // registered, packs the frame
+        { 0xD, 0xF },     // field by field (a diffuse colour)
     };
     const u8 groups[] = { 0, 1, 2, 255 };
     for (const auto & c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.dest << " from " << c.source);
         u32                sourceSize = GrFvfGetVertexSize(c.source), destSize = GrFvfGetVertexSize(c.dest);
-        const u32          count      = sizeof(groups);
+        const u32          count = sizeof(groups);
         std::vector<float> source(count * sourceSize / 4, 0.5f);
         for (u32 v = 0; v < count; ++v) {
             source[v * sourceSize / 4] = (float)v;
@@ -507,16 +507,15 @@ TEST(GrFvfConvert, TransformWithoutAPaletteIsFatal) {
 
 TEST(GrFvfGroups, HighestGroupByteOverAllVertices) {
     struct {
-        GrFvf             fvf;
-        std::vector<u32>  words;
-        u32               highest;
+        GrFvf            fvf;
+        std::vector<u32> words;
+        u32              highest;
     } const cases[] = {
-        { 0x7, { 3, 9, 2 }, 9 },               // not the last vertex's
-        { 0x7, { 0x105, 0x0FF02 }, 5 },        // only the first byte counts
-        { 0x3, { 255, 0 }, 255 },
-        { 0x7, {}, 0 },                        // no vertices
-        { 0x5, { 7, 7 }, 0 },                  // no group
-        { 0x2, { 4, 12, 1 }, 12 },             // no position: the group comes first
+        { 0x7, { 3, 9, 2 }, 9 },                        // not the last vertex's
+        { 0x7, { 0x105, 0x0FF02 }, 5 },                 // only the first byte counts
+        { 0x3, { 255, 0 }, 255 },       { 0x7, {}, 0 }, // no vertices
+        { 0x5, { 7, 7 }, 0 },                           // no group
+        { 0x2, { 4, 12, 1 }, 12 },                      // no position: the group comes first
     };
     for (const auto & c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.fvf << " " << c.highest);
@@ -534,8 +533,8 @@ TEST(GrFvfConvert, UnusedBitChangesNothing) {
         GrFvf dest, source;
         bool  transform;
     } const cases[] = {
-        { 0x105, 0x107, true }, { 0x5, 0x1, false }, { 0x141, 0x135, false }, { 0x705, 0x105, true },
-        { 0x1D, 0xF, true },    { 0x105, 0x105, false },
+        { 0x105, 0x107, true }, { 0x5, 0x1, false }, { 0x141, 0x135, false },
+        { 0x705, 0x105, true }, { 0x1D, 0xF, true }, { 0x105, 0x105, false },
     };
     srand(99);
     for (const auto & c : cases) {
@@ -568,7 +567,7 @@ TEST(GrFvfMake, GroupOnlyForSeveralMatrices) {
         GrFvf fvf;
         u32   size;
     } const cases[] = {
-        { false, 0, 0, 0x1, 12 },  { true, 1, 1, 0x105, 32 }, { true, 2, 2, 0x307, 44 },
+        { false, 0, 0, 0x1, 12 },   { true, 1, 1, 0x105, 32 },  { true, 2, 2, 0x307, 44 },
         { false, 4, 3, 0xF03, 48 }, { true, 8, 0, 0xFF05, 88 },
     };
     for (const auto & c : cases) {
@@ -583,10 +582,10 @@ TEST(GrFvfMake, GroupOnlyForSeveralMatrices) {
 TEST(GrFvfDepths, TheWholeGroupWordPicksThePlane) {
     // Plane 0: z; plane 1: x + 1; plane 256: -y.
     float planes[257][4] = {};
-    planes[0][2]   = 1;
-    planes[1][0]   = 1;
-    planes[1][3]   = 1;
-    planes[256][1] = -1;
+    planes[0][2]         = 1;
+    planes[1][0]         = 1;
+    planes[1][3]         = 1;
+    planes[256][1]       = -1;
     struct {
         float pos[3];
         u32   group;
@@ -617,8 +616,10 @@ TEST(GrFvfTexCoords, ByTheMatrixFlags) {
         // Scale alone: the diagonal and translation.
         { { { 2, 9, 0, 0.5f }, { 9, 3, 0, 1 }, { 0, 0, 1, 0 } }, 2, 2 * 0.25f + 0.5f, 3 * 0.75f + 1 },
         // Anything else: the full 2 x 2 form.
-        { { { 2, 1, 0, 0.5f }, { -1, 3, 0, 1 }, { 0, 0, 1, 0 } }, 3,
-          2 * 0.25f + 1 * 0.75f + 0.5f, -1 * 0.25f + 3 * 0.75f + 1 },
+        { { { 2, 1, 0, 0.5f }, { -1, 3, 0, 1 }, { 0, 0, 1, 0 } },
+          3,
+          2 * 0.25f + 1 * 0.75f + 0.5f,
+          -1 * 0.25f + 3 * 0.75f + 1 },
         // Flags 0 and no translation: nothing at all.
         { { { 5, 9, 0, 0 }, { 9, 5, 0, 0 }, { 0, 0, 1, 7 } }, 0, 0.25f, 0.75f },
     };
@@ -631,7 +632,7 @@ TEST(GrFvfTexCoords, ByTheMatrixFlags) {
             vertices[v][8] = 0.25f;
             vertices[v][9] = 0.75f;
         }
-        float     before[3][12];
+        float before[3][12];
         memcpy(before, vertices, sizeof(before));
         GrMatrix m = Matrix(c.rows, c.flags);
         GrFvfTransformTexCoords(vertices, 1, 0x705, 1, 2, &m);
@@ -649,9 +650,9 @@ TEST(GrFvfTexCoords, ByTheMatrixFlags) {
 }
 
 TEST(GrFvfTexCoords, SetBeyondTheFormatIsFatal) {
-    float    vertices[8] = {};
-    GrMatrix m           = Matrix({ { 1, 0, 0, 1 }, { 0, 1, 0, 1 }, { 0, 0, 1, 0 } }, 0);
-    const char * text    = "texCoord < GR_FVF_TEXCOORD_COUNT(destFvf)";
+    float        vertices[8] = {};
+    GrMatrix     m           = Matrix({ { 1, 0, 0, 1 }, { 0, 1, 0, 1 }, { 0, 0, 1, 0 } }, 0);
+    const char * text        = "texCoord < GR_FVF_TEXCOORD_COUNT(destFvf)";
     EXPECT_ASSERTION(GrFvfTransformTexCoords(vertices, 0, 0x105, 1, 1, &m), text);
     EXPECT_ASSERTION(GrFvfTransformTexCoords(vertices, 0, 0x5, 0, 1, &m), text);
 }
