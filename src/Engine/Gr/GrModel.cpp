@@ -251,6 +251,7 @@ HGrModel GrModelClone (HGrModel source) {
 
     model->m_combinedBound            = src->m_combinedBound;
     model->m_combinedDirty            = src->m_combinedDirty;
+    model->m_boundsDirty              = src->m_boundsDirty;
     model->m_groupRange               = src->m_groupRange;
     model->m_combined                 = src->m_combined;
     model->m_combinedTransformedBound = src->m_combinedTransformedBound;
@@ -514,31 +515,50 @@ static void ModelStoreWorld (CGrModel * model, u32 index, const GrMatrix & m) {
     model->m_combinedDirty                             = 1;
 }
 
-void GrModelSetWorldTransform (HGrModel model, u32 index) {
-    CGrModel * ptr = IGrModelFromHandle(model);
-    GrMatrix   m   = *GrTransformGetMatrix(GR_TRANSFORM_WORLD);
-    ASSERT(!(m.flags & GR_MATRIX_SHEAR));
+// Animations set every world slot of every model each frame, so the usual
+// handle is resolved here without the calls; anything unusual takes
+// IGrModelFromHandle, which logs and asserts.
+static inline CGrModel * ModelFromHandleQuick (HGrModel model) {
+    if (model && model->accessKey == GR_MODEL_KEY && model->object) {
+        CGrIdObject * object = static_cast<CGrIdObject *>(model->object);
+        if (object->m_type == DDI_ID_MODEL)
+            return static_cast<CGrModel *>(object);
+    }
+    return IGrModelFromHandle(model);
+}
 
-    float lengthSq[3];
-    bool  bad = false;
-    for (unsigned r = 0; r < 3; ++r) {
-        lengthSq[r] = m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2];
-        // Written so that a NaN counts as bad too.
-        if (!(lengthSq[r] < INFINITY) || !(fabsf(m.m[r][3]) < 1000000.0f))
-            bad = true;
+// Written so that a NaN counts as bad too.
+static inline bool WorldRowIsBad (const float row[4]) {
+    const float lengthSq = row[0] * row[0] + row[1] * row[1] + row[2] * row[2];
+    return !(lengthSq < INFINITY) || !(fabsf(row[3]) < 1000000.0f);
+}
+
+static void ModelStoreBadWorld (CGrModel * model, u32 index, const GrMatrix & m) {
+    if (s_badTransformLogs < BAD_TRANSFORM_LOG_LIMIT) {
+        ++s_badTransformLogs;
+        float lengthSq[3];
+        for (unsigned r = 0; r < 3; ++r)
+            lengthSq[r] = m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2];
+        LogPrint(LOG_ERROR, "Bad transform (index %d) set on model 0x%x. (%f, %f, %f)", (int)index, model->m_tag,
+                 (double)lengthSq[0], (double)lengthSq[1], (double)lengthSq[2]);
+        for (unsigned r = 0; r < 3; ++r)
+            LogPrint(LOG_ERROR, "(%f, %f, %f, %f)", (double)m.m[r][0], (double)m.m[r][1], (double)m.m[r][2],
+                     (double)m.m[r][3]);
     }
-    if (bad) {
-        if (s_badTransformLogs < BAD_TRANSFORM_LOG_LIMIT) {
-            ++s_badTransformLogs;
-            LogPrint(LOG_ERROR, "Bad transform (index %d) set on model 0x%x. (%f, %f, %f)", (int)index, ptr->m_tag,
-                     (double)lengthSq[0], (double)lengthSq[1], (double)lengthSq[2]);
-            for (unsigned r = 0; r < 3; ++r)
-                LogPrint(LOG_ERROR, "(%f, %f, %f, %f)", (double)m.m[r][0], (double)m.m[r][1], (double)m.m[r][2],
-                         (double)m.m[r][3]);
-        }
-        GrMatrixSetIdentity(&m);
-    }
-    ModelStoreWorld(ptr, index, m);
+    GrMatrix identity;
+    GrMatrixSetIdentity(&identity);
+    ModelStoreWorld(model, index, identity);
+}
+
+void GrModelSetWorldTransform (HGrModel model, u32 index) {
+    CGrModel *       ptr = ModelFromHandleQuick(model);
+    const GrMatrix & m   = *GrTransformGetMatrix(GR_TRANSFORM_WORLD);
+    ASSERT(!(m.flags & GR_MATRIX_SHEAR));
+    // Checked where it lies and copied once: this runs per slot and frame.
+    if (WorldRowIsBad(m.m[0]) | WorldRowIsBad(m.m[1]) | WorldRowIsBad(m.m[2]))
+        ModelStoreBadWorld(ptr, index, m);
+    else
+        ModelStoreWorld(ptr, index, m);
 }
 
 void IGrModelSetWorldIdentity (CGrModel * model, u32 index) {
@@ -629,7 +649,7 @@ void GrModelArrayUncache (u32 count, const HGrModel models[]) {
 //============================================================================
 const GrMatrix * IGrModelGetSubmodelMatrices (CGrModel * model, u32 submodel, u32 * count) {
     ASSERT_TEXT(submodel < model->m_submodel.Count(), "submodel < m_submodel.Count()");
-    IGrModelUpdateCombined(model);
+    IGrModelUpdateMatrices(model);
     const u32 first = model->m_groupRange[submodel];
     *count          = model->m_groupRange[submodel + 1] - first;
     return model->m_combined.Data() + first;

@@ -289,6 +289,61 @@ TEST_F(ModelFixture, FourInfluencesAverageWithTheQuarter) {
     ModelExpectMatrix(groups[0], want);
 }
 
+TEST_F(ModelFixture, BoundsFollowSlotsFirstReadAsMatrices) {
+    // The transform upcalls read matrices alone; the spheres, the submodel
+    // bound and the ray test asked afterwards must still see the new slot.
+    HGrModel   model = Model({ Grouped({ 1 }, { 0 }) });
+    CGrModel * ptr   = IGrModelFromHandle(model);
+    u32        count;
+    for (float x : { 40.0f, -300.0f }) {
+        SCOPED_TRACE(x);
+        SetWorld(model, 0, ModelTestTranslation(x, 5, 0));
+        EXPECT_EQ(IGrModelGetSubmodelMatrices(ptr, 0, &count)->m[0][3], x);
+        const GrSphere * spheres = IGrModelGetBoundSpheres(ptr, &count);
+        ASSERT_EQ(count, 1u);
+        EXPECT_EQ(spheres[0].x, x);
+        EXPECT_EQ(spheres[0].y, 5.0f);
+        EXPECT_EQ(ptr->m_submodel[0].bound.centre.x, x);
+
+        // And with the ray test as the first to ask for bounds.
+        SetWorld(model, 0, ModelTestTranslation(x + 1, 5, 0));
+        IGrModelGetSubmodelMatrices(ptr, 0, &count);
+        float dist = 1e6f;
+        EXPECT_TRUE(GrModelIntersectRay(model, Vec3 { x + 1, 4.8f, -100 }, Vec3 { 0, 0, 1 }, 0, &dist, 0));
+        EXPECT_NEAR(dist, 100.0f, 1e-3f);
+        EXPECT_EQ(ptr->m_submodel[0].bound.centre.x, x + 1);
+    }
+}
+
+TEST_F(ModelFixture, InstructionsCutShortStopAtTheirEnd) {
+    // A list whose last word ends no section: the blend before the cut runs,
+    // the run stops at the last word, and the combiner is rebuilt.
+    HGrModel   model = Model({ Grouped({ 2 }, { 0, 1 }) });
+    CGrModel * ptr   = IGrModelFromHandle(model);
+    SetWorld(model, 0, ModelTestTranslation(1, 2, 3));
+    SetWorld(model, 1, ModelTestTranslation(5, 6, 7));
+    ptr->m_combineInstructions.SetCount(5);
+
+    CTestLogCapture log;
+    IGrModelUpdateCombined(ptr);
+    std::vector<TestLogLine> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].second.find(L"GrCombiner: Invalid combine instruction at 4 of 5 for model 0x0"),
+              std::wstring::npos);
+    EXPECT_NE(lines[1].second.find(L"GrCombiner: All instructions: ffffffff ffffffff 00000000 00000000 00000001 "),
+              std::wstring::npos);
+    EXPECT_EQ(ptr->m_combineInstructions.Count(), 7u);
+    EXPECT_EQ(ptr->m_combined[0].m[0][3], 3.0f);
+}
+
+TEST_F(ModelFixture, WorldSlotOfAWrongHandleIsFatal) {
+    HGrModel  model = Model({ Grouped({ 1 }, { 0 }) });
+    HGrGeoset set   = Grouped({ 1 }, { 0 });
+    EXPECT_ASSERTION(GrModelSetWorldTransform(set, 0), "accessKey");
+    EXPECT_ASSERTION(GrModelSetWorldTransform(nullptr, 0), "ptr");
+    GrModelSetWorldTransform(model, 0);
+}
+
 TEST_F(ModelFixture, CorruptInstructionIsLoggedAndTheCombinerRebuilt) {
     HGrModel   model = Model({ Grouped({ 2 }, { 0, 1 }) });
     CGrModel * ptr   = IGrModelFromHandle(model);
