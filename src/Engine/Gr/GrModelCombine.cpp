@@ -230,17 +230,25 @@ static void LogInvalidInstruction (const CGrModel * model, u32 position) {
 // stored, because the group's own entry may be one of them.
 template <u32 N>
 static inline void Blend (GrMatrix * entries, u32 group, const u32 * sources, __m128 scale) {
-    const GrMatrix & first = entries[sources[0]];
-    __m128           r0    = _mm_loadu_ps(first.m[0]);
-    __m128           r1    = _mm_loadu_ps(first.m[1]);
-    __m128           r2    = _mm_loadu_ps(first.m[2]);
-    u32              flags = first.flags;
-    for (u32 k = 1; k < N; ++k) {
-        const GrMatrix & s = entries[sources[k]];
-        r0                 = _mm_add_ps(r0, _mm_loadu_ps(s.m[0]));
-        r1                 = _mm_add_ps(r1, _mm_loadu_ps(s.m[1]));
-        r2                 = _mm_add_ps(r2, _mm_loadu_ps(s.m[2]));
-        flags |= s.flags;
+    const GrMatrix & a     = entries[sources[0]];
+    const GrMatrix & b     = entries[sources[1]];
+    __m128           r0    = _mm_add_ps(_mm_loadu_ps(a.m[0]), _mm_loadu_ps(b.m[0]));
+    __m128           r1    = _mm_add_ps(_mm_loadu_ps(a.m[1]), _mm_loadu_ps(b.m[1]));
+    __m128           r2    = _mm_add_ps(_mm_loadu_ps(a.m[2]), _mm_loadu_ps(b.m[2]));
+    u32              flags = a.flags | b.flags;
+    if constexpr (N >= 3) {
+        const GrMatrix & c = entries[sources[2]];
+        r0                 = _mm_add_ps(r0, _mm_loadu_ps(c.m[0]));
+        r1                 = _mm_add_ps(r1, _mm_loadu_ps(c.m[1]));
+        r2                 = _mm_add_ps(r2, _mm_loadu_ps(c.m[2]));
+        flags |= c.flags;
+    }
+    if constexpr (N >= 4) {
+        const GrMatrix & d = entries[sources[3]];
+        r0                 = _mm_add_ps(r0, _mm_loadu_ps(d.m[0]));
+        r1                 = _mm_add_ps(r1, _mm_loadu_ps(d.m[1]));
+        r2                 = _mm_add_ps(r2, _mm_loadu_ps(d.m[2]));
+        flags |= d.flags;
     }
     GrMatrix & out = entries[group];
     _mm_storeu_ps(out.m[0], _mm_mul_ps(r0, scale));
@@ -249,32 +257,46 @@ static inline void Blend (GrMatrix * entries, u32 group, const u32 * sources, __
     out.flags = flags;
 }
 
+// Whether any of the N source words names an entry outside the storage; one
+// branch for all of them, since they almost never do.
+template <u32 N>
+static inline bool AnyOutside (const u32 * sources, u32 limit) {
+    bool outside = sources[0] >= limit;
+    if constexpr (N >= 2)
+        outside |= sources[1] >= limit;
+    if constexpr (N >= 3)
+        outside |= sources[2] >= limit;
+    if constexpr (N >= 4)
+        outside |= sources[3] >= limit;
+    return outside;
+}
+
 // Runs one section of N-influence instructions from *pos; returns the
-// position of a word that names an entry outside the storage (or, with
-// GUARDED, the last word when the list ends inside an instruction), or
-// SECTION_END. Unguarded, the caller has checked that the last word ends a
-// section: every word is checked before the next is read, and a section end
-// is never a storage entry, so no read passes it.
-template <u32 N, bool GUARDED>
+// position of a word that names an entry outside the storage (the last word
+// when the list ends inside a section), or SECTION_END.
+template <u32 N>
 static u32 RunSection (const u32 * words, u32 count, u32 * pos, GrMatrix * entries, u32 limit, __m128 factor) {
     u32 p = *pos;
     for (;;) {
-        if (GUARDED && p >= count)
+        if (p >= count)
             return count - 1;
         const u32 g = words[p];
+        // A section end is never a storage entry, so one test serves both.
         if (g >= limit) {
             if (g == SECTION_END)
                 break;
             return p;
         }
-        if (GUARDED && p + N >= count)
+        if (p + N >= count)
             return count - 1;
         const u32 * sources = words + p + 1;
-        for (u32 k = 0; k < N; ++k) {
-            if (sources[k] >= limit)
-                return p + 1 + k;
+        if (AnyOutside<N>(sources, limit)) {
+            u32 k = 0;
+            while (sources[k] < limit)
+                ++k;
+            return p + 1 + k;
         }
-        if (N == 1)
+        if constexpr (N == 1)
             entries[g] = entries[sources[0]];
         else
             Blend<N>(entries, g, sources, factor);
@@ -282,19 +304,6 @@ static u32 RunSection (const u32 * words, u32 count, u32 * pos, GrMatrix * entri
     }
     *pos = p + 1;
     return SECTION_END;
-}
-
-template <bool GUARDED>
-static u32 RunSections (const u32 * words, u32 count, GrMatrix * entries, u32 limit) {
-    u32 pos = 0;
-    u32 bad = RunSection<4, GUARDED>(words, count, &pos, entries, limit, _mm_set1_ps(0.25f));
-    if (bad == SECTION_END)
-        bad = RunSection<3, GUARDED>(words, count, &pos, entries, limit, _mm_set1_ps(0.33333334f));
-    if (bad == SECTION_END)
-        bad = RunSection<2, GUARDED>(words, count, &pos, entries, limit, _mm_set1_ps(0.5f));
-    if (bad == SECTION_END)
-        bad = RunSection<1, GUARDED>(words, count, &pos, entries, limit, _mm_set1_ps(1.0f));
-    return bad;
 }
 
 // Runs the instructions; returns the position of the first word that names
@@ -306,11 +315,15 @@ static u32 RunInstructions (CGrModel * model) {
     const u32   limit   = model->m_combined.Count();
     if (!count)
         return 0;
-    // Only a broken list fails to end a section; it pays for the checks
-    // against its end.
-    if (words[count - 1] != SECTION_END)
-        return RunSections<true>(words, count, entries, limit);
-    return RunSections<false>(words, count, entries, limit);
+    u32 pos = 0;
+    u32 bad = RunSection<4>(words, count, &pos, entries, limit, _mm_set1_ps(0.25f));
+    if (bad == SECTION_END)
+        bad = RunSection<3>(words, count, &pos, entries, limit, _mm_set1_ps(0.33333334f));
+    if (bad == SECTION_END)
+        bad = RunSection<2>(words, count, &pos, entries, limit, _mm_set1_ps(0.5f));
+    if (bad == SECTION_END)
+        bad = RunSection<1>(words, count, &pos, entries, limit, _mm_set1_ps(1.0f));
+    return bad;
 }
 
 // Clears the dirty flag and runs the instructions, leaving the bounds to be

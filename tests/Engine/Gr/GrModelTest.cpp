@@ -316,24 +316,39 @@ TEST_F(ModelFixture, BoundsFollowSlotsFirstReadAsMatrices) {
 }
 
 TEST_F(ModelFixture, InstructionsCutShortStopAtTheirEnd) {
-    // A list whose last word ends no section: the blend before the cut runs,
-    // the run stops at the last word, and the combiner is rebuilt.
-    HGrModel   model = Model({ Grouped({ 2 }, { 0, 1 }) });
-    CGrModel * ptr   = IGrModelFromHandle(model);
-    SetWorld(model, 0, ModelTestTranslation(1, 2, 3));
-    SetWorld(model, 1, ModelTestTranslation(5, 6, 7));
-    ptr->m_combineInstructions.SetCount(5);
+    // A list that ends inside its sections: the instructions before the cut
+    // run, the run stops at the last word without reading past it, and the
+    // combiner is rebuilt. The one-blend list is [-1, -1, 0, 0, 1, -1, -1].
+    struct Cut {
+        u32            count;
+        const wchar_t *head;
+        const wchar_t *words;
+        float          entry0x; // slot 0's matrix after the rebuild
+    };
+    const Cut cuts[] = {
+        // The blend ran, so slot 0's entry holds the average.
+        { 5, L"at 4 of 5", L"All instructions: ffffffff ffffffff 00000000 00000000 00000001 ", 3.0f },
+        // Two sections ended, the third starts past the end.
+        { 2, L"at 1 of 2", L"All instructions: ffffffff ffffffff ", 1.0f },
+    };
+    for (const Cut & c : cuts) {
+        SCOPED_TRACE(c.count);
+        HGrModel   model = Model({ Grouped({ 2 }, { 0, 1 }) });
+        CGrModel * ptr   = IGrModelFromHandle(model);
+        SetWorld(model, 0, ModelTestTranslation(1, 2, 3));
+        SetWorld(model, 1, ModelTestTranslation(5, 6, 7));
+        ptr->m_combineInstructions.SetCount(c.count);
 
-    CTestLogCapture log;
-    IGrModelUpdateCombined(ptr);
-    std::vector<TestLogLine> lines = log.Lines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].second.find(L"GrCombiner: Invalid combine instruction at 4 of 5 for model 0x0"),
-              std::wstring::npos);
-    EXPECT_NE(lines[1].second.find(L"GrCombiner: All instructions: ffffffff ffffffff 00000000 00000000 00000001 "),
-              std::wstring::npos);
-    EXPECT_EQ(ptr->m_combineInstructions.Count(), 7u);
-    EXPECT_EQ(ptr->m_combined[0].m[0][3], 3.0f);
+        CTestLogCapture log;
+        IGrModelUpdateCombined(ptr);
+        std::vector<TestLogLine> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].second.find(std::wstring(L"GrCombiner: Invalid combine instruction ") + c.head),
+                  std::wstring::npos);
+        EXPECT_NE(lines[1].second.find(c.words), std::wstring::npos);
+        EXPECT_EQ(ptr->m_combineInstructions.Count(), 7u);
+        EXPECT_EQ(ptr->m_combined[0].m[0][3], c.entry0x);
+    }
 }
 
 TEST_F(ModelFixture, WorldSlotOfAWrongHandleIsFatal) {
