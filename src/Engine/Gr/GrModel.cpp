@@ -12,6 +12,7 @@
 #include "Engine/Gr/GrTrans.h"
 
 #include <math.h>
+#include <xmmintrin.h>
 
 // Shader flag of materials whose perturbation slots the model must provide.
 static const u32 SHADER_FLAG_PERTURB = 0x4000;
@@ -527,12 +528,6 @@ static inline CGrModel * ModelFromHandleQuick (HGrModel model) {
     return IGrModelFromHandle(model);
 }
 
-// Written so that a NaN counts as bad too.
-static inline bool WorldRowIsBad (const float row[4]) {
-    const float lengthSq = row[0] * row[0] + row[1] * row[1] + row[2] * row[2];
-    return !(lengthSq < INFINITY) || !(fabsf(row[3]) < 1000000.0f);
-}
-
 static void ModelStoreBadWorld (CGrModel * model, u32 index, const GrMatrix & m) {
     if (s_badTransformLogs < BAD_TRANSFORM_LOG_LIMIT) {
         ++s_badTransformLogs;
@@ -554,11 +549,32 @@ void GrModelSetWorldTransform (HGrModel model, u32 index) {
     CGrModel *       ptr = ModelFromHandleQuick(model);
     const GrMatrix & m   = *GrTransformGetMatrix(GR_TRANSFORM_WORLD);
     ASSERT(!(m.flags & GR_MATRIX_SHEAR));
-    // Checked where it lies and copied once: this runs per slot and frame.
-    if (WorldRowIsBad(m.m[0]) | WorldRowIsBad(m.m[1]) | WorldRowIsBad(m.m[2]))
+
+    // This runs per slot and frame: the rows are checked side by side, one
+    // lane per row, and stored from the registers they were checked in.
+    const __m128 r0 = _mm_loadu_ps(m.m[0]);
+    const __m128 r1 = _mm_loadu_ps(m.m[1]);
+    const __m128 r2 = _mm_loadu_ps(m.m[2]);
+    __m128       x  = r0;
+    __m128       y  = r1;
+    __m128       z  = r2;
+    __m128       t  = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(x, y, z, t);
+    const __m128 lengthSq = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+    // Ordered compares: a NaN counts as bad too.
+    const __m128 fine = _mm_and_ps(_mm_cmplt_ps(lengthSq, _mm_set1_ps(INFINITY)),
+                                   _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), t), _mm_set1_ps(1000000.0f)));
+    if ((_mm_movemask_ps(fine) & 7) != 7) {
         ModelStoreBadWorld(ptr, index, m);
-    else
-        ModelStoreWorld(ptr, index, m);
+        return;
+    }
+    ASSERT_TEXT(index < ptr->m_worldToCombined.Count(), "index < m_worldToCombined.Count()");
+    GrMatrix & slot = ptr->m_combined[ptr->m_worldToCombined[index]];
+    _mm_storeu_ps(slot.m[0], r0);
+    _mm_storeu_ps(slot.m[1], r1);
+    _mm_storeu_ps(slot.m[2], r2);
+    slot.flags           = m.flags;
+    ptr->m_combinedDirty = 1;
 }
 
 void IGrModelSetWorldIdentity (CGrModel * model, u32 index) {
