@@ -4,6 +4,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgInt.h"
 
 #include <string.h>
 
@@ -37,26 +38,6 @@ enum {
 
 enum { BMP_COMP_PLAIN = 0, BMP_COMP_RLE8 = 1, BMP_COMP_BITFIELDS = 3 };
 
-static inline u32 Load16 (const u8 * p) {
-    return (u32)p[0] | (u32)p[1] << 8;
-}
-
-static inline u32 Load32 (const u8 * p) {
-    return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
-}
-
-static inline void Store16 (u8 * p, u32 v) {
-    p[0] = (u8)v;
-    p[1] = (u8)(v >> 8);
-}
-
-static inline void Store32 (u8 * p, u32 v) {
-    p[0] = (u8)v;
-    p[1] = (u8)(v >> 8);
-    p[2] = (u8)(v >> 16);
-    p[3] = (u8)(v >> 24);
-}
-
 // Width and height are signed in the file; a negative height would mean
 // rows stored top first, which these files never are.
 static inline bool DimOk (u32 word) {
@@ -79,34 +60,34 @@ static unsigned FormatByBitCount (u32 bitCount) {
 static bool ParseHeader (const u8 * bytes, u32 byteCount, BmpHeader * h) {
     if (byteCount < BMP_MIN_FILE)
         return false;
-    h->headerSize = Load32(bytes + 14);
+    h->headerSize = ImgLoad32(bytes + 14);
     if (h->headerSize < 16 || h->headerSize > byteCount)
         return false;
-    if (bytes[0] != 'B' || bytes[1] != 'M' || Load32(bytes + 2) != byteCount || Load32(bytes + 6))
+    if (bytes[0] != 'B' || bytes[1] != 'M' || ImgLoad32(bytes + 2) != byteCount || ImgLoad32(bytes + 6))
         return false;
     // Pixel data inside the file are checked below; the header itself must
     // lie inside it before any word of it past the first 38 bytes is read.
-    h->dataOffset = Load32(bytes + 10);
+    h->dataOffset = ImgLoad32(bytes + 10);
     if ((u64)h->dataOffset < (u64)BMP_FILE_HEADER + h->headerSize ||
         (u64)BMP_FILE_HEADER + h->headerSize > byteCount)
         return false;
-    if (Load16(bytes + 26) != 1)
+    if (ImgLoad16(bytes + 26) != 1)
         return false;
-    h->bitCount = Load16(bytes + 28);
+    h->bitCount = ImgLoad16(bytes + 28);
     if (h->bitCount != 8 && h->bitCount != 16 && h->bitCount != 24 && h->bitCount != 32)
         return false;
-    u32 width  = Load32(bytes + 18);
-    u32 height = Load32(bytes + 22);
+    u32 width  = ImgLoad32(bytes + 18);
+    u32 height = ImgLoad32(bytes + 22);
     if (!DimOk(width) || !DimOk(height))
         return false;
     h->dims        = { width, height };
-    u32 compression = Load32(bytes + 30);
-    h->imageSize   = Load32(bytes + 34);
+    u32 compression = ImgLoad32(bytes + 30);
+    h->imageSize   = ImgLoad32(bytes + 34);
     h->rle         = false;
     h->format      = GR_FORMATS;
 
     bool infoHeader = h->headerSize >= BMP_INFO_HEADER;
-    u32  colorsUsed = infoHeader ? Load32(bytes + 46) : 0;
+    u32  colorsUsed = infoHeader ? ImgLoad32(bytes + 46) : 0;
     if (infoHeader) {
         if (compression != BMP_COMP_PLAIN && compression != BMP_COMP_BITFIELDS &&
             !(compression == BMP_COMP_RLE8 && h->bitCount == 8))
@@ -114,9 +95,9 @@ static bool ParseHeader (const u8 * bytes, u32 byteCount, BmpHeader * h) {
         h->rle = compression == BMP_COMP_RLE8;
         if (compression == BMP_COMP_BITFIELDS && byteCount >= BMP_MASKS_FILE) {
             // {blue, green, red, alpha} as the format table keeps them.
-            u32 masks[4] = { Load32(bytes + 62), Load32(bytes + 58), Load32(bytes + 54), 0 };
+            u32 masks[4] = { ImgLoad32(bytes + 62), ImgLoad32(bytes + 58), ImgLoad32(bytes + 54), 0 };
             if (h->headerSize >= BMP_V2_HEADER)
-                masks[3] = Load32(bytes + 66);
+                masks[3] = ImgLoad32(bytes + 66);
             if (h->bitCount == 8 && colorsUsed && !(masks[0] | masks[1] | masks[2] | masks[3]))
                 h->format = GR_FORMAT_P8;
             else
@@ -398,21 +379,21 @@ static bool Write (const void * const * levelTable, const u32 * palette, unsigne
     memset(file, 0, dataStart);
     file[0] = 'B';
     file[1] = 'M';
-    Store32(file + 14, BMP_INFO_HEADER);
-    Store32(file + 18, dims.x);
-    Store32(file + 22, dims.y);
-    Store16(file + 26, 1);
-    Store16(file + 28, bitCount);
+    ImgStore32(file + 14, BMP_INFO_HEADER);
+    ImgStore32(file + 18, dims.x);
+    ImgStore32(file + 22, dims.y);
+    ImgStore16(file + 26, 1);
+    ImgStore16(file + 28, bitCount);
     if (bitFields) {
         u32 masks[4];
         ImgFmtGetMasks(masks, format);
-        Store32(file + 54, masks[2]);
-        Store32(file + 58, masks[1]);
-        Store32(file + 62, masks[0]);
+        ImgStore32(file + 54, masks[2]);
+        ImgStore32(file + 58, masks[1]);
+        ImgStore32(file + 62, masks[0]);
     }
     if (paletted) {
-        Store32(file + 46, BMP_PALETTE_MAX);
-        Store32(file + 50, BMP_PALETTE_MAX);
+        ImgStore32(file + 46, BMP_PALETTE_MAX);
+        ImgStore32(file + 50, BMP_PALETTE_MAX);
         u8 * entry = file + 54 + (bitFields ? 12 : 0);
         for (u32 i = 0; i < BMP_PALETTE_MAX; ++i, entry += 4) {
             entry[0] = (u8)palette[i];
@@ -447,10 +428,10 @@ static bool Write (const void * const * levelTable, const u32 * palette, unsigne
             memset(dest + rowBytes, 0, (size_t)(stride - rowBytes));
         }
     }
-    Store32(file + 2, fileSize);
-    Store32(file + 10, dataOffset);
-    Store32(file + 30, compression);
-    Store32(file + 34, fileSize - dataOffset);
+    ImgStore32(file + 2, fileSize);
+    ImgStore32(file + 10, dataOffset);
+    ImgStore32(file + 30, compression);
+    ImgStore32(file + 34, fileSize - dataOffset);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgInt.h"
 #include "Engine/Gr/Img/ImgMem.h"
 
 #include <string.h>
@@ -26,26 +27,6 @@ enum {
 
 static const u32 DCX_MAGIC = 0x3ADE68B1;
 
-static inline u32 Load16 (const u8 * p) {
-    return (u32)p[0] | (u32)p[1] << 8;
-}
-
-static inline u32 Load32 (const u8 * p) {
-    return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
-}
-
-static inline void Store16 (u8 * p, u32 v) {
-    p[0] = (u8)v;
-    p[1] = (u8)(v >> 8);
-}
-
-static inline void Store32 (u8 * p, u32 v) {
-    p[0] = (u8)v;
-    p[1] = (u8)(v >> 8);
-    p[2] = (u8)(v >> 16);
-    p[3] = (u8)(v >> 24);
-}
-
 static inline u32 HalfDim (u32 dim) {
     return dim > 1 ? dim / 2 : 1;
 }
@@ -59,8 +40,8 @@ bool ImgPcxProbe (const void * bytes, u32 byteCount, unsigned * format, Coord2u 
         return false;
     if (file[0] != PCX_MANUFACTURER || file[1] < PCX_VERSION || file[2] != PCX_ENCODING_RLE || file[3] != 8)
         return false;
-    u32 xmin = Load16(file + 4), ymin = Load16(file + 6);
-    u32 xmax = Load16(file + 8), ymax = Load16(file + 10);
+    u32 xmin = ImgLoad16(file + 4), ymin = ImgLoad16(file + 6);
+    u32 xmax = ImgLoad16(file + 8), ymax = ImgLoad16(file + 10);
     if (xmax < xmin || ymax < ymin || file[64])
         return false;
     u32 planes = file[65];
@@ -68,9 +49,9 @@ bool ImgPcxProbe (const void * bytes, u32 byteCount, unsigned * format, Coord2u 
         return false;
     u32 width  = xmax - xmin + 1;
     u32 height = ymax - ymin + 1;
-    if (Load16(file + 66) != width)
+    if (ImgLoad16(file + 66) != width)
         return false;
-    u32 paletteInfo = Load16(file + 68);
+    u32 paletteInfo = ImgLoad16(file + 68);
     if (paletteInfo != PCX_PALETTE_COLOR && paletteInfo != PCX_PALETTE_GREY)
         return false;
     bool paletted = planes == 1 && paletteInfo == PCX_PALETTE_COLOR;
@@ -158,13 +139,13 @@ bool ImgPcxWrite (const void * const * levelTable, const u32 * palette, unsigned
     file[1] = PCX_VERSION;
     file[2] = PCX_ENCODING_RLE;
     file[3] = 8;
-    Store16(file + 8, dims.x - 1);
-    Store16(file + 10, dims.y - 1);
-    Store16(file + 12, 72);
-    Store16(file + 14, 72);
+    ImgStore16(file + 8, dims.x - 1);
+    ImgStore16(file + 10, dims.y - 1);
+    ImgStore16(file + 12, 72);
+    ImgStore16(file + 14, 72);
     file[65] = (u8)planes;
-    Store16(file + 66, dims.x);
-    Store16(file + 68, format == GR_FORMAT_L8 ? PCX_PALETTE_GREY : PCX_PALETTE_COLOR);
+    ImgStore16(file + 66, dims.x);
+    ImgStore16(file + 68, format == GR_FORMAT_L8 ? PCX_PALETTE_GREY : PCX_PALETTE_COLOR);
 
     u8 *       pos = file + PCX_HEADER_BYTES;
     const u8 * row = (const u8 *)levelTable[0];
@@ -206,7 +187,7 @@ bool ImgPcxWrite (const void * const * levelTable, const u32 * palette, unsigned
 // Reads the page table of a file: the page count, and start and end of each
 // page. False when the table or a page lies outside the file.
 static bool ReadPages (const u8 * file, u32 byteCount, u32 * pageCount, u32 (*starts)[DCX_MAX_PAGES]) {
-    if (!file || byteCount < 12 || Load32(file) != DCX_MAGIC || !Load32(file + 4))
+    if (!file || byteCount < 12 || ImgLoad32(file) != DCX_MAGIC || !ImgLoad32(file + 4))
         return false;
     u32 count = 0;
     while (count < DCX_MAX_PAGES) {
@@ -214,7 +195,7 @@ static bool ReadPages (const u8 * file, u32 byteCount, u32 * pageCount, u32 (*st
         // A table without its closing 0 word ends at the end of the file.
         if (at + 4 > byteCount)
             return false;
-        u32 offset = Load32(file + at);
+        u32 offset = ImgLoad32(file + at);
         if (!offset)
             break;
         if (count && offset <= (*starts)[count - 1])
@@ -292,14 +273,14 @@ bool ImgDcxWrite (const void * const * levelTable, const u32 * palette, unsigned
     u32 tableWords = levelCount + (levelCount < DCX_MAX_PAGES ? 1 : 0);
     out->SetCount(4 + 4 * tableWords);
     memset(out->Data(), 0, out->Count());
-    Store32(out->Data(), DCX_MAGIC);
+    ImgStore32(out->Data(), DCX_MAGIC);
     TArray<u8> page;
     Coord2u    pageDims = dims;
     for (u32 i = 0; i < levelCount; ++i) {
         u32 offset = out->Count();
         if (!ImgPcxWrite(levelTable + i, palette, format, pageDims, 1, &page))
             return false;
-        Store32(out->Data() + 4 + 4 * i, offset);
+        ImgStore32(out->Data() + 4 + 4 * i, offset);
         out->Append(page.Data(), page.Count());
         pageDims = { HalfDim(pageDims.x), HalfDim(pageDims.y) };
     }
