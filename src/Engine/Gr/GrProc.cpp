@@ -58,8 +58,8 @@ HGrModel ProcWrapModel (HGrGeoset geoset, HGrMaterial material) {
 // with four colours, so there it must not.
 struct ProcSolidImage {
     alignas(8) u8 block[16];
-    void *        levels[PROC_SOLID_LEVELS];
-    u32           format;
+    void * levels[PROC_SOLID_LEVELS];
+    u32    format;
 };
 
 void ProcSolidImageInit (ProcSolidImage * image, u32 argb) {
@@ -97,12 +97,12 @@ HGrGeoset GrBuildBoxGeoset (const Vec3 & minPoint, const Vec3 & maxPoint) {
     const float cy = (minPoint.y + maxPoint.y) * 0.5f;
     // The x-y corners going round, the first again at the end so that u can
     // reach 1 on the last side.
-    const float cornerX[5] = {minPoint.x, maxPoint.x, maxPoint.x, minPoint.x, minPoint.x};
-    const float cornerY[5] = {minPoint.y, minPoint.y, maxPoint.y, maxPoint.y, minPoint.y};
-    const float cornerU[5] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+    const float cornerX[5] = { minPoint.x, maxPoint.x, maxPoint.x, minPoint.x, minPoint.x };
+    const float cornerY[5] = { minPoint.y, minPoint.y, maxPoint.y, maxPoint.y, minPoint.y };
+    const float cornerU[5] = { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f };
     // Outward normal of the side from corner s to corner s + 1.
-    const float sideNx[4] = {0.0f, 1.0f, 0.0f, -1.0f};
-    const float sideNy[4] = {-1.0f, 0.0f, 1.0f, 0.0f};
+    const float sideNx[4] = { 0.0f, 1.0f, 0.0f, -1.0f };
+    const float sideNy[4] = { -1.0f, 0.0f, 1.0f, 0.0f };
     const float V_LOW = 0.25f, V_HIGH = 0.75f;
 
     TArray<ProcVertex> vertices;
@@ -124,6 +124,7 @@ HGrGeoset GrBuildBoxGeoset (const Vec3 & minPoint, const Vec3 & maxPoint) {
     }
 
     // Counter-clockwise seen from outside.
+    // clang-format off
     static const u16 s_boxIndices[48] = {
         0, 2, 1,    0, 3, 2,    0, 4, 3,    0, 1, 4,
         5, 6, 7,    5, 7, 8,    5, 8, 9,    5, 9, 6,
@@ -132,6 +133,7 @@ HGrGeoset GrBuildBoxGeoset (const Vec3 & minPoint, const Vec3 & maxPoint) {
         18, 19, 20, 20, 19, 21,
         22, 23, 24, 24, 23, 25,
     };
+    // clang-format on
     return GrGeosetCreate(vertices.Count(), GR_BUILD_FVF, vertices.Data(), 48, s_boxIndices, 0);
 }
 
@@ -247,16 +249,16 @@ HGrModel GrBuildDiscModel (const Vec3 & centre, float radius, u32 rings, u32 tex
 // Rectangle
 //============================================================================
 HGrGeoset GrBuildRectGeoset (const GrRect & rect, float z, u32 texCoordKind) {
-    static const float s_unitUv[4][2]   = {{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
-    static const float s_signedUv[4][2] = {{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}};
-    const float (*uv)[2] = texCoordKind == GR_BUILD_TEXCOORDS_UNIT ? s_unitUv : s_signedUv;
-    const float x[4] = {rect.x0, rect.x0, rect.x1, rect.x1};
-    const float y[4] = {rect.y0, rect.y1, rect.y0, rect.y1};
+    static const float s_unitUv[4][2]   = { { 0.0f, 1.0f }, { 0.0f, 0.0f }, { 1.0f, 1.0f }, { 1.0f, 0.0f } };
+    static const float s_signedUv[4][2] = { { -1.0f, -1.0f }, { -1.0f, 1.0f }, { 1.0f, -1.0f }, { 1.0f, 1.0f } };
+    const float(*uv)[2]                 = texCoordKind == GR_BUILD_TEXCOORDS_UNIT ? s_unitUv : s_signedUv;
+    const float x[4]                    = { rect.x0, rect.x0, rect.x1, rect.x1 };
+    const float y[4]                    = { rect.y0, rect.y1, rect.y0, rect.y1 };
 
     ProcVertex vertices[4];
     for (unsigned i = 0; i < 4; ++i)
         ProcSet(&vertices[i], x[i], y[i], z, 0.0f, 0.0f, -1.0f, uv[i][0], uv[i][1]);
-    static const u16 s_rectIndices[6] = {0, 1, 2, 2, 1, 3};
+    static const u16 s_rectIndices[6] = { 0, 1, 2, 2, 1, 3 };
     return GrGeosetCreate(4, GR_BUILD_FVF, vertices, 6, s_rectIndices, 0);
 }
 
@@ -275,15 +277,15 @@ HGrTexture GrBuildSolidColorTextureFlags (const u32 * argb, u32 textureFlags) {
     ProcSolidImage image;
     ProcSolidImageInit(&image, *argb);
     // The level table lives on this stack frame: it is copied, never handed over.
-    return GrTextureCreate(image.levels, image.format, Coord2u{4, 4}, PROC_SOLID_LEVELS,
+    return GrTextureCreate(image.levels, image.format, Coord2u { 4, 4 }, PROC_SOLID_LEVELS,
                            textureFlags & ~(u32)GR_TEXTURE_TRANSFER_OWNERSHIP);
 }
 
 HGrMaterial GrBuildSolidColorMaterial (const u32 * argb, u32 materialFlags, u32 textureFlags) {
-    HGrTexture texture = GrBuildSolidColorTextureFlags(argb, textureFlags);
-    const i32  op      = (*argb >> 24) == 0xFF ? GR_TEXOP_LOAD : GR_TEXOP_BLEND;
-    HGrMaterial material = GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, materialFlags,
-                                            GR_SORT_DEFAULT);
+    HGrTexture  texture = GrBuildSolidColorTextureFlags(argb, textureFlags);
+    const i32   op      = (*argb >> 24) == 0xFF ? GR_TEXOP_LOAD : GR_TEXOP_BLEND;
+    HGrMaterial material =
+        GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, materialFlags, GR_SORT_DEFAULT);
     HandleClose(texture);
     return material;
 }

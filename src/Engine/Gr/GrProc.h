@@ -15,8 +15,8 @@
 // Texture-coordinate layouts of the disc and the rectangle; any value other
 // than GR_BUILD_TEXCOORDS_UNIT gives the signed layout.
 enum : u32 {
-    GR_BUILD_TEXCOORDS_SIGNED = 0,  // -1 .. 1 across the shape (disc: cos, sin)
-    GR_BUILD_TEXCOORDS_UNIT   = 1,  // 0 .. 1 (rectangle: v 0 along y1)
+    GR_BUILD_TEXCOORDS_SIGNED = 0, // -1 .. 1 across the shape (disc: cos, sin)
+    GR_BUILD_TEXCOORDS_UNIT   = 1, // 0 .. 1 (rectangle: v 0 along y1)
 };
 
 //============================================================================
