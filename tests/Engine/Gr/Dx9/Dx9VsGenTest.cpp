@@ -442,6 +442,261 @@ TEST(VsGen, HazeModeThreeIsFatal) {
 }
 
 
+
+//============================================================================
+// What the shaders compute, on the test's machine, against the formulas
+//============================================================================
+struct VsGen3 {
+    float x, y, z;
+};
+
+static VsGen3 VsGenSub (VsGen3 a, VsGen3 b) {
+    return { a.x - b.x, a.y - b.y, a.z - b.z };
+}
+static float VsGenDot3 (VsGen3 a, VsGen3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+static VsGen3 VsGenScale (VsGen3 a, float s) {
+    return { a.x * s, a.y * s, a.z * s };
+}
+static VsGen3 VsGenNorm (VsGen3 a) {
+    return VsGenScale(a, 1.0f / sqrtf(VsGenDot3(a, a)));
+}
+
+// A scene: world transform (rotation about z by 30 degrees, then a shift), view, lights.
+struct VsGenScene {
+    float  world[3][4];
+    float  view[3][4];
+    float  ambient[4];
+    VsGen3 dirDir[8];
+    float  dirColor[8][4];
+    VsGen3 ptPos[8];
+    float  ptScale[8];
+    float  ptColor[8][4];   // w: range
+    VsGen3 camera;
+};
+
+static VsGenScene VsGenMakeScene () {
+    VsGenScene sc = {};
+    float      c = cosf(0.5235988f), s = sinf(0.5235988f);
+    float      world[3][4] = { { c, -s, 0, 1.0f }, { s, c, 0, -2.0f }, { 0, 0, 1, 0.5f } };
+    memcpy(sc.world, world, sizeof(world));
+    // The view looks down -z from above: x stays, y and z swap roles.
+    float view[3][4] = { { 1, 0, 0, -0.5f }, { 0, 0, 1, -1.0f }, { 0, -1, 0, -6.0f } };
+    memcpy(sc.view, view, sizeof(view));
+    float ambient[4] = { 0.1f, 0.15f, 0.2f, 0.25f };
+    memcpy(sc.ambient, ambient, sizeof(ambient));
+    for (int i = 0; i < 8; ++i) {
+        sc.dirDir[i]      = VsGenNorm({ 0.3f * (i - 3), -1.0f + 0.1f * i, 0.5f - 0.2f * i });
+        sc.dirColor[i][0] = 0.1f + 0.05f * i;
+        sc.dirColor[i][1] = 0.3f;
+        sc.dirColor[i][2] = 0.5f - 0.04f * i;
+        sc.dirColor[i][3] = 0.2f;
+        sc.ptPos[i]       = { 1.0f + i, -2.0f + 0.5f * i, 2.0f };
+        sc.ptScale[i]     = 1.5f + 0.25f * i;
+        sc.ptColor[i][0]  = 0.4f;
+        sc.ptColor[i][1]  = 0.1f * i;
+        sc.ptColor[i][2]  = 0.2f;
+        sc.ptColor[i][3]  = i % 3 == 2 ? 2.0f : 9.0f;    // some lights out of range
+    }
+    sc.camera = { 3.0f, -4.0f, 5.0f };
+    return sc;
+}
+
+static void VsGenSet (VsGenMachine & m, const VsGenShader & shader, unsigned id, const float * values, unsigned rows) {
+    int reg = VsGenMapReg(shader, id);
+    if (reg < 0)
+        return;
+    for (unsigned r = 0; r < rows; ++r)
+        memcpy(m.c[reg + r].v, values + 4 * r, 16);
+}
+
+static void VsGenLoad (VsGenMachine & m, const VsGenShader & shader, const VsGenScene & sc) {
+    float wvp[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
+    VsGenSet(m, shader, SHADER_CONST_WORLD_VIEW_PROJ, &wvp[0][0], 4);
+    VsGenSet(m, shader, SHADER_CONST_WORLD, &sc.world[0][0], 3);
+    VsGenSet(m, shader, SHADER_CONST_VIEW, &sc.view[0][0], 3);
+    // World then view, as rows.
+    float wv[3][4];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            wv[r][c] = sc.view[r][0] * sc.world[0][c] + sc.view[r][1] * sc.world[1][c] + sc.view[r][2] * sc.world[2][c] +
+                       (c == 3 ? sc.view[r][3] : 0);
+    VsGenSet(m, shader, SHADER_CONST_WORLD_VIEW, &wv[0][0], 3);
+    VsGenSet(m, shader, SHADER_CONST_LIGHT_AMBIENT, sc.ambient, 1);
+    for (unsigned i = 0; i < 8; ++i) {
+        float dir[4] = { sc.dirDir[i].x, sc.dirDir[i].y, sc.dirDir[i].z, 0 };
+        float pos[4] = { sc.ptPos[i].x, sc.ptPos[i].y, sc.ptPos[i].z, sc.ptScale[i] };
+        VsGenSet(m, shader, SHADER_CONST_LIGHT_DIR_DIR + i, dir, 1);
+        VsGenSet(m, shader, SHADER_CONST_LIGHT_DIR_DIFFUSE + i, sc.dirColor[i], 1);
+        VsGenSet(m, shader, SHADER_CONST_LIGHT_PT_POS + i, pos, 1);
+        VsGenSet(m, shader, SHADER_CONST_LIGHT_PT_DIFFUSE + i, sc.ptColor[i], 1);
+    }
+    float camera[4] = { sc.camera.x, sc.camera.y, sc.camera.z, 1 };
+    VsGenSet(m, shader, SHADER_CONST_CAMERA_POSITION, camera, 1);
+}
+
+static VsGen3 VsGenRows (const float rows[3][4], VsGen3 v, float w) {
+    return { rows[0][0] * v.x + rows[0][1] * v.y + rows[0][2] * v.z + rows[0][3] * w,
+             rows[1][0] * v.x + rows[1][1] * v.y + rows[1][2] * v.z + rows[1][3] * w,
+             rows[2][0] * v.x + rows[2][1] * v.y + rows[2][2] * v.z + rows[2][3] * w };
+}
+
+// The lit colours by the formulas: out[0] oD0, out[1] oD1.
+static void VsGenExpectLight (const VsGenScene & sc, u32 key, VsGen3 pos, VsGen3 normal, float out[2][4]) {
+    unsigned dirs = key & 7, points = (key >> 3) & 7;
+    bool     diffuse = key & 0x100, dual = key & 0x200, facing = key & 0x400, wrap = key & 0x800, half = key & 0x1000;
+    VsGen3   posW = VsGenRows(sc.world, pos, 1);
+    VsGen3   nW   = VsGenNorm(VsGenRows(sc.world, normal, 0));
+    float    F    = VsGenDot3(VsGenNorm(VsGenSub(sc.camera, posW)), nW);
+    float    acc0[4] = {}, acc1[4] = {};
+    float *  single  = diffuse ? acc0 : acc1;
+    if (diffuse && dual)
+        memcpy(acc1, sc.ambient, 16);
+    else
+        memcpy(single, sc.ambient, 16);
+    for (unsigned i = diffuse ? 0 : 1; i < dirs; ++i) {
+        float t = -VsGenDot3(nW, sc.dirDir[i]);
+        if (wrap)
+            t = (t * 0.5f + 0.5f) * (t * 0.5f + 0.5f);
+        t = facing ? t * F : fmaxf(t, 0);
+        float * acc = dual && i > 0 ? acc1 : acc0;
+        for (int c = 0; c < 4; ++c)
+            acc[c] += t * sc.dirColor[i][c];
+    }
+    for (unsigned i = 0; i < points; ++i) {
+        VsGen3 l = VsGenSub(sc.ptPos[i], posW);
+        float  d = sqrtf(VsGenDot3(l, l));
+        float  t = VsGenDot3(nW, VsGenScale(l, 1 / d));
+        t        = facing ? t * F : fmaxf(t, 0);
+        t        = t / d * sc.ptScale[i] * (d < sc.ptColor[i][3] ? 1.0f : 0.0f);
+        float * acc = dual ? acc1 : acc0;
+        for (int c = 0; c < 4; ++c)
+            acc[c] += t * sc.ptColor[i][c];
+    }
+    float h = half ? 0.5f : 1.0f;
+    if (!dual) {
+        for (int c = 0; c < 3; ++c)
+            out[0][c] = acc0[c] * h;
+        out[0][3] = 1;
+        return;
+    }
+    if (diffuse)
+        for (int c = 0; c < 4; ++c)
+            out[0][c] = (acc0[c] + (dirs + points != 1 ? fminf(acc1[c], 0) : 0)) * h;
+    for (int c = 0; c < 3; ++c)
+        out[1][c] = acc1[c] * h;
+    out[1][3] = 1;
+}
+
+TEST(VsGen, LightingMatchesTheFormulas) {
+    const u32 d = SHADER_KEY_DIFFUSE, u = SHADER_KEY_DUAL_LIGHTING, f = SHADER_KEY_FACING, w = SHADER_KEY_WRAP,
+              h = SHADER_KEY_HALF;
+    const u32 switches[] = { d, u, d | u, d | f, d | w, d | h, d | u | h, u | f | w, d | u | f | w | h };
+    const VsGen3 normals[] = { { 0, 0, 1 }, { 0.6f, -0.8f, 0 }, { -1, 0.2f, -0.3f } };
+    VsGenScene   sc        = VsGenMakeScene();
+    for (unsigned dirs = 0; dirs < 4; ++dirs)
+        for (unsigned points = 0; points < 4; ++points)
+            for (u32 sw : switches)
+                for (const VsGen3 & n : normals) {
+                    u32 key = VsGenKey(dirs, points, 2, sw);
+                    SCOPED_TRACE(testing::Message() << "key 0x" << std::hex << key << " normal " << n.x << " " << n.y);
+                    VsGenShader shader = VsGenBuild(key, kFvfPos | kFvfNormal);
+                    ASSERT_TRUE(shader.ok);
+                    std::vector<VsGenIns> program;
+                    std::string           why;
+                    ASSERT_TRUE(VsGenRead(shader.tokens.data(), (unsigned)shader.tokens.size(), &program, &why));
+                    VsGenMachine m = {};
+                    for (auto & o : m.oD)
+                        o = { { -7, -7, -7, -7 } };
+                    VsGenLoad(m, shader, sc);
+                    VsGen3 pos = { 0.5f, 1.0f, -0.25f };
+                    m.in[0]    = { { pos.x, pos.y, pos.z, 1 } };
+                    m.in[2]    = { { n.x, n.y, n.z, 0 } };
+                    VsGenRun(m, program);
+                    float expected[2][4] = { { -7, -7, -7, -7 }, { -7, -7, -7, -7 } };
+                    VsGenExpectLight(sc, key, pos, n, expected);
+                    for (int o = 0; o < 2; ++o)
+                        for (int c = 0; c < 4; ++c)
+                            EXPECT_NEAR(expected[o][c], m.oD[o].v[c], 1e-4f) << "oD" << o << " lane " << c;
+                }
+}
+
+TEST(VsGen, PrelitAndUnlitFormatsReadNoLights) {
+    for (u32 fvf : { kFvfPos | kFvfColor, kFvfPos }) {
+        VsGenShader shader = VsGenBuild(VsGenKey(3, 2, 2, SHADER_KEY_DIFFUSE | SHADER_KEY_DUAL_LIGHTING | SHADER_KEY_FACING), fvf);
+        ASSERT_TRUE(shader.ok);
+        EXPECT_EQ((std::vector<u32>{ 5, 0 | 4 << 16 }), shader.map);
+        std::vector<VsGenIns> program;
+        std::string           why;
+        ASSERT_TRUE(VsGenRead(shader.tokens.data(), (unsigned)shader.tokens.size(), &program, &why));
+        VsGenMachine m = {};
+        m.in[5]        = { { 0.25f, 0.5f, 0.75f, 0.125f } };
+        VsGenRun(m, program);
+        float expected = fvf & kFvfColor ? 0.25f : 1.0f;
+        EXPECT_EQ(expected, m.oD[0].v[0]);
+        EXPECT_EQ(expected, m.oD[1].v[0]);
+    }
+}
+
+TEST(VsGen, TexCoordsMatchTheFormulas) {
+    VsGenScene sc     = VsGenMakeScene();
+    VsGen3     pos    = { 0.5f, 1.0f, -0.25f };
+    VsGen3     normal = VsGenNorm({ 0.2f, -0.4f, 0.9f });
+    VsGen3     posW   = VsGenRows(sc.world, pos, 1);
+    VsGen3     nW     = VsGenNorm(VsGenRows(sc.world, normal, 0));
+    VsGen3     eyeW   = VsGenNorm(VsGenSub(sc.camera, posW));
+    VsGen3     nV     = VsGenNorm(VsGenRows(sc.view, nW, 0));
+    VsGen3     reflW  = VsGenSub(VsGenScale(nW, 2 * VsGenDot3(eyeW, nW)), eyeW);
+    struct Case {
+        const char * name;
+        u32          word;
+        bool         toColor;
+        float        expected[4];
+        unsigned     lanes;
+    };
+    const Case cases[] = {
+        { "set 1", 1, false, { 0.125f, 0.375f, 0, 0 }, 2 },
+        { "world eye, three", 8 | 0x30 | 0x200, false, { eyeW.x, eyeW.y, eyeW.z, 0 }, 3 },
+        { "world normal", 11 | 0x30, false, { nW.x, nW.y, 0, 0 }, 2 },
+        { "world position, four", 12 | 0x30 | 0x100, false, { posW.x, posW.y, posW.z, 1 }, 4 },
+        { "reflected world eye", 8 | 0x30 | 0x2000 | 0x200, false, { reflW.x, reflW.y, reflW.z, 0 }, 3 },
+        { "view normal sphere", 11 | 0x20 | 0x400 | 0x100, false, { nV.x * 0.5f + 0.5f, -nV.y * 0.5f + 0.5f, 0, 0 }, 2 },
+        { "view normal to colour", 11 | 0x20 | 0x20000, true,
+          { nV.x * 0.5f + 0.5f, nV.y * 0.5f + 0.5f, nV.z * 0.5f + 0.5f, 0 }, 3 },
+        { "tangent normal", 11 | 0x10 | 0x100, false, { 0, 0, 1, 1 }, 4 },
+        { "set 3 of two", 3, false, { 0, 0, 0, 0 }, 2 },
+        { "object position", 12, false, { pos.x, pos.y, 0, 0 }, 2 },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        // A second word for set 0 shows the counters advance.
+        VsGenShader shader = VsGenBuild(0, kFvfPos | kFvfNormal | VsGenTex(2), { c.word, 0 });
+        ASSERT_TRUE(shader.ok);
+        std::vector<VsGenIns> program;
+        std::string           why;
+        ASSERT_TRUE(VsGenRead(shader.tokens.data(), (unsigned)shader.tokens.size(), &program, &why));
+        VsGenMachine m = {};
+        VsGenLoad(m, shader, sc);
+        m.in[0] = { { pos.x, pos.y, pos.z, 1 } };
+        m.in[2] = { { normal.x, normal.y, normal.z, 0 } };
+        m.in[7] = { { 0.75f, 0.625f, 0, 0 } };
+        m.in[8] = { { 0.125f, 0.375f, 0, 0 } };
+        for (auto & o : m.oT)
+            o = { { -7, -7, -7, -7 } };
+        VsGenRun(m, program);
+        const VsGenVec & out = c.toColor ? m.oD[0] : m.oT[0];
+        for (unsigned lane = 0; lane < c.lanes; ++lane)
+            EXPECT_NEAR(c.expected[lane], out.v[lane], 1e-5f) << "lane " << lane;
+        for (unsigned lane = c.lanes; lane < 4 && !c.toColor; ++lane)
+            EXPECT_EQ(-7.0f, out.v[lane]) << "lane " << lane << " is written";
+        // The set-0 word lands on the next texture output.
+        const VsGenVec & next = m.oT[c.toColor ? 0 : 1];
+        EXPECT_EQ(0.75f, next.v[0]);
+        EXPECT_EQ(0.625f, next.v[1]);
+    }
+}
+
 //============================================================================
 // Well-formedness of any build, checked from the tokens alone
 //============================================================================
