@@ -1006,4 +1006,113 @@ TEST_F(VsGenDevice, TexGenWordsOfEverySpaceAndFlag) {
     }
 }
 
+// Small quads lit through the generated shaders on the device, read back at
+// their centres and compared with the formulas. Each quad spans a thousandth
+// of a unit around its lit point, blown up to a few pixels by its own
+// projection, so the colour hardly varies across it.
+TEST_F(VsGenDevice, LitQuadsMatchTheFormulas) {
+    ASSERT_NE(nullptr, s_device);
+    IDirect3DDevice9 * dev = s_device;
+    const u32 d = SHADER_KEY_DIFFUSE, u = SHADER_KEY_DUAL_LIGHTING, f = SHADER_KEY_FACING, w = SHADER_KEY_WRAP,
+              h = SHADER_KEY_HALF;
+    struct Quad {
+        u32    key;
+        VsGen3 normal;
+        int    output;
+    };
+    std::vector<Quad> quads;
+    const u32    switches[] = { d, d | f, d | w, d | h, d | u, u | f | w, d | u | f | w | h };
+    const VsGen3 normals[]  = { { 0, 0, 1 }, { 0.6f, -0.8f, 0 }, { -0.3f, 0.5f, 0.8f } };
+    for (unsigned dirs = 0; dirs < 3; ++dirs)
+        for (unsigned points = 0; points < 3; ++points)
+            for (u32 sw : switches)
+                for (const VsGen3 & n : normals)
+                    for (int output = 0; output < ((sw & u) ? 2 : 1); ++output)
+                        if ((sw & d) || output == 1)
+                            quads.push_back({ VsGenKey(dirs, points, 2, sw), n, output });
+
+    VsGenScene sc = VsGenMakeScene();
+    // Colours outside 0..1 are clamped by the device, and so by the expectation.
+    const float e = 1e-3f, k = 0.09375f / e;
+    const VsGen3 at = { 0.5f, 1.0f, -0.25f };
+
+    IDirect3DSurface9 * target = nullptr;
+    ASSERT_EQ(D3D_OK, dev->GetRenderTarget(0, &target));
+    D3DSURFACE_DESC desc;
+    target->GetDesc(&desc);
+    IDirect3DSurface9 * copy = nullptr;
+    ASSERT_EQ(D3D_OK, dev->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                       nullptr));
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    dev->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    dev->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+
+    const unsigned perRow = 8, cells = perRow * perRow;
+    for (size_t first = 0; first < quads.size(); first += cells) {
+        size_t last = std::min(quads.size(), first + cells);
+        ASSERT_EQ(D3D_OK, dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0));
+        ASSERT_EQ(D3D_OK, dev->BeginScene());
+        for (size_t q = first; q < last; ++q) {
+            const Quad & quad = quads[q];
+            VsGenShader  shader = VsGenBuild(quad.key, kFvfPos | kFvfNormal);
+            ASSERT_TRUE(shader.ok);
+            IDirect3DVertexShader9 * vs = nullptr;
+            ASSERT_EQ(D3D_OK, dev->CreateVertexShader((const DWORD *)shader.tokens.data(), &vs));
+            dev->SetVertexShader(vs);
+            VsGenMachine m = {};
+            VsGenLoad(m, shader, sc);
+            unsigned cell = (unsigned)(q - first);
+            float    cx = ((cell % perRow) * 8 + 4) / 32.0f - 1.0f, cy = 1.0f - ((cell / perRow) * 8 + 4) / 32.0f;
+            float    wvp[4][4] = { { k, 0, 0, cx - k * at.x }, { 0, k, 0, cy - k * at.y }, { 0, 0, 0, 0.5f }, { 0, 0, 0, 1 } };
+            VsGenSet(m, shader, SHADER_CONST_WORLD_VIEW_PROJ, &wvp[0][0], 4);
+            for (size_t i = 0; i < shader.map.size(); i += 2) {
+                unsigned reg = shader.map[i + 1] & 0xFFFF, count = shader.map[i + 1] >> 16;
+                dev->SetVertexShaderConstantF(reg, m.c[reg].v, count);
+            }
+            // The second output is read as the stage's specular argument (not
+            // added after the stages, which would count it twice).
+            if (quad.output == 1)
+                dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_SPECULAR);
+            struct {
+                float p[3], n[3];
+            } v[4];
+            for (int i = 0; i < 4; ++i) {
+                v[i] = { { at.x + (i & 1 ? e : -e), at.y + (i & 2 ? -e : e), at.z }, { quad.normal.x, quad.normal.y, quad.normal.z } };
+            }
+            EXPECT_EQ(D3D_OK, dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(v[0])));
+            dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+            dev->SetVertexShader(nullptr);
+            vs->Release();
+        }
+        ASSERT_EQ(D3D_OK, dev->EndScene());
+        ASSERT_EQ(D3D_OK, dev->GetRenderTargetData(target, copy));
+        D3DLOCKED_RECT lock;
+        ASSERT_EQ(D3D_OK, copy->LockRect(&lock, nullptr, D3DLOCK_READONLY));
+        for (size_t q = first; q < last; ++q) {
+            const Quad & quad = quads[q];
+            SCOPED_TRACE(testing::Message() << "key 0x" << std::hex << quad.key << " output " << quad.output << " normal "
+                                            << quad.normal.x << " " << quad.normal.y);
+            unsigned cell  = (unsigned)(q - first);
+            unsigned x     = (cell % perRow) * 8 + 4, y = (cell / perRow) * 8 + 4;
+            u32      pixel = *(const u32 *)((const u8 *)lock.pBits + y * lock.Pitch + x * 4);
+            float    expected[2][4] = {};
+            VsGenExpectLight(sc, quad.key, at, quad.normal, expected);
+            for (int c = 0; c < 3; ++c) {
+                float want = fminf(fmaxf(expected[quad.output][c], 0.0f), 1.0f);
+                float got  = ((pixel >> (16 - 8 * c)) & 0xFF) / 255.0f;
+                EXPECT_NEAR(want, got, 1.0f / 255 + 1e-4f) << "channel " << c;
+            }
+        }
+        copy->UnlockRect();
+    }
+    copy->Release();
+    target->Release();
+}
+
 } // namespace VsGenTest
