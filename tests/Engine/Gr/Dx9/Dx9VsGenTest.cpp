@@ -870,14 +870,18 @@ static void VsGenCheck (const VsGenInput & in, const VsGenShader & shader) {
 // Wine's disassembler and device
 //============================================================================
 typedef HRESULT (WINAPI * VsGenDisassembleProc)(const void *, SIZE_T, UINT, const char *, ID3DBlob **);
+typedef HRESULT (WINAPI * VsGenAssembleProc)(const void *, SIZE_T, const char *, const void *, void *, UINT, ID3DBlob **,
+                                              ID3DBlob **);
 typedef IDirect3D9 * (WINAPI * VsGenCreate9Proc)(UINT);
 
 class VsGenDevice : public ::testing::Test {
 protected:
     static void SetUpTestSuite () {
         s_compiler = LoadLibraryA("d3dcompiler_43.dll");
-        if (s_compiler)
+        if (s_compiler) {
             s_disassemble = (VsGenDisassembleProc)(void *)GetProcAddress(s_compiler, "D3DDisassemble");
+            s_assemble    = (VsGenAssembleProc)(void *)GetProcAddress(s_compiler, "D3DAssemble");
+        }
         s_d3d9 = LoadLibraryA("d3d9.dll");
         VsGenCreate9Proc create = s_d3d9 ? (VsGenCreate9Proc)(void *)GetProcAddress(s_d3d9, "Direct3DCreate9") : nullptr;
         s_d3d = create ? create(D3D_SDK_VERSION) : nullptr;
@@ -930,6 +934,7 @@ protected:
     static HMODULE              s_compiler;
     static HMODULE              s_d3d9;
     static VsGenDisassembleProc s_disassemble;
+    static VsGenAssembleProc    s_assemble;
     static IDirect3D9 *         s_d3d;
     static IDirect3DDevice9 *   s_device;
     static HWND                 s_window;
@@ -938,6 +943,7 @@ protected:
 HMODULE              VsGenDevice::s_compiler;
 HMODULE              VsGenDevice::s_d3d9;
 VsGenDisassembleProc VsGenDevice::s_disassemble;
+VsGenAssembleProc    VsGenDevice::s_assemble;
 IDirect3D9 *         VsGenDevice::s_d3d;
 IDirect3DDevice9 *   VsGenDevice::s_device;
 HWND                 VsGenDevice::s_window;
@@ -1003,6 +1009,92 @@ TEST_F(VsGenDevice, TexGenWordsOfEverySpaceAndFlag) {
         Accept({ VsGenKey(2, 2, 1, SHADER_KEY_DUAL_LIGHTING | SHADER_KEY_FACING), format.fvf,
                  { 0x8019, 0x10029, 0x1002A, 0x2000 | 0x31, 0x400 | 0x2B, 0x100 | 0x1C, 0x20000 | 0x0D },
                  format.bones });
+    }
+}
+
+// Wine's disassembly does not assemble again (it writes "def c5 = ...", exponent
+// floats, "dcl_blend" and "c[a0.x + 53]", which its own assembler refuses), so
+// exact tokens come from hand-written text assembled by Wine instead.
+//
+// Wine's assembler writes the declarations before the definitions; the
+// generator puts its definitions first. Either order is valid.
+static std::vector<u32> VsGenDefsFirst (const std::vector<u32> & tokens) {
+    std::vector<u32> defs, dcls;
+    size_t           at = 1;
+    while (at < tokens.size() && (tokens[at] == 31 || tokens[at] == 81)) {
+        size_t             size = tokens[at] == 31 ? 3 : 6;
+        std::vector<u32> & to   = tokens[at] == 31 ? dcls : defs;
+        to.insert(to.end(), tokens.begin() + at, tokens.begin() + at + size);
+        at += size;
+    }
+    std::vector<u32> out = { tokens[0] };
+    out.insert(out.end(), defs.begin(), defs.end());
+    out.insert(out.end(), dcls.begin(), dcls.end());
+    out.insert(out.end(), tokens.begin() + at, tokens.end());
+    return out;
+}
+
+TEST_F(VsGenDevice, SmallKeysAssembleFromTheirText) {
+    ASSERT_NE(nullptr, s_assemble);
+    struct Case {
+        const char *     name;
+        u32              key;
+        u32              fvf;
+        std::vector<u32> texGen;
+        const char *     text;
+        std::vector<u32> map;
+    };
+    const Case cases[] = {
+        { "one directional light", VsGenKey(1, 0, 2, SHADER_KEY_DIFFUSE), kFvfPos | kFvfNormal, {},
+          "vs_1_1\n"
+          "def c10, 0, 1, 0, 0\n"
+          "dcl_position v0\n"
+          "dcl_normal v2\n"
+          "m4x4 oPos, v0, c0\n"          // grWorldViewProj
+          "mov r0, c4\n"                 // lightAccum := grLightAmbient
+          "m3x3 r1.xyz, v2, c5\n"        // normalWorld by grWorld
+          "dp3 r1.w, r1, r1\n"
+          "rsq r1.w, r1.w\n"
+          "mul r1.xyz, r1, r1.w\n"
+          "dp3 r2.x, r1, -c8\n"          // grLightDirDir0
+          "max r2.x, r2.x, c10.x\n"
+          "mad r0, r2.x, c9, r0\n"       // grLightDirDiffuse0
+          "mov oD0.xyz, r0\n"
+          "mov oD0.w, c10.y\n",
+          { 5, 0 | 4 << 16, 6, 4 | 1 << 16, 3, 5 | 3 << 16, 15, 8 | 1 << 16, 7, 9 | 1 << 16 } },
+        { "view normal to colour, set 0, depth haze", VsGenKey(0, 0, 0, 0), kFvfPos | kFvfNormal | VsGenTex(1),
+          { 0x20000 | 11 | 0x20, 0 },
+          "vs_1_1\n"
+          "def c8, 0.5, 0, 0, 0\n"
+          "dcl_position v0\n"
+          "dcl_normal v2\n"
+          "dcl_texcoord0 v7\n"
+          "m4x4 oPos, v0, c0\n"
+          "m3x3 r0.xyz, v2, c4\n"        // normalView by grWorldView
+          "dp3 r0.w, r0, r0\n"
+          "rsq r0.w, r0.w\n"
+          "mul r0.xyz, r0, r0.w\n"
+          "mad oD0, r0, c8.x, c8.x\n"
+          "mov oT0.xy, v7\n"
+          "dp4 r1.z, v0, c6\n"           // view depth: third row of grWorldView
+          "mad oFog, -r1.z, c7.z, c7.w\n",   // grHazeParams
+          { 5, 0 | 4 << 16, 4, 4 | 3 << 16, 52, 7 | 1 << 16 } },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        ID3DBlob * code = nullptr, * errors = nullptr;
+        HRESULT    hr   = s_assemble(c.text, strlen(c.text), nullptr, nullptr, nullptr, 0, &code, &errors);
+        if (errors)
+            errors->Release();
+        ASSERT_EQ(S_OK, hr);
+        std::vector<u32> assembled((const u32 *)code->GetBufferPointer(),
+                                   (const u32 *)code->GetBufferPointer() + code->GetBufferSize() / 4);
+        code->Release();
+
+        VsGenShader shader = VsGenBuild(c.key, c.fvf, c.texGen);
+        ASSERT_TRUE(shader.ok);
+        EXPECT_EQ(VsGenDefsFirst(assembled), shader.tokens);
+        EXPECT_EQ(c.map, shader.map);
     }
 }
 
