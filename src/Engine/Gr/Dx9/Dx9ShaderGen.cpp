@@ -133,20 +133,61 @@ static u32 Src (VsSrc src) {
     return VS_TOKEN_PARAM | (src.negate ? VS_SRC_NEGATE : 0) | src.swizzle << 16 | src.reg;
 }
 
-void CShaderGenVertex::Op (u32 opcode, u32 dst, u32 mask, VsSrc a) {
+// The register a source reads through vs_1_1's single read port of its kind
+// (inputs, constants), or 0 for temporaries. Literals share a register with
+// the three others of their group of four once they are placed.
+static u32 ReadPort (VsSrc src) {
+    u32 type = src.reg & VSREG_TYPE;
+    if (type == VSREG_INPUT)
+        return src.reg | 0x80000000;
+    if (type != VSREG_CONST)
+        return 0;
+    u32 number = src.reg & VSREG_NUMBER;
+    if (number >= CONST_FLOAT_OFFSET)
+        return VSREG_CONST | 0x1000000 | (number - CONST_FLOAT_OFFSET) / 4;
+    return src.reg | 0x80000000;
+}
+
+// vs_1_1 reads one input register and one constant register per instruction:
+// a source that would read a second one is copied to a temp first.
+void CShaderGenVertex::OpN (u32 opcode, u32 dst, u32 mask, VsSrc * srcs, unsigned count) {
+    unsigned copies[3];
+    unsigned copyCount = 0;
+    for (unsigned i = 1; i < count; ++i) {
+        u32 port = ReadPort(srcs[i]);
+        if (!port)
+            continue;
+        for (unsigned j = 0; j < i; ++j) {
+            u32 other = ReadPort(srcs[j]);
+            if (other && (other & VSREG_TYPE) == (port & VSREG_TYPE) && other != port) {
+                unsigned t = AllocTemp();
+                OpN(VSOP_MOV, t, VSMASK_XYZW, &srcs[i], 1);
+                srcs[i]              = VsS(t);
+                copies[copyCount++] = t;
+                break;
+            }
+        }
+    }
     Emit(opcode);
     Emit(Dst(dst, mask));
-    Emit(Src(a));
+    for (unsigned i = 0; i < count; ++i)
+        Emit(Src(srcs[i]));
+    for (unsigned i = 0; i < copyCount; ++i)
+        FreeTemp(copies[i]);
+}
+
+void CShaderGenVertex::Op (u32 opcode, u32 dst, u32 mask, VsSrc a) {
+    OpN(opcode, dst, mask, &a, 1);
 }
 
 void CShaderGenVertex::Op (u32 opcode, u32 dst, u32 mask, VsSrc a, VsSrc b) {
-    Op(opcode, dst, mask, a);
-    Emit(Src(b));
+    VsSrc srcs[2] = { a, b };
+    OpN(opcode, dst, mask, srcs, 2);
 }
 
 void CShaderGenVertex::Op (u32 opcode, u32 dst, u32 mask, VsSrc a, VsSrc b, VsSrc c) {
-    Op(opcode, dst, mask, a, b);
-    Emit(Src(c));
+    VsSrc srcs[3] = { a, b, c };
+    OpN(opcode, dst, mask, srcs, 3);
 }
 
 void CShaderGenVertex::Normalise (unsigned reg) {

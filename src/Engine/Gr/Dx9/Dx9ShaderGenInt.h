@@ -117,6 +117,7 @@ public:
 
     // Emission
     void Emit (u32 token);
+    void OpN (u32 opcode, u32 dst, u32 mask, VsSrc * srcs, unsigned count);
     void Op (u32 opcode, u32 dst, u32 mask, VsSrc a);
     void Op (u32 opcode, u32 dst, u32 mask, VsSrc a, VsSrc b);
     void Op (u32 opcode, u32 dst, u32 mask, VsSrc a, VsSrc b, VsSrc c);

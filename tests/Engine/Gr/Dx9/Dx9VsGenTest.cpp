@@ -648,6 +648,7 @@ TEST(VsGen, TexCoordsMatchTheFormulas) {
     VsGen3     eyeW   = VsGenNorm(VsGenSub(sc.camera, posW));
     VsGen3     nV     = VsGenNorm(VsGenRows(sc.view, nW, 0));
     VsGen3     reflW  = VsGenSub(VsGenScale(nW, 2 * VsGenDot3(eyeW, nW)), eyeW);
+    VsGen3     reflO  = VsGenSub(VsGenScale(normal, 2 * VsGenDot3(pos, normal)), pos);
     struct Case {
         const char * name;
         u32          word;
@@ -667,6 +668,9 @@ TEST(VsGen, TexCoordsMatchTheFormulas) {
         { "tangent normal", 11 | 0x10 | 0x100, false, { 0, 0, 1, 1 }, 4 },
         { "set 3 of two", 3, false, { 0, 0, 0, 0 }, 2 },
         { "object position", 12, false, { pos.x, pos.y, 0, 0 }, 2 },
+        // Position and normal are both inputs: one goes through a temp.
+        { "reflected object position", 12 | 0x2000 | 0x200, false, { reflO.x, reflO.y, reflO.z, 0 }, 3 },
+        { "unhandled, sphere", 8 | 0x400, false, { 0.5f, 0.5f, 0, 0 }, 2 },
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(c.name);
@@ -791,6 +795,7 @@ static void VsGenCheck (const VsGenInput & in, const VsGenShader & shader) {
         unsigned           lanes = d.mask;
         unsigned           constRegs = 0;
         int                lastConst = -1;
+        int                lastInput = -1;
         for (size_t k = 1; k < ins.params.size(); ++k) {
             const VsGenParam & s = ins.params[k];
             unsigned           used;
@@ -812,6 +817,11 @@ static void VsGenCheck (const VsGenInput & in, const VsGenShader & shader) {
                     break;
                 case RT_INPUT:
                     EXPECT_TRUE(s.number < 16 && declared[s.number]) << "v" << s.number << " not declared";
+                    if (lastInput >= 0) {
+                        // vs_1_1 reads one input register per instruction.
+                        EXPECT_EQ(lastInput, (int)s.number) << "two inputs read, instruction " << at;
+                    }
+                    lastInput = (int)s.number;
                     break;
                 case RT_CONST: {
                     unsigned rows = ins.op == 20 && k == 2 ? 4 : ins.op >= 21 && k == 2 ? 3 : 1;
