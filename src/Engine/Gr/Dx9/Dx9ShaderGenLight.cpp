@@ -105,7 +105,7 @@ void CShaderGenVertex::Lighting () {
 
     u32   ambient = AllocConst(SHADER_CONST_LIGHT_AMBIENT, 1);
     VsSrc zero    = Literal(0.0f);
-    ASSERT(diffuse || dual);
+    ASSERT_TEXT(diffuse || dual, "diffuse || dualLighting");
     if (diffuse)
         m_temp.lightAccum = AllocTemp();
     if (dual)

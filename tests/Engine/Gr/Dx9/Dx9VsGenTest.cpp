@@ -437,6 +437,13 @@ TEST(VsGen, ThirdColourOutputIsARefusal) {
     EXPECT_FALSE(VsGenBuild(0, kFvfPos | kFvfNormal, { toColor, toColor, toColor }).ok);
 }
 
+TEST(VsGen, MoreWordsThanStagesIsFatal) {
+    // The count is the caller's own (one word per stage), not material data.
+    EXPECT_TRUE(VsGenBuild(0, kFvfPos | VsGenTex(1), std::vector<u32>(7, 0)).ok);
+    EXPECT_ASSERTION(VsGenBuild(0, kFvfPos | VsGenTex(1), std::vector<u32>(8, 0)),
+                     "texGenCount <= SHADER_GEN_MAX_TEXGEN");
+}
+
 TEST(VsGen, HazeModeThreeIsFatal) {
     EXPECT_ASSERTION(VsGenBuild(VsGenKey(0, 0, 3, 0), kFvfPos), "No valid case for switch variable 'hazeMode'");
 }
