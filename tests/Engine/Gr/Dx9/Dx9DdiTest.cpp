@@ -1,6 +1,9 @@
 // Dx9DdiTest: the back-end entries' contract (thread, context table, walk, answers) and the device window they open.
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
+#include "Engine/Gr/Dx9/Dx9Compat.h"
+#include "Engine/Gr/Dx9/Dx9Enum.h"
+#include "Engine/Gr/Dx9/Dx9Int.h"
 
 #include "Base/Os/Win32/OsInstanceInt.h"
 #include "Base/Rtl/Log.h"
@@ -411,6 +414,83 @@ TEST_F(Dx9Ddi, DrawsOutsideABatchAndUnknownObjectKindsEndTheProcess) {
             },
             c.text);
     }
+}
+
+TEST_F(Dx9Ddi, ALostDeviceSkipsABatchInAnOpenScene) {
+    ASSERT_EQ(DDI_OK, Create(0));
+    DxContext * context = Dx9DdiGetContextForTest(0);
+    ASSERT_NE(nullptr, context);
+    struct Case {
+        u32       devLost, resetPending, inScene;
+        DdiResult expected;     // the batch's answer: 9 while its handler is not on the device
+    } cases[] = {
+        { 1, 0, 1, DDI_OK },
+        { 0, 1, 1, DDI_OK },
+        { 1, 0, 0, DDI_UNKNOWN_COMMAND },   // no scene: the batch runs (and resets)
+        { 0, 0, 1, DDI_UNKNOWN_COMMAND },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.devLost << c.resetPending << c.inScene);
+        context->devLost      = c.devLost;
+        context->resetPending = c.resetPending;
+        context->inScene      = c.inScene;
+        // The batch covers sub-commands that would be fatal one by one; the record after it runs.
+        void * seen = nullptr;
+        Queue  q;
+        q.Add<DdiCmdDrawBatch>(DDI_CMD_DRAW_BATCH).total = 16 + 56;
+        q.Add<DdiCmdBatchDraw>(DDI_CMD_BATCH_DRAW);
+        EXPECT_EQ(c.expected, q.Send(Dx9DdiEntry, 0));
+        q.Add<DdiCmdGetWindow>(DDI_CMD_GET_WINDOW).window = &seen;
+        EXPECT_EQ(DDI_OK, q.Send(Dx9DdiEntry, 0));
+        EXPECT_EQ((void *)GetWindow(0), seen);
+    }
+    context->devLost = context->resetPending = context->inScene = 0;
+}
+
+TEST_F(Dx9Ddi, DescriptionAndCapabilitiesOfTheDevice) {
+    ASSERT_EQ(DDI_OK, Create(0));
+    DxContext * context = Dx9DdiGetContextForTest(0);
+    ASSERT_NE(nullptr, context);
+    DxDeviceInfo adapter;
+    ASSERT_TRUE(Dx9EnumGetDevice(0, &adapter));
+    EXPECT_EQ(0, memcmp(&adapter, &context->info, sizeof(adapter))) << "the adapter's record, copied whole";
+    EXPECT_EQ((u32)GR_MODE_HIDDEN, context->devMode);
+    EXPECT_EQ(1u, context->frameNumber);
+
+    struct Case {
+        u32             compatFlags;
+        const wchar_t * vendor;
+        u32             chars;
+        u32             flag;
+        const wchar_t * text;
+    } cases[] = {
+        { 0, L"NVIDIA", 32, 1, L"NVIDIA" },
+        { COMPAT_DESCRIPTION_ZERO, L"NVIDIA", 32, 0, L"NVIDIA" },
+        { 0, L"NVIDIA", 4, 1, L"NVI" },
+        { 0, L"", 32, 1, L"" },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.text);
+        context->info.compatFlags = c.compatFlags;
+        wcscpy(context->info.vendorName, c.vendor);
+        u32     flag = 7;
+        wchar_t text[32];
+        wmemset(text, L'x', 32);
+        Queue q;
+        DdiCmdGetDeviceInfo & cmd = q.Add<DdiCmdGetDeviceInfo>(DDI_CMD_GET_DEVICE_INFO);
+        cmd.flag                  = &flag;
+        cmd.bytes                 = c.chars;
+        cmd.buffer                = text;
+        EXPECT_EQ(DDI_OK, q.Send(Dx9DdiEntry, 0));
+        EXPECT_EQ(c.flag, flag);
+        EXPECT_STREQ(c.text, text);
+    }
+
+    context->info.capFlags = DEVCAP_PS_1_1 | DEVCAP_VERTEX_SHADERS | DEVCAP_VS_1_1 | DEVCAP_D3D9;
+    Queue q;
+    q.Add<DdiCmdDisableCaps>(DDI_CMD_DISABLE_CAPS).caps = DEVCAP_VERTEX_SHADERS | DEVCAP_VS_1_1;
+    EXPECT_EQ(DDI_OK, q.Send(Dx9DdiEntry, 0));
+    EXPECT_EQ((u32)(DEVCAP_PS_1_1 | DEVCAP_D3D9), context->info.capFlags);
 }
 
 TEST_F(Dx9Ddi, TheFloatingPointPrecisionIsRestored) {
