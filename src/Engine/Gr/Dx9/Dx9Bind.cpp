@@ -25,7 +25,8 @@ struct DxBinding {
 };
 
 static DxBinding       s_bind;
-static Dx9BindWrapProc s_wrapForTest;
+static Dx9BindWrapProc     s_wrapForTest;
+static Dx9BindWrapDxgiProc s_wrapDxgiForTest;
 static bool            s_noDxgiForTest;
 
 static bool Bind () {
@@ -55,6 +56,8 @@ static bool Bind () {
         void * factory = nullptr;
         if (!create || FAILED(create(s_iidDxgiFactory, &factory)) || !factory)
             s_bind.dxgiUnavailable = 1;
+        else if (s_wrapDxgiForTest)
+            s_bind.dxgiFactory = s_wrapDxgiForTest((IDXGIFactory *)factory);
         else
             s_bind.dxgiFactory = (IDXGIFactory *)factory;
     }
@@ -108,6 +111,10 @@ void Dx9AssertResult (long result, const char * file, int line) {
 //============================================================================
 void Dx9BindSetWrapForTest (Dx9BindWrapProc wrap) {
     s_wrapForTest = wrap;
+}
+
+void Dx9BindSetDxgiWrapForTest (Dx9BindWrapDxgiProc wrap) {
+    s_wrapDxgiForTest = wrap;
 }
 
 void Dx9BindSetNoDxgiForTest (bool missing) {

@@ -15,6 +15,7 @@
 #include <vector>
 #include <windows.h>
 #include <d3d9.h>
+#include <dxgi.h>
 
 namespace Dx9BindTest {
 
@@ -126,6 +127,67 @@ static IDirect3D9 * WrapInProxy (IDirect3D9 * real) {
 }
 
 //============================================================================
+// A DXGI factory whose one adapter reports the memory a test sets
+//============================================================================
+static SIZE_T s_dedicated, s_shared;
+
+template <class Interface>
+class BindDxgiObject : public Interface {
+public:
+    HRESULT WINAPI QueryInterface (REFIID, void ** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG WINAPI AddRef () override { return ++m_refs; }
+    ULONG WINAPI Release () override {
+        ULONG refs = --m_refs;
+        if (!refs)
+            delete this;
+        return refs;
+    }
+    HRESULT WINAPI SetPrivateData (REFGUID, UINT, const void *) override { return E_NOTIMPL; }
+    HRESULT WINAPI SetPrivateDataInterface (REFGUID, const IUnknown *) override { return E_NOTIMPL; }
+    HRESULT WINAPI GetPrivateData (REFGUID, UINT *, void *) override { return E_NOTIMPL; }
+    HRESULT WINAPI GetParent (REFIID, void **) override { return E_NOTIMPL; }
+    virtual ~BindDxgiObject () {}
+
+private:
+    ULONG m_refs = 1;
+};
+
+class BindDxgiAdapter final : public BindDxgiObject<IDXGIAdapter> {
+public:
+    HRESULT WINAPI EnumOutputs (UINT, IDXGIOutput **) override { return DXGI_ERROR_NOT_FOUND; }
+    HRESULT WINAPI GetDesc (DXGI_ADAPTER_DESC * desc) override {
+        memset(desc, 0, sizeof(*desc));
+        wcscpy(desc->Description, L"Proxied adapter");
+        desc->DedicatedVideoMemory = s_dedicated;
+        desc->SharedSystemMemory   = s_shared;
+        return S_OK;
+    }
+    HRESULT WINAPI CheckInterfaceSupport (REFGUID, LARGE_INTEGER *) override { return E_NOTIMPL; }
+};
+
+class BindDxgiFactory final : public BindDxgiObject<IDXGIFactory> {
+public:
+    HRESULT WINAPI EnumAdapters (UINT index, IDXGIAdapter ** adapter) override {
+        *adapter = index == 0 ? new BindDxgiAdapter : nullptr;
+        return index == 0 ? S_OK : DXGI_ERROR_NOT_FOUND;
+    }
+    HRESULT WINAPI MakeWindowAssociation (HWND, UINT) override { return E_NOTIMPL; }
+    HRESULT WINAPI GetWindowAssociation (HWND *) override { return E_NOTIMPL; }
+    HRESULT WINAPI CreateSwapChain (IUnknown *, DXGI_SWAP_CHAIN_DESC *, IDXGISwapChain **) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI CreateSoftwareAdapter (HMODULE, IDXGIAdapter **) override { return E_NOTIMPL; }
+};
+
+static IDXGIFactory * ReplaceDxgiFactory (IDXGIFactory * real) {
+    real->Release();
+    return new BindDxgiFactory;
+}
+
+//============================================================================
 // Helpers
 //============================================================================
 static DdiResult Identify (u32 adapter, u32 * flags, u32 * memory, wchar_t * desc = nullptr, u32 chars = 0) {
@@ -174,6 +236,7 @@ protected:
     }
     void TearDown () override {
         Dx9BindSetWrapForTest(nullptr);
+        Dx9BindSetDxgiWrapForTest(nullptr);
         Dx9BindSetNoDxgiForTest(false);
         Dx9EnumSetNoDirectDrawForTest(false);
         Rebind();
@@ -556,6 +619,41 @@ TEST_F(Dx9Bind, AnAdapterWithoutHardwareRasterisingIsNotListed) {
     EXPECT_EQ(0u, Dx9EnumGetCount());
     BindMode mode;
     EXPECT_EQ(DDI_NO_DEVICE, GetMode(0, 0, &mode));
+}
+
+TEST_F(Dx9Bind, DxgiMemoryIsDedicatedPlusSharedAtMostTheCeiling) {
+    const u64 mb = 1024 * 1024;
+    struct Case {
+        u64 dedicated, shared;
+        u32 expected;
+    } cases[] = {
+        { 256 * mb, 512 * mb, 768 * 1024 * 1024 },
+        { 3072 * mb, 2048 * mb, 0xDFFFFFFF },      // 5 GB
+        { 0xDFFFFFFF, 0, 0xDFFFFFFF },             // reaching the ceiling
+        { 0xDFFFFFFE, 0, 0xDFFFFFFE },
+        { 0xFFFFFFFF, 1, 0xDFFFFFFF },             // past 32 bits
+    };
+    // An unknown adapter: no rule sets the memory figure.
+    s_config.vendor   = true;
+    s_config.vendorId = 0x1234;
+    s_config.deviceId = 0xFFFF;
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.dedicated + c.shared);
+        s_dedicated = (SIZE_T)c.dedicated;
+        s_shared    = (SIZE_T)c.shared;
+        Dx9BindSetDxgiWrapForTest(ReplaceDxgiFactory);
+        DxDeviceInfo info = BindProxied();
+        EXPECT_EQ(c.expected, info.videoMemory);
+        EXPECT_STREQ(L"Proxied adapter", info.description) << "the DXGI description replaces the identifier's";
+        Rebind();
+    }
+    // No memory from DXGI: DirectDraw gives the figure; the description is still DXGI's.
+    s_dedicated = s_shared = 0;
+    Dx9BindSetDxgiWrapForTest(ReplaceDxgiFactory);
+    DxDeviceInfo info = BindProxied();
+    EXPECT_NE(0u, info.videoMemory);
+    EXPECT_NE(0x20000000u, info.videoMemory) << "DirectDraw answered on this machine";
+    EXPECT_STREQ(L"Proxied adapter", info.description);
 }
 
 TEST_F(Dx9Bind, WithoutDxgiAndDirectDrawTheMemoryIs512Mb) {
