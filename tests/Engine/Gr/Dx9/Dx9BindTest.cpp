@@ -31,6 +31,8 @@ struct BindProxyConfig {
     bool    samples[17];        // by D3DMULTISAMPLE_TYPE: supported
     bool    nonMaskable;
     DWORD   qualityLevels;
+    HRESULT identifierResult;   // a failure to inject, or 0
+    HRESULT modeResult;
 };
 
 static BindProxyConfig          s_config;
@@ -58,6 +60,8 @@ public:
     HRESULT WINAPI GetAdapterIdentifier (UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9 * id) override {
         s_calls.push_back("GetAdapterIdentifier");
         HRESULT result = m_real->GetAdapterIdentifier(adapter, flags, id);
+        if (s_config.identifierResult)
+            return s_config.identifierResult;
         if (SUCCEEDED(result) && s_config.vendor) {
             id->VendorId = s_config.vendorId;
             id->DeviceId = s_config.deviceId;
@@ -68,7 +72,8 @@ public:
         return m_real->GetAdapterModeCount(adapter, format);
     }
     HRESULT WINAPI EnumAdapterModes (UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE * out) override {
-        return m_real->EnumAdapterModes(adapter, format, mode, out);
+        HRESULT result = m_real->EnumAdapterModes(adapter, format, mode, out);
+        return s_config.modeResult ? s_config.modeResult : result;
     }
     HRESULT WINAPI GetAdapterDisplayMode (UINT adapter, D3DDISPLAYMODE * mode) override {
         return m_real->GetAdapterDisplayMode(adapter, mode);
@@ -714,6 +719,26 @@ TEST_F(Dx9Bind, RulesOfTheAdapterOverrideMemoryAndVertexShaders) {
     u32 memory = 0;
     ASSERT_EQ(DDI_OK, Identify(0, nullptr, &memory));
     EXPECT_EQ(0x4000000u, memory);
+}
+
+TEST_F(Dx9Bind, UnexpectedQueryFailuresAreFatal) {
+    // The failure comes after the enumeration, so that command 26's own query meets it.
+    EXPECT_ASSERTION_DEATH(
+        {
+            Dx9BindSetWrapForTest(WrapInProxy);
+            Dx9BindGet();
+            s_config.identifierResult = D3DERR_INVALIDCALL;
+            Identify(0, nullptr, nullptr);
+        },
+        "!FAILED(result), result = 0x8876086c");
+    EXPECT_ASSERTION_DEATH(
+        {
+            s_config.modeResult = D3DERR_NOTAVAILABLE;
+            Dx9BindSetWrapForTest(WrapInProxy);
+            BindMode mode;
+            GetMode(0, 0, &mode);
+        },
+        "!FAILED(result), result = 0x8876086a");
 }
 
 TEST_F(Dx9Bind, AReleaseWithoutAReferenceIsFatal) {
