@@ -70,6 +70,7 @@ src/Engine/Gr/Gles3     the OpenGL ES 3 back-end
 src/Engine/Sound/Ds     the DirectSound device
 src/Engine/Sound/OpenAL the OpenAL device
 src/Net/DiagLib         the diagnostic tool runs its processes and reads their pipes
+src/Engine/Gr/Img/ImgJpeg.cpp the JPEG writer loads the system imaging library (GDI+) and hands it the pixels
 '
 
 # The platform's system headers (compared in lower case). The C and C++

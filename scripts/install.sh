@@ -20,6 +20,7 @@ libz-mingw-w64-dev
 clang-14
 libclang-rt-14-dev
 python3
+fonts-dejavu-core
 "
 
 missing=""

@@ -1,4 +1,5 @@
 // FuzzSeeds: writes the fuzz targets' seed corpora with the product's own writers.
+#include "../Engine/Gr/GrMatFileWriter.h"
 #include "../Game/Net/Cli/GcFilterList.h"
 #include "ArcFuzzDisk.h"
 #include "FuzzUtil.h"
@@ -12,12 +13,16 @@
 #include "Base/Services/BitStream.h"
 #include "Base/Services/Profile.h"
 #include "Base/Services/Riff.h"
+#include "Engine/Gr/FntGlyph.h"
 #include "Engine/Gr/Img/ImgDds.h"
 #include "Engine/Gr/Img/ImgDxt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Img/ImgQtex.h"
 #include "Engine/Gr/Img/ImgTga.h"
+#include "Engine/Gr/Img/ImgBmp.h"
+#include "Engine/Gr/Img/ImgPcx.h"
+#include "Engine/Gr/Img/ImgPsd.h"
 #include "Net/FileCli/FcInt.h"
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Exe/ExeArchive.h"
@@ -762,6 +767,33 @@ static void QtexSeeds () {
     QtexSeed("terrain", GR_FORMAT_DXT3, { 256, 256 }, 2, QTTX_MAGIC);
 }
 
+// A glyph range seed: first code, codes less one, then the glyphs.
+static void FntSeed (const char * name, u32 first, u32 codes, const u8 * glyphs, u32 bytes) {
+    std::string seed;
+    seed += (char)first;
+    seed += (char)(codes - 1);
+    seed.append((const char *)glyphs, bytes);
+    WriteSeed("FntFuzz", name, seed.data(), seed.size());
+}
+
+static void FntSeeds () {
+    u32        first;
+    const u8 * data;
+    u32        bytes;
+    Coord2u    cell;
+    FntBuiltinRange(&first, &data, &bytes, &cell);
+    FntSeed("builtin", first, 127 - first, data, bytes);
+    // The first glyphs alone, and a glyph of each run-length type by hand:
+    // a 3 x 2 two-level glyph, a levelled one with runs of both ends, an opaque one.
+    FntGlyph glyph;
+    u32      three = 0;
+    for (int i = 0; i < 3; ++i)
+        three += FntGlyphBytes(&glyph, data, bytes, three, 0);
+    FntSeed("builtin-three", first, 3, data, three);
+    const u8 hand[] = { 0x21, 0x01, 0x21, 0x00, 0x30, 0x11, 0x10, 0xF7, 0x53, 0x12, 0xF1, 0x10, 0x00 };
+    FntSeed("by-hand", 'a', 3, hand, sizeof(hand));
+}
+
 // DDS and TGA seeds: the writers' own files of small pictures with flat
 // stretches and noise, so that run-length coding has runs and literals.
 static void ImgFileFill (void ** image, unsigned format, Coord2u dims, u32 levels) {
@@ -824,6 +856,80 @@ static void ImgFileSeeds () {
     TgaSeed("p8", GR_FORMAT_P8, { 33, 7 });
 }
 
+// Image file seeds: the writers' own files of a picture with runs and noise,
+// so that both run-length codings and the plain layouts are covered.
+typedef bool (* ImageSeedWriter)(const void * const *, const u32 *, unsigned, Coord2u, u32, TArray<u8> *);
+
+static void ImageSeed (const char * target, const char * name, ImageSeedWriter write, unsigned format, Coord2u dims,
+                       u32 levels) {
+    void ** image = ImgMemAllocFormat(format, dims, levels, nullptr);
+    u32     seed  = 777;
+    for (u32 n = 0; n < levels; ++n) {
+        u32 bytes = ImgCalcFormatLevelSize(format, dims, n);
+        for (u32 i = 0; i < bytes; ++i) {
+            seed = seed * 1103515245 + 12345;
+            ((u8 *)image[n])[i] = (i / 8) % 2 ? (u8)(seed >> 16) : (u8)(i / 16);
+        }
+    }
+    u32 palette[256];
+    for (u32 i = 0; i < 256; ++i)
+        palette[i] = 0xFF000000 | i * 0x00030507u;
+    TArray<u8> file;
+    FUZZ_CHECK(write(image, palette, format, dims, levels, &file));
+    WriteSeed(target, name, file.Data(), file.Count());
+    MemFree(image);
+}
+
+static void BmpPcxPsdSeeds () {
+    ImageSeed("ImgBmpFuzz", "rgb888", ImgBmpWritePlain, GR_FORMAT_RGB888, { 7, 5 }, 1);
+    ImageSeed("ImgBmpFuzz", "rgb565-bitfields", ImgBmpWritePlain, GR_FORMAT_RGB565, { 6, 4 }, 1);
+    ImageSeed("ImgBmpFuzz", "xrgb8888-bitfields", ImgBmpWritePlain, GR_FORMAT_XRGB8888, { 3, 3 }, 1);
+    ImageSeed("ImgBmpFuzz", "p8", ImgBmpWritePlain, GR_FORMAT_P8, { 9, 4 }, 1);
+    ImageSeed("ImgBmpFuzz", "p8-rle", ImgBmpWriteRle, GR_FORMAT_P8, { 40, 6 }, 1);
+    ImageSeed("ImgPcxFuzz", "p8", ImgPcxWrite, GR_FORMAT_P8, { 9, 4 }, 1);
+    ImageSeed("ImgPcxFuzz", "l8", ImgPcxWrite, GR_FORMAT_L8, { 70, 3 }, 1);
+    ImageSeed("ImgPcxFuzz", "rgb888", ImgPcxWrite, GR_FORMAT_RGB888, { 5, 5 }, 1);
+    ImageSeed("ImgPcxFuzz", "dcx-l8", ImgDcxWrite, GR_FORMAT_L8, { 16, 8 }, 5);
+    ImageSeed("ImgPcxFuzz", "dcx-p8", ImgDcxWrite, GR_FORMAT_P8, { 4, 4 }, 3);
+    ImageSeed("ImgPsdFuzz", "argb8888", ImgPsdWrite, GR_FORMAT_ARGB8888, { 5, 3 }, 1);
+    ImageSeed("ImgPsdFuzz", "rgb888", ImgPsdWrite, GR_FORMAT_RGB888, { 4, 4 }, 1);
+    ImageSeed("ImgPsdFuzz", "l8", ImgPsdWrite, GR_FORMAT_L8, { 6, 2 }, 1);
+    ImageSeed("ImgPsdFuzz", "p8", ImgPsdWrite, GR_FORMAT_P8, { 3, 3 }, 1);
+    // The writer stores raw planes: a PackBits file of five 3 x 2 channels
+    // is laid out here, its rows a repeat and a literal.
+    const u8 packBits[] = {
+        '8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0, 3, 0, 8, 0, 3,
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+        0, 2, 0, 4, 0, 2, 0, 4, 0, 2, 0, 4, 0, 2, 0, 4, 0, 2, 0, 4,
+        0xFE, 1, 2, 9, 8, 7, 0xFE, 2, 2, 6, 5, 4, 0xFE, 3, 2, 3, 2, 1, 0xFE, 255, 2, 0, 255, 0, 0xFE, 5, 2, 5, 5, 5,
+    };
+    WriteSeed("ImgPsdFuzz", "packbits-five-channels", packBits, sizeof(packBits));
+}
+
+// Material files: a header, fixed-function stages and precompiled shaders,
+// alone and together.
+static void MatFileSeeds () {
+    MatfHeader header;
+    header.textures          = 3;
+    header.texTransformRange = 2;
+    header.sortCode          = 4;
+    header.flags             = 0x81;
+    std::string grmt = MatfGrmt(header);
+    std::string grsn = MatfGrsn({{0, 0, -1, 0x1 | 0x4, 0}, {13, 1, 0, 0x400, 1}, {15, -2, 1, 0x2 | 0x10 | 0x100000, 2},
+                                 {6, -9, -1, 0x200000 | 0x8, -1}});
+    MatfDx9s dx9s;
+    MatfBuildDx9s(dx9s, {{'l', 0, 0}, {'h', 0x200, 0x200}, {'m', 0x400, 0}});
+    std::string seeds[] = {
+        MatfFile({{"GRMT", grmt}}),
+        MatfFile({{"GRMT", grmt}, {"GRSN", grsn}}),
+        MatfFile({{"DX9S", dx9s.w.bytes}}),
+        MatfFile({{"GRMT", grmt}, {"ABCD", "xyz"}, {"GRSN", grsn}, {"DX9S", dx9s.w.bytes}}),
+    };
+    const char * names[] = {"header", "stages", "shaders", "whole"};
+    for (int i = 0; i < 4; ++i)
+        WriteSeed("GrMatFileFuzz", names[i], seeds[i].data(), seeds[i].size());
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -853,6 +959,9 @@ int main (int argc, char ** argv) {
     DepSeeds();
     FcWireSeeds();
     QtexSeeds();
+    FntSeeds();
     ImgFileSeeds();
+    BmpPcxPsdSeeds();
+    MatFileSeeds();
     return 0;
 }

@@ -157,6 +157,10 @@ static void OpenFrame (CGrDevice * device) {
     }
 }
 
+void GrDeviceOpenFrame (CGrDevice * device) {
+    OpenFrame(device);
+}
+
 static bool CloseSubFrame (CGrDevice * device) {
     bool result = GrDeviceFlushQueues(device);
     GrModelReleaseRenderList(device->m_id);

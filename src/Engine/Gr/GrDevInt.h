@@ -89,6 +89,9 @@ inline DdiCommand * GrDeviceQueueAppend (CGrDevice * device, u32 queue, u32 byte
     record->size        = size;
     return record;
 }
+// Opens the frame, and the sub-frame after sending pending changes, as
+// drawing into a device does.
+void GrDeviceOpenFrame (CGrDevice * device);
 // Sends the three queues; true when the last queue that held records was
 // answered with 0, or when all were empty.
 bool         GrDeviceFlushQueues (CGrDevice * device);

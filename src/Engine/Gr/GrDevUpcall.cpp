@@ -4,6 +4,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrDyn.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrId.h"
@@ -89,8 +90,7 @@ u32 GrDdiGetQualityLevel (u32 deviceIndex) {
 //============================================================================
 // The upcall table
 //============================================================================
-// LEAST STAND-IN: the services of modules not built yet (dynamic
-// vertex sets, models, shaders, programs, cube textures)
+// LEAST STAND-IN: the services of modules not built yet (cube textures)
 // answer 0, false or null through this one entry until their modules put
 // their own functions in the table.
 static u64 UpcallStandIn () {
@@ -110,10 +110,10 @@ static const GrUpcallTable s_upcalls = {{
     /* 7  */                               GR_UPCALL(GrDdiSetModeMetric),
     /* 8  */                               GR_UPCALL(GrDdiSetMode),
     /* 9  */                               GR_UPCALL(GrDdiNotifySurfaceRebuilt),
-    /* 10 GrDdiDynasetGetValue */          GR_UPCALL(UpcallStandIn),
-    /* 11 GrDdiDynasetGetValue2 */         GR_UPCALL(UpcallStandIn),
-    /* 12 GrDdiDynasetGetValue3 */         GR_UPCALL(UpcallStandIn),
-    /* 13 GrDdiDynasetGetData */           GR_UPCALL(UpcallStandIn),
+    /* 10 GrDdiDynasetGetValue */          GR_UPCALL(GrDdiDynasetGetValue),
+    /* 11 GrDdiDynasetGetValue2 */         GR_UPCALL(GrDdiDynasetGetValue2),
+    /* 12 GrDdiDynasetGetValue3 */         GR_UPCALL(GrDdiDynasetGetValue3),
+    /* 13 GrDdiDynasetGetData */           GR_UPCALL(GrDdiDynasetGetData),
     /* 14 */                               GR_UPCALL(GrFvfCopyVertices),
     /* 15 */                               GR_UPCALL(GrFvfConvert),
     /* 16 GrDdiGetGeosetIndexData */       GR_UPCALL(GrDdiGetGeosetIndexData),

@@ -142,9 +142,11 @@ void GrMatrixInvert (GrMatrix * m) {
     const float c01 = a[1][2] * a[2][0] - a[1][0] * a[2][2];
     const float c02 = a[1][0] * a[2][1] - a[1][1] * a[2][0];
     const float det = a[0][0] * c00 + a[0][1] * c01 + a[0][2] * c02;
-    if (!(det > 1e-8f)) {
-        // A mirror or a collapse has no useful inverse for the callers: a
-        // zero matrix makes whatever they draw with it vanish visibly.
+    // Mirrored props and reflection clip planes carry a negative
+    // determinant and need their true inverse; only a collapsed matrix has
+    // none, and a zero matrix makes whatever is drawn with it vanish visibly.
+    // The negated test also sends a NaN determinant there.
+    if (!(fabsf(det) > 1e-8f)) {
         memset(m->m, 0, sizeof(m->m));
         return;
     }
@@ -251,7 +253,8 @@ void GrMatrix4Invert (const float source[16], float out[16]) {
         }
     }
     const float det = source[0] * cof[0] + source[1] * cof[1] + source[2] * cof[2] + source[3] * cof[3];
-    if (!(det > 1e-8f)) {
+    // As for the 3 x 4 inverse: a mirror inverts, a collapse gives zeros.
+    if (!(fabsf(det) > 1e-8f)) {
         memset(out, 0, 16 * sizeof(float));
         return;
     }

@@ -59,8 +59,9 @@ void GrMatrixFrom2d (GrMatrix * out, const Vec3 & a, const Vec3 & b);
 // the longest row when the scale is not uniform.
 float GrMatrixGetMaxScale (const GrMatrix * m);
 
-// In place by cofactors; a determinant not above 1e-8 (singular, tiny or
-// mirroring) zeroes all twelve terms. Flags unchanged.
+// In place by cofactors; a determinant within 1e-8 of zero (singular or
+// tiny) zeroes all twelve terms, a negative one (a mirror) inverts like any
+// other. Flags unchanged.
 void GrMatrixInvert (GrMatrix * m);
 // In place for a rotation with uniform scale and translation: the transposed
 // 3 x 3 divided by row 0's squared length. Fatal on non-uniform scale or shear.
@@ -74,5 +75,5 @@ void GrMatrixStrip (GrMatrix * m, u32 parts);
 // -(row . position); flags GR_MATRIX_ROTATION.
 void GrMatrixLookAlong (GrMatrix * out, const Vec3 & position, const Vec3 & forward, const Vec3 & up);
 
-// Row-major 4 x 4 inverse by cofactors; a determinant not above 1e-8 gives 16 zeros.
+// Row-major 4 x 4 inverse by cofactors; a determinant within 1e-8 of zero gives 16 zeros.
 void GrMatrix4Invert (const float source[16], float out[16]);

@@ -79,6 +79,11 @@ void GrPerfAddCount (u32 counter, u32 amount) {
     State().counter[counter] += amount;
 }
 
+void GrPerfCount (u32 counter, u32 amount) {
+    ASSERT(counter < GR_COUNTERS);
+    State().counter[counter] += amount;
+}
+
 u32 GrPerfGetCounter (u32 counter, u32 period) {
     ASSERT(counter < GR_COUNTERS);
     ASSERT(period < GR_PERIODS);

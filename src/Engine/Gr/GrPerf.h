@@ -43,6 +43,8 @@ enum {
 // Back-ends' counts (upcall 20); the other counters belong to the core.
 void GrPerfAddCount (u32 counter, u32 amount);
 u32  GrPerfGetCounter (u32 counter, u32 period);
+// The core modules' own counts (any counter: models, fonts...).
+void GrPerfCount (u32 counter, u32 amount);
 // The frame tick, at every end of a device frame.
 void GrPerfEndFrame ();
 // An image conversion that had to go through ARGB 8888 in two passes.

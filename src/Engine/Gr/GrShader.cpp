@@ -3,9 +3,11 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Hash.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrMatFile.h"
 #include "Engine/Gr/GrProgram.h"
 
 #include <string.h>
@@ -45,6 +47,9 @@ public:
     std::vector<GrStageRecord>          m_records;
     std::vector<u32>                    m_passCounts;
     std::vector<CIGrMaterialProgram *>  m_programs;
+
+    // Data shaders; m_texTransform holds the caller's transform list.
+    CIGrMaterialData *                  m_data = nullptr;
 };
 
 static THash<CIGrShader> s_shaderTable;
@@ -54,6 +59,8 @@ CIGrShader::~CIGrShader () {
         s_shaderTable.HashRemove(this);
     for (CIGrMaterialProgram * program : m_programs)
         IGrMaterialProgramRelease(program);
+    if (m_data)
+        IGrMaterialDataRelease(m_data);
 }
 
 template <class T>
@@ -410,6 +417,58 @@ CIGrShader * IGrShaderCreateWithProgram (
     return ShaderIntern(shader);
 }
 
+//============================================================================
+// Data shaders
+//============================================================================
+CIGrShader * IGrShaderCreateData (
+    u32                 flags,
+    u32                 renderTargetMask,
+    CIGrMaterialData *  data,
+    unsigned            texTransformCount,
+    const i32           texTransform[]
+) {
+    ASSERT(data);
+    ASSERT(!texTransformCount || texTransform);
+    CIGrShader * shader = new CIGrShader;
+    shader->m_kind = SHADER_DATA;
+    shader->m_flags = flags;
+    shader->m_renderTargetMask = renderTargetMask;
+    IGrMaterialDataAddRef(data);
+    shader->m_data = data;
+    u32 range = 0;
+    for (unsigned i = 0; i < texTransformCount; ++i) {
+        shader->m_texTransform.push_back(texTransform[i]);
+        if (texTransform[i] >= 0 && (u32)texTransform[i] + 1 > range)
+            range = (u32)texTransform[i] + 1;
+    }
+    shader->m_transformRange = range;
+
+    // The transform list is the caller's, so callers with other lists must
+    // not be handed each other's shader.
+    u32 head[2] = {SHADER_DATA, flags & GR_SHADER_IDENTITY_MASK};
+    KeyAppend(shader->m_key, head, 2);
+    KeyAppend(shader->m_key, &data, 1);
+    KeyAppend(shader->m_key, shader->m_texTransform);
+    return ShaderIntern(shader);
+}
+
+CIGrMaterialData * IGrShaderGetData (const CIGrShader * shader) {
+    ASSERT(shader->IsBinary());
+    return shader->m_data;
+}
+
+unsigned IGrShaderGetTransformList (const CIGrShader * shader, const i32 ** texTransform) {
+    ASSERT(shader->IsBinary());
+    *texTransform = shader->m_texTransform.data();
+    return (unsigned)shader->m_texTransform.size();
+}
+
+void IGrShaderBindData (CIGrShader * shader, u32 addFlags, u32 texArrayRange) {
+    ASSERT(shader->IsBinary());
+    shader->m_flags |= addFlags;
+    shader->m_texArrayRange = texArrayRange;
+}
+
 void IGrShaderAddRef (CIGrShader * shader) {
     ++shader->m_refCount;
 }
@@ -429,6 +488,10 @@ u32 IGrShaderGetFlags (const CIGrShader * shader) {
     return shader->m_flags;
 }
 
+u32 IGrShaderGetRenderTargetMask (const CIGrShader * shader) {
+    return shader->m_renderTargetMask;
+}
+
 u32 IGrShaderGetTexArrayRange (const CIGrShader * shader) {
     return shader->m_texArrayRange;
 }
@@ -438,10 +501,9 @@ bool IGrShaderIsBinary (const CIGrShader * shader) {
 }
 
 u32 IGrShaderGetTextureMask (const CIGrShader * shader, u32 qualityLevel) {
-    (void)qualityLevel;
-    // LEAST STAND-IN: shaders built from material data take their masks from
-    // the material file; until those come every shader reads every layer.
-    (void)shader;
+    if (shader->IsBinary())
+        return IGrMaterialDataGetTextureMask(shader->m_data, qualityLevel);
+    // Stage and program shaders read every layer at every level.
     return 0xFFFFFFFFu;
 }
 
@@ -491,6 +553,32 @@ static void ShaderFillArgs (GrStageRecord records[], u32 count) {
     }
 }
 
+// Plans one pass over layers; the end record is left without arguments.
+static bool PlanLayers (unsigned layerCount, const i32 texOp[], const u32 texFlags[], u32 pass, u32 stageCount[],
+                        GrStageRecord records[], u32 * lastPass, bool fromFile) {
+    u32 budget = stageCount[pass];
+    if (budget < 1)
+        return false;
+    // A pass beyond the last leaves its budget in place and writes
+    // nothing, so no closing entry appears where the budget ends.
+    records[budget - 1].alphaOp = -1;
+    if (!fromFile) {
+        GrStagePlanPass(layerCount, texOp, texFlags, pass, stageCount, records, lastPass);
+    } else if (!GrStagePlanFilePass(layerCount, texOp, texFlags, pass, stageCount, records, lastPass)) {
+        LogPrintOnce(LOG_ERROR, __FILE__, __LINE__, "Material stages break the planner's rules; the material draws its default pass.");
+        return false;
+    }
+    if (stageCount[pass] == budget && records[budget - 1].alphaOp != GR_TEXOPS)
+        return false;
+    u32 count = stageCount[pass];
+    for (u32 i = 0; i < count; ++i) {
+        records[i].pixelProgram = -1;
+        records[i].vertexProgram = -1;
+    }
+    records[count - 1].texArg = (u32)kNoValue;
+    return true;
+}
+
 static bool ShaderPassStages (CIGrShader * shader, u32 pass, u32 stageCount[], GrStageRecord records[], u32 * lastPass) {
     if (shader->m_kind == SHADER_PASSES || shader->m_kind == SHADER_PROGRAM) {
         if (pass >= shader->m_passCounts.size())
@@ -507,20 +595,11 @@ static bool ShaderPassStages (CIGrShader * shader, u32 pass, u32 stageCount[], G
         return true;
     }
     if (shader->m_kind == SHADER_LAYERS) {
-        u32 budget = stageCount[pass];
-        if (budget < 1)
-            return false;
-        // A pass beyond the last leaves its budget in place and writes
-        // nothing, so no closing entry appears where the budget ends.
-        records[budget - 1].alphaOp = -1;
-        GrStagePlanPass((unsigned)shader->m_texOp.size(), shader->m_texOp.data(), shader->m_texFlags.data(), pass, stageCount, records, lastPass);
-        if (stageCount[pass] == budget && records[budget - 1].alphaOp != GR_TEXOPS)
+        if (!PlanLayers((unsigned)shader->m_texOp.size(), shader->m_texOp.data(), shader->m_texFlags.data(), pass, stageCount, records, lastPass, false))
             return false;
         u32 count = stageCount[pass];
         for (u32 i = 0; i < count; ++i) {
             GrStageRecord * curr = &records[i];
-            curr->pixelProgram = -1;
-            curr->vertexProgram = -1;
             if (curr->texLayer >= 0) {
                 ASSERT_TEXT((u32)curr->texLayer < shader->m_texArray.size(), "curr->texLayer < m_data->normal.texArray.Count()");
                 ASSERT_TEXT((u32)curr->texLayer < shader->m_texTransform.size(), "curr->texLayer < m_data->normal.texTransform.Count()");
@@ -531,13 +610,34 @@ static bool ShaderPassStages (CIGrShader * shader, u32 pass, u32 stageCount[], G
                 curr->texTransform = -1;
             }
         }
-        records[count - 1].texArg = (u32)kNoValue;
         ShaderFillArgs(records, count);
         return true;
     }
-    // LEAST STAND-IN: shaders built from material data come with the
-    // material files; until then no shader is of that kind.
-    return false;
+    ASSERT(shader->m_kind == SHADER_DATA);
+    GrMatFileStages stages;
+    if (!IGrMatFileReadStages(shader->m_data, (unsigned)shader->m_texTransform.size(), shader->m_texTransform.data(), &stages))
+        return false;
+    unsigned layerCount = (unsigned)stages.texOp.size();
+    if (!PlanLayers(layerCount, stages.texOp.data(), stages.texFlags.data(), pass, stageCount, records, lastPass, true))
+        return false;
+    u32 count = stageCount[pass];
+    // The arguments follow the planned layers, before the file's texture
+    // indices replace them.
+    ShaderFillArgs(records, count);
+    for (u32 i = 0; i < count; ++i) {
+        GrStageRecord * curr = &records[i];
+        i32 layer = curr->texLayer;
+        if (layer >= 0) {
+            ASSERT_TEXT((u32)layer < layerCount, "layer < data->layerCount");
+            curr->texArray = stages.texArray[layer];
+            curr->texLayer = stages.texLayer[layer];
+            curr->texTransform = stages.texTransform[layer];
+        } else {
+            curr->texArray = kNoValue;
+            curr->texTransform = -1;
+        }
+    }
+    return true;
 }
 
 u32 GrDdiGetShaderPassData (
@@ -573,15 +673,13 @@ const void * GrDdiGetShaderStages (
     u32 *           texTransformCount,
     const i32 **    texTransform
 ) {
-    (void)tag;
     CIGrShader * shader = (CIGrShader *)GrIdDeref(DDI_ID_SHADER, shaderId);
     ASSERT(shader->IsBinary());
     *shaderFlags = shader->m_flags;
     *renderTargetMask = shader->m_renderTargetMask;
     *texTransformCount = (u32)shader->m_texTransform.size();
     *texTransform = shader->m_texTransform.data();
-    // LEAST STAND-IN: the chunks of material data come with the material files.
-    return nullptr;
+    return IGrMatFindChunk(shader->m_data, tag);
 }
 
 u32 GrDdiShaderIsBinary (u32 shaderId) {

@@ -5,6 +5,7 @@
 #include "Engine/Gr/GrStage.h"
 
 class CIGrShader;
+class CIGrMaterialData;
 class CIGrMaterialProgram;
 
 // Shader flags that come from the material and make part of its identity;
@@ -72,10 +73,28 @@ CIGrShader * IGrShaderCreateWithProgram (
     const i32                   texTransform[]
 );
 
+// Over material data (one reference taken): the stages come from the data,
+// the caller's texture-transform list maps the data's transform entries.
+// Equal when the data, the identity bits of the flags and the transform
+// lists are.
+CIGrShader * IGrShaderCreateData (
+    u32                 flags,
+    u32                 renderTargetMask,
+    CIGrMaterialData *  data,
+    unsigned            texTransformCount,
+    const i32           texTransform[]
+);
+// Data shaders only: the data, the caller's transform list, and what binding
+// learns from the data (flags added, the coordinate-set range).
+CIGrMaterialData * IGrShaderGetData (const CIGrShader * shader);
+unsigned           IGrShaderGetTransformList (const CIGrShader * shader, const i32 ** texTransform);
+void               IGrShaderBindData (CIGrShader * shader, u32 addFlags, u32 texArrayRange);
+
 void IGrShaderAddRef (CIGrShader * shader);
 void IGrShaderRelease (CIGrShader * shader);
 u32  IGrShaderGetId (const CIGrShader * shader);
 u32  IGrShaderGetFlags (const CIGrShader * shader);
+u32  IGrShaderGetRenderTargetMask (const CIGrShader * shader);
 u32  IGrShaderGetTexArrayRange (const CIGrShader * shader);
 u32  IGrShaderGetTransformRange (const CIGrShader * shader);
 // True only for shaders built from material data or a material file.

@@ -87,12 +87,24 @@ struct GrStageState {
     bool        groupEnd;
     unsigned    groupLength;
     GrStageBits bits;
+    bool        fromFile;   // layers from a file: a broken rule refuses them
 };
 
 } // namespace
 
+// The rules the layers must follow: fatal for layers the program made, a
+// refusal for layers read from a file.
+#define PLAN_RULE(state, expr, text)            \
+    do {                                        \
+        if (!(expr)) {                          \
+            if ((state)->fromFile)              \
+                return false;                   \
+            ASSERT_TEXT(expr, text);            \
+        }                                       \
+    } while (0)
+
 // Collects the run of layers from layerBase that can share stages.
-static void ScanGroup (GrStageState * state, unsigned layerCount, const i32 texOp[], const u32 layerFlags[]) {
+static bool ScanGroup (GrStageState * state, unsigned layerCount, const i32 texOp[], const u32 layerFlags[]) {
     unsigned n = layerCount - state->layerBase;
     ASSERT_TEXT(n, "layerCount");
     GrStageBits * bits = &state->bits;
@@ -132,7 +144,7 @@ static void ScanGroup (GrStageState * state, unsigned layerCount, const i32 texO
         u32 bit = 1u << i;
         if (flags[i] & GR_TEXFLAG_TEXTURE_IDENTITY) {
             i32 colorOp = m;
-            ASSERT(colorOp != GR_TEXOPS);
+            PLAN_RULE(state, colorOp != GR_TEXOPS, "colorOp != GR_TEXOPS");
             bits->effect |= bit;
         } else {
             bits->texture |= bit;
@@ -143,6 +155,7 @@ static void ScanGroup (GrStageState * state, unsigned layerCount, const i32 texO
         }
         state->groupLength = i + 1;
     }
+    return true;
 }
 
 static void EmitStage (
@@ -172,21 +185,24 @@ static void EmitStage (
         state->carriedSeen = true;
 }
 
-void GrStagePlanPass (
+static bool PlanPass (
     unsigned        layerCount,
     const i32       texOp[],
     const u32       layerFlags[],
     unsigned        pass,
     unsigned        stageCount[],
     GrStageRecord   stages[],
-    u32 *           lastPass
+    u32 *           lastPass,
+    bool            fromFile
 ) {
     GrStageState state = {};
     state.pass = pass;
+    state.fromFile = fromFile;
     *lastPass = 0;
 
     for (;;) {
-        ScanGroup(&state, layerCount, texOp, layerFlags);
+        if (!ScanGroup(&state, layerCount, texOp, layerFlags))
+            return false;
         GrStageBits * bits = &state.bits;
         const i32 * op = texOp + state.layerBase;
         const u32 * flags = layerFlags + state.layerBase;
@@ -204,8 +220,9 @@ void GrStagePlanPass (
             if (state.currentStage == 0 && (bits->texture & bits->colorModified)) {
                 unsigned k;
                 if (bits->nonCommutativeColor) {
-                    ASSERT(bits->nonCommutativeColor == MathLowBitValue(bits->nonCommutativeColor));
-                    ASSERT(bits->nonCommutativeColor & bits->texture);
+                    PLAN_RULE(&state, bits->nonCommutativeColor == MathLowBitValue(bits->nonCommutativeColor),
+                        "bits->nonCommutativeColor == MathLowBitValue(bits->nonCommutativeColor)");
+                    PLAN_RULE(&state, bits->nonCommutativeColor & bits->texture, "bits->nonCommutativeColor & bits->texture");
                     k = LowBitIndex(bits->nonCommutativeColor);
                 } else {
                     k = LowBitIndex(bits->colorModified & bits->texture);
@@ -215,7 +232,7 @@ void GrStagePlanPass (
                 i32 R = GR_TEXOPS;
                 if (k > 0 && OpIsLoad(op[0])) {
                     R = OpReversed(op[k]);
-                    ASSERT_TEXT(R != GR_TEXOPS, "loadReversedOp != GR_TEXOPS");
+                    PLAN_RULE(&state, R != GR_TEXOPS, "loadReversedOp != GR_TEXOPS");
                     if (R >= GR_TEXOP_FIRST_EFFECT && budget < 2) {
                         skip = true;
                     } else {
@@ -247,7 +264,7 @@ void GrStagePlanPass (
                     alphaOp = CheckLoadOp(state.loadOp) ? GR_TEXOP_LOAD : GR_TEXOP_FIRST_EFFECT;
                 } else {
                     colorOp = op[k] == GR_TEXOP_LOAD ? state.loadReversedOp : op[k];
-                    ASSERT_TEXT(CheckLoadOp(colorOp) || state.currentStage != 1 || state.loadReversedOp == GR_TEXOP_LOAD,
+                    PLAN_RULE(&state, CheckLoadOp(colorOp) || state.currentStage != 1 || state.loadReversedOp == GR_TEXOP_LOAD,
                         "CheckLoadOp(colorOp) || state->currentStage != 1 || state->loadReversedOp == GR_TEXOP_LOAD");
                     alphaOp = GR_TEXOP_FIRST_EFFECT;
                 }
@@ -270,7 +287,7 @@ void GrStagePlanPass (
                 i32 alphaOp;
                 if (state.currentStage == 0) {
                     if (m == GR_TEXOPS)
-                        ASSERT_TEXT(flags[k] & GR_TEXFLAG_MODULATE_2X_ARG, "layerFlags & GR_TEXFLAG_MODULATE_2X_ARG");
+                        PLAN_RULE(&state, flags[k] & GR_TEXFLAG_MODULATE_2X_ARG, "layerFlags & GR_TEXFLAG_MODULATE_2X_ARG");
                     state.loadOp = m;
                     colorOp = GR_TEXOP_LOAD;
                     alphaOp = CheckLoadOp(state.loadOp) ? GR_TEXOP_LOAD : GR_TEXOP_FIRST_EFFECT;
@@ -322,14 +339,38 @@ void GrStagePlanPass (
             bool last = !remaining && reachesLast;
             if (state.currentPass == state.pass || last) {
                 *lastPass = last ? 1 : 0;
-                return;
+                return true;
             }
             state.currentPass += 1;
         }
         state.layerBase += state.groupLength;
         if (state.layerBase >= layerCount) {
             *lastPass = 1;
-            return;
+            return true;
         }
     }
+}
+
+void GrStagePlanPass (
+    unsigned        layerCount,
+    const i32       texOp[],
+    const u32       layerFlags[],
+    unsigned        pass,
+    unsigned        stageCount[],
+    GrStageRecord   stages[],
+    u32 *           lastPass
+) {
+    PlanPass(layerCount, texOp, layerFlags, pass, stageCount, stages, lastPass, false);
+}
+
+bool GrStagePlanFilePass (
+    unsigned        layerCount,
+    const i32       texOp[],
+    const u32       layerFlags[],
+    unsigned        pass,
+    unsigned        stageCount[],
+    GrStageRecord   stages[],
+    u32 *           lastPass
+) {
+    return PlanPass(layerCount, texOp, layerFlags, pass, stageCount, stages, lastPass, true);
 }

@@ -82,3 +82,16 @@ void GrStagePlanPass (
     GrStageRecord   stages[],
     u32 *           lastPass
 );
+
+// The same for layers read from a file: false, with nothing to rely on in
+// the records, where the layers break a rule the planner asserts for layers
+// the program made.
+bool GrStagePlanFilePass (
+    unsigned        layerCount,
+    const i32       texOp[],
+    const u32       layerFlags[],
+    unsigned        pass,
+    unsigned        stageCount[],
+    GrStageRecord   stages[],
+    u32 *           lastPass
+);

@@ -888,6 +888,10 @@ void GrDdiGetTransform (u32 frustumId, float view[16], float projection[16], Vec
     ProjectionTo4x4(&frustum->m_projection, projection);
 }
 
+const GrMatrix * GrDdiGetTransformView (u32 frustumId) {
+    return &FrustumFromId(frustumId)->m_view;
+}
+
 // Which of a model's transform arrays an upcall reads.
 enum EModelTransforms {
     MODEL_SUBMODEL_MATRICES,   // the submodel's group matrices, combined state brought up to date

@@ -120,6 +120,8 @@ void GrTransformFreeSpares ();
 // Back-end upcalls. Array results last until the same upcall is called again.
 //============================================================================
 void          GrDdiGetTransform (u32 frustumId, float view[16], float projection[16], Vec3 * eye);
+// The camera matrix of a frustum object (kind 3), for dynamic geometry that faces the camera.
+const GrMatrix * GrDdiGetTransformView (u32 frustumId);
 void          GrDdiGetSubmodelMatrices (u32 frustumId, u32 modelId, u32 submodel, const float ** out);
 const float * GrDdiGetSubmodelTransforms (u32 modelId, u32 submodel, u32 * count, const float ** out);
 const float * GrDdiGetSubmodelTransforms4x4 (u32 modelId, u32 submodel, u32 * count, const float ** out);

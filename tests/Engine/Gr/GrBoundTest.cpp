@@ -185,4 +185,63 @@ TEST(GrBound, FrustumSidePairsAndOccluders) {
     EXPECT_ASSERTION(GrBoundCullFrustum(&wrong, planes, 100.0f, 0, nullptr, &fade), "minBoxDist <= m_sphereRadius");
 }
 
+// The cases culling leans on, one row each: two builds, then the far plane
+// at and just past the radius, and the far end of the fade range.
+TEST(GrBound, KeyCasesTable) {
+    struct PointRec {
+        Vec3 p;
+    };
+    const PointRec pair[] = { { { 0, 0, 0 } }, { { 2, 0, 0 } } };
+    GrBound        box, points;
+    GrBoundFromBox(&box, { 0, 0, 0 }, { 2, 2, 2 });
+    GrBoundFromPoints(&points, 2, pair, sizeof(PointRec));
+    struct BuildCase {
+        const char *    what;
+        const GrBound * bound;
+        Vec3            centre;
+        float           radius; // exact; the table root reads a little off
+        Vec3            extent;
+    };
+    const BuildCase builds[] = {
+        { "box (0,0,0)-(2,2,2)", &box, { 1, 1, 1 }, sqrtf(3.0f), { 1, 1, 1 } },
+        { "points (0,0,0), (2,0,0)", &points, { 1, 0, 0 }, 1.0f, { 1, 0, 0 } },
+    };
+    for (const BuildCase & c : builds) {
+        SCOPED_TRACE(c.what);
+        ExpectBound(*c.bound, c.centre, c.radius, c.extent);
+    }
+
+    // A bound whose thinnest half equals its radius is never marked for the
+    // box test: it shows what the sphere test alone decides.
+    const GrBound ball  = { { 0, 0, 0 }, 1, { 1, 1, 1 } };
+    const float   range = 10.0f;
+    struct CullCase {
+        const char *    what;
+        const GrBound * bound;
+        float           d5;   // wanted distance of the centre beyond plane 5, less the radius
+        u32             expect;
+        float           fade; // when visible
+    };
+    const CullCase culls[] = {
+        { "box at d5 = R: the box test culls", &box, 0.0f, 0, 0 },
+        { "ball at d5 = R: the sphere test passes", &ball, 0.0f, 1, 1.0f },
+        { "box at d5 = R + 0.001", &box, 0.001f, 0, 0 },
+        { "ball at d5 = R + 0.001", &ball, 0.001f, 0, 0 },
+        { "box at d5 = R - r", &box, -range, 1, 1.0f / 1024.0f },
+        { "ball at d5 = R - r", &ball, -range, 1, 1.0f / 1024.0f },
+        { "ball halfway into the range", &ball, -range / 2, 1, 0.5f * 1023.0f / 1024.0f + 1.0f / 1024.0f },
+    };
+    for (const CullCase & c : culls) {
+        SCOPED_TRACE(c.what);
+        const GrBound & b = *c.bound;
+        Plane           planes[5];
+        FarSides(planes);
+        // Normal +x: d5 = centre.x + d.
+        planes[4]  = { 1, 0, 0, b.m_sphereRadius + c.d5 - b.centre.x };
+        float fade = -1;
+        EXPECT_EQ(GrBoundCullFrustum(&b, planes, range, 0, nullptr, &fade), c.expect);
+        EXPECT_NEAR(fade, c.expect ? c.fade : 0.0f, 1e-5);
+    }
+}
+
 } // namespace GrBoundTest

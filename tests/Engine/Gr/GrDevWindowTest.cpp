@@ -62,12 +62,22 @@ TEST_F(GrDevWindow, TheDeviceWindowIsOneOfOursByClassAndTitle) {
     EXPECT_TRUE(OsInstanceWndEnumProc(window, (LPARAM) "Another Title"));
 }
 
-TEST_F(GrDevWindow, AUserCloseDestroysTheWindowAndPostsQuit) {
+TEST_F(GrDevWindow, AUserCloseEndsTheProgramOnceTheGameReadsIt) {
     device = GrDeviceCreate(0, 0, nullptr);
     ASSERT_NE(nullptr, device);
     HWND window = (HWND)GrDeviceGetWindow(device);
     PostMessageW(window, WM_CLOSE, 0, 0);
 
+    // The request alone leaves the window open.
+    bool quit = false;
+    while (OsInputPoll(&quit) && !quit) {
+    }
+    EXPECT_FALSE(quit);
+    EXPECT_TRUE(IsWindow(window));
+    // The main context reads its input: the close is carried out.
+    OsInputRecord record;
+    while (OsInputTranslateMessage(&record)) {
+    }
     EXPECT_TRUE(PumpUntilQuit());
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(nullptr, GrDeviceGetWindow(device));

@@ -207,7 +207,7 @@ TEST(GrImageEncode, TheExtensionChoosesTheWriter) {
     } cases[] = {
         { L"qtex", "QTEX" },        { L"QTTX", "QTTX" },      { L"tree.Qtex", "QTEX" }, { L"a.b.qttx", "QTTX" },
         { L"dir.qtex\\x", nullptr }, { L"shot.png", nullptr }, { L"qtex.", nullptr },    { L"x.qtexx", nullptr },
-        { L"x.qte", nullptr },       { L"x.bmp", nullptr },    { L"x.JPG", nullptr },    { L"", nullptr },
+        { L"x.qte", nullptr },       { L"x.bmpq", nullptr },    { L"x.JPG", nullptr },    { L"", nullptr },
     };
     void ** bits = GrImageAlloc(GR_FORMAT_DXT1, { 8, 8 }, 0, nullptr);
     for (u32 n = 0; n < GrImageCalcLevelCount({ 8, 8 }); ++n)
@@ -243,6 +243,103 @@ TEST(GrImageEncode, TheExtensionChoosesTheWriter) {
     void ** argb = GrImageAlloc(GR_FORMAT_ARGB8888, { 4, 4 }, 1, nullptr);
     EXPECT_FALSE(GrImageEncodeFile(&two, L"qtex", argb, nullptr, GR_FORMAT_ARGB8888, { 4, 4 }, 1));
     GrImageFree(argb);
+    GrImageFree(bits);
+}
+
+// The image file writers chosen by extension, each read back through the
+// loader's probes; a writer that does not take the format leaves nothing.
+TEST(GrImageEncode, FileWritersLoadBack) {
+    struct Case {
+        const wchar_t * name;
+        unsigned        format;
+        u32             levelLimit;
+        bool            written;
+        u32             levels;     // read back
+    } cases[] = {
+        { L"x.bmp", GR_FORMAT_RGB888, 1, true, 1 },    { L"x.RLE", GR_FORMAT_P8, 1, true, 1 },
+        { L"x.pcx", GR_FORMAT_RGB888, 1, true, 1 },    { L"x.dcx", GR_FORMAT_L8, 0, true, 4 },
+        { L"x.psd", GR_FORMAT_ARGB8888, 1, true, 1 },  { L"x.bmp", GR_FORMAT_DXT1, 1, false, 0 },
+        { L"x.bmp", GR_FORMAT_RGB888, 0, false, 0 },   { L"x.pcx", GR_FORMAT_ARGB8888, 1, false, 0 },
+        { L"x.psd", GR_FORMAT_RGB565, 1, false, 0 },   { L"x.raw", GR_FORMAT_P8, 1, false, 0 },
+    };
+    const Coord2u dims = { 8, 6 };
+    u32           palette[256];
+    for (u32 i = 0; i < 256; ++i)
+        palette[i] = 0xFF000000 | i * 0x00030507u;
+    for (const Case & c : cases) {
+        void ** bits  = GrImageAlloc(c.format, dims, 0, nullptr);
+        u32     chain = GrImageCalcLevelCount(dims);
+        for (u32 n = 0; n < chain; ++n) {
+            u32 size = ImgCalcFormatLevelSize(c.format, dims, n);
+            for (u32 i = 0; i < size; ++i)
+                ((u8 *)bits[n])[i] = (u8)(i * 29 + n * 7 + 1);
+        }
+        TArray<u8> out;
+        bool       written = GrImageEncodeFile(&out, c.name, bits, palette, c.format, dims, c.levelLimit);
+        EXPECT_EQ(written, c.written) << &c - cases;
+        if (!written) {
+            EXPECT_EQ(out.Count(), 0u) << &c - cases;
+            GrImageFree(bits);
+            continue;
+        }
+        void **  read        = nullptr;
+        u32 *    readPalette = nullptr;
+        unsigned format;
+        Coord2u  readDims;
+        u32      levels;
+        ASSERT_TRUE(GrImageLoadFromMemory(out.Count(), out.Data(), &read, &readPalette, &format, &readDims, &levels))
+            << &c - cases;
+        EXPECT_EQ(format, c.format) << &c - cases;
+        EXPECT_EQ(readDims.x, dims.x);
+        EXPECT_EQ(readDims.y, dims.y);
+        ASSERT_EQ(levels, c.levels) << &c - cases;
+        for (u32 n = 0; n < levels; ++n)
+            EXPECT_EQ(memcmp(read[n], bits[n], ImgCalcFormatLevelSize(c.format, dims, n)), 0) << &c - cases << " " << n;
+        if (c.format == GR_FORMAT_P8) {
+            ASSERT_NE(readPalette, nullptr);
+            EXPECT_EQ(memcmp(readPalette, palette, sizeof(palette)), 0);
+        }
+        GrImageFree(read);
+        GrImageFree(bits);
+    }
+    // Raw files are written only: the bytes of level 0.
+    void ** bits = GrImageAlloc(GR_FORMAT_RGB888, dims, 0, nullptr);
+    memset(bits[0], 0x3C, 8 * 6 * 3);
+    TArray<u8> raw;
+    ASSERT_TRUE(GrImageEncodeFile(&raw, L"x.raw", bits, nullptr, GR_FORMAT_RGB888, dims, 1));
+    ASSERT_EQ(raw.Count(), 8u * 6 * 3);
+    EXPECT_EQ(memcmp(raw.Data(), bits[0], raw.Count()), 0);
+    GrImageFree(bits);
+}
+
+// The platform's encoder writes one XRGB 8888 level under "jpg"; a whole
+// chain is more than it takes.
+TEST(GrImageEncode, JpgExtensionWritesAJpegFile) {
+    void ** bits = GrImageAlloc(GR_FORMAT_XRGB8888, { 16, 16 }, 0, nullptr);
+    for (u32 n = 0; n < 16 * 16; ++n)
+        ((u32 *)bits[0])[n] = 0x00102030 + n;
+    struct Case {
+        const wchar_t * name;
+        u32             levelLimit;
+        bool            written;
+    } cases[] = {
+        { L"x.jpg", 1, true }, { L"shot.JPG", 1, true }, { L"jpg", 1, true }, { L"x.jpeg", 1, false },
+        { L"x.jpg", 0, false },
+    };
+    for (const Case & c : cases) {
+        TArray<u8> out;
+        EXPECT_EQ(GrImageEncodeFile(&out, c.name, bits, nullptr, GR_FORMAT_XRGB8888, { 16, 16 }, c.levelLimit),
+                  c.written)
+            << &c - cases;
+        if (!c.written)
+            continue;
+        // Start and end of image markers.
+        ASSERT_GE(out.Count(), 4u) << &c - cases;
+        EXPECT_EQ(out[0], 0xFF);
+        EXPECT_EQ(out[1], 0xD8);
+        EXPECT_EQ(out[out.Count() - 2], 0xFF);
+        EXPECT_EQ(out[out.Count() - 1], 0xD9);
+    }
     GrImageFree(bits);
 }
 

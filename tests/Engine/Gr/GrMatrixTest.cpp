@@ -210,11 +210,12 @@ TEST(GrMatrix, InverseByCofactors) {
     ExpectRowsNear(Make({ { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 } }, 0), product, 1e-5);
 }
 
-TEST(GrMatrix, InverseOfSingularOrMirroringMatricesIsZero) {
+TEST(GrMatrix, InverseOfSingularMatricesIsZero) {
     const float cases[][3][4] = {
-        { { -1, 0, 0, 1 }, { 0, 1, 0, 2 }, { 0, 0, 1, 3 } },               // mirror: determinant -1
-        { { 1, 2, 3, 1 }, { 2, 4, 6, 1 }, { 0, 0, 1, 1 } },                // dependent rows
-        { { 0.001f, 0, 0, 1 }, { 0, 0.001f, 0, 1 }, { 0, 0, 0.001f, 1 } }, // determinant 1e-9
+        { { 1, 2, 3, 1 }, { 2, 4, 6, 1 }, { 0, 0, 1, 1 } },                 // dependent rows
+        { { 0.001f, 0, 0, 1 }, { 0, 0.001f, 0, 1 }, { 0, 0, 0.001f, 1 } },   // determinant 1e-9
+        { { -0.001f, 0, 0, 1 }, { 0, 0.001f, 0, 1 }, { 0, 0, 0.001f, 1 } },  // determinant -1e-9
+        { { NAN, 0, 0, 1 }, { 0, 1, 0, 1 }, { 0, 0, 1, 1 } },                // no determinant at all
     };
     for (const auto & rows : cases) {
         GrMatrix m = Make(rows, GR_MATRIX_SCALE);
@@ -226,6 +227,78 @@ TEST(GrMatrix, InverseOfSingularOrMirroringMatricesIsZero) {
     GrMatrix small = Make({ { 0.01f, 0, 0, 0.01f }, { 0, 0.01f, 0, 0 }, { 0, 0, 0.01f, 0 } }, 0);
     GrMatrixInvert(&small);
     ExpectRows(small, { { 100, 0, 0, -1 }, { 0, 100, 0, 0 }, { 0, 0, 100, 0 } }, 1e-3);
+}
+
+TEST(GrMatrix, InverseOfMirrorsIsTheirTrueInverse) {
+    // A mirrored prop: x flipped, moved by (1, 2, 3). Its inverse flips x
+    // back and moves by -(diag(-1, 1, 1) x (1, 2, 3)) = (1, -2, -3).
+    GrMatrix m = Make({ { -1, 0, 0, 1 }, { 0, 1, 0, 2 }, { 0, 0, 1, 3 } }, 0);
+    GrMatrixInvert(&m);
+    ExpectRows(m, { { -1, 0, 0, 1 }, { 0, 1, 0, -2 }, { 0, 0, 1, -3 } }, 1e-7);
+    EXPECT_EQ(m.flags, 0u);
+
+    // A general matrix with a negative determinant: its product with the
+    // inverse is the identity, worked out in double.
+    float mirrored[3][4];
+    for (unsigned r = 0; r < 3; ++r) {
+        for (unsigned c = 0; c < 4; ++c)
+            mirrored[r][c] = kShearMove[r][c];
+    }
+    for (unsigned c = 0; c < 3; ++c)
+        mirrored[0][c] = -mirrored[0][c];
+    GrMatrix inv = Make(mirrored, GR_MATRIX_SHEAR);
+    GrMatrixInvert(&inv);
+    double product[3][4];
+    RefProduct(mirrored, inv.m, product);
+    ExpectRowsNear(Make({ { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 } }, 0), product, 1e-5);
+}
+
+// The cases callers lean on, one row each: flags from rows, the inverse of a
+// scale with a move, of a mirror, and the fast inverse of a scaled turn.
+TEST(GrMatrix, KeyCasesTable) {
+    enum Op { FROM_ROWS, INVERT, INVERT_ORTHOGONAL };
+    struct Case {
+        const char * what;
+        Op           op;
+        float        rows[3][4];
+        u32          flags;       // the input's flags (FROM_ROWS ignores them)
+        float        expect[3][4];
+        u32          expectFlags;
+    };
+    const Case cases[] = {
+        { "uniform scale", FROM_ROWS, { { 2, 0, 0, 0 }, { 0, 2, 0, 0 }, { 0, 0, 2, 0 } }, 0,
+          { { 2, 0, 0, 0 }, { 0, 2, 0, 0 }, { 0, 0, 2, 0 } }, 0x2 },
+        { "one axis stretched", FROM_ROWS, { { 2, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 } }, 0,
+          { { 2, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 } }, 0x6 },
+        { "squared length 1.008", FROM_ROWS, { { 1.004f, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 } }, 0,
+          { { 1.004f, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 } }, 0x0 },
+        { "scale 2 moved by (2, 0, 0)", INVERT, { { 2, 0, 0, 2 }, { 0, 2, 0, 0 }, { 0, 0, 2, 0 } }, 0x2,
+          { { 0.5f, 0, 0, -1 }, { 0, 0.5f, 0, 0 }, { 0, 0, 0.5f, 0 } }, 0x2 },
+        { "mirror diag(-1, 1, 1)", INVERT, { { -1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 } }, 0,
+          { { -1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 } }, 0 },
+        // A quarter turn about x scaled by 2, moved by (1, 2, 3): the
+        // transpose over 4, and the move taken back through it.
+        { "turn scaled by 2", INVERT_ORTHOGONAL, { { 2, 0, 0, 1 }, { 0, 0, -2, 2 }, { 0, 2, 0, 3 } }, 0x3,
+          { { 0.5f, 0, 0, -0.5f }, { 0, 0, 0.5f, -1.5f }, { 0, -0.5f, 0, 1 } }, 0x3 },
+    };
+    for (const Case & c : cases) {
+        GrMatrix m = Make(c.rows, c.flags);
+        switch (c.op) {
+            case FROM_ROWS:
+                m.flags = 0xFFFF;
+                GrMatrixFromRows(&m, c.rows[0], c.rows[1], c.rows[2]);
+                break;
+            case INVERT:
+                GrMatrixInvert(&m);
+                break;
+            case INVERT_ORTHOGONAL:
+                GrMatrixInvertOrthogonal(&m);
+                break;
+        }
+        SCOPED_TRACE(c.what);
+        ExpectRows(m, c.expect, 1e-6);
+        EXPECT_EQ(m.flags, c.expectFlags);
+    }
 }
 
 TEST(GrMatrix, FastInverseOfAScaledRotation) {
@@ -310,6 +383,13 @@ TEST(GrMatrix, FourByFourInverse) {
             EXPECT_NEAR(sum, r == c ? 1.0 : 0.0, 1e-5) << r << "," << c;
         }
     }
+    // A mirror with a move inverts to the mirror with the move taken back.
+    const float mirror[16] = { 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1 };
+    GrMatrix4Invert(mirror, inv);
+    const float mirrorInv[16] = { 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, -3, 4, -5, 1 };
+    for (unsigned i = 0; i < 16; ++i)
+        EXPECT_NEAR(inv[i], mirrorInv[i], 1e-6) << i;
+
     const float singular[16] = { 1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 1, 1, 0, 0, 1 };
     for (float & v : inv)
         v = 7.0f;

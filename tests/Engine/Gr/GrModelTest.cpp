@@ -29,12 +29,14 @@ struct GroupVertex {
 };
 
 // A one-layer material over a small texture; texTransform -1 for none.
-HGrMaterial ModelTestMaterial (i32 texTransform = -1, u32 sortOrder = 0) {
+// texArray: the layer's texture-coordinate set.
+HGrMaterial ModelTestMaterial (i32 texTransform = -1, u32 sortOrder = 0, i32 texArray = 0) {
     HGrTexture  texture  = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u { 4, 4 }, 0, 0);
     const i32   op[1]    = { 0 };
     const i32   xfm[1]   = { texTransform };
+    const i32   arr[1]   = { texArray };
     const u32   flg[1]   = { texTransform >= 0 ? (u32)GR_TEXFLAG_TRANSFORM : 0u };
-    HGrMaterial material = GrMaterialCreate(1, &texture, op, flg, nullptr, xfm, 0, sortOrder);
+    HGrMaterial material = GrMaterialCreate(1, &texture, op, flg, arr, xfm, 0, sortOrder);
     // The material holds its own reference.
     HandleClose(texture);
     return material;
@@ -285,6 +287,76 @@ TEST_F(ModelFixture, FourInfluencesAverageWithTheQuarter) {
         for (unsigned k = 0; k < 4; ++k)
             want.m[r][k] = (m[0].m[r][k] + m[1].m[r][k] + m[2].m[r][k] + m[3].m[r][k]) * 0.25f;
     ModelExpectMatrix(groups[0], want);
+}
+
+TEST_F(ModelFixture, BoundsFollowSlotsFirstReadAsMatrices) {
+    // The transform upcalls read matrices alone; the spheres, the submodel
+    // bound and the ray test asked afterwards must still see the new slot.
+    HGrModel   model = Model({ Grouped({ 1 }, { 0 }) });
+    CGrModel * ptr   = IGrModelFromHandle(model);
+    u32        count;
+    for (float x : { 40.0f, -300.0f }) {
+        SCOPED_TRACE(x);
+        SetWorld(model, 0, ModelTestTranslation(x, 5, 0));
+        EXPECT_EQ(IGrModelGetSubmodelMatrices(ptr, 0, &count)->m[0][3], x);
+        const GrSphere * spheres = IGrModelGetBoundSpheres(ptr, &count);
+        ASSERT_EQ(count, 1u);
+        EXPECT_EQ(spheres[0].x, x);
+        EXPECT_EQ(spheres[0].y, 5.0f);
+        EXPECT_EQ(ptr->m_submodel[0].bound.centre.x, x);
+
+        // And with the ray test as the first to ask for bounds.
+        SetWorld(model, 0, ModelTestTranslation(x + 1, 5, 0));
+        IGrModelGetSubmodelMatrices(ptr, 0, &count);
+        float dist = 1e6f;
+        EXPECT_TRUE(GrModelIntersectRay(model, Vec3 { x + 1, 4.8f, -100 }, Vec3 { 0, 0, 1 }, 0, &dist, 0));
+        EXPECT_NEAR(dist, 100.0f, 1e-3f);
+        EXPECT_EQ(ptr->m_submodel[0].bound.centre.x, x + 1);
+    }
+}
+
+TEST_F(ModelFixture, InstructionsCutShortStopAtTheirEnd) {
+    // A list that ends inside its sections: the instructions before the cut
+    // run, the run stops at the last word without reading past it, and the
+    // combiner is rebuilt. The one-blend list is [-1, -1, 0, 0, 1, -1, -1].
+    struct Cut {
+        u32            count;
+        const wchar_t *head;
+        const wchar_t *words;
+        float          entry0x; // slot 0's matrix after the rebuild
+    };
+    const Cut cuts[] = {
+        // The blend ran, so slot 0's entry holds the average.
+        { 5, L"at 4 of 5", L"All instructions: ffffffff ffffffff 00000000 00000000 00000001 ", 3.0f },
+        // Two sections ended, the third starts past the end.
+        { 2, L"at 1 of 2", L"All instructions: ffffffff ffffffff ", 1.0f },
+    };
+    for (const Cut & c : cuts) {
+        SCOPED_TRACE(c.count);
+        HGrModel   model = Model({ Grouped({ 2 }, { 0, 1 }) });
+        CGrModel * ptr   = IGrModelFromHandle(model);
+        SetWorld(model, 0, ModelTestTranslation(1, 2, 3));
+        SetWorld(model, 1, ModelTestTranslation(5, 6, 7));
+        ptr->m_combineInstructions.SetCount(c.count);
+
+        CTestLogCapture log;
+        IGrModelUpdateCombined(ptr);
+        std::vector<TestLogLine> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].second.find(std::wstring(L"GrCombiner: Invalid combine instruction ") + c.head),
+                  std::wstring::npos);
+        EXPECT_NE(lines[1].second.find(c.words), std::wstring::npos);
+        EXPECT_EQ(ptr->m_combineInstructions.Count(), 7u);
+        EXPECT_EQ(ptr->m_combined[0].m[0][3], c.entry0x);
+    }
+}
+
+TEST_F(ModelFixture, WorldSlotOfAWrongHandleIsFatal) {
+    HGrModel  model = Model({ Grouped({ 1 }, { 0 }) });
+    HGrGeoset set   = Grouped({ 1 }, { 0 });
+    EXPECT_ASSERTION(GrModelSetWorldTransform(set, 0), "accessKey");
+    EXPECT_ASSERTION(GrModelSetWorldTransform(nullptr, 0), "ptr");
+    GrModelSetWorldTransform(model, 0);
 }
 
 TEST_F(ModelFixture, CorruptInstructionIsLoggedAndTheCombinerRebuilt) {
@@ -773,6 +845,39 @@ TEST_F(ModelFixture, BakingPlacesEachSetAndRebasesIndices) {
     const HGrGeometry bad[1]  = { grouped };
     EXPECT_ASSERTION(GrModelCreateTransformed(1, bad, m_material, x, y, z, tx, ty, 0),
                      "IGrGeosetGetGroupCount(**geosetCurr) <= 1");
+}
+
+// The baked format has as many texture-coordinate sets as the generation
+// codes name (the highest set bit / 4, plus 1) or the material reads,
+// whichever is more.
+TEST_F(ModelFixture, BakedTextureSetsFollowCodesAndMaterial) {
+    struct Case {
+        u32 texGen;
+        i32 texArray;
+        u32 sets;
+    };
+    const Case cases[] = {
+        { 0x0, 0, 1 }, { 0x1, 0, 1 }, { 0x2, 0, 1 }, { 0x200, 0, 3 }, { 0x1000, 0, 4 }, { 0x1, 2, 3 }, { 0x21, 0, 2 },
+    };
+    HGrGeoset         set     = Triangle(Vec3 { 0, 0, 0 }, Vec3 { 1, 0, 0 }, Vec3 { 0, 1, 0 });
+    const float       x[1][4] = { { 1, 0, 0, 5 } }, y[1][4] = { { 0, 1, 0, 6 } }, z[1][4] = { { 0, 0, 1, 7 } };
+    const float       tx[1][3] = { { 1, 0, 0 } }, ty[1][3] = { { 0, 1, 0 } };
+    const HGrGeometry sets[1] = { set };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.texGen);
+        HGrMaterial material = ModelTestMaterial(-1, 0, c.texArray);
+        HGrModel    model    = Keep(GrModelCreateTransformed(1, sets, material, x, y, z, tx, ty, c.texGen));
+        GrMaterialClose(material);
+        const CGrGeoset * baked =
+            static_cast<const CGrGeoset *>(IGrModelGetSubmodelGeometry(IGrModelFromHandle(model), 0));
+        EXPECT_EQ(baked->data->vertexFvf, GR_FVF_POSITION | GR_FVF_TEXCOORDS(c.sets));
+        // Code 1 in set 0 places the piece's coordinates at its translation.
+        if ((c.texGen & 0xF) == 1) {
+            const float * v = (const float *)baked->data->vertices.Data();
+            EXPECT_EQ(v[3], 5.0f);
+            EXPECT_EQ(v[4], 6.0f);
+        }
+    }
 }
 
 TEST_F(ModelFixture, ArrayBoundsOfNoModelsIsEmpty) {

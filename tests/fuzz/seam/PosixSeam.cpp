@@ -166,6 +166,15 @@ void LogPrintV (int severity, const wchar_t * format, va_list * argListPtr) {
     ASSERT(severity >= 0 && severity < LOG_NUM_LOGTYPES);
 }
 
+// Once-per-site lines are checked and, like the others, shown only on request (unformatted).
+void LogPrintOnce (int severity, const char * file, int line, const char * format, ...) {
+    ASSERT(format);
+    ASSERT(file);
+    ASSERT(severity >= 0 && severity < LOG_NUM_LOGTYPES);
+    if (LogWanted())
+        fprintf(stderr, "log once %d (%s:%d): %s\n", severity, file, line, format);
+}
+
 //============================================================================
 // Wide numbers. The product's StrConvert.cpp calls the C library's wide
 // conversions, which on Windows read a 32-bit long; these read the text as

@@ -5,6 +5,7 @@
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/Img/ImgDxt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgInt.h"
 #include "Engine/Gr/Img/ImgPal.h"
 
 #include <string.h>
@@ -15,9 +16,7 @@
 // these into single loads and stores on x86).
 //============================================================================
 inline u32 ImgConvRead16 (const u8 * p) {
-    u16 v;
-    memcpy(&v, p, 2);
-    return v;
+    return ImgLoad16(p);
 }
 
 inline u32 ImgConvRead24 (const u8 * p) {
@@ -25,14 +24,11 @@ inline u32 ImgConvRead24 (const u8 * p) {
 }
 
 inline u32 ImgConvRead32 (const u8 * p) {
-    u32 v;
-    memcpy(&v, p, 4);
-    return v;
+    return ImgLoad32(p);
 }
 
 inline void ImgConvWrite16 (u8 * p, u32 v) {
-    u16 w = (u16)v;
-    memcpy(p, &w, 2);
+    ImgStore16(p, v);
 }
 
 inline void ImgConvWrite24 (u8 * p, u32 v) {
@@ -42,7 +38,7 @@ inline void ImgConvWrite24 (u8 * p, u32 v) {
 }
 
 inline void ImgConvWrite32 (u8 * p, u32 v) {
-    memcpy(p, &v, 4);
+    ImgStore32(p, v);
 }
 
 //============================================================================

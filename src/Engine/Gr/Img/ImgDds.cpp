@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgInt.h"
 #include "Engine/Gr/Img/ImgMem.h"
 
 #include <string.h>
@@ -64,19 +65,8 @@ static const u32 DDS_OFS_CAPS2         = 112;
 // The block formats under their own FourCC names, in format order from DXT1.
 static const char s_fourCCs[][5] = { "DXT1", "DXT2", "DXT3", "DXT4", "DXT5", "DXTA", "DXTL", "DXTN" };
 
-static inline u32 Load32 (const u8 * p) {
-    return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
-}
-
-static inline void Store32 (u8 * p, u32 value) {
-    p[0] = (u8)value;
-    p[1] = (u8)(value >> 8);
-    p[2] = (u8)(value >> 16);
-    p[3] = (u8)(value >> 24);
-}
-
 static inline u32 FourCCWord (const char * name) {
-    return Load32((const u8 *)name);
+    return ImgLoad32((const u8 *)name);
 }
 
 static u32 FourCCOf (unsigned format) {
@@ -97,11 +87,11 @@ static u32 FourCCOf (unsigned format) {
 
 // The format a pixel format block describes; GR_FORMATS when none.
 static unsigned FormatOf (const u8 * file) {
-    u32 flags  = Load32(file + DDS_OFS_PF_FLAGS);
-    u32 fourCC = Load32(file + DDS_OFS_FOURCC);
-    u32 bits   = Load32(file + DDS_OFS_BITS);
-    u32 red    = Load32(file + DDS_OFS_RED);
-    u32 green  = Load32(file + DDS_OFS_GREEN);
+    u32 flags  = ImgLoad32(file + DDS_OFS_PF_FLAGS);
+    u32 fourCC = ImgLoad32(file + DDS_OFS_FOURCC);
+    u32 bits   = ImgLoad32(file + DDS_OFS_BITS);
+    u32 red    = ImgLoad32(file + DDS_OFS_RED);
+    u32 green  = ImgLoad32(file + DDS_OFS_GREEN);
     if (flags & DDPF_FOURCC) {
         for (unsigned n = 0; n < arrsize(s_fourCCs); ++n) {
             if (fourCC == FourCCWord(s_fourCCs[n]))
@@ -116,7 +106,7 @@ static unsigned FormatOf (const u8 * file) {
     bool luminance = (flags & DDPF_LUMINANCE) != 0;
     u32  masks[4];  // blue, green, red, alpha
     if (!alphaOnly && !luminance) {
-        masks[0] = Load32(file + DDS_OFS_BLUE);
+        masks[0] = ImgLoad32(file + DDS_OFS_BLUE);
         masks[1] = green;
         masks[2] = red;
     }
@@ -125,7 +115,7 @@ static unsigned FormatOf (const u8 * file) {
         masks[1] = 0;
         masks[2] = alphaOnly ? 0 : red;
     }
-    masks[3] = (flags & (DDPF_ALPHAPIXELS | DDPF_ALPHA)) ? Load32(file + DDS_OFS_ALPHA) : 0;
+    masks[3] = (flags & (DDPF_ALPHAPIXELS | DDPF_ALPHA)) ? ImgLoad32(file + DDS_OFS_ALPHA) : 0;
     unsigned format = ImgFmtFindByMasks(masks, luminance);
     if (format == GR_FORMATS || ImgFmtGetBitCount(format) == bits)
         return format;
@@ -145,21 +135,21 @@ static u64 ChainBytes (unsigned format, Coord2u dims, u32 levels) {
 
 bool ImgDdsProbe (const void * bytes, u32 byteCount, unsigned * format, Coord2u * dims, u32 * levelCount, u32 * kind) {
     const u8 * file = (const u8 *)bytes;
-    if (!file || byteCount < DDS_FILE_MIN_BYTES || Load32(file) != DDS_MAGIC)
+    if (!file || byteCount < DDS_FILE_MIN_BYTES || ImgLoad32(file) != DDS_MAGIC)
         return false;
-    u32 headerBytes = Load32(file + DDS_OFS_SIZE);
+    u32 headerBytes = ImgLoad32(file + DDS_OFS_SIZE);
     if (headerBytes < DDS_HEADER_BYTES && headerBytes != DDS_OLD_HEADER_BYTES)
         return false;
-    u32 flags   = Load32(file + DDS_OFS_FLAGS);
-    u32 mipmaps = Load32(file + DDS_OFS_MIPMAPS);
+    u32 flags   = ImgLoad32(file + DDS_OFS_FLAGS);
+    u32 mipmaps = ImgLoad32(file + DDS_OFS_MIPMAPS);
     if ((flags & DDSD_REQUIRED) != DDSD_REQUIRED || ((flags & DDSD_MIPMAPCOUNT) && !mipmaps))
         return false;
-    if (Load32(file + DDS_OFS_PF_SIZE) != DDS_PIXEL_FORMAT_BYTES)
+    if (ImgLoad32(file + DDS_OFS_PF_SIZE) != DDS_PIXEL_FORMAT_BYTES)
         return false;
-    if (!(Load32(file + DDS_OFS_PF_FLAGS) & DDPF_FOURCC) != !Load32(file + DDS_OFS_FOURCC))
+    if (!(ImgLoad32(file + DDS_OFS_PF_FLAGS) & DDPF_FOURCC) != !ImgLoad32(file + DDS_OFS_FOURCC))
         return false;
 
-    u32 caps2 = Load32(file + DDS_OFS_CAPS2);
+    u32 caps2 = ImgLoad32(file + DDS_OFS_CAPS2);
     u32 fileKind;
     if (caps2 & DDSCAPS2_CUBEMAP) {
         if ((caps2 & DDSCAPS2_ALL_FACES) != DDSCAPS2_ALL_FACES)
@@ -173,7 +163,7 @@ bool ImgDdsProbe (const void * bytes, u32 byteCount, unsigned * format, Coord2u 
     unsigned fileFormat = FormatOf(file);
     if (fileFormat == GR_FORMATS)
         return false;
-    Coord2u fileDims = { Load32(file + DDS_OFS_WIDTH), Load32(file + DDS_OFS_HEIGHT) };
+    Coord2u fileDims = { ImgLoad32(file + DDS_OFS_WIDTH), ImgLoad32(file + DDS_OFS_HEIGHT) };
     if (!fileDims.x || !fileDims.y || fileDims.x > DDS_MAX_DIM || fileDims.y > DDS_MAX_DIM)
         return false;
 
@@ -227,14 +217,14 @@ void ImgDdsReadImage (const void * bytes, u32 byteCount, unsigned format, Coord2
                       void * const * levelTable, u32 * palette) {
     ASSERT(!palette);
     const u8 * file = (const u8 *)bytes;
-    ReadChain(file, byteCount, (u64)DDS_MAGIC_BYTES + Load32(file + DDS_OFS_SIZE), format, dims, levelCount,
+    ReadChain(file, byteCount, (u64)DDS_MAGIC_BYTES + ImgLoad32(file + DDS_OFS_SIZE), format, dims, levelCount,
               levelTable);
 }
 
 void ImgDdsReadLevels (const void * bytes, u32 byteCount, unsigned format, Coord2u dims, u32 levelCount,
                        void ** cube) {
     const u8 * file   = (const u8 *)bytes;
-    u64        offset = (u64)DDS_MAGIC_BYTES + Load32(file + DDS_OFS_SIZE);
+    u64        offset = (u64)DDS_MAGIC_BYTES + ImgLoad32(file + DDS_OFS_SIZE);
     for (u32 face = 0; face < IMG_MEM_CUBE_FACES; ++face)
         offset = ReadChain(file, byteCount, offset, format, dims, levelCount, (void * const *)cube[face]);
 }
@@ -255,16 +245,16 @@ bool ImgDdsWrite (const void * const * levelTable, const u32 * palette, unsigned
     bool compressed = (classes & IMG_FMT_COMPRESSED) != 0;
     bool chained    = levelCount > 1;
     u32  bits       = ImgFmtGetBitCount(format);
-    Store32(file, DDS_MAGIC);
-    Store32(file + DDS_OFS_SIZE, DDS_HEADER_BYTES);
-    Store32(file + DDS_OFS_FLAGS, DDSD_CAPS | DDSD_REQUIRED | (compressed ? DDSD_LINEARSIZE : DDSD_PITCH) |
+    ImgStore32(file, DDS_MAGIC);
+    ImgStore32(file + DDS_OFS_SIZE, DDS_HEADER_BYTES);
+    ImgStore32(file + DDS_OFS_FLAGS, DDSD_CAPS | DDSD_REQUIRED | (compressed ? DDSD_LINEARSIZE : DDSD_PITCH) |
                                       (chained ? DDSD_MIPMAPCOUNT : 0));
-    Store32(file + DDS_OFS_HEIGHT, dims.y);
-    Store32(file + DDS_OFS_WIDTH, dims.x);
+    ImgStore32(file + DDS_OFS_HEIGHT, dims.y);
+    ImgStore32(file + DDS_OFS_WIDTH, dims.x);
     // Rows are stored without alignment.
-    Store32(file + DDS_OFS_PITCH, compressed ? ImgCalcFormatLevelSize(format, dims, 0) : (u32)((u64)dims.x * bits / 8));
-    Store32(file + DDS_OFS_MIPMAPS, chained ? levelCount : 0);
-    Store32(file + DDS_OFS_PF_SIZE, DDS_PIXEL_FORMAT_BYTES);
+    ImgStore32(file + DDS_OFS_PITCH, compressed ? ImgCalcFormatLevelSize(format, dims, 0) : (u32)((u64)dims.x * bits / 8));
+    ImgStore32(file + DDS_OFS_MIPMAPS, chained ? levelCount : 0);
+    ImgStore32(file + DDS_OFS_PF_SIZE, DDS_PIXEL_FORMAT_BYTES);
 
     u32 pixelFlags;
     if (compressed)
@@ -276,20 +266,20 @@ bool ImgDdsWrite (const void * const * levelTable, const u32 * palette, unsigned
     else
         pixelFlags = ((classes & IMG_FMT_ALPHA) ? DDPF_ALPHAPIXELS : 0) | ((classes & IMG_FMT_COLOR) ? DDPF_RGB : 0) |
                      ((classes & IMG_FMT_LUMINANCE) ? DDPF_LUMINANCE : 0);
-    Store32(file + DDS_OFS_PF_FLAGS, pixelFlags);
+    ImgStore32(file + DDS_OFS_PF_FLAGS, pixelFlags);
     if (compressed) {
-        Store32(file + DDS_OFS_FOURCC, FourCCOf(format));
+        ImgStore32(file + DDS_OFS_FOURCC, FourCCOf(format));
     }
     else {
         u32 masks[4];
         ImgFmtGetMasks(masks, format);
-        Store32(file + DDS_OFS_BITS, bits);
-        Store32(file + DDS_OFS_RED, masks[2]);
-        Store32(file + DDS_OFS_GREEN, masks[1]);
-        Store32(file + DDS_OFS_BLUE, masks[0]);
-        Store32(file + DDS_OFS_ALPHA, masks[3]);
+        ImgStore32(file + DDS_OFS_BITS, bits);
+        ImgStore32(file + DDS_OFS_RED, masks[2]);
+        ImgStore32(file + DDS_OFS_GREEN, masks[1]);
+        ImgStore32(file + DDS_OFS_BLUE, masks[0]);
+        ImgStore32(file + DDS_OFS_ALPHA, masks[3]);
     }
-    Store32(file + DDS_OFS_CAPS, DDSCAPS_TEXTURE | (chained ? DDSCAPS_COMPLEX | DDSCAPS_MIPMAP : 0));
+    ImgStore32(file + DDS_OFS_CAPS, DDSCAPS_TEXTURE | (chained ? DDSCAPS_COMPLEX | DDSCAPS_MIPMAP : 0));
 
     u64 offset = DDS_FILE_MIN_BYTES;
     for (u32 level = 0; level < levelCount; ++level) {

@@ -102,18 +102,6 @@ u32 ImgDxtYccToRgb (const u32 (&ycc)[3]) {
 //============================================================================
 // Decoding
 //============================================================================
-static inline u32 Read32 (const u8 * bytes) {
-    u32 value;
-    memcpy(&value, bytes, sizeof(value));
-    return value;
-}
-
-static inline u16 Read16 (const u8 * bytes) {
-    u16 value;
-    memcpy(&value, bytes, sizeof(value));
-    return value;
-}
-
 //============================================================================
 // Colour block palettes
 //============================================================================
@@ -174,9 +162,9 @@ static inline void ColorPalette (u32 (&palette)[4], u32 c0, u32 c1) {
 }
 
 static void DecodeColor (u32 (&pixels)[16], const u8 * block, bool oneBitAlpha) {
-    u32 c0 = Read16(block);
-    u32 c1 = Read16(block + 2);
-    u32 indices = Read32(block + 4);
+    u32 c0 = ImgLoad16(block);
+    u32 c1 = ImgLoad16(block + 2);
+    u32 indices = ImgLoad32(block + 4);
     u32 palette[4];
     ColorPalette(palette, c0, c1);
     if (oneBitAlpha && c0 <= c1)
@@ -186,7 +174,7 @@ static void DecodeColor (u32 (&pixels)[16], const u8 * block, bool oneBitAlpha) 
 }
 
 static void DecodeExplicitAlpha (u32 (&pixels)[16], const u8 * block) {
-    u32 words[2] = { Read32(block), Read32(block + 4) };
+    u32 words[2] = { ImgLoad32(block), ImgLoad32(block + 4) };
     for (unsigned i = 0; i < 16; ++i) {
         u32 nibble = (words[i >> 3] >> (4 * (i & 7))) & 0xF;
         pixels[i] = (pixels[i] & 0x00FFFFFF) | g_alphaExpandTable[nibble];

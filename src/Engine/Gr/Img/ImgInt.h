@@ -5,6 +5,31 @@
 #include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 
+#include <string.h>
+
+// Little-endian words of files and pixels, at any alignment (the files'
+// order is the machine's; memcpy becomes one load or store).
+inline u32 ImgLoad16 (const void * p) {
+    u16 v;
+    memcpy(&v, p, 2);
+    return v;
+}
+
+inline u32 ImgLoad32 (const void * p) {
+    u32 v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+inline void ImgStore16 (void * p, u32 v) {
+    u16 w = (u16)v;
+    memcpy(p, &w, 2);
+}
+
+inline void ImgStore32 (void * p, u32 v) {
+    memcpy(p, &v, 4);
+}
+
 // Bytes of one block of a format (one pixel for the uncompressed ones).
 inline u32 ImgFmtGetBlockBytes (unsigned format) {
     Coord2u block;

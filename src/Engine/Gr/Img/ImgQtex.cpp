@@ -8,6 +8,7 @@
 #include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgDxt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgInt.h"
 #include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Img/ImgScale.h"
 
@@ -71,16 +72,6 @@ struct QtexExpandState {
 } // namespace
 
 static const u32 RUN_MAX = 18;
-
-static inline u32 Load32 (const void * p) {
-    u32 v;
-    memcpy(&v, p, 4);
-    return v;
-}
-
-static inline void Store32 (void * p, u32 v) {
-    memcpy(p, &v, 4);
-}
 
 static inline u32 MakeFourCC (char a, char b, char c, char d) {
     return (u32)(u8)a | (u32)(u8)b << 8 | (u32)(u8)c << 16 | (u32)(u8)d << 24;
@@ -221,7 +212,7 @@ static void CopyColorHalves (u8 * halves, u32 strideBytes, const u32 * mask, u32
         }
         while (clear) {
             u32 i    = (u32)__builtin_ctz(clear);
-            u64 half = Load32(ends) | (u64)Load32(indices) << 32;
+            u64 half = ImgLoad32(ends) | (u64)ImgLoad32(indices) << 32;
             memcpy(dest + (size_t)i * strideBytes, &half, 8);
             ends += 4;
             indices += 4;
@@ -323,7 +314,7 @@ static void BitWrite (QtexBitWriter * writer, u32 value, u32 bitCount) {
     u32 rest  = bitCount - first;
     u32 word  = first == 32 ? value : (writer->rack << first) | (value >> rest);
     ASSERT(writer->out + 4 <= writer->end);
-    Store32(writer->out, word);
+    ImgStore32(writer->out, word);
     writer->out += 4;
     writer->rack = rest ? value & ((1u << rest) - 1) : 0;
     writer->bits = rest;
@@ -333,7 +324,7 @@ static void BitFlush (QtexBitWriter * writer) {
     if (!writer->bits)
         return;
     ASSERT(writer->out + 4 <= writer->end);
-    Store32(writer->out, writer->rack << (32 - writer->bits));
+    ImgStore32(writer->out, writer->rack << (32 - writer->bits));
     writer->out += 4;
     writer->rack = 0;
     writer->bits = 0;
@@ -341,7 +332,7 @@ static void BitFlush (QtexBitWriter * writer) {
 
 static void BitFill (QtexBitReader * reader) {
     while (reader->avail <= 32) {
-        u32 word = reader->next < reader->words ? Load32(reader->data + 4 * (size_t)reader->next) : 0;
+        u32 word = reader->next < reader->words ? ImgLoad32(reader->data + 4 * (size_t)reader->next) : 0;
         if (reader->next < reader->words)
             ++reader->next;
         reader->rack |= (u64)word << (32 - reader->avail);
@@ -760,14 +751,14 @@ bool ImgQtexProbe (const void * bytes, u32 byteCount, unsigned * format, Coord2u
     const u8 * file = (const u8 *)bytes;
     if (!file || byteCount < 4)
         return false;
-    u32 magic = Load32(file);
+    u32 magic = ImgLoad32(file);
     if (magic != QTEX_MAGIC && magic != QTTX_MAGIC)
         return false;
     if (byteCount < QTEX_HEADER_BYTES + QTEX_LEVEL_BYTES) {
         LogPrint(LOG_ERROR, "Texture file refused: %u bytes are too few", byteCount);
         return false;
     }
-    u32        fourCC = Load32(file + 4);
+    u32        fourCC = ImgLoad32(file + 4);
     unsigned   fileFormat = FormatFromFourCC(fourCC);
     if (fileFormat == GR_FORMATS) {
         LogPrint(LOG_ERROR, "Texture file refused: unknown block format 0x%08x", fourCC);
@@ -789,8 +780,8 @@ bool ImgQtexProbe (const void * bytes, u32 byteCount, unsigned * format, Coord2u
             LogPrint(LOG_ERROR, "Texture file refused: level %u header past the end", n);
             return false;
         }
-        u32 recordBytes = Load32(file + offset);
-        u32 flags       = Load32(file + offset + 4);
+        u32 recordBytes = ImgLoad32(file + offset);
+        u32 flags       = ImgLoad32(file + offset + 4);
         if (recordBytes <= QTEX_LEVEL_BYTES || offset + recordBytes > byteCount) {
             LogPrint(LOG_ERROR, "Texture file refused: level %u claims %u bytes", n, recordBytes);
             return false;
@@ -849,8 +840,8 @@ void ImgQtexReadLevels (const void * bytes, u32 byteCount, unsigned format, Coor
     u32   offset    = QTEX_HEADER_BYTES;
     for (u32 n = 0; n < levelCount; ++n) {
         ASSERT_TEXT((u64)offset + QTEX_LEVEL_BYTES < byteCount, "offset + sizeof(QtexLevel) < bytes");
-        u32 recordBytes = Load32(file + offset);
-        u32 flags       = Load32(file + offset + 4);
+        u32 recordBytes = ImgLoad32(file + offset);
+        u32 flags       = ImgLoad32(file + offset + 4);
         ASSERT_TEXT(recordBytes > QTEX_LEVEL_BYTES, "levelInfo.bytes > sizeof(QtexLevel)");
         ASSERT_TEXT((u64)offset + recordBytes <= byteCount, "offset + levelInfo.bytes <= bytes");
 
@@ -920,8 +911,8 @@ bool ImgQtexWrite (const void * const * levelTable, unsigned format, Coord2u dim
     ASSERT_TEXT(total <= 0xFFFFFFFF, "fileBytes <= 0xffffffff");
     out->SetCount((unsigned)total);
     u8 * base = out->Data();
-    Store32(base, magic);
-    Store32(base + 4, info.fourCC);
+    ImgStore32(base, magic);
+    ImgStore32(base + 4, info.fourCC);
     base[8]  = (u8)dims.x;
     base[9]  = (u8)(dims.x >> 8);
     base[10] = (u8)dims.y;
@@ -969,7 +960,7 @@ bool ImgQtexWrite (const void * const * levelTable, unsigned format, Coord2u dim
                     if (MaskTest(level.colorMask, b))
                         continue;
                     ASSERT(data + 4 <= end);
-                    Store32(data, ColorHalf(&level, b)[word]);
+                    ImgStore32(data, ColorHalf(&level, b)[word]);
                     data += 4;
                 }
             }
@@ -978,8 +969,8 @@ bool ImgQtexWrite (const void * const * levelTable, unsigned format, Coord2u dim
         ASSERT_TEXT(recordBytes <= QTEX_LEVEL_BYTES + ImgCalcLevelSize(bitCount, blockDims, dims, n),
                     "levelInfo->bytes <= 2 * sizeof(dword) + ImgCalcLevelSize(bitCount, Coord2u(DXT_BLOCK_CX, "
                     "DXT_BLOCK_CY), dims, level)");
-        Store32(record, recordBytes);
-        Store32(record + 4, flags);
+        ImgStore32(record, recordBytes);
+        ImgStore32(record + 4, flags);
         record = data;
     }
     MemFree(masks);
@@ -1104,7 +1095,7 @@ int ImgQtexExpand (u32 byteCount, const void * bytes, TArray<u8> * out, void ** 
 }
 
 int ImgIsQtex (unsigned bytes, const void * data, TArray<u8> * newData, void ** slice) {
-    if (bytes > 3 && Load32(data) == QTEX_MAGIC)
+    if (bytes > 3 && ImgLoad32(data) == QTEX_MAGIC)
         return ImgQtexExpand(bytes, data, newData, slice);
     return 0;
 }

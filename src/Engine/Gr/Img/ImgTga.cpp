@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgInt.h"
 #include "Engine/Gr/Img/ImgPal.h"
 
 #include <string.h>
@@ -88,19 +89,6 @@ struct TgaPixelWalk {
 
 } // namespace
 
-static inline u32 Load16 (const u8 * p) {
-    return (u32)p[0] | (u32)p[1] << 8;
-}
-
-static inline u32 Load32 (const u8 * p) {
-    return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
-}
-
-static inline void Store16 (u8 * p, u32 value) {
-    p[0] = (u8)value;
-    p[1] = (u8)(value >> 8);
-}
-
 //============================================================================
 // Header, footer and the probe
 //============================================================================
@@ -150,8 +138,8 @@ static bool ParseHeader (const u8 * file, u32 byteCount, TgaLayout * layout) {
         return false;
 
     u64 mapBytes = 0;
-    layout->mapFirst     = Load16(file + 3);
-    layout->mapLength    = Load16(file + 5);
+    layout->mapFirst     = ImgLoad16(file + 3);
+    layout->mapLength    = ImgLoad16(file + 5);
     layout->mapEntryBits = file[7];
     if (layout->hasMap) {
         u32 entryBits = layout->mapEntryBits;
@@ -162,7 +150,7 @@ static bool ParseHeader (const u8 * file, u32 byteCount, TgaLayout * layout) {
         mapBytes = (u64)layout->mapLength * ((entryBits + 7) / 8);
     }
 
-    layout->dims = { Load16(file + 12), Load16(file + 14) };
+    layout->dims = { ImgLoad16(file + 12), ImgLoad16(file + 14) };
     if (!layout->dims.x || !layout->dims.y || layout->dims.x > TGA_MAX_DIM || layout->dims.y > TGA_MAX_DIM)
         return false;
     layout->pixelBytes  = (depth + 7) / 8;
@@ -197,7 +185,7 @@ static u64 TermOffset (const u8 * file, u32 byteCount) {
         return byteCount;
     u64 term = byteCount - TGA_FOOTER_BYTES;
     for (u32 n = 0; n < 2; ++n) {
-        u32 offset = Load32(file + byteCount - TGA_FOOTER_BYTES + 4 * n);
+        u32 offset = ImgLoad32(file + byteCount - TGA_FOOTER_BYTES + 4 * n);
         if (offset && offset < term)
             term = offset;
     }
@@ -233,7 +221,7 @@ bool ImgTgaProbe (const void * bytes, u32 byteCount, unsigned * format, Coord2u 
                              (u64)layout.dims.x * layout.dims.y, layout.pixelBytes);
         }
         for (u32 n = 0; n < 2; ++n) {
-            u32 offset = Load32(file + byteCount - TGA_FOOTER_BYTES + 4 * n);
+            u32 offset = ImgLoad32(file + byteCount - TGA_FOOTER_BYTES + 4 * n);
             if (offset > byteCount || (offset && offset < dataEnd))
                 return false;
         }
@@ -266,7 +254,7 @@ void ImgTgaReadColorMap (u32 * palette, const void * map, u32 first, u32 length,
     const u8 * entry = (const u8 *)map;
     for (u32 e = first; e < 256 && e - first < length; ++e, entry += entryBytes) {
         if (entryBytes == 2) {
-            u32 v     = Load16(entry);
+            u32 v     = ImgLoad16(entry);
             u32 alpha = depth == 15 || (v & 0x8000) ? 0xFF000000 : 0;
             palette[e] = alpha | Widen5(v >> 10 & 31) << 16 | Widen5(v >> 5 & 31) << 8 | Widen5(v & 31);
         }
@@ -274,7 +262,7 @@ void ImgTgaReadColorMap (u32 * palette, const void * map, u32 first, u32 length,
             palette[e] = 0xFF000000 | (u32)entry[2] << 16 | (u32)entry[1] << 8 | entry[0];
         }
         else {
-            palette[e] = Load32(entry);
+            palette[e] = ImgLoad32(entry);
         }
     }
 }
@@ -532,11 +520,11 @@ bool ImgTgaWrite (const void * const * levelTable, const u32 * palette, unsigned
     file[1] = mapped ? TGA_MAP_PRESENT : 0;
     file[2] = (u8)imageType;
     if (mapped) {
-        Store16(file + 5, 256);
+        ImgStore16(file + 5, 256);
         file[7] = mapAlpha ? 32 : 24;
     }
-    Store16(file + 12, dims.x);
-    Store16(file + 14, dims.y);
+    ImgStore16(file + 12, dims.x);
+    ImgStore16(file + 14, dims.y);
     file[16] = (u8)bitCount;
     file[17] = (u8)(mapped ? 8 : ImgFmtGetAlphaBits(format));
 

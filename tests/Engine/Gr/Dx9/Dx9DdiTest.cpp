@@ -183,6 +183,11 @@ TEST_F(Dx9Ddi, AUserCloseEndsTheWindowPostsQuitAndTheDeviceForgetsIt) {
     ASSERT_EQ(DDI_OK, Create(0));
     HWND window = GetWindow(0);
     SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(window)) << "the request alone leaves it open";
+    // The game reads its input: the close is carried out.
+    OsInputRecord record;
+    while (OsInputTranslateMessage(&record)) {
+    }
     EXPECT_FALSE(IsWindow(window));
     MSG msg;
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));

@@ -6,11 +6,21 @@
 
 #include <stdint.h>
 
+struct HMONITOR__;
+typedef HMONITOR__ * GrMonitorHandle;
+
 // Display modes of the window, numbered as the device's modes.
 enum {
     GR_WINDOW_MODE_FULLSCREEN = 0,
     GR_WINDOW_MODE_HIDDEN     = 1,
     GR_WINDOW_MODE_WINDOWED   = 2,
+};
+
+// Frame styles of the windowed mode.
+enum {
+    GR_WINDOW_STYLE_FRAMED    = 0,  // caption and sizing border
+    GR_WINDOW_STYLE_WORK_AREA = 1,  // borderless, filling the monitor's work area
+    GR_WINDOW_STYLE_MONITOR   = 2,  // borderless, covering the whole monitor
 };
 
 // Creation flags.
@@ -37,6 +47,21 @@ struct GrWindowEvent {
     intptr_t  b;
 };
 
+// Laid out as the system's RECT.
+struct GrWindowRect {
+    i32 left;
+    i32 top;
+    i32 right;
+    i32 bottom;
+};
+
+// Image formats a cursor can be made from.
+enum {
+    GR_WINDOW_CURSOR_ARGB8888 = 0,
+    GR_WINDOW_CURSOR_RGB565   = 5,
+};
+#define GR_WINDOW_CURSOR_SIZE 32
+
 struct GrWindow;
 typedef void (*GrWindowCallback)(const GrWindowEvent & event, void * callbackData);
 
@@ -44,18 +69,40 @@ typedef void (*GrWindowCallback)(const GrWindowEvent & event, void * callbackDat
 // calling thread, windowed and not shown; that thread must then pump its
 // messages. Null when the window cannot be made. The window procedure frees
 // the object when the window is destroyed: after GrWindowDestroy, or after
-// the user closed it, which also tells the message loop to quit when no
-// other device window is left.
-GrWindow *     GrWindowCreate (const char * title, u32 flags, GrWindowCallback callback, void * callbackData);
-void           GrWindowDestroy (GrWindow * window);
-OsWindowHandle GrWindowGetHwnd (const GrWindow * window);
-u32            GrWindowGetMode (const GrWindow * window);
-bool           GrWindowIsMinimized (const GrWindow * window);
-void           GrWindowSetTitle (GrWindow * window, const char * title);
+// the input layer carried out a user's close, which also tells the message
+// loop to quit when no other device window is left. A close request alone
+// never destroys the window.
+GrWindow *      GrWindowCreate (const char * title, u32 flags, GrWindowCallback callback, void * callbackData);
+void            GrWindowDestroy (GrWindow * window);
+OsWindowHandle  GrWindowGetHwnd (const GrWindow * window);
+GrMonitorHandle GrWindowGetMonitor (const GrWindow * window);
+bool            GrWindowIsMinimized (const GrWindow * window);
+// Full screen: {0, 0, full-screen size}; otherwise the client area in screen coordinates.
+void            GrWindowGetClientArea (const GrWindow * window, GrWindowRect * out);
+// Fits a wanted client rectangle (screen coordinates) to the window's monitor.
+void            GrWindowFitToWorkArea (const GrWindow * window, GrWindowRect * out, const GrWindowRect & in,
+                                       bool toCorner);
+void            GrWindowSetFullScreenSize (GrWindow * window, i32 width, i32 height);
+// Parent: null for a top-level window.
+void            GrWindowSetMode (GrWindow * window, u32 mode, u32 style, OsWindowHandle parent);
+// Places the client area (screen coordinates).
+void            GrWindowMove (GrWindow * window, i32 x, i32 y, i32 width, i32 height);
+void            GrWindowSetTitle (GrWindow * window, const char * title);
 // SW_HIDE in the hidden mode, else SW_SHOW.
-void           GrWindowShow (GrWindow * window);
+void            GrWindowShow (GrWindow * window);
+void            GrWindowResetCursor (GrWindow * window);
+// A 32 x 32 cursor from pixels of one of the cursor formats; a coverage byte
+// (one per pixel, rows from the top) below 128 lets the screen show through.
+// Any other format leaves the window without a custom cursor.
+void            GrWindowSetCursorImage (GrWindow * window, u32 format, const void * pixels, const u8 * coverage,
+                                        i32 hotX, i32 hotY);
+
+u32             GrWindowGetMode (const GrWindow * window);
+u32             GrWindowGetStyle (const GrWindow * window);
+// Effective DPI of the window's monitor (the smaller axis); 96 when unknown.
+u32             GrWindowGetDpi (const GrWindow * window);
 // Device windows alive and not hidden.
-unsigned       GrWindowGetLiveCount ();
+unsigned        GrWindowGetLiveCount ();
 
 //============================================================================
 // TEST SEAMS ONLY
@@ -64,3 +111,10 @@ unsigned       GrWindowGetLiveCount ();
 void GrWindowSetHiddenForTest (bool hidden);
 // GrWindowCreate fails as it would on a machine without a usable desktop.
 void GrWindowFailCreateForTest (bool fail);
+// Replaces the system's sticky-keys setting (null: the system's again): set
+// false reads the flags, true writes them; false when the call failed.
+typedef bool (*GrWindowStickyKeysProc)(bool set, u32 * flags);
+void GrWindowSetStickyKeysForTest (GrWindowStickyKeysProc proc);
+// The process that counts as this one when a leftover launcher window is
+// found (0: the real one).
+void GrWindowSetProcessIdForTest (u32 processId);

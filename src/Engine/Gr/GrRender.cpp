@@ -1,0 +1,410 @@
+// GrRender: turns lists of models into sorted draw batches in a device's draw queue.
+#include "Engine/Gr/GrRender.h"
+
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Assert.h"
+#include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrDyn.h"
+#include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrPerf.h"
+
+#include <math.h>
+
+// How each sort group orders its submodels.
+enum : u32 {
+    GR_SORT_TYPE_NONE       = 0,    // group 0: never filed
+    GR_SORT_TYPE_NEAR_STATE = 1,    // shaders nearest first, then texture sets nearest first, then state
+    GR_SORT_TYPE_FAR_FIRST  = 2,    // submodels farthest first
+    GR_SORT_TYPE_STATE      = 3,    // shader, texture set, transform state
+};
+
+static const u32 s_sortType[GR_SORTS] = {
+    GR_SORT_TYPE_NONE,
+    GR_SORT_TYPE_NEAR_STATE, GR_SORT_TYPE_NEAR_STATE, GR_SORT_TYPE_NEAR_STATE,
+    GR_SORT_TYPE_FAR_FIRST, GR_SORT_TYPE_FAR_FIRST, GR_SORT_TYPE_FAR_FIRST, GR_SORT_TYPE_FAR_FIRST,
+    GR_SORT_TYPE_FAR_FIRST, GR_SORT_TYPE_FAR_FIRST, GR_SORT_TYPE_FAR_FIRST, GR_SORT_TYPE_FAR_FIRST,
+    GR_SORT_TYPE_STATE, GR_SORT_TYPE_STATE, GR_SORT_TYPE_STATE,
+    GR_SORT_TYPE_FAR_FIRST, GR_SORT_TYPE_FAR_FIRST,
+};
+
+#define GR_SORT_STACK 32
+
+// Shared by every device and kept for the whole process, so that a steady
+// scene allocates nothing per frame.
+static GrSortList *  s_sortLists;
+// Nearest depth of each shader and of each texture set, indexed by id.
+static TArray<float> s_shaderDepth;
+static TArray<float> s_texSetDepth;
+
+//============================================================================
+// Orders: each answers whether a is placed after b
+//============================================================================
+// What the orders read of a submodel, copied side by side so that sorting
+// walks one small array instead of jumping between submodel records.
+// NEAR_STATE: k0 and k1 are the nearest depths of the shader and of the
+// texture set; FAR_FIRST: k0 is the submodel's depth.
+struct GrSortEntry {
+    float        k0;
+    float        k1;
+    u32          shaderId;
+    u32          texSetId;
+    u32          frustumId;
+    GrSubmodel * submodel;
+};
+
+static TArray<GrSortEntry> s_sortEntries;
+
+// Ids are handed out in order and wrap, so they compare by signed distance.
+static inline bool IdAfter (u32 a, u32 b) {
+    return (i32)(a - b) > 0;
+}
+
+static inline int IdCompare (u32 a, u32 b) {
+    i32 diff = (i32)(a - b);
+    return (diff > 0) - (diff < 0);
+}
+
+static inline int StateCompare (const GrSortEntry & a, const GrSortEntry & b) {
+    if (int c = IdCompare(a.shaderId, b.shaderId))
+        return c;
+    if (int c = IdCompare(a.texSetId, b.texSetId))
+        return c;
+    return IdCompare(a.frustumId, b.frustumId);
+}
+
+// Shader groups nearest first; within a shader, texture sets nearest first;
+// equal depths fall back to the ids.
+static inline bool AfterNear (const GrSortEntry & a, const GrSortEntry & b) {
+    if (a.shaderId != b.shaderId)
+        return a.k0 == b.k0 ? IdAfter(a.shaderId, b.shaderId) : a.k0 > b.k0;
+    if (a.texSetId != b.texSetId)
+        return a.k1 == b.k1 ? IdAfter(a.texSetId, b.texSetId) : a.k1 > b.k1;
+    return IdAfter(a.frustumId, b.frustumId);
+}
+
+static inline bool AfterFar (const GrSortEntry & a, const GrSortEntry & b) {
+    if (a.k0 != b.k0)
+        return a.k0 < b.k0;
+    return StateCompare(a, b) > 0;
+}
+
+static inline bool AfterState (const GrSortEntry & a, const GrSortEntry & b) {
+    return StateCompare(a, b) > 0;
+}
+
+// Quicksort in place: the middle element is the pivot, the larger part
+// waits on the stack and the smaller one is sorted next, so the stack never
+// holds more than log2(count) ranges.
+template <bool (*After)(const GrSortEntry &, const GrSortEntry &)>
+static void SortEntries (GrSortEntry * items, u32 count) {
+    struct Range {
+        i32 lo, hi;
+    };
+    Range stack[GR_SORT_STACK];
+    u32   depth = 0;
+    i32   lo    = 0;
+    i32   hi    = (i32)count - 1;
+    for (;;) {
+        while (lo < hi) {
+            const GrSortEntry pivot = items[lo + (hi - lo) / 2];
+            i32               i     = lo;
+            i32               j     = hi;
+            while (i <= j) {
+                while (After(pivot, items[i]))
+                    ++i;
+                while (After(items[j], pivot))
+                    --j;
+                if (i <= j) {
+                    GrSortEntry swap = items[i];
+                    items[i]         = items[j];
+                    items[j]         = swap;
+                    ++i;
+                    --j;
+                }
+            }
+            ASSERT(depth < GR_SORT_STACK);
+            if (j - lo > hi - i) {
+                stack[depth++] = {lo, j};
+                lo             = i;
+            }
+            else {
+                stack[depth++] = {i, hi};
+                hi             = j;
+            }
+        }
+        if (!depth)
+            break;
+        --depth;
+        lo = stack[depth].lo;
+        hi = stack[depth].hi;
+    }
+}
+
+static void SortGroup (GrSortList & list, u32 sortType) {
+    u32 count = list.Count();
+    s_sortEntries.SetCount(count);
+    GrSortEntry * entries     = s_sortEntries.Data();
+    GrSubmodel ** items       = list.Data();
+    const float * shaderDepth = s_shaderDepth.Data();
+    const float * texSetDepth = s_texSetDepth.Data();
+    for (u32 i = 0; i < count; ++i) {
+        GrSubmodel *  submodel = items[i];
+        GrSortEntry & entry    = entries[i];
+        entry.shaderId         = submodel->shaderId;
+        entry.texSetId         = submodel->texSetId;
+        entry.frustumId        = submodel->frustumId;
+        entry.submodel         = submodel;
+        if (sortType == GR_SORT_TYPE_NEAR_STATE) {
+            entry.k0 = shaderDepth[submodel->shaderId];
+            entry.k1 = texSetDepth[submodel->texSetId];
+        }
+        else {
+            entry.k0 = submodel->depth;
+            entry.k1 = 0.0f;
+        }
+    }
+    switch (sortType) {
+        case GR_SORT_TYPE_NEAR_STATE:
+            SortEntries<AfterNear>(entries, count);
+            break;
+        case GR_SORT_TYPE_FAR_FIRST:
+            SortEntries<AfterFar>(entries, count);
+            break;
+        case GR_SORT_TYPE_STATE:
+            SortEntries<AfterState>(entries, count);
+            break;
+        DEFAULT_FATAL(sortType);
+    }
+    for (u32 i = 0; i < count; ++i)
+        items[i] = entries[i].submodel;
+}
+
+//============================================================================
+// Depth keys
+//============================================================================
+static inline void CoverId (TArray<float> & keys, u32 id, float fill) {
+    u32 count = keys.Count();
+    if (id < count)
+        return;
+    keys.SetCount(id + 1);
+    for (float * key = keys.Data() + count; key != keys.end(); ++key)
+        *key = fill;
+}
+
+static void UpdateDepthKeys (u32 flags) {
+    if (flags & GR_RENDER_KEEP_DEPTHS) {
+        // Ids met for the first time sort as nearest of all.
+        for (u32 group = 1; group < GR_SORTS; ++group) {
+            for (const GrSubmodel * submodel : s_sortLists[group]) {
+                CoverId(s_shaderDepth, submodel->shaderId, 0.0f);
+                CoverId(s_texSetDepth, submodel->texSetId, 0.0f);
+            }
+        }
+        return;
+    }
+
+    for (float & key : s_shaderDepth)
+        key = INFINITY;
+    for (float & key : s_texSetDepth)
+        key = INFINITY;
+    for (u32 group = 1; group < GR_SORTS; ++group) {
+        for (const GrSubmodel * submodel : s_sortLists[group]) {
+            CoverId(s_shaderDepth, submodel->shaderId, INFINITY);
+            CoverId(s_texSetDepth, submodel->texSetId, INFINITY);
+            float * shaderKey = s_shaderDepth.Data() + submodel->shaderId;
+            float * texSetKey = s_texSetDepth.Data() + submodel->texSetId;
+            if (submodel->depth < *shaderKey)
+                *shaderKey = submodel->depth;
+            if (submodel->depth < *texSetKey)
+                *texSetKey = submodel->depth;
+        }
+    }
+}
+
+//============================================================================
+// Batches
+//============================================================================
+// The most one submodel adds to a batch: a shader, a material and a draw record.
+#define GR_BATCH_BYTES_PER_SUBMODEL (sizeof(DdiCmdBatchShader) + sizeof(DdiCmdBatchMaterial) + sizeof(DdiCmdBatchDraw))
+static_assert(sizeof(DdiCmdBatchShader) % DDI_RECORD_ALIGN == 0 && sizeof(DdiCmdBatchMaterial) % DDI_RECORD_ALIGN == 0
+                  && sizeof(DdiCmdBatchDraw) % DDI_RECORD_ALIGN == 0 && sizeof(DdiCmdDrawBatch) % DDI_RECORD_ALIGN == 0,
+              "batch records are laid end to end without padding");
+
+static inline bool IsLit (const CGrDevice * device, const GrSubmodel * submodel) {
+    if (!device->m_debug && !(submodel->shaderFlags & 0x80000))
+        return false;
+    return submodel->dynamicId == DDI_INVALID_ID || (submodel->dynamic->GetState() & GR_DYN_STATE_LIT);
+}
+
+// Steps through the chain of group arrays: a null entry is followed by the
+// next group's first entry (or null at the end).
+static inline GrSubmodel ** ChainNext (GrSubmodel ** at) {
+    ++at;
+    if (!*at)
+        at = (GrSubmodel **)at[1];
+    return at;
+}
+
+// One batch: as many submodels from `start` as the lights allow (always at
+// least one), each preceded by the shader and material records that change.
+// The queue grows once for the most the remaining submodels could take and
+// gives back what the batch did not use. Answers where the next batch starts
+// (null at the end) and lowers *remaining by the submodels written.
+static GrSubmodel ** WriteBatch (CGrDevice * device, GrSubmodel ** start, u32 * remaining, u32 ambient) {
+    TArray<u8> & bytes = device->m_queues[GR_QUEUE_DRAW].bytes;
+    u32          base  = bytes.Count();
+    u8 *         out   = bytes.GrowBy(sizeof(DdiCmdDrawBatch) + *remaining * GR_BATCH_BYTES_PER_SUBMODEL);
+
+    DdiCmdDrawBatch * header = (DdiCmdDrawBatch *)out;
+    header->hdr              = {sizeof(DdiCmdDrawBatch), DDI_CMD_DRAW_BATCH};
+    header->ambient          = ambient;
+    u32 batchBytesOffset     = base + sizeof(DdiCmdDrawBatch);
+    ASSERT(batchBytesOffset);
+    out += sizeof(DdiCmdDrawBatch);
+
+    GrLightBatch  lights        = {};
+    u32           count         = 0;
+    u32           lastShader    = DDI_INVALID_ID;
+    u32           lastTexSet    = DDI_INVALID_ID;
+    u32           lastSortOrder = 0;
+    u32           run           = 0;
+    GrSubmodel ** at            = start;
+    for (; at; at = ChainNext(at), ++count) {
+        GrSubmodel * submodel = *at;
+        if (!IsLit(device, submodel)) {
+            submodel->lightMask = 0;
+        }
+        else {
+            u32 flag = 0;
+            if (!GrLightCollect(device->m_id, submodel->lights, submodel->lightsExtra, &submodel->bound, 1,
+                                &submodel->lightMask, &lights, &flag)
+                && count)
+                break;
+        }
+
+        if (submodel->shaderId != lastShader) {
+            DdiCmdBatchShader * shader = (DdiCmdBatchShader *)out;
+            shader->hdr                = {sizeof(DdiCmdBatchShader), DDI_CMD_BATCH_SHADER};
+            shader->shaderId           = submodel->shaderId;
+            shader->shaderFlags        = submodel->shaderFlags;
+            lastShader                 = submodel->shaderId;
+            out += sizeof(DdiCmdBatchShader);
+        }
+        if (submodel->texSetId != lastTexSet) {
+            DdiCmdBatchMaterial * material = (DdiCmdBatchMaterial *)out;
+            material->hdr                  = {sizeof(DdiCmdBatchMaterial), DDI_CMD_BATCH_MATERIAL};
+            material->textureSetId         = submodel->texSetId;
+            material->nearestDepth         = s_texSetDepth.Data()[submodel->texSetId];
+            lastTexSet                     = submodel->texSetId;
+            out += sizeof(DdiCmdBatchMaterial);
+        }
+        // Within a run the back-end may regroup draws by vertex buffer; a
+        // farthest-first group must keep every draw in its place.
+        if (submodel->sortOrder != lastSortOrder || s_sortType[submodel->sortOrder] == GR_SORT_TYPE_FAR_FIRST)
+            ++run;
+        lastSortOrder = submodel->sortOrder;
+
+        bool              dynamic = submodel->dynamicId != DDI_INVALID_ID;
+        DdiCmdBatchDraw * draw    = (DdiCmdBatchDraw *)out;
+        draw->hdr           = {sizeof(DdiCmdBatchDraw), dynamic ? (u32)DDI_CMD_BATCH_DRAW_DYNAMIC : (u32)DDI_CMD_BATCH_DRAW};
+        draw->modelId       = submodel->modelId;
+        draw->submodel      = submodel->index;
+        draw->geosetId      = dynamic ? submodel->dynamicId : submodel->geosetId;
+        draw->transformId   = submodel->frustumId;
+        draw->materialFlags = submodel->materialFlags;
+        draw->color         = (submodel->materialFlags & GR_MATERIAL_HALF_COLOR) ? (submodel->color >> 1) & 0x7F7F7F7F
+                                                                                  : submodel->color;
+        draw->run           = run;
+        draw->lightMask     = submodel->lightMask;
+        draw->params        = submodel->params.Data();
+        draw->paramCount    = submodel->params.Count();
+        draw->pad           = 0;
+        out += sizeof(DdiCmdBatchDraw);
+    }
+
+    u32 end       = (u32)(out - bytes.Data());
+    header->total = end - base;
+    bytes.Trim(end);
+    *remaining -= count;
+    return at;
+}
+
+//============================================================================
+// The render call
+//============================================================================
+static CGrDevice * BeginRender (HGrDevice device, u32 modelCount) {
+    CGrDevice * ptr = GrDeviceLookup(device);
+    // A queue being sent cannot take a batch: its records would move to
+    // another queue while the batch's total counts them here.
+    ASSERT(ptr->m_queueFlushing != GR_QUEUE_DRAW);
+    GrDeviceOpenFrame(ptr);
+
+    GrPerfCount(GR_COUNTER_MODEL_RENDERS, 1);
+    GrPerfCount(GR_COUNTER_MODELS_RENDERED, modelCount);
+
+    if (!s_sortLists)
+        s_sortLists = new GrSortList[GR_SORTS];
+    for (u32 group = 0; group < GR_SORTS; ++group)
+        s_sortLists[group].Clear();
+    return ptr;
+}
+
+static void EndRender (CGrDevice * device, u32 flags) {
+    UpdateDepthKeys(flags);
+    ASSERT_TEXT(!s_sortLists[GR_SORT_DEFAULT].Count(), "!array[GR_SORT_DEFAULT].Count()");
+
+    for (u32 sortGroup = 1; sortGroup < GR_SORTS; ++sortGroup) {
+        GrSortList & list = s_sortLists[sortGroup];
+        if (list.Count() < 2)
+            continue;
+        switch (s_sortType[sortGroup]) {
+            case GR_SORT_TYPE_NEAR_STATE:
+            case GR_SORT_TYPE_FAR_FIRST:
+            case GR_SORT_TYPE_STATE:
+                SortGroup(list, s_sortType[sortGroup]);
+                break;
+            DEFAULT_FATAL(s_sortType[sortGroup]);
+        }
+    }
+
+    // Chain the non-empty groups, highest first so that each link points at
+    // arrays that no longer grow.
+    GrSubmodel ** next      = nullptr;
+    u32           remaining = 0;
+    for (u32 group = GR_SORTS - 1; group >= 1; --group) {
+        GrSortList & list = s_sortLists[group];
+        if (!list.Count())
+            continue;
+        remaining += list.Count();
+        list.Add(nullptr);
+        list.Add((GrSubmodel *)next);
+        next = list.Data();
+    }
+    if (!next)
+        return;
+
+    u32 ambient = GrLightGetAmbient();
+    for (GrSubmodel ** at = next; at;)
+        at = WriteBatch(device, at, &remaining, ambient);
+    ASSERT(!remaining);
+}
+
+void GrDeviceRenderModels (HGrDevice device, u32 modelCount, const HGrModel models[], u32 flags) {
+    CGrDevice * ptr = BeginRender(device, modelCount);
+    for (u32 i = 0; i < modelCount; ++i) {
+        CGrModel * model = IGrModelFromHandle(models[i]);
+        GrModelQueueForRender(ptr->m_id, model, ptr->m_triangles, GR_SORT_GROUPS, 0xFFFFFFFF, flags & 0xFF,
+                              s_sortLists);
+    }
+    EndRender(ptr, flags);
+}
+
+void GrDeviceRenderSubmodelsForTest (HGrDevice device, u32 count, GrSubmodel * const submodels[], u32 flags) {
+    CGrDevice * ptr = BeginRender(device, 0);
+    for (u32 i = 0; i < count; ++i) {
+        ASSERT_TEXT(submodels[i]->sortOrder < GR_SORTS, "submodel->sortOrder < GR_SORTS");
+        s_sortLists[submodels[i]->sortOrder].Add(submodels[i]);
+    }
+    EndRender(ptr, flags);
+}
