@@ -117,6 +117,8 @@ TEST(GrMeshAdj, BadArgumentsAssert) {
     EXPECT_ASSERTION(MeshReduceBuildAdjacency(12, 3, pos, 0, idx, 0.1f, &adj), "indexCount && index");
     EXPECT_ASSERTION(MeshReduceBuildAdjacency(12, 3, pos, 3, nullptr, 0.1f, &adj), "indexCount && index");
     EXPECT_ASSERTION(MeshReduceBuildAdjacency(12, 3, pos, 3, idx, 0.1f, nullptr), "result");
+    // An index past the vertices would read outside them.
+    EXPECT_ASSERTION(MeshReduceBuildAdjacency(12, 2, pos, 3, idx, 0.1f, &adj), "index[i] < vertexCount");
 }
 
 //============================================================================

@@ -255,6 +255,27 @@ TEST(GrMeshReduce, SeamCopiesCollapseTogether) {
     }
 }
 
+TEST(GrMeshReduce, LockingOneCopyHoldsTheOthers) {
+    // Copies at one position move together, so a lock on one of them holds
+    // all: with the border locked too (so the square stays covered), locking
+    // only the left copy of the cut's middle keeps both.
+    std::vector<std::pair<u16, u16>> copies;
+    u32  n = 8;
+    Mesh m = SeamGrid(n, &copies);
+    std::vector<u16> locked = { copies[n / 2].first };
+    for (u16 i = 0; i < (u16)m.verts.size(); ++i) {
+        const Vert & v = m.verts[i];
+        if (v.x == 0 || v.y == 0 || v.x == (float)n || v.y == (float)n)
+            locked.push_back(i);
+    }
+    for (bool cloth : { false, true }) {
+        std::vector<u16> out  = Reduce(m, kFvfUv, locked, cloth, FLT_MAX, 0);
+        std::set<u16>    used(out.begin(), out.end());
+        EXPECT_TRUE(used.count(copies[n / 2].first)) << cloth;
+        EXPECT_TRUE(used.count(copies[n / 2].second)) << cloth;
+    }
+}
+
 TEST(GrMeshReduce, RandomHeightFieldsStayUprightAndKeepWinding) {
     u32 rng = 777;
     auto next = [&rng]() {
