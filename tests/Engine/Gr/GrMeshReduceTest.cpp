@@ -145,6 +145,31 @@ TEST(GrMeshReduce, FreeCentreOfLockedGridMovesOntoARim) {
     }
 }
 
+TEST(GrMeshReduce, BadMoveIsDearerButStillTheOnlyOne) {
+    // A free centre in a star of locked vertices, shaped so that moving the
+    // centre onto any of them squashes or turns over a triangle: the move is
+    // priced higher, not refused, so with no cost limit it still happens.
+    const float ring[8][2] = { { 4, 3 }, { -2, 3 }, { -4, 1 }, { -2, -1 }, { -1, -1 }, { -3, -4 }, { 0, -1 }, { 3, -3 } };
+    Mesh m;
+    m.verts.push_back({ 0, 0, 0, 0, 0 });
+    for (const auto & p : ring)
+        m.verts.push_back({ p[0], p[1], 0, 0, 0 });
+    for (u16 i = 1; i <= 8; ++i)
+        m.idx.insert(m.idx.end(), { 0, i, (u16)(i % 8 + 1) });
+    std::vector<u16> locked = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    for (size_t t = 0; t < m.idx.size(); t += 3)
+        ASSERT_GT(UpArea(m, m.idx[t], m.idx[t + 1], m.idx[t + 2]), 0.0f);
+
+    std::vector<u16> out = Reduce(m, kFvfPos, locked, false, FLT_MAX, 0);
+    ASSERT_EQ(out.size(), 18u);
+    EXPECT_EQ(std::count(out.begin(), out.end(), (u16)0), 0);
+    bool bad = false;
+    for (size_t t = 0; t < out.size(); t += 3)
+        bad |= UpArea(m, out[t], out[t + 1], out[t + 2]) < 0.5f;
+    EXPECT_TRUE(bad);
+    EXPECT_EQ(Reduce(m, kFvfPos, locked, false, 0.0f, 0), m.idx);
+}
+
 TEST(GrMeshReduce, ClothTargetBoundsCollapses) {
     // Each collapse removes one or two triangles, and the cloth allows
     // (triangles - target) / 2 of them.
