@@ -1,8 +1,15 @@
 // GrClothTest: cloth creation checks, stepping at the fixed rate, jumps, scaling, levels of detail, colliders and output.
 #include "Engine/Gr/GrCloth.h"
 
+#include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrDyn.h"
 #include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTrans.h"
+#include "GrTestBackend.h"
 #include "GrTestContext.h"
 #include "TestUtil.h"
 
@@ -577,4 +584,64 @@ TEST_F(ClothFixture, OutputInterpolatesBetweenTheLastTwoSteps) {
     EXPECT_EQ(object->GetKindValue(), kClothTag);
     EXPECT_ASSERTION(object->OutputVertices(3, out, GR_FVF_POSITION, 3, indices, &world, nullptr, &transformed, 0),
                      "vertexFvf == m_fvf");
+}
+
+//============================================================================
+// Through a model
+//============================================================================
+namespace GrClothTest {
+
+// Models need materials, which need textures, which need a device.
+class ClothModelFixture : public ClothFixture {
+protected:
+    void SetUp () override {
+        ClothFixture::SetUp();
+        GrDeviceResetForTest();
+        m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+        ASSERT_NE(m_device, nullptr);
+    }
+    void TearDown () override {
+        if (m_device)
+            HandleClose(m_device);
+        GrDeviceResetForTest();
+        ClothFixture::TearDown();
+    }
+
+    GrTestBackend::Backend m_backend;
+    HGrDevice              m_device = nullptr;
+};
+
+} // namespace GrClothTest
+
+TEST_F(ClothModelFixture, UpdateStepsAgainstTheModelsTransformsAndTag) {
+    const ClothStrip strip(3);
+    HGrCloth         cloth = Make(strip);
+    ASSERT_NE(cloth, nullptr);
+    HGrTexture  texture  = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u { 4, 4 }, 0, 0);
+    const i32   op[1]    = { 0 };
+    HGrMaterial material = GrMaterialCreate(1, &texture, op, nullptr, nullptr, nullptr, 0, 0);
+    HandleClose(texture);
+    const HGrGeometry geometry[1] = { cloth };
+    GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+    GrTransformTranslate(GR_TRANSFORM_WORLD, Vec3 { 3, 4, 5 });
+    HGrModel model = GrModelCreate(1, geometry, &material, nullptr, nullptr);
+    GrMaterialClose(material);
+    GrModelSetWorldTransform(model, 0);
+    GrModelSetTag(model, kClothTag);
+
+    GrClothUpdate(cloth, 0, 1, model, 0, Vec3 { 0, 0, 0 }, 1);
+    const Vec3 * curr = GrClothGetPositions(cloth, 0, nullptr);
+    for (u32 i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(curr[i].x, 3 + (float)i, 1e-5f);
+        EXPECT_NEAR(curr[i].y, 4, 1e-5f);
+        EXPECT_NEAR(curr[i].z, 5, 1e-5f);
+    }
+    EXPECT_EQ(ClothObject(cloth)->GetKindValue(), kClothTag);
+    // Handles of other objects are not cloths.
+    EXPECT_ASSERTION(GrClothUpdate(model, 0, 1, model, 0, Vec3 { 0, 0, 0 }, 1), "accessKey");
+    HGrDynaset set = GrDynasetCreate(GR_FVF_POSITION, 0);
+    EXPECT_ASSERTION(GrClothSetLod(set, 0), "HGrCloth");
+    HandleClose(set);
+    GrModelClose(model);
 }
