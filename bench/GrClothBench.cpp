@@ -25,7 +25,7 @@ static void RefStep (std::vector<float> & curr, std::vector<float> & prev, const
     const float ay = gy * STEP * STEP;
     for (u32 i = 0; i < n; ++i) {
         for (u32 k = 0; k < 3; ++k) {
-            const float c    = curr[3 * i + k];
+            const float c   = curr[3 * i + k];
             prev[3 * i + k] = 2 * c - prev[3 * i + k] + (k == 1 ? ay : 0);
         }
     }
@@ -60,8 +60,8 @@ int main () {
             const float v[5] = { (float)x * 0.1f, -(float)y * 0.1f, 0, (float)x / COLS, (float)y / ROWS };
             vertices.insert(vertices.end(), v, v + 5);
         }
-    std::vector<u16> indices;
-    std::vector<u16> pairs;
+    std::vector<u16>   indices;
+    std::vector<u16>   pairs;
     std::vector<float> rest;
     for (u32 y = 0; y < ROWS; ++y)
         for (u32 x = 0; x < COLS; ++x) {
@@ -71,18 +71,19 @@ int main () {
             if (y + 1 < ROWS)
                 pairs.push_back(a), pairs.push_back((u16)(a + COLS)), rest.push_back(0.1f);
             if (x + 1 < COLS && y + 1 < ROWS) {
-                const u16 tri[6] = { a, (u16)(a + COLS), (u16)(a + 1), (u16)(a + 1), (u16)(a + COLS),
-                                     (u16)(a + COLS + 1) };
+                const u16 tri[6] = {
+                    a, (u16)(a + COLS), (u16)(a + 1), (u16)(a + 1), (u16)(a + COLS), (u16)(a + COLS + 1)
+                };
                 indices.insert(indices.end(), tri, tri + 6);
             }
         }
     const u32 linkCount = (u32)rest.size();
-    HGrCloth  cloth     = GrClothCreate(1, COLS * ROWS, vertices.data(), (u32)indices.size(), indices.data(), COLS,
-                                        nullptr, 1, nullptr, 0, nullptr, 0);
-    GrClothSetConstraints(cloth, 0, linkCount, (const u16 (*)[2])pairs.data(), rest.data());
+    HGrCloth  cloth = GrClothCreate(1, COLS * ROWS, vertices.data(), (u32)indices.size(), indices.data(), COLS, nullptr,
+                                    1, nullptr, 0, nullptr, 0);
+    GrClothSetConstraints(cloth, 0, linkCount, (const u16(*)[2])pairs.data(), rest.data());
     GrMatrix root = {};
     root.m[0][0] = root.m[1][1] = root.m[2][2] = 1;
-    const Vec3 gravity = { 0, -9.8f, 0 };
+    const Vec3 gravity                         = { 0, -9.8f, 0 };
     GrClothUpdateWithTransforms(cloth, 0, ITERS, &root, 1, 0, gravity, 1);
 
     std::vector<Link> links;
@@ -98,7 +99,7 @@ int main () {
         for (u32 s = 0; s < STEPS; ++s)
             GrClothUpdateWithTransforms(cloth, STEP, ITERS, &root, 1, 0, gravity, 1);
     });
-    const double ref_s = BenchTime([&] {
+    const double ref_s   = BenchTime([&] {
         for (u32 s = 0; s < STEPS; ++s)
             RefStep(curr, prev, links, pinned, gravity.y);
         BenchKeep(curr[3 * COLS * ROWS - 2]);

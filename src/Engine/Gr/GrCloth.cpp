@@ -25,22 +25,22 @@ u32 GrClothWriterHash (u32 texCoordSets, u32 reversedNormal) {
     return reversedNormal ? texCoordSets << 1 : texCoordSets;
 }
 
-CGrClothWriter::CGrClothWriter (u32 texCoordSets, u32 reversedNormal)
+CGrClothWriter::CGrClothWriter(u32 texCoordSets, u32 reversedNormal)
     : m_texCoordSets(texCoordSets), m_reversedNormal(reversedNormal) {
     ASSERT(texCoordSets >= 1 && texCoordSets <= 4);
     HashRegisterStatic(Registry(), this, GrClothWriterHash(texCoordSets, reversedNormal), GR_CLOTH_WRITER_SLOTS);
 }
 
 // The registrations live in GrBuild.
-extern const u8 g_grBuildLink;
+extern const u8                       g_grBuildLink;
 [[gnu::used]] static const u8 * const s_clothBuildLink = &g_grBuildLink;
 
 const CGrClothWriter * GrClothWriterFind (u32 texCoordSets, u32 reversedNormal) {
-    return (const CGrClothWriter *)Registry().FindIf(GrClothWriterHash(texCoordSets, reversedNormal),
-                                                     [&](void * node) {
-        const CGrClothWriter * writer = (const CGrClothWriter *)node;
-        return writer->m_texCoordSets == texCoordSets && writer->m_reversedNormal == reversedNormal;
-    });
+    return (const CGrClothWriter *)Registry().FindIf(
+        GrClothWriterHash(texCoordSets, reversedNormal), [&] (void * node) {
+            const CGrClothWriter * writer = (const CGrClothWriter *)node;
+            return writer->m_texCoordSets == texCoordSets && writer->m_reversedNormal == reversedNormal;
+        });
 }
 
 const CGrClothWriter * GrClothWriterFirst () {
@@ -108,9 +108,9 @@ struct ClothLevel {
     TArray<Vec3>              lockedRest;
     TArray<Vec3>              lockedTarget;
 
-    Vec3 *       Curr () { return buffer[current].Data(); }
-    Vec3 *       Prev () { return buffer[current ^ 1].Data(); }
-    u32          GetPositionCount () const { return count; }
+    Vec3 * Curr () { return buffer[current].Data(); }
+    Vec3 * Prev () { return buffer[current ^ 1].Data(); }
+    u32    GetPositionCount () const { return count; }
 };
 
 struct ClothCollider {
@@ -128,21 +128,18 @@ struct ClothRebuild {
 
 class CGrCloth : public CGrDynBase {
 public:
-    CGrCloth (u32 texCount, u32 vertexCount, const u8 * vertices, u32 indexCount, const u16 * indices, u32 lockCount,
-              const u32 * vertGroups, u32 groupCount, const u32 * groupTransformCounts, u32 valueCount,
-              const u32 * groupValues, u32 flags);
+    CGrCloth(u32 texCount, u32 vertexCount, const u8 * vertices, u32 indexCount, const u16 * indices, u32 lockCount,
+             const u32 * vertGroups, u32 groupCount, const u32 * groupTransformCounts, u32 valueCount,
+             const u32 * groupValues, u32 flags);
 
-    u32  GetKindValue () override { return m_modelTag; }
-    u32  GetState () override { return m_fvf; }
-    u32  GetIndexCount () override { return s_enabled ? m_ib[m_lodLevel].Count() : 0; }
-    u32  GetVertexCount () override {
-        return s_enabled ? m_levelVertexCount[m_lodLevel] << (m_doubleSided ? 1 : 0) : 0;
-    }
+    u32 GetKindValue () override { return m_modelTag; }
+    u32 GetState () override { return m_fvf; }
+    u32 GetIndexCount () override { return s_enabled ? m_ib[m_lodLevel].Count() : 0; }
+    u32 GetVertexCount () override { return s_enabled ? m_levelVertexCount[m_lodLevel] << (m_doubleSided ? 1 : 0) : 0; }
     void OutputVertices (u32 vertexCount, void * vertices, GrFvf vertexFvf, u32 indexCount, u16 * indices,
                          const GrMatrix * world, const GrMatrix * view, u32 * transformed, u32 drawFlags) override;
 
-    void BuildLevel (u32 level, u32 vertexCount, u32 stride, const u8 * positions, u32 indexCount,
-                     const u16 * indices);
+    void BuildLevel (u32 level, u32 vertexCount, u32 stride, const u8 * positions, u32 indexCount, const u16 * indices);
     void SetLod (u32 lod);
     void Step (float dt, u32 iterations, const GrMatrix * T, u32 transformCount, u32 tag, Vec3 acceleration,
                float inertia);
@@ -151,47 +148,43 @@ public:
     void Collide (ClothLevel & level, const GrMatrix * T);
     void BuildNormals (ClothLevel & level);
 
-    u32                    m_flags;
-    u32                    m_doubleSided;
-    u32                    m_resetPending = 1;
-    u32                    m_modelTag     = 0;
-    u32                    m_fvf;
-    u32                    m_vertexSize;
-    u32                    m_texCount;
-    u32                    m_lodLevel     = 0;
-    u32                    m_numLodLevels = 1;
-    u32                    m_levelVertexCount[2] = { 0, 0 };
-    ClothLevel             m_cps[2];
-    TArray<u16>            m_ib[2] = { TArray<u16>(128), TArray<u16>(128) };
-    u32                    m_numLockedVerts;
-    TArray<u32>            m_vertGroups;
-    TArray<Vec3>           m_restPositions;
-    TArray<float>          m_texCoords;
-    TArray<Vec3>           m_normals { 21 };
-    TArray<Vec3>           m_normalsPrev { 21 };
-    TArray<float>          m_softLock;
-    TArray<ClothCollider>  m_colliders { 7 };
-    TArray<ClothRebuild>   m_rebuild { 12 };
-    float                  m_accumulator = 0;
-    GrMatrix               m_currRoot;
-    GrMatrix               m_prevRoot;
-    float                  m_rootScale = 1;
+    u32                   m_flags;
+    u32                   m_doubleSided;
+    u32                   m_resetPending = 1;
+    u32                   m_modelTag     = 0;
+    u32                   m_fvf;
+    u32                   m_vertexSize;
+    u32                   m_texCount;
+    u32                   m_lodLevel            = 0;
+    u32                   m_numLodLevels        = 1;
+    u32                   m_levelVertexCount[2] = { 0, 0 };
+    ClothLevel            m_cps[2];
+    TArray<u16>           m_ib[2] = { TArray<u16>(128), TArray<u16>(128) };
+    u32                   m_numLockedVerts;
+    TArray<u32>           m_vertGroups;
+    TArray<Vec3>          m_restPositions;
+    TArray<float>         m_texCoords;
+    TArray<Vec3>          m_normals { 21 };
+    TArray<Vec3>          m_normalsPrev { 21 };
+    TArray<float>         m_softLock;
+    TArray<ClothCollider> m_colliders { 7 };
+    TArray<ClothRebuild>  m_rebuild { 12 };
+    float                 m_accumulator = 0;
+    GrMatrix              m_currRoot;
+    GrMatrix              m_prevRoot;
+    float                 m_rootScale = 1;
     // Groups of the base: the transforms a model hands the cloth.
-    u32                    m_transformLimit;
+    u32 m_transformLimit;
 };
 
 } // namespace
 
-CGrCloth::CGrCloth (u32 texCount, u32 vertexCount, const u8 * vertices, u32 indexCount, const u16 * indices,
-                    u32 lockCount, const u32 * vertGroups, u32 groupCount, const u32 * groupTransformCounts,
-                    u32 valueCount, const u32 * groupValues, u32 flags)
-    : CGrDynBase(groupCount, groupTransformCounts, valueCount, groupValues),
-      m_flags(flags),
-      m_doubleSided(flags & GR_CLOTH_DOUBLE_SIDED),
-      m_fvf(GrClothGetFvf(texCount)),
-      m_vertexSize(GrFvfGetVertexSize(GrClothGetFvf(texCount))),
-      m_texCount(texCount),
-      m_numLockedVerts(lockCount),
+CGrCloth::CGrCloth(u32 texCount, u32 vertexCount, const u8 * vertices, u32 indexCount, const u16 * indices,
+                   u32 lockCount, const u32 * vertGroups, u32 groupCount, const u32 * groupTransformCounts,
+                   u32 valueCount, const u32 * groupValues, u32 flags)
+    : CGrDynBase(groupCount, groupTransformCounts, valueCount, groupValues), m_flags(flags),
+      m_doubleSided(flags & GR_CLOTH_DOUBLE_SIDED), m_fvf(GrClothGetFvf(texCount)),
+      m_vertexSize(GrFvfGetVertexSize(GrClothGetFvf(texCount))), m_texCount(texCount), m_numLockedVerts(lockCount),
       m_transformLimit(groupCount ? groupCount : 1) {
     GrMatrixSetIdentity(&m_currRoot);
     GrMatrixSetIdentity(&m_prevRoot);
@@ -218,9 +211,9 @@ CGrCloth::CGrCloth (u32 texCount, u32 vertexCount, const u8 * vertices, u32 inde
     BuildLevel(0, vertexCount, stride, vertices, indexCount, indices);
 }
 
-void CGrCloth::BuildLevel (u32 l, u32 vertexCount, u32 stride, const u8 * positions, u32 indexCount,
-                           const u16 * indices) {
-    ClothLevel & level = m_cps[l];
+void CGrCloth::BuildLevel(u32 l, u32 vertexCount, u32 stride, const u8 * positions, u32 indexCount,
+                          const u16 * indices) {
+    ClothLevel & level    = m_cps[l];
     m_levelVertexCount[l] = vertexCount;
     level.count           = vertexCount;
     level.current         = 0;
@@ -251,14 +244,14 @@ void CGrCloth::BuildLevel (u32 l, u32 vertexCount, u32 stride, const u8 * positi
     MemCopy(level.Prev(), curr, (size_t)vertexCount * sizeof(Vec3));
 }
 
-void CGrCloth::SetLod (u32 lod) {
+void CGrCloth::SetLod(u32 lod) {
     const u32 newLod = lod < m_numLodLevels - 1 ? lod : m_numLodLevels - 1;
     if (newLod == m_lodLevel)
         return;
     // The new level has no history of its own: step at the next update.
-    m_accumulator = 0;
-    ClothLevel & from  = m_cps[m_lodLevel];
-    ClothLevel & to    = m_cps[newLod];
+    m_accumulator     = 0;
+    ClothLevel & from = m_cps[m_lodLevel];
+    ClothLevel & to   = m_cps[newLod];
     m_normals.SetCount(to.count);
     m_normalsPrev.SetCount(to.count);
     const u32 shared = from.count < to.count ? from.count : to.count;
@@ -271,8 +264,8 @@ void CGrCloth::SetLod (u32 lod) {
         Vec3 *       prev = to.Prev();
         for (u32 i = from.count; i < to.count; ++i) {
             const ClothRebuild & r = m_rebuild[i - from.count];
-            const Vec3 p = Add(Add(Scale(v[r.index[0]], r.w[0]), Scale(v[r.index[1]], r.w[1])),
-                               Scale(v[r.index[2]], r.w[2]));
+            const Vec3           p =
+                Add(Add(Scale(v[r.index[0]], r.w[0]), Scale(v[r.index[1]], r.w[1])), Scale(v[r.index[2]], r.w[2]));
             // Written to both buffers: the rebuilt vertices start at rest.
             curr[i] = p;
             prev[i] = p;
@@ -281,7 +274,7 @@ void CGrCloth::SetLod (u32 lod) {
     m_lodLevel = newLod;
 }
 
-void CGrCloth::ScaleRestLengths (float factor) {
+void CGrCloth::ScaleRestLengths(float factor) {
     for (u32 l = 0; l < m_numLodLevels; ++l)
         for (GrClothConstraint & c : m_cps[l].constraints)
             c.restLength *= factor;
@@ -289,7 +282,7 @@ void CGrCloth::ScaleRestLengths (float factor) {
 
 // Lengths are never taken: (c^2 + |d|^2) / 2c is the length to first order
 // around the rest length c, and the fast reciprocals do the rest.
-void CGrCloth::Relax (ClothLevel & level) {
+void CGrCloth::Relax(ClothLevel & level) {
     Vec3 * p = level.Curr();
     for (const GrClothConstraint & con : level.constraints) {
         Vec3 &      p0 = p[con.index[0]];
@@ -307,7 +300,7 @@ void CGrCloth::Relax (ClothLevel & level) {
     }
 }
 
-void CGrCloth::Collide (ClothLevel & level, const GrMatrix * T) {
+void CGrCloth::Collide(ClothLevel & level, const GrMatrix * T) {
     Vec3 * p = level.Curr();
     for (const ClothCollider & col : m_colliders) {
         const GrMatrix & W  = T[col.transformIndex];
@@ -349,28 +342,28 @@ void CGrCloth::Collide (ClothLevel & level, const GrMatrix * T) {
                         p[i] = Add(A, Scale(v, r / ((r2 + v2) / (2 * r) + 1e-8f)));
                 }
                 break;
-            DEFAULT_FATAL(curr->type);
+                DEFAULT_FATAL(curr->type);
         }
     }
 }
 
-void CGrCloth::BuildNormals (ClothLevel & level) {
+void CGrCloth::BuildNormals(ClothLevel & level) {
     TArray<Vec3> swap = static_cast<TArray<Vec3> &&>(m_normals);
     m_normals         = static_cast<TArray<Vec3> &&>(m_normalsPrev);
     m_normalsPrev     = static_cast<TArray<Vec3> &&>(swap);
     MemZero(m_normals.Data(), m_normals.Bytes());
 
-    const Vec3 * q     = level.Curr();
-    Vec3 *       n     = m_normals.Data();
-    const u16 *  ib    = m_ib[m_lodLevel].Data();
+    const Vec3 * q  = level.Curr();
+    Vec3 *       n  = m_normals.Data();
+    const u16 *  ib = m_ib[m_lodLevel].Data();
     // The back faces' copy is drawn with the normals negated, not summed.
-    const u32    count = m_doubleSided ? m_ib[m_lodLevel].Count() / 2 : m_ib[m_lodLevel].Count();
+    const u32 count = m_doubleSided ? m_ib[m_lodLevel].Count() / 2 : m_ib[m_lodLevel].Count();
     for (u32 t = 0; t + 2 < count; t += 3) {
         const u32  i0 = ib[t], i1 = ib[t + 1], i2 = ib[t + 2];
-        const Vec3 f  = Cross(Sub(q[i1], q[i0]), Sub(q[i2], q[i0]));
-        n[i0]         = Add(n[i0], f);
-        n[i1]         = Add(n[i1], f);
-        n[i2]         = Add(n[i2], f);
+        const Vec3 f = Cross(Sub(q[i1], q[i0]), Sub(q[i2], q[i0]));
+        n[i0]        = Add(n[i0], f);
+        n[i1]        = Add(n[i1], f);
+        n[i2]        = Add(n[i2], f);
     }
     if (m_flags & GR_CLOTH_NORMALIZE) {
         for (u32 i = 0; i < m_normals.Count(); ++i) {
@@ -385,8 +378,8 @@ void CGrCloth::BuildNormals (ClothLevel & level) {
     }
 }
 
-void CGrCloth::Step (float dt, u32 iterations, const GrMatrix * T, u32 transformCount, u32 tag, Vec3 acceleration,
-                     float inertia) {
+void CGrCloth::Step(float dt, u32 iterations, const GrMatrix * T, u32 transformCount, u32 tag, Vec3 acceleration,
+                    float inertia) {
     if (!s_enabled)
         return;
     if (dt < 1e-8f && !m_resetPending)
@@ -492,11 +485,11 @@ void CGrCloth::Step (float dt, u32 iterations, const GrMatrix * T, u32 transform
     BuildNormals(level);
 }
 
-void CGrCloth::OutputVertices (u32, void * vertices, GrFvf vertexFvf, u32 indexCount, u16 * indices,
-                               const GrMatrix * transforms, const GrMatrix *, u32 * outFlag, u32) {
+void CGrCloth::OutputVertices(u32, void * vertices, GrFvf vertexFvf, u32 indexCount, u16 * indices,
+                              const GrMatrix * transforms, const GrMatrix *, u32 * outFlag, u32) {
     ASSERT(vertexFvf == m_fvf);
     ASSERT(indexCount == m_ib[m_lodLevel].Count());
-    *outFlag = 1;
+    *outFlag        = 1;
     const u32 verts = m_levelVertexCount[m_lodLevel];
     ASSERT(verts <= m_restPositions.Count());
     ASSERT(verts == m_normals.Count() && verts == m_normalsPrev.Count());
@@ -546,12 +539,13 @@ void CGrCloth::OutputVertices (u32, void * vertices, GrFvf vertexFvf, u32 indexC
 
     const CGrClothWriter * output = GrClothWriterFind(m_texCount, 0);
     ASSERT(output);
-    output->Write(vertices, (const float *)s_positions.Data(), (const float *)s_normals.Data(), m_texCoords.Data(), verts);
+    output->Write(vertices, (const float *)s_positions.Data(), (const float *)s_normals.Data(), m_texCoords.Data(),
+                  verts);
     if (m_doubleSided) {
         output = GrClothWriterFind(m_texCount, 1);
         ASSERT(output);
-        output->Write((u8 *)vertices + (size_t)verts * m_vertexSize, (const float *)s_positions.Data(), (const float *)s_normals.Data(),
-                      m_texCoords.Data(), verts);
+        output->Write((u8 *)vertices + (size_t)verts * m_vertexSize, (const float *)s_positions.Data(),
+                      (const float *)s_normals.Data(), m_texCoords.Data(), verts);
     }
     if (indexCount)
         MemCopy(indices, m_ib[m_lodLevel].Data(), (size_t)indexCount * sizeof(u16));
@@ -610,8 +604,8 @@ HGrCloth GrClothCreate (u32 texCount, u32 vertexCount, const void * vertices, u3
     ASSERT(PropIsInteractive());
     // A model file's record reaches here unchecked; every index the
     // simulation and the output follow is bounded once, now.
-    if (const char * fault = CreateFault(texCount, vertexCount, indexCount, indices, lockCount, vertGroups, groupCount,
-                                         flags)) {
+    if (const char * fault =
+            CreateFault(texCount, vertexCount, indexCount, indices, lockCount, vertGroups, groupCount, flags)) {
         Refuse(fault);
         return nullptr;
     }
@@ -634,9 +628,9 @@ bool GrClothSetConstraints (HGrCloth handle, u32 level, u32 count, const u16 (*p
         constraints[i] = GrClothConstraint { { pairs[i][0], pairs[i][1] }, restLength[i] };
     // In vertex order the relaxation walks memory forward.
     std::stable_sort(constraints.begin(), constraints.end(),
-                     [](const GrClothConstraint & a, const GrClothConstraint & b) {
-        return a.index[0] != b.index[0] ? a.index[0] < b.index[0] : a.index[1] < b.index[1];
-    });
+                     [] (const GrClothConstraint & a, const GrClothConstraint & b) {
+                         return a.index[0] != b.index[0] ? a.index[0] < b.index[0] : a.index[1] < b.index[1];
+                     });
     return true;
 }
 

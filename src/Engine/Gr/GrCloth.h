@@ -23,8 +23,8 @@ inline GrFvf GrClothGetFvf (u32 texCoordSets) {
 //============================================================================
 class CGrClothWriter {
 public:
-    CGrClothWriter (u32 texCoordSets, u32 reversedNormal);
-    virtual ~CGrClothWriter () {}
+    CGrClothWriter(u32 texCoordSets, u32 reversedNormal);
+    virtual ~CGrClothWriter() {}
 
     // Writes count vertices of GrClothGetFvf(m_texCoordSets), the normal
     // negated for the reversed keys.
@@ -48,7 +48,7 @@ u32 GrClothWriterHash (u32 texCoordSets, u32 reversedNormal);
 template <u32 SETS, u32 REVERSED>
 class TGrClothWriter : public CGrClothWriter {
 public:
-    TGrClothWriter () : CGrClothWriter(SETS, REVERSED) {}
+    TGrClothWriter() : CGrClothWriter(SETS, REVERSED) {}
     void Write (void * dest, const float * positions, const float * normals, const float * texCoords,
                 u32 count) const override {
         const float sign = REVERSED ? -1.0f : 1.0f;
@@ -134,14 +134,14 @@ void GrClothUpdateWithTransforms (HGrCloth cloth, float dt, u32 iterations, cons
                                   u32 transformCount, u32 modelTag, const Vec3 & acceleration, float inertia);
 
 // What the simulation holds, for tools and tests.
-u32         GrClothGetLod (HGrCloth cloth);
-u32         GrClothGetLevelVertexCount (HGrCloth cloth, u32 level);
+u32          GrClothGetLod (HGrCloth cloth);
+u32          GrClothGetLevelVertexCount (HGrCloth cloth, u32 level);
 const Vec3 * GrClothGetPositions (HGrCloth cloth, u32 level, const Vec3 ** previous);
-const u16 * GrClothGetIndices (HGrCloth cloth, u32 level, u32 * count);
+const u16 *  GrClothGetIndices (HGrCloth cloth, u32 level, u32 * count);
 struct GrClothConstraint {
     u32   index[2];
     float restLength;
 };
 // The level's constraints in their sorted order.
 const GrClothConstraint * GrClothGetConstraints (HGrCloth cloth, u32 level, u32 * count);
-float       GrClothGetAccumulator (HGrCloth cloth);
+float                     GrClothGetAccumulator (HGrCloth cloth);

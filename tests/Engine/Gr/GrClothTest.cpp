@@ -49,7 +49,7 @@ struct ClothStrip {
     std::vector<ClothVertex> vertices;
     std::vector<u16>         indices;
 
-    explicit ClothStrip (u32 count) {
+    explicit ClothStrip(u32 count) {
         for (u32 i = 0; i < count; ++i)
             vertices.push_back(ClothVertex { (float)i, 0, 0, (float)i / 8, 0.5f });
         for (u32 i = 1; i + 1 < count; ++i) {
@@ -71,9 +71,8 @@ protected:
 
     HGrCloth Make (const ClothStrip & strip, u32 lockCount = 1, u32 flags = 0, const u32 * groups = nullptr,
                    u32 groupCount = 1) {
-        HGrCloth cloth = GrClothCreate(1, (u32)strip.vertices.size(), strip.vertices.data(),
-                                       (u32)strip.indices.size(), strip.indices.data(), lockCount, groups, groupCount,
-                                       nullptr, 0, nullptr, flags);
+        HGrCloth cloth = GrClothCreate(1, (u32)strip.vertices.size(), strip.vertices.data(), (u32)strip.indices.size(),
+                                       strip.indices.data(), lockCount, groups, groupCount, nullptr, 0, nullptr, flags);
         if (cloth)
             m_cloths.push_back(cloth);
         return cloth;
@@ -125,8 +124,8 @@ TEST_F(ClothFixture, CreationRefusesRecordsThatIndexPastTheCloth) {
             bytes[i * (3 + 2 * (c.texCount ? c.texCount : 1))] = (float)i;
         const u16 * indices    = c.indices ? c.indices : strip.indices.data();
         const u32   indexCount = c.indices ? 3 : (u32)strip.indices.size();
-        HGrCloth    cloth = GrClothCreate(c.texCount, 4, bytes.data(), indexCount, indices, c.lockCount, c.groups,
-                                          c.groupCount, nullptr, 0, nullptr, 0);
+        HGrCloth    cloth      = GrClothCreate(c.texCount, 4, bytes.data(), indexCount, indices, c.lockCount, c.groups,
+                                               c.groupCount, nullptr, 0, nullptr, 0);
         EXPECT_EQ(cloth == nullptr, c.refused != 0);
         EXPECT_EQ(log.Count(L"Cloth refused"), (int)c.refused);
         if (cloth)
@@ -148,16 +147,16 @@ TEST_F(ClothFixture, LaterRecordsAreRefusedAndLeaveTheClothAsItWas) {
     const ClothStrip strip(4);
     HGrCloth         cloth = Make(strip, 1, 0, nullptr, 2);
     ASSERT_NE(cloth, nullptr);
-    const u16   goodPair[1][2] = { { 0, 3 } };
-    const u16   badPair[1][2]  = { { 1, 4 } };
-    const float rest[1]        = { 1.5f };
-    const u16   lodTri[3]      = { 0, 1, 2 };
-    const u16   badLodTri[3]   = { 0, 1, 3 };
-    const float weights[2][3]  = { { 0.5f, 0.5f, 0 }, { 1, 0, 0 } };
-    const u16   rebuild[2][3]  = { { 0, 1, 1 }, { 1, 1, 1 } };
+    const u16   goodPair[1][2]   = { { 0, 3 } };
+    const u16   badPair[1][2]    = { { 1, 4 } };
+    const float rest[1]          = { 1.5f };
+    const u16   lodTri[3]        = { 0, 1, 2 };
+    const u16   badLodTri[3]     = { 0, 1, 3 };
+    const float weights[2][3]    = { { 0.5f, 0.5f, 0 }, { 1, 0, 0 } };
+    const u16   rebuild[2][3]    = { { 0, 1, 1 }, { 1, 1, 1 } };
     const u16   badRebuild[2][3] = { { 0, 1, 1 }, { 1, 2, 1 } };
-    const u16   rebuild1[3][3] = { { 0, 0, 0 }, { 0, 0, 0 }, { 0, 0, 0 } };
-    const float weights1[3][3] = {};
+    const u16   rebuild1[3][3]   = { { 0, 0, 0 }, { 0, 0, 0 }, { 0, 0, 0 } };
+    const float weights1[3][3]   = {};
 
     CTestLogCapture log;
     struct Case {
@@ -195,7 +194,7 @@ TEST_F(ClothFixture, LaterRecordsAreRefusedAndLeaveTheClothAsItWas) {
 
 TEST_F(ClothFixture, ConstraintsAreSortedByFirstThenSecondIndex) {
     const ClothStrip strip(5);
-    HGrCloth         cloth    = Make(strip);
+    HGrCloth         cloth       = Make(strip);
     const u16        pairs[5][2] = { { 3, 1 }, { 0, 4 }, { 3, 0 }, { 1, 2 }, { 0, 2 } };
     const float      rest[5]     = { 31, 4, 30, 12, 2 };
     ASSERT_TRUE(GrClothSetConstraints(cloth, 0, 5, pairs, rest));
@@ -334,7 +333,7 @@ TEST_F(ClothFixture, JumpsOfMoreThanFortyUnitsCarryTheCloth) {
 
 TEST_F(ClothFixture, ScalingTheRootScalesRestLengthsOnce) {
     const ClothStrip strip(3);
-    HGrCloth         cloth    = Make(strip);
+    HGrCloth         cloth       = Make(strip);
     const u16        pairs[2][2] = { { 0, 1 }, { 1, 2 } };
     const float      rest[2]     = { 1, 1.5f };
     ASSERT_TRUE(GrClothSetConstraints(cloth, 0, 2, pairs, rest));
@@ -362,7 +361,7 @@ TEST_F(ClothFixture, ScalingTheRootScalesRestLengthsOnce) {
 
 TEST_F(ClothFixture, AScaledRootAtTheFirstStepScalesRestLengths) {
     const ClothStrip strip(3);
-    HGrCloth         cloth    = Make(strip);
+    HGrCloth         cloth       = Make(strip);
     const u16        pairs[1][2] = { { 0, 1 } };
     const float      rest[1]     = { 1 };
     ASSERT_TRUE(GrClothSetConstraints(cloth, 0, 1, pairs, rest));
@@ -380,7 +379,7 @@ TEST_F(ClothFixture, RelaxationAndPinning) {
         ClothStrip strip(2);
         strip.vertices[1].x = 2;
         strip.indices.clear();
-        HGrCloth    cloth    = Make(strip);
+        HGrCloth    cloth       = Make(strip);
         const u16   pairs[1][2] = { { 0, 1 } };
         const float rest[1]     = { 1 };
         ASSERT_TRUE(GrClothSetConstraints(cloth, 0, 1, pairs, rest));
@@ -415,9 +414,13 @@ TEST_F(ClothFixture, CollidersPushFreePointsOut) {
         { "sphere outside", GR_CLOTH_COLLIDER_SPHERE, { 0, 0, 0 }, { 0, 0, 0 }, 1, { 1.5f, 0, 0 }, { 1.5f, 0, 0 } },
         { "plane below", GR_CLOTH_COLLIDER_PLANE, { 0, 1, 0 }, { 0, 2, 0 }, 0, { 3, 0.7f, 0 }, { 3, 1, 0 } },
         { "plane above", GR_CLOTH_COLLIDER_PLANE, { 0, 1, 0 }, { 0, 2, 0 }, 0, { 3, 1.5f, 0 }, { 3, 1.5f, 0 } },
-        { "cylinder inside", GR_CLOTH_COLLIDER_CYLINDER, { 0, 0, 0 }, { 0, 3, 0 }, 1, { 0.5f, 2, 0 },
-          { 0.8f, 2, 0 } },
-        { "cylinder before its start", GR_CLOTH_COLLIDER_CYLINDER, { 0, 0, 0 }, { 0, 3, 0 }, 1, { 0.5f, -1, 0 },
+        { "cylinder inside", GR_CLOTH_COLLIDER_CYLINDER, { 0, 0, 0 }, { 0, 3, 0 }, 1, { 0.5f, 2, 0 }, { 0.8f, 2, 0 } },
+        { "cylinder before its start",
+          GR_CLOTH_COLLIDER_CYLINDER,
+          { 0, 0, 0 },
+          { 0, 3, 0 },
+          1,
+          { 0.5f, -1, 0 },
           { 0.5f, -1, 0 } },
     };
     for (const auto & c : cases) {
@@ -508,10 +511,10 @@ TEST_F(ClothFixture, DoubleSidedDrawsEveryTriangleTwice) {
     EXPECT_EQ(object->GetIndexCount(), count);
 
     Update(cloth, 0, 1, ClothTranslation(0, 0, 0));
-    float                    out[8][8];
-    std::vector<u16>         indices(count);
-    u32                      transformed = 0;
-    const GrMatrix           world       = ClothTranslation(0, 0, 0);
+    float            out[8][8];
+    std::vector<u16> indices(count);
+    u32              transformed = 0;
+    const GrMatrix   world       = ClothTranslation(0, 0, 0);
     object->OutputVertices(8, out, object->GetState(), count, indices.data(), &world, nullptr, &transformed, 0);
     EXPECT_EQ(transformed, 1u);
     EXPECT_EQ(memcmp(indices.data(), ib, count * sizeof(u16)), 0);
