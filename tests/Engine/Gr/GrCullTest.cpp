@@ -380,6 +380,47 @@ TEST(GrCullLines, AwkwardPyramidsStillMatchTheCells) {
     }
 }
 
+// An edge seen end-on has no direction on the plane. Here the apex stands
+// over corner 1 and the two sides that meet there lean by a rounding error
+// each way, as computed planes do, so only the end-on rule keeps that edge
+// from making a line.
+TEST(GrCullLines, AnEdgeSeenEndOnAddsNoLine) {
+    CullPyramid p = CullMakePyramid({ 0.3f, 0.2f, 10 }, { 0.3f, 0.2f, 0 }, { 8.3f, 0.7f, 0 }, { 7.9f, 6.5f, 0 },
+                                    { -0.4f, 6.1f, 0 });
+    ASSERT_EQ(p.planes[0].nz, 0.0f);
+    ASSERT_EQ(p.planes[1].nz, 0.0f);
+    p.planes[0].nz = 1e-6f;
+    p.planes[1].nz = -1e-6f;
+    Vec3      lines[GR_CULL_MAX_LINES];
+    const u32 count = GrCullBuildLines(p.planes, p.points, lines);
+    EXPECT_EQ(count, 4u);
+    CullExpectOutlineLines(p.points, lines, count, "end-on");
+    const Vec2        step  = { 1.1f, 0.9f };
+    const GrCullRange range = CullRangeAround(p.points, step);
+    GrCullBounds      bounds;
+    CullCheckAgainstCells(p.points, step, range, CullRun(p, step, range, &bounds), "end-on");
+}
+
+// Looking up so far that the top rays stand straight up: the top face is
+// upright and projects onto one segment. Of its three edges only the one
+// spanning that segment (the far edge) gives the line; the two from the
+// apex lie along it and add nothing, though the fast length makes their
+// values differ a little from the far edge's.
+TEST(GrCullLines, AnUprightFaceGivesOneLine) {
+    const CullPyramid p = CullMakePyramid({ 0.1f, 0.3f, 0 }, { 10.1f, 5.3f, 0 }, { 10.1f, -4.7f, 0 },
+                                          { 0.1f, -4.7f, 10 }, { 0.1f, 5.3f, 10 });
+    ASSERT_EQ(p.planes[3].nz, 0.0f);
+    Vec3      lines[GR_CULL_MAX_LINES];
+    const u32 count = GrCullBuildLines(p.planes, p.points, lines);
+    // x = 0.1 and x = 10.1; the edges along y are left to the rows.
+    EXPECT_EQ(count, 2u);
+    CullExpectOutlineLines(p.points, lines, count, "upright face");
+    const Vec2        step  = { 0.7f, 0.8f };
+    const GrCullRange range = CullRangeAround(p.points, step);
+    GrCullBounds      bounds;
+    CullCheckAgainstCells(p.points, step, range, CullRun(p, step, range, &bounds), "upright face");
+}
+
 // A row range wholly before or after the footprint: every row {0, 0}.
 TEST(GrCullLines, RowsOutsideTheFootprintAreEmpty) {
     const CullPyramid p    = CullMakePyramid({ 2, 3, 12 }, { 20, 9, -30 }, { 24, -6, -30 }, { 40, -2, 20 }, { 36, 15, 20 });
