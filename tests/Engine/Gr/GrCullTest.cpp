@@ -407,7 +407,7 @@ TEST(GrCullLines, AnEdgeSeenEndOnAddsNoLine) {
 // apex lie along it and add nothing, though the fast length makes their
 // values differ a little from the far edge's.
 TEST(GrCullLines, AnUprightFaceGivesOneLine) {
-    const CullPyramid p = CullMakePyramid({ 0.1f, 0.3f, 0 }, { 10.1f, 5.3f, 0 }, { 10.1f, -4.7f, 0 },
+    const CullPyramid p = CullMakePyramid({ 0.1f, 1.3f, 0 }, { 10.1f, 5.3f, 0 }, { 10.1f, -4.7f, 0 },
                                           { 0.1f, -4.7f, 10 }, { 0.1f, 5.3f, 10 });
     ASSERT_EQ(p.planes[3].nz, 0.0f);
     Vec3      lines[GR_CULL_MAX_LINES];
