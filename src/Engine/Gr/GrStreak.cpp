@@ -50,8 +50,8 @@ class CGrStreak : public CGrDynBase {
 public:
     typedef GrStreakVertex Vertex;
 
-    explicit CGrStreak (u32 transformIndex) : CGrDynBase(transformIndex) {}
-    ~CGrStreak () override;
+    explicit CGrStreak(u32 transformIndex) : CGrDynBase(transformIndex) {}
+    ~CGrStreak() override;
 
     u32  GetState () override { return Vertex::Fvf; }
     u32  GetIndexCount () override;
@@ -88,14 +88,13 @@ static Vec3 Smooth (float s, const Vec3 & p2, const Vec3 & p1, const Vec3 & p0) 
     const float w1 = 1 - 2 * h;
     const float w2 = h - s / 2;
     const float w0 = h + s / 2;
-    return { w1 * p1.x + w2 * p2.x + w0 * p0.x, w1 * p1.y + w2 * p2.y + w0 * p0.y,
-             w1 * p1.z + w2 * p2.z + w0 * p0.z };
+    return { w1 * p1.x + w2 * p2.x + w0 * p0.x, w1 * p1.y + w2 * p2.y + w0 * p0.y, w1 * p1.z + w2 * p2.z + w0 * p0.z };
 }
 
 //============================================================================
 // Emitters
 //============================================================================
-void StreakEmitter::Widen (const Vec3 & p) {
+void StreakEmitter::Widen(const Vec3 & p) {
     boxMin.x = fminf(boxMin.x, p.x);
     boxMin.y = fminf(boxMin.y, p.y);
     boxMin.z = fminf(boxMin.z, p.z);
@@ -104,7 +103,7 @@ void StreakEmitter::Widen (const Vec3 & p) {
     boxMax.z = fmaxf(boxMax.z, p.z);
 }
 
-void StreakEmitter::Append (const StreakPoint & point) {
+void StreakEmitter::Append(const StreakPoint & point) {
     // The removal of expired pairs and the skipping of long pauses keep a
     // ring of this size from filling.
     ASSERT(count < capacity);
@@ -112,7 +111,7 @@ void StreakEmitter::Append (const StreakPoint & point) {
     ++count;
 }
 
-void StreakEmitter::Update (float dt, const Vec3 & a0, const Vec3 & velA, const Vec3 & b0, const Vec3 & velB) {
+void StreakEmitter::Update(float dt, const Vec3 & a0, const Vec3 & velA, const Vec3 & b0, const Vec3 & velB) {
     boxMin = { INFINITY, INFINITY, INFINITY };
     boxMax = { -INFINITY, -INFINITY, -INFINITY };
 
@@ -194,12 +193,12 @@ void StreakEmitter::Update (float dt, const Vec3 & a0, const Vec3 & velA, const 
 //============================================================================
 // The streak object
 //============================================================================
-CGrStreak::~CGrStreak () {
+CGrStreak::~CGrStreak() {
     for (StreakEmitter * emitter : m_emitters)
         delete emitter;
 }
 
-u32 CGrStreak::GetIndexCount () {
+u32 CGrStreak::GetIndexCount() {
     u32 total = 0;
     for (const StreakEmitter * emitter : m_emitters) {
         if (emitter->count)
@@ -208,8 +207,8 @@ u32 CGrStreak::GetIndexCount () {
     return total;
 }
 
-void CGrStreak::OutputVertices (u32 vertexCount, void * vertices, GrFvf vertexFvf, u32 indexCount, u16 * indices,
-                                const GrMatrix *, const GrMatrix *, u32 * transformed, u32 drawFlags) {
+void CGrStreak::OutputVertices(u32 vertexCount, void * vertices, GrFvf vertexFvf, u32 indexCount, u16 * indices,
+                               const GrMatrix *, const GrMatrix *, u32 * transformed, u32 drawFlags) {
     ASSERT(vertexCount == m_totalSegments * 2);
     ASSERT(vertexFvf == Vertex::Fvf);
     // In the streak's own space: the renderer applies the model's transform.
@@ -222,9 +221,9 @@ void CGrStreak::OutputVertices (u32 vertexCount, void * vertices, GrFvf vertexFv
         const u32   alpha  = e->color >> 24;
         const float newest = e->distance + e->accumulator;
         for (u32 i = 0; i < e->count; ++i) {
-            const StreakPoint & p = e->Point(i);
-            const u32 a     = (e->flags & GR_STREAK_SOLID) ? 255 : (u32)floorf(p.remaining * (float)alpha);
-            u32       color = (a << 24) | rgb;
+            const StreakPoint & p     = e->Point(i);
+            const u32           a     = (e->flags & GR_STREAK_SOLID) ? 255 : (u32)floorf(p.remaining * (float)alpha);
+            u32                 color = (a << 24) | rgb;
             if (drawFlags & DRAW_FLAG_HALF_COLOR)
                 color = (color >> 1) & 0x7F7F7F7F;
             // Age-based u runs to 1 at the newest pair, so the texture's end
@@ -232,8 +231,8 @@ void CGrStreak::OutputVertices (u32 vertexCount, void * vertices, GrFvf vertexFv
             const float u = (e->flags & GR_STREAK_WORLD_TEXTURE)
                                 ? e->textureScale * p.texPos / e->lifetime
                                 : (p.texPos - newest) / e->lifetime * e->textureScale + 1;
-            *pv++ = { p.a.x, p.a.y, p.a.z, color, u, 0 };
-            *pv++ = { p.b.x, p.b.y, p.b.z, color, u, 1 };
+            *pv++         = { p.a.x, p.a.y, p.a.z, color, u, 0 };
+            *pv++         = { p.b.x, p.b.y, p.b.z, color, u, 1 };
         }
     }
     ASSERT(pv == pvTerm);

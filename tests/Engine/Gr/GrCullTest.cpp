@@ -23,9 +23,8 @@ std::vector<CullPt> CullHull (const Vec3 points[5]) {
     std::vector<CullPt> p;
     for (unsigned i = 0; i < 5; ++i)
         p.push_back({ points[i].x, points[i].y });
-    std::sort(p.begin(), p.end(), [] (const CullPt & a, const CullPt & b) {
-        return a.x < b.x || (a.x == b.x && a.y < b.y);
-    });
+    std::sort(p.begin(), p.end(),
+              [] (const CullPt & a, const CullPt & b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     auto cross = [] (const CullPt & o, const CullPt & a, const CullPt & b) {
         return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
     };
@@ -108,12 +107,12 @@ double CullDistToInt (double v) {
 // the answer may be wider but stays within the footprint's rectangle.
 void CullCheckAgainstCells (const Vec3 points[5], const Vec2 & step, const GrCullRange & range,
                             const std::vector<GrCullSpan> & spans, const char * what) {
-    const std::vector<CullPt> hull = CullHull(points);
-    const CullBox             box  = CullBoxOf(points);
-    const i32                 firstRow = (i32)floor(box.minY / step.y);
-    const i32                 endRow   = (i32)ceil(box.maxY / step.y);
-    const i32                 firstCol = (i32)floor(box.minX / step.x);
-    const i32                 endCol   = (i32)ceil(box.maxX / step.x);
+    const std::vector<CullPt> hull      = CullHull(points);
+    const CullBox             box       = CullBoxOf(points);
+    const i32                 firstRow  = (i32)floor(box.minY / step.y);
+    const i32                 endRow    = (i32)ceil(box.maxY / step.y);
+    const i32                 firstCol  = (i32)floor(box.minX / step.x);
+    const i32                 endCol    = (i32)ceil(box.maxX / step.x);
     unsigned                  exactRows = 0;
     for (i32 row = range.min; row < range.max; ++row) {
         const GrCullSpan & got = spans[row - range.min];
@@ -273,7 +272,14 @@ const CullCamera kCullCameras[] = {
     { "oblique, odd cells", { -7, 3, 18 }, { 20, -40, 2 }, { 0, 0, 1 }, 1.2f, 150, 1.333f, { 3.7f, 5.3f } },
     { "steep, eye over the far face", { 0, 0, 50 }, { 3, 7, 0 }, { 0, 0, 1 }, 0.9f, 120, 1.777f, { 2.5f, 2.5f } },
     { "looking up", { 0, 0, 0 }, { 30, -10, 20 }, { 0, 0, 1 }, 1.1f, 80, 1.5f, { 4, 3 } },
-    { "rolled, near level", { 5, 5, 2 }, { 100, 37, -3 }, { 0.28604f, -0.09535f, 0.95346f }, 1.0f, 200, 1.6f, { 8, 8 } },
+    { "rolled, near level",
+      { 5, 5, 2 },
+      { 100, 37, -3 },
+      { 0.28604f, -0.09535f, 0.95346f },
+      1.0f,
+      200,
+      1.6f,
+      { 8, 8 } },
     { "large cells", { 100, -50, 40 }, { 160, 30, 0 }, { 0, 0, 1 }, 1.3f, 400, 1.5f, { 64, 64 } },
     { "fine cells", { 1, 1, 6 }, { -8, 5, 0 }, { 0, 0, 1 }, 0.8f, 25, 1.25f, { 0.5f, 0.75f } },
     { "negative quadrant", { -300, -200, 25 }, { -340, -260, 0 }, { 0, 0, 1 }, 1.0f, 120, 1.5f, { 16, 16 } },
@@ -342,8 +348,8 @@ TEST(GrCullLines, StraightDownKeepsOnlyTheFarEdgesThatBoundX) {
         EXPECT_NEAR(fabs(lines[i].x), 1.0, 0.01);
 
     // Turned a little, all four far edges bound x.
-    const CullPyramid q = CullMakePyramid({ 1, 2, 40 }, { -3, -1.5f, 0 }, { 5, -0.5f, 0 }, { 4.5f, 5.5f, 0 },
-                                          { -2.5f, 4.5f, 0 });
+    const CullPyramid q =
+        CullMakePyramid({ 1, 2, 40 }, { -3, -1.5f, 0 }, { 5, -0.5f, 0 }, { 4.5f, 5.5f, 0 }, { -2.5f, 4.5f, 0 });
     const u32 turned = GrCullBuildLines(q.planes, q.points, lines);
     EXPECT_EQ(turned, 4u);
     CullExpectOutlineLines(q.points, lines, turned, "turned");
@@ -358,13 +364,34 @@ struct CullPyramidCase {
 // Pyramids with the awkward edges: edges seen end-on, upright faces whose
 // projection is a segment, footprint edges along x.
 const CullPyramidCase kCullPyramids[] = {
-    { "straight down, axis-aligned", { 1, 2, 40 }, { -3, -1, 0 }, { 5, -1, 0 }, { 5, 5, 0 }, { -3, 5, 0 }, { 1.3f, 1.7f } },
-    { "apex above a corner", { 0.3f, 0.2f, 10 }, { 0.3f, 0.2f, 0 }, { 8.3f, 0.7f, 0 }, { 7.9f, 6.5f, 0 },
-      { -0.4f, 6.1f, 0 }, { 1.1f, 0.9f } },
-    { "level, far edges upright", { 0.5f, 0.5f, 0 }, { 10.5f, 5.7f, -3 }, { 10.5f, -4.6f, -3 }, { 10.5f, -4.6f, 3 },
-      { 10.5f, 5.7f, 3 }, { 1.3f, 1.3f } },
-    { "level, turned", { 0.5f, 0.5f, 0 }, { 4.5f, 9.5f, -3 }, { 10.5f, 1.5f, -3 }, { 10.5f, 1.5f, 3 },
-      { 4.5f, 9.5f, 3 }, { 1.3f, 1.1f } },
+    { "straight down, axis-aligned",
+      { 1, 2, 40 },
+      { -3, -1, 0 },
+      { 5, -1, 0 },
+      { 5, 5, 0 },
+      { -3, 5, 0 },
+      { 1.3f, 1.7f } },
+    { "apex above a corner",
+      { 0.3f, 0.2f, 10 },
+      { 0.3f, 0.2f, 0 },
+      { 8.3f, 0.7f, 0 },
+      { 7.9f, 6.5f, 0 },
+      { -0.4f, 6.1f, 0 },
+      { 1.1f, 0.9f } },
+    { "level, far edges upright",
+      { 0.5f, 0.5f, 0 },
+      { 10.5f, 5.7f, -3 },
+      { 10.5f, -4.6f, -3 },
+      { 10.5f, -4.6f, 3 },
+      { 10.5f, 5.7f, 3 },
+      { 1.3f, 1.3f } },
+    { "level, turned",
+      { 0.5f, 0.5f, 0 },
+      { 4.5f, 9.5f, -3 },
+      { 10.5f, 1.5f, -3 },
+      { 10.5f, 1.5f, 3 },
+      { 4.5f, 9.5f, 3 },
+      { 1.3f, 1.1f } },
     { "tilted", { 2, 3, 12 }, { 20, 9, -30 }, { 24, -6, -30 }, { 40, -2, 20 }, { 36, 15, 20 }, { 2.2f, 2.9f } },
 };
 
@@ -423,11 +450,12 @@ TEST(GrCullLines, AnUprightFaceGivesOneLine) {
 
 // A row range wholly before or after the footprint: every row {0, 0}.
 TEST(GrCullLines, RowsOutsideTheFootprintAreEmpty) {
-    const CullPyramid p    = CullMakePyramid({ 2, 3, 12 }, { 20, 9, -30 }, { 24, -6, -30 }, { 40, -2, 20 }, { 36, 15, 20 });
-    const Vec2        step = { 2, 2 };
-    const CullBox     box  = CullBoxOf(p.points);
-    const i32         below = (i32)floor(box.minY / step.y);
-    const i32         above = (i32)ceil(box.maxY / step.y);
+    const CullPyramid p =
+        CullMakePyramid({ 2, 3, 12 }, { 20, 9, -30 }, { 24, -6, -30 }, { 40, -2, 20 }, { 36, 15, 20 });
+    const Vec2        step     = { 2, 2 };
+    const CullBox     box      = CullBoxOf(p.points);
+    const i32         below    = (i32)floor(box.minY / step.y);
+    const i32         above    = (i32)ceil(box.maxY / step.y);
     const GrCullRange ranges[] = { { below - 10, below }, { above, above + 6 }, { -1000, below } };
     for (const GrCullRange & range : ranges) {
         GrCullBounds bounds;
@@ -439,9 +467,10 @@ TEST(GrCullLines, RowsOutsideTheFootprintAreEmpty) {
 }
 
 TEST(GrCullLines, BadArgumentsAssert) {
-    const CullPyramid p = CullMakePyramid({ 2, 3, 12 }, { 20, 9, -30 }, { 24, -6, -30 }, { 40, -2, 20 }, { 36, 15, 20 });
-    GrCullSpan        spans[4];
-    GrCullBounds      bounds;
+    const CullPyramid p =
+        CullMakePyramid({ 2, 3, 12 }, { 20, 9, -30 }, { 24, -6, -30 }, { 40, -2, 20 }, { 36, 15, 20 });
+    GrCullSpan   spans[4];
+    GrCullBounds bounds;
     EXPECT_ASSERTION(GrCullGridPyramid(p.planes, p.points, Vec2 { 0, 1 }, GrCullRange { 0, 4 }, spans, &bounds),
                      "gridStep.x > 0");
     EXPECT_ASSERTION(GrCullGridPyramid(p.planes, p.points, Vec2 { 1, -1 }, GrCullRange { 0, 4 }, spans, &bounds),
@@ -456,14 +485,14 @@ TEST(GrCullLines, BadArgumentsAssert) {
 // inner side, so each row's ends cross; faces whose tilts alternate make
 // six outline edges, one more than any pyramid's outline has.
 TEST(GrCullLines, InconsistentPlanesAssert) {
-    CullPyramid inward = CullMakePyramid({ 1, 2, 40 }, { -3, -1.5f, 0 }, { 5, -0.5f, 0 }, { 4.5f, 5.5f, 0 },
-                                         { -2.5f, 4.5f, 0 });
+    CullPyramid inward =
+        CullMakePyramid({ 1, 2, 40 }, { -3, -1.5f, 0 }, { 5, -0.5f, 0 }, { 4.5f, 5.5f, 0 }, { -2.5f, 4.5f, 0 });
     for (Plane & pl : inward.planes)
         pl = { -pl.nx, -pl.ny, -pl.nz, -pl.d };
     GrCullSpan spans[3];
-    EXPECT_ASSERTION(GrCullGridPyramid(inward.planes, inward.points, Vec2 { 1, 1 }, GrCullRange { 1, 4 }, spans,
-                                       nullptr),
-                     "x1 + TOLERANCE >= x0");
+    EXPECT_ASSERTION(
+        GrCullGridPyramid(inward.planes, inward.points, Vec2 { 1, 1 }, GrCullRange { 1, 4 }, spans, nullptr),
+        "x1 + TOLERANCE >= x0");
 
     CullPyramid alternating = CullMakePyramid({ 0, 0, 10 }, { 9, -4, 0 }, { 11, 7, 0 }, { -6, 12, 0 }, { -13, -2, 0 });
     const float tilt[5]     = { 0.5f, -0.5f, 0.5f, -0.5f, -0.5f };

@@ -190,18 +190,28 @@ TEST_F(StreakFixture, DropsFollowTheSmoothedPath) {
         const char * name;
         Update       updates[3];
         unsigned     updateCount;
-        double       s;        // where the drop falls in the last update
+        double       s; // where the drop falls in the last update
         Vec3         p2, p1, p0;
     };
     const Case cases[] = {
         // Still for two updates, then a jump: s = (0.25 - 0.125) / 0.25.
         { "jump", { { 0.125f, { 0, 0, 0 } }, { 0.25f, { 8, 0, 0 } } }, 2, 0.5, { 0, 0, 0 }, { 0, 0, 0 }, { 8, 0, 0 } },
         // Even steps: the smoothed path is the straight one.
-        { "even", { { 0.0625f, { 0, 0, 0 } }, { 0.0625f, { 4, 0, 0 } }, { 0.25f, { 8, 0, 0 } } }, 3, 0.5,
-          { 0, 0, 0 }, { 4, 0, 0 }, { 8, 0, 0 } },
+        { "even",
+          { { 0.0625f, { 0, 0, 0 } }, { 0.0625f, { 4, 0, 0 } }, { 0.25f, { 8, 0, 0 } } },
+          3,
+          0.5,
+          { 0, 0, 0 },
+          { 4, 0, 0 },
+          { 8, 0, 0 } },
         // A corner: s = (0.25 - 0.1875) / 0.25.
-        { "corner", { { 0.09375f, { 0, 0, 0 } }, { 0.09375f, { 4, 0, 0 } }, { 0.25f, { 4, 4, 0 } } }, 3, 0.25,
-          { 0, 0, 0 }, { 4, 0, 0 }, { 4, 4, 0 } },
+        { "corner",
+          { { 0.09375f, { 0, 0, 0 } }, { 0.09375f, { 4, 0, 0 } }, { 0.25f, { 4, 4, 0 } } },
+          3,
+          0.25,
+          { 0, 0, 0 },
+          { 4, 0, 0 },
+          { 4, 4, 0 } },
     };
     for (const Case & c : cases) {
         HGrStreak s = Make();
@@ -368,7 +378,7 @@ TEST_F(StreakFixture, EmittersShareTheBuffer) {
     for (int i = 0; i < 4; ++i)
         GrStreakAddEmitter(s, 1, 0.25f, 1, 0);
     StreakStep(s, 1, 0.25f, Vec3 { 10, 0, 0 });
-    StreakStep(s, 1, 0.25f, Vec3 { 11, 0, 0 }); // three pairs
+    StreakStep(s, 1, 0.25f, Vec3 { 11, 0, 0 });  // three pairs
     StreakStep(s, 2, 0.125f, Vec3 { 20, 0, 0 }); // one pair
     StreakStep(s, 3, 0.25f, Vec3 { 30, 0, 0 });  // two pairs
 
@@ -377,7 +387,7 @@ TEST_F(StreakFixture, EmittersShareTheBuffer) {
     EXPECT_EQ(GrDdiDynasetGetVertexCount(id), 12u);
     EXPECT_EQ(GrDdiDynasetGetIndexCount(id), 18u);
 
-    const StreakOut out = StreakRead(s);
+    const StreakOut out   = StreakRead(s);
     const float     xs[6] = { 10, 11, 11, 20, 30, 30 };
     for (u32 p = 0; p < 6; ++p)
         EXPECT_NEAR(out.v[2 * p].x, xs[p], 1e-5) << p;
@@ -398,7 +408,8 @@ TEST_F(StreakFixture, RandomFramesKeepTheTrailInBounds) {
         u32   flags;
     };
     const Case cases[] = {
-        { 1, 0.25f, 0 }, { 1, 0.3f, 0 }, { 0.5f, 0.07f, 0 }, { 2, 1.5f, 0 }, { 1, 2, 0 }, { 3, 0.5f, GR_STREAK_BY_DISTANCE },
+        { 1, 0.25f, 0 }, { 1, 0.3f, 0 }, { 0.5f, 0.07f, 0 },
+        { 2, 1.5f, 0 },  { 1, 2, 0 },    { 3, 0.5f, GR_STREAK_BY_DISTANCE },
     };
     std::mt19937                          rng(1234);
     std::uniform_real_distribution<float> frame(0.0f, 0.05f);
@@ -431,8 +442,8 @@ TEST_F(StreakFixture, RandomFramesKeepTheTrailInBounds) {
 // The bound covers the points of every emitter's last update; nothing
 // stored, nothing to bound.
 TEST_F(StreakFixture, BoundCoversTheEmitters) {
-    HGrStreak      s = Make();
-    const GrBound *b = StreakObject(s)->GetBound();
+    HGrStreak       s = Make();
+    const GrBound * b = StreakObject(s)->GetBound();
     GrStreakUpdateBound(s);
     EXPECT_EQ(b->m_sphereRadius, 0.0f);
     EXPECT_EQ(b->m_boxExtent.x, 0.0f);
@@ -482,9 +493,9 @@ TEST_F(StreakFixture, BadArgumentsAssert) {
     u32              transformed;
     EXPECT_ASSERTION(g->OutputVertices(2, v, GrStreakVertex::Fvf, 6, idx, nullptr, nullptr, &transformed, 0),
                      "vertexCount == m_totalSegments * 2");
-    EXPECT_ASSERTION(g->OutputVertices(4, v, GR_FVF_POSITION | GR_FVF_DIFFUSE, 6, idx, nullptr, nullptr,
-                                       &transformed, 0),
-                     "vertexFvf == Vertex::Fvf");
+    EXPECT_ASSERTION(
+        g->OutputVertices(4, v, GR_FVF_POSITION | GR_FVF_DIFFUSE, 6, idx, nullptr, nullptr, &transformed, 0),
+        "vertexFvf == Vertex::Fvf");
     EXPECT_ASSERTION(g->OutputVertices(4, v, GrStreakVertex::Fvf, 12, idx, nullptr, nullptr, &transformed, 0),
                      "pi == piTerm");
     EXPECT_ASSERTION(g->OutputVertices(4, v, GrStreakVertex::Fvf, 3, idx, nullptr, nullptr, &transformed, 0),
