@@ -13,8 +13,11 @@
 #include <vector>
 
 static const u32 MODELS = 1000;
-static const u32 GROUPS = 4; // per model, each blending four world slots
-static const u32 SLOTS  = 7; // group g blends slots g to g + 3
+static const u32 GROUPS = 4;  // per model, each blending four world slots
+static const u32 SLOTS  = 7;  // group g blends slots g to g + 3
+// Passes over all models per timed run, so that a run lasts well above the
+// timer's resolution.
+static const u32 PASSES = 20;
 
 struct GroupVertex {
     float x, y, z;
@@ -33,8 +36,8 @@ static GrMatrix Placement (u32 model, u32 slot) {
 }
 
 // The reference: the slots' matrices stored, then each group's four averaged.
-static void PlainAverage (const std::vector<GrMatrix> & slots, std::vector<GrMatrix> * stored,
-                          std::vector<GrMatrix> * groups) {
+static void PlainStoreAndAverage (const std::vector<GrMatrix> & slots, std::vector<GrMatrix> * stored,
+                                  std::vector<GrMatrix> * groups) {
     for (u32 i = 0; i < MODELS; ++i) {
         GrMatrix *       store = stored->data() + i * SLOTS;
         const GrMatrix * src   = slots.data() + i * SLOTS;
@@ -49,6 +52,19 @@ static void PlainAverage (const std::vector<GrMatrix> & slots, std::vector<GrMat
             out.flags = store[g].flags | store[g + 1].flags | store[g + 2].flags | store[g + 3].flags;
         }
     }
+}
+
+// The average alone, over matrices already stored.
+static void PlainAverage (const std::vector<GrMatrix> & stored, std::vector<GrMatrix> * groups) {
+    for (u32 i = 0; i < MODELS; ++i)
+        for (u32 g = 0; g < GROUPS; ++g) {
+            const GrMatrix * s   = stored.data() + i * SLOTS + g;
+            GrMatrix &       out = (*groups)[i * GROUPS + g];
+            for (unsigned r = 0; r < 3; ++r)
+                for (unsigned c = 0; c < 4; ++c)
+                    out.m[r][c] = (s[0].m[r][c] + s[1].m[r][c] + s[2].m[r][c] + s[3].m[r][c]) * 0.25f;
+            out.flags = s[0].flags | s[1].flags | s[2].flags | s[3].flags;
+        }
 }
 
 int main () {
@@ -77,51 +93,61 @@ int main () {
     const i32   op[1]    = { 0 };
     HGrMaterial material = GrMaterialCreate(1, &texture, op, nullptr, nullptr, nullptr, 0, 0);
 
-    std::vector<HGrModel> models;
-    std::vector<GrMatrix> slots;
+    std::vector<HGrModel>   models;
+    std::vector<CGrModel *> objects;
+    std::vector<GrMatrix>   slots;
     for (u32 i = 0; i < MODELS; ++i) {
         HGrGeometry geometry = geoset;
         models.push_back(GrModelCreate(1, &geometry, &material, nullptr, nullptr));
+        objects.push_back(IGrModelFromHandle(models.back()));
         for (u32 w = 0; w < SLOTS; ++w)
             slots.push_back(Placement(i, w));
     }
 
+    // Ours, as an animation drives it: each slot set from the current world
+    // transform, then the group matrices brought up to date as the transform
+    // upcalls ask for them (bounds wait for the renderer or a ray test).
     const double ours = BenchTime([&] {
-        for (u32 i = 0; i < MODELS; ++i) {
-            for (u32 w = 0; w < SLOTS; ++w) {
-                GrTransformSetMatrix(GR_TRANSFORM_WORLD, &slots[i * SLOTS + w]);
-                GrModelSetWorldTransform(models[i], w);
+        for (u32 pass = 0; pass < PASSES; ++pass)
+            for (u32 i = 0; i < MODELS; ++i) {
+                for (u32 w = 0; w < SLOTS; ++w) {
+                    GrTransformSetMatrix(GR_TRANSFORM_WORLD, &slots[i * SLOTS + w]);
+                    GrModelSetWorldTransform(models[i], w);
+                }
+                IGrModelUpdateMatrices(objects[i]);
             }
-            IGrModelUpdateCombined(IGrModelFromHandle(models[i]));
-        }
     });
-    // The update alone, on the objects as the renderer holds them: slots
-    // marked changed without being set again.
-    std::vector<CGrModel *> objects;
-    for (HGrModel m : models)
-        objects.push_back(IGrModelFromHandle(m));
+    // The update alone: slots marked changed without being set again.
     const double update = BenchTime([&] {
-        for (CGrModel * model : objects) {
-            model->m_combinedDirty = 1;
-            IGrModelUpdateCombined(model);
-        }
+        for (u32 pass = 0; pass < PASSES; ++pass)
+            for (CGrModel * model : objects) {
+                model->m_combinedDirty = 1;
+                IGrModelUpdateMatrices(model);
+            }
+    });
+    // The renderer's full update: matrices, group spheres and submodel bounds.
+    const double full = BenchTime([&] {
+        for (u32 pass = 0; pass < PASSES; ++pass)
+            for (CGrModel * model : objects) {
+                model->m_combinedDirty = 1;
+                IGrModelUpdateCombined(model);
+            }
     });
 
     std::vector<GrMatrix> stored(MODELS * SLOTS);
     std::vector<GrMatrix> groups(MODELS * GROUPS);
-    const double          plain = BenchTime([&] { PlainAverage(slots, &stored, &groups); });
+    const double          plain = BenchTime([&] {
+        for (u32 pass = 0; pass < PASSES; ++pass) {
+            PlainStoreAndAverage(slots, &stored, &groups);
+            BenchKeep(groups);
+        }
+    });
     std::vector<GrMatrix> averageOnly(MODELS * GROUPS);
     const double          plainAverage = BenchTime([&] {
-        for (u32 i = 0; i < MODELS; ++i)
-            for (u32 g = 0; g < GROUPS; ++g) {
-                const GrMatrix * s   = stored.data() + i * SLOTS + g;
-                GrMatrix &       out = averageOnly[i * GROUPS + g];
-                for (unsigned r = 0; r < 3; ++r)
-                    for (unsigned c = 0; c < 4; ++c)
-                        out.m[r][c] = (s[0].m[r][c] + s[1].m[r][c] + s[2].m[r][c] + s[3].m[r][c]) * 0.25f;
-                out.flags = s[0].flags | s[1].flags | s[2].flags | s[3].flags;
-            }
-        BenchKeep(averageOnly);
+        for (u32 pass = 0; pass < PASSES; ++pass) {
+            PlainAverage(stored, &averageOnly);
+            BenchKeep(averageOnly);
+        }
     });
 
     // The figures are only worth reading when both sides agree.
@@ -132,18 +158,31 @@ int main () {
             GrModelSetWorldTransform(models[i], w);
         }
         u32              count;
-        const GrMatrix * m = IGrModelGetSubmodelMatrices(IGrModelFromHandle(models[i]), 0, &count);
-        for (u32 g = 0; g < count; ++g)
+        const GrMatrix * m = IGrModelGetSubmodelMatrices(objects[i], 0, &count);
+        if (count != GROUPS) {
+            ++mismatches;
+            continue;
+        }
+        for (u32 g = 0; g < count; ++g) {
+            const GrMatrix & want = groups[i * GROUPS + g];
             for (unsigned r = 0; r < 3; ++r)
                 for (unsigned c = 0; c < 4; ++c)
-                    if (fabsf(m[g].m[r][c] - groups[i * GROUPS + g].m[r][c]) > 1e-4f)
+                    if (m[g].m[r][c] != want.m[r][c])
                         ++mismatches;
+            if (m[g].flags != want.flags)
+                ++mismatches;
+        }
     }
 
-    BenchReport("set 7 slots + update (per model)", ours / MODELS, "store + average loop", plain / MODELS, 1);
-    BenchReport("update only (per model)", update / MODELS, "average loop only", plainAverage / MODELS, 1);
-    printf("set + update against the plain loop: %.2fx the time (goal: within 1.5x); terms differing: %u\n",
-           plain > 0 ? ours / plain : 0.0, mismatches);
+    const u32 ops = MODELS * PASSES;
+    BenchReport("set 7 slots + update (per model)", ours, "store + average loop", plain, ops);
+    BenchReport("update only (per model)", update, "average loop only", plainAverage, ops);
+    BenchReport("update with bounds (per model)", full, "average loop only", plainAverage, ops);
+    printf("set + update against the plain loop: %.2fx the time (goal: within 1.5x)\n",
+           plain > 0 ? ours / plain : 0.0);
+    printf("update only against the average loop: %.2fx the time (goal: within 1.5x)\n",
+           plainAverage > 0 ? update / plainAverage : 0.0);
+    printf("terms differing from the plain loop: %u\n", mismatches);
 
     for (HGrModel m : models)
         GrModelClose(m);

@@ -95,14 +95,8 @@ DdiResult GrDdiWalk (u32 bytes, const void * records, GrDdiRunProc run, void * c
     return result;
 }
 
-static DdiResult NullRun (void *, const DdiCommand *) {
-    return DDI_NOT_SUPPORTED;
-}
-
-DdiResult GrNullDdiEntry (u32, u32 bytes, const void * records) {
-    // The null back-end draws nothing and supports nothing, so it can never
-    // be chosen by the probe of GrChooseInterface; it still walks what it
-    // is sent, as every back-end does.
-    GrDdiWalk(bytes, records, NullRun, nullptr);
+DdiResult GrNullDdiEntry (u32, u32, const void *) {
+    // The null back-end draws nothing and supports nothing, so the probe for the default back-end never
+    // chooses it. It keeps no state and reads nothing: any thread may call it with any queue.
     return DDI_NOT_SUPPORTED;
 }

@@ -12,6 +12,7 @@
 #include "Engine/Gr/GrTrans.h"
 
 #include <math.h>
+#include <xmmintrin.h>
 
 // Shader flag of materials whose perturbation slots the model must provide.
 static const u32 SHADER_FLAG_PERTURB = 0x4000;
@@ -251,6 +252,7 @@ HGrModel GrModelClone (HGrModel source) {
 
     model->m_combinedBound            = src->m_combinedBound;
     model->m_combinedDirty            = src->m_combinedDirty;
+    model->m_boundsDirty              = src->m_boundsDirty;
     model->m_groupRange               = src->m_groupRange;
     model->m_combined                 = src->m_combined;
     model->m_combinedTransformedBound = src->m_combinedTransformedBound;
@@ -514,31 +516,65 @@ static void ModelStoreWorld (CGrModel * model, u32 index, const GrMatrix & m) {
     model->m_combinedDirty                             = 1;
 }
 
+// Animations set every world slot of every model each frame, so the usual
+// handle is resolved here without the calls; anything unusual takes
+// IGrModelFromHandle, which logs and asserts.
+static inline CGrModel * ModelFromHandleQuick (HGrModel model) {
+    if (model && model->accessKey == GR_MODEL_KEY && model->object) {
+        CGrIdObject * object = static_cast<CGrIdObject *>(model->object);
+        if (object->m_type == DDI_ID_MODEL)
+            return static_cast<CGrModel *>(object);
+    }
+    return IGrModelFromHandle(model);
+}
+
+static void ModelStoreBadWorld (CGrModel * model, u32 index, const GrMatrix & m) {
+    if (s_badTransformLogs < BAD_TRANSFORM_LOG_LIMIT) {
+        ++s_badTransformLogs;
+        float lengthSq[3];
+        for (unsigned r = 0; r < 3; ++r)
+            lengthSq[r] = m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2];
+        LogPrint(LOG_ERROR, "Bad transform (index %d) set on model 0x%x. (%f, %f, %f)", (int)index, model->m_tag,
+                 (double)lengthSq[0], (double)lengthSq[1], (double)lengthSq[2]);
+        for (unsigned r = 0; r < 3; ++r)
+            LogPrint(LOG_ERROR, "(%f, %f, %f, %f)", (double)m.m[r][0], (double)m.m[r][1], (double)m.m[r][2],
+                     (double)m.m[r][3]);
+    }
+    GrMatrix identity;
+    GrMatrixSetIdentity(&identity);
+    ModelStoreWorld(model, index, identity);
+}
+
 void GrModelSetWorldTransform (HGrModel model, u32 index) {
-    CGrModel * ptr = IGrModelFromHandle(model);
-    GrMatrix   m   = *GrTransformGetMatrix(GR_TRANSFORM_WORLD);
+    CGrModel *       ptr = ModelFromHandleQuick(model);
+    const GrMatrix & m   = *GrTransformGetMatrix(GR_TRANSFORM_WORLD);
     ASSERT(!(m.flags & GR_MATRIX_SHEAR));
 
-    float lengthSq[3];
-    bool  bad = false;
-    for (unsigned r = 0; r < 3; ++r) {
-        lengthSq[r] = m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2];
-        // Written so that a NaN counts as bad too.
-        if (!(lengthSq[r] < INFINITY) || !(fabsf(m.m[r][3]) < 1000000.0f))
-            bad = true;
+    // This runs per slot and frame: the rows are checked side by side, one
+    // lane per row, and stored from the registers they were checked in.
+    const __m128 r0 = _mm_loadu_ps(m.m[0]);
+    const __m128 r1 = _mm_loadu_ps(m.m[1]);
+    const __m128 r2 = _mm_loadu_ps(m.m[2]);
+    __m128       x  = r0;
+    __m128       y  = r1;
+    __m128       z  = r2;
+    __m128       t  = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(x, y, z, t);
+    const __m128 lengthSq = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+    // Ordered compares: a NaN counts as bad too.
+    const __m128 fine = _mm_and_ps(_mm_cmplt_ps(lengthSq, _mm_set1_ps(INFINITY)),
+                                   _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), t), _mm_set1_ps(1000000.0f)));
+    if ((_mm_movemask_ps(fine) & 7) != 7) {
+        ModelStoreBadWorld(ptr, index, m);
+        return;
     }
-    if (bad) {
-        if (s_badTransformLogs < BAD_TRANSFORM_LOG_LIMIT) {
-            ++s_badTransformLogs;
-            LogPrint(LOG_ERROR, "Bad transform (index %d) set on model 0x%x. (%f, %f, %f)", (int)index, ptr->m_tag,
-                     (double)lengthSq[0], (double)lengthSq[1], (double)lengthSq[2]);
-            for (unsigned r = 0; r < 3; ++r)
-                LogPrint(LOG_ERROR, "(%f, %f, %f, %f)", (double)m.m[r][0], (double)m.m[r][1], (double)m.m[r][2],
-                         (double)m.m[r][3]);
-        }
-        GrMatrixSetIdentity(&m);
-    }
-    ModelStoreWorld(ptr, index, m);
+    ASSERT_TEXT(index < ptr->m_worldToCombined.Count(), "index < m_worldToCombined.Count()");
+    GrMatrix & slot = ptr->m_combined[ptr->m_worldToCombined[index]];
+    _mm_storeu_ps(slot.m[0], r0);
+    _mm_storeu_ps(slot.m[1], r1);
+    _mm_storeu_ps(slot.m[2], r2);
+    slot.flags           = m.flags;
+    ptr->m_combinedDirty = 1;
 }
 
 void IGrModelSetWorldIdentity (CGrModel * model, u32 index) {
@@ -629,7 +665,7 @@ void GrModelArrayUncache (u32 count, const HGrModel models[]) {
 //============================================================================
 const GrMatrix * IGrModelGetSubmodelMatrices (CGrModel * model, u32 submodel, u32 * count) {
     ASSERT_TEXT(submodel < model->m_submodel.Count(), "submodel < m_submodel.Count()");
-    IGrModelUpdateCombined(model);
+    IGrModelUpdateMatrices(model);
     const u32 first = model->m_groupRange[submodel];
     *count          = model->m_groupRange[submodel + 1] - first;
     return model->m_combined.Data() + first;

@@ -8,6 +8,7 @@
 #include "Engine/Gr/GrGeo.h"
 
 #include <stdio.h>
+#include <xmmintrin.h>
 
 // Ends each of the four instruction sections.
 static const u32 SECTION_END    = 0xFFFFFFFF;
@@ -224,52 +225,81 @@ static void LogInvalidInstruction (const CGrModel * model, u32 position) {
     LogPrint(LOG_ERROR, "%s", line);
 }
 
-// Each of the twelve terms summed in source order, then scaled; written
-// through a local because the group's own entry may be one of the sources.
-// Straight loops over the terms, which the compiler turns into vector code.
+// One blend: the twelve terms of the N sources summed in source order, then
+// scaled, a row of four at a time. Every source is read before the result is
+// stored, because the group's own entry may be one of them.
 template <u32 N>
-static inline void Blend (GrMatrix * out, const GrMatrix * const src[N], float scale) {
-    float t[12];
-    u32   flags = src[0]->flags;
-    for (unsigned j = 0; j < 12; ++j)
-        t[j] = (&src[0]->m[0][0])[j];
-    for (u32 k = 1; k < N; ++k) {
-        const float * s = &src[k]->m[0][0];
-        for (unsigned j = 0; j < 12; ++j)
-            t[j] += s[j];
-        flags |= src[k]->flags;
+static inline void Blend (GrMatrix * entries, u32 group, const u32 * sources, __m128 scale) {
+    const GrMatrix & a     = entries[sources[0]];
+    const GrMatrix & b     = entries[sources[1]];
+    __m128           r0    = _mm_add_ps(_mm_loadu_ps(a.m[0]), _mm_loadu_ps(b.m[0]));
+    __m128           r1    = _mm_add_ps(_mm_loadu_ps(a.m[1]), _mm_loadu_ps(b.m[1]));
+    __m128           r2    = _mm_add_ps(_mm_loadu_ps(a.m[2]), _mm_loadu_ps(b.m[2]));
+    u32              flags = a.flags | b.flags;
+    if constexpr (N >= 3) {
+        const GrMatrix & c = entries[sources[2]];
+        r0                 = _mm_add_ps(r0, _mm_loadu_ps(c.m[0]));
+        r1                 = _mm_add_ps(r1, _mm_loadu_ps(c.m[1]));
+        r2                 = _mm_add_ps(r2, _mm_loadu_ps(c.m[2]));
+        flags |= c.flags;
     }
-    for (unsigned j = 0; j < 12; ++j)
-        (&out->m[0][0])[j] = t[j] * scale;
-    out->flags = flags;
+    if constexpr (N >= 4) {
+        const GrMatrix & d = entries[sources[3]];
+        r0                 = _mm_add_ps(r0, _mm_loadu_ps(d.m[0]));
+        r1                 = _mm_add_ps(r1, _mm_loadu_ps(d.m[1]));
+        r2                 = _mm_add_ps(r2, _mm_loadu_ps(d.m[2]));
+        flags |= d.flags;
+    }
+    GrMatrix & out = entries[group];
+    _mm_storeu_ps(out.m[0], _mm_mul_ps(r0, scale));
+    _mm_storeu_ps(out.m[1], _mm_mul_ps(r1, scale));
+    _mm_storeu_ps(out.m[2], _mm_mul_ps(r2, scale));
+    out.flags = flags;
+}
+
+// Whether any of the N source words names an entry outside the storage; one
+// branch for all of them, since they almost never do.
+template <u32 N>
+static inline bool AnyOutside (const u32 * sources, u32 limit) {
+    bool outside = sources[0] >= limit;
+    if constexpr (N >= 2)
+        outside |= sources[1] >= limit;
+    if constexpr (N >= 3)
+        outside |= sources[2] >= limit;
+    if constexpr (N >= 4)
+        outside |= sources[3] >= limit;
+    return outside;
 }
 
 // Runs one section of N-influence instructions from *pos; returns the
-// position of a word that names an entry outside the storage, or SECTION_END.
+// position of a word that names an entry outside the storage (the last word
+// when the list ends inside a section), or SECTION_END.
 template <u32 N>
-static u32 RunSection (const u32 * words, u32 count, u32 * pos, GrMatrix * entries, u32 limit, float scale) {
+static u32 RunSection (const u32 * words, u32 count, u32 * pos, GrMatrix * entries, u32 limit, __m128 factor) {
     u32 p = *pos;
     for (;;) {
         if (p >= count)
-            return count ? count - 1 : 0;
+            return count - 1;
         const u32 g = words[p];
-        if (g == SECTION_END)
-            break;
-        if (g >= limit)
+        // A section end is never a storage entry, so one test serves both.
+        if (g >= limit) {
+            if (g == SECTION_END)
+                break;
             return p;
+        }
         if (p + N >= count)
             return count - 1;
-        const GrMatrix * src[N];
-        for (u32 k = 0; k < N; ++k) {
-            const u32 e = words[p + 1 + k];
-            if (e >= limit)
-                return p + 1 + k;
-            src[k] = entries + e;
+        const u32 * sources = words + p + 1;
+        if (AnyOutside<N>(sources, limit)) {
+            u32 k = 0;
+            while (sources[k] < limit)
+                ++k;
+            return p + 1 + k;
         }
-        if (N == 1)
-            entries[g] = *src[0];
+        if constexpr (N == 1)
+            entries[g] = entries[sources[0]];
         else
-            Blend<N>(entries + g, src, scale);
+            Blend<N>(entries, g, sources, factor);
         p += 1 + N;
     }
     *pos = p + 1;
@@ -283,34 +313,40 @@ static u32 RunInstructions (CGrModel * model) {
     const u32   count   = model->m_combineInstructions.Count();
     GrMatrix *  entries = model->m_combined.Data();
     const u32   limit   = model->m_combined.Count();
-    u32         pos     = 0;
-    u32         bad     = RunSection<4>(words, count, &pos, entries, limit, 0.25f);
+    if (!count)
+        return 0;
+    u32 pos = 0;
+    u32 bad = RunSection<4>(words, count, &pos, entries, limit, _mm_set1_ps(0.25f));
     if (bad == SECTION_END)
-        bad = RunSection<3>(words, count, &pos, entries, limit, 0.33333334f);
+        bad = RunSection<3>(words, count, &pos, entries, limit, _mm_set1_ps(0.33333334f));
     if (bad == SECTION_END)
-        bad = RunSection<2>(words, count, &pos, entries, limit, 0.5f);
+        bad = RunSection<2>(words, count, &pos, entries, limit, _mm_set1_ps(0.5f));
     if (bad == SECTION_END)
-        bad = RunSection<1>(words, count, &pos, entries, limit, 1.0f);
+        bad = RunSection<1>(words, count, &pos, entries, limit, _mm_set1_ps(1.0f));
     return bad;
+}
+
+// Clears the dirty flag and runs the instructions, leaving the bounds to be
+// redone; on a broken instruction the combiner is rebuilt instead and false
+// returned, and the next request starts over.
+static bool ModelRunMatrices (CGrModel * model) {
+    model->m_combinedDirty = 0;
+    const u32 bad          = RunInstructions(model);
+    if (bad != SECTION_END) {
+        LogInvalidInstruction(model, bad);
+        IGrModelBuildCombiner(model);
+        return false;
+    }
+    model->m_boundsDirty = 1;
+    return true;
 }
 
 static bool RotatesOrScales (const GrMatrix & m) {
     return (m.flags & (GR_MATRIX_ROTATION | GR_MATRIX_SCALE)) != 0;
 }
 
-static void ModelCombine (CGrModel * model) {
-    ASSERT_TEXT(model->m_combinedDirty || model->m_dynasetToBound.Count(),
-                "m_combinedDirty || m_dynasetToBound.Count()");
-    if (model->m_combinedDirty) {
-        model->m_combinedDirty = 0;
-        const u32 bad          = RunInstructions(model);
-        if (bad != SECTION_END) {
-            LogInvalidInstruction(model, bad);
-            IGrModelBuildCombiner(model);
-            return;
-        }
-    }
-
+static void ModelUpdateBounds (CGrModel * model) {
+    model->m_boundsDirty = 0;
     for (const CGrModel::DynasetBound & entry : model->m_dynasetToBound)
         *entry.bound = *entry.dynamic->GetBound();
     ASSERT_TEXT(model->m_combinedTransformedBound.Count(), "m_combinedTransformedBound.Count()");
@@ -359,7 +395,26 @@ static void ModelCombine (CGrModel * model) {
     }
 }
 
+static void ModelCombine (CGrModel * model) {
+    ASSERT_TEXT(model->m_combinedDirty || model->m_dynasetToBound.Count(),
+                "m_combinedDirty || m_dynasetToBound.Count()");
+    if (model->m_combinedDirty && !ModelRunMatrices(model))
+        return;
+    ModelUpdateBounds(model);
+}
+
 void IGrModelUpdateCombined (CGrModel * model) {
+    // A dynamic geometry may have moved since the last request, so its
+    // model's bounds are redone every time.
     if (model->m_combinedDirty || model->m_dynasetToBound.Count())
         ModelCombine(model);
+    else if (model->m_boundsDirty)
+        ModelUpdateBounds(model);
+}
+
+void IGrModelUpdateMatrices (CGrModel * model) {
+    // The transform upcalls read matrices only: the spheres and submodel
+    // bounds wait for the renderer or a ray test to ask for them.
+    if (model->m_combinedDirty)
+        ModelRunMatrices(model);
 }

@@ -64,6 +64,9 @@ public:
     TArray<DynasetBound> m_dynasetToBound;
     TArray<GrBound>      m_combinedBound;             // one per group, submodel after submodel
     u32                  m_combinedDirty = 1;
+    // Set when the group matrices were brought up to date without the
+    // spheres and submodel bounds that follow from them.
+    u32                  m_boundsDirty = 0;
     TArray<u32>          m_groupRange;                // submodel count + 1 entries
     TArray<GrMatrix>     m_combined;                  // group matrices, then extra slot storage
     TArray<GrSphere>     m_combinedTransformedBound;  // one per group
@@ -97,6 +100,9 @@ u32        IGrModelGetTag (const CGrModel * model);
 // Brings group matrices, group spheres and submodel bounds up to date when a
 // world slot or a dynamic geometry may have moved them.
 void IGrModelUpdateCombined (CGrModel * model);
+// Brings only the group matrices up to date, for callers that read no
+// bounds; the bounds follow on the next IGrModelUpdateCombined.
+void IGrModelUpdateMatrices (CGrModel * model);
 // Lays out the world-slot storage, group bounds and combine instructions for
 // the submodels' current geometry; world slots both layouts have keep their
 // matrices, the others start zeroed.

@@ -26,8 +26,9 @@ void GrModelQueueForRender (u32 deviceIndex, CGrModel * model, float * groupTota
     if (!(groupMask & (1u << (model->m_sortGroup & 31))))
         return;
 
-    if (model->m_combinedDirty || model->m_dynasetToBound.Count())
-        IGrModelUpdateCombined(model);
+    // It knows what is stale: the matrices, only the bounds (after the
+    // transform upcalls read the matrices), or a dynamic geometry's shape.
+    IGrModelUpdateCombined(model);
     ASSERT_TEXT(model->m_frustum, "m_frustum");
     u32           frustumId;
     const Plane * planes;

@@ -116,7 +116,9 @@ TEST_F(GrDevWindow, AdapterInfoOfThePrimaryDisplay) {
     wchar_t description[128] = L"stale";
     u32     flags = 7, data = 7;
     EXPECT_TRUE(GrGetAdapterInfo(GR_INTERFACE_DX9, 0, 128, description, &flags, &data));
-    EXPECT_EQ(0u, flags);
+    // A Direct3D 9 hardware adapter: never the reference device the default choice passes over.
+    EXPECT_EQ(0x8000000u, flags & (0x8000000u | 0x80000u));
+    EXPECT_NE(0u, data) << "its video memory";
     EXPECT_NE(0, wcscmp(L"stale", description));
     EXPECT_FALSE(GrGetAdapterInfo(GR_INTERFACE_DX9, 1000, 0, nullptr, nullptr, nullptr));
     EXPECT_EQ((u32)GR_INTERFACE_DX9, GrChooseInterface());

@@ -289,6 +289,76 @@ TEST_F(ModelFixture, FourInfluencesAverageWithTheQuarter) {
     ModelExpectMatrix(groups[0], want);
 }
 
+TEST_F(ModelFixture, BoundsFollowSlotsFirstReadAsMatrices) {
+    // The transform upcalls read matrices alone; the spheres, the submodel
+    // bound and the ray test asked afterwards must still see the new slot.
+    HGrModel   model = Model({ Grouped({ 1 }, { 0 }) });
+    CGrModel * ptr   = IGrModelFromHandle(model);
+    u32        count;
+    for (float x : { 40.0f, -300.0f }) {
+        SCOPED_TRACE(x);
+        SetWorld(model, 0, ModelTestTranslation(x, 5, 0));
+        EXPECT_EQ(IGrModelGetSubmodelMatrices(ptr, 0, &count)->m[0][3], x);
+        const GrSphere * spheres = IGrModelGetBoundSpheres(ptr, &count);
+        ASSERT_EQ(count, 1u);
+        EXPECT_EQ(spheres[0].x, x);
+        EXPECT_EQ(spheres[0].y, 5.0f);
+        EXPECT_EQ(ptr->m_submodel[0].bound.centre.x, x);
+
+        // And with the ray test as the first to ask for bounds.
+        SetWorld(model, 0, ModelTestTranslation(x + 1, 5, 0));
+        IGrModelGetSubmodelMatrices(ptr, 0, &count);
+        float dist = 1e6f;
+        EXPECT_TRUE(GrModelIntersectRay(model, Vec3 { x + 1, 4.8f, -100 }, Vec3 { 0, 0, 1 }, 0, &dist, 0));
+        EXPECT_NEAR(dist, 100.0f, 1e-3f);
+        EXPECT_EQ(ptr->m_submodel[0].bound.centre.x, x + 1);
+    }
+}
+
+TEST_F(ModelFixture, InstructionsCutShortStopAtTheirEnd) {
+    // A list that ends inside its sections: the instructions before the cut
+    // run, the run stops at the last word without reading past it, and the
+    // combiner is rebuilt. The one-blend list is [-1, -1, 0, 0, 1, -1, -1].
+    struct Cut {
+        u32            count;
+        const wchar_t *head;
+        const wchar_t *words;
+        float          entry0x; // slot 0's matrix after the rebuild
+    };
+    const Cut cuts[] = {
+        // The blend ran, so slot 0's entry holds the average.
+        { 5, L"at 4 of 5", L"All instructions: ffffffff ffffffff 00000000 00000000 00000001 ", 3.0f },
+        // Two sections ended, the third starts past the end.
+        { 2, L"at 1 of 2", L"All instructions: ffffffff ffffffff ", 1.0f },
+    };
+    for (const Cut & c : cuts) {
+        SCOPED_TRACE(c.count);
+        HGrModel   model = Model({ Grouped({ 2 }, { 0, 1 }) });
+        CGrModel * ptr   = IGrModelFromHandle(model);
+        SetWorld(model, 0, ModelTestTranslation(1, 2, 3));
+        SetWorld(model, 1, ModelTestTranslation(5, 6, 7));
+        ptr->m_combineInstructions.SetCount(c.count);
+
+        CTestLogCapture log;
+        IGrModelUpdateCombined(ptr);
+        std::vector<TestLogLine> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].second.find(std::wstring(L"GrCombiner: Invalid combine instruction ") + c.head),
+                  std::wstring::npos);
+        EXPECT_NE(lines[1].second.find(c.words), std::wstring::npos);
+        EXPECT_EQ(ptr->m_combineInstructions.Count(), 7u);
+        EXPECT_EQ(ptr->m_combined[0].m[0][3], c.entry0x);
+    }
+}
+
+TEST_F(ModelFixture, WorldSlotOfAWrongHandleIsFatal) {
+    HGrModel  model = Model({ Grouped({ 1 }, { 0 }) });
+    HGrGeoset set   = Grouped({ 1 }, { 0 });
+    EXPECT_ASSERTION(GrModelSetWorldTransform(set, 0), "accessKey");
+    EXPECT_ASSERTION(GrModelSetWorldTransform(nullptr, 0), "ptr");
+    GrModelSetWorldTransform(model, 0);
+}
+
 TEST_F(ModelFixture, CorruptInstructionIsLoggedAndTheCombinerRebuilt) {
     HGrModel   model = Model({ Grouped({ 2 }, { 0, 1 }) });
     CGrModel * ptr   = IGrModelFromHandle(model);

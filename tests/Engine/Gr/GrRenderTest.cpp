@@ -791,4 +791,20 @@ TEST_F(RenderModelFixture, DisabledAndCulledSubmodelsAreNotFiled) {
     EXPECT_EQ(std::vector<u32>{Id(shown)}, DrawnModels({shown, hidden, away}, 0));
 }
 
+TEST_F(RenderModelFixture, CullingFollowsASlotWhoseMatricesWereReadFirst) {
+    // The transform upcalls bring only the matrices up to date; queueing
+    // must still move the bound before the frustum test, both ways.
+    HGrModel model = Model(4);
+    EXPECT_EQ(std::vector<u32>{Id(model)}, DrawnModels({model}, 0));
+    u32 count;
+    GrTransformTranslate(GR_TRANSFORM_WORLD, Vec3{0.0f, 0.0f, -50.0f});
+    GrModelSetWorldTransform(model, 0);
+    IGrModelGetSubmodelMatrices(Obj(model), 0, &count);
+    EXPECT_EQ(std::vector<u32>{}, DrawnModels({model}, 0));
+    GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+    GrModelSetWorldTransform(model, 0);
+    IGrModelGetSubmodelMatrices(Obj(model), 0, &count);
+    EXPECT_EQ(std::vector<u32>{Id(model)}, DrawnModels({model}, 0));
+}
+
 } // namespace GrRenderTest

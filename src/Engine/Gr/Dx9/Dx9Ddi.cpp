@@ -1,26 +1,32 @@
-// Dx9Ddi: the Direct3D 9 back-end's entry: the one-thread rule, the context table and the walk over a queue.
-// LEAST STAND-IN: no Direct3D device yet. A context owns the device window (opened on create, retitled on update,
-// closed on destroy); frame commands answer 0 without drawing and every other command answers 9.
+// Dx9Ddi: the Direct3D 9 back-end's entry: the one-thread rule, the context table and the dispatch of each record.
+// The device and frame commands keep to the device window until the device itself is built: they answer 0
+// without drawing.
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 
-#include "Base/Rtl/Array.h"
+#include "Base/Os/Win32/OsInput.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
-#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/Dx9/Dx9Bind.h"
+#include "Engine/Gr/Dx9/Dx9Buffer.h"
+#include "Engine/Gr/Dx9/Dx9Compat.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
+#include "Engine/Gr/Dx9/Dx9Enum.h"
+#include "Engine/Gr/Dx9/Dx9Int.h"
+#include "Engine/Gr/Dx9/Dx9PerfHud.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/Dx9/Dx9Tex.h"
 #include "Engine/Gr/GrDdiEntry.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 
 #include <windows.h>
 
-struct DxContext {
-    u32                   deviceIndex;
-    const GrUpcallTable * upcalls;
-    GrWindow *            devWindow;
-};
-
 static TGrDdiContexts<DxContext> s_contexts;
+
+// Test seam: records of one type answer a set result without running.
+static u32       s_forcedTypeForTest = ~0u;
+static DdiResult s_forcedResultForTest;
 
 //============================================================================
 // Upcalls
@@ -46,7 +52,7 @@ static u32 GetDesktopRefresh () {
 }
 
 //============================================================================
-// Contexts
+// Creating and destroying a device's context
 //============================================================================
 static void OnWindowEvent (const GrWindowEvent & event, void * data) {
     // The window is gone (its owner or the user closed it): forget it.
@@ -55,18 +61,23 @@ static void OnWindowEvent (const GrWindowEvent & event, void * data) {
 }
 
 static DdiResult CreateDevice (u32 deviceIndex, const DdiCmdCreateDevice & cmd) {
-    DxContext * context  = (DxContext *)MEM_ALLOCZ(sizeof(DxContext));
-    context->deviceIndex = deviceIndex;
-    context->upcalls     = cmd.upcalls;
-    if (cmd.adapter == 0)
-        context->devWindow = GrWindowCreate(GetTitle(context), 0, OnWindowEvent, context);
-    if (!context->devWindow) {
-        MemFree(context);
-        // Nothing was made: leave no slot and no owner behind.
-        s_contexts.Trim();
-        return DDI_NO_DEVICE;
-    }
+    // The context stays in its slot whatever follows: the core answers a failed creation with command 5,
+    // which releases what was taken here.
+    DxContext * context   = (DxContext *)MEM_ALLOCZ(sizeof(DxContext));
+    context->deviceIndex  = deviceIndex;
+    context->upcalls      = cmd.upcalls;
+    context->frameNumber  = 1;
+    context->devMode      = GR_MODE_HIDDEN;
     s_contexts.Set(deviceIndex, context);
+
+    if (!Dx9BindAcquire())
+        return DDI_NO_LIBRARY;
+    if (!Dx9EnumGetDevice(cmd.adapter, &context->info))
+        return DDI_NO_DEVICE;
+    context->devWindow = GrWindowCreate(GetTitle(context), context->info.compatFlags & COMPAT_WINDOW_FLAG,
+                                        OnWindowEvent, context);
+    if (!context->devWindow)
+        return DDI_NO_DEVICE;
     GrWindowShow(context->devWindow);
 
     // Pacing of the shell's frames needs the display's rate.
@@ -80,66 +91,75 @@ static DdiResult CreateDevice (u32 deviceIndex, const DdiCmdCreateDevice & cmd) 
     return DDI_OK;
 }
 
+// Drops trailing empty slots; with the last context goes the owning thread, so that a later device may be
+// driven from another thread.
+static void TrimContexts () {
+    s_contexts.Trim();
+}
+
 static DdiResult DestroyDevice (u32 deviceIndex) {
-    // A device whose creation failed is destroyed too: it has no context.
     if (DxContext * context = s_contexts.Get(deviceIndex)) {
         if (context->devWindow)
             GrWindowDestroy(context->devWindow);
+        // Every context took a reference on the binding, even when binding failed.
+        Dx9BindRelease();
         MemFree(context);
         s_contexts.Set(deviceIndex, nullptr);
     }
-    s_contexts.Trim();
+    TrimContexts();
     return DDI_OK;
 }
 
 //============================================================================
-// Adapters: the primary display stands for the one adapter until the device exists
+// Commands of the context alone
 //============================================================================
-static DdiResult IdentifyAdapter (const DdiCmdIdentifyAdapter & cmd) {
-    DISPLAY_DEVICEW display = {};
-    display.cb              = sizeof(display);
-    if (cmd.adapter != 0 || !EnumDisplayDevicesW(nullptr, 0, &display, 0))
-        return DDI_NO_DEVICE;
-    if (cmd.desc && cmd.descChars)
-        StrCopy(cmd.desc, (const wchar_t *)display.DeviceString, cmd.descChars);
-    if (cmd.flags)
-        *cmd.flags = 0;
-    if (cmd.data)
-        *cmd.data = 0;
+static DdiResult GetDescription (const DxContext * context, const DdiCmdGetDeviceInfo & cmd) {
+    if (cmd.flag)
+        *cmd.flag = (context->info.compatFlags & COMPAT_DESCRIPTION_ZERO) ? 0 : 1;
+    if (cmd.buffer && cmd.bytes)
+        StrCopy((wchar_t *)cmd.buffer, context->info.vendorName, cmd.bytes);
     return DDI_OK;
 }
 
-static DdiResult GetDisplayMode (const DdiCmdGetDisplayMode & cmd) {
-    if (cmd.adapter != 0)
-        return DDI_NO_DEVICE;
-    DEVMODEW mode = {};
-    mode.dmSize   = sizeof(mode);
-    if (!EnumDisplaySettingsW(nullptr, cmd.index, &mode))
-        return DDI_NO_SUCH_MODE;
-    *cmd.width       = mode.dmPelsWidth;
-    *cmd.height      = mode.dmPelsHeight;
-    *cmd.colorBits   = mode.dmBitsPerPel >= 24 ? 24 : 16;
-    *cmd.refreshRate = mode.dmDisplayFrequency;
+static DdiResult DestroyObject (DxContext * context, const DdiCmdDestroyObject & record) {
+    const struct {
+        u32 type;
+        u32 id;
+    } cmd = { record.kind, record.id };
+    switch (cmd.type) {
+        case DDI_ID_GEOSET:
+            Dx9BufferReleaseGeoset(context, cmd.id);
+            break;
+        case DDI_ID_PERF_GRAPH:
+            Dx9PerfHudDeleteGraph(context, cmd.id);
+            break;
+        case DDI_ID_SHADER:
+            Dx9ShaderDestroy(context, cmd.id);
+            break;
+        case DDI_ID_TEXTURE:
+            Dx9TexDestroy(context, cmd.id);
+            break;
+        DEFAULT_FATAL(cmd.type);
+    }
     return DDI_OK;
 }
 
 //============================================================================
 // Dispatch
 //============================================================================
-static DdiResult Dispatch (u32 deviceIndex, DxContext * context, const DdiCommand * record) {
+DdiResult Dx9DdiDispatch (u32 deviceIndex, DxContext * context, const DdiCommand * record, u32 * consumed) {
+    *consumed = record->size;
+    if (record->type == s_forcedTypeForTest)
+        return s_forcedResultForTest;
     switch (record->type) {
+        // The device and its frame are not on Direct3D yet: these succeed without drawing.
         case DDI_CMD_CLEAR:
         case DDI_CMD_SET_CLIP_PLANES:
         case DDI_CMD_SET_FOG:
         case DDI_CMD_SET_HAZE:
         case DDI_CMD_CREATE_SURFACE:
-        case DDI_CMD_SET_PERF_HUD:
         case DDI_CMD_PRESENT:
         case DDI_CMD_SET_VIEWPORT:
-        case DDI_CMD_SET_LIGHT:
-        case DDI_CMD_PERF_GRAPH_DATA:
-        case DDI_CMD_TOUCH_TEXTURES:
-        case DDI_CMD_UPDATE_TEXTURE:
             return DDI_OK;
 
         case DDI_CMD_DESTROY_WINDOW:
@@ -154,6 +174,13 @@ static DdiResult Dispatch (u32 deviceIndex, DxContext * context, const DdiComman
         case DDI_CMD_DESTROY_DEVICE:
             return DestroyDevice(deviceIndex);
 
+        case DDI_CMD_DISABLE_CAPS:
+            context->info.capFlags &= ~((const DdiCmdDisableCaps *)record)->caps;
+            return DDI_OK;
+
+        case DDI_CMD_GET_DEVICE_INFO:
+            return GetDescription(context, *(const DdiCmdGetDeviceInfo *)record);
+
         case DDI_CMD_GET_WINDOW: {
             const DdiCmdGetWindow * cmd = (const DdiCmdGetWindow *)record;
             *cmd->window = context && context->devWindow ? GrWindowGetHwnd(context->devWindow) : nullptr;
@@ -164,17 +191,27 @@ static DdiResult Dispatch (u32 deviceIndex, DxContext * context, const DdiComman
             ASSERT(!context);
             return CreateDevice(deviceIndex, *(const DdiCmdCreateDevice *)record);
 
+        case DDI_CMD_SET_PERF_HUD:
+            return Dx9PerfHudSwitch(context, *(const DdiCmdSetPerfHud *)record);
+
         case DDI_CMD_UPDATE_DEVICE:
             if ((((const DdiCmdUpdateDevice *)record)->flags & GR_UPDATE_TITLE) && context && context->devWindow)
                 GrWindowSetTitle(context->devWindow, GetTitle(context));
             return DDI_OK;
 
         case DDI_CMD_SET_RENDER_TARGET:
+            // Texture targets come with the textures.
             return ((const DdiCmdSetRenderTarget *)record)->colorTextureId == DDI_INVALID_ID ? DDI_OK
                                                                                                 : DDI_UNKNOWN_COMMAND;
 
-        case DDI_CMD_DRAW_BATCH:
-            return DDI_OK;
+        case DDI_CMD_DRAW_BATCH: {
+            const DdiCmdDrawBatch * cmd = (const DdiCmdDrawBatch *)record;
+            // The sub-commands are the batch's own: they are never dispatched one by one.
+            *consumed = cmd->total;
+            if ((context->devLost || context->resetPending) && context->inScene)
+                return DDI_OK;
+            return Dx9DrawBatch(context, *cmd);
+        }
 
         case DDI_CMD_BATCH_MATERIAL:
         case DDI_CMD_BATCH_DRAW_DYNAMIC:
@@ -183,29 +220,34 @@ static DdiResult Dispatch (u32 deviceIndex, DxContext * context, const DdiComman
             return DDI_UNKNOWN_COMMAND;
 
         case DDI_CMD_IDENTIFY_ADAPTER: {
-            DdiResult result = IdentifyAdapter(*(const DdiCmdIdentifyAdapter *)record);
-            s_contexts.Trim();
+            DdiResult result = Dx9EnumIdentifyAdapter(*(const DdiCmdIdentifyAdapter *)record);
+            // A query made before any device leaves neither a slot nor an owner behind.
+            TrimContexts();
             return result;
         }
 
         case DDI_CMD_GET_DISPLAY_MODE:
-            return GetDisplayMode(*(const DdiCmdGetDisplayMode *)record);
+            return Dx9EnumGetDisplayMode(*(const DdiCmdGetDisplayMode *)record);
 
-        case DDI_CMD_DESTROY_OBJECT: {
-            const struct {
-                u32 type;
-            } cmd = { ((const DdiCmdDestroyObject *)record)->kind };
-            switch (cmd.type) {
-                case DDI_ID_GEOSET:
-                case DDI_ID_PERF_GRAPH:
-                case DDI_ID_SHADER:
-                case DDI_ID_TEXTURE:
-                    return DDI_OK;
-                DEFAULT_FATAL(cmd.type);
-            }
-            return DDI_OK;
-        }
+        case DDI_CMD_DESTROY_OBJECT:
+            return DestroyObject(context, *(const DdiCmdDestroyObject *)record);
 
+        case DDI_CMD_SET_LIGHT:
+            return Dx9DrawSetLight(context, *(const DdiCmdSetLight *)record);
+
+        case DDI_CMD_PERF_GRAPH_DATA:
+            return Dx9PerfHudGraphData(context, *(const DdiCmdPerfGraphData *)record);
+
+        case DDI_CMD_CREATE_SHADER:
+            return Dx9ShaderCreate(context, ((const DdiCmdCreateShader *)record)->shaderId);
+
+        case DDI_CMD_TOUCH_TEXTURES:
+            return Dx9TexUpdate(context, *(const DdiCmdTouchTextures *)record);
+
+        case DDI_CMD_UPDATE_TEXTURE:
+            return Dx9TexUpdateRect(context, *(const DdiCmdUpdateTexture *)record);
+
+        // 3, 11, 16, 19, 25 (a shader outside a batch), 31 and unknown ids.
         default:
             return DDI_UNKNOWN_COMMAND;
     }
@@ -213,11 +255,25 @@ static DdiResult Dispatch (u32 deviceIndex, DxContext * context, const DdiComman
 
 DdiResult Dx9DdiEntry (u32 deviceIndex, u32 bytes, const void * records) {
     s_contexts.Enter(GetCurrentThreadId(), deviceIndex);
-    return GrDdiWalk(bytes, records, [](void * context, const DdiCommand * record) {
-        // A command may empty or regrow the table: take the slot afresh.
-        u32 deviceIndex = *(const u32 *)context;
-        return Dispatch(deviceIndex, s_contexts.Get(deviceIndex), record);
-    }, &deviceIndex);
+
+    unsigned   precision = FpuSetPrecision(0);
+    const u8 * cursor    = (const u8 *)records;
+    u32        remaining = bytes;
+    DdiResult  result    = DDI_OK;
+    while (remaining) {
+        u32 consumed = 0;
+        // A command may empty or regrow the table: take the slot afresh for each record.
+        result = Dx9DdiDispatch(deviceIndex, s_contexts.Get(deviceIndex), (const DdiCommand *)cursor, &consumed);
+        // A lost device or a refused target is handled inside the back-end (it resets later).
+        if (result == DDI_DEVICE_LOST || result == DDI_DRIVER_FAILED)
+            result = DDI_OK;
+        // A record that covers nothing would be run forever.
+        ASSERT_TEXT(consumed >= sizeof(DdiCommand), "consumed >= sizeof(DdiCommand)");
+        cursor += consumed;
+        remaining -= consumed < remaining ? consumed : remaining;
+    }
+    FpuSetPrecision(precision);
+    return result;
 }
 
 //============================================================================
@@ -234,4 +290,13 @@ bool Dx9DdiHasContextForTest (u32 deviceIndex) {
 OsWindowHandle Dx9DdiGetWindowForTest (u32 deviceIndex) {
     DxContext * context = s_contexts.Get(deviceIndex);
     return context && context->devWindow ? GrWindowGetHwnd(context->devWindow) : nullptr;
+}
+
+DxContext * Dx9DdiGetContextForTest (u32 deviceIndex) {
+    return s_contexts.Get(deviceIndex);
+}
+
+void Dx9DdiSetResultForTest (u32 type, DdiResult result) {
+    s_forcedTypeForTest   = type;
+    s_forcedResultForTest = result;
 }

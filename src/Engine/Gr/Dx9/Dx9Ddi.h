@@ -1,8 +1,15 @@
-// Dx9Ddi: the Direct3D 9 back-end's entry (declared with the other entries in GrDdi.h) and its test seams.
+// Dx9Ddi: the Direct3D 9 back-end's entry (declared with the other entries in GrDdi.h), its dispatcher and test seams.
 #pragma once
 
 #include "Base/Os/Win32/OsInput.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrDdi.h"
+
+struct DxContext;
+
+// Runs one record for the device (context null before command 12 and for adapter queries) and writes
+// into consumed the bytes it covers (a draw batch covers its sub-commands).
+DdiResult Dx9DdiDispatch (u32 deviceIndex, DxContext * context, const DdiCommand * record, u32 * consumed);
 
 //============================================================================
 // TEST SEAMS ONLY
@@ -13,3 +20,7 @@ unsigned       Dx9DdiGetSlotCountForTest ();
 bool           Dx9DdiHasContextForTest (u32 deviceIndex);
 // The device window of a context; null without context or window.
 OsWindowHandle Dx9DdiGetWindowForTest (u32 deviceIndex);
+// The context of a device index, or null.
+DxContext *    Dx9DdiGetContextForTest (u32 deviceIndex);
+// Records of the type answer the result without running (a type above 34 ends it).
+void           Dx9DdiSetResultForTest (u32 type, DdiResult result);

@@ -2,6 +2,10 @@
 #pragma once
 
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrDdi.h"
+
+struct IDirect3D9;
+struct IDXGIFactory;
 
 //============================================================================
 // Capability flags of an adapter (the graphics core reads them as metric 19)
@@ -37,6 +41,13 @@ enum {
 
 // Shader versions as Direct3D writes them.
 #define DX9_VS_VERSION_1_1 0xFFFE0101u
+#define DX9_PS_VERSION_1_1 0xFFFF0101u
+#define DX9_PS_VERSION_1_4 0xFFFF0104u
+#define DX9_PS_VERSION_2_0 0xFFFF0200u
+#define DX9_PS_VERSION_3_0 0xFFFF0300u
+
+// The most video memory an adapter reports: the figure stays a positive u32 with room above it.
+#define DX9_VIDEO_MEMORY_MAX 0xDFFFFFFFu
 
 //============================================================================
 // One enumerated adapter; a device's context holds a copy of its adapter's
@@ -63,3 +74,24 @@ struct DxDeviceInfo {
     wchar_t     description[128];
     wchar_t     driverVersion[20];  // "product.version.sub-version.build"
 };
+
+//============================================================================
+// The adapter table
+//============================================================================
+// Fills the table afresh with every adapter of the Direct3D object that rasterises in hardware;
+// the factory (or null) gives the video memory.
+void     Dx9EnumAdapters (IDirect3D9 * d3d, IDXGIFactory * factory);
+void     Dx9EnumFree ();
+unsigned Dx9EnumGetCount ();
+// Copies the record of an accepted adapter; false when the index is not below the count.
+bool     Dx9EnumGetDevice (u32 index, DxDeviceInfo * dest);
+
+// The adapter commands, which need no device.
+DdiResult Dx9EnumIdentifyAdapter (const DdiCmdIdentifyAdapter & cmd);
+DdiResult Dx9EnumGetDisplayMode (const DdiCmdGetDisplayMode & cmd);
+
+//============================================================================
+// TEST SEAMS ONLY
+//============================================================================
+// The video memory figure finds no ddraw.dll while set.
+void     Dx9EnumSetNoDirectDrawForTest (bool missing);

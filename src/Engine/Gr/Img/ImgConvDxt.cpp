@@ -66,16 +66,6 @@ struct ImgConvPutA8 {
     static void Put (u8 * dest, u32 argb) { *dest = (u8)(argb >> 24); }
 };
 
-struct ImgConvGetArgb8888 {
-    enum { BYTES = 4 };
-    static u32 Get (const u8 * source) { return ImgConvRead32(source); }
-};
-
-struct ImgConvGetArgb4444 {
-    enum { BYTES = 2 };
-    static u32 Get (const u8 * source) { return ImgConvWiden4444(ImgConvRead16(source)); }
-};
-
 //============================================================================
 // Decode: whole blocks are decoded, but only the pixels inside dims are
 // written, so an edge block never spills past the caller's rectangle.

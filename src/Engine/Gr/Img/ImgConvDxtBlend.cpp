@@ -15,15 +15,6 @@ const u8 g_imgConvDxtBlendLink = 0;
 // block. Pixels of an edge block outside dims keep their decoded values, so
 // the block re-encodes what it already showed there.
 //============================================================================
-struct ImgDxtBlendFromArgb8888 {
-    enum { BYTES = 4 };
-    static u32 Get (const u8 * source) { return ImgConvRead32(source); }
-};
-
-struct ImgDxtBlendFromArgb4444 {
-    enum { BYTES = 2 };
-    static u32 Get (const u8 * source) { return ImgConvWiden4444(ImgConvRead16(source)); }
-};
 
 template <class Coding, class Source, u32 FLAGS>
 class CImgConvBlendIntoDxt : public CImgBltConverter {
@@ -63,9 +54,9 @@ const u32 IMG_DXT_BLEND_KEEP = GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_ALPHA;
 const u32 IMG_DXT_BLEND_RGB  = GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_RGB;
 
 #define IMG_DXT_BLEND_INTO(Coding, format)                                                                      \
-    static CImgConvBlendIntoDxt<Coding, ImgDxtBlendFromArgb8888, IMG_DXT_BLEND> s_blend##Coding(               \
+    static CImgConvBlendIntoDxt<Coding, ImgConvGetArgb8888, IMG_DXT_BLEND> s_blend##Coding(               \
         format, GR_FORMAT_ARGB8888, IMG_DXT_BLEND);                                                             \
-    static CImgConvBlendIntoDxt<Coding, ImgDxtBlendFromArgb8888, IMG_DXT_BLEND_KEEP> s_blendKeep##Coding(      \
+    static CImgConvBlendIntoDxt<Coding, ImgConvGetArgb8888, IMG_DXT_BLEND_KEEP> s_blendKeep##Coding(      \
         format, GR_FORMAT_ARGB8888, IMG_DXT_BLEND_KEEP)
 
 IMG_DXT_BLEND_INTO(ImgConvDxt1, GR_FORMAT_DXT1);
@@ -76,7 +67,7 @@ IMG_DXT_BLEND_INTO(ImgConvDxt5, GR_FORMAT_DXT5);
 IMG_DXT_BLEND_INTO(ImgConvDxta, GR_FORMAT_DXTA);
 IMG_DXT_BLEND_INTO(ImgConvDxtl, GR_FORMAT_DXTL);
 
-static CImgConvBlendIntoDxt<ImgConvDxt5, ImgDxtBlendFromArgb4444, IMG_DXT_BLEND> s_dxt5BlendArgb4444(
+static CImgConvBlendIntoDxt<ImgConvDxt5, ImgConvGetArgb4444, IMG_DXT_BLEND> s_dxt5BlendArgb4444(
     GR_FORMAT_DXT5, GR_FORMAT_ARGB4444, IMG_DXT_BLEND);
 
 //============================================================================

@@ -61,6 +61,17 @@ inline u32 ImgConvWiden4444 (u32 v) {
          | EQ_UP(8, 4, v & 0xF);
 }
 
+// Sources the DXT encoders and blends read pixel by pixel.
+struct ImgConvGetArgb8888 {
+    enum { BYTES = 4 };
+    static u32 Get (const u8 * source) { return ImgConvRead32(source); }
+};
+
+struct ImgConvGetArgb4444 {
+    enum { BYTES = 2 };
+    static u32 Get (const u8 * source) { return ImgConvWiden4444(ImgConvRead16(source)); }
+};
+
 inline u32 ImgConvWiden1555 (u32 v) {
     return ((v & 0x8000) ? 0xFF000000 : 0) | (EQ_UP(8, 5, (v >> 10) & 0x1F) << 16)
          | (EQ_UP(8, 5, (v >> 5) & 0x1F) << 8) | EQ_UP(8, 5, v & 0x1F);

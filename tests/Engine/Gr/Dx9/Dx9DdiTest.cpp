@@ -1,5 +1,9 @@
 // Dx9DdiTest: the back-end entries' contract (thread, context table, walk, answers) and the device window they open.
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/Dx9/Dx9Bind.h"
+#include "Engine/Gr/Dx9/Dx9Compat.h"
+#include "Engine/Gr/Dx9/Dx9Enum.h"
+#include "Engine/Gr/Dx9/Dx9Int.h"
 
 #include "Base/Os/Win32/OsInstanceInt.h"
 #include "Base/Rtl/Log.h"
@@ -191,15 +195,29 @@ TEST_F(Dx9Ddi, AUserCloseEndsTheWindowPostsQuitAndTheDeviceForgetsIt) {
     EXPECT_EQ(1u, Dx9DdiGetSlotCountForTest());
 }
 
-TEST_F(Dx9Ddi, AWindowThatCannotBeMadeFailsTheCreateAndLeavesNoSlot) {
-    GrWindowFailCreateForTest(true);
-    EXPECT_EQ(DDI_NO_DEVICE, Create(3));
-    GrWindowFailCreateForTest(false);
-    EXPECT_EQ(DDI_NO_DEVICE, Create(3, 1)) << "no second adapter";
-    EXPECT_EQ(0u, Dx9DdiGetSlotCountForTest());
-    // The core destroys the device it could not create.
-    EXPECT_EQ(DDI_OK, Destroy(3));
-    EXPECT_EQ(0u, Dx9DdiGetSlotCountForTest());
+TEST_F(Dx9Ddi, AFailedCreateKeepsItsContextUntilTheDestroyReleasesIt) {
+    struct Case {
+        bool      failWindow;
+        u32       adapter;
+        DdiResult expected;
+    } cases[] = {
+        { true, 0, DDI_NO_DEVICE },     // the window cannot be made
+        { false, 99, DDI_NO_DEVICE },   // no such adapter
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.adapter);
+        GrWindowFailCreateForTest(c.failWindow);
+        EXPECT_EQ(c.expected, Create(3, c.adapter));
+        GrWindowFailCreateForTest(false);
+        // The core destroys the device it could not create: that releases the binding's reference.
+        EXPECT_EQ(4u, Dx9DdiGetSlotCountForTest());
+        EXPECT_TRUE(Dx9DdiHasContextForTest(3));
+        EXPECT_EQ(1u, Dx9BindGetRefCountForTest());
+        EXPECT_EQ(DDI_OK, Destroy(3));
+        EXPECT_EQ(0u, Dx9DdiGetSlotCountForTest());
+        EXPECT_EQ(0u, Dx9BindGetRefCountForTest());
+        EXPECT_FALSE(Dx9BindIsBoundForTest()) << "the last reference unbinds";
+    }
 }
 
 TEST_F(Dx9Ddi, WindowNotificationsReachTheCallback) {
@@ -270,40 +288,80 @@ TEST_F(Dx9Ddi, ContextsLiveBySlotAndTrailingEmptySlotsGo) {
     EXPECT_NE(nullptr, first);
     EXPECT_NE(nullptr, fourth);
     EXPECT_NE(first, fourth);
-    EXPECT_EQ(nullptr, GetWindow(1)) << "an empty slot has no window";
+    EXPECT_EQ(2u, Dx9BindGetRefCountForTest());
+
+    // Device 1 was never made: its destroy leaves the table as it is.
+    ASSERT_EQ(DDI_OK, Destroy(1));
+    EXPECT_EQ(4u, Dx9DdiGetSlotCountForTest());
+    EXPECT_FALSE(Dx9DdiHasContextForTest(1));
 
     ASSERT_EQ(DDI_OK, Destroy(3));
     EXPECT_EQ(1u, Dx9DdiGetSlotCountForTest()) << "slots 3, 2 and 1 go";
     EXPECT_EQ(first, GetWindow(0));
     EXPECT_TRUE(IsWindow(first));
     EXPECT_FALSE(IsWindow(fourth));
+    EXPECT_EQ(1u, Dx9BindGetRefCountForTest());
 }
 
-TEST_F(Dx9Ddi, AnswersOfTheLastCommandWithUnknownCommandsInBetween) {
+TEST_F(Dx9Ddi, EachQueueAnswersItsLastRecord) {
     struct Case {
+        const char *     name;
         std::vector<u32> types;
+        u32              forcedType;    // records of this type answer forced
+        DdiResult        forced;
         DdiResult        expected;
     } cases[] = {
-        { {}, DDI_OK },
-        { { DDI_CMD_CLEAR }, DDI_OK },
-        { { 19 }, DDI_UNKNOWN_COMMAND },
-        { { 31 }, DDI_UNKNOWN_COMMAND },
-        { { 35 }, DDI_UNKNOWN_COMMAND },
-        { { DDI_CMD_BATCH_SHADER }, DDI_UNKNOWN_COMMAND },
-        { { DDI_CMD_CLEAR, 19 }, DDI_UNKNOWN_COMMAND },
-        { { 19, DDI_CMD_PRESENT }, DDI_OK },
-        { { DDI_CMD_SET_FOG, 31, DDI_CMD_SET_HAZE, DDI_CMD_SET_VIEWPORT }, DDI_OK },
-        { { DDI_CMD_SET_CLIP_PLANES, DDI_CMD_CREATE_SURFACE, DDI_CMD_SET_PERF_HUD, DDI_CMD_SET_LIGHT }, DDI_OK },
-        { { DDI_CMD_PERF_GRAPH_DATA, DDI_CMD_TOUCH_TEXTURES, DDI_CMD_UPDATE_TEXTURE }, DDI_OK },
-        { { DDI_CMD_CLEAR, DDI_CMD_CREATE_SHADER }, DDI_UNKNOWN_COMMAND },
+        { "empty queue", {}, ~0u, 0, DDI_OK },
+        { "a 9 mid-queue does not stop it", { DDI_CMD_CLEAR, 19, DDI_CMD_GET_WINDOW }, ~0u, 0, DDI_OK },
+        { "a last 9", { DDI_CMD_CLEAR, 31 }, ~0u, 0, DDI_UNKNOWN_COMMAND },
+        { "a last 2 is 0", { 19, DDI_CMD_CLEAR }, DDI_CMD_CLEAR, DDI_DEVICE_LOST, DDI_OK },
+        { "a last 3 is 0", { 19, DDI_CMD_CLEAR }, DDI_CMD_CLEAR, DDI_DRIVER_FAILED, DDI_OK },
+        { "a 2 before a 9", { DDI_CMD_CLEAR, 19 }, DDI_CMD_CLEAR, DDI_DEVICE_LOST, DDI_UNKNOWN_COMMAND },
+        { "a last 1 stays", { DDI_CMD_CLEAR }, DDI_CMD_CLEAR, DDI_UPDATE_REFUSED, DDI_UPDATE_REFUSED },
+        { "a shader outside a batch", { DDI_CMD_BATCH_SHADER }, ~0u, 0, DDI_UNKNOWN_COMMAND },
+        { "ids past the table", { 35 }, ~0u, 0, DDI_UNKNOWN_COMMAND },
+        { "frame commands", { DDI_CMD_SET_FOG, DDI_CMD_SET_HAZE, DDI_CMD_SET_VIEWPORT, DDI_CMD_PRESENT }, ~0u, 0,
+          DDI_OK },
+        { "destroyed objects", { DDI_CMD_DESTROY_OBJECT }, ~0u, 0, DDI_OK },
+        { "a light comes later", { DDI_CMD_SET_LIGHT }, ~0u, 0, DDI_UNKNOWN_COMMAND },
+        { "the overlay comes later", { DDI_CMD_SET_PERF_HUD }, ~0u, 0, DDI_UNKNOWN_COMMAND },
+        { "graph data comes later", { DDI_CMD_PERF_GRAPH_DATA }, ~0u, 0, DDI_UNKNOWN_COMMAND },
+        { "shaders come later", { DDI_CMD_CREATE_SHADER }, ~0u, 0, DDI_UNKNOWN_COMMAND },
+        { "textures come later", { DDI_CMD_TOUCH_TEXTURES }, ~0u, 0, DDI_UNKNOWN_COMMAND },
+        { "texture rectangles come later", { DDI_CMD_UPDATE_TEXTURE }, ~0u, 0, DDI_UNKNOWN_COMMAND },
     };
     ASSERT_EQ(DDI_OK, Create(0));
+    HWND window = GetWindow(0);
     for (const Case & c : cases) {
-        SCOPED_TRACE(c.types.size() ? c.types.back() : 999);
-        Queue q;
-        for (u32 type : c.types)
-            q.Add<DdiCmdSetLight>(type);    // the largest of these records
+        SCOPED_TRACE(c.name);
+        void * seen = nullptr;
+        Queue  q;
+        for (u32 type : c.types) {
+            DdiCmdSetLight & record = q.Add<DdiCmdSetLight>(type);   // the largest of these records
+            if (type == DDI_CMD_GET_WINDOW)
+                ((DdiCmdGetWindow &)record).window = &seen;
+            if (type == DDI_CMD_DESTROY_OBJECT)
+                ((DdiCmdDestroyObject &)record).kind = DDI_ID_TEXTURE;
+        }
+        Dx9DdiSetResultForTest(c.forcedType, c.forced);
         EXPECT_EQ(c.expected, q.Send(Dx9DdiEntry, 0));
+        Dx9DdiSetResultForTest(~0u, 0);
+        bool asksWindow = false;
+        for (u32 type : c.types)
+            asksWindow |= type == DDI_CMD_GET_WINDOW;
+        if (asksWindow) {
+            EXPECT_EQ((void *)window, seen) << "the records after the 9 ran";
+        }
+    }
+}
+
+TEST_F(Dx9Ddi, DestroyedObjectKindsAnswerZero) {
+    ASSERT_EQ(DDI_OK, Create(0));
+    for (u32 kind : { DDI_ID_GEOSET, DDI_ID_PERF_GRAPH, DDI_ID_SHADER, DDI_ID_TEXTURE }) {
+        Queue q;
+        q.Add<DdiCmdDestroyObject>(DDI_CMD_DESTROY_OBJECT).kind = kind;
+        q.Add<DdiCmdDestroyObject>(DDI_CMD_DESTROY_OBJECT).kind = kind;
+        EXPECT_EQ(DDI_OK, q.Send(Dx9DdiEntry, 0)) << kind;
     }
 }
 
@@ -338,21 +396,106 @@ TEST_F(Dx9Ddi, ABatchIsSteppedOverByItsTotal) {
     EXPECT_EQ(DDI_UNKNOWN_COMMAND, q.Send(Dx9DdiEntry, 0));
 }
 
-TEST_F(Dx9Ddi, DrawsOutsideABatchAndUnknownObjectKindsAreFatal) {
+TEST_F(Dx9Ddi, DrawsOutsideABatchAndUnknownObjectKindsEndTheProcess) {
+    struct Case {
+        u32          type;
+        u32          kind;
+        const char * text;
+    } cases[] = {
+        { DDI_CMD_BATCH_MATERIAL, 0, "Encountered draw command outside of draw batch" },
+        { DDI_CMD_BATCH_DRAW_DYNAMIC, 0, "Encountered draw command outside of draw batch" },
+        { DDI_CMD_BATCH_DRAW, 0, "Encountered draw command outside of draw batch" },
+        { DDI_CMD_DESTROY_OBJECT, DDI_ID_MODEL, "No valid case for switch variable 'cmd.type'" },
+        { DDI_CMD_DESTROY_OBJECT, DDI_ID_DEVICE, "No valid case for switch variable 'cmd.type'" },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_ASSERTION_DEATH(
+            {
+                Create(0);
+                Queue q;
+                ((DdiCmdDestroyObject &)q.Add<DdiCmdBatchDraw>(c.type)).kind = c.kind;
+                q.Send(Dx9DdiEntry, 0);
+            },
+            c.text);
+    }
+}
+
+TEST_F(Dx9Ddi, ALostDeviceSkipsABatchInAnOpenScene) {
     ASSERT_EQ(DDI_OK, Create(0));
-    for (u32 type : { DDI_CMD_BATCH_MATERIAL, DDI_CMD_BATCH_DRAW_DYNAMIC, DDI_CMD_BATCH_DRAW }) {
-        Queue q;
-        q.Add<DdiCmdBatchDraw>(type);
-        EXPECT_ASSERTION(q.Send(Dx9DdiEntry, 0), "Encountered draw command outside of draw batch");
+    DxContext * context = Dx9DdiGetContextForTest(0);
+    ASSERT_NE(nullptr, context);
+    struct Case {
+        u32       devLost, resetPending, inScene;
+        DdiResult expected;     // the batch's answer: 9 while its handler is not on the device
+    } cases[] = {
+        { 1, 0, 1, DDI_OK },
+        { 0, 1, 1, DDI_OK },
+        { 1, 0, 0, DDI_UNKNOWN_COMMAND },   // no scene: the batch runs (and resets)
+        { 0, 0, 1, DDI_UNKNOWN_COMMAND },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.devLost << c.resetPending << c.inScene);
+        context->devLost      = c.devLost;
+        context->resetPending = c.resetPending;
+        context->inScene      = c.inScene;
+        // The batch covers sub-commands that would be fatal one by one; the record after it runs.
+        void * seen = nullptr;
+        Queue  q;
+        q.Add<DdiCmdDrawBatch>(DDI_CMD_DRAW_BATCH).total = 16 + 56;
+        q.Add<DdiCmdBatchDraw>(DDI_CMD_BATCH_DRAW);
+        EXPECT_EQ(c.expected, q.Send(Dx9DdiEntry, 0));
+        q.Add<DdiCmdGetWindow>(DDI_CMD_GET_WINDOW).window = &seen;
+        EXPECT_EQ(DDI_OK, q.Send(Dx9DdiEntry, 0));
+        EXPECT_EQ((void *)GetWindow(0), seen);
     }
-    for (u32 kind : { DDI_ID_GEOSET, DDI_ID_PERF_GRAPH, DDI_ID_SHADER, DDI_ID_TEXTURE }) {
+    context->devLost = context->resetPending = context->inScene = 0;
+}
+
+TEST_F(Dx9Ddi, DescriptionAndCapabilitiesOfTheDevice) {
+    ASSERT_EQ(DDI_OK, Create(0));
+    DxContext * context = Dx9DdiGetContextForTest(0);
+    ASSERT_NE(nullptr, context);
+    DxDeviceInfo adapter;
+    ASSERT_TRUE(Dx9EnumGetDevice(0, &adapter));
+    EXPECT_EQ(0, memcmp(&adapter, &context->info, sizeof(adapter))) << "the adapter's record, copied whole";
+    EXPECT_EQ((u32)GR_MODE_HIDDEN, context->devMode);
+    EXPECT_EQ(1u, context->frameNumber);
+
+    struct Case {
+        u32             compatFlags;
+        const wchar_t * vendor;
+        u32             chars;
+        u32             flag;
+        const wchar_t * text;
+    } cases[] = {
+        { 0, L"NVIDIA", 32, 1, L"NVIDIA" },
+        { COMPAT_DESCRIPTION_ZERO, L"NVIDIA", 32, 0, L"NVIDIA" },
+        { 0, L"NVIDIA", 4, 1, L"NVI" },
+        { 0, L"", 32, 1, L"" },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.text);
+        context->info.compatFlags = c.compatFlags;
+        wcscpy(context->info.vendorName, c.vendor);
+        u32     flag = 7;
+        wchar_t text[32];
+        wmemset(text, L'x', 32);
         Queue q;
-        q.Add<DdiCmdDestroyObject>(DDI_CMD_DESTROY_OBJECT).kind = kind;
-        EXPECT_EQ(DDI_OK, q.Send(Dx9DdiEntry, 0)) << kind;
+        DdiCmdGetDeviceInfo & cmd = q.Add<DdiCmdGetDeviceInfo>(DDI_CMD_GET_DEVICE_INFO);
+        cmd.flag                  = &flag;
+        cmd.bytes                 = c.chars;
+        cmd.buffer                = text;
+        EXPECT_EQ(DDI_OK, q.Send(Dx9DdiEntry, 0));
+        EXPECT_EQ(c.flag, flag);
+        EXPECT_STREQ(c.text, text);
     }
+
+    context->info.capFlags = DEVCAP_PS_1_1 | DEVCAP_VERTEX_SHADERS | DEVCAP_VS_1_1 | DEVCAP_D3D9;
     Queue q;
-    q.Add<DdiCmdDestroyObject>(DDI_CMD_DESTROY_OBJECT).kind = DDI_ID_MODEL;
-    EXPECT_ASSERTION(q.Send(Dx9DdiEntry, 0), "No valid case for switch variable 'cmd.type'");
+    q.Add<DdiCmdDisableCaps>(DDI_CMD_DISABLE_CAPS).caps = DEVCAP_VERTEX_SHADERS | DEVCAP_VS_1_1;
+    EXPECT_EQ(DDI_OK, q.Send(Dx9DdiEntry, 0));
+    EXPECT_EQ((u32)(DEVCAP_PS_1_1 | DEVCAP_D3D9), context->info.capFlags);
 }
 
 TEST_F(Dx9Ddi, TheFloatingPointPrecisionIsRestored) {
@@ -364,34 +507,6 @@ TEST_F(Dx9Ddi, TheFloatingPointPrecisionIsRestored) {
     q.Send(Dx9DdiEntry, 0);
     EXPECT_EQ(0x200u, FpuGetPrecision());
     FpuSetPrecision(before);
-}
-
-TEST_F(Dx9Ddi, AdapterQueriesNeedNoDeviceAndLeaveNoOwner) {
-    wchar_t desc[128] = L"stale";
-    u32     flags = 7, data = 7;
-    Queue   q;
-    DdiCmdIdentifyAdapter & cmd = q.Add<DdiCmdIdentifyAdapter>(DDI_CMD_IDENTIFY_ADAPTER);
-    cmd.descChars               = 128;
-    cmd.desc                    = desc;
-    cmd.flags                   = &flags;
-    cmd.data                    = &data;
-    EXPECT_EQ(DDI_OK, q.Send(Dx9DdiEntry, 0));
-    EXPECT_EQ(0u, flags);
-    EXPECT_EQ(0u, data);
-    EXPECT_EQ(0u, Dx9DdiGetSlotCountForTest());
-    cmd.adapter = 1;
-    EXPECT_EQ(DDI_NO_DEVICE, q.Send(Dx9DdiEntry, 0));
-
-    u32 width = 0, height = 0, bits = 0, refresh = 0;
-    Queue modes;
-    DdiCmdGetDisplayMode & mode = modes.Add<DdiCmdGetDisplayMode>(DDI_CMD_GET_DISPLAY_MODE);
-    mode.width = &width, mode.height = &height, mode.colorBits = &bits, mode.refreshRate = &refresh;
-    EXPECT_EQ(DDI_OK, modes.Send(Dx9DdiEntry, 0));
-    EXPECT_GT(width, 0u);
-    EXPECT_GT(height, 0u);
-    EXPECT_TRUE(bits == 16 || bits == 24) << bits;
-    mode.index = 100000;
-    EXPECT_EQ(DDI_NO_SUCH_MODE, modes.Send(Dx9DdiEntry, 0));
 }
 
 // An adapter query, which leaves the back-end unowned again.
@@ -419,6 +534,39 @@ TEST_F(Dx9Ddi, ACallFromASecondThreadIsFatalUntilTheLastDeviceGoes) {
     GetExitCodeThread(thread, &answer);
     CloseHandle(thread);
     EXPECT_EQ((DWORD)DDI_OK, answer);
+}
+
+//============================================================================
+// Null back-end
+//============================================================================
+TEST(Dx9DdiNull, AnswersSevenToEverythingAndReadsNothing) {
+    u32 flags = 0x1234;
+    struct Case {
+        u32 device;
+        u32 type;
+    } cases[] = {
+        { 0, DDI_CMD_IDENTIFY_ADAPTER }, { 0, DDI_CMD_CREATE_DEVICE }, { 5, DDI_CMD_CLEAR },
+        { 0, DDI_CMD_BATCH_DRAW },       { 0, DDI_CMD_DESTROY_OBJECT }, { 0, 19 },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.type);
+        Queue q;
+        DdiCmdIdentifyAdapter & cmd = q.Add<DdiCmdIdentifyAdapter>(c.type);
+        cmd.flags                   = &flags;
+        ((DdiCmdDestroyObject &)cmd).kind = DDI_ID_MODEL;   // fatal if it were read
+        EXPECT_EQ(DDI_NOT_SUPPORTED, q.Send(GrNullDdiEntry, c.device));
+    }
+    EXPECT_EQ(0x1234u, flags);
+    // Neither records nor a size it could walk: it reads nothing at all.
+    EXPECT_EQ(DDI_NOT_SUPPORTED, GrNullDdiEntry(7, 64, nullptr));
+    // Any thread may call it.
+    HANDLE thread = CreateThread(
+        nullptr, 0, [](void *) -> DWORD { return GrNullDdiEntry(0, 0, nullptr); }, nullptr, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    DWORD answer = 0;
+    GetExitCodeThread(thread, &answer);
+    CloseHandle(thread);
+    EXPECT_EQ((DWORD)DDI_NOT_SUPPORTED, answer);
 }
 
 //============================================================================
