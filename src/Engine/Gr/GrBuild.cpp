@@ -7,8 +7,8 @@ extern const u8 g_grBuildLink;
 const u8        g_grBuildLink = 0;
 
 // The containers of the material, texture, transform, font and light
-// modules are their own function-local statics, built on first use.
-// LEAST STAND-IN: those modules are not here yet.
+// modules are their own function-local statics, built on first use, so
+// nothing of theirs registers here.
 
 //============================================================================
 // Cloth vertex writers: 1 to 4 texture-coordinate sets, plain then reversed normals
