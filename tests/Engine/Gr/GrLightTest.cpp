@@ -453,7 +453,7 @@ static bool LightLampReaches (const LightLamp & lamp, const GrBound & bound) {
     return fabsf(lamp.x - bound.centre.x) < bound.m_boxExtent.x && fabsf(lamp.y - bound.centre.y) < bound.m_boxExtent.y;
 }
 
-TEST_F(LightFixture, DISABLED_PartitionFollowsMovesAndRangesOfPointLights) {
+TEST_F(LightFixture, PartitionFollowsMovesAndRangesOfPointLights) {
     HGrLightZone zone = Zone(GR_LIGHT_ZONE_EXCLUSIVE);
     GrLightZoneUpdate(zone, kLightGrid, 2);
     std::mt19937 rng(24);
@@ -476,6 +476,10 @@ TEST_F(LightFixture, DISABLED_PartitionFollowsMovesAndRangesOfPointLights) {
             if (kind == 0) {
                 lamp.x = bound.centre.x + (coord(rng) / (16 * 192.0f) - 0.5f) * 200;
                 lamp.y = bound.centre.y + (coord(rng) / (16 * 192.0f) - 0.5f) * 200;
+            }
+            else if (lamp.farDist == kInf) {
+                lamp.x = coord(rng);
+                lamp.y = coord(rng);
             }
             else {
                 do {
