@@ -274,14 +274,14 @@ TEST_F(LightFixture, ThirtyThirdLightOfABatchAnswersFalse) {
         slots.insert(rec.slot);
     EXPECT_EQ(slots.size(), 32u);
 
-    // A new batch takes the 33rd light into the slot used longest ago.
+    // A new batch meets the 32 loaded lights first: they keep their slots,
+    // so the 33rd finds none again.
     mask = used = 0;
     GrBound one = LightBound(0, 0, 0, 1);
     EXPECT_FALSE(Select(zone, nullptr, one, true, &mask, &used));
 }
 
-TEST_F(LightFixture, SlotNumberPastTheTableAsserts) {
-    // Every path keeps slots below 32; the release check guards the table.
+TEST_F(LightFixture, SettersOfTheWrongKindAndBadTypesAssert) {
     HGrLightZone zone = Zone(0);
     HGrLight     sun  = Light(zone, GR_LIGHT_DIRECTIONAL, 0xFFFFFFFFu);
     float        pos[3] = {0, 0, 0};
