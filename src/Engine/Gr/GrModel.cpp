@@ -149,9 +149,9 @@ CGrModel::~CGrModel() {
     if (m_frustum)
         GrFrustumRelease(m_frustum);
     if (m_lights)
-        GrLightStateRelease(m_lights);
+        GrLightZoneRelease(m_lights);
     if (m_lightsExtra)
-        GrLightStateRelease(m_lightsExtra);
+        GrLightZoneRelease(m_lightsExtra);
 }
 
 CGrModel * IGrModelFromHandle (HGrModel model) {
@@ -271,9 +271,9 @@ HGrModel GrModelClone (HGrModel source) {
         GrFrustumAddRef(model->m_frustum);
     model->m_lights = src->m_lights;
     if (model->m_lights)
-        GrLightStateAddRef(model->m_lights);
+        GrLightZoneAddRef(model->m_lights);
     if (src->m_lightsExtra)
-        model->m_lightsExtra = GrLightStateCopy(src->m_lightsExtra);
+        model->m_lightsExtra = GrLightZoneDuplicate(src->m_lightsExtra);
     return ModelMakeHandle(model);
 }
 
@@ -622,9 +622,9 @@ void GrModelArraySetCurrentTransforms (u32 count, const HGrModel models[]) {
 }
 
 // Takes over the caller's reference on lights.
-static void ModelBindLights (CGrModel * model, CGrLightState * lights) {
+static void ModelBindLights (CGrModel * model, CGrLightZone * lights) {
     if (model->m_lights)
-        GrLightStateRelease(model->m_lights);
+        GrLightZoneRelease(model->m_lights);
     model->m_lights = lights;
 }
 
@@ -632,17 +632,19 @@ void GrModelArraySetCurrentLights (u32 count, const HGrModel models[]) {
     for (u32 i = 0; i < count; ++i) {
         CGrModel * ptr = IGrModelFromHandle(models[i]);
         ASSERT_TEXT(ptr->m_renderRefCount == 0, "m_renderRefCount == 0");
-        ModelBindLights(ptr, GrLightGetCurrentState());
+        CGrLightZone * zone = GrLightZoneGetCurrent();
+        GrLightZoneAddRef(zone);
+        ModelBindLights(ptr, zone);
     }
 }
 
 void GrModelArraySetLightZone (HGrLightZone zone, u32 count, const HGrModel models[]) {
-    CGrLightState * zonePtr = zone ? IGrLightZoneFromHandle(zone) : nullptr;
+    CGrLightZone * zonePtr = zone ? IGrLightZoneFromHandle(zone) : nullptr;
     for (u32 i = 0; i < count; ++i) {
         CGrModel * ptr = IGrModelFromHandle(models[i]);
         ASSERT_TEXT(ptr->m_renderRefCount == 0, "m_renderRefCount == 0");
         if (zonePtr)
-            GrLightStateAddRef(zonePtr);
+            GrLightZoneAddRef(zonePtr);
         ModelBindLights(ptr, zonePtr);
     }
 }

@@ -11,7 +11,7 @@
 class CGrDynGeometry;
 class CGrFrustum;
 class CGrGeoset;
-class CGrLightState;
+class CGrLightZone;
 class CIGrMaterial;
 
 // A shader constant of a submodel: register 54 + key takes value.
@@ -35,8 +35,8 @@ struct GrSubmodel {
     u32                     materialFlags;
     u32                     frustumId;      // written when queued; DDI_INVALID_ID at creation
     u32                     color;          // ARGB
-    CGrLightState *         lights;         // written when queued
-    CGrLightState *         lightsExtra;    // written when queued
+    CGrLightZone *          lights;         // written when queued
+    CGrLightZone *          lightsExtra;    // written when queued
     GrBound                 bound;
     u32                     lightMask;      // written by the renderer
     TArray<GrSubmodelParam> params{12};     // ascending keys
@@ -75,8 +75,8 @@ public:
 
     u32             m_tag         = 0;
     CGrFrustum *    m_frustum     = nullptr;
-    CGrLightState * m_lights      = nullptr;
-    CGrLightState * m_lightsExtra = nullptr;
+    CGrLightZone *  m_lights      = nullptr;
+    CGrLightZone *  m_lightsExtra = nullptr;
     u32             m_sortGroup   = 0;
     TArray<GrMatrix>   m_perturbTransforms{4};
     u32                m_renderRefCount = 0;

@@ -248,13 +248,31 @@ static inline GrSubmodel ** ChainNext (GrSubmodel ** at) {
 
 // One batch: as many submodels from `start` as the lights allow (always at
 // least one), each preceded by the shader and material records that change.
-// The queue grows once for the most the remaining submodels could take and
-// gives back what the batch did not use. Answers where the next batch starts
-// (null at the end) and lowers *remaining by the submodels written.
+// The lights are chosen first: a light that takes a slot appends its record
+// to the same queue, which must come before the batch that uses it. The
+// queue then grows once for the most the batch could take and gives back
+// what it did not use. Answers where the next batch starts (null at the end)
+// and lowers *remaining by the submodels written.
 static GrSubmodel ** WriteBatch (CGrDevice * device, GrSubmodel ** start, u32 * remaining, u32 ambient) {
+    GrLightBatch  lights = {};
+    u32           count  = 0;
+    GrSubmodel ** end    = start;
+    for (; end; end = ChainNext(end), ++count) {
+        GrSubmodel * submodel = *end;
+        if (!IsLit(device, submodel)) {
+            submodel->lightMask = 0;
+            continue;
+        }
+        u32 flag = 0;
+        if (!GrLightCollect(device->m_id, submodel->lights, submodel->lightsExtra, &submodel->bound, 1,
+                            &submodel->lightMask, &lights, &flag)
+            && count)
+            break;
+    }
+
     TArray<u8> & bytes = device->m_queues[GR_QUEUE_DRAW].bytes;
     u32          base  = bytes.Count();
-    u8 *         out   = bytes.GrowBy(sizeof(DdiCmdDrawBatch) + *remaining * GR_BATCH_BYTES_PER_SUBMODEL);
+    u8 *         out   = bytes.GrowBy(sizeof(DdiCmdDrawBatch) + count * GR_BATCH_BYTES_PER_SUBMODEL);
 
     DdiCmdDrawBatch * header = (DdiCmdDrawBatch *)out;
     header->hdr              = {sizeof(DdiCmdDrawBatch), DDI_CMD_DRAW_BATCH};
@@ -263,25 +281,12 @@ static GrSubmodel ** WriteBatch (CGrDevice * device, GrSubmodel ** start, u32 * 
     ASSERT(batchBytesOffset);
     out += sizeof(DdiCmdDrawBatch);
 
-    GrLightBatch  lights        = {};
-    u32           count         = 0;
-    u32           lastShader    = DDI_INVALID_ID;
-    u32           lastTexSet    = DDI_INVALID_ID;
-    u32           lastSortOrder = 0;
-    u32           run           = 0;
-    GrSubmodel ** at            = start;
-    for (; at; at = ChainNext(at), ++count) {
+    u32 lastShader    = DDI_INVALID_ID;
+    u32 lastTexSet    = DDI_INVALID_ID;
+    u32 lastSortOrder = 0;
+    u32 run           = 0;
+    for (GrSubmodel ** at = start; at != end; at = ChainNext(at)) {
         GrSubmodel * submodel = *at;
-        if (!IsLit(device, submodel)) {
-            submodel->lightMask = 0;
-        }
-        else {
-            u32 flag = 0;
-            if (!GrLightCollect(device->m_id, submodel->lights, submodel->lightsExtra, &submodel->bound, 1,
-                                &submodel->lightMask, &lights, &flag)
-                && count)
-                break;
-        }
 
         if (submodel->shaderId != lastShader) {
             DdiCmdBatchShader * shader = (DdiCmdBatchShader *)out;
@@ -323,11 +328,11 @@ static GrSubmodel ** WriteBatch (CGrDevice * device, GrSubmodel ** start, u32 * 
         out += sizeof(DdiCmdBatchDraw);
     }
 
-    u32 end       = (u32)(out - bytes.Data());
-    header->total = end - base;
-    bytes.Trim(end);
+    u32 used      = (u32)(out - bytes.Data());
+    header->total = used - base;
+    bytes.Trim(used);
     *remaining -= count;
-    return at;
+    return end;
 }
 
 //============================================================================

@@ -670,8 +670,8 @@ TEST_F(ModelFixture, FrustumAndLightsAreBoundWithAReference) {
     ptr   = IGrModelFromHandle(model);
     GrModelArraySetCurrentLights(1, &model);
     ASSERT_NE(ptr->m_lights, nullptr);
-    HGrLightZone    zone    = GrLightZoneCreate();
-    CGrLightState * zonePtr = IGrLightZoneFromHandle(zone);
+    HGrLightZone   zone    = GrLightZoneCreate(0);
+    CGrLightZone * zonePtr = IGrLightZoneFromHandle(zone);
     GrModelArraySetLightZone(zone, 1, &model);
     EXPECT_EQ(ptr->m_lights, zonePtr);
     GrLightZoneClose(zone);
