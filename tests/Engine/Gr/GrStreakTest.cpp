@@ -48,7 +48,7 @@ void StreakStep (HGrStreak s, u32 emitter, float dt, const Vec3 & a, const Vec3 
     GrStreakUpdate(s, emitter, dt, a, velA, Vec3 { a.x, a.y, a.z + 1 }, velB);
 }
 
-// The spec's smoothing weights, worked out in double.
+// The trail's smoothing weights, worked out in double.
 double StreakH (double s) {
     return 0.75 * s * s - 0.25 * s * s * s;
 }
