@@ -168,6 +168,14 @@ protected:
     bool Done (unsigned sequence) {
         return FcPeerWaitFor([sequence] { return FcGetRequestState(sequence) == FILECLI_STATE_DONE; });
     }
+    // Whether the layer still takes peer server i as its current server.
+    bool IsCurrent (unsigned i) const {
+        ExeAddr addr = {};
+        if (!ExeAddrFromString(&addr, std::wstring(m_servers[i].begin(), m_servers[i].end()).c_str(), g_fcPeerPort))
+            return false;
+        FcSrvServerForTest server;
+        return FcSrvGetServerForTest(&addr, &server) && server.current;
+    }
     static std::string Stored (u32 fileId) { return ScratchArchiveRead(nullptr, fileId, 0); }
     static bool Holds (u32 fileId) { return FileArchiveFileExists(nullptr, fileId, 0); }
     // Stored, or parked in stream 255 until it is wanted.
@@ -344,6 +352,9 @@ TEST_F(FcApiPeerTest, FilesSentTwiceOrNeverAskedForDropTheConnection) {
             ASSERT_EQ(Cmd(c.send), "OK");
         }
         EXPECT_NE(Wait("CLOSED"), "NONE");
+        // The layer drops the server on its own thread, which can be a moment
+        // after the peer sees the close; the next attempt counts from then.
+        ASSERT_TRUE(FcPeerWaitFor([this] { return !IsCurrent(0); }));
         // The next server finds the first copy stored.
         g_fcPeerClock += 10001;
         FcSrvTickForTest();

@@ -502,7 +502,9 @@ protected:
             ASSERT_TRUE(FcSrvReleaseHeldForTest(&m_servers[2]));
         }
         else {
-            ASSERT_EQ(Cmd("INFO " + std::to_string(server)), "OK");
+            // The layer counts a server connected once its connect completes,
+            // which can be a moment before the peer has taken the connection.
+            ASSERT_TRUE(PeerWaitFor([&] { return Cmd("INFO " + std::to_string(server)) == "OK"; }));
         }
         ASSERT_TRUE(PeerWaitFor([&] { return (Server(server).flags & 1) != 0; }));
         EXPECT_EQ(Server(server).answerMs, ms);
