@@ -39,7 +39,7 @@ u32 StrideOf (u32 width, u32 bitCount) {
 // header are written only where the header size holds them; the defaults
 // make a valid file.
 //============================================================================
-struct BmpSpec {
+struct BmpLayout {
     i32              width       = 2;
     i32              height      = 2;
     u32              bitCount    = 24;
@@ -54,7 +54,7 @@ struct BmpSpec {
     u32              planes      = 1;
 };
 
-Bytes MakeBmp (const BmpSpec & s) {
+Bytes MakeBmp (const BmpLayout & s) {
     // Room for the fields up to the bit count, even in a header too short for them.
     Bytes f(14 + s.headerSize > 30 ? 14 + s.headerSize : 30, 0);
     // Masks follow a 40-byte header; a longer one holds them at 54.
@@ -103,8 +103,8 @@ Bytes PatternData (u32 width, u32 height, u32 bitCount) {
     return data;
 }
 
-BmpSpec Plain (i32 width, i32 height, u32 bitCount) {
-    BmpSpec s;
+BmpLayout Plain (i32 width, i32 height, u32 bitCount) {
+    BmpLayout s;
     s.width    = width;
     s.height   = height;
     s.bitCount = bitCount;
@@ -114,8 +114,8 @@ BmpSpec Plain (i32 width, i32 height, u32 bitCount) {
     return s;
 }
 
-BmpSpec BitFields (u32 bitCount, std::vector<u32> masks) {
-    BmpSpec s     = Plain(2, 2, bitCount);
+BmpLayout BitFields (u32 bitCount, std::vector<u32> masks) {
+    BmpLayout s     = Plain(2, 2, bitCount);
     s.compression = 3;
     s.masks       = masks;
     return s;
@@ -160,10 +160,10 @@ TEST(BmpProbe, FilesAreAcceptedWithTheirFormatOrRefused) {
         unsigned    format;     // GR_FORMATS: refused
     };
     std::vector<Case> cases;
-    auto add = [&](const char * name, const BmpSpec & spec, unsigned format) {
-        cases.push_back({ name, MakeBmp(spec), format });
+    auto add = [&](const char * name, const BmpLayout & layout, unsigned format) {
+        cases.push_back({ name, MakeBmp(layout), format });
     };
-    auto with = [](BmpSpec s, auto change) {
+    auto with = [](BmpLayout s, auto change) {
         change(s);
         return s;
     };
@@ -172,16 +172,16 @@ TEST(BmpProbe, FilesAreAcceptedWithTheirFormatOrRefused) {
     add("32-bit", Plain(3, 2, 32), GR_FORMAT_RGB888);
     add("16-bit", Plain(3, 2, 16), GR_FORMAT_RGB555);
     add("8-bit", Plain(3, 2, 8), GR_FORMAT_P8);
-    add("8-bit with a 16-byte header", with(Plain(3, 2, 8), [](BmpSpec & s) { s.headerSize = 16; }), GR_FORMATS);
+    add("8-bit with a 16-byte header", with(Plain(3, 2, 8), [](BmpLayout & s) { s.headerSize = 16; }), GR_FORMATS);
     add("565 bit fields", BitFields(16, { 0xF800, 0x7E0, 0x1F }), GR_FORMAT_RGB565);
     add("8888 bit fields without alpha", BitFields(32, { 0xFF0000, 0xFF00, 0xFF }), GR_FORMAT_XRGB8888);
     add("565 masks in a 32-bit file", BitFields(32, { 0xF800, 0x7E0, 0x1F }), GR_FORMAT_RGB565);
     add("BGR 888 masks", BitFields(24, { 0xFF, 0xFF00, 0xFF0000 }), GR_FORMAT_BGR888);
     add("alpha mask in a 56-byte header",
-        with(BitFields(32, { 0xFF0000, 0xFF00, 0xFF, 0xFF000000 }), [](BmpSpec & s) { s.headerSize = 56; }),
+        with(BitFields(32, { 0xFF0000, 0xFF00, 0xFF, 0xFF000000 }), [](BmpLayout & s) { s.headerSize = 56; }),
         GR_FORMAT_ARGB8888);
     // The word at 66 looks like an alpha mask but lies past a 40-byte header.
-    add("no alpha mask after a 40-byte header", with(BitFields(32, { 0xFF0000, 0xFF00, 0xFF }), [](BmpSpec & s) {
+    add("no alpha mask after a 40-byte header", with(BitFields(32, { 0xFF0000, 0xFF00, 0xFF }), [](BmpLayout & s) {
             s.data[0] = s.data[1] = s.data[2] = 0;
             s.data[3] = 0xFF;
         }), GR_FORMAT_XRGB8888);
@@ -189,57 +189,57 @@ TEST(BmpProbe, FilesAreAcceptedWithTheirFormatOrRefused) {
     add("masks of no format", BitFields(16, { 0x1F, 0x7E0, 0xF800 }), GR_FORMATS);
     add("8-bit bit fields, masks 0 and colours used", BitFields(8, { 0, 0, 0 }), GR_FORMAT_P8);
     add("8-bit bit fields, masks 0 and no colours used",
-        with(BitFields(8, { 0, 0, 0 }), [](BmpSpec & s) { s.colorsUsed = 0; }), GR_FORMATS);
-    add("run-length 24-bit", with(Plain(2, 2, 24), [](BmpSpec & s) { s.compression = 1; }), GR_FORMATS);
-    add("compression 2", with(Plain(2, 2, 8), [](BmpSpec & s) { s.compression = 2; }), GR_FORMATS);
+        with(BitFields(8, { 0, 0, 0 }), [](BmpLayout & s) { s.colorsUsed = 0; }), GR_FORMATS);
+    add("run-length 24-bit", with(Plain(2, 2, 24), [](BmpLayout & s) { s.compression = 1; }), GR_FORMATS);
+    add("compression 2", with(Plain(2, 2, 8), [](BmpLayout & s) { s.compression = 2; }), GR_FORMATS);
     add("compression 3 in a 58-byte file",
-        with(Plain(1, 1, 16), [](BmpSpec & s) { s.compression = 3; }), GR_FORMAT_RGB555);
+        with(Plain(1, 1, 16), [](BmpLayout & s) { s.compression = 3; }), GR_FORMAT_RGB555);
     // With a 16-byte header the words at 30 and 34 are pixel data.
-    add("16-byte header, word at 30 ignored", with(Plain(2, 2, 24), [](BmpSpec & s) {
+    add("16-byte header, word at 30 ignored", with(Plain(2, 2, 24), [](BmpLayout & s) {
             s.headerSize = 16;
             s.data.assign(16, 0);
             s.data[0] = 1;
         }), GR_FORMAT_RGB888);
-    add("16-byte header in a file of 38 bytes", with(Plain(2, 1, 24), [](BmpSpec & s) {
+    add("16-byte header in a file of 38 bytes", with(Plain(2, 1, 24), [](BmpLayout & s) {
             s.headerSize = 16;
             s.data.assign(8, 0);
         }), GR_FORMAT_RGB888);
-    add("16-byte header in a file of 34 bytes", with(Plain(1, 1, 16), [](BmpSpec & s) {
+    add("16-byte header in a file of 34 bytes", with(Plain(1, 1, 16), [](BmpLayout & s) {
             s.headerSize = 16;
             s.data.assign(4, 0);
         }), GR_FORMATS);
-    add("16-byte header, rows past the file", with(Plain(2, 2, 24), [](BmpSpec & s) {
+    add("16-byte header, rows past the file", with(Plain(2, 2, 24), [](BmpLayout & s) {
             s.headerSize = 16;
             s.data.assign(12, 0);
         }), GR_FORMATS);
-    add("image size 0, rows in the file", with(Plain(2, 2, 24), [](BmpSpec & s) { s.imageSize = 0; }),
+    add("image size 0, rows in the file", with(Plain(2, 2, 24), [](BmpLayout & s) { s.imageSize = 0; }),
         GR_FORMAT_RGB888);
-    add("image size 0, rows past the file", with(Plain(2, 2, 24), [](BmpSpec & s) {
+    add("image size 0, rows past the file", with(Plain(2, 2, 24), [](BmpLayout & s) {
             s.imageSize = 0;
             s.data.resize(12);
         }), GR_FORMATS);
-    add("image size below the rows", with(Plain(2, 2, 24), [](BmpSpec & s) { s.imageSize = 8; }), GR_FORMATS);
-    add("image size past the file", with(Plain(2, 2, 24), [](BmpSpec & s) { s.imageSize = 17; }), GR_FORMATS);
+    add("image size below the rows", with(Plain(2, 2, 24), [](BmpLayout & s) { s.imageSize = 8; }), GR_FORMATS);
+    add("image size past the file", with(Plain(2, 2, 24), [](BmpLayout & s) { s.imageSize = 17; }), GR_FORMATS);
     // 54 + 0xFFFFFFF0 is 38 in 32 bits.
     add("offset + image size wrapping 32 bits",
-        with(Plain(2, 2, 24), [](BmpSpec & s) { s.imageSize = 0xFFFFFFF0; }), GR_FORMATS);
+        with(Plain(2, 2, 24), [](BmpLayout & s) { s.imageSize = 0xFFFFFFF0; }), GR_FORMATS);
     add("more colours used than the palette holds",
-        with(Plain(2, 2, 8), [](BmpSpec & s) { s.colorsUsed = 5; }), GR_FORMATS);
+        with(Plain(2, 2, 8), [](BmpLayout & s) { s.colorsUsed = 5; }), GR_FORMATS);
     // 4 x 0x40000001 is 4 in 32 bits.
     add("colours used wrapping 32 bits",
-        with(Plain(2, 2, 8), [](BmpSpec & s) { s.colorsUsed = 0x40000001; }), GR_FORMATS);
-    add("width 0", with(Plain(2, 2, 24), [](BmpSpec & s) { s.width = 0; }), GR_FORMATS);
-    add("height 0", with(Plain(2, 2, 24), [](BmpSpec & s) { s.height = 0; }), GR_FORMATS);
-    add("negative width", with(Plain(2, 2, 24), [](BmpSpec & s) { s.width = -2; }), GR_FORMATS);
-    add("negative height", with(Plain(2, 2, 24), [](BmpSpec & s) { s.height = -2; }), GR_FORMATS);
+        with(Plain(2, 2, 8), [](BmpLayout & s) { s.colorsUsed = 0x40000001; }), GR_FORMATS);
+    add("width 0", with(Plain(2, 2, 24), [](BmpLayout & s) { s.width = 0; }), GR_FORMATS);
+    add("height 0", with(Plain(2, 2, 24), [](BmpLayout & s) { s.height = 0; }), GR_FORMATS);
+    add("negative width", with(Plain(2, 2, 24), [](BmpLayout & s) { s.width = -2; }), GR_FORMATS);
+    add("negative height", with(Plain(2, 2, 24), [](BmpLayout & s) { s.height = -2; }), GR_FORMATS);
     add("width 16,385", Plain(16385, 1, 8), GR_FORMATS);
     add("height 16,385", Plain(1, 16385, 8), GR_FORMATS);
     add("width 16,384", Plain(16384, 1, 8), GR_FORMAT_P8);
     add("height 16,384", Plain(1, 16384, 8), GR_FORMAT_P8);
-    add("two planes", with(Plain(2, 2, 24), [](BmpSpec & s) { s.planes = 2; }), GR_FORMATS);
-    add("4 bits per pixel", with(Plain(2, 2, 24), [](BmpSpec & s) { s.bitCount = 4; }), GR_FORMATS);
-    add("header size 15", with(Plain(2, 2, 24), [](BmpSpec & s) { s.headerSize = 15; }), GR_FORMATS);
-    add("pixel data inside the header", with(Plain(2, 2, 24), [](BmpSpec & s) { s.dataOffset = 53; }),
+    add("two planes", with(Plain(2, 2, 24), [](BmpLayout & s) { s.planes = 2; }), GR_FORMATS);
+    add("4 bits per pixel", with(Plain(2, 2, 24), [](BmpLayout & s) { s.bitCount = 4; }), GR_FORMATS);
+    add("header size 15", with(Plain(2, 2, 24), [](BmpLayout & s) { s.headerSize = 15; }), GR_FORMATS);
+    add("pixel data inside the header", with(Plain(2, 2, 24), [](BmpLayout & s) { s.dataOffset = 53; }),
         GR_FORMATS);
     for (const Case & c : cases) {
         unsigned format = 99;
@@ -301,28 +301,28 @@ TEST(BmpRead, PixelsAndPalettes) {
     const u32 P0 = 0xFF000000;
     struct Case {
         const char *     name;
-        BmpSpec          spec;
+        BmpLayout          layout;
         unsigned         format;
         Bytes            pixels;        // level 0, top row first
         std::vector<u32> palette;       // leading entries; the rest must be opaque black
     };
-    auto spec = [](i32 width, i32 height, u32 bitCount, Bytes data) {
-        BmpSpec s  = Plain(width, height, bitCount);
+    auto layout = [](i32 width, i32 height, u32 bitCount, Bytes data) {
+        BmpLayout s  = Plain(width, height, bitCount);
         s.data     = data;
         return s;
     };
-    BmpSpec p8 = spec(3, 1, 8, { 0, 1, 2, 0xEE });
+    BmpLayout p8 = layout(3, 1, 8, { 0, 1, 2, 0xEE });
     p8.palette = { 0x00112233, 0x80445566, 0xFFFFFFFF };
-    BmpSpec afterMasks = spec(2, 1, 8, { 1, 0, 0, 0 });
+    BmpLayout afterMasks = layout(2, 1, 8, { 1, 0, 0, 0 });
     afterMasks.compression = 3;
     afterMasks.masks       = { 0, 0, 0 };
     afterMasks.palette     = { 0xFFA0B0C0, 0xFF0A0B0C };
     // Two palette entries, then eight bytes before the pixel data, which
     // count as two more entries.
-    BmpSpec gap = spec(1, 1, 8, { 3, 0, 0, 0 });
+    BmpLayout gap = layout(1, 1, 8, { 3, 0, 0, 0 });
     gap.palette    = { 0xFF010203, 0xFF040506 };
     gap.dataOffset = 54 + 8 + 8;
-    BmpSpec wide = spec(1, 1, 8, { 255, 0, 0, 0 });
+    BmpLayout wide = layout(1, 1, 8, { 255, 0, 0, 0 });
     wide.palette.clear();
     for (u32 i = 0; i < 300; ++i)
         wide.palette.push_back(0xFF000000 | i * 0x010101u);
@@ -331,27 +331,27 @@ TEST(BmpRead, PixelsAndPalettes) {
 
     Case cases[] = {
         { "24-bit rows, bottom first, padded",
-          spec(3, 2, 24, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 0xEE, 0xEE, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0xEE, 0xEE,
+          layout(3, 2, 24, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 0xEE, 0xEE, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0xEE, 0xEE,
                            0xEE }),
           GR_FORMAT_RGB888, { 11, 12, 13, 14, 15, 16, 17, 18, 19, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, {} },
-        { "32-bit drops the fourth byte", spec(2, 1, 32, { 1, 2, 3, 4, 5, 6, 7, 8 }), GR_FORMAT_RGB888,
+        { "32-bit drops the fourth byte", layout(2, 1, 32, { 1, 2, 3, 4, 5, 6, 7, 8 }), GR_FORMAT_RGB888,
           { 1, 2, 3, 5, 6, 7 }, {} },
-        { "16-bit", spec(1, 2, 16, { 0x34, 0x12, 0, 0, 0xFF, 0x7F, 0, 0 }), GR_FORMAT_RGB555,
+        { "16-bit", layout(1, 2, 16, { 0x34, 0x12, 0, 0, 0xFF, 0x7F, 0, 0 }), GR_FORMAT_RGB555,
           { 0xFF, 0x7F, 0x34, 0x12 }, {} },
         { "565 bit fields", [&] {
-              BmpSpec s = BitFields(16, { 0xF800, 0x7E0, 0x1F });
+              BmpLayout s = BitFields(16, { 0xF800, 0x7E0, 0x1F });
               s.data    = { 0x34, 0x12, 0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00 };
               return s;
           }(), GR_FORMAT_RGB565, { 0xE0, 0x07, 0x1F, 0x00, 0x34, 0x12, 0x00, 0xF8 }, {} },
         { "565 masks in a 32-bit file", [&] {
-              BmpSpec s = BitFields(32, { 0xF800, 0x7E0, 0x1F });
+              BmpLayout s = BitFields(32, { 0xF800, 0x7E0, 0x1F });
               s.width   = 2;
               s.height  = 1;
               s.data    = { 0x34, 0x12, 0xAA, 0xBB, 0x00, 0xF8, 0xCC, 0xDD };
               return s;
           }(), GR_FORMAT_RGB565, { 0x34, 0x12, 0x00, 0xF8 }, {} },
         { "XRGB bit fields keep four bytes", [&] {
-              BmpSpec s = BitFields(32, { 0xFF0000, 0xFF00, 0xFF });
+              BmpLayout s = BitFields(32, { 0xFF0000, 0xFF00, 0xFF });
               s.width   = 1;
               s.data    = { 1, 2, 3, 4, 5, 6, 7, 8 };
               return s;
@@ -362,7 +362,7 @@ TEST(BmpRead, PixelsAndPalettes) {
         { "palette of at most 256 entries", wide, GR_FORMAT_P8, { 255 }, widePalette },
     };
     for (const Case & c : cases) {
-        BmpImage image = ReadBmp(MakeBmp(c.spec));
+        BmpImage image = ReadBmp(MakeBmp(c.layout));
         ASSERT_TRUE(image.accepted) << c.name;
         EXPECT_EQ(image.format, c.format) << c.name;
         EXPECT_EQ(image.pixels, c.pixels) << c.name;
@@ -418,7 +418,7 @@ TEST(BmpRle, DecodingCases) {
         { "image size 0 reads to the end of the file", 2, 2, { 2, 5, 0, 0, 2, 6 }, { { 5, 5 }, { 6, 6 } }, 0 },
     };
     for (const Case & c : cases) {
-        BmpSpec s;
+        BmpLayout s;
         s.width       = (i32)c.width;
         s.height      = (i32)c.height;
         s.bitCount    = 8;
@@ -701,39 +701,39 @@ TEST(BmpStb, DecodingEqualsStbImage) {
     };
     struct Case {
         const char * name;
-        BmpSpec      spec;
+        BmpLayout      layout;
         unsigned     format;
     };
     std::vector<Case> cases;
     for (u32 width : { 1u, 5u, 7u, 16u }) {
-        BmpSpec p8 = Plain((i32)width, 3, 8);
+        BmpLayout p8 = Plain((i32)width, 3, 8);
         p8.palette.clear();
         for (u32 i = 0; i < 256; ++i)
             p8.palette.push_back(0xFF000000 | (rng() & 0xFFFFFF));
         p8.data = noise(width, 3, 8);
         cases.push_back({ "8 bits", p8, GR_FORMAT_P8 });
-        BmpSpec rgb = Plain((i32)width, 3, 24);
+        BmpLayout rgb = Plain((i32)width, 3, 24);
         rgb.data    = noise(width, 3, 24);
         cases.push_back({ "24 bits", rgb, GR_FORMAT_RGB888 });
-        BmpSpec xrgb = Plain((i32)width, 3, 32);
+        BmpLayout xrgb = Plain((i32)width, 3, 32);
         xrgb.data    = noise(width, 3, 32);
         cases.push_back({ "32 bits", xrgb, GR_FORMAT_RGB888 });
-        BmpSpec x555 = Plain((i32)width, 3, 16);
+        BmpLayout x555 = Plain((i32)width, 3, 16);
         x555.data    = noise(width, 3, 16);
         cases.push_back({ "16 bits", x555, GR_FORMAT_RGB555 });
-        BmpSpec f565 = BitFields(16, { 0xF800, 0x7E0, 0x1F });
+        BmpLayout f565 = BitFields(16, { 0xF800, 0x7E0, 0x1F });
         f565.width   = (i32)width;
         f565.height  = 3;
         f565.data    = noise(width, 3, 16);
         cases.push_back({ "565 bit fields", f565, GR_FORMAT_RGB565 });
-        BmpSpec f8888 = BitFields(32, { 0xFF0000, 0xFF00, 0xFF });
+        BmpLayout f8888 = BitFields(32, { 0xFF0000, 0xFF00, 0xFF });
         f8888.width   = (i32)width;
         f8888.height  = 3;
         f8888.data    = noise(width, 3, 32);
         cases.push_back({ "8888 bit fields", f8888, GR_FORMAT_XRGB8888 });
     }
     for (const Case & c : cases) {
-        Bytes    file  = MakeBmp(c.spec);
+        Bytes    file  = MakeBmp(c.layout);
         BmpImage image = ReadBmp(file);
         ASSERT_TRUE(image.accepted) << c.name;
         ASSERT_EQ(image.format, c.format) << c.name;
@@ -742,7 +742,7 @@ TEST(BmpStb, DecodingEqualsStbImage) {
         ASSERT_FALSE(stb.empty()) << c.name << ": " << stbi_failure_reason();
         ASSERT_EQ((u32)width, image.dims.x);
         ASSERT_EQ((u32)height, image.dims.y);
-        EXPECT_EQ(ToRgb(image), stb) << c.name << " width " << c.spec.width;
+        EXPECT_EQ(ToRgb(image), stb) << c.name << " width " << c.layout.width;
     }
 }
 

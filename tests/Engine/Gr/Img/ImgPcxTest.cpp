@@ -36,7 +36,7 @@ u32 Get32 (const Bytes & b, size_t at) {
 //============================================================================
 // Fixture generator: the 128-byte header, the coded data and the footer.
 //============================================================================
-struct PcxSpec {
+struct PcxLayout {
     u32   manufacturer = 10, version = 5, encoding = 1, bitsPerPlane = 8;
     u32   xmin = 0, ymin = 0, xmax = 1, ymax = 1;
     u32   reserved    = 0;
@@ -53,7 +53,7 @@ u32 FooterEntry (u32 i) {
     return 0xFF000000 | i << 16 | (255 - i) << 8 | ((3 * i) & 0xFF);
 }
 
-Bytes MakePcx (const PcxSpec & s) {
+Bytes MakePcx (const PcxLayout & s) {
     Bytes f(128, 0);
     f[0] = (u8)s.manufacturer;
     f[1] = (u8)s.version;
@@ -89,8 +89,8 @@ Bytes CodeLine (const Bytes & line) {
     return out;
 }
 
-PcxSpec Grey (u32 width, u32 height) {
-    PcxSpec s;
+PcxLayout Grey (u32 width, u32 height) {
+    PcxLayout s;
     s.xmax = width - 1;
     s.ymax = height - 1;
     for (u32 i = 0; i < width * height; ++i)
@@ -98,15 +98,15 @@ PcxSpec Grey (u32 width, u32 height) {
     return s;
 }
 
-PcxSpec Paletted (u32 width, u32 height) {
-    PcxSpec s     = Grey(width, height);
+PcxLayout Paletted (u32 width, u32 height) {
+    PcxLayout s     = Grey(width, height);
     s.paletteInfo = 1;
     s.footer      = true;
     return s;
 }
 
-PcxSpec Color (u32 width, u32 height) {
-    PcxSpec s     = Grey(width, height);
+PcxLayout Color (u32 width, u32 height) {
+    PcxLayout s     = Grey(width, height);
     s.planes      = 3;
     s.paletteInfo = 1;
     s.data.clear();
@@ -172,15 +172,15 @@ PcxImage ReadDcx (const Bytes & file) {
 TEST(PcxProbe, FilesAreAcceptedWithTheirFormatOrRefused) {
     struct Case {
         std::string name;
-        PcxSpec     spec;
+        PcxLayout     layout;
         unsigned    format;     // GR_FORMATS: refused
         Coord2u     dims;
     };
-    auto with = [](PcxSpec s, auto change) {
+    auto with = [](PcxLayout s, auto change) {
         change(s);
         return s;
     };
-    PcxSpec wide = Grey(1, 1);
+    PcxLayout wide = Grey(1, 1);
     wide.xmax    = 16383;
     wide.data.clear();
     // Runs of 63 and one more pixel: 64 pixels a group.
@@ -190,41 +190,41 @@ TEST(PcxProbe, FilesAreAcceptedWithTheirFormatOrRefused) {
         { "paletted", Paletted(3, 2), GR_FORMAT_P8, { 3, 2 } },
         { "greyscale", Grey(3, 2), GR_FORMAT_L8, { 3, 2 } },
         { "three planes", Color(3, 2), GR_FORMAT_RGB888, { 3, 2 } },
-        { "three planes with grey palette information", with(Color(3, 2), [](PcxSpec & s) { s.paletteInfo = 2; }),
+        { "three planes with grey palette information", with(Color(3, 2), [](PcxLayout & s) { s.paletteInfo = 2; }),
           GR_FORMAT_RGB888, { 3, 2 } },
-        { "version 6", with(Grey(3, 2), [](PcxSpec & s) { s.version = 6; }), GR_FORMAT_L8, { 3, 2 } },
-        { "corners away from 0", with(Grey(3, 2), [](PcxSpec & s) {
+        { "version 6", with(Grey(3, 2), [](PcxLayout & s) { s.version = 6; }), GR_FORMAT_L8, { 3, 2 } },
+        { "corners away from 0", with(Grey(3, 2), [](PcxLayout & s) {
               s.xmin = 10, s.xmax = 12, s.ymin = 7, s.ymax = 8;
           }), GR_FORMAT_L8, { 3, 2 } },
         { "width 16,384", wide, GR_FORMAT_L8, { 16384, 1 } },
-        { "width 16,385", with(wide, [](PcxSpec & s) { s.xmax = 16384; }), GR_FORMATS, {} },
-        { "height 16,385", with(Grey(1, 1), [](PcxSpec & s) {
+        { "width 16,385", with(wide, [](PcxLayout & s) { s.xmax = 16384; }), GR_FORMATS, {} },
+        { "height 16,385", with(Grey(1, 1), [](PcxLayout & s) {
               s.ymax = 16384;
               s.data.assign(16385, 1);
           }), GR_FORMATS, {} },
-        { "manufacturer 11", with(Grey(3, 2), [](PcxSpec & s) { s.manufacturer = 11; }), GR_FORMATS, {} },
-        { "version 4", with(Grey(3, 2), [](PcxSpec & s) { s.version = 4; }), GR_FORMATS, {} },
-        { "encoding 0", with(Grey(3, 2), [](PcxSpec & s) { s.encoding = 0; }), GR_FORMATS, {} },
-        { "4 bits per plane", with(Grey(3, 2), [](PcxSpec & s) { s.bitsPerPlane = 4; }), GR_FORMATS, {} },
-        { "xmax below xmin", with(Grey(3, 2), [](PcxSpec & s) { s.xmin = 3; }), GR_FORMATS, {} },
-        { "ymax below ymin", with(Grey(3, 2), [](PcxSpec & s) { s.ymin = 2; }), GR_FORMATS, {} },
-        { "reserved byte", with(Grey(3, 2), [](PcxSpec & s) { s.reserved = 1; }), GR_FORMATS, {} },
-        { "two planes", with(Grey(3, 2), [](PcxSpec & s) { s.planes = 2; }), GR_FORMATS, {} },
-        { "four planes", with(Grey(3, 2), [](PcxSpec & s) { s.planes = 4; }), GR_FORMATS, {} },
-        { "lines rounded up", with(Grey(3, 2), [](PcxSpec & s) { s.bytesPerLine = 4; }), GR_FORMATS, {} },
-        { "palette information 0", with(Grey(3, 2), [](PcxSpec & s) { s.paletteInfo = 0; }), GR_FORMATS, {} },
-        { "palette information 3", with(Grey(3, 2), [](PcxSpec & s) { s.paletteInfo = 3; }), GR_FORMATS, {} },
-        { "paletted without its marker", with(Paletted(3, 2), [](PcxSpec & s) { s.marker = 13; }), GR_FORMATS, {} },
-        { "paletted file without pixel data", with(Paletted(1, 1), [](PcxSpec & s) { s.data.clear(); }),
+        { "manufacturer 11", with(Grey(3, 2), [](PcxLayout & s) { s.manufacturer = 11; }), GR_FORMATS, {} },
+        { "version 4", with(Grey(3, 2), [](PcxLayout & s) { s.version = 4; }), GR_FORMATS, {} },
+        { "encoding 0", with(Grey(3, 2), [](PcxLayout & s) { s.encoding = 0; }), GR_FORMATS, {} },
+        { "4 bits per plane", with(Grey(3, 2), [](PcxLayout & s) { s.bitsPerPlane = 4; }), GR_FORMATS, {} },
+        { "xmax below xmin", with(Grey(3, 2), [](PcxLayout & s) { s.xmin = 3; }), GR_FORMATS, {} },
+        { "ymax below ymin", with(Grey(3, 2), [](PcxLayout & s) { s.ymin = 2; }), GR_FORMATS, {} },
+        { "reserved byte", with(Grey(3, 2), [](PcxLayout & s) { s.reserved = 1; }), GR_FORMATS, {} },
+        { "two planes", with(Grey(3, 2), [](PcxLayout & s) { s.planes = 2; }), GR_FORMATS, {} },
+        { "four planes", with(Grey(3, 2), [](PcxLayout & s) { s.planes = 4; }), GR_FORMATS, {} },
+        { "lines rounded up", with(Grey(3, 2), [](PcxLayout & s) { s.bytesPerLine = 4; }), GR_FORMATS, {} },
+        { "palette information 0", with(Grey(3, 2), [](PcxLayout & s) { s.paletteInfo = 0; }), GR_FORMATS, {} },
+        { "palette information 3", with(Grey(3, 2), [](PcxLayout & s) { s.paletteInfo = 3; }), GR_FORMATS, {} },
+        { "paletted without its marker", with(Paletted(3, 2), [](PcxLayout & s) { s.marker = 13; }), GR_FORMATS, {} },
+        { "paletted file without pixel data", with(Paletted(1, 1), [](PcxLayout & s) { s.data.clear(); }),
           GR_FORMATS, {} },
-        { "paletted file of 898 bytes", with(Paletted(1, 1), [](PcxSpec & s) { s.data = { 5 }; }), GR_FORMAT_P8,
+        { "paletted file of 898 bytes", with(Paletted(1, 1), [](PcxLayout & s) { s.data = { 5 }; }), GR_FORMAT_P8,
           { 1, 1 } },
-        { "fewer bytes than lines", with(Color(2, 4), [](PcxSpec & s) { s.data.resize(11); }), GR_FORMATS, {} },
-        { "one byte per line", with(Color(2, 4), [](PcxSpec & s) { s.data.resize(12); }), GR_FORMAT_RGB888,
+        { "fewer bytes than lines", with(Color(2, 4), [](PcxLayout & s) { s.data.resize(11); }), GR_FORMATS, {} },
+        { "one byte per line", with(Color(2, 4), [](PcxLayout & s) { s.data.resize(12); }), GR_FORMAT_RGB888,
           { 2, 4 } },
     };
     for (const Case & c : cases) {
-        Bytes    file   = MakePcx(c.spec);
+        Bytes    file   = MakePcx(c.layout);
         unsigned format = 99;
         Coord2u  dims   = {};
         u32      levels = 0;
@@ -244,7 +244,7 @@ TEST(PcxProbe, FilesAreAcceptedWithTheirFormatOrRefused) {
     EXPECT_FALSE(ImgPcxProbe(header.data(), 127, &format, &dims, &levels));
     // Paletted files under 897 bytes are refused before the marker is looked
     // for, even with a 12 where it would be.
-    PcxSpec paletted = Paletted(1, 1);
+    PcxLayout paletted = Paletted(1, 1);
     paletted.footer  = false;
     paletted.data.clear();
     for (u32 size : { 896u, 300u, 129u }) {
@@ -258,39 +258,39 @@ TEST(PcxProbe, FilesAreAcceptedWithTheirFormatOrRefused) {
 TEST(PcxRead, RunsLinesAndPlanes) {
     struct Case {
         const char * name;
-        PcxSpec      spec;
+        PcxLayout      layout;
         Bytes        pixels;
     };
-    auto spec = [](PcxSpec s, Bytes data) {
+    auto layout = [](PcxLayout s, Bytes data) {
         s.data = data;
         return s;
     };
     Case cases[] = {
-        { "runs and single pixels", spec(Grey(4, 1), { 0xC3, 9, 7 }), { 9, 9, 9, 7 } },
-        { "a run of 255 copies is 63", spec(Grey(64, 1), { 0xFF, 5, 0xC1, 6 }), [] {
+        { "runs and single pixels", layout(Grey(4, 1), { 0xC3, 9, 7 }), { 9, 9, 9, 7 } },
+        { "a run of 255 copies is 63", layout(Grey(64, 1), { 0xFF, 5, 0xC1, 6 }), [] {
               Bytes b(63, 5);
               b.push_back(6);
               return b;
           }() },
-        { "a run is cut at its line's end", spec(Grey(3, 2), { 0xC5, 4, 1, 2, 3 }), { 4, 4, 4, 1, 2, 3 } },
-        { "a run of no copies", spec(Grey(2, 1), { 0xC0, 5, 0xC2, 6 }), { 6, 6 } },
-        { "values of 192 and up come as runs of one", spec(Grey(2, 1), { 0xC1, 200, 0xC1, 0xFF }), { 200, 255 } },
-        { "data ending early read as 0", spec(Grey(3, 2), { 0xC2, 8 }), { 8, 8, 0, 0, 0, 0 } },
-        { "a run without its value reads 0", spec(Grey(4, 1), { 1, 0xC3 }), { 1, 0, 0, 0 } },
+        { "a run is cut at its line's end", layout(Grey(3, 2), { 0xC5, 4, 1, 2, 3 }), { 4, 4, 4, 1, 2, 3 } },
+        { "a run of no copies", layout(Grey(2, 1), { 0xC0, 5, 0xC2, 6 }), { 6, 6 } },
+        { "values of 192 and up come as runs of one", layout(Grey(2, 1), { 0xC1, 200, 0xC1, 0xFF }), { 200, 255 } },
+        { "data ending early read as 0", layout(Grey(3, 2), { 0xC2, 8 }), { 8, 8, 0, 0, 0, 0 } },
+        { "a run without its value reads 0", layout(Grey(4, 1), { 1, 0xC3 }), { 1, 0, 0, 0 } },
         { "red, green and blue lines into bytes 2, 1 and 0",
-          spec(Color(2, 2), { 10, 11, 20, 21, 30, 31, 0xC2, 1, 0xC2, 2, 0xC2, 3 }),
+          layout(Color(2, 2), { 10, 11, 20, 21, 30, 31, 0xC2, 1, 0xC2, 2, 0xC2, 3 }),
           { 30, 20, 10, 31, 21, 11, 3, 2, 1, 3, 2, 1 } },
-        { "a run does not pass into the next plane", spec(Color(2, 1), { 0xC4, 10, 20, 21, 30, 31 }),
+        { "a run does not pass into the next plane", layout(Color(2, 1), { 0xC4, 10, 20, 21, 30, 31 }),
           { 30, 20, 10, 31, 21, 10 } },
         // The run's value would be the marker: the data end before it.
-        { "paletted data end at the palette", spec(Paletted(2, 1), { 0xC2 }), { 0, 0 } },
+        { "paletted data end at the palette", layout(Paletted(2, 1), { 0xC2 }), { 0, 0 } },
     };
     for (const Case & c : cases) {
-        PcxImage image = ReadPcx(MakePcx(c.spec));
+        PcxImage image = ReadPcx(MakePcx(c.layout));
         ASSERT_TRUE(image.accepted) << c.name;
         ASSERT_EQ(image.levels, 1u);
         EXPECT_EQ(image.pixels[0], c.pixels) << c.name;
-        if (c.spec.footer) {
+        if (c.layout.footer) {
             ASSERT_EQ(image.palette.size(), 256u);
             for (u32 i = 0; i < 256; ++i)
                 EXPECT_EQ(image.palette[i], FooterEntry(i)) << i;
@@ -453,7 +453,7 @@ Bytes MakeDcx (const std::vector<Bytes> & pages, bool closingWord = true) {
 
 // A greyscale page whose pixel i is seed + i.
 Bytes GreyPage (u32 width, u32 height, u32 seed) {
-    PcxSpec s = Grey(width, height);
+    PcxLayout s = Grey(width, height);
     Bytes   line;
     for (u32 i = 0; i < width * height; ++i)
         line.push_back((u8)(seed + i));
@@ -576,8 +576,8 @@ TEST(DcxWrite, LevelCountsOutsideTheTableAreNotWritten) {
 }
 
 TEST(DcxRead, TheLastPagesPaletteRemains) {
-    PcxSpec first  = Paletted(2, 2);
-    PcxSpec second = Paletted(1, 1);
+    PcxLayout first  = Paletted(2, 2);
+    PcxLayout second = Paletted(1, 1);
     Bytes   a      = MakePcx(first);
     Bytes   b      = MakePcx(second);
     // The second page's entries are the first's with red and blue swapped.

@@ -37,7 +37,7 @@ u32 GetBe32 (const Bytes & b, size_t at) {
 //============================================================================
 // Fixture generator: the header, the three sections and the image data.
 //============================================================================
-struct PsdSpec {
+struct PsdLayout {
     const char * signature = "8BPS";
     u32          version   = 1;
     u32          channels  = 3;
@@ -55,7 +55,7 @@ struct PsdSpec {
     Bytes        data;
 };
 
-Bytes MakePsd (const PsdSpec & s) {
+Bytes MakePsd (const PsdLayout & s) {
     Bytes f(s.signature, s.signature + 4);
     PutBe16(f, s.version);
     f.insert(f.end(), 6, 0);
@@ -135,8 +135,8 @@ Bytes PackPlanes (const std::vector<Bytes> & planes, u32 width, u32 height) {
     return PackedData(rows);
 }
 
-PsdSpec Rgb (u32 channels, u32 width, u32 height) {
-    PsdSpec s;
+PsdLayout Rgb (u32 channels, u32 width, u32 height) {
+    PsdLayout s;
     s.channels = channels;
     s.width    = width;
     s.height   = height;
@@ -146,14 +146,14 @@ PsdSpec Rgb (u32 channels, u32 width, u32 height) {
     return s;
 }
 
-PsdSpec Grey (u32 channels, u32 width, u32 height) {
-    PsdSpec s = Rgb(channels, width, height);
+PsdLayout Grey (u32 channels, u32 width, u32 height) {
+    PsdLayout s = Rgb(channels, width, height);
     s.mode    = 1;
     return s;
 }
 
-PsdSpec Indexed (u32 width, u32 height) {
-    PsdSpec s = Rgb(1, width, height);
+PsdLayout Indexed (u32 width, u32 height) {
+    PsdLayout s = Rgb(1, width, height);
     s.mode    = 2;
     for (u32 c = 0; c < 3; ++c)
         for (u32 i = 0; i < 256; ++i)
@@ -195,14 +195,14 @@ PsdImage ReadPsd (const Bytes & file) {
 TEST(PsdProbe, FilesAreAcceptedWithTheirFormatOrRefused) {
     struct Case {
         std::string name;
-        PsdSpec     spec;
+        PsdLayout     layout;
         unsigned    format;     // GR_FORMATS: refused
     };
-    auto with = [](PsdSpec s, auto change) {
+    auto with = [](PsdLayout s, auto change) {
         change(s);
         return s;
     };
-    auto packed = [](PsdSpec s) {
+    auto packed = [](PsdLayout s) {
         std::vector<Bytes> planes;
         for (u32 c = 0; c < s.channels; ++c)
             planes.emplace_back(s.data.begin() + c * s.width * s.height,
@@ -213,7 +213,7 @@ TEST(PsdProbe, FilesAreAcceptedWithTheirFormatOrRefused) {
     };
     // Five channels whose fifth has row counts far past the file: its rows
     // are never read.
-    PsdSpec fifthPastTheEnd = packed(Rgb(5, 2, 2));
+    PsdLayout fifthPastTheEnd = packed(Rgb(5, 2, 2));
     fifthPastTheEnd.data[16] = fifthPastTheEnd.data[18] = 0xFF;
     Case cases[] = {
         { "RGB", Rgb(3, 2, 2), GR_FORMAT_RGB888 },
@@ -226,45 +226,45 @@ TEST(PsdProbe, FilesAreAcceptedWithTheirFormatOrRefused) {
         { "PackBits with a fifth channel past the end", fifthPastTheEnd, GR_FORMAT_ARGB8888 },
         { "width 16,384", Grey(1, 16384, 1), GR_FORMAT_L8 },
         { "height 16,384", Grey(1, 1, 16384), GR_FORMAT_L8 },
-        { "indexed with two channels", with(Indexed(2, 2), [](PsdSpec & s) {
+        { "indexed with two channels", with(Indexed(2, 2), [](PsdLayout & s) {
               s.channels = 2;
               s.data.resize(8);
           }), GR_FORMATS },
         { "RGB with two channels", Rgb(2, 2, 2), GR_FORMATS },
         { "greyscale without channels", Grey(0, 2, 2), GR_FORMATS },
-        { "CMYK", with(Rgb(4, 2, 2), [](PsdSpec & s) { s.mode = 4; }), GR_FORMATS },
-        { "bitmap mode", with(Grey(1, 2, 2), [](PsdSpec & s) { s.mode = 0; }), GR_FORMATS },
-        { "version 2", with(Rgb(3, 2, 2), [](PsdSpec & s) { s.version = 2; }), GR_FORMATS },
-        { "16 bits a channel", with(Rgb(3, 2, 2), [](PsdSpec & s) { s.depth = 16; }), GR_FORMATS },
-        { "signature", with(Rgb(3, 2, 2), [](PsdSpec & s) { s.signature = "8BPB"; }), GR_FORMATS },
-        { "width 0", with(Rgb(3, 2, 2), [](PsdSpec & s) { s.width = 0; }), GR_FORMATS },
-        { "height 0", with(Rgb(3, 2, 2), [](PsdSpec & s) { s.height = 0; }), GR_FORMATS },
+        { "CMYK", with(Rgb(4, 2, 2), [](PsdLayout & s) { s.mode = 4; }), GR_FORMATS },
+        { "bitmap mode", with(Grey(1, 2, 2), [](PsdLayout & s) { s.mode = 0; }), GR_FORMATS },
+        { "version 2", with(Rgb(3, 2, 2), [](PsdLayout & s) { s.version = 2; }), GR_FORMATS },
+        { "16 bits a channel", with(Rgb(3, 2, 2), [](PsdLayout & s) { s.depth = 16; }), GR_FORMATS },
+        { "signature", with(Rgb(3, 2, 2), [](PsdLayout & s) { s.signature = "8BPB"; }), GR_FORMATS },
+        { "width 0", with(Rgb(3, 2, 2), [](PsdLayout & s) { s.width = 0; }), GR_FORMATS },
+        { "height 0", with(Rgb(3, 2, 2), [](PsdLayout & s) { s.height = 0; }), GR_FORMATS },
         { "width 16,385", Grey(1, 16385, 1), GR_FORMATS },
         { "height 16,385", Grey(1, 1, 16385), GR_FORMATS },
-        { "indexed palette of 767 bytes", with(Indexed(2, 2), [](PsdSpec & s) { s.colorMode.resize(767); }),
+        { "indexed palette of 767 bytes", with(Indexed(2, 2), [](PsdLayout & s) { s.colorMode.resize(767); }),
           GR_FORMATS },
-        { "colour mode data past the end", with(Rgb(3, 2, 2), [](PsdSpec & s) { s.colorModeLength = 100; }),
+        { "colour mode data past the end", with(Rgb(3, 2, 2), [](PsdLayout & s) { s.colorModeLength = 100; }),
           GR_FORMATS },
         // 30 + 0xFFFFFFF0 is 14 in 32 bits.
         { "colour mode length wrapping 32 bits",
-          with(Rgb(3, 2, 2), [](PsdSpec & s) { s.colorModeLength = 0xFFFFFFF0; }), GR_FORMATS },
-        { "image resources past the end", with(Rgb(3, 2, 2), [](PsdSpec & s) { s.resourcesLength = 40; }),
+          with(Rgb(3, 2, 2), [](PsdLayout & s) { s.colorModeLength = 0xFFFFFFF0; }), GR_FORMATS },
+        { "image resources past the end", with(Rgb(3, 2, 2), [](PsdLayout & s) { s.resourcesLength = 40; }),
           GR_FORMATS },
-        { "layers past the end", with(Rgb(3, 2, 2), [](PsdSpec & s) { s.layersLength = 12; }), GR_FORMATS },
-        { "layers wrapping 32 bits", with(Rgb(3, 2, 2), [](PsdSpec & s) { s.layersLength = 0xFFFFFFFE; }),
+        { "layers past the end", with(Rgb(3, 2, 2), [](PsdLayout & s) { s.layersLength = 12; }), GR_FORMATS },
+        { "layers wrapping 32 bits", with(Rgb(3, 2, 2), [](PsdLayout & s) { s.layersLength = 0xFFFFFFFE; }),
           GR_FORMATS },
-        { "sections that skip to the data", with(Rgb(3, 2, 2), [](PsdSpec & s) {
+        { "sections that skip to the data", with(Rgb(3, 2, 2), [](PsdLayout & s) {
               s.resources = Bytes(10, 1);
               s.layers    = Bytes(7, 2);
           }), GR_FORMAT_RGB888 },
-        { "compression 2", with(Rgb(3, 2, 2), [](PsdSpec & s) { s.compression = 2; }), GR_FORMATS },
-        { "raw planes one byte short", with(Rgb(3, 2, 2), [](PsdSpec & s) { s.data.pop_back(); }), GR_FORMATS },
-        { "row table past the end", with(packed(Rgb(3, 2, 2)), [](PsdSpec & s) { s.data.resize(11); }),
+        { "compression 2", with(Rgb(3, 2, 2), [](PsdLayout & s) { s.compression = 2; }), GR_FORMATS },
+        { "raw planes one byte short", with(Rgb(3, 2, 2), [](PsdLayout & s) { s.data.pop_back(); }), GR_FORMATS },
+        { "row table past the end", with(packed(Rgb(3, 2, 2)), [](PsdLayout & s) { s.data.resize(11); }),
           GR_FORMATS },
-        { "rows past the end", with(packed(Rgb(3, 2, 2)), [](PsdSpec & s) { s.data.pop_back(); }), GR_FORMATS },
+        { "rows past the end", with(packed(Rgb(3, 2, 2)), [](PsdLayout & s) { s.data.pop_back(); }), GR_FORMATS },
     };
     for (const Case & c : cases) {
-        Bytes    file   = MakePsd(c.spec);
+        Bytes    file   = MakePsd(c.layout);
         unsigned format = 99;
         Coord2u  dims   = {};
         u32      levels = 0;
@@ -273,8 +273,8 @@ TEST(PsdProbe, FilesAreAcceptedWithTheirFormatOrRefused) {
         if (!accepted || c.format == GR_FORMATS)
             continue;
         EXPECT_EQ(format, c.format) << c.name;
-        EXPECT_EQ(dims.x, c.spec.width) << c.name;
-        EXPECT_EQ(dims.y, c.spec.height) << c.name;
+        EXPECT_EQ(dims.x, c.layout.width) << c.name;
+        EXPECT_EQ(dims.y, c.layout.height) << c.name;
         EXPECT_EQ(levels, 1u) << c.name;
     }
     Bytes    file = MakePsd(Rgb(3, 2, 2));
@@ -290,15 +290,15 @@ TEST(PsdProbe, FilesAreAcceptedWithTheirFormatOrRefused) {
 TEST(PsdRead, PlanesIntoPixels) {
     struct Case {
         const char * name;
-        PsdSpec      spec;
+        PsdLayout      layout;
         Bytes        pixels;
     };
-    auto raw = [](PsdSpec s, std::vector<Bytes> planes) {
+    auto raw = [](PsdLayout s, std::vector<Bytes> planes) {
         s.data = RawData(planes);
         return s;
     };
     // Rows given already coded, channel by channel.
-    auto rows = [](PsdSpec s, std::vector<std::vector<Bytes>> coded) {
+    auto rows = [](PsdLayout s, std::vector<std::vector<Bytes>> coded) {
         s.data        = PackedData(coded);
         s.compression = 1;
         return s;
@@ -332,7 +332,7 @@ TEST(PsdRead, PlanesIntoPixels) {
         { "a row of no bytes", rows(Grey(1, 2, 2), { { {}, { 0xFF, 3 } } }), { 0, 0, 3, 3 } },
     };
     for (const Case & c : cases) {
-        PsdImage image = ReadPsd(MakePsd(c.spec));
+        PsdImage image = ReadPsd(MakePsd(c.layout));
         ASSERT_TRUE(image.accepted) << c.name;
         EXPECT_EQ(image.pixels, c.pixels) << c.name;
     }
@@ -508,7 +508,7 @@ TEST(PsdStb, DecodingEqualsStbImage) {
     for (u32 channels : { 3u, 4u }) {
         for (bool packBits : { false, true }) {
             for (Coord2u dims : { Coord2u{ 1, 1 }, Coord2u{ 7, 3 }, Coord2u{ 200, 4 } }) {
-                PsdSpec s = Rgb(channels, dims.x, dims.y);
+                PsdLayout s = Rgb(channels, dims.x, dims.y);
                 std::vector<Bytes> planes(channels, Bytes(dims.x * dims.y));
                 for (u32 c = 0; c < channels; ++c) {
                     for (u32 i = 0; i < dims.x * dims.y; ++i) {

@@ -35,7 +35,7 @@ typedef std::vector<u8> Bytes;
 //============================================================================
 enum TgaFooter { TGA_NO_FOOTER, TGA_UPPER_FOOTER, TGA_LOWER_FOOTER };
 
-struct TgaSpec {
+struct TgaLayout {
     u8        mapType    = 0;
     u8        imageType  = 2;
     u16       mapFirst   = 0;
@@ -64,7 +64,7 @@ void TgaPut32 (Bytes & b, u32 v) {
         b.push_back((u8)(v >> (8 * i)));
 }
 
-Bytes TgaFile (const TgaSpec & s) {
+Bytes TgaFile (const TgaLayout & s) {
     Bytes b;
     b.push_back((u8)s.id.size());
     b.push_back(s.mapType);
@@ -199,8 +199,8 @@ struct TgaRead {
 //============================================================================
 // The probe
 //============================================================================
-TgaSpec TgaRaw (u8 type, u8 depth, u8 descriptor, u16 width = 2, u16 height = 2) {
-    TgaSpec s;
+TgaLayout TgaRaw (u8 type, u8 depth, u8 descriptor, u16 width = 2, u16 height = 2) {
+    TgaLayout s;
     s.imageType  = type;
     s.depth      = depth;
     s.descriptor = descriptor;
@@ -210,8 +210,8 @@ TgaSpec TgaRaw (u8 type, u8 depth, u8 descriptor, u16 width = 2, u16 height = 2)
     return s;
 }
 
-TgaSpec TgaMapped (u16 first, u16 length, u8 entryBits) {
-    TgaSpec s  = TgaRaw(1, 8, 0);
+TgaLayout TgaMapped (u16 first, u16 length, u8 entryBits) {
+    TgaLayout s  = TgaRaw(1, 8, 0);
     s.mapType  = 1;
     s.mapFirst = first;
     s.mapLength = length;
@@ -220,7 +220,7 @@ TgaSpec TgaMapped (u16 first, u16 length, u8 entryBits) {
     return s;
 }
 
-TgaSpec TgaChange (TgaSpec s, void (*change)(TgaSpec &)) {
+TgaLayout TgaChange (TgaLayout s, void (*change)(TgaLayout &)) {
     change(s);
     return s;
 }
@@ -229,17 +229,17 @@ TEST(TgaProbe, HeadersMapsSizesAndFooters) {
     const unsigned NONE = GR_FORMATS;
     struct Case {
         const char * what;
-        TgaSpec      spec;
+        TgaLayout      layout;
         unsigned     format;
         int          trim = 0;      // bytes cut from the end of the file
     } cases[] = {
         // Types, depths and alpha bits.
         { "mapped", TgaMapped(0, 256, 24), GR_FORMAT_P8 },
-        { "mapped, alpha bits 8", TgaChange(TgaMapped(0, 4, 32), [](TgaSpec & s) { s.descriptor = 8; }),
+        { "mapped, alpha bits 8", TgaChange(TgaMapped(0, 4, 32), [](TgaLayout & s) { s.descriptor = 8; }),
           GR_FORMAT_P8 },
-        { "mapped without a map", TgaChange(TgaMapped(0, 4, 24), [](TgaSpec & s) { s.mapType = 0; }), NONE },
-        { "mapped map type 3", TgaChange(TgaMapped(0, 4, 24), [](TgaSpec & s) { s.mapType = 3; }), GR_FORMAT_P8 },
-        { "mapped of 16 bits", TgaChange(TgaMapped(0, 4, 24), [](TgaSpec & s) { s.depth = 16; }), NONE },
+        { "mapped without a map", TgaChange(TgaMapped(0, 4, 24), [](TgaLayout & s) { s.mapType = 0; }), NONE },
+        { "mapped map type 3", TgaChange(TgaMapped(0, 4, 24), [](TgaLayout & s) { s.mapType = 3; }), GR_FORMAT_P8 },
+        { "mapped of 16 bits", TgaChange(TgaMapped(0, 4, 24), [](TgaLayout & s) { s.depth = 16; }), NONE },
         { "32 bits", TgaRaw(2, 32, 8), GR_FORMAT_ARGB8888 },
         { "32 bits, no alpha bits", TgaRaw(2, 32, 0), GR_FORMAT_ARGB8888 },
         { "24 bits", TgaRaw(2, 24, 0), GR_FORMAT_RGB888 },
@@ -258,65 +258,65 @@ TEST(TgaProbe, HeadersMapsSizesAndFooters) {
         { "grey, alpha bits 4", TgaRaw(3, 8, 4), GR_FORMAT_L8 },
         { "grey, alpha bits 8", TgaRaw(3, 8, 8), GR_FORMAT_A8 },
         { "grey of 16 bits", TgaRaw(3, 16, 0), NONE },
-        { "run-length true colour", TgaChange(TgaRaw(10, 24, 0), [](TgaSpec & s) { s.data.clear(); }),
+        { "run-length true colour", TgaChange(TgaRaw(10, 24, 0), [](TgaLayout & s) { s.data.clear(); }),
           GR_FORMAT_RGB888 },
         { "run-length grey", TgaRaw(11, 8, 0), GR_FORMAT_L8 },
-        { "run-length mapped", TgaChange(TgaMapped(0, 2, 16), [](TgaSpec & s) { s.imageType = 9; }), GR_FORMAT_P8 },
+        { "run-length mapped", TgaChange(TgaMapped(0, 2, 16), [](TgaLayout & s) { s.imageType = 9; }), GR_FORMAT_P8 },
         { "type 0", TgaRaw(0, 8, 0), NONE },
         { "type 4", TgaRaw(4, 8, 0), NONE },
         { "type 32", TgaRaw(32, 8, 0), NONE },
         { "type 34", TgaRaw(34, 8, 0), NONE },
         // Colour maps.
-        { "map of no entries", TgaChange(TgaMapped(0, 4, 24), [](TgaSpec & s) { s.mapLength = 0; }), NONE },
+        { "map of no entries", TgaChange(TgaMapped(0, 4, 24), [](TgaLayout & s) { s.mapLength = 0; }), NONE },
         { "map entries 246 to 255", TgaMapped(246, 10, 24), GR_FORMAT_P8 },
         { "map entries 250 to 256", TgaMapped(250, 7, 24), NONE },
         { "map of 8-bit entries", TgaMapped(0, 4, 8), NONE },
         { "map of 15-bit entries", TgaMapped(0, 4, 15), GR_FORMAT_P8 },
-        { "map cut short", TgaChange(TgaMapped(0, 4, 32), [](TgaSpec & s) { s.data.clear(); }), NONE },
-        { "true colour with a map", TgaChange(TgaRaw(2, 24, 0), [](TgaSpec & s) {
+        { "map cut short", TgaChange(TgaMapped(0, 4, 32), [](TgaLayout & s) { s.data.clear(); }), NONE },
+        { "true colour with a map", TgaChange(TgaRaw(2, 24, 0), [](TgaLayout & s) {
               s.mapType = 1; s.mapLength = 3; s.mapBits = 32; s.map = TgaMap(3, 32); }), GR_FORMAT_RGB888 },
         // Sizes.
         { "raw data a byte short", TgaRaw(2, 24, 0), NONE, 1 },
-        { "an image ID counted", TgaChange(TgaRaw(2, 24, 0), [](TgaSpec & s) { s.id.assign(9, 'i'); }),
+        { "an image ID counted", TgaChange(TgaRaw(2, 24, 0), [](TgaLayout & s) { s.id.assign(9, 'i'); }),
           GR_FORMAT_RGB888 },
-        { "an image ID not held", TgaChange(TgaRaw(2, 24, 0), [](TgaSpec & s) { s.id.assign(9, 'i'); }), NONE,
+        { "an image ID not held", TgaChange(TgaRaw(2, 24, 0), [](TgaLayout & s) { s.id.assign(9, 'i'); }), NONE,
           1 },
         { "width 0", TgaRaw(2, 8, 0, 0, 2), NONE },
         { "height 0", TgaRaw(2, 8, 0, 2, 0), NONE },
         { "width 16,385", TgaRaw(2, 8, 0, 16385, 1), NONE },
         { "width 16,384", TgaRaw(2, 8, 0, 16384, 1), GR_FORMAT_L8 },
-        { "run-length 65,535 high", TgaChange(TgaRaw(11, 8, 0), [](TgaSpec & s) {
+        { "run-length 65,535 high", TgaChange(TgaRaw(11, 8, 0), [](TgaLayout & s) {
               s.height = 65535; s.data.clear(); }), NONE },
         // Footers.
-        { "footer", TgaChange(TgaRaw(2, 24, 0), [](TgaSpec & s) { s.footer = TGA_UPPER_FOOTER; }),
+        { "footer", TgaChange(TgaRaw(2, 24, 0), [](TgaLayout & s) { s.footer = TGA_UPPER_FOOTER; }),
           GR_FORMAT_RGB888 },
-        { "lower-case footer", TgaChange(TgaRaw(2, 24, 0), [](TgaSpec & s) { s.footer = TGA_LOWER_FOOTER; }),
+        { "lower-case footer", TgaChange(TgaRaw(2, 24, 0), [](TgaLayout & s) { s.footer = TGA_LOWER_FOOTER; }),
           GR_FORMAT_RGB888 },
-        { "footer over the last data byte", TgaChange(TgaRaw(2, 24, 0), [](TgaSpec & s) {
+        { "footer over the last data byte", TgaChange(TgaRaw(2, 24, 0), [](TgaLayout & s) {
               s.footer = TGA_UPPER_FOOTER; s.data.pop_back(); }), NONE },
         // 18 + 12 bytes of pixels: offsets from 30 on lie past them.
-        { "extension at the data's end", TgaChange(TgaRaw(2, 24, 0), [](TgaSpec & s) {
+        { "extension at the data's end", TgaChange(TgaRaw(2, 24, 0), [](TgaLayout & s) {
               s.footer = TGA_UPPER_FOOTER; s.extra.assign(4, 0); s.extOffset = 30; }), GR_FORMAT_RGB888 },
-        { "extension inside the image", TgaChange(TgaRaw(2, 24, 0), [](TgaSpec & s) {
+        { "extension inside the image", TgaChange(TgaRaw(2, 24, 0), [](TgaLayout & s) {
               s.footer = TGA_UPPER_FOOTER; s.extOffset = 29; }), NONE },
-        { "directory inside the image", TgaChange(TgaRaw(2, 24, 0), [](TgaSpec & s) {
+        { "directory inside the image", TgaChange(TgaRaw(2, 24, 0), [](TgaLayout & s) {
               s.footer = TGA_UPPER_FOOTER; s.devOffset = 20; }), NONE },
-        { "extension past the file", TgaChange(TgaRaw(2, 24, 0), [](TgaSpec & s) {
+        { "extension past the file", TgaChange(TgaRaw(2, 24, 0), [](TgaLayout & s) {
               s.footer = TGA_UPPER_FOOTER; s.extOffset = 57; }), NONE },
-        { "extension at the file's end", TgaChange(TgaRaw(2, 24, 0), [](TgaSpec & s) {
+        { "extension at the file's end", TgaChange(TgaRaw(2, 24, 0), [](TgaLayout & s) {
               s.footer = TGA_UPPER_FOOTER; s.extOffset = 56; }), GR_FORMAT_RGB888 },
         // Run-length data: two packets of 2 x 2 grey, 4 bytes from 18 on.
-        { "extension inside run-length data", TgaChange(TgaRaw(11, 8, 0), [](TgaSpec & s) {
+        { "extension inside run-length data", TgaChange(TgaRaw(11, 8, 0), [](TgaLayout & s) {
               s.data = { 0x81, 7, 0x81, 9 }; s.footer = TGA_UPPER_FOOTER; s.extOffset = 21; }), NONE },
-        { "extension after run-length data", TgaChange(TgaRaw(11, 8, 0), [](TgaSpec & s) {
+        { "extension after run-length data", TgaChange(TgaRaw(11, 8, 0), [](TgaLayout & s) {
               s.data = { 0x81, 7, 0x81, 9 }; s.extra.assign(5, 0x81); s.footer = TGA_UPPER_FOOTER;
               s.extOffset = 22; }), GR_FORMAT_L8 },
-        { "extension after unfinished run-length data", TgaChange(TgaRaw(11, 8, 0), [](TgaSpec & s) {
+        { "extension after unfinished run-length data", TgaChange(TgaRaw(11, 8, 0), [](TgaLayout & s) {
               s.data = { 0x81, 7 }; s.extra.assign(5, 0x81); s.footer = TGA_UPPER_FOOTER;
               s.extOffset = 20; }), NONE },
     };
     for (const Case & c : cases) {
-        Bytes file = TgaFile(c.spec);
+        Bytes file = TgaFile(c.layout);
         file.resize(file.size() - c.trim);
         unsigned format = 99;
         Coord2u  dims   = {};
@@ -326,8 +326,8 @@ TEST(TgaProbe, HeadersMapsSizesAndFooters) {
         if (!accepted || c.format == NONE)
             continue;
         EXPECT_EQ(format, c.format) << c.what;
-        EXPECT_EQ(dims.x, c.spec.width) << c.what;
-        EXPECT_EQ(dims.y, c.spec.height) << c.what;
+        EXPECT_EQ(dims.x, c.layout.width) << c.what;
+        EXPECT_EQ(dims.y, c.layout.height) << c.what;
         EXPECT_EQ(levels, 1u) << c.what;
     }
     unsigned format;
@@ -354,7 +354,7 @@ TEST(TgaRead, RowOrderComesFromTheDescriptor) {
     };
     for (const Case & c : cases) {
         for (bool rle : { false, true }) {
-            TgaSpec s = TgaRaw(rle ? 11 : 3, 8, 0, 3, 2);
+            TgaLayout s = TgaRaw(rle ? 11 : 3, 8, 0, 3, 2);
             s.descriptor = c.descriptor;
             // The run-length file takes a literal across both rows.
             s.data = rle ? Bytes{ 0x01, 1, 2, 0x03, 3, 4, 5, 6 } : Bytes{ 1, 2, 3, 4, 5, 6 };
@@ -398,7 +398,7 @@ TEST(TgaRead, ColourMapEntries) {
 }
 
 TEST(TgaRead, MapEntriesTenToNineteen) {
-    TgaSpec s = TgaMapped(10, 10, 24);
+    TgaLayout s = TgaMapped(10, 10, 24);
     s.data    = { 10, 19, 0, 255 };
     TgaRead read;
     ASSERT_TRUE(TgaReadFile(TgaFile(s), &read));
@@ -415,7 +415,7 @@ TEST(TgaRead, MapEntriesTenToNineteen) {
 }
 
 TEST(TgaRead, TrueColourIsReadFromAfterItsMap) {
-    TgaSpec s   = TgaRaw(2, 24, 0, 1, 1);
+    TgaLayout s   = TgaRaw(2, 24, 0, 1, 1);
     s.mapType   = 1;
     s.mapLength = 5;
     s.mapBits   = 16;
@@ -445,7 +445,7 @@ TEST(TgaRead, RunLengthDataClippedAndCutShort) {
         { "a run ending inside its value", 16, { 0x80, 1, 2, 0x85, 7 }, { 0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0 } },
     };
     for (const Case & c : cases) {
-        TgaSpec s = TgaRaw(c.depth == 8 ? 11 : 10, c.depth, 0, 3, 2);
+        TgaLayout s = TgaRaw(c.depth == 8 ? 11 : 10, c.depth, 0, 3, 2);
         s.data    = c.data;
         TgaRead read;
         ASSERT_TRUE(TgaReadFile(TgaFile(s), &read)) << c.what;
@@ -455,7 +455,7 @@ TEST(TgaRead, RunLengthDataClippedAndCutShort) {
 
 TEST(TgaRead, TheFooterEndsTheData) {
     // The data stop where the extension area starts: its bytes are no packets.
-    TgaSpec s   = TgaRaw(11, 8, 0, 3, 1);
+    TgaLayout s   = TgaRaw(11, 8, 0, 3, 1);
     s.data      = { 0x81, 7 };
     s.extra     = { 0x80, 9 };
     s.footer    = TGA_LOWER_FOOTER;
@@ -730,7 +730,7 @@ TEST(TgaRead, EqualsStbImage) {
                 for (Coord2u dims : dimsList) {
                     u32      pixelBytes = (c.depth + 7) / 8;
                     TgaImage image      = TgaRandomImage(dims.x, dims.y, pixelBytes, random);
-                    TgaSpec  s;
+                    TgaLayout  s;
                     s.imageType  = (u8)(c.imageType + (rle ? 8 : 0));
                     s.depth      = c.depth;
                     s.descriptor = (u8)(c.alphaBits | (topDown ? 0x20 : 0));
