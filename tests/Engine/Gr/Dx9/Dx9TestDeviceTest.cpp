@@ -1,5 +1,6 @@
 // Dx9TestDeviceTest: the shared test device is a working Direct3D 9 device.
 #include "Dx9TestDevice.h"
+#include "Dx9TestDeviceProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -15,4 +16,16 @@ TEST(Dx9TestDevice, ClearsAndReadsBack) {
     EXPECT_EQ(0x336699u, *(const u32 *)lr.pBits & 0xFFFFFF);
     back->UnlockRect();
     back->Release();
+}
+
+TEST(Dx9TestDevice, ProxyRecordsAndInjects) {
+    Dx9TestDevice dev;
+    ASSERT_TRUE(dev.Ok());
+    dev.Device()->AddRef();
+    Dx9DeviceProxy * proxy = new Dx9DeviceProxy(dev.Device());
+    proxy->Inject("Present", D3DERR_DEVICELOST);
+    EXPECT_EQ(D3DERR_DEVICELOST, proxy->Present(nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(D3D_OK, proxy->Present(nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(2u, proxy->Count("Present"));
+    proxy->Release();
 }
