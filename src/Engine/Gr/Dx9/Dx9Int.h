@@ -143,8 +143,8 @@ struct DxContext {
     DxShaderCache *       shaderCache;
     // Whether fog and height haze are on, as the fog and haze commands last left them; the vertex binding
     // picks the shader's haze mode from them.
-    u32                   fogEnabled;
-    u32                   hazeEnabled;
+    u32                   bindFogEnable;
+    u32                   bindHazeEnable;
 
     //------------------------------------------------------------------------
     // Textures (Dx9Tex)
