@@ -83,10 +83,12 @@ void GrRampSampleColors (u32 * out, u32 count, float rate, u32 keyCount, const f
         const u32   prev = keyColor[walk.prevKey];
         const u32   cur  = keyColor[walk.curKey];
         u32         c    = 0;
+        // cur w + prev (1 - w), written as a step from prev so that equal
+        // keys, w 0 and w 1 give the keys' bytes exactly before truncation.
         for (u32 shift = 0; shift < 32; shift += 8) {
             const float a = (float)((cur >> shift) & 0xFF);
             const float b = (float)((prev >> shift) & 0xFF);
-            c |= (u32)(a * w + b * (1 - w)) << shift;
+            c |= (u32)(b + (a - b) * w) << shift;
         }
         out[k] = c;
         if (rate > 0)
@@ -100,7 +102,8 @@ void GrRampSampleScales (float * out, u32 count, float rate, u32 keyCount, const
     float    t = 0;
     for (u32 k = 0; k < count; ++k) {
         const float w = walk.Weight(t);
-        out[k]        = (1 - w) * keyScale[walk.prevKey] + w * keyScale[walk.curKey];
+        const float a = keyScale[walk.prevKey];
+        out[k]        = a + (keyScale[walk.curKey] - a) * w;
         if (rate > 0)
             t += 1 / rate;
     }
