@@ -405,7 +405,7 @@ i32 GrLightningAdvance (HGrLightning lightning, float dt, u32 sourceMask, u32 ta
             continue;
         }
         for (const Vec3 * position : { &bolt.start, &bolt.end }) {
-            ASSERT(position->x != (float)HUGE_VAL);
+            ASSERT_TEXT(position->x != (float)HUGE_VAL, "position.x != (float)HUGE_VAL");
             boxMin = { fminf(boxMin.x, position->x), fminf(boxMin.y, position->y), fminf(boxMin.z, position->z) };
             boxMax = { fmaxf(boxMax.x, position->x), fmaxf(boxMax.y, position->y), fmaxf(boxMax.z, position->z) };
         }
