@@ -351,6 +351,8 @@ TEST_F(GrTexCubeTest, HandlesShareTheOneReadOnlyReference) {
     HGrTexture second = Keep(GrTextureDuplicate(handle));
     EXPECT_NE(second, handle);
     EXPECT_EQ(IGrTextureFromHandle(second), IGrTextureFromHandle(handle));
+    EXPECT_STREQ(handle->typeName, "HGrTextureCube");
+    EXPECT_STREQ(second->typeName, "HGrTextureCube");
     CIGrTextureCubeData * data = Data(handle);
     EXPECT_EQ(data->m_readOnlyTexture, IGrTextureFromHandle(handle));
     EXPECT_EQ(data->m_ownerCount, 1u);
