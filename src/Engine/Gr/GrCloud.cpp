@@ -24,8 +24,8 @@ static const float BOX_LIMIT = 1000000.0f;
 
 // What a model-shaped emitter spawns on: the submodel's vertices in world space.
 struct CloudModelVertex {
-    Vec3 position;
-    Vec3 normal;
+    Vec3             position;
+    Vec3             normal;
     static const u32 Fvf = GR_FVF_POSITION | GR_FVF_NORMAL;
 };
 static_assert(sizeof(CloudModelVertex) == 24, "position and normal");
@@ -117,11 +117,11 @@ Vec3 GrRangeHemisphereVector (const GrRange & range, const Vec3 & normal) {
 //============================================================================
 // The cloud object
 //============================================================================
-CGrCloud::CGrCloud (u32 transformIndex) : CGrDynBase(transformIndex) {
+CGrCloud::CGrCloud(u32 transformIndex) : CGrDynBase(transformIndex) {
     m_colorTable.Add(0xFFFFFFFF);
 }
 
-CGrCloud::~CGrCloud () {
+CGrCloud::~CGrCloud() {
     float remaining;
     Stop(&remaining);
     if (m_rebirthCloud && --m_rebirthCloud->m_refCount == 0)
@@ -129,15 +129,15 @@ CGrCloud::~CGrCloud () {
     delete m_flipbook;
 }
 
-u32 CGrCloud::GetIndexCount () {
+u32 CGrCloud::GetIndexCount() {
     return (m_flags & GR_CLOUD_QUAD_GEOMETRY) ? 6 * m_particleArray.Count() : 0;
 }
 
-u32 CGrCloud::GetVertexCount () {
+u32 CGrCloud::GetVertexCount() {
     return (m_flags & GR_CLOUD_QUAD_GEOMETRY) ? 4 * m_particleArray.Count() : 3 * m_particleArray.Count();
 }
 
-void CGrCloud::Stop (float * remaining) {
+void CGrCloud::Stop(float * remaining) {
     for (CloudEmitter & e : m_emitters) {
         if (e.model)
             IGrModelRelease(e.model);
@@ -185,11 +185,12 @@ struct CloudStep {
 
 // Plane by plane in order: a particle that crossed from the front this step
 // goes back to the crossing and reacts there. False when it dies.
-bool CloudStep::Collide (CloudParticle * particle, const Vec3 & prevPosition, Vec3 prevVelocity, float dt) {
+bool CloudStep::Collide(CloudParticle * particle, const Vec3 & prevPosition, Vec3 prevVelocity, float dt) {
     Vec3 p = particle->position;
     Vec3 v = particle->velocity;
     Vec3 a = particle->acceleration;
-    for (const CloudObstacle * obstacle = cloud->m_obstacles.begin(); obstacle != cloud->m_obstacles.end(); ++obstacle) {
+    for (const CloudObstacle * obstacle = cloud->m_obstacles.begin(); obstacle != cloud->m_obstacles.end();
+         ++obstacle) {
         const Vec3 & n     = obstacle->normal;
         const float  after = Dot(n, p) + obstacle->d;
         if (after > 0)
@@ -224,7 +225,7 @@ bool CloudStep::Collide (CloudParticle * particle, const Vec3 & prevPosition, Ve
                 a            = { 0, 0, 0 };
                 prevVelocity = { 0, 0, 0 };
                 break;
-            DEFAULT_FATAL(obstacle->type);
+                DEFAULT_FATAL(obstacle->type);
         }
     }
     particle->position     = p;
@@ -233,7 +234,7 @@ bool CloudStep::Collide (CloudParticle * particle, const Vec3 & prevPosition, Ve
     return true;
 }
 
-void CloudStep::Move (float dt, u32 first) {
+void CloudStep::Move(float dt, u32 first) {
     TArray<CloudParticle> & particles = cloud->m_particleArray;
     if (!particles.Count())
         return;
@@ -261,7 +262,7 @@ void CloudStep::Move (float dt, u32 first) {
     }
 }
 
-void CloudStep::Spawn (CloudEmitter * emitter, float dt) {
+void CloudStep::Spawn(CloudEmitter * emitter, float dt) {
     CloudEmitter * e = emitter;
     if (e->period > e->accumulator + dt) {
         e->accumulator += dt;
@@ -282,11 +283,11 @@ void CloudStep::Spawn (CloudEmitter * emitter, float dt) {
 
     TArray<CloudModelVertex> vertices { 10 };
     if (e->shape == GR_CLOUD_SHAPE_MODEL && e->model) {
-        const u32     k        = MathRand() % e->submodel.Count();
-        const u32     index    = e->submodel[k];
-        u32           count    = 0;
-        const GrMatrix * xform = IGrModelGetSubmodelMatrices(e->model, index, &count);
-        CGrIdObject * geometry = IGrModelGetSubmodelGeometry(e->model, index);
+        const u32        k        = MathRand() % e->submodel.Count();
+        const u32        index    = e->submodel[k];
+        u32              count    = 0;
+        const GrMatrix * xform    = IGrModelGetSubmodelMatrices(e->model, index, &count);
+        CGrIdObject *    geometry = IGrModelGetSubmodelGeometry(e->model, index);
         // Dynamic geometry has no vertices at rest to spawn on.
         if (geometry && geometry->m_type == DDI_ID_GEOSET) {
             u32          vertexCount = 0;
@@ -295,8 +296,8 @@ void CloudStep::Spawn (CloudEmitter * emitter, float dt) {
             GrDdiGetGeosetData(geometry->m_id, &vertexCount, &data, &vertexFvf);
             if (vertexCount) {
                 vertices.SetCount(vertexCount);
-                ConvertFvfPalette(vertices.Data(), 0, CloudModelVertex::Fvf, data, vertexFvf, vertexCount, xform,
-                                  count, true);
+                ConvertFvfPalette(vertices.Data(), 0, CloudModelVertex::Fvf, data, vertexFvf, vertexCount, xform, count,
+                                  true);
             }
         }
     }
@@ -358,7 +359,7 @@ void CloudStep::Spawn (CloudEmitter * emitter, float dt) {
                     q.position = Add(onPath, o);
                 }
                 break;
-            DEFAULT_FATAL(emitter->shape);
+                DEFAULT_FATAL(emitter->shape);
         }
 
         q.velocity = e->velocity;
@@ -389,8 +390,7 @@ void CloudStep::Spawn (CloudEmitter * emitter, float dt) {
 // Exported functions
 //============================================================================
 HGrCloud GrCloudCreate (i32 transformIndex, float scale, const Vec3 & force, const Vec3 & acceleration, float drag,
-                        const GrMinMax & particleLifetime, float rebirthProbability, HGrCloud rebirthCloud,
-                        u32 flags) {
+                        const GrMinMax & particleLifetime, float rebirthProbability, HGrCloud rebirthCloud, u32 flags) {
     CGrCloud * rebirthCloudPtr = rebirthCloud ? IGrCloudFromHandle(rebirthCloud) : nullptr;
     ASSERT(rebirthCloudPtr || !rebirthProbability);
     ASSERT(particleLifetime.min > 0);
@@ -468,8 +468,8 @@ void GrCloudSetEmitterModel (HGrCloud cloud, u32 emitter, HGrModel model, u32 su
     ASSERT(submodelCount && submodel);
     if (emitter >= object->m_emitters.Count())
         return;
-    CloudEmitter & e = object->m_emitters[emitter];
-    CGrModel * next  = static_cast<CGrModel *>(modelPtr);
+    CloudEmitter & e    = object->m_emitters[emitter];
+    CGrModel *     next = static_cast<CGrModel *>(modelPtr);
     if (next)
         IGrModelAddRef(next);
     if (e.model)
@@ -479,8 +479,7 @@ void GrCloudSetEmitterModel (HGrCloud cloud, u32 emitter, HGrModel model, u32 su
     e.submodel.Append(submodel, submodelCount);
 }
 
-void GrCloudSetObstacles (HGrCloud cloud, u32 count, const float (*plane)[4], const u32 * type,
-                          const float * factor) {
+void GrCloudSetObstacles (HGrCloud cloud, u32 count, const float (*plane)[4], const u32 * type, const float * factor) {
     CGrCloud * object = IGrCloudFromHandle(cloud);
     object->m_obstacles.SetCountExact(count);
     for (u32 i = 0; i < count; ++i) {
@@ -522,7 +521,8 @@ i32 GrCloudAdvance (HGrCloud cloud, float dt, const Vec3 &, u32 emitterCount, co
         const float margin = 1.5f * object->m_scale;
         GrBoundFromBox(&object->m_bound, Sub(lo, Vec3 { margin, margin, margin }),
                        Add(hi, Vec3 { margin, margin, margin }));
-    } else {
+    }
+    else {
         GrBoundClear(&object->m_bound);
     }
     return object->m_particleArray.Count() ? 1 : 0;

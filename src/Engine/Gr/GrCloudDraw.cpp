@@ -20,22 +20,10 @@ static const u32 DRAW_FLAG_HALF_COLOR = 1u << 13;
 // radius 1/2, so that a particle's variant turns its quad by a step and
 // corners k and k + 1 are a quarter turn apart.
 static const Vec2 s_flatQuad[16] = {
-    { 0.5f, 0.0f },
-    { 0.46193977f, -0.19134172f },
-    { 0.35355339f, -0.35355339f },
-    { 0.19134172f, -0.46193977f },
-    { 0.0f, -0.5f },
-    { -0.19134172f, -0.46193977f },
-    { -0.35355339f, -0.35355339f },
-    { -0.46193977f, -0.19134172f },
-    { -0.5f, 0.0f },
-    { -0.46193977f, 0.19134172f },
-    { -0.35355339f, 0.35355339f },
-    { -0.19134172f, 0.46193977f },
-    { 0.0f, 0.5f },
-    { 0.19134172f, 0.46193977f },
-    { 0.35355339f, 0.35355339f },
-    { 0.46193977f, 0.19134172f },
+    { 0.5f, 0.0f },  { 0.46193977f, -0.19134172f },  { 0.35355339f, -0.35355339f },  { 0.19134172f, -0.46193977f },
+    { 0.0f, -0.5f }, { -0.19134172f, -0.46193977f }, { -0.35355339f, -0.35355339f }, { -0.46193977f, -0.19134172f },
+    { -0.5f, 0.0f }, { -0.46193977f, 0.19134172f },  { -0.35355339f, 0.35355339f },  { -0.19134172f, 0.46193977f },
+    { 0.0f, 0.5f },  { 0.19134172f, 0.46193977f },   { 0.35355339f, 0.35355339f },   { 0.46193977f, 0.19134172f },
 };
 
 //============================================================================
@@ -46,15 +34,15 @@ namespace {
 // Walks the keys forward as the sample times grow: each sample costs at most
 // the keys it passes.
 struct RampWalk {
-    u32          keyCount;
+    u32           keyCount;
     const float * keyTime;
-    u32          index = 0;
-    float        prevTime;
-    float        curTime;
-    u32          prevKey = 0;
-    u32          curKey  = 0;
+    u32           index = 0;
+    float         prevTime;
+    float         curTime;
+    u32           prevKey = 0;
+    u32           curKey  = 0;
 
-    RampWalk (u32 count, const float * times) : keyCount(count), keyTime(times), prevTime(0), curTime(times[0]) {}
+    RampWalk(u32 count, const float * times) : keyCount(count), keyTime(times), prevTime(0), curTime(times[0]) {}
 
     // The weight of the current key against the previous one at time t.
     float Weight (float t) {
@@ -211,10 +199,11 @@ static inline void PutVertex (GrCloudVertex * v, const Vec3 & p, float size, con
     v->v     = tv;
 }
 
-void CGrCloud::OutputVertices (u32 vertexCount, void * vertices, GrFvf vertexFvf, u32 indexCount, u16 * indices,
-                               const GrMatrix * world, const GrMatrix * view, u32 * transformed, u32 drawFlags) {
+void CGrCloud::OutputVertices(u32 vertexCount, void * vertices, GrFvf vertexFvf, u32 indexCount, u16 * indices,
+                              const GrMatrix * world, const GrMatrix * view, u32 * transformed, u32 drawFlags) {
     ASSERT(vertexFvf == CloudVertex::Fvf);
-    ASSERT(vertexCount == ((m_flags & GR_CLOUD_QUAD_GEOMETRY) ? 4 * m_particleArray.Count() : 3 * m_particleArray.Count()));
+    ASSERT(vertexCount ==
+           ((m_flags & GR_CLOUD_QUAD_GEOMETRY) ? 4 * m_particleArray.Count() : 3 * m_particleArray.Count()));
     ASSERT(indexCount == ((m_flags & GR_CLOUD_QUAD_GEOMETRY) ? 6 * m_particleArray.Count() : 0));
     // Written in world space: the renderer must not apply the model's matrix again.
     *transformed = 1;
@@ -227,17 +216,18 @@ void CGrCloud::OutputVertices (u32 vertexCount, void * vertices, GrFvf vertexFvf
         const Vec3 k = { world->m[0][0] * f.x + world->m[1][0] * f.y + world->m[2][0] * f.z,
                          world->m[0][1] * f.x + world->m[1][1] * f.y + world->m[2][1] * f.z,
                          world->m[0][2] * f.x + world->m[1][2] * f.y + world->m[2][2] * f.z };
-        std::sort(m_particleArray.begin(), m_particleArray.end(), [&k] (const CloudParticle & a, const CloudParticle & b) {
-            return k.x * a.position.x + k.y * a.position.y + k.z * a.position.z >
-                   k.x * b.position.x + k.y * b.position.y + k.z * b.position.z;
-        });
+        std::sort(m_particleArray.begin(), m_particleArray.end(),
+                  [&k] (const CloudParticle & a, const CloudParticle & b) {
+                      return k.x * a.position.x + k.y * a.position.y + k.z * a.position.z >
+                             k.x * b.position.x + k.y * b.position.y + k.z * b.position.z;
+                  });
     }
 
-    const float   a        = MathSqrt(world->m[0][0] * world->m[0][0] + world->m[0][1] * world->m[0][1] +
-                                      world->m[0][2] * world->m[0][2]);
-    const bool    scaled   = m_scaleTable.Count() != 0;
-    const u32     lastKey  = m_colorTable.Count() - 1;
-    Vertex *      pv       = (Vertex *)vertices;
+    const float a =
+        MathSqrt(world->m[0][0] * world->m[0][0] + world->m[0][1] * world->m[0][1] + world->m[0][2] * world->m[0][2]);
+    const bool scaled  = m_scaleTable.Count() != 0;
+    const u32  lastKey = m_colorTable.Count() - 1;
+    Vertex *   pv      = (Vertex *)vertices;
 
     if (m_flags & GR_CLOUD_QUAD_GEOMETRY) {
         const bool flat = (m_flags & GR_CLOUD_FLAT_QUADS) != 0;
@@ -252,11 +242,11 @@ void CGrCloud::OutputVertices (u32 vertexCount, void * vertices, GrFvf vertexFvf
         }
         static const Vec2 plainUv[4] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
         for (u32 j = 0; j < count; ++j) {
-            const CloudParticle & q = m_particleArray[j];
-            const u32   sample = MathRoundPos(q.age * m_sampleRate);
-            const u32   i      = sample < lastKey ? sample : lastKey;
-            const Vec3  p      = Transform(world, q.position);
-            u32         color  = m_colorTable[i];
+            const CloudParticle & q      = m_particleArray[j];
+            const u32             sample = MathRoundPos(q.age * m_sampleRate);
+            const u32             i      = sample < lastKey ? sample : lastKey;
+            const Vec3            p      = Transform(world, q.position);
+            u32                   color  = m_colorTable[i];
             if (drawFlags & DRAW_FLAG_HALF_COLOR)
                 color = (color >> 1) & 0x7F7F7F7F;
             const float size = scaled ? m_scaleTable[i] : m_scale;
@@ -274,7 +264,7 @@ void CGrCloud::OutputVertices (u32 vertexCount, void * vertices, GrFvf vertexFvf
             }
             for (u32 c = 0; c < 4; ++c)
                 PutVertex(pv++, p, size, corner[c], color, uv[c].x, uv[c].y);
-            const u16 b = (u16)(4 * j);
+            const u16 b  = (u16)(4 * j);
             u16 *     pi = indices + 6 * j;
             pi[0]        = b;
             pi[1]        = (u16)(b + 1);
@@ -288,17 +278,17 @@ void CGrCloud::OutputVertices (u32 vertexCount, void * vertices, GrFvf vertexFvf
 
     // One triangle around the unit texture square, two and a half sizes
     // across: a third of the vertices of a quad.
-    const float e         = scaled ? a : a * m_scale;
-    const Vec3  offset[3] = { GrMatrixInverseRotate(view, Vec3 { 0, 1.5f * e, 0 }),
-                              GrMatrixInverseRotate(view, Vec3 { e, -0.5f * e, 0 }),
-                              GrMatrixInverseRotate(view, Vec3 { -e, -0.5f * e, 0 }) };
-    static const Vec2 triUv[3] = { { 0.5f, -1 }, { 1.5f, 1 }, { -0.5f, 1 } };
+    const float       e         = scaled ? a : a * m_scale;
+    const Vec3        offset[3] = { GrMatrixInverseRotate(view, Vec3 { 0, 1.5f * e, 0 }),
+                                    GrMatrixInverseRotate(view, Vec3 { e, -0.5f * e, 0 }),
+                                    GrMatrixInverseRotate(view, Vec3 { -e, -0.5f * e, 0 }) };
+    static const Vec2 triUv[3]  = { { 0.5f, -1 }, { 1.5f, 1 }, { -0.5f, 1 } };
     for (u32 j = 0; j < count; ++j) {
-        const CloudParticle & q = m_particleArray[j];
-        const u32   sample = MathRoundPos(q.age * m_sampleRate);
-        const u32   i      = sample < lastKey ? sample : lastKey;
-        const Vec3  p      = Transform(world, q.position);
-        u32         color  = m_colorTable[i];
+        const CloudParticle & q      = m_particleArray[j];
+        const u32             sample = MathRoundPos(q.age * m_sampleRate);
+        const u32             i      = sample < lastKey ? sample : lastKey;
+        const Vec3            p      = Transform(world, q.position);
+        u32                   color  = m_colorTable[i];
         if (drawFlags & DRAW_FLAG_HALF_COLOR)
             color = (color >> 1) & 0x7F7F7F7F;
         const float s = scaled ? m_scaleTable[i] : 1.0f;

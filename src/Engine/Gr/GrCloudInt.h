@@ -9,20 +9,20 @@
 class CGrModel;
 
 struct CloudEmitter {
-    u32              shape;
-    float            accumulator; // seconds since the last spawn
-    float            period;
-    GrRange          spread;
-    Vec3             velocity;
-    GrRange          inherit;
-    GrRange          radial;
-    GrRange          randomSpeed;
-    GrRange          particleMass;
-    Vec3             prevPosition;
-    Vec3             prevVelocity;
-    CGrModel *       model; // one reference, or null
-    TArray<u32>      submodel;
-    GrMatrix         transform;
+    u32         shape;
+    float       accumulator; // seconds since the last spawn
+    float       period;
+    GrRange     spread;
+    Vec3        velocity;
+    GrRange     inherit;
+    GrRange     radial;
+    GrRange     randomSpeed;
+    GrRange     particleMass;
+    Vec3        prevPosition;
+    Vec3        prevVelocity;
+    CGrModel *  model; // one reference, or null
+    TArray<u32> submodel;
+    GrMatrix    transform;
 };
 
 struct CloudParticle {
@@ -55,8 +55,8 @@ public:
     typedef GrCloudVertex CloudVertex;
     typedef GrCloudVertex Vertex;
 
-    explicit CGrCloud (u32 transformIndex);
-    ~CGrCloud () override;
+    explicit CGrCloud(u32 transformIndex);
+    ~CGrCloud() override;
 
     u32  GetState () override { return Vertex::Fvf; }
     u32  GetIndexCount () override;

@@ -67,8 +67,8 @@ class CGrLightning : public CGrDynBase {
 public:
     typedef GrLightningVertex Vertex;
 
-    CGrLightning (u32 transformIndex, const LightningParams & params);
-    ~CGrLightning () override;
+    CGrLightning(u32 transformIndex, const LightningParams & params);
+    ~CGrLightning() override;
 
     u32  GetState () override { return Vertex::Fvf; }
     u32  GetIndexCount () override { return m_bolts.Count() * m_params.numSegments * 6; }
@@ -124,7 +124,7 @@ static Vec3 EndpointPosition (const LightningEndpoint & ep, const Vec3 & dir) {
             return Add(ep.position, GrRangeHemisphereVector(ep.spread, dir));
         case GR_LIGHTNING_SHAPE_BALL:
             return Add(ep.position, GrRangeRandomVector(ep.spread));
-        DEFAULT_FATAL(ep.shape);
+            DEFAULT_FATAL(ep.shape);
     }
     return ep.position;
 }
@@ -142,13 +142,13 @@ static u32 NthSetBit (u32 bits, u32 k) {
 //============================================================================
 // The lightning object
 //============================================================================
-CGrLightning::CGrLightning (u32 transformIndex, const LightningParams & params)
+CGrLightning::CGrLightning(u32 transformIndex, const LightningParams & params)
     : CGrDynBase(transformIndex), m_params(params) {
     m_colorTable.Add(0xFFFFFFFF);
     m_rejitterTimer = 1 / params.rejitterRate;
 }
 
-CGrLightning::~CGrLightning () {
+CGrLightning::~CGrLightning() {
     for (LightningBolt & bolt : m_bolts)
         delete[] bolt.offsets;
     for (Vec2 * offsets : m_freeOffsets)
@@ -158,7 +158,7 @@ CGrLightning::~CGrLightning () {
 // Midpoint displacement: each midpoint leaves the straight line between its
 // neighbours by up to the amplitude, scaled by the span it halves, so that
 // the big kinks are the long ones.
-void CGrLightning::Displace (Vec2 * offsets, u32 a, u32 b) {
+void CGrLightning::Displace(Vec2 * offsets, u32 a, u32 b) {
     if (b - a <= 1)
         return;
     const u32   m  = a + (b - a) / 2;
@@ -172,15 +172,15 @@ void CGrLightning::Displace (Vec2 * offsets, u32 a, u32 b) {
     Displace(offsets, m, b);
 }
 
-void CGrLightning::Rejitter (LightningBolt * bolt) {
-    const u32 last        = m_params.numSegments + 1;
-    bolt->offsets[0]      = { 0, 0 };
-    bolt->offsets[last]   = { 0, 0 };
+void CGrLightning::Rejitter(LightningBolt * bolt) {
+    const u32 last      = m_params.numSegments + 1;
+    bolt->offsets[0]    = { 0, 0 };
+    bolt->offsets[last] = { 0, 0 };
     Displace(bolt->offsets, 0, last);
     bolt->phase = (float)MathRand() / (float)MATH_RAND_MAX;
 }
 
-void CGrLightning::Fire (u32 sourceIndex, u32 mask) {
+void CGrLightning::Fire(u32 sourceIndex, u32 mask) {
     if (!mask)
         return;
     const LightningSource & source   = m_sources[sourceIndex];
@@ -204,15 +204,16 @@ void CGrLightning::Fire (u32 sourceIndex, u32 mask) {
     if (m_freeOffsets.Count()) {
         bolt.offsets = m_freeOffsets[m_freeOffsets.Count() - 1];
         m_freeOffsets.SetCount(m_freeOffsets.Count() - 1);
-    } else {
+    }
+    else {
         bolt.offsets = new Vec2[m_params.numSegments + 2];
     }
     const u32 added = m_bolts.Add(bolt);
     Rejitter(&m_bolts[added]);
 }
 
-void CGrLightning::OutputVertices (u32 vertexCount, void * vertices, GrFvf vertexFvf, u32 indexCount, u16 * indices,
-                                   const GrMatrix * world, const GrMatrix * view, u32 * transformed, u32 drawFlags) {
+void CGrLightning::OutputVertices(u32 vertexCount, void * vertices, GrFvf vertexFvf, u32 indexCount, u16 * indices,
+                                  const GrMatrix * world, const GrMatrix * view, u32 * transformed, u32 drawFlags) {
     ASSERT(vertexFvf == Vertex::Fvf);
     ASSERT(vertexCount == m_bolts.Count() * (m_params.numSegments * 2 + 2));
     ASSERT(indexCount == m_bolts.Count() * ((m_params.numSegments - 1) * 6 + 6));
@@ -257,8 +258,7 @@ void CGrLightning::OutputVertices (u32 vertexCount, void * vertices, GrFvf verte
         const Vec3 w   = Scale(side, m_params.halfWidth);
         for (u32 k = 1; k <= n; ++k) {
             const Vec2 & o = bolt.offsets[k];
-            const Vec3   c = Add(Add(s, Scale(u, (float)k * segment)),
-                                 Scale(Add(Scale(a1, o.y), Scale(a2, o.x)), len));
+            const Vec3   c = Add(Add(s, Scale(u, (float)k * segment)), Scale(Add(Scale(a1, o.y), Scale(a2, o.x)), len));
             const float  t = t0 + (float)k * step;
             *pv++          = { c.x + w.x, c.y + w.y, c.z + w.z, color, t, 0 };
             *pv++          = { c.x - w.x, c.y - w.y, c.z - w.z, color, t, 1 };
@@ -306,7 +306,7 @@ HGrLightning GrLightningCreate (i32 transformIndex, const GrMinMax & lifetime, f
     ASSERT(numSegments >= 1);
     const LightningParams params = { lifetime.min, lifetime.max, flags,     rejitterRate,   numSegments,
                                      scrollRate,   repeatLength, halfWidth, jitterAmplitude };
-    CGrLightning * object = new CGrLightning((u32)transformIndex, params);
+    CGrLightning *        object = new CGrLightning((u32)transformIndex, params);
     ASSERT(PropIsInteractive());
     return HandleCreate(object, "HGrLightning", GR_GEOSET_KEY, nullptr, nullptr);
 }
@@ -393,9 +393,9 @@ i32 GrLightningAdvance (HGrLightning lightning, float dt, u32 sourceMask, u32 ta
         dt = STEP_MAX;
 
     // Age the bolts; the dead give their offsets back for the next to fire.
-    Vec3                     boxMin = { INFINITY, INFINITY, INFINITY };
-    Vec3                     boxMax = { -INFINITY, -INFINITY, -INFINITY };
-    TArray<LightningBolt> &  bolts  = object->m_bolts;
+    Vec3                    boxMin = { INFINITY, INFINITY, INFINITY };
+    Vec3                    boxMax = { -INFINITY, -INFINITY, -INFINITY };
+    TArray<LightningBolt> & bolts  = object->m_bolts;
     for (u32 i = 0; i < bolts.Count();) {
         LightningBolt & bolt = bolts[i];
         bolt.age += dt;

@@ -39,8 +39,8 @@ HGrLightning GrLightningCreate (i32 transformIndex, const GrMinMax & lifetime, f
                                 float scrollRate, float repeatLength, float halfWidth, float jitterAmplitude,
                                 u32 flags);
 // Periods below 0.01 s are raised to it. Returns the source's index.
-u32  GrLightningAddSource (HGrLightning lightning, u32 shape, float period, const GrMinMax & spread,
-                           const Vec3 & position, u32 targetMask);
+u32 GrLightningAddSource (HGrLightning lightning, u32 shape, float period, const GrMinMax & spread,
+                          const Vec3 & position, u32 targetMask);
 // Asserts "m_targets.Count() < 32".
 void GrLightningAddTarget (HGrLightning lightning, u32 shape, const GrMinMax & spread, const Vec3 & position);
 // Moving an end point carries the live bolts attached to it along.

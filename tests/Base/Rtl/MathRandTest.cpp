@@ -103,7 +103,9 @@ TEST(MathSpring, ComponentsStepIndependently) {
     SpringDamperUpdate3(&s3, 1.0f / 30);
     SpringDamperUpdate2(&s2, 1.0f / 30);
     const float values[3][4] = { { 1, 0, 0.25f }, { -2, 3, 0 }, { 4, 4, -1 } };
-    const float got3[3][2]   = { { s3.value.x, s3.velocity.x }, { s3.value.y, s3.velocity.y }, { s3.value.z, s3.velocity.z } };
+    const float got3[3][2]   = { { s3.value.x, s3.velocity.x },
+                                 { s3.value.y, s3.velocity.y },
+                                 { s3.value.z, s3.velocity.z } };
     for (int i = 0; i < 3; ++i) {
         SpringDamper1 s1 = { 0.5f, values[i][0], values[i][1], values[i][2] };
         SpringDamperUpdate1(&s1, 1.0f / 30);
@@ -112,7 +114,8 @@ TEST(MathSpring, ComponentsStepIndependently) {
         if (i == 0) {
             EXPECT_EQ(s2.value.x, s1.value);
             EXPECT_EQ(s2.velocity.x, s1.velocity);
-        } else if (i == 1) {
+        }
+        else if (i == 1) {
             EXPECT_EQ(s2.value.y, s1.value);
             EXPECT_EQ(s2.velocity.y, s1.velocity);
         }
@@ -122,7 +125,7 @@ TEST(MathSpring, ComponentsStepIndependently) {
 // Critical damping: from rest the value closes in on the target without
 // ever passing it, and is there within a few smooth times.
 TEST(MathSpring, SettlesWithoutOvershoot) {
-    SpringDamper1 s = { 0.25f, 10, 0, 0 };
+    SpringDamper1 s    = { 0.25f, 10, 0, 0 };
     float         last = s.value;
     for (int frame = 0; frame < 120; ++frame) {
         SpringDamperUpdate1(&s, 1.0f / 60);

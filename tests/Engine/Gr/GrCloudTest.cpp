@@ -80,7 +80,7 @@ protected:
     }
     bool ScriptUsedUp () const { return g_cloudScriptPos == g_cloudScript.size(); }
 
-    static CGrCloud * Object (HGrCloud c) { return IGrCloudFromHandle(c); }
+    static CGrCloud *              Object (HGrCloud c) { return IGrCloudFromHandle(c); }
     static TArray<CloudParticle> & Particles (HGrCloud c) { return Object(c)->m_particleArray; }
     static void Inject (HGrCloud c, const Vec3 & p, const Vec3 & v, const Vec3 & a, float age, float lifetime,
                         u32 variant = 0) {
@@ -179,9 +179,9 @@ TEST_F(CloudFixture, BadArgumentsAssert) {
     EXPECT_ASSERTION(GrCloudCreate(0, 1, kCloudZero, kCloudZero, 0, GrMinMax { 2, 1 }, 0, nullptr, 0),
                      "range.min <= range.max");
     EXPECT_ASSERTION(AddEmitter(c, GR_CLOUD_SHAPE_LINE, 0), "period > 0");
-    EXPECT_ASSERTION(GrCloudAddEmitter(c, 0, 1, kCloudNone, kCloudZero, kCloudNone, kCloudNone, kCloudNone,
-                                       GrMinMax { 0, 1 }),
-                     "particleMass.min > 0");
+    EXPECT_ASSERTION(
+        GrCloudAddEmitter(c, 0, 1, kCloudNone, kCloudZero, kCloudNone, kCloudNone, kCloudNone, GrMinMax { 0, 1 }),
+        "particleMass.min > 0");
     EXPECT_ASSERTION(AddEmitter(c, GR_CLOUD_SHAPE_LINE, 1, GrMinMax { 1, 0 }), "range.min <= range.max");
     const u32 submodel[1] = { 0 };
     EXPECT_ASSERTION(GrCloudSetEmitterModel(c, (u32)-1, nullptr, 1, submodel), "emitter != (unsigned)-1");
@@ -194,7 +194,7 @@ TEST_F(CloudFixture, BadArgumentsAssert) {
 TEST_F(CloudFixture, RebirthCloudIsHeldUntilTheCloudGoes) {
     HGrCloud  rebirth = GrCloudCreate(0, 1, kCloudZero, kCloudZero, 0, GrMinMax { 1, 1 }, 0, nullptr, 0);
     const u32 id      = Object(rebirth)->m_id;
-    HGrCloud  c = GrCloudCreate(0, 1, kCloudZero, kCloudZero, 0, GrMinMax { 1, 1 }, 0.5f, rebirth, 0);
+    HGrCloud  c       = GrCloudCreate(0, 1, kCloudZero, kCloudZero, 0, GrMinMax { 1, 1 }, 0.5f, rebirth, 0);
     // round(0.5 x 32767), half away from zero
     EXPECT_EQ(Object(c)->m_rebirthProbability, 16384u);
     HandleClose(rebirth);
@@ -286,9 +286,9 @@ TEST_F(CloudFixture, ShapesPlaceParticlesByTheirDraws) {
     const double th = 2 * kCloudPi * 8192 / 32767.0;
     const double u = 2 * (24000 / 32767.0 - 0.5), v = 2 * (1000 / 32767.0 - 0.5);
     const double bz = 30000 * 2.0 / 32767 - 1, by = 20000 * 2.0 / 32767 - 1, bx = 9000 * 2.0 / 32767 - 1;
-    const double bl = sqrt(bx * bx + by * by + bz * bz);
+    const double bl      = sqrt(bx * bx + by * by + bz * bz);
     const Case   cases[] = {
-        // R = 2 from a zero extent: only theta is drawn; o = R cos th r0 + R sin th r1
+          // R = 2 from a zero extent: only theta is drawn; o = R cos th r0 + R sin th r1
         { "disc", GR_CLOUD_SHAPE_DISC, { 2, 2 }, { 8192 }, 10 + 2 * sin(th), -2 * cos(th), 0, 1e-4 },
         { "disc zero", GR_CLOUD_SHAPE_DISC, { 0, 0 }, {}, 10, 0, 0, 1e-6 },
         { "line", GR_CLOUD_SHAPE_LINE, { 1, 3 }, { 20000 }, 10, -CloudDraw(1, 3, 20000), 0, 1e-4 },
@@ -298,8 +298,14 @@ TEST_F(CloudFixture, ShapesPlaceParticlesByTheirDraws) {
         // (world axes: the sphere's vector is not turned by the emitter)
         { "ball", GR_CLOUD_SHAPE_SPHERE, { 0, 1 }, { 30000, 20000, 9000 }, 10 + bx, by, bz, 1e-4 },
         // a direction at length 2 (the root is the fast one: 1/256)
-        { "shell", GR_CLOUD_SHAPE_SPHERE, { 2, 2 }, { 30000, 20000, 9000 }, 10 + 2 * bx / bl, 2 * by / bl,
-          2 * bz / bl, 2e-2 },
+        { "shell",
+            GR_CLOUD_SHAPE_SPHERE,
+            { 2, 2 },
+            { 30000, 20000, 9000 },
+            10 + 2 * bx / bl,
+            2 * by / bl,
+            2 * bz / bl,
+            2e-2 },
         // without a model the path's point, nothing drawn
         { "model none", GR_CLOUD_SHAPE_MODEL, { 1, 1 }, {}, 10, 0, 0, 1e-6 },
     };
@@ -330,7 +336,7 @@ TEST_F(CloudFixture, SpawnsFollowThePathBetweenSteps) {
     GrCloudAddEmitter(c, GR_CLOUD_SHAPE_LINE, 1, kCloudNone, kCloudZero, GrMinMax { 1, 1 }, kCloudNone, kCloudNone,
                       kCloudUnitMass);
     struct Case {
-        float  x;  // the emitter's place for the step
+        float  x; // the emitter's place for the step
         float  dt;
         double px; // the newest particle after the step
         double vx;
@@ -504,18 +510,27 @@ TEST_F(CloudFixture, ObstaclesActAtTheCrossing) {
         { "damp", GR_CLOUD_OBSTACLE_DAMP, { 0, 0, 1 }, { 2, 0, -4 }, { 0, 0, 0 }, true, 0.75, 0, -0.5, 1, 0, -2, 0 },
         // the move reaches (1, 0, -1.375): s = 1 / 2.375; it stays on the
         // plane with no velocity or acceleration
-        { "stop", GR_CLOUD_OBSTACLE_STOP, { 0, 0, 1 }, { 2, 0, -4 }, { 0, 0, -3 }, true, 1 / 2.375, 0,
-          0, 0, 0, 0, 0 },
+        { "stop", GR_CLOUD_OBSTACLE_STOP, { 0, 0, 1 }, { 2, 0, -4 }, { 0, 0, -3 }, true, 1 / 2.375, 0, 0, 0, 0, 0, 0 },
         { "kill", GR_CLOUD_OBSTACLE_KILL, { 0, 0, 1 }, { 2, 0, -4 }, { 0, 0, 0 }, false, 0, 0, 0, 0, 0, 0, 0 },
         // already behind the plane: never touched
         { "behind", GR_CLOUD_OBSTACLE_STOP, { 0, 0, -1 }, { 2, 0, -4 }, { 0, 0, 0 }, true, 1, 0, -3, 2, 0, -4, 0 },
-        { "behind kill", GR_CLOUD_OBSTACLE_KILL, { 0, 0, -1 }, { 2, 0, -4 }, { 0, 0, 0 }, true, 1, 0, -3, 2, 0, -4,
-          0 },
+        { "behind kill", GR_CLOUD_OBSTACLE_KILL, { 0, 0, -1 }, { 2, 0, -4 }, { 0, 0, 0 }, true, 1, 0, -3, 2, 0, -4, 0 },
         // Rising at 1 under -20: after the step at z -1.9 with v (2, 0, -9);
         // s = 0.1 / 2 = 0.05, v there (2, 0, 0.5) still leaves the plane's
         // front, so the normal parts of v, a and the old v go; half the
         // speed is lost and it flies 0.95 of the step: x 0.05 + 0.475.
-        { "sliding", GR_CLOUD_OBSTACLE_DAMP, { 0, 0, 0.1f }, { 2, 0, 1 }, { 0, 0, -20 }, true, 0.525, 0, 0, 1, 0, 0,
+        { "sliding",
+          GR_CLOUD_OBSTACLE_DAMP,
+          { 0, 0, 0.1f },
+          { 2, 0, 1 },
+          { 0, 0, -20 },
+          true,
+          0.525,
+          0,
+          0,
+          1,
+          0,
+          0,
           0 },
     };
     const float plane[1][4] = { { 0, 0, 1, 0 } };
@@ -642,7 +657,10 @@ TEST_F(CloudFixture, SampleCountsFollowTheLongestLife) {
         float    rate;
     };
     const Case cases[] = {
-        { { 10, 10 }, 256, 25.5f }, { { 0.5f, 2.5f }, 151, 60 }, { { 1, 1 }, 61, 60 }, { { 0.01f, 0.01f }, 1, 0 },
+        { { 10, 10 }, 256, 25.5f },
+        { { 0.5f, 2.5f }, 151, 60 },
+        { { 1, 1 }, 61, 60 },
+        { { 0.01f, 0.01f }, 1, 0 },
     };
     const float times[2]  = { 0, 1 };
     const u32   colors[2] = { 0xFF000000, 0xFFFFFFFF };
@@ -758,7 +776,7 @@ TEST_F(CloudFixture, FlipbookPicksCellsByAge) {
         float left, top; // of the cell shown
     };
     const Case cases[] = {
-        { 0, 0, 0.5f },       // frame 2: cell 4, column 0 of row 1
+        { 0, 0, 0.5f },        // frame 2: cell 4, column 0 of row 1
         { 0.1f, 0.25f, 0.5f }, // frame 3: cell 5
         { 0.2f, 0.5f, 0 },     // frame 0: cell 2
         { 0.34f, 0.75f, 0 },   // round(3.4) = 3: frame 1, cell 3
@@ -768,7 +786,7 @@ TEST_F(CloudFixture, FlipbookPicksCellsByAge) {
     const CloudOut out = Read(c);
     ASSERT_EQ(out.v.size(), 16u);
     for (u32 i = 0; i < 4; ++i) {
-        const Case & k  = cases[i];
+        const Case & k    = cases[i];
         const float  u[4] = { k.left, k.left + 0.25f, k.left + 0.25f, k.left };
         const float  v[4] = { k.top, k.top, k.top + 0.5f, k.top + 0.5f };
         for (u32 corner = 0; corner < 4; ++corner) {
@@ -824,8 +842,8 @@ TEST_F(CloudFixture, QuadsFaceTheViewer) {
     world.m[1][3]                                 = 2;
     world.m[2][3]                                 = 3;
     world.flags                                   = GR_MATRIX_SCALE;
-    const GrMatrix view = CloudTurnedMatrix(Vec3 { 7, 8, 9 });
-    const CloudOut out  = Read(c, 0, &world, &view);
+    const GrMatrix view                           = CloudTurnedMatrix(Vec3 { 7, 8, 9 });
+    const CloudOut out                            = Read(c, 0, &world, &view);
     EXPECT_EQ(out.transformed, 1u);
     ASSERT_EQ(out.v.size(), 8u);
     ASSERT_EQ(out.idx.size(), 12u);
@@ -915,14 +933,14 @@ TEST_F(CloudFixture, OutputChecksFormatAndCounts) {
     std::vector<GrCloudVertex> v(8);
     std::vector<u16>           idx(12);
     u32                        transformed;
-    EXPECT_ASSERTION(Object(c)->OutputVertices(4, v.data(), 0x101, 6, idx.data(), &m_identity, &m_identity,
-                                               &transformed, 0),
-                     "vertexFvf == CloudVertex::Fvf");
-    EXPECT_ASSERTION(Object(c)->OutputVertices(8, v.data(), 265, 6, idx.data(), &m_identity, &m_identity,
-                                               &transformed, 0),
-                     "vertexCount == ((m_flags & GR_CLOUD_QUAD_GEOMETRY) ? 4 * m_particleArray.Count() : 3 * "
-                     "m_particleArray.Count())");
-    EXPECT_ASSERTION(Object(c)->OutputVertices(4, v.data(), 265, 12, idx.data(), &m_identity, &m_identity,
-                                               &transformed, 0),
-                     "indexCount == ((m_flags & GR_CLOUD_QUAD_GEOMETRY) ? 6 * m_particleArray.Count() : 0)");
+    EXPECT_ASSERTION(
+        Object(c)->OutputVertices(4, v.data(), 0x101, 6, idx.data(), &m_identity, &m_identity, &transformed, 0),
+        "vertexFvf == CloudVertex::Fvf");
+    EXPECT_ASSERTION(
+        Object(c)->OutputVertices(8, v.data(), 265, 6, idx.data(), &m_identity, &m_identity, &transformed, 0),
+        "vertexCount == ((m_flags & GR_CLOUD_QUAD_GEOMETRY) ? 4 * m_particleArray.Count() : 3 * "
+        "m_particleArray.Count())");
+    EXPECT_ASSERTION(
+        Object(c)->OutputVertices(4, v.data(), 265, 12, idx.data(), &m_identity, &m_identity, &transformed, 0),
+        "indexCount == ((m_flags & GR_CLOUD_QUAD_GEOMETRY) ? 6 * m_particleArray.Count() : 0)");
 }

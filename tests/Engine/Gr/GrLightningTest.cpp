@@ -87,14 +87,12 @@ protected:
         BoltOut          out;
         out.v.resize(g->GetVertexCount());
         out.idx.resize(g->GetIndexCount());
-        g->OutputVertices((u32)out.v.size(), out.v.data(), g->GetState(), (u32)out.idx.size(), out.idx.data(),
-                          &m_world, &m_view, &out.transformed, drawFlags);
+        g->OutputVertices((u32)out.v.size(), out.v.data(), g->GetState(), (u32)out.idx.size(), out.idx.data(), &m_world,
+                          &m_view, &out.transformed, drawFlags);
         return out;
     }
     // Bolts alive, from the vertex count a back-end would ask for.
-    static u32 Bolts (HGrLightning h, u32 numSegments) {
-        return Object(h)->GetVertexCount() / ((numSegments + 1) * 2);
-    }
+    static u32 Bolts (HGrLightning h, u32 numSegments) { return Object(h)->GetVertexCount() / ((numSegments + 1) * 2); }
 
     std::vector<HGrLightning> m_handles;
     GrMatrix                  m_world;
@@ -227,22 +225,58 @@ TEST_F(BoltFixture, FiringDrawsEndPointsInOrder) {
         double           end[3], start[3];
     };
     const Case cases[] = {
-        { "points", GR_LIGHTNING_SHAPE_BALL, kBoltNone, GR_LIGHTNING_SHAPE_BALL, kBoltNone, {}, { 4, 0, 0 },
+        { "points",
+          GR_LIGHTNING_SHAPE_BALL,
+          kBoltNone,
+          GR_LIGHTNING_SHAPE_BALL,
+          kBoltNone,
+          {},
+          { 4, 0, 0 },
           { 0, 0, 0 } },
         // disc: the angle, then the radius from {1, 3}
-        { "disc target", GR_LIGHTNING_SHAPE_DISC, { 1, 3 }, GR_LIGHTNING_SHAPE_BALL, kBoltNone, { 8192, 32767 },
-          { 4 + 3 * cos(th), 3 * sin(th), 0 }, { 0, 0, 0 } },
+        { "disc target",
+          GR_LIGHTNING_SHAPE_DISC,
+          { 1, 3 },
+          GR_LIGHTNING_SHAPE_BALL,
+          kBoltNone,
+          { 8192, 32767 },
+          { 4 + 3 * cos(th), 3 * sin(th), 0 },
+          { 0, 0, 0 } },
         // a disc of zero spread still draws its angle
-        { "disc zero", GR_LIGHTNING_SHAPE_DISC, kBoltNone, GR_LIGHTNING_SHAPE_BALL, kBoltNone, { 8192 },
-          { 4, 0, 0 }, { 0, 0, 0 } },
+        { "disc zero",
+          GR_LIGHTNING_SHAPE_DISC,
+          kBoltNone,
+          GR_LIGHTNING_SHAPE_BALL,
+          kBoltNone,
+          { 8192 },
+          { 4, 0, 0 },
+          { 0, 0, 0 } },
         // the source's hemisphere faces the target: a point behind it turns
-        { "hemisphere source", GR_LIGHTNING_SHAPE_BALL, kBoltNone, GR_LIGHTNING_SHAPE_HEMISPHERE, { 0, 1 },
-          { 8191, 16383, 16383 }, { 4, 0, 0 }, { -bx, -by, -bz } },
+        { "hemisphere source",
+          GR_LIGHTNING_SHAPE_BALL,
+          kBoltNone,
+          GR_LIGHTNING_SHAPE_HEMISPHERE,
+          { 0, 1 },
+          { 8191, 16383, 16383 },
+          { 4, 0, 0 },
+          { -bx, -by, -bz } },
         // the target's faces the source: -x
-        { "hemisphere target", GR_LIGHTNING_SHAPE_HEMISPHERE, { 0, 1 }, GR_LIGHTNING_SHAPE_BALL, kBoltNone,
-          { 16383, 16383, 8191 }, { 4 + BoltSigned(8191), by, by }, { 0, 0, 0 } },
-        { "ball both", GR_LIGHTNING_SHAPE_BALL, { 0, 1 }, GR_LIGHTNING_SHAPE_BALL, { 0, 1 },
-          { 8191, 16383, 16383, 20000, 16383, 16383 }, { 4 + bx, by, bz }, { bx, by, BoltSigned(20000) } },
+        { "hemisphere target",
+          GR_LIGHTNING_SHAPE_HEMISPHERE,
+          { 0, 1 },
+          GR_LIGHTNING_SHAPE_BALL,
+          kBoltNone,
+          { 16383, 16383, 8191 },
+          { 4 + BoltSigned(8191), by, by },
+          { 0, 0, 0 } },
+        { "ball both",
+          GR_LIGHTNING_SHAPE_BALL,
+          { 0, 1 },
+          GR_LIGHTNING_SHAPE_BALL,
+          { 0, 1 },
+          { 8191, 16383, 16383, 20000, 16383, 16383 },
+          { 4 + bx, by, bz },
+          { bx, by, BoltSigned(20000) } },
     };
     for (const Case & k : cases) {
         SCOPED_TRACE(k.name);
@@ -272,10 +306,10 @@ TEST_F(BoltFixture, TargetIsTheKthEligibleBit) {
         int target; // -1: nothing fires
     };
     const Case cases[] = {
-        { 0xB, ~0u, 5, 3 },  // bits 0, 1, 3: k = 2
-        { 0xB, ~0u, 6, 0 },  // k = 0
-        { 0xB, 0x2, 7, 1 },  // only bit 1
-        { 0xB, 0x4, 7, -1 }, // no bit shared
+        { 0xB, ~0u, 5, 3 },   // bits 0, 1, 3: k = 2
+        { 0xB, ~0u, 6, 0 },   // k = 0
+        { 0xB, 0x2, 7, 1 },   // only bit 1
+        { 0xB, 0x4, 7, -1 },  // no bit shared
         { 0x30, ~0u, 0, -1 }, // targets 4 and 5 do not exist
         { 0x1A, ~0u, 1, 3 },  // bits 1, 3 (4 does not exist): k = 1
     };

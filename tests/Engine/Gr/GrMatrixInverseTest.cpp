@@ -9,7 +9,7 @@ namespace GrMatrixInverseTest {
 
 // s x (rotation by 90 degrees about z: x to y) with translation t.
 GrMatrix InvTurnedScaled (float s, const Vec3 & t, u32 flags) {
-    GrMatrix m;
+    GrMatrix    m;
     const float rows[3][4] = { { 0, -s, 0, t.x }, { s, 0, 0, t.y }, { 0, 0, s, t.z } };
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
@@ -30,8 +30,8 @@ TEST(GrMatrixInverse, PointsAndDirections) {
         u32   flags;
     };
     const Case cases[] = { { 1, GR_MATRIX_ROTATION }, { 2, GR_MATRIX_ROTATION | GR_MATRIX_SCALE } };
-    const Vec3 t = { 5, -3, 7 };
-    const Vec3 q = { 1, 2, 3 };
+    const Vec3 t       = { 5, -3, 7 };
+    const Vec3 q       = { 1, 2, 3 };
     for (const Case & k : cases) {
         const GrMatrix m = InvTurnedScaled(k.s, t, k.flags);
         const Vec3     p = GrMatrixInverseTransformPoint(&m, q);
