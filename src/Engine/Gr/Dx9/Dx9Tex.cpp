@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTexCube.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 
 #include <algorithm>
@@ -253,6 +254,19 @@ static void TexUpload (CDx9Texture * tex) {
             DdiTextureBltArgs args = { tex->m_textureId, tex->m_format, lock.pBits, (u32)lock.Pitch, level };
             DdiTextureBlt(&args);
             texture->UnlockRect(level);
+        }
+    } else {
+        IDirect3DCubeTexture9 * texture = static_cast<IDirect3DCubeTexture9 *>(tex->m_texture);
+        for (u32 face = 0; face < 6; ++face) {
+            for (u32 level = 0; level < tex->m_levels; ++level) {
+                D3DLOCKED_RECT lock;
+                if (FAILED(texture->LockRect((D3DCUBEMAP_FACES)face, level, &lock, nullptr, 0)))
+                    continue;
+                DdiTextureCubeBltArgs args = { tex->m_textureId, face, tex->m_format, lock.pBits, (u32)lock.Pitch,
+                                               level };
+                DdiTextureCubeBlt(&args);
+                texture->UnlockRect((D3DCUBEMAP_FACES)face, level);
+            }
         }
     }
     if (tex->m_flags & DDI_TEXTURE_TRANSFER_DEVICE)

@@ -8,6 +8,7 @@
 #include "Engine/Gr/Dx9/Dx9Tex.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTexCube.h"
 #include "Engine/Gr/GrTestContext.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "TestUtil.h"
@@ -602,6 +603,109 @@ TEST_F(Dx9TexTest, ResetRebuildsTargetsFirst) {
     }
     EXPECT_EQ((std::vector<u32>{ target, urgent, big, small }), order);
     EXPECT_EQ(TexTestLevelColor(0), ReadPixel(Tex2d(m_ctx->texArray[big]), 0, 31, 31));
+}
+
+//============================================================================
+// Cube textures
+//============================================================================
+TEST_F(Dx9TexTest, CubeFacesAreUploaded) {
+    // Face f, level l is one colour: the level's colour with the face in the blue byte.
+    const u32 edge = 8, levels = 4;
+    std::vector<std::vector<u32>> pixels;
+    std::vector<std::vector<void *>> tables(6);
+    void * faces[6];
+    for (u32 face = 0; face < 6; ++face) {
+        for (u32 level = 0; level < levels; ++level) {
+            u32 side = edge >> level;
+            pixels.emplace_back(side * side, (TexTestLevelColor(level) & 0xFFFFFF00) | face);
+            tables[face].push_back(pixels.back().data());
+        }
+        faces[face] = tables[face].data();
+    }
+    struct Case {
+        bool cubeMips;
+        u32  levels;
+    } cases[] = { { true, levels }, { false, 1 } };
+    for (const Case & c : cases) {
+        if (c.cubeMips)
+            m_ctx->info.capFlags |= DEVCAP_CUBE_MIPMAP;
+        else
+            m_ctx->info.capFlags &= ~(u32)DEVCAP_CUBE_MIPMAP;
+        u32 id = Keep(GrTextureCubeCreate(faces, GR_FORMAT_ARGB8888, Coord2u{ edge, edge }, levels,
+                                          GR_TEXTURE_FORCE_MIP_LEVELS));
+        Dx9TexBind(m_ctx, 1, &id, 1.0f);
+        CDx9Texture * tex = m_ctx->texArray[id];
+        ASSERT_TRUE(tex && tex->m_texture);
+        EXPECT_EQ((u32)DDI_TEXTURE_CUBE, tex->m_type);
+        IDirect3DCubeTexture9 * cube = static_cast<IDirect3DCubeTexture9 *>(tex->m_texture);
+        ASSERT_EQ(c.levels, cube->GetLevelCount());
+        for (u32 face = 0; face < 6; ++face) {
+            for (u32 level = 0; level < c.levels; ++level) {
+                D3DLOCKED_RECT lock;
+                ASSERT_EQ(D3D_OK, cube->LockRect((D3DCUBEMAP_FACES)face, level, &lock, nullptr, D3DLOCK_READONLY));
+                u32 side = edge >> level;
+                u32 last = ((const u32 *)((const u8 *)lock.pBits + (side - 1) * lock.Pitch))[side - 1];
+                cube->UnlockRect((D3DCUBEMAP_FACES)face, level);
+                EXPECT_EQ((TexTestLevelColor(level) & 0xFFFFFF00) | face, last) << "face " << face << " level " << level;
+            }
+        }
+        Dx9TexUnbindAll(m_ctx);
+        Dx9TexDestroy(m_ctx, id);
+    }
+}
+
+TEST_F(Dx9TexTest, TargetCreationRetriesAfterFreeingMemory) {
+    u32              id    = MakeTarget(32, 32);
+    Dx9DeviceProxy * proxy = StartProxy();
+    proxy->Inject("CreateTexture", D3DERR_OUTOFVIDEOMEMORY);
+    CDx9Texture * tex = Obtain(id);
+    ASSERT_TRUE(tex);
+    EXPECT_TRUE(tex->m_texture);
+    EXPECT_EQ(2u, proxy->Count("CreateTexture"));
+    EXPECT_EQ(1u, proxy->Count("EvictManagedResources"));
+    // An ordinary texture is not retried: it stays without a device texture until the next restore.
+    u32 plain = MakeLevels(8);
+    proxy->Inject("CreateTexture", D3DERR_OUTOFVIDEOMEMORY);
+    u32 ids[1] = { plain };
+    Dx9TexBind(m_ctx, 1, ids, 1.0f);
+    ASSERT_TRUE(m_ctx->texArray[plain]);
+    EXPECT_EQ(nullptr, m_ctx->texArray[plain]->m_texture);
+    EXPECT_EQ(3u, proxy->Count("CreateTexture"));
+    EXPECT_EQ(plain, m_ctx->boundTexture[0]);
+    EXPECT_EQ(0u, proxy->Count("SetTexture"));
+}
+
+TEST_F(Dx9TexTest, CompatibilityRulesSkipCandidates) {
+    struct Case {
+        u32  compat;
+        u32  flags;
+        bool target;
+        u32  format;
+    } cases[] = {
+        { COMPAT_AVOID_DXT1, 0x80, false, GR_FORMAT_DXT3 },     // the next in DXT1's row
+        { COMPAT_AVOID_DXT1, 0, false, GR_FORMAT_DXT1 },
+        { 0, 0x80, false, GR_FORMAT_DXT1 },
+    };
+    for (const Case & c : cases) {
+        m_ctx->info.compatFlags = c.compat;
+        std::vector<u8> block(8 * 8 / 2, 0);
+        void *          bits[1] = { block.data() };
+        u32             id      = Keep(GrTextureCreate(bits, GR_FORMAT_DXT1, Coord2u{ 8, 8 }, 1,
+                                                       c.flags | GR_TEXTURE_FORCE_MIP_LEVELS));
+        CDx9Texture * tex = Obtain(id);
+        ASSERT_TRUE(tex);
+        EXPECT_EQ(c.format, tex->m_format) << "compat 0x" << std::hex << c.compat << " flags 0x" << c.flags;
+    }
+    // A 16-bit target on a 32-bit display is passed over where the driver needs a 16-bit display.
+    m_ctx->info.compatFlags = COMPAT_16BIT_TARGET_NEEDS_16BIT_MODE;
+    ASSERT_EQ(D3DFMT_X8R8G8B8, m_ctx->deviceDisplayMode.Format);
+    CDx9Texture * target = Obtain(MakeTarget(16, 16, GR_FORMAT_RGB565));
+    ASSERT_TRUE(target);
+    EXPECT_EQ(32u, target->m_bitsPerPixel);
+    m_ctx->info.compatFlags = 0;
+    CDx9Texture * plain = Obtain(MakeTarget(16, 16, GR_FORMAT_RGB565));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ((u32)GR_FORMAT_RGB565, plain->m_format);
 }
 
 //============================================================================
