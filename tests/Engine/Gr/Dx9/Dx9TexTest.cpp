@@ -708,6 +708,43 @@ TEST_F(Dx9TexTest, CompatibilityRulesSkipCandidates) {
     EXPECT_EQ((u32)GR_FORMAT_RGB565, plain->m_format);
 }
 
+TEST_F(Dx9TexTest, HighPriorityTexturesAreRaised) {
+    CDx9Texture * urgent = Obtain(MakeLevels(8, 0x200));
+    CDx9Texture * plain  = Obtain(MakeLevels(8));
+    ASSERT_TRUE(urgent && urgent->m_texture && plain && plain->m_texture);
+    EXPECT_EQ(1u, urgent->m_texture->GetPriority());
+    EXPECT_EQ(0u, plain->m_texture->GetPriority());
+}
+
+TEST_F(Dx9TexTest, LostDeviceDropsUpdatedTexturesAndKeepsLevels) {
+    u32 id = MakePlain(GR_FORMAT_ARGB8888, 16, 16, 5, 0);
+    ASSERT_TRUE(Obtain(id));
+    m_ctx->devLost = 1;
+    // Nothing moves while lost; the skip is remembered for the textures made later.
+    Dx9TexSetMipSkip(m_ctx, 2);
+    EXPECT_EQ(2u, m_ctx->texMipSkip);
+    EXPECT_EQ(0u, m_ctx->texArray[id]->m_lod);
+    // Use is not counted, and an update drops the texture so that it is made afresh later.
+    std::vector<u32> record(3 + id / 32 + 1, 0);
+    DdiCmdTouchTextures * use = (DdiCmdTouchTextures *)record.data();
+    use->wordCount            = (u32)record.size() - 3;
+    record[3 + id / 32] |= 1u << (id % 32);
+    u32 before               = m_ctx->frameTextureBytes;
+    ++m_ctx->frameNumber;
+    EXPECT_EQ(DDI_OK, Dx9TexUse(m_ctx, *use));
+    EXPECT_EQ(before, m_ctx->frameTextureBytes);
+    DdiCmdUpdateTexture update = {};
+    update.textureId           = id;
+    update.right = update.bottom = 4;
+    EXPECT_EQ(DDI_OK, Dx9TexUpdateRect(m_ctx, update));
+    EXPECT_EQ(nullptr, m_ctx->texArray[id]);
+    m_ctx->devLost = 0;
+    CDx9Texture * again = Obtain(id);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(2u, again->m_lod);
+    m_ctx->texMipSkip = 0;
+}
+
 //============================================================================
 // The memory budget
 //============================================================================
