@@ -215,6 +215,16 @@ DxBufferAlloc * DxBufferAllocate (DxContext * context, EDxBufferKind kind, u32 s
     return alloc;
 }
 
+u32 DxBufferLockFlags (const DxBufferAlloc * alloc) {
+    const DxBufferBlock *     block     = alloc->block;
+    const DxBufferAllocator * allocator = block->allocator;
+    if (allocator->context->info.compatFlags & COMPAT_NO_LOCK_HINTS)
+        return 0;
+    if (block->dynamic && block->lastLockedFrame != allocator->frame)
+        return D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK;
+    return D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK;
+}
+
 void * DxBufferLock (DxBufferAlloc * alloc) {
     ASSERT_TEXT(alloc->guardValue == BUFFER_GUARD_VALUE, "alloc->guardValue == BUFFER_GUARD_VALUE");
     DxBufferBlock * block = alloc->block;
@@ -222,16 +232,8 @@ void * DxBufferLock (DxBufferAlloc * alloc) {
         return nullptr;
     DxBufferAllocator * allocator = block->allocator;
     DxContext *         context   = allocator->context;
-
-    DWORD flags;
-    if (context->info.compatFlags & COMPAT_NO_LOCK_HINTS)
-        flags = 0;
-    else if (block->dynamic && block->lastLockedFrame != allocator->frame)
-        flags = D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK;
-    else
-        flags = D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK;
-
-    void *  data   = nullptr;
+    const DWORD         flags     = DxBufferLockFlags(alloc);
+    void *              data      = nullptr;
     HRESULT result = block->vertex ? block->vertex->Lock(alloc->offset, alloc->used, &data, flags)
                                    : block->index->Lock(alloc->offset, alloc->used, &data, flags);
     if (FAILED(result)) {

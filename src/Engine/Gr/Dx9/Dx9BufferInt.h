@@ -70,6 +70,9 @@ struct DxBufferAllocator {
     Pool        pool;               // of DxBufferAlloc records
 };
 
+// The flags DxBufferLock would lock the range with now: discard on a dynamic block's first lock of a frame,
+// no-overwrite otherwise, none where the adapter takes no hints.
+u32  DxBufferLockFlags (const DxBufferAlloc * alloc);
 // Unlocks the buffer of the range's block.
 void DxBufferUnlock (DxBufferAlloc * alloc);
 // Puts a range on the release list: it is freed at the next frame.

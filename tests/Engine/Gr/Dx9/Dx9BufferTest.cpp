@@ -403,6 +403,31 @@ TEST_F(Dx9BufferFixture, TheFrameCounterSkipsZeroWhenItWraps) {
     EXPECT_EQ(1u, Allocator()->frame);
 }
 
+TEST_F(Dx9BufferFixture, DynamicBlocksDiscardOnTheirFirstLockOfAFrameOnly) {
+    const u32       discard     = D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK;
+    const u32       noOverwrite = D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK;
+    DxBufferAlloc * a           = DxBufferAllocate(m_context, DX_BUFFER_VERTEX, 24, 4, true);
+    DxBufferAlloc * b           = DxBufferAllocate(m_context, DX_BUFFER_VERTEX, 24, 4, true);
+    DxBufferAlloc * s           = DxBufferAllocate(m_context, DX_BUFFER_VERTEX, 24, 4, false);
+    EXPECT_EQ(discard, DxBufferLockFlags(a));
+    EXPECT_EQ(noOverwrite, DxBufferLockFlags(s)) << "static blocks are written once per range";
+    ASSERT_NE(nullptr, DxBufferLock(a));
+    DxBufferUnlock(a);
+    EXPECT_EQ(noOverwrite, DxBufferLockFlags(b)) << "a's data must survive b's lock";
+    ASSERT_NE(nullptr, DxBufferLock(b));
+    DxBufferUnlock(b);
+
+    DxBufferBlock * block = a->block;
+    Dx9BufferFrame(m_context);
+    DxBufferAlloc * c = DxBufferAllocate(m_context, DX_BUFFER_VERTEX, 24, 4, true);
+    EXPECT_EQ(block, c->block);
+    EXPECT_EQ(discard, DxBufferLockFlags(c)) << "a new frame starts with a discard";
+    m_context->info.compatFlags = COMPAT_NO_LOCK_HINTS;
+    EXPECT_EQ(0u, DxBufferLockFlags(c));
+    EXPECT_EQ(0u, DxBufferLockFlags(s));
+    m_context->info.compatFlags = 0;
+}
+
 //============================================================================
 // Binding
 //============================================================================
