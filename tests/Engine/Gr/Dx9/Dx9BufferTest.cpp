@@ -616,6 +616,8 @@ TEST_F(Dx9BufferFixture, SkinningFollowsTheHighestGroupOfAllVertices) {
                 expected.push_back(s * xyz[v][2]);
             }
             EXPECT_EQ(expected, ReadPositions(m_vertices, 2)) << id;
+            ASSERT_TRUE(Geoset(id));
+            EXPECT_EQ(2u, m_core.geosetDataCalls[id]) << "skinned again at every draw";
         }
         ++id;
     }
@@ -906,6 +908,85 @@ TEST_F(Dx9BufferFixture, DeclarationsFollowTheConvertedVertexLayout) {
         }
         EXPECT_EQ(GrFvfGetVertexSize(c.grFvf), (u32)(c.elements.back().offset + 8));
     }
+}
+
+//============================================================================
+// Drawing what was uploaded
+//============================================================================
+// Writes one vertex of the format: position, then a unit normal, the diffuse colour, a unit tangent and
+// bitangent as each is present (the converters' order), then zero texture coordinates.
+static void PutVertex (std::vector<u8> & out, u32 fvf, float x, float y, u32 color) {
+    auto put = [&out] (const void * p, size_t n) { out.insert(out.end(), (const u8 *)p, (const u8 *)p + n); };
+    const float position[3] = { x, y, 0.5f }, normal[3] = { 0, 0, -1 }, tangent[3] = { 1, 0, 0 };
+    const float bitangent[3] = { 0, 1, 0 }, uv[2] = { 0, 0 };
+    put(position, 12);
+    if (fvf & GR_FVF_NORMAL)
+        put(normal, 12);
+    if (fvf & GR_FVF_DIFFUSE)
+        put(&color, 4);
+    if (fvf & GR_FVF_TANGENT)
+        put(tangent, 12);
+    if (fvf & GR_FVF_BITANGENT)
+        put(bitangent, 12);
+    for (u32 set = 0; set < GR_FVF_TEXCOORD_COUNT(fvf); ++set)
+        put(uv, 8);
+}
+
+// A quad over the whole target in one colour, uploaded and bound by the module and drawn by the fixed
+// pipeline: the centre pixel shows whether the declaration found the colour where the buffer holds it.
+TEST_F(Dx9BufferFixture, UploadedGeometryDrawsWithItsOwnColour) {
+    const u32 formats[] = {
+        GR_FVF_POSITION | GR_FVF_DIFFUSE,
+        GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_DIFFUSE | GR_FVF_TEXCOORDS(1),
+        GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_DIFFUSE | GR_FVF_TANGENT | GR_FVF_BITANGENT | GR_FVF_TEXCOORDS(1),
+    };
+    const u32          colors[] = { 0xFFFF0000, 0xFF00FF00, 0xFF2040C0 };
+    IDirect3DDevice9 * device   = m_dev.Device();
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    for (u32 i = 0; i < 3; ++i) {
+        const u32 id = 60 + i;
+        FakeSet   set;
+        set.fvf      = formats[i];
+        // A first vertex that no index names moves the quad off the start of its range.
+        PutVertex(set.vertices, set.fvf, 0, 0, 0xFFFFFFFF);
+        const float corners[4][2] = { { -1, -1 }, { -1, 1 }, { 1, 1 }, { 1, -1 } };
+        for (const auto & c : corners)
+            PutVertex(set.vertices, set.fvf, c[0], c[1], colors[i]);
+        set.vertexCount     = 5;
+        set.usedVertexCount = 5;
+        set.indices         = { 1, 2, 3, 1, 3, 4 };
+        m_core.sets[id]     = set;
+        ASSERT_TRUE(Geoset(id)) << i;
+        ASSERT_TRUE(Dx9FvfSetDeclaration(m_context, m_fvf)) << i;
+        Dx9BufferSetVertices(m_context, &m_context->draw, m_vertices);
+        Dx9BufferSetIndices(m_context, &m_context->draw, m_indices);
+        u32 vertexFirst, vertexCount, indexFirst, indexCount;
+        Dx9BufferGetRange(m_vertices, &vertexFirst, &vertexCount);
+        Dx9BufferGetRange(m_indices, &indexFirst, &indexCount);
+        ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0));
+        ASSERT_EQ(D3D_OK, device->BeginScene());
+        EXPECT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, (INT)vertexFirst, 0, m_vertexCount,
+                                                       indexFirst, indexCount / 3));
+        device->EndScene();
+        IDirect3DSurface9 * back = nullptr;
+        ASSERT_EQ(D3D_OK, device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back));
+        D3DLOCKED_RECT lr = {};
+        ASSERT_EQ(D3D_OK, back->LockRect(&lr, nullptr, D3DLOCK_READONLY));
+        u32 pixel = *(const u32 *)((const u8 *)lr.pBits + 32 * lr.Pitch + 32 * 4) & 0xFFFFFF;
+        back->UnlockRect();
+        back->Release();
+        for (u32 shift = 0; shift < 24; shift += 8) {
+            int got = (int)((pixel >> shift) & 0xFF), want = (int)((colors[i] >> shift) & 0xFF);
+            EXPECT_LE(abs(got - want), 1) << "format " << std::hex << formats[i] << " pixel " << pixel;
+        }
+    }
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    device->SetVertexDeclaration(nullptr);
 }
 
 } // namespace Dx9BufferTest
