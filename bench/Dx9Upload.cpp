@@ -20,12 +20,12 @@ namespace {
 
 const u32 kSets     = 5000;
 const u32 kVertices = 64;
-const u32 kIndices  = 96;     // 32 quads
+const u32 kIndices  = 96; // 32 quads
 const u32 kFvf      = GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEXCOORDS(1);
 const u32 kStride   = 24;
 const u32 kFrames   = 10;
 
-std::vector<u8>  s_vertexData(kVertices * kStride);
+std::vector<u8>  s_vertexData (kVertices * kStride);
 std::vector<u16> s_indexData(kIndices);
 GrMatrix         s_world;
 
@@ -39,8 +39,8 @@ u32 UploadIndexCount (u32) {
 u32 UploadVertexCount (u32) {
     return kVertices;
 }
-void UploadData (u32 vertexCount, void * vertices, GrFvf, u32 indexCount, u16 * indices, u32, u32,
-                 const GrMatrix *, u32 * transformed, u32) {
+void UploadData (u32 vertexCount, void * vertices, GrFvf, u32 indexCount, u16 * indices, u32, u32, const GrMatrix *,
+                 u32 * transformed, u32) {
     memcpy(vertices, s_vertexData.data(), (size_t)vertexCount * kStride);
     memcpy(indices, s_indexData.data(), indexCount * sizeof(u16));
     *transformed = 1;
@@ -50,12 +50,12 @@ void UploadWorld (u32, u32, const GrMatrix ** out) {
 }
 
 GrUpcallTable UploadUpcalls () {
-    GrUpcallTable table                               = {};
-    table.entry[GR_UPCALL_DYNASET_GET_VALUE]          = (GrUpcall)(void *)UploadFvf;
-    table.entry[GR_UPCALL_DYNASET_GET_VALUE2]         = (GrUpcall)(void *)UploadIndexCount;
-    table.entry[GR_UPCALL_DYNASET_GET_VALUE3]         = (GrUpcall)(void *)UploadVertexCount;
-    table.entry[GR_UPCALL_DYNASET_GET_DATA]           = (GrUpcall)(void *)UploadData;
-    table.entry[GR_UPCALL_GET_SUBMODEL_TRANSFORM]     = (GrUpcall)(void *)UploadWorld;
+    GrUpcallTable table                           = {};
+    table.entry[GR_UPCALL_DYNASET_GET_VALUE]      = (GrUpcall)(void *)UploadFvf;
+    table.entry[GR_UPCALL_DYNASET_GET_VALUE2]     = (GrUpcall)(void *)UploadIndexCount;
+    table.entry[GR_UPCALL_DYNASET_GET_VALUE3]     = (GrUpcall)(void *)UploadVertexCount;
+    table.entry[GR_UPCALL_DYNASET_GET_DATA]       = (GrUpcall)(void *)UploadData;
+    table.entry[GR_UPCALL_GET_SUBMODEL_TRANSFORM] = (GrUpcall)(void *)UploadWorld;
     return table;
 }
 
@@ -137,10 +137,9 @@ int main () {
     pp.SwapEffect            = D3DSWAPEFFECT_DISCARD;
     pp.hDeviceWindow         = window;
     pp.Windowed              = TRUE;
-    DWORD vp = (context->info.capFlags & DEVCAP_HW_TNL) ? D3DCREATE_HARDWARE_VERTEXPROCESSING
-                                                        : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-    if (FAILED(Dx9BindGet()->CreateDevice(context->info.adapter, D3DDEVTYPE_HAL, window, vp, &pp,
-                                          &context->device))) {
+    DWORD vp                 = (context->info.capFlags & DEVCAP_HW_TNL) ? D3DCREATE_HARDWARE_VERTEXPROCESSING
+                                                                        : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    if (FAILED(Dx9BindGet()->CreateDevice(context->info.adapter, D3DDEVTYPE_HAL, window, vp, &pp, &context->device))) {
         printf("Dx9Upload: no device\n");
         return 1;
     }
@@ -151,9 +150,9 @@ int main () {
     BareBuffers bare;
     DWORD       usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC | (context->softwareVp ? D3DUSAGE_SOFTWAREPROCESSING : 0);
     if (FAILED(context->device->CreateVertexBuffer(kSets * kVertices * kStride, usage, 0, D3DPOOL_DEFAULT, &bare.vb,
-                                                   nullptr))
-        || FAILED(context->device->CreateIndexBuffer(kSets * kIndices * 2, usage, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
-                                                     &bare.ib, nullptr))) {
+                                                   nullptr)) ||
+        FAILED(context->device->CreateIndexBuffer(kSets * kIndices * 2, usage, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
+                                                  &bare.ib, nullptr))) {
         printf("Dx9Upload: no buffers\n");
         return 1;
     }
@@ -161,7 +160,7 @@ int main () {
     // Warm both: the module makes its blocks in the first frame and reuses them after.
     ModuleFrame(context);
     BareFrame(context->device, bare);
-    double module = BenchTime([&] {
+    double module    = BenchTime([&] {
         for (u32 f = 0; f < kFrames; ++f)
             ModuleFrame(context);
     });
@@ -169,8 +168,7 @@ int main () {
         for (u32 f = 0; f < kFrames; ++f)
             BareFrame(context->device, bare);
     });
-    printf("%u dynamic sets of %u vertices and %u indices a frame, %u frames\n", kSets, kVertices, kIndices,
-           kFrames);
+    printf("%u dynamic sets of %u vertices and %u indices a frame, %u frames\n", kSets, kVertices, kIndices, kFrames);
     BenchReport("Dx9BufferGetDynaset + bind", module, "bare discard/no-overwrite", reference,
                 (uint64_t)kSets * kFrames);
     printf("goal: ratio at most 1.50 (%s)\n", module <= 1.5 * reference ? "met" : "NOT met");

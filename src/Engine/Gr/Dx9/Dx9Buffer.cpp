@@ -59,7 +59,7 @@ static u32 SubmodelMatrixCount (const DxContext * context, u32 modelId, u32 subm
     u32           count = 0;
     const float * forms = nullptr;
     Upcall<SubmodelTransforms4x4Proc>(context, GR_UPCALL_GET_SUBMODEL_TRANSFORMS_4X4)(modelId, submodel, &count,
-                                                                                       &forms);
+                                                                                      &forms);
     return count;
 }
 
@@ -130,9 +130,9 @@ static DxBufferBlock * CreateBlock (DxBufferAllocator * allocator, EDxBufferKind
         return nullptr;
     }
 
-    block->dynamic       = dynamic ? 1 : 0;
-    block->capacity      = bytes;
-    block->allocator     = allocator;
+    block->dynamic   = dynamic ? 1 : 0;
+    block->capacity  = bytes;
+    block->allocator = allocator;
     // New blocks count as used now: their first range is bound only after it was filled.
     block->lastUsedFrame = allocator->frame;
     allocator->blocks.LinkTail(block);
@@ -234,8 +234,8 @@ void * DxBufferLock (DxBufferAlloc * alloc) {
     DxContext *         context   = allocator->context;
     const DWORD         flags     = DxBufferLockFlags(alloc);
     void *              data      = nullptr;
-    HRESULT result = block->vertex ? block->vertex->Lock(alloc->offset, alloc->used, &data, flags)
-                                   : block->index->Lock(alloc->offset, alloc->used, &data, flags);
+    HRESULT             result    = block->vertex ? block->vertex->Lock(alloc->offset, alloc->used, &data, flags)
+                                                  : block->index->Lock(alloc->offset, alloc->used, &data, flags);
     if (FAILED(result)) {
         if (result == D3DERR_DRIVERINTERNALERROR)
             Dx9DevMarkResetPending(context);
@@ -336,9 +336,9 @@ void Dx9BufferFrame (DxContext * context) {
         else if (block->used > block->capacity / 4 * 3 && block->inUse < block->capacity / 4) {
             // Mostly dead space: the live ranges upload again when next drawn, into fresh space.
             DetachAllocations(block);
-            block->used  = 0;
-            block->inUse = 0;
-            void *  data = nullptr;
+            block->used    = 0;
+            block->inUse   = 0;
+            void *  data   = nullptr;
             HRESULT result = block->vertex ? block->vertex->Lock(0, 0, &data, D3DLOCK_DISCARD)
                                            : block->index->Lock(0, 0, &data, D3DLOCK_DISCARD);
             if (SUCCEEDED(result)) {
@@ -402,7 +402,7 @@ static u32 OrderedKey (float key) {
 
 namespace {
 struct SortTri {
-    u32 key;        // ordered key, inverted: ascending order is back to front
+    u32 key; // ordered key, inverted: ascending order is back to front
     u16 index[3];
 };
 } // namespace
@@ -472,21 +472,21 @@ static void SortTris (SortTri * tris, u32 count) {
 }
 
 void Dx9BufferSortTriangles (u16 * indices, u32 indexCount, const float * depths, u32 vertexCount, u32 sortBits) {
-    u32 key = sortBits & DX_BUFFER_SORT_BITS;
-    u32 func = key & DX_BUFFER_SORT_NEAREST ? DX_BUFFER_SORT_NEAREST
-             : key & DX_BUFFER_SORT_CENTER  ? DX_BUFFER_SORT_CENTER
-                                            : key & DX_BUFFER_SORT_FARTHEST;
+    u32 key  = sortBits & DX_BUFFER_SORT_BITS;
+    u32 func = key & DX_BUFFER_SORT_NEAREST  ? DX_BUFFER_SORT_NEAREST
+               : key & DX_BUFFER_SORT_CENTER ? DX_BUFFER_SORT_CENTER
+                                             : key & DX_BUFFER_SORT_FARTHEST;
     ASSERT(func);
     if (indexCount < 6)
         return;
-    const u32       triCount = indexCount / 3;
+    const u32              triCount = indexCount / 3;
     static TArray<SortTri> s_tris;
     s_tris.SetCount(triCount);
     SortTri * tris = s_tris.Data();
     for (u32 t = 0; t < triCount; ++t) {
         float d[3];
         for (u32 k = 0; k < 3; ++k) {
-            u16 index         = indices[3 * t + k];
+            u16 index        = indices[3 * t + k];
             tris[t].index[k] = index;
             d[k]             = index < vertexCount ? depths[index] : 0.0f;
         }
@@ -561,8 +561,8 @@ static u32 GeosetBufferFormat (u32 setFvf, u32 batchFlags) {
         fvf |= GR_FVF_NORMAL;
     if (batchFlags & DX_BATCH_NORMAL)
         fvf |= GR_FVF_NORMAL;
-    if ((batchFlags & DX_BATCH_TANGENT_FRAME)
-        && (!(setFvf & GR_FVF_TANGENT_FRAME) || (setFvf & GR_FVF_FRAME_PARTS) == GR_FVF_FRAME_PARTS))
+    if ((batchFlags & DX_BATCH_TANGENT_FRAME) &&
+        (!(setFvf & GR_FVF_TANGENT_FRAME) || (setFvf & GR_FVF_FRAME_PARTS) == GR_FVF_FRAME_PARTS))
         fvf = (fvf & ~GR_FVF_FRAME_PARTS) | GR_FVF_TANGENT_FRAME;
     // A packed frame never travels with loose vectors (a normal added above for a set that packs its own).
     if (fvf & GR_FVF_TANGENT_FRAME)
@@ -609,11 +609,10 @@ bool Dx9BufferGetGeoset (DxContext * context, u32 batchFlags, const DdiCmdBatchD
     u32  drawCount = geosetIb.vertexCount;
     if (!vbAlloc || !ibAlloc) {
         u32         indexCount = 0, usedCount = 0;
-        const u16 * indexData  = nullptr;
-        Upcall<GeosetIndexDataProc>(context, GR_UPCALL_GET_GEOSET_INDEX_DATA)(id, &indexCount, &indexData,
-                                                                              &usedCount);
+        const u16 * indexData = nullptr;
+        Upcall<GeosetIndexDataProc>(context, GR_UPCALL_GET_GEOSET_INDEX_DATA)(id, &indexCount, &indexData, &usedCount);
         u32          setCount = 0, setFvf = 0;
-        const void * setData  = nullptr;
+        const void * setData = nullptr;
         if (!vbAlloc || (sortBits && indexCount >= 6))
             Upcall<GeosetDataProc>(context, GR_UPCALL_GET_GEOSET_DATA)(id, &setCount, &setData, &setFvf);
         if (usedCount > setCount && setData)
@@ -623,9 +622,9 @@ bool Dx9BufferGetGeoset (DxContext * context, u32 batchFlags, const DdiCmdBatchD
         if (!vbAlloc) {
             if (!setCount || !(setFvf & GR_FVF_POSITION))
                 return false;
-            u32              bufFvf       = GeosetBufferFormat(setFvf, batchFlags);
-            const GrMatrix * palette      = nullptr;
-            u32              paletteCount = 0;
+            u32              bufFvf          = GeosetBufferFormat(setFvf, batchFlags);
+            const GrMatrix * palette         = nullptr;
+            u32              paletteCount    = 0;
             bool             dynamicVertices = false;
             if (setFvf & GR_FVF_GROUP) {
                 // Every vertex's group byte indexes the palette, not only the last one's.
@@ -638,15 +637,14 @@ bool Dx9BufferGetGeoset (DxContext * context, u32 batchFlags, const DdiCmdBatchD
                                  id, groupLimit - 1, matrices);
                     geosetVb.refusedGroups = groupLimit;
                     // Its destruction must reach this device, so that the id starts clean for the next set.
-                    Upcall<SetDeviceBitProc>(context, GR_UPCALL_ID_SET_DEVICE_BIT)(context->deviceIndex,
-                                                                                   DDI_ID_GEOSET, id);
+                    Upcall<SetDeviceBitProc>(context, GR_UPCALL_ID_SET_DEVICE_BIT)(context->deviceIndex, DDI_ID_GEOSET,
+                                                                                   id);
                     return false;
                 }
                 geosetVb.refusedGroups = 0;
                 if ((context->info.compatFlags & COMPAT_GEOMETRY_UPLOAD) || groupLimit > context->boneMatrixCount) {
                     dynamicVertices = true;
                     bufFvf &= ~GR_FVF_GROUP;
-                    ASSERT(dynamicVertices);
                     Upcall<SubmodelTransformProc>(context, GR_UPCALL_GET_SUBMODEL_TRANSFORM)(item.modelId,
                                                                                              item.submodel, &palette);
                     paletteCount = matrices;
@@ -690,7 +688,7 @@ bool Dx9BufferGetGeoset (DxContext * context, u32 batchFlags, const DdiCmdBatchD
                     Dx9BufferSortTriangles(s_sortIndices.Data(), indexCount, s_sortDepths.Data(), setCount, sortBits);
                 source = s_sortIndices.Data();
             }
-            ibAlloc = DxBufferAllocate(context, DX_BUFFER_INDEX, sizeof(u16), indexCount, sortBits != 0);
+            ibAlloc     = DxBufferAllocate(context, DX_BUFFER_INDEX, sizeof(u16), indexCount, sortBits != 0);
             void * dest = ibAlloc ? DxBufferLock(ibAlloc) : nullptr;
             if (!dest) {
                 if (ibAlloc)
@@ -736,11 +734,11 @@ bool Dx9BufferGetDynaset (DxContext * context, const DdiCmdBatchDraw & item, u32
     *indices         = nullptr;
     *vertexCount     = 0;
     GetAllocator(context);
-    const u32 id        = item.geosetId;
-    const u32 grFvf     = Upcall<DynasetValueProc>(context, GR_UPCALL_DYNASET_GET_VALUE)(id);
+    const u32 id         = item.geosetId;
+    const u32 grFvf      = Upcall<DynasetValueProc>(context, GR_UPCALL_DYNASET_GET_VALUE)(id);
     const u32 indexCount = Upcall<DynasetValueProc>(context, GR_UPCALL_DYNASET_GET_VALUE2)(id);
-    const u32 count     = Upcall<DynasetValueProc>(context, GR_UPCALL_DYNASET_GET_VALUE3)(id);
-    const u32 d3dFvf    = Dx9FvfFromGrFvf(grFvf);
+    const u32 count      = Upcall<DynasetValueProc>(context, GR_UPCALL_DYNASET_GET_VALUE3)(id);
+    const u32 d3dFvf     = Dx9FvfFromGrFvf(grFvf);
     ASSERT_TEXT(d3dFvf, "fvf");
     if (!count)
         return false;
@@ -748,8 +746,8 @@ bool Dx9BufferGetDynaset (DxContext * context, const DdiCmdBatchDraw & item, u32
     DxBufferAlloc * vbAlloc = DxBufferAllocate(context, DX_BUFFER_VERTEX, GrFvfGetVertexSize(grFvf), count, true);
     if (!vbAlloc)
         return false;
-    vbAlloc->fvf        = d3dFvf;
-    void * vertexData   = DxBufferLock(vbAlloc);
+    vbAlloc->fvf      = d3dFvf;
+    void * vertexData = DxBufferLock(vbAlloc);
     if (!vertexData)
         return false;
     const GrMatrix * world = nullptr;
@@ -766,9 +764,9 @@ bool Dx9BufferGetDynaset (DxContext * context, const DdiCmdBatchDraw & item, u32
         }
     }
     u32 transformed = 0;
-    Upcall<DynasetDataProc>(context, GR_UPCALL_DYNASET_GET_DATA)(count, vertexData, grFvf, indexCount,
-                                                                 (u16 *)indexData, id, item.transformId, world,
-                                                                 &transformed, item.materialFlags);
+    Upcall<DynasetDataProc>(context, GR_UPCALL_DYNASET_GET_DATA)(count, vertexData, grFvf, indexCount, (u16 *)indexData,
+                                                                 id, item.transformId, world, &transformed,
+                                                                 item.materialFlags);
     DxBufferUnlock(vbAlloc);
     if (ibAlloc)
         DxBufferUnlock(ibAlloc);
@@ -832,8 +830,8 @@ static void AddElement (D3DVERTEXELEMENT9 * elements, u32 * count, WORD * offset
 // The elements lie in the order the vertex converters write the components (the diffuse colour after the
 // normal), so that the declaration reads what the buffer holds.
 static u32 BuildElements (u32 fvf, D3DVERTEXELEMENT9 * elements) {
-    u32  count  = 0;
-    WORD offset = 0;
+    u32  count    = 0;
+    WORD offset   = 0;
     u32  position = fvf & D3DFVF_POSITION_MASK;
     if (position == D3DFVF_XYZ || position == D3DFVF_XYZB1)
         AddElement(elements, &count, &offset, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0, 12);
@@ -871,9 +869,8 @@ bool Dx9FvfSetDeclaration (DxContext * context, u32 fvf) {
         context->fvfDecls->hash.HashSetSlotCount(8);
     }
     THash<DxFvfDecl> & table = context->fvfDecls->hash;
-    DxFvfDecl *        entry = (DxFvfDecl *)table.FindIf(HashDword(fvf), [fvf](void * node) {
-        return ((const DxFvfDecl *)node)->fvf == fvf;
-    });
+    DxFvfDecl *        entry = (DxFvfDecl *)table.FindIf(
+               HashDword(fvf), [fvf] (void * node) { return ((const DxFvfDecl *)node)->fvf == fvf; });
     if (!entry) {
         D3DVERTEXELEMENT9             elements[24];
         IDirect3DVertexDeclaration9 * decl = nullptr;

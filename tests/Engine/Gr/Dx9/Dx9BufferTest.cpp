@@ -47,13 +47,13 @@ struct FakeDynasetCall {
 struct FakeCore {
     std::map<u32, FakeSet>       sets;
     std::map<u32, FakeDynaset>   dynasets;
-    std::vector<GrMatrix>        matrices;          // the submodel's
-    std::vector<float>           forms;             // matrices as 4 x 4, as upcall 41 hands them out
-    std::vector<float>           planes;            // one depth plane per group
+    std::vector<GrMatrix>        matrices; // the submodel's
+    std::vector<float>           forms;    // matrices as 4 x 4, as upcall 41 hands them out
+    std::vector<float>           planes;   // one depth plane per group
     std::map<u32, unsigned>      geosetDataCalls;
     std::map<u32, unsigned>      indexDataCalls;
-    std::vector<u32>             deviceBits;        // geometry-set ids marked
-    std::map<u32, u32>           perf;              // counter -> sum
+    std::vector<u32>             deviceBits; // geometry-set ids marked
+    std::map<u32, u32>           perf;       // counter -> sum
     std::vector<FakeDynasetCall> dynasetCalls;
     u32                          transformed = 0;
 };
@@ -107,14 +107,14 @@ static void DynasetData (u32 vertexCount, void * vertices, GrFvf fvf, u32 indexC
         memset(vertices, 0x5A, (size_t)vertexCount * GrFvfGetVertexSize(fvf));
     if (indices)
         memset(indices, 0, indexCount * sizeof(u16));
-    s_core->dynasetCalls.push_back({ vertexCount, fvf, indexCount, id, transformId, drawFlags, world,
-                                     vertices != nullptr, indices != nullptr });
+    s_core->dynasetCalls.push_back(
+        { vertexCount, fvf, indexCount, id, transformId, drawFlags, world, vertices != nullptr, indices != nullptr });
     *transformed = s_core->transformed;
 }
 
 static GrUpcallTable MakeUpcalls () {
     GrUpcallTable table = {};
-    auto set = [&table] (u32 index, auto proc) { table.entry[index] = (GrUpcall)(void *)proc; };
+    auto          set   = [&table] (u32 index, auto proc) { table.entry[index] = (GrUpcall)(void *)proc; };
     set(GR_UPCALL_GET_GEOSET_INDEX_DATA, GeosetIndexData);
     set(GR_UPCALL_GET_GEOSET_DATA, GeosetData);
     set(GR_UPCALL_ID_SET_DEVICE_BIT, SetDeviceBit);
@@ -133,9 +133,9 @@ static const GrUpcallTable s_upcalls = MakeUpcalls();
 static GrMatrix Matrix (float scale, float tx, float ty, float tz) {
     GrMatrix m = {};
     m.m[0][0] = m.m[1][1] = m.m[2][2] = scale;
-    m.m[0][3] = tx;
-    m.m[1][3] = ty;
-    m.m[2][3] = tz;
+    m.m[0][3]                         = tx;
+    m.m[1][3]                         = ty;
+    m.m[2][3]                         = tz;
     return m;
 }
 
@@ -196,8 +196,8 @@ protected:
         ASSERT_TRUE(m_dev.Ok());
         m_context = m_dev.Context();
         m_dev.Device()->AddRef();
-        m_proxy           = new Dx9DeviceProxy(m_dev.Device());
-        m_context->device = m_proxy;
+        m_proxy                    = new Dx9DeviceProxy(m_dev.Device());
+        m_context->device          = m_proxy;
         m_context->upcalls         = &s_upcalls;
         m_context->boneMatrixCount = 16;
         s_core                     = &m_core;
@@ -252,8 +252,8 @@ TEST_F(Dx9BufferFixture, RangesBelowTwoThirdsOfABlockShareOneLargerOnesGetTheirO
         EXPECT_EQ(c.capacity, alloc->block->capacity) << c.bytes;
         EXPECT_EQ(c.bytes, alloc->used);
         EXPECT_EQ(c.dynamic ? 1u : 0u, alloc->block->dynamic);
-        const TListBase & list = c.capacity == 0x40000 ? Allocator()->shared[DX_BUFFER_VERTEX]
-                                                       : Allocator()->dedicated[DX_BUFFER_VERTEX];
+        const TListBase & list =
+            c.capacity == 0x40000 ? Allocator()->shared[DX_BUFFER_VERTEX] : Allocator()->dedicated[DX_BUFFER_VERTEX];
         bool found = false;
         for (void * node = list.Head(); node; node = list.Next(node))
             found |= node == alloc->block;
@@ -379,8 +379,8 @@ TEST_F(Dx9BufferFixture, ABlockUnboundForMoreThanSixHundredFramesIsDestroyed) {
 }
 
 TEST_F(Dx9BufferFixture, PerFrameRangesAreFreedAndTheirBlocksEmptiedAtTheNextFrame) {
-    DxBufferAlloc * a = DxBufferAllocate(m_context, DX_BUFFER_VERTEX, 24, 64, true);
-    DxBufferAlloc * b = DxBufferAllocate(m_context, DX_BUFFER_VERTEX, 24, 64, true);
+    DxBufferAlloc * a   = DxBufferAllocate(m_context, DX_BUFFER_VERTEX, 24, 64, true);
+    DxBufferAlloc * b   = DxBufferAllocate(m_context, DX_BUFFER_VERTEX, 24, 64, true);
     DxBufferAlloc * big = DxBufferAllocate(m_context, DX_BUFFER_INDEX, 2, 100000, true);
     ASSERT_TRUE(a && b && big);
     EXPECT_EQ(a->block, b->block);
@@ -571,7 +571,7 @@ TEST_F(Dx9BufferFixture, ASortedSetNeverCachesItsIndicesButKeepsItsVertices) {
 
 // The vertices that come out of a processor-skinned upload: read back through a second lock of the same frame.
 static std::vector<float> ReadPositions (DxBufferAlloc * alloc, u32 count) {
-    const float * data = (const float *)DxBufferLock(alloc);
+    const float *      data = (const float *)DxBufferLock(alloc);
     std::vector<float> out;
     if (data)
         out.assign(data, data + 3 * count);
@@ -588,9 +588,12 @@ TEST_F(Dx9BufferFixture, SkinningFollowsTheHighestGroupOfAllVertices) {
         bool             onProcessor;
     };
     const Case cases[] = {
-        { { 5, 0 }, 4, 8, 0, true },   { { 5, 0 }, 8, 8, 0, false },      { { 3, 1 }, 4, 8, 0, false },
-        { { 0, 4 }, 4, 8, 0, true },   { { 3, 1 }, 8, 8, COMPAT_GEOMETRY_UPLOAD, true },
-        { { 0x0300, 0x0102 }, 4, 4, 0, false },    // only the first byte of the word picks the matrix
+        { { 5, 0 }, 4, 8, 0, true },
+        { { 5, 0 }, 8, 8, 0, false },
+        { { 3, 1 }, 4, 8, 0, false },
+        { { 0, 4 }, 4, 8, 0, true },
+        { { 3, 1 }, 8, 8, COMPAT_GEOMETRY_UPLOAD, true },
+        { { 0x0300, 0x0102 }, 4, 4, 0, false }, // only the first byte of the word picks the matrix
     };
     u32 id = 20;
     for (const Case & c : cases) {
@@ -599,7 +602,7 @@ TEST_F(Dx9BufferFixture, SkinningFollowsTheHighestGroupOfAllVertices) {
             m_core.matrices.push_back(Matrix(1.0f + (float)i, 10.0f * (float)i, 0, 0));
         m_context->boneMatrixCount  = c.boneMatrices;
         m_context->info.compatFlags = c.compat;
-        m_core.sets[id] = PositionSet({ 1, 2, 3, -1, 0.5f, 4 }, c.groups, { 0, 1, 0 });
+        m_core.sets[id]             = PositionSet({ 1, 2, 3, -1, 0.5f, 4 }, c.groups, { 0, 1, 0 });
         ASSERT_TRUE(Geoset(id)) << id;
         EXPECT_EQ(c.onProcessor ? 1u : 0u, m_skinned) << id;
         EXPECT_EQ(c.onProcessor ? (u32)D3DFVF_XYZ : (u32)(D3DFVF_XYZB1 | D3DFVF_LASTBETA_D3DCOLOR), m_fvf) << id;
@@ -607,7 +610,7 @@ TEST_F(Dx9BufferFixture, SkinningFollowsTheHighestGroupOfAllVertices) {
         EXPECT_EQ(c.onProcessor ? nullptr : m_vertices, m_context->vertexCache[id].alloc);
         if (c.onProcessor) {
             // Each vertex by its own group's matrix: scale 1 + g, x moved by 10 g.
-            const float xyz[2][3] = { { 1, 2, 3 }, { -1, 0.5f, 4 } };
+            const float        xyz[2][3] = { { 1, 2, 3 }, { -1, 0.5f, 4 } };
             std::vector<float> expected;
             for (u32 v = 0; v < 2; ++v) {
                 float s = 1.0f + (float)(c.groups[v] & 0xFF);
@@ -657,9 +660,9 @@ TEST_F(Dx9BufferFixture, ASetWhoseGroupsPassItsSubmodelsMatricesIsNotDrawnAndLog
 // Dynamic vertex sets
 //============================================================================
 TEST_F(Dx9BufferFixture, ADynamicSetFillsThisFramesRangesThroughTheCore) {
-    m_core.dynasets[9]  = { GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEXCOORDS(1), 64, 96 };
-    m_core.dynasets[11] = { GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEXCOORDS(1), 10, 0 };
-    m_core.transformed  = 1;
+    m_core.dynasets[9]   = { GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEXCOORDS(1), 64, 96 };
+    m_core.dynasets[11]  = { GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEXCOORDS(1), 10, 0 };
+    m_core.transformed   = 1;
     DdiCmdBatchDraw item = Item(9, 0x1234);
     ASSERT_TRUE(Dx9BufferGetDynaset(m_context, item, &m_skinned, &m_fvf, &m_vertices, &m_indices, &m_vertexCount));
     EXPECT_EQ((u32)(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1), m_fvf);
@@ -697,16 +700,15 @@ TEST_F(Dx9BufferFixture, ADynamicSetFillsThisFramesRangesThroughTheCore) {
     EXPECT_EQ(nullptr, m_vertices);
     m_core.dynasets[13] = { 0, 3, 0 };
     item                = Item(13);
-    EXPECT_ASSERTION(
-        Dx9BufferGetDynaset(m_context, item, &m_skinned, &m_fvf, &m_vertices, &m_indices, &m_vertexCount), "fvf");
+    EXPECT_ASSERTION(Dx9BufferGetDynaset(m_context, item, &m_skinned, &m_fvf, &m_vertices, &m_indices, &m_vertexCount),
+                     "fvf");
 }
 
 //============================================================================
 // Triangle sort
 //============================================================================
 // The order the sort must give, by a plain comparison sort: descending key, then ascending indices.
-static std::vector<u16> SortReference (const std::vector<u16> & indices, const std::vector<float> & depths,
-                                       u32 func) {
+static std::vector<u16> SortReference (const std::vector<u16> & indices, const std::vector<float> & depths, u32 func) {
     struct Tri {
         float key;
         u16   i[3];
@@ -714,9 +716,9 @@ static std::vector<u16> SortReference (const std::vector<u16> & indices, const s
     std::vector<Tri> tris;
     for (size_t t = 0; t + 3 <= indices.size(); t += 3) {
         float a = depths[indices[t]], b = depths[indices[t + 1]], c = depths[indices[t + 2]];
-        float key = func == DX_BUFFER_SORT_NEAREST ? std::min(std::min(a, b), c)
-                  : func == DX_BUFFER_SORT_CENTER  ? (a + b) + c
-                                                   : std::max(std::max(a, b), c);
+        float key = func == DX_BUFFER_SORT_NEAREST  ? std::min(std::min(a, b), c)
+                    : func == DX_BUFFER_SORT_CENTER ? (a + b) + c
+                                                    : std::max(std::max(a, b), c);
         tris.push_back({ key, { indices[t], indices[t + 1], indices[t + 2] } });
     }
     std::sort(tris.begin(), tris.end(), [] (const Tri & x, const Tri & y) {
@@ -757,7 +759,7 @@ TEST(Dx9BufferSort, TheKeyIsTheLeastTheSumOrTheGreatestDepth) {
     const Case cases[] = {
         { DX_BUFFER_SORT_NEAREST, { 5, 4, 3, 2, 1, 0 } },
         { DX_BUFFER_SORT_FARTHEST, { 2, 1, 0, 5, 4, 3 } },
-        { DX_BUFFER_SORT_CENTER, { 2, 1, 0, 5, 4, 3 } },  // sums 15 and 15: the first index decides
+        { DX_BUFFER_SORT_CENTER, { 2, 1, 0, 5, 4, 3 } }, // sums 15 and 15: the first index decides
         { DX_BUFFER_SORT_NEAREST | DX_BUFFER_SORT_FARTHEST, { 5, 4, 3, 2, 1, 0 } },
         { DX_BUFFER_SORT_CENTER | DX_BUFFER_SORT_FARTHEST | 0x1, { 2, 1, 0, 5, 4, 3 } },
     };
@@ -818,7 +820,7 @@ TEST(Dx9BufferFvf, CoreFormatsMapToDirect3DFormats) {
         { 0x109, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1 },
         { 0x335, D3DFVF_XYZ | D3DFVF_NORMAL | 0x10000 | 0x20000 | D3DFVF_TEX2 },
         { 0x743, 0x8006 | 0x40000 | D3DFVF_TEX3 },
-        { 0x8001, D3DFVF_XYZ | D3DFVF_TEX8 },   // sets up to the highest bit
+        { 0x8001, D3DFVF_XYZ | D3DFVF_TEX8 }, // sets up to the highest bit
         { 0x0401, D3DFVF_XYZ | D3DFVF_TEX3 },
         { 0x0, 0x0 },
     };
@@ -872,8 +874,8 @@ TEST_F(Dx9BufferFixture, DeclarationsFollowTheConvertedVertexLayout) {
         std::vector<Element> elements;
     };
     const Case cases[] = {
-        { GR_FVF_POSITION | GR_FVF_GROUP | GR_FVF_NORMAL | GR_FVF_DIFFUSE | GR_FVF_TANGENT | GR_FVF_BITANGENT
-              | GR_FVF_TEXCOORDS(2),
+        { GR_FVF_POSITION | GR_FVF_GROUP | GR_FVF_NORMAL | GR_FVF_DIFFUSE | GR_FVF_TANGENT | GR_FVF_BITANGENT |
+              GR_FVF_TEXCOORDS(2),
           { { 0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0 },
             { 12, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_BLENDINDICES, 0 },
             { 16, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0 },
@@ -916,7 +918,7 @@ TEST_F(Dx9BufferFixture, DeclarationsFollowTheConvertedVertexLayout) {
 // Writes one vertex of the format: position, then a unit normal, the diffuse colour, a unit tangent and
 // bitangent as each is present (the converters' order), then zero texture coordinates.
 static void PutVertex (std::vector<u8> & out, u32 fvf, float x, float y, u32 color) {
-    auto put = [&out] (const void * p, size_t n) { out.insert(out.end(), (const u8 *)p, (const u8 *)p + n); };
+    auto        put = [&out] (const void * p, size_t n) { out.insert(out.end(), (const u8 *)p, (const u8 *)p + n); };
     const float position[3] = { x, y, 0.5f }, normal[3] = { 0, 0, -1 }, tangent[3] = { 1, 0, 0 };
     const float bitangent[3] = { 0, 1, 0 }, uv[2] = { 0, 0 };
     put(position, 12);
@@ -950,7 +952,7 @@ TEST_F(Dx9BufferFixture, UploadedGeometryDrawsWithItsOwnColour) {
     for (u32 i = 0; i < 3; ++i) {
         const u32 id = 60 + i;
         FakeSet   set;
-        set.fvf      = formats[i];
+        set.fvf = formats[i];
         // A first vertex that no index names moves the quad off the start of its range.
         PutVertex(set.vertices, set.fvf, 0, 0, 0xFFFFFFFF);
         const float corners[4][2] = { { -1, -1 }, { -1, 1 }, { 1, 1 }, { 1, -1 } };
