@@ -554,6 +554,12 @@ static void GrowCaches (DxContext * context, u32 id) {
     }
 }
 
+// Whatever this device keeps of a set (a cached range, a refusal) must hear of the set's destruction, so that
+// the id starts clean for the next set that takes it; marked at once, since a later step may still fail.
+static void HoldGeoset (const DxContext * context, u32 id) {
+    Upcall<SetDeviceBitProc>(context, GR_UPCALL_ID_SET_DEVICE_BIT)(context->deviceIndex, DDI_ID_GEOSET, id);
+}
+
 // The buffer's format: the set's, widened as the batch asks.
 static u32 GeosetBufferFormat (u32 setFvf, u32 batchFlags) {
     u32 fvf = setFvf & GR_FVF_STORED_BITS;
@@ -605,8 +611,13 @@ bool Dx9BufferGetGeoset (DxContext * context, u32 batchFlags, const DdiCmdBatchD
         }
     }
 
-    bool cached    = false;
     u32  drawCount = geosetIb.vertexCount;
+    bool held      = false;
+    auto hold      = [&] () {
+        if (!held)
+            HoldGeoset(context, id);
+        held = true;
+    };
     if (!vbAlloc || !ibAlloc) {
         u32         indexCount = 0, usedCount = 0;
         const u16 * indexData = nullptr;
@@ -636,9 +647,7 @@ bool Dx9BufferGetGeoset (DxContext * context, u32 batchFlags, const DdiCmdBatchD
                                  "Geometry set %u names matrix group %u but its submodel has %u matrices: not drawn.",
                                  id, groupLimit - 1, matrices);
                     geosetVb.refusedGroups = groupLimit;
-                    // Its destruction must reach this device, so that the id starts clean for the next set.
-                    Upcall<SetDeviceBitProc>(context, GR_UPCALL_ID_SET_DEVICE_BIT)(context->deviceIndex, DDI_ID_GEOSET,
-                                                                                   id);
+                    hold();
                     return false;
                 }
                 geosetVb.refusedGroups = 0;
@@ -667,7 +676,7 @@ bool Dx9BufferGetGeoset (DxContext * context, u32 batchFlags, const DdiCmdBatchD
                 geosetVb.alloc           = vbAlloc;
                 geosetVb.fvf             = vbAlloc->fvf;
                 geosetVb.softwareSkinned = 0;
-                cached                   = true;
+                hold();
             }
             else {
                 ASSERT_TEXT(!geosetVb.alloc, "!geosetVb.vertex");
@@ -700,16 +709,13 @@ bool Dx9BufferGetGeoset (DxContext * context, u32 batchFlags, const DdiCmdBatchD
             if (!sortBits) {
                 geosetIb.alloc       = ibAlloc;
                 geosetIb.vertexCount = usedCount;
-                cached               = true;
+                hold();
             }
             else {
                 ASSERT_TEXT(!geosetIb.alloc, "!geosetIb.index");
             }
         }
     }
-
-    if (cached)
-        Upcall<SetDeviceBitProc>(context, GR_UPCALL_ID_SET_DEVICE_BIT)(context->deviceIndex, DDI_ID_GEOSET, id);
 
     *vertices        = vbAlloc;
     *indices         = ibAlloc;

@@ -519,6 +519,24 @@ TEST_F(Dx9BufferFixture, AGeometrySetUploadsOnceAndTellsTheCoreThisDeviceHoldsIt
     EXPECT_EQ(2u, m_core.geosetDataCalls[5]);
 }
 
+TEST_F(Dx9BufferFixture, ASetWhoseUploadFailsIsTriedAgainAtItsNextUse) {
+    m_core.sets[6] = BlankSet(GR_FVF_POSITION, 4, 6);
+    m_proxy->Inject("CreateVertexBuffer", D3DERR_OUTOFVIDEOMEMORY, 3);
+    EXPECT_FALSE(Geoset(6));
+    EXPECT_EQ(nullptr, m_vertices);
+    EXPECT_EQ(nullptr, m_context->vertexCache[6].alloc);
+    EXPECT_TRUE(m_core.deviceBits.empty()) << "nothing of it is held";
+
+    m_proxy->Inject("CreateIndexBuffer", D3DERR_OUTOFVIDEOMEMORY, 3);
+    EXPECT_FALSE(Geoset(6)) << "vertices without their indices are not drawn";
+    EXPECT_EQ(nullptr, m_vertices);
+    EXPECT_NE(nullptr, m_context->vertexCache[6].alloc) << "the vertices stay for the next try";
+    EXPECT_EQ(std::vector<u32> { 6 }, m_core.deviceBits) << "so the core must tell of the set's end";
+    EXPECT_TRUE(Geoset(6));
+    EXPECT_EQ(m_context->vertexCache[6].alloc, m_vertices);
+    EXPECT_NE(nullptr, m_indices);
+}
+
 TEST_F(Dx9BufferFixture, BatchFlagsWidenTheBufferFormat) {
     struct Case {
         u32 setFvf, batchFlags, d3dFvf;
