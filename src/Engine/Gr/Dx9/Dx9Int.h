@@ -45,6 +45,7 @@ struct DxVertexCacheEntry {
     DxBufferAlloc * alloc;
     u32             fvf;
     u32             softwareSkinned;
+    u32             refusedGroups;  // highest group + 1 of a set whose groups passed its submodel's matrices
 };
 
 // What the draw code last set on the device; the constant default is restored at every device creation or
@@ -120,6 +121,7 @@ struct DxContext {
     DxBufferAllocator *           bufferAllocator;
     TArray<DxIndexCacheEntry>     indexCache  { 32 };
     TArray<DxVertexCacheEntry>    vertexCache { 21 };
+    struct DxFvfDeclTable *       fvfDecls;         // vertex declarations by Direct3D format, made on first use
 
     //------------------------------------------------------------------------
     // Draw batches and lights (Dx9Draw)
