@@ -14,10 +14,6 @@
 
 #include <algorithm>
 
-// TEMPORARY: the buffer module's declarations are not on this branch yet; bound weakly so that the
-// binding builds before they land (remove with the merge).
-void Dx9FvfSetDeclaration (DxContext * context, u32 fvf) __attribute__((weak));
-
 //============================================================================
 // Shader objects
 //============================================================================
@@ -160,8 +156,9 @@ bool Dx9ShaderBindVertex (DxContext * context, u32 shaderId, u32 drawFlags, u32 
         state.vertexShader = vertexShader;
     }
     if (vertexFormat != state.vertexFormat) {
-        if (Dx9FvfSetDeclaration)
-            Dx9FvfSetDeclaration(context, vertexFormat);
+        // Without its declaration the vertices would be read with the last item's layout.
+        if (!Dx9FvfSetDeclaration(context, vertexFormat))
+            return false;
         state.vertexFormat = vertexFormat;
     }
 

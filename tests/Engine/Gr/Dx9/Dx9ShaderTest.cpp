@@ -1,6 +1,7 @@
 // Dx9ShaderTest: shader objects by id, passes, and the per-draw vertex shader binding with its constants.
 #include "Dx9TestDevice.h"
 #include "Dx9TestDeviceProxy.h"
+#include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Int.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
@@ -71,6 +72,7 @@ protected:
     void TearDown () override {
         if (m_proxy) {
             Dx9ShaderDestroyAll(Ctx());
+            Dx9FvfReleaseDeclarations(Ctx());
             Ctx()->device = m_real;
             m_proxy->Release();
         }
@@ -280,6 +282,18 @@ TEST_F(ShaderFixture, AnItemWithoutAVertexShaderIsNotBound) {
     EXPECT_EQ(0u, m_proxy->Count("SetVertexShader"));
     EXPECT_EQ(nullptr, Ctx()->draw.vertexShader);
     EXPECT_EQ(1, log.Count(L"its items are not drawn"));
+}
+
+TEST_F(ShaderFixture, AnItemWhoseDeclarationFailsIsNotBound) {
+    new ShaderTestObject(Ctx(), 1);
+    const u32 fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TANGENT;
+    m_proxy->Inject("CreateVertexDeclaration", D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_FALSE(Bind(1, 0, fvf, 0, 0));
+    EXPECT_NE(fvf, Ctx()->draw.vertexFormat);
+    // The next item of that format asks again.
+    EXPECT_TRUE(Bind(1, 0, fvf, 0, 0));
+    EXPECT_EQ(fvf, Ctx()->draw.vertexFormat);
+    EXPECT_EQ(2u, m_proxy->Count("CreateVertexDeclaration"));
 }
 
 TEST_F(ShaderFixture, BindingAnIdWithoutAnObjectAsserts) {
