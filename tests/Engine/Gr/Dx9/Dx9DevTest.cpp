@@ -71,17 +71,21 @@ static void FakeSleep (u32 ms) {
     s_sleeps.push_back(ms);
 }
 
+// Bindings made from now on go through the proxy: an idle binding (an adapter query's) goes first.
+static void WrapBinding () {
+    ASSERT_EQ(0u, Dx9BindGetRefCountForTest());
+    Dx9BindAcquire();
+    Dx9BindRelease();
+    ASSERT_FALSE(Dx9BindIsBoundForTest());
+    Dx9D3dProxy::Reset();
+    Dx9BindSetWrapForTest(Dx9D3dProxy::Wrap);
+}
+
 class Dx9DevCore : public ::testing::Test {
 protected:
     void SetUp () override {
         GrWindowSetHiddenForTest(true);
-        Dx9D3dProxy::Reset();
-        // The wrap only reaches bindings made from now on: an idle binding (an adapter query's) goes first.
-        ASSERT_EQ(0u, Dx9BindGetRefCountForTest());
-        Dx9BindAcquire();
-        Dx9BindRelease();
-        ASSERT_FALSE(Dx9BindIsBoundForTest());
-        Dx9BindSetWrapForTest(Dx9D3dProxy::Wrap);
+        WrapBinding();
         s_read = {};
         s_sleeps.clear();
         OsInputResetForTest();
@@ -660,6 +664,7 @@ class Dx9DevFakeCore : public ::testing::Test {
 protected:
     void SetUp () override {
         GrWindowSetHiddenForTest(true);
+        WrapBinding();
         s_core      = {};
         s_core.mode = GR_MODE_WINDOWED;
         DdiCmdCreateDevice cmd = MakeRecord<DdiCmdCreateDevice>(DDI_CMD_CREATE_DEVICE);
@@ -672,6 +677,8 @@ protected:
     void TearDown () override {
         DdiCommand cmd = { sizeof(DdiCommand), DDI_CMD_DESTROY_DEVICE };
         Dx9DdiEntry(kIndex, sizeof(cmd), &cmd);
+        Dx9BindSetWrapForTest(nullptr);
+        Dx9D3dProxy::Reset();
         GrWindowSetHiddenForTest(false);
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -736,15 +743,10 @@ TEST_F(Dx9DevFakeCore, SizeAndMoveNotificationsInsideAnUpdateChangeNoMetric) {
 
 TEST_F(Dx9DevFakeCore, ADisplayChangeMakesTheWindowedDeviceAgain) {
     ASSERT_EQ(DDI_OK, Update(GR_UPDATE_ALL));
-    ASSERT_NE(nullptr, context->device);
-    IDirect3DDevice9 * before = context->device;
-    before->AddRef();
-    Dx9DeviceProxy * proxy = new Dx9DeviceProxy(before);
-    context->device        = proxy;
+    Dx9DeviceProxy * proxy = Dx9D3dProxy::Settings().device;
+    ASSERT_NE(nullptr, proxy);
     SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
     EXPECT_EQ(1u, proxy->Count("Reset")) << "windowed: the update runs at once";
-    context->device = proxy->Real();
-    proxy->Release();
 }
 
 TEST_F(Dx9DevFakeCore, CapabilitiesTakenAwayAreReportedWithTheStencil) {
@@ -758,6 +760,51 @@ TEST_F(Dx9DevFakeCore, CapabilitiesTakenAwayAreReportedWithTheStencil) {
     EXPECT_EQ((u32)(DEVCAP_PS_1_1 | DEVCAP_HAL | DEVCAP_STENCIL), s_core.metrics[GR_MODE_WINDOWED][GR_METRIC_CAPS]);
     cmd.caps = DEVCAP_HAL;
     EXPECT_ASSERTION_DEATH(Dx9DdiEntry(kIndex, sizeof(cmd), &cmd), "cmd.disabledDevCaps & allowDisable");
+}
+
+TEST_F(Dx9DevFakeCore, FullScreenAtARateTheDisplayRefusesFallsBackStepByStep) {
+    // Every creation is refused: the default rate is tried next, then the mode the window had.
+    Dx9D3dProxy::Settings().failAll = true;
+    s_core.metrics[GR_MODE_FULLSCREEN][GR_METRIC_REFRESH_RATE] = 75;
+    s_core.masks[GR_MODE_FULLSCREEN] |= 1u << GR_METRIC_REFRESH_RATE;
+    SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, VK_RETURN);     // Alt+Enter
+
+    const std::vector<Dx9D3dProxyCreate> & creates = Dx9D3dProxy::Settings().creates;
+    ASSERT_FALSE(creates.empty());
+    std::vector<std::pair<BOOL, UINT>> tries;   // (windowed, refresh) of each distinct step
+    for (const Dx9D3dProxyCreate & c : creates) {
+        std::pair<BOOL, UINT> step(c.windowed, c.refresh);
+        if (tries.empty() || tries.back() != step)
+            tries.push_back(step);
+    }
+    std::vector<std::pair<BOOL, UINT>> expected = { { FALSE, 75 }, { FALSE, 0 }, { TRUE, 0 } };
+    EXPECT_EQ(expected, tries);
+    EXPECT_EQ((u32)GR_MODE_WINDOWED, s_core.mode) << "the previous mode again";
+    EXPECT_EQ(75u, s_core.metrics[GR_MODE_FULLSCREEN][GR_METRIC_REFRESH_RATE]) << "the asked rate kept";
+    EXPECT_EQ(1u, context->devLost);
+}
+
+TEST_F(Dx9DevFakeCore, ToWindowedFromAFullScreenThatCannotBeLeftGoesBack) {
+    Dx9D3dProxy::Settings().failAll = true;
+    s_core.mode                     = GR_MODE_FULLSCREEN;
+    SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, VK_RETURN);
+    // The notification asks for full screen only from a windowed window; the device's own handler is direct.
+    GrWindowEvent event = { GR_WINDOW_EVENT_WINDOWED, 0, 0 };
+    Dx9D3dProxy::Settings().creates.clear();
+    Dx9DevWindowEvent(event, context);
+    const std::vector<Dx9D3dProxyCreate> & creates = Dx9D3dProxy::Settings().creates;
+    ASSERT_FALSE(creates.empty());
+    EXPECT_TRUE(creates.front().windowed);
+    EXPECT_FALSE(creates.back().windowed) << "then full screen again";
+    EXPECT_EQ((u32)GR_MODE_FULLSCREEN, s_core.mode);
+}
+
+TEST_F(Dx9DevFakeCore, AnUnknownInputMethodCommandEndsTheProcess) {
+    DdiCmdIme cmd = MakeRecord<DdiCmdIme>(DDI_CMD_IME);
+    cmd.command   = 5;
+    EXPECT_EQ(DDI_OK, Dx9DdiEntry(kIndex, sizeof(cmd), &cmd));
+    cmd.command = 7;
+    EXPECT_ASSERTION_DEATH(Dx9DdiEntry(kIndex, sizeof(cmd), &cmd), "No valid case for switch variable 'command'");
 }
 
 }  // namespace Dx9DevTest
