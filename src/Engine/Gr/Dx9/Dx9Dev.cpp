@@ -443,9 +443,10 @@ u32 Dx9DevUpdate (DxContext * context, u32 flags) {
                             (OsWindowHandle)(uintptr_t)GetModeState(context));
             PlaceWindow(context, flags);
             bool working = Dx9DevReset(context);
-            if (context->device) {
-                IDirect3DSurface9 * back = nullptr;
-                DX9_ASSERT_RESULT(context->device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back));
+            // A device whose reset failed may have no back buffer to describe.
+            IDirect3DSurface9 * back = nullptr;
+            if (context->device
+                && SUCCEEDED(context->device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && back) {
                 DX9_ASSERT_RESULT(back->GetDesc(&context->backBufferDesc));
                 back->Release();
                 SetMetric(context, mode, GR_METRIC_WIDTH, context->backBufferDesc.Width, false);

@@ -327,6 +327,67 @@ TEST_F(Dx9DevCore, ARefusedTargetMarksAResetThatThePresentAnnounces) {
     EXPECT_FALSE(InputHas(OS_INPUT_GRAPHICS_RESET_NEEDED)) << "once";
 }
 
+TEST_F(Dx9DevCore, AResetThatFailsLeavesTheDeviceLostUntilOneWorks) {
+    CreateWorking();
+    Proxy()->Inject("Reset", D3DERR_DEVICELOST, -1);
+    EXPECT_EQ(DDI_UPDATE_REFUSED, Update(GR_UPDATE_VIEWPORT | 0x2000));
+    EXPECT_EQ(1u, context->devLost);
+    EXPECT_EQ(2u, Proxy()->Count("Reset")) << "D24S8, then D16";
+    EXPECT_EQ(DDI_DEVICE_LOST, Clear(0xFF000000));
+    EXPECT_EQ(DDI_DEVICE_LOST, ReadFrame());
+
+    // Commands of the later modules wait for a working device.
+    DdiCmdCreateShader shader = MakeRecord<DdiCmdCreateShader>(DDI_CMD_CREATE_SHADER);
+    EXPECT_EQ(DDI_DEVICE_LOST, Dispatch(shader));
+    DdiCmdSetPerfHud hud = MakeRecord<DdiCmdSetPerfHud>(DDI_CMD_SET_PERF_HUD);
+    hud.on               = 1;
+    EXPECT_EQ(DDI_DEVICE_LOST, Dispatch(hud));
+    DdiCmdSetRenderTarget target = MakeRecord<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
+    target.colorTextureId = target.depthTextureId = DDI_INVALID_ID;
+    EXPECT_EQ(DDI_DEVICE_LOST, Dispatch(target));
+    DdiCmdCopyBackBuffer copy = MakeRecord<DdiCmdCopyBackBuffer>(DDI_CMD_COPY_BACK_BUFFER);
+    EXPECT_EQ(DDI_DEVICE_LOST, Dispatch(copy));
+
+    Proxy()->ClearInjections();
+    EXPECT_EQ(DDI_OK, Clear(0xFF000000));
+    EXPECT_EQ(0u, context->devLost);
+    EXPECT_EQ(DDI_OK, Dispatch(hud));
+}
+
+TEST_F(Dx9DevCore, TheBackBufferAsTargetTakesTheStoredViewport) {
+    CreateWorking();
+    DdiCmdSetViewport viewport = MakeRecord<DdiCmdSetViewport>(DDI_CMD_SET_VIEWPORT);
+    viewport.x0 = 0.5f, viewport.y0 = 0.5f, viewport.x1 = 1.0f, viewport.y1 = 1.0f;
+    ASSERT_EQ(DDI_OK, Send(viewport));
+    DdiCmdSetRenderTarget target = MakeRecord<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
+    target.colorTextureId = target.depthTextureId = DDI_INVALID_ID;
+    ASSERT_EQ(DDI_OK, Dispatch(target));
+    EXPECT_EQ(DDI_INVALID_ID, context->devRenderTarget);
+    EXPECT_EQ(0u, context->depthDisabled);
+    D3DVIEWPORT9 vp = {};
+    Proxy()->Real()->GetViewport(&vp);
+    EXPECT_EQ(400u, vp.X);
+    EXPECT_EQ(0u, vp.Y);
+    EXPECT_EQ(400u, vp.Width);
+    EXPECT_EQ(300u, vp.Height);
+    IDirect3DSurface9 * bound = nullptr;
+    IDirect3DSurface9 * back  = nullptr;
+    Proxy()->Real()->GetRenderTarget(0, &bound);
+    Proxy()->Real()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    EXPECT_EQ(back, bound);
+    bound->Release();
+    back->Release();
+
+    // A back buffer copied into a texture the back-end cannot use answers 7.
+    DdiCmdCopyBackBuffer copy = MakeRecord<DdiCmdCopyBackBuffer>(DDI_CMD_COPY_BACK_BUFFER);
+    copy.textureId            = 5;
+    EXPECT_EQ(DDI_NOT_SUPPORTED, Dispatch(copy));
+    // The back buffer can only be copied while it is the target.
+    context->devRenderTarget = 5;
+    EXPECT_ASSERTION_DEATH(Dispatch(copy), "context->devRenderTarget == DDI_INVALID_ID");
+    context->devRenderTarget = DDI_INVALID_ID;
+}
+
 //============================================================================
 // Display settings
 //============================================================================
