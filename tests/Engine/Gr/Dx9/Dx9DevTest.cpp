@@ -11,6 +11,7 @@
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "Dx9TestD3dProxy.h"
 #include "TestUtil.h"
@@ -710,6 +711,23 @@ static void FakeSetMode (u32, u32 mode, bool) {
 static const char * FakeTitle (u32) {
     return "Valdren Ascendant";
 }
+// The cursor texture: opaque 0xFF123456 everywhere, with coverage 127 at pixel 0 and 128 at pixel 1.
+static u32 s_bltCalls;
+static void FakeTextureBlt (const DdiTextureBltArgs * args) {
+    ++s_bltCalls;
+    for (u32 y = 0; y < GR_WINDOW_CURSOR_SIZE; ++y) {
+        u8 * row = (u8 *)args->destBits + (size_t)y * args->destPitch;
+        for (u32 x = 0; x < GR_WINDOW_CURSOR_SIZE; ++x) {
+            u32 i = y * GR_WINDOW_CURSOR_SIZE + x;
+            if (args->destFormat == 12)         // A 8
+                row[x] = i == 0 ? 127 : i == 1 ? 128 : 255;
+            else if (args->destFormat == 0)     // ARGB 8888
+                ((u32 *)row)[x] = 0xFF123456;
+            else
+                ((u16 *)row)[x] = 0x1234;
+        }
+    }
+}
 static GrUpcallTable MakeFakeUpcalls () {
     GrUpcallTable table                     = {};
     table.entry[GR_UPCALL_GET_MODE]         = (GrUpcall)FakeGetMode;
@@ -717,6 +735,7 @@ static GrUpcallTable MakeFakeUpcalls () {
     table.entry[GR_UPCALL_SET_MODE_METRIC]  = (GrUpcall)FakeSetMetric;
     table.entry[GR_UPCALL_SET_MODE]         = (GrUpcall)FakeSetMode;
     table.entry[GR_UPCALL_GET_WINDOW_TITLE] = (GrUpcall)FakeTitle;
+    table.entry[GR_UPCALL_TEXTURE_BLT]      = (GrUpcall)FakeTextureBlt;
     return table;
 }
 static const GrUpcallTable s_fakeUpcalls = MakeFakeUpcalls();
@@ -858,6 +877,49 @@ TEST_F(Dx9DevFakeCore, ToWindowedFromAFullScreenThatCannotBeLeftGoesBack) {
     EXPECT_TRUE(creates.front().windowed);
     EXPECT_FALSE(creates.back().windowed) << "then full screen again";
     EXPECT_EQ((u32)GR_MODE_FULLSCREEN, s_core.mode);
+}
+
+TEST_F(Dx9DevFakeCore, ACursorPixelBelowHalfCoverageIsTransparent) {
+    ASSERT_EQ(DDI_OK, Update(GR_UPDATE_ALL));
+    ASSERT_NE(nullptr, context->device);
+    context->info.capFlags |= DEVCAP_HAL;
+    s_bltCalls             = 0;
+    DdiCmdSetCursor cmd    = MakeRecord<DdiCmdSetCursor>(DDI_CMD_SET_CURSOR);
+    cmd.textureId          = 9;
+    cmd.hotSpotX           = 3;
+    cmd.hotSpotY           = 4;
+    ASSERT_EQ(DDI_OK, Dx9DdiEntry(kIndex, sizeof(cmd), &cmd));
+    EXPECT_EQ(2u, s_bltCalls) << "coverage and colour";
+
+    HCURSOR  cursor = (HCURSOR)GetClassLongPtrW(window, GCLP_HCURSOR);
+    ICONINFO info   = {};
+    ASSERT_TRUE(GetIconInfo(cursor, &info));
+    EXPECT_EQ(3u, info.xHotspot);
+    EXPECT_EQ(4u, info.yHotspot);
+    ASSERT_NE(nullptr, info.hbmColor);
+    u32 colors[GR_WINDOW_CURSOR_SIZE * GR_WINDOW_CURSOR_SIZE] = {};
+    BITMAPINFO bmi              = {};
+    bmi.bmiHeader.biSize        = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth       = GR_WINDOW_CURSOR_SIZE;
+    bmi.bmiHeader.biHeight      = -GR_WINDOW_CURSOR_SIZE;
+    bmi.bmiHeader.biPlanes      = 1;
+    bmi.bmiHeader.biBitCount    = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    HDC dc                      = GetDC(nullptr);
+    ASSERT_EQ(GR_WINDOW_CURSOR_SIZE, GetDIBits(dc, info.hbmColor, 0, GR_WINDOW_CURSOR_SIZE, colors, &bmi,
+                                               DIB_RGB_COLORS));
+    ReleaseDC(nullptr, dc);
+    EXPECT_EQ(0u, colors[0] & 0xFFFFFF) << "coverage 127: colour 0";
+    EXPECT_EQ(0x123456u, colors[1] & 0xFFFFFF) << "coverage 128 keeps its colour";
+    EXPECT_EQ(0x123456u, colors[100] & 0xFFFFFF);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+
+    // Taking the cursor away asks for no pixels.
+    cmd.textureId = DDI_INVALID_ID;
+    ASSERT_EQ(DDI_OK, Dx9DdiEntry(kIndex, sizeof(cmd), &cmd));
+    EXPECT_EQ(2u, s_bltCalls);
+    EXPECT_NE(cursor, (HCURSOR)GetClassLongPtrW(window, GCLP_HCURSOR));
 }
 
 TEST_F(Dx9DevFakeCore, AnUnknownInputMethodCommandEndsTheProcess) {
