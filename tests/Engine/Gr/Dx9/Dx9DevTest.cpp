@@ -197,6 +197,42 @@ TEST_F(Dx9DevCore, AClearedBackBufferReadsBackExactly) {
     EXPECT_EQ(0u, context->inScene) << "reading ends the scene";
 }
 
+TEST_F(Dx9DevCore, TheReadBackFormatFollowsTheDisplayFormat) {
+    CreateWorking(64, 32);
+    D3DFORMAT real = context->deviceDisplayMode.Format;
+    struct Case {
+        D3DFORMAT display;
+        u32       format;       // image format handed to the callback
+    } cases[] = {
+        { D3DFMT_X8R8G8B8, 0 }, { D3DFMT_A8R8G8B8, 0 }, { D3DFMT_R5G6B5, 5 },   { D3DFMT_X1R5G5B5, 3 },
+        { D3DFMT_A1R5G5B5, 3 }, { D3DFMT_A4R4G4B4, 2 }, { D3DFMT_X4R4G4B4, 2 },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.display);
+        context->deviceDisplayMode.Format = c.display;
+        s_read                            = {};
+        DdiResult result                  = ReadFrame();
+        ASSERT_EQ(1u, s_read.calls);
+        EXPECT_EQ(c.format, s_read.format);
+        EXPECT_EQ(64u, s_read.dims[0]);
+        EXPECT_EQ(32u, s_read.dims[1]);
+        // A copy the device refused hands no pixels on.
+        EXPECT_EQ(result == DDI_OK, s_read.pixels) << result;
+        if (!s_read.pixels)
+            EXPECT_EQ(0u, s_read.pitch);
+    }
+    context->deviceDisplayMode.Format = D3DFMT_L8;
+    EXPECT_ASSERTION_DEATH(ReadFrame(), "No valid case for switch variable 'mode.Format'");
+    context->deviceDisplayMode.Format = real;
+
+    // Without a back buffer there is nothing to read and nothing to call.
+    context->backBufferDesc.Width = 0;
+    s_read                        = {};
+    EXPECT_EQ(DDI_OK, ReadFrame());
+    EXPECT_EQ(0u, s_read.calls);
+    context->backBufferDesc.Width = 64;
+}
+
 TEST_F(Dx9DevCore, CreationTriesDepthFormatsAndBehavioursInOrder) {
     struct Case {
         const char *           name;
