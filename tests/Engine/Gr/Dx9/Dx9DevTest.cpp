@@ -218,8 +218,9 @@ TEST_F(Dx9DevCore, TheReadBackFormatFollowsTheDisplayFormat) {
         EXPECT_EQ(32u, s_read.dims[1]);
         // A copy the device refused hands no pixels on.
         EXPECT_EQ(result == DDI_OK, s_read.pixels) << result;
-        if (!s_read.pixels)
+        if (!s_read.pixels) {
             EXPECT_EQ(0u, s_read.pitch);
+        }
     }
     context->deviceDisplayMode.Format = D3DFMT_L8;
     EXPECT_ASSERTION_DEATH(ReadFrame(), "No valid case for switch variable 'mode.Format'");
