@@ -1,5 +1,4 @@
-// Dx9Present: clear and present of an 800 x 600 back buffer, and its read-back, through the Direct3D 9 back-end
-// against a bare Direct3D 9 program doing the same in the same run.
+// Dx9Present: clear, present and read-back of 800 x 600 through the Direct3D 9 back-end against bare Direct3D 9.
 #include "Bench.h"
 
 #include "Base/Rtl/Handle.h"
@@ -55,9 +54,9 @@ struct Engine {
         GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, HEIGHT);
         GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_VSYNC, 0);
         GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_FRAME_CAP, 0);
-        frame.clear.hdr     = { sizeof(DdiCmdClear), DDI_CMD_CLEAR };
-        frame.clear.flags   = GR_CLEAR_COLOR | GR_CLEAR_DEPTH;
-        frame.present.hdr   = { sizeof(DdiCmdPresent), DDI_CMD_PRESENT };
+        frame.clear.hdr   = { sizeof(DdiCmdClear), DDI_CMD_CLEAR };
+        frame.clear.flags = GR_CLEAR_COLOR | GR_CLEAR_DEPTH;
+        frame.present.hdr = { sizeof(DdiCmdPresent), DDI_CMD_PRESENT };
         return GrDeviceValidate(device);
     }
     void Frames (u32 count) {
@@ -80,10 +79,10 @@ struct Engine {
 // The bare program: its own window and device, the same calls without a back-end between
 //============================================================================
 struct Bare {
-    HWND               window = nullptr;
-    IDirect3D9 *       d3d    = nullptr;
-    IDirect3DDevice9 * device = nullptr;
-    IDirect3DSurface9 * read  = nullptr;
+    HWND                window = nullptr;
+    IDirect3D9 *        d3d    = nullptr;
+    IDirect3DDevice9 *  device = nullptr;
+    IDirect3DSurface9 * read   = nullptr;
 
     bool Open () {
         WNDCLASSW wc     = {};
@@ -93,10 +92,10 @@ struct Bare {
         RegisterClassW(&wc);
         RECT rect = { 0, 0, (LONG)WIDTH, (LONG)HEIGHT };
         AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
-        window = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
-                                 rect.bottom - rect.top, nullptr, nullptr, wc.hInstance, nullptr);
+        window         = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
+                                         rect.bottom - rect.top, nullptr, nullptr, wc.hInstance, nullptr);
         HMODULE module = LoadLibraryA("d3d9.dll");
-        typedef IDirect3D9 * (WINAPI * CreateProc)(UINT);
+        typedef IDirect3D9 *(WINAPI * CreateProc)(UINT);
         CreateProc create = module ? (CreateProc)(void *)GetProcAddress(module, "Direct3DCreate9") : nullptr;
         d3d               = create ? create(D3D_SDK_VERSION) : nullptr;
         if (!window || !d3d)
@@ -116,8 +115,8 @@ struct Bare {
         pp.PresentationInterval   = D3DPRESENT_INTERVAL_IMMEDIATE;
         if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device)))
             return false;
-        return SUCCEEDED(device->CreateOffscreenPlainSurface(WIDTH, HEIGHT, mode.Format, D3DPOOL_SYSTEMMEM, &read,
-                                                             nullptr));
+        return SUCCEEDED(
+            device->CreateOffscreenPlainSurface(WIDTH, HEIGHT, mode.Format, D3DPOOL_SYSTEMMEM, &read, nullptr));
     }
     void Frames (u32 count) {
         for (u32 i = 0; i < count; ++i) {
@@ -153,14 +152,14 @@ struct Bare {
     }
 };
 
-}  // namespace
+} // namespace
 
 int main () {
     Engine engine;
     Bare   bare;
     if (!engine.Open() || !bare.Open()) {
-        printf("Dx9Present: no Direct3D 9 device on this machine\n");
-        return 1;
+        printf("Dx9Present: skipped, no Direct3D 9 device on this machine\n");
+        return 0;
     }
     // Warm both: first frames pay for surfaces and shader set-up.
     engine.Frames(20);

@@ -1,5 +1,4 @@
-// Dx9Dev: the life of one Direct3D 9 device: set-up, creation and resets, display settings, gamma, window
-// placement and teardown.
+// Dx9Dev: the life of one Direct3D 9 device: creation, resets, display settings, gamma and teardown.
 #include "Engine/Gr/Dx9/Dx9Dev.h"
 
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
@@ -34,26 +33,26 @@ static bool s_infoPrinted;
 
 // Update bits of the core's pending word.
 enum {
-    UPDATE_COLOR_BITS    = 0x1,
-    UPDATE_CLIP_PLANES   = 0x2,
-    UPDATE_RESET         = 0x4,
-    UPDATE_DIALOG_BOX    = 0x8,
-    UPDATE_FRAME_CAP     = 0x10,
-    UPDATE_GAMMA         = 0x20,
-    UPDATE_DISPLAY       = 0x80,
-    UPDATE_MULTISAMPLE   = 0x100,
-    UPDATE_PLACE         = 0x400,
-    UPDATE_REFRESH       = 0x800,
-    UPDATE_SHADERS       = 0x1000,
-    UPDATE_SIZE          = 0x2000,
-    UPDATE_FILTERING     = 0x4000,
-    UPDATE_MIP_SKIP      = 0x8000,
-    UPDATE_TITLE         = 0x10000,
-    UPDATE_TRILINEAR     = 0x20000,
-    UPDATE_VIEWPORT      = 0x40000,
-    UPDATE_TO_CORNER     = 0x80000,
+    UPDATE_COLOR_BITS  = 0x1,
+    UPDATE_CLIP_PLANES = 0x2,
+    UPDATE_RESET       = 0x4,
+    UPDATE_DIALOG_BOX  = 0x8,
+    UPDATE_FRAME_CAP   = 0x10,
+    UPDATE_GAMMA       = 0x20,
+    UPDATE_DISPLAY     = 0x80,
+    UPDATE_MULTISAMPLE = 0x100,
+    UPDATE_PLACE       = 0x400,
+    UPDATE_REFRESH     = 0x800,
+    UPDATE_SHADERS     = 0x1000,
+    UPDATE_SIZE        = 0x2000,
+    UPDATE_FILTERING   = 0x4000,
+    UPDATE_MIP_SKIP    = 0x8000,
+    UPDATE_TITLE       = 0x10000,
+    UPDATE_TRILINEAR   = 0x20000,
+    UPDATE_VIEWPORT    = 0x40000,
+    UPDATE_TO_CORNER   = 0x80000,
     // Every bit whose change needs the device made again or reset.
-    UPDATE_RECREATE      = 0x2B8D,
+    UPDATE_RECREATE = 0x2B8D,
 };
 
 // Capabilities command 6 may take away.
@@ -161,12 +160,12 @@ static void ReadAdapterMode (DxContext * context, GrWindow * window) {
 static void PlaceWindow (DxContext * context, u32 flags) {
     GrWindowRect rect;
     GrWindowGetClientArea(context->devWindow, &rect);
-    bool windowed = context->devMode == GR_MODE_WINDOWED;
-    i32  x        = windowed ? (i32)GetMetricOr(context, GR_METRIC_WINDOW_X, (u32)rect.left) : rect.left;
-    i32  y        = windowed ? (i32)GetMetricOr(context, GR_METRIC_WINDOW_Y, (u32)rect.top) : rect.top;
-    i32  width    = (i32)GetMetricOr(context, GR_METRIC_WIDTH, (u32)(rect.right - rect.left));
-    i32  height   = (i32)GetMetricOr(context, GR_METRIC_HEIGHT, (u32)(rect.bottom - rect.top));
-    rect          = { x, y, x + width, y + height };
+    bool windowed    = context->devMode == GR_MODE_WINDOWED;
+    i32  x           = windowed ? (i32)GetMetricOr(context, GR_METRIC_WINDOW_X, (u32)rect.left) : rect.left;
+    i32  y           = windowed ? (i32)GetMetricOr(context, GR_METRIC_WINDOW_Y, (u32)rect.top) : rect.top;
+    i32  width       = (i32)GetMetricOr(context, GR_METRIC_WIDTH, (u32)(rect.right - rect.left));
+    i32  height      = (i32)GetMetricOr(context, GR_METRIC_HEIGHT, (u32)(rect.bottom - rect.top));
+    rect             = { x, y, x + width, y + height };
     context->monitor = GrWindowGetMonitor(context->devWindow);
     if (windowed) {
         GrWindowRect fitted;
@@ -238,9 +237,9 @@ static void PrintDeviceInfo (const DxContext * context) {
 // One creation attempt; a failure leaves the device null.
 static bool CreateAttempt (DxContext * context, DWORD behaviour, D3DPRESENT_PARAMETERS * pp) {
     D3DPRESENT_PARAMETERS params = *pp;
-    HRESULT hr = Dx9BindGet()->CreateDevice(context->info.adapter, (D3DDEVTYPE)context->info.devType,
-                                            (HWND)GrWindowGetHwnd(context->devWindow), behaviour, &params,
-                                            &context->device);
+    HRESULT               hr =
+        Dx9BindGet()->CreateDevice(context->info.adapter, (D3DDEVTYPE)context->info.devType,
+                                   (HWND)GrWindowGetHwnd(context->devWindow), behaviour, &params, &context->device);
     if (FAILED(hr) || !context->device) {
         context->device = nullptr;
         return false;
@@ -263,10 +262,10 @@ bool Dx9DevReset (DxContext * context) {
     ReleaseResources(context, false);
     ASSERT_TEXT(Dx9BindGet(), "d3d");
 
-    bool fullScreen = context->devMode == GR_MODE_FULLSCREEN;
-    bool is32       = Dx9DevIs32Bit(context->adapterDisplayMode.Format);
-    D3DFORMAT format  = context->adapterDisplayMode.Format;
-    u32       refresh = 0;
+    bool      fullScreen = context->devMode == GR_MODE_FULLSCREEN;
+    bool      is32       = Dx9DevIs32Bit(context->adapterDisplayMode.Format);
+    D3DFORMAT format     = context->adapterDisplayMode.Format;
+    u32       refresh    = 0;
     if (fullScreen) {
         u32 bits = GetMetricOr(context, GR_METRIC_COLOR_BITS, is32 ? 32 : 16);
         bits     = bits > 16 ? 32 : 16;
@@ -284,8 +283,8 @@ bool Dx9DevReset (DxContext * context) {
     DWORD               quality = 0;
     if (!(context->info.compatFlags & COMPAT_NO_MULTISAMPLE)) {
         static const D3DMULTISAMPLE_TYPE s_types[] = {
-            D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_3_SAMPLES, D3DMULTISAMPLE_4_SAMPLES,
-            D3DMULTISAMPLE_8_SAMPLES,
+            D3DMULTISAMPLE_NONE,      D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_3_SAMPLES,
+            D3DMULTISAMPLE_4_SAMPLES, D3DMULTISAMPLE_8_SAMPLES,
         };
         u32 level = GetMetricOr(context, GR_METRIC_MULTISAMPLE, 0);
         if (level > 4)
@@ -315,7 +314,7 @@ bool Dx9DevReset (DxContext * context) {
     pp.Windowed                   = !fullScreen;
     pp.EnableAutoDepthStencil     = TRUE;
     pp.Flags                      = dialogBox ? D3DPRESENTFLAG_LOCKABLE_BACKBUFFER : 0;
-    pp.FullScreen_RefreshRateInHz     = fullScreen ? refresh : 0;
+    pp.FullScreen_RefreshRateInHz = fullScreen ? refresh : 0;
     pp.PresentationInterval       = interval;
 
     D3DFORMAT depthFormats[2] = { D3DFMT_D24S8, D3DFMT_D16 };
@@ -338,13 +337,13 @@ bool Dx9DevReset (DxContext * context) {
         }
     }
     else {
-        context->softwareVp = (context->info.compatFlags & COMPAT_DISABLE_HARDWARE_VERTEX_PROCESSING)
-                              || !(context->info.capFlags & DEVCAP_VS_1_1);
+        context->softwareVp = (context->info.compatFlags & COMPAT_DISABLE_HARDWARE_VERTEX_PROCESSING) ||
+                              !(context->info.capFlags & DEVCAP_VS_1_1);
         DWORD vp = context->softwareVp ? D3DCREATE_SOFTWARE_VERTEXPROCESSING : D3DCREATE_HARDWARE_VERTEXPROCESSING;
         for (u32 i = firstDepth; i < 2 && depthUsed == D3DFMT_UNKNOWN; ++i) {
             pp.AutoDepthStencilFormat = depthFormats[i];
-            if (context->info.devType == D3DDEVTYPE_HAL
-                && (CreateAttempt(context, D3DCREATE_PUREDEVICE | vp, &pp) || CreateAttempt(context, vp, &pp))) {
+            if (context->info.devType == D3DDEVTYPE_HAL &&
+                (CreateAttempt(context, D3DCREATE_PUREDEVICE | vp, &pp) || CreateAttempt(context, vp, &pp))) {
                 depthUsed = depthFormats[i];
             }
             else if (CreateAttempt(context, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp)) {
@@ -358,9 +357,9 @@ bool Dx9DevReset (DxContext * context) {
         }
     }
 
-    IDirect3DDevice9 * device   = context->device;
-    context->hasStencil         = depthUsed == D3DFMT_D24S8;
-    context->devLost            = 0;
+    IDirect3DDevice9 * device = context->device;
+    context->hasStencil       = depthUsed == D3DFMT_D24S8;
+    context->devLost          = 0;
     if (fullScreen)
         DX9_ASSERT_RESULT(device->SetDialogBoxMode(dialogBox != 0));
     DX9_ASSERT_RESULT(device->GetDisplayMode(0, &context->deviceDisplayMode));
@@ -445,8 +444,8 @@ u32 Dx9DevUpdate (DxContext * context, u32 flags) {
             bool working = Dx9DevReset(context);
             // A device whose reset failed may have no back buffer to describe.
             IDirect3DSurface9 * back = nullptr;
-            if (context->device
-                && SUCCEEDED(context->device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && back) {
+            if (context->device && SUCCEEDED(context->device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) &&
+                back) {
                 DX9_ASSERT_RESULT(back->GetDesc(&context->backBufferDesc));
                 back->Release();
                 SetMetric(context, mode, GR_METRIC_WIDTH, context->backBufferDesc.Width, false);
@@ -470,17 +469,20 @@ u32 Dx9DevUpdate (DxContext * context, u32 flags) {
     }
 
     if (!context->devLost && context->device) {
-        if (flags & 0x2082)
+        // A new or reset device holds none of these; the others come with their own bits.
+        const u32 remade = UPDATE_DISPLAY | UPDATE_SIZE;
+        if (flags & (remade | UPDATE_CLIP_PLANES))
             Dx9DevApplyClipPlanes(context, nullptr);
-        if (flags & 0x2080)
+        if (flags & remade)
             Dx9DevRebuildCursor(context);
-        if (flags & 0x20A0)
+        if (flags & (remade | UPDATE_GAMMA))
             ApplyGamma(context);
-        if (flags & 0x42080)
+        if (flags & (remade | UPDATE_VIEWPORT))
             Dx9DevApplyViewport(context);
     }
     if (flags & (UPDATE_FILTERING | UPDATE_TRILINEAR)) {
-        context->trilinear = GetMetricOr(context, GR_METRIC_SHADER_OPTION, 0) && (context->info.capFlags & DEVCAP_TRILINEAR);
+        context->trilinear =
+            GetMetricOr(context, GR_METRIC_SHADER_OPTION, 0) && (context->info.capFlags & DEVCAP_TRILINEAR);
         Dx9ShaderDestroyAll(context);
         Dx9StateReset(context);
     }
@@ -591,8 +593,8 @@ DdiResult Dx9DevCreate (DxContext * context, const DdiCmdCreateDevice & cmd) {
         return DDI_NO_LIBRARY;
     if (!Dx9EnumGetDevice(cmd.adapter, &context->info))
         return DDI_NO_DEVICE;
-    context->devWindow = GrWindowCreate(GetTitle(context), context->info.compatFlags & COMPAT_WINDOW_FLAG,
-                                        Dx9DevWindowEvent, context);
+    context->devWindow =
+        GrWindowCreate(GetTitle(context), context->info.compatFlags & COMPAT_WINDOW_FLAG, Dx9DevWindowEvent, context);
     if (!context->devWindow)
         return DDI_NO_DEVICE;
 

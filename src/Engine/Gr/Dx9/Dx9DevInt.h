@@ -64,10 +64,10 @@ inline void NotifyReset (const DxContext * context) {
         proc(context->deviceIndex);
 }
 
-}  // namespace Dx9DevUpcall
+} // namespace Dx9DevUpcall
 
 // The desktop's refresh rate in hertz; a rate the system leaves to the hardware's default reads as 60.
-u32  Dx9DevDesktopRefresh ();
+u32 Dx9DevDesktopRefresh ();
 // Bytes a surface of the description takes (formats the device makes for targets and depth buffers).
 u32  Dx9DevSurfaceBytes (const D3DSURFACE_DESC & desc);
 bool Dx9DevIs32Bit (u32 d3dFormat);

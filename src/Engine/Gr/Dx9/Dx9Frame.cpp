@@ -1,5 +1,4 @@
-// Dx9Frame: the Direct3D 9 back-end's frame commands: scene, clear, clip planes, viewport, targets, present with
-// pacing, read-back, back-buffer copy, cursor, fog and haze, input method and small queries.
+// Dx9Frame: the Direct3D 9 back-end's frame commands, from the scene start to present and read-back.
 #include "Engine/Gr/Dx9/Dx9Dev.h"
 
 #include "Base/Os/Win32/OsIme.h"
@@ -90,8 +89,8 @@ DdiResult Dx9DevClear (DxContext * context, const DdiCmdClear & cmd) {
     if (Dx9DevBeginScene(context) != DDI_OK)
         return DDI_DEVICE_LOST;
     DWORD flags = 0;
-    if ((cmd.flags & 1)
-        || (context->devRenderTarget == DDI_INVALID_ID && (context->info.compatFlags & COMPAT_CLEAR_ALWAYS_COLOR)))
+    if ((cmd.flags & 1) ||
+        (context->devRenderTarget == DDI_INVALID_ID && (context->info.compatFlags & COMPAT_CLEAR_ALWAYS_COLOR)))
         flags |= D3DCLEAR_TARGET;
     if (cmd.flags & 2) {
         ASSERT(!context->depthDisabled);
@@ -121,8 +120,8 @@ DdiResult Dx9DevApplyClipPlanes (DxContext * context, const float * matrix) {
         const float * p = context->clipPlaneArray[i].plane;
         float         plane[4];
         for (u32 j = 0; j < 4; ++j) {
-            plane[j] = matrix ? p[0] * matrix[j] + p[1] * matrix[4 + j] + p[2] * matrix[8 + j] + p[3] * matrix[12 + j]
-                              : p[j];
+            plane[j] =
+                matrix ? p[0] * matrix[j] + p[1] * matrix[4 + j] + p[2] * matrix[8 + j] + p[3] * matrix[12 + j] : p[j];
         }
         ok &= SUCCEEDED(context->device->SetClipPlane(i, plane));
     }
@@ -151,8 +150,8 @@ DdiResult Dx9DevApplyViewport (DxContext * context) {
     u32 width  = context->backBufferDesc.Width;
     u32 height = context->backBufferDesc.Height;
     u32 texWidth, texHeight;
-    if (context->devRenderTarget != DDI_INVALID_ID && Dx9TexGetSize(context, context->devRenderTarget, &texWidth,
-                                                                     &texHeight)) {
+    if (context->devRenderTarget != DDI_INVALID_ID &&
+        Dx9TexGetSize(context, context->devRenderTarget, &texWidth, &texHeight)) {
         width  = texWidth;
         height = texHeight;
     }
@@ -163,11 +162,11 @@ DdiResult Dx9DevApplyViewport (DxContext * context) {
         ASSERT_TEXT((int)height >= 0, "(int)height >= 0");
     }
     // Each edge is rounded on its own, so that neighbouring viewports share their edges.
-    u32 left   = MathRoundPos(context->viewport[0] * width);
-    u32 right  = MathRoundPos(context->viewport[2] * width);
-    u32 top    = MathRoundPos((1.0f - context->viewport[3]) * height);
-    u32 bottom = MathRoundPos((1.0f - context->viewport[1]) * height);
-    D3DVIEWPORT9 vp = { left, top, right - left, bottom - top, 0.0f, 1.0f };
+    u32          left   = MathRoundPos(context->viewport[0] * width);
+    u32          right  = MathRoundPos(context->viewport[2] * width);
+    u32          top    = MathRoundPos((1.0f - context->viewport[3]) * height);
+    u32          bottom = MathRoundPos((1.0f - context->viewport[1]) * height);
+    D3DVIEWPORT9 vp     = { left, top, right - left, bottom - top, 0.0f, 1.0f };
     return SUCCEEDED(context->device->SetViewport(&vp)) ? DDI_OK : DDI_NOT_SUPPORTED;
 }
 
@@ -197,9 +196,9 @@ static DdiResult GrowTargetDepth (DxContext * context, u32 width, u32 height) {
     context->targetDepthWidth  = 0;
     context->targetDepthHeight = 0;
     context->device->EvictManagedResources();
-    HRESULT hr = context->device->CreateDepthStencilSurface(wantWidth, wantHeight, (D3DFORMAT)context->depthFormat,
-                                                            D3DMULTISAMPLE_NONE, 0, TRUE, &context->targetDepth,
-                                                            nullptr);
+    HRESULT hr =
+        context->device->CreateDepthStencilSurface(wantWidth, wantHeight, (D3DFORMAT)context->depthFormat,
+                                                   D3DMULTISAMPLE_NONE, 0, TRUE, &context->targetDepth, nullptr);
     if (hr == D3DERR_OUTOFVIDEOMEMORY) {
         context->targetDepth = nullptr;
         return DDI_OUT_OF_VIDEO_MEMORY;
@@ -235,8 +234,7 @@ DdiResult Dx9DevSetRenderTarget (DxContext * context, const DdiCmdSetRenderTarge
 
     u32                 format, width, height;
     IDirect3DSurface9 * surface = nullptr;
-    DdiResult           result  = Dx9TexGet(context, cmd.colorTextureId, false, true, &format, &width, &height,
-                                            &surface);
+    DdiResult result = Dx9TexGet(context, cmd.colorTextureId, false, true, &format, &width, &height, &surface);
     if (!surface) {
         Dx9DevReleaseSurface(&depthTarget);
         return result;
@@ -247,8 +245,8 @@ DdiResult Dx9DevSetRenderTarget (DxContext * context, const DdiCmdSetRenderTarge
         if (depthTarget) {
             depth = depthTarget;
         }
-        else if (width > context->backBufferDesc.Width || height > context->backBufferDesc.Height
-                 || context->multisampleType) {
+        else if (width > context->backBufferDesc.Width || height > context->backBufferDesc.Height ||
+                 context->multisampleType) {
             // The default depth buffer cannot serve a larger or single-sampled target.
             DdiResult grown = GrowTargetDepth(context, width, height);
             if (grown != DDI_OK)
@@ -297,8 +295,8 @@ DdiResult Dx9DevPresent (DxContext * context, const DdiCmdPresent & cmd) {
         return DDI_OK;
     Dx9DevEndScene(context);
 
-    const D3DDISPLAYMODE & mode  = context->deviceDisplayMode;
-    u32 surfaceBytes             = mode.Width * mode.Height * (Dx9DevIs32Bit(mode.Format) ? 4 : 2);
+    const D3DDISPLAYMODE & mode         = context->deviceDisplayMode;
+    u32                    surfaceBytes = mode.Width * mode.Height * (Dx9DevIs32Bit(mode.Format) ? 4 : 2);
     surfaceBytes += HeldSurfaceBytes(context->backBuffer);
     surfaceBytes += HeldSurfaceBytes(context->defaultDepth);
     surfaceBytes += HeldSurfaceBytes(context->targetDepth);
@@ -330,7 +328,7 @@ DdiResult Dx9DevPresent (DxContext * context, const DdiCmdPresent & cmd) {
 
     Dx9BufferFrame(context);
     Dx9TexBudget(context, surfaceBytes);
-    context->frameNumber = context->frameNumber == 0xFFFFFFFF ? 1 : context->frameNumber + 1;
+    context->frameNumber       = context->frameNumber == 0xFFFFFFFF ? 1 : context->frameNumber + 1;
     context->frameTextureBytes = 0;
 
     OsWindowHandle window = GrWindowGetHwnd(context->devWindow);
@@ -362,15 +360,15 @@ static u32 ImageFormatOf (D3DFORMAT format) {
         case D3DFMT_A4R4G4B4:
         case D3DFMT_X4R4G4B4:
             return GR_FORMAT_ARGB4444;
-        DEFAULT_FATAL(mode.Format);
+            DEFAULT_FATAL(mode.Format);
     }
 }
 
 // Copies the back buffer (resolved when multisampled) into the kept system-memory surface.
 static DdiResult ReadBackBuffer (DxContext * context, u32 width, u32 height, D3DFORMAT format) {
     IDirect3DDevice9 * device = context->device;
-    if (!context->readSurface || context->readWidth != width || context->readHeight != height
-        || context->readFormat != (u32)format) {
+    if (!context->readSurface || context->readWidth != width || context->readHeight != height ||
+        context->readFormat != (u32)format) {
         Dx9DevReleaseSurface(&context->readSurface);
         context->readWidth = context->readHeight = context->readFormat = 0;
         HRESULT hr = device->CreateOffscreenPlainSurface(width, height, format, D3DPOOL_SYSTEMMEM,
@@ -387,8 +385,8 @@ static DdiResult ReadBackBuffer (DxContext * context, u32 width, u32 height, D3D
     DX9_ASSERT_RESULT(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back));
     IDirect3DSurface9 * resolve = nullptr;
     if (context->multisampleType) {
-        HRESULT hr = device->CreateRenderTarget(width, height, format, D3DMULTISAMPLE_NONE, 0, FALSE, &resolve,
-                                                nullptr);
+        HRESULT hr =
+            device->CreateRenderTarget(width, height, format, D3DMULTISAMPLE_NONE, 0, FALSE, &resolve, nullptr);
         if (FAILED(hr)) {
             device->EvictManagedResources();
             hr = device->CreateRenderTarget(width, height, format, D3DMULTISAMPLE_NONE, 0, FALSE, &resolve, nullptr);
@@ -520,8 +518,8 @@ void Dx9DevRebuildCursor (DxContext * context) {
             if (coverage[i] < 128)
                 color[i] = 0;
         }
-        GrWindowSetCursorImage(context->devWindow, GR_WINDOW_CURSOR_ARGB8888, color, coverage,
-                               (i32)context->cursorX, (i32)context->cursorY);
+        GrWindowSetCursorImage(context->devWindow, GR_WINDOW_CURSOR_ARGB8888, color, coverage, (i32)context->cursorX,
+                               (i32)context->cursorY);
     }
     else {
         u16 color[pixels];
@@ -633,7 +631,7 @@ DdiResult Dx9DevIme (DxContext * context, const DdiCmdIme & cmd) {
         case 6:
             OsImeCmdReset6(window);
             break;
-        DEFAULT_FATAL(command);
+            DEFAULT_FATAL(command);
     }
     return DDI_OK;
 }

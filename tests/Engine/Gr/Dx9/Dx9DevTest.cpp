@@ -1,5 +1,4 @@
-// Dx9DevTest: the Direct3D 9 device made through the graphics core on this machine's Direct3D: creation and its
-// fallbacks, lost devices and resets, display settings, gamma, the window's notifications and the frame commands.
+// Dx9DevTest: the Direct3D 9 device and its frame commands, made through the graphics core on Wine's Direct3D.
 #include "Engine/Gr/Dx9/Dx9Dev.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
 #include "Engine/Gr/Dx9/Dx9Compat.h"
@@ -42,7 +41,7 @@ struct ReadSeen {
     u32              dims[2];
     u32              pitch;
     bool             pixels;
-    std::vector<u32> rows;      // the pixels of 32-bit formats, row by row without the pitch's padding
+    std::vector<u32> rows; // the pixels of 32-bit formats, row by row without the pitch's padding
 };
 static ReadSeen s_read;
 
@@ -65,8 +64,8 @@ static void ReadCallback (void *, u32, const u32 *, const void * bits, u32 forma
 // Pacing's clock and sleep.
 static u64              s_clock;
 static std::vector<u32> s_sleeps;
-static u64 FakeClock () {
-    return s_clock;
+static u64              FakeClock () {
+                 return s_clock;
 }
 static void FakeSleep (u32 ms) {
     s_sleeps.push_back(ms);
@@ -192,7 +191,7 @@ TEST_F(Dx9DevCore, AClearedBackBufferReadsBackExactly) {
     ASSERT_EQ(800u * 600u, s_read.rows.size());
     u32 wrong = 0;
     for (u32 pixel : s_read.rows)
-        wrong += (pixel & 0xFFFFFF) != 0x336699;   // X8R8G8B8: the top byte is not kept
+        wrong += (pixel & 0xFFFFFF) != 0x336699; // X8R8G8B8: the top byte is not kept
     EXPECT_EQ(0u, wrong);
     EXPECT_EQ(0u, context->inScene) << "reading ends the scene";
 }
@@ -202,7 +201,7 @@ TEST_F(Dx9DevCore, TheReadBackFormatFollowsTheDisplayFormat) {
     D3DFORMAT real = context->deviceDisplayMode.Format;
     struct Case {
         D3DFORMAT display;
-        u32       format;       // image format handed to the callback
+        u32       format; // image format handed to the callback
     } cases[] = {
         { D3DFMT_X8R8G8B8, 0 }, { D3DFMT_A8R8G8B8, 0 }, { D3DFMT_R5G6B5, 5 },   { D3DFMT_X1R5G5B5, 3 },
         { D3DFMT_A1R5G5B5, 3 }, { D3DFMT_A4R4G4B4, 2 }, { D3DFMT_X4R4G4B4, 2 },
@@ -239,7 +238,7 @@ TEST_F(Dx9DevCore, CreationTriesDepthFormatsAndBehavioursInOrder) {
         const char *           name;
         u32                    compat;
         bool                   failD24;
-        std::vector<D3DFORMAT> depths;      // depth format of each attempt
+        std::vector<D3DFORMAT> depths; // depth format of each attempt
         bool                   stencil;
     } cases[] = {
         { "first try works", 0, false, { D3DFMT_D24S8 }, true },
@@ -279,7 +278,7 @@ TEST_F(Dx9DevCore, FullScreenColourBitsPickTheBackBufferFormat) {
     struct Case {
         u32       mode;
         u32       compat;
-        int       colorBits;    // -1: not set
+        int       colorBits; // -1: not set
         D3DFORMAT format;
         BOOL      windowed;
         u32       storedBits;
@@ -288,7 +287,7 @@ TEST_F(Dx9DevCore, FullScreenColourBitsPickTheBackBufferFormat) {
         { GR_MODE_FULLSCREEN, 0, 32, D3DFMT_X8R8G8B8, FALSE, 32 },
         { GR_MODE_FULLSCREEN, 0, 16, D3DFMT_R5G6B5, FALSE, 16 },
         { GR_MODE_FULLSCREEN, 0, 8, D3DFMT_R5G6B5, FALSE, 16 },
-        { GR_MODE_FULLSCREEN, 0, -1, D3DFMT_X8R8G8B8, FALSE, 32 },      // the 32-bit desktop's
+        { GR_MODE_FULLSCREEN, 0, -1, D3DFMT_X8R8G8B8, FALSE, 32 }, // the 32-bit desktop's
         { GR_MODE_WINDOWED, COMPAT_FORCE_FULL_SCREEN, 24, D3DFMT_X8R8G8B8, FALSE, 32 },
     };
     for (const Case & c : cases) {
@@ -504,7 +503,7 @@ TEST_F(Dx9DevCore, ViewportFractionsRoundEachEdge) {
         float x0, y0, x1, y1;
         DWORD x, y, width, height;
     } cases[] = {
-        { 0.0f, 0.0f, 0.5f, 0.5f, 0, 300, 400, 300 },      // y measured up from the bottom edge
+        { 0.0f, 0.0f, 0.5f, 0.5f, 0, 300, 400, 300 }, // y measured up from the bottom edge
         { 0.25f, 0.5f, 0.75f, 1.0f, 200, 0, 400, 300 },
         { 0.1f, 0.1f, 0.3f, 0.3f, 80, 420, 160, 120 },
         { 0.0f, 0.0f, 1.0f, 1.0f, 0, 0, 800, 600 },
@@ -546,15 +545,14 @@ TEST_F(Dx9DevCore, PresentPacesToTheCapWithTheMonotonicClock) {
     const u64 ms    = 10000;
     const u64 start = 1000000 * ms;
     struct Step {
-        u64 at;             // ms after the start
-        int sleep;          // -1: none
+        u64 at;    // ms after the start
+        int sleep; // -1: none
     } steps[] = {
-        { 0, -1 },          // the first frame is late by definition
-        { 5, 11 },          // a present 5 ms after the last sleeps the rest of 16
-        { 20, 12 },         // the last frame was due at 16: 4 ms in
-        { 60, -1 },         // late: no sleep, the next interval counts from here
-        { 61, 15 },
-        { 30, -1 },         // a clock behind the last present never sleeps, however far back
+        { 0, -1 },              // the first frame is late by definition
+        { 5, 11 },              // a present 5 ms after the last sleeps the rest of 16
+        { 20, 12 },             // the last frame was due at 16: 4 ms in
+        { 60, -1 },             // late: no sleep, the next interval counts from here
+        { 61, 15 }, { 30, -1 }, // a clock behind the last present never sleeps, however far back
     };
     for (const Step & s : steps) {
         SCOPED_TRACE(s.at);
@@ -601,8 +599,8 @@ TEST_F(Dx9DevCore, ClipPlanesStayOffTheDeviceWhereTheDrawCodeClips) {
     struct {
         DdiCmdSetClipPlanes cmd;
         DdiClipPlane        planes[2];
-    } record = {};
-    record.cmd      = MakeRecord<DdiCmdSetClipPlanes>(DDI_CMD_SET_CLIP_PLANES);
+    } record              = {};
+    record.cmd            = MakeRecord<DdiCmdSetClipPlanes>(DDI_CMD_SET_CLIP_PLANES);
     record.cmd.hdr.size   = sizeof(record);
     record.cmd.applyNow   = 1;
     record.cmd.planeCount = 2;
@@ -651,7 +649,7 @@ TEST_F(Dx9DevCore, FogAndHazeKeepTheirDerivedValues) {
         bool  on;
     } fogs[] = {
         { 0xFF336699, 10.0f, 110.0f, true },
-        { 0xFF000000, 10.0f, 10.0f, true },     // end equal to the start still counts
+        { 0xFF000000, 10.0f, 10.0f, true }, // end equal to the start still counts
         { 0xFF000000, 10.0f, 0.0f, false },
         { 0xFF000000, 20.0f, 10.0f, false },
     };
@@ -693,7 +691,8 @@ TEST_F(Dx9DevCore, FogAndHazeKeepTheirDerivedValues) {
 TEST_F(Dx9DevCore, CommandsThatNeedTheDeviceEndTheProcessWithoutOne) {
     struct Case {
         u32 type;
-    } cases[] = { { DDI_CMD_CLEAR }, { DDI_CMD_PRESENT }, { DDI_CMD_READ_FRAME }, { DDI_CMD_SET_RENDER_TARGET },
+    } cases[] = { { DDI_CMD_CLEAR },        { DDI_CMD_PRESENT },
+                  { DDI_CMD_READ_FRAME },   { DDI_CMD_SET_RENDER_TARGET },
                   { DDI_CMD_SET_PERF_HUD }, { DDI_CMD_CREATE_SURFACE } };
     for (const Case & c : cases) {
         SCOPED_TRACE(c.type);
@@ -749,16 +748,16 @@ static const char * FakeTitle (u32) {
     return "Valdren Ascendant";
 }
 // The cursor texture: opaque 0xFF123456 everywhere, with coverage 127 at pixel 0 and 128 at pixel 1.
-static u32 s_bltCalls;
+static u32  s_bltCalls;
 static void FakeTextureBlt (const DdiTextureBltArgs * args) {
     ++s_bltCalls;
     for (u32 y = 0; y < GR_WINDOW_CURSOR_SIZE; ++y) {
         u8 * row = (u8 *)args->destBits + (size_t)y * args->destPitch;
         for (u32 x = 0; x < GR_WINDOW_CURSOR_SIZE; ++x) {
             u32 i = y * GR_WINDOW_CURSOR_SIZE + x;
-            if (args->destFormat == 12)         // A 8
+            if (args->destFormat == 12) // A 8
                 row[x] = i == 0 ? 127 : i == 1 ? 128 : 255;
-            else if (args->destFormat == 0)     // ARGB 8888
+            else if (args->destFormat == 0) // ARGB 8888
                 ((u32 *)row)[x] = 0xFF123456;
             else
                 ((u16 *)row)[x] = 0x1234;
@@ -782,8 +781,8 @@ protected:
     void SetUp () override {
         GrWindowSetHiddenForTest(true);
         WrapBinding();
-        s_core      = {};
-        s_core.mode = GR_MODE_WINDOWED;
+        s_core                 = {};
+        s_core.mode            = GR_MODE_WINDOWED;
         DdiCmdCreateDevice cmd = MakeRecord<DdiCmdCreateDevice>(DDI_CMD_CREATE_DEVICE);
         cmd.upcalls            = &s_fakeUpcalls;
         ASSERT_EQ(DDI_OK, Dx9DdiEntry(kIndex, sizeof(cmd), &cmd));
@@ -819,7 +818,7 @@ protected:
         return marked;
     }
 
-    static const u32 kIndex = 0;
+    static const u32 kIndex  = 0;
     DxContext *      context = nullptr;
     HWND             window  = nullptr;
 };
@@ -881,14 +880,14 @@ TEST_F(Dx9DevFakeCore, CapabilitiesTakenAwayAreReportedWithTheStencil) {
 
 TEST_F(Dx9DevFakeCore, FullScreenAtARateTheDisplayRefusesFallsBackStepByStep) {
     // Every creation is refused: the default rate is tried next, then the mode the window had.
-    Dx9D3dProxy::Settings().failAll = true;
+    Dx9D3dProxy::Settings().failAll                            = true;
     s_core.metrics[GR_MODE_FULLSCREEN][GR_METRIC_REFRESH_RATE] = 75;
     s_core.masks[GR_MODE_FULLSCREEN] |= 1u << GR_METRIC_REFRESH_RATE;
-    SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, VK_RETURN);     // Alt+Enter
+    SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, VK_RETURN); // Alt+Enter
 
     const std::vector<Dx9D3dProxyCreate> & creates = Dx9D3dProxy::Settings().creates;
     ASSERT_FALSE(creates.empty());
-    std::vector<std::pair<BOOL, UINT>> tries;   // (windowed, refresh) of each distinct step
+    std::vector<std::pair<BOOL, UINT>> tries; // (windowed, refresh) of each distinct step
     for (const Dx9D3dProxyCreate & c : creates) {
         std::pair<BOOL, UINT> step(c.windowed, c.refresh);
         if (tries.empty() || tries.back() != step)
@@ -920,11 +919,11 @@ TEST_F(Dx9DevFakeCore, ACursorPixelBelowHalfCoverageIsTransparent) {
     ASSERT_EQ(DDI_OK, Update(GR_UPDATE_ALL));
     ASSERT_NE(nullptr, context->device);
     context->info.capFlags |= DEVCAP_HAL;
-    s_bltCalls             = 0;
-    DdiCmdSetCursor cmd    = MakeRecord<DdiCmdSetCursor>(DDI_CMD_SET_CURSOR);
-    cmd.textureId          = 9;
-    cmd.hotSpotX           = 3;
-    cmd.hotSpotY           = 4;
+    s_bltCalls          = 0;
+    DdiCmdSetCursor cmd = MakeRecord<DdiCmdSetCursor>(DDI_CMD_SET_CURSOR);
+    cmd.textureId       = 9;
+    cmd.hotSpotX        = 3;
+    cmd.hotSpotY        = 4;
     ASSERT_EQ(DDI_OK, Dx9DdiEntry(kIndex, sizeof(cmd), &cmd));
     EXPECT_EQ(2u, s_bltCalls) << "coverage and colour";
 
@@ -934,17 +933,17 @@ TEST_F(Dx9DevFakeCore, ACursorPixelBelowHalfCoverageIsTransparent) {
     EXPECT_EQ(3u, info.xHotspot);
     EXPECT_EQ(4u, info.yHotspot);
     ASSERT_NE(nullptr, info.hbmColor);
-    u32 colors[GR_WINDOW_CURSOR_SIZE * GR_WINDOW_CURSOR_SIZE] = {};
-    BITMAPINFO bmi              = {};
-    bmi.bmiHeader.biSize        = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth       = GR_WINDOW_CURSOR_SIZE;
-    bmi.bmiHeader.biHeight      = -GR_WINDOW_CURSOR_SIZE;
-    bmi.bmiHeader.biPlanes      = 1;
-    bmi.bmiHeader.biBitCount    = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    HDC dc                      = GetDC(nullptr);
-    ASSERT_EQ(GR_WINDOW_CURSOR_SIZE, GetDIBits(dc, info.hbmColor, 0, GR_WINDOW_CURSOR_SIZE, colors, &bmi,
-                                               DIB_RGB_COLORS));
+    u32        colors[GR_WINDOW_CURSOR_SIZE * GR_WINDOW_CURSOR_SIZE] = {};
+    BITMAPINFO bmi                                                   = {};
+    bmi.bmiHeader.biSize                                             = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth                                            = GR_WINDOW_CURSOR_SIZE;
+    bmi.bmiHeader.biHeight                                           = -GR_WINDOW_CURSOR_SIZE;
+    bmi.bmiHeader.biPlanes                                           = 1;
+    bmi.bmiHeader.biBitCount                                         = 32;
+    bmi.bmiHeader.biCompression                                      = BI_RGB;
+    HDC dc                                                           = GetDC(nullptr);
+    ASSERT_EQ(GR_WINDOW_CURSOR_SIZE,
+              GetDIBits(dc, info.hbmColor, 0, GR_WINDOW_CURSOR_SIZE, colors, &bmi, DIB_RGB_COLORS));
     ReleaseDC(nullptr, dc);
     EXPECT_EQ(0u, colors[0] & 0xFFFFFF) << "coverage 127: colour 0";
     EXPECT_EQ(0x123456u, colors[1] & 0xFFFFFF) << "coverage 128 keeps its colour";
@@ -967,4 +966,4 @@ TEST_F(Dx9DevFakeCore, AnUnknownInputMethodCommandEndsTheProcess) {
     EXPECT_ASSERTION_DEATH(Dx9DdiEntry(kIndex, sizeof(cmd), &cmd), "No valid case for switch variable 'command'");
 }
 
-}  // namespace Dx9DevTest
+} // namespace Dx9DevTest

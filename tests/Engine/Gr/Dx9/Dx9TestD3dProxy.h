@@ -1,5 +1,4 @@
-// Dx9TestD3dProxy: an IDirect3D9 over the real one for the binding's wrap seam: it records each device creation's
-// parameters, fails creations by depth format, and hands out the devices wrapped in Dx9DeviceProxy.
+// Dx9TestD3dProxy: an IDirect3D9 over the real one that records and refuses device creations and proxies devices.
 #pragma once
 
 #include "Dx9TestDeviceProxy.h"
@@ -23,16 +22,16 @@ public:
     // What the proxy does; shared by every proxy (the binding makes one per binding).
     struct Config {
         bool                           failAll;
-        bool                           failDepth[2];   // [0] D24S8, [1] D16
+        bool                           failDepth[2]; // [0] D24S8, [1] D16
         std::vector<Dx9D3dProxyCreate> creates;
-        Dx9DeviceProxy *               device;         // the last device handed out (valid while it lives)
+        Dx9DeviceProxy *               device; // the last device handed out (valid while it lives)
     };
     static Config & Settings () {
         static Config s_config;
         return s_config;
     }
     static void Reset () {
-        Config & c = Settings();
+        Config & c     = Settings();
         c.failAll      = false;
         c.failDepth[0] = c.failDepth[1] = false;
         c.creates.clear();
@@ -41,15 +40,15 @@ public:
     // The binding's wrap seam.
     static IDirect3D9 * Wrap (IDirect3D9 * real) { return new Dx9D3dProxy(real); }
 
-    explicit Dx9D3dProxy (IDirect3D9 * real) : m_real(real), m_refs(1) {}
+    explicit Dx9D3dProxy(IDirect3D9 * real) : m_real(real), m_refs(1) {}
 
     HRESULT WINAPI QueryInterface (REFIID iid, void ** out) override { return m_real->QueryInterface(iid, out); }
     ULONG WINAPI   AddRef () override { return ++m_refs; }
     ULONG WINAPI   Release () override {
         ULONG refs = --m_refs;
         if (!refs) {
-            m_real->Release();
-            delete this;
+              m_real->Release();
+              delete this;
         }
         return refs;
     }
@@ -93,20 +92,25 @@ public:
     HMONITOR WINAPI GetAdapterMonitor (UINT adapter) override { return m_real->GetAdapterMonitor(adapter); }
     HRESULT WINAPI  CreateDevice (UINT adapter, D3DDEVTYPE type, HWND window, DWORD flags,
                                   D3DPRESENT_PARAMETERS * params, IDirect3DDevice9 ** device) override {
-        Config &           c      = Settings();
-        Dx9D3dProxyCreate  record = { flags,          params->BackBufferFormat, params->AutoDepthStencilFormat,
-                                      params->Windowed, params->BackBufferWidth,  params->BackBufferHeight,
-                                      params->FullScreen_RefreshRateInHz, false };
-        bool fail = c.failAll || (params->AutoDepthStencilFormat == D3DFMT_D24S8 && c.failDepth[0])
-                    || (params->AutoDepthStencilFormat == D3DFMT_D16 && c.failDepth[1]);
+        Config &          c      = Settings();
+        Dx9D3dProxyCreate record = { flags,
+                                      params->BackBufferFormat,
+                                      params->AutoDepthStencilFormat,
+                                      params->Windowed,
+                                      params->BackBufferWidth,
+                                      params->BackBufferHeight,
+                                      params->FullScreen_RefreshRateInHz,
+                                      false };
+        bool              fail   = c.failAll || (params->AutoDepthStencilFormat == D3DFMT_D24S8 && c.failDepth[0]) ||
+                    (params->AutoDepthStencilFormat == D3DFMT_D16 && c.failDepth[1]);
         HRESULT result = D3DERR_NOTAVAILABLE;
         *device        = nullptr;
         if (!fail) {
-            IDirect3DDevice9 * real = nullptr;
-            result                  = m_real->CreateDevice(adapter, type, window, flags, params, &real);
-            if (SUCCEEDED(result)) {
-                c.device = new Dx9DeviceProxy(real);
-                *device  = c.device;
+             IDirect3DDevice9 * real = nullptr;
+             result                  = m_real->CreateDevice(adapter, type, window, flags, params, &real);
+             if (SUCCEEDED(result)) {
+                 c.device = new Dx9DeviceProxy(real);
+                 *device  = c.device;
             }
         }
         record.made = SUCCEEDED(result);
