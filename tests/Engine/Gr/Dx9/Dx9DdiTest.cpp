@@ -331,7 +331,7 @@ TEST_F(Dx9Ddi, EachQueueAnswersItsLastRecord) {
         { "graph data comes later", { DDI_CMD_PERF_GRAPH_DATA }, ~0u, 0, DDI_UNKNOWN_COMMAND },
         { "a shader without a device", { DDI_CMD_CREATE_SHADER }, ~0u, 0, DDI_NO_DEVICE },
         { "textures without a device are skipped", { DDI_CMD_TOUCH_TEXTURES }, ~0u, 0, DDI_OK },
-        { "texture rectangles come later", { DDI_CMD_UPDATE_TEXTURE }, ~0u, 0, DDI_UNKNOWN_COMMAND },
+        { "a texture rectangle", { DDI_CMD_UPDATE_TEXTURE }, ~0u, 0, DDI_OK },
     };
     ASSERT_EQ(DDI_OK, Create(0));
     HWND window = GetWindow(0);
