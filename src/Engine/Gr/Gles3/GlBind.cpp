@@ -7,7 +7,8 @@
 
 #include <stdio.h>
 
-// clang-format off: attribute and value pairs
+// Attribute and value pairs, one pair a line.
+// clang-format off
 const EGLint g_glBindConfigAttribs[15] = {
     EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
     EGL_COLOR_BUFFER_TYPE, EGL_RGB_BUFFER,
