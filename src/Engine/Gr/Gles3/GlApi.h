@@ -229,6 +229,7 @@ typedef ptrdiff_t     GLsizeiptr;
 
 #define GL_TEXTURE_2D                     0x0DE1
 #define GL_TEXTURE_3D                     0x806F
+#define GL_TEXTURE_2D_ARRAY               0x8C1A
 #define GL_TEXTURE_CUBE_MAP               0x8513
 #define GL_TEXTURE_CUBE_MAP_POSITIVE_X    0x8515
 #define GL_TEXTURE0                       0x84C0
@@ -268,11 +269,15 @@ typedef ptrdiff_t     GLsizeiptr;
     X(void, glBindBuffer, (GLenum target, GLuint buffer), (target, buffer))                                         \
     X(void, glBindBufferBase, (GLenum target, GLuint index, GLuint buffer), (target, index, buffer))                \
     X(void, glBindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer))                          \
+    X(void, glBindRenderbuffer, (GLenum target, GLuint renderbuffer), (target, renderbuffer))                       \
     X(void, glBindSampler, (GLuint unit, GLuint sampler), (unit, sampler))                                          \
     X(void, glBindTexture, (GLenum target, GLuint texture), (target, texture))                                      \
     X(void, glBindVertexArray, (GLuint array), (array))                                                             \
     X(void, glBlendEquation, (GLenum mode), (mode))                                                                 \
+    X(void, glBlendColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a))                               \
     X(void, glBlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor))                                      \
+    X(void, glBlendFuncSeparate, (GLenum srcRgb, GLenum dstRgb, GLenum srcAlpha, GLenum dstAlpha),                  \
+      (srcRgb, dstRgb, srcAlpha, dstAlpha))                                                                         \
     X(void, glBufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void * data),                  \
       (target, offset, size, data))                                                                                 \
     X(GLenum, glCheckFramebufferStatus, (GLenum target), (target))                                                  \
@@ -291,12 +296,14 @@ typedef ptrdiff_t     GLsizeiptr;
     X(void, glDeleteBuffers, (GLsizei n, const GLuint * buffers), (n, buffers))                                     \
     X(void, glDeleteFramebuffers, (GLsizei n, const GLuint * framebuffers), (n, framebuffers))                      \
     X(void, glDeleteProgram, (GLuint program), (program))                                                           \
+    X(void, glDeleteRenderbuffers, (GLsizei n, const GLuint * renderbuffers), (n, renderbuffers))                   \
     X(void, glDeleteSamplers, (GLsizei n, const GLuint * samplers), (n, samplers))                                  \
     X(void, glDeleteShader, (GLuint shader), (shader))                                                              \
     X(void, glDeleteTextures, (GLsizei n, const GLuint * textures), (n, textures))                                  \
     X(void, glDeleteVertexArrays, (GLsizei n, const GLuint * arrays), (n, arrays))                                  \
     X(void, glDepthFunc, (GLenum func), (func))                                                                     \
     X(void, glDepthMask, (GLboolean flag), (flag))                                                                  \
+    X(void, glDepthRangef, (GLfloat n, GLfloat f), (n, f))                                                          \
     X(void, glDetachShader, (GLuint program, GLuint shader), (program, shader))                                     \
     X(void, glDisable, (GLenum cap), (cap))                                                                         \
     X(void, glDisableVertexAttribArray, (GLuint index), (index))                                                    \
@@ -312,9 +319,12 @@ typedef ptrdiff_t     GLsizeiptr;
     X(void, glFlush, (void), ())                                                                                    \
     X(void, glFramebufferTexture2D, (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level), \
       (target, attachment, textarget, texture, level))                                                              \
+    X(void, glFramebufferRenderbuffer, (GLenum target, GLenum attachment, GLenum rbtarget, GLuint rb),              \
+      (target, attachment, rbtarget, rb))                                                                           \
     X(void, glFrontFace, (GLenum mode), (mode))                                                                     \
     X(void, glGenBuffers, (GLsizei n, GLuint * buffers), (n, buffers))                                              \
     X(void, glGenFramebuffers, (GLsizei n, GLuint * framebuffers), (n, framebuffers))                               \
+    X(void, glGenRenderbuffers, (GLsizei n, GLuint * renderbuffers), (n, renderbuffers))                            \
     X(void, glGenSamplers, (GLsizei n, GLuint * samplers), (n, samplers))                                           \
     X(void, glGenTextures, (GLsizei n, GLuint * textures), (n, textures))                                           \
     X(void, glGenVertexArrays, (GLsizei n, GLuint * arrays), (n, arrays))                                           \
@@ -337,6 +347,8 @@ typedef ptrdiff_t     GLsizeiptr;
     X(void, glReadPixels,                                                                                           \
       (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void * pixels),                 \
       (x, y, width, height, format, type, pixels))                                                                  \
+    X(void, glRenderbufferStorage, (GLenum target, GLenum format, GLsizei width, GLsizei height),                   \
+      (target, format, width, height))                                                                              \
     X(void, glSamplerParameterf, (GLuint sampler, GLenum pname, GLfloat param), (sampler, pname, param))            \
     X(void, glSamplerParameteri, (GLuint sampler, GLenum pname, GLint param), (sampler, pname, param))              \
     X(void, glScissor, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))                    \
@@ -351,16 +363,25 @@ typedef ptrdiff_t     GLsizeiptr;
       (GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,     \
        const void * pixels),                                                                                        \
       (target, level, x, y, width, height, format, type, pixels))                                                   \
+    X(void, glTexSubImage3D,                                                                                        \
+      (GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei width, GLsizei height, GLsizei depth,         \
+       GLenum format, GLenum type, const void * pixels),                                                            \
+      (target, level, x, y, z, width, height, depth, format, type, pixels))                                         \
     X(void, glUniform1f, (GLint location, GLfloat v0), (location, v0))                                              \
+    X(void, glUniform1fv, (GLint location, GLsizei count, const GLfloat * value), (location, count, value))         \
     X(void, glUniform1i, (GLint location, GLint v0), (location, v0))                                                \
+    X(void, glUniform1iv, (GLint location, GLsizei count, const GLint * value), (location, count, value))           \
     X(void, glUniform4f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2, GLfloat v3),                          \
       (location, v0, v1, v2, v3))                                                                                   \
     X(void, glUniform4fv, (GLint location, GLsizei count, const GLfloat * value), (location, count, value))         \
     X(void, glUniformBlockBinding, (GLuint program, GLuint index, GLuint binding), (program, index, binding))       \
+    X(void, glUniformMatrix3fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat * value),        \
+      (location, count, transpose, value))                                                                          \
     X(void, glUniformMatrix4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat * value),        \
       (location, count, transpose, value))                                                                          \
     X(GLboolean, glUnmapBuffer, (GLenum target), (target))                                                          \
     X(void, glUseProgram, (GLuint program), (program))                                                              \
+    X(void, glVertexAttrib4f, (GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w), (index, x, y, z, w))      \
     X(void, glVertexAttribPointer,                                                                                  \
       (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void * pointer),          \
       (index, size, type, normalized, stride, pointer))                                                             \
@@ -381,6 +402,10 @@ typedef ptrdiff_t     GLsizeiptr;
       (GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,               \
        GLenum format, GLenum type, const void * pixels),                                                            \
       (target, level, internalformat, width, height, border, format, type, pixels))                                 \
+    X(void, glTexImage3D,                                                                                           \
+      (GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLsizei depth,              \
+       GLint border, GLenum format, GLenum type, const void * pixels),                                              \
+      (target, level, internalformat, width, height, depth, border, format, type, pixels))                          \
     X(void, glTexStorage2D,                                                                                         \
       (GLenum target, GLsizei levels, GLenum internalformat, GLsizei width, GLsizei height),                        \
       (target, levels, internalformat, width, height))

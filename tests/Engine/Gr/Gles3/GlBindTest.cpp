@@ -128,6 +128,16 @@ TEST_F(GlBindTest, ReleaseWithoutReferenceIsFatal) {
     EXPECT_EQ(GlBindTestRefCount(), 0u);
 }
 
+// A device still holding the binding when the program ends is a leak the exit reports.
+TEST_F(GlBindTest, ReferenceLeftAtExitIsFatal) {
+    EXPECT_ASSERTION_DEATH(
+        {
+            GlBindAddRef();
+            exit(0);
+        },
+        "!m_refCount");
+}
+
 // The lists as EGL receives them: the stand-in records every word.
 TEST_F(GlBindTest, ConfigurationAndContextAttributesInOrder) {
     ASSERT_TRUE(GlBindAddRef());

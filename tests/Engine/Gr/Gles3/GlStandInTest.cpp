@@ -227,6 +227,25 @@ TEST_F(GlStandInTest, InjectedSurfaceAndMakeCurrentFailures) {
     EXPECT_EQ(ReadPixel(1, 1), 0x00FF00FFu);
 }
 
+// The stand-in forwards each entry to the desktop entry of the same name, found only when first called: each
+// must exist in the desktop driver, or its first call would jump to nothing.
+TEST_F(GlStandInTest, DesktopDriverHasEveryForwardedEntry) {
+    HMODULE opengl = GetModuleHandleW(L"opengl32.dll");
+    ASSERT_NE(opengl, nullptr);
+    typedef PROC(WINAPI * ProcFn)(const char *);
+    ProcFn contextProc = (ProcFn)(void *)GetProcAddress(opengl, "wglGetProcAddress");
+    ASSERT_NE(contextProc, nullptr);
+#define GL_STANDIN_TEST_NAME(ret, name, params, args) #name,
+    const char * names[] = { GL_ES_ENTRIES(GL_STANDIN_TEST_NAME) };
+#undef GL_STANDIN_TEST_NAME
+    for (const char * name : names) {
+        PROC proc = contextProc(name);
+        if ((uintptr_t)proc <= 3 || proc == (PROC)-1)
+            proc = GetProcAddress(opengl, name);
+        EXPECT_NE(proc, nullptr) << name;
+    }
+}
+
 // Each call is one line with its arguments: unsigned words in hex, signed ones in decimal, floats as %g.
 TEST_F(GlStandInTest, RecordsCallsWithArguments) {
     GlTestStandInSet(GL_STANDIN_RECORD);

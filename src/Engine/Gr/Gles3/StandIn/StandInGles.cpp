@@ -114,6 +114,14 @@ SI_EXPORT void GL_APIENTRY glTexImage2D (GLenum target, GLint level, GLint inter
         Forward_glTexImage2D(target, level, internalformat, width, height, border, format, type, pixels);
 }
 
+SI_EXPORT void GL_APIENTRY glTexImage3D (GLenum target, GLint level, GLint internalformat, GLsizei width,
+                                         GLsizei height, GLsizei depth, GLint border, GLenum format, GLenum type,
+                                         const void * pixels) {
+    Record("glTexImage3D", target, level, internalformat, width, height, depth, border, format, type, pixels);
+    if (!InjectMemory())
+        Forward_glTexImage3D(target, level, internalformat, width, height, depth, border, format, type, pixels);
+}
+
 SI_EXPORT void GL_APIENTRY glTexStorage2D (GLenum target, GLsizei levels, GLenum internalformat, GLsizei width,
                                            GLsizei height) {
     Record("glTexStorage2D", target, levels, internalformat, width, height);
