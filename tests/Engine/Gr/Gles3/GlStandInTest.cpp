@@ -219,6 +219,11 @@ TEST_F(GlStandInTest, InjectedSurfaceAndMakeCurrentFailures) {
     GlTestStandInSet(GL_STANDIN_FAIL_MAKE_CURRENT);
     EXPECT_FALSE(eglMakeCurrent(m_display, m_surface, m_surface, m_context));
     EXPECT_EQ(eglGetError(), EGL_BAD_MATCH);
+    // A later call that succeeds clears the code.
+    EXPECT_FALSE(eglMakeCurrent(m_display, m_surface, m_surface, m_context));
+    EGLint width = 0;
+    EXPECT_TRUE(eglQuerySurface(m_display, m_surface, EGL_WIDTH, &width));
+    EXPECT_EQ(eglGetError(), EGL_SUCCESS);
 
     // The old binding stays current and usable.
     GlTestStandInSet(0);

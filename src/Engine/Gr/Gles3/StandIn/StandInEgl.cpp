@@ -73,7 +73,9 @@ SI_EXPORT void GL_APIENTRY VdGlesStandInRecordLine (const char * line) {
     s_record += '\n';
 }
 
+// Every EGL call but eglGetError starts here: the error code tells of the latest call only.
 static void Record (const char * format, ...) {
+    s_error = EGL_SUCCESS;
     if (!(s_flags & GL_STANDIN_RECORD))
         return;
     char    line[512];
