@@ -45,6 +45,7 @@ struct DxVertexCacheEntry {
     DxBufferAlloc * alloc;
     u32             fvf;
     u32             softwareSkinned;
+    u32             refusedGroups;  // highest group + 1 of a set whose groups passed its submodel's matrices
 };
 
 // What the draw code last set on the device; the constant default is restored at every device creation or
@@ -120,6 +121,7 @@ struct DxContext {
     DxBufferAllocator *           bufferAllocator;
     TArray<DxIndexCacheEntry>     indexCache  { 32 };
     TArray<DxVertexCacheEntry>    vertexCache { 21 };
+    struct DxFvfDeclTable *       fvfDecls;         // vertex declarations by Direct3D format, made on first use
 
     //------------------------------------------------------------------------
     // Draw batches and lights (Dx9Draw)
@@ -146,7 +148,15 @@ struct DxContext {
     // Textures (Dx9Tex)
     //------------------------------------------------------------------------
     TArray<CDx9Texture *> texArray { 64 };
-    TListBase             texList;          // link offset set by the texture code
+    TListBase             texList;          // link offset set by the texture code; least recently used first
+    u32                   texSupportedFormats;          // bit f: the core's format f as a texture
+    u32                   texSupportedRenderTargets;    // bit f: as a render target
+    u32                   texMipSkip;                   // top levels the managed textures skip
+    u32                   texReducedCount;              // textures whose level of detail is above texMipSkip
+    u32                   texLastReduceFrame;
+    u32                   boundCount;                   // samplers whose binding is tracked
+    u32                   boundTexture[DX9_CACHED_STAGES];  // DDI_INVALID_ID: none
+    TArray<CDx9Texture *> texBudgetList { 64 };         // the budget's scratch list
 
     //------------------------------------------------------------------------
     // Performance overlay (Dx9PerfHud)

@@ -327,8 +327,8 @@ TEST_F(Dx9Ddi, EachQueueAnswersItsLastRecord) {
         { "the overlay comes later", { DDI_CMD_SET_PERF_HUD }, ~0u, 0, DDI_UNKNOWN_COMMAND },
         { "graph data comes later", { DDI_CMD_PERF_GRAPH_DATA }, ~0u, 0, DDI_UNKNOWN_COMMAND },
         { "shaders come later", { DDI_CMD_CREATE_SHADER }, ~0u, 0, DDI_UNKNOWN_COMMAND },
-        { "textures come later", { DDI_CMD_TOUCH_TEXTURES }, ~0u, 0, DDI_UNKNOWN_COMMAND },
-        { "texture rectangles come later", { DDI_CMD_UPDATE_TEXTURE }, ~0u, 0, DDI_UNKNOWN_COMMAND },
+        { "texture use", { DDI_CMD_TOUCH_TEXTURES }, ~0u, 0, DDI_OK },
+        { "a texture rectangle", { DDI_CMD_UPDATE_TEXTURE }, ~0u, 0, DDI_OK },
     };
     ASSERT_EQ(DDI_OK, Create(0));
     HWND window = GetWindow(0);
