@@ -76,6 +76,7 @@ enum {
 #define TOK_SATURATE     0x100000u
 #define TOK_TEXLD_PROJ   0x10000u
 #define TOK_TEXLD_BIAS   0x20000u
+#define TOK_PREDICATED   0x10000000u
 
 static u32 RegType (u32 token) {
     return ((token >> 28) & 7) | ((token >> 8) & 0x18);
@@ -1064,6 +1065,14 @@ bool CGlXlat::Run (TArray<char> * text) {
                 return Fail("instruction runs past the end", length);
             end     = m_at + length;
             m_limit = end;
+        }
+        if (sm2 && op && (token & TOK_PREDICATED)) {
+            // The predicate's token sits among the operands, and no text
+            // here tests it: refuse the text rather than drop the test.
+            Indent(&m_body);
+            Print(&m_body, "#error predicated %s\n", op->name);
+            m_at = end;
+            continue;
         }
         if (!op) {
             Indent(&m_body);

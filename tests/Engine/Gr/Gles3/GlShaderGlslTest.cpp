@@ -318,6 +318,15 @@ TEST(GlslXlat, UnknownOpcodeResynchronisesByLength) {
         << text;
 }
 
+TEST(GlslXlat, PredicatedInstructionIsAnErrorLine) {
+    // vs_2_0: (p0) mov r0, r1 (predicate token after the destination), then mov oD0, r1.
+    GlslXlatProgram p;
+    p.tokens = { 0xFFFE0200, 0x13000001, Dst(T_TEMP, 0), Src(19, 0, "xxxx"), Src(T_TEMP, 1),
+                 0x02000001, Dst(T_ATTR, 0), Src(T_TEMP, 1), kEnd };
+    std::string text = GlslXlatText(p);
+    EXPECT_TRUE(GlslHas(text, "    #error predicated mov\n    v_output0.xyzw = (r1.xyzw).xyzw;\n")) << text;
+}
+
 TEST(GlslXlat, Vs30OutputsAreNamedByUsageAndInputsByFormat) {
     // dcl_position v0; dcl_texcoord1 v1; dcl_color v2; dcl_position o0; dcl_texcoord1 o1
     // mov o0, v0; mov o1, v1; mov o1.z, v2
