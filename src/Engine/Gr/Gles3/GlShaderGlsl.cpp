@@ -634,9 +634,10 @@ bool CGlXlat::Dcl () {
         return false;
     u32 type   = RegType(dest);
     u32 number = RegNumber(dest);
+    // vs_3_0 reads textures too.
+    if (type == REG_SAMPLER)
+        return DeclareSampler(number, (usage >> 27) & 0xF);
     if (m_fragment) {
-        if (type == REG_SAMPLER)
-            return DeclareSampler(number, (usage >> 27) & 0xF);
         XlatName name;
         return RegisterName(dest, true, &name);
     }

@@ -38,6 +38,13 @@ static u32 Src (u32 type, u32 number, const char * swz = "xyzw", u32 mod = 0) {
         bits |= (u32)(strchr("xyzw", swz[i]) - "xyzw") << (2 * i);
     return Reg(type, number) | bits << 16 | mod << 24;
 }
+// Instruction tokens of shader model 2 and up carry their length in tokens.
+static u32 L0 (u32 opcode) {
+    return opcode;
+}
+static u32 L5 (u32 opcode) {
+    return 0x05000000 | opcode;
+}
 static u32 Dcl (u32 usage, u32 index = 0) {
     return 0x80000000u | index << 16 | usage;
 }
@@ -556,6 +563,55 @@ TEST(GlslXlat, GeneratedVertexShadersAndPixelShadersAreWrittenOut) {
         std::string text;
         ASSERT_TRUE(GlslXlatRun(p, &text)) << ps.name;
         GlslWrite(dir, std::string(ps.name) + ".frag", text);
+    }
+
+    // Shader model 2 and 3 forms: loops, branches, derivatives and lookups by level.
+    const u32 L1 = 0x01000000, L2 = 0x02000000, L3 = 0x03000000, L4 = 0x04000000;
+    const u32 f1 = 0x3F800000, f0 = 0;
+    const struct {
+        const char *     name;
+        std::vector<u32> tokens;
+    } models[] = {
+        { "vs20_flow.vert",
+          { 0xFFFE0200, L2 | 31, Dcl(0), Dst(T_INPUT, 0), L2 | 31, Dcl(3), Dst(T_INPUT, 3),
+            L5(48), Dst(7, 0), 3, 0, 0, 0, L4 | 4, Dst(T_TEMP, 0), Src(T_INPUT, 3), Src(T_CONST, 4), Src(T_CONST, 5),
+            L1 | 38, Src(7, 0), L3 | 2, Dst(T_TEMP, 0), Src(T_TEMP, 0), Src(T_CONST, 5), L0(39),
+            L2 | 1u << 16 | 41, Src(T_TEMP, 0, "xxxx"), Src(T_CONST, 5, "yyyy"), L2 | 36, Dst(T_TEMP, 1, 7),
+            Src(T_TEMP, 0), L0(42), L3 | 33, Dst(T_TEMP, 1, 7), Src(T_TEMP, 0), Src(T_INPUT, 3), L0(43),
+            L3 | 32, Dst(T_TEMP, 2, 1), Src(T_TEMP, 0, "xxxx", 11), Src(T_CONST, 5, "zzzz"),
+            L2 | 35, Dst(T_ATTR, 0), Src(T_TEMP, 1), L3 | 20, Dst(T_RAST, 0), Src(T_INPUT, 0), Src(T_CONST, 0),
+            L2 | 19, Dst(T_TEXOUT, 0, 3), Src(T_TEMP, 2, "xxxx"), kEnd } },
+        { "ps20_math.frag",
+          { kPs20, L2 | 31, 0x80000000, Dst(T_ADDR, 0), L2 | 31, 0x80000000, Dst(T_INPUT, 0),
+            L2 | 31, 0x80000000 | 2u << 27, Dst(T_SAMPLER, 0), L2 | 31, 0x80000000 | 4u << 27, Dst(T_SAMPLER, 1),
+            L5(81), Dst(T_CONST, 7), f1, f0, f1, f1,
+            L3 | 66, Dst(T_TEMP, 0), Src(T_ADDR, 0), Src(T_SAMPLER, 0),
+            L3 | 66, Dst(T_TEMP, 1), Src(T_ADDR, 0), Src(T_SAMPLER, 1),
+            L4 | 90, Dst(T_TEMP, 2, 1), Src(T_TEMP, 0), Src(T_TEMP, 1), Src(T_CONST, 7, "wwww"),
+            L4 | 88, Dst(T_TEMP, 3), Src(T_TEMP, 2, "xxxx", 1), Src(T_TEMP, 0), Src(T_TEMP, 1),
+            L4 | 18, Dst(T_TEMP, 3), Src(T_INPUT, 0, "wwww"), Src(T_TEMP, 3), Src(T_CONST, 7),
+            L1 | 65, Dst(T_TEMP, 1), L2 | 6, Dst(T_TEMP, 4, 1), Src(T_CONST, 7, "wwww"),
+            L2 | 37, Dst(T_TEMP, 4, 3), Src(T_TEMP, 4, "xxxx"),
+            L2 | 91, Dst(T_TEMP, 5), Src(T_TEMP, 3), L2 | 92, Dst(T_TEMP, 6), Src(T_TEMP, 3),
+            L3 | 2, Dst(T_TEMP, 3), Src(T_TEMP, 5), Src(T_TEMP, 6),
+            L2 | 1, Dst(T_COLOROUT, 0, 0xF, 1), Src(T_TEMP, 3), kEnd } },
+        { "vs30_texldl.vert",
+          { kVs30, L2 | 31, Dcl(0), Dst(T_INPUT, 0), L2 | 31, Dcl(5), Dst(T_INPUT, 1),
+            L2 | 31, 0x80000000 | 2u << 27, Dst(T_SAMPLER, 0), L2 | 31, Dcl(0), Dst(T_TEXOUT, 0),
+            L2 | 31, Dcl(10), Dst(T_TEXOUT, 1),
+            L3 | 95, Dst(T_TEMP, 0), Src(T_INPUT, 1), Src(T_SAMPLER, 0),
+            L2 | 1, Dst(T_TEXOUT, 1), Src(T_TEMP, 0), L2 | 1, Dst(T_TEXOUT, 0), Src(T_INPUT, 0), kEnd } },
+    };
+    for (const auto & model : models) {
+        GlslXlatProgram p;
+        p.tokens = model.tokens;
+        p.names  = { "grWorldViewProj", "grLight" };
+        p.ranges = { 0 | 4u << 16, 4 | 2u << 16 };
+        p.fvf    = GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEXCOORD0;
+        std::string text;
+        ASSERT_TRUE(GlslXlatRun(p, &text)) << model.name;
+        EXPECT_FALSE(GlslHas(text, "#error")) << model.name << "\n" << text;
+        GlslWrite(dir, model.name, text);
     }
 }
 
