@@ -586,6 +586,11 @@ void CGlXlat::Assign (u32 dest, const XlatName & target, const char * value, con
     }
     else
         DeclareLocal(name);
+    if (!strcmp(name, "gl_PointSize")) {
+        // The one scalar output: GLSL ES has no swizzle on a float.
+        mask[0] = 0;
+        strcpy(selector, ".x");
+    }
     Indent(&m_body);
     Print(&m_body, "%s%s = %s(%s)%s%s;\n", name, mask, saturate ? "clamp(" : "", value, selector,
           saturate ? ", 0.0, 1.0)" : "");

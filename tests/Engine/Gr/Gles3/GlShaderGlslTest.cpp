@@ -292,6 +292,7 @@ TEST(GlslXlat, InstructionTemplates) {
         { "x2", { 1, d1, Src(T_TEMP, 2, "xyzw", 7) }, "r1.xyzw = (2.0 * r2.xyzw).xyzw;" },
         { "relative", { 1, d1, Src(T_CONST, 5, "xyzw") | 0x2000 }, "r1.xyzw = (grBones[int(a0.x) + 1].xyzw).xyzw;" },
         { "address", { 1, Dst(T_ADDR, 0, 1), Src(T_TEMP, 2, "xxxx") }, "a0.x = (r2.xxxx).x;" },
+        { "point size", { 1, Dst(T_RAST, 2, 1), Src(T_TEMP, 2, "wwww") }, "gl_PointSize = (r2.wwww).x;" },
         { "lit", { 16, d1, r2 }, "#error Not implemented GLSL function lit." },
         { "unknown", { 30, r1 }, "#error unknown opcode 0x0000001e" },
     };
@@ -580,7 +581,8 @@ TEST(GlslXlat, GeneratedVertexShadersAndPixelShadersAreWrittenOut) {
             Src(T_TEMP, 0), L0(42), L3 | 33, Dst(T_TEMP, 1, 7), Src(T_TEMP, 0), Src(T_INPUT, 3), L0(43),
             L3 | 32, Dst(T_TEMP, 2, 1), Src(T_TEMP, 0, "xxxx", 11), Src(T_CONST, 5, "zzzz"),
             L2 | 35, Dst(T_ATTR, 0), Src(T_TEMP, 1), L3 | 20, Dst(T_RAST, 0), Src(T_INPUT, 0), Src(T_CONST, 0),
-            L2 | 19, Dst(T_TEXOUT, 0, 3), Src(T_TEMP, 2, "xxxx"), kEnd } },
+            L2 | 19, Dst(T_TEXOUT, 0, 3), Src(T_TEMP, 2, "xxxx"), L2 | 1, Dst(T_RAST, 2, 1), Src(T_TEMP, 2, "xxxx"),
+            kEnd } },
         { "ps20_math.frag",
           { kPs20, L2 | 31, 0x80000000, Dst(T_ADDR, 0), L2 | 31, 0x80000000, Dst(T_INPUT, 0),
             L2 | 31, 0x80000000 | 2u << 27, Dst(T_SAMPLER, 0), L2 | 31, 0x80000000 | 4u << 27, Dst(T_SAMPLER, 1),
