@@ -16,8 +16,8 @@
 static const unsigned kLines = 25, kColumns = 80;
 
 struct FntBenchGlyph {
-    const FntGlyph * glyph;     // null for a space
-    u32              x;         // left column in the line's strip
+    const FntGlyph * glyph; // null for a space
+    u32              x;     // left column in the line's strip
     u32              width;
 };
 
@@ -55,8 +55,8 @@ int main () {
         }
     }
 
-    const Coord2u strip = { kColumns * cell.x, cell.y };
-    const float   height = (float)cell.y;
+    const Coord2u    strip  = { kColumns * cell.x, cell.y };
+    const float      height = (float)cell.y;
     std::vector<u16> pages((size_t)FONT_MAX_CX * FONT_MAX_CY * 4);
     u32              bandsDrawn = 0;
     u64              checksum   = 0;
@@ -115,19 +115,18 @@ int main () {
     });
 
     // GDI: the same lines into a DIB section.
-    HDC        dc   = CreateCompatibleDC(nullptr);
-    BITMAPINFO info = {};
+    HDC        dc                = CreateCompatibleDC(nullptr);
+    BITMAPINFO info              = {};
     info.bmiHeader.biSize        = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth       = (LONG)strip.x;
     info.bmiHeader.biHeight      = -(LONG)(strip.y * kLines);
     info.bmiHeader.biPlanes      = 1;
     info.bmiHeader.biBitCount    = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    void *  bits   = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HFONT   font   = CreateFontW(-(int)cell.y, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, FIXED_PITCH | FF_MODERN,
-                                 L"Courier New");
+    void *  bits                 = nullptr;
+    HBITMAP bitmap               = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HFONT font = CreateFontW(-(int)cell.y, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
     if (!dc || !bitmap || !font) {
         printf("FntRaster: GDI objects could not be made\n");
         return 1;

@@ -11,7 +11,10 @@
 // constant (first register | count << 16), then the tokens. The tokens are a
 // block of exactly their size, so a read past the count is seen. A
 // translation either fails or gives one zero-ended text of the fixed frame.
-enum { GLSL_FUZZ_HEADER = 8, GLSL_FUZZ_NAMES = 16 };
+enum {
+    GLSL_FUZZ_HEADER = 8,
+    GLSL_FUZZ_NAMES  = 16
+};
 
 static const char * const s_glslFuzzNames[GLSL_FUZZ_NAMES] = {
     "k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8", "k9", "k10", "k11", "k12", "k13", "k14", "k15",

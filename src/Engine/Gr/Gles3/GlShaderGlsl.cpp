@@ -12,15 +12,14 @@
 //============================================================================
 // Fixed texts
 //============================================================================
-static const char s_renderStateBlock[] =
-    "layout (std140) uniform GlFragmentRenderState {\n"
-    "    vec4  textureFactor;\n"
-    "    vec4  fogColor;\n"
-    "    vec4  samplerBiases[2];\n"
-    "    vec4  bumpEnvMat[8];\n"
-    "    vec4  discardSettings;\n"
-    "} gr_fragmentRenderState;\n"
-    "uniform highp sampler2DShadow s_fragmentDepth;\n";
+static const char s_renderStateBlock[] = "layout (std140) uniform GlFragmentRenderState {\n"
+                                         "    vec4  textureFactor;\n"
+                                         "    vec4  fogColor;\n"
+                                         "    vec4  samplerBiases[2];\n"
+                                         "    vec4  bumpEnvMat[8];\n"
+                                         "    vec4  discardSettings;\n"
+                                         "} gr_fragmentRenderState;\n"
+                                         "uniform highp sampler2DShadow s_fragmentDepth;\n";
 
 // The depthUV line has no line break of its own: the compilers read the two
 // statements on one line the same.
@@ -56,27 +55,105 @@ const char * GlShaderGlslFragmentEpilogue () {
 // The bytecode's published encoding
 //============================================================================
 enum {
-    OP_NOP = 0, OP_MOV, OP_ADD, OP_SUB, OP_MAD, OP_MUL, OP_RCP, OP_RSQ, OP_DP3, OP_DP4, OP_MIN, OP_MAX,
-    OP_SLT, OP_SGE, OP_EXP, OP_LOG, OP_LIT, OP_DST, OP_LRP, OP_FRC, OP_M4X4, OP_M4X3, OP_M3X4, OP_M3X3,
-    OP_M3X2, OP_DCL = 31, OP_POW, OP_CRS, OP_SGN, OP_ABS, OP_NRM, OP_SINCOS, OP_REP, OP_ENDREP, OP_IF,
-    OP_IFC, OP_ELSE, OP_ENDIF, OP_MOVA = 46, OP_DEFB, OP_DEFI,
-    OP_TEXCOORD = 64, OP_TEXKILL, OP_TEX, OP_TEXBEM, OP_TEXBEML, OP_TEXREG2AR, OP_TEXREG2GB, OP_TEXM3X2PAD,
-    OP_TEXM3X2TEX, OP_TEXM3X3PAD, OP_TEXM3X3TEX, OP_TEXM3X3SPEC = 76, OP_TEXM3X3VSPEC, OP_EXPP, OP_LOGP,
-    OP_CND, OP_DEF, OP_CMP = 88, OP_BEM, OP_DP2ADD, OP_DSX, OP_DSY, OP_TEXLDD, OP_SETP, OP_TEXLDL,
-    OP_PHASE = 0xFFFD, OP_COMMENT = 0xFFFE, OP_END = 0xFFFF,
+    OP_NOP = 0,
+    OP_MOV,
+    OP_ADD,
+    OP_SUB,
+    OP_MAD,
+    OP_MUL,
+    OP_RCP,
+    OP_RSQ,
+    OP_DP3,
+    OP_DP4,
+    OP_MIN,
+    OP_MAX,
+    OP_SLT,
+    OP_SGE,
+    OP_EXP,
+    OP_LOG,
+    OP_LIT,
+    OP_DST,
+    OP_LRP,
+    OP_FRC,
+    OP_M4X4,
+    OP_M4X3,
+    OP_M3X4,
+    OP_M3X3,
+    OP_M3X2,
+    OP_DCL = 31,
+    OP_POW,
+    OP_CRS,
+    OP_SGN,
+    OP_ABS,
+    OP_NRM,
+    OP_SINCOS,
+    OP_REP,
+    OP_ENDREP,
+    OP_IF,
+    OP_IFC,
+    OP_ELSE,
+    OP_ENDIF,
+    OP_MOVA = 46,
+    OP_DEFB,
+    OP_DEFI,
+    OP_TEXCOORD = 64,
+    OP_TEXKILL,
+    OP_TEX,
+    OP_TEXBEM,
+    OP_TEXBEML,
+    OP_TEXREG2AR,
+    OP_TEXREG2GB,
+    OP_TEXM3X2PAD,
+    OP_TEXM3X2TEX,
+    OP_TEXM3X3PAD,
+    OP_TEXM3X3TEX,
+    OP_TEXM3X3SPEC = 76,
+    OP_TEXM3X3VSPEC,
+    OP_EXPP,
+    OP_LOGP,
+    OP_CND,
+    OP_DEF,
+    OP_CMP = 88,
+    OP_BEM,
+    OP_DP2ADD,
+    OP_DSX,
+    OP_DSY,
+    OP_TEXLDD,
+    OP_SETP,
+    OP_TEXLDL,
+    OP_PHASE   = 0xFFFD,
+    OP_COMMENT = 0xFFFE,
+    OP_END     = 0xFFFF,
 };
 
 enum {
-    REG_TEMP = 0, REG_INPUT, REG_CONST, REG_ADDR, REG_RASTOUT, REG_ATTROUT, REG_TEXCRDOUT, REG_CONSTINT,
-    REG_COLOROUT, REG_DEPTHOUT, REG_SAMPLER, REG_CONST2, REG_CONST3, REG_CONST4, REG_CONSTBOOL, REG_LOOP,
-    REG_TEMPFLOAT16, REG_MISCTYPE, REG_LABEL, REG_PREDICATE,
+    REG_TEMP = 0,
+    REG_INPUT,
+    REG_CONST,
+    REG_ADDR,
+    REG_RASTOUT,
+    REG_ATTROUT,
+    REG_TEXCRDOUT,
+    REG_CONSTINT,
+    REG_COLOROUT,
+    REG_DEPTHOUT,
+    REG_SAMPLER,
+    REG_CONST2,
+    REG_CONST3,
+    REG_CONST4,
+    REG_CONSTBOOL,
+    REG_LOOP,
+    REG_TEMPFLOAT16,
+    REG_MISCTYPE,
+    REG_LABEL,
+    REG_PREDICATE,
 };
 
-#define TOK_RELATIVE     0x2000u
-#define TOK_SATURATE     0x100000u
-#define TOK_TEXLD_PROJ   0x10000u
-#define TOK_TEXLD_BIAS   0x20000u
-#define TOK_PREDICATED   0x10000000u
+#define TOK_RELATIVE   0x2000u
+#define TOK_SATURATE   0x100000u
+#define TOK_TEXLD_PROJ 0x10000u
+#define TOK_TEXLD_BIAS 0x20000u
+#define TOK_PREDICATED 0x10000000u
 
 static u32 RegType (u32 token) {
     return ((token >> 28) & 7) | ((token >> 8) & 0x18);
@@ -97,32 +174,77 @@ struct XlatOp {
 };
 
 static const XlatOp s_ops[] = {
-    { 0, OP_NOP, "nop", 0 },              { 0, OP_MOV, "mov", 2 },             { 0, OP_ADD, "add", 3 },
-    { 0, OP_SUB, "sub", 3 },              { 0, OP_MAD, "mad", 4 },             { 0, OP_MUL, "mul", 3 },
-    { 0, OP_RCP, "rcp", 2 },              { 0, OP_RSQ, "rsq", 2 },             { 0, OP_DP3, "dp3", 3 },
-    { 0, OP_DP4, "dp4", 3 },              { 0, OP_MIN, "min", 3 },             { 0, OP_MAX, "max", 3 },
-    { 0, OP_SLT, "slt", 3 },              { 0, OP_SGE, "sge", 3 },             { 0, OP_EXP, "exp", 2 },
-    { 0, OP_LOG, "log", 2 },              { 0, OP_LIT, "lit", 2 },             { 0, OP_DST, "dst", 3 },
-    { 0, OP_LRP, "lrp", 4 },              { 0, OP_FRC, "frc", 2 },             { 0, OP_M4X4, "m4x4", 3 },
-    { 0, OP_M4X3, "m4x3", 3 },            { 0, OP_M3X4, "m3x4", 3 },           { 0, OP_M3X3, "m3x3", 3 },
-    { 0, OP_M3X2, "m3x2", 3 },            { 0, OP_DCL, "dcl", -1 },            { 0xFFFE0200, OP_POW, "pow", 3 },
-    { 0, OP_CRS, "crs", 3 },              { 0, OP_SGN, "sgn", 4 },             { 0xFFFE0200, OP_ABS, "abs", 2 },
-    { 0, OP_NRM, "nrm", 2 },              { 0xFFFE0300, OP_SINCOS, "sincos", 2 },
-    { 0, OP_SINCOS, "sincos", 4 },        { 0, OP_REP, "rep", 1 },             { 0, OP_ENDREP, "endrep", 0 },
-    { 0, OP_IF, "if", 1 },                { 0, OP_IFC, "ifc", 2 },             { 0, OP_ELSE, "else", 0 },
-    { 0, OP_ENDIF, "endif", 0 },          { 0xFFFE0200, OP_MOVA, "mova", 2 },  { 0, OP_DEFB, "defb", -1 },
-    { 0, OP_DEFI, "defi", -1 },           { 0xFFFF0104, OP_TEXCOORD, "texcrd", 2 },
-    { 0, OP_TEXCOORD, "texcoord", 1 },    { 0, OP_TEXKILL, "texkill", 1 },
-    { 0xFFFF0200, OP_TEX, "texld", 3 },   { 0xFFFF0104, OP_TEX, "texld", 2 },  { 0, OP_TEX, "tex", 1 },
-    { 0, OP_TEXBEM, "texbem", 2 },        { 0, OP_TEXBEML, "texbeml", 2 },     { 0, OP_TEXREG2AR, "texreg2ar", 2 },
-    { 0, OP_TEXREG2GB, "texreg2gb", 2 },  { 0, OP_TEXM3X2PAD, "texm3x2pad", 2 },
-    { 0, OP_TEXM3X2TEX, "texm3x2tex", 2 }, { 0, OP_TEXM3X3PAD, "texm3x3pad", 2 },
-    { 0, OP_TEXM3X3TEX, "texm3x3tex", 2 }, { 0, OP_TEXM3X3SPEC, "texm3x3spec", 3 },
-    { 0, OP_TEXM3X3VSPEC, "texm3x3vspec", 2 }, { 0, OP_EXPP, "expp", 2 },      { 0, OP_LOGP, "logp", 2 },
-    { 0, OP_CND, "cnd", 4 },              { 0, OP_DEF, "def", -1 },            { 0, OP_CMP, "cmp", 4 },
-    { 0, OP_BEM, "bem", 3 },              { 0, OP_DP2ADD, "dp2add", 4 },       { 0, OP_DSX, "dsx", 2 },
-    { 0, OP_DSY, "dsy", 2 },              { 0, OP_TEXLDD, "texldd", 5 },       { 0, OP_SETP, "setp", 3 },
-    { 0xFFFE0300, OP_TEXLDL, "texldl", 3 }, { 0xFFFF0104, OP_PHASE, "phase", -1 },
+    { 0, OP_NOP, "nop", 0 },
+    { 0, OP_MOV, "mov", 2 },
+    { 0, OP_ADD, "add", 3 },
+    { 0, OP_SUB, "sub", 3 },
+    { 0, OP_MAD, "mad", 4 },
+    { 0, OP_MUL, "mul", 3 },
+    { 0, OP_RCP, "rcp", 2 },
+    { 0, OP_RSQ, "rsq", 2 },
+    { 0, OP_DP3, "dp3", 3 },
+    { 0, OP_DP4, "dp4", 3 },
+    { 0, OP_MIN, "min", 3 },
+    { 0, OP_MAX, "max", 3 },
+    { 0, OP_SLT, "slt", 3 },
+    { 0, OP_SGE, "sge", 3 },
+    { 0, OP_EXP, "exp", 2 },
+    { 0, OP_LOG, "log", 2 },
+    { 0, OP_LIT, "lit", 2 },
+    { 0, OP_DST, "dst", 3 },
+    { 0, OP_LRP, "lrp", 4 },
+    { 0, OP_FRC, "frc", 2 },
+    { 0, OP_M4X4, "m4x4", 3 },
+    { 0, OP_M4X3, "m4x3", 3 },
+    { 0, OP_M3X4, "m3x4", 3 },
+    { 0, OP_M3X3, "m3x3", 3 },
+    { 0, OP_M3X2, "m3x2", 3 },
+    { 0, OP_DCL, "dcl", -1 },
+    { 0xFFFE0200, OP_POW, "pow", 3 },
+    { 0, OP_CRS, "crs", 3 },
+    { 0, OP_SGN, "sgn", 4 },
+    { 0xFFFE0200, OP_ABS, "abs", 2 },
+    { 0, OP_NRM, "nrm", 2 },
+    { 0xFFFE0300, OP_SINCOS, "sincos", 2 },
+    { 0, OP_SINCOS, "sincos", 4 },
+    { 0, OP_REP, "rep", 1 },
+    { 0, OP_ENDREP, "endrep", 0 },
+    { 0, OP_IF, "if", 1 },
+    { 0, OP_IFC, "ifc", 2 },
+    { 0, OP_ELSE, "else", 0 },
+    { 0, OP_ENDIF, "endif", 0 },
+    { 0xFFFE0200, OP_MOVA, "mova", 2 },
+    { 0, OP_DEFB, "defb", -1 },
+    { 0, OP_DEFI, "defi", -1 },
+    { 0xFFFF0104, OP_TEXCOORD, "texcrd", 2 },
+    { 0, OP_TEXCOORD, "texcoord", 1 },
+    { 0, OP_TEXKILL, "texkill", 1 },
+    { 0xFFFF0200, OP_TEX, "texld", 3 },
+    { 0xFFFF0104, OP_TEX, "texld", 2 },
+    { 0, OP_TEX, "tex", 1 },
+    { 0, OP_TEXBEM, "texbem", 2 },
+    { 0, OP_TEXBEML, "texbeml", 2 },
+    { 0, OP_TEXREG2AR, "texreg2ar", 2 },
+    { 0, OP_TEXREG2GB, "texreg2gb", 2 },
+    { 0, OP_TEXM3X2PAD, "texm3x2pad", 2 },
+    { 0, OP_TEXM3X2TEX, "texm3x2tex", 2 },
+    { 0, OP_TEXM3X3PAD, "texm3x3pad", 2 },
+    { 0, OP_TEXM3X3TEX, "texm3x3tex", 2 },
+    { 0, OP_TEXM3X3SPEC, "texm3x3spec", 3 },
+    { 0, OP_TEXM3X3VSPEC, "texm3x3vspec", 2 },
+    { 0, OP_EXPP, "expp", 2 },
+    { 0, OP_LOGP, "logp", 2 },
+    { 0, OP_CND, "cnd", 4 },
+    { 0, OP_DEF, "def", -1 },
+    { 0, OP_CMP, "cmp", 4 },
+    { 0, OP_BEM, "bem", 3 },
+    { 0, OP_DP2ADD, "dp2add", 4 },
+    { 0, OP_DSX, "dsx", 2 },
+    { 0, OP_DSY, "dsy", 2 },
+    { 0, OP_TEXLDD, "texldd", 5 },
+    { 0, OP_SETP, "setp", 3 },
+    { 0xFFFE0300, OP_TEXLDL, "texldl", 3 },
+    { 0xFFFF0104, OP_PHASE, "phase", -1 },
     { 0, OP_COMMENT, "comment", -1 },
 };
 
@@ -140,15 +262,25 @@ struct XlatMod {
 };
 
 static const XlatMod s_modMap[] = {
-    { "", "" },         { "-", "" },          { "(", " - 0.5)" },  { "-(", " - 0.5)" },
-    { "((", " - 0.5) * 2.0)" }, { "-((", " - 0.5) * 2.0)" }, { "1.0 - ", "" }, { "2.0 * ", "" },
-    { "-2.0 * ", "" },  { "", "" },           { "", "" },          { "abs(", ")" },
-    { "-abs(", ")" },   { "!", "" },
+    { "", "" },
+    { "-", "" },
+    { "(", " - 0.5)" },
+    { "-(", " - 0.5)" },
+    { "((", " - 0.5) * 2.0)" },
+    { "-((", " - 0.5) * 2.0)" },
+    { "1.0 - ", "" },
+    { "2.0 * ", "" },
+    { "-2.0 * ", "" },
+    { "", "" },
+    { "", "" },
+    { "abs(", ")" },
+    { "-abs(", ")" },
+    { "!", "" },
 };
 
 static const char * const s_usageNames[] = {
     "_position", "_blendweight", "_blendindices", "_normal", "_psize", "_texcoord", "_tangent",
-    "_binormal", "_tessfactor", "_positiont", "_color", "_fog", "_depth", "_sample",
+    "_binormal", "_tessfactor",  "_positiont",    "_color",  "_fog",   "_depth",    "_sample",
 };
 
 static const char * const s_compares[] = {
@@ -197,9 +329,9 @@ struct XlatSource {
     char name[96];
     char suffix[24];
     char swizzle[5];
-    bool position;      // the vec3 position attribute
-    bool sampler;       // written without swizzle
-    bool constArray;    // a named constant range of more than one register
+    bool position;   // the vec3 position attribute
+    bool sampler;    // written without swizzle
+    bool constArray; // a named constant range of more than one register
     u32  type;
     u32  number;
 };
@@ -209,7 +341,7 @@ struct XlatSource {
 //============================================================================
 class CGlXlat {
 public:
-    CGlXlat (const GlShaderGlslInput & input) : m_in(input) {}
+    CGlXlat(const GlShaderGlslInput & input) : m_in(input) {}
     bool Run (TArray<char> * text);
 
 private:
@@ -243,17 +375,17 @@ private:
     bool Texture (u32 token, u32 opcode, unsigned operands);
 
     const GlShaderGlslInput & m_in;
-    u32                       m_at        = 0;
-    u32                       m_limit     = 0;  // end of the current instruction (shader model 2 and up), else tokenCount
-    u32                       m_version   = 0;
-    bool                      m_fragment  = false;
-    bool                      m_failed    = false;
-    unsigned                  m_level     = 1;
-    unsigned                  m_loopDepth = 0;
-    u32                       m_texMask   = 0;  // ps_1 t registers that hold a sampled colour
-    bool                      m_fogDeclared = false;
-    XlatName                  m_inputs[32]  = {};
-    XlatName                  m_outputs[32] = {};
+    u32                       m_at       = 0;
+    u32                       m_limit    = 0; // end of the current instruction (shader model 2 and up), else tokenCount
+    u32                       m_version  = 0;
+    bool                      m_fragment = false;
+    bool                      m_failed   = false;
+    unsigned                  m_level    = 1;
+    unsigned                  m_loopDepth        = 0;
+    u32                       m_texMask          = 0; // ps_1 t registers that hold a sampled colour
+    bool                      m_fogDeclared      = false;
+    XlatName                  m_inputs[32]       = {};
+    XlatName                  m_outputs[32]      = {};
     u32                       m_samplerKinds[16] = {};
     TArray<XlatName>          m_ioSet;
     TArray<XlatName>          m_localSet;
@@ -266,21 +398,21 @@ private:
     TArray<char>              m_body;
 };
 
-bool CGlXlat::Fail (const char * what, u32 value) {
+bool CGlXlat::Fail(const char * what, u32 value) {
     if (!m_failed)
         LogPrint(LOG_ERROR, "GlShaderGlsl: %s 0x%x at token %u\n", what, value, m_at);
     m_failed = true;
     return false;
 }
 
-bool CGlXlat::Read (u32 * token) {
+bool CGlXlat::Read(u32 * token) {
     if (m_at >= m_limit)
         return Fail("bytecode ends inside an instruction", m_at);
     *token = m_in.tokens[m_at++];
     return true;
 }
 
-bool CGlXlat::Declared (TArray<XlatName> & set, const char * name) {
+bool CGlXlat::Declared(TArray<XlatName> & set, const char * name) {
     for (const XlatName & n : set) {
         if (!strcmp(n.text, name))
             return true;
@@ -290,7 +422,7 @@ bool CGlXlat::Declared (TArray<XlatName> & set, const char * name) {
     return false;
 }
 
-int CGlXlat::FindConst (u32 reg) const {
+int CGlXlat::FindConst(u32 reg) const {
     for (u32 i = 0; i < m_in.constCount; ++i) {
         u32 first = m_in.constRanges[i] & 0xFFFF;
         u32 count = m_in.constRanges[i] >> 16;
@@ -300,7 +432,7 @@ int CGlXlat::FindConst (u32 reg) const {
     return -1;
 }
 
-void CGlXlat::DeclareConst (int index) {
+void CGlXlat::DeclareConst(int index) {
     for (u32 declared : m_constSet) {
         if (declared == (u32)index)
             return;
@@ -313,10 +445,10 @@ void CGlXlat::DeclareConst (int index) {
         Print(&m_uniforms, "uniform vec4 %s;\n", m_in.constNames[index]);
 }
 
-void CGlXlat::DeclareIo (const char * fullName, int location) {
-    char        name[64];
-    const char * dot = strchr(fullName, '.');
-    size_t      length = dot ? (size_t)(dot - fullName) : strlen(fullName);
+void CGlXlat::DeclareIo(const char * fullName, int location) {
+    char         name[64];
+    const char * dot    = strchr(fullName, '.');
+    size_t       length = dot ? (size_t)(dot - fullName) : strlen(fullName);
     snprintf(name, sizeof(name), "%.*s", (int)length, fullName);
     if (!strncmp(name, "gl_", 3))
         return;
@@ -337,15 +469,15 @@ void CGlXlat::DeclareIo (const char * fullName, int location) {
         Print(&m_io, "%sin vec4 %s;\n", layout, name);
 }
 
-void CGlXlat::DeclareLocal (const char * name) {
-    if (!strncmp(name, "gl_", 3) || !strcmp(name, "oC0") || !strncmp(name, "v_", 2) || !strncmp(name, "u_", 2)
-        || !strcmp(name, "fragColor"))
+void CGlXlat::DeclareLocal(const char * name) {
+    if (!strncmp(name, "gl_", 3) || !strcmp(name, "oC0") || !strncmp(name, "v_", 2) || !strncmp(name, "u_", 2) ||
+        !strcmp(name, "fragColor"))
         return;
     if (!Declared(m_localSet, name))
         Print(&m_locals, "    vec4 %s = vec4(0.0);\n", name);
 }
 
-bool CGlXlat::DeclareSampler (u32 number, u32 kind) {
+bool CGlXlat::DeclareSampler(u32 number, u32 kind) {
     if (number >= arrsize(m_samplerKinds))
         return Fail("sampler register out of range", number);
     char name[32];
@@ -353,23 +485,32 @@ bool CGlXlat::DeclareSampler (u32 number, u32 kind) {
     if (m_samplerKinds[number])
         return true;
     switch (kind) {
-        case 1: Print(&m_samplers, "uniform sampler1D %s;\n", name); break;
-        case 2: Print(&m_samplers, "uniform sampler2D%s %s;\n", "", name); break;
-        case 3: Print(&m_samplers, "uniform samplerCube %s;\n", name); break;
+        case 1:
+            Print(&m_samplers, "uniform sampler1D %s;\n", name);
+            break;
+        case 2:
+            Print(&m_samplers, "uniform sampler2D%s %s;\n", "", name);
+            break;
+        case 3:
+            Print(&m_samplers, "uniform samplerCube %s;\n", name);
+            break;
         // GLSL ES gives 3-D samplers no default precision.
-        case 4: Print(&m_samplers, "uniform highp sampler3D %s;\n", name); break;
-        default: return Fail("sampler kind outside 1-4", kind);
+        case 4:
+            Print(&m_samplers, "uniform highp sampler3D %s;\n", name);
+            break;
+        default:
+            return Fail("sampler kind outside 1-4", kind);
     }
     m_samplerKinds[number] = kind;
     return true;
 }
 
-u32 CGlXlat::SamplerKind (u32 number) const {
+u32 CGlXlat::SamplerKind(u32 number) const {
     return number < arrsize(m_samplerKinds) ? m_samplerKinds[number] : 0;
 }
 
 // The register's name in the text; declares what reading or writing it needs.
-bool CGlXlat::RegisterName (u32 token, bool destination, XlatName * out) {
+bool CGlXlat::RegisterName(u32 token, bool destination, XlatName * out) {
     u32    type   = RegType(token);
     u32    number = RegNumber(token);
     char * name   = out->text;
@@ -440,14 +581,30 @@ bool CGlXlat::RegisterName (u32 token, bool destination, XlatName * out) {
                 snprintf(name, size, "v_texcoord%u", number);
             DeclareIo(name, -1);
             return true;
-        case REG_CONSTINT:    snprintf(name, size, "i%u", number); return true;
-        case REG_COLOROUT:    snprintf(name, size, "fragColor"); return true;
-        case REG_DEPTHOUT:    snprintf(name, size, "oDepth%u", number); return true;
-        case REG_SAMPLER:     snprintf(name, size, "s_tex%u", number); return true;
-        case REG_CONSTBOOL:   snprintf(name, size, "b%u", number); return true;
-        case REG_LOOP:        snprintf(name, size, "aL"); return true;
-        case REG_LABEL:       snprintf(name, size, "l%u", number); return true;
-        case REG_PREDICATE:   snprintf(name, size, "p%u", number); return true;
+        case REG_CONSTINT:
+            snprintf(name, size, "i%u", number);
+            return true;
+        case REG_COLOROUT:
+            snprintf(name, size, "fragColor");
+            return true;
+        case REG_DEPTHOUT:
+            snprintf(name, size, "oDepth%u", number);
+            return true;
+        case REG_SAMPLER:
+            snprintf(name, size, "s_tex%u", number);
+            return true;
+        case REG_CONSTBOOL:
+            snprintf(name, size, "b%u", number);
+            return true;
+        case REG_LOOP:
+            snprintf(name, size, "aL");
+            return true;
+        case REG_LABEL:
+            snprintf(name, size, "l%u", number);
+            return true;
+        case REG_PREDICATE:
+            snprintf(name, size, "p%u", number);
+            return true;
         case REG_MISCTYPE:
             if (number > 1)
                 return Fail("misc register", number);
@@ -460,7 +617,7 @@ bool CGlXlat::RegisterName (u32 token, bool destination, XlatName * out) {
     return Fail("register type", type);
 }
 
-bool CGlXlat::ReadSource (XlatSource * s) {
+bool CGlXlat::ReadSource(XlatSource * s) {
     u32 token;
     if (!Read(&token))
         return false;
@@ -494,7 +651,7 @@ bool CGlXlat::ReadSource (XlatSource * s) {
     else {
         snprintf(s->name, sizeof(s->name), "%s", name.text);
         if (isConst) {
-            int index = FindConst(s->number);
+            int index     = FindConst(s->number);
             s->constArray = index >= 0 && (m_in.constRanges[index] >> 16) > 1;
         }
     }
@@ -505,7 +662,7 @@ bool CGlXlat::ReadSource (XlatSource * s) {
     return true;
 }
 
-bool CGlXlat::ReadDest (u32 * token, XlatName * name) {
+bool CGlXlat::ReadDest(u32 * token, XlatName * name) {
     if (!Read(token))
         return false;
     if ((*token & TOK_RELATIVE) && (m_version & 0xFF00) >= 0x200) {
@@ -518,7 +675,7 @@ bool CGlXlat::ReadDest (u32 * token, XlatName * name) {
 
 // prefix + name + suffix + swizzle cut to letters (0: all four; samplers
 // drop the identity swizzle).
-void CGlXlat::SourceText (const XlatSource & s, unsigned letters, XlatOperand * out) const {
+void CGlXlat::SourceText(const XlatSource & s, unsigned letters, XlatOperand * out) const {
     char swizzle[6] = "";
     bool identity   = !strcmp(s.swizzle, "xyzw");
     if (!(s.sampler && identity && !letters))
@@ -529,12 +686,12 @@ void CGlXlat::SourceText (const XlatSource & s, unsigned letters, XlatOperand * 
         snprintf(out->text, sizeof(out->text), "%s%s%s%s", s.prefix, s.name, s.suffix, swizzle);
 }
 
-void CGlXlat::Indent (TArray<char> * out) const {
+void CGlXlat::Indent(TArray<char> * out) const {
     for (unsigned i = 0; i < m_level; ++i)
         PrintText(out, "    ");
 }
 
-void CGlXlat::Line (const char * text) {
+void CGlXlat::Line(const char * text) {
     Indent(&m_body);
     PrintText(&m_body, text);
     PrintText(&m_body, "\n");
@@ -553,8 +710,8 @@ static void MaskText (u32 token, char mask[6]) {
     *at = 0;
 }
 
-void CGlXlat::Assign (u32 dest, const XlatName & target, const char * value, const XlatSource * sources,
-                      unsigned count) {
+void CGlXlat::Assign(u32 dest, const XlatName & target, const char * value, const XlatSource * sources,
+                     unsigned count) {
     char mask[6];
     MaskText(dest, mask);
     char selector[6];
@@ -597,8 +754,8 @@ void CGlXlat::Assign (u32 dest, const XlatName & target, const char * value, con
     if (!shift)
         return;
     static const char * const scales[16] = {
-        nullptr, "2.0", "4.0", "8.0", "16.0", "32.0", nullptr, nullptr, nullptr, nullptr, nullptr,
-        "1.0/32.0", "1.0/16.0", "1.0/8.0", "1.0/4.0", "1.0/2.0",
+        nullptr, "2.0",   "4.0",   "8.0",      "16.0",     "32.0",    nullptr,   nullptr,
+        nullptr, nullptr, nullptr, "1.0/32.0", "1.0/16.0", "1.0/8.0", "1.0/4.0", "1.0/2.0",
     };
     if (!scales[shift])
         Line("#error wtf?");
@@ -608,9 +765,9 @@ void CGlXlat::Assign (u32 dest, const XlatName & target, const char * value, con
     }
 }
 
-void CGlXlat::MatrixValue (u32 opcode, const XlatSource & s0, const XlatSource & s1, TArray<char> * value) {
-    unsigned inputs  = opcode == OP_M4X4 || opcode == OP_M4X3 ? 4 : 3;
-    unsigned outputs = opcode == OP_M4X4 || opcode == OP_M3X4 ? 4 : opcode == OP_M3X2 ? 2 : 3;
+void CGlXlat::MatrixValue(u32 opcode, const XlatSource & s0, const XlatSource & s1, TArray<char> * value) {
+    unsigned    inputs  = opcode == OP_M4X4 || opcode == OP_M4X3 ? 4 : 3;
+    unsigned    outputs = opcode == OP_M4X4 || opcode == OP_M3X4 ? 4 : opcode == OP_M3X2 ? 2 : 3;
     XlatOperand v;
     SourceText(s0, inputs, &v);
     Print(value, "(%s) * ", v.text);
@@ -633,7 +790,7 @@ void CGlXlat::MatrixValue (u32 opcode, const XlatSource & s0, const XlatSource &
     PrintText(value, "\n)");
 }
 
-bool CGlXlat::Dcl () {
+bool CGlXlat::Dcl() {
     u32 usage, dest;
     if (!Read(&usage) || !Read(&dest))
         return false;
@@ -668,18 +825,35 @@ bool CGlXlat::Dcl () {
     int  extra  = 0;
     bool packed = false;
     switch (use) {
-        case 0:  flag = GR_FVF_POSITION; break;
-        case 2:  flag = GR_FVF_GROUP; packed = true; break;
-        case 3:  flag = frame ? GR_FVF_TANGENT_FRAME : GR_FVF_NORMAL; break;
+        case 0:
+            flag = GR_FVF_POSITION;
+            break;
+        case 2:
+            flag   = GR_FVF_GROUP;
+            packed = true;
+            break;
+        case 3:
+            flag = frame ? GR_FVF_TANGENT_FRAME : GR_FVF_NORMAL;
+            break;
         case 5:
             if (index > 7)
                 return Fail("coordinate set", index);
             flag = GR_FVF_TEXCOORD0 << index;
             break;
-        case 6:  flag = frame ? GR_FVF_TANGENT_FRAME : GR_FVF_TANGENT; extra = frame ? 1 : 0; break;
-        case 7:  flag = frame ? GR_FVF_TANGENT_FRAME : GR_FVF_BITANGENT; extra = frame ? 2 : 0; break;
-        case 10: flag = GR_FVF_DIFFUSE; packed = true; break;
-        default: return Fail("vertex input usage", use);
+        case 6:
+            flag  = frame ? GR_FVF_TANGENT_FRAME : GR_FVF_TANGENT;
+            extra = frame ? 1 : 0;
+            break;
+        case 7:
+            flag  = frame ? GR_FVF_TANGENT_FRAME : GR_FVF_BITANGENT;
+            extra = frame ? 2 : 0;
+            break;
+        case 10:
+            flag   = GR_FVF_DIFFUSE;
+            packed = true;
+            break;
+        default:
+            return Fail("vertex input usage", use);
     }
     if (frame && flag == GR_FVF_TANGENT_FRAME)
         packed = true;
@@ -704,11 +878,11 @@ bool CGlXlat::Dcl () {
     return true;
 }
 
-bool CGlXlat::Def (u32 opcode) {
+bool CGlXlat::Def(u32 opcode) {
     u32 dest;
     if (!Read(&dest))
         return false;
-    u32 v[4];
+    u32      v[4];
     unsigned values = opcode == OP_DEFB ? 1 : 4;
     for (unsigned i = 0; i < values; ++i) {
         if (!Read(&v[i]))
@@ -734,7 +908,7 @@ bool CGlXlat::Def (u32 opcode) {
 
 // Lookups: a sampler, its coordinate (cut by the sampler's kind, maybe
 // divided by w or flipped), an optional offset and bias.
-bool CGlXlat::Texture (u32 token, u32 opcode, unsigned operands) {
+bool CGlXlat::Texture(u32 token, u32 opcode, unsigned operands) {
     u32      dest;
     XlatName target;
     if (!ReadDest(&dest, &target))
@@ -811,14 +985,17 @@ bool CGlXlat::Texture (u32 token, u32 opcode, unsigned operands) {
     return true;
 }
 
-bool CGlXlat::Instruction (u32 token, const XlatOp * op) {
+bool CGlXlat::Instruction(u32 token, const XlatOp * op) {
     u32 opcode = token & 0xFFFF;
     switch (opcode) {
-        case OP_DCL:  return Dcl();
+        case OP_DCL:
+            return Dcl();
         case OP_DEF:
         case OP_DEFI:
-        case OP_DEFB: return Def(opcode);
-        case OP_NOP:  return true;
+        case OP_DEFB:
+            return Def(opcode);
+        case OP_NOP:
+            return true;
         case OP_PHASE:
             PrintText(&m_body, "\n// phase\n");
             return true;
@@ -880,7 +1057,8 @@ bool CGlXlat::Instruction (u32 token, const XlatOp * op) {
             ++m_level;
             return true;
         }
-        case OP_COMMENT: return true;
+        case OP_COMMENT:
+            return true;
         case OP_TEXKILL: {
             u32      dest;
             XlatName name;
@@ -911,9 +1089,20 @@ bool CGlXlat::Instruction (u32 token, const XlatOp * op) {
                 return true;
             }
             break;
-        case OP_LIT: case OP_DST: case OP_TEXBEML: case OP_TEXREG2AR: case OP_TEXREG2GB: case OP_TEXM3X2PAD:
-        case OP_TEXM3X2TEX: case OP_TEXM3X3PAD: case OP_TEXM3X3TEX: case OP_TEXM3X3SPEC: case OP_TEXM3X3VSPEC:
-        case OP_BEM: case OP_TEXLDD: case OP_SETP: {
+        case OP_LIT:
+        case OP_DST:
+        case OP_TEXBEML:
+        case OP_TEXREG2AR:
+        case OP_TEXREG2GB:
+        case OP_TEXM3X2PAD:
+        case OP_TEXM3X2TEX:
+        case OP_TEXM3X3PAD:
+        case OP_TEXM3X3TEX:
+        case OP_TEXM3X3SPEC:
+        case OP_TEXM3X3VSPEC:
+        case OP_BEM:
+        case OP_TEXLDD:
+        case OP_SETP: {
             char line[96];
             snprintf(line, sizeof(line), "#error Not implemented GLSL function %s.", op->name);
             Line(line);
@@ -933,20 +1122,34 @@ bool CGlXlat::Instruction (u32 token, const XlatOp * op) {
         if (!ReadSource(&s[i]))
             return false;
     }
-    XlatOperand  t[4];
+    XlatOperand t[4];
     for (unsigned i = 0; i < sources; ++i)
         SourceText(s[i], 0, &t[i]);
     TArray<char> value;
     switch (opcode) {
         case OP_MOV:
         case OP_MOVA:
-        case OP_TEXCOORD:    PrintText(&value, t[0].text); break;
-        case OP_ADD:         Print(&value, "(%s) + (%s)", t[0].text, t[1].text); break;
-        case OP_SUB:         Print(&value, "(%s) - (%s)", t[0].text, t[1].text); break;
-        case OP_MAD:         Print(&value, "(%s) * (%s) + (%s)", t[0].text, t[1].text, t[2].text); break;
-        case OP_MUL:         Print(&value, "(%s) * (%s)", t[0].text, t[1].text); break;
-        case OP_RCP:         Print(&value, "1.0/(%s)", t[0].text); break;
-        case OP_RSQ:         Print(&value, "inversesqrt(%s)", t[0].text); break;
+        case OP_TEXCOORD:
+            PrintText(&value, t[0].text);
+            break;
+        case OP_ADD:
+            Print(&value, "(%s) + (%s)", t[0].text, t[1].text);
+            break;
+        case OP_SUB:
+            Print(&value, "(%s) - (%s)", t[0].text, t[1].text);
+            break;
+        case OP_MAD:
+            Print(&value, "(%s) * (%s) + (%s)", t[0].text, t[1].text, t[2].text);
+            break;
+        case OP_MUL:
+            Print(&value, "(%s) * (%s)", t[0].text, t[1].text);
+            break;
+        case OP_RCP:
+            Print(&value, "1.0/(%s)", t[0].text);
+            break;
+        case OP_RSQ:
+            Print(&value, "inversesqrt(%s)", t[0].text);
+            break;
         case OP_DP3: {
             XlatOperand a, b;
             SourceText(s[0], 3, &a);
@@ -954,7 +1157,9 @@ bool CGlXlat::Instruction (u32 token, const XlatOp * op) {
             Print(&value, "vec4(dot(%s, %s))", a.text, b.text);
             break;
         }
-        case OP_DP4:         Print(&value, "vec4(dot(%s, %s))", t[0].text, t[1].text); break;
+        case OP_DP4:
+            Print(&value, "vec4(dot(%s, %s))", t[0].text, t[1].text);
+            break;
         case OP_DP2ADD: {
             XlatOperand a, b;
             SourceText(s[0], 2, &a);
@@ -962,41 +1167,75 @@ bool CGlXlat::Instruction (u32 token, const XlatOp * op) {
             Print(&value, "vec4(dot(%s, %s)) + %s", a.text, b.text, t[2].text);
             break;
         }
-        case OP_MIN:         Print(&value, "min(%s, %s)", t[0].text, t[1].text); break;
-        case OP_MAX:         Print(&value, "max(%s, %s)", t[0].text, t[1].text); break;
-        case OP_SLT:         Print(&value, "vec4(lessThan(%s, %s))", t[0].text, t[1].text); break;
-        case OP_SGE:         Print(&value, "vec4(greaterThanEqual(%s, %s))", t[0].text, t[1].text); break;
+        case OP_MIN:
+            Print(&value, "min(%s, %s)", t[0].text, t[1].text);
+            break;
+        case OP_MAX:
+            Print(&value, "max(%s, %s)", t[0].text, t[1].text);
+            break;
+        case OP_SLT:
+            Print(&value, "vec4(lessThan(%s, %s))", t[0].text, t[1].text);
+            break;
+        case OP_SGE:
+            Print(&value, "vec4(greaterThanEqual(%s, %s))", t[0].text, t[1].text);
+            break;
         case OP_EXP:
-        case OP_EXPP:        Print(&value, "exp2(%s)", t[0].text); break;
+        case OP_EXPP:
+            Print(&value, "exp2(%s)", t[0].text);
+            break;
         case OP_LOG:
-        case OP_LOGP:        Print(&value, "log2(abs(%s))", t[0].text); break;
-        case OP_LRP:         Print(&value, "mix(%s, %s, %s)", t[2].text, t[1].text, t[0].text); break;
-        case OP_FRC:         Print(&value, "fract(%s)", t[0].text); break;
-        case OP_POW:         Print(&value, "pow(abs(%s), %s)", t[0].text, t[1].text); break;
-        case OP_CRS:         Print(&value, "vec4(cross(%s.xyz, %s.xyz), 0.0)", t[0].text, t[1].text); break;
-        case OP_SGN:         Print(&value, "sign(%s /*??? %s, %s*/ )", t[0].text, t[1].text, t[2].text); break;
-        case OP_ABS:         Print(&value, "abs(%s)", t[0].text); break;
+        case OP_LOGP:
+            Print(&value, "log2(abs(%s))", t[0].text);
+            break;
+        case OP_LRP:
+            Print(&value, "mix(%s, %s, %s)", t[2].text, t[1].text, t[0].text);
+            break;
+        case OP_FRC:
+            Print(&value, "fract(%s)", t[0].text);
+            break;
+        case OP_POW:
+            Print(&value, "pow(abs(%s), %s)", t[0].text, t[1].text);
+            break;
+        case OP_CRS:
+            Print(&value, "vec4(cross(%s.xyz, %s.xyz), 0.0)", t[0].text, t[1].text);
+            break;
+        case OP_SGN:
+            Print(&value, "sign(%s /*??? %s, %s*/ )", t[0].text, t[1].text, t[2].text);
+            break;
+        case OP_ABS:
+            Print(&value, "abs(%s)", t[0].text);
+            break;
         case OP_NRM: {
             XlatOperand a;
             SourceText(s[0], 3, &a);
             Print(&value, "normalize(%s)", a.text);
             break;
         }
-        case OP_SINCOS:      Print(&value, "vec4(cos((%s).x), sin((%s).x), 0.0, 0.0)", t[0].text, t[0].text); break;
+        case OP_SINCOS:
+            Print(&value, "vec4(cos((%s).x), sin((%s).x), 0.0, 0.0)", t[0].text, t[0].text);
+            break;
         case OP_M4X4:
         case OP_M4X3:
         case OP_M3X4:
         case OP_M3X3:
-        case OP_M3X2:        MatrixValue(opcode, s[0], s[1], &value); break;
+        case OP_M3X2:
+            MatrixValue(opcode, s[0], s[1], &value);
+            break;
         case OP_CND:
             if (m_version < 0xFFFF0104)
                 Print(&value, "mix((%s), (%s), bvec4((%s).w > 0.5))", t[2].text, t[1].text, t[0].text);
             else
                 Print(&value, "mix((%s), (%s), greaterThan((%s), vec4(0.5)))", t[2].text, t[1].text, t[0].text);
             break;
-        case OP_CMP:         Print(&value, "mix(%s, %s, vec4(lessThan(%s, vec4(0.0))))", t[1].text, t[2].text, t[0].text); break;
-        case OP_DSX:         Print(&value, "dFdx(%s)", t[0].text); break;
-        case OP_DSY:         Print(&value, "dFdy(-(%s))", t[0].text); break;
+        case OP_CMP:
+            Print(&value, "mix(%s, %s, vec4(lessThan(%s, vec4(0.0))))", t[1].text, t[2].text, t[0].text);
+            break;
+        case OP_DSX:
+            Print(&value, "dFdx(%s)", t[0].text);
+            break;
+        case OP_DSY:
+            Print(&value, "dFdy(-(%s))", t[0].text);
+            break;
         case OP_TEXLDL: {
             u32 kind = SamplerKind(s[1].number);
             if (kind < 1 || kind > 4) {
@@ -1023,7 +1262,7 @@ bool CGlXlat::Instruction (u32 token, const XlatOp * op) {
     return true;
 }
 
-bool CGlXlat::Run (TArray<char> * text) {
+bool CGlXlat::Run(TArray<char> * text) {
     for (u32 i = 0; i < m_in.constCount; ++i) {
         if (!GlShaderGlslNameIsSafe(m_in.constNames[i])) {
             LogPrint(LOG_ERROR, "GlShaderGlsl: constant name %u is not an identifier\n", i);
@@ -1094,8 +1333,9 @@ bool CGlXlat::Run (TArray<char> * text) {
             return false;
         if (sm2)
             m_at = end;
-        else if (op->count >= 0 && (opcode == OP_LIT || opcode == OP_DST || (opcode >= OP_TEXBEML && opcode <= OP_TEXM3X3VSPEC)
-                                     || opcode == OP_BEM || opcode == OP_TEXLDD || opcode == OP_SETP)) {
+        else if (op->count >= 0 &&
+                 (opcode == OP_LIT || opcode == OP_DST || (opcode >= OP_TEXBEML && opcode <= OP_TEXM3X3VSPEC) ||
+                  opcode == OP_BEM || opcode == OP_TEXLDD || opcode == OP_SETP)) {
             // Unimplemented rows still take their operands.
             if ((u32)op->count > m_in.tokenCount - m_at)
                 return Fail("instruction runs past the end", op->count);
@@ -1149,7 +1389,7 @@ bool GlShaderGlslNameIsSafe (const char * name) {
         return false;
     size_t length = 0;
     for (; name[length]; ++length) {
-        char c = name[length];
+        char c  = name[length];
         bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!ok || length >= 32)
             return false;

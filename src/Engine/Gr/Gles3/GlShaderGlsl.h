@@ -8,14 +8,14 @@
 // so those from material files must be plain identifiers (letters, digits
 // and underscore, not starting with a digit or "gl_", at most 32 characters).
 struct GlShaderGlslInput {
-    const u32 *          tokens;        // version token first, end token 0x0000FFFF last
-    u32                  tokenCount;    // nothing at or past this is read
+    const u32 *          tokens;     // version token first, end token 0x0000FFFF last
+    u32                  tokenCount; // nothing at or past this is read
     u32                  constCount;
     const char * const * constNames;
-    const u32 *          constRanges;   // first register | register count << 16
-    u32                  fvf;           // vertex shaders: the graphics core's vertex format (attribute locations)
-    u32                  flipMask;      // fragment shaders: samplers read with y flipped and a half-texel shift
-    u32                  projMask;      // fragment shaders: ps_1_1 to 1_3 stages whose lookups divide by w
+    const u32 *          constRanges; // first register | register count << 16
+    u32                  fvf;         // vertex shaders: the graphics core's vertex format (attribute locations)
+    u32                  flipMask;    // fragment shaders: samplers read with y flipped and a half-texel shift
+    u32                  projMask;    // fragment shaders: ps_1_1 to 1_3 stages whose lookups divide by w
 };
 
 // Writes the shader's text (the array is emptied first, the text ends with
@@ -26,7 +26,9 @@ struct GlShaderGlslInput {
 bool GlShaderGlslTranslate (const GlShaderGlslInput & input, TArray<char> * text);
 
 // True when the version token is that of a fragment (pixel) shader.
-inline bool GlShaderGlslIsFragment (u32 version) { return version >= 0xFFFF0000u; }
+inline bool GlShaderGlslIsFragment (u32 version) {
+    return version >= 0xFFFF0000u;
+}
 
 // True when a constant name may stand in the text as it is.
 bool GlShaderGlslNameIsSafe (const char * name);

@@ -18,11 +18,20 @@ namespace GlslXlatTest {
 //============================================================================
 // Tokens written here from the published layout
 //============================================================================
-enum { T_TEMP = 0, T_INPUT = 1, T_CONST = 2, T_ADDR = 3, T_RAST = 4, T_ATTR = 5, T_TEXOUT = 6, T_COLOROUT = 8,
-       T_SAMPLER = 10 };
+enum {
+    T_TEMP     = 0,
+    T_INPUT    = 1,
+    T_CONST    = 2,
+    T_ADDR     = 3,
+    T_RAST     = 4,
+    T_ATTR     = 5,
+    T_TEXOUT   = 6,
+    T_COLOROUT = 8,
+    T_SAMPLER  = 10
+};
 
 static const u32 kVs11 = 0xFFFE0101, kVs30 = 0xFFFE0300, kPs11 = 0xFFFF0101, kPs20 = 0xFFFF0200;
-static const u32 kEnd  = 0x0000FFFF;
+static const u32 kEnd = 0x0000FFFF;
 
 static u32 Reg (u32 type, u32 number) {
     return 0x80000000u | (type & 7) << 28 | (type & 0x18) << 8 | number;
@@ -50,12 +59,12 @@ static u32 Dcl (u32 usage, u32 index = 0) {
 }
 
 struct GlslXlatProgram {
-    std::vector<u32>          tokens;
-    std::vector<std::string>  names;
-    std::vector<u32>          ranges;
-    u32                       fvf      = GR_FVF_POSITION;
-    u32                       flipMask = 0;
-    u32                       projMask = 0;
+    std::vector<u32>         tokens;
+    std::vector<std::string> names;
+    std::vector<u32>         ranges;
+    u32                      fvf      = GR_FVF_POSITION;
+    u32                      flipMask = 0;
+    u32                      projMask = 0;
 };
 
 // Translates through a buffer of exactly the program's size.
@@ -74,7 +83,7 @@ static bool GlslXlatRun (const GlslXlatProgram & p, std::string * text) {
     in.projMask          = p.projMask;
     TArray<char> out;
     bool         ok = GlShaderGlslTranslate(in, &out);
-    *text = ok ? std::string(out.Data()) : std::string();
+    *text           = ok ? std::string(out.Data()) : std::string();
     return ok;
 }
 
@@ -136,7 +145,7 @@ TEST(GlslXlat, TransformOnlyVertexShaderWholeText) {
 }
 
 TEST(GlslXlat, DefinedLiteralIsALocalNotAUniform) {
-    GlslXlatProgram p = GlslXlatTransformOnly();
+    GlslXlatProgram p   = GlslXlatTransformOnly();
     const float     one = 1.0f, half = 0.5f;
     u32             bits[2];
     memcpy(&bits[0], &one, 4);
@@ -152,28 +161,29 @@ TEST(GlslXlat, DefinedLiteralIsALocalNotAUniform) {
 
 TEST(GlslXlat, PixelShaderMovesItsInputToTheColour) {
     GlslXlatProgram p;
-    p.tokens         = { kPs11, 1, Dst(T_TEMP, 0), Src(T_INPUT, 0), kEnd };
-    std::string text = GlslXlatText(p);
-    const std::string expected = std::string("#version 300 es // fragment shader\nprecision highp float;\n")
-                                 + GlShaderGlslRenderStateBlock()
-                                 + "in vec4 v_output0;\nin vec4 v_fog;\n\nout vec4 fragColor;\nvoid main () {\n\n"
-                                   "    fragColor.xyzw = (v_output0.xyzw).xyzw;\n"
-                                 + GlShaderGlslFragmentEpilogue() + "}\n";
+    p.tokens                   = { kPs11, 1, Dst(T_TEMP, 0), Src(T_INPUT, 0), kEnd };
+    std::string       text     = GlslXlatText(p);
+    const std::string expected = std::string("#version 300 es // fragment shader\nprecision highp float;\n") +
+                                 GlShaderGlslRenderStateBlock() +
+                                 "in vec4 v_output0;\nin vec4 v_fog;\n\nout vec4 fragColor;\nvoid main () {\n\n"
+                                 "    fragColor.xyzw = (v_output0.xyzw).xyzw;\n" +
+                                 GlShaderGlslFragmentEpilogue() + "}\n";
     EXPECT_EQ(text, expected);
 }
 
 TEST(GlslXlat, ShiftScalesAndIsNotClamped) {
     // add_x2_sat r0, v0, v1
     GlslXlatProgram p;
-    p.tokens = { kPs11, 2, Dst(T_TEMP, 0, 0xF, 1, 1), Src(T_INPUT, 0), Src(T_INPUT, 1), kEnd };
+    p.tokens         = { kPs11, 2, Dst(T_TEMP, 0, 0xF, 1, 1), Src(T_INPUT, 0), Src(T_INPUT, 1), kEnd };
     std::string text = GlslXlatText(p);
     EXPECT_TRUE(GlslHas(text, "    fragColor.xyzw = ((v_output0.xyzw) + (v_output1.xyzw)).xyzw;\n"
-                              "    fragColor.xyzw = fragColor.xyzw * 2.0;\n")) << text;
+                              "    fragColor.xyzw = fragColor.xyzw * 2.0;\n"))
+        << text;
     EXPECT_FALSE(GlslHas(text, "clamp((")) << text;
 }
 
 struct GlslShiftCase {
-    u32         shift;
+    u32          shift;
     const char * line;
 };
 
@@ -200,13 +210,25 @@ TEST(GlslXlat, SaturateClampsTheValue) {
 TEST(GlslXlat, StagesAgreeOnVaryingNames) {
     // Vertex: writes oD0, oT1 and oFog. Pixel: tex t1; mul r0, v0, t1.
     GlslXlatProgram vs;
-    vs.tokens = { kVs11, 31, Dcl(0), Dst(T_INPUT, 0),
-                  1, Dst(T_ATTR, 0), Src(T_INPUT, 0),
-                  1, Dst(T_TEXOUT, 1), Src(T_INPUT, 0),
-                  1, Dst(T_RAST, 1, 1), Src(T_INPUT, 0, "xxxx"),
-                  1, Dst(T_RAST, 0), Src(T_INPUT, 0), kEnd };
+    vs.tokens = { kVs11,
+                  31,
+                  Dcl(0),
+                  Dst(T_INPUT, 0),
+                  1,
+                  Dst(T_ATTR, 0),
+                  Src(T_INPUT, 0),
+                  1,
+                  Dst(T_TEXOUT, 1),
+                  Src(T_INPUT, 0),
+                  1,
+                  Dst(T_RAST, 1, 1),
+                  Src(T_INPUT, 0, "xxxx"),
+                  1,
+                  Dst(T_RAST, 0),
+                  Src(T_INPUT, 0),
+                  kEnd };
     GlslXlatProgram ps;
-    ps.tokens = { kPs11, 66, Dst(T_ADDR, 1), 5, Dst(T_TEMP, 0), Src(T_INPUT, 0), Src(T_ADDR, 1), kEnd };
+    ps.tokens      = { kPs11, 66, Dst(T_ADDR, 1), 5, Dst(T_TEMP, 0), Src(T_INPUT, 0), Src(T_ADDR, 1), kEnd };
     std::string vt = GlslXlatText(vs), pt = GlslXlatText(ps);
     for (const char * name : { "v_output0;", "v_texcoord1;", "v_fog;" }) {
         EXPECT_TRUE(GlslHas(vt, std::string("out vec4 ") + name)) << vt;
@@ -223,54 +245,73 @@ TEST(GlslXlat, StagesAgreeOnVaryingNames) {
 
 TEST(GlslXlat, ProjectedAndFlippedLookups) {
     GlslXlatProgram p;
-    p.tokens   = { kPs11, 66, Dst(T_ADDR, 0), 66, Dst(T_ADDR, 2), kEnd };
-    p.projMask = 1;
-    p.flipMask = 4;
+    p.tokens         = { kPs11, 66, Dst(T_ADDR, 0), 66, Dst(T_ADDR, 2), kEnd };
+    p.projMask       = 1;
+    p.flipMask       = 4;
     std::string text = GlslXlatText(p);
     EXPECT_TRUE(GlslHas(text, "s0.xyzw = (texture(s_tex0, v_texcoord0.xy / v_texcoord0.w)).xyzw;")) << text;
     EXPECT_TRUE(GlslHas(text, "s2.xyzw = (texture(s_tex2, vec2((v_texcoord2.xy).x, 1.0 - (v_texcoord2.xy).y) + "
-                              "(vec2(-0.5, 0.5) / vec2(textureSize(s_tex2, 0))))).xyzw;")) << text;
+                              "(vec2(-0.5, 0.5) / vec2(textureSize(s_tex2, 0))))).xyzw;"))
+        << text;
 }
 
 TEST(GlslXlat, Ps20LookupCutsTheCoordinateByTheSamplerKind) {
     // dcl t0; dcl_2d s0; dcl_cube s1; texld r0, t0, s0; texldp r1, t0, s0; texldb r2, t0, s1 (bias); mov oC0, r0
     GlslXlatProgram p;
-    p.tokens = { kPs20,
-                 0x02000000 | 31, 0x80000000, Dst(T_ADDR, 0),
-                 0x02000000 | 31, 0x80000000 | 2u << 27, Dst(T_SAMPLER, 0),
-                 0x02000000 | 31, 0x80000000 | 3u << 27, Dst(T_SAMPLER, 5),
-                 0x03000000 | 66, Dst(T_TEMP, 0), Src(T_ADDR, 0), Src(T_SAMPLER, 0),
-                 0x03010000 | 66, Dst(T_TEMP, 1), Src(T_ADDR, 0), Src(T_SAMPLER, 0),
-                 0x03020000 | 66, Dst(T_TEMP, 2), Src(T_ADDR, 0), Src(T_SAMPLER, 5),
-                 0x02000000 | 1, Dst(T_COLOROUT, 0), Src(T_TEMP, 0), kEnd };
+    p.tokens         = { kPs20,
+                         0x02000000 | 31,
+                         0x80000000,
+                         Dst(T_ADDR, 0),
+                         0x02000000 | 31,
+                         0x80000000 | 2u << 27,
+                         Dst(T_SAMPLER, 0),
+                         0x02000000 | 31,
+                         0x80000000 | 3u << 27,
+                         Dst(T_SAMPLER, 5),
+                         0x03000000 | 66,
+                         Dst(T_TEMP, 0),
+                         Src(T_ADDR, 0),
+                         Src(T_SAMPLER, 0),
+                         0x03010000 | 66,
+                         Dst(T_TEMP, 1),
+                         Src(T_ADDR, 0),
+                         Src(T_SAMPLER, 0),
+                         0x03020000 | 66,
+                         Dst(T_TEMP, 2),
+                         Src(T_ADDR, 0),
+                         Src(T_SAMPLER, 5),
+                         0x02000000 | 1,
+                         Dst(T_COLOROUT, 0),
+                         Src(T_TEMP, 0),
+                         kEnd };
     std::string text = GlslXlatText(p);
     EXPECT_TRUE(GlslHas(text, "uniform sampler2D s_tex0;\nuniform samplerCube s_tex5;\n\n")) << text;
     EXPECT_TRUE(GlslHas(text, "in vec4 v_texcoord0;\n")) << text;
     EXPECT_TRUE(GlslHas(text, "r0.xyzw = (texture(s_tex0, v_texcoord0.xy)).xyzw;")) << text;
     EXPECT_TRUE(GlslHas(text, "r1.xyzw = (texture(s_tex0, v_texcoord0.xy / v_texcoord0.xyzw.w)).xyzw;")) << text;
     EXPECT_TRUE(GlslHas(text, "r2.xyzw = (texture(s_tex5, v_texcoord0.xyz, "
-                              "gr_fragmentRenderState.samplerBiases[1].y)).xyzw;")) << text;
+                              "gr_fragmentRenderState.samplerBiases[1].y)).xyzw;"))
+        << text;
     EXPECT_TRUE(GlslHas(text, "    fragColor.xyzw = (r0.xyzw).xyzw;\n")) << text;
     EXPECT_TRUE(GlslHas(text, "    vec4 r0 = vec4(0.0);\n")) << text;
 }
 
 struct GlslTemplateCase {
     const char *     name;
-    std::vector<u32> body;      // vs_1_1 instructions after dcl_position v0
+    std::vector<u32> body; // vs_1_1 instructions after dcl_position v0
     const char *     line;
 };
 
 TEST(GlslXlat, InstructionTemplates) {
-    const u32 v0 = Src(T_INPUT, 0), r1 = Src(T_TEMP, 1), r2 = Src(T_TEMP, 2);
-    const u32 d1 = Dst(T_TEMP, 1);
+    const u32              v0 = Src(T_INPUT, 0), r1 = Src(T_TEMP, 1), r2 = Src(T_TEMP, 2);
+    const u32              d1      = Dst(T_TEMP, 1);
     const GlslTemplateCase cases[] = {
         { "mad", { 4, d1, r1, r2, r1 }, "r1.xyzw = ((r1.xyzw) * (r2.xyzw) + (r1.xyzw)).xyzw;" },
         { "sub", { 3, d1, r1, r2 }, "r1.xyzw = ((r1.xyzw) - (r2.xyzw)).xyzw;" },
         { "rcp scalar", { 6, Dst(T_TEMP, 1, 8), Src(T_TEMP, 2, "wwww") }, "r1.w = (1.0/(r2.wwww)).x;" },
         { "rcp mixed", { 6, Dst(T_TEMP, 1, 2), Src(T_TEMP, 2, "xyzw") }, "r1.y = (1.0/(r2.xyzw)).y;" },
         { "rsq", { 7, d1, r2 }, "r1.xyzw = (inversesqrt(r2.xyzw)).xyzw;" },
-        { "dp3", { 8, Dst(T_TEMP, 1, 1), r1, Src(T_TEMP, 2, "xyzw", 1) },
-          "r1.x = (vec4(dot(r1.xyz, -r2.xyz))).x;" },
+        { "dp3", { 8, Dst(T_TEMP, 1, 1), r1, Src(T_TEMP, 2, "xyzw", 1) }, "r1.x = (vec4(dot(r1.xyz, -r2.xyz))).x;" },
         { "dp4", { 9, d1, r1, r2 }, "r1.xyzw = (vec4(dot(r1.xyzw, r2.xyzw))).xyzw;" },
         { "min", { 10, d1, r1, r2 }, "r1.xyzw = (min(r1.xyzw, r2.xyzw)).xyzw;" },
         { "slt", { 12, d1, r1, r2 }, "r1.xyzw = (vec4(lessThan(r1.xyzw, r2.xyzw))).xyzw;" },
@@ -279,10 +320,12 @@ TEST(GlslXlat, InstructionTemplates) {
         { "log", { 15, d1, r2 }, "r1.xyzw = (log2(abs(r2.xyzw))).xyzw;" },
         { "lrp", { 18, d1, r1, r2, v0 }, "r1.xyzw = (mix(vec4(a_position, 1.0).xyzw, r2.xyzw, r1.xyzw)).xyzw;" },
         { "frc", { 19, d1, r2 }, "r1.xyzw = (fract(r2.xyzw)).xyzw;" },
-        { "m3x3", { 23, Dst(T_TEMP, 1, 7), r2, Src(T_CONST, 0) },
+        { "m3x3",
+          { 23, Dst(T_TEMP, 1, 7), r2, Src(T_CONST, 0) },
           "r1.xyz = ((r2.xyz) * mat3(\n    vec3(grWorld[0 + 0].xyz),\n    vec3(grWorld[0 + 1].xyz),\n"
           "    vec3(grWorld[0 + 2].xyz)\n)).xyz;" },
-        { "m4x3", { 21, Dst(T_TEMP, 1, 7), r2, Src(T_CONST, 0) },
+        { "m4x3",
+          { 21, Dst(T_TEMP, 1, 7), r2, Src(T_CONST, 0) },
           "r1.xyz = ((r2.xyzw) * mat3x4(\n    vec4(grWorld[0 + 0].xyzw),\n    vec4(grWorld[0 + 1].xyzw),\n"
           "    vec4(grWorld[0 + 2].xyzw)\n)).xyz;" },
         { "negate", { 1, d1, Src(T_TEMP, 2, "xyzw", 1) }, "r1.xyzw = (-r2.xyzw).xyzw;" },
@@ -301,8 +344,8 @@ TEST(GlslXlat, InstructionTemplates) {
         p.tokens = { kVs11, 31, Dcl(0), Dst(T_INPUT, 0), 4, Dst(T_TEMP, 2), v0, v0, v0 };
         p.tokens.insert(p.tokens.end(), c.body.begin(), c.body.end());
         p.tokens.push_back(kEnd);
-        p.names  = { "grWorld", "grBones" };
-        p.ranges = { 0 | 3u << 16, 4 | 6u << 16 };
+        p.names          = { "grWorld", "grBones" };
+        p.ranges         = { 0 | 3u << 16, 4 | 6u << 16 };
         std::string text = GlslXlatText(p);
         EXPECT_TRUE(GlslHas(text, std::string("    ") + c.line + "\n")) << c.name << "\n" << text;
     }
@@ -311,7 +354,7 @@ TEST(GlslXlat, InstructionTemplates) {
 TEST(GlslXlat, UnimplementedRowsAreSkippedAndTheRestTranslates) {
     // lit r1, r2 then mov oD0, r1: the mov still comes out after the error line.
     GlslXlatProgram p;
-    p.tokens = { kVs11, 16, Dst(T_TEMP, 1), Src(T_TEMP, 2), 1, Dst(T_ATTR, 0), Src(T_TEMP, 1), kEnd };
+    p.tokens         = { kVs11, 16, Dst(T_TEMP, 1), Src(T_TEMP, 2), 1, Dst(T_ATTR, 0), Src(T_TEMP, 1), kEnd };
     std::string text = GlslXlatText(p);
     EXPECT_TRUE(GlslHas(text, "#error Not implemented GLSL function lit.\n    v_output0.xyzw = (r1.xyzw).xyzw;\n"))
         << text;
@@ -329,8 +372,9 @@ TEST(GlslXlat, UnknownOpcodeResynchronisesByLength) {
 TEST(GlslXlat, PredicatedInstructionIsAnErrorLine) {
     // vs_2_0: (p0) mov r0, r1 (predicate token after the destination), then mov oD0, r1.
     GlslXlatProgram p;
-    p.tokens = { 0xFFFE0200, 0x13000001, Dst(T_TEMP, 0), Src(19, 0, "xxxx"), Src(T_TEMP, 1),
-                 0x02000001, Dst(T_ATTR, 0), Src(T_TEMP, 1), kEnd };
+    p.tokens         = { 0xFFFE0200,         0x13000001,     Dst(T_TEMP, 0),
+                         Src(19, 0, "xxxx"), Src(T_TEMP, 1), 0x02000001,
+                         Dst(T_ATTR, 0),     Src(T_TEMP, 1), kEnd };
     std::string text = GlslXlatText(p);
     EXPECT_TRUE(GlslHas(text, "    #error predicated mov\n    v_output0.xyzw = (r1.xyzw).xyzw;\n")) << text;
 }
@@ -339,22 +383,40 @@ TEST(GlslXlat, Vs30OutputsAreNamedByUsageAndInputsByFormat) {
     // dcl_position v0; dcl_texcoord1 v1; dcl_color v2; dcl_position o0; dcl_texcoord1 o1
     // mov o0, v0; mov o1, v1; mov o1.z, v2
     GlslXlatProgram p;
-    p.fvf    = GR_FVF_POSITION | GR_FVF_DIFFUSE | (GR_FVF_TEXCOORD0 << 1) | GR_FVF_TEXCOORD0;
-    p.tokens = { kVs30,
-                 0x02000000 | 31, Dcl(0), Dst(T_INPUT, 0),
-                 0x02000000 | 31, Dcl(5, 1), Dst(T_INPUT, 1),
-                 0x02000000 | 31, Dcl(10), Dst(T_INPUT, 2),
-                 0x02000000 | 31, Dcl(0), Dst(T_TEXOUT, 0),
-                 0x02000000 | 31, Dcl(5, 1), Dst(T_TEXOUT, 1),
-                 0x02000000 | 1, Dst(T_TEXOUT, 0), Src(T_INPUT, 0),
-                 0x02000000 | 1, Dst(T_TEXOUT, 1), Src(T_INPUT, 1),
-                 0x02000000 | 1, Dst(T_TEXOUT, 1, 4), Src(T_INPUT, 2), kEnd };
+    p.fvf            = GR_FVF_POSITION | GR_FVF_DIFFUSE | (GR_FVF_TEXCOORD0 << 1) | GR_FVF_TEXCOORD0;
+    p.tokens         = { kVs30,
+                         0x02000000 | 31,
+                         Dcl(0),
+                         Dst(T_INPUT, 0),
+                         0x02000000 | 31,
+                         Dcl(5, 1),
+                         Dst(T_INPUT, 1),
+                         0x02000000 | 31,
+                         Dcl(10),
+                         Dst(T_INPUT, 2),
+                         0x02000000 | 31,
+                         Dcl(0),
+                         Dst(T_TEXOUT, 0),
+                         0x02000000 | 31,
+                         Dcl(5, 1),
+                         Dst(T_TEXOUT, 1),
+                         0x02000000 | 1,
+                         Dst(T_TEXOUT, 0),
+                         Src(T_INPUT, 0),
+                         0x02000000 | 1,
+                         Dst(T_TEXOUT, 1),
+                         Src(T_INPUT, 1),
+                         0x02000000 | 1,
+                         Dst(T_TEXOUT, 1, 4),
+                         Src(T_INPUT, 2),
+                         kEnd };
     std::string text = GlslXlatText(p);
     // Locations count the format's components below each one's bit.
     EXPECT_TRUE(GlslHas(text, "layout(location = 0) in vec3 a_position;\n"
                               "layout(location = 3) in vec4 a_texcoord1;\n"
                               "layout(location = 1) in vec4 a_color;\n"
-                              "out vec4 v_texcoord1;\n")) << text;
+                              "out vec4 v_texcoord1;\n"))
+        << text;
     EXPECT_TRUE(GlslHas(text, "    gl_Position.xyzw = (vec4(a_position, 1.0).xyzw).xyzw;\n")) << text;
     EXPECT_TRUE(GlslHas(text, "    v_texcoord1.z = (a_color.zyxw.xyzw).z;\n")) << text;
 }
@@ -362,10 +424,10 @@ TEST(GlslXlat, Vs30OutputsAreNamedByUsageAndInputsByFormat) {
 TEST(GlslXlat, TangentFrameTakesThreeLocations) {
     // Position, tangent frame, one coordinate set (0x141): frame at 1-3, coordinates at 4.
     GlslXlatProgram p;
-    p.fvf    = GR_FVF_POSITION | GR_FVF_TANGENT_FRAME | GR_FVF_TEXCOORD0;
-    p.tokens = { kVs11, 31, Dcl(0), Dst(T_INPUT, 0), 31, Dcl(3), Dst(T_INPUT, 1), 31, Dcl(6), Dst(T_INPUT, 2),
-                 31, Dcl(7), Dst(T_INPUT, 3), 31, Dcl(5), Dst(T_INPUT, 4),
-                 1, Dst(T_TEMP, 0), Src(T_INPUT, 3), kEnd };
+    p.fvf            = GR_FVF_POSITION | GR_FVF_TANGENT_FRAME | GR_FVF_TEXCOORD0;
+    p.tokens         = { kVs11,           31,  Dcl(0), Dst(T_INPUT, 0), 31, Dcl(3), Dst(T_INPUT, 1), 31, Dcl(6),
+                         Dst(T_INPUT, 2), 31,  Dcl(7), Dst(T_INPUT, 3), 31, Dcl(5), Dst(T_INPUT, 4), 1,  Dst(T_TEMP, 0),
+                         Src(T_INPUT, 3), kEnd };
     std::string text = GlslXlatText(p);
     EXPECT_TRUE(GlslHas(text, "layout(location = 1) in vec4 a_normal;\nlayout(location = 2) in vec4 a_tangent;\n"
                               "layout(location = 3) in vec4 a_binormal;\nlayout(location = 4) in vec4 a_texcoord0;\n"))
@@ -377,23 +439,43 @@ TEST(GlslXlat, ControlFlow) {
     // vs_2_0: ifc_gt r0.x, r1.x; mov r2, r0; else; mov r2, r1; endif; rep i0; add r2, r2, r0; endrep
     const u32       len2 = 0x02000000, len1 = 0x01000000;
     GlslXlatProgram p;
-    p.tokens = { 0xFFFE0200, 0x01000000 | 1u << 16 | 41, Src(T_TEMP, 0, "xxxx"), Src(T_TEMP, 1, "xxxx"),
-                 len2 | 1, Dst(T_TEMP, 2), Src(T_TEMP, 0), 42, len2 | 1, Dst(T_TEMP, 2), Src(T_TEMP, 1), 43,
-                 len1 | 38, Src(7, 0), 0x03000000 | 2, Dst(T_TEMP, 2), Src(T_TEMP, 2), Src(T_TEMP, 0), 39, kEnd };
-    p.tokens[1] = 0x02000000 | 1u << 16 | 41;
+    p.tokens         = { 0xFFFE0200,
+                         0x01000000 | 1u << 16 | 41,
+                         Src(T_TEMP, 0, "xxxx"),
+                         Src(T_TEMP, 1, "xxxx"),
+                         len2 | 1,
+                         Dst(T_TEMP, 2),
+                         Src(T_TEMP, 0),
+                         42,
+                         len2 | 1,
+                         Dst(T_TEMP, 2),
+                         Src(T_TEMP, 1),
+                         43,
+                         len1 | 38,
+                         Src(7, 0),
+                         0x03000000 | 2,
+                         Dst(T_TEMP, 2),
+                         Src(T_TEMP, 2),
+                         Src(T_TEMP, 0),
+                         39,
+                         kEnd };
+    p.tokens[1]      = 0x02000000 | 1u << 16 | 41;
     std::string text = GlslXlatText(p);
     EXPECT_TRUE(GlslHas(text, "\n    if (all(greaterThan(r0.xxx, r1.xxx))) {\n        r2.xyzw = (r0.xyzw).xyzw;\n"
-                              "    }\n    else {\n        r2.xyzw = (r1.xyzw).xyzw;\n    }\n")) << text;
+                              "    }\n    else {\n        r2.xyzw = (r1.xyzw).xyzw;\n    }\n"))
+        << text;
     EXPECT_TRUE(GlslHas(text, "    for (float i = i0.x; i > 0.0; i -= 1.0)\n    {\n"
-                              "        r2.xyzw = ((r2.xyzw) + (r0.xyzw)).xyzw;\n    }\n\n")) << text;
+                              "        r2.xyzw = ((r2.xyzw) + (r0.xyzw)).xyzw;\n    }\n\n"))
+        << text;
 }
 
 //============================================================================
 // Refused input: an Error line and no text, never a stop
 //============================================================================
 TEST(GlslXlat, ConstantNamesMustBeIdentifiers) {
-    const char * bad[] = { "", "gl_Position", "9lives", "a b", "x;}void f(){", "name[2]", "abc-d",
-                           "abcdefghijklmnopqrstuvwxyz0123456" };
+    const char * bad[] = {
+        "", "gl_Position", "9lives", "a b", "x;}void f(){", "name[2]", "abc-d", "abcdefghijklmnopqrstuvwxyz0123456"
+    };
     for (const char * name : bad) {
         EXPECT_FALSE(GlShaderGlslNameIsSafe(name)) << name;
         GlslXlatProgram p = GlslXlatTransformOnly();
@@ -473,7 +555,7 @@ static void GlslWriteGenerated (const std::string & dir, unsigned * written, u32
                                 const std::vector<u32> & texGen) {
     TArray<u32> tokens, map;
     if (!Dx9ShaderGenBuild(&tokens, &map, key, format.d3dFvf, (unsigned)texGen.size(), texGen.data(), format.bones))
-        return;     // a refused key: the caller reduces it
+        return; // a refused key: the caller reduces it
     GlslXlatProgram p;
     p.tokens.assign(tokens.Data(), tokens.Data() + tokens.Count());
     for (unsigned i = 0; i + 1 < map.Count(); i += 2) {
@@ -502,7 +584,7 @@ TEST(GlslXlat, GeneratedVertexShadersAndPixelShadersAreWrittenOut) {
         FindClose(find);
     }
 
-    const u32 pos = GR_FVF_POSITION, skin = GR_FVF_POSITION | GR_FVF_GROUP, tc = GR_FVF_TEXCOORD0;
+    const u32           pos = GR_FVF_POSITION, skin = GR_FVF_POSITION | GR_FVF_GROUP, tc = GR_FVF_TEXCOORD0;
     const GlslGenFormat formats[] = {
         { 0x2 | 0x10 | 0x200, pos | GR_FVF_NORMAL | tc | tc << 1, 0 },
         { 0x8006 | 0x10 | 0x100, skin | GR_FVF_NORMAL | tc, 4 },
@@ -513,7 +595,7 @@ TEST(GlslXlat, GeneratedVertexShadersAndPixelShadersAreWrittenOut) {
         { 0x2 | 0x10 | 0x30000 | 0x200, pos | GR_FVF_NORMAL | GR_FVF_TANGENT | GR_FVF_BITANGENT | tc | tc << 1, 0 },
     };
     const u32 d = SHADER_KEY_DIFFUSE, u = SHADER_KEY_DUAL_LIGHTING, f = SHADER_KEY_FACING, w = SHADER_KEY_WRAP,
-              h = SHADER_KEY_HALF;
+              h          = SHADER_KEY_HALF;
     const u32 switches[] = { 0, d, u, d | u, d | f, d | u | w | h, u | f | w, d | h, d | u | f | w | h };
     unsigned  written    = 0;
     for (unsigned n = 0; n < 8; n += 3)
@@ -524,8 +606,19 @@ TEST(GlslXlat, GeneratedVertexShadersAndPixelShadersAreWrittenOut) {
                     GlslWriteGenerated(dir, &written, (7 - n) << 3 | haze << 6 | sw, format, {});
                     GlslWriteGenerated(dir, &written, n | (7 - n) << 3 | haze << 6 | sw, format, { 0, 13 });
                 }
-    const u32 flags[] = { 0, 0x100, 0x200, 0x400, 0x2000, 0x8000, 0x10000, 0x20000, 0x60000,
-                          0x2000 | 0x400 | 0x8000, 0x2000 | 0x10000 | 0x100, 0x20000 | 0x8000, 0x20000 | 0x400 };
+    const u32 flags[] = { 0,
+                          0x100,
+                          0x200,
+                          0x400,
+                          0x2000,
+                          0x8000,
+                          0x10000,
+                          0x20000,
+                          0x60000,
+                          0x2000 | 0x400 | 0x8000,
+                          0x2000 | 0x10000 | 0x100,
+                          0x20000 | 0x8000,
+                          0x20000 | 0x400 };
     for (const GlslGenFormat & format : { formats[6], formats[3] }) {
         for (u32 index = 0; index < 16; ++index)
             for (u32 space = 0; space < 4; ++space)
@@ -542,19 +635,32 @@ TEST(GlslXlat, GeneratedVertexShadersAndPixelShadersAreWrittenOut) {
         std::vector<u32> tokens;
         u32              flip, proj;
     } pixels[] = {
-        { "ps11_modulate", { kPs11, 66, Dst(T_ADDR, 0), 66, Dst(T_ADDR, 1), 5, Dst(T_TEMP, 0), Src(T_ADDR, 0),
-                             Src(T_ADDR, 1), 4, Dst(T_TEMP, 0, 8, 1), Src(T_INPUT, 0, "wwww"),
-                             Src(T_ADDR, 0, "wwww"), Src(T_INPUT, 1, "wwww", 6), kEnd }, 2, 1 },
-        { "ps11_bump", { kPs11, 66, Dst(T_ADDR, 0), 67, Dst(T_ADDR, 1), Src(T_ADDR, 0), 1, Dst(T_TEMP, 0),
-                         Src(T_ADDR, 1), kEnd }, 0, 0 },
-        { "ps11_cnd", { kPs11, 1, Dst(T_TEMP, 1), Src(T_INPUT, 0), 80, Dst(T_TEMP, 0), Src(T_TEMP, 1),
-                        Src(T_INPUT, 0), Src(T_INPUT, 1), kEnd }, 0, 0 },
-        { "ps14_texld", { 0xFFFF0104, 66, Dst(T_TEMP, 0), Src(T_ADDR, 0), 64, Dst(T_TEMP, 1), Src(T_ADDR, 1),
-                          88, Dst(T_TEMP, 0), Src(T_TEMP, 1), Src(T_TEMP, 0), Src(T_INPUT, 0), kEnd }, 1, 0 },
-        { "ps20_texld", { kPs20, 0x02000000 | 31, 0x80000000, Dst(T_ADDR, 0), 0x02000000 | 31, 0x80000000 | 2u << 27,
-                          Dst(T_SAMPLER, 0), 0x03000000 | 66, Dst(T_TEMP, 0), Src(T_ADDR, 0), Src(T_SAMPLER, 0),
-                          0x03010000 | 66, Dst(T_TEMP, 1), Src(T_ADDR, 0), Src(T_SAMPLER, 0),
-                          0x02000000 | 1, Dst(T_COLOROUT, 0), Src(T_TEMP, 1), kEnd }, 1, 0 },
+        { "ps11_modulate",
+          { kPs11, 66, Dst(T_ADDR, 0), 66, Dst(T_ADDR, 1), 5, Dst(T_TEMP, 0), Src(T_ADDR, 0), Src(T_ADDR, 1), 4,
+            Dst(T_TEMP, 0, 8, 1), Src(T_INPUT, 0, "wwww"), Src(T_ADDR, 0, "wwww"), Src(T_INPUT, 1, "wwww", 6), kEnd },
+          2,
+          1 },
+        { "ps11_bump",
+          { kPs11, 66, Dst(T_ADDR, 0), 67, Dst(T_ADDR, 1), Src(T_ADDR, 0), 1, Dst(T_TEMP, 0), Src(T_ADDR, 1), kEnd },
+          0,
+          0 },
+        { "ps11_cnd",
+          { kPs11, 1, Dst(T_TEMP, 1), Src(T_INPUT, 0), 80, Dst(T_TEMP, 0), Src(T_TEMP, 1), Src(T_INPUT, 0),
+            Src(T_INPUT, 1), kEnd },
+          0,
+          0 },
+        { "ps14_texld",
+          { 0xFFFF0104, 66, Dst(T_TEMP, 0), Src(T_ADDR, 0), 64, Dst(T_TEMP, 1), Src(T_ADDR, 1), 88, Dst(T_TEMP, 0),
+            Src(T_TEMP, 1), Src(T_TEMP, 0), Src(T_INPUT, 0), kEnd },
+          1,
+          0 },
+        { "ps20_texld",
+          { kPs20, 0x02000000 | 31, 0x80000000, Dst(T_ADDR, 0), 0x02000000 | 31, 0x80000000 | 2u << 27,
+            Dst(T_SAMPLER, 0), 0x03000000 | 66, Dst(T_TEMP, 0), Src(T_ADDR, 0), Src(T_SAMPLER, 0), 0x03010000 | 66,
+            Dst(T_TEMP, 1), Src(T_ADDR, 0), Src(T_SAMPLER, 0), 0x02000000 | 1, Dst(T_COLOROUT, 0), Src(T_TEMP, 1),
+            kEnd },
+          1,
+          0 },
     };
     for (const auto & ps : pixels) {
         GlslXlatProgram p;
@@ -574,35 +680,154 @@ TEST(GlslXlat, GeneratedVertexShadersAndPixelShadersAreWrittenOut) {
         std::vector<u32> tokens;
     } models[] = {
         { "vs20_flow.vert",
-          { 0xFFFE0200, L2 | 31, Dcl(0), Dst(T_INPUT, 0), L2 | 31, Dcl(3), Dst(T_INPUT, 3),
-            L5(48), Dst(7, 0), 3, 0, 0, 0, L4 | 4, Dst(T_TEMP, 0), Src(T_INPUT, 3), Src(T_CONST, 4), Src(T_CONST, 5),
-            L1 | 38, Src(7, 0), L3 | 2, Dst(T_TEMP, 0), Src(T_TEMP, 0), Src(T_CONST, 5), L0(39),
-            L2 | 1u << 16 | 41, Src(T_TEMP, 0, "xxxx"), Src(T_CONST, 5, "yyyy"), L2 | 36, Dst(T_TEMP, 1, 7),
-            Src(T_TEMP, 0), L0(42), L3 | 33, Dst(T_TEMP, 1, 7), Src(T_TEMP, 0), Src(T_INPUT, 3), L0(43),
-            L3 | 32, Dst(T_TEMP, 2, 1), Src(T_TEMP, 0, "xxxx", 11), Src(T_CONST, 5, "zzzz"),
-            L2 | 35, Dst(T_ATTR, 0), Src(T_TEMP, 1), L3 | 20, Dst(T_RAST, 0), Src(T_INPUT, 0), Src(T_CONST, 0),
-            L2 | 19, Dst(T_TEXOUT, 0, 3), Src(T_TEMP, 2, "xxxx"), L2 | 1, Dst(T_RAST, 2, 1), Src(T_TEMP, 2, "xxxx"),
+          { 0xFFFE0200,
+            L2 | 31,
+            Dcl(0),
+            Dst(T_INPUT, 0),
+            L2 | 31,
+            Dcl(3),
+            Dst(T_INPUT, 3),
+            L5(48),
+            Dst(7, 0),
+            3,
+            0,
+            0,
+            0,
+            L4 | 4,
+            Dst(T_TEMP, 0),
+            Src(T_INPUT, 3),
+            Src(T_CONST, 4),
+            Src(T_CONST, 5),
+            L1 | 38,
+            Src(7, 0),
+            L3 | 2,
+            Dst(T_TEMP, 0),
+            Src(T_TEMP, 0),
+            Src(T_CONST, 5),
+            L0(39),
+            L2 | 1u << 16 | 41,
+            Src(T_TEMP, 0, "xxxx"),
+            Src(T_CONST, 5, "yyyy"),
+            L2 | 36,
+            Dst(T_TEMP, 1, 7),
+            Src(T_TEMP, 0),
+            L0(42),
+            L3 | 33,
+            Dst(T_TEMP, 1, 7),
+            Src(T_TEMP, 0),
+            Src(T_INPUT, 3),
+            L0(43),
+            L3 | 32,
+            Dst(T_TEMP, 2, 1),
+            Src(T_TEMP, 0, "xxxx", 11),
+            Src(T_CONST, 5, "zzzz"),
+            L2 | 35,
+            Dst(T_ATTR, 0),
+            Src(T_TEMP, 1),
+            L3 | 20,
+            Dst(T_RAST, 0),
+            Src(T_INPUT, 0),
+            Src(T_CONST, 0),
+            L2 | 19,
+            Dst(T_TEXOUT, 0, 3),
+            Src(T_TEMP, 2, "xxxx"),
+            L2 | 1,
+            Dst(T_RAST, 2, 1),
+            Src(T_TEMP, 2, "xxxx"),
             kEnd } },
         { "ps20_math.frag",
-          { kPs20, L2 | 31, 0x80000000, Dst(T_ADDR, 0), L2 | 31, 0x80000000, Dst(T_INPUT, 0),
-            L2 | 31, 0x80000000 | 2u << 27, Dst(T_SAMPLER, 0), L2 | 31, 0x80000000 | 4u << 27, Dst(T_SAMPLER, 1),
-            L5(81), Dst(T_CONST, 7), f1, f0, f1, f1,
-            L3 | 66, Dst(T_TEMP, 0), Src(T_ADDR, 0), Src(T_SAMPLER, 0),
-            L3 | 66, Dst(T_TEMP, 1), Src(T_ADDR, 0), Src(T_SAMPLER, 1),
-            L4 | 90, Dst(T_TEMP, 2, 1), Src(T_TEMP, 0), Src(T_TEMP, 1), Src(T_CONST, 7, "wwww"),
-            L4 | 88, Dst(T_TEMP, 3), Src(T_TEMP, 2, "xxxx", 1), Src(T_TEMP, 0), Src(T_TEMP, 1),
-            L4 | 18, Dst(T_TEMP, 3), Src(T_INPUT, 0, "wwww"), Src(T_TEMP, 3), Src(T_CONST, 7),
-            L1 | 65, Dst(T_TEMP, 1), L2 | 6, Dst(T_TEMP, 4, 1), Src(T_CONST, 7, "wwww"),
-            L2 | 37, Dst(T_TEMP, 4, 3), Src(T_TEMP, 4, "xxxx"),
-            L2 | 91, Dst(T_TEMP, 5), Src(T_TEMP, 3), L2 | 92, Dst(T_TEMP, 6), Src(T_TEMP, 3),
-            L3 | 2, Dst(T_TEMP, 3), Src(T_TEMP, 5), Src(T_TEMP, 6),
-            L2 | 1, Dst(T_COLOROUT, 0, 0xF, 1), Src(T_TEMP, 3), kEnd } },
+          { kPs20,
+            L2 | 31,
+            0x80000000,
+            Dst(T_ADDR, 0),
+            L2 | 31,
+            0x80000000,
+            Dst(T_INPUT, 0),
+            L2 | 31,
+            0x80000000 | 2u << 27,
+            Dst(T_SAMPLER, 0),
+            L2 | 31,
+            0x80000000 | 4u << 27,
+            Dst(T_SAMPLER, 1),
+            L5(81),
+            Dst(T_CONST, 7),
+            f1,
+            f0,
+            f1,
+            f1,
+            L3 | 66,
+            Dst(T_TEMP, 0),
+            Src(T_ADDR, 0),
+            Src(T_SAMPLER, 0),
+            L3 | 66,
+            Dst(T_TEMP, 1),
+            Src(T_ADDR, 0),
+            Src(T_SAMPLER, 1),
+            L4 | 90,
+            Dst(T_TEMP, 2, 1),
+            Src(T_TEMP, 0),
+            Src(T_TEMP, 1),
+            Src(T_CONST, 7, "wwww"),
+            L4 | 88,
+            Dst(T_TEMP, 3),
+            Src(T_TEMP, 2, "xxxx", 1),
+            Src(T_TEMP, 0),
+            Src(T_TEMP, 1),
+            L4 | 18,
+            Dst(T_TEMP, 3),
+            Src(T_INPUT, 0, "wwww"),
+            Src(T_TEMP, 3),
+            Src(T_CONST, 7),
+            L1 | 65,
+            Dst(T_TEMP, 1),
+            L2 | 6,
+            Dst(T_TEMP, 4, 1),
+            Src(T_CONST, 7, "wwww"),
+            L2 | 37,
+            Dst(T_TEMP, 4, 3),
+            Src(T_TEMP, 4, "xxxx"),
+            L2 | 91,
+            Dst(T_TEMP, 5),
+            Src(T_TEMP, 3),
+            L2 | 92,
+            Dst(T_TEMP, 6),
+            Src(T_TEMP, 3),
+            L3 | 2,
+            Dst(T_TEMP, 3),
+            Src(T_TEMP, 5),
+            Src(T_TEMP, 6),
+            L2 | 1,
+            Dst(T_COLOROUT, 0, 0xF, 1),
+            Src(T_TEMP, 3),
+            kEnd } },
         { "vs30_texldl.vert",
-          { kVs30, L2 | 31, Dcl(0), Dst(T_INPUT, 0), L2 | 31, Dcl(5), Dst(T_INPUT, 1),
-            L2 | 31, 0x80000000 | 2u << 27, Dst(T_SAMPLER, 0), L2 | 31, Dcl(0), Dst(T_TEXOUT, 0),
-            L2 | 31, Dcl(10), Dst(T_TEXOUT, 1),
-            L3 | 95, Dst(T_TEMP, 0), Src(T_INPUT, 1), Src(T_SAMPLER, 0),
-            L2 | 1, Dst(T_TEXOUT, 1), Src(T_TEMP, 0), L2 | 1, Dst(T_TEXOUT, 0), Src(T_INPUT, 0), kEnd } },
+          { kVs30,
+            L2 | 31,
+            Dcl(0),
+            Dst(T_INPUT, 0),
+            L2 | 31,
+            Dcl(5),
+            Dst(T_INPUT, 1),
+            L2 | 31,
+            0x80000000 | 2u << 27,
+            Dst(T_SAMPLER, 0),
+            L2 | 31,
+            Dcl(0),
+            Dst(T_TEXOUT, 0),
+            L2 | 31,
+            Dcl(10),
+            Dst(T_TEXOUT, 1),
+            L3 | 95,
+            Dst(T_TEMP, 0),
+            Src(T_INPUT, 1),
+            Src(T_SAMPLER, 0),
+            L2 | 1,
+            Dst(T_TEXOUT, 1),
+            Src(T_TEMP, 0),
+            L2 | 1,
+            Dst(T_TEXOUT, 0),
+            Src(T_INPUT, 0),
+            kEnd } },
     };
     for (const auto & model : models) {
         GlslXlatProgram p;
