@@ -191,6 +191,12 @@ bool IGrMatFileReadStagesFromBytes (const void * bytes, u32 byteCount, unsigned 
         if (array < -3)
             array = -2;
         stages->texArray[layer] = array;
+        // Projection applies to generated coordinates only, as for the layers a program makes: the
+        // back-ends take a projected stage over a coordinate set as broken.
+        if (array < 0)
+            stages->texFlags[layer] |= GR_TEXFLAG_GENERATED_COORDS;
+        else
+            stages->texFlags[layer] &= ~(u32)GR_TEXFLAG_GEN_KEEP;
 
         i32 transform = ReadI32(arrays[2] + 4 * layer);
         if (transform != -1 && (transform < 0 || (u32)transform >= texTransformCount)) {

@@ -646,6 +646,23 @@ TEST_F(MatfFixture, MalformedStagesGiveTheDefaultPass) {
     }
 }
 
+// Projection (file 0x800) stays only on generated coordinates, which are marked as such, as on the layers a
+// program makes.
+TEST_F(MatfFixture, ProjectionOnlyOverGeneratedCoordinates) {
+    MatfHeader h;
+    h.textures = 2;
+    std::string bytes = MatfFile({{"GRMT", MatfGrmt(h)}, {"GRSN", MatfGrsn({{0, -1, -1, 0x800, 0}, {3, 1, -1, 0x800, 1}})}});
+    HGrMaterial m = FromData(bytes, 2);
+    u32  ok;
+    auto passes = MatfPasses(ShaderId(m), 7, &ok);
+    ASSERT_EQ(1u, ok);
+    ASSERT_EQ(3u, passes[0].size());
+    EXPECT_EQ(-1, passes[0][0].texArray);
+    EXPECT_EQ(0x1000u | 0x1000000u, passes[0][0].texFlags & (0x1000u | 0x1000000u));
+    EXPECT_EQ(1, passes[0][1].texArray);
+    EXPECT_EQ(0u, passes[0][1].texFlags & (0x1000u | 0x1000000u));
+}
+
 TEST_F(MatfFixture, IndicesBeyondTheirCountsReadAsNone) {
     MatfHeader h;
     h.textures          = 1;

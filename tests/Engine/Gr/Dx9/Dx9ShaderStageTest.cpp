@@ -7,7 +7,11 @@
 #include "Engine/Gr/Dx9/Dx9Compat.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrMatFileWriter.h"
 #include "Engine/Gr/GrShader.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/GrTestContext.h"
 #include "TestUtil.h"
 
@@ -370,6 +374,29 @@ TEST_F(StageFixture, NewPassLayerDrawsWireframeAtEqualDepth) {
         EXPECT_EQ((u32)D3DFILL_WIREFRAME, RenderState(D3DRS_FILLMODE));
         Drop(shader);
     }
+}
+
+// A material file's stages reach the compiler checked: projection asked over a coordinate set is dropped,
+// over generated coordinates it stays; nothing about the file is fatal.
+TEST_F(StageFixture, FileStagesCompileWithProjectionOnlyOverGeneratedCoordinates) {
+    HGrTexture texture = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{4, 4}, 0, 0);
+    MatfHeader h;
+    h.textures        = 1;
+    std::string bytes = MatfFile({{"GRMT", MatfGrmt(h)}, {"GRSN", MatfGrsn({{0, 1, -1, 0x800, 0}, {3, -1, -1, 0x800, 0}})}});
+    HGrMaterial material = GrMaterialCreateFromData((u32)bytes.size(), bytes.data(), 1, &texture, 0, nullptr, 0);
+    u32 shaderId, shaderFlags, setId, flags, sortOrder;
+    GrMaterialGetDrawInfo(material, &shaderId, &shaderFlags, &setId, &flags, &sortOrder);
+    CDx9Shader * shader = Dx9ShaderStageCreate(m_ctx, shaderId);
+    ASSERT_EQ(1u, shader->GetPassCount());
+    PassOut o = SetPass(shader, 0);
+    ASSERT_EQ(2u, o.texCoordCount);
+    EXPECT_EQ(1u, o.texGen[0]);
+    EXPECT_EQ(0x2Cu | 0x100 | 0x200, o.texGen[1]);
+    EXPECT_EQ(0u, Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS));
+    EXPECT_EQ((u32)D3DTTFF_PROJECTED, Stage(1, D3DTSS_TEXTURETRANSFORMFLAGS));
+    delete shader;
+    GrMaterialClose(material);
+    HandleClose(texture);
 }
 
 //============================================================================
