@@ -191,10 +191,4 @@ struct DxContext {
     // Performance overlay (Dx9PerfHud)
     //------------------------------------------------------------------------
     DxPerfHud *           perfHud;
-
-    //------------------------------------------------------------------------
-    // Fog as command 9 left it (Dx9Dev writes it; the shaders' passes choose their fog colour from it)
-    //------------------------------------------------------------------------
-    u32                   fogEnabled;
-    u32                   fogColor;         // ARGB
 };

@@ -170,7 +170,7 @@ static void StageOpStates (u32 values[], u32 * mask, u32 first, const StageOpInf
 
 // The fog colour that a pass closed by `op` fogs towards.
 static bool StageFogColor (DxContext * context, u32 op, u32 * color) {
-    if (!context->fogEnabled)
+    if (!context->fogEnable)
         return false;
     switch (s_ops[op].fog) {
         case FOG_BLACK: *color = 0; break;

@@ -472,7 +472,7 @@ TEST_F(StageFixture, BumpStageRefusedByCompatibilityLeavesNoPasses) {
 //============================================================================
 // The pass fogs towards its blend's colour; a repeated pass costs no device call.
 TEST_F(StageFixture, FogColourFollowsTheBlendAndRepeatsCostNothing) {
-    m_ctx->fogEnabled = 1;
+    m_ctx->fogEnable = 1;
     m_ctx->fogColor   = 0xFF102030;
     struct {
         i32 op;
