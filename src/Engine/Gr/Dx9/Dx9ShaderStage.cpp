@@ -402,20 +402,8 @@ bool CDx9ShaderStage::BuildPass (u32 pass, u32 * lastPass) {
 }
 
 CDx9Shader * Dx9ShaderStageCreate (DxContext * context, u32 shaderId) {
+    // The base object takes its slot of the shader array and joins the shader list.
     CDx9ShaderStage * shader = new CDx9ShaderStage(context, shaderId);
-    if (context->shaderArray.Count() <= shaderId) {
-        unsigned old = context->shaderArray.Count();
-        context->shaderArray.SetCount(shaderId + 1);
-        for (unsigned i = old; i <= shaderId; ++i)
-            context->shaderArray[i] = nullptr;
-    }
-    ASSERT_TEXT(!context->shaderArray[shaderId] || context->shaderArray[shaderId] == shader, "!shader");
-    context->shaderArray[shaderId] = shader;
-    if (context->shaderList.LinkOffset() == LINK_OFFSET_UNINIT)
-        context->shaderList.SetLinkOffset((u32)((const u8 *)&shader->m_link - (const u8 *)shader));
-    if (!shader->m_link.IsLinked())
-        context->shaderList.LinkTail(shader);
-
     for (u32 pass = 0;; ++pass) {
         // More passes than the draw code can take: the material cannot be drawn this way.
         if (pass == SHADER_MAX_PASSES) {
