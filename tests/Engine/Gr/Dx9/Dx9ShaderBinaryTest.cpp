@@ -10,6 +10,8 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatFileWriter.h"
 #include "Engine/Gr/GrTestContext.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "TestUtil.h"
 
 #include <d3dcompiler.h>
@@ -408,6 +410,38 @@ TEST_F(BinFixture, RefusedProgramLeavesTheObjectUnusable) {
     m_ctx->shaderCache = Dx9ShaderCacheCreate(real);
     m_ctx->device      = real;
     proxy->Release();
+}
+
+// Through the shader objects' lookup: an intact chunk draws precompiled, a broken one from the material's
+// stages, with the chunk's message and nothing fatal.
+TEST_F(BinFixture, BrokenChunkFallsBackToTheStages) {
+    HGrTexture texture = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{4, 4}, 0, 0);
+    BinChunkDef intact = BinChunk({{"h", 0, 0, {BinOnePass()}}});
+    BinChunkDef broken = intact;
+    broken.techs[0].passes[0].stages = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (const BinChunkDef * c : {&intact, &broken}) {
+        SCOPED_TRACE(c == &intact ? "intact" : "broken");
+        MatfHeader h;
+        std::string file = MatfFile({{"GRMT", MatfGrmt(h)}, {"GRSN", MatfGrsn({{0, 0, -1, 0, 0}})}, {"DX9S", BinWrite(*c)}});
+        HGrMaterial m = GrMaterialCreateFromData((u32)file.size(), file.data(), 1, &texture, 0, nullptr, 0);
+        m_materials.push_back(m);
+        u32 id, shaderFlags, setId, flags, sortOrder;
+        GrMaterialGetDrawInfo(m, &id, &shaderFlags, &setId, &flags, &sortOrder);
+        CTestLogCapture log;
+        ASSERT_EQ(DDI_OK, Dx9ShaderCreate(m_ctx, id));
+        CDx9Shader * shader = Dx9ShaderGet(m_ctx, id);
+        ASSERT_TRUE(shader->IsReady());
+        PassOut o = SetPass(shader, 0);
+        ASSERT_EQ(1u, o.result);
+        // Precompiled passes hand out their constant map; stage-based passes have none.
+        EXPECT_EQ(c == &intact, o.constMap != nullptr);
+        EXPECT_EQ(c == &intact ? 0 : 1, BinLogCount(log.Lines(), L"Invalid shader data for " + std::to_wstring(id) + L"."));
+        Dx9ShaderDestroy(m_ctx, id);
+        EXPECT_EQ(nullptr, m_ctx->shaderArray[id]);
+    }
+    m_ctx->device->SetPixelShader(nullptr);
+    m_ctx->draw.pixelShader = nullptr;
+    HandleClose(texture);
 }
 
 //============================================================================
