@@ -459,6 +459,46 @@ TEST_F(DrawBatchFixture, LaterPassesOfABiasedShaderDrawOnTheFirstPassesDepth) {
     EXPECT_EQ((DWORD)D3DCMP_EQUAL, func);
 }
 
+TEST_F(DrawBatchFixture, DepthStatesFollowTheShaderPassAndItemFlags) {
+    struct Case {
+        const char * name;
+        u32          shaderFlags, passFlags, itemFlags, depthDisabled;
+        DWORD        func, write, test;
+    };
+    const Case cases[] = {
+        { "plain", 0, 0, 0, 0, D3DCMP_LESSEQUAL, TRUE, D3DZB_TRUE },
+        { "item equal", 0, 0, 0x4, 0, D3DCMP_EQUAL, TRUE, D3DZB_TRUE },
+        { "shader without test", 0x80, 0, 0, 0, D3DCMP_LESSEQUAL, TRUE, D3DZB_FALSE },
+        { "pass without test", 0, 0x20, 0, 0, D3DCMP_LESSEQUAL, TRUE, D3DZB_FALSE },
+        { "write rule bits", 0x800000, 0, 0, 0, D3DCMP_LESSEQUAL, FALSE, D3DZB_TRUE },
+        { "unsorted rule alone", 0x4000000, 0, 0, 0, D3DCMP_LESSEQUAL, FALSE, D3DZB_TRUE },
+        { "unsorted rule kept", 0x4400000, 0, 0, 0, D3DCMP_LESSEQUAL, TRUE, D3DZB_TRUE },
+        { "unsorted rule with a sort mode", 0x4400000, 0, 0x20000, 0, D3DCMP_LESSEQUAL, FALSE, D3DZB_TRUE },
+        { "shader without write", 0x100, 0, 0, 0, D3DCMP_LESSEQUAL, FALSE, D3DZB_TRUE },
+        { "pass without write", 0, 0x40, 0, 0, D3DCMP_LESSEQUAL, FALSE, D3DZB_TRUE },
+        { "depth off", 0, 0, 0, 1, D3DCMP_ALWAYS, FALSE, D3DZB_TRUE },
+        { "depth off, item equal", 0, 0, 0x4, 1, D3DCMP_EQUAL, FALSE, D3DZB_TRUE },
+    };
+    for (u32 i = 0; i < arrsize(cases); ++i) {
+        const Case & c = cases[i];
+        new DrawTestShader(Ctx(), 10 + i, 1, c.passFlags);
+        Ctx()->depthDisabled = c.depthDisabled;
+        BatchWriter batch;
+        batch.Shader(10 + i, c.shaderFlags);
+        batch.Material(1);
+        batch.Draw(0, 0, 1, c.itemFlags);
+        EXPECT_EQ(DDI_OK, Dx9DrawBatch(Ctx(), batch.Cmd())) << c.name;
+        DWORD func = 0, write = 0, test = 0;
+        m_real->GetRenderState(D3DRS_ZFUNC, &func);
+        m_real->GetRenderState(D3DRS_ZWRITEENABLE, &write);
+        m_real->GetRenderState(D3DRS_ZENABLE, &test);
+        EXPECT_EQ(c.func, func) << c.name;
+        EXPECT_EQ(c.write, write) << c.name;
+        EXPECT_EQ(c.test, test) << c.name;
+    }
+    Ctx()->depthDisabled = 0;
+}
+
 TEST_F(DrawBatchFixture, LitItemsGatherTheirLightsAndSumEverySecondColour) {
     struct LightDef {
         u32   slot;
