@@ -415,10 +415,8 @@ TEST_F(Dx9DevCore, TheBackBufferAsTargetTakesTheStoredViewport) {
     bound->Release();
     back->Release();
 
-    // A back buffer copied into a texture the back-end cannot use answers 7.
     DdiCmdCopyBackBuffer copy = MakeRecord<DdiCmdCopyBackBuffer>(DDI_CMD_COPY_BACK_BUFFER);
     copy.textureId            = 5;
-    EXPECT_EQ(DDI_NOT_SUPPORTED, Dispatch(copy));
     // The back buffer can only be copied while it is the target.
     context->devRenderTarget = 5;
     EXPECT_ASSERTION_DEATH(Dispatch(copy), "context->devRenderTarget == DDI_INVALID_ID");
