@@ -79,6 +79,7 @@ struct DxDrawState {
     u32                      omniLightCount;
     float                    ambient[4];
     u32                      constReg[DX9_ENGINE_CONSTS];   // register | count << 16, or 0xFFFFFFFF
+    u32                      ambientColor;  // D3DRS_AMBIENT as the batches last set it (the device starts at 0)
 };
 
 // One per device index, made when command 12 arrives; the context table owns it. Each group of members
