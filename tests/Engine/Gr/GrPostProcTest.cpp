@@ -1,0 +1,692 @@
+// GrPostProcTest: post-processing: the affordable effects, their transitions, and the frames the passes record.
+#include "Engine/Gr/GrPostProc.h"
+
+#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrProc.h"
+#include "Engine/Gr/GrStage.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTrans.h"
+#include "GrTestBackend.h"
+#include "GrTestContext.h"
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string>
+#include <vector>
+
+namespace PostProcTest {
+
+using GrTestBackend::Backend;
+
+// Capability bits as the back-ends report them.
+enum : u32 {
+    PostCapNonPow2  = 0x4000,
+    PostCapPs30     = 0x40000,
+    PostCapTarget   = 0x100000,
+    PostCapDepthTex = 0x400000,
+    PostCapAll      = PostCapNonPow2 | PostCapPs30 | PostCapTarget | PostCapDepthTex,
+};
+const u32 kPostMb = 1024 * 1024;
+
+//============================================================================
+// The spring step written out again, to follow the module's values
+//============================================================================
+struct PostRefSpring {
+    float time, value, target, velocity;
+    void Step (float dt) {
+        float w = 2.0f / time;
+        float x = w * dt;
+        float k = 1.0f / (1.0f + x + x * x / 2.0f + x * x * x / 6.0f);
+        float c = value - target;
+        float t = (velocity + w * c) * dt;
+        value    = target + (c + t) * k;
+        velocity = (velocity - w * t) * k;
+    }
+};
+
+class PostFixture : public GrTestContext::Fixture {
+protected:
+    void SetUp () override {
+        GrTestContext::Fixture::SetUp();
+        GrDeviceResetForTest();
+        m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+        ASSERT_NE(m_device, nullptr);
+        GrDeviceSetDefault(m_device);
+        EXPECT_TRUE(GrDeviceSetMode(m_device, GR_MODE_WINDOWED));
+        Metric(GR_METRIC_WIDTH, 640);
+        Metric(GR_METRIC_HEIGHT, 480);
+        Metric(GR_METRIC_SHADER_QUALITY, 3);
+        EXPECT_TRUE(GrDeviceValidate(m_device));
+        PostProcReset();
+        // The scene's camera looks down +z.
+        for (GrTransform t = 0; t < GR_TRANSFORMS; ++t)
+            GrTransformSetIdentity(t);
+        GrTransformFrustum(GR_TRANSFORM_PROJECTION, GrRect{-100.0f, -100.0f, 100.0f, 100.0f}, 100.0f);
+    }
+    void TearDown () override {
+        PostProcReset();
+        for (HGrModel model : m_models)
+            GrModelClose(model);
+        if (m_device)
+            HandleClose(m_device);
+        for (GrTransform t = 0; t < GR_TRANSFORMS; ++t)
+            GrTransformSetIdentity(t);
+        GrDeviceResetForTest();
+        GrTestContext::Fixture::TearDown();
+    }
+    void Metric (u32 metric, u32 value) {
+        ASSERT_TRUE(GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, metric, value));
+    }
+    void Configure (u32 caps, u32 memory, u32 wanted) {
+        Metric(GR_METRIC_CAPS, caps);
+        Metric(GR_METRIC_VIDEO_MEMORY, memory);
+        PostProcConfigure(wanted);
+    }
+    PostProcValues Values () {
+        PostProcValues v;
+        PostProcGetValues(&v);
+        return v;
+    }
+    // A model that draws: a quad of one solid colour, in a sort order.
+    HGrModel MakeModel (u32 sortOrder) {
+        static const u32 kGrey   = 0xFF808080;
+        HGrTexture       texture = GrBuildSolidColorTexture(&kGrey);
+        // Opaque materials keep sort orders 1 to 3, translucent ones the others.
+        const i32        op      = sortOrder <= 3 ? GR_TEXOP_LOAD : GR_TEXOP_BLEND;
+        HGrMaterial material = GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, sortOrder);
+        HandleClose(texture);
+        HGrModel    model    = GrBuildRectModel(GrRect{-1, -1, 1, 1}, 10.0f, GR_BUILD_TEXCOORDS_UNIT, material);
+        GrMaterialClose(material);
+        GrModelSetWorldTransform(model, 0);
+        GrModelSetCurrentTransforms(model);
+        m_models.push_back(model);
+        return model;
+    }
+
+    Backend               m_backend;
+    HGrDevice             m_device = nullptr;
+    std::vector<HGrModel> m_models;
+};
+
+//============================================================================
+// Which effects a device affords
+//============================================================================
+struct PostConfigCase {
+    const char * name;
+    u32          caps;
+    u32          memory;
+    u32          wanted;
+    u32          mask;
+};
+
+TEST_F(PostFixture, ConfigureKeepsWhatTheDeviceAffords) {
+    const PostConfigCase cases[] = {
+        {"no render targets", PostCapAll & ~(u32)PostCapTarget, 64 * kPostMb, 0x7F, 0},
+        {"no odd sizes", PostCapAll & ~(u32)PostCapNonPow2, 64 * kPostMb, 0x7F, 0},
+        {"16 MB", PostCapAll, 16 * kPostMb, 0x7F, 0},
+        {"just under 32 MB", PostCapAll, 32 * kPostMb - 1, 0x7F, 0},
+        {"32 MB", PostCapAll, 32 * kPostMb, 0x7F, 0x7F},
+        {"reserved bit set", PostCapAll | 0x200, 64 * kPostMb, 0x7F, 0},
+        {"OpenGL ES word", 0x07B3C1F1, 64 * kPostMb, 0x7F, 0x1D},
+        {"shader 3 without depth textures", PostCapAll & ~(u32)PostCapDepthTex, 64 * kPostMb, 0x7F, 0x3F},
+        {"no shader 3", PostCapAll & ~(u32)PostCapPs30, 64 * kPostMb, 0x7F, 0x1D},
+        {"wanted is a subset", PostCapAll, 64 * kPostMb, 0x21, 0x21},
+        {"nothing wanted", PostCapAll, 64 * kPostMb, 0, 0},
+    };
+    for (const PostConfigCase & c : cases) {
+        SCOPED_TRACE(c.name);
+        PostProcReset();
+        EXPECT_EQ(0u, PostProcGetLevel());
+        Configure(c.caps, c.memory, c.wanted);
+        EXPECT_EQ(c.mask, Values().possibleMask);
+        // Configured even when nothing is possible.
+        EXPECT_EQ(1u, PostProcGetLevel());
+    }
+    PostProcReset();
+    EXPECT_EQ(0u, PostProcGetLevel());
+    EXPECT_EQ(0u, Values().possibleMask);
+}
+
+TEST_F(PostFixture, EffectsTheDeviceLacksNeverBecomeActive) {
+    Configure(PostCapAll & ~(u32)PostCapDepthTex, 64 * kPostMb, 0x7F);
+    PostProcSetBloom(1.0f, 0);
+    PostProcUpdate(0.016f);
+    // FXAA and the wide chain are on; occlusion cannot be.
+    EXPECT_EQ((u32)(POST_EFFECT_BLOOM | POST_EFFECT_BLOOM_WIDE | POST_EFFECT_FXAA), Values().activeMask);
+}
+
+//============================================================================
+// Resting values and thresholds
+//============================================================================
+struct PostThresholdCase {
+    float bloom;
+    float tint;
+    float saturation;
+    float motion;
+    u32   active;
+};
+
+TEST_F(PostFixture, TinyEffectsStayOff) {
+    Configure(PostCapAll, 64 * kPostMb, POST_EFFECT_BLOOM | POST_EFFECT_GRADE | POST_EFFECT_MOTION);
+    const PostThresholdCase cases[] = {
+        {0.001f, 0, 1, 0, 0},
+        {0.003f, 0, 1, 0, POST_EFFECT_BLOOM},
+        {0, 0, 0.98f, 0, 0},
+        {0, 0, 0.97f, 0, POST_EFFECT_GRADE},
+        {0, 0.001f, 1, 0, 0},
+        {0, 0.003f, 1, 0, POST_EFFECT_GRADE},
+    };
+    const u32 white = 0xFFFFFFFF;
+    for (const PostThresholdCase & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bloom << " " << c.tint << " " << c.saturation);
+        PostProcClearEffects();
+        PostProcSetBloom(c.bloom, 0);
+        PostProcSetTintBase(c.tint, &white, c.saturation);
+        PostProcUpdate(0.016f);
+        EXPECT_EQ(c.active, Values().activeMask);
+    }
+}
+
+TEST_F(PostFixture, MotionAboveTheThresholdNeedsATarget) {
+    Configure(PostCapAll, 64 * kPostMb, 0x7F & ~(u32)(POST_EFFECT_FXAA | POST_EFFECT_SSAO));
+    PostProcSetBlend(0.5f, 1.2f);
+    PostProcFadeOut(1.0f);
+    PostProcUpdate(0.1f);
+    PostProcValues v = Values();
+    EXPECT_TRUE(v.activeMask & POST_EFFECT_MOTION);
+    EXPECT_FALSE(v.activeMask & POST_EFFECT_BLOOM);
+}
+
+TEST_F(PostFixture, ColourBytesReadRedGreenBlueFromBytesTwoOneZero) {
+    const u32 color = 0x11FF8040;
+    PostProcSetTintBase(0.5f, &color, 0.25f);
+    PostProcUpdate(0.016f);
+    PostProcValues v = Values();
+    EXPECT_FLOAT_EQ(1.0f, v.color[0]);
+    EXPECT_FLOAT_EQ(128.0f / 255.0f, v.color[1]);
+    EXPECT_FLOAT_EQ(64.0f / 255.0f, v.color[2]);
+    EXPECT_FLOAT_EQ(0.5f, v.grade[0]);
+    EXPECT_FLOAT_EQ(0.25f, v.grade[1]);
+}
+
+//============================================================================
+// Transitions
+//============================================================================
+TEST_F(PostFixture, TintRisesWithTheLevelAndTheColourEasesIn) {
+    const u32 white = 0xFFFFFFFF;
+    const u32 red   = 0xFFFF0000;
+    PostProcSetTintBase(0, &white, 1);
+    PostProcUpdate(0.05f);   // at rest on the base
+    PostProcSetTint(1, &red, 1);
+    PostProcFadeOut(1.0f);
+
+    PostRefSpring level      = {1.0f, 0, 1, 0};
+    float         color[3]   = {1, 1, 1};
+    float         prevTint   = 0;
+    const float   redRgb[3]  = {1, 0, 0};
+    for (int frame = 0; frame < 20; ++frame) {
+        PostProcUpdate(0.05f);
+        level.Step(0.05f);
+        level.Step(0.05f);   // a transition under way steps twice
+        for (int i = 0; i < 3; ++i)
+            color[i] += (redRgb[i] - color[i]) * level.value;
+        PostProcValues v = Values();
+        SCOPED_TRACE(frame);
+        EXPECT_NEAR(level.value, v.level, 1e-6f);
+        // The grade spring sits at its target: the amount is L itself.
+        EXPECT_NEAR(level.value, v.grade[0], 1e-6f);
+        EXPECT_GT(v.grade[0], prevTint);
+        prevTint = v.grade[0];
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(color[i], v.color[i], 1e-5f);
+        EXPECT_TRUE(v.activeMask & POST_EFFECT_GRADE);
+    }
+}
+
+TEST_F(PostFixture, FadeInAtOnceShowsTheBaseAndClearsTheTargets) {
+    const u32 white = 0xFFFFFFFF;
+    const u32 blue  = 0xFF0000FF;
+    PostProcSetTintBase(0.2f, &white, 0.9f);
+    PostProcSetTint(1, &blue, 0.1f);
+    PostProcSetValue(2.0f);
+    PostProcFadeOut(0.5f);
+    for (int i = 0; i < 10; ++i)
+        PostProcUpdate(0.05f);
+    ASSERT_GT(Values().level, 0.5f);
+    ASSERT_EQ((u32)(POST_TARGET_GRADE | POST_TARGET_BLOOM), Values().targetFlags);
+
+    PostProcFadeIn(0);
+    PostProcUpdate(0.05f);
+    PostProcValues v = Values();
+    EXPECT_EQ(0.0f, v.level);
+    EXPECT_EQ(0u, v.targetFlags);
+    EXPECT_FLOAT_EQ(0.2f, v.grade[0]);
+    EXPECT_FLOAT_EQ(0.9f, v.grade[1]);
+    EXPECT_FLOAT_EQ(1.0f, v.color[2]);
+    EXPECT_FLOAT_EQ(1.0f, v.color[0]);
+    EXPECT_EQ(0.0f, v.bloom);
+}
+
+TEST_F(PostFixture, SetValueTakesTheBloomBaseOnlyTheFirstTime) {
+    PostProcSetBloom(0.2f, 0);
+    PostProcSetValue(1.0f);
+    PostProcFadeOut(1.0f);
+    PostRefSpring level = {1.0f, 0, 1, 0};
+    PostRefSpring bloom = {1.0f, 0.2f, 1.0f, 0};
+    auto frame = [&](float base) {
+        PostProcUpdate(0.1f);
+        level.Step(0.1f);
+        level.Step(0.1f);
+        bloom.Step(0.1f);
+        return base + (bloom.value - base) * level.value;
+    };
+    float expected = frame(0.2f);
+    EXPECT_NEAR(expected, Values().bloom, 1e-6f);
+
+    // A new base and a second target: the spring keeps its value.
+    PostProcSetBloom(0.5f, 0);
+    PostProcSetValue(0.8f);
+    bloom.target = 0.8f;
+    expected     = frame(0.5f);
+    EXPECT_NEAR(expected, Values().bloom, 1e-6f);
+}
+
+TEST_F(PostFixture, FirstTargetsStartFromThemselvesAndTheWaveFromFlat) {
+    PostProcSetBlend(0.6f, 1.3f);
+    PostProcSetTarget2(0.02f, 3.0f, 2.0f);
+    PostProcFadeOut(1.0f);
+    PostProcUpdate(0.1f);
+    PostRefSpring level = {1.0f, 0, 1, 0};
+    level.Step(0.1f);
+    level.Step(0.1f);
+    PostRefSpring amplitude = {1.0f, 0, 0.02f, 0};
+    amplitude.Step(0.1f);
+    PostProcValues v = Values();
+    // Motion: base (0, 1) towards a spring that already sits at (0.6, 1.3).
+    EXPECT_NEAR(0.6f * level.value, v.motion[0], 1e-6f);
+    EXPECT_NEAR(1.0f + 0.3f * level.value, v.motion[1], 1e-6f);
+    EXPECT_NEAR(amplitude.value, v.distort[0], 1e-7f);
+    EXPECT_FLOAT_EQ(3.0f, v.distort[1]);
+    EXPECT_NEAR(0.1f * 2.0f, v.phase, 1e-6f);
+    EXPECT_EQ((u32)(POST_TARGET_MOTION | POST_TARGET_DISTORT), v.targetFlags);
+}
+
+TEST_F(PostFixture, ASettledReturnClearsTheTargets) {
+    const u32 white = 0xFFFFFFFF;
+    PostProcSetTint(1, &white, 0.5f);
+    PostProcFadeOut(0.2f);
+    for (int i = 0; i < 10; ++i)
+        PostProcUpdate(0.05f);
+    PostProcFadeIn(0.2f);
+    for (int i = 0; i < 40 && Values().targetFlags; ++i)
+        PostProcUpdate(0.05f);
+    PostProcValues v = Values();
+    EXPECT_EQ(0u, v.targetFlags);
+    EXPECT_LE(v.level, 1.0f / 512.0f);
+    EXPECT_FLOAT_EQ(1.0f, v.grade[1]);
+}
+
+//============================================================================
+// Frames, as the back-end receives them
+//============================================================================
+// One record of interest, with colour targets named by surface.
+struct PostRec {
+    u32   type;
+    int   color = -1;   // surface of a target or a copy; 0 for the back buffer
+    int   depth = -1;
+    u32   useDepth = 0;
+    u32   flags    = 0;
+    u32   model    = 0;
+    u32   itemColor = 0;
+    float view[4]  = {};
+};
+
+class PostFrame : public PostFixture {
+protected:
+    int Surface (u32 id) {
+        if (id == DDI_INVALID_ID)
+            return 0;
+        for (u32 s = 2; s < POST_SURFACES; ++s) {
+            HGrTexture texture = PostProcGetSurface(s);
+            if (texture && IGrTextureGetId(IGrTextureFromHandle(texture)) == id)
+                return (int)s;
+        }
+        return -2;
+    }
+    // Batch sub-commands included: every record steps by its own size.
+    std::vector<const DdiCommand *> EveryRecord () {
+        std::vector<const DdiCommand *> out;
+        for (const GrTestBackend::Call & call : m_backend.calls) {
+            size_t at = 0;
+            while (at + sizeof(DdiCommand) <= call.bytes.size()) {
+                const DdiCommand * command = (const DdiCommand *)(call.bytes.data() + at);
+                out.push_back(command);
+                if (command->size < sizeof(DdiCommand))
+                    break;
+                at += command->size;
+            }
+        }
+        return out;
+    }
+    std::vector<PostRec> Records () {
+        std::vector<PostRec> out;
+        for (const DdiCommand * command : EveryRecord()) {
+            PostRec rec;
+            rec.type = command->type;
+            switch (command->type) {
+                case DDI_CMD_SET_RENDER_TARGET: {
+                    const DdiCmdSetRenderTarget * t = (const DdiCmdSetRenderTarget *)command;
+                    rec.color    = Surface(t->colorTextureId);
+                    rec.depth    = t->depthTextureId == DDI_INVALID_ID ? 1 : Surface(t->depthTextureId);
+                    rec.useDepth = t->useDepthBuffer;
+                    break;
+                }
+                case DDI_CMD_COPY_BACK_BUFFER:
+                    rec.color = Surface(((const DdiCmdCopyBackBuffer *)command)->textureId);
+                    break;
+                case DDI_CMD_CLEAR:
+                    rec.flags = ((const DdiCmdClear *)command)->flags;
+                    break;
+                case DDI_CMD_SET_VIEWPORT: {
+                    const DdiCmdSetViewport * v = (const DdiCmdSetViewport *)command;
+                    rec.view[0] = v->x0;
+                    rec.view[1] = v->y0;
+                    rec.view[2] = v->x1;
+                    rec.view[3] = v->y1;
+                    break;
+                }
+                case DDI_CMD_BATCH_DRAW: {
+                    const DdiCmdBatchDraw * d = (const DdiCmdBatchDraw *)command;
+                    rec.model     = d->modelId;
+                    rec.itemColor = d->color;
+                    break;
+                }
+                default:
+                    continue;
+            }
+            out.push_back(rec);
+        }
+        return out;
+    }
+    static u32 ModelId (HGrModel model) { return IGrModelFromHandle(model)->m_id; }
+
+    // Colour targets in order, each followed by the draws made into it:
+    // "T6 D D T0 D": T<surface>, C (clear), K<surface> (copy of the back buffer), D (draw), S (scene), O (overlay).
+    std::string Shape (const std::vector<PostRec> & recs, u32 sceneId, u32 overlayId) {
+        std::string out;
+        for (const PostRec & rec : recs) {
+            switch (rec.type) {
+                case DDI_CMD_SET_RENDER_TARGET: out += "T" + std::to_string(rec.color) + " "; break;
+                case DDI_CMD_CLEAR: out += "C "; break;
+                case DDI_CMD_COPY_BACK_BUFFER: out += "K" + std::to_string(rec.color) + " "; break;
+                case DDI_CMD_BATCH_DRAW:
+                    out += rec.model == sceneId ? "S " : (rec.model == overlayId ? "O " : "D ");
+                    break;
+                default: break;
+            }
+        }
+        if (!out.empty())
+            out.pop_back();
+        return out;
+    }
+    // Renders one frame after an update; answers the records.
+    std::vector<PostRec> Frame (bool withOverlay = false, u32 clearColor = 1) {
+        m_scene.SetCount(0);
+        m_scene.Add(m_sceneModel);
+        m_overlay.SetCount(0);
+        if (withOverlay)
+            m_overlay.Add(m_overlayModel);
+        const u32 black = 0xFF000000;
+        m_backend.Clear();
+        PostProcRender(&m_scene, &m_overlay, clearColor, &black);
+        GrDeviceFlush(nullptr);
+        return Records();
+    }
+    void SetUp () override {
+        PostFixture::SetUp();
+        m_sceneModel   = MakeModel(1);
+        m_overlayModel = MakeModel(16);   // the overlay list draws sort order 16 only
+        m_sceneId      = ModelId(m_sceneModel);
+        m_overlayId    = ModelId(m_overlayModel);
+    }
+
+    HGrModel         m_sceneModel   = nullptr;
+    HGrModel         m_overlayModel = nullptr;
+    u32              m_sceneId      = 0;
+    u32              m_overlayId    = 0;
+    TArray<HGrModel> m_scene;
+    TArray<HGrModel> m_overlay;
+};
+
+struct PostDirectCase {
+    const char * name;
+    u32          debugMode;
+    u32          quality;
+    bool         direct;
+};
+
+TEST_F(PostFrame, DebugModesAndQualityZeroDrawDirectlyWithoutTheOverlay) {
+    const PostDirectCase cases[] = {
+        {"plain", 0, 3, false},
+        {"debug mode 1", 1, 3, false},
+        {"debug mode 2", 2, 3, true},
+        {"debug mode 5", 5, 3, true},
+        {"quality 0", 0, 0, true},
+    };
+    Configure(PostCapAll, 64 * kPostMb, POST_EFFECT_BLOOM | POST_EFFECT_OVERLAY);
+    PostProcSetBloom(0.5f, 0);
+    PostProcUpdate(0.016f);
+    for (const PostDirectCase & c : cases) {
+        SCOPED_TRACE(c.name);
+        GrDeviceSetDebugMode(nullptr, c.debugMode);
+        Metric(GR_METRIC_SHADER_QUALITY, c.quality);
+        std::vector<PostRec> recs  = Frame(true);
+        std::string          shape = Shape(recs, m_sceneId, m_overlayId);
+        if (c.direct) {
+            EXPECT_EQ(std::string::npos, shape.find('T')) << shape;
+            EXPECT_EQ(std::string::npos, shape.find('O')) << shape;
+            EXPECT_EQ(0u, shape.find("C S")) << shape;
+        } else {
+            EXPECT_NE(std::string::npos, shape.find("T6")) << shape;
+            EXPECT_NE(std::string::npos, shape.find('O')) << shape;
+        }
+    }
+    GrDeviceSetDebugMode(nullptr, 0);
+}
+
+TEST_F(PostFrame, OverlayOnlyStillGoesThroughTheSceneSurface) {
+    Configure(PostCapAll, 64 * kPostMb, POST_EFFECT_OVERLAY);
+    PostProcUpdate(0.016f);
+    Frame(true);   // makes the surfaces
+    std::string shape = Shape(Frame(true), m_sceneId, m_overlayId);
+    // Scene into 6, copied to the back buffer by a pass, then the overlay.
+    EXPECT_EQ("T6 C S T0 D O", shape);
+
+    // Without overlay models nothing needs the passes.
+    shape = Shape(Frame(false), m_sceneId, m_overlayId);
+    EXPECT_EQ("C S", shape);
+}
+
+TEST_F(PostFrame, BloomThroughTheQuarterBlurThenTheCombine) {
+    Configure(PostCapAll, 64 * kPostMb, POST_EFFECT_BLOOM);
+    PostProcSetBloom(0.5f, 0);
+    PostProcUpdate(0.016f);
+    Frame();
+    std::string shape = Shape(Frame(), m_sceneId, m_overlayId);
+    // Downsample into 4, two rounds of horizontal and vertical blur, the combine.
+    EXPECT_EQ("T6 C S T4 D T5 D T4 D T5 D T4 D T0 D", shape);
+}
+
+TEST_F(PostFrame, WideChainOf1920By1080HasFourLevels) {
+    Metric(GR_METRIC_WIDTH, 1920);
+    Metric(GR_METRIC_HEIGHT, 1080);
+    Configure(PostCapAll, 64 * kPostMb, POST_EFFECT_BLOOM | POST_EFFECT_BLOOM_WIDE);
+    PostProcSetBloom(0.5f, 0);
+    PostProcUpdate(0.016f);
+    Frame();
+    std::vector<PostRec> recs = Frame();
+    // First resample into 2, three more resamples, three upsamples; the
+    // combine reads the last one written.
+    EXPECT_EQ("T6 C S T2 D T3 D T2 D T3 D T2 D T3 D T2 D T0 D", Shape(recs, m_sceneId, m_overlayId));
+
+    // Viewports, as fractions of the target (960 x 540): each level's
+    // content halves on the way down and doubles on the way up.
+    std::vector<std::vector<float>> views;
+    for (const PostRec & rec : recs)
+        if (rec.type == DDI_CMD_SET_VIEWPORT && !(rec.view[2] == 1 && rec.view[3] == 1 && rec.view[0] == 0))
+            views.push_back({rec.view[2], rec.view[3]});
+    const float expected[][2] = {
+        {480.0f / 960, 270.0f / 540}, {240.0f / 960, 135.0f / 540}, {120.0f / 960, 67.0f / 540},
+        {240.0f / 960, 134.0f / 540}, {480.0f / 960, 270.0f / 540},
+    };
+    ASSERT_EQ(5u, views.size());
+    for (size_t i = 0; i < views.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(expected[i][0], views[i][0]);
+        EXPECT_FLOAT_EQ(expected[i][1], views[i][1]);
+    }
+}
+
+struct PostLevelCase {
+    u32 width, height, levels;
+};
+
+TEST(PostProcLevels, LevelsFollowTheDiagonal) {
+    const PostLevelCase cases[] = {
+        {1920, 1080, 4}, {1280, 720, 3}, {2560, 1440, 4}, {3840, 2160, 5}, {640, 480, 3}, {320, 240, 2},
+        // Below about 194 pixels of diagonal the rounding gives 0: one level still runs.
+        {160, 100, 1}, {16, 16, 1},
+    };
+    for (const PostLevelCase & c : cases) {
+        // round(log2(diagonal x 0.021875 / 3)), at least 1
+        double diagonal = sqrt((double)c.width * c.width + (double)c.height * c.height);
+        int    levels   = (int)floor(log2(diagonal * 0.021875 / 3.0) + 0.5);
+        EXPECT_EQ((u32)(levels < 1 ? 1 : levels), c.levels) << c.width << " x " << c.height;
+        EXPECT_EQ(c.levels, PostProcWideLevels(c.width, c.height)) << c.width << " x " << c.height;
+    }
+}
+
+TEST_F(PostFrame, AntiAliasingDrawsToTheBackBufferAndCopiesItToTheSceneSurface) {
+    Metric(GR_METRIC_MULTISAMPLE, 4);
+    Configure(PostCapAll, 64 * kPostMb, POST_EFFECT_BLOOM | POST_EFFECT_OVERLAY);
+    PostProcSetBloom(0.5f, 0);
+    PostProcUpdate(0.016f);
+    Frame(true);
+    std::vector<PostRec> recs = Frame(true);
+    EXPECT_EQ("C S K6 T4 D T5 D T4 D T5 D T4 D T0 D O", Shape(recs, m_sceneId, m_overlayId));
+    // The overlay draws with the device's own depth buffer.
+    const PostRec * last = nullptr;
+    for (const PostRec & rec : recs)
+        if (rec.type == DDI_CMD_SET_RENDER_TARGET)
+            last = &rec;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(0, last->color);
+    EXPECT_EQ(1, last->depth);
+    EXPECT_EQ(1u, last->useDepth);
+}
+
+TEST_F(PostFrame, MotionTrailBlendsOverTheBackBufferBeforeTheCopy) {
+    Configure(PostCapAll, 64 * kPostMb, POST_EFFECT_MOTION);
+    PostProcSetBlend(0.5f, 1.1f);
+    PostProcFadeOut(1.0f);
+    PostProcUpdate(0.1f);
+    Frame();
+    EXPECT_EQ("C S D K6 D", Shape(Frame(), m_sceneId, m_overlayId));
+}
+
+TEST_F(PostFrame, OcclusionRendersOpaqueGroupsFirst) {
+    Configure(PostCapAll, 64 * kPostMb, POST_EFFECT_SSAO);
+    PostProcUpdate(0.016f);
+    Frame();
+    std::vector<PostRec> recs = Frame();
+    // Opaque scene into 6 with the depth texture, occlusion 8 -> 7, blurs
+    // 7 -> 2 -> 3, transfer onto 6, the rest of the scene (none: the scene
+    // model is opaque) back with the depth texture, copy to the back buffer.
+    EXPECT_EQ("T6 C S T7 D T2 D T3 D T6 D T6 T0 D", Shape(recs, m_sceneId, m_overlayId));
+    ASSERT_FALSE(recs.empty());
+    EXPECT_EQ(8, recs[0].depth);
+}
+
+struct PostGreyCase {
+    float bloom;
+    u32   addSmooth;
+    u32   grey;
+};
+
+TEST(PostProcGrey, FallbackQuadGrey) {
+    // min(255, floor(bloom k 255 + 128)), k 1/8 with screen blending, else 1/4
+    const PostGreyCase cases[] = {{0.5f, 1, 143}, {0.5f, 0, 159}, {0, 0, 128}, {4.0f, 0, 255}, {1.0f, 1, 159}};
+    for (const PostGreyCase & c : cases)
+        EXPECT_EQ(c.grey, PostProcFallbackGrey(c.bloom, c.addSmooth)) << c.bloom << " " << c.addSmooth;
+}
+
+TEST_F(PostFrame, DirectDrawingWithBloomAddsTheGreyQuad) {
+    // Quality 0 draws directly; bloom 0.5 with screen blending gives 143.
+    Configure(PostCapAll, 64 * kPostMb, POST_EFFECT_BLOOM);
+    Metric(GR_METRIC_SHADER_QUALITY, 0);
+    PostProcSetBloom(0.5f, 1);
+    PostProcUpdate(0.016f);
+    std::vector<PostRec> recs = Frame();
+    ASSERT_EQ(2u, m_scene.Count());
+    u32 quadId = ModelId(m_scene[1]);
+    bool drawn = false;
+    for (const PostRec & rec : recs) {
+        if (rec.type == DDI_CMD_BATCH_DRAW && rec.model == quadId) {
+            drawn = true;
+            EXPECT_EQ(0x8F8F8F8Fu, rec.itemColor);
+        }
+    }
+    EXPECT_TRUE(drawn);
+}
+
+TEST_F(PostFrame, ScreenBlendingWithTheGradeAsserts) {
+    const u32 white = 0xFFFFFFFF;
+    Configure(PostCapAll, 64 * kPostMb, POST_EFFECT_BLOOM | POST_EFFECT_GRADE);
+    PostProcSetBloom(0.5f, 1);
+    PostProcSetTintBase(0, &white, 0.5f);
+    PostProcUpdate(0.016f);
+    EXPECT_ASSERTION_DEATH(Frame(), "!s_bloomAddSmooth");
+}
+
+TEST_F(PostFrame, SurfacesFollowTheBackBuffer) {
+    Configure(PostCapAll, 64 * kPostMb, POST_EFFECT_BLOOM | POST_EFFECT_BLOOM_WIDE | POST_EFFECT_FXAA);
+    PostProcSetBloom(0.5f, 0);
+    PostProcUpdate(0.016f);
+    EXPECT_EQ(nullptr, PostProcGetSurface(POST_SURFACE_SCENE));
+    Frame();
+    struct Expect {
+        u32 surface, width, height;
+    };
+    const Expect made[] = {{2, 320, 240}, {3, 320, 240}, {4, 160, 120}, {5, 160, 120}, {6, 640, 480}, {7, 640, 480}};
+    for (const Expect & e : made) {
+        SCOPED_TRACE(e.surface);
+        HGrTexture texture = PostProcGetSurface(e.surface);
+        ASSERT_NE(texture, nullptr);
+        Coord2u dims;
+        u32     levels, flags;
+        IGrTexture2dGetData(IGrTextureFromHandle(texture))->GetLevels(&dims, &levels, &flags);
+        EXPECT_EQ(e.width, dims.x);
+        EXPECT_EQ(e.height, dims.y);
+    }
+    EXPECT_EQ(nullptr, PostProcGetSurface(POST_SURFACE_DEPTH));
+    EXPECT_EQ(nullptr, PostProcGetSurface(POST_SURFACE_BACK_BUFFER));
+
+    // A new size resizes the same textures.
+    HGrTexture scene = PostProcGetSurface(POST_SURFACE_SCENE);
+    Metric(GR_METRIC_WIDTH, 801);
+    Metric(GR_METRIC_HEIGHT, 601);
+    Frame();
+    EXPECT_EQ(scene, PostProcGetSurface(POST_SURFACE_SCENE));
+    Coord2u dims;
+    u32     levels, flags;
+    IGrTexture2dGetData(IGrTextureFromHandle(PostProcGetSurface(POST_SURFACE_QUARTER_A)))->GetLevels(&dims, &levels,
+                                                                                                     &flags);
+    EXPECT_EQ(200u, dims.x);
+    EXPECT_EQ(150u, dims.y);
+}
+
+} // namespace PostProcTest
