@@ -3,6 +3,8 @@
 
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrMatFile.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrStage.h"
@@ -13,10 +15,15 @@
 #include "GrTestContext.h"
 #include "TestUtil.h"
 
+#include <d3d9.h>
+#include <d3dcommon.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <math.h>
+#include <string.h>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace PostProcTest {
 
@@ -687,6 +694,202 @@ TEST_F(PostFrame, SurfacesFollowTheBackBuffer) {
                                                                                                      &flags);
     EXPECT_EQ(200u, dims.x);
     EXPECT_EQ(150u, dims.y);
+}
+
+//============================================================================
+// The pass materials: what the material reader and the shader tools make of them
+//============================================================================
+struct PostShaderView {
+    std::vector<u32>         tokens;
+    std::vector<std::string> names;
+    std::vector<u32>         registers;
+};
+
+static i64 PostFollow (const u8 * base, i64 field) {
+    i32 offset;
+    memcpy(&offset, base + field, 4);
+    return field + offset;
+}
+static u32 PostWord (const u8 * base, i64 pos) {
+    u32 word;
+    memcpy(&word, base + pos, 4);
+    return word;
+}
+
+// The shader records of a validated chunk, read by the chunk's layout.
+static std::vector<PostShaderView> PostShaders (const void * chunk) {
+    const u8 *                  d = IGrMatChunkData(chunk);
+    std::vector<PostShaderView> out;
+    u32                         count = PostWord(d, 8);
+    i64                         table = PostFollow(d, 12);
+    for (u32 i = 0; i < count; ++i) {
+        i64            rec = PostFollow(d, table + 4 * i);
+        PostShaderView view;
+        u32            tokens = PostWord(d, rec + 8);
+        i64            at     = PostFollow(d, rec + 12);
+        for (u32 t = 0; t < tokens; ++t)
+            view.tokens.push_back(PostWord(d, at + 4 * t));
+        u32 constants = PostWord(d, rec + 16);
+        if (constants) {
+            i64 regs  = PostFollow(d, rec + 20);
+            i64 names = PostFollow(d, rec + 24);
+            for (u32 c = 0; c < constants; ++c) {
+                view.registers.push_back(PostWord(d, regs + 4 * c));
+                view.names.push_back((const char *)d + PostFollow(d, names + 4 * c));
+            }
+        }
+        out.push_back(view);
+    }
+    return out;
+}
+
+struct PostPassCase {
+    u32          pass;
+    const char * name;
+    u32          psVersion;
+    const char * psConstant;    // one constant the pixel shader reads by name
+};
+
+const PostPassCase kPostPassCases[] = {
+    {POST_PASS_BLOOM_ADD, "bloom add", 0xFFFF0200, "BloomAmount"},
+    {POST_PASS_BLOOM_SCREEN, "bloom screen", 0xFFFF0200, "BloomAmount"},
+    {POST_PASS_BLOOM_SATURATE, "bloom and saturation", 0xFFFF0200, "PostProcSaturation"},
+    {POST_PASS_BLOOM_TINT, "bloom and tint", 0xFFFF0200, "PostProcTintColorComp"},
+    {POST_PASS_DISTORT, "distortion", 0xFFFF0200, "PostProcTintColor"},
+    {POST_PASS_BLUR_H, "blur horizontal", 0xFFFF0200, "BlurParams"},
+    {POST_PASS_BLUR_V, "blur vertical", 0xFFFF0200, "BlurParams"},
+    {POST_PASS_COPY, "copy", 0xFFFF0200, "ScreenDimsInv"},
+    {POST_PASS_DOWNSAMPLE, "quarter downsample", 0xFFFF0200, "ScreenDimsInv"},
+    {POST_PASS_RESAMPLE_FIRST, "first resample", 0xFFFF0200, "ScreenViewport"},
+    {POST_PASS_RESAMPLE, "resample", 0xFFFF0200, "ScreenViewport"},
+    {POST_PASS_UPSAMPLE, "upsample", 0xFFFF0200, "ScreenViewport"},
+    {POST_PASS_FXAA, "FXAA", 0xFFFF0300, "ScreenDimsInv"},
+    {POST_PASS_MOTION, "motion trail", 0xFFFF0200, "MotionBlur"},
+    {POST_PASS_TRANSFER, "occlusion transfer", 0xFFFF0200, "TransferAmount"},
+    {POST_PASS_SSAO, "ambient occlusion", 0xFFFF0300, "SsaoParams"},
+};
+
+TEST(PostProcPasses, EveryPassMaterialPassesTheChunkChecks) {
+    for (const PostPassCase & c : kPostPassCases) {
+        SCOPED_TRACE(c.name);
+        u32          bytes = 0;
+        const void * data  = PostProcPassData(c.pass, &bytes);
+        GrMatFileHeader header;
+        ASSERT_TRUE(IGrMatFileReadHeader(data, bytes, &header));
+        EXPECT_EQ(PostProcPassTextureCount(c.pass), header.textureCount);
+        const void * chunk = IGrMatFindChunkInBytes(data, bytes, GR_MATFILE_CHUNK_DX9S);
+        ASSERT_NE(chunk, nullptr);
+        ASSERT_TRUE(IGrMatDx9sValidate(chunk, c.pass));
+        // One technique, usable at every quality and on shader 3 devices.
+        EXPECT_EQ(0, IGrMatDx9sChooseTechnique(chunk, c.pass, 3, 0x300, 0x300));
+        EXPECT_EQ(0, IGrMatDx9sChooseTechnique(chunk, c.pass, 1, 0x300, 0x300));
+
+        std::vector<PostShaderView> shaders = PostShaders(chunk);
+        ASSERT_EQ(2u, shaders.size());
+        EXPECT_EQ(c.psVersion, shaders[0].tokens.front());
+        EXPECT_EQ((c.psVersion & 0xFFFF) | 0xFFFE0000, shaders[1].tokens.front());
+        for (const PostShaderView & shader : shaders) {
+            EXPECT_EQ(0x0000FFFFu, shader.tokens.back());
+            // Named constants sit in c0 upwards, one register each.
+            for (size_t i = 0; i < shader.registers.size(); ++i)
+                EXPECT_EQ((u32)i | 1u << 16, shader.registers[i]) << shader.names[i];
+        }
+        EXPECT_NE(shaders[0].names.end(),
+                  std::find(shaders[0].names.begin(), shaders[0].names.end(), std::string(c.psConstant)));
+        // Built once: the same bytes every time.
+        u32 again = 0;
+        EXPECT_EQ(data, PostProcPassData(c.pass, &again));
+        EXPECT_EQ(bytes, again);
+    }
+}
+
+class PostMaterialFixture : public PostFixture {};
+
+TEST_F(PostMaterialFixture, PassMaterialsLoadThroughTheMaterialReader) {
+    HGrTexture targets[2] = {GrTextureCreateRenderTarget(Coord2u{64, 64}, 0),
+                             GrTextureCreateRenderTarget(Coord2u{16, 16}, 0)};
+    for (const PostPassCase & c : kPostPassCases) {
+        SCOPED_TRACE(c.name);
+        u32          bytes = 0;
+        const void * data  = PostProcPassData(c.pass, &bytes);
+        HGrMaterial material =
+            GrMaterialCreateFromData(bytes, data, PostProcPassTextureCount(c.pass), targets, 0, nullptr, 992);
+        ASSERT_NE(material, nullptr);
+        EXPECT_TRUE(GrMaterialIsValid(material));
+        GrMaterialClose(material);
+    }
+    HandleClose(targets[0]);
+    HandleClose(targets[1]);
+}
+
+typedef HRESULT (WINAPI * PostDisassembleProc)(const void *, SIZE_T, UINT, const char *, ID3DBlob **);
+typedef IDirect3D9 * (WINAPI * PostCreate9Proc)(UINT);
+
+// The listing of Wine's disassembler, or "" when it refuses the tokens.
+static std::string PostDisassemble (PostDisassembleProc disassemble, const std::vector<u32> & tokens) {
+    ID3DBlob * text = nullptr;
+    if (disassemble(tokens.data(), tokens.size() * 4, 0, nullptr, &text) != S_OK || !text)
+        return "";
+    std::string listing((const char *)text->GetBufferPointer(), text->GetBufferSize());
+    text->Release();
+    return listing;
+}
+
+TEST(PostProcPasses, ShaderTokensDisassembleAndTheDeviceTakesThem) {
+    HMODULE compiler = LoadLibraryA("d3dcompiler_47.dll");
+    if (!compiler)
+        compiler = LoadLibraryA("d3dcompiler_43.dll");
+    ASSERT_NE(compiler, nullptr);
+    PostDisassembleProc disassemble = (PostDisassembleProc)(void *)GetProcAddress(compiler, "D3DDisassemble");
+    ASSERT_NE(disassemble, nullptr);
+
+    // A device, when the display gives one, creates every shader.
+    HMODULE            d3d9   = LoadLibraryA("d3d9.dll");
+    PostCreate9Proc    create = d3d9 ? (PostCreate9Proc)(void *)GetProcAddress(d3d9, "Direct3DCreate9") : nullptr;
+    IDirect3D9 *       d3d    = create ? create(D3D_SDK_VERSION) : nullptr;
+    IDirect3DDevice9 * device = nullptr;
+    HWND window = CreateWindowExW(0, L"STATIC", L"PostProc", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    if (d3d && window) {
+        D3DPRESENT_PARAMETERS pp = {};
+        pp.Windowed              = TRUE;
+        pp.SwapEffect            = D3DSWAPEFFECT_DISCARD;
+        pp.BackBufferFormat      = D3DFMT_UNKNOWN;
+        pp.BackBufferWidth       = 64;
+        pp.BackBufferHeight      = 64;
+        pp.hDeviceWindow         = window;
+        d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
+                          &device);
+    }
+
+    for (const PostPassCase & c : kPostPassCases) {
+        SCOPED_TRACE(c.name);
+        u32          bytes = 0;
+        const void * data  = PostProcPassData(c.pass, &bytes);
+        std::vector<PostShaderView> shaders = PostShaders(IGrMatFindChunkInBytes(data, bytes, GR_MATFILE_CHUNK_DX9S));
+        ASSERT_EQ(2u, shaders.size());
+        const bool three = c.psVersion == 0xFFFF0300;
+        std::string ps = PostDisassemble(disassemble, shaders[0].tokens);
+        std::string vs = PostDisassemble(disassemble, shaders[1].tokens);
+        EXPECT_NE(std::string::npos, ps.find(three ? "ps_3_0" : "ps_2_0")) << ps;
+        EXPECT_NE(std::string::npos, vs.find(three ? "vs_3_0" : "vs_2_0")) << vs;
+        EXPECT_NE(std::string::npos, ps.find("texld")) << ps;
+        if (device) {
+            IDirect3DPixelShader9 *  pixel  = nullptr;
+            IDirect3DVertexShader9 * vertex = nullptr;
+            EXPECT_EQ(D3D_OK, device->CreatePixelShader((const DWORD *)shaders[0].tokens.data(), &pixel)) << ps;
+            EXPECT_EQ(D3D_OK, device->CreateVertexShader((const DWORD *)shaders[1].tokens.data(), &vertex)) << vs;
+            if (pixel)
+                pixel->Release();
+            if (vertex)
+                vertex->Release();
+        }
+    }
+    if (device)
+        device->Release();
+    if (d3d)
+        d3d->Release();
+    if (window)
+        DestroyWindow(window);
 }
 
 } // namespace PostProcTest
