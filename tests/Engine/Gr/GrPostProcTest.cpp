@@ -5,6 +5,7 @@
 #include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatFile.h"
+#include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrStage.h"
@@ -890,6 +891,564 @@ TEST(PostProcPasses, ShaderTokensDisassembleAndTheDeviceTakesThem) {
         d3d->Release();
     if (window)
         DestroyWindow(window);
+}
+
+
+//============================================================================
+// The passes drawn by Wine's Direct3D 9 device on small images, against the
+// formulas computed here
+//============================================================================
+struct PostImage {
+    u32                w = 0, h = 0;
+    std::vector<float> px;   // RGBA, 0..1, row by row
+
+    PostImage () = default;
+    PostImage (u32 width, u32 height) : w(width), h(height), px(width * height * 4, 0.0f) {}
+    float * At (u32 x, u32 y) { return &px[(y * w + x) * 4]; }
+    const float * At (u32 x, u32 y) const { return &px[(y * w + x) * 4]; }
+};
+
+// Values on the 8-bit grid, so that the device reads exactly what the reference does.
+static PostImage PostNoise (u32 w, u32 h, u32 seed) {
+    PostImage img(w, h);
+    u32       state = seed * 2654435761u + 1;
+    for (float & v : img.px) {
+        state = state * 1664525u + 1013904223u;
+        v     = (float)((state >> 24) & 0xFF) / 255.0f;
+    }
+    return img;
+}
+
+static void PostTexel (const PostImage & img, int x, int y, bool wrap, float out[4]) {
+    if (wrap) {
+        x = ((x % (int)img.w) + (int)img.w) % (int)img.w;
+        y = ((y % (int)img.h) + (int)img.h) % (int)img.h;
+    } else {
+        x = x < 0 ? 0 : (x >= (int)img.w ? (int)img.w - 1 : x);
+        y = y < 0 ? 0 : (y >= (int)img.h ? (int)img.h - 1 : y);
+    }
+    memcpy(out, img.At((u32)x, (u32)y), 4 * sizeof(float));
+}
+
+// Texture sampling as the device does it: texel centres at (i + 0.5) / size.
+static void PostSample (const PostImage & img, float u, float v, bool linear, float out[4], bool wrap = false) {
+    float x = u * (float)img.w, y = v * (float)img.h;
+    if (!linear) {
+        PostTexel(img, (int)floorf(x), (int)floorf(y), wrap, out);
+        return;
+    }
+    x -= 0.5f;
+    y -= 0.5f;
+    int   x0 = (int)floorf(x), y0 = (int)floorf(y);
+    float fx = x - (float)x0, fy = y - (float)y0;
+    float a[4], b[4], c[4], d[4];
+    PostTexel(img, x0, y0, wrap, a);
+    PostTexel(img, x0 + 1, y0, wrap, b);
+    PostTexel(img, x0, y0 + 1, wrap, c);
+    PostTexel(img, x0 + 1, y0 + 1, wrap, d);
+    for (int i = 0; i < 4; ++i)
+        out[i] = (a[i] * (1 - fx) + b[i] * fx) * (1 - fy) + (c[i] * (1 - fx) + d[i] * fx) * fy;
+}
+
+static float PostClamp01 (float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+
+struct PostConstValue {
+    const char * name;
+    float        value[4];
+};
+
+class PostDevice : public ::testing::Test {
+protected:
+    static void SetUpTestSuite () {
+        HMODULE         d3d9   = LoadLibraryA("d3d9.dll");
+        PostCreate9Proc create = d3d9 ? (PostCreate9Proc)(void *)GetProcAddress(d3d9, "Direct3DCreate9") : nullptr;
+        s_d3d                  = create ? create(D3D_SDK_VERSION) : nullptr;
+        s_window = CreateWindowExW(0, L"STATIC", L"PostDev", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+        if (s_d3d && s_window) {
+            D3DPRESENT_PARAMETERS pp = {};
+            pp.Windowed              = TRUE;
+            pp.SwapEffect            = D3DSWAPEFFECT_DISCARD;
+            pp.BackBufferFormat      = D3DFMT_UNKNOWN;
+            pp.BackBufferWidth       = 64;
+            pp.BackBufferHeight      = 64;
+            pp.hDeviceWindow         = s_window;
+            s_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, s_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
+                                &s_device);
+        }
+    }
+    static void TearDownTestSuite () {
+        if (s_device)
+            s_device->Release();
+        if (s_d3d)
+            s_d3d->Release();
+        if (s_window)
+            DestroyWindow(s_window);
+        s_device = nullptr;
+        s_d3d    = nullptr;
+        s_window = nullptr;
+    }
+    void SetUp () override {
+        if (!s_device)
+            GTEST_SKIP() << "no Direct3D 9 device";
+    }
+
+    static IDirect3DTexture9 * Upload (const PostImage & img) {
+        IDirect3DTexture9 * texture = nullptr;
+        EXPECT_EQ(D3D_OK, s_device->CreateTexture(img.w, img.h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                                  nullptr));
+        D3DLOCKED_RECT rect;
+        EXPECT_EQ(D3D_OK, texture->LockRect(0, &rect, nullptr, 0));
+        for (u32 y = 0; y < img.h; ++y) {
+            u32 * row = (u32 *)((u8 *)rect.pBits + y * rect.Pitch);
+            for (u32 x = 0; x < img.w; ++x) {
+                const float * p = img.At(x, y);
+                u32 r = (u32)lroundf(p[0] * 255), g = (u32)lroundf(p[1] * 255), b = (u32)lroundf(p[2] * 255),
+                    a = (u32)lroundf(p[3] * 255);
+                row[x] = a << 24 | r << 16 | g << 8 | b;
+            }
+        }
+        texture->UnlockRect(0);
+        return texture;
+    }
+
+    // Applies the state block of the material's chunk at `field`: masks then values.
+    static void ApplyBlock (const u8 * d, i64 block, unsigned masks, u32 stage, bool sampler) {
+        u32 at = masks;
+        for (unsigned m = 0; m < masks; ++m) {
+            u32 mask = PostWord(d, block + 4 * m);
+            for (u32 bit = 0; bit < 32; ++bit) {
+                if (!(mask & (1u << bit)))
+                    continue;
+                u32 value = PostWord(d, block + 4 * at++);
+                if (sampler)
+                    s_device->SetSamplerState(stage, (D3DSAMPLERSTATETYPE)bit, value);
+                else
+                    s_device->SetRenderState((D3DRENDERSTATETYPE)(bit + 32 * m), value);
+            }
+        }
+    }
+
+    // Draws the pass's quad into a target of the given size (first cleared
+    // to `clear`) and reads it back.
+    static PostImage Run (u32 pass, const std::vector<PostImage> & sources, u32 w, u32 h,
+                          const std::vector<PostConstValue> & constants, const float clear[4] = nullptr) {
+        u32          bytes = 0;
+        const void * data  = PostProcPassData(pass, &bytes);
+        const void * chunk = IGrMatFindChunkInBytes(data, bytes, GR_MATFILE_CHUNK_DX9S);
+        const u8 *   d     = IGrMatChunkData(chunk);
+        std::vector<PostShaderView> shaders = PostShaders(chunk);
+
+        IDirect3DPixelShader9 *  ps = nullptr;
+        IDirect3DVertexShader9 * vs = nullptr;
+        EXPECT_EQ(D3D_OK, s_device->CreatePixelShader((const DWORD *)shaders[0].tokens.data(), &ps));
+        EXPECT_EQ(D3D_OK, s_device->CreateVertexShader((const DWORD *)shaders[1].tokens.data(), &vs));
+        for (u32 which = 0; which < 2; ++which) {
+            const PostShaderView & view = shaders[which];
+            for (size_t i = 0; i < view.names.size(); ++i) {
+                for (const PostConstValue & c : constants) {
+                    if (view.names[i] != c.name)
+                        continue;
+                    u32 reg = view.registers[i] & 0xFFFF;
+                    if (which == 0)
+                        s_device->SetPixelShaderConstantF(reg, c.value, 1);
+                    else
+                        s_device->SetVertexShaderConstantF(reg, c.value, 1);
+                }
+            }
+        }
+
+        std::vector<IDirect3DTexture9 *> textures;
+        for (const PostImage & img : sources)
+            textures.push_back(Upload(img));
+        // The stages' sampler blocks and the pass's render states, as the material gives them.
+        u32 stageCount = PostWord(d, 0);
+        i64 stageTable = PostFollow(d, 4);
+        for (u32 i = 0; i < stageCount; ++i) {
+            i64 def = PostFollow(d, stageTable + 4 * i);
+            ApplyBlock(d, PostFollow(d, def + 8), 1, i, true);
+            s_device->SetTexture(i, textures[PostWord(d, def)]);
+        }
+        i64 tech = PostFollow(d, PostFollow(d, 20));
+        i64 passRec = PostFollow(d, PostFollow(d, tech + 20));
+        s_device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        ApplyBlock(d, PostFollow(d, passRec + 12), 2, 0, false);
+        s_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        s_device->SetRenderState(D3DRS_ZENABLE, FALSE);
+        s_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+
+        IDirect3DTexture9 * target = nullptr;
+        EXPECT_EQ(D3D_OK, s_device->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                                  &target, nullptr));
+        IDirect3DSurface9 * surface = nullptr;
+        target->GetSurfaceLevel(0, &surface);
+        IDirect3DSurface9 * old = nullptr;
+        s_device->GetRenderTarget(0, &old);
+        s_device->SetRenderTarget(0, surface);
+        float    cc[4] = {0, 0, 0, 0};
+        if (clear)
+            memcpy(cc, clear, sizeof(cc));
+        D3DCOLOR clearColor = D3DCOLOR_ARGB((u32)lroundf(cc[3] * 255), (u32)lroundf(cc[0] * 255),
+                                            (u32)lroundf(cc[1] * 255), (u32)lroundf(cc[2] * 255));
+        s_device->Clear(0, nullptr, D3DCLEAR_TARGET, clearColor, 1.0f, 0);
+        s_device->SetVertexShader(vs);
+        s_device->SetPixelShader(ps);
+        s_device->SetFVF(D3DFVF_XYZ);
+        const float quad[6][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}};
+        s_device->BeginScene();
+        EXPECT_EQ(D3D_OK, s_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(quad[0])));
+        s_device->EndScene();
+
+        IDirect3DSurface9 * readBack = nullptr;
+        s_device->CreateOffscreenPlainSurface(w, h, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &readBack, nullptr);
+        EXPECT_EQ(D3D_OK, s_device->GetRenderTargetData(surface, readBack));
+        PostImage      out(w, h);
+        D3DLOCKED_RECT rect;
+        if (readBack->LockRect(&rect, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+            for (u32 y = 0; y < h; ++y) {
+                const u32 * row = (const u32 *)((const u8 *)rect.pBits + y * rect.Pitch);
+                for (u32 x = 0; x < w; ++x) {
+                    float * p = out.At(x, y);
+                    p[0]      = (float)((row[x] >> 16) & 0xFF) / 255.0f;
+                    p[1]      = (float)((row[x] >> 8) & 0xFF) / 255.0f;
+                    p[2]      = (float)(row[x] & 0xFF) / 255.0f;
+                    p[3]      = (float)(row[x] >> 24) / 255.0f;
+                }
+            }
+            readBack->UnlockRect();
+        }
+        s_device->SetRenderTarget(0, old);
+        for (u32 i = 0; i < stageCount; ++i)
+            s_device->SetTexture(i, nullptr);
+        s_device->SetVertexShader(nullptr);
+        s_device->SetPixelShader(nullptr);
+        readBack->Release();
+        old->Release();
+        surface->Release();
+        target->Release();
+        for (IDirect3DTexture9 * texture : textures)
+            texture->Release();
+        ps->Release();
+        vs->Release();
+        return out;
+    }
+
+    // Every pixel within 2/255 of the reference (alpha only when asked).
+    static void Expect (const PostImage & got, const PostImage & want, bool alpha, const char * what) {
+        ASSERT_EQ(want.w, got.w);
+        int bad = 0;
+        for (u32 y = 0; y < want.h; ++y) {
+            for (u32 x = 0; x < want.w; ++x) {
+                for (u32 c = 0; c < (alpha ? 4u : 3u); ++c) {
+                    float g = got.At(x, y)[c], e = PostClamp01(want.At(x, y)[c]);
+                    if (fabsf(g - e) > 2.0f / 255.0f + 1e-5f && bad++ < 5)
+                        ADD_FAILURE() << what << ": pixel " << x << ", " << y << " channel " << c << ": " << g * 255
+                                      << " against " << e * 255;
+                }
+            }
+        }
+        EXPECT_EQ(0, bad) << what;
+    }
+
+    static IDirect3D9 *       s_d3d;
+    static IDirect3DDevice9 * s_device;
+    static HWND               s_window;
+};
+IDirect3D9 *       PostDevice::s_d3d;
+IDirect3DDevice9 * PostDevice::s_device;
+HWND               PostDevice::s_window;
+
+struct PostDeviceAccess : PostDevice {
+    using PostDevice::Run;
+};
+static PostImage PostDeviceRun (u32 pass, const std::vector<PostImage> & sources, u32 w, u32 h,
+                                const std::vector<PostConstValue> & constants) {
+    return PostDeviceAccess::Run(pass, sources, w, h, constants);
+}
+
+TEST_F(PostDevice, CopyIsExact) {
+    PostImage src = PostNoise(16, 12, 1);
+    PostImage got = Run(POST_PASS_COPY, {src}, 16, 12, {{"ScreenDimsInv", {1.0f / 16, 1.0f / 12, 0, 0}}});
+    for (size_t i = 0; i < src.px.size(); ++i) {
+        if (i % 4 != 3) {
+            ASSERT_EQ(lroundf(src.px[i] * 255), lroundf(got.px[i] * 255)) << "value " << i;
+        }
+    }
+}
+
+TEST_F(PostDevice, BlurTapsAndWeights) {
+    const float offsets[4] = {-2.24766374f, -0.444671959f, 1.33924365f, 3.0f};
+    const float weights[4] = {0.147913605f, 0.487427473f, 0.328026086f, 0.036632847f};
+    PostImage   src        = PostNoise(16, 16, 2);
+    for (u32 vertical = 0; vertical < 2; ++vertical) {
+        for (float scale : {1.0f, 2.0f}) {
+            const float params[4] = {1.0f / 16, 1.0f / 16, 0, scale};
+            PostImage   got       = Run(vertical ? POST_PASS_BLUR_V : POST_PASS_BLUR_H, {src}, 16, 16,
+                                        {{"BlurParams", {params[0], params[1], params[2], params[3]}}});
+            PostImage want(16, 16);
+            for (u32 y = 0; y < 16; ++y) {
+                for (u32 x = 0; x < 16; ++x) {
+                    float u = ((float)x + 0.5f) / 16, v = ((float)y + 0.5f) / 16;
+                    for (int t = 0; t < 4; ++t) {
+                        float tap[4];
+                        float step = offsets[t] * scale / 16;
+                        PostSample(src, vertical ? u : u + step, vertical ? v + step : v, true, tap);
+                        for (int c = 0; c < 4; ++c)
+                            want.At(x, y)[c] += tap[c] * weights[t];
+                    }
+                }
+            }
+            Expect(got, want, true, vertical ? "vertical blur" : "horizontal blur");
+        }
+    }
+}
+
+TEST_F(PostDevice, QuarterDownsampleWeighsTheAverageByItsLuma) {
+    PostImage src = PostNoise(32, 16, 3);
+    PostImage got = Run(POST_PASS_DOWNSAMPLE, {src}, 8, 4, {{"ScreenDimsInv", {1.0f / 32, 1.0f / 16, 0, 0}}});
+    PostImage want(8, 4);
+    const int taps[4][2] = {{1, 1}, {3, 1}, {1, 3}, {3, 3}};
+    for (u32 y = 0; y < 4; ++y) {
+        for (u32 x = 0; x < 8; ++x) {
+            float avg[4] = {};
+            for (const int * t : taps) {
+                float s[4];
+                PostSample(src, (float)x / 8 + (float)t[0] / 32, (float)y / 4 + (float)t[1] / 16, true, s);
+                for (int c = 0; c < 4; ++c)
+                    avg[c] += s[c] * 0.25f;
+            }
+            float luma = 0.2125f * avg[0] + 0.7154f * avg[1] + 0.0721f * avg[2];
+            for (int c = 0; c < 4; ++c)
+                want.At(x, y)[c] = avg[c] * luma;
+        }
+    }
+    Expect(got, want, false, "downsample");
+}
+
+struct PostBloomCase {
+    u32          pass;
+    const char * name;
+};
+
+TEST_F(PostDevice, BloomCombinations) {
+    PostImage scene = PostNoise(16, 16, 4);
+    PostImage bloom = PostNoise(4, 4, 5);
+    const float amount = 0.6f * 0.98f + 0.008f, saturation = 0.3f * 0.98f + 0.008f;
+    const float tint[4] = {0.9f, 0.4f, 0.2f, 0.7f};
+    const std::vector<PostConstValue> constants = {
+        {"BloomAmount", {amount, amount, amount, amount}},
+        {"ScreenDimsInv", {1.0f / 16, 1.0f / 16, 0, 0}},
+        {"BloomDimsInv", {1.0f / 4, 1.0f / 4, 0, 0}},
+        {"PostProcSaturation", {saturation, saturation, saturation, saturation}},
+        {"PostProcTintColor", {tint[0], tint[1], tint[2], tint[3]}},
+        {"PostProcTintColorComp", {1 - tint[0], 1 - tint[1], 1 - tint[2], tint[3]}},
+    };
+    const PostBloomCase cases[] = {
+        {POST_PASS_BLOOM_ADD, "add"},
+        {POST_PASS_BLOOM_SCREEN, "screen"},
+        {POST_PASS_BLOOM_SATURATE, "saturation"},
+        {POST_PASS_BLOOM_TINT, "tint"},
+    };
+    for (const PostBloomCase & c : cases) {
+        PostImage got = Run(c.pass, {scene, bloom}, 16, 16, constants);
+        PostImage want(16, 16);
+        bool      screenLinear = c.pass == POST_PASS_BLOOM_SCREEN;
+        bool      wrap         = c.pass == POST_PASS_BLOOM_TINT;
+        for (u32 y = 0; y < 16; ++y) {
+            for (u32 x = 0; x < 16; ++x) {
+                float s[4], b[4];
+                PostSample(scene, ((float)x + 0.5f) / 16, ((float)y + 0.5f) / 16, screenLinear, s, wrap);
+                PostSample(bloom, (float)x / 16 + 0.125f, (float)y / 16 + 0.125f, true, b, wrap);
+                float luma = 0.2125f * s[0] + 0.7154f * s[1] + 0.0721f * s[2];
+                float * o  = want.At(x, y);
+                for (int k = 0; k < 3; ++k) {
+                    float add = b[k] * amount;
+                    switch (c.pass) {
+                        case POST_PASS_BLOOM_ADD: o[k] = s[k] + add; break;
+                        case POST_PASS_BLOOM_SCREEN: o[k] = 1 - (1 - add) * (1 - s[k]); break;
+                        case POST_PASS_BLOOM_SATURATE: {
+                            float sat = PostClamp01(saturation);
+                            o[k]      = luma + (s[k] - luma) * sat + add;
+                            break;
+                        }
+                        default: {
+                            float cc = luma + (s[k] - luma) * saturation;
+                            float m  = cc * tint[k];
+                            float kk = 1 - (1 - cc) * (1 - tint[k]);
+                            float g  = m + (kk - m) * luma * luma;
+                            o[k]     = cc + (g - cc) * tint[3] + add;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+        Expect(got, want, false, c.name);
+    }
+}
+
+TEST_F(PostDevice, MotionTrailZoomsThePreviousFrameAndBlendsByAmount) {
+    PostImage   prev   = PostNoise(16, 16, 6);
+    const float zoom   = 1.25f, amount = 0.4f;
+    const float dest[4] = {0.2f, 0.6f, 1.0f, 1.0f};
+    PostImage   got    = Run(POST_PASS_MOTION, {prev}, 16, 16,
+                             {{"MotionBlur", {(zoom - 1) / 2, 2 - zoom, 0, amount}},
+                              {"ScreenDimsInv", {1.0f / 16, 1.0f / 16, 0, 0}}},
+                             dest);
+    PostImage want(16, 16);
+    for (u32 y = 0; y < 16; ++y) {
+        for (u32 x = 0; x < 16; ++x) {
+            float u = ((float)x + 0.5f) / 16 * (2 - zoom) + (zoom - 1) / 2;
+            float v = ((float)y + 0.5f) / 16 * (2 - zoom) + (zoom - 1) / 2;
+            float s[4];
+            PostSample(prev, u, v, true, s);
+            for (int c = 0; c < 3; ++c)
+                want.At(x, y)[c] = s[c] * amount + dest[c] * (1 - amount);
+        }
+    }
+    Expect(got, want, false, "motion trail");
+}
+
+TEST_F(PostDevice, TransferKeepsAmountTimesOcclusionOfTheDestination) {
+    PostImage   occlusion = PostNoise(16, 16, 7);
+    const float amount    = 0.75f;
+    const float dest[4]   = {0.9f, 0.5f, 0.3f, 1.0f};
+    PostImage   got       = Run(POST_PASS_TRANSFER, {occlusion}, 16, 16,
+                                {{"TransferAmount", {amount, amount, amount, amount}},
+                                 {"ScreenDimsInv", {1.0f / 16, 1.0f / 16, 0, 0}}},
+                                dest);
+    PostImage want(16, 16);
+    for (u32 y = 0; y < 16; ++y) {
+        for (u32 x = 0; x < 16; ++x) {
+            float keep = amount * occlusion.At(x, y)[0];
+            for (int c = 0; c < 3; ++c)
+                want.At(x, y)[c] = dest[c] * keep;
+        }
+    }
+    Expect(got, want, false, "transfer");
+}
+
+struct PostTentCase {
+    u32          pass;
+    const char * name;
+    u32          sw, sh, dw, dh;
+    float        centre, edge, corner, inset;
+};
+
+TEST_F(PostDevice, ResampleAndUpsampleTents) {
+    const PostTentCase cases[] = {
+        {POST_PASS_RESAMPLE_FIRST, "first resample", 16, 16, 8, 8, 1.0f, 1.5f, 1.58975446f, 1.0f},
+        {POST_PASS_RESAMPLE, "resample", 16, 16, 8, 8, 1.0f, 1.5f, 1.58975446f, 1.0f},
+        {POST_PASS_UPSAMPLE, "upsample", 8, 8, 16, 16, 0.25f, 1.0f, 1.0f, 0.5f},
+    };
+    for (const PostTentCase & c : cases) {
+        PostImage src = PostNoise(c.sw, c.sh, 8);
+        // The whole source is content: the viewport is (0, 0, 1, 1).
+        PostImage got = Run(c.pass, {src}, c.dw, c.dh,
+                            {{"ScreenViewport", {0, 0, 1, 1}}, {"ScreenDimsInv", {1.0f / c.sw, 1.0f / c.sh, 0, 0}}});
+        PostImage want(c.dw, c.dh);
+        const float tx = 1.0f / (float)c.sw, ty = 1.0f / (float)c.sh;
+        const int   signs[9][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        const float weights[9]  = {4, 2, 2, 2, 2, 1, 1, 1, 1};
+        for (u32 y = 0; y < c.dh; ++y) {
+            for (u32 x = 0; x < c.dw; ++x) {
+                float cu = (float)x / (float)c.dw + c.centre * tx;
+                float cv = (float)y / (float)c.dh + c.centre * ty;
+                float sum[4] = {};
+                for (int i = 0; i < 9; ++i) {
+                    float step = i >= 5 ? c.corner : c.edge;
+                    float u    = cu + (float)signs[i][0] * step * tx;
+                    float v    = cv + (float)signs[i][1] * step * ty;
+                    u          = fminf(fmaxf(u, c.inset * tx), 1 - c.inset * tx);
+                    v          = fminf(fmaxf(v, c.inset * ty), 1 - c.inset * ty);
+                    float s[4];
+                    PostSample(src, u, v, true, s);
+                    for (int k = 0; k < 4; ++k)
+                        sum[k] += s[k] * weights[i] / 16;
+                }
+                float luma = c.pass == POST_PASS_RESAMPLE_FIRST ? 0.299f * sum[0] + 0.587f * sum[1] + 0.114f * sum[2]
+                                                                : 1.0f;
+                for (int k = 0; k < 3; ++k)
+                    want.At(x, y)[k] = sum[k] * luma;
+            }
+        }
+        Expect(got, want, false, c.name);
+    }
+}
+
+TEST_F(PostDevice, FxaaSoftensAHardEdgeAndLeavesFlatAreasAlone) {
+    // Dark left half, light right half, with a step in the edge so that it
+    // is not a straight line the search runs along forever.
+    PostImage src(16, 16);
+    for (u32 y = 0; y < 16; ++y) {
+        for (u32 x = 0; x < 16; ++x) {
+            float v = x >= (y < 8 ? 8u : 9u) ? 1.0f : 0.0f;
+            float * p = src.At(x, y);
+            p[0] = p[1] = p[2] = v;
+            p[3] = 1;
+        }
+    }
+    PostImage got = Run(POST_PASS_FXAA, {src}, 16, 16, {{"ScreenDimsInv", {1.0f / 16, 1.0f / 16, 0, 0}}});
+    int softened = 0;
+    for (u32 y = 0; y < 16; ++y) {
+        for (u32 x = 0; x < 16; ++x) {
+            float g = got.At(x, y)[1], s = src.At(x, y)[1];
+            bool  nearEdge = x >= 6 && x <= 10;
+            if (!nearEdge) {
+                EXPECT_NEAR(s, g, 1.0f / 255.0f) << x << ", " << y;
+                // Alpha carries the centre's luma.
+                EXPECT_NEAR(s, got.At(x, y)[3], 1.0f / 255.0f) << x << ", " << y;
+            } else if (g > 2.0f / 255.0f && g < 253.0f / 255.0f) {
+                ++softened;
+            }
+        }
+    }
+    EXPECT_GT(softened, 8);
+}
+
+// A perspective projection (row vectors) and its inverse, for the occlusion.
+static PostImage PostOcclusionRun (const PostImage & depth) {
+    const float n = 1.0f, f = 100.0f, q = f / (f - n);
+    float       proj[16] = {1.2f, 0, 0, 0, 0, 1.6f, 0, 0, 0, 0, q, 1, 0, 0, -q * n, 0};
+    float       inv[16];
+    GrMatrix4Invert(proj, inv);
+    return PostDeviceRun(POST_PASS_SSAO, {depth}, 16, 16,
+                        {{"ScreenDimsInv", {1.0f / 16, 1.0f / 16, 0, 0}},
+                         {"ProjInv0", {inv[0], inv[1], inv[2], inv[3]}},
+                         {"ProjInv1", {inv[4], inv[5], inv[6], inv[7]}},
+                         {"ProjInv2", {inv[8], inv[9], inv[10], inv[11]}},
+                         {"ProjInv3", {inv[12], inv[13], inv[14], inv[15]}},
+                         {"ProjScale", {proj[0], proj[5], proj[6], proj[10]}},
+                         {"SsaoParams", {40.0f, 15.0f * 3.14159265f / 180.0f, 0.9f, 0}}});
+}
+
+TEST_F(PostDevice, OcclusionOverFlatDepthOccludesNothing) {
+    PostImage depth(16, 16);
+    for (float & v : depth.px)
+        v = 0.5f;
+    PostImage got = PostOcclusionRun(depth);
+    for (u32 y = 0; y < 16; ++y)
+        for (u32 x = 0; x < 16; ++x)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(1.0f, got.At(x, y)[c], 2.0f / 255.0f) << x << ", " << y << " channel " << c;
+}
+
+TEST_F(PostDevice, OcclusionDarkensTheFarSideOfADepthStep) {
+    // Near on the left, far on the right: the far pixels beside the step
+    // see the near surface rise above their horizon.
+    PostImage depth(16, 16);
+    for (u32 y = 0; y < 16; ++y)
+        for (u32 x = 0; x < 16; ++x)
+            for (int c = 0; c < 4; ++c)
+                depth.At(x, y)[c] = x < 8 ? 0.97f : 0.99f;
+    PostImage got      = PostOcclusionRun(depth);
+    int       occluded = 0;
+    for (u32 y = 2; y < 14; ++y)
+        occluded += got.At(8, y)[0] < 0.9f;
+    EXPECT_GT(occluded, 6);
+    // Far from the step the surface stays open.
+    EXPECT_NEAR(1.0f, got.At(15, 8)[0], 2.0f / 255.0f);
 }
 
 } // namespace PostProcTest
