@@ -74,3 +74,83 @@ unsigned MathHighBitPos (u32 v) {
 unsigned MathLowBitPos (u32 v) {
     return v ? (unsigned)__builtin_ctz(v) : 31;
 }
+
+//============================================================================
+// Critically damped springs
+//============================================================================
+// The exact decay e^-x is replaced by the reciprocal of its cubic Taylor
+// polynomial: stable for any step, and within a fraction of a percent of
+// the exact spring at frame-sized steps.
+static float SpringDecay (float smoothTime, float dt, float * w) {
+    *w            = 2.0f / smoothTime;
+    const float x = *w * dt;
+    return 1.0f / (1.0f + x + x * x * 0.5f + x * x * x * (1.0f / 6.0f));
+}
+
+static void SpringComponent (float * value, float target, float * velocity, float w, float k, float dt) {
+    const float c = *value - target;
+    const float t = (*velocity + w * c) * dt;
+    *value        = target + (c + t) * k;
+    *velocity     = (*velocity - w * t) * k;
+}
+
+void SpringDamperUpdate1 (SpringDamper1 * spring, float dt) {
+    float       w;
+    const float k = SpringDecay(spring->smoothTime, dt, &w);
+    SpringComponent(&spring->value, spring->target, &spring->velocity, w, k, dt);
+}
+
+void SpringDamperUpdate2 (SpringDamper2 * spring, float dt) {
+    float       w;
+    const float k = SpringDecay(spring->smoothTime, dt, &w);
+    SpringComponent(&spring->value.x, spring->target.x, &spring->velocity.x, w, k, dt);
+    SpringComponent(&spring->value.y, spring->target.y, &spring->velocity.y, w, k, dt);
+}
+
+void SpringDamperUpdate3 (SpringDamper3 * spring, float dt) {
+    float       w;
+    const float k = SpringDecay(spring->smoothTime, dt, &w);
+    SpringComponent(&spring->value.x, spring->target.x, &spring->velocity.x, w, k, dt);
+    SpringComponent(&spring->value.y, spring->target.y, &spring->velocity.y, w, k, dt);
+    SpringComponent(&spring->value.z, spring->target.z, &spring->velocity.z, w, k, dt);
+}
+
+//============================================================================
+// The effects' generator
+//============================================================================
+// PCG32 (O'Neill's permuted congruential generator, XSH RR output): 64-bit
+// state, two multiplies' worth of work, and none of the low-bit patterns
+// that a bare congruential generator's 15-bit outputs show. The top 15 bits
+// of each 32-bit output are the result. Starts as the generator's published
+// default stream.
+static u64            s_randState = 0x853C49E6748FEA9Bull;
+static u64            s_randInc   = 0xDA3E39CB94B95BDBull;
+static MathRandSource s_randSource;
+
+static u32 RandNext32 () {
+    const u64 old = s_randState;
+    s_randState   = old * 6364136223846793005ull + s_randInc;
+    const u32 xs  = (u32)(((old >> 18) ^ old) >> 27);
+    const u32 rot = (u32)(old >> 59);
+    return (xs >> rot) | (xs << ((0u - rot) & 31));
+}
+
+u32 MathRand () {
+    if (s_randSource)
+        return s_randSource() & MATH_RAND_MAX;
+    return RandNext32() >> 17;
+}
+
+void MathRandSeed (u64 state, u64 sequence) {
+    s_randState = 0;
+    s_randInc   = (sequence << 1) | 1;
+    RandNext32();
+    s_randState += state;
+    RandNext32();
+}
+
+MathRandSource MathRandSetSource (MathRandSource source) {
+    const MathRandSource previous = s_randSource;
+    s_randSource                  = source;
+    return previous;
+}

@@ -129,3 +129,51 @@ Vec2 Vec2DivComponents (const Vec2 & a, const Vec2 & b);
 Vec2 Vec2Round (const Vec2 & a);
 void MathNormalize3 (Vec3 * out, const Vec3 & in);
 void MathNormalize3InPlace (Vec3 * v);
+
+//============================================================================
+// Critically damped springs: each step moves value toward target without
+// overshoot, taking about smoothTime to settle; velocity carries between
+// steps, so a moving target is followed smoothly.
+//============================================================================
+struct SpringDamper1 {
+    float smoothTime;
+    float value;
+    float target;
+    float velocity;
+};
+
+struct SpringDamper2 {
+    float smoothTime;
+    Vec2  value;
+    Vec2  target;
+    Vec2  velocity;
+};
+
+struct SpringDamper3 {
+    float smoothTime;
+    Vec3  value;
+    Vec3  target;
+    Vec3  velocity;
+};
+
+void SpringDamperUpdate1 (SpringDamper1 * spring, float dt);
+void SpringDamperUpdate2 (SpringDamper2 * spring, float dt);
+void SpringDamperUpdate3 (SpringDamper3 * spring, float dt);
+
+//============================================================================
+// The process-wide generator of the visual effects: 0..32767 per call.
+// Not for game rules (Random.h keeps those repeatable per context); the
+// effects only need numbers that look random, cheaply, on one thread.
+//============================================================================
+#define MATH_RAND_MAX 32767
+
+u32  MathRand ();
+// Restarts the generator: equal seeds give equal sequences.
+void MathRandSeed (u64 state, u64 sequence);
+
+// Test seam: while a source is set, MathRand returns source() & MATH_RAND_MAX
+// instead of drawing, so that tests can script the numbers an effect sees.
+// Null restores the generator (its state untouched meanwhile). Returns the
+// source that was set.
+typedef u32 (*MathRandSource)();
+MathRandSource MathRandSetSource (MathRandSource source);

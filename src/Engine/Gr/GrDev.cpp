@@ -154,6 +154,7 @@ static void OpenFrame (CGrDevice * device) {
     if (!device->m_inSubFrame) {
         SendPending(device);
         device->m_inSubFrame = 1;
+        GrTexCubeStartSubFrame();
     }
 }
 
@@ -363,7 +364,6 @@ void GrDeviceEndFrame (HGrDevice device) {
     GrTextureResetBudget();
     GrMaterialPollFiles();
     GrTextureUpdateFrame();
-    GrTexCubeEndFrame();
     GrGlyphCacheAge(false);
 }
 

@@ -16,6 +16,7 @@
 #include "Engine/Gr/GrShader.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTexCube.h"
 #include "Engine/Gr/GrTrans.h"
 
 //============================================================================
@@ -90,13 +91,6 @@ u32 GrDdiGetQualityLevel (u32 deviceIndex) {
 //============================================================================
 // The upcall table
 //============================================================================
-// LEAST STAND-IN: the services of modules not built yet (cube textures)
-// answer 0, false or null through this one entry until their modules put
-// their own functions in the table.
-static u64 UpcallStandIn () {
-    return 0;
-}
-
 #define GR_UPCALL(fn) ((GrUpcall)(void *)(fn))
 
 static const GrUpcallTable s_upcalls = {{
@@ -133,7 +127,7 @@ static const GrUpcallTable s_upcalls = {{
     /* 30 */                               GR_UPCALL(GrDdiTextureReleaseBits),
     /* 31 */                               GR_UPCALL(DdiTextureBlt),
     /* 32 */                               GR_UPCALL(GrDdiTextureLoad),
-    /* 33 DdiTextureCubeBlt */             GR_UPCALL(UpcallStandIn),
+    /* 33 DdiTextureCubeBlt */             GR_UPCALL(DdiTextureCubeBlt),
     /* 34 */                               GR_UPCALL(GrDdiTextureGetLevels),
     /* 35 */                               GR_UPCALL(GrDdiTextureGetFormat),
     /* 36 */                               GR_UPCALL(GrDdiTextureGetType),

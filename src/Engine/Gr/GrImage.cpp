@@ -223,6 +223,11 @@ bool GrImageLoadCubeFromMemory (u32 byteCount, const void * data, void *** bits,
     u32      kind;
     if (!ImgDdsProbe(data, byteCount, &fileFormat, &fileDims, &fileLevels, &kind) || kind != DDS_KIND_CUBE)
         return false;
+    // A file that claims no level would leave every face unwritten.
+    if (!fileLevels) {
+        LogPrint(LOG_ERROR, "Cube image refused: %u x %u with %u levels", fileDims.x, fileDims.y, fileLevels);
+        return false;
+    }
     if (bits) {
         // The block holds every level the dims allow for each face, more
         // than the file need hold: a block past 32 bits is refused rather

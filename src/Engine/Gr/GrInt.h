@@ -19,7 +19,7 @@
 void GrFontEndFrame ();
 void GrLightEndSubFrame ();
 void GrLightEndFrame ();
-void GrTexCubeEndFrame ();
+void GrTexCubeStartSubFrame ();
 // freeAll: after the last device is destroyed.
 void GrGlyphCacheAge (bool freeAll);
 

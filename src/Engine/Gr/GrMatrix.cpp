@@ -266,3 +266,22 @@ void GrMatrix4Invert (const float source[16], float out[16]) {
             out[4 * r + c] = cof[4 * c + r] * inv;
     }
 }
+
+Vec3 GrMatrixInverseRotate (const GrMatrix * m, const Vec3 & dir) {
+    const u32 flags = m->flags;
+    ASSERT(!(flags & GR_MATRIX_NON_UNIFORM_SCALE));
+    const float(*a)[4] = m->m;
+    Vec3 r             = { a[0][0] * dir.x + a[1][0] * dir.y + a[2][0] * dir.z,
+                           a[0][1] * dir.x + a[1][1] * dir.y + a[2][1] * dir.z,
+                           a[0][2] * dir.x + a[1][2] * dir.y + a[2][2] * dir.z };
+    if (flags & GR_MATRIX_SCALE) {
+        const float inv = 1.0f / (a[0][0] * a[0][0] + a[1][0] * a[1][0] + a[2][0] * a[2][0]);
+        r               = { r.x * inv, r.y * inv, r.z * inv };
+    }
+    return r;
+}
+
+Vec3 GrMatrixInverseTransformPoint (const GrMatrix * m, const Vec3 & point) {
+    const Vec3 d = { point.x - m->m[0][3], point.y - m->m[1][3], point.z - m->m[2][3] };
+    return GrMatrixInverseRotate(m, d);
+}

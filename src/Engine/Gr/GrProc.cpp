@@ -281,6 +281,16 @@ HGrTexture GrBuildSolidColorTextureFlags (const u32 * argb, u32 textureFlags) {
                            textureFlags & ~(u32)GR_TEXTURE_TRANSFER_OWNERSHIP);
 }
 
+HGrTexture GrBuildSolidColorCubeTexture (const u32 * argb, u32 textureFlags) {
+    ProcSolidImage image;
+    ProcSolidImageInit(&image, *argb);
+    void * faces[GR_TEXTURE_CUBE_FACES];
+    for (void *& face : faces)
+        face = image.levels;
+    return GrTextureCubeCreate(faces, image.format, Coord2u { 4, 4 }, PROC_SOLID_LEVELS,
+                               textureFlags & ~(u32)GR_TEXTURE_TRANSFER_OWNERSHIP);
+}
+
 HGrMaterial GrBuildSolidColorMaterial (const u32 * argb, u32 materialFlags, u32 textureFlags) {
     HGrTexture  texture = GrBuildSolidColorTextureFlags(argb, textureFlags);
     const i32   op      = (*argb >> 24) == 0xFF ? GR_TEXOP_LOAD : GR_TEXOP_BLEND;

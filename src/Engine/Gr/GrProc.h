@@ -7,6 +7,7 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTexCube.h"
 #include "Engine/Gr/GrTrans.h"
 
 // Every builder's vertices: position, normal, one set of u, v (32 bytes).
@@ -45,5 +46,7 @@ HGrModel  GrBuildRectModel (const GrRect & rect, float z, u32 texCoordKind, HGrM
 //============================================================================
 HGrTexture  GrBuildSolidColorTexture (const u32 * argb);
 HGrTexture  GrBuildSolidColorTextureFlags (const u32 * argb, u32 textureFlags);
+// All six faces of one colour.
+HGrTexture  GrBuildSolidColorCubeTexture (const u32 * argb, u32 textureFlags);
 HGrMaterial GrBuildSolidColorMaterial (const u32 * argb, u32 materialFlags, u32 textureFlags);
 HGrMaterial GrBuildSolidColorMaterialPlain (const u32 * argb);

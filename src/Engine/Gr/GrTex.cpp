@@ -4,6 +4,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrTexCube.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 
 // Raised whenever a reference moves to a fresh copy of its data, so that
@@ -72,7 +73,9 @@ HGrTexture GrTextureDuplicate (HGrTexture texture) {
     // one reference that every handle shares.
     if (texturePtr->m_data->GetFlags() & GR_TEXTURE_ENABLE_MODIFICATION)
         texturePtr = GrTextureRefCreate(texturePtr->m_data, false);
-    return HandleCreate(texturePtr, "HGrTexture", GR_TEXTURE_KEY, nullptr, nullptr);
+    const char * typeName = texturePtr->m_data->GetType() == DDI_TEXTURE_CUBE ? GR_TEXTURE_CUBE_TYPE_NAME
+                                                                              : "HGrTexture";
+    return HandleCreate(texturePtr, typeName, GR_TEXTURE_KEY, nullptr, nullptr);
 }
 
 void IGrTextureSetReleaseCallback (CIGrTexture * texture, GrTextureReleaseProc proc, void * userData) {

@@ -91,13 +91,17 @@ static void Tex2dFileDelete (CGrTextureFile * entry) {
     delete entry;
 }
 
-// The name as messages show it: an archive file's name is no text, so its id stands for it.
-static const wchar_t * Tex2dFileDisplayName (const CGrTextureFile * entry, wchar_t (&idText)[16]) {
-    if (FileId fileId = ExtractArchiveFileId(entry->m_name)) {
+// An archive file's name is no text, so its id stands for it.
+const wchar_t * GrTextureFileDisplayName (const wchar_t * name, wchar_t (&idText)[16]) {
+    if (FileId fileId = ExtractArchiveFileId(name)) {
         StrPrintf(idText, sizeof(idText) / sizeof(idText[0]), L"%#08x", fileId);
         return idText;
     }
-    return entry->m_name;
+    return name;
+}
+
+static const wchar_t * Tex2dFileDisplayName (const CGrTextureFile * entry, wchar_t (&idText)[16]) {
+    return GrTextureFileDisplayName(entry->m_name, idText);
 }
 
 // Logs the error and shows the placeholder from then on.

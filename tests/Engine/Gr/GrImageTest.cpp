@@ -4,7 +4,9 @@
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
+#include "Engine/Gr/Img/ImgPcx.h"
 #include "Engine/Gr/Img/ImgQtex.h"
+#include "Engine/Gr/Img/ImgTga.h"
 
 #include "TestUtil.h"
 
@@ -127,6 +129,118 @@ TEST(GrImageLoad, PaletteWithoutBitsIsFatal) {
                      "bits || !palette");
 }
 
+// Bytes that two readers take: a grey 4 x 4 PCX file (128-byte header, 16
+// literal bytes) whose header fields also spell a valid colour-mapped TGA
+// header: id length 10, map present (PCX version 5), type 1 (PCX encoding),
+// map first 8 and length 1 of 24-bit entries (from xmin 0x100 and ymin
+// 0x1800), dims 4 x 4 (the PCX resolution fields), depth 8.
+Bytes PcxThatIsAlsoTga () {
+    Bytes bytes(128, 0);
+    auto  put16 = [&](size_t offset, u32 v) {
+        bytes[offset]     = (u8)v;
+        bytes[offset + 1] = (u8)(v >> 8);
+    };
+    bytes[0] = 10;
+    bytes[1] = 5;
+    bytes[2] = 1;
+    bytes[3] = 8;
+    put16(4, 0x100);        // xmin
+    put16(6, 0x1800);       // ymin
+    put16(8, 0x103);        // xmax: 4 wide
+    put16(10, 0x1803);      // ymax: 4 high
+    put16(12, 4);           // horizontal resolution
+    put16(14, 4);           // vertical resolution
+    bytes[16] = 8;          // first byte of the 16-colour palette
+    bytes[65] = 1;          // planes
+    put16(66, 4);           // bytes per line
+    put16(68, 2);           // grey
+    for (u8 n = 0; n < 16; ++n)
+        bytes.push_back((u8)(0x10 + 9 * n));
+    return bytes;
+}
+
+// A TGA probe that took data before the others would read this as P 8 (or
+// depalettized); the face must hand it to the PCX reader first.
+TEST(GrImageLoad, TgaIsTriedOnlyAfterEveryOtherReader) {
+    Bytes    file = PcxThatIsAlsoTga();
+    unsigned format;
+    Coord2u  dims;
+    u32      levels;
+    ASSERT_TRUE(ImgTgaProbe(file.data(), (u32)file.size(), &format, &dims, &levels)) << "both readers take it";
+    EXPECT_EQ(format, (unsigned)GR_FORMAT_P8);
+    ASSERT_TRUE(ImgPcxProbe(file.data(), (u32)file.size(), &format, &dims, &levels));
+
+    void ** bits = nullptr;
+    ASSERT_TRUE(GrImageLoadFromMemory((u32)file.size(), file.data(), &bits, nullptr, &format, &dims, &levels));
+    EXPECT_EQ(format, (unsigned)GR_FORMAT_L8);
+    EXPECT_EQ(dims.x, 4u);
+    EXPECT_EQ(dims.y, 4u);
+    ASSERT_NE(bits, nullptr);
+    for (u32 n = 0; n < 16; ++n)
+        EXPECT_EQ(((u8 *)bits[0])[n], (u8)(0x10 + 9 * n)) << n;
+    GrImageFree(bits);
+}
+
+// A colour-mapped 4 x 2 TGA, top row first, of 32-bit map entries (stored
+// blue, green, red, alpha); pixel n takes entry n % entries.
+Bytes TgaMapped (const std::vector<u32> & entries) {
+    Bytes bytes = { 0, 1, 1, 0, 0, (u8)entries.size(), 0, 32, 0, 0, 0, 0, 4, 0, 2, 0, 8, 0x20 };
+    for (u32 e : entries)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back((u8)(e >> (8 * i)));
+    for (u32 n = 0; n < 8; ++n)
+        bytes.push_back((u8)(n % entries.size()));
+    return bytes;
+}
+
+TEST(GrImageLoad, PalettedImageWithoutPaletteOutBecomesTrueColour) {
+    struct Case {
+        std::vector<u32> entries;
+        unsigned         format;     // without a palette out
+    };
+    const Case cases[] = {
+        { { 0xFFFF0000, 0xFF00FF00, 0xFF0000FF }, GR_FORMAT_RGB888 },
+        { { 0xFFFF0000, 0x8000FF00, 0xFF0000FF }, GR_FORMAT_ARGB8888 },
+        { { 0x00102030 }, GR_FORMAT_ARGB8888 },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << "second entry " << std::hex << c.entries[c.entries.size() > 1]);
+        Bytes    file = TgaMapped(c.entries);
+        void **  bits = nullptr;
+        unsigned format;
+        Coord2u  dims;
+        u32      levels;
+        ASSERT_TRUE(GrImageLoadFromMemory((u32)file.size(), file.data(), &bits, nullptr, &format, &dims, &levels));
+        EXPECT_EQ(format, c.format);
+        ASSERT_NE(bits, nullptr);
+        for (u32 n = 0; n < 8; ++n) {
+            u32 want = c.entries[n % c.entries.size()];
+            if (format == GR_FORMAT_RGB888) {
+                const u8 * p = (const u8 *)bits[0] + 3 * n;
+                EXPECT_EQ((u32)(p[0] | p[1] << 8 | p[2] << 16), want & 0xFFFFFF) << n;
+            }
+            else {
+                EXPECT_EQ(((const u32 *)bits[0])[n], want) << n;
+            }
+        }
+        GrImageFree(bits);
+
+        // Only the format asked for: the same answer, without pixels.
+        ASSERT_TRUE(GrImageLoadFromMemory((u32)file.size(), file.data(), nullptr, nullptr, &format, &dims, &levels));
+        EXPECT_EQ(format, c.format);
+
+        // With the palette out the indices and the palette come back.
+        u32 * palette = nullptr;
+        ASSERT_TRUE(GrImageLoadFromMemory((u32)file.size(), file.data(), &bits, &palette, &format, &dims, &levels));
+        EXPECT_EQ(format, (unsigned)GR_FORMAT_P8);
+        ASSERT_NE(palette, nullptr);
+        for (u32 e = 0; e < c.entries.size(); ++e)
+            EXPECT_EQ(palette[e], c.entries[e]) << e;
+        EXPECT_EQ(((u8 *)bits[0])[7], (u8)(7 % c.entries.size()));
+        GrImageFree(bits);
+    }
+}
+
 // A DDS file of 8 x 8 DXT1 with two levels (32 and 8 bytes); a cube map
 // holds six such faces, face f's bytes all 0x10 * f + their index.
 Bytes DdsDxt1File (bool cube, u32 faces) {
@@ -181,8 +295,16 @@ TEST(GrImageLoad, CubeMapsReadAllSixFaces) {
     GrImageFree(bits);
 }
 
+// The same cube claiming a mip count of 0: no face would be written.
+Bytes DdsCubeOfNoLevels () {
+    Bytes bytes = DdsDxt1File(true, 6);
+    bytes[28]   = 0;
+    return bytes;
+}
+
 TEST(GrImageLoad, OnlyWholeCubeMapsAreCubes) {
-    const Bytes files[] = { DdsDxt1File(false, 6), DdsDxt1File(true, 5), ClearDxt1File(4, 4), Bytes() };
+    const Bytes files[] = { DdsDxt1File(false, 6), DdsDxt1File(true, 5), ClearDxt1File(4, 4), Bytes(),
+                            DdsCubeOfNoLevels() };
     for (const Bytes & file : files) {
         void **  bits   = (void **)1;
         unsigned format = 0;

@@ -6,6 +6,7 @@
 #include "Engine/Gr/GrShader.h"
 #include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTexCube.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "GrTestContext.h"
 #include "TestUtil.h"
@@ -530,10 +531,10 @@ void ProcDecodeAlphaBlock (const u8 * block, u32 out[16]) {
         out[i] = (out[i] & 0x00FFFFFF) | ((u32)pal[(bits >> (3 * i)) & 7] << 24);
 }
 
-// The 16 pixels of every level of a 4 x 4 DXT1 or DXT5 texture data object.
-void ProcDecodeLevel (const CIGrTexture2dData * data, u32 level, u32 out[16]) {
-    const u8 * block = (const u8 *)data->m_bits[level];
-    if (data->m_format == GR_FORMAT_DXT5) {
+// The 16 pixels of a level of a 4 x 4 DXT1 or DXT5 image (one block).
+void ProcDecodeLevel (u32 format, const void * level, u32 out[16]) {
+    const u8 * block = (const u8 *)level;
+    if (format == GR_FORMAT_DXT5) {
         ProcDecodeColorBlock(block + 8, false, out);
         ProcDecodeAlphaBlock(block, out);
     }
@@ -548,29 +549,29 @@ const u32 ProcSolidColors[] = {
     0x00000000, 0x00FFFFFF, 0x0014A45C,                         // transparent
 };
 
-void ProcExpectSolidTexture (const CIGrTexture2dData * data, u32 argb, u32 levels) {
+// One 4 x 4 image of a solid colour: its format, dims, levels and pixels.
+void ProcExpectSolidImage (u32 format, Coord2u dims, u32 levelCount, const void * const * bits, u32 argb,
+                           u32 levels) {
     const u32 alpha = argb >> 24;
-    ASSERT_TRUE(data != nullptr);
-    EXPECT_EQ(alpha == 0 || alpha == 255 ? (u32)GR_FORMAT_DXT1 : (u32)GR_FORMAT_DXT5, data->m_format)
-        << std::hex << argb;
-    EXPECT_EQ(4u, data->m_dims.x);
-    EXPECT_EQ(4u, data->m_dims.y);
-    ASSERT_EQ(levels, data->m_levels);
-    ASSERT_TRUE(data->m_bits != nullptr);
+    EXPECT_EQ(alpha == 0 || alpha == 255 ? (u32)GR_FORMAT_DXT1 : (u32)GR_FORMAT_DXT5, format) << std::hex << argb;
+    EXPECT_EQ(4u, dims.x);
+    EXPECT_EQ(4u, dims.y);
+    ASSERT_EQ(levels, levelCount);
+    ASSERT_TRUE(bits != nullptr);
     for (u32 level = 0; level < levels; ++level) {
-        const u8 * block = (const u8 *)data->m_bits[level];
+        const u8 * block = (const u8 *)bits[level];
         if (alpha == 0) {
             // The all-ones block, whatever the colour asked for.
             for (int i = 0; i < 8; ++i)
                 EXPECT_EQ(0xFF, block[i]) << std::hex << argb << " level " << level;
         }
-        if (data->m_format == GR_FORMAT_DXT5) {
+        if (format == GR_FORMAT_DXT5) {
             // A four-colour block in any decoder's reading.
             const u32 c0 = block[8] | (block[9] << 8), c1 = block[10] | (block[11] << 8);
             EXPECT_GT(c0, c1) << std::hex << argb;
         }
         u32 pixels[16];
-        ProcDecodeLevel(data, level, pixels);
+        ProcDecodeLevel(format, block, pixels);
         for (u32 p : pixels) {
             if (alpha == 0) {
                 EXPECT_EQ(0u, p) << std::hex << argb;
@@ -582,6 +583,11 @@ void ProcExpectSolidTexture (const CIGrTexture2dData * data, u32 argb, u32 level
                     << std::hex << argb << " got " << p << " level " << level;
         }
     }
+}
+
+void ProcExpectSolidTexture (const CIGrTexture2dData * data, u32 argb, u32 levels) {
+    ASSERT_TRUE(data != nullptr);
+    ProcExpectSolidImage(data->m_format, data->m_dims, data->m_levels, data->m_bits, argb, levels);
 }
 
 TEST_F(ProcFixture, SolidColorTextureIsOneBlockAtEveryLevel) {
@@ -612,6 +618,38 @@ TEST_F(ProcFixture, SolidColorTextureTakesTheFlags) {
         ProcExpectSolidTexture(data, argb, c.levels);
         EXPECT_EQ(c.dataFlags, data->m_flags) << c.flags;
     }
+}
+
+// The cube form: every face is the same solid image, and the cube is read only.
+TEST_F(ProcFixture, SolidColorCubeTextureHasSixSolidFaces) {
+    const struct {
+        u32 flags;
+        u32 levels;
+        u32 dataFlags;
+    } cases[] = {
+        { 0, 3, 0 },
+        { GR_TEXTURE_NO_MIP_LEVELS, 1, GR_TEXTURE_NO_MIP_LEVELS | GR_TEXTURE_FULL_DETAIL },
+        { GR_TEXTURE_TRANSFER_OWNERSHIP, 3, 0 },
+    };
+    for (const auto & c : cases) {
+        for (u32 argb : ProcSolidColors) {
+            SCOPED_TRACE(testing::Message() << std::hex << argb << " flags " << c.flags);
+            HGrTexture            texture = Keep(GrBuildSolidColorCubeTexture(&argb, c.flags));
+            CIGrTexture *         ref     = IGrTextureFromHandle(texture);
+            ASSERT_TRUE(ref != nullptr);
+            EXPECT_EQ((u32)DDI_TEXTURE_CUBE, IGrTextureGetType(ref));
+            CIGrTextureCubeData * data = IGrTextureCubeGetData(ref);
+            ASSERT_TRUE(data != nullptr);
+            EXPECT_EQ(c.dataFlags, data->m_flags);
+            ASSERT_TRUE(data->m_bits != nullptr);
+            for (u32 face = 0; face < 6; ++face)
+                ProcExpectSolidImage(data->m_format, data->m_dims, data->m_levels,
+                                     (const void * const *)data->m_bits[face], argb, c.levels);
+        }
+    }
+    const u32 red = 0xFFFF0000;
+    EXPECT_ASSERTION(GrBuildSolidColorCubeTexture(&red, GR_TEXTURE_ENABLE_MODIFICATION),
+                     "!(flags & GR_TEXTURE_ENABLE_MODIFICATION)");
 }
 
 // The shader the material module makes for one layer of that op and flags:

@@ -1,7 +1,37 @@
-// Dx9Buffer: the Direct3D 9 back-end's vertex and index buffers.
+// Dx9Buffer: the Direct3D 9 back-end's vertex and index buffers, geometry caches and vertex declarations.
 #pragma once
 
 #include "Engine/Gr/Dx9/Dx9Int.h"
 
-// Gives a geometry set's index and vertex ranges back to the buffer allocator.
+enum EDxBufferKind {
+    DX_BUFFER_INDEX  = 0,
+    DX_BUFFER_VERTEX = 1,
+};
+
+// One range of a shared or dedicated buffer (the record is the buffer module's own).
+DxBufferAlloc * DxBufferAllocate (DxContext * context, EDxBufferKind kind, u32 stride, u32 count, bool dynamic);
+// Locks the range; the caller unlocks the block's buffer. Null when the lock fails.
+void *          DxBufferLock (DxBufferAlloc * alloc);
+void            Dx9BufferGetRange (const DxBufferAlloc * alloc, u32 * first, u32 * count);
+
+// A geometry set's ranges, uploaded on first use; item is the batch's draw sub-command.
+bool Dx9BufferGetGeoset (DxContext * context, u32 batchFlags, const DdiCmdBatchDraw & item, u32 * softwareSkinned,
+                         u32 * fvf, DxBufferAlloc ** vertices, DxBufferAlloc ** indices, u32 * vertexCount);
+// This frame's data of a dynamic vertex set.
+bool Dx9BufferGetDynaset (DxContext * context, const DdiCmdBatchDraw & item, u32 * softwareSkinned, u32 * fvf,
+                          DxBufferAlloc ** vertices, DxBufferAlloc ** indices, u32 * vertexCount);
+// Bind a range unless the draw state already holds its buffer (and stride).
+void Dx9BufferSetIndices (DxContext * context, DxDrawState * state, DxBufferAlloc * alloc);
+void Dx9BufferSetVertices (DxContext * context, DxDrawState * state, DxBufferAlloc * alloc);
+
+// Gives a geometry set's index and vertex ranges back to the allocator.
 void Dx9BufferReleaseGeoset (DxContext * context, u32 geosetId);
+// Per-frame maintenance, run by present.
+void Dx9BufferFrame (DxContext * context);
+// Destroys the allocator and both caches (device reset and teardown).
+void Dx9BufferReleaseAll (DxContext * context);
+
+// Vertex formats: the core's GR_FVF_* word to a Direct3D FVF, and the declarations of the extra components.
+u32  Dx9FvfFromGrFvf (u32 grFvf);
+void Dx9FvfSetDeclaration (DxContext * context, u32 fvf);
+void Dx9FvfReleaseDeclarations (DxContext * context);

@@ -63,7 +63,7 @@ static void OnWindowEvent (const GrWindowEvent & event, void * data) {
 static DdiResult CreateDevice (u32 deviceIndex, const DdiCmdCreateDevice & cmd) {
     // The context stays in its slot whatever follows: the core answers a failed creation with command 5,
     // which releases what was taken here.
-    DxContext * context   = (DxContext *)MEM_ALLOCZ(sizeof(DxContext));
+    DxContext * context   = new DxContext();
     context->deviceIndex  = deviceIndex;
     context->upcalls      = cmd.upcalls;
     context->frameNumber  = 1;
@@ -103,7 +103,7 @@ static DdiResult DestroyDevice (u32 deviceIndex) {
             GrWindowDestroy(context->devWindow);
         // Every context took a reference on the binding, even when binding failed.
         Dx9BindRelease();
-        MemFree(context);
+        delete context;
         s_contexts.Set(deviceIndex, nullptr);
     }
     TrimContexts();
@@ -131,7 +131,7 @@ static DdiResult DestroyObject (DxContext * context, const DdiCmdDestroyObject &
             Dx9BufferReleaseGeoset(context, cmd.id);
             break;
         case DDI_ID_PERF_GRAPH:
-            Dx9PerfHudDeleteGraph(context, cmd.id);
+            Dx9PerfHudDestroyGraph(context, cmd.id);
             break;
         case DDI_ID_SHADER:
             Dx9ShaderDestroy(context, cmd.id);
@@ -192,7 +192,8 @@ DdiResult Dx9DdiDispatch (u32 deviceIndex, DxContext * context, const DdiCommand
             return CreateDevice(deviceIndex, *(const DdiCmdCreateDevice *)record);
 
         case DDI_CMD_SET_PERF_HUD:
-            return Dx9PerfHudSwitch(context, *(const DdiCmdSetPerfHud *)record);
+            // The overlay comes with the device's frame commands.
+            return DDI_UNKNOWN_COMMAND;
 
         case DDI_CMD_UPDATE_DEVICE:
             if ((((const DdiCmdUpdateDevice *)record)->flags & GR_UPDATE_TITLE) && context && context->devWindow)
@@ -242,7 +243,7 @@ DdiResult Dx9DdiDispatch (u32 deviceIndex, DxContext * context, const DdiCommand
             return Dx9ShaderCreate(context, ((const DdiCmdCreateShader *)record)->shaderId);
 
         case DDI_CMD_TOUCH_TEXTURES:
-            return Dx9TexUpdate(context, *(const DdiCmdTouchTextures *)record);
+            return Dx9TexUse(context, *(const DdiCmdTouchTextures *)record);
 
         case DDI_CMD_UPDATE_TEXTURE:
             return Dx9TexUpdateRect(context, *(const DdiCmdUpdateTexture *)record);
