@@ -13,87 +13,41 @@ static const u32 kPostCapReserved = 0x200;
 static const u32 kPostMinVideoMemory = 0x2000000;   // 32 MB
 
 //============================================================================
-// Critically damped springs of one to three components
+// Module state
 //============================================================================
 namespace {
 
-template <unsigned N>
-struct PostSpring {
-    // A target set afresh starts from rest.
-    void Start () {
-        for (float & v : velocity)
-            v = 0;
-    }
-
-    float smoothTime = 1.0f;
-    float value[N]   = {};
-    float target[N]  = {};
-    float velocity[N] = {};
-
-    void Step (float dt) {
-        float w = 2.0f / smoothTime;
-        float x = w * dt;
-        float k = 1.0f / (1.0f + x + x * x * 0.5f + x * x * x * (1.0f / 6.0f));
-        for (unsigned i = 0; i < N; ++i) {
-            float c     = value[i] - target[i];
-            float t     = (velocity[i] + w * c) * dt;
-            value[i]    = target[i] + (c + t) * k;
-            velocity[i] = (velocity[i] - w * t) * k;
-        }
-    }
-};
-
 struct PostState {
-    PostSpring<1> transition;
+    SpringDamper1 transition;       // the level L
     float         bloomBase;
     u32           bloomAddSmooth;
-    PostSpring<1> bloomSpring;
-    float         motionBase[2];
-    PostSpring<2> motionSpring;
-    float         gradeBase[2];
-    float         baseColor[3];
-    PostSpring<2> gradeSpring;
-    PostSpring<3> colorSpring;
-    PostSpring<3> distortSpring;
+    SpringDamper1 bloomSpring;
+    Vec2          motionBase;       // amount, zoom
+    SpringDamper2 motionSpring;
+    Vec2          gradeBase;        // tint amount, saturation
+    Vec3          baseColor;
+    SpringDamper2 gradeSpring;
+    SpringDamper3 colorSpring;
+    SpringDamper3 distortSpring;    // amplitude, frequency, speed
     float         phase;
     u32           flags;
 
     float bloom;
-    float motion[2];
-    float grade[2];
-    float color[3];
+    Vec2  motion;
+    Vec2  grade;
+    Vec3  color;
     u32   activeMask;
     u32   possibleMask;
     u32   configured;
 
-    PostState () { Reset(); }
-    void Reset () {
-        transition     = PostSpring<1>();
-        bloomBase      = 0;
-        bloomAddSmooth = 0;
-        bloomSpring    = PostSpring<1>();
-        motionBase[0]  = 0;
-        motionBase[1]  = 1;
-        motionSpring   = PostSpring<2>();
-        gradeBase[0]   = 0;
-        gradeBase[1]   = 1;
-        for (float & c : baseColor)
-            c = 1;
-        gradeSpring   = PostSpring<2>();
-        colorSpring   = PostSpring<3>();
-        distortSpring = PostSpring<3>();
-        phase         = 0;
-        flags         = 0;
-        bloom         = 0;
-        motion[0]     = 0;
-        motion[1]     = 1;
-        grade[0]      = 0;
-        grade[1]      = 1;
-        for (float & c : color)
-            c = 1;
-        activeMask   = 0;
-        possibleMask = 0;
-        configured   = 0;
+    PostState () {
+        MemZero(this, sizeof(*this));
+        for (float * smoothTime : {&transition.smoothTime, &bloomSpring.smoothTime, &motionSpring.smoothTime,
+                                   &gradeSpring.smoothTime, &colorSpring.smoothTime, &distortSpring.smoothTime})
+            *smoothTime = 1.0f;
+        motionBase = motion = Vec2{0, 1};
+        gradeBase = grade = Vec2{0, 1};
+        baseColor = color = Vec3{1, 1, 1};
     }
 };
 
@@ -102,11 +56,9 @@ struct PostState {
 static PostState s_post;
 
 // Bytes 2, 1, 0 of the value in memory are red, green, blue.
-static void PostColorToFloats (const u32 * argb, float out[3]) {
+static Vec3 PostColor (const u32 * argb) {
     const u8 * bytes = (const u8 *)argb;
-    out[0]           = bytes[2] / 255.0f;
-    out[1]           = bytes[1] / 255.0f;
-    out[2]           = bytes[0] / 255.0f;
+    return Vec3{bytes[2] / 255.0f, bytes[1] / 255.0f, bytes[0] / 255.0f};
 }
 
 //============================================================================
@@ -160,22 +112,19 @@ u32 PostProcGetLevel () {
 // A jump of the level leaves the spring at rest: a velocity kept from before
 // the jump would throw the next transition off its course.
 static void PostStopTransition () {
-    s_post.transition.value[0]    = 0;
-    s_post.transition.target[0]   = 0;
-    s_post.transition.velocity[0] = 0;
+    s_post.transition.value    = 0;
+    s_post.transition.target   = 0;
+    s_post.transition.velocity = 0;
 }
 
 void PostProcClearEffects () {
     PostStopTransition();
-    s_post.bloomBase            = 0;
-    s_post.bloomAddSmooth       = 0;
-    s_post.motionBase[0]        = 0;
-    s_post.motionBase[1]        = 1;
-    s_post.gradeBase[0]         = 0;
-    s_post.gradeBase[1]         = 1;
-    for (float & c : s_post.baseColor)
-        c = 1;
-    s_post.flags = 0;
+    s_post.bloomBase      = 0;
+    s_post.bloomAddSmooth = 0;
+    s_post.motionBase     = Vec2{0, 1};
+    s_post.gradeBase      = Vec2{0, 1};
+    s_post.baseColor      = Vec3{1, 1, 1};
+    s_post.flags          = 0;
 }
 
 void PostProcSetBloom (float strength, u32 addSmooth) {
@@ -184,54 +133,47 @@ void PostProcSetBloom (float strength, u32 addSmooth) {
 }
 
 void PostProcSetTintBase (float tintAmount, const u32 * color, float saturation) {
-    s_post.gradeBase[0] = tintAmount;
-    s_post.gradeBase[1] = saturation;
-    PostColorToFloats(color, s_post.baseColor);
+    s_post.gradeBase = Vec2{tintAmount, saturation};
+    s_post.baseColor = PostColor(color);
 }
 
+// A target set afresh starts its spring from rest.
 void PostProcSetValue (float bloom) {
-    s_post.bloomSpring.target[0] = bloom;
+    s_post.bloomSpring.target = bloom;
     if (!(s_post.flags & POST_TARGET_BLOOM)) {
-        s_post.bloomSpring.value[0] = s_post.bloomBase;
-        s_post.bloomSpring.Start();
+        s_post.bloomSpring.value    = s_post.bloomBase;
+        s_post.bloomSpring.velocity = 0;
         s_post.flags |= POST_TARGET_BLOOM;
     }
 }
 
 void PostProcSetBlend (float amount, float zoom) {
-    s_post.motionSpring.target[0] = amount;
-    s_post.motionSpring.target[1] = zoom;
+    s_post.motionSpring.target = Vec2{amount, zoom};
     if (!(s_post.flags & POST_TARGET_MOTION)) {
-        s_post.motionSpring.value[0] = amount;
-        s_post.motionSpring.value[1] = zoom;
-        s_post.motionSpring.Start();
+        s_post.motionSpring.value    = s_post.motionSpring.target;
+        s_post.motionSpring.velocity = Vec2{0, 0};
         s_post.flags |= POST_TARGET_MOTION;
     }
 }
 
 void PostProcSetTint (float tintAmount, const u32 * color, float saturation) {
-    s_post.gradeSpring.target[0] = tintAmount;
-    s_post.gradeSpring.target[1] = saturation;
-    PostColorToFloats(color, s_post.colorSpring.target);
+    s_post.gradeSpring.target = Vec2{tintAmount, saturation};
+    s_post.colorSpring.target = PostColor(color);
     if (!(s_post.flags & POST_TARGET_GRADE)) {
-        MemCopy(s_post.gradeSpring.value, s_post.gradeSpring.target, sizeof(s_post.gradeSpring.value));
-        MemCopy(s_post.colorSpring.value, s_post.colorSpring.target, sizeof(s_post.colorSpring.value));
-        s_post.gradeSpring.Start();
-        s_post.colorSpring.Start();
+        s_post.gradeSpring.value    = s_post.gradeSpring.target;
+        s_post.gradeSpring.velocity = Vec2{0, 0};
+        s_post.colorSpring.value    = s_post.colorSpring.target;
+        s_post.colorSpring.velocity = Vec3{0, 0, 0};
         s_post.flags |= POST_TARGET_GRADE;
     }
 }
 
 void PostProcSetTarget2 (float amplitude, float frequency, float speed) {
-    s_post.distortSpring.target[0] = amplitude;
-    s_post.distortSpring.target[1] = frequency;
-    s_post.distortSpring.target[2] = speed;
+    s_post.distortSpring.target = Vec3{amplitude, frequency, speed};
     if (!(s_post.flags & POST_TARGET_DISTORT)) {
         // The wave grows from flat rather than appearing at full height.
-        s_post.distortSpring.value[0] = 0;
-        s_post.distortSpring.value[1] = frequency;
-        s_post.distortSpring.value[2] = speed;
-        s_post.distortSpring.Start();
+        s_post.distortSpring.value    = Vec3{0, frequency, speed};
+        s_post.distortSpring.velocity = Vec3{0, 0, 0};
         s_post.phase                  = 0;
         s_post.flags |= POST_TARGET_DISTORT;
     }
@@ -239,7 +181,7 @@ void PostProcSetTarget2 (float amplitude, float frequency, float speed) {
 
 void PostProcFadeOut (float time) {
     s_post.transition.smoothTime = time;
-    s_post.transition.target[0]  = 1;
+    s_post.transition.target     = 1;
 }
 
 void PostProcFadeIn (float time) {
@@ -248,68 +190,73 @@ void PostProcFadeIn (float time) {
         return;
     }
     s_post.transition.smoothTime = time;
-    s_post.transition.target[0]  = 0;
+    s_post.transition.target     = 0;
 }
 
 //============================================================================
 // Per frame
 //============================================================================
+static Vec2 PostLerp (const Vec2 & a, const Vec2 & b, float t) {
+    return Vec2{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
+
+static Vec3 PostLerp (const Vec3 & a, const Vec3 & b, float t) {
+    return Vec3{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
+
 void PostProcUpdate (float dt) {
     PostState & p = s_post;
     p.activeMask  = 0;
-    p.transition.Step(dt);
+    SpringDamperUpdate1(&p.transition, dt);
 
-    if (p.transition.value[0] > kPostVisible || p.transition.target[0] > 0) {
+    if (p.transition.value > kPostVisible || p.transition.target > 0) {
         // A running transition steps twice a frame: the callers' times are
         // measured against that pace.
-        p.transition.Step(dt);
-        float level = p.transition.value[0];
+        SpringDamperUpdate1(&p.transition, dt);
+        float level = p.transition.value;
 
         if (p.flags & POST_TARGET_DISTORT) {
-            p.distortSpring.Step(dt);
-            p.phase += dt * p.distortSpring.value[2];
+            SpringDamperUpdate3(&p.distortSpring, dt);
+            p.phase += dt * p.distortSpring.value.z;
         }
         if (p.flags & POST_TARGET_BLOOM) {
-            p.bloomSpring.Step(dt);
-            p.bloom = p.bloomBase + (p.bloomSpring.value[0] - p.bloomBase) * level;
+            SpringDamperUpdate1(&p.bloomSpring, dt);
+            p.bloom = p.bloomBase + (p.bloomSpring.value - p.bloomBase) * level;
         } else {
             p.bloom = p.bloomBase;
         }
         if (p.flags & POST_TARGET_MOTION) {
-            p.motionSpring.Step(dt);
-            for (unsigned i = 0; i < 2; ++i)
-                p.motion[i] = p.motionBase[i] + (p.motionSpring.value[i] - p.motionBase[i]) * level;
+            SpringDamperUpdate2(&p.motionSpring, dt);
+            p.motion = PostLerp(p.motionBase, p.motionSpring.value, level);
         } else {
-            MemCopy(p.motion, p.motionBase, sizeof(p.motion));
+            p.motion = p.motionBase;
         }
         if (p.flags & POST_TARGET_GRADE) {
-            p.gradeSpring.Step(dt);
-            p.colorSpring.Step(dt);
-            for (unsigned i = 0; i < 2; ++i)
-                p.grade[i] = p.gradeBase[i] + (p.gradeSpring.value[i] - p.gradeBase[i]) * level;
+            SpringDamperUpdate2(&p.gradeSpring, dt);
+            SpringDamperUpdate3(&p.colorSpring, dt);
+            p.grade = PostLerp(p.gradeBase, p.gradeSpring.value, level);
             // From the colour of the previous frame, not the base: the tint
             // colour eases in even when L jumps.
-            for (unsigned i = 0; i < 3; ++i)
-                p.color[i] += (p.colorSpring.value[i] - p.color[i]) * level;
+            p.color = PostLerp(p.color, p.colorSpring.value, level);
         } else {
-            MemCopy(p.grade, p.gradeBase, sizeof(p.grade));
-            MemCopy(p.color, p.baseColor, sizeof(p.color));
+            p.grade = p.gradeBase;
+            p.color = p.baseColor;
         }
     } else {
-        p.bloom = p.bloomBase;
-        MemCopy(p.motion, p.motionBase, sizeof(p.motion));
-        MemCopy(p.grade, p.gradeBase, sizeof(p.grade));
-        MemCopy(p.color, p.baseColor, sizeof(p.color));
-        p.flags = 0;
+        p.bloom  = p.bloomBase;
+        p.motion = p.motionBase;
+        p.grade  = p.gradeBase;
+        p.color  = p.baseColor;
+        p.flags  = 0;
     }
 
     if (p.bloom > kPostVisible) {
         p.activeMask |= POST_EFFECT_BLOOM;
         p.activeMask |= p.possibleMask & POST_EFFECT_BLOOM_WIDE;
     }
-    if (p.motion[0] > kPostVisible)
+    if (p.motion.x > kPostVisible)
         p.activeMask |= POST_EFFECT_MOTION;
-    if (p.grade[0] > kPostVisible || p.grade[1] < 0.98f)
+    if (p.grade.x > kPostVisible || p.grade.y < 0.98f)
         p.activeMask |= POST_EFFECT_GRADE;
     p.activeMask |= p.possibleMask & (POST_EFFECT_FXAA | POST_EFFECT_SSAO);
 }
@@ -320,12 +267,18 @@ void PostProcGetValues (PostProcValues * values) {
     values->possibleMask   = p.possibleMask;
     values->targetFlags    = p.flags;
     values->bloomAddSmooth = p.bloomAddSmooth;
-    values->level          = p.transition.value[0];
-    values->levelTarget    = p.transition.target[0];
+    values->level          = p.transition.value;
+    values->levelTarget    = p.transition.target;
     values->bloom          = p.bloom;
-    MemCopy(values->motion, p.motion, sizeof(values->motion));
-    MemCopy(values->grade, p.grade, sizeof(values->grade));
-    MemCopy(values->color, p.color, sizeof(values->color));
-    MemCopy(values->distort, p.distortSpring.value, sizeof(values->distort));
-    values->phase = p.phase;
+    values->motion[0]      = p.motion.x;
+    values->motion[1]      = p.motion.y;
+    values->grade[0]       = p.grade.x;
+    values->grade[1]       = p.grade.y;
+    values->color[0]       = p.color.x;
+    values->color[1]       = p.color.y;
+    values->color[2]       = p.color.z;
+    values->distort[0]     = p.distortSpring.value.x;
+    values->distort[1]     = p.distortSpring.value.y;
+    values->distort[2]     = p.distortSpring.value.z;
+    values->phase          = p.phase;
 }
