@@ -225,9 +225,10 @@ void PostProcInitResources (u32 surfaceRequest) {
         PostBuildGeometry();
     s_renderTargets.request |= surfaceRequest;
     s_renderTargets.failed = 0;
-    // Surfaces are made by the next frame's update, at the back buffer's size then.
+    // Newly requested surfaces are made even when the size has not changed.
     s_renderTargets.width  = 0;
     s_renderTargets.height = 0;
+    PostProcTargetsUpdate();
     for (u32 i = 0; i < PC_COUNT; ++i)
         s_constId[i] = GrMatConstRegister(kPostConstNames[i]);
 }

@@ -619,6 +619,34 @@ TEST_F(PostFrame, OcclusionRendersOpaqueGroupsFirst) {
     EXPECT_EQ(8, recs[0].depth);
 }
 
+TEST_F(PostFrame, ASurfaceTheDeviceCannotBindTurnsPostProcessingOff) {
+    // The back-end refuses every post-processing surface as a target.
+    m_backend.script = [this](u32 index, const DdiCommand * command) -> DdiResult {
+        if (command->type == DDI_CMD_SET_RENDER_TARGET
+            && ((const DdiCmdSetRenderTarget *)command)->colorTextureId != DDI_INVALID_ID)
+            return DDI_NOT_SUPPORTED;
+        return m_backend.Default(index, command);
+    };
+    Configure(PostCapAll, 64 * kPostMb, POST_EFFECT_BLOOM | POST_EFFECT_OVERLAY);
+    PostProcSetBloom(0.5f, 0);
+    PostProcUpdate(0.016f);
+    EXPECT_EQ(nullptr, PostProcGetSurface(POST_SURFACE_SCENE));
+    // Direct drawing, the grey quad in the place of bloom, no overlay.
+    EXPECT_EQ("C S D", Shape(Frame(true), m_sceneId, m_overlayId));
+    EXPECT_EQ("C S D", Shape(Frame(true), m_sceneId, m_overlayId));
+    m_backend.script = nullptr;
+}
+
+TEST_F(PostFrame, ANewSurfaceGenerationIsCheckedAgain) {
+    Configure(PostCapAll, 64 * kPostMb, POST_EFFECT_OVERLAY);
+    PostProcUpdate(0.016f);
+    Frame(true);
+    EXPECT_EQ("T6 C S T0 D O", Shape(Frame(true), m_sceneId, m_overlayId));
+    // After a device reset each surface is bound once more before the frame.
+    GrDeviceRecreateSurface(nullptr);
+    EXPECT_EQ("T6 T4 T5 T0 T6 C S T0 D O", Shape(Frame(true), m_sceneId, m_overlayId));
+}
+
 struct PostGreyCase {
     float bloom;
     u32   addSmooth;
@@ -664,8 +692,7 @@ TEST_F(PostFrame, SurfacesFollowTheBackBuffer) {
     Configure(PostCapAll, 64 * kPostMb, POST_EFFECT_BLOOM | POST_EFFECT_BLOOM_WIDE | POST_EFFECT_FXAA);
     PostProcSetBloom(0.5f, 0);
     PostProcUpdate(0.016f);
-    EXPECT_EQ(nullptr, PostProcGetSurface(POST_SURFACE_SCENE));
-    Frame();
+    // Made by the configuration, at the back buffer's size.
     struct Expect {
         u32 surface, width, height;
     };
@@ -683,7 +710,7 @@ TEST_F(PostFrame, SurfacesFollowTheBackBuffer) {
     EXPECT_EQ(nullptr, PostProcGetSurface(POST_SURFACE_DEPTH));
     EXPECT_EQ(nullptr, PostProcGetSurface(POST_SURFACE_BACK_BUFFER));
 
-    // A new size resizes the same textures.
+    // A new size resizes the same textures at the next frame.
     HGrTexture scene = PostProcGetSurface(POST_SURFACE_SCENE);
     Metric(GR_METRIC_WIDTH, 801);
     Metric(GR_METRIC_HEIGHT, 601);
