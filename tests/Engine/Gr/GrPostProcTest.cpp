@@ -1124,7 +1124,26 @@ protected:
         s_device->SetFVF(D3DFVF_XYZ);
         const float quad[6][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}};
         s_device->BeginScene();
-        EXPECT_EQ(D3D_OK, s_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(quad[0])));
+        if (pass == POST_PASS_DISTORT) {
+            // The 40 x 40 grid the distortion moves.
+            std::vector<float> grid;
+            std::vector<u16>   indices;
+            for (u32 row = 0; row < 40; ++row)
+                for (u32 column = 0; column < 40; ++column)
+                    grid.insert(grid.end(), {(float)column / 39, (float)row / 39, 0});
+            for (u32 row = 0; row < 39; ++row) {
+                for (u32 column = 0; column < 39; ++column) {
+                    u16 a = (u16)(row * 40 + column);
+                    indices.insert(indices.end(), {a, (u16)(a + 1), (u16)(a + 40), (u16)(a + 40), (u16)(a + 1),
+                                                   (u16)(a + 41)});
+                }
+            }
+            EXPECT_EQ(D3D_OK, s_device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 1600, 39 * 39 * 2,
+                                                               indices.data(), D3DFMT_INDEX16, grid.data(),
+                                                               3 * sizeof(float)));
+        } else {
+            EXPECT_EQ(D3D_OK, s_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(quad[0])));
+        }
         s_device->EndScene();
 
         IDirect3DSurface9 * readBack = nullptr;
@@ -1313,6 +1332,49 @@ TEST_F(PostDevice, BloomCombinations) {
         }
         Expect(got, want, false, c.name);
     }
+}
+
+TEST_F(PostDevice, DistortionWithoutAmplitudeIsTheTintOverTheGrid) {
+    PostImage   scene = PostNoise(16, 16, 9);
+    PostImage   bloom = PostNoise(4, 4, 10);
+    const float amount = 0.3f, saturation = 0.8f;
+    const float tint[4] = {0.2f, 0.5f, 0.9f, 0.6f};
+    std::vector<PostConstValue> constants = {
+        {"BloomAmount", {amount, amount, amount, amount}},
+        {"ScreenDimsInv", {1.0f / 16, 1.0f / 16, 0, 0}},
+        {"BloomDimsInv", {1.0f / 4, 1.0f / 4, 0, 0}},
+        {"PostProcSaturation", {saturation, saturation, saturation, saturation}},
+        {"PostProcTintColor", {tint[0], tint[1], tint[2], tint[3]}},
+        {"PostProcTintColorComp", {1 - tint[0], 1 - tint[1], 1 - tint[2], tint[3]}},
+        {"DistortAFT", {0, 3.0f * 3.14159265f, 0.7f, 0}},
+    };
+    PostImage flat = Run(POST_PASS_DISTORT, {scene, bloom}, 16, 16, constants);
+    PostImage want(16, 16);
+    for (u32 y = 0; y < 16; ++y) {
+        for (u32 x = 0; x < 16; ++x) {
+            // Scene half a texel in, bloom an eighth of a full-size texel in; both bilinear.
+            float s[4], b[4];
+            PostSample(scene, ((float)x + 0.5f) / 16, ((float)y + 0.5f) / 16, true, s, true);
+            PostSample(bloom, ((float)x + 0.125f) / 16, ((float)y + 0.125f) / 16, true, b, true);
+            float luma = 0.2125f * s[0] + 0.7154f * s[1] + 0.0721f * s[2];
+            for (int k = 0; k < 3; ++k) {
+                float cc = luma + (s[k] - luma) * saturation;
+                float m  = cc * tint[k];
+                float kk = 1 - (1 - cc) * (1 - tint[k]);
+                float g  = m + (kk - m) * luma * luma;
+                want.At(x, y)[k] = cc + (g - cc) * tint[3] + b[k] * amount;
+            }
+        }
+    }
+    Expect(flat, want, false, "flat distortion");
+
+    // A wave moves the picture inside the border.
+    constants.back() = {"DistortAFT", {0.05f, 3.0f * 3.14159265f, 0.7f, 0}};
+    PostImage wave  = Run(POST_PASS_DISTORT, {scene, bloom}, 16, 16, constants);
+    int       moved = 0;
+    for (size_t i = 0; i < wave.px.size(); ++i)
+        moved += fabsf(wave.px[i] - flat.px[i]) > 4.0f / 255.0f;
+    EXPECT_GT(moved, 16);
 }
 
 TEST_F(PostDevice, MotionTrailZoomsThePreviousFrameAndBlendsByAmount) {
