@@ -15,7 +15,7 @@
 
 #include <math.h>
 
-// Pass materials ask for no culling, no fog and no lighting of their own.
+// Material flags of every pass material and of the fallback quad.
 static const u32 kPostMaterialFlags = 992;
 static const u32 kPostSlots         = 16;
 static const u32 kPostGridSide      = 40;

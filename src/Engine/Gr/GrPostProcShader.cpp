@@ -5,6 +5,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/GrMatFile.h"
 
+#include <math.h>
 #include <string.h>
 
 // No shader compiler runs in the client: every pass's shaders are written
@@ -25,7 +26,6 @@ enum : u32 {
     RT_CONSTINT = 7,
     RT_COLOROUT = 8,
     RT_SAMPLER = 10,
-    RT_LOOP    = 15,
 };
 
 enum : u32 {
@@ -46,28 +46,19 @@ enum : u32 {
     OP_DCL    = 31,
     OP_POW    = 32,
     OP_CMP    = 88,
+    OP_SGE    = 13,
+    OP_CRS    = 33,
+    OP_NRM    = 36,
     OP_DEF    = 81,
     OP_DEFI   = 48,
     OP_TEXLD  = 66,
     OP_TEXLDL = 95,
-    OP_DP2ADD = 90,
     OP_ABS    = 35,
-    OP_IFC    = 41,
-    OP_ENDIF  = 43,
-    OP_BREAKC = 45,
-    OP_ELSE   = 42,
 };
 
 enum : u32 {
     MOD_NEG = 1,
     MOD_ABS = 0xB,
-};
-
-// Comparisons of ifc and breakc.
-enum : u32 {
-    CMP_GT = 1,
-    CMP_LT = 4,
-    CMP_GE = 3,
 };
 
 constexpr u32 Swz (u32 x, u32 y, u32 z, u32 w) {
@@ -122,12 +113,15 @@ struct PostShader {
     u32          nextConst = 0;
     bool         pixel;
     u32          major;
+    bool         started = false;   // a declaration or instruction has been written
 
     PostShader (bool isPixel, u32 versionMajor) : pixel(isPixel), major(versionMajor) {
         tokens.Add((isPixel ? 0xFFFF0000u : 0xFFFE0000u) | versionMajor << 8);
     }
 
     void Op (u32 opcode, std::initializer_list<u32> params, u32 control = 0) {
+        if (opcode != OP_DEF && opcode != OP_DEFI)
+            started = true;
         tokens.Add(opcode | control << 16 | (u32)params.size() << 24);
         for (u32 p : params)
             tokens.Add(p);
@@ -148,7 +142,9 @@ struct PostShader {
         return C(nameCount - 1);
     }
     // A literal register after the named ones; name every constant first.
+    // Literals come before every declaration and instruction but the other literals.
     Reg Literal (float x, float y, float z, float w) {
+        ASSERT(!started);
         Reg reg = C(16 + (nextConst - nameCount));
         ++nextConst;
         u32 bits[4];
@@ -175,11 +171,11 @@ struct PostShader {
 
 //============================================================================
 // Vertex shaders: the quad's (x, y) to clip space (2x - 1, 1 - 2y); each
-// output coordinate is (x, y) plus a fraction of a texel of named dims.
+// output coordinate is (x, y) plus half a texel of named dims, which puts
+// the quad's pixels on the source's texel centres.
 //============================================================================
 struct PostCoordOut {
     const char * dims;   // null: (x, y) as they are
-    float        texels; // how much of a texel of those dims
 };
 
 static void PostVsPosition (PostShader & vs, Reg position, Reg out, Reg scaleBias) {
@@ -193,7 +189,7 @@ static void PostVsBuild (PostShader & vs, u32 coordCount, const PostCoordOut * c
     for (u32 i = 0; i < coordCount; ++i)
         dimsReg[i] = coords[i].dims ? vs.Named(coords[i].dims) : C(0);
     Reg scaleBias = vs.Literal(2, -2, -1, 1);
-    Reg zeroOne   = vs.Literal(0, 1, 0.5f, 0.125f);
+    Reg zeroOne   = vs.Literal(0, 1, 0.5f, 0);
     bool three    = vs.major >= 3;
     vs.Op(OP_DCL, {0x80000000u, D({RT_INPUT, 0}).token});
     Reg oPos = three ? Reg{RT_OUTPUT, 0} : Reg{RT_RASTOUT, 0};
@@ -212,13 +208,9 @@ static void PostVsBuild (PostShader & vs, u32 coordCount, const PostCoordOut * c
             vs.Op1(OP_MOV, D(out, MXY), S(v0, XYXY));
             continue;
         }
-        Reg frac = coords[i].texels == 0.5f ? zeroOne : vs.Literal(coords[i].texels, 0, 0, 0);
-        u32 pick = coords[i].texels == 0.5f ? ZZZZ : (coords[i].texels == 0.125f ? WWWW : XXXX);
-        if (coords[i].texels == 0.125f)
-            frac = zeroOne;
         // One constant register per instruction: the dims go through a temporary.
         vs.Op1(OP_MOV, D(R(1)), S(dimsReg[i]));
-        vs.Op2(OP_MUL, D(R(1), MXY), S(R(1)), S(frac, pick));
+        vs.Op2(OP_MUL, D(R(1), MXY), S(R(1)), S(zeroOne, ZZZZ));
         vs.Op2(OP_ADD, D(out, MXY), S(R(1)), S(v0));
     }
     vs.End();
@@ -295,6 +287,7 @@ static void PostPsTent (PostShader & ps, float centre, float edge, float corner,
     Reg k        = ps.Literal(edge, corner, inset, centre);
     Reg w        = ps.Literal(4.0f / 16.0f, 2.0f / 16.0f, 1.0f / 16.0f, 0);
     Reg lumaW    = ps.Literal(0.299f, 0.587f, 0.114f, 0);
+    Reg signs    = ps.Literal(-1, 1, 0, 0);
     Reg t0       = ps.Coord(0, MXY);
     ps.Sampler(0);
     // r5.xy: lower clamp, r5.zw: upper clamp.
@@ -316,7 +309,6 @@ static void PostPsTent (PostShader & ps, float centre, float edge, float corner,
         {0, 0, XXXX, false},  {-1, 0, YYYY, false}, {1, 0, YYYY, false},  {0, -1, YYYY, false}, {0, 1, YYYY, false},
         {-1, -1, ZZZZ, true}, {1, -1, ZZZZ, true},  {-1, 1, ZZZZ, true},  {1, 1, ZZZZ, true},
     };
-    Reg signs = ps.Literal(-1, 1, 0, 0);
     for (u32 i = 0; i < 9; ++i) {
         const Tap & tap = kTaps[i];
         u32 sx = tap.dx < 0 ? XXXX : (tap.dx > 0 ? YYYY : ZZZZ);
@@ -503,8 +495,8 @@ static void PostVsDistort (PostShader & vs) {
     vs.Op2(OP_MUL, D(R(10), MXY), S(R(10)), S(misc, ZZZZ));
     vs.Op2(OP_MIN, D(R(10), MXY), S(R(10)), S(misc2, XXXX));
     vs.Op2(OP_MUL, D(R(10), MX), S(R(10), XXXX), S(R(10), YYYY));
-    // slt-free threshold: e >= 0.001 keeps e, else 0 (sge gives 1 or 0).
-    vs.Op2(13 /* sge */, D(R(10), MY), S(R(10), XXXX), S(misc2, YYYY));
+    // e >= 0.001 keeps e, else 0 (sge gives 1 or 0).
+    vs.Op2(OP_SGE, D(R(10), MY), S(R(10), XXXX), S(misc2, YYYY));
     vs.Op2(OP_MUL, D(R(10), MX), S(R(10), XXXX), S(R(10), YYYY));
     vs.Op2(OP_MUL, D(R(10), MX), S(R(10), XXXX), S(misc2, ZZZZ));
     // position := v + offset e / 3
@@ -578,7 +570,7 @@ static void PostPsSsao (PostShader & ps) {
     Reg turns[8];
     for (u32 d = 0; d < 8; ++d) {
         float a  = 0.785398163f * (float)d;
-        turns[d] = ps.Literal(__builtin_cosf(a), __builtin_sinf(a), 0, 0);
+        turns[d] = ps.Literal(cosf(a), sinf(a), 0, 0);
     }
     Reg loop = {RT_CONSTINT, 0};
     {
@@ -601,8 +593,8 @@ static void PostPsSsao (PostShader & ps) {
     // r3 := the normal, turned towards the eye.
     ps.Op2(OP_SUB, D(R(1), MXYZ), S(R(1)), S(R(0)));
     ps.Op2(OP_SUB, D(R(2), MXYZ), S(R(2)), S(R(0)));
-    ps.Op2(33 /* crs */, D(R(3), MXYZ), S(R(1)), S(R(2)));
-    ps.Op1(36 /* nrm */, D(R(3), MXYZ), S(R(3)));
+    ps.Op2(OP_CRS, D(R(3), MXYZ), S(R(1)), S(R(2)));
+    ps.Op1(OP_NRM, D(R(3), MXYZ), S(R(3)));
     ps.Op2(OP_DP3, D(R(4), MX), S(R(3)), S(R(0)));
     ps.Op3(OP_CMP, D(R(3), MXYZ), S(R(4), XXXX), Neg(R(3)), S(R(3)));
     // r5.x := sin(angle bias)
@@ -952,10 +944,10 @@ void PostShaderRecord (PostBytes & w, const PostShader & shader) {
 }
 
 void PostBuildShaders (u32 pass, PostShader & vs, PostShader & ps) {
-    static const PostCoordOut kScreen[1]     = {{"ScreenDimsInv", 0.5f}};
-    static const PostCoordOut kBlur[1]       = {{"BlurParams", 0.5f}};
-    static const PostCoordOut kPlain[1]      = {{nullptr, 0}};
-    static const PostCoordOut kBloom[2]      = {{"ScreenDimsInv", 0.5f}, {"BloomDimsInv", 0.5f}};
+    static const PostCoordOut kScreen[1] = {{"ScreenDimsInv"}};
+    static const PostCoordOut kBlur[1]   = {{"BlurParams"}};
+    static const PostCoordOut kPlain[1]  = {{nullptr}};
+    static const PostCoordOut kBloom[2]  = {{"ScreenDimsInv"}, {"BloomDimsInv"}};
     switch (pass) {
         case POST_PASS_BLOOM_ADD:
         case POST_PASS_BLOOM_SCREEN:
