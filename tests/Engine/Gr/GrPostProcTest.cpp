@@ -407,6 +407,9 @@ protected:
                     rec.view[3] = v->y1;
                     break;
                 }
+                case DDI_CMD_BATCH_SHADER:
+                    rec.flags = ((const DdiCmdBatchShader *)command)->shaderId;
+                    break;
                 case DDI_CMD_BATCH_DRAW: {
                     const DdiCmdBatchDraw * d = (const DdiCmdBatchDraw *)command;
                     rec.model     = d->modelId;
@@ -645,6 +648,43 @@ TEST_F(PostFrame, ANewSurfaceGenerationIsCheckedAgain) {
     // After a device reset each surface is bound once more before the frame.
     GrDeviceRecreateSurface(nullptr);
     EXPECT_EQ("T6 T4 T5 T0 T6 C S T0 D O", Shape(Frame(true), m_sceneId, m_overlayId));
+}
+
+TEST_F(PostFrame, PassModelsAreKeptPerSlotFromFrameToFrame) {
+    Configure(PostCapAll, 64 * kPostMb, POST_EFFECT_BLOOM);
+    PostProcSetBloom(0.5f, 0);
+    PostProcUpdate(0.016f);
+    auto passModels = [this](const std::vector<PostRec> & recs) {
+        std::vector<u32> ids;
+        for (const PostRec & rec : recs)
+            if (rec.type == DDI_CMD_BATCH_DRAW && rec.model != m_sceneId)
+                ids.push_back(rec.model);
+        return ids;
+    };
+    std::vector<u32> first = passModels(Frame());
+    // Downsample, four blurs, the combine; the two horizontal and the two
+    // vertical blurs share their slots' models.
+    ASSERT_EQ(6u, first.size());
+    EXPECT_EQ(first[1], first[3]);
+    EXPECT_EQ(first[2], first[4]);
+    EXPECT_NE(first[1], first[2]);
+    EXPECT_EQ(first, passModels(Frame()));
+
+    // Screen blending takes the same slot as addition: the model stays, its
+    // material changes.
+    auto lastShader = [](const std::vector<PostRec> & recs) {
+        u32 shader = 0;
+        for (const PostRec & rec : recs)
+            if (rec.type == DDI_CMD_BATCH_SHADER)
+                shader = rec.flags;
+        return shader;
+    };
+    u32 addShader = lastShader(Frame());
+    PostProcSetBloom(0.5f, 1);
+    PostProcUpdate(0.016f);
+    std::vector<PostRec> recs = Frame();
+    EXPECT_EQ(first, passModels(recs));
+    EXPECT_NE(addShader, lastShader(recs));
 }
 
 struct PostGreyCase {
