@@ -9,6 +9,7 @@
 #include "Base/Rtl/Time.h"
 #include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
@@ -154,6 +155,8 @@ static void OpenFrame (CGrDevice * device) {
     if (!device->m_inSubFrame) {
         SendPending(device);
         device->m_inSubFrame = 1;
+        // Whatever ran between sub-frames may have changed the back-end's lights.
+        GrLightForgetSlots();
         GrTexCubeStartSubFrame();
     }
 }
@@ -568,6 +571,8 @@ void GrDeviceSetRenderTarget (HGrDevice device, HGrTexture texture, bool useDept
     CGrDevice *   ptr        = GrDeviceLookup(device);
     CIGrTexture * texturePtr = nullptr;
     CIGrTexture * depthPtr   = nullptr;
+    // A back-end may keep its lights per target.
+    GrLightForgetSlots();
     if (texture) {
         texturePtr = IGrTextureFromHandle(texture);
         ASSERT(texturePtr);
@@ -635,6 +640,8 @@ void GrDeviceReadPixels (HGrDevice device, u32 format, const Coord2u * dims, voi
     ASSERT(!(flags & IMG_FMT_COMPRESSED));
     if (ptr->InSubFrame())
         CloseSubFrame(ptr);
+    // Reading back may take the back-end through another target.
+    GrLightForgetSlots();
     DdiCmdReadFrame * command =
         (DdiCmdReadFrame *)Append(ptr, GR_QUEUE_DRAW, sizeof(DdiCmdReadFrame), DDI_CMD_READ_FRAME);
     command->callback = GrReadFrameCallback;

@@ -229,11 +229,29 @@ TEST_F(LightFixture, LoadedLightKeepsItsSlotWithoutResend) {
     EXPECT_EQ(mask3, mask1);
     EXPECT_FLOAT_EQ(recs[0].color[1], 1.0f);
 
-    // Forgotten slots are sent again.
-    GrLightForgetSlots();
-    used3 = 0;
-    ASSERT_TRUE(Select(zone, nullptr, bound, true, &mask3, &used3));
-    EXPECT_EQ(Sent().size(), 1u);
+    // Forgotten slots are sent again: the device forgets them at each new sub-frame, at a target change and
+    // before a read-back, whatever the back-end did in between.
+    struct Forget {
+        const char * name;
+        void (*run)(HGrDevice device);
+    } forgets[] = {
+        { "forgotten", [](HGrDevice) { GrLightForgetSlots(); } },
+        { "new sub-frame", [](HGrDevice device) { GrDeviceOpenFrame(GrDeviceLookup(device)); } },
+        { "target change", [](HGrDevice device) { GrDeviceSetRenderTarget(device, nullptr, true, nullptr); } },
+        { "read-back", [](HGrDevice device) {
+              u32     pixel = 0;
+              Coord2u dims  = { 1, 1 };
+              GrDeviceReadPixels(device, GR_FORMAT_ARGB8888, &dims, &pixel);
+          } },
+    };
+    for (const Forget & forget : forgets) {
+        SCOPED_TRACE(forget.name);
+        Sent();
+        forget.run(m_device);
+        used3 = 0;
+        ASSERT_TRUE(Select(zone, nullptr, bound, true, &mask3, &used3));
+        EXPECT_EQ(Sent().size(), 1u);
+    }
 }
 
 TEST_F(LightFixture, FullUsedMaskAnswersFalse) {

@@ -1,6 +1,7 @@
 // GrMatConstTest: material constants: ids by exact name, names by id, register-count conflicts.
 #include "Engine/Gr/GrMatConst.h"
 
+#include "Base/Rtl/Hash.h"
 #include "Engine/Gr/GrDdi.h"
 
 #include "TestUtil.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string>
+#include <unordered_map>
 
 namespace GrMatConstTest {
 
@@ -53,6 +55,30 @@ TEST(GrMatConstIds, LongNamesAndNamesSharingAPrefixStayApart) {
     EXPECT_NE(b, c);
     EXPECT_EQ(longName, GrConstGetName(a));
     EXPECT_EQ(a, GrMatConstRegister(longName.c_str()));
+}
+
+// Names are told apart by their text, not by their hash: two names of one hash are two constants.
+TEST(GrMatConstIds, NamesSharingAHashStayApart) {
+    std::unordered_map<u32, std::string> seen;
+    std::string                          a, b;
+    for (u32 n = 0; n < 2000000 && a.empty(); ++n) {
+        std::string name = "MatConstHash" + std::to_string(n);
+        auto        it   = seen.emplace(StrHashA(name.c_str()), name);
+        if (!it.second) {
+            a = it.first->second;
+            b = name;
+        }
+    }
+    ASSERT_FALSE(a.empty()) << "no two names of one hash found";
+    u32 idA = GrMatConstLookup(a.c_str(), 2);
+    u32 idB = GrMatConstLookup(b.c_str(), 3);
+    EXPECT_NE(idA, idB);
+    EXPECT_EQ(a, GrConstGetName(idA));
+    EXPECT_EQ(b, GrConstGetName(idB));
+    CTestLogCapture log;
+    EXPECT_EQ(idA, GrMatConstLookup(a.c_str(), 2));
+    EXPECT_EQ(idB, GrMatConstLookup(b.c_str(), 3));
+    EXPECT_EQ(0, log.Count(L"already specified")) << "each keeps its own register count";
 }
 
 TEST(GrMatConstConflicts, AreLoggedOnceAndKeepTheSmallerCount) {

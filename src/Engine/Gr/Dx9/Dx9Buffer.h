@@ -3,6 +3,13 @@
 
 #include "Engine/Gr/Dx9/Dx9Int.h"
 
+// The back-end's own vertex-format bits above Direct3D's: a format with any of them needs a vertex declaration.
+#ifndef D3DFVF_TANGENT
+#define D3DFVF_TANGENT       0x10000
+#define D3DFVF_BITANGENT     0x20000
+#define D3DFVF_TANGENT_FRAME 0x40000
+#endif
+
 enum EDxBufferKind {
     DX_BUFFER_INDEX  = 0,
     DX_BUFFER_VERTEX = 1,
@@ -33,5 +40,6 @@ void Dx9BufferReleaseAll (DxContext * context);
 
 // Vertex formats: the core's GR_FVF_* word to a Direct3D FVF, and the declarations of the extra components.
 u32  Dx9FvfFromGrFvf (u32 grFvf);
-void Dx9FvfSetDeclaration (DxContext * context, u32 fvf);
+// False when the declaration could not be made (logged): nothing was set, so the item must not be drawn.
+bool Dx9FvfSetDeclaration (DxContext * context, u32 fvf);
 void Dx9FvfReleaseDeclarations (DxContext * context);
