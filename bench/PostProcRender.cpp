@@ -15,6 +15,9 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Window/Win32/GrWindow.h"
+
+#include <string.h>
 
 #include <random>
 #include <vector>
@@ -96,26 +99,49 @@ void FreeScene (Scene & scene) {
         HandleClose(texture);
 }
 
+// The device: Direct3D 9 when the display gives one (argument "walk": the
+// records are only walked).
+HGrDevice OpenDevice (bool walk, bool * real) {
+    *real = false;
+    if (!walk) {
+        GrWindowSetHiddenForTest(true);
+        HGrDevice device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
+        if (device) {
+            *real = true;
+            return device;
+        }
+    }
+    GrSetDispatchForTest(WalkEntry);
+    return GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+}
+
 } // namespace
 
-int main () {
+int main (int argc, char ** argv) {
     PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
     PropContextSet(context);
-    GrSetDispatchForTest(WalkEntry);
-    HGrDevice device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+    bool      real   = false;
+    HGrDevice device = OpenDevice(argc > 1 && !strcmp(argv[1], "walk"), &real);
     if (!device) {
         printf("PostProcRender: no device\n");
         return 1;
     }
     GrDeviceSetDefault(device);
     GrDeviceSetMode(device, GR_MODE_WINDOWED);
-    // A shader 3 device with render targets, odd sizes and 256 MB.
     GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 1280);
     GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 720);
     GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_SHADER_QUALITY, 3);
-    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_CAPS, 0x4000 | 0x40000 | 0x100000 | 0x400000);
-    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_VIDEO_MEMORY, 256u << 20);
-    GrDeviceValidate(device);
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_VSYNC, 0);
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_FRAME_CAP, 0);
+    if (!real) {
+        // A shader 3 device with render targets, odd sizes and 256 MB.
+        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_CAPS, 0x4000 | 0x40000 | 0x100000 | 0x400000);
+        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_VIDEO_MEMORY, 256u << 20);
+    }
+    if (!GrDeviceValidate(device)) {
+        printf("PostProcRender: the device cannot be used\n");
+        return 1;
+    }
 
     Scene scene;
     MakeScene(scene);
@@ -141,14 +167,18 @@ int main () {
         GrDeviceEndFrame(device);
     };
 
-    const int frames = 20;
+    const int frames = real ? 50 : 20;
     direct();
     post();
-    double plain = BenchTime([&] { for (int i = 0; i < frames; ++i) direct(); }, 7);
-    double full  = BenchTime([&] { for (int i = 0; i < frames; ++i) post(); }, 7);
+    double plain = BenchTime([&] { for (int i = 0; i < frames; ++i) direct(); }, 5);
+    double full  = BenchTime([&] { for (int i = 0; i < frames; ++i) post(); }, 5);
 
-    printf("back-end: records walked, nothing drawn (no Direct3D 9 device behind the seam)\n");
-    printf("scene: %u models x %u submodels; effects active 0x%X\n", MODELS, SUBMODELS, values.activeMask);
+    if (real)
+        printf("back-end: Direct3D 9 (Wine), frames presented\n");
+    else
+        printf("back-end: records walked, nothing drawn\n");
+    printf("scene: %u models x %u submodels; effects possible 0x%X, active 0x%X\n", MODELS, SUBMODELS,
+           values.possibleMask, values.activeMask);
     BenchReport("post-processed frame 1280 x 720", full, "direct drawing, same scene", plain, frames);
     printf("goal: ratio within 1.5\n");
     BenchKeep(s_walkSum);
