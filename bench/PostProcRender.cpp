@@ -1,4 +1,4 @@
-// PostProcRender: a frame through post-processing (bloom and grade at 1280 x 720) against direct drawing of the same scene, both through a back-end that walks the records.
+// PostProcRender: a frame through post-processing (bloom and grade at 1280 x 720) against direct drawing of the same scene in the same run.
 #include "Bench.h"
 
 #include "Base/Rtl/Array.h"
@@ -30,8 +30,7 @@ const u32 MATERIALS = 32;
 
 u64 s_walkSum;
 
-// Direct3D 9 draws are not behind this seam: the records are walked as a
-// back-end walks them, and nothing is drawn.
+// The records are walked as a back-end walks them, and nothing is drawn.
 DdiResult WalkRun (void *, const DdiCommand * command) {
     s_walkSum += command->type;
     return DDI_OK;
@@ -99,11 +98,11 @@ void FreeScene (Scene & scene) {
         HandleClose(texture);
 }
 
-// The device: Direct3D 9 when the display gives one (argument "walk": the
-// records are only walked).
-HGrDevice OpenDevice (bool walk, bool * real) {
+// The device: records walked by default; with the argument "dx9" the
+// Direct3D 9 back-end, once its draw batches reach the device.
+HGrDevice OpenDevice (bool dx9, bool * real) {
     *real = false;
-    if (!walk) {
+    if (dx9) {
         GrWindowSetHiddenForTest(true);
         HGrDevice device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
         if (device) {
@@ -121,7 +120,7 @@ int main (int argc, char ** argv) {
     PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
     PropContextSet(context);
     bool      real   = false;
-    HGrDevice device = OpenDevice(argc > 1 && !strcmp(argv[1], "walk"), &real);
+    HGrDevice device = OpenDevice(argc > 1 && !strcmp(argv[1], "dx9"), &real);
     if (!device) {
         printf("PostProcRender: no device\n");
         return 1;
@@ -176,7 +175,7 @@ int main (int argc, char ** argv) {
     if (real)
         printf("back-end: Direct3D 9 (Wine), frames presented\n");
     else
-        printf("back-end: records walked, nothing drawn\n");
+        printf("back-end: records walked, nothing drawn (Direct3D 9 draw batches are not on the device yet)\n");
     printf("scene: %u models x %u submodels; effects possible 0x%X, active 0x%X\n", MODELS, SUBMODELS,
            values.possibleMask, values.activeMask);
     BenchReport("post-processed frame 1280 x 720", full, "direct drawing, same scene", plain, frames);

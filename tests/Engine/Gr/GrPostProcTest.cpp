@@ -1580,4 +1580,5 @@ TEST_F(PostDevice, OcclusionDarkensTheFarSideOfADepthStep) {
     EXPECT_NEAR(1.0f, got.At(15, 8)[0], 2.0f / 255.0f);
 }
 
+
 } // namespace PostProcTest
