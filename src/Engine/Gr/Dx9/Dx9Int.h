@@ -172,10 +172,6 @@ struct DxContext {
     TArray<CDx9Shader *>  shaderArray { 64 };
     TListBase             shaderList;       // link offset set by the shader code
     DxShaderCache *       shaderCache;
-    // Whether fog and height haze are on, as the fog and haze commands last left them; the vertex binding
-    // picks the shader's haze mode from them.
-    u32                   bindFogEnable;
-    u32                   bindHazeEnable;
 
     //------------------------------------------------------------------------
     // Textures (Dx9Tex)
