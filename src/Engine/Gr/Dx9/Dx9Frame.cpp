@@ -584,8 +584,6 @@ DdiResult Dx9DevSetFog (DxContext * context, const DdiCmdSetFog & cmd) {
     else {
         context->fogEnable = 0;
     }
-    // The vertex shader binding picks its haze mode from its own copy.
-    context->bindFogEnable = context->fogEnable;
     return DDI_OK;
 }
 
@@ -603,7 +601,6 @@ DdiResult Dx9DevSetHaze (DxContext * context, const DdiCmdSetHaze & cmd) {
     else {
         context->hazeEnable = 0;
     }
-    context->bindHazeEnable = context->hazeEnable;
     return DDI_OK;
 }
 

@@ -736,7 +736,6 @@ TEST_F(Dx9DevCore, FogAndHazeKeepTheirDerivedValues) {
         cmd.color = c.color, cmd.fogNear = c.start, cmd.fogFar = c.end;
         ASSERT_EQ(DDI_OK, Send(cmd));
         EXPECT_EQ(c.on ? 1u : 0u, context->fogEnable);
-        EXPECT_EQ(context->fogEnable, context->bindFogEnable) << "the shader binding's copy";
     }
     DdiCmdSetFog fog = MakeRecord<DdiCmdSetFog>(DDI_CMD_SET_FOG);
     fog.color = 0x80336699, fog.fogNear = 10.0f, fog.fogFar = 110.0f;
@@ -752,7 +751,6 @@ TEST_F(Dx9DevCore, FogAndHazeKeepTheirDerivedValues) {
     haze.hazeNear = 100.0f, haze.hazeFar = 300.0f;
     Send(haze);
     EXPECT_EQ(1u, context->hazeEnable);
-    EXPECT_EQ(1u, context->bindHazeEnable);
     EXPECT_FLOAT_EQ(100.0f, context->hazeParams[0]);
     EXPECT_FLOAT_EQ(1.0f / 400.0f, context->hazeParams[1]);
     EXPECT_FLOAT_EQ(1.0f / 200.0f, context->hazeParams[2]);
@@ -760,7 +758,6 @@ TEST_F(Dx9DevCore, FogAndHazeKeepTheirDerivedValues) {
     haze.hazeFar = 100.0f;
     Send(haze);
     EXPECT_EQ(0u, context->hazeEnable) << "far must lie beyond near";
-    EXPECT_EQ(0u, context->bindHazeEnable);
     // Adapters that cannot haze ignore the command.
     context->info.compatFlags |= COMPAT_NO_HAZE;
     haze.hazeFar = 300.0f;

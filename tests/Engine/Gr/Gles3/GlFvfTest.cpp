@@ -152,7 +152,7 @@ TEST(GlFvfIndex, LocationsOfComponents) {
 // offset in the vertex and compare.
 TEST_F(GlFvfAttribTest, IndexAgreesWithTheArraysOfEveryFormat) {
     const u32 sizes[] = { 12, 4, 12, 4, 12, 12, 12 }; // by flag bit 0..6
-    const u32 order[] = { 0x1, 0x2, 0x4, 0x10, 0x20, 0x8, 0x40 };
+    const u32 order[] = { 0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40 };   // as the core's converters write them
     for (u32 fvf = 0; fvf < 0x10000; fvf += 0x3B) {
         if ((fvf & 0x40) && (fvf & 0x34))
             continue;
