@@ -141,6 +141,30 @@ TEST_F(GlDevCore, ClearReadsBackExactlyAsAbgr) {
     EXPECT_EQ(wrong, 0u);
 }
 
+TEST_F(GlDevCore, ReadBackRowsRunTopToBottom) {
+    Create();
+    ASSERT_EQ(Clear(0xFF0000FF), DDI_OK);
+    // GL's rows count from the bottom edge: paint the bottom quarter red straight through GL.
+    u32 quarter = context->backBufferHeight / 4;
+    ASSERT_GT(quarter, 0u);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, (GLsizei)context->backBufferWidth, (GLsizei)quarter);
+    ASSERT_EQ(Clear(0xFFFF0000), DDI_OK);
+    glDisable(GL_SCISSOR_TEST);
+    ASSERT_EQ(ReadFrame(), DDI_OK);
+    ASSERT_EQ(s_glDevRead.calls, 1u);
+
+    u32 height = s_glDevRead.dims[1];
+    ASSERT_EQ(height, context->backBufferHeight);
+    for (u32 row = 0; row < height; ++row) {
+        const u8 * pixel = &s_glDevRead.bytes[(size_t)row * s_glDevRead.pitch];
+        bool       red   = row >= height - quarter;
+        // Memory order red, green, blue, alpha.
+        EXPECT_EQ(pixel[0], red ? 0xFF : 0x00) << "row " << row;
+        EXPECT_EQ(pixel[2], red ? 0x00 : 0xFF) << "row " << row;
+    }
+}
+
 TEST_F(GlDevCore, ClearColourIsTheArgbWordOver255) {
     Create();
     GlTestStandInSet(GL_STANDIN_RECORD);
