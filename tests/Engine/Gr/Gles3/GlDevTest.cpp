@@ -11,6 +11,8 @@
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
 
+#include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <vector>
@@ -220,6 +222,58 @@ TEST_F(GlDevCore, PresentSwapsOnlyWithFlag0AndAlwaysCountsTheFrame) {
     context->frameNumber = 0xFFFFFFFFu;
     ASSERT_EQ(Present(1), DDI_OK);
     EXPECT_EQ(context->frameNumber, 1u) << "0 is skipped";
+}
+
+// What a viewport of the fractions over a target of the size must be, rounded to the nearest pixel.
+static std::string GlDevViewportLine (const float * f, u32 width, u32 height) {
+    int  x0 = (int)floor(f[0] * width + 0.5), y0 = (int)floor(f[1] * height + 0.5);
+    int  x1 = (int)floor(f[2] * width + 0.5), y1 = (int)floor(f[3] * height + 0.5);
+    char text[64];
+    snprintf(text, sizeof(text), "glViewport(%d, %d, %d, %d)", x0, y0, x1 - x0, y1 - y0);
+    return text;
+}
+
+TEST_F(GlDevCore, ViewportFractionsAndTheBackBufferAsTarget) {
+    Create();
+    u32 width = context->backBufferWidth, height = context->backBufferHeight;
+    ASSERT_GT(width * height, 0u);
+    GlTestStandInSet(GL_STANDIN_RECORD);
+    struct ViewportCase {
+        float fractions[4];
+        u32   apply;
+    } cases[] = {
+        { { 0.25f, 0.5f, 0.75f, 1.0f }, 1 },
+        { { 0.0f, 0.0f, 0.5f, 0.5f }, 0 },
+        { { 0.1f, 0.1f, 0.9f, 0.9f }, 1 },
+    };
+    for (const ViewportCase & c : cases) {
+        SCOPED_TRACE(c.fractions[0]);
+        DdiCmdSetViewport cmd = GlDevRecord<DdiCmdSetViewport>(DDI_CMD_SET_VIEWPORT);
+        cmd.x0                = c.fractions[0];
+        cmd.y0                = c.fractions[1];
+        cmd.x1                = c.fractions[2];
+        cmd.y1                = c.fractions[3];
+        cmd.applyNow          = c.apply;
+        ASSERT_EQ(Send(cmd), DDI_OK);
+        std::vector<std::string> lines = GlTestStandInTake();
+        if (c.apply) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0], GlDevViewportLine(c.fractions, width, height));
+        }
+        else
+            EXPECT_TRUE(lines.empty()) << "stored only";
+    }
+
+    // Back to the back buffer: depth is usable again and the stored fractions apply.
+    context->depthDisabled       = 1;
+    DdiCmdSetRenderTarget target = GlDevRecord<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
+    target.colorTextureId = target.depthTextureId = DDI_INVALID_ID;
+    ASSERT_EQ(Send(target), DDI_OK);
+    EXPECT_EQ(context->depthDisabled, 0u);
+    EXPECT_EQ(IGlDeviceGetRenderTarget(context), DDI_INVALID_ID);
+    std::vector<std::string> lines = GlTestStandInTake();
+    ASSERT_EQ(lines.size(), 1u) << "no framebuffer was bound, so none is unbound";
+    EXPECT_EQ(lines[0], GlDevViewportLine(cases[2].fractions, width, height));
 }
 
 TEST_F(GlDevCore, FogAndHazeVectors) {
