@@ -83,6 +83,8 @@ data="$folder/run-data"
 python3 "$scripts/make-run-data.py" write "$root" "$data" --snapshot "$folder/Vd.snapshot"
 if [ "$folder" != "$build" ]; then
     cp "$build/Vd.exe" "$folder/Vd.exe"
+    # The OpenGL ES 3 back-end's driver libraries ship beside the program.
+    cp "$build/libEGL.dll" "$build/libGLESv2.dll" "$folder/"
 fi
 if [ -n "${VD_RUN_FRESH:-}" ]; then
     rm -f "$folder/Vd.dat"

@@ -99,6 +99,8 @@ TEST_F(UiTest, FrameRateLimitTable) {
             device = GrDeviceCreate(0, 0, nullptr);
             ASSERT_NE(nullptr, device);
             GrDeviceSetMode(device, GR_MODE_WINDOWED);
+            // The back-end's first update names the display's own rate; the case's rate replaces it.
+            GrDeviceValidate(device);
             // As the back-end sets them, in every mode whichever is current.
             for (u32 mode = 0; mode < GR_MODES; ++mode) {
                 GrDdiSetModeMetric(GrDeviceGetIndex(), mode, GR_METRIC_DESKTOP_REFRESH, c.refresh, false);

@@ -1,6 +1,4 @@
 // Dx9Ddi: the Direct3D 9 back-end's entry: the one-thread rule, the context table and the dispatch of each record.
-// The device and frame commands keep to the device window until the device itself is built: they answer 0
-// without drawing.
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 
 #include "Base/Os/Win32/OsInput.h"
@@ -10,6 +8,8 @@
 #include "Engine/Gr/Dx9/Dx9Bind.h"
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Compat.h"
+#include "Engine/Gr/Dx9/Dx9Dev.h"
+#include "Engine/Gr/Dx9/Dx9DevInt.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/Dx9/Dx9Enum.h"
 #include "Engine/Gr/Dx9/Dx9Int.h"
@@ -29,37 +29,8 @@ static u32       s_forcedTypeForTest = ~0u;
 static DdiResult s_forcedResultForTest;
 
 //============================================================================
-// Upcalls
-//============================================================================
-typedef const char * (*TitleProc)(u32 deviceIndex);
-typedef void (*SetModeMetricProc)(u32 deviceIndex, u32 mode, u32 metric, u32 value, bool markUpdate);
-
-static const char * GetTitle (const DxContext * context) {
-    TitleProc proc = context->upcalls ? (TitleProc)context->upcalls->entry[GR_UPCALL_GET_WINDOW_TITLE] : nullptr;
-    if (!proc)
-        return "";
-    const char * title = proc(context->deviceIndex);
-    return title ? title : "";
-}
-
-static u32 GetDesktopRefresh () {
-    DEVMODEW mode = {};
-    mode.dmSize   = sizeof(mode);
-    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode))
-        return 0;
-    // 0 and 1 stand for the hardware's default rate, which the system does not name.
-    return mode.dmDisplayFrequency > 1 ? mode.dmDisplayFrequency : 60;
-}
-
-//============================================================================
 // Creating and destroying a device's context
 //============================================================================
-static void OnWindowEvent (const GrWindowEvent & event, void * data) {
-    // The window is gone (its owner or the user closed it): forget it.
-    if (event.kind == GR_WINDOW_EVENT_DESTROY)
-        ((DxContext *)data)->devWindow = nullptr;
-}
-
 static DdiResult CreateDevice (u32 deviceIndex, const DdiCmdCreateDevice & cmd) {
     // The context stays in its slot whatever follows: the core answers a failed creation with command 5,
     // which releases what was taken here.
@@ -67,27 +38,16 @@ static DdiResult CreateDevice (u32 deviceIndex, const DdiCmdCreateDevice & cmd) 
     context->deviceIndex  = deviceIndex;
     context->upcalls      = cmd.upcalls;
     context->frameNumber  = 1;
-    context->devMode      = GR_MODE_HIDDEN;
     s_contexts.Set(deviceIndex, context);
 
-    if (!Dx9BindAcquire())
-        return DDI_NO_LIBRARY;
-    if (!Dx9EnumGetDevice(cmd.adapter, &context->info))
-        return DDI_NO_DEVICE;
-    context->devWindow = GrWindowCreate(GetTitle(context), context->info.compatFlags & COMPAT_WINDOW_FLAG,
-                                        OnWindowEvent, context);
-    if (!context->devWindow)
-        return DDI_NO_DEVICE;
-    GrWindowShow(context->devWindow);
+    DdiResult result = Dx9DevCreate(context, cmd);
+    if (result != DDI_OK)
+        return result;
 
-    // Pacing of the shell's frames needs the display's rate.
-    SetModeMetricProc setMetric =
-        context->upcalls ? (SetModeMetricProc)context->upcalls->entry[GR_UPCALL_SET_MODE_METRIC] : nullptr;
-    if (setMetric) {
-        u32 refresh = GetDesktopRefresh();
-        for (u32 mode = 0; mode < GR_MODES; ++mode)
-            setMetric(deviceIndex, mode, GR_METRIC_DESKTOP_REFRESH, refresh, false);
-    }
+    // Pacing of the shell's frames needs the display's rate before the first device update reads it.
+    u32 refresh = Dx9DevDesktopRefresh();
+    for (u32 mode = 0; mode < GR_MODES; ++mode)
+        Dx9DevUpcall::SetMetric(context, mode, GR_METRIC_DESKTOP_REFRESH, refresh, false);
     return DDI_OK;
 }
 
@@ -99,10 +59,7 @@ static void TrimContexts () {
 
 static DdiResult DestroyDevice (u32 deviceIndex) {
     if (DxContext * context = s_contexts.Get(deviceIndex)) {
-        if (context->devWindow)
-            GrWindowDestroy(context->devWindow);
-        // Every context took a reference on the binding, even when binding failed.
-        Dx9BindRelease();
+        Dx9DevDestroy(context);
         delete context;
         s_contexts.Set(deviceIndex, nullptr);
     }
@@ -113,14 +70,6 @@ static DdiResult DestroyDevice (u32 deviceIndex) {
 //============================================================================
 // Commands of the context alone
 //============================================================================
-static DdiResult GetDescription (const DxContext * context, const DdiCmdGetDeviceInfo & cmd) {
-    if (cmd.flag)
-        *cmd.flag = (context->info.compatFlags & COMPAT_DESCRIPTION_ZERO) ? 0 : 1;
-    if (cmd.buffer && cmd.bytes)
-        StrCopy((wchar_t *)cmd.buffer, context->info.vendorName, cmd.bytes);
-    return DDI_OK;
-}
-
 static DdiResult DestroyObject (DxContext * context, const DdiCmdDestroyObject & record) {
     const struct {
         u32 type;
@@ -152,58 +101,47 @@ DdiResult Dx9DdiDispatch (u32 deviceIndex, DxContext * context, const DdiCommand
     if (record->type == s_forcedTypeForTest)
         return s_forcedResultForTest;
     switch (record->type) {
-        // The device and its frame are not on Direct3D yet: these succeed without drawing.
         case DDI_CMD_CLEAR:
+            return Dx9DevClear(context, *(const DdiCmdClear *)record);
         case DDI_CMD_SET_CLIP_PLANES:
-        case DDI_CMD_SET_FOG:
-        case DDI_CMD_SET_HAZE:
-        case DDI_CMD_CREATE_SURFACE:
-        case DDI_CMD_PRESENT:
-        case DDI_CMD_SET_VIEWPORT:
-            return DDI_OK;
-
+            return Dx9DevSetClipPlanes(context, *(const DdiCmdSetClipPlanes *)record);
         case DDI_CMD_DESTROY_WINDOW:
-            if (context && context->devWindow)
-                GrWindowDestroy(context->devWindow);
-            return DDI_OK;
-
+            return Dx9DevDestroyWindow(context);
+        case DDI_CMD_COPY_BACK_BUFFER:
+            return Dx9DevCopyBackBuffer(context, *(const DdiCmdCopyBackBuffer *)record);
         case DDI_CMD_SET_CURSOR:
-            // No hardware cursor: only taking the cursor away succeeds.
-            return ((const DdiCmdSetCursor *)record)->textureId == DDI_INVALID_ID ? DDI_OK : DDI_NOT_SUPPORTED;
-
+            return Dx9DevSetCursor(context, *(const DdiCmdSetCursor *)record);
         case DDI_CMD_DESTROY_DEVICE:
             return DestroyDevice(deviceIndex);
-
         case DDI_CMD_DISABLE_CAPS:
-            context->info.capFlags &= ~((const DdiCmdDisableCaps *)record)->caps;
-            return DDI_OK;
-
+            return Dx9DevDisableCaps(context, *(const DdiCmdDisableCaps *)record);
         case DDI_CMD_GET_DEVICE_INFO:
-            return GetDescription(context, *(const DdiCmdGetDeviceInfo *)record);
-
-        case DDI_CMD_GET_WINDOW: {
-            const DdiCmdGetWindow * cmd = (const DdiCmdGetWindow *)record;
-            *cmd->window = context && context->devWindow ? GrWindowGetHwnd(context->devWindow) : nullptr;
-            return DDI_OK;
-        }
-
+            return Dx9DevGetDescription(context, *(const DdiCmdGetDeviceInfo *)record);
+        case DDI_CMD_GET_WINDOW:
+            return Dx9DevGetWindow(context, *(const DdiCmdGetWindow *)record);
+        case DDI_CMD_SET_FOG:
+            return Dx9DevSetFog(context, *(const DdiCmdSetFog *)record);
+        case DDI_CMD_SET_HAZE:
+            return Dx9DevSetHaze(context, *(const DdiCmdSetHaze *)record);
+        case DDI_CMD_IME:
+            return Dx9DevIme(context, *(const DdiCmdIme *)record);
         case DDI_CMD_CREATE_DEVICE:
             ASSERT(!context);
             return CreateDevice(deviceIndex, *(const DdiCmdCreateDevice *)record);
-
+        case DDI_CMD_CREATE_SURFACE:
+            return Dx9DevResetCommand(context);
         case DDI_CMD_SET_PERF_HUD:
-            // The overlay comes with the device's frame commands.
-            return DDI_UNKNOWN_COMMAND;
-
+            return Dx9DevSetPerfHud(context, *(const DdiCmdSetPerfHud *)record);
+        case DDI_CMD_PRESENT:
+            return Dx9DevPresent(context, *(const DdiCmdPresent *)record);
+        case DDI_CMD_READ_FRAME:
+            return Dx9DevReadFrame(context, *(const DdiCmdReadFrame *)record);
         case DDI_CMD_UPDATE_DEVICE:
-            if ((((const DdiCmdUpdateDevice *)record)->flags & GR_UPDATE_TITLE) && context && context->devWindow)
-                GrWindowSetTitle(context->devWindow, GetTitle(context));
-            return DDI_OK;
-
+            return Dx9DevUpdateCommand(context, *(const DdiCmdUpdateDevice *)record);
         case DDI_CMD_SET_RENDER_TARGET:
-            // Texture targets come with the textures.
-            return ((const DdiCmdSetRenderTarget *)record)->colorTextureId == DDI_INVALID_ID ? DDI_OK
-                                                                                                : DDI_UNKNOWN_COMMAND;
+            return Dx9DevSetRenderTarget(context, *(const DdiCmdSetRenderTarget *)record);
+        case DDI_CMD_SET_VIEWPORT:
+            return Dx9DevSetViewport(context, *(const DdiCmdSetViewport *)record);
 
         case DDI_CMD_DRAW_BATCH: {
             const DdiCmdDrawBatch * cmd = (const DdiCmdDrawBatch *)record;
@@ -240,15 +178,29 @@ DdiResult Dx9DdiDispatch (u32 deviceIndex, DxContext * context, const DdiCommand
             return Dx9PerfHudGraphData(context, *(const DdiCmdPerfGraphData *)record);
 
         case DDI_CMD_CREATE_SHADER:
+            if (!context->device)
+                return DDI_NO_DEVICE;
+            if (context->devLost)
+                return DDI_DEVICE_LOST;
             return Dx9ShaderCreate(context, ((const DdiCmdCreateShader *)record)->shaderId);
 
         case DDI_CMD_TOUCH_TEXTURES:
+            // Textures are made on a device; a lost one would lose them again.
+            if (!context->device || context->devLost)
+                return DDI_OK;
             return Dx9TexUse(context, *(const DdiCmdTouchTextures *)record);
 
-        case DDI_CMD_UPDATE_TEXTURE:
-            return Dx9TexUpdateRect(context, *(const DdiCmdUpdateTexture *)record);
+        case DDI_CMD_UPDATE_TEXTURE: {
+            const DdiCmdUpdateTexture * cmd = (const DdiCmdUpdateTexture *)record;
+            // A lost device keeps no pixels: the texture is made again from the core's when it is next used.
+            if (context->devLost) {
+                Dx9TexDestroy(context, cmd->textureId);
+                return DDI_OK;
+            }
+            return Dx9TexUpdateRect(context, *cmd);
+        }
 
-        // 3, 11, 16, 19, 25 (a shader outside a batch), 31 and unknown ids.
+        // 19, 25 (a shader outside a batch), 31 and unknown ids.
         default:
             return DDI_UNKNOWN_COMMAND;
     }

@@ -114,6 +114,35 @@ struct DxContext {
     u32                   frustumId;
     D3DDISPLAYMODE        deviceDisplayMode;
     GrWindow *            devWindow;
+    u32                   pendingUpdate;    // update bits that arrived while an update ran
+    u32                   multisampleType;  // D3DMULTISAMPLE_TYPE of the back buffer
+    u32                   depthFormat;      // D3DFMT_D24S8 or D3DFMT_D16
+    D3DDISPLAYMODE        adapterDisplayMode;
+    D3DSURFACE_DESC       backBufferDesc;   // its width and height are the back-buffer size
+    IDirect3DSurface9 *   backBuffer;       // references held while a target is bound
+    IDirect3DSurface9 *   defaultDepth;
+    IDirect3DSurface9 *   targetDepth;      // own depth buffer of texture targets; only grows
+    u32                   targetDepthWidth;
+    u32                   targetDepthHeight;
+    IDirect3DSurface9 *   readSurface;      // system-memory copy of the target, kept between read-backs
+    u32                   readWidth;
+    u32                   readHeight;
+    u32                   readFormat;
+    u32                   cursorX;
+    u32                   cursorY;
+    u32                   cursorTexture;    // DDI_INVALID_ID: the window's own cursor
+    u64                   lastPresentTime;  // monotonic clock, 100-ns units
+    u32                   frameInterval;    // ms, 0: no cap
+    RECT                  windowRect;       // the client area as last placed
+    float                 viewport[4];      // x0, y0, x1, y1; y up from the bottom edge
+    HMONITOR              monitor;
+    TArray<DdiClipPlane>  clipPlaneArray { 16 };
+    u32                   fogEnable;
+    u32                   fogColor;         // ARGB
+    float                 fogColorF[4];
+    float                 fogParams[4];     // start, end, 1 / (end - start), end / (end - start)
+    u32                   hazeEnable;
+    float                 hazeParams[4];    // near, 1 / (2 (far - near)), 1 / (far - near), far / (far - near)
 
     //------------------------------------------------------------------------
     // Buffers (Dx9Buffer)
@@ -143,6 +172,10 @@ struct DxContext {
     TArray<CDx9Shader *>  shaderArray { 64 };
     TListBase             shaderList;       // link offset set by the shader code
     DxShaderCache *       shaderCache;
+    // Whether fog and height haze are on, as the fog and haze commands last left them; the vertex binding
+    // picks the shader's haze mode from them.
+    u32                   bindFogEnable;
+    u32                   bindHazeEnable;
 
     //------------------------------------------------------------------------
     // Textures (Dx9Tex)

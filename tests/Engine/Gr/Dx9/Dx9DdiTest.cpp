@@ -136,13 +136,18 @@ TEST_F(Dx9Ddi, CreateOpensTheWindowTitledByTheUpcall) {
 
 TEST_F(Dx9Ddi, CreateStoresTheDesktopRefreshRateInEveryMode) {
     ASSERT_EQ(DDI_OK, Create(2));
-    ASSERT_EQ(4u * GR_MODES, s_metricCalls.size());
+    ASSERT_EQ(0u, s_metricCalls.size() % 4);
     for (u32 mode = 0; mode < GR_MODES; ++mode) {
         SCOPED_TRACE(mode);
-        EXPECT_EQ(2u, s_metricCalls[4 * mode + 0]);
-        EXPECT_EQ(mode, s_metricCalls[4 * mode + 1]);
-        EXPECT_EQ((u32)GR_METRIC_DESKTOP_REFRESH, s_metricCalls[4 * mode + 2]);
-        EXPECT_GT(s_metricCalls[4 * mode + 3], 1u) << "a known rate";
+        bool stored = false;
+        for (size_t i = 0; i < s_metricCalls.size(); i += 4) {
+            if (s_metricCalls[i + 1] != mode || s_metricCalls[i + 2] != (u32)GR_METRIC_DESKTOP_REFRESH)
+                continue;
+            EXPECT_EQ(2u, s_metricCalls[i]);
+            EXPECT_GT(s_metricCalls[i + 3], 1u) << "a known rate";
+            stored = true;
+        }
+        EXPECT_TRUE(stored);
     }
 }
 
@@ -312,22 +317,20 @@ TEST_F(Dx9Ddi, EachQueueAnswersItsLastRecord) {
         DdiResult        expected;
     } cases[] = {
         { "empty queue", {}, ~0u, 0, DDI_OK },
-        { "a 9 mid-queue does not stop it", { DDI_CMD_CLEAR, 19, DDI_CMD_GET_WINDOW }, ~0u, 0, DDI_OK },
-        { "a last 9", { DDI_CMD_CLEAR, 31 }, ~0u, 0, DDI_UNKNOWN_COMMAND },
+        { "a 9 mid-queue does not stop it", { DDI_CMD_SET_FOG, 19, DDI_CMD_GET_WINDOW }, ~0u, 0, DDI_OK },
+        { "a last 9", { DDI_CMD_SET_FOG, 31 }, ~0u, 0, DDI_UNKNOWN_COMMAND },
         { "a last 2 is 0", { 19, DDI_CMD_CLEAR }, DDI_CMD_CLEAR, DDI_DEVICE_LOST, DDI_OK },
         { "a last 3 is 0", { 19, DDI_CMD_CLEAR }, DDI_CMD_CLEAR, DDI_DRIVER_FAILED, DDI_OK },
         { "a 2 before a 9", { DDI_CMD_CLEAR, 19 }, DDI_CMD_CLEAR, DDI_DEVICE_LOST, DDI_UNKNOWN_COMMAND },
         { "a last 1 stays", { DDI_CMD_CLEAR }, DDI_CMD_CLEAR, DDI_UPDATE_REFUSED, DDI_UPDATE_REFUSED },
         { "a shader outside a batch", { DDI_CMD_BATCH_SHADER }, ~0u, 0, DDI_UNKNOWN_COMMAND },
         { "ids past the table", { 35 }, ~0u, 0, DDI_UNKNOWN_COMMAND },
-        { "frame commands", { DDI_CMD_SET_FOG, DDI_CMD_SET_HAZE, DDI_CMD_SET_VIEWPORT, DDI_CMD_PRESENT }, ~0u, 0,
-          DDI_OK },
+        { "frame commands", { DDI_CMD_SET_FOG, DDI_CMD_SET_HAZE, DDI_CMD_SET_VIEWPORT }, ~0u, 0, DDI_OK },
         { "destroyed objects", { DDI_CMD_DESTROY_OBJECT }, ~0u, 0, DDI_OK },
         { "a light comes later", { DDI_CMD_SET_LIGHT }, ~0u, 0, DDI_UNKNOWN_COMMAND },
-        { "the overlay comes later", { DDI_CMD_SET_PERF_HUD }, ~0u, 0, DDI_UNKNOWN_COMMAND },
         { "graph data comes later", { DDI_CMD_PERF_GRAPH_DATA }, ~0u, 0, DDI_UNKNOWN_COMMAND },
-        { "shaders come later", { DDI_CMD_CREATE_SHADER }, ~0u, 0, DDI_UNKNOWN_COMMAND },
-        { "texture use", { DDI_CMD_TOUCH_TEXTURES }, ~0u, 0, DDI_OK },
+        { "a shader without a device", { DDI_CMD_CREATE_SHADER }, ~0u, 0, DDI_NO_DEVICE },
+        { "textures without a device are skipped", { DDI_CMD_TOUCH_TEXTURES }, ~0u, 0, DDI_OK },
         { "a texture rectangle", { DDI_CMD_UPDATE_TEXTURE }, ~0u, 0, DDI_OK },
     };
     ASSERT_EQ(DDI_OK, Create(0));
@@ -365,19 +368,26 @@ TEST_F(Dx9Ddi, DestroyedObjectKindsAnswerZero) {
     }
 }
 
-TEST_F(Dx9Ddi, RenderTargetsAndCursor) {
+TEST_F(Dx9Ddi, ACursorNeedsAHardwareCursor) {
     ASSERT_EQ(DDI_OK, Create(0));
+    DxContext * context = Dx9DdiGetContextForTest(0);
+    ASSERT_NE(nullptr, context);
     struct Case {
-        u32       colorId;
-        DdiResult target;
-    } cases[] = { { DDI_INVALID_ID, DDI_OK }, { 5, DDI_UNKNOWN_COMMAND } };
+        u32       capFlags;
+        u32       textureId;
+        DdiResult expected;
+    } cases[] = {
+        { DEVCAP_HAL, DDI_INVALID_ID, DDI_OK },
+        { DEVCAP_HAL, 5, DDI_OK },
+        { 0, 5, DDI_NOT_SUPPORTED },
+        { 0, DDI_INVALID_ID, DDI_NOT_SUPPORTED },
+    };
     for (const Case & c : cases) {
-        Queue q;
-        q.Add<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET).colorTextureId = c.colorId;
-        EXPECT_EQ(c.target, q.Send(Dx9DdiEntry, 0));
+        SCOPED_TRACE(testing::Message() << c.capFlags << " " << c.textureId);
+        context->info.capFlags = c.capFlags;
         Queue cursor;
-        cursor.Add<DdiCmdSetCursor>(DDI_CMD_SET_CURSOR).textureId = c.colorId;
-        EXPECT_EQ(c.colorId == DDI_INVALID_ID ? DDI_OK : DDI_NOT_SUPPORTED, cursor.Send(Dx9DdiEntry, 0));
+        cursor.Add<DdiCmdSetCursor>(DDI_CMD_SET_CURSOR).textureId = c.textureId;
+        EXPECT_EQ(c.expected, cursor.Send(Dx9DdiEntry, 0));
     }
 }
 
@@ -459,7 +469,7 @@ TEST_F(Dx9Ddi, DescriptionAndCapabilitiesOfTheDevice) {
     DxDeviceInfo adapter;
     ASSERT_TRUE(Dx9EnumGetDevice(0, &adapter));
     EXPECT_EQ(0, memcmp(&adapter, &context->info, sizeof(adapter))) << "the adapter's record, copied whole";
-    EXPECT_EQ((u32)GR_MODE_HIDDEN, context->devMode);
+    EXPECT_EQ((u32)GR_MODE_WINDOWED, context->devMode) << "until the first update reads the core's";
     EXPECT_EQ(1u, context->frameNumber);
 
     struct Case {
@@ -503,7 +513,7 @@ TEST_F(Dx9Ddi, TheFloatingPointPrecisionIsRestored) {
     ASSERT_EQ(DDI_OK, Create(0));
     unsigned before = FpuSetPrecision(0x200);
     Queue q;
-    q.AddPlain(DDI_CMD_CLEAR);
+    q.AddPlain(DDI_CMD_SET_HAZE);
     q.Send(Dx9DdiEntry, 0);
     EXPECT_EQ(0x200u, FpuGetPrecision());
     FpuSetPrecision(before);

@@ -14,6 +14,11 @@ public:
 
     // The names of the calls made, in order.
     std::vector<std::string> calls;
+    // The last gamma ramp set; while gammaHeldSet, the ramp the device answers as the one it holds (a windowed
+    // device on some drivers keeps none).
+    D3DGAMMARAMP gammaSet     = {};
+    D3DGAMMARAMP gammaHeld    = {};
+    bool         gammaHeldSet = false;
 
     // The next `times` calls of the method (-1: every call) answer result without reaching the device.
     void Inject (const char * method, HRESULT result, int times = 1) { m_inject[method] = { result, times }; }
@@ -139,10 +144,15 @@ public:
     }
     void WINAPI SetGammaRamp (UINT swapchain_idx, DWORD flags, const D3DGAMMARAMP *ramp) override {
         Note("SetGammaRamp");
+        gammaSet = *ramp;
         m_real->SetGammaRamp(swapchain_idx, flags, ramp);
     }
     void WINAPI GetGammaRamp (UINT iSwapChain, D3DGAMMARAMP* pRamp) override {
         Note("GetGammaRamp");
+        if (gammaHeldSet) {
+            *pRamp = gammaHeld;
+            return;
+        }
         m_real->GetGammaRamp(iSwapChain, pRamp);
     }
     HRESULT WINAPI CreateTexture (UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override {
