@@ -436,6 +436,9 @@ void Dx9PerfHudDraw (DxPerfHud * hud, IDirect3DDevice9 * device) {
             DX9_ASSERT_RESULT(device->DrawPrimitiveUP(D3DPT_LINESTRIP, graph->columns - 1, graph->strips[i],
                                               sizeof(HudLineVertex)));
 
+    // The texture module keeps its own record of what stage 0 holds: give the stage back as it was.
+    IDirect3DBaseTexture9 * stageTexture = nullptr;
+    DX9_ASSERT_RESULT(device->GetTexture(0, &stageTexture));
     DX9_ASSERT_RESULT(device->SetFVF(HUD_TEXT_FVF));
     static const u32 s_textOrder[] = { DxPerfGraph::TEXT_SCALE, DxPerfGraph::TEXT_LABELS, DxPerfGraph::TEXT_SERIES,
                                        DxPerfGraph::TEXT_TOGGLES };
@@ -447,8 +450,9 @@ void Dx9PerfHudDraw (DxPerfHud * hud, IDirect3DDevice9 * device) {
         DX9_ASSERT_RESULT(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, quads.Count() / 3, quads.Data(),
                                           sizeof(HudTextVertex)));
     }
-    // The texture module tracks what stage 0 holds: leave it empty, not holding an overlay texture.
-    DX9_ASSERT_RESULT(device->SetTexture(0, nullptr));
+    DX9_ASSERT_RESULT(device->SetTexture(0, stageTexture));
+    if (stageTexture)
+        stageTexture->Release();
     DX9_ASSERT_RESULT(device->EndScene());
 }
 

@@ -4,6 +4,7 @@
 
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/Dx9/Dx9PerfHud.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTestContext.h"
@@ -77,6 +78,8 @@ protected:
     void Draw () {
         IDirect3DDevice9 * device = m_dev->Device();
         ASSERT_TRUE(SUCCEEDED(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0)));
+        // As the present does: the overlay's fixed state first.
+        Dx9StateOverlay(Context());
         Dx9PerfHudDraw(Hud(), device);
     }
 
@@ -297,6 +300,37 @@ TEST_F(Dx9PerfHudFixture, KeysFlipOnlyTheTogglesTheGraphHas) {
         EXPECT_EQ(coreToggles(), word) << "key " << key.character;
         Draw();     // the toggle list is laid out again with the new word
     }
+}
+
+TEST_F(Dx9PerfHudFixture, TextShowsItsGlyphsOnlyAndTheStageKeepsItsTexture) {
+    u32 id = HudGraphId(MakeGraph(0.0f, 100.0f));
+    Send(id, { 0.0f });
+    IDirect3DTexture9 * held = nullptr;
+    ASSERT_TRUE(SUCCEEDED(m_dev->Device()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &held, nullptr)));
+    ASSERT_TRUE(SUCCEEDED(m_dev->Device()->SetTexture(0, held)));
+    Draw();
+
+    // The title "Frame" sits in the 16 rows above the chart's left corner: some of its pixels are lit, and the
+    // quad's far end, past the short word, stays as cleared (a quad without the glyphs' alpha would be white).
+    HudChart chart = HudExpectedChart(kWidth, kHeight);
+    u32      lit = 0, farLit = 0;
+    for (u32 y = (u32)chart.top - 16; y < (u32)chart.top - 1; ++y) {
+        for (u32 x = 4; x < 4 + 60; ++x)
+            lit += Pixel(x, y) != 0;
+        for (u32 x = 4 + 100; x < 4 + 127; ++x)
+            farLit += Pixel(x, y) != 0;
+    }
+    EXPECT_GT(lit, 0u);
+    EXPECT_EQ(farLit, 0u);
+
+    // The texture module's record of stage 0 still holds.
+    IDirect3DBaseTexture9 * after = nullptr;
+    ASSERT_TRUE(SUCCEEDED(m_dev->Device()->GetTexture(0, &after)));
+    EXPECT_EQ(after, (IDirect3DBaseTexture9 *)held);
+    if (after)
+        after->Release();
+    m_dev->Device()->SetTexture(0, nullptr);
+    held->Release();
 }
 
 } // namespace Dx9PerfHudTestNs
