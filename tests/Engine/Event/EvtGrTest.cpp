@@ -80,6 +80,22 @@ TEST_F(EvtGrDeviceTest, SettingTwiceOrSettingNoneAsserts) {
     });
 }
 
+TEST_F(EvtGrDeviceTest, ADeviceThatDoesNotValidateStopsTheProcess) {
+    drive.Start();
+    // The back-end refuses every device update.
+    m_backend.script = [this](u32 deviceIndex, const DdiCommand * command) -> DdiResult {
+        if (command->type == DDI_CMD_UPDATE_DEVICE)
+            return DDI_UPDATE_REFUSED;
+        return m_backend.Default(deviceIndex, command);
+    };
+    EXPECT_ASSERTION_DEATH(drive.InTurn([&] {
+                               m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+                               EventGrSetDevice(m_device);
+                           }),
+                           "Failed to validate Gr device");
+    m_backend.script = nullptr;
+}
+
 //============================================================================
 // Fix-up words
 //============================================================================
