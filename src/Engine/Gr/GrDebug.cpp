@@ -14,15 +14,15 @@
 
 #include <atomic>
 
-#define GR_DEBUG_CLEAR_COLOR      0x00000080
-#define GR_DEBUG_MAX_SLOTS        6
+#define GR_DEBUG_CLEAR_COLOR 0x00000080
+#define GR_DEBUG_MAX_SLOTS   6
 // The second material of each pair takes the draws with this flag.
-#define GR_DEBUG_SECOND_FLAG      0x80
-#define GR_DEBUG_BLEND_FLAGS      0xE0000
-#define GR_DEBUG_STATE_CLASS      0x4000000
+#define GR_DEBUG_SECOND_FLAG 0x80
+#define GR_DEBUG_BLEND_FLAGS 0xE0000
+#define GR_DEBUG_STATE_CLASS 0x4000000
 
 // Materials come in pairs: the second one carries 0x80 as well.
-#define GR_DEBUG_MATERIAL_FLAGS   256
+#define GR_DEBUG_MATERIAL_FLAGS 256
 
 struct GrDebugSlot {
     CIGrMaterial * material;
@@ -34,8 +34,8 @@ struct GrDebugSlot {
 
 class CGrDebug {
 public:
-    CGrDebug () = default;
-    virtual ~CGrDebug () {
+    CGrDebug() = default;
+    virtual ~CGrDebug() {
         for (u32 i = 0; i < m_slotCount; ++i) {
             ASSERT(m_slot[i].material);
             IGrMaterialRelease(m_slot[i].material);
@@ -52,25 +52,25 @@ public:
             slot += (*flags & GR_DEBUG_SECOND_FLAG) ? 1 : 0;
         }
         const GrDebugSlot & chosen = m_slot[slot];
-        *shader     = chosen.shader;
-        *state      = chosen.state;
-        *materialId = chosen.materialId;
-        *flags      = chosen.flags;
+        *shader                    = chosen.shader;
+        *state                     = chosen.state;
+        *materialId                = chosen.materialId;
+        *flags                     = chosen.flags;
     }
 
     std::atomic<u32> m_refCount { 0 };
-    u32              m_clearOverride = 0;
-    u32              m_slotCount     = 0;
+    u32              m_clearOverride            = 0;
+    u32              m_slotCount                = 0;
     GrDebugSlot      m_slot[GR_DEBUG_MAX_SLOTS] = {};
 };
 
 // One mode's materials, as the table of looks gives them.
 struct GrDebugLook {
-    u32 materialCount;
-    u32 layerCount;
-    u32 colors[GR_DEBUG_MAX_SLOTS][2];  // RGB by material, then by layer
-    i32 texOp[2];
-    u32 layerFlags[2];
+    u32  materialCount;
+    u32  layerCount;
+    u32  colors[GR_DEBUG_MAX_SLOTS][2]; // RGB by material, then by layer
+    i32  texOp[2];
+    u32  layerFlags[2];
     bool hasLayerFlags;
 };
 
@@ -82,7 +82,12 @@ static const GrDebugLook s_looks[] = {
     // Mode 4: pale blue over dark grey.
     { 2, 2, { { 0xE0E0FF, 0x303030 }, { 0xE0E0FF, 0x303030 } }, { 0, 0 }, { 34, 0x400000 }, true },
     // Mode 5: draws by class: grey or azure, red, magenta.
-    { 6, 1, { { 0xE0E0E0 }, { 0x00A0FF }, { 0xFF0000 }, { 0xFF0000 }, { 0xE000E0 }, { 0xE000E0 } }, { 0 }, { 34 }, true },
+    { 6,
+      1,
+      { { 0xE0E0E0 }, { 0x00A0FF }, { 0xFF0000 }, { 0xFF0000 }, { 0xE000E0 }, { 0xE000E0 } },
+      { 0 },
+      { 34 },
+      true },
 };
 
 // A 4 x 4 DXT1 texture of one opaque colour, every level of it.
@@ -105,11 +110,11 @@ static CGrDebug * GrDebugBuild (u32 debugMode) {
         CIGrTexture * textures[2] = {};
         for (u32 layer = 0; layer < look.layerCount; ++layer)
             textures[layer] = GrDebugSolidTexture(look.colors[m][layer]);
-        i32 values[2] = { -1, -1 };
-        u32 flags     = GR_DEBUG_MATERIAL_FLAGS | ((m & 1) ? GR_DEBUG_SECOND_FLAG : 0);
+        i32            values[2] = { -1, -1 };
+        u32            flags     = GR_DEBUG_MATERIAL_FLAGS | ((m & 1) ? GR_DEBUG_SECOND_FLAG : 0);
         CIGrMaterial * material =
-            GrMaterialCreateFromTextures(look.layerCount, textures, look.texOp, look.hasLayerFlags ? look.layerFlags : nullptr,
-                                         values, nullptr, flags, 0);
+            GrMaterialCreateFromTextures(look.layerCount, textures, look.texOp,
+                                         look.hasLayerFlags ? look.layerFlags : nullptr, values, nullptr, flags, 0);
         for (u32 layer = 0; layer < look.layerCount; ++layer)
             IGrTextureRelease(textures[layer]);
         ASSERT(material);

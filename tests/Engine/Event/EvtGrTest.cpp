@@ -83,15 +83,15 @@ TEST_F(EvtGrDeviceTest, SettingTwiceOrSettingNoneAsserts) {
 TEST_F(EvtGrDeviceTest, ADeviceThatDoesNotValidateStopsTheProcess) {
     drive.Start();
     // The back-end refuses every device update.
-    m_backend.script = [this](u32 deviceIndex, const DdiCommand * command) -> DdiResult {
+    m_backend.script = [this] (u32 deviceIndex, const DdiCommand * command) -> DdiResult {
         if (command->type == DDI_CMD_UPDATE_DEVICE)
             return DDI_UPDATE_REFUSED;
         return m_backend.Default(deviceIndex, command);
     };
     EXPECT_ASSERTION_DEATH(drive.InTurn([&] {
-                               m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
-                               EventGrSetDevice(m_device);
-                           }),
+        m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+        EventGrSetDevice(m_device);
+    }),
                            "Failed to validate Gr device");
     m_backend.script = nullptr;
 }
@@ -106,13 +106,13 @@ struct EvtGrFixupCase {
 };
 
 TEST(EvtGrFixup, LookupByHashLanguageAndPosition) {
-    const u32 none = 0xFF;
+    const u32                   none     = 0xFF;
     static const EvtGrFixupCase kCases[] = {
         // Four entries for 0x33A5EAC2: languages 5, 0, 2, 3, all kind 3 at position 0.
         { 0x33A5EAC2, 2, 0, 2, 3, 0 },
         { 0x33A5EAC2, 1, 0, none, 0, 0 },
-        { 0x33A5EAC2, 18, 0, 5, 3, 0 },       // every language: the first of the hash
-        { 0x33A5EAC2, 3, 2, 3, 3, 0 },        // either position
+        { 0x33A5EAC2, 18, 0, 5, 3, 0 }, // every language: the first of the hash
+        { 0x33A5EAC2, 3, 2, 3, 3, 0 },  // either position
         { 0x33A5EAC2, 3, 1, none, 0, 0 },
         // An entry for every language answers any language.
         { 0x0477E01A, 7, 1, 18, 4, 1 },
@@ -134,8 +134,8 @@ TEST(EvtGrFixup, LookupByHashLanguageAndPosition) {
     };
     for (const EvtGrFixupCase & c : kCases) {
         const EventGrFixup * entry = EventGrFindEntry(c.hash, c.language, c.position);
-        SCOPED_TRACE(testing::Message() << std::hex << c.hash << std::dec << " language " << c.language
-                                        << " position " << c.position);
+        SCOPED_TRACE(testing::Message() << std::hex << c.hash << std::dec << " language " << c.language << " position "
+                                        << c.position);
         if (c.wantLanguage == none) {
             EXPECT_EQ(entry, nullptr);
             continue;

@@ -68,11 +68,11 @@ TEST_F(DebugFixture, EveryModeChangeTellsTheCurrentDeviceWhetherTheOverlayIsOn) 
     HGrDevice other   = Create();
     ASSERT_EQ(GrDeviceGetIndex(), GrDeviceLookup(current)->m_id);
     const struct {
-        u32 mode;
-        u32 on;
+        u32  mode;
+        u32  on;
         bool hasObject;
-    } kModes[] = { { 1, 1, false }, { 0, 0, false }, { 2, 0, true }, { 1, 1, false }, { 5, 0, true }, { 4, 0, true },
-                   { 3, 0, true } };
+    } kModes[] = { { 1, 1, false }, { 0, 0, false }, { 2, 0, true }, { 1, 1, false },
+                   { 5, 0, true },  { 4, 0, true },  { 3, 0, true } };
     for (const auto & c : kModes) {
         SCOPED_TRACE(c.mode);
         // Set on the other device: the switch still goes to the current one.
@@ -116,7 +116,7 @@ TEST_F(DebugFixture, OnlyModesTwoAndThreeOverrideTheClear) {
 struct DebugLookCase {
     u32              mode;
     u32              state, flags;
-    std::vector<u32> colors;     // RGB of each layer of the chosen look
+    std::vector<u32> colors; // RGB of each layer of the chosen look
     u32              wantFlags;
 };
 

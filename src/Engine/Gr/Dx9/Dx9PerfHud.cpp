@@ -16,23 +16,23 @@
 // Records
 //============================================================================
 // The chart leaves this much room at the right for the scale and the legend.
-#define HUD_RIGHT_MARGIN   192
-#define HUD_CHART_LEFT     4
-#define HUD_COLUMN_STEP    2
-#define HUD_LEGEND_LEFT    124     // from the right edge
-#define HUD_LEGEND_RIGHT   4       // from the right edge
-#define HUD_LINE_HEIGHT    16
-#define HUD_TOGGLE_HEIGHT  20
-#define HUD_TEXT_WIDTH     128
-#define HUD_SCALE_STEPS    10
-#define HUD_MAX_TOGGLES    32
+#define HUD_RIGHT_MARGIN  192
+#define HUD_CHART_LEFT    4
+#define HUD_COLUMN_STEP   2
+#define HUD_LEGEND_LEFT   124 // from the right edge
+#define HUD_LEGEND_RIGHT  4   // from the right edge
+#define HUD_LINE_HEIGHT   16
+#define HUD_TOGGLE_HEIGHT 20
+#define HUD_TEXT_WIDTH    128
+#define HUD_SCALE_STEPS   10
+#define HUD_MAX_TOGGLES   32
 
-#define HUD_WHITE          0xFFFFFFFF
-#define HUD_GRID_COLOR     0xFF7F7F7F
-#define HUD_TOGGLE_OFF     0xFFC0C0C0
+#define HUD_WHITE      0xFFFFFFFF
+#define HUD_GRID_COLOR 0xFF7F7F7F
+#define HUD_TOGGLE_OFF 0xFFC0C0C0
 
-#define HUD_LINE_FVF       (D3DFVF_XYZRHW | D3DFVF_DIFFUSE)
-#define HUD_TEXT_FVF       (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1)
+#define HUD_LINE_FVF (D3DFVF_XYZRHW | D3DFVF_DIFFUSE)
+#define HUD_TEXT_FVF (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1)
 
 struct HudLineVertex {
     float x, y, z, rhw;
@@ -52,35 +52,41 @@ struct HudText {
 };
 
 struct DxPerfGraph {
-    u32                     cursor;
-    u32                     layoutWidth;
-    u32                     layoutHeight;
-    float                   left, right, top, bottom;
+    u32   cursor;
+    u32   layoutWidth;
+    u32   layoutHeight;
+    float left, right, top, bottom;
 
-    u32                     id;
-    float                   minValue, maxValue;
-    u32                     seriesCount;
-    u32 *                   seriesColors;
-    u32                     toggleCount;
-    u32                     toggles;
-    bool                    relayout;
-    bool                    scaleBuilt;
+    u32   id;
+    float minValue, maxValue;
+    u32   seriesCount;
+    u32 * seriesColors;
+    u32   toggleCount;
+    u32   toggles;
+    bool  relayout;
+    bool  scaleBuilt;
 
-    enum { TEXT_LABELS, TEXT_SCALE, TEXT_SERIES, TEXT_TOGGLES, TEXTS };
-    HudText                 text[TEXTS];
-    wchar_t                 scaleText[HUD_SCALE_STEPS][16];
+    enum {
+        TEXT_LABELS,
+        TEXT_SCALE,
+        TEXT_SERIES,
+        TEXT_TOGGLES,
+        TEXTS
+    };
+    HudText text[TEXTS];
+    wchar_t scaleText[HUD_SCALE_STEPS][16];
 
-    TArray<HudTextVertex>   quads[TEXTS];
-    TArray<HudLineVertex>   lines;
-    u32                     columns;        // vertices of each strip
-    HudLineVertex **        strips;         // one per series, null until the first layout
+    TArray<HudTextVertex> quads[TEXTS];
+    TArray<HudLineVertex> lines;
+    u32                   columns; // vertices of each strip
+    HudLineVertex **      strips;  // one per series, null until the first layout
 };
 
 struct DxPerfHud {
-    u32                     current;
-    IDirect3DDevice9 *      device;
-    TArray<DxPerfGraph *>   graphs { 64 };
-    bool                    visible;
+    u32                   current;
+    IDirect3DDevice9 *    device;
+    TArray<DxPerfGraph *> graphs { 64 };
+    bool                  visible;
 };
 
 //============================================================================
@@ -96,24 +102,24 @@ static u32 HudRoundUpPow2 (u32 value) {
 // GDI draws the text once; the overlay then only ever draws quads of it.
 static HudText HudTextCreate (IDirect3DDevice9 * device, u32 lineCount, const wchar_t * const * lines) {
     HudText text = { nullptr, HudRoundUpPow2(HUD_LINE_HEIGHT * (lineCount ? lineCount : 1)) };
-    if (FAILED(device->CreateTexture(HUD_TEXT_WIDTH, text.height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                     &text.texture, nullptr))) {
+    if (FAILED(device->CreateTexture(HUD_TEXT_WIDTH, text.height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &text.texture,
+                                     nullptr))) {
         text.texture = nullptr;
         return text;
     }
 
-    HFONT font = CreateFontW(HUD_LINE_HEIGHT, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Verdana");
-    HDC        dc     = CreateCompatibleDC(nullptr);
-    BITMAPINFO info   = {};
-    info.bmiHeader.biSize        = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth       = HUD_TEXT_WIDTH;
-    info.bmiHeader.biHeight      = -(LONG)text.height;  // top-down
-    info.bmiHeader.biPlanes      = 1;
-    info.bmiHeader.biBitCount    = 32;
+    HFONT      font           = CreateFontW(HUD_LINE_HEIGHT, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Verdana");
+    HDC        dc             = CreateCompatibleDC(nullptr);
+    BITMAPINFO info           = {};
+    info.bmiHeader.biSize     = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth    = HUD_TEXT_WIDTH;
+    info.bmiHeader.biHeight   = -(LONG)text.height; // top-down
+    info.bmiHeader.biPlanes   = 1;
+    info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    void *  bits   = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    void *  bits                 = nullptr;
+    HBITMAP bitmap               = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (font && dc && bitmap && bits) {
         HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
         HGDIOBJ oldFont   = SelectObject(dc, font);
@@ -154,14 +160,14 @@ static void HudTextRelease (HudText * text) {
 
 // Row r of a text texture as a 128 x 16 pixel quad at (x, y).
 static void HudQuad (TArray<HudTextVertex> * quads, const HudText & text, u32 row, float x, float y, u32 color) {
-    float v0 = (float)(row * HUD_LINE_HEIGHT) / (float)text.height;
-    float v1 = (float)((row + 1) * HUD_LINE_HEIGHT) / (float)text.height;
-    float x1 = x + HUD_TEXT_WIDTH;
-    float y1 = y + HUD_LINE_HEIGHT;
+    float         v0        = (float)(row * HUD_LINE_HEIGHT) / (float)text.height;
+    float         v1        = (float)((row + 1) * HUD_LINE_HEIGHT) / (float)text.height;
+    float         x1        = x + HUD_TEXT_WIDTH;
+    float         y1        = y + HUD_LINE_HEIGHT;
     HudTextVertex corner[4] = {
-        { x,  y,  0.0f, 1.0f, color, 0.0f, v0 },
-        { x1, y,  0.0f, 1.0f, color, 1.0f, v0 },
-        { x,  y1, 0.0f, 1.0f, color, 0.0f, v1 },
+        { x, y, 0.0f, 1.0f, color, 0.0f, v0 },
+        { x1, y, 0.0f, 1.0f, color, 1.0f, v0 },
+        { x, y1, 0.0f, 1.0f, color, 0.0f, v1 },
         { x1, y1, 0.0f, 1.0f, color, 1.0f, v1 },
     };
     static const u8 s_order[6] = { 0, 1, 2, 2, 1, 3 };
@@ -198,19 +204,19 @@ static DxPerfGraph * HudGraphCreate (IDirect3DDevice9 * device, u32 graphId, con
                                      const wchar_t * const * seriesNames, const u32 * seriesColors,
                                      const GrPerfRange & range, u32 toggleCount, const wchar_t * const * toggleNames,
                                      u32 toggles) {
-    DxPerfGraph * graph  = new DxPerfGraph();
-    graph->id            = graphId;
-    graph->minValue      = range.minValue;
-    graph->maxValue      = range.maxValue;
-    graph->seriesCount   = seriesCount;
-    graph->seriesColors  = (u32 *)MemAllocCopy(seriesColors, seriesCount * sizeof(u32), 0, __FILE__, __LINE__);
-    graph->toggleCount   = toggleCount < HUD_MAX_TOGGLES ? toggleCount : HUD_MAX_TOGGLES;
-    graph->toggles       = toggles;
+    DxPerfGraph * graph = new DxPerfGraph();
+    graph->id           = graphId;
+    graph->minValue     = range.minValue;
+    graph->maxValue     = range.maxValue;
+    graph->seriesCount  = seriesCount;
+    graph->seriesColors = (u32 *)MemAllocCopy(seriesColors, seriesCount * sizeof(u32), 0, __FILE__, __LINE__);
+    graph->toggleCount  = toggleCount < HUD_MAX_TOGGLES ? toggleCount : HUD_MAX_TOGGLES;
+    graph->toggles      = toggles;
 
     graph->text[DxPerfGraph::TEXT_SERIES] = HudTextCreate(device, seriesCount, seriesNames);
     if (graph->toggleCount)
         graph->text[DxPerfGraph::TEXT_TOGGLES] = HudTextCreate(device, graph->toggleCount, toggleNames);
-    const wchar_t * labels[3] = { title ? title : L"", L"Legend", L"Toggles" };
+    const wchar_t * labels[3]             = { title ? title : L"", L"Legend", L"Toggles" };
     graph->text[DxPerfGraph::TEXT_LABELS] = HudTextCreate(device, 3, labels);
     return graph;
 }
@@ -238,7 +244,7 @@ static void HudBuildScale (IDirect3DDevice9 * device, DxPerfGraph * graph) {
 }
 
 static void HudLayout (IDirect3DDevice9 * device, DxPerfGraph * graph, u32 width, u32 height) {
-    bool resized = width != graph->layoutWidth || height != graph->layoutHeight;
+    bool resized        = width != graph->layoutWidth || height != graph->layoutHeight;
     graph->layoutWidth  = width;
     graph->layoutHeight = height;
     graph->relayout     = false;
@@ -430,11 +436,11 @@ void Dx9PerfHudDraw (DxPerfHud * hud, IDirect3DDevice9 * device) {
     DX9_ASSERT_RESULT(device->SetFVF(HUD_LINE_FVF));
     if (graph->lines.Count())
         DX9_ASSERT_RESULT(device->DrawPrimitiveUP(D3DPT_LINELIST, graph->lines.Count() / 2, graph->lines.Data(),
-                                          sizeof(HudLineVertex)));
+                                                  sizeof(HudLineVertex)));
     if (graph->strips && graph->columns > 1)
         for (u32 i = 0; i < graph->seriesCount; ++i)
-            DX9_ASSERT_RESULT(device->DrawPrimitiveUP(D3DPT_LINESTRIP, graph->columns - 1, graph->strips[i],
-                                              sizeof(HudLineVertex)));
+            DX9_ASSERT_RESULT(
+                device->DrawPrimitiveUP(D3DPT_LINESTRIP, graph->columns - 1, graph->strips[i], sizeof(HudLineVertex)));
 
     // The texture module keeps its own record of what stage 0 holds: give the stage back as it was.
     IDirect3DBaseTexture9 * stageTexture = nullptr;
@@ -447,8 +453,8 @@ void Dx9PerfHudDraw (DxPerfHud * hud, IDirect3DDevice9 * device) {
         if (!quads.Count())
             continue;
         DX9_ASSERT_RESULT(device->SetTexture(0, graph->text[which].texture));
-        DX9_ASSERT_RESULT(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, quads.Count() / 3, quads.Data(),
-                                          sizeof(HudTextVertex)));
+        DX9_ASSERT_RESULT(
+            device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, quads.Count() / 3, quads.Data(), sizeof(HudTextVertex)));
     }
     DX9_ASSERT_RESULT(device->SetTexture(0, stageTexture));
     if (stageTexture)

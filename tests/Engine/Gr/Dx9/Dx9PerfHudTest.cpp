@@ -144,7 +144,7 @@ TEST_F(Dx9PerfHudFixture, TabAndShiftTabCycleBetweenGraphsTwoAndFive) {
     Send(2, { 0.5f });
     Send(5, { 0.5f });
 
-    Dx9PerfHudDraw(Hud(), m_dev->Device());   // nothing current: the draw picks the first
+    Dx9PerfHudDraw(Hud(), m_dev->Device()); // nothing current: the draw picks the first
     EXPECT_EQ(Dx9PerfHudGetCurrentForTest(Hud()), 2u);
     Dx9PerfHudCycle(Hud(), false);
     EXPECT_EQ(Dx9PerfHudGetCurrentForTest(Hud()), 5u);
@@ -167,7 +167,7 @@ TEST_F(Dx9PerfHudFixture, TabAndShiftTabCycleBetweenGraphsTwoAndFive) {
 }
 
 struct HudScaleCase {
-    float       minValue, maxValue;
+    float        minValue, maxValue;
     const char * labels[10];
 };
 
@@ -194,7 +194,7 @@ TEST_F(Dx9PerfHudFixture, ScaleLabelsTenthsWholeOrWithTwoDecimals) {
 
 TEST_F(Dx9PerfHudFixture, ValuesPastTheRangeDrawOnTheChartEdges) {
     u32 id = HudGraphId(MakeGraph(0.0f, 100.0f, { 0xFFFF0000u, 0xFF00FF00u }));
-    Send(id, { 0.0f, 0.0f });   // makes the record; there are no strips to hold it yet
+    Send(id, { 0.0f, 0.0f }); // makes the record; there are no strips to hold it yet
     Draw();
     HudChart expected = HudExpectedChart(kWidth, kHeight);
     float    rect[4];
@@ -264,9 +264,9 @@ TEST_F(Dx9PerfHudFixture, AResizeRestartsTheStripsOnTheBottomLine) {
 }
 
 TEST_F(Dx9PerfHudFixture, KeysFlipOnlyTheTogglesTheGraphHas) {
-    const u32 toggleCount = 12;     // '0' to '9', 'a' and 'b'
+    const u32 toggleCount = 12; // '0' to '9', 'a' and 'b'
     u32       id          = HudGraphId(MakeGraph(0.0f, 1.0f, { 0xFFFFFFFFu }, toggleCount));
-    auto      coreToggles = [id]() {
+    auto      coreToggles = [id] () {
         const wchar_t *         title;
         u32                     seriesCount;
         const wchar_t * const * names;
@@ -288,9 +288,9 @@ TEST_F(Dx9PerfHudFixture, KeysFlipOnlyTheTogglesTheGraphHas) {
     Draw();
     struct {
         u32 character;
-        int bit;    // -1: no change
+        int bit; // -1: no change
     } const kKeys[] = {
-        { '0', 0 }, { '9', 9 }, { 'a', 10 }, { 'b', 11 }, { 'c', -1 }, { 'v', -1 }, { 'w', -1 },
+        { '0', 0 },  { '9', 9 },  { 'a', 10 }, { 'b', 11 }, { 'c', -1 }, { 'v', -1 },         { 'w', -1 },
         { 'z', -1 }, { 'A', -1 }, { '/', -1 }, { ':', -1 }, { '{', -1 }, { 0x100 + '1', -1 }, { '3', 3 },
     };
     for (const auto & key : kKeys) {
@@ -298,7 +298,7 @@ TEST_F(Dx9PerfHudFixture, KeysFlipOnlyTheTogglesTheGraphHas) {
         if (key.bit >= 0)
             word ^= 1u << key.bit;
         EXPECT_EQ(coreToggles(), word) << "key " << key.character;
-        Draw();     // the toggle list is laid out again with the new word
+        Draw(); // the toggle list is laid out again with the new word
     }
 }
 
@@ -306,7 +306,8 @@ TEST_F(Dx9PerfHudFixture, TextShowsItsGlyphsOnlyAndTheStageKeepsItsTexture) {
     u32 id = HudGraphId(MakeGraph(0.0f, 100.0f));
     Send(id, { 0.0f });
     IDirect3DTexture9 * held = nullptr;
-    ASSERT_TRUE(SUCCEEDED(m_dev->Device()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &held, nullptr)));
+    ASSERT_TRUE(
+        SUCCEEDED(m_dev->Device()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &held, nullptr)));
     ASSERT_TRUE(SUCCEEDED(m_dev->Device()->SetTexture(0, held)));
     Draw();
 
