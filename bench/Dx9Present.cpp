@@ -16,7 +16,7 @@ namespace {
 const u32 WIDTH   = 800;
 const u32 HEIGHT  = 600;
 const u32 FRAMES  = 1000;
-const u32 READS   = 50;
+const u32 READS   = 300;
 const u32 COLOR_A = 0xFF336699;
 const u32 COLOR_B = 0xFF996633;
 
@@ -172,8 +172,8 @@ int main () {
     BenchReport("back-end clear+present 800x600", engineFrames, "bare Direct3D 9", bareFrames, FRAMES);
     printf("  goal: within 1.1x of the bare program\n");
 
-    double engineReads = BenchTime([&] { engine.Reads(READS); }, 3);
-    double bareReads   = BenchTime([&] { bare.Reads(READS); }, 3);
+    double engineReads = BenchTime([&] { engine.Reads(READS); }, 5);
+    double bareReads   = BenchTime([&] { bare.Reads(READS); }, 5);
     BenchReport("back-end read-back 800x600", engineReads, "bare GetRenderTargetData+Lock", bareReads, READS);
     printf("  goal: within 1.2x of the bare program\n");
     BenchKeep(s_readSum);

@@ -21,6 +21,7 @@ clang-14
 libclang-rt-14-dev
 python3
 fonts-dejavu-core
+glslang-tools
 "
 
 missing=""

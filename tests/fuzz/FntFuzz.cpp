@@ -21,16 +21,29 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     FntHashSetSlots(&table, term - first + 1);
     bool ok = FntRangeIndex(&table, range.data, range.bytes, first, term);
     u32  ch;
+    // The histogram walks the same bytes glyph after glyph: it takes the
+    // bytes exactly when the range walk does, and then counts every pixel.
+    u32  hist[256];
+    bool histOk = FntHistBuild(hist, range.data, range.data + range.bytes);
     if (!ok) {
         FUZZ_CHECK(!FntHashNext(table, nullptr, &ch));
         return 0;
     }
+    FUZZ_CHECK(histOk);
+    u64 pixels = 0, counted = 0;
+    for (u32 level = 0; level < 256; ++level)
+        counted += hist[level];
+    u32 peak = FntHistPeak(hist, 0, 255);
+    u32 median = FntHistPercentile(hist, 0, 255, 50);
+    FUZZ_CHECK(peak < 256 && median < 256);
+    FUZZ_CHECK(!counted || hist[peak]);
     for (const FntHashEntry * e = FntHashNext(table, nullptr, &ch); e; e = FntHashNext(table, e, &ch)) {
         FUZZ_CHECK(ch >= first && ch < term && ch);
         FUZZ_CHECK(FntHashFind(table, ch) == e);
         Coord2u dims;
         FUZZ_CHECK(FntGlyphSize(e->glyph, range.data, range.bytes, &dims));
         FUZZ_CHECK(dims.x >= 1 && dims.x <= 2048 && dims.y >= 1 && dims.y <= 2048);
+        pixels += (u64)dims.x * dims.y;
         if ((u64)dims.x * dims.y > FNT_FUZZ_DRAW_PIXELS)
             continue;
 
@@ -51,5 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
         u32 x = FntPenPlace(&pen, profile, 1, false);
         FUZZ_CHECK(FntPenAdvance(&pen, profile, 1) >= x);
     }
+    // Code 0 is never indexed, so its glyph is counted but not walked.
+    FUZZ_CHECK(first ? counted == pixels : counted >= pixels);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "Base/Services/Profile.h"
 #include "Base/Services/Riff.h"
 #include "Engine/Gr/FntGlyph.h"
+#include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/Img/ImgDds.h"
 #include "Engine/Gr/Img/ImgDxt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
@@ -930,6 +931,49 @@ static void MatFileSeeds () {
         WriteSeed("GrMatFileFuzz", names[i], seeds[i].data(), seeds[i].size());
 }
 
+// Translator seeds: generated vertex shaders with their constant maps, and
+// a small pixel shader of each lookup form (the layout GlShaderGlslFuzz reads).
+static void GlslSeed (const char * name, u32 fvf, const std::vector<u32> & ranges, const u32 * tokens, u32 count,
+                      u8 flip = 0, u8 proj = 0) {
+    std::vector<u8> seed = { flip, proj, (u8)fvf, (u8)(fvf >> 8), (u8)ranges.size(), 0, 0, 0 };
+    seed.insert(seed.end(), (const u8 *)ranges.data(), (const u8 *)(ranges.data() + ranges.size()));
+    seed.insert(seed.end(), (const u8 *)tokens, (const u8 *)(tokens + count));
+    WriteSeed("GlShaderGlslFuzz", name, seed.data(), seed.size());
+}
+
+static void GlslSeeds () {
+    const struct {
+        const char * name;
+        u32          key, d3dFvf, grFvf;
+        unsigned     bones;
+        u32          texGen[2];
+        unsigned     texGenCount;
+    } shaders[] = {
+        { "vs-plain", 0x80, 0x2, 0x1, 0, {}, 0 },
+        { "vs-lit", 0x1 | 0x8 | 0x100 | 0x200, 0x2 | 0x10 | 0x100, 0x1 | 0x4 | 0x100, 0, {}, 0 },
+        { "vs-skinned", 0x2 | 0x40 | 0x100, 0x8006 | 0x10 | 0x100, 0x1 | 0x2 | 0x4 | 0x100, 4, {}, 0 },
+        { "vs-frame", 0x1 | 0x100, 0x2 | 0x40000 | 0x10 | 0x100, 0x1 | 0x40 | 0x100, 0, { 0x2031, 13 }, 2 },
+    };
+    for (const auto & shader : shaders) {
+        TArray<u32> tokens, map;
+        FUZZ_CHECK(Dx9ShaderGenBuild(&tokens, &map, shader.key, shader.d3dFvf, shader.texGenCount, shader.texGen,
+                                     shader.bones));
+        std::vector<u32> ranges;
+        for (unsigned i = 1; i < map.Count() && ranges.size() < 16; i += 2)
+            ranges.push_back(map[i]);
+        GlslSeed(shader.name, shader.grFvf, ranges, tokens.Data(), tokens.Count());
+    }
+    // ps_1_1: tex t0; texbem t1, t0; mul r0, v0, t1
+    const u32 ps11[] = { 0xFFFF0101, 66, 0xB00F0000, 67, 0xB00F0001, 0xB0E40000, 5, 0x800F0000, 0x90E40000,
+                         0xB0E40001, 0x0000FFFF };
+    GlslSeed("ps11", 0, {}, ps11, sizeof(ps11) / 4, 1, 2);
+    // ps_2_0: dcl t0; dcl_2d s0; texldp r0, t0, s0; mov oC0, r0
+    const u32 ps20[] = { 0xFFFF0200, 0x0200001F, 0x80000000, 0xB00F0000, 0x0200001F, 0x90000000, 0xA00F0800,
+                         0x03010042, 0x800F0000, 0xB0E40000, 0xA0E40800, 0x02000001, 0x800F0800, 0x80E40000,
+                         0x0000FFFF };
+    GlslSeed("ps20", 0, {}, ps20, sizeof(ps20) / 4, 1, 0);
+}
+
 int main (int argc, char ** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: FuzzSeeds <corpus folder>\n");
@@ -963,5 +1007,6 @@ int main (int argc, char ** argv) {
     ImgFileSeeds();
     BmpPcxPsdSeeds();
     MatFileSeeds();
+    GlslSeeds();
     return 0;
 }

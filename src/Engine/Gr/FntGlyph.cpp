@@ -291,6 +291,57 @@ bool FntProfileBuild (const FntGlyph & glyph, const u8 * data, u32 bytes, Coord2
 }
 
 //============================================================================
+// Coverage histograms
+//============================================================================
+bool FntHistBuild (u32 histogram[256], const u8 * data, const u8 * end) {
+    ASSERT_TEXT(data <= end, "compressed <= compressedTerm");
+    MemZero(histogram, 256 * sizeof(u32));
+    while (data < end) {
+        CFntRle rle;
+        if (!rle.Start(data, end))
+            return false;
+        u8  level;
+        u32 count;
+        while (rle.NextSpan(&level, &count))
+            histogram[level] += count;
+        if (rle.Failed())
+            return false;
+        data = rle.End();
+    }
+    return true;
+}
+
+u32 FntHistPeak (const u32 histogram[256], u32 first, u32 last) {
+    ASSERT(first <= last);
+    ASSERT_TEXT(last < 256, "last < 256");
+    u32 peak = first;
+    for (u32 level = first + 1; level <= last; ++level) {
+        if (histogram[level] > histogram[peak])
+            peak = level;
+    }
+    return peak & 0xFF;
+}
+
+u32 FntHistPercentile (const u32 histogram[256], u32 first, u32 last, u32 percent) {
+    ASSERT(first <= last);
+    ASSERT_TEXT(last < 256, "last < 256");
+    u32 total = 0;
+    for (u32 level = first; level <= last; ++level)
+        total += histogram[level];
+    if (!total)
+        return first;
+    // Past this total the product would leave 32 bits; the coarser target
+    // loses under one percent of a level's share.
+    u32 target = total >= 42949672u ? percent * (total / 100) : percent * total / 100;
+    for (u32 level = first; level <= last; ++level) {
+        if (target < histogram[level])
+            return level;
+        target -= histogram[level];
+    }
+    return last;
+}
+
+//============================================================================
 // Pen skyline
 //============================================================================
 void FntPenSet (FntPen * pen, u32 x) {

@@ -127,6 +127,20 @@ bool FntProfileBuild (const FntGlyph & glyph, const u8 * data, u32 bytes, Coord2
                       bool kern, FntProfile * profile);
 
 //============================================================================
+// Coverage histograms: how a font's levels are spread, for its colour thresholds
+//============================================================================
+// Counts every span's length at its level over the glyphs laid one after
+// another from data up to end. False when a glyph does not decode or the
+// walk overruns end (the counts then hold what was read before).
+bool FntHistBuild (u32 histogram[256], const u8 * data, const u8 * end);
+// The level in first..last with the largest count (the lowest on ties).
+u32  FntHistPeak (const u32 histogram[256], u32 first, u32 last);
+// The level at which the running count from first reaches percent of the
+// total of first..last; last when the target lies beyond, first when the
+// range is empty.
+u32  FntHistPercentile (const u32 histogram[256], u32 first, u32 last, u32 percent);
+
+//============================================================================
 // Pen skyline: the pen and the right edge reached in each quarter
 //============================================================================
 struct FntPen {

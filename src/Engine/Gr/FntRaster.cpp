@@ -9,6 +9,8 @@
 
 #include <new>
 #include <stddef.h>
+#include <string.h>
+#include <type_traits>
 
 //============================================================================
 // Colour ramps
@@ -260,6 +262,10 @@ class TFntConverter : public CFntConverter {
 public:
     TFntConverter () : CFntConverter(BYTES, EFFECTS) {}
     void Convert (void * dest, u32 destPitch, const u8 * coverage, Coord2u dims, const u32 * ramp) const override {
+        if constexpr (EFFECTS == 0) {
+            ConvertPlain(dest, destPitch, coverage, dims, ramp);
+            return;
+        }
         for (u32 y = 0; y < dims.y; ++y) {
             for (u32 x = 0; x < dims.x; ++x) {
                 u32    texel = ramp[FntConvEntry<EFFECTS>(coverage, dims, x, y)];
@@ -271,6 +277,33 @@ public:
                 else
                     ((u32 *)dest)[at] = texel;
             }
+        }
+    }
+
+private:
+    typedef std::conditional_t<BYTES == 1, u8, std::conditional_t<BYTES == 2, u16, u32>> Texel;
+
+    // Most of a band is empty: eight empty texels at a time take the one
+    // texel of coverage 0 without a lookup each.
+    static void ConvertPlain (void * dest, u32 destPitch, const u8 * coverage, Coord2u dims, const u32 * ramp) {
+        const Texel empty = (Texel)ramp[FONT_RAMP_NORMAL];
+        for (u32 y = 0; y < dims.y; ++y) {
+            const u8 * in  = coverage + (size_t)y * dims.x;
+            Texel *    out = (Texel *)dest + (size_t)y * destPitch;
+            u32        x   = 0;
+            for (; x + 8 <= dims.x; x += 8) {
+                u64 eight;
+                memcpy(&eight, in + x, sizeof(eight));
+                if (!eight) {
+                    for (u32 i = 0; i < 8; ++i)
+                        out[x + i] = empty;
+                    continue;
+                }
+                for (u32 i = 0; i < 8; ++i)
+                    out[x + i] = (Texel)ramp[FONT_RAMP_NORMAL + in[x + i]];
+            }
+            for (; x < dims.x; ++x)
+                out[x] = (Texel)ramp[FONT_RAMP_NORMAL + in[x]];
         }
     }
 };

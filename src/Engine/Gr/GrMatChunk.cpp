@@ -191,6 +191,12 @@ bool IGrMatFileReadStagesFromBytes (const void * bytes, u32 byteCount, unsigned 
         if (array < -3)
             array = -2;
         stages->texArray[layer] = array;
+        // Projection applies to generated coordinates only, as for the layers a program makes: the
+        // back-ends take a projected stage over a coordinate set as broken.
+        if (array < 0)
+            stages->texFlags[layer] |= GR_TEXFLAG_GENERATED_COORDS;
+        else
+            stages->texFlags[layer] &= ~(u32)GR_TEXFLAG_GEN_KEEP;
 
         i32 transform = ReadI32(arrays[2] + 4 * layer);
         if (transform != -1 && (transform < 0 || (u32)transform >= texTransformCount)) {
@@ -236,16 +242,56 @@ struct Dx9sReader {
     bool Name (i64 pos) const {
         return Fits(pos, 1) && memchr(data + pos, 0, (size_t)(bytes - (u64)pos)) != nullptr;
     }
-    // A state block: the masks, then one word per set bit, within `words`.
-    bool StateBlock (i64 pos, u64 words, unsigned maskCount) const {
+    // A state block: the masks, then exactly one word per set bit, naming only states in `known` (the
+    // states the back-ends can return to a default; one mask word per mask of the block).
+    bool StateBlock (i64 pos, u64 words, unsigned maskCount, const u32 known[]) const {
         if (!Fits(pos, words * 4) || words < maskCount)
             return false;
         u64 needed = maskCount;
-        for (unsigned i = 0; i < maskCount; ++i)
-            needed += PopCount(Word(pos + 4 * i));
-        return needed <= words;
+        for (unsigned i = 0; i < maskCount; ++i) {
+            u32 mask = Word(pos + 4 * i);
+            if (mask & ~known[i])
+                return false;
+            needed += PopCount(mask);
+        }
+        return needed == words;
     }
 };
+
+// The render states (two masks: 0-31, 32-63) and sampler states a block may name: those with a default,
+// because applying a later block returns every state it leaves out to its default.
+static const u32 kDx9sRenderStates[2] = {
+    (1u << 8) | (1u << 15) | (1u << 19) | (1u << 20) | (1u << 22) | (1u << 24) | (1u << 25) | (1u << 27),
+    (1u << (34 - 32)) | (1u << (55 - 32)) | (1u << (56 - 32)),
+};
+static const u32 kDx9sSamplerStates[1] = {
+    (1u << 1) | (1u << 2) | (1u << 5) | (1u << 6) | (1u << 7) | (1u << 8) | (1u << 10),
+};
+
+// The constant registers the back-ends keep a copy of: pixel c0-c7, vertex c0-c52.
+enum : u32 {
+    DX9S_PIXEL_REGISTERS  = 8,
+    DX9S_VERTEX_REGISTERS = 53,
+    DX9S_MAX_STAGES       = 7,
+    DX9S_END_TOKEN        = 0x0000FFFF,
+};
+
+static bool Dx9sIdentifier (const char * name) {
+    if (!((*name >= 'A' && *name <= 'Z') || (*name >= 'a' && *name <= 'z') || *name == '_'))
+        return false;
+    for (++name; *name; ++name) {
+        char c = *name;
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    }
+    return true;
+}
+
+// The high half of a shader's version token; the shader table must have been checked.
+u32 Dx9sShaderKind (const Dx9sReader & r, u32 index) {
+    i64 rec = r.Follow(r.Follow(12) + 4 * index);
+    return r.Word(rec + 12 + ReadI32(r.data + rec + 12)) >> 16;
+}
 
 bool Dx9sCheck (const Dx9sReader & r) {
     if (r.bytes < 24)
@@ -264,7 +310,7 @@ bool Dx9sCheck (const Dx9sReader & r) {
                 return false;
             u32 words = r.Word(rec + 4);
             i64 block;
-            if (words && (!r.Table(rec + 8, words, &block) || !r.StateBlock(block, words, 1)))
+            if (words && (!r.Table(rec + 8, words, &block) || !r.StateBlock(block, words, 1, kDx9sSamplerStates)))
                 return false;
         }
     }
@@ -285,14 +331,23 @@ bool Dx9sCheck (const Dx9sReader & r) {
             i64 stream;
             if (!tokens || !s.Table(12, tokens, &stream))
                 return false;
+            // A version token, then the program up to its end token.
+            u32 version = s.Word(stream);
+            bool pixel = (version >> 16) == 0xFFFF;
+            if (tokens < 2 || (!pixel && (version >> 16) != 0xFFFE) || s.Word(stream + 4 * (tokens - 1)) != DX9S_END_TOKEN)
+                return false;
             u32 constants = s.Word(16);
             if (!constants)
                 continue;
             i64 descriptors, names;
             if (!s.Table(20, constants, &descriptors) || !s.Table(24, constants, &names))
                 return false;
+            u32 registers = pixel ? DX9S_PIXEL_REGISTERS : DX9S_VERTEX_REGISTERS;
             for (u32 c = 0; c < constants; ++c) {
-                if (s.Word(descriptors + 4 * c) < 0x10000 || !s.Name(s.Follow(names + 4 * c)))
+                u32 descriptor = s.Word(descriptors + 4 * c);
+                i64 name       = s.Follow(names + 4 * c);
+                if (descriptor < 0x10000 || (descriptor & 0xFFFF) + (descriptor >> 16) > registers || !s.Name(name)
+                    || !Dx9sIdentifier((const char *)s.data + name))
                     return false;
             }
         }
@@ -314,10 +369,14 @@ bool Dx9sCheck (const Dx9sReader & r) {
                     return false;
                 u32 stateWords = r.Word(pass + 8);
                 i64 states;
-                if (stateWords && (!r.Table(pass + 12, stateWords, &states) || !r.StateBlock(states, stateWords, 2)))
+                if (stateWords
+                    && (!r.Table(pass + 12, stateWords, &states) || !r.StateBlock(states, stateWords, 2, kDx9sRenderStates)))
                     return false;
+                // The back-ends keep seven samplers and texture stages.
                 u32 samplers = r.Word(pass + 16);
                 i64 indices;
+                if (samplers > DX9S_MAX_STAGES)
+                    return false;
                 if (samplers) {
                     if (!r.Table(pass + 20, samplers, &indices))
                         return false;
@@ -326,7 +385,12 @@ bool Dx9sCheck (const Dx9sReader & r) {
                             return false;
                     }
                 }
-                if (r.Word(pass + 24) >= shaderCount)
+                // The pixel shader, and a vertex shader unless the index asks for a generated one, must be
+                // programs of their kind.
+                u32 pixelShader = r.Word(pass + 24), vertexShader = r.Word(pass + 28);
+                if (pixelShader >= shaderCount || Dx9sShaderKind(r, pixelShader) != 0xFFFF)
+                    return false;
+                if (vertexShader < shaderCount && Dx9sShaderKind(r, vertexShader) != 0xFFFE)
                     return false;
                 u32 coords = r.Word(pass + 32);
                 if (coords > 7)

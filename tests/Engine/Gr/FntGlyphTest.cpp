@@ -626,4 +626,86 @@ TEST(FntGlyphBuiltin, UnderscoreSitsBelowTheLetters) {
     EXPECT_GT(bottom('g'), bottom('a'));
 }
 
+//============================================================================
+// Coverage histograms
+//============================================================================
+TEST(FntGlyphHist, BuildCountsSpansOfGlyphsBackToBack) {
+    GlyphWriter w;
+    // 2 x 2 opaque-first: one pixel of 255, then three of 0.
+    w.Header(0, 2, 2, FNT_RLE_TWO_LEVEL_OPAQUE).Run(1).Run(3);
+    // 2 x 2 levelled: one pixel of nibble 7 (189), then a run of three 255.
+    w.Header(1, 2, 2, FNT_RLE_LEVELS).Nibbles({ 7, 15 }).Run(3);
+    std::vector<u8> bytes = w.Bytes();
+    u32             hist[256];
+    memset(hist, 0xCD, sizeof(hist));
+    ASSERT_TRUE(FntHistBuild(hist, bytes.data(), bytes.data() + bytes.size()));
+    u32 expected[256] = {};
+    expected[0]   = 3;
+    expected[189] = 1;
+    expected[255] = 4;
+    for (int level = 0; level < 256; ++level)
+        EXPECT_EQ(hist[level], expected[level]) << "level " << level;
+}
+
+TEST(FntGlyphHist, BuildFailsOnACutGlyph) {
+    GlyphWriter w;
+    w.Header(0, 4, 4, FNT_RLE_TWO_LEVEL_CLEAR).Run(5);
+    std::vector<u8> bytes = w.Bytes();
+    u32             hist[256];
+    EXPECT_FALSE(FntHistBuild(hist, bytes.data(), bytes.data() + bytes.size()));
+}
+
+TEST(FntGlyphHist, PeakTakesTheLowestOfEqualCounts) {
+    u32 hist[256] = {};
+    hist[40]      = 7;
+    hist[90]      = 9;
+    hist[200]     = 9;
+    EXPECT_EQ(FntHistPeak(hist, 0, 255), 90u);
+    EXPECT_EQ(FntHistPeak(hist, 91, 255), 200u);
+    EXPECT_EQ(FntHistPeak(hist, 0, 89), 40u);
+    EXPECT_EQ(FntHistPeak(hist, 100, 150), 100u);    // all zero: the first
+    EXPECT_ASSERTION(FntHistPeak(hist, 10, 9), "first <= last");
+}
+
+TEST(FntGlyphHist, PercentileOfOneLevelIsThatLevel) {
+    for (u32 level : { 0u, 1u, 128u, 254u, 255u }) {
+        u32 hist[256] = {};
+        hist[level]   = 1234;
+        EXPECT_EQ(FntHistPercentile(hist, 0, 255, 50), level);
+    }
+}
+
+struct FntHistPercentileCase {
+    u32 first, last, percent, expected;
+};
+
+TEST(FntGlyphHist, PercentileWalksTheRunningCount) {
+    // Counts 10, 30 and 60 at levels 10, 20 and 30 (total 100). The walk
+    // passes a level while the target left is at least its count, so a
+    // target met exactly moves on to the next inked level.
+    u32 hist[256] = {};
+    hist[10]      = 10;
+    hist[20]      = 30;
+    hist[30]      = 60;
+    const FntHistPercentileCase cases[] = {
+        { 0, 255, 0, 10 },    { 0, 255, 9, 10 },   { 0, 255, 10, 20 },
+        { 0, 255, 39, 20 },   { 0, 255, 40, 30 },  { 0, 255, 99, 30 },
+        { 0, 255, 100, 255 }, // target beyond the range: the last level
+        { 15, 25, 50, 20 },   { 15, 40, 100, 40 }, { 0, 5, 50, 0 },    // empty range: first
+        { 31, 200, 70, 31 },
+    };
+    for (const FntHistPercentileCase & c : cases)
+        EXPECT_EQ(FntHistPercentile(hist, c.first, c.last, c.percent), c.expected)
+            << c.first << ".." << c.last << " at " << c.percent << "%";
+}
+
+TEST(FntGlyphHist, PercentileOfAHugeTotalStaysInThirtyTwoBits) {
+    // 100,000,000 pixels: 50 % of them is 50,000,000, met exactly at level 7,
+    // so the answer is level 9. Multiplying first would wrap and stop at 7.
+    u32 hist[256] = {};
+    hist[7]       = 50000000;
+    hist[9]       = 50000000;
+    EXPECT_EQ(FntHistPercentile(hist, 0, 255, 50), 9u);
+}
+
 } // namespace FntGlyphTestNs

@@ -646,6 +646,23 @@ TEST_F(MatfFixture, MalformedStagesGiveTheDefaultPass) {
     }
 }
 
+// Projection (file 0x800) stays only on generated coordinates, which are marked as such, as on the layers a
+// program makes.
+TEST_F(MatfFixture, ProjectionOnlyOverGeneratedCoordinates) {
+    MatfHeader h;
+    h.textures = 2;
+    std::string bytes = MatfFile({{"GRMT", MatfGrmt(h)}, {"GRSN", MatfGrsn({{0, -1, -1, 0x800, 0}, {3, 1, -1, 0x800, 1}})}});
+    HGrMaterial m = FromData(bytes, 2);
+    u32  ok;
+    auto passes = MatfPasses(ShaderId(m), 7, &ok);
+    ASSERT_EQ(1u, ok);
+    ASSERT_EQ(3u, passes[0].size());
+    EXPECT_EQ(-1, passes[0][0].texArray);
+    EXPECT_EQ(0x1000u | 0x1000000u, passes[0][0].texFlags & (0x1000u | 0x1000000u));
+    EXPECT_EQ(1, passes[0][1].texArray);
+    EXPECT_EQ(0u, passes[0][1].texFlags & (0x1000u | 0x1000000u));
+}
+
 TEST_F(MatfFixture, IndicesBeyondTheirCountsReadAsNone) {
     MatfHeader h;
     h.textures          = 1;
@@ -701,6 +718,19 @@ TEST(MatfDx9s, AWholeChunkPassesAndEachBreakFails) {
         {"pixel shader beyond the shaders", [](MatfDx9s & d) { d.w.Put(d.passRec + 24, 1); }},
         {"eight coordinate entries", [](MatfDx9s & d) { d.w.Put(d.passRec + 32, 8); }},
         {"coordinate entries past the end", [](MatfDx9s & d) { d.w.Put(d.passRec + 40, 0x1000); }},
+        {"render state without a default", [](MatfDx9s & d) { d.w.Put(d.stateBlock, 0x80); }},
+        {"render block longer than its masks", [](MatfDx9s & d) { d.w.Put(d.passRec + 8, 4); }},
+        {"sampler state without a default", [](MatfDx9s & d) { d.w.Put(d.samplerRec + 12, 0xA); }},
+        {"eight stages", [](MatfDx9s & d) { d.w.Put(d.passRec + 16, 8); }},
+        {"pixel shader index naming a vertex program", [](MatfDx9s & d) { d.w.Put(d.tokens, 0xFFFE0101); }},
+        {"vertex shader index naming a pixel program", [](MatfDx9s & d) { d.w.Put(d.passRec + 28, 0); }},
+        {"bytecode of no kind", [](MatfDx9s & d) { d.w.Put(d.tokens, 0x12340200); }},
+        {"bytecode without its end token", [](MatfDx9s & d) { d.w.Put(d.tokens + 4, 0x12345678); }},
+        {"pixel constant past c7", [](MatfDx9s & d) { d.w.Put(d.descriptor, 0x10008); }},
+        {"pixel constants running past c7", [](MatfDx9s & d) { d.w.Put(d.descriptor, 0x20007); }},
+        {"constant name not an identifier", [](MatfDx9s & d) {
+             d.w.bytes[d.nameField + (i32)d.w.Get(d.nameField)] = '0';
+         }},
     };
     for (auto & c : cases) {
         SCOPED_TRACE(c.what);

@@ -175,7 +175,7 @@ inline void MatfBuildDx9s (MatfDx9s & d, const std::vector<MatfTech> & techs) {
     w.U32(0); w.U32(0); w.U32(0); w.U32(0);
     d.stateBlock = w.Pos();
     w.Link(d.passRec + 12, d.stateBlock);
-    w.U32(0x80); w.U32(0); w.U32(1);
+    w.U32(1u << 15); w.U32(0); w.U32(1);   // alpha test on
     w.Link(d.passRec + 20, w.Pos());
     w.U32(0);
     w.Link(d.passRec + 36, w.Pos());

@@ -376,6 +376,8 @@ bool Dx9DevReset (DxContext * context) {
     material.Ambient      = { 1.0f, 1.0f, 1.0f, 1.0f };
     DX9_ASSERT_RESULT(device->SetMaterial(&material));
 
+    if (!wasReset)
+        Dx9TexCheckFormats(context);
     Dx9DrawResetState(context);
     Dx9StateReset(context);
     Dx9TexRestore(context);

@@ -79,6 +79,7 @@ struct DxDrawState {
     u32                      omniLightCount;
     float                    ambient[4];
     u32                      constReg[DX9_ENGINE_CONSTS];   // register | count << 16, or 0xFFFFFFFF
+    u32                      ambientColor;  // D3DRS_AMBIENT as the batches last set it (the device starts at 0)
 };
 
 // One per device index, made when command 12 arrives; the context table owns it. Each group of members
@@ -172,10 +173,6 @@ struct DxContext {
     TArray<CDx9Shader *>  shaderArray { 64 };
     TListBase             shaderList;       // link offset set by the shader code
     DxShaderCache *       shaderCache;
-    // Whether fog and height haze are on, as the fog and haze commands last left them; the vertex binding
-    // picks the shader's haze mode from them.
-    u32                   bindFogEnable;
-    u32                   bindHazeEnable;
 
     //------------------------------------------------------------------------
     // Textures (Dx9Tex)

@@ -135,10 +135,10 @@ bool Dx9ShaderBindVertex (DxContext * context, u32 shaderId, u32 drawFlags, u32 
     if (drawFlags & 0x800)
         keyBits += 8;
     u32 haze;
-    if (!context->bindFogEnable || (drawFlags & 0x100))
+    if (!context->fogEnable || (drawFlags & 0x100))
         haze = SHADER_HAZE_NONE;
     else
-        haze = context->bindHazeEnable ? SHADER_HAZE_DEPTH_HEIGHT : SHADER_HAZE_DEPTH;
+        haze = context->hazeEnable ? SHADER_HAZE_DEPTH_HEIGHT : SHADER_HAZE_DEPTH;
     u32 lightKey = ((haze | keyBits << 2) << SHADER_KEY_HAZE_SHIFT) | ((pointLights * 8) & SHADER_KEY_PT_COUNT_MASK)
                  | (dirLights & SHADER_KEY_DIR_COUNT_MASK);
 

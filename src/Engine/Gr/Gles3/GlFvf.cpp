@@ -8,7 +8,8 @@
 
 #include <stdint.h>
 
-// One row per component after the position, in memory and location order.
+// One row per component after the position, in memory and location order: the order in which the core's
+// converters write a vertex, which is the order of the format bits (the colour comes before the tangents).
 struct GlFvfComponent {
     u32       flag;
     u32       locations;
@@ -21,9 +22,9 @@ struct GlFvfComponent {
 static const GlFvfComponent s_components[] = {
     { GR_FVF_GROUP, 1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 4 },
     { GR_FVF_NORMAL, 1, 3, GL_FLOAT, GL_FALSE, 12 },
+    { GR_FVF_DIFFUSE, 1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 4 },
     { GR_FVF_TANGENT, 1, 3, GL_FLOAT, GL_FALSE, 12 },
     { GR_FVF_BITANGENT, 1, 3, GL_FLOAT, GL_FALSE, 12 },
-    { GR_FVF_DIFFUSE, 1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 4 },
     { GR_FVF_TANGENT_FRAME, 3, 4, GL_UNSIGNED_BYTE, GL_TRUE, 4 },
 };
 
@@ -72,9 +73,7 @@ void GlFvfSetAttributes (GlContext * context, u32 fvf, u32 base) {
 }
 
 u32 GlFvfAttribIndex (u32 fvf, u32 component) {
-    // Counted along the layout rather than by flag bits: the diffuse bit lies below the tangent's but its
-    // data comes after the bitangent, and the location must be where GlFvfSetAttributes pointed it.
-    // Where no separate tangent or bitangent sits beside a diffuse colour, both counts agree.
+    // Counted along the layout, so that the location is where GlFvfSetAttributes pointed it.
     if (component == GR_FVF_POSITION)
         return 0;
     u32 index = 1;

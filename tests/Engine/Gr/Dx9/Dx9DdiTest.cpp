@@ -327,7 +327,7 @@ TEST_F(Dx9Ddi, EachQueueAnswersItsLastRecord) {
         { "ids past the table", { 35 }, ~0u, 0, DDI_UNKNOWN_COMMAND },
         { "frame commands", { DDI_CMD_SET_FOG, DDI_CMD_SET_HAZE, DDI_CMD_SET_VIEWPORT }, ~0u, 0, DDI_OK },
         { "destroyed objects", { DDI_CMD_DESTROY_OBJECT }, ~0u, 0, DDI_OK },
-        { "a light comes later", { DDI_CMD_SET_LIGHT }, ~0u, 0, DDI_UNKNOWN_COMMAND },
+        { "a light", { DDI_CMD_SET_LIGHT }, ~0u, 0, DDI_OK },
         { "graph data without an overlay", { DDI_CMD_PERF_GRAPH_DATA }, ~0u, 0, DDI_OK },
         { "a shader without a device", { DDI_CMD_CREATE_SHADER }, ~0u, 0, DDI_NO_DEVICE },
         { "textures without a device are skipped", { DDI_CMD_TOUCH_TEXTURES }, ~0u, 0, DDI_OK },
@@ -393,8 +393,12 @@ TEST_F(Dx9Ddi, ACursorNeedsAHardwareCursor) {
 
 TEST_F(Dx9Ddi, ABatchIsSteppedOverByItsTotal) {
     ASSERT_EQ(DDI_OK, Create(0));
+    DxContext * context = Dx9DdiGetContextForTest(0);
+    ASSERT_NE(nullptr, context);
     // A batch of 16 + 64 bytes whose sub-commands would be fatal if walked
-    // one by one, then an unknown command that must be the last answer.
+    // one by one, then an unknown command that must be the last answer. The
+    // device is lost inside a scene, so the batch itself is skipped.
+    context->devLost = context->inScene = 1;
     Queue q;
     DdiCmdDrawBatch & batch = q.Add<DdiCmdDrawBatch>(DDI_CMD_DRAW_BATCH);
     batch.total             = 16 + 64;
@@ -404,6 +408,7 @@ TEST_F(Dx9Ddi, ABatchIsSteppedOverByItsTotal) {
     }
     q.AddPlain(19);
     EXPECT_EQ(DDI_UNKNOWN_COMMAND, q.Send(Dx9DdiEntry, 0));
+    context->devLost = context->inScene = 0;
 }
 
 TEST_F(Dx9Ddi, DrawsOutsideABatchAndUnknownObjectKindsEndTheProcess) {
@@ -437,12 +442,10 @@ TEST_F(Dx9Ddi, ALostDeviceSkipsABatchInAnOpenScene) {
     ASSERT_NE(nullptr, context);
     struct Case {
         u32       devLost, resetPending, inScene;
-        DdiResult expected;     // the batch's answer: 9 while its handler is not on the device
+        DdiResult expected;
     } cases[] = {
         { 1, 0, 1, DDI_OK },
         { 0, 1, 1, DDI_OK },
-        { 1, 0, 0, DDI_UNKNOWN_COMMAND },   // no scene: the batch runs (and resets)
-        { 0, 0, 1, DDI_UNKNOWN_COMMAND },
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(testing::Message() << c.devLost << c.resetPending << c.inScene);
@@ -460,6 +463,25 @@ TEST_F(Dx9Ddi, ALostDeviceSkipsABatchInAnOpenScene) {
         EXPECT_EQ((void *)GetWindow(0), seen);
     }
     context->devLost = context->resetPending = context->inScene = 0;
+
+    // Otherwise the batch runs, and this context has no device to run it on.
+    struct Runs {
+        u32 devLost, inScene;
+    } runs[] = { { 1, 0 }, { 0, 1 } };
+    for (const Runs & r : runs) {
+        SCOPED_TRACE(testing::Message() << r.devLost << r.inScene);
+        EXPECT_ASSERTION_DEATH(
+            {
+                DxContext * runContext = Dx9DdiGetContextForTest(0);
+                runContext->devLost    = r.devLost;
+                runContext->inScene    = r.inScene;
+                Queue q;
+                q.Add<DdiCmdDrawBatch>(DDI_CMD_DRAW_BATCH).total = 16 + 56;
+                q.Add<DdiCmdBatchDraw>(DDI_CMD_BATCH_DRAW);
+                q.Send(Dx9DdiEntry, 0);
+            },
+            "context->device");
+    }
 }
 
 TEST_F(Dx9Ddi, DescriptionAndCapabilitiesOfTheDevice) {

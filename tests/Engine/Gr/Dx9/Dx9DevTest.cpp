@@ -10,7 +10,9 @@
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "Dx9TestD3dProxy.h"
 #include "TestUtil.h"
@@ -415,12 +417,89 @@ TEST_F(Dx9DevCore, TheBackBufferAsTargetTakesTheStoredViewport) {
     bound->Release();
     back->Release();
 
+}
+
+TEST_F(Dx9DevCore, TextureTargetsGrowTheirOwnDepthBuffer) {
+    CreateWorking();
+    std::vector<HGrTexture> textures;
+    auto target = [&](u32 width, u32 height) {
+        textures.push_back(GrTextureCreateRenderTargetEx(Coord2u{ width, height }, GR_FORMAT_ARGB8888, 0));
+        return IGrTextureGetId(IGrTextureFromHandle(textures.back()));
+    };
+    auto bind = [&](u32 id, u32 depth) {
+        DdiCmdSetRenderTarget cmd = MakeRecord<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
+        cmd.colorTextureId        = id;
+        cmd.depthTextureId        = DDI_INVALID_ID;
+        cmd.useDepthBuffer        = depth;
+        return Dispatch(cmd);
+    };
+    struct Case {
+        u32 width, height;
+        u32 depthWidth, depthHeight;    // the own depth buffer afterwards; 0: none made
+    } cases[] = {
+        { 256, 256, 0, 0 },             // fits the back buffer: its depth buffer serves
+        { 2048, 2048, 2048, 2048 },
+        { 512, 4096, 2048, 4096 },      // grown on each side to the larger
+        { 1024, 1024, 2048, 4096 },     // only grows
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        u32 id = target(c.width, c.height);
+        ASSERT_EQ(DDI_OK, bind(id, 1));
+        EXPECT_EQ(id, context->devRenderTarget);
+        EXPECT_EQ(0u, context->depthDisabled);
+        EXPECT_EQ(c.depthWidth, context->targetDepthWidth);
+        EXPECT_EQ(c.depthHeight, context->targetDepthHeight);
+        IDirect3DSurface9 * depth = nullptr;
+        ASSERT_EQ(D3D_OK, Proxy()->Real()->GetDepthStencilSurface(&depth));
+        EXPECT_EQ(c.depthWidth ? context->targetDepth : context->defaultDepth, depth);
+        depth->Release();
+    }
+    // Without a depth request no depth buffer is bound.
+    ASSERT_EQ(DDI_OK, bind(target(64, 64), 0));
+    EXPECT_EQ(1u, context->depthDisabled);
+    IDirect3DSurface9 * depth = nullptr;
+    EXPECT_NE(D3D_OK, Proxy()->Real()->GetDepthStencilSurface(&depth));
+    if (depth)
+        depth->Release();
+    EXPECT_ASSERTION_DEATH(Clear(0, GR_CLEAR_DEPTH), "!context->depthDisabled");
+    ASSERT_EQ(DDI_OK, bind(DDI_INVALID_ID, 1));
+    for (HGrTexture texture : textures)
+        HandleClose(texture);
+}
+
+TEST_F(Dx9DevCore, TheBackBufferCopiesIntoATextureOfItsSize) {
+    CreateWorking();
+    HGrTexture same  = GrTextureCreateRenderTargetEx(Coord2u{ 800, 600 }, GR_FORMAT_ARGB8888, 0);
+    HGrTexture other = GrTextureCreateRenderTargetEx(Coord2u{ 400, 300 }, GR_FORMAT_ARGB8888, 0);
+    ASSERT_EQ(DDI_OK, Clear(0xFF5A6B7C));
     DdiCmdCopyBackBuffer copy = MakeRecord<DdiCmdCopyBackBuffer>(DDI_CMD_COPY_BACK_BUFFER);
-    copy.textureId            = 5;
+    copy.textureId            = IGrTextureGetId(IGrTextureFromHandle(other));
+    EXPECT_EQ(DDI_NOT_SUPPORTED, Dispatch(copy)) << "another size";
+    copy.textureId = IGrTextureGetId(IGrTextureFromHandle(same));
+    ASSERT_EQ(DDI_OK, Dispatch(copy));
+    EXPECT_EQ(0u, context->inScene) << "the copy ends the scene";
+
+    // Read back through the texture as the target.
+    DdiCmdSetRenderTarget target = MakeRecord<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
+    target.colorTextureId        = copy.textureId;
+    target.depthTextureId        = DDI_INVALID_ID;
+    ASSERT_EQ(DDI_OK, Dispatch(target));
+    ASSERT_EQ(DDI_OK, ReadFrame());
+    ASSERT_EQ(1u, s_read.calls);
+    EXPECT_EQ((u32)GR_FORMAT_ARGB8888, s_read.format);
+    EXPECT_EQ(800u, s_read.dims[0]);
+    EXPECT_EQ(600u, s_read.dims[1]);
+    ASSERT_EQ(800u * 600u, s_read.rows.size());
+    EXPECT_EQ(0x5A6B7Cu, s_read.rows[0] & 0xFFFFFF);
+    EXPECT_EQ(0x5A6B7Cu, s_read.rows[800 * 600 - 1] & 0xFFFFFF);
     // The back buffer can only be copied while it is the target.
-    context->devRenderTarget = 5;
     EXPECT_ASSERTION_DEATH(Dispatch(copy), "context->devRenderTarget == DDI_INVALID_ID");
-    context->devRenderTarget = DDI_INVALID_ID;
+
+    target.colorTextureId = DDI_INVALID_ID;
+    ASSERT_EQ(DDI_OK, Dispatch(target));
+    HandleClose(same);
+    HandleClose(other);
 }
 
 //============================================================================

@@ -179,8 +179,8 @@ TEST_F(ShaderFixture, TheLightKeyFollowsTheLightsFogHazeAndDrawFlags) {
         { 0, 0, 0, 9, 8, false, false },        // counts past 7 wrap inside their fields
     };
     for (const BindCase & c : cases) {
-        Ctx()->bindFogEnable  = c.fog;
-        Ctx()->bindHazeEnable = c.haze;
+        Ctx()->fogEnable  = c.fog;
+        Ctx()->hazeEnable = c.haze;
         ASSERT_TRUE(Bind(1, c.drawFlags, D3DFVF_XYZ | D3DFVF_NORMAL, c.dirs, c.points));
         EXPECT_EQ(c.hazeParams, m_constReg[52] != 0xFFFFFFFF) << "case fog " << c.fog << " haze " << c.haze;
         EXPECT_EQ(c.hazeHeight, m_constReg[51] != 0xFFFFFFFF) << "case fog " << c.fog << " haze " << c.haze;

@@ -197,6 +197,10 @@ TEST_F(StateFixture, AnOmittedStateReturnsToItsDefault) {
     EXPECT_EQ((DWORD)D3DBLEND_ONE, Render(D3DRS_SRCBLEND));
     EXPECT_EQ((DWORD)D3DBLEND_ZERO, Render(D3DRS_DESTBLEND));
     EXPECT_EQ((DWORD)TRUE, Render(D3DRS_ALPHABLENDENABLE));
+    // Listed again, the dropped states are sent though the cache still holds their old values.
+    Dx9StateApplyRender(Ctx(), arrsize(s_blendBlock), s_blendBlock);
+    EXPECT_EQ((DWORD)D3DBLEND_SRCALPHA, Render(D3DRS_SRCBLEND));
+    EXPECT_EQ((DWORD)D3DBLEND_INVSRCALPHA, Render(D3DRS_DESTBLEND));
 
     // A sampler state dropped by an empty block.
     static const u32 clamp[] = { 1u << D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP };

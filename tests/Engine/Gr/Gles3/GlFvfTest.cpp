@@ -61,8 +61,9 @@ struct LayoutCase {
     std::vector<Pointer> pointers;
 };
 
-// Offsets and strides added up by hand from the component sizes: position 12, group 4, normal, tangent and
-// bitangent 12 each, diffuse 4, tangent frame 3 x 4, each coordinate set 8.
+// Offsets and strides added up by hand from the component sizes, in the order the core's converters write a
+// vertex: position 12, group 4, normal 12, diffuse 4, tangent and bitangent 12 each, tangent frame 3 x 4, each
+// coordinate set 8.
 static const LayoutCase s_layouts[] = {
     // Position and two coordinate sets.
     { 0x301, 0, 28, { { 0, 3, F, 0, 28, 0 }, { 1, 2, F, 0, 28, 12 }, { 2, 2, F, 0, 28, 20 } } },
@@ -81,15 +82,15 @@ static const LayoutCase s_layouts[] = {
     { 0x301, 1000, 28, { { 0, 3, F, 0, 28, 1000 }, { 1, 2, F, 0, 28, 1012 }, { 2, 2, F, 0, 28, 1020 } } },
     // Only set 2: the sets below it still take their place.
     { 0x401, 0, 36, { { 0, 3, F, 0, 36, 0 }, { 1, 2, F, 0, 36, 12 }, { 2, 2, F, 0, 36, 20 }, { 3, 2, F, 0, 36, 28 } } },
-    // Separate normal, tangent and bitangent before the diffuse colour.
+    // The diffuse colour between the normal and the tangents.
     { 0x3D,
       0,
       52,
       { { 0, 3, F, 0, 52, 0 },
         { 1, 3, F, 0, 52, 12 },
-        { 2, 3, F, 0, 52, 24 },
-        { 3, 3, F, 0, 52, 36 },
-        { 4, 4, B, 1, 52, 48 } } },
+        { 2, 4, B, 1, 52, 24 },
+        { 3, 3, F, 0, 52, 28 },
+        { 4, 3, F, 0, 52, 40 } } },
     // A format without the position bit still gets location 0.
     { 0x100, 0, 20, { { 0, 3, F, 0, 20, 0 }, { 1, 2, F, 0, 20, 12 } } },
 };
@@ -135,10 +136,10 @@ static const IndexCase s_indices[] = {
     { 0x0F, 0x8, 3 },
     { 0x401, 0x400, 3 },
     { 0x34B, 0x200, 7 },
-    // The diffuse colour follows the bitangent in the vertex, whatever the order of their bits.
-    { 0x3D, 0x8, 4 },
-    { 0x3D, 0x10, 2 },
-    { 0x3D, 0x20, 3 },
+    // The diffuse colour comes before the tangents, as in the vertex.
+    { 0x3D, 0x8, 2 },
+    { 0x3D, 0x10, 3 },
+    { 0x3D, 0x20, 4 },
 };
 
 TEST(GlFvfIndex, LocationsOfComponents) {
@@ -151,7 +152,7 @@ TEST(GlFvfIndex, LocationsOfComponents) {
 // offset in the vertex and compare.
 TEST_F(GlFvfAttribTest, IndexAgreesWithTheArraysOfEveryFormat) {
     const u32 sizes[] = { 12, 4, 12, 4, 12, 12, 12 }; // by flag bit 0..6
-    const u32 order[] = { 0x1, 0x2, 0x4, 0x10, 0x20, 0x8, 0x40 };
+    const u32 order[] = { 0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40 };   // as the core's converters write them
     for (u32 fvf = 0; fvf < 0x10000; fvf += 0x3B) {
         if ((fvf & 0x40) && (fvf & 0x34))
             continue;
