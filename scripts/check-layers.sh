@@ -61,6 +61,7 @@ Net/FileCli Engine/Event   the archive writer stores map files only in the inter
 Game/Download Engine/Gr      downloaded textures are expanded by the texture decoder of the image library
 Game/Download Engine/Model   downloaded model files are expanded by the model file expander
 Game/Download Engine/Map     downloaded maps and terrain textures are re-expanded by the map services
+Engine/Event Engine/Gr   the event engine holds the graphics device of the interactive context until that context ends
 '
 
 # <file, or folder and all below it> <why it may include the platform's headers>

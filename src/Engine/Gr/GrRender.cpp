@@ -288,20 +288,29 @@ static GrSubmodel ** WriteBatch (CGrDevice * device, GrSubmodel ** start, u32 * 
     for (GrSubmodel ** at = start; at != end; at = ChainNext(at)) {
         GrSubmodel * submodel = *at;
 
-        if (submodel->shaderId != lastShader) {
+        // A debug look draws the submodel with its own material state, chosen by the draw's class.
+        u32 shaderId      = submodel->shaderId;
+        u32 shaderFlags   = submodel->shaderFlags;
+        u32 texSetId      = submodel->texSetId;
+        u32 materialFlags = submodel->materialFlags;
+        if (device->m_debug)
+            GrDebugSubstitute(device->m_debug, &shaderId, &shaderFlags, &texSetId, &materialFlags);
+
+        if (shaderId != lastShader) {
             DdiCmdBatchShader * shader = (DdiCmdBatchShader *)out;
             shader->hdr                = {sizeof(DdiCmdBatchShader), DDI_CMD_BATCH_SHADER};
-            shader->shaderId           = submodel->shaderId;
-            shader->shaderFlags        = submodel->shaderFlags;
-            lastShader                 = submodel->shaderId;
+            shader->shaderId           = shaderId;
+            shader->shaderFlags        = shaderFlags;
+            lastShader                 = shaderId;
             out += sizeof(DdiCmdBatchShader);
         }
-        if (submodel->texSetId != lastTexSet) {
+        if (texSetId != lastTexSet) {
             DdiCmdBatchMaterial * material = (DdiCmdBatchMaterial *)out;
             material->hdr                  = {sizeof(DdiCmdBatchMaterial), DDI_CMD_BATCH_MATERIAL};
-            material->textureSetId         = submodel->texSetId;
-            material->nearestDepth         = s_texSetDepth.Data()[submodel->texSetId];
-            lastTexSet                     = submodel->texSetId;
+            material->textureSetId         = texSetId;
+            // The debug looks' sets were never queued, so they have no depth of their own.
+            material->nearestDepth         = texSetId < s_texSetDepth.Count() ? s_texSetDepth.Data()[texSetId] : 0.0f;
+            lastTexSet                     = texSetId;
             out += sizeof(DdiCmdBatchMaterial);
         }
         // Within a run the back-end may regroup draws by vertex buffer; a
@@ -317,8 +326,8 @@ static GrSubmodel ** WriteBatch (CGrDevice * device, GrSubmodel ** start, u32 * 
         draw->submodel      = submodel->index;
         draw->geosetId      = dynamic ? submodel->dynamicId : submodel->geosetId;
         draw->transformId   = submodel->frustumId;
-        draw->materialFlags = submodel->materialFlags;
-        draw->color         = (submodel->materialFlags & GR_MATERIAL_HALF_COLOR) ? (submodel->color >> 1) & 0x7F7F7F7F
+        draw->materialFlags = materialFlags;
+        draw->color         = (materialFlags & GR_MATERIAL_HALF_COLOR) ? (submodel->color >> 1) & 0x7F7F7F7F
                                                                                   : submodel->color;
         draw->run           = run;
         draw->lightMask     = submodel->lightMask;

@@ -555,7 +555,7 @@ TEST_F(GrDevFixture, SurfaceRebuildSkipsExactlyOnePresent) {
     m_backend.script = nullptr;
 }
 
-TEST_F(GrDevFixture, DebugModeTwoMakesEveryClearVisible) {
+TEST_F(GrDevFixture, DebugModesTwoAndThreeMakeEveryClearVisible) {
     HGrDevice device = CreateSettled();
     u32       color  = 0xFF00FF00;
     struct Case {
@@ -565,7 +565,9 @@ TEST_F(GrDevFixture, DebugModeTwoMakesEveryClearVisible) {
         u32 hud;
     };
     const Case cases[] = {{0, GR_CLEAR_DEPTH, 0xFF00FF00, 0}, {1, GR_CLEAR_DEPTH, 0xFF00FF00, 1},
-                          {2, GR_CLEAR_DEPTH | GR_CLEAR_COLOR, 0x00000080, 0}, {3, GR_CLEAR_DEPTH, 0xFF00FF00, 0}};
+                          {2, GR_CLEAR_DEPTH | GR_CLEAR_COLOR, 0x00000080, 0},
+                          {3, GR_CLEAR_DEPTH | GR_CLEAR_COLOR, 0x00000080, 0}, {4, GR_CLEAR_DEPTH, 0xFF00FF00, 0},
+                          {5, GR_CLEAR_DEPTH, 0xFF00FF00, 0}, {1, GR_CLEAR_DEPTH, 0xFF00FF00, 1}};
     for (const Case & c : cases) {
         SCOPED_TRACE(c.mode);
         GrDeviceSetDebugMode(device, c.mode);

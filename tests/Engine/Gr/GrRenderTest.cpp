@@ -8,6 +8,7 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -22,6 +23,8 @@
 #include <deque>
 #include <math.h>
 #include <random>
+#include <stdio.h>
+#include <string>
 #include <string.h>
 #include <vector>
 
@@ -343,8 +346,9 @@ TEST_F(RenderFixture, ACollectorRefusingTheFourthSubmodelSplitsTwoBatches) {
         {"a refused first submodel still enters its batch", 0x80000, 1,
          "B S1 M1 D1/r1 D2/r1 D3/r1 D4/r1 D5/r1 D6/r1", 6},
         {"unlit submodels never meet the collector", 0, 4, "B S1 M1 D1/r1 D2/r1 D3/r1 D4/r1 D5/r1 D6/r1", 0},
+        // Drawn with the debug look's shader and textures (%u: their ids).
         {"a device with a debug object lights every submodel", 0, 4,
-         "B S1 M1 D1/r1 D2/r1 D3/r1 B S1 M1 D4/r1 D5/r1 D6/r1", 7, 2},
+         "B S%u M%u D1/r1 D2/r1 D3/r1 B S%u M%u D4/r1 D5/r1 D6/r1", 7, 2},
     };
     for (const Case & c : cases) {
         GrDeviceSetDebugMode(m_device, c.debugMode);
@@ -355,7 +359,16 @@ TEST_F(RenderFixture, ACollectorRefusingTheFourthSubmodelSplitsTwoBatches) {
         for (u32 i = 1; i <= 6; ++i)
             subs.push_back({12, 1.0f, 1, 1, i, i});
         std::vector<RenderRec> recs = Render(subs);
-        EXPECT_EQ(c.shape, RenderShape(recs)) << c.name;
+        std::string            shape = c.shape;
+        if (c.debugMode) {
+            // The look's own ids: the first material of the mode's pair, as its object reports it.
+            u32 shader = 0, state = 0, set = 0, flags = 0;
+            GrDebugSubstitute(GrDeviceLookup(m_device)->m_debug, &shader, &state, &set, &flags);
+            char text[128];
+            snprintf(text, sizeof(text), c.shape, shader, set, shader, set);
+            shape = text;
+        }
+        EXPECT_EQ(shape, RenderShape(recs)) << c.name;
         EXPECT_EQ(c.collectorCalls, s_collectorCalls) << c.name;
         for (const RenderRec & rec : recs) {
             if (rec.type == DDI_CMD_BATCH_DRAW) {

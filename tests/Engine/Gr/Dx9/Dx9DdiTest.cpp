@@ -328,7 +328,7 @@ TEST_F(Dx9Ddi, EachQueueAnswersItsLastRecord) {
         { "frame commands", { DDI_CMD_SET_FOG, DDI_CMD_SET_HAZE, DDI_CMD_SET_VIEWPORT }, ~0u, 0, DDI_OK },
         { "destroyed objects", { DDI_CMD_DESTROY_OBJECT }, ~0u, 0, DDI_OK },
         { "a light", { DDI_CMD_SET_LIGHT }, ~0u, 0, DDI_OK },
-        { "graph data comes later", { DDI_CMD_PERF_GRAPH_DATA }, ~0u, 0, DDI_UNKNOWN_COMMAND },
+        { "graph data without an overlay", { DDI_CMD_PERF_GRAPH_DATA }, ~0u, 0, DDI_OK },
         { "a shader without a device", { DDI_CMD_CREATE_SHADER }, ~0u, 0, DDI_NO_DEVICE },
         { "textures without a device are skipped", { DDI_CMD_TOUCH_TEXTURES }, ~0u, 0, DDI_OK },
         { "a texture rectangle", { DDI_CMD_UPDATE_TEXTURE }, ~0u, 0, DDI_OK },
