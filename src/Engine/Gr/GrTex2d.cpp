@@ -19,24 +19,21 @@
 //============================================================================
 // Module state
 //============================================================================
-typedef HASH_DECL(CGrTextureFile, m_hashLink) Tex2dFileTable;
-typedef LIST_DECL(CGrTextureFile, m_pendingLink) Tex2dPendingList;
+typedef TGrTextureFiles<CIGrTexture2dData> Tex2dFiles;
+typedef Tex2dFiles::PendingList             Tex2dPendingList;
 typedef LIST_DECL(Tex2dDirtyLink, m_link) Tex2dDirtyList;
 
 static u32 s_textureCount;
 static u32 s_loadFrame;
 
 // Function statics: textures made by other modules' static objects must find them built.
-static Tex2dFileTable & FileTable () {
-    static Tex2dFileTable s_fileTable;
-    if (!s_fileTable.SlotCount())
-        s_fileTable.HashSetSlotCount(8);
-    return s_fileTable;
+static Tex2dFiles & Files () {
+    static Tex2dFiles s_files;
+    return s_files;
 }
 
 static Tex2dPendingList & PendingList () {
-    static Tex2dPendingList s_pendingList;
-    return s_pendingList;
+    return Files().Pending();
 }
 
 static Tex2dDirtyList & DirtyList () {
@@ -51,47 +48,6 @@ static void * s_placeholderTable[1] = {s_placeholderBlock};
 //============================================================================
 // File entries
 //============================================================================
-static u32 Tex2dFileHash (const wchar_t * name, u32 mipKey) {
-    // Names match without case, so the hash must not see case either.
-    return StrHashI(name) ^ mipKey;
-}
-
-static CGrTextureFile * Tex2dFileFind (const wchar_t * name, u32 mipKey) {
-    return (CGrTextureFile *)FileTable().FindIf(Tex2dFileHash(name, mipKey), [name, mipKey](void * node) {
-        const CGrTextureFile * entry = (const CGrTextureFile *)node;
-        return entry->m_mipKey == mipKey && !StrCmpI(entry->m_name, name);
-    });
-}
-
-static CGrTextureFile * Tex2dFileCreate (const wchar_t * name, u32 mipKey, CIGrTexture2dData * data) {
-    CGrTextureFile * entry = new CGrTextureFile;
-    entry->m_name          = StrDup(name);
-    entry->m_mipKey        = mipKey;
-    entry->m_lastPolled    = s_loadFrame;
-    entry->m_data          = data;
-    entry->m_file          = nullptr;
-    FileTable().HashAdd(entry, Tex2dFileHash(name, mipKey));
-    PendingList().LinkTail(entry);
-    return entry;
-}
-
-static void Tex2dFileCloseRead (CGrTextureFile * entry) {
-    if (entry->m_file) {
-        HandleClose(entry->m_file);
-        entry->m_file = nullptr;
-    }
-}
-
-static void Tex2dFileDelete (CGrTextureFile * entry) {
-    Tex2dFileCloseRead(entry);
-    if (entry->m_hashLink.IsLinked())
-        FileTable().HashRemove(entry);
-    entry->m_pendingLink.Unlink();
-    MemFree(entry->m_name);
-    delete entry;
-}
-
-// An archive file's name is no text, so its id stands for it.
 const wchar_t * GrTextureFileDisplayName (const wchar_t * name, wchar_t (&idText)[16]) {
     if (FileId fileId = ExtractArchiveFileId(name)) {
         StrPrintf(idText, sizeof(idText) / sizeof(idText[0]), L"%#08x", fileId);
@@ -158,7 +114,7 @@ static bool Tex2dFileLoad (CGrTextureFile * entry, bool blocking, u32 * byteCoun
             error = L"Texture '%s' format unrecognized";
     }
     FileReadRelease(entry->m_file, data);
-    Tex2dFileCloseRead(entry);
+    Tex2dFiles::CloseRead(entry);
     entry->m_pendingLink.Unlink();
 
     if (error) {
@@ -210,7 +166,7 @@ CIGrTexture2dData::~CIGrTexture2dData () {
     MemFree(m_bits);
     m_bits = nullptr;
     if (m_file) {
-        Tex2dFileDelete(m_file);
+        Files().Delete(m_file);
         m_file = nullptr;
     }
     ASSERT(s_textureCount);
@@ -306,12 +262,12 @@ bool CIGrTexture2dData::PrepareModify () {
         return false;
     if (m_file) {
         if (!m_file->IsPending()) {
-            Tex2dFileDelete(m_file);
+            Files().Delete(m_file);
             m_file = nullptr;
         }
         else if (m_file->m_hashLink.IsLinked()) {
             // Still loading: it keeps filling this data, but no new name request finds it.
-            FileTable().HashRemove(m_file);
+            Files().FileTable().HashRemove(m_file);
         }
     }
     return true;
@@ -427,7 +383,7 @@ void CIGrTexture2dData::Reload (bool blocking) {
             CGrTextureFile * entry = m_file;
             if (!Tex2dFileLoad(entry, true, nullptr)) {
                 m_file = nullptr;
-                Tex2dFileDelete(entry);
+                Files().Delete(entry);
             }
         }
         DebugNoop(__FILE__, __LINE__, "CIGrTexture2dData::Reload() Forcing reload of texture data from file '%S'",
@@ -489,7 +445,7 @@ HGrTexture GrTextureCreateFromFile (const wchar_t * fileName, u32 flags) {
     ASSERT(!(flags & GR_TEXTURE_TRANSFER_OWNERSHIP));
 
     u32                 mipKey = (flags & GR_TEXTURE_NO_MIP_LEVELS) ? 0 : 1;
-    CGrTextureFile *    entry  = Tex2dFileFind(fileName, mipKey);
+    CGrTextureFile *    entry  = Files().Find(fileName, mipKey);
     CIGrTexture2dData * data;
     CGrTextureFile *    added  = nullptr;
     if (entry) {
@@ -504,7 +460,7 @@ HGrTexture GrTextureCreateFromFile (const wchar_t * fileName, u32 flags) {
     }
     else {
         data  = new CIGrTexture2dData(flags);
-        added = Tex2dFileCreate(fileName, mipKey, data);
+        added = Files().Create(fileName, mipKey, data, s_loadFrame);
     }
 
     CIGrTexture * texture = nullptr;
@@ -520,7 +476,7 @@ HGrTexture GrTextureCreateFromFile (const wchar_t * fileName, u32 flags) {
             data->m_file = added;
         }
         else {
-            Tex2dFileDelete(added);
+            Files().Delete(added);
             // Nothing to reload from: the placeholder must stay in system memory.
             data->m_flags &= ~DDI_TEXTURE_TRANSFER_DEVICE;
         }
@@ -593,9 +549,9 @@ void GrTextureUpdateFrame () {
     u32                total = 0;
     Tex2dPendingList & list  = PendingList();
     while (CGrTextureFile * entry = list.Head()) {
-        if (s_loadFrame - entry->m_lastPolled < GR_TEXTURE_POLL_FRAMES)
+        if (s_loadFrame - entry->m_lastTry < GR_TEXTURE_POLL_FRAMES)
             break;
-        entry->m_lastPolled = s_loadFrame;
+        entry->m_lastTry = s_loadFrame;
         list.LinkTail(entry);
         if (!Tex2dFileLoad(entry, false, &total)) {
             // The file went away since the texture was made: its placeholder
@@ -604,7 +560,7 @@ void GrTextureUpdateFrame () {
             if (data->m_file == entry)
                 data->m_file = nullptr;
             data->m_flags &= ~DDI_TEXTURE_TRANSFER_DEVICE;
-            Tex2dFileDelete(entry);
+            Files().Delete(entry);
         }
         if (total >= GR_TEXTURE_LOAD_BUDGET)
             break;

@@ -7,6 +7,7 @@
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTexFile.h"
 #include "Engine/Gr/GrTexMod.h"
 
 enum {
@@ -20,22 +21,8 @@ enum {
 class CIGrTexture2dData;
 struct CGrTextureMod;
 
-//============================================================================
-// CGrTextureFile: one per distinct file name and mip key, in the file table
-// while its data may be shared by name, and on the pending list until its
-// image has been read.
-//============================================================================
-struct CGrTextureFile {
-    wchar_t *           m_name;
-    u32                 m_mipKey;       // 0 with GR_TEXTURE_NO_MIP_LEVELS, else 1
-    u32                 m_lastPolled;   // loader frame of the last poll
-    CIGrTexture2dData * m_data;         // not counted: the data deletes its entry
-    HFile               m_file;         // open while a read is under way
-    THashLink           m_hashLink;
-    TLink               m_pendingLink;
-
-    bool IsPending () const { return m_pendingLink.IsLinked(); }
-};
+// One per distinct file name and mip key (GrTexFile.h).
+typedef TGrTextureFile<CIGrTexture2dData> CGrTextureFile;
 
 // A data object's place on the dirty list.
 struct Tex2dDirtyLink {

@@ -18,23 +18,20 @@
 //============================================================================
 // Module state
 //============================================================================
-typedef HASH_DECL(CGrTextureCubeFile, m_hashLink) CubeFileTable;
-typedef LIST_DECL(CGrTextureCubeFile, m_pendingLink) CubePendingList;
+typedef TGrTextureFiles<CIGrTextureCubeData> CubeFiles;
+typedef CubeFiles::PendingList                CubePendingList;
 
 static u32 s_textureCubeCount;
 static u32 s_subFrame;
 
 // Function statics: cube textures made by other modules' static objects must find them built.
-static CubeFileTable & FileTable () {
-    static CubeFileTable s_fileTable;
-    if (!s_fileTable.SlotCount())
-        s_fileTable.HashSetSlotCount(8);
-    return s_fileTable;
+static CubeFiles & Files () {
+    static CubeFiles s_files;
+    return s_files;
 }
 
 static CubePendingList & PendingList () {
-    static CubePendingList s_pendingList;
-    return s_pendingList;
+    return Files().Pending();
 }
 
 // One DXT1 block of both colours 0xFFFF and every index 3: transparent black.
@@ -54,46 +51,6 @@ static inline Coord2u CubeLevelDims (Coord2u dims, u32 level) {
 //============================================================================
 // File entries
 //============================================================================
-static u32 CubeFileHash (const wchar_t * name, u32 mipmapped) {
-    // Names match without case, so the hash must not see case either.
-    return StrHashI(name) ^ mipmapped;
-}
-
-static CGrTextureCubeFile * CubeFileFind (const wchar_t * name, u32 mipmapped) {
-    return (CGrTextureCubeFile *)FileTable().FindIf(CubeFileHash(name, mipmapped), [name, mipmapped](void * node) {
-        const CGrTextureCubeFile * entry = (const CGrTextureCubeFile *)node;
-        return entry->m_mipmapped == mipmapped && !StrCmpI(entry->m_name, name);
-    });
-}
-
-static CGrTextureCubeFile * CubeFileCreate (const wchar_t * name, u32 mipmapped, CIGrTextureCubeData * data) {
-    CGrTextureCubeFile * entry = new CGrTextureCubeFile;
-    entry->m_name              = StrDup(name);
-    entry->m_mipmapped         = mipmapped;
-    entry->m_lastTry           = s_subFrame;
-    entry->m_data              = data;
-    entry->m_file              = nullptr;
-    FileTable().HashAdd(entry, CubeFileHash(name, mipmapped));
-    PendingList().LinkTail(entry);
-    return entry;
-}
-
-static void CubeFileCloseRead (CGrTextureCubeFile * entry) {
-    if (entry->m_file) {
-        HandleClose(entry->m_file);
-        entry->m_file = nullptr;
-    }
-}
-
-static void CubeFileDelete (CGrTextureCubeFile * entry) {
-    CubeFileCloseRead(entry);
-    if (entry->m_hashLink.IsLinked())
-        FileTable().HashRemove(entry);
-    entry->m_pendingLink.Unlink();
-    MemFree(entry->m_name);
-    delete entry;
-}
-
 // Logs the error and shows the placeholder from then on.
 static void CubeFileReportError (CGrTextureCubeFile * entry, const wchar_t * message) {
     wchar_t idText[16];
@@ -134,7 +91,7 @@ static bool CubeFileLoad (CGrTextureCubeFile * entry, bool blocking, u32 * byteC
     bool     result = GrImageLoadCubeFromMemory(bytes, data, &bits, &format, &dims, &levels);
     ASSERT_TEXT(result == (bits != nullptr), "result == (bits != NULL)");
     FileReadRelease(entry->m_file, data);
-    CubeFileCloseRead(entry);
+    CubeFiles::CloseRead(entry);
     entry->m_pendingLink.Unlink();
 
     const wchar_t * error = nullptr;
@@ -185,7 +142,7 @@ CIGrTextureCubeData::~CIGrTextureCubeData () {
     MemFree(m_bits);
     m_bits = nullptr;
     if (m_file) {
-        CubeFileDelete(m_file);
+        Files().Delete(m_file);
         m_file = nullptr;
     }
     ASSERT(s_textureCubeCount);
@@ -347,7 +304,7 @@ HGrTexture GrTextureCubeCreateFromFile (const wchar_t * fileName, u32 flags) {
     ASSERT(!(flags & GR_TEXTURE_ENABLE_MODIFICATION));
 
     u32                   mipmapped = (flags & GR_TEXTURE_NO_MIP_LEVELS) ? 0 : 1;
-    CGrTextureCubeFile *  entry     = CubeFileFind(fileName, mipmapped);
+    CGrTextureCubeFile *  entry     = Files().Find(fileName, mipmapped);
     CIGrTextureCubeData * data;
     CGrTextureCubeFile *  added = nullptr;
     if (entry) {
@@ -356,7 +313,7 @@ HGrTexture GrTextureCubeCreateFromFile (const wchar_t * fileName, u32 flags) {
     }
     else {
         data  = new CIGrTextureCubeData(flags);
-        added = CubeFileCreate(fileName, mipmapped, data);
+        added = Files().Create(fileName, mipmapped, data, s_subFrame);
     }
 
     CIGrTexture * texture = data->m_readOnlyTexture;
@@ -370,7 +327,7 @@ HGrTexture GrTextureCubeCreateFromFile (const wchar_t * fileName, u32 flags) {
             data->m_file = added;
         }
         else {
-            CubeFileDelete(added);
+            Files().Delete(added);
         }
     }
     return handle;

@@ -7,6 +7,7 @@
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTexFile.h"
 
 // Cube handles carry the 2-D texture key, so materials and devices take
 // either kind through the same calls; only the type name tells them apart.
@@ -20,21 +21,8 @@ enum {
 
 class CIGrTextureCubeData;
 
-//============================================================================
-// CGrTextureCubeFile: one per file name and mip setting, in the file table
-// while its data lives, and on the pending list until the file is read.
-//============================================================================
-struct CGrTextureCubeFile {
-    wchar_t *             m_name;
-    u32                   m_mipmapped;    // 0 with GR_TEXTURE_NO_MIP_LEVELS, else 1
-    u32                   m_lastTry;      // sub-frame of the last background attempt
-    CIGrTextureCubeData * m_data;         // not counted: the data deletes its entry
-    HFile                 m_file;         // open while a read is under way
-    THashLink             m_hashLink;
-    TLink                 m_pendingLink;
-
-    bool IsPending () const { return m_pendingLink.IsLinked(); }
-};
+// One per file name and mip setting (GrTexFile.h).
+typedef TGrTextureFile<CIGrTextureCubeData> CGrTextureCubeFile;
 
 //============================================================================
 // CIGrTextureCubeData: never modified once it has its pixels, so every

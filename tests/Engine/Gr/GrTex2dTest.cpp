@@ -584,11 +584,11 @@ TEST_F(GrTex2dTest, ArchiveFileNotYetStoredStaysPendingSilentlyThenLoads) {
 
     // Polled every ten frames of the loader, the first time ten frames after creation.
     u32 created = GrTextureGetLoadFrame();
-    EXPECT_EQ(data->m_file->m_lastPolled, created);
+    EXPECT_EQ(data->m_file->m_lastTry, created);
     for (u32 frame = 1; frame <= 25; ++frame) {
         GrTextureUpdateFrame();
         u32 expected = created + (frame / 10) * 10;
-        EXPECT_EQ(data->m_file->m_lastPolled, expected) << "frame " << frame;
+        EXPECT_EQ(data->m_file->m_lastTry, expected) << "frame " << frame;
     }
     EXPECT_TRUE(data->m_file->IsPending());
     EXPECT_FALSE(data->IsReady());
