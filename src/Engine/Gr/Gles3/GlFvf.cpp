@@ -71,18 +71,3 @@ void GlFvfSetAttributes (GlContext * context, u32 fvf, u32 base) {
         offset += 8;
     }
 }
-
-u32 GlFvfAttribIndex (u32 fvf, u32 component) {
-    // Counted along the layout, so that the location is where GlFvfSetAttributes pointed it.
-    if (component == GR_FVF_POSITION)
-        return 0;
-    u32 index = 1;
-    for (const GlFvfComponent & entry : s_components) {
-        if (entry.flag == component)
-            return index;
-        if (fvf & entry.flag)
-            index += entry.locations;
-    }
-    ASSERT_TEXT(component & GR_FVF_TEXCOORD_MASK, "component & GR_FVF_TEXCOORD_MASK");
-    return index + MathHighBitPos(component) - 8;
-}
