@@ -1,6 +1,7 @@
 // GrDdiEntry: what every back-end entry keeps: the one calling thread and a context slot per device index.
 #pragma once
 
+#include "Base/Os/Win32/OsInput.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"
 #include "Engine/Gr/GrDdi.h"
@@ -38,6 +39,32 @@ public:
         m_slots.Trim(count);
         if (!count)
             m_threadId = 0;
+    }
+
+    typedef DdiResult (*DispatchProc)(u32 deviceIndex, Context * context, const DdiCommand * record, u32 * consumed);
+
+    // The entry's walk of a queue: records laid end to end, each run through dispatch in single precision.
+    // A lost device or a refused target is the back-end's own business (it resets later), so those answers
+    // read as done; otherwise the last record's answer is the queue's, and no answer stops the walk.
+    DdiResult Run (u32 threadId, u32 deviceIndex, u32 bytes, const void * records, DispatchProc dispatch) {
+        Enter(threadId, deviceIndex);
+        unsigned   precision = FpuSetPrecision(0);
+        const u8 * cursor    = (const u8 *)records;
+        u32        remaining = bytes;
+        DdiResult  result    = DDI_OK;
+        while (remaining) {
+            u32 consumed = 0;
+            // A command may empty or regrow the table: take the slot afresh for each record.
+            result = dispatch(deviceIndex, Get(deviceIndex), (const DdiCommand *)cursor, &consumed);
+            if (result == DDI_DEVICE_LOST || result == DDI_DRIVER_FAILED)
+                result = DDI_OK;
+            // A record that covers nothing would be run forever.
+            ASSERT_TEXT(consumed >= sizeof(DdiCommand), "consumed >= sizeof(DdiCommand)");
+            cursor += consumed;
+            remaining -= consumed < remaining ? consumed : remaining;
+        }
+        FpuSetPrecision(precision);
+        return result;
     }
 
 private:

@@ -207,26 +207,7 @@ DdiResult Dx9DdiDispatch (u32 deviceIndex, DxContext * context, const DdiCommand
 }
 
 DdiResult Dx9DdiEntry (u32 deviceIndex, u32 bytes, const void * records) {
-    s_contexts.Enter(GetCurrentThreadId(), deviceIndex);
-
-    unsigned   precision = FpuSetPrecision(0);
-    const u8 * cursor    = (const u8 *)records;
-    u32        remaining = bytes;
-    DdiResult  result    = DDI_OK;
-    while (remaining) {
-        u32 consumed = 0;
-        // A command may empty or regrow the table: take the slot afresh for each record.
-        result = Dx9DdiDispatch(deviceIndex, s_contexts.Get(deviceIndex), (const DdiCommand *)cursor, &consumed);
-        // A lost device or a refused target is handled inside the back-end (it resets later).
-        if (result == DDI_DEVICE_LOST || result == DDI_DRIVER_FAILED)
-            result = DDI_OK;
-        // A record that covers nothing would be run forever.
-        ASSERT_TEXT(consumed >= sizeof(DdiCommand), "consumed >= sizeof(DdiCommand)");
-        cursor += consumed;
-        remaining -= consumed < remaining ? consumed : remaining;
-    }
-    FpuSetPrecision(precision);
-    return result;
+    return s_contexts.Run(GetCurrentThreadId(), deviceIndex, bytes, records, Dx9DdiDispatch);
 }
 
 //============================================================================

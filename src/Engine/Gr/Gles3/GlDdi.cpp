@@ -170,25 +170,7 @@ DdiResult GlDdiDispatch (u32 deviceIndex, GlContext * context, const DdiCommand 
 }
 
 DdiResult GlDdiEntry (u32 deviceIndex, u32 bytes, const void * records) {
-    s_contexts.Enter(GetCurrentThreadId(), deviceIndex);
-
-    unsigned   precision = FpuSetPrecision(0);
-    const u8 * cursor    = (const u8 *)records;
-    u32        remaining = bytes;
-    DdiResult  result    = DDI_OK;
-    while (remaining) {
-        u32 consumed = 0;
-        // A command may empty or regrow the table: take the slot afresh for each record.
-        result = GlDdiDispatch(deviceIndex, s_contexts.Get(deviceIndex), (const DdiCommand *)cursor, &consumed);
-        if (result == DDI_DEVICE_LOST || result == DDI_DRIVER_FAILED)
-            result = DDI_OK;
-        // A record that covers nothing would be run forever.
-        ASSERT_TEXT(consumed >= sizeof(DdiCommand), "consumed >= sizeof(DdiCommand)");
-        cursor += consumed;
-        remaining -= consumed < remaining ? consumed : remaining;
-    }
-    FpuSetPrecision(precision);
-    return result;
+    return s_contexts.Run(GetCurrentThreadId(), deviceIndex, bytes, records, GlDdiDispatch);
 }
 
 //============================================================================

@@ -7,6 +7,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Mem.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -33,52 +34,18 @@ static u32 s_cursorColor[GR_WINDOW_CURSOR_SIZE * GR_WINDOW_CURSOR_SIZE];
 //============================================================================
 // Upcalls into the core
 //============================================================================
-static GrUpcall Upcall (const GlContext * context, u32 index) {
-    return context->upcalls ? context->upcalls->entry[index] : nullptr;
-}
-
-static bool GetMode (const GlContext * context, u32 * mode) {
-    typedef bool (*Proc)(u32, u32 *);
-    Proc proc = (Proc)Upcall(context, GR_UPCALL_GET_MODE);
-    return proc && proc(context->deviceIndex, mode);
-}
-
-static void SetMode (const GlContext * context, u32 mode, bool markUpdate) {
-    typedef void (*Proc)(u32, u32, bool);
-    if (Proc proc = (Proc)Upcall(context, GR_UPCALL_SET_MODE))
-        proc(context->deviceIndex, mode, markUpdate);
-}
-
-// A metric of the core's current mode; false when the mode does not set it.
-static bool GetMetric (const GlContext * context, u32 metric, u32 * value) {
-    typedef bool (*Proc)(u32, u32, u32 *);
-    Proc proc = (Proc)Upcall(context, GR_UPCALL_GET_MODE_METRIC);
-    u32  mode;
-    return proc && GetMode(context, &mode) && proc(context->deviceIndex, metric, value);
-}
-
-static u32 GetMetricOr (const GlContext * context, u32 metric, u32 absent) {
-    u32 value;
-    return GetMetric(context, metric, &value) ? value : absent;
-}
-
-static void SetMetric (const GlContext * context, u32 mode, u32 metric, u32 value, bool markUpdate) {
-    typedef void (*Proc)(u32, u32, u32, u32, bool);
-    if (Proc proc = (Proc)Upcall(context, GR_UPCALL_SET_MODE_METRIC))
-        proc(context->deviceIndex, mode, metric, value, markUpdate);
-}
+using GrDdiUpcall::GetMetric;
+using GrDdiUpcall::GetMetricOr;
+using GrDdiUpcall::GetMode;
+using GrDdiUpcall::SetMetric;
+using GrDdiUpcall::SetMode;
 
 static OsWindowHandle GetModeState (const GlContext * context) {
-    typedef u32 (*Proc)(u32);
-    Proc proc = (Proc)Upcall(context, GR_UPCALL_GET_MODE_STATE);
-    return proc ? (OsWindowHandle)(uintptr_t)proc(context->deviceIndex) : nullptr;
+    return (OsWindowHandle)(uintptr_t)GrDdiUpcall::GetModeState(context);
 }
 
 static const char * GetTitle (const GlContext * context) {
-    typedef const char * (*Proc)(u32);
-    Proc         proc  = (Proc)Upcall(context, GR_UPCALL_GET_WINDOW_TITLE);
-    const char * title = proc ? proc(context->deviceIndex) : nullptr;
-    return title ? title : "Untitled";
+    return GrDdiUpcall::GetTitle(context, "Untitled");
 }
 
 //============================================================================

@@ -6,6 +6,7 @@
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9Enum.h"
 #include "Engine/Gr/GrDdi.h"
+#include "Dx9TestD3dProxy.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -22,113 +23,13 @@ namespace Dx9BindTest {
 //============================================================================
 // The proxy: the real object's answers, with the identity, capabilities and multisampling a test sets
 //============================================================================
-struct BindProxyConfig {
-    bool    vendor;             // answer vendorId and deviceId instead of the adapter's
-    u32     vendorId;
-    u32     deviceId;
-    void (*caps)(D3DCAPS9 * caps);
-    bool    multisample;        // answer the table below instead of the adapter
-    bool    samples[17];        // by D3DMULTISAMPLE_TYPE: supported
-    bool    nonMaskable;
-    DWORD   qualityLevels;
-    HRESULT identifierResult;   // a failure to inject, or 0
-    HRESULT modeResult;
-};
-
-static BindProxyConfig          s_config;
-static std::vector<std::string> s_calls;
-
-class BindProxy final : public IDirect3D9 {
-public:
-    explicit BindProxy (IDirect3D9 * real) : m_real(real), m_refs(1) {}
-
-    HRESULT WINAPI QueryInterface (REFIID iid, void ** out) override { return m_real->QueryInterface(iid, out); }
-    ULONG WINAPI   AddRef () override { return ++m_refs; }
-    ULONG WINAPI   Release () override {
-        ULONG refs = --m_refs;
-        if (!refs) {
-            m_real->Release();
-            delete this;
-        }
-        return refs;
-    }
-    HRESULT WINAPI RegisterSoftwareDevice (void * init) override { return m_real->RegisterSoftwareDevice(init); }
-    UINT WINAPI    GetAdapterCount () override {
-        s_calls.push_back("GetAdapterCount");
-        return m_real->GetAdapterCount();
-    }
-    HRESULT WINAPI GetAdapterIdentifier (UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9 * id) override {
-        s_calls.push_back("GetAdapterIdentifier");
-        HRESULT result = m_real->GetAdapterIdentifier(adapter, flags, id);
-        if (s_config.identifierResult)
-            return s_config.identifierResult;
-        if (SUCCEEDED(result) && s_config.vendor) {
-            id->VendorId = s_config.vendorId;
-            id->DeviceId = s_config.deviceId;
-        }
-        return result;
-    }
-    UINT WINAPI GetAdapterModeCount (UINT adapter, D3DFORMAT format) override {
-        return m_real->GetAdapterModeCount(adapter, format);
-    }
-    HRESULT WINAPI EnumAdapterModes (UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE * out) override {
-        HRESULT result = m_real->EnumAdapterModes(adapter, format, mode, out);
-        return s_config.modeResult ? s_config.modeResult : result;
-    }
-    HRESULT WINAPI GetAdapterDisplayMode (UINT adapter, D3DDISPLAYMODE * mode) override {
-        return m_real->GetAdapterDisplayMode(adapter, mode);
-    }
-    HRESULT WINAPI CheckDeviceType (UINT adapter, D3DDEVTYPE type, D3DFORMAT display, D3DFORMAT back,
-                                    BOOL windowed) override {
-        return m_real->CheckDeviceType(adapter, type, display, back, windowed);
-    }
-    HRESULT WINAPI CheckDeviceFormat (UINT adapter, D3DDEVTYPE type, D3DFORMAT display, DWORD usage,
-                                      D3DRESOURCETYPE resource, D3DFORMAT format) override {
-        return m_real->CheckDeviceFormat(adapter, type, display, usage, resource, format);
-    }
-    HRESULT WINAPI CheckDeviceMultiSampleType (UINT adapter, D3DDEVTYPE type, D3DFORMAT format, BOOL windowed,
-                                               D3DMULTISAMPLE_TYPE samples, DWORD * levels) override {
-        char call[96];
-        snprintf(call, sizeof(call), "CheckDeviceMultiSampleType %u %u %u %u", adapter, (unsigned)type,
-                 (unsigned)format, (unsigned)windowed);
-        s_calls.push_back(call);
-        if (!s_config.multisample)
-            return m_real->CheckDeviceMultiSampleType(adapter, type, format, windowed, samples, levels);
-        bool ok = samples == D3DMULTISAMPLE_NONMASKABLE ? s_config.nonMaskable
-                                                         : samples < 17 && s_config.samples[samples];
-        if (ok && levels)
-            *levels = samples == D3DMULTISAMPLE_NONMASKABLE ? s_config.qualityLevels : 1;
-        return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
-    }
-    HRESULT WINAPI CheckDepthStencilMatch (UINT adapter, D3DDEVTYPE type, D3DFORMAT display, D3DFORMAT target,
-                                           D3DFORMAT depth) override {
-        return m_real->CheckDepthStencilMatch(adapter, type, display, target, depth);
-    }
-    HRESULT WINAPI CheckDeviceFormatConversion (UINT adapter, D3DDEVTYPE type, D3DFORMAT source,
-                                                D3DFORMAT target) override {
-        return m_real->CheckDeviceFormatConversion(adapter, type, source, target);
-    }
-    HRESULT WINAPI GetDeviceCaps (UINT adapter, D3DDEVTYPE type, D3DCAPS9 * caps) override {
-        s_calls.push_back("GetDeviceCaps");
-        HRESULT result = m_real->GetDeviceCaps(adapter, type, caps);
-        if (SUCCEEDED(result) && s_config.caps)
-            s_config.caps(caps);
-        return result;
-    }
-    HMONITOR WINAPI GetAdapterMonitor (UINT adapter) override { return m_real->GetAdapterMonitor(adapter); }
-    HRESULT WINAPI  CreateDevice (UINT adapter, D3DDEVTYPE type, HWND window, DWORD flags,
-                                  D3DPRESENT_PARAMETERS * params, IDirect3DDevice9 ** device) override {
-        s_calls.push_back("CreateDevice");
-        return m_real->CreateDevice(adapter, type, window, flags, params, device);
-    }
-
-private:
-    IDirect3D9 * m_real;
-    ULONG        m_refs;
-};
+// The binding's proxy answers what a test sets in these, and records the adapter queries.
+typedef Dx9D3dProxy::Answers      BindProxyConfig;
+static BindProxyConfig &          s_config = Dx9D3dProxy::Settings().answers;
+static std::vector<std::string> & s_calls  = Dx9D3dProxy::Settings().calls;
 
 static IDirect3D9 * WrapInProxy (IDirect3D9 * real) {
-    return new BindProxy(real);
+    return Dx9D3dProxy::Wrap(real);
 }
 
 //============================================================================

@@ -1,9 +1,12 @@
-// Dx9TestD3dProxy: an IDirect3D9 over the real one that records and refuses device creations and proxies devices.
+// Dx9TestD3dProxy: an IDirect3D9 over the real one that records its calls, can answer another adapter identifier,
+// capabilities, multisampling or failures, records and refuses device creations and proxies devices.
 #pragma once
 
 #include "Dx9TestDeviceProxy.h"
 
 #include <d3d9.h>
+#include <stdio.h>
+#include <string>
 #include <vector>
 
 struct Dx9D3dProxyCreate {
@@ -19,8 +22,23 @@ struct Dx9D3dProxyCreate {
 
 class Dx9D3dProxy final : public IDirect3D9 {
 public:
+    // What the proxy answers about the adapter instead of the real one.
+    struct Answers {
+        bool    vendor;             // answer vendorId and deviceId instead of the adapter's
+        u32     vendorId;
+        u32     deviceId;
+        void (*caps)(D3DCAPS9 * caps);
+        bool    multisample;        // answer the table below instead of the adapter
+        bool    samples[17];        // by D3DMULTISAMPLE_TYPE: supported
+        bool    nonMaskable;
+        DWORD   qualityLevels;
+        HRESULT identifierResult;   // a failure to inject, or 0
+        HRESULT modeResult;
+    };
     // What the proxy does; shared by every proxy (the binding makes one per binding).
     struct Config {
+        Answers                        answers;
+        std::vector<std::string>       calls;   // the adapter queries and creations made
         bool                           failAll;
         bool                           failDepth[2]; // [0] D24S8, [1] D16
         std::vector<Dx9D3dProxyCreate> creates;
@@ -35,7 +53,9 @@ public:
         c.failAll      = false;
         c.failDepth[0] = c.failDepth[1] = false;
         c.creates.clear();
-        c.device = nullptr;
+        c.device  = nullptr;
+        c.answers = Answers();
+        c.calls.clear();
     }
     // The binding's wrap seam.
     static IDirect3D9 * Wrap (IDirect3D9 * real) { return new Dx9D3dProxy(real); }
@@ -53,15 +73,28 @@ public:
         return refs;
     }
     HRESULT WINAPI RegisterSoftwareDevice (void * init) override { return m_real->RegisterSoftwareDevice(init); }
-    UINT WINAPI    GetAdapterCount () override { return m_real->GetAdapterCount(); }
+    UINT WINAPI    GetAdapterCount () override {
+        Settings().calls.push_back("GetAdapterCount");
+        return m_real->GetAdapterCount();
+    }
     HRESULT WINAPI GetAdapterIdentifier (UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9 * id) override {
-        return m_real->GetAdapterIdentifier(adapter, flags, id);
+        const Answers & a = Settings().answers;
+        Settings().calls.push_back("GetAdapterIdentifier");
+        HRESULT result = m_real->GetAdapterIdentifier(adapter, flags, id);
+        if (a.identifierResult)
+            return a.identifierResult;
+        if (SUCCEEDED(result) && a.vendor) {
+            id->VendorId = a.vendorId;
+            id->DeviceId = a.deviceId;
+        }
+        return result;
     }
     UINT WINAPI GetAdapterModeCount (UINT adapter, D3DFORMAT format) override {
         return m_real->GetAdapterModeCount(adapter, format);
     }
     HRESULT WINAPI EnumAdapterModes (UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE * out) override {
-        return m_real->EnumAdapterModes(adapter, format, mode, out);
+        HRESULT result = m_real->EnumAdapterModes(adapter, format, mode, out);
+        return Settings().answers.modeResult ? Settings().answers.modeResult : result;
     }
     HRESULT WINAPI GetAdapterDisplayMode (UINT adapter, D3DDISPLAYMODE * mode) override {
         return m_real->GetAdapterDisplayMode(adapter, mode);
@@ -76,7 +109,17 @@ public:
     }
     HRESULT WINAPI CheckDeviceMultiSampleType (UINT adapter, D3DDEVTYPE type, D3DFORMAT format, BOOL windowed,
                                                D3DMULTISAMPLE_TYPE samples, DWORD * levels) override {
-        return m_real->CheckDeviceMultiSampleType(adapter, type, format, windowed, samples, levels);
+        const Answers & a = Settings().answers;
+        char            call[96];
+        snprintf(call, sizeof(call), "CheckDeviceMultiSampleType %u %u %u %u", adapter, (unsigned)type,
+                 (unsigned)format, (unsigned)windowed);
+        Settings().calls.push_back(call);
+        if (!a.multisample)
+            return m_real->CheckDeviceMultiSampleType(adapter, type, format, windowed, samples, levels);
+        bool ok = samples == D3DMULTISAMPLE_NONMASKABLE ? a.nonMaskable : samples < 17 && a.samples[samples];
+        if (ok && levels)
+            *levels = samples == D3DMULTISAMPLE_NONMASKABLE ? a.qualityLevels : 1;
+        return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
     HRESULT WINAPI CheckDepthStencilMatch (UINT adapter, D3DDEVTYPE type, D3DFORMAT display, D3DFORMAT target,
                                            D3DFORMAT depth) override {
@@ -87,12 +130,17 @@ public:
         return m_real->CheckDeviceFormatConversion(adapter, type, source, target);
     }
     HRESULT WINAPI GetDeviceCaps (UINT adapter, D3DDEVTYPE type, D3DCAPS9 * caps) override {
-        return m_real->GetDeviceCaps(adapter, type, caps);
+        Settings().calls.push_back("GetDeviceCaps");
+        HRESULT result = m_real->GetDeviceCaps(adapter, type, caps);
+        if (SUCCEEDED(result) && Settings().answers.caps)
+            Settings().answers.caps(caps);
+        return result;
     }
     HMONITOR WINAPI GetAdapterMonitor (UINT adapter) override { return m_real->GetAdapterMonitor(adapter); }
     HRESULT WINAPI  CreateDevice (UINT adapter, D3DDEVTYPE type, HWND window, DWORD flags,
                                   D3DPRESENT_PARAMETERS * params, IDirect3DDevice9 ** device) override {
         Config &          c      = Settings();
+        c.calls.push_back("CreateDevice");
         Dx9D3dProxyCreate record = { flags,
                                       params->BackBufferFormat,
                                       params->AutoDepthStencilFormat,

@@ -1,0 +1,158 @@
+#version 300 es // vertex shader
+precision highp float;
+uniform vec4 grWorldViewProj[4];
+uniform vec4 grLightAmbient;
+uniform vec4 grWorld[3];
+uniform vec4 grLightPtPos0;
+uniform vec4 grLightPtDiffuse0;
+uniform vec4 grLightPtPos1;
+uniform vec4 grLightPtDiffuse1;
+uniform vec4 grLightPtPos2;
+uniform vec4 grLightPtDiffuse2;
+uniform vec4 grLightPtPos3;
+uniform vec4 grLightPtDiffuse3;
+uniform vec4 grLightPtPos4;
+uniform vec4 grLightPtDiffuse4;
+uniform vec4 grLightPtPos5;
+uniform vec4 grLightPtDiffuse5;
+uniform vec4 grLightPtPos6;
+uniform vec4 grLightPtDiffuse6;
+uniform vec4 grView[3];
+uniform vec4 grHazeParams;
+
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_normal;
+layout(location = 2) in vec4 a_texcoord0;
+layout(location = 3) in vec4 a_texcoord1;
+out vec4 v_output0;
+out vec4 v_texcoord0;
+out vec4 v_texcoord1;
+out vec4 v_fog;
+
+void main () {
+
+    vec4 c_0026 = vec4(0.000000, 1.000000, 0.000000, 0.000000);
+
+    vec4 r0 = vec4(0.0);
+    vec4 r1 = vec4(0.0);
+    vec4 r2 = vec4(0.0);
+    vec4 r3 = vec4(0.0);
+    vec4 r6 = vec4(0.0);
+    vec4 r5 = vec4(0.0);
+    vec4 r4 = vec4(0.0);
+
+    r0.xyzw = ((vec4(a_position, 1.0).xyzw) * mat4(
+    vec4(grWorldViewProj[0 + 0].xyzw),
+    vec4(grWorldViewProj[0 + 1].xyzw),
+    vec4(grWorldViewProj[0 + 2].xyzw),
+    vec4(grWorldViewProj[0 + 3].xyzw)
+)).xyzw;
+    gl_Position.xyzw = (r0.xyzw).xyzw;
+    r1.xyzw = (grLightAmbient.xyzw).xyzw;
+    r2.xyz = ((vec4(a_position, 1.0).xyzw) * mat3x4(
+    vec4(grWorld[0 + 0].xyzw),
+    vec4(grWorld[0 + 1].xyzw),
+    vec4(grWorld[0 + 2].xyzw)
+)).xyz;
+    r2.w = (c_0026.yyyy).x;
+    r3.xyz = ((a_normal.xyz) * mat3(
+    vec3(grWorld[0 + 0].xyz),
+    vec3(grWorld[0 + 1].xyz),
+    vec3(grWorld[0 + 2].xyz)
+)).xyz;
+    r3.w = (vec4(dot(r3.xyz, r3.xyz))).w;
+    r3.w = (inversesqrt(r3.wwww)).x;
+    r3.xyz = ((r3.xyzw) * (r3.wwww)).xyz;
+    r6.xyzw = ((grLightPtPos0.xyzw) + (-r2.xyzw)).xyzw;
+    r6.w = (vec4(dot(r6.xyz, r6.xyz))).w;
+    r6.w = (inversesqrt(r6.wwww)).x;
+    r6.xyz = ((r6.xyzw) * (r6.wwww)).xyz;
+    r5.xyzw = (vec4(dot(r3.xyz, r6.xyz))).xyzw;
+    r5.xyzw = (max(r5.xyzw, c_0026.xxxx)).xyzw;
+    r5.xyzw = ((r5.xyzw) * (r6.wwww)).xyzw;
+    r6.w = (1.0/(r6.wwww)).x;
+    r5.xyzw = ((r5.xyzw) * (grLightPtPos0.wwww)).xyzw;
+    r4.x = (vec4(lessThan(r6.wwww, grLightPtDiffuse0.wwww))).x;
+    r5.xyzw = ((r5.xyzw) * (r4.xxxx)).xyzw;
+    r1.xyzw = ((r5.xyzw) * (grLightPtDiffuse0.xyzw) + (r1.xyzw)).xyzw;
+    r6.xyzw = ((grLightPtPos1.xyzw) + (-r2.xyzw)).xyzw;
+    r6.w = (vec4(dot(r6.xyz, r6.xyz))).w;
+    r6.w = (inversesqrt(r6.wwww)).x;
+    r6.xyz = ((r6.xyzw) * (r6.wwww)).xyz;
+    r5.xyzw = (vec4(dot(r3.xyz, r6.xyz))).xyzw;
+    r5.xyzw = (max(r5.xyzw, c_0026.xxxx)).xyzw;
+    r5.xyzw = ((r5.xyzw) * (r6.wwww)).xyzw;
+    r6.w = (1.0/(r6.wwww)).x;
+    r5.xyzw = ((r5.xyzw) * (grLightPtPos1.wwww)).xyzw;
+    r4.x = (vec4(lessThan(r6.wwww, grLightPtDiffuse1.wwww))).x;
+    r5.xyzw = ((r5.xyzw) * (r4.xxxx)).xyzw;
+    r1.xyzw = ((r5.xyzw) * (grLightPtDiffuse1.xyzw) + (r1.xyzw)).xyzw;
+    r6.xyzw = ((grLightPtPos2.xyzw) + (-r2.xyzw)).xyzw;
+    r6.w = (vec4(dot(r6.xyz, r6.xyz))).w;
+    r6.w = (inversesqrt(r6.wwww)).x;
+    r6.xyz = ((r6.xyzw) * (r6.wwww)).xyz;
+    r5.xyzw = (vec4(dot(r3.xyz, r6.xyz))).xyzw;
+    r5.xyzw = (max(r5.xyzw, c_0026.xxxx)).xyzw;
+    r5.xyzw = ((r5.xyzw) * (r6.wwww)).xyzw;
+    r6.w = (1.0/(r6.wwww)).x;
+    r5.xyzw = ((r5.xyzw) * (grLightPtPos2.wwww)).xyzw;
+    r4.x = (vec4(lessThan(r6.wwww, grLightPtDiffuse2.wwww))).x;
+    r5.xyzw = ((r5.xyzw) * (r4.xxxx)).xyzw;
+    r1.xyzw = ((r5.xyzw) * (grLightPtDiffuse2.xyzw) + (r1.xyzw)).xyzw;
+    r6.xyzw = ((grLightPtPos3.xyzw) + (-r2.xyzw)).xyzw;
+    r6.w = (vec4(dot(r6.xyz, r6.xyz))).w;
+    r6.w = (inversesqrt(r6.wwww)).x;
+    r6.xyz = ((r6.xyzw) * (r6.wwww)).xyz;
+    r5.xyzw = (vec4(dot(r3.xyz, r6.xyz))).xyzw;
+    r5.xyzw = (max(r5.xyzw, c_0026.xxxx)).xyzw;
+    r5.xyzw = ((r5.xyzw) * (r6.wwww)).xyzw;
+    r6.w = (1.0/(r6.wwww)).x;
+    r5.xyzw = ((r5.xyzw) * (grLightPtPos3.wwww)).xyzw;
+    r4.x = (vec4(lessThan(r6.wwww, grLightPtDiffuse3.wwww))).x;
+    r5.xyzw = ((r5.xyzw) * (r4.xxxx)).xyzw;
+    r1.xyzw = ((r5.xyzw) * (grLightPtDiffuse3.xyzw) + (r1.xyzw)).xyzw;
+    r6.xyzw = ((grLightPtPos4.xyzw) + (-r2.xyzw)).xyzw;
+    r6.w = (vec4(dot(r6.xyz, r6.xyz))).w;
+    r6.w = (inversesqrt(r6.wwww)).x;
+    r6.xyz = ((r6.xyzw) * (r6.wwww)).xyz;
+    r5.xyzw = (vec4(dot(r3.xyz, r6.xyz))).xyzw;
+    r5.xyzw = (max(r5.xyzw, c_0026.xxxx)).xyzw;
+    r5.xyzw = ((r5.xyzw) * (r6.wwww)).xyzw;
+    r6.w = (1.0/(r6.wwww)).x;
+    r5.xyzw = ((r5.xyzw) * (grLightPtPos4.wwww)).xyzw;
+    r4.x = (vec4(lessThan(r6.wwww, grLightPtDiffuse4.wwww))).x;
+    r5.xyzw = ((r5.xyzw) * (r4.xxxx)).xyzw;
+    r1.xyzw = ((r5.xyzw) * (grLightPtDiffuse4.xyzw) + (r1.xyzw)).xyzw;
+    r6.xyzw = ((grLightPtPos5.xyzw) + (-r2.xyzw)).xyzw;
+    r6.w = (vec4(dot(r6.xyz, r6.xyz))).w;
+    r6.w = (inversesqrt(r6.wwww)).x;
+    r6.xyz = ((r6.xyzw) * (r6.wwww)).xyz;
+    r5.xyzw = (vec4(dot(r3.xyz, r6.xyz))).xyzw;
+    r5.xyzw = (max(r5.xyzw, c_0026.xxxx)).xyzw;
+    r5.xyzw = ((r5.xyzw) * (r6.wwww)).xyzw;
+    r6.w = (1.0/(r6.wwww)).x;
+    r5.xyzw = ((r5.xyzw) * (grLightPtPos5.wwww)).xyzw;
+    r4.x = (vec4(lessThan(r6.wwww, grLightPtDiffuse5.wwww))).x;
+    r5.xyzw = ((r5.xyzw) * (r4.xxxx)).xyzw;
+    r1.xyzw = ((r5.xyzw) * (grLightPtDiffuse5.xyzw) + (r1.xyzw)).xyzw;
+    r6.xyzw = ((grLightPtPos6.xyzw) + (-r2.xyzw)).xyzw;
+    r6.w = (vec4(dot(r6.xyz, r6.xyz))).w;
+    r6.w = (inversesqrt(r6.wwww)).x;
+    r6.xyz = ((r6.xyzw) * (r6.wwww)).xyz;
+    r5.xyzw = (vec4(dot(r3.xyz, r6.xyz))).xyzw;
+    r5.xyzw = (max(r5.xyzw, c_0026.xxxx)).xyzw;
+    r5.xyzw = ((r5.xyzw) * (r6.wwww)).xyzw;
+    r6.w = (1.0/(r6.wwww)).x;
+    r5.xyzw = ((r5.xyzw) * (grLightPtPos6.wwww)).xyzw;
+    r4.x = (vec4(lessThan(r6.wwww, grLightPtDiffuse6.wwww))).x;
+    r5.xyzw = ((r5.xyzw) * (r4.xxxx)).xyzw;
+    r1.xyzw = ((r5.xyzw) * (grLightPtDiffuse6.xyzw) + (r1.xyzw)).xyzw;
+    v_output0.xyz = (r1.xyzw).xyz;
+    v_output0.w = (c_0026.yyyy).x;
+    v_texcoord0.xy = (a_texcoord0.xyzw).xy;
+    r1.yzw = (1.0/(r0.wwww)).yzw;
+    r1.x = ((r0.zzzz) * (r1.yyyy)).x;
+    v_texcoord1.xy = (r1.xyzw).xy;
+    r1.z = (vec4(dot(r2.xyzw, grView[2].xyzw))).z;
+    v_fog.xyzw = ((-r1.zzzz) * (grHazeParams.zzzz) + (grHazeParams.wwww)).xyzw;
+}

@@ -1,0 +1,21 @@
+#version 300 es // vertex shader
+precision highp float;
+uniform vec4 grWorldViewProj[4];
+
+layout(location = 0) in vec3 a_position;
+out vec4 v_output1;
+out vec4 v_fog;
+
+void main () {
+
+    vec4 c_0004 = vec4(1.000000, 0.000000, 0.000000, 0.000000);
+
+    gl_Position.xyzw = ((vec4(a_position, 1.0).xyzw) * mat4(
+    vec4(grWorldViewProj[0 + 0].xyzw),
+    vec4(grWorldViewProj[0 + 1].xyzw),
+    vec4(grWorldViewProj[0 + 2].xyzw),
+    vec4(grWorldViewProj[0 + 3].xyzw)
+)).xyzw;
+    v_output1.xyzw = (c_0004.xxxx).xyzw;
+    v_fog = vec4(0.0);
+}

@@ -1,0 +1,57 @@
+#version 300 es // vertex shader
+precision highp float;
+uniform vec4 grWorldViewProj[4];
+uniform vec4 grLightAmbient;
+uniform vec4 grWorld[3];
+uniform vec4 grLightDirDir1;
+uniform vec4 grLightDirDiffuse1;
+uniform vec4 grLightDirDir2;
+uniform vec4 grLightDirDiffuse2;
+
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_normal;
+layout(location = 2) in vec4 a_tangent;
+layout(location = 3) in vec4 a_binormal;
+layout(location = 4) in vec4 a_texcoord0;
+out vec4 v_output1;
+out vec4 v_fog;
+
+void main () {
+
+    vec4 c_0012 = vec4(2.000000, -1.000000, 0.000000, 1.000000);
+
+    vec4 r0 = vec4(0.0);
+    vec4 r1 = vec4(0.0);
+    vec4 r2 = vec4(0.0);
+    vec4 r3 = vec4(0.0);
+    vec4 r4 = vec4(0.0);
+    vec4 r5 = vec4(0.0);
+
+    r0.xyzw = ((a_tangent.zyxw.xyzw) * (c_0012.xxxx) + (c_0012.yyyy)).xyzw;
+    r1.xyzw = ((a_binormal.zyxw.xyzw) * (c_0012.xxxx) + (c_0012.yyyy)).xyzw;
+    r2.xyzw = ((a_normal.zyxw.xyzw) * (c_0012.xxxx) + (c_0012.yyyy)).xyzw;
+    gl_Position.xyzw = ((vec4(a_position, 1.0).xyzw) * mat4(
+    vec4(grWorldViewProj[0 + 0].xyzw),
+    vec4(grWorldViewProj[0 + 1].xyzw),
+    vec4(grWorldViewProj[0 + 2].xyzw),
+    vec4(grWorldViewProj[0 + 3].xyzw)
+)).xyzw;
+    r3.xyzw = (grLightAmbient.xyzw).xyzw;
+    r4.xyz = ((r2.xyz) * mat3(
+    vec3(grWorld[0 + 0].xyz),
+    vec3(grWorld[0 + 1].xyz),
+    vec3(grWorld[0 + 2].xyz)
+)).xyz;
+    r4.w = (vec4(dot(r4.xyz, r4.xyz))).w;
+    r4.w = (inversesqrt(r4.wwww)).x;
+    r4.xyz = ((r4.xyzw) * (r4.wwww)).xyz;
+    r5.x = (vec4(dot(r4.xyz, -grLightDirDir1.xyz))).x;
+    r5.x = (max(r5.xxxx, c_0012.zzzz)).x;
+    r3.xyzw = ((r5.xxxx) * (grLightDirDiffuse1.xyzw) + (r3.xyzw)).xyzw;
+    r5.x = (vec4(dot(r4.xyz, -grLightDirDir2.xyz))).x;
+    r5.x = (max(r5.xxxx, c_0012.zzzz)).x;
+    r3.xyzw = ((r5.xxxx) * (grLightDirDiffuse2.xyzw) + (r3.xyzw)).xyzw;
+    v_output1.xyz = (r3.xyzw).xyz;
+    v_output1.w = (c_0012.wwww).x;
+    v_fog = vec4(0.0);
+}

@@ -1,0 +1,51 @@
+#version 300 es // vertex shader
+precision highp float;
+uniform vec4 grWorldViewProj[4];
+uniform vec4 grWorld[3];
+uniform vec4 grView[3];
+uniform vec4 grHazeParams;
+uniform vec4 grHazeHeight;
+
+layout(location = 0) in vec3 a_position;
+out vec4 v_output0;
+out vec4 v_output1;
+out vec4 v_texcoord0;
+out vec4 v_texcoord1;
+out vec4 v_fog;
+
+void main () {
+
+    vec4 c_0012 = vec4(1.000000, 0.000000, 0.000000, 0.000000);
+
+    vec4 r0 = vec4(0.0);
+    vec4 r1 = vec4(0.0);
+    vec4 r3 = vec4(0.0);
+    vec4 r2 = vec4(0.0);
+
+    r0.xyzw = ((vec4(a_position, 1.0).xyzw) * mat4(
+    vec4(grWorldViewProj[0 + 0].xyzw),
+    vec4(grWorldViewProj[0 + 1].xyzw),
+    vec4(grWorldViewProj[0 + 2].xyzw),
+    vec4(grWorldViewProj[0 + 3].xyzw)
+)).xyzw;
+    gl_Position.xyzw = (r0.xyzw).xyzw;
+    v_output0.xyzw = (c_0012.xxxx).xyzw;
+    v_output1.xyzw = (c_0012.xxxx).xyzw;
+    v_texcoord0.xy = (c_0012.yyyy).xy;
+    r1.yzw = (1.0/(r0.wwww)).yzw;
+    r1.x = ((r0.zzzz) * (r1.yyyy)).x;
+    v_texcoord1.xy = (r1.xyzw).xy;
+    r1.xyz = ((vec4(a_position, 1.0).xyzw) * mat3x4(
+    vec4(grWorld[0 + 0].xyzw),
+    vec4(grWorld[0 + 1].xyzw),
+    vec4(grWorld[0 + 2].xyzw)
+)).xyz;
+    r1.w = (c_0012.xxxx).x;
+    r3.z = (vec4(dot(r1.xyzw, grView[2].xyzw))).z;
+    r2.x = ((-r3.zzzz) * (grHazeParams.zzzz) + (grHazeParams.wwww)).x;
+    r2.y = ((-r1.zzzz) * (grHazeHeight.zzzz) + (grHazeHeight.wwww)).x;
+    r2.w = (c_0012.xxxx).x;
+    r2.z = ((-r3.zzzz) * (grHazeHeight.yyyy) + (r2.wwww)).x;
+    r2.x = (min(r2.xxxx, r2.yyyy)).x;
+    v_fog.xyzw = (max(r2.xxxx, r2.zzzz)).xyzw;
+}

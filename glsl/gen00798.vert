@@ -1,0 +1,60 @@
+#version 300 es // vertex shader
+precision highp float;
+uniform vec4 grWorldViewProj[4];
+uniform vec4 grLightAmbient;
+uniform vec4 grWorld[3];
+uniform vec4 grLightDirDir0;
+uniform vec4 grLightDirDiffuse0;
+uniform vec4 grLightDirDir1;
+uniform vec4 grLightDirDiffuse1;
+uniform vec4 grLightDirDir2;
+uniform vec4 grLightDirDiffuse2;
+
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_normal;
+layout(location = 2) in vec4 a_texcoord0;
+layout(location = 3) in vec4 a_texcoord1;
+out vec4 v_output0;
+out vec4 v_output1;
+out vec4 v_fog;
+
+void main () {
+
+    vec4 c_0014 = vec4(0.000000, 1.000000, 0.000000, 0.000000);
+
+    vec4 r0 = vec4(0.0);
+    vec4 r1 = vec4(0.0);
+    vec4 r2 = vec4(0.0);
+    vec4 r3 = vec4(0.0);
+
+    gl_Position.xyzw = ((vec4(a_position, 1.0).xyzw) * mat4(
+    vec4(grWorldViewProj[0 + 0].xyzw),
+    vec4(grWorldViewProj[0 + 1].xyzw),
+    vec4(grWorldViewProj[0 + 2].xyzw),
+    vec4(grWorldViewProj[0 + 3].xyzw)
+)).xyzw;
+    r0.xyzw = (c_0014.xxxx).xyzw;
+    r1.xyzw = (grLightAmbient.xyzw).xyzw;
+    r2.xyz = ((a_normal.xyz) * mat3(
+    vec3(grWorld[0 + 0].xyz),
+    vec3(grWorld[0 + 1].xyz),
+    vec3(grWorld[0 + 2].xyz)
+)).xyz;
+    r2.w = (vec4(dot(r2.xyz, r2.xyz))).w;
+    r2.w = (inversesqrt(r2.wwww)).x;
+    r2.xyz = ((r2.xyzw) * (r2.wwww)).xyz;
+    r3.x = (vec4(dot(r2.xyz, -grLightDirDir0.xyz))).x;
+    r3.x = (max(r3.xxxx, c_0014.xxxx)).x;
+    r0.xyzw = ((r3.xxxx) * (grLightDirDiffuse0.xyzw) + (r0.xyzw)).xyzw;
+    r3.x = (vec4(dot(r2.xyz, -grLightDirDir1.xyz))).x;
+    r3.x = (max(r3.xxxx, c_0014.xxxx)).x;
+    r1.xyzw = ((r3.xxxx) * (grLightDirDiffuse1.xyzw) + (r1.xyzw)).xyzw;
+    r3.x = (vec4(dot(r2.xyz, -grLightDirDir2.xyz))).x;
+    r3.x = (max(r3.xxxx, c_0014.xxxx)).x;
+    r1.xyzw = ((r3.xxxx) * (grLightDirDiffuse2.xyzw) + (r1.xyzw)).xyzw;
+    r3.xyzw = (min(r1.xyzw, c_0014.xxxx)).xyzw;
+    v_output0.xyzw = ((r0.xyzw) + (r3.xyzw)).xyzw;
+    v_output1.xyz = (r1.xyzw).xyz;
+    v_output1.w = (c_0014.yyyy).x;
+    v_fog = vec4(0.0);
+}

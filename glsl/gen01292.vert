@@ -1,0 +1,116 @@
+#version 300 es // vertex shader
+precision highp float;
+uniform vec4 grBones[6];
+uniform vec4 grViewProj[4];
+uniform vec4 grLightAmbient;
+uniform vec4 grLightDirDir1;
+uniform vec4 grLightDirDiffuse1;
+uniform vec4 grLightDirDir2;
+uniform vec4 grLightDirDiffuse2;
+uniform vec4 grLightDirDir3;
+uniform vec4 grLightDirDiffuse3;
+uniform vec4 grLightDirDir4;
+uniform vec4 grLightDirDiffuse4;
+uniform vec4 grLightDirDir5;
+uniform vec4 grLightDirDiffuse5;
+uniform vec4 grLightPtPos0;
+uniform vec4 grLightPtDiffuse0;
+uniform vec4 grView[3];
+uniform vec4 grHazeParams;
+uniform vec4 grHazeHeight;
+
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_blendindices;
+layout(location = 2) in vec4 a_normal;
+layout(location = 3) in vec4 a_tangent;
+layout(location = 4) in vec4 a_binormal;
+out vec4 v_output1;
+out vec4 v_texcoord0;
+out vec4 v_texcoord1;
+out vec4 v_fog;
+
+void main () {
+
+    vec4 c_0022 = vec4(768.000000, 2.000000, -1.000000, 1.000000);
+    vec4 c_0023 = vec4(0.000000, 0.000000, 0.000000, 0.000000);
+
+    vec4 r0 = vec4(0.0);
+    vec4 a0 = vec4(0.0);
+    vec4 r1 = vec4(0.0);
+    vec4 r2 = vec4(0.0);
+    vec4 r4 = vec4(0.0);
+    vec4 r3 = vec4(0.0);
+    vec4 r5 = vec4(0.0);
+    vec4 r6 = vec4(0.0);
+    vec4 r7 = vec4(0.0);
+    vec4 r9 = vec4(0.0);
+    vec4 r8 = vec4(0.0);
+
+    r0.x = ((a_blendindices.zyxw.zzzz) * (c_0022.xxxx)).x;
+    a0.x = (r0.xxxx).x;
+    r0.xyzw = ((a_tangent.zyxw.xyzw) * (c_0022.yyyy) + (c_0022.zzzz)).xyzw;
+    r1.xyzw = ((a_binormal.zyxw.xyzw) * (c_0022.yyyy) + (c_0022.zzzz)).xyzw;
+    r2.xyzw = ((a_normal.zyxw.xyzw) * (c_0022.yyyy) + (c_0022.zzzz)).xyzw;
+    r4.xyz = ((vec4(a_position, 1.0).xyzw) * mat3x4(
+    vec4(grBones[int(a0.x) + 0 + 0].xyzw),
+    vec4(grBones[int(a0.x) + 0 + 1].xyzw),
+    vec4(grBones[int(a0.x) + 0 + 2].xyzw)
+)).xyz;
+    r4.w = (c_0022.wwww).x;
+    r3.xyzw = ((r4.xyzw) * mat4(
+    vec4(grViewProj[0 + 0].xyzw),
+    vec4(grViewProj[0 + 1].xyzw),
+    vec4(grViewProj[0 + 2].xyzw),
+    vec4(grViewProj[0 + 3].xyzw)
+)).xyzw;
+    gl_Position.xyzw = (r3.xyzw).xyzw;
+    r5.xyzw = (grLightAmbient.xyzw).xyzw;
+    r6.xyz = ((r2.xyz) * mat3(
+    vec3(grBones[int(a0.x) + 0 + 0].xyz),
+    vec3(grBones[int(a0.x) + 0 + 1].xyz),
+    vec3(grBones[int(a0.x) + 0 + 2].xyz)
+)).xyz;
+    r6.w = (vec4(dot(r6.xyz, r6.xyz))).w;
+    r6.w = (inversesqrt(r6.wwww)).x;
+    r6.xyz = ((r6.xyzw) * (r6.wwww)).xyz;
+    r7.x = (vec4(dot(r6.xyz, -grLightDirDir1.xyz))).x;
+    r7.x = (max(r7.xxxx, c_0023.xxxx)).x;
+    r5.xyzw = ((r7.xxxx) * (grLightDirDiffuse1.xyzw) + (r5.xyzw)).xyzw;
+    r7.x = (vec4(dot(r6.xyz, -grLightDirDir2.xyz))).x;
+    r7.x = (max(r7.xxxx, c_0023.xxxx)).x;
+    r5.xyzw = ((r7.xxxx) * (grLightDirDiffuse2.xyzw) + (r5.xyzw)).xyzw;
+    r7.x = (vec4(dot(r6.xyz, -grLightDirDir3.xyz))).x;
+    r7.x = (max(r7.xxxx, c_0023.xxxx)).x;
+    r5.xyzw = ((r7.xxxx) * (grLightDirDiffuse3.xyzw) + (r5.xyzw)).xyzw;
+    r7.x = (vec4(dot(r6.xyz, -grLightDirDir4.xyz))).x;
+    r7.x = (max(r7.xxxx, c_0023.xxxx)).x;
+    r5.xyzw = ((r7.xxxx) * (grLightDirDiffuse4.xyzw) + (r5.xyzw)).xyzw;
+    r7.x = (vec4(dot(r6.xyz, -grLightDirDir5.xyz))).x;
+    r7.x = (max(r7.xxxx, c_0023.xxxx)).x;
+    r5.xyzw = ((r7.xxxx) * (grLightDirDiffuse5.xyzw) + (r5.xyzw)).xyzw;
+    r9.xyzw = ((grLightPtPos0.xyzw) + (-r4.xyzw)).xyzw;
+    r9.w = (vec4(dot(r9.xyz, r9.xyz))).w;
+    r9.w = (inversesqrt(r9.wwww)).x;
+    r9.xyz = ((r9.xyzw) * (r9.wwww)).xyz;
+    r8.xyzw = (vec4(dot(r6.xyz, r9.xyz))).xyzw;
+    r8.xyzw = (max(r8.xyzw, c_0023.xxxx)).xyzw;
+    r8.xyzw = ((r8.xyzw) * (r9.wwww)).xyzw;
+    r9.w = (1.0/(r9.wwww)).x;
+    r8.xyzw = ((r8.xyzw) * (grLightPtPos0.wwww)).xyzw;
+    r7.x = (vec4(lessThan(r9.wwww, grLightPtDiffuse0.wwww))).x;
+    r8.xyzw = ((r8.xyzw) * (r7.xxxx)).xyzw;
+    r5.xyzw = ((r8.xyzw) * (grLightPtDiffuse0.xyzw) + (r5.xyzw)).xyzw;
+    v_output1.xyz = (r5.xyzw).xyz;
+    v_output1.w = (c_0022.wwww).x;
+    v_texcoord0.xy = (c_0023.xxxx).xy;
+    r5.yzw = (1.0/(r3.wwww)).yzw;
+    r5.x = ((r3.zzzz) * (r5.yyyy)).x;
+    v_texcoord1.xy = (r5.xyzw).xy;
+    r7.z = (vec4(dot(r4.xyzw, grView[2].xyzw))).z;
+    r5.x = ((-r7.zzzz) * (grHazeParams.zzzz) + (grHazeParams.wwww)).x;
+    r5.y = ((-r4.zzzz) * (grHazeHeight.zzzz) + (grHazeHeight.wwww)).x;
+    r5.w = (c_0022.wwww).x;
+    r5.z = ((-r7.zzzz) * (grHazeHeight.yyyy) + (r5.wwww)).x;
+    r5.x = (min(r5.xxxx, r5.yyyy)).x;
+    v_fog.xyzw = (max(r5.xxxx, r5.zzzz)).xyzw;
+}

@@ -1,0 +1,85 @@
+#version 300 es // vertex shader
+precision highp float;
+uniform vec4 grWorldViewProj[4];
+uniform vec4 grLightAmbient;
+uniform vec4 grWorld[3];
+uniform vec4 grLightDirDir0;
+uniform vec4 grLightDirDiffuse0;
+uniform vec4 grLightDirDir1;
+uniform vec4 grLightDirDiffuse1;
+uniform vec4 grLightDirDir2;
+uniform vec4 grLightDirDiffuse2;
+uniform vec4 grLightDirDir3;
+uniform vec4 grLightDirDiffuse3;
+uniform vec4 grLightDirDir4;
+uniform vec4 grLightDirDiffuse4;
+uniform vec4 grLightDirDir5;
+uniform vec4 grLightDirDiffuse5;
+uniform vec4 grWorldView[3];
+uniform vec4 grHazeParams;
+
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_normal;
+layout(location = 2) in vec4 a_tangent;
+layout(location = 3) in vec4 a_binormal;
+layout(location = 4) in vec4 a_texcoord0;
+out vec4 v_output0;
+out vec4 v_output1;
+out vec4 v_fog;
+
+void main () {
+
+    vec4 c_0024 = vec4(2.000000, -1.000000, 0.000000, 1.000000);
+
+    vec4 r0 = vec4(0.0);
+    vec4 r1 = vec4(0.0);
+    vec4 r2 = vec4(0.0);
+    vec4 r3 = vec4(0.0);
+    vec4 r4 = vec4(0.0);
+    vec4 r5 = vec4(0.0);
+    vec4 r6 = vec4(0.0);
+
+    r0.xyzw = ((a_tangent.zyxw.xyzw) * (c_0024.xxxx) + (c_0024.yyyy)).xyzw;
+    r1.xyzw = ((a_binormal.zyxw.xyzw) * (c_0024.xxxx) + (c_0024.yyyy)).xyzw;
+    r2.xyzw = ((a_normal.zyxw.xyzw) * (c_0024.xxxx) + (c_0024.yyyy)).xyzw;
+    gl_Position.xyzw = ((vec4(a_position, 1.0).xyzw) * mat4(
+    vec4(grWorldViewProj[0 + 0].xyzw),
+    vec4(grWorldViewProj[0 + 1].xyzw),
+    vec4(grWorldViewProj[0 + 2].xyzw),
+    vec4(grWorldViewProj[0 + 3].xyzw)
+)).xyzw;
+    r3.xyzw = (c_0024.zzzz).xyzw;
+    r4.xyzw = (grLightAmbient.xyzw).xyzw;
+    r5.xyz = ((r2.xyz) * mat3(
+    vec3(grWorld[0 + 0].xyz),
+    vec3(grWorld[0 + 1].xyz),
+    vec3(grWorld[0 + 2].xyz)
+)).xyz;
+    r5.w = (vec4(dot(r5.xyz, r5.xyz))).w;
+    r5.w = (inversesqrt(r5.wwww)).x;
+    r5.xyz = ((r5.xyzw) * (r5.wwww)).xyz;
+    r6.x = (vec4(dot(r5.xyz, -grLightDirDir0.xyz))).x;
+    r6.x = (max(r6.xxxx, c_0024.zzzz)).x;
+    r3.xyzw = ((r6.xxxx) * (grLightDirDiffuse0.xyzw) + (r3.xyzw)).xyzw;
+    r6.x = (vec4(dot(r5.xyz, -grLightDirDir1.xyz))).x;
+    r6.x = (max(r6.xxxx, c_0024.zzzz)).x;
+    r4.xyzw = ((r6.xxxx) * (grLightDirDiffuse1.xyzw) + (r4.xyzw)).xyzw;
+    r6.x = (vec4(dot(r5.xyz, -grLightDirDir2.xyz))).x;
+    r6.x = (max(r6.xxxx, c_0024.zzzz)).x;
+    r4.xyzw = ((r6.xxxx) * (grLightDirDiffuse2.xyzw) + (r4.xyzw)).xyzw;
+    r6.x = (vec4(dot(r5.xyz, -grLightDirDir3.xyz))).x;
+    r6.x = (max(r6.xxxx, c_0024.zzzz)).x;
+    r4.xyzw = ((r6.xxxx) * (grLightDirDiffuse3.xyzw) + (r4.xyzw)).xyzw;
+    r6.x = (vec4(dot(r5.xyz, -grLightDirDir4.xyz))).x;
+    r6.x = (max(r6.xxxx, c_0024.zzzz)).x;
+    r4.xyzw = ((r6.xxxx) * (grLightDirDiffuse4.xyzw) + (r4.xyzw)).xyzw;
+    r6.x = (vec4(dot(r5.xyz, -grLightDirDir5.xyz))).x;
+    r6.x = (max(r6.xxxx, c_0024.zzzz)).x;
+    r4.xyzw = ((r6.xxxx) * (grLightDirDiffuse5.xyzw) + (r4.xyzw)).xyzw;
+    r6.xyzw = (min(r4.xyzw, c_0024.zzzz)).xyzw;
+    v_output0.xyzw = ((r3.xyzw) + (r6.xyzw)).xyzw;
+    v_output1.xyz = (r4.xyzw).xyz;
+    v_output1.w = (c_0024.wwww).x;
+    r3.z = (vec4(dot(vec4(a_position, 1.0).xyzw, grWorldView[2].xyzw))).z;
+    v_fog.xyzw = ((-r3.zzzz) * (grHazeParams.zzzz) + (grHazeParams.wwww)).xyzw;
+}

@@ -1,0 +1,92 @@
+#version 300 es // vertex shader
+precision highp float;
+uniform vec4 grWorldViewProj[4];
+uniform vec4 grWorld[3];
+uniform vec4 grCameraPosition;
+uniform vec4 grLightAmbient;
+uniform vec4 grLightDirDir0;
+uniform vec4 grLightDirDiffuse0;
+uniform vec4 grLightDirDir1;
+uniform vec4 grLightDirDiffuse1;
+uniform vec4 grLightDirDir2;
+uniform vec4 grLightDirDiffuse2;
+uniform vec4 grLightDirDir3;
+uniform vec4 grLightDirDiffuse3;
+uniform vec4 grLightDirDir4;
+uniform vec4 grLightDirDiffuse4;
+uniform vec4 grLightDirDir5;
+uniform vec4 grLightDirDiffuse5;
+
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_normal;
+layout(location = 2) in vec4 a_tangent;
+layout(location = 3) in vec4 a_binormal;
+layout(location = 4) in vec4 a_texcoord0;
+out vec4 v_output0;
+out vec4 v_fog;
+
+void main () {
+
+    vec4 c_0021 = vec4(2.000000, -1.000000, 1.000000, 0.000000);
+
+    vec4 r0 = vec4(0.0);
+    vec4 r1 = vec4(0.0);
+    vec4 r2 = vec4(0.0);
+    vec4 r3 = vec4(0.0);
+    vec4 r4 = vec4(0.0);
+    vec4 r5 = vec4(0.0);
+    vec4 r6 = vec4(0.0);
+    vec4 r7 = vec4(0.0);
+    vec4 r8 = vec4(0.0);
+
+    r0.xyzw = ((a_tangent.zyxw.xyzw) * (c_0021.xxxx) + (c_0021.yyyy)).xyzw;
+    r1.xyzw = ((a_binormal.zyxw.xyzw) * (c_0021.xxxx) + (c_0021.yyyy)).xyzw;
+    r2.xyzw = ((a_normal.zyxw.xyzw) * (c_0021.xxxx) + (c_0021.yyyy)).xyzw;
+    gl_Position.xyzw = ((vec4(a_position, 1.0).xyzw) * mat4(
+    vec4(grWorldViewProj[0 + 0].xyzw),
+    vec4(grWorldViewProj[0 + 1].xyzw),
+    vec4(grWorldViewProj[0 + 2].xyzw),
+    vec4(grWorldViewProj[0 + 3].xyzw)
+)).xyzw;
+    r3.xyz = ((r2.xyz) * mat3(
+    vec3(grWorld[0 + 0].xyz),
+    vec3(grWorld[0 + 1].xyz),
+    vec3(grWorld[0 + 2].xyz)
+)).xyz;
+    r3.w = (vec4(dot(r3.xyz, r3.xyz))).w;
+    r3.w = (inversesqrt(r3.wwww)).x;
+    r3.xyz = ((r3.xyzw) * (r3.wwww)).xyz;
+    r4.xyz = ((vec4(a_position, 1.0).xyzw) * mat3x4(
+    vec4(grWorld[0 + 0].xyzw),
+    vec4(grWorld[0 + 1].xyzw),
+    vec4(grWorld[0 + 2].xyzw)
+)).xyz;
+    r4.w = (c_0021.zzzz).x;
+    r5.xyz = ((grCameraPosition.xyzw) + (-r4.xyzw)).xyz;
+    r5.w = (vec4(dot(r5.xyz, r5.xyz))).w;
+    r5.w = (inversesqrt(r5.wwww)).x;
+    r5.xyz = ((r5.xyzw) * (r5.wwww)).xyz;
+    r6.x = (vec4(dot(r5.xyz, r3.xyz))).x;
+    r7.xyzw = (grLightAmbient.xyzw).xyzw;
+    r8.x = (vec4(dot(r3.xyz, -grLightDirDir0.xyz))).x;
+    r8.x = ((r8.xxxx) * (r6.xxxx)).x;
+    r7.xyzw = ((r8.xxxx) * (grLightDirDiffuse0.xyzw) + (r7.xyzw)).xyzw;
+    r8.x = (vec4(dot(r3.xyz, -grLightDirDir1.xyz))).x;
+    r8.x = ((r8.xxxx) * (r6.xxxx)).x;
+    r7.xyzw = ((r8.xxxx) * (grLightDirDiffuse1.xyzw) + (r7.xyzw)).xyzw;
+    r8.x = (vec4(dot(r3.xyz, -grLightDirDir2.xyz))).x;
+    r8.x = ((r8.xxxx) * (r6.xxxx)).x;
+    r7.xyzw = ((r8.xxxx) * (grLightDirDiffuse2.xyzw) + (r7.xyzw)).xyzw;
+    r8.x = (vec4(dot(r3.xyz, -grLightDirDir3.xyz))).x;
+    r8.x = ((r8.xxxx) * (r6.xxxx)).x;
+    r7.xyzw = ((r8.xxxx) * (grLightDirDiffuse3.xyzw) + (r7.xyzw)).xyzw;
+    r8.x = (vec4(dot(r3.xyz, -grLightDirDir4.xyz))).x;
+    r8.x = ((r8.xxxx) * (r6.xxxx)).x;
+    r7.xyzw = ((r8.xxxx) * (grLightDirDiffuse4.xyzw) + (r7.xyzw)).xyzw;
+    r8.x = (vec4(dot(r3.xyz, -grLightDirDir5.xyz))).x;
+    r8.x = ((r8.xxxx) * (r6.xxxx)).x;
+    r7.xyzw = ((r8.xxxx) * (grLightDirDiffuse5.xyzw) + (r7.xyzw)).xyzw;
+    v_output0.xyz = (r7.xyzw).xyz;
+    v_output0.w = (c_0021.zzzz).x;
+    v_fog = vec4(0.0);
+}

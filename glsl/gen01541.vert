@@ -1,0 +1,131 @@
+#version 300 es // vertex shader
+precision highp float;
+uniform vec4 grWorldViewProj[4];
+uniform vec4 grWorld[3];
+uniform vec4 grCameraPosition;
+uniform vec4 grLightAmbient;
+uniform vec4 grLightDirDir1;
+uniform vec4 grLightDirDiffuse1;
+uniform vec4 grLightDirDir2;
+uniform vec4 grLightDirDiffuse2;
+uniform vec4 grLightDirDir3;
+uniform vec4 grLightDirDiffuse3;
+uniform vec4 grLightDirDir4;
+uniform vec4 grLightDirDiffuse4;
+uniform vec4 grLightDirDir5;
+uniform vec4 grLightDirDiffuse5;
+uniform vec4 grLightPtPos0;
+uniform vec4 grLightPtDiffuse0;
+uniform vec4 grView[3];
+uniform vec4 grHazeParams;
+uniform vec4 grHazeHeight;
+
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_normal;
+layout(location = 2) in vec4 a_tangent;
+layout(location = 3) in vec4 a_binormal;
+layout(location = 4) in vec4 a_texcoord0;
+out vec4 v_output1;
+out vec4 v_texcoord0;
+out vec4 v_texcoord1;
+out vec4 v_fog;
+
+void main () {
+
+    vec4 c_0026 = vec4(2.000000, -1.000000, 1.000000, 0.000000);
+    vec4 c_0027 = vec4(0.500000, 0.000000, 0.000000, 0.000000);
+
+    vec4 r0 = vec4(0.0);
+    vec4 r1 = vec4(0.0);
+    vec4 r2 = vec4(0.0);
+    vec4 r3 = vec4(0.0);
+    vec4 r4 = vec4(0.0);
+    vec4 r5 = vec4(0.0);
+    vec4 r6 = vec4(0.0);
+    vec4 r7 = vec4(0.0);
+    vec4 r8 = vec4(0.0);
+    vec4 r9 = vec4(0.0);
+    vec4 r11 = vec4(0.0);
+    vec4 r10 = vec4(0.0);
+
+    r0.xyzw = ((a_tangent.zyxw.xyzw) * (c_0026.xxxx) + (c_0026.yyyy)).xyzw;
+    r1.xyzw = ((a_binormal.zyxw.xyzw) * (c_0026.xxxx) + (c_0026.yyyy)).xyzw;
+    r2.xyzw = ((a_normal.zyxw.xyzw) * (c_0026.xxxx) + (c_0026.yyyy)).xyzw;
+    r3.xyzw = ((vec4(a_position, 1.0).xyzw) * mat4(
+    vec4(grWorldViewProj[0 + 0].xyzw),
+    vec4(grWorldViewProj[0 + 1].xyzw),
+    vec4(grWorldViewProj[0 + 2].xyzw),
+    vec4(grWorldViewProj[0 + 3].xyzw)
+)).xyzw;
+    gl_Position.xyzw = (r3.xyzw).xyzw;
+    r4.xyz = ((r2.xyz) * mat3(
+    vec3(grWorld[0 + 0].xyz),
+    vec3(grWorld[0 + 1].xyz),
+    vec3(grWorld[0 + 2].xyz)
+)).xyz;
+    r4.w = (vec4(dot(r4.xyz, r4.xyz))).w;
+    r4.w = (inversesqrt(r4.wwww)).x;
+    r4.xyz = ((r4.xyzw) * (r4.wwww)).xyz;
+    r5.xyz = ((vec4(a_position, 1.0).xyzw) * mat3x4(
+    vec4(grWorld[0 + 0].xyzw),
+    vec4(grWorld[0 + 1].xyzw),
+    vec4(grWorld[0 + 2].xyzw)
+)).xyz;
+    r5.w = (c_0026.zzzz).x;
+    r6.xyz = ((grCameraPosition.xyzw) + (-r5.xyzw)).xyz;
+    r6.w = (vec4(dot(r6.xyz, r6.xyz))).w;
+    r6.w = (inversesqrt(r6.wwww)).x;
+    r6.xyz = ((r6.xyzw) * (r6.wwww)).xyz;
+    r7.x = (vec4(dot(r6.xyz, r4.xyz))).x;
+    r8.xyzw = (grLightAmbient.xyzw).xyzw;
+    r9.x = (vec4(dot(r4.xyz, -grLightDirDir1.xyz))).x;
+    r9.x = ((r9.xxxx) * (c_0027.xxxx) + (c_0027.xxxx)).x;
+    r9.x = ((r9.xxxx) * (r9.xxxx)).x;
+    r9.x = ((r9.xxxx) * (r7.xxxx)).x;
+    r8.xyzw = ((r9.xxxx) * (grLightDirDiffuse1.xyzw) + (r8.xyzw)).xyzw;
+    r9.x = (vec4(dot(r4.xyz, -grLightDirDir2.xyz))).x;
+    r9.x = ((r9.xxxx) * (c_0027.xxxx) + (c_0027.xxxx)).x;
+    r9.x = ((r9.xxxx) * (r9.xxxx)).x;
+    r9.x = ((r9.xxxx) * (r7.xxxx)).x;
+    r8.xyzw = ((r9.xxxx) * (grLightDirDiffuse2.xyzw) + (r8.xyzw)).xyzw;
+    r9.x = (vec4(dot(r4.xyz, -grLightDirDir3.xyz))).x;
+    r9.x = ((r9.xxxx) * (c_0027.xxxx) + (c_0027.xxxx)).x;
+    r9.x = ((r9.xxxx) * (r9.xxxx)).x;
+    r9.x = ((r9.xxxx) * (r7.xxxx)).x;
+    r8.xyzw = ((r9.xxxx) * (grLightDirDiffuse3.xyzw) + (r8.xyzw)).xyzw;
+    r9.x = (vec4(dot(r4.xyz, -grLightDirDir4.xyz))).x;
+    r9.x = ((r9.xxxx) * (c_0027.xxxx) + (c_0027.xxxx)).x;
+    r9.x = ((r9.xxxx) * (r9.xxxx)).x;
+    r9.x = ((r9.xxxx) * (r7.xxxx)).x;
+    r8.xyzw = ((r9.xxxx) * (grLightDirDiffuse4.xyzw) + (r8.xyzw)).xyzw;
+    r9.x = (vec4(dot(r4.xyz, -grLightDirDir5.xyz))).x;
+    r9.x = ((r9.xxxx) * (c_0027.xxxx) + (c_0027.xxxx)).x;
+    r9.x = ((r9.xxxx) * (r9.xxxx)).x;
+    r9.x = ((r9.xxxx) * (r7.xxxx)).x;
+    r8.xyzw = ((r9.xxxx) * (grLightDirDiffuse5.xyzw) + (r8.xyzw)).xyzw;
+    r11.xyzw = ((grLightPtPos0.xyzw) + (-r5.xyzw)).xyzw;
+    r11.w = (vec4(dot(r11.xyz, r11.xyz))).w;
+    r11.w = (inversesqrt(r11.wwww)).x;
+    r11.xyz = ((r11.xyzw) * (r11.wwww)).xyz;
+    r10.xyzw = (vec4(dot(r4.xyz, r11.xyz))).xyzw;
+    r10.xyzw = ((r10.xyzw) * (r7.xxxx)).xyzw;
+    r10.xyzw = ((r10.xyzw) * (r11.wwww)).xyzw;
+    r11.w = (1.0/(r11.wwww)).x;
+    r10.xyzw = ((r10.xyzw) * (grLightPtPos0.wwww)).xyzw;
+    r9.x = (vec4(lessThan(r11.wwww, grLightPtDiffuse0.wwww))).x;
+    r10.xyzw = ((r10.xyzw) * (r9.xxxx)).xyzw;
+    r8.xyzw = ((r10.xyzw) * (grLightPtDiffuse0.xyzw) + (r8.xyzw)).xyzw;
+    v_output1.xyz = (r8.xyzw).xyz;
+    v_output1.w = (c_0026.zzzz).x;
+    v_texcoord0.xy = (a_texcoord0.xyzw).xy;
+    r8.yzw = (1.0/(r3.wwww)).yzw;
+    r8.x = ((r3.zzzz) * (r8.yyyy)).x;
+    v_texcoord1.xy = (r8.xyzw).xy;
+    r9.z = (vec4(dot(r5.xyzw, grView[2].xyzw))).z;
+    r8.x = ((-r9.zzzz) * (grHazeParams.zzzz) + (grHazeParams.wwww)).x;
+    r8.y = ((-r5.zzzz) * (grHazeHeight.zzzz) + (grHazeHeight.wwww)).x;
+    r8.w = (c_0026.zzzz).x;
+    r8.z = ((-r9.zzzz) * (grHazeHeight.yyyy) + (r8.wwww)).x;
+    r8.x = (min(r8.xxxx, r8.yyyy)).x;
+    v_fog.xyzw = (max(r8.xxxx, r8.zzzz)).xyzw;
+}

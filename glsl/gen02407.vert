@@ -1,0 +1,91 @@
+#version 300 es // vertex shader
+precision highp float;
+uniform vec4 grWorldViewProj[4];
+uniform vec4 grLightAmbient;
+uniform vec4 grWorld[3];
+uniform vec4 grLightDirDir0;
+uniform vec4 grLightDirDiffuse0;
+uniform vec4 grLightPtPos0;
+uniform vec4 grLightPtDiffuse0;
+uniform vec4 grWorldView[3];
+uniform vec4 grView[3];
+uniform vec4 grHazeParams;
+
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_normal;
+layout(location = 2) in vec4 a_tangent;
+layout(location = 3) in vec4 a_binormal;
+layout(location = 4) in vec4 a_texcoord0;
+layout(location = 5) in vec4 a_texcoord1;
+out vec4 v_output0;
+out vec4 v_texcoord0;
+out vec4 v_fog;
+
+void main () {
+
+    vec4 c_0019 = vec4(0.000000, 1.000000, 0.000000, 0.000000);
+
+    vec4 r0 = vec4(0.0);
+    vec4 r1 = vec4(0.0);
+    vec4 r2 = vec4(0.0);
+    vec4 r3 = vec4(0.0);
+    vec4 r6 = vec4(0.0);
+    vec4 r5 = vec4(0.0);
+    vec4 r4 = vec4(0.0);
+
+    r0.xyzw = ((vec4(a_position, 1.0).xyzw) * mat4(
+    vec4(grWorldViewProj[0 + 0].xyzw),
+    vec4(grWorldViewProj[0 + 1].xyzw),
+    vec4(grWorldViewProj[0 + 2].xyzw),
+    vec4(grWorldViewProj[0 + 3].xyzw)
+)).xyzw;
+    gl_Position.xyzw = (r0.xyzw).xyzw;
+    r1.xyzw = (grLightAmbient.xyzw).xyzw;
+    r2.xyz = ((a_normal.xyz) * mat3(
+    vec3(grWorld[0 + 0].xyz),
+    vec3(grWorld[0 + 1].xyz),
+    vec3(grWorld[0 + 2].xyz)
+)).xyz;
+    r2.w = (vec4(dot(r2.xyz, r2.xyz))).w;
+    r2.w = (inversesqrt(r2.wwww)).x;
+    r2.xyz = ((r2.xyzw) * (r2.wwww)).xyz;
+    r3.x = (vec4(dot(r2.xyz, -grLightDirDir0.xyz))).x;
+    r3.x = (max(r3.xxxx, c_0019.xxxx)).x;
+    r1.xyzw = ((r3.xxxx) * (grLightDirDiffuse0.xyzw) + (r1.xyzw)).xyzw;
+    r3.xyz = ((vec4(a_position, 1.0).xyzw) * mat3x4(
+    vec4(grWorld[0 + 0].xyzw),
+    vec4(grWorld[0 + 1].xyzw),
+    vec4(grWorld[0 + 2].xyzw)
+)).xyz;
+    r3.w = (c_0019.yyyy).x;
+    r6.xyzw = ((grLightPtPos0.xyzw) + (-r3.xyzw)).xyzw;
+    r6.w = (vec4(dot(r6.xyz, r6.xyz))).w;
+    r6.w = (inversesqrt(r6.wwww)).x;
+    r6.xyz = ((r6.xyzw) * (r6.wwww)).xyz;
+    r5.xyzw = (vec4(dot(r2.xyz, r6.xyz))).xyzw;
+    r5.xyzw = (max(r5.xyzw, c_0019.xxxx)).xyzw;
+    r5.xyzw = ((r5.xyzw) * (r6.wwww)).xyzw;
+    r6.w = (1.0/(r6.wwww)).x;
+    r5.xyzw = ((r5.xyzw) * (grLightPtPos0.wwww)).xyzw;
+    r4.x = (vec4(lessThan(r6.wwww, grLightPtDiffuse0.wwww))).x;
+    r5.xyzw = ((r5.xyzw) * (r4.xxxx)).xyzw;
+    r1.xyzw = ((r5.xyzw) * (grLightPtDiffuse0.xyzw) + (r1.xyzw)).xyzw;
+    v_output0.xyz = (r1.xyzw).xyz;
+    v_output0.w = (c_0019.yyyy).x;
+    r1.yzw = (1.0/(r0.wwww)).yzw;
+    r1.x = ((r0.zzzz) * (r1.yyyy)).x;
+    r4.xyz = ((a_normal.xyz) * mat3(
+    vec3(grWorldView[0 + 0].xyz),
+    vec3(grWorldView[0 + 1].xyz),
+    vec3(grWorldView[0 + 2].xyz)
+)).xyz;
+    r4.w = (vec4(dot(r4.xyz, r4.xyz))).w;
+    r4.w = (inversesqrt(r4.wwww)).x;
+    r4.xyz = ((r4.xyzw) * (r4.wwww)).xyz;
+    r5.xyzw = (vec4(dot(-r1.xyz, r4.xyz))).xyzw;
+    r5.xyzw = ((r5.xyzw) + (r5.xyzw)).xyzw;
+    r5.xyz = ((-r5.xyzw) * (r4.xyzw) + (-r1.xyzw)).xyz;
+    v_texcoord0.xy = (r5.xyzw).xy;
+    r1.z = (vec4(dot(r3.xyzw, grView[2].xyzw))).z;
+    v_fog.xyzw = ((-r1.zzzz) * (grHazeParams.zzzz) + (grHazeParams.wwww)).xyzw;
+}

@@ -1,0 +1,93 @@
+#version 300 es // vertex shader
+precision highp float;
+uniform vec4 grBones[6];
+uniform vec4 grViewProj[4];
+uniform vec4 grLightAmbient;
+uniform vec4 grLightDirDir0;
+uniform vec4 grLightDirDiffuse0;
+uniform vec4 grLightPtPos0;
+uniform vec4 grLightPtDiffuse0;
+uniform vec4 grTexTrans0[3];
+uniform vec4 grView[3];
+uniform vec4 grHazeParams;
+
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_blendindices;
+layout(location = 2) in vec4 a_normal;
+layout(location = 3) in vec4 a_tangent;
+layout(location = 4) in vec4 a_binormal;
+out vec4 v_output0;
+out vec4 v_texcoord0;
+out vec4 v_fog;
+
+void main () {
+
+    vec4 c_0016 = vec4(768.000000, 2.000000, -1.000000, 1.000000);
+    vec4 c_0017 = vec4(0.000000, 0.000000, 0.000000, 0.000000);
+
+    vec4 r0 = vec4(0.0);
+    vec4 a0 = vec4(0.0);
+    vec4 r1 = vec4(0.0);
+    vec4 r2 = vec4(0.0);
+    vec4 r4 = vec4(0.0);
+    vec4 r3 = vec4(0.0);
+    vec4 r5 = vec4(0.0);
+    vec4 r6 = vec4(0.0);
+    vec4 r7 = vec4(0.0);
+    vec4 r9 = vec4(0.0);
+    vec4 r8 = vec4(0.0);
+
+    r0.x = ((a_blendindices.zyxw.zzzz) * (c_0016.xxxx)).x;
+    a0.x = (r0.xxxx).x;
+    r0.xyzw = ((a_tangent.zyxw.xyzw) * (c_0016.yyyy) + (c_0016.zzzz)).xyzw;
+    r1.xyzw = ((a_binormal.zyxw.xyzw) * (c_0016.yyyy) + (c_0016.zzzz)).xyzw;
+    r2.xyzw = ((a_normal.zyxw.xyzw) * (c_0016.yyyy) + (c_0016.zzzz)).xyzw;
+    r4.xyz = ((vec4(a_position, 1.0).xyzw) * mat3x4(
+    vec4(grBones[int(a0.x) + 0 + 0].xyzw),
+    vec4(grBones[int(a0.x) + 0 + 1].xyzw),
+    vec4(grBones[int(a0.x) + 0 + 2].xyzw)
+)).xyz;
+    r4.w = (c_0016.wwww).x;
+    r3.xyzw = ((r4.xyzw) * mat4(
+    vec4(grViewProj[0 + 0].xyzw),
+    vec4(grViewProj[0 + 1].xyzw),
+    vec4(grViewProj[0 + 2].xyzw),
+    vec4(grViewProj[0 + 3].xyzw)
+)).xyzw;
+    gl_Position.xyzw = (r3.xyzw).xyzw;
+    r5.xyzw = (grLightAmbient.xyzw).xyzw;
+    r6.xyz = ((r2.xyz) * mat3(
+    vec3(grBones[int(a0.x) + 0 + 0].xyz),
+    vec3(grBones[int(a0.x) + 0 + 1].xyz),
+    vec3(grBones[int(a0.x) + 0 + 2].xyz)
+)).xyz;
+    r6.w = (vec4(dot(r6.xyz, r6.xyz))).w;
+    r6.w = (inversesqrt(r6.wwww)).x;
+    r6.xyz = ((r6.xyzw) * (r6.wwww)).xyz;
+    r7.x = (vec4(dot(r6.xyz, -grLightDirDir0.xyz))).x;
+    r7.x = (max(r7.xxxx, c_0017.xxxx)).x;
+    r5.xyzw = ((r7.xxxx) * (grLightDirDiffuse0.xyzw) + (r5.xyzw)).xyzw;
+    r9.xyzw = ((grLightPtPos0.xyzw) + (-r4.xyzw)).xyzw;
+    r9.w = (vec4(dot(r9.xyz, r9.xyz))).w;
+    r9.w = (inversesqrt(r9.wwww)).x;
+    r9.xyz = ((r9.xyzw) * (r9.wwww)).xyz;
+    r8.xyzw = (vec4(dot(r6.xyz, r9.xyz))).xyzw;
+    r8.xyzw = (max(r8.xyzw, c_0017.xxxx)).xyzw;
+    r8.xyzw = ((r8.xyzw) * (r9.wwww)).xyzw;
+    r9.w = (1.0/(r9.wwww)).x;
+    r8.xyzw = ((r8.xyzw) * (grLightPtPos0.wwww)).xyzw;
+    r7.x = (vec4(lessThan(r9.wwww, grLightPtDiffuse0.wwww))).x;
+    r8.xyzw = ((r8.xyzw) * (r7.xxxx)).xyzw;
+    r5.xyzw = ((r8.xyzw) * (grLightPtDiffuse0.xyzw) + (r5.xyzw)).xyzw;
+    v_output0.xyz = (r5.xyzw).xyz;
+    v_output0.w = (c_0016.wwww).x;
+    r5.yzw = (1.0/(r3.wwww)).yzw;
+    r5.x = ((r3.zzzz) * (r5.yyyy)).x;
+    r7.xy = (r5.xyzw).xy;
+    r7.zw = (c_0016.wwww).zw;
+    r8.x = (vec4(dot(r7.xyzw, grTexTrans0[0].xyzw))).x;
+    r8.y = (vec4(dot(r7.xyzw, grTexTrans0[1].xyzw))).y;
+    v_texcoord0.xy = (r8.xyzw).xy;
+    r5.z = (vec4(dot(r4.xyzw, grView[2].xyzw))).z;
+    v_fog.xyzw = ((-r5.zzzz) * (grHazeParams.zzzz) + (grHazeParams.wwww)).xyzw;
+}
