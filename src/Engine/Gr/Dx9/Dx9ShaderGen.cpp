@@ -584,18 +584,9 @@ bool CShaderGenVertex::Build (unsigned texGenCount, const u32 * texGen) {
 //============================================================================
 // Entry
 //============================================================================
-bool Dx9ShaderGenBuild (TArray<u32> * tokens, TArray<u32> * constMap, u32 lightKey, u32 fvf, unsigned texGenCount,
-                        const u32 * texGen, unsigned boneCount) {
+bool Dx9ShaderGenBuildFormat (TArray<u32> * tokens, TArray<u32> * constMap, u32 lightKey, const VsFormat & format,
+                              unsigned texGenCount, const u32 * texGen, unsigned boneCount) {
     ASSERT(texGenCount <= SHADER_GEN_MAX_TEXGEN);
-    VsFormat format;
-    format.skinned     = (fvf & 0x400E) == 6;
-    format.normal      = (fvf & 0x40010) != 0;
-    format.tangent     = (fvf & 0x50000) != 0;
-    format.binormal    = (fvf & 0x60000) != 0;
-    format.packedFrame = (fvf & 0x40000) != 0;
-    format.color       = (fvf & 0x40) != 0;
-    format.texCount    = (fvf >> 8) & 0xF;
-
     unsigned mapCount = constMap->Count();
     tokens->Clear();
     CShaderGenVertex gen(tokens, constMap, lightKey, format, boneCount);
@@ -604,4 +595,17 @@ bool Dx9ShaderGenBuild (TArray<u32> * tokens, TArray<u32> * constMap, u32 lightK
     tokens->Clear();
     constMap->Trim(mapCount);
     return false;
+}
+
+bool Dx9ShaderGenBuild (TArray<u32> * tokens, TArray<u32> * constMap, u32 lightKey, u32 fvf, unsigned texGenCount,
+                        const u32 * texGen, unsigned boneCount) {
+    VsFormat format;
+    format.skinned     = (fvf & 0x400E) == 6;
+    format.normal      = (fvf & 0x40010) != 0;
+    format.tangent     = (fvf & 0x50000) != 0;
+    format.binormal    = (fvf & 0x60000) != 0;
+    format.packedFrame = (fvf & 0x40000) != 0;
+    format.color       = (fvf & 0x40) != 0;
+    format.texCount    = (fvf >> 8) & 0xF;
+    return Dx9ShaderGenBuildFormat(tokens, constMap, lightKey, format, texGenCount, texGen, boneCount);
 }

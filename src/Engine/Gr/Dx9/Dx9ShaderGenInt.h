@@ -196,3 +196,9 @@ public:
     unsigned       m_colorOut;      // next oDn of the texture coordinates
     bool           m_failed;
 };
+
+// The build behind both back-ends' entries, once each has read its own
+// vertex-format word: the Direct3D 9 entry here and the OpenGL ES one in
+// Gles3/GlShaderGenVertex, so the two can never emit different shaders.
+bool Dx9ShaderGenBuildFormat (TArray<u32> * tokens, TArray<u32> * constMap, u32 lightKey, const VsFormat & format,
+                              unsigned texGenCount, const u32 * texGen, unsigned boneCount);

@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/Gles3/GlApi.h"
 
 // What one translation reads. Constant names reach the text as they stand,
 // so those from material files must be plain identifiers (letters, digits
@@ -37,3 +38,30 @@ bool GlShaderGlslNameIsSafe (const char * name);
 // render states fill and the closing alpha, depth-texture and fog code.
 const char * GlShaderGlslRenderStateBlock ();
 const char * GlShaderGlslFragmentEpilogue ();
+
+//============================================================================
+// Compiling and linking on the current context
+//============================================================================
+// Each answers the new object's name, or 0 when the driver refuses it: the
+// object is deleted and nothing is logged, since the program cache reports
+// the failure once and substitutes its default shaders.
+// Translates a vertex shader (fvf: the graphics core's format word, which
+// places the attributes), then compiles the text.
+GLuint GlShaderGlslCompileVertex (const u32 *          tokens,
+                                  u32                  tokenCount,
+                                  u32                  constCount,
+                                  const char * const * constNames,
+                                  const u32 *          constRanges,
+                                  u32                  fvf);
+// Translates a pixel shader, then compiles the text.
+GLuint GlShaderGlslCompileFragment (const u32 *          tokens,
+                                    u32                  tokenCount,
+                                    u32                  constCount,
+                                    const char * const * constNames,
+                                    const u32 *          constRanges,
+                                    u32                  flipMask,
+                                    u32                  projMask);
+// A ready text of the given type (GL_VERTEX_SHADER or GL_FRAGMENT_SHADER).
+GLuint GlShaderCompile (GLenum type, int length, const char * text);
+// Both shaders attached and linked; the shaders stay the caller's.
+GLuint GlProgramLink (GLuint vertexShader, GLuint fragmentShader);

@@ -1,0 +1,225 @@
+// GlShaderCompileTest: generated and translated shaders compile and link on the driver stand-in, and refused
+// compiles and links answer 0 with their object deleted.
+#include "Engine/Gr/Gles3/GlApi.h"
+#include "Engine/Gr/Gles3/GlBind.h"
+#include "Engine/Gr/Gles3/GlShaderGenVertex.h"
+#include "Engine/Gr/Gles3/GlShaderGlsl.h"
+
+#include "Base/Rtl/Array.h"
+#include "Engine/Gr/GrFvf.h"
+#include "GlTestStandIn.h"
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace GlCompileTestNs {
+
+static const char s_glCompileFlatFragment[] = "#version 300 es\n"
+                                              "precision mediump float;\n"
+                                              "out vec4 fragColor;\n"
+                                              "void main () { fragColor = vec4(1.0); }\n";
+
+// ps_1_1: mov r0, v0 (the diffuse colour the vertex shader writes to oD0).
+static const u32 s_glCompilePs11Diffuse[] = { 0xFFFF0101, 1, 0x800F0000, 0x90E40000, 0x0000FFFF };
+
+// A hidden window with a current ES 3 context on the stand-in.
+class GlCompileTest : public ::testing::Test {
+protected:
+    void SetUp () override {
+        GlApiTestSetLibraries(nullptr, nullptr);
+        ASSERT_TRUE(GlBindAddRef());
+        m_display        = GlBindGetDisplay();
+        WNDCLASSW wc     = {};
+        wc.lpfnWndProc   = DefWindowProcW;
+        wc.hInstance     = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"GlCompileTestWindow";
+        RegisterClassW(&wc);
+        m_window = CreateWindowW(wc.lpszClassName, L"GlCompileTest", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr,
+                                 wc.hInstance, nullptr);
+        ASSERT_NE(m_window, nullptr);
+        EGLint    count  = 0;
+        EGLConfig config = nullptr;
+        ASSERT_TRUE(eglChooseConfig(m_display, g_glBindConfigAttribs, &config, 1, &count));
+        ASSERT_EQ(count, 1);
+        m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, g_glBindContextAttribs);
+        ASSERT_NE(m_context, EGL_NO_CONTEXT);
+        m_surface = eglCreateWindowSurface(m_display, config, m_window, nullptr);
+        ASSERT_NE(m_surface, EGL_NO_SURFACE);
+        ASSERT_TRUE(eglMakeCurrent(m_display, m_surface, m_surface, m_context));
+    }
+
+    void TearDown () override {
+        GlTestStandInSet(0);
+        if (m_display) {
+            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            if (m_surface)
+                eglDestroySurface(m_display, m_surface);
+            if (m_context)
+                eglDestroyContext(m_display, m_context);
+            GlBindRelease();
+        }
+        if (m_window)
+            DestroyWindow(m_window);
+    }
+
+    // Builds the key's shader for the core format and compiles it.
+    static GLuint CompileGenerated (u32 key, u32 grFvf, std::vector<u32> texGen, unsigned bones) {
+        TArray<u32> tokens, map;
+        if (!GlShaderGenVertexBuild(&tokens, &map, key, grFvf, (unsigned)texGen.size(), texGen.data(), bones))
+            return 0;
+        std::vector<const char *> names;
+        std::vector<u32>          ranges;
+        for (unsigned i = 0; i + 1 < map.Count(); i += 2) {
+            names.push_back(g_shaderConstNames[map[i]]);
+            ranges.push_back(map[i + 1]);
+        }
+        return GlShaderGlslCompileVertex(tokens.Data(), tokens.Count(), (u32)names.size(), names.data(),
+                                         ranges.data(), grFvf);
+    }
+
+    EGLDisplay m_display = nullptr;
+    EGLContext m_context = nullptr;
+    EGLSurface m_surface = nullptr;
+    HWND       m_window  = nullptr;
+};
+
+// The argument of the first recorded call of the entry, as the record writes it ("" when absent).
+static std::string GlCompileArg (const std::vector<std::string> & lines, const char * entry) {
+    const std::string prefix = std::string(entry) + "(";
+    for (const std::string & line : lines)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return line.substr(prefix.size(), line.find_first_of(",)", prefix.size()) - prefix.size());
+    return "";
+}
+
+static bool GlCompileHas (const std::vector<std::string> & lines, const std::string & line) {
+    for (const std::string & l : lines)
+        if (l == line)
+            return true;
+    return false;
+}
+
+TEST_F(GlCompileTest, GeneratedVertexShadersCompileAndLink) {
+    const u32 pos = GR_FVF_POSITION, skin = GR_FVF_POSITION | GR_FVF_GROUP, tc = GR_FVF_TEXCOORD0;
+    const u32 d = SHADER_KEY_DIFFUSE, u = SHADER_KEY_DUAL_LIGHTING, f = SHADER_KEY_FACING;
+    const struct {
+        u32              key;
+        u32              grFvf;
+        std::vector<u32> texGen;
+        unsigned         bones;
+    } cases[] = {
+        { 2 << 6, pos, {}, 0 },
+        { 0, pos | tc, { 0 }, 0 },
+        { 1 | 1 << 6 | d, pos | GR_FVF_NORMAL | GR_FVF_DIFFUSE | tc, { 0, 13 }, 0 },
+        { 2 | 2 << 3 | d | u | f, skin | GR_FVF_NORMAL | tc | tc << 1, { 0, 0x2B }, 4 },
+        { 1 | 1 << 3 | d, skin | GR_FVF_TANGENT_FRAME | tc, { 0x1A, 0x19 }, 2 },
+    };
+    const GLuint fragment = GlShaderCompile(GL_FRAGMENT_SHADER, (int)strlen(s_glCompileFlatFragment),
+                                            s_glCompileFlatFragment);
+    ASSERT_NE(fragment, 0u);
+    for (const auto & c : cases) {
+        const GLuint vertex = CompileGenerated(c.key, c.grFvf, c.texGen, c.bones);
+        ASSERT_NE(vertex, 0u) << "key 0x" << std::hex << c.key << " fvf 0x" << c.grFvf;
+        const GLuint program = GlProgramLink(vertex, fragment);
+        EXPECT_NE(program, 0u) << "key 0x" << std::hex << c.key << " fvf 0x" << c.grFvf;
+        glDeleteProgram(program);
+        glDeleteShader(vertex);
+    }
+    glDeleteShader(fragment);
+}
+
+// The generated shader's colour output and a translated pixel shader's input meet in one program.
+TEST_F(GlCompileTest, TranslatedPixelShaderLinksWithGeneratedVertexShader) {
+    const GLuint vertex = CompileGenerated(1 | 2 << 6 | SHADER_KEY_DIFFUSE, GR_FVF_POSITION | GR_FVF_NORMAL, {}, 0);
+    ASSERT_NE(vertex, 0u);
+    GlTestStandInSet(GL_STANDIN_RECORD);
+    const GLuint fragment =
+        GlShaderGlslCompileFragment(s_glCompilePs11Diffuse, (u32)ARRAYSIZE(s_glCompilePs11Diffuse), 0, nullptr,
+                                    nullptr, 0, 0);
+    const std::vector<std::string> lines = GlTestStandInTake();
+    GlTestStandInSet(0);
+    ASSERT_NE(fragment, 0u);
+    EXPECT_EQ(GlCompileArg(lines, "glCreateShader"), "0x8b30");
+    const GLuint program = GlProgramLink(vertex, fragment);
+    EXPECT_NE(program, 0u);
+    glDeleteProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+}
+
+TEST_F(GlCompileTest, InjectedCompileFailureAnswersZeroAndDeletesTheShader) {
+    GlTestStandInSet(GL_STANDIN_RECORD | GL_STANDIN_FAIL_COMPILE);
+    EXPECT_EQ(GlShaderCompile(GL_FRAGMENT_SHADER, (int)strlen(s_glCompileFlatFragment), s_glCompileFlatFragment),
+              0u);
+    EXPECT_EQ(CompileGenerated(2 << 6, GR_FVF_POSITION, {}, 0), 0u);
+    const std::vector<std::string> lines = GlTestStandInTake();
+    GlTestStandInSet(0);
+    const std::string shader = GlCompileArg(lines, "glCompileShader");
+    ASSERT_NE(shader, "");
+    EXPECT_TRUE(GlCompileHas(lines, "glDeleteShader(" + shader + ")")) << shader;
+    EXPECT_EQ(GlCompileArg(lines, "glCreateShader"), "0x8b30");
+    // Nothing reached a program.
+    EXPECT_EQ(GlCompileArg(lines, "glCreateProgram"), "");
+
+    // With the switch off the same text compiles: the failure was the injected one.
+    const GLuint fragment =
+        GlShaderCompile(GL_FRAGMENT_SHADER, (int)strlen(s_glCompileFlatFragment), s_glCompileFlatFragment);
+    EXPECT_NE(fragment, 0u);
+    glDeleteShader(fragment);
+}
+
+TEST_F(GlCompileTest, InjectedLinkFailureAnswersZeroAndKeepsTheShaders) {
+    const GLuint vertex = CompileGenerated(2 << 6, GR_FVF_POSITION, {}, 0);
+    const GLuint fragment =
+        GlShaderCompile(GL_FRAGMENT_SHADER, (int)strlen(s_glCompileFlatFragment), s_glCompileFlatFragment);
+    ASSERT_NE(vertex, 0u);
+    ASSERT_NE(fragment, 0u);
+    GlTestStandInSet(GL_STANDIN_RECORD | GL_STANDIN_FAIL_LINK);
+    EXPECT_EQ(GlProgramLink(vertex, fragment), 0u);
+    const std::vector<std::string> lines = GlTestStandInTake();
+    GlTestStandInSet(0);
+    const std::string program = GlCompileArg(lines, "glLinkProgram");
+    ASSERT_NE(program, "");
+    EXPECT_TRUE(GlCompileHas(lines, "glDeleteProgram(" + program + ")")) << program;
+    EXPECT_EQ(GlCompileArg(lines, "glDeleteShader"), "");
+
+    // Both shaders are still there to link once the switch is off.
+    const GLuint linked = GlProgramLink(vertex, fragment);
+    EXPECT_NE(linked, 0u);
+    glDeleteProgram(linked);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+}
+
+// A text the driver itself refuses, and bytecode the translator refuses before any shader is made.
+TEST_F(GlCompileTest, RefusedTextsAndBytecodeAnswerZero) {
+    const char bad[] = "#version 300 es\nvoid main () { undeclared = 1.0; }\n";
+    EXPECT_EQ(GlShaderCompile(GL_VERTEX_SHADER, (int)strlen(bad), bad), 0u);
+
+    // An opcode in no row becomes an #error line, which fails to compile.
+    const u32 unknownOp[] = { 0xFFFE0101, 30, 0x80E40001, 0x0000FFFF };
+    EXPECT_EQ(GlShaderGlslCompileVertex(unknownOp, (u32)ARRAYSIZE(unknownOp), 0, nullptr, nullptr, GR_FVF_POSITION),
+              0u);
+
+    // No end token: refused by the translator, so no shader object is created.
+    GlTestStandInSet(GL_STANDIN_RECORD);
+    const u32 cut[] = { 0xFFFE0101, 1, 0x800F0000, 0x90E40000 };
+    EXPECT_EQ(GlShaderGlslCompileVertex(cut, (u32)ARRAYSIZE(cut), 0, nullptr, nullptr, GR_FVF_POSITION), 0u);
+    const std::vector<std::string> lines = GlTestStandInTake();
+    EXPECT_EQ(GlCompileArg(lines, "glCreateShader"), "");
+}
+
+// Only the given length of the text is source: what follows it is never read.
+TEST_F(GlCompileTest, LengthBoundsTheText) {
+    std::string text = std::string(s_glCompileFlatFragment) + "this is not GLSL";
+    const GLuint shader = GlShaderCompile(GL_FRAGMENT_SHADER, (int)strlen(s_glCompileFlatFragment), text.c_str());
+    EXPECT_NE(shader, 0u);
+    glDeleteShader(shader);
+    EXPECT_EQ(GlShaderCompile(GL_FRAGMENT_SHADER, (int)text.size(), text.c_str()), 0u);
+}
+
+} // namespace GlCompileTestNs
