@@ -1,0 +1,365 @@
+// GlBufferTest: the OpenGL ES 3 buffer allocator on the stand-in: shared and dedicated blocks, alignment,
+// per-frame reuse, eviction, aging, uploads and the vertex array objects.
+#include "Engine/Gr/Gles3/GlBuffer.h"
+#include "Engine/Gr/Gles3/GlDdi.h"
+
+#include "Base/Rtl/Handle.h"
+#include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "GlTestStandIn.h"
+#include "TestUtil.h"
+
+#include <string.h>
+#include <string>
+#include <vector>
+
+namespace GlBufferTestNs {
+
+// A device on the stand-in, so that buffers are real GL objects, with one geometry set's array bound.
+class GlBufferCore : public ::testing::Test {
+protected:
+    HGrDevice           device    = nullptr;
+    GlContext *         context   = nullptr;
+    GlBufferAllocator * allocator = nullptr;
+
+    void SetUp () override {
+        GrWindowSetHiddenForTest(true);
+        GlApiTestSetLibraries(nullptr, nullptr);
+        device = GrDeviceCreate(GR_INTERFACE_GLES, 0, nullptr);
+        ASSERT_NE(device, nullptr);
+        GrDeviceSetDefault(device);
+        context = GlDdiGetContextForTest(GrDeviceGetIndex());
+        ASSERT_NE(context, nullptr);
+        GrDeviceSetMode(device, GR_MODE_WINDOWED);
+        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 64);
+        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 48);
+        ASSERT_TRUE(GrDeviceValidate(device));
+        GlBufferBindArray(context, false, 1);
+        allocator = context->bufferAllocator;
+        ASSERT_NE(allocator, nullptr);
+    }
+    void TearDown () override {
+        GlTestStandInSet(0);
+        device = HandleCloseSafe(device);
+        GrWindowSetHiddenForTest(false);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+
+    GlBufferAlloc * Vertices (u32 stride, u32 count, bool dynamic = false) {
+        return GlBufferAllocate(allocator, context, GL_BUFFER_VERTEX, stride, count, dynamic);
+    }
+    static bool Listed (const TListBase & list, const void * block) {
+        for (void * node = list.Head(); node; node = list.Next(node))
+            if (node == block)
+                return true;
+        return false;
+    }
+};
+
+// Below two thirds of 0x40000 computed in integers (174,762) shares a 256 KiB block; from there on the block
+// is the allocation's own, of exactly its size, with its high-water mark left at 0.
+struct GlBufferClassCase {
+    EGlBufferKind kind;
+    u32           stride;
+    u32           count;
+    bool          shared;
+};
+
+TEST_F(GlBufferCore, SharedBelowTwoThirdsOfTheBlockDedicatedFromThere) {
+    const GlBufferClassCase cases[] = {
+        { GL_BUFFER_VERTEX, 1, 174761, true },  { GL_BUFFER_VERTEX, 1, 174762, false },
+        { GL_BUFFER_INDEX, 2, 87380, true },    { GL_BUFFER_INDEX, 2, 87381, false },
+        { GL_BUFFER_VERTEX, 28, 6241, true },   { GL_BUFFER_VERTEX, 28, 6242, false },
+    };
+    for (const GlBufferClassCase & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stride << " x " << c.count);
+        GlBufferAlloc * alloc = GlBufferAllocate(allocator, context, c.kind, c.stride, c.count, false);
+        ASSERT_NE(alloc, nullptr);
+        GlBufferBlock * block = alloc->block;
+        ASSERT_NE(block, nullptr);
+        const u32 bytes = c.stride * c.count;
+        EXPECT_EQ(alloc->used, bytes);
+        EXPECT_EQ(alloc->offset, 0u);
+        EXPECT_EQ(alloc->size, bytes);
+        EXPECT_EQ(alloc->guardValue, 0xBFFBB0F0u);
+        EXPECT_EQ(block->target, c.kind == GL_BUFFER_VERTEX ? 0x8892u : 0x8893u);
+        EXPECT_NE(block->name, 0u);
+        EXPECT_EQ(block->size, c.shared ? 0x40000u : bytes);
+        EXPECT_EQ(block->used, c.shared ? bytes : 0u);
+        EXPECT_EQ(block->live, bytes);
+        EXPECT_EQ(Listed(allocator->shared[c.kind], block), c.shared);
+        EXPECT_EQ(Listed(allocator->dedicated[c.kind], block), !c.shared);
+        EXPECT_TRUE(Listed(allocator->blocks, block));
+        // Separate blocks for every case: the next shared one must not fit into this one's room.
+        GlBufferRelease(allocator, alloc);
+        GlBufferFrame(context);
+    }
+}
+
+TEST_F(GlBufferCore, StrideAlignsTheOffsetInASharedBlock) {
+    GlBufferAlloc * first = Vertices(4, 25); // 100 bytes
+    ASSERT_NE(first, nullptr);
+    GlBufferAlloc * second = Vertices(28, 3);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->block, first->block);
+    // 100 rounded up to a multiple of 28 is 112: a pad of 12 that the allocation reserves with its bytes.
+    EXPECT_EQ(second->offset, 112u);
+    EXPECT_EQ(second->size, 84u + 12u);
+    EXPECT_EQ(first->block->used, 196u);
+    EXPECT_EQ(first->block->live, 196u);
+    u32 start = 0, count = 0;
+    GlBufferAllocGetRange(second, &start, &count);
+    EXPECT_EQ(start, 4u);
+    EXPECT_EQ(count, 3u);
+    // Already aligned: no pad.
+    GlBufferAlloc * third = Vertices(28, 1);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->offset, 196u);
+    EXPECT_EQ(third->size, 28u);
+}
+
+TEST_F(GlBufferCore, DynamicAndStaticNeverShareABlock) {
+    GlBufferAlloc * stat = Vertices(4, 10);
+    GlBufferAlloc * dyn  = Vertices(4, 10, true);
+    ASSERT_NE(stat, nullptr);
+    ASSERT_NE(dyn, nullptr);
+    EXPECT_NE(stat->block, dyn->block);
+    EXPECT_EQ(dyn->block->dynamic, 1u);
+    EXPECT_EQ(stat->block->dynamic, 0u);
+    EXPECT_EQ(dyn->offset, 0u);
+}
+
+TEST_F(GlBufferCore, AFullBlockGetsANewOneFirstInTheSharedList) {
+    GlBufferAlloc * a = Vertices(1, 150000);
+    GlBufferAlloc * b = Vertices(1, 150000); // 300,000 > 0x40000: no room left in the first block
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a->block, b->block);
+    EXPECT_EQ(b->offset, 0u);
+    EXPECT_EQ(allocator->shared[GL_BUFFER_VERTEX].Head(), b->block);
+    // A small one still fits the first block and is placed after a's bytes.
+    GlBufferAlloc * c = Vertices(1, 100000);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->block, b->block);
+    EXPECT_EQ(c->offset, 150000u);
+}
+
+TEST_F(GlBufferCore, DynamicAllocationIsFreedAtFrameEndAndItsBlockReusedFromZero) {
+    GlBufferAlloc * a = Vertices(16, 10, true);
+    ASSERT_NE(a, nullptr);
+    GlBufferBlock * block = a->block;
+    GlBufferAlloc * b     = Vertices(16, 10, true);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->offset, 160u);
+    EXPECT_TRUE(Listed(allocator->release, a));
+    EXPECT_TRUE(Listed(allocator->release, b));
+    const u32 frame = allocator->frame;
+    GlBufferFrame(context);
+    EXPECT_EQ(allocator->frame, frame + 1);
+    EXPECT_TRUE(allocator->release.Empty());
+    EXPECT_TRUE(allocator->allocs.Empty());
+    EXPECT_EQ(block->used, 0u);
+    EXPECT_EQ(block->live, 0u);
+    GlBufferAlloc * next = Vertices(16, 10, true);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->block, block);
+    EXPECT_EQ(next->offset, 0u);
+}
+
+// A static shared block is evicted at frame end when more than 3/4 of it was handed out and less than 1/4
+// is still live; evicted allocations keep their records but lose the block.
+struct GlBufferEvictCase {
+    u32  used;
+    u32  live;
+    bool evicted;
+};
+
+TEST_F(GlBufferCore, MostlyDeadStaticBlockIsEvicted) {
+    const GlBufferEvictCase cases[] = {
+        { 200000, 60000, true },
+        { 196608, 60000, false }, // exactly 3/4 used
+        { 196612, 65532, true },
+        { 200000, 65536, false }, // exactly 1/4 live
+        { 100000, 10000, false },
+    };
+    for (const GlBufferEvictCase & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.used << " used, " << c.live << " live");
+        GlBufferAlloc * dead = Vertices(4, (c.used - c.live) / 4);
+        GlBufferAlloc * kept = Vertices(4, c.live / 4);
+        ASSERT_NE(dead, nullptr);
+        ASSERT_NE(kept, nullptr);
+        GlBufferBlock * block = kept->block;
+        ASSERT_EQ(dead->block, block);
+        ASSERT_EQ(block->used, c.used);
+        GlBufferRelease(allocator, dead);
+        GlBufferFrame(context);
+        EXPECT_EQ(block->live, c.evicted ? 0u : c.live);
+        EXPECT_EQ(block->used, c.evicted ? 0u : c.used);
+        EXPECT_EQ(kept->block, c.evicted ? nullptr : block);
+        EXPECT_EQ(kept->guardValue, 0xBFFBB0F0u);
+        EXPECT_EQ(block->memory == nullptr, c.evicted);
+        // Every case starts on a fresh allocator.
+        GlBufferReleaseAll(context);
+        GlBufferBindArray(context, false, 1);
+        allocator = context->bufferAllocator;
+    }
+}
+
+TEST_F(GlBufferCore, BlockNotBoundFor601FramesIsDestroyed) {
+    GlBufferAlloc * idle  = Vertices(4, 100);
+    GlBufferAlloc * other = GlBufferAllocate(allocator, context, GL_BUFFER_INDEX, 2, 100, false);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(other, nullptr);
+    GlBufferBlock * otherBlock = other->block;
+    // Made, so counted as bound, in frame 1. At the end of frame 601 it has been idle for 600 frames
+    // (2 to 601) and stays; at the end of frame 602 the idle frames are 601 and it goes.
+    ASSERT_EQ(allocator->frame, 1u);
+    for (int i = 0; i < 601; ++i) {
+        GlBufferAllocTouch(allocator, other);
+        GlBufferFrame(context);
+    }
+    ASSERT_NE(idle->block, nullptr);
+    GlTestStandInSet(GL_STANDIN_RECORD);
+    GlBufferAllocTouch(allocator, other);
+    GlBufferFrame(context);
+    std::vector<std::string> lines = GlTestStandInTake();
+    EXPECT_EQ(idle->block, nullptr);
+    EXPECT_EQ(other->block, otherBlock);
+    EXPECT_EQ(allocator->blocks.Head(), otherBlock);
+    bool deleted = false;
+    for (const std::string & line : lines)
+        deleted |= line.rfind("glDeleteBuffers(", 0) == 0;
+    EXPECT_TRUE(deleted);
+}
+
+TEST_F(GlBufferCore, FrameNumberWrapsPastZero) {
+    allocator->frame = 0xFFFFFFFF;
+    GlBufferFrame(context);
+    EXPECT_EQ(allocator->frame, 1u);
+}
+
+TEST_F(GlBufferCore, TouchMovesTheBlockToTheEndOfTheBlockList) {
+    GlBufferAlloc * a = Vertices(4, 10);
+    GlBufferAlloc * b = GlBufferAllocate(allocator, context, GL_BUFFER_INDEX, 2, 10, false);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(allocator->blocks.Tail(), b->block);
+    allocator->frame = 5;
+    GlBufferAllocTouch(allocator, a);
+    EXPECT_EQ(allocator->blocks.Tail(), a->block);
+    EXPECT_EQ(a->block->lastBound, 5u);
+}
+
+TEST_F(GlBufferCore, ReleasingTheAllocationThatFillsItsBlockDestroysTheBlock) {
+    GlBufferAlloc * big = Vertices(1, 200000);
+    ASSERT_NE(big, nullptr);
+    GlBufferBlock * block = big->block;
+    EXPECT_TRUE(Listed(allocator->dedicated[GL_BUFFER_VERTEX], block));
+    GlBufferRelease(allocator, big);
+    GlBufferFrame(context);
+    EXPECT_TRUE(allocator->blocks.Empty());
+    EXPECT_TRUE(allocator->dedicated[GL_BUFFER_VERTEX].Empty());
+    EXPECT_TRUE(allocator->allocs.Empty());
+}
+
+// Uploads send the allocation's own bytes; a static block that one allocation fills gives up its client copy.
+TEST_F(GlBufferCore, UploadSendsTheRangeAndDropsTheCopyOfAFilledStaticBlock) {
+    GlBufferAlloc * small = Vertices(4, 10);
+    GlBufferAlloc * big   = Vertices(2, 100000);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(big, nullptr);
+    memset(GlBufferAllocWritePointer(small), 0x5A, 40);
+    memset(GlBufferAllocWritePointer(big), 0xA5, 200000);
+    GlTestStandInSet(GL_STANDIN_RECORD);
+    GlBufferAllocUpload(allocator, small);
+    GlBufferAllocUpload(allocator, big);
+    std::vector<std::string> lines = GlTestStandInTake();
+    std::vector<std::string> sent;
+    for (const std::string & line : lines)
+        if (line.rfind("glBufferSubData(", 0) == 0)
+            sent.push_back(line.substr(0, line.rfind(',')));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "glBufferSubData(0x8892, 0, 40");
+    EXPECT_EQ(sent[1], "glBufferSubData(0x8892, 0, 200000");
+    EXPECT_NE(small->block->memory, nullptr);
+    EXPECT_EQ(big->block->memory, nullptr);
+    // Writing again makes a new copy.
+    EXPECT_NE(GlBufferAllocWritePointer(big), nullptr);
+    EXPECT_NE(big->block->memory, nullptr);
+}
+
+TEST_F(GlBufferCore, BindPointsTheArrayAtTheAllocationsOnce) {
+    GlBufferAlloc * vb = Vertices(12, 4);
+    GlBufferAlloc * ib = GlBufferAllocate(allocator, context, GL_BUFFER_INDEX, 2, 6, false);
+    ASSERT_NE(vb, nullptr);
+    ASSERT_NE(ib, nullptr);
+    vb->fvf = GR_FVF_POSITION;
+    GlTestStandInSet(GL_STANDIN_RECORD);
+    GlBufferBind(context, false, 1, vb, ib);
+    std::vector<std::string> first = GlTestStandInTake();
+    GlBufferBind(context, false, 1, vb, ib);
+    std::vector<std::string> second = GlTestStandInTake();
+    char vertexBind[64], indexBind[64];
+    snprintf(vertexBind, sizeof(vertexBind), "glBindBuffer(0x8892, 0x%x)", vb->block->name);
+    snprintf(indexBind, sizeof(indexBind), "glBindBuffer(0x8893, 0x%x)", ib->block->name);
+    auto has = [](const std::vector<std::string> & lines, const char * text) {
+        for (const std::string & line : lines)
+            if (line == text)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(first, vertexBind));
+    EXPECT_TRUE(has(first, indexBind));
+    EXPECT_FALSE(has(second, vertexBind));
+    EXPECT_FALSE(has(second, indexBind));
+    EXPECT_EQ(context->geosetArrays[1].vertexAlloc, vb);
+    EXPECT_EQ(context->geosetArrays[1].indexAlloc, ib);
+}
+
+// Broken records, made by hand: the guard and the divisibility of offset and used by the stride.
+struct GlBufferRangeCase {
+    u32          guard;
+    u32          offset;
+    u32          used;
+    const char * text;
+};
+
+TEST(GlBufferRange, BrokenAllocationsAreFatal) {
+    const GlBufferRangeCase cases[] = {
+        { 0xDEADBEEF, 0, 12, "alloc->guardValue == BUFFER_GUARD_VALUE" },
+        { 0xBFFBB0F0, 6, 12, "(alloc->offset % alloc->stride) == 0" },
+        { 0xBFFBB0F0, 12, 13, "(alloc->used % alloc->stride) == 0" },
+    };
+    for (const GlBufferRangeCase & c : cases) {
+        GlBufferAlloc alloc = {};
+        alloc.guardValue    = c.guard;
+        alloc.offset        = c.offset;
+        alloc.used          = c.used;
+        alloc.stride        = 4;
+        u32 first = 0, count = 0;
+        EXPECT_ASSERTION(GlBufferAllocGetRange(&alloc, &first, &count), c.text);
+    }
+}
+
+TEST_F(GlBufferCore, ReleaseAllDropsAllocatorAndArrays) {
+    GlBufferBindArray(context, true, 3);
+    ASSERT_NE(Vertices(4, 4), nullptr);
+    EXPECT_EQ(context->dynasetArrays.Count(), 4u);
+    EXPECT_EQ(context->dynasetArrays[0].array, 0u);
+    GlTestStandInSet(GL_STANDIN_RECORD);
+    GlBufferReleaseAll(context);
+    std::vector<std::string> lines = GlTestStandInTake();
+    size_t arrays = 0;
+    for (const std::string & line : lines)
+        arrays += line.rfind("glDeleteVertexArrays(", 0) == 0;
+    EXPECT_EQ(arrays, 2u);
+    EXPECT_EQ(context->bufferAllocator, nullptr);
+    EXPECT_EQ(context->bufferActiveArray, 0u);
+    EXPECT_EQ(context->geosetArrays.Count(), 0u);
+    EXPECT_EQ(context->dynasetArrays.Count(), 0u);
+}
+
+} // namespace GlBufferTestNs
