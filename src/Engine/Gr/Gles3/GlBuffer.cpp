@@ -9,6 +9,10 @@
 #include "Engine/Gr/Gles3/GlBind.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlFvf.h"
+#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrMatrix.h"
+#include "Engine/Gr/GrPerf.h"
 
 #include <new>
 
@@ -250,6 +254,150 @@ void GlBufferBind (GlContext * context, bool dynamic, u32 id, GlBufferAlloc * ve
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexAlloc->block->name);
         array->indexAlloc = indexAlloc;
     }
+}
+
+//============================================================================
+// Geometry sets
+//============================================================================
+typedef void (*GeosetIndexDataProc)(u32 id, u32 * indexCount, const u16 ** indices, u32 * usedVertexCount);
+typedef void (*GeosetDataProc)(u32 id, u32 * vertexCount, const void ** vertices, u32 * vertexFvf);
+typedef void (*SetDeviceBitProc)(u32 deviceIndex, u32 type, u32 id);
+typedef void (*PerfAddCountProc)(u32 counter, u32 amount);
+typedef void (*SubmodelTransformProc)(u32 modelId, u32 submodel, const GrMatrix ** out);
+
+template <class Proc>
+static Proc Upcall (const GlContext * context, u32 index) {
+    ASSERT(context->upcalls);
+    return (Proc)(void *)context->upcalls->entry[index];
+}
+
+static const u32 FRAME_PARTS = GR_FVF_NORMAL | GR_FVF_TANGENT | GR_FVF_BITANGENT;
+
+// The buffer's format: the set's, widened as the shader asks.
+static u32 GeosetBufferFormat (u32 setFvf, u32 shaderFlags) {
+    u32 fvf = setFvf;
+    if ((shaderFlags & GL_SHADER_NORMAL_UNLESS_DIFFUSE) && !(setFvf & GR_FVF_DIFFUSE))
+        fvf |= GR_FVF_NORMAL;
+    if (shaderFlags & GL_SHADER_NORMAL)
+        fvf |= GR_FVF_NORMAL;
+    if ((shaderFlags & GL_SHADER_TANGENT_FRAME) &&
+        (!(setFvf & GR_FVF_TANGENT_FRAME) || (setFvf & FRAME_PARTS) == FRAME_PARTS))
+        fvf = (fvf & ~FRAME_PARTS) | GR_FVF_TANGENT_FRAME;
+    return fvf;
+}
+
+void GlBufferPrepareGeoset (GlContext * context, u32 shaderFlags, const DdiCmdBatchDraw & item, GlBufferItem * out) {
+    MemZero(out, sizeof(*out));
+    const u32 id = item.geosetId;
+    GlBufferBindArray(context, false, id);
+    GlBufferAllocator * allocator = context->bufferAllocator;
+    GlGeosetArray &     entry     = context->geosetArrays[id];
+
+    GlBufferAlloc * vbAlloc = entry.cachedVertex;
+    if (vbAlloc) {
+        ASSERT_TEXT(vbAlloc->guardValue == GL_BUFFER_GUARD_VALUE, "vbAlloc->guardValue == BUFFER_GUARD_VALUE");
+        ASSERT_TEXT(vbAlloc->fvf != 0, "vbAlloc->fvf != 0");
+        if (!vbAlloc->block) {
+            GlBufferRelease(allocator, vbAlloc);
+            entry.cachedVertex = nullptr;
+            vbAlloc            = nullptr;
+        }
+    }
+    const u32       sortMode = item.materialFlags & GL_BUFFER_SORT_BITS;
+    GlBufferAlloc * ibAlloc  = entry.cachedIndex;
+    if (ibAlloc) {
+        ASSERT_TEXT(ibAlloc->guardValue == GL_BUFFER_GUARD_VALUE, "ibAlloc->guardValue == BUFFER_GUARD_VALUE");
+        ASSERT_TEXT(ibAlloc->fvf == 0, "ibAlloc->fvf == 0");
+        if (!ibAlloc->block || sortMode) {
+            GlBufferRelease(allocator, ibAlloc);
+            entry.cachedIndex = nullptr;
+            ibAlloc           = nullptr;
+        }
+    }
+    u32  fvf             = vbAlloc ? entry.cachedFvf : 0;
+    bool dynamicVertices = vbAlloc ? entry.cachedDynamicVertices != 0 : false;
+    u32  indexCount      = ibAlloc ? entry.cachedIndexCount : 0;
+
+    if (!vbAlloc || !ibAlloc) {
+        u32         usedCount = 0;
+        const u16 * indices   = nullptr;
+        u32         listCount = 0;
+        Upcall<GeosetIndexDataProc>(context, GR_UPCALL_GET_GEOSET_INDEX_DATA)(id, &listCount, &indices, &usedCount);
+
+        if (!vbAlloc) {
+            u32          setCount = 0, setFvf = 0;
+            const void * setData = nullptr;
+            Upcall<GeosetDataProc>(context, GR_UPCALL_GET_GEOSET_DATA)(id, &setCount, &setData, &setFvf);
+            if (!setCount || !setData)
+                return;
+            fvf                     = GeosetBufferFormat(setFvf, shaderFlags);
+            const GrMatrix * world  = nullptr;
+            u32              worlds = 0;
+            // Every vertex's group byte counts, not only the last one's: a high group in the middle of the
+            // list would otherwise index past the device's bone palette.
+            if ((setFvf & GR_FVF_GROUP) && (fvf & GR_FVF_GROUP) &&
+                GrFvfHighestGroup(setData, setFvf, setCount) >= GL_BUFFER_MAX_BONES) {
+                dynamicVertices = true;
+                fvf &= ~GR_FVF_GROUP;
+                Upcall<SubmodelTransformProc>(context, GR_UPCALL_GET_SUBMODEL_TRANSFORM)(item.modelId, item.submodel,
+                                                                                         &world);
+                worlds = GR_FVF_PALETTE_ANY;
+            }
+            if ((setFvf & GR_FVF_GROUP) && !(fvf & GR_FVF_GROUP))
+                ASSERT(dynamicVertices);
+            const u32 count = dynamicVertices && usedCount && usedCount < setCount ? usedCount : setCount;
+            vbAlloc = GlBufferAllocate(allocator, context, GL_BUFFER_VERTEX, GrFvfGetVertexSize(fvf), count,
+                                       dynamicVertices);
+            if (!vbAlloc)
+                return;
+            vbAlloc->fvf = fvf;
+            GlFvfSetAttributes(context, fvf, vbAlloc->offset);
+            entry.vertexAlloc = vbAlloc;
+            ConvertFvfPalette(GlBufferAllocWritePointer(vbAlloc), 0, fvf, setData, setFvf, count, world, worlds,
+                              world != nullptr);
+            GlBufferAllocUpload(allocator, vbAlloc);
+            if (!dynamicVertices) {
+                entry.cachedVertex          = vbAlloc;
+                entry.cachedFvf             = fvf;
+                entry.cachedDynamicVertices = 0;
+                Upcall<SetDeviceBitProc>(context, GR_UPCALL_ID_SET_DEVICE_BIT)(context->deviceIndex, DDI_ID_GEOSET, id);
+            }
+            else {
+                ASSERT_TEXT(!entry.cachedVertex, "!geosetArray.cachedVertex");
+            }
+        }
+
+        if (!ibAlloc && listCount) {
+            // Triangle depth order is not applied yet: a sorted set draws its list as stored, anew each frame.
+            ibAlloc = GlBufferAllocate(allocator, context, GL_BUFFER_INDEX, 2, listCount, sortMode != 0);
+            if (ibAlloc) {
+                MemCopy(GlBufferAllocWritePointer(ibAlloc), indices, listCount * sizeof(u16));
+                GlBufferAllocUpload(allocator, ibAlloc);
+                // The upload bound its block to the set's array.
+                entry.indexAlloc = ibAlloc;
+                indexCount       = listCount;
+                if (!sortMode) {
+                    entry.cachedIndex      = ibAlloc;
+                    entry.cachedIndexCount = listCount;
+                    ASSERT_TEXT(entry.cachedIndex->fvf == 0, "geosetArray.cachedIndex->fvf == 0");
+                    Upcall<SetDeviceBitProc>(context, GR_UPCALL_ID_SET_DEVICE_BIT)(context->deviceIndex,
+                                                                                   DDI_ID_GEOSET, id);
+                }
+                else {
+                    ASSERT_TEXT(!entry.cachedIndex, "!geosetArray.cachedIndex");
+                }
+            }
+        }
+    }
+
+    out->fvf             = fvf;
+    out->vertexAlloc     = vbAlloc;
+    out->indexAlloc      = ibAlloc;
+    out->indexCount      = ibAlloc ? indexCount : 0;
+    out->dynamicVertices = dynamicVertices ? 1 : 0;
+    Upcall<PerfAddCountProc>(context, GR_UPCALL_PERF_ADD_COUNT)(
+        dynamicVertices ? GR_COUNTER_VERTICES_SOFTWARE_TRANSFORM : GR_COUNTER_VERTICES_HARDWARE_TRANSFORM,
+        vbAlloc->used / vbAlloc->stride);
 }
 
 //============================================================================

@@ -84,3 +84,26 @@ void GlBufferReleaseAll (GlContext * context);
 void GlBufferReleaseGeoset (GlContext * context, u32 geosetId);
 // The per-frame work at present.
 void GlBufferFrame (GlContext * context);
+
+struct DdiCmdBatchDraw;
+
+// Shader flags that widen the vertex format of an uploaded geometry set.
+enum : u32 {
+    GL_SHADER_NORMAL_UNLESS_DIFFUSE = 0x80000,
+    GL_SHADER_NORMAL                = 0x100000,
+    GL_SHADER_TANGENT_FRAME         = 0x200000,
+    GL_BUFFER_SORT_BITS             = 0xE0000, // draw flags: a triangle depth order
+    GL_BUFFER_MAX_BONES             = 67,      // a group at or past it is skinned on the processor
+};
+
+// What a prepared draw item draws from.
+struct GlBufferItem {
+    u32             fvf;
+    GlBufferAlloc * vertexAlloc; // null: nothing to draw
+    GlBufferAlloc * indexAlloc;  // null: no indices
+    u32             indexCount;
+    u32             dynamicVertices;
+};
+
+// A geometry set's buffers: converted and uploaded once, then drawn from the cache until evicted or destroyed.
+void GlBufferPrepareGeoset (GlContext * context, u32 shaderFlags, const DdiCmdBatchDraw & item, GlBufferItem * out);

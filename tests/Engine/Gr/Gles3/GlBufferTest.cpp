@@ -6,6 +6,7 @@
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
@@ -360,6 +361,165 @@ TEST_F(GlBufferCore, ReleaseAllDropsAllocatorAndArrays) {
     EXPECT_EQ(context->bufferActiveArray, 0u);
     EXPECT_EQ(context->geosetArrays.Count(), 0u);
     EXPECT_EQ(context->dynasetArrays.Count(), 0u);
+}
+
+// A geometry set served by stand-in upcalls: position and group word per vertex, one triangle.
+struct GlBufferSetVertex {
+    float position[3];
+    u32   group;
+};
+struct GlBufferFakeSet {
+    std::vector<GlBufferSetVertex> vertices;
+    u16                            indices[3]   = { 0, 1, 2 };
+    u32                            dataCalls    = 0;
+    u32                            indexCalls   = 0;
+    u32                            markedId     = 0;
+    u32                            marks        = 0;
+    u32                            counter      = 0;
+    u32                            counted      = 0;
+};
+static GlBufferFakeSet s_glBufferSet;
+static GrMatrix        s_glBufferWorld[GR_FVF_PALETTE_ANY];
+
+static void GlBufferFakeIndexData (u32, u32 * indexCount, const u16 ** indices, u32 * usedVertexCount) {
+    ++s_glBufferSet.indexCalls;
+    *indexCount      = 3;
+    *indices         = s_glBufferSet.indices;
+    *usedVertexCount = (u32)s_glBufferSet.vertices.size();
+}
+static void GlBufferFakeData (u32, u32 * vertexCount, const void ** vertices, u32 * vertexFvf) {
+    ++s_glBufferSet.dataCalls;
+    *vertexCount = (u32)s_glBufferSet.vertices.size();
+    *vertices    = s_glBufferSet.vertices.data();
+    *vertexFvf   = GR_FVF_POSITION | GR_FVF_GROUP;
+}
+static void GlBufferFakeMark (u32, u32 type, u32 id) {
+    if (type == DDI_ID_GEOSET) {
+        ++s_glBufferSet.marks;
+        s_glBufferSet.markedId = id;
+    }
+}
+static void GlBufferFakeCount (u32 counter, u32 amount) {
+    s_glBufferSet.counter = counter;
+    s_glBufferSet.counted += amount;
+}
+static void GlBufferFakeTransform (u32, u32, const GrMatrix ** out) {
+    // Translation by (10, 0, 0) for every group, so that a converted position tells it was transformed.
+    for (GrMatrix & m : s_glBufferWorld) {
+        memset(&m, 0, sizeof(m));
+        m.m[0][0] = m.m[1][1] = m.m[2][2] = 1.0f;
+        m.m[0][3]                         = 10.0f; // flags 0: a pure translation
+    }
+    *out = s_glBufferWorld;
+}
+
+class GlBufferGeoset : public GlBufferCore {
+protected:
+    GrUpcallTable table;
+
+    void SetUp () override {
+        GlBufferCore::SetUp();
+        if (HasFatalFailure())
+            return;
+        s_glBufferSet = GlBufferFakeSet();
+        table         = *context->upcalls;
+        table.entry[GR_UPCALL_GET_GEOSET_INDEX_DATA]  = (GrUpcall)(void *)GlBufferFakeIndexData;
+        table.entry[GR_UPCALL_GET_GEOSET_DATA]        = (GrUpcall)(void *)GlBufferFakeData;
+        table.entry[GR_UPCALL_ID_SET_DEVICE_BIT]      = (GrUpcall)(void *)GlBufferFakeMark;
+        table.entry[GR_UPCALL_PERF_ADD_COUNT]         = (GrUpcall)(void *)GlBufferFakeCount;
+        table.entry[GR_UPCALL_GET_SUBMODEL_TRANSFORM] = (GrUpcall)(void *)GlBufferFakeTransform;
+        saved            = context->upcalls;
+        context->upcalls = &table;
+    }
+    void TearDown () override {
+        if (context)
+            context->upcalls = saved;
+        GlBufferCore::TearDown();
+    }
+    void Prepare (GlBufferItem * out, u32 flags = 0) {
+        DdiCmdBatchDraw item = {};
+        item.geosetId        = 7;
+        item.materialFlags   = flags;
+        GlBufferPrepareGeoset(context, 0, item, out);
+    }
+    const GrUpcallTable * saved = nullptr;
+};
+
+// Skinned on the processor when any vertex names a group at or past the 67 bones, wherever it stands.
+struct GlBufferSkinCase {
+    u32  groups[3];
+    bool dynamicVertices;
+};
+
+TEST_F(GlBufferGeoset, SkinningIsDecidedByTheHighestGroupOfAllVertices) {
+    const GlBufferSkinCase cases[] = {
+        { { 0, 0, 67 }, true },
+        { { 67, 0, 0 }, true }, // the last vertex alone would say 0
+        { { 66, 1, 0 }, false },
+        { { 0, 0, 0 }, false },
+    };
+    for (const GlBufferSkinCase & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.groups[0] << ", " << c.groups[1] << ", " << c.groups[2]);
+        s_glBufferSet.vertices.clear();
+        for (u32 v = 0; v < 3; ++v)
+            s_glBufferSet.vertices.push_back({ { (float)v, 2.0f, 3.0f }, c.groups[v] });
+        s_glBufferSet.counted = 0;
+        GlBufferItem out;
+        Prepare(&out);
+        ASSERT_NE(out.vertexAlloc, nullptr);
+        GlGeosetArray & entry = context->geosetArrays[7];
+        EXPECT_EQ(out.dynamicVertices, c.dynamicVertices ? 1u : 0u);
+        EXPECT_EQ(out.fvf, c.dynamicVertices ? (u32)GR_FVF_POSITION : (u32)(GR_FVF_POSITION | GR_FVF_GROUP));
+        EXPECT_EQ(out.vertexAlloc->stride, c.dynamicVertices ? 12u : 16u);
+        EXPECT_EQ(entry.cachedVertex, c.dynamicVertices ? nullptr : out.vertexAlloc);
+        EXPECT_EQ(out.vertexAlloc->block->dynamic, c.dynamicVertices ? 1u : 0u);
+        EXPECT_EQ(s_glBufferSet.counter, c.dynamicVertices ? 15u : 14u);
+        EXPECT_EQ(s_glBufferSet.counted, 3u);
+        ASSERT_NE(out.vertexAlloc->block->memory, nullptr);
+        const float * first = (const float *)(out.vertexAlloc->block->memory + out.vertexAlloc->offset);
+        EXPECT_EQ(first[0], c.dynamicVertices ? 10.0f : 0.0f);
+        GlBufferReleaseGeoset(context, 7);
+        GlBufferFrame(context);
+    }
+}
+
+TEST_F(GlBufferGeoset, CachedSetIsReusedAndMarkedForItsDestruction) {
+    for (u32 v = 0; v < 3; ++v)
+        s_glBufferSet.vertices.push_back({ { 1.0f, 2.0f, 3.0f }, 0 });
+    GlBufferItem first, second;
+    Prepare(&first);
+    ASSERT_NE(first.vertexAlloc, nullptr);
+    ASSERT_NE(first.indexAlloc, nullptr);
+    EXPECT_EQ(first.indexCount, 3u);
+    EXPECT_EQ(s_glBufferSet.markedId, 7u);
+    EXPECT_GE(s_glBufferSet.marks, 1u);
+    GlBufferFrame(context);
+    Prepare(&second);
+    EXPECT_EQ(s_glBufferSet.dataCalls, 1u);
+    EXPECT_EQ(s_glBufferSet.indexCalls, 1u);
+    EXPECT_EQ(second.vertexAlloc, first.vertexAlloc);
+    EXPECT_EQ(second.indexAlloc, first.indexAlloc);
+    EXPECT_EQ(second.indexCount, 3u);
+    EXPECT_EQ(second.fvf, first.fvf);
+    // Destroyed: the next draw reads and uploads again.
+    GlBufferReleaseGeoset(context, 7);
+    EXPECT_EQ(context->geosetArrays[7].cachedVertex, nullptr);
+    EXPECT_EQ(context->geosetArrays[7].cachedIndex, nullptr);
+    GlBufferFrame(context);
+    Prepare(&second);
+    EXPECT_EQ(s_glBufferSet.dataCalls, 2u);
+    EXPECT_EQ(s_glBufferSet.indexCalls, 2u);
+}
+
+TEST_F(GlBufferGeoset, SortedSetKeepsNoIndexCache) {
+    for (u32 v = 0; v < 3; ++v)
+        s_glBufferSet.vertices.push_back({ { 1.0f, 2.0f, 3.0f }, 0 });
+    GlBufferItem out;
+    Prepare(&out, 0x40000);
+    ASSERT_NE(out.indexAlloc, nullptr);
+    EXPECT_EQ(out.indexAlloc->block->dynamic, 1u);
+    EXPECT_EQ(context->geosetArrays[7].cachedIndex, nullptr);
+    EXPECT_NE(context->geosetArrays[7].cachedVertex, nullptr);
 }
 
 } // namespace GlBufferTestNs
