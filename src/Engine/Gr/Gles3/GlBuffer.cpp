@@ -401,6 +401,64 @@ void GlBufferPrepareGeoset (GlContext * context, u32 shaderFlags, const DdiCmdBa
 }
 
 //============================================================================
+// Dynamic vertex sets
+//============================================================================
+typedef u32 (*DynasetValueProc)(u32 id);
+typedef void (*DynasetDataProc)(u32 vertexCount, void * vertices, GrFvf vertexFvf, u32 indexCount, u16 * indices,
+                                u32 id, u32 transformId, const GrMatrix * world, u32 * transformed, u32 drawFlags);
+
+void GlBufferPrepareDynaset (GlContext * context, const DdiCmdBatchDraw & item, GlBufferItem * out) {
+    MemZero(out, sizeof(*out));
+    const u32 id = item.geosetId;
+    GlBufferBindArray(context, true, id);
+    GlBufferAllocator * allocator = context->bufferAllocator;
+    GlGeosetArray &     entry     = context->dynasetArrays[id];
+
+    const u32 fvf = Upcall<DynasetValueProc>(context, GR_UPCALL_DYNASET_GET_VALUE)(id);
+    ASSERT(fvf);
+    const u32 count = Upcall<DynasetValueProc>(context, GR_UPCALL_DYNASET_GET_VALUE3)(id);
+
+    GlBufferAlloc * vbAlloc  = GlBufferAllocate(allocator, context, GL_BUFFER_VERTEX, GrFvfGetVertexSize(fvf), count,
+                                                true);
+    u8 *            vertices = nullptr;
+    if (vbAlloc) {
+        vbAlloc->fvf = fvf;
+        GlFvfSetAttributes(context, fvf, vbAlloc->offset);
+        vertices = GlBufferAllocWritePointer(vbAlloc);
+    }
+    entry.vertexAlloc = vbAlloc;
+
+    const GrMatrix * world = nullptr;
+    Upcall<SubmodelTransformProc>(context, GR_UPCALL_GET_SUBMODEL_TRANSFORM)(item.modelId, item.submodel, &world);
+
+    const u32       indexCount = Upcall<DynasetValueProc>(context, GR_UPCALL_DYNASET_GET_VALUE2)(id);
+    GlBufferAlloc * ibAlloc    = nullptr;
+    u16 *           indices    = nullptr;
+    if (indexCount) {
+        ibAlloc = GlBufferAllocate(allocator, context, GL_BUFFER_INDEX, 2, indexCount, true);
+        if (ibAlloc)
+            indices = (u16 *)GlBufferAllocWritePointer(ibAlloc);
+        entry.indexAlloc = ibAlloc;
+    }
+
+    u32 transformed = 0;
+    if (vertices && (!indexCount || indices))
+        Upcall<DynasetDataProc>(context, GR_UPCALL_DYNASET_GET_DATA)(count, vertices, fvf, indexCount, indices, id,
+                                                                     item.transformId, world, &transformed,
+                                                                     item.materialFlags);
+    if (ibAlloc)
+        GlBufferAllocUpload(allocator, ibAlloc);
+    if (vbAlloc)
+        GlBufferAllocUpload(allocator, vbAlloc);
+
+    out->fvf             = fvf;
+    out->vertexAlloc     = vbAlloc;
+    out->indexAlloc      = ibAlloc;
+    out->indexCount      = ibAlloc ? indexCount : 0;
+    out->dynamicVertices = transformed;
+}
+
+//============================================================================
 // Frame maintenance and release
 //============================================================================
 void GlBufferFrame (GlContext * context) {

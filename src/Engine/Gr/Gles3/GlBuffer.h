@@ -107,3 +107,5 @@ struct GlBufferItem {
 
 // A geometry set's buffers: converted and uploaded once, then drawn from the cache until evicted or destroyed.
 void GlBufferPrepareGeoset (GlContext * context, u32 shaderFlags, const DdiCmdBatchDraw & item, GlBufferItem * out);
+// A dynamic vertex set's buffers, filled anew for this frame.
+void GlBufferPrepareDynaset (GlContext * context, const DdiCmdBatchDraw & item, GlBufferItem * out);

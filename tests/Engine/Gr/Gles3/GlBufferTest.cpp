@@ -522,4 +522,60 @@ TEST_F(GlBufferGeoset, SortedSetKeepsNoIndexCache) {
     EXPECT_NE(context->geosetArrays[7].cachedVertex, nullptr);
 }
 
+// A dynamic vertex set of four 16-byte vertices and six indices, filled with recognisable bytes.
+static u32 GlBufferDynValue (u32) {
+    return GR_FVF_POSITION | GR_FVF_DIFFUSE;
+}
+static u32 GlBufferDynIndexCount (u32) {
+    return 6;
+}
+static u32 GlBufferDynVertexCount (u32) {
+    return 4;
+}
+static void GlBufferDynData (u32 vertexCount, void * vertices, GrFvf, u32 indexCount, u16 * indices, u32, u32,
+                             const GrMatrix *, u32 *, u32) {
+    memset(vertices, 0x3C, vertexCount * 16);
+    for (u32 i = 0; i < indexCount; ++i)
+        indices[i] = (u16)(i % 4);
+}
+
+TEST_F(GlBufferGeoset, DynamicSetIsFilledAndUploadedIntoThisFramesBlock) {
+    table.entry[GR_UPCALL_DYNASET_GET_VALUE]  = (GrUpcall)(void *)GlBufferDynValue;
+    table.entry[GR_UPCALL_DYNASET_GET_VALUE2] = (GrUpcall)(void *)GlBufferDynIndexCount;
+    table.entry[GR_UPCALL_DYNASET_GET_VALUE3] = (GrUpcall)(void *)GlBufferDynVertexCount;
+    table.entry[GR_UPCALL_DYNASET_GET_DATA]   = (GrUpcall)(void *)GlBufferDynData;
+    DdiCmdBatchDraw item = {};
+    item.geosetId        = 2;
+    GlBufferItem out;
+    GlTestStandInSet(GL_STANDIN_RECORD);
+    GlBufferPrepareDynaset(context, item, &out);
+    std::vector<std::string> lines = GlTestStandInTake();
+    ASSERT_NE(out.vertexAlloc, nullptr);
+    ASSERT_NE(out.indexAlloc, nullptr);
+    EXPECT_EQ(out.fvf, (u32)(GR_FVF_POSITION | GR_FVF_DIFFUSE));
+    EXPECT_EQ(out.indexCount, 6u);
+    EXPECT_EQ(out.vertexAlloc->block->dynamic, 1u);
+    EXPECT_EQ(out.indexAlloc->block->dynamic, 1u);
+    EXPECT_EQ(out.vertexAlloc->used, 64u);
+    EXPECT_EQ(out.indexAlloc->used, 12u);
+    EXPECT_EQ(context->dynasetArrays.Count(), 3u);
+    EXPECT_NE(context->dynasetArrays[2].array, 0u);
+    // Indices go up first, then vertices.
+    std::vector<std::string> sent;
+    for (const std::string & line : lines)
+        if (line.rfind("glBufferSubData(", 0) == 0)
+            sent.push_back(line.substr(0, line.rfind(',')));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "glBufferSubData(0x8893, 0, 12");
+    EXPECT_EQ(sent[1], "glBufferSubData(0x8892, 0, 64");
+    const u16 * indices = (const u16 *)(out.indexAlloc->block->memory + out.indexAlloc->offset);
+    EXPECT_EQ(indices[5], 1u);
+    // Next frame the same block takes the set again from offset 0.
+    GlBufferBlock * block = out.vertexAlloc->block;
+    GlBufferFrame(context);
+    GlBufferPrepareDynaset(context, item, &out);
+    EXPECT_EQ(out.vertexAlloc->block, block);
+    EXPECT_EQ(out.vertexAlloc->offset, 0u);
+}
+
 } // namespace GlBufferTestNs
