@@ -257,6 +257,118 @@ void GlBufferBind (GlContext * context, bool dynamic, u32 id, GlBufferAlloc * ve
 }
 
 //============================================================================
+// Triangle depth sort
+//============================================================================
+namespace {
+struct SortTri {
+    float key;
+    u16   index[3];
+};
+} // namespace
+
+// Scratch arrays of the sort, kept between calls.
+static TArray<SortTri> s_sortTris;
+static TArray<u16>     s_sortIndices;
+static TArray<float>   s_sortDepths;
+
+// a goes before b: the farther first, ties by ascending indices so that the order never depends on the input's.
+static inline bool TriBefore (const SortTri & a, const SortTri & b) {
+    if (a.key != b.key)
+        return a.key > b.key;
+    if (a.index[0] != b.index[0])
+        return a.index[0] < b.index[0];
+    if (a.index[1] != b.index[1])
+        return a.index[1] < b.index[1];
+    return a.index[2] < b.index[2];
+}
+
+static inline void SwapTris (SortTri * a, SortTri * b) {
+    SortTri t = *a;
+    *a        = *b;
+    *b        = t;
+}
+
+// Quicksort with the middle triangle as pivot; the larger part waits on the stack while the smaller goes
+// first, so that 32 ranges cover any count a u32 can hold.
+static void SortTris (SortTri * tris, u32 count) {
+    struct Range {
+        u32 first, last;
+    };
+    Range stack[32];
+    u32   depth = 0;
+    u32   first = 0, last = count - 1;
+    for (;;) {
+        while (last > first) {
+            SwapTris(&tris[first], &tris[first + (last - first) / 2]);
+            const SortTri pivot = tris[first];
+            u32           i = first, j = last + 1;
+            for (;;) {
+                do
+                    ++i;
+                while (i <= last && TriBefore(tris[i], pivot));
+                do
+                    --j;
+                while (TriBefore(pivot, tris[j]));
+                if (i >= j)
+                    break;
+                SwapTris(&tris[i], &tris[j]);
+            }
+            SwapTris(&tris[first], &tris[j]);
+            // [first, j - 1] and [j + 1, last]; the pivot sits at j. Parts of one triangle are sorted.
+            const u32 leftCount  = j - first;
+            const u32 rightCount = last - j;
+            ASSERT(depth < 32);
+            if (leftCount >= rightCount) {
+                if (leftCount > 1)
+                    stack[depth++] = { first, j - 1 };
+                if (rightCount < 2)
+                    break;
+                first = j + 1;
+            }
+            else {
+                if (rightCount > 1)
+                    stack[depth++] = { j + 1, last };
+                if (leftCount < 2)
+                    break;
+                last = j - 1;
+            }
+        }
+        if (!depth)
+            return;
+        --depth;
+        first = stack[depth].first;
+        last  = stack[depth].last;
+    }
+}
+
+void GlBufferSortTriangles (u16 * indices, u32 indexCount, const float * depths, u32 vertexCount, u32 mode) {
+    const u32 func = mode == 0x20000 || mode == 0x40000 || mode == 0x80000 ? mode : 0;
+    ASSERT(func);
+    if (indexCount < 6)
+        return;
+    const u32 triCount = indexCount / 3;
+    s_sortTris.SetCount(triCount);
+    SortTri * tris = s_sortTris.Data();
+    for (u32 t = 0; t < triCount; ++t) {
+        float d[3];
+        for (u32 k = 0; k < 3; ++k) {
+            tris[t].index[k] = indices[3 * t + k];
+            d[k]             = indices[3 * t + k] < vertexCount ? depths[indices[3 * t + k]] : 0.0f;
+        }
+        if (func == 0x20000)
+            tris[t].key = d[0] < d[1] ? (d[0] < d[2] ? d[0] : d[2]) : (d[1] < d[2] ? d[1] : d[2]);
+        else if (func == 0x40000)
+            tris[t].key = d[0] + d[1] + d[2];
+        else
+            tris[t].key = d[0] > d[1] ? (d[0] > d[2] ? d[0] : d[2]) : (d[1] > d[2] ? d[1] : d[2]);
+    }
+    SortTris(tris, triCount);
+    for (u32 t = 0; t < triCount; ++t)
+        for (u32 k = 0; k < 3; ++k)
+            indices[3 * t + k] = tris[t].index[k];
+}
+
+//============================================================================
 // Geometry sets
 //============================================================================
 typedef void (*GeosetIndexDataProc)(u32 id, u32 * indexCount, const u16 ** indices, u32 * usedVertexCount);
@@ -269,6 +381,35 @@ template <class Proc>
 static Proc Upcall (const GlContext * context, u32 index) {
     ASSERT(context->upcalls);
     return (Proc)(void *)context->upcalls->entry[index];
+}
+
+typedef void (*SubmodelMatricesProc)(u32 frustumId, u32 modelId, u32 submodel, const float ** out);
+typedef const float * (*SubmodelTransforms4x4Proc)(u32 modelId, u32 submodel, u32 * count, const float ** out);
+
+// Depths of the set's vertices from the camera plane of each group; false when a group word names a plane the
+// submodel lacks (the set then stays in its stored order rather than read past the planes).
+static bool ComputeDepths (const GlContext * context, const DdiCmdBatchDraw & item, const void * vertices, u32 fvf,
+                           u32 vertexCount) {
+    if (fvf & GR_FVF_GROUP) {
+        u32           planes = 0;
+        const float * forms  = nullptr;
+        Upcall<SubmodelTransforms4x4Proc>(context, GR_UPCALL_GET_SUBMODEL_TRANSFORMS_4X4)(item.modelId, item.submodel,
+                                                                                          &planes, &forms);
+        const u32  size  = GrFvfGetVertexSize(fvf);
+        const u8 * group = (const u8 *)vertices + ((fvf & GR_FVF_POSITION) ? 12 : 0);
+        for (u32 i = 0; i < vertexCount; ++i, group += size) {
+            u32 word;
+            MemCopy(&word, group, 4);
+            if (word >= planes)
+                return false;
+        }
+    }
+    const float * planes = nullptr;
+    Upcall<SubmodelMatricesProc>(context, GR_UPCALL_GET_SUBMODEL_MATRICES)(item.transformId, item.modelId,
+                                                                           item.submodel, &planes);
+    s_sortDepths.SetCount(vertexCount);
+    GrFvfComputeDepths(s_sortDepths.Data(), vertices, fvf, vertexCount, (const float(*)[4])planes);
+    return true;
 }
 
 static const u32 FRAME_PARTS = GR_FVF_NORMAL | GR_FVF_TANGENT | GR_FVF_BITANGENT;
@@ -324,10 +465,12 @@ void GlBufferPrepareGeoset (GlContext * context, u32 shaderFlags, const DdiCmdBa
         u32         listCount = 0;
         Upcall<GeosetIndexDataProc>(context, GR_UPCALL_GET_GEOSET_INDEX_DATA)(id, &listCount, &indices, &usedCount);
 
-        if (!vbAlloc) {
-            u32          setCount = 0, setFvf = 0;
-            const void * setData = nullptr;
+        u32          setCount = 0, setFvf = 0;
+        const void * setData  = nullptr;
+        if (!vbAlloc || (sortMode && listCount >= 6))
             Upcall<GeosetDataProc>(context, GR_UPCALL_GET_GEOSET_DATA)(id, &setCount, &setData, &setFvf);
+
+        if (!vbAlloc) {
             if (!setCount || !setData)
                 return;
             fvf                     = GeosetBufferFormat(setFvf, shaderFlags);
@@ -368,10 +511,20 @@ void GlBufferPrepareGeoset (GlContext * context, u32 shaderFlags, const DdiCmdBa
         }
 
         if (!ibAlloc && listCount) {
-            // Triangle depth order is not applied yet: a sorted set draws its list as stored, anew each frame.
+            const u16 * source = indices;
+            if (sortMode) {
+                s_sortIndices.SetCount(listCount);
+                MemCopy(s_sortIndices.Data(), indices, listCount * sizeof(u16));
+                const float * depths = nullptr;
+                if (listCount >= 6 && setData && ComputeDepths(context, item, setData, setFvf, setCount))
+                    depths = s_sortDepths.Data();
+                if (depths || listCount < 6)
+                    GlBufferSortTriangles(s_sortIndices.Data(), listCount, depths, setCount, sortMode);
+                source = s_sortIndices.Data();
+            }
             ibAlloc = GlBufferAllocate(allocator, context, GL_BUFFER_INDEX, 2, listCount, sortMode != 0);
             if (ibAlloc) {
-                MemCopy(GlBufferAllocWritePointer(ibAlloc), indices, listCount * sizeof(u16));
+                MemCopy(GlBufferAllocWritePointer(ibAlloc), source, listCount * sizeof(u16));
                 GlBufferAllocUpload(allocator, ibAlloc);
                 // The upload bound its block to the set's array.
                 entry.indexAlloc = ibAlloc;

@@ -109,3 +109,7 @@ struct GlBufferItem {
 void GlBufferPrepareGeoset (GlContext * context, u32 shaderFlags, const DdiCmdBatchDraw & item, GlBufferItem * out);
 // A dynamic vertex set's buffers, filled anew for this frame.
 void GlBufferPrepareDynaset (GlContext * context, const DdiCmdBatchDraw & item, GlBufferItem * out);
+// Orders whole triangles back to front by the vertices' depths: mode 0x20000 keys on the least depth of the
+// three, 0x40000 on their sum, 0x80000 on the greatest; equal keys by ascending indices. A trailing partial
+// triangle stays where it is; an index past vertexCount reads depth 0.
+void GlBufferSortTriangles (u16 * indices, u32 indexCount, const float * depths, u32 vertexCount, u32 mode);

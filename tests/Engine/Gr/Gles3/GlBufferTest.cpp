@@ -11,6 +11,8 @@
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
 
+#include <algorithm>
+#include <array>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -576,6 +578,89 @@ TEST_F(GlBufferGeoset, DynamicSetIsFilledAndUploadedIntoThisFramesBlock) {
     GlBufferPrepareDynaset(context, item, &out);
     EXPECT_EQ(out.vertexAlloc->block, block);
     EXPECT_EQ(out.vertexAlloc->offset, 0u);
+}
+
+// Depths 0..5 for vertices 0..5: triangle (0, 1, 5) is nearest-key 0, sum 6, farthest 5; (2, 3, 4) is 2, 9, 4.
+struct GlBufferSortCase {
+    u32 mode;
+    u16 expected[6];
+};
+
+TEST(GlBufferSort, KeyPicksTheOrder) {
+    const float            depths[6] = { 0, 1, 2, 3, 4, 5 };
+    const GlBufferSortCase cases[]   = {
+        { 0x20000, { 2, 3, 4, 0, 1, 5 } }, // least: 2 before 0
+        { 0x40000, { 2, 3, 4, 0, 1, 5 } }, // sum: 9 before 6
+        { 0x80000, { 0, 1, 5, 2, 3, 4 } }, // greatest: 5 before 4
+    };
+    for (const GlBufferSortCase & c : cases) {
+        SCOPED_TRACE(c.mode);
+        u16 indices[6] = { 0, 1, 5, 2, 3, 4 };
+        GlBufferSortTriangles(indices, 6, depths, 6, c.mode);
+        EXPECT_EQ(std::vector<u16>(indices, indices + 6), std::vector<u16>(c.expected, c.expected + 6));
+    }
+}
+
+TEST(GlBufferSort, EqualKeysGoByFirstThenLaterIndices) {
+    const float depths[8] = { 1, 1, 1, 1, 1, 1, 1, 1 };
+    u16         indices[] = { 5, 6, 7, 3, 4, 6, 3, 1, 2, 3, 1, 0 };
+    GlBufferSortTriangles(indices, 12, depths, 8, 0x40000);
+    const u16 expected[] = { 3, 1, 0, 3, 1, 2, 3, 4, 6, 5, 6, 7 };
+    EXPECT_EQ(std::vector<u16>(indices, indices + 12), std::vector<u16>(expected, expected + 12));
+}
+
+TEST(GlBufferSort, ShortListsAndTrailingIndicesStay) {
+    const float depths[8] = { 0, 1, 2, 3, 4, 5, 6, 7 };
+    u16         one[]     = { 0, 1, 2, 7 };
+    GlBufferSortTriangles(one, 4, depths, 8, 0x80000);
+    EXPECT_EQ(std::vector<u16>(one, one + 4), (std::vector<u16>{ 0, 1, 2, 7 }));
+    u16 two[] = { 0, 1, 2, 5, 6, 7, 3, 4 };
+    GlBufferSortTriangles(two, 8, depths, 8, 0x80000);
+    EXPECT_EQ(std::vector<u16>(two, two + 8), (std::vector<u16>{ 5, 6, 7, 0, 1, 2, 3, 4 }));
+}
+
+TEST(GlBufferSort, OtherModesAreFatal) {
+    const float depths[3] = { 0, 0, 0 };
+    for (u32 mode : { 0x0u, 0x60000u, 0xE0000u, 0x10000u }) {
+        u16 indices[6] = { 0, 1, 2, 0, 1, 2 };
+        EXPECT_ASSERTION(GlBufferSortTriangles(indices, 6, depths, 3, mode), "func");
+    }
+}
+
+// Many triangles with few distinct depths, so that ties and the stack are exercised, against a plain sort
+// written here.
+TEST(GlBufferSort, LargeListMatchesAPlainSort) {
+    const u32          vertexCount = 300;
+    std::vector<float> depths(vertexCount);
+    u32                seed = 12345;
+    auto               next = [&seed] () {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (float & d : depths)
+        d = (float)(next() % 7) - 3.0f;
+    for (u32 mode : { 0x20000u, 0x40000u, 0x80000u }) {
+        SCOPED_TRACE(mode);
+        std::vector<u16> indices(3 * 5000);
+        for (u16 & i : indices)
+            i = (u16)(next() % vertexCount);
+        std::vector<std::array<u16, 3>> tris(indices.size() / 3);
+        for (size_t t = 0; t < tris.size(); ++t)
+            tris[t] = { indices[3 * t], indices[3 * t + 1], indices[3 * t + 2] };
+        auto key = [&] (const std::array<u16, 3> & t) {
+            float a = depths[t[0]], b = depths[t[1]], c = depths[t[2]];
+            return mode == 0x20000 ? std::min({ a, b, c }) : mode == 0x40000 ? a + b + c : std::max({ a, b, c });
+        };
+        std::stable_sort(tris.begin(), tris.end(), [&] (const std::array<u16, 3> & x, const std::array<u16, 3> & y) {
+            float kx = key(x), ky = key(y);
+            return kx != ky ? kx > ky : x < y;
+        });
+        GlBufferSortTriangles(indices.data(), (u32)indices.size(), depths.data(), vertexCount, mode);
+        std::vector<u16> expected;
+        for (const auto & t : tris)
+            expected.insert(expected.end(), t.begin(), t.end());
+        EXPECT_EQ(indices, expected);
+    }
 }
 
 } // namespace GlBufferTestNs
