@@ -49,7 +49,7 @@ static void DestroyBlock (GlBufferBlock * block) {
 
 // Null when GL refused the buffer (the error was reported).
 static GlBufferBlock * CreateBlock (GlBufferAllocator * allocator, GlContext * context, EGlBufferKind kind, u32 size,
-                                   bool dynamic) {
+                                    bool dynamic) {
     ASSERT(context->bufferActiveArray);
     GlBufferBlock * block = new GlBufferBlock();
     block->ring.SetLinkOffset((u32)offsetof(GlBufferAlloc, ringLink));
@@ -466,7 +466,7 @@ void GlBufferPrepareGeoset (GlContext * context, u32 shaderFlags, const DdiCmdBa
         Upcall<GeosetIndexDataProc>(context, GR_UPCALL_GET_GEOSET_INDEX_DATA)(id, &listCount, &indices, &usedCount);
 
         u32          setCount = 0, setFvf = 0;
-        const void * setData  = nullptr;
+        const void * setData = nullptr;
         if (!vbAlloc || (sortMode && listCount >= 6))
             Upcall<GeosetDataProc>(context, GR_UPCALL_GET_GEOSET_DATA)(id, &setCount, &setData, &setFvf);
 
@@ -489,8 +489,8 @@ void GlBufferPrepareGeoset (GlContext * context, u32 shaderFlags, const DdiCmdBa
             if ((setFvf & GR_FVF_GROUP) && !(fvf & GR_FVF_GROUP))
                 ASSERT(dynamicVertices);
             const u32 count = dynamicVertices && usedCount && usedCount < setCount ? usedCount : setCount;
-            vbAlloc = GlBufferAllocate(allocator, context, GL_BUFFER_VERTEX, GrFvfGetVertexSize(fvf), count,
-                                       dynamicVertices);
+            vbAlloc =
+                GlBufferAllocate(allocator, context, GL_BUFFER_VERTEX, GrFvfGetVertexSize(fvf), count, dynamicVertices);
             if (!vbAlloc)
                 return;
             vbAlloc->fvf = fvf;
@@ -533,8 +533,8 @@ void GlBufferPrepareGeoset (GlContext * context, u32 shaderFlags, const DdiCmdBa
                     entry.cachedIndex      = ibAlloc;
                     entry.cachedIndexCount = listCount;
                     ASSERT_TEXT(entry.cachedIndex->fvf == 0, "geosetArray.cachedIndex->fvf == 0");
-                    Upcall<SetDeviceBitProc>(context, GR_UPCALL_ID_SET_DEVICE_BIT)(context->deviceIndex,
-                                                                                   DDI_ID_GEOSET, id);
+                    Upcall<SetDeviceBitProc>(context, GR_UPCALL_ID_SET_DEVICE_BIT)(context->deviceIndex, DDI_ID_GEOSET,
+                                                                                   id);
                 }
                 else {
                     ASSERT_TEXT(!entry.cachedIndex, "!geosetArray.cachedIndex");
@@ -571,9 +571,9 @@ void GlBufferPrepareDynaset (GlContext * context, const DdiCmdBatchDraw & item, 
     ASSERT(fvf);
     const u32 count = Upcall<DynasetValueProc>(context, GR_UPCALL_DYNASET_GET_VALUE3)(id);
 
-    GlBufferAlloc * vbAlloc  = GlBufferAllocate(allocator, context, GL_BUFFER_VERTEX, GrFvfGetVertexSize(fvf), count,
-                                                true);
-    u8 *            vertices = nullptr;
+    GlBufferAlloc * vbAlloc =
+        GlBufferAllocate(allocator, context, GL_BUFFER_VERTEX, GrFvfGetVertexSize(fvf), count, true);
+    u8 * vertices = nullptr;
     if (vbAlloc) {
         vbAlloc->fvf = fvf;
         GlFvfSetAttributes(context, fvf, vbAlloc->offset);
@@ -596,9 +596,8 @@ void GlBufferPrepareDynaset (GlContext * context, const DdiCmdBatchDraw & item, 
 
     u32 transformed = 0;
     if (vertices && (!indexCount || indices))
-        Upcall<DynasetDataProc>(context, GR_UPCALL_DYNASET_GET_DATA)(count, vertices, fvf, indexCount, indices, id,
-                                                                     item.transformId, world, &transformed,
-                                                                     item.materialFlags);
+        Upcall<DynasetDataProc>(context, GR_UPCALL_DYNASET_GET_DATA)(
+            count, vertices, fvf, indexCount, indices, id, item.transformId, world, &transformed, item.materialFlags);
     if (ibAlloc)
         GlBufferAllocUpload(allocator, ibAlloc);
     if (vbAlloc)

@@ -73,9 +73,9 @@ struct GlBufferClassCase {
 
 TEST_F(GlBufferCore, SharedBelowTwoThirdsOfTheBlockDedicatedFromThere) {
     const GlBufferClassCase cases[] = {
-        { GL_BUFFER_VERTEX, 1, 174761, true },  { GL_BUFFER_VERTEX, 1, 174762, false },
-        { GL_BUFFER_INDEX, 2, 87380, true },    { GL_BUFFER_INDEX, 2, 87381, false },
-        { GL_BUFFER_VERTEX, 28, 6241, true },   { GL_BUFFER_VERTEX, 28, 6242, false },
+        { GL_BUFFER_VERTEX, 1, 174761, true }, { GL_BUFFER_VERTEX, 1, 174762, false },
+        { GL_BUFFER_INDEX, 2, 87380, true },   { GL_BUFFER_INDEX, 2, 87381, false },
+        { GL_BUFFER_VERTEX, 28, 6241, true },  { GL_BUFFER_VERTEX, 28, 6242, false },
     };
     for (const GlBufferClassCase & c : cases) {
         SCOPED_TRACE(testing::Message() << c.stride << " x " << c.count);
@@ -182,10 +182,8 @@ struct GlBufferEvictCase {
 
 TEST_F(GlBufferCore, MostlyDeadStaticBlockIsEvicted) {
     const GlBufferEvictCase cases[] = {
-        { 200000, 60000, true },
-        { 196608, 60000, false }, // exactly 3/4 used
-        { 196612, 65532, true },
-        { 200000, 65536, false }, // exactly 1/4 live
+        { 200000, 60000, true },  { 196608, 60000, false }, // exactly 3/4 used
+        { 196612, 65532, true },  { 200000, 65536, false }, // exactly 1/4 live
         { 100000, 10000, false },
     };
     for (const GlBufferEvictCase & c : cases) {
@@ -305,10 +303,10 @@ TEST_F(GlBufferCore, BindPointsTheArrayAtTheAllocationsOnce) {
     std::vector<std::string> first = GlTestStandInTake();
     GlBufferBind(context, false, 1, vb, ib);
     std::vector<std::string> second = GlTestStandInTake();
-    char vertexBind[64], indexBind[64];
+    char                     vertexBind[64], indexBind[64];
     snprintf(vertexBind, sizeof(vertexBind), "glBindBuffer(0x8892, 0x%x)", vb->block->name);
     snprintf(indexBind, sizeof(indexBind), "glBindBuffer(0x8893, 0x%x)", ib->block->name);
-    auto has = [](const std::vector<std::string> & lines, const char * text) {
+    auto has = [] (const std::vector<std::string> & lines, const char * text) {
         for (const std::string & line : lines)
             if (line == text)
                 return true;
@@ -354,8 +352,8 @@ TEST_F(GlBufferCore, ReleaseAllDropsAllocatorAndArrays) {
     EXPECT_EQ(context->dynasetArrays[0].array, 0u);
     GlTestStandInSet(GL_STANDIN_RECORD);
     GlBufferReleaseAll(context);
-    std::vector<std::string> lines = GlTestStandInTake();
-    size_t arrays = 0;
+    std::vector<std::string> lines  = GlTestStandInTake();
+    size_t                   arrays = 0;
     for (const std::string & line : lines)
         arrays += line.rfind("glDeleteVertexArrays(", 0) == 0;
     EXPECT_EQ(arrays, 2u);
@@ -372,13 +370,13 @@ struct GlBufferSetVertex {
 };
 struct GlBufferFakeSet {
     std::vector<GlBufferSetVertex> vertices;
-    u16                            indices[3]   = { 0, 1, 2 };
-    u32                            dataCalls    = 0;
-    u32                            indexCalls   = 0;
-    u32                            markedId     = 0;
-    u32                            marks        = 0;
-    u32                            counter      = 0;
-    u32                            counted      = 0;
+    u16                            indices[3] = { 0, 1, 2 };
+    u32                            dataCalls  = 0;
+    u32                            indexCalls = 0;
+    u32                            markedId   = 0;
+    u32                            marks      = 0;
+    u32                            counter    = 0;
+    u32                            counted    = 0;
 };
 static GlBufferFakeSet s_glBufferSet;
 static GrMatrix        s_glBufferWorld[GR_FVF_PALETTE_ANY];
@@ -423,15 +421,15 @@ protected:
         GlBufferCore::SetUp();
         if (HasFatalFailure())
             return;
-        s_glBufferSet = GlBufferFakeSet();
-        table         = *context->upcalls;
+        s_glBufferSet                                 = GlBufferFakeSet();
+        table                                         = *context->upcalls;
         table.entry[GR_UPCALL_GET_GEOSET_INDEX_DATA]  = (GrUpcall)(void *)GlBufferFakeIndexData;
         table.entry[GR_UPCALL_GET_GEOSET_DATA]        = (GrUpcall)(void *)GlBufferFakeData;
         table.entry[GR_UPCALL_ID_SET_DEVICE_BIT]      = (GrUpcall)(void *)GlBufferFakeMark;
         table.entry[GR_UPCALL_PERF_ADD_COUNT]         = (GrUpcall)(void *)GlBufferFakeCount;
         table.entry[GR_UPCALL_GET_SUBMODEL_TRANSFORM] = (GrUpcall)(void *)GlBufferFakeTransform;
-        saved            = context->upcalls;
-        context->upcalls = &table;
+        saved                                         = context->upcalls;
+        context->upcalls                              = &table;
     }
     void TearDown () override {
         if (context)
@@ -513,6 +511,32 @@ TEST_F(GlBufferGeoset, CachedSetIsReusedAndMarkedForItsDestruction) {
     EXPECT_EQ(s_glBufferSet.indexCalls, 2u);
 }
 
+TEST_F(GlBufferGeoset, EvictedSetUploadsAgainWhenNextDrawn) {
+    for (u32 v = 0; v < 3; ++v)
+        s_glBufferSet.vertices.push_back({ { 1.0f, 2.0f, 3.0f }, 0 });
+    GlBufferItem first, second;
+    Prepare(&first);
+    ASSERT_NE(first.vertexAlloc, nullptr);
+    GlBufferBlock * block = first.vertexAlloc->block;
+    // Fill the set's block past 3/4 with bytes that die this frame: 48 live bytes stay, far under 1/4.
+    GlBufferAlloc * dead[2];
+    for (GlBufferAlloc *& d : dead) {
+        d = Vertices(16, 6250);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->block, block);
+        GlBufferRelease(allocator, d);
+    }
+    GlBufferFrame(context);
+    EXPECT_EQ(first.vertexAlloc->block, nullptr);
+    Prepare(&second);
+    EXPECT_EQ(s_glBufferSet.dataCalls, 2u);
+    ASSERT_NE(second.vertexAlloc, nullptr);
+    EXPECT_NE(second.vertexAlloc->block, nullptr);
+    EXPECT_EQ(context->geosetArrays[7].cachedVertex, second.vertexAlloc);
+    // The index list was not evicted: it stays cached.
+    EXPECT_EQ(second.indexAlloc, first.indexAlloc);
+}
+
 TEST_F(GlBufferGeoset, SortedSetKeepsNoIndexCache) {
     for (u32 v = 0; v < 3; ++v)
         s_glBufferSet.vertices.push_back({ { 1.0f, 2.0f, 3.0f }, 0 });
@@ -546,8 +570,8 @@ TEST_F(GlBufferGeoset, DynamicSetIsFilledAndUploadedIntoThisFramesBlock) {
     table.entry[GR_UPCALL_DYNASET_GET_VALUE2] = (GrUpcall)(void *)GlBufferDynIndexCount;
     table.entry[GR_UPCALL_DYNASET_GET_VALUE3] = (GrUpcall)(void *)GlBufferDynVertexCount;
     table.entry[GR_UPCALL_DYNASET_GET_DATA]   = (GrUpcall)(void *)GlBufferDynData;
-    DdiCmdBatchDraw item = {};
-    item.geosetId        = 2;
+    DdiCmdBatchDraw item                      = {};
+    item.geosetId                             = 2;
     GlBufferItem out;
     GlTestStandInSet(GL_STANDIN_RECORD);
     GlBufferPrepareDynaset(context, item, &out);
@@ -589,9 +613,9 @@ struct GlBufferSortCase {
 TEST(GlBufferSort, KeyPicksTheOrder) {
     const float            depths[6] = { 0, 1, 2, 3, 4, 5 };
     const GlBufferSortCase cases[]   = {
-        { 0x20000, { 2, 3, 4, 0, 1, 5 } }, // least: 2 before 0
-        { 0x40000, { 2, 3, 4, 0, 1, 5 } }, // sum: 9 before 6
-        { 0x80000, { 0, 1, 5, 2, 3, 4 } }, // greatest: 5 before 4
+          { 0x20000, { 2, 3, 4, 0, 1, 5 } }, // least: 2 before 0
+          { 0x40000, { 2, 3, 4, 0, 1, 5 } }, // sum: 9 before 6
+          { 0x80000, { 0, 1, 5, 2, 3, 4 } }, // greatest: 5 before 4
     };
     for (const GlBufferSortCase & c : cases) {
         SCOPED_TRACE(c.mode);
@@ -613,10 +637,10 @@ TEST(GlBufferSort, ShortListsAndTrailingIndicesStay) {
     const float depths[8] = { 0, 1, 2, 3, 4, 5, 6, 7 };
     u16         one[]     = { 0, 1, 2, 7 };
     GlBufferSortTriangles(one, 4, depths, 8, 0x80000);
-    EXPECT_EQ(std::vector<u16>(one, one + 4), (std::vector<u16>{ 0, 1, 2, 7 }));
+    EXPECT_EQ(std::vector<u16>(one, one + 4), (std::vector<u16> { 0, 1, 2, 7 }));
     u16 two[] = { 0, 1, 2, 5, 6, 7, 3, 4 };
     GlBufferSortTriangles(two, 8, depths, 8, 0x80000);
-    EXPECT_EQ(std::vector<u16>(two, two + 8), (std::vector<u16>{ 5, 6, 7, 0, 1, 2, 3, 4 }));
+    EXPECT_EQ(std::vector<u16>(two, two + 8), (std::vector<u16> { 5, 6, 7, 0, 1, 2, 3, 4 }));
 }
 
 TEST(GlBufferSort, OtherModesAreFatal) {
