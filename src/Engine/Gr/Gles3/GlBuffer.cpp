@@ -484,7 +484,13 @@ void GlBufferPrepareGeoset (GlContext * context, u32 shaderFlags, const DdiCmdBa
                 fvf &= ~GR_FVF_GROUP;
                 Upcall<SubmodelTransformProc>(context, GR_UPCALL_GET_SUBMODEL_TRANSFORM)(item.modelId, item.submodel,
                                                                                          &world);
-                worlds = GR_FVF_PALETTE_ANY;
+                // The palette's length bounds the group bytes the conversion may use (a larger one takes the
+                // last matrix), so that bad vertex data never reads past it; without matrices nothing is drawn.
+                const float * forms = nullptr;
+                Upcall<SubmodelTransforms4x4Proc>(context, GR_UPCALL_GET_SUBMODEL_TRANSFORMS_4X4)(
+                    item.modelId, item.submodel, &worlds, &forms);
+                if (!world || !worlds)
+                    return;
             }
             if ((setFvf & GR_FVF_GROUP) && !(fvf & GR_FVF_GROUP))
                 ASSERT(dynamicVertices);

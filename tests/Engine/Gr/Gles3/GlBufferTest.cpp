@@ -413,6 +413,12 @@ static void GlBufferFakeTransform (u32, u32, const GrMatrix ** out) {
     *out = s_glBufferWorld;
 }
 
+static const float * GlBufferFakeTransforms4x4 (u32, u32, u32 * count, const float ** out) {
+    *count = GR_FVF_PALETTE_ANY;
+    *out   = nullptr;
+    return nullptr;
+}
+
 class GlBufferGeoset : public GlBufferCore {
 protected:
     GrUpcallTable table;
@@ -421,15 +427,16 @@ protected:
         GlBufferCore::SetUp();
         if (HasFatalFailure())
             return;
-        s_glBufferSet                                 = GlBufferFakeSet();
-        table                                         = *context->upcalls;
-        table.entry[GR_UPCALL_GET_GEOSET_INDEX_DATA]  = (GrUpcall)(void *)GlBufferFakeIndexData;
-        table.entry[GR_UPCALL_GET_GEOSET_DATA]        = (GrUpcall)(void *)GlBufferFakeData;
-        table.entry[GR_UPCALL_ID_SET_DEVICE_BIT]      = (GrUpcall)(void *)GlBufferFakeMark;
-        table.entry[GR_UPCALL_PERF_ADD_COUNT]         = (GrUpcall)(void *)GlBufferFakeCount;
-        table.entry[GR_UPCALL_GET_SUBMODEL_TRANSFORM] = (GrUpcall)(void *)GlBufferFakeTransform;
-        saved                                         = context->upcalls;
-        context->upcalls                              = &table;
+        s_glBufferSet                                      = GlBufferFakeSet();
+        table                                              = *context->upcalls;
+        table.entry[GR_UPCALL_GET_GEOSET_INDEX_DATA]       = (GrUpcall)(void *)GlBufferFakeIndexData;
+        table.entry[GR_UPCALL_GET_GEOSET_DATA]             = (GrUpcall)(void *)GlBufferFakeData;
+        table.entry[GR_UPCALL_ID_SET_DEVICE_BIT]           = (GrUpcall)(void *)GlBufferFakeMark;
+        table.entry[GR_UPCALL_PERF_ADD_COUNT]              = (GrUpcall)(void *)GlBufferFakeCount;
+        table.entry[GR_UPCALL_GET_SUBMODEL_TRANSFORM]      = (GrUpcall)(void *)GlBufferFakeTransform;
+        table.entry[GR_UPCALL_GET_SUBMODEL_TRANSFORMS_4X4] = (GrUpcall)(void *)GlBufferFakeTransforms4x4;
+        saved                                              = context->upcalls;
+        context->upcalls                                   = &table;
     }
     void TearDown () override {
         if (context)
