@@ -14,6 +14,21 @@ struct GlClipPlane {
     float v[4];
 };
 
+struct GlBufferAllocator;
+struct GlBufferAlloc;
+
+// A set's vertex array object and the allocations it is set up for and keeps between frames.
+struct GlGeosetArray {
+    GLuint          array;        // 0 until made
+    GlBufferAlloc * vertexAlloc;  // what the object's attributes point into
+    GlBufferAlloc * indexAlloc;
+    GlBufferAlloc * cachedVertex; // geometry sets only
+    GlBufferAlloc * cachedIndex;
+    u32             cachedFvf;
+    u32             cachedDynamicVertices;
+    u32             cachedIndexCount;
+};
+
 // One per device, made zero-filled by command 12 and freed by command 5.
 struct GlContext {
     u32 clipPlanes;     // user clip planes applied
@@ -67,6 +82,11 @@ struct GlContext {
     u32                 bindHeld;          // the device holds a reference on the EGL binding
 
     const GrUpcallTable * upcalls;
+
+    GlBufferAllocator *   bufferAllocator;   // made on first use
+    GLuint                bufferActiveArray; // the bound vertex array object
+    TArray<GlGeosetArray> dynasetArrays;     // by dynamic vertex set id
+    TArray<GlGeosetArray> geosetArrays;      // by geometry set id
 };
 
 // Runs one record; *consumed receives the bytes it covers.
