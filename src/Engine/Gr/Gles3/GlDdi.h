@@ -5,6 +5,7 @@
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/Gles3/GlApi.h"
+#include "Engine/Gr/Gles3/GlState.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 
 // The flags word this back-end reports for its only adapter.
@@ -67,6 +68,8 @@ struct GlContext {
     u32                 bindHeld;          // the device holds a reference on the EGL binding
 
     const GrUpcallTable * upcalls;
+
+    GlStateBlock state; // render, sampler and fragment-block state (GlState)
 };
 
 // Runs one record; *consumed receives the bytes it covers.
