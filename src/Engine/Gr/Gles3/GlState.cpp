@@ -49,31 +49,49 @@ enum : u32 {
 //============================================================================
 static u32 RsDefaultRaw (u32 state) {
     switch (state) {
-        case RS_FILLMODE: return 3;
-        case RS_ALPHATESTENABLE: return 0;
-        case RS_SRCBLEND: return 2;
-        case RS_DESTBLEND: return 1;
-        case RS_CULLMODE: return 3;
-        case RS_ALPHAREF: return 0;
-        case RS_ALPHAFUNC: return 8;
-        case RS_ALPHABLENDENABLE: return 0;
-        case RS_FOGCOLOR: return 0;
-        case RS_STENCILPASS: return 1;
-        case RS_STENCILFUNC: return 8;
-        default: return NODEF;
+        case RS_FILLMODE:
+            return 3;
+        case RS_ALPHATESTENABLE:
+            return 0;
+        case RS_SRCBLEND:
+            return 2;
+        case RS_DESTBLEND:
+            return 1;
+        case RS_CULLMODE:
+            return 3;
+        case RS_ALPHAREF:
+            return 0;
+        case RS_ALPHAFUNC:
+            return 8;
+        case RS_ALPHABLENDENABLE:
+            return 0;
+        case RS_FOGCOLOR:
+            return 0;
+        case RS_STENCILPASS:
+            return 1;
+        case RS_STENCILFUNC:
+            return 8;
+        default:
+            return NODEF;
     }
 }
 
 static u32 SamplerDefaultRaw (u32 state) {
     switch (state) {
         case SAMP_ADDRESSU:
-        case SAMP_ADDRESSV: return 1;
+        case SAMP_ADDRESSV:
+            return 1;
         case SAMP_MAGFILTER:
-        case SAMP_MINFILTER: return 1;
-        case SAMP_MIPFILTER: return 0;
-        case SAMP_MIPMAPLODBIAS: return 0;
-        case SAMP_MAXANISOTROPY: return 1;
-        default: return NODEF;
+        case SAMP_MINFILTER:
+            return 1;
+        case SAMP_MIPFILTER:
+            return 0;
+        case SAMP_MIPMAPLODBIAS:
+            return 0;
+        case SAMP_MAXANISOTROPY:
+            return 1;
+        default:
+            return NODEF;
     }
 }
 
@@ -97,19 +115,39 @@ u32 GlTssDefault (u32 index, u32 stage) {
     ASSERT_TEXT(index < GLSTATE_TSS_COUNT, "index < SHADER_TSS_COUNT");
     u32 result;
     switch (index) {
-        case 1: result = stage ? 1 : 4; break;  // colour op: modulate on stage 0, else disable
-        case 2: result = 2; break;
-        case 3: result = 1; break;
-        case 4: result = stage ? 1 : 2; break;  // alpha op: first argument on stage 0, else disable
-        case 5: result = 2; break;
-        case 6: result = 1; break;
+        case 1:
+            result = stage ? 1 : 4;
+            break; // colour op: modulate on stage 0, else disable
+        case 2:
+            result = 2;
+            break;
+        case 3:
+            result = 1;
+            break;
+        case 4:
+            result = stage ? 1 : 2;
+            break; // alpha op: first argument on stage 0, else disable
+        case 5:
+            result = 2;
+            break;
+        case 6:
+            result = 1;
+            break;
         case 7:
         case 8:
         case 9:
-        case 10: result = 0; break;             // bump matrix
-        case 11: result = stage; break;         // each stage reads its own coordinates
-        case 24: result = 0; break;
-        default: result = NODEF; break;
+        case 10:
+            result = 0;
+            break; // bump matrix
+        case 11:
+            result = stage;
+            break; // each stage reads its own coordinates
+        case 24:
+            result = 0;
+            break;
+        default:
+            result = NODEF;
+            break;
     }
     ASSERT(result != NODEF);
     return result;
@@ -172,17 +210,28 @@ static bool FogColor (GlContext * context, u32 enable, u32 argb) {
 //============================================================================
 static GLenum Blend (u32 blend) {
     switch (blend) {
-        case 1: return GL_ZERO;
-        case 2: return GL_ONE;
-        case 3: return GL_SRC_COLOR;
-        case 4: return GL_ONE_MINUS_SRC_COLOR;
-        case 5: return GL_SRC_ALPHA;
-        case 6: return GL_ONE_MINUS_SRC_ALPHA;
-        case 7: return GL_DST_ALPHA;
-        case 8: return GL_ONE_MINUS_DST_ALPHA;
-        case 9: return GL_DST_COLOR;
-        case 10: return GL_ONE_MINUS_DST_COLOR;
-        case 11: return GL_SRC_ALPHA_SATURATE;
+        case 1:
+            return GL_ZERO;
+        case 2:
+            return GL_ONE;
+        case 3:
+            return GL_SRC_COLOR;
+        case 4:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case 5:
+            return GL_SRC_ALPHA;
+        case 6:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case 7:
+            return GL_DST_ALPHA;
+        case 8:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case 9:
+            return GL_DST_COLOR;
+        case 10:
+            return GL_ONE_MINUS_DST_COLOR;
+        case 11:
+            return GL_SRC_ALPHA_SATURATE;
     }
     LogPrint(LOG_DEBUG, "unsupported DX blend mode 0x%x, using GL_ONE", blend);
     return GL_ONE;
@@ -190,14 +239,22 @@ static GLenum Blend (u32 blend) {
 
 static GLenum StencilOp (u32 op) {
     switch (op) {
-        case 1: return GL_KEEP;
-        case 2: return GL_ZERO;
-        case 3: return GL_REPLACE;
-        case 4: return GL_INCR;
-        case 5: return GL_DECR;
-        case 6: return GL_INVERT;
-        case 7: return GL_INCR_WRAP;
-        case 8: return GL_DECR_WRAP;
+        case 1:
+            return GL_KEEP;
+        case 2:
+            return GL_ZERO;
+        case 3:
+            return GL_REPLACE;
+        case 4:
+            return GL_INCR;
+        case 5:
+            return GL_DECR;
+        case 6:
+            return GL_INVERT;
+        case 7:
+            return GL_INCR_WRAP;
+        case 8:
+            return GL_DECR_WRAP;
     }
     LogPrint(LOG_DEBUG, "unsupported DX stencil operation 0x%x, using GL_KEEP", op);
     return GL_KEEP;
@@ -205,14 +262,22 @@ static GLenum StencilOp (u32 op) {
 
 static GLenum Compare (u32 function) {
     switch (function) {
-        case 1: return GL_NEVER;
-        case 2: return GL_LESS;
-        case 3: return GL_EQUAL;
-        case 4: return GL_LEQUAL;
-        case 5: return GL_GREATER;
-        case 6: return GL_NOTEQUAL;
-        case 7: return GL_GEQUAL;
-        case 8: return GL_ALWAYS;
+        case 1:
+            return GL_NEVER;
+        case 2:
+            return GL_LESS;
+        case 3:
+            return GL_EQUAL;
+        case 4:
+            return GL_LEQUAL;
+        case 5:
+            return GL_GREATER;
+        case 6:
+            return GL_NOTEQUAL;
+        case 7:
+            return GL_GEQUAL;
+        case 8:
+            return GL_ALWAYS;
     }
     LogPrint(LOG_DEBUG, "unsupported DX comparison function 0x%x, using GL_ALWAYS", function);
     return GL_ALWAYS;
@@ -225,11 +290,15 @@ static void ApplyRenderState (GlContext * context, u32 type, u32 value, bool * c
                 LogPrint(LOG_DEBUG, "DRS_FILLMODE 0x%x not supported", value);
             break;
         case RS_ALPHATESTENABLE:
-            *changed |= AlphaTest(context, value, GlShaderRsGet(context, RS_ALPHAREF),
-                                  GlShaderRsGet(context, RS_ALPHAFUNC));
+            *changed |=
+                AlphaTest(context, value, GlShaderRsGet(context, RS_ALPHAREF), GlShaderRsGet(context, RS_ALPHAFUNC));
             break;
-        case RS_SRCBLEND: glBlendFunc(Blend(value), Blend(GlShaderRsGet(context, RS_DESTBLEND))); break;
-        case RS_DESTBLEND: glBlendFunc(Blend(GlShaderRsGet(context, RS_SRCBLEND)), Blend(value)); break;
+        case RS_SRCBLEND:
+            glBlendFunc(Blend(value), Blend(GlShaderRsGet(context, RS_DESTBLEND)));
+            break;
+        case RS_DESTBLEND:
+            glBlendFunc(Blend(GlShaderRsGet(context, RS_SRCBLEND)), Blend(value));
+            break;
         case RS_CULLMODE:
             if (value == 1)
                 glDisable(GL_CULL_FACE);
@@ -253,15 +322,23 @@ static void ApplyRenderState (GlContext * context, u32 type, u32 value, bool * c
             else
                 glDisable(GL_BLEND);
             break;
-        case RS_FOGENABLE: *changed |= FogColor(context, value, GlShaderRsGet(context, RS_FOGCOLOR)); break;
-        case RS_FOGCOLOR: *changed |= FogColor(context, GlShaderRsGet(context, RS_FOGENABLE), value); break;
-        case RS_STENCILPASS: glStencilOp(GL_KEEP, GL_KEEP, StencilOp(value)); break;
-        case RS_STENCILFUNC: glStencilFunc(Compare(value), 0, 0xFFFFFFFF); break;
+        case RS_FOGENABLE:
+            *changed |= FogColor(context, value, GlShaderRsGet(context, RS_FOGCOLOR));
+            break;
+        case RS_FOGCOLOR:
+            *changed |= FogColor(context, GlShaderRsGet(context, RS_FOGENABLE), value);
+            break;
+        case RS_STENCILPASS:
+            glStencilOp(GL_KEEP, GL_KEEP, StencilOp(value));
+            break;
+        case RS_STENCILFUNC:
+            glStencilFunc(Compare(value), 0, 0xFFFFFFFF);
+            break;
         case RS_TEXTUREFACTOR:
             ArgbToFloats(value, context->state.fragment.textureFactor);
             *changed = true;
             break;
-        DEFAULT_FATAL(type);
+            DEFAULT_FATAL(type);
     }
 }
 
@@ -340,16 +417,20 @@ void GlShaderApplyRenderStates (GlContext * context, u32 count, const u32 * bloc
 //============================================================================
 static GLint Address (u32 mode) {
     switch (mode) {
-        case 1: return GL_REPEAT;
-        case 2: return GL_MIRRORED_REPEAT;
-        case 3: return GL_CLAMP_TO_EDGE;
+        case 1:
+            return GL_REPEAT;
+        case 2:
+            return GL_MIRRORED_REPEAT;
+        case 3:
+            return GL_CLAMP_TO_EDGE;
     }
     // GL ES 3.0 has no border colour and no mirror-once: clamping keeps a border's edge texels apart from
     // the opposite side, mirroring is mirror-once's nearest neighbour, and wrap is the device default.
     GLint result = mode == 4 ? GL_CLAMP_TO_EDGE : mode == 5 ? GL_MIRRORED_REPEAT : GL_REPEAT;
     LogPrint(LOG_DEBUG, "unsupported DX texture address mode 0x%x, using %s", mode,
-             result == GL_CLAMP_TO_EDGE ? "GL_CLAMP_TO_EDGE" : result == GL_MIRRORED_REPEAT ? "GL_MIRRORED_REPEAT"
-                                                                                            : "GL_REPEAT");
+             result == GL_CLAMP_TO_EDGE     ? "GL_CLAMP_TO_EDGE"
+             : result == GL_MIRRORED_REPEAT ? "GL_MIRRORED_REPEAT"
+                                            : "GL_REPEAT");
     return result;
 }
 
@@ -370,9 +451,15 @@ static void ApplySamplerState (GlContext * context, u32 sampler, u32 type, const
     GLuint object = context->state.samplers[sampler];
     u32    value  = values[type];
     switch (type) {
-        case SAMP_ADDRESSU: glSamplerParameteri(object, GL_TEXTURE_WRAP_S, Address(value)); break;
-        case SAMP_ADDRESSV: glSamplerParameteri(object, GL_TEXTURE_WRAP_T, Address(value)); break;
-        case SAMP_ADDRESSW: glSamplerParameteri(object, GL_TEXTURE_WRAP_R, Address(value)); break;
+        case SAMP_ADDRESSU:
+            glSamplerParameteri(object, GL_TEXTURE_WRAP_S, Address(value));
+            break;
+        case SAMP_ADDRESSV:
+            glSamplerParameteri(object, GL_TEXTURE_WRAP_T, Address(value));
+            break;
+        case SAMP_ADDRESSW:
+            glSamplerParameteri(object, GL_TEXTURE_WRAP_R, Address(value));
+            break;
         case SAMP_MAGFILTER: {
             GLint filter = GL_NEAREST;
             if (value == 2 || value == 3)
@@ -403,7 +490,7 @@ static void ApplySamplerState (GlContext * context, u32 sampler, u32 type, const
             }
             break;
         }
-        DEFAULT_FATAL(type);
+            DEFAULT_FATAL(type);
     }
 }
 
@@ -516,19 +603,32 @@ struct GlUniform {
 
 // In id order.
 static const GlUniform s_uniforms[GLSTATE_UNIFORM_COUNT] = {
-    { "grProjection", 4 },       { "grView", 3 },             { "grViewProj", 4 },         { "grWorld", 3 },
-    { "grWorldView", 3 },        { "grWorldViewProj", 4 },    { "grLightAmbient", 1 },     { "grLightDirDiffuse0", 1 },
-    { "grLightDirDiffuse1", 1 }, { "grLightDirDiffuse2", 1 }, { "grLightDirDiffuse3", 1 }, { "grLightDirDiffuse4", 1 },
-    { "grLightDirDiffuse5", 1 }, { "grLightDirDiffuse6", 1 }, { "grLightDirDiffuse7", 1 }, { "grLightDirDir0", 1 },
-    { "grLightDirDir1", 1 },     { "grLightDirDir2", 1 },     { "grLightDirDir3", 1 },     { "grLightDirDir4", 1 },
-    { "grLightDirDir5", 1 },     { "grLightDirDir6", 1 },     { "grLightDirDir7", 1 },     { "grLightPtDiffuse0", 1 },
-    { "grLightPtDiffuse1", 1 },  { "grLightPtDiffuse2", 1 },  { "grLightPtDiffuse3", 1 },  { "grLightPtDiffuse4", 1 },
-    { "grLightPtDiffuse5", 1 },  { "grLightPtDiffuse6", 1 },  { "grLightPtDiffuse7", 1 },  { "grLightPtPos0", 1 },
-    { "grLightPtPos1", 1 },      { "grLightPtPos2", 1 },      { "grLightPtPos3", 1 },      { "grLightPtPos4", 1 },
-    { "grLightPtPos5", 1 },      { "grLightPtPos6", 1 },      { "grLightPtPos7", 1 },      { "grTexTrans0", 3 },
-    { "grTexTrans1", 3 },        { "grTexTrans2", 3 },        { "grTexTrans3", 3 },        { "grTexTrans4", 3 },
-    { "grTexTrans5", 3 },        { "grTexTrans6", 3 },        { "grTexTrans7", 3 },        { "grCameraPosition", 1 },
-    { "grModelColor", 1 },       { "grTime", 1 },             { "grHazeColor", 1 },        { "grHazeHeight", 1 },
+    { "grProjection", 4 },       { "grView", 3 },
+    { "grViewProj", 4 },         { "grWorld", 3 },
+    { "grWorldView", 3 },        { "grWorldViewProj", 4 },
+    { "grLightAmbient", 1 },     { "grLightDirDiffuse0", 1 },
+    { "grLightDirDiffuse1", 1 }, { "grLightDirDiffuse2", 1 },
+    { "grLightDirDiffuse3", 1 }, { "grLightDirDiffuse4", 1 },
+    { "grLightDirDiffuse5", 1 }, { "grLightDirDiffuse6", 1 },
+    { "grLightDirDiffuse7", 1 }, { "grLightDirDir0", 1 },
+    { "grLightDirDir1", 1 },     { "grLightDirDir2", 1 },
+    { "grLightDirDir3", 1 },     { "grLightDirDir4", 1 },
+    { "grLightDirDir5", 1 },     { "grLightDirDir6", 1 },
+    { "grLightDirDir7", 1 },     { "grLightPtDiffuse0", 1 },
+    { "grLightPtDiffuse1", 1 },  { "grLightPtDiffuse2", 1 },
+    { "grLightPtDiffuse3", 1 },  { "grLightPtDiffuse4", 1 },
+    { "grLightPtDiffuse5", 1 },  { "grLightPtDiffuse6", 1 },
+    { "grLightPtDiffuse7", 1 },  { "grLightPtPos0", 1 },
+    { "grLightPtPos1", 1 },      { "grLightPtPos2", 1 },
+    { "grLightPtPos3", 1 },      { "grLightPtPos4", 1 },
+    { "grLightPtPos5", 1 },      { "grLightPtPos6", 1 },
+    { "grLightPtPos7", 1 },      { "grTexTrans0", 3 },
+    { "grTexTrans1", 3 },        { "grTexTrans2", 3 },
+    { "grTexTrans3", 3 },        { "grTexTrans4", 3 },
+    { "grTexTrans5", 3 },        { "grTexTrans6", 3 },
+    { "grTexTrans7", 3 },        { "grCameraPosition", 1 },
+    { "grModelColor", 1 },       { "grTime", 1 },
+    { "grHazeColor", 1 },        { "grHazeHeight", 1 },
     { "grHazeParams", 1 },       { "grBones", 3 * 67 },
 };
 

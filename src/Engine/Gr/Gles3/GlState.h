@@ -9,8 +9,8 @@ enum : u32 {
     GLSTATE_RS_COUNT            = 64,
     GLSTATE_SAMPLER_STATE_COUNT = 32,
     GLSTATE_TSS_COUNT           = 32,
-    GLSTATE_MAX_STAGES          = 7,  // samplers that keep state blocks
-    GLSTATE_SAMPLER_UNITS       = 8,  // sampler objects on units 0 to 7; the depth sampler is on unit 8
+    GLSTATE_MAX_STAGES          = 7, // samplers that keep state blocks
+    GLSTATE_SAMPLER_UNITS       = 8, // sampler objects on units 0 to 7; the depth sampler is on unit 8
     GLSTATE_DEPTH_UNIT          = 8,
     GLSTATE_NODEF               = 0xFFFFFFFF,
     GLSTATE_UNIFORM_COUNT       = 54, // engine uniform ids; GlUniformId answers this for any other name

@@ -109,7 +109,7 @@ TEST_F(GlStateDevice, RenderStateFromDefaultsMakesTheGlCall) {
         { 20, 9, "glBlendFunc(0x1, " + GlStateHex(GlStateDstColor) + ")" },
         { 19, 12, "glBlendFunc(0x1, 0x0)" }, // unknown blend: one
         { 22, 1, "glDisable(0xb44)" },
-        { 22, 2, "glCullFace(0x405)" },      // clockwise culled: back faces
+        { 22, 2, "glCullFace(0x405)" }, // clockwise culled: back faces
         { 27, 1, "glEnable(0xbe2)" },
         { 55, 3, "glStencilOp(0x1e00, 0x1e00, 0x1e01)" },
         { 55, 7, "glStencilOp(0x1e00, 0x1e00, 0x8507)" },
@@ -150,14 +150,11 @@ struct GlStateAlphaCase {
 };
 
 TEST_F(GlStateDevice, AlphaTestFillsTheDiscardSettings) {
-    const float             ref80 = 128.0f / 255.0f; // 0.50196
+    const float            ref80   = 128.0f / 255.0f; // 0.50196
     const GlStateAlphaCase cases[] = {
-        { 1, 0x80, 7, 1.0f, ref80, false },
-        { 1, 0x80, 4, -1.0f, -ref80, false }, // less-equal: -a < -r discards a > r
-        { 1, 0xFF, 4, -1.0f, -1.0f, false },
-        { 1, 0x80, 5, 1.0f, ref80, true },
-        { 1, 0x80, 2, 1.0f, ref80, true },
-        { 1, 0x80, 8, 0.0f, -1.0f, false },   // always: off
+        { 1, 0x80, 7, 1.0f, ref80, false },  { 1, 0x80, 4, -1.0f, -ref80, false }, // less-equal: -a < -r discards a > r
+        { 1, 0xFF, 4, -1.0f, -1.0f, false }, { 1, 0x80, 5, 1.0f, ref80, true },
+        { 1, 0x80, 2, 1.0f, ref80, true },   { 1, 0x80, 8, 0.0f, -1.0f, false }, // always: off
         { 0, 0x80, 7, 0.0f, -1.0f, false },
     };
     for (const GlStateAlphaCase & c : cases) {
@@ -231,8 +228,8 @@ TEST_F(GlStateDevice, MinAndMipFiltersCombine) {
         { 2, 1, 0x2701 }, { 2, 0, 0x2601 }, { 1, 1, 0x2700 }, { 1, 2, 0x2702 },
         { 3, 2, 0x2703 }, { 1, 0, 0x2600 }, { 9, 1, 0x2600 },
     };
-    const GLuint sampler = context->state.samplers[2];
-    const std::string prefix = "glSamplerParameteri(" + GlStateHex(sampler) + ", 0x2801, ";
+    const GLuint      sampler = context->state.samplers[2];
+    const std::string prefix  = "glSamplerParameteri(" + GlStateHex(sampler) + ", 0x2801, ";
     for (const GlStateMinifyCase & c : cases) {
         const u32 block[] = { (1u << 6) | (1u << 7), c.min, c.mip };
         auto      lines   = Calls([&] { GlShaderApplySamplerStates(context, 2, 3, block); });
@@ -250,9 +247,9 @@ TEST_F(GlStateDevice, DroppedMipFilterCountsAtItsDefault) {
 }
 
 TEST_F(GlStateDevice, AnisotropyIsCappedByTheDriver) {
-    const float saved    = context->maxAnisotropy;
-    const u32   block[]  = { 1u << 10, 16 };
-    const std::string call = "glSamplerParameterf(" + GlStateHex(context->state.samplers[1]) + ", 0x84fe, ";
+    const float       saved   = context->maxAnisotropy;
+    const u32         block[] = { 1u << 10, 16 };
+    const std::string call    = "glSamplerParameterf(" + GlStateHex(context->state.samplers[1]) + ", 0x84fe, ";
 
     context->maxAnisotropy = 8.0f;
     EXPECT_EQ(GlStateLast(Calls([&] { GlShaderApplySamplerStates(context, 1, 2, block); }), call), call + "8)");
@@ -283,8 +280,8 @@ TEST_F(GlStateDevice, ResetMakesTheObjectsAndTheDefaultBlock) {
     EXPECT_EQ(GlStateCount(lines, "glFrontFace(0x901)"), 1u);
     EXPECT_EQ(GlStateCount(lines, "glBindBufferBase(0x8a11, 0x0, " + GlStateHex(context->state.uniformBuffer)), 1u);
     EXPECT_EQ(GlStateCount(lines, "glBindSampler(0x8, " + GlStateHex(context->state.depthSampler) + ")"), 1u);
-    EXPECT_EQ(GlStateCount(lines, "glSamplerParameteri(" + GlStateHex(context->state.depthSampler) + ", 0x884c, 34894)"),
-              1u);
+    EXPECT_EQ(
+        GlStateCount(lines, "glSamplerParameteri(" + GlStateHex(context->state.depthSampler) + ", 0x884c, 34894)"), 1u);
     EXPECT_EQ(GlStateCount(lines, "glSamplerParameteri(" + GlStateHex(context->state.depthSampler) + ", 0x884d, 515)"),
               1u);
     for (float c : Fragment().textureFactor)
@@ -309,7 +306,8 @@ struct GlStateTssCase {
 
 TEST(GlStateDefaults, TablesAnswerTheDeviceDefaults) {
     const GlStateTssCase tss[] = {
-        { 1, 0, 4 }, { 1, 3, 1 }, { 4, 0, 2 }, { 4, 6, 1 }, { 2, 1, 2 }, { 6, 0, 1 }, { 11, 0, 0 }, { 11, 5, 5 }, { 24, 2, 0 },
+        { 1, 0, 4 }, { 1, 3, 1 },  { 4, 0, 2 },  { 4, 6, 1 },  { 2, 1, 2 },
+        { 6, 0, 1 }, { 11, 0, 0 }, { 11, 5, 5 }, { 24, 2, 0 },
     };
     for (const GlStateTssCase & c : tss)
         EXPECT_EQ(GlTssDefault(c.state, c.stage), c.value) << c.state << " stage " << c.stage;
@@ -345,11 +343,24 @@ struct GlStateUniformCase {
 
 TEST(GlStateUniforms, NamesMapToTheirIds) {
     const GlStateUniformCase cases[] = {
-        { "grTime", 49 },         { "grProjection", 0 },      { "grWorldViewProj", 5 },  { "grLightAmbient", 6 },
-        { "grLightDirDiffuse0", 7 }, { "grLightDirDir7", 22 }, { "grLightPtDiffuse3", 26 }, { "grLightPtPos7", 38 },
-        { "grTexTrans0", 39 },    { "grCameraPosition", 47 }, { "grHazeParams", 52 },    { "grBones", 53 },
-        { "Time", 54 },           { "grNothing", 54 },        { "grTime2", 54 },         { "gr", 54 },
-        { "", 54 },               { "xgrTime", 54 },
+        { "grTime", 49 },
+        { "grProjection", 0 },
+        { "grWorldViewProj", 5 },
+        { "grLightAmbient", 6 },
+        { "grLightDirDiffuse0", 7 },
+        { "grLightDirDir7", 22 },
+        { "grLightPtDiffuse3", 26 },
+        { "grLightPtPos7", 38 },
+        { "grTexTrans0", 39 },
+        { "grCameraPosition", 47 },
+        { "grHazeParams", 52 },
+        { "grBones", 53 },
+        { "Time", 54 },
+        { "grNothing", 54 },
+        { "grTime2", 54 },
+        { "gr", 54 },
+        { "", 54 },
+        { "xgrTime", 54 },
     };
     for (const GlStateUniformCase & c : cases)
         EXPECT_EQ(GlUniformId(c.name), c.id) << c.name;
