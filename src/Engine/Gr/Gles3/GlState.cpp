@@ -593,6 +593,20 @@ void GlShaderResetStates (GlContext * context) {
         GlFragmentBlockUpload(context);
 }
 
+void GlStateRelease (GlContext * context) {
+    GlStateBlock & s = context->state;
+    if (!s.uniformBuffer)
+        return;
+    glDeleteSamplers(GLSTATE_SAMPLER_UNITS, s.samplers);
+    glDeleteSamplers(1, &s.depthSampler);
+    // Every reset makes a new buffer, so the old one goes with the samplers.
+    glDeleteBuffers(1, &s.uniformBuffer);
+    memset(s.samplers, 0, sizeof(s.samplers));
+    s.depthSampler       = 0;
+    s.uniformBuffer      = 0;
+    s.boundUniformBuffer = 0;
+}
+
 //============================================================================
 // Engine uniforms
 //============================================================================

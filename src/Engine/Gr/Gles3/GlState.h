@@ -64,3 +64,6 @@ u32          GlUniformId (const char * name);
 u32          GlUniformVec4Count (u32 id);
 
 // GlShaderResetStates (GlShader.h) makes the GL objects and puts everything back to the defaults.
+// Deletes the sampler objects and the uniform buffer of the last reset (with the shader objects' release);
+// nothing when no reset made them.
+void GlStateRelease (GlContext * context);

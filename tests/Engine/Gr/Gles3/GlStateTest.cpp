@@ -297,6 +297,17 @@ TEST_F(GlStateDevice, ResetMakesTheObjectsAndTheDefaultBlock) {
         EXPECT_EQ(c, 0.0f);
 }
 
+TEST_F(GlStateDevice, ReleaseDeletesWhatTheResetMade) {
+    const GLuint buffer = context->state.uniformBuffer;
+    ASSERT_NE(buffer, 0u);
+    auto lines = Calls([&] { GlStateRelease(context); });
+    EXPECT_EQ(GlStateCount(lines, "glDeleteSamplers(8, "), 1u);
+    EXPECT_EQ(GlStateCount(lines, "glDeleteSamplers(1, "), 1u);
+    EXPECT_EQ(GlStateCount(lines, "glDeleteBuffers(1, "), 1u);
+    EXPECT_TRUE(Calls([&] { GlStateRelease(context); }).empty()) << "nothing left to delete";
+    GlShaderResetStates(context); // the device's own release at the end finds objects again
+}
+
 //============================================================================
 // Defaults, assertions and uniform names (no device)
 //============================================================================
