@@ -1,5 +1,5 @@
-// GlState: the OpenGL ES 3 back-end's render, sampler and texture-stage states, kept in Direct3D 9 terms and
-// turned into GL calls and the fragment uniform block, and the names of the engine uniforms.
+// GlState: Direct3D 9 render and sampler states turned into GL calls and the fragment uniform block.
+// It also holds the texture-stage defaults and the names of the engine uniforms.
 #pragma once
 
 #include "Base/Rtl/Types.h"

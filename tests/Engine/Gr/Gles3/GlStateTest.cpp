@@ -1,5 +1,5 @@
-// GlStateTest: render and sampler states turned into GL calls and the fragment uniform block, on a device of
-// the stand-in, and the engine uniform names.
+// GlStateTest: tests of the render and sampler state translation and the engine uniform names.
+// The translation runs on a device of the stand-in, whose record shows the GL calls.
 #include "Engine/Gr/Gles3/GlState.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlShader.h"
