@@ -5,6 +5,7 @@
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/Gles3/GlApi.h"
+#include "Engine/Gr/Gles3/GlState.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 
 // The flags word this back-end reports for its only adapter.
@@ -87,6 +88,8 @@ struct GlContext {
     GLuint                bufferActiveArray; // the bound vertex array object
     TArray<GlGeosetArray> dynasetArrays;     // by dynamic vertex set id
     TArray<GlGeosetArray> geosetArrays;      // by geometry set id
+
+    GlStateBlock state; // render, sampler and fragment-block state (GlState)
 };
 
 // Runs one record; *consumed receives the bytes it covers.

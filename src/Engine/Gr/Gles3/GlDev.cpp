@@ -200,8 +200,12 @@ static void RunUpdate (GlContext * context, u32 flags, bool applyAll) {
 
     if (flags & 0x24000) {
         context->shaderOption = GetMetricOr(context, GR_METRIC_SHADER_OPTION, 0) != 0;
-        GlShaderReleaseAll(context);
-        GlShaderResetStates(context);
+        // The reset talks to GL: without a surface no context is current, and the next surface's
+        // creation resets anyway.
+        if (context->devSurface) {
+            GlShaderReleaseAll(context);
+            GlShaderResetStates(context);
+        }
     }
     if (flags & 0x1000)
         context->shaderQuality = (i32)GetMetricOr(context, GR_METRIC_SHADER_QUALITY, 3);

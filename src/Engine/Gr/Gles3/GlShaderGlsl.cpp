@@ -22,12 +22,15 @@ static const char s_renderStateBlock[] = "layout (std140) uniform GlFragmentRend
                                          "} gr_fragmentRenderState;\n"
                                          "uniform highp sampler2DShadow s_fragmentDepth;\n";
 
+// The alpha test keeps x * alpha >= y: x = 1 and y = reference for greater-equal, x = -1 and
+// y = -reference for less-equal (GlState writes them).
 // The depthUV line has no line break of its own: the compilers read the two
 // statements on one line the same.
 static const char s_fragmentEpilogue[] =
     "    // Handle alpha testing\n"
     "    if (gr_fragmentRenderState.discardSettings.x != 0.0) {\n"
-    "       if (fragColor.a < gr_fragmentRenderState.discardSettings.y) {\n"
+    "       if (gr_fragmentRenderState.discardSettings.x * fragColor.a <"
+    " gr_fragmentRenderState.discardSettings.y) {\n"
     "            discard;\n"
     "       }\n"
     "    }\n"

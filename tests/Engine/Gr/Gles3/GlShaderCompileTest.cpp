@@ -215,7 +215,8 @@ TEST_F(GlCompileTest, RefusedTextsAndBytecodeAnswerZero) {
 
 // Only the given length of the text is source: what follows it is never read.
 TEST_F(GlCompileTest, LengthBoundsTheText) {
-    std::string text = std::string(s_glCompileFlatFragment) + "this is not GLSL";
+    std::string text = s_glCompileFlatFragment;
+    text.append("this is not GLSL");
     const GLuint shader = GlShaderCompile(GL_FRAGMENT_SHADER, (int)strlen(s_glCompileFlatFragment), text.c_str());
     EXPECT_NE(shader, 0u);
     glDeleteShader(shader);

@@ -116,7 +116,8 @@ TEST(GlslXlat, RenderStateBlockAndEpilogueAreTheFixedTexts) {
                  "} gr_fragmentRenderState;\nuniform highp sampler2DShadow s_fragmentDepth;\n");
     EXPECT_STREQ(GlShaderGlslFragmentEpilogue(),
                  "    // Handle alpha testing\n    if (gr_fragmentRenderState.discardSettings.x != 0.0) {\n"
-                 "       if (fragColor.a < gr_fragmentRenderState.discardSettings.y) {\n            discard;\n"
+                 "       if (gr_fragmentRenderState.discardSettings.x * fragColor.a < "
+                 "gr_fragmentRenderState.discardSettings.y) {\n            discard;\n"
                  "       }\n    }\n    // Handle fragment depth testing\n"
                  "    if (gr_fragmentRenderState.discardSettings.z != 0.0) {\n"
                  "        vec2 depthUV = gl_FragCoord.xy / vec2(textureSize(s_fragmentDepth, 0));"
