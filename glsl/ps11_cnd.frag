@@ -21,7 +21,7 @@ void main () {
     fragColor.xyzw = (mix((v_output1.xyzw), (v_output0.xyzw), bvec4((r1.xyzw).w > 0.5))).xyzw;
     // Handle alpha testing
     if (gr_fragmentRenderState.discardSettings.x != 0.0) {
-       if (fragColor.a < gr_fragmentRenderState.discardSettings.y) {
+       if (gr_fragmentRenderState.discardSettings.x * fragColor.a < gr_fragmentRenderState.discardSettings.y) {
             discard;
        }
     }

@@ -29,7 +29,7 @@ void main () {
     fragColor.w = clamp(((v_output0.wwww) * (s0.wwww) + (1.0 - v_output1.wwww)).x, 0.0, 1.0);
     // Handle alpha testing
     if (gr_fragmentRenderState.discardSettings.x != 0.0) {
-       if (fragColor.a < gr_fragmentRenderState.discardSettings.y) {
+       if (gr_fragmentRenderState.discardSettings.x * fragColor.a < gr_fragmentRenderState.discardSettings.y) {
             discard;
        }
     }

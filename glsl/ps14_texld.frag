@@ -25,7 +25,7 @@ void main () {
     fragColor.xyzw = (mix(fragColor.xyzw, v_output0.xyzw, vec4(lessThan(r1.xyzw, vec4(0.0))))).xyzw;
     // Handle alpha testing
     if (gr_fragmentRenderState.discardSettings.x != 0.0) {
-       if (fragColor.a < gr_fragmentRenderState.discardSettings.y) {
+       if (gr_fragmentRenderState.discardSettings.x * fragColor.a < gr_fragmentRenderState.discardSettings.y) {
             discard;
        }
     }

@@ -45,7 +45,7 @@ void main () {
     fragColor.xyzw = clamp((r3.xyzw).xyzw, 0.0, 1.0);
     // Handle alpha testing
     if (gr_fragmentRenderState.discardSettings.x != 0.0) {
-       if (fragColor.a < gr_fragmentRenderState.discardSettings.y) {
+       if (gr_fragmentRenderState.discardSettings.x * fragColor.a < gr_fragmentRenderState.discardSettings.y) {
             discard;
        }
     }

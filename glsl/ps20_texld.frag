@@ -24,7 +24,7 @@ void main () {
     fragColor.xyzw = (r1.xyzw).xyzw;
     // Handle alpha testing
     if (gr_fragmentRenderState.discardSettings.x != 0.0) {
-       if (fragColor.a < gr_fragmentRenderState.discardSettings.y) {
+       if (gr_fragmentRenderState.discardSettings.x * fragColor.a < gr_fragmentRenderState.discardSettings.y) {
             discard;
        }
     }

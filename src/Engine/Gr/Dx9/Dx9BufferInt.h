@@ -78,8 +78,3 @@ void DxBufferUnlock (DxBufferAlloc * alloc);
 // Puts a range on the release list: it is freed at the next frame.
 void DxBufferRelease (DxContext * context, DxBufferAlloc * alloc);
 
-// Orders the triangles of indices (indexCount / 3 of them; a trailing one or two indices stay) back to front
-// by the per-vertex depths: descending key, then ascending indices. sortBits picks the key (the lowest set
-// sort bit wins): the least, the sum or the greatest depth of the three vertices. An index past vertexCount
-// reads depth 0.
-void Dx9BufferSortTriangles (u16 * indices, u32 indexCount, const float * depths, u32 vertexCount, u32 sortBits);

@@ -5,6 +5,7 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
+#include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Gles3/GlApi.h"
 #include "Engine/Gr/Gles3/GlBind.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
@@ -259,113 +260,15 @@ void GlBufferBind (GlContext * context, bool dynamic, u32 id, GlBufferAlloc * ve
 //============================================================================
 // Triangle depth sort
 //============================================================================
-namespace {
-struct SortTri {
-    float key;
-    u16   index[3];
-};
-} // namespace
-
-// Scratch arrays of the sort, kept between calls.
-static TArray<SortTri> s_sortTris;
-static TArray<u16>     s_sortIndices;
-static TArray<float>   s_sortDepths;
-
-// a goes before b: the farther first, ties by ascending indices so that the order never depends on the input's.
-static inline bool TriBefore (const SortTri & a, const SortTri & b) {
-    if (a.key != b.key)
-        return a.key > b.key;
-    if (a.index[0] != b.index[0])
-        return a.index[0] < b.index[0];
-    if (a.index[1] != b.index[1])
-        return a.index[1] < b.index[1];
-    return a.index[2] < b.index[2];
-}
-
-static inline void SwapTris (SortTri * a, SortTri * b) {
-    SortTri t = *a;
-    *a        = *b;
-    *b        = t;
-}
-
-// Quicksort with the middle triangle as pivot; the larger part waits on the stack while the smaller goes
-// first, so that 32 ranges cover any count a u32 can hold.
-static void SortTris (SortTri * tris, u32 count) {
-    struct Range {
-        u32 first, last;
-    };
-    Range stack[32];
-    u32   depth = 0;
-    u32   first = 0, last = count - 1;
-    for (;;) {
-        while (last > first) {
-            SwapTris(&tris[first], &tris[first + (last - first) / 2]);
-            const SortTri pivot = tris[first];
-            u32           i = first, j = last + 1;
-            for (;;) {
-                do
-                    ++i;
-                while (i <= last && TriBefore(tris[i], pivot));
-                do
-                    --j;
-                while (TriBefore(pivot, tris[j]));
-                if (i >= j)
-                    break;
-                SwapTris(&tris[i], &tris[j]);
-            }
-            SwapTris(&tris[first], &tris[j]);
-            // [first, j - 1] and [j + 1, last]; the pivot sits at j. Parts of one triangle are sorted.
-            const u32 leftCount  = j - first;
-            const u32 rightCount = last - j;
-            ASSERT(depth < 32);
-            if (leftCount >= rightCount) {
-                if (leftCount > 1)
-                    stack[depth++] = { first, j - 1 };
-                if (rightCount < 2)
-                    break;
-                first = j + 1;
-            }
-            else {
-                if (rightCount > 1)
-                    stack[depth++] = { j + 1, last };
-                if (leftCount < 2)
-                    break;
-                last = j - 1;
-            }
-        }
-        if (!depth)
-            return;
-        --depth;
-        first = stack[depth].first;
-        last  = stack[depth].last;
-    }
-}
+// Scratch arrays of the sorted index ranges, kept between calls.
+static TArray<u16>   s_sortIndices;
+static TArray<float> s_sortDepths;
 
 void GlBufferSortTriangles (u16 * indices, u32 indexCount, const float * depths, u32 vertexCount, u32 mode) {
     const u32 func = mode == 0x20000 || mode == 0x40000 || mode == 0x80000 ? mode : 0;
     ASSERT(func);
-    if (indexCount < 6)
-        return;
-    const u32 triCount = indexCount / 3;
-    s_sortTris.SetCount(triCount);
-    SortTri * tris = s_sortTris.Data();
-    for (u32 t = 0; t < triCount; ++t) {
-        float d[3];
-        for (u32 k = 0; k < 3; ++k) {
-            tris[t].index[k] = indices[3 * t + k];
-            d[k]             = indices[3 * t + k] < vertexCount ? depths[indices[3 * t + k]] : 0.0f;
-        }
-        if (func == 0x20000)
-            tris[t].key = d[0] < d[1] ? (d[0] < d[2] ? d[0] : d[2]) : (d[1] < d[2] ? d[1] : d[2]);
-        else if (func == 0x40000)
-            tris[t].key = d[0] + d[1] + d[2];
-        else
-            tris[t].key = d[0] > d[1] ? (d[0] > d[2] ? d[0] : d[2]) : (d[1] > d[2] ? d[1] : d[2]);
-    }
-    SortTris(tris, triCount);
-    for (u32 t = 0; t < triCount; ++t)
-        for (u32 k = 0; k < 3; ++k)
-            indices[3 * t + k] = tris[t].index[k];
+    // The same order as on Direct3D 9: farthest first, ties by ascending indices.
+    Dx9BufferSortTriangles(indices, indexCount, depths, vertexCount, func);
 }
 
 //============================================================================
