@@ -13,6 +13,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
 #include "GrTestBackend.h"
+#include "GrTestShaderRecords.h"
 #include "GrTestContext.h"
 #include "TestUtil.h"
 
@@ -767,48 +768,17 @@ TEST_F(PostFrame, SurfacesFollowTheBackBuffer) {
 //============================================================================
 // The pass materials: what the material reader and the shader tools make of them
 //============================================================================
-struct PostShaderView {
-    std::vector<u32>         tokens;
-    std::vector<std::string> names;
-    std::vector<u32>         registers;
-};
+typedef GrTestShaderView PostShaderView;
 
 static i64 PostFollow (const u8 * base, i64 field) {
-    i32 offset;
-    memcpy(&offset, base + field, 4);
-    return field + offset;
+    return GrTestChunkFollow(base, field);
 }
 static u32 PostWord (const u8 * base, i64 pos) {
-    u32 word;
-    memcpy(&word, base + pos, 4);
-    return word;
+    return GrTestChunkWord(base, pos);
 }
 
-// The shader records of a validated chunk, read by the chunk's layout.
 static std::vector<PostShaderView> PostShaders (const void * chunk) {
-    const u8 *                  d = IGrMatChunkData(chunk);
-    std::vector<PostShaderView> out;
-    u32                         count = PostWord(d, 8);
-    i64                         table = PostFollow(d, 12);
-    for (u32 i = 0; i < count; ++i) {
-        i64            rec = PostFollow(d, table + 4 * i);
-        PostShaderView view;
-        u32            tokens = PostWord(d, rec + 8);
-        i64            at     = PostFollow(d, rec + 12);
-        for (u32 t = 0; t < tokens; ++t)
-            view.tokens.push_back(PostWord(d, at + 4 * t));
-        u32 constants = PostWord(d, rec + 16);
-        if (constants) {
-            i64 regs  = PostFollow(d, rec + 20);
-            i64 names = PostFollow(d, rec + 24);
-            for (u32 c = 0; c < constants; ++c) {
-                view.registers.push_back(PostWord(d, regs + 4 * c));
-                view.names.push_back((const char *)d + PostFollow(d, names + 4 * c));
-            }
-        }
-        out.push_back(view);
-    }
-    return out;
+    return GrTestShaderRecords(chunk);
 }
 
 struct PostPassCase {

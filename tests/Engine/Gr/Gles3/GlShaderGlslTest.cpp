@@ -4,6 +4,9 @@
 #include "Base/Rtl/Array.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrMatFile.h"
+#include "Engine/Gr/GrPostProc.h"
+#include "../GrTestShaderRecords.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -840,6 +843,35 @@ TEST(GlslXlat, GeneratedVertexShadersAndPixelShadersAreWrittenOut) {
         ASSERT_TRUE(GlslXlatRun(p, &text)) << model.name;
         EXPECT_FALSE(GlslHas(text, "#error")) << model.name << "\n" << text;
         GlslWrite(dir, model.name, text);
+    }
+}
+
+// The post-processing passes' own shaders (each material file holds a pixel and a vertex shader) translate
+// without #error lines; the validator step compiles what is written here.
+TEST(GlslXlat, PostProcessingPassShadersTranslate) {
+    const std::string dir = GlslOutDir();
+    for (u32 pass = 0; pass < POST_PASSES; ++pass) {
+        SCOPED_TRACE(pass);
+        u32          bytes = 0;
+        const void * data  = PostProcPassData(pass, &bytes);
+        const void * chunk = IGrMatFindChunkInBytes(data, bytes, GR_MATFILE_CHUNK_DX9S);
+        ASSERT_NE(chunk, nullptr);
+        std::vector<GrTestShaderView> shaders = GrTestShaderRecords(chunk);
+        ASSERT_FALSE(shaders.empty());
+        for (size_t i = 0; i < shaders.size(); ++i) {
+            GlslXlatProgram p;
+            p.tokens = shaders[i].tokens;
+            p.names  = shaders[i].names;
+            p.ranges = shaders[i].registers;
+            p.fvf    = GR_FVF_POSITION | GR_FVF_TEXCOORD0;
+            std::string text;
+            ASSERT_TRUE(GlslXlatRun(p, &text)) << "shader " << i;
+            EXPECT_FALSE(GlslHas(text, "#error")) << "shader " << i << "\n" << text;
+            char name[32];
+            snprintf(name, sizeof(name), "post%02u_%u.%s", pass, (unsigned)i,
+                     GlShaderGlslIsFragment(p.tokens[0]) ? "frag" : "vert");
+            GlslWrite(dir, name, text);
+        }
     }
 }
 
