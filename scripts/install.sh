@@ -20,6 +20,7 @@ libz-mingw-w64-dev
 clang-14
 libclang-rt-14-dev
 python3
+python3-numpy
 fonts-dejavu-core
 glslang-tools
 "

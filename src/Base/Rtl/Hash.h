@@ -16,6 +16,8 @@ u32 StrHashA (const char * str, size_t maxChars = STR_UNBOUNDED);
 // StrHash with 'a'..'z' folded to 'A'..'Z'; no other character is folded.
 u32 StrHashI (const wchar_t * str, size_t maxChars = STR_UNBOUNDED);
 u32 HashData (const void * data, unsigned bytes);
+// HashData carried on from an earlier hash, so that several ranges hash as one.
+u32 HashDataContinue (u32 hash, const void * data, size_t bytes);
 // HashData of the value's four bytes, least significant first.
 u32 HashDword (u32 value);
 

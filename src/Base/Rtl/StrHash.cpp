@@ -94,12 +94,15 @@ u32 StrHashI (const wchar_t * str, size_t chars) {
     return r;
 }
 
-u32 HashData (const void * data, unsigned bytes) {
+u32 HashDataContinue (u32 hash, const void * data, size_t bytes) {
     const u8 * p = (const u8 *)data;
-    u32 a = STR_HASH_R;
-    for (unsigned i = 0; i < bytes; ++i)
-        a += g_hashDataTable[a >> 24] ^ g_hashDataTable[p[i]] ^ (a >> 6);
-    return a;
+    for (size_t i = 0; i < bytes; ++i)
+        hash += g_hashDataTable[hash >> 24] ^ g_hashDataTable[p[i]] ^ (hash >> 6);
+    return hash;
+}
+
+u32 HashData (const void * data, unsigned bytes) {
+    return HashDataContinue(STR_HASH_R, data, bytes);
 }
 
 u32 HashDword (u32 value) {

@@ -12,62 +12,6 @@
 
 #include <stddef.h>
 
-//============================================================================
-// Records
-//============================================================================
-static const void * RecordAt (const i32 * offsetWord) {
-    return (const u8 *)offsetWord + *offsetWord;
-}
-
-const u32 * Dx9ShaderRecordTokens (const DxShaderRecord * record) {
-    return (const u32 *)RecordAt(&record->tokenOffset);
-}
-
-const u32 * Dx9ShaderRecordRegisters (const DxShaderRecord * record) {
-    return (const u32 *)RecordAt(&record->regOffset);
-}
-
-const char * Dx9ShaderRecordName (const DxShaderRecord * record, u32 index) {
-    const i32 * names = (const i32 *)RecordAt(&record->nameOffset);
-    return (const char *)RecordAt(names + index);
-}
-
-// The runtime's byte hash, continued over several ranges without starting again.
-static u32 HashContinue (u32 hash, const void * data, size_t bytes) {
-    const u8 * p = (const u8 *)data;
-    for (size_t i = 0; i < bytes; ++i)
-        hash += g_hashDataTable[hash >> 24] ^ g_hashDataTable[p[i]] ^ (hash >> 6);
-    return hash;
-}
-
-static u32 RecordHash (const DxShaderRecord * record) {
-    u32 hash = HashContinue(0x325D1EAE, Dx9ShaderRecordTokens(record), record->tokenCount * sizeof(u32));
-    if (record->constCount) {
-        hash = HashContinue(hash, Dx9ShaderRecordRegisters(record), record->constCount * sizeof(u32));
-        for (u32 i = 0; i < record->constCount; ++i) {
-            const char * name = Dx9ShaderRecordName(record, i);
-            hash = HashContinue(hash, name, strlen(name) + 1);
-        }
-    }
-    return hash;
-}
-
-static bool RecordEqual (const DxShaderRecord * a, const DxShaderRecord * b) {
-    if (a->tokenCount != b->tokenCount || a->constCount != b->constCount)
-        return false;
-    if (MemCmp(Dx9ShaderRecordTokens(a), Dx9ShaderRecordTokens(b), a->tokenCount * sizeof(u32)))
-        return false;
-    if (!a->constCount)
-        return true;
-    if (MemCmp(Dx9ShaderRecordRegisters(a), Dx9ShaderRecordRegisters(b), a->constCount * sizeof(u32)))
-        return false;
-    for (u32 i = 0; i < a->constCount; ++i) {
-        if (strcmp(Dx9ShaderRecordName(a, i), Dx9ShaderRecordName(b, i)))
-            return false;
-    }
-    return true;
-}
-
 // Engine constants by name, material constants by the id the graphics core gives their name; sorted by
 // id so that the draw code can search it.
 static void BuildConstMap (const DxShaderRecord * record, TArray<u32> * map) {
@@ -188,9 +132,9 @@ u32 Dx9ShaderCacheAdd (DxShaderCache * cache, const DxShaderRecord * shader) {
     ASSERT(shader && shader->tokenCount);
     bool                  isPixel = Dx9ShaderRecordTokens(shader)[0] >= 0xFFFF0000;
     THash<DxShaderData> & table   = isPixel ? cache->pixelDataTable : cache->vertexDataTable;
-    u32                   hash    = RecordHash(shader);
+    u32                   hash    = Dx9ShaderRecordHash(shader);
     DxShaderData * data = (DxShaderData *)table.FindIf(hash, [shader](void * node) {
-        return RecordEqual(((DxShaderData *)node)->record, shader);
+        return Dx9ShaderRecordEqual(((DxShaderData *)node)->record, shader);
     });
     if (!data) {
         data                = new DxShaderData();

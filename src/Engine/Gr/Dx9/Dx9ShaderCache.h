@@ -4,22 +4,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/Dx9/Dx9Int.h"
-
-// A shader as a material's precompiled chunk holds it. Every offset counts in bytes from its own word; the
-// record (size + 8 bytes) holds its bytecode, register table, name table and names.
-struct DxShaderRecord {
-    u32 reserved;
-    u32 size;           // bytes after this word
-    u32 tokenCount;
-    i32 tokenOffset;    // the bytecode; its version token tells pixel (0xFFFF....) from vertex shaders
-    u32 constCount;
-    i32 regOffset;      // one word per constant: register | register count << 16
-    i32 nameOffset;     // one offset per constant, each from its own entry, to a zero-terminated name
-};
-
-const u32 *  Dx9ShaderRecordTokens (const DxShaderRecord * record);
-const u32 *  Dx9ShaderRecordRegisters (const DxShaderRecord * record);
-const char * Dx9ShaderRecordName (const DxShaderRecord * record, u32 index);
+#include "Engine/Gr/Dx9/Dx9ShaderRecord.h"
 
 // A constant map is a sorted run of pairs {constant id, register | register count << 16}: ids below
 // DX9_ENGINE_CONSTS are the engine's, DX9_ENGINE_CONSTS + k is material constant k.

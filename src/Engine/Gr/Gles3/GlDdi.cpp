@@ -152,7 +152,7 @@ DdiResult GlDdiDispatch (u32 deviceIndex, GlContext * context, const DdiCommand 
         case DDI_CMD_CREATE_SHADER:
             if (!context || !context->devContext)
                 return DDI_NO_DEVICE;
-            return GlShaderCreate(context, ((const DdiCmdCreateShader *)record)->shaderId);
+            return GlShaderObjectCreate(context, ((const DdiCmdCreateShader *)record)->shaderId);
 
         case DDI_CMD_TOUCH_TEXTURES:
             if (!context || !context->devContext)

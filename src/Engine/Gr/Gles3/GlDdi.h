@@ -2,9 +2,11 @@
 #pragma once
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/List.h"
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/Gles3/GlApi.h"
+#include "Engine/Gr/Gles3/GlDraw.h"
 #include "Engine/Gr/Gles3/GlState.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 
@@ -16,6 +18,8 @@ struct GlClipPlane {
 };
 
 struct GlBufferAllocator;
+struct GlShaderCache;
+class CGlShader;
 struct GlBufferAlloc;
 
 // A set's vertex array object and the allocations it is set up for and keeps between frames.
@@ -90,6 +94,23 @@ struct GlContext {
     TArray<GlGeosetArray> geosetArrays;      // by geometry set id
 
     GlStateBlock state; // render, sampler and fragment-block state (GlState)
+
+    //------------------------------------------------------------------------
+    // Shader objects and the shader cache (GlShader, GlShaderCache)
+    //------------------------------------------------------------------------
+    TArray<CGlShader *>   shaderArray { 64 };
+    TListBase             shaderList;       // link offset set by the shader code
+    GlShaderCache *       shaderCache;
+
+    //------------------------------------------------------------------------
+    // Draw batches and lights (GlDraw)
+    //------------------------------------------------------------------------
+    GlDrawSelected        drawSelected;
+    GlLight               lights[GL_LIGHT_SLOTS];
+
+    //------------------------------------------------------------------------
+    // Textures and render targets (GlTex)
+    //------------------------------------------------------------------------
 };
 
 // Runs one record; *consumed receives the bytes it covers.

@@ -15,6 +15,9 @@ void GlTexturesSetMipSkip (GlContext *, u32) {}
 bool GlTextureGetSize (GlContext *, u32, u32 *, u32 *) {
     return false;
 }
+void GlTexturesBind (GlContext *, u32, const u32 *, float) {}
+void GlTexturesUnbindAll (GlContext *) {}
+void GlTextureBindUnit (GlContext *, u32, u32, GLuint) {}
 DdiResult GlTextureGetRenderTarget (GlContext *, u32, bool, GLuint * color, GLuint * depth, u32 * width,
                                     u32 * height) {
     *color  = 0;

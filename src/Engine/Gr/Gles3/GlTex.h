@@ -16,5 +16,11 @@ void      GlTexturesSetMipSkip (GlContext * context, u32 levels);
 bool      GlTextureGetSize (GlContext * context, u32 textureId, u32 * width, u32 * height);
 // The colour texture of a target (0 when none, with the answer saying why), its size and, when asked, its
 // depth texture.
+// Binds the textures of ids (DDI_INVALID_ID: none) to units 0 to count - 1 and clears surplus units; a
+// unit whose id is unchanged is left alone. value rides along with the draw code's binds.
+void      GlTexturesBind (GlContext * context, u32 samplerCount, const u32 * ids, float value);
+void      GlTexturesUnbindAll (GlContext * context);
+// type: 0 2-D, 1 volume, 2 cube.
+void      GlTextureBindUnit (GlContext * context, u32 unit, u32 type, GLuint name);
 DdiResult GlTextureGetRenderTarget (GlContext * context, u32 textureId, bool withDepth, GLuint * color,
                                     GLuint * depth, u32 * width, u32 * height);
