@@ -117,9 +117,10 @@ static const Light s_lights[LIGHTS] = {
     { GR_LIGHT_DIRECTIONAL, 0xFFFFF0E0u, 0.5f, 0xFF384048u, 1.0f, { 0.3f, 0.5f, -0.8f }, 0.0f, 0.0f },
     { GR_LIGHT_DIRECTIONAL, 0xFFFF9050u, 0.35f, 0, 0.0f, { -0.9f, 0.2f, -0.3f }, 0.0f, 0.0f },
     { GR_LIGHT_DIRECTIONAL, 0xFF5070FFu, 0.3f, 0xFF100808u, 1.0f, { 0.6f, -0.3f, 0.7f }, 0.0f, 0.0f },
-    { GR_LIGHT_OMNI, 0xFFFF5030u, 1.0f, 0, 0.0f, { -18.0f, -8.0f, 6.0f }, 0.0f, 160.0f },
-    { GR_LIGHT_OMNI, 0xFF30FF60u, 1.0f, 0, 0.0f, { 16.0f, 4.0f, 4.0f }, 0.0f, 96.0f },
-    { GR_LIGHT_OMNI, 0xFF60A0FFu, 6.0f, 0, 0.0f, { 0.0f, 20.0f, 10.0f }, 0.0f, 20.0f },
+    { GR_LIGHT_OMNI, 0xFFFF5030u, 1.0f, 0, 0.0f, { -20.0f, 0.0f, 18.0f }, 0.0f, 160.0f },
+    { GR_LIGHT_OMNI, 0xFF30FF60u, 1.0f, 0, 0.0f, { 18.0f, 10.0f, 16.0f }, 0.0f, 96.0f },
+    // Short reach and bright: where its range ends is a visible edge.
+    { GR_LIGHT_OMNI, 0xFF60A0FFu, 10.0f, 0, 0.0f, { 2.0f, 4.0f, 14.0f }, 0.0f, 18.0f },
 };
 
 static inline void Normalize (float v[3]) {
