@@ -44,8 +44,8 @@ enum : u32 {
     MATERIALS         = 3,
 };
 
-// Lit from the vertex colour (the layer's colour times the lights) and
-// sampled from the layer's texture.
+// The layer modulates (bit 1) with the lit vertex colour as its second
+// argument (bit 5): the texture's colour times the lights.
 const u32 LAYER_FLAGS_LIT = 0x2 | 0x20;
 // The material flag that asks the draws to gather the lights.
 const u32 MATERIAL_FLAGS_LIT = 0x1000000;
@@ -264,7 +264,8 @@ static inline void Describe (Desc * desc) {
 // One record per line: a keyword, then numbers. Floats are written with
 // nine significant digits, which carries every float exactly.
 static inline bool WriteDescription (const Desc & desc, const char * path) {
-    FILE * file = fopen(path, "w");
+    // Binary, so that every platform writes the same bytes.
+    FILE * file = fopen(path, "wb");
     if (!file)
         return false;
     fprintf(file, "size %u %u\n", desc.width, desc.height);
