@@ -13,6 +13,7 @@
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrShader.h"
 
+#include <new>
 #include <stddef.h>
 #include <stdio.h>
 
@@ -156,7 +157,8 @@ GlProgramRecord * GlShaderGetProgram (CGlShader * shader) {
                  shader->m_shaderId, fragment, vertex);
         program = context->shaderCache ? GlShaderGetDefaultProgram(context->shaderCache) : 0;
     }
-    GlProgramRecord * record = (GlProgramRecord *)MEM_ALLOCZ(sizeof(GlProgramRecord));
+    // The link needs its constructor; the value caches keep the allocation's zeros.
+    GlProgramRecord * record = new (MEM_ALLOCZ(sizeof(GlProgramRecord))) GlProgramRecord;
     record->fragmentShader   = fragment;
     record->vertexShader     = vertex;
     record->program          = program;
@@ -182,6 +184,18 @@ GlProgramRecord * GlShaderGetProgram (CGlShader * shader) {
     return record;
 }
 
+u32 GlShaderLightKey (const GlContext * context, u32 shaderFlags, u32 features, u32 dirLights, u32 pointLights) {
+    // The wrap term of the lighting.
+    if (shaderFlags & 0x800)
+        features += 8;
+    u32 haze;
+    if (!context->fogEnabled || (shaderFlags & 0x100))
+        haze = 2;
+    else
+        haze = context->hazeEnabled ? 1 : 0;
+    return ((haze | features << 2) << 6) | ((pointLights << 3) & 0x38) | (dirLights & 7);
+}
+
 bool GlShaderSetupProgram (GlContext * context, u32 shaderId, u32 shaderFlags, u32 pass, u32 vertexFormat,
                            u32 dirLights, u32 pointLights, const void * constants, u32 constantCount,
                            u32 * uniformLocations) {
@@ -192,15 +206,7 @@ bool GlShaderSetupProgram (GlContext * context, u32 shaderId, u32 shaderFlags, u
     u32         vertexShaderId = 0, features = 0, texGenCount = 0;
     const u32 * texGen         = nullptr;
     shader->GetVertexInputs(pass, &vertexShaderId, &features, &texGenCount, &texGen);
-    // The wrap term of the lighting.
-    if (shaderFlags & 0x800)
-        features += 8;
-    u32 haze;
-    if (!context->fogEnabled || (shaderFlags & 0x100))
-        haze = 2;
-    else
-        haze = context->hazeEnabled ? 1 : 0;
-    u32 lightKey = ((haze | features << 2) << 6) | ((pointLights << 3) & 0x38) | (dirLights & 7);
+    u32 lightKey = GlShaderLightKey(context, shaderFlags, features, dirLights, pointLights);
 
     GlDrawSelected &    selected = context->drawSelected;
     const TArray<u32> * bindings = nullptr;
