@@ -278,8 +278,7 @@ static void GlCompileCheck (const GlTestShaderTexts::GlTestShaderText & t, unsig
     const GLuint shader = GlCompileText(type, t.text);
     glDeleteShader(shader);
     if (error) {
-        EXPECT_EQ(shader, 0u) << t.name << " (" << t.source << "): compiled though it holds an #error line\n"
-                              << t.text;
+        EXPECT_EQ(shader, 0u) << t.name << " (" << t.source << "): compiled though it holds an #error line\n" << t.text;
     }
     const std::string clean = error ? GlCompileWithoutErrorLines(t.text) : t.text;
     const GLuint      again = error ? GlCompileText(type, clean) : shader;

@@ -302,22 +302,27 @@ struct GlslUnwrittenCase {
 // the error line stays the text's one fault when a later instruction reads it.
 TEST(GlslXlat, UnwrittenDestinationsAreStillDeclared) {
     const GlslUnwrittenCase cases[] = {
-        { "lit", { kVs11, 16, Dst(T_TEMP, 3), Src(T_TEMP, 2), 1, Dst(T_ATTR, 0), Src(T_TEMP, 3), kEnd },
-          "    vec4 r3 = vec4(0.0);\n", "    v_output0.xyzw = (r3.xyzw).xyzw;\n" },
+        { "lit",
+          { kVs11, 16, Dst(T_TEMP, 3), Src(T_TEMP, 2), 1, Dst(T_ATTR, 0), Src(T_TEMP, 3), kEnd },
+          "    vec4 r3 = vec4(0.0);\n",
+          "    v_output0.xyzw = (r3.xyzw).xyzw;\n" },
         // Two sources passed over before the next instruction.
         { "dst",
           { kVs11, 17, Dst(T_TEMP, 3), Src(T_TEMP, 1), Src(T_TEMP, 2), 1, Dst(T_ATTR, 0), Src(T_TEMP, 3), kEnd },
-          "    vec4 r3 = vec4(0.0);\n", "    v_output0.xyzw = (r3.xyzw).xyzw;\n" },
+          "    vec4 r3 = vec4(0.0);\n",
+          "    v_output0.xyzw = (r3.xyzw).xyzw;\n" },
         // vs_2_0: (p0) mov r4, r1; mov oD0, r4.
         { "predicated",
           { 0xFFFE0200, 0x13000001, Dst(T_TEMP, 4), Src(19, 0, "xxxx"), Src(T_TEMP, 1), 0x02000001, Dst(T_ATTR, 0),
             Src(T_TEMP, 4), kEnd },
-          "    vec4 r4 = vec4(0.0);\n", "    v_output0.xyzw = (r4.xyzw).xyzw;\n" },
+          "    vec4 r4 = vec4(0.0);\n",
+          "    v_output0.xyzw = (r4.xyzw).xyzw;\n" },
         // ps_2_0: texldd r5, t0, s0, t1, t2; mov oC0, r5.
         { "texldd",
           { kPs20, 0x05000000 | 93, Dst(T_TEMP, 5), Src(T_ADDR, 0), Src(T_SAMPLER, 0), Src(T_ADDR, 1), Src(T_ADDR, 2),
             0x02000001, Dst(T_COLOROUT, 0), Src(T_TEMP, 5), kEnd },
-          "    vec4 r5 = vec4(0.0);\n", "    fragColor.xyzw = (r5.xyzw).xyzw;\n" },
+          "    vec4 r5 = vec4(0.0);\n",
+          "    fragColor.xyzw = (r5.xyzw).xyzw;\n" },
     };
     for (const GlslUnwrittenCase & c : cases) {
         GlslXlatProgram p;
