@@ -192,32 +192,36 @@ static CGlTexture * TexCreate (GlContext * context, u32 textureId) {
     TexListReady(context);
     if (!context->texSupportedFormats)
         TexComputeMasks(context);
+    ASSERT_TEXT(!context->texArray[textureId], "!context->texArray[textureId]");
+
+    // What the core has and the format are settled first: a texture the device cannot hold stops here.
+    u32 type = GrDdiTextureGetType(textureId);
+    u32 dims[2];
+    u32 levels = 0, flags = 0, bitsPerPixel = 0;
+    GrDdiTextureGetLevels(textureId, dims, &levels, &flags);
+    bool target = (flags & DDI_TEXTURE_RENDER_TARGET) != 0;
+    u32  mask   = target ? context->texSupportedRenderTargets : context->texSupportedFormats;
+    u32  format = GrTexDdiChooseFormat(textureId, mask, target ? 16 : 0, &bitsPerPixel);
+    ASSERT_TEXT(format != GR_FORMATS, "m_format != GR_FORMATS");
+    if (target)
+        ASSERT_TEXT(context->texSupportedRenderTargets & (1u << format),
+                    "context->texSupportedRenderTargets & (1 << m_format)");
+
     CGlTexture * tex     = new CGlTexture();
     tex->m_glTexture     = 0;
     tex->m_buffer        = nullptr;
     tex->m_context       = context;
     tex->m_depthStencil  = nullptr;
-    tex->m_format        = GR_FORMATS;
-    tex->m_bitsPerPixel  = 0;
-    tex->m_levels        = 0;
-    tex->m_firstLevel    = 0;
+    tex->m_width         = dims[0];
+    tex->m_height        = dims[1];
+    tex->m_flags         = flags;
+    tex->m_format        = format;
+    tex->m_bitsPerPixel  = bitsPerPixel;
     tex->m_lastFrame     = context->frameNumber;
+    tex->m_levels        = levels;
+    tex->m_firstLevel    = 0;
     tex->m_textureId     = textureId;
-    ASSERT_TEXT(!context->texArray[textureId], "!context->texArray[textureId]");
-
-    tex->m_type = GrDdiTextureGetType(textureId);
-    u32 dims[2];
-    GrDdiTextureGetLevels(textureId, dims, &tex->m_levels, &tex->m_flags);
-    tex->m_width  = dims[0];
-    tex->m_height = dims[1];
-
-    bool target = (tex->m_flags & DDI_TEXTURE_RENDER_TARGET) != 0;
-    u32  mask   = target ? context->texSupportedRenderTargets : context->texSupportedFormats;
-    tex->m_format = GrTexDdiChooseFormat(textureId, mask, target ? 16 : 0, &tex->m_bitsPerPixel);
-    ASSERT_TEXT(tex->m_format != GR_FORMATS, "m_format != GR_FORMATS");
-    if (target)
-        ASSERT_TEXT(context->texSupportedRenderTargets & (1u << tex->m_format),
-                    "context->texSupportedRenderTargets & (1 << m_format)");
+    tex->m_type          = type;
     const TexFormat & row = s_texFormats[tex->m_format];
 
     bool keepCopy = tex->m_type == DDI_TEXTURE_2D && !target && !(tex->m_flags & DDI_TEXTURE_TRANSFER_DEVICE);
