@@ -466,7 +466,8 @@ DdiResult GlTexturesUse (GlContext * context, const DdiCmdTouchTextures & cmd) {
 }
 
 DdiResult GlTextureUpdate (GlContext * context, const DdiCmdUpdateTexture & cmd) {
-    CGlTexture * tex = TexFind(context, cmd.textureId);
+    // A device not made yet holds no texture to refresh.
+    CGlTexture * tex = context ? TexFind(context, cmd.textureId) : nullptr;
     if (!tex || !tex->m_glTexture)
         return DDI_OK;
     const TexFormat & row = s_texFormats[tex->m_format];
