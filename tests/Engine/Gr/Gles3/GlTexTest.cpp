@@ -653,6 +653,12 @@ TEST_F(GlTexTest, EqualSizedTargetsShareOneDepthStencil) {
     EXPECT_EQ(2u, sizes);
     GlTextureDestroy(ctx, second);
     EXPECT_EQ(2u, GlTexCount(GlTestStandInTake(), "glDeleteTextures("));
+    // Sizes are known while the objects are.
+    EXPECT_FALSE(GlTextureGetSize(ctx, second, &width, &height));
+    EXPECT_EQ(0u, width + height);
+    EXPECT_TRUE(GlTextureGetSize(ctx, other, &width, &height));
+    EXPECT_EQ(64u, width);
+    EXPECT_EQ(32u, height);
     GlTestStandInSet(0);
     ASSERT_NE(ctx->texDepthHash.Head(), nullptr);
     EXPECT_EQ(ctx->texDepthHash.Head(), ctx->texDepthHash.Tail());
