@@ -25,11 +25,9 @@ static const u32      kFormat    = GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEXC
 
 // Layer sets that differ in their stage operations or coordinate sources.
 static std::vector<CIGrShader *> MakeMaterials () {
-    const i32 firstOps[] = { 0, 3, 5, 6, 7, 11, 13, 14, 15, 2, 8 };
-    const i32 arrays[]   = { 0, 1, 2, -1, -2, -3 };
-    const struct {
-        i32 op, array;
-    } seconds[] = { { -1, 0 }, { 13, 1 }, { 3, 1 }, { 13, -2 } };
+    const i32 firstOps[]                      = { 0, 3, 5, 6, 7, 11, 13, 14, 15, 2, 8 };
+    const i32 arrays[]                        = { 0, 1, 2, -1, -2, -3 };
+    const struct { i32 op, array; } seconds[] = { { -1, 0 }, { 13, 1 }, { 3, 1 }, { 13, -2 } };
     std::vector<CIGrShader *> shaders;
     for (i32 op : firstOps)
         for (i32 array : arrays)
@@ -96,13 +94,13 @@ int main () {
         printf("GlMaterialFirstUse: no OpenGL ES device on the stand-in\n");
         return 1;
     }
-    context->fogEnabled = 0;
-    std::vector<CIGrShader *> materials = MakeMaterials();
-    const u32                 lightKey  = 2 << 6 | 1; // no fog, one directional light
+    context->fogEnabled                     = 0;
+    std::vector<CIGrShader *> materials     = MakeMaterials();
+    const u32                 lightKey      = 2 << 6 | 1; // no fog, one directional light
     int                       shaderCommand = 0;
 
     // The back-end's path, from nothing made: pass records, texts, compiles and links.
-    unsigned drawn = 0;
+    unsigned drawn   = 0;
     auto     backEnd = [&] {
         GlShaderReleaseAll(context);
         GlShaderResetStates(context);
@@ -113,8 +111,8 @@ int main () {
             u32                 samplers, coordCount, passFlags, locations[GLSTATE_UNIFORM_COUNT];
             bool                last;
             u32                 id = IGrShaderGetId(material);
-            if (!GlShaderSelectPass(context, id, 0, &uniforms, &samplers, &layers, &coordCount, &coords,
-                                    &transforms, &passFlags, &last))
+            if (!GlShaderSelectPass(context, id, 0, &uniforms, &samplers, &layers, &coordCount, &coords, &transforms,
+                                        &passFlags, &last))
                 continue;
             context->drawSelected.shader = &shaderCommand;
             drawn += GlShaderSetupProgram(context, id, 0, 0, kFormat, 1, 0, nullptr, 0, locations);
@@ -130,7 +128,7 @@ int main () {
         MaterialTexts(context, IGrShaderGetId(materials[i]), lightKey, &fragments[i], &vertices[i]);
     auto direct = [&] {
         std::vector<std::pair<std::string, GLuint>> compiled;
-        auto compile = [&](GLenum type, const std::string & text) {
+        auto                                        compile = [&] (GLenum type, const std::string & text) {
             for (auto & c : compiled)
                 if (c.first == text)
                     return c.second;
@@ -154,8 +152,7 @@ int main () {
     double directSeconds = BenchTime(direct, 3);
 
     printf("GlMaterialFirstUse: %u of %u materials set up for drawing\n", drawn, (unsigned)materials.size());
-    BenchReport("first use, back-end", backEndSeconds, "compile and link directly", directSeconds,
-                materials.size());
+    BenchReport("first use, back-end", backEndSeconds, "compile and link directly", directSeconds, materials.size());
     printf("goal: ratio at most 1.30\n");
 
     HandleCloseSafe(device);

@@ -68,13 +68,13 @@ enum : u32 {
     BLEND_DESTCOLOR    = 9,
     BLEND_INVDESTCOLOR = 10,
 
-    CMP_LESS         = 2,
-    CMP_LESSEQUAL    = 4,
-    CMP_GREATEREQUAL = 7,
-    CULL_NONE        = 1,
-    CULL_CW          = 2,
-    CULL_CCW         = 3,
-    FILL_WIREFRAME   = 2,
+    CMP_LESS          = 2,
+    CMP_LESSEQUAL     = 4,
+    CMP_GREATEREQUAL  = 7,
+    CULL_NONE         = 1,
+    CULL_CW           = 2,
+    CULL_CCW          = 3,
+    FILL_WIREFRAME    = 2,
     STENCILOP_REPLACE = 3,
     STENCILOP_INCRSAT = 4,
     STENCILOP_DECRSAT = 5,
@@ -99,7 +99,12 @@ enum : u32 {
 };
 
 // What a texture operation is in the stages, and how a pass closed by it blends into the frame.
-enum { FOG_DEVICE, FOG_BLACK, FOG_WHITE, FOG_GREY };
+enum {
+    FOG_DEVICE,
+    FOG_BLACK,
+    FOG_WHITE,
+    FOG_GREY
+};
 struct StageOpInfo {
     u8 top;        // D3DTOP, 0: the fixed-function stages cannot do it
     u8 swap;       // arguments 1 and 2 trade places
@@ -140,10 +145,14 @@ static const StageOpInfo s_ops[GR_TEXOPS] = {
 u32 Dx9ShaderPassFogColor (u32 blendOp, u32 deviceFog) {
     ASSERT(blendOp < GR_TEXOPS);
     switch (s_ops[blendOp].fog) {
-        case FOG_BLACK: return 0;
-        case FOG_WHITE: return 0xFFFFFFFF;
-        case FOG_GREY:  return 0xFF7F7F7F;
-        default:        return deviceFog;
+        case FOG_BLACK:
+            return 0;
+        case FOG_WHITE:
+            return 0xFFFFFFFF;
+        case FOG_GREY:
+            return 0xFF7F7F7F;
+        default:
+            return deviceFog;
     }
 }
 
@@ -240,10 +249,10 @@ static bool StageCompilePass (DxStagePasses * passes, u32 pass, u32 n, const GrS
     // Texture-coordinate generation, textures and transforms, one word per stage. The closing entry has none.
     u32 * words = out.GrowBy(3 * n);
     for (u32 i = 0; i < n; ++i) {
-        const GrStageRecord & s  = stages[i];
-        bool hasTexture          = i + 1 < n && s.texLayer >= 0;
-        bool hasTransform        = i + 1 < n && s.texTransform != -1;
-        u32  gen                 = 0xFFFFFFFF;
+        const GrStageRecord & s            = stages[i];
+        bool                  hasTexture   = i + 1 < n && s.texLayer >= 0;
+        bool                  hasTransform = i + 1 < n && s.texTransform != -1;
+        u32                   gen          = 0xFFFFFFFF;
         if (hasTexture) {
             i32 texArray = s.texArray;
             if (texArray >= 0) {
@@ -251,10 +260,16 @@ static bool StageCompilePass (DxStagePasses * passes, u32 pass, u32 n, const GrS
             }
             else {
                 switch (texArray) {
-                    case -1: gen = 0x2C; break;   // view-space position
-                    case -2: gen = 0x2B; break;   // view-space normal
-                    case -3: gen = 0x2028; break; // view-space reflection, three components
-                    DEFAULT_FATAL(texArray);
+                    case -1:
+                        gen = 0x2C;
+                        break; // view-space position
+                    case -2:
+                        gen = 0x2B;
+                        break; // view-space normal
+                    case -3:
+                        gen = 0x2028;
+                        break; // view-space reflection, three components
+                        DEFAULT_FATAL(texArray);
                 }
             }
             if (s.texFlags & STAGE_PROJECTED) {
@@ -273,14 +288,14 @@ static bool StageCompilePass (DxStagePasses * passes, u32 pass, u32 n, const GrS
         words[2 * n + i] = (u32)s.texTransform + (hasTransform && (s.texFlags & STAGE_TRANSFORM_FLAG) ? 0x100 : 0);
     }
 
-    u32  advanced          = 0;
-    bool advancedFiltering = GrDdiGetModeMetric(params.deviceIndex, GR_METRIC_ADVANCED_OPTION, &advanced)
-                             && advanced == 1;
+    u32  advanced = 0;
+    bool advancedFiltering =
+        GrDdiGetModeMetric(params.deviceIndex, GR_METRIC_ADVANCED_OPTION, &advanced) && advanced == 1;
     bool raisedRef = false;
     for (u32 i = 0; i + 1 < n; ++i) {
         const GrStageRecord & s = stages[i];
-        i32 c = s.colorOp;
-        i32 a = s.alphaOp;
+        i32                   c = s.colorOp;
+        i32                   a = s.alphaOp;
         if (c < 0 || c >= GR_TEXOPS || a < 0 || a >= GR_TEXOPS)
             return false;
         if (!s_ops[c].top || (a != GR_TEXOP_FIRST_EFFECT && !s_ops[a].top))
@@ -304,8 +319,8 @@ static bool StageCompilePass (DxStagePasses * passes, u32 pass, u32 n, const GrS
             raisedRef = (s.texFlags & STAGE_RAISED_ALPHA_REF) != 0;
         }
 
-        u32 samp[32]        = {};
-        u32 sampMask        = 0;
+        u32 samp[32]         = {};
+        u32 sampMask         = 0;
         samp[SAMP_MAGFILTER] = TEXF_LINEAR;
         samp[SAMP_MINFILTER] = TEXF_LINEAR;
         sampMask |= (1u << SAMP_MAGFILTER) | (1u << SAMP_MINFILTER);
@@ -314,8 +329,8 @@ static bool StageCompilePass (DxStagePasses * passes, u32 pass, u32 n, const GrS
             samp[SAMP_MAXANISOTROPY] = params.anisotropy;
             sampMask |= 1u << SAMP_MAXANISOTROPY;
         }
-        bool mipPoint = (!params.trilinear && !(s.texFlags & STAGE_MIP_LINEAR) && !advancedFiltering)
-                        || (s.texFlags & STAGE_MIP_POINT);
+        bool mipPoint = (!params.trilinear && !(s.texFlags & STAGE_MIP_LINEAR) && !advancedFiltering) ||
+                        (s.texFlags & STAGE_MIP_POINT);
         samp[SAMP_MIPFILTER] = mipPoint ? TEXF_POINT : TEXF_LINEAR;
         sampMask |= 1u << SAMP_MIPFILTER;
         if (s.texFlags & (STAGE_LOD_BIAS_DOWN | STAGE_LOD_BIAS_UP)) {
@@ -336,16 +351,16 @@ static bool StageCompilePass (DxStagePasses * passes, u32 pass, u32 n, const GrS
                 sampMask |= 1u << SAMP_ADDRESSV;
             }
         }
-        StagePutBlock(&out, tssMask, tss, [&params, i](u32 state) { return params.stageDefault(i, state); });
+        StagePutBlock(&out, tssMask, tss, [&params, i] (u32 state) { return params.stageDefault(i, state); });
         StagePutBlock(&out, sampMask, samp, params.samplerDefault);
         // The words may have moved with the blocks.
         words = out.Data() + base + 3;
     }
 
     // The frame blend of the closing operation and the pass's raster states.
-    u32 rs[RS_COUNT] = {};
-    u64 rsMask       = 0;
-    auto set         = [&rs, &rsMask](u32 state, u32 value) {
+    u32  rs[RS_COUNT] = {};
+    u64  rsMask       = 0;
+    auto set          = [&rs, &rsMask] (u32 state, u32 value) {
         rs[state] = value;
         rsMask |= 1ull << state;
     };
@@ -405,7 +420,7 @@ static bool StageBuildPass (DxStagePasses * passes, u32 shaderId, u32 pass, cons
     ASSERT_TEXT(pass < DX_STAGE_MAX_PASSES, "pass < SHADER_MAX_PASSES");
     ASSERT_TEXT(passes->stageCount[pass] <= DX_STAGE_MAX_STAGES, "m_stageCount[pass] <= SHADER_MAX_STAGES");
     ASSERT_TEXT(!passes->stateOffset[pass], "!m_stateOffset[pass]");
-    u32 budget = params.budget < (u32)DX_STAGE_MAX_STAGES ? params.budget : (u32)DX_STAGE_MAX_STAGES;
+    u32 budget                = params.budget < (u32)DX_STAGE_MAX_STAGES ? params.budget : (u32)DX_STAGE_MAX_STAGES;
     passes->stateOffset[pass] = passes->data.Count();
     // A budget below two leaves no room for a texture stage and the closing entry.
     for (; budget >= 2; --budget) {
@@ -415,7 +430,8 @@ static bool StageBuildPass (DxStagePasses * passes, u32 shaderId, u32 pass, cons
         if (!GrDdiGetShaderPassData(shaderId, pass, passes->stageCount, stages, &shaderFlags, &layerMask, &last))
             return false;
         u32 n = passes->stageCount[pass];
-        if (n <= budget && StageCompilePass(passes, pass, n, stages, shaderFlags, params) && params.stageLimit >= n - 1) {
+        if (n <= budget && StageCompilePass(passes, pass, n, stages, shaderFlags, params) &&
+            params.stageLimit >= n - 1) {
             *lastPass = last;
             passes->layerMask |= layerMask;
             return true;

@@ -29,9 +29,9 @@ struct DxStagePassParams {
     bool refuseBump;  // the device's stages cannot bump-map (op 23)
     bool halfTexel;   // the upcall's pass flag bit 31 becomes DX_PASS_HALF_TEXEL
     // The back-end's state defaults: only values that differ from them are stored.
-    u32 (*renderDefault) (u32 state);
-    u32 (*samplerDefault) (u32 state);
-    u32 (*stageDefault) (u32 stage, u32 state);
+    u32 (*renderDefault)(u32 state);
+    u32 (*samplerDefault)(u32 state);
+    u32 (*stageDefault)(u32 stage, u32 state);
 };
 
 // Every pass of one stage-based shader. A record: blend op, pass flags, light word, then n generation, n

@@ -20,7 +20,7 @@
 // What glGetUniformBlockIndex answers for a block the program lacks (GL_INVALID_INDEX).
 static const GLuint NO_BLOCK_INDEX = 0xFFFFFFFFu;
 
-CGlShader::CGlShader (GlContext * context, u32 shaderId)
+CGlShader::CGlShader(GlContext * context, u32 shaderId)
     : m_context(context), m_shaderId(shaderId), m_pass(0), m_programs((u32)offsetof(GlProgramRecord, link)) {
     m_programs.HashSetSlotCount(8);
     // The context is made zero-filled; the first object tells its list where the link lies.
@@ -32,10 +32,10 @@ CGlShader::CGlShader (GlContext * context, u32 shaderId)
     context->shaderList.LinkTail(this);
 }
 
-CGlShader::~CGlShader () {
+CGlShader::~CGlShader() {
     ASSERT(m_context->shaderArray[m_shaderId] == this);
     m_context->shaderArray[m_shaderId] = nullptr;
-    GLuint keep = m_context->shaderCache ? GlShaderGetDefaultProgram(m_context->shaderCache) : 0;
+    GLuint keep                        = m_context->shaderCache ? GlShaderGetDefaultProgram(m_context->shaderCache) : 0;
     while (GlProgramRecord * record = m_programs.Head()) {
         m_programs.HashRemove(record);
         if (record->program && record->program != keep)
@@ -94,8 +94,8 @@ void GlShaderDestroy (GlContext * context, u32 shaderId) {
     ASSERT_TEXT(!context->shaderArray[shaderId], "context->shaderArray[shaderId] == NULL");
 }
 
-u32 GlShaderSelectPass (GlContext * context, u32 shaderId, u32 pass, const TArray<u32> ** uniforms,
-                        u32 * samplerCount, const u32 ** samplerLayers, u32 * texCoordCount, const u32 ** texCoords,
+u32 GlShaderSelectPass (GlContext * context, u32 shaderId, u32 pass, const TArray<u32> ** uniforms, u32 * samplerCount,
+                        const u32 ** samplerLayers, u32 * texCoordCount, const u32 ** texCoords,
                         const u32 ** texTransforms, u32 * passFlags, bool * lastPass) {
     CGlShader * shader = GlShaderGet(context, shaderId);
     u32         count  = shader->GetPassCount();
@@ -135,15 +135,15 @@ static u32 ProgramHash (GLuint fragmentShader, GLuint vertexShader) {
 }
 
 GlProgramRecord * GlShaderGetProgram (CGlShader * shader) {
-    GlContext *      context  = shader->m_context;
-    GlDrawSelected & selected = context->drawSelected;
+    GlContext *      context       = shader->m_context;
+    GlDrawSelected & selected      = context->drawSelected;
     u32              pixelShaderId = 0, samplerCount = 0;
     shader->GetPassSamplers(shader->m_pass, &pixelShaderId, &samplerCount);
 
     GLuint fragment = selected.fragmentShader;
     GLuint vertex   = selected.vertexShader;
     u32    hash     = ProgramHash(fragment, vertex);
-    void * found    = shader->m_programs.FindIf(hash, [fragment, vertex](const void * node) {
+    void * found    = shader->m_programs.FindIf(hash, [fragment, vertex] (const void * node) {
         const GlProgramRecord * r = (const GlProgramRecord *)node;
         return r->fragmentShader == fragment && r->vertexShader == vertex;
     });
@@ -204,16 +204,15 @@ bool GlShaderSetupProgram (GlContext * context, u32 shaderId, u32 shaderFlags, u
     ASSERT(shader);
 
     u32         vertexShaderId = 0, features = 0, texGenCount = 0;
-    const u32 * texGen         = nullptr;
+    const u32 * texGen = nullptr;
     shader->GetVertexInputs(pass, &vertexShaderId, &features, &texGenCount, &texGen);
     u32 lightKey = GlShaderLightKey(context, shaderFlags, features, dirLights, pointLights);
 
     GlDrawSelected &    selected = context->drawSelected;
     const TArray<u32> * bindings = nullptr;
-    GLuint vertexShader = context->shaderCache
-                              ? GlShaderGetVertex(context->shaderCache, &bindings, vertexShaderId, lightKey,
-                                                  vertexFormat, texGenCount, texGen, 67)
-                              : 0;
+    GLuint vertexShader = context->shaderCache ? GlShaderGetVertex(context->shaderCache, &bindings, vertexShaderId,
+                                                                   lightKey, vertexFormat, texGenCount, texGen, 67)
+                                               : 0;
     // The cache has said once for this key why nothing compiles; the item is skipped rather than drawn
     // with another item's vertex shader.
     if (!vertexShader)
@@ -230,8 +229,8 @@ bool GlShaderSetupProgram (GlContext * context, u32 shaderId, u32 shaderFlags, u
         glUseProgram(program->program);
     }
 
-    u32 deviceCount                = 0;
-    const float (*deviceValues)[4] = nullptr;
+    u32 deviceCount               = 0;
+    const float(*deviceValues)[4] = nullptr;
     GrDdiGetConstants(context->deviceIndex, &deviceCount, &deviceValues);
     for (u32 id = 0; id < GLSTATE_UNIFORM_COUNT; ++id)
         uniformLocations[id] = 0xFFFFFFFF;

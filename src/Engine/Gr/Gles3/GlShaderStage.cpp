@@ -9,21 +9,20 @@
 #include "Engine/Gr/GrId.h"
 
 enum : u32 {
-    RS_FOGCOLOR          = 34,
-    GEN_NONE             = 0xFFFFFFFF,
-    GEN_PROJECTED        = 0x100,
-    GL_STAGE_ANISOTROPY  = 4,
+    RS_FOGCOLOR         = 34,
+    GEN_NONE            = 0xFFFFFFFF,
+    GEN_PROJECTED       = 0x100,
+    GL_STAGE_ANISOTROPY = 4,
 };
 
 namespace {
 
 class CGlShaderStage : public CGlShader {
 public:
-    CGlShaderStage (GlContext * context, u32 shaderId) : CGlShader(context, shaderId) {}
+    CGlShaderStage(GlContext * context, u32 shaderId) : CGlShader(context, shaderId) {}
 
     u32  BeginPass (u32 pass, const TArray<u32> ** uniforms, u32 * samplerCount, const u32 ** samplerLayers,
-                    u32 * texCoordCount, const u32 ** texCoords, const u32 ** texTransforms,
-                    u32 * passFlags) override;
+                    u32 * texCoordCount, const u32 ** texCoords, const u32 ** texTransforms, u32 * passFlags) override;
     u32  GetPassCount () override { return m_passes.passCount; }
     void GetPassSamplers (u32 pass, u32 * pixelShaderId, u32 * samplerCount) override;
     void GetVertexInputs (u32 pass, u32 * vertexShaderId, u32 * features, u32 * texGenCount,
@@ -63,9 +62,9 @@ CGlShader * GlShaderStageCreate (GlContext * context, u32 shaderId) {
 //============================================================================
 // Drawing
 //============================================================================
-u32 CGlShaderStage::BeginPass (u32 pass, const TArray<u32> ** uniforms, u32 * samplerCount, const u32 ** samplerLayers,
-                               u32 * texCoordCount, const u32 ** texCoords, const u32 ** texTransforms,
-                               u32 * passFlags) {
+u32 CGlShaderStage::BeginPass(u32 pass, const TArray<u32> ** uniforms, u32 * samplerCount, const u32 ** samplerLayers,
+                              u32 * texCoordCount, const u32 ** texCoords, const u32 ** texTransforms,
+                              u32 * passFlags) {
     if (pass >= m_passes.passCount)
         return 0;
     GlContext * context = m_context;
@@ -73,21 +72,21 @@ u32 CGlShaderStage::BeginPass (u32 pass, const TArray<u32> ** uniforms, u32 * sa
     const u32 * record  = Dx9ShaderPassRecord(m_passes, pass);
     const u32 * gen     = Dx9ShaderPassTexGen(record);
     const u32 * layers  = Dx9ShaderPassTextures(record, n);
-    m_pass          = pass;
-    *uniforms       = nullptr;
-    *samplerCount   = n - 1;
-    *samplerLayers  = layers;
-    *texCoordCount  = n - 1;
-    *texCoords      = gen;
-    *texTransforms  = Dx9ShaderPassTransforms(record, n);
-    *passFlags      = record[1];
+    m_pass              = pass;
+    *uniforms           = nullptr;
+    *samplerCount       = n - 1;
+    *samplerLayers      = layers;
+    *texCoordCount      = n - 1;
+    *texCoords          = gen;
+    *texTransforms      = Dx9ShaderPassTransforms(record, n);
+    *passFlags          = record[1];
 
     if (context->fogEnabled)
         GlShaderSetRenderState(context, RS_FOGCOLOR, Dx9ShaderPassFogColor(record[0], context->fogColorWord));
 
     // The closing entry's empty sampler block returns the sampler after the last stage to its defaults.
-    const u32 * blocks = Dx9ShaderPassBlocks(record, n);
-    const u32 * block  = blocks;
+    const u32 * blocks   = Dx9ShaderPassBlocks(record, n);
+    const u32 * block    = blocks;
     u32         flipMask = 0, projMask = 0;
     for (u32 i = 0; i < n; ++i) {
         block += Dx9ShaderPassBlockWords(block);
@@ -108,13 +107,13 @@ u32 CGlShaderStage::BeginPass (u32 pass, const TArray<u32> ** uniforms, u32 * sa
     return 1;
 }
 
-void CGlShaderStage::GetPassSamplers (u32 pass, u32 * pixelShaderId, u32 * samplerCount) {
+void CGlShaderStage::GetPassSamplers(u32 pass, u32 * pixelShaderId, u32 * samplerCount) {
     *pixelShaderId = 0xFFFFFFFF;
     *samplerCount  = pass < m_passes.passCount ? m_passes.stageCount[pass] : 0;
 }
 
-void CGlShaderStage::GetVertexInputs (u32 pass, u32 * vertexShaderId, u32 * features, u32 * texGenCount,
-                                      const u32 ** texGen) {
+void CGlShaderStage::GetVertexInputs(u32 pass, u32 * vertexShaderId, u32 * features, u32 * texGenCount,
+                                     const u32 ** texGen) {
     ASSERT(pass < m_passes.passCount);
     const u32 * record = Dx9ShaderPassRecord(m_passes, pass);
     *vertexShaderId    = 0xFFFFFFFF;
