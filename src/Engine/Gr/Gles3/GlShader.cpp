@@ -56,5 +56,7 @@ GlProgramRecord * GlShaderGetProgram (CGlShader *) {
     return nullptr;
 }
 void GlShaderReleaseAll (GlContext * context) {
+    GlShaderCacheDestroy(context->shaderCache);
+    context->shaderCache = nullptr;
     GlStateRelease(context);
 }
