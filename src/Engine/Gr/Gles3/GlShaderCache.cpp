@@ -300,13 +300,17 @@ static void MakeGeneratedShader (GlShaderCache * cache, GlVertexEntry * entry, u
     }
 }
 
-static void MakePrecompiledShader (GlShaderCache * cache, GlVertexEntry * entry) {
-    u32            id     = entry->key.vertexShaderId;
-    GlShaderData * vsData = (GlShaderData *)DxShaderTableGet(&cache->data, id);
+// The id's record, checked before any entry is made for it.
+static GlShaderData * VertexData (GlShaderCache * cache, u32 vertexShaderId) {
+    GlShaderData * vsData = (GlShaderData *)DxShaderTableGet(&cache->data, vertexShaderId);
     ASSERT_TEXT(!vsData || !vsData->isPixelShader, "!vsData->isPixelShader");
     GlShaderData * data = vsData;
     ASSERT(data);
-    ASSERT_TEXT(data->id == id, "data->id == vertexShaderId");
+    ASSERT(data->id == vertexShaderId);
+    return data;
+}
+
+static void MakePrecompiledShader (GlShaderCache * cache, GlShaderData * data, GlVertexEntry * entry) {
     data->users.LinkTail(entry);
     DxShaderRecordConstMap(data->record, GlUniformId, &entry->bindings);
     TArray<const char *> names;
@@ -315,7 +319,7 @@ static void MakePrecompiledShader (GlShaderCache * cache, GlVertexEntry * entry)
                                               data->record->constCount, names.Data(),
                                               Dx9ShaderRecordRegisters(data->record), entry->key.vertexFormat);
     if (!entry->shader) {
-        LogPrintW(LOG_ERROR, L"Failed to transpile vertex shader %u, using default", id);
+        LogPrintW(LOG_ERROR, L"Failed to transpile vertex shader %u, using default", data->id);
         entry->shader = DefaultVertex(cache);
     }
 }
@@ -330,13 +334,14 @@ GLuint GlShaderGetVertex (GlShaderCache * cache, const TArray<u32> ** bindings, 
         return DxVertexKeyEqual(((GlVertexEntry *)node)->key, key);
     });
     if (!entry) {
-        entry      = new GlVertexEntry();
-        entry->key = key;
+        GlShaderData * data = vertexShaderId == 0xFFFFFFFF ? nullptr : VertexData(cache, vertexShaderId);
+        entry               = new GlVertexEntry();
+        entry->key          = key;
         cache->vertexTable.HashAdd(entry, hash);
-        if (vertexShaderId == 0xFFFFFFFF)
-            MakeGeneratedShader(cache, entry, boneCount);
+        if (data)
+            MakePrecompiledShader(cache, data, entry);
         else
-            MakePrecompiledShader(cache, entry);
+            MakeGeneratedShader(cache, entry, boneCount);
     }
     *bindings = &entry->bindings;
     return entry->shader;
