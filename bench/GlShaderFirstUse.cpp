@@ -28,12 +28,13 @@ static std::vector<u32> MakeRecord (int index) {
     float colour[4] = { (index % 7) / 7.0f, (index % 11) / 11.0f, (index % 13) / 13.0f, index / 256.0f };
     u32   bits[4];
     memcpy(bits, colour, sizeof(bits));
-    const std::vector<u32> tokens = { 0xFFFF0101, 0x51,       0xA00F0000, bits[0],    bits[1],    bits[2],
-                                      bits[3],    0x42,       0xB00F0000, 0x05,       0x800F0000, 0xB0E40000,
-                                      0xA0E40000, 0x0000FFFF };
-    const char        name[] = "grHazeColor";
-    const u32         tokenAt = 7, regAt = tokenAt + (u32)tokens.size(), nameAt = regAt + 1, textAt = nameAt + 1;
-    std::vector<u32>  words(textAt + (sizeof(name) + 3) / 4, 0);
+    const std::vector<u32> tokens = {
+        0xFFFF0101, 0x51,       0xA00F0000, bits[0],    bits[1],    bits[2],    bits[3],
+        0x42,       0xB00F0000, 0x05,       0x800F0000, 0xB0E40000, 0xA0E40000, 0x0000FFFF
+    };
+    const char       name[]  = "grHazeColor";
+    const u32        tokenAt = 7, regAt = tokenAt + (u32)tokens.size(), nameAt = regAt + 1, textAt = nameAt + 1;
+    std::vector<u32> words(textAt + (sizeof(name) + 3) / 4, 0);
     words[1] = (u32)words.size() * 4 - 8;
     words[2] = (u32)tokens.size();
     words[3] = (tokenAt - 3) * 4;
@@ -77,8 +78,8 @@ static HWND MakeWindow () {
     wc.hInstance     = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"GlShaderFirstUseBench";
     RegisterClassW(&wc);
-    return CreateWindowW(wc.lpszClassName, L"GlShaderFirstUse", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
-                         wc.hInstance, nullptr);
+    return CreateWindowW(wc.lpszClassName, L"GlShaderFirstUse", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, wc.hInstance,
+                         nullptr);
 }
 
 int main () {
@@ -149,7 +150,7 @@ int main () {
             const u32           id = GlShaderCreate(cache, (const DxShaderRecord *)records[i].data());
             const TArray<u32> * bindings;
             const GLuint        fragment = GlShaderGetPixel(cache, id, 0, 0, &bindings);
-            const GLuint vertex = GlShaderGetVertex(cache, &bindings, 0xFFFFFFFF, KeyOf(i), kFvf, 1, texGen, 0);
+            const GLuint        vertex = GlShaderGetVertex(cache, &bindings, 0xFFFFFFFF, KeyOf(i), kFvf, 1, texGen, 0);
             programs.push_back(GlProgramLink(vertex, fragment));
             failed |= !programs.back();
         }
@@ -175,8 +176,7 @@ int main () {
         printf("GlShaderFirstUse: a program did not link\n");
         return 1;
     }
-    BenchReport("cache: 200 materials first use", cachedSeconds, "direct compile and link", directSeconds,
-                kMaterials);
+    BenchReport("cache: 200 materials first use", cachedSeconds, "direct compile and link", directSeconds, kMaterials);
     printf("goal: ratio within 1.30\n");
     return 0;
 }

@@ -13,7 +13,7 @@
 //============================================================================
 // Records by content
 //============================================================================
-DxShaderTable::DxShaderTable ()
+DxShaderTable::DxShaderTable()
     : pixelTable((u32)offsetof(DxShaderEntry, hashLink)), vertexTable((u32)offsetof(DxShaderEntry, hashLink)) {
     pixelTable.HashSetSlotCount(8);
     vertexTable.HashSetSlotCount(8);
@@ -25,9 +25,8 @@ u32 DxShaderTableAdd (DxShaderTable * table, const DxShaderRecord * shader,
     bool                   isPixel = Dx9ShaderRecordTokens(shader)[0] >= 0xFFFF0000;
     THash<DxShaderEntry> & hash    = isPixel ? table->pixelTable : table->vertexTable;
     u32                    key     = Dx9ShaderRecordHash(shader);
-    DxShaderEntry * entry = (DxShaderEntry *)hash.FindIf(key, [shader](void * node) {
-        return Dx9ShaderRecordEqual(((DxShaderEntry *)node)->record, shader);
-    });
+    DxShaderEntry *        entry   = (DxShaderEntry *)hash.FindIf(
+                 key, [shader] (void * node) { return Dx9ShaderRecordEqual(((DxShaderEntry *)node)->record, shader); });
     if (!entry) {
         entry                = makeEntry(isPixel);
         entry->refCount      = 0;
@@ -143,14 +142,13 @@ u32 DxVertexKeyHash (const DxVertexKey & key) {
 }
 
 bool DxVertexKeyEqual (const DxVertexKey & a, const DxVertexKey & b) {
-    if (a.lightKey != b.lightKey || a.vertexFormat != b.vertexFormat || a.vertexShaderId != b.vertexShaderId
-        || a.texGenCount != b.texGenCount)
+    if (a.lightKey != b.lightKey || a.vertexFormat != b.vertexFormat || a.vertexShaderId != b.vertexShaderId ||
+        a.texGenCount != b.texGenCount)
         return false;
     return !MemCmp(a.texGen, b.texGen, a.texGenCount * sizeof(u32));
 }
 
-bool DxShaderGenTryReduced (u32 lightKey, u32 vertexFormat, bool (*attempt)(void * user, u32 lightKey),
-                            void * user) {
+bool DxShaderGenTryReduced (u32 lightKey, u32 vertexFormat, bool (*attempt)(void * user, u32 lightKey), void * user) {
     u32 key = lightKey;
     for (;;) {
         if (attempt(user, key))
@@ -165,7 +163,7 @@ bool DxShaderGenTryReduced (u32 lightKey, u32 vertexFormat, bool (*attempt)(void
         else
             key = (key & ~0x7Fu) | 0x80u; // bits 0-5 are zero by now: haze mode 2
     }
-    LogPrint(LOG_ERROR, "No vertex shader for light key 0x%x, vertex format 0x%x: its items are not drawn.\n",
-             lightKey, vertexFormat);
+    LogPrint(LOG_ERROR, "No vertex shader for light key 0x%x, vertex format 0x%x: its items are not drawn.\n", lightKey,
+             vertexFormat);
     return false;
 }

@@ -13,23 +13,23 @@
 struct DxShaderEntry {
     THashLink        hashLink;
     volatile long    refCount;
-    DxShaderRecord * record;        // private copy (size + 8 bytes)
+    DxShaderRecord * record; // private copy (size + 8 bytes)
     u32              id;
     bool             isPixelShader; // version token 0xFFFF0000 or above
 };
 
 struct DxShaderTable {
-    TArray<DxShaderEntry *> shaderData { 64 };  // by id; a free id's slot is null
-    TArray<u32>             freeIds { 64 };     // released ids, the last one reused first
+    TArray<DxShaderEntry *> shaderData { 64 }; // by id; a free id's slot is null
+    TArray<u32>             freeIds { 64 };    // released ids, the last one reused first
     THash<DxShaderEntry>    pixelTable;
     THash<DxShaderEntry>    vertexTable;
-    DxShaderTable ();
+    DxShaderTable();
 };
 
 // The id of an equal record already held, with one more reference; else makeEntry makes the back-end's
 // entry (base fields zero) for a private copy of the record, which takes the next free id.
-u32             DxShaderTableAdd (DxShaderTable * table, const DxShaderRecord * record,
-                                  DxShaderEntry * (*makeEntry)(bool isPixelShader));
+u32 DxShaderTableAdd (DxShaderTable * table, const DxShaderRecord * record,
+                      DxShaderEntry * (*makeEntry)(bool isPixelShader));
 // Drops one reference of a held id. The last one clears the id's slot, frees the id and takes the entry out
 // of its table: the entry is returned for the caller to free (DxShaderEntryRetire); else null.
 DxShaderEntry * DxShaderTableRelease (DxShaderTable * table, u32 id);
@@ -39,7 +39,7 @@ DxShaderEntry * DxShaderTableGet (const DxShaderTable * table, u32 id);
 // cache, whose shader objects are gone whatever they still hold.
 DxShaderEntry * DxShaderTableTakeAny (DxShaderTable * table);
 // Frees what the table gave the entry (its record copy); the caller frees the entry itself.
-void            DxShaderEntryRetire (DxShaderEntry * entry);
+void DxShaderEntryRetire (DxShaderEntry * entry);
 
 //============================================================================
 // Constant maps
@@ -65,8 +65,8 @@ struct DxVertexKey {
 // A precompiled vertex shader depends on its id alone; a generated one (id 0xFFFFFFFF) on the rest.
 DxVertexKey DxVertexKeyMake (u32 vertexShaderId, u32 lightKey, u32 vertexFormat, u32 texGenCount, const u32 * texGen);
 // Every word of the key XORed: one cheap probe per draw.
-u32         DxVertexKeyHash (const DxVertexKey & key);
-bool        DxVertexKeyEqual (const DxVertexKey & a, const DxVertexKey & b);
+u32  DxVertexKeyHash (const DxVertexKey & key);
+bool DxVertexKeyEqual (const DxVertexKey & a, const DxVertexKey & b);
 
 // Runs attempt with the light key and, while it fails, with ever simpler keys: one point light fewer at a
 // time, then one directional light fewer, then once without haze. Each failure logs an Error line; giving

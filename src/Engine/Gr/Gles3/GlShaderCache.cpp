@@ -47,7 +47,7 @@ struct GlShaderData : DxShaderEntry {
     GLuint      fragmentShader = 0;
     TArray<u32> bindings { 64 };
     // Vertex shaders: the variants made from it, one per vertex format.
-    TListBase   users { (u32)offsetof(GlVertexEntry, dataLink) };
+    TListBase users { (u32)offsetof(GlVertexEntry, dataLink) };
 };
 
 // One per distinct stage program of a pass.
@@ -66,7 +66,7 @@ struct GlShaderCache {
     TArray<u32>          tokens { 64 }; // the generator's output, reused by every build
     THash<GlVertexEntry> vertexTable { (u32)offsetof(GlVertexEntry, hashLink) };
     THash<GlTssEntry>    tssTable { (u32)offsetof(GlTssEntry, hashLink) };
-    DxShaderTable        data;          // the records by id and by content
+    DxShaderTable        data; // the records by id and by content
     GLuint               defaultFragment = 0;
     GLuint               defaultVertex   = 0;
     GLuint               defaultProgram  = 0;
@@ -113,8 +113,8 @@ static void DestroyTssEntry (GlShaderCache * cache, GlTssEntry * entry) {
 //============================================================================
 static GLuint DefaultFragment (GlShaderCache * cache) {
     if (!cache->defaultFragment) {
-        cache->defaultFragment = GlShaderCompile(GL_FRAGMENT_SHADER, (int)strlen(s_defaultFragmentText),
-                                                 s_defaultFragmentText);
+        cache->defaultFragment =
+            GlShaderCompile(GL_FRAGMENT_SHADER, (int)strlen(s_defaultFragmentText), s_defaultFragmentText);
         ASSERT_TEXT(cache->defaultFragment, "GL ES 3.0 default fragment shader compilation failed");
     }
     return cache->defaultFragment;
@@ -122,8 +122,7 @@ static GLuint DefaultFragment (GlShaderCache * cache) {
 
 static GLuint DefaultVertex (GlShaderCache * cache) {
     if (!cache->defaultVertex) {
-        cache->defaultVertex = GlShaderCompile(GL_VERTEX_SHADER, (int)strlen(s_defaultVertexText),
-                                               s_defaultVertexText);
+        cache->defaultVertex = GlShaderCompile(GL_VERTEX_SHADER, (int)strlen(s_defaultVertexText), s_defaultVertexText);
         ASSERT_TEXT(cache->defaultVertex, "GL ES 3.0 default vertex shader compilation failed");
     }
     return cache->defaultVertex;
@@ -228,10 +227,10 @@ static u32 TssHash (u32 flipMask, u32 projMask, u32 lightWord, u32 passFlags, u3
 GLuint GlShaderGetTss (GlShaderCache * cache, u32 flipMask, u32 projMask, u32 lightWord, u32 passFlags, u32 count,
                        const u32 * words) {
     u32          hash  = TssHash(flipMask, projMask, lightWord, passFlags, count, words);
-    GlTssEntry * entry = (GlTssEntry *)cache->tssTable.FindIf(hash, [&](void * node) {
+    GlTssEntry * entry = (GlTssEntry *)cache->tssTable.FindIf(hash, [&] (void * node) {
         const GlTssEntry * e = (const GlTssEntry *)node;
-        return e->count == count && e->flipMask == flipMask && e->projMask == projMask && e->lightWord == lightWord
-            && e->passFlags == passFlags && !MemCmp(e->words, words, count * sizeof(u32));
+        return e->count == count && e->flipMask == flipMask && e->projMask == projMask && e->lightWord == lightWord &&
+               e->passFlags == passFlags && (!count || !MemCmp(e->words, words, count * sizeof(u32)));
     });
     if (entry)
         return entry->shader;
@@ -328,11 +327,10 @@ GLuint GlShaderGetVertex (GlShaderCache * cache, const TArray<u32> ** bindings, 
                           u32 vertexFormat, u32 texGenCount, const u32 * texGen, u32 boneCount) {
     DxVertexKey key = DxVertexKeyMake(vertexShaderId, lightKey, vertexFormat, texGenCount, texGen);
     // A translated shader's attribute locations follow the format, so a precompiled one keys on it too.
-    key.vertexFormat = vertexFormat;
+    key.vertexFormat      = vertexFormat;
     u32             hash  = DxVertexKeyHash(key);
-    GlVertexEntry * entry = (GlVertexEntry *)cache->vertexTable.FindIf(hash, [&key](void * node) {
-        return DxVertexKeyEqual(((GlVertexEntry *)node)->key, key);
-    });
+    GlVertexEntry * entry = (GlVertexEntry *)cache->vertexTable.FindIf(
+        hash, [&key] (void * node) { return DxVertexKeyEqual(((GlVertexEntry *)node)->key, key); });
     if (!entry) {
         GlShaderData * data = vertexShaderId == 0xFFFFFFFF ? nullptr : VertexData(cache, vertexShaderId);
         entry               = new GlVertexEntry();

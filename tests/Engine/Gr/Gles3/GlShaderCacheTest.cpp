@@ -33,7 +33,7 @@ struct GlCacheConst {
 
 class GlCacheRecord {
 public:
-    GlCacheRecord (std::vector<u32> tokens, std::vector<GlCacheConst> consts = {}) {
+    GlCacheRecord(std::vector<u32> tokens, std::vector<GlCacheConst> consts = {}) {
         const u32        tokenAt = 7;
         const u32        regAt   = tokenAt + (u32)tokens.size();
         const u32        nameAt  = regAt + (u32)consts.size();
@@ -71,12 +71,12 @@ private:
 // ps_1_1: mov r0, v0.
 static const std::vector<u32> s_glCachePsDiffuse = { 0xFFFF0101, 0x00000001, 0x800F0000, 0x90E40000, 0x0000FFFF };
 // ps_1_1: mov r0, c0.
-static const std::vector<u32> s_glCachePsConst   = { 0xFFFF0101, 0x00000001, 0x800F0000, 0xA0E40000, 0x0000FFFF };
+static const std::vector<u32> s_glCachePsConst = { 0xFFFF0101, 0x00000001, 0x800F0000, 0xA0E40000, 0x0000FFFF };
 // ps_1_1: tex t0; mov r0, t0.
-static const std::vector<u32> s_glCachePsTex     = { 0xFFFF0101, 0x00000042, 0xB00F0000, 0x00000001,
-                                                     0x800F0000, 0xB0E40000, 0x0000FFFF };
+static const std::vector<u32> s_glCachePsTex = { 0xFFFF0101, 0x00000042, 0xB00F0000, 0x00000001,
+                                                 0x800F0000, 0xB0E40000, 0x0000FFFF };
 // ps_1_1: lit r0, v0: no GLSL form, so the text does not compile.
-static const std::vector<u32> s_glCachePsLit     = { 0xFFFF0101, 0x00000010, 0x800F0000, 0x90E40000, 0x0000FFFF };
+static const std::vector<u32> s_glCachePsLit = { 0xFFFF0101, 0x00000010, 0x800F0000, 0x90E40000, 0x0000FFFF };
 // vs_1_1: dcl_position v0; m4x4 oPos, v0, c0.
 static const std::vector<u32> s_glCacheVsTransform = { 0xFFFE0101, 0x0000001F, 0x80000000, 0x900F0000, 0x00000014,
                                                        0xC00F0000, 0x90E40000, 0xA0E40000, 0x0000FFFF };
@@ -221,9 +221,9 @@ TEST_F(GlCache, PixelShaderKeepsItsFirstMasksTranslation) {
 
 TEST_F(GlCache, BindingListIsSortedBySlotWithMaterialConstantsAfterTheEngineOnes) {
     // Declared out of order; only the first is read by the bytecode.
-    GlCacheRecord record(s_glCachePsConst, { { "vdCacheTestTint", 0 | 1 << 16 },
-                                             { "grWorldViewProj", 1 | 4 << 16 },
-                                             { "grLightAmbient", 5 | 1 << 16 } });
+    GlCacheRecord record(
+        s_glCachePsConst,
+        { { "vdCacheTestTint", 0 | 1 << 16 }, { "grWorldViewProj", 1 | 4 << 16 }, { "grLightAmbient", 5 | 1 << 16 } });
     const u32           id       = GlShaderCreate(m_cache, record.Get());
     const TArray<u32> * bindings = nullptr;
     ASSERT_NE(Pixel(id, 0, 0, &bindings), 0u);
@@ -232,9 +232,9 @@ TEST_F(GlCache, BindingListIsSortedBySlotWithMaterialConstantsAfterTheEngineOnes
 }
 
 TEST_F(GlCache, UntranslatablePixelShadersGetTheMagentaDefault) {
-    GlCacheRecord bad(s_glCachePsLit), worse(s_glCachePsLit, { { "grTime", 0 | 1 << 16 } });
-    const u32     a = GlShaderCreate(m_cache, bad.Get());
-    const u32     b = GlShaderCreate(m_cache, worse.Get());
+    GlCacheRecord   bad(s_glCachePsLit), worse(s_glCachePsLit, { { "grTime", 0 | 1 << 16 } });
+    const u32       a = GlShaderCreate(m_cache, bad.Get());
+    const u32       b = GlShaderCreate(m_cache, worse.Get());
     CTestLogCapture log;
     const GLuint    shader = Pixel(a);
     EXPECT_NE(shader, 0u);
@@ -327,10 +327,10 @@ TEST_F(GlCache, GeneratedShaderIsMadeOncePerKeyWithItsBindingsSorted) {
     for (size_t i = 0; i < words.size(); i += 2)
         EXPECT_LT(words[i], 54u);
     // Each of the key's parts makes another shader.
-    const GLuint others[] = { Vertex(0xFFFFFFFF, key, fvf, { 13 }), Vertex(0xFFFFFFFF, key, fvf, {}),
-                              Vertex(0xFFFFFFFF, key | 0x200, fvf, { 0 }),
-                              Vertex(0xFFFFFFFF, key, fvf | GR_FVF_DIFFUSE, { 0 }) };
-    std::set<GLuint> names = { a };
+    const GLuint     others[] = { Vertex(0xFFFFFFFF, key, fvf, { 13 }), Vertex(0xFFFFFFFF, key, fvf, {}),
+                                  Vertex(0xFFFFFFFF, key | 0x200, fvf, { 0 }),
+                                  Vertex(0xFFFFFFFF, key, fvf | GR_FVF_DIFFUSE, { 0 }) };
+    std::set<GLuint> names    = { a };
     for (GLuint other : others) {
         EXPECT_NE(other, 0u);
         names.insert(other);
@@ -403,14 +403,13 @@ TEST_F(GlCache, StageProgramIsCompiledOncePerDistinctInput) {
     // Another copy of equal words is the same input.
     std::vector<u32> copy(words, words + count);
     EXPECT_EQ(GlShaderGetTss(m_cache, 0, 0, 1, 0, count, copy.data()), a);
-    std::set<GLuint> names = { a };
+    std::set<GLuint> names     = { a };
     const u32        changed[] = { 1 << 1 | 1 << 3, 7, 0, 0, 0, 0 };
-    for (GLuint other : { GlShaderGetTss(m_cache, 1, 0, 1, 0, count, words),
-                          GlShaderGetTss(m_cache, 0, 1, 1, 0, count, words),
-                          GlShaderGetTss(m_cache, 0, 0, 0, 0, count, words),
-                          GlShaderGetTss(m_cache, 0, 0, 1, 0x1000, count, words),
-                          GlShaderGetTss(m_cache, 0, 0, 1, 0, count - 2, words),
-                          GlShaderGetTss(m_cache, 0, 0, 1, 0, count, changed) }) {
+    for (GLuint other :
+         { GlShaderGetTss(m_cache, 1, 0, 1, 0, count, words), GlShaderGetTss(m_cache, 0, 1, 1, 0, count, words),
+           GlShaderGetTss(m_cache, 0, 0, 0, 0, count, words), GlShaderGetTss(m_cache, 0, 0, 1, 0x1000, count, words),
+           GlShaderGetTss(m_cache, 0, 0, 1, 0, count - 2, words),
+           GlShaderGetTss(m_cache, 0, 0, 1, 0, count, changed) }) {
         EXPECT_NE(other, 0u);
         names.insert(other);
     }
@@ -444,8 +443,8 @@ TEST_F(GlCache, DefaultShadersAreTheFixedTextsAndDrawMagenta) {
     const std::string out = std::string(dir) + "\\glsl";
     CreateDirectoryA(out.c_str(), nullptr);
     for (GLenum type : { (GLenum)GL_FRAGMENT_SHADER, (GLenum)GL_VERTEX_SHADER }) {
-        FILE * file = fopen((out + (type == GL_VERTEX_SHADER ? "\\cache_default.vert" : "\\cache_default.frag")).c_str(),
-                            "wb");
+        FILE * file =
+            fopen((out + (type == GL_VERTEX_SHADER ? "\\cache_default.vert" : "\\cache_default.frag")).c_str(), "wb");
         ASSERT_NE(file, nullptr);
         fputs(GlShaderCacheDefaultTextForTest(type), file);
         fclose(file);
@@ -479,7 +478,7 @@ TEST_F(GlCache, DefaultShadersAreTheFixedTextsAndDrawMagenta) {
 }
 
 TEST_F(GlCache, DestroyingDeletesEveryShaderItMadeAndTheDefaultProgram) {
-    GlCacheRecord pixel(s_glCachePsDiffuse), bad(s_glCachePsLit), vertex(s_glCacheVsTransform, { s_glCacheWvp });
+    GlCacheRecord      pixel(s_glCachePsDiffuse), bad(s_glCachePsLit), vertex(s_glCacheVsTransform, { s_glCacheWvp });
     std::multiset<u32> made;
     made.insert(Pixel(GlShaderCreate(m_cache, pixel.Get())));
     const GLuint magenta = Pixel(GlShaderCreate(m_cache, bad.Get()));
@@ -493,8 +492,8 @@ TEST_F(GlCache, DestroyingDeletesEveryShaderItMadeAndTheDefaultProgram) {
     // The default vertex shader: made by the program.
     GlTestStandInSet(GL_STANDIN_RECORD);
     GlShaderCacheDestroy(m_cache);
-    m_cache = nullptr;
-    const std::vector<std::string> lines = GlTestStandInTake();
+    m_cache                                = nullptr;
+    const std::vector<std::string> lines   = GlTestStandInTake();
     const std::multiset<u32>       deleted = GlCacheNames(lines, "glDeleteShader");
     for (u32 name : made)
         EXPECT_EQ(deleted.count(name), 1u) << name;

@@ -102,10 +102,10 @@ static std::string GlTssReplace (std::string text, const std::string & from, con
 //============================================================================
 TEST(GlTss, OneStageSelectingEachArgumentWithoutVertexColourIsTheWholeText) {
     GlTssInput in;
-    in.stages = { { { GlTssColorOp, 2 }, { GlTssAlphaOp, 3 } } };
-    const std::string expected = std::string("#version 300 es\nprecision highp float;\n")
-                               + GlShaderGlslRenderStateBlock()
-                               + "uniform sampler2D s_tex0;\n"
+    in.stages                  = { { { GlTssColorOp, 2 }, { GlTssAlphaOp, 3 } } };
+    const std::string expected = std::string("#version 300 es\nprecision highp float;\n") +
+                                 GlShaderGlslRenderStateBlock() +
+                                 "uniform sampler2D s_tex0;\n"
                                  "in vec4 v_fog;\n"
                                  "in vec4 v_texcoord0;\n"
                                  "out vec4 fragColor;\n"
@@ -113,17 +113,17 @@ TEST(GlTss, OneStageSelectingEachArgumentWithoutVertexColourIsTheWholeText) {
                                  "    vec4 s0 = texture(s_tex0, v_texcoord0.xy);\n"
                                  "    s0.rgb = (s0.rgb);\n"
                                  "    s0.a = (vec4(1.0).a);\n"
-                                 "    fragColor = s0;\n"
-                               + GlShaderGlslFragmentEpilogue() + "}\n";
+                                 "    fragColor = s0;\n" +
+                                 GlShaderGlslFragmentEpilogue() + "}\n";
     EXPECT_EQ(GlTssText(in), expected);
 }
 
 TEST(GlTss, StageZeroWithoutAlphaStateKeepsTheTextureAlpha) {
     for (u32 light : { 0u, 1u }) {
         GlTssInput in;
-        in.light          = light;
-        in.stages         = { { { GlTssColorOp, 4 }, { GlTssColorArg2, GlTaDiffuse } } };
-        std::string text  = GlTssText(in);
+        in.light         = light;
+        in.stages        = { { { GlTssColorOp, 4 }, { GlTssColorArg2, GlTaDiffuse } } };
+        std::string text = GlTssText(in);
         EXPECT_TRUE(GlTssHasLine(text, "    s0.a = (s0.a);")) << text;
         // The colour line shows whether the vertex colour is there.
         EXPECT_TRUE(GlTssHasLine(text, light ? "    s0.rgb = (s0.rgb) * (v_output0.rgb);"
@@ -135,8 +135,8 @@ TEST(GlTss, StageZeroWithoutAlphaStateKeepsTheTextureAlpha) {
 
 TEST(GlTss, CoordinatesFollowTheSetsFlipProjectionAndHalfTexel) {
     const struct {
-        u32         set;       // coordinate set of stage 0 (none: its own)
-        u32         flip, proj, passFlags;
+        u32          set; // coordinate set of stage 0 (none: its own)
+        u32          flip, proj, passFlags;
         const char * lookup;
     } cases[] = {
         { 0xFFFFFFFF, 0, 0, 0, "    vec4 s0 = texture(s_tex0, v_texcoord0.xy);" },
@@ -153,9 +153,9 @@ TEST(GlTss, CoordinatesFollowTheSetsFlipProjectionAndHalfTexel) {
     };
     for (const auto & c : cases) {
         GlTssInput in;
-        in.flip      = c.flip;
-        in.proj      = c.proj;
-        in.passFlags = c.passFlags;
+        in.flip            = c.flip;
+        in.proj            = c.proj;
+        in.passFlags       = c.passFlags;
         GlTssStates stage0 = { { GlTssColorOp, 2 } };
         if (c.set != 0xFFFFFFFF)
             stage0[GlTssTexCoord] = c.set;
@@ -169,9 +169,9 @@ TEST(GlTss, CoordinatesFollowTheSetsFlipProjectionAndHalfTexel) {
 
 TEST(GlTss, SetsAreDeclaredOnceInIncreasingOrder) {
     GlTssInput in;
-    in.stages = { { { GlTssColorOp, 2 }, { GlTssTexCoord, 3 } },
-                  { { GlTssColorOp, 4 }, { GlTssAlphaOp, 2 }, { GlTssTexCoord, 1 } },
-                  { { GlTssColorOp, 4 }, { GlTssAlphaOp, 2 }, { GlTssTexCoord, 3 } } };
+    in.stages        = { { { GlTssColorOp, 2 }, { GlTssTexCoord, 3 } },
+                         { { GlTssColorOp, 4 }, { GlTssAlphaOp, 2 }, { GlTssTexCoord, 1 } },
+                         { { GlTssColorOp, 4 }, { GlTssAlphaOp, 2 }, { GlTssTexCoord, 3 } } };
     std::string text = GlTssText(in);
     EXPECT_NE(text.find("uniform sampler2D s_tex0;\nuniform sampler2D s_tex1;\nuniform sampler2D s_tex2;\n"
                         "in vec4 v_fog;\nin vec4 v_texcoord1;\nin vec4 v_texcoord3;\nout vec4 fragColor;\n"),
@@ -183,8 +183,8 @@ TEST(GlTss, SetsAreDeclaredOnceInIncreasingOrder) {
 
 TEST(GlTss, SecondStageReadingCurrentReadsTheFirst) {
     GlTssInput in;
-    in.stages = { { { GlTssColorOp, 2 } },
-                  { { GlTssColorOp, 4 }, { GlTssAlphaOp, 2 }, { GlTssAlphaArg1, GlTaCurrent } } };
+    in.stages        = { { { GlTssColorOp, 2 } },
+                         { { GlTssColorOp, 4 }, { GlTssAlphaOp, 2 }, { GlTssAlphaArg1, GlTaCurrent } } };
     std::string text = GlTssText(in);
     EXPECT_EQ(GlTssBody(text), "    vec4 s0 = texture(s_tex0, v_texcoord0.xy);\n"
                                "    s0.rgb = (s0.rgb);\n"
@@ -206,7 +206,7 @@ TEST(GlTss, ReadingEndsAtTheClosingBlockOrWithTheWords) {
 
     // A disabled colour operation closes as the empty block does.
     std::vector<u32> disabled = GlTssWords({ a, b, { { GlTssColorOp, 1 }, { GlTssAlphaOp, 2 } }, b });
-    text = GlShaderGenTssText(0, 0, 0, 0, (u32)disabled.size(), disabled.data());
+    text                      = GlShaderGenTssText(0, 0, 0, 0, (u32)disabled.size(), disabled.data());
     EXPECT_TRUE(GlTssHasLine(text, "    fragColor = s1;")) << text;
 
     // Without the closing pair, and cut inside the last sampler block or after the last stage block, every
@@ -324,23 +324,24 @@ static const GlTssArgCase s_glTssArgs[] = {
 
 TEST(GlTss, EveryArgumentReadsItsSource) {
     for (const GlTssArgCase & c : s_glTssArgs) {
-        GlTssStates select = { { GlTssColorOp, 2 }, { GlTssColorArg1, c.arg }, { GlTssAlphaOp, 2 },
-                               { GlTssAlphaArg1, c.arg } };
-        GlTssInput  in;
-        in.light  = c.light;
-        in.stages = c.stage ? std::vector<GlTssStates> { { { GlTssColorOp, 2 } }, select }
-                            : std::vector<GlTssStates> { select };
+        GlTssStates select = {
+            { GlTssColorOp, 2 }, { GlTssColorArg1, c.arg }, { GlTssAlphaOp, 2 }, { GlTssAlphaArg1, c.arg }
+        };
+        GlTssInput in;
+        in.light         = c.light;
+        in.stages        = c.stage ? std::vector<GlTssStates> { { { GlTssColorOp, 2 } }, select }
+                                   : std::vector<GlTssStates> { select };
         std::string text = GlTssText(in);
         std::string s    = "    s" + std::to_string(c.stage);
         EXPECT_TRUE(GlTssHasLine(text, s + ".rgb = (" + c.rgb + ");")) << "arg 0x" << std::hex << c.arg << "\n"
-                                                                        << GlTssBody(text);
+                                                                       << GlTssBody(text);
         EXPECT_TRUE(GlTssHasLine(text, s + ".a = (" + c.alpha + ");")) << "arg 0x" << std::hex << c.arg << "\n"
                                                                        << GlTssBody(text);
     }
 }
 
 TEST(GlTss, CurrentAfterABumpStageReadsTheStageBeforeIt) {
-    const GlTssStates bump = { { GlTssColorOp, 22 }, { GlTssAlphaOp, 22 } };
+    const GlTssStates bump           = { { GlTssColorOp, 22 }, { GlTssAlphaOp, 22 } };
     const GlTssStates colourBumpOnly = { { GlTssColorOp, 22 }, { GlTssAlphaOp, 2 } };
     const GlTssStates readCurrent    = { { GlTssColorOp, 3 }, { GlTssAlphaOp, 3 } }; // arg 2 is CURRENT
     const struct {
@@ -422,9 +423,10 @@ static std::vector<GlTssInput> GlTssSpread () {
     for (const GlTssArgCase & c : s_glTssArgs) {
         GlTssInput in;
         in.light  = c.light;
-        in.stages = { { { GlTssColorOp, 4 }, { GlTssColorArg2, c.arg }, { GlTssAlphaOp, 4 }, { GlTssAlphaArg2, c.arg } },
-                      { { GlTssColorOp, 18 }, { GlTssColorArg1, c.arg }, { GlTssAlphaOp, 11 },
-                        { GlTssAlphaArg1, c.arg } } };
+        in.stages = {
+            { { GlTssColorOp, 4 }, { GlTssColorArg2, c.arg }, { GlTssAlphaOp, 4 }, { GlTssAlphaArg2, c.arg } },
+            { { GlTssColorOp, 18 }, { GlTssColorArg1, c.arg }, { GlTssAlphaOp, 11 }, { GlTssAlphaArg1, c.arg } }
+        };
         spread.push_back(in);
     }
     for (u32 flip : { 0u, 0x5u })
@@ -443,7 +445,8 @@ static std::vector<GlTssInput> GlTssSpread () {
     GlTssInput seven;
     seven.light = 1;
     for (u32 i = 0; i < 7; ++i)
-        seven.stages.push_back({ { GlTssColorOp, i ? 4 + i : 4 }, { GlTssAlphaOp, i ? 7 : 2 }, { GlTssTexCoord, 7 - i } });
+        seven.stages.push_back(
+            { { GlTssColorOp, i ? 4 + i : 4 }, { GlTssAlphaOp, i ? 7 : 2 }, { GlTssTexCoord, 7 - i } });
     spread.push_back(seven);
     GlTssInput bump;
     bump.stages = { { { GlTssColorOp, 22 }, { GlTssAlphaOp, 22 } },
@@ -463,8 +466,8 @@ TEST_F(GlTssCompile, SpreadOfStageProgramsCompilesAndIsWrittenForTheValidator) {
     unsigned                      index  = 0;
     for (const GlTssInput & in : spread) {
         std::vector<u32>  words = GlTssWords(in.stages);
-        const std::string text  = GlShaderGenTssText(in.flip, in.proj, in.light, in.passFlags, (u32)words.size(),
-                                                     words.data());
+        const std::string text =
+            GlShaderGenTssText(in.flip, in.proj, in.light, in.passFlags, (u32)words.size(), words.data());
         EXPECT_EQ(text.find("#error"), std::string::npos) << text;
         char name[64];
         snprintf(name, sizeof(name), "%s\\tss%03u.frag", out.c_str(), index++);
@@ -473,8 +476,8 @@ TEST_F(GlTssCompile, SpreadOfStageProgramsCompilesAndIsWrittenForTheValidator) {
         fwrite(text.data(), 1, text.size(), file);
         fclose(file);
 
-        const GLuint shader = GlShaderGenTssBuild(in.flip, in.proj, in.light, in.passFlags, (u32)words.size(),
-                                                  words.data());
+        const GLuint shader =
+            GlShaderGenTssBuild(in.flip, in.proj, in.light, in.passFlags, (u32)words.size(), words.data());
         EXPECT_NE(shader, 0u) << text;
         glDeleteShader(shader);
     }
@@ -485,7 +488,7 @@ TEST_F(GlTssCompile, RefusedTextAnswersZeroWithTheShaderDeleted) {
     GlTestStandInSet(GL_STANDIN_RECORD | GL_STANDIN_FAIL_COMPILE);
     EXPECT_EQ(GlShaderGenTssBuild(0, 0, 0, 0, (u32)words.size(), words.data()), 0u);
     const std::vector<std::string> lines = GlTestStandInTake();
-    std::string created, deleted;
+    std::string                    created, deleted;
     for (const std::string & line : lines) {
         if (line.rfind("glCreateShader(", 0) == 0)
             created = line;
