@@ -1,0 +1,98 @@
+#version 300 es // vertex shader
+precision highp float;
+uniform vec4 DistortAFT;
+uniform vec4 ScreenDimsInv;
+
+layout(location = 0) in vec3 a_position;
+out vec4 v_texcoord0;
+out vec4 v_texcoord1;
+out vec4 v_fog;
+
+void main () {
+
+    vec4 c_0016 = vec4(2.000000, -2.000000, -1.000000, 1.000000);
+    vec4 c_0017 = vec4(0.500000, 1.414214, 10.000000, 0.125000);
+    vec4 c_0018 = vec4(1.000000, 0.001000, 0.333333, 0.000000);
+    vec4 c_0019 = vec4(0.159155, 0.500000, 6.283185, -3.141593);
+    vec4 c_0020 = vec4(-0.166667, 0.008333, -0.000198, 0.000003);
+    vec4 c_0021 = vec4(-0.000000, 1.000000, 0.000000, 0.000000);
+
+    vec4 r0 = vec4(0.0);
+    vec4 r1 = vec4(0.0);
+    vec4 r2 = vec4(0.0);
+    vec4 r3 = vec4(0.0);
+    vec4 r4 = vec4(0.0);
+    vec4 r6 = vec4(0.0);
+    vec4 r7 = vec4(0.0);
+    vec4 r5 = vec4(0.0);
+    vec4 r8 = vec4(0.0);
+    vec4 r9 = vec4(0.0);
+    vec4 r10 = vec4(0.0);
+    vec4 r11 = vec4(0.0);
+    vec4 r12 = vec4(0.0);
+    vec4 r13 = vec4(0.0);
+
+    r0.xy = ((vec4(a_position, 1.0).xyzw) - (c_0017.xxxx)).xy;
+    r0.w = ((r0.xxxx) * (r0.xxxx)).x;
+    r0.w = ((r0.yyyy) * (r0.yyyy) + (r0.wwww)).x;
+    r0.z = (inversesqrt(r0.wwww)).x;
+    r1.xy = ((r0.xyzw) * (r0.zzzz)).xy;
+    r0.z = (1.0/(r0.zzzz)).x;
+    r2.xyzw = (DistortAFT.xyzw).xyzw;
+    r3.x = ((r2.yyyy) * (r0.zzzz) + (r2.zzzz)).x;
+    r3.y = ((r0.xxxx) + (r0.yyyy)).x;
+    r3.z = ((r0.yyyy) - (r0.xxxx)).x;
+    r4.x = ((r2.yyyy) * (c_0017.yyyy)).x;
+    r3.yz = ((r3.xyzw) * (r4.xxxx) + (r2.zzzz)).yz;
+    r6.x = ((r3.xxxx) * (c_0019.xxxx) + (c_0019.yyyy)).x;
+    r6.x = (fract(r6.xxxx)).x;
+    r6.x = ((r6.xxxx) * (c_0019.zzzz) + (c_0019.wwww)).x;
+    r7.x = ((r6.xxxx) * (r6.xxxx)).x;
+    r7.y = ((r7.xxxx) * (c_0021.xxxx) + (c_0020.wwww)).x;
+    r7.y = ((r7.xxxx) * (r7.yyyy) + (c_0020.zzzz)).x;
+    r7.y = ((r7.xxxx) * (r7.yyyy) + (c_0020.yyyy)).x;
+    r7.y = ((r7.xxxx) * (r7.yyyy) + (c_0020.xxxx)).x;
+    r7.y = ((r7.xxxx) * (r7.yyyy) + (c_0021.yyyy)).x;
+    r5.x = ((r7.yyyy) * (r6.xxxx)).x;
+    r6.x = ((r3.yyyy) * (c_0019.xxxx) + (c_0019.yyyy)).x;
+    r6.x = (fract(r6.xxxx)).x;
+    r6.x = ((r6.xxxx) * (c_0019.zzzz) + (c_0019.wwww)).x;
+    r7.x = ((r6.xxxx) * (r6.xxxx)).x;
+    r7.y = ((r7.xxxx) * (c_0021.xxxx) + (c_0020.wwww)).x;
+    r7.y = ((r7.xxxx) * (r7.yyyy) + (c_0020.zzzz)).x;
+    r7.y = ((r7.xxxx) * (r7.yyyy) + (c_0020.yyyy)).x;
+    r7.y = ((r7.xxxx) * (r7.yyyy) + (c_0020.xxxx)).x;
+    r7.y = ((r7.xxxx) * (r7.yyyy) + (c_0021.yyyy)).x;
+    r5.y = ((r7.yyyy) * (r6.xxxx)).x;
+    r6.x = ((r3.zzzz) * (c_0019.xxxx) + (c_0019.yyyy)).x;
+    r6.x = (fract(r6.xxxx)).x;
+    r6.x = ((r6.xxxx) * (c_0019.zzzz) + (c_0019.wwww)).x;
+    r7.x = ((r6.xxxx) * (r6.xxxx)).x;
+    r7.y = ((r7.xxxx) * (c_0021.xxxx) + (c_0020.wwww)).x;
+    r7.y = ((r7.xxxx) * (r7.yyyy) + (c_0020.zzzz)).x;
+    r7.y = ((r7.xxxx) * (r7.yyyy) + (c_0020.yyyy)).x;
+    r7.y = ((r7.xxxx) * (r7.yyyy) + (c_0020.xxxx)).x;
+    r7.y = ((r7.xxxx) * (r7.yyyy) + (c_0021.yyyy)).x;
+    r5.z = ((r7.yyyy) * (r6.xxxx)).x;
+    r8.xy = ((r1.xyzw) * (r5.xxxx)).xy;
+    r9.x = ((r5.yyyy) - (r5.zzzz)).x;
+    r9.y = ((r5.yyyy) + (r5.zzzz)).x;
+    r8.xy = ((r9.xyzw) * (c_0017.yyyy) + (r8.xyzw)).xy;
+    r8.xy = ((r8.xyzw) * (r2.xxxx)).xy;
+    r10.xy = ((c_0018.xxxx) - (vec4(a_position, 1.0).xyzw)).xy;
+    r10.xy = (min(r10.xyzw, vec4(a_position, 1.0).xyzw)).xy;
+    r10.xy = ((r10.xyzw) * (c_0017.zzzz)).xy;
+    r10.xy = (min(r10.xyzw, c_0018.xxxx)).xy;
+    r10.x = ((r10.xxxx) * (r10.yyyy)).x;
+    r10.y = (vec4(greaterThanEqual(r10.xxxx, c_0018.yyyy))).x;
+    r10.x = ((r10.xxxx) * (r10.yyyy)).x;
+    r10.x = ((r10.xxxx) * (c_0018.zzzz)).x;
+    r11.xy = ((r8.xyzw) * (r10.xxxx) + (vec4(a_position, 1.0).xyzw)).xy;
+    r12.xy = ((r11.xyxy) * (c_0016.xyxy) + (c_0016.zwzw)).xy;
+    gl_Position.xy = (r12.xyzw).xy;
+    gl_Position.zw = (c_0018.wwwx).zw;
+    r13.xyzw = (ScreenDimsInv.xyzw).xyzw;
+    v_texcoord0.xy = ((r13.xyzw) * (c_0017.xxxx) + (vec4(a_position, 1.0).xyzw)).xy;
+    v_texcoord1.xy = ((r13.xyzw) * (c_0017.wwww) + (vec4(a_position, 1.0).xyzw)).xy;
+    v_fog = vec4(0.0);
+}

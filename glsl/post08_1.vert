@@ -1,0 +1,19 @@
+#version 300 es // vertex shader
+precision highp float;
+layout(location = 0) in vec3 a_position;
+out vec4 v_texcoord0;
+out vec4 v_fog;
+
+void main () {
+
+    vec4 c_0016 = vec4(2.000000, -2.000000, -1.000000, 1.000000);
+    vec4 c_0017 = vec4(0.000000, 1.000000, 0.500000, 0.000000);
+
+    vec4 r0 = vec4(0.0);
+
+    r0.xy = ((vec4(a_position, 1.0).xyxy) * (c_0016.xyxy) + (c_0016.zwzw)).xy;
+    gl_Position.xy = (r0.xyzw).xy;
+    gl_Position.zw = (c_0017.xxxy).zw;
+    v_texcoord0.xy = (vec4(a_position, 1.0).xyxy).xy;
+    v_fog = vec4(0.0);
+}
