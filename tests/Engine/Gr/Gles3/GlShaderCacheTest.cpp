@@ -378,6 +378,31 @@ TEST_F(GlCache, RefusedGeneratedShaderIsMadeSimplerAndItsItemsSkipped) {
     }
 }
 
+// A key whose constants overflow the registers is refused by the generator itself: the reduction goes on
+// until a shader fits, and the key asked for keeps that shader.
+TEST_F(GlCache, OverflowingKeyKeepsTheFirstReducedShaderThatFits) {
+    const u32              key = 7 | 7 << 3 | 1 << 6 | 0x100 | 0x200;
+    const std::vector<u32> texGen(7, 0x8000);
+    const u32              fvf = GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEXCOORD0;
+    CTestLogCapture        log;
+    GlTestStandInSet(GL_STANDIN_RECORD);
+    const GLuint shader = Vertex(0xFFFFFFFF, key, fvf, texGen);
+    ASSERT_NE(shader, 0u);
+    const u32 * tried = nullptr;
+    const u32   count = GlShaderCacheTriedKeysForTest(&tried);
+    ASSERT_GE(count, 2u);
+    // Point lights go first, one at a time.
+    for (u32 i = 0; i < count; ++i)
+        EXPECT_EQ(tried[i], key - 8 * i) << i;
+    // Refused keys never reached the driver.
+    EXPECT_EQ(GlCacheCalls(GlTestStandInTake(), "glCompileShader"), 1u);
+    EXPECT_EQ(log.Count(L"reducing complexity"), (int)count - 1);
+    EXPECT_EQ(Vertex(0xFFFFFFFF, key, fvf, texGen), shader);
+    EXPECT_EQ(GlCacheCalls(GlTestStandInTake(), "glCompileShader"), 0u);
+    // The reduced key itself is another entry: asked directly it builds its own shader.
+    EXPECT_NE(Vertex(0xFFFFFFFF, tried[count - 1], fvf, texGen), shader);
+}
+
 TEST(GlCacheDeath, EightGenerationWordsAssert) {
     const u32 texGen[8] = {};
     EXPECT_ASSERTION_DEATH(
