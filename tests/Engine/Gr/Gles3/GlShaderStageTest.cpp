@@ -8,6 +8,8 @@
 
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrShader.h"
 #include "Engine/Gr/GrTestContext.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
@@ -29,23 +31,23 @@ enum : u32 {
     GlStageTssAlphaOp   = 4,
     GlStageTssTransform = 24,
 
-    GlStageSampAddressU  = 1,
-    GlStageSampAddressV  = 2,
-    GlStageSampMag       = 5,
-    GlStageSampMin       = 6,
-    GlStageSampMip       = 7,
-    GlStageSampBias      = 8,
-    GlStageSampMaxAniso  = 10,
+    GlStageSampAddressU = 1,
+    GlStageSampAddressV = 2,
+    GlStageSampMag      = 5,
+    GlStageSampMin      = 6,
+    GlStageSampMip      = 7,
+    GlStageSampBias     = 8,
+    GlStageSampMaxAniso = 10,
 
-    GlStageRsFill       = 8,
-    GlStageRsAlphaTest  = 15,
-    GlStageRsSrcBlend   = 19,
-    GlStageRsDestBlend  = 20,
-    GlStageRsCull       = 22,
-    GlStageRsAlphaRef   = 24,
-    GlStageRsAlphaFunc  = 25,
-    GlStageRsBlend      = 27,
-    GlStageRsFogColor   = 34,
+    GlStageRsFill        = 8,
+    GlStageRsAlphaTest   = 15,
+    GlStageRsSrcBlend    = 19,
+    GlStageRsDestBlend   = 20,
+    GlStageRsCull        = 22,
+    GlStageRsAlphaRef    = 24,
+    GlStageRsAlphaFunc   = 25,
+    GlStageRsBlend       = 27,
+    GlStageRsFogColor    = 34,
     GlStageRsStencilPass = 55,
     GlStageRsStencilFunc = 56,
 };
@@ -70,8 +72,10 @@ static u32 GlStageSamplerDefault (u32 state) {
         case GlStageSampAddressV:
         case GlStageSampMag:
         case GlStageSampMin:
-        case GlStageSampMaxAniso: return 1;
-        default:                  return 0;
+        case GlStageSampMaxAniso:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -146,8 +150,8 @@ protected:
     PassOut Begin (CGlShader * shader, u32 pass) {
         PassOut o;
         o.uniforms = (const TArray<u32> *)1;
-        o.result   = shader->BeginPass(pass, &o.uniforms, &o.samplers, &o.layers, &o.coordCount, &o.coords,
-                                       &o.transforms, &o.passFlags);
+        o.result = shader->BeginPass(pass, &o.uniforms, &o.samplers, &o.layers, &o.coordCount, &o.coords, &o.transforms,
+                                     &o.passFlags);
         return o;
     }
 
@@ -178,17 +182,31 @@ TEST_F(GlStageDevice, OneOpaqueLayerCompilesToTheRecordWords) {
 
     const u32              none = GlStageNone;
     const std::vector<u32> want = {
-        0, 0, 0,       // blend op LOAD, no pass flags, no lighting
-        0, none,       // generation: set 0, nothing for the closing entry
-        0, none,       // textures: layer 0
-        none, none,    // no transforms
+        0,
+        0,
+        0, // blend op LOAD, no pass flags, no lighting
+        0,
+        none, // generation: set 0, nothing for the closing entry
+        0,
+        none, // textures: layer 0
+        none,
+        none, // no transforms
         // Stage 0: COLOROP SELECTARG1 (2) and ALPHAOP SELECTARG2 (3) differ from MODULATE and SELECTARG1.
-        (1u << 1) | (1u << 4), 2, 3,
+        (1u << 1) | (1u << 4),
+        2,
+        3,
         // Linear magnification and minification (2), point mips (1): no trilinear setting.
-        (1u << 5) | (1u << 6) | (1u << 7), 2, 2, 1,
-        0, 0,          // the closing entry's empty blocks
+        (1u << 5) | (1u << 6) | (1u << 7),
+        2,
+        2,
+        1,
+        0,
+        0, // the closing entry's empty blocks
         // No blending; cull none (1) rather than CCW; stencil pass replace (3).
-        1u << 22, 1u << (55 - 32), 1, 3,
+        1u << 22,
+        1u << (55 - 32),
+        1,
+        3,
     };
     EXPECT_EQ(want, Record(shader, 0));
     EXPECT_TRUE(Record(shader, 1).empty());
@@ -226,10 +244,10 @@ TEST_F(GlStageDevice, ClosingOperationSetsTheFrameBlendAndAlphaTest) {
         u32 src, dest; // 0: blending off
         u32 func, ref; // func 0: alpha test off
     } cases[] = {
-        { 0, 0, 0, 0, 0, 0 },         { 3, 0, 2, 2, 0, 0 },        { 5, 0, 2, 5, 7, 0 },
-        { 6, 0, 2, 4, 0, 0 },         { 7, 0, 5, 6, 7, 1 },        { 7, 0x40000, 5, 6, 7, 192 },
-        { 2, 0, 2, 1, 4, 255 - 128 }, { 8, 0, 6, 5, 4, 254 },      { 8, 0x40000, 6, 5, 4, 255 - 192 },
-        { 11, 0, 2, 6, 0, 0 },        { 13, 0, 9, 1, 0, 0 },       { 14, 0, 9, 3, 0, 0 },
+        { 0, 0, 0, 0, 0, 0 },         { 3, 0, 2, 2, 0, 0 },   { 5, 0, 2, 5, 7, 0 },
+        { 6, 0, 2, 4, 0, 0 },         { 7, 0, 5, 6, 7, 1 },   { 7, 0x40000, 5, 6, 7, 192 },
+        { 2, 0, 2, 1, 4, 255 - 128 }, { 8, 0, 6, 5, 4, 254 }, { 8, 0x40000, 6, 5, 4, 255 - 192 },
+        { 11, 0, 2, 6, 0, 0 },        { 13, 0, 9, 1, 0, 0 },  { 14, 0, 9, 3, 0, 0 },
         { 15, 0, 1, 4, 0, 0 },        { 0, 0, 0, 0, 0, 0 },
     };
     for (const auto & c : cases) {
@@ -294,16 +312,11 @@ TEST_F(GlStageDevice, SamplerFiltersFromFlagsAndSettings) {
         u32   minFilter, mipFilter, maxAniso, addressU, addressV;
         float bias;
     } cases[] = {
-        { 0, 0, 0, 2, 1, 1, 1, 1, 0 },
-        { 0, 1, 0, 2, 2, 1, 1, 1, 0 },
-        { 0x20000, 0, 0, 2, 2, 1, 1, 1, 0 },
-        { 0x10000, 1, 0, 2, 1, 1, 1, 1, 0 },
-        { 0, 0, 1, 3, 2, 4, 1, 1, 0 },
-        { 0x2000, 0, 0, 3, 1, 4, 1, 1, 0 },
-        { 0x8000, 0, 0, 2, 1, 1, 1, 1, -0.5f },
-        { 0x4000, 0, 0, 2, 1, 1, 1, 1, 0.5f },
-        { 0x80, 0, 0, 2, 1, 1, 3, 1, 0 },
-        { 0x100, 0, 0, 2, 1, 1, 1, 3, 0 },
+        { 0, 0, 0, 2, 1, 1, 1, 1, 0 },          { 0, 1, 0, 2, 2, 1, 1, 1, 0 },
+        { 0x20000, 0, 0, 2, 2, 1, 1, 1, 0 },    { 0x10000, 1, 0, 2, 1, 1, 1, 1, 0 },
+        { 0, 0, 1, 3, 2, 4, 1, 1, 0 },          { 0x2000, 0, 0, 3, 1, 4, 1, 1, 0 },
+        { 0x8000, 0, 0, 2, 1, 1, 1, 1, -0.5f }, { 0x4000, 0, 0, 2, 1, 1, 1, 1, 0.5f },
+        { 0x80, 0, 0, 2, 1, 1, 3, 1, 0 },       { 0x100, 0, 0, 2, 1, 1, 1, 3, 0 },
     };
     for (const auto & c : cases) {
         SCOPED_TRACE(testing::Message() << "flags " << std::hex << c.flags << " trilinear " << c.trilinear
@@ -401,8 +414,8 @@ TEST_F(GlStageDevice, BumpStageCompiles) {
     const i32      color[]  = { GR_TEXOP_BUMP, GR_TEXOP_LOAD };
     const i32      alpha[]  = { GR_TEXOP_FIRST_EFFECT, GR_TEXOP_FIRST_EFFECT };
     const i32      index[]  = { 0, 1 };
-    CIGrShader *   core     = IGrShaderCreatePasses(0, 0, 1, stages, buffer, args, color, alpha, nullptr, index,
-                                                    nullptr, nullptr);
+    CIGrShader *   core =
+        IGrShaderCreatePasses(0, 0, 1, stages, buffer, args, color, alpha, nullptr, index, nullptr, nullptr);
     coreShaders.push_back(core);
     context->shaderOption = 1;
     SetAdvancedFiltering(1);
@@ -432,8 +445,7 @@ TEST_F(GlStageDevice, RenderTargetLayersMakeTheFlipMask) {
     const u32 masks[] = { 0, 0x2, 0x3 };
     for (u32 mask : masks) {
         SCOPED_TRACE(mask);
-        CIGrShader * core =
-            Layers({ { GR_TEXOP_LOAD, 0, 0, -1 }, { GR_TEXOP_MODULATE, (i32)mask, 0, -1 } }, 0, mask);
+        CIGrShader * core = Layers({ { GR_TEXOP_LOAD, 0, 0, -1 }, { GR_TEXOP_MODULATE, (i32)mask, 0, -1 } }, 0, mask);
         ASSERT_EQ(mask, IGrShaderGetRenderTargetMask(core));
         CGlShader * shader = Make(core);
         ASSERT_EQ(1u, shader->GetPassCount());
@@ -454,8 +466,9 @@ TEST_F(GlStageDevice, FogColourFollowsTheBlendAndRepeatsCostNothing) {
         i32 op;
         u32 fog;
     } cases[] = {
-        { GR_TEXOP_LOAD, 0xFF102030 },       { GR_TEXOP_ADD, 0 },     { GR_TEXOP_MODULATE, 0xFFFFFFFF },
-        { GR_TEXOP_MODULATE_2X, 0xFF7F7F7F }, { GR_TEXOP_BLEND, 0xFF102030 },
+        { GR_TEXOP_LOAD, 0xFF102030 },     { GR_TEXOP_ADD, 0 },
+        { GR_TEXOP_MODULATE, 0xFFFFFFFF }, { GR_TEXOP_MODULATE_2X, 0xFF7F7F7F },
+        { GR_TEXOP_BLEND, 0xFF102030 },
     };
     for (const auto & c : cases) {
         SCOPED_TRACE(c.op);
@@ -487,10 +500,10 @@ TEST_F(GlStageDevice, CoreDestructionReachesReadyAndUnreadyObjects) {
     const i32      color[]  = { GR_TEXOP_LOAD_ALPHA_TEST, GR_TEXOP_LOAD };
     const i32      alpha[]  = { GR_TEXOP_FIRST_EFFECT, GR_TEXOP_FIRST_EFFECT };
     const i32      index[]  = { 0, 1 };
-    CIGrShader *   refused  = IGrShaderCreatePasses(0, 0, 1, stages, buffer, args, color, alpha, nullptr, index,
-                                                    nullptr, nullptr);
-    i32            ops[]    = { GR_TEXOP_ADD };
-    CIGrShader *   ready    = IGrShaderCreateLayers(0, 0, 1, ops, nullptr, nullptr, nullptr);
+    CIGrShader *   refused =
+        IGrShaderCreatePasses(0, 0, 1, stages, buffer, args, color, alpha, nullptr, index, nullptr, nullptr);
+    i32          ops[] = { GR_TEXOP_ADD };
+    CIGrShader * ready = IGrShaderCreateLayers(0, 0, 1, ops, nullptr, nullptr, nullptr);
     for (CIGrShader * core : { refused, ready }) {
         u32         id     = IGrShaderGetId(core);
         CGlShader * shader = Make(core);
@@ -499,6 +512,122 @@ TEST_F(GlStageDevice, CoreDestructionReachesReadyAndUnreadyObjects) {
         ASSERT_TRUE(GrDeviceFlush(device));
         EXPECT_EQ(nullptr, context->shaderArray[id]) << (core == ready ? "ready" : "unready");
     }
+}
+
+//============================================================================
+// Fragment texts of planned passes
+//============================================================================
+// Words of the stage blocks of a record: a mask and its values per block, two blocks per stage.
+static u32 GlStageBlockWords (const u32 * blocks, u32 stageCount) {
+    u32 at = 0;
+    for (u32 b = 0; b < 2 * stageCount; ++b)
+        at += 1 + (u32)__builtin_popcount(blocks[at]);
+    return at;
+}
+
+static std::string GlStageOutDir () {
+    char dir[MAX_PATH];
+    GetCurrentDirectoryA(sizeof(dir), dir);
+    std::string out = std::string(dir) + "\\glsl";
+    CreateDirectoryA(out.c_str(), nullptr);
+    return out;
+}
+
+// The planner's passes for the texture-stage planner's cases and three solid-colour materials (opaque,
+// additive, alpha-blended): each pass's fragment text is written for the validator step, compiles on the
+// stand-in, and is what applying the pass makes current.
+TEST_F(GlStageDevice, PlannedPassesMakeFragmentTextsThatCompile) {
+    struct GlStageCase {
+        std::string               name;
+        std::vector<GlStageLayer> layers;
+        u32                       targets;
+    };
+    std::vector<GlStageCase> cases = {
+        { "load", { { 0, 0, 0, -1 } }, 0 },
+        { "modulate_modulate", { { 13, 0, 0, -1 }, { 13, 1, 0, -1 } }, 0 },
+        { "load_modulate", { { 0, 0, 0, -1 }, { 13, 1, 0, -1 } }, 0 },
+        { "load_add_add", { { 0, 0, 0, -1 }, { 3, 1, 0, -1 }, { 3, 2, 0, -1 } }, 0 },
+        { "load_modifier_lit", { { 0, 0, 0x2 | 0x20, -1 } }, 0 },
+        { "load_newpass", { { 0, 0, 0, -1 }, { 0, 1, 0x400000, -1 } }, 0 },
+        { "target_flipped", { { 0, 0, 0, -1 }, { 13, 1, 0, -1 } }, 0x2 },
+        { "reflection_lit", { { 7, -3, 0x4 | 0x20, -1 }, { 13, 1, 0, -1 } }, 0 },
+    };
+    std::vector<u32> shaderIds;
+    for (const GlStageCase & c : cases)
+        shaderIds.push_back(IGrShaderGetId(Layers(c.layers, 0x80000000u * (c.targets != 0), c.targets)));
+
+    const u32                colors[]  = { 0xFF336699, 0, 0x80336699 };
+    const char *             solid[]   = { "solid_opaque", "solid_additive", "solid_blended" };
+    const u32                closing[] = { 0, 3, 7 };
+    std::vector<HGrMaterial> materials;
+    for (int i = 0; i < 3; ++i) {
+        HGrMaterial material;
+        if (i == 1) {
+            const u32  argb    = 0xFF336699;
+            HGrTexture texture = GrBuildSolidColorTexture(&argb);
+            const i32  op      = GR_TEXOP_ADD;
+            material           = GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, GR_SORT_DEFAULT);
+            HandleClose(texture);
+        }
+        else {
+            material = GrBuildSolidColorMaterialPlain(&colors[i]);
+        }
+        ASSERT_NE(material, nullptr);
+        materials.push_back(material);
+        u32 shaderId, shaderFlags, setId, flags, sortOrder;
+        GrMaterialGetDrawInfo(material, &shaderId, &shaderFlags, &setId, &flags, &sortOrder);
+        shaderIds.push_back(shaderId);
+        cases.push_back({ solid[i], {}, 0 });
+    }
+
+    const std::string dir = GlStageOutDir();
+    for (size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        CGlShader * shader = GlShaderGet(context, shaderIds[k]);
+        ASSERT_NE(0u, shader->GetPassCount());
+        if (k >= cases.size() - 3) {
+            EXPECT_EQ(closing[k - (cases.size() - 3)], Record(shader, shader->GetPassCount() - 1)[0]);
+        }
+        for (u32 pass = 0; pass < shader->GetPassCount(); ++pass) {
+            PassOut o = Begin(shader, pass);
+            ASSERT_EQ(1u, o.result);
+            std::vector<u32> record = Record(shader, pass);
+            u32              n      = o.samplers + 1;
+            const u32 *      blocks = record.data() + 3 + 3 * n;
+            u32              flip = 0, proj = 0;
+            for (u32 i = 0; i + 1 < n; ++i) {
+                if ((cases[k].targets >> o.layers[i]) & 1)
+                    flip |= 1u << i;
+                if (o.coords[i] & 0x100)
+                    proj |= 1u << i;
+            }
+            std::string text =
+                GlShaderGenTssText(flip, proj, record[2], record[1], GlStageBlockWords(blocks, n), blocks);
+            ASSERT_FALSE(text.empty());
+            // Only the render-target layer's stage reads its coordinates flipped.
+            if (cases[k].targets) {
+                EXPECT_NE(text.find("1.0 - v_texcoord1.y"), std::string::npos) << text;
+                EXPECT_EQ(text.find("1.0 - v_texcoord0.y"), std::string::npos) << text;
+                // Its material's bit 31 moves every lookup half a texel.
+                EXPECT_NE(text.find("- vec2(0.5, 0.5) / vec2(textureSize(s_tex1, 0))"), std::string::npos) << text;
+            }
+            else {
+                EXPECT_EQ(text.find("1.0 - v_texcoord"), std::string::npos) << text;
+            }
+            std::string name = "stage_" + cases[k].name + "_" + std::to_string(pass) + ".frag";
+            FILE *      f    = fopen((dir + "\\" + name).c_str(), "wb");
+            ASSERT_NE(nullptr, f) << name;
+            fwrite(text.data(), 1, text.size(), f);
+            fclose(f);
+
+            GLuint compiled = GlShaderCompile(GL_FRAGMENT_SHADER, (int)text.size(), text.c_str());
+            EXPECT_NE(0u, compiled) << text;
+            glDeleteShader(compiled);
+            EXPECT_NE(0u, context->drawSelected.fragmentShader);
+        }
+    }
+    for (HGrMaterial material : materials)
+        GrMaterialClose(material);
 }
 
 } // namespace GlStageTestNs

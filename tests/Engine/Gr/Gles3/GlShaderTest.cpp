@@ -8,6 +8,7 @@
 
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatFileWriter.h"
 #include "Engine/Gr/GrShader.h"
@@ -41,9 +42,9 @@ static std::string GlProgHex (unsigned value) {
 // A shader object whose passes the test decides; it counts its destructions.
 class GlProgFake : public CGlShader {
 public:
-    GlProgFake (GlContext * context, u32 shaderId, u32 passes, u32 samplers)
+    GlProgFake(GlContext * context, u32 shaderId, u32 passes, u32 samplers)
         : CGlShader(context, shaderId), m_passes(passes), m_samplers(samplers) {}
-    ~GlProgFake () override { ++s_destroyed; }
+    ~GlProgFake() override { ++s_destroyed; }
 
     u32 BeginPass (u32 pass, const TArray<u32> ** uniforms, u32 * samplerCount, const u32 **, u32 *, const u32 **,
                    const u32 **, u32 * passFlags) override {
@@ -182,10 +183,10 @@ protected:
 // A material file's shader is precompiled; with no precompiled object to draw it (none, or one without
 // passes) the lookup makes a stage-based object, and command 32 answers from that.
 TEST_F(GlProgDevice, PrecompiledShaderWithoutPassesBecomesStageBased) {
-    HGrTexture  texture = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{ 4, 4 }, 0, 0);
-    MatfHeader  h;
-    h.textures           = 1;
-    std::string bytes    = MatfFile(
+    HGrTexture texture = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u { 4, 4 }, 0, 0);
+    MatfHeader h;
+    h.textures        = 1;
+    std::string bytes = MatfFile(
         { { "GRMT", MatfGrmt(h) }, { "GRSN", MatfGrsn({ { 0, 1, -1, 0x800, 0 }, { 3, -1, -1, 0x800, 0 } }) } });
     HGrMaterial material = GrMaterialCreateFromData((u32)bytes.size(), bytes.data(), 1, &texture, 0, nullptr, 0);
     ASSERT_NE(material, nullptr);
@@ -219,8 +220,8 @@ TEST_F(GlProgDevice, CreateCommandAnswersWhetherTheObjectCanDraw) {
     const i32      color[]  = { GR_TEXOP_LOAD_ALPHA_TEST, GR_TEXOP_LOAD };
     const i32      alpha[]  = { GR_TEXOP_FIRST_EFFECT, GR_TEXOP_FIRST_EFFECT };
     const i32      index[]  = { 0, 1 };
-    CIGrShader *   refused  = IGrShaderCreatePasses(0, 0, 1, stages, buffer, args, color, alpha, nullptr, index,
-                                                    nullptr, nullptr);
+    CIGrShader *   refused =
+        IGrShaderCreatePasses(0, 0, 1, stages, buffer, args, color, alpha, nullptr, index, nullptr, nullptr);
     coreShaders.push_back(refused);
 
     EXPECT_EQ(DDI_OK, CreateCommand(IGrShaderGetId(good)));
@@ -250,8 +251,8 @@ TEST_F(GlProgDevice, DestroyingAnIdBeyondTheArrayDoesNothing) {
 }
 
 TEST_F(GlProgDevice, SelectPassAnswersZeroWithoutPassesAndMarksTheLast) {
-    GlProgFake * none  = Fake(1, 0, 0);
-    GlProgFake * three = Fake(2, 3, 2);
+    GlProgFake *        none     = Fake(1, 0, 0);
+    GlProgFake *        three    = Fake(2, 3, 2);
     const TArray<u32> * uniforms = nullptr;
     const u32 *         layers = nullptr, *coords = nullptr, *transforms = nullptr;
     u32                 samplers = 0, coordCount = 0, passFlags = 0;
@@ -267,14 +268,14 @@ TEST_F(GlProgDevice, SelectPassAnswersZeroWithoutPassesAndMarksTheLast) {
     } cases[] = { { 0, 1, false }, { 1, 1, false }, { 2, 1, true } };
     for (const auto & c : cases) {
         last = !c.last;
-        EXPECT_EQ(c.answer, GlShaderSelectPass(context, 2, c.pass, &uniforms, &samplers, &layers, &coordCount,
-                                               &coords, &transforms, &passFlags, &last))
+        EXPECT_EQ(c.answer, GlShaderSelectPass(context, 2, c.pass, &uniforms, &samplers, &layers, &coordCount, &coords,
+                                               &transforms, &passFlags, &last))
             << c.pass;
         EXPECT_EQ(c.last, last) << c.pass;
         EXPECT_EQ(0x40 + c.pass, passFlags);
         EXPECT_EQ(c.pass, three->m_pass);
     }
-    EXPECT_EQ((std::vector<u32>{ 0, 1, 2 }), three->m_begun);
+    EXPECT_EQ((std::vector<u32> { 0, 1, 2 }), three->m_begun);
 }
 
 // The release destroys every object and the state objects; the cache goes with it.
@@ -300,10 +301,10 @@ TEST_F(GlProgDevice, ReleaseAllDestroysObjectsCacheAndSamplers) {
 //============================================================================
 // One record per (fragment shader, vertex shader) pair: the same pair again links nothing.
 TEST_F(GlProgDevice, OneProgramRecordPerShaderPair) {
-    GlProgFake * fake     = Fake(3, 1, 1);
-    GLuint       fragment = Compile(GL_FRAGMENT_SHADER, GlProgFragmentText());
-    GLuint       vertexA  = Compile(GL_VERTEX_SHADER, s_glProgVertexA);
-    GLuint       vertexB  = Compile(GL_VERTEX_SHADER, s_glProgVertexB);
+    GlProgFake * fake                    = Fake(3, 1, 1);
+    GLuint       fragment                = Compile(GL_FRAGMENT_SHADER, GlProgFragmentText());
+    GLuint       vertexA                 = Compile(GL_VERTEX_SHADER, s_glProgVertexA);
+    GLuint       vertexB                 = Compile(GL_VERTEX_SHADER, s_glProgVertexB);
     context->drawSelected.fragmentShader = fragment;
 
     GlProgramRecord *        first = nullptr, *again = nullptr, *second = nullptr, *back = nullptr;
@@ -352,8 +353,8 @@ TEST_F(GlProgDevice, NewProgramBindsSamplerUnitsAndTheRenderStateBlock) {
     const u32 counts[] = { 3, 2 };
     for (u32 count : counts) {
         SCOPED_TRACE(count);
-        GlProgFake * fake = Fake(6 + count, 1, count);
-        fake->m_pass      = 0;
+        GlProgFake * fake                    = Fake(6 + count, 1, count);
+        fake->m_pass                         = 0;
         context->drawSelected.fragmentShader = Compile(GL_FRAGMENT_SHADER, GlProgFragmentText());
         context->drawSelected.vertexShader   = Compile(GL_VERTEX_SHADER, s_glProgVertexA);
         GlProgramRecord *        record      = nullptr;
@@ -361,7 +362,7 @@ TEST_F(GlProgDevice, NewProgramBindsSamplerUnitsAndTheRenderStateBlock) {
         ASSERT_NE(record, nullptr);
         GLuint program = record->program;
         ASSERT_NE(program, 0u);
-        EXPECT_EQ((std::vector<u32>{ 0 }), fake->m_samplerPasses);
+        EXPECT_EQ((std::vector<u32> { 0 }), fake->m_samplerPasses);
 
         for (u32 unit = 0; unit < 3; ++unit) {
             char name[16];
@@ -376,8 +377,8 @@ TEST_F(GlProgDevice, NewProgramBindsSamplerUnitsAndTheRenderStateBlock) {
         EXPECT_EQ(1u, GlProgCount(lines, "glUniform1i(" + std::to_string(depth) + ", 8)"));
         GLuint block = glGetUniformBlockIndex(program, "GlFragmentRenderState");
         ASSERT_NE(block, 0xFFFFFFFFu);
-        EXPECT_EQ(1u, GlProgCount(lines, "glUniformBlockBinding(" + GlProgHex(program) + ", " + GlProgHex(block) +
-                                             ", 0x0)"));
+        EXPECT_EQ(
+            1u, GlProgCount(lines, "glUniformBlockBinding(" + GlProgHex(program) + ", " + GlProgHex(block) + ", 0x0)"));
         // Every sampler call comes after the program is current.
         size_t use = 0, firstUniform = lines.size();
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -392,11 +393,11 @@ TEST_F(GlProgDevice, NewProgramBindsSamplerUnitsAndTheRenderStateBlock) {
 
 // A program that does not link draws with the cache's default program, which no object deletes.
 TEST_F(GlProgDevice, FailedLinkUsesTheDefaultProgramAndKeepsIt) {
-    GlProgFake * fake     = Fake(2, 1, 1);
-    GLuint       fragment = Compile(GL_FRAGMENT_SHADER, GlProgFragmentText());
-    GLuint       vertexA  = Compile(GL_VERTEX_SHADER, s_glProgVertexA);
-    GLuint       vertexB  = Compile(GL_VERTEX_SHADER, s_glProgVertexB);
-    GLuint       fallback = context->shaderCache ? GlShaderGetDefaultProgram(context->shaderCache) : 0;
+    GlProgFake * fake                    = Fake(2, 1, 1);
+    GLuint       fragment                = Compile(GL_FRAGMENT_SHADER, GlProgFragmentText());
+    GLuint       vertexA                 = Compile(GL_VERTEX_SHADER, s_glProgVertexA);
+    GLuint       vertexB                 = Compile(GL_VERTEX_SHADER, s_glProgVertexB);
+    GLuint       fallback                = context->shaderCache ? GlShaderGetDefaultProgram(context->shaderCache) : 0;
     context->drawSelected.fragmentShader = fragment;
 
     context->drawSelected.vertexShader = vertexA;
@@ -434,13 +435,13 @@ TEST_F(GlProgDevice, LightKeyFromFogHazeFeaturesAndLights) {
     const struct {
         u32 fog, haze, shaderFlags, features, dir, point, key;
     } cases[] = {
-        { 1, 0, 0, 1, 3, 2, 0x113 },                     // haze mode 0, diffuse, 2 point, 3 directional
+        { 1, 0, 0, 1, 3, 2, 0x113 }, // haze mode 0, diffuse, 2 point, 3 directional
         { 1, 1, 0, 1, 3, 2, (1 | 1 << 2) << 6 | 2 << 3 | 3 },
-        { 0, 1, 0, 1, 3, 2, (2 | 1 << 2) << 6 | 2 << 3 | 3 },  // no fog: no haze either
+        { 0, 1, 0, 1, 3, 2, (2 | 1 << 2) << 6 | 2 << 3 | 3 }, // no fog: no haze either
         { 1, 1, 0x100, 0, 0, 0, 2 << 6 },                     // the item opts out of haze
         { 1, 0, 0x800, 1, 1, 1, (9 << 2) << 6 | 1 << 3 | 1 }, // the wrap term
         { 1, 0, 0, 0, 7, 7, 7 << 3 | 7 },
-        { 1, 0, 0, 0, 9, 9, 1 << 3 | 1 },                     // counts are cut to their three bits
+        { 1, 0, 0, 0, 9, 9, 1 << 3 | 1 }, // counts are cut to their three bits
     };
     for (const auto & c : cases) {
         context->fogEnabled  = c.fog;
@@ -467,6 +468,60 @@ TEST_F(GlProgDevice, ItemWithoutAVertexShaderIsSkipped) {
     EXPECT_EQ(0u, GlProgCount(lines, "glUseProgram("));
     EXPECT_EQ(0x5A5A5A5Au, locations[0]);
     EXPECT_EQ(nullptr, context->drawSelected.program);
+}
+
+// Items of one stage-based shader and pass: the same vertex shader reuses the program record, other lights
+// make another vertex shader and a second record; the location table names what the program declares.
+TEST_F(GlProgDevice, ItemsShareTheProgramOfTheirVertexShader) {
+    CIGrShader *        core     = OneLayer(GR_TEXOP_LOAD);
+    u32                 shaderId = IGrShaderGetId(core);
+    const TArray<u32> * uniforms = nullptr;
+    const u32 *         layers = nullptr, *coords = nullptr, *transforms = nullptr;
+    u32                 samplers = 0, coordCount = 0, passFlags = 0;
+    bool                last = false;
+    ASSERT_EQ(1u, GlShaderSelectPass(context, shaderId, 0, &uniforms, &samplers, &layers, &coordCount, &coords,
+                                     &transforms, &passFlags, &last));
+    ASSERT_NE(0u, context->drawSelected.fragmentShader);
+    int shaderCommand            = 0;
+    context->drawSelected.shader = &shaderCommand;
+    const u32 format             = GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEXCOORD0;
+    u32       locations[GLSTATE_UNIFORM_COUNT];
+
+    std::vector<std::string> lines =
+        Calls([&] { ASSERT_TRUE(GlShaderSetupProgram(context, shaderId, 0, 0, format, 1, 0, nullptr, 0, locations)); });
+    GlProgramRecord * first = context->drawSelected.program;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(1u, GlProgCount(lines, "glLinkProgram("));
+    EXPECT_EQ(context->drawSelected.vertexShader, first->vertexShader);
+    EXPECT_EQ(context->drawSelected.fragmentShader, first->fragmentShader);
+    // Every engine uniform the program declares has its location, the others -1.
+    u32 found = 0;
+    for (u32 id = 0; id < GLSTATE_UNIFORM_COUNT; ++id) {
+        GLint location = glGetUniformLocation(first->program, GlUniformName(id));
+        if (location < 0) {
+            EXPECT_EQ(0xFFFFFFFFu, locations[id]) << GlUniformName(id);
+            continue;
+        }
+        ++found;
+        EXPECT_EQ((u32)location, locations[id] & 0xFFFF) << GlUniformName(id);
+        EXPECT_NE(0u, locations[id] >> 16) << GlUniformName(id);
+    }
+    EXPECT_NE(0u, found);
+
+    lines =
+        Calls([&] { ASSERT_TRUE(GlShaderSetupProgram(context, shaderId, 0, 0, format, 1, 0, nullptr, 0, locations)); });
+    EXPECT_EQ(first, context->drawSelected.program);
+    EXPECT_EQ(0u, GlProgCount(lines, "glLinkProgram("));
+    EXPECT_EQ(0u, GlProgCount(lines, "glUseProgram("));
+
+    GLuint firstVertex = first->vertexShader;
+    lines =
+        Calls([&] { ASSERT_TRUE(GlShaderSetupProgram(context, shaderId, 0, 0, format, 2, 1, nullptr, 0, locations)); });
+    GlProgramRecord * second = context->drawSelected.program;
+    EXPECT_NE(first, second);
+    EXPECT_NE(firstVertex, second->vertexShader);
+    EXPECT_EQ(1u, GlProgCount(lines, "glLinkProgram("));
+    context->drawSelected.shader = nullptr;
 }
 
 } // namespace GlProgTestNs
