@@ -7,6 +7,7 @@
 #include "Engine/Gr/Gles3/GlShaderStage.h"
 
 #include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrMat.h"
@@ -451,19 +452,29 @@ TEST_F(GlProgDevice, LightKeyFromFogHazeFeaturesAndLights) {
     }
 }
 
-// No vertex shader compiles for the item: the set-up answers false before any program is touched.
+// No vertex shader compiles for the item: the set-up answers false before any program is touched, and
+// the failure is reported when the key is first tried, not again for the next item.
 TEST_F(GlProgDevice, ItemWithoutAVertexShaderIsSkipped) {
     Fake(1, 1, 1);
     context->drawSelected.fragmentShader = Compile(GL_FRAGMENT_SHADER, GlProgFragmentText());
     u32 locations[GLSTATE_UNIFORM_COUNT];
     memset(locations, 0x5A, sizeof(locations));
-    bool                     answer = true;
+    auto errors = [] (LogQueue * log) {
+        int count = 0, severity = 0;
+        while (LogQueueRead(log, &severity))
+            count += severity == LOG_ERROR;
+        return count;
+    };
+    LogQueue *               log = LogQueueCreate(0);
     std::vector<std::string> lines;
     GlTestStandInSet(GL_STANDIN_RECORD | GL_STANDIN_FAIL_COMPILE);
-    answer = GlShaderSetupProgram(context, 1, 0, 0, 0x2, 0, 0, nullptr, 0, locations);
-    lines  = GlTestStandInTake();
+    EXPECT_FALSE(GlShaderSetupProgram(context, 1, 0, 0, GR_FVF_POSITION, 0, 0, nullptr, 0, locations));
+    EXPECT_LE(1, errors(log));
+    EXPECT_FALSE(GlShaderSetupProgram(context, 1, 0, 0, GR_FVF_POSITION, 0, 0, nullptr, 0, locations));
+    EXPECT_EQ(0, errors(log));
+    lines = GlTestStandInTake();
     GlTestStandInSet(0);
-    EXPECT_FALSE(answer);
+    LogQueueDestroy(log);
     EXPECT_EQ(0u, GlProgCount(lines, "glLinkProgram("));
     EXPECT_EQ(0u, GlProgCount(lines, "glUseProgram("));
     EXPECT_EQ(0x5A5A5A5Au, locations[0]);
