@@ -1,4 +1,4 @@
-// Dx9ShaderPass: pass records of stage-based shaders, compiled from the planner's stage definitions for either back-end.
+// Dx9ShaderPass: pass records of stage-based shaders, compiled from the planner's stage definitions for both back-ends.
 // The records keep Direct3D 9 state numbers: the OpenGL ES back-end translates them as it applies them.
 #include "Engine/Gr/Dx9/Dx9ShaderPass.h"
 

@@ -1,4 +1,4 @@
-// Dx9ShaderPass: pass records of stage-based shaders, compiled from the planner's stage definitions for either back-end.
+// Dx9ShaderPass: pass records of stage-based shaders, compiled from the planner's stage definitions for both back-ends.
 #pragma once
 
 #include "Base/Rtl/Array.h"

@@ -20,7 +20,7 @@
 // What glGetUniformBlockIndex answers for a block the program lacks (GL_INVALID_INDEX).
 static const GLuint NO_BLOCK_INDEX = 0xFFFFFFFFu;
 
-CGlShader::CGlShader(GlContext * context, u32 shaderId)
+CGlShader::CGlShader (GlContext * context, u32 shaderId)
     : m_context(context), m_shaderId(shaderId), m_pass(0), m_programs((u32)offsetof(GlProgramRecord, link)) {
     m_programs.HashSetSlotCount(8);
     // The context is made zero-filled; the first object tells its list where the link lies.
@@ -32,10 +32,10 @@ CGlShader::CGlShader(GlContext * context, u32 shaderId)
     context->shaderList.LinkTail(this);
 }
 
-CGlShader::~CGlShader() {
+CGlShader::~CGlShader () {
     ASSERT(m_context->shaderArray[m_shaderId] == this);
     m_context->shaderArray[m_shaderId] = nullptr;
-    GLuint keep                        = m_context->shaderCache ? GlShaderGetDefaultProgram(m_context->shaderCache) : 0;
+    GLuint keep = m_context->shaderCache ? GlShaderGetDefaultProgram(m_context->shaderCache) : 0;
     while (GlProgramRecord * record = m_programs.Head()) {
         m_programs.HashRemove(record);
         if (record->program && record->program != keep)

@@ -1,4 +1,4 @@
-// GlShaderStage: shaders built from a material's texture-stage plan, compiled once into pass records that pick fragment programs.
+// GlShaderStage: shaders built from a material's texture-stage plan, compiled into pass records that pick fragment programs.
 #include "Engine/Gr/Gles3/GlShaderStage.h"
 
 #include "Base/Rtl/Assert.h"
@@ -19,7 +19,7 @@ namespace {
 
 class CGlShaderStage : public CGlShader {
 public:
-    CGlShaderStage(GlContext * context, u32 shaderId) : CGlShader(context, shaderId) {}
+    CGlShaderStage (GlContext * context, u32 shaderId) : CGlShader(context, shaderId) {}
 
     u32  BeginPass (u32 pass, const TArray<u32> ** uniforms, u32 * samplerCount, const u32 ** samplerLayers,
                     u32 * texCoordCount, const u32 ** texCoords, const u32 ** texTransforms, u32 * passFlags) override;
@@ -62,9 +62,9 @@ CGlShader * GlShaderStageCreate (GlContext * context, u32 shaderId) {
 //============================================================================
 // Drawing
 //============================================================================
-u32 CGlShaderStage::BeginPass(u32 pass, const TArray<u32> ** uniforms, u32 * samplerCount, const u32 ** samplerLayers,
-                              u32 * texCoordCount, const u32 ** texCoords, const u32 ** texTransforms,
-                              u32 * passFlags) {
+u32 CGlShaderStage::BeginPass (u32 pass, const TArray<u32> ** uniforms, u32 * samplerCount,
+                               const u32 ** samplerLayers, u32 * texCoordCount, const u32 ** texCoords,
+                               const u32 ** texTransforms, u32 * passFlags) {
     if (pass >= m_passes.passCount)
         return 0;
     GlContext * context = m_context;
@@ -107,12 +107,12 @@ u32 CGlShaderStage::BeginPass(u32 pass, const TArray<u32> ** uniforms, u32 * sam
     return 1;
 }
 
-void CGlShaderStage::GetPassSamplers(u32 pass, u32 * pixelShaderId, u32 * samplerCount) {
+void CGlShaderStage::GetPassSamplers (u32 pass, u32 * pixelShaderId, u32 * samplerCount) {
     *pixelShaderId = 0xFFFFFFFF;
     *samplerCount  = pass < m_passes.passCount ? m_passes.stageCount[pass] : 0;
 }
 
-void CGlShaderStage::GetVertexInputs(u32 pass, u32 * vertexShaderId, u32 * features, u32 * texGenCount,
+void CGlShaderStage::GetVertexInputs (u32 pass, u32 * vertexShaderId, u32 * features, u32 * texGenCount,
                                      const u32 ** texGen) {
     ASSERT(pass < m_passes.passCount);
     const u32 * record = Dx9ShaderPassRecord(m_passes, pass);
