@@ -632,6 +632,9 @@ static void WalkDraw (void * param, const GrBatchItem & item, bool selected) {
 }
 
 DdiResult GlDrawBatch (GlContext * context, const DdiCmdDrawBatch & cmd) {
+    // A device index that was never made has nothing to draw with; a made one must have its EGL context.
+    if (!context)
+        return DDI_NO_DEVICE;
     ASSERT(context->devContext);
     GlDrawPrepare(context, cmd);
     if (s_batch.first < 0)
