@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 #include <string>
 #include <utility>
@@ -973,6 +974,79 @@ TEST_F(GlDrawFixture, BumpMatricesAreClampedAndTheMarkerSkippedWithOneErrorPerMo
                 << "coordinate " << coord << " entry " << e;
     // Every item here is model 1: one line however often it is drawn.
     EXPECT_EQ(1, log.Count(L"Bump matrix of model 1 "));
+}
+
+TEST_F(GlDrawFixture, TheTextureFactorFollowsTheShaderFlags) {
+    struct Case {
+        const char * name;
+        u32          shaderFlags;
+        u32          color;
+        u32          factor; // render state 60 after the item
+    };
+    // In order: each case starts from the factor the one before left.
+    const Case cases[] = {
+        { "item colour", 0x20000, 0x80402010, 0x80402010 },
+        { "neither flag keeps it", 0, 0x11111111, 0x80402010 },
+        { "zero", 0x40000, 0x22222222, 0 },
+        // The zero rule only clears a factor that is not zero; then the item colour rule applies.
+        { "both rules on a zero factor", 0x60000, 0x33333333, 0x33333333 },
+        { "both rules on a non-zero factor", 0x60000, 0x44444444, 0 },
+        { "item colour again", 0x20000, 0xFF00FF00, 0xFF00FF00 },
+    };
+    for (const Case & c : cases) {
+        GlDrawBatchWriter batch;
+        batch.Shader(1, c.shaderFlags);
+        batch.Material(1);
+        batch.Draw(0, 0, 1, 0, 0, c.color);
+        EXPECT_EQ(DDI_OK, GlDrawBatch(context, batch.Cmd())) << c.name;
+        EXPECT_EQ(c.factor, GlShaderRsGet(context, 60)) << c.name;
+        EXPECT_EQ(c.factor, context->drawSelected.textureFactor) << c.name;
+        // The fragment shaders read it as red, green, blue, alpha.
+        const float * block = context->state.fragment.textureFactor;
+        EXPECT_FLOAT_EQ((float)((c.factor >> 16) & 0xFF) / 255.0f, block[0]) << c.name;
+        EXPECT_FLOAT_EQ((float)(c.factor >> 24) / 255.0f, block[3]) << c.name;
+    }
+}
+
+// The shaders test against the depth of the last target with depth while the back buffer is drawn into.
+TEST_F(GlDrawFixture, TheDepthTextureIsBoundOnItsUnitOnlyWhileTheDepthTestIsOn) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    context->depthTexture = texture;
+    struct Case {
+        const char * name;
+        u32          shaderFlags;
+        float        compare; // discardSettings z
+        GLuint       bound;
+    };
+    const Case cases[] = {
+        { "test on", 0, 1.0f, texture },
+        { "test off", 0x80, 0.0f, 0 },
+        { "on again", 0, 1.0f, texture },
+    };
+    for (const Case & c : cases) {
+        GlDrawBatchWriter batch;
+        batch.Shader(1, c.shaderFlags);
+        batch.Material(1);
+        batch.Draw(0, 0, 1);
+        GlTestStandInSet(GL_STANDIN_RECORD);
+        EXPECT_EQ(DDI_OK, GlDrawBatch(context, batch.Cmd())) << c.name;
+        std::vector<std::string> lines = GlTestStandInTake();
+        GlTestStandInSet(0);
+        EXPECT_EQ(c.compare, context->state.fragment.discardSettings[2]) << c.name;
+        // The texture (or none) goes to unit 8, which stays the active one: these items bind no samplers.
+        char expected[64];
+        snprintf(expected, sizeof(expected), "glBindTexture(0xde1, 0x%x)", c.bound);
+        bool bound = false;
+        for (const std::string & line : lines)
+            bound = bound || line == expected;
+        EXPECT_TRUE(bound) << c.name << ": " << expected;
+        EXPECT_EQ(0x84C8, GlDrawGet(0x84E0 /* the active unit */)) << c.name;
+        EXPECT_EQ((GLint)c.bound, GlDrawGet(0x8069 /* its 2-D binding */)) << c.name;
+    }
+    // A texture target bound: the back buffer's test has nothing to compare against.
+    context->depthTexture = 0;
+    glDeleteTextures(1, &texture);
 }
 
 } // namespace GlDrawTestNs
