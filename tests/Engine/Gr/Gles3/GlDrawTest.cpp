@@ -1049,4 +1049,69 @@ TEST_F(GlDrawFixture, TheDepthTextureIsBoundOnItsUnitOnlyWhileTheDepthTestIsOn) 
     glDeleteTextures(1, &texture);
 }
 
+// Materials bind when the item's material record or the pass changes, and at the start of every pass.
+TEST_F(GlDrawFixture, MaterialsBindOnlyWhenTheirRecordOrThePassChanges) {
+    struct Item {
+        u32 material; // 0: no new record before the item
+        u32 format;
+    };
+    struct Case {
+        const char *      name;
+        u32               passes;
+        std::vector<Item> items;
+        u32               binds, firstPassBinds;
+    };
+    const Case cases[] = {
+        { "one record", 1, { { 1, 0 }, { 0, 0 }, { 0, 0 } }, 1, 1 },
+        { "a record per item", 1, { { 1, 0 }, { 2, 0 }, { 3, 0 } }, 3, 3 },
+        // Chained A (first record), A (second), B (first): the first record binds again.
+        { "a record that comes back", 1, { { 1, 0 }, { 0, 1 }, { 2, 0 } }, 3, 3 },
+        { "two passes over one record", 2, { { 1, 0 }, { 0, 0 } }, 2, 1 },
+    };
+    for (const Case & c : cases) {
+        scene.shaders[1].passes = c.passes;
+        scene.counters[GR_COUNTER_MATERIALS]       = 0;
+        scene.counters[GR_COUNTER_MATERIAL_PASSES] = 0;
+        GlDrawBatchWriter batch;
+        batch.Shader(1, 0);
+        for (u32 i = 0; i < c.items.size(); ++i) {
+            if (c.items[i].material)
+                batch.Material(c.items[i].material);
+            batch.Draw(i, c.items[i].format, 1);
+        }
+        EXPECT_EQ(DDI_OK, GlDrawBatch(context, batch.Cmd())) << c.name;
+        EXPECT_EQ(c.binds, scene.counters[GR_COUNTER_MATERIAL_PASSES]) << c.name;
+        EXPECT_EQ(c.firstPassBinds, scene.counters[GR_COUNTER_MATERIALS]) << c.name;
+    }
+}
+
+TEST_F(GlDrawFixture, ASamplerNamingALayerTheMaterialLacksIsFatal) {
+    static const u32 s_layers[2] = { 0, 2 };
+    struct GlDrawLayerShader {
+        static u32 Select (GlContext * ctx, u32 shaderId, u32 pass, const TArray<u32> ** uniforms, u32 * samplerCount,
+                           const u32 ** samplerLayers, u32 * texCoordCount, const u32 ** texCoords,
+                           const u32 ** texTransforms, u32 * passFlags, bool * lastPass) {
+            u32 answer = GlDrawSelectPass(ctx, shaderId, pass, uniforms, samplerCount, samplerLayers, texCoordCount,
+                                          texCoords, texTransforms, passFlags, lastPass);
+            *samplerCount  = 2;
+            *samplerLayers = s_layers;
+            return answer;
+        }
+        // Two layers: layer 2 is past them.
+        static void Material (u32, u32 * count, const u32 ** ids) {
+            static const u32 s_ids[2] = { DDI_INVALID_ID, DDI_INVALID_ID };
+            *count                    = 2;
+            *ids                      = s_ids;
+        }
+    };
+    GlDrawSetShaderProcsForTest(GlDrawLayerShader::Select, GlDrawSetupProgram);
+    Serve(GR_UPCALL_GET_MATERIAL_DATA, (GrUpcall)(void *)GlDrawLayerShader::Material);
+    GlDrawBatchWriter batch;
+    batch.Shader(1, 0);
+    batch.Material(1);
+    batch.Draw(0, 0, 1);
+    EXPECT_ASSERTION(GlDrawBatch(context, batch.Cmd()), "layer < layerCount");
+    context->drawInBatch = 0;
+}
+
 } // namespace GlDrawTestNs
