@@ -123,7 +123,7 @@ struct GlDrawWalk {
     u32         binds;
 };
 
-// Locations of the material shader's own uniforms, looked up by name once per program and list.
+// Locations of the material shader's own uniforms, looked up by name once per program and list in a batch.
 static GLuint        s_passProgram;
 static const void *  s_passList;
 static TArray<GLint> s_passLocations { 16 };
@@ -639,6 +639,9 @@ DdiResult GlDrawBatch (GlContext * context, const DdiCmdDrawBatch & cmd) {
     GlDrawPrepare(context, cmd);
     if (s_batch.first < 0)
         return DDI_OK;
+    // Programs and binding lists may have gone since the last batch, and their names and addresses come back.
+    s_passProgram = 0;
+    s_passList    = nullptr;
 
     GlDrawWalk walk      = {};
     walk.context         = context;
