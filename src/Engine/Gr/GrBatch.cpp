@@ -28,8 +28,8 @@ void GrBatchLightStore (GrBatchLight * light, const u32 data[12]) {
     light->range      = farDist < 1e19f ? farDist : 1e19f;
 }
 
-void GrBatchGatherLights (const GrBatchLight lights[GR_BATCH_LIGHT_SLOTS], u32 mask, bool directionals,
-                          u32 * dirList, u32 * dirCount, u32 * pointList, u32 * pointCount, float ambient[4]) {
+void GrBatchGatherLights (const GrBatchLight lights[GR_BATCH_LIGHT_SLOTS], u32 mask, bool directionals, u32 * dirList,
+                          u32 * dirCount, u32 * pointList, u32 * pointCount, float ambient[4]) {
     *dirCount   = 0;
     *pointCount = 0;
     MemZero(ambient, 4 * sizeof(float));

@@ -36,19 +36,19 @@ void GrBatchLightStore (GrBatchLight * light, const u32 data[12]);
 // The lights of a lit item, walking the mask from slot 31 down: up to GR_BATCH_LIGHTS_PER_KIND of each kind
 // are listed (directionals only when allowed); every light of the mask, listed or not, adds its second colour
 // to ambient, which starts from zero.
-void GrBatchGatherLights (const GrBatchLight lights[GR_BATCH_LIGHT_SLOTS], u32 mask, bool directionals,
-                          u32 * dirList, u32 * dirCount, u32 * pointList, u32 * pointCount, float ambient[4]);
+void GrBatchGatherLights (const GrBatchLight lights[GR_BATCH_LIGHT_SLOTS], u32 mask, bool directionals, u32 * dirList,
+                          u32 * dirCount, u32 * pointList, u32 * pointCount, float ambient[4]);
 
 //============================================================================
 // Items: a batch's draw sub-commands grouped by vertex format and chained
 //============================================================================
 struct GrBatchItem {
     const DdiCmdBatchDraw *     draw;
-    const DdiCmdBatchMaterial * material; // in force for the item, or null
-    const DdiCmdBatchShader *   shader;   // in force for the item, or null
-    u32                         fvf;      // the vertex format the back-end draws it with: its bucket key
+    const DdiCmdBatchMaterial * material;        // in force for the item, or null
+    const DdiCmdBatchShader *   shader;          // in force for the item, or null
+    u32                         fvf;             // the vertex format the back-end draws it with: its bucket key
     u32                         dynamicVertices; // already in world space: the world matrix is the identity
-    void *                      vertices; // the back-end's allocations; null vertices: nothing to draw
+    void *                      vertices;        // the back-end's allocations; null vertices: nothing to draw
     void *                      indices;
     u32                         vertexCount;
     int                         next; // -1 ends the chain

@@ -612,9 +612,9 @@ DdiResult Dx9DrawBatch (DxContext * context, const DdiCmdDrawBatch & cmd) {
     if (context->resetPending)
         return DDI_DRIVER_FAILED;
 
-    DxDrawWalk walk      = {};
-    walk.context         = context;
-    context->drawInBatch = 1;
+    DxDrawWalk walk              = {};
+    walk.context                 = context;
+    context->drawInBatch         = 1;
     const GrBatchWalkProcs procs = { WalkStopped, WalkSelect, WalkDraw };
     GrBatchWalk(s_batch, procs, &walk);
     Unbind(context);

@@ -46,9 +46,9 @@ enum : u32 {
     PASS_FLAG_TEXCOORD_MATRICES = 0x800,
 
     // Texture-coordinate words.
-    TEXCOORD_SOURCE_3D  = 0x1,
-    TEXCOORD_PERTURBED  = 0x100,
-    TEXCOORD_NONE       = 0xFFFFFFFF,
+    TEXCOORD_SOURCE_3D = 0x1,
+    TEXCOORD_PERTURBED = 0x100,
+    TEXCOORD_NONE      = 0xFFFFFFFF,
 
     // Colour masks as the pass flags choose them: red, green, blue, alpha from bit 0.
     COLOR_MASK_ALL   = 0xF,
@@ -63,26 +63,26 @@ enum : u32 {
 
 // Engine uniform ids (the state module's table).
 enum : u32 {
-    U_PROJECTION         = 0,
-    U_VIEW               = 1,
-    U_VIEW_PROJ          = 2,
-    U_WORLD              = 3,
-    U_WORLD_VIEW         = 4,
-    U_WORLD_VIEW_PROJ    = 5,
-    U_LIGHT_AMBIENT      = 6,
-    U_LIGHT_DIR_DIFFUSE  = 7,
-    U_LIGHT_DIR_DIR      = 15,
-    U_LIGHT_PT_DIFFUSE   = 23,
-    U_LIGHT_PT_POS       = 31,
-    U_TEX_TRANS          = 39,
-    U_CAMERA_POSITION    = 47,
-    U_MODEL_COLOR        = 48,
-    U_TIME               = 49,
-    U_HAZE_COLOR         = 50,
-    U_HAZE_HEIGHT        = 51,
-    U_HAZE_PARAMS        = 52,
-    U_BONES              = 53,
-    U_MATERIAL_CONST     = GLSTATE_UNIFORM_COUNT, // binding-list slots from here are material constants
+    U_PROJECTION        = 0,
+    U_VIEW              = 1,
+    U_VIEW_PROJ         = 2,
+    U_WORLD             = 3,
+    U_WORLD_VIEW        = 4,
+    U_WORLD_VIEW_PROJ   = 5,
+    U_LIGHT_AMBIENT     = 6,
+    U_LIGHT_DIR_DIFFUSE = 7,
+    U_LIGHT_DIR_DIR     = 15,
+    U_LIGHT_PT_DIFFUSE  = 23,
+    U_LIGHT_PT_POS      = 31,
+    U_TEX_TRANS         = 39,
+    U_CAMERA_POSITION   = 47,
+    U_MODEL_COLOR       = 48,
+    U_TIME              = 49,
+    U_HAZE_COLOR        = 50,
+    U_HAZE_HEIGHT       = 51,
+    U_HAZE_PARAMS       = 52,
+    U_BONES             = 53,
+    U_MATERIAL_CONST    = GLSTATE_UNIFORM_COUNT, // binding-list slots from here are material constants
 };
 
 #define DRAW_MAX_TEXCOORDS 7
@@ -240,8 +240,7 @@ static void BindMaterial (GlDrawWalk * walk, const GrBatchItem & item) {
     ASSERT(item.material);
     u32         layerCount = 0;
     const u32 * layerIds   = nullptr;
-    Upcall<MaterialDataProc>(context, GR_UPCALL_GET_MATERIAL_DATA)(item.material->textureSetId, &layerCount,
-                                                                   &layerIds);
+    Upcall<MaterialDataProc>(context, GR_UPCALL_GET_MATERIAL_DATA)(item.material->textureSetId, &layerCount, &layerIds);
     u32 ids[GL_SHADER_MAX_STAGES + 1];
     ASSERT(pass.samplerCount <= arrsize(ids));
     for (u32 sampler = 0; sampler < pass.samplerCount; ++sampler) {
@@ -426,10 +425,10 @@ static const GLint * PassLocations (GlContext * context, const TArray<u32> & lis
     s_passList    = &list;
     s_passLocations.SetCount(list.Count() / 2);
     for (u32 i = 0; i < s_passLocations.Count(); ++i) {
-        const u32    slot = list[2 * i];
-        const char * name = slot < U_MATERIAL_CONST
-                                ? GlUniformName(slot)
-                                : Upcall<ConstNameProc>(context, GR_UPCALL_CONST_GET_NAME)(slot - U_MATERIAL_CONST);
+        const u32    slot  = list[2 * i];
+        const char * name  = slot < U_MATERIAL_CONST
+                                 ? GlUniformName(slot)
+                                 : Upcall<ConstNameProc>(context, GR_UPCALL_CONST_GET_NAME)(slot - U_MATERIAL_CONST);
         s_passLocations[i] = (program && name) ? glGetUniformLocation(program, name) : -1;
     }
     return s_passLocations.Data();
@@ -464,7 +463,7 @@ static void SetPassUniforms (GlContext * context, const GrBatchItem & item, cons
             default: {
                 if (slot < U_MATERIAL_CONST)
                     continue;
-                u32                  count     = 0;
+                u32 count                  = 0;
                 const float(*constants)[4] = nullptr;
                 Upcall<ConstantsProc>(context, GR_UPCALL_GET_CONSTANTS)(context->deviceIndex, &count, &constants);
                 GrBatchFindConstant(*item.draw, slot - U_MATERIAL_CONST, count, constants, value);
@@ -540,8 +539,8 @@ static void DrawItem (GlDrawWalk * walk, const GrBatchItem & item, bool selected
                             sel.pointLights, &sel.pointCount, sel.ambient);
     }
 
-    if (!s_setupProgram(context, pass.shader->shaderId, shaderFlags, pass.pass, item.fvf, sel.dirCount,
-                        sel.pointCount, item.draw->params, item.draw->paramCount, sel.uniformLocation))
+    if (!s_setupProgram(context, pass.shader->shaderId, shaderFlags, pass.pass, item.fvf, sel.dirCount, sel.pointCount,
+                        item.draw->params, item.draw->paramCount, sel.uniformLocation))
         return;
     sel.texCoordCount = pass.texCoordCount;
 
@@ -611,15 +610,15 @@ static void DrawItem (GlDrawWalk * walk, const GrBatchItem & item, bool selected
 // The batch
 //============================================================================
 static bool WalkSelect (void * param, const DdiCmdBatchShader * shader, u32 pass, bool * lastPass) {
-    GlDrawWalk * walk = (GlDrawWalk *)param;
-    walk->selected    = {};
-    GlDrawPass & sel  = walk->selected;
-    sel.shader        = shader;
-    sel.pass          = pass;
+    GlDrawWalk * walk                  = (GlDrawWalk *)param;
+    walk->selected                     = {};
+    GlDrawPass & sel                   = walk->selected;
+    sel.shader                         = shader;
+    sel.pass                           = pass;
     walk->context->drawSelected.shader = shader;
-    const u32 answer = s_selectPass(walk->context, shader->shaderId, pass, &sel.uniforms, &sel.samplerCount,
-                                    &sel.samplerLayers, &sel.texCoordCount, &sel.texCoords, &sel.texTransforms,
-                                    &sel.passFlags, lastPass);
+    const u32 answer =
+        s_selectPass(walk->context, shader->shaderId, pass, &sel.uniforms, &sel.samplerCount, &sel.samplerLayers,
+                     &sel.texCoordCount, &sel.texCoords, &sel.texTransforms, &sel.passFlags, lastPass);
     if (!answer) {
         walk->context->drawSelected.shader = nullptr;
         return false;
@@ -643,9 +642,9 @@ DdiResult GlDrawBatch (GlContext * context, const DdiCmdDrawBatch & cmd) {
     s_passProgram = 0;
     s_passList    = nullptr;
 
-    GlDrawWalk walk      = {};
-    walk.context         = context;
-    context->drawInBatch = 1;
+    GlDrawWalk walk              = {};
+    walk.context                 = context;
+    context->drawInBatch         = 1;
     const GrBatchWalkProcs procs = { nullptr, WalkSelect, WalkDraw };
     GrBatchWalk(s_batch, procs, &walk);
     context->drawInBatch = 0;

@@ -25,14 +25,14 @@ struct GlDrawSelected {
     u32               depthWrite;
     u32               depthTest;
     i32               polygonOffset;
-    u32               depthTexture;      // the depth texture is bound on its unit for the shaders' test
+    u32               depthTexture; // the depth texture is bound on its unit for the shaders' test
     u32               colorMask;
     u32               textureFactor;
-    const void *      material;          // the material sub-command bound
-    u32               materialPass;      // the pass it was bound for
-    u32               transformId;       // 0xFFFFFFFF: none
+    const void *      material;     // the material sub-command bound
+    u32               materialPass; // the pass it was bound for
+    u32               transformId;  // 0xFFFFFFFF: none
     float             view[16];
-    float             projection[16];    // as GL wants it: clip plane folded in, depth -w..w
+    float             projection[16]; // as GL wants it: clip plane folded in, depth -w..w
     float             viewProj[16];
     const void *      item;
     float             ambient[4];
@@ -41,7 +41,7 @@ struct GlDrawSelected {
     u32               pointLights[GL_LIGHTS_PER_KIND];
     u32               pointCount;
     u32               itemFlags;
-    const void *      shader;            // the shader sub-command in force
+    const void *      shader; // the shader sub-command in force
     GLuint            fragmentShader;
     GLuint            vertexShader;
     GlProgramRecord * program;
@@ -54,7 +54,7 @@ DdiResult GlDrawBatch (GlContext * context, const DdiCmdDrawBatch & cmd);
 void      GlDrawPrepare (GlContext * context, const DdiCmdDrawBatch & cmd);
 DdiResult GlDrawSetLight (GlContext * context, const DdiCmdSetLight & cmd);
 // The draw state block from its template, as a new current surface needs.
-void      GlDrawResetSelected (GlContext * context);
+void GlDrawResetSelected (GlContext * context);
 
 // Uniform uploads through the current program's value caches; a call reaches GL only for a changed value.
 // packed: vec4 count << 16 | location, as the uniform location table holds it.
@@ -74,7 +74,7 @@ typedef u32 (*GlDrawSelectPassProc)(GlContext * context, u32 shaderId, u32 pass,
                                     u32 * samplerCount, const u32 ** samplerLayers, u32 * texCoordCount,
                                     const u32 ** texCoords, const u32 ** texTransforms, u32 * passFlags,
                                     bool * lastPass);
-typedef bool (*GlDrawSetupProgramProc)(GlContext * context, u32 shaderId, u32 shaderFlags, u32 pass,
-                                       u32 vertexFormat, u32 dirLights, u32 pointLights, const void * constants,
-                                       u32 constantCount, u32 * uniformLocations);
+typedef bool (*GlDrawSetupProgramProc)(GlContext * context, u32 shaderId, u32 shaderFlags, u32 pass, u32 vertexFormat,
+                                       u32 dirLights, u32 pointLights, const void * constants, u32 constantCount,
+                                       u32 * uniformLocations);
 void GlDrawSetShaderProcsForTest (GlDrawSelectPassProc selectPass, GlDrawSetupProgramProc setupProgram);

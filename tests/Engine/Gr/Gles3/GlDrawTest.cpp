@@ -182,7 +182,7 @@ struct GlDrawShaderDef {
 
 // What the graphics core and the shader module answer, served by the test.
 struct GlDrawScene {
-    GlContext *                      context = nullptr;
+    GlContext *                      context     = nullptr;
     std::vector<u8>                  vertexBytes = std::vector<u8>(3 * 64);
     u16                              indices[3]  = { 0, 1, 2 };
     float                            view[16]    = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1 };
@@ -191,7 +191,7 @@ struct GlDrawScene {
     u32                              currentPass = 0;
     std::vector<std::pair<u32, u32>> drawn; // submodel and pass of every item drawn, in order
     u32                              counters[GR_COUNTERS] = {};
-    std::vector<float>               bumpMatrices;         // four entries per coordinate
+    std::vector<float>               bumpMatrices; // four entries per coordinate
     GlDrawShaderDef                  shaders[16];
     // What the last program set-up was asked.
     u32 setupDirLights   = 0;
@@ -289,8 +289,8 @@ static u32 GlDrawSelectPass (GlContext *, u32 shaderId, u32 pass, const TArray<u
     return 1;
 }
 
-static bool GlDrawSetupProgram (GlContext * context, u32, u32, u32, u32, u32 dirLights, u32 pointLights,
-                                const void *, u32, u32 * uniformLocations) {
+static bool GlDrawSetupProgram (GlContext * context, u32, u32, u32, u32, u32 dirLights, u32 pointLights, const void *,
+                                u32, u32 * uniformLocations) {
     ++s_glDraw->setupCalls;
     s_glDraw->setupDirLights   = dirLights;
     s_glDraw->setupPointLights = pointLights;
@@ -303,36 +303,37 @@ static bool GlDrawSetupProgram (GlContext * context, u32, u32, u32, u32, u32 dir
 }
 
 // Every engine uniform the test reads is live: each element adds into the output.
-static const char s_glDrawVertexText[] = "#version 300 es\n"
-                                         "uniform vec4 grProjection[4];\n"
-                                         "uniform vec4 grView[3];\n"
-                                         "uniform vec4 grViewProj[4];\n"
-                                         "uniform vec4 grWorld[3];\n"
-                                         "uniform vec4 grWorldViewProj[4];\n"
-                                         "uniform vec4 grLightAmbient;\n"
-                                         "uniform vec4 grLightDirDir0;\n"
-                                         "uniform vec4 grLightDirDiffuse0;\n"
-                                         "uniform vec4 grLightPtPos0;\n"
-                                         "uniform vec4 grLightPtDiffuse0;\n"
-                                         "uniform vec4 grLightPtPos6;\n"
-                                         "uniform vec4 grLightPtPos7;\n"
-                                         "uniform vec4 grModelColor;\n"
-                                         "uniform vec4 grTime;\n"
-                                         "uniform vec4 grCameraPosition;\n"
-                                         "uniform vec4 grHazeColor;\n"
-                                         "layout(location = 0) in vec3 position;\n"
-                                         "out vec4 sum;\n"
-                                         "void main () {\n"
-                                         "    vec4 s = grLightAmbient + grLightDirDir0 + grLightDirDiffuse0;\n"
-                                         "    s += grLightPtPos0 + grLightPtDiffuse0 + grLightPtPos6 + grLightPtPos7;\n"
-                                         "    s += grModelColor + grTime + grCameraPosition + grHazeColor;\n"
-                                         "    for (int i = 0; i < 3; ++i) s += grView[i] + grWorld[i];\n"
-                                         "    for (int i = 0; i < 4; ++i) s += grProjection[i] + grViewProj[i];\n"
-                                         "    sum = s;\n"
-                                         "    vec4 p = vec4(position, 1.0);\n"
-                                         "    gl_Position = vec4(dot(p, grWorldViewProj[0]), dot(p, grWorldViewProj[1]),\n"
-                                         "                       dot(p, grWorldViewProj[2]), dot(p, grWorldViewProj[3]));\n"
-                                         "}\n";
+static const char s_glDrawVertexText[] =
+    "#version 300 es\n"
+    "uniform vec4 grProjection[4];\n"
+    "uniform vec4 grView[3];\n"
+    "uniform vec4 grViewProj[4];\n"
+    "uniform vec4 grWorld[3];\n"
+    "uniform vec4 grWorldViewProj[4];\n"
+    "uniform vec4 grLightAmbient;\n"
+    "uniform vec4 grLightDirDir0;\n"
+    "uniform vec4 grLightDirDiffuse0;\n"
+    "uniform vec4 grLightPtPos0;\n"
+    "uniform vec4 grLightPtDiffuse0;\n"
+    "uniform vec4 grLightPtPos6;\n"
+    "uniform vec4 grLightPtPos7;\n"
+    "uniform vec4 grModelColor;\n"
+    "uniform vec4 grTime;\n"
+    "uniform vec4 grCameraPosition;\n"
+    "uniform vec4 grHazeColor;\n"
+    "layout(location = 0) in vec3 position;\n"
+    "out vec4 sum;\n"
+    "void main () {\n"
+    "    vec4 s = grLightAmbient + grLightDirDir0 + grLightDirDiffuse0;\n"
+    "    s += grLightPtPos0 + grLightPtDiffuse0 + grLightPtPos6 + grLightPtPos7;\n"
+    "    s += grModelColor + grTime + grCameraPosition + grHazeColor;\n"
+    "    for (int i = 0; i < 3; ++i) s += grView[i] + grWorld[i];\n"
+    "    for (int i = 0; i < 4; ++i) s += grProjection[i] + grViewProj[i];\n"
+    "    sum = s;\n"
+    "    vec4 p = vec4(position, 1.0);\n"
+    "    gl_Position = vec4(dot(p, grWorldViewProj[0]), dot(p, grWorldViewProj[1]),\n"
+    "                       dot(p, grWorldViewProj[2]), dot(p, grWorldViewProj[3]));\n"
+    "}\n";
 static const char s_glDrawFragmentText[] = "#version 300 es\n"
                                            "precision mediump float;\n"
                                            "uniform vec4 matItem;\n"
@@ -389,10 +390,10 @@ private:
 
 class GlDrawFixture : public ::testing::Test {
 protected:
-    HGrDevice     device  = nullptr;
-    GlContext *   context = nullptr;
-    GrUpcallTable table;
-    GlDrawScene   scene;
+    HGrDevice             device  = nullptr;
+    GlContext *           context = nullptr;
+    GrUpcallTable         table;
+    GlDrawScene           scene;
     const GrUpcallTable * saved = nullptr;
 
     void SetUp () override {
@@ -452,7 +453,7 @@ protected:
                 glDeleteProgram(scene.program);
         }
         delete scene.record;
-        device = HandleCloseSafe(device);
+        device   = HandleCloseSafe(device);
         s_glDraw = nullptr;
         GrWindowSetHiddenForTest(false);
         MSG msg;
@@ -581,7 +582,7 @@ TEST_F(GlDrawFixture, LaterPassesDrawAtEqualDepthUnlessPassOrItemSayLessEqual) {
         { "depth offset on later passes", 0, 0, 0x40000000, GL_EQUAL, -1 },
     };
     for (u32 i = 0; i < arrsize(cases); ++i) {
-        const Case & c               = cases[i];
+        const Case & c                 = cases[i];
         scene.shaders[4 + i].passes    = 2;
         scene.shaders[4 + i].passFlags = c.passFlags;
         scene.drawn.clear();
@@ -595,8 +596,9 @@ TEST_F(GlDrawFixture, LaterPassesDrawAtEqualDepthUnlessPassOrItemSayLessEqual) {
         EXPECT_EQ(DDI_OK, GlDrawBatch(context, batch.Cmd())) << c.name;
         std::vector<std::string> lines = GlTestStandInTake();
         GlTestStandInSet(0);
-        const std::vector<std::pair<u32, u32>> expected = { { 0, 0 }, { 1, 0 }, { 2, 0 },
-                                                            { 0, 1 }, { 1, 1 }, { 2, 1 } };
+        const std::vector<std::pair<u32, u32>> expected = {
+            { 0, 0 }, { 1, 0 }, { 2, 0 }, { 0, 1 }, { 1, 1 }, { 2, 1 }
+        };
         EXPECT_EQ(expected, scene.drawn) << c.name;
         // The last draw was pass 1: GL holds its state.
         EXPECT_EQ(c.func, GlDrawGet(GL_DRAW_TEST_DEPTH_FUNC)) << c.name;
@@ -622,26 +624,26 @@ TEST_F(GlDrawFixture, DepthAndColourStatesFollowTheShaderPassAndItemFlags) {
     };
     const GLboolean T = GL_TRUE, F = GL_FALSE;
     const Case      cases[] = {
-        { "plain", 0, 0, 0, 0, GL_LEQUAL, T, T, { T, T, T, T } },
-        { "item equal", 0, 0, 0x4, 0, GL_EQUAL, T, T, { T, T, T, T } },
-        { "shader without test", 0x80, 0, 0, 0, GL_LEQUAL, T, F, { T, T, T, T } },
-        { "pass without test", 0, 0x20, 0, 0, GL_LEQUAL, T, F, { T, T, T, T } },
-        { "write rule bit 0x800000", 0x800000, 0, 0, 0, GL_LEQUAL, F, T, { T, T, T, T } },
-        { "write rule bit 0x2000000", 0x2000000, 0, 0, 0, GL_LEQUAL, F, T, { T, T, T, T } },
-        { "unsorted rule alone", 0x4000000, 0, 0, 0, GL_LEQUAL, F, T, { T, T, T, T } },
-        { "unsorted rule kept", 0x4400000, 0, 0, 0, GL_LEQUAL, T, T, { T, T, T, T } },
-        { "unsorted rule with a sort mode", 0x4400000, 0, 0x20000, 0, GL_LEQUAL, F, T, { T, T, T, T } },
-        { "shader without write", 0x100, 0, 0, 0, GL_LEQUAL, F, T, { T, T, T, T } },
-        { "pass without write", 0, 0x40, 0, 0, GL_LEQUAL, F, T, { T, T, T, T } },
-        { "no colour writes", 0, 0x4, 0, 0, GL_LEQUAL, T, T, { F, F, F, F } },
-        { "alpha only", 0, 0x8, 0, 0, GL_LEQUAL, T, T, { F, F, F, T } },
-        { "depth off", 0, 0, 0, 1, GL_ALWAYS, F, T, { T, T, T, T } },
-        { "depth off, item equal", 0, 0, 0x4, 1, GL_EQUAL, F, T, { T, T, T, T } },
+             { "plain", 0, 0, 0, 0, GL_LEQUAL, T, T, { T, T, T, T } },
+             { "item equal", 0, 0, 0x4, 0, GL_EQUAL, T, T, { T, T, T, T } },
+             { "shader without test", 0x80, 0, 0, 0, GL_LEQUAL, T, F, { T, T, T, T } },
+             { "pass without test", 0, 0x20, 0, 0, GL_LEQUAL, T, F, { T, T, T, T } },
+             { "write rule bit 0x800000", 0x800000, 0, 0, 0, GL_LEQUAL, F, T, { T, T, T, T } },
+             { "write rule bit 0x2000000", 0x2000000, 0, 0, 0, GL_LEQUAL, F, T, { T, T, T, T } },
+             { "unsorted rule alone", 0x4000000, 0, 0, 0, GL_LEQUAL, F, T, { T, T, T, T } },
+             { "unsorted rule kept", 0x4400000, 0, 0, 0, GL_LEQUAL, T, T, { T, T, T, T } },
+             { "unsorted rule with a sort mode", 0x4400000, 0, 0x20000, 0, GL_LEQUAL, F, T, { T, T, T, T } },
+             { "shader without write", 0x100, 0, 0, 0, GL_LEQUAL, F, T, { T, T, T, T } },
+             { "pass without write", 0, 0x40, 0, 0, GL_LEQUAL, F, T, { T, T, T, T } },
+             { "no colour writes", 0, 0x4, 0, 0, GL_LEQUAL, T, T, { F, F, F, F } },
+             { "alpha only", 0, 0x8, 0, 0, GL_LEQUAL, T, T, { F, F, F, T } },
+             { "depth off", 0, 0, 0, 1, GL_ALWAYS, F, T, { T, T, T, T } },
+             { "depth off, item equal", 0, 0, 0x4, 1, GL_EQUAL, F, T, { T, T, T, T } },
     };
     for (u32 i = 0; i < arrsize(cases); ++i) {
-        const Case & c                  = cases[i];
-        scene.shaders[1].passFlags      = c.passFlags;
-        context->depthDisabled          = c.depthDisabled;
+        const Case & c             = cases[i];
+        scene.shaders[1].passFlags = c.passFlags;
+        context->depthDisabled     = c.depthDisabled;
         GlDrawBatchWriter batch;
         batch.Shader(1, c.shaderFlags);
         batch.Material(1);
@@ -659,8 +661,8 @@ TEST_F(GlDrawFixture, DepthAndColourStatesFollowTheShaderPassAndItemFlags) {
 }
 
 TEST_F(GlDrawFixture, ClearsThatTurnMasksBackOnAreSeenByTheNextItem) {
-    scene.shaders[1].passFlags = 0x8;   // alpha only
-    scene.shaders[2].passFlags = 0x40;  // no depth writes
+    scene.shaders[1].passFlags = 0x8;  // alpha only
+    scene.shaders[2].passFlags = 0x40; // no depth writes
     for (u32 shader : { 1u, 2u }) {
         GlDrawBatchWriter batch;
         batch.Shader(shader, 0);
@@ -743,8 +745,8 @@ TEST_F(GlDrawFixture, LitItemsListAtMostSevenOfAKindAndSumEveryAmbient) {
 }
 
 TEST_F(GlDrawFixture, OneClipPlaneIsTheProjectionsThirdColumnBeforeTheDepthConversion) {
-    const float plane[4]  = { 0.0f, 0.6f, 0.8f, -1.5f };
-    context->clipPlanes   = 1;
+    const float plane[4] = { 0.0f, 0.6f, 0.8f, -1.5f };
+    context->clipPlanes  = 1;
     context->clipPlaneArray.SetCount(1);
     memcpy(context->clipPlaneArray[0].v, plane, sizeof(plane));
     const float identity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
@@ -797,8 +799,8 @@ TEST_F(GlDrawFixture, OneClipPlaneIsTheProjectionsThirdColumnBeforeTheDepthConve
             for (unsigned j = 0; j < 4; ++j)
                 viewed[j] = x[0] * c.view[j] + x[1] * c.view[4 + j] + x[2] * c.view[8 + j] + x[3] * c.view[12 + j];
             for (unsigned j = 0; j < 4; ++j)
-                clip[j] = viewed[0] * proj[j] + viewed[1] * proj[4 + j] + viewed[2] * proj[8 + j] +
-                          viewed[3] * proj[12 + j];
+                clip[j] =
+                    viewed[0] * proj[j] + viewed[1] * proj[4 + j] + viewed[2] * proj[8 + j] + viewed[3] * proj[12 + j];
             const float planeValue = plane[0] * x[0] + plane[1] * x[1] + plane[2] * x[2] + plane[3];
             clip[2]                = 2.0f * planeValue - clip[3];
             for (unsigned r = 0; r < 4; ++r) {
@@ -821,8 +823,8 @@ TEST_F(GlDrawFixture, WithoutClipPlanesDepthRunsFromMinusWToW) {
     for (unsigned r = 0; r < 4; ++r)
         rows[r] = Uniform("grViewProj", r);
     struct Case {
-        float z;       // world z; the view adds 5
-        float ndcZ;    // clip z / w
+        float z;    // world z; the view adds 5
+        float ndcZ; // clip z / w
     };
     const Case cases[] = { { -4.9f, -1.0f }, { 1e6f, 1.0f } };
     for (const Case & c : cases) {
@@ -946,11 +948,13 @@ TEST_F(GlDrawFixture, BumpMatricesAreClampedAndTheMarkerSkippedWithOneErrorPerMo
         return f;
     }();
     // Coordinate 0 out of range, 1 without the perturbation bit, 2 the marker, 3 in range, 4 a NaN.
-    scene.bumpMatrices = { 1.5f, -2.0f, 0.25f, -1.0f, 0.5f, 0.5f, 0.5f, 0.5f, marker, 0, 0, 0,
-                           0.125f, -0.5f, 1.0f, 0.0f, NAN, 0.5f, 0.5f, 0.5f };
-    const float expected[5][4] = {
-        { 1.0f, -1.0f, 0.25f, -1.0f }, { 7, 7, 7, 7 }, { 7, 7, 7, 7 }, { 0.125f, -0.5f, 1.0f, 0.0f }, { 0, 0.5f, 0.5f, 0.5f }
-    };
+    scene.bumpMatrices         = { 1.5f, -2.0f, 0.25f,  -1.0f, 0.5f, 0.5f, 0.5f, 0.5f, marker, 0,
+                                   0,    0,     0.125f, -0.5f, 1.0f, 0.0f, NAN,  0.5f, 0.5f,   0.5f };
+    const float expected[5][4] = { { 1.0f, -1.0f, 0.25f, -1.0f },
+                                   { 7, 7, 7, 7 },
+                                   { 7, 7, 7, 7 },
+                                   { 0.125f, -0.5f, 1.0f, 0.0f },
+                                   { 0, 0.5f, 0.5f, 0.5f } };
     // A value the draw must leave alone where it sets nothing.
     for (u32 coord = 0; coord < 5; ++coord)
         for (unsigned e = 0; e < 4; ++e)
@@ -1069,7 +1073,7 @@ TEST_F(GlDrawFixture, MaterialsBindOnlyWhenTheirRecordOrThePassChanges) {
         { "two passes over one record", 2, { { 1, 0 }, { 0, 0 } }, 2, 1 },
     };
     for (const Case & c : cases) {
-        scene.shaders[1].passes = c.passes;
+        scene.shaders[1].passes                    = c.passes;
         scene.counters[GR_COUNTER_MATERIALS]       = 0;
         scene.counters[GR_COUNTER_MATERIAL_PASSES] = 0;
         GlDrawBatchWriter batch;
@@ -1091,8 +1095,8 @@ TEST_F(GlDrawFixture, ASamplerNamingALayerTheMaterialLacksIsFatal) {
         static u32 Select (GlContext * ctx, u32 shaderId, u32 pass, const TArray<u32> ** uniforms, u32 * samplerCount,
                            const u32 ** samplerLayers, u32 * texCoordCount, const u32 ** texCoords,
                            const u32 ** texTransforms, u32 * passFlags, bool * lastPass) {
-            u32 answer = GlDrawSelectPass(ctx, shaderId, pass, uniforms, samplerCount, samplerLayers, texCoordCount,
-                                          texCoords, texTransforms, passFlags, lastPass);
+            u32 answer     = GlDrawSelectPass(ctx, shaderId, pass, uniforms, samplerCount, samplerLayers, texCoordCount,
+                                              texCoords, texTransforms, passFlags, lastPass);
             *samplerCount  = 2;
             *samplerLayers = s_layers;
             return answer;
