@@ -1118,4 +1118,39 @@ TEST_F(GlDrawFixture, ASamplerNamingALayerTheMaterialLacksIsFatal) {
     context->drawInBatch = 0;
 }
 
+// The material shader's own light slots read the gathered lights: the ambient sum, the first directional.
+TEST_F(GlDrawFixture, MaterialShaderLightSlotsReadTheFirstDirectionalAndTheAmbientSum) {
+    const float diffuse[3] = { 0.5f, 0.25f, 0.125f }; // blue, green, red
+    for (u32 slot : { 9u, 10u }) {
+        const float second[3] = { 0.0f, 0.0f, 0.01f * (float)slot }; // red only
+        const float vec[3]    = { (float)slot, 1.0f, 2.0f };
+        GlDrawSetLight(context, GlDrawLightRecord(slot, GR_LIGHT_DIRECTIONAL, diffuse, second, vec, 64.0f));
+    }
+    GlDrawShaderDef & def = scene.shaders[1];
+    def.ownUniforms       = true;
+    for (u32 word : { 6u, 0u, 7u, 1u, 15u, 2u })
+        def.uniforms.Add(word);
+    struct Case {
+        const char *       name;
+        u32                itemFlags;
+        std::vector<float> ambient, dirDiffuse, dirDir;
+    };
+    const Case cases[] = {
+        { "directionals", 0, { 0.19f, 0, 0, 0 }, { 0.125f, 0.25f, 0.5f, 0 }, { 10, 1, 2, 0 } },
+        { "directionals not used", 0x1000, { 0.19f, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
+    };
+    for (const Case & c : cases) {
+        GlDrawBatchWriter batch;
+        batch.Shader(1, 0x80000);
+        batch.Material(1);
+        batch.Draw(0, 1, 1, c.itemFlags, 0x600);
+        EXPECT_EQ(DDI_OK, GlDrawBatch(context, batch.Cmd())) << c.name;
+        std::vector<float> ambient = Uniform("grLightAmbient", 0, true);
+        for (unsigned k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(c.ambient[k], ambient[k]) << c.name << " " << k;
+        EXPECT_EQ(c.dirDiffuse, Uniform("grLightDirDiffuse0", 0, true)) << c.name;
+        EXPECT_EQ(c.dirDir, Uniform("grLightDirDir0", 0, true)) << c.name;
+    }
+}
+
 } // namespace GlDrawTestNs
