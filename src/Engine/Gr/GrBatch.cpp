@@ -261,36 +261,6 @@ bool GrBatchBumpMatrix (u32 modelId, const float in[4], float out[4]) {
 }
 
 //============================================================================
-// Material constants
-//============================================================================
-void GrBatchFindConstant (const DdiCmdBatchDraw & draw, u32 id, u32 deviceCount, const float (*device)[4],
-                          float out[4]) {
-    struct Entry {
-        u32   id;
-        float value[4];
-    };
-    const Entry * entries = (const Entry *)draw.params;
-    const u32     count   = entries ? draw.paramCount : 0;
-    u32           lo = 0, hi = count;
-    while (lo < hi) {
-        u32 mid = (lo + hi) / 2;
-        if (entries[mid].id < id)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    if (lo < count && entries[lo].id == id) {
-        MemCopy(out, entries[lo].value, 4 * sizeof(float));
-        return;
-    }
-    if (device && id < deviceCount) {
-        MemCopy(out, device[id], 4 * sizeof(float));
-        return;
-    }
-    MemZero(out, 4 * sizeof(float));
-}
-
-//============================================================================
 // Time and colours
 //============================================================================
 float GrBatchTimeSeconds (u64 realTime) {

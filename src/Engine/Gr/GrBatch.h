@@ -98,11 +98,6 @@ void GrBatchBoneRows (const float * forms, u32 count, float * rows);
 // first word 0xFFFFFFFF marks none; either is reported once per model. False: the stage gets nothing.
 bool GrBatchBumpMatrix (u32 modelId, const float in[4], float out[4]);
 
-// Material constant id of an item: the entry of its constant list (entries of a u32 id and four floats,
-// sorted by id), else device constant id when below deviceCount, else the zero vector.
-void GrBatchFindConstant (const DdiCmdBatchDraw & draw, u32 id, u32 deviceCount, const float (*device)[4],
-                          float out[4]);
-
 // The shaders' time: seconds of the 100-ns real time, wrapping every eight hours.
 float GrBatchTimeSeconds (u64 realTime);
 

@@ -16,6 +16,7 @@
 #include "Engine/Gr/Dx9/Dx9Tex.h"
 #include "Engine/Gr/GrBatch.h"
 #include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrPerf.h"
 
@@ -361,7 +362,11 @@ static void FindMaterialConst (DxContext * context, const DdiCmdBatchDraw & draw
     u32 count                  = 0;
     const float(*constants)[4] = nullptr;
     Upcall<ConstantsProc>(context, GR_UPCALL_GET_CONSTANTS)(context->deviceIndex, &count, &constants);
-    GrBatchFindConstant(draw, k, count, constants, out);
+    const float * value = GrMatConstItemValue(draw.params, draw.paramCount, k, count, constants);
+    if (value)
+        MemCopy(out, value, 4 * sizeof(float));
+    else
+        MemZero(out, 4 * sizeof(float));
 }
 
 static void SetMaterialConstants (DxContext * context, const DxDrawItem & item, const DxDrawPass & pass) {

@@ -5,6 +5,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Gles3/GlBuffer.h"
@@ -466,7 +467,9 @@ static void SetPassUniforms (GlContext * context, const GrBatchItem & item, cons
                 u32 count                  = 0;
                 const float(*constants)[4] = nullptr;
                 Upcall<ConstantsProc>(context, GR_UPCALL_GET_CONSTANTS)(context->deviceIndex, &count, &constants);
-                GrBatchFindConstant(*item.draw, slot - U_MATERIAL_CONST, count, constants, value);
+                if (const float * found = GrMatConstItemValue(item.draw->params, item.draw->paramCount,
+                                                              slot - U_MATERIAL_CONST, count, constants))
+                    MemCopy(value, found, sizeof(value));
                 break;
             }
         }
