@@ -14,6 +14,9 @@
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrShader.h"
+#include "Engine/Gr/GrStage.h"
+#include "Engine/Gr/GrTestContext.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
@@ -388,7 +391,7 @@ private:
     std::vector<u8> m_bytes;
 };
 
-class GlDrawFixture : public ::testing::Test {
+class GlDrawFixture : public GrTestContext::Fixture {
 protected:
     HGrDevice             device  = nullptr;
     GlContext *           context = nullptr;
@@ -397,6 +400,7 @@ protected:
     const GrUpcallTable * saved = nullptr;
 
     void SetUp () override {
+        Fixture::SetUp();
         GrWindowSetHiddenForTest(true);
         GlApiTestSetLibraries(nullptr, nullptr);
         device = GrDeviceCreate(GR_INTERFACE_GLES, 0, nullptr);
@@ -459,6 +463,7 @@ protected:
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
+        Fixture::TearDown();
     }
 
     void Serve (u32 index, GrUpcall proc) { table.entry[index] = proc; }
@@ -1151,6 +1156,57 @@ TEST_F(GlDrawFixture, MaterialShaderLightSlotsReadTheFirstDirectionalAndTheAmbie
         EXPECT_EQ(c.dirDiffuse, Uniform("grLightDirDiffuse0", 0, true)) << c.name;
         EXPECT_EQ(c.dirDir, Uniform("grLightDirDir0", 0, true)) << c.name;
     }
+}
+
+// The whole path with the shader module's own objects: a stage-based shader of the core draws a triangle
+// over the back buffer.
+TEST_F(GlDrawFixture, ARealStageShaderDrawsOverTheBackBuffer) {
+    GlDrawSetShaderProcsForTest(nullptr, nullptr);
+    const i32    ops[] = { GR_TEXOP_LOAD };
+    CIGrShader * core  = IGrShaderCreateLayers(0, 0, 1, ops, nullptr, nullptr, nullptr);
+    ASSERT_NE(core, nullptr);
+    const u32 shaderId = IGrShaderGetId(core);
+    // One layer without a texture.
+    struct GlDrawOneLayer {
+        static void Material (u32, u32 * count, const u32 ** ids) {
+            static const u32 s_ids[1] = { DDI_INVALID_ID };
+            *count                    = 1;
+            *ids                      = s_ids;
+        }
+    };
+    Serve(GR_UPCALL_GET_MATERIAL_DATA, (GrUpcall)(void *)GlDrawOneLayer::Material);
+    // Identity camera; a triangle past every edge of the viewport at depth 0.5.
+    const float identity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+    memcpy(scene.view, identity, sizeof(identity));
+    memcpy(scene.proj, identity, sizeof(identity));
+    const float corners[3][5] = { { -1, -1, 0.5f, 0, 0 }, { 3, -1, 0.5f, 2, 0 }, { -1, 3, 0.5f, 0, 2 } };
+    memcpy(scene.vertexBytes.data(), corners, sizeof(corners));
+
+    const u32 white = 0xFFFFFFFF;
+    GrDeviceClear(device, 3, &white);
+    ASSERT_TRUE(GrDeviceFlush(device));
+    u8 before[4] = {};
+    glReadPixels(32, 24, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, before);
+    EXPECT_EQ(0xFF, before[0]);
+
+    GlDrawBatchWriter batch;
+    batch.Shader(shaderId, 0);
+    batch.Material(1);
+    batch.Draw(0, 0, 1);
+    GlTestStandInSet(GL_STANDIN_RECORD);
+    EXPECT_EQ(DDI_OK, GlDrawBatch(context, batch.Cmd()));
+    std::vector<std::string> lines = GlTestStandInTake();
+    GlTestStandInSet(0);
+    u32 draws = 0;
+    for (const std::string & line : lines)
+        draws += line.rfind("glDrawElements(", 0) == 0;
+    EXPECT_EQ(1u, draws);
+    EXPECT_EQ(std::vector<u32>({ 0 }), DrawnItems());
+    u8 after[4] = {};
+    glReadPixels(32, 24, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, after);
+    // The unbound layer reads black: the triangle covers the white clear.
+    EXPECT_NE(0, memcmp(before, after, 3)) << (int)after[0] << " " << (int)after[1] << " " << (int)after[2];
+    IGrShaderRelease(core);
 }
 
 } // namespace GlDrawTestNs
