@@ -388,6 +388,10 @@ private:
     unsigned                  m_loopDepth        = 0;
     u32                       m_texMask          = 0; // ps_1 t registers that hold a sampled colour
     bool                      m_fogDeclared      = false;
+    // Colour outputs written (bit per oD register): Direct3D clamps them to
+    // 0..1 before they are interpolated, GL passes varyings through as they
+    // are, so the text clamps them once at its end.
+    u32                       m_colorOutputs = 0;
     XlatName                  m_inputs[32]       = {};
     XlatName                  m_outputs[32]      = {};
     u32                       m_samplerKinds[16] = {};
@@ -575,6 +579,8 @@ bool CGlXlat::RegisterName(u32 token, bool destination, XlatName * out) {
                 return Fail("colour output in a fragment shader", number);
             snprintf(name, size, "v_output%u", number);
             DeclareIo(name, -1);
+            if (number < 32)
+                m_colorOutputs |= 1u << number;
             return true;
         case REG_TEXCRDOUT:
             if (m_fragment)
@@ -1355,6 +1361,13 @@ bool CGlXlat::Run(TArray<char> * text) {
             return false;
         if (sm2)
             m_at = end;
+    }
+
+    for (u32 number = 0; number < 32; ++number) {
+        if (m_colorOutputs & (1u << number)) {
+            Indent(&m_body);
+            Print(&m_body, "v_output%u = clamp(v_output%u, 0.0, 1.0);\n", number, number);
+        }
     }
 
     if (!m_fogDeclared) {
