@@ -81,7 +81,7 @@ int main () {
         size_t same = 0;
         for (u32 y = 0; y < desc.height; ++y) {
             for (u32 x = 0; x < desc.width; ++x) {
-                u32 a    = glPixels[y * desc.width + x];
+                u32  a   = glPixels[y * desc.width + x];
                 bool hit = false;
                 for (i32 dy = -1; dy <= 1 && !hit; ++dy) {
                     for (i32 dx = -1; dx <= 1 && !hit; ++dx) {

@@ -388,10 +388,6 @@ private:
     unsigned                  m_loopDepth        = 0;
     u32                       m_texMask          = 0; // ps_1 t registers that hold a sampled colour
     bool                      m_fogDeclared      = false;
-    // Colour outputs written (bit per oD register): Direct3D clamps them to
-    // 0..1 before they are interpolated, GL passes varyings through as they
-    // are, so the text clamps them once at its end.
-    u32                       m_colorOutputs = 0;
     XlatName                  m_inputs[32]       = {};
     XlatName                  m_outputs[32]      = {};
     u32                       m_samplerKinds[16] = {};
@@ -404,6 +400,11 @@ private:
     TArray<char>              m_defs;
     TArray<char>              m_locals;
     TArray<char>              m_body;
+
+    // Colour outputs written (bit per oD register): Direct3D clamps them to
+    // 0..1 before they are interpolated, GL passes varyings through as they
+    // are, so the text clamps them once at its end.
+    u32 m_colorOutputs = 0;
 };
 
 bool CGlXlat::Fail(const char * what, u32 value) {

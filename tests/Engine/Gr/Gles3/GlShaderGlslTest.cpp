@@ -82,9 +82,9 @@ TEST(GlslXlat, TransformOnlyVertexShaderWholeText) {
 TEST(GlslXlat, ColourOutputsAreClampedAfterTheirLastWrite) {
     GlslXlatProgram p = GlslXlatTransformOnly();
     // mov oD1, c5; mov oD0.xyz, c4; mov oD0.w, c6.
-    p.tokens.insert(p.tokens.end() - 1, { 1, Dst(T_ATTR, 1), Src(T_CONST, 5), 1, Dst(T_ATTR, 0, 0x7),
-                                          Src(T_CONST, 4), 1, Dst(T_ATTR, 0, 0x8), Src(T_CONST, 6) });
-    std::string text = GlslXlatText(p);
+    p.tokens.insert(p.tokens.end() - 1, { 1, Dst(T_ATTR, 1), Src(T_CONST, 5), 1, Dst(T_ATTR, 0, 0x7), Src(T_CONST, 4),
+                                          1, Dst(T_ATTR, 0, 0x8), Src(T_CONST, 6) });
+    std::string text      = GlslXlatText(p);
     size_t      lastWrite = text.find("v_output0.w = ");
     size_t      clamp0    = text.find("    v_output0 = clamp(v_output0, 0.0, 1.0);\n");
     size_t      clamp1    = text.find("    v_output1 = clamp(v_output1, 0.0, 1.0);\n");
