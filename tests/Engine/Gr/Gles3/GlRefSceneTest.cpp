@@ -59,11 +59,12 @@ protected:
         GrTestContext::Fixture::TearDown();
     }
 
-    // The scene on one back-end, read back; false (and the marker written)
-    // when the back-end has no device here.
+    // The scene on one back-end, read back; false (and the marker written,
+    // when there is one) when the back-end has no device here.
     bool DrawOn (u32 interfaceId, const GrRefScene::Desc & desc, const char * skipMarker, std::vector<u32> * pixels) {
         if (!GrRefScene::Build(interfaceId, desc, &m_scene)) {
-            GlRefSceneMark(skipMarker);
+            if (skipMarker)
+                GlRefSceneMark(skipMarker);
             return false;
         }
         GrRefScene::Draw(desc, &m_scene);
@@ -135,6 +136,19 @@ TEST_F(GlRefScene, AlphaTestedMaterialsDrawTheSamePixelsOnBothBackEnds) {
     size_t cleared = GlRefSceneCleared(desc, gl);
     EXPECT_LT(cleared, gl.size() * 9 / 10);
     EXPECT_GT(cleared, gl.size() / 10);
+
+    // Every box of the rejected material, and nothing else: the inverted test
+    // must leave the frame at the clear colour on both back-ends.
+    for (GrRefScene::Box & box : desc.boxes)
+        box.material = 1;
+    const u32 backEnds[] = { GR_INTERFACE_DX9, GR_INTERFACE_GLES };
+    for (u32 backEnd : backEnds) {
+        if (backEnd == GR_INTERFACE_DX9 && !haveDx9)
+            continue;
+        std::vector<u32> rejected;
+        ASSERT_TRUE(DrawOn(backEnd, desc, nullptr, &rejected));
+        EXPECT_EQ(GlRefSceneCleared(desc, rejected), rejected.size()) << "back-end " << backEnd;
+    }
 }
 
 } // namespace GlRefSceneTest
