@@ -400,6 +400,11 @@ private:
     TArray<char>              m_defs;
     TArray<char>              m_locals;
     TArray<char>              m_body;
+
+    // Colour outputs written (bit per oD register): Direct3D clamps them to
+    // 0..1 before they are interpolated, GL passes varyings through as they
+    // are, so the text clamps them once at its end.
+    u32 m_colorOutputs = 0;
 };
 
 bool CGlXlat::Fail(const char * what, u32 value) {
@@ -575,6 +580,8 @@ bool CGlXlat::RegisterName(u32 token, bool destination, XlatName * out) {
                 return Fail("colour output in a fragment shader", number);
             snprintf(name, size, "v_output%u", number);
             DeclareIo(name, -1);
+            if (number < 32)
+                m_colorOutputs |= 1u << number;
             return true;
         case REG_TEXCRDOUT:
             if (m_fragment)
@@ -1355,6 +1362,13 @@ bool CGlXlat::Run(TArray<char> * text) {
             return false;
         if (sm2)
             m_at = end;
+    }
+
+    for (u32 number = 0; number < 32; ++number) {
+        if (m_colorOutputs & (1u << number)) {
+            Indent(&m_body);
+            Print(&m_body, "v_output%u = clamp(v_output%u, 0.0, 1.0);\n", number, number);
+        }
     }
 
     if (!m_fogDeclared) {

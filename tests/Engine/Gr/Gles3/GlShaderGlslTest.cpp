@@ -75,6 +75,30 @@ TEST(GlslXlat, TransformOnlyVertexShaderWholeText) {
     EXPECT_EQ(GlslXlatText(GlslXlatTransformOnly()), expected);
 }
 
+// Direct3D clamps a vertex shader's colour outputs to 0..1 before they are
+// interpolated; GL does not, so a lit colour past 1 would brighten the
+// texture it modulates. The clamp comes after the last write, whatever the
+// order of the writes.
+TEST(GlslXlat, ColourOutputsAreClampedAfterTheirLastWrite) {
+    GlslXlatProgram p = GlslXlatTransformOnly();
+    // mov oD1, c5; mov oD0.xyz, c4; mov oD0.w, c6.
+    p.tokens.insert(p.tokens.end() - 1, { 1, Dst(T_ATTR, 1), Src(T_CONST, 5), 1, Dst(T_ATTR, 0, 0x7), Src(T_CONST, 4),
+                                          1, Dst(T_ATTR, 0, 0x8), Src(T_CONST, 6) });
+    std::string text      = GlslXlatText(p);
+    size_t      lastWrite = text.find("v_output0.w = ");
+    size_t      clamp0    = text.find("    v_output0 = clamp(v_output0, 0.0, 1.0);\n");
+    size_t      clamp1    = text.find("    v_output1 = clamp(v_output1, 0.0, 1.0);\n");
+    ASSERT_NE(lastWrite, std::string::npos) << text;
+    ASSERT_NE(clamp0, std::string::npos) << text;
+    ASSERT_NE(clamp1, std::string::npos) << text;
+    EXPECT_GT(clamp0, lastWrite) << text;
+    EXPECT_GT(clamp1, lastWrite) << text;
+    EXPECT_LT(clamp1, text.rfind("}")) << text;
+
+    // A shader without colour outputs clamps nothing.
+    EXPECT_FALSE(GlslHas(GlslXlatText(GlslXlatTransformOnly()), "clamp"));
+}
+
 TEST(GlslXlat, DefinedLiteralIsALocalNotAUniform) {
     GlslXlatProgram p   = GlslXlatTransformOnly();
     const float     one = 1.0f, half = 0.5f;

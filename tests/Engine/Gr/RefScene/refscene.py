@@ -26,6 +26,12 @@ what it is drawn with, not the client's code:
   farthest first;
 - the frame holds 8 bits per channel after every draw.
 
+With --against, the picture is compared by the same rule with another
+back-end's picture of the same scene instead of the rasteriser's: the two
+APIs place pixel centres half a pixel apart, which the neighbourhood absorbs.
+The rule is applied both ways, so that neither picture may hold what the
+other lacks.
+
 Exit status: 0 when the pictures agree, 1 when they differ, 77 when the
 drawing test had no device (nothing to compare), 2 on missing input.
 """
@@ -337,13 +343,65 @@ def neighbourhood_error(image, reference):
     return best
 
 
+def compare(name, image, reference, tolerance, share_needed, misses_path, what):
+    """The rule: the share of image's pixels within tolerance of a pixel of
+    their 3 x 3 neighbourhood in reference; the misses are written for a look."""
+    error = neighbourhood_error(image, reference)
+    good = error <= tolerance
+    share = float(good.mean())
+    # Where the two differ, for a look: the picture darkened, the misses white.
+    marked = image // 3
+    marked[~good] = 255
+    write_ppm(misses_path, marked)
+    direct = np.abs(image.astype(np.int16) - reference.astype(np.int16)).max(axis=2)
+    print("refscene: %s against %s: %.4f%% of %d pixels within %d/255 of their 3x3 neighbourhood (need %.2f%%); "
+          "%.4f%% equal within that without the neighbourhood; largest miss %d"
+          % (name, what, share * 100.0, good.size, tolerance, share_needed * 100.0,
+             float((direct <= tolerance).mean()) * 100.0, int(error.max())))
+    return share >= share_needed
+
+
+def skipped_marker(ppm_path):
+    return os.path.splitext(ppm_path)[0] + ".skipped"
+
+
+def main_against(args):
+    image_path = os.path.join(args.folder, args.name + ".ppm")
+    for path in (image_path, args.against):
+        if os.path.exists(skipped_marker(path)):
+            print("refscene: %s had no device; nothing to compare" % path)
+            return SKIP_STATUS
+    for path in (image_path, args.against):
+        if not os.path.exists(path):
+            print("refscene: %s is missing (did the drawing test run?)" % path)
+            return 2
+    image = read_ppm(image_path)
+    other = read_ppm(args.against)
+    if image.shape != other.shape:
+        print("refscene: %s is %dx%d, %s %dx%d" % (image_path, image.shape[1], image.shape[0],
+                                                   args.against, other.shape[1], other.shape[0]))
+        return 1
+    other_name = os.path.splitext(os.path.basename(args.against))[0]
+    base = os.path.join(args.folder, args.name)
+    ok = compare(args.name, image, other, args.tolerance, args.share, base + ".misses-" + other_name + ".ppm",
+                 args.against)
+    ok = compare(other_name, other, image, args.tolerance, args.share,
+                 base + ".misses-" + other_name + "-reverse.ppm", image_path) and ok
+    return 0 if ok else 1
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("folder", help="the drawing test's folder (scene.txt and NAME.ppm)")
     parser.add_argument("name", help="the back-end's picture: NAME.ppm, or NAME.skipped without a device")
     parser.add_argument("--tolerance", type=int, default=2, help="largest channel difference (of 255)")
     parser.add_argument("--share", type=float, default=0.995, help="smallest share of pixels that must agree")
+    parser.add_argument("--against", metavar="PPM",
+                        help="compare with this picture of another back-end instead of the rasteriser's "
+                             "(PPM beside it with .skipped: that back-end had no device)")
     args = parser.parse_args()
+    if args.against:
+        return main_against(args)
 
     description = os.path.join(args.folder, "scene.txt")
     image_path = os.path.join(args.folder, args.name + ".ppm")
@@ -364,19 +422,10 @@ def main():
                                                           reference.shape[1], reference.shape[0]))
         return 1
 
-    error = neighbourhood_error(image, reference)
-    good = error <= args.tolerance
-    share = float(good.mean())
-    # Where the two differ, for a look: the picture darkened, the misses white.
-    marked = image // 3
-    marked[~good] = 255
-    write_ppm(os.path.join(args.folder, args.name + ".misses.ppm"), marked)
-    direct = np.abs(image.astype(np.int16) - reference.astype(np.int16)).max(axis=2)
-    print("refscene: %s: %.4f%% of %d pixels within %d/255 of their 3x3 neighbourhood (need %.2f%%); "
-          "%.4f%% equal within that without the neighbourhood; largest miss %d; triangles past the near plane %d"
-          % (args.name, share * 100.0, good.size, args.tolerance, args.share * 100.0,
-             float((direct <= args.tolerance).mean()) * 100.0, int(error.max()), skipped_near))
-    return 0 if share >= args.share else 1
+    print("refscene: triangles past the near plane %d" % skipped_near)
+    ok = compare(args.name, image, reference, args.tolerance, args.share,
+                 os.path.join(args.folder, args.name + ".misses.ppm"), "the rasteriser")
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":
