@@ -213,7 +213,8 @@ TEST_F(GlBinFixture, TechniqueChosenByQualityAloneEveryTechniqueFits) {
         {{GlBinTech("h"), GlBinTech("m")}, 1, 1, false},
         {{GlBinTech("h", 0x0300, 0x0300), GlBinTech("m", 0x0400, 0)}, 1, 1, false},
         // Another letter is taken at once, with its message.
-        {{GlBinTech("m"), GlBinTech("x"), GlBinTech("h")}, 3, 1, true},
+        {{GlBinTech("m"), GlBinTech("x"), GlBinTech("h")}, 1, 1, true},
+        {{GlBinTech("m"), GlBinTech("x"), GlBinTech("h")}, 2, 0, false},
         // Quality 0 or no technique: nothing.
         {{GlBinTech("h"), GlBinTech("l")}, 0, 0xFFFFFFFF, false},
         {{}, 3, 0xFFFFFFFF, false},
@@ -514,8 +515,9 @@ TEST_F(GlBinFixture, AnisotropicOverrideOfTheSamplerBlocks) {
         ASSERT_EQ(1u, Begin(shader, 0).result);
         for (u32 s = 0; s < c.defs.size(); ++s) {
             EXPECT_EQ(c.blocks[s][0], m_ctx->state.samplerMask[s]);
-            if (c.blocks[s][0] & (1u << GlBinSampMinFilter))
+            if (c.blocks[s][0] & (1u << GlBinSampMinFilter)) {
                 EXPECT_EQ(c.blocks[s][1], m_ctx->state.samplerValue[s][GlBinSampMinFilter]);
+            }
         }
         Drop(shader);
     }
