@@ -17,6 +17,7 @@
 #include "Engine/Gr/Dx9/Dx9PerfHud.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9Tex.h"
+#include "Engine/Gr/GrDdiWindow.h"
 #include "Engine/Gr/GrDev.h"
 
 #include <math.h>
@@ -158,39 +159,8 @@ static void ReadAdapterMode (DxContext * context, GrWindow * window) {
 }
 
 static void PlaceWindow (DxContext * context, u32 flags) {
-    GrWindowRect rect;
-    GrWindowGetClientArea(context->devWindow, &rect);
-    bool windowed    = context->devMode == GR_MODE_WINDOWED;
-    i32  x           = windowed ? (i32)GetMetricOr(context, GR_METRIC_WINDOW_X, (u32)rect.left) : rect.left;
-    i32  y           = windowed ? (i32)GetMetricOr(context, GR_METRIC_WINDOW_Y, (u32)rect.top) : rect.top;
-    i32  width       = (i32)GetMetricOr(context, GR_METRIC_WIDTH, (u32)(rect.right - rect.left));
-    i32  height      = (i32)GetMetricOr(context, GR_METRIC_HEIGHT, (u32)(rect.bottom - rect.top));
-    rect             = { x, y, x + width, y + height };
-    context->monitor = GrWindowGetMonitor(context->devWindow);
-    if (windowed) {
-        GrWindowRect fitted;
-        GrWindowFitToWorkArea(context->devWindow, &fitted, rect, (flags & UPDATE_TO_CORNER) != 0);
-        rect = fitted;
-    }
+    GrWindowRect rect   = GrDdiUpcall::PlaceWindow(context, (flags & UPDATE_TO_CORNER) != 0);
     context->windowRect = { rect.left, rect.top, rect.right, rect.bottom };
-    SetMetric(context, context->devMode, GR_METRIC_WINDOW_X, (u32)rect.left, false);
-    SetMetric(context, context->devMode, GR_METRIC_WINDOW_Y, (u32)rect.top, false);
-    SetMetric(context, context->devMode, GR_METRIC_WIDTH, (u32)(rect.right - rect.left), false);
-    SetMetric(context, context->devMode, GR_METRIC_HEIGHT, (u32)(rect.bottom - rect.top), false);
-}
-
-static void MoveDeviceWindow (DxContext * context) {
-    if (context->devMode == GR_MODE_HIDDEN)
-        return;
-    i32 x      = (i32)GetMetricOr(context, GR_METRIC_WINDOW_X, 0);
-    i32 y      = (i32)GetMetricOr(context, GR_METRIC_WINDOW_Y, 0);
-    i32 width  = (i32)GetMetricOr(context, GR_METRIC_WIDTH, 0);
-    i32 height = (i32)GetMetricOr(context, GR_METRIC_HEIGHT, 0);
-    if (context->devMode == GR_MODE_FULLSCREEN) {
-        ASSERT(!x);
-        ASSERT(!y);
-    }
-    GrWindowMove(context->devWindow, x, y, width, height);
 }
 
 static void ApplyGamma (DxContext * context) {

@@ -11,6 +11,7 @@
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTexCube.h"
+#include "Engine/Gr/GrTexDdi.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 
 #include <algorithm>
@@ -65,10 +66,8 @@ enum {
 // ABGR 8888.
 static const u32 TEX_ALPHA_FORMATS = 0x1u | 0x4u | 0x8u | 0x100u | 0x200u | 0x1000u | (0x3Fu << 15) | (1u << 24);
 
-// Texture flags the back-end reads beside the core's own.
+// Texture flags the back-end reads beside the core's own and those of GrTexDdi.h.
 enum {
-    TEX_FLAG_SKIP_ONE_LESS = 0x8,       // one top level less is skipped at reduced detail
-    TEX_FLAG_HIGH_PRIORITY = 0x200,
     TEX_FLAG_AVOID_DXT1    = 0x80,
 };
 
@@ -110,11 +109,7 @@ u32 Dx9TexSurfaceBytes (const D3DSURFACE_DESC & desc) {
 }
 
 u32 Dx9TexEstimate (const CDx9Texture * texture, u32 lod) {
-    u32 shift  = texture->m_levels == 1 ? 0 : lod;
-    u32 width  = std::max(texture->m_width >> shift, 1u);
-    u32 height = std::max(texture->m_height >> shift, 1u);
-    u32 top    = height * texture->m_bitsPerPixel * width / 8;
-    return texture->m_levels < 2 ? top : top * 4 / 3;
+    return GrTexDdiEstimate(texture->m_width, texture->m_height, texture->m_bitsPerPixel, texture->m_levels, lod);
 }
 
 //============================================================================
@@ -200,21 +195,13 @@ static void TexChooseFormat (DxContext * context, CDx9Texture * tex) {
     bool target = (tex->m_flags & DDI_TEXTURE_RENDER_TARGET) != 0;
     u32  compat = context->info.compatFlags;
     u32  mask   = target ? context->texSupportedRenderTargets : context->texSupportedFormats;
-    u32  format;
-    u32  bits;
-    for (u32 choice = 0; GrDdiTextureGetFormat(tex->m_textureId, choice, &format, &bits); ++choice) {
-        if (format == TEX_FORMAT_DXT1 && (tex->m_flags & TEX_FLAG_AVOID_DXT1) && (compat & COMPAT_AVOID_DXT1))
-            continue;
-        // Some drivers draw a 16-bit target wrongly unless the display itself is 16-bit.
-        if (target && bits == 16 && (compat & COMPAT_16BIT_TARGET_NEEDS_16BIT_MODE)
-            && !TexIs16Bit(context->deviceDisplayMode.Format))
-            continue;
-        if (format < 32 && (mask & (1u << format))) {
-            tex->m_format       = format;
-            tex->m_bitsPerPixel = bits;
-            break;
-        }
-    }
+    if ((tex->m_flags & TEX_FLAG_AVOID_DXT1) && (compat & COMPAT_AVOID_DXT1))
+        mask &= ~(1u << TEX_FORMAT_DXT1);
+    // Some drivers draw a 16-bit target wrongly unless the display itself is 16-bit.
+    u32 skipBits = 0;
+    if (target && (compat & COMPAT_16BIT_TARGET_NEEDS_16BIT_MODE) && !TexIs16Bit(context->deviceDisplayMode.Format))
+        skipBits = 16;
+    tex->m_format = GrTexDdiChooseFormat(tex->m_textureId, mask, skipBits, &tex->m_bitsPerPixel);
     if (target && tex->m_format != GR_FORMATS && !(context->texSupportedRenderTargets & (1u << tex->m_format))) {
         LogPrint(LOG_ERROR, "Format %u, BB format %u, Tex formats 0x%x, Rt formats 0x%x, devCaps 0x%x",
                  tex->m_format, (u32)context->deviceDisplayMode.Format, context->texSupportedFormats,
@@ -314,15 +301,14 @@ static CDx9Texture * TexCreate (DxContext * context, u32 textureId) {
                 Dx9BufferReleaseAll(context);
             TexCreateD3d(context, tex, format, usage);
         }
-        if (tex->m_texture && (tex->m_flags & TEX_FLAG_HIGH_PRIORITY)) {
+        if (tex->m_texture && (tex->m_flags & GR_TEXTURE_DDI_HIGH_PRIORITY)) {
             tex->m_texture->SetPriority(1);
             tex->m_texture->PreLoad();
         }
         u32 skip = context->texMipSkip;
         if (tex->m_texture && skip && tex->m_pool == D3DPOOL_MANAGED && !(tex->m_flags & GR_TEXTURE_FULL_DETAIL)
             && (tex->m_width > 4 || tex->m_height > 4)) {
-            u32 lod = skip - ((tex->m_flags & TEX_FLAG_SKIP_ONE_LESS) ? 1 : 0);
-            tex->m_lod = std::min(lod, tex->m_levels - 1);
+            tex->m_lod = std::min(GrTexDdiSkipLevels(skip, tex->m_flags), tex->m_levels - 1);
             tex->m_texture->SetLOD(tex->m_lod);
         }
     } else {
@@ -609,18 +595,8 @@ void Dx9TexReleaseDefaultPool (DxContext * context, bool all) {
     }
 }
 
-// Render targets first (they need whole blocks of video memory), then the high-priority textures, then the
-// larger ones.
 static bool TexRestoreBefore (const CDx9Texture * a, const CDx9Texture * b) {
-    u32 targetA = a->m_flags & DDI_TEXTURE_RENDER_TARGET;
-    u32 targetB = b->m_flags & DDI_TEXTURE_RENDER_TARGET;
-    if (targetA != targetB)
-        return targetA != 0;
-    u32 priorityA = a->m_flags & TEX_FLAG_HIGH_PRIORITY;
-    u32 priorityB = b->m_flags & TEX_FLAG_HIGH_PRIORITY;
-    if (priorityA != priorityB)
-        return priorityA != 0;
-    return a->m_bytes > b->m_bytes;
+    return GrTexDdiRecreateBefore(a->m_flags, a->m_bytes, b->m_flags, b->m_bytes);
 }
 
 void Dx9TexRestore (DxContext * context) {
@@ -671,8 +647,7 @@ void Dx9TexSetMipSkip (DxContext * context, u32 levels) {
     if (!context->devLost) {
         for (CDx9Texture * tex = (CDx9Texture *)context->texList.Head(); tex;
              tex = (CDx9Texture *)context->texList.Next(tex)) {
-            u32 lod = (levels && (tex->m_flags & TEX_FLAG_SKIP_ONE_LESS)) ? levels - 1 : levels;
-            Dx9TexSetLod(tex, lod);
+            Dx9TexSetLod(tex, GrTexDdiSkipLevels(levels, tex->m_flags));
         }
     }
     // Counted afresh: a texture brought down from above the old skip to the new one would otherwise be

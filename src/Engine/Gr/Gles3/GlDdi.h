@@ -8,6 +8,7 @@
 #include "Engine/Gr/Gles3/GlApi.h"
 #include "Engine/Gr/Gles3/GlDraw.h"
 #include "Engine/Gr/Gles3/GlState.h"
+#include "Engine/Gr/Gles3/GlTex.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 
 // The flags word this back-end reports for its only adapter.
@@ -111,6 +112,15 @@ struct GlContext {
     //------------------------------------------------------------------------
     // Textures and render targets (GlTex)
     //------------------------------------------------------------------------
+    TArray<CGlTexture *>    texArray { 64 };                  // by core texture id, null where none
+    TListBase               texList;                          // link offset set by the texture code; least recently used first
+    u32                     texSupportedFormats;              // bit f: the core's format f as a texture
+    u32                     texSupportedRenderTargets;        // bit f: as a render target
+    HASH_DECL(CGlDepthStencil, m_link) texDepthHash;          // shared depth-stencil textures by size
+    u32                     texMipSkip;                       // top levels the core asks to skip
+    u32                     activeUnit;                       // the unit GL's glActiveTexture names
+    u32                     boundCount;                       // units whose binding is tracked
+    u32                     boundTexture[GL_TEX_UNITS];       // core texture id per unit, DDI_INVALID_ID: none
 };
 
 // Runs one record; *consumed receives the bytes it covers.

@@ -8,6 +8,7 @@
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/GrDdiUpcall.h"
+#include "Engine/Gr/GrDdiWindow.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -117,50 +118,6 @@ static void MakeSurfaceCurrent (GlContext * context) {
 //============================================================================
 // Window placement
 //============================================================================
-static void UpdateWindowRect (GlContext * context, u32 flags) {
-    GrWindowRect area;
-    GrWindowGetClientArea(context->devWindow, &area);
-    bool windowed = context->devMode == GR_MODE_WINDOWED;
-    i32  width    = area.right - area.left;
-    i32  height   = area.bottom - area.top;
-    u32  value;
-    if (windowed) {
-        if (GetMetric(context, GR_METRIC_WINDOW_X, &value))
-            area.left = (i32)value;
-        if (GetMetric(context, GR_METRIC_WINDOW_Y, &value))
-            area.top = (i32)value;
-    }
-    if (GetMetric(context, GR_METRIC_WIDTH, &value))
-        width = (i32)value;
-    if (GetMetric(context, GR_METRIC_HEIGHT, &value))
-        height = (i32)value;
-    area.right       = area.left + width;
-    area.bottom      = area.top + height;
-    context->monitor = GrWindowGetMonitor(context->devWindow);
-    if (windowed)
-        GrWindowFitToWorkArea(context->devWindow, &area, area, (flags & 0x80000) != 0);
-    context->windowRect = area;
-
-    SetMetric(context, context->devMode, GR_METRIC_WINDOW_X, (u32)area.left, false);
-    SetMetric(context, context->devMode, GR_METRIC_WINDOW_Y, (u32)area.top, false);
-    SetMetric(context, context->devMode, GR_METRIC_WIDTH, (u32)(area.right - area.left), false);
-    SetMetric(context, context->devMode, GR_METRIC_HEIGHT, (u32)(area.bottom - area.top), false);
-}
-
-static void MoveWindow (GlContext * context) {
-    if (context->devMode == GR_MODE_HIDDEN)
-        return;
-    i32 x      = (i32)GetMetricOr(context, GR_METRIC_WINDOW_X, 0);
-    i32 y      = (i32)GetMetricOr(context, GR_METRIC_WINDOW_Y, 0);
-    i32 width  = (i32)GetMetricOr(context, GR_METRIC_WIDTH, 0);
-    i32 height = (i32)GetMetricOr(context, GR_METRIC_HEIGHT, 0);
-    if (context->devMode == GR_MODE_FULLSCREEN) {
-        ASSERT(!x);
-        ASSERT(!y);
-    }
-    GrWindowMove(context->devWindow, x, y, width, height);
-}
-
 // Steps of an update after the flags are gathered; a display change applies clip planes, cursor and
 // viewport whatever the flags hold.
 static void RunUpdate (GlContext * context, u32 flags, bool applyAll) {
@@ -173,8 +130,8 @@ static void RunUpdate (GlContext * context, u32 flags, bool applyAll) {
     if ((flags & 0x2B8D) && !GrWindowIsMinimized(context->devWindow)) {
         GrWindowSetMode(context->devWindow, context->devMode, GetMetricOr(context, GR_METRIC_WINDOW_PLACEMENT, 0),
                         GetModeState(context));
-        UpdateWindowRect(context, flags);
-        MoveWindow(context);
+        context->windowRect = GrDdiUpcall::PlaceWindow(context, (flags & 0x80000) != 0);
+        GrDdiUpcall::MoveDeviceWindow(context);
         MakeSurfaceCurrent(context);
         if (context->devSurface) {
             EGLDisplay display = GlBindGetDisplay();
@@ -187,8 +144,8 @@ static void RunUpdate (GlContext * context, u32 flags, bool applyAll) {
         GrWindowShow(context->devWindow);
     }
     else if (flags & 0x400) {
-        UpdateWindowRect(context, flags);
-        MoveWindow(context);
+        context->windowRect = GrDdiUpcall::PlaceWindow(context, (flags & 0x80000) != 0);
+        GrDdiUpcall::MoveDeviceWindow(context);
     }
 
     if (applyAll || (flags & 0x2082))

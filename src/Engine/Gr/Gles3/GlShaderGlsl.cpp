@@ -1100,10 +1100,25 @@ bool CGlXlat::Instruction(u32 token, const XlatOp * op) {
         case OP_BEM:
         case OP_TEXLDD:
         case OP_SETP: {
+            // The destination is still declared: later reads of it must not
+            // add faults of their own to the error line.
+            u32      dest;
+            XlatName target;
+            if (!ReadDest(&dest, &target))
+                return false;
+            DeclareLocal(target.text);
             char line[96];
             snprintf(line, sizeof(line), "#error Not implemented GLSL function %s.", op->name);
             Line(line);
-            // Operands are passed over by the caller.
+            // Shader model 2 and up move on by the length field; before it the
+            // sources are passed over here.
+            if ((m_version & 0xFF00) < 0x200) {
+                for (int i = 1; i < op->count; ++i) {
+                    u32 source;
+                    if (!Read(&source))
+                        return false;
+                }
+            }
             return true;
         }
     }
@@ -1251,6 +1266,7 @@ bool CGlXlat::Instruction(u32 token, const XlatOp * op) {
             char line[96];
             snprintf(line, sizeof(line), "#error Not implemented GLSL function %s.", op->name);
             Line(line);
+            DeclareLocal(target.text);
             return true;
         }
     }
@@ -1310,7 +1326,16 @@ bool CGlXlat::Run(TArray<char> * text) {
         }
         if (sm2 && op && (token & TOK_PREDICATED)) {
             // The predicate's token sits among the operands, and no text
-            // here tests it: refuse the text rather than drop the test.
+            // here tests it: refuse the text rather than drop the test. The
+            // destination is declared all the same, so that the error line
+            // stays the text's one fault.
+            if (op->count >= 2 && opcode != OP_IFC) {
+                u32      dest;
+                XlatName target;
+                if (!ReadDest(&dest, &target))
+                    return false;
+                DeclareLocal(target.text);
+            }
             Indent(&m_body);
             Print(&m_body, "#error predicated %s\n", op->name);
             m_at = end;
@@ -1330,14 +1355,6 @@ bool CGlXlat::Run(TArray<char> * text) {
             return false;
         if (sm2)
             m_at = end;
-        else if (op->count >= 0 &&
-                 (opcode == OP_LIT || opcode == OP_DST || (opcode >= OP_TEXBEML && opcode <= OP_TEXM3X3VSPEC) ||
-                  opcode == OP_BEM || opcode == OP_TEXLDD || opcode == OP_SETP)) {
-            // Unimplemented rows still take their operands.
-            if ((u32)op->count > m_in.tokenCount - m_at)
-                return Fail("instruction runs past the end", op->count);
-            m_at += (u32)op->count;
-        }
     }
 
     if (!m_fogDeclared) {

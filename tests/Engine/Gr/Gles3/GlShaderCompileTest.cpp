@@ -1,5 +1,5 @@
-// GlShaderCompileTest: generated and translated shaders compile and link on the driver stand-in, and refused
-// compiles and links answer 0 with their object deleted.
+// GlShaderCompileTest: generated and translated shaders compile and link on the driver stand-in (every text the
+// validator checks among them), and refused compiles and links answer 0 with their object deleted.
 #include "Engine/Gr/Gles3/GlApi.h"
 #include "Engine/Gr/Gles3/GlBind.h"
 #include "Engine/Gr/Gles3/GlShaderGenVertex.h"
@@ -7,10 +7,12 @@
 
 #include "Base/Rtl/Array.h"
 #include "Engine/Gr/GrFvf.h"
+#include "GlTestShaderTexts.h"
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -221,6 +223,133 @@ TEST_F(GlCompileTest, LengthBoundsTheText) {
     EXPECT_NE(shader, 0u);
     glDeleteShader(shader);
     EXPECT_EQ(GlShaderCompile(GL_FRAGMENT_SHADER, (int)text.size(), text.c_str()), 0u);
+}
+
+//============================================================================
+// Every text the validator checks, compiled on the driver
+//============================================================================
+static GLenum GlCompileType (const GlTestShaderTexts::GlTestShaderText & t) {
+    return t.fragment ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER;
+}
+
+// The driver's log for a text: GlShaderCompile keeps nothing of a refusal, so
+// the text is compiled once more by hand to read it.
+static std::string GlCompileInfoLog (GLenum type, const std::string & text) {
+    GLuint shader = glCreateShader(type);
+    if (!shader)
+        return "(no shader object)";
+    const char * source = text.c_str();
+    const GLint  length = (GLint)text.size();
+    glShaderSource(shader, 1, &source, &length);
+    glCompileShader(shader);
+    GLint size = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &size);
+    std::vector<char> log((size_t)(size > 0 ? size : 0) + 1, 0);
+    glGetShaderInfoLog(shader, (GLsizei)log.size(), nullptr, log.data());
+    glDeleteShader(shader);
+    return log.data();
+}
+
+// The text less its #error lines.
+static std::string GlCompileWithoutErrorLines (const std::string & text) {
+    std::istringstream lines(text);
+    std::string        line, out;
+    while (std::getline(lines, line)) {
+        if (line.find("#error") == std::string::npos)
+            out += line + "\n";
+    }
+    return out;
+}
+
+static GLuint GlCompileText (GLenum type, const std::string & text) {
+    return GlShaderCompile(type, (int)text.size(), text.c_str());
+}
+
+// A text without #error lines compiles; one with them fails, and compiles once
+// they are taken out, so they were its only fault. Full texts are shown for
+// the first few failures only: one fault of the translator fails many texts.
+static void GlCompileCheck (const GlTestShaderTexts::GlTestShaderText & t, unsigned * failures) {
+    if (!t.translated) {
+        ADD_FAILURE() << t.name << " (" << t.source << "): the translator refused the bytecode";
+        return;
+    }
+    const GLenum type   = GlCompileType(t);
+    const bool   error  = t.text.find("#error") != std::string::npos;
+    const GLuint shader = GlCompileText(type, t.text);
+    glDeleteShader(shader);
+    if (error) {
+        EXPECT_EQ(shader, 0u) << t.name << " (" << t.source << "): compiled though it holds an #error line\n" << t.text;
+    }
+    const std::string clean = error ? GlCompileWithoutErrorLines(t.text) : t.text;
+    const GLuint      again = error ? GlCompileText(type, clean) : shader;
+    if (error)
+        glDeleteShader(again);
+    if (again)
+        return;
+    const bool full = (*failures)++ < 3;
+    ADD_FAILURE() << t.name << " (" << t.source << ")" << (error ? " without its #error lines" : "")
+                  << " does not compile:\n"
+                  << GlCompileInfoLog(type, clean) << (full ? "\n" + clean : std::string());
+}
+
+// One context, one pass: the generated vertex shaders, the tests' programs and
+// the post-processing passes' shaders, as the validator step reads them.
+TEST_F(GlCompileTest, EveryValidatedTextCompiles) {
+    using namespace GlTestShaderTexts;
+    std::vector<GlTestShaderText> texts = GlTestTextsGenerated();
+    for (std::vector<GlTestShaderText> more : { GlTestTextsPrograms(), GlTestTextsPostProc() })
+        texts.insert(texts.end(), more.begin(), more.end());
+    ASSERT_FALSE(texts.empty());
+    unsigned failures = 0;
+    for (const GlTestShaderText & t : texts)
+        GlCompileCheck(t, &failures);
+}
+
+// Texts with the error lines of what the translator cannot express fail to
+// compile by those lines alone: the rest of each text is sound GLSL.
+TEST_F(GlCompileTest, ErrorLinesAreTheOnlyFault) {
+    using namespace GlTestShaderTexts;
+    const u32 v0 = Src(T_INPUT, 0), r1 = Src(T_TEMP, 1);
+    const struct {
+        const char *     name;
+        std::vector<u32> tokens;
+    } cases[] = {
+        // lit r1, v0; mov oPos, r1: the unwritten r1 is still declared.
+        { "lit", { kVs11, 31, Dcl(0), Dst(T_INPUT, 0), 16, Dst(T_TEMP, 1), v0, 1, Dst(T_RAST, 0), r1, kEnd } },
+        // An opcode in no row ends a shader model 1 text.
+        { "unknown opcode", { kVs11, 31, Dcl(0), Dst(T_INPUT, 0), 1, Dst(T_RAST, 0), v0, 30, r1, kEnd } },
+        // vs_2_0: (p0) mov r1, v0; mov oPos, r1.
+        { "predicated",
+          { 0xFFFE0200, 0x02000000 | 31, Dcl(0), Dst(T_INPUT, 0), 0x13000001, Dst(T_TEMP, 1), Src(19, 0, "xxxx"), v0,
+            0x02000001, Dst(T_RAST, 0), r1, kEnd } },
+        // vs_2_0: if b0; mov oPos, v0; endif.
+        { "boolean if",
+          { 0xFFFE0200, 0x02000000 | 31, Dcl(0), Dst(T_INPUT, 0), 0x01000000 | 40, Src(14, 0), 0x02000001,
+            Dst(T_RAST, 0), v0, 43, kEnd } },
+        // ps_1_1: texcoord t0; mov r0, t0.
+        { "texcoord", { kPs11, 64, Dst(T_ADDR, 0), 1, Dst(T_TEMP, 0), Src(T_ADDR, 0), kEnd } },
+        // ps_1_1: tex t0; texm3x2pad t1, t0; texm3x2tex t2, t0; mul r0, t1, t2.
+        { "texm3x2",
+          { kPs11, 66, Dst(T_ADDR, 0), 71, Dst(T_ADDR, 1), Src(T_ADDR, 0), 72, Dst(T_ADDR, 2), Src(T_ADDR, 0), 5,
+            Dst(T_TEMP, 0), Src(T_ADDR, 1), Src(T_ADDR, 2), kEnd } },
+        // ps_1_1: a shift with no scale.
+        { "shift", { kPs11, 1, Dst(T_TEMP, 0, 0xF, 0, 7), Src(T_INPUT, 0), kEnd } },
+        // ps_2_0: a label (no row), then mov oC0, v0.
+        { "unknown opcode by length",
+          { kPs20, 0x01000000 | 30, Reg(18, 0), 0x02000000 | 1, Dst(T_COLOROUT, 0), v0, kEnd } },
+    };
+    unsigned failures = 0;
+    for (const auto & c : cases) {
+        GlslXlatProgram p;
+        p.tokens = c.tokens;
+        GlTestShaderText t;
+        t.name       = c.name;
+        t.source     = "error case";
+        t.fragment   = GlShaderGlslIsFragment(c.tokens[0]);
+        t.translated = GlslXlatRun(p, &t.text);
+        ASSERT_NE(t.text.find("#error"), std::string::npos) << c.name << "\n" << t.text;
+        GlCompileCheck(t, &failures);
+    }
 }
 
 } // namespace GlCompileTestNs
