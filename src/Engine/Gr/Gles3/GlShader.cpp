@@ -1,6 +1,6 @@
 // GlShader: the OpenGL ES 3 back-end's shader objects, the programs they link and the engine uniforms an item needs.
 // LEAST STAND-IN: only the object base is whole; no shader object is made yet and a release frees only
-// the state objects of GlState, which also holds the state reset.
+// the shader cache and the state objects of GlState, which also holds the state reset.
 #include "Engine/Gr/Gles3/GlShader.h"
 
 #include "Base/Rtl/Assert.h"
@@ -56,5 +56,7 @@ GlProgramRecord * GlShaderGetProgram (CGlShader *) {
     return nullptr;
 }
 void GlShaderReleaseAll (GlContext * context) {
+    GlShaderCacheDestroy(context->shaderCache);
+    context->shaderCache = nullptr;
     GlStateRelease(context);
 }

@@ -6,6 +6,7 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlShader.h"
+#include "Engine/Gr/Gles3/GlShaderCache.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -540,6 +541,9 @@ void GlShaderApplySamplerStates (GlContext * context, u32 sampler, u32 count, co
 // Reset
 //============================================================================
 void GlShaderResetStates (GlContext * context) {
+    // Every surface creation comes here; the cache lives until the shader objects are all released.
+    if (!context->shaderCache)
+        context->shaderCache = GlShaderCacheCreate(context);
     GlStateBlock & s = context->state;
     s.rsSet          = 0;
     s.rsHeld         = 0;

@@ -524,12 +524,15 @@ static void GlslWriteAll (const std::string & dir, const std::vector<GlTestShade
 
 TEST(GlslXlat, GeneratedVertexShadersAndPixelShadersAreWrittenOut) {
     const std::string dir = GlslOutDir();
-    // Clear what an earlier run left.
+    // Clear what an earlier run left; texts other tests of this run wrote before this one stay.
+    FILETIME created, unused;
+    GetProcessTimes(GetCurrentProcess(), &created, &unused, &unused, &unused);
     WIN32_FIND_DATAA found;
     HANDLE           find = FindFirstFileA((dir + "\\*.*").c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                && CompareFileTime(&found.ftLastWriteTime, &created) < 0)
                 DeleteFileA((dir + "\\" + found.cFileName).c_str());
         } while (FindNextFileA(find, &found));
         FindClose(find);
