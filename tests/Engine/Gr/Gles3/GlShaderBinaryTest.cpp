@@ -545,10 +545,13 @@ TEST_F(GlBinFixture, DestructionReleasesTheShaderIds) {
     const u32 * gen;
     shader->GetVertexInputs(0, &vs, &bits, &count, &gen);
     EXPECT_NE(pixel0, vs);
-    // A second object over the same chunk shares the ids.
+    // A second object over another chunk with the same programs shares the ids.
     CGlShader * twin = nullptr;
     {
-        u32 twinId = Material(GlBinChunk({{"h", 0, 0, {pass, pass}}}));
+        Dx9sPassDef other = pass;
+        other.flags       = 0x4;
+        u32 twinId        = Material(GlBinChunk({{"h", 0, 0, {other, other}}}));
+        ASSERT_NE(id, twinId);
         twin       = Make(twinId);
         u32 twinPixel;
         twin->GetPassSamplers(0, &twinPixel, &samplers);
