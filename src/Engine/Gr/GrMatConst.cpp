@@ -80,3 +80,29 @@ const char * GrConstGetName (u32 id) {
     }
     return "";
 }
+
+//============================================================================
+// Values of a draw item
+//============================================================================
+// A material's constant record, as the draw item lists them sorted by id.
+struct MatConstValue {
+    u32   id;
+    float value[4];
+};
+
+const float * GrMatConstItemValue (const void * itemList, u32 itemCount, u32 id, u32 deviceCount,
+                                   const float (*deviceConstants)[4]) {
+    const MatConstValue * list = (const MatConstValue *)itemList;
+    u32                   low = 0, high = itemCount;
+    while (low < high) {
+        u32 mid = low + (high - low) / 2;
+        if (list[mid].id < id)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    // A material's own value wins over the device-wide constant of the same number.
+    if (low < itemCount && list[low].id == id)
+        return list[low].value;
+    return id < deviceCount ? deviceConstants[id] : nullptr;
+}

@@ -11,3 +11,8 @@ u32 GrMatConstLookup (const char * name, u32 registerCount);
 u32 GrMatConstRegister (const char * name);
 // The name of a constant, "" for an id nobody was given.
 const char * GrConstGetName (u32 id);
+
+// The value a draw item gives constant id: its own list's entry ({u32 id, float[4]} records sorted by
+// id), else the device-wide constant when the device has that many, else null.
+const float * GrMatConstItemValue (const void * itemList, u32 itemCount, u32 id, u32 deviceCount,
+                                   const float (*deviceConstants)[4]);

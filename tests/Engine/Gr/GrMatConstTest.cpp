@@ -121,4 +121,35 @@ TEST(GrMatConstIds, ReachableThroughTheUpcallTable) {
     EXPECT_STREQ("MatConstByUpcall", ((GetName)table->entry[GR_UPCALL_CONST_GET_NAME])(id));
 }
 
+// An item's value: its own list's entry (found by id in the sorted list), else the device-wide constant of
+// that number while the device has one, else none.
+TEST(GrMatConstItem, OwnEntryWinsOverTheDeviceConstant) {
+    struct ItemConst {
+        u32   id;
+        float value[4];
+    };
+    const ItemConst items[] = { { 1, { 1, 1, 1, 1 } }, { 4, { 4, 4, 4, 4 } }, { 9, { 9, 9, 9, 9 } } };
+    float           device[10][4];
+    for (int i = 0; i < 10; ++i)
+        for (int k = 0; k < 4; ++k)
+            device[i][k] = 100.0f + (float)i;
+    const struct {
+        u32   id, itemCount, deviceCount;
+        float want; // 0: none
+    } cases[] = {
+        { 1, 3, 10, 1 },   { 4, 3, 10, 4 },   { 9, 3, 10, 9 },  { 0, 3, 10, 100 }, { 5, 3, 10, 105 },
+        { 9, 2, 10, 109 }, { 10, 3, 10, 0 }, { 12, 3, 10, 0 }, { 4, 0, 10, 104 }, { 5, 3, 5, 0 },
+    };
+    for (const auto & c : cases) {
+        const float * value = GrMatConstItemValue(items, c.itemCount, c.id, c.deviceCount, device);
+        if (!c.want) {
+            EXPECT_EQ(nullptr, value) << c.id;
+            continue;
+        }
+        ASSERT_NE(nullptr, value) << c.id;
+        EXPECT_EQ(c.want, value[0]) << c.id;
+        EXPECT_EQ(c.want, value[3]) << c.id;
+    }
+}
+
 } // namespace GrMatConstTest

@@ -10,6 +10,7 @@
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrShader.h"
 
 #include <algorithm>
@@ -101,25 +102,6 @@ u32 Dx9ShaderSetPass (DxContext * context, u32 shaderId, u32 pass, const u32 ** 
 //============================================================================
 // Per-draw vertex shader
 //============================================================================
-// A material's constant record, as the draw item lists them sorted by id.
-struct DxMaterialConst {
-    u32   id;
-    float value[4];
-};
-
-// The first record whose id is at least k.
-static const DxMaterialConst * FindMaterialConst (const DxMaterialConst * consts, u32 count, u32 k) {
-    u32 low = 0, high = count;
-    while (low < high) {
-        u32 mid = low + (high - low) / 2;
-        if (consts[mid].id < k)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return (low < count && consts[low].id == k) ? consts + low : nullptr;
-}
-
 bool Dx9ShaderBindVertex (DxContext * context, u32 shaderId, u32 drawFlags, u32 pass, u32 vertexFormat,
                           u32 dirLights, u32 pointLights, const void * materialConsts, u32 materialConstCount,
                           u32 * constReg) {
@@ -175,11 +157,8 @@ bool Dx9ShaderBindVertex (DxContext * context, u32 shaderId, u32 drawFlags, u32 
             constReg[id] = regWord;
             continue;
         }
-        // A material's own value wins over the device-wide constant of the same number.
-        u32                     k     = id - DX9_ENGINE_CONSTS;
-        const DxMaterialConst * found = FindMaterialConst((const DxMaterialConst *)materialConsts,
-                                                          materialConstCount, k);
-        const float * value = found ? found->value : k < deviceCount ? deviceConsts[k] : nullptr;
+        const float * value = GrMatConstItemValue(materialConsts, materialConstCount, id - DX9_ENGINE_CONSTS,
+                                                  deviceCount, deviceConsts);
         if (!value)
             continue;
         u32 reg = regWord & 0xFFFF;

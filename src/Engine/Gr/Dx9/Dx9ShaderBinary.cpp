@@ -4,7 +4,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
-#include "Engine/Gr/Dx9/Dx9ShaderPass.h"
+#include "Engine/Gr/Dx9/Dx9ShaderChunk.h"
 
 //============================================================================
 // The object
@@ -23,9 +23,9 @@ public:
                         const u32 ** texGen) override;
     bool IsReady () override { return m_set.technique != (u32)-1; }
 
-    DxPassShaders Shaders () const;
+    DxChunkShaders Shaders () const;
 
-    DxPassSet m_set = {};
+    DxChunkPasses m_set = {};
 };
 
 } // namespace
@@ -45,7 +45,7 @@ static void BinRelease (void * user, u32 id) {
 }
 
 // The programs are made now, so a program the driver refuses is known before anything draws.
-static bool BinAccept (void * user, const DxPassRecord * pass) {
+static bool BinAccept (void * user, const DxChunkPass * pass) {
     DxContext *         context = (DxContext *)user;
     const TArray<u32> * map;
     if (!Dx9ShaderCacheGetPixel(context->shaderCache, pass->pixelShaderId, &map))
@@ -55,20 +55,20 @@ static bool BinAccept (void * user, const DxPassRecord * pass) {
                                       context->boneMatrixCount);
 }
 
-DxPassShaders CDx9ShaderBinary::Shaders () const {
-    return DxPassShaders{m_context, BinAdd, BinRelease, BinAccept};
+DxChunkShaders CDx9ShaderBinary::Shaders () const {
+    return DxChunkShaders{m_context, BinAdd, BinRelease, BinAccept};
 }
 
 CDx9ShaderBinary::~CDx9ShaderBinary () {
-    Dx9ShaderPassSetUnload(&m_set, Shaders());
+    Dx9ShaderChunkUnload(&m_set, Shaders());
 }
 
 CDx9Shader * Dx9ShaderBinaryCreate (DxContext * context, u32 shaderId) {
     // The base object takes its slot of the shader array and joins the shader list.
     CDx9ShaderBinary * shader = new CDx9ShaderBinary(context, shaderId);
-    Dx9ShaderPassSetLoad(&shader->m_set, context->deviceIndex, shaderId, context->shaderQuality,
+    Dx9ShaderChunkLoad(&shader->m_set, context->deviceIndex, shaderId, context->shaderQuality,
                          context->info.psVersion & 0xFFFF, context->info.vsVersion & 0xFFFF,
-                         Dx9ShaderPassAnisotropy(context->deviceIndex, context->info.capFlags), shader->Shaders());
+                         Dx9ShaderChunkAnisotropy(context->deviceIndex, context->info.capFlags), shader->Shaders());
     return shader;
 }
 
@@ -81,9 +81,9 @@ u32 CDx9ShaderBinary::SetPass (u32 index, const u32 ** constMap, u32 * stageCoun
         return 0;
     ASSERT_TEXT(m_set.data, "m_data");
     ASSERT_TEXT(m_set.technique != (u32)-1, "m_technique != (unsigned)-1");
-    ASSERT_TEXT(index < Dx9ShaderPassTechniquePassCount(&m_set), "index < technique->passCount");
+    ASSERT_TEXT(index < Dx9ShaderChunkTechniquePassCount(&m_set), "index < technique->passCount");
     DxContext *    context = m_context;
-    DxPassRecord * pass    = m_set.passes[index];
+    DxChunkPass * pass    = m_set.passes[index];
     u32            n       = pass->stageWords.Count();
     *stageCount    = n;
     *stageLayers   = pass->stageWords.Data();
@@ -92,22 +92,22 @@ u32 CDx9ShaderBinary::SetPass (u32 index, const u32 ** constMap, u32 * stageCoun
     *texTransform  = pass->layerSources.Data();
     *passFlags     = pass->passFlags;
 
-    u32 block[DXPASS_RENDER_BLOCK_WORDS];
-    u32 stateWords = Dx9ShaderPassRenderStates(pass, block);
+    u32 block[DXCHUNK_RENDER_BLOCK_WORDS];
+    u32 stateWords = Dx9ShaderChunkRenderStates(pass, block);
     Dx9StateApplyRender(context, stateWords, block);
     Dx9StateSetRender(context, D3DRS_CULLMODE, pass->cullMode);
 
     static const u32 s_projected[2] = {1u << D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_PROJECTED};
     static const u32 s_plain[1]     = {0};
     for (u32 i = 0; i < n; ++i) {
-        if (Dx9ShaderPassProjected(pass, i))
+        if (Dx9ShaderChunkProjected(pass, i))
             Dx9StateApplyStage(context, i, 2, s_projected);
         else
             Dx9StateApplyStage(context, i, 1, s_plain);
     }
     for (u32 i = 0; i < n; ++i) {
         u32         words;
-        const u32 * samplers = Dx9ShaderPassSamplerBlock(pass, i, &words);
+        const u32 * samplers = Dx9ShaderChunkSamplerBlock(pass, i, &words);
         Dx9StateApplySampler(context, i, words, samplers);
     }
 
@@ -119,7 +119,7 @@ u32 CDx9ShaderBinary::SetPass (u32 index, const u32 ** constMap, u32 * stageCoun
     }
 
     if (context->fogEnable) {
-        u32 fog = Dx9ShaderPassFogColor(pass->passFlags, context->fogColor);
+        u32 fog = Dx9ShaderChunkFogColor(pass->passFlags, context->fogColor);
         // The cached value only: the mark tells whether a block set the state, and this is no block.
         if (context->renderStateValue[D3DRS_FOGCOLOR] != fog) {
             DX9_ASSERT_RESULT(context->device->SetRenderState(D3DRS_FOGCOLOR, fog));
@@ -142,8 +142,8 @@ void CDx9ShaderBinary::GetVertexInfo (u32 passIndex, u32 * vertexShaderId, u32 *
                                       const u32 ** texGen) {
     ASSERT_TEXT(passIndex < m_set.passes.Count(), "passIndex < m_passes.Count()");
     ASSERT_TEXT(m_set.technique != (u32)-1, "m_technique != (unsigned)-1");
-    ASSERT_TEXT(passIndex < Dx9ShaderPassTechniquePassCount(&m_set), "passIndex < technique->passCount");
-    DxPassRecord * pass = m_set.passes[passIndex];
+    ASSERT_TEXT(passIndex < Dx9ShaderChunkTechniquePassCount(&m_set), "passIndex < technique->passCount");
+    DxChunkPass * pass = m_set.passes[passIndex];
     *vertexShaderId     = pass->vertexShaderId;
     *lightKeyBits       = pass->lightKeyBits;
     *texGenCount        = pass->texGen.Count();

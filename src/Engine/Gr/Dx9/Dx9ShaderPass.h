@@ -1,84 +1,77 @@
-// Dx9ShaderPass: a material's precompiled DX9S chunk read into pass records that both back-ends draw from.
+// Dx9ShaderPass: pass records of stage-based shaders, compiled from the planner's stage definitions for both back-ends.
 #pragma once
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Types.h"
-#include "Engine/Gr/Dx9/Dx9ShaderRecord.h"
 
-// Cull modes as the render state takes them (the Direct3D 9 values, which the OpenGL ES back-end translates).
+enum {
+    DX_STAGE_MAX_STAGES = 7, // the closing entry included
+    DX_STAGE_MAX_PASSES = 8,
+};
+
+// Pass flags of a compiled record, as the draw code reads them.
 enum : u32 {
-    DXPASS_CULL_NONE = 1,
-    DXPASS_CULL_CW   = 2,
-    DXPASS_CULL_CCW  = 3,
+    DX_PASS_CULL_FORCED    = 0x4,
+    DX_PASS_CULL_CW_FORCED = 0x8,
+    DX_PASS_DEPTH_EQUAL    = 0x10,
+    DX_PASS_TRANSFORM_FLAG = 0x400,
+    DX_PASS_TRANSFORM      = 0x800,
+    DX_PASS_HALF_TEXEL     = 0x1000, // OpenGL ES only: coordinates move half a texel
 };
 
-// Sampler states and values the anisotropic override reads and writes (Direct3D 9 numbering).
-enum : u32 {
-    DXPASS_SAMP_MINFILTER     = 6,
-    DXPASS_SAMP_MIPFILTER     = 7,
-    DXPASS_SAMP_MAXANISOTROPY = 10,
-    DXPASS_FILTER_NONE        = 0,
-    DXPASS_FILTER_POINT       = 1,
-    DXPASS_FILTER_LINEAR      = 2,
-    DXPASS_FILTER_ANISOTROPIC = 3,
+// What the back-ends do differently while they compile the same records.
+struct DxStagePassParams {
+    u32  deviceIndex; // whose display mode's filtering metric counts
+    u32  budget;      // the first stage budget of a pass, the closing entry included
+    u32  stageLimit;  // texture stages the device draws at once; a pass needing more is planned again
+    u32  anisotropy;  // the maximum anisotropy of an anisotropic stage; 0: the device filters no stage so
+    u32  trilinear;   // the device's trilinear setting
+    bool refuseBump;  // the device's stages cannot bump-map (op 23)
+    bool halfTexel;   // the upcall's pass flag bit 31 becomes DX_PASS_HALF_TEXEL
+    // The back-end's state defaults: only values that differ from them are stored.
+    u32 (*renderDefault)(u32 state);
+    u32 (*samplerDefault)(u32 state);
+    u32 (*stageDefault)(u32 stage, u32 state);
 };
 
-// One pass of the chosen technique.
-struct DxPassRecord {
-    const u8 *  data;               // the pass in the chunk
-    u32         cullMode;           // DXPASS_CULL_*
-    u32         pixelShaderId;      // in the back-end's shader cache
-    u32         vertexShaderId;     // 0xFFFFFFFF: generated
-    u32         lightKeyBits;
-    u32         passFlags;
-    TArray<u32> stageWords { 8 };   // per stage, the material layer it binds (-1 none)
-    TArray<u32> texGen { 8 };       // per layer, its flag word (the generation word; 0x100 projected)
-    TArray<u32> layerSources { 8 }; // per layer, the material layer it reads (-1 none), 0x100 kept
-    TArray<u32> samplerBlocks { 32 }; // [0] stage count, [1 + s] where stage s's block starts, then the blocks
-    TArray<u32> constMap { 16 };    // for a back-end that hands out constant maps: filled on first use
+// Every pass of one stage-based shader. A record: blend op, pass flags, light word, then n generation, n
+// texture and n transform words (n stages, the closing entry included), the texture-stage and sampler
+// block of each stage, the render-state block.
+struct DxStagePasses {
+    u32         stageCount[DX_STAGE_MAX_PASSES];
+    u32         stateOffset[DX_STAGE_MAX_PASSES];
+    TArray<u32> data { 64 };
+    u32         passCount; // 0 until the last pass compiled: the shader cannot draw
+    u32         layerMask; // every pass's layer mask
 };
 
-// How a back-end keeps the programs of its passes.
-struct DxPassShaders {
-    void * user;    // handed to every call
-    u32  (*add)(void * user, const DxShaderRecord * record);
-    void (*release)(void * user, u32 id);
-    // Null, or false when the device refuses a pass's programs: then no pass is kept.
-    bool (*accept)(void * user, const DxPassRecord * pass);
-};
+// Builds the passes of a shader id from pass 0 until the last one or the first that no budget compiles.
+void Dx9ShaderPassBuild (DxStagePasses * passes, u32 shaderId, const DxStagePassParams & params);
 
-// A precompiled material shader's chunk and the passes of its technique.
-struct DxPassSet {
-    const u8 *             data;          // the chunk from its tag on; null when unusable
-    u32                    technique;     // 0xFFFFFFFF: none
-    u32                    materialFlags;
-    u32                    layerMask;     // material layers that are render targets
-    u32                    layerCount;    // the material's layers, as layer sources name them
-    const i32 *            layers;
-    TArray<DxPassRecord *> passes { 4 };
-};
+// Where a pass's words lie; pass below passCount.
+inline const u32 * Dx9ShaderPassRecord (const DxStagePasses & passes, u32 pass) {
+    return passes.data.Data() + passes.stateOffset[pass];
+}
+inline const u32 * Dx9ShaderPassTexGen (const u32 * record) {
+    return record + 3;
+}
+inline const u32 * Dx9ShaderPassTextures (const u32 * record, u32 stageCount) {
+    return record + 3 + stageCount;
+}
+inline const u32 * Dx9ShaderPassTransforms (const u32 * record, u32 stageCount) {
+    return record + 3 + 2 * stageCount;
+}
+// Stage 0's texture-stage block; the blocks follow one another, the render-state block after the last.
+inline const u32 * Dx9ShaderPassBlocks (const u32 * record, u32 stageCount) {
+    return record + 3 + 3 * stageCount;
+}
+// Words of a one-mask block (texture-stage or sampler) and of the two-mask render-state block.
+inline u32 Dx9ShaderPassBlockWords (const u32 * block) {
+    return 1 + (u32)__builtin_popcount(block[0]);
+}
+inline u32 Dx9ShaderPassRenderWords (const u32 * block) {
+    return 2 + (u32)__builtin_popcount(block[0]) + (u32)__builtin_popcount(block[1]);
+}
 
-// Reads the chunk of the shader, chooses a technique for the quality level among those whose lowest
-// versions the two levels reach (0xFFFF reaches all of them), loads its passes and marks the id as held by
-// the device; without a pass the set is left unusable. anisotropy: the level folded into the samplers, or 0.
-void Dx9ShaderPassSetLoad (DxPassSet * set, u32 deviceIndex, u32 shaderId, u32 quality, u32 pixelLevel,
-                           u32 vertexLevel, u32 anisotropy, const DxPassShaders & shaders);
-// Gives back every program id the passes hold and forgets the passes.
-void Dx9ShaderPassSetUnload (DxPassSet * set, const DxPassShaders & shaders);
-// The chosen technique's pass count as the chunk says it.
-u32  Dx9ShaderPassTechniquePassCount (const DxPassSet * set);
-
-// The anisotropic level the device's settings allow precompiled shaders (metric 12 at 1, then the
-// strongest of metric 19's bits, else capFlags's), 0 for none.
-u32  Dx9ShaderPassAnisotropy (u32 deviceIndex, u32 capFlags);
-
-enum { DXPASS_RENDER_BLOCK_WORDS = 2 + 64 };
-// The pass's render-state block copied out (the chunk need not keep it aligned); an empty block when the
-// pass has none, so that every state returns to its default. Answers the word count.
-u32  Dx9ShaderPassRenderStates (const DxPassRecord * pass, u32 block[DXPASS_RENDER_BLOCK_WORDS]);
-// Stage s's sampler block (mask, then values) and its word count.
-const u32 * Dx9ShaderPassSamplerBlock (const DxPassRecord * pass, u32 stage, u32 * count);
-// Whether the layer at the stage asks for projected texture coordinates.
-bool Dx9ShaderPassProjected (const DxPassRecord * pass, u32 stage);
-// The fog colour a pass draws with under the device's fog colour.
-u32  Dx9ShaderPassFogColor (u32 passFlags, u32 deviceFogColor);
+// The ARGB colour a pass closed by blendOp fogs towards; deviceFog when the blend keeps the device's.
+u32 Dx9ShaderPassFogColor (u32 blendOp, u32 deviceFog);

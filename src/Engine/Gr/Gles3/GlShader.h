@@ -79,6 +79,11 @@ u32               GlShaderSelectPass (GlContext * context, u32 shaderId, u32 pas
 bool              GlShaderSetupProgram (GlContext * context, u32 shaderId, u32 shaderFlags, u32 pass,
                                         u32 vertexFormat, u32 dirLights, u32 pointLights,
                                         const void * constants, u32 constantCount, u32 * uniformLocations);
+// The generated vertex shader's key for an item: haze mode (2 without fog or with shader flag 0x100, else
+// 1 with haze), the pass's feature bits (plus the wrap term of shader flag 0x800), its point and
+// directional light counts.
+u32               GlShaderLightKey (const GlContext * context, u32 shaderFlags, u32 features, u32 dirLights,
+                                    u32 pointLights);
 // The program record of the draw state's fragment and vertex shaders, linked on first use.
 GlProgramRecord * GlShaderGetProgram (CGlShader * shader);
 // Every shader object, the shader cache and the state objects go (teardown and device updates).

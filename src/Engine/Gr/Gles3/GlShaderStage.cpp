@@ -1,7 +1,139 @@
-// GlShaderStage: shaders built from a material's texture-stage plan, compiled once into pass records that pick fragment programs.
-// LEAST STAND-IN: no stage-based shader is made yet.
-#include "Engine/Gr/Gles3/GlShader.h"
+// GlShaderStage: shaders built from a material's texture-stage plan, compiled into pass records that pick fragment programs.
+#include "Engine/Gr/Gles3/GlShaderStage.h"
 
-CGlShader * GlShaderStageCreate (GlContext *, u32) {
-    return nullptr;
+#include "Base/Rtl/Assert.h"
+#include "Engine/Gr/Dx9/Dx9ShaderPass.h"
+#include "Engine/Gr/Gles3/GlDdi.h"
+#include "Engine/Gr/Gles3/GlShaderCache.h"
+#include "Engine/Gr/Gles3/GlState.h"
+#include "Engine/Gr/GrId.h"
+
+enum : u32 {
+    RS_FOGCOLOR         = 34,
+    GEN_NONE            = 0xFFFFFFFF,
+    GEN_PROJECTED       = 0x100,
+    GL_STAGE_ANISOTROPY = 4,
+};
+
+namespace {
+
+class CGlShaderStage : public CGlShader {
+public:
+    CGlShaderStage (GlContext * context, u32 shaderId) : CGlShader(context, shaderId) {}
+
+    u32  BeginPass (u32 pass, const TArray<u32> ** uniforms, u32 * samplerCount, const u32 ** samplerLayers,
+                    u32 * texCoordCount, const u32 ** texCoords, const u32 ** texTransforms, u32 * passFlags) override;
+    u32  GetPassCount () override { return m_passes.passCount; }
+    void GetPassSamplers (u32 pass, u32 * pixelShaderId, u32 * samplerCount) override;
+    void GetVertexInputs (u32 pass, u32 * vertexShaderId, u32 * features, u32 * texGenCount,
+                          const u32 ** texGen) override;
+    bool IsReady () override { return m_passes.passCount != 0; }
+
+    DxStagePasses m_passes = {}; // layerMask: the flip mask
+};
+
+} // namespace
+
+static u32 StageTssDefault (u32 stage, u32 state) {
+    return GlTssDefault(state, stage);
+}
+
+CGlShader * GlShaderStageCreate (GlContext * context, u32 shaderId) {
+    // The base object takes its slot of the shader array and joins the shader list.
+    CGlShaderStage *  shader = new CGlShaderStage(context, shaderId);
+    DxStagePassParams params = {};
+    params.deviceIndex       = context->deviceIndex;
+    // The fragment shader evaluates every stage: no device limit but the record's.
+    params.budget         = DX_STAGE_MAX_STAGES;
+    params.stageLimit     = DX_STAGE_MAX_STAGES;
+    params.anisotropy     = GL_STAGE_ANISOTROPY;
+    params.trilinear      = context->shaderOption;
+    params.refuseBump     = false;
+    params.halfTexel      = true;
+    params.renderDefault  = GlShaderRsDefault;
+    params.samplerDefault = GlSamplerStateDefault;
+    params.stageDefault   = StageTssDefault;
+    Dx9ShaderPassBuild(&shader->m_passes, shaderId, params);
+    // Marked even when no pass compiled: the device knows the id, so its destruction reaches this object.
+    GrIdSetDeviceBit(context->deviceIndex, DDI_ID_SHADER, shaderId);
+    return shader;
+}
+
+//============================================================================
+// Drawing
+//============================================================================
+u32 CGlShaderStage::BeginPass (u32 pass, const TArray<u32> ** uniforms, u32 * samplerCount,
+                               const u32 ** samplerLayers, u32 * texCoordCount, const u32 ** texCoords,
+                               const u32 ** texTransforms, u32 * passFlags) {
+    if (pass >= m_passes.passCount)
+        return 0;
+    GlContext * context = m_context;
+    u32         n       = m_passes.stageCount[pass];
+    const u32 * record  = Dx9ShaderPassRecord(m_passes, pass);
+    const u32 * gen     = Dx9ShaderPassTexGen(record);
+    const u32 * layers  = Dx9ShaderPassTextures(record, n);
+    m_pass              = pass;
+    *uniforms           = nullptr;
+    *samplerCount       = n - 1;
+    *samplerLayers      = layers;
+    *texCoordCount      = n - 1;
+    *texCoords          = gen;
+    *texTransforms      = Dx9ShaderPassTransforms(record, n);
+    *passFlags          = record[1];
+
+    if (context->fogEnabled)
+        GlShaderSetRenderState(context, RS_FOGCOLOR, Dx9ShaderPassFogColor(record[0], context->fogColorWord));
+
+    // The closing entry's empty sampler block returns the sampler after the last stage to its defaults.
+    const u32 * blocks   = Dx9ShaderPassBlocks(record, n);
+    const u32 * block    = blocks;
+    u32         flipMask = 0, projMask = 0;
+    for (u32 i = 0; i < n; ++i) {
+        block += Dx9ShaderPassBlockWords(block);
+        u32 words = Dx9ShaderPassBlockWords(block);
+        GlShaderApplySamplerStates(context, i, words, block);
+        block += words;
+        if (i + 1 < n && (i32)layers[i] >= 0 && layers[i] < 32 && (m_passes.layerMask >> layers[i] & 1))
+            flipMask |= 1u << i;
+        if (gen[i] != GEN_NONE && (gen[i] & GEN_PROJECTED))
+            projMask |= 1u << i;
+    }
+
+    GLuint fragment = context->shaderCache ? GlShaderGetTss(context->shaderCache, flipMask, projMask, record[2],
+                                                            record[1], (u32)(block - blocks), blocks)
+                                           : 0;
+    context->drawSelected.fragmentShader = fragment;
+    GlShaderApplyRenderStates(context, Dx9ShaderPassRenderWords(block), block);
+    return 1;
+}
+
+void CGlShaderStage::GetPassSamplers (u32 pass, u32 * pixelShaderId, u32 * samplerCount) {
+    *pixelShaderId = 0xFFFFFFFF;
+    *samplerCount  = pass < m_passes.passCount ? m_passes.stageCount[pass] : 0;
+}
+
+void CGlShaderStage::GetVertexInputs (u32 pass, u32 * vertexShaderId, u32 * features, u32 * texGenCount,
+                                     const u32 ** texGen) {
+    ASSERT(pass < m_passes.passCount);
+    const u32 * record = Dx9ShaderPassRecord(m_passes, pass);
+    *vertexShaderId    = 0xFFFFFFFF;
+    *features          = record[2];
+    *texGenCount       = m_passes.stageCount[pass] - 1;
+    *texGen            = Dx9ShaderPassTexGen(record);
+}
+
+//============================================================================
+// TEST SEAMS ONLY
+//============================================================================
+const u32 * GlShaderStageGetRecordForTest (CGlShader * shader, u32 pass, u32 * wordCount) {
+    const DxStagePasses & passes = static_cast<CGlShaderStage *>(shader)->m_passes;
+    if (pass >= passes.passCount)
+        return nullptr;
+    u32 end    = pass + 1 < passes.passCount ? passes.stateOffset[pass + 1] : passes.data.Count();
+    *wordCount = end - passes.stateOffset[pass];
+    return Dx9ShaderPassRecord(passes, pass);
+}
+
+u32 GlShaderStageGetFlipMaskForTest (CGlShader * shader) {
+    return static_cast<CGlShaderStage *>(shader)->m_passes.layerMask;
 }
