@@ -14,7 +14,10 @@
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/Dx9/Dx9Tex.h"
+#include "Engine/Gr/GrBatch.h"
 #include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrMatConst.h"
+#include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrPerf.h"
 
 #include <math.h>
@@ -52,44 +55,20 @@ enum : u32 {
     PASS_FLAG_TEXCOORD_MATRICES = 0x800,
 };
 
-// The light key keeps three bits per kind, so eight lights of a kind would read as none.
-#define DRAW_MAX_LIGHTS_OF_KIND   7
 // Texture coordinates of one pass.
 #define DRAW_MAX_TEXCOORDS        7
 // Semantics of the engine constants a pixel shader may name, and the first material constant.
 #define DRAW_MATERIAL_CONST_FIRST SHADER_CONSTS
-// Time constant: seconds within an eight-hour cycle, so that floats keep their precision.
-#define DRAW_TIME_CYCLE_100NS     288000000000ull
 
 //============================================================================
 // Draw items, reused by every batch
 //============================================================================
-struct DxDrawItem {
-    const DdiCmdBatchDraw *     draw;
-    const DdiCmdBatchMaterial * material;
-    const DdiCmdBatchShader *   shader;
-    u32                         softwareSkinned;
-    u32                         fvf;
-    DxBufferAlloc *             vertices;
-    DxBufferAlloc *             indices;
-    u32                         vertexCount;
-    int                         next;
-};
+// An item's vertices and indices are DxBufferAlloc records; dynamicVertices says it is skinned on the processor.
+typedef GrBatchItem DxDrawItem;
 
-// Items of one vertex format within a group; the last chain takes every format the first three do not.
-struct DxDrawChain {
-    u32 fvf;
-    int head;
-    int tail;
-};
-#define DRAW_CHAINS 4
-
-static TArray<DxDrawItem> s_items { 256 };
-static int                s_firstItem = -1;
+static GrBatch s_batch;
 // The shader record whose pass states the device holds, forgotten after each batch.
 static const DdiCmdBatchShader * s_shaderRecord;
-// Models whose bump matrices were found broken, each reported once.
-static TArray<u32> s_badBumpModels { 16 };
 
 // What the selected pass reported.
 struct DxDrawPass {
@@ -158,96 +137,6 @@ static const float * DeviceClipPlane (const DxContext * context) {
     return context->clipPlaneArray[0].plane;
 }
 
-//============================================================================
-// 4 x 4 matrices, row-major, transforming row vectors (as the core's view and projection are)
-//============================================================================
-static void MatMul (const float a[16], const float b[16], float out[16]) {
-    float r[16];
-    for (unsigned i = 0; i < 4; ++i) {
-        for (unsigned j = 0; j < 4; ++j) {
-            r[4 * i + j] =
-                a[4 * i + 0] * b[0 + j] + a[4 * i + 1] * b[4 + j] + a[4 * i + 2] * b[8 + j] + a[4 * i + 3] * b[12 + j];
-        }
-    }
-    MemCopy(out, r, sizeof(r));
-}
-
-static void MatTranspose (const float m[16], float out[16]) {
-    float r[16];
-    for (unsigned i = 0; i < 4; ++i) {
-        for (unsigned j = 0; j < 4; ++j)
-            r[4 * j + i] = m[4 * i + j];
-    }
-    MemCopy(out, r, sizeof(r));
-}
-
-// By cofactors. A determinant this close to zero, of either sign, gives the zero matrix: mirrored matrices
-// have negative determinants and must still invert.
-static void MatInverse (const float m[16], float out[16]) {
-    float inv[16];
-    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
-             m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
-    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
-             m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
-    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
-             m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
-    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
-              m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
-    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
-             m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
-    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
-             m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
-    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
-             m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
-    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
-              m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
-             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
-    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
-             m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
-    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
-              m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
-    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
-              m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
-    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
-             m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
-             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
-              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] -
-              m[8] * m[2] * m[5];
-    float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
-    if (fabsf(det) <= 1e-8f) {
-        MemZero(out, 16 * sizeof(float));
-        return;
-    }
-    float scale = 1.0f / det;
-    for (unsigned i = 0; i < 16; ++i)
-        out[i] = inv[i] * scale;
-}
-
-// The transpose of the inverse, which carries planes as the matrix carries points.
-static void MatPlaneTransform (const float m[16], float out[16]) {
-    float inv[16];
-    MatInverse(m, inv);
-    MatTranspose(inv, out);
-}
-
-// plane as a row: out = plane x matrix.
-static void PlaneTransform (const float plane[4], const float m[16], float out[4]) {
-    for (unsigned j = 0; j < 4; ++j)
-        out[j] = plane[0] * m[j] + plane[1] * m[4 + j] + plane[2] * m[8 + j] + plane[3] * m[12 + j];
-}
-
-static void ColorToVector (u32 argb, float out[4]) {
-    const float k = 1.0f / 255.0f;
-    out[0]        = (float)((argb >> 16) & 0xFF) * k;
-    out[1]        = (float)((argb >> 8) & 0xFF) * k;
-    out[2]        = (float)(argb & 0xFF) * k;
-    out[3]        = (float)(argb >> 24) * k;
-}
-
 static void SetRender (DxContext * context, D3DRENDERSTATETYPE state, u32 value) {
     DX9_ASSERT_RESULT(context->device->SetRenderState(state, value));
 }
@@ -264,120 +153,28 @@ static void SetWanted (DxContext * context, u32 id, const float * vectors) {
 //============================================================================
 DdiResult Dx9DrawSetLight (DxContext * context, const DdiCmdSetLight & cmd) {
     ASSERT(cmd.lightId < DX9_LIGHT_SLOTS);
-    // The record: type, colour blue/green/red, second colour blue/green/red, vector, near, far.
-    float values[11];
-    MemCopy(values, cmd.data + 1, sizeof(values));
-    DxLight & light = context->lights[cmd.lightId];
-    light.type      = cmd.data[0];
-    for (unsigned i = 0; i < 3; ++i) {
-        light.color[i]  = values[2 - i];
-        light.color2[i] = values[5 - i];
-        light.vector[i] = values[6 + i];
-    }
-    light.color[3]  = 0.0f;
-    light.color2[3] = 0.0f;
-    float farDist   = values[10];
-    light.invRange  = 32.0f / farDist;
-    light.range     = farDist < 1e19f ? farDist : 1e19f;
+    GrBatchLightStore(&context->lights[cmd.lightId], cmd.data);
     return DDI_OK;
 }
 
 //============================================================================
 // Preparation: the batch's items, grouped and chained by vertex format
 //============================================================================
-static void CloseGroup (DxDrawChain chains[DRAW_CHAINS], int * listTail) {
-    for (unsigned c = 0; c < DRAW_CHAINS; ++c) {
-        DxDrawChain & chain = chains[c];
-        if (chain.head < 0)
-            continue;
-        if (*listTail < 0)
-            s_firstItem = chain.head;
-        else
-            s_items[(unsigned)*listTail].next = chain.head;
-        *listTail  = chain.tail;
-        chain.head = -1;
-        chain.tail = -1;
-        chain.fvf  = 0;
-    }
-}
-
-static void JoinChain (DxDrawChain chains[DRAW_CHAINS], int index) {
-    const u32     fvf   = s_items[(unsigned)index].fvf;
-    DxDrawChain * chain = nullptr;
-    for (unsigned c = 0; c < DRAW_CHAINS && !chain; ++c) {
-        if (chains[c].head >= 0 && chains[c].fvf == fvf)
-            chain = &chains[c];
-    }
-    for (unsigned c = 0; c < DRAW_CHAINS && !chain; ++c) {
-        if (chains[c].head < 0)
-            chain = &chains[c];
-    }
-    if (!chain)
-        chain = &chains[DRAW_CHAINS - 1];
-    chain->fvf = fvf;
-    if (chain->head < 0)
-        chain->head = index;
+static void PrepareItem (void * param, DxDrawItem * item, bool dynamicSet) {
+    DxContext *             context = (DxContext *)param;
+    const DdiCmdBatchDraw & draw    = *item->draw;
+    ASSERT_TEXT(item->shader, "selected->shader");
+    u32             skinned  = 0;
+    DxBufferAlloc * vertices = nullptr;
+    DxBufferAlloc * indices  = nullptr;
+    if (dynamicSet)
+        Dx9BufferGetDynaset(context, draw, &skinned, &item->fvf, &vertices, &indices, &item->vertexCount);
     else
-        s_items[(unsigned)chain->tail].next = index;
-    chain->tail = index;
-}
-
-static void PrepareItems (DxContext * context, const DdiCmdDrawBatch & cmd) {
-    s_items.SetCount(0);
-    s_firstItem = -1;
-
-    DxDrawChain chains[DRAW_CHAINS];
-    for (DxDrawChain & chain : chains)
-        chain = { 0, -1, -1 };
-    int listTail = -1;
-
-    const DdiCmdBatchShader *   shader    = nullptr;
-    const DdiCmdBatchMaterial * material  = nullptr;
-    u32                         prevGroup = 0;
-    const u8 *                  curr      = (const u8 *)&cmd + cmd.hdr.size;
-    const u8 *                  term      = (const u8 *)&cmd + cmd.total;
-    while (curr < term) {
-        const DdiCommand * sub = (const DdiCommand *)curr;
-        ASSERT(sub->size);
-        if (sub->type == DDI_CMD_BATCH_SHADER) {
-            shader = (const DdiCmdBatchShader *)sub;
-            curr += sub->size;
-            ASSERT(curr != term);
-            continue;
-        }
-        if (sub->type == DDI_CMD_BATCH_MATERIAL) {
-            material = (const DdiCmdBatchMaterial *)sub;
-            curr += sub->size;
-            ASSERT(curr != term);
-            continue;
-        }
-        curr += sub->size;
-        if (sub->type != DDI_CMD_BATCH_DRAW && sub->type != DDI_CMD_BATCH_DRAW_DYNAMIC)
-            continue;
-
-        const DdiCmdBatchDraw * draw = (const DdiCmdBatchDraw *)sub;
-        if (draw->run != prevGroup)
-            CloseGroup(chains, &listTail);
-        prevGroup = draw->run;
-
-        ASSERT_TEXT(shader, "selected->shader");
-        DxDrawItem item = {};
-        item.draw       = draw;
-        item.material   = material;
-        item.shader     = shader;
-        item.next       = -1;
-        if (sub->type == DDI_CMD_BATCH_DRAW) {
-            Dx9BufferGetGeoset(context, shader->shaderFlags, *draw, &item.softwareSkinned, &item.fvf, &item.vertices,
-                               &item.indices, &item.vertexCount);
-        }
-        else {
-            Dx9BufferGetDynaset(context, *draw, &item.softwareSkinned, &item.fvf, &item.vertices, &item.indices,
-                                &item.vertexCount);
-        }
-        int index = (int)s_items.Add(item);
-        JoinChain(chains, index);
-    }
-    CloseGroup(chains, &listTail);
+        Dx9BufferGetGeoset(context, item->shader->shaderFlags, draw, &skinned, &item->fvf, &vertices, &indices,
+                           &item->vertexCount);
+    item->dynamicVertices = skinned;
+    item->vertices        = vertices;
+    item->indices         = indices;
 }
 
 //============================================================================
@@ -413,26 +210,8 @@ static void GatherLights (DxContext * context, const DxDrawItem & item) {
     const bool lit       = (item.shader->shaderFlags & SHADER_FLAG_LIT) && !(item.fvf & D3DFVF_DIFFUSE);
     if (!lit)
         return;
-    const bool noDirectional = (item.draw->materialFlags & ITEM_FLAG_NO_DIRECTIONAL) != 0;
-    const u32  mask          = item.draw->lightMask;
-    MemZero(state.ambient, sizeof(state.ambient));
-    for (int slot = DX9_LIGHT_SLOTS - 1; slot >= 0; --slot) {
-        if (!(mask & (1u << slot)))
-            continue;
-        const DxLight & light = context->lights[slot];
-        ASSERT_TEXT((light.type == GR_LIGHT_DIRECTIONAL) || (light.type == GR_LIGHT_OMNI),
-                    "(light.type == GR_LIGHT_DIRECTIONAL) || (light.type == GR_LIGHT_OMNI)");
-        if (light.type == GR_LIGHT_DIRECTIONAL) {
-            if (!noDirectional && state.dirLightCount < DRAW_MAX_LIGHTS_OF_KIND)
-                state.dirLights[state.dirLightCount++] = (u32)slot;
-        }
-        else if (state.omniLightCount < DRAW_MAX_LIGHTS_OF_KIND) {
-            state.omniLights[state.omniLightCount++] = (u32)slot;
-        }
-        // Every light of the mask adds its second colour, listed or not.
-        for (unsigned i = 0; i < 3; ++i)
-            state.ambient[i] += light.color2[i];
-    }
+    GrBatchGatherLights(context->lights, item.draw->lightMask, !(item.draw->materialFlags & ITEM_FLAG_NO_DIRECTIONAL),
+                        state.dirLights, &state.dirLightCount, state.omniLights, &state.omniLightCount, state.ambient);
 }
 
 static void SetLightConstants (DxContext * context) {
@@ -441,7 +220,7 @@ static void SetLightConstants (DxContext * context) {
     for (u32 i = 0; i < state.dirLightCount; ++i) {
         const DxLight & light    = context->lights[state.dirLights[i]];
         const float     dir[4]   = { light.vector[0], light.vector[1], light.vector[2], 0.0f };
-        const float     color[4] = { light.color[0], light.color[1], light.color[2], 0.0f };
+        const float     color[4] = { light.diffuse[0], light.diffuse[1], light.diffuse[2], 0.0f };
         SetWanted(context, SHADER_CONST_LIGHT_DIR_DIR + i, dir);
         SetWanted(context, SHADER_CONST_LIGHT_DIR_DIFFUSE + i, color);
     }
@@ -452,7 +231,7 @@ static void SetLightConstants (DxContext * context) {
     for (u32 i = 0; i < state.omniLightCount; ++i) {
         const DxLight & light    = context->lights[state.omniLights[i]];
         const float     pos[4]   = { light.vector[0], light.vector[1], light.vector[2], light.range / 32.0f };
-        const float     color[4] = { light.color[0], light.color[1], light.color[2], light.range };
+        const float     color[4] = { light.diffuse[0], light.diffuse[1], light.diffuse[2], light.range };
         SetWanted(context, SHADER_CONST_LIGHT_PT_POS + i, pos);
         SetWanted(context, SHADER_CONST_LIGHT_PT_DIFFUSE + i, color);
     }
@@ -527,35 +306,29 @@ static void SetMatrices (DxContext * context, const DxDrawItem & item) {
         const bool planesOffDevice = (context->info.compatFlags & COMPAT_NO_CLIP_PLANES) != 0;
         if (context->clipPlanes && planesOffDevice) {
             ASSERT(context->clipPlanes == 1);
-            // The plane into clip space, then as the near plane: clip z becomes the distance to it.
-            float viewProj[16], toClip[16], plane[4];
-            MatMul(state.view, state.proj, viewProj);
-            MatPlaneTransform(viewProj, toClip);
-            PlaneTransform(DeviceClipPlane(context), toClip, plane);
-            float oblique[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
-            for (unsigned r = 0; r < 4; ++r)
-                oblique[4 * r + 2] = plane[r];
-            MatMul(state.proj, oblique, state.proj);
+            GrBatchFoldClipPlane(state.view, state.proj, DeviceClipPlane(context));
         }
-        MatMul(state.view, state.proj, state.viewProj);
+        GrBatchMat4Multiply(state.viewProj, state.view, state.proj);
         state.transformId = draw.transformId;
         if (context->clipPlanes && !planesOffDevice && context->frustumId != draw.transformId) {
+            // Planes are carried by the transposed inverse of the matrix that carries points.
             float toClip[16];
-            MatPlaneTransform(state.viewProj, toClip);
+            GrMatrix4Invert(state.viewProj, toClip);
+            GrBatchMat4Transpose(toClip, toClip);
             Dx9DevSetFrustumClip(context, draw.transformId, toClip);
         }
     }
 
     float t[16];
-    MatTranspose(state.proj, t);
+    GrBatchMat4Transpose(t, state.proj);
     SetWanted(context, SHADER_CONST_PROJECTION, t);
-    MatTranspose(state.view, t);
+    GrBatchMat4Transpose(t, state.view);
     SetWanted(context, SHADER_CONST_VIEW, t);
-    MatTranspose(state.viewProj, t);
+    GrBatchMat4Transpose(t, state.viewProj);
     SetWanted(context, SHADER_CONST_VIEW_PROJ, t);
 
     float world[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
-    if (!item.softwareSkinned) {
+    if (!item.dynamicVertices) {
         u32           groupCount = 0;
         const float * forms      = nullptr;
         Upcall<SubmodelTransformsProc>(context, GR_UPCALL_GET_SUBMODEL_TRANSFORMS_4X4)(draw.modelId, draw.submodel,
@@ -567,57 +340,33 @@ static void SetMatrices (DxContext * context, const DxDrawItem & item) {
             // Each bone as the three rows a column-vector 3 x 4 matrix has: the 4 x 4 forms' first three columns.
             static TArray<float> s_bones { 64 };
             s_bones.SetCount(12 * groupCount);
-            for (u32 b = 0; b < groupCount; ++b) {
-                const float * m   = forms + 16 * b;
-                float *       out = s_bones.Element(12 * b);
-                for (unsigned r = 0; r < 3; ++r) {
-                    for (unsigned c = 0; c < 4; ++c)
-                        out[4 * r + c] = m[4 * c + r];
-                }
-            }
+            GrBatchBoneRows(forms, groupCount, s_bones.Data());
             Dx9DrawSetVsConstants(context, (regWord & 0xFFFF) | (3 * groupCount) << 16, s_bones.Data());
         }
     }
 
     SetWanted(context, SHADER_CONST_CAMERA_POSITION, state.eye);
-    MatTranspose(world, t);
+    GrBatchMat4Transpose(t, world);
     SetWanted(context, SHADER_CONST_WORLD, t);
     float product[16];
-    MatMul(world, state.view, product);
-    MatTranspose(product, t);
+    GrBatchMat4Multiply(product, world, state.view);
+    GrBatchMat4Transpose(t, product);
     SetWanted(context, SHADER_CONST_WORLD_VIEW, t);
-    MatMul(world, state.viewProj, product);
-    MatTranspose(product, t);
+    GrBatchMat4Multiply(product, world, state.viewProj);
+    GrBatchMat4Transpose(t, product);
     SetWanted(context, SHADER_CONST_WORLD_VIEW_PROJ, t);
 }
 
 // Material constant k: the item's own (sorted by id), else the device's, else zero.
 static void FindMaterialConst (DxContext * context, const DdiCmdBatchDraw & draw, u32 k, float out[4]) {
-    struct Entry {
-        u32   id;
-        float value[4];
-    };
-    const Entry * entries = (const Entry *)draw.params;
-    u32           lo = 0, hi = entries ? draw.paramCount : 0;
-    while (lo < hi) {
-        u32 mid = (lo + hi) / 2;
-        if (entries[mid].id < k)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    if (lo < (entries ? draw.paramCount : 0) && entries[lo].id == k) {
-        MemCopy(out, entries[lo].value, 4 * sizeof(float));
-        return;
-    }
     u32 count                  = 0;
     const float(*constants)[4] = nullptr;
     Upcall<ConstantsProc>(context, GR_UPCALL_GET_CONSTANTS)(context->deviceIndex, &count, &constants);
-    if (k < count) {
-        MemCopy(out, constants[k], 4 * sizeof(float));
-        return;
-    }
-    MemZero(out, 4 * sizeof(float));
+    const float * value = GrMatConstItemValue(draw.params, draw.paramCount, k, count, constants);
+    if (value)
+        MemCopy(out, value, 4 * sizeof(float));
+    else
+        MemZero(out, 4 * sizeof(float));
 }
 
 static void SetMaterialConstants (DxContext * context, const DxDrawItem & item, const DxDrawPass & pass) {
@@ -636,7 +385,7 @@ static void SetMaterialConstants (DxContext * context, const DxDrawItem & item, 
             case SHADER_CONST_LIGHT_DIR_DIFFUSE:
                 if (state.dirLightCount && !(item.draw->materialFlags & ITEM_FLAG_NO_DIRECTIONAL)) {
                     const DxLight & light = context->lights[state.dirLights[0]];
-                    MemCopy(value, light.color, 3 * sizeof(float));
+                    MemCopy(value, light.diffuse, 3 * sizeof(float));
                 }
                 break;
             case SHADER_CONST_LIGHT_DIR_DIR:
@@ -646,7 +395,7 @@ static void SetMaterialConstants (DxContext * context, const DxDrawItem & item, 
                 }
                 break;
             case SHADER_CONST_MODEL_COLOR:
-                ColorToVector(item.draw->color, value);
+                GrBatchColorToVector(item.draw->color, value);
                 break;
             case SHADER_CONST_HAZE_COLOR:
                 MemCopy(value, DeviceFogColor(context), sizeof(value));
@@ -673,7 +422,7 @@ static void SetTexCoordMatrices (DxContext * context, const DxDrawItem & item, c
         if (pass.texTransform[i] == 0xFFFFFFFF)
             continue;
         float t[16];
-        MatTranspose(matrices + 16 * i, t);
+        GrBatchMat4Transpose(t, matrices + 16 * i);
         SetWanted(context, SHADER_CONST_TEX_TRANS + i, t);
     }
 }
@@ -687,29 +436,9 @@ static void SetBumpMatrices (DxContext * context, const DxDrawItem & item, const
         if (word == 0xFFFFFFFF || !(word & 0x100))
             continue;
         // Model data: a marker or an entry out of range is reported once per model and made harmless.
-        const float * m = matrices + 4 * stage;
-        u32           marker;
-        MemCopy(&marker, m, sizeof(marker));
-        bool  bad = marker == 0xFFFFFFFF;
         float entries[4];
-        for (unsigned e = 0; e < 4 && !bad; ++e) {
-            entries[e] = m[e];
-            if (!(fabsf(entries[e]) <= 1.0f)) {
-                bad        = bad || !(entries[e] == entries[e]);
-                entries[e] = entries[e] > 1.0f ? 1.0f : entries[e] < -1.0f ? -1.0f : 0.0f;
-            }
-        }
-        if (bad || memcmp(entries, m, sizeof(entries))) {
-            bool known = false;
-            for (u32 modelId : s_badBumpModels)
-                known = known || modelId == item.draw->modelId;
-            if (!known) {
-                s_badBumpModels.Add(item.draw->modelId);
-                LogPrint(LOG_ERROR, "Bump matrix of model %u out of range.\n", item.draw->modelId);
-            }
-            if (marker == 0xFFFFFFFF)
-                continue;
-        }
+        if (!GrBatchBumpMatrix(item.draw->modelId, matrices + 4 * stage, entries))
+            continue;
         static const D3DTEXTURESTAGESTATETYPE s_states[4] = { D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01,
                                                               D3DTSS_BUMPENVMAT10, D3DTSS_BUMPENVMAT11 };
         for (unsigned e = 0; e < 4; ++e) {
@@ -763,7 +492,7 @@ static bool DrawItem (DxContext * context, const DxDrawItem & item, const DxDraw
         SetRender(context, D3DRS_TEXTUREFACTOR, draw.color);
     }
     float color[4];
-    ColorToVector(draw.color, color);
+    GrBatchColorToVector(draw.color, color);
     SetWanted(context, SHADER_CONST_MODEL_COLOR, color);
 
     u32 fogMultisample = (draw.materialFlags & (ITEM_FLAG_NO_FOG | ITEM_FLAG_NO_MULTISAMPLE)) |
@@ -787,7 +516,7 @@ static bool DrawItem (DxContext * context, const DxDrawItem & item, const DxDraw
         SetMaterialConstants(context, item, pass);
 
     if (state.constReg[SHADER_CONST_TIME] != 0xFFFFFFFF) {
-        float       t    = (float)(TimeGetReal64() % DRAW_TIME_CYCLE_100NS) / 10000000.0f;
+        float       t    = GrBatchTimeSeconds(TimeGetReal64());
         const float v[4] = { t, t, t, t };
         SetWanted(context, SHADER_CONST_TIME, v);
     }
@@ -797,14 +526,16 @@ static bool DrawItem (DxContext * context, const DxDrawItem & item, const DxDraw
     if (pass.passFlags & PASS_FLAG_BUMP_MATRICES)
         SetBumpMatrices(context, item, pass);
 
-    Dx9BufferSetVertices(context, &state, item.vertices);
+    DxBufferAlloc * vertices = (DxBufferAlloc *)item.vertices;
+    DxBufferAlloc * indices  = (DxBufferAlloc *)item.indices;
+    Dx9BufferSetVertices(context, &state, vertices);
     u32     vertexFirst, vertexCount;
     HRESULT result;
-    Dx9BufferGetRange(item.vertices, &vertexFirst, &vertexCount);
-    if (item.indices) {
+    Dx9BufferGetRange(vertices, &vertexFirst, &vertexCount);
+    if (indices) {
         u32 indexFirst, indexCount;
-        Dx9BufferSetIndices(context, &state, item.indices);
-        Dx9BufferGetRange(item.indices, &indexFirst, &indexCount);
+        Dx9BufferSetIndices(context, &state, indices);
+        Dx9BufferGetRange(indices, &indexFirst, &indexCount);
         result = context->device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, (INT)vertexFirst, 0, item.vertexCount,
                                                        indexFirst, indexCount / 3);
     }
@@ -820,48 +551,31 @@ static bool DrawItem (DxContext * context, const DxDrawItem & item, const DxDraw
 //============================================================================
 // The batch
 //============================================================================
-static bool SelectPass (DxContext * context, const DdiCmdBatchShader * shader, u32 pass, DxDrawPass * selected,
-                        bool * lastPass) {
-    *lastPass        = true;
-    selected->shader = shader;
-    selected->pass   = pass;
-    return Dx9ShaderSetPass(context, shader->shaderId, pass, &selected->constMap, &selected->stageCount,
-                            &selected->stageLayers, &selected->texCoordCount, &selected->texGen,
-                            &selected->texTransform, &selected->passFlags, lastPass) != 0;
+// What the walk's steps share.
+struct DxDrawWalk {
+    DxContext *  context;
+    DxDrawPass   selected;
+    DxDrawCounts counts;
+};
+
+static bool WalkSelect (void * param, const DdiCmdBatchShader * shader, u32 pass, bool * lastPass) {
+    DxDrawWalk * walk = (DxDrawWalk *)param;
+    walk->selected    = {};
+    DxDrawPass & sel  = walk->selected;
+    sel.shader        = shader;
+    sel.pass          = pass;
+    return Dx9ShaderSetPass(walk->context, shader->shaderId, pass, &sel.constMap, &sel.stageCount, &sel.stageLayers,
+                            &sel.texCoordCount, &sel.texGen, &sel.texTransform, &sel.passFlags, lastPass) != 0;
 }
 
-static bool WalkStopped (const DxContext * context) {
+static void WalkDraw (void * param, const GrBatchItem & item, bool) {
+    DxDrawWalk * walk = (DxDrawWalk *)param;
+    DrawItem(walk->context, item, walk->selected, &walk->counts);
+}
+
+static bool WalkStopped (void * param) {
+    const DxContext * context = ((const DxDrawWalk *)param)->context;
     return context->devLost || context->resetPending;
-}
-
-static void WalkItems (DxContext * context, DxDrawCounts * counts) {
-    int curr = s_firstItem;
-    while (curr >= 0 && !WalkStopped(context)) {
-        const DdiCmdBatchShader * runShader = s_items[(unsigned)curr].shader;
-        const int                 runFirst  = curr;
-        int                       runEnd    = -1;
-        for (u32 pass = 0;; ++pass) {
-            DxDrawPass selected   = {};
-            bool       isSelected = false;
-            bool       lastPass   = true;
-            int        i          = runFirst;
-            for (; i >= 0 && s_items[(unsigned)i].shader == runShader; i = s_items[(unsigned)i].next) {
-                if (WalkStopped(context))
-                    return;
-                // A selection that fails skips its item and is tried again at the next.
-                if (!isSelected) {
-                    isSelected = SelectPass(context, runShader, pass, &selected, &lastPass);
-                    if (!isSelected)
-                        continue;
-                }
-                DrawItem(context, s_items[(unsigned)i], selected, counts);
-            }
-            runEnd = i;
-            if (lastPass)
-                break;
-        }
-        curr = runEnd;
-    }
 }
 
 static void Unbind (DxContext * context) {
@@ -897,21 +611,23 @@ DdiResult Dx9DrawBatch (DxContext * context, const DdiCmdDrawBatch & cmd) {
         context->draw.ambientColor = cmd.ambient;
     }
 
-    PrepareItems(context, cmd);
-    if (s_firstItem < 0)
+    GrBatchPrepare(&s_batch, cmd, PrepareItem, context);
+    if (s_batch.first < 0)
         return DDI_OK;
     if (context->resetPending)
         return DDI_DRIVER_FAILED;
 
-    DxDrawCounts counts  = {};
-    context->drawInBatch = 1;
-    WalkItems(context, &counts);
+    DxDrawWalk walk              = {};
+    walk.context                 = context;
+    context->drawInBatch         = 1;
+    const GrBatchWalkProcs procs = { WalkStopped, WalkSelect, WalkDraw };
+    GrBatchWalk(s_batch, procs, &walk);
     Unbind(context);
 
     PerfAddCountProc addCount = Upcall<PerfAddCountProc>(context, GR_UPCALL_PERF_ADD_COUNT);
-    addCount(GR_COUNTER_DRAW_CALLS, counts.items);
-    addCount(GR_COUNTER_MATERIALS, counts.materialChanges);
-    addCount(GR_COUNTER_MATERIAL_PASSES, counts.textureBindings);
+    addCount(GR_COUNTER_DRAW_CALLS, walk.counts.items);
+    addCount(GR_COUNTER_MATERIALS, walk.counts.materialChanges);
+    addCount(GR_COUNTER_MATERIAL_PASSES, walk.counts.textureBindings);
     return context->resetPending ? DDI_DRIVER_FAILED : DDI_OK;
 }
 

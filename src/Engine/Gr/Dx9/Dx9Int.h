@@ -5,6 +5,7 @@
 #include "Base/Rtl/List.h"
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/Dx9/Dx9Enum.h"
+#include "Engine/Gr/GrBatch.h"
 
 #include <d3d9.h>
 
@@ -26,15 +27,8 @@ enum {
     DX9_CACHED_STAGES   = 7,    // samplers and texture stages 0 to 6 are cached; stage 7 is not
 };
 
-// One light of the device as command 29 stores it; both colours red, green, blue and a zero.
-struct DxLight {
-    u32   type;                 // GR_LIGHT_DIRECTIONAL or GR_LIGHT_OMNI
-    float vector[3];            // direction or position
-    float color[4];
-    float color2[4];
-    float invRange;             // 32 / far distance
-    float range;                // the far distance, at most 1e19
-};
+// One light of the device as command 29 stores it.
+typedef GrBatchLight DxLight;
 
 // The geometry-set caches of the buffers, indexed by geometry-set id.
 struct DxIndexCacheEntry {

@@ -1,20 +1,679 @@
 // GlDraw: the OpenGL ES 3 back-end's draw batches, lights, draw state and uniform uploads.
-// LEAST STAND-IN: nothing is drawn yet; the uniform uploads are whole.
 #include "Engine/Gr/Gles3/GlDraw.h"
 
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Time.h"
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrMatConst.h"
+#include "Engine/Gr/GrMatrix.h"
+#include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/Gles3/GlBuffer.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlShader.h"
+#include "Engine/Gr/Gles3/GlTex.h"
 
 #include <string.h>
 
-DdiResult GlDrawBatch (GlContext *, const DdiCmdDrawBatch &) {
-    return DDI_UNKNOWN_COMMAND;
-}
-DdiResult GlDrawSetLight (GlContext *, const DdiCmdSetLight &) {
-    return DDI_UNKNOWN_COMMAND;
-}
-void GlDrawResetSelected (GlContext *) {}
+//============================================================================
+// Flags of the batch records
+//============================================================================
+enum : u32 {
+    // Shader flags.
+    SHADER_FLAG_NO_DEPTH_TEST        = 0x80,
+    SHADER_FLAG_NO_DEPTH_WRITE       = 0x100,
+    SHADER_FLAG_FACTOR_ITEM_COLOR    = 0x20000,
+    SHADER_FLAG_FACTOR_ZERO          = 0x40000,
+    SHADER_FLAG_LIT                  = 0x80000,
+    SHADER_FLAG_DEPTH_WRITE_KEEP     = 0x400000,
+    SHADER_FLAG_DEPTH_WRITE_OFF      = 0x3800000,
+    SHADER_FLAG_DEPTH_WRITE_UNSORTED = 0x4000000,
+    SHADER_FLAG_DEPTH_OFFSET         = 0x40000000,
 
+    // Item flags.
+    ITEM_FLAG_DEPTH_EQUAL      = 0x4,
+    ITEM_FLAG_LATER_LESS_EQUAL = 0x40,
+    ITEM_FLAG_NO_FOG           = 0x100,
+    ITEM_FLAG_NO_DIRECTIONAL   = 0x1000,
+    ITEM_FLAG_SORT_MODE        = 0xE0000,
+
+    // Pass flags.
+    PASS_FLAG_NO_COLOR_WRITE    = 0x4,
+    PASS_FLAG_ALPHA_WRITE_ONLY  = 0x8,
+    PASS_FLAG_LESS_EQUAL        = 0x10,
+    PASS_FLAG_NO_DEPTH_TEST     = 0x20,
+    PASS_FLAG_NO_DEPTH_WRITE    = 0x40,
+    PASS_FLAG_BUMP_MATRICES     = 0x400,
+    PASS_FLAG_TEXCOORD_MATRICES = 0x800,
+
+    // Texture-coordinate words.
+    TEXCOORD_SOURCE_3D = 0x1,
+    TEXCOORD_PERTURBED = 0x100,
+    TEXCOORD_NONE      = 0xFFFFFFFF,
+
+    // Colour masks as the pass flags choose them: red, green, blue, alpha from bit 0.
+    COLOR_MASK_ALL   = 0xF,
+    COLOR_MASK_ALPHA = 0x8,
+};
+
+// Render states the draw sets (Direct3D 9 numbering, as the state module keeps them).
+enum : u32 {
+    RS_FOGENABLE     = 28,
+    RS_TEXTUREFACTOR = 60,
+};
+
+// Engine uniform ids (the state module's table).
+enum : u32 {
+    U_PROJECTION        = 0,
+    U_VIEW              = 1,
+    U_VIEW_PROJ         = 2,
+    U_WORLD             = 3,
+    U_WORLD_VIEW        = 4,
+    U_WORLD_VIEW_PROJ   = 5,
+    U_LIGHT_AMBIENT     = 6,
+    U_LIGHT_DIR_DIFFUSE = 7,
+    U_LIGHT_DIR_DIR     = 15,
+    U_LIGHT_PT_DIFFUSE  = 23,
+    U_LIGHT_PT_POS      = 31,
+    U_TEX_TRANS         = 39,
+    U_CAMERA_POSITION   = 47,
+    U_MODEL_COLOR       = 48,
+    U_TIME              = 49,
+    U_HAZE_COLOR        = 50,
+    U_HAZE_HEIGHT       = 51,
+    U_HAZE_PARAMS       = 52,
+    U_BONES             = 53,
+    U_MATERIAL_CONST    = GLSTATE_UNIFORM_COUNT, // binding-list slots from here are material constants
+};
+
+#define DRAW_MAX_TEXCOORDS 7
+#define DRAW_NONE          0xFFFFFFFF
+
+static const float s_zero[4]      = { 0, 0, 0, 0 };
+static const float s_identity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+// GL's clip depth runs from -w to w where the core's projections give 0 to w.
+static const float s_depthToGl[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1 };
+
+//============================================================================
+// Module state
+//============================================================================
+// An item's vertices and indices are GlBufferAlloc records.
+static GrBatch s_batch;
+
+static GlDrawSelectPassProc   s_selectPass   = GlShaderSelectPass;
+static GlDrawSetupProgramProc s_setupProgram = GlShaderSetupProgram;
+
+// What the selected pass reported.
+struct GlDrawPass {
+    const DdiCmdBatchShader * shader;
+    u32                       pass;
+    const TArray<u32> *       uniforms; // the material shader's binding list: (slot, register word) pairs
+    u32                       samplerCount;
+    const u32 *               samplerLayers;
+    u32                       texCoordCount;
+    const u32 *               texCoords;
+    const u32 *               texTransforms;
+    u32                       passFlags;
+};
+
+struct GlDrawWalk {
+    GlContext * context;
+    GlDrawPass  selected;
+    u32         draws;
+    u32         firstPassBinds;
+    u32         binds;
+};
+
+// Locations of the material shader's own uniforms, looked up by name once per program and list in a batch.
+static GLuint        s_passProgram;
+static const void *  s_passList;
+static TArray<GLint> s_passLocations { 16 };
+
+//============================================================================
+// Upcalls, through the table the device was made with
+//============================================================================
+typedef void (*MaterialDataProc)(u32 textureSetId, u32 * count, const u32 ** ids);
+typedef void (*ConstantsProc)(u32 deviceIndex, u32 * count, const float (**constants)[4]);
+typedef void (*PerfAddCountProc)(u32 counter, u32 amount);
+typedef void (*TransformProc)(u32 frustumId, float view[16], float projection[16], Vec3 * eye);
+typedef const float * (*SubmodelTransformsProc)(u32 modelId, u32 submodel, u32 * count, const float ** out);
+typedef void (*ModelTransformsProc)(u32 modelId, u32 count, const u32 * indices, const float ** out);
+typedef void (*ModelTransformsExProc)(u32 modelId, u32 count, const u32 * indices, const u32 * is3d,
+                                      const float ** out);
+typedef const char * (*ConstNameProc)(u32 id);
+
+template <class Proc>
+static Proc Upcall (const GlContext * context, u32 index) {
+    ASSERT(context->upcalls);
+    return (Proc)(void *)context->upcalls->entry[index];
+}
+
+//============================================================================
+// Matrices
+//============================================================================
+void GlMatMultiply (float out[16], const float a[16], const float b[16]) {
+    GrBatchMat4Multiply(out, a, b);
+}
+
+void GlMatInverse (float m[16]) {
+    GrMatrix4Invert(m, m);
+}
+
+//============================================================================
+// Lights
+//============================================================================
+DdiResult GlDrawSetLight (GlContext * context, const DdiCmdSetLight & cmd) {
+    ASSERT(cmd.lightId < GL_LIGHT_SLOTS);
+    GrBatchLightStore(&context->lights[cmd.lightId], cmd.data);
+    return DDI_OK;
+}
+
+//============================================================================
+// Draw state
+//============================================================================
+void GlDrawResetSelected (GlContext * context) {
+    GlDrawSelected & sel = context->drawSelected;
+    MemZero(&sel, sizeof(sel));
+    sel.cameraPosition[3] = 1.0f;
+    // All ones differs from whatever the first item asks for, so that it sets both.
+    sel.colorMask     = 0xFFFFFFFF;
+    sel.textureFactor = 0xFFFFFFFF;
+    // GL's initial depth state.
+    sel.depthFunc   = GL_LESS;
+    sel.depthWrite  = 1;
+    sel.depthTest   = 0;
+    sel.transformId = DRAW_NONE;
+    for (u32 i = 0; i < GL_LIGHTS_PER_KIND; ++i) {
+        sel.dirLights[i]   = DRAW_NONE;
+        sel.pointLights[i] = DRAW_NONE;
+    }
+    // No program is set up yet: no engine uniform has a location.
+    for (u32 & word : sel.uniformLocation)
+        word = DRAW_NONE;
+}
+
+// An engine uniform of the program, when it has it: at most count vec4s, as many as it declares.
+static void SetEngine (GlContext * context, u32 id, const float * vectors, u32 count = 1) {
+    const u32 word = context->drawSelected.uniformLocation[id];
+    if (word == DRAW_NONE)
+        return;
+    u32 n = word >> 16;
+    if (n > count)
+        n = count;
+    if (n)
+        GlUniformSetArray(context, (word & 0xFFFF) | n << 16, vectors);
+}
+
+// A matrix as the shaders read it: transposed, rows rows of four.
+static void SetMatrix (GlContext * context, u32 id, const float m[16], u32 rows) {
+    float t[16];
+    GrBatchMat4Transpose(t, m);
+    SetEngine(context, id, t, rows);
+}
+
+//============================================================================
+// Preparation
+//============================================================================
+static void PrepareItem (void * param, GrBatchItem * item, bool dynamicSet) {
+    GlContext *  context = (GlContext *)param;
+    GlBufferItem buffers = {};
+    if (dynamicSet)
+        GlBufferPrepareDynaset(context, *item->draw, &buffers);
+    else
+        GlBufferPrepareGeoset(context, item->shader ? item->shader->shaderFlags : 0, *item->draw, &buffers);
+    item->fvf             = buffers.fvf;
+    item->dynamicVertices = buffers.dynamicVertices;
+    item->vertices        = buffers.vertexAlloc;
+    item->indices         = buffers.indexAlloc;
+    item->vertexCount     = buffers.indexCount;
+}
+
+void GlDrawPrepare (GlContext * context, const DdiCmdDrawBatch & cmd) {
+    GrBatchPrepare(&s_batch, cmd, PrepareItem, context);
+}
+
+//============================================================================
+// Drawing one item
+//============================================================================
+static void BindMaterial (GlDrawWalk * walk, const GrBatchItem & item) {
+    GlContext *        context = walk->context;
+    const GlDrawPass & pass    = walk->selected;
+    ASSERT(item.material);
+    u32         layerCount = 0;
+    const u32 * layerIds   = nullptr;
+    Upcall<MaterialDataProc>(context, GR_UPCALL_GET_MATERIAL_DATA)(item.material->textureSetId, &layerCount, &layerIds);
+    u32 ids[GL_SHADER_MAX_STAGES + 1];
+    ASSERT(pass.samplerCount <= arrsize(ids));
+    for (u32 sampler = 0; sampler < pass.samplerCount; ++sampler) {
+        const u32 layer = pass.samplerLayers[sampler];
+        if (layer == DRAW_NONE) {
+            ids[sampler] = DDI_INVALID_ID;
+            continue;
+        }
+        ASSERT(layer < layerCount);
+        ids[sampler] = layerIds[layer];
+    }
+    GlTexturesBind(context, pass.samplerCount, ids, item.material->nearestDepth);
+    ++walk->binds;
+    if (!pass.pass)
+        ++walk->firstPassBinds;
+}
+
+static void SetLightUniforms (GlContext * context) {
+    const GlDrawSelected & sel = context->drawSelected;
+    SetEngine(context, U_LIGHT_AMBIENT, sel.ambient);
+    for (u32 i = 0; i < sel.dirCount; ++i) {
+        const GlLight & light    = context->lights[sel.dirLights[i]];
+        const float     dir[4]   = { light.vector[0], light.vector[1], light.vector[2], 0.0f };
+        const float     color[4] = { light.diffuse[0], light.diffuse[1], light.diffuse[2], 0.0f };
+        SetEngine(context, U_LIGHT_DIR_DIR + i, dir);
+        SetEngine(context, U_LIGHT_DIR_DIFFUSE + i, color);
+    }
+    if (!sel.dirCount) {
+        SetEngine(context, U_LIGHT_DIR_DIR, s_zero);
+        SetEngine(context, U_LIGHT_DIR_DIFFUSE, s_zero);
+    }
+    for (u32 i = 0; i < sel.pointCount; ++i) {
+        const GlLight & light    = context->lights[sel.pointLights[i]];
+        const float     pos[4]   = { light.vector[0], light.vector[1], light.vector[2], light.range / 32.0f };
+        const float     color[4] = { light.diffuse[0], light.diffuse[1], light.diffuse[2], light.range };
+        SetEngine(context, U_LIGHT_PT_POS + i, pos);
+        SetEngine(context, U_LIGHT_PT_DIFFUSE + i, color);
+    }
+}
+
+static void SetColorMask (GlContext * context, u32 passFlags) {
+    GlDrawSelected & sel  = context->drawSelected;
+    const u32        mask = (passFlags & PASS_FLAG_NO_COLOR_WRITE)     ? 0u
+                            : (passFlags & PASS_FLAG_ALPHA_WRITE_ONLY) ? (u32)COLOR_MASK_ALPHA
+                                                                       : (u32)COLOR_MASK_ALL;
+    // A colour clear turns every channel back on and says so in the context.
+    if (context->colorWrites && sel.colorMask != 0xFFFFFFFF)
+        sel.colorMask = COLOR_MASK_ALL;
+    if (mask == sel.colorMask)
+        return;
+    glColorMask((mask & 1) ? GL_TRUE : GL_FALSE, (mask & 2) ? GL_TRUE : GL_FALSE, (mask & 4) ? GL_TRUE : GL_FALSE,
+                (mask & 8) ? GL_TRUE : GL_FALSE);
+    sel.colorMask        = mask;
+    context->colorWrites = mask == COLOR_MASK_ALL;
+}
+
+static void SetDepthState (GlContext * context, const GrBatchItem & item, const GlDrawPass & pass) {
+    GlDrawSelected & sel         = context->drawSelected;
+    const u32        shaderFlags = item.shader->shaderFlags;
+    const u32        itemFlags   = item.draw->materialFlags;
+
+    GLenum func;
+    if (context->depthDisabled)
+        func = GL_ALWAYS;
+    else if (!pass.pass || (pass.passFlags & PASS_FLAG_LESS_EQUAL) || (itemFlags & ITEM_FLAG_LATER_LESS_EQUAL))
+        func = GL_LEQUAL;
+    else
+        func = GL_EQUAL;
+    if (itemFlags & ITEM_FLAG_DEPTH_EQUAL)
+        func = GL_EQUAL;
+    if (func != sel.depthFunc) {
+        glDepthFunc(func);
+        sel.depthFunc = func;
+    }
+
+    u32 write = 1;
+    if (context->depthDisabled)
+        write = 0;
+    else if (shaderFlags & SHADER_FLAG_DEPTH_WRITE_OFF)
+        write = 0;
+    else if ((shaderFlags & SHADER_FLAG_DEPTH_WRITE_UNSORTED) &&
+             (!(shaderFlags & SHADER_FLAG_DEPTH_WRITE_KEEP) || (itemFlags & ITEM_FLAG_SORT_MODE)))
+        write = 0;
+    if ((shaderFlags & SHADER_FLAG_NO_DEPTH_WRITE) || (pass.passFlags & PASS_FLAG_NO_DEPTH_WRITE))
+        write = 0;
+    // A depth clear turns writes back on and says so in the context.
+    if (context->depthWrites)
+        sel.depthWrite = 1;
+    if (write != sel.depthWrite) {
+        glDepthMask(write ? GL_TRUE : GL_FALSE);
+        sel.depthWrite       = write;
+        context->depthWrites = write;
+    }
+
+    const u32 test = !((shaderFlags & SHADER_FLAG_NO_DEPTH_TEST) || (pass.passFlags & PASS_FLAG_NO_DEPTH_TEST));
+    if (test != sel.depthTest) {
+        if (test)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
+        sel.depthTest = test;
+    }
+
+    const i32 units = (pass.pass && (shaderFlags & SHADER_FLAG_DEPTH_OFFSET)) ? -(i32)pass.pass : 0;
+    if (units != sel.polygonOffset) {
+        if (!units) {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+        else {
+            if (!sel.polygonOffset)
+                glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.0f, (float)units);
+        }
+        sel.polygonOffset = units;
+    }
+
+    // The shaders compare against the depth of the last texture target, which lines up with the back buffer.
+    const GLuint depthTexture = (test && !context->boundFramebuffer) ? context->depthTexture : 0;
+    if (depthTexture != sel.depthTexture) {
+        context->state.fragment.discardSettings[2] = depthTexture ? 1.0f : 0.0f;
+        GlFragmentBlockUpload(context);
+        GlTextureBindUnit(context, GLSTATE_DEPTH_UNIT, 0, depthTexture);
+        sel.depthTexture = depthTexture;
+    }
+}
+
+static void SetMatrices (GlContext * context, const GrBatchItem & item) {
+    GlDrawSelected &        sel  = context->drawSelected;
+    const DdiCmdBatchDraw & draw = *item.draw;
+
+    if (draw.transformId != sel.transformId) {
+        Vec3 eye;
+        Upcall<TransformProc>(context, GR_UPCALL_GET_TRANSFORM)(draw.transformId, sel.view, sel.projection, &eye);
+        sel.cameraPosition[0] = eye.x;
+        sel.cameraPosition[1] = eye.y;
+        sel.cameraPosition[2] = eye.z;
+        sel.cameraPosition[3] = 1.0f;
+        if (context->clipPlanes) {
+            ASSERT(context->clipPlanes == 1);
+            GrBatchFoldClipPlane(sel.view, sel.projection, context->clipPlaneArray[0].v);
+        }
+        GrBatchMat4Multiply(sel.projection, sel.projection, s_depthToGl);
+        GrBatchMat4Multiply(sel.viewProj, sel.view, sel.projection);
+        sel.transformId = draw.transformId;
+    }
+    SetMatrix(context, U_VIEW, sel.view, 3);
+    SetMatrix(context, U_PROJECTION, sel.projection, 4);
+    SetMatrix(context, U_VIEW_PROJ, sel.viewProj, 4);
+
+    const float * world = s_identity;
+    if (!item.dynamicVertices) {
+        u32           groupCount = 0;
+        const float * forms      = nullptr;
+        Upcall<SubmodelTransformsProc>(context, GR_UPCALL_GET_SUBMODEL_TRANSFORMS_4X4)(draw.modelId, draw.submodel,
+                                                                                       &groupCount, &forms);
+        ASSERT(groupCount);
+        world = forms;
+        if (sel.uniformLocation[U_BONES] != DRAW_NONE) {
+            static TArray<float> s_bones { 64 };
+            s_bones.SetCount(12 * groupCount);
+            GrBatchBoneRows(forms, groupCount, s_bones.Data());
+            SetEngine(context, U_BONES, s_bones.Data(), 3 * groupCount);
+        }
+    }
+
+    SetEngine(context, U_CAMERA_POSITION, sel.cameraPosition);
+    SetMatrix(context, U_WORLD, world, 3);
+    float product[16];
+    GrBatchMat4Multiply(product, world, sel.view);
+    SetMatrix(context, U_WORLD_VIEW, product, 3);
+    GrBatchMat4Multiply(product, world, sel.viewProj);
+    SetMatrix(context, U_WORLD_VIEW_PROJ, product, 4);
+}
+
+// The program's locations of the binding list's uniforms, by name (-1: the program lacks it).
+static const GLint * PassLocations (GlContext * context, const TArray<u32> & list) {
+    const GlProgramRecord * record  = context->drawSelected.program;
+    const GLuint            program = record ? record->program : 0;
+    if (program == s_passProgram && &list == s_passList && s_passLocations.Count() * 2 == list.Count())
+        return s_passLocations.Data();
+    s_passProgram = program;
+    s_passList    = &list;
+    s_passLocations.SetCount(list.Count() / 2);
+    for (u32 i = 0; i < s_passLocations.Count(); ++i) {
+        const u32    slot  = list[2 * i];
+        const char * name  = slot < U_MATERIAL_CONST
+                                 ? GlUniformName(slot)
+                                 : Upcall<ConstNameProc>(context, GR_UPCALL_CONST_GET_NAME)(slot - U_MATERIAL_CONST);
+        s_passLocations[i] = (program && name) ? glGetUniformLocation(program, name) : -1;
+    }
+    return s_passLocations.Data();
+}
+
+static void SetPassUniforms (GlContext * context, const GrBatchItem & item, const TArray<u32> & list) {
+    const GlDrawSelected & sel       = context->drawSelected;
+    const GLint *          locations = PassLocations(context, list);
+    for (u32 i = 0; i < list.Count() / 2; ++i) {
+        if (locations[i] < 0)
+            continue;
+        const u32 slot     = list[2 * i];
+        float     value[4] = { 0, 0, 0, 0 };
+        switch (slot) {
+            case U_LIGHT_AMBIENT:
+                MemCopy(value, sel.ambient, sizeof(value));
+                break;
+            case U_LIGHT_DIR_DIFFUSE:
+                if (sel.dirCount && !(item.draw->materialFlags & ITEM_FLAG_NO_DIRECTIONAL))
+                    MemCopy(value, context->lights[sel.dirLights[0]].diffuse, 3 * sizeof(float));
+                break;
+            case U_LIGHT_DIR_DIR:
+                if (sel.dirCount)
+                    MemCopy(value, context->lights[sel.dirLights[0]].vector, 3 * sizeof(float));
+                break;
+            case U_MODEL_COLOR:
+                GrBatchColorToVector(item.draw->color, value);
+                break;
+            case U_HAZE_COLOR:
+                MemCopy(value, context->fogColor, sizeof(value));
+                break;
+            default: {
+                if (slot < U_MATERIAL_CONST)
+                    continue;
+                u32 count                  = 0;
+                const float(*constants)[4] = nullptr;
+                Upcall<ConstantsProc>(context, GR_UPCALL_GET_CONSTANTS)(context->deviceIndex, &count, &constants);
+                if (const float * found = GrMatConstItemValue(item.draw->params, item.draw->paramCount,
+                                                              slot - U_MATERIAL_CONST, count, constants))
+                    MemCopy(value, found, sizeof(value));
+                break;
+            }
+        }
+        GlUniformSetPass(context, (u32)locations[i], value);
+    }
+}
+
+static void SetTexCoordMatrices (GlContext * context, const GrBatchItem & item, const GlDrawPass & pass) {
+    u32 sourceCoords3d[DRAW_MAX_TEXCOORDS];
+    ASSERT_TEXT(pass.texCoordCount <= arrsize(sourceCoords3d), "selected->texCoordCount <= arrsize(sourceCoords3d)");
+    for (u32 i = 0; i < pass.texCoordCount; ++i)
+        sourceCoords3d[i] = pass.texCoords[i] != TEXCOORD_NONE ? (pass.texCoords[i] & TEXCOORD_SOURCE_3D) : 0;
+    const float * matrices = nullptr;
+    Upcall<ModelTransformsExProc>(context, GR_UPCALL_GET_MODEL_TRANSFORMS_EX)(
+        item.draw->modelId, pass.texCoordCount, pass.texTransforms, sourceCoords3d, &matrices);
+    for (u32 i = 0; i < pass.texCoordCount; ++i) {
+        if (pass.texTransforms[i] == TEXCOORD_NONE)
+            continue;
+        SetMatrix(context, U_TEX_TRANS + i, matrices + 16 * i, 3);
+    }
+}
+
+static void SetBumpMatrices (GlContext * context, const GrBatchItem & item, const GlDrawPass & pass) {
+    const float * matrices = nullptr;
+    Upcall<ModelTransformsProc>(context, GR_UPCALL_GET_MODEL_TRANSFORMS)(item.draw->modelId, pass.texCoordCount,
+                                                                         pass.texTransforms, &matrices);
+    GlFragmentRenderState & block   = context->state.fragment;
+    bool                    changed = false;
+    for (u32 coord = 0; coord < pass.texCoordCount && coord < 8; ++coord) {
+        const u32 word = pass.texTransforms[coord];
+        if (word == TEXCOORD_NONE)
+            continue;
+        const u32 source = pass.texCoords ? pass.texCoords[coord] : TEXCOORD_NONE;
+        if (!(word & TEXCOORD_PERTURBED) && (source == TEXCOORD_NONE || !(source & TEXCOORD_PERTURBED)))
+            continue;
+        // Model data: a marker or an entry out of range is reported once per model and made harmless.
+        float entries[4];
+        if (!GrBatchBumpMatrix(item.draw->modelId, matrices + 4 * coord, entries))
+            continue;
+        float * field = block.bumpEnvMat + 4 * coord;
+        if (memcmp(field, entries, sizeof(entries))) {
+            MemCopy(field, entries, sizeof(entries));
+            changed = true;
+        }
+    }
+    if (changed)
+        GlFragmentBlockUpload(context);
+}
+
+static void DrawItem (GlDrawWalk * walk, const GrBatchItem & item, bool selected) {
+    GlContext *        context     = walk->context;
+    GlDrawSelected &   sel         = context->drawSelected;
+    const GlDrawPass & pass        = walk->selected;
+    const u32          shaderFlags = item.shader->shaderFlags;
+    if (!item.vertices)
+        return;
+
+    if (selected || sel.material != item.material || sel.materialPass != pass.pass) {
+        BindMaterial(walk, item);
+        sel.material     = item.material;
+        sel.materialPass = pass.pass;
+    }
+    sel.item = &item;
+
+    sel.dirCount   = 0;
+    sel.pointCount = 0;
+    if ((shaderFlags & SHADER_FLAG_LIT) && !(item.fvf & GR_FVF_DIFFUSE)) {
+        GrBatchGatherLights(context->lights, item.draw->lightMask,
+                            !(item.draw->materialFlags & ITEM_FLAG_NO_DIRECTIONAL), sel.dirLights, &sel.dirCount,
+                            sel.pointLights, &sel.pointCount, sel.ambient);
+    }
+
+    if (!s_setupProgram(context, pass.shader->shaderId, shaderFlags, pass.pass, item.fvf, sel.dirCount, sel.pointCount,
+                        item.draw->params, item.draw->paramCount, sel.uniformLocation))
+        return;
+    sel.texCoordCount = pass.texCoordCount;
+
+    if (shaderFlags & SHADER_FLAG_LIT)
+        SetLightUniforms(context);
+
+    SetColorMask(context, pass.passFlags);
+
+    // The state module keeps the factor and skips values it holds already.
+    const u32 factor = GlShaderRsGet(context, RS_TEXTUREFACTOR);
+    if ((shaderFlags & SHADER_FLAG_FACTOR_ZERO) && factor) {
+        GlShaderSetRenderState(context, RS_TEXTUREFACTOR, 0);
+    }
+    else if ((shaderFlags & SHADER_FLAG_FACTOR_ITEM_COLOR) && item.draw->color != factor) {
+        GlShaderSetRenderState(context, RS_TEXTUREFACTOR, item.draw->color);
+    }
+    sel.textureFactor = GlShaderRsGet(context, RS_TEXTUREFACTOR);
+
+    float color[4];
+    GrBatchColorToVector(item.draw->color, color);
+    SetEngine(context, U_MODEL_COLOR, color);
+
+    // Against the state the fog enable holds, which the pass's states may also have set.
+    const u32 itemFlags = item.draw->materialFlags | (context->fogEnabled ? 0u : (u32)ITEM_FLAG_NO_FOG);
+    GlShaderSetRenderState(context, RS_FOGENABLE, (itemFlags & ITEM_FLAG_NO_FOG) ? 0 : 1);
+    sel.itemFlags = itemFlags;
+
+    SetDepthState(context, item, pass);
+
+    SetEngine(context, U_HAZE_COLOR, context->fogColor);
+    SetEngine(context, U_HAZE_HEIGHT, context->haze);
+    SetEngine(context, U_HAZE_PARAMS, context->fog);
+
+    SetMatrices(context, item);
+
+    if (pass.uniforms)
+        SetPassUniforms(context, item, *pass.uniforms);
+
+    if (sel.uniformLocation[U_TIME] != DRAW_NONE) {
+        const float t    = GrBatchTimeSeconds(TimeGetReal64());
+        const float v[4] = { t, t, t, t };
+        SetEngine(context, U_TIME, v);
+    }
+
+    if ((pass.passFlags & PASS_FLAG_TEXCOORD_MATRICES) && pass.texTransforms)
+        SetTexCoordMatrices(context, item, pass);
+    if ((pass.passFlags & PASS_FLAG_BUMP_MATRICES) && pass.texTransforms)
+        SetBumpMatrices(context, item, pass);
+
+    GlBufferAlloc * vertices = (GlBufferAlloc *)item.vertices;
+    GlBufferAlloc * indices  = (GlBufferAlloc *)item.indices;
+    GlBufferBind(context, item.draw->hdr.type == DDI_CMD_BATCH_DRAW_DYNAMIC, item.draw->geosetId, vertices, indices);
+    if (indices) {
+        u32 first = 0, count = 0;
+        GlBufferAllocGetRange(indices, &first, &count);
+        glDrawElements(GL_TRIANGLES, (GLsizei)count, GL_UNSIGNED_SHORT, (const void *)(uintptr_t)(first * 2));
+    }
+    else {
+        u32 first = 0, count = 0;
+        GlBufferAllocGetRange(vertices, &first, &count);
+        glDrawArrays(GL_TRIANGLES, 0, (GLsizei)count);
+    }
+    ++walk->draws;
+}
+
+//============================================================================
+// The batch
+//============================================================================
+static bool WalkSelect (void * param, const DdiCmdBatchShader * shader, u32 pass, bool * lastPass) {
+    GlDrawWalk * walk                  = (GlDrawWalk *)param;
+    walk->selected                     = {};
+    GlDrawPass & sel                   = walk->selected;
+    sel.shader                         = shader;
+    sel.pass                           = pass;
+    walk->context->drawSelected.shader = shader;
+    const u32 answer =
+        s_selectPass(walk->context, shader->shaderId, pass, &sel.uniforms, &sel.samplerCount, &sel.samplerLayers,
+                     &sel.texCoordCount, &sel.texCoords, &sel.texTransforms, &sel.passFlags, lastPass);
+    if (!answer) {
+        walk->context->drawSelected.shader = nullptr;
+        return false;
+    }
+    return true;
+}
+
+static void WalkDraw (void * param, const GrBatchItem & item, bool selected) {
+    DrawItem((GlDrawWalk *)param, item, selected);
+}
+
+DdiResult GlDrawBatch (GlContext * context, const DdiCmdDrawBatch & cmd) {
+    // A device index that was never made has nothing to draw with; a made one must have its EGL context.
+    if (!context)
+        return DDI_NO_DEVICE;
+    ASSERT(context->devContext);
+    GlDrawPrepare(context, cmd);
+    if (s_batch.first < 0)
+        return DDI_OK;
+    // Programs and binding lists may have gone since the last batch, and their names and addresses come back.
+    s_passProgram = 0;
+    s_passList    = nullptr;
+
+    GlDrawWalk walk              = {};
+    walk.context                 = context;
+    context->drawInBatch         = 1;
+    const GrBatchWalkProcs procs = { nullptr, WalkSelect, WalkDraw };
+    GrBatchWalk(s_batch, procs, &walk);
+    context->drawInBatch = 0;
+
+    GlTexturesUnbindAll(context);
+    GlDrawSelected & sel = context->drawSelected;
+    sel.material         = nullptr;
+    sel.item             = nullptr;
+    sel.transformId      = DRAW_NONE;
+    sel.shader           = nullptr;
+
+    PerfAddCountProc addCount = Upcall<PerfAddCountProc>(context, GR_UPCALL_PERF_ADD_COUNT);
+    addCount(GR_COUNTER_DRAW_CALLS, walk.draws);
+    addCount(GR_COUNTER_MATERIALS, walk.firstPassBinds);
+    addCount(GR_COUNTER_MATERIAL_PASSES, walk.binds);
+    return DDI_OK;
+}
+
+void GlDrawSetShaderProcsForTest (GlDrawSelectPassProc selectPass, GlDrawSetupProgramProc setupProgram) {
+    s_selectPass   = selectPass ? selectPass : GlShaderSelectPass;
+    s_setupProgram = setupProgram ? setupProgram : GlShaderSetupProgram;
+}
+
+//============================================================================
+// Uniform uploads
+//============================================================================
 // Uploads the vectors that differ from the cache (all of them past its end), then remembers them.
 static void UniformPut (float (*cache)[4], u32 location, u32 count, const float * values) {
     if (!cache || location + count > GL_UNIFORM_CACHE_SLOTS) {

@@ -1,6 +1,8 @@
 // GlDraw: the OpenGL ES 3 back-end's draw batches, lights, draw state and uniform uploads.
 #pragma once
 
+#include "Base/Rtl/Array.h"
+#include "Engine/Gr/GrBatch.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/Gles3/GlApi.h"
 #include "Engine/Gr/Gles3/GlState.h"
@@ -9,19 +11,12 @@ struct GlContext;
 struct GlProgramRecord;
 
 enum {
-    GL_LIGHT_SLOTS     = 32,
-    GL_LIGHTS_PER_KIND = 8,
+    GL_LIGHT_SLOTS     = GR_BATCH_LIGHT_SLOTS,
+    GL_LIGHTS_PER_KIND = 8, // room in the lists; at most GR_BATCH_LIGHTS_PER_KIND are listed
 };
 
-// One light of the device as command 29 stores it; both colours red, green, blue and a zero.
-struct GlLight {
-    u32   type;          // GR_LIGHT_DIRECTIONAL or GR_LIGHT_OMNI
-    float vector[3];     // direction or position
-    float diffuse[4];
-    float ambient[4];
-    float invRange;      // 32 / far distance
-    float range;         // the far distance, at most 1e19
-};
+// One light of the device as command 29 stores it (the Direct3D 9 back-end keeps the same record).
+typedef GrBatchLight GlLight;
 
 // What the draw code last set; back to its template whenever a surface is made current.
 struct GlDrawSelected {
@@ -30,14 +25,14 @@ struct GlDrawSelected {
     u32               depthWrite;
     u32               depthTest;
     i32               polygonOffset;
-    u32               depthTexture;      // the depth texture is bound on its unit for the shaders' test
+    u32               depthTexture; // the depth texture is bound on its unit for the shaders' test
     u32               colorMask;
     u32               textureFactor;
-    const void *      material;          // the material sub-command bound
-    u32               materialPass;      // the pass it was bound for
-    u32               transformId;       // 0xFFFFFFFF: none
+    const void *      material;     // the material sub-command bound
+    u32               materialPass; // the pass it was bound for
+    u32               transformId;  // 0xFFFFFFFF: none
     float             view[16];
-    float             projection[16];    // as GL wants it: clip plane folded in, depth -w..w
+    float             projection[16]; // as GL wants it: clip plane folded in, depth -w..w
     float             viewProj[16];
     const void *      item;
     float             ambient[4];
@@ -46,7 +41,7 @@ struct GlDrawSelected {
     u32               pointLights[GL_LIGHTS_PER_KIND];
     u32               pointCount;
     u32               itemFlags;
-    const void *      shader;            // the shader sub-command in force
+    const void *      shader; // the shader sub-command in force
     GLuint            fragmentShader;
     GLuint            vertexShader;
     GlProgramRecord * program;
@@ -55,9 +50,11 @@ struct GlDrawSelected {
 };
 
 DdiResult GlDrawBatch (GlContext * context, const DdiCmdDrawBatch & cmd);
+// The batch's items chained by vertex format, their buffers prepared (GlDrawBatch runs it first).
+void      GlDrawPrepare (GlContext * context, const DdiCmdDrawBatch & cmd);
 DdiResult GlDrawSetLight (GlContext * context, const DdiCmdSetLight & cmd);
 // The draw state block from its template, as a new current surface needs.
-void      GlDrawResetSelected (GlContext * context);
+void GlDrawResetSelected (GlContext * context);
 
 // Uniform uploads through the current program's value caches; a call reaches GL only for a changed value.
 // packed: vec4 count << 16 | location, as the uniform location table holds it.
@@ -65,3 +62,19 @@ void GlUniformSet (GlContext * context, u32 location, const float value[4]);
 void GlUniformSetArray (GlContext * context, u32 packed, const float * values);
 // The same through the cache of the material shader's own constants.
 void GlUniformSetPass (GlContext * context, u32 location, const float value[4]);
+
+// 4 x 4, row-major, transforming row vectors: out := a x b (out may be a or b).
+void GlMatMultiply (float out[16], const float a[16], const float b[16]);
+// In place by cofactors; a determinant within 1e-8 of zero gives the zero matrix, a mirror inverts.
+void GlMatInverse (float m[16]);
+
+// Test seams: the shader calls the draw makes (GlShaderSelectPass, GlShaderSetupProgram), replaced by a
+// test's own; null restores the shader module's.
+typedef u32 (*GlDrawSelectPassProc)(GlContext * context, u32 shaderId, u32 pass, const TArray<u32> ** uniforms,
+                                    u32 * samplerCount, const u32 ** samplerLayers, u32 * texCoordCount,
+                                    const u32 ** texCoords, const u32 ** texTransforms, u32 * passFlags,
+                                    bool * lastPass);
+typedef bool (*GlDrawSetupProgramProc)(GlContext * context, u32 shaderId, u32 shaderFlags, u32 pass, u32 vertexFormat,
+                                       u32 dirLights, u32 pointLights, const void * constants, u32 constantCount,
+                                       u32 * uniformLocations);
+void GlDrawSetShaderProcsForTest (GlDrawSelectPassProc selectPass, GlDrawSetupProgramProc setupProgram);

@@ -658,7 +658,8 @@ TEST(Dx9DdiGles, ABatchIsSteppedOverAndASecondThreadIsFatal) {
     q.Add<DdiCmdDrawBatch>(DDI_CMD_DRAW_BATCH).total = 16 + 16;
     // Inside the batch: walked on its own it would answer 0.
     q.Add<DdiCmdSetPerfHud>(DDI_CMD_SET_PERF_HUD);
-    EXPECT_EQ(DDI_UNKNOWN_COMMAND, q.Send(GlDdiEntry, 0)) << "the batch's answer is the last";
+    // No device was made: the batch answers 4, and the record inside it is not run on its own.
+    EXPECT_EQ(DDI_NO_DEVICE, q.Send(GlDdiEntry, 0)) << "the batch's answer is the last";
 
     EXPECT_ASSERTION_DEATH(
         {

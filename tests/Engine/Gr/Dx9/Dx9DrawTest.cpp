@@ -62,8 +62,8 @@ TEST(Dx9DrawLight, TheRecordIsStoredRedFirstWithItsReach) {
         const float color[4]  = { 0.3f, 0.2f, 0.1f, 0.0f };
         const float color2[4] = { 0.6f, 0.5f, 0.4f, 0.0f };
         for (unsigned i = 0; i < 4; ++i) {
-            EXPECT_EQ(color[i], light.color[i]) << i;
-            EXPECT_EQ(color2[i], light.color2[i]) << i;
+            EXPECT_EQ(color[i], light.diffuse[i]) << i;
+            EXPECT_EQ(color2[i], light.ambient[i]) << i;
         }
         for (unsigned i = 0; i < 3; ++i)
             EXPECT_EQ(vec[i], light.vector[i]) << i;

@@ -1,0 +1,105 @@
+// GrBatch: the draw-batch code both back-ends share.
+#pragma once
+
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrDdi.h"
+
+enum {
+    GR_BATCH_LIGHT_SLOTS = 32,
+    // The vertex shader key keeps three bits per kind of light, so eight of a kind would read as none.
+    GR_BATCH_LIGHTS_PER_KIND = 7,
+    // Vertex-format buckets of one group; the last takes every format the first three do not.
+    GR_BATCH_BUCKETS = 4,
+};
+
+// Seconds within an eight-hour cycle of the 100-ns real time, so that a float keeps its precision.
+#define GR_BATCH_TIME_CYCLE_100NS 288000000000ull
+
+//============================================================================
+// Lights
+//============================================================================
+// One light of the device as command 29 stores it; both colours red, green, blue and a zero.
+struct GrBatchLight {
+    u32   type;       // GR_LIGHT_DIRECTIONAL or GR_LIGHT_OMNI
+    float vector[3];  // direction or position
+    float diffuse[4]; // the record's first colour
+    float ambient[4]; // the second colour, summed into a lit item's ambient term
+    float invRange;   // 32 / far distance
+    float range;      // the far distance, at most 1e19
+};
+
+// Command 29's words after the slot: type, colour blue/green/red, second colour blue/green/red, vector, near,
+// far. The near distance is not kept.
+void GrBatchLightStore (GrBatchLight * light, const u32 data[12]);
+
+// The lights of a lit item, walking the mask from slot 31 down: up to GR_BATCH_LIGHTS_PER_KIND of each kind
+// are listed (directionals only when allowed); every light of the mask, listed or not, adds its second colour
+// to ambient, which starts from zero.
+void GrBatchGatherLights (const GrBatchLight lights[GR_BATCH_LIGHT_SLOTS], u32 mask, bool directionals, u32 * dirList,
+                          u32 * dirCount, u32 * pointList, u32 * pointCount, float ambient[4]);
+
+//============================================================================
+// Items: a batch's draw sub-commands grouped by vertex format and chained
+//============================================================================
+struct GrBatchItem {
+    const DdiCmdBatchDraw *     draw;
+    const DdiCmdBatchMaterial * material;        // in force for the item, or null
+    const DdiCmdBatchShader *   shader;          // in force for the item, or null
+    u32                         fvf;             // the vertex format the back-end draws it with: its bucket key
+    u32                         dynamicVertices; // already in world space: the world matrix is the identity
+    void *                      vertices;        // the back-end's allocations; null vertices: nothing to draw
+    void *                      indices;
+    u32                         vertexCount;
+    int                         next; // -1 ends the chain
+};
+
+// Reused by every batch of a back-end; the array only grows.
+struct GrBatch {
+    TArray<GrBatchItem> items { 256 };
+    int                 first = -1;
+};
+
+// Prepares the buffers of a new item (whose draw, material and shader are set) and fills the rest; dynamicSet
+// for DDI_CMD_BATCH_DRAW_DYNAMIC.
+typedef void (*GrBatchPrepareProc)(void * param, GrBatchItem * item, bool dynamicSet);
+
+// Walks the sub-commands after the header up to the batch's total. Within a run of equal group values the
+// items are bucketed by format in arrival order, buckets chained in order 0 to 3 when the group ends.
+void GrBatchPrepare (GrBatch * batch, const DdiCmdDrawBatch & cmd, GrBatchPrepareProc prepare, void * param);
+
+// The pass loop: consecutive items with one shader record form a run, drawn whole pass after pass. A pass is
+// selected at the run's first item; a selection that fails skips its item and is tried again at the next.
+struct GrBatchWalkProcs {
+    bool (*stopped)(void * param); // null: the walk never stops early
+    bool (*select)(void * param, const DdiCmdBatchShader * shader, u32 pass, bool * lastPass);
+    // selected: the first item drawn since the pass was selected.
+    void (*draw)(void * param, const GrBatchItem & item, bool selected);
+};
+void GrBatchWalk (const GrBatch & batch, const GrBatchWalkProcs & procs, void * param);
+
+//============================================================================
+// Matrices: 4 x 4, row-major, transforming row vectors (as the core's view and projection are)
+//============================================================================
+// out := a x b; out may be a or b.
+void GrBatchMat4Multiply (float out[16], const float a[16], const float b[16]);
+void GrBatchMat4Transpose (float out[16], const float m[16]);
+
+// Folds a world-space clip plane into the projection as its oblique near plane, so that clip z becomes the
+// plane's value: the plane through the transposed inverse of view x projection becomes the third column of
+// a matrix the projection is multiplied by.
+void GrBatchFoldClipPlane (const float view[16], float projection[16], const float plane[4]);
+
+// Bone matrices as the shaders read them: each 4 x 4 row-vector form becomes the three rows of its 3 x 4
+// column-vector matrix (rows holds 12 floats per bone).
+void GrBatchBoneRows (const float * forms, u32 count, float * rows);
+
+// A 2 x 2 perturbation matrix of model data: entries beyond 1 in magnitude are clamped (NaN becomes 0) and a
+// first word 0xFFFFFFFF marks none; either is reported once per model. False: the stage gets nothing.
+bool GrBatchBumpMatrix (u32 modelId, const float in[4], float out[4]);
+
+// The shaders' time: seconds of the 100-ns real time, wrapping every eight hours.
+float GrBatchTimeSeconds (u64 realTime);
+
+// An ARGB word as (red, green, blue, alpha) / 255.
+void GrBatchColorToVector (u32 argb, float out[4]);
