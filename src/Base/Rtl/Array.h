@@ -126,6 +126,17 @@ public:
         SetCountInAlloc(count);
     }
 
+    // Count raised to at least n, the new elements value-initialised (zero for
+    // plain data and pointers); a larger count is kept.
+    void GrowZeroed (unsigned count) {
+        unsigned old = Count();
+        if (count <= old)
+            return;
+        SetCount(count);
+        for (unsigned i = old; i < count; ++i)
+            m_data[i] = T();
+    }
+
     // Allocation grown to at least `alloc` (never shrunk), then count := n.
     // A count above `alloc` grows the allocation to the count, so the
     // allocation always covers the count.

@@ -39,6 +39,44 @@ void GrBatchLightStore (GrBatchLight * light, const u32 data[12]);
 void GrBatchGatherLights (const GrBatchLight lights[GR_BATCH_LIGHT_SLOTS], u32 mask, bool directionals, u32 * dirList,
                           u32 * dirCount, u32 * pointList, u32 * pointCount, float ambient[4]);
 
+// Engine constant ids of the light vectors, the same in both back-ends' shaders (one id per light).
+enum {
+    GR_BATCH_CONST_LIGHT_AMBIENT     = 6,
+    GR_BATCH_CONST_LIGHT_DIR_DIFFUSE = 7,
+    GR_BATCH_CONST_LIGHT_DIR_DIR     = 15,
+    GR_BATCH_CONST_LIGHT_PT_DIFFUSE  = 23,
+    GR_BATCH_CONST_LIGHT_PT_POS      = 31,
+};
+
+// Hands set(constant id, vector) the light vectors of a lit item: the ambient sum; per directional light its
+// direction and diffuse colour with w 0 (zero vectors for the first when there is none, so that a shader
+// keyed for none reads no stale light); per point light its position with range / 32 and its colour with
+// the range.
+template <class Set>
+void GrBatchLightVectors (const GrBatchLight lights[GR_BATCH_LIGHT_SLOTS], const u32 * dirList, u32 dirCount,
+                          const u32 * pointList, u32 pointCount, const float ambient[4], Set && set) {
+    static const float zero[4] = {};
+    set(GR_BATCH_CONST_LIGHT_AMBIENT, ambient);
+    for (u32 i = 0; i < dirCount; ++i) {
+        const GrBatchLight & light    = lights[dirList[i]];
+        const float          dir[4]   = { light.vector[0], light.vector[1], light.vector[2], 0.0f };
+        const float          color[4] = { light.diffuse[0], light.diffuse[1], light.diffuse[2], 0.0f };
+        set(GR_BATCH_CONST_LIGHT_DIR_DIR + i, dir);
+        set(GR_BATCH_CONST_LIGHT_DIR_DIFFUSE + i, color);
+    }
+    if (!dirCount) {
+        set(GR_BATCH_CONST_LIGHT_DIR_DIR, zero);
+        set(GR_BATCH_CONST_LIGHT_DIR_DIFFUSE, zero);
+    }
+    for (u32 i = 0; i < pointCount; ++i) {
+        const GrBatchLight & light    = lights[pointList[i]];
+        const float          pos[4]   = { light.vector[0], light.vector[1], light.vector[2], light.range / 32.0f };
+        const float          color[4] = { light.diffuse[0], light.diffuse[1], light.diffuse[2], light.range };
+        set(GR_BATCH_CONST_LIGHT_PT_POS + i, pos);
+        set(GR_BATCH_CONST_LIGHT_PT_DIFFUSE + i, color);
+    }
+}
+
 //============================================================================
 // Items: a batch's draw sub-commands grouped by vertex format and chained
 //============================================================================

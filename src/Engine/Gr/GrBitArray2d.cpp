@@ -8,14 +8,6 @@ BitArray2d::~BitArray2d () {
     BitArray2dFree(this);
 }
 
-static void GrowZeroed (TArray<u32> * words, unsigned count) {
-    unsigned old = words->Count();
-    if (count <= old)
-        return;
-    words->SetCount(count);
-    MemSet(words->Data() + old, 0, (size_t)(count - old) * sizeof(u32));
-}
-
 TArray<u32> * BitArray2dGetLevel (BitArray2d * chain, unsigned n) {
     BitArray2d * array = chain;
     for (; n && array; --n)
@@ -36,7 +28,7 @@ void BitArray2dEnsureLevels (BitArray2d * chain, unsigned n) {
     for (; n; --n) {
         if (!last->next) {
             BitArray2d * level = new BitArray2d;
-            GrowZeroed(&level->words, count);
+            level->words.GrowZeroed(count);
             last->next = level;
         }
         last = last->next;
@@ -46,7 +38,7 @@ void BitArray2dEnsureLevels (BitArray2d * chain, unsigned n) {
 void BitArray2dGrow (BitArray2d * chain, unsigned row) {
     ASSERT(row < 0xFFFFFFFFu);
     for (BitArray2d * level = chain; level; level = level->next)
-        GrowZeroed(&level->words, row + 1);
+        level->words.GrowZeroed(row + 1);
 }
 
 void BitArray2dFree (BitArray2d * chain) {

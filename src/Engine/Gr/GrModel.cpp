@@ -111,20 +111,12 @@ static CGrIdObject * GeometryFromHandle (HGrGeometry geometry) {
 //============================================================================
 // Transform slot arrays
 //============================================================================
-static void GrowZeroed (TArray<GrMatrix> * array, u32 count) {
-    const u32 old = array->Count();
-    if (count <= old)
-        return;
-    array->SetCount(count);
-    MemZero(array->Element(old), (size_t)(count - old) * sizeof(GrMatrix));
-}
-
 // The texture-transform and perturbation slots a material needs.
 static void GrowSlotsForMaterial (CGrModel * model, const GrSubmodel & sub) {
     const u32 range = ModelMaterialTransformRange(sub.material);
-    GrowZeroed(&model->m_textureTransforms, range);
+    model->m_textureTransforms.GrowZeroed(range);
     if (sub.shaderFlags & SHADER_FLAG_PERTURB)
-        GrowZeroed(&model->m_perturbTransforms, range);
+        model->m_perturbTransforms.GrowZeroed(range);
 }
 
 //============================================================================
@@ -588,7 +580,7 @@ void GrModelLoadWorldSlot (HGrModel model, u32 index) {
 }
 
 static void StoreSlot (TArray<GrMatrix> * array, u32 index, GrTransform transform) {
-    GrowZeroed(array, index + 1);
+    array->GrowZeroed(index + 1);
     (*array)[index] = *GrTransformGetMatrix(transform);
 }
 

@@ -215,26 +215,9 @@ static void GatherLights (DxContext * context, const DxDrawItem & item) {
 }
 
 static void SetLightConstants (DxContext * context) {
-    DxDrawState & state = context->draw;
-    SetWanted(context, SHADER_CONST_LIGHT_AMBIENT, state.ambient);
-    for (u32 i = 0; i < state.dirLightCount; ++i) {
-        const DxLight & light    = context->lights[state.dirLights[i]];
-        const float     dir[4]   = { light.vector[0], light.vector[1], light.vector[2], 0.0f };
-        const float     color[4] = { light.diffuse[0], light.diffuse[1], light.diffuse[2], 0.0f };
-        SetWanted(context, SHADER_CONST_LIGHT_DIR_DIR + i, dir);
-        SetWanted(context, SHADER_CONST_LIGHT_DIR_DIFFUSE + i, color);
-    }
-    if (!state.dirLightCount) {
-        SetWanted(context, SHADER_CONST_LIGHT_DIR_DIR, s_zeroVector);
-        SetWanted(context, SHADER_CONST_LIGHT_DIR_DIFFUSE, s_zeroVector);
-    }
-    for (u32 i = 0; i < state.omniLightCount; ++i) {
-        const DxLight & light    = context->lights[state.omniLights[i]];
-        const float     pos[4]   = { light.vector[0], light.vector[1], light.vector[2], light.range / 32.0f };
-        const float     color[4] = { light.diffuse[0], light.diffuse[1], light.diffuse[2], light.range };
-        SetWanted(context, SHADER_CONST_LIGHT_PT_POS + i, pos);
-        SetWanted(context, SHADER_CONST_LIGHT_PT_DIFFUSE + i, color);
-    }
+    const DxDrawState & state = context->draw;
+    GrBatchLightVectors(context->lights, state.dirLights, state.dirLightCount, state.omniLights, state.omniLightCount,
+                        state.ambient, [context](u32 id, const float * vector) { SetWanted(context, id, vector); });
 }
 
 static void SetDepthStates (DxContext * context, const DxDrawItem & item, const DxDrawPass & pass) {

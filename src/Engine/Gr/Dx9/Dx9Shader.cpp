@@ -18,22 +18,13 @@
 //============================================================================
 // Shader objects
 //============================================================================
-static void GrowShaderArray (DxContext * context, u32 shaderId) {
-    TArray<CDx9Shader *> & array = context->shaderArray;
-    if (shaderId < array.Count())
-        return;
-    u32 old = array.Count();
-    array.SetCount(shaderId + 1);
-    for (u32 i = old; i <= shaderId; ++i)
-        array[i] = nullptr;
-}
 
 CDx9Shader::CDx9Shader (DxContext * context, u32 shaderId) : m_context(context), m_shaderId(shaderId) {
     // The context is made zero-filled; the first object tells its list where the link lies.
     if (context->shaderList.LinkOffset() == LINK_OFFSET_UNINIT)
         context->shaderList.SetLinkOffset((u32)((u8 *)&m_link - (u8 *)this));
     context->shaderList.LinkTail(this);
-    GrowShaderArray(context, shaderId);
+    context->shaderArray.GrowZeroed(shaderId + 1);
     ASSERT(!context->shaderArray[shaderId]);
     context->shaderArray[shaderId] = this;
 }
@@ -45,7 +36,7 @@ CDx9Shader::~CDx9Shader () {
 }
 
 CDx9Shader * Dx9ShaderGet (DxContext * context, u32 shaderId) {
-    GrowShaderArray(context, shaderId);
+    context->shaderArray.GrowZeroed(shaderId + 1);
     if (CDx9Shader * shader = context->shaderArray[shaderId])
         return shader;
 

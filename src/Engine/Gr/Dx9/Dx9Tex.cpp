@@ -176,16 +176,6 @@ static void TexListReady (DxContext * context) {
         context->texList.SetLinkOffset((u32)offsetof(CDx9Texture, m_link));
 }
 
-static void TexGrowArray (DxContext * context, u32 count) {
-    TArray<CDx9Texture *> & slots = context->texArray;
-    u32 oldCount = slots.Count();
-    if (count <= oldCount)
-        return;
-    slots.SetCount(count);
-    for (u32 i = oldCount; i < count; ++i)
-        slots[i] = nullptr;
-}
-
 static bool TexIs16Bit (D3DFORMAT format) {
     return format == D3DFMT_R5G6B5 || format == D3DFMT_X1R5G5B5 || format == D3DFMT_A1R5G5B5
            || format == D3DFMT_A4R4G4B4 || format == D3DFMT_X4R4G4B4;
@@ -354,7 +344,7 @@ static void TexFree (CDx9Texture * tex) {
 
 // The object of an id, made when the device has none yet.
 static CDx9Texture * TexObtain (DxContext * context, u32 textureId) {
-    TexGrowArray(context, textureId + 1);
+    context->texArray.GrowZeroed(textureId + 1);
     CDx9Texture * tex = context->texArray[textureId];
     if (!tex)
         tex = TexCreate(context, textureId);
@@ -454,7 +444,7 @@ DdiResult Dx9TexUse (DxContext * context, const DdiCmdTouchTextures & cmd) {
     if (!context->device || context->devLost)
         return DDI_OK;
     const u32 * words = (const u32 *)((const u8 *)&cmd + sizeof(DdiCmdTouchTextures));
-    TexGrowArray(context, 32 * cmd.wordCount + 1);
+    context->texArray.GrowZeroed(32 * cmd.wordCount + 1);
     for (u32 word = 0; word < cmd.wordCount; ++word) {
         for (u32 bits = words[word]; bits; bits &= bits - 1)
             TexCountUse(context, TexObtain(context, 32 * word + (u32)__builtin_ctz(bits)));

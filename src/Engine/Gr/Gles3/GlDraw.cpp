@@ -261,25 +261,8 @@ static void BindMaterial (GlDrawWalk * walk, const GrBatchItem & item) {
 
 static void SetLightUniforms (GlContext * context) {
     const GlDrawSelected & sel = context->drawSelected;
-    SetEngine(context, U_LIGHT_AMBIENT, sel.ambient);
-    for (u32 i = 0; i < sel.dirCount; ++i) {
-        const GlLight & light    = context->lights[sel.dirLights[i]];
-        const float     dir[4]   = { light.vector[0], light.vector[1], light.vector[2], 0.0f };
-        const float     color[4] = { light.diffuse[0], light.diffuse[1], light.diffuse[2], 0.0f };
-        SetEngine(context, U_LIGHT_DIR_DIR + i, dir);
-        SetEngine(context, U_LIGHT_DIR_DIFFUSE + i, color);
-    }
-    if (!sel.dirCount) {
-        SetEngine(context, U_LIGHT_DIR_DIR, s_zero);
-        SetEngine(context, U_LIGHT_DIR_DIFFUSE, s_zero);
-    }
-    for (u32 i = 0; i < sel.pointCount; ++i) {
-        const GlLight & light    = context->lights[sel.pointLights[i]];
-        const float     pos[4]   = { light.vector[0], light.vector[1], light.vector[2], light.range / 32.0f };
-        const float     color[4] = { light.diffuse[0], light.diffuse[1], light.diffuse[2], light.range };
-        SetEngine(context, U_LIGHT_PT_POS + i, pos);
-        SetEngine(context, U_LIGHT_PT_DIFFUSE + i, color);
-    }
+    GrBatchLightVectors(context->lights, sel.dirLights, sel.dirCount, sel.pointLights, sel.pointCount, sel.ambient,
+                        [context](u32 id, const float * vector) { SetEngine(context, id, vector); });
 }
 
 static void SetColorMask (GlContext * context, u32 passFlags) {

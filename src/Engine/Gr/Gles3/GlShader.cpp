@@ -50,19 +50,10 @@ CGlShader::~CGlShader () {
 //============================================================================
 // Shader objects by id
 //============================================================================
-// The array grows zero-filled so that every id up to the new one reads as "no object yet".
-static void GrowShaderArray (GlContext * context, u32 shaderId) {
-    TArray<CGlShader *> & array = context->shaderArray;
-    if (shaderId < array.Count())
-        return;
-    u32 old = array.Count();
-    array.SetCount(shaderId + 1);
-    for (u32 i = old; i <= shaderId; ++i)
-        array[i] = nullptr;
-}
 
 CGlShader * GlShaderGet (GlContext * context, u32 shaderId) {
-    GrowShaderArray(context, shaderId);
+    // Every id up to the new one reads as "no object yet".
+    context->shaderArray.GrowZeroed(shaderId + 1);
     if (CGlShader * shader = context->shaderArray[shaderId])
         return shader;
 

@@ -124,16 +124,6 @@ static void TexListReady (GlContext * context) {
         context->texList.SetLinkOffset((u32)offsetof(CGlTexture, m_link));
 }
 
-static void TexGrowArray (GlContext * context, u32 count) {
-    TArray<CGlTexture *> & slots    = context->texArray;
-    u32                    oldCount = slots.Count();
-    if (count <= oldCount)
-        return;
-    slots.SetCount(count);
-    for (u32 i = oldCount; i < count; ++i)
-        slots[i] = nullptr;
-}
-
 static CGlTexture * TexFind (GlContext * context, u32 textureId) {
     return textureId < context->texArray.Count() ? context->texArray[textureId] : nullptr;
 }
@@ -300,7 +290,7 @@ static void TexFree (CGlTexture * tex) {
 
 // The object of an id, made when the device has none yet.
 static CGlTexture * TexObtain (GlContext * context, u32 textureId) {
-    TexGrowArray(context, textureId + 1);
+    context->texArray.GrowZeroed(textureId + 1);
     CGlTexture * tex = context->texArray[textureId];
     if (!tex)
         tex = TexCreate(context, textureId);
@@ -454,7 +444,7 @@ DdiResult GlTextureGetRenderTarget (GlContext * context, u32 textureId, bool wit
 
 DdiResult GlTexturesUse (GlContext * context, const DdiCmdTouchTextures & cmd) {
     const u32 * words = (const u32 *)((const u8 *)&cmd + sizeof(DdiCmdTouchTextures));
-    TexGrowArray(context, 32 * cmd.wordCount + 1);
+    context->texArray.GrowZeroed(32 * cmd.wordCount + 1);
     for (u32 word = 0; word < cmd.wordCount; ++word) {
         for (u32 bits = words[word]; bits;) {
             u32 bit = 31 - (u32)__builtin_clz(bits);
