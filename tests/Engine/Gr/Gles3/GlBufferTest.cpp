@@ -8,6 +8,7 @@
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "GlTestDevice.h"
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
 
@@ -27,28 +28,16 @@ protected:
     GlBufferAllocator * allocator = nullptr;
 
     void SetUp () override {
-        GrWindowSetHiddenForTest(true);
-        GlApiTestSetLibraries(nullptr, nullptr);
-        device = GrDeviceCreate(GR_INTERFACE_GLES, 0, nullptr);
-        ASSERT_NE(device, nullptr);
-        GrDeviceSetDefault(device);
-        context = GlDdiGetContextForTest(GrDeviceGetIndex());
-        ASSERT_NE(context, nullptr);
-        GrDeviceSetMode(device, GR_MODE_WINDOWED);
-        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 64);
-        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 48);
-        ASSERT_TRUE(GrDeviceValidate(device));
+        GlTestDeviceOpen(&device, &context, 64, 48);
+        if (HasFatalFailure())
+            return;
         GlBufferBindArray(context, false, 1);
         allocator = context->bufferAllocator;
         ASSERT_NE(allocator, nullptr);
     }
     void TearDown () override {
         GlTestStandInSet(0);
-        device = HandleCloseSafe(device);
-        GrWindowSetHiddenForTest(false);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        GlTestDeviceClose(&device);
     }
 
     GlBufferAlloc * Vertices (u32 stride, u32 count, bool dynamic = false) {

@@ -18,6 +18,7 @@
 #include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTestContext.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "GlTestDevice.h"
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
 
@@ -404,17 +405,9 @@ protected:
 
     void SetUp () override {
         Fixture::SetUp();
-        GrWindowSetHiddenForTest(true);
-        GlApiTestSetLibraries(nullptr, nullptr);
-        device = GrDeviceCreate(GR_INTERFACE_GLES, 0, nullptr);
-        ASSERT_NE(device, nullptr);
-        GrDeviceSetDefault(device);
-        context = GlDdiGetContextForTest(GrDeviceGetIndex());
-        ASSERT_NE(context, nullptr);
-        GrDeviceSetMode(device, GR_MODE_WINDOWED);
-        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 64);
-        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 48);
-        ASSERT_TRUE(GrDeviceValidate(device));
+        GlTestDeviceOpen(&device, &context, 64, 48);
+        if (HasFatalFailure())
+            return;
 
         scene.context = context;
         s_glDraw      = &scene;
@@ -460,12 +453,8 @@ protected:
                 glDeleteProgram(scene.program);
         }
         delete scene.record;
-        device   = HandleCloseSafe(device);
+        GlTestDeviceClose(&device);
         s_glDraw = nullptr;
-        GrWindowSetHiddenForTest(false);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
         Fixture::TearDown();
     }
 

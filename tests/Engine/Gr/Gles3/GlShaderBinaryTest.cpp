@@ -17,6 +17,7 @@
 #include "Engine/Gr/Gles3/GlState.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "GlTestDevice.h"
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
 
@@ -83,17 +84,9 @@ class GlBinFixture : public GrTestContext::Fixture {
 protected:
     void SetUp () override {
         Fixture::SetUp();
-        GrWindowSetHiddenForTest(true);
-        GlApiTestSetLibraries(nullptr, nullptr);
-        m_device = GrDeviceCreate(GR_INTERFACE_GLES, 0, nullptr);
-        ASSERT_NE(m_device, nullptr);
-        GrDeviceSetDefault(m_device);
-        m_ctx = GlDdiGetContextForTest(GrDeviceGetIndex());
-        ASSERT_NE(m_ctx, nullptr);
-        GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 32);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 32);
-        ASSERT_TRUE(GrDeviceValidate(m_device));
+        GlTestDeviceOpen(&m_device, &m_ctx, 32, 32);
+        if (HasFatalFailure())
+            return;
         m_ctx->shaderQuality = 3;
         SetMetric(GR_METRIC_ADVANCED_OPTION, 0);
         m_plain  = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{4, 4}, 0, 0);
@@ -107,11 +100,7 @@ protected:
             GrMaterialClose(m);
         HandleCloseSafe(m_plain);
         HandleCloseSafe(m_target);
-        m_device = HandleCloseSafe(m_device);
-        GrWindowSetHiddenForTest(false);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        GlTestDeviceClose(&m_device);
         Fixture::TearDown();
     }
 

@@ -13,6 +13,7 @@
 #include "Engine/Gr/GrShader.h"
 #include "Engine/Gr/GrTestContext.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "GlTestDevice.h"
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
 
@@ -87,30 +88,17 @@ protected:
 
     void SetUp () override {
         Fixture::SetUp();
-        GrWindowSetHiddenForTest(true);
-        GlApiTestSetLibraries(nullptr, nullptr);
-        device = GrDeviceCreate(GR_INTERFACE_GLES, 0, nullptr);
-        ASSERT_NE(device, nullptr);
-        GrDeviceSetDefault(device);
-        context = GlDdiGetContextForTest(GrDeviceGetIndex());
-        ASSERT_NE(context, nullptr);
-        GrDeviceSetMode(device, GR_MODE_WINDOWED);
-        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 32);
-        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 32);
-        ASSERT_TRUE(GrDeviceValidate(device));
-        ASSERT_NE(context->devSurface, nullptr);
+        GlTestDeviceOpen(&device, &context, 32, 32);
+        if (HasFatalFailure())
+            return;
         context->shaderOption = 0;
         SetAdvancedFiltering(0);
     }
     void TearDown () override {
         GlTestStandInSet(0);
-        device = HandleCloseSafe(device);
+        GlTestDeviceClose(&device);
         for (CIGrShader * shader : coreShaders)
             IGrShaderRelease(shader);
-        GrWindowSetHiddenForTest(false);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
         Fixture::TearDown();
     }
 

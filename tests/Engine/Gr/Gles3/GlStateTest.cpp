@@ -7,6 +7,7 @@
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "GlTestDevice.h"
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
 
@@ -59,26 +60,11 @@ protected:
     GlContext * context = nullptr;
 
     void SetUp () override {
-        GrWindowSetHiddenForTest(true);
-        GlApiTestSetLibraries(nullptr, nullptr);
-        device = GrDeviceCreate(GR_INTERFACE_GLES, 0, nullptr);
-        ASSERT_NE(device, nullptr);
-        GrDeviceSetDefault(device);
-        context = GlDdiGetContextForTest(GrDeviceGetIndex());
-        ASSERT_NE(context, nullptr);
-        GrDeviceSetMode(device, GR_MODE_WINDOWED);
-        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 32);
-        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 32);
-        ASSERT_TRUE(GrDeviceValidate(device));
-        ASSERT_NE(context->devSurface, nullptr);
+        GlTestDeviceOpen(&device, &context, 32, 32);
     }
     void TearDown () override {
         GlTestStandInSet(0);
-        device = HandleCloseSafe(device);
-        GrWindowSetHiddenForTest(false);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        GlTestDeviceClose(&device);
     }
 
     // The GL calls a statement makes.

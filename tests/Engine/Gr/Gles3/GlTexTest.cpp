@@ -16,6 +16,7 @@
 #include "Engine/Gr/GrTexCube.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "GlTestDevice.h"
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
 
@@ -77,19 +78,10 @@ protected:
 
     void SetUp () override {
         EnterInteractive();
-        GrWindowSetHiddenForTest(true);
-        GlApiTestSetLibraries(nullptr, nullptr);
-        device = GrDeviceCreate(GR_INTERFACE_GLES, 0, nullptr);
-        ASSERT_NE(device, nullptr);
-        GrDeviceSetDefault(device);
+        GlTestDeviceOpen(&device, &ctx, 64, 48);
+        if (HasFatalFailure())
+            return;
         index = GrDeviceGetIndex();
-        ctx   = GlDdiGetContextForTest(index);
-        ASSERT_NE(ctx, nullptr);
-        GrDeviceSetMode(device, GR_MODE_WINDOWED);
-        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 64);
-        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 48);
-        ASSERT_TRUE(GrDeviceValidate(device));
-        ASSERT_NE(ctx->devSurface, nullptr);
     }
     void TearDown () override {
         GlTestStandInSet(0);
@@ -101,11 +93,7 @@ protected:
             IGrTextureRelease(ref);
         handles.clear();
         refs.clear();
-        device = HandleCloseSafe(device);
-        GrWindowSetHiddenForTest(false);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        GlTestDeviceClose(&device);
         LeaveInteractive();
     }
 
