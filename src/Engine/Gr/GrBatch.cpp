@@ -274,3 +274,28 @@ void GrBatchColorToVector (u32 argb, float out[4]) {
     out[2]        = (float)(argb & 0xFF) * k;
     out[3]        = (float)(argb >> 24) * k;
 }
+
+GrBatchDepth GrBatchDepthRules (bool depthDisabled, u32 pass, u32 passFlags, u32 shaderFlags, u32 itemFlags) {
+    GrBatchDepth depth;
+    if (depthDisabled)
+        depth.func = GR_BATCH_DEPTH_ALWAYS;
+    else if (!pass || (passFlags & GR_BATCH_PASS_LESS_EQUAL) || (itemFlags & GR_BATCH_ITEM_LATER_LESS_EQUAL))
+        depth.func = GR_BATCH_DEPTH_LESS_EQUAL;
+    else
+        depth.func = GR_BATCH_DEPTH_EQUAL;
+    if (itemFlags & GR_BATCH_ITEM_DEPTH_EQUAL)
+        depth.func = GR_BATCH_DEPTH_EQUAL;
+
+    depth.write = !depthDisabled;
+    if (shaderFlags & GR_BATCH_SHADER_DEPTH_WRITE_OFF)
+        depth.write = false;
+    else if ((shaderFlags & GR_BATCH_SHADER_DEPTH_WRITE_UNSORTED) &&
+             (!(shaderFlags & GR_BATCH_SHADER_DEPTH_WRITE_KEEP) || (itemFlags & GR_BATCH_ITEM_SORT_MODE)))
+        depth.write = false;
+    if ((shaderFlags & GR_BATCH_SHADER_NO_DEPTH_WRITE) || (passFlags & GR_BATCH_PASS_NO_DEPTH_WRITE))
+        depth.write = false;
+
+    depth.test = !((shaderFlags & GR_BATCH_SHADER_NO_DEPTH_TEST) || (passFlags & GR_BATCH_PASS_NO_DEPTH_TEST));
+    depth.offsetPasses = (pass && (shaderFlags & GR_BATCH_SHADER_DEPTH_OFFSET)) ? pass : 0;
+    return depth;
+}

@@ -17,6 +17,51 @@ enum {
 #define GR_BATCH_TIME_CYCLE_100NS 288000000000ull
 
 //============================================================================
+// Flags of the batch records and the depth rules they make
+//============================================================================
+enum : u32 {
+    // Shader flags (the last shader record).
+    GR_BATCH_SHADER_NO_DEPTH_TEST        = 0x80,
+    GR_BATCH_SHADER_NO_DEPTH_WRITE       = 0x100,
+    GR_BATCH_SHADER_FACTOR_ITEM_COLOR    = 0x20000,
+    GR_BATCH_SHADER_FACTOR_ZERO          = 0x40000,
+    GR_BATCH_SHADER_LIT                  = 0x80000,
+    GR_BATCH_SHADER_DEPTH_WRITE_KEEP     = 0x400000,
+    GR_BATCH_SHADER_DEPTH_WRITE_OFF      = 0x3800000,
+    GR_BATCH_SHADER_DEPTH_WRITE_UNSORTED = 0x4000000,
+    GR_BATCH_SHADER_DEPTH_OFFSET         = 0x40000000,
+
+    // Item flags.
+    GR_BATCH_ITEM_DEPTH_EQUAL      = 0x4,
+    GR_BATCH_ITEM_LATER_LESS_EQUAL = 0x40,
+    GR_BATCH_ITEM_NO_FOG           = 0x100,
+    GR_BATCH_ITEM_NO_MULTISAMPLE   = 0x200,
+    GR_BATCH_ITEM_NO_DIRECTIONAL   = 0x1000,
+    GR_BATCH_ITEM_SORT_MODE        = 0xE0000,
+
+    // Pass flags.
+    GR_BATCH_PASS_NO_COLOR_WRITE    = 0x4,
+    GR_BATCH_PASS_ALPHA_WRITE_ONLY  = 0x8,
+    GR_BATCH_PASS_LESS_EQUAL        = 0x10,
+    GR_BATCH_PASS_NO_DEPTH_TEST     = 0x20,
+    GR_BATCH_PASS_NO_DEPTH_WRITE    = 0x40,
+    GR_BATCH_PASS_BUMP_MATRICES     = 0x400,
+    GR_BATCH_PASS_TEXCOORD_MATRICES = 0x800,
+};
+
+enum GrBatchDepthFunc { GR_BATCH_DEPTH_ALWAYS, GR_BATCH_DEPTH_LESS_EQUAL, GR_BATCH_DEPTH_EQUAL };
+
+// How an item's pass meets the depth buffer: the function, whether it writes and tests, and the offset in
+// passes (0 on the first pass; later passes of an offset shader step towards the eye by one per pass).
+struct GrBatchDepth {
+    GrBatchDepthFunc func;
+    bool             write;
+    bool             test;
+    u32              offsetPasses;
+};
+GrBatchDepth GrBatchDepthRules (bool depthDisabled, u32 pass, u32 passFlags, u32 shaderFlags, u32 itemFlags);
+
+//============================================================================
 // Lights
 //============================================================================
 // One light of the device as command 29 stores it; both colours red, green, blue and a zero.

@@ -22,39 +22,6 @@
 
 #include <math.h>
 
-//============================================================================
-// Flags of the batch records
-//============================================================================
-enum : u32 {
-    // Shader flags (the last shader record).
-    SHADER_FLAG_NO_DEPTH_TEST        = 0x80,
-    SHADER_FLAG_NO_DEPTH_WRITE       = 0x100,
-    SHADER_FLAG_FACTOR_ITEM_COLOR    = 0x20000,
-    SHADER_FLAG_FACTOR_ZERO          = 0x40000,
-    SHADER_FLAG_LIT                  = 0x80000,
-    SHADER_FLAG_DEPTH_WRITE_KEEP     = 0x400000,
-    SHADER_FLAG_DEPTH_WRITE_OFF      = 0x3800000,
-    SHADER_FLAG_DEPTH_WRITE_UNSORTED = 0x4000000,
-    SHADER_FLAG_DEPTH_BIAS           = 0x40000000,
-
-    // Item flags.
-    ITEM_FLAG_DEPTH_EQUAL      = 0x4,
-    ITEM_FLAG_LATER_LESS_EQUAL = 0x40,
-    ITEM_FLAG_NO_FOG           = 0x100,
-    ITEM_FLAG_NO_MULTISAMPLE   = 0x200,
-    ITEM_FLAG_NO_DIRECTIONAL   = 0x1000,
-    ITEM_FLAG_SORT_MODE        = 0xE0000,
-
-    // Pass flags.
-    PASS_FLAG_NO_COLOR_WRITE    = 0x4,
-    PASS_FLAG_ALPHA_WRITE_ONLY  = 0x8,
-    PASS_FLAG_LESS_EQUAL        = 0x10,
-    PASS_FLAG_NO_DEPTH_TEST     = 0x20,
-    PASS_FLAG_NO_DEPTH_WRITE    = 0x40,
-    PASS_FLAG_BUMP_MATRICES     = 0x400,
-    PASS_FLAG_TEXCOORD_MATRICES = 0x800,
-};
-
 // Texture coordinates of one pass.
 #define DRAW_MAX_TEXCOORDS        7
 // Semantics of the engine constants a pixel shader may name, and the first material constant.
@@ -207,10 +174,10 @@ static void GatherLights (DxContext * context, const DxDrawItem & item) {
     DxDrawState & state  = context->draw;
     state.dirLightCount  = 0;
     state.omniLightCount = 0;
-    const bool lit       = (item.shader->shaderFlags & SHADER_FLAG_LIT) && !(item.fvf & D3DFVF_DIFFUSE);
+    const bool lit       = (item.shader->shaderFlags & GR_BATCH_SHADER_LIT) && !(item.fvf & D3DFVF_DIFFUSE);
     if (!lit)
         return;
-    GrBatchGatherLights(context->lights, item.draw->lightMask, !(item.draw->materialFlags & ITEM_FLAG_NO_DIRECTIONAL),
+    GrBatchGatherLights(context->lights, item.draw->lightMask, !(item.draw->materialFlags & GR_BATCH_ITEM_NO_DIRECTIONAL),
                         state.dirLights, &state.dirLightCount, state.omniLights, &state.omniLightCount, state.ambient);
 }
 
@@ -221,53 +188,32 @@ static void SetLightConstants (DxContext * context) {
 }
 
 static void SetDepthStates (DxContext * context, const DxDrawItem & item, const DxDrawPass & pass) {
-    DxDrawState & state       = context->draw;
-    const u32     shaderFlags = item.shader->shaderFlags;
-    const u32     itemFlags   = item.draw->materialFlags;
+    DxDrawState &      state = context->draw;
+    const GrBatchDepth depth = GrBatchDepthRules(context->depthDisabled != 0, pass.pass, pass.passFlags,
+                                                 item.shader->shaderFlags, item.draw->materialFlags);
 
-    u32 func;
-    if (context->depthDisabled)
-        func = D3DCMP_ALWAYS;
-    else if (!pass.pass || (pass.passFlags & PASS_FLAG_LESS_EQUAL) || (itemFlags & ITEM_FLAG_LATER_LESS_EQUAL))
-        func = D3DCMP_LESSEQUAL;
-    else
-        func = D3DCMP_EQUAL;
-    if (itemFlags & ITEM_FLAG_DEPTH_EQUAL)
-        func = D3DCMP_EQUAL;
+    static const u32 s_funcs[] = { D3DCMP_ALWAYS, D3DCMP_LESSEQUAL, D3DCMP_EQUAL };
+    const u32        func      = s_funcs[depth.func];
     if (func != state.depthFunc) {
         SetRender(context, D3DRS_ZFUNC, func);
         state.depthFunc = func;
     }
 
-    u32 write;
-    if (context->depthDisabled) {
-        write = 0;
-    }
-    else {
-        write = 1;
-        if (shaderFlags & SHADER_FLAG_DEPTH_WRITE_OFF)
-            write = 0;
-        else if ((shaderFlags & SHADER_FLAG_DEPTH_WRITE_UNSORTED) &&
-                 (!(shaderFlags & SHADER_FLAG_DEPTH_WRITE_KEEP) || (itemFlags & ITEM_FLAG_SORT_MODE)))
-            write = 0;
-        if ((shaderFlags & SHADER_FLAG_NO_DEPTH_WRITE) || (pass.passFlags & PASS_FLAG_NO_DEPTH_WRITE))
-            write = 0;
-    }
+    const u32 write = depth.write;
     if (write != state.depthWrite) {
         SetRender(context, D3DRS_ZWRITEENABLE, write);
         state.depthWrite = write;
     }
 
-    u32 test = !((shaderFlags & SHADER_FLAG_NO_DEPTH_TEST) || (pass.passFlags & PASS_FLAG_NO_DEPTH_TEST));
+    const u32 test = depth.test;
     if (test != state.depthTest) {
         SetRender(context, D3DRS_ZENABLE, test ? D3DZB_TRUE : D3DZB_FALSE);
         state.depthTest = test;
     }
 
-    float bias = 0.0f;
-    if (pass.pass && (shaderFlags & SHADER_FLAG_DEPTH_BIAS))
-        bias = (float)pass.pass / -65535.0f;
-    u32 biasBits;
+    // One step of a 16-bit depth buffer per pass towards the eye.
+    const float bias = depth.offsetPasses ? (float)depth.offsetPasses / -65535.0f : 0.0f;
+    u32         biasBits;
     MemCopy(&biasBits, &bias, sizeof(biasBits));
     if (biasBits != state.depthBias) {
         SetRender(context, D3DRS_DEPTHBIAS, biasBits);
@@ -366,7 +312,7 @@ static void SetMaterialConstants (DxContext * context, const DxDrawItem & item, 
                 value[3] = 0.0f;
                 break;
             case SHADER_CONST_LIGHT_DIR_DIFFUSE:
-                if (state.dirLightCount && !(item.draw->materialFlags & ITEM_FLAG_NO_DIRECTIONAL)) {
+                if (state.dirLightCount && !(item.draw->materialFlags & GR_BATCH_ITEM_NO_DIRECTIONAL)) {
                     const DxLight & light = context->lights[state.dirLights[0]];
                     MemCopy(value, light.diffuse, 3 * sizeof(float));
                 }
@@ -455,22 +401,22 @@ static bool DrawItem (DxContext * context, const DxDrawItem & item, const DxDraw
                              state.dirLightCount, state.omniLightCount, draw.params, draw.paramCount, state.constReg))
         return false;
 
-    if (shaderFlags & SHADER_FLAG_LIT)
+    if (shaderFlags & GR_BATCH_SHADER_LIT)
         SetLightConstants(context);
 
-    u32 colorWrite = (pass.passFlags & PASS_FLAG_NO_COLOR_WRITE)     ? 0
-                     : (pass.passFlags & PASS_FLAG_ALPHA_WRITE_ONLY) ? D3DCOLORWRITEENABLE_ALPHA
+    u32 colorWrite = (pass.passFlags & GR_BATCH_PASS_NO_COLOR_WRITE)     ? 0
+                     : (pass.passFlags & GR_BATCH_PASS_ALPHA_WRITE_ONLY) ? D3DCOLORWRITEENABLE_ALPHA
                                                                      : 0xF;
     if (colorWrite != state.colorWriteMask) {
         SetRender(context, D3DRS_COLORWRITEENABLE, colorWrite);
         state.colorWriteMask = colorWrite;
     }
 
-    if ((shaderFlags & SHADER_FLAG_FACTOR_ZERO) && state.textureFactor) {
+    if ((shaderFlags & GR_BATCH_SHADER_FACTOR_ZERO) && state.textureFactor) {
         state.textureFactor = 0;
         SetRender(context, D3DRS_TEXTUREFACTOR, 0);
     }
-    else if ((shaderFlags & SHADER_FLAG_FACTOR_ITEM_COLOR) && draw.color != state.textureFactor) {
+    else if ((shaderFlags & GR_BATCH_SHADER_FACTOR_ITEM_COLOR) && draw.color != state.textureFactor) {
         state.textureFactor = draw.color;
         SetRender(context, D3DRS_TEXTUREFACTOR, draw.color);
     }
@@ -478,13 +424,13 @@ static bool DrawItem (DxContext * context, const DxDrawItem & item, const DxDraw
     GrBatchColorToVector(draw.color, color);
     SetWanted(context, SHADER_CONST_MODEL_COLOR, color);
 
-    u32 fogMultisample = (draw.materialFlags & (ITEM_FLAG_NO_FOG | ITEM_FLAG_NO_MULTISAMPLE)) |
-                         (DeviceFogOff(context) ? (u32)ITEM_FLAG_NO_FOG : 0u);
+    u32 fogMultisample = (draw.materialFlags & (GR_BATCH_ITEM_NO_FOG | GR_BATCH_ITEM_NO_MULTISAMPLE)) |
+                         (DeviceFogOff(context) ? (u32)GR_BATCH_ITEM_NO_FOG : 0u);
     u32 changed = fogMultisample ^ state.fogMultisample;
-    if (changed & ITEM_FLAG_NO_FOG)
-        SetRender(context, D3DRS_FOGENABLE, !(fogMultisample & ITEM_FLAG_NO_FOG));
-    if ((changed & ITEM_FLAG_NO_MULTISAMPLE) && DeviceMultisampled(context))
-        SetRender(context, D3DRS_MULTISAMPLEANTIALIAS, !(fogMultisample & ITEM_FLAG_NO_MULTISAMPLE));
+    if (changed & GR_BATCH_ITEM_NO_FOG)
+        SetRender(context, D3DRS_FOGENABLE, !(fogMultisample & GR_BATCH_ITEM_NO_FOG));
+    if ((changed & GR_BATCH_ITEM_NO_MULTISAMPLE) && DeviceMultisampled(context))
+        SetRender(context, D3DRS_MULTISAMPLEANTIALIAS, !(fogMultisample & GR_BATCH_ITEM_NO_MULTISAMPLE));
     state.fogMultisample = fogMultisample;
 
     SetDepthStates(context, item, pass);
@@ -504,9 +450,9 @@ static bool DrawItem (DxContext * context, const DxDrawItem & item, const DxDraw
         SetWanted(context, SHADER_CONST_TIME, v);
     }
 
-    if (pass.passFlags & PASS_FLAG_TEXCOORD_MATRICES)
+    if (pass.passFlags & GR_BATCH_PASS_TEXCOORD_MATRICES)
         SetTexCoordMatrices(context, item, pass);
-    if (pass.passFlags & PASS_FLAG_BUMP_MATRICES)
+    if (pass.passFlags & GR_BATCH_PASS_BUMP_MATRICES)
         SetBumpMatrices(context, item, pass);
 
     DxBufferAlloc * vertices = (DxBufferAlloc *)item.vertices;

@@ -19,33 +19,6 @@
 // Flags of the batch records
 //============================================================================
 enum : u32 {
-    // Shader flags.
-    SHADER_FLAG_NO_DEPTH_TEST        = 0x80,
-    SHADER_FLAG_NO_DEPTH_WRITE       = 0x100,
-    SHADER_FLAG_FACTOR_ITEM_COLOR    = 0x20000,
-    SHADER_FLAG_FACTOR_ZERO          = 0x40000,
-    SHADER_FLAG_LIT                  = 0x80000,
-    SHADER_FLAG_DEPTH_WRITE_KEEP     = 0x400000,
-    SHADER_FLAG_DEPTH_WRITE_OFF      = 0x3800000,
-    SHADER_FLAG_DEPTH_WRITE_UNSORTED = 0x4000000,
-    SHADER_FLAG_DEPTH_OFFSET         = 0x40000000,
-
-    // Item flags.
-    ITEM_FLAG_DEPTH_EQUAL      = 0x4,
-    ITEM_FLAG_LATER_LESS_EQUAL = 0x40,
-    ITEM_FLAG_NO_FOG           = 0x100,
-    ITEM_FLAG_NO_DIRECTIONAL   = 0x1000,
-    ITEM_FLAG_SORT_MODE        = 0xE0000,
-
-    // Pass flags.
-    PASS_FLAG_NO_COLOR_WRITE    = 0x4,
-    PASS_FLAG_ALPHA_WRITE_ONLY  = 0x8,
-    PASS_FLAG_LESS_EQUAL        = 0x10,
-    PASS_FLAG_NO_DEPTH_TEST     = 0x20,
-    PASS_FLAG_NO_DEPTH_WRITE    = 0x40,
-    PASS_FLAG_BUMP_MATRICES     = 0x400,
-    PASS_FLAG_TEXCOORD_MATRICES = 0x800,
-
     // Texture-coordinate words.
     TEXCOORD_SOURCE_3D = 0x1,
     TEXCOORD_PERTURBED = 0x100,
@@ -267,8 +240,8 @@ static void SetLightUniforms (GlContext * context) {
 
 static void SetColorMask (GlContext * context, u32 passFlags) {
     GlDrawSelected & sel  = context->drawSelected;
-    const u32        mask = (passFlags & PASS_FLAG_NO_COLOR_WRITE)     ? 0u
-                            : (passFlags & PASS_FLAG_ALPHA_WRITE_ONLY) ? (u32)COLOR_MASK_ALPHA
+    const u32        mask = (passFlags & GR_BATCH_PASS_NO_COLOR_WRITE)     ? 0u
+                            : (passFlags & GR_BATCH_PASS_ALPHA_WRITE_ONLY) ? (u32)COLOR_MASK_ALPHA
                                                                        : (u32)COLOR_MASK_ALL;
     // A colour clear turns every channel back on and says so in the context.
     if (context->colorWrites && sel.colorMask != 0xFFFFFFFF)
@@ -282,34 +255,18 @@ static void SetColorMask (GlContext * context, u32 passFlags) {
 }
 
 static void SetDepthState (GlContext * context, const GrBatchItem & item, const GlDrawPass & pass) {
-    GlDrawSelected & sel         = context->drawSelected;
-    const u32        shaderFlags = item.shader->shaderFlags;
-    const u32        itemFlags   = item.draw->materialFlags;
+    GlDrawSelected &   sel   = context->drawSelected;
+    const GrBatchDepth depth = GrBatchDepthRules(context->depthDisabled != 0, pass.pass, pass.passFlags,
+                                                 item.shader->shaderFlags, item.draw->materialFlags);
 
-    GLenum func;
-    if (context->depthDisabled)
-        func = GL_ALWAYS;
-    else if (!pass.pass || (pass.passFlags & PASS_FLAG_LESS_EQUAL) || (itemFlags & ITEM_FLAG_LATER_LESS_EQUAL))
-        func = GL_LEQUAL;
-    else
-        func = GL_EQUAL;
-    if (itemFlags & ITEM_FLAG_DEPTH_EQUAL)
-        func = GL_EQUAL;
+    static const GLenum s_funcs[] = { GL_ALWAYS, GL_LEQUAL, GL_EQUAL };
+    const GLenum        func      = s_funcs[depth.func];
     if (func != sel.depthFunc) {
         glDepthFunc(func);
         sel.depthFunc = func;
     }
 
-    u32 write = 1;
-    if (context->depthDisabled)
-        write = 0;
-    else if (shaderFlags & SHADER_FLAG_DEPTH_WRITE_OFF)
-        write = 0;
-    else if ((shaderFlags & SHADER_FLAG_DEPTH_WRITE_UNSORTED) &&
-             (!(shaderFlags & SHADER_FLAG_DEPTH_WRITE_KEEP) || (itemFlags & ITEM_FLAG_SORT_MODE)))
-        write = 0;
-    if ((shaderFlags & SHADER_FLAG_NO_DEPTH_WRITE) || (pass.passFlags & PASS_FLAG_NO_DEPTH_WRITE))
-        write = 0;
+    const u32 write = depth.write;
     // A depth clear turns writes back on and says so in the context.
     if (context->depthWrites)
         sel.depthWrite = 1;
@@ -319,7 +276,7 @@ static void SetDepthState (GlContext * context, const GrBatchItem & item, const 
         context->depthWrites = write;
     }
 
-    const u32 test = !((shaderFlags & SHADER_FLAG_NO_DEPTH_TEST) || (pass.passFlags & PASS_FLAG_NO_DEPTH_TEST));
+    const u32 test = depth.test;
     if (test != sel.depthTest) {
         if (test)
             glEnable(GL_DEPTH_TEST);
@@ -328,7 +285,7 @@ static void SetDepthState (GlContext * context, const GrBatchItem & item, const 
         sel.depthTest = test;
     }
 
-    const i32 units = (pass.pass && (shaderFlags & SHADER_FLAG_DEPTH_OFFSET)) ? -(i32)pass.pass : 0;
+    const i32 units = -(i32)depth.offsetPasses;
     if (units != sel.polygonOffset) {
         if (!units) {
             glDisable(GL_POLYGON_OFFSET_FILL);
@@ -431,7 +388,7 @@ static void SetPassUniforms (GlContext * context, const GrBatchItem & item, cons
                 MemCopy(value, sel.ambient, sizeof(value));
                 break;
             case U_LIGHT_DIR_DIFFUSE:
-                if (sel.dirCount && !(item.draw->materialFlags & ITEM_FLAG_NO_DIRECTIONAL))
+                if (sel.dirCount && !(item.draw->materialFlags & GR_BATCH_ITEM_NO_DIRECTIONAL))
                     MemCopy(value, context->lights[sel.dirLights[0]].diffuse, 3 * sizeof(float));
                 break;
             case U_LIGHT_DIR_DIR:
@@ -519,9 +476,9 @@ static void DrawItem (GlDrawWalk * walk, const GrBatchItem & item, bool selected
 
     sel.dirCount   = 0;
     sel.pointCount = 0;
-    if ((shaderFlags & SHADER_FLAG_LIT) && !(item.fvf & GR_FVF_DIFFUSE)) {
+    if ((shaderFlags & GR_BATCH_SHADER_LIT) && !(item.fvf & GR_FVF_DIFFUSE)) {
         GrBatchGatherLights(context->lights, item.draw->lightMask,
-                            !(item.draw->materialFlags & ITEM_FLAG_NO_DIRECTIONAL), sel.dirLights, &sel.dirCount,
+                            !(item.draw->materialFlags & GR_BATCH_ITEM_NO_DIRECTIONAL), sel.dirLights, &sel.dirCount,
                             sel.pointLights, &sel.pointCount, sel.ambient);
     }
 
@@ -530,17 +487,17 @@ static void DrawItem (GlDrawWalk * walk, const GrBatchItem & item, bool selected
         return;
     sel.texCoordCount = pass.texCoordCount;
 
-    if (shaderFlags & SHADER_FLAG_LIT)
+    if (shaderFlags & GR_BATCH_SHADER_LIT)
         SetLightUniforms(context);
 
     SetColorMask(context, pass.passFlags);
 
     // The state module keeps the factor and skips values it holds already.
     const u32 factor = GlShaderRsGet(context, RS_TEXTUREFACTOR);
-    if ((shaderFlags & SHADER_FLAG_FACTOR_ZERO) && factor) {
+    if ((shaderFlags & GR_BATCH_SHADER_FACTOR_ZERO) && factor) {
         GlShaderSetRenderState(context, RS_TEXTUREFACTOR, 0);
     }
-    else if ((shaderFlags & SHADER_FLAG_FACTOR_ITEM_COLOR) && item.draw->color != factor) {
+    else if ((shaderFlags & GR_BATCH_SHADER_FACTOR_ITEM_COLOR) && item.draw->color != factor) {
         GlShaderSetRenderState(context, RS_TEXTUREFACTOR, item.draw->color);
     }
     sel.textureFactor = GlShaderRsGet(context, RS_TEXTUREFACTOR);
@@ -550,8 +507,8 @@ static void DrawItem (GlDrawWalk * walk, const GrBatchItem & item, bool selected
     SetEngine(context, U_MODEL_COLOR, color);
 
     // Against the state the fog enable holds, which the pass's states may also have set.
-    const u32 itemFlags = item.draw->materialFlags | (context->fogEnabled ? 0u : (u32)ITEM_FLAG_NO_FOG);
-    GlShaderSetRenderState(context, RS_FOGENABLE, (itemFlags & ITEM_FLAG_NO_FOG) ? 0 : 1);
+    const u32 itemFlags = item.draw->materialFlags | (context->fogEnabled ? 0u : (u32)GR_BATCH_ITEM_NO_FOG);
+    GlShaderSetRenderState(context, RS_FOGENABLE, (itemFlags & GR_BATCH_ITEM_NO_FOG) ? 0 : 1);
     sel.itemFlags = itemFlags;
 
     SetDepthState(context, item, pass);
@@ -571,9 +528,9 @@ static void DrawItem (GlDrawWalk * walk, const GrBatchItem & item, bool selected
         SetEngine(context, U_TIME, v);
     }
 
-    if ((pass.passFlags & PASS_FLAG_TEXCOORD_MATRICES) && pass.texTransforms)
+    if ((pass.passFlags & GR_BATCH_PASS_TEXCOORD_MATRICES) && pass.texTransforms)
         SetTexCoordMatrices(context, item, pass);
-    if ((pass.passFlags & PASS_FLAG_BUMP_MATRICES) && pass.texTransforms)
+    if ((pass.passFlags & GR_BATCH_PASS_BUMP_MATRICES) && pass.texTransforms)
         SetBumpMatrices(context, item, pass);
 
     GlBufferAlloc * vertices = (GlBufferAlloc *)item.vertices;
