@@ -9,6 +9,7 @@
 
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrMatConst.h"
+#include "GlTestDevice.h"
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
 
@@ -105,45 +106,18 @@ static std::vector<u32> GlCacheWords (const TArray<u32> * list) {
 }
 
 // A hidden window with a current ES 3 context on the stand-in, and a cache.
-class GlCache : public ::testing::Test {
+class GlCache : public GlTestCurrentContext {
 protected:
     void SetUp () override {
-        GlApiTestSetLibraries(nullptr, nullptr);
-        ASSERT_TRUE(GlBindAddRef());
-        m_display        = GlBindGetDisplay();
-        WNDCLASSW wc     = {};
-        wc.lpfnWndProc   = DefWindowProcW;
-        wc.hInstance     = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"GlCacheTestWindow";
-        RegisterClassW(&wc);
-        m_window = CreateWindowW(wc.lpszClassName, L"GlCacheTest", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr,
-                                 wc.hInstance, nullptr);
-        ASSERT_NE(m_window, nullptr);
-        EGLint    count  = 0;
-        EGLConfig config = nullptr;
-        ASSERT_TRUE(eglChooseConfig(m_display, g_glBindConfigAttribs, &config, 1, &count));
-        ASSERT_EQ(count, 1);
-        m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, g_glBindContextAttribs);
-        ASSERT_NE(m_context, EGL_NO_CONTEXT);
-        m_surface = eglCreateWindowSurface(m_display, config, m_window, nullptr);
-        ASSERT_NE(m_surface, EGL_NO_SURFACE);
-        ASSERT_TRUE(eglMakeCurrent(m_display, m_surface, m_surface, m_context));
+        GlTestCurrentContext::SetUp();
+        if (HasFatalFailure())
+            return;
         m_cache = GlShaderCacheCreate(nullptr);
     }
 
     void TearDown () override {
-        GlTestStandInSet(0);
         GlShaderCacheDestroy(m_cache);
-        if (m_display) {
-            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            if (m_surface)
-                eglDestroySurface(m_display, m_surface);
-            if (m_context)
-                eglDestroyContext(m_display, m_context);
-            GlBindRelease();
-        }
-        if (m_window)
-            DestroyWindow(m_window);
+        GlTestCurrentContext::TearDown();
     }
 
     GLuint Pixel (u32 id, u32 flip = 0, u32 proj = 0, const TArray<u32> ** bindings = nullptr) {

@@ -8,6 +8,7 @@
 #include "Base/Rtl/Array.h"
 #include "Engine/Gr/GrFvf.h"
 #include "GlTestShaderTexts.h"
+#include "GlTestDevice.h"
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
 
@@ -29,45 +30,8 @@ static const char s_glCompileFlatFragment[] = "#version 300 es\n"
 static const u32 s_glCompilePs11Diffuse[] = { 0xFFFF0101, 1, 0x800F0000, 0x90E40000, 0x0000FFFF };
 
 // A hidden window with a current ES 3 context on the stand-in.
-class GlCompileTest : public ::testing::Test {
+class GlCompileTest : public GlTestCurrentContext {
 protected:
-    void SetUp () override {
-        GlApiTestSetLibraries(nullptr, nullptr);
-        ASSERT_TRUE(GlBindAddRef());
-        m_display        = GlBindGetDisplay();
-        WNDCLASSW wc     = {};
-        wc.lpfnWndProc   = DefWindowProcW;
-        wc.hInstance     = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"GlCompileTestWindow";
-        RegisterClassW(&wc);
-        m_window = CreateWindowW(wc.lpszClassName, L"GlCompileTest", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr,
-                                 wc.hInstance, nullptr);
-        ASSERT_NE(m_window, nullptr);
-        EGLint    count  = 0;
-        EGLConfig config = nullptr;
-        ASSERT_TRUE(eglChooseConfig(m_display, g_glBindConfigAttribs, &config, 1, &count));
-        ASSERT_EQ(count, 1);
-        m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, g_glBindContextAttribs);
-        ASSERT_NE(m_context, EGL_NO_CONTEXT);
-        m_surface = eglCreateWindowSurface(m_display, config, m_window, nullptr);
-        ASSERT_NE(m_surface, EGL_NO_SURFACE);
-        ASSERT_TRUE(eglMakeCurrent(m_display, m_surface, m_surface, m_context));
-    }
-
-    void TearDown () override {
-        GlTestStandInSet(0);
-        if (m_display) {
-            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            if (m_surface)
-                eglDestroySurface(m_display, m_surface);
-            if (m_context)
-                eglDestroyContext(m_display, m_context);
-            GlBindRelease();
-        }
-        if (m_window)
-            DestroyWindow(m_window);
-    }
-
     // Builds the key's shader for the core format and compiles it.
     static GLuint CompileGenerated (u32 key, u32 grFvf, std::vector<u32> texGen, unsigned bones) {
         TArray<u32> tokens, map;
@@ -79,14 +43,9 @@ protected:
             names.push_back(g_shaderConstNames[map[i]]);
             ranges.push_back(map[i + 1]);
         }
-        return GlShaderGlslCompileVertex(tokens.Data(), tokens.Count(), (u32)names.size(), names.data(),
-                                         ranges.data(), grFvf);
+        return GlShaderGlslCompileVertex(tokens.Data(), tokens.Count(), (u32)names.size(), names.data(), ranges.data(),
+                                         grFvf);
     }
-
-    EGLDisplay m_display = nullptr;
-    EGLContext m_context = nullptr;
-    EGLSurface m_surface = nullptr;
-    HWND       m_window  = nullptr;
 };
 
 // The argument of the first recorded call of the entry, as the record writes it ("" when absent).
@@ -120,8 +79,8 @@ TEST_F(GlCompileTest, GeneratedVertexShadersCompileAndLink) {
         { 2 | 2 << 3 | d | u | f, skin | GR_FVF_NORMAL | tc | tc << 1, { 0, 0x2B }, 4 },
         { 1 | 1 << 3 | d, skin | GR_FVF_TANGENT_FRAME | tc, { 0x1A, 0x19 }, 2 },
     };
-    const GLuint fragment = GlShaderCompile(GL_FRAGMENT_SHADER, (int)strlen(s_glCompileFlatFragment),
-                                            s_glCompileFlatFragment);
+    const GLuint fragment =
+        GlShaderCompile(GL_FRAGMENT_SHADER, (int)strlen(s_glCompileFlatFragment), s_glCompileFlatFragment);
     ASSERT_NE(fragment, 0u);
     for (const auto & c : cases) {
         const GLuint vertex = CompileGenerated(c.key, c.grFvf, c.texGen, c.bones);
@@ -139,9 +98,8 @@ TEST_F(GlCompileTest, TranslatedPixelShaderLinksWithGeneratedVertexShader) {
     const GLuint vertex = CompileGenerated(1 | 2 << 6 | SHADER_KEY_DIFFUSE, GR_FVF_POSITION | GR_FVF_NORMAL, {}, 0);
     ASSERT_NE(vertex, 0u);
     GlTestStandInSet(GL_STANDIN_RECORD);
-    const GLuint fragment =
-        GlShaderGlslCompileFragment(s_glCompilePs11Diffuse, (u32)ARRAYSIZE(s_glCompilePs11Diffuse), 0, nullptr,
-                                    nullptr, 0, 0);
+    const GLuint fragment = GlShaderGlslCompileFragment(s_glCompilePs11Diffuse, (u32)ARRAYSIZE(s_glCompilePs11Diffuse),
+                                                        0, nullptr, nullptr, 0, 0);
     const std::vector<std::string> lines = GlTestStandInTake();
     GlTestStandInSet(0);
     ASSERT_NE(fragment, 0u);
@@ -155,8 +113,7 @@ TEST_F(GlCompileTest, TranslatedPixelShaderLinksWithGeneratedVertexShader) {
 
 TEST_F(GlCompileTest, InjectedCompileFailureAnswersZeroAndDeletesTheShader) {
     GlTestStandInSet(GL_STANDIN_RECORD | GL_STANDIN_FAIL_COMPILE);
-    EXPECT_EQ(GlShaderCompile(GL_FRAGMENT_SHADER, (int)strlen(s_glCompileFlatFragment), s_glCompileFlatFragment),
-              0u);
+    EXPECT_EQ(GlShaderCompile(GL_FRAGMENT_SHADER, (int)strlen(s_glCompileFlatFragment), s_glCompileFlatFragment), 0u);
     EXPECT_EQ(CompileGenerated(2 << 6, GR_FVF_POSITION, {}, 0), 0u);
     const std::vector<std::string> lines = GlTestStandInTake();
     GlTestStandInSet(0);

@@ -5,6 +5,7 @@
 #include "Engine/Gr/Gles3/GlShaderGenTss.h"
 #include "Engine/Gr/Gles3/GlShaderGlsl.h"
 
+#include "GlTestDevice.h"
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
 
@@ -368,49 +369,8 @@ TEST(GlTss, CurrentAfterABumpStageReadsTheStageBeforeIt) {
 //============================================================================
 // The texts compile: on the stand-in here, in the validator after the run
 //============================================================================
-class GlTssCompile : public ::testing::Test {
+class GlTssCompile : public GlTestCurrentContext {
 protected:
-    void SetUp () override {
-        GlApiTestSetLibraries(nullptr, nullptr);
-        ASSERT_TRUE(GlBindAddRef());
-        m_display        = GlBindGetDisplay();
-        WNDCLASSW wc     = {};
-        wc.lpfnWndProc   = DefWindowProcW;
-        wc.hInstance     = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"GlTssCompileWindow";
-        RegisterClassW(&wc);
-        m_window = CreateWindowW(wc.lpszClassName, L"GlTssCompile", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr,
-                                 wc.hInstance, nullptr);
-        ASSERT_NE(m_window, nullptr);
-        EGLint    count  = 0;
-        EGLConfig config = nullptr;
-        ASSERT_TRUE(eglChooseConfig(m_display, g_glBindConfigAttribs, &config, 1, &count));
-        ASSERT_EQ(count, 1);
-        m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, g_glBindContextAttribs);
-        ASSERT_NE(m_context, EGL_NO_CONTEXT);
-        m_surface = eglCreateWindowSurface(m_display, config, m_window, nullptr);
-        ASSERT_NE(m_surface, EGL_NO_SURFACE);
-        ASSERT_TRUE(eglMakeCurrent(m_display, m_surface, m_surface, m_context));
-    }
-
-    void TearDown () override {
-        GlTestStandInSet(0);
-        if (m_display) {
-            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            if (m_surface)
-                eglDestroySurface(m_display, m_surface);
-            if (m_context)
-                eglDestroyContext(m_display, m_context);
-            GlBindRelease();
-        }
-        if (m_window)
-            DestroyWindow(m_window);
-    }
-
-    EGLDisplay m_display = nullptr;
-    EGLContext m_context = nullptr;
-    EGLSurface m_surface = nullptr;
-    HWND       m_window  = nullptr;
 };
 
 // A spread of stage programs: every operation and argument row on both channels, with and without the

@@ -4,6 +4,7 @@
 #include "Engine/Gr/Gles3/GlBind.h"
 #include "Engine/Gr/Gles3/GlFvf.h"
 
+#include "GlTestDevice.h"
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
 
@@ -23,44 +24,11 @@ static const char s_fragmentText[] = "#version 300 es\n"
                                      "void main () { fragColor = colour; }\n";
 
 // A window with a surface and a current ES 3 context, made through the stand-in's EGL.
-class GlStandInTest : public ::testing::Test {
+class GlStandInTest : public GlTestCurrentContext {
 protected:
-    void SetUp () override {
-        GlApiTestSetLibraries(nullptr, nullptr);
-        ASSERT_TRUE(GlBindAddRef());
-        m_display        = GlBindGetDisplay();
-        WNDCLASSW wc     = {};
-        wc.lpfnWndProc   = DefWindowProcW;
-        wc.hInstance     = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"GlStandInTestWindow";
-        RegisterClassW(&wc);
-        m_window = CreateWindowW(wc.lpszClassName, L"GlStandInTest", WS_POPUP | WS_VISIBLE, 0, 0, kSize, kSize, nullptr,
-                                 nullptr, wc.hInstance, nullptr);
-        ASSERT_NE(m_window, nullptr);
-        EGLint count = 0;
-        ASSERT_TRUE(eglChooseConfig(m_display, g_glBindConfigAttribs, &m_config, 1, &count));
-        ASSERT_EQ(count, 1);
-        m_context = eglCreateContext(m_display, m_config, EGL_NO_CONTEXT, g_glBindContextAttribs);
-        ASSERT_NE(m_context, EGL_NO_CONTEXT);
-        m_surface = eglCreateWindowSurface(m_display, m_config, m_window, nullptr);
-        ASSERT_NE(m_surface, EGL_NO_SURFACE);
-        ASSERT_TRUE(eglMakeCurrent(m_display, m_surface, m_surface, m_context));
-        while (glGetError() != GL_NO_ERROR) {
-        }
-    }
-
-    void TearDown () override {
-        GlTestStandInSet(0);
-        if (m_display) {
-            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            if (m_surface)
-                eglDestroySurface(m_display, m_surface);
-            if (m_context)
-                eglDestroyContext(m_display, m_context);
-            GlBindRelease();
-        }
-        if (m_window)
-            DestroyWindow(m_window);
+    GlStandInTest() {
+        m_size    = kSize;
+        m_visible = true;
     }
 
     // The pixel at (x, y) from the bottom-left, as RGBA bytes in memory order.
@@ -97,12 +65,6 @@ protected:
         glLinkProgram(program);
         return program;
     }
-
-    EGLDisplay m_display = nullptr;
-    EGLConfig  m_config  = nullptr;
-    EGLContext m_context = nullptr;
-    EGLSurface m_surface = nullptr;
-    HWND       m_window  = nullptr;
 };
 
 TEST_F(GlStandInTest, ClearReadsBackExactly) {
