@@ -9,6 +9,7 @@
 
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrMatConst.h"
+#include "Engine/Gr/GrTestShaderRecords.h"
 #include "GlTestDevice.h"
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
@@ -23,51 +24,8 @@
 
 namespace GlCacheTestNs {
 
-//============================================================================
-// Records as a material's chunk lays them out: seven header words, then the bytecode, the register table,
-// the name offsets and the names; every offset counts from its own word.
-//============================================================================
-struct GlCacheConst {
-    const char * name;
-    u32          reg; // register | count << 16
-};
-
-class GlCacheRecord {
-public:
-    GlCacheRecord(std::vector<u32> tokens, std::vector<GlCacheConst> consts = {}) {
-        const u32        tokenAt = 7;
-        const u32        regAt   = tokenAt + (u32)tokens.size();
-        const u32        nameAt  = regAt + (u32)consts.size();
-        const u32        textAt  = nameAt + (u32)consts.size();
-        std::string      text;
-        std::vector<u32> textStart;
-        for (const GlCacheConst & c : consts) {
-            textStart.push_back((u32)text.size());
-            text += c.name;
-            text += '\0';
-        }
-        const u32 words = textAt + (u32)(text.size() + 3) / 4;
-        m_words.assign(words, 0);
-        m_words[0] = 0x55555555;
-        m_words[1] = words * 4 - 8;
-        m_words[2] = (u32)tokens.size();
-        m_words[3] = (tokenAt - 3) * 4;
-        m_words[4] = (u32)consts.size();
-        m_words[5] = (regAt - 5) * 4;
-        m_words[6] = (nameAt - 6) * 4;
-        for (size_t i = 0; i < tokens.size(); ++i)
-            m_words[tokenAt + i] = tokens[i];
-        for (size_t i = 0; i < consts.size(); ++i) {
-            m_words[regAt + i]  = consts[i].reg;
-            m_words[nameAt + i] = (textAt - (nameAt + (u32)i)) * 4 + textStart[i];
-        }
-        memcpy(&m_words[textAt], text.data(), text.size());
-    }
-    const DxShaderRecord * Get () const { return (const DxShaderRecord *)m_words.data(); }
-
-private:
-    std::vector<u32> m_words;
-};
+typedef GrTestRecordConst GlCacheConst;
+typedef GrTestRecord      GlCacheRecord;
 
 // ps_1_1: mov r0, v0.
 static const std::vector<u32> s_glCachePsDiffuse = { 0xFFFF0101, 0x00000001, 0x800F0000, 0x90E40000, 0x0000FFFF };
