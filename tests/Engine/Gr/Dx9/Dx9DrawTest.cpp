@@ -15,6 +15,7 @@
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTestBackend.h"
 #include "Engine/Gr/GrTestContext.h"
+#include "Engine/Gr/GrTestLightRecord.h"
 #include "TestUtil.h"
 
 #include <d3d9.h>
@@ -28,17 +29,6 @@ namespace Dx9DrawTest {
 //============================================================================
 // Lights as command 29 stores them
 //============================================================================
-static DdiCmdSetLight LightRecord (u32 slot, u32 type, const float bgr[3], const float bgr2[3], const float vec[3],
-                                   float farDist) {
-    DdiCmdSetLight cmd = {};
-    cmd.hdr            = { sizeof(DdiCmdSetLight), DDI_CMD_SET_LIGHT };
-    cmd.lightId        = slot;
-    cmd.data[0]        = type;
-    float values[11]   = { bgr[0], bgr[1], bgr[2], bgr2[0], bgr2[1], bgr2[2], vec[0], vec[1], vec[2], 0.5f, farDist };
-    memcpy(cmd.data + 1, values, sizeof(values));
-    return cmd;
-}
-
 TEST(Dx9DrawLight, TheRecordIsStoredRedFirstWithItsReach) {
     struct Case {
         float farDist;
@@ -55,7 +45,7 @@ TEST(Dx9DrawLight, TheRecordIsStoredRedFirstWithItsReach) {
         const float    bgr[3]  = { 0.1f, 0.2f, 0.3f };
         const float    bgr2[3] = { 0.4f, 0.5f, 0.6f };
         const float    vec[3]  = { 7.0f, -8.0f, 9.0f };
-        DdiCmdSetLight cmd     = LightRecord(31, GR_LIGHT_OMNI, bgr, bgr2, vec, c.farDist);
+        DdiCmdSetLight cmd     = GrTestLightRecord(31, GR_LIGHT_OMNI, bgr, bgr2, vec, c.farDist);
         EXPECT_EQ(DDI_OK, Dx9DrawSetLight(context, cmd));
         const DxLight & light = context->lights[31];
         EXPECT_EQ((u32)GR_LIGHT_OMNI, light.type);
@@ -76,7 +66,7 @@ TEST(Dx9DrawLight, TheRecordIsStoredRedFirstWithItsReach) {
 TEST(Dx9DrawLight, ASlotPastTheLastIsRefused) {
     DxContext *    context = new DxContext();
     const float    zero[3] = { 0, 0, 0 };
-    DdiCmdSetLight cmd     = LightRecord(32, GR_LIGHT_DIRECTIONAL, zero, zero, zero, 1.0f);
+    DdiCmdSetLight cmd     = GrTestLightRecord(32, GR_LIGHT_DIRECTIONAL, zero, zero, zero, 1.0f);
     EXPECT_ASSERTION(Dx9DrawSetLight(context, cmd), "cmd.lightId < DX9_LIGHT_SLOTS");
     delete context;
 }
@@ -515,7 +505,7 @@ TEST_F(DrawBatchFixture, LitItemsGatherTheirLightsAndSumEverySecondColour) {
         const float color[3]  = { 0.5f, 0.5f, 0.5f };
         const float second[3] = { l.second, l.second, l.second };
         const float vec[3]    = { (float)l.slot, 1.0f, 2.0f };
-        Dx9DrawSetLight(Ctx(), LightRecord(l.slot, l.type, color, second, vec, 64.0f));
+        Dx9DrawSetLight(Ctx(), GrTestLightRecord(l.slot, l.type, color, second, vec, 64.0f));
     }
     struct Case {
         const char *     name;

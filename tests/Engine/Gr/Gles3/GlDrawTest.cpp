@@ -20,6 +20,7 @@
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "GlTestDevice.h"
 #include "GlTestStandIn.h"
+#include "Engine/Gr/GrTestLightRecord.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -52,17 +53,6 @@ static GLint GlDrawGet (GLenum name) {
 //============================================================================
 // The device's lights (command 29)
 //============================================================================
-static DdiCmdSetLight GlDrawLightRecord (u32 slot, u32 type, const float bgr[3], const float bgr2[3],
-                                         const float vec[3], float farDist) {
-    DdiCmdSetLight cmd = {};
-    cmd.hdr            = { sizeof(DdiCmdSetLight), DDI_CMD_SET_LIGHT };
-    cmd.lightId        = slot;
-    cmd.data[0]        = type;
-    float values[11]   = { bgr[0], bgr[1], bgr[2], bgr2[0], bgr2[1], bgr2[2], vec[0], vec[1], vec[2], 0.5f, farDist };
-    memcpy(cmd.data + 1, values, sizeof(values));
-    return cmd;
-}
-
 TEST(GlDrawLight, TheRecordIsStoredRedFirstWithItsReach) {
     struct Case {
         float farDist;
@@ -79,7 +69,7 @@ TEST(GlDrawLight, TheRecordIsStoredRedFirstWithItsReach) {
         const float    bgr[3]  = { 0.1f, 0.2f, 0.3f };
         const float    bgr2[3] = { 0.4f, 0.5f, 0.6f };
         const float    vec[3]  = { 7.0f, -8.0f, 9.0f };
-        DdiCmdSetLight cmd     = GlDrawLightRecord(31, GR_LIGHT_OMNI, bgr, bgr2, vec, c.farDist);
+        DdiCmdSetLight cmd     = GrTestLightRecord(31, GR_LIGHT_OMNI, bgr, bgr2, vec, c.farDist);
         EXPECT_EQ(DDI_OK, GlDrawSetLight(context, cmd));
         const GlLight & light = context->lights[31];
         EXPECT_EQ((u32)GR_LIGHT_OMNI, light.type);
@@ -691,7 +681,7 @@ TEST_F(GlDrawFixture, LitItemsListAtMostSevenOfAKindAndSumEveryAmbient) {
         const float second[3]  = { ambient, ambient, ambient };
         const float vec[3]     = { (float)slot, 1.0f, 2.0f };
         const u32   type       = slot < 9 ? GR_LIGHT_OMNI : GR_LIGHT_DIRECTIONAL;
-        GlDrawSetLight(context, GlDrawLightRecord(slot, type, diffuse, second, vec, 64.0f + (float)slot));
+        GlDrawSetLight(context, GrTestLightRecord(slot, type, diffuse, second, vec, 64.0f + (float)slot));
     }
     struct Case {
         const char *     name;
@@ -875,8 +865,8 @@ TEST_F(GlDrawFixture, UnchangedItemsCostOnlyTheirDrawCall) {
     }
     two.Draw(0, 1, 1, 0, 0x3);
     const float diffuse[3] = { 0.5f, 0.5f, 0.5f }, second[3] = { 0.1f, 0.1f, 0.1f }, vec[3] = { 1, 2, 3 };
-    GlDrawSetLight(context, GlDrawLightRecord(0, GR_LIGHT_OMNI, diffuse, second, vec, 64.0f));
-    GlDrawSetLight(context, GlDrawLightRecord(1, GR_LIGHT_DIRECTIONAL, diffuse, second, vec, 64.0f));
+    GlDrawSetLight(context, GrTestLightRecord(0, GR_LIGHT_OMNI, diffuse, second, vec, 64.0f));
+    GlDrawSetLight(context, GrTestLightRecord(1, GR_LIGHT_DIRECTIONAL, diffuse, second, vec, 64.0f));
     // Warm up: the first batch sets every state and uniform.
     EXPECT_EQ(DDI_OK, GlDrawBatch(context, one.Cmd()));
     GlTestStandInSet(GL_STANDIN_RECORD);
@@ -1127,7 +1117,7 @@ TEST_F(GlDrawFixture, MaterialShaderLightSlotsReadTheFirstDirectionalAndTheAmbie
     for (u32 slot : { 9u, 10u }) {
         const float second[3] = { 0.0f, 0.0f, 0.01f * (float)slot }; // red only
         const float vec[3]    = { (float)slot, 1.0f, 2.0f };
-        GlDrawSetLight(context, GlDrawLightRecord(slot, GR_LIGHT_DIRECTIONAL, diffuse, second, vec, 64.0f));
+        GlDrawSetLight(context, GrTestLightRecord(slot, GR_LIGHT_DIRECTIONAL, diffuse, second, vec, 64.0f));
     }
     GlDrawShaderDef & def = scene.shaders[1];
     def.ownUniforms       = true;
