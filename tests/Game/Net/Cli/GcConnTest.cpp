@@ -110,7 +110,8 @@ TEST_F(GcConnTest, TwoFailedConnectsRetryOnceThenEndTheRequestWithNoConnection) 
     ExeAddr         addr;
     ASSERT_TRUE(ExeAddrFromString(&addr, (L"127.0.0.1:" + std::to_wstring(PeerRefusedPort())).c_str(), 6112));
     GcConnSetExplicitAddress(&addr);
-    GcConnAuthConnect(0);
+    // Only the request connects: a connect made before the queue ran could fail twice before the request
+    // looked, and the request then connected again.
     new CSelect;
     GcTransRunQueue();
 
