@@ -786,12 +786,10 @@ bool ImgQtexProbe (const void * bytes, u32 byteCount, unsigned * format, Coord2u
             LogPrint(LOG_ERROR, "Texture file refused: level %u claims %u bytes", n, recordBytes);
             return false;
         }
-        // The writer never sets a flag its format cannot use; the borders
-        // only exist in a 256 x 256 level 0.
-        Coord2u levelDims = { LevelDim(fileDims.x, n), LevelDim(fileDims.y, n) };
-        u32     allowed   = info.coders;
-        if (n || !IsTerrainLevel(fileFormat, levelDims))
-            allowed &= ~QTEX_CODE_BORDERS;
+        // The writer never sets a coder flag its format cannot use. The
+        // border flag is taken on any level: the reader applies it by the
+        // level's size and format and passes over it elsewhere.
+        u32 allowed = info.coders | QTEX_CODE_BORDERS;
         if (flags & ~allowed) {
             LogPrint(LOG_ERROR, "Texture file refused: level %u has coder flags 0x%x", n, flags);
             return false;

@@ -381,6 +381,67 @@ TEST(QtexTerrain, OtherFormatsAndSizesKeepEveryBlock) {
     }
 }
 
+// The level records of a file, header included, one string of bytes each.
+std::vector<Bytes> QtexRecords (const Bytes & file) {
+    std::vector<Bytes> records;
+    for (size_t offset = 12; offset + 8 <= file.size(); offset += Word(file, offset))
+        records.emplace_back(file.begin() + offset, file.begin() + offset + Word(file, offset));
+    return records;
+}
+
+void QtexFillNoise (Image & image, u32 seed) {
+    std::mt19937 random(seed);
+    for (u32 n = 0; n < image.levels; ++n)
+        for (u32 b = 0; b < BlockCount(image.dims, n); ++b)
+            for (u32 w = 0; w < BlockWordsOf(image.format); ++w)
+                image.Block(n, b)[w] = random() | (w == 2 ? 0x10000 : 0);
+}
+
+TEST(QtexTerrain, BorderFlagIsTakenOnAnyLevelAndAppliedBySize) {
+    // A 256 x 256 DXT3 level written with its borders, and the same level
+    // as read from that file: the reference for wherever such a record lies.
+    Image inner(GR_FORMAT_DXT3, { 256, 256 }, 1);
+    QtexFillNoise(inner, 41);
+    Bytes terrain = Write(inner, QTTX_MAGIC);
+    auto  rebuilt = Read(terrain);
+    ASSERT_TRUE(rebuilt);
+    Bytes bordered = QtexRecords(terrain).at(0);
+    ASSERT_EQ(Word(bordered, 4), (u32)QTEX_CODE_BORDERS);
+
+    // Level 1 of a 512 x 512 file, in both magics: its borders are rebuilt.
+    Image top(GR_FORMAT_DXT3, { 512, 512 }, 1);
+    QtexFillNoise(top, 43);
+    Bytes level0 = QtexRecords(Write(top)).at(0);
+    for (const char * magic : { "QTTX", "QTEX" }) {
+        FileText file = FileText().Header(magic, "DXT3", 512, 512);
+        file.bytes.insert(file.bytes.end(), level0.begin(), level0.end());
+        file.bytes.insert(file.bytes.end(), bordered.begin(), bordered.end());
+        auto read = Read(file.bytes);
+        ASSERT_TRUE(read) << magic;
+        ASSERT_EQ(read->levels, 2u);
+        EXPECT_EQ(read->Level(0), top.Level(0)) << magic;
+        EXPECT_EQ(read->Level(1), rebuilt->Level(0)) << magic;
+    }
+
+    // Where the level is not a 256 x 256 DXT2 or DXT3 one the flag is passed
+    // over: every block is read from the record as written.
+    struct Case {
+        unsigned format;
+        Coord2u  dims;
+    } cases[] = { { GR_FORMAT_DXT3, { 128, 128 } }, { GR_FORMAT_DXT5, { 256, 256 } }, { GR_FORMAT_DXT1, { 256, 256 } },
+                  { GR_FORMAT_DXT2, { 256, 128 } } };
+    for (const Case & c : cases) {
+        Image image(c.format, c.dims, 1);
+        QtexFillNoise(image, c.format + c.dims.y);
+        Bytes file = Write(image, QTTX_MAGIC);
+        ASSERT_EQ(Word(file, 16), 0u) << c.format;
+        file[16] = QTEX_CODE_BORDERS;
+        auto read = Read(file);
+        ASSERT_TRUE(read) << c.format << " " << c.dims.y;
+        EXPECT_EQ(read->Level(0), image.Level(0)) << c.format << " " << c.dims.y;
+    }
+}
+
 //============================================================================
 // Round trips of the eight formats
 //============================================================================
@@ -588,10 +649,6 @@ std::vector<QtexDamage> QtexDamagedFiles () {
     add("8-bit alpha on DXT3", FileText().Header("QTEX", "DXT3", 4, 4).U32(12).U32(QTEX_CODE_ALPHA8).U32(0));
     add("colour on DXTA", FileText().Header("QTEX", "DXTA", 4, 4).U32(12).U32(QTEX_CODE_COLOR).U32(0));
     add("alpha on DXTN", FileText().Header("QTEX", "DXTN", 4, 4).U32(12).U32(QTEX_CODE_ALPHA8).U32(0));
-    add("borders on a small DXT3", FileText().Header("QTTX", "DXT3", 128, 128).U32(12).U32(QTEX_CODE_BORDERS).U32(0));
-    add("borders on DXT5", FileText().Header("QTTX", "DXT5", 256, 256).U32(12).U32(QTEX_CODE_BORDERS).U32(0));
-    add("borders on level 1",
-        FileText().Header("QTTX", "DXT3", 512, 512).U32(12).U32(0).U32(0).U32(12).U32(QTEX_CODE_BORDERS).U32(0));
     add("zero width", FileText().Header("QTEX", "DXT1", 0, 4).U32(12).U32(0).U32(0));
     add("zero dims", FileText().Header("QTEX", "DXT1", 0, 0).U32(12).U32(0).U32(0));
     add("header only", FileText().Header("QTTX", "DXT3", 4, 4).Fill(7, 0));
