@@ -667,14 +667,21 @@ static bool ImgQtexEncodeColor (QtexBitWriter * writer, QtexLevel * level, bool 
     u32 best = FindBestColor(colors, colors + level->blockCount, count);
     MemFree(colors);
 
+    // The reader rebuilds every coded block from the stored 24 bits, and not
+    // every colour a block shows survives that: an interpolated one may come
+    // back a step off. Blocks are coded only when the rebuilt half shows the
+    // best colour exactly; otherwise none is, and they keep their own halves.
+    u32 stored = ImgQtexColorToStore(best, dxt1, ImgDxtSolidColorBlock) & 0xFFFFFF;
+    u32 rebuilt[2];
+    ImgDxtSolidColorBlock(rebuilt, 0xFF000000 | stored, dxt1);
+    bool exact = ImgQtexBlockColor(rebuilt) == best;
     // A colour of alpha 0 is never collected, so no block may match it: with
     // nothing collected the best colour 0 would otherwise turn transparent
     // blocks into opaque ones.
-    auto kindOf = [level, best](u32 b) -> u32 {
+    auto kindOf = [level, best, exact](u32 b) -> u32 {
         const u32 * half = ColorHalf(level, b);
-        return (best >> 24) && IsSolidIndices(half[1]) && ImgQtexBlockColor(half) == best;
+        return exact && (best >> 24) && IsSolidIndices(half[1]) && ImgQtexBlockColor(half) == best;
     };
-    u32 stored = ImgQtexColorToStore(best, dxt1, ImgDxtSolidColorBlock) & 0xFFFFFF;
     return EncodeRuns(writer, level->colorMask, level->blockCount, 24, stored, false, kindOf, level->colorMask,
                       nullptr);
 }

@@ -519,6 +519,103 @@ TEST(QtexRoundTrip, RandomImagesOfTheEightFormatsComeBackExactly) {
     }
 }
 
+// Every pixel of every block of a level as the format decodes it. A
+// transparent DXT1 texel is black on the device whatever its end points say
+// (the clear blocks are all stored as one block), so it is taken as 0.
+std::vector<u32> QtexDecodeLevel (const Image & image, u32 level) {
+    u32 alphaEnc, colorMode;
+    ImgDxtGetCoding(image.format, &alphaEnc, &colorMode);
+    std::vector<u32> pixels;
+    u32              words = BlockWordsOf(image.format);
+    for (u32 b = 0; b < BlockCount(image.dims, level); ++b) {
+        u32 block[16];
+        ImgDxtDecodeBlock(block, (const u32 *)image.bits[level] + b * words, alphaEnc, colorMode);
+        for (u32 p : block)
+            pixels.push_back(image.format == GR_FORMAT_DXT1 && !(p >> 24) ? 0 : p);
+    }
+    return pixels;
+}
+
+// A colour half whose sixteen pixels show the colour as the first third
+// between two 565 end points (c0 > c1), found channel by channel.
+bool QtexThirdHalf (u32 color, u32 half[2]) {
+    const u32 bits[3] = { 5, 6, 5 }, shift[3] = { 11, 5, 0 };
+    std::vector<std::pair<u32, u32>> pairs[3];
+    for (u32 ch = 0; ch < 3; ++ch) {
+        u32 top = (1u << bits[ch]) - 1, want = (color >> (16 - 8 * ch)) & 0xFF;
+        auto widen = [&](u32 v) { return bits[ch] == 5 ? (v << 3) | (v >> 2) : (v << 2) | (v >> 4); };
+        for (u32 a = 0; a <= top; ++a)
+            for (u32 b = 0; b <= top; ++b)
+                if ((2 * widen(a) + widen(b) + 1) / 3 == want)
+                    pairs[ch].push_back({ a, b });
+    }
+    for (auto r : pairs[0])
+        for (auto g : pairs[1])
+            for (auto b : pairs[2]) {
+                u32 c0 = r.first << shift[0] | g.first << shift[1] | b.first << shift[2];
+                u32 c1 = r.second << shift[0] | g.second << shift[1] | b.second << shift[2];
+                if (c0 > c1) {
+                    half[0] = c0 | c1 << 16;
+                    half[1] = 0xAAAAAAAA;
+                    return true;
+                }
+            }
+    return false;
+}
+
+TEST(QtexRoundTrip, RandomLevelsReadBackAsTheyDecode) {
+    // Levels where one solid colour half of any end points and index is the
+    // most frequent, beside other solid halves and noise: the colour they
+    // show is mostly not one a 565 colour gives back.
+    std::mt19937 random(1234);
+    for (unsigned format = GR_FORMAT_DXT1; format <= GR_FORMAT_DXTN; ++format) {
+        if (format == GR_FORMAT_DXTA)
+            continue;
+        u32 colorAt = format == GR_FORMAT_DXT1 ? 0 : 2;
+        for (u32 round = 0; round < 24; ++round) {
+            SCOPED_TRACE(testing::Message() << "format " << format << ", round " << round);
+            Image image(format, { 32, 32 }, 1);
+            QtexFillNoise(image, random());
+            auto solidHalf = [&] { return std::pair<u32, u32>(random(), (random() & 3) * 0x55555555u); };
+            std::pair<u32, u32> best = solidHalf();
+            for (u32 b = 0; b < BlockCount(image.dims, 0); ++b) {
+                unsigned pick = random() % 3;
+                if (pick == 2)
+                    continue;
+                std::pair<u32, u32> half = pick == 0 ? best : solidHalf();
+                image.Block(0, b)[colorAt]     = half.first;
+                image.Block(0, b)[colorAt + 1] = half.second;
+            }
+            auto read = Read(Write(image));
+            ASSERT_TRUE(read);
+            ASSERT_EQ(QtexDecodeLevel(*read, 0), QtexDecodeLevel(image, 0));
+        }
+    }
+}
+
+TEST(QtexRoundTrip, LevelOfOneColourKeepsItsColour) {
+    // 0xFF71BD5D is a third of the way between two 565 colours, and the
+    // solid block of it the reader would build shows 0xFF70BD5D.
+    u32 half[2];
+    ASSERT_TRUE(QtexThirdHalf(0xFF71BD5D, half));
+    ASSERT_EQ(ImgQtexBlockColor(half), 0xFF71BD5Du);
+    for (unsigned format : { GR_FORMAT_DXT1, GR_FORMAT_DXT5 }) {
+        Image image(format, { 16, 16 }, 1);
+        u32   colorAt = format == GR_FORMAT_DXT1 ? 0 : 2;
+        for (u32 b = 0; b < BlockCount(image.dims, 0); ++b) {
+            image.Block(0, b)[0]           = 0;
+            image.Block(0, b)[1]           = 0;
+            image.Block(0, b)[colorAt]     = half[0];
+            image.Block(0, b)[colorAt + 1] = half[1];
+        }
+        auto read = Read(Write(image));
+        ASSERT_TRUE(read);
+        std::vector<u32> pixels = QtexDecodeLevel(*read, 0);
+        EXPECT_EQ(pixels, QtexDecodeLevel(image, 0)) << format;
+        EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x71BD5Du) << format;
+    }
+}
+
 //============================================================================
 // Block queries
 //============================================================================
