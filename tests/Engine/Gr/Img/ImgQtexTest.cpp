@@ -792,6 +792,87 @@ TEST(QtexExpand, SidesAboveTheLimitAreRefusedBeforeAllocating) {
     }
 }
 
+// The bit stream of the clear coder over `blocks` clear DXT1 blocks: runs of
+// 18 ("01", kind "1"), then the rest.
+std::vector<u32> QtexClearRuns (u32 blocks) {
+    std::vector<u32> words;
+    u32              used = 0;
+    auto put = [&](u32 value, u32 bits) {
+        for (u32 i = bits; i-- > 0;) {
+            if (used % 32 == 0)
+                words.push_back(0);
+            words.back() |= ((value >> i) & 1) << (31 - used % 32);
+            ++used;
+        }
+    };
+    for (; blocks >= 18; blocks -= 18)
+        put(0x3, 3);
+    if (blocks == 1)
+        put(0x3, 2);
+    else if (blocks)
+        put((17 - blocks) << 1 | 1, 7);
+    return words;
+}
+
+Bytes QtexClearFile (Coord2u dims, u32 streamWords) {
+    std::vector<u32> stream = QtexClearRuns(BlockCount(dims, 0));
+    stream.resize(streamWords ? streamWords : stream.size());
+    FileText file = FileText().Header("QTEX", "DXT1", dims.x, dims.y).U32(8 + 4 * (u32)stream.size());
+    file.U32(QTEX_CODE_CLEAR);
+    for (u32 w : stream)
+        file.U32(w);
+    return file.bytes;
+}
+
+TEST(QtexExpand, TinyFileDeclaringHugeSidesIsRefusedBeforeAllocating) {
+    // 276 bytes that declare 16,384 x 16,384: the reader would fill out the
+    // rest of level 0 with zeros, and the expansion would allocate about
+    // 1.4 GB for it. The first step, which allocates the image, refuses.
+    Bytes file = QtexClearFile({ 16384, 16384 }, 64);
+    ASSERT_EQ(file.size(), 276u);
+    CTestLogCapture log;
+    TArray<u8>      out;
+    void *          holder = nullptr;
+    ASSERT_EQ(ImgQtexExpand((u32)file.size(), file.data(), &out, &holder), 0);
+    EXPECT_EQ(holder, nullptr);
+    EXPECT_EQ(ImgQtexExpand((u32)file.size(), file.data(), &out, nullptr), 0);
+    EXPECT_EQ(out.Count(), 0u);
+    bool error = false;
+    for (const TestLogLine & line : log.Lines())
+        error |= line.first == LOG_ERROR && line.second.find(L"Texture file refused") != std::wstring::npos;
+    EXPECT_TRUE(error);
+}
+
+TEST(QtexExpand, FilesThatHoldTheirLevelAreBoundByTheBudget) {
+    // Really coded levels: 16,384 x 16,384 in 350 KB and 8,192 x 8,192 in
+    // 87 KB of runs, whose work images alone pass the budget, are refused at
+    // the first step; the densest file the writer makes of 512 x 512 expands.
+    for (Coord2u dims : { Coord2u{ 16384, 16384 }, Coord2u{ 8192, 8192 } }) {
+        Bytes file = QtexClearFile(dims, 0);
+        ASSERT_LT(file.size(), 400000u);
+        CTestLogCapture log;
+        TArray<u8>      out;
+        void *          holder = nullptr;
+        ASSERT_EQ(ImgQtexExpand((u32)file.size(), file.data(), &out, &holder), 0) << dims.x;
+        EXPECT_EQ(holder, nullptr);
+        EXPECT_EQ(log.Count(L"Texture file refused"), 1) << dims.x;
+    }
+
+    Image clear(GR_FORMAT_DXT1, { 512, 512 }, 1);
+    for (u32 b = 0; b < BlockCount(clear.dims, 0); ++b) {
+        clear.Block(0, b)[0] = 0xFFFFFFFE;
+        clear.Block(0, b)[1] = 0xFFFFFFFF;
+    }
+    Bytes dense = Write(clear);
+    EXPECT_EQ(dense, QtexClearFile(clear.dims, 0));
+    TArray<u8> out;
+    ASSERT_EQ(ImgQtexExpand((u32)dense.size(), dense.data(), &out, nullptr), 1);
+    auto read = Read(Bytes(out.Data(), out.Data() + out.Count()));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->levels, 10u);
+    EXPECT_EQ(read->Level(0), clear.Level(0));
+}
+
 TEST(QtexWriter, RefusesWhatTheFormatCannotHold) {
     Image image(GR_FORMAT_DXT1, { 4, 4 }, 1);
     struct Case {
