@@ -1,37 +1,53 @@
-// FntRaster: rasterising a page of 2,000 characters (glyph blits into bands, a colour ramp, the plain converter, the quads) against GDI's TextOut of the same text into a DIB.
-// Each run rebuilds the ramp (the cache is emptied first), as the first text
-// of a colour does. The reference draws the same 25 lines of 80 characters
-// with an anti-aliased monospaced font of the same cell height into a 32-bit
-// DIB section. The goal is to be faster than GDI.
+// FntRaster: a page of 2,000 characters drawn through the font module as the game draws text (measured, built into text models on the glyph pages, queued and sent to the back-end) against GDI's TextOut of the same text into a DIB.
+// Each line is measured and built into a model with GrFontBuildModel, which
+// decodes every glyph, merges it into the bands, converts the bands through
+// the colour ramp onto the shared glyph pages (texture sheets) and makes the
+// materials, geometry and model; the 25 models are drawn and sent to the
+// Direct3D 9 back-end, then closed, which gives their page rectangles back.
+// The ramp cache is emptied first, as for the first text of a colour. The
+// reference draws the same 25 lines of 80 characters with an anti-aliased
+// monospaced font of the same cell height into a 32-bit DIB section. The
+// goal is to be faster than GDI. The share of measuring and building the
+// models alone is printed beside it.
 #include "Bench.h"
 
-#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Prop.h"
 #include "Engine/Gr/FntGlyph.h"
 #include "Engine/Gr/FntRaster.h"
-#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrFont.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrRender.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Window/Win32/GrWindow.h"
 
 #include <string.h>
 #include <vector>
 
 static const unsigned kLines = 25, kColumns = 80;
 
-struct FntBenchGlyph {
-    const FntGlyph * glyph; // null for a space
-    u32              x;     // left column in the line's strip
-    u32              width;
-};
+static u64 s_fntWalkSum;
+
+// Without Direct3D 9 the records are walked as a back-end walks them.
+static DdiResult FntWalkRun (void *, const DdiCommand * command) {
+    s_fntWalkSum += command->type;
+    return DDI_OK;
+}
+
+static DdiResult FntWalkEntry (u32, u32 bytes, const void * records) {
+    return GrDdiWalk(bytes, records, FntWalkRun, nullptr);
+}
 
 int main () {
+    PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
+    PropContextSet(context);
     u32        first;
     const u8 * data;
     u32        bytes;
     Coord2u    cell;
     FntBuiltinRange(&first, &data, &bytes, &cell);
-    FntHash table;
-    if (!FntRangeIndex(&table, data, bytes, first, 127)) {
-        printf("FntRaster: the built-in range does not index\n");
-        return 1;
-    }
 
     // The text: printable codes in turn with a space every seventh place.
     std::vector<wchar_t> text[kLines];
@@ -40,79 +56,81 @@ int main () {
         for (unsigned c = 0; c < kColumns; ++c, ++code)
             text[line].push_back(code % 7 == 6 ? L' ' : (wchar_t)(33 + code % 94));
     }
-    // Placement: a monospaced layout, one cell per character.
-    std::vector<FntBenchGlyph> placed[kLines];
+    const Coord2u strip = { kColumns * cell.x, cell.y };
+    // The font spaces its glyphs a little wider than the cell: the page is
+    // as wide as the widest line, so that every character is drawn.
+    HGrFont font  = GrFontCreate();
+    float   widest = 0;
     for (unsigned line = 0; line < kLines; ++line) {
-        for (unsigned c = 0; c < kColumns; ++c) {
-            FntBenchGlyph g = { nullptr, c * cell.x, 0 };
-            if (const FntHashEntry * e = FntHashFind(table, text[line][c])) {
-                Coord2u dims;
-                FntGlyphSize(e->glyph, data, bytes, &dims);
-                g.glyph = &e->glyph;
-                g.width = dims.x;
-            }
-            placed[line].push_back(g);
-        }
+        u32   chars;
+        float width;
+        GrFontMeasureText(font, text[line].data(), kColumns, 1e9f, (float)cell.y, 0, &chars, &width);
+        widest = width > widest ? width : widest;
     }
+    const Coord2u page = { (u32)widest + 1, strip.y * kLines };
 
-    const Coord2u    strip  = { kColumns * cell.x, cell.y };
-    const float      height = (float)cell.y;
-    std::vector<u16> pages((size_t)FONT_MAX_CX * FONT_MAX_CY * 4);
-    u32              bandsDrawn = 0;
-    u64              checksum   = 0;
-    FntColorSetConverter(ImgFmtConvert);
-    const u8 alphaLevels[2] = { 0, 255 };
-    const u8 colorLevels[2] = { 255, 255 };
+    // The device the game draws on: Direct3D 9 in a hidden window of the
+    // page's size.
+    GrWindowSetHiddenForTest(true);
+    HGrDevice device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
+    bool      real   = device != nullptr;
+    if (!device) {
+        GrSetDispatchForTest(FntWalkEntry);
+        device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+    }
+    if (!device) {
+        printf("FntRaster: no device\n");
+        return 1;
+    }
+    GrDeviceSetDefault(device);
+    GrDeviceSetMode(device, GR_MODE_WINDOWED);
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, page.x);
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, page.y);
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_VSYNC, 0);
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_FRAME_CAP, 0);
+    if (!GrDeviceValidate(device)) {
+        printf("FntRaster: the device cannot be used\n");
+        return 1;
+    }
+    // Screen pixels, y upward as the text models have it.
+    for (GrTransform t = 0; t < GR_TRANSFORMS; ++t)
+        GrTransformSetIdentity(t);
+    GrTransformOrtho(GR_TRANSFORM_PROJECTION, GrRect{ 0.0f, 0.0f, (float)page.x, (float)page.y }, 1.0f);
 
-    double ours = BenchTime([&] {
+    HGrModel models[kLines];
+    u32      builtModels = 0;
+    u32      measured    = 0;
+    auto     draw        = [&](bool send) {
         FntColorAge(true);
-        const FntRamp *   ramp = FntColorGet(GR_FORMAT_ARGB4444, 0xFFFFFFFF, alphaLevels, colorLevels);
-        CFntBandSet       bands;
-        TArray<FntVertex> vertices;
-        TArray<u16>       indices;
-        TArray<u32>       pageTable;
-        bandsDrawn = 0;
+        const float height = (float)cell.y;
+        builtModels        = 0;
+        measured           = 0;
         for (unsigned line = 0; line < kLines; ++line) {
-            const Vec2     origin = { 0.0f, (float)(line * cell.y) };
-            const FntRectF clip   = { 0.0f, origin.y + height, (float)strip.x, origin.y };
-            bands.Init(height, origin, clip, strip);
-            u32     pageCount, fullLevels, lastLevels;
-            Coord2u fullSize, lastSize;
-            bands.Pages(&pageCount, &fullSize, &lastSize, &fullLevels, &lastLevels);
-            for (u32 band = 0; band < bands.BandCount(); ++band) {
-                Coord2u dims;
-                FntClip bandClip;
-                u32     page;
-                Coord2u pos;
-                bands.Clip(band, &dims, &bandClip, nullptr);
-                bands.Place(band, &page, &pos);
-                bands.Clear(dims);
-                u8 * buffer = bands.Levels()[0];
-                for (const FntBenchGlyph & g : placed[line]) {
-                    int left = (int)g.x, right = (int)(g.x + g.width);
-                    if (!g.glyph || right <= bandClip.x0 || left >= bandClip.x1)
-                        continue;
-                    // The glyph's column c lands on band column x + c - clip.x0.
-                    u32    from = left < bandClip.x0 ? (u32)(bandClip.x0 - left) : 0;
-                    u32    to   = right > bandClip.x1 ? (u32)(bandClip.x1 - left) : g.width;
-                    Rect2u rect = { from, 0, to > dims.x + from ? dims.x + from : to, dims.y };
-                    u8 *   dest = buffer + ((intptr_t)left + (intptr_t)from - bandClip.x0) - (intptr_t)from;
-                    FntGlyphBlit(*g.glyph, data, bytes, dest, dims.x, rect);
-                }
-                Coord2u    size     = page + 1 == pageCount ? lastSize : fullSize;
-                void *     dest[1]  = { pages.data() + (size_t)page * FONT_MAX_CX * FONT_MAX_CY };
-                const u8 * cover[1] = { buffer };
-                FontConvert(dest, pos, size.x, cover, dims, 1, 0, ramp, 2);
-                ++bandsDrawn;
-            }
-            FntGeoBuild(height, { origin.x, origin.y, 0 }, clip, strip, bands, bands.BandCount(), &vertices, &indices,
-                        &pageTable);
+            // The layout measures what fits the page's width first.
+            u32   chars;
+            float width;
+            GrFontMeasureText(font, text[line].data(), kColumns, (float)page.x, height, 0, &chars, &width);
+            measured += chars;
+            const Vec2  origin  = { 0.0f, (float)page.y - (float)((line + 1) * cell.y) };
+            const float clip[4] = { 0.0f, (float)page.y, (float)page.x, 0.0f };
+            if (HGrModel model = GrFontBuildModel(font, text[line].data(), chars, height, origin, clip, 0xFFFFFFFF, 0))
+                models[builtModels++] = model;
         }
-        checksum = 0;
-        for (size_t i = 0; i < pages.size(); i += 97)
-            checksum += pages[i];
-        BenchKeep(checksum);
-    });
+        if (send) {
+            GrModelArraySetCurrentTransforms(builtModels, models);
+            GrDeviceRenderModels(device, builtModels, models, 0);
+            GrDeviceFlush(device);
+        }
+        for (u32 m = 0; m < builtModels; ++m)
+            GrModelClose(models[m]);
+    };
+    draw(true);
+    GrDeviceEndFrame(device);
+    double ours = BenchTime([&] { draw(true); });
+    GrDeviceEndFrame(device);
+    // The share of measuring and building the models alone.
+    double built = BenchTime([&] { draw(false); });
+    u32 pages = GrFontPageCountForTest();
 
     // GDI: the same lines into a DIB section.
     HDC        dc                = CreateCompatibleDC(nullptr);
@@ -125,14 +143,15 @@ int main () {
     info.bmiHeader.biCompression = BI_RGB;
     void *  bits                 = nullptr;
     HBITMAP bitmap               = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HFONT font = CreateFontW(-(int)cell.y, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
-    if (!dc || !bitmap || !font) {
+    HFONT gdiFont = CreateFontW(-(int)cell.y, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, FIXED_PITCH | FF_MODERN,
+                                L"Courier New");
+    if (!dc || !bitmap || !gdiFont) {
         printf("FntRaster: GDI objects could not be made\n");
         return 1;
     }
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    HGDIOBJ oldFont   = SelectObject(dc, font);
+    HGDIOBJ oldFont   = SelectObject(dc, gdiFont);
     SetTextColor(dc, RGB(255, 255, 255));
     SetBkMode(dc, TRANSPARENT);
     double gdi = BenchTime([&] {
@@ -143,14 +162,23 @@ int main () {
     });
     SelectObject(dc, oldFont);
     SelectObject(dc, oldBitmap);
-    DeleteObject(font);
+    DeleteObject(gdiFont);
     DeleteObject(bitmap);
     DeleteDC(dc);
 
-    printf("%u lines of %u characters, cell %u x %u, %u bands per run, best of 5 runs\n", kLines, kColumns, cell.x,
-           cell.y, bandsDrawn);
-    BenchReport("rasterise 2,000 characters", ours, "GDI TextOut into a DIB", gdi, 1);
-    printf("rasterise %.3f ms, GDI %.3f ms, ratio %.2f; goal: faster than GDI: %s\n", ours * 1000.0, gdi * 1000.0,
-           gdi > 0 ? ours / gdi : 0.0, ours < gdi ? "met" : "MISSED");
+    printf("%u lines of %u characters (%u measured), cell %u x %u, %u text models on %u glyph pages, best of 5 runs\n",
+           kLines, kColumns, measured, cell.x, cell.y, builtModels, pages);
+    printf("back-end: %s\n", real ? "Direct3D 9 (Wine)" : "no Direct3D 9 here: records walked, nothing drawn");
+    BenchReport("draw 2,000 characters", ours, "GDI TextOut into a DIB", gdi, 1);
+    BenchReport("  of it measure and build models", built, "GDI TextOut into a DIB", gdi, 1);
+    printf("font module %.3f ms, GDI %.3f ms, ratio %.2f; goal: faster than GDI: %s\n", ours * 1000.0, gdi * 1000.0,
+           gdi > 0 ? ours / gdi : 0.0, !real ? "not measured (no Direct3D 9)" : ours < gdi ? "met" : "MISSED");
+    BenchKeep(s_fntWalkSum);
+
+    HandleClose(font);
+    HandleClose(device);
+    GrSetDispatchForTest(nullptr);
+    PropContextSet(nullptr);
+    PropContextDestroy(context);
     return 0;
 }

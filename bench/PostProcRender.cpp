@@ -1,4 +1,7 @@
-// PostProcRender: a frame through post-processing (bloom and grade at 1280 x 720) against direct drawing of the same scene in the same run.
+// PostProcRender: a frame through post-processing (bloom and grade at 1280 x 720) rendered on the Direct3D 9 back-end against direct drawing of the same scene on it in the same run.
+// Both frames are presented. The argument "walk" sends the records to a
+// back-end that only walks them instead, which leaves out what drawing
+// costs: its ratio says nothing of the goal (within 1.5).
 #include "Bench.h"
 
 #include "Base/Rtl/Array.h"
@@ -98,17 +101,16 @@ void FreeScene (Scene & scene) {
         HandleClose(texture);
 }
 
-// The device: records walked by default; with the argument "dx9" the
-// Direct3D 9 back-end, once its draw batches reach the device.
-HGrDevice OpenDevice (bool dx9, bool * real) {
+// The device: the Direct3D 9 back-end in a hidden window; with the
+// argument "walk" a back-end that only walks the records.
+HGrDevice OpenDevice (bool walk, bool * real) {
     *real = false;
-    if (dx9) {
+    if (!walk) {
         GrWindowSetHiddenForTest(true);
         HGrDevice device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
-        if (device) {
+        if (device)
             *real = true;
-            return device;
-        }
+        return device;
     }
     GrSetDispatchForTest(WalkEntry);
     return GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
@@ -120,9 +122,10 @@ int main (int argc, char ** argv) {
     PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
     PropContextSet(context);
     bool      real   = false;
-    HGrDevice device = OpenDevice(argc > 1 && !strcmp(argv[1], "dx9"), &real);
+    bool      walk   = argc > 1 && !strcmp(argv[1], "walk");
+    HGrDevice device = OpenDevice(walk, &real);
     if (!device) {
-        printf("PostProcRender: no device\n");
+        printf("PostProcRender: no %s device; goal not measured\n", walk ? "walking" : "Direct3D 9");
         return 1;
     }
     GrDeviceSetDefault(device);
@@ -138,7 +141,7 @@ int main (int argc, char ** argv) {
         GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_VIDEO_MEMORY, 256u << 20);
     }
     if (!GrDeviceValidate(device)) {
-        printf("PostProcRender: the device cannot be used\n");
+        printf("PostProcRender: the device cannot be used; goal not measured\n");
         return 1;
     }
 
@@ -175,11 +178,18 @@ int main (int argc, char ** argv) {
     if (real)
         printf("back-end: Direct3D 9 (Wine), frames presented\n");
     else
-        printf("back-end: records walked, nothing drawn (Direct3D 9 draw batches are not on the device yet)\n");
+        printf("back-end: records walked, nothing drawn\n");
     printf("scene: %u models x %u submodels; effects possible 0x%X, active 0x%X\n", MODELS, SUBMODELS,
            values.possibleMask, values.activeMask);
     BenchReport("post-processed frame 1280 x 720", full, "direct drawing, same scene", plain, frames);
-    printf("goal: ratio within 1.5\n");
+    double    ratio = plain > 0 ? full / plain : 0.0;
+    const u32 both  = POST_EFFECT_BLOOM | POST_EFFECT_GRADE;
+    printf("post-processed %.3f ms, direct %.3f ms a frame, ratio %.2f; goal: within 1.5x of direct drawing: %s\n",
+           full * 1000.0 / frames, plain * 1000.0 / frames, ratio,
+           !real                     ? "not measured (nothing drawn)"
+           : (values.activeMask & both) != both ? "not measured (bloom and grade not both active)"
+           : ratio <= 1.5            ? "met"
+                                     : "MISSED");
     BenchKeep(s_walkSum);
 
     PostProcReset();

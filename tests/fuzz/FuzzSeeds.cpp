@@ -766,6 +766,27 @@ static void QtexSeeds () {
     QtexSeed("dxta", GR_FORMAT_DXTA, { 8, 8 }, 4, QTEX_MAGIC);
     QtexSeed("dxtn", GR_FORMAT_DXTN, { 8, 4 }, 2, QTEX_MAGIC);
     QtexSeed("terrain", GR_FORMAT_DXT3, { 256, 256 }, 2, QTTX_MAGIC);
+
+    // 276 bytes that declare 16,384 x 16,384 DXT1: one level record of 64
+    // words of clear runs of 18 ("01", kind "1"), far fewer than the level's
+    // blocks. The expansion must refuse it before sizing anything by it.
+    std::string huge("QTEX" "DXT1", 8);
+    auto put32 = [&](u32 v) {
+        for (unsigned i = 0; i < 4; ++i)
+            huge += (char)(v >> (8 * i));
+    };
+    huge += std::string("\x00\x40\x00\x40", 4);
+    put32(8 + 64 * 4);
+    put32(QTEX_CODE_CLEAR);
+    u32 word = 0;
+    for (unsigned bit = 0; bit < 64 * 32; ++bit) {
+        word = word << 1 | (bit % 3 != 0);
+        if (bit % 32 == 31) {
+            put32(word);
+            word = 0;
+        }
+    }
+    WriteSeed("ImgQtexFuzz", "declares-16384", huge.data(), huge.size());
 }
 
 // A glyph range seed: first code, codes less one, then the glyphs.

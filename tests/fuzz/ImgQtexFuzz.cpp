@@ -25,13 +25,24 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     FUZZ_CHECK(format >= GR_FORMAT_DXT1 && format <= GR_FORMAT_DXTN);
     FUZZ_CHECK(dims.x && dims.y && dims.x < 65536 && dims.y < 65536);
     FUZZ_CHECK(levels >= 1 && levels <= ImgCalcLevelCount(dims));
-    if (dims.x > QTEX_FUZZ_READ_DIM || dims.y > QTEX_FUZZ_READ_DIM)
+    u32 magic;
+    memcpy(&magic, file.data, 4);
+    if (dims.x > QTEX_FUZZ_READ_DIM || dims.y > QTEX_FUZZ_READ_DIM) {
+        // No coded level gives more than 48 blocks a byte (and a terrain
+        // level 960 border blocks besides): a file that far short of its
+        // level 0 is refused by the expansion's first step, which is the one
+        // that would allocate by the dims.
+        u64 blocks = (u64)((dims.x + 3) / 4) * ((dims.y + 3) / 4);
+        if (magic == QTEX_MAGIC && blocks > 48 * (u64)file.bytes + 960) {
+            TArray<u8> expanded;
+            void *     holder = nullptr;
+            FUZZ_CHECK(ImgQtexExpand(file.bytes, file.data, &expanded, &holder) == 0 && !holder);
+        }
         return 0;
+    }
 
     void ** image = ImgMemAllocFormat(format, dims, levels, nullptr);
     ImgQtexReadLevels(file.data, file.bytes, format, dims, levels, image, nullptr);
-    u32 magic;
-    memcpy(&magic, file.data, 4);
     TArray<u8> again;
     FUZZ_CHECK(ImgQtexWrite(image, format, dims, levels, magic, &again));
     unsigned againFormat;

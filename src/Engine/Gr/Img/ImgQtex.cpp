@@ -667,14 +667,21 @@ static bool ImgQtexEncodeColor (QtexBitWriter * writer, QtexLevel * level, bool 
     u32 best = FindBestColor(colors, colors + level->blockCount, count);
     MemFree(colors);
 
+    // The reader rebuilds every coded block from the stored 24 bits, and not
+    // every colour a block shows survives that: an interpolated one may come
+    // back a step off. Blocks are coded only when the rebuilt half shows the
+    // best colour exactly; otherwise none is, and they keep their own halves.
+    u32 stored = ImgQtexColorToStore(best, dxt1, ImgDxtSolidColorBlock) & 0xFFFFFF;
+    u32 rebuilt[2];
+    ImgDxtSolidColorBlock(rebuilt, 0xFF000000 | stored, dxt1);
+    bool exact = ImgQtexBlockColor(rebuilt) == best;
     // A colour of alpha 0 is never collected, so no block may match it: with
     // nothing collected the best colour 0 would otherwise turn transparent
     // blocks into opaque ones.
-    auto kindOf = [level, best](u32 b) -> u32 {
+    auto kindOf = [level, best, exact](u32 b) -> u32 {
         const u32 * half = ColorHalf(level, b);
-        return (best >> 24) && IsSolidIndices(half[1]) && ImgQtexBlockColor(half) == best;
+        return exact && (best >> 24) && IsSolidIndices(half[1]) && ImgQtexBlockColor(half) == best;
     };
-    u32 stored = ImgQtexColorToStore(best, dxt1, ImgDxtSolidColorBlock) & 0xFFFFFF;
     return EncodeRuns(writer, level->colorMask, level->blockCount, 24, stored, false, kindOf, level->colorMask,
                       nullptr);
 }
@@ -786,12 +793,10 @@ bool ImgQtexProbe (const void * bytes, u32 byteCount, unsigned * format, Coord2u
             LogPrint(LOG_ERROR, "Texture file refused: level %u claims %u bytes", n, recordBytes);
             return false;
         }
-        // The writer never sets a flag its format cannot use; the borders
-        // only exist in a 256 x 256 level 0.
-        Coord2u levelDims = { LevelDim(fileDims.x, n), LevelDim(fileDims.y, n) };
-        u32     allowed   = info.coders;
-        if (n || !IsTerrainLevel(fileFormat, levelDims))
-            allowed &= ~QTEX_CODE_BORDERS;
+        // The writer never sets a coder flag its format cannot use. The
+        // border flag is taken on any level: the reader applies it by the
+        // level's size and format and passes over it elsewhere.
+        u32 allowed = info.coders | QTEX_CODE_BORDERS;
         if (flags & ~allowed) {
             LogPrint(LOG_ERROR, "Texture file refused: level %u has coder flags 0x%x", n, flags);
             return false;
@@ -997,6 +1002,52 @@ static void ExpandFree (QtexExpandState * state) {
     MemFree(state);
 }
 
+// The blocks a level record of dataBytes after its header can really give:
+// a coder's run passes at most 18 blocks in no fewer than 3 bits (2 for the
+// run, 1 for its kind), and a block outside the runs takes 8 bytes or more
+// of explicit data. A terrain level's border blocks are not stored at all.
+static u64 HeldBlocks (u32 dataBytes, u32 flags, unsigned format, Coord2u levelDims) {
+    u64 held = 8 * (u64)dataBytes * RUN_MAX / 3;
+    if ((flags & QTEX_CODE_BORDERS) && IsTerrainLevel(format, levelDims)) {
+        const u32 side  = QTEX_TERRAIN_DIM / 4;
+        const u32 inner = side - 2 * (u32)__builtin_popcount(TERRAIN_BORDERS);
+        held += side * side - inner * inner;
+    }
+    return held;
+}
+
+// Whether the expansion may size its images by the file's dims: a file too
+// short for the level 0 it declares is damaged or made to claim memory (the
+// reader would fill it out with zeros), and past QTEX_EXPAND_BUDGET even a
+// real one is refused.
+static bool ExpandFits (const void * bytes, unsigned format, Coord2u dims, u32 levels) {
+    const u8 * file        = (const u8 *)bytes;
+    u32        recordBytes = ImgLoad32(file + QTEX_HEADER_BYTES);
+    u32        flags       = ImgLoad32(file + QTEX_HEADER_BYTES + 4);
+    u64        blocks      = (u64)((dims.x + 3) / 4) * ((dims.y + 3) / 4);
+    if (blocks > HeldBlocks(recordBytes - QTEX_LEVEL_BYTES, flags, format, dims)) {
+        LogPrint(LOG_ERROR, "Texture file refused: %u x %u cannot be held in a level of %u bytes", dims.x, dims.y,
+                 recordBytes);
+        return false;
+    }
+    // The block of every level, the file written from it, the padding of a
+    // short level 0 while reading and, when levels are made, the ARGB 8888
+    // work image of every level.
+    u32 total = ImgCalcLevelCount(dims);
+    u64 chain = 0, work = 0;
+    for (u32 n = 0; n < total; ++n) {
+        chain += ImgCalcFormatLevelSize(format, dims, n);
+        work += ImgCalcFormatLevelSize(GR_FORMAT_ARGB8888, dims, n);
+    }
+    u64 need = 2 * chain + ImgCalcFormatLevelSize(format, dims, 0) + (levels < total ? work : 0);
+    if (need > QTEX_EXPAND_BUDGET) {
+        LogPrint(LOG_ERROR, "Texture file refused: expanding %u x %u takes %u MB, above %u MB", dims.x, dims.y,
+                 (u32)(need >> 20), (u32)(QTEX_EXPAND_BUDGET >> 20));
+        return false;
+    }
+    return true;
+}
+
 // Decodes the file the same way the image loader would for these bytes: the
 // texture format is the only one that starts with this magic.
 static bool ExpandDecode (QtexExpandState * state, u32 byteCount, const void * bytes) {
@@ -1009,6 +1060,8 @@ static bool ExpandDecode (QtexExpandState * state, u32 byteCount, const void * b
         LogPrint(LOG_ERROR, "Texture file refused: dims %u x %u", dims.x, dims.y);
         return false;
     }
+    if (!ExpandFits(bytes, format, dims, levels))
+        return false;
     state->block = ImgMemAllocFormat(format, dims, 0, nullptr);
     ImgQtexReadLevels(bytes, byteCount, format, dims, levels, state->block, nullptr);
     state->format         = format;

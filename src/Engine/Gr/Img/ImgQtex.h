@@ -30,6 +30,9 @@ enum {
     // allocations of gigabytes.
     QTEX_MAX_DIM       = 16384,
 };
+// What the download expansion of one file may allocate: a 4,096 x 4,096
+// texture made from its level 0 alone takes about 150 MB.
+constexpr u64 QTEX_EXPAND_BUDGET = 256ull << 20;
 
 // Block columns and rows (mod 32) that a terrain level does not store.
 #define TERRAIN_BORDERS 0xC0000003u

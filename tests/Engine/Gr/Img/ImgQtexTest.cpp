@@ -381,6 +381,67 @@ TEST(QtexTerrain, OtherFormatsAndSizesKeepEveryBlock) {
     }
 }
 
+// The level records of a file, header included, one string of bytes each.
+std::vector<Bytes> QtexRecords (const Bytes & file) {
+    std::vector<Bytes> records;
+    for (size_t offset = 12; offset + 8 <= file.size(); offset += Word(file, offset))
+        records.emplace_back(file.begin() + offset, file.begin() + offset + Word(file, offset));
+    return records;
+}
+
+void QtexFillNoise (Image & image, u32 seed) {
+    std::mt19937 random(seed);
+    for (u32 n = 0; n < image.levels; ++n)
+        for (u32 b = 0; b < BlockCount(image.dims, n); ++b)
+            for (u32 w = 0; w < BlockWordsOf(image.format); ++w)
+                image.Block(n, b)[w] = random() | (w == 2 ? 0x10000 : 0);
+}
+
+TEST(QtexTerrain, BorderFlagIsTakenOnAnyLevelAndAppliedBySize) {
+    // A 256 x 256 DXT3 level written with its borders, and the same level
+    // as read from that file: the reference for wherever such a record lies.
+    Image inner(GR_FORMAT_DXT3, { 256, 256 }, 1);
+    QtexFillNoise(inner, 41);
+    Bytes terrain = Write(inner, QTTX_MAGIC);
+    auto  rebuilt = Read(terrain);
+    ASSERT_TRUE(rebuilt);
+    Bytes bordered = QtexRecords(terrain).at(0);
+    ASSERT_EQ(Word(bordered, 4), (u32)QTEX_CODE_BORDERS);
+
+    // Level 1 of a 512 x 512 file, in both magics: its borders are rebuilt.
+    Image top(GR_FORMAT_DXT3, { 512, 512 }, 1);
+    QtexFillNoise(top, 43);
+    Bytes level0 = QtexRecords(Write(top)).at(0);
+    for (const char * magic : { "QTTX", "QTEX" }) {
+        FileText file = FileText().Header(magic, "DXT3", 512, 512);
+        file.bytes.insert(file.bytes.end(), level0.begin(), level0.end());
+        file.bytes.insert(file.bytes.end(), bordered.begin(), bordered.end());
+        auto read = Read(file.bytes);
+        ASSERT_TRUE(read) << magic;
+        ASSERT_EQ(read->levels, 2u);
+        EXPECT_EQ(read->Level(0), top.Level(0)) << magic;
+        EXPECT_EQ(read->Level(1), rebuilt->Level(0)) << magic;
+    }
+
+    // Where the level is not a 256 x 256 DXT2 or DXT3 one the flag is passed
+    // over: every block is read from the record as written.
+    struct Case {
+        unsigned format;
+        Coord2u  dims;
+    } cases[] = { { GR_FORMAT_DXT3, { 128, 128 } }, { GR_FORMAT_DXT5, { 256, 256 } }, { GR_FORMAT_DXT1, { 256, 256 } },
+                  { GR_FORMAT_DXT2, { 256, 128 } } };
+    for (const Case & c : cases) {
+        Image image(c.format, c.dims, 1);
+        QtexFillNoise(image, c.format + c.dims.y);
+        Bytes file = Write(image, QTTX_MAGIC);
+        ASSERT_EQ(Word(file, 16), 0u) << c.format;
+        file[16] = QTEX_CODE_BORDERS;
+        auto read = Read(file);
+        ASSERT_TRUE(read) << c.format << " " << c.dims.y;
+        EXPECT_EQ(read->Level(0), image.Level(0)) << c.format << " " << c.dims.y;
+    }
+}
+
 //============================================================================
 // Round trips of the eight formats
 //============================================================================
@@ -455,6 +516,103 @@ TEST(QtexRoundTrip, RandomImagesOfTheEightFormatsComeBackExactly) {
                     EXPECT_EQ(read->Level(n), image.Level(n)) << "level " << n;
             }
         }
+    }
+}
+
+// Every pixel of every block of a level as the format decodes it. A
+// transparent DXT1 texel is black on the device whatever its end points say
+// (the clear blocks are all stored as one block), so it is taken as 0.
+std::vector<u32> QtexDecodeLevel (const Image & image, u32 level) {
+    u32 alphaEnc, colorMode;
+    ImgDxtGetCoding(image.format, &alphaEnc, &colorMode);
+    std::vector<u32> pixels;
+    u32              words = BlockWordsOf(image.format);
+    for (u32 b = 0; b < BlockCount(image.dims, level); ++b) {
+        u32 block[16];
+        ImgDxtDecodeBlock(block, (const u32 *)image.bits[level] + b * words, alphaEnc, colorMode);
+        for (u32 p : block)
+            pixels.push_back(image.format == GR_FORMAT_DXT1 && !(p >> 24) ? 0 : p);
+    }
+    return pixels;
+}
+
+// A colour half whose sixteen pixels show the colour as the first third
+// between two 565 end points (c0 > c1), found channel by channel.
+bool QtexThirdHalf (u32 color, u32 half[2]) {
+    const u32 bits[3] = { 5, 6, 5 }, shift[3] = { 11, 5, 0 };
+    std::vector<std::pair<u32, u32>> pairs[3];
+    for (u32 ch = 0; ch < 3; ++ch) {
+        u32 top = (1u << bits[ch]) - 1, want = (color >> (16 - 8 * ch)) & 0xFF;
+        auto widen = [&](u32 v) { return bits[ch] == 5 ? (v << 3) | (v >> 2) : (v << 2) | (v >> 4); };
+        for (u32 a = 0; a <= top; ++a)
+            for (u32 b = 0; b <= top; ++b)
+                if ((2 * widen(a) + widen(b) + 1) / 3 == want)
+                    pairs[ch].push_back({ a, b });
+    }
+    for (auto r : pairs[0])
+        for (auto g : pairs[1])
+            for (auto b : pairs[2]) {
+                u32 c0 = r.first << shift[0] | g.first << shift[1] | b.first << shift[2];
+                u32 c1 = r.second << shift[0] | g.second << shift[1] | b.second << shift[2];
+                if (c0 > c1) {
+                    half[0] = c0 | c1 << 16;
+                    half[1] = 0xAAAAAAAA;
+                    return true;
+                }
+            }
+    return false;
+}
+
+TEST(QtexRoundTrip, RandomLevelsReadBackAsTheyDecode) {
+    // Levels where one solid colour half of any end points and index is the
+    // most frequent, beside other solid halves and noise: the colour they
+    // show is mostly not one a 565 colour gives back.
+    std::mt19937 random(1234);
+    for (unsigned format = GR_FORMAT_DXT1; format <= GR_FORMAT_DXTN; ++format) {
+        if (format == GR_FORMAT_DXTA)
+            continue;
+        u32 colorAt = format == GR_FORMAT_DXT1 ? 0 : 2;
+        for (u32 round = 0; round < 24; ++round) {
+            SCOPED_TRACE(testing::Message() << "format " << format << ", round " << round);
+            Image image(format, { 32, 32 }, 1);
+            QtexFillNoise(image, random());
+            auto solidHalf = [&] { return std::pair<u32, u32>(random(), (random() & 3) * 0x55555555u); };
+            std::pair<u32, u32> best = solidHalf();
+            for (u32 b = 0; b < BlockCount(image.dims, 0); ++b) {
+                unsigned pick = random() % 3;
+                if (pick == 2)
+                    continue;
+                std::pair<u32, u32> half = pick == 0 ? best : solidHalf();
+                image.Block(0, b)[colorAt]     = half.first;
+                image.Block(0, b)[colorAt + 1] = half.second;
+            }
+            auto read = Read(Write(image));
+            ASSERT_TRUE(read);
+            ASSERT_EQ(QtexDecodeLevel(*read, 0), QtexDecodeLevel(image, 0));
+        }
+    }
+}
+
+TEST(QtexRoundTrip, LevelOfOneColourKeepsItsColour) {
+    // 0xFF71BD5D is a third of the way between two 565 colours, and the
+    // solid block of it the reader would build shows 0xFF70BD5D.
+    u32 half[2];
+    ASSERT_TRUE(QtexThirdHalf(0xFF71BD5D, half));
+    ASSERT_EQ(ImgQtexBlockColor(half), 0xFF71BD5Du);
+    for (unsigned format : { GR_FORMAT_DXT1, GR_FORMAT_DXT5 }) {
+        Image image(format, { 16, 16 }, 1);
+        u32   colorAt = format == GR_FORMAT_DXT1 ? 0 : 2;
+        for (u32 b = 0; b < BlockCount(image.dims, 0); ++b) {
+            image.Block(0, b)[0]           = 0;
+            image.Block(0, b)[1]           = 0;
+            image.Block(0, b)[colorAt]     = half[0];
+            image.Block(0, b)[colorAt + 1] = half[1];
+        }
+        auto read = Read(Write(image));
+        ASSERT_TRUE(read);
+        std::vector<u32> pixels = QtexDecodeLevel(*read, 0);
+        EXPECT_EQ(pixels, QtexDecodeLevel(image, 0)) << format;
+        EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x71BD5Du) << format;
     }
 }
 
@@ -588,10 +746,6 @@ std::vector<QtexDamage> QtexDamagedFiles () {
     add("8-bit alpha on DXT3", FileText().Header("QTEX", "DXT3", 4, 4).U32(12).U32(QTEX_CODE_ALPHA8).U32(0));
     add("colour on DXTA", FileText().Header("QTEX", "DXTA", 4, 4).U32(12).U32(QTEX_CODE_COLOR).U32(0));
     add("alpha on DXTN", FileText().Header("QTEX", "DXTN", 4, 4).U32(12).U32(QTEX_CODE_ALPHA8).U32(0));
-    add("borders on a small DXT3", FileText().Header("QTTX", "DXT3", 128, 128).U32(12).U32(QTEX_CODE_BORDERS).U32(0));
-    add("borders on DXT5", FileText().Header("QTTX", "DXT5", 256, 256).U32(12).U32(QTEX_CODE_BORDERS).U32(0));
-    add("borders on level 1",
-        FileText().Header("QTTX", "DXT3", 512, 512).U32(12).U32(0).U32(0).U32(12).U32(QTEX_CODE_BORDERS).U32(0));
     add("zero width", FileText().Header("QTEX", "DXT1", 0, 4).U32(12).U32(0).U32(0));
     add("zero dims", FileText().Header("QTEX", "DXT1", 0, 0).U32(12).U32(0).U32(0));
     add("header only", FileText().Header("QTTX", "DXT3", 4, 4).Fill(7, 0));
@@ -636,6 +790,87 @@ TEST(QtexExpand, SidesAboveTheLimitAreRefusedBeforeAllocating) {
         EXPECT_EQ(out.Count(), 0u);
         EXPECT_EQ(log.Count(L"Texture file refused"), 1);
     }
+}
+
+// The bit stream of the clear coder over `blocks` clear DXT1 blocks: runs of
+// 18 ("01", kind "1"), then the rest.
+std::vector<u32> QtexClearRuns (u32 blocks) {
+    std::vector<u32> words;
+    u32              used = 0;
+    auto put = [&](u32 value, u32 bits) {
+        for (u32 i = bits; i-- > 0;) {
+            if (used % 32 == 0)
+                words.push_back(0);
+            words.back() |= ((value >> i) & 1) << (31 - used % 32);
+            ++used;
+        }
+    };
+    for (; blocks >= 18; blocks -= 18)
+        put(0x3, 3);
+    if (blocks == 1)
+        put(0x3, 2);
+    else if (blocks)
+        put((17 - blocks) << 1 | 1, 7);
+    return words;
+}
+
+Bytes QtexClearFile (Coord2u dims, u32 streamWords) {
+    std::vector<u32> stream = QtexClearRuns(BlockCount(dims, 0));
+    stream.resize(streamWords ? streamWords : stream.size());
+    FileText file = FileText().Header("QTEX", "DXT1", dims.x, dims.y).U32(8 + 4 * (u32)stream.size());
+    file.U32(QTEX_CODE_CLEAR);
+    for (u32 w : stream)
+        file.U32(w);
+    return file.bytes;
+}
+
+TEST(QtexExpand, TinyFileDeclaringHugeSidesIsRefusedBeforeAllocating) {
+    // 276 bytes that declare 16,384 x 16,384: the reader would fill out the
+    // rest of level 0 with zeros, and the expansion would allocate about
+    // 1.4 GB for it. The first step, which allocates the image, refuses.
+    Bytes file = QtexClearFile({ 16384, 16384 }, 64);
+    ASSERT_EQ(file.size(), 276u);
+    CTestLogCapture log;
+    TArray<u8>      out;
+    void *          holder = nullptr;
+    ASSERT_EQ(ImgQtexExpand((u32)file.size(), file.data(), &out, &holder), 0);
+    EXPECT_EQ(holder, nullptr);
+    EXPECT_EQ(ImgQtexExpand((u32)file.size(), file.data(), &out, nullptr), 0);
+    EXPECT_EQ(out.Count(), 0u);
+    bool error = false;
+    for (const TestLogLine & line : log.Lines())
+        error |= line.first == LOG_ERROR && line.second.find(L"Texture file refused") != std::wstring::npos;
+    EXPECT_TRUE(error);
+}
+
+TEST(QtexExpand, FilesThatHoldTheirLevelAreBoundByTheBudget) {
+    // Really coded levels: 16,384 x 16,384 in 350 KB and 8,192 x 8,192 in
+    // 87 KB of runs, whose work images alone pass the budget, are refused at
+    // the first step; the densest file the writer makes of 512 x 512 expands.
+    for (Coord2u dims : { Coord2u{ 16384, 16384 }, Coord2u{ 8192, 8192 } }) {
+        Bytes file = QtexClearFile(dims, 0);
+        ASSERT_LT(file.size(), 400000u);
+        CTestLogCapture log;
+        TArray<u8>      out;
+        void *          holder = nullptr;
+        ASSERT_EQ(ImgQtexExpand((u32)file.size(), file.data(), &out, &holder), 0) << dims.x;
+        EXPECT_EQ(holder, nullptr);
+        EXPECT_EQ(log.Count(L"Texture file refused"), 1) << dims.x;
+    }
+
+    Image clear(GR_FORMAT_DXT1, { 512, 512 }, 1);
+    for (u32 b = 0; b < BlockCount(clear.dims, 0); ++b) {
+        clear.Block(0, b)[0] = 0xFFFFFFFE;
+        clear.Block(0, b)[1] = 0xFFFFFFFF;
+    }
+    Bytes dense = Write(clear);
+    EXPECT_EQ(dense, QtexClearFile(clear.dims, 0));
+    TArray<u8> out;
+    ASSERT_EQ(ImgQtexExpand((u32)dense.size(), dense.data(), &out, nullptr), 1);
+    auto read = Read(Bytes(out.Data(), out.Data() + out.Count()));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->levels, 10u);
+    EXPECT_EQ(read->Level(0), clear.Level(0));
 }
 
 TEST(QtexWriter, RefusesWhatTheFormatCannotHold) {
