@@ -16,6 +16,8 @@ Works in the current folder. Cases:
     Refusals           run files that would hold the run up for good and a
                        read-only folder are refused with a clear line.
     BuildsOnlyTheGame  the build step of `make run` builds no test program.
+    BackToBack         the peers of `make run` listen again at once after a
+                       run whose connections they closed first.
 
 The runs take the tests' warm Wine prefix and the loopback block 127.0.79,
 and start an X display of their own (DISPLAY unset): the headless path.
@@ -27,6 +29,8 @@ import select
 import shlex
 import shutil
 import signal
+import socket
+import struct
 import subprocess
 import sys
 import time
@@ -322,7 +326,84 @@ def case_builds_only_the_game(root, build):
         fail("the build step of make run builds test programs", "\n".join(tests[:20]))
 
 
+def case_back_to_back(root, build):
+    """make run again at once: the peers on their fixed addresses must listen
+    again while the last run's connections they closed first linger."""
+    data = os.path.abspath("data")
+    subprocess.run([sys.executable, os.path.join(root, "scripts", "make-run-data.py"), "write", root, data],
+                   check=True, stdout=subprocess.DEVNULL)
+    peers = os.path.join(root, "tests", "peers")
+
+    def start(arguments):
+        process = subprocess.Popen([sys.executable, os.path.join(peers, arguments[0])] + arguments[1:],
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        return process, process.stdout.readline().decode("utf-8", "replace")
+
+    def stop(process):
+        process.terminate()
+        process.wait()
+        process.stdout.close()
+
+    def until_closed(client):
+        while client.recv(4096):
+            pass
+        client.close()
+
+    def file_closes_first(address, first):
+        client = socket.create_connection((address, 6112))
+        client.sendall(bytes(21))
+        _, _, length = struct.unpack("<BBH", client.recv(4, socket.MSG_WAITALL))
+        client.recv(length - 4, socket.MSG_WAITALL)
+        # A request whose body is not whole words: the server drops the client.
+        client.sendall(struct.pack("<BBH", 0, 3, 9) + bytes(5))
+        until_closed(client)
+
+    def portal_closes_first(address, first):
+        client = socket.create_connection((address, 6601))
+        client.sendall(b"NONSENSE\r\n\r\n")
+        until_closed(client)
+
+    def auth_closes_first(address, first):
+        client = socket.create_connection((address, 6112))
+        control = socket.create_connection((address, int(first.split()[3])))
+        answers = control.makefile("r")
+        # Closed by the peer once it holds the connection.
+        while True:
+            control.sendall(b"CLOSE\n")
+            answers.readline()
+            ready, _, _ = select.select([client], [], [], 0.2)
+            if ready and not client.recv(4096):
+                break
+        client.close()
+        answers.close()
+        control.close()
+
+    cases = [
+        ("file", ["file_peer.py", "--data", data, "--addresses", NET + ".21", "--port", "6112"], NET + ".21",
+         file_closes_first),
+        ("portal", ["portal_peer.py", "--listen", NET + ".22"], NET + ".22", portal_closes_first),
+        ("auth", ["auth_peer.py", "--listen", NET + ".23:6112"], NET + ".23", auth_closes_first),
+    ]
+
+    def one(name, arguments, address, closes_first):
+        process, first = start(arguments)
+        if not first.startswith("PORT"):
+            stop(process)
+            fail("%s: the peer did not start" % name, first)
+        try:
+            closes_first(address, first)
+        finally:
+            stop(process)
+        process, again = start(arguments)
+        stop(process)
+        if not again.startswith("PORT"):
+            fail("%s: the peer does not listen again after a run" % name, again)
+
+    each_case(cases, one)
+
+
 CASES = {
+    "BackToBack": case_back_to_back,
     "CtrlC": case_ctrl_c,
     "StandIn": case_stand_in,
     "Refusals": case_refusals,
