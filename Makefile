@@ -24,8 +24,10 @@ layers:
 test: layers build fuzz-test
 	@$(SCRIPTS)/with-wine.sh $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# ARGS passes options to the game: make run ARGS="-log".
-run: build
+# ARGS passes options to the game: make run ARGS="-log". The run builds only
+# what it uses: Vd.exe and the libraries that ship beside it.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target Vd
 	@$(SCRIPTS)/run-game.sh $(BUILD) $(ARGS)
 
 bench: configure

@@ -4,11 +4,13 @@ xvfb_pid=""
 
 # xvfb_start <file that receives the display number> <name for messages>:
 # starts Xvfb when DISPLAY is unset and exports DISPLAY. Xvfb picks a free
-# display itself, so two runs on one machine never collide.
+# display itself, so two runs on one machine never collide. It runs in a
+# session of its own: the terminal's Ctrl-C would end it under the programs
+# that draw on it, which are to close first.
 xvfb_start() {
     [ -z "${DISPLAY:-}" ] || return 0
     rm -f "$1"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$1" >/dev/null 2>&1 &
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$1" >/dev/null 2>&1 &
     xvfb_pid=$!
     i=0
     while [ ! -s "$1" ]; do

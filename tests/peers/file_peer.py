@@ -415,6 +415,10 @@ def bind_fixed(addresses, port):
     listeners = []
     for address in addresses:
         sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        # Fixed addresses are make run's: connections of its last run that
+        # the servers closed first linger for a minute, and must not keep the
+        # next run from listening (a live listener still refuses the bind).
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         try:
             sock.bind((address, port))
         except OSError as error:

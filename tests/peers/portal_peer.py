@@ -149,7 +149,10 @@ class Gate:
         for address in candidates:
             try:
                 server = http.server.ThreadingHTTPServer((address, PORT), Handler, bind_and_activate=False)
-                server.allow_reuse_address = False
+                # A free address is refused while anything lingers on it; a
+                # fixed one is make run's, whose last run's connections the
+                # gate closed first must not keep the next run out.
+                server.allow_reuse_address = bool(fixed)
                 server.daemon_threads = True
                 server.server_bind()
                 server.server_activate()

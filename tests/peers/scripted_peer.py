@@ -320,6 +320,11 @@ class ScriptedPeer:
                 raise SystemExit("scripted_peer: --listen takes a loopback address:port")
             port = int(port_text)
         clients = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        if options.listen:
+            # make run's fixed port: connections of its last run that the
+            # peer closed first linger for a minute and must not keep the
+            # next run from listening (a live listener still refuses it).
+            clients.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         try:
             clients.bind((address, port))
         except OSError as error:

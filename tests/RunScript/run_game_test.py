@@ -1,0 +1,428 @@
+#!/usr/bin/env python3
+"""run_game_test.py: tests of `make run` and its script, scripts/run-game.sh.
+
+    run_game_test.py CASE SOURCE_ROOT BUILD_DIR
+
+Works in the current folder. Cases:
+    CtrlC              `make run`'s recipe in a real pseudo-terminal; once
+                       the game has started, Ctrl-C is typed. The game must
+                       go through its shutdown and make end with its code 0.
+    StandIn            the game's other ends, played by the tests' stand-in
+                       game (VdTestGameStandIn.exe, run as Vd.exe): a box
+                       waiting, a non-zero code, Wine's and the sound
+                       library's noise, a password among the options, a game
+                       that ignores the close, one that ends without its
+                       shutdown, and the display lost under it.
+    Refusals           run files that would hold the run up for good and a
+                       read-only folder are refused with a clear line.
+    BuildsOnlyTheGame  the build step of `make run` builds no test program.
+    BackToBack         the peers of `make run` listen again at once after a
+                       run whose connections they closed first.
+
+The runs take the tests' warm Wine prefix and the loopback block 127.0.79,
+and start an X display of their own (DISPLAY unset): the headless path.
+Standard library only.
+"""
+import os
+import pty
+import select
+import shlex
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import time
+
+NET = "127.0.79"
+
+
+class Failed(Exception):
+    pass
+
+
+def fail(message, output=""):
+    if output:
+        message += "\n---- output ----\n%s\n----------------" % output
+    raise Failed(message)
+
+
+def each_case(cases, body):
+    """Runs body on every case of the table; a failed case does not keep the
+    others from running. Raises with every failure."""
+    failures = []
+    for case in cases:
+        try:
+            body(*case)
+        except Failed as failure:
+            failures.append(str(failure))
+    if failures:
+        raise Failed("\n".join(failures))
+
+
+def run_env(build, **settings):
+    env = dict(os.environ)
+    for name in ("DISPLAY", "VD_RUN_FOLDER", "VD_RUN_UNTIL_START", "VD_RUN_FRESH", "VD_RUN_GROUP"):
+        env.pop(name, None)
+    env.update({"VD_RUN_NET": NET, "VD_RUN_PREFIX": os.path.join(build, "wineprefix"), "VD_HOST_TABLE": ""})
+    env.update(settings)
+    return env
+
+
+class TerminalRun:
+    """A command in a pseudo-terminal of its own, as a user's shell would start it."""
+
+    def __init__(self, argv, env):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            try:
+                os.execvpe(argv[0], argv, env)
+            finally:
+                os._exit(127)
+        self.output = b""
+        self.ended = False
+
+    def text(self):
+        return self.output.decode("utf-8", "replace")
+
+    def _read(self, wait):
+        ready, _, _ = select.select([self.fd], [], [], wait)
+        if not ready:
+            return
+        try:
+            data = os.read(self.fd, 65536)
+        except OSError:
+            data = b""
+        if data:
+            self.output += data
+        else:
+            self.ended = True
+
+    def read_until(self, condition, bound=None):
+        """Reads until condition() holds (True), or the terminal ends or the
+        bound in seconds passes (False). The bound only ends a wait that has
+        already failed: what is awaited comes within a second or two."""
+        end = time.monotonic() + bound if bound else None
+        while not condition():
+            if self.ended or (end and time.monotonic() > end):
+                return False
+            self._read(0.5)
+        return True
+
+    def type(self, data):
+        os.write(self.fd, data)
+
+    def finish(self):
+        while not self.ended:
+            self._read(0.5)
+        _, status = os.waitpid(self.pid, 0)
+        os.close(self.fd)
+        code = os.waitstatus_to_exitcode(status)
+        return 128 - code if code < 0 else code
+
+
+def file_text(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+    except OSError:
+        return ""
+
+
+def log_has(path, text):
+    return lambda: text in file_text(path)
+
+
+def fresh_folder(path):
+    if os.path.lexists(path):
+        for top, dirs, _ in os.walk(path):
+            for d in dirs:
+                os.chmod(os.path.join(top, d), 0o755)
+        os.chmod(path, 0o755)
+        shutil.rmtree(path)
+    os.makedirs(path)
+    return path
+
+
+def case_ctrl_c(root, build):
+    folder = fresh_folder(os.path.abspath("run"))
+    log = os.path.join(folder, "Vd.log")
+    # make's recipe as the Makefile has it; a make in the terminal's
+    # foreground group beside the script, as a user's make run.
+    makefile = os.path.abspath("run.mk")
+    script = os.path.join(root, "scripts", "run-game.sh")
+    with open(makefile, "w") as f:
+        f.write(".PHONY: run\nrun:\n\t@sh %s %s\n" % (shlex.quote(script).replace("$", "$$"), shlex.quote(build).replace("$", "$$")))
+    run = TerminalRun(["make", "-s", "-f", makefile, "run"],
+                      run_env(build, VD_RUN_FOLDER=folder, VD_RUN_FRESH="1"))
+    if not run.read_until(log_has(log, "Main: game started")):
+        code = run.finish()
+        fail("the game did not start (exit code %d)" % code, run.text() + "\n" + file_text(log))
+    run.type(b"\x03")
+    code = run.finish()
+    out = run.text()
+    text = file_text(log)
+    for line in ("Main: quit", "Main: shut down"):
+        if line not in text:
+            fail("after Ctrl-C the log lacks %r: the game did not shut down" % line, out + "\n" + text)
+    if code != 0:
+        fail("make run ended with %d after the game's normal shutdown, not the game's 0" % code, out + "\n" + text)
+    if "the game ended with exit code 0" not in out:
+        fail("the script did not report the game's end", out)
+
+
+STAND_IN_CASES = [
+    # name, options, the test ends the display (else types Ctrl-C), exit
+    # code (None: any but 0), terminal lines expected, terminal texts never.
+    ("box", ["-box", "-exit=4"], False, 4,
+     ["the game shows a box on the headless display", "  Stand-in Trouble",
+      "  The stand-in cannot go on without you."], []),
+    ("noise", ["-noise", "-password=S1ekrit", "/PassWord:S2ekrit", "-password", "S3ekrit", "-log-password=S4ekrit"],
+     False, 0,
+     ["Stand-in: a line of the game's own", " -password=*** /PassWord=*** -password *** -log-password=***"],
+     ["ALSA lib", "X connection to", "S1ekrit", "S2ekrit", "S3ekrit", "S4ekrit"]),
+    ("noclose", ["-noclose"], False, None, ["make run: the game was ended by force"], []),
+    ("noshutdown", ["-noshutdown"], False, None, ["make run: the game did not shut down normally"], []),
+    ("display", [], True, None, ["make run: the game lost its display and did not shut down"], []),
+]
+
+
+def children_named(parent, name):
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        comm = stat[stat.index("(") + 1:stat.rindex(")")]
+        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        if ppid == parent and comm == name:
+            found.append(int(entry))
+    return found
+
+
+def case_stand_in(root, build):
+    stand_in = os.path.join(build, "tests", "VdTestGameStandIn.exe")
+    script = os.path.join(root, "scripts", "run-game.sh")
+    def one(name, options, end_display, expected, shown, hidden):
+        # The folder is the run's build: the script runs its Vd.exe there.
+        folder = fresh_folder(os.path.abspath(name))
+        shutil.copy(stand_in, os.path.join(folder, "Vd.exe"))
+        log = os.path.join(folder, "Vd.log")
+        run = TerminalRun(["sh", script, folder] + options, run_env(build))
+        ready = run.read_until(log_has(log, "Main: game started"))
+        if ready and name == "box":
+            # Told while the box waits, not only once the game has ended.
+            if not run.read_until(lambda: "The stand-in cannot go on without you." in run.text(), 120):
+                run.type(b"\x03")
+                run.finish()
+                fail("box: the waiting box was not told on the terminal", run.text())
+        if not ready:
+            code = run.finish()
+            fail("%s: the stand-in did not start (exit code %d)" % (name, code), run.text())
+        if end_display:
+            displays = children_named(run.pid, "Xvfb")
+            if len(displays) != 1:
+                run.type(b"\x03")
+                run.finish()
+                fail("%s: the run's own X display was not found" % name, run.text())
+            os.kill(displays[0], signal.SIGTERM)
+        else:
+            run.type(b"\x03")
+        code = run.finish()
+        out = run.text().replace("\r\n", "\n")
+        if expected is None and code == 0:
+            fail("%s: the run exited 0, though the game did not shut down normally" % name, out)
+        if expected is not None and code != expected:
+            fail("%s: the run exited %d, not the game's %d" % (name, code, expected), out)
+        for line in shown:
+            if line not in out:
+                fail("%s: the terminal lacks %r" % (name, line), out)
+        for text in hidden:
+            if text in out:
+                fail("%s: the terminal shows %r" % (name, text), out)
+        if name == "noise":
+            kept = file_text(os.path.join(folder, ".run-wine.log"))
+            if "ALSA lib pcm.c" not in kept or "X connection to :99" not in kept:
+                fail("noise: Wine's lines are not kept in .run-wine.log", kept)
+
+    each_case(STAND_IN_CASES, one)
+
+
+def run_refused(root, build, folder, prefix_command=()):
+    script = os.path.join(root, "scripts", "run-game.sh")
+    command = list(prefix_command) + ["sh", script, build]
+    # Its own session, so that a run that blocks can be ended whole; the
+    # bound only ends a test that has already failed.
+    process = subprocess.Popen(command, env=run_env(build, VD_RUN_FOLDER=folder), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
+    try:
+        out, _ = process.communicate(timeout=300)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        out, _ = process.communicate()
+        return None, out.decode("utf-8", "replace")
+    return process.returncode, out.decode("utf-8", "replace")
+
+
+def case_refusals(root, build):
+    def fifo(folder):
+        os.mkfifo(os.path.join(folder, "Vd.dat"))
+
+    def zero(folder):
+        os.symlink("/dev/zero", os.path.join(folder, "Vd.dat"))
+
+    def log_fifo(folder):
+        os.mkfifo(os.path.join(folder, "Vd.log"))
+
+    def read_only(folder):
+        os.chmod(folder, 0o555)
+
+    cases = [
+        ("fifo", fifo, "Vd.dat is a FIFO, not a regular file; move it away"),
+        ("zero", zero, "Vd.dat is a link to a device, not a regular file; move it away"),
+        ("logfifo", log_fifo, "Vd.log is a FIFO, not a regular file; move it away"),
+        ("readonly", read_only, "is read-only"),
+    ]
+    def one(name, make, line):
+        folder = fresh_folder(os.path.abspath(name))
+        make(folder)
+        prefix = ()
+        if name == "readonly" and os.geteuid() == 0:
+            # Root writes in any folder; in a user namespace of its own it
+            # keeps its user id but not the power over the folder's mode.
+            prefix = ("unshare", "--user")
+        code, out = run_refused(root, build, folder, prefix)
+        os.chmod(folder, 0o755)
+        if code is None:
+            fail("%s: the run blocked" % name, out)
+        if code == 0:
+            fail("%s: the run was not refused" % name, out)
+        if line not in out:
+            fail("%s: the refusal does not say %r" % (name, line), out)
+        if "cannot create" in out or "Permission denied" in out:
+            fail("%s: a raw shell error reached the user" % name, out)
+
+    each_case(cases, one)
+
+
+def case_builds_only_the_game(root, build):
+    dry = subprocess.run(["make", "-n", "-s", "-C", root, "run", "BUILD=" + build], stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, check=False)
+    builds = [line for line in dry.stdout.decode().splitlines() if line.startswith("cmake --build")]
+    if len(builds) != 1:
+        fail("make run has not one build step", dry.stdout.decode())
+    inputs = subprocess.run(shlex.split(builds[0]) + ["--", "-t", "inputs"], stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, check=False)
+    listed = inputs.stdout.decode().splitlines()
+    if not any(line.endswith(os.path.join("src", "Game", "Main", "MainEntry.cpp")) for line in listed):
+        fail("the build step of make run does not build the game", "\n".join(listed[:50]))
+    tests = [line for line in listed if "Tests.dir" in line or "gtest-all" in line]
+    if tests:
+        fail("the build step of make run builds test programs", "\n".join(tests[:20]))
+
+
+def case_back_to_back(root, build):
+    """make run again at once: the peers on their fixed addresses must listen
+    again while the last run's connections they closed first linger."""
+    data = os.path.abspath("data")
+    subprocess.run([sys.executable, os.path.join(root, "scripts", "make-run-data.py"), "write", root, data],
+                   check=True, stdout=subprocess.DEVNULL)
+    peers = os.path.join(root, "tests", "peers")
+
+    def start(arguments):
+        process = subprocess.Popen([sys.executable, os.path.join(peers, arguments[0])] + arguments[1:],
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        return process, process.stdout.readline().decode("utf-8", "replace")
+
+    def stop(process):
+        process.terminate()
+        process.wait()
+        process.stdout.close()
+
+    def until_closed(client):
+        while client.recv(4096):
+            pass
+        client.close()
+
+    def file_closes_first(address, first):
+        client = socket.create_connection((address, 6112))
+        client.sendall(bytes(21))
+        _, _, length = struct.unpack("<BBH", client.recv(4, socket.MSG_WAITALL))
+        client.recv(length - 4, socket.MSG_WAITALL)
+        # A request whose body is not whole words: the server drops the client.
+        client.sendall(struct.pack("<BBH", 0, 3, 9) + bytes(5))
+        until_closed(client)
+
+    def portal_closes_first(address, first):
+        client = socket.create_connection((address, 6601))
+        client.sendall(b"NONSENSE\r\n\r\n")
+        until_closed(client)
+
+    def auth_closes_first(address, first):
+        client = socket.create_connection((address, 6112))
+        control = socket.create_connection((address, int(first.split()[3])))
+        answers = control.makefile("r")
+        # Closed by the peer once it holds the connection.
+        while True:
+            control.sendall(b"CLOSE\n")
+            answers.readline()
+            ready, _, _ = select.select([client], [], [], 0.2)
+            if ready and not client.recv(4096):
+                break
+        client.close()
+        answers.close()
+        control.close()
+
+    cases = [
+        ("file", ["file_peer.py", "--data", data, "--addresses", NET + ".21", "--port", "6112"], NET + ".21",
+         file_closes_first),
+        ("portal", ["portal_peer.py", "--listen", NET + ".22"], NET + ".22", portal_closes_first),
+        ("auth", ["auth_peer.py", "--listen", NET + ".23:6112"], NET + ".23", auth_closes_first),
+    ]
+
+    def one(name, arguments, address, closes_first):
+        process, first = start(arguments)
+        if not first.startswith("PORT"):
+            stop(process)
+            fail("%s: the peer did not start" % name, first)
+        try:
+            closes_first(address, first)
+        finally:
+            stop(process)
+        process, again = start(arguments)
+        stop(process)
+        if not again.startswith("PORT"):
+            fail("%s: the peer does not listen again after a run" % name, again)
+
+    each_case(cases, one)
+
+
+CASES = {
+    "BackToBack": case_back_to_back,
+    "CtrlC": case_ctrl_c,
+    "StandIn": case_stand_in,
+    "Refusals": case_refusals,
+    "BuildsOnlyTheGame": case_builds_only_the_game,
+}
+
+
+def main(args):
+    if len(args) != 3 or args[0] not in CASES:
+        sys.stderr.write("usage: run_game_test.py %s SOURCE_ROOT BUILD_DIR\n" % "|".join(CASES))
+        return 2
+    try:
+        CASES[args[0]](os.path.abspath(args[1]), os.path.abspath(args[2]))
+    except Failed as failure:
+        sys.stderr.write("FAIL: %s\n" % failure)
+        return 1
+    print("PASS: %s" % args[0])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
