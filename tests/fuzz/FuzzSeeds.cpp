@@ -2,6 +2,7 @@
 #include "../Engine/Gr/GrMatFileWriter.h"
 #include "../Game/Net/Cli/GcFilterList.h"
 #include "ArcFuzzDisk.h"
+#include "FuzzSeeds.h"
 #include "FuzzUtil.h"
 #include "seam/MemFile.h"
 
@@ -40,7 +41,7 @@
 
 static std::string s_root;
 
-static void WriteSeed (const char * target, const char * name, const void * data, size_t bytes) {
+void WriteSeed (const char * target, const char * name, const void * data, size_t bytes) {
     std::string dir = s_root + "/" + target;
     mkdir(dir.c_str(), 0755);
     std::string path = dir + "/" + name;
@@ -188,6 +189,8 @@ static void RiffSeed (const char * name, unsigned flags, unsigned type, const ch
     RiffSave(riff, &file);
     HandleClose(riff);
     WriteSeed("RiffFuzz", name, file.Data(), file.Count());
+    // The same file as a download the archive writer sorts.
+    WriteSeed("DnBloatKindFuzz", name, file.Data() + 1, file.Count() - 1);
 }
 
 static void RiffSeeds () {
@@ -756,6 +759,7 @@ static void QtexSeed (const char * name, unsigned format, Coord2u dims, u32 leve
     TArray<u8> file;
     ImgQtexWrite(image, format, dims, levels, magic, &file);
     WriteSeed("ImgQtexFuzz", name, file.Data(), file.Count());
+    WriteSeed("DnBloatKindFuzz", name, file.Data(), file.Count());
     MemFree(image);
 }
 
@@ -950,6 +954,15 @@ static void MatFileSeeds () {
     const char * names[] = {"header", "stages", "shaders", "whole"};
     for (int i = 0; i < 4; ++i)
         WriteSeed("GrMatFileFuzz", names[i], seeds[i].data(), seeds[i].size());
+    // The files with a shader chunk, under a few of the loader's options.
+    const u8 options[] = { 0x01, 0x16, 0x2B, 0xC3 };
+    for (int i = 2; i < 4; ++i) {
+        for (u8 option : options) {
+            std::string seed = std::string(1, (char)option) + seeds[i];
+            std::string name = std::string(names[i]) + "-" + std::to_string(option);
+            WriteSeed("Dx9ShaderChunkFuzz", name.c_str(), seed.data(), seed.size());
+        }
+    }
 }
 
 // Translator seeds: generated vertex shaders with their constant maps, and
@@ -1029,5 +1042,6 @@ int main (int argc, char ** argv) {
     BmpPcxPsdSeeds();
     MatFileSeeds();
     GlslSeeds();
+    MoreSeeds();
     return 0;
 }

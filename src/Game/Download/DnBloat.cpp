@@ -16,6 +16,20 @@ void DnBloatSetExpanderForTest (DnBloatExpanderForTest expander) {
     s_expanderForTest = expander;
 }
 
+const char * DnBloatGetForbiddenKind (unsigned bytes, const void * data, unsigned * type) {
+    *type = RiffIsValid(data, bytes);
+    switch (*type) {
+        case 1:
+            return "Server map";
+        case 4:
+        case 6:
+        case 7:
+            return "Invalid riff type";
+        default:
+            return nullptr;
+    }
+}
+
 unsigned DnBloatGetKind (unsigned bytes, const void * data) {
     switch (RiffIsValid(data, bytes)) {
         case RIFF_TYPE_INVALID:

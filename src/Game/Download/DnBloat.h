@@ -21,6 +21,11 @@ enum {
     DN_BLOAT_HEAVY       = 0x2,  // may be held back during play
 };
 
+// A download no client may store: a server-side map (chunk file of type 1)
+// or a chunk file of a type no download may carry (4, 6, 7). What it is
+// ("Server map", "Invalid riff type") with its type in *type, or null.
+const char * DnBloatGetForbiddenKind (unsigned bytes, const void * data, unsigned * type);
+// Only for a file DnBloatGetForbiddenKind lets through.
 unsigned DnBloatGetKind (unsigned bytes, const void * data);
 unsigned DnBloatGetKindFlags (unsigned bytes, const void * data);
 

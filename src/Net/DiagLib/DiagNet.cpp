@@ -1,5 +1,6 @@
 // DiagNet: the diagnostic tool's look-ups and its web and connection tests over the executive's sockets.
 #include "Net/DiagLib/DiagInt.h"
+#include "Net/DiagLib/DiagScan.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Str.h"
@@ -79,26 +80,14 @@ struct DiagAnswer {
     TArray<char>     response;
 };
 
-static const char * Find (const char * begin, const char * end, const char * text) {
-    size_t length = strlen(text);
-    for (const char * p = begin; (size_t)(end - p) >= length; ++p) {
-        if (!memcmp(p, text, length))
-            return p;
-    }
-    return nullptr;
-}
-
 static void WriteAnswer (DiagAnswer * answer) {
-    const char * begin = answer->response.Data();
-    const char * end   = begin + answer->response.Count();
-    const char * body  = begin ? Find(begin, end, "<body>") : nullptr;
-    const char * close = body ? Find(body + 6, end, "</body>") : nullptr;
-    if (!close) {
+    unsigned     bodyBytes = 0;
+    const char * body      = DiagAnswerBody(answer->response.Data(), answer->response.Count(), &bodyBytes);
+    if (!body) {
         DiagTextPrintf(answer->log, "Invalid http response\n");
         return;
     }
-    body += 6;
-    DiagTextPrintf(answer->log, "%.*s\n\n", (int)(close - body), body);
+    DiagTextPrintf(answer->log, "%.*s\n\n", (int)bodyBytes, body);
 }
 
 static bool AnswerNotify (NtSocket * sock, unsigned code, void * record, void ** ownerValue) {

@@ -564,20 +564,10 @@ static bool Decompress (FcWork * rec, EWorkOutcome * outcome) {
 // A server-side map, or a chunk file of a type no download may carry, ends
 // the program; its copy goes first, or every later start would end the same way.
 static void EndOnForbiddenKind (FcWork * rec) {
-    unsigned type = RiffIsValid(rec->data, rec->outputBytes);
-    const char * what;
-    switch (type) {
-        case 1:
-            what = "Server map";
-            break;
-        case 4:
-        case 6:
-        case 7:
-            what = "Invalid riff type";
-            break;
-        default:
-            return;
-    }
+    unsigned     type;
+    const char * what = DnBloatGetForbiddenKind(rec->outputBytes, rec->data, &type);
+    if (!what)
+        return;
     ExeFileArchive * archive = Primary();
     CloseSaved(rec);
     CloseDelta(rec);

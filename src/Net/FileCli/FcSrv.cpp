@@ -91,15 +91,6 @@ struct FcNotice {
 };
 enum { FC_NOTICE_SERVER_INFO, FC_NOTICE_CANCEL_ACK };
 
-struct FcIncoming {
-    bool   active;
-    u32    fileId;
-    u32    outputBytes;
-    u32    compressedBytes;
-    u32    checksum;
-    u32    have;
-    u8 *   data;
-};
 
 static OsCritSect          s_lock;
 static bool                s_lockReady;
@@ -117,7 +108,7 @@ static u32                 s_lookupsPending;
 static unsigned            s_dnsState[arrsize(s_dns2dc)];
 static unsigned            s_attempts;
 static unsigned            s_dcSockets[FC_DATA_CENTRES];
-static FcIncoming          s_file;
+static FcWireFile          s_file;
 static u32                 s_totalBytes;
 static ExeTimer *          s_timer;
 static TArray<FcNotice>    s_notices;
@@ -248,9 +239,7 @@ static FcServer * FindByIp (const ExeAddr * addr) {
 }
 
 static void DiscardIncoming () {
-    if (s_file.data)
-        MemFree(s_file.data);
-    s_file = {};
+    FcWireFileDiscard(&s_file);
 }
 
 static void DropServer (FcServer * srv) {
@@ -448,14 +437,12 @@ static void NewSequence (void * param) {
 
 static bool OnFileData (FcServer * srv, const u8 * msg, unsigned length) {
     unsigned bytes = length - FC_WIRE_HEADER_BYTES;
-    if (!s_file.active || bytes > s_file.compressedBytes - s_file.have)
+    if (!FcWireFileData(&s_file, msg, length))
         return false;
-    MemCopy(s_file.data + s_file.have, msg + FC_WIRE_HEADER_BYTES, bytes);
-    s_file.have += bytes;
     srv->unacked += bytes;
     s_totalBytes += bytes;
     if (s_file.have == s_file.compressedBytes) {
-        FcIncoming file = s_file;
+        FcWireFile file = s_file;
         s_file          = {};
         Unlock();
         bool taken = s_sinkForTest ? s_sinkForTest->fileReceived(file.fileId, file.checksum, file.outputBytes,
@@ -504,27 +491,16 @@ static bool OnMessage (void * param, unsigned type, const u8 * msg, unsigned len
         case FC_MSG_FILE_HEADER: {
             if (!current)
                 return false;
-            u32 outputBytes     = FcWireGet32(msg + 8);
-            u32 compressedBytes = FcWireGet32(msg + 12);
-            if (!outputBytes || outputBytes > FC_WIRE_FILE_MAX || !compressedBytes ||
-                compressedBytes > FC_WIRE_FILE_MAX) {
-                LogPrint(LOG_ERROR, "File server sent file %#x with sizes %u/%u", FcWireGet32(msg + 4), outputBytes,
-                         compressedBytes);
-                return false;
+            u32 fileId = s_file.fileId;
+            switch (FcWireFileHeader(&s_file, msg)) {
+                case FC_WIRE_FILE_BAD_SIZES:
+                    LogPrint(LOG_ERROR, "File server sent file %#x with sizes %u/%u", FcWireGet32(msg + 4),
+                             FcWireGet32(msg + 8), FcWireGet32(msg + 12));
+                    return false;
+                case FC_WIRE_FILE_INSIDE:
+                    LogPrint(LOG_ERROR, "File server started file %#x inside file %#x", FcWireGet32(msg + 4), fileId);
+                    return false;
             }
-            if (s_file.active) {
-                LogPrint(LOG_ERROR, "File server started file %#x inside file %#x", FcWireGet32(msg + 4),
-                         s_file.fileId);
-                DiscardIncoming();
-                return false;
-            }
-            s_file.active          = true;
-            s_file.fileId          = FcWireGet32(msg + 4);
-            s_file.outputBytes     = outputBytes;
-            s_file.compressedBytes = compressedBytes;
-            s_file.checksum        = FcWireGet32(msg + 16);
-            s_file.have            = 0;
-            s_file.data            = (u8 *)MemAlloc(compressedBytes, 0, __FILE__, __LINE__);
             return true;
         }
 

@@ -1,6 +1,8 @@
 // FcSrvWire: the file servers' byte stream: message framing, sequence bytes and the client's messages.
 #include "Net/FileCli/FcSrvWire.h"
 
+#include "Base/Rtl/Mem.h"
+
 #include <string.h>
 
 unsigned FcWireMinLength (unsigned type) {
@@ -123,4 +125,38 @@ unsigned FcWireWindow (u8 out[12], u8 seq, u32 window) {
     FcWirePut32(out + 4, 4);
     FcWirePut32(out + 8, window);
     return 12;
+}
+
+unsigned FcWireFileHeader (FcWireFile * file, const u8 * msg) {
+    u32 outputBytes     = FcWireGet32(msg + 8);
+    u32 compressedBytes = FcWireGet32(msg + 12);
+    if (!outputBytes || outputBytes > FC_WIRE_FILE_MAX || !compressedBytes || compressedBytes > FC_WIRE_FILE_MAX)
+        return FC_WIRE_FILE_BAD_SIZES;
+    if (file->active) {
+        FcWireFileDiscard(file);
+        return FC_WIRE_FILE_INSIDE;
+    }
+    file->active          = true;
+    file->fileId          = FcWireGet32(msg + 4);
+    file->outputBytes     = outputBytes;
+    file->compressedBytes = compressedBytes;
+    file->checksum        = FcWireGet32(msg + 16);
+    file->have            = 0;
+    file->data            = (u8 *)MemAlloc(compressedBytes, 0, __FILE__, __LINE__);
+    return FC_WIRE_FILE_TAKEN;
+}
+
+bool FcWireFileData (FcWireFile * file, const u8 * msg, unsigned length) {
+    unsigned bytes = length - FC_WIRE_HEADER_BYTES;
+    if (!file->active || bytes > file->compressedBytes - file->have)
+        return false;
+    memcpy(file->data + file->have, msg + FC_WIRE_HEADER_BYTES, bytes);
+    file->have += bytes;
+    return true;
+}
+
+void FcWireFileDiscard (FcWireFile * file) {
+    if (file->data)
+        MemFree(file->data);
+    *file = {};
 }

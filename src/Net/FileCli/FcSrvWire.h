@@ -1,4 +1,4 @@
-// FcSrvWire: the file servers' byte stream: message framing, sequence bytes and the client's messages.
+// FcSrvWire: the file servers' byte stream: message framing, sequence bytes, the file being received and the client's messages.
 // Free of the platform, so that the parser of what servers send is also built natively for fuzzing.
 #pragma once
 
@@ -75,6 +75,30 @@ struct FcWireSink {
 // does not take, a message under its minimum, or the sink's refusal.
 bool     FcWireParse (FcWireReader * reader, const u8 * data, unsigned bytes, const FcWireSink * sink,
                       unsigned * consumed);
+
+// The file the current server is sending: its header message, then data
+// messages until its compressed size has arrived.
+struct FcWireFile {
+    bool   active;
+    u32    fileId;
+    u32    outputBytes;
+    u32    compressedBytes;
+    u32    checksum;
+    u32    have;
+    u8 *   data;     // compressedBytes, MemAlloc'd; the owner's once the file is whole
+};
+enum {
+    FC_WIRE_FILE_TAKEN     = 0,
+    FC_WIRE_FILE_BAD_SIZES = 1,   // a size of 0 or past FC_WIRE_FILE_MAX: nothing allocated
+    FC_WIRE_FILE_INSIDE    = 2,   // a header while a file is in progress: that file is discarded
+};
+// A whole file-header message: FC_WIRE_FILE_TAKEN starts the file.
+unsigned FcWireFileHeader (FcWireFile * file, const u8 * msg);
+// A whole file-data message: its bytes appended; false when no file is in
+// progress or they are more than the file lacks.
+bool     FcWireFileData (FcWireFile * file, const u8 * msg, unsigned length);
+// Frees what a file in progress holds and forgets it.
+void     FcWireFileDiscard (FcWireFile * file);
 
 // Writers of the client's messages into out; each returns the bytes written.
 unsigned FcWireOpening (u8 out[FC_WIRE_OPENING_BYTES], unsigned programId);

@@ -203,9 +203,11 @@ enum {
 #define MSGCONN_SEND_BYTES     1460
 #define MSG_KEY_PARAM_BYTES    136
 
-// Told of the key reply (code 0; its result becomes the receive's) and of a
-// refusal (the server's code; the connection fails whatever it returns).
-typedef bool (*MsgConnCallback)(void * userContext, u32 code);
+// Told of the key reply (refused false, code 0; its result becomes the
+// receive's) and of a refusal (refused true, the server's code, which may be
+// 0: the flag, never the code, tells a refusal; the connection fails whatever
+// the callback returns).
+typedef bool (*MsgConnCallback)(void * userContext, bool refused, u32 code);
 
 // Null when the channel (channelId, tag 0) is not registered. seedBytes is 0
 // (a fresh seed is drawn) or 20. Sends the key-exchange packet before it

@@ -1,4 +1,4 @@
-// MsgConn: message connections: the key exchange, control packets, the cipher on both directions, flushing and flush queues.
+// MsgConn: message connections: the key exchange, the cipher on both directions, receiving, flushing and flush queues.
 #include "Net/Msg/MsgConnInt.h"
 #include "Net/Msg/MsgSettings.h"
 
@@ -11,16 +11,6 @@
 
 #include <math.h>
 #include <string.h>
-
-// Control packets, before the enciphered mode; lengths count the whole packet.
-enum {
-    CTRL_PUBLIC_VALUE = 0,  // client to server: X
-    CTRL_KEY_REPLY    = 1,  // server to client: 20 bytes XORed into the key area
-    CTRL_REFUSAL      = 2,  // server to client: u32 code
-};
-#define CTRL_KEY_REPLY_BYTES   22
-#define CTRL_REFUSAL_MIN_BYTES 6
-#define CTRL_MAX_PUBLIC_BYTES  64
 
 // What a received chunk or flushed buffer counts for in the byte rates:
 // the TCP/IP headers of one segment besides its payload.
@@ -74,7 +64,7 @@ void MsgKeyExchange (const void * params, const u8 seed[MSGCONN_SEED_BYTES], u8 
 
     unsigned bytes;
     const void * data = BigNumGetBytes(pub, &bytes);
-    ASSERT(bytes <= CTRL_MAX_PUBLIC_BYTES);
+    ASSERT(bytes <= MSGCONN_CTRL_MAX_PUBLIC_BYTES);
     memcpy(publicValue, data, bytes);
     *publicBytes = bytes;
 
@@ -113,7 +103,7 @@ MsgConn * MsgConnCreate (NtSocket * sock, u32 channelId, MsgConnCallback callbac
         RandomPoolGetBytes(MSGCONN_SEED_BYTES, conn->key);
     }
 
-    u8 packet[2 + CTRL_MAX_PUBLIC_BYTES];
+    u8 packet[2 + MSGCONN_CTRL_MAX_PUBLIC_BYTES];
     unsigned publicBytes;
     u8 secret[MSGCONN_SEED_BYTES];
     MsgKeyExchange(params, conn->key, packet + 2, &publicBytes, secret);
@@ -121,7 +111,7 @@ MsgConn * MsgConnCreate (NtSocket * sock, u32 channelId, MsgConnCallback callbac
     memset(secret, 0, sizeof(secret));
 
     if (sock) {
-        packet[0] = CTRL_PUBLIC_VALUE;
+        packet[0] = MSGCONN_CTRL_PUBLIC_VALUE;
         packet[1] = (u8)(2 + publicBytes);
         ExeSockSend(sock, packet, 2 + publicBytes);
     }
@@ -146,60 +136,6 @@ void MsgConnSetDelay (MsgConn * conn, bool delay) {
 //============================================================================
 // Receiving
 //============================================================================
-// Runs one whole control packet. False fails the connection.
-static bool ControlPacket (MsgConn * conn, const u8 * packet, unsigned bytes, void * userContext) {
-    switch (packet[0]) {
-        case CTRL_KEY_REPLY: {
-            if (conn->mode != MSGCONN_MODE_KEY_PENDING || bytes != CTRL_KEY_REPLY_BYTES)
-                return false;
-            u8 key[MSGCONN_SEED_BYTES];
-            for (unsigned k = 0; k < MSGCONN_SEED_BYTES; ++k)
-                key[k] = conn->key[k] ^ packet[2 + k];
-            conn->mode = MSGCONN_MODE_ENCRYPTED;
-            // One start state for both directions, as the servers expect.
-            MsgCipherInit(&conn->recvCipher, sizeof(key), key);
-            conn->sendCipher = conn->recvCipher;
-            memset(key, 0, sizeof(key));
-            return conn->callback ? conn->callback(userContext, 0) : true;
-        }
-        case CTRL_REFUSAL:
-            if (conn->mode == MSGCONN_MODE_KEY_PENDING && bytes >= CTRL_REFUSAL_MIN_BYTES && conn->callback)
-                conn->callback(userContext, GetLe32(packet + 2));
-            return false;
-        default:
-            // Type 0 comes only from clients; anything else is unknown.
-            return false;
-    }
-}
-
-// The control packets before the enciphered mode. A packet split over
-// chunks waits in the connection until its length's worth has arrived.
-// Returns false on a failure; else *used says how much of the chunk the
-// packets took (the rest, after a key reply, is enciphered).
-static bool ControlStream (MsgConn * conn, const u8 * data, unsigned bytes, unsigned * used,
-                           void * userContext) {
-    unsigned pos = 0;
-    while (conn->mode != MSGCONN_MODE_ENCRYPTED && pos < bytes) {
-        while (conn->ctrlBytes < 2 && pos < bytes)
-            conn->ctrlPacket[conn->ctrlBytes++] = data[pos++];
-        if (conn->ctrlBytes < 2)
-            break;
-        unsigned type   = conn->ctrlPacket[0];
-        unsigned length = conn->ctrlPacket[1];
-        if (type > CTRL_REFUSAL || length < 2)
-            return false;
-        while (conn->ctrlBytes < length && pos < bytes)
-            conn->ctrlPacket[conn->ctrlBytes++] = data[pos++];
-        if (conn->ctrlBytes < length)
-            break;
-        conn->ctrlBytes = 0;
-        if (!ControlPacket(conn, conn->ctrlPacket, length, userContext))
-            return false;
-    }
-    *used = pos;
-    return true;
-}
-
 bool MsgConnRecv (MsgConn * conn, const void * data, unsigned bytes, void * userContext) {
     if (PropIsInteractive())
         MsgPerfAdd(MSG_PERF_RECV, bytes + PERF_OVERHEAD_BYTES);
@@ -209,7 +145,7 @@ bool MsgConnRecv (MsgConn * conn, const void * data, unsigned bytes, void * user
     const u8 * in = (const u8 *)data;
     if (conn->mode != MSGCONN_MODE_ENCRYPTED) {
         unsigned used;
-        if (!ControlStream(conn, in, bytes, &used, userContext)) {
+        if (!MsgConnControlStream(conn, in, bytes, &used, userContext)) {
             conn->alive = 0;
             return false;
         }

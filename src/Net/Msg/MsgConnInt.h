@@ -56,6 +56,20 @@ inline size_t MsgConnAllocBytes (unsigned largest) {
 void MsgConnInitFields (MsgConn * conn, NtSocket * sock, u32 channelId, MsgChannel * channel,
                         MsgConnCallback callback);
 
+// Control packets, before the enciphered mode; lengths count the whole packet.
+enum {
+    MSGCONN_CTRL_PUBLIC_VALUE = 0,  // client to server: X
+    MSGCONN_CTRL_KEY_REPLY    = 1,  // server to client: 20 bytes XORed into the key area
+    MSGCONN_CTRL_REFUSAL      = 2,  // server to client: u32 code
+};
+#define MSGCONN_CTRL_MAX_PUBLIC_BYTES 64
+
+// The control packets of a received chunk while the connection is not yet
+// enciphered. A packet split over chunks waits in the connection until its
+// length's worth has arrived. False on a failure; else *used says how much of
+// the chunk the packets took (the rest, after a key reply, is enciphered).
+bool MsgConnControlStream (MsgConn * conn, const u8 * data, unsigned bytes, unsigned * used, void * userContext);
+
 // Decodes the reader's input into records and calls their handlers; keeps
 // every partial message and field in the connection. False on a failure
 // (errorState says why); true when the input is used up.

@@ -35,8 +35,8 @@ struct Capture {
 };
 
 struct KeyEvents {
-    std::vector<u32> codes;
-    bool             result = true;
+    std::vector<std::string> calls;     // "key reply 0" or "refusal <code>"
+    bool                     result = true;
 };
 
 // The user context both the key callback and the handlers receive.
@@ -143,9 +143,9 @@ std::vector<Bytes> EveryKind () {
 // own copies of its two ciphers.
 //============================================================================
 
-bool KeyCallback (void * userContext, u32 code) {
+bool KeyCallback (void * userContext, bool refused, u32 code) {
     KeyEvents * events = *(KeyEvents **)userContext;
-    events->codes.push_back(code);
+    events->calls.push_back((refused ? "refusal " : "key reply ") + std::to_string(code));
     return events->result;
 }
 
@@ -178,7 +178,7 @@ protected:
         Bytes reply = KeyReplyPacket();
         EXPECT_TRUE(MsgConnRecv(conn, reply.data(), (unsigned)reply.size(), &m_context));
         EXPECT_EQ(conn->mode, (u32)MSGCONN_MODE_ENCRYPTED);
-        m_events.codes.clear();
+        m_events.calls.clear();
         return conn;
     }
 
@@ -262,7 +262,7 @@ struct ControlCase {
     const char *       name;
     std::vector<Bytes> chunks;      // "<msgs>" stands for enciphered message 107 after the reply
     std::vector<bool>  results;
-    std::vector<u32>   codes;       // the key callback's calls
+    std::vector<std::string> calls; // the key callback's
     bool               callbackResult;
     u32                mode;
     unsigned           records;     // handler calls
@@ -274,23 +274,25 @@ TEST_F(MsgConnTest, ControlPackets) {
     const Bytes refusal6("\x02\x06\x39\x30\x00\x00", 6);    // code 12345
     const ControlCase cases[] = {
         { "key reply split over two receives", { reply.substr(0, 1), reply.substr(1, 9), reply.substr(10) },
-          { true, true, true }, { 0 }, true, 2, 0 },
-        { "key reply and ciphered messages in one chunk", { reply + msgs }, { true }, { 0 }, true, 2, 2 },
-        { "callback returning 0", { reply, msgs }, { false, false }, { 0 }, false, 2, 0 },
-        { "refusal of length 6", { refusal6, reply }, { false, false }, { 12345 }, true, 1, 0 },
-        { "refusal of length 6 with more after it", { Bytes("\x02\x08\x01\x00\x00\x00zz", 8) }, { false }, { 1 },
+          { true, true, true }, { "key reply 0" }, true, 2, 0 },
+        { "key reply and ciphered messages in one chunk", { reply + msgs }, { true }, { "key reply 0" }, true, 2, 2 },
+        { "callback returning 0", { reply, msgs }, { false, false }, { "key reply 0" }, false, 2, 0 },
+        { "refusal of length 6", { refusal6, reply }, { false, false }, { "refusal 12345" }, true, 1, 0 },
+        { "refusal of length 6 with more after it", { Bytes("\x02\x08\x01\x00\x00\x00zz", 8) }, { false }, { "refusal 1" },
           true, 1, 0 },
+        // Code 0 is a refusal all the same, never a key reply.
+        { "refusal with code 0", { Bytes("\x02\x06\x00\x00\x00\x00", 6) }, { false }, { "refusal 0" }, true, 1, 0 },
         { "refusal of length 5", { Bytes("\x02\x05\x39\x30\x00", 5) }, { false }, {}, true, 1, 0 },
         { "server type 0", { Bytes("\x00\x04\x01\x02", 4) }, { false }, {}, true, 1, 0 },
         { "unknown type", { Bytes("\x03\x02", 2) }, { false }, {}, true, 1, 0 },
-        { "second key reply", { reply + reply }, { false }, { 0 }, true, 2, 0 },
+        { "second key reply", { reply + reply }, { false }, { "key reply 0" }, true, 2, 0 },
         { "key reply of length 21", { Bytes("\x01\x15", 2) + Bytes(19, 'k') }, { false }, {}, true, 1, 0 },
         { "length byte 0", { Bytes("\x01\x00", 2) }, { false }, {}, true, 1, 0 },
         { "one byte waits", { Bytes("\x01", 1) }, { true }, {}, true, 1, 0 },
     };
     for (const ControlCase & c : cases) {
         SCOPED_TRACE(c.name);
-        m_events.codes.clear();
+        m_events.calls.clear();
         m_events.result = c.callbackResult;
         m_context.capture.records.clear();
         MsgConn * conn = Create();
@@ -309,14 +311,14 @@ TEST_F(MsgConnTest, ControlPackets) {
             EXPECT_EQ(MsgConnRecv(conn, chunk.data(), (unsigned)chunk.size(), &m_context), c.results[i])
                 << "chunk " << i;
         }
-        EXPECT_EQ(m_events.codes, c.codes);
+        EXPECT_EQ(m_events.calls, c.calls);
         EXPECT_EQ(conn->mode, c.mode);
         EXPECT_EQ(m_context.capture.records.size(), c.records);
         if (!c.results.back()) {
             // A failed connection refuses everything after, without a look.
-            size_t calls = m_events.codes.size();
+            size_t calls = m_events.calls.size();
             EXPECT_FALSE(MsgConnRecv(conn, reply.data(), (unsigned)reply.size(), &m_context));
-            EXPECT_EQ(m_events.codes.size(), calls);
+            EXPECT_EQ(m_events.calls.size(), calls);
             EXPECT_EQ(conn->alive, 0u);
         }
     }

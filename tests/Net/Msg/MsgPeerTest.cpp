@@ -46,7 +46,7 @@ struct PeerConn {
     bool                               connectFailed = false;
     bool                               closed        = false;
     std::vector<bool>                  results;     // of each MsgConnRecv
-    std::vector<u32>                   codes;       // the key callback's
+    std::vector<std::string>           codes;       // the key callback's: "key reply 0", "refusal <code>"
     std::vector<std::pair<u32, Bytes>> records;
 
     bool Wait (const std::function<bool()> & done) {
@@ -72,8 +72,8 @@ bool Keep (const void * record, void * userContext) {
     return true;
 }
 
-bool KeyCallback (void * userContext, u32 code) {
-    ((PeerConn *)userContext)->codes.push_back(code);
+bool KeyCallback (void * userContext, bool refused, u32 code) {
+    ((PeerConn *)userContext)->codes.push_back((refused ? "refusal " : "key reply ") + std::to_string(code));
     return true;
 }
 
@@ -192,7 +192,7 @@ TEST_F(MsgPeerTest, ThePeerDecodesWhatIsSentAndItsEchoDecodesAlike) {
     };
     {
         std::lock_guard<std::mutex> hold(pc.lock);
-        EXPECT_EQ(pc.codes, std::vector<u32>{ 0 });
+        EXPECT_EQ(pc.codes, std::vector<std::string>{ "key reply 0" });
         for (const Bytes & record : records)
             MsgConnSend(pc.conn, (unsigned)record.size(), record.data());
         MsgConnFlush(pc.conn);
@@ -219,18 +219,18 @@ struct PeerCase {
     const char *     name;
     u8               scenario;
     bool             fails;
-    std::vector<u32> codes;
+    std::vector<std::string> codes;
     unsigned         records;
 };
 
 TEST_F(MsgPeerTest, ControlPacketsFromTheServer) {
     const PeerCase cases[] = {
-        { "key reply in two segments", 2, false, { 0 }, 2 },
-        { "key reply and messages in one send", 3, false, { 0 }, 2 },
-        { "refusal of length 6", 4, true, { 12345 }, 0 },
+        { "key reply in two segments", 2, false, { "key reply 0" }, 2 },
+        { "key reply and messages in one send", 3, false, { "key reply 0" }, 2 },
+        { "refusal of length 6", 4, true, { "refusal 12345" }, 0 },
         { "refusal of length 5", 5, true, {}, 0 },
         { "server type 0", 6, true, {}, 0 },
-        { "second key reply", 7, true, { 0 }, 0 },
+        { "second key reply", 7, true, { "key reply 0" }, 0 },
         { "length byte 0", 8, true, {}, 0 },
     };
     for (const PeerCase & c : cases) {

@@ -206,9 +206,9 @@ bool GcAuthCmd (unsigned code, NtSocket * sock, unsigned bytes, const void * dat
     }
 }
 
-bool GcAuthKeyDone (void * userContext, u32 code) {
+bool GcAuthKeyDone (void * userContext, bool refused, u32 code) {
     GcAuthSession * session = (GcAuthSession *)userContext;
-    if (code)
+    if (refused || code)
         return false;
 
     GcAuthSendMsg1 hello = {};

@@ -9,7 +9,7 @@ struct MsgConn;
 // The message connection's key-exchange callback: code 0 sends the client's
 // identity (messages 1, 2 and 22) and lets data leave at once; a refusal
 // sends nothing.
-bool GcAuthKeyDone (void * userContext, u32 code);
+bool GcAuthKeyDone (void * userContext, bool refused, u32 code);
 
 // The current session (the one whose hello was accepted), or null.
 GcAuthSession * GcAuthCurrent ();

@@ -259,7 +259,7 @@ static bool GuidIsZero (const Guid & guid) {
 //============================================================================
 // The connection
 //============================================================================
-static bool GcGameKeyDone (void *, u32 code) {
+static bool GcGameKeyDone (void *, bool refused, u32 code) {
     // Left while the key exchange ran (the transfer was cancelled, or a game
     // module left): the connection never becomes the game's, just as one that
     // comes up after a leave is refused. The waiting transfer is not completed
@@ -267,6 +267,12 @@ static bool GcGameKeyDone (void *, u32 code) {
     // cancel mark or with the leave reason.
     if (s_leaveReason)
         return false;
+    // A server may refuse with code 0, which as a result would read as a
+    // hand-over that succeeded on a connection that is about to fail.
+    if (refused) {
+        GcTransComplete(s_transId, code ? code : (u32)GC_ERROR_NO_CONNECTION);
+        return false;
+    }
     if (!GcTransComplete(s_transId, code))
         return false;
     MsgConnSetDelay(s_conn, false);

@@ -269,21 +269,33 @@ TEST_F(GcGamePeerTest, ReportsGoOutOnTheFirstConnectionOfARunOnly) {
     }
 }
 
+// A refusal never reads as a hand-over that succeeded, even when its code is 0.
 TEST_F(GcGamePeerTest, RefusedKeyExchangeEndsTheTransferWithTheRefusalCode) {
-    ASSERT_EQ(PeerCommand(&peer, "REFUSE 77"), "OK");
-    RequestTransfer();
-    EXPECT_EQ(PeerNext().rfind("MSG CONNECT x", 0), 0u);
-    std::vector<u8> result = TurnUntilPost(GC_KIND_TRANSFER);
-    EXPECT_EQ(GameWord(result, 0), 77u);
-    EXPECT_EQ(PeerNext(), "MSG CLOSED");
-    for (unsigned i = 0; i < 3000 && GcGameIsHandOverRunning(); ++i) {
-        Turn();
-        Sleep(5);
+    static const struct {
+        const char * command;
+        u32          result;
+    } cases[] = {
+        { "REFUSE 77", 77 },
+        { "REFUSE 0", GC_ERROR_NO_CONNECTION },
+    };
+    size_t results = 0;
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(PeerCommand(&peer, c.command), "OK");
+        RequestTransfer();
+        EXPECT_EQ(PeerNext().rfind("MSG CONNECT x", 0), 0u);
+        std::vector<u8> result = TurnUntilPost(GC_KIND_TRANSFER, ++results);
+        EXPECT_EQ(GameWord(result, 0), c.result);
+        EXPECT_EQ(PeerNext(), "MSG CLOSED");
+        for (unsigned i = 0; i < 3000 && GcGameIsHandOverRunning(); ++i) {
+            Turn();
+            Sleep(5);
+        }
+        EXPECT_FALSE(GcGameIsHandOverRunning());
+        EXPECT_EQ(GcGetGameConn(), nullptr);
+        // The connection never was the game's: its end is no loss to report.
+        EXPECT_EQ(PostCount(GC_KIND_GAME_LOST), 0u);
     }
-    EXPECT_FALSE(GcGameIsHandOverRunning());
-    EXPECT_EQ(GcGetGameConn(), nullptr);
-    // The connection never was the game's: its end is no loss to report.
-    EXPECT_EQ(PostCount(GC_KIND_GAME_LOST), 0u);
 }
 
 TEST_F(GcGamePeerTest, ConnectionThatComesUpAfterALeaveIsRefused) {

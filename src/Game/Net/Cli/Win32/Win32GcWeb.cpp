@@ -226,24 +226,18 @@ void WebOnHeaders (WebRequest * web) {
     if (WinHttpQueryHeaders(web->request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
                             WINHTTP_NO_HEADER_INDEX)
         || GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-        u64  length = 0;
-        bool digits = size && size < sizeof(text) && text[0];
-        for (const wchar_t * at = text; digits && *at; ++at) {
-            digits = *at >= L'0' && *at <= L'9';
-            // Past the cap the value no longer matters: stop it growing.
-            if (length <= GC_WEB_REPLY_MAX)
-                length = length * 10 + (*at - L'0');
-        }
-        if (!digits) {
-            LogPrint(LOG_ERROR, "Web request reply length invalid");
-            WebFinish(web, WEB_ERROR_FAILED);
-            return;
-        }
-        // Refused before a byte of it is read.
-        if (length > GC_WEB_REPLY_MAX) {
-            WebLogTooLarge();
-            WebFinish(web, WEB_ERROR_FAILED);
-            return;
+        u32      length = 0;
+        unsigned chars  = size < sizeof(text) ? size / sizeof(wchar_t) : 0;
+        switch (GcWebReadLength(text, chars, &length)) {
+            case GC_WEB_LENGTH_INVALID:
+                LogPrint(LOG_ERROR, "Web request reply length invalid");
+                WebFinish(web, WEB_ERROR_FAILED);
+                return;
+            case GC_WEB_LENGTH_TOO_LARGE:
+                // Refused before a byte of it is read.
+                WebLogTooLarge();
+                WebFinish(web, WEB_ERROR_FAILED);
+                return;
         }
         web->declared = (u32)length;
         // The declared length is what would be available: read it at once

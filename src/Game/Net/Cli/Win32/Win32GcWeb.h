@@ -7,6 +7,16 @@
 // a few hundred bytes, and a peer must not grow our memory without bound.
 #define GC_WEB_REPLY_MAX (1u << 20)
 
+// A reply's Content-Length as its text reads: the digits of the first
+// `chars` units, up to a zero unit. GC_WEB_LENGTH_INVALID when there are no
+// digits or any other unit; GC_WEB_LENGTH_TOO_LARGE past GC_WEB_REPLY_MAX.
+enum {
+    GC_WEB_LENGTH_OK        = 0,
+    GC_WEB_LENGTH_INVALID   = 1,
+    GC_WEB_LENGTH_TOO_LARGE = 2,
+};
+unsigned GcWebReadLength (const wchar_t * text, unsigned chars, u32 * length);
+
 enum {
     GC_WEB_GET  = 0,
     GC_WEB_POST = 1,

@@ -1,0 +1,10 @@
+// FuzzSeeds: what the seed writer's files share.
+#pragma once
+
+#include <stddef.h>
+
+// Writes corpus/<target>/<name>.
+void WriteSeed (const char * target, const char * name, const void * data, size_t bytes);
+
+// The seeds of the connection, text, option, image-check, sorting and reply targets.
+void MoreSeeds ();
