@@ -59,6 +59,7 @@ unsigned DownloadStep () {
                          ConstGetBuildNumber());
                 s_sequence = startup.fcRequestProgram();
                 s_step     = DOWNLOAD_STEP_EXECUTABLE;
+                DnTrackRequestMade();
             }
             else {
                 LogPrint(LOG_DEBUG, "Download: server build %u: fetching the start-up files", s_build);

@@ -192,7 +192,15 @@ unsigned DnRequestStartupFiles (bool image) {
     unsigned    count = 0;
     const u32 * ids   = ConstManifestGet(CONST_MANIFEST_STARTUP, &count);
     unsigned    flags = DN_STARTUP_REQUEST_FLAGS | (image ? (unsigned)FC_REQUEST_WHOLE_TABLE : 0u);
-    return DnGetExtern().request(ids, count, flags);
+    unsigned    sequence = DnGetExtern().request(ids, count, flags);
+    DnTrackRequestMade();
+    return sequence;
+}
+
+void DnTrackRequestMade () {
+    // The bar fills by what this request moves: its baseline is taken now,
+    // after the request, with nothing of it done yet.
+    DnTrackBegin(false, false);
 }
 
 bool DownloadCheck (bool installMode, bool image, bool update, unsigned relaunch, bool fqdn) {
@@ -200,6 +208,9 @@ bool DownloadCheck (bool installMode, bool image, bool update, unsigned relaunch
     ASSERT_TEXT(PropIsInteractive(), "PropIsInteractive()");
     const DnExtern & ext = DnGetExtern();
     DnStartFileClient(fqdn);
+    // Until something is requested there is nothing to fill the bar with:
+    // with no file counted, every file counts as done.
+    DnTrackBegin(true, false);
 
     // A snapshot beside the program means a set-up copy, never a new install.
     if (DnGetSnapshot())
@@ -248,8 +259,10 @@ bool DownloadCheck (bool installMode, bool image, bool update, unsigned relaunch
             case SPLASH_PROGRAM:
             case SPLASH_MANIFEST:
                 if (!asked) {
-                    if (state == SPLASH_PROGRAM)
+                    if (state == SPLASH_PROGRAM) {
                         sequence = s_startup.fcRequestProgram();
+                        DnTrackRequestMade();
+                    }
                     else
                         sequence = DnRequestStartupFiles(image);
                     asked = true;

@@ -278,6 +278,76 @@ TEST_F(DnStartup, SplashFailurePageStaysUntilTheWindowIsClosed) {
     EXPECT_EQ(g_dnStartup.calls.back(), "destroy 0");
 }
 
+// The update window's bar, as the tracker gives it to the real window on
+// each update: the file client's figures move along a script of eight files.
+struct StartupBarScript {
+    std::vector<u32> bars;
+    unsigned         frames = 0;
+};
+StartupBarScript g_startupBar;
+
+bool StartupBarUpdate (DnDlg *, unsigned state, const FcProgress & progress) {
+    u32 signature, percent, bar, phase, bytes, rate, files;
+    DnTrackPoll(state, progress, &signature, &percent, &bar, &phase, &bytes, &rate, &files);
+    g_startupBar.bars.push_back(bar);
+    g_dnFake.nowMs += 100;
+    if (g_dnFake.requests.empty())
+        return true;
+    // After the request: one more file received and stored each frame.
+    const u32  total = 8;
+    u32        done  = g_startupBar.frames < total ? g_startupBar.frames : total;
+    FcProgress & p   = g_dnFake.progress;
+    p                = {};
+    p.totalFileCount = total;
+    p.downloadIndex  = done;
+    p.bloatIndex     = done;
+    p.totalBytes     = done * 20000;
+    if (++g_startupBar.frames > total)
+        g_dnFake.requestStates[g_dnFake.requests[0].sequence] = FILECLI_STATE_DONE;
+    return true;
+}
+
+// The request counts its eight missing files at once, as the file client
+// does when it has its table and a server.
+unsigned StartupBarRequest (const u32 * baseIds, unsigned count, unsigned flags) {
+    unsigned sequence                 = DnFakeRequestProc(baseIds, count, flags);
+    g_dnFake.progress                 = {};
+    g_dnFake.progress.totalFileCount  = 8;
+    return sequence;
+}
+
+TEST_F(DnStartup, SplashBarFillsByTheFilesDoneAndIsFullOnlyAtTheEnd) {
+    g_startupBar = {};
+    // The build is known and nothing is asked for yet: no file is counted.
+    g_dnFake.progress = {};
+    DnStartupExtern calls = g_dnStartupFakeExtern;
+    calls.update          = StartupBarUpdate;
+    DnSetTestStartupExtern(&calls);
+    // Kept past the test: the fixture's tear-down still calls through it.
+    static DnExtern ext;
+    ext         = g_dnFakeExtern;
+    ext.request = StartupBarRequest;
+    DnSetTestExtern(&ext);
+    EXPECT_TRUE(DownloadCheck(false, false, false, 0, false));
+    DownloadGameStarted();
+
+    const std::vector<u32> & bars = g_startupBar.bars;
+    ASSERT_GT(bars.size(), 10u);
+    // Empty while nothing is done: the frames before the request and the one after it.
+    EXPECT_EQ(bars[0], 0u);
+    size_t firstDone = bars.size() - g_startupBar.frames;
+    for (size_t i = 0; i <= firstDone; ++i)
+        EXPECT_EQ(bars[i], 0u) << "frame " << i;
+    // Then it moves with the files, never back, and is full once all are stored.
+    bool between = false;
+    for (size_t i = 1; i < bars.size(); ++i) {
+        EXPECT_GE(bars[i], bars[i - 1]) << "frame " << i;
+        between |= bars[i] > 0 && bars[i] < DOWNLOAD_BAR_FULL;
+    }
+    EXPECT_TRUE(between);
+    EXPECT_EQ(bars.back(), (u32)DOWNLOAD_BAR_FULL);
+}
+
 TEST_F(DnStartup, SplashUpdateWindowIsSmallOnASmallScreen) {
     // At the test display's 96 dots per inch the scale is 1.
     ASSERT_EQ(OsGetDpiScale(), 1.0f);
