@@ -121,6 +121,15 @@ void DnSetAutoCommit (unsigned autoCommit) {
     FileArchiveSetFlushMode(s_archive, autoCommit);
 }
 
+bool DnCommitArchive () {
+    ASSERT(s_archive);
+    ASSERT(s_archiveRefCount);
+    if (ExeFileArchiveCommitWait(FileArchiveGetStore(s_archive)))
+        return true;
+    LogPrint(LOG_ERROR, "Download: the archive's changes could not be committed");
+    return false;
+}
+
 bool DnOpenArchive () {
     ASSERT(PropIsDefault());
 

@@ -330,6 +330,11 @@ bool DownloadCheck (bool installMode, bool image, bool update, unsigned relaunch
         if (state == SPLASH_DONE) {
             if (s_dlg)
                 s_startup.redraw(s_dlg);
+            // What the check reports as stored is on the medium before the
+            // game starts: an end of the program from here on loses none of it.
+            DownloadTrackEnd();
+            if (!DnCommitArchive())
+                return false;
             return !image;
         }
         if (next != state) {

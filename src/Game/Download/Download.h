@@ -23,6 +23,9 @@ void DnGetArchivePath (wchar_t * path, unsigned chars);
 // 0 collects changes; every call commits what is pending. Fatal with no
 // archive open.
 void DnSetAutoCommit (unsigned autoCommit);
+// Commits every pending change of the archive and waits until it is on the
+// medium; false (logged) when the commit failed.
+bool DnCommitArchive ();
 
 //============================================================================
 // The download module

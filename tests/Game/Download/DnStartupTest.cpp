@@ -5,6 +5,7 @@
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Os/Win32/OsStr.h"
 #include "Base/Rtl/Crc.h"
+#include "Base/Rtl/Exe/ExeFile.h"
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Path.h"
@@ -346,6 +347,34 @@ TEST_F(DnStartup, SplashBarFillsByTheFilesDoneAndIsFullOnlyAtTheEnd) {
     }
     EXPECT_TRUE(between);
     EXPECT_EQ(bars.back(), (u32)DOWNLOAD_BAR_FULL);
+}
+
+// Files stored while the tracker collects the archive's changes are on the
+// medium when either path reports the start-up files done.
+TEST_F(DnStartup, StoredFilesAreCommittedBeforeTheGameMayStart) {
+    for (bool headless : { false, true }) {
+        SCOPED_TRACE(headless ? "headless" : "splash");
+        ExeFileArchive * store = FileArchiveGetStore(DnGetArchive());
+        ASSERT_NE(store, nullptr);
+        DnSetAutoCommit(0);
+        const char      data[] = "a start-up file as the file client stores it";
+        ExeFileStream * opened = nullptr;
+        ASSERT_TRUE(ExeFileWrite(store, headless ? 0x5101 : 0x5100, 0, data, sizeof(data), 0, &opened));
+        ExeFileClose(store, headless ? 0x5101 : 0x5100, 0, &opened);
+        ASSERT_FALSE(ExeFileArchiveIsCommitted(store));
+
+        g_dnFake.requestStates[g_dnFake.nextSequence] = FILECLI_STATE_DONE;
+        if (headless) {
+            DownloadStart(false, 0);
+            EXPECT_EQ(DownloadStep(), (unsigned)DOWNLOAD_STEP_MANIFEST);
+            EXPECT_EQ(DownloadStep(), (unsigned)DOWNLOAD_STEP_DONE);
+        }
+        else {
+            EXPECT_TRUE(DownloadCheck(false, false, false, 0, false));
+            DownloadGameStarted();
+        }
+        EXPECT_TRUE(ExeFileArchiveIsCommitted(store));
+    }
 }
 
 TEST_F(DnStartup, SplashUpdateWindowIsSmallOnASmallScreen) {
