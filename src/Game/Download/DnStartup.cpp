@@ -39,6 +39,7 @@ enum {
 
 static DnDlg *  s_dlg;
 static bool     s_fcStarted;
+static bool     s_checkFailed;
 static wchar_t  s_installFolder[MAX_PATH];
 
 //============================================================================
@@ -203,10 +204,15 @@ void DnTrackRequestMade () {
     DnTrackBegin(false, false);
 }
 
+bool DownloadCheckFailed () {
+    return s_checkFailed;
+}
+
 bool DownloadCheck (bool installMode, bool image, bool update, unsigned relaunch, bool fqdn) {
     ASSERT_TEXT(!PropIsDefault(), "!PropIsDefault()");
     ASSERT_TEXT(PropIsInteractive(), "PropIsInteractive()");
     const DnExtern & ext = DnGetExtern();
+    s_checkFailed        = false;
     DnStartFileClient(fqdn);
     // Until something is requested there is nothing to fill the bar with:
     // with no file counted, every file counts as done.
@@ -321,8 +327,10 @@ bool DownloadCheck (bool installMode, bool image, bool update, unsigned relaunch
                 LogPrint(LOG_DEBUG, "Download: executable %#x installed; it takes over", build);
                 return false;
             }
-            if (!installMode)
+            if (!installMode) {
+                s_checkFailed = true;
                 return false;
+            }
             if (s_dlg)
                 s_startup.showInstallError(s_dlg);
             next = SPLASH_FAILED;
@@ -333,13 +341,17 @@ bool DownloadCheck (bool installMode, bool image, bool update, unsigned relaunch
             // What the check reports as stored is on the medium before the
             // game starts: an end of the program from here on loses none of it.
             DownloadTrackEnd();
-            if (!DnCommitArchive())
+            if (!DnCommitArchive()) {
+                s_checkFailed = true;
                 return false;
+            }
             return !image;
         }
         if (next != state) {
-            if (next == SPLASH_FAILED)
+            if (next == SPLASH_FAILED) {
                 LogPrint(LOG_ERROR, "Download: start-up download failed (step %u)", state);
+                s_checkFailed = true;
+            }
             state    = next;
             sequence = 0;
             asked    = false;

@@ -45,6 +45,11 @@ void DownloadShutdown ();
 // is not installed, so the executable is always fetched and installed in the
 // chosen folder; relaunch goes to the self-update.
 bool DownloadCheck (bool installMode, bool image, bool update, unsigned relaunch, bool fqdn);
+// True once the start-up check has ended on a failure (a failed connection
+// or download, shown in the window until the user closed it, or an
+// executable or archive that could not be written): the program then ends
+// with the download failure's exit code.
+bool DownloadCheckFailed ();
 
 // Results of DownloadStep (the headless path).
 enum {

@@ -277,6 +277,15 @@ TEST_F(DnStartup, SplashFailurePageStaysUntilTheWindowIsClosed) {
     EXPECT_TRUE(g_dnFake.requests.empty());
     EXPECT_EQ(std::count(g_dnStartup.calls.begin(), g_dnStartup.calls.end(), "update 4"), 5);
     EXPECT_EQ(g_dnStartup.calls.back(), "destroy 0");
+    // The program ends with the download failure's code.
+    EXPECT_TRUE(DownloadCheckFailed());
+
+    // A user who closes the window while it connects has seen no failure.
+    g_dnStartup.calls.clear();
+    g_dnStartup.buildState         = FILECLI_STATE_KNOWN;
+    g_dnStartup.updatesBeforeClose = 3;
+    EXPECT_FALSE(DownloadCheck(false, false, false, 0, false));
+    EXPECT_FALSE(DownloadCheckFailed());
 }
 
 // The update window's bar, as the tracker gives it to the real window on
