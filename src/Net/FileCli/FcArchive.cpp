@@ -708,17 +708,16 @@ static EWorkOutcome Verify (FcWork * rec, bool final) {
         rec->verifying = false;
         return WORK_DONE;
     }
-    if (!rec->verifyStream && !ExeFileOpen(archive, rec->fileId, 0, FILE_OPEN_READ, &rec->verifyStream)) {
-        // Gone meanwhile: the next check finds it missing and asks for it.
-        rec->verifying = false;
-        return WORK_DONE;
+    unsigned bytes = 0;
+    // Gone meanwhile, it is asked for as a damaged one is: the request that
+    // found it pending has gone past it and would never ask.
+    if (rec->verifyStream || ExeFileOpen(archive, rec->fileId, 0, FILE_OPEN_READ, &rec->verifyStream)) {
+        if (!ExeFileIsReady(archive, rec->fileId, 0))
+            return WORK_WAIT;
+        const void * data = ExeFileRead(archive, rec->fileId, 0, &bytes, rec->verifyStream);
+        ExeFileReadRelease(data);
+        CloseVerify(rec);
     }
-    if (!ExeFileIsReady(archive, rec->fileId, 0))
-        return WORK_WAIT;
-    unsigned     bytes = 0;
-    const void * data  = ExeFileRead(archive, rec->fileId, 0, &bytes, rec->verifyStream);
-    ExeFileReadRelease(data);
-    CloseVerify(rec);
     rec->verifying = false;
     // A stored download is never empty: no bytes is a stream that failed its check.
     if (bytes) {
@@ -727,7 +726,7 @@ static EWorkOutcome Verify (FcWork * rec, bool final) {
         Unlock();
         return WORK_DONE;
     }
-    LogPrint(LOG_ERROR, "FcArchive: stored file %#x is damaged; it is fetched again", rec->fileId);
+    LogPrint(LOG_ERROR, "FcArchive: stored file %#x is damaged or gone; it is fetched again", rec->fileId);
     RemoveEntry(archive, rec->fileId);
     RequestAgain(rec->fileId, rec->baseId);
     return WORK_NOT_NOW;

@@ -652,6 +652,22 @@ TEST_F(FcArchiveTest, HeldFilesAskedAtHighPriorityAreReadThroughTheirCheckFirst)
     EXPECT_TRUE(Check(0x3001, 0x2001, 2).held);
 }
 
+// The request that found the file pending does not come back to it: one
+// removed before it was read is asked for again all the same.
+TEST_F(FcArchiveTest, HeldFileGoneBeforeItIsReadIsAskedForAgain) {
+    scratch.Put(0x3003, ArchContent(3, 400));
+    scratch.Link(0x2003, 0x3003);
+    Answer answer = Check(0x3003, 0x2003, 2);
+    EXPECT_FALSE(answer.held);
+    EXPECT_TRUE(answer.pending);
+    ExeFileArchive * store = FileArchiveGetStore(scratch.Handle());
+    ASSERT_TRUE(ExeFileArchiveRemove(store, 0x2003));
+    ASSERT_TRUE(ExeFileArchiveRemove(store, 0x3003));
+    Step();
+    EXPECT_EQ(g_archCalls.requestAgain, (std::vector<std::pair<u32, u32>>{ { 0x3003, 0x2003 } }));
+    EXPECT_FALSE(Check(0x3003, 0x2003, 2).pending);
+}
+
 TEST_F(FcArchiveTest, HandOverRefusesFilesItDidNotAskFor) {
     const std::string content = ArchContent(1, 100);
     const std::string stream  = ArchCompress(content);
