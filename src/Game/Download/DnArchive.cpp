@@ -122,8 +122,9 @@ void DnSetAutoCommit (unsigned autoCommit) {
 }
 
 bool DnCommitArchive () {
-    ASSERT(s_archive);
-    ASSERT(s_archiveRefCount);
+    // No archive open, nothing stored to lose.
+    if (!s_archive)
+        return true;
     if (ExeFileArchiveCommitWait(FileArchiveGetStore(s_archive)))
         return true;
     LogPrint(LOG_ERROR, "Download: the archive's changes could not be committed");

@@ -24,7 +24,7 @@ void DnGetArchivePath (wchar_t * path, unsigned chars);
 // archive open.
 void DnSetAutoCommit (unsigned autoCommit);
 // Commits every pending change of the archive and waits until it is on the
-// medium; false (logged) when the commit failed.
+// medium; false (logged) when the commit failed. True with no archive open.
 bool DnCommitArchive ();
 
 //============================================================================
