@@ -121,6 +121,16 @@ void DnSetAutoCommit (unsigned autoCommit) {
     FileArchiveSetFlushMode(s_archive, autoCommit);
 }
 
+bool DnCommitArchive () {
+    // No archive open, nothing stored to lose.
+    if (!s_archive)
+        return true;
+    if (ExeFileArchiveCommitWait(FileArchiveGetStore(s_archive)))
+        return true;
+    LogPrint(LOG_ERROR, "Download: the archive's changes could not be committed");
+    return false;
+}
+
 bool DnOpenArchive () {
     ASSERT(PropIsDefault());
 

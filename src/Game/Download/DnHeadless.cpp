@@ -59,6 +59,7 @@ unsigned DownloadStep () {
                          ConstGetBuildNumber());
                 s_sequence = startup.fcRequestProgram();
                 s_step     = DOWNLOAD_STEP_EXECUTABLE;
+                DnTrackRequestMade();
             }
             else {
                 LogPrint(LOG_DEBUG, "Download: server build %u: fetching the start-up files", s_build);
@@ -82,8 +83,11 @@ unsigned DownloadStep () {
             unsigned state = ext.getRequestState(s_sequence);
             if (state >= FILECLI_STATE_CONNECT_FAILURE)
                 s_step = DOWNLOAD_STEP_FAILED;
-            else if (state == FILECLI_STATE_DONE)
-                s_step = DOWNLOAD_STEP_DONE;
+            else if (state == FILECLI_STATE_DONE) {
+                // What is reported as stored is on the medium before the
+                // game starts: an end of the program from here on loses none of it.
+                s_step = DnCommitArchive() ? DOWNLOAD_STEP_DONE : DOWNLOAD_STEP_FAILED;
+            }
             break;
         }
 

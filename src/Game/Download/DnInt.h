@@ -97,6 +97,9 @@ bool DnInstallProgram (unsigned build, const wchar_t * target, bool toFolder, bo
 // Requests the start-up files (manifest 0) at high priority, every file of
 // the dependency table with the image flag; the request's sequence.
 unsigned DnRequestStartupFiles (bool image);
+// Restarts the progress tracker for a request just made (the executable's
+// or the start-up files').
+void DnTrackRequestMade ();
 // The window and file client of the splash path, at program end.
 void DnStartupShutdown ();
 void DnStartupGameStarted ();

@@ -39,6 +39,7 @@ enum {
 
 static DnDlg *  s_dlg;
 static bool     s_fcStarted;
+static bool     s_checkFailed;
 static wchar_t  s_installFolder[MAX_PATH];
 
 //============================================================================
@@ -192,14 +193,30 @@ unsigned DnRequestStartupFiles (bool image) {
     unsigned    count = 0;
     const u32 * ids   = ConstManifestGet(CONST_MANIFEST_STARTUP, &count);
     unsigned    flags = DN_STARTUP_REQUEST_FLAGS | (image ? (unsigned)FC_REQUEST_WHOLE_TABLE : 0u);
-    return DnGetExtern().request(ids, count, flags);
+    unsigned    sequence = DnGetExtern().request(ids, count, flags);
+    DnTrackRequestMade();
+    return sequence;
+}
+
+void DnTrackRequestMade () {
+    // The bar fills by what this request moves: its baseline is taken now,
+    // after the request, with nothing of it done yet.
+    DnTrackBegin(false, false);
+}
+
+bool DownloadCheckFailed () {
+    return s_checkFailed;
 }
 
 bool DownloadCheck (bool installMode, bool image, bool update, unsigned relaunch, bool fqdn) {
     ASSERT_TEXT(!PropIsDefault(), "!PropIsDefault()");
     ASSERT_TEXT(PropIsInteractive(), "PropIsInteractive()");
     const DnExtern & ext = DnGetExtern();
+    s_checkFailed        = false;
     DnStartFileClient(fqdn);
+    // Until something is requested there is nothing to fill the bar with:
+    // with no file counted, every file counts as done.
+    DnTrackBegin(true, false);
 
     // A snapshot beside the program means a set-up copy, never a new install.
     if (DnGetSnapshot())
@@ -248,8 +265,10 @@ bool DownloadCheck (bool installMode, bool image, bool update, unsigned relaunch
             case SPLASH_PROGRAM:
             case SPLASH_MANIFEST:
                 if (!asked) {
-                    if (state == SPLASH_PROGRAM)
+                    if (state == SPLASH_PROGRAM) {
                         sequence = s_startup.fcRequestProgram();
+                        DnTrackRequestMade();
+                    }
                     else
                         sequence = DnRequestStartupFiles(image);
                     asked = true;
@@ -308,8 +327,10 @@ bool DownloadCheck (bool installMode, bool image, bool update, unsigned relaunch
                 LogPrint(LOG_DEBUG, "Download: executable %#x installed; it takes over", build);
                 return false;
             }
-            if (!installMode)
+            if (!installMode) {
+                s_checkFailed = true;
                 return false;
+            }
             if (s_dlg)
                 s_startup.showInstallError(s_dlg);
             next = SPLASH_FAILED;
@@ -317,11 +338,20 @@ bool DownloadCheck (bool installMode, bool image, bool update, unsigned relaunch
         if (state == SPLASH_DONE) {
             if (s_dlg)
                 s_startup.redraw(s_dlg);
+            // What the check reports as stored is on the medium before the
+            // game starts: an end of the program from here on loses none of it.
+            DownloadTrackEnd();
+            if (!DnCommitArchive()) {
+                s_checkFailed = true;
+                return false;
+            }
             return !image;
         }
         if (next != state) {
-            if (next == SPLASH_FAILED)
+            if (next == SPLASH_FAILED) {
                 LogPrint(LOG_ERROR, "Download: start-up download failed (step %u)", state);
+                s_checkFailed = true;
+            }
             state    = next;
             sequence = 0;
             asked    = false;

@@ -23,6 +23,9 @@ void DnGetArchivePath (wchar_t * path, unsigned chars);
 // 0 collects changes; every call commits what is pending. Fatal with no
 // archive open.
 void DnSetAutoCommit (unsigned autoCommit);
+// Commits every pending change of the archive and waits until it is on the
+// medium; false (logged) when the commit failed. True with no archive open.
+bool DnCommitArchive ();
 
 //============================================================================
 // The download module
@@ -42,6 +45,11 @@ void DownloadShutdown ();
 // is not installed, so the executable is always fetched and installed in the
 // chosen folder; relaunch goes to the self-update.
 bool DownloadCheck (bool installMode, bool image, bool update, unsigned relaunch, bool fqdn);
+// True once the start-up check has ended on a failure (a failed connection
+// or download, shown in the window until the user closed it, or an
+// executable or archive that could not be written): the program then ends
+// with the download failure's exit code.
+bool DownloadCheckFailed ();
 
 // Results of DownloadStep (the headless path).
 enum {

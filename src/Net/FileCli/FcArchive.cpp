@@ -32,6 +32,10 @@
 // Every link-range walk changes one id per round; an archive that keeps
 // answering after this many is not one this writer made.
 #define FC_CLEANUP_ROUNDS 64
+// Files asked for at this priority (the start-up files, the table, the
+// executable) are read once per run through their stored check before they
+// count as held: a damaged copy is fetched again rather than started on.
+#define FC_VERIFY_PRIORITY (FILECLI_NUM_PRIORITY - 1)
 
 namespace {
 
@@ -45,6 +49,7 @@ struct FcWork {
     bool      deltaFileOpened;
     bool      savedFileOpened;
     bool      savedDataOnDisk;
+    bool      verifying;        // held in the archive, to be read through its check
     u32       checksum;
     u32       outputBytes;
     u32       compressedBytes;  // 0: the data in memory is decompressed
@@ -54,6 +59,7 @@ struct FcWork {
     FcArchiveList list;
     ExeFileStream * deltaStream;
     ExeFileStream * savedStream;
+    ExeFileStream * verifyStream;
 };
 
 enum EWorkOutcome {
@@ -79,6 +85,8 @@ static bool                                  s_holdHeavy;
 static std::atomic<bool>                     s_stepGuard;
 static const FcArchiveSink *                 s_sink;
 static bool                                  s_manual;
+// Files of the primary archive read through their check in this run, sorted.
+static TArray<u32>                           s_verified;
 // The last executable that arrived and passed its checksum in this run: the
 // self-update checks the bytes it reads back from the archive against it.
 static struct {
@@ -214,6 +222,18 @@ static void RemoveEntry (ExeFileArchive * archive, u32 id) {
 //============================================================================
 // Check
 //============================================================================
+// With the writer lock.
+static bool IsVerified (u32 fileId) {
+    const u32 * at = std::lower_bound(s_verified.begin(), s_verified.end(), fileId);
+    return at != s_verified.end() && *at == fileId;
+}
+
+static void MarkVerified (u32 fileId) {
+    u32 * at = std::lower_bound(s_verified.begin(), s_verified.end(), fileId);
+    if (at == s_verified.end() || *at != fileId)
+        s_verified.Insert((unsigned)(at - s_verified.begin()), fileId);
+}
+
 static bool HoldsCurrent (ExeFileArchive * archive, u32 fileId, u32 baseId) {
     FileId lowest, highest;
     return archive && ExeFileArchiveGetLinkRange(archive, fileId, &lowest, &highest) && lowest == baseId &&
@@ -295,13 +315,33 @@ bool FcArchiveCheck (SortFileDepend ** state, unsigned priority, u32 fileId, u32
         if (priority > rec->priority)
             RaisePriority(state, priority, fileId, baseId);
         *deltaBase = rec->deltaBase;
-        *pending   = rec->data || rec->savedDataOnDisk;
+        *pending   = rec->data || rec->savedDataOnDisk || rec->verifying;
         Unlock();
         return false;
     }
 
     ExeFileArchive * archive = Primary();
-    if (HoldsCurrent(archive, fileId, baseId) || HoldsCurrent(Snapshot(), fileId, baseId)) {
+    if (HoldsCurrent(archive, fileId, baseId)) {
+        if (priority < FC_VERIFY_PRIORITY || IsVerified(fileId)) {
+            Unlock();
+            return true;
+        }
+        // Pending until the step has read it: nothing is asked of the server
+        // for a file that may well be sound.
+        FcWork * rec   = new FcWork();
+        rec->fileId    = fileId;
+        rec->priority  = priority;
+        rec->baseId    = baseId;
+        rec->verifying = true;
+        rec->kindFlags = FC_KIND_UNKNOWN;
+        s_pending.HashAdd(rec, HashDword(fileId));
+        LinkWork(rec, FC_LIST_BACKGROUND);
+        *pending = true;
+        Wake();
+        Unlock();
+        return false;
+    }
+    if (HoldsCurrent(Snapshot(), fileId, baseId)) {
         Unlock();
         return true;
     }
@@ -345,6 +385,12 @@ static void CloseDelta (FcWork * rec) {
         ExeFileClose(Primary(), rec->deltaBase | FC_SAVED_ID_BIT, 0, &rec->deltaStream);
     rec->deltaFileOpened = false;
     rec->deltaStream     = nullptr;
+}
+
+static void CloseVerify (FcWork * rec) {
+    if (rec->verifyStream)
+        ExeFileClose(Primary(), rec->fileId, 0, &rec->verifyStream);
+    rec->verifyStream = nullptr;
 }
 
 static void FreeData (FcWork * rec) {
@@ -642,7 +688,43 @@ static bool Store (FcWork * rec, bool final) {
     return true;
 }
 
+// Reads the stored file through its check. A sound one counts as held from
+// now on; a damaged one goes, with every id naming its data, and is asked
+// for again whole.
+static EWorkOutcome Verify (FcWork * rec, bool final) {
+    ExeFileArchive * archive = Primary();
+    if (final || !archive) {
+        CloseVerify(rec);
+        rec->verifying = false;
+        return WORK_DONE;
+    }
+    unsigned bytes = 0;
+    // Gone meanwhile, it is asked for as a damaged one is: the request that
+    // found it pending has gone past it and would never ask.
+    if (rec->verifyStream || ExeFileOpen(archive, rec->fileId, 0, FILE_OPEN_READ, &rec->verifyStream)) {
+        if (!ExeFileIsReady(archive, rec->fileId, 0))
+            return WORK_WAIT;
+        const void * data = ExeFileRead(archive, rec->fileId, 0, &bytes, rec->verifyStream);
+        ExeFileReadRelease(data);
+        CloseVerify(rec);
+    }
+    rec->verifying = false;
+    // A stored download is never empty: no bytes is a stream that failed its check.
+    if (bytes) {
+        Lock();
+        MarkVerified(rec->fileId);
+        Unlock();
+        return WORK_DONE;
+    }
+    LogPrint(LOG_ERROR, "FcArchive: stored file %#x is damaged or gone; it is fetched again", rec->fileId);
+    RemoveEntry(archive, rec->fileId);
+    RequestAgain(rec->fileId, rec->baseId);
+    return WORK_NOT_NOW;
+}
+
 static EWorkOutcome Work (FcWork * rec, FcArchiveList list, bool final) {
+    if (rec->verifying)
+        return Verify(rec, final);
     if (final && !rec->incrementalBloat) {
         Park(rec);
         return WORK_DONE;
@@ -682,10 +764,11 @@ static EWorkOutcome Work (FcWork * rec, FcArchiveList list, bool final) {
 }
 
 static bool HasWork (const FcWork * rec) {
-    return rec->data || rec->savedDataOnDisk || rec->incrementalBloat;
+    return rec->data || rec->savedDataOnDisk || rec->incrementalBloat || rec->verifying;
 }
 
 static void DeleteWork (FcWork * rec) {
+    CloseVerify(rec);
     CloseSaved(rec);
     CloseDelta(rec);
     FreeData(rec);
@@ -853,6 +936,7 @@ void FcArchiveStop () {
     Drain(FC_LIST_BACKGROUND);
     Lock();
     ASSERT(!s_pending.Head());
+    s_verified.Free();
     s_primary  = nullptr;
     s_snapshot = nullptr;
     s_started  = false;

@@ -48,6 +48,10 @@
 #define FC_SOCK_BUFFER_BYTES     65535
 #define FC_CONNECT_TIMEOUT_MS    0       // the executive's default
 #define FC_PROFILE_FILE_ID       1
+// Without a current server for this long, the connection counts as failed
+// (the servers refuse, or accept and never answer) while the attempts go on;
+// the profile's [File] "ConnectLimit" (milliseconds) replaces it.
+#define FC_CONNECT_LIMIT_MS      30000
 #define FC_SHUTDOWN_POLL_MS      10
 
 enum {
@@ -102,6 +106,9 @@ static unsigned            s_profile;
 static bool                s_transfersActive;
 static bool                s_fqdn;
 static unsigned            s_clientPort = FC_DEFAULT_PORT;
+static u32                 s_connectLimitMs = FC_CONNECT_LIMIT_MS;
+static u32                 s_savedConnectLimit;    // the profile's value, 0 when it names none
+static u32                 s_noServerSince;
 static unsigned            s_portCountdown;
 static u32                 s_lastLookupPass;
 static u32                 s_lookupsPending;
@@ -247,7 +254,8 @@ static void DropServer (FcServer * srv) {
     srv->lastAttempt = Now();
     if (s_currSrv != srv)
         return;
-    s_currSrv = nullptr;
+    s_currSrv       = nullptr;
+    s_noServerSince = Now();
     DiscardIncoming();
     Notice(FC_NOTICE_SERVER_INFO, 0, 0, 0);
 }
@@ -614,6 +622,8 @@ static void SavePort () {
         return;
     HProfile profile = ProfileCreate();
     ProfileSetUnsigned(profile, L"File", L"ClientPort", s_clientPort, 0);
+    if (s_savedConnectLimit)
+        ProfileSetUnsigned(profile, L"File", L"ConnectLimit", s_savedConnectLimit, 0);
     if (!ProfileSave(profile, path))
         LogPrint(LOG_ERROR, "File client port %u not saved", s_clientPort);
     HandleClose(profile);
@@ -654,8 +664,10 @@ static int TimerProc (void * param) {
 //============================================================================
 // Calls of the request logic
 //============================================================================
-static unsigned LoadPort () {
+// The client port and the connect limit the profile in the archive gives.
+static unsigned LoadProfile (u32 * connectLimit) {
     unsigned port = FC_DEFAULT_PORT;
+    *connectLimit = 0;
     wchar_t  path[3];
     if (!MakeArchiveFilePath(FC_PROFILE_FILE_ID, path))
         return port;
@@ -666,21 +678,31 @@ static unsigned LoadPort () {
             port = saved;
         else
             LogPrint(LOG_ERROR, "File client port %u refused", saved);
+        unsigned limit = ProfileGetUnsigned(profile, L"File", L"ConnectLimit", 0, 0);
+        // A limit the signed clock differences cannot reach would never fail.
+        if (limit <= 0x7FFFFFFF)
+            *connectLimit = limit;
+        else
+            LogPrint(LOG_ERROR, "File client connect limit %u refused", limit);
     }
     HandleClose(profile);
     return port;
 }
 
 void FcSrvInitialize (bool fqdn) {
-    unsigned port = LoadPort();
+    u32      limit = 0;
+    unsigned port  = LoadProfile(&limit);
     Lock();
-    s_shutdown       = false;
-    s_fqdn           = fqdn;
-    s_clientPort     = port;
-    s_portCountdown  = 0;
-    s_lookupsPending = 0;
-    s_attempts       = 0;
-    s_totalBytes     = 0;
+    s_shutdown          = false;
+    s_fqdn              = fqdn;
+    s_clientPort        = port;
+    s_savedConnectLimit = limit;
+    s_connectLimitMs    = limit ? limit : FC_CONNECT_LIMIT_MS;
+    s_noServerSince     = Now();
+    s_portCountdown     = 0;
+    s_lookupsPending    = 0;
+    s_attempts          = 0;
+    s_totalBytes        = 0;
     for (unsigned i = 0; i < arrsize(s_dns2dc); ++i)
         s_dnsState[i] = s_dns2dc[i];
     for (unsigned & sockets : s_dcSockets)
@@ -744,10 +766,14 @@ void FcSrvShutdown () {
 
 unsigned FcSrvGetState () {
     Lock();
-    unsigned state = s_currSrv            ? FILECLI_STATE_CONNECTED
-                     : s_servers.Count()  ? FILECLI_STATE_KNOWN
-                     : s_lookupsPending   ? FILECLI_STATE_LOOKUP
-                                          : FILECLI_STATE_CONNECT_FAILURE;
+    // Servers that refuse, or accept and never answer, keep being tried; past
+    // the limit their callers are told the connection failed all the same.
+    bool     late  = Since(s_noServerSince) >= (int)s_connectLimitMs;
+    unsigned state = s_currSrv                    ? FILECLI_STATE_CONNECTED
+                     : late                       ? FILECLI_STATE_CONNECT_FAILURE
+                     : s_servers.Count()          ? FILECLI_STATE_KNOWN
+                     : s_lookupsPending           ? FILECLI_STATE_LOOKUP
+                                                  : FILECLI_STATE_CONNECT_FAILURE;
     Unlock();
     return state;
 }

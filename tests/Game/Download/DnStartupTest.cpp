@@ -5,6 +5,7 @@
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Os/Win32/OsStr.h"
 #include "Base/Rtl/Crc.h"
+#include "Base/Rtl/Exe/ExeFile.h"
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Path.h"
@@ -276,6 +277,113 @@ TEST_F(DnStartup, SplashFailurePageStaysUntilTheWindowIsClosed) {
     EXPECT_TRUE(g_dnFake.requests.empty());
     EXPECT_EQ(std::count(g_dnStartup.calls.begin(), g_dnStartup.calls.end(), "update 4"), 5);
     EXPECT_EQ(g_dnStartup.calls.back(), "destroy 0");
+    // The program ends with the download failure's code.
+    EXPECT_TRUE(DownloadCheckFailed());
+
+    // A user who closes the window while it connects has seen no failure.
+    g_dnStartup.calls.clear();
+    g_dnStartup.buildState         = FILECLI_STATE_KNOWN;
+    g_dnStartup.updatesBeforeClose = 3;
+    EXPECT_FALSE(DownloadCheck(false, false, false, 0, false));
+    EXPECT_FALSE(DownloadCheckFailed());
+}
+
+// The update window's bar, as the tracker gives it to the real window on
+// each update: the file client's figures move along a script of eight files.
+struct StartupBarScript {
+    std::vector<u32> bars;
+    unsigned         frames = 0;
+};
+StartupBarScript g_startupBar;
+
+bool StartupBarUpdate (DnDlg *, unsigned state, const FcProgress & progress) {
+    u32 signature, percent, bar, phase, bytes, rate, files;
+    DnTrackPoll(state, progress, &signature, &percent, &bar, &phase, &bytes, &rate, &files);
+    g_startupBar.bars.push_back(bar);
+    g_dnFake.nowMs += 100;
+    if (g_dnFake.requests.empty())
+        return true;
+    // After the request: one more file received and stored each frame.
+    const u32  total = 8;
+    u32        done  = g_startupBar.frames < total ? g_startupBar.frames : total;
+    FcProgress & p   = g_dnFake.progress;
+    p                = {};
+    p.totalFileCount = total;
+    p.downloadIndex  = done;
+    p.bloatIndex     = done;
+    p.totalBytes     = done * 20000;
+    if (++g_startupBar.frames > total)
+        g_dnFake.requestStates[g_dnFake.requests[0].sequence] = FILECLI_STATE_DONE;
+    return true;
+}
+
+// The request counts its eight missing files at once, as the file client
+// does when it has its table and a server.
+unsigned StartupBarRequest (const u32 * baseIds, unsigned count, unsigned flags) {
+    unsigned sequence                 = DnFakeRequestProc(baseIds, count, flags);
+    g_dnFake.progress                 = {};
+    g_dnFake.progress.totalFileCount  = 8;
+    return sequence;
+}
+
+TEST_F(DnStartup, SplashBarFillsByTheFilesDoneAndIsFullOnlyAtTheEnd) {
+    g_startupBar = {};
+    // The build is known and nothing is asked for yet: no file is counted.
+    g_dnFake.progress = {};
+    DnStartupExtern calls = g_dnStartupFakeExtern;
+    calls.update          = StartupBarUpdate;
+    DnSetTestStartupExtern(&calls);
+    // Kept past the test: the fixture's tear-down still calls through it.
+    static DnExtern ext;
+    ext         = g_dnFakeExtern;
+    ext.request = StartupBarRequest;
+    DnSetTestExtern(&ext);
+    EXPECT_TRUE(DownloadCheck(false, false, false, 0, false));
+    DownloadGameStarted();
+
+    const std::vector<u32> & bars = g_startupBar.bars;
+    ASSERT_GT(bars.size(), 10u);
+    // Empty while nothing is done: the frames before the request and the one after it.
+    EXPECT_EQ(bars[0], 0u);
+    size_t firstDone = bars.size() - g_startupBar.frames;
+    for (size_t i = 0; i <= firstDone; ++i)
+        EXPECT_EQ(bars[i], 0u) << "frame " << i;
+    // Then it moves with the files, never back, and is full once all are stored.
+    bool between = false;
+    for (size_t i = 1; i < bars.size(); ++i) {
+        EXPECT_GE(bars[i], bars[i - 1]) << "frame " << i;
+        between |= bars[i] > 0 && bars[i] < DOWNLOAD_BAR_FULL;
+    }
+    EXPECT_TRUE(between);
+    EXPECT_EQ(bars.back(), (u32)DOWNLOAD_BAR_FULL);
+}
+
+// Files stored while the tracker collects the archive's changes are on the
+// medium when either path reports the start-up files done.
+TEST_F(DnStartup, StoredFilesAreCommittedBeforeTheGameMayStart) {
+    for (bool headless : { false, true }) {
+        SCOPED_TRACE(headless ? "headless" : "splash");
+        ExeFileArchive * store = FileArchiveGetStore(DnGetArchive());
+        ASSERT_NE(store, nullptr);
+        DnSetAutoCommit(0);
+        const char      data[] = "a start-up file as the file client stores it";
+        ExeFileStream * opened = nullptr;
+        ASSERT_TRUE(ExeFileWrite(store, headless ? 0x5101 : 0x5100, 0, data, sizeof(data), 0, &opened));
+        ExeFileClose(store, headless ? 0x5101 : 0x5100, 0, &opened);
+        ASSERT_FALSE(ExeFileArchiveIsCommitted(store));
+
+        g_dnFake.requestStates[g_dnFake.nextSequence] = FILECLI_STATE_DONE;
+        if (headless) {
+            DownloadStart(false, 0);
+            EXPECT_EQ(DownloadStep(), (unsigned)DOWNLOAD_STEP_MANIFEST);
+            EXPECT_EQ(DownloadStep(), (unsigned)DOWNLOAD_STEP_DONE);
+        }
+        else {
+            EXPECT_TRUE(DownloadCheck(false, false, false, 0, false));
+            DownloadGameStarted();
+        }
+        EXPECT_TRUE(ExeFileArchiveIsCommitted(store));
+    }
 }
 
 TEST_F(DnStartup, SplashUpdateWindowIsSmallOnASmallScreen) {

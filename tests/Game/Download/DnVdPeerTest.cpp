@@ -33,6 +33,7 @@ protected:
             WaitForSingleObject(m_process.hProcess, PEER_RUN_TIMEOUT_MS);
             CloseHandle(m_process.hProcess);
             CloseHandle(m_process.hThread);
+            m_process = {};
         }
         if (!m_folder.empty())
             TestRemoveTree(m_folder);
@@ -182,6 +183,90 @@ TEST_F(DownloadPeer, SplashImageFetchesTheWholeTableAndEnds) {
     EXPECT_EQ(log.find("Main: game started"), std::string::npos) << log;
     std::vector<u32> all = VdRunPeer::BaseIds(extra);
     EXPECT_EQ(VdRunStoredIds(m_folder, all), all) << log;
+}
+
+// The file servers refuse every attempt, or accept it and never answer: past
+// the file client's connect limit (a short one in the archive's profile) the
+// start-up shows its failure, and closing it ends the program with the
+// download failure's code; the headless path ends with it at once.
+TEST_F(DownloadPeer, RefusedOrSilentServersEndTheStartWithTheDownloadFailure) {
+    struct Case {
+        const char * name;
+        bool         silent;
+        bool         headless;
+    };
+    const Case cases[] = {
+        { "refused, window", false, false },
+        { "silent, window", true, false },
+        { "refused, headless", false, true },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        m_peer.Serve(ConstGetBuildNumber());
+        if (c.silent) {
+            for (unsigned s = 0; s < 3; ++s)
+                ASSERT_EQ(m_peer.Cmd("HOLDINFO " + std::to_string(s) + " 1"), "OK");
+        }
+        unsigned port = c.silent ? m_peer.port : PeerRefusedPort();
+        ASSERT_TRUE(VdRunPrepareFolder(m_folder, port, true, 1000));
+        Start(c.headless ? L"-nopatchui" : L"");
+        if (c.headless) {
+            EXPECT_TRUE(WaitForLog("Download failed, shutting down.")) << Log();
+            EXPECT_EQ(WaitForExit(), (DWORD)MAIN_EXIT_DOWNLOAD);
+        }
+        else {
+            // Closed only once the failure is up, as a user who read it would.
+            EXPECT_TRUE(WaitForLog("start-up download failed")) << Log();
+            EXPECT_EQ(Finish(), (DWORD)MAIN_EXIT_DOWNLOAD);
+        }
+        EXPECT_EQ(Log().find("Main: game started"), std::string::npos) << Log();
+    }
+}
+
+// Bytes that occur once in an archive file: found there, one of them is damaged.
+std::string PeerDamageContent (unsigned bytes) {
+    std::string out(bytes, '\0');
+    u32         x = 0x9E3779B9u;
+    for (char & ch : out) {
+        x  = x * 1103515245u + 12345u;
+        ch = (char)(x >> 16);
+    }
+    return out;
+}
+
+TEST_F(DownloadPeer, DamagedStoredStartupFileIsFetchedAgain) {
+    m_peer.Serve(ConstGetBuildNumber());
+    const u32         baseId  = VdRunPeer::BaseIds({})[0];
+    const u32         fileId  = VD_RUN_FILE_BASE + (baseId & 0xFFF);
+    const std::string content = PeerDamageContent(600);
+    m_peer.Put(fileId, content);
+    ASSERT_TRUE(VdRunPrepareFolder(m_folder, m_peer.port, false));
+    ASSERT_TRUE(VdRunStoreFile(m_folder, baseId, fileId, content));
+    ASSERT_EQ(VdRunReadFile(m_folder, fileId), content);
+
+    // One bit flipped in the stored bytes, beneath the archive's back.
+    const std::wstring path  = m_folder + L"\\Vd.dat";
+    std::string        bytes = TestReadFile(path);
+    size_t             at    = bytes.find(content);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(content, at + 1), std::string::npos);
+    bytes[at + content.size() / 2] ^= 0x10;
+    FILE * file = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    fclose(file);
+    ASSERT_EQ(VdRunReadFile(m_folder, fileId), "");
+
+    Start(L"-nopatchui");
+    EXPECT_TRUE(WaitForLog("Main: game started")) << Log();
+    EXPECT_EQ(Finish(), (DWORD)MAIN_EXIT_OK);
+    EXPECT_EQ(VdRunReadFile(m_folder, fileId), content) << Log();
+    std::vector<u32> manifest = VdRunPeer::BaseIds({});
+    EXPECT_EQ(VdRunStoredIds(m_folder, manifest), manifest);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Rtl/Exe/ExeFile.h"
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Services/Profile.h"
@@ -89,9 +90,11 @@ inline void VdRunSetHostTable (const std::string & fileServer) {
 }
 
 // The folder's archive, made before the program starts, holding the file
-// servers' port as a port change would have saved it; with snapshot, an
-// empty read-only snapshot beside it (a set-up copy: no install mode).
-inline bool VdRunPrepareFolder (const std::wstring & folder, unsigned port, bool snapshot) {
+// servers' port as a port change would have saved it (and, when not 0, the
+// file client's connect limit in milliseconds); with snapshot, an empty
+// read-only snapshot beside it (a set-up copy: no install mode).
+inline bool VdRunPrepareFolder (const std::wstring & folder, unsigned port, bool snapshot,
+                                unsigned connectLimitMs = 0) {
     unsigned error   = 0;
     HArchive archive = FileArchiveOpen((folder + L"\\Vd.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error,
                                        nullptr);
@@ -102,6 +105,8 @@ inline bool VdRunPrepareFolder (const std::wstring & folder, unsigned port, bool
     MakeArchiveFilePath(1, path);
     HProfile profile = ProfileCreate();
     ProfileSetUnsigned(profile, L"File", L"ClientPort", port, 0);
+    if (connectLimitMs)
+        ProfileSetUnsigned(profile, L"File", L"ConnectLimit", connectLimitMs, 0);
     bool saved = ProfileSave(profile, path);
     HandleClose(profile);
     FileArchiveSetFlushMode(archive, 1);
@@ -132,4 +137,46 @@ inline std::vector<u32> VdRunStoredIds (const std::wstring & folder, const std::
     }
     HandleClose(archive);
     return stored;
+}
+
+// Stores the bytes in the folder's archive as the file client stores a
+// download (stream 0 of the file id, the base id linked to it), kept plain so
+// that they can be found in the file; false when the archive refuses them.
+inline bool VdRunStoreFile (const std::wstring & folder, u32 baseId, u32 fileId, const std::string & bytes) {
+    unsigned error   = 0;
+    HArchive archive = FileArchiveOpen((folder + L"\\Vd.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error,
+                                       nullptr);
+    if (!archive)
+        return false;
+    ExeFileArchive * store  = FileArchiveGetStore(archive);
+    ExeFileStream *  opened = nullptr;
+    bool ok = ExeFileWrite(store, fileId, 0, bytes.data(), (unsigned)bytes.size(), EXE_FILE_WRITE_UNCOMPRESSED,
+                           &opened);
+    ExeFileClose(store, fileId, 0, &opened);
+    ok = ok && ExeFileArchiveLink(store, baseId, fileId);
+    FileArchiveSetFlushMode(archive, 1);
+    HandleClose(archive);
+    return ok;
+}
+
+// The content of a file of the folder's archive after the program ended;
+// empty when it is absent or fails its check.
+inline std::string VdRunReadFile (const std::wstring & folder, u32 fileId) {
+    std::string content;
+    unsigned    error   = 0;
+    HArchive    archive = FileArchiveOpen((folder + L"\\Vd.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_SHARE_READ,
+                                          &error, nullptr);
+    if (!archive)
+        return content;
+    if (HFile file = FileOpenArchive(archive, fileId, 0, FILE_OPEN_READ, &error)) {
+        unsigned     bytes = 0;
+        const void * data  = FileRead(file, &bytes);
+        if (data) {
+            content.assign((const char *)data, bytes);
+            FileReadRelease(file, data);
+        }
+        HandleClose(file);
+    }
+    HandleClose(archive);
+    return content;
 }

@@ -597,6 +597,77 @@ TEST_F(FcArchiveTest, RaisingAPriorityRaisesTheFilesItNeeds) {
     ExpectStored(0x3001, 0x2001, a);
 }
 
+// Files asked for at high priority (the start-up files) that the archive
+// holds are read through their stored check, once per run, before they count
+// as held: a sound one then counts, a damaged one goes with its ids and is
+// asked for again whole.
+TEST_F(FcArchiveTest, HeldFilesAskedAtHighPriorityAreReadThroughTheirCheckFirst) {
+    const std::string sound = ArchContent(1, 400), damaged = ArchContent(2, 400);
+    for (u32 file : { 0x3001u, 0x3002u }) {
+        const std::string & bytes  = file == 0x3001 ? sound : damaged;
+        ExeFileArchive *    store  = FileArchiveGetStore(scratch.Handle());
+        ExeFileStream *     opened = nullptr;
+        // Plain, so that the bytes can be found in the file.
+        ASSERT_TRUE(ExeFileWrite(store, file, 0, bytes.data(), (unsigned)bytes.size(), EXE_FILE_WRITE_UNCOMPRESSED,
+                                 &opened));
+        ExeFileClose(store, file, 0, &opened);
+        scratch.Link(file - 0x1000, file);
+    }
+    FcArchiveStop();
+    scratch.Close();
+    std::string bytes = TestReadFile(scratch.Path());
+    size_t      at    = bytes.find(damaged);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 200] ^= 0x04;
+    FILE * out = _wfopen(scratch.Path().c_str(), L"wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    fclose(out);
+    scratch.Open();
+    FcArchiveStart(scratch.Handle(), nullptr);
+
+    // Below high priority the links alone answer.
+    EXPECT_TRUE(Check(0x3002, 0x2002, 1).held);
+    for (u32 file : { 0x3001u, 0x3002u }) {
+        Answer answer = Check(file, file - 0x1000, 2);
+        EXPECT_FALSE(answer.held) << std::hex << file;
+        EXPECT_TRUE(answer.pending) << std::hex << file;
+    }
+    EXPECT_EQ(Step(), (unsigned)FC_STEP_FINISHED);
+    EXPECT_TRUE(Check(0x3001, 0x2001, 2).held);
+    EXPECT_EQ(Step(), (unsigned)FC_STEP_NOTHING);
+    EXPECT_EQ(g_archCalls.requestAgain, (std::vector<std::pair<u32, u32>>{ { 0x3002, 0x2002 } }));
+    EXPECT_FALSE(scratch.Has(0x3002));
+    EXPECT_FALSE(scratch.Has(0x2002));
+    EXPECT_EQ(scratch.Get(0x3001), sound);
+
+    // Asked for again and received whole, it is stored; and read once, it
+    // counts as held at once from now on.
+    Answer again = Check(0x3002, 0x2002, 2);
+    EXPECT_FALSE(again.held);
+    EXPECT_FALSE(again.pending);
+    Receive(0x3002, 0x2002, damaged, 2);
+    EXPECT_EQ(Step(), (unsigned)FC_STEP_FINISHED);
+    ExpectStored(0x3002, 0x2002, damaged);
+    EXPECT_TRUE(Check(0x3001, 0x2001, 2).held);
+}
+
+// The request that found the file pending does not come back to it: one
+// removed before it was read is asked for again all the same.
+TEST_F(FcArchiveTest, HeldFileGoneBeforeItIsReadIsAskedForAgain) {
+    scratch.Put(0x3003, ArchContent(3, 400));
+    scratch.Link(0x2003, 0x3003);
+    Answer answer = Check(0x3003, 0x2003, 2);
+    EXPECT_FALSE(answer.held);
+    EXPECT_TRUE(answer.pending);
+    ExeFileArchive * store = FileArchiveGetStore(scratch.Handle());
+    ASSERT_TRUE(ExeFileArchiveRemove(store, 0x2003));
+    ASSERT_TRUE(ExeFileArchiveRemove(store, 0x3003));
+    Step();
+    EXPECT_EQ(g_archCalls.requestAgain, (std::vector<std::pair<u32, u32>>{ { 0x3003, 0x2003 } }));
+    EXPECT_FALSE(Check(0x3003, 0x2003, 2).pending);
+}
+
 TEST_F(FcArchiveTest, HandOverRefusesFilesItDidNotAskFor) {
     const std::string content = ArchContent(1, 100);
     const std::string stream  = ArchCompress(content);

@@ -149,11 +149,13 @@ protected:
         ExeAddrSetHostTable(table.c_str());
     }
 
-    void SavePort (unsigned port) {
+    void SavePort (unsigned port, unsigned connectLimit = 0) {
         wchar_t path[3];
         ASSERT_TRUE(MakeArchiveFilePath(1, path));
         HProfile profile = ProfileCreate();
         ProfileSetUnsigned(profile, L"File", L"ClientPort", port, 0);
+        if (connectLimit)
+            ProfileSetUnsigned(profile, L"File", L"ConnectLimit", connectLimit, 0);
         EXPECT_TRUE(ProfileSave(profile, path));
         HandleClose(profile);
     }
@@ -166,8 +168,8 @@ protected:
         return port;
     }
 
-    void Start (unsigned port) {
-        SavePort(port);
+    void Start (unsigned port, unsigned connectLimit = 0) {
+        SavePort(port, connectLimit);
         FcSrvInitialize(false);
         m_started = true;
     }
@@ -477,6 +479,68 @@ TEST_F(FcSrvPeerTest, FailedAttemptSwitchesPortsAndTheNewPortIsSaved) {
         FcSrvTickForTest();
     }
     EXPECT_EQ(SavedPort(), 80u);
+}
+
+// Servers that refuse every attempt, or accept it and never answer, are
+// tried on; past the connect limit (30 s, or the profile's) without a
+// current server the layer reports the connection failed, and an answer
+// after that still makes a server current.
+TEST_F(FcSrvPeerTest, RefusedOrSilentServersFailTheConnectionAtTheLimit) {
+    struct Case {
+        const char * name;
+        bool         silent;
+        unsigned     profileLimit;
+        u32          limitMs;
+    };
+    const Case cases[] = {
+        { "refused", false, 0, 30000 },
+        { "silent", true, 0, 30000 },
+        { "silent, profile's limit", true, 4000, 4000 },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        unsigned refused = PeerRefusedPort();
+        {
+            std::lock_guard<std::mutex> hold(g_hookLock);
+            // Both ports a server is tried on lead to the peer (silent) or to nothing.
+            g_hookMapFrom[0] = 80;
+            g_hookMapTo[0]   = c.silent ? m_port : refused;
+            g_hookMapFrom[1] = 6112;
+            g_hookMapTo[1]   = c.silent ? m_port : refused;
+        }
+        ASSERT_EQ(Cmd("HOLDINFO 0 1"), "OK");
+        MapNames({ 0, 0, 0 });
+        u32 start = g_peerClock;
+        Start(c.silent ? m_port : refused, c.profileLimit);
+        // The one server has had its attempt: connected and silent, or refused.
+        ASSERT_TRUE(PeerWaitFor([&] {
+            std::lock_guard<std::mutex> hold(g_hookLock);
+            return !g_hookAttempts.empty();
+        }));
+        if (c.silent)
+            ASSERT_TRUE(PeerWaitFor([this] { return Server(0).connected; }));
+        else
+            ASSERT_TRUE(PeerWaitFor([this] { return (Server(0).flags & 4) != 0; }));
+
+        g_peerClock = start + c.limitMs - 1;
+        FcSrvTickForTest();
+        EXPECT_EQ(FcSrvGetState(), (unsigned)FILECLI_STATE_KNOWN);
+        g_peerClock = start + c.limitMs;
+        FcSrvTickForTest();
+        EXPECT_EQ(FcSrvGetState(), (unsigned)FILECLI_STATE_CONNECT_FAILURE);
+        EXPECT_TRUE(Infos().empty());
+
+        if (c.silent) {
+            // A late answer is taken all the same.
+            ASSERT_TRUE(PeerWaitFor([&] { return Cmd("INFO 0") == "OK"; }));
+            ASSERT_TRUE(PeerWaitFor([this] { return IsCurrent(0); }));
+            EXPECT_EQ(FcSrvGetState(), (unsigned)FILECLI_STATE_CONNECTED);
+        }
+    }
 }
 
 // The choice of the current server among data centres 0, 1 and 2 (peer

@@ -108,6 +108,11 @@ void     ExeFileArchiveSetFlushMode (ExeFileArchive * archive, unsigned autoComm
 // True when no change waits to be committed and no commit is in flight: what
 // was changed is on the medium, and the process may end without losing it.
 bool     ExeFileArchiveIsCommitted (ExeFileArchive * archive);
+// Turns auto-commit on, which commits what is pending, and waits (on a
+// thread that may block) until no commit is in flight. True when every
+// change is then on the medium; false when a commit failed (logged), the
+// changes staying uncommitted.
+bool     ExeFileArchiveCommitWait (ExeFileArchive * archive);
 // Appends a copy record per stream of every file.
 void     ExeFileArchiveListFiles (ExeFileArchive * archive, TArray<ArcCopyRecord> * records);
 

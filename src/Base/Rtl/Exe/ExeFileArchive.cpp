@@ -307,6 +307,26 @@ bool ExeFileArchiveIsCommitted (ExeFileArchive * archive) {
     return !ExeArchiveIsDirty(archive->m_engine) && ExeArchiveGetWriteState(archive->m_engine) == STATE_READY;
 }
 
+bool ExeFileArchiveCommitWait (ExeFileArchive * archive) {
+    ASSERT(archive);
+    for (;;) {
+        {
+            CExeFileLock lock;
+            if (!archive->m_writable)
+                return true;
+            // Commits at once unless a commit is in flight; that one's end
+            // commits what changed meanwhile, auto-commit being on.
+            ExeArchiveSetAutoCommit(archive->m_engine, 1);
+            // Ready and still dirty with auto-commit on: the commit just
+            // made failed, and nothing will try again before the next change.
+            if (ExeArchiveGetWriteState(archive->m_engine) == STATE_READY)
+                return !ExeArchiveIsDirty(archive->m_engine);
+        }
+        // The flushes and the marker complete on the executive's workers.
+        ExeSleep(1);
+    }
+}
+
 void ExeFileArchiveListFiles (ExeFileArchive * archive, TArray<ArcCopyRecord> * records) {
     ASSERT(archive);
     CExeFileLock lock;

@@ -926,6 +926,29 @@ TEST_F(ExeFileTest, WithoutAutoCommitChangesWaitForTheFlushMode) {
     ExeFileArchiveRelease(archive);
 }
 
+TEST_F(ExeFileTest, CommitWaitReturnsWithTheChangesOnTheMedium) {
+    std::wstring     path    = Path(L"wait.arc");
+    ExeFileArchive * archive = NewArchive(L"wait.arc");
+    WaitIdle();
+    ExeFileArchiveSetFlushMode(archive, 0);
+    WriteStream(archive, 7, B("stored before the game starts"));
+    ASSERT_FALSE(ExeFileArchiveIsCommitted(archive));
+    size_t before = TraceOf(path).size();
+
+    EXPECT_TRUE(ExeFileArchiveCommitWait(archive));
+    // Nothing waited for here: the commit's last request, the marker behind
+    // the header's flush, has completed by the time the call returns.
+    EXPECT_TRUE(ExeFileArchiveIsCommitted(archive));
+    std::vector<TraceEvent> events = TraceOf(path);
+    bool markerDone = false;
+    for (size_t i = before; i < events.size(); ++i)
+        markerDone |= events[i].kind == EXE_FILE_TRACE_MARKER && events[i].done;
+    EXPECT_TRUE(markerDone);
+    // With nothing pending it returns at once.
+    EXPECT_TRUE(ExeFileArchiveCommitWait(archive));
+    ExeFileArchiveRelease(archive);
+}
+
 TEST_F(ExeFileTest, MisuseIsFatal) {
     std::wstring path = Path(L"fatal.arc");
     EXPECT_ASSERTION_DEATH({
