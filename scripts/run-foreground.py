@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
-"""run-foreground.py: runs a command in a process group of its own that holds the terminal, then gives the terminal back.
+"""run-foreground.py: runs a command that alone receives the terminal's Ctrl-C, then gives the terminal back.
 
     run-foreground.py COMMAND [ARGUMENTS...]
 
 The terminal sends Ctrl-C to its whole foreground process group. Under
 `make run` that group holds make too, which dies of the interrupt whatever
-the game's end and so reports 130 after a clean close. In a group of its own
-that holds the terminal, the command alone receives Ctrl-C and make ends
-with the command's exit code. A command already leading the terminal's
-foreground group, or one run without a terminal, is simply executed.
-
-Ctrl-Z would stop the command while make waits on it with the terminal
-taken; the stopped group is continued at once, so Ctrl-Z does nothing.
+the game's end and so reports 130 after a clean close; and it holds every
+short-lived program the command runs at that instant (a grep, a sed), which
+die of it half-way and leave the command to misjudge what they were asked.
+So this process takes the terminal in a group of its own, runs the command
+in another group, and hands each Ctrl-C (and a hang-up or termination) to
+the command's own process only. make then ends with the command's exit code.
+Ctrl-Z reaches only this process, which ignores it. A command run without a
+terminal, or from a background group, is simply executed.
 
 Exit code: the command's, or 128 + the signal that ended it.
 Standard library only.
@@ -19,6 +20,8 @@ Standard library only.
 import os
 import signal
 import sys
+
+FORWARDED = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 
 
 def main(argv):
@@ -29,44 +32,59 @@ def main(argv):
         foreground = os.tcgetpgrp(0)
     except OSError:
         foreground = -1
-    group = os.getpgrp()
-    if foreground != group or group == os.getpid():
+    if foreground != os.getpgrp():
         os.execvp(argv[0], argv)
 
-    ready_read, ready_write = os.pipe()
-    child = os.fork()
-    if child == 0:
-        os.close(ready_write)
-        os.setpgid(0, 0)
-        # Started only once the terminal is the group's: a command that
-        # reads or sets the terminal before then would be stopped.
-        go = os.read(ready_read, 1)
-        os.close(ready_read)
-        if not go:
-            os._exit(130)
-        os.execvp(argv[0], argv)
-    os.close(ready_read)
-    try:
-        os.setpgid(child, child)
-    except OSError:
-        pass
-    # Giving the terminal back from what is then a background group would
+    # Giving the terminal to a group from what is then another group would
     # otherwise stop this process.
     signal.signal(signal.SIGTTOU, signal.SIG_IGN)
-    os.tcsetpgrp(0, child)
-    os.write(ready_write, b"g")
-    os.close(ready_write)
+    signal.signal(signal.SIGTSTP, signal.SIG_IGN)
+    signal.signal(signal.SIGQUIT, signal.SIG_IGN)
+    own_group = os.getpgrp() == os.getpid()
+    if not own_group:
+        os.setpgid(0, 0)
+        os.tcsetpgrp(0, os.getpid())
 
-    while True:
-        _, status = os.waitpid(child, os.WUNTRACED)
-        if os.WIFSTOPPED(status):
-            os.killpg(child, signal.SIGCONT)
-            continue
-        break
+    # Installed before the fork: a Ctrl-C typed before the command runs
+    # reaches it as soon as it exists.
+    child = [0]
+    pending = []
+
+    def forward(number, _frame):
+        if not child[0]:
+            pending.append(number)
+            return
+        try:
+            os.kill(child[0], number)
+        except ProcessLookupError:
+            pass
+
+    for number in FORWARDED:
+        signal.signal(number, forward)
+
+    pid = os.fork()
+    if pid == 0:
+        os.setpgid(0, 0)
+        for number in FORWARDED + (signal.SIGTSTP, signal.SIGQUIT):
+            signal.signal(number, signal.SIG_DFL)
+        # Still ignored after the exec: a write to the terminal from a group
+        # that does not hold it is never stopped.
+        signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+        os.execvp(argv[0], argv)
     try:
-        os.tcsetpgrp(0, group)
+        os.setpgid(pid, pid)
     except OSError:
         pass
+    child[0] = pid
+    for number in pending:
+        forward(number, None)
+
+    _, status = os.waitpid(pid, 0)
+    if not own_group:
+        try:
+            os.tcsetpgrp(0, foreground)
+        except OSError:
+            pass
     code = os.waitstatus_to_exitcode(status)
     return 128 - code if code < 0 else code
 

@@ -31,6 +31,8 @@
 #                       then check that the archive holds the start-up
 #                       files; the exit code says whether both held
 #   VD_RUN_TIMEOUT      seconds the start may take in that mode (default 120)
+#   VD_RUN_CLOSE_GRACE  seconds a game may take to close after it was asked
+#                       before it is ended by force (default 30)
 set -eu
 build=$(cd "$1" && pwd); shift
 scripts=$(cd "$(dirname "$0")" && pwd)
@@ -57,6 +59,10 @@ until_start=${VD_RUN_UNTIL_START:-}
 timeout=${VD_RUN_TIMEOUT:-120}
 case $timeout in
 ''|*[!0-9]*) echo "make run: VD_RUN_TIMEOUT must be a number of seconds" >&2; exit 2 ;;
+esac
+close_grace=${VD_RUN_CLOSE_GRACE:-30}
+case $close_grace in
+''|*[!0-9]*) echo "make run: VD_RUN_CLOSE_GRACE must be a number of seconds" >&2; exit 2 ;;
 esac
 
 export WINEPREFIX="${VD_RUN_PREFIX:-$build/wineprefix-run}"
@@ -341,9 +347,9 @@ report_boxes() {
 }
 
 # Every 0.2 s: boxes to tell, the start in the start-only mode, the grace
-# after a close request. A game that does not close within 30 s of the
+# after a close request. A game that does not close within the grace of the
 # request (a window waiting for a user nobody is) is ended by force.
-grace=150
+grace=$((close_grace * 5))
 started=""
 timed_out=""
 forced=""
@@ -353,7 +359,7 @@ while kill -0 "$game" 2>/dev/null; do
         show_log
         report_boxes
     fi
-    if [ -n "$xvfb_pid" ] && [ -z "$display_lost" ] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    if [ -n "$xvfb_pid" ] && [ -z "$display_lost" ] && ! xvfb_alive; then
         display_lost=1
         echo "make run: the X display ended under the game" >&2
     fi
@@ -384,8 +390,17 @@ done
 # The shell has reaped the game by now: the wait gives its status at once.
 wait "$game"
 status=$?
-# A display that ended with the game ended first: the game ends on losing it.
-if [ -n "$xvfb_pid" ] && [ -z "$display_lost" ] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+# A display that ended with the game ended first: the game ends on losing it,
+# and can be gone before Xvfb has finished ending. A game that shut down
+# normally did not lose it.
+if [ -n "$xvfb_pid" ] && [ -z "$display_lost" ] && ! grep -q '^Debug: Main: shut down' "$log" 2>/dev/null; then
+    i=0
+    while [ $i -lt 10 ] && xvfb_alive; do
+        sleep 0.2
+        i=$((i + 1))
+    done
+fi
+if [ -n "$xvfb_pid" ] && [ -z "$display_lost" ] && ! xvfb_alive; then
     display_lost=1
     echo "make run: the X display ended under the game" >&2
 fi

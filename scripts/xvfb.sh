@@ -25,6 +25,15 @@ xvfb_start() {
     export DISPLAY
 }
 
+# xvfb_alive: true while the Xvfb that xvfb_start started runs. A killed
+# Xvfb stays a zombie until the shell reaps it, and kill -0 still finds that.
+xvfb_alive() {
+    [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null || return 1
+    read -r xvfb_stat <"/proc/$xvfb_pid/stat" 2>/dev/null || return 1
+    xvfb_stat=${xvfb_stat##*) }
+    [ "${xvfb_stat%% *}" != Z ]
+}
+
 # xvfb_stop <the same file>: stops the Xvfb that xvfb_start started, if any.
 xvfb_stop() {
     if [ -n "$xvfb_pid" ]; then

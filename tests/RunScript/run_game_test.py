@@ -188,8 +188,12 @@ STAND_IN_CASES = [
 ]
 
 
-def children_named(parent, name):
-    found = []
+def descendants_named(root, name):
+    """The processes called name below root, at any depth: the script runs
+    under a process that keeps the terminal, so its own children are
+    grandchildren of the terminal's."""
+    parents = {}
+    names = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -198,10 +202,18 @@ def children_named(parent, name):
                 stat = f.read()
         except OSError:
             continue
-        comm = stat[stat.index("(") + 1:stat.rindex(")")]
-        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
-        if ppid == parent and comm == name:
-            found.append(int(entry))
+        pid = int(entry)
+        names[pid] = stat[stat.index("(") + 1:stat.rindex(")")]
+        parents[pid] = int(stat[stat.rindex(")") + 2:].split()[1])
+    found = []
+    for pid in names:
+        if names[pid] != name:
+            continue
+        up = parents.get(pid)
+        while up and up != root:
+            up = parents.get(up)
+        if up == root:
+            found.append(pid)
     return found
 
 
@@ -213,7 +225,10 @@ def case_stand_in(root, build):
         folder = fresh_folder(os.path.abspath(name))
         shutil.copy(stand_in, os.path.join(folder, "Vd.exe"))
         log = os.path.join(folder, "Vd.log")
-        run = TerminalRun(["sh", script, folder] + options, run_env(build))
+        # The stand-in that ignores the close never closes: a short grace
+        # only shortens the wait for the forced end it checks.
+        settings = {"VD_RUN_CLOSE_GRACE": "2"} if name == "noclose" else {}
+        run = TerminalRun(["sh", script, folder] + options, run_env(build, **settings))
         ready = run.read_until(log_has(log, "Main: game started"))
         if ready and name == "box":
             # Told while the box waits, not only once the game has ended.
@@ -225,7 +240,7 @@ def case_stand_in(root, build):
             code = run.finish()
             fail("%s: the stand-in did not start (exit code %d)" % (name, code), run.text())
         if end_display:
-            displays = children_named(run.pid, "Xvfb")
+            displays = descendants_named(run.pid, "Xvfb")
             if len(displays) != 1:
                 run.type(b"\x03")
                 run.finish()
