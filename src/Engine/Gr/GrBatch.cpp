@@ -275,6 +275,26 @@ void GrBatchColorToVector (u32 argb, float out[4]) {
     out[3]        = (float)(argb >> 24) * k;
 }
 
+void GrBatchFogVector (float start, float end, float out[4]) {
+    // 2^24 over the distance: one float step before end already gives a
+    // share above 1, and end x slope stays 2^24 in magnitude, so neither
+    // term of the shaders' sum overflows against the other into NaN. The
+    // floor on the distance keeps the slope finite for absurdly near ends.
+    const float distance = fabsf(end) > 1e-30f ? fabsf(end) : 1e-30f;
+    const float steepest = 16777216.0f / distance;
+    const float range    = end - start;
+    out[0]               = start;
+    out[1]               = end;
+    if (range > 0.0f && 1.0f / range <= steepest) {
+        out[2] = 1.0f / range;
+        out[3] = end / range;
+    }
+    else {
+        out[2] = steepest;
+        out[3] = end * steepest;
+    }
+}
+
 GrBatchDepth GrBatchDepthRules (bool depthDisabled, u32 pass, u32 passFlags, u32 shaderFlags, u32 itemFlags) {
     GrBatchDepth depth;
     if (depthDisabled)

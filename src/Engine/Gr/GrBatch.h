@@ -186,3 +186,10 @@ float GrBatchTimeSeconds (u64 realTime);
 
 // An ARGB word as (red, green, blue, alpha) / 255.
 void GrBatchColorToVector (u32 argb, float out[4]);
+
+// The fog vector of fog that is on (end not 0, end >= start): (start, end,
+// slope, end x slope), which the vertex shaders turn into the unfogged share
+// end x slope - depth x slope, clamped to 0..1. The slope is 1 / (end - start);
+// where start and end meet (or lie closer than float precision resolves),
+// fog is a step at end: none nearer, full at and beyond.
+void GrBatchFogVector (float start, float end, float out[4]);

@@ -699,6 +699,10 @@ void GrClothUpdate (HGrCloth cloth, float dt, u32 iterations, HandleRec * model,
         return;
     u32              count;
     const GrMatrix * transforms = IGrModelGetSubmodelMatrices(owner, submodel, &count);
+    // A model whose geometry the combiner refused has no matrices to follow
+    // (and draws nothing): its cloth waits.
+    if (owner->m_refused)
+        return;
     object->Step(dt, iterations, transforms, count, IGrModelGetTag(owner), acceleration, inertia);
 }
 

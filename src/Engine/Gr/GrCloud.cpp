@@ -294,7 +294,9 @@ void CloudStep::Spawn(CloudEmitter * emitter, float dt) {
             const void * data        = nullptr;
             u32          vertexFvf   = 0;
             GrDdiGetGeosetData(geometry->m_id, &vertexCount, &data, &vertexFvf);
-            if (vertexCount) {
+            // A model whose geometry the combiner refused has no group
+            // matrices to place the vertices with: spawn as without a model.
+            if (vertexCount && count) {
                 vertices.SetCount(vertexCount);
                 ConvertFvfPalette(vertices.Data(), 0, CloudModelVertex::Fvf, data, vertexFvf, vertexCount, xform, count,
                                   true);

@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Hash.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
 
 #include <math.h>
@@ -224,16 +225,27 @@ void CAdjBuilder::WriteGroups (MeshAdjacency * result) {
 } // namespace
 
 //============================================================================
-bool MeshReduceBuildAdjacency (u32 vertexSize, u32 vertexCount, const void * vertex, u32 indexCount,
-                               const u16 * index, float epsilon, MeshAdjacency * result) {
+MeshAdjResult MeshReduceBuildAdjacency (u32 vertexSize, u32 vertexCount, const void * vertex, u32 indexCount,
+                                        const u16 * index, float epsilon, MeshAdjacency * result) {
     ASSERT_TEXT(vertexSize >= sizeof(Vec3), "vertexSize >= sizeof(Coord3f)");
     ASSERT(indexCount % 3 == 0);
     ASSERT(vertexCount && vertex);
     ASSERT(indexCount && index);
     ASSERT(result);
-    // An index past the vertices would read outside the caller's data.
-    for (u32 i = 0; i < indexCount; ++i)
-        ASSERT(index[i] < vertexCount);
+    // An index past the vertices would read outside the caller's data; the
+    // indices come from model files, so the mesh is refused, not asserted on.
+    // Empty arrays make a reduction that ignored the refusal stop on its own
+    // checks rather than read them.
+    for (u32 i = 0; i < indexCount; ++i) {
+        if (index[i] >= vertexCount) {
+            LogPrint(LOG_ERROR, "MeshAdjacency: index %u names vertex %u of %u; mesh refused", i, index[i],
+                     vertexCount);
+            result->indexAdjacency.SetCount(0);
+            result->positionAdjacency.SetCount(0);
+            result->sharedGroups.SetCount(0);
+            return MESH_ADJ_REFUSED;
+        }
+    }
 
     result->indexAdjacency.SetCount(indexCount);
     result->positionAdjacency.SetCount(indexCount);
@@ -243,5 +255,5 @@ bool MeshReduceBuildAdjacency (u32 vertexSize, u32 vertexCount, const void * ver
     bool shared = builder.RecordEdges(indexCount, index);
     builder.FindNeighbours(indexCount, index, result);
     builder.WriteGroups(result);
-    return shared;
+    return shared ? MESH_ADJ_SHARED_EDGE : MESH_ADJ_MANIFOLD;
 }

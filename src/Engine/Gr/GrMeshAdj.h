@@ -15,9 +15,20 @@ struct MeshAdjacency {
     TArray<u16> sharedGroups;
 };
 
+// What MeshReduceBuildAdjacency made of a mesh.
+enum MeshAdjResult {
+    // Every directed edge between welded positions belongs to one triangle.
+    MESH_ADJ_MANIFOLD,
+    // Some directed edge between welded positions belongs to more than one
+    // triangle: the mesh is not a consistently wound manifold there.
+    MESH_ADJ_SHARED_EDGE,
+    // An index names no vertex. Meshes come from model files, so this is
+    // logged at Error and the result's arrays are left empty: the caller
+    // must not reduce the mesh, and refuses its model.
+    MESH_ADJ_REFUSED,
+};
+
 // Vertices are vertexSize bytes apart and begin with three floats of
-// position; vertices closer than epsilon weld into one position. Returns true
-// when some directed edge between welded positions belongs to more than one
-// triangle (the mesh is not a consistently wound manifold there).
-bool MeshReduceBuildAdjacency (u32 vertexSize, u32 vertexCount, const void * vertex, u32 indexCount,
-                               const u16 * index, float epsilon, MeshAdjacency * result);
+// position; vertices closer than epsilon weld into one position.
+MeshAdjResult MeshReduceBuildAdjacency (u32 vertexSize, u32 vertexCount, const void * vertex, u32 indexCount,
+                                        const u16 * index, float epsilon, MeshAdjacency * result);

@@ -242,6 +242,7 @@ HGrModel GrModelClone (HGrModel source) {
         ModelMaterialAddRef(sub.material);
     }
 
+    model->m_refused                  = src->m_refused;
     model->m_combinedBound            = src->m_combinedBound;
     model->m_combinedDirty            = src->m_combinedDirty;
     model->m_boundsDirty              = src->m_boundsDirty;
@@ -707,6 +708,8 @@ bool GrModelIntersectRay (HGrModel model, const Vec3 & origin, const Vec3 & dire
                  (double)sqrtf(lengthSq));
         FATAL("Invalid unit vector");
     }
+    if (ptr->m_refused)
+        return false;
     IGrModelUpdateCombined(ptr);
     bool hit = false;
     for (unsigned s = ptr->m_submodel.Count(); s--;) {

@@ -22,43 +22,104 @@ static TArray<u32> s_groupSlots;      // the world slots of every group, group a
 static TArray<u32> s_slotKey;         // per world slot: the key of the group chosen so far
 static TArray<u32> s_groupLowestSlot; // per group: the lowest slot that chose it
 
-// Appends a submodel's groups to the scratch; returns its group count and
-// raises *slotCount to its transform count.
-static u32 DescribeGeometry (const GrSubmodel & sub, u32 * slotCount) {
-    u32 groups;
-    u32 transforms;
+// Transform indices are bone numbers; no skeleton comes near this many. The
+// bound keeps a stray index in a model file from sizing the slot arrays.
+static const u32 MAX_WORLD_SLOTS = 0x10000;
+
+static void LogRefusedGeometry (const CGrModel * model, u32 submodel, u32 group, const char * what, u32 value,
+                                u32 limit) {
+    LogPrint(LOG_ERROR, "GrCombiner: Model 0x%x submodel %u group %u: %s %u of %u; the model is not drawn",
+             model->m_tag, submodel, group, what, value, limit);
+}
+
+// Appends a submodel's groups to the scratch and raises *slotCount to its
+// transform count (refused beyond MAX_WORLD_SLOTS). Group data can come from
+// model files: influence counts outside 1 to 4, an index array too short for
+// the counts, or slots past the transform count are logged and refuse the
+// geometry (false).
+static bool DescribeGeometry (const CGrModel * model, u32 submodel, u32 * groupCount, u32 * slotCount) {
+    const GrSubmodel & sub = model->m_submodel[submodel];
+    u32                groups;
+    u32                transforms;
     if (sub.geoset) {
         groups     = IGrGeosetGetGroupCount(sub.geoset);
         transforms = IGrGeosetGetTransformRange(sub.geoset);
-        const u32 * counts;
-        const u32 * slots;
-        IGrGeosetGetTransformInfo(sub.geoset, &counts, &slots);
-        const u32 indexCount = sub.geoset->data->transformIndex.Count();
-        u32       pos        = 0;
-        for (u32 g = 0; g < groups; ++g) {
-            // The creator's index array must name every group's slots.
-            ASSERT_TEXT(pos + counts[g] <= indexCount, "transformIndex.Count() >= slot references");
-            s_groupInfluences.Add(counts[g]);
-            s_groupFirstSlot.Add(s_groupSlots.Count());
-            s_groupSlots.Append(slots + pos, counts[g]);
-            pos += counts[g];
-        }
     }
     else {
-        groups              = sub.dynamic->GetGroupCount();
-        transforms          = sub.dynamic->GetTransformCount();
-        const u32 * entries = sub.dynamic->GetGroupInfluences();
-        for (u32 g = 0; g < groups; ++g) {
-            const u32 n = *entries++;
-            s_groupInfluences.Add(n);
-            s_groupFirstSlot.Add(s_groupSlots.Count());
-            s_groupSlots.Append(entries, n);
-            entries += n;
-        }
+        groups     = sub.dynamic->GetGroupCount();
+        transforms = sub.dynamic->GetTransformCount();
     }
+    *groupCount = groups;
     if (transforms > *slotCount)
         *slotCount = transforms;
-    return groups;
+    if (transforms > MAX_WORLD_SLOTS) {
+        LogRefusedGeometry(model, submodel, 0, "world slot count", transforms, MAX_WORLD_SLOTS);
+        return false;
+    }
+
+    const u32 * counts     = nullptr;
+    const u32 * slots      = nullptr;
+    u32         indexCount = 0;
+    const u32 * entries    = nullptr;
+    if (sub.geoset) {
+        IGrGeosetGetTransformInfo(sub.geoset, &counts, &slots);
+        indexCount = sub.geoset->data->transformIndex.Count();
+    }
+    else {
+        entries = sub.dynamic->GetGroupInfluences();
+    }
+    u32 pos = 0;
+    for (u32 g = 0; g < groups; ++g) {
+        const u32 n = sub.geoset ? counts[g] : *entries++;
+        if (n == 0 || n > MAX_INFLUENCES) {
+            LogRefusedGeometry(model, submodel, g, "influence count", n, MAX_INFLUENCES);
+            return false;
+        }
+        const u32 * groupSlots = sub.geoset ? slots + pos : entries;
+        if (sub.geoset && n > indexCount - pos) {
+            LogRefusedGeometry(model, submodel, g, "transform index entry", pos + n, indexCount);
+            return false;
+        }
+        for (u32 k = 0; k < n; ++k) {
+            if (groupSlots[k] >= transforms) {
+                LogRefusedGeometry(model, submodel, g, "world slot", groupSlots[k], transforms);
+                return false;
+            }
+        }
+        s_groupInfluences.Add(n);
+        s_groupFirstSlot.Add(s_groupSlots.Count());
+        s_groupSlots.Append(groupSlots, n);
+        pos += n;
+        if (!sub.geoset)
+            entries += n;
+    }
+    return true;
+}
+
+// The layout of a model whose geometry was refused: no groups, so nothing of
+// it is drawn, hit or bounded, and every world slot its geometry claims
+// stored on its own, so that animating it stays harmless.
+static void LayOutRefused (CGrModel * model, u32 slotCount, const TArray<GrMatrix> & saved) {
+    const u32 submodels = model->m_submodel.Count();
+    model->m_refused    = 1;
+    model->m_groupRange.SetCount(submodels + 1);
+    MemZero(model->m_groupRange.Data(), (size_t)(submodels + 1) * sizeof(u32));
+    model->m_worldToCombined.SetCount(slotCount);
+    model->m_combined.SetCount(slotCount);
+    MemZero(model->m_combined.Data(), (size_t)slotCount * sizeof(GrMatrix));
+    for (u32 w = 0; w < slotCount; ++w) {
+        model->m_worldToCombined[w] = w;
+        if (w < saved.Count())
+            model->m_combined[w] = saved[w];
+    }
+    model->m_combineInstructions.Clear();
+    model->m_combinedBound.Clear();
+    model->m_combinedTransformedBound.Clear();
+    model->m_dynasetToBound.Clear();
+    for (GrSubmodel & sub : model->m_submodel)
+        GrBoundClear(&sub.bound);
+    model->m_combinedDirty = 0;
+    model->m_boundsDirty   = 0;
 }
 
 static void SphereOfBound (GrSphere * sphere, const GrBound & bound) {
@@ -88,9 +149,30 @@ void IGrModelBuildCombiner (CGrModel * model) {
     s_groupSlots.Clear();
     model->m_groupRange.SetCount(submodels + 1);
     model->m_groupRange[0] = 0;
-    u32 slotCount          = 0;
-    for (u32 s = 0; s < submodels; ++s)
-        model->m_groupRange[s + 1] = model->m_groupRange[s] + DescribeGeometry(model->m_submodel[s], &slotCount);
+    u32  slotCount         = 0;
+    bool refused           = false;
+    for (u32 s = 0; s < submodels; ++s) {
+        u32 groups = 0;
+        if (!refused && !DescribeGeometry(model, s, &groups, &slotCount))
+            refused = true;
+        model->m_groupRange[s + 1] = model->m_groupRange[s] + groups;
+    }
+    if (refused) {
+        // Every submodel's slots, so that each slot the model's owner may
+        // set exists.
+        slotCount = 0;
+        for (u32 s = 0; s < submodels; ++s) {
+            const GrSubmodel & sub = model->m_submodel[s];
+            u32 transforms = sub.geoset ? IGrGeosetGetTransformRange(sub.geoset) : sub.dynamic->GetTransformCount();
+            if (transforms > MAX_WORLD_SLOTS)
+                transforms = MAX_WORLD_SLOTS;
+            if (transforms > slotCount)
+                slotCount = transforms;
+        }
+        LayOutRefused(model, slotCount, saved);
+        return;
+    }
+    model->m_refused                 = 0;
     const u32 combinedTransformRange = model->m_groupRange[submodels];
     ASSERT(combinedTransformRange);
 
@@ -404,6 +486,8 @@ static void ModelCombine (CGrModel * model) {
 }
 
 void IGrModelUpdateCombined (CGrModel * model) {
+    if (model->m_refused)
+        return;
     // A dynamic geometry may have moved since the last request, so its
     // model's bounds are redone every time.
     if (model->m_combinedDirty || model->m_dynasetToBound.Count())
@@ -413,6 +497,8 @@ void IGrModelUpdateCombined (CGrModel * model) {
 }
 
 void IGrModelUpdateMatrices (CGrModel * model) {
+    if (model->m_refused)
+        return;
     // The transform upcalls read matrices only: the spheres and submodel
     // bounds wait for the renderer or a ray test to ask for them.
     if (model->m_combinedDirty)

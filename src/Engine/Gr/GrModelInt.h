@@ -67,6 +67,10 @@ public:
     // Set when the group matrices were brought up to date without the
     // spheres and submodel bounds that follow from them.
     u32                  m_boundsDirty = 0;
+    // Set when the combiner refused the geometry's group data (it comes from
+    // model files): the model has no groups, so nothing of it is drawn or
+    // hit, but its world slots still take matrices.
+    u32                  m_refused = 0;
     TArray<u32>          m_groupRange;                // submodel count + 1 entries
     TArray<GrMatrix>     m_combined;                  // group matrices, then extra slot storage
     TArray<GrSphere>     m_combinedTransformedBound;  // one per group

@@ -25,6 +25,9 @@ void GrModelQueueForRender (u32 deviceIndex, CGrModel * model, float * groupTota
     // Any group is accepted; its bit of the mask is taken modulo 32.
     if (!(groupMask & (1u << (model->m_sortGroup & 31))))
         return;
+    // Its geometry was refused: it has nothing to draw.
+    if (model->m_refused)
+        return;
 
     // It knows what is stale: the matrices, only the bounds (after the
     // transform upcalls read the matrices), or a dynamic geometry's shape.

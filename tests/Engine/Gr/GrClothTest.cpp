@@ -616,6 +616,49 @@ protected:
 
 } // namespace GrClothTest
 
+TEST_F(ClothModelFixture, TheClothOfARefusedModelWaitsInsteadOfEndingTheProcess) {
+    // Beside geometry whose group data the combiner refuses (an index array
+    // shorter than its influences), the whole model is refused; updating its
+    // cloth must leave the cloth where it is.
+    const ClothStrip strip(3);
+    HGrCloth         cloth = Make(strip);
+    ASSERT_NE(cloth, nullptr);
+    struct ClothGroupVertex {
+        float x, y, z;
+        u32   group;
+    };
+    const ClothGroupVertex vertices[3] = { { 0, 0, 0, 0 }, { 1, 0, 0, 0 }, { 0, 1, 0, 0 } };
+    const u16              indices[3]  = { 0, 1, 2 };
+    const u32              influences  = 3;
+    const u32              slots[1]    = { 0 };
+    HGrGeoset              bad =
+        GrGeosetCreateGrouped(3, GR_FVF_POSITION | GR_FVF_GROUP, vertices, 3, indices, 1, &influences, 1, slots, 0);
+    HGrTexture  texture  = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u { 4, 4 }, 0, 0);
+    const i32   op[1]    = { 0 };
+    HGrMaterial material = GrMaterialCreate(1, &texture, op, nullptr, nullptr, nullptr, 0, 0);
+    HandleClose(texture);
+    const HGrGeometry geometry[2]  = { bad, cloth };
+    const HGrMaterial materials[2] = { material, material };
+    CTestLogCapture   log;
+    HGrModel          model = GrModelCreate(2, geometry, materials, nullptr, nullptr);
+    GrMaterialClose(material);
+    HandleClose(bad);
+    EXPECT_EQ(1, log.Count(L"the model is not drawn"));
+    GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+    GrTransformTranslate(GR_TRANSFORM_WORLD, Vec3 { 3, 4, 5 });
+    GrModelSetWorldTransform(model, 0);
+
+    std::vector<Vec3> before(GrClothGetPositions(cloth, 0, nullptr), GrClothGetPositions(cloth, 0, nullptr) + 3);
+    GrClothUpdate(cloth, 0.1f, 1, model, 1, Vec3 { 0, 0, -10 }, 1);
+    const Vec3 * after = GrClothGetPositions(cloth, 0, nullptr);
+    for (u32 i = 0; i < 3; ++i) {
+        EXPECT_EQ(before[i].x, after[i].x) << i;
+        EXPECT_EQ(before[i].y, after[i].y) << i;
+        EXPECT_EQ(before[i].z, after[i].z) << i;
+    }
+    GrModelClose(model);
+}
+
 TEST_F(ClothModelFixture, UpdateStepsAgainstTheModelsTransformsAndTag) {
     const ClothStrip strip(3);
     HGrCloth         cloth = Make(strip);

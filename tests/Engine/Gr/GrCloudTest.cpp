@@ -410,6 +410,39 @@ TEST_F(CloudFixture, ModelShapeSpawnsOnTheSubmodelsVertices) {
     }
 }
 
+// A model whose group data the combiner refused has no matrices to place
+// its vertices with: its emitter spawns as one without a model would.
+TEST_F(CloudFixture, ModelShapeOverARefusedModelSpawnsWithoutIt) {
+    struct CloudGroupVertex {
+        float x, y, z;
+        u32   group;
+    };
+    const CloudGroupVertex verts[3]   = { { 0, 0, 0, 0 }, { 1, 2, 0, 0 }, { 5, 5, 5, 0 } };
+    const u16              idx[3]     = { 0, 1, 2 };
+    const u32              influences = 2;
+    const u32              slots[1]   = { 0 };
+    HGrGeoset              geoset =
+        GrGeosetCreateGrouped(3, GR_FVF_POSITION | GR_FVF_GROUP, verts, 3, idx, 1, &influences, 1, slots, 0);
+    HGrTexture  texture  = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u { 4, 4 }, 0, 0);
+    const i32   op[1]    = { 0 };
+    HGrMaterial material = GrMaterialCreate(1, &texture, op, nullptr, nullptr, nullptr, 0, 0);
+    HandleClose(texture);
+    const HGrGeometry geometry[1] = { geoset };
+    CTestLogCapture   log;
+    HGrModel          model = GrModelCreate(1, geometry, &material, nullptr, nullptr);
+    GrMaterialClose(material);
+    HandleClose(geoset);
+    m_handles.push_back(model);
+    EXPECT_EQ(1, log.Count(L"the model is not drawn"));
+
+    const u32 submodel[1] = { 0 };
+    HGrCloud  c           = Make({ 5, 5 });
+    AddEmitter(c, GR_CLOUD_SHAPE_MODEL, 1);
+    GrCloudSetEmitterModel(c, 0, model, 1, submodel);
+    GrCloudAdvance(c, 0.1f, kCloudZero, 1, kCloudActive);
+    EXPECT_EQ(Particles(c).Count(), 1u);
+}
+
 // dt 0: nothing ages, nothing spawns, nothing is drawn from the generator,
 // and the following steps go on as if it had not happened.
 TEST_F(CloudFixture, ZeroStepChangesNothing) {

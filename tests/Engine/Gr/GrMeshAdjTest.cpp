@@ -22,8 +22,10 @@ struct Result {
 Result Build (const std::vector<Pos> & pos, const std::vector<u16> & idx, float epsilon) {
     MeshAdjacency adj;
     Result        r;
-    r.shared = MeshReduceBuildAdjacency(sizeof(Pos), (u32)pos.size(), pos.data(), (u32)idx.size(), idx.data(),
-                                        epsilon, &adj);
+    MeshAdjResult got =
+        MeshReduceBuildAdjacency(sizeof(Pos), (u32)pos.size(), pos.data(), (u32)idx.size(), idx.data(), epsilon, &adj);
+    EXPECT_NE(got, MESH_ADJ_REFUSED);
+    r.shared = got == MESH_ADJ_SHARED_EDGE;
     r.byIndex.assign(adj.indexAdjacency.begin(), adj.indexAdjacency.end());
     r.byPos.assign(adj.positionAdjacency.begin(), adj.positionAdjacency.end());
     r.groups.assign(adj.sharedGroups.begin(), adj.sharedGroups.end());
@@ -117,8 +119,46 @@ TEST(GrMeshAdj, BadArgumentsAssert) {
     EXPECT_ASSERTION(MeshReduceBuildAdjacency(12, 3, pos, 0, idx, 0.1f, &adj), "indexCount && index");
     EXPECT_ASSERTION(MeshReduceBuildAdjacency(12, 3, pos, 3, nullptr, 0.1f, &adj), "indexCount && index");
     EXPECT_ASSERTION(MeshReduceBuildAdjacency(12, 3, pos, 3, idx, 0.1f, nullptr), "result");
-    // An index past the vertices would read outside them.
-    EXPECT_ASSERTION(MeshReduceBuildAdjacency(12, 2, pos, 3, idx, 0.1f, &adj), "index[i] < vertexCount");
+}
+
+TEST(GrMeshAdj, IndexPastTheVerticesRefusesTheMeshWithAnError) {
+    // Indices come from model files: one naming a vertex that is not there
+    // must refuse the mesh, leave nothing a reduction could read as valid,
+    // and not end the process.
+    struct Case {
+        const char *     name;
+        u32              vertexCount;
+        std::vector<u16> idx;
+    };
+    const Case cases[] = {
+        { "one past the end", 3, { 0, 1, 2, 0, 2, 3 } },
+        { "far past the end", 3, { 0, 1, 2, 65535, 1, 0 } },
+        { "first index", 2, { 2, 0, 1 } },
+    };
+    const Pos pos[4] = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 1, 1, 0 } };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshAdjacency adj;
+        // Left over from an earlier mesh: must not survive the refusal.
+        adj.indexAdjacency.Add(7);
+        adj.positionAdjacency.Add(7);
+        adj.sharedGroups.Add(2);
+        CTestLogCapture log;
+        MeshAdjResult   got =
+            MeshReduceBuildAdjacency(sizeof(Pos), c.vertexCount, pos, (u32)c.idx.size(), c.idx.data(), 0.1f, &adj);
+        EXPECT_EQ(got, MESH_ADJ_REFUSED);
+        EXPECT_EQ(adj.indexAdjacency.Count(), 0u);
+        EXPECT_EQ(adj.positionAdjacency.Count(), 0u);
+        EXPECT_EQ(adj.sharedGroups.Count(), 0u);
+        std::vector<TestLogLine> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].first, LOG_ERROR);
+        EXPECT_NE(lines[0].second.find(L"mesh refused"), std::wstring::npos);
+    }
+    // The same mesh with every index in range is taken.
+    MeshAdjacency adj;
+    EXPECT_EQ(MeshReduceBuildAdjacency(sizeof(Pos), 4, pos, 6, cases[0].idx.data(), 0.1f, &adj), MESH_ADJ_MANIFOLD);
+    EXPECT_EQ(adj.indexAdjacency.Count(), 6u);
 }
 
 //============================================================================
@@ -178,8 +218,10 @@ TEST(GrMeshAdj, RandomMeshesMatchBruteForce) {
             i = (u16)(rng.Next() % vertCount);
 
         MeshAdjacency adj;
-        bool shared = MeshReduceBuildAdjacency(sizeof(Vert), vertCount, verts.data(), (u32)idx.size(), idx.data(),
-                                               0.1f, &adj);
+        MeshAdjResult got =
+            MeshReduceBuildAdjacency(sizeof(Vert), vertCount, verts.data(), (u32)idx.size(), idx.data(), 0.1f, &adj);
+        ASSERT_NE(got, MESH_ADJ_REFUSED);
+        bool shared = got == MESH_ADJ_SHARED_EDGE;
 
         // The first triangle holding the directed edge from -> to.
         auto firstWith = [&](auto same, u32 from, u32 to) {

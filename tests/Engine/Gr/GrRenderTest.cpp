@@ -820,4 +820,70 @@ TEST_F(RenderModelFixture, CullingFollowsASlotWhoseMatricesWereReadFirst) {
     EXPECT_EQ(std::vector<u32>{Id(model)}, DrawnModels({model}, 0));
 }
 
+TEST_F(RenderModelFixture, AModelWhoseGroupDataIsRefusedDrawsNothingAndStaysHarmless) {
+    // Group data of a geometry set comes from model files. Each case is one
+    // triangle in one group whose transform data the combiner cannot lay
+    // out; the model must be refused with an Error, draw nothing beside a
+    // good model, take world matrices and ray tests without harm, and draw
+    // again once its geometry is good.
+    struct Vertex {
+        float x, y, z;
+        u32   group;
+    };
+    struct Case {
+        const char *     name;
+        u32              influences;
+        std::vector<u32> slots;
+        u32              worldSlots; // the slots the refused model still takes
+    };
+    const Case cases[] = {
+        { "index array shorter than the influences", 2, { 0 }, 1 },
+        { "more than four influences", 5, { 0, 1, 2, 3, 4 }, 5 },
+        { "slot past the transform range", 1, { 0xFFFFFFFFu }, 0 },
+        { "slot far beyond any skeleton", 1, { 0x7FFFFFFFu }, 0x10000 },
+    };
+    const Vertex vertices[3] = { { -1, -1, 10, 0 }, { 1, -1, 10, 0 }, { 0, 1, 10, 0 } };
+    const u16    indices[3]  = { 0, 1, 2 };
+    HGrModel     good        = Model(4);
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        HGrGeoset bad = GrGeosetCreateGrouped(3, GR_FVF_POSITION | GR_FVF_GROUP, vertices, 3, indices, 1, &c.influences,
+                                              (u32)c.slots.size(), c.slots.data(), 0);
+        ASSERT_NE(bad, nullptr);
+        CTestLogCapture log;
+        HGrGeometry     geometry = bad;
+        HGrModel        model    = GrModelCreate(1, &geometry, &m_materials.back(), nullptr, nullptr);
+        ASSERT_NE(model, nullptr);
+        m_models.push_back(model);
+        EXPECT_EQ(1, log.Count(L"the model is not drawn"));
+        GrModelSetCurrentTransforms(model);
+
+        // Its owner still sets its slots and asks for its bounds.
+        EXPECT_EQ(c.worldSlots, Obj(model)->m_worldToCombined.Count());
+        for (u32 slot = 0; slot < c.worldSlots && slot < 8; ++slot)
+            GrModelSetWorldTransform(model, slot);
+        u32 count = 99;
+        IGrModelGetSubmodelMatrices(Obj(model), 0, &count);
+        EXPECT_EQ(0u, count);
+        IGrModelGetBoundSpheres(Obj(model), &count);
+        EXPECT_EQ(0u, count);
+        float distance = INFINITY;
+        EXPECT_FALSE(GrModelIntersectRay(model, Vec3 { 0, 0, 0 }, Vec3 { 0, 0, 1 }, 0, &distance, 0));
+
+        EXPECT_EQ(std::vector<u32> { Id(good) }, DrawnModels({ model, good }, 0));
+        EXPECT_EQ(0u, Obj(model)->m_renderRefCount) << "its render reference is dropped with the others";
+
+        // Good geometry makes it an ordinary model again.
+        GrModelSetSubmodelGeometry(model, 0, m_geoset);
+        GrModelSetWorldTransform(model, 0);
+        std::vector<u32> drawn = DrawnModels({ model, good }, 0);
+        std::sort(drawn.begin(), drawn.end());
+        std::vector<u32> both = { Id(model), Id(good) };
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(both, drawn);
+        EXPECT_EQ(0, log.Count(L"Invalid combine instruction"));
+        HandleClose(bad);
+    }
+}
+
 } // namespace GrRenderTest

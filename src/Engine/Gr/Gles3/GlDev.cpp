@@ -7,6 +7,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Mem.h"
+#include "Engine/Gr/GrBatch.h"
 #include "Engine/Gr/GrDdiUpcall.h"
 #include "Engine/Gr/GrDdiWindow.h"
 #include "Engine/Gr/GrDev.h"
@@ -390,11 +391,7 @@ DdiResult GlDevSetFog (GlContext * context, const DdiCmdSetFog & cmd) {
     float start = cmd.fogNear, end = cmd.fogFar;
     context->fogEnabled = end != 0.0f && end >= start;
     if (context->fogEnabled) {
-        float range            = end - start;
-        context->fog[0]        = start;
-        context->fog[1]        = end;
-        context->fog[2]        = 1.0f / range;
-        context->fog[3]        = end / range;
+        GrBatchFogVector(start, end, context->fog);
         context->fogColor[0]   = (float)((cmd.color >> 16) & 0xFF) / 255.0f;
         context->fogColor[1]   = (float)((cmd.color >> 8) & 0xFF) / 255.0f;
         context->fogColor[2]   = (float)(cmd.color & 0xFF) / 255.0f;

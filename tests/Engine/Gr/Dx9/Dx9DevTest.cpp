@@ -718,6 +718,40 @@ TEST_F(Dx9DevCore, ClipPlanesStayOffTheDeviceWhereTheDrawCodeClips) {
     EXPECT_EQ(3u, enabled);
 }
 
+// The unfogged share the generated vertex shaders write for a view depth:
+// mad oFog, -depth, P.z, P.w, clamped to 0..1 as the device clamps it.
+static float Dx9DevFogShare (const float params[4], float depth) {
+    const float share = -depth * params[2] + params[3];
+    return share >= 1.0f ? 1.0f : share >= 0.0f ? share : share < 0.0f ? 0.0f : NAN;
+}
+
+TEST_F(Dx9DevCore, FogWhoseStartMeetsItsEndIsAStepAtThatDistance) {
+    Create();
+    for (float at : { 10.0f, 0.25f, 4000.0f, 3.0e7f }) {
+        SCOPED_TRACE(at);
+        DdiCmdSetFog cmd = MakeRecord<DdiCmdSetFog>(DDI_CMD_SET_FOG);
+        cmd.color = 0xFF336699, cmd.fogNear = at, cmd.fogFar = at;
+        ASSERT_EQ(DDI_OK, Send(cmd));
+        ASSERT_EQ(1u, context->fogEnable);
+        EXPECT_TRUE(isfinite(context->fogParams[2]) && isfinite(context->fogParams[3]));
+        // No fog nearer, full fog at the distance and beyond.
+        EXPECT_EQ(1.0f, Dx9DevFogShare(context->fogParams, 0.0f));
+        EXPECT_EQ(1.0f, Dx9DevFogShare(context->fogParams, at * 0.5f));
+        EXPECT_EQ(1.0f, Dx9DevFogShare(context->fogParams, at * (1.0f - 1.0f / 4096.0f)));
+        EXPECT_EQ(0.0f, Dx9DevFogShare(context->fogParams, at));
+        EXPECT_EQ(0.0f, Dx9DevFogShare(context->fogParams, at * (1.0f + 1.0f / 4096.0f)));
+        EXPECT_EQ(0.0f, Dx9DevFogShare(context->fogParams, at * 1000.0f));
+        EXPECT_EQ(0.0f, Dx9DevFogShare(context->fogParams, 1.0e30f));
+    }
+    // Ordinary fog keeps its ramp: halfway between start and end is half fog.
+    DdiCmdSetFog ramp = MakeRecord<DdiCmdSetFog>(DDI_CMD_SET_FOG);
+    ramp.color = 0xFF336699, ramp.fogNear = 10.0f, ramp.fogFar = 30.0f;
+    ASSERT_EQ(DDI_OK, Send(ramp));
+    EXPECT_NEAR(0.5f, Dx9DevFogShare(context->fogParams, 20.0f), 1e-6f);
+    EXPECT_EQ(1.0f, Dx9DevFogShare(context->fogParams, 10.0f));
+    EXPECT_EQ(0.0f, Dx9DevFogShare(context->fogParams, 30.0f));
+}
+
 TEST_F(Dx9DevCore, FogAndHazeKeepTheirDerivedValues) {
     Create();
     struct FogCase {

@@ -1,11 +1,15 @@
 // GlDevTest: the OpenGL ES 3 device made through the graphics core on the stand-in: clears, read-back,
-// present, fog and haze, updates and a failed surface.
+// present, fog and haze, updates, a failed surface, the cursor, the remembered depth texture, display
+// changes and teardown.
 #include "Engine/Gr/Gles3/GlDev.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
 
 #include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "GlTestStandIn.h"
@@ -377,6 +381,272 @@ TEST_F(GlDevCore, FailedSurfaceSkipsSurfaceCommandsWithOneErrorUntilAnUpdate) {
     ASSERT_NE(context->devSurface, nullptr);
     EXPECT_EQ(Present(1), DDI_OK);
     EXPECT_EQ(context->frameNumber, frame + 1);
+}
+
+//============================================================================
+// Cursor, remembered depth texture, display changes and teardown
+//============================================================================
+// The device of GlDevCore on the interactive context, where textures are made.
+class GlDevLife : public GlDevCore {
+protected:
+    PropContext *           prevContext = nullptr;
+    PropContext *           propContext = nullptr;
+    std::vector<HGrTexture> textures;
+
+    void SetUp () override {
+        prevContext = PropContextGet();
+        propContext = PropContextCreate(PROP_FLAG_INTERACTIVE);
+        PropContextSet(propContext);
+        GlDevCore::SetUp();
+    }
+    void TearDown () override {
+        for (HGrTexture texture : textures)
+            HandleCloseSafe(texture);
+        textures.clear();
+        GlDevCore::TearDown();
+        PropContextSet(prevContext);
+        PropContextDestroy(propContext);
+    }
+    u32 Keep (HGrTexture texture) {
+        textures.push_back(texture);
+        return IGrTextureGetId(IGrTextureFromHandle(texture));
+    }
+    HWND      Window () const { return context->devWindow ? (HWND)GrWindowGetHwnd(context->devWindow) : nullptr; }
+    DdiResult Target (u32 id, bool depth) {
+        DdiCmdSetRenderTarget cmd = GlDevRecord<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
+        cmd.colorTextureId        = id;
+        cmd.depthTextureId        = DDI_INVALID_ID;
+        cmd.useDepthBuffer        = depth ? 1 : 0;
+        return Send(cmd);
+    }
+};
+
+// The class cursor's colour words (rows from the top) and its transparency mask.
+static void GlDevCursorImage (HWND hwnd, std::vector<u32> * colors, std::vector<bool> * transparent, u32 * hotX,
+                              u32 * hotY) {
+    HCURSOR  cursor = (HCURSOR)GetClassLongPtrW(hwnd, GCLP_HCURSOR);
+    ICONINFO info   = {};
+    ASSERT_TRUE(GetIconInfo(cursor, &info));
+    *hotX = info.xHotspot;
+    *hotY = info.yHotspot;
+    ASSERT_NE(nullptr, info.hbmColor) << "a colour cursor";
+    const int  size             = GR_WINDOW_CURSOR_SIZE;
+    BITMAPINFO bmi              = {};
+    bmi.bmiHeader.biSize        = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth       = size;
+    bmi.bmiHeader.biHeight      = -size;
+    bmi.bmiHeader.biPlanes      = 1;
+    bmi.bmiHeader.biBitCount    = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    colors->assign((size_t)size * size, 0);
+    HDC dc    = GetDC(nullptr);
+    int lines = GetDIBits(dc, info.hbmColor, 0, size, colors->data(), &bmi, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    EXPECT_EQ(size, lines);
+    u8 mask[4 * 64] = {};
+    EXPECT_GE(GetBitmapBits(info.hbmMask, sizeof(mask), mask), 4 * size);
+    transparent->assign((size_t)size * size, false);
+    for (int i = 0; i < size * size; ++i)
+        (*transparent)[i] = (mask[(i / size) * 4 + (i % size) / 8] >> (7 - i % 8)) & 1;
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+}
+
+TEST_F(GlDevLife, CursorPixelsBelowHalfCoverageBecomeTransparent) {
+    Create();
+    // Coverage is the texture's alpha; the colour differs per pixel so a misplaced word shows.
+    struct Pixel {
+        u32  index;
+        u8   alpha;
+        bool shown;
+    };
+    const Pixel      pixels[] = { { 0, 0x00, false }, { 1, 0x7F, false },  { 2, 0x80, true },
+                                  { 3, 0xFF, true },  { 33, 0x01, false }, { 1023, 0x81, true } };
+    std::vector<u32> bits(GR_WINDOW_CURSOR_SIZE * GR_WINDOW_CURSOR_SIZE);
+    for (u32 i = 0; i < bits.size(); ++i)
+        bits[i] = 0xFF000000u | (0x102030u + i * 0x010101u);
+    for (const Pixel & p : pixels)
+        bits[p.index] = (bits[p.index] & 0xFFFFFF) | (u32)p.alpha << 24;
+    void * levels[1] = { bits.data() };
+    u32    id        = Keep(
+                  GrTextureCreate(levels, GR_FORMAT_ARGB8888, Coord2u { GR_WINDOW_CURSOR_SIZE, GR_WINDOW_CURSOR_SIZE }, 1, 0));
+    HWND hwnd = Window();
+    ASSERT_NE(hwnd, nullptr);
+    HCURSOR before = (HCURSOR)GetClassLongPtrW(hwnd, GCLP_HCURSOR);
+
+    DdiCmdSetCursor cmd = GlDevRecord<DdiCmdSetCursor>(DDI_CMD_SET_CURSOR);
+    cmd.textureId       = id;
+    cmd.hotSpotX        = 5;
+    cmd.hotSpotY        = 7;
+    ASSERT_EQ(Send(cmd), DDI_OK);
+    HCURSOR shown = (HCURSOR)GetClassLongPtrW(hwnd, GCLP_HCURSOR);
+    ASSERT_NE(before, shown);
+    std::vector<u32>  colors;
+    std::vector<bool> transparent;
+    u32               hotX = 0, hotY = 0;
+    GlDevCursorImage(hwnd, &colors, &transparent, &hotX, &hotY);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(5u, hotX);
+    EXPECT_EQ(7u, hotY);
+    for (const Pixel & p : pixels) {
+        SCOPED_TRACE(testing::Message() << "pixel " << p.index << " alpha " << (int)p.alpha);
+        EXPECT_EQ(p.shown ? bits[p.index] & 0xFFFFFF : 0u, colors[p.index] & 0xFFFFFF);
+        EXPECT_EQ(!p.shown, (bool)transparent[p.index]);
+    }
+    EXPECT_EQ(bits[500] & 0xFFFFFF, colors[500] & 0xFFFFFF) << "an opaque pixel keeps its colour";
+
+    // A texture at 0x7F everywhere gives a wholly transparent image; the hot spot passes unchanged.
+    std::vector<u32> faint(bits.size(), 0x7F336699u);
+    levels[0]     = faint.data();
+    cmd.textureId = Keep(
+        GrTextureCreate(levels, GR_FORMAT_ARGB8888, Coord2u { GR_WINDOW_CURSOR_SIZE, GR_WINDOW_CURSOR_SIZE }, 1, 0));
+    ASSERT_EQ(Send(cmd), DDI_OK);
+    GlDevCursorImage(hwnd, &colors, &transparent, &hotX, &hotY);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(5u, hotX);
+    EXPECT_EQ(7u, hotY);
+    for (u32 i = 0; i < colors.size(); ++i) {
+        ASSERT_EQ(0u, colors[i] & 0xFFFFFF) << i;
+        ASSERT_TRUE(transparent[i]) << i;
+    }
+
+    // No texture: the window's own cursor again.
+    cmd.textureId = DDI_INVALID_ID;
+    ASSERT_EQ(Send(cmd), DDI_OK);
+    EXPECT_NE(shown, (HCURSOR)GetClassLongPtrW(hwnd, GCLP_HCURSOR));
+}
+
+TEST_F(GlDevLife, TheDepthTextureOfATargetIsRememberedWhileItLinesUpWithTheBackBuffer) {
+    Create();
+    const u32 width = context->backBufferWidth, height = context->backBufferHeight;
+    ASSERT_GT(width * height, 0u);
+    const u32 sameSize  = Keep(GrTextureCreateRenderTargetEx(Coord2u { width, height }, GR_FORMAT_ARGB8888, 0));
+    const u32 otherSize = Keep(GrTextureCreateRenderTargetEx(Coord2u { width / 2, height }, GR_FORMAT_ARGB8888, 0));
+
+    // A target drawn without depth leaves nothing to remember.
+    ASSERT_EQ(Target(sameSize, false), DDI_OK);
+    EXPECT_EQ(context->depthDisabled, 1u);
+    EXPECT_EQ(context->depthTexture, 0u);
+    ASSERT_EQ(Target(DDI_INVALID_ID, false), DDI_OK);
+    EXPECT_EQ(context->depthTexture, 0u);
+
+    // With depth: remembered with the target's size, and kept on the way back to a back buffer of that size.
+    ASSERT_EQ(Target(sameSize, true), DDI_OK);
+    EXPECT_EQ(context->depthDisabled, 0u);
+    const GLuint depth = context->depthTexture;
+    EXPECT_NE(depth, 0u);
+    EXPECT_EQ(context->depthWidth, width);
+    EXPECT_EQ(context->depthHeight, height);
+    ASSERT_EQ(Target(DDI_INVALID_ID, false), DDI_OK);
+    EXPECT_EQ(context->depthTexture, depth) << "lines up with the back buffer";
+
+    // A target without depth in between forgets nothing.
+    ASSERT_EQ(Target(otherSize, false), DDI_OK);
+    ASSERT_EQ(Target(DDI_INVALID_ID, false), DDI_OK);
+    EXPECT_EQ(context->depthTexture, depth);
+
+    // Clearing depth inside a target keeps it; clearing the back buffer's depth forgets it.
+    ASSERT_EQ(Target(sameSize, true), DDI_OK);
+    ASSERT_EQ(Clear(0, 2), DDI_OK);
+    EXPECT_EQ(context->depthTexture, depth);
+    ASSERT_EQ(Target(DDI_INVALID_ID, false), DDI_OK);
+    EXPECT_EQ(context->depthTexture, depth);
+    ASSERT_EQ(Clear(0, 2), DDI_OK);
+    EXPECT_EQ(context->depthTexture, 0u) << "the back buffer's depth was cleared under it";
+
+    // Another size is forgotten when the back buffer is bound again.
+    ASSERT_EQ(Target(otherSize, true), DDI_OK);
+    EXPECT_NE(context->depthTexture, 0u);
+    EXPECT_EQ(context->depthWidth, width / 2);
+    ASSERT_EQ(Target(DDI_INVALID_ID, false), DDI_OK);
+    EXPECT_EQ(context->depthTexture, 0u) << "does not line up with the back buffer";
+}
+
+TEST_F(GlDevLife, ADisplayChangeRemakesTheSurfaceAndReappliesWhatTheWindowShows) {
+    Create();
+    HWND hwnd = Window();
+    ASSERT_NE(hwnd, nullptr);
+    DdiCmdSetViewport viewport = GlDevRecord<DdiCmdSetViewport>(DDI_CMD_SET_VIEWPORT);
+    viewport.x0 = viewport.y0 = 0.25f;
+    viewport.x1 = viewport.y1 = 0.75f;
+    viewport.applyNow         = 0;
+    ASSERT_EQ(Send(viewport), DDI_OK);
+    context->clipPlanes = 0;
+    GlClipPlane plane   = {};
+    context->clipPlaneArray.SetCount(1);
+    context->clipPlaneArray[0] = plane;
+
+    GlTestStandInSet(GL_STANDIN_RECORD);
+    SendMessageW(hwnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
+    std::vector<std::string> lines = GlTestStandInTake();
+    GlTestStandInSet(0);
+    EXPECT_EQ(GlDevCount(lines, "eglCreateWindowSurface("), 1u) << "the surface is made again";
+    EXPECT_EQ(GlDevCount(lines, "eglMakeCurrent(display, surface, surface,"), 1u);
+    ASSERT_NE(context->devSurface, nullptr);
+    // The stored viewport, clip planes and cursor apply whatever the update's flags hold.
+    ASSERT_GE(GlDevCount(lines, "glViewport("), 1u);
+    const float fractions[4] = { 0.25f, 0.25f, 0.75f, 0.75f };
+    std::string last;
+    for (const std::string & line : lines)
+        if (line.compare(0, 11, "glViewport(") == 0)
+            last = line;
+    EXPECT_EQ(last, GlDevViewportLine(fractions, context->backBufferWidth, context->backBufferHeight));
+    EXPECT_EQ(context->clipPlanes, 1u);
+    EXPECT_EQ(context->pendingUpdate, 0u);
+    EXPECT_EQ(GrDeviceGetMetric(device, GR_METRIC_WIDTH), 64u) << "the window keeps its size";
+
+    // Only a windowed device follows the display.
+    context->devMode = GR_MODE_FULLSCREEN;
+    GlTestStandInSet(GL_STANDIN_RECORD);
+    SendMessageW(hwnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 600));
+    lines = GlTestStandInTake();
+    GlTestStandInSet(0);
+    context->devMode = GR_MODE_WINDOWED;
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(context->pendingUpdate, 0u);
+}
+
+TEST_F(GlDevLife, TeardownReleasesEveryObjectTheContextAndTheWindow) {
+    Create();
+    const u32 target = Keep(GrTextureCreateRenderTargetEx(Coord2u { 16, 16 }, GR_FORMAT_ARGB8888, 0));
+    // Drawn into once, with depth: its colour and depth textures exist in GL.
+    ASSERT_EQ(Target(target, true), DDI_OK);
+    ASSERT_NE(context->depthTexture, 0u);
+    ASSERT_EQ(Target(DDI_INVALID_ID, false), DDI_OK);
+    HWND hwnd = Window();
+    ASSERT_TRUE(IsWindow(hwnd));
+
+    GlTestStandInSet(GL_STANDIN_RECORD);
+    device                         = HandleCloseSafe(device);
+    std::vector<std::string> lines = GlTestStandInTake();
+    GlTestStandInSet(0);
+    EXPECT_FALSE(IsWindow(hwnd)) << "the device window is destroyed";
+    EXPECT_EQ(GlDevCount(lines, "eglDestroyContext("), 1u);
+    EXPECT_EQ(GlDevCount(lines, "eglDestroySurface("), 1u);
+    EXPECT_GE(GlDevCount(lines, "glDeleteTextures("), 1u) << "the target's textures";
+    // The objects go while the context is still there to delete them in.
+    size_t deleted = lines.size(), contextGone = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].compare(0, 17, "glDeleteTextures(") == 0 && deleted == lines.size())
+            deleted = i;
+        if (lines[i].compare(0, 18, "eglDestroyContext(") == 0)
+            contextGone = i;
+    }
+    EXPECT_LT(deleted, contextGone);
+
+    // A device whose window went first tears down as a hidden one.
+    Create();
+    hwnd                           = Window();
+    const DdiCommand destroyWindow = { sizeof(DdiCommand), DDI_CMD_DESTROY_WINDOW };
+    ASSERT_EQ(Send(destroyWindow), DDI_OK);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(context->devWindow, nullptr);
+    EXPECT_EQ(context->devMode, (u32)GR_MODE_HIDDEN);
+    GlTestStandInSet(GL_STANDIN_RECORD);
+    device = HandleCloseSafe(device);
+    lines  = GlTestStandInTake();
+    GlTestStandInSet(0);
+    EXPECT_EQ(GlDevCount(lines, "eglDestroyContext("), 1u);
 }
 
 } // namespace GlDevTestNs

@@ -318,12 +318,13 @@ static const char s_glDrawVertexText[] =
     "uniform vec4 grTime;\n"
     "uniform vec4 grCameraPosition;\n"
     "uniform vec4 grHazeColor;\n"
+    "uniform vec4 grHazeParams;\n"
     "layout(location = 0) in vec3 position;\n"
     "out vec4 sum;\n"
     "void main () {\n"
     "    vec4 s = grLightAmbient + grLightDirDir0 + grLightDirDiffuse0;\n"
     "    s += grLightPtPos0 + grLightPtDiffuse0 + grLightPtPos6 + grLightPtPos7;\n"
-    "    s += grModelColor + grTime + grCameraPosition + grHazeColor;\n"
+    "    s += grModelColor + grTime + grCameraPosition + grHazeColor + grHazeParams;\n"
     "    for (int i = 0; i < 3; ++i) s += grView[i] + grWorld[i];\n"
     "    for (int i = 0; i < 4; ++i) s += grProjection[i] + grViewProj[i];\n"
     "    sum = s;\n"
@@ -854,6 +855,45 @@ TEST_F(GlDrawFixture, TimeModelColourAndHazeReachTheProgram) {
     EXPECT_NEAR(0x33 / 255.0f, haze[0], 1e-6f);
     EXPECT_NEAR(0x66 / 255.0f, haze[1], 1e-6f);
     EXPECT_NEAR(0x99 / 255.0f, haze[2], 1e-6f);
+}
+
+// The unfogged share a generated vertex shader writes into v_fog for a view
+// depth (mad -depth, P.z, P.w), clamped as the fragment epilogue clamps it.
+static float GlDrawFogShare (const std::vector<float> & params, float depth) {
+    const float share = -depth * params[2] + params[3];
+    return share >= 1.0f ? 1.0f : share >= 0.0f ? share : share < 0.0f ? 0.0f : NAN;
+}
+
+TEST_F(GlDrawFixture, FogWhoseStartMeetsItsEndReachesTheProgramAsAStep) {
+    const u32 fogColor = 0xFF336699;
+    for (float at : { 10.0f, 0.25f, 4000.0f, 3.0e7f }) {
+        SCOPED_TRACE(at);
+        GrDeviceSetFog(device, &fogColor, at, at);
+        ASSERT_TRUE(GrDeviceFlush(device));
+        GlDrawBatchWriter batch;
+        batch.Shader(1, 0);
+        batch.Material(1);
+        batch.Draw(0, 0, 1);
+        EXPECT_EQ(DDI_OK, GlDrawBatch(context, batch.Cmd()));
+        std::vector<float> params = Uniform("grHazeParams");
+        EXPECT_TRUE(isfinite(params[2]) && isfinite(params[3]));
+        // No fog nearer, full fog at the distance and beyond.
+        EXPECT_EQ(1.0f, GlDrawFogShare(params, 0.0f));
+        EXPECT_EQ(1.0f, GlDrawFogShare(params, at * 0.5f));
+        EXPECT_EQ(1.0f, GlDrawFogShare(params, at * (1.0f - 1.0f / 4096.0f)));
+        EXPECT_EQ(0.0f, GlDrawFogShare(params, at));
+        EXPECT_EQ(0.0f, GlDrawFogShare(params, at * (1.0f + 1.0f / 4096.0f)));
+        EXPECT_EQ(0.0f, GlDrawFogShare(params, 1.0e30f));
+    }
+    // Ordinary fog keeps its ramp.
+    GrDeviceSetFog(device, &fogColor, 10.0f, 30.0f);
+    ASSERT_TRUE(GrDeviceFlush(device));
+    GlDrawBatchWriter batch;
+    batch.Shader(1, 0);
+    batch.Material(1);
+    batch.Draw(0, 0, 1);
+    EXPECT_EQ(DDI_OK, GlDrawBatch(context, batch.Cmd()));
+    EXPECT_NEAR(0.5f, GlDrawFogShare(Uniform("grHazeParams"), 20.0f), 1e-6f);
 }
 
 TEST_F(GlDrawFixture, UnchangedItemsCostOnlyTheirDrawCall) {

@@ -1,4 +1,4 @@
-// GlRefSceneTest: the reference scene drawn through the graphics core on the OpenGL ES back-end, and an alpha-tested variant drawn on both back-ends, read back for the rasteriser's comparisons.
+// GlRefSceneTest: the reference scene drawn through the graphics core on the OpenGL ES back-end, and an alpha-tested variant drawn on both back-ends, read back for the rasteriser's comparisons; fog as a step on both back-ends.
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrStage.h"
@@ -8,7 +8,9 @@
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "TestUtil.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdio.h>
 #include <windows.h>
 
@@ -148,6 +150,80 @@ TEST_F(GlRefScene, AlphaTestedMaterialsDrawTheSamePixelsOnBothBackEnds) {
         std::vector<u32> rejected;
         ASSERT_TRUE(DrawOn(backEnd, desc, nullptr, &rejected));
         EXPECT_EQ(GlRefSceneCleared(desc, rejected), rejected.size()) << "back-end " << backEnd;
+    }
+}
+
+// Fog whose start meets its end: every box nearer than that distance draws
+// as it does without fog, every box beyond it in the fog colour alone. The
+// opaque scene is drawn without fog as the reference; the boxes that would
+// straddle the distance are moved wholly beyond it, so that each pixel's
+// expectation is one of the two. Tolerance: 2 per channel.
+TEST_F(GlRefScene, FogWhoseStartMeetsItsEndIsAStepOnBothBackEnds) {
+    static GrRefScene::Desc desc;
+    GrRefScene::Describe(&desc);
+    for (GrRefScene::Material & material : desc.materials)
+        material.texOp = GR_TEXOP_LOAD;
+    const GrRefScene::Camera & cam = desc.camera;
+    float forward[3] = { cam.target[0] - cam.eye[0], cam.target[1] - cam.eye[1], cam.target[2] - cam.eye[2] };
+    GrRefScene::Normalize(forward);
+    std::vector<float> depths;
+    for (const GrRefScene::Box & box : desc.boxes) {
+        const float at[3] = { box.position[0] - cam.eye[0], box.position[1] - cam.eye[1],
+                              box.position[2] - cam.eye[2] };
+        depths.push_back(GrRefScene::Dot(at, forward));
+    }
+    std::vector<float> sorted = depths;
+    std::sort(sorted.begin(), sorted.end());
+    const float step = sorted[sorted.size() / 2];
+    for (u32 i = 0; i < GrRefScene::BOXES; ++i) {
+        GrRefScene::Box & box   = desc.boxes[i];
+        const float       reach = sqrtf(GrRefScene::Dot(box.half, box.half)) + 0.5f;
+        if (fabsf(depths[i] - step) < reach) {
+            const float push = step + reach - depths[i];
+            for (u32 k = 0; k < 3; ++k)
+                box.position[k] += forward[k] * push;
+        }
+    }
+
+    const u32 fogColor   = 0xFF10E020u;
+    const u32 backEnds[] = { GR_INTERFACE_DX9, GR_INTERFACE_GLES };
+    for (u32 backEnd : backEnds) {
+        SCOPED_TRACE(testing::Message() << "back-end " << backEnd);
+        if (!GrRefScene::Build(backEnd, desc, &m_scene)) {
+            if (backEnd == GR_INTERFACE_GLES)
+                GTEST_SKIP() << "no OpenGL ES device";
+            continue;
+        }
+        std::vector<u32> plain, fogged;
+        GrRefScene::Draw(desc, &m_scene);
+        GrRefScene::ReadBack(desc, &m_scene, &plain);
+        GrDeviceSetFog(m_scene.device, &fogColor, step, step);
+        GrRefScene::Draw(desc, &m_scene);
+        GrRefScene::ReadBack(desc, &m_scene, &fogged);
+        GrRefScene::Free(&m_scene);
+
+        auto within = [] (u32 a, u32 b) {
+            for (u32 shift = 0; shift < 24; shift += 8) {
+                const int d = (int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF);
+                if (d < -2 || d > 2)
+                    return false;
+            }
+            return true;
+        };
+        size_t unfogged = 0, full = 0, neither = 0;
+        for (size_t p = 0; p < plain.size(); ++p) {
+            if ((plain[p] & 0xFFFFFF) == (desc.clearColor & 0xFFFFFF))
+                continue;
+            if (within(fogged[p], plain[p]))
+                ++unfogged;
+            else if (within(fogged[p], fogColor))
+                ++full;
+            else
+                ++neither;
+        }
+        EXPECT_EQ(neither, 0u) << "pixels neither as drawn nor in the fog colour";
+        EXPECT_GT(unfogged, plain.size() / 50) << "the nearer boxes stay clear";
+        EXPECT_GT(full, plain.size() / 50) << "the farther boxes are in full fog";
     }
 }
 
