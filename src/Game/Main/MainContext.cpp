@@ -220,6 +220,7 @@ static void MainOnUpdate (const EventInfo * info, const void * data) {
         MemCopy(&elapsed, data, sizeof(elapsed));
     UiApplyFrameRateLimit(s_active ? 0 : MAIN_INACTIVE_FPS);
     AgentUpdate(elapsed);
+    UiDrawFrame();
 }
 
 static void BecomeActive (u32 active) {
