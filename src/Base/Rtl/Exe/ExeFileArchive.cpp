@@ -125,6 +125,9 @@ void ExeFileArchiveOnComplete (ExeFileArchive * archive, unsigned code, ExeFileB
         case IO_FILE_NOTIFY_WRITE:
             if (buffer->m_writingLink.IsLinked())
                 archive->m_writing.Unlink(buffer);
+            // The commit these bytes belong to must not name them.
+            if (error && archive->m_engine)
+                ExeArchiveOnIoComplete(archive->m_engine, ARC_COMPLETE_WRITE, error);
             break;
         case IO_FILE_NOTIFY_FLUSH:
             ExeArchiveOnIoComplete(archive->m_engine, ARC_COMPLETE_FLUSH, error);
