@@ -324,16 +324,19 @@ void FileClearWriteFailure () {
     State()->writeFailure.store(FILE_SUCCESS);
 }
 
+void ExeFileNoteWriteFailure (const ExeFileObj * obj, unsigned error) {
+    unsigned failure = error == EXE_IO_DISK_FULL ? FILE_ERROR_DISK_FULL : FILE_ERROR_ACCESS;
+    unsigned none    = FILE_SUCCESS;
+    State()->writeFailure.compare_exchange_strong(none, failure);
+    LogPrint(LOG_ERROR, "Write of file %S failed%s", obj->m_path,
+             failure == FILE_ERROR_DISK_FULL ? ": the disk is full" : "");
+}
+
 static void CompleteTransfer (ExeFileObj * obj, unsigned code, ExeIoFileRwNotify * record) {
     ExeFileBuffer * buffer = (ExeFileBuffer *)record->ownerValue;
     unsigned        error  = code == IO_FILE_NOTIFY_WRITE ? record->error : 0;
-    if (error) {
-        unsigned failure = error == EXE_IO_DISK_FULL ? FILE_ERROR_DISK_FULL : FILE_ERROR_ACCESS;
-        unsigned none    = FILE_SUCCESS;
-        State()->writeFailure.compare_exchange_strong(none, failure);
-        LogPrint(LOG_ERROR, "Write of file %S failed%s", obj->m_path,
-                 failure == FILE_ERROR_DISK_FULL ? ": the disk is full" : "");
-    }
+    if (error)
+        ExeFileNoteWriteFailure(obj, error);
 
     // The check of a long read runs outside the lock; the buffer is still
     // being read, so no one else looks at its bytes meanwhile.

@@ -1128,3 +1128,20 @@ TEST_F(ExeFileTest, FullDiskFailsTheWriteAndKeepsWhatWasCommitted) {
     WaitIdle();
     FileClearWriteFailure();
 }
+
+// An archive that cannot be created for lack of space is refused with an
+// error, and the failure is kept for the program to tell.
+TEST_F(ExeFileTest, ArchiveCreatedOnAFullDiskIsRefused) {
+    FileClearWriteFailure();
+    NtFileSetIssueHookForTest(FullDiskHook);
+    unsigned         error   = 99;
+    ExeFileArchive * archive = ExeFileArchiveOpen(Path(L"nospace.arc").c_str(), FILE_OPEN_WRITE, &error, nullptr);
+    NtFileSetIssueHookForTest(nullptr);
+    EXPECT_EQ(archive, nullptr);
+    EXPECT_NE(error, (unsigned)FILE_SUCCESS);
+    if (archive)
+        ExeFileArchiveRelease(archive);
+    WaitIdle();
+    EXPECT_EQ(FileGetWriteFailure(), (unsigned)FILE_ERROR_DISK_FULL);
+    FileClearWriteFailure();
+}

@@ -155,6 +155,9 @@ enum {
     IO_FILE_RW_NOTIFY = 1,      // call the notify procedure on completion
     IO_FILE_RW_SYNC   = 2,      // return only after the transfer
 };
+// A synchronous transfer without IO_FILE_RW_NOTIFY takes as its ownerValue
+// null or the address of an unsigned that receives the write's error code
+// (as ExeIoFileRwNotify::error gives it).
 #define IO_FILE_DONT_TRUNCATE ((u64)-1)
 
 // Opens: flags. Write access and read-only together are a fault.

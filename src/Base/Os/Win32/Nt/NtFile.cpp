@@ -52,6 +52,7 @@ struct NtFileRw {
     bool               write;
     bool               sync;
     bool               split;
+    unsigned *         syncError;   // a synchronous caller's, for the write's error
     ExeIoFileRwNotify  record;
 };
 
@@ -387,6 +388,8 @@ static bool CompleteTransfer (NtFile * file, NtFileRw * chunk, u32 bytes) {
     // stops looking at the op: it is set only after the last use of either.
     HANDLE syncEvent = chunk->syncEvent;
     OsCritSectEnter(&file->conn.critsect);
+    if (op->syncError && op->record.error)
+        *op->syncError = op->record.error;
     --op->inFlight;
     bool done = !--op->outstanding;
     if (chunk != op)
@@ -680,6 +683,10 @@ static u32 ReadWrite (NtFile * file, bool write, u64 offset, void * buffer, u32 
     op->record.bytes       = bytes;
     if (op->sync)
         op->syncEvent = CreateManualEvent();
+    if (op->sync && !op->op.notify && ownerValue) {
+        op->syncError  = (unsigned *)ownerValue;
+        *op->syncError = 0;
+    }
     NtConnAddRef(&file->conn);
     ExeIoPerfAdd(RwCounter(op), (int)bytes);
 
