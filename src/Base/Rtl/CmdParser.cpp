@@ -370,25 +370,42 @@ void CCmdParser::ParseOptions (ParseState * state, const wchar_t * token) {
     }
 }
 
+// A response file is always a file on disk. A name of two characters past
+// the Latin range (`@日本`) would read as one of the archive's own paths, so
+// a name that is not absolute is taken from the current folder explicitly.
+static HFile OpenResponseFile (const wchar_t * name) {
+    bool absolute = (name[0] == '\\' || name[0] == '/') || (name[0] && name[1] == ':');
+    if (absolute)
+        return FileOpen(name, FILE_OPEN_READ | FILE_OPEN_SHARE_READ, nullptr);
+    static const wchar_t s_here[] = L".\\";
+    size_t          chars = StrLen(name);
+    TArray<wchar_t> local;
+    local.SetCount((unsigned)(arrsize(s_here) - 1 + chars + 1));
+    memcpy(local.Data(), s_here, (arrsize(s_here) - 1) * sizeof(wchar_t));
+    memcpy(local.Data() + arrsize(s_here) - 1, name, (chars + 1) * sizeof(wchar_t));
+    return FileOpen(local.Data(), FILE_OPEN_READ | FILE_OPEN_SHARE_READ, nullptr);
+}
+
 void CCmdParser::ParseFile (ParseState * state, const wchar_t * name, unsigned depth) {
     // Response files come from outside: anything wrong with one is reported,
-    // never trusted.
+    // never trusted. Names are logged through the wide formatter, which keeps
+    // characters outside the code page.
     HFile      file  = nullptr;
     const u8 * data  = nullptr;
     unsigned   bytes = 0;
     bool       valid = false;
     if (depth >= CMD_MAX_FILE_DEPTH) {
-        LogPrint(LOG_ERROR, "Command line: response file %S nested too deeply", name);
+        LogPrintW(LOG_ERROR, L"Command line: response file %s nested too deeply", name);
     }
-    else if (!(file = FileOpen(name, FILE_OPEN_READ | FILE_OPEN_SHARE_READ, nullptr))) {
-        LogPrint(LOG_ERROR, "Command line: cannot open response file %S", name);
+    else if (!(file = OpenResponseFile(name))) {
+        LogPrintW(LOG_ERROR, L"Command line: cannot open response file %s", name);
     }
     else {
         data = (const u8 *)FileRead(file, &bytes);
         if (bytes > CMD_MAX_FILE_BYTES)
-            LogPrint(LOG_ERROR, "Command line: response file %S is too large", name);
+            LogPrintW(LOG_ERROR, L"Command line: response file %s is too large", name);
         else if (bytes < 2 || data[0] != 0xFF || data[1] != 0xFE)
-            LogPrint(LOG_ERROR, "Command line: response file %S is not UTF-16 text with a byte-order mark", name);
+            LogPrintW(LOG_ERROR, L"Command line: response file %s is not UTF-16 text with a byte-order mark", name);
         else
             valid = true;
     }
@@ -502,4 +519,101 @@ uintptr_t CmdGetArgValue (HCmdParser parser, unsigned id) {
     CmdArgRec *  arg = ptr->FindId(id);
     ASSERT(arg);
     return arg->value;
+}
+
+//============================================================================
+// Command lines fit to be shown
+//============================================================================
+namespace {
+
+struct MaskOut {
+    wchar_t * dest;
+    unsigned  chars;
+    unsigned  used;
+
+    void Put (const wchar_t * text, size_t count) {
+        for (size_t i = 0; i < count && used + 1 < chars; ++i)
+            dest[used++] = text[i];
+        dest[used] = 0;
+    }
+};
+
+} // namespace
+
+static bool IsBlank (wchar_t ch) {
+    return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+}
+
+// Where `name` first stands in the text, compared without case; null for nowhere.
+static const wchar_t * FindNameI (const wchar_t * text, size_t textChars, const wchar_t * name) {
+    size_t nameChars = StrLen(name);
+    if (!nameChars || nameChars > textChars)
+        return nullptr;
+    for (size_t at = 0; at + nameChars <= textChars; ++at) {
+        if (!StrCmpI(text + at, name, nameChars))
+            return text + at;
+    }
+    return nullptr;
+}
+
+void CmdMaskSecret (wchar_t * dest, unsigned destChars, const wchar_t * cmdLine, const wchar_t * secretName) {
+    ASSERT(dest);
+    ASSERT(destChars);
+    ASSERT(secretName);
+    MaskOut out = { dest, destChars, 0 };
+    dest[0]     = 0;
+    if (!cmdLine)
+        return;
+
+    static const wchar_t s_mask[] = L"***";
+    TArray<wchar_t> bare;
+    bool            maskNext = false;
+    const wchar_t * cursor   = cmdLine;
+    while (*cursor) {
+        const wchar_t * blanks = cursor;
+        while (IsBlank(*cursor))
+            ++cursor;
+        out.Put(blanks, (size_t)(cursor - blanks));
+        if (!*cursor)
+            break;
+
+        // A token runs to the first blank outside quotes.
+        const wchar_t * start  = cursor;
+        bool            quoted = false;
+        for (; *cursor && (quoted || !IsBlank(*cursor)); ++cursor) {
+            if (*cursor == '"')
+                quoted = !quoted;
+        }
+        size_t rawChars = (size_t)(cursor - start);
+        if (maskNext) {
+            maskNext = false;
+            out.Put(s_mask, arrsize(s_mask) - 1);
+            continue;
+        }
+
+        // The token as the parser reads it, quotes taken out.
+        bare.SetCount(0);
+        for (size_t i = 0; i < rawChars; ++i) {
+            if (start[i] != '"')
+                bare.Add(start[i]);
+        }
+        unsigned        bareChars = bare.Count();
+        bare.Add(0);
+        const wchar_t * text      = bare.Data();
+        const wchar_t * name      = (text[0] == '-' || text[0] == '/') ? FindNameI(text, bareChars, secretName) : nullptr;
+        if (!name) {
+            out.Put(start, rawChars);
+            WipeText(&bare);
+            continue;
+        }
+        const wchar_t * rest = name + StrLen(secretName);
+        if (*rest == '=' || *rest == ':')
+            ++rest;
+        out.Put(text, (size_t)(rest - text));
+        if (*rest)
+            out.Put(s_mask, arrsize(s_mask) - 1);
+        else
+            maskNext = true;
+        WipeText(&bare);
+    }
 }

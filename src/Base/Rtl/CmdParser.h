@@ -78,3 +78,14 @@ bool CmdParse (HCmdParser parser, CmdExtraArgProc extraProc, CmdErrorProc errorP
 // (its 32 bits, zero-extended), a float's bits, or the address of the text
 // (valid until the argument is given again or the parser is closed).
 uintptr_t CmdGetArgValue (HCmdParser parser, unsigned id);
+
+// The program's option whose value is never shown: a command line is logged
+// or reported only through CmdMaskSecret with this name.
+#define CMD_SECRET_OPTION L"password"
+
+// A copy of a command line (or one token of it) fit to be shown or written:
+// in every option token that holds `secretName` (compared without case; the
+// password's option), whatever follows the name, and the next token when the
+// value stands there, reads "***". Everything else is copied as it is; the
+// copy is cut to destChars and always terminated.
+void CmdMaskSecret (wchar_t * dest, unsigned destChars, const wchar_t * cmdLine, const wchar_t * secretName);

@@ -41,6 +41,7 @@ enum {
     FILE_ERROR_ACCESS      = 4,     // access denied, the file exists, or it is too large to be held whole
     FILE_ERROR_SHARING     = 5,     // open already, in another way
     FILE_ERROR_NOT_ARCHIVE = 6,     // no archive, and it could not be made one
+    FILE_ERROR_DISK_FULL   = 7,     // a write found no space left on the medium
 };
 
 //============================================================================
@@ -105,6 +106,14 @@ bool FileWrite (HFile file, const void * data, unsigned bytes);
 // The last-write time (Windows file time) that the disk file had when it
 // was opened; for an archive stream that of the archive file.
 u64 FileGetWriteTime (HFile file);
+
+// The first write since start (or since the last clear) that the system
+// refused or failed, as FILE_ERROR_DISK_FULL for a full medium and
+// FILE_ERROR_ACCESS for any other cause; FILE_SUCCESS while every write went
+// through. A failed write of an archive leaves the commit it belongs to
+// undone: what was committed before stays. Any thread may ask.
+unsigned FileGetWriteFailure ();
+void     FileClearWriteFailure ();
 
 // An archive path removes the id from the default archive (false with
 // error 2 when it is absent). A disk path is made absolute (error 3) and

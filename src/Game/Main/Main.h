@@ -28,6 +28,7 @@ enum {
     MAIN_EXIT_NETWORK  = 2,     // the network client did not start
     MAIN_EXIT_DEVICE   = 3,     // the graphics device could not be created
     MAIN_EXIT_DOWNLOAD = 4,     // the start-up download failed
+    MAIN_EXIT_DISK     = 5,     // the game's data could not be written (the disk full)
 };
 void MainSetExitCode (int code);
 int  MainGetExitCode ();
@@ -52,5 +53,11 @@ void MainStartGame ();
 void MainChooseSoundDevice ();
 // The download poll of the headless start (a timer procedure).
 void MainPollDownload (const EventInfo * info, const void * data);
+// True once a write of the game's data failed (the disk full, say): the
+// first call tells the user with a message box, logs the Error, sets
+// MAIN_EXIT_DISK and asks the executive to quit.
+bool MainStopOnWriteFailure ();
+// Lets the next failure be told again.
+void MainResetWriteFailureForTest ();
 void MainSetActive (u32 active);
 u32  MainIsActive ();

@@ -3,6 +3,7 @@
 #include "Game/Main/Main.h"
 
 #include "Base/Os/Win32/Install/Install.h"
+#include "Base/Os/Win32/OsFatal.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Hash.h"
@@ -53,6 +54,37 @@ static void MainOnActivate (const EventInfo * info, const void * data);
 static void MainOnFocusGained (const EventInfo * info, const void * data);
 static void MainOnFocusLost (const EventInfo * info, const void * data);
 static void MainOnUpdate (const EventInfo * info, const void * data);
+
+//============================================================================
+// Writes that found no room
+//============================================================================
+// A write the disk refused leaves the data the game needs uncommitted: the
+// run cannot go on. The user hears why once, and the process ends with the
+// failure's code through the normal shutdown.
+static bool s_writeFailureTold;
+
+bool MainStopOnWriteFailure () {
+    unsigned failure = FileGetWriteFailure();
+    if (!failure)
+        return false;
+    if (s_writeFailureTold)
+        return true;
+    s_writeFailureTold = true;
+    const char * text = failure == FILE_ERROR_DISK_FULL
+                            ? "The disk is full: the game's data could not be written. "
+                              "Free some space on the disk and start the game again."
+                            : "The game's data could not be written to the disk. "
+                              "Check the disk and start the game again.";
+    LogPrint(LOG_ERROR, "Main: %s Shutting down.", text);
+    MainSetExitCode(MAIN_EXIT_DISK);
+    OsMessageBox(nullptr, text, OsGetAppCaption(), OS_MESSAGE_BOX_ERROR);
+    EventQuit();
+    return true;
+}
+
+void MainResetWriteFailureForTest () {
+    s_writeFailureTold = false;
+}
 
 //============================================================================
 // Start
@@ -112,6 +144,8 @@ void MainOnStart (const EventInfo * info, const void * data) {
 }
 
 void MainPollDownload (const EventInfo * info, const void * data) {
+    if (MainStopOnWriteFailure())
+        return;
     unsigned r = DownloadStep();
     switch (r) {
         case DOWNLOAD_STEP_FAILED:
@@ -179,6 +213,9 @@ void MainChooseSoundDevice () {
 }
 
 void MainStartGame () {
+    // A start-up file the download could not store is missing: no game start.
+    if (MainStopOnWriteFailure())
+        return;
     CompositeLoadData();
     if (!GcApiInit(FcGetClientPort())) {
         LogPrint(LOG_ERROR, "Main: the network client did not start");
@@ -221,8 +258,11 @@ static void MainOnUpdate (const EventInfo * info, const void * data) {
     u32 elapsed = 0;
     if (info->bytes >= sizeof(elapsed))
         MemCopy(&elapsed, data, sizeof(elapsed));
+    if (MainStopOnWriteFailure())
+        return;
     UiApplyFrameRateLimit(s_active ? 0 : MAIN_INACTIVE_FPS);
     AgentUpdate(elapsed);
+    UiDrawFrame();
 }
 
 static void BecomeActive (u32 active) {

@@ -34,7 +34,7 @@ static const CmdArgDef s_options[] = {
     { CMD_TYPE_SWITCH,   L"noui",           PARAM_NOUI },
     { CMD_TYPE_SWITCH,   L"oldfov",         PARAM_OLDFOV },
     { CMD_TYPE_SWITCH,   L"fmod",           PARAM_FMOD },
-    { CMD_TYPE_STRING,   L"password",       PARAM_PASSWORD },
+    { CMD_TYPE_STRING,   CMD_SECRET_OPTION, PARAM_PASSWORD },
     { CMD_TYPE_SWITCH,   L"perf",           PARAM_PERF },
     { CMD_TYPE_UNSIGNED, L"port",           PARAM_PORT },
     { CMD_TYPE_STRING,   L"portal",         PARAM_PORTAL },
@@ -70,19 +70,31 @@ static void LogProblem (const wchar_t * message, unsigned code, const wchar_t * 
 
         case CMD_ERR_TOO_MANY: {
             // A word after the password may be a piece of it: only its
-            // length is told then.
+            // length is told then. An option not understood may be the
+            // password's misspelt: its value is not told either.
             HCmdParser      parser   = (HCmdParser)param;
             const wchar_t * password = (const wchar_t *)CmdGetArgValue(parser, PARAM_PASSWORD);
-            if (password[0])
+            if (password[0]) {
                 LogPrint(LOG_ERROR, "Command line: a stray word of %u characters ends the options; the rest is not read",
                          (unsigned)StrLen(arg));
-            else
-                LogPrint(LOG_ERROR, "Command line: the stray word \"%S\" ends the options; the rest is not read", arg);
+                break;
+            }
+            wchar_t shown[PARAM_STRING_CHARS];
+            CmdMaskSecret(shown, arrsize(shown), arg, CMD_SECRET_OPTION);
+            if (shown[0] == '-' || shown[0] == '/') {
+                wchar_t * mark = StrChr(shown, L'=');
+                if (!mark)
+                    mark = StrChr(shown, L':');
+                if (mark && mark[1])
+                    StrCopy(mark + 1, L"***", arrsize(shown) - (size_t)(mark + 1 - shown));
+            }
+            LogPrintW(LOG_ERROR, L"Command line: the stray word \"%s\" ends the options; the rest is not read", shown);
+            MemZeroSecure(shown, sizeof(shown));
             break;
         }
 
         default:
-            LogPrint(LOG_ERROR, "Command line: %S", message);
+            LogPrintW(LOG_ERROR, L"Command line: %s", message);
             break;
     }
 }

@@ -69,6 +69,17 @@ FrameRecord * UiGetRoot () {
     return s_root;
 }
 
+// LEAST STAND-IN: until the UI shell draws, the game window is cleared and
+// presented each frame; otherwise it keeps whatever picture a window before
+// it (the update window) left there, and the client looks hung.
+void UiDrawFrame () {
+    if (!s_root || !GrDeviceIsCreated())
+        return;
+    static const u32 s_background = 0xFF000000;
+    GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &s_background);
+    GrDeviceEndFrame(nullptr);
+}
+
 void UiShutdown () {
     if (s_root) {
         FrameFreeRecord(s_root);

@@ -18,5 +18,8 @@ bool UiInitialize (LogQueue ** logQueue, const void * loginParams);
 void UiCreateRoot ();
 // Null before UiCreateRoot and after UiShutdown.
 struct FrameRecord * UiGetRoot ();
+// One frame of the game window once the root frame exists: cleared to black
+// and presented. Nothing before the game start.
+void UiDrawFrame ();
 // Frees the root frame and destroys the device.
 void UiShutdown ();

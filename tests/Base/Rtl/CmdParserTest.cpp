@@ -636,3 +636,82 @@ TEST(CmdParserDeath, Misuse) {
     EXPECT_ASSERTION(CmdParserCreate(badPos, 1), "flagged || !def[loop].name");
     EXPECT_ASSERTION(CmdParserCreate(badType, 1), "No valid case for switch variable 'argType'");
 }
+
+// A file named outside ASCII is read by its wide name, and a problem with
+// one names it as it was given.
+TEST_F(CmdParserFile, NonAsciiFileNameIsReadAndNamedInErrors) {
+    // A bare name of two characters past the Latin range, in the current
+    // folder, as `@日本` gives it.
+    const std::wstring bare = L"\x65E5\x672C";
+    {
+        FILE * file = _wfopen(bare.c_str(), L"wb");
+        ASSERT_NE(file, nullptr);
+        std::string bytes = Utf16(L"-port=22");
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
+    HCmdParser first    = CmdParserCreate(s_named, arrsize(s_named));
+    Collected  problems;
+    bool       bareRead = CmdParse(first, nullptr, OnError, (L"@" + bare).c_str(), &problems);
+    DeleteFileW(bare.c_str());
+    EXPECT_TRUE(bareRead);
+    EXPECT_EQ(Codes(problems), "");
+    EXPECT_EQ(CmdGetArgValue(first, ID_PORT), 22u);
+    HandleClose(first);
+    ErrorLines();
+
+    const std::wstring name = L"CmdParserScratch\\\x65E5\x672C";
+    {
+        FILE * file = _wfopen(name.c_str(), L"wb");
+        ASSERT_NE(file, nullptr);
+        std::string bytes = Utf16(L"-port=21");
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
+    HCmdParser parser = CmdParserCreate(s_named, arrsize(s_named));
+    Collected  collected;
+    EXPECT_TRUE(CmdParse(parser, nullptr, OnError, (L"@" + name).c_str(), &collected));
+    EXPECT_EQ(Codes(collected), "");
+    EXPECT_EQ(CmdGetArgValue(parser, ID_PORT), 21u);
+
+    const std::wstring missing = L"CmdParserScratch\\\x6771\x4EAC.rsp";
+    EXPECT_FALSE(CmdParse(parser, nullptr, OnError, (L"@" + missing).c_str(), &collected));
+    ASSERT_EQ(Codes(collected), "1");
+    EXPECT_EQ(collected.problems[0].message, L"Invalid file: " + missing);
+    std::vector<std::wstring> errors = ErrorLines();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(missing), std::wstring::npos) << "the log line names it wrongly";
+    HandleClose(parser);
+}
+
+// Command lines fit to be shown: the secret option's value reads *** in every
+// form the parser takes it in, and nothing else changes.
+TEST(CmdParserMask, SecretValueIsMaskedInEveryForm) {
+    struct Row {
+        const wchar_t * line;
+        const wchar_t * shown;
+    };
+    const Row rows[] = {
+        { L"-log -password=Hidden1 -email=a@b.c", L"-log -password=*** -email=a@b.c" },
+        { L"-password Hidden1 -log", L"-password *** -log" },
+        { L"/PASSWORD:Hidden1", L"/PASSWORD:***" },
+        { L"-passwordHidden1", L"-password***" },
+        { L"-logpassword=Hidden1", L"-logpassword=***" },
+        { L"\"-password=Hidden 1\" x", L"-password=*** x" },
+        { L"-password= \"Hidden 1\" -log", L"-password= *** -log" },
+        { L"\"C:\\a b\\Vd.exe\"  -password\tHidden1", L"\"C:\\a b\\Vd.exe\"  -password\t***" },
+        { L"-password", L"-password" },
+        { L"password=Hidden1 @password.rsp -log", L"password=Hidden1 @password.rsp -log" },
+        { L"", L"" },
+    };
+    for (const Row & row : rows) {
+        wchar_t shown[128];
+        CmdMaskSecret(shown, arrsize(shown), row.line, L"password");
+        EXPECT_EQ(std::wstring(shown), std::wstring(row.shown)) << std::wstring(row.line).size();
+    }
+
+    // Cut to the room given, always terminated.
+    wchar_t small[8];
+    CmdMaskSecret(small, arrsize(small), L"-password=Hidden1", L"password");
+    EXPECT_EQ(std::wstring(small), L"-passwo");
+}

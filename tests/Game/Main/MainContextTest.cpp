@@ -3,6 +3,10 @@
 #include "Engine/Event/EventTestDrive.h"
 #include "TestUtil.h"
 
+#include "Base/Os/Win32/Nt/NtFile.h"
+#include "Base/Os/Win32/OsFatal.h"
+#include "Base/Rtl/File.h"
+#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
@@ -186,6 +190,62 @@ TEST_F(MainContextTest, DeviceThatCannotBeCreatedEndsTheRunWithItsExitCode) {
     EXPECT_TRUE(RunUntil(drive, [this] { return !drive.Alive(); }));
     EXPECT_EQ(MainGetExitCode(), MAIN_EXIT_DEVICE);
     MainSetExitCode(MAIN_EXIT_OK);
+}
+
+// A write the disk refused for lack of space before the game start (a
+// start-up file the download could not store): no game start, the user is
+// told why in a box, the log has the Error and the run ends with the code of
+// that failure.
+static int         s_fullDiskBoxes;
+static std::string s_fullDiskBoxText;
+
+static unsigned MainFullDiskHook (bool write, u64, u32) {
+    return write ? ERROR_DISK_FULL : 0;
+}
+
+TEST_F(MainContextTest, FullDiskBeforeTheGameStartEndsTheRunWithItsExitCode) {
+    FileClearWriteFailure();
+    MainResetWriteFailureForTest();
+    std::wstring path = TestScratchFolder(L"MainFullDisk") + L"\\full.bin";
+    NtFileSetIssueHookForTest(MainFullDiskHook);
+    HFile file = FileOpen(path.c_str(), FILE_OPEN_WRITE, nullptr);
+    ASSERT_NE(file, nullptr);
+    FileWrite(file, "data", 4);
+    HandleClose(file);
+    for (unsigned i = 0; i < 6000 && !FileGetWriteFailure(); ++i)
+        Sleep(10);
+    NtFileSetIssueHookForTest(nullptr);
+    ASSERT_EQ(FileGetWriteFailure(), (unsigned)FILE_ERROR_DISK_FULL);
+
+    s_fullDiskBoxes = 0;
+    s_fullDiskBoxText.clear();
+    OsMessageBoxProc previous = OsSetMessageBoxProc([](OsWindowHandle, const char * text, const char *, unsigned) {
+        ++s_fullDiskBoxes;
+        s_fullDiskBoxText = text;
+        return 1;
+    });
+    MainSetExitCode(MAIN_EXIT_OK);
+    CTestLogCapture capture;
+    StartMain();
+    EXPECT_TRUE(RunUntil(drive, [this] { return !drive.Alive(); }));
+    OsSetMessageBoxProc(previous);
+    EXPECT_FALSE(GrDeviceIsCreated());
+    EXPECT_EQ(MainGetExitCode(), MAIN_EXIT_DISK);
+    EXPECT_EQ(s_fullDiskBoxes, 1);
+    EXPECT_NE(s_fullDiskBoxText.find("disk is full"), std::string::npos) << s_fullDiskBoxText;
+    bool errorLogged = false;
+    bool gameStarted = false;
+    for (const TestLogLine & line : capture.Lines()) {
+        errorLogged |= line.first == LOG_ERROR && line.second.find(L"Main: The disk is full") != std::wstring::npos;
+        gameStarted |= line.second.find(L"Main: game started") != std::wstring::npos;
+    }
+    EXPECT_TRUE(errorLogged);
+    EXPECT_FALSE(gameStarted);
+
+    MainSetExitCode(MAIN_EXIT_OK);
+    FileClearWriteFailure();
+    MainResetWriteFailureForTest();
+    TestRemoveTree(path.substr(0, path.find_last_of(L'\\')));
 }
 
 TEST_F(MainContextTest, QuitShutsTheGameDownAndEndsTheContext) {

@@ -279,3 +279,20 @@ TEST_F(MainRunTest, ForeignFileInPlaceOfTheArchiveIsLeftAlone) {
         m_process = {};
     }
 }
+
+// A response file named outside ASCII is read by its wide name.
+TEST_F(MainRunTest, ResponseFileWithNonAsciiNameIsRead) {
+    const std::wstring name = L"\x65E5\x672C";
+    {
+        FILE * file = _wfopen((m_folder + L"\\" + name).c_str(), L"wb");
+        ASSERT_NE(file, nullptr);
+        const wchar_t text[] = L"\xFEFF-log";
+        fwrite(text, sizeof(wchar_t), arrsize(text) - 1, file);
+        fclose(file);
+    }
+    Start((L"-exit @" + name).c_str());
+    EXPECT_EQ(Wait(), 0u);
+    std::string log = Log();
+    EXPECT_EQ(log.find("response file"), std::string::npos) << log;
+    ExpectInOrder(log, { "Main: Valdren", "Main: start-up stopped (exit option)", "Main: shut down" });
+}

@@ -352,6 +352,8 @@ TEST(ParamProblems, AreLoggedAsErrors) {
         { L"-log stray -windowed", L"Command line: the stray word \"stray\" ends the options" },
         // A stray word after a password may be part of it and is not written.
         { L"-password Secret Word", L"Command line: a stray word of 4 characters ends the options" },
+        // An option not understood may be the password's misspelt: its value is not written.
+        { L"-pasword=SecretWord", L"Command line: the stray word \"-pasword=***\" ends the options" },
     };
     for (const Row & row : rows) {
         SCOPED_TRACE(Narrow(row.cmdLine.c_str()));

@@ -7,6 +7,7 @@
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "Game/Param/Param.h"
 #include "Game/Pref/PrefInt.h"
+#include "Engine/Gr/GrTestBackend.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,38 @@ TEST_F(UiTest, StartCreatesTheDeviceAndShutdownReleasesIt) {
     EXPECT_FALSE(IsWindow(window));
     MSG msg;
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "our own shutdown is no user's close";
+}
+
+// Until the shell draws, every frame after the game start clears the whole
+// window to black and presents it, so no earlier window's picture stays.
+TEST_F(UiTest, GameWindowIsClearedAndPresentedEachFrame) {
+    GrTestBackend::Backend backend;
+    ASSERT_TRUE(UiInitialize(nullptr, nullptr));
+    backend.Clear();
+    UiDrawFrame();
+    EXPECT_EQ(backend.CountOf(DDI_CMD_PRESENT), 0u) << "a frame before the game start";
+
+    UiCreateRoot();
+    const unsigned frames = 3;
+    for (unsigned frame = 0; frame < frames; ++frame)
+        UiDrawFrame();
+    std::vector<u32> order;
+    for (const DdiCommand * command : backend.AllRecords()) {
+        if (command->type == DDI_CMD_CLEAR) {
+            const DdiCmdClear * clear = (const DdiCmdClear *)command;
+            EXPECT_TRUE(clear->flags & GR_CLEAR_COLOR);
+            EXPECT_EQ(clear->color, 0xFF000000u);
+        }
+        if (command->type == DDI_CMD_CLEAR || command->type == DDI_CMD_PRESENT)
+            order.push_back(command->type);
+    }
+    std::vector<u32> expected;
+    for (unsigned frame = 0; frame < frames; ++frame) {
+        expected.push_back(DDI_CMD_CLEAR);
+        expected.push_back(DDI_CMD_PRESENT);
+    }
+    EXPECT_EQ(order, expected);
+    UiShutdown();
 }
 
 }  // namespace

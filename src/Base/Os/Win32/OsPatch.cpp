@@ -5,6 +5,7 @@
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/CmdParser.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Path.h"
 #include "Base/Rtl/Str.h"
@@ -245,13 +246,19 @@ bool OsPatchLaunch (const wchar_t * program, bool relaunch) {
         return true;
     }
 
+    // The command line may carry the password: the log gets it masked.
+    DWORD           createError = GetLastError();
+    TArray<wchar_t> shown;
+    shown.SetCount(kCmdLineChars);
+    CmdMaskSecret(shown.Data(), kCmdLineChars, cmdLine.Data(), CMD_SECRET_OPTION);
+    LogPrintW(LOG_ERROR, L"CreateProcess(%s) failed [%u]", shown.Data(), (unsigned) createError);
     char narrow[kCmdLineChars];
     WideCharToMultiByte(CP_ACP, 0, cmdLine.Data(), -1, narrow, sizeof(narrow), nullptr, nullptr);
     narrow[sizeof(narrow) - 1] = 0;
-    LogPrint(LOG_ERROR, "CreateProcess(%s) failed [%u]", narrow, (unsigned) GetLastError());
     UINT result = WinExec(narrow, SW_SHOW);
+    SecureZeroMemory(narrow, sizeof(narrow));
     if (result < 32) {
-        LogPrint(LOG_ERROR, "WinExec(%s) failed [%u, %u]", narrow, result, (unsigned) GetLastError());
+        LogPrintW(LOG_ERROR, L"WinExec(%s) failed [%u, %u]", shown.Data(), result, (unsigned) GetLastError());
         return false;
     }
     return true;

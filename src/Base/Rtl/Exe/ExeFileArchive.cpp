@@ -97,9 +97,14 @@ static bool WriteWait (void * user, u64 offset, const void * data, u32 bytes) {
     ExeFileArchive * archive = ArchiveOf(user);
     if (!bytes)
         return true;
+    unsigned error = 0;
     {
         CTransferWithoutLock unlocked(archive);
-        ExeIoFileWrite(archive->m_conn, offset, data, bytes, IO_FILE_RW_SYNC, nullptr);
+        ExeIoFileWrite(archive->m_conn, offset, data, bytes, IO_FILE_RW_SYNC, &error);
+    }
+    if (error) {
+        ExeFileNoteWriteFailure(archive, error);
+        return false;
     }
     if (offset + bytes > archive->m_diskLength)
         archive->m_diskLength = offset + bytes;
@@ -125,6 +130,9 @@ void ExeFileArchiveOnComplete (ExeFileArchive * archive, unsigned code, ExeFileB
         case IO_FILE_NOTIFY_WRITE:
             if (buffer->m_writingLink.IsLinked())
                 archive->m_writing.Unlink(buffer);
+            // The commit these bytes belong to must not name them.
+            if (error && archive->m_engine)
+                ExeArchiveOnIoComplete(archive->m_engine, ARC_COMPLETE_WRITE, error);
             break;
         case IO_FILE_NOTIFY_FLUSH:
             ExeArchiveOnIoComplete(archive->m_engine, ARC_COMPLETE_FLUSH, error);

@@ -9,6 +9,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 
+#include <atomic>
 #include <new>
 #include <stdlib.h>
 
@@ -21,6 +22,7 @@ struct FileState {
     u64                               throttle      = 0;
     ExeFileTraceProc                  trace         = nullptr;
     u64                               expansionLimit = 0;
+    std::atomic<unsigned>             writeFailure{ FILE_SUCCESS };
 
     FileState () {
         OsCritSectInit(&lock);
@@ -314,8 +316,27 @@ bool ExeFileWaitRead (ExeFileBuffer * buffer) {
 //============================================================================
 // Completions: on a worker, with no lock held.
 //============================================================================
+unsigned FileGetWriteFailure () {
+    return State()->writeFailure.load();
+}
+
+void FileClearWriteFailure () {
+    State()->writeFailure.store(FILE_SUCCESS);
+}
+
+void ExeFileNoteWriteFailure (const ExeFileObj * obj, unsigned error) {
+    unsigned failure = error == EXE_IO_DISK_FULL ? FILE_ERROR_DISK_FULL : FILE_ERROR_ACCESS;
+    unsigned none    = FILE_SUCCESS;
+    State()->writeFailure.compare_exchange_strong(none, failure);
+    LogPrint(LOG_ERROR, "Write of file %S failed%s", obj->m_path,
+             failure == FILE_ERROR_DISK_FULL ? ": the disk is full" : "");
+}
+
 static void CompleteTransfer (ExeFileObj * obj, unsigned code, ExeIoFileRwNotify * record) {
     ExeFileBuffer * buffer = (ExeFileBuffer *)record->ownerValue;
+    unsigned        error  = code == IO_FILE_NOTIFY_WRITE ? record->error : 0;
+    if (error)
+        ExeFileNoteWriteFailure(obj, error);
 
     // The check of a long read runs outside the lock; the buffer is still
     // being read, so no one else looks at its bytes meanwhile.
@@ -342,9 +363,9 @@ static void CompleteTransfer (ExeFileObj * obj, unsigned code, ExeIoFileRwNotify
     ExeFileTrace(code == IO_FILE_NOTIFY_READ ? EXE_FILE_TRACE_READ : EXE_FILE_TRACE_WRITE, true, record->offset,
                  record->bytes, obj);
     if (obj->m_kind == EXE_FILE_PLAIN)
-        ExeFileDiskOnComplete((ExeFileDisk *)obj, code, buffer, 0);
+        ExeFileDiskOnComplete((ExeFileDisk *)obj, code, buffer, error);
     else
-        ExeFileArchiveOnComplete((ExeFileArchive *)obj, code, buffer, 0);
+        ExeFileArchiveOnComplete((ExeFileArchive *)obj, code, buffer, error);
     ExeFileBufferRelease(buffer);
     ExeFileObjRelease(obj);
     ExeFileLockLeave();

@@ -200,4 +200,7 @@ unsigned ExeFileWriteStored (ExeFileArchive * archive, FileId fileId, unsigned s
 //============================================================================
 // Under the lock: sleeps outside it while the bytes in flight reach the throttle.
 void ExeFileThrottleWait ();
+// A write of the file failed with the executive error code: logged, and kept
+// as the program's write failure when it is the first.
+void ExeFileNoteWriteFailure (const ExeFileObj * obj, unsigned error);
 void ExeFileTrace (unsigned kind, bool done, u64 offset, u32 bytes, const ExeFileObj * obj);

@@ -1,6 +1,8 @@
 // ExeFileTest: tests of the cached file layer.
 // Shared disk files, ordered writes and cuts, archive streams, links, and copies between archives.
 #include "Base/Compress/Cmp.h"
+#include "Base/Os/Win32/Nt/NtFile.h"
+#include "Base/Rtl/File.h"
 #include "Base/Rtl/Exe/ArcFormat.h"
 #include "Base/Rtl/Exe/ExeFile.h"
 #include "TestArcDamage.h"
@@ -1110,4 +1112,59 @@ TEST_F(ExeFileCopyTest, CancelledCopyLeavesOnlyTemporaryIds) {
     EXPECT_EQ(Ids(dest), (std::set<FileId>{ 10, 11, 20 | EXE_FILE_COPY_TEMP_BIT, 30, 40, 41 }));
     ExeFileArchiveRelease(source);
     ExeFileArchiveRelease(dest);
+}
+
+//============================================================================
+// A full disk
+//============================================================================
+static unsigned FullDiskHook (bool write, u64, u32) {
+    return write ? ERROR_DISK_FULL : 0;
+}
+
+// A write the disk refuses for lack of space is a failure the program hears
+// of, never the end of the process: the commit it belongs to stays undone,
+// the archive closes, and what was committed before is all there on the
+// next open.
+TEST_F(ExeFileTest, FullDiskFailsTheWriteAndKeepsWhatWasCommitted) {
+    FileClearWriteFailure();
+    ExeFileArchive * archive = NewArchive(L"full.arc");
+    WriteStream(archive, 1, B("committed"));
+    WaitIdle();
+    EXPECT_EQ(FileGetWriteFailure(), (unsigned)FILE_SUCCESS);
+
+    NtFileSetIssueHookForTest(FullDiskHook);
+    WriteStream(archive, 2, B("never stored"));
+    WriteStream(archive, 1, B("changed after"));
+    WaitIdle();
+    EXPECT_EQ(FileGetWriteFailure(), (unsigned)FILE_ERROR_DISK_FULL);
+    // The disk is still full while the archive closes.
+    ExeFileArchiveRelease(archive);
+    WaitIdle();
+    NtFileSetIssueHookForTest(nullptr);
+
+    unsigned error = 99;
+    archive        = ExeFileArchiveOpen(Path(L"full.arc").c_str(), FILE_OPEN_READ, &error, nullptr);
+    ASSERT_NE(archive, nullptr) << error;
+    EXPECT_EQ(ReadStream(archive, 1), B("committed"));
+    EXPECT_EQ(ReadStream(archive, 2), B("<absent>"));
+    ExeFileArchiveRelease(archive);
+    WaitIdle();
+    FileClearWriteFailure();
+}
+
+// An archive that cannot be created for lack of space is refused with an
+// error, and the failure is kept for the program to tell.
+TEST_F(ExeFileTest, ArchiveCreatedOnAFullDiskIsRefused) {
+    FileClearWriteFailure();
+    NtFileSetIssueHookForTest(FullDiskHook);
+    unsigned         error   = 99;
+    ExeFileArchive * archive = ExeFileArchiveOpen(Path(L"nospace.arc").c_str(), FILE_OPEN_WRITE, &error, nullptr);
+    NtFileSetIssueHookForTest(nullptr);
+    EXPECT_EQ(archive, nullptr);
+    EXPECT_NE(error, (unsigned)FILE_SUCCESS);
+    if (archive)
+        ExeFileArchiveRelease(archive);
+    WaitIdle();
+    EXPECT_EQ(FileGetWriteFailure(), (unsigned)FILE_ERROR_DISK_FULL);
+    FileClearWriteFailure();
 }

@@ -145,6 +145,7 @@ enum {
     EXE_IO_BAD_PATH          = 3,   // also: every unexpected system error
     EXE_IO_ACCESS_DENIED     = 4,   // or the file already exists
     EXE_IO_SHARING_VIOLATION = 5,
+    EXE_IO_DISK_FULL         = 6,   // no space left on the medium
 };
 // The calling thread's last system error as an executive error code.
 unsigned ExeIoGetLastError ();
@@ -154,6 +155,9 @@ enum {
     IO_FILE_RW_NOTIFY = 1,      // call the notify procedure on completion
     IO_FILE_RW_SYNC   = 2,      // return only after the transfer
 };
+// A synchronous transfer without IO_FILE_RW_NOTIFY takes as its ownerValue
+// null or the address of an unsigned that receives the write's error code
+// (as ExeIoFileRwNotify::error gives it).
 #define IO_FILE_DONT_TRUNCATE ((u64)-1)
 
 // Opens: flags. Write access and read-only together are a fault.
@@ -178,6 +182,9 @@ struct ExeIoFileRwNotify {
     u64     offset;
     void *  buffer;
     u32     bytes;                  // as asked; a short read of an unbuffered file is zero-filled to it
+    // Executive error code of a write that failed (its bytes may not be on
+    // the medium); 0 when every byte was written.
+    unsigned error;
 };
 struct ExeIoFileFlushNotify {
     void *     ownerValue;

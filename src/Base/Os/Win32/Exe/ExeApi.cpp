@@ -314,6 +314,10 @@ unsigned ExeIoGetLastError () {
         case ERROR_SHARING_VIOLATION:
             return EXE_IO_SHARING_VIOLATION;
 
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return EXE_IO_DISK_FULL;
+
         default:
             LogPrint(LOG_PERF, "Unexpected Win32 error [%#x]", (unsigned)error);
             return EXE_IO_BAD_PATH;

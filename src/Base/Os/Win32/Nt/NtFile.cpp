@@ -5,6 +5,7 @@
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 
@@ -51,6 +52,7 @@ struct NtFileRw {
     bool               write;
     bool               sync;
     bool               split;
+    unsigned *         syncError;   // a synchronous caller's, for the write's error
     ExeIoFileRwNotify  record;
 };
 
@@ -182,6 +184,24 @@ static unsigned IssueChunk (NtFile * file, NtFileRw * op, NtFileRw * chunk) {
     return error;
 }
 
+// Under the file's lock: a write the system refused. The medium is the
+// outside world's (it fills up, it goes away): the owner hears of the failure
+// with the transfer's completion rather than the process ending. The chunk,
+// and every chunk after it, completes through the port with no bytes.
+static void FailWrite (NtFile * file, NtFileRw * op, NtFileRw * chunk, unsigned error) {
+    ASSERT(op->write);
+    if (!op->record.error) {
+        SetLastError(error);
+        op->record.error = ExeIoGetLastError();
+        if (!op->record.error)
+            op->record.error = EXE_IO_BAD_PATH;
+        LogPrint(LOG_ERROR, "Disk write of %u bytes at 0x%llx to %S failed (%u)", chunk->bytes,
+                 (unsigned long long)chunk->offset, file->path, error);
+    }
+    chunk->op.overlapped.Internal = 0;
+    NtOpPost(&file->conn, &chunk->op, 0);
+}
+
 // Under the file's lock: cuts a transfer that is not split yet into pieces,
 // keeping the first piece in the op itself.
 static void SplitTransfer (NtFileRw * op, TArray<HANDLE> * events) {
@@ -220,8 +240,16 @@ static void SplitTransfer (NtFileRw * op, TArray<HANDLE> * events) {
 static void IssueAsync (NtFile * file, NtFileRw * op) {
     op->op.opType = op->write ? OP_FILE_WRITE : OP_FILE_READ;
     while (NtFileRw * chunk = op->cursor) {
-        unsigned error = IssueChunk(file, op, chunk);
+        unsigned error = op->record.error ? 0 : IssueChunk(file, op, chunk);
+        if (op->record.error && !error)
+            FailWrite(file, op, chunk, 0);
         if (!error) {
+            op->cursor = chunk->next;
+            ++op->inFlight;
+            continue;
+        }
+        if (op->write && !IsResourceError(error)) {
+            FailWrite(file, op, chunk, error);
             op->cursor = chunk->next;
             ++op->inFlight;
             continue;
@@ -260,7 +288,13 @@ static void IssueSyncAndWait (NtFile * file, NtFileRw * op) {
     unsigned issued = 0;    // chunks issued; events[waited..issued) are in flight
     unsigned waited = 0;
     while (NtFileRw * chunk = op->cursor) {
-        unsigned error = IssueChunk(file, op, chunk);
+        unsigned error = op->record.error ? 0 : IssueChunk(file, op, chunk);
+        if (op->record.error && !error)
+            FailWrite(file, op, chunk, 0);
+        if (op->write && error && !IsResourceError(error)) {
+            FailWrite(file, op, chunk, error);
+            error = 0;
+        }
         if (!error) {
             op->cursor = chunk->next;
             ++op->inFlight;
@@ -315,16 +349,33 @@ static bool CompleteTransfer (NtFile * file, NtFileRw * chunk, u32 bytes) {
 
     // A failed transfer arrives with its status in the OVERLAPPED. The check
     // reads only the block, never the handle, which may be closed by now.
+    unsigned writeError = 0;
     if (chunk->op.overlapped.Internal) {
         DWORD transferred = 0;
         if (!GetOverlappedResult(file->conn.fileHandle, &chunk->op.overlapped, &transferred, FALSE)) {
             DWORD error = GetLastError();
-            if (error != ERROR_HANDLE_EOF)
+            if (op->write)
+                writeError = error;
+            else if (error != ERROR_HANDLE_EOF)
                 ExeFatal("Disk %s failed %u", RwName(op), (unsigned)error);
             bytes = 0;
         }
     }
-    if (bytes < chunk->bytes) {
+    // A write the system took and then failed (the medium filled up, say)
+    // is the owner's to hear of, as a refused one is.
+    if (writeError) {
+        OsCritSectEnter(&file->conn.critsect);
+        if (!op->record.error) {
+            SetLastError(writeError);
+            op->record.error = ExeIoGetLastError();
+            if (!op->record.error)
+                op->record.error = EXE_IO_BAD_PATH;
+            LogPrint(LOG_ERROR, "Disk write of %u bytes at 0x%llx to %S failed (%u)", chunk->bytes,
+                     (unsigned long long)chunk->offset, file->path, writeError);
+        }
+        OsCritSectLeave(&file->conn.critsect);
+    }
+    if (bytes < chunk->bytes && !(op->write && op->record.error)) {
         // Only the end of an unbuffered file can cut a transfer short: a
         // buffered file is read and written in exactly the sizes asked for.
         if (!file->sectorSizeMask)
@@ -337,6 +388,8 @@ static bool CompleteTransfer (NtFile * file, NtFileRw * chunk, u32 bytes) {
     // stops looking at the op: it is set only after the last use of either.
     HANDLE syncEvent = chunk->syncEvent;
     OsCritSectEnter(&file->conn.critsect);
+    if (op->syncError && op->record.error)
+        *op->syncError = op->record.error;
     --op->inFlight;
     bool done = !--op->outstanding;
     if (chunk != op)
@@ -630,6 +683,10 @@ static u32 ReadWrite (NtFile * file, bool write, u64 offset, void * buffer, u32 
     op->record.bytes       = bytes;
     if (op->sync)
         op->syncEvent = CreateManualEvent();
+    if (op->sync && !op->op.notify && ownerValue) {
+        op->syncError  = (unsigned *)ownerValue;
+        *op->syncError = 0;
+    }
     NtConnAddRef(&file->conn);
     ExeIoPerfAdd(RwCounter(op), (int)bytes);
 
