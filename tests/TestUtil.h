@@ -100,11 +100,23 @@ inline void TestRemoveTree (const std::wstring & path) {
     RemoveDirectoryW(path.c_str());
 }
 
+// The working folder, however long the path to the checkout is.
+inline std::wstring TestCurrentFolder () {
+    std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
+    folder.resize(GetCurrentDirectoryW((DWORD)folder.size(), folder.data()));
+    return folder;
+}
+
+// The same in the ANSI code page, for the tests that work with narrow paths.
+inline std::string TestCurrentFolderA () {
+    std::string folder(GetCurrentDirectoryA(0, nullptr), '\0');
+    folder.resize(GetCurrentDirectoryA((DWORD)folder.size(), folder.data()));
+    return folder;
+}
+
 // A fresh, empty scratch folder of that name under the working folder.
 inline std::wstring TestScratchFolder (const wchar_t * name) {
-    wchar_t current[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, current);
-    std::wstring root = std::wstring(current) + L"\\" + name;
+    std::wstring root = TestCurrentFolder() + L"\\" + name;
     TestRemoveTree(root);
     CreateDirectoryW(root.c_str(), nullptr);
     return root;

@@ -217,9 +217,7 @@ TEST_F(EventContextTest, CrashTextNamesMapFlagsAndElapsedTime) {
 // The full report is written into a scratch data folder (the child sets it;
 // it can be set only once), the minidump blocked by a folder of its name.
 TEST(EventCrashInfo, FaultInATurnReachesTheCrashReporter) {
-    wchar_t current[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, current);
-    std::wstring folder = std::wstring(current) + L"\\EventCrash";
+    std::wstring folder = TestCurrentFolder() + L"\\EventCrash";
     std::wstring log    = folder + L"\\Orvane.log";
     if (!::testing::internal::InDeathTestChild()) {
         TestRemoveTree(folder);

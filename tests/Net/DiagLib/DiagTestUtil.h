@@ -17,9 +17,7 @@
 #define DIAG_TEST_UNRESOLVED "absent.valdren.net:70000"
 
 inline std::wstring DiagTestFolder () {
-    wchar_t path[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, path);
-    return path;
+    return TestCurrentFolder();
 }
 
 inline std::string DiagTestReadFile (const std::wstring & path) {

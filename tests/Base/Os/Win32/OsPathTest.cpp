@@ -38,9 +38,7 @@ void WriteFile (const WStr & path, const char * bytes) {
 }
 
 WStr CurrentDir () {
-    wchar_t dir[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, dir);
-    return dir;
+    return TestCurrentFolder().c_str();
 }
 
 class OsPathFiles : public ::testing::Test {

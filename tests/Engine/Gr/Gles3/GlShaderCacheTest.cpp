@@ -395,9 +395,7 @@ TEST_F(GlCache, DefaultShadersAreTheFixedTextsAndDrawMagenta) {
     EXPECT_STREQ(GlShaderCacheDefaultTextForTest(GL_VERTEX_SHADER),
                  "#version 300 es\nprecision highp float;\nlayout(location = 0) in vec3 a_position;\n"
                  "void main () {\n  gl_Position = vec4(a_position, 1.0);\n}\n");
-    char dir[MAX_PATH];
-    GetCurrentDirectoryA(sizeof(dir), dir);
-    const std::string out = std::string(dir) + "\\glsl";
+    const std::string out = TestCurrentFolderA() + "\\glsl";
     CreateDirectoryA(out.c_str(), nullptr);
     for (GLenum type : { (GLenum)GL_FRAGMENT_SHADER, (GLenum)GL_VERTEX_SHADER }) {
         FILE * file =

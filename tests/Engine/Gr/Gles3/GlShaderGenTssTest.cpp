@@ -417,9 +417,7 @@ static std::vector<GlTssInput> GlTssSpread () {
 }
 
 TEST_F(GlTssCompile, SpreadOfStageProgramsCompilesAndIsWrittenForTheValidator) {
-    char dir[MAX_PATH];
-    GetCurrentDirectoryA(sizeof(dir), dir);
-    const std::string out = std::string(dir) + "\\glsl";
+    const std::string out = TestCurrentFolderA() + "\\glsl";
     CreateDirectoryA(out.c_str(), nullptr);
 
     const std::vector<GlTssInput> spread = GlTssSpread();
@@ -429,9 +427,10 @@ TEST_F(GlTssCompile, SpreadOfStageProgramsCompilesAndIsWrittenForTheValidator) {
         const std::string text =
             GlShaderGenTssText(in.flip, in.proj, in.light, in.passFlags, (u32)words.size(), words.data());
         EXPECT_EQ(text.find("#error"), std::string::npos) << text;
-        char name[64];
-        snprintf(name, sizeof(name), "%s\\tss%03u.frag", out.c_str(), index++);
-        FILE * file = fopen(name, "wb");
+        char leaf[32];
+        snprintf(leaf, sizeof(leaf), "\\tss%03u.frag", index++);
+        const std::string name = out + leaf;
+        FILE * file = fopen(name.c_str(), "wb");
         ASSERT_NE(file, nullptr) << name;
         fwrite(text.data(), 1, text.size(), file);
         fclose(file);
@@ -441,6 +440,17 @@ TEST_F(GlTssCompile, SpreadOfStageProgramsCompilesAndIsWrittenForTheValidator) {
         EXPECT_NE(shader, 0u) << text;
         glDeleteShader(shader);
     }
+    // Every text is where the validator looks, whatever the path to it.
+    unsigned         written = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE           find = FindFirstFileA((out + "\\tss*.frag").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do
+            ++written;
+        while (FindNextFileA(find, &found));
+        FindClose(find);
+    }
+    EXPECT_EQ(written, (unsigned)spread.size()) << out;
 }
 
 TEST_F(GlTssCompile, RefusedTextAnswersZeroWithTheShaderDeleted) {

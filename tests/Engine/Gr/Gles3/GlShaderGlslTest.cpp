@@ -527,9 +527,7 @@ TEST(GlslXlat, EveryCutOfAProgramIsRefused) {
 // validator (the CTest step after this program runs glslangValidator on them)
 //============================================================================
 static std::string GlslOutDir () {
-    char dir[MAX_PATH];
-    GetCurrentDirectoryA(sizeof(dir), dir);
-    std::string out = std::string(dir) + "\\glsl";
+    std::string out = TestCurrentFolderA() + "\\glsl";
     CreateDirectoryA(out.c_str(), nullptr);
     return out;
 }

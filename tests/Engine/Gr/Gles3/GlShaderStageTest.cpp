@@ -514,9 +514,7 @@ static u32 GlStageBlockWords (const u32 * blocks, u32 stageCount) {
 }
 
 static std::string GlStageOutDir () {
-    char dir[MAX_PATH];
-    GetCurrentDirectoryA(sizeof(dir), dir);
-    std::string out = std::string(dir) + "\\glsl";
+    std::string out = TestCurrentFolderA() + "\\glsl";
     CreateDirectoryA(out.c_str(), nullptr);
     return out;
 }

@@ -142,3 +142,19 @@ void InFolderSetSystemDialogForTest (InFolderSystemDialogProc proc);
 // test drives it from there by messages (null: none).
 typedef void (*InFolderDialogHook)(HWND dialog, void * param);
 void InFolderSetDialogHookForTest (InFolderDialogHook hook, void * param);
+
+//============================================================================
+// TEST SEAMS ONLY -- the rights to install. The product never calls this and
+// asks the system; tests reset what they set.
+//============================================================================
+// Each member stands in for the system call it names; a null member (or a
+// null seam) leaves that call to the system.
+struct InAccessSeam {
+    DWORD (*getVersion)();
+    BOOL (*checkTokenMembership)(HANDLE token, PSID group, PBOOL member);
+    BOOL (*shellExecute)(SHELLEXECUTEINFOW * cmd);
+    int (*messageBox)(HWND owner, const wchar_t * text, const wchar_t * caption, UINT type);
+    const wchar_t * programFile;   // the running program's file
+    const wchar_t * commandLine;   // the command line captured before main
+};
+void InSetAccessSeamForTest (const InAccessSeam * seam);

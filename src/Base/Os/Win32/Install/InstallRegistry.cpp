@@ -219,13 +219,23 @@ bool InGetShellFolder (int csidl, bool create, unsigned chars, wchar_t * dest) {
 //============================================================================
 typedef BOOL (WINAPI * CheckTokenMembershipProc)(HANDLE, PSID, PBOOL);
 
+static InAccessSeam s_access;
+
+void InSetAccessSeamForTest (const InAccessSeam * seam) {
+    s_access = seam ? *seam : InAccessSeam();
+}
+
 static bool IsAdministratorsMember () {
-    HMODULE advapi = LoadLibraryW(L"Advapi32.dll");
-    if (!advapi)
-        advapi = LoadLibraryW(L"Advapi.dll");
-    if (!advapi)
-        return true;
-    auto check = (CheckTokenMembershipProc)(void *)GetProcAddress(advapi, "CheckTokenMembership");
+    HMODULE advapi = nullptr;
+    CheckTokenMembershipProc check = s_access.checkTokenMembership;
+    if (!check) {
+        advapi = LoadLibraryW(L"Advapi32.dll");
+        if (!advapi)
+            advapi = LoadLibraryW(L"Advapi.dll");
+        if (!advapi)
+            return true;
+        check = (CheckTokenMembershipProc)(void *)GetProcAddress(advapi, "CheckTokenMembership");
+    }
     bool member = false;
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     PSID group = nullptr;
@@ -240,14 +250,17 @@ static bool IsAdministratorsMember () {
             member = isMember != FALSE;
         FreeSid(group);
     }
-    FreeLibrary(advapi);
+    if (advapi)
+        FreeLibrary(advapi);
     return member;
 }
 
+// The policy is read below the machine root in force, which tests point at a
+// scratch key.
 static bool IsUacOn () {
     const wchar_t * keyName = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
     HKEY            key     = nullptr;
-    LONG            result  = RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ, &key);
+    LONG            result  = RegOpenKeyExW(s_settings.machineRoot, keyName, 0, KEY_READ, &key);
     if (result != ERROR_SUCCESS) {
         LogPrintW(LOG_DEBUG, L"Failed to open registry key (%u): %s", (unsigned)result, keyName);
         return false;
@@ -262,8 +275,15 @@ static bool IsUacOn () {
     return type == REG_DWORD && value != 0;
 }
 
+static void GetProgramFile (unsigned chars, wchar_t * dest) {
+    if (s_access.programFile)
+        StrCopy(dest, s_access.programFile, chars);
+    else
+        OsPathGetModuleFile(dest, chars);
+}
+
 bool InIsAdministrator () {
-    DWORD    version = GetVersion();
+    DWORD    version = s_access.getVersion ? s_access.getVersion() : GetVersion();
     unsigned major   = LOBYTE(LOWORD(version));
     unsigned minor   = HIBYTE(LOWORD(version));
     if (major < 6)
@@ -273,7 +293,7 @@ bool InIsAdministrator () {
     bool uac = IsUacOn();
 
     wchar_t self[IN_PATH_CHARS];
-    OsPathGetModuleFile(self, arrsize(self));
+    GetProgramFile(arrsize(self), self);
     if ((uac || (major > 5 && minor > 1)) && !StrCmpI(OsPathGetExtension(self), L".exe")) {
         s_runElevated = true;
         return false;
@@ -281,7 +301,10 @@ bool InIsAdministrator () {
     if (!s_settings.quiet) {
         wchar_t text[1024];
         InStringGetWide(5, arrsize(text), text);
-        MessageBoxW(nullptr, text, s_localizedTitle, MB_OK | MB_ICONERROR);
+        if (s_access.messageBox)
+            s_access.messageBox(nullptr, text, s_localizedTitle, MB_OK | MB_ICONERROR);
+        else
+            MessageBoxW(nullptr, text, s_localizedTitle, MB_OK | MB_ICONERROR);
     }
     return false;
 }
@@ -292,7 +315,7 @@ void OsRunElevated () {
     s_runElevated = false;
 
     // The saved command line without its first token (the program itself).
-    const wchar_t * args = OsGetCommandLine();
+    const wchar_t * args = s_access.commandLine ? s_access.commandLine : OsGetCommandLine();
     while (*args == L' ' || *args == L'\t')
         ++args;
     if (*args == L'"') {
@@ -308,7 +331,7 @@ void OsRunElevated () {
         ++args;
 
     wchar_t self[IN_PATH_CHARS];
-    OsPathGetModuleFile(self, arrsize(self));
+    GetProgramFile(arrsize(self), self);
     SHELLEXECUTEINFOW cmd = {};
     cmd.cbSize            = sizeof(cmd);
     cmd.fMask             = SEE_MASK_UNICODE;
@@ -316,7 +339,10 @@ void OsRunElevated () {
     cmd.lpFile            = self;
     cmd.lpParameters      = args;
     cmd.nShow             = SW_SHOWNORMAL;
-    ShellExecuteExW(&cmd);
+    if (s_access.shellExecute)
+        s_access.shellExecute(&cmd);
+    else
+        ShellExecuteExW(&cmd);
 }
 
 //============================================================================

@@ -49,9 +49,7 @@ bool HasRegisterRows (const std::string & block) {
 }
 
 std::wstring CurrentFolder () {
-    wchar_t folder[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, folder);
-    return folder;
+    return TestCurrentFolder();
 }
 
 // One scratch folder for the whole run (the data folder can be set only

@@ -20,9 +20,7 @@ namespace {
 const wchar_t kFolderScratchKey[] = L"Software\\ValdrenFolderTest";
 
 std::wstring FolderCurrentDir () {
-    wchar_t dir[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, dir);
-    return dir;
+    return TestCurrentFolder();
 }
 
 bool FolderExists (const std::wstring & path) {
@@ -527,33 +525,45 @@ bool FolderIsPathPrefix (const std::wstring & prefix, const std::wstring & path)
 }
 
 // Walks from the desktop down to the folder as a person would, expanding
-// the item whose selection names a folder on the way.
-HTREEITEM FolderWalkTo (HWND dialog, const std::wstring & target, unsigned * outsideItems) {
-    HWND      tree = GetDlgItem(dialog, 104);
-    HTREEITEM at   = TreeView_GetRoot(tree);
-    for (unsigned depth = 0; at && depth < 32; ++depth) {
-        HTREEITEM next = nullptr;
-        for (HTREEITEM child : FolderChildren(tree, at)) {
-            std::wstring text = FolderSelect(dialog, child);
-            if (text == L"C:\\Games\\Valdren") {
-                ++*outsideItems;
-                continue;
-            }
-            const std::wstring suffix = L"\\Valdren";
-            if (text.size() <= suffix.size() || text.compare(text.size() - suffix.size(), suffix.size(), suffix))
-                continue;
-            std::wstring folder = text.substr(0, text.size() - suffix.size());
-            if (folder.size() > 3 && folder.back() == L'\\')
-                folder.pop_back();
-            if (!_wcsicmp(folder.c_str(), target.c_str()))
-                return child;
-            // The rest of the level is still looked at, for the items outside.
-            if (!next && FolderIsPathPrefix(folder, target))
-                next = child;
+// the item whose selection names a folder on the way; where no item of a
+// level leads there, the items outside the file system (the computer) are
+// opened in turn.
+HTREEITEM FolderWalkFrom (HWND dialog, HTREEITEM at, const std::wstring & target, unsigned depth,
+                          unsigned * outsideItems) {
+    if (!at || depth >= 32)
+        return nullptr;
+    HWND                   tree = GetDlgItem(dialog, 104);
+    HTREEITEM              next = nullptr;
+    std::vector<HTREEITEM> outside;
+    for (HTREEITEM child : FolderChildren(tree, at)) {
+        std::wstring text = FolderSelect(dialog, child);
+        if (text == L"C:\\Games\\Valdren") {
+            ++*outsideItems;
+            outside.push_back(child);
+            continue;
         }
-        at = next;
+        const std::wstring suffix = L"\\Valdren";
+        if (text.size() <= suffix.size() || text.compare(text.size() - suffix.size(), suffix.size(), suffix))
+            continue;
+        std::wstring folder = text.substr(0, text.size() - suffix.size());
+        if (folder.size() > 3 && folder.back() == L'\\')
+            folder.pop_back();
+        if (!_wcsicmp(folder.c_str(), target.c_str()))
+            return child;
+        // The rest of the level is still looked at, for the items outside.
+        if (!next && FolderIsPathPrefix(folder, target))
+            next = child;
     }
+    if (next)
+        return FolderWalkFrom(dialog, next, target, depth + 1, outsideItems);
+    for (HTREEITEM item : outside)
+        if (HTREEITEM found = FolderWalkFrom(dialog, item, target, depth + 1, outsideItems))
+            return found;
     return nullptr;
+}
+
+HTREEITEM FolderWalkTo (HWND dialog, const std::wstring & target, unsigned * outsideItems) {
+    return FolderWalkFrom(dialog, TreeView_GetRoot(GetDlgItem(dialog, 104)), target, 0, outsideItems);
 }
 
 struct FolderTreeSeen {
@@ -568,12 +578,15 @@ std::wstring    g_folderTreeTarget;
 
 TEST_F(FolderDialogTest, TreeOffersVisibleFoldersInOrder) {
     // Folders only, hidden ones left out, in the shell's order of names.
+    const std::wstring root = InstallTestDriveFolder(L"VdFolderTree");
+    TestRemoveTree(root);
+    ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr)) << ::testing::PrintToString(root);
     for (const wchar_t * name : {L"Beta", L"alpha", L"Gamma", L"b2", L"Hidden", L"Gamma\\Inner"})
-        CreateDirectoryW((m_scratch + L"\\" + name).c_str(), nullptr);
-    SetFileAttributesW((m_scratch + L"\\Hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
-    FolderWriteFile(m_scratch + L"\\file.txt");
+        CreateDirectoryW((root + L"\\" + name).c_str(), nullptr);
+    SetFileAttributesW((root + L"\\Hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    FolderWriteFile(root + L"\\file.txt");
     TestRemoveTree(m_shell);
-    g_folderTreeTarget = m_scratch;
+    g_folderTreeTarget = root;
     g_folderTreeSeen   = FolderTreeSeen();
 
     g_folderSteps = {
@@ -603,15 +616,16 @@ TEST_F(FolderDialogTest, TreeOffersVisibleFoldersInOrder) {
     };
     wchar_t folder[MAX_PATH] = L"C:\\Games\\Valdren";
     EXPECT_FALSE(InBrowseForFolder(MAX_PATH, folder));
+    TestRemoveTree(root);
     EXPECT_EQ(std::wstring(L"C:\\Games\\Valdren"), folder);
 
     const FolderTreeSeen & seen = g_folderTreeSeen;
-    ASSERT_TRUE(seen.found) << "no way down to " << ::testing::PrintToString(m_scratch);
+    ASSERT_TRUE(seen.found) << "no way down to " << ::testing::PrintToString(root);
     // The computer itself is outside the file system.
     EXPECT_GE(seen.outsideItems, 1u);
     EXPECT_EQ(std::vector<std::wstring>({L"alpha", L"b2", L"Beta", L"Gamma"}), seen.children);
-    EXPECT_EQ(std::vector<std::wstring>({m_scratch + L"\\alpha\\Valdren", m_scratch + L"\\b2\\Valdren",
-                                         m_scratch + L"\\Beta\\Valdren", m_scratch + L"\\Gamma\\Valdren"}),
+    EXPECT_EQ(std::vector<std::wstring>({root + L"\\alpha\\Valdren", root + L"\\b2\\Valdren",
+                                         root + L"\\Beta\\Valdren", root + L"\\Gamma\\Valdren"}),
               seen.childEdits);
     EXPECT_EQ(0, seen.emptyChildren);
     EXPECT_EQ(1, seen.fullChildren);

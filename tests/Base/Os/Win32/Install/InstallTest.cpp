@@ -20,12 +20,6 @@ const wchar_t kScratchKey[] = L"Software\\ValdrenInstallTest";
 // create sub-keys, so a handle that names no key stands in.)
 const HKEY kDeniedRoot = (HKEY)(ULONG_PTR)0x0BADBAD0;
 
-std::wstring CurrentDir () {
-    wchar_t dir[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, dir);
-    return dir;
-}
-
 std::string ReadWhole (const std::wstring & path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -111,7 +105,7 @@ protected:
         m_user    = OsRegCreateKey(HKEY_CURRENT_USER, (std::wstring(kScratchKey) + L"\\User").c_str(), KEY_ALL_ACCESS);
         ASSERT_TRUE(m_machine && m_user);
 
-        m_scratch = CurrentDir() + L"\\InstallScratch";
+        m_scratch = InstallTestDriveFolder(L"VdInstallScratch");
         TestRemoveTree(m_scratch);
         CreateDirectoryW(m_scratch.c_str(), nullptr);
         m_shell = m_scratch + L"\\Shell";

@@ -3,6 +3,9 @@
 
 #include "Base/Os/Win32/Install/Install.h"
 
+#include <string>
+#include <windows.h>
+
 namespace {
 
 const char * const kStrings[IN_STRING_COUNT] = {
@@ -22,4 +25,16 @@ inline void InstallTestStart () {
         InSetRegistryFolder(kStrings, kGuid);
         s_started = true;
     }
+}
+
+// A folder of this process's own at the root of the system's drive (the
+// caller makes it). The install tests work there rather than below the
+// checkout: the paths they build (shell folders, shortcuts) then keep their
+// length wherever the checkout sits, and the folder tree reaches them
+// through no folder of the checkout's path, which may hold one whose name
+// starts with a dot and so is hidden.
+inline std::wstring InstallTestDriveFolder (const wchar_t * name) {
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    return std::wstring(windows, 3) + name + std::to_wstring(GetCurrentProcessId());
 }

@@ -155,9 +155,7 @@ struct PageBuffer {
 };
 
 std::wstring ScratchFolder () {
-    wchar_t cwd[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, cwd);
-    return std::wstring(cwd) + L"\\NtFileScratch";
+    return TestCurrentFolder() + L"\\NtFileScratch";
 }
 
 class NtFileTest : public ::testing::Test {
