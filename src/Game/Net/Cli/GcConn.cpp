@@ -140,6 +140,13 @@ void GcConnRecRelease (GcConnRec * rec) {
 
 static bool GcConnNotify (NtSocket * sock, unsigned code, void * record, void ** ownerValue);
 
+void GcConnAbandon (GcConnRec * rec) {
+    Lock();
+    if (rec && rec == s_authRec)
+        s_authRec = nullptr;
+    Unlock();
+}
+
 static void Connect (GcConnRec * rec) {
     ExeSockConnect(&rec->cancelId, &rec->addr, GcConnNotify, 0, rec, rec->data.Data(), rec->data.Count(),
                    GC_CONNECT_TIMEOUT_MS, 0, GC_CONNECT_BUFFER_BYTES, GC_CONNECT_BUFFER_BYTES);

@@ -72,6 +72,10 @@ void GcConnLookupDone (unsigned choice, unsigned count, const ExeAddr addrs[]);
 
 // Drops one reference of a record that came with GC_CONN_UP.
 void GcConnRecRelease (GcConnRec * record);
+// The main context refused what came on the record's socket and closes it:
+// the record stops being the authentication connection at once, so that a
+// request made before a worker sees the socket close connects anew.
+void GcConnAbandon (GcConnRec * record);
 
 // Test seam: starts a look-up in place of the name service; the test ends
 // it with GcConnLookupDone. Null puts the executive's look-up back.

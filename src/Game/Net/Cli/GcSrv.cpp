@@ -78,8 +78,10 @@ void GcSrvCallback (const EventInfo * info, const void * data) {
             rec->record       = up.record;
             rec->handler      = HandlerOf(up.protocol);
             s_recs.LinkTail(rec);
-            if (!rec->handler(GC_SRV_CONNECTED, up.socket, sizeof(up), &up, &rec->state) && up.socket)
+            if (!rec->handler(GC_SRV_CONNECTED, up.socket, sizeof(up), &up, &rec->state) && up.socket) {
+                GcConnAbandon(up.record);
                 ExeSockDisconnect(up.socket);
+            }
             break;
         }
         case GC_CONN_DOWN:
@@ -94,8 +96,10 @@ void GcSrvCallback (const EventInfo * info, const void * data) {
             break;
         case GC_CONN_DATA:
             if (GcSrvRec * rec = Find(header.target)) {
-                if (!rec->handler(GC_SRV_DATA, rec->socket, header.bytes, body, &rec->state) && rec->socket)
+                if (!rec->handler(GC_SRV_DATA, rec->socket, header.bytes, body, &rec->state) && rec->socket) {
+                    GcConnAbandon(rec->record);
                     ExeSockDisconnect(rec->socket);
+                }
             }
             break;
         case GC_CONN_LOOKUP_DONE:
