@@ -1,5 +1,6 @@
 // DnError: the download module's error window: a message on the banner with an OK button.
 #include "Game/Download/DnDlgInt.h"
+#include "Game/Download/Download.h"
 
 #include "Base/Rtl/Log.h"
 #include "Game/Const/Const.h"
@@ -9,7 +10,15 @@
 // The window is served this often; nothing else runs while it is up.
 #define ERROR_PUMP_MS  10
 
+static void (*s_beforeWindow)();
+
+void DnSetBeforeErrorWindow (void (*proc)()) {
+    s_beforeWindow = proc;
+}
+
 void DnErrorShow (const char * text) {
+    if (s_beforeWindow)
+        s_beforeWindow();
     // Whatever the user is shown is in the log too, window or not.
     LogPrint(LOG_ERROR, "%s", text);
     DnDlg * dlg = DnDlgCreateWindow(DN_DLG_ERROR, DN_SMALL_WIDTH, DN_SMALL_HEIGHT, false);

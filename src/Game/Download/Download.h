@@ -12,6 +12,10 @@
 // read-only snapshot, when present) as the default archives. False when the
 // program must not go on; the user has then been told why.
 bool DnOpenArchive ();
+// Called before the download module shows an error window, so that the
+// program can open its log first: what the window says is logged, and on a
+// display nobody watches the log is the only place it shows.
+void DnSetBeforeErrorWindow (void (*proc)());
 
 // Counted opening and closing of the archives: the first open request with
 // the flag opens them; the last close commits and closes them.

@@ -137,6 +137,15 @@ static void OpenLogFile () {
     LogHoldEnd();
 }
 
+// The copy that holds the single-instance rule owns the log file: before it
+// shows a window, what is held goes to the file, so that the window's text is
+// there while it waits. A copy that does not hold it keeps its hands off the
+// other copy's log.
+static void OpenLogBeforeWindow () {
+    if (OsInstanceIsHeld())
+        OpenLogFile();
+}
+
 // The early stops all end here: no context exists, so the executive quits at once.
 static void StopStartup (const char * why) {
     LogPrint(LOG_DEBUG, "Main: start-up stopped (%s)", why);
@@ -192,6 +201,7 @@ void MainInitialize () {
 
     s_downloadStarted = true;
     DownloadEnable(true);
+    DnSetBeforeErrorWindow(OpenLogBeforeWindow);
     if (!DnOpenArchive()) {
         if (OsInstanceIsHeld()) {
             // The only copy failed to open its archive: a failure to report.

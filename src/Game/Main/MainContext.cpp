@@ -75,7 +75,8 @@ bool MainStopOnWriteFailure () {
                               "Free some space on the disk and start the game again."
                             : "The game's data could not be written to the disk. "
                               "Check the disk and start the game again.";
-    LogPrint(LOG_ERROR, "Main: %s Shutting down.", text);
+    // Logged as every box is, its title, an empty line, then its text.
+    LogPrint(LOG_ERROR, "%s\n\n%s", OsGetAppCaption(), text);
     MainSetExitCode(MAIN_EXIT_DISK);
     OsMessageBox(nullptr, text, OsGetAppCaption(), OS_MESSAGE_BOX_ERROR);
     EventQuit();

@@ -236,7 +236,8 @@ TEST_F(MainContextTest, FullDiskBeforeTheGameStartEndsTheRunWithItsExitCode) {
     bool errorLogged = false;
     bool gameStarted = false;
     for (const TestLogLine & line : capture.Lines()) {
-        errorLogged |= line.first == LOG_ERROR && line.second.find(L"Main: The disk is full") != std::wstring::npos;
+        // As every box is logged: its title, an empty line, then its text.
+        errorLogged |= line.first == LOG_ERROR && line.second.find(L"\n\nThe disk is full") != std::wstring::npos;
         gameStarted |= line.second.find(L"Main: game started") != std::wstring::npos;
     }
     EXPECT_TRUE(errorLogged);

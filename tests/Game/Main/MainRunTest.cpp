@@ -267,6 +267,9 @@ TEST_F(MainRunTest, ForeignFileInPlaceOfTheArchiveIsLeftAlone) {
         // The download module's error window, titled as every window of the program.
         HWND box = FindWindowOf(m_process, "Valdren Ascendant");
         EXPECT_NE(box, nullptr) << Log();
+        // What the box says is in the log while it waits: on a headless
+        // display the log is the only place it shows.
+        EXPECT_NE(Log().find("Unable To Open Archive File"), std::string::npos) << Log();
         if (box)
             PostMessageW(box, WM_CLOSE, 0, 0);
         EXPECT_EQ(Wait(), (DWORD)MAIN_EXIT_ARCHIVE);
