@@ -7,6 +7,13 @@ build=$(cd "$1" && pwd); shift
 export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Once a Wine process has ended itself, the wineserver kills it outright
+# (SIGKILL) if its native side has not finished within about half a second.
+# Mesa's software rasteriser joins its threads there, one per core: on a
+# loaded machine that took 0.4-0.6 s, so a test program that had passed was
+# killed at its exit now and then. Without those threads it rasterises on the
+# drawing thread, and the same exits took 0.1-0.3 s.
+export LP_NUM_THREADS=0
 mkdir -p "$WINEPREFIX"
 
 . "$(dirname "$0")/xvfb.sh"

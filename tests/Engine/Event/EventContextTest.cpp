@@ -338,10 +338,17 @@ INSTANTIATE_TEST_SUITE_P(Rules, EventPacingTest,
                                            PacingCase { { 0, 3, true, 10, 0 }, 15, 15 }));  // cap below 15 raised
 
 // A rate the caller sets outside the cap rules (the UI's `fps` option) is
-// paced as set.
+// paced as set: no turn before its period, and not at the rules' 400 frames
+// a second. As with the rules' rates, how far below the rate a loaded
+// machine falls is no behaviour to test.
 TEST_F(EventContextTest, RateSetOutsideTheCapRulesIsPacedAsSet) {
-    double measured = MeasureFrameRate(100, 100);
-    EXPECT_NEAR(measured, 100.0, 100.0 * 0.15);
+    const unsigned rate     = 100;
+    const unsigned frames   = 100;
+    double         measured = MeasureFrameRate(rate, frames);
+    EXPECT_EQ(EventGetFrameRate(), rate);
+    for (unsigned frame = 1; frame <= frames; ++frame)
+        EXPECT_GE(TicksToMs(g_updateTicks[frame] - g_updateTicks[frame - 1]), 1000.0 / rate * 0.95) << frame;
+    EXPECT_LE(measured, rate * 1.02);
 }
 
 TEST(EventFrameRate, CapRules) {

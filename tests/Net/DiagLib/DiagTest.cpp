@@ -105,11 +105,21 @@ TEST_F(DiagExecTest, OutputOfBothPipesAndTheExitCodeReachTheLog) {
     EXPECT_NE(text.find("*--> \""), std::string::npos) << text;
     EXPECT_NE(text.find("pathping.exe\" -w 500 127.0.0.9 <--*\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Tracing route to 127.0.0.9\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("stand-in arguments: 3\r\n"), std::string::npos) << text;
+    size_t errorLine = text.find("stand-in arguments: 3\r\n");
+    EXPECT_NE(errorLine, std::string::npos) << text;
     // The tool writes its own line ends; its last line has none, still
-    // arrives whole and is given one.
-    EXPECT_NE(text.find("Trace complete.\n'"), std::string::npos) << text;
-    EXPECT_NE(text.find("' exit code 3\n"), std::string::npos) << text;
+    // arrives whole and is given one. The two pipes are read side by side:
+    // the error pipe's line may come before or after it, never inside it.
+    size_t lastLine = text.find("Trace complete.\n");
+    EXPECT_NE(lastLine, std::string::npos) << text;
+    // The exit code comes last, after all the tool wrote on either pipe.
+    const std::string exitLine = "' exit code 3\n";
+    ASSERT_GE(text.size(), exitLine.size()) << text;
+    EXPECT_EQ(text.compare(text.size() - exitLine.size(), exitLine.size(), exitLine), 0) << text;
+    size_t exitStart = text.rfind("\n'\"");
+    EXPECT_NE(exitStart, std::string::npos) << text;
+    EXPECT_GT(exitStart, errorLine) << text;
+    EXPECT_GT(exitStart, lastLine) << text;
 }
 
 TEST_F(DiagExecTest, AMissingToolWritesTheFailureAndGoesOn) {

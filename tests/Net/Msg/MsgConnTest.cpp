@@ -516,7 +516,10 @@ TEST_F(MsgConnTest, AStructCountOfZeroEndsTheMessage) {
 // Flush queues and byte counts
 //============================================================================
 TEST_F(MsgConnTest, FlushQueues) {
-    MsgQueue * queue = MsgQueueCreate(50);
+    // An interval no stall of a loaded machine outlasts: the time left after
+    // a flush is read on the real clock, a few statements later.
+    const unsigned intervalMs = 600000;
+    MsgQueue * queue = MsgQueueCreate(intervalMs);
     EXPECT_EQ(MsgQueueGetTimeToFlush(queue), INFINITY);
     MsgConn * a = Open();
     MsgConn * b = Open();
@@ -532,7 +535,7 @@ TEST_F(MsgConnTest, FlushQueues) {
     Send(a, EveryKind()[0]);
     float due = MsgQueueGetTimeToFlush(queue);
     EXPECT_GT(due, 0.0f);
-    EXPECT_LE(due, 0.05f);
+    EXPECT_LE(due, intervalMs * 0.001f);
     MsgQueueDestroy(queue);
     EXPECT_EQ(Buffered(a).size(), 12u);   // waits for its owner now
     MsgConnSetQueue(a, nullptr);

@@ -70,6 +70,22 @@ void WaitIdle () {
     ADD_FAILURE() << "requests never completed";
 }
 
+// Until the file's trace holds count events, every one issued completed. A
+// request the layer issues from another's completion comes a moment after
+// it, when for an instant nothing is open: WaitIdle can return in between.
+void WaitTrace (const std::wstring & path, size_t count) {
+    for (int round = 0; round < 60000; ++round) {
+        std::vector<TraceEvent> events = TraceOf(path);
+        int                     open   = 0;
+        for (const TraceEvent & e : events)
+            open += e.done ? -1 : 1;
+        if (events.size() >= count && !open)
+            return;
+        Sleep(1);
+    }
+    ADD_FAILURE() << "the file's requests never reached " << count << " events";
+}
+
 TraceEvent Issued (unsigned kind, u64 offset, u32 bytes) {
     return { kind, false, offset, bytes, L"" };
 }
@@ -294,12 +310,12 @@ TEST_F(ExeFileTest, ExactLengthGrowthWritesTailFirstThenHeadAfterAFlush) {
     ExeFileDisk * file = ExeFileDiskOpen(path.c_str(), FILE_OPEN_WRITE, nullptr);
     ASSERT_NE(file, nullptr);
     ExeFileDiskWrite(file, "abcdefgh", 8, true);
-    WaitIdle();
     std::vector<TraceEvent> expected = {
         Issued(EXE_FILE_TRACE_WRITE, 4, 4), Done(EXE_FILE_TRACE_WRITE, 4, 4),
         Issued(EXE_FILE_TRACE_FLUSH, 0, 0), Done(EXE_FILE_TRACE_FLUSH, 0, 0),
         Issued(EXE_FILE_TRACE_WRITE, 0, 4), Done(EXE_FILE_TRACE_WRITE, 0, 4),
     };
+    WaitTrace(path, expected.size());
     EXPECT_EQ(TraceOf(path), expected);
     EXPECT_EQ(DiskLength(L"grow.bin"), 8u);
     ExeFileDiskRelease(file);
@@ -312,11 +328,11 @@ TEST_F(ExeFileTest, ExactLengthShrinkIsWrittenThenCut) {
     ExeFileDisk * file = ExeFileDiskOpen(path.c_str(), FILE_OPEN_WRITE, nullptr);
     ASSERT_NE(file, nullptr);
     ExeFileDiskWrite(file, "xyz", 3, true);
-    WaitIdle();
     std::vector<TraceEvent> expected = {
         Issued(EXE_FILE_TRACE_WRITE, 0, 3), Done(EXE_FILE_TRACE_WRITE, 0, 3),
         Issued(EXE_FILE_TRACE_SET_LENGTH, 3, 0), Done(EXE_FILE_TRACE_SET_LENGTH, 3, 0),
     };
+    WaitTrace(path, expected.size());
     EXPECT_EQ(TraceOf(path), expected);
     // Cut while still open.
     EXPECT_EQ(DiskLength(L"shrink.bin"), 3u);
@@ -343,7 +359,6 @@ TEST_F(ExeFileTest, WritesWriteFlushWriteCompleteInIssueOrder) {
     ExeFileDiskWrite(file, "aaaa", 4, true);
     ExeFileDiskWrite(file, "bbbbbbbb", 8, true);
     ExeFileDiskWrite(file, "cc", 2, false);
-    WaitIdle();
     std::vector<TraceEvent> expected = {
         Issued(EXE_FILE_TRACE_WRITE, 0, 4), Done(EXE_FILE_TRACE_WRITE, 0, 4),
         Issued(EXE_FILE_TRACE_WRITE, 4, 4), Done(EXE_FILE_TRACE_WRITE, 4, 4),
@@ -351,6 +366,7 @@ TEST_F(ExeFileTest, WritesWriteFlushWriteCompleteInIssueOrder) {
         Issued(EXE_FILE_TRACE_WRITE, 0, 4), Done(EXE_FILE_TRACE_WRITE, 0, 4),
         Issued(EXE_FILE_TRACE_WRITE, 0, 2), Done(EXE_FILE_TRACE_WRITE, 0, 2),
     };
+    WaitTrace(path, expected.size());
     EXPECT_EQ(TraceOf(path), expected);
     ExeFileDiskRelease(file);
     EXPECT_EQ(ReadDisk(L"order.bin"), B("cc"));

@@ -77,10 +77,19 @@ void DlgRunChild (const std::string & scenario) {
 //============================================================================
 // The test side
 //============================================================================
+// A message to the child's window, answered within a minute, as the tests'
+// other waits for the child. A loaded two-core machine can keep the child
+// from its messages for seconds: five seconds, or giving up at once on a
+// window that looks hung, dropped the click or the text the test goes on to
+// check.
+bool DlgSend (HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR * result) {
+    return SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 60000, result) != 0;
+}
+
 std::string DlgText (HWND window) {
     wchar_t    text[4096] = {};
     DWORD_PTR  chars      = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, arrsize(text), (LPARAM)text, SMTO_ABORTIFHUNG, 5000, &chars))
+    if (!DlgSend(window, WM_GETTEXT, arrsize(text), (LPARAM)text, &chars))
         return "<no answer>";
     char narrow[4096];
     WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof(narrow), nullptr, nullptr);
@@ -175,7 +184,7 @@ public:
 
     void Click (HWND button) {
         DWORD_PTR result;
-        SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+        DlgSend(button, BM_CLICK, 0, 0, &result);
     }
     void Click (int id) { Click(Item(id)); }
 
@@ -345,8 +354,7 @@ TEST_F(EdDialog, SendingShowsThanksThenCloses) {
         EXPECT_EQ(child.ItemText(IDOK), "&Send report to Orvane");
         EXPECT_EQ(child.ItemText(1006), "Sho&w details >>");
         DWORD_PTR result;
-        SendMessageTimeoutW(child.Item(1004), WM_SETTEXT, 0, (LPARAM)L"Crashed on load", SMTO_ABORTIFHUNG, 5000,
-                            &result);
+        DlgSend(child.Item(1004), WM_SETTEXT, 0, (LPARAM)L"Crashed on load", &result);
         if (c.clearCheckBox)
             child.Click(1005);
 

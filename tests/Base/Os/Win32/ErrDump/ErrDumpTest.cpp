@@ -473,12 +473,16 @@ struct HeapHolder {
     HANDLE holding;
     HANDLE ready;
     HANDLE go;
+    HANDLE reported;
 };
 
 // Takes the process heap's lock, as a thread busy allocating does, and holds
 // it until it notices that it has been suspended and resumed (a gap of a
 // millisecond in the clock while it spins), or for two seconds of its own
-// running: a thread left suspended never lets go.
+// running: a thread left suspended never lets go. A loaded machine can take
+// the processor from it before the report suspends it, which looks the
+// same: it then lets go early, but stays alive, holding nothing, until the
+// report is written, so that the report always finds it.
 unsigned HeapHolderThread (ExeThreadRec * rec) {
     HeapHolder * holder = (HeapHolder *)rec->param;
     HANDLE       heap   = GetProcessHeap();
@@ -498,6 +502,7 @@ unsigned HeapHolderThread (ExeThreadRec * rec) {
         YieldProcessor();
     }
     HeapUnlock(heap);
+    WaitForSingleObject(holder->reported, INFINITE);
     return 0;
 }
 
@@ -513,7 +518,8 @@ unsigned ReportWhenToldThread (ExeThreadRec * rec) {
 TEST_F(ErrDumpReport, ThreadReportWithTheHeapHeld) {
     BlockDump();
     HeapHolder holder = { CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr),
-                          CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr) };
+                          CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr),
+                          CreateEventW(nullptr, TRUE, FALSE, nullptr) };
     void * thread   = ExeThreadCreate(HeapHolderThread, &holder, L"EdHeapHolder");
     void * reporter = ExeThreadCreate(ReportWhenToldThread, &holder, L"EdReporter");
     // A starting thread allocates: the reporter must be past its start.
@@ -529,11 +535,13 @@ TEST_F(ErrDumpReport, ThreadReportWithTheHeapHeld) {
     EXPECT_EQ(waited, WAIT_OBJECT_0) << "the report waited for the heap held by a thread it had suspended";
 
     ExeThreadJoin(reporter);
+    SetEvent(holder.reported);
     ExeThreadJoin(thread);
     CloseHandle(holder.grab);
     CloseHandle(holder.holding);
     CloseHandle(holder.ready);
     CloseHandle(holder.go);
+    CloseHandle(holder.reported);
 
     std::string report = TestReadFile(LogPath());
     size_t      at     = report.find("*--> EdHeapHolderThread 0x");
