@@ -68,6 +68,11 @@ esac
 export WINEPREFIX="${VD_RUN_PREFIX:-$build/wineprefix-run}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# As for the tests (scripts/with-wine.sh): Wine ends a process whose native
+# side still runs half a second after it exited, and Mesa's software
+# rasteriser joining its threads can take that long on a loaded machine; the
+# game would then end with 137 after a clean shutdown.
+export LP_NUM_THREADS=0
 if ! mkdir -p "$folder" 2>/dev/null || ! [ -d "$folder" ]; then
     echo "make run: the folder $folder cannot be made; set VD_RUN_FOLDER to a folder you may write" >&2
     exit 1
