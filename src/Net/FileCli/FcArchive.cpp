@@ -302,6 +302,18 @@ static void RaisePriority (SortFileDepend ** state, unsigned priority, u32 fileI
     Wake();
 }
 
+// Inside the lock: a new record of the file, waiting in the background list.
+static FcWork * AddPending (u32 fileId, unsigned priority, u32 baseId) {
+    FcWork * rec   = new FcWork();
+    rec->fileId    = fileId;
+    rec->priority  = priority;
+    rec->baseId    = baseId;
+    rec->kindFlags = FC_KIND_UNKNOWN;
+    s_pending.HashAdd(rec, HashDword(fileId));
+    LinkWork(rec, FC_LIST_BACKGROUND);
+    return rec;
+}
+
 bool FcArchiveCheck (SortFileDepend ** state, unsigned priority, u32 fileId, u32 baseId, u32 * deltaBase,
                      bool * pending) {
     ASSERT(priority < FILECLI_NUM_PRIORITY);
@@ -328,14 +340,7 @@ bool FcArchiveCheck (SortFileDepend ** state, unsigned priority, u32 fileId, u32
         }
         // Pending until the step has read it: nothing is asked of the server
         // for a file that may well be sound.
-        FcWork * rec   = new FcWork();
-        rec->fileId    = fileId;
-        rec->priority  = priority;
-        rec->baseId    = baseId;
-        rec->verifying = true;
-        rec->kindFlags = FC_KIND_UNKNOWN;
-        s_pending.HashAdd(rec, HashDword(fileId));
-        LinkWork(rec, FC_LIST_BACKGROUND);
+        AddPending(fileId, priority, baseId)->verifying = true;
         *pending = true;
         Wake();
         Unlock();
@@ -350,15 +355,9 @@ bool FcArchiveCheck (SortFileDepend ** state, unsigned priority, u32 fileId, u32
     if (archive && !CleanUpEntry(archive, baseId, fileId, baseId, &offered))
         CleanUpEntry(archive, baseId | FC_SAVED_ID_BIT, fileId, baseId, &offered);
 
-    FcWork * rec          = new FcWork();
-    rec->fileId           = fileId;
-    rec->priority         = priority;
-    rec->baseId           = baseId;
-    rec->deltaBase        = offered;
-    rec->kindFlags        = FC_KIND_UNKNOWN;
-    s_pending.HashAdd(rec, HashDword(fileId));
-    LinkWork(rec, FC_LIST_BACKGROUND);
-    *deltaBase = offered;
+    FcWork * rec   = AddPending(fileId, priority, baseId);
+    rec->deltaBase = offered;
+    *deltaBase     = offered;
 
     if (archive && ExeFileArchiveFind(archive, fileId, FC_PARKED_STREAM)) {
         rec->savedDataOnDisk = true;

@@ -11,6 +11,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "GrTestBackend.h"
 #include "GrTestContext.h"
+#include "GrTestRefusedGeoset.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -623,20 +624,9 @@ TEST_F(ClothModelFixture, TheClothOfARefusedModelWaitsInsteadOfEndingTheProcess)
     const ClothStrip strip(3);
     HGrCloth         cloth = Make(strip);
     ASSERT_NE(cloth, nullptr);
-    struct ClothGroupVertex {
-        float x, y, z;
-        u32   group;
-    };
-    const ClothGroupVertex vertices[3] = { { 0, 0, 0, 0 }, { 1, 0, 0, 0 }, { 0, 1, 0, 0 } };
-    const u16              indices[3]  = { 0, 1, 2 };
-    const u32              influences  = 3;
-    const u32              slots[1]    = { 0 };
-    HGrGeoset              bad =
-        GrGeosetCreateGrouped(3, GR_FVF_POSITION | GR_FVF_GROUP, vertices, 3, indices, 1, &influences, 1, slots, 0);
-    HGrTexture  texture  = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u { 4, 4 }, 0, 0);
-    const i32   op[1]    = { 0 };
-    HGrMaterial material = GrMaterialCreate(1, &texture, op, nullptr, nullptr, nullptr, 0, 0);
-    HandleClose(texture);
+    const float       positions[3][3] = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } };
+    HGrGeoset         bad             = GrTestShortGroupGeoset(positions, 3);
+    HGrMaterial       material        = GrTestPlainMaterial();
     const HGrGeometry geometry[2]  = { bad, cloth };
     const HGrMaterial materials[2] = { material, material };
     CTestLogCapture   log;

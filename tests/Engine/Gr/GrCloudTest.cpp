@@ -9,6 +9,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
 #include "GrTestContext.h"
+#include "GrTestRefusedGeoset.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -413,20 +414,9 @@ TEST_F(CloudFixture, ModelShapeSpawnsOnTheSubmodelsVertices) {
 // A model whose group data the combiner refused has no matrices to place
 // its vertices with: its emitter spawns as one without a model would.
 TEST_F(CloudFixture, ModelShapeOverARefusedModelSpawnsWithoutIt) {
-    struct CloudGroupVertex {
-        float x, y, z;
-        u32   group;
-    };
-    const CloudGroupVertex verts[3]   = { { 0, 0, 0, 0 }, { 1, 2, 0, 0 }, { 5, 5, 5, 0 } };
-    const u16              idx[3]     = { 0, 1, 2 };
-    const u32              influences = 2;
-    const u32              slots[1]   = { 0 };
-    HGrGeoset              geoset =
-        GrGeosetCreateGrouped(3, GR_FVF_POSITION | GR_FVF_GROUP, verts, 3, idx, 1, &influences, 1, slots, 0);
-    HGrTexture  texture  = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u { 4, 4 }, 0, 0);
-    const i32   op[1]    = { 0 };
-    HGrMaterial material = GrMaterialCreate(1, &texture, op, nullptr, nullptr, nullptr, 0, 0);
-    HandleClose(texture);
+    const float       positions[3][3] = { { 0, 0, 0 }, { 1, 2, 0 }, { 5, 5, 5 } };
+    HGrGeoset         geoset          = GrTestShortGroupGeoset(positions, 2);
+    HGrMaterial       material        = GrTestPlainMaterial();
     const HGrGeometry geometry[1] = { geoset };
     CTestLogCapture   log;
     HGrModel          model = GrModelCreate(1, geometry, &material, nullptr, nullptr);

@@ -865,17 +865,21 @@ static float GlDrawFogShare (const std::vector<float> & params, float depth) {
 }
 
 TEST_F(GlDrawFixture, FogWhoseStartMeetsItsEndReachesTheProgramAsAStep) {
-    const u32 fogColor = 0xFF336699;
-    for (float at : { 10.0f, 0.25f, 4000.0f, 3.0e7f }) {
-        SCOPED_TRACE(at);
-        GrDeviceSetFog(device, &fogColor, at, at);
-        ASSERT_TRUE(GrDeviceFlush(device));
+    // The fog parameters the program receives for a draw under that fog.
+    auto drawUnderFog = [this](float start, float end) {
+        const u32 fogColor = 0xFF336699;
+        GrDeviceSetFog(device, &fogColor, start, end);
+        EXPECT_TRUE(GrDeviceFlush(device));
         GlDrawBatchWriter batch;
         batch.Shader(1, 0);
         batch.Material(1);
         batch.Draw(0, 0, 1);
         EXPECT_EQ(DDI_OK, GlDrawBatch(context, batch.Cmd()));
-        std::vector<float> params = Uniform("grHazeParams");
+        return Uniform("grHazeParams");
+    };
+    for (float at : { 10.0f, 0.25f, 4000.0f, 3.0e7f }) {
+        SCOPED_TRACE(at);
+        std::vector<float> params = drawUnderFog(at, at);
         EXPECT_TRUE(isfinite(params[2]) && isfinite(params[3]));
         // No fog nearer, full fog at the distance and beyond.
         EXPECT_EQ(1.0f, GlDrawFogShare(params, 0.0f));
@@ -886,14 +890,7 @@ TEST_F(GlDrawFixture, FogWhoseStartMeetsItsEndReachesTheProgramAsAStep) {
         EXPECT_EQ(0.0f, GlDrawFogShare(params, 1.0e30f));
     }
     // Ordinary fog keeps its ramp.
-    GrDeviceSetFog(device, &fogColor, 10.0f, 30.0f);
-    ASSERT_TRUE(GrDeviceFlush(device));
-    GlDrawBatchWriter batch;
-    batch.Shader(1, 0);
-    batch.Material(1);
-    batch.Draw(0, 0, 1);
-    EXPECT_EQ(DDI_OK, GlDrawBatch(context, batch.Cmd()));
-    EXPECT_NEAR(0.5f, GlDrawFogShare(Uniform("grHazeParams"), 20.0f), 1e-6f);
+    EXPECT_NEAR(0.5f, GlDrawFogShare(drawUnderFog(10.0f, 30.0f), 20.0f), 1e-6f);
 }
 
 TEST_F(GlDrawFixture, UnchangedItemsCostOnlyTheirDrawCall) {
