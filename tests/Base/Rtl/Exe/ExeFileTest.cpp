@@ -783,6 +783,11 @@ TEST_F(ExeFileTest, ThrottleHoldsWritesWhileTheBytesInFlightReachIt) {
         WriteStream(archive, id, Content(id, SIZE), 0, EXE_FILE_WRITE_UNCOMPRESSED);
     ExeFileSetThrottle(0);
     WaitIdle();
+    // The archive's own small writes (its commits) may start after the
+    // streams' last write has completed: the count must come back to zero,
+    // not stand at zero at one instant.
+    for (int round = 0; round < 60000 && ExeFileGetBytesInFlight(); ++round)
+        Sleep(1);
     EXPECT_EQ(ExeFileGetBytesInFlight(), 0u);
 
     // The engine's own small writes may start between the throttle and the
