@@ -465,12 +465,17 @@ protected:
         TestRemoveTree(L"CmdParserScratch");
     }
 
-    static void WriteBytes (const char * name, const std::string & bytes) {
-        std::string path = std::string(SCRATCH) + "\\" + name;
-        FILE *      file = fopen(path.c_str(), "wb");
+    // By a path of any characters, relative to the test's folder.
+    static void WritePath (const std::wstring & path, const std::string & bytes) {
+        FILE * file = _wfopen(path.c_str(), L"wb");
         ASSERT_NE(file, nullptr);
         fwrite(bytes.data(), 1, bytes.size(), file);
         fclose(file);
+    }
+
+    static void WriteBytes (const char * name, const std::string & bytes) {
+        std::string path = std::string(SCRATCH) + "\\" + name;
+        WritePath(std::wstring(path.begin(), path.end()), bytes);
     }
 
     // UTF-16 little-endian bytes, with the byte-order mark when asked.
@@ -643,13 +648,7 @@ TEST_F(CmdParserFile, NonAsciiFileNameIsReadAndNamedInErrors) {
     // A bare name of two characters past the Latin range, in the current
     // folder, as `@日本` gives it.
     const std::wstring bare = L"\x65E5\x672C";
-    {
-        FILE * file = _wfopen(bare.c_str(), L"wb");
-        ASSERT_NE(file, nullptr);
-        std::string bytes = Utf16(L"-port=22");
-        fwrite(bytes.data(), 1, bytes.size(), file);
-        fclose(file);
-    }
+    WritePath(bare, Utf16(L"-port=22"));
     HCmdParser first    = CmdParserCreate(s_named, arrsize(s_named));
     Collected  problems;
     bool       bareRead = CmdParse(first, nullptr, OnError, (L"@" + bare).c_str(), &problems);
@@ -661,13 +660,7 @@ TEST_F(CmdParserFile, NonAsciiFileNameIsReadAndNamedInErrors) {
     ErrorLines();
 
     const std::wstring name = L"CmdParserScratch\\\x65E5\x672C";
-    {
-        FILE * file = _wfopen(name.c_str(), L"wb");
-        ASSERT_NE(file, nullptr);
-        std::string bytes = Utf16(L"-port=21");
-        fwrite(bytes.data(), 1, bytes.size(), file);
-        fclose(file);
-    }
+    WritePath(name, Utf16(L"-port=21"));
     HCmdParser parser = CmdParserCreate(s_named, arrsize(s_named));
     Collected  collected;
     EXPECT_TRUE(CmdParse(parser, nullptr, OnError, (L"@" + name).c_str(), &collected));
