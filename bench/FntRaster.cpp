@@ -13,8 +13,8 @@
 
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Prop.h"
-#include "Engine/Gr/FntGlyph.h"
-#include "Engine/Gr/FntRaster.h"
+#include "Engine/Gr/Fnt/FntGlyph.h"
+#include "Engine/Gr/Fnt/FntRaster.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrFont.h"

@@ -5,7 +5,7 @@
 
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Prop.h"
-#include "Engine/Gr/Dx9/Dx9ShaderPass.h"
+#include "Engine/Gr/DxShader/DxShaderPass.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlShader.h"
 #include "Engine/Gr/Gles3/GlShaderGenTss.h"
@@ -51,10 +51,10 @@ static void MaterialTexts (GlContext * context, u32 shaderId, u32 lightKey, std:
     const u32 * record = GlShaderStageGetRecordForTest(shader, 0, &count);
     u32         n      = 0;
     shader->GetPassSamplers(0, &count, &n);
-    const u32 * blocks = Dx9ShaderPassBlocks(record, n);
+    const u32 * blocks = DxShaderPassBlocks(record, n);
     u32         words  = 0;
     for (u32 b = 0; b < 2 * n; ++b)
-        words += Dx9ShaderPassBlockWords(blocks + words);
+        words += DxShaderPassBlockWords(blocks + words);
     u32 proj = 0;
     for (u32 i = 0; i + 1 < n; ++i)
         if (record[3 + i] != 0xFFFFFFFF && (record[3 + i] & 0x100))

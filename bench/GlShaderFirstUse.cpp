@@ -4,7 +4,7 @@
 #include "Bench.h"
 #include "Base/Rtl/Array.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
-#include "Engine/Gr/Dx9/Dx9ShaderRecord.h"
+#include "Engine/Gr/DxShader/DxShaderRecord.h"
 #include "Engine/Gr/Gles3/GlApi.h"
 #include "Engine/Gr/Gles3/GlBind.h"
 #include "Engine/Gr/Gles3/GlShaderCache.h"
@@ -106,8 +106,8 @@ int main () {
     std::vector<std::string> fragmentTexts, vertexTexts;
     for (const std::vector<u32> & words : records) {
         const DxShaderRecord * record = (const DxShaderRecord *)words.data();
-        fragmentTexts.push_back(Translate(Dx9ShaderRecordTokens(record), record->tokenCount,
-                                          { Dx9ShaderRecordName(record, 0) }, { Dx9ShaderRecordRegisters(record)[0] },
+        fragmentTexts.push_back(Translate(DxShaderRecordTokens(record), record->tokenCount,
+                                          { DxShaderRecordName(record, 0) }, { DxShaderRecordRegisters(record)[0] },
                                           0));
     }
     for (int k = 0; k < kKeys; ++k) {

@@ -12,7 +12,7 @@
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
-#include "Engine/Gr/GrPostProc.h"
+#include "Engine/Services/PostProc/GrPostProc.h"
 #include "Engine/Gr/GrRender.h"
 #include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTex2d.h"

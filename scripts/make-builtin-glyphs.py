@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# make-builtin-glyphs: writes src/Engine/Gr/FntBuiltin.cpp, the built-in glyph range (codes 33 to 126).
+# make-builtin-glyphs: writes src/Engine/Gr/Fnt/FntBuiltin.cpp, the built-in glyph range (codes 33 to 126).
 #
 # The glyphs are rasterised from DejaVu Sans Mono, whose licence allows them
 # to be reproduced and distributed with the notice below (DejaVu's own
@@ -460,7 +460,7 @@ def cpp_source(blob, font_path):
     lines.append('//')
     lines.append('//   The full permission notice that must travel with the glyphs is in the')
     lines.append('//   header of scripts/make-builtin-glyphs.py.')
-    lines.append('#include "Engine/Gr/FntGlyph.h"')
+    lines.append('#include "Engine/Gr/Fnt/FntGlyph.h"')
     lines.append('')
     lines.append('static const u8 s_builtinGlyphs[%d] = {' % len(blob))
     for i in range(0, len(blob), 16):

@@ -1,7 +1,7 @@
 // FntFuzz: glyph range files from untrusted bytes: walked and indexed, then every glyph sized, profiled and drawn.
 #include "FuzzUtil.h"
 
-#include "Engine/Gr/FntGlyph.h"
+#include "Engine/Gr/Fnt/FntGlyph.h"
 
 // Input: the range's first code, the number of codes less one, then the
 // range's bytes. A walk that fails must leave no glyph; one that succeeds

@@ -14,7 +14,7 @@
 #include "Base/Services/BitStream.h"
 #include "Base/Services/Profile.h"
 #include "Base/Services/Riff.h"
-#include "Engine/Gr/FntGlyph.h"
+#include "Engine/Gr/Fnt/FntGlyph.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/Img/ImgDds.h"
 #include "Engine/Gr/Img/ImgDxt.h"
@@ -960,7 +960,7 @@ static void MatFileSeeds () {
         for (u8 option : options) {
             std::string seed = std::string(1, (char)option) + seeds[i];
             std::string name = std::string(names[i]) + "-" + std::to_string(option);
-            WriteSeed("Dx9ShaderChunkFuzz", name.c_str(), seed.data(), seed.size());
+            WriteSeed("DxShaderChunkFuzz", name.c_str(), seed.data(), seed.size());
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/Time.h"
+#include "Engine/Gr/Fnt/FntRaster.h"
 #include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrLight.h"

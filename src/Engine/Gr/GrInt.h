@@ -20,8 +20,6 @@ void GrFontEndFrame ();
 void GrLightEndSubFrame ();
 void GrLightEndFrame ();
 void GrTexCubeStartSubFrame ();
-// freeAll: after the last device is destroyed.
-void GrGlyphCacheAge (bool freeAll);
 
 // Debug objects of the debug modes 2 to 5 (null for 0 and 1); creating one
 // switches the performance overlay of the default device.

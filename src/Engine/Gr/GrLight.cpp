@@ -8,7 +8,7 @@
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrMatrix.h"
-#include "Engine/Gr/GrPartition.h"
+#include "Engine/Services/GrPartition.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTrans.h"
 

@@ -1,4 +1,5 @@
 // GrClothTest: cloth creation checks, stepping at the fixed rate, jumps, scaling, levels of detail, colliders and output.
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/GrCloth.h"
 
 #include "Engine/Gr/GrDev.h"

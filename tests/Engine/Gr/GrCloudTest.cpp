@@ -1,4 +1,5 @@
 // GrCloudTest: particle clouds spawning, moving, hitting planes and stopping, their age tables and flipbooks, and the vertices they write.
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/GrCloud.h"
 
 #include "Engine/Gr/GrCloudInt.h"

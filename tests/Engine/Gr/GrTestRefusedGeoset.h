@@ -1,5 +1,6 @@
 // GrTestRefusedGeoset: geometry whose group data the model combiner refuses, and a plain material to draw it with.
 #pragma once
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"

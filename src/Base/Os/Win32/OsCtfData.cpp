@@ -1,5 +1,5 @@
 // OsCtfData: the data object that hands a range of the text store to a text service as Unicode text.
-#include "Base/Os/Win32/OsCtfInt.h"
+#include "Base/Os/Win32/Ime/OsCtfInt.h"
 
 #include "Base/Rtl/Assert.h"
 

@@ -2,7 +2,7 @@
 #include "Engine/Gr/Dx9/Dx9Dev.h"
 
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
-#include "Base/Os/Win32/OsIme.h"
+#include "Base/Os/Win32/Ime/OsIme.h"
 #include "Base/Os/Win32/OsInput.h"
 #include "Base/Os/Win32/OsStr.h"
 #include "Base/Rtl/Assert.h"

@@ -1,7 +1,7 @@
 // Dx9Frame: the Direct3D 9 back-end's frame commands, from the scene start to present and read-back.
 #include "Engine/Gr/Dx9/Dx9Dev.h"
 
-#include "Base/Os/Win32/OsIme.h"
+#include "Base/Os/Win32/Ime/OsIme.h"
 #include "Base/Os/Win32/OsInput.h"
 #include "Base/Os/Win32/OsTime.h"
 #include "Base/Rtl/Assert.h"

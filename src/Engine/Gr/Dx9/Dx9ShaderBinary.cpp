@@ -4,7 +4,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
-#include "Engine/Gr/Dx9/Dx9ShaderChunk.h"
+#include "Engine/Gr/DxShader/DxShaderChunk.h"
 
 //============================================================================
 // The object
@@ -60,15 +60,15 @@ DxChunkShaders CDx9ShaderBinary::Shaders () const {
 }
 
 CDx9ShaderBinary::~CDx9ShaderBinary () {
-    Dx9ShaderChunkUnload(&m_set, Shaders());
+    DxShaderChunkUnload(&m_set, Shaders());
 }
 
 CDx9Shader * Dx9ShaderBinaryCreate (DxContext * context, u32 shaderId) {
     // The base object takes its slot of the shader array and joins the shader list.
     CDx9ShaderBinary * shader = new CDx9ShaderBinary(context, shaderId);
-    Dx9ShaderChunkLoad(&shader->m_set, context->deviceIndex, shaderId, context->shaderQuality,
+    DxShaderChunkLoad(&shader->m_set, context->deviceIndex, shaderId, context->shaderQuality,
                          context->info.psVersion & 0xFFFF, context->info.vsVersion & 0xFFFF,
-                         Dx9ShaderChunkAnisotropy(context->deviceIndex, context->info.capFlags), shader->Shaders());
+                         DxShaderChunkAnisotropy(context->deviceIndex, context->info.capFlags), shader->Shaders());
     return shader;
 }
 
@@ -81,7 +81,7 @@ u32 CDx9ShaderBinary::SetPass (u32 index, const u32 ** constMap, u32 * stageCoun
         return 0;
     ASSERT_TEXT(m_set.data, "m_data");
     ASSERT_TEXT(m_set.technique != (u32)-1, "m_technique != (unsigned)-1");
-    ASSERT_TEXT(index < Dx9ShaderChunkTechniquePassCount(&m_set), "index < technique->passCount");
+    ASSERT_TEXT(index < DxShaderChunkTechniquePassCount(&m_set), "index < technique->passCount");
     DxContext *    context = m_context;
     DxChunkPass * pass    = m_set.passes[index];
     u32            n       = pass->stageWords.Count();
@@ -93,21 +93,21 @@ u32 CDx9ShaderBinary::SetPass (u32 index, const u32 ** constMap, u32 * stageCoun
     *passFlags     = pass->passFlags;
 
     u32 block[DXCHUNK_RENDER_BLOCK_WORDS];
-    u32 stateWords = Dx9ShaderChunkRenderStates(pass, block);
+    u32 stateWords = DxShaderChunkRenderStates(pass, block);
     Dx9StateApplyRender(context, stateWords, block);
     Dx9StateSetRender(context, D3DRS_CULLMODE, pass->cullMode);
 
     static const u32 s_projected[2] = {1u << D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_PROJECTED};
     static const u32 s_plain[1]     = {0};
     for (u32 i = 0; i < n; ++i) {
-        if (Dx9ShaderChunkProjected(pass, i))
+        if (DxShaderChunkProjected(pass, i))
             Dx9StateApplyStage(context, i, 2, s_projected);
         else
             Dx9StateApplyStage(context, i, 1, s_plain);
     }
     for (u32 i = 0; i < n; ++i) {
         u32         words;
-        const u32 * samplers = Dx9ShaderChunkSamplerBlock(pass, i, &words);
+        const u32 * samplers = DxShaderChunkSamplerBlock(pass, i, &words);
         Dx9StateApplySampler(context, i, words, samplers);
     }
 
@@ -119,7 +119,7 @@ u32 CDx9ShaderBinary::SetPass (u32 index, const u32 ** constMap, u32 * stageCoun
     }
 
     if (context->fogEnable) {
-        u32 fog = Dx9ShaderChunkFogColor(pass->passFlags, context->fogColor);
+        u32 fog = DxShaderChunkFogColor(pass->passFlags, context->fogColor);
         // The cached value only: the mark tells whether a block set the state, and this is no block.
         if (context->renderStateValue[D3DRS_FOGCOLOR] != fog) {
             DX9_ASSERT_RESULT(context->device->SetRenderState(D3DRS_FOGCOLOR, fog));
@@ -142,7 +142,7 @@ void CDx9ShaderBinary::GetVertexInfo (u32 passIndex, u32 * vertexShaderId, u32 *
                                       const u32 ** texGen) {
     ASSERT_TEXT(passIndex < m_set.passes.Count(), "passIndex < m_passes.Count()");
     ASSERT_TEXT(m_set.technique != (u32)-1, "m_technique != (unsigned)-1");
-    ASSERT_TEXT(passIndex < Dx9ShaderChunkTechniquePassCount(&m_set), "passIndex < technique->passCount");
+    ASSERT_TEXT(passIndex < DxShaderChunkTechniquePassCount(&m_set), "passIndex < technique->passCount");
     DxChunkPass * pass = m_set.passes[passIndex];
     *vertexShaderId     = pass->vertexShaderId;
     *lightKeyBits       = pass->lightKeyBits;

@@ -8,7 +8,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
-#include "Engine/Gr/Dx9/Dx9ShaderTable.h"
+#include "Engine/Gr/DxShader/DxShaderTable.h"
 
 #include <stddef.h>
 
@@ -110,7 +110,7 @@ IDirect3DPixelShader9 * Dx9ShaderCacheGetPixel (DxShaderCache * cache, u32 pixel
         // Tried once: a refused shader would otherwise be sent to the driver, and logged, at every draw.
         ptr->pixelTried = true;
         BuildConstMap(ptr->record, &ptr->constMap);
-        HRESULT result = cache->device->CreatePixelShader((const DWORD *)Dx9ShaderRecordTokens(ptr->record),
+        HRESULT result = cache->device->CreatePixelShader((const DWORD *)DxShaderRecordTokens(ptr->record),
                                                           &ptr->pixelShader);
         if (FAILED(result)) {
             ptr->pixelShader = nullptr;
@@ -161,7 +161,7 @@ static void MakePrecompiledShader (DxShaderCache * cache, DxVertexEntry * entry)
     ASSERT_TEXT(!data->isPixelShader, "!vsData->isPixelShader");
     data->users.LinkTail(entry);
     BuildConstMap(data->record, &entry->constMap);
-    HRESULT result = cache->device->CreateVertexShader((const DWORD *)Dx9ShaderRecordTokens(data->record),
+    HRESULT result = cache->device->CreateVertexShader((const DWORD *)DxShaderRecordTokens(data->record),
                                                        &entry->shader);
     if (FAILED(result)) {
         entry->shader = nullptr;

@@ -4,7 +4,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
 #include "Engine/Gr/Dx9/Dx9Compat.h"
-#include "Engine/Gr/Dx9/Dx9ShaderPass.h"
+#include "Engine/Gr/DxShader/DxShaderPass.h"
 #include "Engine/Gr/GrId.h"
 
 //============================================================================
@@ -48,7 +48,7 @@ CDx9Shader * Dx9ShaderStageCreate (DxContext * context, u32 shaderId) {
     params.renderDefault  = Dx9StateDefaultRender;
     params.samplerDefault = Dx9StateDefaultSampler;
     params.stageDefault   = StageDefaultOf;
-    Dx9ShaderPassBuild(&shader->m_passes, shaderId, params);
+    DxShaderPassBuild(&shader->m_passes, shaderId, params);
     if (shader->m_passes.passCount)
         GrIdSetDeviceBit(context->deviceIndex, DDI_ID_SHADER, shaderId);
     return shader;
@@ -63,33 +63,33 @@ u32 CDx9ShaderStage::SetPass (u32 pass, const u32 ** constMap, u32 * stageCount,
         return 0;
     DxContext * context = m_context;
     u32         n       = m_passes.stageCount[pass];
-    const u32 * record  = Dx9ShaderPassRecord(m_passes, pass);
+    const u32 * record  = DxShaderPassRecord(m_passes, pass);
     *constMap      = nullptr;
     *stageCount    = n - 1;
-    *stageLayers   = Dx9ShaderPassTextures(record, n);
+    *stageLayers   = DxShaderPassTextures(record, n);
     *texCoordCount = n - 1;
-    *texGen        = Dx9ShaderPassTexGen(record);
-    *texTransform  = Dx9ShaderPassTransforms(record, n);
+    *texGen        = DxShaderPassTexGen(record);
+    *texTransform  = DxShaderPassTransforms(record, n);
     *passFlags     = record[1];
 
     // The fog colour is the device's own cached value, not a block state: blocks would return it to black.
     if (context->fogEnable) {
-        u32 fog = Dx9ShaderPassFogColor(record[0], context->fogColor);
+        u32 fog = DxShaderPassFogColor(record[0], context->fogColor);
         if (context->renderStateValue[D3DRS_FOGCOLOR] != fog) {
             DX9_ASSERT_RESULT(context->device->SetRenderState(D3DRS_FOGCOLOR, fog));
             context->renderStateValue[D3DRS_FOGCOLOR] = fog;
         }
     }
-    const u32 * block = Dx9ShaderPassBlocks(record, n);
+    const u32 * block = DxShaderPassBlocks(record, n);
     for (u32 i = 0; i < n; ++i) {
-        u32 words = Dx9ShaderPassBlockWords(block);
+        u32 words = DxShaderPassBlockWords(block);
         Dx9StateApplyStage(context, i, words, block);
         block += words;
-        words = Dx9ShaderPassBlockWords(block);
+        words = DxShaderPassBlockWords(block);
         Dx9StateApplySampler(context, i, words, block);
         block += words;
     }
-    Dx9StateApplyRender(context, Dx9ShaderPassRenderWords(block), block);
+    Dx9StateApplyRender(context, DxShaderPassRenderWords(block), block);
     if (context->draw.pixelShader) {
         DX9_ASSERT_RESULT(context->device->SetPixelShader(nullptr));
         context->draw.pixelShader = nullptr;
@@ -100,11 +100,11 @@ u32 CDx9ShaderStage::SetPass (u32 pass, const u32 ** constMap, u32 * stageCount,
 void CDx9ShaderStage::GetVertexInfo (u32 pass, u32 * vertexShaderId, u32 * lightKeyBits, u32 * texGenCount,
                                      const u32 ** texGen) {
     ASSERT(pass < m_passes.passCount);
-    const u32 * record = Dx9ShaderPassRecord(m_passes, pass);
+    const u32 * record = DxShaderPassRecord(m_passes, pass);
     *vertexShaderId    = (u32)-1;
     *lightKeyBits      = record[2];
     *texGenCount       = m_passes.stageCount[pass] - 1;
-    *texGen            = Dx9ShaderPassTexGen(record);
+    *texGen            = DxShaderPassTexGen(record);
 }
 
 //============================================================================
@@ -116,5 +116,5 @@ const u32 * Dx9ShaderStageGetRecordForTest (CDx9Shader * shader, u32 pass, u32 *
         return nullptr;
     u32 end    = pass + 1 < passes.passCount ? passes.stateOffset[pass + 1] : passes.data.Count();
     *wordCount = end - passes.stateOffset[pass];
-    return Dx9ShaderPassRecord(passes, pass);
+    return DxShaderPassRecord(passes, pass);
 }

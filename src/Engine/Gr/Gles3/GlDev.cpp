@@ -1,7 +1,7 @@
 // GlDev: the OpenGL ES 3 device: its EGL context, window and surface, and the frame commands on them.
 #include "Engine/Gr/Gles3/GlDev.h"
 
-#include "Base/Os/Win32/OsIme.h"
+#include "Base/Os/Win32/Ime/OsIme.h"
 #include "Base/Os/Win32/OsInput.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"

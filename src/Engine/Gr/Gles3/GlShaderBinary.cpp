@@ -2,7 +2,7 @@
 #include "Engine/Gr/Gles3/GlShaderBinary.h"
 
 #include "Base/Rtl/Assert.h"
-#include "Engine/Gr/Dx9/Dx9ShaderChunk.h"
+#include "Engine/Gr/DxShader/DxShaderChunk.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlShader.h"
 #include "Engine/Gr/Gles3/GlShaderCache.h"
@@ -63,15 +63,15 @@ DxChunkShaders CGlShaderBinary::Shaders () const {
 }
 
 CGlShaderBinary::~CGlShaderBinary () {
-    Dx9ShaderChunkUnload(&m_set, Shaders());
+    DxShaderChunkUnload(&m_set, Shaders());
 }
 
 CGlShader * GlShaderBinaryCreate (GlContext * context, u32 shaderId) {
     // The base object takes its slot of the shader array and joins the shader list.
     CGlShaderBinary * shader  = new CGlShaderBinary(context, shaderId);
     u32               quality = context->shaderQuality > 0 ? (u32)context->shaderQuality : 0;
-    Dx9ShaderChunkLoad(&shader->m_set, context->deviceIndex, shaderId, quality, GLBIN_ANY_VERSION,
-                         GLBIN_ANY_VERSION, Dx9ShaderChunkAnisotropy(context->deviceIndex, context->adapterFlags),
+    DxShaderChunkLoad(&shader->m_set, context->deviceIndex, shaderId, quality, GLBIN_ANY_VERSION,
+                         GLBIN_ANY_VERSION, DxShaderChunkAnisotropy(context->deviceIndex, context->adapterFlags),
                          shader->Shaders());
     return shader;
 }
@@ -88,7 +88,7 @@ void CGlShaderBinary::Masks (const DxChunkPass * pass, u32 * flipMask, u32 * pro
         u32 layer = pass->stageWords[s];
         if (layer != 0xFFFFFFFF && layer < 32 && (m_set.layerMask & (1u << layer)))
             flip |= 1u << s;
-        if (Dx9ShaderChunkProjected(pass, s))
+        if (DxShaderChunkProjected(pass, s))
             proj |= 1u << s;
     }
     *flipMask = flip;
@@ -102,20 +102,20 @@ u32 CGlShaderBinary::BeginPass (u32 index, const TArray<u32> ** uniforms, u32 * 
         return 0;
     ASSERT_TEXT(m_set.data, "m_data");
     ASSERT_TEXT(m_set.technique != (u32)-1, "m_technique != (unsigned)-1");
-    ASSERT_TEXT(index < Dx9ShaderChunkTechniquePassCount(&m_set), "index < technique->passCount");
+    ASSERT_TEXT(index < DxShaderChunkTechniquePassCount(&m_set), "index < technique->passCount");
     GlContext *    context = m_context;
     DxChunkPass * pass    = m_set.passes[index];
     u32            stages  = pass->stageWords.Count();
     m_pass                 = index;
 
     u32 block[DXCHUNK_RENDER_BLOCK_WORDS];
-    u32 stateWords = Dx9ShaderChunkRenderStates(pass, block);
+    u32 stateWords = DxShaderChunkRenderStates(pass, block);
     GlShaderApplyRenderStates(context, stateWords, block);
     GlShaderSetRenderState(context, GLBIN_RS_CULLMODE, pass->cullMode);
 
     for (u32 s = 0; s < stages; ++s) {
         u32         words;
-        const u32 * samplers = Dx9ShaderChunkSamplerBlock(pass, s, &words);
+        const u32 * samplers = DxShaderChunkSamplerBlock(pass, s, &words);
         GlShaderApplySamplerStates(context, s, words, samplers);
     }
 
@@ -126,7 +126,7 @@ u32 CGlShaderBinary::BeginPass (u32 index, const TArray<u32> ** uniforms, u32 * 
         GlShaderGetPixel(context->shaderCache, pass->pixelShaderId, flipMask, projMask, &bindings);
 
     if (context->fogEnabled)
-        GlShaderSetRenderState(context, GLBIN_RS_FOGCOLOR, Dx9ShaderChunkFogColor(pass->passFlags, context->fogColorWord));
+        GlShaderSetRenderState(context, GLBIN_RS_FOGCOLOR, DxShaderChunkFogColor(pass->passFlags, context->fogColorWord));
 
     *uniforms      = bindings;
     *samplerCount  = stages;
@@ -141,7 +141,7 @@ u32 CGlShaderBinary::BeginPass (u32 index, const TArray<u32> ** uniforms, u32 * 
 void CGlShaderBinary::GetPassSamplers (u32 pass, u32 * pixelShaderId, u32 * samplerCount) {
     ASSERT_TEXT(pass < m_set.passes.Count(), "pass < m_passes.Count()");
     ASSERT_TEXT(m_set.technique != (u32)-1, "m_technique != (unsigned)-1");
-    ASSERT_TEXT(pass < Dx9ShaderChunkTechniquePassCount(&m_set), "pass < technique->passCount");
+    ASSERT_TEXT(pass < DxShaderChunkTechniquePassCount(&m_set), "pass < technique->passCount");
     const DxChunkPass * record = m_set.passes[pass];
     *pixelShaderId              = record->pixelShaderId;
     *samplerCount               = record->stageWords.Count();
@@ -151,7 +151,7 @@ void CGlShaderBinary::GetVertexInputs (u32 passIndex, u32 * vertexShaderId, u32 
                                        const u32 ** texGen) {
     ASSERT_TEXT(passIndex < m_set.passes.Count(), "passIndex < m_passes.Count()");
     ASSERT_TEXT(m_set.technique != (u32)-1, "m_technique != (unsigned)-1");
-    ASSERT_TEXT(passIndex < Dx9ShaderChunkTechniquePassCount(&m_set), "passIndex < technique->passCount");
+    ASSERT_TEXT(passIndex < DxShaderChunkTechniquePassCount(&m_set), "passIndex < technique->passCount");
     const DxChunkPass * pass = m_set.passes[passIndex];
     *vertexShaderId           = pass->vertexShaderId;
     *features                 = pass->lightKeyBits;

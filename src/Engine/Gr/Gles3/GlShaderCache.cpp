@@ -6,7 +6,7 @@
 #include "Base/Rtl/List.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
-#include "Engine/Gr/Dx9/Dx9ShaderTable.h"
+#include "Engine/Gr/DxShader/DxShaderTable.h"
 #include "Engine/Gr/Gles3/GlShaderGenTss.h"
 #include "Engine/Gr/Gles3/GlShaderGenVertex.h"
 #include "Engine/Gr/Gles3/GlShaderGlsl.h"
@@ -188,7 +188,7 @@ void GlShaderRelease (GlShaderCache * cache, u32 id) {
 static void RecordNames (const DxShaderRecord * record, TArray<const char *> * names) {
     names->SetCount(record->constCount);
     for (u32 i = 0; i < record->constCount; ++i)
-        (*names)[i] = Dx9ShaderRecordName(record, i);
+        (*names)[i] = DxShaderRecordName(record, i);
 }
 
 GLuint GlShaderGetPixel (GlShaderCache * cache, u32 pixelShaderId, u32 flipMask, u32 projMask,
@@ -204,9 +204,9 @@ GLuint GlShaderGetPixel (GlShaderCache * cache, u32 pixelShaderId, u32 flipMask,
         DxShaderRecordConstMap(ptr->record, GlUniformId, &ptr->bindings);
         TArray<const char *> names;
         RecordNames(ptr->record, &names);
-        ptr->fragmentShader = GlShaderGlslCompileFragment(Dx9ShaderRecordTokens(ptr->record), ptr->record->tokenCount,
+        ptr->fragmentShader = GlShaderGlslCompileFragment(DxShaderRecordTokens(ptr->record), ptr->record->tokenCount,
                                                           ptr->record->constCount, names.Data(),
-                                                          Dx9ShaderRecordRegisters(ptr->record), flipMask, projMask);
+                                                          DxShaderRecordRegisters(ptr->record), flipMask, projMask);
         if (!ptr->fragmentShader) {
             LogPrintW(LOG_ERROR, L"Failed to transpile pixel shader %u, using default", pixelShaderId);
             ptr->fragmentShader = DefaultFragment(cache);
@@ -314,9 +314,9 @@ static void MakePrecompiledShader (GlShaderCache * cache, GlShaderData * data, G
     DxShaderRecordConstMap(data->record, GlUniformId, &entry->bindings);
     TArray<const char *> names;
     RecordNames(data->record, &names);
-    entry->shader = GlShaderGlslCompileVertex(Dx9ShaderRecordTokens(data->record), data->record->tokenCount,
+    entry->shader = GlShaderGlslCompileVertex(DxShaderRecordTokens(data->record), data->record->tokenCount,
                                               data->record->constCount, names.Data(),
-                                              Dx9ShaderRecordRegisters(data->record), entry->key.vertexFormat);
+                                              DxShaderRecordRegisters(data->record), entry->key.vertexFormat);
     if (!entry->shader) {
         LogPrintW(LOG_ERROR, L"Failed to transpile vertex shader %u, using default", data->id);
         entry->shader = DefaultVertex(cache);

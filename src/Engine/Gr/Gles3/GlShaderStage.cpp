@@ -2,7 +2,7 @@
 #include "Engine/Gr/Gles3/GlShaderStage.h"
 
 #include "Base/Rtl/Assert.h"
-#include "Engine/Gr/Dx9/Dx9ShaderPass.h"
+#include "Engine/Gr/DxShader/DxShaderPass.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlShaderCache.h"
 #include "Engine/Gr/Gles3/GlState.h"
@@ -53,7 +53,7 @@ CGlShader * GlShaderStageCreate (GlContext * context, u32 shaderId) {
     params.renderDefault  = GlShaderRsDefault;
     params.samplerDefault = GlSamplerStateDefault;
     params.stageDefault   = StageTssDefault;
-    Dx9ShaderPassBuild(&shader->m_passes, shaderId, params);
+    DxShaderPassBuild(&shader->m_passes, shaderId, params);
     // Marked even when no pass compiled: the device knows the id, so its destruction reaches this object.
     GrIdSetDeviceBit(context->deviceIndex, DDI_ID_SHADER, shaderId);
     return shader;
@@ -69,28 +69,28 @@ u32 CGlShaderStage::BeginPass (u32 pass, const TArray<u32> ** uniforms, u32 * sa
         return 0;
     GlContext * context = m_context;
     u32         n       = m_passes.stageCount[pass];
-    const u32 * record  = Dx9ShaderPassRecord(m_passes, pass);
-    const u32 * gen     = Dx9ShaderPassTexGen(record);
-    const u32 * layers  = Dx9ShaderPassTextures(record, n);
+    const u32 * record  = DxShaderPassRecord(m_passes, pass);
+    const u32 * gen     = DxShaderPassTexGen(record);
+    const u32 * layers  = DxShaderPassTextures(record, n);
     m_pass              = pass;
     *uniforms           = nullptr;
     *samplerCount       = n - 1;
     *samplerLayers      = layers;
     *texCoordCount      = n - 1;
     *texCoords          = gen;
-    *texTransforms      = Dx9ShaderPassTransforms(record, n);
+    *texTransforms      = DxShaderPassTransforms(record, n);
     *passFlags          = record[1];
 
     if (context->fogEnabled)
-        GlShaderSetRenderState(context, RS_FOGCOLOR, Dx9ShaderPassFogColor(record[0], context->fogColorWord));
+        GlShaderSetRenderState(context, RS_FOGCOLOR, DxShaderPassFogColor(record[0], context->fogColorWord));
 
     // The closing entry's empty sampler block returns the sampler after the last stage to its defaults.
-    const u32 * blocks   = Dx9ShaderPassBlocks(record, n);
+    const u32 * blocks   = DxShaderPassBlocks(record, n);
     const u32 * block    = blocks;
     u32         flipMask = 0, projMask = 0;
     for (u32 i = 0; i < n; ++i) {
-        block += Dx9ShaderPassBlockWords(block);
-        u32 words = Dx9ShaderPassBlockWords(block);
+        block += DxShaderPassBlockWords(block);
+        u32 words = DxShaderPassBlockWords(block);
         GlShaderApplySamplerStates(context, i, words, block);
         block += words;
         if (i + 1 < n && (i32)layers[i] >= 0 && layers[i] < 32 && (m_passes.layerMask >> layers[i] & 1))
@@ -103,7 +103,7 @@ u32 CGlShaderStage::BeginPass (u32 pass, const TArray<u32> ** uniforms, u32 * sa
                                                             record[1], (u32)(block - blocks), blocks)
                                            : 0;
     context->drawSelected.fragmentShader = fragment;
-    GlShaderApplyRenderStates(context, Dx9ShaderPassRenderWords(block), block);
+    GlShaderApplyRenderStates(context, DxShaderPassRenderWords(block), block);
     return 1;
 }
 
@@ -115,11 +115,11 @@ void CGlShaderStage::GetPassSamplers (u32 pass, u32 * pixelShaderId, u32 * sampl
 void CGlShaderStage::GetVertexInputs (u32 pass, u32 * vertexShaderId, u32 * features, u32 * texGenCount,
                                      const u32 ** texGen) {
     ASSERT(pass < m_passes.passCount);
-    const u32 * record = Dx9ShaderPassRecord(m_passes, pass);
+    const u32 * record = DxShaderPassRecord(m_passes, pass);
     *vertexShaderId    = 0xFFFFFFFF;
     *features          = record[2];
     *texGenCount       = m_passes.stageCount[pass] - 1;
-    *texGen            = Dx9ShaderPassTexGen(record);
+    *texGen            = DxShaderPassTexGen(record);
 }
 
 //============================================================================
@@ -131,7 +131,7 @@ const u32 * GlShaderStageGetRecordForTest (CGlShader * shader, u32 pass, u32 * w
         return nullptr;
     u32 end    = pass + 1 < passes.passCount ? passes.stateOffset[pass + 1] : passes.data.Count();
     *wordCount = end - passes.stateOffset[pass];
-    return Dx9ShaderPassRecord(passes, pass);
+    return DxShaderPassRecord(passes, pass);
 }
 
 u32 GlShaderStageGetFlipMaskForTest (CGlShader * shader) {

@@ -8,7 +8,7 @@
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrMatFile.h"
-#include "Engine/Gr/GrPostProc.h"
+#include "Engine/Services/PostProc/GrPostProc.h"
 #include "../GrTestShaderRecords.h"
 
 #include <gtest/gtest.h>

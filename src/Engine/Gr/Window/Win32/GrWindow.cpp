@@ -1,7 +1,7 @@
 // GrWindow: the device window: creation, display modes and frame styles, placement, cursors and its window procedure.
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 
-#include "Base/Os/Win32/OsIme.h"
+#include "Base/Os/Win32/Ime/OsIme.h"
 #include "Base/Os/Win32/OsStr.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"

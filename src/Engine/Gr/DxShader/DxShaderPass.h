@@ -1,0 +1,77 @@
+// DxShaderPass: pass records of stage-based shaders, compiled from the planner's stage definitions for both back-ends.
+#pragma once
+
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Types.h"
+
+enum {
+    DX_STAGE_MAX_STAGES = 7, // the closing entry included
+    DX_STAGE_MAX_PASSES = 8,
+};
+
+// Pass flags of a compiled record, as the draw code reads them.
+enum : u32 {
+    DX_PASS_CULL_FORCED    = 0x4,
+    DX_PASS_CULL_CW_FORCED = 0x8,
+    DX_PASS_DEPTH_EQUAL    = 0x10,
+    DX_PASS_TRANSFORM_FLAG = 0x400,
+    DX_PASS_TRANSFORM      = 0x800,
+    DX_PASS_HALF_TEXEL     = 0x1000, // OpenGL ES only: coordinates move half a texel
+};
+
+// What the back-ends do differently while they compile the same records.
+struct DxStagePassParams {
+    u32  deviceIndex; // whose display mode's filtering metric counts
+    u32  budget;      // the first stage budget of a pass, the closing entry included
+    u32  stageLimit;  // texture stages the device draws at once; a pass needing more is planned again
+    u32  anisotropy;  // the maximum anisotropy of an anisotropic stage; 0: the device filters no stage so
+    u32  trilinear;   // the device's trilinear setting
+    bool refuseBump;  // the device's stages cannot bump-map (op 23)
+    bool halfTexel;   // the upcall's pass flag bit 31 becomes DX_PASS_HALF_TEXEL
+    // The back-end's state defaults: only values that differ from them are stored.
+    u32 (*renderDefault)(u32 state);
+    u32 (*samplerDefault)(u32 state);
+    u32 (*stageDefault)(u32 stage, u32 state);
+};
+
+// Every pass of one stage-based shader. A record: blend op, pass flags, light word, then n generation, n
+// texture and n transform words (n stages, the closing entry included), the texture-stage and sampler
+// block of each stage, the render-state block.
+struct DxStagePasses {
+    u32         stageCount[DX_STAGE_MAX_PASSES];
+    u32         stateOffset[DX_STAGE_MAX_PASSES];
+    TArray<u32> data { 64 };
+    u32         passCount; // 0 until the last pass compiled: the shader cannot draw
+    u32         layerMask; // every pass's layer mask
+};
+
+// Builds the passes of a shader id from pass 0 until the last one or the first that no budget compiles.
+void DxShaderPassBuild (DxStagePasses * passes, u32 shaderId, const DxStagePassParams & params);
+
+// Where a pass's words lie; pass below passCount.
+inline const u32 * DxShaderPassRecord (const DxStagePasses & passes, u32 pass) {
+    return passes.data.Data() + passes.stateOffset[pass];
+}
+inline const u32 * DxShaderPassTexGen (const u32 * record) {
+    return record + 3;
+}
+inline const u32 * DxShaderPassTextures (const u32 * record, u32 stageCount) {
+    return record + 3 + stageCount;
+}
+inline const u32 * DxShaderPassTransforms (const u32 * record, u32 stageCount) {
+    return record + 3 + 2 * stageCount;
+}
+// Stage 0's texture-stage block; the blocks follow one another, the render-state block after the last.
+inline const u32 * DxShaderPassBlocks (const u32 * record, u32 stageCount) {
+    return record + 3 + 3 * stageCount;
+}
+// Words of a one-mask block (texture-stage or sampler) and of the two-mask render-state block.
+inline u32 DxShaderPassBlockWords (const u32 * block) {
+    return 1 + (u32)__builtin_popcount(block[0]);
+}
+inline u32 DxShaderPassRenderWords (const u32 * block) {
+    return 2 + (u32)__builtin_popcount(block[0]) + (u32)__builtin_popcount(block[1]);
+}
+
+// The ARGB colour a pass closed by blendOp fogs towards; deviceFog when the blend keeps the device's.
+u32 DxShaderPassFogColor (u32 blendOp, u32 deviceFog);
