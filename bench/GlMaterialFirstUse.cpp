@@ -5,7 +5,7 @@
 
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Prop.h"
-#include "Engine/Gr/DxShader/DxShaderPass.h"
+#include "Engine/Gr/Dx/DxShaderPass.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlShader.h"
 #include "Engine/Gr/Gles3/GlShaderGenTss.h"

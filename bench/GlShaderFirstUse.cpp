@@ -4,7 +4,7 @@
 #include "Bench.h"
 #include "Base/Rtl/Array.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
-#include "Engine/Gr/DxShader/DxShaderRecord.h"
+#include "Engine/Gr/Dx/DxShaderRecord.h"
 #include "Engine/Gr/Gles3/GlApi.h"
 #include "Engine/Gr/Gles3/GlBind.h"
 #include "Engine/Gr/Gles3/GlShaderCache.h"

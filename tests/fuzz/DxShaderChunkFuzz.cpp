@@ -2,7 +2,7 @@
 #include "FuzzUtil.h"
 #include "seam/GrShaderSeam.h"
 
-#include "Engine/Gr/DxShader/DxShaderChunk.h"
+#include "Engine/Gr/Dx/DxShaderChunk.h"
 #include "Engine/Gr/GrMatFile.h"
 
 // The input: one option byte (bits 0-1 the quality level, 2-3 the

@@ -226,7 +226,7 @@ static void UpdateDepthKeys (u32 flags) {
 // Batches
 //============================================================================
 // The most one submodel adds to a batch: a shader, a material and a draw record.
-#define GR_BATCH_BYTES_PER_SUBMODEL (sizeof(DdiCmdBatchShader) + sizeof(DdiCmdBatchMaterial) + sizeof(DdiCmdBatchDraw))
+#define DX_BATCH_BYTES_PER_SUBMODEL (sizeof(DdiCmdBatchShader) + sizeof(DdiCmdBatchMaterial) + sizeof(DdiCmdBatchDraw))
 static_assert(sizeof(DdiCmdBatchShader) % DDI_RECORD_ALIGN == 0 && sizeof(DdiCmdBatchMaterial) % DDI_RECORD_ALIGN == 0
                   && sizeof(DdiCmdBatchDraw) % DDI_RECORD_ALIGN == 0 && sizeof(DdiCmdDrawBatch) % DDI_RECORD_ALIGN == 0,
               "batch records are laid end to end without padding");
@@ -272,7 +272,7 @@ static GrSubmodel ** WriteBatch (CGrDevice * device, GrSubmodel ** start, u32 * 
 
     TArray<u8> & bytes = device->m_queues[GR_QUEUE_DRAW].bytes;
     u32          base  = bytes.Count();
-    u8 *         out   = bytes.GrowBy(sizeof(DdiCmdDrawBatch) + count * GR_BATCH_BYTES_PER_SUBMODEL);
+    u8 *         out   = bytes.GrowBy(sizeof(DdiCmdDrawBatch) + count * DX_BATCH_BYTES_PER_SUBMODEL);
 
     DdiCmdDrawBatch * header = (DdiCmdDrawBatch *)out;
     header->hdr              = {sizeof(DdiCmdDrawBatch), DDI_CMD_DRAW_BATCH};

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Base/Rtl/Types.h"
-#include "Engine/Gr/DxShader/DxShaderRecord.h"
+#include "Engine/Gr/Dx/DxShaderRecord.h"
 #include "Engine/Gr/GrMatFile.h"
 
 #include <string.h>

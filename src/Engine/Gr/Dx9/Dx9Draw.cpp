@@ -14,7 +14,7 @@
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/Dx9/Dx9Tex.h"
-#include "Engine/Gr/GrBatch.h"
+#include "Engine/Gr/Dx/DxBatch.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrMatrix.h"
@@ -31,9 +31,9 @@
 // Draw items, reused by every batch
 //============================================================================
 // An item's vertices and indices are DxBufferAlloc records; dynamicVertices says it is skinned on the processor.
-typedef GrBatchItem DxDrawItem;
+typedef DxBatchItem DxDrawItem;
 
-static GrBatch s_batch;
+static DxBatch s_batch;
 // The shader record whose pass states the device holds, forgotten after each batch.
 static const DdiCmdBatchShader * s_shaderRecord;
 
@@ -120,7 +120,7 @@ static void SetWanted (DxContext * context, u32 id, const float * vectors) {
 //============================================================================
 DdiResult Dx9DrawSetLight (DxContext * context, const DdiCmdSetLight & cmd) {
     ASSERT(cmd.lightId < DX9_LIGHT_SLOTS);
-    GrBatchLightStore(&context->lights[cmd.lightId], cmd.data);
+    DxBatchLightStore(&context->lights[cmd.lightId], cmd.data);
     return DDI_OK;
 }
 
@@ -174,22 +174,22 @@ static void GatherLights (DxContext * context, const DxDrawItem & item) {
     DxDrawState & state  = context->draw;
     state.dirLightCount  = 0;
     state.omniLightCount = 0;
-    const bool lit       = (item.shader->shaderFlags & GR_BATCH_SHADER_LIT) && !(item.fvf & D3DFVF_DIFFUSE);
+    const bool lit       = (item.shader->shaderFlags & DX_BATCH_SHADER_LIT) && !(item.fvf & D3DFVF_DIFFUSE);
     if (!lit)
         return;
-    GrBatchGatherLights(context->lights, item.draw->lightMask, !(item.draw->materialFlags & GR_BATCH_ITEM_NO_DIRECTIONAL),
+    DxBatchGatherLights(context->lights, item.draw->lightMask, !(item.draw->materialFlags & DX_BATCH_ITEM_NO_DIRECTIONAL),
                         state.dirLights, &state.dirLightCount, state.omniLights, &state.omniLightCount, state.ambient);
 }
 
 static void SetLightConstants (DxContext * context) {
     const DxDrawState & state = context->draw;
-    GrBatchLightVectors(context->lights, state.dirLights, state.dirLightCount, state.omniLights, state.omniLightCount,
+    DxBatchLightVectors(context->lights, state.dirLights, state.dirLightCount, state.omniLights, state.omniLightCount,
                         state.ambient, [context](u32 id, const float * vector) { SetWanted(context, id, vector); });
 }
 
 static void SetDepthStates (DxContext * context, const DxDrawItem & item, const DxDrawPass & pass) {
     DxDrawState &      state = context->draw;
-    const GrBatchDepth depth = GrBatchDepthRules(context->depthDisabled != 0, pass.pass, pass.passFlags,
+    const DxBatchDepth depth = DxBatchDepthRules(context->depthDisabled != 0, pass.pass, pass.passFlags,
                                                  item.shader->shaderFlags, item.draw->materialFlags);
 
     static const u32 s_funcs[] = { D3DCMP_ALWAYS, D3DCMP_LESSEQUAL, D3DCMP_EQUAL };
@@ -235,25 +235,25 @@ static void SetMatrices (DxContext * context, const DxDrawItem & item) {
         const bool planesOffDevice = (context->info.compatFlags & COMPAT_NO_CLIP_PLANES) != 0;
         if (context->clipPlanes && planesOffDevice) {
             ASSERT(context->clipPlanes == 1);
-            GrBatchFoldClipPlane(state.view, state.proj, DeviceClipPlane(context));
+            DxBatchFoldClipPlane(state.view, state.proj, DeviceClipPlane(context));
         }
-        GrBatchMat4Multiply(state.viewProj, state.view, state.proj);
+        DxBatchMat4Multiply(state.viewProj, state.view, state.proj);
         state.transformId = draw.transformId;
         if (context->clipPlanes && !planesOffDevice && context->frustumId != draw.transformId) {
             // Planes are carried by the transposed inverse of the matrix that carries points.
             float toClip[16];
             GrMatrix4Invert(state.viewProj, toClip);
-            GrBatchMat4Transpose(toClip, toClip);
+            DxBatchMat4Transpose(toClip, toClip);
             Dx9DevSetFrustumClip(context, draw.transformId, toClip);
         }
     }
 
     float t[16];
-    GrBatchMat4Transpose(t, state.proj);
+    DxBatchMat4Transpose(t, state.proj);
     SetWanted(context, SHADER_CONST_PROJECTION, t);
-    GrBatchMat4Transpose(t, state.view);
+    DxBatchMat4Transpose(t, state.view);
     SetWanted(context, SHADER_CONST_VIEW, t);
-    GrBatchMat4Transpose(t, state.viewProj);
+    DxBatchMat4Transpose(t, state.viewProj);
     SetWanted(context, SHADER_CONST_VIEW_PROJ, t);
 
     float world[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
@@ -269,20 +269,20 @@ static void SetMatrices (DxContext * context, const DxDrawItem & item) {
             // Each bone as the three rows a column-vector 3 x 4 matrix has: the 4 x 4 forms' first three columns.
             static TArray<float> s_bones { 64 };
             s_bones.SetCount(12 * groupCount);
-            GrBatchBoneRows(forms, groupCount, s_bones.Data());
+            DxBatchBoneRows(forms, groupCount, s_bones.Data());
             Dx9DrawSetVsConstants(context, (regWord & 0xFFFF) | (3 * groupCount) << 16, s_bones.Data());
         }
     }
 
     SetWanted(context, SHADER_CONST_CAMERA_POSITION, state.eye);
-    GrBatchMat4Transpose(t, world);
+    DxBatchMat4Transpose(t, world);
     SetWanted(context, SHADER_CONST_WORLD, t);
     float product[16];
-    GrBatchMat4Multiply(product, world, state.view);
-    GrBatchMat4Transpose(t, product);
+    DxBatchMat4Multiply(product, world, state.view);
+    DxBatchMat4Transpose(t, product);
     SetWanted(context, SHADER_CONST_WORLD_VIEW, t);
-    GrBatchMat4Multiply(product, world, state.viewProj);
-    GrBatchMat4Transpose(t, product);
+    DxBatchMat4Multiply(product, world, state.viewProj);
+    DxBatchMat4Transpose(t, product);
     SetWanted(context, SHADER_CONST_WORLD_VIEW_PROJ, t);
 }
 
@@ -312,7 +312,7 @@ static void SetMaterialConstants (DxContext * context, const DxDrawItem & item, 
                 value[3] = 0.0f;
                 break;
             case SHADER_CONST_LIGHT_DIR_DIFFUSE:
-                if (state.dirLightCount && !(item.draw->materialFlags & GR_BATCH_ITEM_NO_DIRECTIONAL)) {
+                if (state.dirLightCount && !(item.draw->materialFlags & DX_BATCH_ITEM_NO_DIRECTIONAL)) {
                     const DxLight & light = context->lights[state.dirLights[0]];
                     MemCopy(value, light.diffuse, 3 * sizeof(float));
                 }
@@ -324,7 +324,7 @@ static void SetMaterialConstants (DxContext * context, const DxDrawItem & item, 
                 }
                 break;
             case SHADER_CONST_MODEL_COLOR:
-                GrBatchColorToVector(item.draw->color, value);
+                DxBatchColorToVector(item.draw->color, value);
                 break;
             case SHADER_CONST_HAZE_COLOR:
                 MemCopy(value, DeviceFogColor(context), sizeof(value));
@@ -351,7 +351,7 @@ static void SetTexCoordMatrices (DxContext * context, const DxDrawItem & item, c
         if (pass.texTransform[i] == 0xFFFFFFFF)
             continue;
         float t[16];
-        GrBatchMat4Transpose(t, matrices + 16 * i);
+        DxBatchMat4Transpose(t, matrices + 16 * i);
         SetWanted(context, SHADER_CONST_TEX_TRANS + i, t);
     }
 }
@@ -366,7 +366,7 @@ static void SetBumpMatrices (DxContext * context, const DxDrawItem & item, const
             continue;
         // Model data: a marker or an entry out of range is reported once per model and made harmless.
         float entries[4];
-        if (!GrBatchBumpMatrix(item.draw->modelId, matrices + 4 * stage, entries))
+        if (!DxBatchBumpMatrix(item.draw->modelId, matrices + 4 * stage, entries))
             continue;
         static const D3DTEXTURESTAGESTATETYPE s_states[4] = { D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01,
                                                               D3DTSS_BUMPENVMAT10, D3DTSS_BUMPENVMAT11 };
@@ -401,36 +401,36 @@ static bool DrawItem (DxContext * context, const DxDrawItem & item, const DxDraw
                              state.dirLightCount, state.omniLightCount, draw.params, draw.paramCount, state.constReg))
         return false;
 
-    if (shaderFlags & GR_BATCH_SHADER_LIT)
+    if (shaderFlags & DX_BATCH_SHADER_LIT)
         SetLightConstants(context);
 
-    u32 colorWrite = (pass.passFlags & GR_BATCH_PASS_NO_COLOR_WRITE)     ? 0
-                     : (pass.passFlags & GR_BATCH_PASS_ALPHA_WRITE_ONLY) ? D3DCOLORWRITEENABLE_ALPHA
+    u32 colorWrite = (pass.passFlags & DX_BATCH_PASS_NO_COLOR_WRITE)     ? 0
+                     : (pass.passFlags & DX_BATCH_PASS_ALPHA_WRITE_ONLY) ? D3DCOLORWRITEENABLE_ALPHA
                                                                      : 0xF;
     if (colorWrite != state.colorWriteMask) {
         SetRender(context, D3DRS_COLORWRITEENABLE, colorWrite);
         state.colorWriteMask = colorWrite;
     }
 
-    if ((shaderFlags & GR_BATCH_SHADER_FACTOR_ZERO) && state.textureFactor) {
+    if ((shaderFlags & DX_BATCH_SHADER_FACTOR_ZERO) && state.textureFactor) {
         state.textureFactor = 0;
         SetRender(context, D3DRS_TEXTUREFACTOR, 0);
     }
-    else if ((shaderFlags & GR_BATCH_SHADER_FACTOR_ITEM_COLOR) && draw.color != state.textureFactor) {
+    else if ((shaderFlags & DX_BATCH_SHADER_FACTOR_ITEM_COLOR) && draw.color != state.textureFactor) {
         state.textureFactor = draw.color;
         SetRender(context, D3DRS_TEXTUREFACTOR, draw.color);
     }
     float color[4];
-    GrBatchColorToVector(draw.color, color);
+    DxBatchColorToVector(draw.color, color);
     SetWanted(context, SHADER_CONST_MODEL_COLOR, color);
 
-    u32 fogMultisample = (draw.materialFlags & (GR_BATCH_ITEM_NO_FOG | GR_BATCH_ITEM_NO_MULTISAMPLE)) |
-                         (DeviceFogOff(context) ? (u32)GR_BATCH_ITEM_NO_FOG : 0u);
+    u32 fogMultisample = (draw.materialFlags & (DX_BATCH_ITEM_NO_FOG | DX_BATCH_ITEM_NO_MULTISAMPLE)) |
+                         (DeviceFogOff(context) ? (u32)DX_BATCH_ITEM_NO_FOG : 0u);
     u32 changed = fogMultisample ^ state.fogMultisample;
-    if (changed & GR_BATCH_ITEM_NO_FOG)
-        SetRender(context, D3DRS_FOGENABLE, !(fogMultisample & GR_BATCH_ITEM_NO_FOG));
-    if ((changed & GR_BATCH_ITEM_NO_MULTISAMPLE) && DeviceMultisampled(context))
-        SetRender(context, D3DRS_MULTISAMPLEANTIALIAS, !(fogMultisample & GR_BATCH_ITEM_NO_MULTISAMPLE));
+    if (changed & DX_BATCH_ITEM_NO_FOG)
+        SetRender(context, D3DRS_FOGENABLE, !(fogMultisample & DX_BATCH_ITEM_NO_FOG));
+    if ((changed & DX_BATCH_ITEM_NO_MULTISAMPLE) && DeviceMultisampled(context))
+        SetRender(context, D3DRS_MULTISAMPLEANTIALIAS, !(fogMultisample & DX_BATCH_ITEM_NO_MULTISAMPLE));
     state.fogMultisample = fogMultisample;
 
     SetDepthStates(context, item, pass);
@@ -445,14 +445,14 @@ static bool DrawItem (DxContext * context, const DxDrawItem & item, const DxDraw
         SetMaterialConstants(context, item, pass);
 
     if (state.constReg[SHADER_CONST_TIME] != 0xFFFFFFFF) {
-        float       t    = GrBatchTimeSeconds(TimeGetReal64());
+        float       t    = DxBatchTimeSeconds(TimeGetReal64());
         const float v[4] = { t, t, t, t };
         SetWanted(context, SHADER_CONST_TIME, v);
     }
 
-    if (pass.passFlags & GR_BATCH_PASS_TEXCOORD_MATRICES)
+    if (pass.passFlags & DX_BATCH_PASS_TEXCOORD_MATRICES)
         SetTexCoordMatrices(context, item, pass);
-    if (pass.passFlags & GR_BATCH_PASS_BUMP_MATRICES)
+    if (pass.passFlags & DX_BATCH_PASS_BUMP_MATRICES)
         SetBumpMatrices(context, item, pass);
 
     DxBufferAlloc * vertices = (DxBufferAlloc *)item.vertices;
@@ -497,7 +497,7 @@ static bool WalkSelect (void * param, const DdiCmdBatchShader * shader, u32 pass
                             &sel.texCoordCount, &sel.texGen, &sel.texTransform, &sel.passFlags, lastPass) != 0;
 }
 
-static void WalkDraw (void * param, const GrBatchItem & item, bool) {
+static void WalkDraw (void * param, const DxBatchItem & item, bool) {
     DxDrawWalk * walk = (DxDrawWalk *)param;
     DrawItem(walk->context, item, walk->selected, &walk->counts);
 }
@@ -540,7 +540,7 @@ DdiResult Dx9DrawBatch (DxContext * context, const DdiCmdDrawBatch & cmd) {
         context->draw.ambientColor = cmd.ambient;
     }
 
-    GrBatchPrepare(&s_batch, cmd, PrepareItem, context);
+    DxBatchPrepare(&s_batch, cmd, PrepareItem, context);
     if (s_batch.first < 0)
         return DDI_OK;
     if (context->resetPending)
@@ -549,8 +549,8 @@ DdiResult Dx9DrawBatch (DxContext * context, const DdiCmdDrawBatch & cmd) {
     DxDrawWalk walk              = {};
     walk.context                 = context;
     context->drawInBatch         = 1;
-    const GrBatchWalkProcs procs = { WalkStopped, WalkSelect, WalkDraw };
-    GrBatchWalk(s_batch, procs, &walk);
+    const DxBatchWalkProcs procs = { WalkStopped, WalkSelect, WalkDraw };
+    DxBatchWalk(s_batch, procs, &walk);
     Unbind(context);
 
     PerfAddCountProc addCount = Upcall<PerfAddCountProc>(context, GR_UPCALL_PERF_ADD_COUNT);

@@ -18,7 +18,7 @@
 #include "Engine/Gr/Dx9/Dx9PerfHud.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9Tex.h"
-#include "Engine/Gr/GrBatch.h"
+#include "Engine/Gr/Dx/DxBatch.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgFmt.h"
@@ -577,7 +577,7 @@ DdiResult Dx9DevSetFog (DxContext * context, const DdiCmdSetFog & cmd) {
         context->fogColorF[1] = ((cmd.color >> 8) & 0xFF) * (1.0f / 255.0f);
         context->fogColorF[2] = (cmd.color & 0xFF) * (1.0f / 255.0f);
         context->fogColorF[3] = 1.0f;
-        GrBatchFogVector(cmd.fogNear, cmd.fogFar, context->fogParams);
+        DxBatchFogVector(cmd.fogNear, cmd.fogFar, context->fogParams);
     }
     else {
         context->fogEnable = 0;

@@ -5,7 +5,7 @@
 #include "Base/Rtl/List.h"
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/Dx9/Dx9Enum.h"
-#include "Engine/Gr/GrBatch.h"
+#include "Engine/Gr/Dx/DxBatch.h"
 
 #include <d3d9.h>
 
@@ -28,7 +28,7 @@ enum {
 };
 
 // One light of the device as command 29 stores it.
-typedef GrBatchLight DxLight;
+typedef DxBatchLight DxLight;
 
 // The geometry-set caches of the buffers, indexed by geometry-set id.
 struct DxIndexCacheEntry {

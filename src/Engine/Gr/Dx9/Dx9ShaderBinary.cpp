@@ -4,7 +4,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
-#include "Engine/Gr/DxShader/DxShaderChunk.h"
+#include "Engine/Gr/Dx/DxShaderChunk.h"
 
 //============================================================================
 // The object

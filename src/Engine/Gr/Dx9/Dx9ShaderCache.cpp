@@ -8,7 +8,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
-#include "Engine/Gr/DxShader/DxShaderTable.h"
+#include "Engine/Gr/Dx/DxShaderTable.h"
 
 #include <stddef.h>
 

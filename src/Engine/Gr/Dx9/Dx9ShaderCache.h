@@ -4,7 +4,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/Dx9/Dx9Int.h"
-#include "Engine/Gr/DxShader/DxShaderRecord.h"
+#include "Engine/Gr/Dx/DxShaderRecord.h"
 
 // A constant map is a sorted run of pairs {constant id, register | register count << 16}: ids below
 // DX9_ENGINE_CONSTS are the engine's, DX9_ENGINE_CONSTS + k is material constant k.

@@ -4,7 +4,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
 #include "Engine/Gr/Dx9/Dx9Compat.h"
-#include "Engine/Gr/DxShader/DxShaderPass.h"
+#include "Engine/Gr/Dx/DxShaderPass.h"
 #include "Engine/Gr/GrId.h"
 
 //============================================================================

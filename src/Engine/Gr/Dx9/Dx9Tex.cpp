@@ -11,7 +11,7 @@
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTexCube.h"
-#include "Engine/Gr/GrTexDdi.h"
+#include "Engine/Gr/Dx/DxTexDdi.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 
 #include <algorithm>
@@ -66,7 +66,7 @@ enum {
 // ABGR 8888.
 static const u32 TEX_ALPHA_FORMATS = 0x1u | 0x4u | 0x8u | 0x100u | 0x200u | 0x1000u | (0x3Fu << 15) | (1u << 24);
 
-// Texture flags the back-end reads beside the core's own and those of GrTexDdi.h.
+// Texture flags the back-end reads beside the core's own and those of DxTexDdi.h.
 enum {
     TEX_FLAG_AVOID_DXT1    = 0x80,
 };
@@ -109,7 +109,7 @@ u32 Dx9TexSurfaceBytes (const D3DSURFACE_DESC & desc) {
 }
 
 u32 Dx9TexEstimate (const CDx9Texture * texture, u32 lod) {
-    return GrTexDdiEstimate(texture->m_width, texture->m_height, texture->m_bitsPerPixel, texture->m_levels, lod);
+    return DxTexDdiEstimate(texture->m_width, texture->m_height, texture->m_bitsPerPixel, texture->m_levels, lod);
 }
 
 //============================================================================
@@ -191,7 +191,7 @@ static void TexChooseFormat (DxContext * context, CDx9Texture * tex) {
     u32 skipBits = 0;
     if (target && (compat & COMPAT_16BIT_TARGET_NEEDS_16BIT_MODE) && !TexIs16Bit(context->deviceDisplayMode.Format))
         skipBits = 16;
-    tex->m_format = GrTexDdiChooseFormat(tex->m_textureId, mask, skipBits, &tex->m_bitsPerPixel);
+    tex->m_format = DxTexDdiChooseFormat(tex->m_textureId, mask, skipBits, &tex->m_bitsPerPixel);
     if (target && tex->m_format != GR_FORMATS && !(context->texSupportedRenderTargets & (1u << tex->m_format))) {
         LogPrint(LOG_ERROR, "Format %u, BB format %u, Tex formats 0x%x, Rt formats 0x%x, devCaps 0x%x",
                  tex->m_format, (u32)context->deviceDisplayMode.Format, context->texSupportedFormats,
@@ -291,14 +291,14 @@ static CDx9Texture * TexCreate (DxContext * context, u32 textureId) {
                 Dx9BufferReleaseAll(context);
             TexCreateD3d(context, tex, format, usage);
         }
-        if (tex->m_texture && (tex->m_flags & GR_TEXTURE_DDI_HIGH_PRIORITY)) {
+        if (tex->m_texture && (tex->m_flags & DX_TEXTURE_DDI_HIGH_PRIORITY)) {
             tex->m_texture->SetPriority(1);
             tex->m_texture->PreLoad();
         }
         u32 skip = context->texMipSkip;
         if (tex->m_texture && skip && tex->m_pool == D3DPOOL_MANAGED && !(tex->m_flags & GR_TEXTURE_FULL_DETAIL)
             && (tex->m_width > 4 || tex->m_height > 4)) {
-            tex->m_lod = std::min(GrTexDdiSkipLevels(skip, tex->m_flags), tex->m_levels - 1);
+            tex->m_lod = std::min(DxTexDdiSkipLevels(skip, tex->m_flags), tex->m_levels - 1);
             tex->m_texture->SetLOD(tex->m_lod);
         }
     } else {
@@ -586,7 +586,7 @@ void Dx9TexReleaseDefaultPool (DxContext * context, bool all) {
 }
 
 static bool TexRestoreBefore (const CDx9Texture * a, const CDx9Texture * b) {
-    return GrTexDdiRecreateBefore(a->m_flags, a->m_bytes, b->m_flags, b->m_bytes);
+    return DxTexDdiRecreateBefore(a->m_flags, a->m_bytes, b->m_flags, b->m_bytes);
 }
 
 void Dx9TexRestore (DxContext * context) {
@@ -637,7 +637,7 @@ void Dx9TexSetMipSkip (DxContext * context, u32 levels) {
     if (!context->devLost) {
         for (CDx9Texture * tex = (CDx9Texture *)context->texList.Head(); tex;
              tex = (CDx9Texture *)context->texList.Next(tex)) {
-            Dx9TexSetLod(tex, GrTexDdiSkipLevels(levels, tex->m_flags));
+            Dx9TexSetLod(tex, DxTexDdiSkipLevels(levels, tex->m_flags));
         }
     }
     // Counted afresh: a texture brought down from above the old skip to the new one would otherwise be

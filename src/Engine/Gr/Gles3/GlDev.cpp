@@ -7,7 +7,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Mem.h"
-#include "Engine/Gr/GrBatch.h"
+#include "Engine/Gr/Dx/DxBatch.h"
 #include "Engine/Gr/GrDdiUpcall.h"
 #include "Engine/Gr/GrDdiWindow.h"
 #include "Engine/Gr/GrDev.h"
@@ -391,7 +391,7 @@ DdiResult GlDevSetFog (GlContext * context, const DdiCmdSetFog & cmd) {
     float start = cmd.fogNear, end = cmd.fogFar;
     context->fogEnabled = end != 0.0f && end >= start;
     if (context->fogEnabled) {
-        GrBatchFogVector(start, end, context->fog);
+        DxBatchFogVector(start, end, context->fog);
         context->fogColor[0]   = (float)((cmd.color >> 16) & 0xFF) / 255.0f;
         context->fogColor[1]   = (float)((cmd.color >> 8) & 0xFF) / 255.0f;
         context->fogColor[2]   = (float)(cmd.color & 0xFF) / 255.0f;

@@ -71,7 +71,7 @@ static const float s_depthToGl[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0,
 // Module state
 //============================================================================
 // An item's vertices and indices are GlBufferAlloc records.
-static GrBatch s_batch;
+static DxBatch s_batch;
 
 static GlDrawSelectPassProc   s_selectPass   = GlShaderSelectPass;
 static GlDrawSetupProgramProc s_setupProgram = GlShaderSetupProgram;
@@ -125,7 +125,7 @@ static Proc Upcall (const GlContext * context, u32 index) {
 // Matrices
 //============================================================================
 void GlMatMultiply (float out[16], const float a[16], const float b[16]) {
-    GrBatchMat4Multiply(out, a, b);
+    DxBatchMat4Multiply(out, a, b);
 }
 
 void GlMatInverse (float m[16]) {
@@ -137,7 +137,7 @@ void GlMatInverse (float m[16]) {
 //============================================================================
 DdiResult GlDrawSetLight (GlContext * context, const DdiCmdSetLight & cmd) {
     ASSERT(cmd.lightId < GL_LIGHT_SLOTS);
-    GrBatchLightStore(&context->lights[cmd.lightId], cmd.data);
+    DxBatchLightStore(&context->lights[cmd.lightId], cmd.data);
     return DDI_OK;
 }
 
@@ -180,14 +180,14 @@ static void SetEngine (GlContext * context, u32 id, const float * vectors, u32 c
 // A matrix as the shaders read it: transposed, rows rows of four.
 static void SetMatrix (GlContext * context, u32 id, const float m[16], u32 rows) {
     float t[16];
-    GrBatchMat4Transpose(t, m);
+    DxBatchMat4Transpose(t, m);
     SetEngine(context, id, t, rows);
 }
 
 //============================================================================
 // Preparation
 //============================================================================
-static void PrepareItem (void * param, GrBatchItem * item, bool dynamicSet) {
+static void PrepareItem (void * param, DxBatchItem * item, bool dynamicSet) {
     GlContext *  context = (GlContext *)param;
     GlBufferItem buffers = {};
     if (dynamicSet)
@@ -202,13 +202,13 @@ static void PrepareItem (void * param, GrBatchItem * item, bool dynamicSet) {
 }
 
 void GlDrawPrepare (GlContext * context, const DdiCmdDrawBatch & cmd) {
-    GrBatchPrepare(&s_batch, cmd, PrepareItem, context);
+    DxBatchPrepare(&s_batch, cmd, PrepareItem, context);
 }
 
 //============================================================================
 // Drawing one item
 //============================================================================
-static void BindMaterial (GlDrawWalk * walk, const GrBatchItem & item) {
+static void BindMaterial (GlDrawWalk * walk, const DxBatchItem & item) {
     GlContext *        context = walk->context;
     const GlDrawPass & pass    = walk->selected;
     ASSERT(item.material);
@@ -234,14 +234,14 @@ static void BindMaterial (GlDrawWalk * walk, const GrBatchItem & item) {
 
 static void SetLightUniforms (GlContext * context) {
     const GlDrawSelected & sel = context->drawSelected;
-    GrBatchLightVectors(context->lights, sel.dirLights, sel.dirCount, sel.pointLights, sel.pointCount, sel.ambient,
+    DxBatchLightVectors(context->lights, sel.dirLights, sel.dirCount, sel.pointLights, sel.pointCount, sel.ambient,
                         [context](u32 id, const float * vector) { SetEngine(context, id, vector); });
 }
 
 static void SetColorMask (GlContext * context, u32 passFlags) {
     GlDrawSelected & sel  = context->drawSelected;
-    const u32        mask = (passFlags & GR_BATCH_PASS_NO_COLOR_WRITE)     ? 0u
-                            : (passFlags & GR_BATCH_PASS_ALPHA_WRITE_ONLY) ? (u32)COLOR_MASK_ALPHA
+    const u32        mask = (passFlags & DX_BATCH_PASS_NO_COLOR_WRITE)     ? 0u
+                            : (passFlags & DX_BATCH_PASS_ALPHA_WRITE_ONLY) ? (u32)COLOR_MASK_ALPHA
                                                                        : (u32)COLOR_MASK_ALL;
     // A colour clear turns every channel back on and says so in the context.
     if (context->colorWrites && sel.colorMask != 0xFFFFFFFF)
@@ -254,9 +254,9 @@ static void SetColorMask (GlContext * context, u32 passFlags) {
     context->colorWrites = mask == COLOR_MASK_ALL;
 }
 
-static void SetDepthState (GlContext * context, const GrBatchItem & item, const GlDrawPass & pass) {
+static void SetDepthState (GlContext * context, const DxBatchItem & item, const GlDrawPass & pass) {
     GlDrawSelected &   sel   = context->drawSelected;
-    const GrBatchDepth depth = GrBatchDepthRules(context->depthDisabled != 0, pass.pass, pass.passFlags,
+    const DxBatchDepth depth = DxBatchDepthRules(context->depthDisabled != 0, pass.pass, pass.passFlags,
                                                  item.shader->shaderFlags, item.draw->materialFlags);
 
     static const GLenum s_funcs[] = { GL_ALWAYS, GL_LEQUAL, GL_EQUAL };
@@ -308,7 +308,7 @@ static void SetDepthState (GlContext * context, const GrBatchItem & item, const 
     }
 }
 
-static void SetMatrices (GlContext * context, const GrBatchItem & item) {
+static void SetMatrices (GlContext * context, const DxBatchItem & item) {
     GlDrawSelected &        sel  = context->drawSelected;
     const DdiCmdBatchDraw & draw = *item.draw;
 
@@ -321,10 +321,10 @@ static void SetMatrices (GlContext * context, const GrBatchItem & item) {
         sel.cameraPosition[3] = 1.0f;
         if (context->clipPlanes) {
             ASSERT(context->clipPlanes == 1);
-            GrBatchFoldClipPlane(sel.view, sel.projection, context->clipPlaneArray[0].v);
+            DxBatchFoldClipPlane(sel.view, sel.projection, context->clipPlaneArray[0].v);
         }
-        GrBatchMat4Multiply(sel.projection, sel.projection, s_depthToGl);
-        GrBatchMat4Multiply(sel.viewProj, sel.view, sel.projection);
+        DxBatchMat4Multiply(sel.projection, sel.projection, s_depthToGl);
+        DxBatchMat4Multiply(sel.viewProj, sel.view, sel.projection);
         sel.transformId = draw.transformId;
     }
     SetMatrix(context, U_VIEW, sel.view, 3);
@@ -342,7 +342,7 @@ static void SetMatrices (GlContext * context, const GrBatchItem & item) {
         if (sel.uniformLocation[U_BONES] != DRAW_NONE) {
             static TArray<float> s_bones { 64 };
             s_bones.SetCount(12 * groupCount);
-            GrBatchBoneRows(forms, groupCount, s_bones.Data());
+            DxBatchBoneRows(forms, groupCount, s_bones.Data());
             SetEngine(context, U_BONES, s_bones.Data(), 3 * groupCount);
         }
     }
@@ -350,9 +350,9 @@ static void SetMatrices (GlContext * context, const GrBatchItem & item) {
     SetEngine(context, U_CAMERA_POSITION, sel.cameraPosition);
     SetMatrix(context, U_WORLD, world, 3);
     float product[16];
-    GrBatchMat4Multiply(product, world, sel.view);
+    DxBatchMat4Multiply(product, world, sel.view);
     SetMatrix(context, U_WORLD_VIEW, product, 3);
-    GrBatchMat4Multiply(product, world, sel.viewProj);
+    DxBatchMat4Multiply(product, world, sel.viewProj);
     SetMatrix(context, U_WORLD_VIEW_PROJ, product, 4);
 }
 
@@ -375,7 +375,7 @@ static const GLint * PassLocations (GlContext * context, const TArray<u32> & lis
     return s_passLocations.Data();
 }
 
-static void SetPassUniforms (GlContext * context, const GrBatchItem & item, const TArray<u32> & list) {
+static void SetPassUniforms (GlContext * context, const DxBatchItem & item, const TArray<u32> & list) {
     const GlDrawSelected & sel       = context->drawSelected;
     const GLint *          locations = PassLocations(context, list);
     for (u32 i = 0; i < list.Count() / 2; ++i) {
@@ -388,7 +388,7 @@ static void SetPassUniforms (GlContext * context, const GrBatchItem & item, cons
                 MemCopy(value, sel.ambient, sizeof(value));
                 break;
             case U_LIGHT_DIR_DIFFUSE:
-                if (sel.dirCount && !(item.draw->materialFlags & GR_BATCH_ITEM_NO_DIRECTIONAL))
+                if (sel.dirCount && !(item.draw->materialFlags & DX_BATCH_ITEM_NO_DIRECTIONAL))
                     MemCopy(value, context->lights[sel.dirLights[0]].diffuse, 3 * sizeof(float));
                 break;
             case U_LIGHT_DIR_DIR:
@@ -396,7 +396,7 @@ static void SetPassUniforms (GlContext * context, const GrBatchItem & item, cons
                     MemCopy(value, context->lights[sel.dirLights[0]].vector, 3 * sizeof(float));
                 break;
             case U_MODEL_COLOR:
-                GrBatchColorToVector(item.draw->color, value);
+                DxBatchColorToVector(item.draw->color, value);
                 break;
             case U_HAZE_COLOR:
                 MemCopy(value, context->fogColor, sizeof(value));
@@ -417,7 +417,7 @@ static void SetPassUniforms (GlContext * context, const GrBatchItem & item, cons
     }
 }
 
-static void SetTexCoordMatrices (GlContext * context, const GrBatchItem & item, const GlDrawPass & pass) {
+static void SetTexCoordMatrices (GlContext * context, const DxBatchItem & item, const GlDrawPass & pass) {
     u32 sourceCoords3d[DRAW_MAX_TEXCOORDS];
     ASSERT_TEXT(pass.texCoordCount <= arrsize(sourceCoords3d), "selected->texCoordCount <= arrsize(sourceCoords3d)");
     for (u32 i = 0; i < pass.texCoordCount; ++i)
@@ -432,7 +432,7 @@ static void SetTexCoordMatrices (GlContext * context, const GrBatchItem & item, 
     }
 }
 
-static void SetBumpMatrices (GlContext * context, const GrBatchItem & item, const GlDrawPass & pass) {
+static void SetBumpMatrices (GlContext * context, const DxBatchItem & item, const GlDrawPass & pass) {
     const float * matrices = nullptr;
     Upcall<ModelTransformsProc>(context, GR_UPCALL_GET_MODEL_TRANSFORMS)(item.draw->modelId, pass.texCoordCount,
                                                                          pass.texTransforms, &matrices);
@@ -447,7 +447,7 @@ static void SetBumpMatrices (GlContext * context, const GrBatchItem & item, cons
             continue;
         // Model data: a marker or an entry out of range is reported once per model and made harmless.
         float entries[4];
-        if (!GrBatchBumpMatrix(item.draw->modelId, matrices + 4 * coord, entries))
+        if (!DxBatchBumpMatrix(item.draw->modelId, matrices + 4 * coord, entries))
             continue;
         float * field = block.bumpEnvMat + 4 * coord;
         if (memcmp(field, entries, sizeof(entries))) {
@@ -459,7 +459,7 @@ static void SetBumpMatrices (GlContext * context, const GrBatchItem & item, cons
         GlFragmentBlockUpload(context);
 }
 
-static void DrawItem (GlDrawWalk * walk, const GrBatchItem & item, bool selected) {
+static void DrawItem (GlDrawWalk * walk, const DxBatchItem & item, bool selected) {
     GlContext *        context     = walk->context;
     GlDrawSelected &   sel         = context->drawSelected;
     const GlDrawPass & pass        = walk->selected;
@@ -476,9 +476,9 @@ static void DrawItem (GlDrawWalk * walk, const GrBatchItem & item, bool selected
 
     sel.dirCount   = 0;
     sel.pointCount = 0;
-    if ((shaderFlags & GR_BATCH_SHADER_LIT) && !(item.fvf & GR_FVF_DIFFUSE)) {
-        GrBatchGatherLights(context->lights, item.draw->lightMask,
-                            !(item.draw->materialFlags & GR_BATCH_ITEM_NO_DIRECTIONAL), sel.dirLights, &sel.dirCount,
+    if ((shaderFlags & DX_BATCH_SHADER_LIT) && !(item.fvf & GR_FVF_DIFFUSE)) {
+        DxBatchGatherLights(context->lights, item.draw->lightMask,
+                            !(item.draw->materialFlags & DX_BATCH_ITEM_NO_DIRECTIONAL), sel.dirLights, &sel.dirCount,
                             sel.pointLights, &sel.pointCount, sel.ambient);
     }
 
@@ -487,28 +487,28 @@ static void DrawItem (GlDrawWalk * walk, const GrBatchItem & item, bool selected
         return;
     sel.texCoordCount = pass.texCoordCount;
 
-    if (shaderFlags & GR_BATCH_SHADER_LIT)
+    if (shaderFlags & DX_BATCH_SHADER_LIT)
         SetLightUniforms(context);
 
     SetColorMask(context, pass.passFlags);
 
     // The state module keeps the factor and skips values it holds already.
     const u32 factor = GlShaderRsGet(context, RS_TEXTUREFACTOR);
-    if ((shaderFlags & GR_BATCH_SHADER_FACTOR_ZERO) && factor) {
+    if ((shaderFlags & DX_BATCH_SHADER_FACTOR_ZERO) && factor) {
         GlShaderSetRenderState(context, RS_TEXTUREFACTOR, 0);
     }
-    else if ((shaderFlags & GR_BATCH_SHADER_FACTOR_ITEM_COLOR) && item.draw->color != factor) {
+    else if ((shaderFlags & DX_BATCH_SHADER_FACTOR_ITEM_COLOR) && item.draw->color != factor) {
         GlShaderSetRenderState(context, RS_TEXTUREFACTOR, item.draw->color);
     }
     sel.textureFactor = GlShaderRsGet(context, RS_TEXTUREFACTOR);
 
     float color[4];
-    GrBatchColorToVector(item.draw->color, color);
+    DxBatchColorToVector(item.draw->color, color);
     SetEngine(context, U_MODEL_COLOR, color);
 
     // Against the state the fog enable holds, which the pass's states may also have set.
-    const u32 itemFlags = item.draw->materialFlags | (context->fogEnabled ? 0u : (u32)GR_BATCH_ITEM_NO_FOG);
-    GlShaderSetRenderState(context, RS_FOGENABLE, (itemFlags & GR_BATCH_ITEM_NO_FOG) ? 0 : 1);
+    const u32 itemFlags = item.draw->materialFlags | (context->fogEnabled ? 0u : (u32)DX_BATCH_ITEM_NO_FOG);
+    GlShaderSetRenderState(context, RS_FOGENABLE, (itemFlags & DX_BATCH_ITEM_NO_FOG) ? 0 : 1);
     sel.itemFlags = itemFlags;
 
     SetDepthState(context, item, pass);
@@ -523,14 +523,14 @@ static void DrawItem (GlDrawWalk * walk, const GrBatchItem & item, bool selected
         SetPassUniforms(context, item, *pass.uniforms);
 
     if (sel.uniformLocation[U_TIME] != DRAW_NONE) {
-        const float t    = GrBatchTimeSeconds(TimeGetReal64());
+        const float t    = DxBatchTimeSeconds(TimeGetReal64());
         const float v[4] = { t, t, t, t };
         SetEngine(context, U_TIME, v);
     }
 
-    if ((pass.passFlags & GR_BATCH_PASS_TEXCOORD_MATRICES) && pass.texTransforms)
+    if ((pass.passFlags & DX_BATCH_PASS_TEXCOORD_MATRICES) && pass.texTransforms)
         SetTexCoordMatrices(context, item, pass);
-    if ((pass.passFlags & GR_BATCH_PASS_BUMP_MATRICES) && pass.texTransforms)
+    if ((pass.passFlags & DX_BATCH_PASS_BUMP_MATRICES) && pass.texTransforms)
         SetBumpMatrices(context, item, pass);
 
     GlBufferAlloc * vertices = (GlBufferAlloc *)item.vertices;
@@ -569,7 +569,7 @@ static bool WalkSelect (void * param, const DdiCmdBatchShader * shader, u32 pass
     return true;
 }
 
-static void WalkDraw (void * param, const GrBatchItem & item, bool selected) {
+static void WalkDraw (void * param, const DxBatchItem & item, bool selected) {
     DrawItem((GlDrawWalk *)param, item, selected);
 }
 
@@ -588,8 +588,8 @@ DdiResult GlDrawBatch (GlContext * context, const DdiCmdDrawBatch & cmd) {
     GlDrawWalk walk              = {};
     walk.context                 = context;
     context->drawInBatch         = 1;
-    const GrBatchWalkProcs procs = { nullptr, WalkSelect, WalkDraw };
-    GrBatchWalk(s_batch, procs, &walk);
+    const DxBatchWalkProcs procs = { nullptr, WalkSelect, WalkDraw };
+    DxBatchWalk(s_batch, procs, &walk);
     context->drawInBatch = 0;
 
     GlTexturesUnbindAll(context);

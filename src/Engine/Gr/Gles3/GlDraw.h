@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Base/Rtl/Array.h"
-#include "Engine/Gr/GrBatch.h"
+#include "Engine/Gr/Dx/DxBatch.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/Gles3/GlApi.h"
 #include "Engine/Gr/Gles3/GlState.h"
@@ -11,12 +11,12 @@ struct GlContext;
 struct GlProgramRecord;
 
 enum {
-    GL_LIGHT_SLOTS     = GR_BATCH_LIGHT_SLOTS,
-    GL_LIGHTS_PER_KIND = 8, // room in the lists; at most GR_BATCH_LIGHTS_PER_KIND are listed
+    GL_LIGHT_SLOTS     = DX_BATCH_LIGHT_SLOTS,
+    GL_LIGHTS_PER_KIND = 8, // room in the lists; at most DX_BATCH_LIGHTS_PER_KIND are listed
 };
 
 // One light of the device as command 29 stores it (the Direct3D 9 back-end keeps the same record).
-typedef GrBatchLight GlLight;
+typedef DxBatchLight GlLight;
 
 // What the draw code last set; back to its template whenever a surface is made current.
 struct GlDrawSelected {

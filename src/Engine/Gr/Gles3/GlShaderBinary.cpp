@@ -2,7 +2,7 @@
 #include "Engine/Gr/Gles3/GlShaderBinary.h"
 
 #include "Base/Rtl/Assert.h"
-#include "Engine/Gr/DxShader/DxShaderChunk.h"
+#include "Engine/Gr/Dx/DxShaderChunk.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlShader.h"
 #include "Engine/Gr/Gles3/GlShaderCache.h"

@@ -6,7 +6,7 @@
 #include "Base/Rtl/List.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
-#include "Engine/Gr/DxShader/DxShaderTable.h"
+#include "Engine/Gr/Dx/DxShaderTable.h"
 #include "Engine/Gr/Gles3/GlShaderGenTss.h"
 #include "Engine/Gr/Gles3/GlShaderGenVertex.h"
 #include "Engine/Gr/Gles3/GlShaderGlsl.h"

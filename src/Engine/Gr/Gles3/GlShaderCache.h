@@ -3,7 +3,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Types.h"
-#include "Engine/Gr/DxShader/DxShaderRecord.h"
+#include "Engine/Gr/Dx/DxShaderRecord.h"
 #include "Engine/Gr/Gles3/GlApi.h"
 
 struct GlContext;

@@ -2,7 +2,7 @@
 #include "Engine/Gr/Gles3/GlShaderStage.h"
 
 #include "Base/Rtl/Assert.h"
-#include "Engine/Gr/DxShader/DxShaderPass.h"
+#include "Engine/Gr/Dx/DxShaderPass.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlShaderCache.h"
 #include "Engine/Gr/Gles3/GlState.h"

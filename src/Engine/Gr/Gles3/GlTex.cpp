@@ -7,7 +7,7 @@
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTexCube.h"
-#include "Engine/Gr/GrTexDdi.h"
+#include "Engine/Gr/Dx/DxTexDdi.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlDev.h"
 #include "Engine/Gr/Gles3/GlShader.h"
@@ -191,7 +191,7 @@ static CGlTexture * TexCreate (GlContext * context, u32 textureId) {
     GrDdiTextureGetLevels(textureId, dims, &levels, &flags);
     bool target = (flags & DDI_TEXTURE_RENDER_TARGET) != 0;
     u32  mask   = target ? context->texSupportedRenderTargets : context->texSupportedFormats;
-    u32  format = GrTexDdiChooseFormat(textureId, mask, target ? 16 : 0, &bitsPerPixel);
+    u32  format = DxTexDdiChooseFormat(textureId, mask, target ? 16 : 0, &bitsPerPixel);
     ASSERT_TEXT(format != GR_FORMATS, "m_format != GR_FORMATS");
     if (target)
         ASSERT_TEXT(context->texSupportedRenderTargets & (1u << format),
@@ -259,8 +259,8 @@ static CGlTexture * TexCreate (GlContext * context, u32 textureId) {
     if (scratch)
         MemFree(scratch);
     // A texture made while levels are skipped counts as the others do, whatever order things came in.
-    tex->m_firstLevel            = std::min(GrTexDdiSkipLevels(context->texMipSkip, tex->m_flags), tex->m_levels - 1);
-    tex->m_bytes                 = GrTexDdiEstimate(tex->m_width, tex->m_height, tex->m_bitsPerPixel, tex->m_levels,
+    tex->m_firstLevel            = std::min(DxTexDdiSkipLevels(context->texMipSkip, tex->m_flags), tex->m_levels - 1);
+    tex->m_bytes                 = DxTexDdiEstimate(tex->m_width, tex->m_height, tex->m_bitsPerPixel, tex->m_levels,
                                                     tex->m_firstLevel);
     context->texArray[textureId] = tex;
     context->texList.LinkTail(tex);
@@ -396,7 +396,7 @@ void GlTexturesInitialize (GlContext * context) {
             missing.Add(tex);
     }
     std::sort(missing.Data(), missing.Data() + missing.Count(), [](const CGlTexture * a, const CGlTexture * b) {
-        return GrTexDdiRecreateBefore(a->m_flags, a->m_bytes, b->m_flags, b->m_bytes);
+        return DxTexDdiRecreateBefore(a->m_flags, a->m_bytes, b->m_flags, b->m_bytes);
     });
     for (u32 i = 0; i < missing.Count(); ++i) {
         u32 textureId = missing[i]->m_textureId;
@@ -413,8 +413,8 @@ void GlTexturesSetMipSkip (GlContext * context, u32 levels) {
     // Only the figures change: every level stays resident and sampled.
     for (CGlTexture * tex = (CGlTexture *)context->texList.Head(); tex;
          tex = (CGlTexture *)context->texList.Next(tex)) {
-        tex->m_firstLevel = std::min(GrTexDdiSkipLevels(levels, tex->m_flags), tex->m_levels - 1);
-        tex->m_bytes      = GrTexDdiEstimate(tex->m_width, tex->m_height, tex->m_bitsPerPixel, tex->m_levels,
+        tex->m_firstLevel = std::min(DxTexDdiSkipLevels(levels, tex->m_flags), tex->m_levels - 1);
+        tex->m_bytes      = DxTexDdiEstimate(tex->m_width, tex->m_height, tex->m_bitsPerPixel, tex->m_levels,
                                              tex->m_firstLevel);
     }
 }

@@ -9,7 +9,7 @@
 
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Time.h"
-#include "Engine/Gr/GrBatch.h"
+#include "Engine/Gr/Dx/DxBatch.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrLight.h"
@@ -152,7 +152,7 @@ TEST(GlDrawTime, SecondsWrapEveryEightHours) {
         { 134102160000000000ull, (float)((134102160000000000ull % (28800 * second)) / second) },
     };
     for (const Case & c : cases)
-        EXPECT_FLOAT_EQ(c.seconds, GrBatchTimeSeconds(c.realTime)) << c.realTime;
+        EXPECT_FLOAT_EQ(c.seconds, DxBatchTimeSeconds(c.realTime)) << c.realTime;
 }
 
 //============================================================================
@@ -834,9 +834,9 @@ TEST_F(GlDrawFixture, TimeModelColourAndHazeReachTheProgram) {
     batch.Shader(1, 0);
     batch.Material(1);
     batch.Draw(0, 0, 1, 0, 0, 0x80FF4020);
-    const float before = GrBatchTimeSeconds(TimeGetReal64());
+    const float before = DxBatchTimeSeconds(TimeGetReal64());
     EXPECT_EQ(DDI_OK, GlDrawBatch(context, batch.Cmd()));
-    const float        after = GrBatchTimeSeconds(TimeGetReal64());
+    const float        after = DxBatchTimeSeconds(TimeGetReal64());
     std::vector<float> t     = Uniform("grTime");
     const float        seconds =
         (float)((TimeGetReal64() % (28800ull * 10000000ull)) / 10000000ull); // whole seconds, written out here

@@ -4,7 +4,7 @@
 #include "Engine/Gr/Gles3/GlShaderBinary.h"
 
 #include "Base/Rtl/Handle.h"
-#include "Engine/Gr/DxShader/DxShaderRecord.h"
+#include "Engine/Gr/Dx/DxShaderRecord.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrDx9sWriter.h"
 #include "Engine/Gr/GrMat.h"

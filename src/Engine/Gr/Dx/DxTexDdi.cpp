@@ -1,12 +1,12 @@
-// GrTexDdi: the rules both back-ends follow alike for their device copies of the core's textures.
-#include "Engine/Gr/GrTexDdi.h"
+// DxTexDdi: the rules both back-ends follow alike for their device copies of the core's textures.
+#include "Engine/Gr/Dx/DxTexDdi.h"
 
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 
 #include <algorithm>
 
-u32 GrTexDdiChooseFormat (u32 textureId, u32 acceptMask, u32 skipBits, u32 * bitsPerPixel) {
+u32 DxTexDdiChooseFormat (u32 textureId, u32 acceptMask, u32 skipBits, u32 * bitsPerPixel) {
     u32 format;
     u32 bits;
     for (u32 choice = 0; GrDdiTextureGetFormat(textureId, choice, &format, &bits); ++choice) {
@@ -21,7 +21,7 @@ u32 GrTexDdiChooseFormat (u32 textureId, u32 acceptMask, u32 skipBits, u32 * bit
     return GR_FORMATS;
 }
 
-u32 GrTexDdiEstimate (u32 width, u32 height, u32 bitsPerPixel, u32 levels, u32 level) {
+u32 DxTexDdiEstimate (u32 width, u32 height, u32 bitsPerPixel, u32 levels, u32 level) {
     u32 shift = levels == 1 ? 0 : level;
     u32 w     = std::max(width >> shift, 1u);
     u32 h     = std::max(height >> shift, 1u);
@@ -30,18 +30,18 @@ u32 GrTexDdiEstimate (u32 width, u32 height, u32 bitsPerPixel, u32 levels, u32 l
     return levels < 2 ? top : top * 4 / 3;
 }
 
-u32 GrTexDdiSkipLevels (u32 mipSkip, u32 flags) {
-    return (mipSkip && (flags & GR_TEXTURE_DDI_SKIP_ONE_LESS)) ? mipSkip - 1 : mipSkip;
+u32 DxTexDdiSkipLevels (u32 mipSkip, u32 flags) {
+    return (mipSkip && (flags & DX_TEXTURE_DDI_SKIP_ONE_LESS)) ? mipSkip - 1 : mipSkip;
 }
 
-bool GrTexDdiRecreateBefore (u32 flagsA, u32 bytesA, u32 flagsB, u32 bytesB) {
+bool DxTexDdiRecreateBefore (u32 flagsA, u32 bytesA, u32 flagsB, u32 bytesB) {
     // Render targets need whole blocks of video memory, so they go while most of it is free.
     u32 targetA = flagsA & DDI_TEXTURE_RENDER_TARGET;
     u32 targetB = flagsB & DDI_TEXTURE_RENDER_TARGET;
     if (targetA != targetB)
         return targetA != 0;
-    u32 priorityA = flagsA & GR_TEXTURE_DDI_HIGH_PRIORITY;
-    u32 priorityB = flagsB & GR_TEXTURE_DDI_HIGH_PRIORITY;
+    u32 priorityA = flagsA & DX_TEXTURE_DDI_HIGH_PRIORITY;
+    u32 priorityB = flagsB & DX_TEXTURE_DDI_HIGH_PRIORITY;
     if (priorityA != priorityB)
         return priorityA != 0;
     return bytesA > bytesB;

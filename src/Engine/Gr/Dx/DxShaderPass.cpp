@@ -1,6 +1,6 @@
 // DxShaderPass: pass records of stage-based shaders, compiled from the planner's stage definitions for both back-ends.
 // The records keep Direct3D 9 state numbers: the OpenGL ES back-end translates them as it applies them.
-#include "Engine/Gr/DxShader/DxShaderPass.h"
+#include "Engine/Gr/Dx/DxShaderPass.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"

@@ -1,5 +1,5 @@
 // DxShaderChunk: a material's precompiled DX9S chunk read into pass records that both back-ends draw from.
-#include "Engine/Gr/DxShader/DxShaderChunk.h"
+#include "Engine/Gr/Dx/DxShaderChunk.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"

@@ -1,4 +1,4 @@
-// GrBatch: the draw-batch code both back-ends share.
+// DxBatch: the draw-batch code both back-ends share.
 #pragma once
 
 #include "Base/Rtl/Array.h"
@@ -6,66 +6,66 @@
 #include "Engine/Gr/GrDdi.h"
 
 enum {
-    GR_BATCH_LIGHT_SLOTS = 32,
+    DX_BATCH_LIGHT_SLOTS = 32,
     // The vertex shader key keeps three bits per kind of light, so eight of a kind would read as none.
-    GR_BATCH_LIGHTS_PER_KIND = 7,
+    DX_BATCH_LIGHTS_PER_KIND = 7,
     // Vertex-format buckets of one group; the last takes every format the first three do not.
-    GR_BATCH_BUCKETS = 4,
+    DX_BATCH_BUCKETS = 4,
 };
 
 // Seconds within an eight-hour cycle of the 100-ns real time, so that a float keeps its precision.
-#define GR_BATCH_TIME_CYCLE_100NS 288000000000ull
+#define DX_BATCH_TIME_CYCLE_100NS 288000000000ull
 
 //============================================================================
 // Flags of the batch records and the depth rules they make
 //============================================================================
 enum : u32 {
     // Shader flags (the last shader record).
-    GR_BATCH_SHADER_NO_DEPTH_TEST        = 0x80,
-    GR_BATCH_SHADER_NO_DEPTH_WRITE       = 0x100,
-    GR_BATCH_SHADER_FACTOR_ITEM_COLOR    = 0x20000,
-    GR_BATCH_SHADER_FACTOR_ZERO          = 0x40000,
-    GR_BATCH_SHADER_LIT                  = 0x80000,
-    GR_BATCH_SHADER_DEPTH_WRITE_KEEP     = 0x400000,
-    GR_BATCH_SHADER_DEPTH_WRITE_OFF      = 0x3800000,
-    GR_BATCH_SHADER_DEPTH_WRITE_UNSORTED = 0x4000000,
-    GR_BATCH_SHADER_DEPTH_OFFSET         = 0x40000000,
+    DX_BATCH_SHADER_NO_DEPTH_TEST        = 0x80,
+    DX_BATCH_SHADER_NO_DEPTH_WRITE       = 0x100,
+    DX_BATCH_SHADER_FACTOR_ITEM_COLOR    = 0x20000,
+    DX_BATCH_SHADER_FACTOR_ZERO          = 0x40000,
+    DX_BATCH_SHADER_LIT                  = 0x80000,
+    DX_BATCH_SHADER_DEPTH_WRITE_KEEP     = 0x400000,
+    DX_BATCH_SHADER_DEPTH_WRITE_OFF      = 0x3800000,
+    DX_BATCH_SHADER_DEPTH_WRITE_UNSORTED = 0x4000000,
+    DX_BATCH_SHADER_DEPTH_OFFSET         = 0x40000000,
 
     // Item flags.
-    GR_BATCH_ITEM_DEPTH_EQUAL      = 0x4,
-    GR_BATCH_ITEM_LATER_LESS_EQUAL = 0x40,
-    GR_BATCH_ITEM_NO_FOG           = 0x100,
-    GR_BATCH_ITEM_NO_MULTISAMPLE   = 0x200,
-    GR_BATCH_ITEM_NO_DIRECTIONAL   = 0x1000,
-    GR_BATCH_ITEM_SORT_MODE        = 0xE0000,
+    DX_BATCH_ITEM_DEPTH_EQUAL      = 0x4,
+    DX_BATCH_ITEM_LATER_LESS_EQUAL = 0x40,
+    DX_BATCH_ITEM_NO_FOG           = 0x100,
+    DX_BATCH_ITEM_NO_MULTISAMPLE   = 0x200,
+    DX_BATCH_ITEM_NO_DIRECTIONAL   = 0x1000,
+    DX_BATCH_ITEM_SORT_MODE        = 0xE0000,
 
     // Pass flags.
-    GR_BATCH_PASS_NO_COLOR_WRITE    = 0x4,
-    GR_BATCH_PASS_ALPHA_WRITE_ONLY  = 0x8,
-    GR_BATCH_PASS_LESS_EQUAL        = 0x10,
-    GR_BATCH_PASS_NO_DEPTH_TEST     = 0x20,
-    GR_BATCH_PASS_NO_DEPTH_WRITE    = 0x40,
-    GR_BATCH_PASS_BUMP_MATRICES     = 0x400,
-    GR_BATCH_PASS_TEXCOORD_MATRICES = 0x800,
+    DX_BATCH_PASS_NO_COLOR_WRITE    = 0x4,
+    DX_BATCH_PASS_ALPHA_WRITE_ONLY  = 0x8,
+    DX_BATCH_PASS_LESS_EQUAL        = 0x10,
+    DX_BATCH_PASS_NO_DEPTH_TEST     = 0x20,
+    DX_BATCH_PASS_NO_DEPTH_WRITE    = 0x40,
+    DX_BATCH_PASS_BUMP_MATRICES     = 0x400,
+    DX_BATCH_PASS_TEXCOORD_MATRICES = 0x800,
 };
 
-enum GrBatchDepthFunc { GR_BATCH_DEPTH_ALWAYS, GR_BATCH_DEPTH_LESS_EQUAL, GR_BATCH_DEPTH_EQUAL };
+enum DxBatchDepthFunc { DX_BATCH_DEPTH_ALWAYS, DX_BATCH_DEPTH_LESS_EQUAL, DX_BATCH_DEPTH_EQUAL };
 
 // How an item's pass meets the depth buffer: the function, whether it writes and tests, and the offset in
 // passes (0 on the first pass; later passes of an offset shader step towards the eye by one per pass).
-struct GrBatchDepth {
-    GrBatchDepthFunc func;
+struct DxBatchDepth {
+    DxBatchDepthFunc func;
     bool             write;
     bool             test;
     u32              offsetPasses;
 };
-GrBatchDepth GrBatchDepthRules (bool depthDisabled, u32 pass, u32 passFlags, u32 shaderFlags, u32 itemFlags);
+DxBatchDepth DxBatchDepthRules (bool depthDisabled, u32 pass, u32 passFlags, u32 shaderFlags, u32 itemFlags);
 
 //============================================================================
 // Lights
 //============================================================================
 // One light of the device as command 29 stores it; both colours red, green, blue and a zero.
-struct GrBatchLight {
+struct DxBatchLight {
     u32   type;       // GR_LIGHT_DIRECTIONAL or GR_LIGHT_OMNI
     float vector[3];  // direction or position
     float diffuse[4]; // the record's first colour
@@ -76,21 +76,21 @@ struct GrBatchLight {
 
 // Command 29's words after the slot: type, colour blue/green/red, second colour blue/green/red, vector, near,
 // far. The near distance is not kept.
-void GrBatchLightStore (GrBatchLight * light, const u32 data[12]);
+void DxBatchLightStore (DxBatchLight * light, const u32 data[12]);
 
-// The lights of a lit item, walking the mask from slot 31 down: up to GR_BATCH_LIGHTS_PER_KIND of each kind
+// The lights of a lit item, walking the mask from slot 31 down: up to DX_BATCH_LIGHTS_PER_KIND of each kind
 // are listed (directionals only when allowed); every light of the mask, listed or not, adds its second colour
 // to ambient, which starts from zero.
-void GrBatchGatherLights (const GrBatchLight lights[GR_BATCH_LIGHT_SLOTS], u32 mask, bool directionals, u32 * dirList,
+void DxBatchGatherLights (const DxBatchLight lights[DX_BATCH_LIGHT_SLOTS], u32 mask, bool directionals, u32 * dirList,
                           u32 * dirCount, u32 * pointList, u32 * pointCount, float ambient[4]);
 
 // Engine constant ids of the light vectors, the same in both back-ends' shaders (one id per light).
 enum {
-    GR_BATCH_CONST_LIGHT_AMBIENT     = 6,
-    GR_BATCH_CONST_LIGHT_DIR_DIFFUSE = 7,
-    GR_BATCH_CONST_LIGHT_DIR_DIR     = 15,
-    GR_BATCH_CONST_LIGHT_PT_DIFFUSE  = 23,
-    GR_BATCH_CONST_LIGHT_PT_POS      = 31,
+    DX_BATCH_CONST_LIGHT_AMBIENT     = 6,
+    DX_BATCH_CONST_LIGHT_DIR_DIFFUSE = 7,
+    DX_BATCH_CONST_LIGHT_DIR_DIR     = 15,
+    DX_BATCH_CONST_LIGHT_PT_DIFFUSE  = 23,
+    DX_BATCH_CONST_LIGHT_PT_POS      = 31,
 };
 
 // Hands set(constant id, vector) the light vectors of a lit item: the ambient sum; per directional light its
@@ -98,34 +98,34 @@ enum {
 // keyed for none reads no stale light); per point light its position with range / 32 and its colour with
 // the range.
 template <class Set>
-void GrBatchLightVectors (const GrBatchLight lights[GR_BATCH_LIGHT_SLOTS], const u32 * dirList, u32 dirCount,
+void DxBatchLightVectors (const DxBatchLight lights[DX_BATCH_LIGHT_SLOTS], const u32 * dirList, u32 dirCount,
                           const u32 * pointList, u32 pointCount, const float ambient[4], Set && set) {
     static const float zero[4] = {};
-    set(GR_BATCH_CONST_LIGHT_AMBIENT, ambient);
+    set(DX_BATCH_CONST_LIGHT_AMBIENT, ambient);
     for (u32 i = 0; i < dirCount; ++i) {
-        const GrBatchLight & light    = lights[dirList[i]];
+        const DxBatchLight & light    = lights[dirList[i]];
         const float          dir[4]   = { light.vector[0], light.vector[1], light.vector[2], 0.0f };
         const float          color[4] = { light.diffuse[0], light.diffuse[1], light.diffuse[2], 0.0f };
-        set(GR_BATCH_CONST_LIGHT_DIR_DIR + i, dir);
-        set(GR_BATCH_CONST_LIGHT_DIR_DIFFUSE + i, color);
+        set(DX_BATCH_CONST_LIGHT_DIR_DIR + i, dir);
+        set(DX_BATCH_CONST_LIGHT_DIR_DIFFUSE + i, color);
     }
     if (!dirCount) {
-        set(GR_BATCH_CONST_LIGHT_DIR_DIR, zero);
-        set(GR_BATCH_CONST_LIGHT_DIR_DIFFUSE, zero);
+        set(DX_BATCH_CONST_LIGHT_DIR_DIR, zero);
+        set(DX_BATCH_CONST_LIGHT_DIR_DIFFUSE, zero);
     }
     for (u32 i = 0; i < pointCount; ++i) {
-        const GrBatchLight & light    = lights[pointList[i]];
+        const DxBatchLight & light    = lights[pointList[i]];
         const float          pos[4]   = { light.vector[0], light.vector[1], light.vector[2], light.range / 32.0f };
         const float          color[4] = { light.diffuse[0], light.diffuse[1], light.diffuse[2], light.range };
-        set(GR_BATCH_CONST_LIGHT_PT_POS + i, pos);
-        set(GR_BATCH_CONST_LIGHT_PT_DIFFUSE + i, color);
+        set(DX_BATCH_CONST_LIGHT_PT_POS + i, pos);
+        set(DX_BATCH_CONST_LIGHT_PT_DIFFUSE + i, color);
     }
 }
 
 //============================================================================
 // Items: a batch's draw sub-commands grouped by vertex format and chained
 //============================================================================
-struct GrBatchItem {
+struct DxBatchItem {
     const DdiCmdBatchDraw *     draw;
     const DdiCmdBatchMaterial * material;        // in force for the item, or null
     const DdiCmdBatchShader *   shader;          // in force for the item, or null
@@ -138,58 +138,58 @@ struct GrBatchItem {
 };
 
 // Reused by every batch of a back-end; the array only grows.
-struct GrBatch {
-    TArray<GrBatchItem> items { 256 };
+struct DxBatch {
+    TArray<DxBatchItem> items { 256 };
     int                 first = -1;
 };
 
 // Prepares the buffers of a new item (whose draw, material and shader are set) and fills the rest; dynamicSet
 // for DDI_CMD_BATCH_DRAW_DYNAMIC.
-typedef void (*GrBatchPrepareProc)(void * param, GrBatchItem * item, bool dynamicSet);
+typedef void (*DxBatchPrepareProc)(void * param, DxBatchItem * item, bool dynamicSet);
 
 // Walks the sub-commands after the header up to the batch's total. Within a run of equal group values the
 // items are bucketed by format in arrival order, buckets chained in order 0 to 3 when the group ends.
-void GrBatchPrepare (GrBatch * batch, const DdiCmdDrawBatch & cmd, GrBatchPrepareProc prepare, void * param);
+void DxBatchPrepare (DxBatch * batch, const DdiCmdDrawBatch & cmd, DxBatchPrepareProc prepare, void * param);
 
 // The pass loop: consecutive items with one shader record form a run, drawn whole pass after pass. A pass is
 // selected at the run's first item; a selection that fails skips its item and is tried again at the next.
-struct GrBatchWalkProcs {
+struct DxBatchWalkProcs {
     bool (*stopped)(void * param); // null: the walk never stops early
     bool (*select)(void * param, const DdiCmdBatchShader * shader, u32 pass, bool * lastPass);
     // selected: the first item drawn since the pass was selected.
-    void (*draw)(void * param, const GrBatchItem & item, bool selected);
+    void (*draw)(void * param, const DxBatchItem & item, bool selected);
 };
-void GrBatchWalk (const GrBatch & batch, const GrBatchWalkProcs & procs, void * param);
+void DxBatchWalk (const DxBatch & batch, const DxBatchWalkProcs & procs, void * param);
 
 //============================================================================
 // Matrices: 4 x 4, row-major, transforming row vectors (as the core's view and projection are)
 //============================================================================
 // out := a x b; out may be a or b.
-void GrBatchMat4Multiply (float out[16], const float a[16], const float b[16]);
-void GrBatchMat4Transpose (float out[16], const float m[16]);
+void DxBatchMat4Multiply (float out[16], const float a[16], const float b[16]);
+void DxBatchMat4Transpose (float out[16], const float m[16]);
 
 // Folds a world-space clip plane into the projection as its oblique near plane, so that clip z becomes the
 // plane's value: the plane through the transposed inverse of view x projection becomes the third column of
 // a matrix the projection is multiplied by.
-void GrBatchFoldClipPlane (const float view[16], float projection[16], const float plane[4]);
+void DxBatchFoldClipPlane (const float view[16], float projection[16], const float plane[4]);
 
 // Bone matrices as the shaders read them: each 4 x 4 row-vector form becomes the three rows of its 3 x 4
 // column-vector matrix (rows holds 12 floats per bone).
-void GrBatchBoneRows (const float * forms, u32 count, float * rows);
+void DxBatchBoneRows (const float * forms, u32 count, float * rows);
 
 // A 2 x 2 perturbation matrix of model data: entries beyond 1 in magnitude are clamped (NaN becomes 0) and a
 // first word 0xFFFFFFFF marks none; either is reported once per model. False: the stage gets nothing.
-bool GrBatchBumpMatrix (u32 modelId, const float in[4], float out[4]);
+bool DxBatchBumpMatrix (u32 modelId, const float in[4], float out[4]);
 
 // The shaders' time: seconds of the 100-ns real time, wrapping every eight hours.
-float GrBatchTimeSeconds (u64 realTime);
+float DxBatchTimeSeconds (u64 realTime);
 
 // An ARGB word as (red, green, blue, alpha) / 255.
-void GrBatchColorToVector (u32 argb, float out[4]);
+void DxBatchColorToVector (u32 argb, float out[4]);
 
 // The fog vector of fog that is on (end not 0, end >= start): (start, end,
 // slope, end x slope), which the vertex shaders turn into the unfogged share
 // end x slope - depth x slope, clamped to 0..1. The slope is 1 / (end - start);
 // where start and end meet (or lie closer than float precision resolves),
 // fog is a step at end: none nearer, full at and beyond.
-void GrBatchFogVector (float start, float end, float out[4]);
+void DxBatchFogVector (float start, float end, float out[4]);

@@ -3,7 +3,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Types.h"
-#include "Engine/Gr/DxShader/DxShaderRecord.h"
+#include "Engine/Gr/Dx/DxShaderRecord.h"
 
 // Cull modes as the render state takes them (the Direct3D 9 values, which the OpenGL ES back-end translates).
 enum : u32 {

@@ -4,7 +4,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Hash.h"
 #include "Base/Rtl/Types.h"
-#include "Engine/Gr/DxShader/DxShaderRecord.h"
+#include "Engine/Gr/Dx/DxShaderRecord.h"
 
 //============================================================================
 // Records by content

@@ -1,5 +1,5 @@
-// GrBatch: the draw-batch code both back-ends share.
-#include "Engine/Gr/GrBatch.h"
+// DxBatch: the draw-batch code both back-ends share.
+#include "Engine/Gr/Dx/DxBatch.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
@@ -12,7 +12,7 @@
 //============================================================================
 // Lights
 //============================================================================
-void GrBatchLightStore (GrBatchLight * light, const u32 data[12]) {
+void DxBatchLightStore (DxBatchLight * light, const u32 data[12]) {
     float values[11];
     MemCopy(values, data + 1, sizeof(values));
     light->type = data[0];
@@ -28,22 +28,22 @@ void GrBatchLightStore (GrBatchLight * light, const u32 data[12]) {
     light->range      = farDist < 1e19f ? farDist : 1e19f;
 }
 
-void GrBatchGatherLights (const GrBatchLight lights[GR_BATCH_LIGHT_SLOTS], u32 mask, bool directionals, u32 * dirList,
+void DxBatchGatherLights (const DxBatchLight lights[DX_BATCH_LIGHT_SLOTS], u32 mask, bool directionals, u32 * dirList,
                           u32 * dirCount, u32 * pointList, u32 * pointCount, float ambient[4]) {
     *dirCount   = 0;
     *pointCount = 0;
     MemZero(ambient, 4 * sizeof(float));
-    for (int slot = GR_BATCH_LIGHT_SLOTS - 1; slot >= 0; --slot) {
+    for (int slot = DX_BATCH_LIGHT_SLOTS - 1; slot >= 0; --slot) {
         if (!(mask & (1u << slot)))
             continue;
-        const GrBatchLight & light = lights[slot];
+        const DxBatchLight & light = lights[slot];
         ASSERT_TEXT((light.type == GR_LIGHT_DIRECTIONAL) || (light.type == GR_LIGHT_OMNI),
                     "(light.type == GR_LIGHT_DIRECTIONAL) || (light.type == GR_LIGHT_OMNI)");
         if (light.type == GR_LIGHT_DIRECTIONAL) {
-            if (directionals && *dirCount < GR_BATCH_LIGHTS_PER_KIND)
+            if (directionals && *dirCount < DX_BATCH_LIGHTS_PER_KIND)
                 dirList[(*dirCount)++] = (u32)slot;
         }
-        else if (*pointCount < GR_BATCH_LIGHTS_PER_KIND) {
+        else if (*pointCount < DX_BATCH_LIGHTS_PER_KIND) {
             pointList[(*pointCount)++] = (u32)slot;
         }
         for (unsigned i = 0; i < 3; ++i)
@@ -54,16 +54,16 @@ void GrBatchGatherLights (const GrBatchLight lights[GR_BATCH_LIGHT_SLOTS], u32 m
 //============================================================================
 // Items
 //============================================================================
-struct GrBatchBucket {
+struct DxBatchBucket {
     u32 fvf;
     int head; // -1: empty
     int tail;
 };
 
 // Appends the group's buckets, in order, to the chain and empties them.
-static void CloseGroup (GrBatch * batch, GrBatchBucket buckets[GR_BATCH_BUCKETS], int * chainTail) {
-    for (unsigned b = 0; b < GR_BATCH_BUCKETS; ++b) {
-        GrBatchBucket & bucket = buckets[b];
+static void CloseGroup (DxBatch * batch, DxBatchBucket buckets[DX_BATCH_BUCKETS], int * chainTail) {
+    for (unsigned b = 0; b < DX_BATCH_BUCKETS; ++b) {
+        DxBatchBucket & bucket = buckets[b];
         if (bucket.head < 0)
             continue;
         if (*chainTail < 0)
@@ -77,16 +77,16 @@ static void CloseGroup (GrBatch * batch, GrBatchBucket buckets[GR_BATCH_BUCKETS]
     }
 }
 
-static void JoinBucket (GrBatch * batch, GrBatchBucket buckets[GR_BATCH_BUCKETS], int index) {
+static void JoinBucket (DxBatch * batch, DxBatchBucket buckets[DX_BATCH_BUCKETS], int index) {
     const u32       fvf    = batch->items[(unsigned)index].fvf;
-    GrBatchBucket * bucket = nullptr;
+    DxBatchBucket * bucket = nullptr;
     // Buckets fill in order, so a bucket of the format always comes before the first empty one.
-    for (unsigned b = 0; b + 1 < GR_BATCH_BUCKETS && !bucket; ++b) {
+    for (unsigned b = 0; b + 1 < DX_BATCH_BUCKETS && !bucket; ++b) {
         if (buckets[b].head < 0 || buckets[b].fvf == fvf)
             bucket = &buckets[b];
     }
     if (!bucket)
-        bucket = &buckets[GR_BATCH_BUCKETS - 1];
+        bucket = &buckets[DX_BATCH_BUCKETS - 1];
     bucket->fvf = fvf;
     if (bucket->head < 0)
         bucket->head = index;
@@ -95,12 +95,12 @@ static void JoinBucket (GrBatch * batch, GrBatchBucket buckets[GR_BATCH_BUCKETS]
     bucket->tail = index;
 }
 
-void GrBatchPrepare (GrBatch * batch, const DdiCmdDrawBatch & cmd, GrBatchPrepareProc prepare, void * param) {
+void DxBatchPrepare (DxBatch * batch, const DdiCmdDrawBatch & cmd, DxBatchPrepareProc prepare, void * param) {
     batch->items.SetCount(0);
     batch->first = -1;
 
-    GrBatchBucket buckets[GR_BATCH_BUCKETS];
-    for (GrBatchBucket & bucket : buckets)
+    DxBatchBucket buckets[DX_BATCH_BUCKETS];
+    for (DxBatchBucket & bucket : buckets)
         bucket = { 0, -1, -1 };
     int chainTail = -1;
 
@@ -131,7 +131,7 @@ void GrBatchPrepare (GrBatch * batch, const DdiCmdDrawBatch & cmd, GrBatchPrepar
             CloseGroup(batch, buckets, &chainTail);
         prevGroup = draw->run;
 
-        GrBatchItem item = {};
+        DxBatchItem item = {};
         item.draw        = draw;
         item.material    = material;
         item.shader      = shader;
@@ -143,7 +143,7 @@ void GrBatchPrepare (GrBatch * batch, const DdiCmdDrawBatch & cmd, GrBatchPrepar
     CloseGroup(batch, buckets, &chainTail);
 }
 
-void GrBatchWalk (const GrBatch & batch, const GrBatchWalkProcs & procs, void * param) {
+void DxBatchWalk (const DxBatch & batch, const DxBatchWalkProcs & procs, void * param) {
     int curr = batch.first;
     while (curr >= 0) {
         if (procs.stopped && procs.stopped(param))
@@ -181,7 +181,7 @@ void GrBatchWalk (const GrBatch & batch, const GrBatchWalkProcs & procs, void * 
 //============================================================================
 // Matrices
 //============================================================================
-void GrBatchMat4Multiply (float out[16], const float a[16], const float b[16]) {
+void DxBatchMat4Multiply (float out[16], const float a[16], const float b[16]) {
     float r[16];
     for (unsigned i = 0; i < 4; ++i) {
         for (unsigned j = 0; j < 4; ++j) {
@@ -192,7 +192,7 @@ void GrBatchMat4Multiply (float out[16], const float a[16], const float b[16]) {
     MemCopy(out, r, sizeof(r));
 }
 
-void GrBatchMat4Transpose (float out[16], const float m[16]) {
+void DxBatchMat4Transpose (float out[16], const float m[16]) {
     float r[16];
     for (unsigned i = 0; i < 4; ++i) {
         for (unsigned j = 0; j < 4; ++j)
@@ -201,12 +201,12 @@ void GrBatchMat4Transpose (float out[16], const float m[16]) {
     MemCopy(out, r, sizeof(r));
 }
 
-void GrBatchFoldClipPlane (const float view[16], float projection[16], const float plane[4]) {
+void DxBatchFoldClipPlane (const float view[16], float projection[16], const float plane[4]) {
     // Planes are carried by the transposed inverse of the matrix that carries points.
     float viewProj[16], toClip[16];
-    GrBatchMat4Multiply(viewProj, view, projection);
+    DxBatchMat4Multiply(viewProj, view, projection);
     GrMatrix4Invert(viewProj, toClip);
-    GrBatchMat4Transpose(toClip, toClip);
+    DxBatchMat4Transpose(toClip, toClip);
     float clipPlane[4];
     for (unsigned j = 0; j < 4; ++j) {
         clipPlane[j] =
@@ -215,10 +215,10 @@ void GrBatchFoldClipPlane (const float view[16], float projection[16], const flo
     float oblique[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
     for (unsigned r = 0; r < 4; ++r)
         oblique[4 * r + 2] = clipPlane[r];
-    GrBatchMat4Multiply(projection, projection, oblique);
+    DxBatchMat4Multiply(projection, projection, oblique);
 }
 
-void GrBatchBoneRows (const float * forms, u32 count, float * rows) {
+void DxBatchBoneRows (const float * forms, u32 count, float * rows) {
     for (u32 b = 0; b < count; ++b) {
         const float * m   = forms + 16 * b;
         float *       out = rows + 12 * b;
@@ -235,7 +235,7 @@ void GrBatchBoneRows (const float * forms, u32 count, float * rows) {
 // Models whose bump matrices were found broken, each reported once.
 static TArray<u32> s_badBumpModels { 16 };
 
-bool GrBatchBumpMatrix (u32 modelId, const float in[4], float out[4]) {
+bool DxBatchBumpMatrix (u32 modelId, const float in[4], float out[4]) {
     u32 marker;
     MemCopy(&marker, in, sizeof(marker));
     const bool isMarker = marker == 0xFFFFFFFF;
@@ -263,11 +263,11 @@ bool GrBatchBumpMatrix (u32 modelId, const float in[4], float out[4]) {
 //============================================================================
 // Time and colours
 //============================================================================
-float GrBatchTimeSeconds (u64 realTime) {
-    return (float)(realTime % GR_BATCH_TIME_CYCLE_100NS) / 10000000.0f;
+float DxBatchTimeSeconds (u64 realTime) {
+    return (float)(realTime % DX_BATCH_TIME_CYCLE_100NS) / 10000000.0f;
 }
 
-void GrBatchColorToVector (u32 argb, float out[4]) {
+void DxBatchColorToVector (u32 argb, float out[4]) {
     const float k = 1.0f / 255.0f;
     out[0]        = (float)((argb >> 16) & 0xFF) * k;
     out[1]        = (float)((argb >> 8) & 0xFF) * k;
@@ -275,7 +275,7 @@ void GrBatchColorToVector (u32 argb, float out[4]) {
     out[3]        = (float)(argb >> 24) * k;
 }
 
-void GrBatchFogVector (float start, float end, float out[4]) {
+void DxBatchFogVector (float start, float end, float out[4]) {
     // 2^24 over the distance: one float step before end already gives a
     // share above 1, and end x slope stays 2^24 in magnitude, so neither
     // term of the shaders' sum overflows against the other into NaN. The
@@ -295,27 +295,27 @@ void GrBatchFogVector (float start, float end, float out[4]) {
     }
 }
 
-GrBatchDepth GrBatchDepthRules (bool depthDisabled, u32 pass, u32 passFlags, u32 shaderFlags, u32 itemFlags) {
-    GrBatchDepth depth;
+DxBatchDepth DxBatchDepthRules (bool depthDisabled, u32 pass, u32 passFlags, u32 shaderFlags, u32 itemFlags) {
+    DxBatchDepth depth;
     if (depthDisabled)
-        depth.func = GR_BATCH_DEPTH_ALWAYS;
-    else if (!pass || (passFlags & GR_BATCH_PASS_LESS_EQUAL) || (itemFlags & GR_BATCH_ITEM_LATER_LESS_EQUAL))
-        depth.func = GR_BATCH_DEPTH_LESS_EQUAL;
+        depth.func = DX_BATCH_DEPTH_ALWAYS;
+    else if (!pass || (passFlags & DX_BATCH_PASS_LESS_EQUAL) || (itemFlags & DX_BATCH_ITEM_LATER_LESS_EQUAL))
+        depth.func = DX_BATCH_DEPTH_LESS_EQUAL;
     else
-        depth.func = GR_BATCH_DEPTH_EQUAL;
-    if (itemFlags & GR_BATCH_ITEM_DEPTH_EQUAL)
-        depth.func = GR_BATCH_DEPTH_EQUAL;
+        depth.func = DX_BATCH_DEPTH_EQUAL;
+    if (itemFlags & DX_BATCH_ITEM_DEPTH_EQUAL)
+        depth.func = DX_BATCH_DEPTH_EQUAL;
 
     depth.write = !depthDisabled;
-    if (shaderFlags & GR_BATCH_SHADER_DEPTH_WRITE_OFF)
+    if (shaderFlags & DX_BATCH_SHADER_DEPTH_WRITE_OFF)
         depth.write = false;
-    else if ((shaderFlags & GR_BATCH_SHADER_DEPTH_WRITE_UNSORTED) &&
-             (!(shaderFlags & GR_BATCH_SHADER_DEPTH_WRITE_KEEP) || (itemFlags & GR_BATCH_ITEM_SORT_MODE)))
+    else if ((shaderFlags & DX_BATCH_SHADER_DEPTH_WRITE_UNSORTED) &&
+             (!(shaderFlags & DX_BATCH_SHADER_DEPTH_WRITE_KEEP) || (itemFlags & DX_BATCH_ITEM_SORT_MODE)))
         depth.write = false;
-    if ((shaderFlags & GR_BATCH_SHADER_NO_DEPTH_WRITE) || (passFlags & GR_BATCH_PASS_NO_DEPTH_WRITE))
+    if ((shaderFlags & DX_BATCH_SHADER_NO_DEPTH_WRITE) || (passFlags & DX_BATCH_PASS_NO_DEPTH_WRITE))
         depth.write = false;
 
-    depth.test = !((shaderFlags & GR_BATCH_SHADER_NO_DEPTH_TEST) || (passFlags & GR_BATCH_PASS_NO_DEPTH_TEST));
-    depth.offsetPasses = (pass && (shaderFlags & GR_BATCH_SHADER_DEPTH_OFFSET)) ? pass : 0;
+    depth.test = !((shaderFlags & DX_BATCH_SHADER_NO_DEPTH_TEST) || (passFlags & DX_BATCH_PASS_NO_DEPTH_TEST));
+    depth.offsetPasses = (pass && (shaderFlags & DX_BATCH_SHADER_DEPTH_OFFSET)) ? pass : 0;
     return depth;
 }

@@ -1,5 +1,5 @@
 // DxShaderRecord: a precompiled shader as a material's chunk holds it, read in place, with its content hash.
-#include "Engine/Gr/DxShader/DxShaderRecord.h"
+#include "Engine/Gr/Dx/DxShaderRecord.h"
 
 #include "Base/Rtl/Hash.h"
 #include "Base/Rtl/Mem.h"

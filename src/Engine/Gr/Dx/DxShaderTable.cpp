@@ -1,5 +1,5 @@
 // DxShaderTable: what both back-ends' shader caches do alike: records held once by content under reference-counted ids, constant maps, vertex shader keys and their reduction.
-#include "Engine/Gr/DxShader/DxShaderTable.h"
+#include "Engine/Gr/Dx/DxShaderTable.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
