@@ -1,175 +1,289 @@
 #!/bin/sh
-# Fails on an #include under src/ that crosses the layers where the design does not ask for it.
+# Layer check: fails on an #include under src/ that the module table in
+# CMakeLists.txt does not allow.
 #
-# Three rules:
-# - Base (Rtl with the platform layer, Compress, Crypt, Services) includes
-#   nothing of Engine, Net or Game.
-# - Engine, Net and Game include one another only for the pairs of folders in
-#   CROSSINGS, each of which carries a service one offers the other.
-# - The platform's system headers (HEADERS) are included only in folders named
-#   Win32 and in the parts that sit over a platform interface (PLATFORM).
-#   Tests and benchmarks are not checked.
+# The module table (the vd_module rows) is the one source. Each row gives a
+# module's folder and the modules it uses (USES); a file belongs to the module
+# whose folder is the longest prefix of its path, so Engine/Gr/Dx9 is module
+# Dx9, not Gr. The rules:
+# - A file includes a header of another module (by full or relative path) only
+#   when its module declares that module in USES, and every declared use is
+#   made by some include: no dead USES.
+# - Base (Rtl with the platform layer, Compress, Crypt, Services) uses nothing
+#   of Engine, Net or Game.
+# - A use from one of Engine, Net and Game into another of them is a crossing
+#   and carries a line "# CROSSINGS <module>: <what it carries>" right above
+#   the row. The allowed crossings that used to be listed here live there now.
+# - A module's private header (*Int.h) is included only inside its own module.
+# - A system header (an <...> include that is not the C or C++ standard
+#   library's own) is included only by a module that declares it on a line
+#   "# PLATFORM <header>...: <why>" right above its row, or by the one file
+#   named on "# PLATFORM <header>... in <file>: <why>". The platform
+#   headers that used to be listed here (PLATFORM) live there now.
+# - A module linked without including its headers (the row's LINKS) carries
+#   a line "# LINKS <module>: <why>" above the row, and includes none of them.
+# Later work that is told to add a line to CROSSINGS or PLATFORM declares the
+# use or the header in the module table, with its reason; a line without one
+# is refused. Tests and benchmarks are not checked.
 #
-# Every later change that adds a crossing or a platform part the design asks
-# for adds its line to the list here, with the service or the reason; a line
-# without one is refused.
+# Usage: check-layers.sh [tree]   (the tree holding src/ and CMakeLists.txt;
+# by default the checkout this script sits in)
 set -eu
-cd "$(dirname "$0")/.."
+root=${1:-"$(dirname "$0")/.."}
+exec python3 - "$root" <<'EOF'
+import os
+import re
+import sys
 
-# <including folder> <included folder> <the service it carries>
-CROSSINGS='
-Game/Main  Engine/Agent   start-up and shutdown clear and update the agents
-Game/Main  Engine/Event   start-up runs the main event context, its timers and input
-Game/Main  Engine/Gr      the main context reads the device mode
-Game/Main  Engine/Model   start-up sets the model loader going and shuts it down
-Game/Main  Engine/Sound   start-up and shutdown of sound, its profile and the active-application state
-Game/Main  Engine/Text    start-up sets the coded-text string count
-Game/Main  Net/DiagLib    the diagnostic tool option runs the tool and names its log
-Game/Main  Net/FileCli    start-up reads the file client port
-Game/Download Net/FileCli  the download API hands the game requests to the file client and reads its progress
-Game/Main  Net/GameLib    start-up opens and closes the game-client API, its install flag and server address
-Engine/Agent   Net/Msg  the message tables of the agents register on the game channel
-Game/Account   Net/Msg  the message tables of the account client register on the game channel
-Game/Char      Net/Msg  the message tables of the character client register on the game channel
-Game/Cinematic Net/Msg  the message tables of the cinematic client register on the game channel
-Game/Comm      Net/Msg  the message tables of the communication component register on the game channel
-Game/Gadget    Net/Msg  the message tables of the gadget client register on the game channel
-Game/Guild     Net/Msg  the message tables of the guild client register on the game channel
-Game/Item      Net/Msg  the message tables of the item client register on the game channel
-Game/Mission   Net/Msg  the message tables of the mission client register on the game channel
-Game/Party     Net/Msg  the message tables of the party client register on the game channel
-Game/Trade     Net/Msg  the message tables of the trade client register on the game channel
-Net/GameLib Game/Mission  the client feature switches read the server-sent configuration of the mission client
-Game/Net   Engine/Event   the game-client API posts its results and connection notices to the main context
-Game/Net   Net/Msg        the game-client connections draw their key-exchange seeds from the random pool
-Game/Net   Engine/Agent   the game connection becomes the track sink of the agents after its key exchange
-Game/Net   Engine/Frame   the frame-rate question of the game server reports whether gamepad input is active
-Game/Net   Engine/Gr      the frame-rate question of the game server is answered from the frame-time counter
-Game/Net   Net/Sspi       the portal log-in takes the tokens of a domain log-in from the security package
-Game/Net   Net/GameLib    the game-client API implements the start and stop its public face declares, and the game connection sends the system and platform report records of the game channel
-Game/Net   Engine/Text    the error texts of the store platform are coded texts of the string files
-Game/Pref  Engine/Event   preferences save on an event timer
-Game/Pref  Engine/Frame   preference changes are broadcast to frames; the key remap
-Game/Pref  Engine/Gr      display preferences read the device metrics and adapter
-Game/Pref  Net/GameLib    the account blob reads and sets the game-client home region and log-in data
-Game/Ui    Engine/Event   the frame-rate limit and the close request on the event engine
-Game/Ui    Engine/Frame   the UI creates its frames
-Game/Ui    Engine/Gr      the UI creates and destroys the device window
-Game/Alert Engine/Gr      the alert window minimises the device window, when there is one, before it opens a web page
-Net/FileCli Game/Download  the archive writer re-expands downloaded files by their kind before it stores them
-Net/FileCli Engine/Event   the archive writer stores map files only in the interactive context of the client and drains its queue when that context quits; a finished request sets its sequence bit in the requesting event context
-Game/Download Engine/Gr      downloaded textures are expanded by the texture decoder of the image library
-Game/Download Engine/Model   downloaded model files are expanded by the model file expander
-Game/Download Engine/Map     downloaded maps and terrain textures are re-expanded by the map services
-Engine/Event Engine/Gr   the event engine holds the graphics device of the interactive context until that context ends
-'
+root = sys.argv[1]
+src = os.path.join(root, "src")
+TOPS = ("Engine", "Net", "Game")
 
-# <file, or folder and all below it> <why it may include the platform's headers>
-PLATFORM='
-src/Engine/Gr/Dx9       the Direct3D 9 back-end
-src/Engine/Gr/Gles3     the OpenGL ES 3 back-end
-src/Engine/Sound/Ds     the DirectSound device
-src/Engine/Sound/OpenAL the OpenAL device
-src/Net/DiagLib         the diagnostic tool runs its processes and reads their pipes
-src/Engine/Gr/Img/ImgJpeg.cpp the JPEG writer loads the system imaging library (GDI+) and hands it the pixels
-'
+# The C and C++ standard library's own headers: never the platform's.
+STANDARD = set("""
+assert.h complex.h ctype.h errno.h fenv.h float.h inttypes.h iso646.h limits.h locale.h math.h
+setjmp.h signal.h stdalign.h stdarg.h stdatomic.h stdbool.h stddef.h stdint.h stdio.h stdlib.h
+stdnoreturn.h string.h tgmath.h threads.h time.h uchar.h wchar.h wctype.h
+cassert ccomplex cctype cerrno cfenv cfloat cinttypes ciso646 climits clocale cmath csetjmp
+csignal cstdalign cstdarg cstdbool cstddef cstdint cstdio cstdlib cstring ctgmath ctime cuchar
+cwchar cwctype
+algorithm any array atomic barrier bit bitset charconv chrono codecvt compare complex concepts
+condition_variable coroutine deque exception execution expected filesystem format forward_list
+fstream functional future initializer_list iomanip ios iosfwd iostream istream iterator latch
+limits list locale map memory memory_resource mutex new numbers numeric optional ostream queue
+random ranges ratio regex scoped_allocator semaphore set shared_mutex source_location span
+sstream stack stdexcept stop_token streambuf string string_view syncstream system_error thread
+tuple type_traits typeindex typeinfo unordered_map unordered_set utility valarray variant
+vector version
+""".split())
 
-# The platform's system headers (compared in lower case). The C and C++
-# run-time's own headers are not the platform's.
-HEADERS='
-windows.h windef.h winbase.h winuser.h wingdi.h winnt.h winreg.h winerror.h winternl.h ntstatus.h
-winsock.h winsock2.h ws2tcpip.h mswsock.h iphlpapi.h icmpapi.h winhttp.h wininet.h
-shellapi.h shlobj.h shlwapi.h shobjidl.h knownfolders.h intshcut.h objbase.h ole2.h oleauto.h
-combaseapi.h unknwn.h commctrl.h commdlg.h richedit.h
-mmsystem.h mmreg.h dsound.h xaudio2.h mmdeviceapi.h audioclient.h
-d3d9.h d3d9types.h d3dx9.h d3d11.h dxgi.h ddraw.h dinput.h xinput.h
-imm.h msctf.h dbt.h setupapi.h hidsdi.h
-dbghelp.h psapi.h tlhelp32.h wincrypt.h wincred.h wintrust.h sspi.h security.h lmcons.h
-gl/gl.h egl/egl.h gles3/gl3.h gles2/gl2.h
-'
+problems = []
 
-export CROSSINGS PLATFORM HEADERS
-find src -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.inl' -o -name '*.c' -o -name '*.cpp' \) \
-    -exec grep -nE '^[[:space:]]*#[[:space:]]*include' /dev/null {} + |
-awk '
-function fail(file, line, text, why) {
-    printf "%s:%s: %s\n    %s\n", file, line, text, why
-    bad++
-}
-function table(text, name, pairs,    n, lines, i, f, k) {
-    n = split(text, lines, "\n")
-    for (i = 1; i <= n; i++) {
-        k = split(lines[i], f, " ")
-        if (k == 0)
+
+def fail(where, message):
+    problems.append("%s: %s" % (where, message))
+
+
+# --- The module table -------------------------------------------------------
+table_path = os.path.join(root, "CMakeLists.txt")
+with open(table_path, encoding="utf-8") as f:
+    table_lines = f.read().split("\n")
+
+ANNOTATION = re.compile(r"^\s*#\s*(CROSSINGS|PLATFORM|LINKS)\b(.*)$")
+modules = {}      # name -> {"dir", "top", "uses", "crossings", "headers", "file_headers", "line"}
+pending = []      # annotation lines waiting for the row below them
+i = 0
+while i < len(table_lines):
+    line = table_lines[i]
+    stripped = line.strip()
+    m = ANNOTATION.match(line)
+    if m:
+        pending.append((i + 1, m.group(1), m.group(2)))
+        i += 1
+        continue
+    if stripped.startswith("#"):
+        i += 1
+        continue
+    if re.match(r"vd_module\s*\(", stripped):
+        start = i
+        text = ""
+        while True:
+            text += " " + table_lines[i].split("#", 1)[0]
+            if ")" in table_lines[i].split("#", 1)[0]:
+                break
+            i += 1
+            if i >= len(table_lines):
+                fail("CMakeLists.txt:%d" % (start + 1), "vd_module row without its closing parenthesis")
+                break
+        i += 1
+        words = text[text.index("(") + 1:text.rindex(")") if ")" in text else len(text)].split()
+        where = "CMakeLists.txt:%d" % (start + 1)
+        if len(words) < 2:
+            fail(where, "vd_module row without a name and a folder")
+            pending = []
             continue
-        if (k < 3 - (name == "PLATFORM")) {
-            printf "check-layers.sh: %s line without a reason: %s\n", name, lines[i]
-            broken = 1
-        }
-        if (pairs)
-            allowed[f[1] " " f[2]] = 1
-        else
-            platform[f[1]] = 1
-    }
-}
-# The folder of a path under its top folder: "Engine/Event" of "Engine/Event/Event.h".
-function folder(path,    p, n) {
-    n = split(path, p, "/")
-    return n >= 3 ? p[1] "/" p[2] : p[1]
-}
-function platformPart(file,    p, n, i, prefix) {
-    n = split(file, p, "/")
-    prefix = p[1]
-    for (i = 2; i <= n; i++) {
-        if (p[i] == "Win32" && i < n)
-            return 1
-        prefix = prefix "/" p[i]
-        if (prefix in platform)
-            return 1
-    }
-    return 0
-}
-BEGIN {
-    table(ENVIRON["CROSSINGS"], "CROSSINGS", 1)
-    table(ENVIRON["PLATFORM"], "PLATFORM", 0)
-    n = split(ENVIRON["HEADERS"], h, /[ \n]+/)
-    for (i = 1; i <= n; i++)
-        if (h[i] != "")
-            header[h[i]] = 1
-    if (broken)
-        exit 2
-}
-{
-    file = substr($0, 1, index($0, ":") - 1)
-    rest = substr($0, length(file) + 2)
-    line = substr(rest, 1, index(rest, ":") - 1)
-    text = substr(rest, length(line) + 2)
-    sub(/^[ \t]+/, "", text)
-    if (!match(text, /[<"][^>"]+[>"]/))
-        next
-    inc = substr(text, RSTART + 1, RLENGTH - 2)
-    split(file, fp, "/")
-    top = fp[2]
-    split(inc, ip, "/")
-    itop = ip[1]
-    if (top == "Base" && (itop == "Engine" || itop == "Net" || itop == "Game")) {
-        fail(file, line, text, "Base includes nothing of Engine, Net or Game")
-    } else if ((top == "Engine" || top == "Net" || top == "Game") &&
-               (itop == "Engine" || itop == "Net" || itop == "Game") && itop != top) {
-        pair = folder(substr(file, 5)) " " folder(inc)
-        if (!(pair in allowed))
-            fail(file, line, text, "no allowed crossing " pair " (CROSSINGS in scripts/check-layers.sh)")
-    }
-    if (tolower(inc) in header && !platformPart(file))
-        fail(file, line, text, "a platform header outside the platform layer and the parts over a platform interface (PLATFORM in scripts/check-layers.sh)")
-}
-END {
-    if (broken)
-        exit 2
-    if (bad) {
-        printf "check-layers: %d include(s) cross the layers\n", bad
-        exit 1
-    }
-    print "check-layers: ok"
-}
-'
+        name, folder = words[0], words[1].strip("/")
+        lists = {}
+        key = None
+        for w in words[2:]:
+            if re.fullmatch(r"[A-Z_]+", w):
+                key = w
+                lists.setdefault(key, [])
+            elif key is None:
+                fail(where, "module %s: %s before any keyword" % (name, w))
+            else:
+                lists[key].append(w)
+        if name in modules:
+            fail(where, "module %s has two rows" % name)
+        mod = {"dir": folder, "top": folder.split("/")[0], "uses": lists.get("USES", []),
+               "links": lists.get("LINKS", []), "link_reasons": {}, "crossings": {}, "headers": set(), "file_headers": {}, "line": where,
+               "used": set(), "headers_used": set()}
+        for at, kind, rest in pending:
+            awhere = "CMakeLists.txt:%d" % at
+            head, colon, why = rest.partition(":")
+            if not colon or not why.strip():
+                fail(awhere, "%s line without its reason after a colon: %s" % (kind, rest.strip()))
+                continue
+            names = head.split()
+            if kind != "PLATFORM":
+                if len(names) != 1:
+                    fail(awhere, "%s line names one module: %s" % (kind, head.strip()))
+                    continue
+                mod["crossings" if kind == "CROSSINGS" else "link_reasons"][names[0]] = awhere
+            else:
+                if "in" in names:
+                    k = names.index("in")
+                    if k != len(names) - 2 or k == 0:
+                        fail(awhere, "PLATFORM line: <header>... in <file>: <why>")
+                        continue
+                    path = folder + "/" + names[-1]
+                    mod["file_headers"].setdefault(path, set()).update(n.lower() for n in names[:k])
+                else:
+                    if not names:
+                        fail(awhere, "PLATFORM line names no header")
+                    mod["headers"].update(n.lower() for n in names)
+        pending = []
+        modules[name] = mod
+        continue
+    if pending and stripped:
+        for at, kind, rest in pending:
+            fail("CMakeLists.txt:%d" % at, "%s line not right above a vd_module row" % kind)
+        pending = []
+    i += 1
+for at, kind, rest in pending:
+    fail("CMakeLists.txt:%d" % at, "%s line not right above a vd_module row" % kind)
+
+if not modules:
+    fail("CMakeLists.txt", "no vd_module rows found")
+
+by_dir = {m["dir"]: n for n, m in modules.items()}
+
+
+def module_of(path):
+    """The module whose folder is the longest prefix of a path under src/."""
+    parts = path.split("/")
+    for k in range(len(parts) - 1, 0, -1):
+        name = by_dir.get("/".join(parts[:k]))
+        if name:
+            return name
+    return None
+
+
+# Row rules: uses name modules, Base stays below, crossings carry their reason.
+for name, mod in sorted(modules.items()):
+    if not os.path.isdir(os.path.join(src, mod["dir"])):
+        fail(mod["line"], "module %s: no folder src/%s" % (name, mod["dir"]))
+    for use in mod["links"]:
+        if use not in mod["link_reasons"]:
+            fail(mod["line"], "module %s links %s without its reason (a line '# LINKS %s: <why>' above the row)"
+                 % (name, use, use))
+    for use, awhere in mod["link_reasons"].items():
+        if use not in mod["links"]:
+            fail(awhere, "LINKS %s above module %s, whose row does not link it" % (use, name))
+    for use in mod["uses"] + mod["links"]:
+        other = modules.get(use)
+        if other is None:
+            fail(mod["line"], "module %s uses %s, which has no row in the module table" % (name, use))
+            continue
+        if use in mod["links"] and use in mod["uses"]:
+            fail(mod["line"], "module %s names %s both in USES and in LINKS" % (name, use))
+        if mod["top"] == "Base" and other["top"] in TOPS:
+            fail(mod["line"], "module %s: Base uses nothing of Engine, Net or Game (uses %s)" % (name, use))
+        elif mod["top"] in TOPS and other["top"] in TOPS and other["top"] != mod["top"]:
+            if use not in mod["crossings"] and use not in mod["link_reasons"]:
+                fail(mod["line"], "module %s uses %s across %s/%s without its reason "
+                     "(a line '# CROSSINGS %s: <what it carries>' above the row)"
+                     % (name, use, mod["top"], other["top"], use))
+    for use, awhere in mod["crossings"].items():
+        other = modules.get(use)
+        if use not in mod["uses"]:
+            fail(awhere, "CROSSINGS %s above module %s, which does not use it" % (use, name))
+        elif other is not None and not (other["top"] in TOPS and mod["top"] in TOPS
+                                        and other["top"] != mod["top"]):
+            fail(awhere, "CROSSINGS %s above module %s: not a crossing between Engine, Net and Game"
+                 % (use, name))
+
+# --- The includes -----------------------------------------------------------
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+SOURCES = (".h", ".hpp", ".inl", ".c", ".cpp")
+files = []
+for d, dirs, names in os.walk(src):
+    dirs.sort()
+    for n in sorted(names):
+        if n.endswith(SOURCES):
+            files.append(os.path.relpath(os.path.join(d, n), src).replace(os.sep, "/"))
+
+
+def resolve(base, inc):
+    """The path under src/ of a project header, or None for a header from outside."""
+    candidates = [os.path.normpath(inc)]
+    if base is not None:
+        candidates.insert(0, os.path.normpath(os.path.join(base, inc)))
+    for c in candidates:
+        c = c.replace(os.sep, "/")
+        if not c.startswith("../") and os.path.isfile(os.path.join(src, c)):
+            return c
+    return None
+
+
+for path in files:
+    name = module_of(path)
+    if name is None:
+        fail("src/" + path, "belongs to no module: no vd_module row's folder holds it")
+        continue
+    mod = modules[name]
+    with open(os.path.join(src, path), encoding="utf-8", errors="replace") as f:
+        for number, text in enumerate(f, 1):
+            m = INCLUDE.match(text)
+            if not m:
+                continue
+            where = "src/%s:%d" % (path, number)
+            quoted, inc = m.group(1) == '"', m.group(2).strip()
+            target = resolve(os.path.dirname(path) if quoted else None, inc)
+            if target is None:
+                header = inc.lower()
+                if header in STANDARD:
+                    continue
+                if header in mod["headers"] or header in mod["file_headers"].get(path, ()):
+                    mod["headers_used"].add(header)
+                    continue
+                fail(where, "<%s> is a system header module %s does not declare "
+                     "(a line '# PLATFORM %s: <why>' above its row in the module table)"
+                     % (inc, name, inc))
+                continue
+            owner = module_of(target)
+            if owner is None or owner == name:
+                continue
+            other = modules[owner]
+            if os.path.basename(target).endswith("Int.h"):
+                fail(where, "%s is module %s's private header; module %s may not include it"
+                     % (target, owner, name))
+            elif mod["top"] == "Base" and other["top"] in TOPS:
+                fail(where, "Base includes nothing of Engine, Net or Game (%s of module %s)"
+                     % (target, owner))
+            elif owner in mod["links"]:
+                fail(where, "module %s includes %s of module %s: declare it in USES, not LINKS"
+                     % (name, target, owner))
+            elif owner not in mod["uses"]:
+                fail(where, "module %s includes %s of module %s but does not declare USES %s"
+                     % (name, target, owner, owner))
+            mod["used"].add(owner)
+
+for name, mod in sorted(modules.items()):
+    for use in mod["uses"]:
+        if use in modules and use not in mod["used"]:
+            fail(mod["line"], "module %s declares USES %s but includes none of its headers (dead use)"
+                 % (name, use))
+    declared = set(mod["headers"])
+    for hs in mod["file_headers"].values():
+        declared |= hs
+    for header in sorted(declared - mod["headers_used"]):
+        fail(mod["line"], "module %s declares PLATFORM %s but no file of it includes it" % (name, header))
+
+if problems:
+    for p in problems:
+        print(p)
+    print("check-layers: %d problem(s) with the module table (CMakeLists.txt)" % len(problems))
+    sys.exit(1)
+print("check-layers: ok")
+EOF

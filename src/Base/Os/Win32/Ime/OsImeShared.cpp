@@ -1,11 +1,12 @@
 // OsImeShared: the flags, language rule, posting and payload builders both input-method paths use.
 #include "Base/Os/Win32/Ime/OsImeInt.h"
-#include "Base/Os/Win32/OsInputInt.h"
+#include "Base/Os/Win32/OsInput.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
 
 #include <string.h>
+#include <windows.h>
 
 #define IME_STRING_MAX 255
 
@@ -35,7 +36,7 @@ void OsImePost (OsWindowHandle window, u32 message, u32 wParam, u32 lParam, void
     msg.wParam  = wParam;
     msg.lParam  = lParam;
     msg.payload = payload;
-    OsInputBufferAppend(msg);
+    OsInputPostMessage(msg);
 }
 
 void OsImePostRecord (OsWindowHandle window, const OsInputRecord & record) {
