@@ -4,9 +4,13 @@
 #include "Base/Rtl/Types.h"
 
 // The program's full title, spelled once: the device window's caption, which
-// the single-instance rule looks for, and the last embedded text. ASCII, so
-// its wide form has the same characters.
+// the single-instance rule looks for, the download windows' caption, and the
+// last embedded text. ASCII, so its wide form has the same characters.
 constexpr char PRODUCT_TITLE[] = "Valdren Ascendant";
+
+// The build that crash reports and the network diagnostic tool's log name.
+// It is not ProgramGetBuild, the number the log-in and recordings carry.
+#define PRODUCT_REPORT_BUILD 37969u
 
 const wchar_t * ProductGetName ();
 const wchar_t * ProductGetTag ();

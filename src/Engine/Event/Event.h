@@ -8,8 +8,8 @@ struct EventContext;
 //============================================================================
 // Event ids and payloads (little-endian)
 //============================================================================
-// Handler chains exist for ids 0..EVENTS-1; the queue also carries id 46,
-// which no handler ever sees.
+// Handler chains exist for ids 0..EVENTS-1; the queue also carries the id
+// right after them, EVENT_RESOURCE_BIT, which no handler ever sees.
 #define EVENTS 46
 
 enum EEventId {
@@ -55,7 +55,7 @@ enum EEventId {
     EVENT_TOUCH_DOWN            = 43,   // touch record
     EVENT_TOUCH_MOVE            = 44,
     EVENT_TOUCH_UP              = 45,
-    EVENT_RESOURCE_BIT          = 46,   // u32 bit index; never delivered
+    EVENT_RESOURCE_BIT          = EVENTS, // u32 bit index; never delivered
 };
 
 // Mode of every dispatched event: bit 1 marks an event that arose in this process.

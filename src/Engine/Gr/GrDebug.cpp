@@ -149,7 +149,7 @@ void GrDebugRelease (CGrDebug * debug) {
         delete debug;
 }
 
-void GrDebugOnClear (CGrDebug * debug, u32 * clearFlags, u32 * color) {
+void GrDebugClearOverride (CGrDebug * debug, u32 * clearFlags, u32 * color) {
     if (!debug || !debug->m_clearOverride)
         return;
     *clearFlags |= GR_CLEAR_COLOR;

@@ -89,7 +89,7 @@ static void ReleaseTexture (CIGrTexture ** texture) {
 
 CGrDevice::~CGrDevice () {
     GrModelReleaseRenderList(m_id);
-    GrFontEndFrame();
+    GrFontFrameUpdate();
 
     DdiCommand * command = GrDeviceQueueAppend(this, GR_QUEUE_DRAW, sizeof(DdiCommand));
     command->type        = DDI_CMD_DESTROY_DEVICE;
@@ -309,7 +309,7 @@ void GrDeviceClear (HGrDevice device, u32 clearFlags, const u32 * color) {
     OpenFrame(ptr);
     u32 argb = color ? *color : 0;
     if (ptr->m_debug)
-        GrDebugOnClear(ptr->m_debug, &clearFlags, &argb);
+        GrDebugClearOverride(ptr->m_debug, &clearFlags, &argb);
     DdiCmdClear * command = (DdiCmdClear *)Append(ptr, GR_QUEUE_DRAW, sizeof(DdiCmdClear), DDI_CMD_CLEAR);
     command->flags        = clearFlags;
     command->color        = argb;
@@ -362,7 +362,7 @@ void GrDeviceEndFrame (HGrDevice device) {
     CloseSubFrame(ptr);
     ptr->m_inFrame = 0;
 
-    GrFontEndFrame();
+    GrFontFrameUpdate();
     GrLightEndFrame();
     GrPerfEndFrame();
     GrTextureResetBudget();

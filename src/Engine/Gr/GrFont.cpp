@@ -429,7 +429,7 @@ void GrFontSetClockForTest (u32 (* clock)()) {
 }
 
 // At every end of a device frame and when a device goes.
-void GrFontEndFrame () {
+void GrFontFrameUpdate () {
     GrPerfCount(GR_COUNTER_FONT_WORK, s_pageCache ? s_pageCache->pages.Count() : 0);
     s_fontBuilds = 0;
     s_fontClock  = s_fontClockProc ? s_fontClockProc() : TimeGetMs();
@@ -532,13 +532,13 @@ static HGrModel FontBuild (CIGrFont * font, const wchar_t * text, u32 charCount,
     TArray<FontPlaced> placed;
     Coord2u            strip = FontMeasure(font, text, charCount, 0xFFFFFFFF, flags & 0xFF, nullptr, &placed);
     CFntBandSet        bands;
-    bands.Init(height, origin, clip, strip);
+    bands.FntBandInit(height, origin, clip, strip);
     u32 bandCount = bands.BandCount();
     if (!bandCount)
         return nullptr;
     u32     pageCount, fullLevels, lastLevels;
     Coord2u fullSize, lastSize;
-    bands.Pages(&pageCount, &fullSize, &lastSize, &fullLevels, &lastLevels);
+    bands.FntBandPages(&pageCount, &fullSize, &lastSize, &fullLevels, &lastLevels);
 
     TArray<void **> images;
     images.SetCount(pageCount);
@@ -561,10 +561,10 @@ static HGrModel FontBuild (CIGrFont * font, const wchar_t * text, u32 charCount,
         FntClip bandClip;
         u32     page;
         Coord2u pos;
-        bands.Clip(band, &dims, &bandClip, nullptr);
-        bands.Place(band, &page, &pos);
-        bands.Clear(dims);
-        u8 * buffer = bands.Levels()[0];
+        bands.FntBandClip(band, &dims, &bandClip, nullptr);
+        bands.FntBandPlace(band, &page, &pos);
+        bands.FntBandClear(dims);
+        u8 * buffer = bands.FntBandLevels()[0];
         u32  rows   = FontRenderBand(font, placed, bandClip, dims, buffer, flags, &scratch);
         usedTop     = bandClip.y0 < usedTop ? bandClip.y0 : usedTop;
         usedRows    = rows > usedRows ? rows : usedRows;

@@ -16,7 +16,7 @@
 //============================================================================
 // The other modules' steps that the device runs
 //============================================================================
-void GrFontEndFrame ();
+void GrFontFrameUpdate ();
 void GrLightEndSubFrame ();
 void GrLightEndFrame ();
 void GrTexCubeStartSubFrame ();
@@ -26,6 +26,6 @@ void GrTexCubeStartSubFrame ();
 class CGrDebug;
 CGrDebug * GrDebugCreate (u32 debugMode);
 void       GrDebugRelease (CGrDebug * debug);
-void       GrDebugOnClear (CGrDebug * debug, u32 * clearFlags, u32 * color);
+void       GrDebugClearOverride (CGrDebug * debug, u32 * clearFlags, u32 * color);
 // A draw's shader, shader state word, material id and material flags, replaced by the debug look's.
 void       GrDebugSubstitute (CGrDebug * debug, u32 * shader, u32 * state, u32 * materialId, u32 * flags);

@@ -224,7 +224,7 @@ void CIGrTexture2dData::FinishRead () {
 void CIGrTexture2dData::FinishPending () {
     FinishRead();
     if (m_modHead)
-        GrTexModProcess(this, true);
+        ProcessModifications(this, true);
 }
 
 void CIGrTexture2dData::Update () {
@@ -348,7 +348,7 @@ bool CIGrTexture2dData::SetBits (void ** bits, u32 format, Coord2u dims, u32 pro
     m_ready = 1;
     MarkChanged();
     if (m_modHead)
-        GrTexModProcess(this, false);
+        ProcessModifications(this, false);
     return rejected;
 }
 
@@ -357,7 +357,7 @@ void CIGrTexture2dData::MarkChanged () {
         return;
     m_changeSent = 1;
     m_dirty.m_link.Unlink();
-    GrIdRelease(DDI_ID_TEXTURE, m_id);
+    GrIdInvalidate(DDI_ID_TEXTURE, m_id);
 }
 
 void CIGrTexture2dData::AddDirtyRect (const Rect2u & rect) {
@@ -528,7 +528,7 @@ void GrTextureResizeRenderTarget (HGrTexture texture, Coord2u dims, u32 format) 
     ASSERT(data->GetFlags() & DDI_TEXTURE_RENDER_TARGET);
     data->m_dims   = dims;
     data->m_format = format;
-    GrIdRelease(DDI_ID_TEXTURE, data->m_id);
+    GrIdInvalidate(DDI_ID_TEXTURE, data->m_id);
 }
 
 //============================================================================

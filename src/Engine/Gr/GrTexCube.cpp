@@ -262,7 +262,7 @@ void CIGrTextureCubeData::MarkChanged () {
     if (m_changeReported)
         return;
     m_changeReported = 1;
-    GrIdRelease(DDI_ID_TEXTURE, m_id);
+    GrIdInvalidate(DDI_ID_TEXTURE, m_id);
 }
 
 //============================================================================

@@ -344,7 +344,7 @@ static bool TexModIsBlocked (const CGrTextureMod * mod, const CIGrTexture2dData 
     return other && (other->m_modHead != mod || (!other->m_ready && !TexModIsCopyInto(mod, other)));
 }
 
-void GrTexModProcess (CIGrTexture2dData * data, bool force) {
+void ProcessModifications (CIGrTexture2dData * data, bool force) {
     CGrTextureMod * head = data->m_modHead;
     if (!head)
         return;
@@ -370,7 +370,7 @@ void GrTexModProcess (CIGrTexture2dData * data, bool force) {
         mod->Apply();
         TexModDelete(mod);
         if (other) {
-            GrTexModProcess(other, force);
+            ProcessModifications(other, force);
             other->Release();
         }
     }
@@ -383,7 +383,7 @@ void GrTexModUpdateFrame () {
     while (Tex2dDirtyLink * link = pending.Head()) {
         CIGrTexture2dData * data = link->m_data;
         data->AddRef();
-        GrTexModProcess(data, false);
+        ProcessModifications(data, false);
         bool exhausted = TexModBudgetExhausted();
         // Whatever still waits goes aside so that the others get their turn this frame.
         if (!exhausted && data->m_modHead)

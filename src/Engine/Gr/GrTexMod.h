@@ -36,7 +36,7 @@ u32  GrTextureGetModUnitsUsed ();
 // For the 2-D texture data
 //============================================================================
 // Applies the data's queued records in order while they can run; force ignores the budget.
-void GrTexModProcess (CIGrTexture2dData * data, bool force);
+void ProcessModifications (CIGrTexture2dData * data, bool force);
 // The frame's pass over every data with queued records.
 void GrTexModUpdateFrame ();
 // dest (new, no bits) becomes a copy of source: at once when source is complete, else queued.

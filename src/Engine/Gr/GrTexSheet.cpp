@@ -195,7 +195,7 @@ static void SheetMakeTexture (CIGrTextureSheet * sheet) {
         data->m_ready  = 1;
         data->MarkChanged();
         if (data->m_modHead)
-            GrTexModProcess(data, false);
+            ProcessModifications(data, false);
     }
 
     sheet->m_texture = GrTextureRefCreate(data, false);

@@ -3,9 +3,6 @@
 
 #include "Net/Msg/Msg.h"
 
-// The game channel, registered with tag 0 like every channel of the client.
-#define GAME_CHANNEL 0
-
 //============================================================================
 // Client to server: {id, field words}
 //============================================================================

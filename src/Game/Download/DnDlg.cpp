@@ -10,12 +10,11 @@
 #include "Base/Os/Win32/OsWindow.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
+#include "Base/Rtl/Product.h"
 #include "Base/Rtl/Str.h"
 #include "Game/Const/Const.h"
 
 #include <string.h>
-
-#define DN_TITLE "Valdren Ascendant"
 
 const u32 g_dnStripeColors[DN_STRIPE_COLORS] = { 0xFF737373, 0xFF737373, 0xFF7D7D7D, 0xFF7D7D7D };
 
@@ -77,7 +76,7 @@ DnDlg * DnDlgCreateWindow (EDnDlgKind kind, int width, int height, bool sysMenu)
     dlg->kind    = kind;
     dlg->width   = width;
     dlg->height  = height;
-    if (!OsWindowCreate(dlg, DN_TITLE, width, height, sysMenu)) {
+    if (!OsWindowCreate(dlg, PRODUCT_TITLE, width, height, sysMenu)) {
         LogPrint(LOG_ERROR, "Download: a window of %d x %d could not be created", width, height);
         delete dlg;
         return nullptr;

@@ -34,8 +34,6 @@
 #define DIAG_LOG_SPARE_BYTES    (256u * 1024u)      // the tool's own lines beyond that
 // A reader thread reads a child's pipe in blocks of this size.
 #define DIAG_READ_BLOCK_BYTES   8192u
-// The build the tool's log names, the one the crash reports name too.
-#define DIAG_BUILD              37969u
 
 // Window messages from the "Diag" thread to the dialog.
 #define DIAG_MSG_CANCELLED      (WM_APP)        // the tests stopped after a cancel

@@ -241,7 +241,7 @@ static void RunSeries (const wchar_t * logPath) {
 
     OSVERSIONINFOEXW version;
     GetWindowsVersion(&version);
-    DiagTextPrintf(&log, "Orvane diagnostic utility [%u]\n\n", DIAG_BUILD);
+    DiagTextPrintf(&log, "Orvane diagnostic utility [%u]\n\n", PRODUCT_REPORT_BUILD);
     DiagTextPrintf(&log, "Windows version: %u.%u\nBuild %u\n%S\n\n", (unsigned)version.dwMajorVersion,
                    (unsigned)version.dwMinorVersion, (unsigned)version.dwBuildNumber, version.szCSDVersion);
     unsigned versionClass =

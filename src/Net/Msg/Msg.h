@@ -82,6 +82,11 @@ unsigned MsgDefGetRecordBytes (const u32 * cmds, unsigned count, unsigned maxFie
 // connections hold a counted reference for their whole life. Definitions
 // never change once registered, so lookups take no lock.
 //============================================================================
+// The game servers' channel. Its definitions come from every component that
+// speaks to the game server, each registering its share with tag 0 like
+// every channel of the client.
+#define GAME_CHANNEL 0
+
 class MsgChannel {
 public:
     MsgChannel (u32 channelId, uintptr_t tag);

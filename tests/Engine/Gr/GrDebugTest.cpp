@@ -105,7 +105,7 @@ TEST_F(DebugFixture, OnlyModesTwoAndThreeOverrideTheClear) {
         u32        flags = 0x6;
         u32        color = 0xFF123456;
         if (debug)
-            GrDebugOnClear(debug, &flags, &color);
+            GrDebugClearOverride(debug, &flags, &color);
         bool overrides = mode == 2 || mode == 3;
         EXPECT_EQ(flags, overrides ? 0x7u : 0x6u);
         EXPECT_EQ(color, overrides ? 0x00000080u : 0xFF123456u);

@@ -87,7 +87,7 @@ protected:
         m_folder = TestScratchFolder(L"GrFontTest");
         GrFontSetClockForTest(FontTestClock);
         s_fontTestNow = 1000;
-        GrFontEndFrame();
+        GrFontFrameUpdate();
     }
     void TearDown () override {
         GrFontSetClockForTest(nullptr);
@@ -199,13 +199,13 @@ TEST_F(GrFontTest, IdleRangesAreDroppedAfterFiveMinutes) {
     DeleteFileW(File(L"gone.rng").c_str());
 
     s_fontTestNow = 1000 + 299999;
-    GrFontEndFrame();
+    GrFontFrameUpdate();
     GrFontFlushCaches();
     EXPECT_FLOAT_EQ(Measure(gone, L"0", 0), 5);  // still held; this use renews it
     EXPECT_FLOAT_EQ(Measure(kept, L"0", 0), 5);
 
     s_fontTestNow += 300001;
-    GrFontEndFrame();
+    GrFontFrameUpdate();
     GrFontFlushCaches();
     CTestLogCapture log;
     EXPECT_FLOAT_EQ(Measure(gone, L"0", 0), 3);
@@ -350,7 +350,7 @@ TEST_F(GrFontTest, FrameStepCountsTheGlyphPagesAsFontWork) {
     ASSERT_NE(model, nullptr);
     u32 pages  = GrFontPageCountForTest();
     u32 before = GrPerfGetCounter(GR_COUNTER_FONT_WORK, GR_PERIOD_CURRENT);
-    GrFontEndFrame();
+    GrFontFrameUpdate();
     EXPECT_GE(pages, 1u);
     EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_FONT_WORK, GR_PERIOD_CURRENT) - before, pages);
     HandleClose(model);

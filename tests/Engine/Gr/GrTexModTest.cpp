@@ -166,7 +166,7 @@ TEST_F(GrTexModTest, BltIntoLoadingTargetReadsTheSourceBeforeTheSourcesLaterAdju
     EXPECT_EQ(Levels(a), firstA);
 
     dataB->m_ready = 1;
-    GrTexModProcess(dataB, false);
+    ProcessModifications(dataB, false);
     EXPECT_EQ(dataA->m_modHead, nullptr);
     EXPECT_EQ(dataB->m_modHead, nullptr);
     EXPECT_EQ(Levels(b), firstA) << "B got A as it was before the adjust";
@@ -496,7 +496,7 @@ TEST_F(GrTexModTest, WorkNobodyWillSeeIsDroppedAndASourceLivesUntilRead) {
     ASSERT_NE(Data(into)->m_modHead, nullptr);
 
     Data(into)->m_ready = 1;
-    GrTexModProcess(Data(into), true);
+    ProcessModifications(Data(into), true);
     EXPECT_EQ(Levels(into), want);
     EXPECT_EQ(GrTextureGetLiveCount(), liveWithSource - 1);
 }
@@ -551,11 +551,11 @@ TEST_F(GrTexModTest, BltWaitsForWorkQueuedEarlierOnItsTarget) {
     GrTextureCopy(b, Coord2u{0, 0}, a, 0);
 
     // From A's side the blit heads the list, but B's adjust comes first.
-    GrTexModProcess(dataA, true);
+    ProcessModifications(dataA, true);
     EXPECT_NE(dataA->m_modHead, nullptr);
     EXPECT_EQ(Levels(b), firstB);
 
-    GrTexModProcess(dataB, true);
+    ProcessModifications(dataB, true);
     EXPECT_EQ(dataA->m_modHead, nullptr);
     EXPECT_EQ(dataB->m_modHead, nullptr);
     EXPECT_EQ(Levels(b), pixels) << "the whole copy came last and covers the adjust";

@@ -91,7 +91,7 @@ protected:
     }
 
     WindowSeen seen;
-    GrWindow * window = nullptr;
+    CGrWindow * window = nullptr;
     HWND       hwnd   = nullptr;
 };
 
@@ -457,7 +457,7 @@ TEST_F(GrWindowOps, MouseMovesKeepTheCustomCursorAndTheFlagKeepsTheClassOneAway)
     } cases[] = { { 0, true }, { GR_WINDOW_FLAG_KEEP_CURSOR, false } };
     for (const Case & c : cases) {
         SCOPED_TRACE(testing::Message() << "flags " << c.flags);
-        GrWindow * other = GrWindowCreate("Valdren Ascendant", c.flags, nullptr, nullptr);
+        CGrWindow * other = GrWindowCreate("Valdren Ascendant", c.flags, nullptr, nullptr);
         ASSERT_NE(nullptr, other);
         HWND otherHwnd = (HWND)GrWindowGetHwnd(other);
         SetCursor(arrow);
@@ -549,7 +549,7 @@ TEST(GrWindowLauncher, OnlyTheLauncherWindowOfThisProcessIsEnded) {
         GrWindowSetProcessIdForTest(c.foreign ? (u32)GetCurrentProcessId() + 1 : 0);
         s_windowLauncher = {};
 
-        GrWindow * window = GrWindowCreate("Valdren Ascendant", 0, nullptr, nullptr);
+        CGrWindow * window = GrWindowCreate("Valdren Ascendant", 0, nullptr, nullptr);
         GrWindowSetProcessIdForTest(0);
         ASSERT_NE(nullptr, window);
         EXPECT_EQ(c.foreign, IsWindowVisible(launcher) != FALSE);

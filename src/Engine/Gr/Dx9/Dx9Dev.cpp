@@ -138,7 +138,7 @@ u32 Dx9DevDesktopRefresh () {
     return mode.dmDisplayFrequency > 1 ? mode.dmDisplayFrequency : 60;
 }
 
-static void ReadAdapterMode (DxContext * context, GrWindow * window) {
+static void ReadAdapterMode (DxContext * context, CGrWindow * window) {
     D3DDISPLAYMODE mode = {};
     HRESULT        hr   = Dx9BindGet()->GetAdapterDisplayMode(context->info.adapter, &mode);
     if (hr == D3DERR_DEVICELOST) {
@@ -499,7 +499,7 @@ void Dx9DevWindowEvent (const GrWindowEvent & event, void * data) {
     DxContext * context = (DxContext *)data;
     switch (event.kind) {
         case GR_WINDOW_EVENT_CREATE:
-            ReadAdapterMode(context, (GrWindow *)event.a);
+            ReadAdapterMode(context, (CGrWindow *)event.a);
             break;
 
         case GR_WINDOW_EVENT_DESTROY:

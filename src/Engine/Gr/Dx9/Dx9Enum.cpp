@@ -168,7 +168,7 @@ static void Multisampling (IDirect3D9 * d3d, DxDeviceInfo * device) {
 //============================================================================
 // Enumeration
 //============================================================================
-static void EnumAdapter (IDirect3D9 * d3d, IDXGIFactory * factory, u32 ordinal, D3DDEVTYPE devType) {
+static void Dx9EnumAdapter (IDirect3D9 * d3d, IDXGIFactory * factory, u32 ordinal, D3DDEVTYPE devType) {
     D3DCAPS9 caps;
     if (FAILED(d3d->GetDeviceCaps(ordinal, devType, &caps)))
         return;
@@ -229,7 +229,7 @@ void Dx9EnumAdapters (IDirect3D9 * d3d, IDXGIFactory * factory) {
     s_devices.SetCount(0);
     u32 count = d3d->GetAdapterCount();
     for (u32 ordinal = 0; ordinal < count; ++ordinal)
-        EnumAdapter(d3d, factory, ordinal, D3DDEVTYPE_HAL);
+        Dx9EnumAdapter(d3d, factory, ordinal, D3DDEVTYPE_HAL);
     s_devices.SetCountExact(s_devices.Count());
 }
 

@@ -10,11 +10,11 @@
 #include <d3d9.h>
 
 struct GrUpcallTable;
-struct GrWindow;
+struct CGrWindow;
 struct DxBufferAlloc;
 struct DxBufferAllocator;
 struct DxShaderCache;
-struct DxPerfHud;
+struct CDx9PerfHud;
 class CDx9Shader;
 class CDx9Texture;
 
@@ -108,7 +108,7 @@ struct DxContext {
     u32                   devRenderTarget;  // DDI_INVALID_ID: the back buffer
     u32                   frustumId;
     D3DDISPLAYMODE        deviceDisplayMode;
-    GrWindow *            devWindow;
+    CGrWindow *           devWindow;
     u32                   pendingUpdate;    // update bits that arrived while an update ran
     u32                   multisampleType;  // D3DMULTISAMPLE_TYPE of the back buffer
     u32                   depthFormat;      // D3DFMT_D24S8 or D3DFMT_D16
@@ -185,5 +185,5 @@ struct DxContext {
     //------------------------------------------------------------------------
     // Performance overlay (Dx9PerfHud)
     //------------------------------------------------------------------------
-    DxPerfHud *           perfHud;
+    CDx9PerfHud *         perfHud;
 };

@@ -82,7 +82,7 @@ struct DxPerfGraph {
     HudLineVertex **      strips;  // one per series, null until the first layout
 };
 
-struct DxPerfHud {
+struct CDx9PerfHud {
     u32                   current;
     IDirect3DDevice9 *    device;
     TArray<DxPerfGraph *> graphs { 64 };
@@ -347,7 +347,7 @@ static void HudAddSample (DxPerfGraph * graph, const float * values) {
         graph->cursor = 0;
 }
 
-static DxPerfGraph * HudGraph (const DxPerfHud * hud, u32 graphId) {
+static DxPerfGraph * HudGraph (const CDx9PerfHud * hud, u32 graphId) {
     if (!hud || graphId >= hud->graphs.Count())
         return nullptr;
     return hud->graphs.Data()[graphId];
@@ -356,8 +356,8 @@ static DxPerfGraph * HudGraph (const DxPerfHud * hud, u32 graphId) {
 //============================================================================
 // Interface
 //============================================================================
-DxPerfHud * Dx9PerfHudCreate (IDirect3DDevice9 * device) {
-    DxPerfHud * hud = new DxPerfHud();
+CDx9PerfHud * Dx9PerfHudCreate (IDirect3DDevice9 * device) {
+    CDx9PerfHud * hud = new CDx9PerfHud();
     hud->device     = device;
     hud->visible    = true;
     // Slot 0 stands for "no graph" and never holds one.
@@ -365,12 +365,12 @@ DxPerfHud * Dx9PerfHudCreate (IDirect3DDevice9 * device) {
     return hud;
 }
 
-void Dx9PerfHudSetVisible (DxPerfHud * hud, bool on) {
+void Dx9PerfHudSetVisible (CDx9PerfHud * hud, bool on) {
     if (hud)
         hud->visible = on;
 }
 
-void Dx9PerfHudDestroy (DxPerfHud * hud) {
+void Dx9PerfHudDestroy (CDx9PerfHud * hud) {
     if (!hud)
         return;
     for (DxPerfGraph * graph : hud->graphs)
@@ -379,7 +379,7 @@ void Dx9PerfHudDestroy (DxPerfHud * hud) {
     delete hud;
 }
 
-void Dx9PerfHudCycle (DxPerfHud * hud, bool backwards) {
+void Dx9PerfHudCycle (CDx9PerfHud * hud, bool backwards) {
     if (!hud)
         return;
     u32 count = hud->graphs.Count();
@@ -394,7 +394,7 @@ void Dx9PerfHudCycle (DxPerfHud * hud, bool backwards) {
     } while (at != start);
 }
 
-void Dx9PerfHudKey (DxPerfHud * hud, u32 character) {
+void Dx9PerfHudKey (CDx9PerfHud * hud, u32 character) {
     DxPerfGraph * graph = HudGraph(hud, hud ? hud->current : 0);
     if (!graph)
         return;
@@ -413,7 +413,7 @@ void Dx9PerfHudKey (DxPerfHud * hud, u32 character) {
     GrDdiSetPerfGraphToggles(graph->id, graph->toggles);
 }
 
-void Dx9PerfHudDraw (DxPerfHud * hud, IDirect3DDevice9 * device) {
+void Dx9PerfHudDraw (CDx9PerfHud * hud, IDirect3DDevice9 * device) {
     if (!hud || !hud->visible)
         return;
     if (!HudGraph(hud, hud->current))
@@ -463,7 +463,7 @@ void Dx9PerfHudDraw (DxPerfHud * hud, IDirect3DDevice9 * device) {
 }
 
 DdiResult Dx9PerfHudGraphData (DxContext * context, const DdiCmdPerfGraphData & cmd) {
-    DxPerfHud * hud = context->perfHud;
+    CDx9PerfHud * hud = context->perfHud;
     if (!hud)
         return DDI_OK;
     u32 graphId = cmd.graphId;
@@ -501,7 +501,7 @@ DdiResult Dx9PerfHudGraphData (DxContext * context, const DdiCmdPerfGraphData & 
 }
 
 void Dx9PerfHudDestroyGraph (DxContext * context, u32 graphId) {
-    DxPerfHud *   hud   = context->perfHud;
+    CDx9PerfHud * hud   = context->perfHud;
     DxPerfGraph * graph = HudGraph(hud, graphId);
     if (!graph)
         return;
@@ -517,15 +517,15 @@ void Dx9PerfHudDestroyGraph (DxContext * context, u32 graphId) {
 //============================================================================
 // Test seams
 //============================================================================
-u32 Dx9PerfHudGetCurrentForTest (const DxPerfHud * hud) {
+u32 Dx9PerfHudGetCurrentForTest (const CDx9PerfHud * hud) {
     return hud->current;
 }
 
-bool Dx9PerfHudHasGraphForTest (const DxPerfHud * hud, u32 graphId) {
+bool Dx9PerfHudHasGraphForTest (const CDx9PerfHud * hud, u32 graphId) {
     return HudGraph(hud, graphId) != nullptr;
 }
 
-bool Dx9PerfHudGetChartForTest (const DxPerfHud * hud, u32 graphId, float * rect, u32 * columns) {
+bool Dx9PerfHudGetChartForTest (const CDx9PerfHud * hud, u32 graphId, float * rect, u32 * columns) {
     const DxPerfGraph * graph = HudGraph(hud, graphId);
     if (!graph)
         return false;
@@ -537,13 +537,13 @@ bool Dx9PerfHudGetChartForTest (const DxPerfHud * hud, u32 graphId, float * rect
     return true;
 }
 
-float Dx9PerfHudGetStripYForTest (const DxPerfHud * hud, u32 graphId, u32 series, u32 column) {
+float Dx9PerfHudGetStripYForTest (const CDx9PerfHud * hud, u32 graphId, u32 series, u32 column) {
     const DxPerfGraph * graph = HudGraph(hud, graphId);
     ASSERT(graph && graph->strips && series < graph->seriesCount && column < graph->columns);
     return graph->strips[series][column].y;
 }
 
-const wchar_t * Dx9PerfHudGetScaleTextForTest (const DxPerfHud * hud, u32 graphId, u32 step) {
+const wchar_t * Dx9PerfHudGetScaleTextForTest (const CDx9PerfHud * hud, u32 graphId, u32 step) {
     const DxPerfGraph * graph = HudGraph(hud, graphId);
     ASSERT(graph && graph->scaleBuilt && step < HUD_SCALE_STEPS);
     return graph->scaleText[step];

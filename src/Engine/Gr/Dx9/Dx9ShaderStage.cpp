@@ -10,11 +10,12 @@
 //============================================================================
 // The object
 //============================================================================
+// File-local: the OpenGL ES back-end has a stage-based shader of the same name, and both link into one program.
 namespace {
 
-class CDx9ShaderStage : public CDx9Shader {
+class CShaderStage : public CDx9Shader {
 public:
-    CDx9ShaderStage (DxContext * context, u32 shaderId) : CDx9Shader(context, shaderId) {}
+    CShaderStage (DxContext * context, u32 shaderId) : CDx9Shader(context, shaderId) {}
 
     u32  SetPass (u32 pass, const u32 ** constMap, u32 * stageCount, const u32 ** stageLayers, u32 * texCoordCount,
                   const u32 ** texGen, const u32 ** texTransform, u32 * passFlags) override;
@@ -22,6 +23,8 @@ public:
     void GetVertexInfo (u32 pass, u32 * vertexShaderId, u32 * lightKeyBits, u32 * texGenCount,
                         const u32 ** texGen) override;
     bool IsReady () override { return m_passes.passCount != 0; }
+
+    void ShaderStageApplyPass (u32 pass);
 
     DxStagePasses m_passes = {};
 };
@@ -34,7 +37,7 @@ static u32 StageDefaultOf (u32 stage, u32 state) {
 
 CDx9Shader * Dx9ShaderStageCreate (DxContext * context, u32 shaderId) {
     // The base object takes its slot of the shader array and joins the shader list.
-    CDx9ShaderStage * shader = new CDx9ShaderStage(context, shaderId);
+    CShaderStage *    shader = new CShaderStage(context, shaderId);
     u32               caps   = context->info.capFlags;
     DxStagePassParams params = {};
     params.deviceIndex       = context->deviceIndex;
@@ -57,13 +60,12 @@ CDx9Shader * Dx9ShaderStageCreate (DxContext * context, u32 shaderId) {
 //============================================================================
 // Drawing
 //============================================================================
-u32 CDx9ShaderStage::SetPass (u32 pass, const u32 ** constMap, u32 * stageCount, const u32 ** stageLayers,
-                              u32 * texCoordCount, const u32 ** texGen, const u32 ** texTransform, u32 * passFlags) {
+u32 CShaderStage::SetPass (u32 pass, const u32 ** constMap, u32 * stageCount, const u32 ** stageLayers,
+                           u32 * texCoordCount, const u32 ** texGen, const u32 ** texTransform, u32 * passFlags) {
     if (pass >= m_passes.passCount)
         return 0;
-    DxContext * context = m_context;
-    u32         n       = m_passes.stageCount[pass];
-    const u32 * record  = DxShaderPassRecord(m_passes, pass);
+    u32         n      = m_passes.stageCount[pass];
+    const u32 * record = DxShaderPassRecord(m_passes, pass);
     *constMap      = nullptr;
     *stageCount    = n - 1;
     *stageLayers   = DxShaderPassTextures(record, n);
@@ -71,7 +73,14 @@ u32 CDx9ShaderStage::SetPass (u32 pass, const u32 ** constMap, u32 * stageCount,
     *texGen        = DxShaderPassTexGen(record);
     *texTransform  = DxShaderPassTransforms(record, n);
     *passFlags     = record[1];
+    ShaderStageApplyPass(pass);
+    return 1;
+}
 
+void CShaderStage::ShaderStageApplyPass (u32 pass) {
+    DxContext * context = m_context;
+    u32         n       = m_passes.stageCount[pass];
+    const u32 * record  = DxShaderPassRecord(m_passes, pass);
     // The fog colour is the device's own cached value, not a block state: blocks would return it to black.
     if (context->fogEnable) {
         u32 fog = DxShaderPassFogColor(record[0], context->fogColor);
@@ -94,11 +103,10 @@ u32 CDx9ShaderStage::SetPass (u32 pass, const u32 ** constMap, u32 * stageCount,
         DX9_ASSERT_RESULT(context->device->SetPixelShader(nullptr));
         context->draw.pixelShader = nullptr;
     }
-    return 1;
 }
 
-void CDx9ShaderStage::GetVertexInfo (u32 pass, u32 * vertexShaderId, u32 * lightKeyBits, u32 * texGenCount,
-                                     const u32 ** texGen) {
+void CShaderStage::GetVertexInfo (u32 pass, u32 * vertexShaderId, u32 * lightKeyBits, u32 * texGenCount,
+                                  const u32 ** texGen) {
     ASSERT(pass < m_passes.passCount);
     const u32 * record = DxShaderPassRecord(m_passes, pass);
     *vertexShaderId    = (u32)-1;
@@ -111,7 +119,7 @@ void CDx9ShaderStage::GetVertexInfo (u32 pass, u32 * vertexShaderId, u32 * light
 // TEST SEAMS ONLY
 //============================================================================
 const u32 * Dx9ShaderStageGetRecordForTest (CDx9Shader * shader, u32 pass, u32 * wordCount) {
-    const DxStagePasses & passes = static_cast<CDx9ShaderStage *>(shader)->m_passes;
+    const DxStagePasses & passes = static_cast<CShaderStage *>(shader)->m_passes;
     if (pass >= passes.passCount)
         return nullptr;
     u32 end    = pass + 1 < passes.passCount ? passes.stateOffset[pass + 1] : passes.data.Count();

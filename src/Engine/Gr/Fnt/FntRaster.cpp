@@ -368,7 +368,7 @@ CFntBandSet::CFntBandSet () : m_visible{ 0, 0, 0, 0 }, m_bandDims{ 4, 4 }, m_lev
 CFntBandSet::~CFntBandSet () {
 }
 
-void CFntBandSet::Init (float textHeight, Vec2 origin, const FntRectF & clip, Coord2u strip) {
+void CFntBandSet::FntBandInit (float textHeight, Vec2 origin, const FntRectF & clip, Coord2u strip) {
     float W = (float)strip.x, H = (float)strip.y, h = textHeight;
     int   x0 = 0, y0 = 0, x1 = (int)strip.x, y1 = (int)strip.y;
     if (strip.x && strip.y && h > 0) {
@@ -413,7 +413,7 @@ void CFntBandSet::Init (float textHeight, Vec2 origin, const FntRectF & clip, Co
     }
 }
 
-bool CFntBandSet::Clip (u32 band, Coord2u * bandDims, FntClip * bandClip, int * nextClipLeft) const {
+bool CFntBandSet::FntBandClip (u32 band, Coord2u * bandDims, FntClip * bandClip, int * nextClipLeft) const {
     ASSERT(bandDims || bandClip || nextClipLeft);
     if (band >= m_bandCount)
         return false;
@@ -433,15 +433,15 @@ bool CFntBandSet::Clip (u32 band, Coord2u * bandDims, FntClip * bandClip, int * 
     return true;
 }
 
-void CFntBandSet::Place (u32 band, u32 * page, Coord2u * pos) const {
+void CFntBandSet::FntBandPlace (u32 band, u32 * page, Coord2u * pos) const {
     u32 bandsPerPage = FONT_MAX_CY / m_bandDims.y;
     ASSERT(bandsPerPage * m_bandDims.y == FONT_MAX_CY);
     *page = band / bandsPerPage;
     *pos  = { 0, band % bandsPerPage * m_bandDims.y };
 }
 
-void CFntBandSet::Pages (u32 * pageCount, Coord2u * fullSize, Coord2u * lastSize, u32 * fullLevels,
-                         u32 * lastLevels) const {
+void CFntBandSet::FntBandPages (u32 * pageCount, Coord2u * fullSize, Coord2u * lastSize, u32 * fullLevels,
+                                u32 * lastLevels) const {
     u32 bandsPerPage = FONT_MAX_CY / m_bandDims.y;
     ASSERT(bandsPerPage * m_bandDims.y == FONT_MAX_CY);
     u32 pages = (m_bandCount + bandsPerPage - 1) / bandsPerPage;
@@ -455,7 +455,7 @@ void CFntBandSet::Pages (u32 * pageCount, Coord2u * fullSize, Coord2u * lastSize
         }
         else {
             Coord2u dims;
-            Clip(m_bandCount - 1, &dims, nullptr, nullptr);
+            FntBandClip(m_bandCount - 1, &dims, nullptr, nullptr);
             last = { dims.x > m_bandDims.y ? dims.x : m_bandDims.y, m_bandDims.y };
         }
         // Long thin textures are kept within an aspect of 8 to 1.
@@ -476,7 +476,7 @@ void CFntBandSet::Pages (u32 * pageCount, Coord2u * fullSize, Coord2u * lastSize
         *lastLevels = lastLevelCount;
 }
 
-void CFntBandSet::Clear (Coord2u dims) {
+void CFntBandSet::FntBandClear (Coord2u dims) {
     size_t bytes = (size_t)dims.x * dims.y;
     size_t level = (size_t)m_bandDims.x * m_bandDims.y;
     if (m_levelTable.Count())
@@ -490,7 +490,7 @@ void FntGeoBuild (float textHeight, Vec3 origin, const FntRectF & clip, Coord2u 
                   u32 bandCount, TArray<FntVertex> * vertices, TArray<u16> * indices, TArray<u32> * pageTable) {
     u32     pages, fullLevels, lastLevels;
     Coord2u fullSize, lastSize;
-    bands.Pages(&pages, &fullSize, &lastSize, &fullLevels, &lastLevels);
+    bands.FntBandPages(&pages, &fullSize, &lastSize, &fullLevels, &lastLevels);
     if (bandCount > bands.BandCount())
         bandCount = bands.BandCount();
     vertices->SetCount(4 * bandCount);
@@ -508,8 +508,8 @@ void FntGeoBuild (float textHeight, Vec3 origin, const FntRectF & clip, Coord2u 
         FntClip bandClip;
         u32     page;
         Coord2u pos;
-        bands.Clip(band, nullptr, &bandClip, nullptr);
-        bands.Place(band, &page, &pos);
+        bands.FntBandClip(band, nullptr, &bandClip, nullptr);
+        bands.FntBandPlace(band, &page, &pos);
         ASSERT(page >= lastPage);
         lastPage = page;
 

@@ -101,15 +101,16 @@ public:
     CFntBandSet & operator= (const CFntBandSet &) = delete;
 
     // origin: the strip's bottom-left corner in screen units.
-    void Init (float textHeight, Vec2 origin, const FntRectF & clip, Coord2u strip);
+    void FntBandInit (float textHeight, Vec2 origin, const FntRectF & clip, Coord2u strip);
     // False past the last band; at least one output must be asked for.
-    bool Clip (u32 band, Coord2u * bandDims, FntClip * bandClip, int * nextClipLeft) const;
-    void Place (u32 band, u32 * page, Coord2u * pos) const;
-    void Pages (u32 * pageCount, Coord2u * fullSize, Coord2u * lastSize, u32 * fullLevels, u32 * lastLevels) const;
+    bool FntBandClip (u32 band, Coord2u * bandDims, FntClip * bandClip, int * nextClipLeft) const;
+    void FntBandPlace (u32 band, u32 * page, Coord2u * pos) const;
+    void FntBandPages (u32 * pageCount, Coord2u * fullSize, Coord2u * lastSize, u32 * fullLevels,
+                       u32 * lastLevels) const;
     // Level l of the coverage buffer holds max(dims >> l, 1) bytes in each direction.
-    u8 * const * Levels () const { return m_levelTable.Data(); }
+    u8 * const * FntBandLevels () const { return m_levelTable.Data(); }
     // Clears dims.x * dims.y bytes of level 0.
-    void Clear (Coord2u dims);
+    void FntBandClear (Coord2u dims);
 
     u32     BandCount () const { return m_bandCount; }
     u32     LevelCount () const { return m_levels; }

@@ -6,8 +6,14 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// The entries use the standard calling convention of 32-bit Windows; every other target (64-bit Windows, the
+// native fuzz build) has a single convention and ignores the keyword, clang with a warning at every entry.
 #ifndef GL_APIENTRY
+#if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86))
 #define GL_APIENTRY __stdcall
+#else
+#define GL_APIENTRY
+#endif
 #endif
 
 //============================================================================

@@ -77,7 +77,7 @@ struct GlContext {
     u32                 devRenderTarget;   // DDI_INVALID_ID: the back buffer
     float               viewport[4];       // left, top, right, bottom fractions
     GrMonitorHandle     monitor;
-    GrWindow *          devWindow;
+    CGrWindow *         devWindow;
     u32                 pendingUpdate;     // update flags that came while an update ran
     EGLConfig           config;
     EGLSurface          devSurface;

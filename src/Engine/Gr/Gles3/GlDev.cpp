@@ -171,7 +171,7 @@ static void RunUpdate (GlContext * context, u32 flags, bool applyAll) {
         GlTexturesSetMipSkip(context, GetMetricOr(context, GR_METRIC_TEXTURE_REDUCTION, 0));
 }
 
-static void WindowHandler (const GrWindowEvent & event, void * data) {
+static void GlDevWindowHandler (const GrWindowEvent & event, void * data) {
     GlContext * context = (GlContext *)data;
     switch (event.kind) {
         case GR_WINDOW_EVENT_DESTROY:
@@ -235,7 +235,7 @@ DdiResult GlDevCreate (GlContext * context, const DdiCmdCreateDevice & cmd) {
         return DDI_NO_DEVICE;
     context->adapterFlags = GL_ADAPTER_FLAGS;
 
-    context->devWindow = GrWindowCreate(GetTitle(context), 0, WindowHandler, context);
+    context->devWindow = GrWindowCreate(GetTitle(context), 0, GlDevWindowHandler, context);
     if (!context->devWindow)
         return DDI_NO_DEVICE;
 

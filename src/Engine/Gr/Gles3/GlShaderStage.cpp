@@ -15,11 +15,12 @@ enum : u32 {
     GL_STAGE_ANISOTROPY = 4,
 };
 
+// File-local: the Direct3D 9 back-end has a stage-based shader of the same name, and both link into one program.
 namespace {
 
-class CGlShaderStage : public CGlShader {
+class CShaderStage : public CGlShader {
 public:
-    CGlShaderStage (GlContext * context, u32 shaderId) : CGlShader(context, shaderId) {}
+    CShaderStage (GlContext * context, u32 shaderId) : CGlShader(context, shaderId) {}
 
     u32  BeginPass (u32 pass, const TArray<u32> ** uniforms, u32 * samplerCount, const u32 ** samplerLayers,
                     u32 * texCoordCount, const u32 ** texCoords, const u32 ** texTransforms, u32 * passFlags) override;
@@ -28,6 +29,8 @@ public:
     void GetVertexInputs (u32 pass, u32 * vertexShaderId, u32 * features, u32 * texGenCount,
                           const u32 ** texGen) override;
     bool IsReady () override { return m_passes.passCount != 0; }
+
+    void ShaderStageApplyPass (u32 pass);
 
     DxStagePasses m_passes = {}; // layerMask: the flip mask
 };
@@ -40,7 +43,7 @@ static u32 StageTssDefault (u32 stage, u32 state) {
 
 CGlShader * GlShaderStageCreate (GlContext * context, u32 shaderId) {
     // The base object takes its slot of the shader array and joins the shader list.
-    CGlShaderStage *  shader = new CGlShaderStage(context, shaderId);
+    CShaderStage *    shader = new CShaderStage(context, shaderId);
     DxStagePassParams params = {};
     params.deviceIndex       = context->deviceIndex;
     // The fragment shader evaluates every stage: no device limit but the record's.
@@ -62,25 +65,31 @@ CGlShader * GlShaderStageCreate (GlContext * context, u32 shaderId) {
 //============================================================================
 // Drawing
 //============================================================================
-u32 CGlShaderStage::BeginPass (u32 pass, const TArray<u32> ** uniforms, u32 * samplerCount,
-                               const u32 ** samplerLayers, u32 * texCoordCount, const u32 ** texCoords,
-                               const u32 ** texTransforms, u32 * passFlags) {
+u32 CShaderStage::BeginPass (u32 pass, const TArray<u32> ** uniforms, u32 * samplerCount,
+                             const u32 ** samplerLayers, u32 * texCoordCount, const u32 ** texCoords,
+                             const u32 ** texTransforms, u32 * passFlags) {
     if (pass >= m_passes.passCount)
         return 0;
+    u32         n      = m_passes.stageCount[pass];
+    const u32 * record = DxShaderPassRecord(m_passes, pass);
+    m_pass             = pass;
+    *uniforms          = nullptr;
+    *samplerCount      = n - 1;
+    *samplerLayers     = DxShaderPassTextures(record, n);
+    *texCoordCount     = n - 1;
+    *texCoords         = DxShaderPassTexGen(record);
+    *texTransforms     = DxShaderPassTransforms(record, n);
+    *passFlags         = record[1];
+    ShaderStageApplyPass(pass);
+    return 1;
+}
+
+void CShaderStage::ShaderStageApplyPass (u32 pass) {
     GlContext * context = m_context;
     u32         n       = m_passes.stageCount[pass];
     const u32 * record  = DxShaderPassRecord(m_passes, pass);
     const u32 * gen     = DxShaderPassTexGen(record);
     const u32 * layers  = DxShaderPassTextures(record, n);
-    m_pass              = pass;
-    *uniforms           = nullptr;
-    *samplerCount       = n - 1;
-    *samplerLayers      = layers;
-    *texCoordCount      = n - 1;
-    *texCoords          = gen;
-    *texTransforms      = DxShaderPassTransforms(record, n);
-    *passFlags          = record[1];
-
     if (context->fogEnabled)
         GlShaderSetRenderState(context, RS_FOGCOLOR, DxShaderPassFogColor(record[0], context->fogColorWord));
 
@@ -104,16 +113,15 @@ u32 CGlShaderStage::BeginPass (u32 pass, const TArray<u32> ** uniforms, u32 * sa
                                            : 0;
     context->drawSelected.fragmentShader = fragment;
     GlShaderApplyRenderStates(context, DxShaderPassRenderWords(block), block);
-    return 1;
 }
 
-void CGlShaderStage::GetPassSamplers (u32 pass, u32 * pixelShaderId, u32 * samplerCount) {
+void CShaderStage::GetPassSamplers (u32 pass, u32 * pixelShaderId, u32 * samplerCount) {
     *pixelShaderId = 0xFFFFFFFF;
     *samplerCount  = pass < m_passes.passCount ? m_passes.stageCount[pass] : 0;
 }
 
-void CGlShaderStage::GetVertexInputs (u32 pass, u32 * vertexShaderId, u32 * features, u32 * texGenCount,
-                                     const u32 ** texGen) {
+void CShaderStage::GetVertexInputs (u32 pass, u32 * vertexShaderId, u32 * features, u32 * texGenCount,
+                                   const u32 ** texGen) {
     ASSERT(pass < m_passes.passCount);
     const u32 * record = DxShaderPassRecord(m_passes, pass);
     *vertexShaderId    = 0xFFFFFFFF;
@@ -126,7 +134,7 @@ void CGlShaderStage::GetVertexInputs (u32 pass, u32 * vertexShaderId, u32 * feat
 // TEST SEAMS ONLY
 //============================================================================
 const u32 * GlShaderStageGetRecordForTest (CGlShader * shader, u32 pass, u32 * wordCount) {
-    const DxStagePasses & passes = static_cast<CGlShaderStage *>(shader)->m_passes;
+    const DxStagePasses & passes = static_cast<CShaderStage *>(shader)->m_passes;
     if (pass >= passes.passCount)
         return nullptr;
     u32 end    = pass + 1 < passes.passCount ? passes.stateOffset[pass + 1] : passes.data.Count();
@@ -135,5 +143,5 @@ const u32 * GlShaderStageGetRecordForTest (CGlShader * shader, u32 pass, u32 * w
 }
 
 u32 GlShaderStageGetFlipMaskForTest (CGlShader * shader) {
-    return static_cast<CGlShaderStage *>(shader)->m_passes.layerMask;
+    return static_cast<CShaderStage *>(shader)->m_passes.layerMask;
 }

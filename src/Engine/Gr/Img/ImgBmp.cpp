@@ -149,7 +149,7 @@ bool ImgBmpProbe (const void * bytes, u32 byteCount, unsigned * format, Coord2u 
 // Run-length coding of 8-bit files
 //============================================================================
 // Moves the cursor count pixels on in file row order.
-static void Advance (Coord2u * pos, u64 count, Coord2u dims) {
+static void ImgBmpAdvance (Coord2u * pos, u64 count, Coord2u dims) {
     ASSERT_TEXT(pos->y <= dims.y, "pos->y <= dims.y");
     ASSERT_TEXT(pos->x <= dims.x, "pos->x <= dims.x");
     u64 at  = (u64)pos->y * dims.x + pos->x + count;
@@ -166,7 +166,7 @@ static void Advance (Coord2u * pos, u64 count, Coord2u dims) {
 // lastRow is the image's last row, where file row 0 goes; file row r lies
 // r rows before it. Bytes past end read as 0, which is an end-of-line code,
 // so a file cut short decodes its remaining rows as empty lines.
-static void DecodeRle8 (u8 * lastRow, const u8 * data, const u8 * end, Coord2u dims) {
+static void ImgBmpDecodeRle8 (u8 * lastRow, const u8 * data, const u8 * end, Coord2u dims) {
     const u32 width = dims.x;
     Coord2u   pos   = { 0, 0 };
     bool      open  = true;
@@ -193,7 +193,7 @@ static void DecodeRle8 (u8 * lastRow, const u8 * data, const u8 * end, Coord2u d
                 span = (u32)count;
             memset(row(pos.y) + pos.x, value, span);
             count -= span;
-            Advance(&pos, span, dims);
+            ImgBmpAdvance(&pos, span, dims);
         }
     };
 
@@ -240,7 +240,7 @@ static void DecodeRle8 (u8 * lastRow, const u8 * data, const u8 * end, Coord2u d
 // Returns the bytes the encoding takes, at most end - out: bytes that would
 // pass end are not written, so an encoding that does not fit comes out as
 // long as the space and the caller writes the file uncompressed.
-static u32 EncodeRle8 (u8 * out, u8 * end, const u8 * lastRow, Coord2u dims) {
+static u32 ImgBmpEncodeRle8 (u8 * out, u8 * end, const u8 * lastRow, Coord2u dims) {
     const u64 space = (u64)(end - out);
     u64       pos   = 0;
     auto emit = [&](u32 value) {
@@ -332,7 +332,7 @@ void ImgBmpReadImage (const void * bytes, u32 byteCount, unsigned format, Coord2
         ASSERT_TEXT(h.bitCount == 8, "sourceBpp == 1");
         ASSERT_TEXT(destBytes == 1, "destBpp == 1");
         const u8 * end = h.imageSize ? data + h.imageSize : file + byteCount;
-        DecodeRle8(lastRow, data, end, dims);
+        ImgBmpDecodeRle8(lastRow, data, end, dims);
         return;
     }
 
@@ -408,7 +408,7 @@ static bool Write (const void * const * levelTable, const u32 * palette, unsigne
     u32        fileSize    = (u32)plainSize;
     u32        dataOffset  = dataStart;
     if (rle && format == GR_FORMAT_P8) {
-        u32 encoded = EncodeRle8(file + headerEnd, file + plainSize, lastRow, dims);
+        u32 encoded = ImgBmpEncodeRle8(file + headerEnd, file + plainSize, lastRow, dims);
         if ((u64)headerEnd + encoded < plainSize) {
             compression = BMP_COMP_RLE8;
             fileSize    = headerEnd + encoded;

@@ -25,8 +25,6 @@
 
 #include <string.h>
 
-#define GAME_CHANNEL 0
-
 // Leave reasons of the client's own; any other comes from the server.
 enum {
     LEAVE_NONE   = 0,

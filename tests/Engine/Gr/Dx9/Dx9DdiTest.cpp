@@ -232,7 +232,7 @@ TEST_F(Dx9Ddi, WindowNotificationsReachTheCallback) {
     GrWindowCallback callback = [](const GrWindowEvent & event, void * data) {
         ((Seen *)data)->events.push_back(event);
     };
-    GrWindow * window = GrWindowCreate("Valdren Ascendant", 0, callback, &seen);
+    CGrWindow * window = GrWindowCreate("Valdren Ascendant", 0, callback, &seen);
     ASSERT_NE(nullptr, window);
     HWND hwnd = GrWindowGetHwnd(window);
     ASSERT_FALSE(seen.events.empty());

@@ -54,7 +54,7 @@ protected:
     }
 
     DxContext * Context () const { return m_dev->Context(); }
-    DxPerfHud * Hud () const { return Context()->perfHud; }
+    CDx9PerfHud * Hud () const { return Context()->perfHud; }
 
     HGrPerfGraph MakeGraph (float minValue, float maxValue, std::vector<u32> colors = { 0xFFFF0000u },
                             u32 toggleCount = 0) {
@@ -126,7 +126,7 @@ TEST_F(Dx9PerfHudFixture, DataForALiveGraphMakesItsRecordAndAGoneGraphNone) {
     EXPECT_FALSE(Dx9PerfHudHasGraphForTest(Hud(), gone + 300));
 
     // Nothing to show for a context without an overlay.
-    DxPerfHud * hud    = Context()->perfHud;
+    CDx9PerfHud * hud  = Context()->perfHud;
     Context()->perfHud = nullptr;
     Send(live, { 10.0f });
     Context()->perfHud = hud;

@@ -385,7 +385,7 @@ TEST(FntRasterBand, LayoutCases) {
     };
     for (const BandLayoutCase & c : cases) {
         CFntBandSet set;
-        set.Init(c.height, c.origin, c.clip, c.strip);
+        set.FntBandInit(c.height, c.origin, c.clip, c.strip);
         Rect2u v = set.Visible();
         EXPECT_EQ(v.x0, c.visible.x0) << c.what;
         EXPECT_EQ(v.y0, c.visible.y0) << c.what;
@@ -399,7 +399,7 @@ TEST(FntRasterBand, LayoutCases) {
             Coord2u dims;
             FntClip clip;
             int     next;
-            ASSERT_TRUE(set.Clip(i, &dims, &clip, &next)) << c.what << " band " << i;
+            ASSERT_TRUE(set.FntBandClip(i, &dims, &clip, &next)) << c.what << " band " << i;
             const BandExpect & e = c.bands[i];
             EXPECT_EQ(dims.x, e.dims.x) << c.what << " band " << i;
             EXPECT_EQ(dims.y, e.dims.y) << c.what << " band " << i;
@@ -410,10 +410,10 @@ TEST(FntRasterBand, LayoutCases) {
             EXPECT_EQ(next, e.nextLeft) << c.what << " band " << i;
         }
         int next;
-        EXPECT_FALSE(set.Clip((u32)c.bands.size(), nullptr, nullptr, &next)) << c.what;
+        EXPECT_FALSE(set.FntBandClip((u32)c.bands.size(), nullptr, nullptr, &next)) << c.what;
         u32     pages, fullLevels, lastLevels;
         Coord2u full, last;
-        set.Pages(&pages, &full, &last, &fullLevels, &lastLevels);
+        set.FntBandPages(&pages, &full, &last, &fullLevels, &lastLevels);
         EXPECT_EQ(pages, c.pages) << c.what;
         EXPECT_EQ(full.x, 256u) << c.what;
         EXPECT_EQ(full.y, 256u) << c.what;
@@ -426,9 +426,9 @@ TEST(FntRasterBand, LayoutCases) {
 
 TEST(FntRasterBand, LevelBuffersAreBandSizedAndClearable) {
     CFntBandSet set;
-    set.Init(21, { 0, 0 }, kRasterOpen, { 100, 21 });   // band 128 x 32, 8 levels
+    set.FntBandInit(21, { 0, 0 }, kRasterOpen, { 100, 21 });   // band 128 x 32, 8 levels
     ASSERT_EQ(set.LevelCount(), 8u);
-    u8 * const * levels = set.Levels();
+    u8 * const * levels = set.FntBandLevels();
     size_t       at     = 0;
     for (u32 l = 0; l < 8; ++l) {
         u32 w = 128 >> l ? 128 >> l : 1, h = 32 >> l ? 32 >> l : 1;
@@ -436,7 +436,7 @@ TEST(FntRasterBand, LevelBuffersAreBandSizedAndClearable) {
         memset(levels[l], 0x77, (size_t)w * h);
         at += (size_t)w * h;
     }
-    set.Clear({ 50, 3 });
+    set.FntBandClear({ 50, 3 });
     for (size_t i = 0; i < 128 * 32; ++i)
         ASSERT_EQ(levels[0][i], i < 150 ? 0 : 0x77) << i;
     EXPECT_EQ(levels[1][0], 0x77);
@@ -444,8 +444,8 @@ TEST(FntRasterBand, LevelBuffersAreBandSizedAndClearable) {
 
 TEST(FntRasterBand, ClipNeedsAnOutput) {
     CFntBandSet set;
-    set.Init(21, { 0, 0 }, kRasterOpen, { 100, 21 });
-    EXPECT_ASSERTION(set.Clip(0, nullptr, nullptr, nullptr), "bandDims || bandClip || nextClipLeft");
+    set.FntBandInit(21, { 0, 0 }, kRasterOpen, { 100, 21 });
+    EXPECT_ASSERTION(set.FntBandClip(0, nullptr, nullptr, nullptr), "bandDims || bandClip || nextClipLeft");
 }
 
 //============================================================================
@@ -462,7 +462,7 @@ static void RasterExpectVertex (const FntVertex & v, float x, float y, float z, 
 TEST(FntRasterGeo, OneClippedBand) {
     CFntBandSet    set;
     const FntRectF clip = { 20, 58, 40, 52 };
-    set.Init(10, { 10, 50 }, clip, { 100, 20 });
+    set.FntBandInit(10, { 10, 50 }, clip, { 100, 20 });
     TArray<FntVertex> vertices;
     TArray<u16>       indices;
     TArray<u32>       pageTable;
@@ -485,14 +485,14 @@ TEST(FntRasterGeo, OneClippedBand) {
 TEST(FntRasterGeo, BandsOverTwoPagesRestartTheirIndices) {
     // 2,296 texels: ten bands of 32 rows, eight to a page.
     CFntBandSet set;
-    set.Init(21, { 0, 0 }, kRasterOpen, { 2296, 21 });
+    set.FntBandInit(21, { 0, 0 }, kRasterOpen, { 2296, 21 });
     ASSERT_EQ(set.BandCount(), 10u);
     u32     page;
     Coord2u pos;
-    set.Place(7, &page, &pos);
+    set.FntBandPlace(7, &page, &pos);
     EXPECT_EQ(page, 0u);
     EXPECT_EQ(pos.y, 224u);
-    set.Place(9, &page, &pos);
+    set.FntBandPlace(9, &page, &pos);
     EXPECT_EQ(page, 1u);
     EXPECT_EQ(pos.x, 0u);
     EXPECT_EQ(pos.y, 32u);

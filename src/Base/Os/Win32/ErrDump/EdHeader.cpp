@@ -6,15 +6,15 @@
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Os/Win32/OsStr.h"
 #include "Base/Os/Win32/OsSysInfo.h"
+#include "Base/Rtl/Product.h"
 #include "Base/Rtl/Str.h"
 
 #include <string.h>
 #include <tlhelp32.h>
 
-// The executable's fixed name and the build the reports name.
+// The executable's fixed name and the program the reports name.
 #define ED_APP_NAME   "Vd.exe"
 #define ED_PROGRAM_ID 1u
-#define ED_BUILD      37969u
 
 #define ED_COMPUTER_CHARS 128
 #define ED_ADDRESS_CHARS  256
@@ -107,7 +107,7 @@ void EdWriteHeader (EdReport * report, const wchar_t * dumpPath) {
     EdPrintf(report,
              "App: %s\r\nBaseAddr: %p\r\nProgramId: %u\r\nBuild: %u\r\nWhen: %d/%d/%d %02d:%02d:%02d\r\n"
              "Flags: %#x\r\nDumpFile: %s\r\n\r\n",
-             ED_APP_NAME, (void *)GetModuleHandleW(nullptr), ED_PROGRAM_ID, ED_BUILD,
+             ED_APP_NAME, (void *)GetModuleHandleW(nullptr), ED_PROGRAM_ID, PRODUCT_REPORT_BUILD,
              now.wMonth, now.wDay, now.wYear, now.wHour, now.wMinute, now.wSecond, 0u, dumpName);
 
     char computer[ED_COMPUTER_CHARS + 1];

@@ -25,7 +25,7 @@ static const wchar_t s_classNameW[] = L"Orvane_Dx_Window_Class";
 static const u32 TOUCH_SIGNATURE_MASK = 0xFFFFFF00;
 static const u32 TOUCH_SIGNATURE      = 0xFF515700;
 
-struct GrWindow {
+struct CGrWindow {
     u32              flags;
     GrWindowCallback callback;
     void *           callbackData;
@@ -61,7 +61,7 @@ static u32                    s_processIdForTest;
 // it: a destroyed handle left in the class could come back as another cursor.
 static HCURSOR                s_blankCursor;
 
-static bool IsAnsi (const GrWindow * window) {
+static bool IsAnsi (const CGrWindow * window) {
     return window->osVersion < 0;
 }
 
@@ -91,7 +91,7 @@ static bool StickyKeys (bool set, STICKYKEYS * keys) {
 // Five Shift presses would otherwise pull the player out of the game into the
 // accessibility dialog; only the hot key is taken, the rest of the user's
 // setting stays as it is.
-static void HoldStickyKeys (GrWindow * window) {
+static void HoldStickyKeys (CGrWindow * window) {
     // Activated twice without a deactivation between: the first reading is
     // the user's and must not be overwritten by our own cleared one.
     if (window->stickyKeys.dwFlags & SKF_HOTKEYACTIVE)
@@ -106,7 +106,7 @@ static void HoldStickyKeys (GrWindow * window) {
     }
 }
 
-static void RestoreStickyKeys (GrWindow * window) {
+static void RestoreStickyKeys (CGrWindow * window) {
     if (!(window->stickyKeys.dwFlags & SKF_HOTKEYACTIVE))
         return;
     StickyKeys(true, &window->stickyKeys);
@@ -121,7 +121,7 @@ static void SetClassCursor (HWND hwnd, HCURSOR cursor) {
     SetClassLongPtrW(hwnd, GCLP_HCURSOR, (LONG_PTR)cursor);
 }
 
-static void ReleaseCursor (GrWindow * window) {
+static void ReleaseCursor (CGrWindow * window) {
     if (!window->cursor)
         return;
     DestroyCursor(window->cursor);
@@ -136,7 +136,7 @@ static void ReleaseCursor (GrWindow * window) {
 //============================================================================
 // Window procedure
 //============================================================================
-static void Notify (GrWindow * window, u32 kind, intptr_t a = 0, intptr_t b = 0) {
+static void Notify (CGrWindow * window, u32 kind, intptr_t a = 0, intptr_t b = 0) {
     if (!window->callback)
         return;
     GrWindowEvent event = { kind, a, b };
@@ -146,14 +146,14 @@ static void Notify (GrWindow * window, u32 kind, intptr_t a = 0, intptr_t b = 0)
 // The default procedure must match the window's character set: before
 // WM_CREATE there is no object yet, and the narrow procedure would read the
 // wide title of WM_NCCREATE as narrow text and keep only its first letter.
-static LRESULT DefaultProc (const GrWindow * window, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+static LRESULT DefaultProc (const CGrWindow * window, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     bool ansi = window ? IsAnsi(window) : !IsWindowUnicode(hwnd);
     if (ansi)
         return DefWindowProcA(hwnd, message, wParam, lParam);
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-static LRESULT OnDestroy (HWND hwnd, GrWindow * window, UINT message, WPARAM wParam, LPARAM lParam) {
+static LRESULT OnDestroy (HWND hwnd, CGrWindow * window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window->mode != GR_WINDOW_MODE_HIDDEN) {
         window->mode = GR_WINDOW_MODE_HIDDEN;
         LowerLiveCount();
@@ -175,7 +175,7 @@ static LRESULT OnDestroy (HWND hwnd, GrWindow * window, UINT message, WPARAM wPa
     return DefaultProc(nullptr, hwnd, message, wParam, lParam);
 }
 
-static void OnActivateApp (GrWindow * window, bool active) {
+static void OnActivateApp (CGrWindow * window, bool active) {
     if (!active) {
         RestoreStickyKeys(window);
         ClipCursor(nullptr);
@@ -191,10 +191,10 @@ static void OnActivateApp (GrWindow * window, bool active) {
 
 static LRESULT WindowProc (HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     // The pointer-sized user data: the 32-bit slot cuts a 64-bit address.
-    GrWindow * window = (GrWindow *)GetWindowLongPtrA(hwnd, GWLP_USERDATA);
+    CGrWindow * window = (CGrWindow *)GetWindowLongPtrA(hwnd, GWLP_USERDATA);
     if (message == WM_CREATE) {
         // Both structure forms keep the creation parameter at the same place.
-        window = (GrWindow *)((const CREATESTRUCTW *)lParam)->lpCreateParams;
+        window = (CGrWindow *)((const CREATESTRUCTW *)lParam)->lpCreateParams;
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, (LONG_PTR)window);
         // Notifications during creation may already ask for the handle.
         window->hwnd = hwnd;
@@ -349,7 +349,7 @@ static void CloseLauncherWindows () {
 
 typedef HRESULT (WINAPI * GetDpiForMonitorProc)(HMONITOR, int, UINT *, UINT *);
 
-static void MeasureDpi (GrWindow * window) {
+static void MeasureDpi (CGrWindow * window) {
     // Present from Windows 8.1 on; the library stays loaded.
     HMODULE shcore = LoadLibraryA("Shcore.dll");
     GetDpiForMonitorProc getDpi =
@@ -363,7 +363,7 @@ static void MeasureDpi (GrWindow * window) {
         window->dpi = x < y ? x : y;
 }
 
-static HWND CreateHwnd (GrWindow * window, HINSTANCE instance, HICON icon, HCURSOR cursor, const char * title,
+static HWND CreateHwnd (CGrWindow * window, HINSTANCE instance, HICON icon, HCURSOR cursor, const char * title,
                         const RECT & work) {
     // Registered again for every window: a failure means an earlier window
     // registered it already.
@@ -394,7 +394,7 @@ static HWND CreateHwnd (GrWindow * window, HINSTANCE instance, HICON icon, HCURS
                            instance, window);
 }
 
-GrWindow * GrWindowCreate (const char * title, u32 flags, GrWindowCallback callback, void * callbackData) {
+CGrWindow * GrWindowCreate (const char * title, u32 flags, GrWindowCallback callback, void * callbackData) {
     ASSERT(title);
     HINSTANCE instance = GetModuleHandleA(nullptr);
     HCURSOR   blank    = CreateBlankCursor(instance);
@@ -415,7 +415,7 @@ GrWindow * GrWindowCreate (const char * title, u32 flags, GrWindowCallback callb
     // that the window's first messages already reach it.
     OsImeInitialize();
 
-    GrWindow * window    = (GrWindow *)MEM_ALLOCZ(sizeof(GrWindow));
+    CGrWindow * window    = (CGrWindow *)MEM_ALLOCZ(sizeof(CGrWindow));
     window->flags        = flags;
     window->callback     = callback;
     window->callbackData = callbackData;
@@ -467,7 +467,7 @@ GrWindow * GrWindowCreate (const char * title, u32 flags, GrWindowCallback callb
 //============================================================================
 // Operations
 //============================================================================
-void GrWindowDestroy (GrWindow * window) {
+void GrWindowDestroy (CGrWindow * window) {
     ASSERT(window);
     GrWindowResetCursor(window);
     // The window procedure frees the object during WM_DESTROY.
@@ -476,22 +476,22 @@ void GrWindowDestroy (GrWindow * window) {
         DestroyWindow(window->hwnd);
 }
 
-OsWindowHandle GrWindowGetHwnd (const GrWindow * window) {
+OsWindowHandle GrWindowGetHwnd (const CGrWindow * window) {
     ASSERT(window);
     return window->hwnd;
 }
 
-GrMonitorHandle GrWindowGetMonitor (const GrWindow * window) {
+GrMonitorHandle GrWindowGetMonitor (const CGrWindow * window) {
     ASSERT(window);
     return MonitorFromWindow(window->hwnd, MONITOR_DEFAULTTONEAREST);
 }
 
-bool GrWindowIsMinimized (const GrWindow * window) {
+bool GrWindowIsMinimized (const CGrWindow * window) {
     ASSERT(window);
     return IsIconic(window->hwnd) != FALSE;
 }
 
-void GrWindowGetClientArea (const GrWindow * window, GrWindowRect * out) {
+void GrWindowGetClientArea (const CGrWindow * window, GrWindowRect * out) {
     ASSERT(window);
     ASSERT(out);
     if (window->mode == GR_WINDOW_MODE_FULLSCREEN) {
@@ -507,7 +507,7 @@ void GrWindowGetClientArea (const GrWindow * window, GrWindowRect * out) {
     *out = { topLeft.x, topLeft.y, bottomRight.x, bottomRight.y };
 }
 
-void GrWindowFitToWorkArea (const GrWindow * window, GrWindowRect * out, const GrWindowRect & in, bool toCorner) {
+void GrWindowFitToWorkArea (const CGrWindow * window, GrWindowRect * out, const GrWindowRect & in, bool toCorner) {
     ASSERT(window);
     ASSERT(out);
     HMONITOR monitor = MonitorFromWindow(window->hwnd, MONITOR_DEFAULTTONEAREST);
@@ -566,13 +566,13 @@ void GrWindowFitToWorkArea (const GrWindow * window, GrWindowRect * out, const G
     *out = { x, y, x + width, y + height };
 }
 
-void GrWindowSetFullScreenSize (GrWindow * window, i32 width, i32 height) {
+void GrWindowSetFullScreenSize (CGrWindow * window, i32 width, i32 height) {
     ASSERT(window);
     window->fullWidth  = width;
     window->fullHeight = height;
 }
 
-void GrWindowSetMode (GrWindow * window, u32 mode, u32 style, OsWindowHandle parent) {
+void GrWindowSetMode (CGrWindow * window, u32 mode, u32 style, OsWindowHandle parent) {
     ASSERT(window);
     if (window->mode != GR_WINDOW_MODE_HIDDEN)
         LowerLiveCount();
@@ -607,7 +607,7 @@ void GrWindowSetMode (GrWindow * window, u32 mode, u32 style, OsWindowHandle par
     SetWindowPos(hwnd, after, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED);
 }
 
-void GrWindowMove (GrWindow * window, i32 x, i32 y, i32 width, i32 height) {
+void GrWindowMove (CGrWindow * window, i32 x, i32 y, i32 width, i32 height) {
     ASSERT(window);
     if (window->mode == GR_WINDOW_MODE_WINDOWED && !window->parent && window->style == GR_WINDOW_STYLE_FRAMED) {
         MoveWindow(window->hwnd, x - window->borderLeft, y - window->borderTop,
@@ -623,24 +623,24 @@ void GrWindowMove (GrWindow * window, i32 x, i32 y, i32 width, i32 height) {
     }
 }
 
-void GrWindowSetTitle (GrWindow * window, const char * title) {
+void GrWindowSetTitle (CGrWindow * window, const char * title) {
     ASSERT(window);
     ASSERT(title);
     SetWindowTextA(window->hwnd, title);
 }
 
-void GrWindowShow (GrWindow * window) {
+void GrWindowShow (CGrWindow * window) {
     ASSERT(window);
     bool hide = window->mode == GR_WINDOW_MODE_HIDDEN || s_hiddenForTest;
     ShowWindow(window->hwnd, hide ? SW_HIDE : SW_SHOW);
 }
 
-void GrWindowResetCursor (GrWindow * window) {
+void GrWindowResetCursor (CGrWindow * window) {
     ASSERT(window);
     ReleaseCursor(window);
 }
 
-void GrWindowSetCursorImage (GrWindow * window, u32 format, const void * pixels, const u8 * coverage, i32 hotX,
+void GrWindowSetCursorImage (CGrWindow * window, u32 format, const void * pixels, const u8 * coverage, i32 hotX,
                              i32 hotY) {
     ASSERT(window);
     GrWindowResetCursor(window);
@@ -690,17 +690,17 @@ void GrWindowSetCursorImage (GrWindow * window, u32 format, const void * pixels,
     SetClassCursor(window->hwnd, cursor);
 }
 
-u32 GrWindowGetMode (const GrWindow * window) {
+u32 GrWindowGetMode (const CGrWindow * window) {
     ASSERT(window);
     return window->mode;
 }
 
-u32 GrWindowGetStyle (const GrWindow * window) {
+u32 GrWindowGetStyle (const CGrWindow * window) {
     ASSERT(window);
     return window->style;
 }
 
-u32 GrWindowGetDpi (const GrWindow * window) {
+u32 GrWindowGetDpi (const CGrWindow * window) {
     ASSERT(window);
     return window->dpi;
 }

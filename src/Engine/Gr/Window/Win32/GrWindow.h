@@ -62,7 +62,7 @@ enum {
 };
 #define GR_WINDOW_CURSOR_SIZE 32
 
-struct GrWindow;
+struct CGrWindow;
 typedef void (*GrWindowCallback)(const GrWindowEvent & event, void * callbackData);
 
 // Registers the class "Orvane_Dx_Window_Class" and creates the window on the
@@ -72,35 +72,35 @@ typedef void (*GrWindowCallback)(const GrWindowEvent & event, void * callbackDat
 // the input layer carried out a user's close, which also tells the message
 // loop to quit when no other device window is left. A close request alone
 // never destroys the window.
-GrWindow *      GrWindowCreate (const char * title, u32 flags, GrWindowCallback callback, void * callbackData);
-void            GrWindowDestroy (GrWindow * window);
-OsWindowHandle  GrWindowGetHwnd (const GrWindow * window);
-GrMonitorHandle GrWindowGetMonitor (const GrWindow * window);
-bool            GrWindowIsMinimized (const GrWindow * window);
+CGrWindow *     GrWindowCreate (const char * title, u32 flags, GrWindowCallback callback, void * callbackData);
+void            GrWindowDestroy (CGrWindow * window);
+OsWindowHandle  GrWindowGetHwnd (const CGrWindow * window);
+GrMonitorHandle GrWindowGetMonitor (const CGrWindow * window);
+bool            GrWindowIsMinimized (const CGrWindow * window);
 // Full screen: {0, 0, full-screen size}; otherwise the client area in screen coordinates.
-void            GrWindowGetClientArea (const GrWindow * window, GrWindowRect * out);
+void            GrWindowGetClientArea (const CGrWindow * window, GrWindowRect * out);
 // Fits a wanted client rectangle (screen coordinates) to the window's monitor.
-void            GrWindowFitToWorkArea (const GrWindow * window, GrWindowRect * out, const GrWindowRect & in,
+void            GrWindowFitToWorkArea (const CGrWindow * window, GrWindowRect * out, const GrWindowRect & in,
                                        bool toCorner);
-void            GrWindowSetFullScreenSize (GrWindow * window, i32 width, i32 height);
+void            GrWindowSetFullScreenSize (CGrWindow * window, i32 width, i32 height);
 // Parent: null for a top-level window.
-void            GrWindowSetMode (GrWindow * window, u32 mode, u32 style, OsWindowHandle parent);
+void            GrWindowSetMode (CGrWindow * window, u32 mode, u32 style, OsWindowHandle parent);
 // Places the client area (screen coordinates).
-void            GrWindowMove (GrWindow * window, i32 x, i32 y, i32 width, i32 height);
-void            GrWindowSetTitle (GrWindow * window, const char * title);
+void            GrWindowMove (CGrWindow * window, i32 x, i32 y, i32 width, i32 height);
+void            GrWindowSetTitle (CGrWindow * window, const char * title);
 // SW_HIDE in the hidden mode, else SW_SHOW.
-void            GrWindowShow (GrWindow * window);
-void            GrWindowResetCursor (GrWindow * window);
+void            GrWindowShow (CGrWindow * window);
+void            GrWindowResetCursor (CGrWindow * window);
 // A 32 x 32 cursor from pixels of one of the cursor formats; a coverage byte
 // (one per pixel, rows from the top) below 128 lets the screen show through.
 // Any other format leaves the window without a custom cursor.
-void            GrWindowSetCursorImage (GrWindow * window, u32 format, const void * pixels, const u8 * coverage,
+void            GrWindowSetCursorImage (CGrWindow * window, u32 format, const void * pixels, const u8 * coverage,
                                         i32 hotX, i32 hotY);
 
-u32             GrWindowGetMode (const GrWindow * window);
-u32             GrWindowGetStyle (const GrWindow * window);
+u32             GrWindowGetMode (const CGrWindow * window);
+u32             GrWindowGetStyle (const CGrWindow * window);
 // Effective DPI of the window's monitor (the smaller axis); 96 when unknown.
-u32             GrWindowGetDpi (const GrWindow * window);
+u32             GrWindowGetDpi (const CGrWindow * window);
 // Device windows alive and not hidden.
 unsigned        GrWindowGetLiveCount ();
 
