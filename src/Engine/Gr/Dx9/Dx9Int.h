@@ -11,8 +11,10 @@
 
 struct GrUpcallTable;
 struct GrWindow;
-struct DxBufferAlloc;
-struct DxBufferAllocator;
+struct GrBlockRange;
+struct GrBlockAllocator;
+typedef GrBlockRange     DxBufferAlloc;
+typedef GrBlockAllocator DxBufferAllocator;
 struct DxShaderCache;
 struct DxPerfHud;
 class CDx9Shader;
