@@ -74,28 +74,17 @@ static void Tex2dFileReportError (CGrTextureFile * entry, const wchar_t * messag
 // One loading step. False only when a disk file cannot be opened; the
 // placeholder is then in place and the caller drops the entry.
 static bool Tex2dFileLoad (CGrTextureFile * entry, bool blocking, u32 * byteCounter) {
-    if (!entry->IsPending())
-        return true;
-
-    if (!entry->m_file) {
-        entry->m_file = FileOpen(entry->m_name, FILE_OPEN_READ, nullptr);
-        if (!entry->m_file) {
-            // An archive may receive the file later: keep asking.
-            if (ExtractArchiveFileId(entry->m_name))
-                return true;
+    unsigned     bytes = 0;
+    const void * data  = nullptr;
+    switch (Files().ReadStep(entry, blocking, byteCounter, &data, &bytes)) {
+        case GR_TEXTURE_READ_WAIT:
+            return true;
+        case GR_TEXTURE_READ_MISSING:
             Tex2dFileReportError(entry, L"Texture '%s' file not found");
             return false;
-        }
-        PendingList().LinkTail(entry);
+        case GR_TEXTURE_READ_DONE:
+            break;
     }
-
-    if (!blocking && !FileGetSize(entry->m_file))
-        return true;
-
-    unsigned     bytes = 0;
-    const void * data  = FileRead(entry->m_file, &bytes);
-    if (byteCounter)
-        *byteCounter += bytes;
 
     // The file's own numbers are checked before any image is allocated for them.
     unsigned        format = GR_FORMATS;

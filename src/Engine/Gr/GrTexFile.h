@@ -25,6 +25,13 @@ struct TGrTextureFile {
     bool IsPending () const { return m_pendingLink.IsLinked(); }
 };
 
+// What one read step of a texture file came to.
+enum EGrTextureRead {
+    GR_TEXTURE_READ_WAIT,    // nothing to read yet (or no longer pending): try again later
+    GR_TEXTURE_READ_MISSING, // no such file, and no archive may bring it
+    GR_TEXTURE_READ_DONE,    // the file's bytes are read, for FileReadRelease
+};
+
 template <class Data>
 class TGrTextureFiles {
 public:
@@ -55,6 +62,30 @@ public:
         m_table.HashAdd(entry, Hash(name, mipKey));
         m_pending.LinkTail(entry);
         return entry;
+    }
+
+    // Opens the entry's file on the first step (the entry then waits at the end of the pending list) and reads
+    // it once it has bytes, or at once when blocking.
+    EGrTextureRead ReadStep (Entry * entry, bool blocking, u32 * byteCounter, const void ** data, unsigned * bytes) {
+        if (!entry->IsPending())
+            return GR_TEXTURE_READ_WAIT;
+        if (!entry->m_file) {
+            entry->m_file = FileOpen(entry->m_name, FILE_OPEN_READ, nullptr);
+            if (!entry->m_file) {
+                // An archive may receive the file later: keep asking.
+                if (ExtractArchiveFileId(entry->m_name))
+                    return GR_TEXTURE_READ_WAIT;
+                return GR_TEXTURE_READ_MISSING;
+            }
+            m_pending.LinkTail(entry);
+        }
+        if (!blocking && !FileGetSize(entry->m_file))
+            return GR_TEXTURE_READ_WAIT;
+        *bytes = 0;
+        *data  = FileRead(entry->m_file, bytes);
+        if (byteCounter)
+            *byteCounter += *bytes;
+        return GR_TEXTURE_READ_DONE;
     }
 
     static void CloseRead (Entry * entry) {

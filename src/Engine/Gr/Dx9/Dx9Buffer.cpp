@@ -12,6 +12,7 @@
 #include "Engine/Gr/Dx9/Dx9BufferInt.h"
 #include "Engine/Gr/Dx9/Dx9Compat.h"
 #include "Engine/Gr/Dx9/Dx9Dev.h"
+#include "Engine/Gr/Dx/DxTriSort.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrId.h"
@@ -64,37 +65,10 @@ static u32 SubmodelMatrixCount (const DxContext * context, u32 modelId, u32 subm
 }
 
 //============================================================================
-// Blocks
+// Blocks: the core's allocator keeps the ranges, these make and drop the Direct3D buffers
 //============================================================================
-static DxBufferAllocator * GetAllocator (DxContext * context) {
-    if (!context->bufferAllocator) {
-        DxBufferAllocator * allocator = new DxBufferAllocator();
-        allocator->context            = context;
-        allocator->frame              = 1;
-        PoolInit(&allocator->pool);
-        context->bufferAllocator = allocator;
-    }
-    return context->bufferAllocator;
-}
-
-static IDirect3DResource9 * BlockResource (const DxBufferBlock * block) {
-    return block->vertex ? (IDirect3DResource9 *)block->vertex : (IDirect3DResource9 *)block->index;
-}
-
-static void DetachAllocations (DxBufferBlock * block) {
-    while (DxBufferAlloc * alloc = (DxBufferAlloc *)block->ring.Head()) {
-        alloc->block = nullptr;
-        block->ring.Unlink(alloc);
-    }
-}
-
-static void DestroyBlock (DxBufferBlock * block) {
-    DetachAllocations(block);
-    if (IDirect3DResource9 * resource = BlockResource(block))
-        resource->Release();
-    block->allLink.Unlink();
-    block->kindLink.Unlink();
-    delete block;
+static DxContext * BlockContext (const GrBlock * block) {
+    return (DxContext *)block->allocator->owner;
 }
 
 static HRESULT CreateBuffer (DxContext * context, EDxBufferKind kind, u32 bytes, D3DPOOL pool, DxBufferBlock * block) {
@@ -107,11 +81,10 @@ static HRESULT CreateBuffer (DxContext * context, EDxBufferKind kind, u32 bytes,
 }
 
 // Null when Direct3D refuses every pool.
-static DxBufferBlock * CreateBlock (DxBufferAllocator * allocator, EDxBufferKind kind, u32 bytes, bool dynamic,
-                                    bool shared) {
-    DxContext *     context = allocator->context;
-    DxBufferBlock * block   = new DxBufferBlock();
-    block->ring.SetLinkOffset((u32)offsetof(DxBufferAlloc, ringLink));
+static GrBlock * CreateBlock (GrBlockAllocator * allocator, EGrBlockKind blockKind, u32 bytes, bool) {
+    DxContext *         context = (DxContext *)allocator->owner;
+    const EDxBufferKind kind    = blockKind == GR_BLOCK_VERTEX ? DX_BUFFER_VERTEX : DX_BUFFER_INDEX;
+    DxBufferBlock *     block   = new DxBufferBlock();
 
     HRESULT result = CreateBuffer(context, kind, bytes, D3DPOOL_DEFAULT, block);
     if (FAILED(result) && result != D3DERR_DRIVERINTERNALERROR) {
@@ -129,39 +102,37 @@ static DxBufferBlock * CreateBlock (DxBufferAllocator * allocator, EDxBufferKind
         delete block;
         return nullptr;
     }
-
-    block->dynamic   = dynamic ? 1 : 0;
-    block->capacity  = bytes;
-    block->allocator = allocator;
-    // New blocks count as used now: their first range is bound only after it was filled.
-    block->lastUsedFrame = allocator->frame;
-    allocator->blocks.LinkTail(block);
-    // The newest shared block has the most room: looked at first.
-    if (shared)
-        allocator->shared[kind].LinkHead(block);
-    else
-        allocator->dedicated[kind].LinkTail(block);
     return block;
 }
 
-static void PlaceAllocation (DxBufferBlock * block, DxBufferAlloc * alloc, u32 offset, u32 size) {
-    alloc->block  = block;
-    alloc->offset = offset;
-    alloc->size   = size;
-    block->used   = offset + alloc->used;
-    block->inUse += size;
-    block->ring.LinkTail(alloc);
+static void DestroyBlock (GrBlock * base) {
+    DxBufferBlock * block = static_cast<DxBufferBlock *>(base);
+    if (block->vertex)
+        block->vertex->Release();
+    else if (block->index)
+        block->index->Release();
+    delete block;
 }
 
-static void FreeRecord (DxBufferAllocator * allocator, DxBufferAlloc * alloc) {
-    alloc->guardValue = BUFFER_GUARD_FREED;
-    alloc->ringLink.Unlink();
-    alloc->releaseLink.Unlink();
-    alloc->allLink.Unlink();
-    alloc->ringLink.~TLink();
-    alloc->releaseLink.~TLink();
-    alloc->allLink.~TLink();
-    PoolFree(&allocator->pool, alloc);
+static void RecycleBlock (GrBlock * base) {
+    DxBufferBlock * block  = static_cast<DxBufferBlock *>(base);
+    void *          data   = nullptr;
+    HRESULT         result = block->vertex ? block->vertex->Lock(0, 0, &data, D3DLOCK_DISCARD)
+                                           : block->index->Lock(0, 0, &data, D3DLOCK_DISCARD);
+    if (SUCCEEDED(result)) {
+        if (block->vertex)
+            block->vertex->Unlock();
+        else
+            block->index->Unlock();
+    }
+}
+
+static const GrBlockOps s_blockOps = { CreateBlock, DestroyBlock, RecycleBlock };
+
+static DxBufferAllocator * GetAllocator (DxContext * context) {
+    if (!context->bufferAllocator)
+        context->bufferAllocator = GrBlockAllocatorCreate(&s_blockOps, context);
+    return context->bufferAllocator;
 }
 
 //============================================================================
@@ -170,55 +141,14 @@ static void FreeRecord (DxBufferAllocator * allocator, DxBufferAlloc * alloc) {
 DxBufferAlloc * DxBufferAllocate (DxContext * context, EDxBufferKind kind, u32 stride, u32 count, bool dynamic) {
     ASSERT(stride);
     ASSERT(kind == DX_BUFFER_INDEX || kind == DX_BUFFER_VERTEX);
-    // An empty range would lock the whole buffer (Direct3D reads a size of 0 as all of it).
-    u64 bytes64 = (u64)stride * count;
-    if (!count || bytes64 > 0x7FFFFFFF)
-        return nullptr;
-    const u32 bytes = (u32)bytes64;
-
-    DxBufferAllocator * allocator = GetAllocator(context);
-    DxBufferAlloc *     alloc     = (DxBufferAlloc *)PoolAlloc(&allocator->pool, sizeof(DxBufferAlloc), __FILE__);
-    new (&alloc->ringLink) TLink();
-    new (&alloc->releaseLink) TLink();
-    new (&alloc->allLink) TLink();
-    alloc->block      = nullptr;
-    alloc->fvf        = 0;
-    alloc->guardValue = BUFFER_GUARD_VALUE;
-    alloc->offset     = 0;
-    alloc->size       = 0;
-    alloc->stride     = stride;
-    alloc->used       = bytes;
-    allocator->allocs.LinkTail(alloc);
-    // Per-frame data lives until the next frame.
-    if (dynamic)
-        allocator->release.LinkTail(alloc);
-
-    if (bytes < DX_BUFFER_SHARED_LIMIT) {
-        TListBase & list = allocator->shared[kind];
-        for (DxBufferBlock * block = (DxBufferBlock *)list.Head(); block; block = (DxBufferBlock *)list.Next(block)) {
-            if (block->dynamic != (dynamic ? 1u : 0u))
-                continue;
-            u32 padding = (stride - block->used % stride) % stride;
-            if (block->capacity - block->used >= bytes + padding) {
-                PlaceAllocation(block, alloc, block->used + padding, bytes + padding);
-                return alloc;
-            }
-        }
-    }
-    bool            shared = bytes < DX_BUFFER_SHARED_LIMIT;
-    DxBufferBlock * block  = CreateBlock(allocator, kind, shared ? DX_BUFFER_BLOCK_BYTES : bytes, dynamic, shared);
-    if (!block) {
-        FreeRecord(allocator, alloc);
-        return nullptr;
-    }
-    PlaceAllocation(block, alloc, 0, bytes);
-    return alloc;
+    return GrBlockAllocate(GetAllocator(context), kind == DX_BUFFER_VERTEX ? GR_BLOCK_VERTEX : GR_BLOCK_INDEX, stride,
+                           count, dynamic, nullptr);
 }
 
 u32 DxBufferLockFlags (const DxBufferAlloc * alloc) {
-    const DxBufferBlock *     block     = alloc->block;
+    const DxBufferBlock *     block     = DxBufferBlockOf(alloc);
     const DxBufferAllocator * allocator = block->allocator;
-    if (allocator->context->info.compatFlags & COMPAT_NO_LOCK_HINTS)
+    if (BlockContext(block)->info.compatFlags & COMPAT_NO_LOCK_HINTS)
         return 0;
     if (block->dynamic && block->lastLockedFrame != allocator->frame)
         return D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK;
@@ -227,11 +157,11 @@ u32 DxBufferLockFlags (const DxBufferAlloc * alloc) {
 
 void * DxBufferLock (DxBufferAlloc * alloc) {
     ASSERT_TEXT(alloc->guardValue == BUFFER_GUARD_VALUE, "alloc->guardValue == BUFFER_GUARD_VALUE");
-    DxBufferBlock * block = alloc->block;
+    DxBufferBlock * block = DxBufferBlockOf(alloc);
     if (!block)
         return nullptr;
     DxBufferAllocator * allocator = block->allocator;
-    DxContext *         context   = allocator->context;
+    DxContext *         context   = BlockContext(block);
     const DWORD         flags     = DxBufferLockFlags(alloc);
     void *              data      = nullptr;
     HRESULT             result    = block->vertex ? block->vertex->Lock(alloc->offset, alloc->used, &data, flags)
@@ -246,43 +176,31 @@ void * DxBufferLock (DxBufferAlloc * alloc) {
 }
 
 void DxBufferUnlock (DxBufferAlloc * alloc) {
-    DxBufferBlock * block = alloc->block;
+    DxBufferBlock * block = DxBufferBlockOf(alloc);
     ASSERT(block);
     HRESULT result = block->vertex ? block->vertex->Unlock() : block->index->Unlock();
     if (result == D3DERR_DRIVERINTERNALERROR)
-        Dx9DevMarkResetPending(block->allocator->context);
+        Dx9DevMarkResetPending(BlockContext(block));
 }
 
 void DxBufferRelease (DxContext * context, DxBufferAlloc * alloc) {
-    ASSERT_TEXT(alloc->guardValue == BUFFER_GUARD_VALUE, "alloc->guardValue == BUFFER_GUARD_VALUE");
-    GetAllocator(context)->release.LinkTail(alloc);
+    GrBlockRelease(GetAllocator(context), alloc);
 }
 
 void Dx9BufferGetRange (const DxBufferAlloc * alloc, u32 * first, u32 * count) {
-    ASSERT_TEXT(alloc->guardValue == BUFFER_GUARD_VALUE, "alloc->guardValue == BUFFER_GUARD_VALUE");
-    ASSERT_TEXT((alloc->offset % alloc->stride) == 0, "(alloc->offset % alloc->stride) == 0");
-    ASSERT_TEXT((alloc->used % alloc->stride) == 0, "(alloc->used % alloc->stride) == 0");
-    *first = alloc->offset / alloc->stride;
-    *count = alloc->used / alloc->stride;
+    GrBlockGetRange(alloc, first, count);
 }
 
 //============================================================================
 // Binding
 //============================================================================
-// Keeps the blocks in use order, so that the idle ones gather at the front.
-static void MarkUsed (DxBufferBlock * block) {
-    DxBufferAllocator * allocator = block->allocator;
-    block->lastUsedFrame          = allocator->frame;
-    allocator->blocks.LinkTail(block);
-}
-
 void Dx9BufferSetIndices (DxContext * context, DxDrawState * state, DxBufferAlloc * alloc) {
     ASSERT_TEXT(alloc->guardValue == BUFFER_GUARD_VALUE, "alloc->guardValue == BUFFER_GUARD_VALUE");
     ASSERT(context->bufferAllocator);
-    DxBufferBlock * indexBuffer = alloc->block;
+    DxBufferBlock * indexBuffer = DxBufferBlockOf(alloc);
     ASSERT(indexBuffer);
     ASSERT(indexBuffer->index);
-    MarkUsed(indexBuffer);
+    GrBlockTouch(indexBuffer);
     if (state->indexBuffer == indexBuffer->index)
         return;
     DX9_ASSERT_RESULT(context->device->SetIndices(indexBuffer->index));
@@ -292,11 +210,11 @@ void Dx9BufferSetIndices (DxContext * context, DxDrawState * state, DxBufferAllo
 void Dx9BufferSetVertices (DxContext * context, DxDrawState * state, DxBufferAlloc * alloc) {
     ASSERT_TEXT(alloc->guardValue == BUFFER_GUARD_VALUE, "alloc->guardValue == BUFFER_GUARD_VALUE");
     ASSERT(context->bufferAllocator);
-    DxBufferBlock * vertexBuffer = alloc->block;
+    DxBufferBlock * vertexBuffer = DxBufferBlockOf(alloc);
     ASSERT(vertexBuffer);
     ASSERT(vertexBuffer->vertex);
     ASSERT(alloc->fvf);
-    MarkUsed(vertexBuffer);
+    GrBlockTouch(vertexBuffer);
     if (state->vertexBuffer == vertexBuffer->vertex && state->stride == alloc->stride)
         return;
     DX9_ASSERT_RESULT(context->device->SetStreamSource(0, vertexBuffer->vertex, 0, alloc->stride));
@@ -308,49 +226,8 @@ void Dx9BufferSetVertices (DxContext * context, DxDrawState * state, DxBufferAll
 // Frame maintenance and release
 //============================================================================
 void Dx9BufferFrame (DxContext * context) {
-    DxBufferAllocator * allocator = context->bufferAllocator;
-    if (!allocator)
-        return;
-
-    while (DxBufferAlloc * alloc = (DxBufferAlloc *)allocator->release.Head()) {
-        ASSERT_TEXT(alloc->guardValue == BUFFER_GUARD_VALUE, "alloc->guardValue == BUFFER_GUARD_VALUE");
-        if (DxBufferBlock * block = alloc->block) {
-            if (alloc->size == block->capacity)
-                DestroyBlock(block);
-            else
-                block->inUse -= alloc->size;
-        }
-        FreeRecord(allocator, alloc);
-    }
-
-    DxBufferBlock * next;
-    for (DxBufferBlock * block = (DxBufferBlock *)allocator->blocks.Head(); block; block = next) {
-        next = (DxBufferBlock *)allocator->blocks.Next(block);
-        if (allocator->frame - block->lastUsedFrame > DX_BUFFER_IDLE_FRAMES) {
-            DestroyBlock(block);
-        }
-        else if (block->dynamic) {
-            block->used  = 0;
-            block->inUse = 0;
-        }
-        else if (block->used > block->capacity / 4 * 3 && block->inUse < block->capacity / 4) {
-            // Mostly dead space: the live ranges upload again when next drawn, into fresh space.
-            DetachAllocations(block);
-            block->used    = 0;
-            block->inUse   = 0;
-            void *  data   = nullptr;
-            HRESULT result = block->vertex ? block->vertex->Lock(0, 0, &data, D3DLOCK_DISCARD)
-                                           : block->index->Lock(0, 0, &data, D3DLOCK_DISCARD);
-            if (SUCCEEDED(result)) {
-                if (block->vertex)
-                    block->vertex->Unlock();
-                else
-                    block->index->Unlock();
-            }
-        }
-    }
-
-    allocator->frame = allocator->frame == 0xFFFFFFFF ? 1 : allocator->frame + 1;
+    if (DxBufferAllocator * allocator = context->bufferAllocator)
+        GrBlockFrame(allocator);
 }
 
 void Dx9BufferReleaseGeoset (DxContext * context, u32 geosetId) {
@@ -372,12 +249,7 @@ void Dx9BufferReleaseGeoset (DxContext * context, u32 geosetId) {
 void Dx9BufferReleaseAll (DxContext * context) {
     ASSERT(!context->drawInBatch);
     if (DxBufferAllocator * allocator = context->bufferAllocator) {
-        while (DxBufferBlock * block = (DxBufferBlock *)allocator->blocks.Head())
-            DestroyBlock(block);
-        while (DxBufferAlloc * alloc = (DxBufferAlloc *)allocator->allocs.Head())
-            FreeRecord(allocator, alloc);
-        PoolFreeAll(&allocator->pool);
-        delete allocator;
+        GrBlockAllocatorDestroy(allocator);
         context->bufferAllocator = nullptr;
     }
     context->indexCache.Free();
@@ -392,126 +264,8 @@ void Dx9BufferReleaseAll (DxContext * context) {
 //============================================================================
 // Triangle sort
 //============================================================================
-// The key as an unsigned number that orders like the float (-0 as +0, so that equal keys tie).
-static u32 OrderedKey (float key) {
-    key += 0.0f;
-    u32 bits;
-    MemCopy(&bits, &key, sizeof(bits));
-    return (bits & 0x80000000) ? ~bits : bits | 0x80000000;
-}
-
-namespace {
-struct SortTri {
-    u32 key; // ordered key, inverted: ascending order is back to front
-    u16 index[3];
-};
-} // namespace
-
-// a goes before b.
-static inline bool TriBefore (const SortTri & a, const SortTri & b) {
-    if (a.key != b.key)
-        return a.key < b.key;
-    if (a.index[0] != b.index[0])
-        return a.index[0] < b.index[0];
-    if (a.index[1] != b.index[1])
-        return a.index[1] < b.index[1];
-    return a.index[2] < b.index[2];
-}
-
-// Quicksort with the middle element as pivot and an explicit stack: the larger part waits, the smaller goes
-// first, so the stack stays below 2 log2 n entries.
-static void SortTris (SortTri * tris, u32 count) {
-    struct Range {
-        u32 first, last;
-    };
-    Range stack[64];
-    u32   depth = 0;
-    u32   first = 0, last = count - 1;
-    for (;;) {
-        while (last > first && last - first >= 8) {
-            SortTri pivot = tris[first + (last - first) / 2];
-            u32     i = first, j = last;
-            for (;;) {
-                while (TriBefore(tris[i], pivot))
-                    ++i;
-                while (TriBefore(pivot, tris[j]))
-                    --j;
-                if (i >= j)
-                    break;
-                SortTri t = tris[i];
-                tris[i]   = tris[j];
-                tris[j]   = t;
-                ++i;
-                --j;
-            }
-            // [first, j] and [j + 1, last]
-            if (j - first < last - j) {
-                ASSERT(depth < 64);
-                stack[depth++] = { j + 1, last };
-                last           = j;
-            }
-            else {
-                ASSERT(depth < 64);
-                stack[depth++] = { first, j };
-                first          = j + 1;
-            }
-        }
-        for (u32 k = first + 1; k <= last && last > first; ++k) {
-            SortTri t = tris[k];
-            u32     m = k;
-            for (; m > first && TriBefore(t, tris[m - 1]); --m)
-                tris[m] = tris[m - 1];
-            tris[m] = t;
-        }
-        if (!depth)
-            return;
-        --depth;
-        first = stack[depth].first;
-        last  = stack[depth].last;
-    }
-}
-
 void Dx9BufferSortTriangles (u16 * indices, u32 indexCount, const float * depths, u32 vertexCount, u32 sortBits) {
-    u32 key  = sortBits & DX_BUFFER_SORT_BITS;
-    u32 func = key & DX_BUFFER_SORT_NEAREST  ? DX_BUFFER_SORT_NEAREST
-               : key & DX_BUFFER_SORT_CENTER ? DX_BUFFER_SORT_CENTER
-                                             : key & DX_BUFFER_SORT_FARTHEST;
-    ASSERT(func);
-    if (indexCount < 6)
-        return;
-    const u32              triCount = indexCount / 3;
-    static TArray<SortTri> s_tris;
-    s_tris.SetCount(triCount);
-    SortTri * tris = s_tris.Data();
-    for (u32 t = 0; t < triCount; ++t) {
-        float d[3];
-        for (u32 k = 0; k < 3; ++k) {
-            u16 index        = indices[3 * t + k];
-            tris[t].index[k] = index;
-            d[k]             = index < vertexCount ? depths[index] : 0.0f;
-        }
-        float value;
-        if (func == DX_BUFFER_SORT_NEAREST) {
-            value = d[0] < d[1] ? d[0] : d[1];
-            value = d[2] < value ? d[2] : value;
-        }
-        else if (func == DX_BUFFER_SORT_CENTER) {
-            value = d[0] + d[1];
-            value = value + d[2];
-        }
-        else {
-            value = d[0] > d[1] ? d[0] : d[1];
-            value = d[2] > value ? d[2] : value;
-        }
-        // Descending depth: the inverted key ascends.
-        tris[t].key = ~OrderedKey(value);
-    }
-    SortTris(tris, triCount);
-    for (u32 t = 0; t < triCount; ++t) {
-        indices[3 * t + 0] = tris[t].index[0];
-        indices[3 * t + 1] = tris[t].index[1];
-        indices[3 * t + 2] = tris[t].index[2];
-    }
+    DxSortTriangles(indices, indexCount, depths, vertexCount, sortBits);
 }
 
 // Depths of the set's vertices from the camera's plane of each group; false when a group word names a plane

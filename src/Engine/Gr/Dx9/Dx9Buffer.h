@@ -47,6 +47,6 @@ void Dx9FvfReleaseDeclarations (DxContext * context);
 // Orders the triangles of indices (indexCount / 3 of them; a trailing one or two indices stay) back to front
 // by the per-vertex depths: descending key, then ascending indices. sortBits picks the key (the lowest set
 // sort bit of the item flags 0xE0000 wins): the least, the sum or the greatest depth of the three vertices.
-// An index past vertexCount reads depth 0. The OpenGL ES buffers sort with it too.
+// An index past vertexCount reads depth 0.
 void Dx9BufferSortTriangles (u16 * indices, u32 indexCount, const float * depths, u32 vertexCount, u32 sortBits);
 

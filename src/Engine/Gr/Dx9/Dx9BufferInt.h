@@ -1,23 +1,18 @@
 // Dx9BufferInt: the buffer allocator's records, shared by the buffer module, its tests and its benchmark.
 #pragma once
 
-#include "Base/Rtl/List.h"
-#include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
+#include "Engine/Gr/Dx/DxTriSort.h"
+#include "Engine/Gr/GrBlockAlloc.h"
 
 enum : u32 {
-    BUFFER_GUARD_VALUE = 0xBFFBB0F0,
-    BUFFER_GUARD_FREED = 0xDEADBEEF,
-};
-
-enum : u32 {
-    DX_BUFFER_BLOCK_BYTES   = 0x40000,                       // a shared block
-    DX_BUFFER_SHARED_LIMIT  = 2 * DX_BUFFER_BLOCK_BYTES / 3, // 174,762: this many bytes or more get their own block
-    DX_BUFFER_IDLE_FRAMES   = 600,                           // a block unbound for longer is destroyed
-    DX_BUFFER_SORT_BITS     = 0xE0000,                       // item flags: nearest, centroid, farthest vertex
-    DX_BUFFER_SORT_NEAREST  = 0x20000,
-    DX_BUFFER_SORT_CENTER   = 0x40000,
-    DX_BUFFER_SORT_FARTHEST = 0x80000,
+    DX_BUFFER_BLOCK_BYTES   = GR_BLOCK_BYTES,
+    DX_BUFFER_SHARED_LIMIT  = GR_BLOCK_SHARED_LIMIT,
+    DX_BUFFER_IDLE_FRAMES   = GR_BLOCK_IDLE_FRAMES,
+    DX_BUFFER_SORT_BITS     = DX_SORT_BITS, // item flags: nearest, centroid, farthest vertex
+    DX_BUFFER_SORT_NEAREST  = DX_SORT_NEAREST,
+    DX_BUFFER_SORT_CENTER   = DX_SORT_CENTER,
+    DX_BUFFER_SORT_FARTHEST = DX_SORT_FARTHEST,
 };
 
 // Batch flags that widen the vertex format of an uploaded geometry set.
@@ -27,48 +22,16 @@ enum : u32 {
     DX_BATCH_TANGENT_FRAME         = 0x200000,
 };
 
-struct DxBufferAllocator;
-
-struct DxBufferBlock {
+// A block of the core's allocator with its Direct3D buffer.
+struct DxBufferBlock : GrBlock {
     IDirect3DIndexBuffer9 *  index; // one of the two is set
     IDirect3DVertexBuffer9 * vertex;
-    u32                      used;  // next free offset
-    u32                      inUse; // bytes of live allocations
-    u32                      dynamic;
-    TLink                    allLink;  // the allocator's blocks, least recently used first
-    TLink                    kindLink; // the shared or dedicated list of its kind
-    u32                      lastUsedFrame;
     u32                      lastLockedFrame;
-    u32                      capacity;
-    TListBase                ring; // its allocations
-    DxBufferAllocator *      allocator;
 };
 
-struct DxBufferAlloc {
-    TLink           ringLink;
-    DxBufferBlock * block; // null once the block was recycled or destroyed: the range is orphaned
-    u32             fvf;   // Direct3D vertex format of a vertex range, 0 for indices
-    u32             guardValue;
-    u32             offset; // bytes into the block, a multiple of stride
-    u32             size;   // bytes reserved: the range and its alignment padding
-    u32             stride;
-    u32             used; // bytes of the range
-    TLink           releaseLink;
-    TLink           allLink;
-};
-
-struct DxBufferAllocator {
-    DxContext * context;
-    TListBase   allocs { (u32)offsetof(DxBufferAlloc, allLink) };
-    TListBase   blocks { (u32)offsetof(DxBufferBlock, allLink) };
-    TListBase   shared[2] { TListBase((u32)offsetof(DxBufferBlock, kindLink)),
-                            TListBase((u32)offsetof(DxBufferBlock, kindLink)) };
-    TListBase   dedicated[2] { TListBase((u32)offsetof(DxBufferBlock, kindLink)),
-                               TListBase((u32)offsetof(DxBufferBlock, kindLink)) };
-    TListBase   release { (u32)offsetof(DxBufferAlloc, releaseLink) };
-    u32         frame; // 1 on, wraps from 0xFFFFFFFF to 1
-    Pool        pool;  // of DxBufferAlloc records
-};
+inline DxBufferBlock * DxBufferBlockOf (const DxBufferAlloc * alloc) {
+    return static_cast<DxBufferBlock *>(alloc->block);
+}
 
 // The flags DxBufferLock would lock the range with now: discard on a dynamic block's first lock of a frame,
 // no-overwrite otherwise, none where the adapter takes no hints.

@@ -11,8 +11,10 @@
 
 struct GrUpcallTable;
 struct CGrWindow;
-struct DxBufferAlloc;
-struct DxBufferAllocator;
+struct GrBlockRange;
+struct GrBlockAllocator;
+typedef GrBlockRange     DxBufferAlloc;
+typedef GrBlockAllocator DxBufferAllocator;
 struct DxShaderCache;
 struct CDx9PerfHud;
 class CDx9Shader;

@@ -5,7 +5,7 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
-#include "Engine/Gr/Dx9/Dx9Buffer.h"
+#include "Engine/Gr/Dx/DxTriSort.h"
 #include "Engine/Gr/Gles3/GlApi.h"
 #include "Engine/Gr/Gles3/GlBind.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
@@ -18,51 +18,16 @@
 #include <new>
 
 //============================================================================
-// Blocks
+// Blocks: the core's allocator keeps the allocations, these make and drop the GL buffers
 //============================================================================
-GlBufferAllocator * GlBufferGetAllocator (GlContext * context) {
-    if (!context->bufferAllocator) {
-        GlBufferAllocator * allocator = new GlBufferAllocator();
-        allocator->frame              = 1;
-        PoolInit(&allocator->pool);
-        context->bufferAllocator = allocator;
-    }
-    return context->bufferAllocator;
-}
-
-static void DetachAllocations (GlBufferBlock * block) {
-    while (GlBufferAlloc * alloc = (GlBufferAlloc *)block->ring.Head()) {
-        alloc->block = nullptr;
-        block->ring.Unlink(alloc);
-    }
-}
-
-static void DestroyBlock (GlBufferBlock * block) {
-    if (block->name)
-        glDeleteBuffers(1, &block->name);
-    MemFree(block->memory);
-    block->memory = nullptr;
-    DetachAllocations(block);
-    block->blockLink.Unlink();
-    block->classLink.Unlink();
-    delete block;
-}
-
-// Null when GL refused the buffer (the error was reported).
-static GlBufferBlock * CreateBlock (GlBufferAllocator * allocator, GlContext * context, EGlBufferKind kind, u32 size,
-                                    bool dynamic) {
+// GL refusing the buffer does not come back (the error was reported).
+static GrBlock * CreateBlock (GrBlockAllocator * allocator, EGrBlockKind kind, u32 size, bool dynamic) {
+    GlContext * context = (GlContext *)allocator->owner;
     ASSERT(context->bufferActiveArray);
     GlBufferBlock * block = new GlBufferBlock();
-    block->ring.SetLinkOffset((u32)offsetof(GlBufferAlloc, ringLink));
-    block->dynamic = dynamic ? 1 : 0;
-    block->size    = size;
     // Writers fill it whole before upload: no need to clear it.
     block->memory = (u8 *)MEM_ALLOC(size);
-    // New blocks count as bound now: their first allocation is bound only after it was filled.
-    block->lastBound = allocator->frame;
-    allocator->blocks.LinkTail(block);
-
-    block->target = kind == GL_BUFFER_VERTEX ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
+    block->target = kind == GR_BLOCK_VERTEX ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
     glGenBuffers(1, &block->name);
     glBindBuffer(block->target, block->name);
     glBufferData(block->target, size, nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
@@ -76,133 +41,78 @@ static GlBufferBlock * CreateBlock (GlBufferAllocator * allocator, GlContext * c
     GlCheckGlError(error, __FILE__, __LINE__);
 }
 
-static void PlaceAllocation (GlBufferBlock * block, GlBufferAlloc * alloc, u32 offset, u32 size) {
-    alloc->block  = block;
-    alloc->offset = offset;
-    alloc->size   = size;
-    block->ring.LinkTail(alloc);
+static void DestroyBlock (GrBlock * base) {
+    GlBufferBlock * block = static_cast<GlBufferBlock *>(base);
+    if (block->name)
+        glDeleteBuffers(1, &block->name);
+    MemFree(block->memory);
+    delete block;
 }
 
-static void FreeRecord (GlBufferAllocator * allocator, GlBufferAlloc * alloc) {
-    alloc->guardValue = GL_BUFFER_GUARD_FREED;
-    alloc->ringLink.Unlink();
-    alloc->releaseLink.Unlink();
-    alloc->allLink.Unlink();
-    alloc->ringLink.~TLink();
-    alloc->releaseLink.~TLink();
-    alloc->allLink.~TLink();
-    PoolFree(&allocator->pool, alloc);
+static void RecycleBlock (GrBlock * base) {
+    GlBufferBlock * block = static_cast<GlBufferBlock *>(base);
+    MemFree(block->memory);
+    block->memory = nullptr;
+}
+
+static const GrBlockOps s_blockOps = { CreateBlock, DestroyBlock, RecycleBlock };
+
+GlBufferAllocator * GlBufferGetAllocator (GlContext * context) {
+    if (!context->bufferAllocator)
+        context->bufferAllocator = GrBlockAllocatorCreate(&s_blockOps, context);
+    return context->bufferAllocator;
 }
 
 //============================================================================
 // Allocations
 //============================================================================
-GlBufferAlloc * GlBufferAllocate (GlBufferAllocator * allocator, GlContext * context, EGlBufferKind kind, u32 stride,
-                                  u32 count, bool dynamic) {
-    ASSERT(stride);
-    ASSERT(kind == GL_BUFFER_INDEX || kind == GL_BUFFER_VERTEX);
-    u64 bytes64 = (u64)stride * count;
-    if (!count || bytes64 > 0x7FFFFFFF)
-        return nullptr;
-    const u32 bytes = (u32)bytes64;
-
-    GlBufferAlloc * alloc = (GlBufferAlloc *)PoolAlloc(&allocator->pool, sizeof(GlBufferAlloc), __FILE__);
-    new (&alloc->ringLink) TLink();
-    new (&alloc->releaseLink) TLink();
-    new (&alloc->allLink) TLink();
-    alloc->block      = nullptr;
-    alloc->fvf        = 0;
-    alloc->guardValue = GL_BUFFER_GUARD_VALUE;
-    alloc->offset     = 0;
-    alloc->size       = 0;
-    alloc->stride     = stride;
-    alloc->used       = bytes;
-    allocator->allocs.LinkTail(alloc);
-    // Per-frame data lives until the end of this frame.
-    if (dynamic)
-        allocator->release.LinkTail(alloc);
-
-    if (bytes < GL_BUFFER_SHARED_LIMIT) {
-        TListBase & list = allocator->shared[kind];
-        for (GlBufferBlock * block = (GlBufferBlock *)list.Head(); block; block = (GlBufferBlock *)list.Next(block)) {
-            if (block->dynamic != (dynamic ? 1u : 0u))
-                continue;
-            u32 pad = block->used % stride ? stride - block->used % stride : 0;
-            if (block->size - block->used >= bytes + pad) {
-                PlaceAllocation(block, alloc, block->used + pad, bytes + pad);
-                block->live += bytes + pad;
-                block->used += bytes + pad;
-                glBindBuffer(block->target, block->name);
-                return alloc;
-            }
-        }
-        GlBufferBlock * block = CreateBlock(allocator, context, kind, GL_BUFFER_BLOCK_BYTES, dynamic);
-        if (!block) {
-            FreeRecord(allocator, alloc);
-            return nullptr;
-        }
-        // The newest shared block has the most room: looked at first.
-        allocator->shared[kind].LinkHead(block);
-        PlaceAllocation(block, alloc, 0, bytes);
-        block->used = block->live = bytes;
-        return alloc;
+GlBufferAlloc * GlBufferAllocate (GlBufferAllocator * allocator, GlContext *, EGlBufferKind kind, u32 stride, u32 count,
+                                  bool dynamic) {
+    bool            created = false;
+    GlBufferAlloc * alloc   = GrBlockAllocate(allocator, (EGrBlockKind)kind, stride, count, dynamic, &created);
+    // A new block was bound when it was made; space in an old one binds it here.
+    if (alloc && !created) {
+        GlBufferBlock * block = GlBufferBlockOf(alloc);
+        glBindBuffer(block->target, block->name);
     }
-
-    GlBufferBlock * block = CreateBlock(allocator, context, kind, bytes, dynamic);
-    if (!block) {
-        FreeRecord(allocator, alloc);
-        return nullptr;
-    }
-    allocator->dedicated[kind].LinkTail(block);
-    PlaceAllocation(block, alloc, 0, bytes);
-    // Nothing more goes into a dedicated block, so its high-water mark is never looked at.
-    block->live = bytes;
     return alloc;
 }
 
 void GlBufferRelease (GlBufferAllocator * allocator, GlBufferAlloc * alloc) {
-    ASSERT_TEXT(alloc->guardValue == GL_BUFFER_GUARD_VALUE, "alloc->guardValue == BUFFER_GUARD_VALUE");
-    allocator->release.LinkTail(alloc);
+    GrBlockRelease(allocator, alloc);
 }
 
-// Keeps the blocks in bind order, so that the idle ones gather at the front.
-void GlBufferAllocTouch (GlBufferAllocator * allocator, GlBufferAlloc * alloc) {
+void GlBufferAllocTouch (GlBufferAllocator *, GlBufferAlloc * alloc) {
     ASSERT(alloc);
-    if (GlBufferBlock * block = alloc->block) {
-        block->lastBound = allocator->frame;
-        allocator->blocks.LinkTail(block);
-    }
+    if (GrBlock * block = alloc->block)
+        GrBlockTouch(block);
 }
 
 u8 * GlBufferAllocWritePointer (GlBufferAlloc * alloc) {
     ASSERT(alloc);
-    GlBufferBlock * buffer = alloc->block;
+    GlBufferBlock * buffer = GlBufferBlockOf(alloc);
     ASSERT(buffer);
     if (!buffer->memory)
-        buffer->memory = (u8 *)MEM_ALLOC(buffer->size);
+        buffer->memory = (u8 *)MEM_ALLOC(buffer->capacity);
     return buffer->memory + alloc->offset;
 }
 
 void GlBufferAllocUpload (GlBufferAllocator *, GlBufferAlloc * alloc) {
     ASSERT(alloc);
-    GlBufferBlock * buffer = alloc->block;
+    GlBufferBlock * buffer = GlBufferBlockOf(alloc);
     ASSERT(buffer);
     ASSERT(buffer->memory);
     glBindBuffer(buffer->target, buffer->name);
     glBufferSubData(buffer->target, alloc->offset, alloc->used, buffer->memory + alloc->offset);
     // A static block filled by one allocation is never written again: GL's copy is the only one needed.
-    if (!buffer->dynamic && alloc->offset == 0 && alloc->size == buffer->size) {
+    if (!buffer->dynamic && alloc->offset == 0 && alloc->size == buffer->capacity) {
         MemFree(buffer->memory);
         buffer->memory = nullptr;
     }
 }
 
 void GlBufferAllocGetRange (const GlBufferAlloc * alloc, u32 * first, u32 * count) {
-    ASSERT_TEXT(alloc->guardValue == GL_BUFFER_GUARD_VALUE, "alloc->guardValue == BUFFER_GUARD_VALUE");
-    ASSERT_TEXT((alloc->offset % alloc->stride) == 0, "(alloc->offset % alloc->stride) == 0");
-    ASSERT_TEXT((alloc->used % alloc->stride) == 0, "(alloc->used % alloc->stride) == 0");
-    *first = alloc->offset / alloc->stride;
-    *count = alloc->used / alloc->stride;
+    GrBlockGetRange(alloc, first, count);
 }
 
 //============================================================================
@@ -247,12 +157,12 @@ void GlBufferBind (GlContext * context, bool dynamic, u32 id, GlBufferAlloc * ve
         context->bufferActiveArray = array->array;
     }
     if (array->vertexAlloc != vertexAlloc && vertexAlloc->block) {
-        glBindBuffer(GL_ARRAY_BUFFER, vertexAlloc->block->name);
+        glBindBuffer(GL_ARRAY_BUFFER, GlBufferBlockOf(vertexAlloc)->name);
         GlFvfSetAttributes(context, vertexAlloc->fvf, vertexAlloc->offset);
         array->vertexAlloc = vertexAlloc;
     }
     if (indexAlloc && array->indexAlloc != indexAlloc && indexAlloc->block) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexAlloc->block->name);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GlBufferBlockOf(indexAlloc)->name);
         array->indexAlloc = indexAlloc;
     }
 }
@@ -268,7 +178,7 @@ void GlBufferSortTriangles (u16 * indices, u32 indexCount, const float * depths,
     const u32 func = mode == 0x20000 || mode == 0x40000 || mode == 0x80000 ? mode : 0;
     ASSERT(func);
     // The same order as on Direct3D 9: farthest first, ties by ascending indices.
-    Dx9BufferSortTriangles(indices, indexCount, depths, vertexCount, func);
+    DxSortTriangles(indices, indexCount, depths, vertexCount, func);
 }
 
 //============================================================================
@@ -523,42 +433,8 @@ void GlBufferPrepareDynaset (GlContext * context, const DdiCmdBatchDraw & item, 
 // Frame maintenance and release
 //============================================================================
 void GlBufferFrame (GlContext * context) {
-    GlBufferAllocator * allocator = context->bufferAllocator;
-    if (!allocator)
-        return;
-
-    while (GlBufferAlloc * alloc = (GlBufferAlloc *)allocator->release.Head()) {
-        ASSERT_TEXT(alloc->guardValue == GL_BUFFER_GUARD_VALUE, "alloc->guardValue == BUFFER_GUARD_VALUE");
-        if (GlBufferBlock * block = alloc->block) {
-            if (alloc->size == block->size)
-                DestroyBlock(block);
-            else
-                block->live -= alloc->size;
-        }
-        FreeRecord(allocator, alloc);
-    }
-
-    GlBufferBlock * next;
-    for (GlBufferBlock * block = (GlBufferBlock *)allocator->blocks.Head(); block; block = next) {
-        next = (GlBufferBlock *)allocator->blocks.Next(block);
-        if (allocator->frame - block->lastBound > GL_BUFFER_IDLE_FRAMES) {
-            DestroyBlock(block);
-        }
-        else if (block->dynamic) {
-            block->used = 0;
-            block->live = 0;
-        }
-        else if (block->used > block->size / 4 * 3 && block->live < block->size / 4) {
-            // Mostly dead space: the live allocations upload again when next drawn, into fresh space.
-            DetachAllocations(block);
-            block->used = 0;
-            block->live = 0;
-            MemFree(block->memory);
-            block->memory = nullptr;
-        }
-    }
-
-    allocator->frame = allocator->frame == 0xFFFFFFFF ? 1 : allocator->frame + 1;
+    if (GlBufferAllocator * allocator = context->bufferAllocator)
+        GrBlockFrame(allocator);
 }
 
 void GlBufferReleaseGeoset (GlContext * context, u32 geosetId) {
@@ -585,12 +461,7 @@ static void DeleteArrays (TArray<GlGeosetArray> & table) {
 void GlBufferReleaseAll (GlContext * context) {
     ASSERT(!context->drawInBatch);
     if (GlBufferAllocator * allocator = context->bufferAllocator) {
-        while (GlBufferBlock * block = (GlBufferBlock *)allocator->blocks.Head())
-            DestroyBlock(block);
-        while (GlBufferAlloc * alloc = (GlBufferAlloc *)allocator->allocs.Head())
-            FreeRecord(allocator, alloc);
-        PoolFreeAll(&allocator->pool);
-        delete allocator;
+        GrBlockAllocatorDestroy(allocator);
         context->bufferAllocator = nullptr;
     }
     DeleteArrays(context->dynasetArrays);

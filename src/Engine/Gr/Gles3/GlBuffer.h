@@ -1,64 +1,37 @@
 // GlBuffer: the OpenGL ES 3 back-end's vertex and index buffers and their vertex array objects.
 #pragma once
 
-#include "Base/Rtl/List.h"
-#include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrBlockAlloc.h"
 
 struct GlContext;
-struct GlBufferBlock;
+
+typedef GrBlockRange     GlBufferAlloc;
+typedef GrBlockAllocator GlBufferAllocator;
 
 enum : u32 {
-    GL_BUFFER_GUARD_VALUE  = 0xBFFBB0F0,
-    GL_BUFFER_GUARD_FREED  = 0xDEADBEEF,
-    GL_BUFFER_BLOCK_BYTES  = 0x40000,                       // a shared block
-    GL_BUFFER_SHARED_LIMIT = 2 * GL_BUFFER_BLOCK_BYTES / 3, // 174,762: this many bytes or more get their own block
-    GL_BUFFER_IDLE_FRAMES  = 600,                           // a block unbound for longer is destroyed
+    GL_BUFFER_GUARD_VALUE  = BUFFER_GUARD_VALUE,
+    GL_BUFFER_GUARD_FREED  = BUFFER_GUARD_FREED,
+    GL_BUFFER_BLOCK_BYTES  = GR_BLOCK_BYTES,
+    GL_BUFFER_SHARED_LIMIT = GR_BLOCK_SHARED_LIMIT,
+    GL_BUFFER_IDLE_FRAMES  = GR_BLOCK_IDLE_FRAMES,
 };
 
 enum EGlBufferKind {
-    GL_BUFFER_INDEX  = 0,
-    GL_BUFFER_VERTEX = 1,
+    GL_BUFFER_INDEX  = GR_BLOCK_INDEX,
+    GL_BUFFER_VERTEX = GR_BLOCK_VERTEX,
 };
 
-struct GlBufferAlloc {
-    TLink           ringLink;
-    GlBufferBlock * block; // null once the block was evicted or destroyed: the owner uploads again
-    u32             fvf;   // vertex format of a vertex allocation, 0 for indices
-    u32             guardValue;
-    u32             offset; // bytes into the block, a multiple of stride
-    u32             size;   // bytes reserved: the allocation and its alignment pad
-    u32             stride;
-    u32             used; // bytes asked for
-    TLink           releaseLink;
-    TLink           allLink;
+// A block of the core's allocator with its GL buffer object.
+struct GlBufferBlock : GrBlock {
+    u32  target; // GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER
+    u32  name;   // 0 after a failed creation
+    u8 * memory; // client copy of the whole block; null while dropped
 };
 
-struct GlBufferBlock {
-    u32       target; // GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER
-    u32       name;   // 0 after a failed creation
-    u8 *      memory; // client copy of the whole block; null while dropped
-    u32       used;   // next free offset
-    u32       live;   // bytes of the allocations still counted
-    u32       dynamic;
-    TLink     blockLink; // the allocator's blocks, least recently bound first
-    TLink     classLink; // the shared or dedicated list of its kind
-    u32       lastBound;
-    u32       size;
-    TListBase ring; // its allocations
-};
-
-struct GlBufferAllocator {
-    TListBase allocs { (u32)offsetof(GlBufferAlloc, allLink) };
-    TListBase blocks { (u32)offsetof(GlBufferBlock, blockLink) };
-    TListBase shared[2] { TListBase((u32)offsetof(GlBufferBlock, classLink)),
-                          TListBase((u32)offsetof(GlBufferBlock, classLink)) };
-    TListBase dedicated[2] { TListBase((u32)offsetof(GlBufferBlock, classLink)),
-                             TListBase((u32)offsetof(GlBufferBlock, classLink)) };
-    TListBase release { (u32)offsetof(GlBufferAlloc, releaseLink) };
-    u32       frame; // 1 on, wraps from 0xFFFFFFFF to 1
-    Pool      pool;  // of GlBufferAlloc records
-};
+inline GlBufferBlock * GlBufferBlockOf (const GlBufferAlloc * alloc) {
+    return static_cast<GlBufferBlock *>(alloc->block);
+}
 
 // Makes the context's allocator on first use.
 GlBufferAllocator * GlBufferGetAllocator (GlContext * context);

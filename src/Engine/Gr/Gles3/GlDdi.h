@@ -18,10 +18,12 @@ struct GlClipPlane {
     float v[4];
 };
 
-struct GlBufferAllocator;
+struct GrBlockRange;
+struct GrBlockAllocator;
+typedef GrBlockRange     GlBufferAlloc;
+typedef GrBlockAllocator GlBufferAllocator;
 struct GlShaderCache;
 class CGlShader;
-struct GlBufferAlloc;
 
 // A set's vertex array object and the allocations it is set up for and keeps between frames.
 struct GlGeosetArray {

@@ -286,9 +286,9 @@ TEST_F(Dx9BufferFixture, KindsAndDynamicFlagsNeverShareABlock) {
     EXPECT_NE(staticVertices->block, dynamicVertices->block);
     EXPECT_NE(staticVertices->block, indices->block);
     EXPECT_EQ(indices->block, moreIndices->block);
-    EXPECT_NE(nullptr, indices->block->index);
-    EXPECT_EQ(nullptr, indices->block->vertex);
-    EXPECT_EQ(nullptr, staticVertices->block->index);
+    EXPECT_NE(nullptr, DxBufferBlockOf(indices)->index);
+    EXPECT_EQ(nullptr, DxBufferBlockOf(indices)->vertex);
+    EXPECT_EQ(nullptr, DxBufferBlockOf(staticVertices)->index);
     EXPECT_EQ(nullptr, DxBufferAllocate(m_context, DX_BUFFER_VERTEX, 4, 0, false)) << "an empty range is refused";
 }
 
@@ -328,7 +328,7 @@ TEST_F(Dx9BufferFixture, AMostlyDeadStaticBlockIsRecycledAtTheNextFrame) {
     for (const Case & c : cases) {
         DxBufferAlloc * live = DxBufferAllocate(m_context, DX_BUFFER_VERTEX, 4, c.liveKb * 256, false);
         ASSERT_NE(nullptr, live);
-        DxBufferBlock * block = live->block;
+        DxBufferBlock * block = DxBufferBlockOf(live);
         for (u32 kb = c.liveKb; kb < c.usedKb; kb += 10) {
             DxBufferAlloc * filler = DxBufferAllocate(m_context, DX_BUFFER_VERTEX, 4, 10 * 256, false);
             ASSERT_EQ(block, filler->block);
@@ -385,7 +385,7 @@ TEST_F(Dx9BufferFixture, PerFrameRangesAreFreedAndTheirBlocksEmptiedAtTheNextFra
     ASSERT_TRUE(a && b && big);
     EXPECT_EQ(a->block, b->block);
     EXPECT_EQ(1536u, b->offset);
-    DxBufferBlock * shared = a->block;
+    DxBufferBlock * shared = DxBufferBlockOf(a);
     EXPECT_EQ(3u, ListCount(Allocator()->release));
     Dx9BufferFrame(m_context);
     EXPECT_EQ(0u, ListCount(Allocator()->allocs));
@@ -417,7 +417,7 @@ TEST_F(Dx9BufferFixture, DynamicBlocksDiscardOnTheirFirstLockOfAFrameOnly) {
     ASSERT_NE(nullptr, DxBufferLock(b));
     DxBufferUnlock(b);
 
-    DxBufferBlock * block = a->block;
+    DxBufferBlock * block = DxBufferBlockOf(a);
     Dx9BufferFrame(m_context);
     DxBufferAlloc * c = DxBufferAllocate(m_context, DX_BUFFER_VERTEX, 24, 4, true);
     EXPECT_EQ(block, c->block);
@@ -450,7 +450,7 @@ TEST_F(Dx9BufferFixture, BindingsAreSkippedWhileBufferAndStrideStay) {
     Dx9BufferSetIndices(m_context, &state, i);
     Dx9BufferSetIndices(m_context, &state, j);
     EXPECT_EQ(1u, m_proxy->Count("SetIndices"));
-    EXPECT_EQ(i->block->index, state.indexBuffer);
+    EXPECT_EQ(DxBufferBlockOf(i)->index, state.indexBuffer);
 
     // A vertex range without a format cannot be bound; nor can a freed one.
     DxBufferAlloc * bare = DxBufferAllocate(m_context, DX_BUFFER_VERTEX, 12, 4, false);

@@ -15,6 +15,7 @@
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTestBackend.h"
 #include "Engine/Gr/GrTestContext.h"
+#include "Engine/Gr/GrTestDrawScene.h"
 #include "Engine/Gr/GrTestLightRecord.h"
 #include "TestUtil.h"
 
@@ -167,39 +168,7 @@ struct Scene {
 };
 static Scene * s_scene;
 
-static void SceneGeosetIndexData (u32, u32 * indexCount, const u16 ** indices, u32 * usedVertexCount) {
-    *indexCount      = 3;
-    *indices         = s_scene->indices;
-    *usedVertexCount = 3;
-}
-
-static void SceneGeosetData (u32 id, u32 * vertexCount, const void ** vertices, u32 * fvf) {
-    *vertexCount = 3;
-    *vertices    = s_scene->vertexBytes.data();
-    *fvf         = s_formats[(id - 1) % 5];
-}
-
-static void SceneSetDeviceBit (u32, u32, u32) {}
-
-static void SceneSubmodelMatrices (u32, u32, u32, const float ** out) {
-    static const float s_plane[4] = { 0, 0, 1, 0 };
-    *out                          = s_plane;
-}
-
-static const float * SceneSubmodelTransforms (u32, u32 submodel, u32 * count, const float ** out) {
-    static const float s_identity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
-    // The draw asks once per item drawn; the upload may ask before the walk.
-    if (s_scene->context->drawInBatch)
-        s_scene->drawn.push_back({ submodel, s_scene->currentPass });
-    *count = 1;
-    *out   = s_identity;
-    return s_identity;
-}
-
-static void SceneMaterialData (u32, u32 * count, const u32 ** ids) {
-    *count = 0;
-    *ids   = nullptr;
-}
+typedef TGrTestSceneUpcalls<Scene, &s_scene, &s_formats> SceneUpcalls;
 
 static void SceneConstants (u32, u32 * count, const float (**constants)[4]) {
     *count     = 0;
@@ -317,12 +286,12 @@ protected:
         m_scene.context = Ctx();
         s_scene         = &m_scene;
         m_upcalls       = *GrGetUpcallTable();
-        Serve(GR_UPCALL_GET_GEOSET_INDEX_DATA, (GrUpcall)(void *)SceneGeosetIndexData);
-        Serve(GR_UPCALL_GET_GEOSET_DATA, (GrUpcall)(void *)SceneGeosetData);
-        Serve(GR_UPCALL_ID_SET_DEVICE_BIT, (GrUpcall)(void *)SceneSetDeviceBit);
-        Serve(GR_UPCALL_GET_SUBMODEL_MATRICES, (GrUpcall)(void *)SceneSubmodelMatrices);
-        Serve(GR_UPCALL_GET_SUBMODEL_TRANSFORMS_4X4, (GrUpcall)(void *)SceneSubmodelTransforms);
-        Serve(GR_UPCALL_GET_MATERIAL_DATA, (GrUpcall)(void *)SceneMaterialData);
+        Serve(GR_UPCALL_GET_GEOSET_INDEX_DATA, (GrUpcall)(void *)SceneUpcalls::GeosetIndexData);
+        Serve(GR_UPCALL_GET_GEOSET_DATA, (GrUpcall)(void *)SceneUpcalls::GeosetData);
+        Serve(GR_UPCALL_ID_SET_DEVICE_BIT, (GrUpcall)(void *)SceneUpcalls::SetDeviceBit);
+        Serve(GR_UPCALL_GET_SUBMODEL_MATRICES, (GrUpcall)(void *)SceneUpcalls::SubmodelMatrices);
+        Serve(GR_UPCALL_GET_SUBMODEL_TRANSFORMS_4X4, (GrUpcall)(void *)SceneUpcalls::SubmodelTransforms);
+        Serve(GR_UPCALL_GET_MATERIAL_DATA, (GrUpcall)(void *)SceneUpcalls::MaterialData);
         Serve(GR_UPCALL_GET_CONSTANTS, (GrUpcall)(void *)SceneConstants);
         Serve(GR_UPCALL_PERF_ADD_COUNT, (GrUpcall)(void *)ScenePerfAddCount);
         Serve(GR_UPCALL_GET_TRANSFORM, (GrUpcall)(void *)SceneTransform);

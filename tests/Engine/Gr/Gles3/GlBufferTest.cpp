@@ -70,7 +70,7 @@ TEST_F(GlBufferCore, SharedBelowTwoThirdsOfTheBlockDedicatedFromThere) {
         SCOPED_TRACE(testing::Message() << c.stride << " x " << c.count);
         GlBufferAlloc * alloc = GlBufferAllocate(allocator, context, c.kind, c.stride, c.count, false);
         ASSERT_NE(alloc, nullptr);
-        GlBufferBlock * block = alloc->block;
+        GlBufferBlock * block = GlBufferBlockOf(alloc);
         ASSERT_NE(block, nullptr);
         const u32 bytes = c.stride * c.count;
         EXPECT_EQ(alloc->used, bytes);
@@ -79,9 +79,9 @@ TEST_F(GlBufferCore, SharedBelowTwoThirdsOfTheBlockDedicatedFromThere) {
         EXPECT_EQ(alloc->guardValue, 0xBFFBB0F0u);
         EXPECT_EQ(block->target, c.kind == GL_BUFFER_VERTEX ? 0x8892u : 0x8893u);
         EXPECT_NE(block->name, 0u);
-        EXPECT_EQ(block->size, c.shared ? 0x40000u : bytes);
-        EXPECT_EQ(block->used, c.shared ? bytes : 0u);
-        EXPECT_EQ(block->live, bytes);
+        EXPECT_EQ(block->capacity, c.shared ? 0x40000u : bytes);
+        EXPECT_EQ(block->used, bytes);
+        EXPECT_EQ(block->inUse, bytes);
         EXPECT_EQ(Listed(allocator->shared[c.kind], block), c.shared);
         EXPECT_EQ(Listed(allocator->dedicated[c.kind], block), !c.shared);
         EXPECT_TRUE(Listed(allocator->blocks, block));
@@ -101,7 +101,7 @@ TEST_F(GlBufferCore, StrideAlignsTheOffsetInASharedBlock) {
     EXPECT_EQ(second->offset, 112u);
     EXPECT_EQ(second->size, 84u + 12u);
     EXPECT_EQ(first->block->used, 196u);
-    EXPECT_EQ(first->block->live, 196u);
+    EXPECT_EQ(first->block->inUse, 196u);
     u32 start = 0, count = 0;
     GlBufferAllocGetRange(second, &start, &count);
     EXPECT_EQ(start, 4u);
@@ -142,7 +142,7 @@ TEST_F(GlBufferCore, AFullBlockGetsANewOneFirstInTheSharedList) {
 TEST_F(GlBufferCore, DynamicAllocationIsFreedAtFrameEndAndItsBlockReusedFromZero) {
     GlBufferAlloc * a = Vertices(16, 10, true);
     ASSERT_NE(a, nullptr);
-    GlBufferBlock * block = a->block;
+    GlBufferBlock * block = GlBufferBlockOf(a);
     GlBufferAlloc * b     = Vertices(16, 10, true);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->offset, 160u);
@@ -154,7 +154,7 @@ TEST_F(GlBufferCore, DynamicAllocationIsFreedAtFrameEndAndItsBlockReusedFromZero
     EXPECT_TRUE(allocator->release.Empty());
     EXPECT_TRUE(allocator->allocs.Empty());
     EXPECT_EQ(block->used, 0u);
-    EXPECT_EQ(block->live, 0u);
+    EXPECT_EQ(block->inUse, 0u);
     GlBufferAlloc * next = Vertices(16, 10, true);
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->block, block);
@@ -181,12 +181,12 @@ TEST_F(GlBufferCore, MostlyDeadStaticBlockIsEvicted) {
         GlBufferAlloc * kept = Vertices(4, c.live / 4);
         ASSERT_NE(dead, nullptr);
         ASSERT_NE(kept, nullptr);
-        GlBufferBlock * block = kept->block;
+        GlBufferBlock * block = GlBufferBlockOf(kept);
         ASSERT_EQ(dead->block, block);
         ASSERT_EQ(block->used, c.used);
         GlBufferRelease(allocator, dead);
         GlBufferFrame(context);
-        EXPECT_EQ(block->live, c.evicted ? 0u : c.live);
+        EXPECT_EQ(block->inUse, c.evicted ? 0u : c.live);
         EXPECT_EQ(block->used, c.evicted ? 0u : c.used);
         EXPECT_EQ(kept->block, c.evicted ? nullptr : block);
         EXPECT_EQ(kept->guardValue, 0xBFFBB0F0u);
@@ -203,7 +203,7 @@ TEST_F(GlBufferCore, BlockNotBoundFor601FramesIsDestroyed) {
     GlBufferAlloc * other = GlBufferAllocate(allocator, context, GL_BUFFER_INDEX, 2, 100, false);
     ASSERT_NE(idle, nullptr);
     ASSERT_NE(other, nullptr);
-    GlBufferBlock * otherBlock = other->block;
+    GlBufferBlock * otherBlock = GlBufferBlockOf(other);
     // Made, so counted as bound, in frame 1. At the end of frame 601 it has been idle for 600 frames
     // (2 to 601) and stays; at the end of frame 602 the idle frames are 601 and it goes.
     ASSERT_EQ(allocator->frame, 1u);
@@ -240,13 +240,13 @@ TEST_F(GlBufferCore, TouchMovesTheBlockToTheEndOfTheBlockList) {
     allocator->frame = 5;
     GlBufferAllocTouch(allocator, a);
     EXPECT_EQ(allocator->blocks.Tail(), a->block);
-    EXPECT_EQ(a->block->lastBound, 5u);
+    EXPECT_EQ(a->block->lastUsedFrame, 5u);
 }
 
 TEST_F(GlBufferCore, ReleasingTheAllocationThatFillsItsBlockDestroysTheBlock) {
     GlBufferAlloc * big = Vertices(1, 200000);
     ASSERT_NE(big, nullptr);
-    GlBufferBlock * block = big->block;
+    GlBufferBlock * block = GlBufferBlockOf(big);
     EXPECT_TRUE(Listed(allocator->dedicated[GL_BUFFER_VERTEX], block));
     GlBufferRelease(allocator, big);
     GlBufferFrame(context);
@@ -274,11 +274,11 @@ TEST_F(GlBufferCore, UploadSendsTheRangeAndDropsTheCopyOfAFilledStaticBlock) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0], "glBufferSubData(0x8892, 0, 40");
     EXPECT_EQ(sent[1], "glBufferSubData(0x8892, 0, 200000");
-    EXPECT_NE(small->block->memory, nullptr);
-    EXPECT_EQ(big->block->memory, nullptr);
+    EXPECT_NE(GlBufferBlockOf(small)->memory, nullptr);
+    EXPECT_EQ(GlBufferBlockOf(big)->memory, nullptr);
     // Writing again makes a new copy.
     EXPECT_NE(GlBufferAllocWritePointer(big), nullptr);
-    EXPECT_NE(big->block->memory, nullptr);
+    EXPECT_NE(GlBufferBlockOf(big)->memory, nullptr);
 }
 
 TEST_F(GlBufferCore, BindPointsTheArrayAtTheAllocationsOnce) {
@@ -293,8 +293,8 @@ TEST_F(GlBufferCore, BindPointsTheArrayAtTheAllocationsOnce) {
     GlBufferBind(context, false, 1, vb, ib);
     std::vector<std::string> second = GlTestStandInTake();
     char                     vertexBind[64], indexBind[64];
-    snprintf(vertexBind, sizeof(vertexBind), "glBindBuffer(0x8892, 0x%x)", vb->block->name);
-    snprintf(indexBind, sizeof(indexBind), "glBindBuffer(0x8893, 0x%x)", ib->block->name);
+    snprintf(vertexBind, sizeof(vertexBind), "glBindBuffer(0x8892, 0x%x)", GlBufferBlockOf(vb)->name);
+    snprintf(indexBind, sizeof(indexBind), "glBindBuffer(0x8893, 0x%x)", GlBufferBlockOf(ib)->name);
     auto has = [] (const std::vector<std::string> & lines, const char * text) {
         for (const std::string & line : lines)
             if (line == text)
@@ -471,8 +471,8 @@ TEST_F(GlBufferGeoset, SkinningIsDecidedByTheHighestGroupOfAllVertices) {
         EXPECT_EQ(out.vertexAlloc->block->dynamic, c.dynamicVertices ? 1u : 0u);
         EXPECT_EQ(s_glBufferSet.counter, c.dynamicVertices ? 15u : 14u);
         EXPECT_EQ(s_glBufferSet.counted, 3u);
-        ASSERT_NE(out.vertexAlloc->block->memory, nullptr);
-        const float * first = (const float *)(out.vertexAlloc->block->memory + out.vertexAlloc->offset);
+        ASSERT_NE(GlBufferBlockOf(out.vertexAlloc)->memory, nullptr);
+        const float * first = (const float *)(GlBufferBlockOf(out.vertexAlloc)->memory + out.vertexAlloc->offset);
         EXPECT_EQ(first[0], c.dynamicVertices ? 10.0f : 0.0f);
         GlBufferReleaseGeoset(context, 7);
         GlBufferFrame(context);
@@ -513,7 +513,7 @@ TEST_F(GlBufferGeoset, EvictedSetUploadsAgainWhenNextDrawn) {
     GlBufferItem first, second;
     Prepare(&first);
     ASSERT_NE(first.vertexAlloc, nullptr);
-    GlBufferBlock * block = first.vertexAlloc->block;
+    GlBufferBlock * block = GlBufferBlockOf(first.vertexAlloc);
     // Fill the set's block past 3/4 with bytes that die this frame: 48 live bytes stay, far under 1/4.
     GlBufferAlloc * dead[2];
     for (GlBufferAlloc *& d : dead) {
@@ -590,10 +590,10 @@ TEST_F(GlBufferGeoset, DynamicSetIsFilledAndUploadedIntoThisFramesBlock) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0], "glBufferSubData(0x8893, 0, 12");
     EXPECT_EQ(sent[1], "glBufferSubData(0x8892, 0, 64");
-    const u16 * indices = (const u16 *)(out.indexAlloc->block->memory + out.indexAlloc->offset);
+    const u16 * indices = (const u16 *)(GlBufferBlockOf(out.indexAlloc)->memory + out.indexAlloc->offset);
     EXPECT_EQ(indices[5], 1u);
     // Next frame the same block takes the set again from offset 0.
-    GlBufferBlock * block = out.vertexAlloc->block;
+    GlBufferBlock * block = GlBufferBlockOf(out.vertexAlloc);
     GlBufferFrame(context);
     GlBufferPrepareDynaset(context, item, &out);
     EXPECT_EQ(out.vertexAlloc->block, block);

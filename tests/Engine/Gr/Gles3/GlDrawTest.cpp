@@ -17,6 +17,7 @@
 #include "Engine/Gr/GrShader.h"
 #include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTestContext.h"
+#include "Engine/Gr/GrTestDrawScene.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "GlTestDevice.h"
 #include "GlTestStandIn.h"
@@ -201,39 +202,7 @@ struct GlDrawScene {
 };
 static GlDrawScene * s_glDraw;
 
-static void GlDrawGeosetIndexData (u32, u32 * indexCount, const u16 ** indices, u32 * usedVertexCount) {
-    *indexCount      = 3;
-    *indices         = s_glDraw->indices;
-    *usedVertexCount = 3;
-}
-
-static void GlDrawGeosetData (u32 id, u32 * vertexCount, const void ** vertices, u32 * fvf) {
-    *vertexCount = 3;
-    *vertices    = s_glDraw->vertexBytes.data();
-    *fvf         = s_glDrawFormats[(id - 1) % 5];
-}
-
-static void GlDrawSetDeviceBit (u32, u32, u32) {}
-
-static void GlDrawSubmodelMatrices (u32, u32, u32, const float ** out) {
-    static const float s_plane[4] = { 0, 0, 1, 0 };
-    *out                          = s_plane;
-}
-
-static const float * GlDrawSubmodelTransforms (u32, u32 submodel, u32 * count, const float ** out) {
-    static const float s_world[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
-    // The draw asks once per item drawn; the upload may ask before the walk.
-    if (s_glDraw->context->drawInBatch)
-        s_glDraw->drawn.push_back({ submodel, s_glDraw->currentPass });
-    *count = 1;
-    *out   = s_world;
-    return s_world;
-}
-
-static void GlDrawMaterialData (u32, u32 * count, const u32 ** ids) {
-    *count = 0;
-    *ids   = nullptr;
-}
+typedef TGrTestSceneUpcalls<GlDrawScene, &s_glDraw, &s_glDrawFormats> GlDrawUpcalls;
 
 static void GlDrawConstants (u32, u32 * count, const float (**constants)[4]) {
     static const float s_device[2][4] = { { 1, 2, 3, 4 }, { 5, 6, 7, 8 } };
@@ -403,12 +372,12 @@ protected:
         scene.context = context;
         s_glDraw      = &scene;
         table         = *context->upcalls;
-        Serve(GR_UPCALL_GET_GEOSET_INDEX_DATA, (GrUpcall)(void *)GlDrawGeosetIndexData);
-        Serve(GR_UPCALL_GET_GEOSET_DATA, (GrUpcall)(void *)GlDrawGeosetData);
-        Serve(GR_UPCALL_ID_SET_DEVICE_BIT, (GrUpcall)(void *)GlDrawSetDeviceBit);
-        Serve(GR_UPCALL_GET_SUBMODEL_MATRICES, (GrUpcall)(void *)GlDrawSubmodelMatrices);
-        Serve(GR_UPCALL_GET_SUBMODEL_TRANSFORMS_4X4, (GrUpcall)(void *)GlDrawSubmodelTransforms);
-        Serve(GR_UPCALL_GET_MATERIAL_DATA, (GrUpcall)(void *)GlDrawMaterialData);
+        Serve(GR_UPCALL_GET_GEOSET_INDEX_DATA, (GrUpcall)(void *)GlDrawUpcalls::GeosetIndexData);
+        Serve(GR_UPCALL_GET_GEOSET_DATA, (GrUpcall)(void *)GlDrawUpcalls::GeosetData);
+        Serve(GR_UPCALL_ID_SET_DEVICE_BIT, (GrUpcall)(void *)GlDrawUpcalls::SetDeviceBit);
+        Serve(GR_UPCALL_GET_SUBMODEL_MATRICES, (GrUpcall)(void *)GlDrawUpcalls::SubmodelMatrices);
+        Serve(GR_UPCALL_GET_SUBMODEL_TRANSFORMS_4X4, (GrUpcall)(void *)GlDrawUpcalls::SubmodelTransforms);
+        Serve(GR_UPCALL_GET_MATERIAL_DATA, (GrUpcall)(void *)GlDrawUpcalls::MaterialData);
         Serve(GR_UPCALL_GET_CONSTANTS, (GrUpcall)(void *)GlDrawConstants);
         Serve(GR_UPCALL_PERF_ADD_COUNT, (GrUpcall)(void *)GlDrawPerfAddCount);
         Serve(GR_UPCALL_GET_TRANSFORM, (GrUpcall)(void *)GlDrawTransform);

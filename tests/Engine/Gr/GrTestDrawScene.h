@@ -1,0 +1,45 @@
+// GrTestDrawScene: the upcalls both back-ends' draw tests answer from their scene: every set one triangle of the
+// scene's vertices in a format picked by its id, one depth plane, an identity transform per submodel (noting
+// each submodel drawn in a batch with the scene's current pass) and no material data.
+#pragma once
+
+#include "Base/Rtl/Types.h"
+
+// Scene has indices, vertexBytes, context (with drawInBatch), drawn and currentPass; *Current is the scene
+// under test and Formats the five formats the set ids cycle through.
+template <class Scene, Scene ** Current, const u32 (*Formats)[5]>
+struct TGrTestSceneUpcalls {
+    static void GeosetIndexData (u32, u32 * indexCount, const u16 ** indices, u32 * usedVertexCount) {
+        *indexCount      = 3;
+        *indices         = (*Current)->indices;
+        *usedVertexCount = 3;
+    }
+
+    static void GeosetData (u32 id, u32 * vertexCount, const void ** vertices, u32 * fvf) {
+        *vertexCount = 3;
+        *vertices    = (*Current)->vertexBytes.data();
+        *fvf         = (*Formats)[(id - 1) % 5];
+    }
+
+    static void SetDeviceBit (u32, u32, u32) {}
+
+    static void SubmodelMatrices (u32, u32, u32, const float ** out) {
+        static const float s_plane[4] = { 0, 0, 1, 0 };
+        *out                          = s_plane;
+    }
+
+    static const float * SubmodelTransforms (u32, u32 submodel, u32 * count, const float ** out) {
+        static const float s_identity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+        // The draw asks once per item drawn; the upload may ask before the walk.
+        if ((*Current)->context->drawInBatch)
+            (*Current)->drawn.push_back({ submodel, (*Current)->currentPass });
+        *count = 1;
+        *out   = s_identity;
+        return s_identity;
+    }
+
+    static void MaterialData (u32, u32 * count, const u32 ** ids) {
+        *count = 0;
+        *ids   = nullptr;
+    }
+};
