@@ -1,4 +1,4 @@
-// EventForTest: the Event module's test-only interface; only tests and fuzz seams include it (and the module's own definitions).
+// EventForTest: the Event module's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
 #pragma once
 
 #include "Engine/Event/Event.h"

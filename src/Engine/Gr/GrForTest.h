@@ -1,4 +1,4 @@
-// GrForTest: the Gr module's test-only interface; only tests and fuzz seams include it (and the module's own definitions).
+// GrForTest: the Gr module's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
 #pragma once
 
 #include "Engine/Gr/GrDdi.h"

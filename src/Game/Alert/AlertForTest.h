@@ -1,4 +1,4 @@
-// AlertForTest: the Alert module's test-only interface; only tests and fuzz seams include it (and the module's own definitions).
+// AlertForTest: the Alert module's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
 #pragma once
 
 #include "Game/Alert/Alert.h"

@@ -1,4 +1,4 @@
-// DownloadForTest: the Download module's test-only interface; only tests and fuzz seams include it (and the module's own definitions).
+// DownloadForTest: the Download module's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
 #pragma once
 
 #include "Game/Download/DnBloat.h"

@@ -1,4 +1,4 @@
-// LangForTest: the Lang module's test-only interface; only tests and fuzz seams include it (and the module's own definitions).
+// LangForTest: the Lang module's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
 #pragma once
 
 #include "Game/Lang/Lang.h"

@@ -1,4 +1,4 @@
-// MainForTest: the Main module's test-only interface; only tests and fuzz seams include it (and the module's own definitions).
+// MainForTest: the Main module's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
 #pragma once
 
 #include "Game/Main/Main.h"

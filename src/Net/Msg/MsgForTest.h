@@ -1,4 +1,4 @@
-// MsgForTest: the Msg module's test-only interface; only tests and fuzz seams include it (and the module's own definitions).
+// MsgForTest: the Msg module's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
 #pragma once
 
 #include "Net/Msg/Msg.h"

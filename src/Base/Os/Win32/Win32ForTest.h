@@ -1,4 +1,4 @@
-// Win32ForTest: the Win32 module's test-only interface; only tests and fuzz seams include it (and the module's own definitions).
+// Win32ForTest: the Win32 module's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
 #pragma once
 
 #include "Base/Os/Win32/OsDpi.h"

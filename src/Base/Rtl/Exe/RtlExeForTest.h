@@ -1,4 +1,4 @@
-// RtlExeForTest: the RtlExe module's test-only interface; only tests and fuzz seams include it (and the module's own definitions).
+// RtlExeForTest: the RtlExe module's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
 #pragma once
 
 #include "Base/Rtl/Exe/ExeFile.h"

@@ -1,4 +1,4 @@
-// Dx9ForTest: the Dx9 module's test-only interface; only tests and fuzz seams include it (and the module's own definitions).
+// Dx9ForTest: the Dx9 module's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
 #pragma once
 
 #include "Engine/Gr/Dx9/Dx9Bind.h"

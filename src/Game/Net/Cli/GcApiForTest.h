@@ -1,4 +1,4 @@
-// GcApiForTest: the GcApi module's test-only interface; only tests and fuzz seams include it (and the module's own definitions).
+// GcApiForTest: the GcApi module's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
 #pragma once
 
 #include "Game/Net/Cli/GcAccount.h"

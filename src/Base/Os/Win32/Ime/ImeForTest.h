@@ -1,4 +1,4 @@
-// ImeForTest: the Ime module's test-only interface; only tests and fuzz seams include it (and the module's own definitions).
+// ImeForTest: the Ime module's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
 #pragma once
 
 #include "Base/Os/Win32/Ime/OsCtfInt.h"

@@ -1,4 +1,4 @@
-// InstallForTest: the Install module's test-only interface; only tests and fuzz seams include it (and the module's own definitions).
+// InstallForTest: the Install module's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
 #pragma once
 
 #include "Base/Os/Win32/Install/InstallInt.h"

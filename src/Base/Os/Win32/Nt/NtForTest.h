@@ -1,4 +1,4 @@
-// NtForTest: the Nt module's test-only interface; only tests and fuzz seams include it (and the module's own definitions).
+// NtForTest: the Nt module's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
 #pragma once
 
 #include "Base/Os/Win32/Nt/NtFile.h"

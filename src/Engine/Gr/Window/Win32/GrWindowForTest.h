@@ -1,4 +1,4 @@
-// GrWindowForTest: the GrWindow module's test-only interface; only tests and fuzz seams include it (and the module's own definitions).
+// GrWindowForTest: the GrWindow module's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
 #pragma once
 
 #include "Engine/Gr/Window/Win32/GrWindow.h"

@@ -1,4 +1,4 @@
-// GcApiWin32ForTest: the GcApiWin32 module's test-only interface; only tests and fuzz seams include it (and the module's own definitions).
+// GcApiWin32ForTest: the GcApiWin32 module's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
 #pragma once
 
 #include "Game/Net/Cli/Win32/Win32GcDllLoader.h"
