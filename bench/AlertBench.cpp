@@ -5,6 +5,7 @@
 #include "BenchBlit.h"
 
 #include "Game/Alert/Alert.h"
+#include "Game/Alert/AlertForTest.h"
 #include "Base/Os/Win32/OsWindow.h"
 #include "Base/Services/Language.h"
 #include "Base/Services/Url.h"

@@ -1,5 +1,6 @@
 // DnTrackBench: the cost of one download-progress poll against the 16 ms budget of a frame.
 #include "Game/Download/DnInt.h"
+#include "Game/Download/DownloadForTest.h"
 #include "Game/Download/Download.h"
 #include "Bench.h"
 

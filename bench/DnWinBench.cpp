@@ -5,6 +5,7 @@
 #include "BenchBlit.h"
 
 #include "Game/Download/DnDlg.h"
+#include "Game/Download/DownloadForTest.h"
 #include "Game/Download/Download.h"
 #include "Base/Services/Language.h"
 

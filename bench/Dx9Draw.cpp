@@ -15,6 +15,7 @@
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Base/Rtl/Math.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 

@@ -20,8 +20,10 @@
 #include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrRender.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 
 #include <string.h>
 #include <vector>

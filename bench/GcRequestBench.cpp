@@ -7,6 +7,7 @@
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Event/Event.h"
+#include "Engine/Event/EventForTest.h"
 #include "Game/Net/Cli/GcAccount.h"
 #include "Game/Net/Cli/GcApi.h"
 #include "Game/Net/Cli/GcAuthCmd.h"

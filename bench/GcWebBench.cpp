@@ -4,6 +4,7 @@
 
 #include "Base/Rtl/Product.h"
 #include "Game/Net/Cli/Win32/Win32GcWeb.h"
+#include "Game/Net/Cli/Win32/GcApiWin32ForTest.h"
 
 #include <stdlib.h>
 #include <string.h>

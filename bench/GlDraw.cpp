@@ -21,6 +21,7 @@
 #include "Engine/Gr/Gles3/GlBuffer.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlDraw.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 
 #include "BenchDrawItems.h"
 

@@ -11,11 +11,12 @@
 #include "Engine/Gr/Gles3/GlShaderGenTss.h"
 #include "Engine/Gr/Gles3/GlShaderGenVertex.h"
 #include "Engine/Gr/Gles3/GlShaderGlsl.h"
-#include "Engine/Gr/Gles3/GlShaderStage.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrShader.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 
 #include <string>
 #include <vector>

@@ -2,6 +2,7 @@
 #include "Bench.h"
 
 #include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrMatrix.h"
 
 #include <stdlib.h>

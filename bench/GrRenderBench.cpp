@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrRender.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"

@@ -14,11 +14,13 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Services/PostProc/GrPostProc.h"
 #include "Engine/Gr/GrRender.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 
 #include <string.h>
 

@@ -1,5 +1,6 @@
 // TestMain: the entry of every test executable, with no system error boxes.
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
+#include "Base/Os/Win32/ErrDump/ErrDumpForTest.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>

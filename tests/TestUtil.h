@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
+#include "Base/Os/Win32/ErrDump/ErrDumpForTest.h"
 #include "Base/Rtl/Log.h"
 
 #include <gtest/gtest.h>

@@ -154,11 +154,6 @@ enum {
 // gets EVENT_START with an EventStartHeader followed by the data. No property
 // context may be current on the calling thread.
 void EventStartMain (EventHandlerProc createHandler, unsigned bytes, const void * data);
-// TEST SEAM ONLY: the main contexts made from now on are bound to this
-// worker number (0, the default: to the first worker that runs one), so that
-// a test turning the context itself is never raced by the executive's
-// workers, which run the idle procedures too.
-void EventBindMainForTest (unsigned workerNumber);
 
 // The context of the calling thread's current property context.
 EventContext * EventContextGetActive ();

@@ -34,6 +34,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/Time.h"
+#include "Engine/Event/EventForTest.h"
 
 #include <atomic>
 #include <new>

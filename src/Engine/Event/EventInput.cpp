@@ -7,6 +7,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Event/Event.h"
+#include "Engine/Event/EventForTest.h"
 
 #include <limits>
 

@@ -61,13 +61,3 @@ void EventGetDisplaySize (i32 size[2]);
 void EventSetCaretPos (u32 x, u32 y);
 u32  EventGetCaretX ();
 u32  EventGetCaretY ();
-
-//============================================================================
-// TEST SEAMS ONLY
-//============================================================================
-// Clears the translation and the kept state.
-void EventInputResetForTest ();
-// Replaces the cursor capture calls; null restores the platform's.
-void EventInputSetCursorProcsForTest (bool (*capture)(), void (*release)());
-// Replaces the gamepad reader; null restores the platform's.
-void EventInputSetGamepadProcForTest (bool (*getState)(unsigned index, OsGamepadState * state));

@@ -428,9 +428,6 @@ DdiResult GrDdiWalk (u32 bytes, const void * records, GrDdiRunProc run, void * c
 // Sends records to back-end 1, 2 or 3 (any other id is fatal).
 DdiResult GrDispatch (u32 interfaceId, u32 deviceIndex, u32 bytes, const void * records);
 
-// TEST SEAM ONLY: every call of GrDispatch goes to this entry instead (null: the real back-ends).
-void GrSetDispatchForTest (GrDdiEntryProc entry);
-
 //============================================================================
 // Queues, for code that knows a device only by its DDI id (the id table,
 // lights, performance graphs, the debug module): a new record of `bytes`

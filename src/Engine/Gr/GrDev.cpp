@@ -12,6 +12,7 @@
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 

@@ -100,11 +100,3 @@ bool         GrDeviceFlushQueues (CGrDevice * device);
 u32 GrDeviceMetricUpdateFlag (u32 metric);
 // Stores a metric; with markUpdate and the current mode, marks its update flag.
 void GrDeviceStoreMetric (CGrDevice * device, u32 mode, u32 metric, u32 value, bool markUpdate);
-
-// TEST SEAM ONLY: the real-time clock of the frame-time graph (null: the
-// real one), and a fresh start of the process-wide state (the chosen
-// interface and the frame-time filter).
-void GrDeviceSetClockForTest (u64 (*clock)());
-void GrDeviceResetForTest ();
-// The last sample given to the frame-time graph: {frame ms, smoothed ms}.
-void GrDeviceGetFrameSampleForTest (float * sample);

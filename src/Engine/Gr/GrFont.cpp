@@ -17,6 +17,7 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrTexSheet.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"

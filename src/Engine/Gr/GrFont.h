@@ -39,10 +39,3 @@ void    GrFontFlushCaches ();
 // of it is visible.
 HGrModel GrFontBuildModel (HGrFont font, const wchar_t * text, u32 charCount, float height, Vec2 origin,
                            const float clipRect[4], u32 color, u32 flags);
-
-// TEST SEAM ONLY: the glyph pages of the shared page cache.
-class CIGrTextureSheet;
-u32                GrFontPageCountForTest ();
-CIGrTextureSheet * GrFontPageForTest (u32 index);
-// TEST SEAM ONLY: the millisecond clock the frame step reads (null: the real one).
-void    GrFontSetClockForTest (u32 (* clock)());

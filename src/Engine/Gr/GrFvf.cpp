@@ -1,5 +1,6 @@
 // GrFvf: the vertex-format word, vertex sizes, and conversion of vertex arrays between formats.
 #include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrForTest.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"

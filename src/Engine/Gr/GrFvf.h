@@ -102,8 +102,3 @@ const CGrFvfConverter * GrFvfConverterFind (GrFvf destFvf, GrFvf sourceFvf, u32 
 // Every registered converter, in registration order (null after the last).
 const CGrFvfConverter * GrFvfConverterFirst ();
 const CGrFvfConverter * GrFvfConverterNext (const CGrFvfConverter * converter);
-
-// TEST SEAM ONLY: the field-by-field path alone, from vertex 0, as ConvertFvf
-// would take it for the key (transform: the effective one).
-void GrFvfConvertGenericForTest (void * dest, GrFvf destFvf, const void * source, GrFvf sourceFvf, u32 count,
-                                 const GrMatrix * matrices, u32 matrixCount, bool transform);

@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrMatrix.h"
 #include "Engine/Services/GrPartition.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrTrans.h"
 
 #include <math.h>

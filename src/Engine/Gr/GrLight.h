@@ -110,7 +110,3 @@ bool GrLightCollect (u32 deviceIndex, CGrLightZone * lights, CGrLightZone * ligh
                      u32 allowOmni, u32 * lightMask, GrLightBatch * batch, u32 * flag);
 // ARGB ambient colour of the draw batches.
 u32  GrLightGetAmbient ();
-
-// Tests: a collector that decides instead (null restores the built-in one).
-typedef bool (*GrLightCollectProc)(const GrBound * bound, GrLightBatch * batch);
-void GrLightSetCollectorForTest (GrLightCollectProc proc);

@@ -7,6 +7,7 @@
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/Img/ImgFmt.h"

@@ -71,8 +71,3 @@ void GrDdiGetPerfGraph (u32 graphId, const wchar_t ** title, u32 * seriesCount, 
                         const u32 ** seriesColors, GrPerfRange * range, u32 * toggleCount,
                         const wchar_t * const ** toggleNames, u32 * toggles);
 void GrDdiSetPerfGraphToggles (u32 graphId, u32 toggles);
-
-// TEST SEAM ONLY: the millisecond clock of the snapshots (null: the real one).
-void GrPerfSetClockForTest (u32 (*clock)());
-// TEST SEAM ONLY: receives every slow-conversion notice as formatted text (null: none).
-void GrPerfSetSlowConversionHookForTest (void (*hook)(const char * file, int line, const wchar_t * text));

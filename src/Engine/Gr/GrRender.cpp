@@ -8,6 +8,7 @@
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrForTest.h"
 
 #include <math.h>
 

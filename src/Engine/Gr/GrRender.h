@@ -20,7 +20,3 @@ enum : u32 {
 // device) as draw batches: sort order 1 first, 16 last, each sort group in
 // its own order. Opens the device's frame and sub-frame; sends nothing.
 void GrDeviceRenderModels (HGrDevice device, u32 modelCount, const HGrModel models[], u32 flags);
-
-// TEST SEAM ONLY: as GrDeviceRenderModels of no models, but with the given
-// submodels filed by their sort order as if models had queued them.
-void GrDeviceRenderSubmodelsForTest (HGrDevice device, u32 count, GrSubmodel * const submodels[], u32 flags);

@@ -2,6 +2,7 @@
 // LEAST STAND-IN: embedded texts only; the coded-text system reads the string files and builds coded
 // strings with their parameters.
 #include "Engine/Text/Text.h"
+#include "Engine/Text/TextForTest.h"
 
 #include "Base/Os/Win32/OsStr.h"
 #include "Base/Rtl/Assert.h"

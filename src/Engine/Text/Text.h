@@ -14,6 +14,3 @@ const wchar_t * TextBuild (u32 textId);
 // later call must pass the same count.
 void TextSetStringCount (unsigned count, const char * const * table);
 unsigned TextGetStringCount ();
-
-// TEST SEAMS ONLY: forgets the count and the table.
-void TextResetForTest ();

@@ -1,5 +1,6 @@
 // Alert: the alert window's two layouts, its keyboard and mouse handling, its commands and the modal wait.
 #include "Game/Alert/Alert.h"
+#include "Game/Alert/AlertForTest.h"
 #include "Game/Alert/AlertCtl.h"
 #include "Game/Alert/AlertInput.h"
 

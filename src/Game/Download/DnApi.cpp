@@ -1,5 +1,6 @@
 // DnApi: the download API: the game's requests for archive files, their priorities, batching and callbacks.
 #include "Game/Download/DnInt.h"
+#include "Game/Download/DownloadForTest.h"
 #include "Game/Download/Download.h"
 
 #include "Base/Os/Win32/Exe/Exe.h"

@@ -1,5 +1,6 @@
 // DnBloat: the kinds of downloaded files and their re-expansion into the form the game loads.
 #include "Game/Download/DnBloat.h"
+#include "Game/Download/DownloadForTest.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"

@@ -34,12 +34,3 @@ unsigned DnBloatGetKindFlags (unsigned bytes, const void * data);
 // return unfinished, leaving *slice set for the next call.
 void DnBloatExpand (u32 fileId, unsigned bytes, const void * data, bool * failed, TArray<u8> * newData,
                     void ** slice);
-
-// TEST SEAM ONLY: while set, replaces every kind's expander. It receives what
-// the expander of the kind would: newData only for the kinds whose expander
-// returns bytes (1 and 6), the slice state only for the kinds that may run in
-// slices (1, 4 and 5); its result is the expander's success. Null restores
-// the real expanders.
-typedef int (*DnBloatExpanderForTest)(unsigned kind, u32 fileId, unsigned bytes, const void * data,
-                                      TArray<u8> * newData, void ** slice);
-void DnBloatSetExpanderForTest (DnBloatExpanderForTest expander);

@@ -1,6 +1,7 @@
 // DnDlg: the download window base and the start-up road's windows: update, install, repair and disc install.
 #include "Game/Download/DnDlgInt.h"
 #include "Game/Download/DnInt.h"
+#include "Game/Download/DownloadForTest.h"
 #include "Game/Download/Download.h"
 
 #include "Base/Os/Win32/Exe/Exe.h"

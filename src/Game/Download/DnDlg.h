@@ -53,31 +53,3 @@ void DnDlgDestroy (DnDlg * dlg);
 // The error window: the message (an embedded text, its first line the
 // heading) with an OK button; returns when OK is pressed or the window is closed.
 void DnErrorShow (const char * text);
-
-//============================================================================
-// TEST SEAMS ONLY -- the tests and the refresh benchmark drive open windows
-// through these; the product never calls them.
-//============================================================================
-// Redraws and copies the window's bitmap (top-down blue, green, red rows of
-// width * 3 bytes) into the buffer; false when it does not fit. width and
-// height get the bitmap's size either way.
-bool DnDlgReadBitmapForTest (DnDlg * dlg, u8 * buffer, size_t bytes, int * width, int * height);
-OsWindowHandle DnDlgHandleForTest (DnDlg * dlg);
-// Hands the window an input record as its window procedure would.
-void DnDlgInputForTest (DnDlg * dlg, const OsInputRecord & record);
-// Replaces the progress tracker's poll that the update and install windows
-// read (null: the tracker's own).
-typedef void (* DnDlgPollProc)(unsigned state, const FcProgress & progress, u32 * signature, u32 * percent,
-                               u32 * bar, u32 * phase, u32 * bytes, u32 * rate, u32 * filesRemaining);
-void DnDlgSetPollForTest (DnDlgPollProc poll);
-// Called before every pass of the windows' modal pumps (error window,
-// install check, disc prompt) with the window.
-typedef void (* DnDlgPumpHook)(DnDlg * dlg, void * param);
-void DnDlgSetPumpHookForTest (DnDlgPumpHook hook, void * param);
-// Replaces the install window's calls of the install layer: the folder's
-// check and picker and the look-up of a registered installation (null: the
-// install layer's).
-typedef bool (* DnDlgValidateProc)(OsWindowHandle owner, unsigned chars, wchar_t * folder);
-typedef bool (* DnDlgBrowseProc)(unsigned chars, wchar_t * folder);
-typedef bool (* DnDlgRegisteredProc)();
-void DnDlgSetFolderCallsForTest (DnDlgValidateProc validate, DnDlgBrowseProc browse, DnDlgRegisteredProc registered);

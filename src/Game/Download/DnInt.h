@@ -19,10 +19,6 @@ struct DnExtern {
 };
 const DnExtern & DnGetExtern ();
 
-// TEST SEAM ONLY: replaces the file client, the archive's auto-commit word and
-// the clock for the module's tests; null restores the real ones.
-void DnSetTestExtern (const DnExtern * calls);
-
 //============================================================================
 // Progress tracker (DnTrack), called by the download API
 //============================================================================
@@ -72,10 +68,6 @@ struct DnStartupExtern {
     void    (*errorShow)(const char * text);
 };
 const DnStartupExtern & DnGetStartupExtern ();
-
-// TEST SEAM ONLY: replaces what the start-up road reaches outside the module
-// (the real calls for every entry left null); null restores them all.
-void DnSetTestStartupExtern (const DnStartupExtern * calls);
 
 // The open archive and snapshot (either may be null).
 HArchive DnGetArchive ();

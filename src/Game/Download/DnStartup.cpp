@@ -1,6 +1,7 @@
 // DnStartup: the start-up check of the normal path: the file client driven under the download window until the game may start.
 #include "Game/Download/DnDlg.h"
 #include "Game/Download/DnInt.h"
+#include "Game/Download/DownloadForTest.h"
 #include "Game/Download/Download.h"
 
 #include "Base/Os/Win32/Exe/Exe.h"

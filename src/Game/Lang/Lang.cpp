@@ -1,6 +1,7 @@
 // Lang: which languages have texts, and the choice of one when the asked one is missing.
 // LEAST STAND-IN: the language choice only; the game client model brings the languages' texts.
 #include "Game/Lang/Lang.h"
+#include "Game/Lang/LangForTest.h"
 
 #include "Base/Os/Win32/OsLocale.h"
 

@@ -9,7 +9,3 @@ bool LangIsSupported (int language);
 int  LangResolve (int language);
 // The system's language (the user's locale).
 int  LangGetSystemLanguage ();
-
-// TEST SEAMS ONLY: the system language LangResolve falls back on (a
-// negative value: the user's locale again).
-void LangSetSystemLanguageForTest (int language);

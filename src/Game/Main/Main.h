@@ -57,7 +57,5 @@ void MainPollDownload (const EventInfo * info, const void * data);
 // first call tells the user with a message box, logs the Error, sets
 // MAIN_EXIT_DISK and asks the executive to quit.
 bool MainStopOnWriteFailure ();
-// Lets the next failure be told again.
-void MainResetWriteFailureForTest ();
 void MainSetActive (u32 active);
 u32  MainIsActive ();

@@ -1,6 +1,7 @@
 // MainContext: the handlers of the main event context.
 // Start, game start, frame update, activation, focus and quit.
 #include "Game/Main/Main.h"
+#include "Game/Main/MainForTest.h"
 
 #include "Base/Os/Win32/Install/Install.h"
 #include "Base/Os/Win32/OsFatal.h"

@@ -1,6 +1,7 @@
 // DiagApi: the network diagnostic tool's entry, its modal window and the window's procedure.
 #include "Net/DiagLib/Diag.h"
 #include "Net/DiagLib/DiagInt.h"
+#include "Net/DiagLib/DiagLibForTest.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"

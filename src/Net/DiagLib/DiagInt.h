@@ -117,20 +117,3 @@ void     DiagMakeCommand (const wchar_t * tool, const wchar_t * args, wchar_t * 
 // The version class that picks the route command: 0 Windows 9x; NT 1 below
 // 5.0, 2 for 5.0, 3 for 5.x (x > 0), 6 and later and any other platform.
 unsigned DiagVersionClass (unsigned platformId, unsigned major, unsigned minor);
-
-//============================================================================
-// TEST SEAM ONLY -- never called by the product.
-//============================================================================
-// Runs the "Diag" thread's work on the calling thread, without a window:
-// the whole series, then the log saved at logPath. The cancel can come from
-// another thread (DiagTestsCancel).
-void     DiagRunTestsForTest (const wchar_t * logPath);
-// The ports of the "T" test (0 restores the settings above).
-void     DiagSetConnectPortsForTest (unsigned gamePort, unsigned webPort);
-// Runs the dialog modally over the owner and returns its result, without
-// hiding the owner or opening the log; the hook hears of the dialog window
-// once it is initialised (so a test thread can drive it).
-typedef void (*DiagDialogHook)(HWND dialog);
-INT_PTR  DiagDialogRunForTest (HWND owner, const wchar_t * logPath, DiagDialogHook hook);
-// Builds the dialog template; returns its bytes.
-unsigned DiagBuildTemplateForTest (void * buffer, unsigned bytes);

@@ -1,5 +1,6 @@
 // DiagNet: the diagnostic tool's look-ups and its web and connection tests over the executive's sockets.
 #include "Net/DiagLib/DiagInt.h"
+#include "Net/DiagLib/DiagLibForTest.h"
 #include "Net/DiagLib/DiagScan.h"
 
 #include "Base/Rtl/Assert.h"

@@ -1,5 +1,6 @@
 // DiagTests: the diagnostic tool's test table, its "Diag" thread and the log it saves.
 #include "Net/DiagLib/DiagInt.h"
+#include "Net/DiagLib/DiagLibForTest.h"
 #include "Net/DiagLib/Diag.h"
 
 #include "Base/Os/Win32/Exe/ExeThread.h"

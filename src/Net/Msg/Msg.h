@@ -139,13 +139,6 @@ void MsgPerfAdd (unsigned counter, unsigned bytes);
 // current one in that time.
 unsigned MsgPerfGetRate (unsigned counter);
 
-// TEST SEAM ONLY -- the product reads ExeTimeGetMs. Replaces the clock (null
-// restores it) and returns the one replaced.
-typedef u32 (*MsgPerfClockProc)();
-MsgPerfClockProc MsgPerfSetClockForTest (MsgPerfClockProc clock);
-// TEST SEAM ONLY. Forgets every sample.
-void MsgPerfResetForTest ();
-
 //============================================================================
 // Random pool
 //
@@ -156,11 +149,6 @@ void MsgPerfResetForTest ();
 // buf[0 .. n - 1] := pool output mixed over what buf held; n at least 1.
 void RandomPoolGetBytes (unsigned n, void * buf);
 void RandomPoolGet4 (void * buf);
-
-// TEST SEAM ONLY -- the product reads ExeGetSystemRandom. Replaces the
-// system generator (null restores it) and returns the one replaced.
-typedef bool (*RandomPoolSourceProc)(void * buffer, unsigned bytes);
-RandomPoolSourceProc RandomPoolSetSourceForTest (RandomPoolSourceProc source);
 
 //============================================================================
 // Password proofs for the authentication service

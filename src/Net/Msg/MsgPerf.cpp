@@ -1,5 +1,6 @@
 // MsgPerf: byte-rate statistics of the message layer, in rings of 512-ms running totals.
 #include "Net/Msg/Msg.h"
+#include "Net/Msg/MsgForTest.h"
 
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/OsLock.h"

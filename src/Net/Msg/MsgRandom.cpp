@@ -1,5 +1,6 @@
 // MsgRandom: the random pool behind key-exchange seeds and proof salts.
 #include "Net/Msg/Msg.h"
+#include "Net/Msg/MsgForTest.h"
 
 #include "Base/Crypt/Cpt.h"
 #include "Base/Os/Win32/Exe/Exe.h"

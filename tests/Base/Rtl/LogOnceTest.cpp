@@ -1,6 +1,7 @@
 // LogOnceTest: tests of rate-limited logging: once per source line and text in ten seconds.
 #include "Base/Rtl/Log.h"
 #include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/Exe/ExeForTest.h"
 
 #include "TestUtil.h"
 

@@ -1,6 +1,7 @@
 // EventContextTest: tests of event contexts and the scheduler.
 #include "EventTestDrive.h"
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
+#include "Base/Os/Win32/ErrDump/ErrDumpForTest.h"
 #include "Base/Os/Win32/OsDataDir.h"
 #include "Base/Os/Win32/OsTime.h"
 #include "TestUtil.h"

@@ -1,9 +1,11 @@
 // EventInputTest: tests of input polling.
 // Records turned into events in order, the held state behind them, relative mouse, gamepads, the queries.
 #include "Engine/Event/EventInput.h"
+#include "Engine/Event/EventForTest.h"
 
 #include "Base/Os/Win32/OsGamepad.h"
 #include "Base/Os/Win32/OsInput.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 #include "Base/Rtl/Mem.h"
 #include "EventTestDrive.h"
 #include "TestUtil.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Engine/Event/Event.h"
+#include "Engine/Event/EventForTest.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Rtl/Time.h"
 

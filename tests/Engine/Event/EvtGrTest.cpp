@@ -6,6 +6,7 @@
 #include "Base/Rtl/Time.h"
 #include "Engine/Event/EvtGr.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrTestBackend.h"
 #include "TestUtil.h"
 

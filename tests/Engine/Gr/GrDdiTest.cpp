@@ -3,6 +3,7 @@
 
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "GrTestBackend.h"
 #include "TestUtil.h"

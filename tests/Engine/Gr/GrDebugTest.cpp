@@ -2,6 +2,7 @@
 // draw's material state, checked through the colours of the looks' textures.
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTestBackend.h"

@@ -4,6 +4,7 @@
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTexSheet.h"
 #include "GrTestContext.h"

@@ -4,6 +4,7 @@
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrId.h"
 #include "GrTestBackend.h"
 #include "TestUtil.h"

@@ -2,6 +2,7 @@
 #include "Engine/Gr/GrCloth.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrMatrix.h"
 
 #include "TestUtil.h"

@@ -6,6 +6,7 @@
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrTrans.h"
 #include "GrTestBackend.h"
 #include "TestUtil.h"

@@ -1,5 +1,6 @@
 // GrIdTest: id managers, id objects and their lookups by id and by handle.
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrId.h"
 #include "GrTestBackend.h"
 #include "TestUtil.h"

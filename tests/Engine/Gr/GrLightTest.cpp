@@ -3,6 +3,7 @@
 
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrForTest.h"
 #include "GrTestBackend.h"
 #include "GrTestContext.h"
 #include "TestUtil.h"

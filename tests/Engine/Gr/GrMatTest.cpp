@@ -5,6 +5,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrShader.h"

@@ -12,6 +12,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrForTest.h"
 #include "GrTestBackend.h"
 #include "GrTestContext.h"
 #include "TestUtil.h"

@@ -4,6 +4,7 @@
 #include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrForTest.h"
 
 #include "Base/Rtl/Handle.h"
 #include "GrTestBackend.h"

@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"

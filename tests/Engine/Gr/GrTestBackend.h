@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrDev.h"
 
 #include <functional>

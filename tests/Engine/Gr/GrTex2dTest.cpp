@@ -6,6 +6,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"

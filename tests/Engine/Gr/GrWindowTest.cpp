@@ -1,7 +1,9 @@
 // GrWindowTest: the device window on real windows: close, mode keys, placement, sticky keys, touch, cursors, DPI.
 #include "Base/Os/Win32/OsInput.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 #include "Base/Os/Win32/OsInstanceInt.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // TextTest: tests of the string count rule and of the strings a build gives.
 #include "Engine/Text/Text.h"
+#include "Engine/Text/TextForTest.h"
 
 #include "Base/Rtl/Product.h"
 #include "Game/Const/Const.h"

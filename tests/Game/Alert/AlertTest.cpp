@@ -1,13 +1,16 @@
 // AlertTest: the alert window under the test display: its bitmap read back at two DPIs, its input, commands and modal wait.
 #include "Game/Alert/Alert.h"
+#include "Game/Alert/AlertForTest.h"
 #include "Game/Alert/AlertCtl.h"
 
 #include "Base/Os/Win32/OsDpi.h"
 #include "Base/Os/Win32/OsWindow.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 #include "Base/Services/Language.h"
 #include "Base/Services/Url.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 
 #include "TestUtil.h"
 

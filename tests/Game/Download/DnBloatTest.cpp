@@ -4,6 +4,7 @@
 #include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Img/ImgQtex.h"
 #include "Game/Download/DnBloat.h"
+#include "Game/Download/DownloadForTest.h"
 
 #include "TestUtil.h"
 

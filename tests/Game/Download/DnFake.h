@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Game/Download/DnInt.h"
+#include "Game/Download/DownloadForTest.h"
 #include "Game/Download/Download.h"
 
 #include <map>

@@ -7,6 +7,7 @@
 #include "Base/Rtl/Product.h"
 #include "Base/Rtl/Str.h"
 #include "Game/Const/Const.h"
+#include "Game/Download/DownloadForTest.h"
 
 #include <functional>
 #include <string>

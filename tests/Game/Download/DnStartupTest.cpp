@@ -11,6 +11,7 @@
 #include "Base/Rtl/Path.h"
 #include "Base/Rtl/Prop.h"
 #include "TestUtil.h"
+#include "Game/Download/DownloadForTest.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

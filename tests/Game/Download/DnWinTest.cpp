@@ -5,10 +5,12 @@
 
 #include "Base/Os/Win32/OsDpi.h"
 #include "Base/Os/Win32/OsWindow.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Services/Language.h"
 
 #include "TestUtil.h"
+#include "Game/Download/DownloadForTest.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,5 +1,6 @@
 // LangTest: tests of the supported languages and the fall-back through the system language.
 #include "Game/Lang/Lang.h"
+#include "Game/Lang/LangForTest.h"
 
 #include "Base/Os/Win32/OsLocale.h"
 

@@ -4,14 +4,17 @@
 #include "TestUtil.h"
 
 #include "Base/Os/Win32/Nt/NtFile.h"
+#include "Base/Os/Win32/Nt/NtForTest.h"
 #include "Base/Os/Win32/OsFatal.h"
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "Engine/Sound/Snd.h"
 #include "Game/Main/Main.h"
+#include "Game/Main/MainForTest.h"
 #include "Game/Main/MainLogin.h"
 #include "Game/Param/Param.h"
 #include "Game/Pref/Pref.h"
@@ -20,6 +23,7 @@
 #include "Base/Os/Win32/Install/InstallInt.h"
 #include "Game/Const/Const.h"
 #include "Game/Download/DnInt.h"
+#include "Game/Download/DownloadForTest.h"
 #include "Net/GameLib/NetGameClient.h"
 
 #include <vector>

@@ -5,6 +5,7 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "Game/Param/Param.h"
 #include "Game/Pref/PrefInt.h"
 #include "Engine/Gr/GrTestBackend.h"

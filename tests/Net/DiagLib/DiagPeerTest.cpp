@@ -1,5 +1,6 @@
 // DiagPeerTest: the diagnostic tool's web and connection tests and its whole series against loopback servers.
 #include "Net/DiagLib/DiagInt.h"
+#include "Net/DiagLib/DiagLibForTest.h"
 #include "Net/DiagLib/DiagTestUtil.h"
 
 #include <stdlib.h>

@@ -1,6 +1,7 @@
 // DiagTest: the diagnostic tool's log, its child processes, the cancel during the route trace and its window.
 #include "Net/DiagLib/Diag.h"
 #include "Net/DiagLib/DiagInt.h"
+#include "Net/DiagLib/DiagLibForTest.h"
 #include "Net/DiagLib/DiagTestUtil.h"
 
 #include <atomic>

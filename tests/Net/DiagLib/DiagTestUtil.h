@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Product.h"
 #include "Net/DiagLib/DiagInt.h"
+#include "Net/DiagLib/DiagLibForTest.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

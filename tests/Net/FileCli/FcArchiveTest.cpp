@@ -6,6 +6,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Engine/Event/EventTestDrive.h"
 #include "Game/Download/DnBloat.h"
+#include "Game/Download/DownloadForTest.h"
 #include "Net/FileCli/FcInt.h"
 #include "../../Game/Net/Cli/GcScratchArchive.h"
 #include "TestUtil.h"

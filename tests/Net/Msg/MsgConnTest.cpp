@@ -5,6 +5,7 @@
 #include "Base/Rtl/Prop.h"
 
 #include "TestUtil.h"
+#include "Net/Msg/MsgForTest.h"
 
 #include <math.h>
 #include <string>

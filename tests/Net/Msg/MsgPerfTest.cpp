@@ -1,5 +1,6 @@
 // MsgPerfTest: byte rates over 512-ms steps, on a clock the test moves by hand.
 #include "Net/Msg/Msg.h"
+#include "Net/Msg/MsgForTest.h"
 
 #include "TestUtil.h"
 

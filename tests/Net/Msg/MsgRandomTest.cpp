@@ -1,5 +1,6 @@
 // MsgRandomTest: the random pool and the password hash and proof, checked against hashlib's vectors.
 #include "Net/Msg/Msg.h"
+#include "Net/Msg/MsgForTest.h"
 
 #include "TestUtil.h"
 

@@ -1,5 +1,6 @@
 // OsDpi: screen size, DPI and logical units of the native windows; minimising the game window.
 #include "Base/Os/Win32/OsDpi.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 
 #include <windows.h>
 

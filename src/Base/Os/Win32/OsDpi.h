@@ -16,6 +16,3 @@ void     OsGetScreenSize (int * width, int * height);
 void     OsWindowCenter (OsWindowHandle window);
 bool     OsWindowMinimize (OsWindowHandle window);
 void     OsWindowRestore (OsWindowHandle window);
-
-// TEST SEAM ONLY. Replaces the monitor's DPI (0: ask the system).
-void OsWindowSetDpiForTest (unsigned dpi);

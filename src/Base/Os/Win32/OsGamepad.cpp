@@ -1,5 +1,6 @@
 // OsGamepad: the XInput library loaded at run time, and the normalisation of its pad reports.
 #include "Base/Os/Win32/OsGamepad.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Math.h"

@@ -60,7 +60,3 @@ void OsInputGamepadUnload ();
 // The normalisation of one report.
 void OsGamepadNormalize (const OsXInputPad & pad, OsGamepadState * state);
 void OsGamepadNormalizeStick (i16 rawX, i16 rawY, float * x, float * y);
-
-// TEST SEAM ONLY: the library names to try, null for the product's list.
-// Takes effect at the next load (after OsInputGamepadUnload).
-void OsInputGamepadSetLibrariesForTest (const char * const * names, unsigned count);

@@ -270,20 +270,6 @@ unsigned FpuSetPrecision (unsigned bits);
 // from it (the mce option). True when the shell was started.
 bool OsLaunchMediaCenterShell (bool mceOption);
 
-//============================================================================
-// TEST SEAMS ONLY -- the product reaches these through the functions above.
-//============================================================================
-
-// Empties the buffer (freeing payloads) and clears the mouse, touch and capture state.
-void OsInputResetForTest ();
-// Bytes queued and the read position.
-unsigned OsInputQueuedBytesForTest ();
-unsigned OsInputHeldButtonsForTest ();
-bool     OsInputIsCapturedForTest ();
-void     OsInputSetScreenSizeForTest (int width, int height);
-void     OsInputSetLastRawForTest (int x, int y);
-void     OsInputGetLastRawForTest (int * x, int * y);
-
 // Key code of a key message, or -1 when the message yields no record.
 int OsInputKeyFromMessage (u32 message, u32 wParam, u32 lParam);
 // The table sorted by virtual-key word, then the one sorted by key code.

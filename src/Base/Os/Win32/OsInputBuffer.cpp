@@ -4,6 +4,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 
 //============================================================================
 // COsInputMsgBuffer

@@ -2,6 +2,7 @@
 #include "Base/Os/Win32/OsInputInt.h"
 
 #include "Base/Rtl/Math.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 
 // Absolute raw reports span this range on each axis, whatever the screen.
 #define RAW_ABSOLUTE_RANGE 65535.0f

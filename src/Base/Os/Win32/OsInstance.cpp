@@ -3,6 +3,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 
 #define OS_INSTANCE_TIMEOUT_MS 60000
 #define OS_INSTANCE_STEP_MS    250

@@ -10,8 +10,3 @@
 unsigned OsInstanceAcquire (const char * title, unsigned * error);
 // Whether this process acquired the rule (and is the only copy).
 bool OsInstanceIsHeld ();
-
-// TEST SEAMS ONLY. The bound of the wait (60,000 ms in the product; 0
-// restores it), and the release of a mutex this process acquired.
-void OsInstanceSetTimeoutForTest (unsigned ms);
-void OsInstanceReleaseForTest ();

@@ -3,6 +3,7 @@
 #include "Base/Os/Win32/OsStressInt.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Rtl/Mem.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,6 +1,7 @@
 // OsWindow: the registry of native windows, their procedure and painting through a memory bitmap.
 #include "Base/Os/Win32/OsWindowInt.h"
 #include "Base/Os/Win32/OsDpi.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 #include "Base/Rtl/Assert.h"
 
 #define OS_WINDOW_CLASS "Orvane_Dialog_Class"

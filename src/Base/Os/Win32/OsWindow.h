@@ -33,12 +33,3 @@ OsWindowHandle OsWindowGetHandle (OsWindow * owner);
 unsigned       OsWindowGetDpi (OsWindow * owner);
 // The most recently created native window, or null.
 OsWindowHandle OsGetAppWindow ();
-
-//============================================================================
-// TEST SEAMS ONLY -- the product reaches these through the functions above.
-//============================================================================
-// Windows are created without WS_VISIBLE.
-void     OsWindowSetHiddenForTest (bool hidden);
-// Records in the registry (free ones included), and free ones.
-unsigned OsWindowRecordCountForTest ();
-unsigned OsWindowFreeCountForTest ();

@@ -8,6 +8,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
+#include "Base/Rtl/Exe/RtlExeForTest.h"
 
 #include <atomic>
 #include <new>

@@ -4,6 +4,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/Dx9/Dx9Enum.h"
+#include "Engine/Gr/Dx9/Dx9ForTest.h"
 
 #include <windows.h>
 #include <d3d9.h>

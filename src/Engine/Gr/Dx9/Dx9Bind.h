@@ -22,20 +22,3 @@ inline void Dx9CheckResult (long result, const char * file, int line) {
         Dx9AssertResult(result, file, line);
 }
 #define DX9_ASSERT_RESULT(result) Dx9CheckResult((result), __FILE__, __LINE__)
-
-//============================================================================
-// TEST SEAMS ONLY
-//============================================================================
-// Called with each Direct3D object the binding makes; the binding keeps what it returns (a wrapper that
-// took over the object's reference, or the object itself). Null: the object as made.
-typedef IDirect3D9 * (*Dx9BindWrapProc)(IDirect3D9 * d3d);
-void     Dx9BindSetWrapForTest (Dx9BindWrapProc wrap);
-// The same for each DXGI factory the binding makes.
-struct IDXGIFactory;
-typedef IDXGIFactory * (*Dx9BindWrapDxgiProc)(IDXGIFactory * factory);
-void     Dx9BindSetDxgiWrapForTest (Dx9BindWrapDxgiProc wrap);
-// Bindings made from now on find no dxgi.dll (true), or look for it again (false).
-void     Dx9BindSetNoDxgiForTest (bool missing);
-// References the devices hold on the binding, and whether it is bound.
-unsigned Dx9BindGetRefCountForTest ();
-bool     Dx9BindIsBoundForTest ();

@@ -10,17 +10,3 @@ struct DxContext;
 // Runs one record for the device (context null before command 12 and for adapter queries) and writes
 // into consumed the bytes it covers (a draw batch covers its sub-commands).
 DdiResult Dx9DdiDispatch (u32 deviceIndex, DxContext * context, const DdiCommand * record, u32 * consumed);
-
-//============================================================================
-// TEST SEAMS ONLY
-//============================================================================
-// Slots of the context table (trailing empty slots are dropped when a device goes).
-unsigned       Dx9DdiGetSlotCountForTest ();
-// Whether the slot holds a context.
-bool           Dx9DdiHasContextForTest (u32 deviceIndex);
-// The device window of a context; null without context or window.
-OsWindowHandle Dx9DdiGetWindowForTest (u32 deviceIndex);
-// The context of a device index, or null.
-DxContext *    Dx9DdiGetContextForTest (u32 deviceIndex);
-// Records of the type answer the result without running (a type above 34 ends it).
-void           Dx9DdiSetResultForTest (u32 type, DdiResult result);

@@ -55,10 +55,3 @@ DdiResult Dx9DevPresent (DxContext * context, const DdiCmdPresent & cmd);
 DdiResult Dx9DevReadFrame (DxContext * context, const DdiCmdReadFrame & cmd);
 DdiResult Dx9DevSetRenderTarget (DxContext * context, const DdiCmdSetRenderTarget & cmd);
 DdiResult Dx9DevSetViewport (DxContext * context, const DdiCmdSetViewport & cmd);
-
-//============================================================================
-// TEST SEAMS ONLY
-//============================================================================
-// Present pacing's clock (100-ns units) and sleep; null: the monotonic precise clock and the system's sleep.
-void Dx9DevSetClockForTest(u64 (*clock)());
-void Dx9DevSetSleepForTest (void (*sleep)(u32 ms));

@@ -8,6 +8,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
+#include "Engine/Gr/Dx9/Dx9ForTest.h"
 #include "Engine/Gr/Dx9/Dx9Compat.h"
 
 #include <windows.h>

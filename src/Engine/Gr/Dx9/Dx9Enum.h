@@ -89,9 +89,3 @@ bool     Dx9EnumGetDevice (u32 index, DxDeviceInfo * dest);
 // The adapter commands, which need no device.
 DdiResult Dx9EnumIdentifyAdapter (const DdiCmdIdentifyAdapter & cmd);
 DdiResult Dx9EnumGetDisplayMode (const DdiCmdGetDisplayMode & cmd);
-
-//============================================================================
-// TEST SEAMS ONLY
-//============================================================================
-// The video memory figure finds no ddraw.dll while set.
-void     Dx9EnumSetNoDirectDrawForTest (bool missing);

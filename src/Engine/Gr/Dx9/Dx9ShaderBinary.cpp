@@ -1,5 +1,5 @@
 // Dx9ShaderBinary: precompiled material shaders: a technique of a material's DX9S chunk chosen for the device and applied pass by pass.
-#include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
+#include "Engine/Gr/Dx9/Dx9ForTest.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"

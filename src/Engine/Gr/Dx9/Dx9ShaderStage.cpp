@@ -1,5 +1,5 @@
 // Dx9ShaderStage: shaders built from a material's texture-stage plan, compiled once into pass records of states.
-#include "Engine/Gr/Dx9/Dx9ShaderStage.h"
+#include "Engine/Gr/Dx9/Dx9ForTest.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"

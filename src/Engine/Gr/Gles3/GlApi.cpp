@@ -1,5 +1,6 @@
 // GlApi: loads libEGL.dll and libGLESv2.dll at run time and fills the back-end's entry pointers.
 #include "Engine/Gr/Gles3/GlApi.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 
 #include <windows.h>
 

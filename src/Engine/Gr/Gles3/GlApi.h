@@ -436,6 +436,4 @@ struct GlApiMissing {
 void GlApiLoad ();
 bool GlApiIsLoaded ();
 
-// Test seam: the library file names that the next load uses (null restores libEGL.dll and libGLESv2.dll).
-void GlApiTestSetLibraries (const wchar_t * egl, const wchar_t * gles);
 #endif

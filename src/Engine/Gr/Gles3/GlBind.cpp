@@ -1,6 +1,7 @@
 // GlBind: the process's one EGL display shared by every OpenGL ES 3 device, the attributes devices ask EGL
 // for, and the fatal GL error check.
 #include "Engine/Gr/Gles3/GlBind.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"

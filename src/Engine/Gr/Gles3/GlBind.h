@@ -18,8 +18,3 @@ extern const EGLint g_glBindContextAttribs[3];
 
 // Ends the process with "result != GL_NO_ERROR, result = 0x%04x" at the caller's file and line.
 [[noreturn]] void GlCheckGlError (GLenum result, const char * file, int line);
-
-// Test seams: the reference count; forgetting the display while no reference is held, so that the next
-// reference initialises again.
-u32  GlBindTestRefCount ();
-void GlBindTestForget ();

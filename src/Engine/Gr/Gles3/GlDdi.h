@@ -130,7 +130,3 @@ DdiResult GlDdiDispatch (u32 deviceIndex, GlContext * context, const DdiCommand 
 
 GlContext * GlContextCreate ();
 void        GlContextDestroy (GlContext * context);
-
-// Test seams.
-GlContext * GlDdiGetContextForTest (u32 deviceIndex);
-unsigned    GlDdiGetSlotCountForTest ();

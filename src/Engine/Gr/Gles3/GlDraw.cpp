@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Gles3/GlBuffer.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 #include "Engine/Gr/Gles3/GlShader.h"
 #include "Engine/Gr/Gles3/GlTex.h"
 

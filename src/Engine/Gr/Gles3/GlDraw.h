@@ -67,14 +67,3 @@ void GlUniformSetPass (GlContext * context, u32 location, const float value[4]);
 void GlMatMultiply (float out[16], const float a[16], const float b[16]);
 // In place by cofactors; a determinant within 1e-8 of zero gives the zero matrix, a mirror inverts.
 void GlMatInverse (float m[16]);
-
-// Test seams: the shader calls the draw makes (GlShaderSelectPass, GlShaderSetupProgram), replaced by a
-// test's own; null restores the shader module's.
-typedef u32 (*GlDrawSelectPassProc)(GlContext * context, u32 shaderId, u32 pass, const TArray<u32> ** uniforms,
-                                    u32 * samplerCount, const u32 ** samplerLayers, u32 * texCoordCount,
-                                    const u32 ** texCoords, const u32 ** texTransforms, u32 * passFlags,
-                                    bool * lastPass);
-typedef bool (*GlDrawSetupProgramProc)(GlContext * context, u32 shaderId, u32 shaderFlags, u32 pass, u32 vertexFormat,
-                                       u32 dirLights, u32 pointLights, const void * constants, u32 constantCount,
-                                       u32 * uniformLocations);
-void GlDrawSetShaderProcsForTest (GlDrawSelectPassProc selectPass, GlDrawSetupProgramProc setupProgram);

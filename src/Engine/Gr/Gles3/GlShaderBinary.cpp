@@ -1,5 +1,5 @@
 // GlShaderBinary: precompiled material shaders: a technique of a material's DX9S chunk, its passes registered with the shader cache.
-#include "Engine/Gr/Gles3/GlShaderBinary.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Engine/Gr/Dx/DxShaderChunk.h"

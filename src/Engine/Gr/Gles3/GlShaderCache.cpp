@@ -1,5 +1,6 @@
 // GlShaderCache: a device's GL shaders, compiled once per distinct bytecode, vertex shader key or texture-stage program.
 #include "Engine/Gr/Gles3/GlShaderCache.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Hash.h"

@@ -35,8 +35,3 @@ GLuint GlShaderGetVertex (GlShaderCache * cache, const TArray<u32> ** bindings, 
                           u32 vertexFormat, u32 texGenCount, const u32 * texGen, u32 boneCount);
 // The position-only, magenta program that stands in for one that does not link.
 GLuint GlShaderGetDefaultProgram (GlShaderCache * cache);
-
-// Test seams: the light keys the last generated vertex shader was tried with, in order; the default
-// shaders' texts (GL_VERTEX_SHADER or GL_FRAGMENT_SHADER).
-u32          GlShaderCacheTriedKeysForTest (const u32 ** keys);
-const char * GlShaderCacheDefaultTextForTest (GLenum type);

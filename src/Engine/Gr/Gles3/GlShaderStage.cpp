@@ -1,5 +1,5 @@
 // GlShaderStage: shaders built from a material's texture-stage plan, compiled into pass records that pick fragment programs.
-#include "Engine/Gr/Gles3/GlShaderStage.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Engine/Gr/Dx/DxShaderPass.h"

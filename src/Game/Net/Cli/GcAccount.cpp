@@ -1,6 +1,7 @@
 // GcAccount: the client-wide account state the log-in and character requests keep.
 // Main context only: the screens read it, the transactions and the server-message handlers write it.
 #include "Game/Net/Cli/GcAccount.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"

@@ -175,8 +175,3 @@ bool GcAccountIsLoggedIn ();
 
 // Posts a record of a kind to the main context (nothing while none runs).
 void GcAccountPost (u32 kind, const void * data, unsigned bytes);
-
-// Test seam: whether the session is logged in (null: the session's own answer).
-void GcAccountSetLoggedInQueryForTest (bool (*query)());
-// Test seam: forget everything, as a fresh process has it.
-void GcAccountResetForTest ();

@@ -15,6 +15,7 @@
 #include "Game/Net/Cli/GcAccount.h"
 #include "Game/Net/Cli/GcAuthMsg.h"
 #include "Game/Net/Cli/GcConn.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 #include "Game/Net/Cli/GcSrv.h"
 #include "Game/Net/Cli/GcTrans.h"
 #include "Net/Msg/Msg.h"

@@ -19,14 +19,3 @@ u32             GcAuthSessionSalt (GcAuthSession * session);
 // The language word last set (0 none, else 1..10).
 u32             GcAuthLanguage ();
 void            GcAuthSetLanguageWord (u32 language);
-
-// TEST SEAM ONLY: the next NetGameClientGetClientGuid makes the GUID again
-// from the archive's record, as a new run would.
-void GcAuthCmdResetGuidForTest ();
-// TEST SEAM ONLY: forgets the language, the check value and the last hello.
-void GcAuthCmdResetForTest ();
-// TEST SEAM ONLY: the senders hand their words to the procedure instead of
-// the current session (the server salt of a proof is then 0), so requests
-// can be driven without a server. Null puts the session back.
-typedef void (*GcAuthSendProc)(const uintptr_t words[], unsigned count);
-void GcAuthSetSendForTest (GcAuthSendProc proc);

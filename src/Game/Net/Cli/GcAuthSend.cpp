@@ -2,6 +2,7 @@
 // Texts are cut to their field's capacity here, so a long name from a screen never reaches the encoder's limits.
 #include "Game/Net/Cli/GcAuthCmd.h"
 #include "Game/Net/Cli/GcAuthInt.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Guid.h"

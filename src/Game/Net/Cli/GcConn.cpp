@@ -1,6 +1,7 @@
 // GcConn: the network client's connections to the authentication and game servers.
 // Finds the authentication server, connects and retries, and posts every socket event to the main context.
 #include "Game/Net/Cli/GcConn.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 
 #include "Base/Os/Win32/OsLock.h"
 #include "Base/Rtl/Array.h"

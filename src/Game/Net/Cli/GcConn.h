@@ -76,13 +76,3 @@ void GcConnRecRelease (GcConnRec * record);
 // the record stops being the authentication connection at once, so that a
 // request made before a worker sees the socket close connects anew.
 void GcConnAbandon (GcConnRec * record);
-
-// Test seam: starts a look-up in place of the name service; the test ends
-// it with GcConnLookupDone. Null puts the executive's look-up back.
-typedef void (*GcConnLookupProc)(const wchar_t * name, unsigned defaultPort, unsigned choice);
-void GcConnSetLookupForTest (GcConnLookupProc proc);
-
-// TEST SEAM ONLY -- the product reads TimeGetRealTimeLocal. The clock of
-// the cached address's record, in seconds; null puts the real one back.
-typedef u32 (*GcConnClockProc)();
-void GcConnSetClockForTest (GcConnClockProc proc);

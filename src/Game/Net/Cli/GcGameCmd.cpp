@@ -17,6 +17,7 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Game/Net/Cli/GcConn.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 #include "Game/Net/Cli/GcSrv.h"
 #include "Game/Net/Cli/GcTrans.h"
 #include "Game/Net/Cli/Win32/Win32GcPlatform.h"

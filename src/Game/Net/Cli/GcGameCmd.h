@@ -96,7 +96,3 @@ void NetGameClientRequestTransfer (u32 value1, u32 map, const ExeAddr * addr, u3
 void NetGameClientGetRateStats (u32 * current, u32 * average);
 // Forgets the samples (a new transfer measures afresh).
 void GcGameClearRateSamples ();
-
-// TEST SEAM ONLY: the next game connection counts as the run's first again
-// (the reports go out once more).
-void GcGameCmdResetRunForTest ();

@@ -9,6 +9,7 @@
 #include "Base/Rtl/Product.h"
 #include "Base/Rtl/Str.h"
 #include "Game/Net/Cli/GcAccount.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 #include "Game/Net/Cli/GcAuthTrans.h"
 #include "Game/Net/Cli/GcTrans.h"
 #include "Game/Net/Cli/Win32/Win32GcPlatform.h"

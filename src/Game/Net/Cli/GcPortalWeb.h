@@ -163,7 +163,3 @@ void GcPortalNotifyCancel ();
 bool GcPortalNotifyOnPost (u32 code, const void * data, unsigned bytes);
 // The post code of the hand-over: above every kind the screens see.
 #define GC_PORTAL_POST_TOKEN 0x7A11
-
-// Test seams: the API's kept password, and its remembered alias.
-const wchar_t * GcPortalNotifyKeptPasswordForTest ();
-void            GcPortalNotifySetAliasForTest (const wchar_t * alias);

@@ -1,5 +1,6 @@
 // OsGamepadTest: tests of pad reports (dead zones, triggers, buttons) and a missing pad or library.
 #include "Base/Os/Win32/OsGamepad.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 
 #include "TestUtil.h"
 

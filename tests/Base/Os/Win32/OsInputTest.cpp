@@ -1,6 +1,7 @@
 // OsInputTest: tests of window messages to a real window becoming input records.
 // Buffer lifetime, capture, raw and touch decoding, providers.
 #include "Base/Os/Win32/OsInput.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 #include "Base/Os/Win32/OsInputTable.h"
 
 #include "Base/Rtl/Math.h"

@@ -2,6 +2,7 @@
 // This test executable is started again as the first and the second copy.
 #include "Base/Os/Win32/OsInstanceInt.h"
 #include "Base/Os/Win32/OsWindow.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 #include "Base/Rtl/Log.h"
 
 #include "TestUtil.h"

@@ -1,5 +1,6 @@
 // OsStressTest: tests of the stress test's arithmetic, slices and a fault that sticks.
 #include "Base/Os/Win32/OsStress.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -2,6 +2,7 @@
 #include "Base/Os/Win32/OsText.h"
 #include "Base/Os/Win32/OsTextMetric.h"
 #include "Base/Os/Win32/OsWindow.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 
 #include "TestUtil.h"
 

@@ -1,6 +1,7 @@
 // OsWindowTest: tests of native windows under the test display, their registry and painting.
 #include "Base/Os/Win32/OsWindow.h"
 #include "Base/Os/Win32/OsDpi.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 #include "Base/Os/Win32/OsText.h"
 
 #include "TestUtil.h"

@@ -2,6 +2,7 @@
 // Best-fit space, streams, links, removal, commits and their failures, and the cut to the logical end at close.
 #include "Base/Rtl/Exe/ArcEngine.h"
 #include "Base/Rtl/Exe/ExeFile.h"
+#include "Base/Rtl/Exe/RtlExeForTest.h"
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Log.h"

@@ -2,9 +2,11 @@
 // Shared disk files, ordered writes and cuts, archive streams, links, and copies between archives.
 #include "Base/Compress/Cmp.h"
 #include "Base/Os/Win32/Nt/NtFile.h"
+#include "Base/Os/Win32/Nt/NtForTest.h"
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Exe/ArcFormat.h"
 #include "Base/Rtl/Exe/ExeFile.h"
+#include "Base/Rtl/Exe/RtlExeForTest.h"
 #include "TestArcDamage.h"
 #include "TestArcWriter.h"
 #include "TestUtil.h"

@@ -5,6 +5,7 @@
 #include "Engine/Gr/Dx9/Dx9Compat.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9Enum.h"
+#include "Engine/Gr/Dx9/Dx9ForTest.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Dx9TestD3dProxy.h"
 #include "TestUtil.h"

@@ -4,9 +4,11 @@
 #include "Engine/Gr/Dx9/Dx9Compat.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9Enum.h"
+#include "Engine/Gr/Dx9/Dx9ForTest.h"
 #include "Engine/Gr/Dx9/Dx9Int.h"
 
 #include "Base/Os/Win32/OsInput.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDev.h"
@@ -14,6 +16,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "Dx9TestD3dProxy.h"
 #include "TestUtil.h"
 

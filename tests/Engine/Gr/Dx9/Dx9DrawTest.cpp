@@ -13,6 +13,7 @@
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrTestBackend.h"
 #include "Engine/Gr/GrTestContext.h"
 #include "Engine/Gr/GrTestDrawScene.h"

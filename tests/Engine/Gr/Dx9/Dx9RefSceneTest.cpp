@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/RefScene/GrRefScene.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Dx9ShaderBinaryTest: precompiled material shaders from DX9S chunks written by their layout: the technique
 // chosen for the device, sampler blocks with anisotropic filtering, layer sources, culling, and refusals.
-#include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
+#include "Engine/Gr/Dx9/Dx9ForTest.h"
 
 #include "Dx9TestDevice.h"
 #include "Dx9TestDeviceProxy.h"
@@ -8,6 +8,7 @@
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrDx9sWriter.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatFileWriter.h"
 #include "Engine/Gr/GrTestContext.h"

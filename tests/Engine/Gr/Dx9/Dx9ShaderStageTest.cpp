@@ -1,12 +1,13 @@
 // Dx9ShaderStageTest: stage-based shaders: pass records from planned material layers, the budget the device
 // allows, and the states a pass leaves on a real device.
-#include "Engine/Gr/Dx9/Dx9ShaderStage.h"
+#include "Engine/Gr/Dx9/Dx9ForTest.h"
 
 #include "Dx9TestDevice.h"
 #include "Dx9TestDeviceProxy.h"
 #include "Engine/Gr/Dx9/Dx9Compat.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatFileWriter.h"
 #include "Engine/Gr/GrShader.h"

@@ -1,8 +1,10 @@
 // GlBindTest: the shared EGL display, its references and retries, the attributes asked of EGL, the GL error check.
 #include "Engine/Gr/Gles3/GlBind.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
+#include "Base/Os/Win32/ErrDump/ErrDumpForTest.h"
 
 namespace GlBindTestNs {
 

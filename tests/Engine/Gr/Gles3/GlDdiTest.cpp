@@ -2,9 +2,11 @@
 // life of a device's context.
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlBind.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
 

@@ -3,15 +3,18 @@
 // changes and teardown.
 #include "Engine/Gr/Gles3/GlDev.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "GlTestStandIn.h"
 #include "TestUtil.h"
 

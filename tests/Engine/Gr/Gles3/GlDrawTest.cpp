@@ -3,6 +3,7 @@
 // unchanged items, and the device's lights.
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlDraw.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 #include "Engine/Gr/Gles3/GlShader.h"
 #include "Engine/Gr/Gles3/GlShaderGlsl.h"
 #include "Engine/Gr/Gles3/GlState.h"

@@ -4,8 +4,10 @@
 #include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTestContext.h"
 #include "Engine/Gr/Gles3/GlApi.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 #include "Engine/Gr/RefScene/GrRefScene.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "TestUtil.h"
 
 #include <algorithm>

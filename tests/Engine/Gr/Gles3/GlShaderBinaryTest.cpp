@@ -1,7 +1,7 @@
 // GlShaderBinaryTest: precompiled material shaders on the OpenGL ES 3 back-end, over DX9S chunks written by
 // their layout: the technique chosen by quality alone, passes applied through the render-state code, flipped
 // and projected stages compiled into the fragment shader, and the shader cache's ids given back.
-#include "Engine/Gr/Gles3/GlShaderBinary.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/Dx/DxShaderRecord.h"

@@ -5,6 +5,7 @@
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlShader.h"
 #include "Engine/Gr/Gles3/GlShaderCache.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 #include "Engine/Gr/Gles3/GlShaderGlsl.h"
 
 #include "Engine/Gr/GrFvf.h"

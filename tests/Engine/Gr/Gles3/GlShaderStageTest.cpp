@@ -1,6 +1,6 @@
 // GlShaderStageTest: stage-based shaders on the OpenGL ES 3 back-end: pass records from planned material
 // layers, what applying a pass leaves in the state translation, and the fragment texts of planned passes.
-#include "Engine/Gr/Gles3/GlShaderStage.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlShaderCache.h"
 #include "Engine/Gr/Gles3/GlShaderGenTss.h"

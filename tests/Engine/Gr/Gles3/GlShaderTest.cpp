@@ -4,7 +4,7 @@
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlShaderCache.h"
 #include "Engine/Gr/Gles3/GlShaderGlsl.h"
-#include "Engine/Gr/Gles3/GlShaderStage.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Log.h"

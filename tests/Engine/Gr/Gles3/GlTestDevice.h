@@ -6,7 +6,9 @@
 #include "Engine/Gr/Gles3/GlApi.h"
 #include "Engine/Gr/Gles3/GlBind.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
+#include "Engine/Gr/Gles3/Gles3ForTest.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "GlTestStandIn.h"
 
 #include <gtest/gtest.h>

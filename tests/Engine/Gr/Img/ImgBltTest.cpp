@@ -6,6 +6,7 @@
 #include "Engine/Gr/Img/ImgPal.h"
 #include "Base/Rtl/Types.h"
 #include "TestUtil.h"
+#include "Base/Os/Win32/ErrDump/ErrDumpForTest.h"
 
 #include <functional>
 #include <random>

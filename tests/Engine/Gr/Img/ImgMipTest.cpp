@@ -4,6 +4,7 @@
 #include "Engine/Gr/Img/ImgMip.h"
 
 #include "TestUtil.h"
+#include "Base/Os/Win32/ErrDump/ErrDumpForTest.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include "Engine/Gr/Img/ImgScale.h"
 
 #include "TestUtil.h"
+#include "Base/Os/Win32/ErrDump/ErrDumpForTest.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

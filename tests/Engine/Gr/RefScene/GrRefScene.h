@@ -22,6 +22,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 
 #include <math.h>
 #include <stdio.h>

@@ -3,6 +3,7 @@
 
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatFile.h"
 #include "Engine/Gr/GrMatrix.h"

@@ -9,6 +9,7 @@
 #include "Game/Net/Cli/GcAuthCmd.h"
 #include "Game/Net/Cli/GcAuthInt.h"
 #include "Game/Net/Cli/GcConn.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 #include "Game/Net/Cli/GcSrv.h"
 #include "Game/Net/Cli/GcTrans.h"
 #include "Game/Param/Param.h"

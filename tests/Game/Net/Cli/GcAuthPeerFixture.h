@@ -12,6 +12,7 @@
 #include "Game/Net/Cli/GcAuthInt.h"
 #include "Game/Net/Cli/GcAuthTrans.h"
 #include "Game/Net/Cli/GcConn.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 #include "Game/Param/Param.h"
 #include "Net/GameLib/NetGameClient.h"
 #include "GcScratchArchive.h"

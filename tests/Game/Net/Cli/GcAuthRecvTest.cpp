@@ -9,6 +9,7 @@
 #include "Base/Rtl/Handle.h"
 #include "Game/Net/Cli/GcAuthCmd.h"
 #include "Game/Net/Cli/GcAuthFilter.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 
 #include <algorithm>
 

@@ -5,6 +5,7 @@
 #include "Game/Net/Cli/GcAccount.h"
 #include "Game/Net/Cli/GcAuthTrans.h"
 #include "Game/Net/Cli/GcConn.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 #include "Game/Net/Cli/GcTrans.h"
 #include "GcAuthPeerFixture.h"
 #include "GcFilterList.h"

@@ -3,6 +3,7 @@
 #include "Engine/Event/EventTestDrive.h"
 #include "Base/Rtl/Product.h"
 #include "Game/Net/Cli/GcConn.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 #include "Game/Net/Cli/GcSrv.h"
 #include "Game/Net/Cli/GcTrans.h"
 #include "PeerControl.h"

@@ -8,6 +8,7 @@
 #include "Game/Net/Cli/GcAccount.h"
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcGameCmd.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 #include "Game/Net/Cli/GcSrv.h"
 #include "Game/Net/Cli/GcTrans.h"
 #include "Net/GameLib/GcGameMsg.h"

@@ -12,6 +12,7 @@
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Path.h"
 #include "Game/Net/Cli/Win32/Win32GcDllLoader.h"
+#include "Game/Net/Cli/Win32/GcApiWin32ForTest.h"
 #include "Game/Net/Cli/Win32/Win32GcPlatform.h"
 #include "Game/Net/Cli/Win32/Win32GcSteamApi.h"
 #include "GcScratchArchive.h"

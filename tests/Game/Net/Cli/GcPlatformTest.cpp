@@ -3,6 +3,7 @@
 #include "Game/Net/Cli/GcPlatformFixture.h"
 #include "Net/GameLib/NetGameClient.h"
 #include "TestUtil.h"
+#include "Game/Net/Cli/Win32/GcApiWin32ForTest.h"
 
 #include <functional>
 #include <memory>

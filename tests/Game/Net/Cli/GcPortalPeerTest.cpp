@@ -5,6 +5,7 @@
 #include "Base/Rtl/Guid.h"
 #include "Base/Services/Base64.h"
 #include "Game/Net/Cli/GcPortalWeb.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 #include "Game/Net/Cli/GcTrans.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "Engine/Event/EventTestDrive.h"
 #include "Game/Net/Cli/GcAccount.h"
 #include "Game/Net/Cli/GcAuthInt.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 #include "Game/Net/Cli/GcAuthMsg.h"
 #include "Game/Net/Cli/GcAuthRecv.h"
 #include "Game/Net/Cli/GcAuthTrans.h"

@@ -5,6 +5,7 @@
 #include "Game/Net/Cli/GcAccount.h"
 #include "Game/Net/Cli/GcAuthTrans.h"
 #include "Game/Net/Cli/GcGameCmd.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 #include "Game/Net/Cli/GcTrans.h"
 
 #include <winsock2.h>

@@ -2,6 +2,7 @@
 // Built in memory on the stack, with no resources, no heap of the system and no UI system.
 #include "Base/Os/Win32/ErrDump/EdReport.h"
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
+#include "Base/Os/Win32/ErrDump/ErrDumpForTest.h"
 #include "Base/Rtl/Product.h"
 #include "Base/Rtl/Str.h"
 

@@ -6,6 +6,7 @@
 #include "Base/Os/Win32/ErrDump/EdMailReply.h"
 #include "Base/Os/Win32/ErrDump/EdReport.h"
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
+#include "Base/Os/Win32/ErrDump/ErrDumpForTest.h"
 #include "Base/Os/Win32/OsStr.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Product.h"

@@ -1,6 +1,7 @@
 // ErrDump: the entry points of the crash reports.
 // Failed assertions, unhandled exceptions and the watchdog's thread report.
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
+#include "Base/Os/Win32/ErrDump/ErrDumpForTest.h"
 #include "Base/Os/Win32/ErrDump/EdReport.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Exe/ExeThread.h"

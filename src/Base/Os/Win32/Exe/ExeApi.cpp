@@ -1,6 +1,7 @@
 // ExeApi: the executive's operation table and the checked wrappers that call through it.
 // Start-up before main and the exit routine, error mapping and connection-type identification.
 #include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/Exe/ExeForTest.h"
 #include "Base/Os/Win32/Exe/ExeThread.h"
 #include "Base/Os/Win32/Exe/ExeTimer.h"
 #include "Base/Os/Win32/Nt/Nt.h"

@@ -1,5 +1,6 @@
 // ExeTime: the executive's millisecond clock, the system file time, the per-worker precise clock.
 #include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/Exe/ExeForTest.h"
 #include "Base/Rtl/Assert.h"
 
 #include <atomic>

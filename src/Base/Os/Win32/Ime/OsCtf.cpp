@@ -1,5 +1,6 @@
 // OsCtf: the input-method bridge through the text services framework: start, shutdown, focus and the message pump.
 #include "Base/Os/Win32/Ime/OsCtfInt.h"
+#include "Base/Os/Win32/Ime/ImeForTest.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"

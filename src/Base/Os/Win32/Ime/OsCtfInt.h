@@ -369,16 +369,3 @@ inline bool CtfMayPost () { return !g_osImeFlags.shuttingDown; }
 
 // The text of an element's string without its BSTR; frees the BSTR.
 unsigned CtfTakeBstr (BSTR string, wchar_t * dest, unsigned destChars);
-
-//============================================================================
-// TEST SEAM ONLY
-//============================================================================
-// A text store over the window (may be null) as CtfAttachWindow makes it,
-// without text services; it becomes the store the edit-control calls reach.
-// The caller owns one reference.
-CtfTextStore * CtfTestCreateStore (HWND window);
-// The UI-element sink over a test's element manager, as if advised; the
-// caller owns one reference.
-CtfUiSink * CtfTestCreateUiSink (ITfUIElementMgr * elements);
-// Forgets the store and the sinks of a test and clears shutting down.
-void CtfTestReset ();

@@ -1,5 +1,6 @@
 // OsIme: life of the input-method bridge with the game window, its mode, its commands and its input-layer hooks.
 #include "Base/Os/Win32/Ime/OsImeImm.h"
+#include "Base/Os/Win32/Ime/ImeForTest.h"
 
 #include "Base/Os/Win32/Ime/OsCtf.h"
 #include "Base/Rtl/Assert.h"

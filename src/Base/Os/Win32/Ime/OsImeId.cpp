@@ -1,5 +1,6 @@
 // OsImeId: the active layout's IME: its language and flags, the recognised IMEs and their reading-string offsets.
 #include "Base/Os/Win32/Ime/OsImeImm.h"
+#include "Base/Os/Win32/Ime/ImeForTest.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"

@@ -122,18 +122,3 @@ SHORT OsImeKeyState (int vk);
 // pointers inside; elsewhere false and nothing is read.
 bool OsImeReadPrivateReading (u32 id, const u8 * block, size_t size, wchar_t * dest, unsigned * chars,
                               int * cursor);
-
-//============================================================================
-// TEST SEAMS ONLY -- the product loads "imm32.dll" and asks the system.
-//============================================================================
-// Entries used instead of loading the manager (null: load it again).
-void OsImeSetImmForTest (const OsImeImmProcs * procs);
-// The active layout handle instead of the system's (0: the system's).
-void OsImeSetLayoutForTest (u32 hkl);
-// The IME file behind every layout (null name: ask the manager); clears the cache.
-void OsImeSetIdentityForTest (const char * fileName, u16 major, u16 minor, u32 versionLs,
-                              OsImeGetReadingStringProc getReadingString);
-// Text services count as available whatever their start-up says.
-void OsImeSetTextServicesForTest (bool available);
-// GetKeyState replacement (null: the system's).
-void OsImeSetKeyStateForTest (SHORT (* proc)(int vk));

@@ -1,5 +1,6 @@
 // InstallFolder: the install folder a new installation proposes and the check of a chosen folder.
 #include "Base/Os/Win32/Install/InstallInt.h"
+#include "Base/Os/Win32/Install/InstallForTest.h"
 
 #include <shlobj.h>
 

@@ -1,5 +1,6 @@
 // InstallFolderDlg: the install folder picker: the system's folder dialog, else a dialog of our own over the shell namespace.
 #include "Base/Os/Win32/Install/InstallInt.h"
+#include "Base/Os/Win32/Install/InstallForTest.h"
 
 #include <commctrl.h>
 #include <shlobj.h>

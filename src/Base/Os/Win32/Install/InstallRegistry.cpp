@@ -1,5 +1,6 @@
 // InstallRegistry: the install strings and registry data, the administrator check, shell helpers.
 #include "Base/Os/Win32/Install/InstallInt.h"
+#include "Base/Os/Win32/Install/InstallForTest.h"
 
 #include <shlobj.h>
 

@@ -1,6 +1,7 @@
 // NtFile: overlapped file I/O at 64-bit offsets.
 // Flushes and barriers in issue order, unbuffered files, and the split-and-retry path for short system resources.
 #include "Base/Os/Win32/Nt/NtFile.h"
+#include "Base/Os/Win32/Nt/NtForTest.h"
 #include "Base/Os/Win32/Exe/ExeTimer.h"
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Rtl/Array.h"

@@ -22,12 +22,3 @@ NtFile * NtFileOpenEx (const wchar_t * path, ExeFileNotifyProc notifyProc, unsig
 // Bytes per sector of an unbuffered file; fatal for a buffered one.
 unsigned NtFileGetSectorSize (NtFile * file);
 void    NtFileSetTime (NtFile * file, u64 lastWriteTime);
-
-//============================================================================
-// TEST SEAM ONLY -- never set by the product. Called before every system
-// read or write is issued (under the file's lock, on any thread); a non-zero
-// result is taken as the system error of that call instead of making it.
-// Returns the hook replaced.
-//============================================================================
-typedef unsigned (*NtFileIssueHook)(bool write, u64 offset, u32 bytes);
-NtFileIssueHook NtFileSetIssueHookForTest (NtFileIssueHook hook);

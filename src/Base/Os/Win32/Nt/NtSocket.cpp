@@ -1,6 +1,7 @@
 // NtSocket: overlapped TCP sockets with connect deadlines, a send queue of copied data and a fixed receive buffer.
 // Connects, sends, receives, disconnects and closing; the "NtListen" thread, listening ports and incoming identification.
 #include "Base/Os/Win32/Nt/NtSocket.h"
+#include "Base/Os/Win32/Nt/NtForTest.h"
 #include "Base/Os/Win32/Exe/ExeThread.h"
 #include "Base/Os/Win32/Exe/ExeTimer.h"
 #include "Base/Rtl/Assert.h"

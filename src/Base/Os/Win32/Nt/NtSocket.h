@@ -31,26 +31,3 @@ void    NtSocketListenClose (NtListen * listen);
 void    NtSocketListenSetBuffers (NtListen * listen, unsigned sendBufferBytes, unsigned recvBufferBytes);
 // The port a listen record listens on (the bound one when 0 was asked).
 unsigned NtSocketListenGetPort (NtListen * listen);
-
-//============================================================================
-// TEST SEAMS ONLY -- never used by the product.
-//============================================================================
-// Replaces the layer's millisecond clock (deadlines, queue and connection
-// ages); null restores ExeTimeGetMs. Returns the clock replaced.
-typedef u32 (*NtSockClockProc)();
-NtSockClockProc NtSockSetClockForTest (NtSockClockProc clock);
-
-// The socket's send operations in order: type (OP_SOCK_WRITE in flight,
-// OP_SOCK_QUEUED_WRITE waiting) and bytes held. Returns how many there are;
-// at most maxOps are written.
-struct NtSockOpInfo {
-    unsigned opType;
-    unsigned bytes;
-    unsigned capacity;
-};
-unsigned NtSockGetSendOpsForTest (NtSocket * sock, NtSockOpInfo * ops, unsigned maxOps);
-
-// Called with every system socket the layer is about to close, after its
-// close was made abortive. Returns the hook replaced.
-typedef void (*NtSockCloseHook)(SOCKET sock);
-NtSockCloseHook NtSockSetCloseHookForTest (NtSockCloseHook hook);

@@ -1,5 +1,6 @@
 // GrWindow: the device window: creation, display modes and frame styles, placement, cursors and its window procedure.
 #include "Engine/Gr/Window/Win32/GrWindow.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 
 #include "Base/Os/Win32/Ime/OsIme.h"
 #include "Base/Os/Win32/OsStr.h"

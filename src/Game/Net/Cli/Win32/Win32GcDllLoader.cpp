@@ -4,6 +4,7 @@
 // the file-server protocol carries no signature: only an image that passes
 // the self-update's check for a library of this machine is written or loaded.
 #include "Game/Net/Cli/Win32/Win32GcDllLoader.h"
+#include "Game/Net/Cli/Win32/GcApiWin32ForTest.h"
 
 #include "Base/Os/Win32/Install/Install.h"
 #include "Base/Os/Win32/OsPatch.h"

@@ -27,13 +27,3 @@ bool GcLoadGles (bool * error);
 void GcFreeGles ();
 bool GcLoadOpenAl (bool * error);
 void GcFreeOpenAl ();
-
-// TEST SEAMS ONLY: the folder the libraries and the licence texts go to
-// (null: the executable's); the answer to whether the user is an
-// administrator (-1: ask the system); and a system error with which creating
-// a library beside the executable fails (0: none). Wine cannot be made to
-// change the first answer, nor to deny a process that runs as the machine's
-// owner.
-void GcDllSetFolderForTest (const wchar_t * folder);
-void GcDllSetAdministratorForTest (int administrator);
-void GcDllSetCreateErrorForTest (unsigned code);

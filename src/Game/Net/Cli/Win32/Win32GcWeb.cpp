@@ -1,5 +1,6 @@
 // Win32GcWeb: the web-portal's HTTP and HTTPS requests over the system's WinHTTP in asynchronous mode.
 #include "Game/Net/Cli/Win32/Win32GcWeb.h"
+#include "Game/Net/Cli/Win32/GcApiWin32ForTest.h"
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"

@@ -50,7 +50,3 @@ void GcWebClose ();
 void GcWebRequest (const char * host, bool secure, unsigned method, unsigned port, const char * path,
                    unsigned headerCount, const GcWebHeader * headers, unsigned bodyBytes, void * body,
                    GcWebReplyProc proc, void * context);
-
-// Test seam: requests whose records are not freed yet (a request's record is
-// freed just after its reply procedure returns).
-unsigned GcWebTestLiveRequests ();

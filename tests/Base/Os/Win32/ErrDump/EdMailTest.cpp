@@ -4,6 +4,7 @@
 
 #include "Base/Os/Win32/ErrDump/EdReport.h"
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
+#include "Base/Os/Win32/ErrDump/ErrDumpForTest.h"
 #include "Base/Rtl/Product.h"
 
 #include "TestUtil.h"

@@ -1,6 +1,7 @@
 // ErrDumpTest: tests of the crash reporter.
 // The report text buffer, assertion, exception and thread reports in full, and the exception guard.
 #include "Base/Os/Win32/ErrDump/ErrDump.h"
+#include "Base/Os/Win32/ErrDump/ErrDumpForTest.h"
 #include "Base/Os/Win32/ErrDump/EdGuard.h"
 #include "Base/Os/Win32/ErrDump/EdReport.h"
 #include "Base/Os/Win32/Exe/ExeThread.h"

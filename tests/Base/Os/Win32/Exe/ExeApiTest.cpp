@@ -1,6 +1,7 @@
 // ExeApiTest: tests of the executive's interface.
 // Run and quit, one-time set-up and the exit routine, wrapper checks, error mapping, counters, connection types.
 #include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/Exe/ExeForTest.h"
 #include "Base/Rtl/Log.h"
 #include "TestUtil.h"
 

@@ -1,5 +1,6 @@
 // ExeTimeTest: tests of the executive's millisecond clock, its start offset and the precise clock.
 #include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/Exe/ExeForTest.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

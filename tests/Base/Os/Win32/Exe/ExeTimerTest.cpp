@@ -2,6 +2,7 @@
 // Re-arming, stopping, the earlier-only flag, the clock wrap, deletion and its waits.
 #include "Base/Os/Win32/Exe/ExeTimer.h"
 #include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/Exe/ExeForTest.h"
 #include "Base/Os/Win32/Exe/ExeThread.h"
 #include "Base/Rtl/Log.h"
 #include "TestUtil.h"

@@ -1,5 +1,6 @@
 // OsCtfTest: tests of the text store and the text-services sinks, called as a text service calls them.
 #include "Base/Os/Win32/Ime/OsCtfInt.h"
+#include "Base/Os/Win32/Ime/ImeForTest.h"
 #include "Base/Os/Win32/OsInputInt.h"
 
 #include "Base/Rtl/Mem.h"

@@ -1,8 +1,10 @@
 // OsImeTest: tests of the input-method manager path of the input-method bridge, driven through a real hidden window.
 // Wine has no IME: the table of loaded manager entries is filled with the test's own procedures.
 #include "Base/Os/Win32/Ime/OsImeImm.h"
+#include "Base/Os/Win32/Ime/ImeForTest.h"
 
 #include "Base/Rtl/Mem.h"
+#include "Base/Os/Win32/Win32ForTest.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,5 +1,6 @@
 // ElevationTest: tests of the right to install and the elevated restart, driven through the access seam.
 #include "Base/Os/Win32/Install/InstallInt.h"
+#include "Base/Os/Win32/Install/InstallForTest.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 // FolderTest: tests of the install folder choice: the default folder, the folder check and the folder picker.
 #include "Base/Os/Win32/Install/InstallInt.h"
+#include "Base/Os/Win32/Install/InstallForTest.h"
 
 #include <commctrl.h>
 

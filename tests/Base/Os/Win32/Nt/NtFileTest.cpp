@@ -1,6 +1,7 @@
 // NtFileTest: tests of overlapped file I/O.
 // Completion order, flushes and barriers, short and far reads, unbuffered files, waits, errors, retries, file count.
 #include "Base/Os/Win32/Nt/NtFile.h"
+#include "Base/Os/Win32/Nt/NtForTest.h"
 #include "TestUtil.h"
 
 #include <atomic>

@@ -1,7 +1,9 @@
 // NtSocketTest: tests of overlapped sockets over loopback against plain Winsock peers of the test's own.
 // Connect data, failed and expired connects, cancelling, the send queue, the backlog rule, receiving, disconnects, identification.
 #include "Base/Os/Win32/Nt/NtSocket.h"
+#include "Base/Os/Win32/Nt/NtForTest.h"
 #include "TestUtil.h"
+#include "Base/Os/Win32/Exe/ExeForTest.h"
 
 #include <atomic>
 #include <chrono>

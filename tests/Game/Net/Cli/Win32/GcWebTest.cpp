@@ -1,5 +1,6 @@
 // GcWebTest: the asynchronous web requests against the tests' web peer (tests/peers/web_peer.py), plain and over TLS.
 #include "Game/Net/Cli/Win32/Win32GcWeb.h"
+#include "Game/Net/Cli/Win32/GcApiWin32ForTest.h"
 #include "Base/Rtl/Mem.h"
 
 #include "Game/Net/Cli/PeerControl.h"

@@ -1,5 +1,6 @@
 // Win32GcDllLoaderTest: installing the optional libraries from the archive, the temporary fall-back, the image check, the loaders and the licence texts.
 #include "Game/Net/Cli/Win32/Win32GcDllLoader.h"
+#include "Game/Net/Cli/Win32/GcApiWin32ForTest.h"
 
 #include "Game/Net/Cli/GcPlatformFixture.h"
 #include "TestUtil.h"

@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Product.h"
 #include "Engine/Text/Text.h"
+#include "Engine/Text/TextForTest.h"
 #include "Game/Net/Cli/GcPlatformFixture.h"
 #include "TestUtil.h"
 

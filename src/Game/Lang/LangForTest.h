@@ -1,0 +1,11 @@
+// LangForTest: the Lang module's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
+#pragma once
+
+#include "Game/Lang/Lang.h"
+
+//============================================================================
+// Lang.h
+//============================================================================
+// TEST SEAMS ONLY: the system language LangResolve falls back on (a
+// negative value: the user's locale again).
+void LangSetSystemLanguageForTest (int language);
