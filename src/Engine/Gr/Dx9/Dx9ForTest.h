@@ -58,11 +58,11 @@ void     Dx9EnumSetNoDirectDrawForTest (bool missing);
 // TEST SEAM ONLY: the shown graph id (0: none), whether a graph id has its overlay record, the chart rectangle
 // {left, top, right, bottom} with the strips' length (0 before the first layout), a strip's y at a column, and
 // the scale's text at (step + 1) tenths of the range.
-u32             Dx9PerfHudGetCurrentForTest (const DxPerfHud * hud);
-bool            Dx9PerfHudHasGraphForTest (const DxPerfHud * hud, u32 graphId);
-bool            Dx9PerfHudGetChartForTest (const DxPerfHud * hud, u32 graphId, float * rect, u32 * columns);
-float           Dx9PerfHudGetStripYForTest (const DxPerfHud * hud, u32 graphId, u32 series, u32 column);
-const wchar_t * Dx9PerfHudGetScaleTextForTest (const DxPerfHud * hud, u32 graphId, u32 step);
+u32             Dx9PerfHudGetCurrentForTest (const CDx9PerfHud * hud);
+bool            Dx9PerfHudHasGraphForTest (const CDx9PerfHud * hud, u32 graphId);
+bool            Dx9PerfHudGetChartForTest (const CDx9PerfHud * hud, u32 graphId, float * rect, u32 * columns);
+float           Dx9PerfHudGetStripYForTest (const CDx9PerfHud * hud, u32 graphId, u32 series, u32 column);
+const wchar_t * Dx9PerfHudGetScaleTextForTest (const CDx9PerfHud * hud, u32 graphId, u32 step);
 
 //============================================================================
 // Dx9ShaderBinary.h
