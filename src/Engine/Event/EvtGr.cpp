@@ -1,7 +1,6 @@
-// EvtGr: the graphics device the interactive event context draws with, its reset reports, and the word table of the text fix-up pass.
+// EvtGr: the graphics device the interactive event context draws with, and the word table of the text fix-up pass.
 #include "Engine/Event/EvtGr.h"
 
-#include "Base/Os/Win32/OsInput.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Event/Event.h"
@@ -25,23 +24,6 @@ void EventGrSetDevice (HGrDevice device) {
     EventSetDestroyCallback(EventGrReleaseDevice);
     if (!GrDeviceValidate(s_grDevice))
         EdAssertFailed("Failed to validate Gr device", __FILE__, __LINE__);
-}
-
-//============================================================================
-// Device resets
-//============================================================================
-// The report joins the input queue as the records the event engine turns into
-// EVENT_GRAPHICS_RESET_NEEDED and EVENT_GRAPHICS_RESET_DONE, in order with the
-// window's own input.
-static void EventGrOnReset (u32 what, void * window) {
-    OsInputMsg msg = {};
-    msg.window     = (OsWindowHandle)window;
-    msg.message    = what == GR_RESET_DONE ? OS_INPUT_MSG_GRAPHICS_RESET_DONE : OS_INPUT_MSG_GRAPHICS_RESET_NEEDED;
-    OsInputPostMessage(msg);
-}
-
-void EventGrInstallResetHook () {
-    GrDdiSetResetHook(EventGrOnReset);
 }
 
 //============================================================================

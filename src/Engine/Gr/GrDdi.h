@@ -29,12 +29,14 @@
 //    start-up installed (GrDdiSetResetHook: the event side, which turns it
 //    into input records) and does nothing else with it; graphics never
 //    reaches input through a window procedure.
-// 6. Upcalls. The back-ends reach the core's services through the upcall
-//    table that came with their device's DDI_CMD_CREATE_DEVICE, never by
-//    name. The table is per device, so a back-end driven by another core
-//    (the tests' fake cores, which feed a back-end exactly the objects a case
-//    needs) reaches that core's services with no link trick, and the core's
-//    side of the contract stays one fixed list of entries.
+// 6. Upcalls. The road is the upcall table that came with the device's
+//    DDI_CMD_CREATE_DEVICE, not the functions' names. The table is per
+//    device, so a back-end driven by another core (the tests' fake cores,
+//    which feed a back-end exactly the objects a case needs) reaches that
+//    core's services with no link trick, and the core's side of the contract
+//    stays one fixed list of entries. Not all of the road is taken yet: the
+//    texture, shader-constant and stage, id-bit and performance upcalls are
+//    still called by name from the back-ends and the shared Dx library.
 //============================================================================
 
 #include "Base/Rtl/Types.h"
