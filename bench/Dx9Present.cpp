@@ -12,6 +12,10 @@
 #include <string.h>
 #include <vector>
 
+// The back-end this program draws with, handed to the graphics core before any device as the
+// game's start-up does (GrDdi.h rule 1).
+static const bool s_dx9PresentRegistered = (GrDdiRegisterBackend(GR_INTERFACE_DX9, Dx9DdiEntry), true);
+
 namespace {
 
 const u32 WIDTH   = 800;

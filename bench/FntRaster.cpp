@@ -13,6 +13,7 @@
 
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Prop.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Fnt/FntGlyph.h"
 #include "Engine/Gr/Fnt/FntRaster.h"
 #include "Engine/Gr/GrDdi.h"
@@ -27,6 +28,10 @@
 
 #include <string.h>
 #include <vector>
+
+// The back-end this program draws with, handed to the graphics core before any device as the
+// game's start-up does (GrDdi.h rule 1).
+static const bool s_fntRasterRegistered = (GrDdiRegisterBackend(GR_INTERFACE_DX9, Dx9DdiEntry), true);
 
 static const unsigned kLines = 25, kColumns = 80;
 

@@ -29,6 +29,10 @@
 #include <string.h>
 #include <vector>
 
+// The back-end this program draws with, handed to the graphics core before any device as the
+// game's start-up does (GrDdi.h rule 1).
+static const bool s_glDrawRegistered = (GrDdiRegisterBackend(GR_INTERFACE_GLES, GlDdiEntry), true);
+
 namespace {
 
 using namespace BenchDrawItems;

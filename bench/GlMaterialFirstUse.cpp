@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+// The back-end this program draws with, handed to the graphics core before any device as the
+// game's start-up does (GrDdi.h rule 1).
+static const bool s_glMaterialFirstUseRegistered = (GrDdiRegisterBackend(GR_INTERFACE_GLES, GlDdiEntry), true);
+
 static const unsigned kMaterials = 200;
 static const u32      kFormat    = GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEXCOORD0 | GR_FVF_TEXCOORD0 << 1;
 

@@ -3,12 +3,19 @@
 #include "Bench.h"
 
 #include "Base/Rtl/Prop.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/RefScene/GrRefScene.h"
 
 #include <stdio.h>
 #include <vector>
+
+// The back-ends this program draws with, handed to the graphics core before any device as the
+// game's start-up does (GrDdi.h rule 1).
+static const bool s_glRefSceneRegistered =
+    (GrDdiRegisterBackend(GR_INTERFACE_DX9, Dx9DdiEntry), GrDdiRegisterBackend(GR_INTERFACE_GLES, GlDdiEntry), true);
 
 namespace {
 

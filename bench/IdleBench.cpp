@@ -10,6 +10,11 @@
 #include <stdlib.h>
 #include <string>
 #include <thread>
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+
+// The back-end this program draws with, handed to the graphics core before any device as the
+// game's start-up does (GrDdi.h rule 1).
+static const bool s_idleBenchRegistered = (GrDdiRegisterBackend(GR_INTERFACE_DX9, Dx9DdiEntry), true);
 
 // The context starts and opens its window, then settles before the measure.
 static const DWORD kSettleMs  = 1000;

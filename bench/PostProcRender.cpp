@@ -26,6 +26,11 @@
 
 #include <random>
 #include <vector>
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+
+// The back-end this program draws with, handed to the graphics core before any device as the
+// game's start-up does (GrDdi.h rule 1).
+static const bool s_postProcRenderRegistered = (GrDdiRegisterBackend(GR_INTERFACE_DX9, Dx9DdiEntry), true);
 
 namespace {
 

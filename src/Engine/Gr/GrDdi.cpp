@@ -10,6 +10,10 @@
 
 static GrDdiEntryProc s_dispatchForTest;
 
+// The entries by interface id; the null back-end is the core's own.
+static GrDdiEntryProc  s_backends[GR_INTERFACE_NULL + 1] = {nullptr, nullptr, nullptr, NullDdiEntry};
+static GrResetHookProc s_resetHook;
+
 //============================================================================
 // Queues
 //============================================================================
@@ -45,22 +49,28 @@ bool GrDeviceFlushQueues (CGrDevice * device) {
 //============================================================================
 // Back-ends
 //============================================================================
+GrDdiEntryProc GrDdiRegisterBackend (u32 interfaceId, GrDdiEntryProc entry) {
+    ASSERT_TEXT(interfaceId == GR_INTERFACE_DX9 || interfaceId == GR_INTERFACE_GLES,
+                "interfaceId == GR_INTERFACE_DX9 || interfaceId == GR_INTERFACE_GLES");
+    GrDdiEntryProc previous = s_backends[interfaceId];
+    s_backends[interfaceId] = entry;
+    return previous;
+}
+
 DdiResult GrDispatch (u32 interfaceId, u32 deviceIndex, u32 bytes, const void * records) {
-    GrDdiEntryProc entry = nullptr;
     switch (interfaceId) {
         case GR_INTERFACE_DX9:
-            entry = Dx9DdiEntry;
-            break;
         case GR_INTERFACE_GLES:
-            entry = GlDdiEntry;
-            break;
         case GR_INTERFACE_NULL:
-            entry = GrNullDdiEntry;
             break;
         DEFAULT_FATAL(interfaceId);
     }
     if (s_dispatchForTest)
-        entry = s_dispatchForTest;
+        return s_dispatchForTest(deviceIndex, bytes, records);
+    GrDdiEntryProc entry = s_backends[interfaceId];
+    // Not registered: the back-end is absent from this program, as one whose library is missing.
+    if (!entry)
+        return DDI_NO_LIBRARY;
     return entry(deviceIndex, bytes, records);
 }
 
@@ -96,8 +106,21 @@ DdiResult GrDdiWalk (u32 bytes, const void * records, GrDdiRunProc run, void * c
     return result;
 }
 
-DdiResult GrNullDdiEntry (u32, u32, const void *) {
+DdiResult NullDdiEntry (u32, u32, const void *) {
     // The null back-end draws nothing and supports nothing, so the probe for the default back-end never
     // chooses it. It keeps no state and reads nothing: any thread may call it with any queue.
     return DDI_NOT_SUPPORTED;
+}
+
+//============================================================================
+// Resets
+//============================================================================
+void GrDdiSetResetHook (GrResetHookProc hook) {
+    s_resetHook = hook;
+}
+
+void GrDdiReportReset (u32 what, void * window) {
+    ASSERT_TEXT(what == GR_RESET_NEEDED || what == GR_RESET_DONE, "what == GR_RESET_NEEDED || what == GR_RESET_DONE");
+    if (s_resetHook)
+        s_resetHook(what, window);
 }

@@ -1,6 +1,44 @@
 // GrDdi: the command records, queues, results and upcall table between the graphics core and its back-ends.
 #pragma once
 
+//============================================================================
+// The back-end contract
+//
+// 1. Registration. The core names no back-end. The null back-end
+//    (`NullDdiEntry`) is the core's own; every other back-end hands its entry
+//    to GrDdiRegisterBackend at program start-up, before the first device.
+//    An interface with no entry answers DDI_NO_LIBRARY to every command, as a
+//    back-end whose system library is missing does, so the choice of the
+//    default back-end (null, Direct3D 9, OpenGL ES 3) passes over it.
+// 2. Threads. The core calls an entry from the thread that runs the device's
+//    frame; a back-end takes the thread of its first call as its only one
+//    until its last device goes, and a call from another thread is fatal.
+//    Upcalls and the reset hook run on that same thread, inside the entry.
+// 3. Command buffers. The core owns every queue and the bytes in it: an entry
+//    reads the records only for the length of the call and keeps no pointer
+//    into them. The one exception is what a record points to on purpose (the
+//    upcall table, the caller's out-fields), which outlives the call.
+// 4. Results. An entry answers the last record's result. A lost device and a
+//    failed driver (DDI_DEVICE_LOST, DDI_DRIVER_FAILED) are the back-end's to
+//    handle: they read as DDI_OK to the core, and no answer stops the walk.
+// 5. Reset and lost device. A back-end that loses its device keeps running
+//    commands (drawing is skipped) and resets at the next frame start. It
+//    reports the reset the game must react to through GrDdiReportReset:
+//    GR_RESET_NEEDED when a fault asks for one, GR_RESET_DONE after a reset
+//    rebuilt the surfaces. The core passes the report to the one hook that
+//    start-up installed (GrDdiSetResetHook: the event side, which turns it
+//    into input records) and does nothing else with it; graphics never
+//    reaches input through a window procedure.
+// 6. Upcalls. The road is the upcall table that came with the device's
+//    DDI_CMD_CREATE_DEVICE, not the functions' names. The table is per
+//    device, so a back-end driven by another core (the tests' fake cores,
+//    which feed a back-end exactly the objects a case needs) reaches that
+//    core's services with no link trick, and the core's side of the contract
+//    stays one fixed list of entries. Not all of the road is taken yet: the
+//    texture, shader-constant and stage, id-bit and performance upcalls are
+//    still called by name from the back-ends and the shared Dx library.
+//============================================================================
+
 #include "Base/Rtl/Types.h"
 
 #include <stddef.h>
@@ -20,6 +58,39 @@ enum {
     DDI_NOT_SUPPORTED      = 7,     // also every answer of the null back-end
     DDI_OUT_OF_VIDEO_MEMORY = 8,
     DDI_UNKNOWN_COMMAND    = 9,
+};
+
+//============================================================================
+// Capability flags of an adapter, as a back-end reports them in metric
+// GR_METRIC_CAPS and the core and the effects read them
+//============================================================================
+enum {
+    DEVCAP_CUBE_MIPMAP         = 0x1,
+    DEVCAP_ANISO_4             = 0x2,
+    DEVCAP_ANISO_8             = 0x4,
+    DEVCAP_ANISO_16            = 0x8,
+    DEVCAP_TRILINEAR           = 0x10,
+    DEVCAP_GAMMA               = 0x20,
+    DEVCAP_HAL                 = 0x40,
+    DEVCAP_HW_RASTER           = 0x80,
+    DEVCAP_HW_TNL              = 0x100,
+    DEVCAP_MSAA_2              = 0x400,
+    DEVCAP_MSAA_3              = 0x800,
+    DEVCAP_MSAA_4              = 0x1000,
+    DEVCAP_MSAA_8              = 0x2000,
+    DEVCAP_NONPOW2             = 0x4000,
+    DEVCAP_PS_1_1              = 0x8000,
+    DEVCAP_PS_1_4              = 0x10000,
+    DEVCAP_PS_2_0              = 0x20000,
+    DEVCAP_PS_3_0              = 0x40000,
+    DEVCAP_REFERENCE           = 0x80000,
+    DEVCAP_RENDER_TARGET       = 0x100000,
+    DEVCAP_RENDER_TARGET_ALPHA = 0x200000,
+    DEVCAP_DEPTH_TEXTURE       = 0x400000,
+    DEVCAP_STENCIL             = 0x800000,
+    DEVCAP_VERTEX_SHADERS      = 0x1000000,
+    DEVCAP_VS_1_1              = 0x2000000,
+    DEVCAP_D3D9                = 0x8000000,
 };
 
 // Back-ends (interface ids) and the queues of a device.
@@ -350,7 +421,7 @@ static_assert(offsetof(DdiCmdDrawBatch, total) == 12 && offsetof(DdiCmdBatchDraw
 //============================================================================
 // Upcalls: the core's services that a back-end calls while it runs a
 // command. The table's address travels in DDI_CMD_CREATE_DEVICE; its order
-// is fixed. Back-ends may call the functions directly instead.
+// is fixed (rule 6).
 //============================================================================
 typedef void (*GrUpcall)();
 enum {
@@ -414,9 +485,12 @@ const GrUpcallTable * GrGetUpcallTable ();
 //============================================================================
 typedef DdiResult (*GrDdiEntryProc)(u32 deviceIndex, u32 bytes, const void * records);
 
-DdiResult Dx9DdiEntry (u32 deviceIndex, u32 bytes, const void * records);
-DdiResult GlDdiEntry (u32 deviceIndex, u32 bytes, const void * records);
-DdiResult GrNullDdiEntry (u32 deviceIndex, u32 bytes, const void * records);
+// The null back-end: answers DDI_NOT_SUPPORTED to everything and reads nothing.
+DdiResult NullDdiEntry (u32 deviceIndex, u32 bytes, const void * records);
+
+// Hands the entry of a back-end (GR_INTERFACE_DX9 or GR_INTERFACE_GLES) to
+// the core, null takes it back (rule 1); answers the entry it replaces.
+GrDdiEntryProc GrDdiRegisterBackend (u32 interfaceId, GrDdiEntryProc entry);
 
 // Walks records as a back-end does: runs each, stepping by its size word
 // except DDI_CMD_DRAW_BATCH, which steps over its sub-commands by its total;
@@ -425,7 +499,8 @@ DdiResult GrNullDdiEntry (u32 deviceIndex, u32 bytes, const void * records);
 typedef DdiResult (*GrDdiRunProc)(void * context, const DdiCommand * command);
 DdiResult GrDdiWalk (u32 bytes, const void * records, GrDdiRunProc run, void * context);
 
-// Sends records to back-end 1, 2 or 3 (any other id is fatal).
+// Sends records to back-end 1, 2 or 3 (any other id is fatal); an interface
+// with no registered entry answers DDI_NO_LIBRARY.
 DdiResult GrDispatch (u32 interfaceId, u32 deviceIndex, u32 bytes, const void * records);
 
 //============================================================================
@@ -435,3 +510,17 @@ DdiResult GrDispatch (u32 interfaceId, u32 deviceIndex, u32 bytes, const void * 
 // word written. A record appended to the queue being sent goes to the next.
 //============================================================================
 DdiCommand * GrDdiQueueAppend (u32 deviceIndex, u32 queue, u32 bytes);
+
+//============================================================================
+// Device resets as the back-ends report them (rule 5)
+//============================================================================
+enum {
+    GR_RESET_NEEDED = 0,    // a device fault asks the game for a reset
+    GR_RESET_DONE   = 1,    // the device was reset and its surfaces rebuilt
+};
+// window: the device window's native handle.
+typedef void (*GrResetHookProc)(u32 what, void * window);
+
+// The one receiver of the reports (null: none, the reports are dropped).
+void GrDdiSetResetHook (GrResetHookProc hook);
+void GrDdiReportReset (u32 what, void * window);

@@ -4,6 +4,10 @@
 #include "Base/Rtl/Assert.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Agent/AgentMsg.h"
+#include "Engine/Event/EvtGr.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/Gles3/GlDdi.h"
 #include "Game/Account/AccountCliMsg.h"
 #include "Game/Char/CharCliMsg.h"
 #include "Game/Cinematic/CineCli.h"
@@ -33,7 +37,16 @@
 //============================================================================
 typedef void (*MainRegisterProc)();
 
+// The graphics core knows its back-ends only by what is handed to it here,
+// and reports device resets to whoever installed its hook: the event engine.
+static void MainRegisterGraphics () {
+    GrDdiRegisterBackend(GR_INTERFACE_DX9, Dx9DdiEntry);
+    GrDdiRegisterBackend(GR_INTERFACE_GLES, GlDdiEntry);
+    EventGrInstallResetHook();
+}
+
 static const MainRegisterProc s_startupTable[] = {
+    MainRegisterGraphics,       // before any device
     AgentRegister,              // slot 2
     AgentMsgRegister,           // the game channel's first registration
     TradeCliRegister,           // slot 22

@@ -7,6 +7,8 @@
 #include "Base/Os/Win32/OsInput.h"
 #include "Base/Os/Win32/Win32ForTest.h"
 #include "Base/Rtl/Mem.h"
+#include "Engine/Event/EvtGr.h"
+#include "Engine/Gr/GrDdi.h"
 #include "EventTestDrive.h"
 #include "TestUtil.h"
 
@@ -424,6 +426,32 @@ TEST_F(EventInput, PollTranslatesBufferedMessages) {
     Expect(g_seen, {
                        { EVENT_GRAPHICS_RESET_NEEDED, {} },
                        { EVENT_CHAR, Words({ 'z', 0, 0 }) },
+                   });
+}
+
+// GrDdi.h rule 5: a back-end's reset report reaches the event engine through the hook start-up installs,
+// in order with the window's own input; with no hook it goes nowhere.
+TEST_F(EventInput, GraphicsResetReportsArriveAsTheirEventsThroughTheHook) {
+    CEventDrive::s_pollHook = EventInputPoll;
+    OsInputResetForTest();
+    GrDdiSetResetHook(nullptr);
+    GrDdiReportReset(GR_RESET_NEEDED, nullptr);
+    EventGrInstallResetHook();
+    GrDdiReportReset(GR_RESET_NEEDED, nullptr);
+    OsInputMsg msg = {};
+    msg.message    = 0x0102;   // WM_CHAR
+    msg.wParam     = 'q';
+    ASSERT_TRUE(OsInputPostMessage(msg));
+    GrDdiReportReset(GR_RESET_DONE, nullptr);
+    g_seen.clear();
+    drive.Turn();
+    OsInputFlushQueue(nullptr);
+    OsInputResetForTest();
+    GrDdiSetResetHook(nullptr);
+    Expect(g_seen, {
+                       { EVENT_GRAPHICS_RESET_NEEDED, {} },
+                       { EVENT_CHAR, Words({ 'q', 0, 0 }) },
+                       { EVENT_GRAPHICS_RESET_DONE, {} },
                    });
 }
 

@@ -245,6 +245,7 @@ TEST(GrDdiWalkTest, ABatchIsSteppedOverByItsTotal) {
     EXPECT_EQ((std::vector<u32>{DDI_CMD_CLEAR, DDI_CMD_DRAW_BATCH}), lastLog.types);
 }
 
+// GrDdi.h rule 4.
 TEST(GrDdiWalkTest, TheLastCommandAnswersWithLossReportedAsSuccess) {
     struct Case {
         std::vector<DdiResult> answers;
@@ -274,8 +275,56 @@ TEST(GrDdiWalkTest, TheNullBackEndSupportsNothing) {
     records.Add(DDI_CMD_DRAW_BATCH, 16, 16 + 16);
     records.Add(DDI_CMD_BATCH_SHADER, 16);
     records.Add(DDI_CMD_IDENTIFY_ADAPTER, 40);
-    EXPECT_EQ(DDI_NOT_SUPPORTED, GrNullDdiEntry(1, (u32)records.bytes.size(), records.bytes.data()));
+    EXPECT_EQ(DDI_NOT_SUPPORTED, NullDdiEntry(1, (u32)records.bytes.size(), records.bytes.data()));
     EXPECT_EQ(DDI_NOT_SUPPORTED, GrDispatch(GR_INTERFACE_NULL, 0, (u32)records.bytes.size(), records.bytes.data()));
+}
+
+//============================================================================
+// Registration (GrDdi.h rule 1): the core reaches a back-end only through the
+// entry handed to it; without one the interface answers as absent, in the
+// default choice too.
+//============================================================================
+TEST(GrDdiRegistrationTest, AnUnregisteredBackEndIsAbsentAndARegisteredOneGetsTheCommands) {
+    Backend backend;
+    // Through the registration, not the seam that replaces every back-end.
+    GrSetDispatchForTest(nullptr);
+    GrDeviceResetForTest();
+    GrDdiEntryProc dx9  = GrDdiRegisterBackend(GR_INTERFACE_DX9, nullptr);
+    GrDdiEntryProc gles = GrDdiRegisterBackend(GR_INTERFACE_GLES, nullptr);
+
+    WalkBytes records;
+    records.Add(DDI_CMD_CLEAR, 16);
+    const u32 interfaces[] = {GR_INTERFACE_DX9, GR_INTERFACE_GLES};
+    for (u32 interfaceId : interfaces) {
+        u32 flags = 0x1;
+        EXPECT_EQ(DDI_NO_LIBRARY, GrDispatch(interfaceId, 0, (u32)records.bytes.size(), records.bytes.data()));
+        EXPECT_FALSE(GrGetAdapterInfo(interfaceId, 0, 0, nullptr, &flags, nullptr));
+        EXPECT_EQ(0u, flags);
+        EXPECT_EQ(nullptr, GrDeviceCreate(interfaceId, 0, nullptr));
+    }
+    EXPECT_TRUE(backend.calls.empty());
+
+    // Registered as OpenGL ES 3, the only back-end present: the choice passes over the absent
+    // Direct3D 9 and takes it, and its device's commands arrive there.
+    EXPECT_EQ(nullptr, GrDdiRegisterBackend(GR_INTERFACE_GLES, Backend::Entry));
+    EXPECT_EQ((u32)GR_INTERFACE_GLES, GrChooseInterface());
+    ASSERT_EQ(1u, backend.CountOf(DDI_CMD_IDENTIFY_ADAPTER)) << "null and Direct3D 9 answered without it";
+    HGrDevice device = GrDeviceCreate(0, 0, nullptr);
+    ASSERT_NE(nullptr, device);
+    EXPECT_EQ((u32)GR_INTERFACE_GLES, GrDeviceGetInterface(device));
+    EXPECT_EQ(1u, backend.CountOf(DDI_CMD_CREATE_DEVICE));
+    HandleClose(device);
+    EXPECT_EQ(1u, backend.CountOf(DDI_CMD_DESTROY_DEVICE));
+
+    // Taken back, it hears nothing more.
+    EXPECT_EQ((GrDdiEntryProc)Backend::Entry, GrDdiRegisterBackend(GR_INTERFACE_GLES, nullptr));
+    backend.Clear();
+    EXPECT_EQ(DDI_NO_LIBRARY, GrDispatch(GR_INTERFACE_GLES, 0, (u32)records.bytes.size(), records.bytes.data()));
+    EXPECT_TRUE(backend.calls.empty());
+
+    GrDdiRegisterBackend(GR_INTERFACE_DX9, dx9);
+    GrDdiRegisterBackend(GR_INTERFACE_GLES, gles);
+    GrDeviceResetForTest();
 }
 
 //============================================================================

@@ -1,6 +1,7 @@
 // GrDevWindowTest: the device window as the shell sees it through the device: class and title, close, metrics, adapter.
 #include "Base/Os/Win32/OsInstanceInt.h"
 #include "Base/Rtl/Handle.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
@@ -9,6 +10,10 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+
+// The back-end this program draws with, handed to the graphics core before any device as the
+// game's start-up does (GrDdi.h rule 1).
+static const bool s_grDevWindowTestRegistered = (GrDdiRegisterBackend(GR_INTERFACE_DX9, Dx9DdiEntry), true);
 
 namespace GrDevWindowTest {
 

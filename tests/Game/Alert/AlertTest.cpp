@@ -1,6 +1,7 @@
 // AlertTest: the alert window under the test display: its bitmap read back at two DPIs, its input, commands and modal wait.
 #include "Game/Alert/Alert.h"
 #include "Game/Alert/AlertForTest.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Game/Alert/AlertCtl.h"
 
 #include "Base/Os/Win32/OsDpi.h"
@@ -18,6 +19,10 @@
 #include <windows.h>
 
 #include <vector>
+
+// The back-end this program draws with, handed to the graphics core before any device as the
+// game's start-up does (GrDdi.h rule 1).
+static const bool s_alertTestRegistered = (GrDdiRegisterBackend(GR_INTERFACE_DX9, Dx9DdiEntry), true);
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
@@ -13,6 +14,10 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+
+// The back-end this program draws with, handed to the graphics core before any device as the
+// game's start-up does (GrDdi.h rule 1).
+static const bool s_uiTestRegistered = (GrDdiRegisterBackend(GR_INTERFACE_DX9, Dx9DdiEntry), true);
 
 namespace {
 

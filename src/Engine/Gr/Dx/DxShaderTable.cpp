@@ -4,7 +4,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
-#include "Engine/Gr/Dx9/Dx9ShaderGen.h"
+#include "Engine/Gr/Dx/DxShaderKey.h"
 #include "Engine/Gr/GrMatConst.h"
 
 #include <stddef.h>

@@ -1,4 +1,4 @@
-// Dx9Ddi: the Direct3D 9 back-end's entry (declared with the other entries in GrDdi.h), its dispatcher and test seams.
+// Dx9Ddi: the Direct3D 9 back-end's registered entry, its dispatcher and test seams.
 #pragma once
 
 #include "Base/Os/Win32/OsInput.h"
@@ -6,6 +6,9 @@
 #include "Engine/Gr/GrDdi.h"
 
 struct DxContext;
+
+// The back-end's command entry (GrDdiEntryProc), for GrDdiRegisterBackend(GR_INTERFACE_DX9, ...).
+DdiResult Dx9DdiEntry (u32 deviceIndex, u32 bytes, const void * records);
 
 // Runs one record for the device (context null before command 12 and for adapter queries) and writes
 // into consumed the bytes it covers (a draw batch covers its sub-commands).

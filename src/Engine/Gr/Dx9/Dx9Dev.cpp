@@ -356,7 +356,7 @@ bool Dx9DevReset (DxContext * context) {
               context->info.capFlags | (context->hasStencil ? DEVCAP_STENCIL : 0), false);
 
     if (wasReset) {
-        OsInputWndProc(GrWindowGetHwnd(context->devWindow), OS_INPUT_MSG_GRAPHICS_RESET_DONE, 0, 0);
+        GrDdiReportReset(GR_RESET_DONE, (void *)GrWindowGetHwnd(context->devWindow));
         NotifyReset(context);
     }
     return true;

@@ -1,4 +1,4 @@
-// Dx9Enum: the Direct3D 9 adapter records and the back-end's capability flags derived from them.
+// Dx9Enum: the Direct3D 9 adapter records, whose capability flags (DEVCAP_*, GrDdi.h) the back-end derives from Direct3D.
 #pragma once
 
 #include "Base/Rtl/Types.h"
@@ -6,38 +6,6 @@
 
 struct IDirect3D9;
 struct IDXGIFactory;
-
-//============================================================================
-// Capability flags of an adapter (the graphics core reads them as metric 19)
-//============================================================================
-enum {
-    DEVCAP_CUBE_MIPMAP         = 0x1,
-    DEVCAP_ANISO_4             = 0x2,
-    DEVCAP_ANISO_8             = 0x4,
-    DEVCAP_ANISO_16            = 0x8,
-    DEVCAP_TRILINEAR           = 0x10,
-    DEVCAP_GAMMA               = 0x20,
-    DEVCAP_HAL                 = 0x40,
-    DEVCAP_HW_RASTER           = 0x80,
-    DEVCAP_HW_TNL              = 0x100,
-    DEVCAP_MSAA_2              = 0x400,
-    DEVCAP_MSAA_3              = 0x800,
-    DEVCAP_MSAA_4              = 0x1000,
-    DEVCAP_MSAA_8              = 0x2000,
-    DEVCAP_NONPOW2             = 0x4000,
-    DEVCAP_PS_1_1              = 0x8000,
-    DEVCAP_PS_1_4              = 0x10000,
-    DEVCAP_PS_2_0              = 0x20000,
-    DEVCAP_PS_3_0              = 0x40000,
-    DEVCAP_REFERENCE           = 0x80000,
-    DEVCAP_RENDER_TARGET       = 0x100000,
-    DEVCAP_RENDER_TARGET_ALPHA = 0x200000,
-    DEVCAP_DEPTH_TEXTURE       = 0x400000,
-    DEVCAP_STENCIL             = 0x800000,
-    DEVCAP_VERTEX_SHADERS      = 0x1000000,
-    DEVCAP_VS_1_1              = 0x2000000,
-    DEVCAP_D3D9                = 0x8000000,
-};
 
 // Shader versions as Direct3D writes them.
 #define DX9_VS_VERSION_1_1 0xFFFE0101u

@@ -337,7 +337,7 @@ DdiResult Dx9DevPresent (DxContext * context, const DdiCmdPresent & cmd) {
     OsInputFlushQueue(window);
     if (context->resetPending) {
         context->resetPending = 0;
-        OsInputWndProc(window, OS_INPUT_MSG_GRAPHICS_RESET_NEEDED, 0, 0);
+        GrDdiReportReset(GR_RESET_NEEDED, (void *)window);
     }
     return DDI_OK;
 }

@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 
 //============================================================================
 // Token format (vs_1_1)
@@ -87,17 +88,6 @@ inline VsSrc VsSwz (VsSrc src, u32 swizzle) {
     src.swizzle = swizzle;
     return src;
 }
-
-// What the generator reads of a vertex format, whichever back-end's word it came from.
-struct VsFormat {
-    bool     skinned;
-    bool     normal;
-    bool     tangent;
-    bool     binormal;
-    bool     packedFrame;
-    bool     color;
-    unsigned texCount;
-};
 
 //============================================================================
 // CShaderGenVertex: one build's working state
@@ -196,9 +186,3 @@ public:
     unsigned       m_colorOut;      // next oDn of the texture coordinates
     bool           m_failed;
 };
-
-// The build behind both back-ends' entries, once each has read its own
-// vertex-format word: the Direct3D 9 entry here and the OpenGL ES one in
-// Gles3/GlShaderGenVertex, so the two can never emit different shaders.
-bool Dx9ShaderGenBuildFormat (TArray<u32> * tokens, TArray<u32> * constMap, u32 lightKey, const VsFormat & format,
-                              unsigned texGenCount, const u32 * texGen, unsigned boneCount);

@@ -1,4 +1,4 @@
-// GlDdi: the OpenGL ES 3 back-end's entry, its per-device context and the dispatch of each record.
+// GlDdi: the OpenGL ES 3 back-end's registered entry, its per-device context and the dispatch of each record.
 #pragma once
 
 #include "Base/Rtl/Array.h"
@@ -127,6 +127,9 @@ struct GlContext {
 
 // Runs one record; *consumed receives the bytes it covers.
 DdiResult GlDdiDispatch (u32 deviceIndex, GlContext * context, const DdiCommand * record, u32 * consumed);
+
+// The back-end's command entry (GrDdiEntryProc), for GrDdiRegisterBackend(GR_INTERFACE_GLES, ...).
+DdiResult GlDdiEntry (u32 deviceIndex, u32 bytes, const void * records);
 
 GlContext * GlContextCreate ();
 void        GlContextDestroy (GlContext * context);

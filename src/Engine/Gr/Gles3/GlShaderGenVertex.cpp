@@ -1,7 +1,7 @@
 // GlShaderGenVertex: the OpenGL ES 3 back-end's generated vertex shaders, read from the graphics core's vertex format.
 #include "Engine/Gr/Gles3/GlShaderGenVertex.h"
 
-#include "Engine/Gr/Dx9/Dx9ShaderGenInt.h"
+#include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/GrFvf.h"
 
 bool GlShaderGenVertexBuild (TArray<u32> * tokens, TArray<u32> * constMap, u32 lightKey, u32 grFvf,

@@ -3,7 +3,7 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
-#include "Engine/Gr/Dx9/Dx9Enum.h"
+#include "Engine/Gr/GrDdi.h"
 
 // Below this an effect is invisible and not worth a pass.
 static const float kPostVisible = 1.0f / 512.0f;

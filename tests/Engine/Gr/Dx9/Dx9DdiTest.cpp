@@ -10,6 +10,7 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "TestUtil.h"
@@ -120,6 +121,7 @@ protected:
 //============================================================================
 // Device window
 //============================================================================
+// GrDdi.h rule 6: the title comes through the table the creation command carried.
 TEST_F(Dx9Ddi, CreateOpensTheWindowTitledByTheUpcall) {
     ASSERT_EQ(DDI_OK, Create(0));
     HWND window = GetWindow(0);
@@ -310,6 +312,7 @@ TEST_F(Dx9Ddi, ContextsLiveBySlotAndTrailingEmptySlotsGo) {
     EXPECT_EQ(1u, Dx9BindGetRefCountForTest());
 }
 
+// GrDdi.h rule 4.
 TEST_F(Dx9Ddi, EachQueueAnswersItsLastRecord) {
     struct Case {
         const char *     name;
@@ -438,6 +441,7 @@ TEST_F(Dx9Ddi, DrawsOutsideABatchAndUnknownObjectKindsEndTheProcess) {
     }
 }
 
+// GrDdi.h rule 5.
 TEST_F(Dx9Ddi, ALostDeviceSkipsABatchInAnOpenScene) {
     ASSERT_EQ(DDI_OK, Create(0));
     DxContext * context = Dx9DdiGetContextForTest(0);
@@ -550,6 +554,7 @@ static DWORD WINAPI CallFromThread (void *) {
     return q.Send(Dx9DdiEntry, 0);
 }
 
+// GrDdi.h rule 2.
 TEST_F(Dx9Ddi, ACallFromASecondThreadIsFatalUntilTheLastDeviceGoes) {
     EXPECT_ASSERTION_DEATH(
         {
@@ -588,14 +593,14 @@ TEST(Dx9DdiNull, AnswersSevenToEverythingAndReadsNothing) {
         DdiCmdIdentifyAdapter & cmd = q.Add<DdiCmdIdentifyAdapter>(c.type);
         cmd.flags                   = &flags;
         ((DdiCmdDestroyObject &)cmd).kind = DDI_ID_MODEL;   // fatal if it were read
-        EXPECT_EQ(DDI_NOT_SUPPORTED, q.Send(GrNullDdiEntry, c.device));
+        EXPECT_EQ(DDI_NOT_SUPPORTED, q.Send(NullDdiEntry, c.device));
     }
     EXPECT_EQ(0x1234u, flags);
     // Neither records nor a size it could walk: it reads nothing at all.
-    EXPECT_EQ(DDI_NOT_SUPPORTED, GrNullDdiEntry(7, 64, nullptr));
+    EXPECT_EQ(DDI_NOT_SUPPORTED, NullDdiEntry(7, 64, nullptr));
     // Any thread may call it.
     HANDLE thread = CreateThread(
-        nullptr, 0, [](void *) -> DWORD { return GrNullDdiEntry(0, 0, nullptr); }, nullptr, 0, nullptr);
+        nullptr, 0, [](void *) -> DWORD { return NullDdiEntry(0, 0, nullptr); }, nullptr, 0, nullptr);
     WaitForSingleObject(thread, INFINITE);
     DWORD answer = 0;
     GetExitCodeThread(thread, &answer);
@@ -655,6 +660,7 @@ TEST(Dx9DdiGles, IdentifyWritesOnlyTheFlagsWord) {
     EXPECT_STREQ(L"stale", desc);
 }
 
+// GrDdi.h rule 2.
 TEST(Dx9DdiGles, ABatchIsSteppedOverAndASecondThreadIsFatal) {
     Queue q;
     q.Add<DdiCmdDrawBatch>(DDI_CMD_DRAW_BATCH).total = 16 + 16;

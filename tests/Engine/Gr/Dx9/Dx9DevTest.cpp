@@ -336,6 +336,7 @@ TEST_F(Dx9DevCore, WhenEveryCreationFailsTheDeviceIsLostUntilAnUpdateSucceeds) {
 //============================================================================
 // Lost devices
 //============================================================================
+// GrDdi.h rule 5: the reset is reported through the core's hook, which the program installed as start-up does.
 TEST_F(Dx9DevCore, ALostPresentIsResetAtTheNextSceneStart) {
     CreateWorking();
     u32 generation = GrDeviceGetSurfaceGeneration(device);
@@ -358,6 +359,7 @@ TEST_F(Dx9DevCore, ALostPresentIsResetAtTheNextSceneStart) {
     EXPECT_EQ(0x445566u, s_read.rows[0] & 0xFFFFFF) << "drawing resumed";
 }
 
+// GrDdi.h rule 5.
 TEST_F(Dx9DevCore, ARefusedTargetMarksAResetThatThePresentAnnounces) {
     CreateWorking();
     InputHas(OS_INPUT_GRAPHICS_RESET_NEEDED);

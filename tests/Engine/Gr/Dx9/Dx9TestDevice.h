@@ -2,12 +2,19 @@
 // that work on a made device (buffers, state, textures) without going through the device's own creation.
 #pragma once
 
+#include "Engine/Event/EvtGr.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9Enum.h"
 #include "Engine/Gr/Dx9/Dx9Int.h"
 
 #include <d3d9.h>
 #include <windows.h>
+
+// The back-end this program draws with, handed to the graphics core before any device, and the event side's
+// hook for its reset reports, as the game's start-up does both (GrDdi.h rules 1 and 5).
+static const bool s_dx9TestDeviceRegistered =
+    (GrDdiRegisterBackend(GR_INTERFACE_DX9, Dx9DdiEntry), EventGrInstallResetHook(), true);
 
 class Dx9TestDevice {
 public:

@@ -209,6 +209,7 @@ TEST_F(GlDdiTest, BadRecordsAreFatal) {
     EXPECT_ASSERTION(q.Send(), "No valid case for switch variable 'cmd.type'");
 }
 
+// GrDdi.h rule 2.
 TEST_F(GlDdiTest, AfterTheLastDeviceAnotherThreadMayCall) {
     ASSERT_EQ(GlDdiCreate(0, 0), DDI_OK);
     ASSERT_EQ(GlDdiSendOne(DDI_CMD_DESTROY_DEVICE, 0), DDI_OK);

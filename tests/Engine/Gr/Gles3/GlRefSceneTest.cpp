@@ -1,5 +1,6 @@
 // GlRefSceneTest: the reference scene drawn through the graphics core on the OpenGL ES back-end, and an alpha-tested variant drawn on both back-ends, read back for the rasteriser's comparisons; fog as a step on both back-ends.
 #include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTestContext.h"
@@ -15,6 +16,10 @@
 #include <math.h>
 #include <stdio.h>
 #include <windows.h>
+
+// The back-end this program draws with, handed to the graphics core before any device as the
+// game's start-up does (GrDdi.h rule 1).
+static const bool s_glRefSceneTestRegistered = (GrDdiRegisterBackend(GR_INTERFACE_DX9, Dx9DdiEntry), true);
 
 namespace GlRefSceneTest {
 

@@ -14,6 +14,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+// The back-end this program draws with, handed to the graphics core before any device as the
+// game's start-up does (GrDdi.h rule 1).
+static const bool s_glTestDeviceRegistered = (GrDdiRegisterBackend(GR_INTERFACE_GLES, GlDdiEntry), true);
+
 // A windowed device of the given client size on the stand-in, with its surface made. A fatal failure
 // ends only this call: a SetUp that goes on checks HasFatalFailure.
 inline void GlTestDeviceOpen (HGrDevice * device, GlContext ** context, u32 width, u32 height) {
