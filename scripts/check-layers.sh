@@ -39,7 +39,6 @@ Game/Item      Net/Msg  the message tables of the item client register on the ga
 Game/Mission   Net/Msg  the message tables of the mission client register on the game channel
 Game/Party     Net/Msg  the message tables of the party client register on the game channel
 Game/Trade     Net/Msg  the message tables of the trade client register on the game channel
-Net/GameLib Game/Mission  the client feature switches read the server-sent configuration of the mission client
 Game/Net   Engine/Event   the game-client API posts its results and connection notices to the main context
 Game/Net   Net/Msg        the game-client connections draw their key-exchange seeds from the random pool
 Game/Net   Engine/Agent   the game connection becomes the track sink of the agents after its key exchange
@@ -56,8 +55,6 @@ Game/Ui    Engine/Event   the frame-rate limit and the close request on the even
 Game/Ui    Engine/Frame   the UI creates its frames
 Game/Ui    Engine/Gr      the UI creates and destroys the device window
 Game/Alert Engine/Gr      the alert window minimises the device window, when there is one, before it opens a web page
-Net/FileCli Game/Download  the archive writer re-expands downloaded files by their kind before it stores them
-Net/FileCli Engine/Event   the archive writer stores map files only in the interactive context of the client and drains its queue when that context quits; a finished request sets its sequence bit in the requesting event context
 Game/Download Engine/Gr      downloaded textures are expanded by the texture decoder of the image library
 Game/Download Engine/Model   downloaded model files are expanded by the model file expander
 Game/Download Engine/Map     downloaded maps and terrain textures are re-expanded by the map services

@@ -34,6 +34,8 @@ unsigned DnBloatGetKindFlags (unsigned bytes, const void * data);
 // return unfinished, leaving *slice set for the next call.
 void DnBloatExpand (u32 fileId, unsigned bytes, const void * data, bool * failed, TArray<u8> * newData,
                     void ** slice);
+// Hands the file client these procedures as its expander (start-up does).
+void DnBloatRegister ();
 
 // TEST SEAM ONLY: while set, replaces every kind's expander. It receives what
 // the expander of the kind would: newData only for the kinds whose expander

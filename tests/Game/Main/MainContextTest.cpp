@@ -20,7 +20,7 @@
 #include "Base/Os/Win32/Install/InstallInt.h"
 #include "Game/Const/Const.h"
 #include "Game/Download/DnInt.h"
-#include "Net/GameLib/NetGameClient.h"
+#include "Game/Net/Cli/NetGameClient.h"
 
 #include <vector>
 #include <windows.h>
