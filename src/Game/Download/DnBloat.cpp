@@ -7,7 +7,6 @@
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Model/Model.h"
-#include "Net/FileCli/FileCli.h"
 
 #include <string.h>
 
@@ -113,12 +112,4 @@ void DnBloatExpand (u32 fileId, unsigned bytes, const void * data, bool * failed
     // does not is kept all the same, but worth knowing about.
     if (newData->Count() && (newData->Count() < bytes || memcmp(newData->Data(), data, bytes) != 0))
         LogPrint(LOG_ERROR, "Bloating mismatch %#x type %u", fileId, kind);
-}
-
-static_assert(DN_BLOAT_INTERACTIVE == FC_EXPAND_INTERACTIVE && DN_BLOAT_HEAVY == FC_EXPAND_HEAVY,
-              "the file client reads the kind flags as they are");
-
-void DnBloatRegister () {
-    static const FcExpander s_expander = { DnBloatGetForbiddenKind, DnBloatGetKindFlags, DnBloatExpand };
-    FcSetExpander(&s_expander);
 }
