@@ -396,7 +396,7 @@ static void CompleteTasks (unsigned minIndex) {
             u32      deltaBase = 0;
             bool     pending   = false;
             bool present = FcArchiveCheck(&s_sortState, task->priority, file->fileId, file->baseId, &deltaBase,
-                                               &pending);
+                                          &pending);
             if (!present || pending) {
                 ++index;
                 continue;
