@@ -13,7 +13,7 @@
 #include "Game/Net/Cli/GcAuthCmd.h"
 #include "Game/Net/Cli/GcAuthInt.h"
 #include "Game/Param/Param.h"
-#include "Net/GameLib/NetGameClient.h"
+#include "Game/Net/Cli/NetGameClient.h"
 #include "PeerControl.h"
 
 #include <functional>

@@ -34,3 +34,5 @@ unsigned DnBloatGetKindFlags (unsigned bytes, const void * data);
 // return unfinished, leaving *slice set for the next call.
 void DnBloatExpand (u32 fileId, unsigned bytes, const void * data, bool * failed, TArray<u8> * newData,
                     void ** slice);
+// Hands the file client these procedures as its expander (start-up does).
+void DnBloatRegister ();

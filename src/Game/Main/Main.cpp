@@ -25,7 +25,7 @@
 #include "Game/Param/Param.h"
 #include "Game/Pref/Pref.h"
 #include "Net/DiagLib/Diag.h"
-#include "Net/GameLib/NetGameClient.h"
+#include "Game/Net/Cli/NetGameClient.h"
 
 // Embedded texts handed on at start-up.
 #define MAIN_TEXT_CRASH_FIRST   42      // ten crash-dialog texts

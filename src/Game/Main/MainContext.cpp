@@ -26,7 +26,7 @@
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Ui.h"
 #include "Net/FileCli/FileCli.h"
-#include "Net/GameLib/NetGameClient.h"
+#include "Game/Net/Cli/NetGameClient.h"
 
 // Strings per string file of the text system.
 #define MAIN_TEXT_STRING_COUNT  100298

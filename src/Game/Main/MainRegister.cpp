@@ -4,6 +4,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Agent/AgentMsg.h"
+#include "Engine/Event/Event.h"
 #include "Engine/Event/EvtGr.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrDdi.h"
@@ -13,16 +14,54 @@
 #include "Game/Cinematic/CineCli.h"
 #include "Game/Cinematic/CineCliMsg.h"
 #include "Game/Comm/CommMsg.h"
+#include "Game/Download/DnBloat.h"
 #include "Game/Gadget/GadgetCliMsg.h"
 #include "Game/Guild/GuildCliMsg.h"
 #include "Game/Item/ItemCli.h"
 #include "Game/Item/ItemCliMsg.h"
+#include "Game/Mission/MissionCli.h"
 #include "Game/Mission/MissionCliMsg.h"
 #include "Game/Party/PartyCli.h"
 #include "Game/Party/PartyCliMsg.h"
 #include "Game/Trade/TradeCli.h"
 #include "Game/Trade/TradeCliMsg.h"
+#include "Net/FileCli/FileCli.h"
+#include "Net/GameLib/ClientFeature.h"
 #include "Net/GameLib/GcGameMsg.h"
+
+//============================================================================
+// What the network libraries are handed from above
+//
+// The file client and the client feature switches sit below the event engine
+// and the game: they are given what they use of them.
+//============================================================================
+static void * MainFcGetActive () {
+    return EventContextGetActive();
+}
+
+static FcDrainProc s_fcDrain;
+
+static void MainFcOnQuitEvent (const EventInfo *, const void *) {
+    s_fcDrain();
+}
+
+static void MainFcOnQuit (FcDrainProc drain) {
+    s_fcDrain = drain;
+    EventSetHandler(EVENT_QUIT, MainFcOnQuitEvent, 0);
+}
+
+static void MainFcSetBit (void * context, unsigned sequence) {
+    EventContextSetBit((EventContext *)context, sequence);
+}
+
+static void MainFileCliRegister () {
+    static const FcContextHooks s_hooks = { MainFcGetActive, MainFcOnQuit, MainFcSetBit };
+    FcSetContextHooks(&s_hooks);
+}
+
+static void MainClientFeatureRegister () {
+    ClientFeatureSetConfigReader(MissionCliConfigGetValue);
+}
 
 //============================================================================
 // The start-up table
@@ -65,6 +104,9 @@ static const MainRegisterProc s_startupTable[] = {
     AccountCliMsgRegister,
     GadgetCliMsgRegister,
     ItemTypeTableInitValues,    // over the defaults set above
+    DnBloatRegister,            // the file client's expander
+    MainFileCliRegister,        // its event contexts
+    MainClientFeatureRegister,  // the mission client's configuration behind the feature switches
 };
 
 static bool s_registered;

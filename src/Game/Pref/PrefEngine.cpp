@@ -13,7 +13,7 @@
 #include "Game/Const/Const.h"
 #include "Game/Lang/Lang.h"
 #include "Game/Param/Param.h"
-#include "Net/GameLib/NetGameClient.h"
+#include "Game/Net/Cli/NetGameClient.h"
 
 static_assert(PREF_KEYS == FRAME_KEY_MAP_WORDS, "the key map is the frame system's");
 static_assert(CONST_KEY_BINDINGS == PREF_KEYS, "the default key map has the key map's size");

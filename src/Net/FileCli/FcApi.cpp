@@ -1,5 +1,4 @@
 // FcApi: the file client's request logic: tasks, file records, the in-flight window, completion and cancellation.
-#include "Net/FileCli/FcApiSeam.h"
 #include "Net/FileCli/FcInt.h"
 
 #include "Base/Os/Win32/Exe/Exe.h"
@@ -11,7 +10,6 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Prop.h"
-#include "Engine/Event/Event.h"
 
 #include <new>
 #include <stddef.h>
@@ -71,7 +69,7 @@ struct FcTask {
     unsigned         priority;
     unsigned         sequence;
     unsigned         cursor;
-    EventContext *   eventContext;
+    void *           eventContext;
     PropContext *    propContext;
     unsigned         flags;
     TArray<u32>      baseIds{64};
@@ -100,15 +98,6 @@ static unsigned             s_indexTotal;
 static unsigned             s_downloadIndex;
 static unsigned             s_noTransferCount;
 static unsigned             s_bloatIndex;
-
-static const FcApiOpsForTest s_realOps = {
-    FcSrvInitialize, FcSrvShutdown, FcSrvGetState, FcSrvGetProgress, FcSrvSetTransfersActive,
-    FcSrvSendRequest, FcSrvSendCancelAll, FcSrvSetProfile, FcSrvDropCurrent, FcSrvGetClientPort,
-    FcDepParse, FcDepExpand, FcDepFreeState, FcDepListAll, FcDepClear,
-    FcArchiveCheck, FcArchiveHandOver, FcArchiveStep, FcArchiveStart, FcArchiveStop, FcArchiveSetMode,
-    FcArchiveDemoteAll, FcArchiveRelink,
-};
-static const FcApiOpsForTest * s_ops = &s_realOps;
 
 static void FcContextDestroy (void * slotValue);
 
@@ -221,13 +210,13 @@ static void InFlightAdd (FcFile * file) {
     ++file->refs;
     s_inFlight.LinkTail(file);
     if (file->fileId && ++s_inFlightCount == 1)
-        s_ops->srvSetTransfersActive(true);
+        FcSrvSetTransfersActive(true);
 }
 
 static void InFlightRemove (FcFile * file) {
     s_inFlight.Unlink(file);
     if (file->fileId && --s_inFlightCount == 0)
-        s_ops->srvSetTransfersActive(false);
+        FcSrvSetTransfersActive(false);
     FileRelease(file);
 }
 
@@ -277,7 +266,7 @@ static FcTask * TaskCreate (unsigned priority, bool atHead) {
     task->sequence      = TaskNextSequence();
     task->cursor        = 0;
     // Outside every property context (start-up code, tools) nobody hears the bit.
-    task->eventContext  = PropContextGet() ? EventContextGetActive() : nullptr;
+    task->eventContext  = PropContextGet() ? FcContextActive() : nullptr;
     task->propContext   = PropContextGet();
     task->flags         = 0;
     ASSERT_TEXT(!TaskFind(task->sequence, task->propContext), "!TaskFind(sequence)");
@@ -302,7 +291,7 @@ static void TaskAddFile (FcTask * task, u32 fileId, u32 baseId) {
         return;
     u32  deltaBase = 0;
     bool pending   = false;
-    if (s_ops->archiveCheck(&s_sortState, task->priority, fileId, baseId, &deltaBase, &pending))
+    if (FcArchiveCheck(&s_sortState, task->priority, fileId, baseId, &deltaBase, &pending))
         return;
     FcFile * file = FileFind(fileId);
     if (!file) {
@@ -335,7 +324,7 @@ static bool TaskExpand (FcTask * task) {
 
     TArray<FcDepPair> pairs;
     if (task->flags & FC_TASK_WHOLE_TABLE) {
-        s_ops->depListAll(&pairs);
+        FcDepListAll(&pairs);
     }
     else {
         for (u32 baseId : task->baseIds) {
@@ -343,7 +332,7 @@ static bool TaskExpand (FcTask * task) {
             pairs.Add(FcDepPair{ 0, baseId });
         }
     }
-    s_ops->depExpand(&pairs, &s_sortState, (task->flags & FC_TASK_NO_DEPENDS) != 0);
+    FcDepExpand(&pairs, &s_sortState, (task->flags & FC_TASK_NO_DEPENDS) != 0);
     for (const FcDepPair & pair : pairs)
         TaskAddFile(task, pair.fileId, pair.baseId);
     task->baseIds.SetCount(0);
@@ -369,7 +358,7 @@ static void IssueRequests () {
                 continue;
             u32  deltaBase = 0;
             bool pending   = false;
-            if (s_ops->archiveCheck(&s_sortState, task->priority, file->fileId, file->baseId, &deltaBase, &pending)
+            if (FcArchiveCheck(&s_sortState, task->priority, file->fileId, file->baseId, &deltaBase, &pending)
                 || pending)
                 continue;
             if (s_inFlightCount >= FC_IN_FLIGHT_MAX
@@ -381,13 +370,13 @@ static void IssueRequests () {
             InFlightAdd(file);
             batch[batchCount++] = FcFilePair{ file->fileId, file->deltaBase };
             if (batchCount == FC_BATCH_PAIRS) {
-                s_ops->srvSendRequest(batch, batchCount);
+                FcSrvSendRequest(batch, batchCount);
                 batchCount = 0;
             }
         }
     }
     if (batchCount)
-        s_ops->srvSendRequest(batch, batchCount);
+        FcSrvSendRequest(batch, batchCount);
 }
 
 // Drops from every expanded task the files the archive now holds, and ends
@@ -406,8 +395,8 @@ static void CompleteTasks (unsigned minIndex) {
             FcFile * file      = task->files[index];
             u32      deltaBase = 0;
             bool     pending   = false;
-            bool present = s_ops->archiveCheck(&s_sortState, task->priority, file->fileId, file->baseId, &deltaBase,
-                                               &pending);
+            bool present = FcArchiveCheck(&s_sortState, task->priority, file->fileId, file->baseId, &deltaBase,
+                                          &pending);
             if (!present || pending) {
                 ++index;
                 continue;
@@ -419,8 +408,7 @@ static void CompleteTasks (unsigned minIndex) {
                 --task->cursor;
         }
         if (!task->files.Count()) {
-            if (task->eventContext)
-                EventContextSetBit(task->eventContext, task->sequence);
+            FcContextSetBit(task->eventContext, task->sequence);
             TaskFree(task);
         }
     }
@@ -436,7 +424,7 @@ static void IssueAndComplete () {
 //============================================================================
 static void TableApply () {
     s_flags |= FC_FLAG_APPLYING;
-    s_ops->archiveRelink();
+    FcArchiveRelink();
     s_flags |= FC_FLAG_TABLE | FC_FLAG_APPLYING;
 }
 
@@ -467,7 +455,7 @@ static bool TableParseFrom (HArchive archive, u32 fileId, unsigned * code) {
     }
     unsigned     bytes = 0;
     const void * data  = FileRead(file, &bytes);
-    *code = data ? s_ops->depParse(bytes, data) : (unsigned)FC_DEP_SHORT;
+    *code = data ? FcDepParse(bytes, data) : (unsigned)FC_DEP_SHORT;
     if (data)
         FileReadRelease(file, data);
     HandleClose(file);
@@ -533,19 +521,19 @@ void FcInitialize (HArchive primary, HArchive snapshot, bool fqdn) {
     s_primary     = primary;
     s_snapshot    = snapshot;
     s_propContext = PropContextCreate(PROP_FLAG_NO_CREATE);
-    s_ops->archiveStart(primary, snapshot);
-    s_ops->srvInitialize(fqdn);
+    FcArchiveStart(primary, snapshot);
+    FcSrvInitialize(fqdn);
 }
 
 void FcShutdown () {
     // The server layer and the timer call in under the client lock: stop them
     // without holding it.
-    s_ops->srvShutdown();
+    FcSrvShutdown();
     if (s_tableTimer) {
         ExeTimerDelete(s_tableTimer, EXE_TIMER_DELETE_WAIT);
         s_tableTimer = nullptr;
     }
-    s_ops->archiveStop();
+    FcArchiveStop();
 
     {
         CFcLock lock;
@@ -566,10 +554,10 @@ void FcShutdown () {
     s_primary     = nullptr;
     s_snapshot    = nullptr;
     if (s_sortState) {
-        s_ops->depFreeState(s_sortState);
+        FcDepFreeState(s_sortState);
         s_sortState = nullptr;
     }
-    s_ops->depClear();
+    FcDepClear();
 }
 
 unsigned FcRequest (const u32 * baseIds, unsigned count, unsigned flags) {
@@ -610,9 +598,9 @@ void FcCancel (unsigned sequence) {
         // Files already on their way are still taken up to this marker; the
         // server's acknowledgement says where its sending stopped.
         InFlightAdd(FileCreate(0, 0));
-        s_ops->srvSendCancelAll();
+        FcSrvSendCancelAll();
     }
-    s_ops->archiveDemoteAll();
+    FcArchiveDemoteAll();
     CompleteTasks((unsigned)-1);
 }
 
@@ -620,7 +608,7 @@ unsigned FcGetRequestState (unsigned sequence) {
     CFcLock lock;
     if (!TaskFind(sequence, PropContextGet()))
         return FILECLI_STATE_DONE;
-    return s_ops->srvGetState();
+    return FcSrvGetState();
 }
 
 unsigned FcGetBuild (unsigned * build) {
@@ -629,13 +617,13 @@ unsigned FcGetBuild (unsigned * build) {
     *build = s_build;
     if (s_build)
         return FILECLI_STATE_DONE;
-    return s_ops->srvGetState();
+    return FcSrvGetState();
 }
 
 unsigned FcGetProgress (FcProgress * progress) {
     ASSERT_TEXT(progress, "progress");
     CFcLock lock;
-    s_ops->srvGetProgress(&progress->fileBytes, &progress->fileSize, &progress->totalBytes);
+    FcSrvGetProgress(&progress->fileBytes, &progress->fileSize, &progress->totalBytes);
     progress->downloadIndex   = s_downloadIndex;
     progress->noTransferCount = s_noTransferCount;
     progress->bloatIndex      = s_bloatIndex;
@@ -650,16 +638,16 @@ unsigned FcGetProgress (FcProgress * progress) {
         ASSERT_TEXT(progress->bloatIndex == s_indexTotal, "progress->bloatIndex == s_indexTotal");
         return FILECLI_STATE_DONE;
     }
-    return s_ops->srvGetState();
+    return FcSrvGetState();
 }
 
 void FcSetMode (u32 mode) {
-    s_ops->archiveSetMode(mode & FC_MODE_PRIORITY_MASK, (mode & FC_MODE_HOLD_HEAVY) != 0);
-    s_ops->srvSetProfile((mode & FC_MODE_PROFILE_1) ? 1 : 0);
+    FcArchiveSetMode(mode & FC_MODE_PRIORITY_MASK, (mode & FC_MODE_HOLD_HEAVY) != 0);
+    FcSrvSetProfile((mode & FC_MODE_PROFILE_1) ? 1 : 0);
 }
 
 bool FcPump () {
-    bool finished = s_ops->archiveStep(FC_LIST_FOREGROUND, false) == FC_STEP_FINISHED;
+    bool finished = FcArchiveStep(FC_LIST_FOREGROUND, false) == FC_STEP_FINISHED;
     FcOnArchiveStep(finished);
     return finished;
 }
@@ -669,7 +657,7 @@ PropContext * FcGetPropContext () {
 }
 
 unsigned FcGetClientPort () {
-    return s_ops->srvGetClientPort();
+    return FcSrvGetClientPort();
 }
 
 //============================================================================
@@ -714,7 +702,7 @@ bool FcOnFileReceived (u32 fileId, u32 checksum, u32 outputBytes, u32 compressed
         MemFree(data);
         return false;
     }
-    s_ops->archiveHandOver(fileId, file->deltaBase, checksum, outputBytes, compressedBytes, data);
+    FcArchiveHandOver(fileId, file->deltaBase, checksum, outputBytes, compressedBytes, data);
     if (!(file->flags & FC_FILE_COUNTED)) {
         file->flags |= FC_FILE_COUNTED;
         ++s_downloadIndex;
@@ -772,7 +760,7 @@ void FcRequestAgain (u32 fileId, u32 baseId) {
         file->flags |= FC_FILE_CORRUPT;
     if (second) {
         // The second bad copy: the server may be the fault.
-        s_ops->srvDropCurrent();
+        FcSrvDropCurrent();
     }
     IssueAndComplete();
 }
@@ -784,7 +772,7 @@ void FcOnDependTable (u32 baseId, const void * data, unsigned bytes) {
             break;
         DEFAULT_FATAL(baseId);
     }
-    unsigned code = s_ops->depParse(bytes, data);
+    unsigned code = FcDepParse(bytes, data);
     if (code != FC_DEP_OK)
         TableCorrupt(s_tableFileId, code);
     TableApply();
@@ -796,10 +784,5 @@ void FcOnArchiveStep (bool finished) {
     IssueRequests();
     if (finished)
         CompleteTasks(0);
-}
-
-void FcApiSetOpsForTest (const FcApiOpsForTest * ops) {
-    ASSERT(!s_propContext);
-    s_ops = ops ? ops : &s_realOps;
 }
 

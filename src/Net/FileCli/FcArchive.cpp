@@ -1,4 +1,5 @@
 // FcArchive: the file client's archive writer: parks, decompresses, verifies, re-expands and stores received files.
+#include "Net/FileCli/FcForTest.h"
 #include "Net/FileCli/FcInt.h"
 
 #include "Base/Compress/Cmp.h"
@@ -15,8 +16,6 @@
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Services/Riff.h"
-#include "Engine/Event/Event.h"
-#include "Game/Download/DnBloat.h"
 
 #include <algorithm>
 #include <atomic>
@@ -78,7 +77,7 @@ static FcWork                                s_markers[2][FILECLI_NUM_PRIORITY];
 static bool                                  s_started;
 static HArchive                              s_primary;
 static HArchive                              s_snapshot;
-static EventContext *                        s_clientContext;
+static void *                                s_clientContext;
 static ExeTimer *                            s_timer;
 static unsigned                              s_lowestPriority = 1;
 static bool                                  s_holdHeavy;
@@ -122,8 +121,8 @@ public:
 
 // The event context of the calling thread; none outside every property
 // context (the timer thread, start-up and shutdown).
-static EventContext * ActiveContext () {
-    return PropIsDefault() ? nullptr : EventContextGetActive();
+static void * ActiveContext () {
+    return PropIsDefault() ? nullptr : FcContextActive();
 }
 
 static ExeFileArchive * Primary () {
@@ -610,7 +609,7 @@ static bool Decompress (FcWork * rec, EWorkOutcome * outcome) {
 // the program; its copy goes first, or every later start would end the same way.
 static void EndOnForbiddenKind (FcWork * rec) {
     unsigned     type;
-    const char * what = DnBloatGetForbiddenKind(rec->outputBytes, rec->data, &type);
+    const char * what = FcExpandForbiddenKind(rec->outputBytes, rec->data, &type);
     if (!what)
         return;
     ExeFileArchive * archive = Primary();
@@ -641,8 +640,8 @@ static bool Store (FcWork * rec, bool final) {
     if (!IsTable(rec->baseId)) {
         bool slices = rec->incrementalBloat || (s_holdHeavy && !final);
         do {
-            DnBloatExpand(rec->fileId, rec->outputBytes, rec->data, &failed, &newData,
-                          slices ? &rec->incrementalBloat : nullptr);
+            FcExpand(rec->fileId, rec->outputBytes, rec->data, &failed, &newData,
+                     slices ? &rec->incrementalBloat : nullptr);
         } while (rec->incrementalBloat && final && !failed);
         if (rec->incrementalBloat && !failed)
             return false;
@@ -743,10 +742,10 @@ static EWorkOutcome Work (FcWork * rec, FcArchiveList list, bool final) {
         }
         else {
             EndOnForbiddenKind(rec);
-            rec->kindFlags = DnBloatGetKindFlags(rec->outputBytes, rec->data);
+            rec->kindFlags = FcExpandKindFlags(rec->outputBytes, rec->data);
         }
     }
-    if (rec->kindFlags & DN_BLOAT_INTERACTIVE) {
+    if (rec->kindFlags & FC_EXPAND_INTERACTIVE) {
         if (!s_clientContext) {
             Park(rec);
             return WORK_DONE;
@@ -754,7 +753,7 @@ static EWorkOutcome Work (FcWork * rec, FcArchiveList list, bool final) {
         if (list == FC_LIST_BACKGROUND || ActiveContext() != s_clientContext)
             return WORK_NEEDS_INTERACTIVE;
     }
-    if (s_holdHeavy && (rec->kindFlags & DN_BLOAT_HEAVY) && !final) {
+    if (s_holdHeavy && (rec->kindFlags & FC_EXPAND_HEAVY) && !final) {
         // Held back during play: out of memory until the hold ends.
         Park(rec);
         return WORK_NOT_NOW;
@@ -787,7 +786,7 @@ static unsigned StepList (FcArchiveList list, bool final) {
             Unlock();
             return FC_STEP_NOTHING;
         }
-        bool held = s_holdHeavy && (rec->kindFlags & DN_BLOAT_HEAVY) && !(rec->kindFlags & FC_KIND_UNKNOWN);
+        bool held = s_holdHeavy && (rec->kindFlags & FC_EXPAND_HEAVY) && !(rec->kindFlags & FC_KIND_UNKNOWN);
         if (!final && (held || rec->priority < s_lowestPriority)) {
             // What waits for the hold to end waits in the archive, not in memory.
             if (held && !rec->incrementalBloat)
@@ -881,7 +880,7 @@ static int TimerProc (void *) {
     return next;
 }
 
-static void OnQuit (const EventInfo *, const void *) {
+static void OnQuit () {
     while (!TakeGuard())
         ExeSleep(1);
     Lock();
@@ -919,7 +918,7 @@ void FcArchiveStart (HArchive primary, HArchive snapshot) {
     s_started        = true;
     Unlock();
     if (s_clientContext)
-        EventSetHandler(EVENT_QUIT, OnQuit, 0);
+        FcContextOnQuit(OnQuit);
     ExeTimerCreate(&s_timer, TimerProc, EXE_TIMER_STOP, nullptr, FcGetPropContext());
 }
 

@@ -1,6 +1,7 @@
 // FcSrv: the file client's server layer: finds the file servers, chooses one, and carries the file-server protocol.
 // The servers are grouped by data centre; several are connected at once and the one that answers
 // fastest becomes current. Calls into the request logic are made only after the server lock is left.
+#include "Net/FileCli/FcForTest.h"
 #include "Net/FileCli/FcInt.h"
 #include "Net/FileCli/FcSrvWire.h"
 

@@ -1,6 +1,7 @@
 // FileCli: the file client: fills the data archive with the game's files on demand, by base id.
 #pragma once
 
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Types.h"
 
@@ -71,3 +72,46 @@ PropContext * FcGetPropContext ();
 // The file servers' port in use: 6112 until a saved port is loaded or a
 // server on another port is chosen.
 unsigned      FcGetClientPort ();
+
+//============================================================================
+// What start-up hands the file client, before FcInitialize
+//============================================================================
+// The re-expansion of received files into the form the game loads, by kind.
+enum {
+    FC_EXPAND_INTERACTIVE = 0x1,  // expanded only in the client's interactive context
+    FC_EXPAND_HEAVY       = 0x2,  // may be held back during play
+};
+struct FcExpander {
+    // What a file no client may store is (its type in *type), or null: such
+    // a file ends the program once its copy is removed.
+    const char * (*getForbiddenKind)(unsigned bytes, const void * data, unsigned * type);
+    // The FC_EXPAND_* flags of the file's kind.
+    unsigned (*getKindFlags)(unsigned bytes, const void * data);
+    // Expands into newData (left empty: the file is stored as received).
+    // With slice non-null it may return unfinished, *slice set for the next call.
+    void (*expand)(u32 fileId, unsigned bytes, const void * data, bool * failed, TArray<u8> * newData,
+                   void ** slice);
+};
+// Copied; every entry filled. Null (the default): no file is forbidden,
+// interactive or heavy, and every file is stored as received.
+void FcSetExpander (const FcExpander * expander);
+
+// The event contexts of the requesters and of the interactive client.
+typedef void (*FcDrainProc)();
+struct FcContextHooks {
+    // The calling thread's event context (never asked outside a property
+    // context). A request remembers its requester's; the archive writer
+    // takes the one current at its start as the interactive context.
+    void * (*getActive)();
+    // Has drain run inside the current context when it quits: the writer
+    // stores or parks what waits for that context, which is then gone.
+    void (*onQuit)(FcDrainProc drain);
+    // Sets the request's sequence bit in its requester's context when the
+    // request finishes.
+    void (*setBit)(void * context, unsigned sequence);
+};
+// Copied; every entry filled. Null (the default): no context is ever
+// current, so files of interactive kinds are parked in the archive for a
+// later run that has one, and a finished request sets no bit (its state
+// still reads FILECLI_STATE_DONE).
+void FcSetContextHooks (const FcContextHooks * hooks);

@@ -1,7 +1,6 @@
 // ClientFeature: parts of the client's behaviour that the game servers switch on or off by name.
 #include "Net/GameLib/ClientFeature.h"
 #include "Base/Rtl/Assert.h"
-#include "Game/Mission/MissionCli.h"
 
 namespace {
 
@@ -23,11 +22,18 @@ const ClientFeatureRec s_features[CLIENT_FEATURES] = {
     { L"AdvancedPostProcessing", L"", 1 },
 };
 
+ClientFeatureConfigProc s_configReader;
+
 } // namespace
+
+void ClientFeatureSetConfigReader (ClientFeatureConfigProc proc) {
+    s_configReader = proc;
+}
 
 bool ClientFeatureIsEnabled (unsigned feature) {
     ASSERT(feature < CLIENT_FEATURES);
-    return MissionCliConfigGetValue(s_features[feature].name, s_features[feature].defaultValue);
+    const ClientFeatureRec & rec = s_features[feature];
+    return s_configReader ? s_configReader(rec.name, rec.defaultValue) : rec.defaultValue != 0;
 }
 
 const wchar_t * ClientFeatureGetName (unsigned feature) {

@@ -22,3 +22,10 @@ enum {
 bool ClientFeatureIsEnabled (unsigned feature);
 // The name the server sends for the feature.
 const wchar_t * ClientFeatureGetName (unsigned feature);
+
+// The server-sent configuration: true when the named entry's value (or the
+// default, when the server sent no such entry) is not 0.
+typedef bool (*ClientFeatureConfigProc)(const wchar_t * name, u32 defaultValue);
+// Start-up hands over the mission client's reader. Null (the default): every
+// feature reads its default.
+void ClientFeatureSetConfigReader (ClientFeatureConfigProc proc);

@@ -24,7 +24,7 @@
 #include "Game/Const/Const.h"
 #include "Game/Download/DnInt.h"
 #include "Game/Download/DownloadForTest.h"
-#include "Net/GameLib/NetGameClient.h"
+#include "Game/Net/Cli/NetGameClient.h"
 
 #include <vector>
 #include <windows.h>

@@ -1,15 +1,19 @@
 // MainRegisterTest: what the start-up table registered before main: the game channel's
-// tables, the agents', party and trade slots, the cinematic statements and the item types.
+// tables, the agents', party and trade slots, the cinematic statements and the item types,
+// and what the file client is handed from above: the re-expansion's kinds and the event contexts.
 #include "TestUtil.h"
 
 #include "Base/Rtl/Prop.h"
 #include "Game/Cinematic/CineCli.h"
 #include "Game/Item/ItemCli.h"
 #include "Game/Main/Main.h"
+#include "Engine/Event/EventTestDrive.h"
+#include "Net/FileCli/FcInt.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/MsgConnInt.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -482,4 +486,55 @@ TEST(MainRegister, ItemTypes) {
     EXPECT_TRUE(ItemTypeTestFlag(12, 0x100));
     EXPECT_FALSE(ItemTypeTestFlag(12, 0x80));
     EXPECT_FALSE(ItemTypeTestFlag(46, 0x400));
+}
+
+// The download sorter's kinds reach the file client: a server map is
+// refused, a map waits for the interactive context, a plain file is neither.
+TEST(MainRegister, TheFileClientKnowsTheKindsOfTheDownloadSorter) {
+    struct Case {
+        std::string  content;
+        const char * forbidden;
+        unsigned     flags;
+    };
+    const Case cases[] = {
+        { std::string("ffxq\x01", 5) + std::string(64, 'm'), "Server map", 0 },
+        { std::string("ffxq\x03", 5) + std::string(64, 'm'), nullptr, FC_EXPAND_INTERACTIVE },
+        { std::string(64, 'p'), nullptr, 0 },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.content.substr(0, 5));
+        unsigned     type = 0;
+        const char * what = FcExpandForbiddenKind((unsigned)c.content.size(), c.content.data(), &type);
+        EXPECT_STREQ(what, c.forbidden);
+        if (!c.forbidden)
+            EXPECT_EQ(FcExpandKindFlags((unsigned)c.content.size(), c.content.data()) & FC_EXPAND_INTERACTIVE,
+                      c.flags);
+    }
+}
+
+// The file client's context is the event engine's, and its drain runs when
+// that context quits.
+namespace {
+int g_mainFcDrains;
+void MainFcTestDrain () {
+    ++g_mainFcDrains;
+}
+} // namespace
+
+TEST(MainRegister, TheFileClientSeesTheEventContextsAndTheirQuit) {
+    g_mainFcDrains = 0;
+    CEventDrive    drive;
+    drive.Start();
+    void *         active   = nullptr;
+    EventContext * expected = nullptr;
+    drive.InTurn([&] {
+        active   = FcContextActive();
+        expected = EventContextGetActive();
+        FcContextOnQuit(MainFcTestDrain);
+    });
+    EXPECT_NE(active, nullptr);
+    EXPECT_EQ(active, (void *)expected);
+    EXPECT_EQ(g_mainFcDrains, 0);
+    drive.Quit();
+    EXPECT_EQ(g_mainFcDrains, 1);
 }

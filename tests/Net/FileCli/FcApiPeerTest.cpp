@@ -1,6 +1,7 @@
 // FcApiPeerTest: the whole file client against the tests' file servers: requests, shared files, cancellation, refused and corrupt files.
 // Tests are named FcApiPeer* and skip without the peer (VD_FILE_PEER). The server layer's clock is the test's
 // own and its timer ticks only when the test says so; real time only bounds the waits for sockets and storing.
+#include "Net/FileCli/FcForTest.h"
 #include "Net/FileCli/FcInt.h"
 #include "Net/FileCli/FileCli.h"
 

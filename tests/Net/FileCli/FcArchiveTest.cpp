@@ -7,6 +7,7 @@
 #include "Engine/Event/EventTestDrive.h"
 #include "Game/Download/DnBloat.h"
 #include "Game/Download/DownloadForTest.h"
+#include "Net/FileCli/FcForTest.h"
 #include "Net/FileCli/FcInt.h"
 #include "../../Game/Net/Cli/GcScratchArchive.h"
 #include "TestUtil.h"
@@ -15,6 +16,30 @@
 #include <vector>
 
 namespace {
+
+// What start-up hands the file client in the game, handed over before any
+// test runs: the download sorter's expander and the event engine's contexts.
+void * ArchGetActive () {
+    return EventContextGetActive();
+}
+FcDrainProc g_archDrain;
+void        ArchOnQuitEvent (const EventInfo *, const void *) {
+    g_archDrain();
+}
+void ArchOnQuit (FcDrainProc drain) {
+    g_archDrain = drain;
+    EventSetHandler(EVENT_QUIT, ArchOnQuitEvent, 0);
+}
+void ArchSetBit (void * context, unsigned sequence) {
+    EventContextSetBit((EventContext *)context, sequence);
+}
+const FcContextHooks kArchHooks = { ArchGetActive, ArchOnQuit, ArchSetBit };
+struct ArchWiring {
+    ArchWiring () {
+        DnBloatRegister();
+        FcSetContextHooks(&kArchHooks);
+    }
+} g_archWiring;
 
 const u32 kSaved = FC_SAVED_ID_BIT;
 
@@ -876,5 +901,30 @@ TEST(FcArchiveDeathTest, ForbiddenChunkFilesLeaveNoCopyBehind) {
         EXPECT_FALSE(FileArchiveFileExists(archive, 0x3001, 0));
         HandleClose(archive);
         TestRemoveTree(folder);
+    }
+}
+
+// Without the expander start-up hands over, no kind is known: maps and even
+// a server map are stored as received by the background, never parked for
+// a context nor ending the program.
+TEST_F(FcArchiveTest, WithoutAnExpanderEveryFileIsStoredAsReceived) {
+    FcSetExpander(nullptr);
+    struct Restore {
+        ~Restore () { DnBloatRegister(); }
+    } restore;
+    struct Case {
+        u32         fileId;
+        std::string content;
+    };
+    const Case cases[] = {
+        { 0x3001, ArchContent(3) },
+        { 0x3002, ArchRiff(3) },  // a map
+        { 0x3003, ArchRiff(1) },  // a server map
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.fileId);
+        Receive(c.fileId, c.fileId - 0x1000, c.content);
+        EXPECT_EQ(Step(), (unsigned)FC_STEP_FINISHED);
+        ExpectStored(c.fileId, c.fileId - 0x1000, c.content);
     }
 }

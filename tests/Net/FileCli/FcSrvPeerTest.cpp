@@ -1,6 +1,7 @@
 // FcSrvPeerTest: the server layer against the tests' file servers: opening, requests, acknowledgements, windows, drops and the choice of a server.
 // Tests are named FcSrvPeer* and skip without the peer (VD_FILE_PEER). The layer's clock is the test's own
 // and its timer ticks only when the test says so; real time only bounds the waits for the sockets.
+#include "Net/FileCli/FcForTest.h"
 #include "Net/FileCli/FcInt.h"
 #include "Net/FileCli/FcSrvWire.h"
 

@@ -1,6 +1,6 @@
 // GcApi: the network client's start and stop, and the authentication server the option names.
 // Brings the flush queue, the portal, the platform, the optional libraries, the channels and the connections up and down in a fixed order.
-#include "Net/GameLib/NetGameClient.h"
+#include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Net/Cli/GcApi.h"
 
 #include "Base/Os/Win32/Exe/Exe.h"

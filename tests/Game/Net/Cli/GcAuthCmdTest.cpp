@@ -13,7 +13,7 @@
 #include "Game/Net/Cli/GcSrv.h"
 #include "Game/Net/Cli/GcTrans.h"
 #include "Game/Param/Param.h"
-#include "Net/GameLib/NetGameClient.h"
+#include "Game/Net/Cli/NetGameClient.h"
 #include "Net/Msg/Msg.h"
 #include "GcAuthPeerFixture.h"
 #include "PeerControl.h"

@@ -14,7 +14,7 @@
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcApiForTest.h"
 #include "Game/Param/Param.h"
-#include "Net/GameLib/NetGameClient.h"
+#include "Game/Net/Cli/NetGameClient.h"
 #include "GcScratchArchive.h"
 #include "PeerControl.h"
 #include "TestUtil.h"

@@ -1,7 +1,7 @@
 // GcPlatformTest: what the store platform and the saved log-in post to the main context, and the start-up's library rights failure.
 #include "Engine/Event/EventTestDrive.h"
 #include "Game/Net/Cli/GcPlatformFixture.h"
-#include "Net/GameLib/NetGameClient.h"
+#include "Game/Net/Cli/NetGameClient.h"
 #include "TestUtil.h"
 #include "Game/Net/Cli/Win32/GcApiWin32ForTest.h"
 

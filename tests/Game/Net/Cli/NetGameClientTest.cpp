@@ -1,5 +1,5 @@
 // NetGameClientTest: tests of the authentication server address given on the command line.
-#include "Net/GameLib/NetGameClient.h"
+#include "Game/Net/Cli/NetGameClient.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Net/Msg/Msg.h"
 #include "TestUtil.h"

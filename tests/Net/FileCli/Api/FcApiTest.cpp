@@ -1,6 +1,6 @@
-// FcApiTest: the file client's request logic over stand-ins for its server layer, table and archive writer.
+// FcApiTest: the file client's request logic over stand-ins for its server layer, table and archive writer, which replace those parts when this program links.
 // The in-flight window, shared files, unknown ids, cancellation, refused files, repeated requests and the table load.
-#include "Net/FileCli/FcApiSeam.h"
+#include "Net/FileCli/FcInt.h"
 #include "Net/FileCli/FileCli.h"
 
 #include "Base/Rtl/File.h"
@@ -45,13 +45,19 @@ std::vector<std::vector<FcFilePair>> ApiBatches () {
     return g_apiWorld->batches;
 }
 
-void     ApiSrvInitialize (bool) {}
-void     ApiSrvShutdown () {}
-unsigned ApiSrvGetState () { return FILECLI_STATE_CONNECTED; }
-void     ApiSrvGetProgress (u32 * fileBytes, u32 * fileSize, u32 * totalBytes) {
+} // namespace
+
+//============================================================================
+// The stand-ins: this program links them in place of the server layer, the
+// dependency table and the archive writer.
+//============================================================================
+void     FcSrvInitialize (bool) {}
+void     FcSrvShutdown () {}
+unsigned FcSrvGetState () { return FILECLI_STATE_CONNECTED; }
+void     FcSrvGetProgress (u32 * fileBytes, u32 * fileSize, u32 * totalBytes) {
     *fileBytes = *fileSize = *totalBytes = 0;
 }
-void ApiSrvSetTransfersActive (bool active) {
+void FcSrvSetTransfersActive (bool active) {
     bool lose;
     {
         std::lock_guard<std::recursive_mutex> hold(g_apiWorld->mutex);
@@ -64,25 +70,25 @@ void ApiSrvSetTransfersActive (bool active) {
     if (lose)
         FcOnServerInfo(0, 0, 0);
 }
-void ApiSrvSendRequest (const FcFilePair * pairs, unsigned count) {
+void FcSrvSendRequest (const FcFilePair * pairs, unsigned count) {
     std::lock_guard<std::recursive_mutex> hold(g_apiWorld->mutex);
     g_apiWorld->batches.emplace_back(pairs, pairs + count);
 }
-void ApiSrvSendCancelAll () {
+void FcSrvSendCancelAll () {
     std::lock_guard<std::recursive_mutex> hold(g_apiWorld->mutex);
     ++g_apiWorld->cancels;
 }
-void ApiSrvSetProfile (unsigned) {}
-void ApiSrvDropCurrent () {
+void FcSrvSetProfile (unsigned) {}
+void FcSrvDropCurrent () {
     std::lock_guard<std::recursive_mutex> hold(g_apiWorld->mutex);
     ++g_apiWorld->drops;
 }
-unsigned ApiSrvGetClientPort () { return 6112; }
+unsigned FcSrvGetClientPort () { return 6112; }
 
 // A table's content is one byte: the parse code it stands for.
-unsigned ApiDepParse (unsigned bytes, const void * data) { return bytes ? *(const u8 *)data : 1; }
+unsigned FcDepParse (unsigned bytes, const void * data) { return bytes ? *(const u8 *)data : 1; }
 
-void ApiDepWalk (u32 baseId, bool noDepends, std::set<u32> * seen, TArray<FcDepPair> * out) {
+static void ApiDepWalk (u32 baseId, bool noDepends, std::set<u32> * seen, TArray<FcDepPair> * out) {
     auto file = g_apiWorld->fileOf.find(baseId);
     if (file == g_apiWorld->fileOf.end() || !seen->insert(baseId).second)
         return;
@@ -92,7 +98,7 @@ void ApiDepWalk (u32 baseId, bool noDepends, std::set<u32> * seen, TArray<FcDepP
     }
     out->Add(FcDepPair{ file->second, baseId });
 }
-void ApiDepExpand (TArray<FcDepPair> * pairs, SortFileDepend **, bool noDepends) {
+void FcDepExpand (TArray<FcDepPair> * pairs, SortFileDepend **, bool noDepends) {
     std::lock_guard<std::recursive_mutex> hold(g_apiWorld->mutex);
     TArray<FcDepPair> out;
     std::set<u32>     seen;
@@ -100,15 +106,15 @@ void ApiDepExpand (TArray<FcDepPair> * pairs, SortFileDepend **, bool noDepends)
         ApiDepWalk(pair.baseId, noDepends, &seen, &out);
     *pairs = out;
 }
-void ApiDepFreeState (SortFileDepend *) {}
-void ApiDepListAll (TArray<FcDepPair> * pairs) {
+void FcDepFreeState (SortFileDepend *) {}
+void FcDepListAll (TArray<FcDepPair> * pairs) {
     std::lock_guard<std::recursive_mutex> hold(g_apiWorld->mutex);
     for (auto & entry : g_apiWorld->fileOf)
         pairs->Add(FcDepPair{ entry.second, entry.first });
 }
-void ApiDepClear () {}
+void FcDepClear () {}
 
-bool ApiArchiveCheck (SortFileDepend **, unsigned, u32 fileId, u32, u32 * deltaBase, bool * pending) {
+bool FcArchiveCheck (SortFileDepend **, unsigned, u32 fileId, u32, u32 * deltaBase, bool * pending) {
     std::lock_guard<std::recursive_mutex> hold(g_apiWorld->mutex);
     if (g_apiWorld->present.count(fileId))
         return true;
@@ -116,30 +122,24 @@ bool ApiArchiveCheck (SortFileDepend **, unsigned, u32 fileId, u32, u32 * deltaB
     *pending   = g_apiWorld->pending.count(fileId) != 0;
     return false;
 }
-void ApiArchiveHandOver (u32 fileId, u32, u32, u32, u32, void * data) {
+void FcArchiveHandOver (u32 fileId, u32, u32, u32, u32, void * data) {
     std::lock_guard<std::recursive_mutex> hold(g_apiWorld->mutex);
     g_apiWorld->handed.push_back(fileId);
     if (g_apiWorld->storeOnHandOver)
         g_apiWorld->present.insert(fileId);
     MemFree(data);
 }
-unsigned ApiArchiveStep (FcArchiveList, bool) { return FC_STEP_NOTHING; }
-void     ApiArchiveStart (HArchive, HArchive) {}
-void     ApiArchiveStop () {}
-void     ApiArchiveSetMode (unsigned, bool) {}
-void     ApiArchiveDemoteAll () {}
-void     ApiArchiveRelink () {
+unsigned FcArchiveStep (FcArchiveList, bool) { return FC_STEP_NOTHING; }
+void     FcArchiveStart (HArchive, HArchive) {}
+void     FcArchiveStop () {}
+void     FcArchiveSetMode (unsigned, bool) {}
+void     FcArchiveDemoteAll () {}
+void     FcArchiveRelink () {
     std::lock_guard<std::recursive_mutex> hold(g_apiWorld->mutex);
     ++g_apiWorld->relinks;
 }
 
-const FcApiOpsForTest s_apiOps = {
-    ApiSrvInitialize, ApiSrvShutdown, ApiSrvGetState, ApiSrvGetProgress, ApiSrvSetTransfersActive,
-    ApiSrvSendRequest, ApiSrvSendCancelAll, ApiSrvSetProfile, ApiSrvDropCurrent, ApiSrvGetClientPort,
-    ApiDepParse, ApiDepExpand, ApiDepFreeState, ApiDepListAll, ApiDepClear,
-    ApiArchiveCheck, ApiArchiveHandOver, ApiArchiveStep, ApiArchiveStart, ApiArchiveStop, ApiArchiveSetMode,
-    ApiArchiveDemoteAll, ApiArchiveRelink,
-};
+namespace {
 
 const u32 kApiBuild = 0x300;
 const u32 kApiTable = 0x2001;
@@ -160,14 +160,12 @@ class FcApiTest : public ::testing::Test {
 protected:
     void SetUp () override {
         g_apiWorld = &m_world;
-        FcApiSetOpsForTest(&s_apiOps);
         m_context = PropContextCreate(PROP_FLAG_NO_CREATE);
         PropContextSet(m_context);
     }
     void TearDown () override {
         if (m_started)
             FcShutdown();
-        FcApiSetOpsForTest(nullptr);
         PropContextSet(nullptr);
         PropContextDestroy(m_context);
         g_apiWorld = nullptr;
