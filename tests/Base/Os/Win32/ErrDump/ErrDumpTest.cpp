@@ -421,10 +421,19 @@ struct Blocked {
     HANDLE release;
 };
 
+// Signals and blocks in one call, so that the report never catches the thread
+// between the two (as it could on a loaded machine, with SetEvent and a wait
+// apart). The frame is deeper than the report's kilobyte of stack, so that
+// kilobyte is all stack wherever in the wait the report finds the thread.
+__attribute__((noinline)) void BlockedWait (Blocked * blocked) {
+    volatile char depth[2048];
+    depth[0] = 0;
+    SignalObjectAndWait(blocked->entered, blocked->release, INFINITE, FALSE);
+    depth[sizeof(depth) - 1] = depth[0];
+}
+
 unsigned BlockedThread (ExeThreadRec * rec) {
-    Blocked * blocked = (Blocked *)rec->param;
-    SetEvent(blocked->entered);
-    WaitForSingleObject(blocked->release, INFINITE);
+    BlockedWait((Blocked *)rec->param);
     return 0;
 }
 
