@@ -497,32 +497,11 @@ static void SwitchMode (DxContext * context, u32 target) {
 
 void Dx9DevWindowEvent (const GrWindowEvent & event, void * data) {
     DxContext * context = (DxContext *)data;
+    if (TrackWindow(context, event, s_updating))
+        return;
     switch (event.kind) {
         case GR_WINDOW_EVENT_CREATE:
             ReadAdapterMode(context, (CGrWindow *)event.a);
-            break;
-
-        case GR_WINDOW_EVENT_DESTROY:
-            context->devWindow = nullptr;
-            context->monitor   = nullptr;
-            context->devMode   = GR_MODE_HIDDEN;
-            break;
-
-        case GR_WINDOW_EVENT_MOVE:
-            if (s_updating || !context->devWindow || GrWindowIsMinimized(context->devWindow))
-                break;
-            SetMetric(context, context->devMode, GR_METRIC_WINDOW_X, (u32)event.a, true);
-            SetMetric(context, context->devMode, GR_METRIC_WINDOW_Y, (u32)event.b, true);
-            // A move onto another monitor may need another device size.
-            if (context->devMode == GR_MODE_WINDOWED && GrWindowGetMonitor(context->devWindow) != context->monitor)
-                SetMetric(context, context->devMode, GR_METRIC_WIDTH, GetMetricOr(context, GR_METRIC_WIDTH, 0), true);
-            break;
-
-        case GR_WINDOW_EVENT_SIZE:
-            if (s_updating)
-                break;
-            SetMetric(context, context->devMode, GR_METRIC_WIDTH, (u32)event.a, true);
-            SetMetric(context, context->devMode, GR_METRIC_HEIGHT, (u32)event.b, true);
             break;
 
         case GR_WINDOW_EVENT_DISPLAY_CHANGE:
