@@ -56,37 +56,7 @@ static GLint GlDrawGet (GLenum name) {
 // The device's lights (command 29)
 //============================================================================
 TEST(GlDrawLight, TheRecordIsStoredRedFirstWithItsReach) {
-    struct Case {
-        float farDist;
-        float invRange;
-        float range;
-    };
-    const Case cases[] = {
-        { 64.0f, 0.5f, 64.0f },
-        { 1e20f, 32.0f / 1e20f, 1e19f },
-        { INFINITY, 0.0f, 1e19f },
-    };
-    for (const Case & c : cases) {
-        GlContext *    context = new GlContext();
-        const float    bgr[3]  = { 0.1f, 0.2f, 0.3f };
-        const float    bgr2[3] = { 0.4f, 0.5f, 0.6f };
-        const float    vec[3]  = { 7.0f, -8.0f, 9.0f };
-        DdiCmdSetLight cmd     = GrTestLightRecord(31, GR_LIGHT_OMNI, bgr, bgr2, vec, c.farDist);
-        EXPECT_EQ(DDI_OK, GlDrawSetLight(context, cmd));
-        const GlLight & light = context->lights[31];
-        EXPECT_EQ((u32)GR_LIGHT_OMNI, light.type);
-        const float diffuse[4] = { 0.3f, 0.2f, 0.1f, 0.0f };
-        const float ambient[4] = { 0.6f, 0.5f, 0.4f, 0.0f };
-        for (unsigned i = 0; i < 4; ++i) {
-            EXPECT_EQ(diffuse[i], light.diffuse[i]) << i;
-            EXPECT_EQ(ambient[i], light.ambient[i]) << i;
-        }
-        for (unsigned i = 0; i < 3; ++i)
-            EXPECT_EQ(vec[i], light.vector[i]) << i;
-        EXPECT_FLOAT_EQ(c.invRange, light.invRange) << c.farDist;
-        EXPECT_EQ(c.range, light.range) << c.farDist;
-        delete context;
-    }
+    GrTestExpectLightStoredRedFirst(GlDrawSetLight);
 }
 
 //============================================================================
