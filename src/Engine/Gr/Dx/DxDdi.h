@@ -5,6 +5,7 @@
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDdiEntry.h"
+#include "Engine/Gr/GrDev.h"
 
 // Both back-ends answer the same records in the same order of checks; what differs is what each one does
 // for a record, and those answers are the back-end's own. Back is a class of static functions:
@@ -166,3 +167,18 @@ private:
         return DDI_OK;
     }
 };
+
+// What a device holds once its window exists, before the back-end's own: the whole target as viewport, the
+// first frame, no cursor, windowed, drawing to the back buffer at the best shader quality.
+template <class Context>
+void DxDevSetDefaults (Context * context) {
+    context->viewport[0]     = 0.0f;
+    context->viewport[1]     = 0.0f;
+    context->viewport[2]     = 1.0f;
+    context->viewport[3]     = 1.0f;
+    context->frameNumber     = 1;
+    context->cursorTexture   = DDI_INVALID_ID;
+    context->devMode         = GR_MODE_WINDOWED;
+    context->devRenderTarget = DDI_INVALID_ID;
+    context->shaderQuality   = 3;
+}

@@ -8,6 +8,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
+#include "Engine/Gr/Dx/DxDdi.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Compat.h"
@@ -549,16 +550,8 @@ DdiResult Dx9DevCreate (DxContext * context, const DdiCmdCreateDevice & cmd) {
     if (!context->devWindow)
         return DDI_NO_DEVICE;
 
-    context->viewport[0]     = 0.0f;
-    context->viewport[1]     = 0.0f;
-    context->viewport[2]     = 1.0f;
-    context->viewport[3]     = 1.0f;
-    context->frameNumber     = 1;
-    context->frustumId       = DDI_INVALID_ID;
-    context->cursorTexture   = DDI_INVALID_ID;
-    context->devMode         = GR_MODE_WINDOWED;
-    context->devRenderTarget = DDI_INVALID_ID;
-    context->shaderQuality   = 3;
+    DxDevSetDefaults(context);
+    context->frustumId = DDI_INVALID_ID;
     if (context->info.capFlags & DEVCAP_VS_1_1)
         context->boneMatrixCount = (context->info.vsConstants - 53) / 3;
     return DDI_OK;

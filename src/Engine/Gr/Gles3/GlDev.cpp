@@ -8,6 +8,7 @@
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Dx/DxBatch.h"
+#include "Engine/Gr/Dx/DxDdi.h"
 #include "Engine/Gr/GrDdiUpcall.h"
 #include "Engine/Gr/GrDdiWindow.h"
 #include "Engine/Gr/GrDev.h"
@@ -215,17 +216,9 @@ DdiResult GlDevCreate (GlContext * context, const DdiCmdCreateDevice & cmd) {
     if (!context->devWindow)
         return DDI_NO_DEVICE;
 
-    context->viewport[0]     = 0.0f;
-    context->viewport[1]     = 0.0f;
-    context->viewport[2]     = 1.0f;
-    context->viewport[3]     = 1.0f;
-    context->frameNumber     = 1;
-    context->cursorTexture   = DDI_INVALID_ID;
-    context->devMode         = GR_MODE_WINDOWED;
-    context->devRenderTarget = DDI_INVALID_ID;
-    context->maxBones        = 67;
-    context->shaderQuality   = 3;
-    context->maxAnisotropy   = 1.0f;
+    DxDevSetDefaults(context);
+    context->maxBones      = 67;
+    context->maxAnisotropy = 1.0f;
     context->colorWrites     = 1;
     context->depthWrites     = 1;
 
