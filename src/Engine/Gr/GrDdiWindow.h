@@ -51,4 +51,40 @@ void MoveDeviceWindow (const Context * context) {
     GrWindowMove(context->devWindow, x, y, width, height);
 }
 
+// The device window's own doings kept in the mode's metrics: its end leaves the device hidden, a move or a
+// resize is written to the mode. While updating, the window moves itself and what it reports is the
+// update's own doing. False for any other event, which is the back-end's to handle.
+template <class Context>
+bool TrackWindow (Context * context, const GrWindowEvent & event, bool updating) {
+    switch (event.kind) {
+        case GR_WINDOW_EVENT_DESTROY:
+            context->devWindow = nullptr;
+            context->monitor   = nullptr;
+            context->devMode   = GR_MODE_HIDDEN;
+            return true;
+
+        case GR_WINDOW_EVENT_MOVE:
+            if (updating || !context->devWindow || GrWindowIsMinimized(context->devWindow))
+                return true;
+            SetMetric(context, context->devMode, GR_METRIC_WINDOW_X, (u32)event.a, true);
+            SetMetric(context, context->devMode, GR_METRIC_WINDOW_Y, (u32)event.b, true);
+            if (context->devMode == GR_MODE_WINDOWED && GrWindowGetMonitor(context->devWindow) != context->monitor) {
+                // Another monitor: writing the width back makes the device update for it.
+                u32 width = GetMetricOr(context, GR_METRIC_WIDTH, 0);
+                SetMetric(context, context->devMode, GR_METRIC_WIDTH, width, true);
+            }
+            return true;
+
+        case GR_WINDOW_EVENT_SIZE:
+            if (updating)
+                return true;
+            SetMetric(context, context->devMode, GR_METRIC_WIDTH, (u32)event.a, true);
+            SetMetric(context, context->devMode, GR_METRIC_HEIGHT, (u32)event.b, true);
+            return true;
+
+        default:
+            return false;
+    }
+}
+
 } // namespace GrDdiUpcall

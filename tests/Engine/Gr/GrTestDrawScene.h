@@ -1,9 +1,14 @@
 // GrTestDrawScene: the upcalls both back-ends' draw tests answer from their scene: every set one triangle of the
 // scene's vertices in a format picked by its id, one depth plane, an identity transform per submodel (noting
-// each submodel drawn in a batch with the scene's current pass) and no material data.
+// each submodel drawn in a batch with the scene's current pass) and no material data; and the draw batches
+// both send.
 #pragma once
 
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrDdi.h"
+
+#include <string.h>
+#include <vector>
 
 // Scene has indices, vertexBytes, context (with drawInBatch), drawn and currentPass; *Current is the scene
 // under test and Formats the five formats the set ids cycle through.
@@ -42,4 +47,49 @@ struct TGrTestSceneUpcalls {
         *count = 0;
         *ids   = nullptr;
     }
+};
+
+// Builds a command 21 record with its sub-commands.
+class GrTestBatchWriter {
+public:
+    GrTestBatchWriter() {
+        DdiCmdDrawBatch header = {};
+        header.hdr             = { sizeof(DdiCmdDrawBatch), DDI_CMD_DRAW_BATCH };
+        Append(&header, sizeof(header));
+    }
+    void Shader (u32 id, u32 flags) {
+        DdiCmdBatchShader rec = { { sizeof(DdiCmdBatchShader), DDI_CMD_BATCH_SHADER }, id, flags };
+        Append(&rec, sizeof(rec));
+    }
+    void Material (u32 id) {
+        DdiCmdBatchMaterial rec = { { sizeof(DdiCmdBatchMaterial), DDI_CMD_BATCH_MATERIAL }, id, 0.0f };
+        Append(&rec, sizeof(rec));
+    }
+    // Format index 0-4; the submodel index names the item.
+    void Draw (u32 submodel, u32 format, u32 group, u32 flags = 0, u32 lightMask = 0, u32 color = 0xFF808080) {
+        DdiCmdBatchDraw rec = {};
+        rec.hdr             = { sizeof(DdiCmdBatchDraw), DDI_CMD_BATCH_DRAW };
+        rec.modelId         = 1;
+        rec.submodel        = submodel;
+        rec.geosetId        = format + 1;
+        rec.transformId     = 1;
+        rec.materialFlags   = flags;
+        rec.color           = color;
+        rec.run             = group;
+        rec.lightMask       = lightMask;
+        Append(&rec, sizeof(rec));
+    }
+    const DdiCmdDrawBatch & Cmd () {
+        DdiCmdDrawBatch * header = (DdiCmdDrawBatch *)m_bytes.data();
+        header->total            = (u32)m_bytes.size();
+        return *header;
+    }
+
+private:
+    void Append (const void * rec, size_t bytes) {
+        size_t at = m_bytes.size();
+        m_bytes.resize(at + bytes);
+        memcpy(m_bytes.data() + at, rec, bytes);
+    }
+    std::vector<u8> m_bytes;
 };

@@ -4,6 +4,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
+#include "Engine/Gr/GrFvf.h"
 
 // The key as an unsigned number that orders like the float (-0 as +0, so that equal keys tie).
 static u32 OrderedKey (float key) {
@@ -125,4 +126,18 @@ void DxSortTriangles (u16 * indices, u32 indexCount, const float * depths, u32 v
         indices[3 * t + 1] = tris[t].index[1];
         indices[3 * t + 2] = tris[t].index[2];
     }
+}
+
+bool DxSortGroupsWithin (const void * vertices, u32 fvf, u32 vertexCount, u32 planeCount) {
+    if (!(fvf & GR_FVF_GROUP))
+        return true;
+    const u32  size  = GrFvfGetVertexSize(fvf);
+    const u8 * group = (const u8 *)vertices + ((fvf & GR_FVF_POSITION) ? 12 : 0);
+    for (u32 i = 0; i < vertexCount; ++i, group += size) {
+        u32 word;
+        MemCopy(&word, group, 4);
+        if (word >= planeCount)
+            return false;
+    }
+    return true;
 }

@@ -15,3 +15,7 @@ enum : u32 {
 // by the per-vertex depths: descending key, then ascending indices. sortBits picks the key (the lowest set
 // sort bit wins). An index past vertexCount reads depth 0.
 void DxSortTriangles (u16 * indices, u32 indexCount, const float * depths, u32 vertexCount, u32 sortBits);
+
+// Whether every vertex's group word (fvf with GR_FVF_GROUP) names one of planeCount camera planes; a set
+// without groups always does. A set that fails is drawn unsorted rather than read past the planes.
+bool DxSortGroupsWithin (const void * vertices, u32 fvf, u32 vertexCount, u32 planeCount);

@@ -272,17 +272,9 @@ void Dx9BufferSortTriangles (u16 * indices, u32 indexCount, const float * depths
 // the submodel lacks (then the set stays unsorted).
 static bool ComputeDepths (const DxContext * context, const DdiCmdBatchDraw & item, const void * vertices, u32 fvf,
                            u32 vertexCount) {
-    if (fvf & GR_FVF_GROUP) {
-        u32        planes = SubmodelMatrixCount(context, item.modelId, item.submodel);
-        u32        size   = GrFvfGetVertexSize(fvf);
-        const u8 * group  = (const u8 *)vertices + ((fvf & GR_FVF_POSITION) ? 12 : 0);
-        for (u32 i = 0; i < vertexCount; ++i, group += size) {
-            u32 word;
-            MemCopy(&word, group, 4);
-            if (word >= planes)
-                return false;
-        }
-    }
+    if ((fvf & GR_FVF_GROUP)
+        && !DxSortGroupsWithin(vertices, fvf, vertexCount, SubmodelMatrixCount(context, item.modelId, item.submodel)))
+        return false;
     const float * planes = nullptr;
     Upcall<SubmodelMatricesProc>(context, GR_UPCALL_GET_SUBMODEL_MATRICES)(item.transformId, item.modelId,
                                                                            item.submodel, &planes);

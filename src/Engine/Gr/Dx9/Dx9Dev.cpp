@@ -8,6 +8,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
+#include "Engine/Gr/Dx/DxDdi.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Compat.h"
@@ -497,32 +498,11 @@ static void SwitchMode (DxContext * context, u32 target) {
 
 void Dx9DevWindowEvent (const GrWindowEvent & event, void * data) {
     DxContext * context = (DxContext *)data;
+    if (TrackWindow(context, event, s_updating))
+        return;
     switch (event.kind) {
         case GR_WINDOW_EVENT_CREATE:
             ReadAdapterMode(context, (CGrWindow *)event.a);
-            break;
-
-        case GR_WINDOW_EVENT_DESTROY:
-            context->devWindow = nullptr;
-            context->monitor   = nullptr;
-            context->devMode   = GR_MODE_HIDDEN;
-            break;
-
-        case GR_WINDOW_EVENT_MOVE:
-            if (s_updating || !context->devWindow || GrWindowIsMinimized(context->devWindow))
-                break;
-            SetMetric(context, context->devMode, GR_METRIC_WINDOW_X, (u32)event.a, true);
-            SetMetric(context, context->devMode, GR_METRIC_WINDOW_Y, (u32)event.b, true);
-            // A move onto another monitor may need another device size.
-            if (context->devMode == GR_MODE_WINDOWED && GrWindowGetMonitor(context->devWindow) != context->monitor)
-                SetMetric(context, context->devMode, GR_METRIC_WIDTH, GetMetricOr(context, GR_METRIC_WIDTH, 0), true);
-            break;
-
-        case GR_WINDOW_EVENT_SIZE:
-            if (s_updating)
-                break;
-            SetMetric(context, context->devMode, GR_METRIC_WIDTH, (u32)event.a, true);
-            SetMetric(context, context->devMode, GR_METRIC_HEIGHT, (u32)event.b, true);
             break;
 
         case GR_WINDOW_EVENT_DISPLAY_CHANGE:
@@ -570,16 +550,8 @@ DdiResult Dx9DevCreate (DxContext * context, const DdiCmdCreateDevice & cmd) {
     if (!context->devWindow)
         return DDI_NO_DEVICE;
 
-    context->viewport[0]     = 0.0f;
-    context->viewport[1]     = 0.0f;
-    context->viewport[2]     = 1.0f;
-    context->viewport[3]     = 1.0f;
-    context->frameNumber     = 1;
-    context->frustumId       = DDI_INVALID_ID;
-    context->cursorTexture   = DDI_INVALID_ID;
-    context->devMode         = GR_MODE_WINDOWED;
-    context->devRenderTarget = DDI_INVALID_ID;
-    context->shaderQuality   = 3;
+    DxDevSetDefaults(context);
+    context->frustumId = DDI_INVALID_ID;
     if (context->info.capFlags & DEVCAP_VS_1_1)
         context->boneMatrixCount = (context->info.vsConstants - 53) / 3;
     return DDI_OK;

@@ -208,14 +208,8 @@ static bool ComputeDepths (const GlContext * context, const DdiCmdBatchDraw & it
         const float * forms  = nullptr;
         Upcall<SubmodelTransforms4x4Proc>(context, GR_UPCALL_GET_SUBMODEL_TRANSFORMS_4X4)(item.modelId, item.submodel,
                                                                                           &planes, &forms);
-        const u32  size  = GrFvfGetVertexSize(fvf);
-        const u8 * group = (const u8 *)vertices + ((fvf & GR_FVF_POSITION) ? 12 : 0);
-        for (u32 i = 0; i < vertexCount; ++i, group += size) {
-            u32 word;
-            MemCopy(&word, group, 4);
-            if (word >= planes)
-                return false;
-        }
+        if (!DxSortGroupsWithin(vertices, fvf, vertexCount, planes))
+            return false;
     }
     const float * planes = nullptr;
     Upcall<SubmodelMatricesProc>(context, GR_UPCALL_GET_SUBMODEL_MATRICES)(item.transformId, item.modelId,

@@ -8,6 +8,7 @@
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Dx/DxBatch.h"
+#include "Engine/Gr/Dx/DxDdi.h"
 #include "Engine/Gr/GrDdiUpcall.h"
 #include "Engine/Gr/GrDdiWindow.h"
 #include "Engine/Gr/GrDev.h"
@@ -173,33 +174,9 @@ static void RunUpdate (GlContext * context, u32 flags, bool applyAll) {
 
 static void GlDevWindowHandler (const GrWindowEvent & event, void * data) {
     GlContext * context = (GlContext *)data;
+    if (GrDdiUpcall::TrackWindow(context, event, s_updating != 0))
+        return;
     switch (event.kind) {
-        case GR_WINDOW_EVENT_DESTROY:
-            context->devWindow = nullptr;
-            context->monitor   = nullptr;
-            context->devMode   = GR_MODE_HIDDEN;
-            break;
-
-        case GR_WINDOW_EVENT_MOVE:
-            // The window moves itself inside an update: what it reports then is the update's own doing.
-            if (s_updating || !context->devWindow || GrWindowIsMinimized(context->devWindow))
-                break;
-            SetMetric(context, context->devMode, GR_METRIC_WINDOW_X, (u32)event.a, true);
-            SetMetric(context, context->devMode, GR_METRIC_WINDOW_Y, (u32)event.b, true);
-            if (context->devMode == GR_MODE_WINDOWED && GrWindowGetMonitor(context->devWindow) != context->monitor) {
-                // Another monitor: writing the width back makes the device update for it.
-                u32 width = GetMetricOr(context, GR_METRIC_WIDTH, 0);
-                SetMetric(context, context->devMode, GR_METRIC_WIDTH, width, true);
-            }
-            break;
-
-        case GR_WINDOW_EVENT_SIZE:
-            if (s_updating)
-                break;
-            SetMetric(context, context->devMode, GR_METRIC_WIDTH, (u32)event.a, true);
-            SetMetric(context, context->devMode, GR_METRIC_HEIGHT, (u32)event.b, true);
-            break;
-
         case GR_WINDOW_EVENT_DISPLAY_CHANGE:
             if (context->devMode != GR_MODE_WINDOWED)
                 break;
@@ -239,17 +216,9 @@ DdiResult GlDevCreate (GlContext * context, const DdiCmdCreateDevice & cmd) {
     if (!context->devWindow)
         return DDI_NO_DEVICE;
 
-    context->viewport[0]     = 0.0f;
-    context->viewport[1]     = 0.0f;
-    context->viewport[2]     = 1.0f;
-    context->viewport[3]     = 1.0f;
-    context->frameNumber     = 1;
-    context->cursorTexture   = DDI_INVALID_ID;
-    context->devMode         = GR_MODE_WINDOWED;
-    context->devRenderTarget = DDI_INVALID_ID;
-    context->maxBones        = 67;
-    context->shaderQuality   = 3;
-    context->maxAnisotropy   = 1.0f;
+    DxDevSetDefaults(context);
+    context->maxBones      = 67;
+    context->maxAnisotropy = 1.0f;
     context->colorWrites     = 1;
     context->depthWrites     = 1;
 

@@ -32,37 +32,7 @@ namespace Dx9DrawTest {
 // Lights as command 29 stores them
 //============================================================================
 TEST(Dx9DrawLight, TheRecordIsStoredRedFirstWithItsReach) {
-    struct Case {
-        float farDist;
-        float invRange;
-        float range;
-    };
-    const Case cases[] = {
-        { 64.0f, 0.5f, 64.0f },
-        { 1e20f, 32.0f / 1e20f, 1e19f },
-        { INFINITY, 0.0f, 1e19f },
-    };
-    for (const Case & c : cases) {
-        DxContext *    context = new DxContext();
-        const float    bgr[3]  = { 0.1f, 0.2f, 0.3f };
-        const float    bgr2[3] = { 0.4f, 0.5f, 0.6f };
-        const float    vec[3]  = { 7.0f, -8.0f, 9.0f };
-        DdiCmdSetLight cmd     = GrTestLightRecord(31, GR_LIGHT_OMNI, bgr, bgr2, vec, c.farDist);
-        EXPECT_EQ(DDI_OK, Dx9DrawSetLight(context, cmd));
-        const DxLight & light = context->lights[31];
-        EXPECT_EQ((u32)GR_LIGHT_OMNI, light.type);
-        const float color[4]  = { 0.3f, 0.2f, 0.1f, 0.0f };
-        const float color2[4] = { 0.6f, 0.5f, 0.4f, 0.0f };
-        for (unsigned i = 0; i < 4; ++i) {
-            EXPECT_EQ(color[i], light.diffuse[i]) << i;
-            EXPECT_EQ(color2[i], light.ambient[i]) << i;
-        }
-        for (unsigned i = 0; i < 3; ++i)
-            EXPECT_EQ(vec[i], light.vector[i]) << i;
-        EXPECT_FLOAT_EQ(c.invRange, light.invRange) << c.farDist;
-        EXPECT_EQ(c.range, light.range) << c.farDist;
-        delete context;
-    }
+    GrTestExpectLightStoredRedFirst(Dx9DrawSetLight);
 }
 
 TEST(Dx9DrawLight, ASlotPastTheLastIsRefused) {
@@ -228,50 +198,6 @@ public:
     std::vector<u32> m_texGen = std::vector<u32>(8);
 };
 
-// Builds a command 21 record with its sub-commands.
-class BatchWriter {
-public:
-    BatchWriter() {
-        DdiCmdDrawBatch header = {};
-        header.hdr             = { sizeof(DdiCmdDrawBatch), DDI_CMD_DRAW_BATCH };
-        Append(&header, sizeof(header));
-    }
-    void Shader (u32 id, u32 flags) {
-        DdiCmdBatchShader rec = { { sizeof(DdiCmdBatchShader), DDI_CMD_BATCH_SHADER }, id, flags };
-        Append(&rec, sizeof(rec));
-    }
-    void Material (u32 id) {
-        DdiCmdBatchMaterial rec = { { sizeof(DdiCmdBatchMaterial), DDI_CMD_BATCH_MATERIAL }, id, 0.0f };
-        Append(&rec, sizeof(rec));
-    }
-    // Format index 0-4; the submodel index names the item.
-    void Draw (u32 submodel, u32 format, u32 group, u32 flags = 0, u32 lightMask = 0) {
-        DdiCmdBatchDraw rec = {};
-        rec.hdr             = { sizeof(DdiCmdBatchDraw), DDI_CMD_BATCH_DRAW };
-        rec.modelId         = 1;
-        rec.submodel        = submodel;
-        rec.geosetId        = format + 1;
-        rec.transformId     = 1;
-        rec.materialFlags   = flags;
-        rec.color           = 0xFF808080;
-        rec.run             = group;
-        rec.lightMask       = lightMask;
-        Append(&rec, sizeof(rec));
-    }
-    const DdiCmdDrawBatch & Cmd () {
-        DdiCmdDrawBatch * header = (DdiCmdDrawBatch *)m_bytes.data();
-        header->total            = (u32)m_bytes.size();
-        return *header;
-    }
-
-private:
-    void Append (const void * rec, size_t bytes) {
-        size_t at = m_bytes.size();
-        m_bytes.resize(at + bytes);
-        memcpy(m_bytes.data() + at, rec, bytes);
-    }
-    std::vector<u8> m_bytes;
-};
 
 class DrawBatchFixture : public GrTestContext::Fixture {
 protected:
@@ -368,7 +294,7 @@ TEST_F(DrawBatchFixture, ItemsOfOneFormatDrawTogetherWithinTheirGroupOnly) {
     new DrawTestShader(Ctx(), 1, 1);
     for (const Case & c : cases) {
         m_scene.drawn.clear();
-        BatchWriter batch;
+        GrTestBatchWriter batch;
         batch.Shader(1, 0);
         batch.Material(1);
         for (u32 i = 0; i < c.items.size(); ++i)
@@ -383,7 +309,7 @@ TEST_F(DrawBatchFixture, ItemsOfOneFormatDrawTogetherWithinTheirGroupOnly) {
 TEST_F(DrawBatchFixture, AMultiPassShaderDrawsItsWholeRunPassByPass) {
     new DrawTestShader(Ctx(), 1, 2);
     new DrawTestShader(Ctx(), 2, 1);
-    BatchWriter batch;
+    GrTestBatchWriter batch;
     batch.Shader(1, 0);
     batch.Material(1);
     batch.Draw(10, 0, 1);
@@ -403,7 +329,7 @@ TEST_F(DrawBatchFixture, AMultiPassShaderDrawsItsWholeRunPassByPass) {
 
 TEST_F(DrawBatchFixture, LaterPassesOfABiasedShaderDrawOnTheFirstPassesDepth) {
     new DrawTestShader(Ctx(), 1, 2);
-    BatchWriter batch;
+    GrTestBatchWriter batch;
     batch.Shader(1, 0x40000000);
     batch.Material(1);
     batch.Draw(0, 0, 1);
@@ -443,7 +369,7 @@ TEST_F(DrawBatchFixture, DepthStatesFollowTheShaderPassAndItemFlags) {
         const Case & c = cases[i];
         new DrawTestShader(Ctx(), 10 + i, 1, c.passFlags);
         Ctx()->depthDisabled = c.depthDisabled;
-        BatchWriter batch;
+        GrTestBatchWriter batch;
         batch.Shader(10 + i, c.shaderFlags);
         batch.Material(1);
         batch.Draw(0, 0, 1, c.itemFlags);
@@ -492,7 +418,7 @@ TEST_F(DrawBatchFixture, LitItemsGatherTheirLightsAndSumEverySecondColour) {
     };
     new DrawTestShader(Ctx(), 1, 1);
     for (const Case & c : cases) {
-        BatchWriter batch;
+        GrTestBatchWriter batch;
         batch.Shader(1, 0x80000);
         batch.Material(1);
         batch.Draw(0, 1, 1, c.itemFlags, c.mask);
@@ -539,7 +465,7 @@ TEST_F(DrawBatchFixture, OneUserClipPlaneBecomesTheNearPlaneWhenTheDeviceLeavesP
     new DrawTestShader(Ctx(), 1, 1);
     for (const Case & c : cases) {
         memcpy(m_scene.view, c.view, sizeof(c.view));
-        BatchWriter batch;
+        GrTestBatchWriter batch;
         batch.Shader(1, 0);
         batch.Material(1);
         batch.Draw(0, 0, 1);
@@ -594,7 +520,7 @@ TEST_F(DrawBatchFixture, BumpMatricesFromModelDataAreClampedAndTheMarkerSkipped)
     }
     DrawTestShader * shader = new DrawTestShader(Ctx(), 1, 1, 0x400);
     shader->m_texTransform  = { 0x100, 0x0, 0x100, 0x101 };
-    BatchWriter batch;
+    GrTestBatchWriter batch;
     batch.Shader(1, 0);
     batch.Material(1);
     batch.Draw(0, 0, 1);

@@ -56,37 +56,7 @@ static GLint GlDrawGet (GLenum name) {
 // The device's lights (command 29)
 //============================================================================
 TEST(GlDrawLight, TheRecordIsStoredRedFirstWithItsReach) {
-    struct Case {
-        float farDist;
-        float invRange;
-        float range;
-    };
-    const Case cases[] = {
-        { 64.0f, 0.5f, 64.0f },
-        { 1e20f, 32.0f / 1e20f, 1e19f },
-        { INFINITY, 0.0f, 1e19f },
-    };
-    for (const Case & c : cases) {
-        GlContext *    context = new GlContext();
-        const float    bgr[3]  = { 0.1f, 0.2f, 0.3f };
-        const float    bgr2[3] = { 0.4f, 0.5f, 0.6f };
-        const float    vec[3]  = { 7.0f, -8.0f, 9.0f };
-        DdiCmdSetLight cmd     = GrTestLightRecord(31, GR_LIGHT_OMNI, bgr, bgr2, vec, c.farDist);
-        EXPECT_EQ(DDI_OK, GlDrawSetLight(context, cmd));
-        const GlLight & light = context->lights[31];
-        EXPECT_EQ((u32)GR_LIGHT_OMNI, light.type);
-        const float diffuse[4] = { 0.3f, 0.2f, 0.1f, 0.0f };
-        const float ambient[4] = { 0.6f, 0.5f, 0.4f, 0.0f };
-        for (unsigned i = 0; i < 4; ++i) {
-            EXPECT_EQ(diffuse[i], light.diffuse[i]) << i;
-            EXPECT_EQ(ambient[i], light.ambient[i]) << i;
-        }
-        for (unsigned i = 0; i < 3; ++i)
-            EXPECT_EQ(vec[i], light.vector[i]) << i;
-        EXPECT_FLOAT_EQ(c.invRange, light.invRange) << c.farDist;
-        EXPECT_EQ(c.range, light.range) << c.farDist;
-        delete context;
-    }
+    GrTestExpectLightStoredRedFirst(GlDrawSetLight);
 }
 
 //============================================================================
@@ -311,50 +281,6 @@ static const char s_glDrawFragmentText[] = "#version 300 es\n"
                                            "out vec4 fragColor;\n"
                                            "void main () { fragColor = sum * 1e-6 + matItem + matDevice + matNone; }\n";
 
-// Builds a command 21 record with its sub-commands.
-class GlDrawBatchWriter {
-public:
-    GlDrawBatchWriter() {
-        DdiCmdDrawBatch header = {};
-        header.hdr             = { sizeof(DdiCmdDrawBatch), DDI_CMD_DRAW_BATCH };
-        Append(&header, sizeof(header));
-    }
-    void Shader (u32 id, u32 flags) {
-        DdiCmdBatchShader rec = { { sizeof(DdiCmdBatchShader), DDI_CMD_BATCH_SHADER }, id, flags };
-        Append(&rec, sizeof(rec));
-    }
-    void Material (u32 id) {
-        DdiCmdBatchMaterial rec = { { sizeof(DdiCmdBatchMaterial), DDI_CMD_BATCH_MATERIAL }, id, 0.0f };
-        Append(&rec, sizeof(rec));
-    }
-    // Format index 0-4; the submodel index names the item.
-    void Draw (u32 submodel, u32 format, u32 group, u32 flags = 0, u32 lightMask = 0, u32 color = 0xFF808080) {
-        DdiCmdBatchDraw rec = {};
-        rec.hdr             = { sizeof(DdiCmdBatchDraw), DDI_CMD_BATCH_DRAW };
-        rec.modelId         = 1;
-        rec.submodel        = submodel;
-        rec.geosetId        = format + 1;
-        rec.transformId     = 1;
-        rec.materialFlags   = flags;
-        rec.color           = color;
-        rec.run             = group;
-        rec.lightMask       = lightMask;
-        Append(&rec, sizeof(rec));
-    }
-    const DdiCmdDrawBatch & Cmd () {
-        DdiCmdDrawBatch * header = (DdiCmdDrawBatch *)m_bytes.data();
-        header->total            = (u32)m_bytes.size();
-        return *header;
-    }
-
-private:
-    void Append (const void * rec, size_t bytes) {
-        size_t at = m_bytes.size();
-        m_bytes.resize(at + bytes);
-        memcpy(m_bytes.data() + at, rec, bytes);
-    }
-    std::vector<u8> m_bytes;
-};
 
 class GlDrawFixture : public GrTestContext::Fixture {
 protected:
@@ -468,7 +394,7 @@ TEST_F(GlDrawFixture, ItemsOfOneFormatDrawTogetherWithinTheirGroupOnly) {
     for (const Case & c : cases) {
         scene.drawn.clear();
         scene.counters[GR_COUNTER_DRAW_CALLS] = 0;
-        GlDrawBatchWriter batch;
+        GrTestBatchWriter batch;
         batch.Shader(1, 0);
         batch.Material(1);
         for (u32 i = 0; i < c.items.size(); ++i)
@@ -489,7 +415,7 @@ TEST_F(GlDrawFixture, ItemsOfOneFormatDrawTogetherWithinTheirGroupOnly) {
 TEST_F(GlDrawFixture, AMultiPassShaderDrawsItsWholeRunPassByPass) {
     scene.shaders[1].passes = 2;
     scene.shaders[2].passes = 1;
-    GlDrawBatchWriter batch;
+    GrTestBatchWriter batch;
     batch.Shader(1, 0);
     batch.Material(1);
     batch.Draw(10, 0, 1);
@@ -512,7 +438,7 @@ TEST_F(GlDrawFixture, AMultiPassShaderDrawsItsWholeRunPassByPass) {
 
 TEST_F(GlDrawFixture, AShaderWithoutPassesSkipsItsItems) {
     scene.shaders[3].passes = 0;
-    GlDrawBatchWriter batch;
+    GrTestBatchWriter batch;
     batch.Shader(3, 0);
     batch.Material(1);
     batch.Draw(0, 0, 1);
@@ -544,7 +470,7 @@ TEST_F(GlDrawFixture, LaterPassesDrawAtEqualDepthUnlessPassOrItemSayLessEqual) {
         scene.shaders[4 + i].passes    = 2;
         scene.shaders[4 + i].passFlags = c.passFlags;
         scene.drawn.clear();
-        GlDrawBatchWriter batch;
+        GrTestBatchWriter batch;
         batch.Shader(4 + i, c.shaderFlags);
         batch.Material(1);
         batch.Draw(0, 0, 1, c.itemFlags);
@@ -602,7 +528,7 @@ TEST_F(GlDrawFixture, DepthAndColourStatesFollowTheShaderPassAndItemFlags) {
         const Case & c             = cases[i];
         scene.shaders[1].passFlags = c.passFlags;
         context->depthDisabled     = c.depthDisabled;
-        GlDrawBatchWriter batch;
+        GrTestBatchWriter batch;
         batch.Shader(1, c.shaderFlags);
         batch.Material(1);
         batch.Draw(0, 0, 1, c.itemFlags);
@@ -622,7 +548,7 @@ TEST_F(GlDrawFixture, ClearsThatTurnMasksBackOnAreSeenByTheNextItem) {
     scene.shaders[1].passFlags = 0x8;  // alpha only
     scene.shaders[2].passFlags = 0x40; // no depth writes
     for (u32 shader : { 1u, 2u }) {
-        GlDrawBatchWriter batch;
+        GrTestBatchWriter batch;
         batch.Shader(shader, 0);
         batch.Material(1);
         batch.Draw(0, 0, 1);
@@ -670,7 +596,7 @@ TEST_F(GlDrawFixture, LitItemsListAtMostSevenOfAKindAndSumEveryAmbient) {
         { "diffuse vertices", 0x1FF, 0, 2, {}, {} },
     };
     for (const Case & c : cases) {
-        GlDrawBatchWriter batch;
+        GrTestBatchWriter batch;
         batch.Shader(1, 0x80000);
         batch.Material(1);
         batch.Draw(0, c.fvfIndex, 1, c.itemFlags, c.mask);
@@ -714,7 +640,7 @@ TEST_F(GlDrawFixture, OneClipPlaneIsTheProjectionsThirdColumnBeforeTheDepthConve
     // Identity view and projection: the plane itself is the third column, then the conversion.
     memcpy(scene.view, identity, sizeof(identity));
     memcpy(scene.proj, identity, sizeof(identity));
-    GlDrawBatchWriter batch;
+    GrTestBatchWriter batch;
     batch.Shader(1, 0);
     batch.Material(1);
     batch.Draw(0, 0, 1);
@@ -771,7 +697,7 @@ TEST_F(GlDrawFixture, OneClipPlaneIsTheProjectionsThirdColumnBeforeTheDepthConve
 }
 
 TEST_F(GlDrawFixture, WithoutClipPlanesDepthRunsFromMinusWToW) {
-    GlDrawBatchWriter batch;
+    GrTestBatchWriter batch;
     batch.Shader(1, 0);
     batch.Material(1);
     batch.Draw(0, 0, 1);
@@ -800,7 +726,7 @@ TEST_F(GlDrawFixture, TimeModelColourAndHazeReachTheProgram) {
     const u32 fogColor = 0xFF336699;
     GrDeviceSetFog(device, &fogColor, 10.0f, 110.0f);
     ASSERT_TRUE(GrDeviceFlush(device));
-    GlDrawBatchWriter batch;
+    GrTestBatchWriter batch;
     batch.Shader(1, 0);
     batch.Material(1);
     batch.Draw(0, 0, 1, 0, 0, 0x80FF4020);
@@ -840,7 +766,7 @@ TEST_F(GlDrawFixture, FogWhoseStartMeetsItsEndReachesTheProgramAsAStep) {
         const u32 fogColor = 0xFF336699;
         GrDeviceSetFog(device, &fogColor, start, end);
         EXPECT_TRUE(GrDeviceFlush(device));
-        GlDrawBatchWriter batch;
+        GrTestBatchWriter batch;
         batch.Shader(1, 0);
         batch.Material(1);
         batch.Draw(0, 0, 1);
@@ -864,8 +790,8 @@ TEST_F(GlDrawFixture, FogWhoseStartMeetsItsEndReachesTheProgramAsAStep) {
 }
 
 TEST_F(GlDrawFixture, UnchangedItemsCostOnlyTheirDrawCall) {
-    GlDrawBatchWriter one, two;
-    for (GlDrawBatchWriter * batch : { &one, &two }) {
+    GrTestBatchWriter one, two;
+    for (GrTestBatchWriter * batch : { &one, &two }) {
         batch->Shader(1, 0x80000);
         batch->Material(1);
         batch->Draw(0, 1, 1, 0, 0x3);
@@ -925,7 +851,7 @@ TEST_F(GlDrawFixture, MaterialConstantsComeFromTheItemThenTheDevice) {
         { "from the device", nullptr, 0, { 1, 2, 3, 4 }, { 5, 6, 7, 8 } },
     };
     for (const Case & c : cases) {
-        GlDrawBatchWriter batch;
+        GrTestBatchWriter batch;
         batch.Shader(1, 0);
         batch.Material(1);
         batch.Draw(0, 0, 1, 0, 0, 0xFF000000);
@@ -965,7 +891,7 @@ TEST_F(GlDrawFixture, BumpMatricesAreClampedAndTheMarkerSkippedWithOneErrorPerMo
     def.texCoords         = { 0, 0, 0, 0, 0 };
     CTestLogCapture log;
     for (u32 model = 0; model < 2; ++model) {
-        GlDrawBatchWriter batch;
+        GrTestBatchWriter batch;
         batch.Shader(1, 0);
         batch.Material(1);
         batch.Draw(0, 0, 1);
@@ -998,7 +924,7 @@ TEST_F(GlDrawFixture, TheTextureFactorFollowsTheShaderFlags) {
         { "item colour again", 0x20000, 0xFF00FF00, 0xFF00FF00 },
     };
     for (const Case & c : cases) {
-        GlDrawBatchWriter batch;
+        GrTestBatchWriter batch;
         batch.Shader(1, c.shaderFlags);
         batch.Material(1);
         batch.Draw(0, 0, 1, 0, 0, c.color);
@@ -1029,7 +955,7 @@ TEST_F(GlDrawFixture, TheDepthTextureIsBoundOnItsUnitOnlyWhileTheDepthTestIsOn) 
         { "on again", 0, 1.0f, texture },
     };
     for (const Case & c : cases) {
-        GlDrawBatchWriter batch;
+        GrTestBatchWriter batch;
         batch.Shader(1, c.shaderFlags);
         batch.Material(1);
         batch.Draw(0, 0, 1);
@@ -1076,7 +1002,7 @@ TEST_F(GlDrawFixture, MaterialsBindOnlyWhenTheirRecordOrThePassChanges) {
         scene.shaders[1].passes                    = c.passes;
         scene.counters[GR_COUNTER_MATERIALS]       = 0;
         scene.counters[GR_COUNTER_MATERIAL_PASSES] = 0;
-        GlDrawBatchWriter batch;
+        GrTestBatchWriter batch;
         batch.Shader(1, 0);
         for (u32 i = 0; i < c.items.size(); ++i) {
             if (c.items[i].material)
@@ -1110,7 +1036,7 @@ TEST_F(GlDrawFixture, ASamplerNamingALayerTheMaterialLacksIsFatal) {
     };
     GlDrawSetShaderProcsForTest(GlDrawLayerShader::Select, GlDrawSetupProgram);
     Serve(GR_UPCALL_GET_MATERIAL_DATA, (GrUpcall)(void *)GlDrawLayerShader::Material);
-    GlDrawBatchWriter batch;
+    GrTestBatchWriter batch;
     batch.Shader(1, 0);
     batch.Material(1);
     batch.Draw(0, 0, 1);
@@ -1140,7 +1066,7 @@ TEST_F(GlDrawFixture, MaterialShaderLightSlotsReadTheFirstDirectionalAndTheAmbie
         { "directionals not used", 0x1000, { 0.19f, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
     };
     for (const Case & c : cases) {
-        GlDrawBatchWriter batch;
+        GrTestBatchWriter batch;
         batch.Shader(1, 0x80000);
         batch.Material(1);
         batch.Draw(0, 1, 1, c.itemFlags, 0x600);
@@ -1184,7 +1110,7 @@ TEST_F(GlDrawFixture, ARealStageShaderDrawsOverTheBackBuffer) {
     glReadPixels(32, 24, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, before);
     EXPECT_EQ(0xFF, before[0]);
 
-    GlDrawBatchWriter batch;
+    GrTestBatchWriter batch;
     batch.Shader(shaderId, 0);
     batch.Material(1);
     batch.Draw(0, 0, 1);
