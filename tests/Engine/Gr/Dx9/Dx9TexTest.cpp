@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTexCube.h"
 #include "Engine/Gr/GrTestContext.h"
+#include "Engine/Gr/GrTestFakeTexCore.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "TestUtil.h"
 
@@ -748,78 +749,31 @@ TEST_F(Dx9TexTest, LostDeviceDropsUpdatedTexturesAndKeepsLevels) {
 //============================================================================
 // The core behind the upcall table
 //============================================================================
-// A core of the test's own that knows one 4 x 4 ARGB 8888 texture the real core has never made.
-enum : u32 { kFakeTexId = 200, kFakeTexColor = 0xFF3366CC };
-
-struct TexFakeCalls {
-    u32 getType, getLevels, getFormat, blt, setBit;
-    u32 setBitDevice, setBitType, setBitId;
-};
-static TexFakeCalls s_texFake;
-
-static u32 TexFakeGetType (u32 id) {
-    ++s_texFake.getType;
-    return id == kFakeTexId ? (u32)DDI_TEXTURE_2D : 0xFFFFFFFFu;
-}
-static void TexFakeGetLevels (u32, u32 * dims, u32 * levels, u32 * flags) {
-    ++s_texFake.getLevels;
-    dims[0] = dims[1] = 4;
-    *levels           = 1;
-    *flags            = 0;
-}
-static bool TexFakeGetFormat (u32, u32 choice, u32 * format, u32 * bitsPerPixel) {
-    ++s_texFake.getFormat;
-    if (choice)
-        return false;
-    *format       = GR_FORMAT_ARGB8888;
-    *bitsPerPixel = 32;
-    return true;
-}
-static void TexFakeBlt (const DdiTextureBltArgs * args) {
-    ++s_texFake.blt;
-    for (u32 y = 0; y < 4; ++y) {
-        u32 * row = (u32 *)((u8 *)args->destBits + y * args->destPitch);
-        for (u32 x = 0; x < 4; ++x)
-            row[x] = kFakeTexColor;
-    }
-}
-static void TexFakeSetBit (u32 deviceIndex, u32 type, u32 id) {
-    ++s_texFake.setBit;
-    s_texFake.setBitDevice = deviceIndex;
-    s_texFake.setBitType   = type;
-    s_texFake.setBitId     = id;
-}
-
 // GrDdi.h rule 6: a texture is made from whatever core the device's upcall table leads to, not from the
 // functions of the linked-in core: the real one would refuse an id it never made.
 TEST_F(Dx9TexTest, TexturesComeFromTheCoreOfTheDevicesTable) {
-    GrUpcallTable table                       = *GrGetUpcallTable();
-    table.entry[GR_UPCALL_TEXTURE_GET_VALUE2] = (GrUpcall)(void *)TexFakeGetType;
-    table.entry[GR_UPCALL_TEXTURE_GET_LEVELS] = (GrUpcall)(void *)TexFakeGetLevels;
-    table.entry[GR_UPCALL_TEXTURE_GET_FORMAT] = (GrUpcall)(void *)TexFakeGetFormat;
-    table.entry[GR_UPCALL_TEXTURE_BLT]        = (GrUpcall)(void *)TexFakeBlt;
-    table.entry[GR_UPCALL_ID_SET_DEVICE_BIT]  = (GrUpcall)(void *)TexFakeSetBit;
-    s_texFake                                 = {};
+    GrTestFakeTexCore   fake(GR_FORMAT_ARGB8888);
+    const GrUpcallTable table = fake.Table();
 
     const GrUpcallTable * real = m_ctx->upcalls;
     m_ctx->upcalls             = &table;
     m_ctx->deviceIndex         = 7;
-    CDx9Texture * tex          = Obtain(kFakeTexId);
+    CDx9Texture * tex          = Obtain(GrTestFakeTexCore::kId);
     m_ctx->upcalls             = real;
 
     ASSERT_TRUE(tex && tex->m_texture);
-    EXPECT_EQ(1u, s_texFake.getType);
-    EXPECT_EQ(1u, s_texFake.getLevels);
-    EXPECT_EQ(1u, s_texFake.getFormat);
-    EXPECT_EQ(1u, s_texFake.blt);
-    EXPECT_EQ(1u, s_texFake.setBit);
-    EXPECT_EQ(7u, s_texFake.setBitDevice);
-    EXPECT_EQ((u32)DDI_ID_TEXTURE, s_texFake.setBitType);
-    EXPECT_EQ((u32)kFakeTexId, s_texFake.setBitId);
+    EXPECT_EQ(1u, fake.getType);
+    EXPECT_EQ(1u, fake.getLevels);
+    EXPECT_EQ(1u, fake.getFormat);
+    EXPECT_EQ(1u, fake.blt);
+    EXPECT_EQ(1u, fake.setBit);
+    EXPECT_EQ(7u, fake.setBitDevice);
+    EXPECT_EQ((u32)DDI_ID_TEXTURE, fake.setBitType);
+    EXPECT_EQ((u32)GrTestFakeTexCore::kId, fake.setBitId);
     EXPECT_EQ(4u, tex->m_width);
     EXPECT_EQ((u32)GR_FORMAT_ARGB8888, tex->m_format);
-    EXPECT_EQ((u32)kFakeTexColor, ReadPixel(Tex2d(tex), 0, 0, 0));
-    EXPECT_EQ((u32)kFakeTexColor, ReadPixel(Tex2d(tex), 0, 3, 3));
+    EXPECT_EQ((u32)GrTestFakeTexCore::kColor, ReadPixel(Tex2d(tex), 0, 0, 0));
+    EXPECT_EQ((u32)GrTestFakeTexCore::kColor, ReadPixel(Tex2d(tex), 0, 3, 3));
 }
 
 //============================================================================
