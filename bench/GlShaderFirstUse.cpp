@@ -143,7 +143,7 @@ int main () {
         glFinish();
     };
     auto cached = [&] {
-        GlShaderCache *     cache = GlShaderCacheCreate(nullptr);
+        GlShaderCache *     cache = GlShaderCacheCreate(nullptr, { GrGetUpcallTable(), DDI_INVALID_ID });
         std::vector<GLuint> programs;
         const u32           texGen[] = { 0 };
         for (int i = 0; i < kMaterials; ++i) {

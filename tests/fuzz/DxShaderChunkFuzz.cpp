@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     ChunkFuzzShaders held         = { 0, (options & 0x20) != 0 };
     DxChunkShaders   shaders      = { &held, ChunkFuzzAdd, ChunkFuzzRelease, ChunkFuzzAccept };
     DxChunkPasses    set;
-    DxShaderChunkLoad(&set, 0, 1, options & 3, level, level, anisotropy[(options >> 2) & 3], shaders);
+    DxShaderChunkLoad(&set, GrShaderSeamDevice(), 1, options & 3, level, level, anisotropy[(options >> 2) & 3],
+                      shaders);
     if (set.data) {
         FUZZ_CHECK(set.passes.Count() == DxShaderChunkTechniquePassCount(&set));
         for (const DxChunkPass * pass : set.passes) {

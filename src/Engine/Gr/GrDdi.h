@@ -34,9 +34,9 @@
 //    device, so a back-end driven by another core (the tests' fake cores,
 //    which feed a back-end exactly the objects a case needs) reaches that
 //    core's services with no link trick, and the core's side of the contract
-//    stays one fixed list of entries. Not all of the road is taken yet: the
-//    texture, shader-constant and stage, id-bit and performance upcalls are
-//    still called by name from the back-ends and the shared Dx library.
+//    stays one fixed list of entries. The back-ends and the shared Dx library
+//    call no upcall by name: they reach the table through GrDdiUpcall.h,
+//    the shared code through the device (GrDdiUpcallDevice) it is handed.
 //============================================================================
 
 #include "Base/Rtl/Types.h"

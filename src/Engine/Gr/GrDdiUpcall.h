@@ -2,7 +2,19 @@
 // came with its device's creation command.
 #pragma once
 
+#include "Base/Rtl/Math.h"
 #include "Engine/Gr/GrDdi.h"
+
+struct DdiTextureBltArgs;
+struct DdiTextureCubeBltArgs;
+struct GrPerfRange;
+struct GrStageRecord;
+
+// A device as code shared by the back-ends sees it, when it has no back-end context at hand.
+struct GrDdiUpcallDevice {
+    const GrUpcallTable * upcalls;
+    u32                   deviceIndex;
+};
 
 // Through the table rather than by direct calls, so that a back-end driven by another core (the tests' fake
 // ones) reaches that core's services. An entry the table lacks reads as absent. Context is a back-end's
@@ -65,6 +77,159 @@ const char * GetTitle (const Context * context, const char * absent) {
     Proc         proc  = (Proc)Entry(context, GR_UPCALL_GET_WINDOW_TITLE);
     const char * title = proc ? proc(context->deviceIndex) : nullptr;
     return title ? title : absent;
+}
+
+//============================================================================
+// Shader constants, shaders and ids
+//============================================================================
+// The device's constant values; none without the entry.
+template <class Context>
+void GetConstants (const Context * context, u32 * count, const float (**constants)[4]) {
+    typedef void (*Proc)(u32, u32 *, const float (**)[4]);
+    *count     = 0;
+    *constants = nullptr;
+    if (Proc proc = (Proc)Entry(context, GR_UPCALL_GET_CONSTANTS))
+        proc(context->deviceIndex, count, constants);
+}
+
+// The material constant number of a name (registers: how many it takes).
+template <class Context>
+u32 MatConstLookup (const Context * context, const char * name, u32 registerCount) {
+    typedef u32 (*Proc)(const char *, u32);
+    Proc proc = (Proc)Entry(context, GR_UPCALL_MAT_CONST_LOOKUP);
+    return proc ? proc(name, registerCount) : 0;
+}
+
+// The name of a constant id; "" without the entry.
+template <class Context>
+const char * ConstGetName (const Context * context, u32 id) {
+    typedef const char * (*Proc)(u32);
+    Proc         proc = (Proc)Entry(context, GR_UPCALL_CONST_GET_NAME);
+    const char * name = proc ? proc(id) : nullptr;
+    return name ? name : "";
+}
+
+template <class Context>
+u32 ShaderIsBinary (const Context * context, u32 shaderId) {
+    typedef u32 (*Proc)(u32);
+    Proc proc = (Proc)Entry(context, GR_UPCALL_SHADER_IS_BINARY);
+    return proc ? proc(shaderId) : 0;
+}
+
+// A shader's chunk with the tag, null when it has none (or the entry is absent).
+template <class Context>
+const void * GetShaderStages (const Context * context, u32 shaderId, u32 tag, u32 * shaderFlags,
+                              u32 * renderTargetMask, u32 * texTransformCount, const i32 ** texTransform) {
+    typedef const void * (*Proc)(u32, u32, u32 *, u32 *, u32 *, const i32 **);
+    Proc proc = (Proc)Entry(context, GR_UPCALL_GET_SHADER_STAGES);
+    return proc ? proc(shaderId, tag, shaderFlags, renderTargetMask, texTransformCount, texTransform) : nullptr;
+}
+
+// A pass's stage records; 0 when it yields none (or the entry is absent).
+template <class Context>
+u32 GetShaderPassData (const Context * context, u32 shaderId, u32 pass, u32 stageCount[], GrStageRecord records[],
+                       u32 * shaderFlags, u32 * renderTargetMask, u32 * lastPass) {
+    typedef u32 (*Proc)(u32, u32, u32[], GrStageRecord[], u32 *, u32 *, u32 *);
+    Proc proc = (Proc)Entry(context, GR_UPCALL_GET_SHADER_PASS_DATA);
+    return proc ? proc(shaderId, pass, stageCount, records, shaderFlags, renderTargetMask, lastPass) : 0;
+}
+
+// Marks the object as held by the device, so that the core tells the device when it goes.
+template <class Context>
+void SetDeviceBit (const Context * context, u32 type, u32 id) {
+    typedef void (*Proc)(u32, u32, u32);
+    if (Proc proc = (Proc)Entry(context, GR_UPCALL_ID_SET_DEVICE_BIT))
+        proc(context->deviceIndex, type, id);
+}
+
+//============================================================================
+// Performance counters and graphs
+//============================================================================
+template <class Context>
+void PerfAddCount (const Context * context, u32 counter, u32 amount) {
+    typedef void (*Proc)(u32, u32);
+    if (Proc proc = (Proc)Entry(context, GR_UPCALL_PERF_ADD_COUNT))
+        proc(counter, amount);
+}
+
+// A graph's look and state; a series count of 0 when it is not a live graph (or the entry is absent).
+template <class Context>
+void GetPerfGraph (const Context * context, u32 graphId, const wchar_t ** title, u32 * seriesCount,
+                   const wchar_t * const ** seriesNames, const u32 ** seriesColors, GrPerfRange * range,
+                   u32 * toggleCount, const wchar_t * const ** toggleNames, u32 * toggles) {
+    typedef void (*Proc)(u32, const wchar_t **, u32 *, const wchar_t * const **, const u32 **, GrPerfRange *, u32 *,
+                         const wchar_t * const **, u32 *);
+    *seriesCount = 0;
+    if (Proc proc = (Proc)Entry(context, GR_UPCALL_GET_PERF_GRAPH))
+        proc(graphId, title, seriesCount, seriesNames, seriesColors, range, toggleCount, toggleNames, toggles);
+}
+
+template <class Context>
+void SetPerfGraphToggles (const Context * context, u32 graphId, u32 toggles) {
+    typedef void (*Proc)(u32, u32);
+    if (Proc proc = (Proc)Entry(context, GR_UPCALL_SET_PERF_GRAPH_TOGGLES))
+        proc(graphId, toggles);
+}
+
+//============================================================================
+// Textures
+//============================================================================
+template <class Context>
+void TextureBlt (const Context * context, const DdiTextureBltArgs * args) {
+    typedef void (*Proc)(const DdiTextureBltArgs *);
+    if (Proc proc = (Proc)Entry(context, GR_UPCALL_TEXTURE_BLT))
+        proc(args);
+}
+
+template <class Context>
+void TextureCubeBlt (const Context * context, const DdiTextureCubeBltArgs * args) {
+    typedef void (*Proc)(const DdiTextureCubeBltArgs *);
+    if (Proc proc = (Proc)Entry(context, GR_UPCALL_TEXTURE_CUBE_BLT))
+        proc(args);
+}
+
+template <class Context>
+void TextureLoad (const Context * context, u32 id, void * const * destBits, u32 destFormat, Coord2u destPos,
+                  Coord2u destDims, const u32 * destPitches, const Rect2u * sourceRect, u32 levelCount) {
+    typedef void (*Proc)(u32, void * const *, u32, Coord2u, Coord2u, const u32 *, const Rect2u *, u32);
+    if (Proc proc = (Proc)Entry(context, GR_UPCALL_TEXTURE_LOAD))
+        proc(id, destBits, destFormat, destPos, destDims, destPitches, sourceRect, levelCount);
+}
+
+// The core may drop its copy of the texture's pixels once the device holds them.
+template <class Context>
+void TextureReleaseBits (const Context * context, u32 id) {
+    typedef void (*Proc)(u32);
+    if (Proc proc = (Proc)Entry(context, GR_UPCALL_TEXTURE_GET_VALUE))
+        proc(id);
+}
+
+// The texture's type; 0 without the entry.
+template <class Context>
+u32 TextureGetType (const Context * context, u32 id) {
+    typedef u32 (*Proc)(u32);
+    Proc proc = (Proc)Entry(context, GR_UPCALL_TEXTURE_GET_VALUE2);
+    return proc ? proc(id) : 0;
+}
+
+// The texture's width and height (dims), levels and flags; all 0 without the entry.
+template <class Context>
+void TextureGetLevels (const Context * context, u32 id, u32 * dims, u32 * levels, u32 * flags) {
+    typedef void (*Proc)(u32, u32 *, u32 *, u32 *);
+    if (Proc proc = (Proc)Entry(context, GR_UPCALL_TEXTURE_GET_LEVELS)) {
+        proc(id, dims, levels, flags);
+        return;
+    }
+    dims[0] = dims[1] = 0;
+    *levels = *flags = 0;
+}
+
+// The texture's format candidate `choice`; false when the candidates (or the entry) run out.
+template <class Context>
+bool TextureGetFormat (const Context * context, u32 id, u32 choice, u32 * format, u32 * bitsPerPixel) {
+    typedef bool (*Proc)(u32, u32, u32 *, u32 *);
+    Proc proc = (Proc)Entry(context, GR_UPCALL_TEXTURE_GET_FORMAT);
+    return proc && proc(id, choice, format, bitsPerPixel);
 }
 
 } // namespace GrDdiUpcall

@@ -1,10 +1,6 @@
 // GrShaderSeam: the one material the precompiled-shader reader asks the device layer for on the fuzz build.
 #include "GrShaderSeam.h"
 
-#include "Engine/Gr/GrDev.h"
-#include "Engine/Gr/GrId.h"
-#include "Engine/Gr/GrShader.h"
-
 static const void * s_chunk;
 static u32          s_materialFlags;
 static u32          s_layerCount;
@@ -17,8 +13,8 @@ void GrShaderSeamSet (const void * chunk, u32 materialFlags, u32 layerCount, con
     s_layers        = layers;
 }
 
-const void * GrDdiGetShaderStages (u32, u32, u32 * shaderFlags, u32 * renderTargetMask, u32 * texTransformCount,
-                                   const i32 ** texTransform) {
+static const void * SeamGetShaderStages (u32, u32, u32 * shaderFlags, u32 * renderTargetMask,
+                                         u32 * texTransformCount, const i32 ** texTransform) {
     *shaderFlags       = s_materialFlags;
     *renderTargetMask  = 0;
     *texTransformCount = s_layerCount;
@@ -26,9 +22,17 @@ const void * GrDdiGetShaderStages (u32, u32, u32 * shaderFlags, u32 * renderTarg
     return s_chunk;
 }
 
-// No device: no metric.
-bool GrDdiGetModeMetric (u32, u32, u32 *) {
-    return false;
+static void SeamSetDeviceBit (u32, u32, u32) {}
+
+// No mode: the metric upcalls stay absent, so no metric is read.
+static GrUpcallTable SeamUpcalls () {
+    GrUpcallTable table                      = {};
+    table.entry[GR_UPCALL_GET_SHADER_STAGES] = (GrUpcall)(void *)SeamGetShaderStages;
+    table.entry[GR_UPCALL_ID_SET_DEVICE_BIT] = (GrUpcall)(void *)SeamSetDeviceBit;
+    return table;
 }
 
-void GrIdSetDeviceBit (u32, u32, u32) {}
+GrDdiUpcallDevice GrShaderSeamDevice () {
+    static const GrUpcallTable s_upcalls = SeamUpcalls();
+    return { &s_upcalls, 0 };
+}

@@ -2,7 +2,11 @@
 #pragma once
 
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 
 // The DX9S chunk (from its tag on) and the material's flags and layers that
-// GrDdiGetShaderStages hands out for every shader id; null for none.
+// the shader-stages upcall hands out for every shader id; null for none.
 void GrShaderSeamSet (const void * chunk, u32 materialFlags, u32 layerCount, const i32 * layers);
+
+// A device whose upcall table answers the reader from the material above; it has no mode metrics.
+GrDdiUpcallDevice GrShaderSeamDevice ();

@@ -90,12 +90,12 @@ static const u8 * PassTechnique (const DxChunkPasses * set) {
 //============================================================================
 // Sampler blocks
 //============================================================================
-u32 DxShaderChunkAnisotropy (u32 deviceIndex, u32 capFlags) {
+u32 DxShaderChunkAnisotropy (const GrDdiUpcallDevice & core, u32 capFlags) {
     u32 advanced = 0;
-    if (!GrDdiGetModeMetric(deviceIndex, GR_METRIC_ADVANCED_OPTION, &advanced) || advanced != 1)
+    if (!GrDdiUpcall::GetMetric(&core, GR_METRIC_ADVANCED_OPTION, &advanced) || advanced != 1)
         return 0;
     u32 caps = capFlags;
-    GrDdiGetModeMetric(deviceIndex, GR_METRIC_CAPS, &caps);
+    GrDdiUpcall::GetMetric(&core, GR_METRIC_CAPS, &caps);
     return (caps & DEVCAP_ANISO_16) ? 16 : (caps & DEVCAP_ANISO_8) ? 8 : (caps & DEVCAP_ANISO_4) ? 4 : 0;
 }
 
@@ -222,12 +222,12 @@ static void PassLoad (DxChunkPasses * set, DxChunkPass * pass, u32 anisotropy, c
     }
 }
 
-void DxShaderChunkLoad (DxChunkPasses * set, u32 deviceIndex, u32 shaderId, u32 quality, u32 pixelLevel,
+void DxShaderChunkLoad (DxChunkPasses * set, const GrDdiUpcallDevice & core, u32 shaderId, u32 quality, u32 pixelLevel,
                            u32 vertexLevel, u32 anisotropy, const DxChunkShaders & shaders) {
     set->data      = nullptr;
     set->technique = 0xFFFFFFFF;
-    const void * chunk = GrDdiGetShaderStages(shaderId, GR_MATFILE_CHUNK_DX9S, &set->materialFlags, &set->layerMask,
-                                              &set->layerCount, &set->layers);
+    const void * chunk = GrDdiUpcall::GetShaderStages(&core, shaderId, GR_MATFILE_CHUNK_DX9S, &set->materialFlags,
+                                                      &set->layerMask, &set->layerCount, &set->layers);
     if (!chunk || !IGrMatDx9sValidate(chunk, shaderId))
         return;
     set->data = (const u8 *)chunk;
@@ -255,7 +255,7 @@ void DxShaderChunkLoad (DxChunkPasses * set, u32 deviceIndex, u32 shaderId, u32 
         }
     }
     if (set->passes.Count()) {
-        GrIdSetDeviceBit(deviceIndex, DDI_ID_SHADER, shaderId);
+        GrDdiUpcall::SetDeviceBit(&core, DDI_ID_SHADER, shaderId);
     } else {
         set->data      = nullptr;
         set->technique = 0xFFFFFFFF;

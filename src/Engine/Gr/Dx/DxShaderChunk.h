@@ -4,6 +4,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/Dx/DxShaderRecord.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 
 // Cull modes as the render state takes them (the Direct3D 9 values, which the OpenGL ES back-end translates).
 enum : u32 {
@@ -61,7 +62,7 @@ struct DxChunkPasses {
 // Reads the chunk of the shader, chooses a technique for the quality level among those whose lowest
 // versions the two levels reach (0xFFFF reaches all of them), loads its passes and marks the id as held by
 // the device; without a pass the set is left unusable. anisotropy: the level folded into the samplers, or 0.
-void DxShaderChunkLoad (DxChunkPasses * set, u32 deviceIndex, u32 shaderId, u32 quality, u32 pixelLevel,
+void DxShaderChunkLoad (DxChunkPasses * set, const GrDdiUpcallDevice & core, u32 shaderId, u32 quality, u32 pixelLevel,
                            u32 vertexLevel, u32 anisotropy, const DxChunkShaders & shaders);
 // Gives back every program id the passes hold and forgets the passes.
 void DxShaderChunkUnload (DxChunkPasses * set, const DxChunkShaders & shaders);
@@ -70,7 +71,7 @@ u32  DxShaderChunkTechniquePassCount (const DxChunkPasses * set);
 
 // The anisotropic level the device's settings allow precompiled shaders (metric 12 at 1, then the
 // strongest of metric 19's bits, else capFlags's), 0 for none.
-u32  DxShaderChunkAnisotropy (u32 deviceIndex, u32 capFlags);
+u32  DxShaderChunkAnisotropy (const GrDdiUpcallDevice & core, u32 capFlags);
 
 enum { DXCHUNK_RENDER_BLOCK_WORDS = 2 + 64 };
 // The pass's render-state block copied out (the chunk need not keep it aligned); an empty block when the

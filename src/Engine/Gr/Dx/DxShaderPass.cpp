@@ -290,7 +290,7 @@ static bool StageCompilePass (DxStagePasses * passes, u32 pass, u32 n, const GrS
 
     u32  advanced = 0;
     bool advancedFiltering =
-        GrDdiGetModeMetric(params.deviceIndex, GR_METRIC_ADVANCED_OPTION, &advanced) && advanced == 1;
+        GrDdiUpcall::GetMetric(&params.core, GR_METRIC_ADVANCED_OPTION, &advanced) && advanced == 1;
     bool raisedRef = false;
     for (u32 i = 0; i + 1 < n; ++i) {
         const GrStageRecord & s = stages[i];
@@ -427,7 +427,8 @@ static bool StageBuildPass (DxStagePasses * passes, u32 shaderId, u32 pass, cons
         GrStageRecord stages[DX_STAGE_MAX_STAGES + 1];
         u32           shaderFlags = 0, layerMask = 0, last = 0;
         passes->stageCount[pass] = budget;
-        if (!GrDdiGetShaderPassData(shaderId, pass, passes->stageCount, stages, &shaderFlags, &layerMask, &last))
+        if (!GrDdiUpcall::GetShaderPassData(&params.core, shaderId, pass, passes->stageCount, stages, &shaderFlags,
+                                            &layerMask, &last))
             return false;
         u32 n = passes->stageCount[pass];
         if (n <= budget && StageCompilePass(passes, pass, n, stages, shaderFlags, params) &&

@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 
 enum {
     DX_STAGE_MAX_STAGES = 7, // the closing entry included
@@ -21,7 +22,7 @@ enum : u32 {
 
 // What the back-ends do differently while they compile the same records.
 struct DxStagePassParams {
-    u32  deviceIndex; // whose display mode's filtering metric counts
+    GrDdiUpcallDevice core; // whose stages are read and whose display mode's filtering metric counts
     u32  budget;      // the first stage budget of a pass, the closing entry included
     u32  stageLimit;  // texture stages the device draws at once; a pass needing more is planned again
     u32  anisotropy;  // the maximum anisotropy of an anisotropic stage; 0: the device filters no stage so

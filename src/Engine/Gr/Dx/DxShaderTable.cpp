@@ -85,14 +85,15 @@ void DxShaderEntryRetire (DxShaderEntry * entry) {
 //============================================================================
 // Constant maps
 //============================================================================
-void DxShaderRecordConstMap (const DxShaderRecord * record, u32 (*engineId)(const char * name), TArray<u32> * map) {
+void DxShaderRecordConstMap (const GrDdiUpcallDevice & core, const DxShaderRecord * record,
+                             u32 (*engineId)(const char * name), TArray<u32> * map) {
     map->Clear();
     const u32 * registers = DxShaderRecordRegisters(record);
     for (u32 i = 0; i < record->constCount; ++i) {
         const char * name = DxShaderRecordName(record, i);
         u32          id   = engineId(name);
         if (id == SHADER_CONSTS)
-            id += GrMatConstLookup(name, registers[i] >> 16);
+            id += GrDdiUpcall::MatConstLookup(&core, name, registers[i] >> 16);
         map->Add(id);
         map->Add(registers[i]);
     }

@@ -5,6 +5,7 @@
 #include "Base/Rtl/Hash.h"
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/Dx/DxShaderRecord.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 
 //============================================================================
 // Records by content
@@ -46,8 +47,9 @@ void DxShaderEntryRetire (DxShaderEntry * entry);
 //============================================================================
 // Pairs {id, register | register count << 16} of a record's constants, sorted by id: engineId gives an
 // engine constant's id (0 to 53) or 54 for any other name, which then takes 54 + the material constant
-// number the graphics core gives the name.
-void DxShaderRecordConstMap (const DxShaderRecord * record, u32 (*engineId)(const char * name), TArray<u32> * map);
+// number the core behind core's upcall table gives the name.
+void DxShaderRecordConstMap (const GrDdiUpcallDevice & core, const DxShaderRecord * record,
+                             u32 (*engineId)(const char * name), TArray<u32> * map);
 // Sorts a map's pairs by id, ascending (the order of equal ids is kept).
 void DxConstMapSort (TArray<u32> * map);
 

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-u32 DxTexDdiChooseFormat (u32 textureId, u32 acceptMask, u32 skipBits, u32 * bitsPerPixel) {
+u32 DxTexDdiChooseFormat (const GrDdiUpcallDevice & core, u32 textureId, u32 acceptMask, u32 skipBits, u32 * bitsPerPixel) {
     u32 format;
     u32 bits;
-    for (u32 choice = 0; GrDdiTextureGetFormat(textureId, choice, &format, &bits); ++choice) {
+    for (u32 choice = 0; GrDdiUpcall::TextureGetFormat(&core, textureId, choice, &format, &bits); ++choice) {
         if (skipBits && bits == skipBits)
             continue;
         if (format < 32 && (acceptMask & (1u << format))) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 
 // Texture flags the back-ends read beside the core's own.
 enum {
@@ -12,7 +13,7 @@ enum {
 // Walks the texture's format candidates (choice 0, 1, ...) and answers the first whose bit is in acceptMask,
 // passing over candidates of skipBits bits per pixel (0: none passed over); GR_FORMATS and 0 bits when the
 // candidates run out.
-u32  DxTexDdiChooseFormat (u32 textureId, u32 acceptMask, u32 skipBits, u32 * bitsPerPixel);
+u32  DxTexDdiChooseFormat (const GrDdiUpcallDevice & core, u32 textureId, u32 acceptMask, u32 skipBits, u32 * bitsPerPixel);
 // The bytes of a texture whose top `level` levels are not counted; a one-level texture always counts its only
 // level, a chain a third more than its top.
 u32  DxTexDdiEstimate (u32 width, u32 height, u32 bitsPerPixel, u32 levels, u32 level);

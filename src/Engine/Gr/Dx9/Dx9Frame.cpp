@@ -20,6 +20,7 @@
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9Tex.h"
 #include "Engine/Gr/Dx/DxBatch.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgFmt.h"
@@ -302,8 +303,8 @@ DdiResult Dx9DevPresent (DxContext * context, const DdiCmdPresent & cmd) {
     surfaceBytes += HeldSurfaceBytes(context->backBuffer);
     surfaceBytes += HeldSurfaceBytes(context->defaultDepth);
     surfaceBytes += HeldSurfaceBytes(context->targetDepth);
-    GrPerfAddCount(PERF_TEXTURE_BYTES, context->frameTextureBytes);
-    GrPerfAddCount(PERF_SURFACE_BYTES, surfaceBytes + context->frameTextureBytes);
+    GrDdiUpcall::PerfAddCount(context, PERF_TEXTURE_BYTES, context->frameTextureBytes);
+    GrDdiUpcall::PerfAddCount(context, PERF_SURFACE_BYTES, surfaceBytes + context->frameTextureBytes);
     Dx9DevReleaseSurface(&context->backBuffer);
     Dx9DevReleaseSurface(&context->defaultDepth);
 
@@ -641,7 +642,7 @@ DdiResult Dx9DevSetPerfHud (DxContext * context, const DdiCmdSetPerfHud & cmd) {
         return DDI_DEVICE_LOST;
     if (cmd.on) {
         if (!context->perfHud)
-            context->perfHud = Dx9PerfHudCreate(context->device);
+            context->perfHud = Dx9PerfHudCreate(context->device, { context->upcalls, context->deviceIndex });
         if (context->perfHud)
             Dx9PerfHudSetVisible(context->perfHud, true);
     }

@@ -88,6 +88,7 @@ struct CDx9PerfHud {
     IDirect3DDevice9 *    device;
     TArray<DxPerfGraph *> graphs { 64 };
     bool                  visible;
+    GrDdiUpcallDevice     core;   // whose graphs the overlay shows
 };
 
 //============================================================================
@@ -357,10 +358,11 @@ static DxPerfGraph * HudGraph (const CDx9PerfHud * hud, u32 graphId) {
 //============================================================================
 // Interface
 //============================================================================
-CDx9PerfHud * Dx9PerfHudCreate (IDirect3DDevice9 * device) {
+CDx9PerfHud * Dx9PerfHudCreate (IDirect3DDevice9 * device, const GrDdiUpcallDevice & core) {
     CDx9PerfHud * hud = new CDx9PerfHud();
     hud->device     = device;
     hud->visible    = true;
+    hud->core       = core;
     // Slot 0 stands for "no graph" and never holds one.
     hud->graphs.Add(nullptr);
     return hud;
@@ -411,7 +413,7 @@ void Dx9PerfHudKey (CDx9PerfHud * hud, u32 character) {
         return;
     graph->toggles ^= 1u << bit;
     graph->relayout = true;
-    GrDdiSetPerfGraphToggles(graph->id, graph->toggles);
+    GrDdiUpcall::SetPerfGraphToggles(&hud->core, graph->id, graph->toggles);
 }
 
 void Dx9PerfHudDraw (CDx9PerfHud * hud, IDirect3DDevice9 * device) {
@@ -487,13 +489,13 @@ DdiResult Dx9PerfHudGraphData (DxContext * context, const DdiCmdPerfGraphData & 
         u32                     toggleCount = 0;
         const wchar_t * const * toggleNames = nullptr;
         u32                     toggles     = 0;
-        GrDdiGetPerfGraph(graphId, &title, &seriesCount, &seriesNames, &colors, &range, &toggleCount, &toggleNames,
-                          &toggles);
+        GrDdiUpcall::GetPerfGraph(context, graphId, &title, &seriesCount, &seriesNames, &colors, &range, &toggleCount,
+                                  &toggleNames, &toggles);
         if (!seriesCount)
             return DDI_OK;
         graph = HudGraphCreate(context->device ? context->device : hud->device, graphId, title, seriesCount,
                                seriesNames, colors, range, toggleCount, toggleNames, toggles);
-        GrIdSetDeviceBit(context->deviceIndex, DDI_ID_PERF_GRAPH, graphId);
+        GrDdiUpcall::SetDeviceBit(context, DDI_ID_PERF_GRAPH, graphId);
         hud->graphs.Data()[graphId] = graph;
     }
     if (cmd.sample)

@@ -3,8 +3,10 @@
 
 #include "Engine/Gr/Dx9/Dx9Int.h"
 #include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 
-CDx9PerfHud * Dx9PerfHudCreate (IDirect3DDevice9 * device);
+// core: the device whose graphs the overlay shows, through its upcall table.
+CDx9PerfHud * Dx9PerfHudCreate (IDirect3DDevice9 * device, const GrDdiUpcallDevice & core);
 void          Dx9PerfHudSetVisible (CDx9PerfHud * hud, bool on);
 void          Dx9PerfHudDestroy (CDx9PerfHud * hud);
 // Tab with the Shift state, and system characters, from the device window.

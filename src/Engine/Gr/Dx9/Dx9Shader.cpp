@@ -9,6 +9,7 @@
 #include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrShader.h"
@@ -40,7 +41,7 @@ CDx9Shader * Dx9ShaderGet (DxContext * context, u32 shaderId) {
     if (CDx9Shader * shader = context->shaderArray[shaderId])
         return shader;
 
-    if (GrDdiShaderIsBinary(shaderId)) {
+    if (GrDdiUpcall::ShaderIsBinary(context, shaderId)) {
         // A precompiled material without a technique for this device draws from its stages instead.
         CDx9Shader * binary = Dx9ShaderBinaryCreate(context, shaderId);
         if (binary && !binary->GetPassCount()) {
@@ -137,7 +138,7 @@ bool Dx9ShaderBindVertex (DxContext * context, u32 shaderId, u32 drawFlags, u32 
 
     u32                 deviceCount = 0;
     const float (*deviceConsts)[4]  = nullptr;
-    GrDdiGetConstants(context->deviceIndex, &deviceCount, &deviceConsts);
+    GrDdiUpcall::GetConstants(context, &deviceCount, &deviceConsts);
     MemSet(constReg, 0xFF, DX9_ENGINE_CONSTS * sizeof(u32));
 
     const u32 * pairs = map->Data();

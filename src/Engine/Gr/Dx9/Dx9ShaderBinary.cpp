@@ -66,9 +66,10 @@ CDx9ShaderBinary::~CDx9ShaderBinary () {
 CDx9Shader * Dx9ShaderBinaryCreate (DxContext * context, u32 shaderId) {
     // The base object takes its slot of the shader array and joins the shader list.
     CDx9ShaderBinary * shader = new CDx9ShaderBinary(context, shaderId);
-    DxShaderChunkLoad(&shader->m_set, context->deviceIndex, shaderId, context->shaderQuality,
-                         context->info.psVersion & 0xFFFF, context->info.vsVersion & 0xFFFF,
-                         DxShaderChunkAnisotropy(context->deviceIndex, context->info.capFlags), shader->Shaders());
+    const GrDdiUpcallDevice core = { context->upcalls, context->deviceIndex };
+    DxShaderChunkLoad(&shader->m_set, core, shaderId, context->shaderQuality, context->info.psVersion & 0xFFFF,
+                      context->info.vsVersion & 0xFFFF, DxShaderChunkAnisotropy(core, context->info.capFlags),
+                      shader->Shaders());
     return shader;
 }
 

@@ -37,14 +37,15 @@ struct DxShaderCache {
     IDirect3DDevice9 *     device = nullptr;
     THash<DxVertexEntry>   vertexTable { (u32)offsetof(DxVertexEntry, hashLink) };
     DxShaderTable          data;                // the records by id and by content
+    GrDdiUpcallDevice      core = {};
 };
 
 static DxShaderEntry * MakeData (bool) {
     return new DxShaderData();
 }
 
-static void BuildConstMap (const DxShaderRecord * record, TArray<u32> * map) {
-    DxShaderRecordConstMap(record, Dx9ShaderFindEngineConst, map);
+static void BuildConstMap (const DxShaderCache * cache, const DxShaderRecord * record, TArray<u32> * map) {
+    DxShaderRecordConstMap(cache->core, record, Dx9ShaderFindEngineConst, map);
 }
 
 static void DestroyVertexEntry (DxShaderCache * cache, DxVertexEntry * entry) {
@@ -66,9 +67,10 @@ static void DestroyData (DxShaderData * data) {
 //============================================================================
 // The cache
 //============================================================================
-DxShaderCache * Dx9ShaderCacheCreate (IDirect3DDevice9 * device) {
+DxShaderCache * Dx9ShaderCacheCreate (IDirect3DDevice9 * device, const GrDdiUpcallDevice & core) {
     DxShaderCache * cache = new DxShaderCache();
     cache->device         = device;
+    cache->core           = core;
     cache->vertexTable.HashSetSlotCount(8);
     return cache;
 }
@@ -109,7 +111,7 @@ IDirect3DPixelShader9 * Dx9ShaderCacheGetPixel (DxShaderCache * cache, u32 pixel
     if (!ptr->pixelTried) {
         // Tried once: a refused shader would otherwise be sent to the driver, and logged, at every draw.
         ptr->pixelTried = true;
-        BuildConstMap(ptr->record, &ptr->constMap);
+        BuildConstMap(cache, ptr->record, &ptr->constMap);
         HRESULT result = cache->device->CreatePixelShader((const DWORD *)DxShaderRecordTokens(ptr->record),
                                                           &ptr->pixelShader);
         if (FAILED(result)) {
@@ -160,7 +162,7 @@ static void MakePrecompiledShader (DxShaderCache * cache, DxVertexEntry * entry)
     ASSERT_TEXT(data->id == id, "data->id == vertexShaderId");
     ASSERT_TEXT(!data->isPixelShader, "!vsData->isPixelShader");
     data->users.LinkTail(entry);
-    BuildConstMap(data->record, &entry->constMap);
+    BuildConstMap(cache, data->record, &entry->constMap);
     HRESULT result = cache->device->CreateVertexShader((const DWORD *)DxShaderRecordTokens(data->record),
                                                        &entry->shader);
     if (FAILED(result)) {

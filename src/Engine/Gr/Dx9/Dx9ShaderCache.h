@@ -5,11 +5,13 @@
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/Dx9/Dx9Int.h"
 #include "Engine/Gr/Dx/DxShaderRecord.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 
 // A constant map is a sorted run of pairs {constant id, register | register count << 16}: ids below
 // DX9_ENGINE_CONSTS are the engine's, DX9_ENGINE_CONSTS + k is material constant k.
 
-DxShaderCache * Dx9ShaderCacheCreate (IDirect3DDevice9 * device);
+// core: whose graphics core numbers the material constants the maps name.
+DxShaderCache * Dx9ShaderCacheCreate (IDirect3DDevice9 * device, const GrDdiUpcallDevice & core);
 // Releases every Direct3D shader the cache made, and the cache.
 void            Dx9ShaderCacheFree (DxShaderCache * cache);
 

@@ -5,6 +5,7 @@
 #include "Engine/Gr/Dx9/Dx9Bind.h"
 #include "Engine/Gr/Dx9/Dx9Compat.h"
 #include "Engine/Gr/Dx/DxShaderPass.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 #include "Engine/Gr/GrId.h"
 
 //============================================================================
@@ -40,7 +41,7 @@ CDx9Shader * Dx9ShaderStageCreate (DxContext * context, u32 shaderId) {
     CShaderStage *    shader = new CShaderStage(context, shaderId);
     u32               caps   = context->info.capFlags;
     DxStagePassParams params = {};
-    params.deviceIndex       = context->deviceIndex;
+    params.core              = { context->upcalls, context->deviceIndex };
     // One stage more than the device has: the closing entry takes no stage of its own.
     params.budget     = context->info.textureStages + 1;
     params.stageLimit = context->info.textureStages;
@@ -53,7 +54,7 @@ CDx9Shader * Dx9ShaderStageCreate (DxContext * context, u32 shaderId) {
     params.stageDefault   = StageDefaultOf;
     DxShaderPassBuild(&shader->m_passes, shaderId, params);
     if (shader->m_passes.passCount)
-        GrIdSetDeviceBit(context->deviceIndex, DDI_ID_SHADER, shaderId);
+        GrDdiUpcall::SetDeviceBit(context, DDI_ID_SHADER, shaderId);
     return shader;
 }
 

@@ -192,7 +192,7 @@ void Dx9StateReset (DxContext * context) {
     MemZero(context->samplerStateMask, sizeof(context->samplerStateMask));
     MemZero(context->tssMask, sizeof(context->tssMask));
     if (!context->shaderCache)
-        context->shaderCache = Dx9ShaderCacheCreate(device);
+        context->shaderCache = Dx9ShaderCacheCreate(device, { context->upcalls, context->deviceIndex });
     MemZero(context->renderStateValue, sizeof(context->renderStateValue));
 
     // The device's own state after a reset is not trusted: every state with a default is sent, unchecked.

@@ -7,6 +7,7 @@
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Compat.h"
 #include "Engine/Gr/Dx9/Dx9Dev.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -191,7 +192,7 @@ static void TexChooseFormat (DxContext * context, CDx9Texture * tex) {
     u32 skipBits = 0;
     if (target && (compat & COMPAT_16BIT_TARGET_NEEDS_16BIT_MODE) && !TexIs16Bit(context->deviceDisplayMode.Format))
         skipBits = 16;
-    tex->m_format = DxTexDdiChooseFormat(tex->m_textureId, mask, skipBits, &tex->m_bitsPerPixel);
+    tex->m_format = DxTexDdiChooseFormat({ context->upcalls, context->deviceIndex }, tex->m_textureId, mask, skipBits, &tex->m_bitsPerPixel);
     if (target && tex->m_format != GR_FORMATS && !(context->texSupportedRenderTargets & (1u << tex->m_format))) {
         LogPrint(LOG_ERROR, "Format %u, BB format %u, Tex formats 0x%x, Rt formats 0x%x, devCaps 0x%x",
                  tex->m_format, (u32)context->deviceDisplayMode.Format, context->texSupportedFormats,
@@ -229,7 +230,7 @@ static void TexUpload (CDx9Texture * tex) {
             if (FAILED(texture->LockRect(level, &lock, nullptr, 0)))
                 continue;
             DdiTextureBltArgs args = { tex->m_textureId, tex->m_format, lock.pBits, (u32)lock.Pitch, level };
-            DdiTextureBlt(&args);
+            GrDdiUpcall::TextureBlt(tex->m_context, &args);
             texture->UnlockRect(level);
         }
     } else {
@@ -241,13 +242,13 @@ static void TexUpload (CDx9Texture * tex) {
                     continue;
                 DdiTextureCubeBltArgs args = { tex->m_textureId, face, tex->m_format, lock.pBits, (u32)lock.Pitch,
                                                level };
-                DdiTextureCubeBlt(&args);
+                GrDdiUpcall::TextureCubeBlt(tex->m_context, &args);
                 texture->UnlockRect((D3DCUBEMAP_FACES)face, level);
             }
         }
     }
     if (tex->m_flags & DDI_TEXTURE_TRANSFER_DEVICE)
-        GrDdiTextureReleaseBits(tex->m_textureId);
+        GrDdiUpcall::TextureReleaseBits(tex->m_context, tex->m_textureId);
 }
 
 static CDx9Texture * TexCreate (DxContext * context, u32 textureId) {
@@ -266,9 +267,9 @@ static CDx9Texture * TexCreate (DxContext * context, u32 textureId) {
     tex->m_textureId     = textureId;
     ASSERT_TEXT(!context->texArray[textureId], "!context->texArray[textureId]");
 
-    tex->m_type = GrDdiTextureGetType(textureId);
+    tex->m_type = GrDdiUpcall::TextureGetType(context, textureId);
     u32 dims[2];
-    GrDdiTextureGetLevels(textureId, dims, &tex->m_levels, &tex->m_flags);
+    GrDdiUpcall::TextureGetLevels(context, textureId, dims, &tex->m_levels, &tex->m_flags);
     tex->m_width  = dims[0];
     tex->m_height = dims[1];
     if (tex->m_type == DDI_TEXTURE_CUBE && !(context->info.capFlags & DEVCAP_CUBE_MIPMAP))
@@ -316,7 +317,7 @@ static CDx9Texture * TexCreate (DxContext * context, u32 textureId) {
     tex->m_bytes                   = Dx9TexEstimate(tex, tex->m_lod);
     context->texArray[textureId]   = tex;
     context->texList.LinkTail(tex);
-    GrIdSetDeviceBit(context->deviceIndex, DDI_ID_TEXTURE, textureId);
+    GrDdiUpcall::SetDeviceBit(context, DDI_ID_TEXTURE, textureId);
     return tex;
 }
 
@@ -489,8 +490,8 @@ DdiResult Dx9TexUpdateRect (DxContext * context, const DdiCmdUpdateTexture & cmd
         bits[level]    = lock.pBits;
         pitches[level] = (u32)lock.Pitch;
     }
-    GrDdiTextureLoad(tex->m_textureId, bits, tex->m_format, Coord2u{ rect.x0, rect.y0 },
-                     Coord2u{ tex->m_width, tex->m_height }, pitches, &rect, levels);
+    GrDdiUpcall::TextureLoad(context, tex->m_textureId, bits, tex->m_format, Coord2u{ rect.x0, rect.y0 },
+                             Coord2u{ tex->m_width, tex->m_height }, pitches, &rect, levels);
     for (u32 level = 0; level < levels; ++level)
         DX9_ASSERT_RESULT(target->UnlockRect(level));
     RECT dirty = { (LONG)rect.x0, (LONG)rect.y0, (LONG)rect.x1, (LONG)rect.y1 };

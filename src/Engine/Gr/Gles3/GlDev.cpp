@@ -330,8 +330,8 @@ void GlDevApplyCursor (GlContext * context) {
     DdiTextureBltArgs coverage = { context->cursorTexture, GR_FORMAT_A8, s_cursorCoverage, GR_WINDOW_CURSOR_SIZE, 0 };
     DdiTextureBltArgs color    = { context->cursorTexture, GR_FORMAT_ARGB8888, s_cursorColor,
                                    GR_WINDOW_CURSOR_SIZE * 4, 0 };
-    DdiTextureBlt(&coverage);
-    DdiTextureBlt(&color);
+    GrDdiUpcall::TextureBlt(context, &coverage);
+    GrDdiUpcall::TextureBlt(context, &color);
     // The window's cursor has one-bit transparency: half coverage decides.
     for (unsigned i = 0; i < GR_WINDOW_CURSOR_SIZE * GR_WINDOW_CURSOR_SIZE; ++i) {
         if (s_cursorCoverage[i] < 0x80)

@@ -9,6 +9,7 @@
 #include "Engine/Gr/Gles3/GlShaderCache.h"
 #include "Engine/Gr/Gles3/GlShaderGlsl.h"
 #include "Engine/Gr/Gles3/GlState.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrShader.h"
@@ -57,7 +58,7 @@ CGlShader * GlShaderGet (GlContext * context, u32 shaderId) {
     if (CGlShader * shader = context->shaderArray[shaderId])
         return shader;
 
-    if (GrDdiShaderIsBinary(shaderId)) {
+    if (GrDdiUpcall::ShaderIsBinary(context, shaderId)) {
         // A precompiled material without a technique this device can draw falls back to its stages; a
         // precompiled object that could not be made at all counts as one without passes.
         if (CGlShader * binary = GlShaderBinaryCreate(context, shaderId)) {
@@ -222,7 +223,7 @@ bool GlShaderSetupProgram (GlContext * context, u32 shaderId, u32 shaderFlags, u
 
     u32 deviceCount               = 0;
     const float(*deviceValues)[4] = nullptr;
-    GrDdiGetConstants(context->deviceIndex, &deviceCount, &deviceValues);
+    GrDdiUpcall::GetConstants(context, &deviceCount, &deviceValues);
     for (u32 id = 0; id < GLSTATE_UNIFORM_COUNT; ++id)
         uniformLocations[id] = 0xFFFFFFFF;
     if (!bindings)
@@ -239,7 +240,7 @@ bool GlShaderSetupProgram (GlContext * context, u32 shaderId, u32 shaderFlags, u
             continue;
         }
         u32   id       = slot - GLSTATE_UNIFORM_COUNT;
-        GLint location = glGetUniformLocation(program->program, GrConstGetName(id));
+        GLint location = glGetUniformLocation(program->program, GrDdiUpcall::ConstGetName(context, id));
         if (location < 0)
             continue;
         const float * value = GrMatConstItemValue(constants, constantCount, id, deviceCount, deviceValues);

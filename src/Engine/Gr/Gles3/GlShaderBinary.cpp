@@ -70,9 +70,9 @@ CGlShader * GlShaderBinaryCreate (GlContext * context, u32 shaderId) {
     // The base object takes its slot of the shader array and joins the shader list.
     CGlShaderBinary * shader  = new CGlShaderBinary(context, shaderId);
     u32               quality = context->shaderQuality > 0 ? (u32)context->shaderQuality : 0;
-    DxShaderChunkLoad(&shader->m_set, context->deviceIndex, shaderId, quality, GLBIN_ANY_VERSION,
-                         GLBIN_ANY_VERSION, DxShaderChunkAnisotropy(context->deviceIndex, context->adapterFlags),
-                         shader->Shaders());
+    const GrDdiUpcallDevice core    = { context->upcalls, context->deviceIndex };
+    DxShaderChunkLoad(&shader->m_set, core, shaderId, quality, GLBIN_ANY_VERSION, GLBIN_ANY_VERSION,
+                      DxShaderChunkAnisotropy(core, context->adapterFlags), shader->Shaders());
     return shader;
 }
 

@@ -72,6 +72,7 @@ struct GlShaderCache {
     GLuint               defaultVertex   = 0;
     GLuint               defaultProgram  = 0;
     GlContext *          context         = nullptr;
+    GrDdiUpcallDevice    core            = {};
 };
 
 // The light keys the last generated build tried, for the tests.
@@ -140,9 +141,10 @@ GLuint GlShaderGetDefaultProgram (GlShaderCache * cache) {
 //============================================================================
 // The cache
 //============================================================================
-GlShaderCache * GlShaderCacheCreate (GlContext * context) {
+GlShaderCache * GlShaderCacheCreate (GlContext * context, const GrDdiUpcallDevice & core) {
     GlShaderCache * cache = new GlShaderCache();
     cache->context        = context;
+    cache->core           = core;
     cache->vertexTable.HashSetSlotCount(8);
     cache->tssTable.HashSetSlotCount(8);
     return cache;
@@ -202,7 +204,7 @@ GLuint GlShaderGetPixel (GlShaderCache * cache, u32 pixelShaderId, u32 flipMask,
     // The masks of the first use stay: the text is translated once per bytecode.
     if (!ptr->fragmentTried) {
         ptr->fragmentTried = true;
-        DxShaderRecordConstMap(ptr->record, GlUniformId, &ptr->bindings);
+        DxShaderRecordConstMap(cache->core, ptr->record, GlUniformId, &ptr->bindings);
         TArray<const char *> names;
         RecordNames(ptr->record, &names);
         ptr->fragmentShader = GlShaderGlslCompileFragment(DxShaderRecordTokens(ptr->record), ptr->record->tokenCount,
@@ -312,7 +314,7 @@ static GlShaderData * VertexData (GlShaderCache * cache, u32 vertexShaderId) {
 
 static void MakePrecompiledShader (GlShaderCache * cache, GlShaderData * data, GlVertexEntry * entry) {
     data->users.LinkTail(entry);
-    DxShaderRecordConstMap(data->record, GlUniformId, &entry->bindings);
+    DxShaderRecordConstMap(cache->core, data->record, GlUniformId, &entry->bindings);
     TArray<const char *> names;
     RecordNames(data->record, &names);
     entry->shader = GlShaderGlslCompileVertex(DxShaderRecordTokens(data->record), data->record->tokenCount,

@@ -4,6 +4,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/Dx/DxShaderRecord.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 #include "Engine/Gr/Gles3/GlApi.h"
 
 struct GlContext;
@@ -12,7 +13,8 @@ struct GlShaderCache;
 // A binding list is a sorted run of pairs {slot, register | register count << 16}: slots below
 // GLSTATE_UNIFORM_COUNT are engine uniforms, GLSTATE_UNIFORM_COUNT + k is material constant k.
 
-GlShaderCache * GlShaderCacheCreate (GlContext * context);
+// core: whose graphics core numbers the material constants the binding lists name.
+GlShaderCache * GlShaderCacheCreate (GlContext * context, const GrDdiUpcallDevice & core);
 // Deletes every GL shader the cache made and the default program, then the cache.
 void            GlShaderCacheDestroy (GlShaderCache * cache);
 

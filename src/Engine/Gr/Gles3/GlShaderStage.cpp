@@ -6,6 +6,7 @@
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlShaderCache.h"
 #include "Engine/Gr/Gles3/GlState.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 #include "Engine/Gr/GrId.h"
 
 enum : u32 {
@@ -45,7 +46,7 @@ CGlShader * GlShaderStageCreate (GlContext * context, u32 shaderId) {
     // The base object takes its slot of the shader array and joins the shader list.
     CShaderStage *    shader = new CShaderStage(context, shaderId);
     DxStagePassParams params = {};
-    params.deviceIndex       = context->deviceIndex;
+    params.core              = { context->upcalls, context->deviceIndex };
     // The fragment shader evaluates every stage: no device limit but the record's.
     params.budget         = DX_STAGE_MAX_STAGES;
     params.stageLimit     = DX_STAGE_MAX_STAGES;
@@ -58,7 +59,7 @@ CGlShader * GlShaderStageCreate (GlContext * context, u32 shaderId) {
     params.stageDefault   = StageTssDefault;
     DxShaderPassBuild(&shader->m_passes, shaderId, params);
     // Marked even when no pass compiled: the device knows the id, so its destruction reaches this object.
-    GrIdSetDeviceBit(context->deviceIndex, DDI_ID_SHADER, shaderId);
+    GrDdiUpcall::SetDeviceBit(context, DDI_ID_SHADER, shaderId);
     return shader;
 }
 

@@ -543,7 +543,7 @@ void GlShaderApplySamplerStates (GlContext * context, u32 sampler, u32 count, co
 void GlShaderResetStates (GlContext * context) {
     // Every surface creation comes here; the cache lives until the shader objects are all released.
     if (!context->shaderCache)
-        context->shaderCache = GlShaderCacheCreate(context);
+        context->shaderCache = GlShaderCacheCreate(context, { context->upcalls, context->deviceIndex });
     GlStateBlock & s = context->state;
     s.rsSet          = 0;
     s.rsHeld         = 0;

@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -147,7 +148,7 @@ static void TexUpload2d (CGlTexture * tex, u8 * dest, bool keepCopy) {
         u32 width, height, pitch, size;
         TexLevelLayout(tex, level, &width, &height, &pitch, &size);
         DdiTextureBltArgs args = { tex->m_textureId, tex->m_format, dest, pitch, level };
-        DdiTextureBlt(&args);
+        GrDdiUpcall::TextureBlt(tex->m_context, &args);
         if (row.flags & TEX_FORMAT_COMPRESSED)
             glCompressedTexSubImage2D(GL_TEXTURE_2D, (GLint)level, 0, 0, (GLsizei)width, (GLsizei)height,
                                       row.internalFormat, (GLsizei)size, dest);
@@ -167,7 +168,7 @@ static void TexUploadCube (CGlTexture * tex, u8 * scratch) {
             u32 width, height, pitch, size;
             TexLevelLayout(tex, level, &width, &height, &pitch, &size);
             DdiTextureCubeBltArgs args = { tex->m_textureId, face, tex->m_format, scratch, pitch, level };
-            DdiTextureCubeBlt(&args);
+            GrDdiUpcall::TextureCubeBlt(tex->m_context, &args);
             if (row.flags & TEX_FORMAT_COMPRESSED)
                 glCompressedTexSubImage2D(target, (GLint)level, 0, 0, (GLsizei)width, (GLsizei)height,
                                           row.internalFormat, (GLsizei)size, scratch);
@@ -185,13 +186,13 @@ static CGlTexture * TexCreate (GlContext * context, u32 textureId) {
     ASSERT_TEXT(!context->texArray[textureId], "!context->texArray[textureId]");
 
     // What the core has and the format are settled first: a texture the device cannot hold stops here.
-    u32 type = GrDdiTextureGetType(textureId);
+    u32 type = GrDdiUpcall::TextureGetType(context, textureId);
     u32 dims[2];
     u32 levels = 0, flags = 0, bitsPerPixel = 0;
-    GrDdiTextureGetLevels(textureId, dims, &levels, &flags);
+    GrDdiUpcall::TextureGetLevels(context, textureId, dims, &levels, &flags);
     bool target = (flags & DDI_TEXTURE_RENDER_TARGET) != 0;
     u32  mask   = target ? context->texSupportedRenderTargets : context->texSupportedFormats;
-    u32  format = DxTexDdiChooseFormat(textureId, mask, target ? 16 : 0, &bitsPerPixel);
+    u32  format = DxTexDdiChooseFormat({ context->upcalls, context->deviceIndex }, textureId, mask, target ? 16 : 0, &bitsPerPixel);
     ASSERT_TEXT(format != GR_FORMATS, "m_format != GR_FORMATS");
     if (target)
         ASSERT_TEXT(context->texSupportedRenderTargets & (1u << format),
@@ -254,7 +255,7 @@ static CGlTexture * TexCreate (GlContext * context, u32 textureId) {
     }
     TexRestoreActiveUnit(context, glTarget);
     if (tex->m_glTexture && !target && (tex->m_flags & DDI_TEXTURE_TRANSFER_DEVICE))
-        GrDdiTextureReleaseBits(textureId);
+        GrDdiUpcall::TextureReleaseBits(context, textureId);
 
     if (scratch)
         MemFree(scratch);
@@ -264,7 +265,7 @@ static CGlTexture * TexCreate (GlContext * context, u32 textureId) {
                                                     tex->m_firstLevel);
     context->texArray[textureId] = tex;
     context->texList.LinkTail(tex);
-    GrIdSetDeviceBit(context->deviceIndex, DDI_ID_TEXTURE, textureId);
+    GrDdiUpcall::SetDeviceBit(context, DDI_ID_TEXTURE, textureId);
     return tex;
 }
 
@@ -482,8 +483,8 @@ DdiResult GlTextureUpdate (GlContext * context, const DdiCmdUpdateTexture & cmd)
         at += size;
     }
     Rect2u rect = { left, top, right, bottom };
-    GrDdiTextureLoad(tex->m_textureId, (void * const *)bits, tex->m_format, Coord2u { left, top },
-                     Coord2u { tex->m_width, tex->m_height }, pitches, &rect, levels);
+    GrDdiUpcall::TextureLoad(context, tex->m_textureId, (void * const *)bits, tex->m_format, Coord2u { left, top },
+                             Coord2u { tex->m_width, tex->m_height }, pitches, &rect, levels);
 
     glBindTexture(GL_TEXTURE_2D, tex->m_glTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

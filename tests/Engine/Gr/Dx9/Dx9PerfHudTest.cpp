@@ -43,7 +43,7 @@ protected:
         m_dev = new Dx9TestDevice(kWidth, kHeight);
         if (!m_dev->Ok())
             GTEST_SKIP() << "no Direct3D 9 device";
-        Context()->perfHud = Dx9PerfHudCreate(m_dev->Device());
+        Context()->perfHud = Dx9PerfHudCreate(m_dev->Device(), { Context()->upcalls, Context()->deviceIndex });
     }
     void TearDown () override {
         if (m_dev->Ok())

@@ -80,7 +80,7 @@ protected:
         m_ctx->info.psVersion   = 0xFFFF0300;
         m_ctx->info.vsVersion   = 0xFFFE0300;
         m_ctx->info.capFlags    = 0;
-        m_ctx->shaderCache      = Dx9ShaderCacheCreate(m_ctx->device);
+        m_ctx->shaderCache      = Dx9ShaderCacheCreate(m_ctx->device, { m_ctx->upcalls, m_ctx->deviceIndex });
         SetMetric(GR_METRIC_ADVANCED_OPTION, 0);
     }
     void TearDown () override {
@@ -270,7 +270,7 @@ TEST_F(BinFixture, RefusedProgramLeavesTheObjectUnusable) {
     Dx9DeviceProxy * proxy = new Dx9DeviceProxy(real);
     Dx9ShaderCacheFree(m_ctx->shaderCache);
     m_ctx->device      = proxy;
-    m_ctx->shaderCache = Dx9ShaderCacheCreate(proxy);
+    m_ctx->shaderCache = Dx9ShaderCacheCreate(proxy, { m_ctx->upcalls, m_ctx->deviceIndex });
     proxy->Inject("CreatePixelShader", E_FAIL, -1);
     CDx9Shader * shader = Make(id);
     EXPECT_FALSE(shader->IsReady());
@@ -295,7 +295,7 @@ TEST_F(BinFixture, RefusedProgramLeavesTheObjectUnusable) {
     Dx9ShaderCacheRelease(m_ctx->shaderCache, reused);
     Drop(shader);
     Dx9ShaderCacheFree(m_ctx->shaderCache);
-    m_ctx->shaderCache = Dx9ShaderCacheCreate(real);
+    m_ctx->shaderCache = Dx9ShaderCacheCreate(real, { m_ctx->upcalls, m_ctx->deviceIndex });
     m_ctx->device      = real;
     proxy->Release();
 }

@@ -39,7 +39,7 @@ protected:
         m_real = m_dev.Device();
         m_real->AddRef();
         m_proxy = new Dx9DeviceProxy(m_real);
-        m_cache = Dx9ShaderCacheCreate(m_proxy);
+        m_cache = Dx9ShaderCacheCreate(m_proxy, { GrGetUpcallTable(), DDI_INVALID_ID });
     }
     void TearDown () override {
         if (!m_proxy)
@@ -262,7 +262,7 @@ TEST_F(CacheFixture, RefusedShadersLoseAPointLightThenADirectionalOneThenTheHaze
         { 4, { 0, 1, true } }, { 5, { 0, 0, true } }, { 6, { 0, 0, false } },
     };
     for (const RefusalCase & c : cases) {
-        DxShaderCache * cache = Dx9ShaderCacheCreate(m_proxy);
+        DxShaderCache * cache = Dx9ShaderCacheCreate(m_proxy, { GrGetUpcallTable(), DDI_INVALID_ID });
         m_proxy->calls.clear();
         if (c.refusals)
             m_proxy->Inject("CreateVertexShader", D3DERR_INVALIDCALL, c.refusals);

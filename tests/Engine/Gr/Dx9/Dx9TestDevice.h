@@ -22,6 +22,8 @@ public:
     // the adapter has it; Ok() tells whether it was made.
     explicit Dx9TestDevice (u32 width = 64, u32 height = 64) {
         m_context = new DxContext();
+        // The real core answers upcalls unless a test hands the context a table of its own.
+        m_context->upcalls         = GrGetUpcallTable();
         m_context->frameNumber     = 1;
         m_context->devRenderTarget = 0xFFFFFFFF;
         m_context->frustumId       = 0xFFFFFFFF;

@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTexCube.h"
 #include "Engine/Gr/GrTestContext.h"
+#include "Engine/Gr/GrTestFakeTexCore.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "TestUtil.h"
 
@@ -743,6 +744,36 @@ TEST_F(Dx9TexTest, LostDeviceDropsUpdatedTexturesAndKeepsLevels) {
     ASSERT_TRUE(again);
     EXPECT_EQ(2u, again->m_lod);
     m_ctx->texMipSkip = 0;
+}
+
+//============================================================================
+// The core behind the upcall table
+//============================================================================
+// GrDdi.h rule 6: a texture is made from whatever core the device's upcall table leads to, not from the
+// functions of the linked-in core: the real one would refuse an id it never made.
+TEST_F(Dx9TexTest, TexturesComeFromTheCoreOfTheDevicesTable) {
+    GrTestFakeTexCore   fake(GR_FORMAT_ARGB8888);
+    const GrUpcallTable table = fake.Table();
+
+    const GrUpcallTable * real = m_ctx->upcalls;
+    m_ctx->upcalls             = &table;
+    m_ctx->deviceIndex         = 7;
+    CDx9Texture * tex          = Obtain(GrTestFakeTexCore::kId);
+    m_ctx->upcalls             = real;
+
+    ASSERT_TRUE(tex && tex->m_texture);
+    EXPECT_EQ(1u, fake.getType);
+    EXPECT_EQ(1u, fake.getLevels);
+    EXPECT_EQ(1u, fake.getFormat);
+    EXPECT_EQ(1u, fake.blt);
+    EXPECT_EQ(1u, fake.setBit);
+    EXPECT_EQ(7u, fake.setBitDevice);
+    EXPECT_EQ((u32)DDI_ID_TEXTURE, fake.setBitType);
+    EXPECT_EQ((u32)GrTestFakeTexCore::kId, fake.setBitId);
+    EXPECT_EQ(4u, tex->m_width);
+    EXPECT_EQ((u32)GR_FORMAT_ARGB8888, tex->m_format);
+    EXPECT_EQ((u32)GrTestFakeTexCore::kColor, ReadPixel(Tex2d(tex), 0, 0, 0));
+    EXPECT_EQ((u32)GrTestFakeTexCore::kColor, ReadPixel(Tex2d(tex), 0, 3, 3));
 }
 
 //============================================================================

@@ -71,7 +71,7 @@ protected:
         GlTestCurrentContext::SetUp();
         if (HasFatalFailure())
             return;
-        m_cache = GlShaderCacheCreate(nullptr);
+        m_cache = GlShaderCacheCreate(nullptr, { GrGetUpcallTable(), DDI_INVALID_ID });
     }
 
     void TearDown () override {
@@ -340,7 +340,7 @@ TEST(GlCacheDeath, EightGenerationWordsAssert) {
     const u32 texGen[8] = {};
     EXPECT_ASSERTION_DEATH(
         {
-            GlShaderCache *     cache = GlShaderCacheCreate(nullptr);
+            GlShaderCache *     cache = GlShaderCacheCreate(nullptr, { GrGetUpcallTable(), DDI_INVALID_ID });
             const TArray<u32> * bindings;
             GlShaderGetVertex(cache, &bindings, 0xFFFFFFFF, 0, GR_FVF_POSITION, 8, texGen, 0);
         },

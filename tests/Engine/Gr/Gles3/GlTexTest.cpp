@@ -11,6 +11,7 @@
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTestContext.h"
+#include "Engine/Gr/GrTestFakeTexCore.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTexCube.h"
@@ -762,6 +763,35 @@ TEST_F(GlTexTest, DestroyingAllEmptiesTheTable) {
     CGlTexture * tex = Obtain(a);
     ASSERT_NE(tex, nullptr);
     EXPECT_NE(0u, tex->m_glTexture);
+}
+
+//============================================================================
+// The core behind the upcall table
+//============================================================================
+// GrDdi.h rule 6: a texture is made from whatever core the device's upcall table leads to, not from the
+// functions of the linked-in core: the real one would refuse an id it never made.
+TEST_F(GlTexTest, TexturesComeFromTheCoreOfTheDevicesTable) {
+    GrTestFakeTexCore   fake(GR_FORMAT_ABGR8888);
+    const GrUpcallTable table = fake.Table();
+
+    const GrUpcallTable * real = ctx->upcalls;
+    ctx->upcalls               = &table;
+    CGlTexture * tex           = Obtain(GrTestFakeTexCore::kId);
+    ctx->upcalls               = real;
+
+    ASSERT_TRUE(tex && tex->m_glTexture);
+    EXPECT_EQ(1u, fake.getType);
+    EXPECT_EQ(1u, fake.getLevels);
+    EXPECT_EQ(1u, fake.getFormat);
+    EXPECT_EQ(1u, fake.blt);
+    EXPECT_EQ(1u, fake.setBit);
+    EXPECT_EQ(index, fake.setBitDevice);
+    EXPECT_EQ((u32)DDI_ID_TEXTURE, fake.setBitType);
+    EXPECT_EQ((u32)GrTestFakeTexCore::kId, fake.setBitId);
+    EXPECT_EQ(4u, tex->m_width);
+    // ABGR 8888 words are RGBA bytes: what the fake wrote reads back word for word.
+    for (u32 word : ReadWords(tex->m_glTexture, 0, 4, 4))
+        EXPECT_EQ((u32)GrTestFakeTexCore::kColor, word);
 }
 
 } // namespace GlTexTestNs
