@@ -4,6 +4,7 @@
 
 #include "Base/Rtl/Math.h"
 #include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrMatConst.h"
 
 struct DdiTextureBltArgs;
 struct DdiTextureCubeBltArgs;
@@ -134,6 +135,15 @@ u32 GetShaderPassData (const Context * context, u32 shaderId, u32 pass, u32 stag
     return proc ? proc(shaderId, pass, stageCount, records, shaderFlags, renderTargetMask, lastPass) : 0;
 }
 
+// Material constant k of a draw item: its own (sorted by id), else the device's; null when neither has it.
+template <class Context>
+const float * MaterialConst (const Context * context, const DdiCmdBatchDraw & draw, u32 k) {
+    u32 count                  = 0;
+    const float(*constants)[4] = nullptr;
+    GetConstants(context, &count, &constants);
+    return GrMatConstItemValue(draw.params, draw.paramCount, k, count, constants);
+}
+
 // Marks the object as held by the device, so that the core tells the device when it goes.
 template <class Context>
 void SetDeviceBit (const Context * context, u32 type, u32 id) {
@@ -230,6 +240,62 @@ bool TextureGetFormat (const Context * context, u32 id, u32 choice, u32 * format
     typedef bool (*Proc)(u32, u32, u32 *, u32 *);
     Proc proc = (Proc)Entry(context, GR_UPCALL_TEXTURE_GET_FORMAT);
     return proc && proc(id, choice, format, bitsPerPixel);
+}
+
+//============================================================================
+// Drawing: materials and transforms
+//============================================================================
+// The texture ids of a material's layers; none without the entry.
+template <class Context>
+void GetMaterialData (const Context * context, u32 textureSetId, u32 * count, const u32 ** ids) {
+    typedef void (*Proc)(u32, u32 *, const u32 **);
+    *count = 0;
+    *ids   = nullptr;
+    if (Proc proc = (Proc)Entry(context, GR_UPCALL_GET_MATERIAL_DATA))
+        proc(textureSetId, count, ids);
+}
+
+// A frustum's view and projection, and its eye as a point (w 1); without the entry the matrices are left as
+// they are and the eye is the origin.
+template <class Context>
+void GetTransform (const Context * context, u32 frustumId, float view[16], float projection[16], float eye[4]) {
+    typedef void (*Proc)(u32, float *, float *, Vec3 *);
+    Vec3 at {};
+    if (Proc proc = (Proc)Entry(context, GR_UPCALL_GET_TRANSFORM))
+        proc(frustumId, view, projection, &at);
+    eye[0] = at.x;
+    eye[1] = at.y;
+    eye[2] = at.z;
+    eye[3] = 1.0f;
+}
+
+// A submodel's 4 x 4 forms, one a bone group; none without the entry.
+template <class Context>
+void GetSubmodelTransforms4x4 (const Context * context, u32 modelId, u32 submodel, u32 * count, const float ** forms) {
+    typedef const float * (*Proc)(u32, u32, u32 *, const float **);
+    *count = 0;
+    *forms = nullptr;
+    if (Proc proc = (Proc)Entry(context, GR_UPCALL_GET_SUBMODEL_TRANSFORMS_4X4))
+        proc(modelId, submodel, count, forms);
+}
+
+// The model's transforms by index, four floats each (a bump stage's matrix); null without the entry.
+template <class Context>
+void GetModelTransforms (const Context * context, u32 modelId, u32 count, const u32 * indices, const float ** out) {
+    typedef void (*Proc)(u32, u32, const u32 *, const float **);
+    *out = nullptr;
+    if (Proc proc = (Proc)Entry(context, GR_UPCALL_GET_MODEL_TRANSFORMS))
+        proc(modelId, count, indices, out);
+}
+
+// The model's 4 x 4 texture-coordinate transforms by index, each for 2-D or 3-D sources; null without the entry.
+template <class Context>
+void GetModelTransformsEx (const Context * context, u32 modelId, u32 count, const u32 * indices, const u32 * is3d,
+                           const float ** out) {
+    typedef void (*Proc)(u32, u32, const u32 *, const u32 *, const float **);
+    *out = nullptr;
+    if (Proc proc = (Proc)Entry(context, GR_UPCALL_GET_MODEL_TRANSFORMS_EX))
+        proc(modelId, count, indices, is3d, out);
 }
 
 } // namespace GrDdiUpcall

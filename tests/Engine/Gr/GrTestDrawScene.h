@@ -1,17 +1,18 @@
 // GrTestDrawScene: the upcalls both back-ends' draw tests answer from their scene: every set one triangle of the
 // scene's vertices in a format picked by its id, one depth plane, an identity transform per submodel (noting
-// each submodel drawn in a batch with the scene's current pass) and no material data; and the draw batches
-// both send.
+// each submodel drawn in a batch with the scene's current pass), no material data, the scene's view,
+// projection and eye, and its counters; and the draw batches both send.
 #pragma once
 
+#include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrDdi.h"
 
 #include <string.h>
 #include <vector>
 
-// Scene has indices, vertexBytes, context (with drawInBatch), drawn and currentPass; *Current is the scene
-// under test and Formats the five formats the set ids cycle through.
+// Scene has indices, vertexBytes, context (with drawInBatch), drawn, currentPass, view, proj, eye and counters;
+// *Current is the scene under test and Formats the five formats the set ids cycle through.
 template <class Scene, Scene ** Current, const u32 (*Formats)[5]>
 struct TGrTestSceneUpcalls {
     static void GeosetIndexData (u32, u32 * indexCount, const u16 ** indices, u32 * usedVertexCount) {
@@ -46,6 +47,26 @@ struct TGrTestSceneUpcalls {
     static void MaterialData (u32, u32 * count, const u32 ** ids) {
         *count = 0;
         *ids   = nullptr;
+    }
+
+    static void PerfAddCount (u32 counter, u32 amount) { (*Current)->counters[counter] += amount; }
+
+    static void Transform (u32, float view[16], float projection[16], Vec3 * eye) {
+        memcpy(view, (*Current)->view, sizeof((*Current)->view));
+        memcpy(projection, (*Current)->proj, sizeof((*Current)->proj));
+        *eye = Vec3 { (*Current)->eye[0], (*Current)->eye[1], (*Current)->eye[2] };
+    }
+
+    // Puts every upcall above in the table; the test serves the constants and model transforms itself.
+    static void Serve (GrUpcallTable * table) {
+        table->entry[GR_UPCALL_GET_GEOSET_INDEX_DATA]       = (GrUpcall)(void *)GeosetIndexData;
+        table->entry[GR_UPCALL_GET_GEOSET_DATA]             = (GrUpcall)(void *)GeosetData;
+        table->entry[GR_UPCALL_ID_SET_DEVICE_BIT]           = (GrUpcall)(void *)SetDeviceBit;
+        table->entry[GR_UPCALL_GET_SUBMODEL_MATRICES]       = (GrUpcall)(void *)SubmodelMatrices;
+        table->entry[GR_UPCALL_GET_SUBMODEL_TRANSFORMS_4X4] = (GrUpcall)(void *)SubmodelTransforms;
+        table->entry[GR_UPCALL_GET_MATERIAL_DATA]           = (GrUpcall)(void *)MaterialData;
+        table->entry[GR_UPCALL_PERF_ADD_COUNT]              = (GrUpcall)(void *)PerfAddCount;
+        table->entry[GR_UPCALL_GET_TRANSFORM]               = (GrUpcall)(void *)Transform;
     }
 };
 

@@ -2,8 +2,13 @@
 #pragma once
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/Dx/DxShaderKey.h"
 #include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrDdiUpcall.h"
+#include "Engine/Gr/GrPerf.h"
 
 enum {
     DX_BATCH_LIGHT_SLOTS = 32,
@@ -193,3 +198,111 @@ void DxBatchColorToVector (u32 argb, float out[4]);
 // where start and end meet (or lie closer than float precision resolves),
 // fog is a step at end: none nearer, full at and beyond.
 void DxBatchFogVector (float start, float end, float out[4]);
+
+//============================================================================
+// Constants an item's shaders read, handed to the back-end's setter
+//============================================================================
+// set(constant id, matrix, rows) gets each matrix transposed, a row of four per shader register, with the
+// rows the shaders use of it. The view-side matrices change with the frustum, the world-side ones per item.
+template <class Set>
+void DxBatchViewMatrices (const float view[16], const float projection[16], const float viewProj[16], Set && set) {
+    float t[16];
+    DxBatchMat4Transpose(t, projection);
+    set(SHADER_CONST_PROJECTION, t, 4);
+    DxBatchMat4Transpose(t, view);
+    set(SHADER_CONST_VIEW, t, 3);
+    DxBatchMat4Transpose(t, viewProj);
+    set(SHADER_CONST_VIEW_PROJ, t, 4);
+}
+
+template <class Set>
+void DxBatchWorldMatrices (const float world[16], const float view[16], const float viewProj[16], Set && set) {
+    float t[16];
+    DxBatchMat4Transpose(t, world);
+    set(SHADER_CONST_WORLD, t, 3);
+    float product[16];
+    DxBatchMat4Multiply(product, world, view);
+    DxBatchMat4Transpose(t, product);
+    set(SHADER_CONST_WORLD_VIEW, t, 3);
+    DxBatchMat4Multiply(product, world, viewProj);
+    DxBatchMat4Transpose(t, product);
+    set(SHADER_CONST_WORLD_VIEW_PROJ, t, 4);
+}
+
+// The vector of constant id in a pass's material constant map (pixel shader constants or a program's own
+// uniforms): the lights' ambient sum, the first directional light's colour (none for an item that refuses
+// directionals) and direction, the item's colour, the haze colour, or a material constant: the item's own,
+// else the device's, else zero. False for another engine constant, which the pass does not take from here.
+template <class Context>
+bool DxBatchPassConstant (const Context * context, u32 id, const DdiCmdBatchDraw & draw, const u32 * dirList,
+                          u32 dirCount, const float ambient[4], const float hazeColor[4], float value[4]) {
+    MemZero(value, 4 * sizeof(float));
+    switch (id) {
+        case SHADER_CONST_LIGHT_AMBIENT:
+            MemCopy(value, ambient, 3 * sizeof(float));
+            return true;
+        case SHADER_CONST_LIGHT_DIR_DIFFUSE:
+            if (dirCount && !(draw.materialFlags & DX_BATCH_ITEM_NO_DIRECTIONAL))
+                MemCopy(value, context->lights[dirList[0]].diffuse, 3 * sizeof(float));
+            return true;
+        case SHADER_CONST_LIGHT_DIR_DIR:
+            if (dirCount)
+                MemCopy(value, context->lights[dirList[0]].vector, 3 * sizeof(float));
+            return true;
+        case SHADER_CONST_MODEL_COLOR:
+            DxBatchColorToVector(draw.color, value);
+            return true;
+        case SHADER_CONST_HAZE_COLOR:
+            MemCopy(value, hazeColor, 4 * sizeof(float));
+            return true;
+        default:
+            if (id < SHADER_CONSTS)
+                return false;
+            if (const float * found = GrDdiUpcall::MaterialConst(context, draw, id - SHADER_CONSTS))
+                MemCopy(value, found, 4 * sizeof(float));
+            return true;
+    }
+}
+
+//============================================================================
+// Materials and the frame's counters
+//============================================================================
+// The texture ids of a pass's stages for a material: each stage's layer of the material's texture set, none
+// (DDI_INVALID_ID) for a stage that takes no layer (0xFFFFFFFF). ids holds count entries.
+template <class Context>
+void DxBatchMaterialTextures (const Context * context, const DdiCmdBatchMaterial & material, u32 count,
+                              const u32 * layers, u32 * ids) {
+    u32         layerCount = 0;
+    const u32 * layerIds   = nullptr;
+    GrDdiUpcall::GetMaterialData(context, material.textureSetId, &layerCount, &layerIds);
+    for (u32 stage = 0; stage < count; ++stage) {
+        const u32 layer = layers[stage];
+        if (layer == 0xFFFFFFFF) {
+            ids[stage] = DDI_INVALID_ID;
+            continue;
+        }
+        ASSERT(layer < layerCount);
+        ids[stage] = layerIds[layer];
+    }
+}
+
+// What a batch adds to the frame's counters: items drawn, materials bound for a first pass, and material binds
+// of any pass.
+struct DxBatchCounts {
+    u32 items;
+    u32 materials;
+    u32 materialPasses;
+};
+
+inline void DxBatchCountBind (DxBatchCounts * counts, u32 pass) {
+    ++counts->materialPasses;
+    if (!pass)
+        ++counts->materials;
+}
+
+template <class Context>
+void DxBatchReportCounts (const Context * context, const DxBatchCounts & counts) {
+    GrDdiUpcall::PerfAddCount(context, GR_COUNTER_DRAW_CALLS, counts.items);
+    GrDdiUpcall::PerfAddCount(context, GR_COUNTER_MATERIALS, counts.materials);
+    GrDdiUpcall::PerfAddCount(context, GR_COUNTER_MATERIAL_PASSES, counts.materialPasses);
+}

@@ -56,6 +56,23 @@ inline const u32 * DxShaderPassRecord (const DxStagePasses & passes, u32 pass) {
 inline const u32 * DxShaderPassTexGen (const u32 * record) {
     return record + 3;
 }
+// A pass's whole record and its length in words; null for a pass at or beyond passCount.
+inline const u32 * DxShaderPassRecordWords (const DxStagePasses & passes, u32 pass, u32 * wordCount) {
+    if (pass >= passes.passCount)
+        return nullptr;
+    const u32 end = pass + 1 < passes.passCount ? passes.stateOffset[pass + 1] : passes.data.Count();
+    *wordCount    = end - passes.stateOffset[pass];
+    return DxShaderPassRecord(passes, pass);
+}
+// What a pass's vertex shader is built from: its light word and its stages' generation words, the closing
+// entry left out. Pass below passCount.
+inline void DxShaderPassVertexInputs (const DxStagePasses & passes, u32 pass, u32 * lightWord, u32 * texGenCount,
+                                      const u32 ** texGen) {
+    const u32 * record = DxShaderPassRecord(passes, pass);
+    *lightWord         = record[2];
+    *texGenCount       = passes.stageCount[pass] - 1;
+    *texGen            = DxShaderPassTexGen(record);
+}
 inline const u32 * DxShaderPassTextures (const u32 * record, u32 stageCount) {
     return record + 3 + stageCount;
 }

@@ -15,17 +15,15 @@
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/Dx9/Dx9Tex.h"
 #include "Engine/Gr/Dx/DxBatch.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 #include "Engine/Gr/GrLight.h"
-#include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrPerf.h"
 
 #include <math.h>
 
 // Texture coordinates of one pass.
-#define DRAW_MAX_TEXCOORDS        7
-// Semantics of the engine constants a pixel shader may name, and the first material constant.
-#define DRAW_MATERIAL_CONST_FIRST SHADER_CONSTS
+#define DRAW_MAX_TEXCOORDS 7
 
 //============================================================================
 // Draw items, reused by every batch
@@ -49,31 +47,6 @@ struct DxDrawPass {
     const u32 *               texTransform;
     u32                       passFlags;
 };
-
-// The counts a batch adds to the frame's counters.
-struct DxDrawCounts {
-    u32 items;
-    u32 materialChanges;
-    u32 textureBindings;
-};
-
-//============================================================================
-// Upcalls, through the table the device was made with
-//============================================================================
-typedef void (*MaterialDataProc)(u32 textureSetId, u32 * count, const u32 ** ids);
-typedef void (*ConstantsProc)(u32 deviceIndex, u32 * count, const float (**constants)[4]);
-typedef void (*PerfAddCountProc)(u32 counter, u32 amount);
-typedef void (*TransformProc)(u32 frustumId, float view[16], float projection[16], Vec3 * eye);
-typedef const float * (*SubmodelTransformsProc)(u32 modelId, u32 submodel, u32 * count, const float ** out);
-typedef void (*ModelTransformsProc)(u32 modelId, u32 count, const u32 * indices, const float ** out);
-typedef void (*ModelTransformsExProc)(u32 modelId, u32 count, const u32 * indices, const u32 * is3d,
-                                      const float ** out);
-
-template <class Proc>
-static Proc Upcall (const DxContext * context, u32 index) {
-    ASSERT(context->upcalls);
-    return (Proc)(void *)context->upcalls->entry[index];
-}
 
 //============================================================================
 // What the device module keeps of fog, haze, multisampling and clip planes
@@ -148,26 +121,13 @@ static void PrepareItem (void * param, DxDrawItem * item, bool dynamicSet) {
 // Drawing one item
 //============================================================================
 static void BindTextures (DxContext * context, const DxDrawItem & item, const DxDrawPass & pass,
-                          DxDrawCounts * counts) {
-    u32         layerCount = 0;
-    const u32 * layerIds   = nullptr;
-    u32         ids[SHADER_GEN_MAX_TEXGEN + 1];
+                          DxBatchCounts * counts) {
+    u32 ids[SHADER_GEN_MAX_TEXGEN + 1];
     ASSERT(item.material);
-    Upcall<MaterialDataProc>(context, GR_UPCALL_GET_MATERIAL_DATA)(item.material->textureSetId, &layerCount, &layerIds);
     ASSERT(pass.stageCount <= arrsize(ids));
-    for (u32 stage = 0; stage < pass.stageCount; ++stage) {
-        u32 layer = pass.stageLayers[stage];
-        if (layer == 0xFFFFFFFF) {
-            ids[stage] = DDI_INVALID_ID;
-            continue;
-        }
-        ASSERT(layer < layerCount);
-        ids[stage] = layerIds[layer];
-    }
+    DxBatchMaterialTextures(context, *item.material, pass.stageCount, pass.stageLayers, ids);
     Dx9TexBind(context, pass.stageCount, ids, item.material->nearestDepth);
-    ++counts->textureBindings;
-    if (!pass.pass)
-        ++counts->materialChanges;
+    DxBatchCountBind(counts, pass.pass);
 }
 
 static void GatherLights (DxContext * context, const DxDrawItem & item) {
@@ -226,12 +186,7 @@ static void SetMatrices (DxContext * context, const DxDrawItem & item) {
     const DdiCmdBatchDraw & draw  = *item.draw;
 
     if (draw.transformId != state.transformId) {
-        Vec3 eye;
-        Upcall<TransformProc>(context, GR_UPCALL_GET_TRANSFORM)(draw.transformId, state.view, state.proj, &eye);
-        state.eye[0]               = eye.x;
-        state.eye[1]               = eye.y;
-        state.eye[2]               = eye.z;
-        state.eye[3]               = 1.0f;
+        GrDdiUpcall::GetTransform(context, draw.transformId, state.view, state.proj, state.eye);
         const bool planesOffDevice = (context->info.compatFlags & COMPAT_NO_CLIP_PLANES) != 0;
         if (context->clipPlanes && planesOffDevice) {
             ASSERT(context->clipPlanes == 1);
@@ -248,20 +203,14 @@ static void SetMatrices (DxContext * context, const DxDrawItem & item) {
         }
     }
 
-    float t[16];
-    DxBatchMat4Transpose(t, state.proj);
-    SetWanted(context, SHADER_CONST_PROJECTION, t);
-    DxBatchMat4Transpose(t, state.view);
-    SetWanted(context, SHADER_CONST_VIEW, t);
-    DxBatchMat4Transpose(t, state.viewProj);
-    SetWanted(context, SHADER_CONST_VIEW_PROJ, t);
+    const auto setMatrix = [context] (u32 id, const float * m, u32) { SetWanted(context, id, m); };
+    DxBatchViewMatrices(state.view, state.proj, state.viewProj, setMatrix);
 
     float world[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
     if (!item.dynamicVertices) {
         u32           groupCount = 0;
         const float * forms      = nullptr;
-        Upcall<SubmodelTransformsProc>(context, GR_UPCALL_GET_SUBMODEL_TRANSFORMS_4X4)(draw.modelId, draw.submodel,
-                                                                                       &groupCount, &forms);
+        GrDdiUpcall::GetSubmodelTransforms4x4(context, draw.modelId, draw.submodel, &groupCount, &forms);
         ASSERT(groupCount);
         MemCopy(world, forms, sizeof(world));
         u32 regWord = state.constReg[SHADER_CONST_BONES];
@@ -275,27 +224,7 @@ static void SetMatrices (DxContext * context, const DxDrawItem & item) {
     }
 
     SetWanted(context, SHADER_CONST_CAMERA_POSITION, state.eye);
-    DxBatchMat4Transpose(t, world);
-    SetWanted(context, SHADER_CONST_WORLD, t);
-    float product[16];
-    DxBatchMat4Multiply(product, world, state.view);
-    DxBatchMat4Transpose(t, product);
-    SetWanted(context, SHADER_CONST_WORLD_VIEW, t);
-    DxBatchMat4Multiply(product, world, state.viewProj);
-    DxBatchMat4Transpose(t, product);
-    SetWanted(context, SHADER_CONST_WORLD_VIEW_PROJ, t);
-}
-
-// Material constant k: the item's own (sorted by id), else the device's, else zero.
-static void FindMaterialConst (DxContext * context, const DdiCmdBatchDraw & draw, u32 k, float out[4]) {
-    u32 count                  = 0;
-    const float(*constants)[4] = nullptr;
-    Upcall<ConstantsProc>(context, GR_UPCALL_GET_CONSTANTS)(context->deviceIndex, &count, &constants);
-    const float * value = GrMatConstItemValue(draw.params, draw.paramCount, k, count, constants);
-    if (value)
-        MemCopy(out, value, 4 * sizeof(float));
-    else
-        MemZero(out, 4 * sizeof(float));
+    DxBatchWorldMatrices(world, state.view, state.viewProj, setMatrix);
 }
 
 static void SetMaterialConstants (DxContext * context, const DxDrawItem & item, const DxDrawPass & pass) {
@@ -305,37 +234,10 @@ static void SetMaterialConstants (DxContext * context, const DxDrawItem & item, 
         const u32 semantic = pass.constMap[1 + 2 * i];
         const u32 reg      = pass.constMap[2 + 2 * i] & 0xFFFF;
         ASSERT(reg < DX9_PS_CONST_CACHED);
-        float value[4] = { 0, 0, 0, 0 };
-        switch (semantic) {
-            case SHADER_CONST_LIGHT_AMBIENT:
-                MemCopy(value, state.ambient, sizeof(value));
-                value[3] = 0.0f;
-                break;
-            case SHADER_CONST_LIGHT_DIR_DIFFUSE:
-                if (state.dirLightCount && !(item.draw->materialFlags & DX_BATCH_ITEM_NO_DIRECTIONAL)) {
-                    const DxLight & light = context->lights[state.dirLights[0]];
-                    MemCopy(value, light.diffuse, 3 * sizeof(float));
-                }
-                break;
-            case SHADER_CONST_LIGHT_DIR_DIR:
-                if (state.dirLightCount) {
-                    const DxLight & light = context->lights[state.dirLights[0]];
-                    MemCopy(value, light.vector, 3 * sizeof(float));
-                }
-                break;
-            case SHADER_CONST_MODEL_COLOR:
-                DxBatchColorToVector(item.draw->color, value);
-                break;
-            case SHADER_CONST_HAZE_COLOR:
-                MemCopy(value, DeviceFogColor(context), sizeof(value));
-                break;
-            default:
-                if (semantic < DRAW_MATERIAL_CONST_FIRST)
-                    continue;
-                FindMaterialConst(context, *item.draw, semantic - DRAW_MATERIAL_CONST_FIRST, value);
-                break;
-        }
-        Dx9DrawSetPsConstant(context, reg, value);
+        float value[4];
+        if (DxBatchPassConstant(context, semantic, *item.draw, state.dirLights, state.dirLightCount, state.ambient,
+                                DeviceFogColor(context), value))
+            Dx9DrawSetPsConstant(context, reg, value);
     }
 }
 
@@ -345,8 +247,8 @@ static void SetTexCoordMatrices (DxContext * context, const DxDrawItem & item, c
     for (u32 i = 0; i < pass.texCoordCount; ++i)
         sourceCoords3d[i] = (pass.texGen[i] >> 16) & 1;
     const float * matrices = nullptr;
-    Upcall<ModelTransformsExProc>(context, GR_UPCALL_GET_MODEL_TRANSFORMS_EX)(
-        item.draw->modelId, pass.texCoordCount, pass.texTransform, sourceCoords3d, &matrices);
+    GrDdiUpcall::GetModelTransformsEx(context, item.draw->modelId, pass.texCoordCount, pass.texTransform,
+                                      sourceCoords3d, &matrices);
     for (u32 i = 0; i < pass.texCoordCount; ++i) {
         if (pass.texTransform[i] == 0xFFFFFFFF)
             continue;
@@ -358,8 +260,7 @@ static void SetTexCoordMatrices (DxContext * context, const DxDrawItem & item, c
 
 static void SetBumpMatrices (DxContext * context, const DxDrawItem & item, const DxDrawPass & pass) {
     const float * matrices = nullptr;
-    Upcall<ModelTransformsProc>(context, GR_UPCALL_GET_MODEL_TRANSFORMS)(item.draw->modelId, pass.texCoordCount,
-                                                                         pass.texTransform, &matrices);
+    GrDdiUpcall::GetModelTransforms(context, item.draw->modelId, pass.texCoordCount, pass.texTransform, &matrices);
     for (u32 stage = 0; stage < pass.texCoordCount; ++stage) {
         const u32 word = pass.texTransform[stage];
         if (word == 0xFFFFFFFF || !(word & 0x100))
@@ -379,7 +280,7 @@ static void SetBumpMatrices (DxContext * context, const DxDrawItem & item, const
 }
 
 // False when the item was not drawn.
-static bool DrawItem (DxContext * context, const DxDrawItem & item, const DxDrawPass & pass, DxDrawCounts * counts) {
+static bool DrawItem (DxContext * context, const DxDrawItem & item, const DxDrawPass & pass, DxBatchCounts * counts) {
     if (!item.vertices)
         return false;
     DxDrawState &           state       = context->draw;
@@ -484,7 +385,7 @@ static bool DrawItem (DxContext * context, const DxDrawItem & item, const DxDraw
 struct DxDrawWalk {
     DxContext *  context;
     DxDrawPass   selected;
-    DxDrawCounts counts;
+    DxBatchCounts counts;
 };
 
 static bool WalkSelect (void * param, const DdiCmdBatchShader * shader, u32 pass, bool * lastPass) {
@@ -553,10 +454,7 @@ DdiResult Dx9DrawBatch (DxContext * context, const DdiCmdDrawBatch & cmd) {
     DxBatchWalk(s_batch, procs, &walk);
     Unbind(context);
 
-    PerfAddCountProc addCount = Upcall<PerfAddCountProc>(context, GR_UPCALL_PERF_ADD_COUNT);
-    addCount(GR_COUNTER_DRAW_CALLS, walk.counts.items);
-    addCount(GR_COUNTER_MATERIALS, walk.counts.materialChanges);
-    addCount(GR_COUNTER_MATERIAL_PASSES, walk.counts.textureBindings);
+    DxBatchReportCounts(context, walk.counts);
     return context->resetPending ? DDI_DRIVER_FAILED : DDI_OK;
 }
 

@@ -109,21 +109,13 @@ void CShaderStage::ShaderStageApplyPass (u32 pass) {
 void CShaderStage::GetVertexInfo (u32 pass, u32 * vertexShaderId, u32 * lightKeyBits, u32 * texGenCount,
                                   const u32 ** texGen) {
     ASSERT(pass < m_passes.passCount);
-    const u32 * record = DxShaderPassRecord(m_passes, pass);
-    *vertexShaderId    = (u32)-1;
-    *lightKeyBits      = record[2];
-    *texGenCount       = m_passes.stageCount[pass] - 1;
-    *texGen            = DxShaderPassTexGen(record);
+    *vertexShaderId = (u32)-1;
+    DxShaderPassVertexInputs(m_passes, pass, lightKeyBits, texGenCount, texGen);
 }
 
 //============================================================================
 // TEST SEAMS ONLY
 //============================================================================
 const u32 * Dx9ShaderStageGetRecordForTest (CDx9Shader * shader, u32 pass, u32 * wordCount) {
-    const DxStagePasses & passes = static_cast<CShaderStage *>(shader)->m_passes;
-    if (pass >= passes.passCount)
-        return nullptr;
-    u32 end    = pass + 1 < passes.passCount ? passes.stateOffset[pass + 1] : passes.data.Count();
-    *wordCount = end - passes.stateOffset[pass];
-    return DxShaderPassRecord(passes, pass);
+    return DxShaderPassRecordWords(static_cast<CShaderStage *>(shader)->m_passes, pass, wordCount);
 }

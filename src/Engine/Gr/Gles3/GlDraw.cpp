@@ -4,8 +4,8 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Time.h"
+#include "Engine/Gr/GrDdiUpcall.h"
 #include "Engine/Gr/GrFvf.h"
-#include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Gles3/GlBuffer.h"
@@ -36,29 +36,8 @@ enum : u32 {
     RS_TEXTUREFACTOR = 60,
 };
 
-// Engine uniform ids (the state module's table).
-enum : u32 {
-    U_PROJECTION        = 0,
-    U_VIEW              = 1,
-    U_VIEW_PROJ         = 2,
-    U_WORLD             = 3,
-    U_WORLD_VIEW        = 4,
-    U_WORLD_VIEW_PROJ   = 5,
-    U_LIGHT_AMBIENT     = 6,
-    U_LIGHT_DIR_DIFFUSE = 7,
-    U_LIGHT_DIR_DIR     = 15,
-    U_LIGHT_PT_DIFFUSE  = 23,
-    U_LIGHT_PT_POS      = 31,
-    U_TEX_TRANS         = 39,
-    U_CAMERA_POSITION   = 47,
-    U_MODEL_COLOR       = 48,
-    U_TIME              = 49,
-    U_HAZE_COLOR        = 50,
-    U_HAZE_HEIGHT       = 51,
-    U_HAZE_PARAMS       = 52,
-    U_BONES             = 53,
-    U_MATERIAL_CONST    = GLSTATE_UNIFORM_COUNT, // binding-list slots from here are material constants
-};
+// Engine uniform ids are the shared named constants; binding-list slots from SHADER_CONSTS are material constants.
+static_assert((u32)GLSTATE_UNIFORM_COUNT == (u32)SHADER_CONSTS, "the state module's uniform table holds the named constants");
 
 #define DRAW_MAX_TEXCOORDS 7
 #define DRAW_NONE          0xFFFFFFFF
@@ -93,34 +72,13 @@ struct GlDrawPass {
 struct GlDrawWalk {
     GlContext * context;
     GlDrawPass  selected;
-    u32         draws;
-    u32         firstPassBinds;
-    u32         binds;
+    DxBatchCounts counts;
 };
 
 // Locations of the material shader's own uniforms, looked up by name once per program and list in a batch.
 static GLuint        s_passProgram;
 static const void *  s_passList;
 static TArray<GLint> s_passLocations { 16 };
-
-//============================================================================
-// Upcalls, through the table the device was made with
-//============================================================================
-typedef void (*MaterialDataProc)(u32 textureSetId, u32 * count, const u32 ** ids);
-typedef void (*ConstantsProc)(u32 deviceIndex, u32 * count, const float (**constants)[4]);
-typedef void (*PerfAddCountProc)(u32 counter, u32 amount);
-typedef void (*TransformProc)(u32 frustumId, float view[16], float projection[16], Vec3 * eye);
-typedef const float * (*SubmodelTransformsProc)(u32 modelId, u32 submodel, u32 * count, const float ** out);
-typedef void (*ModelTransformsProc)(u32 modelId, u32 count, const u32 * indices, const float ** out);
-typedef void (*ModelTransformsExProc)(u32 modelId, u32 count, const u32 * indices, const u32 * is3d,
-                                      const float ** out);
-typedef const char * (*ConstNameProc)(u32 id);
-
-template <class Proc>
-static Proc Upcall (const GlContext * context, u32 index) {
-    ASSERT(context->upcalls);
-    return (Proc)(void *)context->upcalls->entry[index];
-}
 
 //============================================================================
 // Matrices
@@ -212,25 +170,12 @@ void GlDrawPrepare (GlContext * context, const DdiCmdDrawBatch & cmd) {
 static void BindMaterial (GlDrawWalk * walk, const DxBatchItem & item) {
     GlContext *        context = walk->context;
     const GlDrawPass & pass    = walk->selected;
+    u32                ids[GL_SHADER_MAX_STAGES + 1];
     ASSERT(item.material);
-    u32         layerCount = 0;
-    const u32 * layerIds   = nullptr;
-    Upcall<MaterialDataProc>(context, GR_UPCALL_GET_MATERIAL_DATA)(item.material->textureSetId, &layerCount, &layerIds);
-    u32 ids[GL_SHADER_MAX_STAGES + 1];
     ASSERT(pass.samplerCount <= arrsize(ids));
-    for (u32 sampler = 0; sampler < pass.samplerCount; ++sampler) {
-        const u32 layer = pass.samplerLayers[sampler];
-        if (layer == DRAW_NONE) {
-            ids[sampler] = DDI_INVALID_ID;
-            continue;
-        }
-        ASSERT(layer < layerCount);
-        ids[sampler] = layerIds[layer];
-    }
+    DxBatchMaterialTextures(context, *item.material, pass.samplerCount, pass.samplerLayers, ids);
     GlTexturesBind(context, pass.samplerCount, ids, item.material->nearestDepth);
-    ++walk->binds;
-    if (!pass.pass)
-        ++walk->firstPassBinds;
+    DxBatchCountBind(&walk->counts, pass.pass);
 }
 
 static void SetLightUniforms (GlContext * context) {
@@ -314,12 +259,7 @@ static void SetMatrices (GlContext * context, const DxBatchItem & item) {
     const DdiCmdBatchDraw & draw = *item.draw;
 
     if (draw.transformId != sel.transformId) {
-        Vec3 eye;
-        Upcall<TransformProc>(context, GR_UPCALL_GET_TRANSFORM)(draw.transformId, sel.view, sel.projection, &eye);
-        sel.cameraPosition[0] = eye.x;
-        sel.cameraPosition[1] = eye.y;
-        sel.cameraPosition[2] = eye.z;
-        sel.cameraPosition[3] = 1.0f;
+        GrDdiUpcall::GetTransform(context, draw.transformId, sel.view, sel.projection, sel.cameraPosition);
         if (context->clipPlanes) {
             ASSERT(context->clipPlanes == 1);
             DxBatchFoldClipPlane(sel.view, sel.projection, context->clipPlaneArray[0].v);
@@ -328,33 +268,26 @@ static void SetMatrices (GlContext * context, const DxBatchItem & item) {
         DxBatchMat4Multiply(sel.viewProj, sel.view, sel.projection);
         sel.transformId = draw.transformId;
     }
-    SetMatrix(context, U_VIEW, sel.view, 3);
-    SetMatrix(context, U_PROJECTION, sel.projection, 4);
-    SetMatrix(context, U_VIEW_PROJ, sel.viewProj, 4);
+    const auto setMatrix = [context] (u32 id, const float * m, u32 rows) { SetEngine(context, id, m, rows); };
+    DxBatchViewMatrices(sel.view, sel.projection, sel.viewProj, setMatrix);
 
     const float * world = s_identity;
     if (!item.dynamicVertices) {
         u32           groupCount = 0;
         const float * forms      = nullptr;
-        Upcall<SubmodelTransformsProc>(context, GR_UPCALL_GET_SUBMODEL_TRANSFORMS_4X4)(draw.modelId, draw.submodel,
-                                                                                       &groupCount, &forms);
+        GrDdiUpcall::GetSubmodelTransforms4x4(context, draw.modelId, draw.submodel, &groupCount, &forms);
         ASSERT(groupCount);
         world = forms;
-        if (sel.uniformLocation[U_BONES] != DRAW_NONE) {
+        if (sel.uniformLocation[SHADER_CONST_BONES] != DRAW_NONE) {
             static TArray<float> s_bones { 64 };
             s_bones.SetCount(12 * groupCount);
             DxBatchBoneRows(forms, groupCount, s_bones.Data());
-            SetEngine(context, U_BONES, s_bones.Data(), 3 * groupCount);
+            SetEngine(context, SHADER_CONST_BONES, s_bones.Data(), 3 * groupCount);
         }
     }
 
-    SetEngine(context, U_CAMERA_POSITION, sel.cameraPosition);
-    SetMatrix(context, U_WORLD, world, 3);
-    float product[16];
-    DxBatchMat4Multiply(product, world, sel.view);
-    SetMatrix(context, U_WORLD_VIEW, product, 3);
-    DxBatchMat4Multiply(product, world, sel.viewProj);
-    SetMatrix(context, U_WORLD_VIEW_PROJ, product, 4);
+    SetEngine(context, SHADER_CONST_CAMERA_POSITION, sel.cameraPosition);
+    DxBatchWorldMatrices(world, sel.view, sel.viewProj, setMatrix);
 }
 
 // The program's locations of the binding list's uniforms, by name (-1: the program lacks it).
@@ -368,9 +301,8 @@ static const GLint * PassLocations (GlContext * context, const TArray<u32> & lis
     s_passLocations.SetCount(list.Count() / 2);
     for (u32 i = 0; i < s_passLocations.Count(); ++i) {
         const u32    slot  = list[2 * i];
-        const char * name  = slot < U_MATERIAL_CONST
-                                 ? GlUniformName(slot)
-                                 : Upcall<ConstNameProc>(context, GR_UPCALL_CONST_GET_NAME)(slot - U_MATERIAL_CONST);
+        const char * name =
+            slot < SHADER_CONSTS ? GlUniformName(slot) : GrDdiUpcall::ConstGetName(context, slot - SHADER_CONSTS);
         s_passLocations[i] = (program && name) ? glGetUniformLocation(program, name) : -1;
     }
     return s_passLocations.Data();
@@ -382,39 +314,10 @@ static void SetPassUniforms (GlContext * context, const DxBatchItem & item, cons
     for (u32 i = 0; i < list.Count() / 2; ++i) {
         if (locations[i] < 0)
             continue;
-        const u32 slot     = list[2 * i];
-        float     value[4] = { 0, 0, 0, 0 };
-        switch (slot) {
-            case U_LIGHT_AMBIENT:
-                MemCopy(value, sel.ambient, sizeof(value));
-                break;
-            case U_LIGHT_DIR_DIFFUSE:
-                if (sel.dirCount && !(item.draw->materialFlags & DX_BATCH_ITEM_NO_DIRECTIONAL))
-                    MemCopy(value, context->lights[sel.dirLights[0]].diffuse, 3 * sizeof(float));
-                break;
-            case U_LIGHT_DIR_DIR:
-                if (sel.dirCount)
-                    MemCopy(value, context->lights[sel.dirLights[0]].vector, 3 * sizeof(float));
-                break;
-            case U_MODEL_COLOR:
-                DxBatchColorToVector(item.draw->color, value);
-                break;
-            case U_HAZE_COLOR:
-                MemCopy(value, context->fogColor, sizeof(value));
-                break;
-            default: {
-                if (slot < U_MATERIAL_CONST)
-                    continue;
-                u32 count                  = 0;
-                const float(*constants)[4] = nullptr;
-                Upcall<ConstantsProc>(context, GR_UPCALL_GET_CONSTANTS)(context->deviceIndex, &count, &constants);
-                if (const float * found = GrMatConstItemValue(item.draw->params, item.draw->paramCount,
-                                                              slot - U_MATERIAL_CONST, count, constants))
-                    MemCopy(value, found, sizeof(value));
-                break;
-            }
-        }
-        GlUniformSetPass(context, (u32)locations[i], value);
+        float value[4];
+        if (DxBatchPassConstant(context, list[2 * i], *item.draw, sel.dirLights, sel.dirCount, sel.ambient,
+                                context->fogColor, value))
+            GlUniformSetPass(context, (u32)locations[i], value);
     }
 }
 
@@ -424,19 +327,18 @@ static void SetTexCoordMatrices (GlContext * context, const DxBatchItem & item, 
     for (u32 i = 0; i < pass.texCoordCount; ++i)
         sourceCoords3d[i] = pass.texCoords[i] != TEXCOORD_NONE ? (pass.texCoords[i] & TEXCOORD_SOURCE_3D) : 0;
     const float * matrices = nullptr;
-    Upcall<ModelTransformsExProc>(context, GR_UPCALL_GET_MODEL_TRANSFORMS_EX)(
-        item.draw->modelId, pass.texCoordCount, pass.texTransforms, sourceCoords3d, &matrices);
+    GrDdiUpcall::GetModelTransformsEx(context, item.draw->modelId, pass.texCoordCount, pass.texTransforms,
+                                      sourceCoords3d, &matrices);
     for (u32 i = 0; i < pass.texCoordCount; ++i) {
         if (pass.texTransforms[i] == TEXCOORD_NONE)
             continue;
-        SetMatrix(context, U_TEX_TRANS + i, matrices + 16 * i, 3);
+        SetMatrix(context, SHADER_CONST_TEX_TRANS + i, matrices + 16 * i, 3);
     }
 }
 
 static void SetBumpMatrices (GlContext * context, const DxBatchItem & item, const GlDrawPass & pass) {
     const float * matrices = nullptr;
-    Upcall<ModelTransformsProc>(context, GR_UPCALL_GET_MODEL_TRANSFORMS)(item.draw->modelId, pass.texCoordCount,
-                                                                         pass.texTransforms, &matrices);
+    GrDdiUpcall::GetModelTransforms(context, item.draw->modelId, pass.texCoordCount, pass.texTransforms, &matrices);
     GlFragmentRenderState & block   = context->state.fragment;
     bool                    changed = false;
     for (u32 coord = 0; coord < pass.texCoordCount && coord < 8; ++coord) {
@@ -505,7 +407,7 @@ static void DrawItem (GlDrawWalk * walk, const DxBatchItem & item, bool selected
 
     float color[4];
     DxBatchColorToVector(item.draw->color, color);
-    SetEngine(context, U_MODEL_COLOR, color);
+    SetEngine(context, SHADER_CONST_MODEL_COLOR, color);
 
     // Against the state the fog enable holds, which the pass's states may also have set.
     const u32 itemFlags = item.draw->materialFlags | (context->fogEnabled ? 0u : (u32)DX_BATCH_ITEM_NO_FOG);
@@ -514,19 +416,19 @@ static void DrawItem (GlDrawWalk * walk, const DxBatchItem & item, bool selected
 
     SetDepthState(context, item, pass);
 
-    SetEngine(context, U_HAZE_COLOR, context->fogColor);
-    SetEngine(context, U_HAZE_HEIGHT, context->haze);
-    SetEngine(context, U_HAZE_PARAMS, context->fog);
+    SetEngine(context, SHADER_CONST_HAZE_COLOR, context->fogColor);
+    SetEngine(context, SHADER_CONST_HAZE_HEIGHT, context->haze);
+    SetEngine(context, SHADER_CONST_HAZE_PARAMS, context->fog);
 
     SetMatrices(context, item);
 
     if (pass.uniforms)
         SetPassUniforms(context, item, *pass.uniforms);
 
-    if (sel.uniformLocation[U_TIME] != DRAW_NONE) {
+    if (sel.uniformLocation[SHADER_CONST_TIME] != DRAW_NONE) {
         const float t    = DxBatchTimeSeconds(TimeGetReal64());
         const float v[4] = { t, t, t, t };
-        SetEngine(context, U_TIME, v);
+        SetEngine(context, SHADER_CONST_TIME, v);
     }
 
     if ((pass.passFlags & DX_BATCH_PASS_TEXCOORD_MATRICES) && pass.texTransforms)
@@ -547,7 +449,7 @@ static void DrawItem (GlDrawWalk * walk, const DxBatchItem & item, bool selected
         GlBufferAllocGetRange(vertices, &first, &count);
         glDrawArrays(GL_TRIANGLES, 0, (GLsizei)count);
     }
-    ++walk->draws;
+    ++walk->counts.items;
 }
 
 //============================================================================
@@ -600,10 +502,7 @@ DdiResult GlDrawBatch (GlContext * context, const DdiCmdDrawBatch & cmd) {
     sel.transformId      = DRAW_NONE;
     sel.shader           = nullptr;
 
-    PerfAddCountProc addCount = Upcall<PerfAddCountProc>(context, GR_UPCALL_PERF_ADD_COUNT);
-    addCount(GR_COUNTER_DRAW_CALLS, walk.draws);
-    addCount(GR_COUNTER_MATERIALS, walk.firstPassBinds);
-    addCount(GR_COUNTER_MATERIAL_PASSES, walk.binds);
+    DxBatchReportCounts(context, walk.counts);
     return DDI_OK;
 }
 

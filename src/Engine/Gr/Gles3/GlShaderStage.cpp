@@ -124,23 +124,15 @@ void CShaderStage::GetPassSamplers (u32 pass, u32 * pixelShaderId, u32 * sampler
 void CShaderStage::GetVertexInputs (u32 pass, u32 * vertexShaderId, u32 * features, u32 * texGenCount,
                                    const u32 ** texGen) {
     ASSERT(pass < m_passes.passCount);
-    const u32 * record = DxShaderPassRecord(m_passes, pass);
-    *vertexShaderId    = 0xFFFFFFFF;
-    *features          = record[2];
-    *texGenCount       = m_passes.stageCount[pass] - 1;
-    *texGen            = DxShaderPassTexGen(record);
+    *vertexShaderId = 0xFFFFFFFF;
+    DxShaderPassVertexInputs(m_passes, pass, features, texGenCount, texGen);
 }
 
 //============================================================================
 // TEST SEAMS ONLY
 //============================================================================
 const u32 * GlShaderStageGetRecordForTest (CGlShader * shader, u32 pass, u32 * wordCount) {
-    const DxStagePasses & passes = static_cast<CShaderStage *>(shader)->m_passes;
-    if (pass >= passes.passCount)
-        return nullptr;
-    u32 end    = pass + 1 < passes.passCount ? passes.stateOffset[pass + 1] : passes.data.Count();
-    *wordCount = end - passes.stateOffset[pass];
-    return DxShaderPassRecord(passes, pass);
+    return DxShaderPassRecordWords(static_cast<CShaderStage *>(shader)->m_passes, pass, wordCount);
 }
 
 u32 GlShaderStageGetFlipMaskForTest (CGlShader * shader) {

@@ -18,6 +18,7 @@
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "Dx9TestD3dProxy.h"
+#include "Engine/Gr/GrTestReadBack.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -28,43 +29,7 @@
 
 namespace Dx9DevTest {
 
-//============================================================================
-// Records sent straight to the back-end
-//============================================================================
-template <class T>
-static T MakeRecord (u32 type) {
-    T record        = {};
-    record.hdr.size = sizeof(T);
-    record.hdr.type = type;
-    return record;
-}
-
-// What the read-back callback was handed.
-struct ReadSeen {
-    u32              calls;
-    u32              format;
-    u32              dims[2];
-    u32              pitch;
-    bool             pixels;
-    std::vector<u32> rows; // the pixels of 32-bit formats, row by row without the pitch's padding
-};
-static ReadSeen s_read;
-
-static void ReadCallback (void *, u32, const u32 *, const void * bits, u32 format, const u32 * dims, u32 pitch) {
-    ++s_read.calls;
-    s_read.format  = format;
-    s_read.dims[0] = dims[0];
-    s_read.dims[1] = dims[1];
-    s_read.pitch   = pitch;
-    s_read.pixels  = bits != nullptr;
-    s_read.rows.clear();
-    if (bits && format == 0) {
-        for (u32 y = 0; y < dims[1]; ++y) {
-            const u32 * row = (const u32 *)((const u8 *)bits + (size_t)y * pitch);
-            s_read.rows.insert(s_read.rows.end(), row, row + dims[0]);
-        }
-    }
-}
+static GrTestReadBack::Seen & s_read = GrTestReadBack::s_seen;
 
 // Pacing's clock and sleep.
 static u64              s_clock;
@@ -142,23 +107,23 @@ protected:
         return Dx9DdiDispatch(index, context, (const DdiCommand *)&record, &consumed);
     }
     DdiResult Clear (u32 color, u32 flags = 1) {
-        DdiCmdClear cmd = MakeRecord<DdiCmdClear>(DDI_CMD_CLEAR);
+        DdiCmdClear cmd = GrTestReadBack::Record<DdiCmdClear>(DDI_CMD_CLEAR);
         cmd.flags       = flags;
         cmd.color       = color;
         return Dispatch(cmd);
     }
     DdiResult Present (u32 skip = 0) {
-        DdiCmdPresent cmd = MakeRecord<DdiCmdPresent>(DDI_CMD_PRESENT);
+        DdiCmdPresent cmd = GrTestReadBack::Record<DdiCmdPresent>(DDI_CMD_PRESENT);
         cmd.skipPresent   = skip;
         return Dispatch(cmd);
     }
     DdiResult ReadFrame () {
-        DdiCmdReadFrame cmd = MakeRecord<DdiCmdReadFrame>(DDI_CMD_READ_FRAME);
-        cmd.callback        = ReadCallback;
+        DdiCmdReadFrame cmd = GrTestReadBack::Record<DdiCmdReadFrame>(DDI_CMD_READ_FRAME);
+        cmd.callback        = GrTestReadBack::Callback;
         return Dispatch(cmd);
     }
     DdiResult Update (u32 flags) {
-        DdiCmdUpdateDevice cmd = MakeRecord<DdiCmdUpdateDevice>(DDI_CMD_UPDATE_DEVICE);
+        DdiCmdUpdateDevice cmd = GrTestReadBack::Record<DdiCmdUpdateDevice>(DDI_CMD_UPDATE_DEVICE);
         cmd.flags              = flags;
         return Send(cmd);
     }
@@ -322,7 +287,8 @@ TEST_F(Dx9DevCore, WhenEveryCreationFailsTheDeviceIsLostUntilAnUpdateSucceeds) {
     // Two depth formats, three behaviours each.
     EXPECT_EQ(6u, Dx9D3dProxy::Settings().creates.size());
     EXPECT_EQ(DDI_DEVICE_LOST, Clear(0xFF000000));
-    EXPECT_EQ(DDI_OK, Send(MakeRecord<DdiCmdClear>(DDI_CMD_CLEAR))) << "the entry reports a lost device as done";
+    EXPECT_EQ(DDI_OK, Send(GrTestReadBack::Record<DdiCmdClear>(DDI_CMD_CLEAR)))
+        << "the entry reports a lost device as done";
 
     Dx9D3dProxy::Settings().failAll = false;
     EXPECT_EQ(DDI_OK, Clear(0xFF102030)) << "the scene start makes the device";
@@ -381,15 +347,15 @@ TEST_F(Dx9DevCore, AResetThatFailsLeavesTheDeviceLostUntilOneWorks) {
     EXPECT_EQ(DDI_DEVICE_LOST, ReadFrame());
 
     // Commands of the later modules wait for a working device.
-    DdiCmdCreateShader shader = MakeRecord<DdiCmdCreateShader>(DDI_CMD_CREATE_SHADER);
+    DdiCmdCreateShader shader = GrTestReadBack::Record<DdiCmdCreateShader>(DDI_CMD_CREATE_SHADER);
     EXPECT_EQ(DDI_DEVICE_LOST, Dispatch(shader));
-    DdiCmdSetPerfHud hud = MakeRecord<DdiCmdSetPerfHud>(DDI_CMD_SET_PERF_HUD);
+    DdiCmdSetPerfHud hud = GrTestReadBack::Record<DdiCmdSetPerfHud>(DDI_CMD_SET_PERF_HUD);
     hud.on               = 1;
     EXPECT_EQ(DDI_DEVICE_LOST, Dispatch(hud));
-    DdiCmdSetRenderTarget target = MakeRecord<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
+    DdiCmdSetRenderTarget target = GrTestReadBack::Record<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
     target.colorTextureId = target.depthTextureId = DDI_INVALID_ID;
     EXPECT_EQ(DDI_DEVICE_LOST, Dispatch(target));
-    DdiCmdCopyBackBuffer copy = MakeRecord<DdiCmdCopyBackBuffer>(DDI_CMD_COPY_BACK_BUFFER);
+    DdiCmdCopyBackBuffer copy = GrTestReadBack::Record<DdiCmdCopyBackBuffer>(DDI_CMD_COPY_BACK_BUFFER);
     EXPECT_EQ(DDI_DEVICE_LOST, Dispatch(copy));
 
     Proxy()->ClearInjections();
@@ -400,10 +366,10 @@ TEST_F(Dx9DevCore, AResetThatFailsLeavesTheDeviceLostUntilOneWorks) {
 
 TEST_F(Dx9DevCore, TheBackBufferAsTargetTakesTheStoredViewport) {
     CreateWorking();
-    DdiCmdSetViewport viewport = MakeRecord<DdiCmdSetViewport>(DDI_CMD_SET_VIEWPORT);
+    DdiCmdSetViewport viewport = GrTestReadBack::Record<DdiCmdSetViewport>(DDI_CMD_SET_VIEWPORT);
     viewport.x0 = 0.5f, viewport.y0 = 0.5f, viewport.x1 = 1.0f, viewport.y1 = 1.0f;
     ASSERT_EQ(DDI_OK, Send(viewport));
-    DdiCmdSetRenderTarget target = MakeRecord<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
+    DdiCmdSetRenderTarget target = GrTestReadBack::Record<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
     target.colorTextureId = target.depthTextureId = DDI_INVALID_ID;
     ASSERT_EQ(DDI_OK, Dispatch(target));
     EXPECT_EQ(DDI_INVALID_ID, context->devRenderTarget);
@@ -431,8 +397,8 @@ TEST_F(Dx9DevCore, TextureTargetsGrowTheirOwnDepthBuffer) {
         textures.push_back(GrTextureCreateRenderTargetEx(Coord2u{ width, height }, GR_FORMAT_ARGB8888, 0));
         return IGrTextureGetId(IGrTextureFromHandle(textures.back()));
     };
-    auto bind = [&](u32 id, u32 depth) {
-        DdiCmdSetRenderTarget cmd = MakeRecord<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
+    auto bind = [&] (u32 id, u32 depth) {
+        DdiCmdSetRenderTarget cmd = GrTestReadBack::Record<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
         cmd.colorTextureId        = id;
         cmd.depthTextureId        = DDI_INVALID_ID;
         cmd.useDepthBuffer        = depth;
@@ -478,7 +444,7 @@ TEST_F(Dx9DevCore, TheBackBufferCopiesIntoATextureOfItsSize) {
     HGrTexture same  = GrTextureCreateRenderTargetEx(Coord2u{ 800, 600 }, GR_FORMAT_ARGB8888, 0);
     HGrTexture other = GrTextureCreateRenderTargetEx(Coord2u{ 400, 300 }, GR_FORMAT_ARGB8888, 0);
     ASSERT_EQ(DDI_OK, Clear(0xFF5A6B7C));
-    DdiCmdCopyBackBuffer copy = MakeRecord<DdiCmdCopyBackBuffer>(DDI_CMD_COPY_BACK_BUFFER);
+    DdiCmdCopyBackBuffer copy = GrTestReadBack::Record<DdiCmdCopyBackBuffer>(DDI_CMD_COPY_BACK_BUFFER);
     copy.textureId            = IGrTextureGetId(IGrTextureFromHandle(other));
     EXPECT_EQ(DDI_NOT_SUPPORTED, Dispatch(copy)) << "another size";
     copy.textureId = IGrTextureGetId(IGrTextureFromHandle(same));
@@ -486,7 +452,7 @@ TEST_F(Dx9DevCore, TheBackBufferCopiesIntoATextureOfItsSize) {
     EXPECT_EQ(0u, context->inScene) << "the copy ends the scene";
 
     // Read back through the texture as the target.
-    DdiCmdSetRenderTarget target = MakeRecord<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
+    DdiCmdSetRenderTarget target = GrTestReadBack::Record<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
     target.colorTextureId        = copy.textureId;
     target.depthTextureId        = DDI_INVALID_ID;
     ASSERT_EQ(DDI_OK, Dispatch(target));
@@ -592,7 +558,7 @@ TEST_F(Dx9DevCore, ViewportFractionsRoundEachEdge) {
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(testing::Message() << c.x0 << " " << c.y0 << " " << c.x1 << " " << c.y1);
-        DdiCmdSetViewport cmd = MakeRecord<DdiCmdSetViewport>(DDI_CMD_SET_VIEWPORT);
+        DdiCmdSetViewport cmd = GrTestReadBack::Record<DdiCmdSetViewport>(DDI_CMD_SET_VIEWPORT);
         cmd.x0 = c.x0, cmd.y0 = c.y0, cmd.x1 = c.x1, cmd.y1 = c.y1;
         cmd.applyNow = 1;
         ASSERT_EQ(DDI_OK, Send(cmd));
@@ -606,7 +572,7 @@ TEST_F(Dx9DevCore, ViewportFractionsRoundEachEdge) {
         EXPECT_EQ(1.0f, vp.MaxZ);
     }
     // Stored only: the device keeps the last applied one until an update applies the new one.
-    DdiCmdSetViewport cmd = MakeRecord<DdiCmdSetViewport>(DDI_CMD_SET_VIEWPORT);
+    DdiCmdSetViewport cmd = GrTestReadBack::Record<DdiCmdSetViewport>(DDI_CMD_SET_VIEWPORT);
     cmd.x1 = cmd.y1 = 0.5f;
     ASSERT_EQ(DDI_OK, Send(cmd));
     D3DVIEWPORT9 vp = {};
@@ -682,7 +648,7 @@ TEST_F(Dx9DevCore, ClipPlanesStayOffTheDeviceWhereTheDrawCodeClips) {
         DdiCmdSetClipPlanes cmd;
         DdiClipPlane        planes[2];
     } record              = {};
-    record.cmd            = MakeRecord<DdiCmdSetClipPlanes>(DDI_CMD_SET_CLIP_PLANES);
+    record.cmd            = GrTestReadBack::Record<DdiCmdSetClipPlanes>(DDI_CMD_SET_CLIP_PLANES);
     record.cmd.hdr.size   = sizeof(record);
     record.cmd.applyNow   = 1;
     record.cmd.planeCount = 2;
@@ -734,7 +700,7 @@ TEST_F(Dx9DevCore, FogWhoseStartMeetsItsEndIsAStepAtThatDistance) {
     Create();
     for (float at : { 10.0f, 0.25f, 4000.0f, 3.0e7f }) {
         SCOPED_TRACE(at);
-        DdiCmdSetFog cmd = MakeRecord<DdiCmdSetFog>(DDI_CMD_SET_FOG);
+        DdiCmdSetFog cmd = GrTestReadBack::Record<DdiCmdSetFog>(DDI_CMD_SET_FOG);
         cmd.color = 0xFF336699, cmd.fogNear = at, cmd.fogFar = at;
         ASSERT_EQ(DDI_OK, Send(cmd));
         ASSERT_EQ(1u, context->fogEnable);
@@ -749,7 +715,7 @@ TEST_F(Dx9DevCore, FogWhoseStartMeetsItsEndIsAStepAtThatDistance) {
         EXPECT_EQ(0.0f, Dx9DevFogShare(context->fogParams, 1.0e30f));
     }
     // Ordinary fog keeps its ramp: halfway between start and end is half fog.
-    DdiCmdSetFog ramp = MakeRecord<DdiCmdSetFog>(DDI_CMD_SET_FOG);
+    DdiCmdSetFog ramp = GrTestReadBack::Record<DdiCmdSetFog>(DDI_CMD_SET_FOG);
     ramp.color = 0xFF336699, ramp.fogNear = 10.0f, ramp.fogFar = 30.0f;
     ASSERT_EQ(DDI_OK, Send(ramp));
     EXPECT_NEAR(0.5f, Dx9DevFogShare(context->fogParams, 20.0f), 1e-6f);
@@ -771,12 +737,12 @@ TEST_F(Dx9DevCore, FogAndHazeKeepTheirDerivedValues) {
     };
     for (const FogCase & c : fogs) {
         SCOPED_TRACE(testing::Message() << c.start << " " << c.end);
-        DdiCmdSetFog cmd = MakeRecord<DdiCmdSetFog>(DDI_CMD_SET_FOG);
+        DdiCmdSetFog cmd = GrTestReadBack::Record<DdiCmdSetFog>(DDI_CMD_SET_FOG);
         cmd.color = c.color, cmd.fogNear = c.start, cmd.fogFar = c.end;
         ASSERT_EQ(DDI_OK, Send(cmd));
         EXPECT_EQ(c.on ? 1u : 0u, context->fogEnable);
     }
-    DdiCmdSetFog fog = MakeRecord<DdiCmdSetFog>(DDI_CMD_SET_FOG);
+    DdiCmdSetFog fog = GrTestReadBack::Record<DdiCmdSetFog>(DDI_CMD_SET_FOG);
     fog.color = 0x80336699, fog.fogNear = 10.0f, fog.fogFar = 110.0f;
     Send(fog);
     EXPECT_FLOAT_EQ(0x33 / 255.0f, context->fogColorF[0]);
@@ -786,7 +752,7 @@ TEST_F(Dx9DevCore, FogAndHazeKeepTheirDerivedValues) {
     EXPECT_FLOAT_EQ(0.01f, context->fogParams[2]);
     EXPECT_FLOAT_EQ(1.1f, context->fogParams[3]);
 
-    DdiCmdSetHaze haze = MakeRecord<DdiCmdSetHaze>(DDI_CMD_SET_HAZE);
+    DdiCmdSetHaze haze = GrTestReadBack::Record<DdiCmdSetHaze>(DDI_CMD_SET_HAZE);
     haze.hazeNear = 100.0f, haze.hazeFar = 300.0f;
     Send(haze);
     EXPECT_EQ(1u, context->hazeEnable);
@@ -815,7 +781,7 @@ TEST_F(Dx9DevCore, CommandsThatNeedTheDeviceEndTheProcessWithoutOne) {
         EXPECT_ASSERTION_DEATH(
             {
                 Create();
-                DdiCmdSetRenderTarget record = MakeRecord<DdiCmdSetRenderTarget>(c.type);
+                DdiCmdSetRenderTarget record = GrTestReadBack::Record<DdiCmdSetRenderTarget>(c.type);
                 record.hdr.size              = sizeof(DdiCmdReadFrame);
                 std::vector<u8> bytes(sizeof(DdiCmdReadFrame));
                 memcpy(bytes.data(), &record, sizeof(record));
@@ -899,7 +865,7 @@ protected:
         WrapBinding();
         s_core                 = {};
         s_core.mode            = GR_MODE_WINDOWED;
-        DdiCmdCreateDevice cmd = MakeRecord<DdiCmdCreateDevice>(DDI_CMD_CREATE_DEVICE);
+        DdiCmdCreateDevice cmd = GrTestReadBack::Record<DdiCmdCreateDevice>(DDI_CMD_CREATE_DEVICE);
         cmd.upcalls            = &s_fakeUpcalls;
         ASSERT_EQ(DDI_OK, Dx9DdiEntry(kIndex, sizeof(cmd), &cmd));
         context = Dx9DdiGetContextForTest(kIndex);
@@ -921,7 +887,7 @@ protected:
         s_core.masks[s_core.mode] |= 1u << metric;
     }
     DdiResult Update (u32 flags) {
-        DdiCmdUpdateDevice cmd = MakeRecord<DdiCmdUpdateDevice>(DDI_CMD_UPDATE_DEVICE);
+        DdiCmdUpdateDevice cmd = GrTestReadBack::Record<DdiCmdUpdateDevice>(DDI_CMD_UPDATE_DEVICE);
         cmd.flags              = flags;
         return Dx9DdiEntry(kIndex, sizeof(cmd), &cmd);
     }
@@ -985,7 +951,7 @@ TEST_F(Dx9DevFakeCore, CapabilitiesTakenAwayAreReportedWithTheStencil) {
     ASSERT_EQ(DDI_OK, Update(GR_UPDATE_ALL));
     context->info.capFlags = DEVCAP_PS_1_1 | DEVCAP_VERTEX_SHADERS | DEVCAP_VS_1_1 | DEVCAP_HAL;
     context->hasStencil    = 1;
-    DdiCmdDisableCaps cmd  = MakeRecord<DdiCmdDisableCaps>(DDI_CMD_DISABLE_CAPS);
+    DdiCmdDisableCaps cmd  = GrTestReadBack::Record<DdiCmdDisableCaps>(DDI_CMD_DISABLE_CAPS);
     cmd.caps               = DEVCAP_VS_1_1;
     ASSERT_EQ(DDI_OK, Dx9DdiEntry(kIndex, sizeof(cmd), &cmd));
     EXPECT_EQ((u32)(DEVCAP_PS_1_1 | DEVCAP_HAL), context->info.capFlags) << "vertex shaders go with 1.1";
@@ -1036,7 +1002,7 @@ TEST_F(Dx9DevFakeCore, ACursorPixelBelowHalfCoverageIsTransparent) {
     ASSERT_NE(nullptr, context->device);
     context->info.capFlags |= DEVCAP_HAL;
     s_bltCalls          = 0;
-    DdiCmdSetCursor cmd = MakeRecord<DdiCmdSetCursor>(DDI_CMD_SET_CURSOR);
+    DdiCmdSetCursor cmd = GrTestReadBack::Record<DdiCmdSetCursor>(DDI_CMD_SET_CURSOR);
     cmd.textureId       = 9;
     cmd.hotSpotX        = 3;
     cmd.hotSpotY        = 4;
@@ -1075,7 +1041,7 @@ TEST_F(Dx9DevFakeCore, ACursorPixelBelowHalfCoverageIsTransparent) {
 }
 
 TEST_F(Dx9DevFakeCore, AnUnknownInputMethodCommandEndsTheProcess) {
-    DdiCmdIme cmd = MakeRecord<DdiCmdIme>(DDI_CMD_IME);
+    DdiCmdIme cmd = GrTestReadBack::Record<DdiCmdIme>(DDI_CMD_IME);
     cmd.command   = 5;
     EXPECT_EQ(DDI_OK, Dx9DdiEntry(kIndex, sizeof(cmd), &cmd));
     cmd.command = 7;

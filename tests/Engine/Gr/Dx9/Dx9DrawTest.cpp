@@ -146,20 +146,10 @@ static void SceneConstants (u32, u32 * count, const float (**constants)[4]) {
     *constants = nullptr;
 }
 
-static void ScenePerfAddCount (u32 counter, u32 amount) {
-    s_scene->counters[counter] += amount;
-}
-
 // Four entries per texture stage.
 static std::vector<float> s_bumpMatrices;
 static void               SceneModelTransforms (u32, u32, const u32 *, const float ** out) {
                   *out = s_bumpMatrices.data();
-}
-
-static void SceneTransform (u32, float view[16], float projection[16], Vec3 * eye) {
-    memcpy(view, s_scene->view, sizeof(s_scene->view));
-    memcpy(projection, s_scene->proj, sizeof(s_scene->proj));
-    *eye = Vec3 { s_scene->eye[0], s_scene->eye[1], s_scene->eye[2] };
 }
 
 // A shader whose passes the test chooses; it reports no textures and no pixel constants.
@@ -213,15 +203,8 @@ protected:
         m_scene.context = Ctx();
         s_scene         = &m_scene;
         m_upcalls       = *GrGetUpcallTable();
-        Serve(GR_UPCALL_GET_GEOSET_INDEX_DATA, (GrUpcall)(void *)SceneUpcalls::GeosetIndexData);
-        Serve(GR_UPCALL_GET_GEOSET_DATA, (GrUpcall)(void *)SceneUpcalls::GeosetData);
-        Serve(GR_UPCALL_ID_SET_DEVICE_BIT, (GrUpcall)(void *)SceneUpcalls::SetDeviceBit);
-        Serve(GR_UPCALL_GET_SUBMODEL_MATRICES, (GrUpcall)(void *)SceneUpcalls::SubmodelMatrices);
-        Serve(GR_UPCALL_GET_SUBMODEL_TRANSFORMS_4X4, (GrUpcall)(void *)SceneUpcalls::SubmodelTransforms);
-        Serve(GR_UPCALL_GET_MATERIAL_DATA, (GrUpcall)(void *)SceneUpcalls::MaterialData);
+        SceneUpcalls::Serve(&m_upcalls);
         Serve(GR_UPCALL_GET_CONSTANTS, (GrUpcall)(void *)SceneConstants);
-        Serve(GR_UPCALL_PERF_ADD_COUNT, (GrUpcall)(void *)ScenePerfAddCount);
-        Serve(GR_UPCALL_GET_TRANSFORM, (GrUpcall)(void *)SceneTransform);
         Serve(GR_UPCALL_GET_MODEL_TRANSFORMS, (GrUpcall)(void *)SceneModelTransforms);
         Ctx()->upcalls = &m_upcalls;
 

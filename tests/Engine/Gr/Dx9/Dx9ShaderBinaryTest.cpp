@@ -12,6 +12,7 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatFileWriter.h"
 #include "Engine/Gr/GrTestContext.h"
+#include "Engine/Gr/GrTestMaterial.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "TestUtil.h"
@@ -110,11 +111,8 @@ protected:
         h.textures          = 0;
         h.texTransformRange = (u32)layers.size();
         std::string file = MatfFile({{"GRMT", MatfGrmt(h)}, {"DX9S", BinWrite(chunk)}});
-        HGrMaterial m    = GrMaterialCreateFromData((u32)file.size(), file.data(), 0, nullptr, (unsigned)layers.size(),
-                                                    layers.data(), materialFlags);
-        m_materials.push_back(m);
-        u32 shaderId, shaderFlags, setId, flags, sortOrder;
-        GrMaterialGetDrawInfo(m, &shaderId, &shaderFlags, &setId, &flags, &sortOrder);
+        u32         shaderId;
+        m_materials.push_back(GrTestMaterialFromFile(file, 0, nullptr, layers, materialFlags, &shaderId));
         return shaderId;
     }
 

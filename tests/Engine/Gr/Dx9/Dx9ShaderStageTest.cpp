@@ -14,6 +14,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/GrTestContext.h"
+#include "Engine/Gr/GrTestMaterial.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -384,9 +385,8 @@ TEST_F(StageFixture, FileStagesCompileWithProjectionOnlyOverGeneratedCoordinates
     MatfHeader h;
     h.textures        = 1;
     std::string bytes = MatfFile({{"GRMT", MatfGrmt(h)}, {"GRSN", MatfGrsn({{0, 1, -1, 0x800, 0}, {3, -1, -1, 0x800, 0}})}});
-    HGrMaterial material = GrMaterialCreateFromData((u32)bytes.size(), bytes.data(), 1, &texture, 0, nullptr, 0);
-    u32 shaderId, shaderFlags, setId, flags, sortOrder;
-    GrMaterialGetDrawInfo(material, &shaderId, &shaderFlags, &setId, &flags, &sortOrder);
+    u32          shaderId;
+    HGrMaterial  material = GrTestMaterialFromFile(bytes, 1, &texture, {}, 0, &shaderId);
     CDx9Shader * shader = Dx9ShaderStageCreate(m_ctx, shaderId);
     ASSERT_EQ(1u, shader->GetPassCount());
     PassOut o = SetPass(shader, 0);

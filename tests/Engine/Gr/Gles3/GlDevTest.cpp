@@ -16,6 +16,7 @@
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "GlTestStandIn.h"
+#include "Engine/Gr/GrTestReadBack.h"
 #include "TestUtil.h"
 
 #include <math.h>
@@ -26,32 +27,7 @@
 
 namespace GlDevTestNs {
 
-template <class T>
-static T GlDevRecord (u32 type) {
-    T record        = {};
-    record.hdr.size = sizeof(T);
-    record.hdr.type = type;
-    return record;
-}
-
-// What the read-back callback was handed.
-struct GlDevReadSeen {
-    u32             calls;
-    u32             format;
-    u32             dims[2];
-    u32             pitch;
-    std::vector<u8> bytes;
-};
-static GlDevReadSeen s_glDevRead;
-
-static void GlDevReadCallback (void *, u32, const u32 *, const void * bits, u32 format, const u32 * dims, u32 pitch) {
-    ++s_glDevRead.calls;
-    s_glDevRead.format  = format;
-    s_glDevRead.dims[0] = dims[0];
-    s_glDevRead.dims[1] = dims[1];
-    s_glDevRead.pitch   = pitch;
-    s_glDevRead.bytes.assign((const u8 *)bits, (const u8 *)bits + (size_t)pitch * dims[1]);
-}
+static GrTestReadBack::Seen & s_glDevRead = GrTestReadBack::s_seen;
 
 static size_t GlDevCount (const std::vector<std::string> & lines, const char * prefix) {
     size_t count = 0;
@@ -115,19 +91,19 @@ protected:
         return GlDdiEntry(index, sizeof(T), &record);
     }
     DdiResult Clear (u32 color, u32 flags = 1) {
-        DdiCmdClear cmd = GlDevRecord<DdiCmdClear>(DDI_CMD_CLEAR);
+        DdiCmdClear cmd = GrTestReadBack::Record<DdiCmdClear>(DDI_CMD_CLEAR);
         cmd.flags       = flags;
         cmd.color       = color;
         return Send(cmd);
     }
     DdiResult Present (u32 skip) {
-        DdiCmdPresent cmd = GlDevRecord<DdiCmdPresent>(DDI_CMD_PRESENT);
+        DdiCmdPresent cmd = GrTestReadBack::Record<DdiCmdPresent>(DDI_CMD_PRESENT);
         cmd.skipPresent   = skip;
         return Send(cmd);
     }
     DdiResult ReadFrame () {
-        DdiCmdReadFrame cmd = GlDevRecord<DdiCmdReadFrame>(DDI_CMD_READ_FRAME);
-        cmd.callback        = GlDevReadCallback;
+        DdiCmdReadFrame cmd = GrTestReadBack::Record<DdiCmdReadFrame>(DDI_CMD_READ_FRAME);
+        cmd.callback        = GrTestReadBack::Callback;
         return Send(cmd);
     }
 };
@@ -255,7 +231,7 @@ TEST_F(GlDevCore, ViewportFractionsAndTheBackBufferAsTarget) {
     };
     for (const ViewportCase & c : cases) {
         SCOPED_TRACE(c.fractions[0]);
-        DdiCmdSetViewport cmd = GlDevRecord<DdiCmdSetViewport>(DDI_CMD_SET_VIEWPORT);
+        DdiCmdSetViewport cmd = GrTestReadBack::Record<DdiCmdSetViewport>(DDI_CMD_SET_VIEWPORT);
         cmd.x0                = c.fractions[0];
         cmd.y0                = c.fractions[1];
         cmd.x1                = c.fractions[2];
@@ -273,7 +249,7 @@ TEST_F(GlDevCore, ViewportFractionsAndTheBackBufferAsTarget) {
 
     // Back to the back buffer: depth is usable again and the stored fractions apply.
     context->depthDisabled       = 1;
-    DdiCmdSetRenderTarget target = GlDevRecord<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
+    DdiCmdSetRenderTarget target = GrTestReadBack::Record<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
     target.colorTextureId = target.depthTextureId = DDI_INVALID_ID;
     ASSERT_EQ(Send(target), DDI_OK);
     EXPECT_EQ(context->depthDisabled, 0u);
@@ -297,7 +273,7 @@ TEST_F(GlDevCore, FogAndHazeVectors) {
     };
     for (const FogCase & c : fogCases) {
         SCOPED_TRACE(c.start);
-        DdiCmdSetFog cmd = GlDevRecord<DdiCmdSetFog>(DDI_CMD_SET_FOG);
+        DdiCmdSetFog cmd = GrTestReadBack::Record<DdiCmdSetFog>(DDI_CMD_SET_FOG);
         cmd.color        = 0x00FF8000;
         cmd.fogNear      = c.start;
         cmd.fogFar       = c.end;
@@ -314,7 +290,7 @@ TEST_F(GlDevCore, FogAndHazeVectors) {
         EXPECT_EQ(context->fogColorWord, 0x00FF8000u);
     }
 
-    DdiCmdSetHaze haze = GlDevRecord<DdiCmdSetHaze>(DDI_CMD_SET_HAZE);
+    DdiCmdSetHaze haze = GrTestReadBack::Record<DdiCmdSetHaze>(DDI_CMD_SET_HAZE);
     haze.hazeNear = haze.hazeFar = 30;
     ASSERT_EQ(Send(haze), DDI_OK);
     EXPECT_EQ(context->hazeEnabled, 0u);
@@ -360,14 +336,14 @@ TEST_F(GlDevCore, FailedSurfaceSkipsSurfaceCommandsWithOneErrorUntilAnUpdate) {
     u32             frame = context->frameNumber;
     EXPECT_EQ(Present(0), DDI_OK);
     EXPECT_EQ(ReadFrame(), DDI_OK);
-    DdiCmdSetViewport viewport = GlDevRecord<DdiCmdSetViewport>(DDI_CMD_SET_VIEWPORT);
+    DdiCmdSetViewport viewport = GrTestReadBack::Record<DdiCmdSetViewport>(DDI_CMD_SET_VIEWPORT);
     viewport.x1 = viewport.y1 = 0.5f;
     viewport.applyNow         = 1;
     EXPECT_EQ(Send(viewport), DDI_OK);
-    DdiCmdSetRenderTarget target = GlDevRecord<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
+    DdiCmdSetRenderTarget target = GrTestReadBack::Record<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
     target.colorTextureId = target.depthTextureId = DDI_INVALID_ID;
     EXPECT_EQ(Send(target), DDI_OK);
-    EXPECT_EQ(Send(GlDevRecord<DdiCmdUpdateTexture>(DDI_CMD_CREATE_SURFACE)), DDI_OK);
+    EXPECT_EQ(Send(GrTestReadBack::Record<DdiCmdUpdateTexture>(DDI_CMD_CREATE_SURFACE)), DDI_OK);
 
     EXPECT_EQ(s_glDevRead.calls, 0u);
     EXPECT_EQ(context->frameNumber, frame);
@@ -378,7 +354,7 @@ TEST_F(GlDevCore, FailedSurfaceSkipsSurfaceCommandsWithOneErrorUntilAnUpdate) {
 
     // An update that makes a surface ends it.
     GlTestStandInSet(0);
-    DdiCmdUpdateDevice update = GlDevRecord<DdiCmdUpdateDevice>(DDI_CMD_UPDATE_DEVICE);
+    DdiCmdUpdateDevice update = GrTestReadBack::Record<DdiCmdUpdateDevice>(DDI_CMD_UPDATE_DEVICE);
     update.flags              = 0x1;
     ASSERT_EQ(Send(update), DDI_OK);
     ASSERT_NE(context->devSurface, nullptr);
@@ -416,7 +392,7 @@ protected:
     }
     HWND      Window () const { return context->devWindow ? (HWND)GrWindowGetHwnd(context->devWindow) : nullptr; }
     DdiResult Target (u32 id, bool depth) {
-        DdiCmdSetRenderTarget cmd = GlDevRecord<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
+        DdiCmdSetRenderTarget cmd = GrTestReadBack::Record<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
         cmd.colorTextureId        = id;
         cmd.depthTextureId        = DDI_INVALID_ID;
         cmd.useDepthBuffer        = depth ? 1 : 0;
@@ -477,7 +453,7 @@ TEST_F(GlDevLife, CursorPixelsBelowHalfCoverageBecomeTransparent) {
     ASSERT_NE(hwnd, nullptr);
     HCURSOR before = (HCURSOR)GetClassLongPtrW(hwnd, GCLP_HCURSOR);
 
-    DdiCmdSetCursor cmd = GlDevRecord<DdiCmdSetCursor>(DDI_CMD_SET_CURSOR);
+    DdiCmdSetCursor cmd = GrTestReadBack::Record<DdiCmdSetCursor>(DDI_CMD_SET_CURSOR);
     cmd.textureId       = id;
     cmd.hotSpotX        = 5;
     cmd.hotSpotY        = 7;
@@ -569,7 +545,7 @@ TEST_F(GlDevLife, ADisplayChangeRemakesTheSurfaceAndReappliesWhatTheWindowShows)
     Create();
     HWND hwnd = Window();
     ASSERT_NE(hwnd, nullptr);
-    DdiCmdSetViewport viewport = GlDevRecord<DdiCmdSetViewport>(DDI_CMD_SET_VIEWPORT);
+    DdiCmdSetViewport viewport = GrTestReadBack::Record<DdiCmdSetViewport>(DDI_CMD_SET_VIEWPORT);
     viewport.x0 = viewport.y0 = 0.25f;
     viewport.x1 = viewport.y1 = 0.75f;
     viewport.applyNow         = 0;

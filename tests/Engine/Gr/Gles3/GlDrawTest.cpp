@@ -181,18 +181,8 @@ static void GlDrawConstants (u32, u32 * count, const float (**constants)[4]) {
     *constants                        = s_device;
 }
 
-static void GlDrawPerfAddCount (u32 counter, u32 amount) {
-    s_glDraw->counters[counter] += amount;
-}
-
 static void GlDrawModelTransforms (u32, u32, const u32 *, const float ** out) {
     *out = s_glDraw->bumpMatrices.data();
-}
-
-static void GlDrawTransform (u32, float view[16], float projection[16], Vec3 * eye) {
-    memcpy(view, s_glDraw->view, sizeof(s_glDraw->view));
-    memcpy(projection, s_glDraw->proj, sizeof(s_glDraw->proj));
-    *eye = Vec3 { s_glDraw->eye[0], s_glDraw->eye[1], s_glDraw->eye[2] };
 }
 
 static const char * GlDrawConstName (u32 id) {
@@ -299,15 +289,8 @@ protected:
         scene.context = context;
         s_glDraw      = &scene;
         table         = *context->upcalls;
-        Serve(GR_UPCALL_GET_GEOSET_INDEX_DATA, (GrUpcall)(void *)GlDrawUpcalls::GeosetIndexData);
-        Serve(GR_UPCALL_GET_GEOSET_DATA, (GrUpcall)(void *)GlDrawUpcalls::GeosetData);
-        Serve(GR_UPCALL_ID_SET_DEVICE_BIT, (GrUpcall)(void *)GlDrawUpcalls::SetDeviceBit);
-        Serve(GR_UPCALL_GET_SUBMODEL_MATRICES, (GrUpcall)(void *)GlDrawUpcalls::SubmodelMatrices);
-        Serve(GR_UPCALL_GET_SUBMODEL_TRANSFORMS_4X4, (GrUpcall)(void *)GlDrawUpcalls::SubmodelTransforms);
-        Serve(GR_UPCALL_GET_MATERIAL_DATA, (GrUpcall)(void *)GlDrawUpcalls::MaterialData);
+        GlDrawUpcalls::Serve(&table);
         Serve(GR_UPCALL_GET_CONSTANTS, (GrUpcall)(void *)GlDrawConstants);
-        Serve(GR_UPCALL_PERF_ADD_COUNT, (GrUpcall)(void *)GlDrawPerfAddCount);
-        Serve(GR_UPCALL_GET_TRANSFORM, (GrUpcall)(void *)GlDrawTransform);
         Serve(GR_UPCALL_GET_MODEL_TRANSFORMS, (GrUpcall)(void *)GlDrawModelTransforms);
         saved            = context->upcalls;
         context->upcalls = &table;

@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatFileWriter.h"
 #include "Engine/Gr/GrTestContext.h"
+#include "Engine/Gr/GrTestMaterial.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Gles3/GlShader.h"
@@ -116,12 +117,10 @@ protected:
         h.texTransformRange = (u32)layers.size();
         std::string file    = MatfFile({{"GRMT", MatfGrmt(h)}, {"DX9S", Dx9sWrite(chunk)}});
         HGrTexture  tex[2]  = {m_plain, m_target};
-        HGrMaterial m = GrMaterialCreateFromData((u32)file.size(), file.data(), 2, tex, (unsigned)layers.size(),
-                                                 layers.data(), materialFlags);
+        u32         shaderId;
+        HGrMaterial m = GrTestMaterialFromFile(file, 2, tex, layers, materialFlags, &shaderId);
         EXPECT_NE(m, nullptr);
         m_materials.push_back(m);
-        u32 shaderId = 0, shaderFlags, setId, flags, sortOrder;
-        GrMaterialGetDrawInfo(m, &shaderId, &shaderFlags, &setId, &flags, &sortOrder);
         return shaderId;
     }
 

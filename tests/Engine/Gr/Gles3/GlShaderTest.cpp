@@ -14,6 +14,7 @@
 #include "Engine/Gr/GrMatFileWriter.h"
 #include "Engine/Gr/GrShader.h"
 #include "Engine/Gr/GrTestContext.h"
+#include "Engine/Gr/GrTestMaterial.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
@@ -175,10 +176,9 @@ TEST_F(GlProgDevice, PrecompiledShaderWithoutPassesBecomesStageBased) {
     h.textures        = 1;
     std::string bytes = MatfFile(
         { { "GRMT", MatfGrmt(h) }, { "GRSN", MatfGrsn({ { 0, 1, -1, 0x800, 0 }, { 3, -1, -1, 0x800, 0 } }) } });
-    HGrMaterial material = GrMaterialCreateFromData((u32)bytes.size(), bytes.data(), 1, &texture, 0, nullptr, 0);
+    u32         shaderId;
+    HGrMaterial material = GrTestMaterialFromFile(bytes, 1, &texture, {}, 0, &shaderId);
     ASSERT_NE(material, nullptr);
-    u32 shaderId, shaderFlags, setId, flags, sortOrder;
-    GrMaterialGetDrawInfo(material, &shaderId, &shaderFlags, &setId, &flags, &sortOrder);
     ASSERT_NE(0u, GrDdiShaderIsBinary(shaderId));
 
     EXPECT_EQ(DDI_OK, CreateCommand(shaderId));
