@@ -4,6 +4,7 @@
 #include "Base/Os/Win32/ErrDump/ErrDumpForTest.h"
 #include "Base/Os/Win32/OsDataDir.h"
 #include "Base/Os/Win32/OsTime.h"
+#include "Engine/Event/EventInt.h"
 #include "TestUtil.h"
 
 #include <atomic>
@@ -14,6 +15,10 @@ namespace {
 std::vector<std::string> g_order;
 std::vector<u32>         g_elapsed;
 std::vector<u64>         g_updateTicks;     // performance counter at each frame update
+// The scheduler's start of each paced frame: the handler is reached a varying
+// time after it (more on a loaded machine), so the pacing rule is checked on
+// these, not on the handler's own ticks.
+std::vector<u64>         g_frameStarts;
 std::vector<u64>         g_updateEnds;
 unsigned                 g_destroyCalls;
 unsigned                 g_slowTurn;        // the frame update of this number sleeps
@@ -28,6 +33,7 @@ void OnUpdateRecord (const EventInfo * info, const void * data) {
 
 void OnUpdateTime (const EventInfo * info, const void * data) {
     g_updateTicks.push_back(OsTimeGetPerformanceCounter());
+    g_frameStarts.push_back(EventContextGetActive()->frameStart);
     if (g_slowTurn && g_updateTicks.size() == g_slowTurn)
         Sleep(30);
     g_updateEnds.push_back(OsTimeGetPerformanceCounter());
@@ -68,6 +74,7 @@ protected:
         g_order.clear();
         g_elapsed.clear();
         g_updateTicks.clear();
+        g_frameStarts.clear();
         g_updateEnds.clear();
         g_destroyCalls = 0;
         g_slowTurn     = 0;
@@ -329,7 +336,7 @@ TEST_P(EventPacingTest, RateFromTheRulesIsPaced) {
     double measured = MeasureFrameRate(c.rate, c.frames);
     double period   = 1000.0 / c.rate;
     for (unsigned frame = 1; frame <= c.frames; ++frame)
-        EXPECT_GE(TicksToMs(g_updateTicks[frame] - g_updateTicks[frame - 1]), period * 0.95) << frame;
+        EXPECT_GE(TicksToMs(g_frameStarts[frame] - g_frameStarts[frame - 1]), period * 0.95) << frame;
     EXPECT_LE(measured, c.rate * 1.02);
 }
 
@@ -348,7 +355,7 @@ TEST_F(EventContextTest, RateSetOutsideTheCapRulesIsPacedAsSet) {
     double         measured = MeasureFrameRate(rate, frames);
     EXPECT_EQ(EventGetFrameRate(), rate);
     for (unsigned frame = 1; frame <= frames; ++frame)
-        EXPECT_GE(TicksToMs(g_updateTicks[frame] - g_updateTicks[frame - 1]), 1000.0 / rate * 0.95) << frame;
+        EXPECT_GE(TicksToMs(g_frameStarts[frame] - g_frameStarts[frame - 1]), 1000.0 / rate * 0.95) << frame;
     EXPECT_LE(measured, rate * 1.02);
 }
 
