@@ -59,6 +59,9 @@ bool   MakeArchiveFilePathVariant (FileId fileId, unsigned stream, wchar_t (&pat
 // The id encoded in the path, or 0 when it is no archive path; *stream
 // (optional) receives the stream number.
 FileId ExtractArchiveFileId (const wchar_t * path, unsigned * stream = nullptr);
+// The path as messages show it, in new memory the caller frees (MemFree): an
+// archive file's path is no text, so "%#08x" of its id stands for it.
+wchar_t * FileDisplayName (const wchar_t * path);
 
 //============================================================================
 // Files

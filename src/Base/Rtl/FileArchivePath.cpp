@@ -1,8 +1,10 @@
-// FileArchivePath: archive file ids written as paths, and read back from them.
-// Pure arithmetic, kept apart from the file layer so that code which only names archive files needs nothing else.
+// FileArchivePath: archive file ids written as paths, read back from them, and shown in messages.
+// Kept apart from the file layer so that code which only names archive files needs nothing else.
 #include "Base/Rtl/File.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Str.h"
 
 //============================================================================
 // Archive file paths
@@ -48,4 +50,15 @@ FileId ExtractArchiveFileId (const wchar_t * path, unsigned * stream) {
     if (stream && path[2])
         *stream = path[2] & 0xFF;
     return (FileId)path[0] + PATH_CHAR_SPAN * (FileId)path[1] - 0xFF00FF;
+}
+
+wchar_t * FileDisplayName (const wchar_t * path) {
+    if (FileId fileId = ExtractArchiveFileId(path)) {
+        // "0x", eight hex digits and the terminator.
+        const unsigned chars = 11;
+        wchar_t *      text  = (wchar_t *)MEM_ALLOC(chars * sizeof(wchar_t));
+        StrPrintf(text, chars, L"%#08x", fileId);
+        return text;
+    }
+    return StrDup(path);
 }

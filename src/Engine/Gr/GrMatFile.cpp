@@ -107,17 +107,6 @@ void IGrMaterialDataRelease (CIGrMaterialData * data) {
         delete data;
 }
 
-// The name as messages show it, in new memory the caller frees: an archive
-// file's name is no text, so its id stands for it.
-static wchar_t * FileDisplayName (const wchar_t * path) {
-    if (FileId fileId = ExtractArchiveFileId(path)) {
-        wchar_t * text = (wchar_t *)MEM_ALLOC(11 * sizeof(wchar_t));
-        StrPrintf(text, 11, L"%#08x", fileId);
-        return text;
-    }
-    return StrDup(path);
-}
-
 //============================================================================
 // Loading
 //============================================================================

@@ -48,22 +48,11 @@ static void * s_placeholderTable[1] = {s_placeholderBlock};
 //============================================================================
 // File entries
 //============================================================================
-const wchar_t * GrTextureFileDisplayName (const wchar_t * name, wchar_t (&idText)[16]) {
-    if (FileId fileId = ExtractArchiveFileId(name)) {
-        StrPrintf(idText, sizeof(idText) / sizeof(idText[0]), L"%#08x", fileId);
-        return idText;
-    }
-    return name;
-}
-
-static const wchar_t * Tex2dFileDisplayName (const CGrTextureFile * entry, wchar_t (&idText)[16]) {
-    return GrTextureFileDisplayName(entry->m_name, idText);
-}
-
 // Logs the error and shows the placeholder from then on.
 static void Tex2dFileReportError (CGrTextureFile * entry, const wchar_t * message) {
-    wchar_t idText[16];
-    LogPrintW(LOG_ERROR, message, Tex2dFileDisplayName(entry, idText));
+    wchar_t * display = FileDisplayName(entry->m_name);
+    LogPrintW(LOG_ERROR, message, display);
+    MemFree(display);
 
     CIGrTexture2dData * data = entry->m_data;
     data->m_valid            = 0;
@@ -119,9 +108,10 @@ static bool Tex2dFileLoad (CGrTextureFile * entry, bool blocking, u32 * byteCoun
     bool keepProvided = false;
     if (!(texData->m_flags & (GR_TEXTURE_FORCE_MIP_LEVELS | GR_TEXTURE_NO_MIP_LEVELS))
         && levels < ImgCalcLevelCount(dims) && !ImgMipHasFilter(format)) {
-        wchar_t idText[16];
+        wchar_t * display = FileDisplayName(entry->m_name);
         LogPrintW(LOG_ERROR, L"Texture '%s' has %u of %u levels in a format without a mip filter; keeping them",
-                  Tex2dFileDisplayName(entry, idText), levels, ImgCalcLevelCount(dims));
+                  display, levels, ImgCalcLevelCount(dims));
+        MemFree(display);
         keepProvided = true;
     }
     bool transferRejected = texData->SetBits(bits, format, dims, levels, levels, true, keepProvided);

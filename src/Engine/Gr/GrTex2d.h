@@ -110,10 +110,6 @@ HGrTexture    GrTextureCreateRenderTarget (Coord2u dims, u32 alpha);
 HGrTexture    GrTextureCreateRenderTargetEx (Coord2u dims, u32 format, u32 autoMips);
 void          GrTextureResizeRenderTarget (HGrTexture texture, Coord2u dims, u32 format);
 
-// The name of a texture file as messages show it: the path, or an archive
-// file's id as "%#08x" written into idText.
-const wchar_t * GrTextureFileDisplayName (const wchar_t * name, wchar_t (&idText)[16]);
-
 // The 2-D data of a reference (null for another kind).
 CIGrTexture2dData * IGrTexture2dGetData (CIGrTexture * texture);
 

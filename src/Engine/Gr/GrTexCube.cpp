@@ -53,8 +53,9 @@ static inline Coord2u CubeLevelDims (Coord2u dims, u32 level) {
 //============================================================================
 // Logs the error and shows the placeholder from then on.
 static void CubeFileReportError (CGrTextureCubeFile * entry, const wchar_t * message) {
-    wchar_t idText[16];
-    LogPrintW(LOG_ERROR, message, GrTextureFileDisplayName(entry->m_name, idText));
+    wchar_t * display = FileDisplayName(entry->m_name);
+    LogPrintW(LOG_ERROR, message, display);
+    MemFree(display);
     entry->m_data->SetPlaceholder();
 }
 
@@ -101,9 +102,10 @@ static bool CubeFileLoad (CGrTextureCubeFile * entry, bool blocking, u32 * byteC
     bool                  keepProvided = false;
     if (!(cube->m_flags & (GR_TEXTURE_FORCE_MIP_LEVELS | GR_TEXTURE_NO_MIP_LEVELS))
         && levels < ImgCalcLevelCount(dims) && !ImgMipHasFilter(format)) {
-        wchar_t idText[16];
+        wchar_t * display = FileDisplayName(entry->m_name);
         LogPrintW(LOG_ERROR, L"Cube texture '%s' has %u of %u levels in a format without a mip filter; keeping them",
-                  GrTextureFileDisplayName(entry->m_name, idText), levels, ImgCalcLevelCount(dims));
+                  display, levels, ImgCalcLevelCount(dims));
+        MemFree(display);
         keepProvided = true;
     }
     bool transferRejected = cube->SetBits(bits, format, dims, levels, levels, true, keepProvided);

@@ -2,6 +2,7 @@
 // Archive paths, opening rules, default and pushed archives, whole-file reads, text marks, writes, CRC-32.
 #include "Base/Rtl/Exe/ExeFile.h"
 #include "Base/Rtl/File.h"
+#include "Base/Rtl/Mem.h"
 #include "TestUtil.h"
 
 #include <string>
@@ -85,6 +86,26 @@ TEST(FileArchivePath, EncodesIdsAndStreams) {
             MakeArchiveFilePath(c.id, plain);
             EXPECT_EQ(std::wstring(plain), std::wstring(path));
         }
+    }
+}
+
+// Messages show an archive file by its id: its path's characters are no text.
+TEST(FileArchivePath, DisplayNamesShowIdsOrCopyThePath) {
+    wchar_t archived[3];
+    ASSERT_TRUE(MakeArchiveFilePath(0x1234, archived));
+    wchar_t largest[3];
+    ASSERT_TRUE(MakeArchiveFilePath(FILE_ID_PATH_MAX, largest));
+    struct Case { const wchar_t * path; const wchar_t * shown; } cases[] = {
+        { archived, L"0x001234" },
+        { largest, L"0xfe010000" },
+        { L"Art\\Cursor.tga", L"Art\\Cursor.tga" },
+        { L"", L"" },
+    };
+    for (const Case & c : cases) {
+        wchar_t * shown = FileDisplayName(c.path);
+        EXPECT_EQ(std::wstring(shown), std::wstring(c.shown));
+        EXPECT_NE(shown, c.path) << "a copy the caller frees";
+        MemFree(shown);
     }
 }
 
