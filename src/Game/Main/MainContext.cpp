@@ -29,7 +29,6 @@
 #include "Game/Net/Cli/NetGameClient.h"
 
 // Strings per string file of the text system.
-#define MAIN_TEXT_STRING_COUNT  100298
 
 // Sound profiles in the archive.
 #define MAIN_FILE_SOUND_PROFILE 175192
@@ -100,6 +99,9 @@ static void SeedRandom () {
     RandomSeedContext(HashDword(w1), HashDword(w2));
 }
 
+// LEAST STAND-IN: no string is marked enciphered; the game's string table brings the real bits.
+static const u32 s_secureStrings[(TEXT_STRING_COUNT + 31) / 32] = {};
+
 void MainOnStart (const EventInfo * info, const void * data) {
     // The start data is the log-in block built by start-up; the event
     // record is ours, so its password copy is wiped once taken.
@@ -118,7 +120,7 @@ void MainOnStart (const EventInfo * info, const void * data) {
     s_lastProgress = 0;
 
     SeedRandom();
-    TextSetStringCount(MAIN_TEXT_STRING_COUNT, ConstTxtEmbGetTable());
+    TextSetStringCount(TEXT_STRING_COUNT, s_secureStrings);
     ModelSetStartFlag(1);
 
     int territory = InGetTerritory();
