@@ -119,6 +119,11 @@ struct StringHeader {
 #pragma pack(pop)
 static_assert(sizeof(StringHeader) == 6, "string record header");
 
+// Entries unused for longer than this are freed.
+#define TEXT_CACHE_IDLE_MS 60000u
+// At most this many entries are freed per ageing pass.
+#define TEXT_CACHE_FREE_MAX 128u
+
 struct TextFileRecord;
 struct TextCacheEntry;
 
@@ -140,6 +145,8 @@ void TextCacheDestroy (TextCache * cache);
 void TextCacheRequest (TextContext * context, unsigned language, u32 stringId, TextDecodeJob * job);
 // Whether the id lies inside the language's string files.
 bool TextCacheHasString (const TextContext * context, unsigned language, u32 stringId);
+// Ages, polls and serves (TextCacheAge is this on the calling thread's context).
+void TextCacheAgeContext (TextContext * context, u32 elapsedMs);
 // The record as characters; valid until the next record is decoded.
 const wchar_t * TextDecodeRecord (TextContext * context, const StringHeader * record, u64 key);
 
@@ -149,6 +156,9 @@ const wchar_t * TextDecodeRecord (TextContext * context, const StringHeader * re
 // The cache hands an arrived string to a waiting job; a null record means
 // that the string's file is bad and the job delivers "".
 void TextDecodeJobStep (TextContext * context, TextDecodeJob * job, u32 stringId, const StringHeader * record);
+// The context's create and destroy procedures: the job lists and table; every job, live or free, is freed.
+void TextDecodeJobsInit (TextContext * context);
+void TextDecodeJobsDestroy (TextContext * context);
 
 //============================================================================
 // The text context (TextApi.cpp): property slot 6 of each event context.
