@@ -122,6 +122,8 @@ public:
     ~CTextScratch () {
         PropContextSet(nullptr);
         PropContextDestroy(m_context);
+        for (HFile holder : m_holders)
+            HandleClose(holder);
         FileArchiveSetDefault(nullptr);
         if (m_archive)
             HandleClose(m_archive);
@@ -130,22 +132,45 @@ public:
     CTextScratch (const CTextScratch &)             = delete;
     CTextScratch & operator= (const CTextScratch &) = delete;
 
-    // Outside the property context, as archive writes are made by the file client.
+    // Outside the property context, as archive writes are made by the file
+    // client. The test then holds the stream open and read whole: a later
+    // open shares the read content, so the cache finds the file arrived at
+    // its next look however slowly the machine reads.
     void Put (FileId id, const TextBytes & bytes) {
         PropContextSet(nullptr);
+        for (size_t i = 0; i < m_holders.size(); ++i) {
+            if (m_heldIds[i] == id) {
+                HandleClose(m_holders[i]);
+                m_holders.erase(m_holders.begin() + i);
+                m_heldIds.erase(m_heldIds.begin() + i);
+                break;
+            }
+        }
         HFile file = FileOpenArchive(nullptr, id, 0, FILE_OPEN_WRITE, nullptr);
         EXPECT_NE(file, nullptr);
         if (file) {
             EXPECT_TRUE(FileWrite(file, bytes.data(), (unsigned)bytes.size()));
             HandleClose(file);
         }
+        HFile holder = FileOpenArchive(nullptr, id, 0, FILE_OPEN_READ, nullptr);
+        EXPECT_NE(holder, nullptr);
+        if (holder) {
+            unsigned     read = 0;
+            const void * data = FileRead(holder, &read);
+            EXPECT_EQ(read, (unsigned)bytes.size());
+            FileReadRelease(holder, data);
+            m_holders.push_back(holder);
+            m_heldIds.push_back(id);
+        }
         PropContextSet(m_context);
     }
 
 private:
-    std::wstring  m_folder;
-    HArchive      m_archive = nullptr;
-    PropContext * m_context = nullptr;
+    std::wstring        m_folder;
+    HArchive            m_archive = nullptr;
+    PropContext *       m_context = nullptr;
+    std::vector<HFile>  m_holders;
+    std::vector<FileId> m_heldIds;
 };
 
 // The archive path of a file id, as the string-file tables give it.
