@@ -1,7 +1,7 @@
 // TextApiTest: the build operations and their temporary buffers.
 #include "Engine/Text/Text.h"
 
-#include "TextFileWriter.h"
+#include "TextTestWorld.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextInt.h"
 
-#include "TextFileWriter.h"
+#include "TextTestWorld.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // TextJobTest: decode jobs: when results come, cancelling, languages, bad strings and bad texts given as "".
 #include "Engine/Text/Text.h"
 
-#include "TextFileWriter.h"
+#include "TextTestWorld.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>

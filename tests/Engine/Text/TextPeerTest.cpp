@@ -11,7 +11,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Base/Services/Profile.h"
 #include "../../Game/Net/Cli/PeerControl.h"
-#include "TextFileWriter.h"
+#include "TextTestWorld.h"
 #include "TestUtil.h"
 
 #include <atomic>
