@@ -20,7 +20,7 @@ enum ETag {
     TAG_IL, TAG_A, TAG_I, TAG_HI, TAG_NONE_ENDING,
     TAG_EL, TAG_ES,
     TAG_KO_I_GA, TAG_KO_EUN_NEUN, TAG_KO_EUL_REUL, TAG_KO_GWA_WA, TAG_KO_EURO_RO,
-    TAG_SEP, TAG_LBRACKET, TAG_RBRACKET, TAG_NULL,
+    FIXUP_ESCAPE_AUTO_DIGIT_SEPARATOR, TAG_LBRACKET, TAG_RBRACKET, TAG_NULL,
     TAG_FORM, TAG_PLURAL_TEXT, TAG_PLURAL_PL,
     TAG_M, TAG_F, TAG_PM, TAG_PF, TAG_PN, TAG_P, TAG_PROPER, TAG_U, TAG_NOSEP,
     TAG_FORM_FEMININE, TAG_FORM_MASCULINE,
@@ -66,16 +66,6 @@ static ETag TagOf (const EventGrFixup * entry) {
     }
     return TAG_UNKNOWN;
 }
-
-enum {
-    FIXUP_TYPE_BOUNDARY = 0,
-    FIXUP_TYPE_ESCAPE   = 1,
-    FIXUP_TYPE_FORM     = 2,
-    FIXUP_TYPE_PLURAL   = 3,
-    FIXUP_TYPE_MARKER   = 4,
-    FIXUP_TYPE_ARTICLE  = 5,
-    FIXUP_TYPE_PARTICLE = 6,
-};
 
 enum {
     POSITION_BEHIND_WORD = 0,
@@ -515,7 +505,7 @@ static bool RenderCommon (FixupPass * pass, unsigned index) {
     switch (SpanTag(span)) {
         case TAG_LBRACKET: Write(pass, L"["); return true;
         case TAG_RBRACKET: Write(pass, L"]"); return true;
-        case TAG_SEP: RenderSeparator(pass, index); return true;
+        case FIXUP_ESCAPE_AUTO_DIGIT_SEPARATOR: RenderSeparator(pass, index); return true;
         case TAG_PLURAL_TEXT:
         case TAG_PLURAL_PL:
             if (PluralTest(pass, index))
