@@ -1043,5 +1043,6 @@ int main (int argc, char ** argv) {
     MatFileSeeds();
     GlslSeeds();
     MoreSeeds();
+    FixupSeeds();
     return 0;
 }
