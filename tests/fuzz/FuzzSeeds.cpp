@@ -1043,6 +1043,7 @@ int main (int argc, char ** argv) {
     MatFileSeeds();
     GlslSeeds();
     MoreSeeds();
+    FixupSeeds();
     CodedTextSeeds();
     return 0;
 }

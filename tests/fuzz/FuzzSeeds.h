@@ -9,5 +9,8 @@ void WriteSeed (const char * target, const char * name, const void * data, size_
 // The seeds of the connection, text, option, image-check, sorting and reply targets.
 void MoreSeeds ();
 
+// The seeds of the fix-up pass.
+void FixupSeeds ();
+
 // The seeds of the coded-text targets.
 void CodedTextSeeds ();

@@ -96,6 +96,16 @@ enum ETextSpanType {
     SPAN_TYPE_WORD      = 2,
     SPAN_TYPE_OTHER     = 3,
 };
+// The kind of a fix-up tag, as the word table gives it.
+enum ETextFixupType {
+    FIXUP_TYPE_BOUNDARY = 0,    // writes nothing; ends the scans of a noun phrase
+    FIXUP_TYPE_ESCAPE   = 1,
+    FIXUP_TYPE_FORM     = 2,
+    FIXUP_TYPE_PLURAL   = 3,
+    FIXUP_TYPE_MARKER   = 4,    // writes nothing; read by the other tags
+    FIXUP_TYPE_ARTICLE  = 5,
+    FIXUP_TYPE_PARTICLE = 6,
+};
 struct EventGrFixup;
 struct TextSpan {
     const wchar_t *      start;
@@ -103,7 +113,8 @@ struct TextSpan {
     u32                  spanType;
     const EventGrFixup * fixupData;
 };
-// Appends the rendered text and a terminating 0 to out.
+// Appends the rendered text and a terminating 0 to out; what out held before
+// is kept. The context's span array is empty before and after.
 void TextFixupRun (TextContext * context, TextBuffer * out, const wchar_t * text, unsigned language, unsigned gender);
 
 //============================================================================

@@ -1,6 +1,6 @@
-// TextPending: the coded-string encoder, parser routines and fix-up pass that decoding needs, in their least form.
-// LEAST STAND-IN: no parser debug dump, no fix-up tags but "[sep]" (others are dropped); the coded-text
-// system's encoder, parser and fix-up pass replace this whole file.
+// TextPending: the coded-string encoder and parser routines that decoding needs, in their least form.
+// LEAST STAND-IN: no parser debug dump and no checks beyond the grammar; the coded-text system's encoder,
+// validator and parser routines replace this whole file.
 #include "Engine/Text/TextInt.h"
 
 #include "Base/Rtl/Log.h"
@@ -519,34 +519,4 @@ const wchar_t * TextResolveParams (TextContext * context, const wchar_t * begin,
     (void)context;
     (void)term;
     return ResolveSegment(begin, firstKind, lastKind, resolve, out);
-}
-
-//============================================================================
-// Fix-up pass
-//============================================================================
-void TextFixupRun (TextContext * context, TextBuffer * out, const wchar_t * text, unsigned language, unsigned gender) {
-    (void)context;
-    (void)language;
-    (void)gender;
-    for (const wchar_t * p = text; *p; ++p) {
-        if (*p == TERM_INTERMEDIATE || *p == CONCAT_LITERAL)
-            continue;
-        if (*p == L'\\' && p[1] >= STRING_CHAR_FIRST) {
-            out->Add(*++p);
-            continue;
-        }
-        if (*p == L'[') {
-            const wchar_t * close = p;
-            while (*close && *close != L']')
-                ++close;
-            if (*close) {
-                if (close - p == 4 && !StrCmpI(p + 1, L"sep", 3))
-                    out->Add(L',');
-                p = close;
-                continue;
-            }
-        }
-        out->Add(*p);
-    }
-    out->Add(0);
 }
