@@ -175,4 +175,35 @@ TEST_F(TextJobFixture, AResultFunctionThatDecodesRunsNothingNested) {
               std::vector<std::wstring>({ L"four", L"four", L"four", L"inner two", L"inner two" }));
 }
 
+// One coded string, a name and a number in it, decoded in English and in
+// German: substitution, number formatting and the fix-up pass of each language.
+TEST(TextJobLanguages, OneCodedStringDecodedInEnglishAndGerman) {
+    struct LanguageCase {
+        unsigned     language;
+        const wchar_t * record;
+        std::wstring    text;
+    };
+    const LanguageCase cases[] = {
+        { 0, L"%str1% found [an] egg and %num1% coin[s].", L"Ann [x] found an egg and 1,000 coins." },
+        { 3, L"%str1% fand [ein] [n]Ei und %num1% M\u00FCnze[n].", L"Ann [x] fand ein Ei und 1.000 M\u00FCnzen." },
+    };
+    CTextWorld world(L"TextJobLanguages");
+    FileId     file = 7501;
+    for (const LanguageCase & c : cases) {
+        world.Files(c.language, file, 1);
+        world.Put(file, TextFileOf({ TextRecordPlain(c.record), TextRecordPlain(L"x"), TextRecordPlain(L"x"),
+                                     TextRecordPlain(L"x") }));
+        ++file;
+    }
+    // Built once, before any language is chosen: the coded string names no language.
+    const std::wstring coded = TextBuildParams(0, TEXT_PARAM_STR1, L"Ann [x]", TEXT_PARAM_NUM1, 1000u, TEXT_PARAM_END);
+    for (const LanguageCase & c : cases) {
+        TextSetLanguage(c.language);
+        TextResults results;
+        TextDecode(coded.c_str(), TextCollectResult, &results);
+        EXPECT_EQ(results.texts, std::vector<std::wstring>({ c.text })) << "language " << c.language;
+    }
+    TextFrameCleanup();
+}
+
 }  // namespace
