@@ -1,4 +1,4 @@
-// FuzzSeedsText: the seeds of the string-file and decoding targets, written with the tests' string-file writer.
+// FuzzSeedsTextCache: the seeds of the string-file and decoding targets, written with the tests' string-file writer.
 #include "FuzzSeeds.h"
 #include "TextFuzzFile.h"
 
