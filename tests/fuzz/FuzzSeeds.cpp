@@ -1044,6 +1044,6 @@ int main (int argc, char ** argv) {
     GlslSeeds();
     MoreSeeds();
     FixupSeeds();
-    CodedTextSeeds();
+    TextCacheSeeds();
     return 0;
 }

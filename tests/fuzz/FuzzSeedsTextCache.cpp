@@ -24,7 +24,7 @@ void TextSeedWords (const char * name, const std::vector<unsigned> & words) {
 
 }  // namespace
 
-void CodedTextSeeds () {
+void TextCacheSeeds () {
     TextSeedFile("plain-packed", 0, TextFuzzStringFile());
     TextSeedFile("korean", 0, TextFileOf({ TextRecordPacked(0xAC00, 12, { 32, 33, 1 }), TextRecordPlain(L"x") }));
     TextSeedFile("bad-third", 0, TextFileOf({ TextRecordPlain(L"a"), TextRecordPlain(L"b"),
