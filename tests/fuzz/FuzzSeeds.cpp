@@ -1043,5 +1043,6 @@ int main (int argc, char ** argv) {
     MatFileSeeds();
     GlslSeeds();
     MoreSeeds();
+    TextCodedSeeds();
     return 0;
 }

@@ -8,3 +8,6 @@ void WriteSeed (const char * target, const char * name, const void * data, size_
 
 // The seeds of the connection, text, option, image-check, sorting and reply targets.
 void MoreSeeds ();
+
+// The seeds of the coded-string target.
+void TextCodedSeeds ();

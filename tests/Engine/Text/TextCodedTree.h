@@ -2,6 +2,7 @@
 // that reads words back into a tree, written from the word format alone; the tests and the fuzz seeds share it.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 #include <random>
 #include <string>
