@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-// Until the string cache lands in this module, the string files of language
-// L hold the ids below s_codedFileIds[L].
-static u32 s_codedFileIds[TEXT_LANGUAGES];
-
-bool TextCacheHasString (const TextContext *, unsigned language, u32 stringId) {
-    return language < TEXT_LANGUAGES && stringId < s_codedFileIds[language];
-}
-
 namespace {
+
+// A language's string files, 100 strings to a file, as many as hold the ids below fileIds.
+void CodedSetFiles (TextContext * context, unsigned language, u32 fileIds) {
+    context->cache.m_stringsPerFile = 100;
+    context->cache.m_fileArray[language].Clear();
+    for (u32 i = 0; i < fileIds / 100; ++i)
+        context->cache.m_fileArray[language].Add(nullptr);
+}
 
 std::unique_ptr<TextContext> CodedContext (u32 strCount, const u32 * securityBits) {
     std::unique_ptr<TextContext> context(new TextContext());
@@ -261,10 +261,10 @@ TEST(TextCoded, GivenAContextTheLenientCheckRefusesIdsPastTheFiles) {
         { 499, 3, true }, { 500, 3, false }, { 799, 0, true }, { 800, 0, false }, { 999, 0, false },
         { 1000, 0, false }, { 100297, 0, false }, { 999, 4, true }, { 1000, 4, false },
     };
-    s_codedFileIds[0] = 800;
-    s_codedFileIds[3] = 500;
-    s_codedFileIds[4] = 1200;
     auto context = CodedContext(1000, nullptr);
+    CodedSetFiles(context.get(), 0, 800);
+    CodedSetFiles(context.get(), 3, 500);
+    CodedSetFiles(context.get(), 4, 1200);
     for (const IdCase & test : cases) {
         SCOPED_TRACE(testing::Message() << "id " << test.id << " language " << test.language);
         context->language = test.language;
@@ -278,7 +278,6 @@ TEST(TextCoded, GivenAContextTheLenientCheckRefusesIdsPastTheFiles) {
         // Without a context only the grammar counts.
         EXPECT_EQ(CParser::Validate(buffer.Data(), TextBufferTerm(buffer), false), TextBufferTerm(buffer));
     }
-    s_codedFileIds[0] = s_codedFileIds[3] = s_codedFileIds[4] = 0;
 }
 
 TEST(TextCoded, TheStrictCheckEndsTheProcessAfterDumpingTheString) {
@@ -293,10 +292,10 @@ TEST(TextCoded, TheStrictCheckEndsTheProcessAfterDumpingTheString) {
 }
 
 TEST(TextCoded, TheCheckAgreesWithAGrammarWalkOfRandomTrees) {
-    s_codedFileIds[0] = 700;
-    s_codedFileIds[2] = 300;
-    s_codedFileIds[5] = 1200;
+    static const u32    kFileIds[] = { 700, 0, 300, 0, 0, 1200 };
     auto                context = CodedContext(1000, nullptr);
+    for (unsigned language = 0; language < 6; ++language)
+        CodedSetFiles(context.get(), language, kFileIds[language]);
     CodedTree::Maker    maker(0xC0DED);
     for (unsigned round = 0; round < 4000; ++round) {
         // Now and then a chain of nesting around the limit.
@@ -321,7 +320,7 @@ TEST(TextCoded, TheCheckAgreesWithAGrammarWalkOfRandomTrees) {
         context->language = kLanguages[maker.Below(3)];
         limits.checkIds   = true;
         limits.strCount   = context->strCount;
-        limits.fileIds    = s_codedFileIds[context->language];
+        limits.fileIds    = kFileIds[context->language];
         bool withIds      = grammar && CodedTree::WithinLimits(read, limits, 0);
 
         auto * begin = (const wchar_t *)words.data();
@@ -342,7 +341,6 @@ TEST(TextCoded, TheCheckAgreesWithAGrammarWalkOfRandomTrees) {
             }
         }
     }
-    s_codedFileIds[0] = s_codedFileIds[2] = s_codedFileIds[5] = 0;
 }
 
 }  // namespace
