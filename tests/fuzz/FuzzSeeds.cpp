@@ -1044,5 +1044,6 @@ int main (int argc, char ** argv) {
     GlslSeeds();
     MoreSeeds();
     FixupSeeds();
+    TextCodedSeeds();
     return 0;
 }

@@ -11,3 +11,6 @@ void MoreSeeds ();
 
 // The seeds of the fix-up pass.
 void FixupSeeds ();
+
+// The seeds of the coded-string target.
+void TextCodedSeeds ();
