@@ -1044,6 +1044,7 @@ int main (int argc, char ** argv) {
     GlslSeeds();
     MoreSeeds();
     FixupSeeds();
+    TextCodedSeeds();
     TextCacheSeeds();
     return 0;
 }

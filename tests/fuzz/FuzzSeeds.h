@@ -12,5 +12,8 @@ void MoreSeeds ();
 // The seeds of the fix-up pass.
 void FixupSeeds ();
 
+// The seeds of the coded-string target.
+void TextCodedSeeds ();
+
 // The seeds of the text cache's targets: string files, and decoding over one.
 void TextCacheSeeds ();

@@ -271,13 +271,6 @@ const wchar_t * TextBuildFromMarkup (const wchar_t * codedString, unsigned first
     return Checked(buffer);
 }
 
-bool TextValidateCoded (const wchar_t * text) {
-    if (!text || !TextIsValueWord(text[0]))
-        return false;
-    const wchar_t * term = TextTerm(text);
-    return CParser::Validate(text, term, false) == term;
-}
-
 //============================================================================
 // Language, gender and the string count
 //============================================================================

@@ -70,6 +70,8 @@ public:
                                      const TextContext * context = nullptr);
 };
 
+// The strict walks of decoding; each returns the position after the
+// string's TERM_FINAL and appends what it writes to out.
 const wchar_t * TextCollectIds (TextContext * context, const wchar_t * begin, const wchar_t * term,
                                 TArray<u32> * ids);
 const wchar_t * TextFindKey (TextContext * context, const wchar_t * begin, const wchar_t * term, u32 stringId,
@@ -78,6 +80,17 @@ const wchar_t * TextSubstitute (TextContext * context, const wchar_t * begin, co
                                 const wchar_t * text, TextBuffer * out, TArray<u32> * ids);
 const wchar_t * TextResolveParams (TextContext * context, const wchar_t * begin, const wchar_t * term,
                                    unsigned firstKind, unsigned lastKind, TextResolveFunc resolve, TextBuffer * out);
+
+// Fills "%num1%".."%num6%" and "%str1%".."%str3%" of a string's text from
+// the parameters of its reference, which start at params; returns the
+// position after them. Text from literal parameters never carries markup:
+// each "<" of it is written as U+2039.
+const wchar_t * TextFormatString (TextContext * context, const wchar_t * text, const wchar_t * params,
+                                  const wchar_t * term, unsigned depth, TextBuffer * out);
+// Decimal digits with "[sep]" between groups of three, then "[sing]" for 1, else "[plur]".
+void TextFormatNumber (TextBuffer * out, u32 value);
+// Logs, before a fatal parse error, the string and the substituted text (if any).
+void TextParserDump (const wchar_t * begin, const wchar_t * term, u32 substituteId, const wchar_t * substituteText);
 
 // Parser debug record: the string being parsed, dumped before a fatal error.
 struct TextParserDebug {
