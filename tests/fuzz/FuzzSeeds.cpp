@@ -1043,5 +1043,8 @@ int main (int argc, char ** argv) {
     MatFileSeeds();
     GlslSeeds();
     MoreSeeds();
+    FixupSeeds();
+    TextCodedSeeds();
+    TextCacheSeeds();
     return 0;
 }

@@ -8,3 +8,12 @@ void WriteSeed (const char * target, const char * name, const void * data, size_
 
 // The seeds of the connection, text, option, image-check, sorting and reply targets.
 void MoreSeeds ();
+
+// The seeds of the fix-up pass.
+void FixupSeeds ();
+
+// The seeds of the coded-string target.
+void TextCodedSeeds ();
+
+// The seeds of the text cache's targets: string files, and decoding over one.
+void TextCacheSeeds ();

@@ -6,5 +6,6 @@
 //============================================================================
 // Text.h
 //============================================================================
-// TEST SEAMS ONLY: forgets the count and the table.
+// TEST SEAMS ONLY: frees the current property context's text context (count, files, cache, jobs and
+// buffers); the next call of the text system makes a fresh one.
 void TextResetForTest ();

@@ -29,7 +29,6 @@
 #include "Game/Net/Cli/NetGameClient.h"
 
 // Strings per string file of the text system.
-#define MAIN_TEXT_STRING_COUNT  100298
 
 // Sound profiles in the archive.
 #define MAIN_FILE_SOUND_PROFILE 175192
@@ -100,6 +99,18 @@ static void SeedRandom () {
     RandomSeedContext(HashDword(w1), HashDword(w2));
 }
 
+// LEAST STAND-IN: no string is marked enciphered; the game's string table brings the real bits.
+static const u32 s_secureStrings[(TEXT_STRING_COUNT + 31) / 32] = {};
+
+// Records per string file of every language.
+#define MAIN_TEXT_STRINGS_PER_FILE 1024
+
+// The text cache asks for each missing string file once; it comes before the
+// files of the world, since a window waits for its texts.
+static void MainTextDownload (u32 archiveFileId) {
+    DownloadRequest(1, &archiveFileId, DOWNLOAD_FLAG_HIGH_PRIORITY);
+}
+
 void MainOnStart (const EventInfo * info, const void * data) {
     // The start data is the log-in block built by start-up; the event
     // record is ours, so its password copy is wiped once taken.
@@ -118,7 +129,10 @@ void MainOnStart (const EventInfo * info, const void * data) {
     s_lastProgress = 0;
 
     SeedRandom();
-    TextSetStringCount(MAIN_TEXT_STRING_COUNT, ConstTxtEmbGetTable());
+    TextSetStringCount(TEXT_STRING_COUNT, s_secureStrings);
+    // LEAST STAND-IN: no language has string files yet; the interface's language code registers each
+    // language's files (TextSetStringFiles) from the game's file table, and until then decoding gives "".
+    TextSetDownloadFunc(MainTextDownload, MAIN_TEXT_STRINGS_PER_FILE);
     ModelSetStartFlag(1);
 
     int territory = InGetTerritory();

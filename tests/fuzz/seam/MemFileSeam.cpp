@@ -102,3 +102,9 @@ bool FileWrite (HFile file, const void * data, unsigned bytes) {
     s_files[memFile->m_path].assign((const char *)data, bytes);
     return true;
 }
+
+// A file held in memory has always arrived whole.
+bool FileGetSize (HFile file) {
+    GetFile(file);
+    return true;
+}

@@ -252,26 +252,22 @@ TEST_F(PlatformTest, TheInformationNamesASteamDeck) {
     }
 }
 
-// The texts are the string files'; a table whose entry i is "text <i>"
-// stands in for them.
+// The texts are the string files': each type gives the coded string that
+// names its text id.
 TEST(Platform, ErrorTextsComeFromTheirTextIds) {
-    const unsigned            last = 79632;
-    std::vector<std::string>  texts(last + 1);
-    std::vector<const char *> table(last + 2, "");
-    for (unsigned id = 79624; id <= last; ++id) {
-        texts[id] = "text " + std::to_string(id);
-        table[id] = texts[id].c_str();
-    }
-    table[last + 1] = nullptr;
     TextResetForTest();
-    TextSetStringCount(0, table.data());
-
+    TextSetStringCount(TEXT_STRING_COUNT, nullptr);
+    // Ids in base 0x7F00: 79626 = 2 x 32512 + 14602, and so on.
     const unsigned expected[] = { 0, 79626, 79624, 79627, 79628, 79629, 79630, 79631, 79632, 79625 };
     for (unsigned type = 0; type < 10; ++type) {
         wchar_t text[64];
         wmemset(text, L'x', 64);
         PlatformGetErrorText(type, text, 64);
-        std::wstring want = type ? L"text " + std::to_wstring(expected[type]) : L"";
+        std::wstring want;
+        if (type) {
+            want += (wchar_t)(0x8100 + expected[type] / 0x7F00);
+            want += (wchar_t)(0x100 + expected[type] % 0x7F00);
+        }
         EXPECT_EQ(std::wstring(text), want) << "type " << type;
     }
     wchar_t text[64];
