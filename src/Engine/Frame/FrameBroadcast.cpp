@@ -7,18 +7,40 @@
 #include <new>
 #include <stddef.h>
 
+// Rings of links: a broadcast moves every receiver once, so the moves stay
+// here where they inline.
+static inline void RingInit (FrameRegLink * ring) {
+    ring->prev = ring;
+    ring->next = ring;
+}
+static inline void RingRemove (FrameRegLink * link) {
+    link->prev->next = link->next;
+    link->next->prev = link->prev;
+    RingInit(link);
+}
+static inline void RingAddTail (FrameRegLink * ring, FrameRegLink * link) {
+    link->prev       = ring->prev;
+    link->next       = ring;
+    ring->prev->next = link;
+    ring->prev       = link;
+}
+
 struct FrameRegNode {
-    Frame * frame;
-    u32     msgId;
-    TLink   m_idLink;       // in the id's list, or in a running broadcast's private list
-    TLink   m_frameLink;    // in the frame's own list
+    FrameRegLink m_idLink;      // in the id's ring, or in a running broadcast's own; first, so the link is the node
+    FrameRegLink m_frameLink;   // in the frame's ring
+    Frame *      frame;
+    u32          msgId;
 };
+
+static FrameRegNode * NodeOfFrameLink (FrameRegLink * link) {
+    return (FrameRegNode *)((u8 *)link - offsetof(FrameRegNode, m_frameLink));
+}
 
 // One per message id, made at its first registration and kept for the life of the process.
 struct FrameRegList {
-    THashLink m_link;
-    u32       msgId;
-    TListBase m_nodes;
+    THashLink    m_link;
+    u32          msgId;
+    FrameRegLink m_nodes;
 };
 
 static THashBase & Lists () {
@@ -37,66 +59,67 @@ static FrameRegList * FindList (u32 msgId) {
 }
 
 static void FreeNode (FrameRegNode * node) {
-    node->~FrameRegNode();
+    RingRemove(&node->m_idLink);
+    RingRemove(&node->m_frameLink);
     MemFree(node);
 }
 
 void FrameRegister (FrameId frameId, u32 msgId) {
     ASSERT(frameId);
-    Frame *      frame = FrameLookup(frameId);
-    TListBase &  own   = frame->msg.m_regs;
-    if (own.LinkOffset() == LINK_OFFSET_UNINIT)
-        own.SetLinkOffset(offsetof(FrameRegNode, m_frameLink));
-    for (FrameRegNode * node = (FrameRegNode *)own.Head(); node; node = (FrameRegNode *)own.Next(node)) {
-        if (node->msgId == msgId)
+    FrameRegLink * own = &FrameLookup(frameId)->msg.m_regs;
+    for (FrameRegLink * link = own->next; link != own; link = link->next) {
+        if (NodeOfFrameLink(link)->msgId == msgId)
             return;
     }
     FrameRegList * list = FindList(msgId);
     if (!list) {
         list        = new (MEM_ALLOC(sizeof(FrameRegList))) FrameRegList;
         list->msgId = msgId;
-        list->m_nodes.SetLinkOffset(offsetof(FrameRegNode, m_idLink));
+        RingInit(&list->m_nodes);
         Lists().HashAdd(list, HashDword(msgId));
     }
-    FrameRegNode * node = new (MEM_ALLOC(sizeof(FrameRegNode))) FrameRegNode;
-    node->frame         = frame;
+    FrameRegNode * node = (FrameRegNode *)MEM_ALLOC(sizeof(FrameRegNode));
+    node->frame         = FrameLookup(frameId);
     node->msgId         = msgId;
-    list->m_nodes.LinkTail(node);
-    own.LinkTail(node);
+    RingAddTail(&list->m_nodes, &node->m_idLink);
+    RingAddTail(own, &node->m_frameLink);
 }
 
 void FrameUnregister (FrameId frameId, u32 msgId) {
     ASSERT(frameId);
-    TListBase & own = FrameLookup(frameId)->msg.m_regs;
-    if (own.LinkOffset() == LINK_OFFSET_UNINIT)
-        return;
-    for (FrameRegNode * node = (FrameRegNode *)own.Head(); node; node = (FrameRegNode *)own.Next(node)) {
-        if (node->msgId == msgId) {
-            FreeNode(node);
+    FrameRegLink * own = &FrameLookup(frameId)->msg.m_regs;
+    for (FrameRegLink * link = own->next; link != own; link = link->next) {
+        if (NodeOfFrameLink(link)->msgId == msgId) {
+            FreeNode(NodeOfFrameLink(link));
             return;
         }
     }
 }
 
 void FrameRegsRelease (Frame * frame) {
-    TListBase & own = frame->msg.m_regs;
-    if (own.LinkOffset() == LINK_OFFSET_UNINIT)
-        return;
-    while (FrameRegNode * node = (FrameRegNode *)own.Head())
-        FreeNode(node);
+    FrameRegLink * own = &frame->msg.m_regs;
+    while (own->next != own)
+        FreeNode(NodeOfFrameLink(own->next));
 }
 
 void FrameMsgBroadcast (u32 msgId, void * data, void * result) {
     FrameRegList * list = FindList(msgId);
-    if (!list)
+    if (!list || list->m_nodes.next == &list->m_nodes)
         return;
-    // The receivers wait in a list of this call's own: a node that leaves it
+    // The receivers wait in a ring of this call's own: a node that leaves it
     // (unregistered, or its frame destroyed) is not reached, and a node added
-    // meanwhile joins the id's list behind them, for the next broadcast.
-    TListBase waiting(offsetof(FrameRegNode, m_idLink));
-    waiting.Splice(&list->m_nodes, nullptr, nullptr, LIST_LINK_BEFORE, nullptr);
-    while (FrameRegNode * node = (FrameRegNode *)waiting.Head()) {
-        list->m_nodes.LinkTail(node);
+    // meanwhile joins the id's ring behind those served, for the next broadcast.
+    FrameRegLink   waiting;
+    FrameRegLink * ids = &list->m_nodes;
+    waiting.next       = ids->next;
+    waiting.prev       = ids->prev;
+    waiting.next->prev = &waiting;
+    waiting.prev->next = &waiting;
+    RingInit(ids);
+    while (waiting.next != &waiting) {
+        FrameRegNode * node = (FrameRegNode *)waiting.next;
+        RingRemove(&node->m_idLink);
+        RingAddTail(ids, &node->m_idLink);
         ASSERT_TEXT(node->msgId == msgId, "node->id == GetValue()");
         FrameMsgDispatch(node->frame, msgId, data, result);
     }

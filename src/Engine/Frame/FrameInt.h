@@ -77,13 +77,17 @@ struct FrameClassEntry {
     u32       flags;
 };
 
-struct FrameRegNode;
+// A link of the broadcast registrations' rings; a ring's own link stands for its ends.
+struct FrameRegLink {
+    FrameRegLink * prev;
+    FrameRegLink * next;
+};
 
 struct FrameMsgPart {
     TArray<FrameClassEntry> m_classes;
     i32                     m_childCode;
     FrameId                 m_id;
-    TListBase               m_regs;     // FrameRegNode by their frame link
+    FrameRegLink            m_regs;     // the frame's registrations
 };
 
 //============================================================================

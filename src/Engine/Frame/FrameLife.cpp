@@ -1,4 +1,4 @@
-// FrameLife: frame ids, the building and teardown of frame records, the close request, and the system's start and end.
+// FrameLife: the building and teardown of frame records, the close request, and the system's start and end.
 #include "Engine/Frame/FrameInt.h"
 
 #include "Base/Rtl/Assert.h"
@@ -8,81 +8,11 @@
 
 #include <new>
 
-//============================================================================
-// Id table
-//============================================================================
-// An entry of m_refArray: null free, FRAME_ID_DEAD destroyed and waiting for
-// the next update pass, else the record.
-#define FRAME_ID_DEAD ((Frame *)(uintptr_t)-1)
-
-struct FrameIdTable {
-    TArray<Frame *> m_refArray;
-    TArray<u32>     m_freeStack;
-    TArray<u32>     m_pending;
-    unsigned        m_live;
-
-    // Index 0 is taken before anything else, so that 0 names no frame and
-    // the first frame, the root, gets id 1.
-    FrameIdTable () : m_refArray(64), m_freeStack(64), m_pending(64), m_live(0) { m_refArray.Add(nullptr); }
-};
-static FrameIdTable s_ids;
-
 static bool    s_initialized;
 static Frame * s_root;
 
 Frame * FrameGetRoot () {
     return s_root;
-}
-
-u32 FrameIdAlloc (Frame * frame) {
-    u32 id;
-    if (s_ids.m_freeStack.Count()) {
-        id = s_ids.m_freeStack[s_ids.m_freeStack.Count() - 1];
-        s_ids.m_freeStack.SetCount(s_ids.m_freeStack.Count() - 1);
-        s_ids.m_refArray[id] = frame;
-    }
-    else {
-        id = s_ids.m_refArray.Add(frame);
-    }
-    ++s_ids.m_live;
-    return id;
-}
-
-void FrameIdRelease (FrameId frameId) {
-    ASSERT(frameId && frameId < s_ids.m_refArray.Count());
-    s_ids.m_refArray[frameId] = FRAME_ID_DEAD;
-    s_ids.m_pending.Add(frameId);
-    ASSERT(s_ids.m_live);
-    --s_ids.m_live;
-}
-
-void FrameIdReleasePending () {
-    for (u32 id : s_ids.m_pending) {
-        s_ids.m_refArray[id] = nullptr;
-        s_ids.m_freeStack.Add(id);
-    }
-    s_ids.m_pending.SetCount(0);
-}
-
-unsigned FrameLiveCount () {
-    return s_ids.m_live;
-}
-
-Frame * FrameTryLookup (FrameId frameId) {
-    if (!frameId || frameId >= s_ids.m_refArray.Count())
-        return nullptr;
-    Frame * frame = s_ids.m_refArray[frameId];
-    return frame == FRAME_ID_DEAD ? nullptr : frame;
-}
-
-Frame * FrameLookup (FrameId frameId) {
-    Frame * frame = FrameTryLookup(frameId);
-    ASSERT_TEXT(frame, "Validate(id)");
-    return frame;
-}
-
-bool FrameIsValid (FrameId frameId) {
-    return FrameTryLookup(frameId) != nullptr;
 }
 
 bool FrameIsDestroying (FrameId frameId) {
@@ -120,7 +50,8 @@ static void BuildParts (Frame * frame, Frame * parent, u32 style, i32 childCode,
     new (&frame->msg.m_classes) TArray<FrameClassEntry>(21);
     frame->msg.m_childCode    = childCode;
     frame->msg.m_id           = FrameIdAlloc(frame);
-    new (&frame->msg.m_regs) TListBase();
+    frame->msg.m_regs.prev    = &frame->msg.m_regs;
+    frame->msg.m_regs.next    = &frame->msg.m_regs;
     frame->nonclient.m_parts  = nullptr;
     frame->rect.m_placement   = 1;
     FrameRelationBuild(frame, parent, childCode, name);
@@ -156,7 +87,6 @@ static void TeardownParts (Frame * frame) {
     // The rect part, then the non-client part.
     FrameRegsRelease(frame);
     FrameIdRelease(frame->msg.m_id);
-    frame->msg.m_regs.~TListBase();
     frame->msg.m_classes.~TArray();
     if (!FrameLiveCount())
         FrameClassesTerminate();

@@ -1,7 +1,84 @@
-// FrameMsg: frame messages: dispatch to a frame's class chain, the next class, notifications, and the chains themselves.
+// FrameMsg: frame ids and messages: dispatch to a frame's class chain, the next class, notifications, and the chains themselves.
 #include "Engine/Frame/FrameInt.h"
 
 #include "Base/Rtl/Assert.h"
+
+//============================================================================
+// Id table
+//============================================================================
+// An entry of m_refArray: null free, FRAME_ID_DEAD destroyed and waiting for
+// the next update pass, else the record.
+#define FRAME_ID_DEAD ((Frame *)(uintptr_t)-1)
+
+struct FrameIdTable {
+    TArray<Frame *> m_refArray;
+    TArray<u32>     m_freeStack;
+    TArray<u32>     m_pending;
+    unsigned        m_live;
+
+    // Index 0 is taken before anything else, so that 0 names no frame and
+    // the first frame, the root, gets id 1.
+    FrameIdTable () : m_refArray(64), m_freeStack(64), m_pending(64), m_live(0) { m_refArray.Add(nullptr); }
+};
+static FrameIdTable s_ids;
+
+u32 FrameIdAlloc (Frame * frame) {
+    u32 id;
+    if (s_ids.m_freeStack.Count()) {
+        id = s_ids.m_freeStack[s_ids.m_freeStack.Count() - 1];
+        s_ids.m_freeStack.SetCount(s_ids.m_freeStack.Count() - 1);
+        s_ids.m_refArray[id] = frame;
+    }
+    else {
+        id = s_ids.m_refArray.Add(frame);
+    }
+    ++s_ids.m_live;
+    return id;
+}
+
+void FrameIdRelease (FrameId frameId) {
+    ASSERT(frameId && frameId < s_ids.m_refArray.Count());
+    s_ids.m_refArray[frameId] = FRAME_ID_DEAD;
+    s_ids.m_pending.Add(frameId);
+    ASSERT(s_ids.m_live);
+    --s_ids.m_live;
+}
+
+void FrameIdReleasePending () {
+    for (u32 id : s_ids.m_pending) {
+        s_ids.m_refArray[id] = nullptr;
+        s_ids.m_freeStack.Add(id);
+    }
+    s_ids.m_pending.SetCount(0);
+}
+
+unsigned FrameLiveCount () {
+    return s_ids.m_live;
+}
+
+// Every message of a frame starts here: kept where the dispatch can inline it.
+static inline Frame * TryLookup (FrameId frameId) {
+    if (frameId >= s_ids.m_refArray.Count())
+        return nullptr;
+    // Entry 0 is null: id 0 names no frame.
+    Frame * frame = s_ids.m_refArray.Data()[frameId];
+    return frame == FRAME_ID_DEAD ? nullptr : frame;
+}
+
+Frame * FrameTryLookup (FrameId frameId) {
+    return TryLookup(frameId);
+}
+
+Frame * FrameLookup (FrameId frameId) {
+    Frame * frame = TryLookup(frameId);
+    ASSERT_TEXT(frame, "Validate(id)");
+    return frame;
+}
+
+bool FrameIsValid (FrameId frameId) {
+    return TryLookup(frameId) != nullptr;
+}
+
 
 //============================================================================
 // Class registry: every procedure installed since the last frame died,
@@ -48,8 +125,8 @@ void FrameClassesTerminate () {
 //============================================================================
 // Dispatch
 //============================================================================
-static i32 CallEntry (Frame * frame, u32 index, u32 msgId, void * data, void * result) {
-    FrameClassEntry & entry = frame->msg.m_classes[index];
+static inline i32 CallEntry (Frame * frame, u32 index, u32 msgId, void * data, void * result) {
+    FrameClassEntry & entry = frame->msg.m_classes.Data()[index];
     FrameMsgHdr       hdr   = { frame->msg.m_id, msgId, &entry.param, frame->style, entry.flags, index };
     // The entry may move once the procedure runs (a class added, the frame
     // destroyed): nothing of it is read after the call.
@@ -59,10 +136,9 @@ static i32 CallEntry (Frame * frame, u32 index, u32 msgId, void * data, void * r
 i32 FrameMsgDispatch (Frame * frame, u32 msgId, void * data, void * result) {
     ASSERT(msgId != FRAME_MSG_CREATE);
     ASSERT(msgId != FRAME_MSG_DESTROY);
-    const TArray<FrameClassEntry> & classes = frame->msg.m_classes;
-    for (unsigned index = classes.Count(); index--;) {
-        const FrameClassEntry & curr = classes[index];
-        if (curr.proc && (curr.flags & CLASS_FLAG_DISPATCHABLE))
+    const FrameClassEntry * classes = frame->msg.m_classes.Data();
+    for (unsigned index = frame->msg.m_classes.Count(); index--;) {
+        if (classes[index].proc && (classes[index].flags & CLASS_FLAG_DISPATCHABLE))
             return CallEntry(frame, index, msgId, data, result);
     }
     return 0;
@@ -71,19 +147,22 @@ i32 FrameMsgDispatch (Frame * frame, u32 msgId, void * data, void * result) {
 i32 FrameSend (FrameId frameId, u32 msgId, void * data, void * result) {
     ASSERT(frameId);
     ASSERT(msgId >= FRAME_MSG_EX);
-    return FrameMsgDispatch(FrameLookup(frameId), msgId, data, result);
+    Frame * frame = TryLookup(frameId);
+    ASSERT_TEXT(frame, "Validate(id)");
+    return FrameMsgDispatch(frame, msgId, data, result);
 }
 
 i32 FrameCallNext (const FrameMsgHdr * hdr, void * data, void * result) {
     ASSERT(hdr);
     if (hdr->msgId == FRAME_MSG_CREATE || hdr->msgId == FRAME_MSG_DESTROY)
         return 0;
-    Frame * frame = FrameTryLookup(hdr->frameId);
+    Frame * frame = TryLookup(hdr->frameId);
     if (!frame)
         return 0;
     ASSERT(hdr->reserved < frame->msg.m_classes.Count());
+    const FrameClassEntry * classes = frame->msg.m_classes.Data();
     for (unsigned index = hdr->reserved; index--;) {
-        if (frame->msg.m_classes[index].proc)
+        if (classes[index].proc)
             return CallEntry(frame, index, hdr->msgId, data, result);
     }
     return 0;
