@@ -146,9 +146,17 @@ static void ActivatePlace (FrameRelation * popup) {
         ResetDrawOrder();
 }
 
+// Step 1 of activation: the active popup, the last, hears it loses its place.
 static void DeactivateActive () {
     if (FrameRelation * last = (FrameRelation *)Tables().m_popups.Tail())
         FrameMsgDispatch(last->m_frame, FRAME_MSG_ACTIVATE, (void *)(uintptr_t)0, nullptr);
+}
+
+static void Activate (FrameRelation * popup) {
+    FrameId id = popup->m_frame->msg.m_id;
+    DeactivateActive();
+    if (FrameIsValid(id) && popup->m_popupLink.IsLinked())
+        ActivatePlace(popup);
 }
 
 void FrameRelationClassesInstalled (Frame * frame) {
@@ -156,12 +164,11 @@ void FrameRelationClassesInstalled (Frame * frame) {
     bool overlay = (frame->style & FRAME_STYLE_OVERLAY) != 0;
     ASSERT_TEXT(!(popup && overlay), "A frame cannot be both a popup and an overlay.");
     if (popup) {
-        FrameId id = frame->msg.m_id;
-        DeactivateActive();
-        if (!FrameIsValid(id))
-            return;
+        // Appended first: the deactivation goes to the new popup itself,
+        // which takes no messages yet, so a popup that appears (a tooltip)
+        // does not tell the active one (an open list) that it lost its place.
         Tables().m_popups.LinkTail(&frame->relation);
-        ActivatePlace(&frame->relation);
+        Activate(&frame->relation);
     }
     else if (overlay) {
         Tables().m_overlays.LinkTail(&frame->relation);
@@ -317,13 +324,10 @@ void FrameActivate (FrameId frameId) {
     Frame * frame = FrameLookup(frameId);
     while (!(frame->style & FRAME_STYLE_POPUP) && frame->relation.m_parent)
         frame = frame->relation.m_parent->m_frame;
-    FrameId target = frame->msg.m_id;
-    DeactivateActive();
-    if (!(frame->style & FRAME_STYLE_POPUP))
-        return;
-    frame = FrameTryLookup(target);
-    if (frame && frame->relation.m_popupLink.IsLinked())
-        ActivatePlace(&frame->relation);
+    if (frame->style & FRAME_STYLE_POPUP)
+        Activate(&frame->relation);
+    else
+        DeactivateActive();
 }
 
 //============================================================================

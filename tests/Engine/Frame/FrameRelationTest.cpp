@@ -126,19 +126,20 @@ TEST_F(FrameRelationTest, AncestryTable) {
 
 TEST_F(FrameRelationTest, ThePopupActivationRule) {
     In([] {
-        // A popup takes its place before its classes take messages: its own activation is silent.
+        // A popup takes its place before its classes take messages, and is the
+        // last then: appearing tells nobody, so a tooltip does not deactivate an open list.
         FrameId d = Make("d", 0, 0, FRAME_STYLE_POPUP);
         EXPECT_EQ(TakeActivations(), "");
         FrameId t = Make("t", 0, 0, FRAME_STYLE_POPUP, FRAME_CODE_TOOLTIP);
-        EXPECT_EQ(TakeActivations(), "d:2(0)");
+        EXPECT_EQ(TakeActivations(), "");
         FrameId g = Make("g", 0, 0, FRAME_STYLE_POPUP, FRAME_CODE_DRAG);
-        EXPECT_EQ(TakeActivations(), "t:2(0)");
+        EXPECT_EQ(TakeActivations(), "");
         // A click inside the dialog: it stays below the tooltip and drag frames.
         FrameActivate(Make("in", d));
         EXPECT_EQ(TakeActivations(), "t:2(0) d:2(1)");
         // A new dialog goes above d, below the drag frame.
         FrameId e = Make("e", 0, 0, FRAME_STYLE_POPUP);
-        EXPECT_EQ(TakeActivations(), "t:2(0)");
+        EXPECT_EQ(TakeActivations(), "");
         // Destroying the active popup tells it, then activates the one below it.
         FrameDestroy(t);
         EXPECT_EQ(TakeActivations(), "t:2(0) g:2(1)");
@@ -161,7 +162,7 @@ TEST_F(FrameRelationTest, TheTooltipStaysAboveAReactivatedDialogAndTheDragFrameJ
         FrameId t  = Make("t", 0, 0, FRAME_STYLE_POPUP, FRAME_CODE_TOOLTIP);
         FrameId g  = Make("g", 0, 0, FRAME_STYLE_POPUP, FRAME_CODE_DRAG);
         FrameActivate(d);
-        EXPECT_EQ(TakeActivations(), "d:2(0) d2:2(0) t:2(0) t:2(0) d:2(1)");
+        EXPECT_EQ(TakeActivations(), "t:2(0) d:2(1)");
         // The order is read from who is deactivated: the active popup is the last.
         FrameActivate(d2);
         EXPECT_EQ(TakeActivations(), "t:2(0) d2:2(1)") << "the tooltip stayed on top";
