@@ -21,6 +21,60 @@ bool FrameIsDestroying (FrameId frameId) {
 }
 
 //============================================================================
+// The parts that later work fills: a hook for each, called in record order
+// at creation and in the teardown order at destruction.
+//============================================================================
+static void CacheBuild (Frame * frame) { frame->cache.m_level = 0; }
+static void ContentBuild (Frame * frame) { frame->content.m_none = 0; }
+static void CursorBuild (Frame * frame) { frame->cursor.m_none = 0; }
+static void FormBuild (Frame * frame) {
+    frame->form.m_control = -1;
+    frame->form.m_form    = -1;
+}
+static void GamepadBuild (Frame * frame) { frame->gamepad.m_none = 0; }
+static void KeyBuild (Frame * frame) { frame->key.m_none = 0; }
+static void AnchorBuild (Frame * frame) { frame->anchor.m_none = 0; }
+static void MouseBuild (Frame * frame) { frame->mouse.m_flags = 0x11; }     // left button and hover
+static void NonclientBuild (Frame * frame) { frame->nonclient.m_parts = nullptr; }
+static void RectBuild (Frame * frame) { frame->rect.m_placement = 1; }
+static void TextStyleBuild (Frame * frame, Frame * parent) {
+    frame->textStyle.m_style = parent ? parent->textStyle.m_style : nullptr;
+}
+static void TimerBuild (Frame * frame) { frame->timer.m_none = 0; }
+static void TouchBuild (Frame * frame) { frame->touch.m_none = 0; }
+
+static void ContentBackdropInstalled (Frame *) {}
+static void GamepadInstalled (Frame *) {}
+static void KeyInstalled (Frame *) {}
+static void MouseInstalled (Frame *) {}
+static void RectInstalled (Frame *) {}
+
+static void CacheStateChanged (Frame *, u32) {}
+static void ContentStateChanged (Frame *, u32) {}
+static void GamepadStateChanged (Frame *, u32) {}
+static void KeyStateChanged (Frame *, u32) {}
+static void MouseStateChanged (Frame *, u32) {}
+static void TextStyleStateChanged (Frame *, u32) {}
+
+static void KeyRolesEnd (Frame *) {}
+static void GamepadRolesEnd (Frame *) {}
+static void MouseRolesEnd (Frame *) {}
+static void TouchContactsEnd (Frame *) {}
+static void TextStyleTeardown (Frame *) {}
+static void TouchTeardown (Frame *) {}
+static void TipTeardown (Frame *) {}
+static void TimerTeardown (Frame *) {}
+static void RectTeardown (Frame *) {}
+static void NonclientTeardown (Frame *) {}
+static void MouseTeardown (Frame *) {}
+static void AnchorTeardown (Frame *) {}
+static void KeyTeardown (Frame *) {}
+static void GamepadTeardown (Frame *) {}
+static void CursorTeardown (Frame *) {}
+static void ContentTeardown (Frame *) {}
+static void CacheTeardown (Frame *) {}
+
+//============================================================================
 // State
 //============================================================================
 void FrameChangeState (Frame * frame, u32 set, u32 clear, u32 toggle) {
@@ -29,46 +83,52 @@ void FrameChangeState (Frame * frame, u32 set, u32 clear, u32 toggle) {
     u32 changed  = old ^ frame->state;
     if (!changed)
         return;
-    // LEAST STAND-IN: nobody follows the state yet; the render cache, content, gamepad, key, mouse and text-style
-    // parts hear the new word and the changed bits here, in this order.
-    (void)changed;
+    CacheStateChanged(frame, changed);
+    ContentStateChanged(frame, changed);
+    GamepadStateChanged(frame, changed);
+    KeyStateChanged(frame, changed);
+    MouseStateChanged(frame, changed);
+    TextStyleStateChanged(frame, changed);
 }
 
 //============================================================================
-// Building and teardown of the parts, in record order
+// Building and teardown of a record
 //============================================================================
 static void BuildParts (Frame * frame, Frame * parent, u32 style, i32 childCode, const wchar_t * name) {
-    frame->cache.m_level      = 0;
-    frame->content.m_none     = 0;
-    frame->cursor.m_none      = 0;
-    frame->form.m_control     = -1;
-    frame->form.m_form        = -1;
-    frame->gamepad.m_none     = 0;
-    frame->key.m_none         = 0;
-    frame->anchor.m_none      = 0;
-    frame->mouse.m_flags      = 0x11;
+    CacheBuild(frame);
+    ContentBuild(frame);
+    CursorBuild(frame);
+    FormBuild(frame);
+    GamepadBuild(frame);
+    KeyBuild(frame);
+    AnchorBuild(frame);
+    MouseBuild(frame);
     new (&frame->msg.m_classes) TArray<FrameClassEntry>(21);
-    frame->msg.m_childCode    = childCode;
-    frame->msg.m_id           = FrameIdAlloc(frame);
-    frame->msg.m_regs.prev    = &frame->msg.m_regs;
-    frame->msg.m_regs.next    = &frame->msg.m_regs;
-    frame->nonclient.m_parts  = nullptr;
-    frame->rect.m_placement   = 1;
+    frame->msg.m_childCode = childCode;
+    frame->msg.m_id        = FrameIdAlloc(frame);
+    frame->msg.m_regs.prev = &frame->msg.m_regs;
+    frame->msg.m_regs.next = &frame->msg.m_regs;
+    NonclientBuild(frame);
+    RectBuild(frame);
     FrameRelationBuild(frame, parent, childCode, name);
-    frame->state              = 0x4100;
-    frame->style              = style;
-    frame->textStyle.m_style  = parent ? parent->textStyle.m_style : nullptr;
-    frame->timer.m_none       = 0;
-    frame->tip                = nullptr;
-    frame->touch.m_none       = 0;
-    frame->user               = 0;
+    frame->state = 0x4100;
+    frame->style = style;
+    TextStyleBuild(frame, parent);
+    TimerBuild(frame);
+    frame->tip = nullptr;
+    TouchBuild(frame);
+    frame->user = 0;
 }
 
-// Hooks that run once the class chain is installed and before any message 9.
+// Once the class chain is installed and before any message 9.
 static void ClassesInstalled (Frame * frame) {
-    // The content backdrop of a modal frame, the gamepad, key, mouse and rect
-    // parts take their roles here in this order when they exist.
+    ContentBackdropInstalled(frame);
+    GamepadInstalled(frame);
+    KeyInstalled(frame);
+    MouseInstalled(frame);
+    RectInstalled(frame);
     FrameRelationClassesInstalled(frame);
+    // Message 9 handlers see the frame as it was asked for.
     u32 set = 0;
     if (frame->style & FRAME_STYLE_HIDDEN)
         set |= FRAME_STATE_HIDDEN;
@@ -80,18 +140,30 @@ static void ClassesInstalled (Frame * frame) {
 static void TeardownParts (Frame * frame) {
     FrameRelationRemoveRoles(frame);
     FrameClassesRelease(frame);
-    // The key, gamepad, mouse and touch roles, the text style, the rest of the
-    // touch part, the tooltip and the timers are given up here in this order
-    // once those parts exist.
+    KeyRolesEnd(frame);
+    GamepadRolesEnd(frame);
+    MouseRolesEnd(frame);
+    TouchContactsEnd(frame);
+    TextStyleTeardown(frame);
+    TouchTeardown(frame);
+    TipTeardown(frame);
+    TimerTeardown(frame);
     FrameRelationTeardown(frame);
-    // The rect part, then the non-client part.
-    FrameRegsRelease(frame);
+    RectTeardown(frame);
+    NonclientTeardown(frame);
+    // The message part: the id, the registrations, and the classes' end with the last frame.
     FrameIdRelease(frame->msg.m_id);
+    FrameRegsRelease(frame);
     frame->msg.m_classes.~TArray();
     if (!FrameLiveCount())
         FrameClassesTerminate();
-    // The mouse, anchor-layout, key, gamepad, cursor, content and cache parts
-    // end here in this order.
+    MouseTeardown(frame);
+    AnchorTeardown(frame);
+    KeyTeardown(frame);
+    GamepadTeardown(frame);
+    CursorTeardown(frame);
+    ContentTeardown(frame);
+    CacheTeardown(frame);
 }
 
 //============================================================================

@@ -145,6 +145,28 @@ TEST_F(FrameLifeTest, ChildrenDieLastFirstEachSubtreeWhole) {
     });
 }
 
+TEST_F(FrameLifeTest, DestroyChildrenKeepsTheFrameAndDestroyingShowsFromTheFirstNotice) {
+    static std::vector<bool> s_destroyingAtNotice;
+    In([] {
+        FrameId a = Make("a");
+        Make("b", a);
+        Make("c", a);
+        EXPECT_FALSE(FrameIsDestroying(a));
+        FrameScripts().on[0] = [] (const FrameMsgHdr * hdr, void * data, void * result) -> i32 {
+            if (hdr->msgId == FRAME_MSG_NOTIFY_SELF && ((const FrameNotifyRecord *)data)->notifyId == FRAME_NOTIFY_DESTROYING)
+                s_destroyingAtNotice.push_back(FrameIsDestroying(hdr->frameId));
+            return 0;
+        };
+        FrameScripts().log.clear();
+        FrameDestroyChildren(a);
+        EXPECT_EQ(LifeFiltered({ ":50/3", ":11" }), "c:50/3 c:11 b:50/3 b:11");
+        EXPECT_TRUE(FrameIsValid(a));
+        EXPECT_FALSE(FrameIsDestroying(a));
+        EXPECT_EQ(FrameGetRelative(a, FRAME_REL_FIRST_CHILD, 0), 0u);
+        EXPECT_EQ(s_destroyingAtNotice, (std::vector<bool> { true, true }));
+    });
+}
+
 TEST_F(FrameLifeTest, DestroyingAgainFromAHandlerDestroysOnce) {
     // Who destroys which frame again, and at which message.
     struct Case {
