@@ -160,10 +160,14 @@ i32 FrameCallNext (const FrameMsgHdr * hdr, void * data, void * result) {
     if (!frame)
         return 0;
     ASSERT(hdr->reserved < frame->msg.m_classes.Count());
-    const FrameClassEntry * classes = frame->msg.m_classes.Data();
+    FrameClassEntry * classes = frame->msg.m_classes.Data();
     for (unsigned index = hdr->reserved; index--;) {
-        if (classes[index].proc)
-            return CallEntry(frame, index, hdr->msgId, data, result);
+        if (classes[index].proc) {
+            // The caller's header with this entry's param, flags and index.
+            FrameMsgHdr next = { hdr->frameId, hdr->msgId, &classes[index].param, hdr->style, classes[index].flags,
+                                 index };
+            return classes[index].proc(&next, data, result);
+        }
     }
     return 0;
 }
