@@ -188,6 +188,14 @@ Frame * FrameRelationParent (const Frame * frame);
 // The last child in child order, or null.
 Frame * FrameRelationLastChild (const Frame * frame);
 Frame * FrameFindChildByHash (Frame * parent, u32 nameHash);
+// The relative of a sibling by a stepping code (2, 4, 5, 6) or null; layerChanged: whether its depth key
+// differs from the sibling's.
+Frame * FrameRelationSiblingRelative (const Frame * sibling, u32 relation, bool * layerChanged);
+// The overlay frames, or the popup frames in activation order (the active last), appended to the array.
+void    FrameRelationCollectOverlays (TArray<Frame *> * array);
+void    FrameRelationCollectPopups (TArray<Frame *> * array);
+// Whether the frame is the subtree's top or lies below it.
+bool    FrameRelationInSubtree (const Frame * frame, const Frame * top);
 // Whether no frame from this one up to the root is hidden.
 bool    FrameIsEffectivelyVisible (const Frame * frame);
 // Walking up, false at a disabled frame; true at the first popup or overlay, or past the root.

@@ -277,6 +277,47 @@ FrameId FrameGetRelative (FrameId frameId, u32 relation, FrameId from) {
     return found ? found->m_frame->msg.m_id : 0;
 }
 
+Frame * FrameRelationSiblingRelative (const Frame * sibling, u32 relation, bool * layerChanged) {
+    ASSERT(sibling);
+    ASSERT(layerChanged);
+    const FrameRelation * from   = &sibling->relation;
+    const FrameRelation * parent = from->m_parent;
+    FrameRelation *       found  = nullptr;
+    if (parent) {
+        switch (relation) {
+            case FRAME_REL_NEXT_DEPTH: found = After(parent->m_depthList, from); break;
+            case FRAME_REL_PREV_DEPTH: found = Before(parent->m_depthList, from); break;
+            case FRAME_REL_NEXT_CHILD: found = After(parent->m_childList, from); break;
+            case FRAME_REL_PREV_CHILD: found = Before(parent->m_childList, from); break;
+            default: FATAL("No valid case for switch variable 'relation'");
+        }
+    }
+    *layerChanged = found && found->m_depth != from->m_depth;
+    return FrameOf(found);
+}
+
+static void Collect (const TListBase & list, TArray<Frame *> * array) {
+    ASSERT(array);
+    for (FrameRelation * node = (FrameRelation *)list.Head(); node; node = (FrameRelation *)list.Next(node))
+        array->Add(node->m_frame);
+}
+
+void FrameRelationCollectOverlays (TArray<Frame *> * array) {
+    Collect(Tables().m_overlays, array);
+}
+
+void FrameRelationCollectPopups (TArray<Frame *> * array) {
+    Collect(Tables().m_popups, array);
+}
+
+bool FrameRelationInSubtree (const Frame * frame, const Frame * top) {
+    for (const FrameRelation * walk = &frame->relation; walk; walk = walk->m_parent) {
+        if (walk == &top->relation)
+            return true;
+    }
+    return false;
+}
+
 //============================================================================
 // Order and depth
 //============================================================================

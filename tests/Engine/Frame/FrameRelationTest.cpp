@@ -178,6 +178,63 @@ TEST_F(FrameRelationTest, TheTooltipStaysAboveAReactivatedDialogAndTheDragFrameJ
     });
 }
 
+TEST_F(FrameRelationTest, WhatTheOtherFramePartsWalk) {
+    In([] {
+        FrameId p = Make("p");
+        FrameId a = Make("a", p);
+        FrameId b = Make("b", p);
+        FrameId c = Make("c", p);
+        FrameSetDepth(b, 3);
+        // Depth order a c b; child order a b c.
+        struct Case {
+            FrameId     from;
+            u32         relation;
+            const char * expected;
+            bool        layerChanged;
+        };
+        const Case cases[] = {
+            { a, FRAME_REL_NEXT_DEPTH, "c", false }, { c, FRAME_REL_NEXT_DEPTH, "b", true },
+            { b, FRAME_REL_NEXT_DEPTH, "", false },  { b, FRAME_REL_PREV_DEPTH, "c", true },
+            { a, FRAME_REL_NEXT_CHILD, "b", true },  { c, FRAME_REL_PREV_CHILD, "b", true },
+            { a, FRAME_REL_PREV_CHILD, "", false },
+        };
+        for (const Case & k : cases) {
+            bool    changed = !k.layerChanged;
+            Frame * found   = FrameRelationSiblingRelative(FrameLookup(k.from), k.relation, &changed);
+            EXPECT_EQ(found ? FrameScriptName(found->msg.m_id) : "", k.expected) << FrameScriptName(k.from) << " " << k.relation;
+            EXPECT_EQ(changed, k.layerChanged) << FrameScriptName(k.from) << " " << k.relation;
+        }
+        bool changed;
+        EXPECT_ASSERTION(FrameRelationSiblingRelative(nullptr, FRAME_REL_NEXT_CHILD, &changed), "sibling");
+        EXPECT_ASSERTION(FrameRelationSiblingRelative(FrameLookup(a), FRAME_REL_NEXT_CHILD, nullptr), "layerChanged");
+
+        FrameId o1 = Make("o1", 0, 0, FRAME_STYLE_OVERLAY);
+        FrameId u1 = Make("u1", 0, 0, FRAME_STYLE_POPUP);
+        FrameId u2 = Make("u2", 0, 0, FRAME_STYLE_POPUP);
+        FrameId o2 = Make("o2", a, 0, FRAME_STYLE_OVERLAY);
+        FrameActivate(u1);
+        TArray<Frame *> overlays, popups;
+        FrameRelationCollectOverlays(&overlays);
+        FrameRelationCollectPopups(&popups);
+        ASSERT_EQ(overlays.Count(), 2u);
+        EXPECT_EQ(overlays[0], FrameLookup(o1));
+        EXPECT_EQ(overlays[1], FrameLookup(o2));
+        ASSERT_EQ(popups.Count(), 2u);
+        EXPECT_EQ(popups[0], FrameLookup(u2));
+        EXPECT_EQ(popups[1], FrameLookup(u1)) << "the activated one last";
+        EXPECT_ASSERTION(FrameRelationCollectPopups(nullptr), "array");
+        FrameDestroy(o2);
+        overlays.SetCount(0);
+        FrameRelationCollectOverlays(&overlays);
+        EXPECT_EQ(overlays.Count(), 1u) << "a destroyed overlay leaves";
+
+        EXPECT_TRUE(FrameRelationInSubtree(FrameLookup(a), FrameLookup(p)));
+        EXPECT_TRUE(FrameRelationInSubtree(FrameLookup(p), FrameLookup(p)));
+        EXPECT_FALSE(FrameRelationInSubtree(FrameLookup(p), FrameLookup(a)));
+        EXPECT_FALSE(FrameRelationInSubtree(FrameLookup(u1), FrameLookup(p)));
+    });
+}
+
 TEST_F(FrameRelationTest, EffectiveStateStopsAtPopups) {
     In([] {
         FrameId outer     = Make("outer", 0, 0, FRAME_STYLE_DISABLED);
