@@ -128,7 +128,7 @@ int main () {
     });
     BenchKeep(refSum);
     BenchReport("FrameSend, 3 classes + FrameCallNext", send, "3 chained virtual calls", virtuals, kSends);
-    printf("goal: ratio within 4\n");
+    printf("goal: ratio within 4: %s\n", send <= 4.0 * virtuals ? "met" : "missed");
 
     // A broadcast to 1,000 registered frames.
     for (unsigned i = 0; i < kFrames; ++i)
@@ -152,7 +152,7 @@ int main () {
     });
     BenchKeep(plainHeard);
     BenchReport("FrameBroadcast to 1,000 frames", broadcast, "1,000 function pointers", plain, kBroadcasts);
-    printf("goal: ratio within 3\n");
+    printf("goal: ratio within 3: %s\n", broadcast <= 3.0 * plain ? "met" : "missed");
     printf("checks: %u %u %u %u\n", sum / 6, refSum / 6, heard / kFrames, plainHeard / kFrames);
 
     FrameShutdown();
