@@ -191,6 +191,12 @@ Frame * FrameFindChildByHash (Frame * parent, u32 nameHash);
 // The relative of a sibling by a stepping code (2, 4, 5, 6) or null; layerChanged: whether its depth key
 // differs from the sibling's.
 Frame * FrameRelationSiblingRelative (const Frame * sibling, u32 relation, bool * layerChanged);
+// A marker (a relation part of no frame, FrameRelationMarkerInit) walks the parent's children by a relation
+// code: the first and last codes start a walk, the stepping codes go on from the marker. The marker stays
+// beside the frame returned (after it going forward, before it going backward), so the walk survives handlers
+// that destroy or add frames; at the end it leaves the list and null is returned.
+void    FrameRelationMarkerInit (FrameRelation * marker);
+Frame * FrameRelationMarkerStep (Frame * parent, FrameRelation * marker, u32 relation);
 // The overlay frames, or the popup frames in activation order (the active last), appended to the array.
 void    FrameRelationCollectOverlays (TArray<Frame *> * array);
 void    FrameRelationCollectPopups (TArray<Frame *> * array);

@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Assert.h"
 
+#include <new>
 #include <stddef.h>
 
 //============================================================================
@@ -294,6 +295,45 @@ Frame * FrameRelationSiblingRelative (const Frame * sibling, u32 relation, bool 
     }
     *layerChanged = found && found->m_depth != from->m_depth;
     return FrameOf(found);
+}
+
+void FrameRelationMarkerInit (FrameRelation * marker) {
+    ASSERT(marker);
+    new (marker) FrameRelation;
+    marker->m_parent   = nullptr;
+    marker->m_code     = 0;
+    marker->m_nameHash = 0;
+    marker->m_depth    = 0;
+    marker->m_frame    = nullptr;
+}
+
+Frame * FrameRelationMarkerStep (Frame * parent, FrameRelation * marker, u32 relation) {
+    ASSERT(parent);
+    ASSERT(marker);
+    ASSERT(!marker->m_parent);
+    TListBase &     child = parent->relation.m_childList;
+    TListBase &     depth = parent->relation.m_depthList;
+    TListBase *     list  = &child;
+    FrameRelation * found = nullptr;
+    bool            ahead = true;
+    switch (relation) {
+        case FRAME_REL_FIRST_DEPTH: list = &depth; found = First(depth); break;
+        case FRAME_REL_FIRST_CHILD: found = First(child); break;
+        case FRAME_REL_NEXT_DEPTH: list = &depth; found = After(depth, marker); break;
+        case FRAME_REL_LAST_CHILD: ahead = false; found = Last(child); break;
+        case FRAME_REL_PREV_DEPTH: list = &depth; ahead = false; found = Before(depth, marker); break;
+        case FRAME_REL_NEXT_CHILD: found = After(child, marker); break;
+        case FRAME_REL_PREV_CHILD: ahead = false; found = Before(child, marker); break;
+        case FRAME_REL_LAST_DEPTH: list = &depth; ahead = false; found = Last(depth); break;
+        default: FATAL("No valid case for switch variable 'relation'");
+    }
+    TLink * link = list == &child ? &marker->m_childLink : &marker->m_depthLink;
+    if (!found) {
+        link->Unlink();
+        return nullptr;
+    }
+    list->Link(marker, ahead ? LIST_LINK_AFTER : LIST_LINK_BEFORE, found);
+    return found->m_frame;
 }
 
 static void Collect (const TListBase & list, TArray<Frame *> * array) {

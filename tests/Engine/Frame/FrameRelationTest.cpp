@@ -235,6 +235,54 @@ TEST_F(FrameRelationTest, WhatTheOtherFramePartsWalk) {
     });
 }
 
+TEST_F(FrameRelationTest, AMarkerWalkSurvivesHandlersThatChangeTheList) {
+    struct Case {
+        const char * name;
+        u32          first, step;
+        const char * destroyAt;     // the frame whose visit destroys ...
+        const char * destroy;       // ... this one
+        const char * addAt;         // the frame whose visit adds "n" at the end of both orders
+        const char * visited;
+    };
+    const Case cases[] = {
+        { "forward, nothing changes", FRAME_REL_FIRST_CHILD, FRAME_REL_NEXT_CHILD, "", "", "", "a b c d" },
+        { "the visited frame dies", FRAME_REL_FIRST_CHILD, FRAME_REL_NEXT_CHILD, "b", "b", "", "a b c d" },
+        { "the next frame dies", FRAME_REL_FIRST_CHILD, FRAME_REL_NEXT_CHILD, "b", "c", "", "a b d" },
+        { "a frame added meanwhile is reached", FRAME_REL_FIRST_CHILD, FRAME_REL_NEXT_CHILD, "", "", "c", "a b c d n" },
+        { "backward in depth", FRAME_REL_LAST_DEPTH, FRAME_REL_PREV_DEPTH, "c", "c", "", "d c b a" },
+        { "forward in depth", FRAME_REL_FIRST_DEPTH, FRAME_REL_NEXT_DEPTH, "a", "d", "", "a b c" },
+    };
+    for (const Case & c : cases) {
+        In([&] {
+            FrameId                        p = Make("p");
+            std::map<std::string, FrameId> ids;
+            for (const char * name : { "a", "b", "c", "d" })
+                ids[name] = Make(name, p);
+            FrameRelation marker;
+            FrameRelationMarkerInit(&marker);
+            std::string visited;
+            for (Frame * frame = FrameRelationMarkerStep(FrameLookup(p), &marker, c.first); frame;
+                 frame         = FrameRelationMarkerStep(FrameLookup(p), &marker, c.step)) {
+                std::string name = FrameScriptName(frame->msg.m_id);
+                visited += (visited.empty() ? "" : " ") + name;
+                if (name == c.destroyAt)
+                    FrameDestroy(ids[c.destroy]);
+                if (name == c.addAt)
+                    Make("n", p);
+                // Walks that skip the marker see the children as they are.
+                EXPECT_NE(FrameGetRelative(p, FRAME_REL_FIRST_CHILD, 0), 0u);
+            }
+            EXPECT_EQ(visited, c.visited) << c.name;
+            EXPECT_FALSE(marker.m_childLink.IsLinked()) << c.name;
+            EXPECT_FALSE(marker.m_depthLink.IsLinked()) << c.name;
+            FrameDestroy(p);
+        });
+    }
+    In([] {
+        EXPECT_ASSERTION(FrameRelationMarkerStep(FrameLookup(1), nullptr, FRAME_REL_FIRST_CHILD), "marker");
+    });
+}
+
 TEST_F(FrameRelationTest, EffectiveStateStopsAtPopups) {
     In([] {
         FrameId outer     = Make("outer", 0, 0, FRAME_STYLE_DISABLED);
