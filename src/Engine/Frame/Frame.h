@@ -1,120 +1,207 @@
-// Frame: the user-interface frame system: frame records, classes, messages and broadcasts.
-// Also frame ids, notifications and the key map.
+// Frame: the user-interface frame system: frames named by ids, their class chains, messages, broadcasts and relations.
+// Also the default frame procedure, its quad, the key map and the gamepad switch.
 #pragma once
 
-#include "Base/Rtl/Array.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrModel.h"
+
+// 0 names no frame; as a parent argument it means the root.
+typedef u32 FrameId;
 
 //============================================================================
 // Messages
 //============================================================================
 enum EFrameMsg {
-    FRAME_MSG_CLOSE_QUERY   = 7,    // no data; a non-zero result word refuses the close
-    FRAME_MSG_CREATE        = 9,    // only the frame system itself sends these two
-    FRAME_MSG_DESTROY       = 11,
-    FRAME_MSG_CHILD_NOTIFY  = 49,   // to the parent: data FrameNotify, result the notification's result
-    FRAME_MSG_NOTIFY        = 50,   // to the frame itself: data FrameNotify, result the u32 handled word
+    FRAME_MSG_DRAW_ELEMENT  = 1,    // FrameDrawElement
+    FRAME_MSG_ACTIVATE      = 2,    // data: 1 activated, 0 deactivated (the value itself)
+    FRAME_MSG_CHAR          = 3,
+    FRAME_MSG_CLASS_CREATE  = 4,    // data: FrameClassCreate; to one class
+    FRAME_MSG_CLASS_INIT    = 5,    // to a procedure the first time it is installed; frame id 0
+    FRAME_MSG_CLASS_TERM    = 6,    // to every installed procedure after the last frame died; frame id 0
+    FRAME_MSG_CLOSE         = 7,    // result: u32 word, non-zero refuses the close
+    FRAME_MSG_BUILD_CONTENT = 8,
+    FRAME_MSG_CREATE        = 9,    // data: pointer to the class's create param; to one class
+    FRAME_MSG_CREATED       = 10,   // after every class, and after notify 2
+    FRAME_MSG_DESTROY       = 11,   // to one class
+    FRAME_MSG_ENABLE        = 12,
+    FRAME_MSG_NOTIFY        = 49,   // to the parent: data FrameNotifyRecord, no result
+    FRAME_MSG_NOTIFY_SELF   = 50,   // to the frame itself: data FrameNotifyRecord, result the u32 handled word
+    FRAME_MSG_RENDER        = 68,
+    FRAME_MSG_UPDATE        = 69,
+    FRAME_MSG_EX            = 84,   // the first of each control's own messages
 };
 
-// Broadcast message ids start here.
+// Broadcasts of the game model and the game UI start here.
 #define FRAME_MSG_UI_FIRST 0x10000000u
 
 enum EFrameNotify {
     FRAME_NOTIFY_CLOSE_REQUEST  = 1,
+    FRAME_NOTIFY_CREATED        = 2,
     FRAME_NOTIFY_DESTROYING     = 3,
+    FRAME_NOTIFY_LAYOUT         = 4,
+    FRAME_NOTIFY_MOUSE_DOWN     = 5,
+    FRAME_NOTIFY_TOUCH_DOWN     = 6,
+    FRAME_NOTIFY_EX             = 7,    // the first id of the controls and the game
 };
 
-// What a class procedure receives with every message.
-struct FrameMsgHeader {
-    u32    frameId;
-    u32    msgId;
-    void * classData;
-    u32    classFlags;
-    u32    classIndex;
+// Built afresh for every call: a procedure must not keep its address.
+struct FrameMsgHdr {
+    FrameId  frameId;       // 0 for messages 5 and 6
+    u32      msgId;
+    void **  param;         // this class's word on this frame: 0 at message 9, cleared again by message 11
+    u32      style;
+    u32      flags;         // the class entry's flags
+    u32      reserved;      // the class entry's index, 0 the bottom class
 };
 
-// The data of FRAME_MSG_NOTIFY and FRAME_MSG_CHILD_NOTIFY. Whoever answers
-// the notification writes its answer through result.
-struct FrameNotify {
-    u32          frameId;
-    u32          notifyId;
-    const void * data;
-    void *       result;
+typedef i32 (*FrameProc)(const FrameMsgHdr * hdr, void * data, void * result);
+
+// Messages 49 and 50.
+struct FrameNotifyRecord {
+    FrameId  childId;
+    i32      childCode;
+    u32      notifyId;
+    void *   data;
+    void *   result;
 };
 
-typedef void (* FrameClassProc)(const FrameMsgHeader * header, const void * data, void * result);
-
-//============================================================================
-// Records
-//============================================================================
-enum EFrameState {
-    FRAME_STATE_CREATED     = 0x1,
-    FRAME_STATE_DESTROYING  = 0x8,
+// Message 4: the class names its base (null: none), the flags and the create param the base gets,
+// and may change the style word.
+struct FrameClassCreate {
+    FrameId    parentId;
+    u32 *      style;
+    void *     createParam;
+    FrameProc  baseProc;
+    u32        baseFlags;
+    void *     baseCreateParam;
 };
 
-struct FrameStateBits {
-    u32 bits;
-    bool Test (u32 mask) const { return (bits & mask) != 0; }
-    void Set (u32 mask) { bits |= mask; }
-    void Clear (u32 mask) { bits &= ~mask; }
+// Message 1.
+struct FrameDrawElement {
+    u32        element;
+    u32        value;
+    float      x0, y0, x1, y1;     // y0 the bottom edge
+    u32        layer;              // content layer 0 to 9
+    HGrModel * model;              // out, may be null
 };
 
-// Messages go to classes that have this flag.
+// Set by the frame system around a class's life; no class sets or clears it.
 #define CLASS_FLAG_DISPATCHABLE 0x80000000u
 
-struct FrameClassEntry {
-    FrameClassProc proc;
-    void *         data;
-    u32            flags;
+//============================================================================
+// Styles and states
+//============================================================================
+enum EFrameStyle {
+    FRAME_STYLE_HIDDEN      = 0x1,
+    FRAME_STYLE_DISABLED    = 0x2,
+    FRAME_STYLE_MODAL       = 0x10,
+    FRAME_STYLE_POPUP       = 0x20,
+    FRAME_STYLE_OVERLAY     = 0x400,
 };
 
-struct FrameRecord {
-    u32                      id;
-    FrameStateBits           state;
-    FrameRecord *            parent;
-    TArray<FrameRecord *>    children;
-    TArray<FrameClassEntry>  classes;   // the last attached is the topmost
+enum EFrameState {
+    FRAME_STATE_SCROLLED        = 0x1,
+    FRAME_STATE_CLIPPED         = 0x2,
+    FRAME_STATE_CREATED         = 0x4,
+    FRAME_STATE_DESTROYING      = 0x8,
+    FRAME_STATE_DISABLED        = 0x10,
+    FRAME_STATE_FOCUS           = 0x20,
+    FRAME_STATE_MOUSE_FOCUS     = 0x40,
+    FRAME_STATE_DROP_TARGET     = 0x80,
+    FRAME_STATE_BUILT           = 0x100,
+    FRAME_STATE_HIDDEN          = 0x200,
+    FRAME_STATE_OWN_OPACITY     = 0x400,
+    FRAME_STATE_LAID_OUT        = 0x800,
+    FRAME_STATE_NO_RENDER_3D    = 0x1000,
+    FRAME_STATE_RELAYOUT        = 0x2000,
+    FRAME_STATE_HIDE_WITH_UI    = 0x4000,
+    FRAME_STATE_TRANSPARENT     = 0x20000,
+    FRAME_STATE_HIDDEN_MASK     = 0x20202,
 };
 
-//============================================================================
-// Ids
-//============================================================================
-// 1 while the id names a live frame, else 0. Id 0 never names one.
-u32           IdMgrIsValid (u32 frameId);
-// Null when the id names no live frame.
-FrameRecord * IdMgrGetFrame (u32 frameId);
+// Reserved child codes of the root.
+#define FRAME_CODE_TOOLTIP  (-1)
+#define FRAME_CODE_DRAG     (-2)
 
 //============================================================================
 // Life
 //============================================================================
-// A created frame under the parent (null: a root frame).
-FrameRecord * FrameCreate (FrameRecord * parent);
-// Appends a class entry; the new entry is the topmost. Returns its index.
-unsigned      FrameAttachClass (FrameRecord * frame, FrameClassProc proc, void * data, u32 flags);
-// Destroys the frame and its children and frees the record. Reentrant: a
-// handler of the destroying notification may free the frame (or its parent)
-// itself.
-void          FrameFreeRecord (FrameRecord * frame);
-// Asks the frame to close: its classes, then its parent, may refuse. 1 when
-// the frame is gone (also when a handler destroyed it), 0 when it stays.
-int           FrameTryClose (FrameRecord * frame);
+// Once, with the graphics device, on the interactive event context; builds the root (id 1).
+void    FrameInitialize (HGrDevice device);
+// Destroys every frame; nothing when not initialised.
+void    FrameShutdown ();
+// The create param reaches the top class with message 9; the name (may be null) is the one form files use.
+FrameId FrameCreate (FrameId parent, u32 style, i32 childCode, FrameProc proc, void * createParam,
+                     const wchar_t * name);
+// A stale id is ignored.
+void    FrameDestroy (FrameId frameId);
+void    FrameDestroyChildren (FrameId frameId);
+// The frame's classes, then its parent, may refuse.
+void    FrameClose (FrameId frameId);
+bool    FrameIsValid (FrameId frameId);
+bool    FrameIsDestroying (FrameId frameId);
 
 //============================================================================
 // Messages
 //============================================================================
-// To the topmost dispatchable class with a procedure; nothing when none.
-void FrameMsgDispatch (FrameRecord * frame, u32 msgId, const void * data, void * result);
-// Message 50 to the frame, then (unless handled or the frame died) message 49
-// to the parent. Nothing for a frame without a parent.
-void FrameMsgNotify (FrameRecord * frame, u32 notifyId, const void * data, void * result);
+i32  FrameSend (FrameId frameId, u32 msgId, void * data, void * result);
+i32  FrameCallNext (const FrameMsgHdr * hdr, void * data, void * result);
+i32  FrameNotify (FrameId childId, u32 notifyId, void * data, void * result);
+// Every frame registered for the id gets it; all share the result.
+void FrameBroadcast (u32 msgId, void * data, void * result);
+void FrameRegister (FrameId frameId, u32 msgId);
+void FrameUnregister (FrameId frameId, u32 msgId);
+// Pushes a new top class; returns its index.
+i32  FrameAddClass (FrameId frameId, FrameProc proc, u32 flags);
+void FrameReplaceClass (FrameId frameId, u32 index, FrameProc proc, u32 flags);
+void FrameRemoveTopClass (FrameId frameId, u32 index);
+void FrameSetClassFlags (FrameId frameId, FrameProc proc, u32 set, u32 clear);
+bool FrameHasClass (FrameId frameId, FrameProc proc);
+// The bottom of every control: draws an element as a solid quad of its layer's colour.
+i32  FrameDefProc (const FrameMsgHdr * hdr, void * data, void * result);
 
-// Frames receive the broadcast message ids they registered for; a freed
-// frame is unregistered from all of them.
-void FrameRegisterBroadcast (FrameRecord * frame, u32 msgId);
-void FrameUnregisterBroadcast (FrameRecord * frame, u32 msgId);
-// Dispatches the message (id FRAME_MSG_UI_FIRST or above) with the record to
-// every registered frame, in registration order.
-void FrameBroadcast (u32 msgId, const void * record, void * result);
+//============================================================================
+// Relations
+//============================================================================
+enum EFrameRelation {
+    FRAME_REL_FIRST_DEPTH   = 0,
+    FRAME_REL_FIRST_CHILD   = 1,
+    FRAME_REL_NEXT_DEPTH    = 2,
+    FRAME_REL_LAST_CHILD    = 3,
+    FRAME_REL_PREV_DEPTH    = 4,
+    FRAME_REL_NEXT_CHILD    = 5,
+    FRAME_REL_PREV_CHILD    = 6,
+    FRAME_REL_LAST_DEPTH    = 7,
+};
+enum EFramePlacement {
+    FRAME_PLACE_AFTER   = 0,
+    FRAME_PLACE_BEFORE  = 1,
+};
+// 0 when there is none; of several children of one code, the first created.
+FrameId FrameGetChild (FrameId parent, i32 childCode);
+i32     FrameGetChildCode (FrameId frameId);
+FrameId FrameGetParent (FrameId frameId);
+// from: the sibling of the stepping codes 2, 4, 5 and 6.
+FrameId FrameGetRelative (FrameId frameId, u32 relation, FrameId from);
+void    FrameReorder (FrameId frameId, u32 placement, FrameId sibling);
+void    FrameSetDepth (FrameId frameId, i32 depth);
+// True when other is the frame or lies below it.
+bool    FrameIsAncestor (FrameId frameId, FrameId other);
+void    FrameActivate (FrameId frameId);
+
+//============================================================================
+// 2-D models
+//============================================================================
+struct FrameRectF {
+    float x0, y0, x1, y1;
+};
+struct FrameUv {
+    float u, v;
+};
+// One textured quad, v running against the frame's y.
+HGrModel FrameModelCreateQuad (const FrameRectF & rect, const FrameUv & uv0, const FrameUv & uv1,
+                               HGrMaterial material);
 
 //============================================================================
 // Input state

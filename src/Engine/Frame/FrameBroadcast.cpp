@@ -1,66 +1,131 @@
-// FrameBroadcast: UI messages that reach every frame that asked for them, whoever sends them.
-// LEAST STAND-IN: a flat list of registrations; the UI frame system's message routing replaces it.
+// FrameBroadcast: messages that reach every frame registered for their id, whoever sends them.
 #include "Engine/Frame/FrameInt.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Mem.h"
 
-struct Registration {
-    u32 msgId;
-    u32 frameId;
+#include <new>
+#include <stddef.h>
+
+// Rings of links: a broadcast moves every receiver once, so the moves stay
+// here where they inline.
+static inline void RingInit (FrameRegLink * ring) {
+    ring->prev = ring;
+    ring->next = ring;
+}
+static inline void RingRemove (FrameRegLink * link) {
+    link->prev->next = link->next;
+    link->next->prev = link->prev;
+    RingInit(link);
+}
+static inline void RingAddTail (FrameRegLink * ring, FrameRegLink * link) {
+    link->prev       = ring->prev;
+    link->next       = ring;
+    ring->prev->next = link;
+    ring->prev       = link;
+}
+
+struct FrameRegNode {
+    FrameRegLink m_idLink;      // in the id's ring, or in a running broadcast's own; first, so the link is the node
+    FrameRegLink m_frameLink;   // in the frame's ring
+    Frame *      frame;
+    u32          msgId;
 };
 
-// Registrations are few and a broadcast is rare: a flat list in
-// registration order serves.
-static TArray<Registration> s_registrations;
-
-static int Find (u32 frameId, u32 msgId) {
-    for (unsigned index = 0; index < s_registrations.Count(); ++index) {
-        const Registration & reg = s_registrations[index];
-        if (reg.frameId == frameId && reg.msgId == msgId)
-            return (int)index;
-    }
-    return -1;
+static FrameRegNode * NodeOfFrameLink (FrameRegLink * link) {
+    return (FrameRegNode *)((u8 *)link - offsetof(FrameRegNode, m_frameLink));
 }
 
-void FrameRegisterBroadcast (FrameRecord * frame, u32 msgId) {
-    ASSERT(frame);
-    ASSERT(frame->state.Test(FRAME_STATE_CREATED));
-    ASSERT(msgId >= FRAME_MSG_UI_FIRST);
-    if (Find(frame->id, msgId) >= 0)
+// One per message id, made at its first registration and kept for the life of the process.
+struct FrameRegList {
+    THashLink    m_link;
+    u32          msgId;
+    FrameRegLink m_nodes;
+};
+
+static THashBase & Lists () {
+    static THashBase * s_lists = [] {
+        THashBase * lists = new (MEM_ALLOC(sizeof(THashBase))) THashBase(offsetof(FrameRegList, m_link));
+        lists->HashSetSlotCount(8);
+        return lists;
+    }();
+    return *s_lists;
+}
+
+static FrameRegList * FindList (u32 msgId) {
+    return (FrameRegList *)Lists().FindIf(HashDword(msgId), [msgId] (void * node) {
+        return ((FrameRegList *)node)->msgId == msgId;
+    });
+}
+
+static void FreeNode (FrameRegNode * node) {
+    RingRemove(&node->m_idLink);
+    RingRemove(&node->m_frameLink);
+    MemFree(node);
+}
+
+void FrameRegister (FrameId frameId, u32 msgId) {
+    ASSERT(frameId);
+    FrameRegLink * own = &FrameLookup(frameId)->msg.m_regs;
+    for (FrameRegLink * link = own->next; link != own; link = link->next) {
+        if (NodeOfFrameLink(link)->msgId == msgId)
+            return;
+    }
+    FrameRegList * list = FindList(msgId);
+    if (!list) {
+        list        = new (MEM_ALLOC(sizeof(FrameRegList))) FrameRegList;
+        list->msgId = msgId;
+        RingInit(&list->m_nodes);
+        Lists().HashAdd(list, HashDword(msgId));
+    }
+    FrameRegNode * node = (FrameRegNode *)MEM_ALLOC(sizeof(FrameRegNode));
+    node->frame         = FrameLookup(frameId);
+    node->msgId         = msgId;
+    RingAddTail(&list->m_nodes, &node->m_idLink);
+    RingAddTail(own, &node->m_frameLink);
+}
+
+void FrameUnregister (FrameId frameId, u32 msgId) {
+    ASSERT(frameId);
+    FrameRegLink * own = &FrameLookup(frameId)->msg.m_regs;
+    for (FrameRegLink * link = own->next; link != own; link = link->next) {
+        if (NodeOfFrameLink(link)->msgId == msgId) {
+            FreeNode(NodeOfFrameLink(link));
+            return;
+        }
+    }
+}
+
+void FrameRegsRelease (Frame * frame) {
+    FrameRegLink * own = &frame->msg.m_regs;
+    while (own->next != own)
+        FreeNode(NodeOfFrameLink(own->next));
+}
+
+void FrameMsgBroadcast (u32 msgId, void * data, void * result) {
+    FrameRegList * list = FindList(msgId);
+    if (!list || list->m_nodes.next == &list->m_nodes)
         return;
-    Registration reg = { msgId, frame->id };
-    s_registrations.Add(reg);
-}
-
-void FrameUnregisterBroadcast (FrameRecord * frame, u32 msgId) {
-    ASSERT(frame);
-    int index = Find(frame->id, msgId);
-    if (index >= 0)
-        s_registrations.DeleteOrdered((unsigned)index);
-}
-
-void FrameBroadcastForget (u32 frameId) {
-    for (unsigned index = s_registrations.Count(); index--;) {
-        if (s_registrations[index].frameId == frameId)
-            s_registrations.DeleteOrdered(index);
+    // The receivers wait in a ring of this call's own: a node that leaves it
+    // (unregistered, or its frame destroyed) is not reached, and a node added
+    // meanwhile joins the id's ring behind those served, for the next broadcast.
+    FrameRegLink   waiting;
+    FrameRegLink * ids = &list->m_nodes;
+    waiting.next       = ids->next;
+    waiting.prev       = ids->prev;
+    waiting.next->prev = &waiting;
+    waiting.prev->next = &waiting;
+    RingInit(ids);
+    while (waiting.next != &waiting) {
+        FrameRegNode * node = (FrameRegNode *)waiting.next;
+        RingRemove(&node->m_idLink);
+        RingAddTail(ids, &node->m_idLink);
+        ASSERT_TEXT(node->msgId == msgId, "node->id == GetValue()");
+        FrameMsgDispatch(node->frame, msgId, data, result);
     }
 }
 
-void FrameBroadcast (u32 msgId, const void * record, void * result) {
-    ASSERT(msgId >= FRAME_MSG_UI_FIRST);
-
-    // The receivers are fixed before the first delivery: a handler may
-    // register, unregister or free frames, and those changes must not make
-    // the walk skip or repeat anyone.
-    TArray<u32> receivers(8);
-    for (const Registration & reg : s_registrations) {
-        if (reg.msgId == msgId)
-            receivers.Add(reg.frameId);
-    }
-    for (u32 frameId : receivers) {
-        FrameRecord * frame = IdMgrGetFrame(frameId);
-        if (!frame || Find(frameId, msgId) < 0)
-            continue;
-        FrameMsgDispatch(frame, msgId, record, result);
-    }
+void FrameBroadcast (u32 msgId, void * data, void * result) {
+    ASSERT(msgId >= FRAME_MSG_EX);
+    FrameMsgBroadcast(msgId, data, result);
 }

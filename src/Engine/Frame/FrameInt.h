@@ -1,12 +1,214 @@
-// FrameInt: what the parts of the frame system share and nobody else sees.
+// FrameInt: the frame record and what the files of the frame system share and nobody else sees.
 #pragma once
 
 #include "Engine/Frame/Frame.h"
 
-// The new id of a frame; the frame's id field is set by the caller.
-u32  IdMgrAdd (FrameRecord * frame);
-// The id names nothing from here on.
-void IdMgrRemove (u32 id);
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Hash.h"
+#include "Base/Rtl/List.h"
 
-// Forgets every broadcast registration of the frame.
-void FrameBroadcastForget (u32 frameId);
+struct Frame;
+
+//============================================================================
+// Parts of the record that later work fills. Each keeps its place in the
+// record and its build and teardown hooks, so that the order stays visible.
+//============================================================================
+// LEAST STAND-IN: the render cache's draw level only; the render cache adds the frame's place in the draw order.
+struct FrameCachePart {
+    u32 m_level;
+};
+// LEAST STAND-IN: no content; the content layers add the ten layers' models, opacity and backdrop.
+struct FrameContentPart {
+    u32 m_none;
+};
+// LEAST STAND-IN: no cursor art; the cursors add it.
+struct FrameCursorPart {
+    u32 m_none;
+};
+// The form control and the form the frame came from, -1 for none.
+// LEAST STAND-IN: the ids only; form files add their lookup.
+struct FrameFormPart {
+    i32 m_control;
+    i32 m_form;
+};
+// LEAST STAND-IN: empty; the gamepad routing adds buttons, layers and overrides.
+struct FrameGamepadPart {
+    u32 m_none;
+};
+// LEAST STAND-IN: empty; the key routing adds registered keys, focus and the modal stack.
+struct FrameKeyPart {
+    u32 m_none;
+};
+// LEAST STAND-IN: empty; the anchor layout adds its layout items.
+struct FrameAnchorPart {
+    u32 m_none;
+};
+// LEAST STAND-IN: the mouse flags only; the mouse routing adds held buttons, capture and focus roles.
+struct FrameMousePart {
+    u32 m_flags;
+};
+// LEAST STAND-IN: empty; the non-client parts add title bar, borders and their tracking.
+struct FrameNonclientPart {
+    void * m_parts;
+};
+// LEAST STAND-IN: empty; the rectangles add placement, the layout queue and the clip rect.
+struct FrameRectPart {
+    u32 m_placement;
+};
+// LEAST STAND-IN: empty; the text styles add the inherited style.
+struct FrameTextStylePart {
+    void * m_style;
+};
+// LEAST STAND-IN: empty; the frame timers add their nodes.
+struct FrameTimerPart {
+    u32 m_none;
+};
+// LEAST STAND-IN: empty; the touch routing adds contacts.
+struct FrameTouchPart {
+    u32 m_none;
+};
+
+//============================================================================
+// Message part
+//============================================================================
+struct FrameClassEntry {
+    FrameProc proc;
+    void *    param;
+    u32       flags;
+};
+
+// A link of the broadcast registrations' rings; a ring's own link stands for its ends.
+struct FrameRegLink {
+    FrameRegLink * prev;
+    FrameRegLink * next;
+};
+
+struct FrameMsgPart {
+    TArray<FrameClassEntry> m_classes;
+    i32                     m_childCode;
+    FrameId                 m_id;
+    FrameRegLink            m_regs;     // the frame's registrations
+};
+
+//============================================================================
+// Relation part
+//============================================================================
+struct FrameRelation {
+    FrameRelation * m_parent;       // null for the root and for markers
+    i32             m_code;
+    u32             m_nameHash;     // 0: no name
+    TListBase       m_childList;    // FrameRelation by m_childLink
+    TListBase       m_depthList;    // FrameRelation by m_depthLink
+    i32             m_depth;
+    TLink           m_childLink;
+    TLink           m_depthLink;
+    THashLink       m_codeLink;
+    THashLink       m_nameLink;
+    TLink           m_popupLink;    // in the activation order (style 0x20)
+    TLink           m_overlayLink;  // among the overlays (style 0x400)
+    Frame *         m_frame;        // null for a marker
+};
+
+//============================================================================
+// The record
+//============================================================================
+struct Frame {
+    FrameCachePart      cache;
+    FrameContentPart    content;
+    FrameCursorPart     cursor;
+    FrameFormPart       form;
+    FrameGamepadPart    gamepad;
+    FrameKeyPart        key;
+    FrameAnchorPart     anchor;
+    FrameMousePart      mouse;
+    FrameMsgPart        msg;
+    FrameNonclientPart  nonclient;
+    FrameRectPart       rect;
+    FrameRelation       relation;
+    u32                 state;
+    u32                 style;
+    FrameTextStylePart  textStyle;
+    FrameTimerPart      timer;
+    void *              tip;
+    FrameTouchPart      touch;
+    u32                 user;
+};
+
+//============================================================================
+// Ids and life (FrameLife.cpp)
+//============================================================================
+// Asserts "Validate(id)" when the id names no live frame.
+Frame * FrameLookup (FrameId frameId);
+// Null when the id names no live frame.
+Frame * FrameTryLookup (FrameId frameId);
+u32     FrameIdAlloc (Frame * frame);
+void    FrameIdRelease (FrameId frameId);
+// Releases the ids of frames destroyed since the last update pass.
+void    FrameIdReleasePending ();
+unsigned FrameLiveCount ();
+
+Frame * FrameCreateRecord (Frame * parent, u32 style, i32 childCode, FrameProc proc, void * createParam,
+                           const wchar_t * name);
+// Destroys the frame and its subtree; a handler may destroy it first.
+void    FrameFreeRecord (Frame * frame);
+// True when the frame is gone.
+bool    FrameTryClose (Frame * frame);
+// new = toggle ^ (set | (old & ~clear)), then every part that follows the state hears of it.
+void    FrameChangeState (Frame * frame, u32 set, u32 clear, u32 toggle);
+Frame * FrameGetRoot ();
+
+//============================================================================
+// Messages and classes (FrameMsg.cpp)
+//============================================================================
+i32  FrameMsgDispatch (Frame * frame, u32 msgId, void * data, void * result);
+i32  FrameMsgNotify (Frame * frame, u32 notifyId, void * data, void * result);
+void FrameMsgBroadcast (u32 msgId, void * data, void * result);
+// Creation's class chain: messages 5 and 4, the array reversed; createParams gets each class's param.
+void FrameClassesBuild (Frame * frame, FrameProc proc, void * createParam, TArray<void *> * createParams);
+// Message 9 to each class from the bottom up; false when a class destroyed the frame.
+bool FrameClassesCreate (Frame * frame, TArray<void *> * createParams);
+// Message 11 to each class from the top down; the array is freed.
+void FrameClassesRelease (Frame * frame);
+// Message 6 to every installed procedure, last first; the registry is emptied.
+void FrameClassesTerminate ();
+
+// Broadcast registrations (FrameBroadcast.cpp).
+void FrameRegsRelease (Frame * frame);
+
+//============================================================================
+// Relations (FrameRelation.cpp)
+//============================================================================
+void    FrameRelationBuild (Frame * frame, Frame * parent, i32 childCode, const wchar_t * name);
+// Class-installed hook: popup and overlay entries.
+void    FrameRelationClassesInstalled (Frame * frame);
+// First step of destruction: popup and overlay entries leave.
+void    FrameRelationRemoveRoles (Frame * frame);
+void    FrameRelationTeardown (Frame * frame);
+Frame * FrameRelationParent (const Frame * frame);
+// The last child in child order, or null.
+Frame * FrameRelationLastChild (const Frame * frame);
+Frame * FrameFindChildByHash (Frame * parent, u32 nameHash);
+// The relative of a sibling by a stepping code (2, 4, 5, 6) or null; layerChanged: whether its depth key
+// differs from the sibling's.
+Frame * FrameRelationSiblingRelative (const Frame * sibling, u32 relation, bool * layerChanged);
+// A marker (a relation part of no frame, FrameRelationMarkerInit) walks the parent's children by a relation
+// code: the first and last codes start a walk, the stepping codes go on from the marker. The marker stays
+// beside the frame returned (after it going forward, before it going backward), so the walk survives handlers
+// that destroy or add frames; at the end it leaves the list and null is returned.
+void    FrameRelationMarkerInit (FrameRelation * marker);
+Frame * FrameRelationMarkerStep (Frame * parent, FrameRelation * marker, u32 relation);
+// The overlay frames, or the popup frames in activation order (the active last), appended to the array.
+void    FrameRelationCollectOverlays (TArray<Frame *> * array);
+void    FrameRelationCollectPopups (TArray<Frame *> * array);
+// Whether the frame is the subtree's top or lies below it.
+bool    FrameRelationInSubtree (const Frame * frame, const Frame * top);
+// Whether no frame from this one up to the root is hidden.
+bool    FrameIsEffectivelyVisible (const Frame * frame);
+// Walking up, false at a disabled frame; true at the first popup or overlay, or past the root.
+bool    FrameIsEffectivelyEnabled (const Frame * frame);
+
+//============================================================================
+// Default procedure (FrameDefProc.cpp)
+//============================================================================
+// The size of one pixel in frame units.
+float FrameGetPixelSize ();

@@ -54,7 +54,8 @@ static void RealGetAdapterInfo (u32 * caps, u64 * videoMemory) {
 }
 
 static void RealBroadcast (u32 msgId, const PrefChangeMsg * record) {
-    FrameBroadcast(msgId, record, nullptr);
+    // Receivers read the record; none writes it.
+    FrameBroadcast(msgId, const_cast<PrefChangeMsg *>(record), nullptr);
 }
 
 static void RealSetKeyRemap (const u32 * map) {

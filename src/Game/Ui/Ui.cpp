@@ -13,9 +13,10 @@
 #include "Game/Param/Param.h"
 #include "Game/Pref/Pref.h"
 
-static FrameRecord * s_root;
 // The device the UI opened; null when one existed before it started.
-static HGrDevice     s_device;
+static HGrDevice s_device;
+// The frame system runs from the game start to the UI's shutdown.
+static bool      s_framesStarted;
 
 //============================================================================
 // Frame rate
@@ -61,19 +62,26 @@ bool UiInitialize (LogQueue ** logQueue, const void * loginParams) {
 }
 
 void UiCreateRoot () {
-    ASSERT(!s_root);
-    s_root = FrameCreate(nullptr);
+    ASSERT(!s_framesStarted);
+    // The graphics core hands out no handle on a device that someone else
+    // opened, and the frame system needs one.
+    if (!s_device) {
+        LogPrint(LOG_ERROR, "Ui: no device of the UI's own to start the frame system with.");
+        return;
+    }
+    FrameInitialize(s_device);
+    s_framesStarted = true;
 }
 
-FrameRecord * UiGetRoot () {
-    return s_root;
+bool UiHasRoot () {
+    return s_framesStarted;
 }
 
 // LEAST STAND-IN: until the UI shell draws, the game window is cleared and
 // presented each frame; otherwise it keeps whatever picture a window before
 // it (the update window) left there, and the client looks hung.
 void UiDrawFrame () {
-    if (!s_root || !GrDeviceIsCreated())
+    if (!s_framesStarted || !GrDeviceIsCreated())
         return;
     static const u32 s_background = 0xFF000000;
     GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &s_background);
@@ -81,9 +89,9 @@ void UiDrawFrame () {
 }
 
 void UiShutdown () {
-    if (s_root) {
-        FrameFreeRecord(s_root);
-        s_root = nullptr;
+    if (s_framesStarted) {
+        FrameShutdown();
+        s_framesStarted = false;
     }
     // Closing the last handle destroys the device and its window.
     s_device = HandleCloseSafe(s_device);

@@ -14,12 +14,13 @@ unsigned UiApplyFrameRateLimit (unsigned cap);
 // of the main log queue, loginParams the log-in block. False when the start
 // cannot go on (the device window cannot be made); the quit event is queued then.
 bool UiInitialize (LogQueue ** logQueue, const void * loginParams);
-// Creates the root frame; once, when the game starts.
+// Starts the frame system with the UI's device, which builds the root frame;
+// once, when the game starts, on the interactive event context.
 void UiCreateRoot ();
-// Null before UiCreateRoot and after UiShutdown.
-struct FrameRecord * UiGetRoot ();
+// Whether the root frame exists: from UiCreateRoot to UiShutdown.
+bool UiHasRoot ();
 // One frame of the game window once the root frame exists: cleared to black
 // and presented. Nothing before the game start.
 void UiDrawFrame ();
-// Frees the root frame and destroys the device.
+// Stops the frame system, which destroys every frame, and destroys the device.
 void UiShutdown ();

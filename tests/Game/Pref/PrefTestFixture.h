@@ -1,5 +1,5 @@
 // PrefTestFixture: a preference store started afresh for each test.
-// A hand-driven clock and flush timers, and a frame that hears the change broadcasts.
+// A hand-driven clock and flush timers, and a listener in place of the frames that hear the change broadcasts.
 #pragma once
 
 #include "Engine/Frame/Frame.h"
@@ -68,26 +68,23 @@ protected:
                 *caps   = PrefWorld().adapterCaps;
                 *memory = PrefWorld().adapterMemory;
             },
-            // The engine's own: broadcasts reach the listener below.
-            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+            // Broadcasts reach the listener below; the rest is the engine's own.
+            [] (u32 msgId, const PrefChangeMsg * record) { Listen(msgId, record); },
+            nullptr, nullptr, nullptr, nullptr, nullptr,
         };
         ParamParse(L"");
         PrefReset();
         PrefSetServices(&services);
         PrefSetMappingProc(nullptr);
-
-        m_listener = FrameCreate(nullptr);
-        FrameAttachClass(m_listener, Listen, this, CLASS_FLAG_DISPATCHABLE);
-        for (u32 msgId = PREF_MSG_ENUM_CHANGED; msgId <= PREF_MSG_WINDOW_CHANGED; ++msgId)
-            FrameRegisterBroadcast(m_listener, msgId);
+        s_listener = this;
     }
 
     void TearDown () override {
-        FrameFreeRecord(m_listener);
         PrefReset();
         PrefSetServices(nullptr);
         PrefSetMappingProc(nullptr);
         ParamParse(L"");
+        s_listener = nullptr;
     }
 
     // Starts the store; the broadcasts of the defaults are forgotten.
@@ -126,19 +123,17 @@ protected:
         return heard;
     }
 
-    static void Listen (const FrameMsgHeader * header, const void * data, void * result) {
-        // The frame also hears its own creation and end.
-        if (header->msgId < PREF_MSG_ENUM_CHANGED || header->msgId > PREF_MSG_WINDOW_CHANGED)
+    static void Listen (u32 msgId, const PrefChangeMsg * record) {
+        if (msgId < PREF_MSG_ENUM_CHANGED || msgId > PREF_MSG_WINDOW_CHANGED)
             return;
-        PrefTest *            self   = (PrefTest *)header->classData;
-        const PrefChangeMsg * record = (const PrefChangeMsg *)data;
-        PrefHeard             heard  = { header->msgId, record->pref, record->value, {} };
-        if (header->msgId == PREF_MSG_WINDOW_CHANGED && record->window)
+        PrefHeard heard = { msgId, record->pref, record->value, {} };
+        if (msgId == PREF_MSG_WINDOW_CHANGED && record->window)
             heard.window = *record->window;
-        self->m_heard.push_back(heard);
+        if (s_listener)
+            s_listener->m_heard.push_back(heard);
     }
 
-    FrameRecord *          m_listener = nullptr;
+    static inline PrefTest * s_listener = nullptr;
     std::vector<PrefHeard> m_heard;
 };
 

@@ -2,6 +2,7 @@
 #include "Game/Ui/Ui.h"
 
 #include "Engine/Event/Event.h"
+#include "Engine/Event/EventTestDrive.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrDev.h"
@@ -124,23 +125,32 @@ TEST_F(UiTest, FrameRateLimitTable) {
     }
 }
 
-TEST_F(UiTest, StartCreatesTheDeviceAndShutdownReleasesIt) {
-    EXPECT_TRUE(UiInitialize(nullptr, nullptr));
-    EXPECT_TRUE(GrDeviceIsCreated());
-    EXPECT_EQ((u32)GR_MODE_WINDOWED, GrDeviceGetMode(nullptr));
-    HWND window = (HWND)GrDeviceGetWindow(nullptr);
-    EXPECT_NE(nullptr, window);
+// The game's start: the device, then the frame system on the main context with the root frame;
+// the UI's shutdown ends both, and the device's window goes with the context's hold on it.
+TEST_F(UiTest, StartCreatesTheDeviceAndTheFramesAndShutdownEndsThem) {
+    CEventDrive drive;
+    HWND        window = nullptr;
+    drive.Start();
+    drive.InTurn([&] {
+        EXPECT_TRUE(UiInitialize(nullptr, nullptr));
+        EXPECT_TRUE(GrDeviceIsCreated());
+        EXPECT_EQ((u32)GR_MODE_WINDOWED, GrDeviceGetMode(nullptr));
+        window = (HWND)GrDeviceGetWindow(nullptr);
+        EXPECT_NE(nullptr, window);
+        EXPECT_FALSE(UiHasRoot());
 
-    UiCreateRoot();
-    FrameRecord * root = UiGetRoot();
-    ASSERT_NE(nullptr, root);
-    u32 rootId = root->id;
-    EXPECT_TRUE(IdMgrIsValid(rootId));
-    EXPECT_EQ(nullptr, root->parent);
+        UiCreateRoot();
+        EXPECT_TRUE(UiHasRoot());
+        EXPECT_TRUE(FrameIsValid(1)) << "the root";
+        FrameId child = FrameCreate(0, 0, 5, nullptr, nullptr, nullptr);
+        EXPECT_EQ(FrameGetParent(child), 1u);
 
-    UiShutdown();
-    EXPECT_FALSE(IdMgrIsValid(rootId));
-    EXPECT_EQ(nullptr, UiGetRoot());
+        UiShutdown();
+        EXPECT_FALSE(UiHasRoot());
+        EXPECT_FALSE(FrameIsValid(1));
+        EXPECT_FALSE(FrameIsValid(child));
+    });
+    drive.Quit();
     EXPECT_FALSE(GrDeviceIsCreated());
     EXPECT_FALSE(IsWindow(window));
     MSG msg;
@@ -151,15 +161,20 @@ TEST_F(UiTest, StartCreatesTheDeviceAndShutdownReleasesIt) {
 // window to black and presents it, so no earlier window's picture stays.
 TEST_F(UiTest, GameWindowIsClearedAndPresentedEachFrame) {
     GrTestBackend::Backend backend;
-    ASSERT_TRUE(UiInitialize(nullptr, nullptr));
-    backend.Clear();
-    UiDrawFrame();
-    EXPECT_EQ(backend.CountOf(DDI_CMD_PRESENT), 0u) << "a frame before the game start";
-
-    UiCreateRoot();
-    const unsigned frames = 3;
-    for (unsigned frame = 0; frame < frames; ++frame)
+    CEventDrive            drive;
+    const unsigned         frames = 3;
+    drive.Start();
+    drive.InTurn([&] {
+        ASSERT_TRUE(UiInitialize(nullptr, nullptr));
+        backend.Clear();
         UiDrawFrame();
+        EXPECT_EQ(backend.CountOf(DDI_CMD_PRESENT), 0u) << "a frame before the game start";
+
+        UiCreateRoot();
+        backend.Clear();
+        for (unsigned frame = 0; frame < frames; ++frame)
+            UiDrawFrame();
+    });
     std::vector<u32> order;
     for (const DdiCommand * command : backend.AllRecords()) {
         if (command->type == DDI_CMD_CLEAR) {
@@ -176,7 +191,8 @@ TEST_F(UiTest, GameWindowIsClearedAndPresentedEachFrame) {
         expected.push_back(DDI_CMD_PRESENT);
     }
     EXPECT_EQ(order, expected);
-    UiShutdown();
+    drive.InTurn([] { UiShutdown(); });
+    drive.Quit();
 }
 
 }  // namespace

@@ -1,0 +1,320 @@
+// FrameLife: the building and teardown of frame records, the close request, and the system's start and end.
+#include "Engine/Frame/FrameInt.h"
+
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Mem.h"
+#include "Engine/Event/Event.h"
+#include "Engine/Event/EvtGr.h"
+
+#include <new>
+
+static bool    s_initialized;
+static Frame * s_root;
+
+Frame * FrameGetRoot () {
+    return s_root;
+}
+
+bool FrameIsDestroying (FrameId frameId) {
+    ASSERT(frameId);
+    return (FrameLookup(frameId)->state & FRAME_STATE_DESTROYING) != 0;
+}
+
+//============================================================================
+// The parts that later work fills: a hook for each, called in record order
+// at creation and in the teardown order at destruction.
+//============================================================================
+static void CacheBuild (Frame * frame) { frame->cache.m_level = 0; }
+static void ContentBuild (Frame * frame) { frame->content.m_none = 0; }
+static void CursorBuild (Frame * frame) { frame->cursor.m_none = 0; }
+static void FormBuild (Frame * frame) {
+    frame->form.m_control = -1;
+    frame->form.m_form    = -1;
+}
+static void GamepadBuild (Frame * frame) { frame->gamepad.m_none = 0; }
+static void KeyBuild (Frame * frame) { frame->key.m_none = 0; }
+static void AnchorBuild (Frame * frame) { frame->anchor.m_none = 0; }
+static void MouseBuild (Frame * frame) { frame->mouse.m_flags = 0x11; }     // left button and hover
+static void NonclientBuild (Frame * frame) { frame->nonclient.m_parts = nullptr; }
+static void RectBuild (Frame * frame) { frame->rect.m_placement = 1; }
+static void TextStyleBuild (Frame * frame, Frame * parent) {
+    frame->textStyle.m_style = parent ? parent->textStyle.m_style : nullptr;
+}
+static void TimerBuild (Frame * frame) { frame->timer.m_none = 0; }
+static void TouchBuild (Frame * frame) { frame->touch.m_none = 0; }
+
+static void ContentBackdropInstalled (Frame *) {}
+static void GamepadInstalled (Frame *) {}
+static void KeyInstalled (Frame *) {}
+static void MouseInstalled (Frame *) {}
+static void RectInstalled (Frame *) {}
+
+static void CacheStateChanged (Frame *, u32) {}
+static void ContentStateChanged (Frame *, u32) {}
+static void GamepadStateChanged (Frame *, u32) {}
+static void KeyStateChanged (Frame *, u32) {}
+static void MouseStateChanged (Frame *, u32) {}
+static void TextStyleStateChanged (Frame *, u32) {}
+
+static void KeyRolesEnd (Frame *) {}
+static void GamepadRolesEnd (Frame *) {}
+static void MouseRolesEnd (Frame *) {}
+static void TouchContactsEnd (Frame *) {}
+static void TextStyleTeardown (Frame *) {}
+static void TouchTeardown (Frame *) {}
+static void TipTeardown (Frame *) {}
+static void TimerTeardown (Frame *) {}
+static void RectTeardown (Frame *) {}
+static void NonclientTeardown (Frame *) {}
+static void MouseTeardown (Frame *) {}
+static void AnchorTeardown (Frame *) {}
+static void KeyTeardown (Frame *) {}
+static void GamepadTeardown (Frame *) {}
+static void CursorTeardown (Frame *) {}
+static void ContentTeardown (Frame *) {}
+static void CacheTeardown (Frame *) {}
+
+//============================================================================
+// State
+//============================================================================
+void FrameChangeState (Frame * frame, u32 set, u32 clear, u32 toggle) {
+    u32 old      = frame->state;
+    frame->state = toggle ^ (set | (old & ~clear));
+    u32 changed  = old ^ frame->state;
+    if (!changed)
+        return;
+    CacheStateChanged(frame, changed);
+    ContentStateChanged(frame, changed);
+    GamepadStateChanged(frame, changed);
+    KeyStateChanged(frame, changed);
+    MouseStateChanged(frame, changed);
+    TextStyleStateChanged(frame, changed);
+}
+
+//============================================================================
+// Building and teardown of a record
+//============================================================================
+static void BuildParts (Frame * frame, Frame * parent, u32 style, i32 childCode, const wchar_t * name) {
+    CacheBuild(frame);
+    ContentBuild(frame);
+    CursorBuild(frame);
+    FormBuild(frame);
+    GamepadBuild(frame);
+    KeyBuild(frame);
+    AnchorBuild(frame);
+    MouseBuild(frame);
+    new (&frame->msg.m_classes) TArray<FrameClassEntry>(21);
+    frame->msg.m_childCode = childCode;
+    frame->msg.m_id        = FrameIdAlloc(frame);
+    frame->msg.m_regs.prev = &frame->msg.m_regs;
+    frame->msg.m_regs.next = &frame->msg.m_regs;
+    NonclientBuild(frame);
+    RectBuild(frame);
+    FrameRelationBuild(frame, parent, childCode, name);
+    frame->state = 0x4100;
+    frame->style = style;
+    TextStyleBuild(frame, parent);
+    TimerBuild(frame);
+    frame->tip = nullptr;
+    TouchBuild(frame);
+    frame->user = 0;
+}
+
+// Once the class chain is installed and before any message 9.
+static void ClassesInstalled (Frame * frame) {
+    ContentBackdropInstalled(frame);
+    GamepadInstalled(frame);
+    KeyInstalled(frame);
+    MouseInstalled(frame);
+    RectInstalled(frame);
+    FrameRelationClassesInstalled(frame);
+    // Message 9 handlers see the frame as it was asked for.
+    u32 set = 0;
+    if (frame->style & FRAME_STYLE_HIDDEN)
+        set |= FRAME_STATE_HIDDEN;
+    if (frame->style & FRAME_STYLE_DISABLED)
+        set |= FRAME_STATE_DISABLED;
+    FrameChangeState(frame, set, 0, 0);
+}
+
+static void TeardownParts (Frame * frame) {
+    FrameRelationRemoveRoles(frame);
+    FrameClassesRelease(frame);
+    KeyRolesEnd(frame);
+    GamepadRolesEnd(frame);
+    MouseRolesEnd(frame);
+    TouchContactsEnd(frame);
+    TextStyleTeardown(frame);
+    TouchTeardown(frame);
+    TipTeardown(frame);
+    TimerTeardown(frame);
+    FrameRelationTeardown(frame);
+    RectTeardown(frame);
+    NonclientTeardown(frame);
+    // The message part: the id, the registrations, and the classes' end with the last frame.
+    FrameIdRelease(frame->msg.m_id);
+    FrameRegsRelease(frame);
+    frame->msg.m_classes.~TArray();
+    if (!FrameLiveCount())
+        FrameClassesTerminate();
+    MouseTeardown(frame);
+    AnchorTeardown(frame);
+    KeyTeardown(frame);
+    GamepadTeardown(frame);
+    CursorTeardown(frame);
+    ContentTeardown(frame);
+    CacheTeardown(frame);
+}
+
+//============================================================================
+// Creation
+//============================================================================
+// The id is taken before any class runs: a class that destroys its own frame
+// while it is created leaves a dead id behind, which the caller tests.
+static Frame * CreateRecord (Frame * parent, u32 style, i32 childCode, FrameProc proc, void * createParam,
+                             const wchar_t * name, FrameId * outId) {
+    Frame * frame = (Frame *)MEM_ALLOC(sizeof(Frame));
+    BuildParts(frame, parent, style, childCode, name);
+    FrameId id = frame->msg.m_id;
+    *outId     = id;
+
+    TArray<void *> createParams(4);
+    FrameClassesBuild(frame, proc, createParam, &createParams);
+    ClassesInstalled(frame);
+    if (!FrameClassesCreate(frame, &createParams))
+        return nullptr;
+    FrameChangeState(frame, FRAME_STATE_CREATED, 0, 0);
+
+    FrameMsgNotify(frame, FRAME_NOTIFY_CREATED, nullptr, nullptr);
+    if (!FrameIsValid(id))
+        return nullptr;
+    FrameMsgDispatch(frame, FRAME_MSG_CREATED, nullptr, nullptr);
+    return FrameTryLookup(id);
+}
+
+Frame * FrameCreateRecord (Frame * parent, u32 style, i32 childCode, FrameProc proc, void * createParam,
+                           const wchar_t * name) {
+    FrameId id;
+    return CreateRecord(parent, style, childCode, proc, createParam, name, &id);
+}
+
+FrameId FrameCreate (FrameId parent, u32 style, i32 childCode, FrameProc proc, void * createParam,
+                     const wchar_t * name) {
+    Frame * parentFrame = parent ? FrameLookup(parent) : FrameGetRoot();
+    ASSERT_TEXT(parentFrame, "s_codeTable.Head()");
+    FrameId id;
+    CreateRecord(parentFrame, style, childCode, proc, createParam, name, &id);
+    return id;
+}
+
+//============================================================================
+// Destruction
+//============================================================================
+void FrameFreeRecord (Frame * frame) {
+    ASSERT(frame);
+    ASSERT_TEXT(frame->state & FRAME_STATE_CREATED, "frame->state.Test(FRAME_STATE_CREATED)");
+    // Every handler below may destroy this frame itself; once its id names
+    // nothing the record is gone and must not be touched.
+    FrameId id           = frame->msg.m_id;
+    bool    wasDestroying = (frame->state & FRAME_STATE_DESTROYING) != 0;
+    FrameChangeState(frame, FRAME_STATE_DESTROYING, 0, 0);
+    if (!wasDestroying) {
+        FrameMsgNotify(frame, FRAME_NOTIFY_DESTROYING, nullptr, nullptr);
+        if (!FrameIsValid(id))
+            return;
+    }
+    // Last child first, each subtree whole before the next.
+    while (Frame * child = FrameRelationLastChild(frame)) {
+        FrameFreeRecord(child);
+        if (!FrameIsValid(id))
+            return;
+    }
+    TeardownParts(frame);
+    MemFree(frame);
+}
+
+void FrameDestroy (FrameId frameId) {
+    ASSERT(frameId);
+    if (Frame * frame = FrameTryLookup(frameId))
+        FrameFreeRecord(frame);
+}
+
+void FrameDestroyChildren (FrameId frameId) {
+    ASSERT(frameId);
+    Frame * frame = FrameTryLookup(frameId);
+    while (frame) {
+        Frame * child = FrameRelationLastChild(frame);
+        if (!child)
+            break;
+        FrameFreeRecord(child);
+        frame = FrameTryLookup(frameId);
+    }
+}
+
+//============================================================================
+// Close request
+//============================================================================
+bool FrameTryClose (Frame * frame) {
+    ASSERT(frame);
+    FrameId id     = frame->msg.m_id;
+    u32     result = 0;
+    FrameMsgDispatch(frame, FRAME_MSG_CLOSE, nullptr, &result);
+    if (!FrameIsValid(id))
+        return true;
+    if (result)
+        return false;
+    FrameMsgNotify(frame, FRAME_NOTIFY_CLOSE_REQUEST, nullptr, &result);
+    if (!FrameIsValid(id))
+        return true;
+    if (result)
+        return false;
+    FrameFreeRecord(frame);
+    return true;
+}
+
+void FrameClose (FrameId frameId) {
+    ASSERT(frameId);
+    if (Frame * frame = FrameTryLookup(frameId))
+        FrameTryClose(frame);
+}
+
+//============================================================================
+// Start and end
+//============================================================================
+
+// LEAST STAND-IN: the update pass only releases the ids of destroyed frames; the frame clock's smoothing and
+// broadcast 69 come with the update and render passes, as do the other event handlers.
+static void OnUpdate (const EventInfo * info, const void * data) {
+    (void)data;
+    ASSERT_TEXT(info->bytes == sizeof(u32), "hdr.bytes == sizeof(*data)");
+    if (!s_initialized)
+        return;
+    FrameIdReleasePending();
+}
+
+void FrameInitialize (HGrDevice device) {
+    ASSERT(!s_initialized);
+    ASSERT(device);
+    // LEAST STAND-IN: no capture mode; the update and render pass adds the playback's hidden cursor and the
+    // "Capture" folder's 640 x 480 pictures here.
+    EventGrSetDevice(device);
+    EventSetHandler(EVENT_UPDATE, OnUpdate, 0);
+    // LEAST STAND-IN: no frame metrics; the metrics compute the root's logical size here.
+    s_root = FrameCreateRecord(nullptr, 0, 0, nullptr, nullptr, nullptr);
+    ASSERT(s_root);
+    s_initialized = true;
+}
+
+void FrameShutdown () {
+    if (!s_initialized)
+        return;
+    // The root stays known while it dies: the popup rules look for its tooltip and drag children.
+    FrameFreeRecord(s_root);
+    s_root = nullptr;
+    // No handler runs before the next start that could take a reused id for
+    // its old frame: the ids go back now, so that the next root is id 1 again.
+    FrameIdReleasePending();
+    // LEAST STAND-IN: nothing more to release; the capture buffers, the gamepad state, the art cache, the fonts
+    // and the image-list pages are released here in this order when they exist.
+    s_initialized = false;
+}

@@ -1,0 +1,304 @@
+// FrameRelationTest: child codes and names, child and depth order, popups, ancestry and effective state.
+#include "FrameTestFixture.h"
+
+namespace {
+
+class FrameRelationTest : public FrameSystemTest {
+protected:
+    // The names of the parent's children walked by a first and a next relation code.
+    static std::string Walk (FrameId parent, u32 first, u32 next) {
+        std::string out;
+        for (FrameId id = FrameGetRelative(parent, first, 0); id; id = FrameGetRelative(parent, next, id))
+            out += (out.empty() ? "" : " ") + FrameScriptName(id);
+        return out;
+    }
+    // The activation messages since the last call.
+    static std::string TakeActivations () {
+        std::string out;
+        for (const std::string & entry : FrameScripts().log) {
+            if (entry.find(":2(") != std::string::npos)
+                out += (out.empty() ? "" : " ") + entry;
+        }
+        FrameScripts().log.clear();
+        return out;
+    }
+};
+
+TEST_F(FrameRelationTest, DepthKeysSortStablyAndBothWaysWalk) {
+    In([] {
+        FrameId p = Make("p");
+        FrameId x = Make("x", p);
+        FrameSetDepth(x, 1);
+        FrameId y = Make("y", p);
+        FrameSetDepth(y, -1);
+        FrameId z = Make("z", p);
+        FrameSetDepth(z, 1);
+        EXPECT_EQ(Walk(p, FRAME_REL_FIRST_DEPTH, FRAME_REL_NEXT_DEPTH), "y x z");
+        EXPECT_EQ(Walk(p, FRAME_REL_LAST_DEPTH, FRAME_REL_PREV_DEPTH), "z x y");
+        EXPECT_EQ(Walk(p, FRAME_REL_FIRST_CHILD, FRAME_REL_NEXT_CHILD), "x y z") << "child order keeps creation";
+        EXPECT_EQ(Walk(p, FRAME_REL_LAST_CHILD, FRAME_REL_PREV_CHILD), "z y x");
+        // A moved key goes after its equals; an unchanged key moves nothing.
+        FrameSetDepth(y, 1);
+        EXPECT_EQ(Walk(p, FRAME_REL_FIRST_DEPTH, FRAME_REL_NEXT_DEPTH), "x z y");
+        FrameSetDepth(x, 1);
+        EXPECT_EQ(Walk(p, FRAME_REL_FIRST_DEPTH, FRAME_REL_NEXT_DEPTH), "x z y");
+        EXPECT_ASSERTION(FrameGetRelative(p, 8, 0), "No valid case for switch variable 'relation'");
+    });
+}
+
+TEST_F(FrameRelationTest, ReorderTable) {
+    struct Case {
+        const char * name;
+        u32          placement;
+        const char * frame;
+        const char * sibling;   // null: none
+        const char * order;
+    };
+    const Case cases[] = {
+        { "before nothing: last", FRAME_PLACE_BEFORE, "a", nullptr, "b c a" },
+        { "after nothing: first", FRAME_PLACE_AFTER, "c", nullptr, "c a b" },
+        { "after a sibling", FRAME_PLACE_AFTER, "a", "b", "b a c" },
+        { "before a sibling", FRAME_PLACE_BEFORE, "c", "a", "c a b" },
+        { "another placement does nothing", 2, "a", "c", "a b c" },
+    };
+    for (const Case & c : cases) {
+        In([&] {
+            FrameId                        p = Make("p");
+            std::map<std::string, FrameId> ids;
+            for (const char * name : { "a", "b", "c" })
+                ids[name] = Make(name, p);
+            FrameReorder(ids[c.frame], c.placement, c.sibling ? ids[c.sibling] : 0);
+            EXPECT_EQ(Walk(p, FRAME_REL_FIRST_CHILD, FRAME_REL_NEXT_CHILD), c.order) << c.name;
+            EXPECT_EQ(Walk(p, FRAME_REL_FIRST_DEPTH, FRAME_REL_NEXT_DEPTH), "a b c") << "depth order stays: " << c.name;
+            FrameDestroy(p);
+        });
+    }
+    In([] {
+        FrameId p = Make("p");
+        FrameId q = Make("q");
+        FrameId a = Make("a", p);
+        FrameId b = Make("b", q);
+        EXPECT_ASSERTION(FrameReorder(a, FRAME_PLACE_AFTER, b), "!sibling || sibling->relation.GetParent() == parent");
+        EXPECT_ASSERTION(FrameReorder(a, FRAME_PLACE_AFTER, a), "node != existingNode");
+        EXPECT_ASSERTION(FrameReorder(1, FRAME_PLACE_AFTER, 0), "parent");
+    });
+}
+
+TEST_F(FrameRelationTest, ASecondChildOfOneCodeOrNameIsNotFound) {
+    In([] {
+        FrameId p      = Make("p");
+        FrameId q      = Make("q");
+        FrameId first  = Make("first", p, 0, 0, 4, L"Button");
+        FrameId second = Make("second", p, 0, 0, 4, L"BUTTON");
+        FrameId other  = Make("other", q, 0, 0, 4, L"button");
+        u32     hash   = StrHashI(L"button");
+        EXPECT_EQ(FrameGetChild(p, 4), first);
+        EXPECT_EQ(FrameGetChild(q, 4), other);
+        EXPECT_EQ(FrameGetChild(p, 5), 0u);
+        EXPECT_EQ(FrameFindChildByHash(FrameLookup(p), hash), FrameLookup(first));
+        EXPECT_EQ(FrameFindChildByHash(FrameLookup(q), hash), FrameLookup(other)) << "another parent may use the name";
+        EXPECT_EQ(FrameGetChildCode(second), 4);
+        // Once the first is gone its code finds the second; its name nobody.
+        FrameDestroy(first);
+        EXPECT_EQ(FrameGetChild(p, 4), second);
+        EXPECT_EQ(FrameFindChildByHash(FrameLookup(p), hash), nullptr);
+    });
+}
+
+TEST_F(FrameRelationTest, AncestryTable) {
+    In([] {
+        FrameId a  = Make("a");
+        FrameId a1 = Make("a1", a);
+        FrameId a2 = Make("a2", a1);
+        FrameId b  = Make("b");
+        struct Case {
+            FrameId frame, other;
+            bool    expected;
+        };
+        const Case cases[] = {
+            { a, a, true }, { a, a2, true }, { a1, a2, true }, { a2, a, false },
+            { b, a2, false }, { 1, a2, true }, { a, 0, false },
+        };
+        for (const Case & c : cases)
+            EXPECT_EQ(FrameIsAncestor(c.frame, c.other), c.expected) << c.frame << " over " << c.other;
+    });
+}
+
+TEST_F(FrameRelationTest, ThePopupActivationRule) {
+    In([] {
+        // A popup takes its place before its classes take messages, and is the
+        // last then: appearing tells nobody, so a tooltip does not deactivate an open list.
+        FrameId d = Make("d", 0, 0, FRAME_STYLE_POPUP);
+        EXPECT_EQ(TakeActivations(), "");
+        FrameId t = Make("t", 0, 0, FRAME_STYLE_POPUP, FRAME_CODE_TOOLTIP);
+        EXPECT_EQ(TakeActivations(), "");
+        FrameId g = Make("g", 0, 0, FRAME_STYLE_POPUP, FRAME_CODE_DRAG);
+        EXPECT_EQ(TakeActivations(), "");
+        // A click inside the dialog: it stays below the tooltip and drag frames.
+        FrameActivate(Make("in", d));
+        EXPECT_EQ(TakeActivations(), "t:2(0) d:2(1)");
+        // A new dialog goes above d, below the drag frame.
+        FrameId e = Make("e", 0, 0, FRAME_STYLE_POPUP);
+        EXPECT_EQ(TakeActivations(), "");
+        // Destroying the active popup tells it, then activates the one below it.
+        FrameDestroy(t);
+        EXPECT_EQ(TakeActivations(), "t:2(0) g:2(1)");
+        FrameDestroy(g);
+        EXPECT_EQ(TakeActivations(), "g:2(0) e:2(1)");
+        FrameDestroy(e);
+        EXPECT_EQ(TakeActivations(), "e:2(0) d:2(1)");
+        // Outside every popup: the active one is deactivated, none activated.
+        FrameActivate(Make("plain"));
+        EXPECT_EQ(TakeActivations(), "d:2(0)");
+        FrameDestroy(d);
+        EXPECT_EQ(TakeActivations(), "d:2(0)") << "the last popup leaves none to activate";
+    });
+}
+
+TEST_F(FrameRelationTest, TheTooltipStaysAboveAReactivatedDialogAndTheDragFrameJustBelow) {
+    In([] {
+        FrameId d  = Make("d", 0, 0, FRAME_STYLE_POPUP);
+        FrameId d2 = Make("d2", 0, 0, FRAME_STYLE_POPUP);
+        FrameId t  = Make("t", 0, 0, FRAME_STYLE_POPUP, FRAME_CODE_TOOLTIP);
+        FrameId g  = Make("g", 0, 0, FRAME_STYLE_POPUP, FRAME_CODE_DRAG);
+        FrameActivate(d);
+        EXPECT_EQ(TakeActivations(), "t:2(0) d:2(1)");
+        // The order is read from who is deactivated: the active popup is the last.
+        FrameActivate(d2);
+        EXPECT_EQ(TakeActivations(), "t:2(0) d2:2(1)") << "the tooltip stayed on top";
+        FrameDestroy(t);
+        EXPECT_EQ(TakeActivations(), "t:2(0) g:2(1)") << "the drag frame was right below the tooltip";
+        FrameDestroy(g);
+        EXPECT_EQ(TakeActivations(), "g:2(0) d2:2(1)") << "then the dialog activated last";
+        // The rule is checked when the classes are installed, before the frame joins either list.
+        Frame * both = FrameLookup(Make("both"));
+        both->style |= FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY;
+        EXPECT_ASSERTION(FrameRelationClassesInstalled(both), "A frame cannot be both a popup and an overlay.");
+        both->style = 0;
+    });
+}
+
+TEST_F(FrameRelationTest, WhatTheOtherFramePartsWalk) {
+    In([] {
+        FrameId p = Make("p");
+        FrameId a = Make("a", p);
+        FrameId b = Make("b", p);
+        FrameId c = Make("c", p);
+        FrameSetDepth(b, 3);
+        // Depth order a c b; child order a b c.
+        struct Case {
+            FrameId     from;
+            u32         relation;
+            const char * expected;
+            bool        layerChanged;
+        };
+        const Case cases[] = {
+            { a, FRAME_REL_NEXT_DEPTH, "c", false }, { c, FRAME_REL_NEXT_DEPTH, "b", true },
+            { b, FRAME_REL_NEXT_DEPTH, "", false },  { b, FRAME_REL_PREV_DEPTH, "c", true },
+            { a, FRAME_REL_NEXT_CHILD, "b", true },  { c, FRAME_REL_PREV_CHILD, "b", true },
+            { a, FRAME_REL_PREV_CHILD, "", false },
+        };
+        for (const Case & k : cases) {
+            bool    changed = !k.layerChanged;
+            Frame * found   = FrameRelationSiblingRelative(FrameLookup(k.from), k.relation, &changed);
+            EXPECT_EQ(found ? FrameScriptName(found->msg.m_id) : "", k.expected) << FrameScriptName(k.from) << " " << k.relation;
+            EXPECT_EQ(changed, k.layerChanged) << FrameScriptName(k.from) << " " << k.relation;
+        }
+        bool changed;
+        EXPECT_ASSERTION(FrameRelationSiblingRelative(nullptr, FRAME_REL_NEXT_CHILD, &changed), "sibling");
+        EXPECT_ASSERTION(FrameRelationSiblingRelative(FrameLookup(a), FRAME_REL_NEXT_CHILD, nullptr), "layerChanged");
+
+        FrameId o1 = Make("o1", 0, 0, FRAME_STYLE_OVERLAY);
+        FrameId u1 = Make("u1", 0, 0, FRAME_STYLE_POPUP);
+        FrameId u2 = Make("u2", 0, 0, FRAME_STYLE_POPUP);
+        FrameId o2 = Make("o2", a, 0, FRAME_STYLE_OVERLAY);
+        FrameActivate(u1);
+        TArray<Frame *> overlays, popups;
+        FrameRelationCollectOverlays(&overlays);
+        FrameRelationCollectPopups(&popups);
+        ASSERT_EQ(overlays.Count(), 2u);
+        EXPECT_EQ(overlays[0], FrameLookup(o1));
+        EXPECT_EQ(overlays[1], FrameLookup(o2));
+        ASSERT_EQ(popups.Count(), 2u);
+        EXPECT_EQ(popups[0], FrameLookup(u2));
+        EXPECT_EQ(popups[1], FrameLookup(u1)) << "the activated one last";
+        EXPECT_ASSERTION(FrameRelationCollectPopups(nullptr), "array");
+        FrameDestroy(o2);
+        overlays.SetCount(0);
+        FrameRelationCollectOverlays(&overlays);
+        EXPECT_EQ(overlays.Count(), 1u) << "a destroyed overlay leaves";
+
+        EXPECT_TRUE(FrameRelationInSubtree(FrameLookup(a), FrameLookup(p)));
+        EXPECT_TRUE(FrameRelationInSubtree(FrameLookup(p), FrameLookup(p)));
+        EXPECT_FALSE(FrameRelationInSubtree(FrameLookup(p), FrameLookup(a)));
+        EXPECT_FALSE(FrameRelationInSubtree(FrameLookup(u1), FrameLookup(p)));
+    });
+}
+
+TEST_F(FrameRelationTest, AMarkerWalkSurvivesHandlersThatChangeTheList) {
+    struct Case {
+        const char * name;
+        u32          first, step;
+        const char * destroyAt;     // the frame whose visit destroys ...
+        const char * destroy;       // ... this one
+        const char * addAt;         // the frame whose visit adds "n" at the end of both orders
+        const char * visited;
+    };
+    const Case cases[] = {
+        { "forward, nothing changes", FRAME_REL_FIRST_CHILD, FRAME_REL_NEXT_CHILD, "", "", "", "a b c d" },
+        { "the visited frame dies", FRAME_REL_FIRST_CHILD, FRAME_REL_NEXT_CHILD, "b", "b", "", "a b c d" },
+        { "the next frame dies", FRAME_REL_FIRST_CHILD, FRAME_REL_NEXT_CHILD, "b", "c", "", "a b d" },
+        { "a frame added meanwhile is reached", FRAME_REL_FIRST_CHILD, FRAME_REL_NEXT_CHILD, "", "", "c", "a b c d n" },
+        { "backward in depth", FRAME_REL_LAST_DEPTH, FRAME_REL_PREV_DEPTH, "c", "c", "", "d c b a" },
+        { "forward in depth", FRAME_REL_FIRST_DEPTH, FRAME_REL_NEXT_DEPTH, "a", "d", "", "a b c" },
+    };
+    for (const Case & c : cases) {
+        In([&] {
+            FrameId                        p = Make("p");
+            std::map<std::string, FrameId> ids;
+            for (const char * name : { "a", "b", "c", "d" })
+                ids[name] = Make(name, p);
+            FrameRelation marker;
+            FrameRelationMarkerInit(&marker);
+            std::string visited;
+            for (Frame * frame = FrameRelationMarkerStep(FrameLookup(p), &marker, c.first); frame;
+                 frame         = FrameRelationMarkerStep(FrameLookup(p), &marker, c.step)) {
+                std::string name = FrameScriptName(frame->msg.m_id);
+                visited += (visited.empty() ? "" : " ") + name;
+                if (name == c.destroyAt)
+                    FrameDestroy(ids[c.destroy]);
+                if (name == c.addAt)
+                    Make("n", p);
+                // Walks that skip the marker see the children as they are.
+                EXPECT_NE(FrameGetRelative(p, FRAME_REL_FIRST_CHILD, 0), 0u);
+            }
+            EXPECT_EQ(visited, c.visited) << c.name;
+            EXPECT_FALSE(marker.m_childLink.IsLinked()) << c.name;
+            EXPECT_FALSE(marker.m_depthLink.IsLinked()) << c.name;
+            FrameDestroy(p);
+        });
+    }
+    In([] {
+        EXPECT_ASSERTION(FrameRelationMarkerStep(FrameLookup(1), nullptr, FRAME_REL_FIRST_CHILD), "marker");
+    });
+}
+
+TEST_F(FrameRelationTest, EffectiveStateStopsAtPopups) {
+    In([] {
+        FrameId outer     = Make("outer", 0, 0, FRAME_STYLE_DISABLED);
+        FrameId popup     = Make("popup", outer, 0, FRAME_STYLE_POPUP);
+        FrameId inside    = Make("inside", popup);
+        FrameId plain     = Make("plain", outer);
+        FrameId offPopup  = Make("offPopup", 0, 0, FRAME_STYLE_POPUP | FRAME_STYLE_DISABLED);
+        FrameId offInside = Make("offInside", offPopup);
+        FrameId hidden    = Make("hidden", 0, 0, FRAME_STYLE_HIDDEN);
+        FrameId below     = Make("below", hidden);
+        EXPECT_TRUE(FrameIsEffectivelyEnabled(FrameLookup(inside)));
+        EXPECT_FALSE(FrameIsEffectivelyEnabled(FrameLookup(plain)));
+        EXPECT_FALSE(FrameIsEffectivelyEnabled(FrameLookup(offInside)));
+        EXPECT_FALSE(FrameIsEffectivelyVisible(FrameLookup(below)));
+        EXPECT_TRUE(FrameIsEffectivelyVisible(FrameLookup(inside)));
+    });
+}
+
+}  // namespace
