@@ -278,7 +278,7 @@ static void MainOnUpdate (const EventInfo * info, const void * data) {
         return;
     UiApplyFrameRateLimit(s_active ? 0 : MAIN_INACTIVE_FPS);
     AgentUpdate(elapsed);
-    UiDrawFrame();
+    UiDrawFrame(elapsed);
 }
 
 static void BecomeActive (u32 active) {

@@ -10,6 +10,7 @@
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Gr/GrDev.h"
+#include "Engine/Text/Text.h"
 #include "Game/Param/Param.h"
 #include "Game/Pref/Pref.h"
 
@@ -80,12 +81,16 @@ bool UiHasRoot () {
 // LEAST STAND-IN: until the UI shell draws, the game window is cleared and
 // presented each frame; otherwise it keeps whatever picture a window before
 // it (the update window) left there, and the client looks hung.
-void UiDrawFrame () {
+void UiDrawFrame (u32 elapsedMs) {
     if (!s_framesStarted || !GrDeviceIsCreated())
         return;
+    // LEAST STAND-IN: the shell's root frame ages the texts and ends their
+    // frame; until it exists the UI does it here, once per frame.
+    TextCacheAge(elapsedMs);
     static const u32 s_background = 0xFF000000;
     GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &s_background);
     GrDeviceEndFrame(nullptr);
+    TextFrameCleanup();
 }
 
 void UiShutdown () {

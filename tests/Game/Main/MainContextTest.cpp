@@ -166,9 +166,11 @@ TEST_F(MainContextTest, ActivationFollowsOnlyAWindowedDevice) {
     Post(EVENT_ACTIVATE, 0);
     EXPECT_TRUE(RunUntil(drive, [] { return MainIsActive() == 0; }));
 
-    // Without a device activation is ignored, focus is not.
-    UiShutdown();
-    ASSERT_FALSE(GrDeviceIsCreated());
+    // A device in another mode ignores activation, focus does not. (The
+    // event engine keeps its own handle on the device until the context
+    // ends, so the device outlives the UI here.)
+    GrDeviceSetMode(nullptr, GR_MODE_HIDDEN);
+    ASSERT_EQ(GrDeviceGetMode(nullptr), (u32)GR_MODE_HIDDEN);
     // An observer after the main handler shows when the activation was dispatched.
     static bool s_activationSeen;
     s_activationSeen        = false;

@@ -1,5 +1,6 @@
 // UiTest: tests of the frame-rate limit and of the UI's start and shutdown.
 #include "Game/Ui/Ui.h"
+#include "Engine/Text/Text.h"
 
 #include "Engine/Event/Event.h"
 #include "Engine/Event/EventTestDrive.h"
@@ -167,13 +168,13 @@ TEST_F(UiTest, GameWindowIsClearedAndPresentedEachFrame) {
     drive.InTurn([&] {
         ASSERT_TRUE(UiInitialize(nullptr, nullptr));
         backend.Clear();
-        UiDrawFrame();
+        UiDrawFrame(16);
         EXPECT_EQ(backend.CountOf(DDI_CMD_PRESENT), 0u) << "a frame before the game start";
 
         UiCreateRoot();
         backend.Clear();
         for (unsigned frame = 0; frame < frames; ++frame)
-            UiDrawFrame();
+            UiDrawFrame(16);
     });
     std::vector<u32> order;
     for (const DdiCommand * command : backend.AllRecords()) {
@@ -192,6 +193,30 @@ TEST_F(UiTest, GameWindowIsClearedAndPresentedEachFrame) {
     }
     EXPECT_EQ(order, expected);
     drive.InTurn([] { UiShutdown(); });
+    drive.Quit();
+}
+
+// Texts built during a frame are temporaries of that frame: each drawn frame
+// ends them, so the next frame's builds reuse their buffers instead of
+// piling up new ones.
+TEST_F(UiTest, EachFrameReleasesItsTemporaryTexts) {
+    GrTestBackend::Backend backend;
+    CEventDrive            drive;
+    drive.Start();
+    drive.InTurn([&] {
+        ASSERT_TRUE(UiInitialize(nullptr, nullptr));
+        UiCreateRoot();
+        UiDrawFrame(16);
+        const wchar_t * first  = TextBuild(5);
+        const wchar_t * second = TextBuild(6);
+        EXPECT_NE(first, second) << "one frame's texts live side by side";
+        UiDrawFrame(16);
+        const wchar_t * again = TextBuild(7);
+        EXPECT_TRUE(again == first || again == second) << "the frame's buffers were not released";
+        EXPECT_EQ(again[0], (wchar_t)0x107);
+        EXPECT_EQ(again[1], (wchar_t)0);
+        UiShutdown();
+    });
     drive.Quit();
 }
 
