@@ -22,6 +22,9 @@ struct TextDecodeJob {
     TextDecodeJob () : m_buffer{ TextBuffer(128), TextBuffer(128) } {}
 };
 
+// The longest text a decode may reach while its strings are substituted.
+#define TEXT_DECODE_MAX_WORDS 65536u
+
 static u32 JobHash (TextResultFunc resultFunc, void * param) {
     u64 value = (u64)(uintptr_t)resultFunc ^ (u64)(uintptr_t)param;
     return (u32)value ^ (u32)(value >> 32);
@@ -162,6 +165,16 @@ void TextDecodeJobStep (TextContext * context, TextDecodeJob * job, u32 stringId
 
     ASSERT(!context->decodeIdArray.Count());
     TextSubstitute(context, source->Data(), sourceTerm, stringId, text, dest, &context->decodeIdArray);
+    // A string whose placeholders repeat a nested parameter multiplies it at
+    // every level of nesting: a coded string from a player may not grow the
+    // text without bound.
+    if (dest->Count() > TEXT_DECODE_MAX_WORDS) {
+        LogPrint(LOG_ERROR, "Text: decoded string %u grew past %u words", stringId, TEXT_DECODE_MAX_WORDS);
+        context->decodeIdArray.Clear();
+        job->failed = true;
+        JobRelease(context, job);
+        return;
+    }
     const wchar_t * destTerm = TextBufferTerm(*dest);
     ASSERT_TEXT(CParser::Validate(dest->Data(), destTerm, true) == destTerm,
                 "CParser::Validate(destBuffer.Ptr(), destBuffer.Term(), true ) == destBuffer.Term()");

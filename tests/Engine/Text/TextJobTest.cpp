@@ -206,4 +206,29 @@ TEST(TextJobLanguages, OneCodedStringDecodedInEnglishAndGerman) {
     TextFrameCleanup();
 }
 
+// A string that shows its parameter three times, nested twelve deep by a
+// player, would be 3^12 copies of the innermost text: the decode stops
+// growing it, logs and delivers "".
+TEST_F(TextJobFixture, ATextThatMultipliesThroughNestingIsDeliveredEmpty) {
+    PutSecondFile({ TextRecordPlain(L"%str1%%str1%%str1%"), TextRecordPlain(L"x"), TextRecordPlain(L"x"),
+                    TextRecordPlain(L"x") });
+    struct Case {
+        unsigned     depth;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        { 2, std::wstring(9, L'y') },       // well inside the bound: every copy shows
+        { 12, L"" },
+    };
+    for (const Case & c : cases) {
+        std::wstring coded = TextWordsOfRef(4) + L'\x0107' + L"y" + L'\x0001';
+        for (unsigned level = 1; level < c.depth; ++level)
+            coded = TextWordsOfRef(4) + L'\x010A' + coded + L'\x0001';
+        TextResults results;
+        TextDecode(coded.c_str(), TextCollectResult, &results);
+        TextCacheAge(32);
+        EXPECT_EQ(results.texts, std::vector<std::wstring>({ c.text })) << "depth " << c.depth;
+    }
+}
+
 }  // namespace
