@@ -791,6 +791,13 @@ static void QtexSeeds () {
         }
     }
     WriteSeed("ImgQtexFuzz", "declares-16384", huge.data(), huge.size());
+
+    // A small file whose level 0 record holds 4 bytes of data for 126 x 77
+    // DXTA (640 blocks, where 4 bytes code at most 192): refused as too
+    // short, like the large ones.
+    static const u8 kShort[] = { 'Q', 'T', 'E', 'X', 'D', 'X', 'T', 'A', 0x7e, 0x00, 0x4d, 0x00,
+                                 0x0c, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x3c, 0xc0, 0x00 };
+    WriteSeed("ImgQtexFuzz", "short-level-0", kShort, sizeof(kShort));
 }
 
 // A glyph range seed: first code, codes less one, then the glyphs.

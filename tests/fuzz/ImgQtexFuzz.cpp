@@ -59,7 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
         unsigned   steps = 0;
         while ((result = ImgQtexExpand(file.bytes, file.data, &expanded, &holder)) == 1 && holder)
             FUZZ_CHECK(++steps < 64);
-        FUZZ_CHECK(result == 1 && !holder);
+        FUZZ_CHECK(!holder);
+        if (!result) {
+            // Small files too are refused when their level 0 record is too
+            // short to code the blocks the dims declare: at most 48 blocks a
+            // byte of its data (terrain border blocks come on top of that).
+            u32 recordBytes;
+            memcpy(&recordBytes, file.data + QTEX_HEADER_BYTES, 4);
+            u64 blocks = (u64)((dims.x + 3) / 4) * ((dims.y + 3) / 4);
+            FUZZ_CHECK(blocks > 48 * (u64)(recordBytes - QTEX_LEVEL_BYTES));
+            return 0;
+        }
+        FUZZ_CHECK(result == 1);
         FUZZ_CHECK(ImgQtexProbe(expanded.Data(), expanded.Count(), &againFormat, &againDims, &againLevels));
         // The expansion writes every level the image library counts, which
         // for a side of 1.5 times a power of two or more is one more 1 x 1
