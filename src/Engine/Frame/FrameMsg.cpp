@@ -45,6 +45,14 @@ void FrameIdRelease (FrameId frameId) {
 }
 
 void FrameIdReleasePending () {
+    // With no frame left (the system shut down) the table starts afresh, so
+    // a new start numbers its frames as the first did.
+    if (!s_ids.m_live) {
+        s_ids.m_refArray.SetCount(1);
+        s_ids.m_freeStack.SetCount(0);
+        s_ids.m_pending.SetCount(0);
+        return;
+    }
     for (u32 id : s_ids.m_pending) {
         s_ids.m_refArray[id] = nullptr;
         s_ids.m_freeStack.Add(id);

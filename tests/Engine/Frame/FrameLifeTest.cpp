@@ -147,6 +147,7 @@ TEST_F(FrameLifeTest, ChildrenDieLastFirstEachSubtreeWhole) {
 
 TEST_F(FrameLifeTest, DestroyChildrenKeepsTheFrameAndDestroyingShowsFromTheFirstNotice) {
     static std::vector<bool> s_destroyingAtNotice;
+    s_destroyingAtNotice.clear();
     In([] {
         FrameId a = Make("a");
         Make("b", a);

@@ -45,6 +45,7 @@ TEST_F(FrameMsgTest, OnlyTheTopClassGetsAMessageUnlessItCallsTheNext) {
 
 TEST_F(FrameMsgTest, CallNextIsZeroFromTheBottomAndInertInCreateAndDestroy) {
     static std::vector<i32> s_nextAnswers;
+    s_nextAnswers.clear();
     In([] {
         FrameScripts().base[2] = FrameScriptProc<1>;
         FrameScripts().on[2]   = [] (const FrameMsgHdr * hdr, void * data, void * result) -> i32 {
@@ -73,6 +74,7 @@ TEST_F(FrameMsgTest, CallNextIsZeroFromTheBottomAndInertInCreateAndDestroy) {
 TEST_F(FrameMsgTest, ASendCarriesTheEntrysParamFlagsAndIndex) {
     static std::vector<FrameMsgHdr> s_headers;
     static int                      s_instance;
+    s_headers.clear();
     In([] {
         FrameScripts().base[2] = FrameScriptProc<1>;
         FrameScripts().on[2]   = [] (const FrameMsgHdr * hdr, void * data, void * result) -> i32 {
