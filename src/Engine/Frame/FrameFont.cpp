@@ -3,6 +3,7 @@
 #include "Engine/Frame/FrameInt.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
 
 #include <math.h>
@@ -48,6 +49,13 @@ static i32 s_fontSet;
 static i32 s_uiLevel;
 static i32 s_textLevel;
 static i32 s_displayLevel;
+
+// The levels come from the preferences. The scale factor of a negative level k is 1 + 0.1 k, so the sum of the
+// display level (never negative) and the interface level stays above -10; the bound above keeps the size
+// level's sum far from overflowing.
+#define FONT_UI_LEVEL_MIN   (-9)
+#define FONT_LEVEL_MAX      64
+#define FONT_TEXT_LEVEL_MIN (-FONT_LEVEL_MAX)
 
 #define FONT_BUILTIN_HEIGHT 14
 
@@ -207,6 +215,7 @@ void FrameFontGet (u32 fontIndex, HGrFont * font, float * height, u32 * flags, f
 //============================================================================
 float FrameFontGetScale () {
     i32 k = s_displayLevel + s_uiLevel;
+    // The setters keep the levels in range: this is the program's own invariant.
     ASSERT_TEXT(k > -10, "scale > -10");
     if (k < 0)
         return 1.0f + 0.1f * (float)k;
@@ -229,17 +238,26 @@ void FrameFontFlush () {
     s_cache.SetCount(0);
 }
 
+static i32 FontClampLevel (const char * what, i32 level, i32 low) {
+    if (level >= low && level <= FONT_LEVEL_MAX)
+        return level;
+    i32 clamped = level < low ? low : FONT_LEVEL_MAX;
+    LogPrint(LOG_ERROR, "Frame fonts: %s level %d is out of range; %d is used", what, level, clamped);
+    return clamped;
+}
+
 void FrameFontSetFontSet (i32 fontSet) {
     s_fontSet = fontSet;
     FrameFontFlush();
 }
 
 void FrameFontSetUiLevel (i32 level) {
-    s_uiLevel = level;
+    s_uiLevel = FontClampLevel("interface size", level, FONT_UI_LEVEL_MIN);
     FrameFontFlush();
 }
 
 void FrameFontSetTextLevel (i32 level) {
+    level = FontClampLevel("text size", level, FONT_TEXT_LEVEL_MIN);
     if (level == s_textLevel)
         return;
     s_textLevel = level;

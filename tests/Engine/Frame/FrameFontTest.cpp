@@ -99,6 +99,9 @@ TEST_F(FrameFontTest, TheInterfaceScaleFollowsTheLevels) {
         { "level 2's font 0 over level 0's", 0, 2, 1.4f },
         { "beyond the highest level: int(20 x 1.30) / 10", 0, 6, 2.6f },
         { "another font set against set 0", 1, 0, 1.3f },
+        // Levels the preferences set: any value keeps the scale above 0.
+        { "interface level -12 stays at -9", 0, -12, 0.1f },
+        { "the lowest integer", 0, -2147483647 - 1, 0.1f },
     };
     In([&] {
         Table();
