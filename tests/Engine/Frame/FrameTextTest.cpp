@@ -16,12 +16,12 @@ protected:
     }
 
     // The width the graphics font gives the text at 14 pixels: the reference for the widths below.
-    static float Width (const std::wstring & text) {
+    static float Width (const std::wstring & text, u32 renderFlags = 0) {
         HGrFont font;
         FrameFontGet(0, &font, nullptr, nullptr, nullptr);
         u32   chars = 0;
         float width = 0;
-        GrFontMeasureText(font, text.c_str(), (u32)text.size(), 1e30f, 14.0f, 0, &chars, &width);
+        GrFontMeasureText(font, text.c_str(), (u32)text.size(), 1e30f, 14.0f, renderFlags, &chars, &width);
         HandleClose(font);
         return width;
     }
@@ -188,11 +188,53 @@ TEST_F(FrameTextTest, MeasuringGivesTheLinesExtentAndModelsComeOnePerLine) {
         EXPECT_EQ(none.x, 0.0f);
         EXPECT_EQ(none.y, 0.0f);
 
-        TArray<HGrModel> models;
-        FrameTextBuild(0, L"hello hell", (u32)-1, rect, 0, 1, 0, 0, nullptr, &models);
-        EXPECT_EQ(models.Count(), 2u);
-        for (HGrModel model : models)
-            HandleClose(model);
+        // Each line's model lies in its line box; the graphics core clips to whole glyph texels, which are
+        // smaller than a frame unit here.
+        TArray<HGrModel>      models;
+        TArray<FrameTextLine> lines;
+        FrameTextParams       params = { FRAME_TEXT_PARAM_LINE_DATA, nullptr, nullptr, &lines, nullptr };
+        FrameTextBuild(0, L"hello hell", (u32)-1, rect, 0, 1, 0, 0, &params, &models);
+        ASSERT_EQ(models.Count(), 2u);
+        ASSERT_EQ(lines.Count(), 2u);
+        for (unsigned i = 0; i < 2; ++i) {
+            const CGrModel * object = IGrModelFromHandle(models[i]);
+            ASSERT_GE(object->m_submodel.Count(), 1u);
+            const CGrGeosetData * data = object->m_submodel[0].geoset->data;
+            ASSERT_EQ(data->vertexSize, 5 * sizeof(float));
+            const float * v = (const float *)data->vertices.Data();
+            for (unsigned n = 0; n < data->vertexCount; ++n, v += 5) {
+                EXPECT_GE(v[0], lines[i].x0 - 1) << "line " << i;
+                EXPECT_LE(v[0], lines[i].x1 + 1) << "line " << i;
+                EXPECT_GE(v[1], lines[i].y0 - 1) << "line " << i;
+                EXPECT_LE(v[1], lines[i].y1 + 1) << "line " << i;
+            }
+            HandleClose(models[i]);
+        }
+    });
+}
+
+TEST_F(FrameTextTest, OfTheExclusiveRenderingBitsTheFirstInOrderStays) {
+    struct Case {
+        u32  renderFlags, styleFlags;
+        bool extraSpace;    // bit 0x1, the one the measured width shows
+    };
+    const Case cases[] = {
+        { 0x1 | 0x8, 0, true },
+        { 0x8, 0x1, true },
+        { 0x40 | 0x10, 0x1, true },
+        { 0x8 | 0x10, 0, false },
+    };
+    In([&] {
+        Styles();
+        const std::wstring text  = L"spacing";
+        float              plain = Width(text), spaced = Width(text, GR_FONT_TEXT_EXTRA_SPACE);
+        ASSERT_GT(spaced, plain);
+        for (const Case & c : cases) {
+            FrameTextStyleRegister(2, 0, c.styleFlags, 0xFFFFFFFF, nullptr);
+            Vec2 size = FrameMeasureText(0, text.c_str(), (u32)-1, FrameRectF { 0, 0, 500, 50 }, 0, 2, c.renderFlags,
+                                         nullptr);
+            EXPECT_NEAR(size.x, c.extraSpace ? spaced : plain, 1e-4) << c.renderFlags << " " << c.styleFlags;
+        }
     });
 }
 
