@@ -238,6 +238,34 @@ TEST_F(FrameTextTest, OfTheExclusiveRenderingBitsTheFirstInOrderStays) {
     });
 }
 
+TEST_F(FrameTextTest, TheDefaultStyleIsTheFramesOwn) {
+    In([] {
+        Styles();
+        FrameId frame = Make("frame");
+        FrameSetTextStyle(frame, 1);
+        // Style 1's font sits 3 units up: the single line's box starts at 86 + 3 in a rect up to 100.
+        TArray<FrameTextLine> lines;
+        FrameTextParams       params = { FRAME_TEXT_PARAM_LINE_DATA, nullptr, nullptr, &lines, nullptr };
+        TArray<HGrModel>      models;
+        FrameSetLayerText(frame, L"ab", (u32)-1, FrameRectF { 0, 0, 100, 100 }, 0, 0, 0, &params, &models, 6);
+        ASSERT_EQ(lines.Count(), 1u);
+        EXPECT_EQ(lines[0].y0, 89.0f);
+        EXPECT_EQ(models.Count(), 1u) << "the caller keeps its models";
+        for (HGrModel model : models)
+            HandleClose(model);
+        FrameTextBuild(frame, L"ab", (u32)-1, FrameRectF { 0, 0, 100, 100 }, 0, FRAME_TEXT_STYLE_DEFAULT, 0, 0,
+                       &params, nullptr);
+        ASSERT_EQ(lines.Count(), 2u);
+        EXPECT_EQ(lines[1].y0, 89.0f);
+        FrameTextBuild(frame, L"ab", (u32)-1, FrameRectF { 0, 0, 100, 100 }, 0, 0, 0, 0, &params, nullptr);
+        ASSERT_EQ(lines.Count(), 3u);
+        EXPECT_EQ(lines[2].y0, 86.0f) << "style 0 named";
+        EXPECT_ASSERTION(FrameSetLayerText(frame, L"ab", (u32)-1, FrameRectF { 0, 0, 100, 100 }, 0, 0, 0, &params,
+                                           nullptr, 10),
+                         "layer < FRAME_CONTENT_LAYERS");
+    });
+}
+
 TEST_F(FrameTextTest, StylesResolveByNumberAndTagAndFramesInheritThem) {
     In([] {
         Styles();
