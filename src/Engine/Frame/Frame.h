@@ -2,8 +2,11 @@
 // Also the default frame procedure, its quad, the key map and the gamepad switch.
 #pragma once
 
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrModel.h"
 
 // 0 names no frame; as a parent argument it means the root.
@@ -27,6 +30,8 @@ enum EFrameMsg {
     FRAME_MSG_ENABLE        = 12,
     FRAME_MSG_NOTIFY        = 49,   // to the parent: data FrameNotifyRecord, no result
     FRAME_MSG_NOTIFY_SELF   = 50,   // to the frame itself: data FrameNotifyRecord, result the u32 handled word
+    FRAME_MSG_TEXT_STYLE    = 57,   // the frame's text style changed; no data
+    FRAME_MSG_TEXT_DECODED  = 58,   // data: FrameTextDecoded
     FRAME_MSG_RENDER        = 68,
     FRAME_MSG_UPDATE        = 69,
     FRAME_MSG_EX            = 84,   // the first of each control's own messages
@@ -214,3 +219,97 @@ void FrameSetGamepadActive (bool active);
 void        FrameSetKeyRemap (unsigned count, const u32 * map);
 // The bindings and their count (0 before the first FrameSetKeyRemap).
 const u32 * FrameGetKeyRemap (unsigned * count);
+
+//============================================================================
+// Fonts
+//============================================================================
+// The characters first..last (both included) of one glyph file.
+struct FrameFontRange {
+    u32 first;
+    u32 last;
+};
+// Registers the font of one (font set, size level, font index) slot, once, at interface start-up;
+// extents.y is the line height in pixels. Without files the built-in font serves.
+void  FrameFontInitialize (u32 fontSet, u32 sizeLevel, u32 fontIndex, u32 flags, Coord2u extents, u32 fileCount,
+                           const wchar_t * const * filenames, const FrameFontRange * charRanges, i32 offset);
+// Every out pointer may be null; the font is a new handle the caller closes, the height and the
+// offset are in frame units.
+void  FrameFontGet (u32 fontIndex, HGrFont * font, float * height, u32 * flags, float * offset);
+// The interface scale factor of the current selection; always above 0.
+float FrameFontGetScale ();
+void  FrameFontSetFontSet (i32 fontSet);
+void  FrameFontSetUiLevel (i32 level);
+void  FrameFontSetTextLevel (i32 level);
+// displayScale: at least 1.
+void  FrameFontChooseDisplayLevel (float displayScale);
+void  FrameFontFlush ();
+
+//============================================================================
+// Text
+//============================================================================
+#define FRAME_TEXT_STYLE_DEFAULT (-1)   // the frame's own style
+
+struct FrameTextStyle {
+    u32       font;
+    u32       flags;
+    u32       color;    // ARGB
+    wchar_t * tag;      // may be null
+};
+
+enum EFrameTextLayout {
+    FRAME_TEXT_CENTER_X     = 0x1,
+    FRAME_TEXT_RIGHT        = 0x2,
+    FRAME_TEXT_CENTER_Y     = 0x4,
+    FRAME_TEXT_BOTTOM       = 0x8,
+    FRAME_TEXT_ONE_LINE     = 0x10,
+};
+
+enum EFrameTextParam {
+    FRAME_TEXT_PARAM_BOUNDS     = 0x1,
+    FRAME_TEXT_PARAM_CHARS      = 0x2,
+    FRAME_TEXT_PARAM_LINE_DATA  = 0x4,
+    FRAME_TEXT_PARAM_PEN        = 0x8,
+};
+
+struct FrameTextLine {
+    const wchar_t * text;       // the line's first character
+    u32             drawn;
+    u32             consumed;   // with the break character
+    float           x0, y0, x1, y1;
+};
+
+// The pen: x from the rect's left edge, y the current line's offset from the rect's top edge.
+struct FrameTextParams {
+    u8                      flags;      // EFrameTextParam
+    FrameRectF *            bounds;
+    u32 *                   chars;
+    TArray<FrameTextLine> * lineData;
+    Vec2 *                  pen;
+};
+
+// Message 58.
+struct FrameTextDecoded {
+    u32             slot;
+    const wchar_t * text;       // valid during the message only
+};
+
+void                   FrameTextStyleRegister (u32 style, u32 font, u32 flags, u32 color, const wchar_t * tag);
+// -1 when no style has the tag (case ignored).
+i32                    FrameTextStyleFind (const wchar_t * tag);
+const FrameTextStyle * FrameTextStyleGet (u32 style);
+void                   FrameSetTextStyle (FrameId frameId, u32 style);
+float                  FrameGetFontHeight (FrameId frameId);
+float                  FrameTextStyleGetFontHeight (i32 style);
+
+// length: (u32)-1 for up to the 0. style: FRAME_TEXT_STYLE_DEFAULT for the frame's (0 with frame 0). colour
+// with alpha 0: the style's. Appends one model per line to models when given.
+void FrameTextBuild (FrameId frameId, const wchar_t * text, u32 length, const FrameRectF & rect, u32 layoutFlags,
+                     i32 style, u32 renderFlags, u32 color, FrameTextParams * params, TArray<HGrModel> * models);
+// The laid-out lines' width and height, 0 and 0 when none.
+Vec2 FrameMeasureText (FrameId frameId, const wchar_t * text, u32 length, const FrameRectF & rect, u32 layoutFlags,
+                       i32 style, u32 renderFlags, FrameTextParams * params);
+// Text models in the frame's style put into a content layer; with models given the caller keeps them.
+void FrameSetLayerText (FrameId frameId, const wchar_t * text, u32 length, const FrameRectF & rect, u32 layoutFlags,
+                        u32 renderFlags, u32 color, FrameTextParams * params, TArray<HGrModel> * models, u32 layer);
+// The frame gets message 58 with the decoded text; a newer decode for the same slot replaces a pending one.
+void FrameDecodeText (FrameId frameId, const wchar_t * codedString, u32 slot);

@@ -55,9 +55,9 @@ struct FrameNonclientPart {
 struct FrameRectPart {
     u32 m_placement;
 };
-// LEAST STAND-IN: empty; the text styles add the inherited style.
+// The frame's text style, copied from the parent's at creation (0 for the root).
 struct FrameTextStylePart {
-    void * m_style;
+    u32 m_style;
 };
 // LEAST STAND-IN: empty; the frame timers add their nodes.
 struct FrameTimerPart {
@@ -208,7 +208,22 @@ bool    FrameIsEffectivelyVisible (const Frame * frame);
 bool    FrameIsEffectivelyEnabled (const Frame * frame);
 
 //============================================================================
+// Fonts and text (FrameFont.cpp, FrameText.cpp)
+//============================================================================
+// Cancels the frame's pending decodes, so that message 58 never reaches it once it dies.
+void FrameTextStyleTeardown (Frame * frame);
+// Lays the text out with the style part's style for FRAME_TEXT_STYLE_DEFAULT (style 0 without a part).
+void FrameTextLayout (const FrameTextStylePart * part, const wchar_t * text, u32 length, const FrameRectF & rect,
+                      u32 layoutFlags, i32 style, u32 renderFlags, u32 color, FrameTextParams * params,
+                      TArray<HGrModel> * models);
+// Forget the registered fonts and styles and the selection, as at process start.
+void FrameFontResetForTest ();
+void FrameTextResetForTest ();
+
+//============================================================================
 // Default procedure (FrameDefProc.cpp)
 //============================================================================
 // The size of one pixel in frame units.
 float FrameGetPixelSize ();
+// Metrics from the display size and the DPI factor.
+void  FrameComputeMetrics (Coord2u displaySize, float dpiFactor);

@@ -38,7 +38,7 @@ static void MouseBuild (Frame * frame) { frame->mouse.m_flags = 0x11; }     // l
 static void NonclientBuild (Frame * frame) { frame->nonclient.m_parts = nullptr; }
 static void RectBuild (Frame * frame) { frame->rect.m_placement = 1; }
 static void TextStyleBuild (Frame * frame, Frame * parent) {
-    frame->textStyle.m_style = parent ? parent->textStyle.m_style : nullptr;
+    frame->textStyle.m_style = parent ? parent->textStyle.m_style : 0;
 }
 static void TimerBuild (Frame * frame) { frame->timer.m_none = 0; }
 static void TouchBuild (Frame * frame) { frame->touch.m_none = 0; }
@@ -60,7 +60,6 @@ static void KeyRolesEnd (Frame *) {}
 static void GamepadRolesEnd (Frame *) {}
 static void MouseRolesEnd (Frame *) {}
 static void TouchContactsEnd (Frame *) {}
-static void TextStyleTeardown (Frame *) {}
 static void TouchTeardown (Frame *) {}
 static void TipTeardown (Frame *) {}
 static void TimerTeardown (Frame *) {}
@@ -144,7 +143,7 @@ static void TeardownParts (Frame * frame) {
     GamepadRolesEnd(frame);
     MouseRolesEnd(frame);
     TouchContactsEnd(frame);
-    TextStyleTeardown(frame);
+    FrameTextStyleTeardown(frame);
     TouchTeardown(frame);
     TipTeardown(frame);
     TimerTeardown(frame);
@@ -314,7 +313,8 @@ void FrameShutdown () {
     // No handler runs before the next start that could take a reused id for
     // its old frame: the ids go back now, so that the next root is id 1 again.
     FrameIdReleasePending();
-    // LEAST STAND-IN: nothing more to release; the capture buffers, the gamepad state, the art cache, the fonts
-    // and the image-list pages are released here in this order when they exist.
+    // LEAST STAND-IN: the capture buffers, the gamepad state and the art cache are released here before the
+    // fonts, and the image-list pages after them, when they exist.
+    FrameFontFlush();
     s_initialized = false;
 }
