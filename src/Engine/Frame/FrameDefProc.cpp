@@ -20,11 +20,6 @@ static const u32 s_layerColor[] = {
     0xff808080, 0xffffffff, 0xffffffff, 0x20000000, 0x20000000,
 };
 
-// LEAST STAND-IN: one frame unit per pixel; the frame metrics give the real size from the display and the scale.
-float FrameGetPixelSize () {
-    return 1.0f;
-}
-
 //============================================================================
 // Quad
 //============================================================================

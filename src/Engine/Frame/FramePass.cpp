@@ -1,0 +1,212 @@
+// FramePass: the frame clock, the update and render passes, and the window events that change the metrics.
+#include "Engine/Frame/FrameInt.h"
+
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Log.h"
+#include "Base/Rtl/Mem.h"
+#include "Engine/Event/Event.h"
+#include "Engine/Event/EventInput.h"
+#include "Engine/Gr/GrDev.h"
+
+// A frame this long is a stall, not a trend: it passes through unsmoothed.
+#define FRAME_STALL_SECONDS     0.25f
+#define FRAME_START_AVERAGE     0.03f
+#define FRAME_MAX_RENDER_TIME   1.0f
+
+static bool  s_running;
+// The frame clock.
+static float s_raw;
+static float s_average;
+static float s_carry;
+static float s_smoothed;
+static float s_renderAccum;
+// Metrics follow the display size; none while the window has no size.
+static bool  s_metricsValid;
+static bool  s_clearPending;
+
+//============================================================================
+// Update pass
+//============================================================================
+static void OnUpdate (const EventInfo * info, const void * data) {
+    ASSERT_TEXT(info->bytes == sizeof(u32), "hdr.bytes == sizeof(*data)");
+    if (!s_running)
+        return;
+    u32 ms;
+    MemCopy(&ms, data, sizeof(ms));
+    s_raw = (float)ms / 1000.0f;
+    // The carry pays back an eighth at a time what the average holds back, so
+    // that the smoothed times add up to the real ones.
+    if (s_raw < FRAME_STALL_SECONDS) {
+        s_average  = s_average + (s_raw - s_average) * 0.125f;
+        s_smoothed = s_average + s_carry * 0.125f;
+        s_carry    = s_carry + (s_raw - s_smoothed);
+    }
+    else {
+        s_smoothed = s_raw + s_carry;
+        s_carry    = 0;
+    }
+    if (s_smoothed <= 0)
+        return;
+    FrameIdReleasePending();
+    FrameMsgUpdate msg = {s_smoothed, s_raw};
+    FrameMsgBroadcast(FRAME_MSG_UPDATE, &msg, nullptr);
+}
+
+//============================================================================
+// Render pass
+//============================================================================
+static void OnRender (const EventInfo * info, const void * data) {
+    if (!s_running || s_smoothed <= 0)
+        return;
+    ASSERT_TEXT(info->result, "param");
+    u32 ms = 0;
+    if (info->bytes >= sizeof(u32))
+        MemCopy(&ms, data, sizeof(ms));
+
+    FrameMsgRender start = {s_smoothed, s_raw, info->result};
+    FrameMsgBroadcast(FRAME_MSG_RENDER, &start, nullptr);
+    // Timers keep real time, also while nothing is drawn.
+    FrameUpdateTimers(s_raw);
+    if (!s_metricsValid) {
+        s_renderAccum += s_smoothed;
+        return;
+    }
+
+    float renderTime = s_smoothed;
+    if (s_renderAccum != 0) {
+        renderTime    = s_renderAccum;
+        s_renderAccum = 0;
+    }
+    ASSERT_TEXT(renderTime >= 0, "renderElapsed >= 0");
+    if (renderTime > FRAME_MAX_RENDER_TIME)
+        renderTime = FRAME_MAX_RENDER_TIME;
+
+    FrameLayoutProcess();
+    // LEAST STAND-IN: no mouse routing yet; it updates the mouse-focus frame here.
+    // LEAST STAND-IN: no gamepad routing yet; its held-button timers and cursor step take the elapsed ms here.
+    (void)ms;
+    GrDeviceValidate(nullptr);
+    FrameMsgBroadcast(FRAME_MSG_PREPARE, &renderTime, nullptr);
+    // LEAST STAND-IN: no content layers yet; they rebuild with the render time here.
+    // LEAST STAND-IN: no cursors yet; their work comes here.
+    if (s_clearPending) {
+        // The picture left from the old size or DPI must not show around the new frames.
+        u32 black = 0;
+        GrDeviceClear(nullptr, GR_CLEAR_COLOR, &black);
+        s_clearPending = false;
+    }
+    // LEAST STAND-IN: no render cache yet; it draws the frame tree with the render time here, then the cursor.
+    FrameMsgBroadcast(FRAME_MSG_RENDERED, nullptr, nullptr);
+    GrDeviceBeginSubFrame(nullptr);
+}
+
+//============================================================================
+// Window events
+//============================================================================
+static void CurrentDpi (u32 dpi[2]) {
+    i32 pair[2];
+    EventGetWindowSize(pair);
+    dpi[0] = pair[0] > 0 ? (u32)pair[0] : 0;
+    dpi[1] = pair[1] > 0 ? (u32)pair[1] : 0;
+}
+
+static void OnDpi (const EventInfo * info, const void * data) {
+    ASSERT_TEXT(info->bytes == 2 * sizeof(u32), "hdr.bytes == sizeof(*data)");
+    if (!s_running || !s_metricsValid)
+        return;
+    u32 dpi[2];
+    MemCopy(dpi, data, sizeof(dpi));
+    i32 size[2];
+    EventGetDisplaySize(size);
+    FrameComputeMetrics((u32)size[0], (u32)size[1], FrameGetDpiFactor(dpi[0], dpi[1]));
+    FrameRelayoutAll();
+    // LEAST STAND-IN: no cursors yet; they hear of the display size here.
+    s_clearPending = true;
+}
+
+static void OnDisplaySize (const EventInfo * info, const void * data) {
+    ASSERT_TEXT(info->bytes == 2 * sizeof(i32), "hdr.bytes == sizeof(*data)");
+    if (!s_running)
+        return;
+    i32 size[2];
+    MemCopy(size, data, sizeof(size));
+    if (size[0] < 0 || size[1] < 0) {
+        LogPrint(LOG_ERROR, "Frame: display size %d x %d refused", size[0], size[1]);
+        return;
+    }
+    bool usable = size[0] && size[1];
+    if (!s_metricsValid || usable) {
+        s_metricsValid = usable;
+        if (usable) {
+            u32 dpi[2];
+            CurrentDpi(dpi);
+            FrameComputeMetrics((u32)size[0], (u32)size[1], FrameGetDpiFactor(dpi[0], dpi[1]));
+            FrameRelayoutAll();
+            // LEAST STAND-IN: no cursors yet; they hear of the display size here.
+            s_clearPending = true;
+        }
+    }
+    else {
+        s_renderAccum  = 0;
+        s_metricsValid = false;
+    }
+}
+
+static void OnPost (const EventInfo * info, const void * data) {
+    if (!s_running)
+        return;
+    if (info->bytes < sizeof(EventPostHeader)) {
+        LogPrint(LOG_ERROR, "Frame: posted event of %u bytes refused", info->bytes);
+        return;
+    }
+    FrameMsgNetEvent msg;
+    MemCopy(msg.words, data, sizeof(msg.words));
+    msg.data = (const u8 *)data + sizeof(msg.words);
+    FrameMsgBroadcast(FRAME_MSG_NET_EVENT, &msg, nullptr);
+}
+
+static void OnOskDismissed (const EventInfo *, const void *) {
+    if (s_running)
+        FrameMsgBroadcast(FRAME_MSG_OSK_DISMISSED, nullptr, nullptr);
+}
+
+//============================================================================
+// Start and end
+//============================================================================
+void FramePassInitialize () {
+    s_raw          = 0;
+    s_average      = FRAME_START_AVERAGE;
+    s_carry        = 0;
+    s_smoothed     = 0;
+    s_renderAccum  = 0;
+    s_clearPending = false;
+    s_running      = true;
+
+    EventSetHandler(EVENT_UPDATE, OnUpdate, 0);
+    EventSetHandler(EVENT_TIMERS_RAN, OnRender, 0);
+    EventSetHandler(EVENT_DPI, OnDpi, 0);
+    EventSetHandler(EVENT_WINDOW_RESIZED, OnDisplaySize, 0);
+    EventSetHandler(EVENT_POST, OnPost, 0);
+    EventSetHandler(EVENT_OSK_DISMISSED, OnOskDismissed, 0);
+    // LEAST STAND-IN: the key, text, gamepad, mouse, touch, cursor-show and state-word events
+    // get their handlers with their routings.
+
+    FrameMetricsReset();
+    i32 size[2];
+    u32 dpi[2];
+    EventGetDisplaySize(size);
+    CurrentDpi(dpi);
+    if (size[0] > 0 && size[1] > 0 && dpi[0] && dpi[1]) {
+        FrameComputeMetrics((u32)size[0], (u32)size[1], FrameGetDpiFactor(dpi[0], dpi[1]));
+        s_metricsValid = true;
+    }
+    else {
+        FrameComputeMetrics(1024, 768, 1.0f);
+        s_metricsValid = false;
+    }
+}
+
+void FramePassShutdown () {
+    s_running      = false;
+    s_metricsValid = false;
+}
