@@ -241,8 +241,9 @@ void  FrameMetricsReset ();
 //============================================================================
 // Passes (FramePass.cpp)
 //============================================================================
-// Registers the passes' and the window events' handlers and computes the first metrics.
-void FramePassInitialize ();
+// Starts capture mode in a playback, registers the passes' and the window events' handlers and computes the
+// first metrics.
+void FramePassInitialize (HGrDevice device);
 void FramePassShutdown ();
 
 //============================================================================

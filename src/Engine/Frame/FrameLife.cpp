@@ -283,10 +283,8 @@ void FrameClose (FrameId frameId) {
 void FrameInitialize (HGrDevice device) {
     ASSERT(!s_initialized);
     ASSERT(device);
-    // LEAST STAND-IN: no capture mode; the update and render pass adds the playback's hidden cursor and the
-    // "Capture" folder's 640 x 480 pictures here.
     EventGrSetDevice(device);
-    FramePassInitialize();
+    FramePassInitialize(device);
     s_root = FrameCreateRecord(nullptr, 0, 0, nullptr, nullptr, nullptr);
     ASSERT(s_root);
     s_initialized = true;

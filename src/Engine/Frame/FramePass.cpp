@@ -1,12 +1,19 @@
 // FramePass: the frame clock, the update and render passes, and the window events that change the metrics.
 #include "Engine/Frame/FrameInt.h"
 
+#include "Engine/Frame/FrameForTest.h"
+
+#include "Base/Os/Win32/OsPath.h"
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Str.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Event/EventInput.h"
 #include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrImage.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 
 // A frame this long is a stall, not a trend: it passes through unsmoothed.
 #define FRAME_STALL_SECONDS     0.25f
@@ -23,6 +30,58 @@ static float s_renderAccum;
 // Metrics follow the display size; none while the window has no size.
 static bool  s_metricsValid;
 static bool  s_clearPending;
+// Capture mode: every drawn picture of a playback goes to a file.
+#define FRAME_CAPTURE_WIDTH     640
+#define FRAME_CAPTURE_HEIGHT    480
+#define FRAME_CAPTURE_PATH      260
+static bool    s_playbackForTest;
+static void ** s_captureBits;
+static void ** s_bufferBits;
+static u32     s_captureCount;
+
+void FrameSetPlaybackForTest (bool playback) {
+    s_playbackForTest = playback;
+}
+
+static void CaptureStart (HGrDevice device) {
+    // LEAST STAND-IN: no cursors yet; a playback hides the system cursor here.
+    TArray<PathFoundFile> found;
+    PathFindFiles(&found, L"Capture", PATH_FIND_FOLDERS);
+    if (!found.Count())
+        return;
+    GrDeviceSetModeMetric(device, GR_MODE_HIDDEN, GR_METRIC_WIDTH, FRAME_CAPTURE_WIDTH);
+    GrDeviceSetModeMetric(device, GR_MODE_HIDDEN, GR_METRIC_HEIGHT, FRAME_CAPTURE_HEIGHT);
+    GrDeviceSetMode(device, GR_MODE_HIDDEN);
+    Coord2u dims = {FRAME_CAPTURE_WIDTH, FRAME_CAPTURE_HEIGHT};
+    ASSERT_TEXT(!s_captureBits, "!s_captureBits");
+    s_captureBits = GrImageAlloc(GR_FORMAT_ARGB8888, dims, 1, nullptr);
+    ASSERT_TEXT(!s_bufferBits, "!s_bufferBits");
+    s_bufferBits   = GrImageAlloc(GR_FORMAT_RGB888, dims, 1, nullptr);
+    s_captureCount = 0;
+}
+
+static void CaptureEnd () {
+    if (!s_captureBits)
+        return;
+    ASSERT_TEXT(s_bufferBits, "s_bufferBits");
+    GrImageFree(s_captureBits);
+    GrImageFree(s_bufferBits);
+    s_captureBits = nullptr;
+    s_bufferBits  = nullptr;
+}
+
+// A picture that cannot be written is the image writer's to report; drawing goes on.
+static void CapturePicture () {
+    ASSERT_TEXT(s_bufferBits, "s_bufferBits");
+    wchar_t name[FRAME_CAPTURE_PATH];
+    wchar_t path[FRAME_CAPTURE_PATH];
+    StrPrintf(name, FRAME_CAPTURE_PATH, L"%08u.bmp", s_captureCount++);
+    StrPrintf(path, FRAME_CAPTURE_PATH, L"Capture\\%s", name);
+    Coord2u dims = {FRAME_CAPTURE_WIDTH, FRAME_CAPTURE_HEIGHT};
+    GrDeviceReadPixels(nullptr, GR_FORMAT_ARGB8888, &dims, s_captureBits[0]);
+    GrImageBlt(s_bufferBits, nullptr, GR_FORMAT_RGB888, s_captureBits, nullptr, GR_FORMAT_ARGB8888, dims, 1, 0);
+    GrImageWriteFile(path, s_bufferBits, nullptr, GR_FORMAT_RGB888, dims, 1);
+}
 
 //============================================================================
 // Update pass
@@ -96,6 +155,8 @@ static void OnRender (const EventInfo * info, const void * data) {
         s_clearPending = false;
     }
     // LEAST STAND-IN: no render cache yet; it draws the frame tree with the render time here, then the cursor.
+    if (s_captureBits)
+        CapturePicture();
     FrameMsgBroadcast(FRAME_MSG_RENDERED, nullptr, nullptr);
     GrDeviceBeginSubFrame(nullptr);
 }
@@ -173,7 +234,10 @@ static void OnOskDismissed (const EventInfo *, const void *) {
 //============================================================================
 // Start and end
 //============================================================================
-void FramePassInitialize () {
+void FramePassInitialize (HGrDevice device) {
+    if (EventIsPlayback() || s_playbackForTest)
+        CaptureStart(device);
+
     s_raw          = 0;
     s_average      = FRAME_START_AVERAGE;
     s_carry        = 0;
@@ -207,6 +271,7 @@ void FramePassInitialize () {
 }
 
 void FramePassShutdown () {
+    CaptureEnd();
     s_running      = false;
     s_metricsValid = false;
 }
