@@ -30,6 +30,7 @@ enum EFrameMsg {
     FRAME_MSG_TIMER         = 59,   // data: FrameMsgTimer
     FRAME_MSG_RENDER        = 68,   // data: FrameMsgRender
     FRAME_MSG_UPDATE        = 69,   // data: FrameMsgUpdate
+    FRAME_MSG_STATE_WORD    = 74,   // data: {u32 previous, u32 new}: the third word of event 20 changed
     FRAME_MSG_FONT_SET      = 76,   // data: {i32 font set, u32 flag}
     FRAME_MSG_NET_EVENT     = 79,   // data: FrameMsgNetEvent
     FRAME_MSG_OSK_DISMISSED = 80,   // no data

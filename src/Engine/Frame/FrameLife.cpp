@@ -301,7 +301,7 @@ void FrameShutdown () {
     FrameIdReleasePending();
     FramePassShutdown();
     FrameTimerShutdown();
-    // LEAST STAND-IN: nothing more to release; the capture buffers, the gamepad state, the art cache, the fonts
+    // LEAST STAND-IN: nothing more to release; the gamepad state, the art cache, the fonts
     // and the image-list pages are released here in this order when they exist.
     s_initialized = false;
 }

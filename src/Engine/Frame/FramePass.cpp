@@ -226,6 +226,31 @@ static void OnPost (const EventInfo * info, const void * data) {
     FrameMsgBroadcast(FRAME_MSG_NET_EVENT, &msg, nullptr);
 }
 
+// LEAST STAND-IN: the key routing keeps the state word and sends message 27 {w1, w2} to the keyboard focus.
+static u32 s_stateWord;
+
+static void OnStateWord (const EventInfo * info, const void * data) {
+    if (!s_running)
+        return;
+    if (info->bytes < 3 * sizeof(u32)) {
+        LogPrint(LOG_ERROR, "Frame: state word event of %u bytes refused", info->bytes);
+        return;
+    }
+    u32 words[3];
+    MemCopy(words, data, sizeof(words));
+    if (words[2] == 3 && words[0] == 0 &&
+        !GrDeviceGetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_LOCKABLE_BACK_BUFFER)) {
+        GrDeviceSetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_LOCKABLE_BACK_BUFFER, 1);
+        GrDeviceSetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_MULTISAMPLE, 0);
+    }
+    u32 previous = s_stateWord;
+    s_stateWord  = words[2];
+    if (previous != words[2]) {
+        u32 change[2] = {previous, words[2]};
+        FrameMsgBroadcast(FRAME_MSG_STATE_WORD, change, nullptr);
+    }
+}
+
 static void OnOskDismissed (const EventInfo *, const void *) {
     if (s_running)
         FrameMsgBroadcast(FRAME_MSG_OSK_DISMISSED, nullptr, nullptr);
@@ -244,15 +269,17 @@ void FramePassInitialize (HGrDevice device) {
     s_smoothed     = 0;
     s_renderAccum  = 0;
     s_clearPending = false;
+    s_stateWord    = 0;
     s_running      = true;
 
     EventSetHandler(EVENT_UPDATE, OnUpdate, 0);
     EventSetHandler(EVENT_TIMERS_RAN, OnRender, 0);
     EventSetHandler(EVENT_DPI, OnDpi, 0);
     EventSetHandler(EVENT_WINDOW_RESIZED, OnDisplaySize, 0);
+    EventSetHandler(EVENT_IME_POSITION, OnStateWord, 0);
     EventSetHandler(EVENT_POST, OnPost, 0);
     EventSetHandler(EVENT_OSK_DISMISSED, OnOskDismissed, 0);
-    // LEAST STAND-IN: the key, text, gamepad, mouse, touch, cursor-show and state-word events
+    // LEAST STAND-IN: the key, text, gamepad, mouse, touch and cursor-show events
     // get their handlers with their routings.
 
     FrameMetricsReset();

@@ -23,6 +23,7 @@ protected:
         s_heard.clear();
         s_netWords.clear();
         s_netText.clear();
+        s_stateChanges.clear();
         FrameWindowTest::SetUp();
     }
 
@@ -48,6 +49,11 @@ protected:
                     s_netText.assign((const char *)msg->data, msg->words[2]);
                     break;
                 }
+                case FRAME_MSG_STATE_WORD: {
+                    const u32 * change = (const u32 *)data;
+                    s_stateChanges.push_back(std::to_string(change[0]) + ">" + std::to_string(change[1]));
+                    break;
+                }
                 case FRAME_MSG_RENDERED:
                 case FRAME_MSG_OSK_DISMISSED: break;
                 default: return FrameCallNext(hdr, data, result);
@@ -57,7 +63,7 @@ protected:
         };
         FrameId ear = Make("ear", 0, 2);
         for (u32 id : {FRAME_MSG_UPDATE, FRAME_MSG_RENDER, FRAME_MSG_PREPARE, FRAME_MSG_RENDERED,
-                       FRAME_MSG_NET_EVENT, FRAME_MSG_OSK_DISMISSED})
+                       FRAME_MSG_NET_EVENT, FRAME_MSG_OSK_DISMISSED, FRAME_MSG_STATE_WORD})
             FrameRegister(ear, id);
     }
 
@@ -83,6 +89,7 @@ protected:
     static inline std::vector<PassHeard>   s_heard;
     static inline std::vector<u32>         s_netWords;
     static inline std::string              s_netText;
+    static inline std::vector<std::string> s_stateChanges;
 };
 
 // The carry is what the smoothed times still owe the raw ones: the raw sum less the smoothed sum.
@@ -260,6 +267,46 @@ TEST_F(FramePassTest, PostedEventsAndTheKeyboardsDismissalBecomeBroadcasts) {
     drive.Turn(16);
     EXPECT_EQ(Of(FRAME_MSG_OSK_DISMISSED).size(), 1u);
     EXPECT_EQ(Of(FRAME_MSG_NET_EVENT).size(), 1u);
+}
+
+TEST_F(FramePassTest, TheStateWordIsBroadcastWhenItChangesAndMayUnlockTheBackBuffer) {
+    struct Step {
+        const char * name;
+        u32          words[3];
+        u32          lockableBefore;
+        u32          lockable, multisample;     // mode 0's metrics afterwards
+        const char * changes;
+    };
+    const Step steps[] = {
+        { "3 with w0 0 unlocks", {0, 1, 3}, 0, 1, 0, "0>3" },
+        { "the same word again", {0, 2, 3}, 1, 1, 4, "" },
+        { "3 with w0 1 leaves the metrics", {1, 0, 3}, 0, 0, 4, "" },
+        { "another word", {0, 0, 2}, 0, 0, 4, "3>2" },
+        { "back to 3", {0, 0, 3}, 0, 1, 0, "2>3" },
+    };
+    for (const Step & step : steps) {
+        In([&] {
+            GrDeviceSetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_LOCKABLE_BACK_BUFFER, step.lockableBefore);
+            GrDeviceSetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_MULTISAMPLE, 4);
+        });
+        s_stateChanges.clear();
+        ASSERT_TRUE(EventQueueAppend(drive.context, EVENT_IME_POSITION, step.words, sizeof(step.words)));
+        drive.Turn(16);
+        EXPECT_EQ(GrDeviceGetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_LOCKABLE_BACK_BUFFER), step.lockable)
+            << step.name;
+        EXPECT_EQ(GrDeviceGetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_MULTISAMPLE), step.multisample)
+            << step.name;
+        std::string changes;
+        for (const std::string & change : s_stateChanges)
+            changes += change;
+        EXPECT_EQ(changes, step.changes) << step.name;
+    }
+    // A record too short to hold the word is refused.
+    const u32 shortRecord[2] = {0, 0};
+    s_stateChanges.clear();
+    ASSERT_TRUE(EventQueueAppend(drive.context, EVENT_IME_POSITION, shortRecord, sizeof(shortRecord)));
+    drive.Turn(16);
+    EXPECT_TRUE(s_stateChanges.empty());
 }
 
 } // namespace
