@@ -30,6 +30,7 @@ static float s_renderAccum;
 // Metrics follow the display size; none while the window has no size.
 static bool  s_metricsValid;
 static bool  s_clearPending;
+static u32   s_displaySize[2];
 // Capture mode: every drawn picture of a playback goes to a file.
 #define FRAME_CAPTURE_WIDTH     640
 #define FRAME_CAPTURE_HEIGHT    480
@@ -177,9 +178,8 @@ static void OnDpi (const EventInfo * info, const void * data) {
         return;
     u32 dpi[2];
     MemCopy(dpi, data, sizeof(dpi));
-    i32 size[2];
-    EventGetDisplaySize(size);
-    FrameComputeMetrics((u32)size[0], (u32)size[1], FrameGetDpiFactor(dpi[0], dpi[1]));
+    // The size the metrics took, not the engine's last one, which may have been refused.
+    FrameComputeMetrics(s_displaySize[0], s_displaySize[1], FrameGetDpiFactor(dpi[0], dpi[1]));
     FrameRelayoutAll();
     // LEAST STAND-IN: no cursors yet; they hear of the display size here.
     s_clearPending = true;
@@ -201,7 +201,9 @@ static void OnDisplaySize (const EventInfo * info, const void * data) {
         if (usable) {
             u32 dpi[2];
             CurrentDpi(dpi);
-            FrameComputeMetrics((u32)size[0], (u32)size[1], FrameGetDpiFactor(dpi[0], dpi[1]));
+            s_displaySize[0] = (u32)size[0];
+            s_displaySize[1] = (u32)size[1];
+            FrameComputeMetrics(s_displaySize[0], s_displaySize[1], FrameGetDpiFactor(dpi[0], dpi[1]));
             FrameRelayoutAll();
             // LEAST STAND-IN: no cursors yet; they hear of the display size here.
             s_clearPending = true;
@@ -287,14 +289,10 @@ void FramePassInitialize (HGrDevice device) {
     u32 dpi[2];
     EventGetDisplaySize(size);
     CurrentDpi(dpi);
-    if (size[0] > 0 && size[1] > 0 && dpi[0] && dpi[1]) {
-        FrameComputeMetrics((u32)size[0], (u32)size[1], FrameGetDpiFactor(dpi[0], dpi[1]));
-        s_metricsValid = true;
-    }
-    else {
-        FrameComputeMetrics(1024, 768, 1.0f);
-        s_metricsValid = false;
-    }
+    s_metricsValid = size[0] > 0 && size[1] > 0 && dpi[0] && dpi[1];
+    s_displaySize[0] = s_metricsValid ? (u32)size[0] : 1024;
+    s_displaySize[1] = s_metricsValid ? (u32)size[1] : 768;
+    FrameComputeMetrics(s_displaySize[0], s_displaySize[1], s_metricsValid ? FrameGetDpiFactor(dpi[0], dpi[1]) : 1.0f);
 }
 
 void FramePassShutdown () {

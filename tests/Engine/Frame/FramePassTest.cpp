@@ -249,9 +249,19 @@ TEST_F(FramePassTest, ARefusedSizeKeepsTheWindowDrawing) {
     Deliver(EVENT_WINDOW_RESIZED, 800, 600);
     float pixel = FrameGetPixelSize();
     s_heard.clear();
+    float width, height;
+    FrameGetRootSize(&width, &height);
     Deliver(EVENT_WINDOW_RESIZED, 800, -1);
     EXPECT_EQ(Of(FRAME_MSG_PREPARE).size(), 1u);
     EXPECT_EQ(FrameGetPixelSize(), pixel);
+    // A new DPI pair recomputes from the size that was taken.
+    Deliver(EVENT_DPI, 96, 96);
+    EXPECT_EQ(Of(FRAME_MSG_PREPARE).size(), 2u);
+    float newWidth, newHeight;
+    FrameGetRootSize(&newWidth, &newHeight);
+    EXPECT_EQ(FrameGetPixelSize(), pixel);
+    EXPECT_EQ(newWidth, width);
+    EXPECT_EQ(newHeight, height);
 }
 
 TEST_F(FramePassTest, PostedEventsAndTheKeyboardsDismissalBecomeBroadcasts) {
