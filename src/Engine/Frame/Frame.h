@@ -32,8 +32,16 @@ enum EFrameMsg {
     FRAME_MSG_NOTIFY_SELF   = 50,   // to the frame itself: data FrameNotifyRecord, result the u32 handled word
     FRAME_MSG_TEXT_STYLE    = 57,   // the frame's text style changed; no data
     FRAME_MSG_TEXT_DECODED  = 58,   // data: FrameTextDecoded
-    FRAME_MSG_RENDER        = 68,
-    FRAME_MSG_UPDATE        = 69,
+    FRAME_MSG_TIMER         = 59,   // data: FrameMsgTimer
+    FRAME_MSG_RENDER        = 68,   // data: FrameMsgRender
+    FRAME_MSG_UPDATE        = 69,   // data: FrameMsgUpdate
+    FRAME_MSG_STATE_WORD    = 74,   // data: {u32 previous, u32 new}: the third word of event 20 changed
+    FRAME_MSG_FONT_SET      = 76,   // data: {i32 font set, u32 flag}
+    FRAME_MSG_NET_EVENT     = 79,   // data: FrameMsgNetEvent
+    FRAME_MSG_OSK_DISMISSED = 80,   // no data
+    FRAME_MSG_PREPARE       = 81,   // data: pointer to the clamped render seconds (float)
+    FRAME_MSG_RENDERED      = 82,   // no data
+    FRAME_MSG_METRICS       = 83,   // no data: the display size changed the metrics
     FRAME_MSG_EX            = 84,   // the first of each control's own messages
 };
 
@@ -80,6 +88,28 @@ struct FrameClassCreate {
     FrameProc  baseProc;
     u32        baseFlags;
     void *     baseCreateParam;
+};
+
+// Message 59: the timer's code and the time it waited, at least its interval.
+struct FrameMsgTimer {
+    i32   code;
+    float elapsed;
+};
+
+// Broadcasts of the update and render passes.
+struct FrameMsgUpdate {
+    float smoothed;
+    float raw;
+};
+struct FrameMsgRender {
+    float  smoothed;
+    float  raw;
+    void * stats;       // the event engine's per-turn record
+};
+// The first three words of a posted event, and what follows them.
+struct FrameMsgNetEvent {
+    u32          words[3];
+    const void * data;
 };
 
 // Message 1.
@@ -196,6 +226,14 @@ bool    FrameIsAncestor (FrameId frameId, FrameId other);
 void    FrameActivate (FrameId frameId);
 
 //============================================================================
+// Timers: one-shot, by a caller's code; message 59 when due
+//============================================================================
+// Several timers may share a code; a restart is a kill and a set.
+void FrameSetTimer (FrameId frameId, i32 code, float seconds);
+// Every timer of the frame with that code.
+void FrameKillTimer (FrameId frameId, i32 code);
+
+//============================================================================
 // 2-D models
 //============================================================================
 struct FrameRectF {
@@ -207,6 +245,27 @@ struct FrameUv {
 // One textured quad, v running against the frame's y.
 HGrModel FrameModelCreateQuad (const FrameRectF & rect, const FrameUv & uv0, const FrameUv & uv1,
                                HGrMaterial material);
+
+//============================================================================
+// Metrics: frame units against pixels
+//============================================================================
+struct FramePointF {
+    float x, y;
+};
+// Frame units per screen pixel.
+float FrameGetPixelSize ();
+void  FrameSetUiScale (i32 scale);
+i32   FrameGetUiScale ();
+bool  FrameIsUiScaleAuto ();
+// Flag bit 0: only the texts change (the fonts stay); bit 1 goes out with broadcast 76.
+void  FrameSetFontSet (i32 fontSet, u32 flags);
+void  FrameSetTextLevel (i32 level);
+void  FrameSetDpiScaling (u32 enable, u32 override);
+float FrameSnapUp (float length);
+void  FrameSnapPoint (FramePointF * out, const FramePointF & point);
+void  FrameSnapRectUp (FrameRectF * out, const FrameRectF & rect);
+// The point as a fraction of the root.
+void  FrameScalePoint (FramePointF * out, const FramePointF & point);
 
 //============================================================================
 // Input state

@@ -59,9 +59,18 @@ struct FrameRectPart {
 struct FrameTextStylePart {
     u32 m_style;
 };
-// LEAST STAND-IN: empty; the frame timers add their nodes.
+// A frame's one-shot timers. A node whose interval is +infinity is a walk's
+// marker, never a timer.
+struct FrameTimerNode {
+    i32   m_code;
+    float m_interval;
+    float m_elapsed;
+    TLink m_link;
+};
 struct FrameTimerPart {
-    u32 m_none;
+    TLink     m_link;       // among the frames that have timers, while the frame has one
+    TListBase m_timers;     // FrameTimerNode by m_link, oldest first
+    Frame *   m_frame;      // null for a walk's marker
 };
 // LEAST STAND-IN: empty; the touch routing adds contacts.
 struct FrameTouchPart {
@@ -221,9 +230,37 @@ void FrameFontResetForTest ();
 void FrameTextResetForTest ();
 
 //============================================================================
-// Default procedure (FrameDefProc.cpp)
+// Timers (FrameTimer.cpp)
 //============================================================================
-// The size of one pixel in frame units.
-float FrameGetPixelSize ();
-// Metrics from the display size and the DPI factor.
-void  FrameComputeMetrics (Coord2u displaySize, float dpiFactor);
+void FrameTimerBuild (Frame * frame);
+void FrameTimerTeardown (Frame * frame);
+// Advances every frame's timers by the raw frame time; due ones get message 59.
+void FrameUpdateTimers (float elapsed);
+// Returns the node pool's blocks once no timer is left.
+void FrameTimerShutdown ();
+
+//============================================================================
+// Metrics (FrameMetrics.cpp)
+//============================================================================
+// Display size in pixels, DPI factor; broadcasts 83 when the display size changed.
+void  FrameComputeMetrics (u32 width, u32 height, float dpiFactor);
+// 1.0 with DPI scaling off; else the override, or the window's smaller DPI, over 96.
+float FrameGetDpiFactor (u32 dpiX, u32 dpiY);
+// The root's logical size in frame units.
+void  FrameGetRootSize (float * width, float * height);
+// Back to the values before the first start.
+void  FrameMetricsReset ();
+
+//============================================================================
+// Passes (FramePass.cpp)
+//============================================================================
+// Starts capture mode in a playback, registers the passes' and the window events' handlers and computes the
+// first metrics.
+void FramePassInitialize (HGrDevice device);
+void FramePassShutdown ();
+
+//============================================================================
+// Neighbours' calls the passes and the metrics make
+//============================================================================
+void  FrameLayoutProcess ();
+void  FrameRelayoutAll ();

@@ -40,7 +40,6 @@ static void RectBuild (Frame * frame) { frame->rect.m_placement = 1; }
 static void TextStyleBuild (Frame * frame, Frame * parent) {
     frame->textStyle.m_style = parent ? parent->textStyle.m_style : 0;
 }
-static void TimerBuild (Frame * frame) { frame->timer.m_none = 0; }
 static void TouchBuild (Frame * frame) { frame->touch.m_none = 0; }
 
 static void ContentBackdropInstalled (Frame *) {}
@@ -62,7 +61,6 @@ static void MouseRolesEnd (Frame *) {}
 static void TouchContactsEnd (Frame *) {}
 static void TouchTeardown (Frame *) {}
 static void TipTeardown (Frame *) {}
-static void TimerTeardown (Frame *) {}
 static void RectTeardown (Frame *) {}
 static void NonclientTeardown (Frame *) {}
 static void MouseTeardown (Frame *) {}
@@ -113,7 +111,7 @@ static void BuildParts (Frame * frame, Frame * parent, u32 style, i32 childCode,
     frame->state = 0x4100;
     frame->style = style;
     TextStyleBuild(frame, parent);
-    TimerBuild(frame);
+    FrameTimerBuild(frame);
     frame->tip = nullptr;
     TouchBuild(frame);
     frame->user = 0;
@@ -146,7 +144,7 @@ static void TeardownParts (Frame * frame) {
     FrameTextStyleTeardown(frame);
     TouchTeardown(frame);
     TipTeardown(frame);
-    TimerTeardown(frame);
+    FrameTimerTeardown(frame);
     FrameRelationTeardown(frame);
     RectTeardown(frame);
     NonclientTeardown(frame);
@@ -281,24 +279,11 @@ void FrameClose (FrameId frameId) {
 // Start and end
 //============================================================================
 
-// LEAST STAND-IN: the update pass only releases the ids of destroyed frames; the frame clock's smoothing and
-// broadcast 69 come with the update and render passes, as do the other event handlers.
-static void OnUpdate (const EventInfo * info, const void * data) {
-    (void)data;
-    ASSERT_TEXT(info->bytes == sizeof(u32), "hdr.bytes == sizeof(*data)");
-    if (!s_initialized)
-        return;
-    FrameIdReleasePending();
-}
-
 void FrameInitialize (HGrDevice device) {
     ASSERT(!s_initialized);
     ASSERT(device);
-    // LEAST STAND-IN: no capture mode; the update and render pass adds the playback's hidden cursor and the
-    // "Capture" folder's 640 x 480 pictures here.
     EventGrSetDevice(device);
-    EventSetHandler(EVENT_UPDATE, OnUpdate, 0);
-    // LEAST STAND-IN: no frame metrics; the metrics compute the root's logical size here.
+    FramePassInitialize(device);
     s_root = FrameCreateRecord(nullptr, 0, 0, nullptr, nullptr, nullptr);
     ASSERT(s_root);
     s_initialized = true;
@@ -313,6 +298,8 @@ void FrameShutdown () {
     // No handler runs before the next start that could take a reused id for
     // its old frame: the ids go back now, so that the next root is id 1 again.
     FrameIdReleasePending();
+    FramePassShutdown();
+    FrameTimerShutdown();
     // LEAST STAND-IN: the capture buffers, the gamepad state and the art cache are released here before the
     // fonts, and the image-list pages after them, when they exist.
     FrameFontFlush();

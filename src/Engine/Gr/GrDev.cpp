@@ -316,6 +316,10 @@ void GrDeviceClear (HGrDevice device, u32 clearFlags, const u32 * color) {
     command->color        = argb;
 }
 
+void GrDeviceBeginSubFrame (HGrDevice device) {
+    OpenFrame(GrDeviceLookup(device));
+}
+
 bool GrDeviceFlush (HGrDevice device) {
     CGrDevice * ptr = GrDeviceLookup(device);
     OpenFrame(ptr);

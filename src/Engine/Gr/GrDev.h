@@ -87,6 +87,8 @@ bool      GrGetDisplayMode (u32 interfaceId, u32 adapter, u32 index, u32 * width
 void GrDeviceClear (HGrDevice device, u32 clearFlags, const u32 * color);
 bool GrDeviceFlush (HGrDevice device);
 void GrDeviceEndFrame (HGrDevice device);
+// Opens the device frame when needed and a drawing sub-frame, as the first draw command would.
+void GrDeviceBeginSubFrame (HGrDevice device);
 bool GrDeviceValidate (HGrDevice device);
 bool GrDeviceValidateMaterial (HGrDevice device, HGrMaterial material);
 

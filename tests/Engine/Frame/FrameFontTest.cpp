@@ -78,7 +78,7 @@ TEST_F(FrameFontTest, HeightAndOffsetComeInFrameUnits) {
     In([] {
         Register(0, 0, 0, 18, 4);
         // 800 x 600: the interface shrinks by 0.9, a pixel is 1.111 units; the offset snaps to whole pixels.
-        FrameComputeMetrics(Coord2u { 800, 600 }, 1.0f);
+        FrameComputeMetrics(800, 600, 1.0f);
         float pixel  = 1.0f / 0.9f;
         float height = 0, offset = 0;
         FrameFontGet(0, nullptr, &height, nullptr, &offset);

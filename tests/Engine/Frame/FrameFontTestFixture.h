@@ -18,7 +18,7 @@ protected:
         FrameFontResetForTest();
         FrameTextResetForTest();
         // One frame unit per pixel again.
-        FrameComputeMetrics(Coord2u { 1024, 768 }, 1.0f);
+        FrameComputeMetrics(1024, 768, 1.0f);
     }
 
     // A built-in font (no files) of that pixel height.

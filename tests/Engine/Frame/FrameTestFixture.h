@@ -148,3 +148,34 @@ protected:
     GrTestBackend::Backend m_backend;
     HGrDevice              m_device = nullptr;
 };
+
+// The fixture with the event engine keeping the window's state, so that the
+// frame system reads the display size and DPI pair the test delivers.
+class FrameWindowTest : public FrameSystemTest {
+protected:
+    void SetUp () override {
+        EventInputResetForTest();
+        FrameSystemTest::SetUp();
+        EventSetInputKeep(EventInputKeep);
+        // As the interface shell does: the picture ends after the render pass.
+        In([this] {
+            EventSetHandler(EVENT_TIMERS_RAN, EndPicture, -1);
+            FirstTurn();
+        });
+    }
+    // Runs in the first turn after the start, before its update pass.
+    virtual void FirstTurn () {}
+    void TearDown () override {
+        FrameSystemTest::TearDown();
+        EventInputResetForTest();
+    }
+
+    static void EndPicture (const EventInfo *, const void *) { GrDeviceEndFrame(nullptr); }
+
+    // Queues a two-word window event (39 display size, 10 DPI pair) and runs a turn of ms.
+    void Deliver (unsigned id, i32 first, i32 second, u32 ms = 16) {
+        i32 words[2] = {first, second};
+        ASSERT_TRUE(EventQueueAppend(drive.context, id, words, sizeof(words)));
+        drive.Turn(ms);
+    }
+};

@@ -141,7 +141,7 @@ TEST_F(FrameTextTest, TheBlockIsPlacedByTheLayoutFlagsAtBothPixelSizes) {
     In([&] {
         Styles();
         for (const Case & c : cases) {
-            FrameComputeMetrics(Coord2u { c.display, c.display * 3 / 4 }, 1.0f);
+            FrameComputeMetrics(c.display, c.display * 3 / 4, 1.0f);
             float h    = 14 * FrameGetPixelSize();
             Laid  laid = Lay(L"aa\nbb\ncc", FrameRectF { 0, 0, 200, 100 }, c.layoutFlags, c.style);
             ASSERT_EQ(laid.records.size(), 3u) << c.name;

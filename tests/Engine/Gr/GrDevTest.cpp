@@ -670,6 +670,30 @@ TEST_F(GrDevFixture, BackBufferTargetLeavesNoSubFrameOpen) {
     EXPECT_EQ(2u, m_backend.calls.size());
 }
 
+TEST_F(GrDevFixture, BeginSubFrameOpensTheFrameAndASubFrameAsADrawWould) {
+    HGrDevice   device = CreateSettled();
+    CGrDevice * ptr    = GrDeviceLookup(device);
+    ASSERT_FALSE(ptr->InFrame());
+    ASSERT_FALSE(ptr->InSubFrame());
+    GrDeviceBeginSubFrame(device);
+    EXPECT_TRUE(ptr->InFrame());
+    EXPECT_TRUE(ptr->InSubFrame());
+    // Nothing is drawn by opening, and an open sub-frame stays the one.
+    GrDeviceBeginSubFrame(device);
+    EXPECT_ASSERTION(GrDeviceValidate(device), "!ptr->InSubFrame()");
+    m_backend.Clear();
+    EXPECT_TRUE(GrDeviceFlush(device));
+    EXPECT_EQ(0u, m_backend.CountOf(DDI_CMD_CLEAR) + m_backend.CountOf(DDI_CMD_PRESENT));
+    EXPECT_TRUE(ptr->InFrame());
+    EXPECT_FALSE(ptr->InSubFrame());
+    // After a flush it opens the frame's next sub-frame.
+    GrDeviceBeginSubFrame(device);
+    EXPECT_TRUE(ptr->InSubFrame());
+    GrDeviceEndFrame(device);
+    EXPECT_FALSE(ptr->InFrame());
+    EXPECT_FALSE(ptr->InSubFrame());
+}
+
 TEST_F(GrDevFixture, SurfaceRecreationGoesDirectlyAfterTheQueues) {
     HGrDevice device     = CreateSettled();
     u32       generation = GrDeviceGetSurfaceGeneration(device);
