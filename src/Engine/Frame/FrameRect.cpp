@@ -2,6 +2,7 @@
 #include "Engine/Frame/FrameInt.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Engine/Gr/GrTrans.h"
 
 #include <math.h>
 #include <stddef.h>
@@ -687,4 +688,28 @@ u32 FrameRectHitTestNear (Frame * frame, const Vec2 & point, float radiusSq, flo
     dy          = q.y - p.y;
     *distanceSq = dx * dx + dy * dy;
     return AskHandlers(frame, q, *distanceSq <= radiusSq ? 1 : 0);
+}
+
+//============================================================================
+// Drawing transforms
+//============================================================================
+// The area, snapped outwards, fills the unit square; content comes in client units.
+static void SetDrawTransform (const Frame * frame, const FrameRectF & area) {
+    GrTransformSetIdentity(GR_TRANSFORM_PROJECTION);
+    FrameRectF r = SnapOut(area);
+    // An empty area shows nothing: no scale can map it.
+    if (!(r.x0 < r.x1) || !(r.y0 < r.y1))
+        return;
+    GrTransformOrtho(GR_TRANSFORM_PROJECTION, { r.x0, r.y0, r.x1, r.y1 }, 1.0f);
+    float g = FrameGetPixelSize();
+    GrTransformTranslate(GR_TRANSFORM_PROJECTION, { roundf(frame->rect.m_client.x0 / g) * g,
+                                                    roundf(frame->rect.m_client.y0 / g) * g, 0 });
+}
+
+void FrameRectSetClipTransform (const Frame * frame) {
+    SetDrawTransform(frame, FrameRectGetClip(frame));
+}
+
+void FrameRectSetInnerTransform (const Frame * frame) {
+    SetDrawTransform(frame, frame->rect.m_inner);
 }

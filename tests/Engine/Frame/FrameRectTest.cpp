@@ -1,6 +1,8 @@
 // FrameRectTest: placements turned into rectangles by the layout pass, measuring, popups, clipping and hit tests.
 #include "FrameTestFixture.h"
 
+#include "Engine/Gr/GrTrans.h"
+
 namespace {
 
 // What class 0 answers per frame: message 56's size, message 21's insets, message 23's code.
@@ -462,6 +464,48 @@ TEST_F(FrameRectTest, ALayoutChangeReachesTheParentByItsStyleBits) {
         FrameDestroy(other);
         FrameLayoutProcess();
         EXPECT_EQ(TakePlacements(), "parent:55");
+    });
+}
+
+}   // namespace
+
+namespace {
+
+class FrameRectDrawTest : public FrameSystemTest {};
+
+TEST_F(FrameRectDrawTest, DrawingTransformsMapClientUnitsOntoTheClipArea) {
+    In([] {
+        // A 3-D view clips its child to 0..200 x 0..100; the child's client starts at (10.4, 20.6).
+        FrameId view = FrameCreate(0, FRAME_STYLE_VIEW_3D, 0, nullptr, nullptr, nullptr);
+        FrameSetRect(view, { 0, 0 }, { 200, 100 });
+        FrameId child = FrameCreate(view, 0, 0, nullptr, nullptr, nullptr);
+        FrameSetRect(child, { 10.4f, 20.6f }, { 50, 30 });
+        FrameLayoutProcess();
+        struct Case {
+            const char * name;
+            Vec3         point;      // client units
+            float        x, y;       // over the clip area, -1..1
+        };
+        // The origin goes to the snapped (10, 21).
+        const Case cases[] = {
+            { "client origin", { 0, 0, 0 }, 10.0f / 100 - 1, 21.0f / 50 - 1 },
+            { "the clip's far corner", { 190, 79, 0 }, 1, 1 },
+            { "the clip's near corner", { -10, -21, 0 }, -1, -1 },
+        };
+        for (const Case & c : cases) {
+            SCOPED_TRACE(c.name);
+            FrameRectSetClipTransform(FrameLookup(child));
+            Vec3 p = c.point;
+            GrTransformPoints(GR_TRANSFORM_PROJECTION, 0, 1, &p);
+            EXPECT_NEAR(p.x, c.x, 0.0001f);
+            EXPECT_NEAR(p.y, c.y, 0.0001f);
+        }
+        // The inner transform uses the inner clip rect: the same here, as the child inherits its parent's.
+        FrameRectSetInnerTransform(FrameLookup(child));
+        Vec3 p = { 190, 79, 0 };
+        GrTransformPoints(GR_TRANSFORM_PROJECTION, 0, 1, &p);
+        EXPECT_NEAR(p.x, 1, 0.0001f);
+        GrTransformSetIdentity(GR_TRANSFORM_PROJECTION);
     });
 }
 
