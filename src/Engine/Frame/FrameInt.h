@@ -233,6 +233,9 @@ FrameRectF FrameRectGetClip (const Frame * frame);
 // 0 misses, 1 is the client, other codes as the handlers set them.
 u32  FrameRectHitTest (Frame * frame, const Vec2 & point);
 u32  FrameRectHitTestNear (Frame * frame, const Vec2 & point, float radiusSq, float * distanceSq);
+// The window-drag move: the point is the top-left corner from the parent's left and down from its top.
+void FrameRectDragTo (Frame * frame, const Vec2 & point);
+Vec2 FrameRectGetDragPoint (const Frame * frame);
 // The projection for drawing the frame's content in client units, clipped by its clip rect or its inner clip rect.
 void FrameRectSetClipTransform (const Frame * frame);
 void FrameRectSetInnerTransform (const Frame * frame);

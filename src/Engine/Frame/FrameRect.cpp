@@ -219,6 +219,21 @@ void FrameMoveTo (FrameId frameId, const Vec2 & position) {
     FrameRectQueue(frame);
 }
 
+// The user drags a window by its top-left corner, measured from the parent's left and down from its top.
+void FrameRectDragTo (Frame * frame, const Vec2 & point) {
+    FrameRectF rel   = PlacementRectOf(frame);
+    float      w     = rel.x1 - rel.x0, h = rel.y1 - rel.y0;
+    u32        flags = FRAME_PLACE_LEFT | FRAME_PLACE_TOP | (frame->rect.m_placement.flags & FRAME_PLACE_CARRIED);
+    frame->rect.m_placement = { flags, point.x, point.y + h, point.x + w, point.y };
+    FrameRectQueue(frame);
+}
+
+Vec2 FrameRectGetDragPoint (const Frame * frame) {
+    Frame *    parent = FrameRelationParent(frame);
+    FrameRectF pc     = parent ? parent->rect.m_client : RootRect();
+    return { frame->rect.m_outer.x0 - pc.x0, pc.y1 - frame->rect.m_outer.y1 };
+}
+
 void FrameSetPosition (FrameId frameId, const FramePlacement & placement) {
     Frame * frame          = Lookup(frameId);
     frame->rect.m_placement = placement;

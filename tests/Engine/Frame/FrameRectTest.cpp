@@ -144,6 +144,34 @@ TEST_F(FrameRectTest, SetPlacementEncodesTheSameRectForEveryAnchoring) {
     });
 }
 
+TEST_F(FrameRectTest, AWindowDragHoldsTheTopLeftCornerFromTheParentsTop) {
+    In([] {
+        FrameId parent = Make("parent");
+        FrameSetRect(parent, { 0, 0 }, { 200, 100 });
+        FrameId window = Make("window", parent);
+        FrameSetRect(window, { 30, 10 }, { 40, 20 });
+        FrameLayoutProcess();
+        Vec2 point = FrameRectGetDragPoint(FrameLookup(window));
+        EXPECT_NEAR(point.x, 30, 0.01f);
+        EXPECT_NEAR(point.y, 100 - 30, 0.01f);
+        FrameRectDragTo(FrameLookup(window), { 50, 5 });
+        FrameLayoutProcess();
+        EXPECT_RECT(Outer(window), 50, 100 - 5 - 20, 90, 95);
+        FramePlacement p;
+        FrameGetPosition(window, &p);
+        EXPECT_EQ(p.flags, 0x12u);
+        // The parent grows: the window keeps its distance from the top.
+        FrameSetRect(parent, { 0, 0 }, { 200, 150 });
+        FrameLayoutProcess();
+        EXPECT_RECT(Outer(window), 50, 150 - 5 - 20, 90, 145);
+        // Bit 0x20 is carried.
+        FrameSetPosition(window, { 0x20 | 0x2 | 0x4, 0, 0, 10, 10 });
+        FrameRectDragTo(FrameLookup(window), { 1, 2 });
+        FrameGetPosition(window, &p);
+        EXPECT_EQ(p.flags, 0x32u);
+    });
+}
+
 TEST_F(FrameRectTest, ResizingKeepsTheAnchoredEdge) {
     struct Case {
         const char * name;
