@@ -136,6 +136,37 @@ TEST_F(FrameAnchorTest, ChildrenGoBesideTheirSiblings) {
     });
 }
 
+TEST_F(FrameAnchorTest, AGroupGoesBesideTheWholeBand) {
+    struct Case {
+        const char * name;
+        u32          thirdFlags;
+        float        x;
+    };
+    // A (20 x 30) on the left, B (50 x 10) below it on the left, C right of A.
+    const Case cases[] = {
+        { "beside A alone", FRAME_ANCHOR_RIGHT_OF, 20 },
+        { "beside the left column, which B widens", FRAME_ANCHOR_RIGHT_OF | FRAME_ANCHOR_GROUP, 50 },
+        { "matching A's height", FRAME_ANCHOR_RIGHT_OF | FRAME_ANCHOR_MATCH_SIBLING, 20 },
+    };
+    In([&] {
+        for (const Case & c : cases) {
+            SCOPED_TRACE(c.name);
+            FrameId area = Area();
+            FrameId a    = Child("a", area, 1, { 20, 30 });
+            FrameId b    = Child("b", area, 2, { 50, 10 });
+            FrameId third = Child("c", area, 3, { 10, 10 });
+            FrameLayoutAddAnchor(area, 1, FRAME_ANCHOR_LEFT, -1);
+            FrameLayoutAddAnchor(area, 2, FRAME_ANCHOR_BELOW | FRAME_ANCHOR_LEFT, -1);
+            FrameLayoutAddAnchor(area, 3, c.thirdFlags, 1);
+            FrameLayoutProcess();
+            EXPECT_PLACED(a, 0, 35, 20, 30);
+            EXPECT_PLACED(b, 0, 25, 50, 10);
+            float h = (c.thirdFlags & FRAME_ANCHOR_MATCH_SIBLING) ? 30 : 10;
+            EXPECT_PLACED(third, c.x, (100 - h) / 2, 10, h);
+        }
+    });
+}
+
 TEST_F(FrameAnchorTest, MeasuringCombinesTheRegions) {
     In([] {
         // A 20 x 10 child in the centre and a 10 x 10 one left of it, in an area offered as 100 x 100:
@@ -158,6 +189,16 @@ TEST_F(FrameAnchorTest, MeasuringCombinesTheRegions) {
         FrameLayoutAddAnchor(row, 2, FRAME_ANCHOR_FILL | FRAME_ANCHOR_RIGHT, -1);
         FrameMeasure(row, { 100, 100 }, &size);
         EXPECT_NEAR(size.x, 20 + 30 + FrameTextStyleGetFontHeight(0), 0.01f);
+
+        // A later filling anchor beside its sibling adds a gap on both sides of the centre column:
+        // 2 * (G + 20) + 10 beats the centre row's G + 10 + 2 * 20.
+        FrameId beside = Make("beside");
+        Child("s", beside, 1, { 20, 10 });
+        Child("c", beside, 2, { 10, 10 });
+        FrameLayoutAddAnchor(beside, 1, FRAME_ANCHOR_LEFT, -1);
+        FrameLayoutAddAnchor(beside, 2, FRAME_ANCHOR_FILL | FRAME_ANCHOR_RIGHT_OF, -1);
+        FrameMeasure(beside, { 100, 100 }, &size);
+        EXPECT_NEAR(size.x, 2 * (FrameTextStyleGetFontHeight(0) + 20) + 10, 0.01f);
 
         FrameId empty = Make("empty");
         FrameGetPreferredSize(empty, &size);
