@@ -276,6 +276,9 @@ void  FrameMapPoint (FrameId srcFrameId, FrameId dstFrameId, const Vec2 & point,
 // Client coordinates to -1..1 over the client rect, and back.
 void  FrameMapNormalizedPoint (Vec2 * out, FrameId frameId, const Vec2 & point);
 void  FrameUnmapNormalizedPoint (Vec2 * out, FrameId frameId, const Vec2 & point);
+// A perspective projection over the client rect; flags: what the angle spans (0 the diagonal, 1 the width,
+// 2 the height), the angle then given as the diagonal of a 4:3 frame.
+void  FrameSetPerspective (FrameId frameId, float fov, float zFar, u32 flags);
 // Empties the layout queue, parents first; the render pass runs it before drawing.
 void  FrameLayoutProcess ();
 // Every frame laid out again from nothing, after the metrics changed.

@@ -728,3 +728,19 @@ void FrameRectSetClipTransform (const Frame * frame) {
 void FrameRectSetInnerTransform (const Frame * frame) {
     SetDrawTransform(frame, frame->rect.m_inner);
 }
+
+// A 3-D view over the client rect. Flags name what the angle spans; with any, the angle is first taken as the
+// diagonal of a 4:3 frame.
+void FrameSetPerspective (FrameId frameId, float fov, float zFar, u32 flags) {
+    ASSERT_TEXT(fov > 0.0f, "fov > 0.0f");
+    ASSERT_TEXT(zFar > 0.0f, "zFar > 0.0f");
+    ASSERT(flags <= GR_PERSPECTIVE_VERTICAL);
+    Frame * frame = Lookup(frameId);
+    GrTransformSetIdentity(GR_TRANSFORM_PROJECTION);
+    Vec2 size = ClientSize(frame);
+    if (!(size.x > 0) || !(size.y > 0))
+        return;
+    if (flags)
+        fov = GrTransformConvertFov(fov, 1.3333334f, GR_PERSPECTIVE_DIAGONAL, flags);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, fov, zFar, size.x / size.y, flags);
+}

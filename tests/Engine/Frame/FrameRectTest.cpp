@@ -3,6 +3,8 @@
 
 #include "Engine/Gr/GrTrans.h"
 
+#include <math.h>
+
 namespace {
 
 // What class 0 answers per frame: message 56's size, message 21's insets, message 23's code.
@@ -533,6 +535,51 @@ TEST_F(FrameRectDrawTest, DrawingTransformsMapClientUnitsOntoTheClipArea) {
         Vec3 p = { 190, 79, 0 };
         GrTransformPoints(GR_TRANSFORM_PROJECTION, 0, 1, &p);
         EXPECT_NEAR(p.x, 1, 0.0001f);
+        GrTransformSetIdentity(GR_TRANSFORM_PROJECTION);
+    });
+}
+
+}   // namespace
+
+namespace {
+
+class FrameRectPerspectiveTest : public FrameSystemTest {};
+
+TEST_F(FrameRectPerspectiveTest, APerspectiveSpansTheClientRect) {
+    struct Case {
+        const char * name;
+        u32          flags;
+        float        halfHeight;   // of the view at the far distance 10, for an angle of 1 radian
+    };
+    // The client is 200 x 100 (aspect 2). A 4:3 frame's diagonal is 5/3 of its height and 5/4 of its width.
+    const float t      = tanf(0.5f);
+    const float a      = 1.777778f;   // the diagonal angle holds no wider than 16:9
+    const Case  cases[] = {
+        { "the diagonal, as given", 0, 10 * t / sqrtf(1 + a * a) },
+        { "the height of a 4:3 frame's diagonal angle", 2, 10 * t * 3 / 5 },
+        { "the width of a 4:3 frame's diagonal angle", 1, 10 * t * 4 / 5 / 2 },
+    };
+    In([&] {
+        FrameId view = FrameCreate(0, FRAME_STYLE_VIEW_3D, 0, nullptr, nullptr, nullptr);
+        FrameSetRect(view, { 0, 0 }, { 200, 100 });
+        FrameId empty = FrameCreate(0, 0, 0, nullptr, nullptr, nullptr);
+        FrameSetRect(empty, { 0, 0 }, { 0, 100 });
+        FrameLayoutProcess();
+        for (const Case & c : cases) {
+            SCOPED_TRACE(c.name);
+            FrameSetPerspective(view, 1.0f, 10.0f, c.flags);
+            const GrMatrix * m = GrTransformGetMatrix(GR_TRANSFORM_PROJECTION);
+            EXPECT_NEAR(m->m[1][1], 1 / c.halfHeight, 1e-4f);
+            EXPECT_NEAR(m->m[0][0], 1 / (2 * c.halfHeight), 1e-4f);
+        }
+        // An empty client leaves the identity.
+        FrameSetPerspective(empty, 1.0f, 10.0f, 0);
+        const GrMatrix * m = GrTransformGetMatrix(GR_TRANSFORM_PROJECTION);
+        EXPECT_EQ(m->m[0][0], 1.0f);
+        EXPECT_EQ(m->m[1][1], 1.0f);
+        EXPECT_EQ(m->m[2][2], 1.0f);
+        EXPECT_ASSERTION(FrameSetPerspective(view, 0.0f, 10.0f, 0), "fov > 0.0f");
+        EXPECT_ASSERTION(FrameSetPerspective(view, 1.0f, 0.0f, 0), "zFar > 0.0f");
         GrTransformSetIdentity(GR_TRANSFORM_PROJECTION);
     });
 }
