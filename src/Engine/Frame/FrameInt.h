@@ -228,6 +228,8 @@ void FrameRectTeardown (Frame * frame, Frame * parent);
 void FrameRectQueue (Frame * frame);
 void FrameRectUpdateLayout (Frame * frame);
 Vec2 FrameRectMeasure (Frame * frame, float availWidth, float availHeight);
+// The default size, a zero component taken from the form's minimum size.
+Vec2 FrameGetDefaultSize (const Frame * frame);
 // The parent's inner clip rect snapped outwards, or the root's rect.
 FrameRectF FrameRectGetClip (const Frame * frame);
 // 0 misses, 1 is the client, other codes as the handlers set them.

@@ -304,7 +304,7 @@ void FrameSetSizeHint (FrameId frameId, i16 width, i16 height) {
     SetPair(frame, frame->rect.m_sizeHint, width, height);
 }
 
-static Vec2 DefaultSize (const Frame * frame) {
+Vec2 FrameGetDefaultSize (const Frame * frame) {
     Vec2 size = { (float)frame->rect.m_defSize[0], (float)frame->rect.m_defSize[1] };
     if (!size.x || !size.y) {
         Vec2 least = FormMinimumSize(frame);
@@ -318,7 +318,7 @@ static Vec2 DefaultSize (const Frame * frame) {
 
 void FrameGetSize (Vec2 * dims, FrameId frameId) {
     ASSERT(dims);
-    *dims = DefaultSize(Lookup(frameId));
+    *dims = FrameGetDefaultSize(Lookup(frameId));
 }
 
 void FrameSetScrollOffset (FrameId frameId, i32 x, i32 y) {
@@ -382,7 +382,7 @@ static FrameNcExtents Extents (Frame * frame) {
 
 Vec2 FrameRectMeasure (Frame * frame, float aw, float ah) {
     FrameId id  = frame->msg.m_id;
-    Vec2    def = DefaultSize(frame);
+    Vec2    def = FrameGetDefaultSize(frame);
     aw          = aw <= 0 ? kUnbounded : fmaxf(aw, def.x);
     ah          = ah <= 0 ? kUnbounded : fmaxf(ah, def.y);
     FrameNcExtents e = Extents(frame);
@@ -458,7 +458,7 @@ static FrameRectF DesiredRect (Frame * frame) {
         if (!h)
             h = measured.y;
     }
-    Vec2 def = DefaultSize(frame);
+    Vec2 def = FrameGetDefaultSize(frame);
     w        = fmaxf(def.x, w);
     h        = fmaxf(def.y, h);
 
