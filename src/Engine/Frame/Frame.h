@@ -28,8 +28,14 @@ enum EFrameMsg {
     FRAME_MSG_CREATED       = 10,   // after every class, and after notify 2
     FRAME_MSG_DESTROY       = 11,   // to one class
     FRAME_MSG_ENABLE        = 12,
+    FRAME_MSG_NC_EXTENTS    = 21,   // result: FrameNcExtents, zeroed by the sender
+    FRAME_MSG_HIT_TEST      = 22,   // data: FrameHitTestData in client units
+    FRAME_MSG_NC_HIT_TEST   = 23,   // data: FrameHitTestData in outer units
     FRAME_MSG_NOTIFY        = 49,   // to the parent: data FrameNotifyRecord, no result
     FRAME_MSG_NOTIFY_SELF   = 50,   // to the frame itself: data FrameNotifyRecord, result the u32 handled word
+    FRAME_MSG_PLACED        = 52,   // data: FramePlacedData
+    FRAME_MSG_CLIENT_RESIZED = 55,  // data: FrameClientResizedData
+    FRAME_MSG_MEASURE       = 56,   // data: FrameMeasureData
     FRAME_MSG_TEXT_STYLE    = 57,   // the frame's text style changed; no data
     FRAME_MSG_TEXT_DECODED  = 58,   // data: FrameTextDecoded
     FRAME_MSG_TIMER         = 59,   // data: FrameMsgTimer
@@ -132,6 +138,10 @@ enum EFrameStyle {
     FRAME_STYLE_DISABLED    = 0x2,
     FRAME_STYLE_MODAL       = 0x10,
     FRAME_STYLE_POPUP       = 0x20,
+    FRAME_STYLE_VIEW_3D     = 0x40,
+    FRAME_STYLE_FILL        = 0x80,
+    FRAME_STYLE_REARRANGE_PARENT = 0x100,
+    FRAME_STYLE_REMEASURE_PARENT = 0x200,
     FRAME_STYLE_OVERLAY     = 0x400,
 };
 
@@ -232,6 +242,117 @@ void    FrameActivate (FrameId frameId);
 void FrameSetTimer (FrameId frameId, i32 code, float seconds);
 // Every timer of the frame with that code.
 void FrameKillTimer (FrameId frameId, i32 code);
+
+//============================================================================
+// Geometry and layout: frame units, y growing upwards, rects {left, bottom, right, top}
+//============================================================================
+struct FrameRectF;
+
+// Placement flags: which parent edges the edge words are measured from; both of an axis stretch, none centres.
+enum EFramePlace {
+    FRAME_PLACE_FROM_FORM   = 0x1,
+    FRAME_PLACE_LEFT        = 0x2,
+    FRAME_PLACE_BOTTOM      = 0x4,
+    FRAME_PLACE_RIGHT       = 0x8,
+    FRAME_PLACE_TOP         = 0x10,
+    FRAME_PLACE_CARRIED     = 0x20,
+};
+struct FramePlacement {
+    u32   flags;
+    float x0, y0, x1, y1;
+};
+
+// Message 21's answer.
+struct FrameNcExtents {
+    float left, bottom, right, top;
+};
+// Messages 22 and 23: the point relative to the rect's bottom-left corner; 0 misses, 1 is the client.
+struct FrameHitTestData {
+    float x, y, width, height;
+    u32 * code;
+};
+struct FramePlacedData {
+    float x, y, width, height;      // the outer rect relative to the parent's client origin
+    float parentWidth, parentHeight;
+};
+struct FrameClientResizedData {
+    float width, height;            // the client size
+    float x0, y0, x1, y1;           // the outer rect relative to the client origin
+};
+struct FrameMeasureData {
+    float   availWidth, availHeight;
+    float * size;                   // two floats, preset 0
+};
+struct FrameRectInfo {
+    float x, y;                     // the outer rect relative to the parent's client origin
+    float width, height;            // the outer size
+    float parentWidth, parentHeight;
+};
+
+void  FrameSetPlacement (FrameId frameId, const Vec2 & offset, const Vec2 & size, u32 flags);
+// The bottom-left corner in the parent's client area.
+void  FrameSetRect (FrameId frameId, const Vec2 & position, const Vec2 & size);
+void  FrameMoveTo (FrameId frameId, const Vec2 & position);
+void  FrameSetPosition (FrameId frameId, const FramePlacement & placement);
+void  FrameGetPosition (FrameId frameId, FramePlacement * placement);
+void  FrameSetSize (FrameId frameId, const Vec2 & dims);
+void  FrameSetWidth (FrameId frameId, float width);
+void  FrameSetHeight (FrameId frameId, float height);
+void  FrameSetDefSize (FrameId frameId, i16 width, i16 height);
+void  FrameSetSizeHint (FrameId frameId, i16 width, i16 height);
+void  FrameGetSize (Vec2 * dims, FrameId frameId);
+// Added to every child's position; whole units.
+void  FrameSetScrollOffset (FrameId frameId, i32 x, i32 y);
+void  FrameInvalidateLayout (FrameId frameId);
+void  FrameUpdateLayout (FrameId frameId);
+// An available length of 0 or less is unbounded.
+void  FrameMeasure (FrameId frameId, const Vec2 & available, Vec2 * size);
+void  FrameGetPreferredSize (FrameId frameId, Vec2 * size);
+void  FrameGetNonclientExtents (FrameNcExtents * extents, FrameId frameId);
+// The inner clip rect.
+void  FrameGetRect (FrameRectF * rect, FrameId frameId);
+void  FrameGetRootRect (FrameRectF * rect);
+void  FrameGetRectInfo (FrameRectInfo * info, FrameId frameId);
+// From the source frame's client coordinates to the destination's.
+void  FrameMapPoint (FrameId srcFrameId, FrameId dstFrameId, const Vec2 & point, Vec2 * out);
+// Client coordinates to -1..1 over the client rect, and back.
+void  FrameMapNormalizedPoint (Vec2 * out, FrameId frameId, const Vec2 & point);
+void  FrameUnmapNormalizedPoint (Vec2 * out, FrameId frameId, const Vec2 & point);
+// A perspective projection over the client rect; flags: what the angle spans (0 the diagonal, 1 the width,
+// 2 the height), the angle then given as the diagonal of a 4:3 frame.
+void  FrameSetPerspective (FrameId frameId, float fov, float zFar, u32 flags);
+// Empties the layout queue, parents first; the render pass runs it before drawing.
+void  FrameLayoutProcess ();
+// Every frame laid out again from nothing, after the metrics changed.
+void  FrameRelayoutAll ();
+
+enum EFrameAnchor {
+    FRAME_ANCHOR_ABOVE              = 0x1,
+    FRAME_ANCHOR_RIGHT_OF           = 0x2,
+    FRAME_ANCHOR_LEFT_OF            = 0x4,
+    FRAME_ANCHOR_BELOW              = 0x8,
+    FRAME_ANCHOR_GROUP              = 0x10,
+    FRAME_ANCHOR_GAP                = 0x20,
+    FRAME_ANCHOR_BOTTOM             = 0x40,
+    FRAME_ANCHOR_CENTRE             = 0x80,
+    FRAME_ANCHOR_LEFT               = 0x100,
+    FRAME_ANCHOR_RIGHT              = 0x200,
+    FRAME_ANCHOR_TOP                = 0x400,
+    FRAME_ANCHOR_FILL               = 0x800,
+    FRAME_ANCHOR_FILL_WIDTH         = 0x10000,
+    FRAME_ANCHOR_FILL_HEIGHT        = 0x20000,
+    FRAME_ANCHOR_MEASURE_NO_HEIGHT  = 0x40000,
+    FRAME_ANCHOR_MEASURE_NO_WIDTH   = 0x80000,
+    FRAME_ANCHOR_MATCH_SIBLING      = 0x100000,
+    FRAME_ANCHOR_MAX_SIBLING        = 0x200000,
+    FRAME_ANCHOR_MIN_SIBLING        = 0x400000,
+    FRAME_ANCHOR_MAX_SIZE           = 0x800000,
+    FRAME_ANCHOR_MIN_SIZE           = 0x1000000,
+    FRAME_ANCHOR_OFFSET             = 0x2000000,
+    FRAME_ANCHOR_SKIP_HIDDEN        = 0x4000000,
+};
+// siblingKey: the child code of an earlier item, or -1 for the item just before.
+void  FrameLayoutAddAnchor (FrameId frameId, i32 childCode, u32 flags, i32 siblingKey);
 
 //============================================================================
 // 2-D models

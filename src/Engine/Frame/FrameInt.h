@@ -39,9 +39,12 @@ struct FrameGamepadPart {
 struct FrameKeyPart {
     u32 m_none;
 };
-// LEAST STAND-IN: empty; the anchor layout adds its layout items.
+namespace IFrame {
+class CLayoutItem;
+}
+// The layout items, owned; destroyed last first.
 struct FrameAnchorPart {
-    u32 m_none;
+    TArray<IFrame::CLayoutItem *> m_items;
 };
 // LEAST STAND-IN: the mouse flags only; the mouse routing adds held buttons, capture and focus roles.
 struct FrameMousePart {
@@ -51,9 +54,16 @@ struct FrameMousePart {
 struct FrameNonclientPart {
     void * m_parts;
 };
-// LEAST STAND-IN: empty; the rectangles add placement, the layout queue and the clip rect.
+// Absolute rectangles, worked out only by the layout pass.
 struct FrameRectPart {
-    u32 m_placement;
+    TLink          m_queueLink;    // in the layout queue
+    FramePlacement m_placement;
+    FrameRectF     m_client;
+    FrameRectF     m_inner;        // bounds the inner content and the children
+    FrameRectF     m_outer;
+    i16            m_sizeHint[2];
+    i16            m_defSize[2];   // 0: the form's value for that component
+    i32            m_scroll[2];    // pages may be taller than 16 bits hold
 };
 // The frame's text style, copied from the parent's at creation (0 for the root).
 struct FrameTextStylePart {
@@ -217,6 +227,41 @@ bool    FrameIsEffectivelyVisible (const Frame * frame);
 bool    FrameIsEffectivelyEnabled (const Frame * frame);
 
 //============================================================================
+// Rectangles and placement (FrameRect.cpp)
+//============================================================================
+void FrameRectBuild (Frame * frame);
+// Creation complete: the parent is told as by a layout change.
+void FrameRectCreated (Frame * frame);
+// The parent is told (it may be null or dying) and the frame leaves the queue.
+void FrameRectTeardown (Frame * frame, Frame * parent);
+void FrameRectQueue (Frame * frame);
+void FrameRectUpdateLayout (Frame * frame);
+Vec2 FrameRectMeasure (Frame * frame, float availWidth, float availHeight);
+// The default size, a zero component taken from the form's minimum size.
+Vec2 FrameGetDefaultSize (const Frame * frame);
+// The parent's inner clip rect snapped outwards, or the root's rect.
+FrameRectF FrameRectGetClip (const Frame * frame);
+// 0 misses, 1 is the client, other codes as the handlers set them.
+u32  FrameRectHitTest (Frame * frame, const Vec2 & point);
+u32  FrameRectHitTestNear (Frame * frame, const Vec2 & point, float radiusSq, float * distanceSq);
+// The window-drag move: the point is the top-left corner from the parent's left and down from its top.
+void FrameRectDragTo (Frame * frame, const Vec2 & point);
+Vec2 FrameRectGetDragPoint (const Frame * frame);
+// The projection for drawing the frame's content in client units, clipped by its clip rect or its inner clip rect.
+void FrameRectSetClipTransform (const Frame * frame);
+void FrameRectSetInnerTransform (const Frame * frame);
+
+//============================================================================
+// Anchor layout (FrameAnchor.cpp)
+//============================================================================
+void FrameAnchorBuild (Frame * frame);
+void FrameAnchorTeardown (Frame * frame);
+// Places the children in the client size; nothing for an empty layout.
+void FrameAnchorArrange (Frame * frame, float width, float height);
+// {0, 0} for an empty layout.
+Vec2 FrameAnchorMeasure (Frame * frame, float width, float height);
+
+//============================================================================
 // Fonts and text (FrameFont.cpp, FrameText.cpp)
 //============================================================================
 // Cancels the frame's pending decodes, so that message 58 never reaches it once it dies.
@@ -248,6 +293,8 @@ void  FrameComputeMetrics (u32 width, u32 height, float dpiFactor);
 float FrameGetDpiFactor (u32 dpiX, u32 dpiY);
 // The root's logical size in frame units.
 void  FrameGetRootSize (float * width, float * height);
+float FrameGetRootWidth ();
+float FrameGetRootHeight ();
 // Back to the values before the first start.
 void  FrameMetricsReset ();
 
@@ -258,9 +305,3 @@ void  FrameMetricsReset ();
 // first metrics.
 void FramePassInitialize (HGrDevice device);
 void FramePassShutdown ();
-
-//============================================================================
-// Neighbours' calls the passes and the metrics make
-//============================================================================
-void  FrameLayoutProcess ();
-void  FrameRelayoutAll ();

@@ -33,10 +33,8 @@ static void FormBuild (Frame * frame) {
 }
 static void GamepadBuild (Frame * frame) { frame->gamepad.m_none = 0; }
 static void KeyBuild (Frame * frame) { frame->key.m_none = 0; }
-static void AnchorBuild (Frame * frame) { frame->anchor.m_none = 0; }
 static void MouseBuild (Frame * frame) { frame->mouse.m_flags = 0x11; }     // left button and hover
 static void NonclientBuild (Frame * frame) { frame->nonclient.m_parts = nullptr; }
-static void RectBuild (Frame * frame) { frame->rect.m_placement = 1; }
 static void TextStyleBuild (Frame * frame, Frame * parent) {
     frame->textStyle.m_style = parent ? parent->textStyle.m_style : 0;
 }
@@ -61,10 +59,8 @@ static void MouseRolesEnd (Frame *) {}
 static void TouchContactsEnd (Frame *) {}
 static void TouchTeardown (Frame *) {}
 static void TipTeardown (Frame *) {}
-static void RectTeardown (Frame *) {}
 static void NonclientTeardown (Frame *) {}
 static void MouseTeardown (Frame *) {}
-static void AnchorTeardown (Frame *) {}
 static void KeyTeardown (Frame *) {}
 static void GamepadTeardown (Frame *) {}
 static void CursorTeardown (Frame *) {}
@@ -98,7 +94,7 @@ static void BuildParts (Frame * frame, Frame * parent, u32 style, i32 childCode,
     FormBuild(frame);
     GamepadBuild(frame);
     KeyBuild(frame);
-    AnchorBuild(frame);
+    FrameAnchorBuild(frame);
     MouseBuild(frame);
     new (&frame->msg.m_classes) TArray<FrameClassEntry>(21);
     frame->msg.m_childCode = childCode;
@@ -106,7 +102,7 @@ static void BuildParts (Frame * frame, Frame * parent, u32 style, i32 childCode,
     frame->msg.m_regs.prev = &frame->msg.m_regs;
     frame->msg.m_regs.next = &frame->msg.m_regs;
     NonclientBuild(frame);
-    RectBuild(frame);
+    FrameRectBuild(frame);
     FrameRelationBuild(frame, parent, childCode, name);
     frame->state = 0x4100;
     frame->style = style;
@@ -145,8 +141,10 @@ static void TeardownParts (Frame * frame) {
     TouchTeardown(frame);
     TipTeardown(frame);
     FrameTimerTeardown(frame);
+    // The rect part tells the parent, which the relation part forgets.
+    Frame * parent = FrameRelationParent(frame);
     FrameRelationTeardown(frame);
-    RectTeardown(frame);
+    FrameRectTeardown(frame, parent);
     NonclientTeardown(frame);
     // The message part: the id, the registrations, and the classes' end with the last frame.
     FrameIdRelease(frame->msg.m_id);
@@ -155,7 +153,7 @@ static void TeardownParts (Frame * frame) {
     if (!FrameLiveCount())
         FrameClassesTerminate();
     MouseTeardown(frame);
-    AnchorTeardown(frame);
+    FrameAnchorTeardown(frame);
     KeyTeardown(frame);
     GamepadTeardown(frame);
     CursorTeardown(frame);
@@ -186,6 +184,9 @@ static Frame * CreateRecord (Frame * parent, u32 style, i32 childCode, FrameProc
     if (!FrameIsValid(id))
         return nullptr;
     FrameMsgDispatch(frame, FRAME_MSG_CREATED, nullptr, nullptr);
+    frame = FrameTryLookup(id);
+    if (frame)
+        FrameRectCreated(frame);
     return FrameTryLookup(id);
 }
 

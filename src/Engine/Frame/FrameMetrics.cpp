@@ -39,8 +39,16 @@ float FrameGetPixelSize () {
 }
 
 void FrameGetRootSize (float * width, float * height) {
-    *width  = s_rootWidth > 0 ? s_rootWidth : 1024.0f;
-    *height = s_rootHeight > 0 ? s_rootHeight : 768.0f;
+    *width  = FrameGetRootWidth();
+    *height = FrameGetRootHeight();
+}
+
+float FrameGetRootWidth () {
+    return s_rootWidth > 0 ? s_rootWidth : 1024.0f;
+}
+
+float FrameGetRootHeight () {
+    return s_rootHeight > 0 ? s_rootHeight : 768.0f;
 }
 
 float FrameGetDpiFactor (u32 dpiX, u32 dpiY) {

@@ -87,6 +87,11 @@ protected:
         GrDeviceResetForTest();
         GrDeviceSetClockForTest(Clock);
         drive.Start([this] {
+            // Every test starts from the process's first state: no fonts,
+            // styles or scale left by an earlier test change the metrics.
+            FrameFontResetForTest();
+            FrameTextResetForTest();
+            FrameMetricsReset();
             m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
             ASSERT_NE(m_device, nullptr);
             FrameInitialize(m_device);
