@@ -340,3 +340,8 @@ const HGrModel * FrameCacheGetModelsForTest (u32 * count) {
     *count = s_modelArray.Count();
     return s_modelArray.Data();
 }
+
+void FrameCacheGetBuiltForTest (bool * order, bool * commands) {
+    *order    = s_frameArray.Count() != 0;
+    *commands = s_commandArray.Count() != 0;
+}

@@ -20,3 +20,5 @@ const FrameCacheCommand * FrameCacheGetCommandsForTest (u32 * count);
 // The frame that a command of types 1 to 3 names by its first word.
 u32                       FrameCacheGetCommandFrameForTest (u32 index);
 const HGrModel *          FrameCacheGetModelsForTest (u32 * count);
+// TEST SEAM ONLY: whether the draw order and the draw commands are built.
+void                      FrameCacheGetBuiltForTest (bool * order, bool * commands);
