@@ -431,6 +431,9 @@ struct FrameOutline {
     HGrModel * outModel;    // may be null
 };
 void  FrameSetLayerOutline (const FrameOutline & outline);
+// Message 1 to the frame: an element drawn into a layer while the frame builds it.
+void  FrameNotifyRect (FrameId frameId, u32 element, u32 value, const FrameRectF & rect, u32 layer,
+                       HGrModel * outModel);
 // Both ask for a rebuild at the next update; nothing is erased at once.
 void  FrameClearContent (FrameId frameId);
 void  FrameClearContentLayers (FrameId frameId, u32 layerMask);

@@ -523,3 +523,9 @@ void FrameClearContentLayers (FrameId frameId, u32 layerMask) {
     ASSERT_TEXT(layerMask, "flags");
     FrameContentOnRectChange(FrameLookup(frameId), 4, layerMask);
 }
+
+void FrameNotifyRect (FrameId frameId, u32 element, u32 value, const FrameRectF & rect, u32 layer,
+                      HGrModel * outModel) {
+    FrameDrawElement add = { element, value, rect.x0, rect.y0, rect.x1, rect.y1, layer, outModel };
+    FrameMsgDispatch(FrameLookup(frameId), FRAME_MSG_DRAW_ELEMENT, &add, nullptr);
+}

@@ -200,6 +200,49 @@ TEST_F(FrameCacheTest, AFrameOutsideTheRootIsLeftOutAndNamedByNoCommand) {
     });
 }
 
+TEST_F(FrameCacheTest, AThreeDViewRendersItsSceneInItsInnerViewportUnlessItsStateSaysNot) {
+    struct Case {
+        u32  state;
+        bool scene;
+    };
+    const Case cases[] = { { 0, true }, { FRAME_STATE_NO_RENDER_3D, false } };
+    In([&] {
+        for (const Case & c : cases) {
+            std::vector<std::vector<float>> scenes;
+            FrameScripts().on[0] = [&] (const FrameMsgHdr * hdr, void * data, void * result) -> i32 {
+                if (hdr->msgId == FRAME_MSG_RENDER_3D) {
+                    const FrameRender3d * scene = (const FrameRender3d *)data;
+                    scenes.push_back({ scene->elapsed, scene->x0, scene->y0, scene->x1, scene->y1 });
+                }
+                return FrameCallNext(hdr, data, result);
+            };
+            FrameId view = Make("view", 0, 0, FRAME_STYLE_VIEW_3D);
+            Place(view, 256, 192, 512, 384);
+            FrameChangeState(FrameLookup(view), c.state, 0, 0);
+            FrameContentUpdate(0.016f);
+            m_backend.calls.clear();
+            Render();
+            std::vector<std::vector<float>> viewports;
+            for (const GrTestBackend::Call & call : m_backend.calls)
+                for (const DdiCommand * record : call.Records())
+                    if (record->type == DDI_CMD_SET_VIEWPORT) {
+                        const DdiCmdSetViewport * v = (const DdiCmdSetViewport *)record;
+                        viewports.push_back({ v->x0, v->y0, v->x1, v->y1 });
+                    }
+            // The root's clip viewport (shared by the view's background), the view's inner one, and back.
+            const std::vector<std::vector<float>> expected = {
+                { 0, 0, 1, 1 }, { 0.25f, 0.25f, 0.75f, 0.75f }, { 0, 0, 1, 1 } };
+            EXPECT_EQ(viewports, expected) << c.state;
+            if (c.scene)
+                EXPECT_EQ(scenes, (std::vector<std::vector<float>> { { 0.016f, 0.25f, 0.25f, 0.75f, 0.75f } }));
+            else
+                EXPECT_TRUE(scenes.empty());
+            FrameScripts().on[0] = nullptr;
+            FrameDestroy(view);
+        }
+    });
+}
+
 //============================================================================
 // 2-D models
 //============================================================================

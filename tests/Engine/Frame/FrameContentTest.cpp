@@ -226,8 +226,7 @@ TEST_F(FrameContentTest, OnlyTheFocusShowsLayerSevenBlinkingEveryHalfSecond) {
     In([] {
         FrameScripts().on[0] = [] (const FrameMsgHdr * hdr, void * data, void * result) -> i32 {
             if (hdr->msgId == FRAME_MSG_BUILD_CONTENT) {
-                FrameDrawElement caret = { 1, 0, 0, 0, 2, 10, 7, nullptr };
-                FrameMsgDispatch(FrameLookup(hdr->frameId), FRAME_MSG_DRAW_ELEMENT, &caret, nullptr);
+                FrameNotifyRect(hdr->frameId, 1, 0, FrameRectF { 0, 0, 2, 10 }, 7, nullptr);
             }
             return FrameCallNext(hdr, data, result);
         };
