@@ -444,7 +444,8 @@ static void CaretStep (float elapsed) {
 }
 
 static void FadeStep (float elapsed) {
-    // A marker keeps the walk's place while handlers add, end or destroy fades.
+    // Each frame leaves the list for a side list before its handlers run, so that they may add, end or
+    // destroy fades while the walk goes on; those still fading go back afterwards.
     Frame * frame = s_fadeList.Head();
     TList<Frame> done(offsetof(Frame, content.m_fadeLink));
     while (frame) {

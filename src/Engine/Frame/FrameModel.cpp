@@ -136,7 +136,7 @@ HGrModel FrameModelCreateArtPart (const FrameRectF & rect, const wchar_t * artFi
 //============================================================================
 // Nine-grid
 //============================================================================
-// The four edges of one axis and their texture coordinates. lowAtZero: the texture runs the same way as the axis.
+// The four edges of one axis and their texture coordinates. flip: the texture runs against the axis.
 static void GridAxis (float a0, float a1, float border0, float border1, float size, bool flip, float out[4],
                       float tex[4]) {
     float half = 0.5f / size;
