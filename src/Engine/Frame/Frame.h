@@ -23,7 +23,7 @@ enum EFrameMsg {
     FRAME_MSG_CLASS_INIT    = 5,    // to a procedure the first time it is installed; frame id 0
     FRAME_MSG_CLASS_TERM    = 6,    // to every installed procedure after the last frame died; frame id 0
     FRAME_MSG_CLOSE         = 7,    // result: u32 word, non-zero refuses the close
-    FRAME_MSG_BUILD_CONTENT = 8,
+    FRAME_MSG_BUILD_CONTENT = 8,    // FrameBuildContent; the layers named are filled now
     FRAME_MSG_CREATE        = 9,    // data: pointer to the class's create param; to one class
     FRAME_MSG_CREATED       = 10,   // after every class, and after notify 2
     FRAME_MSG_DESTROY       = 11,   // to one class
@@ -31,9 +31,11 @@ enum EFrameMsg {
     FRAME_MSG_NC_EXTENTS    = 21,   // result: FrameNcExtents, zeroed by the sender
     FRAME_MSG_HIT_TEST      = 22,   // data: FrameHitTestData in client units
     FRAME_MSG_NC_HIT_TEST   = 23,   // data: FrameHitTestData in outer units
+    FRAME_MSG_OPACITY       = 35,   // data: pointer to the effective opacity (float), to frames that apply it
     FRAME_MSG_NOTIFY        = 49,   // to the parent: data FrameNotifyRecord, no result
     FRAME_MSG_NOTIFY_SELF   = 50,   // to the frame itself: data FrameNotifyRecord, result the u32 handled word
     FRAME_MSG_PLACED        = 52,   // data: FramePlacedData
+    FRAME_MSG_RENDER_3D     = 53,   // data: FrameRender3d
     FRAME_MSG_CLIENT_RESIZED = 55,  // data: FrameClientResizedData
     FRAME_MSG_MEASURE       = 56,   // data: FrameMeasureData
     FRAME_MSG_TEXT_STYLE    = 57,   // the frame's text style changed; no data
@@ -125,6 +127,22 @@ struct FrameDrawElement {
     float      x0, y0, x1, y1;     // y0 the bottom edge
     u32        layer;              // content layer 0 to 9
     HGrModel * model;              // out, may be null
+};
+
+// Message 8: rects in client coordinates, the outer one reaching into the non-client area.
+struct FrameBuildContent {
+    u32   layers;           // bit n: layer n is to be filled
+    float width, height;    // the client size
+    float x0, y0, x1, y1;   // the client rect, {0, 0, width, height}
+    float outerX0, outerY0, outerX1, outerY1;
+    u32   pressedElement;   // non-client elements, 0 unless the frame holds the non-client mouse focus
+    u32   hoveredElement;
+};
+
+// Message 53: the viewport as fractions of the root.
+struct FrameRender3d {
+    float elapsed;
+    float x0, y0, x1, y1;
 };
 
 // Set by the frame system around a class's life; no class sets or clears it.
@@ -366,6 +384,65 @@ struct FrameUv {
 // One textured quad, v running against the frame's y.
 HGrModel FrameModelCreateQuad (const FrameRectF & rect, const FrameUv & uv0, const FrameUv & uv1,
                                HGrMaterial material);
+// Art files: powers of two, at least as wide as high. A rect with x0 > x1 mirrors the art.
+HGrModel FrameModelCreateArtPart (const FrameRectF & rect, const wchar_t * artFilename, const Coord2u & artDims,
+                                  const FrameUv & partPos, const FrameUv & partSize, i32 texOp, u32 layerFlags);
+// borders: left, bottom, right and top widths in art pixels.
+HGrModel FrameModelCreateNineGrid (const FrameRectF & rect, const FrameRectF & borders, const wchar_t * artFilename,
+                                   const Coord2u & artDims, i32 texOp, u32 layerFlags);
+// A dashed outline: bit i of the mask draws unit i of every 32.
+HGrModel FrameModelCreateOutline (const FrameRectF & rect, u32 argb, u32 patternMask);
+// The art file's texture is loaded once per name and kept until the flush.
+HGrMaterial FrameModelGetArtMaterial (const wchar_t * artFilename, i32 texOp, u32 layerFlags);
+void     FrameModelFlushArtCache ();
+void     FrameFlushArtCache ();
+
+//============================================================================
+// Content layers: models in client coordinates, filled during message 8
+//============================================================================
+#define FRAME_CONTENT_LAYERS 10
+
+enum EFrameFade {
+    FRAME_FADE_FLAG_DESTROY     = 0x1,  // the frame is destroyed at the next update after the fade
+    FRAME_FADE_FLAG_FOCUS       = 0x2,  // the frame takes the keyboard focus when the fade ends
+    FRAME_FADE_FLAG_FROM_SOURCE = 0x4,  // the opacity jumps to the source first
+};
+
+// The layer takes duplicates; the caller keeps its models.
+void  FrameSetLayerModels (FrameId frameId, u32 count, const HGrModel * models, u32 layer);
+// The out models, when asked for, stay the layer's: valid until the layer is rebuilt.
+void  FrameSetLayerModel (FrameId frameId, const FrameRectF & rect, HGrMaterial material, const FrameUv & uvSize,
+                          const FrameUv & uvOrigin, u32 layer, HGrModel * outModel);
+void  FrameSetLayerArt (FrameId frameId, const FrameRectF & rect, const wchar_t * artFilename,
+                        const Coord2u & artDims, i32 texOp, u32 layerFlags, u32 layer, HGrModel * outModel);
+void  FrameSetLayerArtUv (FrameId frameId, const FrameRectF & rect, const FrameRectF & borders,
+                          const wchar_t * artFilename, const Coord2u & artDims, i32 texOp, u32 layerFlags,
+                          u32 layer, HGrModel * outModel);
+// An empty or inverted rect puts nothing and gives a null model.
+void  FrameSetLayerArtPart (FrameId frameId, const FrameRectF & rect, const wchar_t * artFilename,
+                            const Coord2u & artDims, const FrameUv & partPos, const FrameUv & partSize, i32 texOp,
+                            u32 layerFlags, u32 layer, HGrModel * outModel);
+struct FrameOutline {
+    FrameId    frameId;
+    FrameRectF rect;
+    u32        argb;
+    u32        patternMask;
+    u32        layer;
+    HGrModel * outModel;    // may be null
+};
+void  FrameSetLayerOutline (const FrameOutline & outline);
+// Message 1 to the frame: an element drawn into a layer while the frame builds it.
+void  FrameNotifyRect (FrameId frameId, u32 element, u32 value, const FrameRectF & rect, u32 layer,
+                       HGrModel * outModel);
+// Both ask for a rebuild at the next update; nothing is erased at once.
+void  FrameClearContent (FrameId frameId);
+void  FrameClearContentLayers (FrameId frameId, u32 layerMask);
+void  FrameSetOpacity (FrameId frameId, float opacity);
+float FrameGetOpacity (FrameId frameId);
+// A fade continues from the current opacity.
+void  FrameFade (FrameId frameId, float sourceOpacity, float targetOpacity, float seconds, u32 fadeFlags);
+// Counted: hidden twice needs showing twice. Frames in FRAME_STATE_HIDE_WITH_UI vanish while hidden.
+void  FrameShowUi (bool show);
 
 //============================================================================
 // Metrics: frame units against pixels

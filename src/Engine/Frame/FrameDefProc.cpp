@@ -59,7 +59,7 @@ static float SnapUp (float value, float pixel) {
     return ceilf(value / pixel - 0.01f) * pixel;
 }
 
-static void DrawElement (const FrameDrawElement * add) {
+static void DrawElement (FrameId frameId, const FrameDrawElement * add) {
     ASSERT(add);
     ASSERT_TEXT(add->layer < arrsize(s_layerColor), "add.layer < arrsize(s_layerColor)");
     float       pixel    = FrameGetPixelSize();
@@ -72,13 +72,12 @@ static void DrawElement (const FrameDrawElement * add) {
         *add->model = model;
         return;
     }
-    // LEAST STAND-IN: no content layers hold the model yet; the content layers keep it in the element's layer.
-    HandleClose(model);
+    FrameContentSetLayerModels(FrameLookup(frameId), 1, &model, add->layer, true);
 }
 
 i32 FrameDefProc (const FrameMsgHdr * hdr, void * data, void * result) {
     if (hdr->msgId == FRAME_MSG_DRAW_ELEMENT) {
-        DrawElement((const FrameDrawElement *)data);
+        DrawElement(hdr->frameId, (const FrameDrawElement *)data);
         return 0;
     }
     return FrameCallNext(hdr, data, result);

@@ -13,13 +13,31 @@ struct Frame;
 // Parts of the record that later work fills. Each keeps its place in the
 // record and its build and teardown hooks, so that the order stays visible.
 //============================================================================
-// LEAST STAND-IN: the render cache's draw level only; the render cache adds the frame's place in the draw order.
+// The frame's draw level, written when the draw order is built.
 struct FrameCachePart {
     u32 m_level;
 };
-// LEAST STAND-IN: no content; the content layers add the ten layers' models, opacity and backdrop.
+// The darkening behind a modal frame.
+struct FrameBackdrop {
+    float    m_elapsed;
+    HGrModel m_model;       // null until built
+    TLink    m_link;        // in the backdrop list while it still fades in
+};
+// Ten layers of models in client coordinates, the opacity and its fade.
 struct FrameContentPart {
-    u32 m_none;
+    float            m_fadeSeconds;
+    float            m_fadeElapsed;
+    u32              m_fadeFlags;
+    float            m_fadeSource;
+    float            m_fadeTarget;
+    u32              m_invalidLayers;   // all ones at creation
+    FrameBackdrop *  m_backdrop;        // modal frames only
+    TArray<HGrModel> m_layers[10];
+    u32              m_layerCount;      // highest layer used + 1; never shrinks
+    float            m_opacity;
+    TLink            m_invalidLink;
+    TLink            m_fadeLink;        // fades, later the destroy-after-fade list
+    u32              m_rebuildPass;     // the last update pass that rebuilt the frame
 };
 // LEAST STAND-IN: no cursor art; the cursors add it.
 struct FrameCursorPart {
@@ -273,6 +291,41 @@ void FrameTextLayout (const FrameTextStylePart * part, const wchar_t * text, u32
 // Forget the registered fonts and styles and the selection, as at process start.
 void FrameFontResetForTest ();
 void FrameTextResetForTest ();
+
+//============================================================================
+// Content layers (FrameContent.cpp)
+//============================================================================
+void  FrameContentBuild (Frame * frame);
+void  FrameContentClassesInstalled (Frame * frame);
+void  FrameContentStateChanged (Frame * frame, u32 changed);
+void  FrameContentTeardown (Frame * frame);
+// From the rect code: element 0 client and 2 frame resized, 1 client or clip moved, 3 frame moved, 4 the mask.
+void  FrameContentOnRectChange (Frame * frame, u32 element, u32 mask);
+// adopt: the layer takes over the handles; else it holds duplicates.
+void  FrameContentSetLayerModels (Frame * frame, u32 count, const HGrModel * models, u32 layer, bool adopt);
+// False at or beyond the frame's layer count; layer 0 brings the backdrop first.
+bool  FrameContentGather (Frame * frame, u32 layer, TArray<HGrModel> * buffer);
+float FrameContentGetEffectiveOpacity (const Frame * frame);
+// The render pass's step: rebuilds, deferred destructions, caret, fades, backdrops.
+void  FrameContentUpdate (float elapsed);
+void  FrameContentShutdown ();
+
+//============================================================================
+// Render cache (FrameCache.cpp)
+//============================================================================
+void     FrameCacheBuild (Frame * frame);
+void     FrameCacheTeardown (Frame * frame);
+void     FrameCacheStateChanged (Frame * frame, u32 changed);
+// The draw order must be built again (and with it the commands).
+void     FrameCacheReset ();
+// A layer's models changed: the commands must be built again.
+void     FrameCacheDropCommands ();
+u32      FrameCacheGetLevel (Frame * frame);
+// The drawn frames, bottom first.
+Frame ** FrameCacheGetFrames (u32 * count);
+void     FrameCacheRender (float elapsed);
+// Snapped outwards to whole pixels.
+FrameRectF FrameCacheSnapOut (const FrameRectF & rect);
 
 //============================================================================
 // Timers (FrameTimer.cpp)

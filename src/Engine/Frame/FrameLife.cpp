@@ -24,8 +24,6 @@ bool FrameIsDestroying (FrameId frameId) {
 // The parts that later work fills: a hook for each, called in record order
 // at creation and in the teardown order at destruction.
 //============================================================================
-static void CacheBuild (Frame * frame) { frame->cache.m_level = 0; }
-static void ContentBuild (Frame * frame) { frame->content.m_none = 0; }
 static void CursorBuild (Frame * frame) { frame->cursor.m_none = 0; }
 static void FormBuild (Frame * frame) {
     frame->form.m_control = -1;
@@ -40,14 +38,11 @@ static void TextStyleBuild (Frame * frame, Frame * parent) {
 }
 static void TouchBuild (Frame * frame) { frame->touch.m_none = 0; }
 
-static void ContentBackdropInstalled (Frame *) {}
 static void GamepadInstalled (Frame *) {}
 static void KeyInstalled (Frame *) {}
 static void MouseInstalled (Frame *) {}
 static void RectInstalled (Frame *) {}
 
-static void CacheStateChanged (Frame *, u32) {}
-static void ContentStateChanged (Frame *, u32) {}
 static void GamepadStateChanged (Frame *, u32) {}
 static void KeyStateChanged (Frame *, u32) {}
 static void MouseStateChanged (Frame *, u32) {}
@@ -64,8 +59,6 @@ static void MouseTeardown (Frame *) {}
 static void KeyTeardown (Frame *) {}
 static void GamepadTeardown (Frame *) {}
 static void CursorTeardown (Frame *) {}
-static void ContentTeardown (Frame *) {}
-static void CacheTeardown (Frame *) {}
 
 //============================================================================
 // State
@@ -76,8 +69,8 @@ void FrameChangeState (Frame * frame, u32 set, u32 clear, u32 toggle) {
     u32 changed  = old ^ frame->state;
     if (!changed)
         return;
-    CacheStateChanged(frame, changed);
-    ContentStateChanged(frame, changed);
+    FrameCacheStateChanged(frame, changed);
+    FrameContentStateChanged(frame, changed);
     GamepadStateChanged(frame, changed);
     KeyStateChanged(frame, changed);
     MouseStateChanged(frame, changed);
@@ -88,8 +81,8 @@ void FrameChangeState (Frame * frame, u32 set, u32 clear, u32 toggle) {
 // Building and teardown of a record
 //============================================================================
 static void BuildParts (Frame * frame, Frame * parent, u32 style, i32 childCode, const wchar_t * name) {
-    CacheBuild(frame);
-    ContentBuild(frame);
+    FrameCacheBuild(frame);
+    FrameContentBuild(frame);
     CursorBuild(frame);
     FormBuild(frame);
     GamepadBuild(frame);
@@ -115,7 +108,7 @@ static void BuildParts (Frame * frame, Frame * parent, u32 style, i32 childCode,
 
 // Once the class chain is installed and before any message 9.
 static void ClassesInstalled (Frame * frame) {
-    ContentBackdropInstalled(frame);
+    FrameContentClassesInstalled(frame);
     GamepadInstalled(frame);
     KeyInstalled(frame);
     MouseInstalled(frame);
@@ -157,8 +150,8 @@ static void TeardownParts (Frame * frame) {
     KeyTeardown(frame);
     GamepadTeardown(frame);
     CursorTeardown(frame);
-    ContentTeardown(frame);
-    CacheTeardown(frame);
+    FrameContentTeardown(frame);
+    FrameCacheTeardown(frame);
 }
 
 //============================================================================
@@ -301,8 +294,10 @@ void FrameShutdown () {
     FrameIdReleasePending();
     FramePassShutdown();
     FrameTimerShutdown();
-    // LEAST STAND-IN: the capture buffers, the gamepad state and the art cache are released here before the
-    // fonts, and the image-list pages after them, when they exist.
+    FrameContentShutdown();
+    FrameModelFlushArtCache();
+    // LEAST STAND-IN: the gamepad state is released here before the fonts, and the image-list pages after
+    // them, when they exist.
     FrameFontFlush();
     s_initialized = false;
 }

@@ -147,7 +147,7 @@ static void OnRender (const EventInfo * info, const void * data) {
     (void)ms;
     GrDeviceValidate(nullptr);
     FrameMsgBroadcast(FRAME_MSG_PREPARE, &renderTime, nullptr);
-    // LEAST STAND-IN: no content layers yet; they rebuild with the render time here.
+    FrameContentUpdate(renderTime);
     // LEAST STAND-IN: no cursors yet; their work comes here.
     if (s_clearPending) {
         // The picture left from the old size or DPI must not show around the new frames.
@@ -155,7 +155,8 @@ static void OnRender (const EventInfo * info, const void * data) {
         GrDeviceClear(nullptr, GR_CLEAR_COLOR, &black);
         s_clearPending = false;
     }
-    // LEAST STAND-IN: no render cache yet; it draws the frame tree with the render time here, then the cursor.
+    FrameCacheRender(renderTime);
+    // LEAST STAND-IN: no cursors yet; the cursor is drawn here over the frames.
     if (s_captureBits)
         CapturePicture();
     FrameMsgBroadcast(FRAME_MSG_RENDERED, nullptr, nullptr);

@@ -61,9 +61,17 @@ static bool FormPosition (const Frame *, Vec2 *) {
     return false;
 }
 
-// LEAST STAND-IN: no content layers; the content part hears here that the outer rect was resized or moved,
-// and that the client rect was resized or moved.
-static void ContentRectChanged (Frame *, bool, bool, bool) {}
+// The content part rebuilds resized layers and only moves the others.
+static void ContentRectChanged (Frame * frame, bool outerResized, bool clientResized, bool clientMoved) {
+    if (clientResized)
+        FrameContentOnRectChange(frame, 0, 0);
+    else if (outerResized)
+        FrameContentOnRectChange(frame, 2, 0);
+    else if (clientMoved)
+        FrameContentOnRectChange(frame, 1, 0);
+    else
+        FrameContentOnRectChange(frame, 3, 0);
+}
 
 //============================================================================
 // The queue

@@ -108,7 +108,7 @@ static bool IsDrag (const FrameRelation * relation) {
 
 // The popup order changed: the render cache's draw order must be built again.
 static void ResetDrawOrder () {
-    // LEAST STAND-IN: no render cache yet; it drops its draw order here.
+    FrameCacheReset();
 }
 
 // Steps 2 to 5 of activation, after the active popup was told it lost its place.

@@ -376,12 +376,14 @@ void FrameSetLayerText (FrameId frameId, const wchar_t * text, u32 length, const
     ASSERT_TEXT(text, "text");
     TArray<HGrModel> built(8);
     TArray<HGrModel> * target = models ? models : &built;
+    unsigned           first  = target->Count();
     FrameTextLayout(TextPartOf(frameId), text, length, rect, layoutFlags, FRAME_TEXT_STYLE_DEFAULT, renderFlags,
                     color, params, target);
-    // LEAST STAND-IN: no content layers yet; the layer adopts the built models (or takes duplicates of the
-    // caller's) once the content layers exist. Until then the models built here are released.
-    for (HGrModel model : built)
-        HandleClose(model);
+    // The layer adopts models built for it; the caller's own array keeps its models and the layer holds
+    // duplicates.
+    if (target->Count() > first)
+        FrameContentSetLayerModels(FrameLookup(frameId), target->Count() - first, target->Data() + first, layer,
+                                   !models);
 }
 
 //============================================================================

@@ -247,7 +247,17 @@ TEST_F(FrameTextTest, TheDefaultStyleIsTheFramesOwn) {
         TArray<FrameTextLine> lines;
         FrameTextParams       params = { FRAME_TEXT_PARAM_LINE_DATA, nullptr, nullptr, &lines, nullptr };
         TArray<HGrModel>      models;
-        FrameSetLayerText(frame, L"ab", (u32)-1, FrameRectF { 0, 0, 100, 100 }, 0, 0, 0, &params, &models, 6);
+        // Layers are filled only while the frame builds them.
+        FrameScripts().on[0] = [&] (const FrameMsgHdr * hdr, void * data, void * result) -> i32 {
+            if (hdr->msgId == FRAME_MSG_BUILD_CONTENT)
+                FrameSetLayerText(frame, L"ab", (u32)-1, FrameRectF { 0, 0, 100, 100 }, 0, 0, 0, &params, &models,
+                                  6);
+            return FrameCallNext(hdr, data, result);
+        };
+        FrameSetRect(frame, Vec2 { 0, 0 }, Vec2 { 100, 100 });
+        FrameLayoutProcess();
+        FrameContentUpdate(0.0f);
+        FrameScripts().on[0] = nullptr;
         ASSERT_EQ(lines.Count(), 1u);
         EXPECT_EQ(lines[0].y0, 89.0f);
         EXPECT_EQ(models.Count(), 1u) << "the caller keeps its models";

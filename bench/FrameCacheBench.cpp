@@ -1,0 +1,108 @@
+// FrameCacheBench: drawing a static 2,000-frame interface through the render cache into the recording back-end,
+// against building its draw order and commands afresh for every picture before drawing them the same way.
+#include "Bench.h"
+
+#include "../tests/Engine/Gr/GrTestBackend.h"
+
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Time.h"
+#include "Engine/Event/Event.h"
+#include "Engine/Frame/FrameForTest.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Engine/Gr/GrForTest.h"
+
+#include <vector>
+
+static const unsigned kTop      = 40;
+static const unsigned kChildren = 49;   // per top frame
+static const unsigned kFrames   = kTop + kTop * kChildren;     // 2,000
+static const unsigned kPictures = 50;
+
+static HGrDevice               s_device;
+static GrTestBackend::Backend * s_backend;
+
+static void OnStart (const EventInfo *, const void *) {
+    s_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+    if (s_device)
+        FrameInitialize(s_device);
+}
+
+// Seconds of the best of five runs.
+template <class Fn>
+static double Best (Fn fn) {
+    LARGE_INTEGER freq;
+    QueryPerformanceFrequency(&freq);
+    double best = 1e30;
+    for (int r = 0; r < 5; ++r) {
+        LARGE_INTEGER a, b;
+        QueryPerformanceCounter(&a);
+        fn();
+        QueryPerformanceCounter(&b);
+        double s = double(b.QuadPart - a.QuadPart) / double(freq.QuadPart);
+        if (s < best)
+            best = s;
+    }
+    return best;
+}
+
+// One picture: the commands run and the device's frame ends, the recording kept only for the picture.
+static void Picture (bool rebuild) {
+    if (rebuild)
+        FrameCacheReset();
+    FrameCacheRender(0.016f);
+    GrDeviceEndFrame(nullptr);
+    s_backend->calls.clear();
+}
+
+int main () {
+    GrTestBackend::Backend backend;
+    s_backend = &backend;
+    EventSetFrameRate(0);
+    EventStartMain(OnStart, 0, nullptr);
+    u32 now = TimeGetSystemMs();
+    EventSchedulerIdleProc(++now, 1);     // the start event
+    if (!s_device) {
+        printf("FrameCacheBench: no device\n");
+        return 1;
+    }
+    FrameComputeMetrics(1024, 768, 1.0f);
+    // Panels with rows of controls, each drawing its background in layer 0.
+    std::vector<FrameId> ids;
+    for (unsigned t = 0; t < kTop; ++t) {
+        FrameId top = FrameCreate(0, 0, 0, FrameDefProc, nullptr, nullptr);
+        FrameSetRect(top, Vec2 { (float)(t % 8) * 128, (float)(t / 8) * 150 }, Vec2 { 120, 140 });
+        ids.push_back(top);
+        for (unsigned c = 0; c < kChildren; ++c) {
+            FrameId child = FrameCreate(top, 0, 0, FrameDefProc, nullptr, nullptr);
+            FrameSetRect(child, Vec2 { (float)(c % 7) * 17, (float)(c / 7) * 20 }, Vec2 { 16, 18 });
+            ids.push_back(child);
+        }
+    }
+    FrameLayoutProcess();
+    FrameContentUpdate(0.016f);
+    Picture(true);
+
+    u32 commandCount = 0, modelCount = 0;
+    FrameCacheGetCommandsForTest(&commandCount);
+    FrameCacheGetModelsForTest(&modelCount);
+
+    double cached = Best([] {
+        for (unsigned i = 0; i < kPictures; ++i)
+            Picture(false);
+    });
+    double rebuilt = Best([] {
+        for (unsigned i = 0; i < kPictures; ++i)
+            Picture(true);
+    });
+    // Per frame drawn.
+    BenchReport("FrameCacheRender, 2,000 static frames", cached, "order and commands rebuilt", rebuilt,
+                (uint64_t)kPictures * kFrames);
+    printf("goal: at least 10x faster: %.1fx, %s\n", rebuilt / cached, rebuilt >= 10.0 * cached ? "met" : "missed");
+    printf("checks: %u frames, %u commands, %u models drawn\n", (unsigned)ids.size(), commandCount, modelCount);
+
+    FrameShutdown();
+    EventQuit();
+    EventSchedulerIdleProc(TimeGetSystemMs() + 1000, 1);
+    HandleClose(s_device);
+    return 0;
+}
