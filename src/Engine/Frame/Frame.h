@@ -401,6 +401,7 @@ void     FrameFlushArtCache ();
 // Content layers: models in client coordinates, filled during message 8
 //============================================================================
 #define FRAME_CONTENT_LAYERS 10
+#define FRAME_TEXT_LAYER     6    // where controls draw their texts
 
 enum EFrameFade {
     FRAME_FADE_FLAG_DESTROY     = 0x1,  // the frame is destroyed at the next update after the fade
@@ -568,5 +569,18 @@ Vec2 FrameMeasureText (FrameId frameId, const wchar_t * text, u32 length, const 
 // Text models in the frame's style put into a content layer; with models given the caller keeps them.
 void FrameSetLayerText (FrameId frameId, const wchar_t * text, u32 length, const FrameRectF & rect, u32 layoutFlags,
                         u32 renderFlags, u32 color, FrameTextParams * params, TArray<HGrModel> * models, u32 layer);
+// FrameSetLayerText's arguments in one record, as controls pass the text they draw to themselves.
+struct FrameTextRecord {
+    const wchar_t *    text;
+    u32                length;         // (u32)-1 for up to the 0
+    FrameRectF         rect;
+    u32                layoutFlags;
+    u32                renderFlags;
+    u32                color;          // alpha 0: the style's
+    FrameTextParams *  params;
+    TArray<HGrModel> * models;         // given: the caller keeps its models
+};
+// FrameSetLayerText from one record, always into the text layer 6.
+void FrameSetLayerTextEx (FrameId frameId, const FrameTextRecord & record);
 // The frame gets message 58 with the decoded text; a newer decode for the same slot replaces a pending one.
 void FrameDecodeText (FrameId frameId, const wchar_t * codedString, u32 slot);

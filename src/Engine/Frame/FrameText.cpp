@@ -386,6 +386,11 @@ void FrameSetLayerText (FrameId frameId, const wchar_t * text, u32 length, const
                                    !models);
 }
 
+void FrameSetLayerTextEx (FrameId frameId, const FrameTextRecord & record) {
+    FrameSetLayerText(frameId, record.text, record.length, record.rect, record.layoutFlags, record.renderFlags,
+                      record.color, record.params, record.models, FRAME_TEXT_LAYER);
+}
+
 //============================================================================
 // Decoding coded strings for a frame's slot
 //============================================================================

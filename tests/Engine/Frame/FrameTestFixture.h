@@ -92,7 +92,7 @@ protected:
             FrameFontResetForTest();
             FrameTextResetForTest();
             FrameMetricsReset();
-            m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+            m_device = GrDeviceCreate(DeviceInterface(), 0, nullptr);
             ASSERT_NE(m_device, nullptr);
             FrameInitialize(m_device);
         });
@@ -120,6 +120,9 @@ protected:
         GrDeviceResetForTest();
         FrameScripts() = FrameScriptWorld();
     }
+
+    // The recording back-end stands behind the null interface.
+    virtual u32 DeviceInterface () { return GR_INTERFACE_NULL; }
 
     // Runs fn inside a turn of the driven context, where the frame system lives.
     void In (std::function<void()> fn) {

@@ -276,6 +276,38 @@ TEST_F(FrameTextTest, TheDefaultStyleIsTheFramesOwn) {
     });
 }
 
+// The record form draws into the text layer, adopting its models unless the caller keeps them.
+TEST_F(FrameTextTest, TheRecordFormDrawsIntoTheTextLayer) {
+    In([] {
+        Styles();
+        FrameId          frame = Make("frame");
+        TArray<HGrModel> kept;
+        bool             keep = false;
+        FrameScripts().on[0] = [&] (const FrameMsgHdr * hdr, void * data, void * result) -> i32 {
+            if (hdr->msgId == FRAME_MSG_BUILD_CONTENT) {
+                FrameTextRecord record = { L"a b", (u32)-1, FrameRectF { 0, 0, 100, 100 }, 0, 0, 0, nullptr,
+                                           keep ? &kept : nullptr };
+                FrameSetLayerTextEx(frame, record);
+            }
+            return FrameCallNext(hdr, data, result);
+        };
+        FrameSetRect(frame, Vec2 { 0, 0 }, Vec2 { 100, 100 });
+        FrameLayoutProcess();
+        FrameContentUpdate(0.0f);
+        const TArray<HGrModel> & layer = FrameLookup(frame)->content.m_layers[FRAME_TEXT_LAYER];
+        ASSERT_EQ(layer.Count(), 1u);
+        EXPECT_EQ(kept.Count(), 0u);
+        keep = true;
+        FrameClearContent(frame);
+        FrameContentUpdate(0.0f);
+        FrameScripts().on[0] = nullptr;
+        ASSERT_EQ(layer.Count(), 1u);
+        ASSERT_EQ(kept.Count(), 1u);
+        EXPECT_NE(layer[0], kept[0]) << "the layer holds a duplicate";
+        HandleClose(kept[0]);
+    });
+}
+
 TEST_F(FrameTextTest, StylesResolveByNumberAndTagAndFramesInheritThem) {
     In([] {
         Styles();
