@@ -36,6 +36,7 @@ enum EFrameMsg {
     FRAME_MSG_NOTIFY_SELF   = 50,   // to the frame itself: data FrameNotifyRecord, result the u32 handled word
     FRAME_MSG_PLACED        = 52,   // data: FramePlacedData
     FRAME_MSG_RENDER_3D     = 53,   // data: FrameRender3d
+    FRAME_MSG_SHOW          = 54,   // data: 1 shown, 0 hidden (the value itself)
     FRAME_MSG_CLIENT_RESIZED = 55,  // data: FrameClientResizedData
     FRAME_MSG_MEASURE       = 56,   // data: FrameMeasureData
     FRAME_MSG_TEXT_STYLE    = 57,   // the frame's text style changed; no data
@@ -43,6 +44,7 @@ enum EFrameMsg {
     FRAME_MSG_TIMER         = 59,   // data: FrameMsgTimer
     FRAME_MSG_RENDER        = 68,   // data: FrameMsgRender
     FRAME_MSG_UPDATE        = 69,   // data: FrameMsgUpdate
+    FRAME_MSG_GAMEPAD_MODE  = 70,   // data: FrameMsgGamepadMode
     FRAME_MSG_STATE_WORD    = 74,   // data: {u32 previous, u32 new}: the third word of event 20 changed
     FRAME_MSG_FONT_SET      = 76,   // data: {i32 font set, u32 flag}
     FRAME_MSG_NET_EVENT     = 79,   // data: FrameMsgNetEvent
@@ -113,6 +115,11 @@ struct FrameMsgRender {
     float  smoothed;
     float  raw;
     void * stats;       // the event engine's per-turn record
+};
+// Broadcast 70: the input switched between the gamepad and the mouse.
+struct FrameMsgGamepadMode {
+    i32 index;      // -1 when the mouse took over
+    u32 active;
 };
 // The first three words of a posted event, and what follows them.
 struct FrameMsgNetEvent {
@@ -466,10 +473,43 @@ void  FrameSnapRectUp (FrameRectF * out, const FrameRectF & rect);
 void  FrameScalePoint (FramePointF * out, const FramePointF & point);
 
 //============================================================================
+// Frame state: the frame's own settings, and the effective ones walking up the tree
+//============================================================================
+// Message 54 (12 for FrameEnable) goes out only when the frame's own bit changes.
+void FrameShow (FrameId frameId, bool show);
+void FrameEnable (FrameId frameId, bool enable);
+bool FrameIsShown (FrameId frameId);
+bool FrameIsEnabled (FrameId frameId);
+// No frame up to the root hidden, clipped away or transparent.
+bool FrameIsVisible (FrameId frameId);
+// Disabled by no frame up to the nearest popup or overlay.
+bool FrameIsEnabledInTree (FrameId frameId);
+bool FrameHasFocus (FrameId frameId);
+bool FrameHasMouseFocus (FrameId frameId);
+// Every frame goes with the interface when it is hidden unless this clears the bit.
+void FrameSetHideWithUi (FrameId frameId, bool hideWithUi);
+bool FrameIsUiShown ();
+void FrameSetOwnOpacity (FrameId frameId, bool ownOpacity);
+void FrameEnableRender3d (FrameId frameId, bool enable);
+u32  FrameTestStyles (FrameId frameId, u32 mask);
+void FrameSetUserData (FrameId frameId, u32 data);
+u32  FrameGetUserData (FrameId frameId);
+
+//============================================================================
 // Input state
 //============================================================================
-u32  FrameIsGamepadActive ();
-void FrameSetGamepadActive (bool active);
+// Once at start-up; until then the gamepad mode never changes.
+void FrameEnableGamepadSupport ();
+bool FrameIsGamepadActive ();
+// The routing calls it when the input source changes; the index is -1 when inactive.
+void FrameSetGamepadActive (bool active, i32 gamepadIndex);
+// -1 unless the gamepad mode is active.
+i32  FrameGetActiveGamepad ();
+// The pointer's keys too: true for every key while the gamepad cursor is the pointer.
+bool FrameIsKeyDown (unsigned key);
+bool FrameGetKeyState (unsigned key);
+bool FrameIsKeyToggled (unsigned key);
+bool FrameIsMouseButtonDown (unsigned button);
 
 #define FRAME_KEY_MAP_WORDS 117
 // Replaces the key bindings (count words, at most FRAME_KEY_MAP_WORDS).
