@@ -473,6 +473,45 @@ void  FrameSnapRectUp (FrameRectF * out, const FrameRectF & rect);
 void  FrameScalePoint (FramePointF * out, const FramePointF & point);
 
 //============================================================================
+// Margins: a dock-like placement of children, one edge at a time, from the free rect
+//============================================================================
+enum EFrameMargins {
+    FRAME_MARGINS_BOTTOM        = 0x1,
+    FRAME_MARGINS_CENTRE        = 0x2,     // on each axis that names no edge
+    FRAME_MARGINS_LEFT          = 0x4,
+    FRAME_MARGINS_RIGHT         = 0x8,
+    FRAME_MARGINS_TOP           = 0x10,
+    FRAME_MARGINS_FILL_WIDTH    = 0x20,
+    FRAME_MARGINS_FILL_HEIGHT   = 0x40,
+    FRAME_MARGINS_TAKE_WIDTH    = 0x80,    // the width used leaves the free rect; measuring adds widths
+    FRAME_MARGINS_TAKE_HEIGHT   = 0x100,
+};
+// Which of the caller's lengths bind the frame's size.
+enum EFrameMarginsInput {
+    FRAME_MARGINS_INPUT_WIDTH       = 0x1,
+    FRAME_MARGINS_INPUT_MAX_WIDTH   = 0x2,
+    FRAME_MARGINS_INPUT_MIN_WIDTH   = 0x4,
+    FRAME_MARGINS_INPUT_HEIGHT      = 0x8,
+    FRAME_MARGINS_INPUT_MAX_HEIGHT  = 0x10,
+    FRAME_MARGINS_INPUT_MIN_HEIGHT  = 0x20,
+};
+struct FrameMarginsParams {
+    u32   inputMask;
+    float width, height;
+    // Where the frame went, written by placing and by measuring.
+    float outputX, outputY, outputWidth, outputHeight;
+};
+// margins: the free rect in the parent's client coordinates, narrowed by what the frame takes. params may be null.
+void FrameMarginsPlace (FrameId frameId, u32 marginsFlags, FrameRectF * margins, FrameMarginsParams * params);
+// As placing, without moving the frame; grows the occupied width and height.
+void FrameMarginsMeasure (FrameId frameId, u32 marginsFlags, FrameRectF * margins, Vec2 * occupiedDims,
+                          FrameMarginsParams * params);
+// Edge flags among bottom, left, right and top; an edge never passes the opposite one.
+void FrameMarginsInset (FrameRectF * margins, float distance, u32 marginsFlags);
+// Adds what the inset took to the occupied width and height.
+void FrameMarginsInsetMeasure (float distance, u32 marginsFlags, FrameRectF * margins, Vec2 * occupiedDims);
+
+//============================================================================
 // Frame state: the frame's own settings, and the effective ones walking up the tree
 //============================================================================
 // Message 54 (12 for FrameEnable) goes out only when the frame's own bit changes.
