@@ -116,6 +116,13 @@ struct FrameMsgRender {
     float  raw;
     void * stats;       // the event engine's per-turn record
 };
+// The data of FrameSendText, its fields in argument order.
+struct FrameTextRecord {
+    const wchar_t * text;
+    u32             length;
+    float           x0, y0, x1, y1;
+    u32             words[5];
+};
 // Broadcast 70: the input switched between the gamepad and the mouse.
 struct FrameMsgGamepadMode {
     i32 index;      // -1 when the mouse took over
@@ -216,6 +223,10 @@ bool    FrameIsDestroying (FrameId frameId);
 // Messages
 //============================================================================
 i32  FrameSend (FrameId frameId, u32 msgId, void * data, void * result);
+struct FrameRectF;
+// A text with its rect and five words of the receiver's own, as one record (FrameTextRecord) and no result.
+i32  FrameSendText (FrameId frameId, u32 msgId, const wchar_t * text, u32 length, const FrameRectF & rect, u32 word1,
+                    u32 word2, u32 word3, u32 word4, u32 word5);
 i32  FrameCallNext (const FrameMsgHdr * hdr, void * data, void * result);
 i32  FrameNotify (FrameId childId, u32 notifyId, void * data, void * result);
 // Every frame registered for the id gets it; all share the result.

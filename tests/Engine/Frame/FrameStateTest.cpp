@@ -273,4 +273,33 @@ TEST_F(FrameStateTest, NearestHitTestTakesTheClosestFrameTheHigherOnATieAndPasse
     });
 }
 
+//============================================================================
+// Texts sent with their rect
+//============================================================================
+TEST_F(FrameStateTest, SendTextHandsTheTextRectAndWordsOverInArgumentOrder) {
+    In([] {
+        FrameId     edit = Make("edit");
+        std::string got;
+        FrameScripts().quiet[0] = true;
+        FrameScripts().on[0]    = [&got] (const FrameMsgHdr * hdr, void * data, void * result) {
+            if (hdr->msgId == FRAME_MSG_EX + 9) {
+                const FrameTextRecord * r = (const FrameTextRecord *)data;
+                got = std::string(r->text[0] == L'x' ? "x" : "?") + " " + std::to_string(r->length) + " " +
+                      std::to_string((int)r->x0) + "," + std::to_string((int)r->y0) + "," + std::to_string((int)r->x1) +
+                      "," + std::to_string((int)r->y1);
+                for (u32 word : r->words)
+                    got += " " + std::to_string(word);
+                got += result ? " result" : "";
+                return 5;
+            }
+            return FrameCallNext(hdr, data, result);
+        };
+        EXPECT_EQ(FrameSendText(edit, FRAME_MSG_EX + 9, L"xy", 2, FrameRectF { 1, 2, 3, 4 }, 10, 20, 30, 40, 50), 5);
+        EXPECT_EQ(got, "x 2 1,2,3,4 10 20 30 40 50");
+        EXPECT_ASSERTION(FrameSendText(edit, FRAME_MSG_EX + 9, nullptr, 0, FrameRectF {}, 0, 0, 0, 0, 0), "text");
+        EXPECT_ASSERTION(FrameSendText(edit, FRAME_MSG_SHOW, L"x", 1, FrameRectF {}, 0, 0, 0, 0, 0),
+                         "msgId >= FRAME_MSG_EX");
+    });
+}
+
 }  // namespace
