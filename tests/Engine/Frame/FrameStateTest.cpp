@@ -4,6 +4,9 @@
 
 #include "Engine/Frame/FrameForTest.h"
 
+#include "Base/Os/Win32/OsInput.h"
+#include "Engine/Event/EventInput.h"
+
 namespace {
 
 class FrameStateTest : public FrameSystemTest {
@@ -299,6 +302,53 @@ TEST_F(FrameStateTest, SendTextHandsTheTextRectAndWordsOverInArgumentOrder) {
         EXPECT_ASSERTION(FrameSendText(edit, FRAME_MSG_EX + 9, nullptr, 0, FrameRectF {}, 0, 0, 0, 0, 0), "text");
         EXPECT_ASSERTION(FrameSendText(edit, FRAME_MSG_SHOW, L"x", 1, FrameRectF {}, 0, 0, 0, 0, 0),
                          "msgId >= FRAME_MSG_EX");
+    });
+}
+
+//============================================================================
+// Keys and buttons held, as the event engine keeps them
+//============================================================================
+std::vector<OsInputRecord> s_stateInject;
+
+class FrameStateInputTest : public FrameWindowTest {
+protected:
+    void FirstTurn () override {
+        CEventDrive::s_pollHook = [] (EventContext * context) {
+            std::vector<OsInputRecord> records = std::move(s_stateInject);
+            s_stateInject.clear();
+            for (const OsInputRecord & r : records)
+                EventInputTranslate(context, r);
+        };
+    }
+    void Deliver (std::initializer_list<OsInputRecord> records) {
+        s_stateInject = records;
+        drive.Turn();
+    }
+    static OsInputRecord Input (u32 type, i32 value) {
+        OsInputRecord r = {};
+        r.type          = type;
+        r.value         = value;
+        return r;
+    }
+};
+
+TEST_F(FrameStateInputTest, KeysAndButtonsReadTheStateTheEventEngineKeeps) {
+    Deliver({ Input(OS_INPUT_KEY_DOWN, KEY_A), Input(OS_INPUT_BUTTON_DOWN, OS_INPUT_BUTTON_RIGHT) });
+    In([] {
+        EXPECT_TRUE(FrameIsKeyDown(KEY_A));
+        EXPECT_TRUE(FrameGetKeyState(KEY_A));
+        EXPECT_FALSE(FrameIsKeyDown(KEY_SHIFT));
+        EXPECT_TRUE(FrameIsMouseButtonDown(OS_INPUT_BUTTON_RIGHT));
+        EXPECT_FALSE(FrameIsMouseButtonDown(OS_INPUT_BUTTON_LEFT));
+        EXPECT_FALSE(FrameIsKeyDown(OS_INPUT_KEYS)) << "no key";
+        EXPECT_ASSERTION(FrameGetKeyState(OS_INPUT_KEYS), "key < FRAME_KEY_MAP_WORDS");
+        EXPECT_ASSERTION(FrameIsMouseButtonDown(5), "button < 5");
+    });
+    Deliver({ Input(OS_INPUT_KEY_UP, KEY_A), Input(OS_INPUT_BUTTON_UP, OS_INPUT_BUTTON_RIGHT) });
+    In([] {
+        EXPECT_FALSE(FrameIsKeyDown(KEY_A));
+        EXPECT_FALSE(FrameGetKeyState(KEY_A));
+        EXPECT_FALSE(FrameIsMouseButtonDown(OS_INPUT_BUTTON_RIGHT));
     });
 }
 
