@@ -36,6 +36,7 @@ enum EFrameMsg {
     FRAME_MSG_NOTIFY_SELF   = 50,   // to the frame itself: data FrameNotifyRecord, result the u32 handled word
     FRAME_MSG_PLACED        = 52,   // data: FramePlacedData
     FRAME_MSG_RENDER_3D     = 53,   // data: FrameRender3d
+    FRAME_MSG_SHOW          = 54,   // data: 1 shown, 0 hidden (the value itself)
     FRAME_MSG_CLIENT_RESIZED = 55,  // data: FrameClientResizedData
     FRAME_MSG_MEASURE       = 56,   // data: FrameMeasureData
     FRAME_MSG_TEXT_STYLE    = 57,   // the frame's text style changed; no data
@@ -43,6 +44,7 @@ enum EFrameMsg {
     FRAME_MSG_TIMER         = 59,   // data: FrameMsgTimer
     FRAME_MSG_RENDER        = 68,   // data: FrameMsgRender
     FRAME_MSG_UPDATE        = 69,   // data: FrameMsgUpdate
+    FRAME_MSG_GAMEPAD_MODE  = 70,   // data: FrameMsgGamepadMode
     FRAME_MSG_STATE_WORD    = 74,   // data: {u32 previous, u32 new}: the third word of event 20 changed
     FRAME_MSG_FONT_SET      = 76,   // data: {i32 font set, u32 flag}
     FRAME_MSG_NET_EVENT     = 79,   // data: FrameMsgNetEvent
@@ -113,6 +115,18 @@ struct FrameMsgRender {
     float  smoothed;
     float  raw;
     void * stats;       // the event engine's per-turn record
+};
+// The data of FrameSendText, its fields in argument order.
+struct FrameTextRecord {
+    const wchar_t * text;
+    u32             length;
+    float           x0, y0, x1, y1;
+    u32             words[5];
+};
+// Broadcast 70: the input switched between the gamepad and the mouse.
+struct FrameMsgGamepadMode {
+    i32 index;      // -1 when the mouse took over
+    u32 active;
 };
 // The first three words of a posted event, and what follows them.
 struct FrameMsgNetEvent {
@@ -209,6 +223,10 @@ bool    FrameIsDestroying (FrameId frameId);
 // Messages
 //============================================================================
 i32  FrameSend (FrameId frameId, u32 msgId, void * data, void * result);
+struct FrameRectF;
+// A text with its rect and five words of the receiver's own, as one record (FrameTextRecord) and no result.
+i32  FrameSendText (FrameId frameId, u32 msgId, const wchar_t * text, u32 length, const FrameRectF & rect, u32 word1,
+                    u32 word2, u32 word3, u32 word4, u32 word5);
 i32  FrameCallNext (const FrameMsgHdr * hdr, void * data, void * result);
 i32  FrameNotify (FrameId childId, u32 notifyId, void * data, void * result);
 // Every frame registered for the id gets it; all share the result.
@@ -467,10 +485,82 @@ void  FrameSnapRectUp (FrameRectF * out, const FrameRectF & rect);
 void  FrameScalePoint (FramePointF * out, const FramePointF & point);
 
 //============================================================================
+// Margins: a dock-like placement of children, one edge at a time, from the free rect
+//============================================================================
+enum EFrameMargins {
+    FRAME_MARGINS_BOTTOM        = 0x1,
+    FRAME_MARGINS_CENTRE        = 0x2,     // on each axis that names no edge
+    FRAME_MARGINS_LEFT          = 0x4,
+    FRAME_MARGINS_RIGHT         = 0x8,
+    FRAME_MARGINS_TOP           = 0x10,
+    FRAME_MARGINS_FILL_WIDTH    = 0x20,
+    FRAME_MARGINS_FILL_HEIGHT   = 0x40,
+    FRAME_MARGINS_TAKE_WIDTH    = 0x80,    // the width used leaves the free rect; measuring adds widths
+    FRAME_MARGINS_TAKE_HEIGHT   = 0x100,
+};
+// Which of the caller's lengths bind the frame's size.
+enum EFrameMarginsInput {
+    FRAME_MARGINS_INPUT_WIDTH       = 0x1,
+    FRAME_MARGINS_INPUT_MAX_WIDTH   = 0x2,
+    FRAME_MARGINS_INPUT_MIN_WIDTH   = 0x4,
+    FRAME_MARGINS_INPUT_HEIGHT      = 0x8,
+    FRAME_MARGINS_INPUT_MAX_HEIGHT  = 0x10,
+    FRAME_MARGINS_INPUT_MIN_HEIGHT  = 0x20,
+};
+struct FrameMarginsParams {
+    u32   inputMask;
+    float width, height;
+    // Where the frame went, written by placing and by measuring.
+    float outputX, outputY, outputWidth, outputHeight;
+};
+// margins: the free rect in the parent's client coordinates, narrowed by what the frame takes. params may be null.
+void FrameMarginsPlace (FrameId frameId, u32 marginsFlags, FrameRectF * margins, FrameMarginsParams * params);
+// As placing, without moving the frame; grows the occupied width and height.
+void FrameMarginsMeasure (FrameId frameId, u32 marginsFlags, FrameRectF * margins, Vec2 * occupiedDims,
+                          FrameMarginsParams * params);
+// Edge flags among bottom, left, right and top; an edge never passes the opposite one.
+void FrameMarginsInset (FrameRectF * margins, float distance, u32 marginsFlags);
+// Adds what the inset took to the occupied width and height.
+void FrameMarginsInsetMeasure (float distance, u32 marginsFlags, FrameRectF * margins, Vec2 * occupiedDims);
+
+//============================================================================
+// Frame state: the frame's own settings, and the effective ones walking up the tree
+//============================================================================
+// Message 54 (12 for FrameEnable) goes out only when the frame's own bit changes.
+void FrameShow (FrameId frameId, bool show);
+void FrameEnable (FrameId frameId, bool enable);
+bool FrameIsShown (FrameId frameId);
+bool FrameIsEnabled (FrameId frameId);
+// No frame up to the root hidden, clipped away or transparent.
+bool FrameIsVisible (FrameId frameId);
+// Disabled by no frame up to the nearest popup or overlay.
+bool FrameIsEnabledInTree (FrameId frameId);
+bool FrameHasFocus (FrameId frameId);
+bool FrameHasMouseFocus (FrameId frameId);
+// Every frame goes with the interface when it is hidden unless this clears the bit.
+void FrameSetHideWithUi (FrameId frameId, bool hideWithUi);
+bool FrameIsUiShown ();
+void FrameSetOwnOpacity (FrameId frameId, bool ownOpacity);
+void FrameEnableRender3d (FrameId frameId, bool enable);
+u32  FrameTestStyles (FrameId frameId, u32 mask);
+void FrameSetUserData (FrameId frameId, u32 data);
+u32  FrameGetUserData (FrameId frameId);
+
+//============================================================================
 // Input state
 //============================================================================
-u32  FrameIsGamepadActive ();
-void FrameSetGamepadActive (bool active);
+// Once at start-up; until then the gamepad mode never changes.
+void FrameEnableGamepadSupport ();
+bool FrameIsGamepadActive ();
+// The routing calls it when the input source changes; the index is -1 when inactive.
+void FrameSetGamepadActive (bool active, i32 gamepadIndex);
+// -1 unless the gamepad mode is active.
+i32  FrameGetActiveGamepad ();
+// The pointer's keys too: true for every key while the gamepad cursor is the pointer.
+bool FrameIsKeyDown (unsigned key);
+bool FrameGetKeyState (unsigned key);
+bool FrameIsKeyToggled (unsigned key);
+bool FrameIsMouseButtonDown (unsigned button);
 
 #define FRAME_KEY_MAP_WORDS 117
 // Replaces the key bindings (count words, at most FRAME_KEY_MAP_WORDS).

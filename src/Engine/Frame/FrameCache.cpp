@@ -79,6 +79,9 @@ void FrameCacheTeardown (Frame *) {
 }
 
 void FrameCacheStateChanged (Frame * frame, u32 changed) {
+    // While the interface is hidden this bit alone decides whether the frame is drawn.
+    if ((changed & FRAME_STATE_HIDE_WITH_UI) && s_uiShowCount < 0)
+        FrameCacheReset();
     if (!(changed & FRAME_STATE_HIDDEN_MASK))
         return;
     u32 now = frame->state & FRAME_STATE_HIDDEN_MASK;
@@ -93,6 +96,10 @@ void FrameShowUi (bool show) {
     if ((before < 0) != (s_uiShowCount < 0))
         FrameCacheReset();
     // LEAST STAND-IN: no mouse routing yet; it looks the mouse-focus frame up again here.
+}
+
+bool FrameIsUiShown () {
+    return s_uiShowCount >= 0;
 }
 
 //============================================================================

@@ -1,21 +1,12 @@
-// FrameInput: the input state the frame system keeps for the game: the key bindings and the gamepad switch.
-// LEAST STAND-IN: the bindings and the switch only; the key routing and the gamepad routing use them.
+// FrameInput: the input state the frame system keeps for the game: the key bindings.
+// LEAST STAND-IN: the bindings only; the key routing uses them.
 #include "Engine/Frame/FrameInt.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
 
-static u32      s_gamepadActive;
 static u32      s_keyMap[FRAME_KEY_MAP_WORDS];
 static unsigned s_keyMapCount;
-
-u32 FrameIsGamepadActive () {
-    return s_gamepadActive;
-}
-
-void FrameSetGamepadActive (bool active) {
-    s_gamepadActive = active ? 1 : 0;
-}
 
 void FrameSetKeyRemap (unsigned count, const u32 * map) {
     ASSERT(count <= FRAME_KEY_MAP_WORDS);

@@ -245,6 +245,31 @@ bool    FrameIsEffectivelyVisible (const Frame * frame);
 bool    FrameIsEffectivelyEnabled (const Frame * frame);
 
 //============================================================================
+// Hit tests over the drawn frames (FrameState.cpp): topmost first; nothing drawn
+// below a modal frame (style 0x10) is reached. hitCode: 1 the client, others non-client.
+//============================================================================
+Frame * FrameHitTest (u32 mouseMask, const Vec2 & point, u32 * hitCode);
+struct FrameHitTestNearestParams {
+    Vec2  point;
+    float radius;
+    u32   mouseMask;
+    u32 * hitCode;
+};
+// The nearest frame within the radius; of equal distances the higher one.
+Frame * FrameHitTestNearest (const FrameHitTestNearestParams & params);
+
+// The pointer source of the mouse routing: 0 mouse, 1 gamepad cursor, 2 touch.
+enum EFramePointerMode {
+    FRAME_POINTER_MOUSE   = 0,
+    FRAME_POINTER_GAMEPAD = 1,
+    FRAME_POINTER_TOUCH   = 2,
+};
+u32 FrameMouseGetPointerMode ();
+
+// Gamepad support and mode back to their state before the first start.
+void FrameStateShutdown ();
+
+//============================================================================
 // Rectangles and placement (FrameRect.cpp)
 //============================================================================
 void FrameRectBuild (Frame * frame);

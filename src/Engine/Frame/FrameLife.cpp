@@ -296,6 +296,7 @@ void FrameShutdown () {
     FrameTimerShutdown();
     FrameContentShutdown();
     FrameModelFlushArtCache();
+    FrameStateShutdown();
     // LEAST STAND-IN: the gamepad state is released here before the fonts, and the image-list pages after
     // them, when they exist.
     FrameFontFlush();

@@ -160,6 +160,15 @@ i32 FrameSend (FrameId frameId, u32 msgId, void * data, void * result) {
     return FrameMsgDispatch(frame, msgId, data, result);
 }
 
+i32 FrameSendText (FrameId frameId, u32 msgId, const wchar_t * text, u32 length, const FrameRectF & rect, u32 word1,
+                   u32 word2, u32 word3, u32 word4, u32 word5) {
+    ASSERT(frameId);
+    ASSERT(msgId >= FRAME_MSG_EX);
+    ASSERT(text);
+    FrameTextRecord record = { text, length, rect.x0, rect.y0, rect.x1, rect.y1, { word1, word2, word3, word4, word5 } };
+    return FrameSend(frameId, msgId, &record, nullptr);
+}
+
 i32 FrameCallNext (const FrameMsgHdr * hdr, void * data, void * result) {
     ASSERT(hdr);
     if (hdr->msgId == FRAME_MSG_CREATE || hdr->msgId == FRAME_MSG_DESTROY)

@@ -88,7 +88,7 @@ protected:
             GcConnSetFlushQueue(nullptr);
             MsgQueueDestroy(queue);
             GcGameCmdUnregister();
-            FrameSetGamepadActive(false);
+            FrameSetGamepadActive(false, -1);
         }
         EventDriveTest::TearDown();
     }
@@ -390,7 +390,10 @@ TEST_F(GcGamePeerTest, FrameRateQuestionIsAnsweredWithFortyWhileTheCounterIsEmpt
         { true, "MSG 9 40 1" },
     };
     for (const auto & c : cases) {
-        drive.InTurn([&] { FrameSetGamepadActive(c.gamepad); });
+        drive.InTurn([&] {
+            FrameEnableGamepadSupport();
+            FrameSetGamepadActive(c.gamepad, 0);
+        });
         ASSERT_EQ(PeerCommand(&peer, "SEND 12"), "OK");
         EXPECT_EQ(PeerNextMessage(), c.answer);
     }
