@@ -116,12 +116,16 @@ struct FrameMsgRender {
     float  raw;
     void * stats;       // the event engine's per-turn record
 };
-// The data of FrameSendText, its fields in argument order.
+// The data of FrameSendText, its fields in argument order. A text drawn from the record into a layer
+// (FrameSetLayerTextEx) may also carry layout parameters and the caller's model array; FrameSendText sends none.
+struct FrameTextParams;
 struct FrameTextRecord {
-    const wchar_t * text;
-    u32             length;
-    float           x0, y0, x1, y1;
-    u32             words[5];
+    const wchar_t *        text;
+    u32                    length;
+    float                  x0, y0, x1, y1;
+    u32                    words[5];
+    FrameTextParams *      params;
+    TArray<HGrModel> *     models;
 };
 // Broadcast 70: the input switched between the gamepad and the mouse.
 struct FrameMsgGamepadMode {
@@ -659,18 +663,8 @@ Vec2 FrameMeasureText (FrameId frameId, const wchar_t * text, u32 length, const 
 // Text models in the frame's style put into a content layer; with models given the caller keeps them.
 void FrameSetLayerText (FrameId frameId, const wchar_t * text, u32 length, const FrameRectF & rect, u32 layoutFlags,
                         u32 renderFlags, u32 color, FrameTextParams * params, TArray<HGrModel> * models, u32 layer);
-// FrameSetLayerText's arguments in one record, as controls pass the text they draw to themselves.
-struct FrameTextRecord {
-    const wchar_t *    text;
-    u32                length;         // (u32)-1 for up to the 0
-    FrameRectF         rect;
-    u32                layoutFlags;
-    u32                renderFlags;
-    u32                color;          // alpha 0: the style's
-    FrameTextParams *  params;
-    TArray<HGrModel> * models;         // given: the caller keeps its models
-};
-// FrameSetLayerText from one record, always into the text layer 6.
+// FrameSetLayerText from a text record (words 1-3: layout flags, rendering flags, colour), always into the
+// text layer 6.
 void FrameSetLayerTextEx (FrameId frameId, const FrameTextRecord & record);
 // The frame gets message 58 with the decoded text; a newer decode for the same slot replaces a pending one.
 void FrameDecodeText (FrameId frameId, const wchar_t * codedString, u32 slot);

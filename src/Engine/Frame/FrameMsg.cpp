@@ -165,7 +165,8 @@ i32 FrameSendText (FrameId frameId, u32 msgId, const wchar_t * text, u32 length,
     ASSERT(frameId);
     ASSERT(msgId >= FRAME_MSG_EX);
     ASSERT(text);
-    FrameTextRecord record = { text, length, rect.x0, rect.y0, rect.x1, rect.y1, { word1, word2, word3, word4, word5 } };
+    FrameTextRecord record = { text, length, rect.x0, rect.y0, rect.x1, rect.y1, { word1, word2, word3, word4, word5 },
+                              nullptr, nullptr };
     return FrameSend(frameId, msgId, &record, nullptr);
 }
 

@@ -387,8 +387,9 @@ void FrameSetLayerText (FrameId frameId, const wchar_t * text, u32 length, const
 }
 
 void FrameSetLayerTextEx (FrameId frameId, const FrameTextRecord & record) {
-    FrameSetLayerText(frameId, record.text, record.length, record.rect, record.layoutFlags, record.renderFlags,
-                      record.color, record.params, record.models, FRAME_TEXT_LAYER);
+    FrameSetLayerText(frameId, record.text, record.length, FrameRectF { record.x0, record.y0, record.x1, record.y1 },
+                      record.words[0], record.words[1], record.words[2], record.params, record.models,
+                      FRAME_TEXT_LAYER);
 }
 
 //============================================================================

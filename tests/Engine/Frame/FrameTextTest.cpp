@@ -285,7 +285,7 @@ TEST_F(FrameTextTest, TheRecordFormDrawsIntoTheTextLayer) {
         bool             keep = false;
         FrameScripts().on[0] = [&] (const FrameMsgHdr * hdr, void * data, void * result) -> i32 {
             if (hdr->msgId == FRAME_MSG_BUILD_CONTENT) {
-                FrameTextRecord record = { L"a b", (u32)-1, FrameRectF { 0, 0, 100, 100 }, 0, 0, 0, nullptr,
+                FrameTextRecord record = { L"a b", (u32)-1, 0, 0, 100, 100, { 0, 0, 0xFFFFFFFF, 0, 0 }, nullptr,
                                            keep ? &kept : nullptr };
                 FrameSetLayerTextEx(frame, record);
             }
