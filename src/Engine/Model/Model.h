@@ -54,6 +54,9 @@ enum : u32 {
 // A missing or invalid file gives a model that is not ready.
 HModel ModelCreate (const wchar_t * fileName, const Vec3 & position, u32 createFlags, const HGrTexture * blitTextures);
 HModel ModelCreateSimple (const wchar_t * fileName, const Vec3 & position);
+// A model of the skeleton alone, with an empty geometry and no impostor.
+HModel ModelCreateFromSkeleton (const wchar_t * skelFileName, const Vec3 & position, u32 createFlags,
+                                const HGrTexture * blitTextures);
 
 // Advances the model clock and ages the shared file data.
 void ModelAdvanceTime (float seconds);
@@ -88,6 +91,14 @@ void  ModelSetCullDistance (HModel model, float distance);
 void  ModelSetOpacity (HModel model, u32 opacity);
 // Each out pointer may be null; each receives a duplicate handle, or null.
 void  ModelGetBlitTexture (HModel model, u32 blitTexId, HGrTexture * slotTexture, HGrTexture * secondTexture);
+// Copies the file's own texture of the slot into the instance's, restoring it.
+void  ModelUpdateBlitTexture (HModel model, u32 blitTexId);
+// Replaces the slot's texture (the model keeps a duplicate; null empties it).
+void  ModelSetBlitTexture (HModel model, u32 blitTexId, HGrTexture texture);
+// Appends the path of every sound file of the skeleton with that key.
+void  ModelGetSoundFiles (HModel model, u32 key, TArray<const wchar_t *> * files);
+// A variable given to every sound of the model.
+void  ModelSetSoundVariable (HModel model, u32 key, u32 value);
 
 //============================================================================
 // View, placement and detail

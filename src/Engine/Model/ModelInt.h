@@ -325,6 +325,11 @@ enum : u32 {
     MODEL_EVAL_NO_MESHES     = 0x10,
 };
 
+struct ModelSoundVariable {
+    u32 key;
+    u32 value;
+};
+
 class CModel : public CRefObj {
 public:
     CModel (CModelSkel * skel, CModelGeom * geom, u32 createFlags, const Vec3 & position);
@@ -354,6 +359,7 @@ public:
     u32           m_stateFlags;
     u32           m_displayFlags;
     float         m_effectParams[4][4];
+    TArray<ModelSoundVariable> m_soundVariables{ 32 };   // sorted by key
 };
 
 // The model behind a handle; asserts "iModel" (or the given text) when it

@@ -6,6 +6,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/Time.h"
+#include "Engine/Gr/GrTexMod.h"
 
 #include <math.h>
 
@@ -216,6 +217,25 @@ HModel ModelCreateSimple (const wchar_t * fileName, const Vec3 & position) {
     return ModelCreate(fileName, position, 0, nullptr);
 }
 
+HModel ModelCreateFromSkeleton (const wchar_t * skelFileName, const Vec3 & position, u32 createFlags,
+                                const HGrTexture * blitTextures) {
+    ASSERT_TEXT(skelFileName, "skelFileName");
+    CModelSkel * skel = nullptr;
+    ModelFileLoad(skelFileName, nullptr, &skel);
+    // LEAST STAND-IN: the model takes the shared skeleton; the instance
+    // build gives it a private copy with its lineage, onto which several
+    // geometry files are composed.
+    CModelGeom * geom = new CModelGeom(L"");
+    geom->m_valid     = true;
+    CModel * model    = new CModel(skel, geom, createFlags | MODEL_CREATE_NO_IMPOSTOR, position);
+    if (blitTextures)
+        for (unsigned i = 0; i < MODEL_NUM_TEX_BLITIDS; ++i)
+            if (blitTextures[i])
+                model->m_blitTex[i] = HandleDuplicate(blitTextures[i]);
+    BuildInstance(model);
+    return ModelMakeHandle(model);
+}
+
 //============================================================================
 // The clock
 //============================================================================
@@ -351,6 +371,63 @@ void ModelGetBlitTexture (HModel model, u32 blitTexId, HGrTexture * slotTexture,
         HGrTexture second = object->m_geom->m_secondTex[blitTexId];
         *secondTexture    = second ? HandleDuplicate(second) : nullptr;
     }
+}
+
+void ModelUpdateBlitTexture (HModel model, u32 blitTexId) {
+    CModel * object = ModelFromHandle(model);
+    ASSERT_TEXT(blitTexId < MODEL_NUM_TEX_BLITIDS, "blitTexId < MODEL_NUM_TEX_BLITIDS");
+    HGrTexture own = object->m_geom->m_slotTex[blitTexId];
+    if (object->m_blitTex[blitTexId] && own)
+        GrTextureCopy(object->m_blitTex[blitTexId], Coord2u { 0, 0 }, own, 0);
+}
+
+void ModelSetBlitTexture (HModel model, u32 blitTexId, HGrTexture texture) {
+    CModel * object = ModelFromHandle(model);
+    ASSERT_TEXT(blitTexId < MODEL_NUM_TEX_BLITIDS, "blitTexId < MODEL_NUM_TEX_BLITIDS");
+    HGrTexture old                = object->m_blitTex[blitTexId];
+    object->m_blitTex[blitTexId] = texture ? HandleDuplicate(texture) : nullptr;
+    HandleCloseSafe(old);
+    // LEAST STAND-IN: the material sets are rebuilt with the new texture
+    // here (ModelBlitTextureApply), once material sets are joined to the model.
+}
+
+void ModelGetSoundFiles (HModel model, u32 key, TArray<const wchar_t *> * files) {
+    const CModelSkel * skel = ModelFromHandle(model)->m_skel;
+    ASSERT_TEXT(files, "files");
+    // The first entry with the key; the validation pass checked the order.
+    u32 lo = 0, hi = skel->m_soundFileCount;
+    while (lo < hi) {
+        u32 mid = lo + (hi - lo) / 2;
+        if (skel->m_soundFiles[mid].key < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    for (; lo < skel->m_soundFileCount && skel->m_soundFiles[lo].key == key; ++lo)
+        files->Add(skel->m_soundFiles[lo].path);
+}
+
+void ModelSetSoundVariable (HModel model, u32 key, u32 value) {
+    CModel *                     object = ModelFromHandle(model);
+    TArray<ModelSoundVariable> & vars   = object->m_soundVariables;
+    u32                          lo = 0, hi = vars.Count();
+    while (lo < hi) {
+        u32 mid = lo + (hi - lo) / 2;
+        if (vars[mid].key < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo < vars.Count() && vars[lo].key == key) {
+        if (vars[lo].value == value)
+            return;
+        vars[lo].value = value;
+    }
+    else
+        vars.Insert(lo, ModelSoundVariable { key, value });
+    // LEAST STAND-IN: the variable is applied to every event and ambient
+    // sound of the model here (SndScriptSetVariable), once the model starts
+    // sounds; new sounds take all variables when they start.
 }
 
 //============================================================================

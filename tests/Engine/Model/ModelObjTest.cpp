@@ -212,4 +212,61 @@ TEST_F(ModelObj, AccessorsReadTheFileData) {
     EXPECT_EQ(second, nullptr);
 }
 
+TEST_F(ModelObj, SoundFilesByKeyAndSoundVariablesSorted) {
+    File file(L"Sounds.mdl");
+    const ModelSoundFile sounds[4] = { { 1, L"a.wav" }, { 4, L"b.wav" }, { 4, L"c.wav" }, { 9, L"d.wav" } };
+    file.skel.m_soundFileCount     = 4;
+    file.skel.m_soundFiles         = sounds;
+    Serve(file);
+    HModel                   model = Create(L"Sounds.mdl");
+    TArray<const wchar_t *> files;
+    ModelGetSoundFiles(model, 4, &files);
+    ASSERT_EQ(files.Count(), 2u);
+    EXPECT_STREQ(files[0], L"b.wav");
+    EXPECT_STREQ(files[1], L"c.wav");
+    files.Clear();
+    ModelGetSoundFiles(model, 5, &files);
+    EXPECT_EQ(files.Count(), 0u);
+
+    ModelSetSoundVariable(model, 30, 1);
+    ModelSetSoundVariable(model, 10, 2);
+    ModelSetSoundVariable(model, 20, 3);
+    ModelSetSoundVariable(model, 10, 4);
+    const TArray<ModelSoundVariable> & vars = Obj(model)->m_soundVariables;
+    ASSERT_EQ(vars.Count(), 3u);
+    EXPECT_EQ(vars[0].key, 10u);
+    EXPECT_EQ(vars[0].value, 4u);
+    EXPECT_EQ(vars[1].key, 20u);
+    EXPECT_EQ(vars[2].key, 30u);
+}
+
+TEST_F(ModelObj, SoundFileNamesAreCheckedLikeOtherNames) {
+    File file(L"BadSounds.mdl");
+    const ModelSoundFile sounds[2] = { { 1, L"a.wav" }, { 2, L"..\\b.wav" } };
+    file.skel.m_soundFileCount     = 2;
+    file.skel.m_soundFiles         = sounds;
+    Serve(file);
+    LogReader log;
+    EXPECT_FALSE(ModelIsReady(Create(L"BadSounds.mdl")));
+    EXPECT_EQ(log.Count(LOG_ERROR, "(sound file name)"), 1u);
+}
+
+TEST_F(ModelObj, AModelOfTheSkeletonAloneHasAnEmptyGeometry) {
+    File file(L"SkelOnly.mdl");
+    file.skel.m_skeletonFlags    = MODEL_SKELETON_FLAG_IMPOSTOR;
+    file.skel.m_impostorDistance = 10.0f;
+    file.AddPoint(5, Vec3 {});
+    Serve(file);
+    HModel model = ModelCreateFromSkeleton(L"SkelOnly.mdl", Vec3 {}, 0, nullptr);
+    m_models.push_back(model);
+    CModel * obj = Obj(model);
+    EXPECT_STREQ(obj->m_geom->m_fileName, L"");
+    EXPECT_EQ(obj->m_impostorDistance, INFINITY);
+    EXPECT_EQ(obj->m_actionPoints.Count(), 1u);
+    EXPECT_FALSE(ModelIsReady(model));
+    wchar_t name[32];
+    ModelGetFileName(model, 32, name);
+    EXPECT_STREQ(name, L"SkelOnly.mdl");
+}
+
 } // namespace ModelObjTest
