@@ -1,4 +1,5 @@
 // ModelFile: the shared objects of model files, their cache and unused list, and the one validation pass of their data.
+#include "Engine/Model/ModelForTest.h"
 #include "Engine/Model/ModelInt.h"
 
 #include "Base/Os/Win32/OsPath.h"

@@ -8,6 +8,7 @@
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Model/ModelForTest.h"
 #include "Engine/Model/ModelInt.h"
 #include "../Gr/GrTestContext.h"
 
