@@ -322,6 +322,7 @@ enum : u32 {
 enum : u32 {
     MODEL_EVAL_KEEP_DETAIL   = 0x2,
     MODEL_EVAL_NO_PARTICLES  = 0x4,
+    MODEL_EVAL_NOT_DRAWN     = 0x8,
     MODEL_EVAL_NO_MESHES     = 0x10,
 };
 
@@ -421,6 +422,14 @@ void ModelChooseDetail (CModel * model, u32 evalFlags);
 // Places the attachment points of one bone from the bone's world transform,
 // in skeleton order; firstPoint is the index of the bone's first point.
 void ModelPlaceBonePoints (CModel * model, u32 firstPoint, u32 pointCount, const GrMatrix * bone);
+// Evaluates the children of every attachment point during the parent's
+// evaluation, with the evaluation given (the model's evaluation; it returns
+// its result bits, MODEL_STATE_DIRTY while something is left to show).
+// Children to be removed when done that show nothing more are unlinked.
+// Returns the children's result bits; the parent becomes dirty when any has
+// a bit at or above MODEL_STATE_DIRTY.
+typedef u32 (*ModelEvaluateProc)(CModel * model, u32 evalFlags);
+u32  ModelEvaluateChildren (CModel * parent, u32 evalFlags, ModelEvaluateProc evaluate);
 // Unlinks and releases every child of the model (its destruction).
 void ModelUnlinkAll (CModel * model);
 // Applies a target opacity to the model and to its inheriting children.

@@ -17,6 +17,9 @@ static int FindPoint (const CModel * model, u32 id) {
     return -1;
 }
 
+static const u32 kLinkBits = MODEL_STATE_LINKED | MODEL_STATE_LINK_REMOVE | MODEL_STATE_LINK_POSITION |
+                             MODEL_STATE_LINK_SEQUENCE | MODEL_STATE_LINK_OPACITY;
+
 void ModelApplyTargetOpacity (CModel * model, u32 opacity) {
     if (!(model->m_stateFlags & MODEL_STATE_READY) || model->m_targetOpacity == opacity)
         return;
@@ -79,8 +82,6 @@ void ModelLink (HModel parentHandle, u32 attachmentId, HModel childHandle, u32 l
         child->m_stateFlags |= MODEL_STATE_FULL_DETAIL;
 }
 
-static const u32 kLinkBits = MODEL_STATE_LINKED | MODEL_STATE_LINK_REMOVE | MODEL_STATE_LINK_POSITION |
-                             MODEL_STATE_LINK_SEQUENCE | MODEL_STATE_LINK_OPACITY;
 
 void ModelUnlink (HModel parentHandle, u32 attachmentId, HModel childHandle) {
     CModel * parent = ModelFromHandle(parentHandle, "iModel");
@@ -116,6 +117,72 @@ void ModelUnlinkAll (CModel * model) {
             ModelRelease(child);
         }
     }
+}
+
+// Second-word skeleton flags of a child.
+enum : u32 {
+    MODEL_SKEL2_UPDATE_HIDDEN = 0x4,
+    MODEL_SKEL2_AT_PARENT     = 0x40,
+    MODEL_SKEL2_AS_PARENT     = 0x80,
+    MODEL_SKEL2_NOT_DRAWN     = 0xf2,
+};
+
+static void StoreWorld (CModel * child, const GrMatrix & world) {
+    GrTransformSetMatrix(GR_TRANSFORM_WORLD, &world);
+    if (child->m_grModel)
+        GrModelSetWorldTransform(child->m_grModel, 0);
+}
+
+u32 ModelEvaluateChildren (CModel * parent, u32 evalFlags, ModelEvaluateProc evaluate) {
+    u32 collected = 0;
+    for (ModelActionPoint & point : parent->m_actionPoints) {
+        // A child may be unlinked below, and with it the list entry.
+        for (unsigned i = 0; point.children && i < point.children->Count();) {
+            CModel *  child  = (*point.children)[i];
+            const u32 flags2 = child->m_skel->m_flags2;
+            if ((!point.visible && !(child->m_stateFlags & MODEL_STATE_LINK_HIDDEN) &&
+                 !(flags2 & MODEL_SKEL2_UPDATE_HIDDEN)) ||
+                (child->m_stateFlags & MODEL_STATE_LINK_POSITION)) {
+                ++i;
+                continue;
+            }
+            u32 childFlags = evalFlags;
+            if ((evalFlags & MODEL_EVAL_NO_PARTICLES) && (flags2 & MODEL_SKEL2_NOT_DRAWN))
+                childFlags |= MODEL_EVAL_NOT_DRAWN;
+            GrTransformPush(GR_TRANSFORM_WORLD);
+            if (child->m_grModel) {
+                GrModelLoadWorldSlot(child->m_grModel, 0);
+                if (child->m_scale != 1.0f)
+                    GrTransformScale(GR_TRANSFORM_WORLD, child->m_scale);
+            }
+            child->m_position = parent->m_position;
+            if (flags2 & (MODEL_SKEL2_AT_PARENT | MODEL_SKEL2_AS_PARENT)) {
+                const Vec3 & p     = parent->m_position;
+                float        r0[4] = { 1, 0, 0, p.x }, r1[4] = { 0, 1, 0, p.y }, r2[4] = { 0, 0, 1, p.z };
+                if (flags2 & MODEL_SKEL2_AS_PARENT)
+                    MathMatrixFromAxes(p, parent->m_forward, parent->m_up, 1.0f, r0, r1, r2);
+                GrMatrix world;
+                GrMatrixFromRows(&world, r0, r1, r2);
+                StoreWorld(child, world);
+            }
+            ModelChooseDetail(child, childFlags);
+            u32 result = evaluate(child, childFlags);
+            GrTransformPop(GR_TRANSFORM_WORLD, 1);
+            if ((child->m_stateFlags & MODEL_STATE_LINK_REMOVE) && !(result & MODEL_STATE_DIRTY)) {
+                // Nothing left to show: the same removal as ModelUnlink.
+                point.children->DeleteOrdered(i);
+                child->m_stateFlags = (child->m_stateFlags & ~kLinkBits) | MODEL_STATE_DIRTY;
+                --parent->m_linkedChildren;
+                ModelRelease(child);
+                continue;
+            }
+            collected |= result;
+            ++i;
+        }
+    }
+    if (collected >= MODEL_STATE_DIRTY)
+        parent->m_stateFlags |= MODEL_STATE_DIRTY;
+    return collected;
 }
 
 void ModelGetAttachments (HModel model, u32 attachmentId, TArray<float> * positions, TArray<float> * orientations) {

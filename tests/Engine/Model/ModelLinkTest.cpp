@@ -188,4 +188,58 @@ TEST_F(ModelLinkFixture, BoundingRadiusNeedsExactlyOnePoint) {
     EXPECT_FALSE(ModelGetBoundingRadius(Create(L"Bound2.mdl"), 2, &centre, &radius));
 }
 
+struct LinkEvalCall {
+    CModel * model;
+    u32      flags;
+};
+std::vector<LinkEvalCall> & LinkEvalCalls () {
+    static std::vector<LinkEvalCall> s_calls;
+    return s_calls;
+}
+// Children whose file has second flags 0x2 say they are done; others are dirty.
+u32 LinkEvaluate (CModel * model, u32 flags) {
+    LinkEvalCalls().push_back(LinkEvalCall { model, flags });
+    return (model->m_skel->m_flags2 & 0x2) ? 0u : (u32)MODEL_STATE_DIRTY;
+}
+
+TEST_F(ModelLinkFixture, ChildrenAreEvaluatedWithTheParentAndRemovedWhenDone) {
+    File doneFile(L"LinkDone.mdl");
+    doneFile.skel.m_flags2 = 0x2;
+    Serve(doneFile);
+    HModel parent  = Create(L"LinkParent.mdl", Vec3 { 5, 6, 7 });
+    HModel done    = ModelCreate(L"LinkDone.mdl", Vec3 {}, 0, nullptr);
+    HModel going   = Create(L"LinkChild.mdl");
+    HModel placed  = Create(L"LinkChild.mdl");
+    HModel hidden  = Create(L"LinkChild.mdl");
+    HModel shown   = Create(L"LinkChild.mdl");
+    ModelLink(parent, 7, done, MODEL_LINK_REMOVE_WHEN_DONE);
+    ModelLink(parent, 7, going, MODEL_LINK_REMOVE_WHEN_DONE);
+    ModelLink(parent, 7, placed, MODEL_LINK_POSITION_ONLY);
+    ModelLink(parent, 8, hidden, 0);
+    ModelLink(parent, 8, shown, MODEL_LINK_UPDATE_HIDDEN);
+    // The handle of the finished child is closed: its link holds it alone.
+    HandleClose(done);
+    CModel * p = Obj(parent);
+    p->m_actionPoints[2].visible = 0;
+    p->m_stateFlags &= ~MODEL_STATE_DIRTY;
+    LinkEvalCalls().clear();
+
+    u32 result = ModelEvaluateChildren(p, MODEL_EVAL_NO_PARTICLES, LinkEvaluate);
+    EXPECT_EQ(result, (u32)MODEL_STATE_DIRTY);
+    EXPECT_TRUE(p->m_stateFlags & MODEL_STATE_DIRTY);
+    // In point order, then list order; the positioned-only child and the
+    // one at the hidden point without 0x4 are not evaluated.
+    ASSERT_EQ(LinkEvalCalls().size(), 3u);
+    EXPECT_EQ(LinkEvalCalls()[0].flags, (u32)(MODEL_EVAL_NO_PARTICLES | MODEL_EVAL_NOT_DRAWN));
+    EXPECT_EQ(LinkEvalCalls()[1].model, Obj(going));
+    EXPECT_EQ(LinkEvalCalls()[1].flags, (u32)MODEL_EVAL_NO_PARTICLES);
+    EXPECT_EQ(LinkEvalCalls()[2].model, Obj(shown));
+    EXPECT_EQ(Obj(going)->m_position.y, 6.0f);
+    // The finished child was unlinked and, its last reference gone, destroyed.
+    EXPECT_EQ(ModelGetLiveCountForTest(), 5u);
+    ASSERT_EQ(Children(p, 0)->Count(), 2u);
+    EXPECT_EQ((*Children(p, 0))[0], Obj(going));
+    EXPECT_EQ(p->m_linkedChildren, 4);
+}
+
 } // namespace ModelLinkTest
