@@ -24,6 +24,7 @@ struct MemoryFile {
 
 static TArray<MemoryFile>     s_memoryFiles;
 static TArray<CModelFile *>    s_cache;
+static u64                     s_serials;
 
 //============================================================================
 // File objects
@@ -37,7 +38,7 @@ static wchar_t * CopyName (const wchar_t * name) {
 
 CModelFile::CModelFile (u32 kind, const wchar_t * fileName)
     : m_kind(kind), m_fileName(CopyName(fileName)), m_instanceCount(0), m_valid(false), m_flags(0), m_expiry(0),
-      m_unused(false) {
+      m_serial(++s_serials), m_unused(false) {
     ASSERT_TEXT(!m_instanceCount, "!m_instanceCount");
 }
 
@@ -60,7 +61,7 @@ CModelSkel::~CModelSkel () {
 }
 
 CModelGeom::CModelGeom (const wchar_t * fileName)
-    : CModelFile(KIND_GEOMETRY, fileName), ModelGeomData(), m_slotTex(), m_secondTex(), m_checkedSkel(nullptr),
+    : CModelFile(KIND_GEOMETRY, fileName), ModelGeomData(), m_slotTex(), m_secondTex(), m_checkedSkel(0),
       m_checkedResult(false) {
 }
 
@@ -308,9 +309,9 @@ bool ModelValidatePair (const CModelGeom * geom, const CModelSkel * skel) {
         return false;
     // Checked once per pairing, so a refusal is logged once.
     CModelGeom * cache = const_cast<CModelGeom *>(geom);
-    if (cache->m_checkedSkel != skel) {
+    if (cache->m_checkedSkel != skel->m_serial) {
         const char * why       = PairProblem(geom, skel);
-        cache->m_checkedSkel   = skel;
+        cache->m_checkedSkel   = skel->m_serial;
         cache->m_checkedResult = !why;
         if (why)
             LogInvalid(geom, why);

@@ -242,6 +242,7 @@ public:
     bool      m_valid;       // the validation pass accepted the data
     u32       m_flags;
     u32       m_expiry;      // milliseconds
+    u64       m_serial;      // tells objects apart that lived at one address
     bool      m_unused;      // on the unused list, waiting for its expiry
 };
 
@@ -259,9 +260,9 @@ public:
     // Textures per blit slot, filled by the texture loading.
     HGrTexture m_slotTex[MODEL_NUM_TEX_BLITIDS];
     HGrTexture m_secondTex[MODEL_NUM_TEX_BLITIDS];
-    // The last skeleton the data was checked against, and the result.
-    const CModelSkel * m_checkedSkel;
-    bool               m_checkedResult;
+    // The serial of the last skeleton the data was checked against, and the result.
+    u64  m_checkedSkel;
+    bool m_checkedResult;
 };
 
 //============================================================================

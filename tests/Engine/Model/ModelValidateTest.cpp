@@ -171,4 +171,15 @@ TEST_F(ModelValidate, AnArchivedModelNamesOnlyArchiveFiles) {
     EXPECT_EQ(log.Count(LOG_ERROR, "Model: invalid model file '0x004323' (texture name)"), 1u);
 }
 
+TEST_F(ModelValidate, AGeometryRefusedWithItsSkeletonIsLoggedOnce) {
+    File file(L"PairOnce.mdl");
+    file.clouds.push_back(ModelCloudRec { -1, 0 });
+    file.emitters.push_back(ModelEmitterRec { 0, 0, 0 });
+    Serve(file);
+    LogReader log;
+    EXPECT_FALSE(ModelIsReady(Create(L"PairOnce.mdl")));
+    EXPECT_FALSE(ModelIsReady(Create(L"PairOnce.mdl")));
+    EXPECT_EQ(log.Count(LOG_ERROR, "invalid model file 'PairOnce.mdl' (emitter attachment point)"), 1u);
+}
+
 } // namespace ModelValidateTest
