@@ -208,6 +208,8 @@ static bool MaterialValid (u32 index, const CModelGeom * g) {
     return (u64)index < (u64)g->m_layeredMtlCount + g->m_binaryMtlCount;
 }
 
+// The material records themselves (layer counts, shader ids, texture and
+// constant indices) are checked by the material side, which reads them.
 static const char * GeomProblem (const CModelGeom * g) {
     if ((g->m_meshPartCount && !g->m_meshParts) || (g->m_cloudCount && !g->m_clouds) ||
         (g->m_emitterCount && !g->m_emitters) || (g->m_clothCount && !g->m_cloths) ||
