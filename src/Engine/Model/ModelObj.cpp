@@ -154,6 +154,13 @@ void ModelRelease (CModel * model) {
         delete model;
 }
 
+// 255 x the component, truncated; the base colour is set by callers, so a
+// value outside 0..1 (or not a number) is held to a byte.
+static u32 ColourByte (float component) {
+    float value = 255.0f * component;
+    return value >= 255.0f ? 255u : value > 0 ? (u32)value : 0u;
+}
+
 // Components in submodel order, with the base colour and the current
 // opacity on each.
 static HGrModel AssembleGrModel (CModel * model) {
@@ -164,8 +171,8 @@ static HGrModel AssembleGrModel (CModel * model) {
     TArray<HGrMaterial> materials;
     TArray<u32>         colours;
     const float *       base   = model->m_effectParams[3];
-    const u32           colour = (model->m_currentOpacity << 24) | ((u32)(255.0f * base[0]) << 16) |
-                       ((u32)(255.0f * base[1]) << 8) | (u32)(255.0f * base[2]);
+    const u32           colour = (model->m_currentOpacity << 24) | (ColourByte(base[0]) << 16) |
+                       (ColourByte(base[1]) << 8) | ColourByte(base[2]);
     for (u32 kind = 0; kind < MODEL_SUBMODEL_KINDS; ++kind)
         for (u32 i = 0; i < counts[kind]; ++i) {
             HGrGeometry g = nullptr;
