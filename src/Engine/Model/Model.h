@@ -1,20 +1,157 @@
-// Model: the model system's start-up flag, its load nesting counters, its shutdown and the expansion of model files.
+// Model: engine models behind HModel handles: creation, the model clock, placement, view and detail, links, sequences and the expansion of model files.
 #pragma once
 
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrDev.h"
 
-// delta +1 or -1. While the sync-load counter is above 0, pending loads finish at once.
-void ModelNestCounter (int delta);
-void ModelNestSyncLoad (int delta);
-int  ModelGetNestCounter ();
-int  ModelGetNestSyncLoad ();
+typedef HandleRec * HModel;
 
+#define MODEL_KEY HANDLE_KEY('m', 'd', 'l', ' ')
+
+// Slots of source textures a model instance may be given.
+#define MODEL_NUM_TEX_BLITIDS 6
+
+// Model times are ticks of 1/100000 second on a clock that wraps: compare
+// two times only through their difference (ModelTimeDiff).
+#define MODEL_TICKS_PER_SECOND 100000
+inline i32 ModelTimeDiff (u32 later, u32 earlier) {
+    return (i32)(later - earlier);
+}
+
+// Creation flags (the low byte of the state flags).
+enum : u32 {
+    MODEL_CREATE_NO_SLOT_TEXTURES = 0x1,
+    MODEL_CREATE_NO_IMPOSTOR      = 0x2,
+    MODEL_CREATE_NO_SOUNDS        = 0x4,
+    MODEL_CREATE_SOUND_2800       = 0x8,
+    MODEL_CREATE_FULL_DETAIL      = 0x10,
+    MODEL_CREATE_SHOW_AT_ONCE     = 0x20,
+};
+
+// Flags of ModelLink.
+enum : u32 {
+    MODEL_LINK_REMOVE_WHEN_DONE = 0x1,
+    MODEL_LINK_NO_OPACITY       = 0x2,
+    MODEL_LINK_UPDATE_HIDDEN    = 0x4,
+    MODEL_LINK_POSITION_ONLY    = 0x8,
+    MODEL_LINK_NO_SEQUENCE      = 0x10,
+};
+
+// Flags of ModelPlaySequence.
+enum : u32 {
+    MODEL_PLAY_NO_CROSSFADE = 0x2,
+    MODEL_PLAY_ONCE         = 0x4,
+    MODEL_PLAY_FROZEN       = 0x8,
+};
+
+//============================================================================
+// Creation, the clock and shutdown
+//============================================================================
+// blitTextures: MODEL_NUM_TEX_BLITIDS textures (each may be null) or null.
+// A missing or invalid file gives a model that is not ready.
+HModel ModelCreate (const wchar_t * fileName, const Vec3 & position, u32 createFlags, const HGrTexture * blitTextures);
+HModel ModelCreateSimple (const wchar_t * fileName, const Vec3 & position);
+// A model of the skeleton alone, with an empty geometry and no impostor.
+HModel ModelCreateFromSkeleton (const wchar_t * skelFileName, const Vec3 & position, u32 createFlags,
+                                const HGrTexture * blitTextures);
+
+// Advances the model clock and ages the shared file data.
+void ModelAdvanceTime (float seconds);
+u32  ModelGetTime ();
+
+// Non-zero keeps file data of no model until it expires; zero releases it
+// with the last model.
 void ModelSetStartFlag (u32 value);
 u32  ModelGetStartFlag ();
 
-// Finishes pending loads and releases every model.
+// Releases every model file object; called once no model is left.
 void ModelShutdown ();
 
+//============================================================================
+// Accessors
+//============================================================================
+bool ModelIsReady (HModel model);
+bool ModelIsComplete (HModel model);
+// Always terminated.
+void ModelGetFileName (HModel model, unsigned chars, wchar_t * buffer);
+u32   ModelGetFileFlags (HModel model);
+u32   ModelGetFileFlags2 (HModel model);
+float ModelGetFileScale (HModel model);
+u32   ModelGetSkeletonValue (HModel model);
+void  ModelGetSkeletonInfo (HModel model, TArray<u32> * attachmentIds);
+void  ModelGetBoundsCorner (HModel model, unsigned index, float * x, float * y, float * z);
+float ModelGetScale (HModel model);
+void  ModelSetScale (HModel model, float scale);
+void  ModelSetSortGroup (HModel model, u32 group);
+// 0 restores the file's distance; +infinity turns the impostor off.
+void  ModelSetCullDistance (HModel model, float distance);
+void  ModelSetOpacity (HModel model, u32 opacity);
+// Each out pointer may be null; each receives a duplicate handle, or null.
+void  ModelGetBlitTexture (HModel model, u32 blitTexId, HGrTexture * slotTexture, HGrTexture * secondTexture);
+// Copies the file's own texture of the slot into the instance's, restoring it.
+void  ModelUpdateBlitTexture (HModel model, u32 blitTexId);
+// Replaces the slot's texture (the model keeps a duplicate; null empties it).
+void  ModelSetBlitTexture (HModel model, u32 blitTexId, HGrTexture texture);
+// Appends the path of every sound file of the skeleton with that key.
+void  ModelGetSoundFiles (HModel model, u32 key, TArray<const wchar_t *> * files);
+// A variable given to every sound of the model.
+void  ModelSetSoundVariable (HModel model, u32 key, u32 value);
+
+//============================================================================
+// View, placement and detail
+//============================================================================
+void ModelSetView (float x, float y, float z, float dirX, float dirY, float dirZ);
+void ModelViewPush ();
+void ModelViewPop ();
+
+// forward and up must be unit vectors; invalid ones are logged and replaced.
+void ModelSetPosition (HModel model, const Vec3 & position, const Vec3 & forward, const Vec3 & up);
+// up is (0, 0, -1); an invalid forward is logged and kept.
+void ModelSetPosition (HModel model, const Vec3 & position, const Vec3 & forward);
+void ModelSetPositionOnly (HModel model, const Vec3 & position);
+
+// Rows of 4 floats: the placement matrix of a model.
+void MathMatrixFromAxes (const Vec3 & position, const Vec3 & forward, const Vec3 & up, float scale, float row0[4],
+                         float row1[4], float row2[4]);
+
+// flag non-zero raises, zero lowers. While the sync-load counter is raised,
+// impostors are bypassed and opacity is restored at once; while the
+// full-detail counter is raised every model is at full detail.
+int  ModelNestSyncLoad (int flag);
+void ModelNestCounter (int flag);
+int  ModelGetNestCounter ();
+int  ModelGetNestSyncLoad ();
+void ModelSetWind (const Vec3 & wind);
+void ModelToggleDebugDraw ();
+
+//============================================================================
+// Links and attachment points
+//============================================================================
+void ModelLink (HModel parent, u32 attachmentId, HModel child, u32 linkFlags);
+void ModelUnlink (HModel parent, u32 attachmentId, HModel child);
+// Appends three floats per attachment point with that id (orientations optional).
+void ModelGetAttachments (HModel model, u32 attachmentId, TArray<float> * positions, TArray<float> * orientations);
+// Only kind 2 is answered.
+bool ModelGetBoundingRadius (HModel model, u32 kind, Vec3 * centre, float * radius);
+
+//============================================================================
+// Sequences
+//============================================================================
+void ModelPlaySequence (HModel model, u32 sequenceId, u32 playFlags);
+void ModelStartSequence (HModel model, u32 sequenceId, u32 variant, float phase, u32 flags);
+void ModelSetSequencePhase (HModel model, u32 sequenceId, float phase);
+void ModelStopSequence (HModel model, u32 sequenceId);
+// The records with that id: their count and the index of the first.
+void ModelGetSequenceRange (HModel model, u32 sequenceId, u32 * count, u32 * start);
+// Once per process: pairs {id, fallback id} for ids a skeleton lacks.
+void ModelSeqSetFallback (u32 count, const u32 (*pairs)[2]);
+
+//============================================================================
+// Model files
+//============================================================================
 // Expands a downloaded model file (chunk-file form types 2 and 5) from its
 // compact stored form and stores the expanded streams under the file id
 // itself (stream 0 keeps the received form). With a slice state (slice

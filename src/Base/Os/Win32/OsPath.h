@@ -30,6 +30,12 @@ bool PathMakeAbsolute (wchar_t * dest, const wchar_t * path, unsigned destChars,
 // True for an empty path and for one that names neither a root nor a drive.
 bool PathIsRelative (const wchar_t * path);
 
+// Whether a name read from outside data may be joined to a folder: it must be
+// relative (PathIsRelative, and not empty) with no ".." component; with
+// archiveOnly (the naming file is itself an archive file) it must name an
+// archive file. Logs nothing: the caller names the file that was refused.
+bool PathIsSafeJoinName (const wchar_t * name, bool archiveOnly);
+
 // The path from the folder `from` (or the folder of the file `from`) to `to`:
 // "..\c\f.txt", ".\c\f.txt"; empty when they share no leading component
 // (different drives).

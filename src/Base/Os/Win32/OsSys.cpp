@@ -1,5 +1,6 @@
-// OsSys: the global memory status of the system and the process's timer resolution.
+// OsSys: the global memory status of the system, the process's environment and its timer resolution.
 #include "Base/Os/Win32/OsSys.h"
+#include "Base/Rtl/Assert.h"
 
 #include <windows.h>
 #include <mmsystem.h>
@@ -18,6 +19,20 @@ void OsGetMemoryStatus (OsMemoryStatus * status) {
     status->totalVirtual  = raw.ullTotalVirtual;
     status->availVirtual  = raw.ullAvailVirtual;
     status->memoryLoad    = raw.dwMemoryLoad;
+}
+
+bool OsGetEnvironment (const wchar_t * name, wchar_t * dest, unsigned destChars) {
+    ASSERT(name);
+    ASSERT(dest);
+    ASSERT(destChars);
+    dest[0]     = 0;
+    DWORD chars = GetEnvironmentVariableW(name, dest, destChars);
+    // A value that does not fit gives the size it needs, which is above destChars.
+    if (!chars || chars >= destChars) {
+        dest[0] = 0;
+        return false;
+    }
+    return true;
 }
 
 unsigned OsTimerChoosePeriod (unsigned minPeriod, unsigned maxPeriod) {

@@ -16,6 +16,14 @@ struct OsMemoryStatus {
 void OsGetMemoryStatus (OsMemoryStatus * status);
 
 //============================================================================
+// Environment
+//============================================================================
+// The value of the process's environment variable into dest (always
+// terminated). False, with dest empty, when it is unset, empty or does not
+// fit: a cut value would name the wrong thing.
+bool OsGetEnvironment (const wchar_t * name, wchar_t * dest, unsigned destChars);
+
+//============================================================================
 // Timer resolution of the process
 //============================================================================
 // The period asked for from the multimedia timer's limits: the minimum,

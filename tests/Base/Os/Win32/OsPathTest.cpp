@@ -1,6 +1,7 @@
 // OsPathTest: tests of paths: splitting, joining and relative paths, folders and searches.
 // The string rules by table; folders, searches and the program's folders on real files.
 #include "Base/Os/Win32/OsPath.h"
+#include "Base/Rtl/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Path.h"
 
@@ -192,6 +193,26 @@ TEST(OsPath, IsRelativeTable) {
     };
     for (const Case & c : cases)
         EXPECT_EQ(PathIsRelative(c.path), c.relative) << c.path;
+}
+
+TEST(OsPath, SafeJoinNameTable) {
+    wchar_t archived[3];
+    ASSERT_TRUE(MakeArchiveFilePath(0x1234, archived));
+    struct Case {
+        const wchar_t * name;
+        bool            archiveOnly;
+        bool            safe;
+    };
+    const Case cases[] = {
+        { L"a\\b.tex", false, true },   { L"..b\\c", false, true },  { L"a..\\b", false, true },
+        { L"a\\.\\b", false, true },  { L"", false, false },       { L"..", false, false },
+        { L"..\\a", false, false },    { L"a/../b", false, false },  { L"a\\..", false, false },
+        { L"\\a", false, false },      { L"C:a", false, false },     { L"C:\\a", false, false },
+        { L"\\\\srv\\a", false, false }, { L"a\\b.tex", true, false }, { archived, true, true },
+        { archived, false, true },
+    };
+    for (const Case & c : cases)
+        EXPECT_EQ(PathIsSafeJoinName(c.name, c.archiveOnly), c.safe) << (void *)c.name << " " << c.archiveOnly;
 }
 
 TEST(OsPath, MakeRelativeTable) {

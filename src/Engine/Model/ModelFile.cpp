@@ -1,0 +1,424 @@
+// ModelFile: the shared objects of model files, their cache and unused list, and the one validation pass of their data.
+#include "Engine/Model/ModelForTest.h"
+#include "Engine/Model/ModelInt.h"
+
+#include "Base/Os/Win32/OsPath.h"
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/File.h"
+#include "Base/Rtl/Log.h"
+#include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Str.h"
+
+#include <math.h>
+
+namespace {
+
+// A file served from memory until the loader reads real ones.
+struct MemoryFile {
+    wchar_t *             name;
+    const ModelSkelData * skel;
+    const ModelGeomData * geom;
+};
+
+} // namespace
+
+static TArray<MemoryFile>     s_memoryFiles;
+static TArray<CModelFile *>    s_cache;
+static u64                     s_serials;
+
+//============================================================================
+// File objects
+//============================================================================
+static wchar_t * CopyName (const wchar_t * name) {
+    unsigned  chars = StrLen(name) + 1;
+    wchar_t * copy  = (wchar_t *)MemAlloc(chars * sizeof(wchar_t), 0, __FILE__, __LINE__);
+    MemCopy(copy, name, chars * sizeof(wchar_t));
+    return copy;
+}
+
+CModelFile::CModelFile (u32 kind, const wchar_t * fileName)
+    : m_kind(kind), m_fileName(CopyName(fileName)), m_instanceCount(0), m_valid(false), m_flags(0), m_expiry(0),
+      m_serial(++s_serials), m_unused(false) {
+    ASSERT_TEXT(!m_instanceCount, "!m_instanceCount");
+}
+
+CModelFile::~CModelFile () {
+    ASSERT(!m_instanceCount);
+    MemFree(m_fileName);
+    for (unsigned i = 0; i < s_cache.Count(); ++i)
+        if (s_cache[i] == this) {
+            s_cache.DeleteUnordered(i);
+            break;
+        }
+}
+
+CModelSkel::CModelSkel (const wchar_t * fileName) : CModelFile(KIND_SKELETON, fileName), ModelSkelData() {
+    for (Vec3 & b : m_bounds)
+        b = Vec3 { 36.0f, 72.0f, 0.0f };
+}
+
+CModelSkel::~CModelSkel () {
+}
+
+CModelGeom::CModelGeom (const wchar_t * fileName)
+    : CModelFile(KIND_GEOMETRY, fileName), ModelGeomData(), m_slotTex(), m_secondTex(), m_checkedSkel(0),
+      m_checkedResult(false) {
+}
+
+CModelGeom::~CModelGeom () {
+    for (unsigned i = 0; i < MODEL_NUM_TEX_BLITIDS; ++i) {
+        HandleCloseSafe(m_slotTex[i]);
+        HandleCloseSafe(m_secondTex[i]);
+    }
+}
+
+wchar_t * ModelDisplayName (const CModelFile * file) {
+    return FileDisplayName(file->m_fileName);
+}
+
+static void LogInvalid (const CModelFile * file, const char * why) {
+    wchar_t * name = ModelDisplayName(file);
+    LogPrint(LOG_ERROR, "Model: invalid model file '%S' (%s)", name, why);
+    MemFree(name);
+}
+
+//============================================================================
+// Validation: every index, count and track that the runtime reads
+//============================================================================
+static bool TrackValid (const ModelKeyTrack & track, bool needValues) {
+    if (!track.keyCount)
+        return true;
+    if (track.keyCount < 2 || !track.times || (needValues && !track.values))
+        return false;
+    for (u32 i = 1; i < track.keyCount; ++i)
+        if (track.times[i] <= track.times[i - 1])
+            return false;
+    return true;
+}
+
+static bool NamedTracksValid (u32 count, const ModelNamedTrack * tracks) {
+    if (count && !tracks)
+        return false;
+    for (u32 i = 0; i < count; ++i)
+        if (!TrackValid(tracks[i].keys, true))
+            return false;
+    return true;
+}
+
+static bool DeformersValid (const ModelDeformerTable & table, u32 boneCount) {
+    if (table.count && !table.records)
+        return false;
+    for (u32 i = 0; i < table.count; ++i) {
+        const ModelDeformerRec & rec = table.records[i];
+        if (rec.count && !rec.numbers)
+            return false;
+        if (i) {
+            const ModelDeformerRec & prev = table.records[i - 1];
+            if (rec.seqId < prev.seqId || (rec.seqId == prev.seqId && rec.variant <= prev.variant))
+                return false;
+        }
+        for (u32 k = 0; k < rec.count; ++k)
+            if (!rec.numbers[k] || rec.numbers[k] > boneCount)
+                return false;
+    }
+    return true;
+}
+
+static bool FiniteNonNegative (float value) {
+    return isfinite(value) && value >= 0;
+}
+
+// The reason a skeleton is refused, or null.
+static const char * SkelProblem (const CModelSkel * s) {
+    if (!FiniteNonNegative(s->m_scale) || s->m_scale >= 10000.0f)
+        return "scale";
+    if (isnan(s->m_impostorDistance) || s->m_impostorDistance < 0)
+        return "impostor distance";
+    if (s->m_lineageCount && (!s->m_lineageNames || !s->m_lineageDeformers))
+        return "lineage";
+    for (u32 i = 0; i < s->m_lineageCount; ++i)
+        if (!s->m_lineageNames[i] || !s->m_lineageNames[i][0])
+            return "lineage";
+    if (s->m_seqCount && !s->m_seqs)
+        return "sequences";
+    for (u32 i = 0; i < s->m_seqCount; ++i) {
+        const ModelSeqRec & seq = s->m_seqs[i];
+        if (i && seq.id < s->m_seqs[i - 1].id)
+            return "sequence order";
+        if (seq.owner > s->m_lineageCount)
+            return "sequence owner";
+        if (seq.endTime < seq.startTime)
+            return "sequence times";
+    }
+    if (!DeformersValid(s->m_deformers, s->m_boneCount))
+        return "deformers";
+    for (u32 i = 0; i < s->m_lineageCount; ++i)
+        // A lineage member's bones are its own file's: only the numbering from 1 is checked here.
+        if (!DeformersValid(s->m_lineageDeformers[i], 0xffffffffu))
+            return "lineage deformers";
+    if (s->m_boneCount && !s->m_bones)
+        return "bones";
+    u32 depth  = 0;
+    u32 points = 0;
+    for (u32 i = 0; i < s->m_boneCount; ++i) {
+        const ModelBone & bone = s->m_bones[i];
+        u32               pop  = bone.flags & MODEL_BONE_POP_MASK;
+        if (pop > depth)
+            return "pop count";
+        depth = depth - pop + 1;
+        points += (bone.flags & MODEL_BONE_ATTACH_MASK) >> MODEL_BONE_ATTACH_SHIFT;
+        if (!TrackValid(bone.position, true) || !TrackValid(bone.rotation, true) || !TrackValid(bone.scale, true))
+            return "bone track";
+    }
+    if (s->m_finalPop > depth)
+        return "pop count";
+    if (points != s->m_attachCount || (s->m_attachCount && !s->m_attach))
+        return "attachment count";
+    if (s->m_texAnimCount && !s->m_texAnims)
+        return "texture animations";
+    for (u32 i = 0; i < s->m_texAnimCount; ++i)
+        if (!TrackValid(s->m_texAnims[i].translation, true) || !TrackValid(s->m_texAnims[i].scale, true))
+            return "texture animation track";
+    if (!NamedTracksValid(s->m_colourTrackCount, s->m_colourTracks) ||
+        !NamedTracksValid(s->m_scalarTrackCount, s->m_scalarTracks) ||
+        !NamedTracksValid(s->m_byteTrackCount, s->m_byteTracks) ||
+        !NamedTracksValid(s->m_floatTrackCount, s->m_floatTracks))
+        return "track";
+    if (s->m_visTrackCount > 32)
+        return "more than 32 visibility tracks";
+    if (s->m_visTrackCount && !s->m_visTracks)
+        return "visibility tracks";
+    for (u32 i = 0; i < s->m_visTrackCount; ++i)
+        if (s->m_visTracks[i].initial > 1 || !TrackValid(s->m_visTracks[i].keys, false))
+            return "visibility track";
+    if (s->m_soundFileCount && !s->m_soundFiles)
+        return "sound files";
+    bool archived = ExtractArchiveFileId(s->m_fileName) != 0;
+    for (u32 i = 0; i < s->m_soundFileCount; ++i) {
+        const ModelSoundFile & f = s->m_soundFiles[i];
+        if (i && f.key < s->m_soundFiles[i - 1].key)
+            return "sound file order";
+        if (!f.path || !PathIsSafeJoinName(f.path, archived))
+            return "sound file name";
+    }
+    return nullptr;
+}
+
+static bool MaterialValid (u32 index, const CModelGeom * g) {
+    return (u64)index < (u64)g->m_layeredMtlCount + g->m_binaryMtlCount;
+}
+
+// The material records themselves (layer counts, shader ids, texture and
+// constant indices) are checked by the material side, which reads them.
+static const char * GeomProblem (const CModelGeom * g) {
+    if ((g->m_meshPartCount && !g->m_meshParts) || (g->m_cloudCount && !g->m_clouds) ||
+        (g->m_emitterCount && !g->m_emitters) || (g->m_clothCount && !g->m_cloths) ||
+        (g->m_lightningCount && !g->m_lightnings) || (g->m_streakSystemCount && !g->m_streakSystems) ||
+        (g->m_streakCount && !g->m_streakEmitters) || (g->m_lightCount && !g->m_lights) ||
+        (g->m_layeredMtlCount && !g->m_layeredMtls) || (g->m_binaryMtlCount && !g->m_binaryMtls) ||
+        (g->m_texCount && !g->m_texPaths) || (g->m_visListCount && !g->m_visLists))
+        return "missing records";
+    for (u32 i = 0; i < g->m_meshPartCount; ++i)
+        if (!MaterialValid(g->m_meshParts[i].material, g))
+            return "material index";
+    for (u32 i = 0; i < g->m_cloudCount; ++i)
+        if (!MaterialValid(g->m_clouds[i].material, g))
+            return "material index";
+    for (u32 i = 0; i < g->m_clothCount; ++i)
+        if (!MaterialValid(g->m_cloths[i].material, g))
+            return "material index";
+    for (u32 i = 0; i < g->m_lightningCount; ++i)
+        if (!MaterialValid(g->m_lightnings[i].material, g))
+            return "material index";
+    for (u32 i = 0; i < g->m_streakSystemCount; ++i)
+        if (!MaterialValid(g->m_streakSystems[i].material, g))
+            return "material index";
+    for (u32 i = 0; i < g->m_emitterCount; ++i)
+        if (g->m_emitters[i].cloud >= g->m_cloudCount)
+            return "emitter cloud";
+    for (u32 i = 0; i < g->m_streakCount; ++i)
+        if (g->m_streakEmitters[i].system >= g->m_streakSystemCount)
+            return "streak system";
+    if (g->m_visListCount > 32)
+        return "more than 32 visibility tracks";
+    for (u32 i = 0; i < g->m_visListCount; ++i) {
+        const ModelVisList & list = g->m_visLists[i];
+        if (list.count && !list.objects)
+            return "visibility objects";
+        for (u32 k = 0; k < list.count; ++k) {
+            const ModelVisObject & o = list.objects[k];
+            u32                    limit;
+            switch (o.type) {
+                case MODEL_VIS_MESH:
+                case MODEL_VIS_MESH_ALSO: limit = g->m_meshPartCount; break;
+                case MODEL_VIS_LIGHT: limit = g->m_lightCount; break;
+                case MODEL_VIS_CLOUD: limit = g->m_cloudCount; break;
+                case MODEL_VIS_CLOTH: limit = g->m_clothCount; break;
+                // Checked against the skeleton it is used with.
+                case MODEL_VIS_ATTACHMENT: limit = 0xffffffffu; break;
+                default: return "visibility type";
+            }
+            if (o.index >= limit)
+                return "visibility index";
+        }
+    }
+    bool archived = ExtractArchiveFileId(g->m_fileName) != 0;
+    for (u32 i = 0; i < g->m_texCount; ++i)
+        if (!g->m_texPaths[i] || !PathIsSafeJoinName(g->m_texPaths[i], archived))
+            return "texture name";
+    return nullptr;
+}
+
+bool ModelValidateSkel (const CModelSkel * skel) {
+    const char * why = SkelProblem(skel);
+    if (why)
+        LogInvalid(skel, why);
+    return !why;
+}
+
+bool ModelValidateGeom (const CModelGeom * geom) {
+    const char * why = GeomProblem(geom);
+    if (why)
+        LogInvalid(geom, why);
+    return !why;
+}
+
+static const char * PairProblem (const CModelGeom * g, const CModelSkel * s) {
+    if (g->m_visListCount > s->m_visTrackCount)
+        return "visibility lists without tracks";
+    for (u32 i = 0; i < g->m_visListCount; ++i)
+        for (u32 k = 0; k < g->m_visLists[i].count; ++k) {
+            const ModelVisObject & o = g->m_visLists[i].objects[k];
+            if (o.type == MODEL_VIS_ATTACHMENT && o.index >= s->m_attachCount)
+                return "visibility index";
+        }
+    // Emitters and streak emitters are placed with their points, in point order.
+    for (u32 i = 0; i < g->m_emitterCount; ++i) {
+        u32 point = g->m_emitters[i].attachPoint;
+        if (point >= s->m_attachCount || (i && point < g->m_emitters[i - 1].attachPoint))
+            return "emitter attachment point";
+    }
+    for (u32 i = 0; i < g->m_streakCount; ++i) {
+        u32 point = g->m_streakEmitters[i].attachPoint;
+        if (point >= s->m_attachCount || (i && point < g->m_streakEmitters[i - 1].attachPoint))
+            return "streak attachment point";
+    }
+    return nullptr;
+}
+
+bool ModelValidatePair (const CModelGeom * geom, const CModelSkel * skel) {
+    if (!geom->m_valid || !skel->m_valid)
+        return false;
+    // Checked once per pairing, so a refusal is logged once.
+    CModelGeom * cache = const_cast<CModelGeom *>(geom);
+    if (cache->m_checkedSkel != skel->m_serial) {
+        const char * why       = PairProblem(geom, skel);
+        cache->m_checkedSkel   = skel->m_serial;
+        cache->m_checkedResult = !why;
+        if (why)
+            LogInvalid(geom, why);
+    }
+    return cache->m_checkedResult;
+}
+
+//============================================================================
+// Loading
+//============================================================================
+static const MemoryFile * FindMemory (const wchar_t * name) {
+    for (const MemoryFile & f : s_memoryFiles)
+        if (!StrCmpI(f.name, name))
+            return &f;
+    return nullptr;
+}
+
+void ModelFileSetMemoryForTest (const wchar_t * fileName, const ModelSkelData * skel, const ModelGeomData * geom) {
+    for (unsigned i = 0; i < s_memoryFiles.Count(); ++i)
+        if (!StrCmpI(s_memoryFiles[i].name, fileName)) {
+            MemFree(s_memoryFiles[i].name);
+            s_memoryFiles.DeleteOrdered(i);
+            break;
+        }
+    if (skel || geom)
+        s_memoryFiles.Add(MemoryFile { CopyName(fileName), skel, geom });
+}
+
+static CModelFile * FindCached (u32 kind, const wchar_t * name) {
+    for (CModelFile * f : s_cache)
+        if (f->m_kind == kind && !StrCmpI(f->m_fileName, name))
+            return f;
+    return nullptr;
+}
+
+// LEAST STAND-IN: files come from memory only; the model-file loader reads
+// the archive and disk files, expanding them first when needed.
+static CModelFile * LoadKind (u32 kind, const wchar_t * fileName, bool * absent) {
+    CModelFile * cached = FindCached(kind, fileName);
+    if (cached)
+        return cached;
+    const MemoryFile * source = FindMemory(fileName);
+    CModelFile *       file;
+    bool               present;
+    if (kind == CModelFile::KIND_SKELETON) {
+        CModelSkel * skel = new CModelSkel(fileName);
+        present           = source && source->skel;
+        if (present) {
+            *static_cast<ModelSkelData *>(skel) = *source->skel;
+            skel->m_valid                        = ModelValidateSkel(skel);
+            if (!skel->m_valid) {
+                *static_cast<ModelSkelData *>(skel) = ModelSkelData();
+                for (Vec3 & b : skel->m_bounds)
+                    b = Vec3 { 36.0f, 72.0f, 0.0f };
+            }
+        }
+        file = skel;
+    }
+    else {
+        CModelGeom * geom = new CModelGeom(fileName);
+        present           = source && source->geom;
+        if (present) {
+            *static_cast<ModelGeomData *>(geom) = *source->geom;
+            geom->m_valid                        = ModelValidateGeom(geom);
+            if (!geom->m_valid)
+                *static_cast<ModelGeomData *>(geom) = ModelGeomData();
+        }
+        file = geom;
+    }
+    *absent = *absent || !present;
+    s_cache.Add(file);
+    return file;
+}
+
+bool ModelFileLoad (const wchar_t * fileName, CModelGeom ** geom, CModelSkel ** skel) {
+    ASSERT(fileName);
+    bool valid  = true;
+    bool absent = false;
+    CModelFile * first = nullptr;
+    if (geom) {
+        *geom = (CModelGeom *)LoadKind(CModelFile::KIND_GEOMETRY, fileName, &absent);
+        valid = valid && (*geom)->m_valid;
+        first = *geom;
+    }
+    if (skel) {
+        *skel = (CModelSkel *)LoadKind(CModelFile::KIND_SKELETON, fileName, &absent);
+        valid = valid && (*skel)->m_valid;
+        first = first ? first : *skel;
+    }
+    // One line for the file, whichever of its parts were looked for.
+    if (absent)
+        LogInvalid(first, "no such file");
+    return valid;
+}
+
+u32 ModelSubmodelFirst (const ModelGeomData * geom, u32 kind) {
+    ASSERT(kind <= MODEL_SUBMODEL_KINDS);
+    const u32 counts[MODEL_SUBMODEL_KINDS] = { geom->m_meshPartCount, geom->m_cloudCount, geom->m_clothCount,
+                                               geom->m_lightningCount, geom->m_streakSystemCount };
+    u32 first = 0;
+    for (u32 k = 0; k < kind; ++k)
+        first += counts[k];
+    return first;
+}
+
+u32 ModelSubmodelCount (const ModelGeomData * geom) {
+    return ModelSubmodelFirst(geom, MODEL_SUBMODEL_KINDS);
+}

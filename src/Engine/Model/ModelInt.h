@@ -1,0 +1,449 @@
+// ModelInt: the model runtime's own records: the loaded file data, the model object and the calls between its files.
+#pragma once
+
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Math.h"
+#include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMatrix.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Model/Model.h"
+
+//============================================================================
+// Loaded file data. The loader fills these fields (native pointers into its
+// own buffer); the validation pass checks every index, count and track in
+// them before any model reads them.
+//============================================================================
+// n key times (strictly increasing ticks) and n values; n is 0 or at least 2.
+struct ModelKeyTrack {
+    u32          keyCount;
+    const i32 *  times;
+    const void * values;
+};
+
+struct ModelBone {
+    Vec3          rest;
+    u32           flags;      // MODEL_BONE_*
+    ModelKeyTrack position;   // 3 floats a key
+    ModelKeyTrack rotation;   // quaternion x, y, z, w a key
+    ModelKeyTrack scale;      // 3 floats a key
+};
+
+enum : u32 {
+    MODEL_BONE_POP_MASK        = 0xff,
+    MODEL_BONE_ATTACH_SHIFT    = 8,
+    MODEL_BONE_ATTACH_MASK     = 0x1f00,
+    MODEL_BONE_LIGHT           = 0x4000000,
+    MODEL_BONE_NO_SLOT         = 0x10000000,
+    MODEL_BONE_BILLBOARD       = 0x40000000,
+    MODEL_BONE_BILLBOARD_UP    = 0x80000000,
+};
+
+struct ModelSeqRec {
+    u32 id;
+    u32 owner;        // 0 the skeleton itself, n the n-th lineage member
+    i32 startTime;
+    i32 endTime;
+    i32 loopStart;
+    u32 reserved[3];
+};
+static_assert(sizeof(ModelSeqRec) == 32, "a sequence record is 32 bytes");
+
+// One sequence and variant of an owner's deformer table: the bones it
+// drives, numbered from 1.
+struct ModelDeformerRec {
+    u32         seqId;
+    u32         variant;
+    u32         count;
+    const u32 * numbers;
+};
+struct ModelDeformerTable {
+    u32                      count;
+    const ModelDeformerRec * records;   // sorted by id, then variant
+};
+
+struct ModelAttachRec {
+    u32  id;
+    Vec3 offset;        // relative to its bone
+    u32  words[2];
+};
+static_assert(sizeof(ModelAttachRec) == 24, "an attachment point is 24 bytes");
+
+// Colour (4 bytes a key), scalar (float), byte and four-float tracks.
+struct ModelNamedTrack {
+    u32           name;
+    ModelKeyTrack keys;
+};
+struct ModelVisTrack {
+    u32           group;     // low 5 bits: a bit of the model's visibility bits
+    u32           initial;   // 0 or 1
+    ModelKeyTrack keys;      // times only
+};
+struct ModelTexAnim {
+    Vec3          base;
+    u32           flags;
+    u32           name;
+    ModelKeyTrack translation;
+    ModelKeyTrack scale;
+};
+struct ModelSoundFile {
+    u32             key;     // sorted by key
+    const wchar_t * path;
+};
+
+struct ModelSkelData {
+    u32                        m_skeletonFlags;   // MODEL_SKELETON_FLAG_*
+    u32                        m_flags2;
+    Vec3                       m_bounds[3];
+    float                      m_radius;
+    float                      m_impostorDistance;
+    float                      m_scale;
+    u32                        m_attachKey;
+    u32                        m_seqCount;
+    const ModelSeqRec *        m_seqs;            // sorted by id
+    ModelDeformerTable         m_deformers;
+    const ModelDeformerTable * m_lineageDeformers;   // one per lineage member
+    u32                        m_boneCount;
+    const ModelBone *          m_bones;
+    u32                        m_finalPop;
+    u32                        m_texAnimCount;
+    const ModelTexAnim *       m_texAnims;
+    u32                        m_colourTrackCount;
+    const ModelNamedTrack *    m_colourTracks;
+    u32                        m_scalarTrackCount;
+    const ModelNamedTrack *    m_scalarTracks;
+    u32                        m_byteTrackCount;
+    const ModelNamedTrack *    m_byteTracks;
+    u32                        m_floatTrackCount;
+    const ModelNamedTrack *    m_floatTracks;
+    u32                        m_visTrackCount;
+    const ModelVisTrack *      m_visTracks;
+    u32                        m_attachCount;
+    const ModelAttachRec *     m_attach;          // in bone order
+    u32                        m_soundFileCount;
+    const ModelSoundFile *     m_soundFiles;
+    u32                        m_lineageCount;
+    const wchar_t * const *    m_lineageNames;
+};
+
+enum : u32 {
+    MODEL_SKELETON_FLAG_IMPOSTOR   = 0x1,
+    MODEL_SKELETON_FLAG_ANIMATED   = 0x2,
+    MODEL_SKELETON_FLAG_COMPOSITED = 0x4,
+};
+
+struct ModelMeshPart {
+    const void * geoset;
+    u16          material;
+    u16          reserved;
+    u32          indexCounts[3];
+    u32          flags;       // bit 0: hidden at the lowest detail
+};
+struct ModelCloudRec {
+    i32 transformSlot;   // negative: the geometry's root slot
+    u32 material;
+};
+// Emitters hang on attachment points and are stored in point order.
+struct ModelEmitterRec {
+    u32 cloud;
+    u32 attachPoint;
+    u32 shape;
+};
+struct ModelClothRec {
+    u32 material;
+    u32 flags;
+};
+struct ModelLightningRec {
+    u32 material;
+};
+struct ModelStreakRec {
+    i32 transformSlot;
+    u32 material;
+};
+struct ModelStreakEmitterRec {
+    u32 system;
+    u32 attachPoint;
+    u32 flags;
+};
+struct ModelLightRec {
+    u8    type;
+    u8    rgb[3];
+    float intensity;
+    float rangeStart;
+    float rangeEnd;
+    Vec3  local;
+};
+static_assert(sizeof(ModelLightRec) == 28, "a light is 28 bytes");
+
+// What a visibility track switches: MODEL_VIS_* and an index.
+struct ModelVisObject {
+    u32 type;
+    u32 index;
+};
+struct ModelVisList {
+    u32                    count;
+    const ModelVisObject * objects;
+};
+enum : u32 {
+    MODEL_VIS_MESH       = 0,
+    MODEL_VIS_LIGHT      = 1,
+    MODEL_VIS_CLOUD      = 2,
+    MODEL_VIS_ATTACHMENT = 3,
+    MODEL_VIS_CLOTH      = 4,
+    MODEL_VIS_MESH_ALSO  = 5,
+};
+
+struct ModelGeomData {
+    u32                           m_geometryFlags;
+    u32                           m_fileFlags;
+    i32                           m_rootSlot;
+    u32                           m_meshPartCount;
+    const ModelMeshPart *         m_meshParts;
+    u32                           m_cloudCount;
+    const ModelCloudRec *         m_clouds;
+    u32                           m_emitterCount;
+    const ModelEmitterRec *       m_emitters;
+    u32                           m_clothCount;
+    const ModelClothRec *         m_cloths;
+    u32                           m_lightningCount;
+    const ModelLightningRec *     m_lightnings;
+    u32                           m_streakSystemCount;
+    const ModelStreakRec *        m_streakSystems;
+    u32                           m_streakCount;        // streak emitters
+    const ModelStreakEmitterRec * m_streakEmitters;
+    u32                           m_lightCount;
+    const ModelLightRec *         m_lights;
+    // Materials are numbered layered first, then binary; the records
+    // themselves are read by the material construction.
+    u32                           m_layeredMtlCount;
+    const void *                  m_layeredMtls;
+    u32                           m_binaryMtlCount;
+    const void *                  m_binaryMtls;
+    u32                           m_texCount;
+    const wchar_t * const *       m_texPaths;
+    u32                           m_visListCount;       // one per visibility track of the skeleton
+    const ModelVisList *          m_visLists;
+};
+
+// One object per model file and kind, shared by every instance of the file.
+class CModelFile {
+public:
+    enum : u32 { KIND_SKELETON = 0, KIND_GEOMETRY = 1 };
+    CModelFile (u32 kind, const wchar_t * fileName);
+    virtual ~CModelFile ();
+    CModelFile (const CModelFile &)             = delete;
+    CModelFile & operator= (const CModelFile &) = delete;
+
+    u32       m_kind;
+    wchar_t * m_fileName;
+    i32       m_instanceCount;
+    bool      m_valid;       // the validation pass accepted the data
+    u32       m_flags;
+    u32       m_expiry;      // milliseconds
+    u64       m_serial;      // tells objects apart that lived at one address
+    bool      m_unused;      // on the unused list, waiting for its expiry
+};
+
+class CModelSkel : public CModelFile, public ModelSkelData {
+public:
+    explicit CModelSkel (const wchar_t * fileName);
+    ~CModelSkel () override;
+};
+
+class CModelGeom : public CModelFile, public ModelGeomData {
+public:
+    explicit CModelGeom (const wchar_t * fileName);
+    ~CModelGeom () override;
+
+    // Textures per blit slot, filled by the texture loading.
+    HGrTexture m_slotTex[MODEL_NUM_TEX_BLITIDS];
+    HGrTexture m_secondTex[MODEL_NUM_TEX_BLITIDS];
+    // The serial of the last skeleton the data was checked against, and the result.
+    u64  m_checkedSkel;
+    bool m_checkedResult;
+};
+
+//============================================================================
+// The model object
+//============================================================================
+struct ModelSeqPlay {
+    u32                 flags;
+    i32                 time;
+    const ModelSeqRec * seq;
+};
+
+// A further playing sequence that drives one bone; sorted by bone.
+struct ModelExtraPlay {
+    u32                 flags;
+    i32                 time;
+    const ModelSeqRec * seq;
+    u32                 deformer;
+    float               phase;
+};
+
+class CModel;
+struct ModelActionPoint {
+    Vec3               position;       // +infinity until first placed
+    Vec3               orientation;
+    i32                visible;
+    u32                id;
+    TArray<CModel *> * children;       // created on the first link
+};
+
+enum : u32 {
+    MODEL_STATE_FULL_DETAIL    = 0x10,
+    MODEL_STATE_SHOWN          = 0x20,
+    MODEL_STATE_TINTED         = 0x1000,
+    MODEL_STATE_LINK_OPACITY   = 0x2000,
+    MODEL_STATE_LINK_SEQUENCE  = 0x4000,
+    MODEL_STATE_LINK_POSITION  = 0x8000,
+    MODEL_STATE_BLENDING       = 0x10000,
+    MODEL_STATE_AXES_VALID     = 0x20000,
+    MODEL_STATE_ANIMATED       = 0x40000,
+    MODEL_STATE_LINK_REMOVE    = 0x80000,
+    MODEL_STATE_EFFECTS_STOP   = 0x100000,
+    MODEL_STATE_LINK_HIDDEN    = 0x200000,
+    MODEL_STATE_LINKED         = 0x800000,
+    MODEL_STATE_READY          = 0x1000000,
+    MODEL_STATE_COMPLETE       = 0x2000000,
+    MODEL_STATE_DIRTY          = 0x4000000,
+    MODEL_STATE_IMPOSTOR       = 0x8000000,
+    MODEL_STATE_COLOURS        = 0x20000000,
+};
+
+enum : u32 {
+    MODEL_DISPLAY_LOD_MASK        = 0x7,
+    MODEL_DISPLAY_PARTICLE_HIDDEN = 0x40,
+    MODEL_DISPLAY_MESH_HIDDEN     = 0x80,
+};
+
+// Evaluation flags that the detail choice reads.
+enum : u32 {
+    MODEL_EVAL_KEEP_DETAIL   = 0x2,
+    MODEL_EVAL_NO_PARTICLES  = 0x4,
+    MODEL_EVAL_NOT_DRAWN     = 0x8,
+    MODEL_EVAL_NO_MESHES     = 0x10,
+};
+
+struct ModelSoundVariable {
+    u32 key;
+    u32 value;
+};
+
+class CModel : public CRefObj {
+public:
+    CModel (CModelSkel * skel, CModelGeom * geom, u32 createFlags, const Vec3 & position);
+    ~CModel () override;
+
+    CModelGeom *  m_geom;
+    CModelSkel *  m_skel;
+    Vec3          m_position;
+    Vec3          m_forward;
+    Vec3          m_up;
+    float         m_scale;
+    HGrModel      m_grModel;
+    HGrModel      m_grEffectModel;
+    u32           m_impostor;
+    float         m_impostorDistance;   // squared
+    i32           m_fadeInStart;
+    i32           m_linkedChildren;
+    ModelSeqPlay  m_mainPlay;
+    ModelSeqPlay  m_blendPlay;
+    TArray<ModelActionPoint> m_actionPoints{ 1 };
+    TArray<ModelExtraPlay>   m_extraPlays{ 12 };
+    HGrTexture    m_blitTex[MODEL_NUM_TEX_BLITIDS];
+    u8            m_effectIds[4];
+    u32           m_visibleBits;
+    u32           m_targetOpacity;
+    u32           m_currentOpacity;
+    u32           m_stateFlags;
+    u32           m_displayFlags;
+    float         m_effectParams[4][4];
+    TArray<ModelSoundVariable> m_soundVariables{ 32 };   // sorted by key
+};
+
+// The model behind a handle; asserts "iModel" (or the given text) when it
+// does not resolve.
+CModel * ModelFromHandle (HModel model, const char * assertText = "iModel");
+// A new handle on a model (its first reference).
+HModel   ModelMakeHandle (CModel * model);
+// One reference more or less; the last release destroys it.
+void     ModelAddRef (CModel * model);
+void     ModelRelease (CModel * model);
+
+// The file's display name for messages, in new memory (MemFree).
+wchar_t * ModelDisplayName (const CModelFile * file);
+
+//============================================================================
+// Loading and validation
+//============================================================================
+// Finds or creates the shared objects of the file; either out pointer may
+// be null. A missing or invalid file gives objects that are empty.
+bool ModelFileLoad (const wchar_t * fileName, CModelGeom ** geom, CModelSkel ** skel);
+// Drops one instance of a file object: the last goes to the unused list.
+void ModelFileReleaseInstance (CModelFile * file);
+// The one validation pass of each file, and the check of a geometry against
+// the skeleton it is used with. False (logged) refuses the data.
+bool ModelValidateSkel (const CModelSkel * skel);
+bool ModelValidateGeom (const CModelGeom * geom);
+bool ModelValidatePair (const CModelGeom * geom, const CModelSkel * skel);
+
+// Submodel order of a model's graphics model: mesh parts, clouds, cloths,
+// lightning systems, streak systems.
+enum : u32 {
+    MODEL_SUBMODEL_MESH,
+    MODEL_SUBMODEL_CLOUD,
+    MODEL_SUBMODEL_CLOTH,
+    MODEL_SUBMODEL_LIGHTNING,
+    MODEL_SUBMODEL_STREAK,
+    MODEL_SUBMODEL_KINDS
+};
+u32 ModelSubmodelFirst (const ModelGeomData * geom, u32 kind);
+u32 ModelSubmodelCount (const ModelGeomData * geom);
+
+//============================================================================
+// View and detail
+//============================================================================
+struct ModelView {
+    Vec3  position;
+    float matrixA[3][4];   // faces the camera
+    float matrixB[3][4];   // turns only about the vertical
+};
+const ModelView * ModelViewTop ();
+// Places the model and marks it with the state bits.
+void ModelPlace (CModel * model, const Vec3 & position, const Vec3 & forward, const Vec3 & up, u32 bits);
+// Chooses the level of detail of a ready model before its evaluation.
+void ModelChooseDetail (CModel * model, u32 evalFlags);
+
+//============================================================================
+// Links
+//============================================================================
+// Places the attachment points of one bone from the bone's world transform,
+// in skeleton order; firstPoint is the index of the bone's first point.
+void ModelPlaceBonePoints (CModel * model, u32 firstPoint, u32 pointCount, const GrMatrix * bone);
+// Evaluates the children of every attachment point during the parent's
+// evaluation, with the evaluation given (the model's evaluation; it returns
+// its result bits, MODEL_STATE_DIRTY while something is left to show).
+// Children to be removed when done that show nothing more are unlinked.
+// Returns the children's result bits; the parent becomes dirty when any has
+// a bit at or above MODEL_STATE_DIRTY.
+typedef u32 (*ModelEvaluateProc)(CModel * model, u32 evalFlags);
+u32  ModelEvaluateChildren (CModel * parent, u32 evalFlags, ModelEvaluateProc evaluate);
+// Unlinks and releases every child of the model (its destruction).
+void ModelUnlinkAll (CModel * model);
+// Applies a target opacity to the model and to its inheriting children.
+void ModelApplyTargetOpacity (CModel * model, u32 opacity);
+
+//============================================================================
+// Sequences
+//============================================================================
+const ModelSeqRec * ModelSeqFind (CModel * model, u32 id);
+void                ModelSeqRange (CModel * model, u32 id, u32 * count, u32 * start);
+u32                 ModelSeqStart (CModel * model, const ModelSeqRec * seq, u32 variant, float phase, u32 flags);
+void                ModelSeqSetPhase (CModel * model, const ModelSeqRec * seq, float phase);
+void                ModelSeqStop (CModel * model, const ModelSeqRec * seq);
+void                ModelPlaySequenceObj (CModel * model, u32 id, u32 flags);
+// Destroys the fallback table (shutdown and tests).
+void                ModelSeqFallbackDestroy ();

@@ -1,0 +1,185 @@
+// ModelValidateTest: the one validation pass: each index, count and track a model reads, refused when bad.
+#include "ModelTestFile.h"
+
+#include "Base/Rtl/File.h"
+
+#include <functional>
+
+namespace ModelValidateTest {
+
+using ModelTestFile::File;
+using ModelTestFile::LogReader;
+
+class ModelValidate : public ModelTestFile::Fixture {};
+
+struct Refusal {
+    const char *               what;     // the reason logged
+    std::function<void(File &)> spoil;
+};
+
+// Times of tracks the cases point at; they outlive the file objects.
+const i32   kOneKey[1]       = { 0 };
+const i32   kUnordered[3]    = { 0, 50, 50 };
+const i32   kOrdered[3]      = { 0, 50, 60 };
+const float kValues[12]      = {};
+const u32   kBoneZero[1]     = { 0 };
+const u32   kBoneThree[1]    = { 3 };
+const ModelVisObject kVisBadType[1]  = { { 6, 0 } };
+const ModelVisObject kVisMesh[1]     = { { MODEL_VIS_MESH, 2 } };
+const ModelVisObject kVisCloud[1]    = { { MODEL_VIS_CLOUD, 0 } };
+const ModelVisObject kVisPoint[1]    = { { MODEL_VIS_ATTACHMENT, 1 } };
+
+TEST_F(ModelValidate, EachBadValueRefusesTheFile) {
+    const Refusal cases[] = {
+        { "material index", [](File & f) { f.meshParts[0].material = 2; } },
+        { "material index", [](File & f) { f.clouds.push_back(ModelCloudRec { -1, 5 }); } },
+        { "material index", [](File & f) { f.cloths.push_back(ModelClothRec { 9, 0 }); } },
+        { "visibility type",
+          [](File & f) {
+              f.visTracks.push_back(ModelVisTrack {});
+              f.visLists.push_back(ModelVisList { 1, kVisBadType });
+          } },
+        { "visibility index",
+          [](File & f) {
+              f.visTracks.push_back(ModelVisTrack {});
+              f.visLists.push_back(ModelVisList { 1, kVisMesh });
+          } },
+        { "visibility index",
+          [](File & f) {
+              f.visTracks.push_back(ModelVisTrack {});
+              f.visLists.push_back(ModelVisList { 1, kVisCloud });
+          } },
+        { "visibility index",
+          [](File & f) {
+              f.AddPoint(1, Vec3 {});
+              f.visTracks.push_back(ModelVisTrack {});
+              f.visLists.push_back(ModelVisList { 1, kVisPoint });
+          } },
+        { "visibility lists without tracks", [](File & f) { f.visLists.push_back(ModelVisList { 0, nullptr }); } },
+        { "more than 32 visibility tracks", [](File & f) { f.visTracks.resize(33); } },
+        { "visibility track",
+          [](File & f) {
+              f.visTracks.push_back(ModelVisTrack { 0, 0, { 1, kOneKey, nullptr } });
+          } },
+        { "visibility track", [](File & f) { f.visTracks.push_back(ModelVisTrack { 0, 2, {} }); } },
+        { "track", [](File & f) { f.colourTracks.push_back(ModelNamedTrack { 1, { 1, kOneKey, kValues } }); } },
+        { "track", [](File & f) { f.colourTracks.push_back(ModelNamedTrack { 1, { 3, kUnordered, kValues } }); } },
+        { "track", [](File & f) { f.colourTracks.push_back(ModelNamedTrack { 1, { 3, kOrdered, nullptr } }); } },
+        { "bone track", [](File & f) { f.bones[1].rotation = ModelKeyTrack { 3, kUnordered, kValues }; } },
+        { "bone track", [](File & f) { f.bones[0].position = ModelKeyTrack { 1, kOneKey, kValues }; } },
+        { "pop count", [](File & f) { f.bones[0].flags |= 1; } },
+        { "pop count", [](File & f) { f.bones[1].flags |= 2; } },
+        { "pop count", [](File & f) { f.skel.m_finalPop = 3; } },
+        { "attachment count", [](File & f) { f.bones[1].flags |= 1u << MODEL_BONE_ATTACH_SHIFT; } },
+        { "attachment count",
+          [](File & f) {
+              f.AddPoint(4, Vec3 {});
+              f.bones[0].flags &= ~MODEL_BONE_ATTACH_MASK;
+          } },
+        { "sequence owner", [](File & f) { f.seqs[0].owner = 1; } },
+        { "lineage",
+          [](File & f) {
+              f.lineageNames.push_back(nullptr);
+              f.lineageDeformers.push_back(ModelDeformerTable {});
+          } },
+        { "lineage", [](File & f) { f.lineageNames.push_back(L"Other.mdl"); } },
+        { "sequence order",
+          [](File & f) {
+              f.seqs.push_back(ModelSeqRec { 4, 0, 0, 10, 0, {} });
+          } },
+        { "sequence times", [](File & f) { f.seqs[0].endTime = -1; } },
+        { "deformers", [](File & f) { f.SetDeformers({ { { 10, 0 }, { 0 } } }); } },
+        { "deformers", [](File & f) { f.SetDeformers({ { { 10, 0 }, { 3 } } }); } },
+        { "deformers", [](File & f) { f.SetDeformers({ { { 10, 1 }, { 1 } }, { { 10, 0 }, { 1 } } }); } },
+        { "emitter cloud",
+          [](File & f) {
+              f.AddPoint(1, Vec3 {});
+              f.emitters.push_back(ModelEmitterRec { 0, 0, 0 });
+          } },
+        { "emitter attachment point",
+          [](File & f) {
+              f.clouds.push_back(ModelCloudRec { -1, 0 });
+              f.emitters.push_back(ModelEmitterRec { 0, 0, 0 });
+          } },
+        { "texture name", [](File & f) { f.texPaths.push_back(L"..\\Secret.tex"); } },
+        { "texture name", [](File & f) { f.texPaths.push_back(L"C:\\Windows\\a.tex"); } },
+        { "texture name", [](File & f) { f.texPaths.push_back(nullptr); } },
+        { "scale", [](File & f) { f.skel.m_scale = NAN; } },
+    };
+    int index = 0;
+    for (const Refusal & c : cases) {
+        std::wstring name = L"Refused" + std::to_wstring(index++) + L".mdl";
+        File         file(name.c_str());
+        c.spoil(file);
+        file.Serve();
+        LogReader log;
+        HModel    model = ModelCreate(name.c_str(), Vec3 {}, 0, nullptr);
+        EXPECT_FALSE(ModelIsReady(model)) << c.what;
+        std::string expected = "Model: invalid model file '" + std::string(name.begin(), name.end()) + "' (" + c.what + ")";
+        EXPECT_EQ(log.Count(LOG_ERROR, expected.c_str()), 1u) << expected;
+        HandleClose(model);
+        ModelShutdown();
+        file.Withdraw();
+    }
+}
+
+TEST_F(ModelValidate, TheSameDataUnspoiltIsAccepted) {
+    // The parts the refusals spoil, in good order.
+    File file(L"Fine.mdl", 3, 2);
+    file.AddPoint(1, Vec3 {});
+    file.AddPoint(2, Vec3 {});
+    file.clouds.push_back(ModelCloudRec { -1, 1 });
+    file.emitters.push_back(ModelEmitterRec { 0, 0, 0 });
+    file.emitters.push_back(ModelEmitterRec { 0, 1, 2 });
+    file.visTracks.resize(32);
+    file.visTracks[0] = ModelVisTrack { 3, 1, { 3, kOrdered, nullptr } };
+    file.visLists.push_back(ModelVisList { 1, kVisPoint });
+    file.colourTracks.push_back(ModelNamedTrack { 1, { 3, kOrdered, kValues } });
+    file.bones[1].flags = 1;                 // back to the root level
+    file.bones[2].flags = 0;
+    file.bones[2].rotation = ModelKeyTrack { 3, kOrdered, kValues };
+    file.skel.m_finalPop = 2;
+    file.lineageNames.push_back(L"Other.mdl");
+    file.lineageDeformers.push_back(ModelDeformerTable {});
+    file.seqs.push_back(ModelSeqRec { 10, 1, 0, 10, 0, {} });
+    file.seqs.push_back(ModelSeqRec { 12, 0, 5, 5, 0, {} });
+    file.SetDeformers({ { { 10, 0 }, { 1, 3 } }, { { 10, 1 }, { 2 } } });
+    file.texPaths.push_back(L"Tex\\a..b.tex");
+    Serve(file);
+    LogReader log;
+    HModel    model = Create(L"Fine.mdl");
+    EXPECT_TRUE(ModelIsReady(model));
+    EXPECT_EQ(log.Count(LOG_ERROR, "invalid model file"), 0u);
+}
+
+TEST_F(ModelValidate, AnArchivedModelNamesOnlyArchiveFiles) {
+    wchar_t modelPath[3], texPath[3];
+    ASSERT_TRUE(MakeArchiveFilePath(0x4321, modelPath));
+    ASSERT_TRUE(MakeArchiveFilePath(0x4322, texPath));
+    File archived(modelPath);
+    archived.texPaths.push_back(texPath);
+    Serve(archived);
+    EXPECT_TRUE(ModelIsReady(Create(modelPath)));
+
+    wchar_t otherPath[3];
+    ASSERT_TRUE(MakeArchiveFilePath(0x4323, otherPath));
+    File onDisk(otherPath);
+    onDisk.texPaths.push_back(L"Tex\\a.tex");
+    Serve(onDisk);
+    LogReader log;
+    EXPECT_FALSE(ModelIsReady(Create(otherPath)));
+    EXPECT_EQ(log.Count(LOG_ERROR, "Model: invalid model file '0x004323' (texture name)"), 1u);
+}
+
+TEST_F(ModelValidate, AGeometryRefusedWithItsSkeletonIsLoggedOnce) {
+    File file(L"PairOnce.mdl");
+    file.clouds.push_back(ModelCloudRec { -1, 0 });
+    file.emitters.push_back(ModelEmitterRec { 0, 0, 0 });
+    Serve(file);
+    LogReader log;
+    EXPECT_FALSE(ModelIsReady(Create(L"PairOnce.mdl")));
+    EXPECT_FALSE(ModelIsReady(Create(L"PairOnce.mdl")));
+    EXPECT_EQ(log.Count(LOG_ERROR, "invalid model file 'PairOnce.mdl' (emitter attachment point)"), 1u);
+}
+
+} // namespace ModelValidateTest
