@@ -464,7 +464,12 @@ static void FadeStep (float elapsed) {
         u32     flags  = part.m_fadeFlags;
         ApplyOpacity(frame, FrameContentGetEffectiveOpacity(frame));
         if (FrameIsValid(id) && ended && part.m_fadeLink.IsLinked()) {
-            // LEAST STAND-IN: no key routing yet; FRAME_FADE_FLAG_FOCUS gives the frame the keyboard focus here.
+            if (flags & FRAME_FADE_FLAG_FOCUS)
+                FrameSetFocus(id);
+            if (!FrameIsValid(id)) {
+                frame = s_fadeList.Head();
+                continue;
+            }
             if (flags & FRAME_FADE_FLAG_DESTROY)
                 s_destroyList.LinkTail(frame);
             else

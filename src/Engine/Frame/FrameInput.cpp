@@ -1,13 +1,8 @@
-// FrameInput: the input state the frame system keeps for the game: the key bindings and the gamepad switch.
-// LEAST STAND-IN: the bindings and the switch only; the key routing and the gamepad routing use them.
+// FrameInput: the gamepad switch the frame system keeps for the game.
+// LEAST STAND-IN: the switch only; the gamepad routing uses it.
 #include "Engine/Frame/FrameInt.h"
 
-#include "Base/Rtl/Assert.h"
-#include "Base/Rtl/Mem.h"
-
-static u32      s_gamepadActive;
-static u32      s_keyMap[FRAME_KEY_MAP_WORDS];
-static unsigned s_keyMapCount;
+static u32 s_gamepadActive;
 
 u32 FrameIsGamepadActive () {
     return s_gamepadActive;
@@ -15,17 +10,4 @@ u32 FrameIsGamepadActive () {
 
 void FrameSetGamepadActive (bool active) {
     s_gamepadActive = active ? 1 : 0;
-}
-
-void FrameSetKeyRemap (unsigned count, const u32 * map) {
-    ASSERT(count <= FRAME_KEY_MAP_WORDS);
-    ASSERT(map || !count);
-    MemCopy(s_keyMap, map, count * sizeof(u32));
-    s_keyMapCount = count;
-}
-
-const u32 * FrameGetKeyRemap (unsigned * count) {
-    ASSERT(count);
-    *count = s_keyMapCount;
-    return s_keyMap;
 }
