@@ -45,6 +45,8 @@ static i32                  s_uiShowCount;
 //============================================================================
 void FrameCacheReset () {
     s_frameArray.Clear();
+    // What lies under the pointer may have changed.
+    FrameMouseInvalidateHover();
 }
 
 void FrameCacheDropCommands () {
@@ -93,8 +95,6 @@ void FrameShowUi (bool show) {
     s_uiShowCount += show ? 1 : -1;
     if ((before < 0) != (s_uiShowCount < 0))
         FrameCacheReset();
-    if ((before < 0) != (s_uiShowCount < 0))
-        FrameMouseInvalidateHover();
 }
 
 //============================================================================

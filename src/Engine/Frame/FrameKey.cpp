@@ -54,6 +54,9 @@ static LIST_DECL(KeyDispatch, heldLink)    s_held[FRAME_KEYS];
 static bool                                s_isHeld[FRAME_KEYS];
 static u32                                 s_keyModifiers;
 static u32                                 s_stateWord;
+// Every press takes a dispatch node and its release gives it back: a few are kept for the next presses.
+#define KEY_SPARE_NODES 32
+static TArray<void *>                      s_spareDispatch;
 
 static FrameId IdOf (const Frame * frame) {
     return frame ? frame->msg.m_id : 0;
@@ -137,12 +140,9 @@ bool FrameKeyIsEligible (const Frame * frame) {
     return FrameRelationInSubtree(frame, s_modalStack[s_modalStack.Count() - 1]);
 }
 
-// True when the candidate takes the key from the current best; physical is the key pressed.
-static bool Beats (Frame * best, u32 bestFlags, Frame * candidate, u32 candidateFlags, u32 physical) {
-    if (!candidate || !FrameKeyIsEligible(candidate))
-        return false;
-    if (!best || !FrameKeyIsEligible(best))
-        return true;
+// True when the candidate takes the key from the current best, both eligible; physical is the key pressed. An
+// eligible candidate always beats a best that is not.
+static bool Wins (Frame * best, u32 bestFlags, Frame * candidate, u32 candidateFlags, u32 physical) {
     u32 x = bestFlags ^ candidateFlags;
     if (physical >= KEY_FUNCTION_FIRST && physical <= KEY_FUNCTION_LAST && (x & FRAME_KEY_REGISTERED))
         return (candidateFlags & FRAME_KEY_REGISTERED) != 0;
@@ -163,13 +163,16 @@ static u32 RequiredModifiers (u32 flags, u32 key) {
            ((flags & FRAME_KEY_SHIFT) || key == 2 ? 0x4 : 0);
 }
 
+// The winning eligible registration, or null.
 static KeyReg * BestIn (const TList<KeyReg> & list, u32 key, u32 modifiers, u32 physical) {
     KeyReg * best = nullptr;
     for (KeyReg * node = list.Head(); node; node = list.Next(node)) {
         if (key != KEY_LISTENER && !(node->flags & FRAME_KEY_ANY_MODIFIERS) &&
             modifiers != RequiredModifiers(node->flags, key))
             continue;
-        if (Beats(best ? best->frame : nullptr, best ? best->flags : 0, node->frame, node->flags, physical))
+        if (!FrameKeyIsEligible(node->frame))
+            continue;
+        if (!best || Wins(best->frame, best->flags, node->frame, node->flags, physical))
             best = node;
     }
     return best;
@@ -331,19 +334,21 @@ void FrameKeyDown (u32 key, u32 repeat) {
             return;
         s_isHeld[key] = true;
     }
-    u32     modifiers = s_keyModifiers;
-    Frame * target    = s_focus;
-    u32     routed    = key;
-    u32     flags     = 0;
-    KeyReg * best = BestIn(s_registrations[key], key, modifiers, key);
-    if (best && Beats(target, flags, best->frame, best->flags, key)) {
-        target = best->frame;
-        flags  = best->flags;
+    u32      modifiers = s_keyModifiers;
+    Frame *  target    = s_focus;
+    bool     eligible  = target && FrameKeyIsEligible(target);
+    u32      routed    = key;
+    u32      flags     = 0;
+    KeyReg * best      = BestIn(s_registrations[key], key, modifiers, key);
+    if (best && (!eligible || Wins(target, flags, best->frame, best->flags, key))) {
+        target   = best->frame;
+        flags    = best->flags;
+        eligible = true;
     }
     u32 remapped = s_remapTable.words[key];
     if (remapped != key) {
         best = BestIn(s_registrations[remapped], remapped, modifiers, key);
-        if (best && Beats(target, flags, best->frame, best->flags, key)) {
+        if (best && (!eligible || Wins(target, flags, best->frame, best->flags, key))) {
             target = best->frame;
             flags  = best->flags;
             routed = remapped;
@@ -354,7 +359,8 @@ void FrameKeyDown (u32 key, u32 repeat) {
     if (repeat && target != s_focus && !(flags & FRAME_KEY_REPEATS))
         return;
     if (!repeat) {
-        KeyDispatch * node = new (MEM_ALLOC(sizeof(KeyDispatch))) KeyDispatch;
+        void *        block = s_spareDispatch.Count() ? s_spareDispatch.Pop() : MEM_ALLOC(sizeof(KeyDispatch));
+        KeyDispatch * node  = new (block) KeyDispatch;
         node->key          = routed;
         node->flags        = flags;
         node->frame        = target;
@@ -366,7 +372,10 @@ void FrameKeyDown (u32 key, u32 repeat) {
 
 static void FreeDispatch (KeyDispatch * node) {
     node->~KeyDispatch();
-    MemFree(node);
+    if (s_spareDispatch.Count() < KEY_SPARE_NODES)
+        s_spareDispatch.Add(node);
+    else
+        MemFree(node);
 }
 
 void FrameKeyUp (u32 key) {
@@ -657,5 +666,8 @@ void FrameKeyInitialize () {
 
 void FrameKeyShutdown () {
     ASSERT_TEXT(!s_modalStack.Count(), "!s_modalStack.Count()");
+    for (void * block : s_spareDispatch)
+        MemFree(block);
+    s_spareDispatch.Free();
     s_running = false;
 }

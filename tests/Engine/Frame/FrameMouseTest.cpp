@@ -226,6 +226,22 @@ TEST_F(FrameMouseTest, DestroyingAPressedFrameReleasesItsButton) {
     EXPECT_EQ(TakeRouted({FRAME_MSG_MOUSE_UP}), "");
 }
 
+TEST_F(FrameMouseTest, TheHoverFollowsFramesThatAppearAndHideUnderAStillPointer) {
+    Move(50, 50);
+    In([&] { EXPECT_EQ(FrameGetMouseFocus(), 1u) << "the root"; });
+    FrameId a = 0;
+    In([&] {
+        a = Place("a", 0, 0, 0, 100, 100);
+        FrameLayoutProcess();
+    });
+    Feed({});
+    In([&] { EXPECT_EQ(FrameGetMouseFocus(), a); });
+    In([&] { FrameChangeState(FrameLookup(a), FRAME_STATE_HIDDEN, 0, 0); });
+    Feed({});
+    In([&] { EXPECT_EQ(FrameGetMouseFocus(), 1u); });
+    EXPECT_EQ(TakeRouted({FRAME_MSG_MOUSE_FOCUS}), "a:37(1) a:37(0)");
+}
+
 // The event engine delivers buttons below EVENT_INPUT_BUTTONS; the masks are indexed by it.
 TEST_F(FrameMouseTest, AButtonBeyondTheMasksIsAFault) {
     EventMouseRecord bad = {7, 0, 0.5f, 0.5f, 0, 0};
