@@ -460,6 +460,7 @@ static void Move (const PointerEvent & event) {
         // LEAST STAND-IN: no tooltips yet; the target's tooltip becomes the active one here.
         if (target != s_dragTarget)
             ChangeTarget(target);
+        s_drag.accepted = 0;
         AskTarget(event);
         if (s_drag.running && s_dragSource) {
             FrameDragMsg msg = DragMsg(s_dragSource, event);

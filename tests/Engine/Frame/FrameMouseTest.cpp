@@ -192,6 +192,27 @@ TEST_F(FrameMouseTest, ButtonsThreeAndFourArriveAsKeys) {
     EXPECT_EQ(TakeRouted(), "a:32(110,0) a:32(111,0) a:34(111,1) a:34(110,1)");
 }
 
+TEST_F(FrameMouseTest, CapturedMovementGoesToThePressedFrames) {
+    FrameId a = 0;
+    In([&] {
+        a = Place("a", 0, 0, 0, 100, 100);
+        FrameLayoutProcess();
+    });
+    Vec2 moved = {0, 0};
+    Answer(a, FRAME_MSG_MOUSE_CAPTURED, [&] (const FrameMsgHdr *, void * data, void *) {
+        moved = {((FrameMouseMsg *)data)->x, ((FrameMouseMsg *)data)->y};
+        return 1;
+    });
+    Feed({Rec(OS_INPUT_MOUSE_RELATIVE, 10, 0)});
+    EXPECT_EQ(moved.x, 0.0f) << "no button is held";
+    Press(50, 50);
+    // Relative motion of 256 pixels right and 192 down: a quarter of the window each way.
+    Feed({Rec(OS_INPUT_MOUSE_RELATIVE, WINDOW_W / 4, WINDOW_H / 4)});
+    EXPECT_FLOAT_EQ(moved.x, m_rootW / 4);
+    EXPECT_FLOAT_EQ(moved.y, -m_rootH / 4);
+    Release(50, 50);
+}
+
 TEST_F(FrameMouseTest, TheWheelGoesToTheFrameUnderThePointerThatTakesIt) {
     FrameId a = 0;
     In([&] {
