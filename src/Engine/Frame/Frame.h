@@ -555,7 +555,11 @@ FrameId FrameGetMouseFocus ();
 void    FrameBeginDrag (FrameId sourceFrameId, u32 button, u32 dragFlags, u32 dragValue, const void * data,
                         u32 dataBytes);
 void    FrameCancelDrag ();
-// 0 mouse, 1 gamepad cursor, 2 touch.
+enum EFramePointerMode {
+    FRAME_POINTER_MOUSE     = 0,
+    FRAME_POINTER_GAMEPAD   = 1,    // the gamepad cursor
+    FRAME_POINTER_TOUCH     = 2,
+};
 u32     FrameGetPointerMode ();
 
 //============================================================================

@@ -377,6 +377,14 @@ void FrameMouseShutdown ();
 bool FrameMouseEscape ();
 // The frame whose non-client part is under the pointer, or null.
 Frame * FrameMouseGetNonclientFocus ();
+// The touch and gamepad-cursor routings switch the pointer source; what the old source held is released first.
+void FrameMouseSetPointerMode (u32 mode);
+// Presses, releases, moves and wheel turns of the gamepad cursor and of touch, routed as the mouse's with event
+// flag 0x2 or 0x4; nothing unless the mode is the pointer source. x and y 0..1 over the window.
+void FrameMouseSourceDown (u32 mode, u32 button, float x, float y);
+void FrameMouseSourceUp (u32 mode, u32 button, float x, float y);
+void FrameMouseSourceMove (u32 mode, float x, float y);
+void FrameMouseSourceWheel (u32 mode, float vertical, float horizontal);
 
 //============================================================================
 // Key routing (FrameKey.cpp)

@@ -151,6 +151,8 @@ static PointerEvent MakeEvent (u32 button, u32 flags, float x, float y) {
 // Search
 //============================================================================
 // The draw list from the top down; nothing below a modal frame is reached.
+// LEAST STAND-IN: no gamepad-cursor routing yet; in its mode the nearest frame within the cursor's radius is
+// searched for instead.
 static Frame * Search (float x, float y, u32 mask, u32 * hit) {
     *hit = 0;
     if (!isfinite(x) || !isfinite(y))
@@ -468,7 +470,7 @@ static void Move (const PointerEvent & event) {
         }
         return;
     }
-    if ((s_refresh & REFRESH_SUSPENDED) && s_pointerMode == 0)
+    if ((s_refresh & REFRESH_SUSPENDED) && s_pointerMode == FRAME_POINTER_MOUSE)
         return;
     Frame * found = Search(event.x, event.y, FRAME_MOUSE_HOVER, &hit);
     // LEAST STAND-IN: no tooltips yet; the found frame's tooltip becomes the active one here.
@@ -612,18 +614,100 @@ static EventMouseRecord ReadRecord (const EventInfo * info, const void * data) {
     return record;
 }
 
+//============================================================================
+// Pointer sources: the mouse, the gamepad cursor and touch share the routing
+//============================================================================
+static void PointerDown (u32 button, u32 flags, float x, float y) {
+    if (button >= MOUSE_BUTTONS) {
+        FrameKeyDown(MOUSE_KEY_BUTTON3 + button - MOUSE_BUTTONS, 0);
+        return;
+    }
+    s_buttonState |= 1u << button;
+    ButtonDown(MakeEvent(button, flags, x, y));
+}
+
+static void PointerUp (u32 button, u32 flags, float x, float y) {
+    if (button >= MOUSE_BUTTONS) {
+        FrameKeyUp(MOUSE_KEY_BUTTON3 + button - MOUSE_BUTTONS);
+        return;
+    }
+    s_buttonState &= ~(1u << button);
+    ButtonUp(MakeEvent(button, flags, x, y));
+}
+
+static u32 SourceFlags (u32 mode) {
+    return mode == FRAME_POINTER_GAMEPAD ? FRAME_MOUSE_FROM_GAMEPAD
+         : mode == FRAME_POINTER_TOUCH   ? FRAME_MOUSE_FROM_TOUCH
+                                         : 0;
+}
+
+void FrameMouseSetPointerMode (u32 mode) {
+    ASSERT(mode <= FRAME_POINTER_TOUCH);
+    if (mode == s_pointerMode)
+        return;
+    // What the old source holds is let go as that source would.
+    u32 flags = SourceFlags(s_pointerMode);
+    for (u32 button = 0; button < MOUSE_BUTTONS; ++button) {
+        if (s_buttonState & (1u << button))
+            PointerUp(button, flags, s_last.x, s_last.y);
+    }
+    for (u32 button = MOUSE_BUTTONS; button < EVENT_INPUT_BUTTONS; ++button)
+        PointerUp(button, flags, s_last.x, s_last.y);
+    s_pointerMode = mode;
+}
+
+void FrameMouseSourceDown (u32 mode, u32 button, float x, float y) {
+    ASSERT(button < EVENT_INPUT_BUTTONS);
+    if (!s_running || mode != s_pointerMode || mode == FRAME_POINTER_MOUSE)
+        return;
+    if (mode == FRAME_POINTER_TOUCH)
+        s_refresh |= REFRESH_SUSPENDED;
+    // LEAST STAND-IN: no cursors yet; a touch press hides the cursor here.
+    PointerDown(button, SourceFlags(mode), x, y);
+}
+
+void FrameMouseSourceUp (u32 mode, u32 button, float x, float y) {
+    ASSERT(button < EVENT_INPUT_BUTTONS);
+    if (s_running && mode == s_pointerMode && mode != FRAME_POINTER_MOUSE)
+        PointerUp(button, SourceFlags(mode), x, y);
+}
+
+void FrameMouseSourceMove (u32 mode, float x, float y) {
+    if (s_running && mode == s_pointerMode && mode != FRAME_POINTER_MOUSE)
+        Move(MakeEvent(EVENT_INPUT_BUTTONS, SourceFlags(mode), x, y));
+}
+
+void FrameMouseSourceWheel (u32 mode, float vertical, float horizontal) {
+    if (!s_running || mode != s_pointerMode || mode == FRAME_POINTER_MOUSE || !s_lastValid)
+        return;
+    PointerEvent at = s_last;
+    at.flags        = SourceFlags(mode);
+    at.buttons      = s_buttonState;
+    at.modifiers    = FrameKeyGetModifiers();
+    if (vertical != 0)
+        Wheel(vertical, FRAME_MOUSE_WHEEL, FRAME_MSG_WHEEL, at);
+    if (horizontal != 0)
+        Wheel(horizontal, FRAME_MOUSE_HWHEEL, FRAME_MSG_HWHEEL, at);
+}
+
+// A mouse press or release while the gamepad cursor is the source: the gamepad routing weighs its preference
+// first.
+static bool MouseButtonDropped () {
+    // LEAST STAND-IN: no gamepad-cursor routing yet; it re-evaluates the pointer mode here (and moves, wheel turns
+    // and captured movement do not count as mouse activity while the gamepad was used in the last 1000 ms).
+    return s_pointerMode == FRAME_POINTER_GAMEPAD;
+}
+
 static void OnButtonDown (const EventInfo * info, const void * data) {
     if (!s_running)
         return;
     EventMouseRecord record = ReadRecord(info, data);
     // The event engine delivers only the buttons of its masks.
     ASSERT_TEXT(record.button < EVENT_INPUT_BUTTONS, "button < BUTTONS");
-    if (record.button >= MOUSE_BUTTONS) {
-        FrameKeyDown(MOUSE_KEY_BUTTON3 + record.button - MOUSE_BUTTONS, 0);
+    if (MouseButtonDropped())
         return;
-    }
-    s_buttonState |= 1u << record.button;
-    ButtonDown(MakeEvent(record.button, record.flag & FRAME_MOUSE_DOUBLE_CLICK, record.x, record.y));
+    s_refresh &= ~REFRESH_SUSPENDED;
+    PointerDown(record.button, record.flag & FRAME_MOUSE_DOUBLE_CLICK, record.x, record.y);
 }
 
 static void OnButtonUp (const EventInfo * info, const void * data) {
@@ -631,12 +715,9 @@ static void OnButtonUp (const EventInfo * info, const void * data) {
         return;
     EventMouseRecord record = ReadRecord(info, data);
     ASSERT_TEXT(record.button < EVENT_INPUT_BUTTONS, "button < BUTTONS");
-    if (record.button >= MOUSE_BUTTONS) {
-        FrameKeyUp(MOUSE_KEY_BUTTON3 + record.button - MOUSE_BUTTONS);
+    if (MouseButtonDropped())
         return;
-    }
-    s_buttonState &= ~(1u << record.button);
-    ButtonUp(MakeEvent(record.button, 0, record.x, record.y));
+    PointerUp(record.button, 0, record.x, record.y);
 }
 
 static void OnMove (const EventInfo * info, const void * data) {
@@ -657,7 +738,7 @@ static void OnCaptured (const EventInfo * info, const void * data) {
 }
 
 static void OnLeft (const EventInfo *, const void *) {
-    if (s_running && s_pointerMode == 0)
+    if (s_running && s_pointerMode == FRAME_POINTER_MOUSE)
         SetMouseFocus(nullptr);
 }
 
@@ -680,7 +761,7 @@ void FrameMouseInitialize () {
     s_dragTarget     = nullptr;
     s_ephemeral      = nullptr;
     s_buttonState    = 0;
-    s_pointerMode    = 0;
+    s_pointerMode    = FRAME_POINTER_MOUSE;
     s_drag           = DragRecord{};
     s_last           = PointerEvent{};
     s_lastValid      = false;

@@ -263,6 +263,42 @@ TEST_F(FrameMouseTest, TheHoverFollowsFramesThatAppearAndHideUnderAStillPointer)
     EXPECT_EQ(TakeRouted({FRAME_MSG_MOUSE_FOCUS}), "a:37(1) a:37(0)");
 }
 
+TEST_F(FrameMouseTest, SwitchingThePointerSourceReleasesWhatTheOldOneHeld) {
+    FrameId a = 0;
+    u32     flags = 0;
+    In([&] {
+        a = Place("a", 0, 0, 0, 100, 100);
+        FrameLayoutProcess();
+        FrameSetFocus(a);
+    });
+    Answer(a, FRAME_MSG_MOUSE_DOWN, [&] (const FrameMsgHdr *, void * data, void *) {
+        flags = ((FrameMouseMsg *)data)->flags;
+        return 1;
+    });
+    Move(50, 50);
+    Press(50, 50);
+    Press(50, 50, 3);
+    TakeRouted();
+    In([] { FrameMouseSetPointerMode(FRAME_POINTER_TOUCH); });
+    EXPECT_EQ(TakeRouted({FRAME_MSG_MOUSE_UP, FRAME_MSG_KEY_UP}), "a:46(b0,over1) a:34(110,1)");
+    // Only the source in use is routed: touch as the mouse with its flag; the mouse's press is not dropped.
+    In([&] {
+        FrameMouseSourceDown(FRAME_POINTER_GAMEPAD, 0, 0.01f, 0.01f);
+        FrameMouseSourceDown(FRAME_POINTER_TOUCH, 0, 0.01f, 0.01f);
+        FrameMouseSourceUp(FRAME_POINTER_TOUCH, 0, 0.01f, 0.01f);
+    });
+    EXPECT_EQ(TakeRouted({FRAME_MSG_MOUSE_DOWN, FRAME_MSG_MOUSE_UP}), "a:36(b0,over1) a:46(b0,over1)");
+    EXPECT_EQ(flags, (u32)FRAME_MOUSE_FROM_TOUCH);
+    // A mouse press while the gamepad cursor is the source is dropped.
+    In([] { FrameMouseSetPointerMode(FRAME_POINTER_GAMEPAD); });
+    Release(50, 50);
+    Release(50, 50, 3);
+    Press(50, 50);
+    EXPECT_EQ(TakeRouted({FRAME_MSG_MOUSE_DOWN}), "");
+    In([] { FrameMouseSetPointerMode(FRAME_POINTER_MOUSE); });
+    Release(50, 50);
+}
+
 // The event engine delivers buttons below EVENT_INPUT_BUTTONS; the masks are indexed by it.
 TEST_F(FrameMouseTest, AButtonBeyondTheMasksIsAFault) {
     EventMouseRecord bad = {7, 0, 0.5f, 0.5f, 0, 0};
