@@ -88,8 +88,22 @@ static bool Visible (const Frame * frame) {
     return FrameIsEffectivelyVisible(frame);
 }
 
+// One walk up for both rules: no hidden frame up to the root, no disabled one up to the nearest popup or overlay.
 static bool VisibleAndEnabled (const Frame * frame) {
-    return frame && Visible(frame) && FrameIsEffectivelyEnabled(frame);
+    if (!frame)
+        return false;
+    bool enabledSettled = false;
+    for (const FrameRelation * walk = &frame->relation; walk; walk = walk->m_parent) {
+        const Frame * up = walk->m_frame;
+        if (up->state & FRAME_STATE_HIDDEN_MASK)
+            return false;
+        if (!enabledSettled) {
+            if (up->state & FRAME_STATE_DISABLED)
+                return false;
+            enabledSettled = (up->style & (FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY)) != 0;
+        }
+    }
+    return true;
 }
 
 static void SendValue (Frame * frame, u32 msgId, uintptr_t value) {
