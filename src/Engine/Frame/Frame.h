@@ -1,5 +1,5 @@
 // Frame: the user-interface frame system: frames named by ids, their class chains, messages, broadcasts and relations.
-// Also the default frame procedure, its quad, the key map and the gamepad switch.
+// Also the default frame procedure, its quad, the mouse and key routing and the gamepad switch.
 #pragma once
 
 #include "Base/Rtl/Array.h"

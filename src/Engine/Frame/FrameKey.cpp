@@ -2,6 +2,7 @@
 // modal stack, the held keys and the input method's notices.
 #include "Engine/Frame/FrameInt.h"
 
+#include "Base/Os/Win32/OsInput.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
@@ -10,9 +11,11 @@
 
 #include <new>
 
-#define KEY_ESCAPE          9
-#define KEY_FUNCTION_FIRST  32
-#define KEY_FUNCTION_LAST   43
+static_assert(FRAME_KEYS == OS_INPUT_KEYS, "the platform's key codes are the ones routed");
+
+// The function-key block, where a registered frame beats the focus.
+#define KEY_FUNCTION_FIRST  KEY_F1
+#define KEY_FUNCTION_LAST   (KEY_F1 + 11)
 #define KEY_LISTENER        0xFFFFFFFFu
 
 // A registered key, or the listener node (key KEY_LISTENER).

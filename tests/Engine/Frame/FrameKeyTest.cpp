@@ -58,6 +58,19 @@ TEST_F(FrameKeyTest, AnAltRegistrationFiresOnlyWithExactlyAlt) {
     EXPECT_EQ(TakeRouted(), "") << "Alt and Control";
 }
 
+TEST_F(FrameKeyTest, AHiddenFrameIsRefusedTheFocusAndHidingTheFocusClearsIt) {
+    In([&] {
+        FrameId parent = Make("parent");
+        FrameId child  = Make("child", parent);
+        FrameId hidden = Make("hidden", 0, 0, FRAME_STYLE_HIDDEN);
+        EXPECT_FALSE(FrameSetFocus(hidden));
+        EXPECT_TRUE(FrameSetFocus(child));
+        FrameChangeState(FrameLookup(parent), FRAME_STATE_HIDDEN, 0, 0);
+        EXPECT_EQ(FrameGetFocus(), 0u);
+    });
+    EXPECT_EQ(TakeRouted(), "child:33(1) child:33(0)");
+}
+
 TEST_F(FrameKeyTest, AHeldKeysFrameDestroyedHearsAForcedRelease) {
     FrameId focus = 0;
     In([&] {
