@@ -385,6 +385,8 @@ void FrameMouseSourceDown (u32 mode, u32 button, float x, float y);
 void FrameMouseSourceUp (u32 mode, u32 button, float x, float y);
 void FrameMouseSourceMove (u32 mode, float x, float y);
 void FrameMouseSourceWheel (u32 mode, float vertical, float horizontal);
+// The gamepad cursor's radius in frame units: the pointer finds the nearest frame within it.
+void FrameMouseSetCursorRadius (float radius);
 
 //============================================================================
 // Key routing (FrameKey.cpp)

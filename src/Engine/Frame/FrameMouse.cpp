@@ -61,6 +61,7 @@ static PointerEvent                 s_last;
 static bool                         s_lastValid;
 static u32                          s_updateMs;
 static u32                          s_refresh;
+static float                        s_cursorRadius;     // the gamepad cursor's, frame units
 
 static const u32 s_buttonMasks[MOUSE_BUTTONS] = {FRAME_MOUSE_LEFT, FRAME_MOUSE_RIGHT, FRAME_MOUSE_MIDDLE};
 
@@ -150,14 +151,53 @@ static PointerEvent MakeEvent (u32 button, u32 flags, float x, float y) {
 //============================================================================
 // Search
 //============================================================================
-// The draw list from the top down; nothing below a modal frame is reached.
-// LEAST STAND-IN: no gamepad-cursor routing yet; in its mode the nearest frame within the cursor's radius is
-// searched for instead.
+static bool Contains (const FrameRectF & outer, const FrameRectF & inner) {
+    return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
+// The frame nearest the point within the radius, the higher on equal distance. A frame below the best that
+// encloses it (its parent, the root) would always be nearer and is passed over.
+static Frame * SearchNearest (const Vec2 & p, float radius, u32 mask, u32 * hit) {
+    FrameId  bestId   = 0;
+    float    bestDist = INFINITY;
+    u32      count    = 0;
+    Frame ** list     = FrameCacheGetFrames(&count);
+    for (u32 index = count; index--;) {
+        Frame * frame = list[index];
+        Frame * best  = FrameTryLookup(bestId);
+        bool    modal = (frame->style & FRAME_STYLE_MODAL) != 0;
+        if ((frame->mouse.m_flags & mask) == mask && !(best && Contains(frame->rect.m_client, best->rect.m_client))) {
+            FrameId id       = frame->msg.m_id;
+            float   distance = INFINITY;
+            u32     code     = FrameRectHitTestNear(frame, p, radius * radius, &distance);
+            if (code && distance < bestDist && FrameIsValid(id)) {
+                bestId   = id;
+                bestDist = distance;
+                *hit     = code;
+            }
+            u32 now = 0;
+            list    = FrameCacheGetFrames(&now);
+            if (now != count)
+                break;
+        }
+        if (modal)
+            break;
+    }
+    Frame * best = FrameTryLookup(bestId);
+    if (!best)
+        *hit = 0;
+    return best;
+}
+
+// The draw list from the top down; nothing below a modal frame is reached. The gamepad cursor takes the nearest
+// frame within its radius.
 static Frame * Search (float x, float y, u32 mask, u32 * hit) {
     *hit = 0;
     if (!isfinite(x) || !isfinite(y))
         return nullptr;
-    Vec2     p     = RootPoint(x, y);
+    Vec2 p = RootPoint(x, y);
+    if (s_pointerMode == FRAME_POINTER_GAMEPAD)
+        return SearchNearest(p, s_cursorRadius, mask, hit);
     u32      count = 0;
     Frame ** list  = FrameCacheGetFrames(&count);
     for (u32 index = count; index--;) {
@@ -216,6 +256,11 @@ static void SetMouseFocus (Frame * next) {
 // that it has it, and the holder's part handles presses, moves and releases with the hit code.
 static void SetNonclientFocus (Frame * frame) {
     s_nonclientFocus = frame;
+}
+
+void FrameMouseSetCursorRadius (float radius) {
+    ASSERT(radius >= 0);
+    s_cursorRadius = radius;
 }
 
 Frame * FrameMouseGetNonclientFocus () {
@@ -767,6 +812,7 @@ void FrameMouseInitialize () {
     s_lastValid      = false;
     s_updateMs       = 0;
     s_refresh        = 0;
+    s_cursorRadius   = 0;
     s_running        = true;
     EventSetHandler(EVENT_MOUSE_RELATIVE, OnCaptured, 0);
     EventSetHandler(EVENT_MOUSE_DOWN, OnButtonDown, 0);

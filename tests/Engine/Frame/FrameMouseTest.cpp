@@ -299,6 +299,37 @@ TEST_F(FrameMouseTest, SwitchingThePointerSourceReleasesWhatTheOldOneHeld) {
     Release(50, 50);
 }
 
+TEST_F(FrameMouseTest, TheGamepadCursorFindsTheNearestFrameWithinItsRadius) {
+    struct Case {
+        float       x;
+        const char * focus;
+    };
+    // a spans 0..100, b 115..200 (inside its parent p, 110..300), all 0..100 up; the radius is 20.
+    const Case cases[] = {
+        {105, "a"},     // 5 from a, 10 from b
+        {111, "b"},     // 11 from a, 4 from b; p holds the point but encloses b
+        {150, "b"},     // inside b, and inside p below it
+        {250, "p"},
+        {350, "root"},  // 50 from p: beyond the radius, so nothing encloses a best
+    };
+    In([&] {
+        Place("a", 0, 0, 0, 100, 100);
+        FrameId p = Place("p", 0, 110, 0, 190, 100);
+        Place("b", p, 5, 0, 85, 100);
+        FrameLayoutProcess();
+        FrameMouseSetCursorRadius(20);
+        FrameMouseSetPointerMode(FRAME_POINTER_GAMEPAD);
+    });
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.x);
+        In([&] {
+            FrameMouseSourceMove(FRAME_POINTER_GAMEPAD, c.x / m_rootW, 50 / m_rootH);
+            EXPECT_EQ(FrameScriptName(FrameGetMouseFocus()), c.focus);
+        });
+    }
+    In([] { FrameMouseSetPointerMode(FRAME_POINTER_MOUSE); });
+}
+
 // The event engine delivers buttons below EVENT_INPUT_BUTTONS; the masks are indexed by it.
 TEST_F(FrameMouseTest, AButtonBeyondTheMasksIsAFault) {
     EventMouseRecord bad = {7, 0, 0.5f, 0.5f, 0, 0};
