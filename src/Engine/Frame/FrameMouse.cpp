@@ -250,6 +250,7 @@ static void SetMouseFocus (Frame * next) {
     }
     u32 change[2] = {nextId, FrameIsValid(oldId) ? oldId : 0};
     FrameMsgBroadcast(FRAME_MSG_MOUSE_FOCUS_CHANGED, change, nullptr);
+    // LEAST STAND-IN: no cursors yet; the cursor part takes the new focus frame's cursor here.
 }
 
 // LEAST STAND-IN: no non-client parts yet; the old holder's part hears it lost the pointer, the new one's
