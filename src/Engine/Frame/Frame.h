@@ -1,5 +1,5 @@
 // Frame: the user-interface frame system: frames named by ids, their class chains, messages, broadcasts and relations.
-// Also the default frame procedure, its quad, the key map and the gamepad switch.
+// Also the default frame procedure, its quad, the mouse and key routing and the gamepad switch.
 #pragma once
 
 #include "Base/Rtl/Array.h"
@@ -31,7 +31,32 @@ enum EFrameMsg {
     FRAME_MSG_NC_EXTENTS    = 21,   // result: FrameNcExtents, zeroed by the sender
     FRAME_MSG_HIT_TEST      = 22,   // data: FrameHitTestData in client units
     FRAME_MSG_NC_HIT_TEST   = 23,   // data: FrameHitTestData in outer units
+    // Keys and the input method, to the keyboard focus or a registered frame.
+    FRAME_MSG_IME_CANDIDATES       = 24,   // data: FrameImeBlock
+    FRAME_MSG_IME_CANDIDATES_CLOSE = 25,   // no data
+    FRAME_MSG_IME_CANDIDATES_OPEN  = 26,   // data: FrameImeBlock
+    FRAME_MSG_IME_STATE            = 27,   // data: {u32, u32} the second and third words of the event
+    FRAME_MSG_IME_READING_CLOSE    = 28,   // no data
+    FRAME_MSG_IME_READING          = 29,   // data: FrameImeReading
+    FRAME_MSG_IME_VALUE            = 30,   // data: {u32, u32, u32}
+    FRAME_MSG_IME_COMPOSITION      = 31,   // data: FrameImeComposition
+    FRAME_MSG_KEY_DOWN      = 32,   // data: FrameKeyMsg
+    FRAME_MSG_FOCUS         = 33,   // data: 1 gained, 0 lost (the value itself)
+    FRAME_MSG_KEY_UP        = 34,   // data: FrameKeyMsg, repeat 1 for a real release, 0 when forced
     FRAME_MSG_OPACITY       = 35,   // data: pointer to the effective opacity (float), to frames that apply it
+    // The mouse.
+    FRAME_MSG_MOUSE_DOWN    = 36,   // data: FrameMouseMsg; notify 5 follows
+    FRAME_MSG_MOUSE_FOCUS   = 37,   // data: 1 gained, 0 lost (the value itself)
+    FRAME_MSG_DRAG_END      = 38,   // data: FrameDragMsg, to the source
+    FRAME_MSG_DRAG_MOVE     = 39,   // data: FrameDragMsg, to the source
+    FRAME_MSG_DROP          = 40,   // data: FrameDragMsg, to the target
+    FRAME_MSG_DROP_TARGET   = 41,   // data: 1 entered, 0 left (the value itself)
+    FRAME_MSG_DRAG_OVER     = 42,   // data: FrameDragMsg, to the target, which writes *accept to take the drop
+    FRAME_MSG_MOUSE_MOVE    = 44,   // data: FrameMouseMsg
+    FRAME_MSG_MOUSE_CAPTURED = 45,  // data: FrameMouseMsg, x and y the raw movement
+    FRAME_MSG_MOUSE_UP      = 46,   // data: FrameMouseMsg; over 1 makes it a click
+    FRAME_MSG_WHEEL         = 47,   // data: FrameMouseMsg, the button word the amount as a float
+    FRAME_MSG_HWHEEL        = 48,
     FRAME_MSG_NOTIFY        = 49,   // to the parent: data FrameNotifyRecord, no result
     FRAME_MSG_NOTIFY_SELF   = 50,   // to the frame itself: data FrameNotifyRecord, result the u32 handled word
     FRAME_MSG_PLACED        = 52,   // data: FramePlacedData
@@ -46,7 +71,9 @@ enum EFrameMsg {
     FRAME_MSG_UPDATE        = 69,   // data: FrameMsgUpdate
     FRAME_MSG_GAMEPAD_MODE  = 70,   // data: FrameMsgGamepadMode
     FRAME_MSG_STATE_WORD    = 74,   // data: {u32 previous, u32 new}: the third word of event 20 changed
+    FRAME_MSG_KEY_REMAP     = 75,   // no data: the key remap table was replaced
     FRAME_MSG_FONT_SET      = 76,   // data: {i32 font set, u32 flag}
+    FRAME_MSG_MOUSE_FOCUS_CHANGED = 78, // data: {FrameId new, FrameId old or 0}
     FRAME_MSG_NET_EVENT     = 79,   // data: FrameMsgNetEvent
     FRAME_MSG_OSK_DISMISSED = 80,   // no data
     FRAME_MSG_PREPARE       = 81,   // data: pointer to the clamped render seconds (float)
@@ -172,6 +199,7 @@ struct FrameRender3d {
 enum EFrameStyle {
     FRAME_STYLE_HIDDEN      = 0x1,
     FRAME_STYLE_DISABLED    = 0x2,
+    FRAME_STYLE_EPHEMERAL   = 0x8,      // closes when a press lands outside it and its parent
     FRAME_STYLE_MODAL       = 0x10,
     FRAME_STYLE_POPUP       = 0x20,
     FRAME_STYLE_VIEW_3D     = 0x40,
@@ -560,17 +588,128 @@ bool FrameIsGamepadActive ();
 void FrameSetGamepadActive (bool active, i32 gamepadIndex);
 // -1 unless the gamepad mode is active.
 i32  FrameGetActiveGamepad ();
-// The pointer's keys too: true for every key while the gamepad cursor is the pointer.
-bool FrameIsKeyDown (unsigned key);
-bool FrameGetKeyState (unsigned key);
 bool FrameIsKeyToggled (unsigned key);
 bool FrameIsMouseButtonDown (unsigned button);
 
-#define FRAME_KEY_MAP_WORDS 117
-// Replaces the key bindings (count words, at most FRAME_KEY_MAP_WORDS).
-void        FrameSetKeyRemap (unsigned count, const u32 * map);
-// The bindings and their count (0 before the first FrameSetKeyRemap).
-const u32 * FrameGetKeyRemap (unsigned * count);
+// The key codes of the platform input layer, 0 to FRAME_KEYS - 1.
+#define FRAME_KEYS 117
+#define FRAME_KEY_MAP_WORDS FRAME_KEYS
+// True while the key is held, as the dispatched events have shown it; true for every key while the gamepad
+// cursor is the pointer.
+bool FrameIsKeyDown (u32 key);
+bool FrameGetKeyState (u32 key);
+
+//============================================================================
+// Mouse routing
+//============================================================================
+// Which pointer input a frame takes; a new frame takes the left button and hover.
+enum EFrameMouseFlag {
+    FRAME_MOUSE_LEFT    = 0x1,
+    FRAME_MOUSE_RIGHT   = 0x2,
+    FRAME_MOUSE_MIDDLE  = 0x4,
+    FRAME_MOUSE_DROP    = 0x8,
+    FRAME_MOUSE_HOVER   = 0x10,
+    FRAME_MOUSE_WHEEL   = 0x20,
+    FRAME_MOUSE_HWHEEL  = 0x40,
+};
+enum EFrameMouseEventFlag {
+    FRAME_MOUSE_DOUBLE_CLICK = 0x1,
+    FRAME_MOUSE_FROM_GAMEPAD = 0x2,
+    FRAME_MOUSE_FROM_TOUCH   = 0x4,
+};
+// Messages 36, 44 to 48: x and y from the receiver's client origin in frame units (-1..1 over the client for a
+// 3-D view, the raw movement for 45); over: the receiver is the frame under the pointer; buttons: the
+// receiver's held buttons.
+struct FrameMouseMsg {
+    u32   button;       // the wheel's amount as a float for 47 and 48
+    u32   flags;
+    float x, y;
+    u32   over;
+    u32   buttons;
+    u32   modifiers;
+};
+// Messages 38 to 42.
+struct FrameDragMsg {
+    float        x, y;
+    u32          value;
+    const void * data;
+    i32          accepted;  // the source's view: -1 running, 0 refused or cancelled, else taken
+    i32 *        accept;    // message 42: the target writes non-zero to take the drop; else null
+    u32          modifiers;
+    u32          doubleClick;
+};
+// Drag flags: bit 0 ends the drag on the next press instead of on the release.
+#define FRAME_DRAG_END_ON_PRESS 0x1
+
+void    FrameSetMouseFlags (FrameId frameId, u32 set, u32 clear);
+u32     FrameGetMouseFlags (FrameId frameId);
+FrameId FrameGetMouseFocus ();
+// dataBytes 0: the data pointer is kept as given; else the data is copied.
+void    FrameBeginDrag (FrameId sourceFrameId, u32 button, u32 dragFlags, u32 dragValue, const void * data,
+                        u32 dataBytes);
+void    FrameCancelDrag ();
+enum EFramePointerMode {
+    FRAME_POINTER_MOUSE     = 0,
+    FRAME_POINTER_GAMEPAD   = 1,    // the gamepad cursor
+    FRAME_POINTER_TOUCH     = 2,
+};
+u32     FrameGetPointerMode ();
+
+//============================================================================
+// Keyboard focus and key routing
+//============================================================================
+// Messages 32 and 34; message 3 carries the character in the key word.
+struct FrameKeyMsg {
+    u32 key;
+    u32 repeat;
+    u32 modifiers;
+};
+// Messages 24 and 26.
+struct FrameImeBlock {
+    u32          words[8];
+    const void * data;      // words[7] bytes
+};
+// Message 29.
+struct FrameImeReading {
+    u32          words[4];
+    const void * data;      // words[3] bytes
+};
+// Message 31.
+struct FrameImeComposition {
+    u32             words[5];
+    const wchar_t * text;
+    u32             length;         // characters
+    const void *    attributes;     // null when attributeBytes is 0
+    u32             attributeBytes;
+};
+enum EFrameKeyRegister {
+    FRAME_KEY_PREFERRED     = 0x1,  // beats a competitor without it
+    FRAME_KEY_ALT           = 0x2,  // modifier 0x1 required
+    FRAME_KEY_ANY_MODIFIERS = 0x4,  // whatever is held; replaces the frame's other registrations of the key
+    FRAME_KEY_CONTROL       = 0x8,  // modifier 0x2 required
+    FRAME_KEY_REPEATS       = 0x10, // also the auto-repeats
+    FRAME_KEY_SHIFT         = 0x20, // modifier 0x4 required
+    FRAME_KEY_REGISTERED    = 0x40, // on every stored registration
+};
+
+// False when the frame is not visible.
+bool    FrameSetFocus (FrameId frameId);
+FrameId FrameGetFocus ();
+void    FrameRegisterKey (FrameId frameId, u32 key, u32 flags);
+void    FrameUnregisterKey (FrameId frameId, u32 key, u32 flags);
+void    FrameUnregisterAllKeys (FrameId frameId);
+// The frame hears every character (message 3) before the focus.
+void    FrameAddKeyListener (FrameId frameId, u32 flags);
+void    FrameRemoveKeyListener (FrameId frameId);
+// count: FRAME_KEYS. Entry k is the code key k is routed as; an entry beyond the codes routes the key as itself.
+void    FrameSetKeyRemap (unsigned count, const u32 * map);
+void    FrameGetKeyRemap (unsigned count, u32 * map);
+// From *enumIndex on, the next key remapped to the code; false at the end.
+bool    FrameEnumKeysForOsKey (u32 code, u32 * enumIndex, u32 * key);
+// The routing of a key with the current modifiers, as the events, the mouse's buttons 3 and 4 and the gamepad
+// enter it.
+void    FrameKeyDown (u32 key, u32 repeat);
+void    FrameKeyUp (u32 key);
 
 //============================================================================
 // Fonts

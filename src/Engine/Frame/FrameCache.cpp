@@ -45,6 +45,8 @@ static i32                  s_uiShowCount;
 //============================================================================
 void FrameCacheReset () {
     s_frameArray.Clear();
+    // What lies under the pointer may have changed.
+    FrameMouseInvalidateHover();
 }
 
 void FrameCacheDropCommands () {
@@ -57,6 +59,7 @@ void FrameCacheDropCommands () {
 
 void FrameCacheBuild (Frame * frame) {
     frame->cache.m_level = 0;
+    frame->cache.m_order = 0;
     ++s_cacheCount;
     FrameCacheReset();
 }
@@ -95,7 +98,6 @@ void FrameShowUi (bool show) {
     s_uiShowCount += show ? 1 : -1;
     if ((before < 0) != (s_uiShowCount < 0))
         FrameCacheReset();
-    // LEAST STAND-IN: no mouse routing yet; it looks the mouse-focus frame up again here.
 }
 
 bool FrameIsUiShown () {
@@ -159,6 +161,8 @@ static void BuildOrder () {
     // Stable: frames of one level keep the tree's order, the order in which the routing finds them.
     std::stable_sort(s_frameArray.begin(), s_frameArray.end(),
                      [] (const Frame * a, const Frame * b) { return a->cache.m_level < b->cache.m_level; });
+    for (u32 index = 0; index < s_frameArray.Count(); ++index)
+        s_frameArray[index]->cache.m_order = index;
 }
 
 u32 FrameCacheGetLevel (Frame * frame) {
@@ -168,6 +172,15 @@ u32 FrameCacheGetLevel (Frame * frame) {
         FrameCacheDropCommands();
     }
     return frame->cache.m_level;
+}
+
+bool FrameCacheDrawnAfter (Frame * a, Frame * b) {
+    ASSERT_TEXT(a && b, "frame");
+    if (!s_frameArray.Count()) {
+        BuildOrder();
+        FrameCacheDropCommands();
+    }
+    return a->cache.m_order > b->cache.m_order;
 }
 
 Frame ** FrameCacheGetFrames (u32 * count) {

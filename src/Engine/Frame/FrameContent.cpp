@@ -385,7 +385,8 @@ static void Rebuild (Frame * frame) {
     build.outerY0 = outer.y0 - client.y0;
     build.outerX1 = outer.x1 - client.x0;
     build.outerY1 = outer.y1 - client.y0;
-    // LEAST STAND-IN: no non-client parts yet; they name the pressed and the hovered element here.
+    // LEAST STAND-IN: no non-client parts yet; for the frame that holds the non-client focus
+    // (FrameMouseGetNonclientFocus) they name the pressed and the hovered element here.
     build.pressedElement = 0;
     build.hoveredElement = 0;
 
@@ -464,7 +465,12 @@ static void FadeStep (float elapsed) {
         u32     flags  = part.m_fadeFlags;
         ApplyOpacity(frame, FrameContentGetEffectiveOpacity(frame));
         if (FrameIsValid(id) && ended && part.m_fadeLink.IsLinked()) {
-            // LEAST STAND-IN: no key routing yet; FRAME_FADE_FLAG_FOCUS gives the frame the keyboard focus here.
+            if (flags & FRAME_FADE_FLAG_FOCUS)
+                FrameSetFocus(id);
+            if (!FrameIsValid(id)) {
+                frame = s_fadeList.Head();
+                continue;
+            }
             if (flags & FRAME_FADE_FLAG_DESTROY)
                 s_destroyList.LinkTail(frame);
             else

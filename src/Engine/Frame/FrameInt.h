@@ -16,6 +16,7 @@ struct Frame;
 // The frame's draw level, written when the draw order is built.
 struct FrameCachePart {
     u32 m_level;
+    u32 m_order;    // the index in the draw order
 };
 // The darkening behind a modal frame.
 struct FrameBackdrop {
@@ -53,9 +54,10 @@ struct FrameFormPart {
 struct FrameGamepadPart {
     u32 m_none;
 };
-// LEAST STAND-IN: empty; the key routing adds registered keys, focus and the modal stack.
+// The keys routed to the frame and not yet released, and the frame's registrations.
 struct FrameKeyPart {
-    u32 m_none;
+    TListBase m_dispatchList;
+    TListBase m_registerList;
 };
 namespace IFrame {
 class CLayoutItem;
@@ -64,9 +66,11 @@ class CLayoutItem;
 struct FrameAnchorPart {
     TArray<IFrame::CLayoutItem *> m_items;
 };
-// LEAST STAND-IN: the mouse flags only; the mouse routing adds held buttons, capture and focus roles.
+// The buttons pressed on the frame and not yet released, the input it takes, and its capture nodes.
 struct FrameMousePart {
-    u32 m_flags;
+    u32       m_buttonState;
+    u32       m_flags;
+    TListBase m_dispatchList;
 };
 // LEAST STAND-IN: empty; the non-client parts add title bar, borders and their tracking.
 struct FrameNonclientPart {
@@ -258,14 +262,6 @@ struct FrameHitTestNearestParams {
 // The nearest frame within the radius; of equal distances the higher one.
 Frame * FrameHitTestNearest (const FrameHitTestNearestParams & params);
 
-// The pointer source of the mouse routing: 0 mouse, 1 gamepad cursor, 2 touch.
-enum EFramePointerMode {
-    FRAME_POINTER_MOUSE   = 0,
-    FRAME_POINTER_GAMEPAD = 1,
-    FRAME_POINTER_TOUCH   = 2,
-};
-u32 FrameMouseGetPointerMode ();
-
 // Gamepad support and mode back to their state before the first start.
 void FrameStateShutdown ();
 
@@ -346,6 +342,8 @@ void     FrameCacheReset ();
 // A layer's models changed: the commands must be built again.
 void     FrameCacheDropCommands ();
 u32      FrameCacheGetLevel (Frame * frame);
+// Whether a is drawn after b; both are drawn.
+bool     FrameCacheDrawnAfter (Frame * a, Frame * b);
 // The drawn frames, bottom first.
 Frame ** FrameCacheGetFrames (u32 * count);
 void     FrameCacheRender (float elapsed);
@@ -375,6 +373,54 @@ float FrameGetRootWidth ();
 float FrameGetRootHeight ();
 // Back to the values before the first start.
 void  FrameMetricsReset ();
+
+//============================================================================
+// Mouse routing (FrameMouse.cpp)
+//============================================================================
+void FrameMouseBuild (Frame * frame);
+// Creation ended (the ephemeral role), the frame became disabled or began to die (its roles end), the hidden
+// bits changed (the hover is looked up again).
+void FrameMouseStateChanged (Frame * frame, u32 changed);
+// The frame's classes are gone: whatever role is left ends without messages.
+void FrameMouseRolesEnd (Frame * frame);
+void FrameMouseTeardown (Frame * frame);
+// The hover is to be looked up again at the next render pass.
+void FrameMouseInvalidateHover ();
+// The render pass's step: the last move is replayed when the hover must be looked up again.
+void FrameMouseRefresh (u32 ms);
+void FrameMouseInitialize ();
+void FrameMouseShutdown ();
+// Escape: ends a running drag or closes the ephemeral frame; false when there was neither.
+bool FrameMouseEscape ();
+// The frame whose non-client part is under the pointer, or null.
+Frame * FrameMouseGetNonclientFocus ();
+// The touch and gamepad-cursor routings switch the pointer source; what the old source held is released first.
+void FrameMouseSetPointerMode (u32 mode);
+// Presses, releases, moves and wheel turns of the gamepad cursor and of touch, routed as the mouse's with event
+// flag 0x2 or 0x4; nothing unless the mode is the pointer source. x and y 0..1 over the window.
+void FrameMouseSourceDown (u32 mode, u32 button, float x, float y);
+void FrameMouseSourceUp (u32 mode, u32 button, float x, float y);
+void FrameMouseSourceMove (u32 mode, float x, float y);
+void FrameMouseSourceWheel (u32 mode, float vertical, float horizontal);
+// The gamepad cursor's radius in frame units: the pointer finds the nearest frame within it.
+void FrameMouseSetCursorRadius (float radius);
+
+//============================================================================
+// Key routing (FrameKey.cpp)
+//============================================================================
+void FrameKeyBuild (Frame * frame);
+// Creation ended (the modal stack), the frame became disabled or began to die, the hidden bits changed.
+void FrameKeyStateChanged (Frame * frame, u32 changed);
+void FrameKeyRolesEnd (Frame * frame);
+void FrameKeyTeardown (Frame * frame);
+void FrameKeyInitialize ();
+void FrameKeyShutdown ();
+// The modifier word of the last key event.
+u32  FrameKeyGetModifiers ();
+// Event 20: the third word is kept and message 27 {w1, w2} goes to the focus; returns the word kept before.
+u32  FrameKeySetStateWord (u32 w1, u32 w2);
+// Whether the frame may take keys: visible, enabled and, unless it is the focus, inside the top modal frame.
+bool FrameKeyIsEligible (const Frame * frame);
 
 //============================================================================
 // Passes (FramePass.cpp)

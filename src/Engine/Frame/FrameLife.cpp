@@ -30,8 +30,6 @@ static void FormBuild (Frame * frame) {
     frame->form.m_form    = -1;
 }
 static void GamepadBuild (Frame * frame) { frame->gamepad.m_none = 0; }
-static void KeyBuild (Frame * frame) { frame->key.m_none = 0; }
-static void MouseBuild (Frame * frame) { frame->mouse.m_flags = 0x11; }     // left button and hover
 static void NonclientBuild (Frame * frame) { frame->nonclient.m_parts = nullptr; }
 static void TextStyleBuild (Frame * frame, Frame * parent) {
     frame->textStyle.m_style = parent ? parent->textStyle.m_style : 0;
@@ -39,24 +37,16 @@ static void TextStyleBuild (Frame * frame, Frame * parent) {
 static void TouchBuild (Frame * frame) { frame->touch.m_none = 0; }
 
 static void GamepadInstalled (Frame *) {}
-static void KeyInstalled (Frame *) {}
-static void MouseInstalled (Frame *) {}
 static void RectInstalled (Frame *) {}
 
 static void GamepadStateChanged (Frame *, u32) {}
-static void KeyStateChanged (Frame *, u32) {}
-static void MouseStateChanged (Frame *, u32) {}
 static void TextStyleStateChanged (Frame *, u32) {}
 
-static void KeyRolesEnd (Frame *) {}
 static void GamepadRolesEnd (Frame *) {}
-static void MouseRolesEnd (Frame *) {}
 static void TouchContactsEnd (Frame *) {}
 static void TouchTeardown (Frame *) {}
 static void TipTeardown (Frame *) {}
 static void NonclientTeardown (Frame *) {}
-static void MouseTeardown (Frame *) {}
-static void KeyTeardown (Frame *) {}
 static void GamepadTeardown (Frame *) {}
 static void CursorTeardown (Frame *) {}
 
@@ -72,8 +62,8 @@ void FrameChangeState (Frame * frame, u32 set, u32 clear, u32 toggle) {
     FrameCacheStateChanged(frame, changed);
     FrameContentStateChanged(frame, changed);
     GamepadStateChanged(frame, changed);
-    KeyStateChanged(frame, changed);
-    MouseStateChanged(frame, changed);
+    FrameKeyStateChanged(frame, changed);
+    FrameMouseStateChanged(frame, changed);
     TextStyleStateChanged(frame, changed);
 }
 
@@ -86,9 +76,9 @@ static void BuildParts (Frame * frame, Frame * parent, u32 style, i32 childCode,
     CursorBuild(frame);
     FormBuild(frame);
     GamepadBuild(frame);
-    KeyBuild(frame);
+    FrameKeyBuild(frame);
     FrameAnchorBuild(frame);
-    MouseBuild(frame);
+    FrameMouseBuild(frame);
     new (&frame->msg.m_classes) TArray<FrameClassEntry>(21);
     frame->msg.m_childCode = childCode;
     frame->msg.m_id        = FrameIdAlloc(frame);
@@ -110,8 +100,6 @@ static void BuildParts (Frame * frame, Frame * parent, u32 style, i32 childCode,
 static void ClassesInstalled (Frame * frame) {
     FrameContentClassesInstalled(frame);
     GamepadInstalled(frame);
-    KeyInstalled(frame);
-    MouseInstalled(frame);
     RectInstalled(frame);
     FrameRelationClassesInstalled(frame);
     // Message 9 handlers see the frame as it was asked for.
@@ -126,9 +114,9 @@ static void ClassesInstalled (Frame * frame) {
 static void TeardownParts (Frame * frame) {
     FrameRelationRemoveRoles(frame);
     FrameClassesRelease(frame);
-    KeyRolesEnd(frame);
+    FrameKeyRolesEnd(frame);
     GamepadRolesEnd(frame);
-    MouseRolesEnd(frame);
+    FrameMouseRolesEnd(frame);
     TouchContactsEnd(frame);
     FrameTextStyleTeardown(frame);
     TouchTeardown(frame);
@@ -145,9 +133,9 @@ static void TeardownParts (Frame * frame) {
     frame->msg.m_classes.~TArray();
     if (!FrameLiveCount())
         FrameClassesTerminate();
-    MouseTeardown(frame);
+    FrameMouseTeardown(frame);
     FrameAnchorTeardown(frame);
-    KeyTeardown(frame);
+    FrameKeyTeardown(frame);
     GamepadTeardown(frame);
     CursorTeardown(frame);
     FrameContentTeardown(frame);

@@ -142,9 +142,8 @@ static void OnRender (const EventInfo * info, const void * data) {
         renderTime = FRAME_MAX_RENDER_TIME;
 
     FrameLayoutProcess();
-    // LEAST STAND-IN: no mouse routing yet; it updates the mouse-focus frame here.
+    FrameMouseRefresh(ms);
     // LEAST STAND-IN: no gamepad routing yet; its held-button timers and cursor step take the elapsed ms here.
-    (void)ms;
     GrDeviceValidate(nullptr);
     FrameMsgBroadcast(FRAME_MSG_PREPARE, &renderTime, nullptr);
     FrameContentUpdate(renderTime);
@@ -229,9 +228,6 @@ static void OnPost (const EventInfo * info, const void * data) {
     FrameMsgBroadcast(FRAME_MSG_NET_EVENT, &msg, nullptr);
 }
 
-// LEAST STAND-IN: the key routing keeps the state word and sends message 27 {w1, w2} to the keyboard focus.
-static u32 s_stateWord;
-
 static void OnStateWord (const EventInfo * info, const void * data) {
     if (!s_running)
         return;
@@ -246,8 +242,7 @@ static void OnStateWord (const EventInfo * info, const void * data) {
         GrDeviceSetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_LOCKABLE_BACK_BUFFER, 1);
         GrDeviceSetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_MULTISAMPLE, 0);
     }
-    u32 previous = s_stateWord;
-    s_stateWord  = words[2];
+    u32 previous = FrameKeySetStateWord(words[1], words[2]);
     if (previous != words[2]) {
         u32 change[2] = {previous, words[2]};
         FrameMsgBroadcast(FRAME_MSG_STATE_WORD, change, nullptr);
@@ -272,7 +267,6 @@ void FramePassInitialize (HGrDevice device) {
     s_smoothed     = 0;
     s_renderAccum  = 0;
     s_clearPending = false;
-    s_stateWord    = 0;
     s_running      = true;
 
     EventSetHandler(EVENT_UPDATE, OnUpdate, 0);
@@ -282,8 +276,9 @@ void FramePassInitialize (HGrDevice device) {
     EventSetHandler(EVENT_IME_POSITION, OnStateWord, 0);
     EventSetHandler(EVENT_POST, OnPost, 0);
     EventSetHandler(EVENT_OSK_DISMISSED, OnOskDismissed, 0);
-    // LEAST STAND-IN: the key, text, gamepad, mouse, touch and cursor-show events
-    // get their handlers with their routings.
+    FrameKeyInitialize();
+    FrameMouseInitialize();
+    // LEAST STAND-IN: the gamepad, touch and cursor-show events get their handlers with their routings.
 
     FrameMetricsReset();
     i32 size[2];
@@ -298,6 +293,8 @@ void FramePassInitialize (HGrDevice device) {
 
 void FramePassShutdown () {
     CaptureEnd();
+    FrameMouseShutdown();
+    FrameKeyShutdown();
     s_running      = false;
     s_metricsValid = false;
 }

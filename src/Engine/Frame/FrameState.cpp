@@ -141,18 +141,6 @@ void FrameStateShutdown () {
 //============================================================================
 // Keys and buttons held
 //============================================================================
-bool FrameIsKeyDown (unsigned key) {
-    // The gamepad cursor presses the pointer's keys for the player: whatever it asks about counts as held.
-    if (FrameMouseGetPointerMode() == FRAME_POINTER_GAMEPAD)
-        return true;
-    return key < FRAME_KEY_MAP_WORDS && EventOsIsKeyDown(key);
-}
-
-bool FrameGetKeyState (unsigned key) {
-    ASSERT(key < FRAME_KEY_MAP_WORDS);
-    return EventOsIsKeyDown(key);
-}
-
 bool FrameIsKeyToggled (unsigned key) {
     return key < FRAME_KEY_MAP_WORDS && EventIsKeyToggled(key);
 }

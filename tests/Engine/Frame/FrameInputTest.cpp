@@ -1,4 +1,4 @@
-// FrameInputTest: the key bindings the frame system keeps.
+// FrameInputTest: the key remap table the frame system keeps.
 #include "Engine/Frame/Frame.h"
 
 #include "TestUtil.h"
@@ -10,17 +10,21 @@ namespace {
 TEST(FrameKeyMap, StoresItsOwnCopyOfTheWordsGiven) {
     u32 map[FRAME_KEY_MAP_WORDS];
     for (unsigned i = 0; i < FRAME_KEY_MAP_WORDS; ++i)
-        map[i] = 1000 + i;
+        map[i] = FRAME_KEY_MAP_WORDS - 1 - i;
     FrameSetKeyRemap(FRAME_KEY_MAP_WORDS, map);
     map[5] = 0;
 
-    unsigned    count = 0;
-    const u32 * kept  = FrameGetKeyRemap(&count);
-    ASSERT_EQ((unsigned)FRAME_KEY_MAP_WORDS, count);
-    EXPECT_EQ(1005u, kept[5]);
-    EXPECT_EQ(1116u, kept[116]);
+    u32 kept[FRAME_KEY_MAP_WORDS];
+    FrameGetKeyRemap(FRAME_KEY_MAP_WORDS, kept);
+    EXPECT_EQ(111u, kept[5]);
+    EXPECT_EQ(0u, kept[116]);
 
-    EXPECT_ASSERTION(FrameSetKeyRemap(FRAME_KEY_MAP_WORDS + 1, map), "count <= FRAME_KEY_MAP_WORDS");
+    EXPECT_ASSERTION(FrameSetKeyRemap(FRAME_KEY_MAP_WORDS + 1, map), "count == arrsize(s_remapTable)");
+    EXPECT_ASSERTION(FrameGetKeyRemap(FRAME_KEY_MAP_WORDS - 1, kept), "count == arrsize(s_remapTable)");
+
+    for (unsigned i = 0; i < FRAME_KEY_MAP_WORDS; ++i)
+        map[i] = i;
+    FrameSetKeyRemap(FRAME_KEY_MAP_WORDS, map);
 }
 
 }  // namespace

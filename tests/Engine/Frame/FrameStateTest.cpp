@@ -340,8 +340,8 @@ TEST_F(FrameStateInputTest, KeysAndButtonsReadTheStateTheEventEngineKeeps) {
         EXPECT_FALSE(FrameIsKeyDown(KEY_SHIFT));
         EXPECT_TRUE(FrameIsMouseButtonDown(OS_INPUT_BUTTON_RIGHT));
         EXPECT_FALSE(FrameIsMouseButtonDown(OS_INPUT_BUTTON_LEFT));
-        EXPECT_FALSE(FrameIsKeyDown(OS_INPUT_KEYS)) << "no key";
-        EXPECT_ASSERTION(FrameGetKeyState(OS_INPUT_KEYS), "key < FRAME_KEY_MAP_WORDS");
+        EXPECT_ASSERTION(FrameIsKeyDown(OS_INPUT_KEYS), "key < KEYS");
+        EXPECT_ASSERTION(FrameGetKeyState(OS_INPUT_KEYS), "key < KEYS");
         EXPECT_ASSERTION(FrameIsMouseButtonDown(5), "button < 5");
     });
     Deliver({ Input(OS_INPUT_KEY_UP, KEY_A), Input(OS_INPUT_BUTTON_UP, OS_INPUT_BUTTON_RIGHT) });

@@ -250,9 +250,10 @@ TEST_F(PrefBlobTest, AccountRoundTrip) {
     Restart();
     PrefSetKeyMap((unsigned)blob.size(), blob.data());
     ExpectAccountChanged();
-    unsigned    count;
-    const u32 * remap = FrameGetKeyRemap(&count);
-    EXPECT_EQ(remap[0], 0xFFFFu) << "the key map goes to the frame system";
+    u32 remap[PREF_KEYS];
+    FrameGetKeyRemap(PREF_KEYS, remap);
+    EXPECT_EQ(remap[116], 3u) << "the key map goes to the frame system";
+    EXPECT_EQ(remap[0], 0u) << "an entry that names no key code routes the key as itself";
     EXPECT_EQ(PrefIntGetDirtyFlags(), 0u) << "reading marks nothing, so nothing is sent back";
     EXPECT_TRUE(PrefWorld().timerDueMs.empty());
     EXPECT_EQ(Build(PREF_LOCATION_ACCT), blob);

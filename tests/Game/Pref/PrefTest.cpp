@@ -557,10 +557,9 @@ TEST_F(PrefTest, StringsAndWindowsHaveTheirDefinitions) {
         EXPECT_FALSE(PrefIsWindowMarked(row.id));
     }
 
-    unsigned count;
     EXPECT_EQ(0, memcmp(PrefGetKeyMap(), ConstKeyGetDefaultBindings(), PREF_KEYS * sizeof(u32)));
-    const u32 * remap = FrameGetKeyRemap(&count);
-    ASSERT_EQ(count, (unsigned)PREF_KEYS);
+    u32 remap[PREF_KEYS];
+    FrameGetKeyRemap(PREF_KEYS, remap);
     EXPECT_EQ(0, memcmp(remap, ConstKeyGetDefaultBindings(), PREF_KEYS * sizeof(u32)));
 }
 
@@ -839,11 +838,13 @@ TEST_F(PrefTest, KeysGoToTheFrameSystemWhenTheyChange) {
     Start();
     std::vector<u32> keys(ConstKeyGetDefaultBindings(), ConstKeyGetDefaultBindings() + PREF_KEYS);
     keys[10] = 0x1234;
+    keys[11] = 12;
     PrefSetKeys(PREF_KEYS, keys.data());
-    unsigned    count;
-    const u32 * remap = FrameGetKeyRemap(&count);
-    EXPECT_EQ(count, (unsigned)PREF_KEYS);
-    EXPECT_EQ(remap[10], 0x1234u);
+    u32 remap[PREF_KEYS];
+    FrameGetKeyRemap(PREF_KEYS, remap);
+    EXPECT_EQ(remap[11], 12u);
+    // The frame system routes a key whose entry names no key code as itself; the preferences keep the entry.
+    EXPECT_EQ(remap[10], 10u);
     EXPECT_EQ(PrefGetKeyMap()[10], 0x1234u);
     EXPECT_TRUE(IsDirty(PREF_LOCATION_ACCT));
 }
