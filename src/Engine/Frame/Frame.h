@@ -31,11 +31,18 @@ enum EFrameMsg {
     FRAME_MSG_NC_EXTENTS    = 21,   // result: FrameNcExtents, zeroed by the sender
     FRAME_MSG_HIT_TEST      = 22,   // data: FrameHitTestData in client units
     FRAME_MSG_NC_HIT_TEST   = 23,   // data: FrameHitTestData in outer units
+    FRAME_MSG_KEY_DOWN      = 32,   // data: FrameMsgKey
+    FRAME_MSG_FOCUS         = 33,   // data: 1 gained, 0 lost (the value itself)
+    FRAME_MSG_KEY_UP        = 34,   // data: FrameMsgKey, repeat 1 released or 0 forced
     FRAME_MSG_OPACITY       = 35,   // data: pointer to the effective opacity (float), to frames that apply it
+    FRAME_MSG_MOUSE_DOWN    = 36,   // data: FrameMsgMouse
+    FRAME_MSG_MOUSE_FOCUS   = 37,   // data: 1 gained, 0 lost (the value itself)
+    FRAME_MSG_MOUSE_UP      = 46,   // data: FrameMsgMouse
     FRAME_MSG_NOTIFY        = 49,   // to the parent: data FrameNotifyRecord, no result
     FRAME_MSG_NOTIFY_SELF   = 50,   // to the frame itself: data FrameNotifyRecord, result the u32 handled word
     FRAME_MSG_PLACED        = 52,   // data: FramePlacedData
     FRAME_MSG_RENDER_3D     = 53,   // data: FrameRender3d
+    FRAME_MSG_SHOW          = 54,   // data: 1 shown, 0 hidden (the value itself)
     FRAME_MSG_CLIENT_RESIZED = 55,  // data: FrameClientResizedData
     FRAME_MSG_MEASURE       = 56,   // data: FrameMeasureData
     FRAME_MSG_TEXT_STYLE    = 57,   // the frame's text style changed; no data
@@ -145,6 +152,22 @@ struct FrameRender3d {
     float x0, y0, x1, y1;
 };
 
+// Messages 32 and 34.
+struct FrameMsgKey {
+    u32 key;
+    u32 repeat;
+    u32 modifiers;
+};
+// Messages 36, 44 to 48: x and y from the receiver's client origin; over 1 when the receiver is under the pointer.
+struct FrameMsgMouse {
+    u32   button;
+    u32   flags;
+    float x, y;
+    u32   over;
+    u32   buttons;      // the receiver's held buttons
+    u32   modifiers;
+};
+
 // Set by the frame system around a class's life; no class sets or clears it.
 #define CLASS_FLAG_DISPATCHABLE 0x80000000u
 
@@ -252,6 +275,59 @@ void    FrameSetDepth (FrameId frameId, i32 depth);
 // True when other is the frame or lies below it.
 bool    FrameIsAncestor (FrameId frameId, FrameId other);
 void    FrameActivate (FrameId frameId);
+
+//============================================================================
+// State
+//============================================================================
+// Show and enable send 12 or 54 only when the frame's own bit changes.
+void FrameShow (FrameId frameId, bool show);
+void FrameEnable (FrameId frameId, bool enable);
+// The frame's own setting.
+bool FrameIsShown (FrameId frameId);
+bool FrameIsEnabled (FrameId frameId);
+// Neither the frame nor an ancestor is hidden.
+bool FrameIsVisible (FrameId frameId);
+// Neither the frame nor an ancestor up to the nearest popup or overlay is disabled.
+bool FrameIsEnabledInTree (FrameId frameId);
+bool FrameHasMouseFocus (FrameId frameId);
+u32  FrameTestStyles (FrameId frameId, u32 mask);
+
+//============================================================================
+// Keyboard focus, keys and mouse flags
+//============================================================================
+// False when refused (the frame is not visible); 0 clears the focus.
+bool    FrameSetFocus (FrameId frameId);
+FrameId FrameGetFocus ();
+// Key registration flags: 0x1 preferred, 0x2 needs modifier 0x1, 0x4 any modifiers, 0x8 needs modifier 0x2,
+// 0x10 repeats too, 0x20 needs modifier 0x4.
+void    FrameRegisterKey (FrameId frameId, u32 key, u32 flags);
+void    FrameUnregisterKey (FrameId frameId, u32 key, u32 flags);
+// new flags = set | (flags & ~clear).
+void    FrameSetMouseFlags (FrameId frameId, u32 set, u32 clear);
+
+//============================================================================
+// Margins placement: children docked against the edges of a free rect
+//============================================================================
+enum EFrameMargins {
+    FRAME_MARGINS_BOTTOM        = 0x1,
+    FRAME_MARGINS_CENTRE        = 0x2,
+    FRAME_MARGINS_LEFT          = 0x4,
+    FRAME_MARGINS_RIGHT         = 0x8,
+    FRAME_MARGINS_TOP           = 0x10,
+    FRAME_MARGINS_FILL_WIDTH    = 0x20,
+    FRAME_MARGINS_FILL_HEIGHT   = 0x40,
+    FRAME_MARGINS_TAKE_WIDTH    = 0x80,
+    FRAME_MARGINS_TAKE_HEIGHT   = 0x100,
+};
+// inputMask: 0x1 width given, 0x2 at most, 0x4 at least; 0x8, 0x10, 0x20 the same for the height.
+struct FrameMarginsParams {
+    u32   inputMask;
+    float width, height;
+    float outX, outY, outWidth, outHeight;
+};
+struct FrameRectF;
+// Places the frame in the margins and takes the space it used from them; params may be null.
+void FrameMarginsPlace (FrameId frameId, u32 marginsFlags, FrameRectF * margins, FrameMarginsParams * params);
 
 //============================================================================
 // Timers: one-shot, by a caller's code; message 59 when due

@@ -57,6 +57,8 @@ struct FrameGamepadPart {
 struct FrameKeyPart {
     u32 m_none;
 };
+// A key press routed to the focus or to the frame registered for it, with the current modifiers.
+void FrameKeyDown (u32 key, u32 repeat);
 namespace IFrame {
 class CLayoutItem;
 }
