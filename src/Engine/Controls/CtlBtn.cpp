@@ -262,7 +262,7 @@ static void BuildContent (FrameId frameId, u32 style, CtlBtnInstance * inst, con
             { mark ? markRect.x1 + metrics.markGap : 0.0f, 0, build->width, build->height },
             mark ? (u32)FRAME_TEXT_CENTER_Y : (u32)(FRAME_TEXT_CENTER_X | FRAME_TEXT_CENTER_Y),
             2,
-            inst->state & CTLBTN_STATE_FLASH,
+            (inst->state & CTLBTN_STATE_FLASH) ? 1u : 0u,
         };
         record.rect.x1 = fmaxf(record.rect.x1, record.rect.x0);
         FrameSend(frameId, CTLBTN_MSG_DRAW_TEXT, &record, nullptr);
@@ -497,11 +497,15 @@ i32 CtlBtnProc (const FrameMsgHdr * hdr, void * data, void * result) {
             CtlBtnInstance * inst   = Instance(hdr);
             float            period = data ? *(const float *)data : 0.0f;
             if ((period != 0.0f) != (inst->flashPeriod != 0.0f)) {
-                inst->state ^= CTLBTN_STATE_FLASH;
-                if (period != 0.0f)
+                // Flashing starts with the caption hidden; stopped, the caption shows whatever the phase was.
+                if (period != 0.0f) {
+                    inst->state |= CTLBTN_STATE_FLASH;
                     FrameSetTimer(id, 0, period);
-                else
+                }
+                else {
+                    inst->state &= ~CTLBTN_STATE_FLASH;
                     FrameKillTimer(id, 0);
+                }
             }
             inst->flashPeriod = period;
             FrameClearContentLayers(id, CTLBTN_MASK_CAPTION);

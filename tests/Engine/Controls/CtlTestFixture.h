@@ -10,6 +10,13 @@
 
 inline void CtlTestNoDownload (u32) {}
 
+inline std::string CtlTestNarrow (const wchar_t * text) {
+    std::string out;
+    for (; *text; ++text)
+        out += (char)*text;
+    return out;
+}
+
 // Language 0 reads files 7411 and 7412; strings 0..3 ("zero".."three") are in the first from the start, strings
 // 4..7 ("four".."seven") wait for the second until Arrive() puts it.
 class CtlTextFixture : public FrameFontFixture {
@@ -63,13 +70,6 @@ protected:
         EXPECT_EQ(read, (unsigned)bytes.size());
         FileReadRelease(holder, data);
         holders.push_back(holder);
-    }
-
-    static std::string Narrow (const wchar_t * text) {
-        std::string out;
-        for (; *text; ++text)
-            out += (char)*text;
-        return out;
     }
 
     // The controls' notifications (7 and up) that reach the parent, a scripted frame of class 0.

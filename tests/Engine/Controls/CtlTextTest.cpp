@@ -16,7 +16,7 @@ protected:
         else
             CtlTextGetCodedText(id, &out);
         EXPECT_TRUE(out.Count() && !*out.Top()) << "terminated";
-        return out.Count() ? Narrow(out.Data()) : "?";
+        return out.Count() ? CtlTestNarrow(out.Data()) : "?";
     }
     static std::wstring GetCoded (FrameId id) {
         TArray<wchar_t> out;
