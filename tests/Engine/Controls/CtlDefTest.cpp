@@ -146,6 +146,23 @@ TEST_F(CtlDefTest, AClickOnTheDialogFocusesItsFirstTabStopOnlyFromOutside) {
     });
 }
 
+TEST_F(CtlDefTest, AnActivatedDialogFocusesItsFirstTabStopOnlyFromOutside) {
+    In([] {
+        FrameId outside = Control("outside", 0);
+        FrameId dialog  = Dialog("dialog");
+        Control("a", dialog);
+        FrameId b = Control("b", dialog);
+        FrameSetFocus(outside);
+        FrameMsgDispatch(FrameLookup(dialog), FRAME_MSG_ACTIVATE, (void *)(uintptr_t)0, nullptr);
+        EXPECT_EQ(FocusName(), "outside") << "deactivation moves nothing";
+        FrameMsgDispatch(FrameLookup(dialog), FRAME_MSG_ACTIVATE, (void *)(uintptr_t)1, nullptr);
+        EXPECT_EQ(FocusName(), "a");
+        FrameSetFocus(b);
+        FrameMsgDispatch(FrameLookup(dialog), FRAME_MSG_ACTIVATE, (void *)(uintptr_t)1, nullptr);
+        EXPECT_EQ(FocusName(), "b");
+    });
+}
+
 TEST_F(CtlDefTest, ADialogTakingTheFocusPassesItToItsFirstTabStopOrDropsIt) {
     In([] {
         FrameId dialog = Dialog("dialog");

@@ -3,6 +3,7 @@
 
 #include "Engine/Controls/CtlInstance.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -232,6 +233,44 @@ TEST_F(CtlLayoutTest, AnInstanceWindowArrangesItsChildrenWhenPlacedAndMeasuresTh
         EXPECT_RECT(Placed(FrameGetChild(window, 1)), 5, 0, 35, 10);
         EXPECT_RECT(Placed(FrameGetChild(window, 2)), 35, 0, 75, 20);
         FrameDestroy(window);
+    });
+}
+
+// An instance that hears its messages and says when it lives.
+struct HearingWindow : CtlInstanceBase {
+    HearingWindow () { ++s_alive; }
+    ~HearingWindow () override { --s_alive; }
+    void OnMessage (const FrameMsgHdr * hdr, void * data, void * result) override {
+        s_heard.push_back(hdr->msgId);
+        if (hdr->msgId == FRAME_MSG_EX)
+            *(u32 *)result = m_frameId;
+    }
+    static inline int              s_alive;
+    static inline std::vector<u32> s_heard;
+};
+
+TEST_F(CtlLayoutTest, AnInstanceLivesFromCreationToDestructionAndHearsItsMessages) {
+    In([] {
+        HearingWindow::s_heard.clear();
+        FrameId window = FrameCreate(0, 0, 0, CtlInstance<HearingWindow>::Proc, nullptr, nullptr);
+        EXPECT_EQ(HearingWindow::s_alive, 1);
+        u32 answer = 0;
+        FrameSend(window, FRAME_MSG_EX, nullptr, &answer);
+        EXPECT_EQ(answer, window) << "the instance knows its frame";
+        EXPECT_NE(std::find(HearingWindow::s_heard.begin(), HearingWindow::s_heard.end(), (u32)FRAME_MSG_CREATED),
+                  HearingWindow::s_heard.end());
+        // Its class word must hold it whenever it hears a message; a second create is refused.
+        Frame * frame = FrameLookup(window);
+        void *  held  = frame->msg.m_classes[0].param;
+        FrameMsgHdr hdr = { window, FRAME_MSG_EX, &frame->msg.m_classes[0].param, 0, 0, 0 };
+        frame->msg.m_classes[0].param = nullptr;
+        EXPECT_ASSERTION(CtlInstance<HearingWindow>::Proc(&hdr, nullptr, &answer),
+                         "hdr.param == NULL || *hdr.param != NULL");
+        frame->msg.m_classes[0].param = held;
+        hdr.msgId                     = FRAME_MSG_CREATE;
+        EXPECT_ASSERTION(CtlInstance<HearingWindow>::Proc(&hdr, nullptr, nullptr), "!*hdr.param");
+        FrameDestroy(window);
+        EXPECT_EQ(HearingWindow::s_alive, 0);
     });
 }
 

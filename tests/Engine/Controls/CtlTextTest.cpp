@@ -2,6 +2,8 @@
 // measuring, colours and their redraws.
 #include "CtlTestFixture.h"
 
+#include "Engine/Gr/GrModelInt.h"
+
 namespace {
 
 class CtlTextTest : public CtlTextFixture {
@@ -134,6 +136,29 @@ TEST_F(CtlTextTest, TheModelColourBelongsToTheModelStyleOnly) {
         EXPECT_ASSERTION(CtlTextGetText(model, nullptr), "decodedText");
         FrameDestroy(text);
         FrameDestroy(model);
+    });
+}
+
+TEST_F(CtlTextTest, TheModelStyleColoursTheModelsOfItsDrawnText) {
+    In([&] {
+        FrameId text = Text(0, CTLTEXT_STYLE_MODEL, nullptr);
+        CtlTextSetText(text, L"abc");
+        FrameSetRect(text, { 10, 10 }, { 100, 20 });
+        FrameLayoutProcess();
+        FrameContentUpdate(0.016f);
+        TArray<HGrModel> & layer = FrameLookup(text)->content.m_layers[6];
+        ASSERT_EQ(layer.Count(), 1u);
+        auto color = [&layer] { return IGrModelFromHandle(layer[0])->m_submodel[0].color; };
+        EXPECT_EQ(color(), 0xFFFFFFFFu) << "the model colour starts white";
+        FrameSend(text, CTLTEXT_MSG_SET_MODEL_COLOR, (void *)(uintptr_t)0x8000FF00u, nullptr);
+        EXPECT_EQ(color(), 0x8000FF00u) << "the kept model takes the new colour at once";
+        EXPECT_EQ(FrameLookup(text)->content.m_invalidLayers, 0u) << "without a rebuild";
+        // Drawn again, the new models get it too.
+        CtlTextSetText(text, L"abcd");
+        FrameContentUpdate(0.016f);
+        ASSERT_EQ(layer.Count(), 1u);
+        EXPECT_EQ(color(), 0x8000FF00u);
+        FrameDestroy(text);
     });
 }
 
