@@ -31,24 +31,37 @@ struct TabWalk {
     FrameId        stop;
 };
 
-static bool IsTabCandidate (FrameId frameId) {
-    return FrameHasClass(frameId, CtlDefProc) && FrameIsEnabledInTree(frameId) && FrameIsVisible(frameId);
+// Whether the frame's ancestors let it be visible and enabled; each frame of a subtree search works its own out
+// from its parent's, which is what FrameIsVisible and FrameIsEnabledInTree find walking up.
+struct TabInherited {
+    bool visible;
+    bool enabled;
+};
+
+static TabInherited ChildState (FrameId frameId, const TabInherited & parent) {
+    bool enabled = FrameIsEnabled(frameId) &&
+                   (parent.enabled || FrameTestStyles(frameId, FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY));
+    return { parent.visible && FrameIsShown(frameId), enabled };
 }
 
 // Children first, then the frame itself.
-static ETabWalk SearchSubtree (const TabWalk & walk, FrameId frameId) {
+static ETabWalk SearchSubtree (const TabWalk & walk, FrameId frameId, const TabInherited & state) {
     if (frameId == walk.stop)
         return TAB_STOPPED;
     for (FrameId child = FrameGetRelative(frameId, walk.first, 0); child;) {
-        ETabWalk found = SearchSubtree(walk, child);
+        ETabWalk found = SearchSubtree(walk, child, ChildState(child, state));
         if (found != TAB_GO_ON)
             return found;
         // A refused candidate changed nothing; the tree is as it was.
         child = FrameGetRelative(frameId, walk.next, child);
     }
-    if (IsTabCandidate(frameId) && walk.proc(frameId, walk.user))
+    if (state.visible && state.enabled && FrameHasClass(frameId, CtlDefProc) && walk.proc(frameId, walk.user))
         return TAB_ACCEPTED;
     return TAB_GO_ON;
+}
+
+static ETabWalk SearchFrom (const TabWalk & walk, FrameId frameId) {
+    return SearchSubtree(walk, frameId, { FrameIsVisible(frameId), FrameIsEnabledInTree(frameId) });
 }
 
 void CtlDefFindTabStop (FrameId start, u32 flags, CtlTabStopProc proc, void * user) {
@@ -57,7 +70,7 @@ void CtlDefFindTabStop (FrameId start, u32 flags, CtlTabStopProc proc, void * us
     bool    backward = (flags & CTL_TAB_BACKWARD) != 0;
     TabWalk walk     = { proc, user, backward ? (u32)FRAME_REL_LAST_CHILD : (u32)FRAME_REL_FIRST_CHILD,
                          backward ? (u32)FRAME_REL_PREV_CHILD : (u32)FRAME_REL_NEXT_CHILD, 0 };
-    if (!(flags & CTL_TAB_SKIP_SUBTREE) && SearchSubtree(walk, start) != TAB_GO_ON)
+    if (!(flags & CTL_TAB_SKIP_SUBTREE) && SearchFrom(walk, start) != TAB_GO_ON)
         return;
     walk.stop       = start;
     FrameId current = start;
@@ -81,7 +94,7 @@ void CtlDefFindTabStop (FrameId start, u32 flags, CtlTabStopProc proc, void * us
         }
         if (!found || found == start)
             return;
-        if (SearchSubtree(walk, found) != TAB_GO_ON)
+        if (SearchFrom(walk, found) != TAB_GO_ON)
             return;
         current = found;
     }
