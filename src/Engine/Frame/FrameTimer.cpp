@@ -104,17 +104,25 @@ void FrameKillTimer (FrameId frameId, i32 code) {
 // The tick
 //============================================================================
 // Handlers of message 59 may set and kill timers and destroy frames: the
-// marker keeps the walk's place, and a frame's death unlinks it.
+// marker keeps the walk's place, and a frame's death unlinks it. A timer set
+// by a handler lies behind the end marker: it counts this pass's time but
+// fires no earlier than the next pass, so that a handler re-arming its timer
+// for less than the pass's time cannot keep the walk going for ever.
 static void TickFrame (FrameTimerPart * part, float elapsed) {
-    FrameTimerNode marker;
+    FrameTimerNode marker, end;
     InitMarkerNode(&marker);
+    InitMarkerNode(&end);
     part->m_timers.LinkHead(&marker);
+    part->m_timers.LinkTail(&end);
+    bool setInPass = false;
     while (FrameTimerNode * node = (FrameTimerNode *)part->m_timers.Next(&marker)) {
         part->m_timers.Link(&marker, LIST_LINK_AFTER, node);
+        if (node == &end)
+            setInPass = true;
         if (IsMarker(node))
             continue;
         node->m_elapsed += elapsed;
-        if (node->m_interval > node->m_elapsed)
+        if (node->m_interval > node->m_elapsed || setInPass)
             continue;
         FrameMsgTimer msg = {node->m_code, node->m_elapsed};
         Frame *       frame = part->m_frame;
@@ -124,6 +132,7 @@ static void TickFrame (FrameTimerPart * part, float elapsed) {
             return;
     }
     RemoveNode(part, &marker);
+    RemoveNode(part, &end);
 }
 
 void FrameUpdateTimers (float elapsed) {

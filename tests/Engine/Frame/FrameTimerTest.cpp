@@ -186,6 +186,19 @@ TEST_F(FrameTimerTest, ATimerSetByAHandlerCountsFromThePassThatSetIt) {
     EXPECT_NEAR(s_fired[1].elapsed, 0.6f, 1e-4);
 }
 
+TEST_F(FrameTimerTest, AHandlerReArmingItsTimerForLessThanThePassFiresOncePerPass) {
+    In([] {
+        FrameId frame = Make("t");
+        FrameSetTimer(frame, 1, 0.1f);
+    });
+    s_onFire = [] (FrameId frame, i32 code) { FrameSetTimer(frame, code, 0.1f); };
+    drive.Turn(300);
+    EXPECT_EQ(Fired(), "t:1");
+    drive.Turn(300);
+    ASSERT_EQ(Fired(), "t:1 t:1");
+    EXPECT_NEAR(s_fired[1].elapsed, 0.6f, 1e-4) << "this pass's time and the last's";
+}
+
 TEST_F(FrameTimerTest, TimersRunWhileNothingIsDrawn) {
     // No display size has arrived: the metrics are invalid and no frame is drawn.
     In([] {

@@ -1,0 +1,237 @@
+// Ctl: the standard controls over the frame system: layout nodes, the default control and dialog classes with
+// the tab order, the wheel accumulator, the static text and the button.
+#pragma once
+
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Math.h"
+#include "Base/Rtl/Types.h"
+#include "Engine/Frame/Frame.h"
+
+//============================================================================
+// Layout nodes: rows, columns, child frames and spaces docked one after the
+// other into the free space their group leaves
+//============================================================================
+namespace Ui {
+
+// The base's axis filter leaves the flags as they are.
+class CLayoutAxisFilter {
+public:
+    virtual ~CLayoutAxisFilter () {}
+    virtual u32 FilterAxis (u32 flags) const { return flags; }
+};
+
+class CLayout : public CLayoutAxisFilter {
+public:
+    enum EPlacement {
+        BOTTOM          = 0x1,
+        CENTER          = 0x2,
+        LEFT            = 0x4,
+        RIGHT           = 0x8,
+        TOP             = 0x10,
+        FILL_H          = 0x20,
+        FILL_V          = 0x40,
+        STACK_H         = 0x80,     // takes its width from the free space (inside a CODE_ROW)
+        STACK_V         = 0x100,    // takes its height from the free space (inside a CODE_COLUMN)
+        HORIZONTAL_MASK = 0x2e,
+        VERTICAL_MASK   = 0x53,
+    };
+    enum ENodeType {
+        CODE_COLUMN = 0,    // children stacked along y
+        CODE_FRAME  = 1,
+        CODE_SPACE  = 2,
+        CODE_ROW    = 3,    // children side by side along x
+    };
+    // Bits of m_dimsFlags; only one of the first three.
+    enum EDimsFlags {
+        DIMS_MAX        = 0x1,
+        DIMS_MIN        = 0x2,
+        DIMS_EXACT      = 0x4,
+        DIMS_KEEP_SPACE = 0x8,      // a hidden child frame keeps its space
+    };
+    // The dimsType argument of SetDims.
+    enum EDimsType {
+        DIMS_TYPE_MAX   = 0,        // 0 on an axis: unbounded
+        DIMS_TYPE_MIN   = 1,
+        DIMS_TYPE_EXACT = 2,        // 0 on an axis leaves that axis free
+    };
+
+    class SizeNode {
+    public:
+        virtual void SetDims (const Vec2 & dims, u32 dimsType);
+        virtual void SetMargins (const FrameRectF & margins);
+        virtual void SetKeepSpace (bool keep);
+        virtual ~SizeNode () {}
+
+        union {
+            i32   m_childCode;      // frame node
+            float m_size;           // space node
+        };
+        Vec2  m_dims;
+        u8    m_dimsFlags;
+        float m_margins[4];         // left, bottom, right, top
+        u32   m_marginFlags;
+        u32   m_nodeType;
+    };
+
+    CLayout ();
+    ~CLayout () override;
+    CLayout (const CLayout &)             = delete;
+    CLayout & operator= (const CLayout &) = delete;
+
+    // Clears the horizontal bits without STACK_H and the vertical bits without STACK_V.
+    u32 FilterAxis (u32 flags) const override;
+
+    void SetFrame (FrameId frameId);
+    // Placement codes: hPlace 0 left, 1 centre, 2 right, 3 fill; vPlace 0 top, 1 centre, 2 bottom, 3 fill.
+    // A CODE_COLUMN: its children stack along y.
+    SizeNode * BeginRow (u32 hPlace, u32 vPlace, bool stack);
+    // A CODE_ROW: its children stand side by side along x.
+    SizeNode * BeginColumn (u32 hPlace, u32 vPlace, bool stack);
+    // The child need not exist yet.
+    SizeNode * AddFrame (i32 childCode, u32 hPlace, u32 vPlace, bool stack);
+    SizeNode * AddSpace (float size, u32 hPlace, u32 vPlace);
+    // Closes the innermost open group.
+    void       End ();
+    void       Clear ();
+    // Places the children inside the rect of the frame's client coordinates; every call measures afresh.
+    void       Arrange (const FrameRectF & rect);
+    // An available 0 on an axis is unbounded; an empty layout measures {0, 0}.
+    void       Measure (Vec2 * dims, const Vec2 & available);
+
+    FrameId            m_frameId;
+    TArray<SizeNode *> m_nodes;     // pre-order; null closes a group
+
+private:
+    SizeNode * AddNode (u32 type, u32 flags);
+    bool       IsPresent (const SizeNode * node) const;
+    Vec2       MeasureNode (unsigned * index, const Vec2 & avail, u32 axis);
+    void       ArrangeNode (unsigned * index, FrameRectF * rect, u32 axis);
+};
+
+}   // namespace Ui
+
+//============================================================================
+// Control framework
+//============================================================================
+#define CTL_STYLE_TAB_STOP 0x1000u
+
+// The bottom class of every control; its base is FrameDefProc.
+i32 CtlDefProc (const FrameMsgHdr * hdr, void * data, void * result);
+// The bottom class of every dialog.
+i32 CtlDefDlgProc (const FrameMsgHdr * hdr, void * data, void * result);
+
+enum ECtlTabFlags {
+    CTL_TAB_BACKWARD        = 0x1,
+    CTL_TAB_SKIP_SUBTREE    = 0x2,  // the start frame's own subtree is left out
+};
+// Non-zero accepts the frame and ends the walk.
+typedef u32 (*CtlTabStopProc)(FrameId frameId, void * user);
+// Walks the tab order of the nearest dialog from the start frame, offering each control that is enabled and
+// visible; containers after their children, dialogs closed loops.
+void CtlDefFindTabStop (FrameId start, u32 flags, CtlTabStopProc proc, void * user);
+// Focuses a frame with CTL_STYLE_TAB_STOP and accepts it.
+u32  CtlDefFocusIfTabStop (FrameId frameId, void * user);
+
+// Wheel deltas to whole steps, the remainder kept.
+class CWheelAccumulator {
+public:
+    enum { FLAG_RESET_ON_REVERSAL = 0x1 };
+    void  Init (float step, u8 flags);
+    // A signed multiple of the step.
+    float Add (float delta);
+
+    float m_accumulated = 0.0f;
+    float m_step        = 0.0f;
+    u8    m_flags       = 0;
+};
+
+//============================================================================
+// Text control
+//============================================================================
+enum ECtlTextStyle {
+    CTLTEXT_STYLE_CENTER_X  = 0x4000,
+    CTLTEXT_STYLE_RIGHT     = 0x8000,
+    CTLTEXT_STYLE_BOTTOM    = 0x10000,
+    CTLTEXT_STYLE_CENTER_Y  = 0x20000,
+    CTLTEXT_STYLE_ONE_LINE  = 0x80000,      // an empty control measures one line high
+    CTLTEXT_STYLE_MODEL     = 0x100000,     // keeps its text models and colours them
+};
+enum ECtlTextMsg {
+    CTLTEXT_MSG_GET_CODED_TEXT  = 84,   // result: TArray<wchar_t>
+    CTLTEXT_MSG_GET_COLOR       = 85,   // result: u32
+    CTLTEXT_MSG_GET_TEXT        = 86,   // result: TArray<wchar_t>
+    CTLTEXT_MSG_SET_MODEL_COLOR = 87,   // data: ARGB (the value itself); CTLTEXT_STYLE_MODEL only
+    CTLTEXT_MSG_SET_COLOR       = 88,   // data: ARGB (the value itself)
+    CTLTEXT_MSG_SET_ATTRIBUTES  = 89,   // data: the attribute word (the value itself)
+    CTLTEXT_MSG_SET_CODED_TEXT  = 90,   // data: coded string
+    CTLTEXT_MSG_SET_TEXT        = 91,   // data: wide text
+};
+// Notification: the text was decoded; data the slot.
+#define CTLTEXT_NOTIFY_DECODED 7
+
+// Create param: a coded string or null.
+i32  CtlTextProc (const FrameMsgHdr * hdr, void * data, void * result);
+void CtlTextGetCodedText (FrameId frameId, TArray<wchar_t> * codedText);
+u32  CtlTextGetColor (FrameId frameId);
+// Empty while nothing is decoded.
+void CtlTextGetText (FrameId frameId, TArray<wchar_t> * decodedText);
+void CtlTextSetCodedText (FrameId frameId, const wchar_t * codedText);
+void CtlTextSetText (FrameId frameId, const wchar_t * text);
+
+//============================================================================
+// Button: push button, check box and radio button
+//============================================================================
+enum ECtlBtnStyle {
+    CTLBTN_STYLE_CANCEL         = 0x2000,   // Escape, preferred
+    CTLBTN_STYLE_ENTER          = 0x4000,   // Enter and numpad Enter preferred, Space plain
+    CTLBTN_STYLE_CHECKBOX       = 0x10000,
+    CTLBTN_STYLE_CLICK_ON_PRESS = 0x20000,
+    CTLBTN_STYLE_NO_MARK        = 0x40000,
+    CTLBTN_STYLE_RADIO          = 0x80000,
+    CTLBTN_STYLE_GROUP          = 0x100000, // the first radio button of a group
+    CTLBTN_STYLE_WIDTH_3        = 0x200000, // minimum width 3, 4.5 (both bits) or 6 times the height
+    CTLBTN_STYLE_WIDTH_4_5      = 0x400000,
+    CTLBTN_STYLE_WIDTH_6        = 0x600000,
+    CTLBTN_STYLE_DEFAULT        = 0x800000, // Enter, numpad Enter and Space, plain
+};
+enum ECtlBtnMsg {
+    CTLBTN_MSG_CLICK        = 84,
+    CTLBTN_MSG_SET_CHECKED  = 85,   // data: 0 or not 0 (the value itself); no notification
+    CTLBTN_MSG_IS_CHECKED   = 86,   // result: u32
+    CTLBTN_MSG_IS_PUSHED    = 87,   // result: u32
+    CTLBTN_MSG_SET_IMAGE    = 88,   // data: image index (the value itself)
+    CTLBTN_MSG_SET_LIST     = 89,
+    CTLBTN_MSG_SET_TEXT     = 90,   // data: coded text
+    CTLBTN_MSG_FLASH        = 91,   // data: float period in seconds, or null to stop
+    CTLBTN_MSG_SET_TEXT_PLAIN = 92, // data: wide text
+    CTLBTN_MSG_DRAW_TEXT    = 93,   // data: CtlBtnTextRecord
+    CTLBTN_MSG_GET_METRICS  = 94,   // result: CtlBtnMetrics, zero when no skin answers
+};
+enum ECtlBtnNotify {
+    CTLBTN_NOTIFY_CLICKED   = 7,
+    CTLBTN_NOTIFY_CHECKED   = 8,
+    CTLBTN_NOTIFY_UNCHECKED = 9,
+};
+// The answer of a skin class above the button.
+struct CtlBtnMetrics {
+    float markHeight;
+    float markWidth;
+    float markGap;
+    u32   imageFit;
+    float insetLeft, insetBottom, insetRight, insetTop;
+};
+struct CtlBtnTextRecord {
+    const wchar_t * text;
+    FrameRectF      rect;
+    u32             layoutFlags;
+    u32             renderFlags;
+    u32             skip;           // the flash phase: nothing is drawn
+};
+
+// Create param: a record whose first word is a coded caption or null.
+i32  CtlBtnProc (const FrameMsgHdr * hdr, void * data, void * result);
+void CtlBtnClick (FrameId frameId);
+bool CtlBtnIsChecked (FrameId frameId);
+bool CtlBtnIsPushed (FrameId frameId);
+void CtlBtnSetText (FrameId frameId, const wchar_t * codedText);
+void CtlBtnSetTextPlain (FrameId frameId, const wchar_t * text);
