@@ -59,26 +59,46 @@ static u32 QmetFollow (const u8 * bytes, u32 field) {
 // Checking: every offset, count, record, entry and name against the bytes
 //============================================================================
 namespace {
+// One bit per word of the table.
+struct QmetBits {
+    TArray<u8> bits;
+
+    void Init (u32 size) { bits.GrowZeroed(size / 4 / 8 + 1); }
+    bool Get (u32 pos) const { return bits[pos / 4 / 8] >> (pos / 4 % 8) & 1; }
+    void Set (u32 pos) { bits[pos / 4 / 8] |= (u8)(1 << (pos / 4 % 8)); }
+    // Every word that the bytes [pos, pos + count) touch.
+    void SetRange (u32 pos, u32 count) {
+        if (!count)
+            return;
+        u32 first = pos / 4, end = (pos + count + 3) / 4;
+        for (; first < end && (first & 7); ++first)
+            bits[first / 8] |= (u8)(1 << (first & 7));
+        for (; first + 8 <= end; first += 8)
+            bits[first / 8] = 0xFF;
+        for (; first < end; ++first)
+            bits[first / 8] |= (u8)(1 << (first & 7));
+    }
+};
+
 struct QmetCheck {
     const u8 * bytes;
     u32        size;
-    TArray<u8> seen;        // one bit per word: a layer record checked, a word translated
-    TArray<u8> seenEntry;   // one bit per word: a binary entry checked
-
-    static bool Bit (const TArray<u8> & bits, u32 pos) { return bits[pos / 4 / 8] >> (pos / 4 % 8) & 1; }
-    static void SetBit (TArray<u8> & bits, u32 pos) { bits[pos / 4 / 8] |= (u8)(1 << (pos / 4 % 8)); }
-    bool Seen (u32 pos) const { return Bit(seen, pos); }
-    void Mark (u32 pos) { SetBit(seen, pos); }
+    QmetBits   records;    // layer records checked
+    QmetBits   entries;    // binary entries checked
+    QmetBits   names;      // constant-name slots checked
+    QmetBits   structure;  // words the runtime follows or reads as names: the fix-up must not write them
 
     // The word field must itself lie in the bytes.
-    bool Word (u32 field, u32 * value) const {
+    bool Word (u32 field, u32 * value) {
         if ((u64)field + 4 > size)
             return false;
         *value = QmetWord(bytes, field);
+        structure.Set(field);
         return true;
     }
-    // count elements of elemBytes at the word-aligned place the field leads to.
-    bool Span (u32 field, u32 count, u32 elemBytes, u32 * target) const {
+    // count elements of elemBytes at the word-aligned place the field leads
+    // to; a structural span is marked as such.
+    bool Span (u32 field, u32 count, u32 elemBytes, u32 * target, bool structural = true) {
         u32 word;
         if (!Word(field, &word))
             return false;
@@ -89,10 +109,12 @@ struct QmetCheck {
         if (at < 0 || (at & 3) || (u64)at + (u64)count * elemBytes > size)
             return false;
         *target = (u32)at;
+        if (structural)
+            structure.SetRange((u32)at, count * elemBytes);
         return true;
     }
     // A terminated wide string at the place the field leads to.
-    bool WideAt (u32 field) const {
+    bool WideAt (u32 field) {
         u32 word;
         if (!Word(field, &word))
             return false;
@@ -100,26 +122,33 @@ struct QmetCheck {
         if (at < 0 || (at & 1) || at >= size)
             return false;
         for (u64 p = (u64)at; p + 2 <= size; p += 2)
-            if (!bytes[p] && !bytes[p + 1])
+            if (!bytes[p] && !bytes[p + 1]) {
+                structure.SetRange((u32)at, (u32)(p + 2 - at));
                 return true;
+            }
         return false;
     }
-    bool NarrowAt (u32 field) const {
+    bool NarrowAt (u32 field) {
         u32 word;
         if (!Word(field, &word))
             return false;
         i64 at = (i64)field + (i32)word;
         if (at < 0 || at >= size)
             return false;
-        return memchr(bytes + at, 0, size - (u32)at) != nullptr;
+        const u8 * end = (const u8 *)memchr(bytes + at, 0, size - (u32)at);
+        if (!end)
+            return false;
+        structure.SetRange((u32)at, (u32)(end - bytes - at + 1));
+        return true;
     }
 };
 } // namespace
 
 static bool QmetCheckEntry (QmetCheck & c, u32 entry, bool archive) {
-    if (QmetCheck::Bit(c.seenEntry, entry))
+    if (c.entries.Get(entry))
         return true;
-    QmetCheck::SetBit(c.seenEntry, entry);
+    c.entries.Set(entry);
+    c.structure.SetRange(entry, QMET_ENTRY);
     u32 word, at;
     if (!c.Word(entry, &word))
         return false;
@@ -133,11 +162,17 @@ static bool QmetCheckEntry (QmetCheck & c, u32 entry, bool archive) {
         || !c.Span(entry + 24, constCount, 4, &at) || !c.Span(entry + 28, constCount, 4, &at))
         return false;
     // Every constant name the entry uses is in the list and terminated.
+    u32 list;
+    if (constCount && !c.Span(QMET_CONST_NAMES, 1, 4, &list, false))
+        return false;
     for (u32 p = 0; p < constCount; ++p) {
-        u32 nameIndex = QmetWord(c.bytes, names + 4 * p);
-        u32 list;
-        if ((u64)nameIndex + 1 > c.size / 4 || !c.Span(QMET_CONST_NAMES, nameIndex + 1, 4, &list)
-            || !c.NarrowAt(list + 4 * nameIndex))
+        u64 slot = (u64)list + 4 * (u64)QmetWord(c.bytes, names + 4 * p);
+        if (slot + 4 > c.size)
+            return false;
+        if (c.names.Get((u32)slot))
+            continue;
+        c.names.Set((u32)slot);
+        if (!c.NarrowAt((u32)slot))
             return false;
     }
     return true;
@@ -146,6 +181,7 @@ static bool QmetCheckEntry (QmetCheck & c, u32 entry, bool archive) {
 static bool QmetCheckAll (QmetCheck & c) {
     if (c.size < QMET_HEAD_BYTES)
         return false;
+    c.structure.SetRange(0, QMET_HEAD_BYTES);
     bool archive = (c.bytes[QMET_FLAGS] & QMET_FLAG_ARCHIVE) != 0;
     u32  keyCount, mtlCount, texCount, colorCount, at;
     c.Word(QMET_KEY_COUNT, &keyCount);
@@ -160,12 +196,14 @@ static bool QmetCheckAll (QmetCheck & c) {
         u32 rec;
         if (!c.Span(recs + 4 * k, 1, QMET_LAYER_RECORD, &rec))
             return false;
-        if (c.Seen(rec))
+        if (c.records.Get(rec))
             continue;
-        c.Mark(rec);
+        c.records.Set(rec);
         u32 layers = QmetWord(c.bytes, rec + 4);
+        // The layer arrays are data: operations and flags are rewritten,
+        // kinds, indices and values are read and checked where they are used.
         for (u32 a = 0; a < 5; ++a)
-            if (!c.Span(rec + 8 + 4 * a, layers, 4, &at))
+            if (!c.Span(rec + 8 + 4 * a, layers, 4, &at, false))
                 return false;
     }
 
@@ -180,7 +218,8 @@ static bool QmetCheckAll (QmetCheck & c) {
         return false;
     for (u32 k = 0; mtlCount && k < keyCount; ++k) {
         u32 array;
-        if (!c.Span(arrays + 4 * k, mtlCount, QMET_ENTRY, &array))
+        // Each entry marks its own words, once.
+        if (!c.Span(arrays + 4 * k, mtlCount, QMET_ENTRY, &array, false))
             return false;
         for (u32 m = 0; m < mtlCount; ++m)
             if (!QmetCheckEntry(c, array + QMET_ENTRY * m, archive))
@@ -256,34 +295,44 @@ bool ModelEffectsFixup (u8 * bytes, u32 byteCount) {
     QmetCheck c;
     c.bytes = bytes;
     c.size  = byteCount;
-    c.seen.GrowZeroed(byteCount / 4 / 8 + 1);
-    c.seenEntry.GrowZeroed(byteCount / 4 / 8 + 1);
+    c.records.Init(byteCount);
+    c.entries.Init(byteCount);
+    c.names.Init(byteCount);
+    c.structure.Init(byteCount);
     if (!QmetCheckAll(c))
         return false;
 
-    // Records and arrays may be shared between keys: each word is
-    // translated once.
-    MemZero(c.seen.Data(), c.seen.Count());
+    // Records and arrays may be shared between keys, so each word is
+    // translated once; a word that would be both an operation and a flag
+    // word, or that the runtime follows, makes the table unusable.
+    QmetBits ops, flags;
+    ops.Init(byteCount);
+    flags.Init(byteCount);
     u32 keyCount = QmetWord(bytes, QMET_KEY_COUNT);
     u32 recs     = keyCount ? QmetFollow(bytes, QMET_LAYER_RECS) : 0;
     for (u32 k = 0; k < keyCount; ++k) {
         u32 rec    = QmetFollow(bytes, recs + 4 * k);
         u32 layers = QmetWord(bytes, rec + 4);
-        u32 ops    = layers ? QmetFollow(bytes, rec + 8) : 0;
-        u32 flags  = layers ? QmetFollow(bytes, rec + 20) : 0;
+        u32 opAt   = layers ? QmetFollow(bytes, rec + 8) : 0;
+        u32 flagAt = layers ? QmetFollow(bytes, rec + 20) : 0;
         for (u32 i = 0; i < layers; ++i) {
-            u32 at = ops + 4 * i;
-            if (!c.Seen(at)) {
-                c.Mark(at);
-                u32 op = (u32)QmetTranslateOp(QmetWord(bytes, at));
-                memcpy(bytes + at, &op, 4);
-            }
-            at = flags + 4 * i;
-            if (!c.Seen(at)) {
-                c.Mark(at);
-                u32 converted = ModelTexFlagsConvert(QmetWord(bytes, at));
-                memcpy(bytes + at, &converted, 4);
-            }
+            u32 o = opAt + 4 * i, f = flagAt + 4 * i;
+            if (c.structure.Get(o) || c.structure.Get(f) || flags.Get(o))
+                return false;
+            ops.Set(o);
+            if (ops.Get(f))
+                return false;
+            flags.Set(f);
+        }
+    }
+    for (u32 at = 0; at + 4 <= byteCount; at += 4) {
+        if (ops.Get(at)) {
+            u32 op = (u32)QmetTranslateOp(QmetWord(bytes, at));
+            memcpy(bytes + at, &op, 4);
+        }
+        else if (flags.Get(at)) {
+            u32 converted = ModelTexFlagsConvert(QmetWord(bytes, at));
+            memcpy(bytes + at, &converted, 4);
         }
     }
     return true;

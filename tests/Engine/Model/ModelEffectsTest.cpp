@@ -242,6 +242,8 @@ TEST_F(ModelEffectsFixture, TablesWhoseOffsetsCountsOrNamesLeaveTheBufferAreRefu
         {"texture count", 52, 100},
         {"colour count", 60, 0x40000000},
         {"colours offset", 64, 2},
+        {"operations over the header", layout.firstRecord + 8, (u32)(16 - (i64)(layout.firstRecord + 8))},
+        {"flags over the operations", layout.firstRecord + 20, 0},   // set below
     };
     MatfBytes g{good};
     size_t    recTable = 28 + (i32)g.Get(28);
@@ -250,6 +252,8 @@ TEST_F(ModelEffectsFixture, TablesWhoseOffsetsCountsOrNamesLeaveTheBufferAreRefu
     cases[7]  = {"material key", mtlKeys, (u32)(good.size() - mtlKeys - 2)};
     size_t names = layout.firstEntry + 20 + (i32)g.Get(layout.firstEntry + 20);
     cases[12] = {"entry name index", names, 0x100};
+    size_t ops = layout.firstRecord + 8 + (i32)g.Get(layout.firstRecord + 8);
+    cases[17] = {"flags over the operations", layout.firstRecord + 20, (u32)(ops - (i64)(layout.firstRecord + 20))};
     for (const Case & c : cases) {
         MatfBytes w{good};
         w.Put(c.at, c.value);

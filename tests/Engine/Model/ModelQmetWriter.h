@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Base/Rtl/Types.h"
-#include "Engine/Gr/GrMatFileWriter.h"
+#include "../Gr/GrMatFileWriter.h"
 
 #include <array>
 #include <string>
