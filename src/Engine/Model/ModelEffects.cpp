@@ -183,7 +183,7 @@ static bool QmetCheckAll (QmetCheck & c) {
         return false;
     c.structure.SetRange(0, QMET_HEAD_BYTES);
     bool archive = (c.bytes[QMET_FLAGS] & QMET_FLAG_ARCHIVE) != 0;
-    u32  keyCount, mtlCount, texCount, colorCount, at;
+    u32  keyCount = 0, mtlCount = 0, texCount = 0, colorCount = 0, at;
     c.Word(QMET_KEY_COUNT, &keyCount);
     c.Word(QMET_MTL_COUNT, &mtlCount);
     c.Word(QMET_TEX_COUNT, &texCount);
