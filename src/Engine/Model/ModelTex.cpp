@@ -131,7 +131,9 @@ HGrTexture MdlTex (const wchar_t * modelPath, const wchar_t * name) {
                 memcpy(at + colorAt, put, 4);
             }
         }
-        return GrTextureCreate(bits, format, dims, level, GR_TEXTURE_TRANSFER_OWNERSHIP);
+        // The core builds the whole chain unless told the count: the levels
+        // past the walk are not wanted.
+        return GrTextureCreate(bits, format, dims, level, GR_TEXTURE_TRANSFER_OWNERSHIP | GR_TEXTURE_FORCE_MIP_LEVELS);
     }
     if (bits)
         GrImageFree(bits);
