@@ -221,7 +221,9 @@ HGrMaterial ModelMtlCreateProgrammable (const ModelMtlLayerSet & l, u32 mtlFlags
             return GrMaterialCreateFromData(bytes, data, l.count, l.textures, 0, nullptr, mtlFlags);
         }
     }
-    else if ((caps & 0x8000) && (caps & 0x200) && l.count == 2 && s_program) {
+    else if ((caps & 0x8000) && (caps & 0x200) && l.count == 2) {
+        if (!s_texInitialized)
+            ModelTexCreateDefaults();
         const unsigned counts[1] = {2};
         const i32      blend[1]  = {sortOrder == 2 && !flag ? 0 : 7};
         return GrMaterialCreateWithProgram(1, &s_program, nullptr, counts, l.textures, l.layerFlags, l.valuesA,

@@ -1,0 +1,256 @@
+// ModelMtlTest: model materials as the recording back-end sees them: effect layers, fallbacks, the built-in images and program, the quality mode and the pass forms.
+#include "Engine/Model/ModelMtlTestFile.h"
+
+#include "Engine/Gr/GrMatFile.h"
+#include "Engine/Model/ModelMtlImages.h"
+#include "Engine/Model/ModelQmetWriter.h"
+
+#include <stdio.h>
+
+namespace {
+
+class ModelMtlFixture : public MtlTestDevice {
+protected:
+    void SetUp () override {
+        m_folder = TestScratchFolder(L"ModelMtlTest");
+        MtlTestDevice::SetUp();
+    }
+    void TearDown () override {
+        for (HGrMaterial material : m_keep)
+            HandleClose(material);
+        MtlTestDevice::TearDown();
+        TestRemoveTree(m_folder);
+    }
+    HGrMaterial Keep (HGrMaterial material) {
+        if (material)
+            m_keep.push_back(material);
+        return material;
+    }
+    // Loads table 1 from the writer's bytes.
+    void Table (const QmetTable & table) {
+        std::wstring path = m_folder + L"\\fx.qmet";
+        std::string  bytes = QmetWrite(table);
+        FILE *       file  = _wfopen(path.c_str(), L"wb");
+        ASSERT_TRUE(file);
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+        ASSERT_TRUE(ModelEffectsInitialize(MODEL_EFFECT_TABLE_1, path.c_str()));
+    }
+    HGrMaterial Layered (ModelMtlFile * file, u32 m, u32 key, u32 * result = nullptr) {
+        u32 first = 0;
+        for (u32 i = 0; i < m; ++i)
+            first += file->layered[i].shaderCount;
+        u32              flags = 0;
+        const HGrTexture none[MODEL_NUM_TEX_BLITIDS] = {};
+        return Keep(ModelMtlBuildLayered(file, m, first, key, none, 5, 0, result ? result : &flags));
+    }
+    HGrMaterial Translucent (ModelMtlFile * file, u32 m) {
+        u32 first = 0;
+        for (u32 i = 0; i < m; ++i)
+            first += file->layered[i].shaderCount;
+        u32              flags = 0;
+        const HGrTexture none[MODEL_NUM_TEX_BLITIDS] = {};
+        return Keep(ModelMtlBuildTranslucent(file, first, m, none, 5, 0, &flags));
+    }
+
+    std::wstring             m_folder;
+    std::vector<HGrMaterial> m_keep;
+};
+
+QmetTable MtlOneKeyTable () {
+    QmetTable t;
+    t.colors = {0xFF808080};
+    // File operation 6 is the graphics core's 13: a stage over the layers before it.
+    t.keys   = {{5, 0x1, {{6, 0, 0, 0, 0}}}, {7, 0x1, {}}};
+    return t;
+}
+
+TEST_F(ModelMtlFixture, SortOrderElevenAndFirstOperationThreeGetNoEffectLayers) {
+    Table(MtlOneKeyTable());
+    MtlTestFile data;
+    data.Textures(2);
+    data.Layered(11, 0, 0, {{0}, {13, 0, 1}});
+    data.Layered(0, 0, 0, {{3}, {13, 0, 1}});
+    data.Layered(0, 0, 0, {{0}, {13, 0, 1}});
+    ModelMtlFile * file = data.Done();
+    u32 result = 0;
+    EXPECT_EQ(2u, LayerCount(Layered(file, 0, 5, &result)));
+    EXPECT_EQ(2u, LayerCount(Layered(file, 1, 5, &result)));
+    EXPECT_EQ(0u, result);
+    EXPECT_EQ(3u, LayerCount(Layered(file, 2, 5, &result)));
+    EXPECT_EQ(0x1000u, result);
+    // A key the table lacks gives the fallback.
+    CTestLogCapture log;
+    EXPECT_TRUE(Same(ModelMtlShared(MODEL_MTL_FALLBACK), Layered(file, 2, 6)));
+    EXPECT_EQ(1, log.Count(L"no effect found for 0x6"));
+}
+
+TEST_F(ModelMtlFixture, WithoutATableAKeyedLayeredMaterialIsTheFallback) {
+    MtlTestFile data;
+    data.Textures(1);
+    data.Layered(0, 0, 0, {{0}});
+    ModelMtlFile * file = data.Done();
+    EXPECT_TRUE(Same(ModelMtlShared(MODEL_MTL_FALLBACK), Layered(file, 0, 9)));
+    HGrMaterial plain = Layered(file, 0, 0);
+    EXPECT_FALSE(Same(ModelMtlShared(MODEL_MTL_FALLBACK), plain));
+    EXPECT_EQ(1u, LayerCount(plain));
+}
+
+TEST_F(ModelMtlFixture, RefusedMaterialsUseTheFallbackLogged) {
+    MtlTestFile data;
+    data.Textures(1);
+    std::vector<MtlTestLayer> sixteen(16, MtlTestLayer{13});
+    sixteen[0].op = 0;
+    data.Layered(0, 0, 0, sixteen);
+    data.Layered(0, 3, 0, {{0}});
+    data.Layered(0, 0, 0, {{0}, {13, 0, 1}});   // layers beyond the arrays below
+    ModelMtlFile * file = data.Done();
+    file->layerTotal -= 1;
+    CTestLogCapture log;
+    for (u32 m = 0; m < 3; ++m)
+        EXPECT_TRUE(Same(ModelMtlShared(MODEL_MTL_FALLBACK), Layered(file, m, 0))) << m;
+    EXPECT_EQ(3, log.Count(L"fallback used"));
+}
+
+TEST_F(ModelMtlFixture, TwoLayerProgrammableMaterialTakesOneImageOpaqueAndTheOtherTranslucent) {
+    Caps(0x8000);
+    MtlTestFile data;
+    data.Textures(2);
+    data.Layered(2, 1, 0, {{0}, {13, 0, 1}});
+    ModelMtlFile * file = data.Done();
+    std::vector<std::string> images = ModelMtlImages();
+    auto chunkOf = [](const std::string & image) {
+        const void * chunk = IGrMatFindChunkInBytes(image.data(), (u32)image.size(), GR_MATFILE_CHUNK_DX9S);
+        return std::string((const char *)chunk, 8 + IGrMatChunkSize(chunk));
+    };
+    HGrMaterial opaque      = Layered(file, 0, 0);
+    HGrMaterial translucent = Translucent(file, 0);
+    EXPECT_TRUE(GrDeviceValidateMaterial(nullptr, opaque));
+    EXPECT_TRUE(GrDeviceValidateMaterial(nullptr, translucent));
+    EXPECT_EQ(chunkOf(images[MODEL_MTL_IMAGE_OPAQUE]), Chunk(opaque));
+    EXPECT_EQ(chunkOf(images[MODEL_MTL_IMAGE_TRANSLUCENT]), Chunk(translucent));
+
+    ModelSetTextureQuality(1);
+    EXPECT_EQ(chunkOf(images[MODEL_MTL_IMAGE_OPAQUE_Q]), Chunk(Layered(file, 0, 0)));
+    EXPECT_EQ(chunkOf(images[MODEL_MTL_IMAGE_TRANSLUCENT_Q]), Chunk(Translucent(file, 0)));
+
+    // With programs instead of images: the built-in program, pass value 0 in
+    // the opaque set of sort order 2.
+    ModelSetTextureQuality(0);
+    Caps(0x8200);
+    HGrMaterial program = Layered(file, 0, 0);
+    EXPECT_TRUE(InfoOf(program).shaderFlags & GR_SHADER_PROGRAM);
+    EXPECT_TRUE(InfoOf(program).flags & 0x1800000);
+}
+
+TEST_F(ModelMtlFixture, QualityModeTurnsFlags22Into24WithMaterialFlag2000) {
+    MtlTestFile data;
+    data.Textures(2);
+    data.Layered(0, 0, 0, {{0, 0x22}, {13, 0, 1}});
+    ModelMtlFile * file = data.Done();
+    HGrMaterial    plain = Layered(file, 0, 0);
+    EXPECT_FALSE(InfoOf(plain).flags & 0x2000);
+    ModelSetTextureQuality(1);
+    HGrMaterial quality = Layered(file, 0, 0);
+    EXPECT_TRUE(InfoOf(quality).flags & 0x2000);
+    EXPECT_FALSE(Same(plain, quality));
+    // The same material made by hand with the turned flags is the one built.
+    HGrTexture  textures[2] = {file->baseTexs[0], file->baseTexs[1]};
+    const i32   ops[2]      = {0, 13};
+    const u32   flags[2]    = {0x24, 0};
+    HGrMaterial byHand      = Keep(GrMaterialCreate(2, textures, ops, flags, nullptr, nullptr, 0x2000, 0));
+    EXPECT_TRUE(Same(byHand, quality));
+}
+
+// The explicit pass forms: {stage word, colour op, alpha op} per stage, and each pass's buffer operation.
+struct MtlPassWant {
+    std::vector<std::vector<std::array<i32, 3>>> stages;
+    std::vector<i32>                             bufferOps;
+};
+
+TEST_F(ModelMtlFixture, PassFormsFollowTheTable) {
+    Caps(0);
+    Table(MtlOneKeyTable());
+    MtlTestFile data;
+    data.Textures(4);
+    data.Layered(0, 1, 0, {{0}, {13, 0x1, 1}});
+    data.Layered(2, 1, 0, {{0}, {13, 0, 1}, {7, 0x2, 2}});
+    data.Layered(0, 1, 0, {{0}, {13, 0, 1}, {3, 0, 2}, {7, 0, 3}});
+    ModelMtlFile * file = data.Done();
+
+    struct Case {
+        const char * what;
+        u32          mtl;
+        u32          key;
+        MtlPassWant  want;
+    } cases[] = {
+        {"two layers", 0, 0, {{{{0x603, 14, 14}}}, {7}}},
+        {"three layers, opaque sort 2", 1, 0,
+         {{{{0xC03, 13, 14}}, {{3, 0, 21}, {2, 16, 14}}}, {0, 7}}},
+        {"three layers with a tint record", 1, 7,
+         {{{{0xC03, 13, 14}}, {{0x303, 13, 21}, {2, 16, 14}}}, {0, 7}}},
+        {"four layers", 2, 0,
+         {{{{0xC03, 13, 14}}, {{3, 0, 16}, {2, 16, 14}}, {{3, 0, 21}, {2, 16, 14}}}, {7, 4, 7}}},
+    };
+    for (const Case & c : cases) {
+        HGrMaterial material = Layered(file, c.mtl, c.key);
+        auto        passes   = Passes(material);
+        ASSERT_EQ(c.want.stages.size(), passes.size()) << c.what;
+        for (size_t p = 0; p < passes.size(); ++p) {
+            ASSERT_EQ(c.want.stages[p].size() + 1, passes[p].size()) << c.what << " pass " << p;
+            for (size_t s = 0; s < c.want.stages[p].size(); ++s) {
+                EXPECT_EQ((u32)c.want.stages[p][s][0], passes[p][s].texArg) << c.what << " " << p << "." << s;
+                EXPECT_EQ(c.want.stages[p][s][1], passes[p][s].colorOp) << c.what << " " << p << "." << s;
+                EXPECT_EQ(c.want.stages[p][s][2], passes[p][s].alphaOp) << c.what << " " << p << "." << s;
+            }
+            EXPECT_EQ(c.want.bufferOps[p], passes[p].back().colorOp) << c.what << " pass " << p;
+        }
+    }
+}
+
+TEST_F(ModelMtlFixture, ARefusedPassFormFallsBackToThePlainLayers) {
+    Caps(0);
+    MtlTestFile data;
+    data.Textures(2);
+    data.Layered(0, 1, 0, {{0}, {13, 0, 1}});
+    ModelMtlFile * file = data.Done();
+    m_backend.script    = [this](u32 index, const DdiCommand * command) {
+        if (command->type == DDI_CMD_CREATE_SHADER)
+            return (DdiResult)DDI_NOT_SUPPORTED;
+        return m_backend.Default(index, command);
+    };
+    HGrMaterial material = Layered(file, 0, 0);
+    m_backend.script     = nullptr;
+    ASSERT_TRUE(material);
+    EXPECT_FALSE(Same(ModelMtlShared(MODEL_MTL_FALLBACK), material));
+    EXPECT_EQ(1u, Passes(material).size());
+    EXPECT_EQ(2u, LayerCount(material));
+}
+
+TEST(ModelMtlBuiltin, TheCommittedTableIsTheGeneratorsAndTheCoreAcceptsIt) {
+    std::vector<std::string> images = ModelMtlImages();
+    ASSERT_EQ((size_t)MODEL_MTL_IMAGES, images.size());
+    for (u32 i = 0; i < MODEL_MTL_IMAGES; ++i) {
+        u32          bytes = 0;
+        const void * data  = ModelMtlBuiltinImage(i, &bytes);
+        ASSERT_EQ(images[i].size(), bytes) << i << ": run scripts/mdlmat/make-builtin.sh";
+        EXPECT_EQ(0, memcmp(images[i].data(), data, bytes)) << i;
+        GrMatFileHeader header;
+        EXPECT_TRUE(IGrMatFileReadHeader(data, bytes, &header)) << i;
+        EXPECT_EQ(i == MODEL_MTL_IMAGE_THREE ? 3u : 2u, header.textureCount);
+        const void * chunk = IGrMatFindChunkInBytes(data, bytes, GR_MATFILE_CHUNK_DX9S);
+        ASSERT_TRUE(chunk) << i;
+        EXPECT_TRUE(IGrMatDx9sValidate(chunk, 1)) << i;
+        EXPECT_EQ(0, IGrMatDx9sChooseTechnique(chunk, 1, 3, 0x300, 0x300)) << i;
+    }
+    u32                  bytes;
+    const void *         program;
+    const char * const * names;
+    ASSERT_EQ(12u, ModelMtlBuiltinProgram(&bytes, &program, &names));
+    EXPECT_EQ(ModelMtlProgram(), std::string((const char *)program, bytes));
+    std::vector<std::string> want = ModelMtlProgramConstants();
+    for (u32 i = 0; i < 12; ++i)
+        EXPECT_EQ(want[i], names[i]);
+}
+
+} // namespace
