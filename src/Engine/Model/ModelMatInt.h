@@ -287,6 +287,8 @@ void ModelMtlSetRelease (ModelMtlFile * file, ModelMtlSet * set);
 void ModelMtlSetAge (u32 elapsed);
 void ModelMtlSetFreeAll ();
 
+// Sets alive, and sets built since start.
+void                     ModelMtlSetGetCounts (u32 * live, u32 * built);
 u32                      ModelMtlSetCount (const ModelMtlSet * set);
 HGrMaterial              ModelMtlSetMaterial (const ModelMtlSet * set, u32 index);
 u32                      ModelMtlSetResultFlags (const ModelMtlSet * set);

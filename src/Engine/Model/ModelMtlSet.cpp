@@ -35,6 +35,8 @@ struct ModelMtlSet {
     u32                releaseTime;
 };
 
+static u32           s_liveSets;
+static u32           s_builtSets;
 static ModelMtlSet * s_ageHead;
 static ModelMtlSet * s_ageTail;
 static u32           s_clock;
@@ -90,6 +92,7 @@ static void SetFree (ModelMtlSet * set) {
     MemFree(set->entries);
     MemFree(set->hasEntry);
     delete set;
+    --s_liveSets;
 }
 
 //============================================================================
@@ -217,6 +220,8 @@ static ModelMtlSet * SetCreate (ModelMtlFile * file, u32 variant, const HGrTextu
     set->entries     = (ModelEffectEntry *)MemAlloc(sizeof(ModelEffectEntry) * (n ? n : 1), MEM_ZERO, __FILE__, __LINE__);
     set->hasEntry    = (u8 *)MemAlloc(n ? n : 1, MEM_ZERO, __FILE__, __LINE__);
     SetBuild(set, texCount);
+    ++s_liveSets;
+    ++s_builtSets;
     return set;
 }
 
@@ -317,6 +322,11 @@ void ModelMtlFileRelease (ModelMtlFile * file) {
 //============================================================================
 // What a set holds
 //============================================================================
+void ModelMtlSetGetCounts (u32 * live, u32 * built) {
+    *live  = s_liveSets;
+    *built = s_builtSets;
+}
+
 u32 ModelMtlSetCount (const ModelMtlSet * set) {
     return set->mtlCount;
 }
