@@ -146,30 +146,30 @@ struct ModelConstRec {          // 12 bytes; the value is the second word
 struct ModelMtlSet;
 
 struct ModelMtlFile {
-    const wchar_t *         path;           // archive path or disk path of the model file
-    u32                     geomFlags;      // 0x4, 0x8, 0x40 (table 2)
-    u32                     texCount;
-    const wchar_t * const * texNames;
-    u32                     layeredCount;
-    const ModelLayeredMtl * layered;
-    u32                     layerTotal;     // length of each per-layer array
-    ModelMtlLayers          layers;
-    u32                     binaryCount;
-    const ModelBinaryMtl *  binary;
-    u32                     texRefTotal;
-    const ModelTexRef *     texRefs;
-    u32                     animConstCount; // `m_binaryMtls.constCount`
-    u32                     constTotal;
-    const ModelConstRec *   consts;
-    u32                     mtlFileCount;
-    const wchar_t * const * mtlFileNames;
+    const wchar_t *         path           = nullptr;   // archive path or disk path of the model file
+    u32                     geomFlags      = 0;         // 0x4, 0x8, 0x40 (table 2)
+    u32                     texCount       = 0;
+    const wchar_t * const * texNames       = nullptr;
+    u32                     layeredCount   = 0;
+    const ModelLayeredMtl * layered        = nullptr;
+    u32                     layerTotal     = 0;         // length of each per-layer array
+    ModelMtlLayers          layers         = {};
+    u32                     binaryCount    = 0;
+    const ModelBinaryMtl *  binary         = nullptr;
+    u32                     texRefTotal    = 0;
+    const ModelTexRef *     texRefs        = nullptr;
+    u32                     animConstCount = 0;         // `m_binaryMtls.constCount`
+    u32                     constTotal     = 0;
+    const ModelConstRec *   consts         = nullptr;
+    u32                     mtlFileCount   = 0;
+    const wchar_t * const * mtlFileNames   = nullptr;
 
     // The material side's own, opened on first need.
     TArray<HGrTexture>      baseTexs;
-    HGrTexture              slotTexs[MODEL_NUM_TEX_BLITIDS];
-    HGrTexture              secondTexs[MODEL_NUM_TEX_BLITIDS];
+    HGrTexture              slotTexs[MODEL_NUM_TEX_BLITIDS]   = {};
+    HGrTexture              secondTexs[MODEL_NUM_TEX_BLITIDS] = {};
     TArray<HGrTexture>      debugTexs;
-    ModelMtlSet *           mtls;           // the file's material sets, most recently released last
+    ModelMtlSet *           mtls = nullptr;             // the file's material sets, most recently released last
 };
 
 // Closes the file's textures and frees its unreferenced material sets; the

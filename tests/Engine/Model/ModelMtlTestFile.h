@@ -76,7 +76,7 @@ public:
         return &file;
     }
 
-    ModelMtlFile file = {};
+    ModelMtlFile file;
 
 private:
     std::vector<ModelLayeredMtl> m_layered;
