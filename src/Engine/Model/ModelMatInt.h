@@ -5,6 +5,7 @@
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Model/Model.h"
 
 #define MDLEXP_MAX_MTL_SHADERS 16
@@ -301,3 +302,49 @@ bool ModelEffectIdInsert (u8 ids[4], u32 id);
 bool ModelEffectIdErase (u8 ids[4], u32 id);
 // The bytes as one little-endian word: the opaque set's variant.
 u32  ModelEffectIdWord (const u8 ids[4]);
+
+//============================================================================
+// A model instance's material side. The model record holds one and hands
+// its flags word, its skeleton file's texture count and its submodels in.
+//============================================================================
+struct ModelMtlInstance {
+    ModelMtlSet * opaque                           = nullptr;  // variant: the effect-id word
+    ModelMtlSet * translucent                      = nullptr;  // variant 1
+    u32           translucentFlags                 = 0;
+    HGrTexture    blitTexs[MODEL_NUM_TEX_BLITIDS]  = {};
+    u8            effectIds[4]                     = {};
+    u32           settings[4][4]                   = {};
+    u32           texMode                          = 0;        // 0, 1 (mip levels) or 2 (white)
+};
+
+// Kinds of submodel the effect results reach.
+enum : u32 {
+    MODEL_SUBMODEL_GEOSET,      // a mesh part
+    MODEL_SUBMODEL_SECOND,      // the second part list
+    MODEL_SUBMODEL_THIRD,       // the third part list: parts with a material index after the second list's
+    MODEL_SUBMODEL_OTHER,
+};
+
+// One submodel of the instance's graphics models, in submodel order.
+struct ModelMtlSubmodel {
+    HGrModel model;
+    u32      index;
+    u32      mtlIndex;
+    u32      kind;
+};
+
+void ModelMtlInstanceRelease (ModelMtlInstance * inst, ModelMtlFile * file);
+// True when the ids changed: the caller then applies the materials to its graphics models.
+bool ModelEffectIdAdd (ModelMtlInstance * inst, ModelMtlFile * file, u32 skelTexCount, u32 * flags, u32 id,
+                       const ModelMtlSubmodel * subs, u32 count);
+bool ModelEffectIdRemove (ModelMtlInstance * inst, ModelMtlFile * file, u32 skelTexCount, u32 * flags, u32 id,
+                          const ModelMtlSubmodel * subs, u32 count);
+// The caller applies the materials to its graphics models after.
+void ModelBlitTextureApply (ModelMtlInstance * inst, ModelMtlFile * file, u32 skelTexCount, u32 * flags,
+                            u32 blitTexId, HGrTexture texture);
+u32  ModelSetEffectParam (ModelMtlInstance * inst, u32 * flags, u32 index, const u32 value[4],
+                          const ModelMtlSubmodel * subs, u32 count);
+void ModelApplyTintColor (const ModelMtlInstance * inst, const ModelMtlSubmodel * subs, u32 count);
+void ModelApplyEffectConstants (const ModelMtlInstance * inst, const ModelMtlFile * file, const ModelMtlSubmodel * subs,
+                                u32 count);
+int  ModelMaterialsReady (const ModelMtlInstance * inst, const ModelMtlSubmodel * subs, u32 count);

@@ -232,10 +232,11 @@ static bool SetMatches (const ModelMtlSet * set, u32 variant, const HGrTexture b
                         u32 buildFlags) {
     if (set->variant != variant || set->buildFlags != buildFlags)
         return false;
+    // Instances hold their own handles (duplicates): a texture is the data behind them.
     for (u32 i = 0; i < MODEL_NUM_TEX_BLITIDS; ++i)
         if (set->blitTexs[i] != blitTexs[i]
             && (!set->blitTexs[i] || !blitTexs[i]
-                || IGrTextureFromHandle(set->blitTexs[i]) != IGrTextureFromHandle(blitTexs[i])))
+                || IGrTextureFromHandle(set->blitTexs[i])->m_data != IGrTextureFromHandle(blitTexs[i])->m_data))
             return false;
     return true;
 }
