@@ -254,3 +254,112 @@ TEST(ModelMtlBuiltin, TheCommittedTableIsTheGeneratorsAndTheCoreAcceptsIt) {
 }
 
 } // namespace
+
+namespace {
+
+// Binary materials: material files with the model's textures and constants, replaced by the table's entries.
+class ModelMtlBinaryFixture : public ModelMtlFixture {
+protected:
+    HGrMaterial Binary (ModelMtlFile * file, u32 key, ModelEffectEntry * entry, bool * found) {
+        const HGrTexture none[MODEL_NUM_TEX_BLITIDS] = {};
+        return Keep(ModelMtlBuildBinary(file, 0, 0, none, 0, 0, key, ModelEffectTableFor(file->geomFlags), entry,
+                                        found));
+    }
+};
+
+TEST_F(ModelMtlBinaryFixture, MissingEffectsAndEntriesGiveTheFallbackLogged) {
+    wchar_t mtlPath[3], replacement[3];
+    ASSERT_TRUE(MakeArchiveFilePath(0x300, mtlPath));
+    ASSERT_TRUE(MakeArchiveFilePath(0x500, replacement));
+    QmetTable t = MtlOneKeyTable();
+    t.flags     = 1;
+    t.texIds    = {0x100};
+    t.mtlIds    = {0x300, 0x301};
+    QmetEntry e;
+    e.replacementId = 0x500;
+    e.textures      = {{1, 0}, {2, 0}};
+    QmetEntry wrongRef = e;
+    wrongRef.textures  = {{2, 4}};
+    t.entries          = {{e, wrongRef}, {QmetEntry(), QmetEntry()}};
+    Table(t);
+
+    MtlTestFile data;
+    data.Textures(1);
+    data.Binary(mtlPath, {{0, 6}}, {7, 8});
+    ModelMtlFile * file = data.Done();
+    ModelEffectEntry entry;
+    bool             found = true;
+    CTestLogCapture  log;
+    EXPECT_TRUE(Same(ModelMtlShared(MODEL_MTL_FALLBACK), Binary(file, 6, &entry, &found)));
+    EXPECT_EQ(1, log.Count(L"no effect found for 0x6"));
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(Same(ModelMtlShared(MODEL_MTL_FALLBACK), Binary(file, 7, &entry, &found)));
+    EXPECT_EQ(1, log.Count(L"lacks effect entry for for 0x7"));
+
+    HGrMaterial replaced = Binary(file, 5, &entry, &found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(0x500u, entry.replacementId);
+    EXPECT_FALSE(Same(ModelMtlShared(MODEL_MTL_FALLBACK), replaced));
+    // The same material file by hand: the table's texture, then the material's own reference.
+    HGrTexture  textures[2] = {ModelEffectTableGet(MODEL_EFFECT_TABLE_1)->textures[0], file->baseTexs[0]};
+    const i32   consts[2]   = {7, 8};
+    HGrMaterial byHand      = Keep(GrMaterialLoad(replacement, 2, textures, 2, consts, 0x4000));
+    EXPECT_TRUE(Same(byHand, replaced));
+    EXPECT_TRUE(Same(Binary(file, 0, &entry, &found), Keep(GrMaterialLoad(mtlPath, 1, file->baseTexs.Data(), 2,
+                                                                        consts, 0x4000))));
+
+    // An entry naming a texture reference the material lacks is skipped, logged.
+    MtlTestFile other;
+    other.Textures(1);
+    wchar_t otherPath[3];
+    ASSERT_TRUE(MakeArchiveFilePath(0x301, otherPath));
+    other.Binary(otherPath, {{0, 6}}, {});
+    EXPECT_TRUE(Same(ModelMtlShared(MODEL_MTL_FALLBACK), Binary(other.Done(), 5, &entry, &found)));
+    EXPECT_EQ(1, log.Count(L"names texture 4 of a material of 1"));
+}
+
+TEST_F(ModelMtlBinaryFixture, TranslucentSetsRecordAnimatedConstantsInsideTheFile) {
+    wchar_t mtlPath[3];
+    ASSERT_TRUE(MakeArchiveFilePath(0x300, mtlPath));
+    QmetTable t = MtlOneKeyTable();
+    t.flags     = 1;
+    t.keys      = {{1, 0, {}}};
+    t.mtlIds    = {0x300};
+    t.constNames = {"Glow"};
+    QmetEntry e;
+    e.replacementId = 0x500;
+    e.consts        = {{0, 4, 1}, {0, 4, 50}, {0, 3, 0}};
+    t.entries       = {{e}};
+    Table(t);
+
+    MtlTestFile data;
+    data.Textures(1);
+    data.Binary(mtlPath, {{0, 6}}, {1, 2}, 2, 4);
+    ModelMtlFile * file   = data.Done();
+    file->animConstCount  = 6;
+    ModelMtlSet *     set = nullptr;
+    u32               flags = 0;
+    const HGrTexture  none[MODEL_NUM_TEX_BLITIDS] = {};
+    CTestLogCapture   log;
+    ModelMtlSetAcquire(file, 1, none, 1, &set, &flags);
+    const u32 * consts;
+    u32         count;
+    ModelMtlSetAnimConsts(set, 0, &consts, &count);
+    ASSERT_EQ(1u, count) << "2 + 50 lies beyond the file's 6";
+    EXPECT_EQ(3u, consts[0]);
+    EXPECT_EQ(1, log.Count(L"beyond the model's 6: skipped"));
+    ASSERT_TRUE(ModelMtlSetEntry(set, 0));
+
+    // The plain set records the material's own constants.
+    ModelMtlSet * plain = nullptr;
+    ModelMtlSetAcquire(file, 0, none, 1, &plain, &flags);
+    ModelMtlSetAnimConsts(plain, 0, &consts, &count);
+    ASSERT_EQ(2u, count);
+    EXPECT_EQ(2u, consts[0]);
+    EXPECT_EQ(3u, consts[1]);
+    ModelMtlSetRelease(file, set);
+    ModelMtlSetRelease(file, plain);
+    ModelMtlSetFreeAll();
+}
+
+} // namespace

@@ -49,6 +49,24 @@ public:
             m_path.push_back(l.pathIndex);
         }
     }
+    // A binary material naming material file `name`, with its texture
+    // references {path index, selector} and constant values; the file's
+    // animated constants [first, end) of `animCount`.
+    void Binary (const wchar_t * name, const std::vector<std::pair<u32, u32>> & refs, const std::vector<u32> & consts,
+                 u32 firstAnim = 0, u32 endAnim = 0) {
+        ModelBinaryMtl m = {};
+        m.nameIndex      = (u32)m_mtlNames.size();
+        m.texRefCount    = (u32)refs.size();
+        m.constCount     = (u32)consts.size();
+        m.firstAnimConst = firstAnim;
+        m.endAnimConst   = endAnim;
+        m_binary.push_back(m);
+        m_mtlNames.push_back(name);
+        for (auto & r : refs)
+            m_refs.push_back({0, r.first, r.second});
+        for (u32 v : consts)
+            m_consts.push_back({0, v, 0});
+    }
     // Textures of distinct colours for the path indices.
     void Textures (u32 count) {
         for (u32 i = 0; i < count; ++i) {
@@ -73,6 +91,17 @@ public:
         file.layers.valueB        = m_b.data();
         file.layers.texOp         = m_ops.data();
         file.layers.pathIndex     = m_path.data();
+        m_mtlNamePtrs.clear();
+        for (const std::wstring & name : m_mtlNames)
+            m_mtlNamePtrs.push_back(name.c_str());
+        file.binaryCount          = (u32)m_binary.size();
+        file.binary               = m_binary.data();
+        file.texRefTotal          = (u32)m_refs.size();
+        file.texRefs              = m_refs.data();
+        file.constTotal           = (u32)m_consts.size();
+        file.consts               = m_consts.data();
+        file.mtlFileCount         = (u32)m_mtlNames.size();
+        file.mtlFileNames         = m_mtlNamePtrs.data();
         return &file;
     }
 
@@ -84,6 +113,11 @@ private:
     std::vector<i32>             m_a, m_b, m_ops;
     std::deque<std::wstring>     m_names;
     std::vector<const wchar_t *> m_namePtrs;
+    std::vector<ModelBinaryMtl>  m_binary;
+    std::vector<ModelTexRef>     m_refs;
+    std::vector<ModelConstRec>   m_consts;
+    std::deque<std::wstring>     m_mtlNames;
+    std::vector<const wchar_t *> m_mtlNamePtrs;
 };
 
 // The interactive context with a null device recorded by the test back-end.
