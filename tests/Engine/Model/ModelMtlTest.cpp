@@ -363,3 +363,39 @@ TEST_F(ModelMtlBinaryFixture, TranslucentSetsRecordAnimatedConstantsInsideTheFil
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModelMtlFixture, TranslucentFormsTryOnePassThenTheTwoLayerBlendThenAllOperationThree) {
+    Caps(0);
+    MtlTestFile data;
+    data.Textures(3);
+    data.Layered(0, 0, 0, {{0, 0x22}, {13, 0, 1}, {14, 0x200022, 2}});
+    data.Layered(0, 0, 0, {{0}, {5, 0x22, 1}});
+    data.Layered(11, 0, 0, {{3}, {3, 0, 1}});
+    ModelMtlFile * file = data.Done();
+
+    auto onePass = Passes(Translucent(file, 0));
+    ASSERT_EQ(1u, onePass.size());
+    ASSERT_EQ(3u, onePass[0].size()) << "the third layer's flags hold all of 0x200022: no stage";
+    EXPECT_EQ(0x621u, onePass[0][0].texArg);
+    EXPECT_EQ(13, onePass[0][0].colorOp);
+    EXPECT_EQ(13, onePass[0][0].alphaOp);
+    EXPECT_EQ(1u, onePass[0][1].texArg);
+    EXPECT_EQ(13, onePass[0][1].colorOp);
+    EXPECT_EQ(16, onePass[0][1].alphaOp);
+    EXPECT_EQ(11u, InfoOf(Translucent(file, 0)).sortOrder);
+
+    auto blend = Passes(Translucent(file, 1));
+    ASSERT_EQ(1u, blend.size());
+    ASSERT_EQ(3u, blend[0].size());
+    EXPECT_EQ(0xC03u, blend[0][0].texArg);
+    EXPECT_EQ(9u, blend[0][1].texArg);
+    EXPECT_EQ(19, blend[0][1].colorOp);
+
+    HGrMaterial allOp3 = Translucent(file, 2);
+    EXPECT_EQ(15u, InfoOf(allOp3).sortOrder);
+    EXPECT_EQ(2u, LayerCount(allOp3));
+}
+
+} // namespace
