@@ -1053,5 +1053,6 @@ int main (int argc, char ** argv) {
     FixupSeeds();
     TextCodedSeeds();
     TextCacheSeeds();
+    ModelSeeds();
     return 0;
 }

@@ -17,3 +17,6 @@ void TextCodedSeeds ();
 
 // The seeds of the text cache's targets: string files, and decoding over one.
 void TextCacheSeeds ();
+
+// The seeds of the model targets: effects tables.
+void ModelSeeds ();

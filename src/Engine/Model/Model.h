@@ -158,3 +158,17 @@ void ModelSeqSetFallback (u32 count, const u32 (*pairs)[2]);
 // non-null) it may return before finishing, leaving *slice set for the next
 // call, and clears it when done. Non-zero when every part expanded.
 int ModelFileDecompress (u32 fileId, unsigned bytes, const void * data, void ** slice);
+
+//============================================================================
+// Model textures, effects tables and materials
+//============================================================================
+// Loads the effects tables at interface start-up: table 1 from the archive
+// file (id non-zero), table 2 from the path (non-null); both cleared first.
+void ModelTexInitialize (u32 fileId, const wchar_t * path);
+// Closes the shared placeholders, the effects tables and the unused material sets.
+void ModelTexShutdown ();
+// Quality mode 0 or 1; a change frees every unused material set first.
+void ModelSetTextureQuality (u32 mode);
+u32  ModelGetTextureQuality ();
+// flag non-zero: one level more of synchronous texture loading; 0: one less.
+void ModelTexNestSyncLoad (int flag);

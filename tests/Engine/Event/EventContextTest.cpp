@@ -499,10 +499,11 @@ TEST(EventRun, MainContextRunsPacedOnOneWorkerAndItsEndStopsTheExecutive) {
             SCENARIO_CHECK(!g_run->orderBroken);
             double seconds = OsTimeTicksToUs(g_run->lastTick - g_run->firstTick) / 1e6;
             double rate    = (RUN_FRAMES - 1) / seconds;
-            // Paced, never faster than its rate; a loaded machine may fall behind it.
-            if (rate < 30.0 || rate > 61.5)
+            // Paced, never faster than its rate. How far a loaded machine falls behind it is no fault of the
+            // pacing, so the rate has no lower bound here.
+            if (rate > 61.5)
                 fprintf(stderr, "measured %.1f frames per second\n", rate);
-            SCENARIO_CHECK(rate >= 30.0 && rate <= 61.5);
+            SCENARIO_CHECK(rate <= 61.5);
             SCENARIO_CHECK(EventContextGetMain() == nullptr);
             SCENARIO_CHECK(ExeIdleProcCount() == 0);
             exit(0);

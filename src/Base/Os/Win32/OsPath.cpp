@@ -206,34 +206,6 @@ bool PathMakeAbsolute (wchar_t * dest, const wchar_t * path, unsigned destChars,
     return result;
 }
 
-bool PathIsRelative (const wchar_t * path) {
-    ASSERT(path);
-    if (!path[0])
-        return true;
-    if (OsPathIsSeparator(path[0]))
-        return false;
-    return path[1] != L':';
-}
-
-bool PathIsSafeJoinName (const wchar_t * name, bool archiveOnly) {
-    ASSERT(name);
-    if (!name[0] || !PathIsRelative(name))
-        return false;
-    if (archiveOnly)
-        return ExtractArchiveFileId(name) != 0;
-    // Any component of exactly "..", wherever it stands.
-    const wchar_t * component = name;
-    for (const wchar_t * at = name;; ++at) {
-        if (*at && !OsPathIsSeparator(*at))
-            continue;
-        if (at - component == 2 && component[0] == L'.' && component[1] == L'.')
-            return false;
-        if (!*at)
-            return true;
-        component = at + 1;
-    }
-}
-
 // A component runs up to and including its separator.
 static unsigned ComponentLength (const wchar_t * text) {
     unsigned length = 0;

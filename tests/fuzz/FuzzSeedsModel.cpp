@@ -1,0 +1,51 @@
+// FuzzSeedsModel: the seeds of the model targets, written by the tests' own QMET writer.
+#include "FuzzSeeds.h"
+
+#include "../Engine/Model/ModelQmetWriter.h"
+
+// Effects tables by path and by archive id, with layers of every texture
+// kind, binary entries with both constant kinds, and a table with a record
+// shared between two keys.
+static void EffectsSeeds () {
+    QmetTable paths;
+    paths.colors      = {0xFFFF0000, 0x8000FF00};
+    paths.texPaths    = {u"fx\\glow.dds", u"fx\\wash.dds"};
+    paths.keys        = {{3, 0x1, {{0, 0, 1, 0x8, -1}, {12, 1, 0, 0x5, -2}}},
+                         {9, 0x2, {{4, 2, 0, 0x800, 3}, {1, 1, 1, 0x3, 0}, {13, 0, 0, 0x10000, -3}}}};
+    paths.mtlPaths    = {u"mtl\\a.qmat", u"mtl\\b.qmat"};
+    paths.constNames  = {"Glow", "Tint"};
+    paths.constValues = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    QmetEntry named;
+    named.replacementPath = u"mtl\\fx.qmat";
+    named.textures        = {{1, 0}, {2, 1}};
+    named.consts          = {{0, 3, 1}, {1, 4, 0}};
+    paths.entries         = {{named, QmetEntry()}, {QmetEntry(), named}};
+    std::string bytes     = QmetWrite(paths);
+    WriteSeed("ModelEffectsFuzz", "paths", bytes.data(), bytes.size());
+
+    QmetTable ids   = paths;
+    ids.flags       = 1;
+    ids.texIds      = {0x100, 0x200};
+    ids.mtlIds      = {0x300, 0x400};
+    QmetEntry byId  = named;
+    byId.replacementId = 0x500;
+    ids.entries     = {{byId, QmetEntry()}, {byId, byId}};
+    bytes           = QmetWrite(ids);
+    WriteSeed("ModelEffectsFuzz", "archive-ids", bytes.data(), bytes.size());
+
+    QmetTable   shared = paths;
+    shared.keys.push_back({12, 0, {}});
+    QmetLayout  layout;
+    MatfBytes   w{QmetWrite(shared, &layout)};
+    size_t      recTable = 28 + (i32)w.Get(28);
+    w.Link(recTable + 8, recTable + 4 + (i32)w.Get(recTable + 4));
+    WriteSeed("ModelEffectsFuzz", "shared-record", w.bytes.data(), w.bytes.size());
+
+    QmetTable empty;
+    bytes = QmetWrite(empty);
+    WriteSeed("ModelEffectsFuzz", "empty", bytes.data(), bytes.size());
+}
+
+void ModelSeeds () {
+    EffectsSeeds();
+}

@@ -1,0 +1,54 @@
+// EngineSeam: what engine modules (models, and later maps and terrain) ask of the graphics core and of the path join, answered on the fuzz build.
+// The graphics core does not build natively: each texture it would make is
+// a handle of an empty object here, so that the code under test holds and
+// closes it as it would a real one, and a leak or a double close is seen.
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Path.h"
+#include "Base/Rtl/Str.h"
+#include "Engine/Gr/GrProc.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
+
+namespace {
+class CSeamTexture : public CRefObj {};
+} // namespace
+
+static HGrTexture SeamTexture () {
+    return HandleCreate(new CSeamTexture, "HGrTexture", GR_TEXTURE_KEY, nullptr, nullptr);
+}
+
+HGrTexture GrTextureCreateFromFile (const wchar_t * fileName, u32) {
+    ASSERT(fileName);
+    return SeamTexture();
+}
+
+HGrTexture GrBuildSolidColorTexture (const u32 * argb) {
+    ASSERT(argb);
+    return SeamTexture();
+}
+
+// The platform's path module does not build natively: the join alone, with
+// one separator between folder and name, cut to fit.
+void PathAddFilename (wchar_t * dst, const wchar_t * src, const wchar_t * fileName, unsigned dstChars) {
+    ASSERT(dst && src && fileName && dstChars);
+    wchar_t joined[520];
+    StrCopy(joined, src, 260);
+    unsigned length = StrLen(joined);
+    if (length && joined[length - 1] != L'\\' && joined[length - 1] != L'/' && length + 1 < 260)
+        joined[length++] = L'\\', joined[length] = 0;
+    while (*fileName == L'\\' || *fileName == L'/')
+        ++fileName;
+    StrCopy(joined + length, fileName, 260);
+    for (wchar_t * p = joined; *p; ++p)
+        if (*p == L'/')
+            *p = L'\\';
+    StrCopy(dst, joined, dstChars);
+}
+
+// No environment on the fuzz build: the art root is unset, and the tables resolve under the default root.
+bool OsGetEnvironment (const wchar_t * name, wchar_t * dest, unsigned destChars) {
+    ASSERT(name && dest && destChars);
+    dest[0] = 0;
+    return false;
+}
