@@ -5,13 +5,14 @@
 #include <stdio.h>
 #include <windows.h>
 
-// Seconds of the best of a few runs of fn, which does `ops` operations.
-template <class Fn>
-double BenchTime (Fn fn, int runs = 5) {
+// Seconds of the best of a few runs of fn, each after an untimed setup.
+template <class Setup, class Fn>
+double BenchTimeAfter (Setup setup, Fn fn, int runs = 5) {
     LARGE_INTEGER freq;
     QueryPerformanceFrequency(&freq);
     double best = 1e30;
     for (int r = 0; r < runs; ++r) {
+        setup();
         LARGE_INTEGER a, b;
         QueryPerformanceCounter(&a);
         fn();
@@ -21,6 +22,12 @@ double BenchTime (Fn fn, int runs = 5) {
             best = s;
     }
     return best;
+}
+
+// Seconds of the best of a few runs of fn, which does `ops` operations.
+template <class Fn>
+double BenchTime (Fn fn, int runs = 5) {
+    return BenchTimeAfter([] {}, fn, runs);
 }
 
 // Prints one figure (ns per operation) and its ratio against the reference figure.

@@ -32,25 +32,6 @@ static void OnStart (const EventInfo *, const void *) {
         FrameInitialize(s_device);
 }
 
-// Seconds of the best of five runs of fn, each after an untimed setup.
-template <class Setup, class Fn>
-static double TimeAfter (Setup setup, Fn fn) {
-    LARGE_INTEGER freq;
-    QueryPerformanceFrequency(&freq);
-    double best = 1e30;
-    for (int r = 0; r < 5; ++r) {
-        setup();
-        LARGE_INTEGER a, b;
-        QueryPerformanceCounter(&a);
-        fn();
-        QueryPerformanceCounter(&b);
-        double s = double(b.QuadPart - a.QuadPart) / double(freq.QuadPart);
-        if (s < best)
-            best = s;
-    }
-    return best;
-}
-
 // A class that hears every message of the pass and answers none.
 static i32 Plain (const FrameMsgHdr *, void *, void *) {
     return 0;
@@ -166,8 +147,8 @@ int main () {
     FrameLayoutProcess();
 
     // Each run first queues every frame from nothing, as a change of the metrics does; the pass is timed.
-    double pass  = TimeAfter([] { FrameRelayoutAll(); }, [] { FrameLayoutProcess(); });
-    double plain = TimeAfter(
+    double pass  = BenchTimeAfter([] { FrameRelayoutAll(); }, [] { FrameLayoutProcess(); });
+    double plain = BenchTimeAfter(
         [&] {
             for (Node & n : nodes)
                 n.outer = n.client = n.inner = FrameRectF{};
