@@ -2,6 +2,7 @@
 // refused, against a pre-order walk of the same tree held in a vector with the same tests of control, enabled and
 // visible up the parents.
 #include "Bench.h"
+#include "BenchFrame.h"
 
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Time.h"
@@ -17,21 +18,6 @@ static const unsigned kBoxes    = 25;
 static const unsigned kPerBox   = 19;
 static const unsigned kControls = kBoxes * (kPerBox + 1);
 static const unsigned kWalks    = 2000;
-
-static HGrDevice s_device;
-
-static DdiResult AcceptRun (void *, const DdiCommand *) {
-    return DDI_OK;
-}
-static DdiResult AcceptEntry (u32, u32 bytes, const void * records) {
-    return GrDdiWalk(bytes, records, AcceptRun, nullptr);
-}
-
-static void OnStart (const EventInfo *, const void *) {
-    s_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
-    if (s_device)
-        FrameInitialize(s_device);
-}
 
 // Counts the candidates and accepts none, so that the walk goes round the whole dialog.
 static u32 Refuse (FrameId, void * user) {
@@ -75,15 +61,8 @@ __attribute__((noinline)) static void PlainWalk (const std::vector<PlainNode> & 
 }
 
 int main () {
-    GrSetDispatchForTest(AcceptEntry);
-    EventSetFrameRate(0);
-    EventStartMain(OnStart, 0, nullptr);
-    u32 now = TimeGetSystemMs();
-    EventSchedulerIdleProc(++now, 1);   // the start event
-    if (!s_device) {
-        printf("CtlTabBench: no device\n");
+    if (!BenchFrameStart("CtlTabBench", true))
         return 1;
-    }
 
     FrameId                dialog = FrameCreate(0, 0, 0, CtlDefDlgProc, nullptr, nullptr);
     std::vector<PlainNode> nodes;
@@ -118,10 +97,6 @@ int main () {
     printf("goal: ratio within 5: %s\n", tab <= 5.0 * plain ? "met" : "missed");
     printf("checks: %u %u (of %u controls)\n", offered / kWalks / 5, refOffered / kWalks / 5, kControls);
 
-    FrameShutdown();
-    EventQuit();
-    EventSchedulerIdleProc(TimeGetSystemMs() + 1000, 1);
-    HandleClose(s_device);
-    GrSetDispatchForTest(nullptr);
+    BenchFrameStop();
     return 0;
 }

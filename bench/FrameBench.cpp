@@ -1,6 +1,7 @@
 // FrameBench: a message sent down a chain of three classes, and a broadcast to 1,000 frames, against plain calls.
 // The references: three chained virtual calls doing the same work, and a loop over 1,000 function pointers.
 #include "Bench.h"
+#include "BenchFrame.h"
 
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Time.h"
@@ -15,23 +16,9 @@ static const unsigned kBroadcasts = 2000;
 static const u32      kMsg        = FRAME_MSG_EX + 1;
 static const u32      kBroadcast  = FRAME_MSG_UI_FIRST + 1;
 
-static HGrDevice s_device;
 static u32       s_now;
 
 // A back-end that accepts every command and draws nothing.
-static DdiResult AcceptRun (void *, const DdiCommand *) {
-    return DDI_OK;
-}
-static DdiResult AcceptEntry (u32, u32 bytes, const void * records) {
-    return GrDdiWalk(bytes, records, AcceptRun, nullptr);
-}
-
-static void OnStart (const EventInfo *, const void *) {
-    s_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
-    if (s_device)
-        FrameInitialize(s_device);
-}
-
 //============================================================================
 // The frame system's side: each class adds to the result and passes the message on.
 //============================================================================
@@ -96,15 +83,9 @@ static void PlainReceive (void * data, void * result) {
 }
 
 int main () {
-    GrSetDispatchForTest(AcceptEntry);
-    EventSetFrameRate(0);
-    EventStartMain(OnStart, 0, nullptr);
-    s_now = TimeGetSystemMs();
-    EventSchedulerIdleProc(++s_now, 1);     // the start event
-    if (!s_device) {
-        printf("FrameBench: no device\n");
+    if (!BenchFrameStart("FrameBench", true))
         return 1;
-    }
+    s_now = TimeGetSystemMs();
 
     // A message through three classes.
     FrameId chain = FrameCreate(0, 0, 0, ClassTop, nullptr, nullptr);
@@ -155,10 +136,6 @@ int main () {
     printf("goal: ratio within 3: %s\n", broadcast <= 3.0 * plain ? "met" : "missed");
     printf("checks: %u %u %u %u\n", sum / 6, refSum / 6, heard / kFrames, plainHeard / kFrames);
 
-    FrameShutdown();
-    EventQuit();
-    EventSchedulerIdleProc(TimeGetSystemMs() + 1000, 1);
-    HandleClose(s_device);
-    GrSetDispatchForTest(nullptr);
+    BenchFrameStop();
     return 0;
 }

@@ -1,6 +1,7 @@
 // FrameCacheBench: drawing a static 2,000-frame interface through the render cache into the recording back-end,
 // against building its draw order and commands afresh for every picture before drawing them the same way.
 #include "Bench.h"
+#include "BenchFrame.h"
 
 #include "../tests/Engine/Gr/GrTestBackend.h"
 
@@ -18,32 +19,7 @@ static const unsigned kChildren = 49;   // per top frame
 static const unsigned kFrames   = kTop + kTop * kChildren;     // 2,000
 static const unsigned kPictures = 50;
 
-static HGrDevice               s_device;
 static GrTestBackend::Backend * s_backend;
-
-static void OnStart (const EventInfo *, const void *) {
-    s_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
-    if (s_device)
-        FrameInitialize(s_device);
-}
-
-// Seconds of the best of five runs.
-template <class Fn>
-static double Best (Fn fn) {
-    LARGE_INTEGER freq;
-    QueryPerformanceFrequency(&freq);
-    double best = 1e30;
-    for (int r = 0; r < 5; ++r) {
-        LARGE_INTEGER a, b;
-        QueryPerformanceCounter(&a);
-        fn();
-        QueryPerformanceCounter(&b);
-        double s = double(b.QuadPart - a.QuadPart) / double(freq.QuadPart);
-        if (s < best)
-            best = s;
-    }
-    return best;
-}
 
 // One picture: the commands run and the device's frame ends, the recording kept only for the picture.
 static void Picture (bool rebuild) {
@@ -57,14 +33,8 @@ static void Picture (bool rebuild) {
 int main () {
     GrTestBackend::Backend backend;
     s_backend = &backend;
-    EventSetFrameRate(0);
-    EventStartMain(OnStart, 0, nullptr);
-    u32 now = TimeGetSystemMs();
-    EventSchedulerIdleProc(++now, 1);     // the start event
-    if (!s_device) {
-        printf("FrameCacheBench: no device\n");
+    if (!BenchFrameStart("FrameCacheBench", false))
         return 1;
-    }
     FrameComputeMetrics(1024, 768, 1.0f);
     // Panels with rows of controls, each drawing its background in layer 0.
     std::vector<FrameId> ids;
@@ -86,11 +56,11 @@ int main () {
     FrameCacheGetCommandsForTest(&commandCount);
     FrameCacheGetModelsForTest(&modelCount);
 
-    double cached = Best([] {
+    double cached = BenchTime([] {
         for (unsigned i = 0; i < kPictures; ++i)
             Picture(false);
     });
-    double rebuilt = Best([] {
+    double rebuilt = BenchTime([] {
         for (unsigned i = 0; i < kPictures; ++i)
             Picture(true);
     });
@@ -100,9 +70,6 @@ int main () {
     printf("goal: at least 10x faster: %.1fx, %s\n", rebuilt / cached, rebuilt >= 10.0 * cached ? "met" : "missed");
     printf("checks: %u frames, %u commands, %u models drawn\n", (unsigned)ids.size(), commandCount, modelCount);
 
-    FrameShutdown();
-    EventQuit();
-    EventSchedulerIdleProc(TimeGetSystemMs() + 1000, 1);
-    HandleClose(s_device);
+    BenchFrameStop();
     return 0;
 }

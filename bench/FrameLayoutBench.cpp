@@ -1,6 +1,7 @@
 // FrameLayoutBench: the layout pass over 5,000 queued frames in three levels, against a plain loop over a flat array.
 // The reference computes the same outer, client and clip rectangles from the same placements, parents first.
 #include "Bench.h"
+#include "BenchFrame.h"
 
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Time.h"
@@ -16,21 +17,6 @@ static const unsigned kTop     = 8;
 static const unsigned kMiddle  = 24;     // per top frame
 static const unsigned kLeaves  = 25;     // per middle frame
 static const unsigned kFrames  = kTop + kTop * kMiddle + kTop * kMiddle * kLeaves;     // 5,000
-
-static HGrDevice s_device;
-
-static DdiResult AcceptRun (void *, const DdiCommand *) {
-    return DDI_OK;
-}
-static DdiResult AcceptEntry (u32, u32 bytes, const void * records) {
-    return GrDdiWalk(bytes, records, AcceptRun, nullptr);
-}
-
-static void OnStart (const EventInfo *, const void *) {
-    s_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
-    if (s_device)
-        FrameInitialize(s_device);
-}
 
 // A class that hears every message of the pass and answers none.
 static i32 Plain (const FrameMsgHdr *, void *, void *) {
@@ -102,15 +88,8 @@ __attribute__((noinline)) static void PlainLayout (Node * nodes, unsigned count,
 }
 
 int main () {
-    GrSetDispatchForTest(AcceptEntry);
-    EventSetFrameRate(0);
-    EventStartMain(OnStart, 0, nullptr);
-    u32 now = TimeGetSystemMs();
-    EventSchedulerIdleProc(++now, 1);     // the start event
-    if (!s_device) {
-        printf("FrameLayoutBench: no device\n");
+    if (!BenchFrameStart("FrameLayoutBench", true))
         return 1;
-    }
     FrameRectF root;
     FrameGetRootRect(&root);
 
@@ -171,10 +150,6 @@ int main () {
     printf("goal: ratio within 5: %s\n", pass <= 5.0 * plain ? "met" : "missed");
     printf("checks: %u frames, %u rectangles differ\n", (unsigned)nodes.size(), mismatches);
 
-    FrameShutdown();
-    EventQuit();
-    EventSchedulerIdleProc(TimeGetSystemMs() + 1000, 1);
-    HandleClose(s_device);
-    GrSetDispatchForTest(nullptr);
+    BenchFrameStop();
     return 0;
 }

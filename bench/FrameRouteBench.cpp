@@ -3,6 +3,7 @@
 // The references: a loop over 1,000 rectangles with the same half-open test, and a std::unordered_map lookup
 // followed by one virtual call.
 #include "Bench.h"
+#include "BenchFrame.h"
 
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Time.h"
@@ -20,28 +21,16 @@ static const unsigned kRegistrations = 200;
 static const unsigned kMoves         = 20000;   // per turn
 static const unsigned kKeys          = 200000;
 
-static HGrDevice s_device;
 static u32       s_now;
 static u32       s_moved;
 static u32       s_keyed;
-
-static DdiResult AcceptRun (void *, const DdiCommand *) {
-    return DDI_OK;
-}
-static DdiResult AcceptEntry (u32, u32 bytes, const void * records) {
-    return GrDdiWalk(bytes, records, AcceptRun, nullptr);
-}
 
 // As the interface shell does: the picture ends after the render pass.
 static void EndPicture (const EventInfo *, const void *) {
     GrDeviceEndFrame(nullptr);
 }
 
-static void OnStart (const EventInfo *, const void *) {
-    s_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
-    if (!s_device)
-        return;
-    FrameInitialize(s_device);
+static void Started () {
     EventSetHandler(EVENT_TIMERS_RAN, EndPicture, -1);
 }
 
@@ -75,15 +64,9 @@ static void Turn () {
 }
 
 int main () {
-    GrSetDispatchForTest(AcceptEntry);
-    EventSetFrameRate(0);
-    EventStartMain(OnStart, 0, nullptr);
-    s_now = TimeGetSystemMs();
-    Turn();     // the start event
-    if (!s_device) {
-        printf("FrameRouteBench: no device\n");
+    if (!BenchFrameStart("FrameRouteBench", true, Started))
         return 1;
-    }
+    s_now = TimeGetSystemMs();
     i32 size[2] = {1000, 1000};
     EventQueueAppend(EventContextGetMain(), EVENT_WINDOW_RESIZED, size, sizeof(size));
     Turn();
@@ -181,10 +164,6 @@ int main () {
         heard += handler.count;
     printf("checks: %u moves routed, %u keys routed, %u keys heard\n", routedMoves, routedKeys, heard);
 
-    FrameShutdown();
-    EventQuit();
-    EventSchedulerIdleProc(TimeGetSystemMs() + 1000, 1);
-    HandleClose(s_device);
-    GrSetDispatchForTest(nullptr);
+    BenchFrameStop();
     return 0;
 }
