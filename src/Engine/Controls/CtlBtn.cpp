@@ -27,7 +27,6 @@
 #define CTLBTN_MASK_CAPTION     (1u << CTLBTN_LAYER_CAPTION)
 #define CTLBTN_NO_KEY           OS_INPUT_KEYS
 // The frame system's flat placeholder material.
-#define CTLBTN_MATERIAL_FLAGS   0x20003E0u
 
 // Mnemonics: plain, yielding to the focus, and with Alt, taking precedence.
 #define CTLBTN_KEY_PLAIN        0x0u
@@ -183,7 +182,7 @@ static void DrawBackground (FrameId frameId, const CtlBtnInstance * inst, const 
               : FrameHasMouseFocus(frameId)                                  ? 0xFF808080u
                                                                              : 0xFF404040u;
     FrameRectF  rect     = { add->x0 + 1, add->y0 + 1, add->x1 - 1, add->y1 - 1 };
-    HGrMaterial material = GrBuildSolidColorMaterial(&color, CTLBTN_MATERIAL_FLAGS, 0);
+    HGrMaterial material = GrBuildSolidColorMaterial(&color, FRAME_MATERIAL_FLAGS, 0);
     HGrModel    model    = FrameModelCreateQuad(rect, FrameUv { 0, 0 }, FrameUv { 1, 1 }, material);
     HandleClose(material);
     if (add->model) {

@@ -442,6 +442,8 @@ HGrModel FrameModelCreateNineGrid (const FrameRectF & rect, const FrameRectF & b
                                    const Coord2u & artDims, i32 texOp, u32 layerFlags);
 // A dashed outline: bit i of the mask draws unit i of every 32.
 HGrModel FrameModelCreateOutline (const FrameRectF & rect, u32 argb, u32 patternMask);
+// The material flags of every model the frames draw.
+#define FRAME_MATERIAL_FLAGS 0x20003E0u
 // The art file's texture is loaded once per name and kept until the flush.
 HGrMaterial FrameModelGetArtMaterial (const wchar_t * artFilename, i32 texOp, u32 layerFlags);
 void     FrameModelFlushArtCache ();

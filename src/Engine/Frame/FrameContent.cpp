@@ -263,7 +263,7 @@ static void BackdropCreate (Frame * frame) {
     HGrTexture texture = GrBuildSolidColorTextureFlags(&black, 0);
     const i32  texOp   = 7;
     const u32  flags   = 0x12;
-    s_material         = GrMaterialCreate(1, &texture, &texOp, &flags, nullptr, nullptr, 0x20003E0u, 10);
+    s_material         = GrMaterialCreate(1, &texture, &texOp, &flags, nullptr, nullptr, FRAME_MATERIAL_FLAGS, 10);
     HandleClose(texture);
 }
 

@@ -12,7 +12,6 @@
 
 #define FRAME_MODEL_TAG         0x66726D65u     // 'frme'
 #define FRAME_MODEL_SORT_GROUP  6
-#define FRAME_MATERIAL_FLAGS    0x20003E0u
 
 // One colour per content layer, for controls that no skin draws.
 static const u32 s_layerColor[] = {

@@ -17,7 +17,6 @@
 
 #define MODEL_TAG           0x66726D65u     // 'frme'
 #define MODEL_SORT_GROUP    6
-#define MATERIAL_FLAGS      0x20003E0u
 #define ART_TEXTURE_FLAGS   48
 #define ART_LAYER_FLAGS     0x180u
 #define OUTLINE_SIZE        32
@@ -99,7 +98,7 @@ HGrMaterial FrameModelGetArtMaterial (const wchar_t * artFilename, i32 texOp, u3
     HGrTexture texture = ArtTexture(artFilename);
     if (!(layerFlags & 0x100000))
         layerFlags |= 0x12;
-    return GrMaterialCreate(1, &texture, &texOp, &layerFlags, nullptr, nullptr, MATERIAL_FLAGS, texOp >= 13 ? 12 : 0);
+    return GrMaterialCreate(1, &texture, &texOp, &layerFlags, nullptr, nullptr, FRAME_MATERIAL_FLAGS, texOp >= 13 ? 12 : 0);
 }
 
 static void CheckArt (const wchar_t * artFilename, const Coord2u & artDims) {
@@ -201,7 +200,7 @@ HGrModel FrameModelCreateOutline (const FrameRectF & rect, u32 argb, u32 pattern
     ASSERT_TEXT(texture, "model");
     const i32   texOp    = 7;
     const u32   flags    = 0x400312;
-    HGrMaterial material = GrMaterialCreate(1, &texture, &texOp, &flags, nullptr, nullptr, MATERIAL_FLAGS, 0);
+    HGrMaterial material = GrMaterialCreate(1, &texture, &texOp, &flags, nullptr, nullptr, FRAME_MATERIAL_FLAGS, 0);
     HandleClose(texture);
     float w = (rect.x1 - rect.x0) / OUTLINE_SIZE, h = (rect.y1 - rect.y0) / OUTLINE_SIZE;
     const ModelVertex vertices[8] = {

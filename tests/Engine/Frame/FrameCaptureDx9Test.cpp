@@ -1,6 +1,7 @@
 // FrameCaptureDx9Test: a playback's pictures of a tree of solid quads, drawn by the real Direct3D 9 device and
 // captured to numbered image files, compared pixel by pixel with the tree's rectangles.
 #include "FrameTestFixture.h"
+#include "FrameCaptureFile.h"
 
 #include "Engine/Frame/FrameForTest.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
@@ -9,9 +10,6 @@
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 
-#include <fstream>
-#include <iterator>
-#include <string.h>
 #include <windows.h>
 
 static const bool s_frameCaptureDx9Registered = (GrDdiRegisterBackend(GR_INTERFACE_DX9, Dx9DdiEntry), true);
@@ -20,34 +18,6 @@ namespace {
 
 const u32 DX9_CAPTURE_W = 640;
 const u32 DX9_CAPTURE_H = 480;
-
-// A 24-bit image file read by its byte layout; At gives 0xRRGGBB counted from the top row.
-struct Dx9CaptureFile {
-    bool            ok = false;
-    i32             width = 0, height = 0;
-    std::vector<u8> bytes;
-    u32             dataOffset = 0;
-
-    explicit Dx9CaptureFile (const char * path) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M')
-            return;
-        memcpy(&dataOffset, &bytes[10], 4);
-        memcpy(&width, &bytes[18], 4);
-        memcpy(&height, &bytes[22], 4);
-        u16 bits;
-        memcpy(&bits, &bytes[28], 2);
-        ok = bits == 24 && width > 0 && height != 0 &&
-             bytes.size() >= dataOffset + (size_t)((width * 3 + 3) & ~3) * (size_t)(height < 0 ? -height : height);
-    }
-    u32 At (u32 x, u32 y) const {
-        u32        rows = (u32)(height < 0 ? -height : height);
-        u32        row  = height < 0 ? y : rows - 1 - y;
-        const u8 * p    = &bytes[dataOffset + (size_t)row * ((width * 3 + 3) & ~3) + x * 3];
-        return ((u32)p[2] << 16) | ((u32)p[1] << 8) | p[0];
-    }
-};
 
 // A quad of the tree: its rect in eighths of its parent's (x from the left, y from the bottom) and its colour.
 struct Dx9Quad {
@@ -96,7 +66,7 @@ protected:
                     if (m_frames[i] != hdr->frameId)
                         continue;
                     u32         argb     = 0xFF000000u | m_rgb[i];
-                    HGrMaterial material = GrBuildSolidColorMaterial(&argb, 0x20003E0u, 0);
+                    HGrMaterial material = GrBuildSolidColorMaterial(&argb, FRAME_MATERIAL_FLAGS, 0);
                     const FrameRectF & client = FrameLookup(hdr->frameId)->rect.m_client;
                     FrameSetLayerModel(hdr->frameId, FrameRectF { 0, 0, client.x1 - client.x0, client.y1 - client.y0 },
                                        material, FrameUv { 1, 1 }, FrameUv { 0, 0 }, 0, nullptr);
@@ -157,10 +127,10 @@ protected:
     }
 
     void ExpectPicture (const char * path) {
-        Dx9CaptureFile file(path);
+        FrameCaptureFile file(path);
         ASSERT_TRUE(file.ok) << path;
         ASSERT_EQ(file.width, (i32)DX9_CAPTURE_W);
-        ASSERT_EQ(file.height < 0 ? -file.height : file.height, (i32)DX9_CAPTURE_H);
+        ASSERT_EQ(file.Rows(), DX9_CAPTURE_H);
         unsigned wrong = 0, checked = 0;
         for (u32 y = 0; y < DX9_CAPTURE_H; ++y) {
             for (u32 x = 0; x < DX9_CAPTURE_W; ++x) {
@@ -191,7 +161,7 @@ TEST_F(FrameCaptureDx9Test, EachDrawnPictureIsTheTreeOfQuads) {
     m_rgb[2] = 0xE0E020;
     In([this] { FrameClearContent(m_frames[2]); });
     ExpectPicture("Capture\\00000002.bmp");
-    EXPECT_FALSE(Dx9CaptureFile("Capture\\00000003.bmp").ok);
+    EXPECT_FALSE(FrameCaptureFile("Capture\\00000003.bmp").ok);
 }
 
 } // namespace

@@ -1,12 +1,10 @@
 // FrameCaptureTest: a playback beside a "Capture" folder writes every drawn picture to a numbered image file.
 #include "FrameTestFixture.h"
+#include "FrameCaptureFile.h"
 
 #include "Engine/Frame/FrameForTest.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 
-#include <fstream>
-#include <iterator>
-#include <string.h>
 
 namespace {
 
@@ -17,35 +15,6 @@ const u32 CAPTURE_H = 480;
 u32 CapturePixel (u32 x, u32 y, u32 pass) {
     return 0xFF000000u | ((x * 255 / CAPTURE_W) << 16) | ((y * 255 / CAPTURE_H) << 8) | (pass * 40 & 0xFF);
 }
-
-// A 24-bit image file read by its byte layout: {width, height, top-down, rows of B, G, R}.
-struct CaptureFile {
-    bool            ok = false;
-    i32             width = 0, height = 0;
-    std::vector<u8> bytes;
-    u32             dataOffset = 0;
-
-    explicit CaptureFile (const char * path) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M')
-            return;
-        memcpy(&dataOffset, &bytes[10], 4);
-        memcpy(&width, &bytes[18], 4);
-        memcpy(&height, &bytes[22], 4);
-        u16 bits;
-        memcpy(&bits, &bytes[28], 2);
-        ok = bits == 24 && width > 0 && height != 0 &&
-             bytes.size() >= dataOffset + (size_t)width * 3 * (size_t)(height < 0 ? -height : height);
-    }
-    // The pixel at x, y counted from the top, as 0xRRGGBB.
-    u32 At (u32 x, u32 y) const {
-        u32 rows = (u32)(height < 0 ? -height : height);
-        u32 row  = height < 0 ? y : rows - 1 - y;
-        const u8 * p = &bytes[dataOffset + (size_t)row * ((width * 3 + 3) & ~3) + x * 3];
-        return ((u32)p[2] << 16) | ((u32)p[1] << 8) | p[0];
-    }
-};
 
 class FrameCaptureTest : public FrameWindowTest {
 protected:
@@ -86,7 +55,7 @@ TEST_F(FrameCaptureTest, EveryDrawnPictureGoesToTheNextNumberedFile) {
     EXPECT_EQ(GrDeviceGetModeMetric(m_device, GR_MODE_HIDDEN, GR_METRIC_HEIGHT), CAPTURE_H);
     // Nothing is drawn, and so nothing written, before the display has a size.
     drive.Turn(16);
-    EXPECT_FALSE(CaptureFile("Capture\\00000000.bmp").ok);
+    EXPECT_FALSE(FrameCaptureFile("Capture\\00000000.bmp").ok);
 
     const char * names[] = {"Capture\\00000000.bmp", "Capture\\00000001.bmp", "Capture\\00000002.bmp"};
     for (u32 pass = 0; pass < 3; ++pass) {
@@ -95,17 +64,17 @@ TEST_F(FrameCaptureTest, EveryDrawnPictureGoesToTheNextNumberedFile) {
             Deliver(EVENT_WINDOW_RESIZED, CAPTURE_W, CAPTURE_H);
         else
             drive.Turn(16);
-        CaptureFile file(names[pass]);
+        FrameCaptureFile file(names[pass]);
         ASSERT_TRUE(file.ok) << names[pass];
         EXPECT_EQ(file.width, (i32)CAPTURE_W);
-        EXPECT_EQ(file.height < 0 ? -file.height : file.height, (i32)CAPTURE_H);
+        EXPECT_EQ(file.Rows(), CAPTURE_H);
         unsigned wrong = 0;
         for (u32 y = 0; y < CAPTURE_H; ++y)
             for (u32 x = 0; x < CAPTURE_W; ++x)
                 wrong += file.At(x, y) != (CapturePixel(x, y, pass) & 0xFFFFFF);
         EXPECT_EQ(wrong, 0u) << names[pass];
     }
-    EXPECT_FALSE(CaptureFile("Capture\\00000003.bmp").ok);
+    EXPECT_FALSE(FrameCaptureFile("Capture\\00000003.bmp").ok);
 }
 
 // Only a folder (not a file) of that name starts capture mode.

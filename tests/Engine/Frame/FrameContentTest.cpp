@@ -77,7 +77,7 @@ TEST_F(FrameContentTest, FillingALayerOutsideItsBuildAsserts) {
         FrameId  a     = Make("a");
         Place(a, 0, 0, 100, 100);
         u32      black = 0xFF000000u;
-        HGrMaterial material = GrBuildSolidColorMaterial(&black, 0x20003E0u, 0);
+        HGrMaterial material = GrBuildSolidColorMaterial(&black, FRAME_MATERIAL_FLAGS, 0);
         HGrModel model = FrameModelCreateQuad(FrameRectF { 0, 0, 1, 1 }, FrameUv { 0, 0 }, FrameUv { 1, 1 }, material);
         HandleClose(material);
         EXPECT_ASSERTION(FrameSetLayerModels(a, 1, &model, 3), "s_layerInvalid & 1 << layer");

@@ -23,7 +23,7 @@ class FrameDefProcTest : public FrameSystemTest {};
 TEST_F(FrameDefProcTest, TheQuadRunsItsVerticesAndUvAsTheFrameDraws) {
     In([] {
         const u32   white    = 0xFFFFFFFF;
-        HGrMaterial material = GrBuildSolidColorMaterial(&white, 0x20003E0, 0);
+        HGrMaterial material = GrBuildSolidColorMaterial(&white, FRAME_MATERIAL_FLAGS, 0);
         HGrModel    model    = FrameModelCreateQuad(FrameRectF { 10, 20, 30, 50 }, FrameUv { 0.25f, 0.5f },
                                                     FrameUv { 0.75f, 1.0f }, material);
         HandleClose(material);
