@@ -41,23 +41,19 @@ inline std::wstring TextWordsOfRef (u32 id, u64 key = 0) {
 }
 
 //============================================================================
-// The scratch archive (the default archive while it lives) and a property
-// context with a fresh text context, current while the fixture lives.
+// The scratch archive, the default archive while it lives.
 //============================================================================
-class CTextScratch {
+class CTextArchive {
 public:
-    explicit CTextScratch (const wchar_t * name) {
+    explicit CTextArchive (const wchar_t * name) {
         m_folder       = TestScratchFolder(name);
         unsigned error = 0;
         m_archive      = FileArchiveOpen((m_folder + L"\\data.arc").c_str(), FILE_OPEN_WRITE, &error, nullptr);
         EXPECT_NE(m_archive, nullptr) << "error " << error;
         FileArchiveSetDefault(m_archive);
-        m_context = PropContextCreate(0);
-        PropContextSet(m_context);
     }
-    ~CTextScratch () {
-        PropContextSet(nullptr);
-        PropContextDestroy(m_context);
+    // A text cache holds the archive's files until its context ends: end that first.
+    virtual ~CTextArchive () {
         for (HFile holder : m_holders)
             HandleClose(holder);
         FileArchiveSetDefault(nullptr);
@@ -65,15 +61,14 @@ public:
             HandleClose(m_archive);
         TestRemoveTree(m_folder);
     }
-    CTextScratch (const CTextScratch &)             = delete;
-    CTextScratch & operator= (const CTextScratch &) = delete;
+    CTextArchive (const CTextArchive &)             = delete;
+    CTextArchive & operator= (const CTextArchive &) = delete;
 
-    // Outside the property context, as archive writes are made by the file
-    // client. The test then holds the stream open and read whole: a later
-    // open shares the read content, so the cache finds the file arrived at
-    // its next look however slowly the machine reads.
-    void Put (FileId id, const TextBytes & bytes) {
-        PropContextSet(nullptr);
+    // Written outside any property context, as archive writes are made by
+    // the file client. The test then holds the stream open and read whole: a
+    // later open shares the read content, so the cache finds the file
+    // arrived at its next look however slowly the machine reads.
+    virtual void Put (FileId id, const TextBytes & bytes) {
         for (size_t i = 0; i < m_holders.size(); ++i) {
             if (m_heldIds[i] == id) {
                 HandleClose(m_holders[i]);
@@ -98,15 +93,38 @@ public:
             m_holders.push_back(holder);
             m_heldIds.push_back(id);
         }
-        PropContextSet(m_context);
     }
 
 private:
     std::wstring        m_folder;
     HArchive            m_archive = nullptr;
-    PropContext *       m_context = nullptr;
     std::vector<HFile>  m_holders;
     std::vector<FileId> m_heldIds;
+};
+
+//============================================================================
+// The scratch archive with a property context holding a fresh text context,
+// current while the fixture lives.
+//============================================================================
+class CTextScratch : public CTextArchive {
+public:
+    explicit CTextScratch (const wchar_t * name) : CTextArchive(name) {
+        m_context = PropContextCreate(0);
+        PropContextSet(m_context);
+    }
+    ~CTextScratch () override {
+        PropContextSet(nullptr);
+        PropContextDestroy(m_context);
+    }
+
+    void Put (FileId id, const TextBytes & bytes) override {
+        PropContextSet(nullptr);
+        CTextArchive::Put(id, bytes);
+        PropContextSet(m_context);
+    }
+
+private:
+    PropContext * m_context = nullptr;
 };
 
 // The archive path of a file id, as the string-file tables give it.
@@ -133,6 +151,17 @@ inline void TextRecordDownload (u32 archiveFileId) {
     g_textDownloads.push_back(archiveFileId);
 }
 
+// A language's string files are the archive's firstFileId, firstFileId + 1, ...
+inline void TextUseStringFiles (unsigned language, FileId firstFileId, unsigned count) {
+    std::vector<std::wstring>    paths;
+    std::vector<const wchar_t *> pointers;
+    for (unsigned n = 0; n < count; ++n)
+        paths.push_back(TextArchivePath(firstFileId + n));
+    for (const std::wstring & path : paths)
+        pointers.push_back(path.c_str());
+    TextSetStringFiles(language, count, pointers.data());
+}
+
 // Strings per file of the test worlds: small, so that a file holds few records.
 #define TEXT_TEST_PER_FILE 4u
 
@@ -147,12 +176,6 @@ public:
     }
 
     void Files (unsigned language, FileId firstFileId, unsigned count) {
-        std::vector<std::wstring>    paths;
-        std::vector<const wchar_t *> pointers;
-        for (unsigned n = 0; n < count; ++n)
-            paths.push_back(TextArchivePath(firstFileId + n));
-        for (const std::wstring & path : paths)
-            pointers.push_back(path.c_str());
-        TextSetStringFiles(language, count, pointers.data());
+        TextUseStringFiles(language, firstFileId, count);
     }
 };
