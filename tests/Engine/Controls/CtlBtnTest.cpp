@@ -4,146 +4,188 @@
 
 namespace {
 
-// A key pressed and released, as the player types it.
-void TypeKey (u32 key) {
-    FrameKeyDown(key, 0);
-    FrameKeyUp(key);
-}
-
+// Buttons stand in a row in a parent at the root's corner, 50 wide and 30 high, 10 apart.
 class CtlBtnTest : public CtlTextFixture {
 protected:
-    static FrameId Button (const char * name, FrameId parent, u32 style, const wchar_t * coded = nullptr) {
+    FrameId Button (const char * name, FrameId parent, u32 style, const wchar_t * coded = nullptr) {
         const wchar_t * param[1] = { coded };
         FrameId         id       = FrameCreate(parent, style, 5, CtlBtnProc, coded ? (void *)param : nullptr, nullptr);
         FrameScripts().names[id] = name;
+        if (parent) {
+            float x = 10 + 60 * (float)m_placed++;
+            FrameSetRect(id, { x, 10 }, { 50, 30 });
+            m_centre[id] = { x + 25, 25 };
+            FrameLayoutProcess();
+        }
         return id;
     }
-    static std::string Checked (std::initializer_list<FrameId> ids) {
+    FrameId Parent () {
+        m_placed = 0;
+        return Place("parent", 0, 0, 0, 600, 100);
+    }
+    std::string Checked (std::initializer_list<FrameId> ids) {
         std::string out;
-        for (FrameId id : ids)
-            out += CtlBtnIsChecked(id) ? "x" : "-";
+        In([&] {
+            for (FrameId id : ids)
+                out += CtlBtnIsChecked(id) ? "x" : "-";
+        });
         return out;
     }
-    static void Press (FrameId id) { Mouse(id, FRAME_MSG_MOUSE_DOWN, 1, 1); }
-    static void Move (FrameId id, bool over) { Mouse(id, 44, over ? 1 : 0, 1); }
-    static void Release (FrameId id, bool over) { Mouse(id, FRAME_MSG_MOUSE_UP, over ? 1 : 0, 0); }
+    bool Pushed (FrameId id) {
+        bool pushed = false;
+        In([&] { pushed = CtlBtnIsPushed(id); });
+        return pushed;
+    }
+    std::string Notes () {
+        std::string out;
+        In([&] { out = TakeNotes(); });
+        return out;
+    }
+    void PressOn (FrameId id) { Press(m_centre[id].x, m_centre[id].y); }
+    void ReleaseOn (FrameId id) { Release(m_centre[id].x, m_centre[id].y); }
+    void ClickOn (FrameId id) {
+        PressOn(id);
+        ReleaseOn(id);
+    }
+    // A key pressed and released, as the player types it, with the modifier keys held.
+    void TypeKey (u32 key, std::initializer_list<u32> held = {}) {
+        for (u32 modifier : held)
+            KeyDown(modifier);
+        KeyDown(key);
+        KeyUp(key);
+        for (u32 modifier : held)
+            KeyUp(modifier);
+    }
+
+    u32                      m_placed = 0;
+    std::map<FrameId, Vec2>  m_centre;
+    std::vector<std::string> m_clicked;    // the buttons whose clicks the parent heard
 };
 
 TEST_F(CtlBtnTest, ClickingTheMiddleRadioUnchecksItsGroupOnly) {
-    In([] {
-        FrameId parent = Make("parent");
-        FrameId r1     = Button("r1", parent, CTLBTN_STYLE_RADIO | CTLBTN_STYLE_GROUP);
-        FrameId r2     = Button("r2", parent, CTLBTN_STYLE_RADIO);
-        FrameId r3     = Button("r3", parent, CTLBTN_STYLE_RADIO);
-        FrameId next   = Button("next", parent, CTLBTN_STYLE_RADIO | CTLBTN_STYLE_GROUP);
-        FrameId after  = Button("after", parent, CTLBTN_STYLE_RADIO);
+    FrameId r1 = 0, r2 = 0, r3 = 0, next = 0, after = 0;
+    In([&] {
+        FrameId parent = Parent();
+        r1             = Button("r1", parent, CTLBTN_STYLE_RADIO | CTLBTN_STYLE_GROUP);
+        r2             = Button("r2", parent, CTLBTN_STYLE_RADIO);
+        r3             = Button("r3", parent, CTLBTN_STYLE_RADIO);
+        next           = Button("next", parent, CTLBTN_STYLE_RADIO | CTLBTN_STYLE_GROUP);
+        after          = Button("after", parent, CTLBTN_STYLE_RADIO);
         for (FrameId id : { r1, r3, next, after })
             FrameSend(id, CTLBTN_MSG_SET_CHECKED, (void *)(uintptr_t)1, nullptr);
-        EXPECT_EQ(TakeNotes(), "") << "setting the checked state notifies nothing";
-        Press(r2);
-        Release(r2, true);
-        EXPECT_EQ(Checked({ r1, r2, r3, next, after }), "-x-xx");
-        EXPECT_EQ(TakeNotes(), "8 7");
-        // A checked radio button clicked again only says it was clicked.
-        CtlBtnClick(r2);
-        EXPECT_EQ(Checked({ r1, r2, r3, next, after }), "-x-xx");
-        EXPECT_EQ(TakeNotes(), "7");
-        // The last of a group walks back to the group's first button.
-        CtlBtnClick(after);
-        EXPECT_EQ(Checked({ r1, r2, r3, next, after }), "-x--x");
-        FrameDestroy(parent);
     });
+    EXPECT_EQ(Notes(), "") << "setting the checked state notifies nothing";
+    ClickOn(r2);
+    EXPECT_EQ(Checked({ r1, r2, r3, next, after }), "-x-xx");
+    EXPECT_EQ(Notes(), "8 7");
+    // A checked radio button clicked again only says it was clicked.
+    ClickOn(r2);
+    EXPECT_EQ(Checked({ r1, r2, r3, next, after }), "-x-xx");
+    EXPECT_EQ(Notes(), "7");
+    // The last of a group walks back to the group's first button.
+    ClickOn(after);
+    EXPECT_EQ(Checked({ r1, r2, r3, next, after }), "-x--x");
 }
 
 TEST_F(CtlBtnTest, ACheckBoxClickedTwiceSaysCheckedThenUnchecked) {
-    In([] {
-        FrameId parent = Make("parent");
-        FrameId box    = Button("box", parent, CTLBTN_STYLE_CHECKBOX);
-        Press(box);
-        Release(box, true);
-        EXPECT_TRUE(CtlBtnIsChecked(box));
-        Press(box);
-        Release(box, true);
-        EXPECT_FALSE(CtlBtnIsChecked(box));
-        EXPECT_EQ(TakeNotes(), "8 7 9 7");
-        // Disabled, it ignores clicks, presses and keys.
+    FrameId box = 0;
+    In([&] { box = Button("box", Parent(), CTLBTN_STYLE_CHECKBOX | CTL_STYLE_TAB_STOP); });
+    ClickOn(box);
+    EXPECT_EQ(Checked({ box }), "x");
+    ClickOn(box);
+    EXPECT_EQ(Checked({ box }), "-");
+    EXPECT_EQ(Notes(), "8 7 9 7");
+    // Disabled, it ignores clicks, presses and keys, also while it holds the focus.
+    In([&] { EXPECT_EQ(FrameGetFocus(), box); });
+    In([&] {
         FrameEnable(box, false);
         CtlBtnClick(box);
-        Press(box);
-        EXPECT_FALSE(CtlBtnIsPushed(box));
-        FrameKeyMsg key = { KEY_SPACE, 0, 0 };
-        FrameMsgDispatch(FrameLookup(box), FRAME_MSG_KEY_DOWN, &key, nullptr);
-        EXPECT_EQ(TakeNotes(), "");
-        FrameDestroy(parent);
     });
+    PressOn(box);
+    EXPECT_FALSE(Pushed(box));
+    ReleaseOn(box);
+    TypeKey(KEY_SPACE);
+    EXPECT_EQ(Notes(), "");
 }
 
 TEST_F(CtlBtnTest, PressDragOutAndReleaseDoesNotClick) {
-    In([] {
-        FrameId parent = Make("parent");
-        FrameId button = Button("button", parent, 0);
-        Press(button);
-        EXPECT_TRUE(CtlBtnIsPushed(button));
-        Move(button, false);
-        EXPECT_FALSE(CtlBtnIsPushed(button));
-        Move(button, true);
-        EXPECT_TRUE(CtlBtnIsPushed(button)) << "back inside it is pushed again";
-        Move(button, false);
-        Release(button, false);
-        EXPECT_FALSE(CtlBtnIsPushed(button));
-        EXPECT_EQ(TakeNotes(), "");
-        // A move without the button held changes nothing.
-        Mouse(button, 44, 1, 0);
-        EXPECT_FALSE(CtlBtnIsPushed(button));
-        FrameDestroy(parent);
-    });
+    FrameId button = 0;
+    In([&] { button = Button("button", Parent(), 0); });
+    const Vec2 in = m_centre[button], out = { in.x, in.y + 200 };
+    Press(in.x, in.y);
+    EXPECT_TRUE(Pushed(button));
+    Move(out.x, out.y);
+    EXPECT_FALSE(Pushed(button));
+    Move(in.x, in.y);
+    EXPECT_TRUE(Pushed(button)) << "back inside it is pushed again";
+    Move(out.x, out.y);
+    Release(out.x, out.y);
+    EXPECT_FALSE(Pushed(button));
+    EXPECT_EQ(Notes(), "");
+    // A move over it without the button held changes nothing.
+    Move(in.x, in.y);
+    EXPECT_FALSE(Pushed(button));
+    // Pressed, dragged out and back in, released: a click.
+    Press(in.x, in.y);
+    Move(out.x, out.y);
+    Move(in.x, in.y);
+    Release(in.x, in.y);
+    EXPECT_EQ(Notes(), "7");
 }
 
 TEST_F(CtlBtnTest, AClickOnPressStyleClicksOnThePressOnly) {
-    In([] {
-        FrameId parent = Make("parent");
-        FrameId button = Button("button", parent, CTLBTN_STYLE_CLICK_ON_PRESS);
-        Press(button);
-        EXPECT_EQ(TakeNotes(), "7");
-        Release(button, true);
-        EXPECT_EQ(TakeNotes(), "");
-        FrameDestroy(parent);
-    });
+    FrameId button = 0;
+    In([&] { button = Button("button", Parent(), CTLBTN_STYLE_CLICK_ON_PRESS); });
+    PressOn(button);
+    EXPECT_EQ(Notes(), "7");
+    ReleaseOn(button);
+    EXPECT_EQ(Notes(), "");
 }
 
 TEST_F(CtlBtnTest, TheCaptionsMnemonicIsAKeyOfTheButtonUntilTheCaptionChanges) {
-    FrameId parent = 0, button = 0;
+    FrameId button = 0, focus = 0;
     In([&] {
-        parent = Make("parent");
-        button = Button("button", parent, 0);
+        FrameId parent = Parent();
+        button         = Button("button", parent, 0);
+        focus          = Make("focus", parent);
         CtlBtnSetTextPlain(button, L"_a");
-        TypeKey(KEY_A);
-        EXPECT_EQ(TakeNotes(), "7");
-        // A new caption: its own key, the old one no more.
-        CtlBtnSetTextPlain(button, L"_bc");
-        TypeKey(KEY_A);
-        EXPECT_EQ(TakeNotes(), "");
-        TypeKey(KEY_A + 1);
-        EXPECT_EQ(TakeNotes(), "7");
-        // A coded caption registers its key once decoded.
-        CtlBtnSetText(button, TextWordsOfRef(5).c_str());
-        TypeKey(KEY_A + 1);
-        EXPECT_EQ(TakeNotes(), "") << "the old caption's key went with it";
     });
+    TypeKey(KEY_A);
+    EXPECT_EQ(Notes(), "7") << "plain, with nothing focused";
+    TypeKey(KEY_A, { KEY_ALT });
+    EXPECT_EQ(Notes(), "7") << "with Alt";
+    In([&] { FrameSetFocus(focus); });
+    TakeRouted();
+    TypeKey(KEY_A);
+    EXPECT_EQ(Notes(), "") << "plain, the focus keeps it";
+    EXPECT_EQ(TakeRouted({ FRAME_MSG_KEY_DOWN }), "focus:32(65,0)");
+    TypeKey(KEY_A, { KEY_ALT });
+    EXPECT_EQ(Notes(), "7") << "with Alt over the focus";
+    TypeKey(KEY_A, { KEY_CONTROL });
+    EXPECT_EQ(Notes(), "") << "with Control it is no mnemonic";
+    In([&] { FrameSetFocus(0); });
+    // A new caption: its own key, the old one no more.
+    In([&] { CtlBtnSetTextPlain(button, L"_bc"); });
+    TypeKey(KEY_A);
+    TypeKey(KEY_A, { KEY_ALT });
+    EXPECT_EQ(Notes(), "");
+    TypeKey(KEY_A + 1);
+    EXPECT_EQ(Notes(), "7");
+    // A coded caption registers its key once decoded.
+    In([&] { CtlBtnSetText(button, TextWordsOfRef(5).c_str()); });
+    TypeKey(KEY_A + 1);
+    EXPECT_EQ(Notes(), "") << "the old caption's key went with it";
     Arrive();
-    In([&] {
-        TypeKey(KEY_A + ('I' - 'A'));
-        EXPECT_EQ(TakeNotes(), "7") << "f_ive";
-        // A caption without a letter or digit after the underscore has no key; keys stay with the focus.
-        CtlBtnSetTextPlain(button, L"a_ b");
-        TypeKey(KEY_A + ('I' - 'A'));
-        EXPECT_EQ(TakeNotes(), "");
-        FrameDestroy(parent);
-    });
+    TypeKey(KEY_A + ('I' - 'A'));
+    EXPECT_EQ(Notes(), "7") << "f_ive";
+    // A caption without a letter or digit after the underscore has no key.
+    In([&] { CtlBtnSetTextPlain(button, L"a_ b"); });
+    TypeKey(KEY_A + ('I' - 'A'));
+    EXPECT_EQ(Notes(), "");
 }
 
 TEST_F(CtlBtnTest, TheWidthStylesMakeTheCaptionAtLeastAMultipleOfItsHeight) {
-    In([] {
+    In([&] {
         struct Case {
             u32   style;
             float multiple;
@@ -172,7 +214,7 @@ TEST_F(CtlBtnTest, TheWidthStylesMakeTheCaptionAtLeastAMultipleOfItsHeight) {
 }
 
 TEST_F(CtlBtnTest, TheButtonsMessagesCheckTheirArguments) {
-    In([] {
+    In([&] {
         FrameId button = Button("button", 0, 0);
         EXPECT_ASSERTION(FrameSend(button, CTLBTN_MSG_IS_CHECKED, nullptr, nullptr), "checked");
         EXPECT_ASSERTION(FrameSend(button, CTLBTN_MSG_IS_PUSHED, nullptr, nullptr), "pushed");
@@ -183,45 +225,45 @@ TEST_F(CtlBtnTest, TheButtonsMessagesCheckTheirArguments) {
 }
 
 TEST_F(CtlBtnTest, HotKeyStylesRegisterTheirKeysAgainstOrUnderTheFocus) {
-    In([] {
-        FrameId parent = Make("parent");
-        FrameId focus  = Make("focus", parent);
-        FrameId cancel = Button("cancel", parent, CTLBTN_STYLE_CANCEL);
-        FrameId enter  = Button("enter", parent, CTLBTN_STYLE_ENTER);
+    FrameId                    focus   = 0;
+    std::vector<std::string> & clicked = m_clicked;
+    In([&] {
+        FrameId parent = Parent();
+        focus          = Make("focus", parent);
+        Button("cancel", parent, CTLBTN_STYLE_CANCEL);
+        Button("enter", parent, CTLBTN_STYLE_ENTER);
         Button("default", parent, CTLBTN_STYLE_DEFAULT);
-        (void)cancel;
-        (void)enter;
-        struct Case {
-            u32         key;
-            bool        focused;
-            const char * clicked;
-        };
-        const Case cases[] = {
-            { KEY_ESCAPE, true, "cancel" },     // preferred: over the focus
-            { KEY_ENTER, true, "enter" },       // preferred over the focus and over the default button
-            { KEY_PAD_ENTER, true, "enter" },
-            { KEY_SPACE, true, "focus" },       // plain: the focus keeps it
-            { KEY_SPACE, false, "default" },    // without a focus the later registration
-        };
-        for (const Case & c : cases) {
-            FrameSetFocus(c.focused ? focus : 0);
-            FrameScripts().log.clear();
-            TypeKey(c.key);
-            std::string got;
-            for (const std::string & entry : FrameScripts().log) {
-                if (entry == "focus:32")
-                    got = "focus";
-                else if (entry.find("49/7") != std::string::npos)
-                    got = entry;
-            }
-            std::string expected = c.clicked;
-            if (expected != "focus")
-                expected = "parent:49/7";
-            EXPECT_EQ(got, expected) << "key " << c.key;
-        }
-        FrameSetFocus(0);
-        FrameDestroy(parent);
+        Answer(parent, FRAME_MSG_NOTIFY, [this] (const FrameMsgHdr * hdr, void * data, void * result) {
+            const FrameNotifyRecord * note = (const FrameNotifyRecord *)data;
+            if (note->notifyId == CTLBTN_NOTIFY_CLICKED)
+                m_clicked.push_back(FrameScriptName(note->childId));
+            return FrameCallNext(hdr, data, result);
+        });
     });
+    struct Case {
+        u32          key;
+        bool         focused;
+        const char * taker;
+    };
+    const Case cases[] = {
+        { KEY_ESCAPE, true, "cancel" },     // preferred: over the focus
+        { KEY_ENTER, true, "enter" },       // preferred over the focus and over the default button
+        { KEY_PAD_ENTER, true, "enter" },
+        { KEY_SPACE, true, "focus" },       // plain: the focus keeps it
+        { KEY_SPACE, false, "default" },    // without a focus the later registration
+    };
+    for (const Case & c : cases) {
+        In([&] { FrameSetFocus(c.focused ? focus : 0); });
+        TakeRouted();
+        clicked.clear();
+        TypeKey(c.key);
+        std::string got = TakeRouted({ FRAME_MSG_KEY_DOWN });
+        if (got.empty() && clicked.size() == 1)
+            got = clicked[0];
+        else if (!got.empty())
+            got = got.substr(0, got.find(':')) + (clicked.empty() ? "" : " and a click");
+        EXPECT_EQ(got, c.taker) << "key " << c.key;
+    }
 }
 
 // A skin above the button: its metrics, and what the button asks it to draw.
@@ -324,9 +366,8 @@ TEST_F(CtlBtnTest, AFlashingCaptionIsSkippedEveryOtherPeriod) {
 }
 
 TEST_F(CtlBtnTest, ACodedCaptionIsDecodedAgainOnALanguageChangeAPlainOneStays) {
-    FrameId parent = 0;
     In([&] {
-        parent = Make("parent");
+        FrameId parent = Parent();
         Button("coded", parent, 0, TextWordsOfRef(5).c_str());
         FrameId plain = Button("plain", parent, 0, TextWordsOfRef(2).c_str());
         CtlBtnSetTextPlain(plain, L"_p");
@@ -339,13 +380,12 @@ TEST_F(CtlBtnTest, ACodedCaptionIsDecodedAgainOnALanguageChangeAPlainOneStays) {
         } msg = { 0, 0 };
         FrameMsgBroadcast(FRAME_MSG_FONT_SET, &msg, nullptr);
         TakeNotes();
-        // Both captions and their keys are there afterwards: "f_ive" decoded again, "_p" kept as it was.
-        TypeKey(KEY_A + ('P' - 'A'));
-        EXPECT_EQ(TakeNotes(), "7");
-        TypeKey(KEY_A + ('I' - 'A'));
-        EXPECT_EQ(TakeNotes(), "7");
-        FrameDestroy(parent);
     });
+    // Both captions and their keys are there afterwards: "f_ive" decoded again, "_p" kept as it was.
+    TypeKey(KEY_A + ('P' - 'A'));
+    EXPECT_EQ(Notes(), "7");
+    TypeKey(KEY_A + ('I' - 'A'));
+    EXPECT_EQ(Notes(), "7");
 }
 
 }   // namespace

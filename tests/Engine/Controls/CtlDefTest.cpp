@@ -1,13 +1,12 @@
 // CtlDefTest: the default control and dialog classes: the tab order of dialogs, the dialog's focus and enabled
-// state, and the wheel accumulator. Keys and clicks arrive as the messages the routing sends to their frame.
-#include "Engine/Frame/FrameTestFixture.h"
+// state, and the wheel accumulator. Keys and clicks come as the player's input through the event engine.
+#include "Engine/Frame/FrameRouteTestFixture.h"
 
-#include "Base/Os/Win32/OsInput.h"
 #include "Engine/Controls/Ctl.h"
 
 namespace {
 
-class CtlDefTest : public FrameSystemTest {
+class CtlDefTest : public FrameRouteTest {
 protected:
     static FrameId Dialog (const char * name, FrameId parent = 0, u32 style = 0) {
         return Named(name, FrameCreate(parent, style, 0, CtlDefDlgProc, nullptr, nullptr));
@@ -19,27 +18,36 @@ protected:
         FrameScripts().names[id] = name;
         return id;
     }
-    static std::string FocusName () {
+    static FrameId At (FrameId id, float x, float y, float w, float h) {
+        FrameSetRect(id, { x, y }, { w, h });
+        return id;
+    }
+    static std::string CurrentFocus () {
         FrameId focus = FrameGetFocus();
         return focus ? FrameScriptName(focus) : "none";
     }
-    // A key press as the key routing hands it to the focus.
-    static void Key (u32 key, u32 modifiers) {
-        FrameKeyMsg msg = { key, 0, modifiers };
-        FrameMsgDispatch(FrameLookup(FrameGetFocus()), FRAME_MSG_KEY_DOWN, &msg, nullptr);
-    }
-    // The frames the focus visits with one key after another, from the current focus.
-    static std::string Walk (u32 modifiers, int presses) {
-        std::string out = FocusName();
-        for (int i = 0; i < presses; ++i) {
-            Key(KEY_TAB, modifiers);
-            out += " " + FocusName();
-        }
+    std::string FocusName () {
+        std::string out;
+        In([&] { out = CurrentFocus(); });
         return out;
     }
-    static void Press (FrameId frameId) {
-        FrameMouseMsg msg = { 0, 0, 1, 1, 1, 1, 0 };
-        FrameMsgDispatch(FrameLookup(frameId), FRAME_MSG_MOUSE_DOWN, &msg, nullptr);
+    // The frames the focus visits with Tab pressed again and again while the modifier keys are held.
+    std::string Walk (std::initializer_list<u32> held, int presses) {
+        std::string out = FocusName();
+        for (u32 key : held)
+            KeyDown(key);
+        for (int i = 0; i < presses; ++i) {
+            KeyDown(KEY_TAB);
+            KeyUp(KEY_TAB);
+            out += " " + FocusName();
+        }
+        for (u32 key : held)
+            KeyUp(key);
+        return out;
+    }
+    void Click (float x, float y, u32 button = 0) {
+        Press(x, y, button);
+        Release(x, y, button);
     }
 };
 
@@ -50,9 +58,9 @@ TEST_F(CtlDefTest, TabWrapsFromTheLastTabStopAndShiftTabGoesBack) {
         Control("b", dialog);
         Control("c", dialog);
         FrameSetFocus(a);
-        EXPECT_EQ(Walk(0, 4), "a b c a b");
-        EXPECT_EQ(Walk(0x4, 4), "b a c b a");
     });
+    EXPECT_EQ(Walk({}, 4), "a b c a b");
+    EXPECT_EQ(Walk({ KEY_SHIFT }, 4), "b a c b a");
 }
 
 TEST_F(CtlDefTest, AContainersChildrenComeBeforeIt) {
@@ -64,9 +72,9 @@ TEST_F(CtlDefTest, AContainersChildrenComeBeforeIt) {
         Control("k2", box);
         Control("b", dialog);
         FrameSetFocus(a);
-        EXPECT_EQ(Walk(0, 4), "a k1 k2 b a");
-        EXPECT_EQ(Walk(0x4, 4), "a b k2 k1 a");
     });
+    EXPECT_EQ(Walk({}, 4), "a k1 k2 b a");
+    EXPECT_EQ(Walk({ KEY_SHIFT }, 4), "a b k2 k1 a");
 }
 
 TEST_F(CtlDefTest, DisabledHiddenAndNonControlFramesAreSkipped) {
@@ -83,9 +91,9 @@ TEST_F(CtlDefTest, DisabledHiddenAndNonControlFramesAreSkipped) {
         Control("in hidden box", hiddenBox);
         Control("b", dialog);
         FrameSetFocus(a);
-        EXPECT_EQ(Walk(0, 2), "a b a");
-        EXPECT_EQ(Walk(0x4, 2), "a b a");
     });
+    EXPECT_EQ(Walk({}, 2), "a b a");
+    EXPECT_EQ(Walk({ KEY_SHIFT }, 2), "a b a");
 }
 
 TEST_F(CtlDefTest, TabWithControlOrAltMovesNothing) {
@@ -94,12 +102,23 @@ TEST_F(CtlDefTest, TabWithControlOrAltMovesNothing) {
         FrameId a      = Control("a", dialog);
         Control("b", dialog);
         FrameSetFocus(a);
-        for (u32 modifiers : { 0x1u, 0x2u, 0x3u, 0x5u, 0x6u, 0x7u })
-            EXPECT_EQ(Walk(modifiers, 1), "a a") << "modifiers " << modifiers;
-        // Another key with no modifier moves nothing either.
-        Key(KEY_ENTER, 0);
-        EXPECT_EQ(FocusName(), "a");
     });
+    const std::initializer_list<u32> held[] = {
+        { KEY_ALT },
+        { KEY_CONTROL },
+        { KEY_ALT, KEY_CONTROL },
+        { KEY_SHIFT, KEY_ALT },
+        { KEY_SHIFT, KEY_CONTROL },
+        { KEY_SHIFT, KEY_CONTROL, KEY_ALT },
+    };
+    for (const auto & keys : held)
+        EXPECT_EQ(Walk(keys, 1), "a a") << "with " << keys.size() << " keys from " << *keys.begin();
+    // Another key with no modifier moves nothing either.
+    KeyDown(KEY_ENTER);
+    KeyUp(KEY_ENTER);
+    EXPECT_EQ(FocusName(), "a");
+    // Tab alone still walks after the modifiers are let go.
+    EXPECT_EQ(Walk({}, 1), "a b");
 }
 
 TEST_F(CtlDefTest, DisablingADialogDisablesAllButWindowsOfTheirOwn) {
@@ -127,40 +146,55 @@ TEST_F(CtlDefTest, DisablingADialogDisablesAllButWindowsOfTheirOwn) {
 
 TEST_F(CtlDefTest, AClickOnTheDialogFocusesItsFirstTabStopOnlyFromOutside) {
     In([] {
-        FrameId outside = Control("outside", 0);
-        FrameId dialog  = Dialog("dialog");
-        Control("no stop", dialog, 0);
-        Control("a", dialog);
-        FrameId b = Control("b", dialog);
-        FrameSetFocus(outside);
-        Press(dialog);
-        EXPECT_EQ(FocusName(), "a");
-        FrameSetFocus(b);
-        Press(dialog);
-        EXPECT_EQ(FocusName(), "b");
-        // A primary click on a tab stop focuses it; on a control without the style it does not.
-        Press(outside);
-        EXPECT_EQ(FocusName(), "outside");
-        Press(FrameGetChild(dialog, 0));
-        EXPECT_EQ(FocusName(), "outside");
+        At(Control("outside", 0), 0, 0, 100, 100);
+        FrameId dialog = At(Dialog("dialog"), 200, 0, 400, 300);
+        At(Control("no stop", dialog, 0), 10, 10, 50, 50);
+        At(Control("a", dialog), 70, 10, 50, 50);
+        FrameId b = At(Control("b", dialog), 130, 10, 50, 50);
+        FrameSetMouseFlags(b, FRAME_MOUSE_RIGHT, 0);
+        FrameLayoutProcess();
     });
+    // A primary click on a tab stop focuses it.
+    Click(50, 50);
+    EXPECT_EQ(FocusName(), "outside");
+    // The dialog's background, with the focus outside and then inside.
+    Click(500, 200);
+    EXPECT_EQ(FocusName(), "a");
+    Click(355, 35);
+    EXPECT_EQ(FocusName(), "b");
+    Click(500, 200);
+    EXPECT_EQ(FocusName(), "b");
+    // A control without the style is no tab stop, and its click does not reach the dialog.
+    Click(50, 50);
+    Click(235, 35);
+    EXPECT_EQ(FocusName(), "outside");
+    // Only the primary button focuses a tab stop.
+    Click(355, 35, 1);
+    EXPECT_EQ(FocusName(), "outside");
 }
 
 TEST_F(CtlDefTest, AnActivatedDialogFocusesItsFirstTabStopOnlyFromOutside) {
     In([] {
-        FrameId outside = Control("outside", 0);
-        FrameId dialog  = Dialog("dialog");
-        Control("a", dialog);
-        FrameId b = Control("b", dialog);
-        FrameSetFocus(outside);
-        FrameMsgDispatch(FrameLookup(dialog), FRAME_MSG_ACTIVATE, (void *)(uintptr_t)0, nullptr);
-        EXPECT_EQ(FocusName(), "outside") << "deactivation moves nothing";
-        FrameMsgDispatch(FrameLookup(dialog), FRAME_MSG_ACTIVATE, (void *)(uintptr_t)1, nullptr);
-        EXPECT_EQ(FocusName(), "a");
-        FrameSetFocus(b);
-        FrameMsgDispatch(FrameLookup(dialog), FRAME_MSG_ACTIVATE, (void *)(uintptr_t)1, nullptr);
-        EXPECT_EQ(FocusName(), "b");
+        At(Make("plain"), 0, 0, 100, 100);
+        At(Control("outside", 0), 0, 200, 100, 100);
+        FrameId dialog = At(Dialog("dialog", 0, FRAME_STYLE_POPUP), 200, 0, 400, 300);
+        At(Control("no stop", dialog, 0), 10, 10, 50, 50);
+        At(Control("a", dialog), 70, 10, 50, 50);
+        At(Control("b", dialog), 130, 10, 50, 50);
+        FrameLayoutProcess();
     });
+    Click(50, 250);
+    EXPECT_EQ(FocusName(), "outside");
+    // A click on the control without a tab stop reaches only it; the dialog hears it was activated.
+    Click(235, 35);
+    EXPECT_EQ(FocusName(), "a");
+    Click(355, 35);
+    EXPECT_EQ(FocusName(), "b");
+    // Deactivated by a click elsewhere, it moves nothing; activated again with the focus inside, neither.
+    Click(50, 50);
+    EXPECT_EQ(FocusName(), "b");
+    Click(235, 35);
+    EXPECT_EQ(FocusName(), "b");
 }
 
 TEST_F(CtlDefTest, ADialogTakingTheFocusPassesItToItsFirstTabStopOrDropsIt) {
@@ -169,11 +203,11 @@ TEST_F(CtlDefTest, ADialogTakingTheFocusPassesItToItsFirstTabStopOrDropsIt) {
         Control("no stop", dialog, 0);
         Control("a", dialog);
         FrameSetFocus(dialog);
-        EXPECT_EQ(FocusName(), "a");
+        EXPECT_EQ(CurrentFocus(), "a");
         FrameId empty = Dialog("empty");
         Control("no stop", empty, 0);
         FrameSetFocus(empty);
-        EXPECT_EQ(FocusName(), "none");
+        EXPECT_EQ(CurrentFocus(), "none");
     });
 }
 
