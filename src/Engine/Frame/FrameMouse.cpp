@@ -476,7 +476,9 @@ static void ButtonUp (const PointerEvent & event) {
         DropCheck(event);
     u32     hit   = 0;
     Frame * found = Search(event.x, event.y, s_buttonMasks[event.button], &hit);
-    FrameId under = IdOf(found);
+    // A frame disabled with its window while the button was held keeps its own enabled bit and so its capture;
+    // as for a move, a disabled frame is not under the pointer, or its release would be a click.
+    FrameId under = Enabled(found) ? IdOf(found) : 0;
     TArray<FrameId> ids;
     while (true) {
         MouseCapture * node = s_dispatchList.Head();

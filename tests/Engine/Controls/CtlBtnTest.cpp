@@ -133,6 +133,26 @@ TEST_F(CtlBtnTest, PressDragOutAndReleaseDoesNotClick) {
     EXPECT_EQ(Notes(), "7");
 }
 
+// The window around it disabled while it is held, a release over it is no click: the button itself keeps its
+// enabled bit, and no move came between to say it is no longer under the pointer.
+TEST_F(CtlBtnTest, AButtonWhoseWindowIsDisabledWhileHeldIsNotClickedByTheRelease) {
+    FrameId parent = 0, button = 0;
+    In([&] {
+        parent = Parent();
+        button = Button("button", parent, 0);
+    });
+    PressOn(button);
+    EXPECT_TRUE(Pushed(button));
+    In([&] { FrameEnable(parent, false); });
+    ReleaseOn(button);
+    EXPECT_FALSE(Pushed(button));
+    EXPECT_EQ(Notes(), "");
+    // Enabled again, it clicks.
+    In([&] { FrameEnable(parent, true); });
+    ClickOn(button);
+    EXPECT_EQ(Notes(), "7");
+}
+
 TEST_F(CtlBtnTest, AClickOnPressStyleClicksOnThePressOnly) {
     FrameId button = 0;
     In([&] { button = Button("button", Parent(), CTLBTN_STYLE_CLICK_ON_PRESS); });

@@ -74,6 +74,24 @@ TEST_F(FrameMouseTest, AReleaseIsAClickOnlyOverThePressedFrame) {
     EXPECT_EQ(TakeRouted({FRAME_MSG_MOUSE_DOWN, FRAME_MSG_MOUSE_UP}), "a:36(b0,over1) a:46(b0,over0)");
 }
 
+// Disabling the window leaves the pressed frame's own enabled bit, and so its capture, as they were.
+TEST_F(FrameMouseTest, AReleaseOverAFrameDisabledWithItsWindowIsNoClick) {
+    FrameId window = 0;
+    In([&] {
+        window = Place("window", 0, 0, 0, 200, 200);
+        Place("a", window, 0, 0, 100, 100);
+        FrameLayoutProcess();
+    });
+    Press(50, 50);
+    In([&] { FrameEnable(window, false); });
+    Release(50, 50);
+    EXPECT_EQ(TakeRouted({FRAME_MSG_MOUSE_DOWN, FRAME_MSG_MOUSE_UP}), "a:36(b0,over1) a:46(b0,over0)");
+    In([&] { FrameEnable(window, true); });
+    Press(50, 50);
+    Release(50, 50);
+    EXPECT_EQ(TakeRouted({FRAME_MSG_MOUSE_DOWN, FRAME_MSG_MOUSE_UP}), "a:36(b0,over1) a:46(b0,over1)");
+}
+
 TEST_F(FrameMouseTest, TheFocusHoldsWhileAnyButtonIsHeld) {
     FrameId a = 0, b = 0;
     In([&] {
