@@ -357,14 +357,17 @@ i32 CtlBtnProc (const FrameMsgHdr * hdr, void * data, void * result) {
             return 0;
         }
 
-        case FRAME_MSG_KEY_DOWN:
-            // Tab stays the dialog's: it walks the tab order below.
-            if (((const FrameKeyMsg *)data)->key != KEY_TAB) {
+        case FRAME_MSG_KEY_DOWN: {
+            // Tab stays the dialog's: it walks the tab order below. A modifier key reaches the focus on its own
+            // on the way to a chord (Shift+Tab, Alt with a mnemonic), which is no key of the button's.
+            u32 key = ((const FrameKeyMsg *)data)->key;
+            if (key != KEY_TAB && key != KEY_ALT && key != KEY_CONTROL && key != KEY_SHIFT) {
                 Click(id, Instance(hdr));
                 if (!FrameIsValid(id))
                     return 0;
             }
             break;
+        }
 
         case FRAME_MSG_MOUSE_DOWN: {
             const FrameMouseMsg * mouse = (const FrameMouseMsg *)data;

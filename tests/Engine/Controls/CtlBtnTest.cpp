@@ -204,6 +204,33 @@ TEST_F(CtlBtnTest, TheCaptionsMnemonicIsAKeyOfTheButtonUntilTheCaptionChanges) {
     EXPECT_EQ(Notes(), "");
 }
 
+// The modifier keys of Shift+Tab and of Alt with a mnemonic reach the focused button on their own first.
+TEST_F(CtlBtnTest, AFocusedButtonIsNotClickedByTheModifiersOfAChord) {
+    FrameId first = 0, second = 0;
+    In([&] {
+        FrameScripts().base[0] = CtlDefDlgProc;
+        FrameId dialog         = Parent();
+        FrameScripts().base[0] = nullptr;
+        first                  = Button("first", dialog, CTL_STYLE_TAB_STOP);
+        second                 = Button("second", dialog, CTL_STYLE_TAB_STOP);
+        CtlBtnSetTextPlain(Button("third", dialog, 0), L"_x");
+    });
+    ClickOn(second);
+    EXPECT_EQ(Notes(), "7");
+    TypeKey(KEY_TAB, { KEY_SHIFT });
+    In([&] { EXPECT_EQ(FrameGetFocus(), first); });
+    EXPECT_EQ(Notes(), "") << "Shift+Tab";
+    TypeKey(KEY_A + ('X' - 'A'), { KEY_ALT });
+    EXPECT_EQ(Notes(), "7") << "Alt+X clicks the third only";
+    TypeKey(KEY_TAB, { KEY_CONTROL });
+    EXPECT_EQ(Notes(), "") << "Control+Tab";
+    // A key of its own still clicks it.
+    TypeKey(KEY_SPACE);
+    EXPECT_EQ(Notes(), "7");
+    In([&] { EXPECT_EQ(FrameGetFocus(), first); });
+    (void)second;
+}
+
 TEST_F(CtlBtnTest, TheWidthStylesMakeTheCaptionAtLeastAMultipleOfItsHeight) {
     In([&] {
         struct Case {
