@@ -359,9 +359,11 @@ i32 CtlBtnProc (const FrameMsgHdr * hdr, void * data, void * result) {
 
         case FRAME_MSG_KEY_DOWN: {
             // Tab stays the dialog's: it walks the tab order below. A modifier key reaches the focus on its own
-            // on the way to a chord (Shift+Tab, Alt with a mnemonic), which is no key of the button's.
-            u32 key = ((const FrameKeyMsg *)data)->key;
-            if (key != KEY_TAB && key != KEY_ALT && key != KEY_CONTROL && key != KEY_SHIFT) {
+            // on the way to a chord (Shift+Tab, Alt with a mnemonic), which is no key of the button's. A held key
+            // clicks once: the focus hears its repeats, where a hot key without the repeat flag does not.
+            const FrameKeyMsg * msg = (const FrameKeyMsg *)data;
+            u32                 key = msg->key;
+            if (!msg->repeat && key != KEY_TAB && key != KEY_ALT && key != KEY_CONTROL && key != KEY_SHIFT) {
                 Click(id, Instance(hdr));
                 if (!FrameIsValid(id))
                     return 0;

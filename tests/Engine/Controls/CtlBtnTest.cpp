@@ -231,6 +231,24 @@ TEST_F(CtlBtnTest, AFocusedButtonIsNotClickedByTheModifiersOfAChord) {
     (void)second;
 }
 
+// The focus hears a held key's repeats, a registration without 0x10 does not: both click once.
+TEST_F(CtlBtnTest, AHeldKeyClicksOnce) {
+    FrameId focused = 0;
+    In([&] {
+        FrameId parent = Parent();
+        focused        = Button("focused", parent, CTL_STYLE_TAB_STOP);
+        Button("default", parent, CTLBTN_STYLE_DEFAULT);
+    });
+    for (bool withFocus : { true, false }) {
+        In([&] { FrameSetFocus(withFocus ? focused : 0); });
+        KeyDown(KEY_SPACE);
+        for (u32 repeat = 1; repeat <= 3; ++repeat)
+            KeyDown(KEY_SPACE, repeat);
+        KeyUp(KEY_SPACE);
+        EXPECT_EQ(Notes(), "7") << (withFocus ? "the focused button" : "the default button");
+    }
+}
+
 TEST_F(CtlBtnTest, TheWidthStylesMakeTheCaptionAtLeastAMultipleOfItsHeight) {
     In([&] {
         struct Case {
