@@ -167,6 +167,15 @@ static void Click (FrameId frameId, CtlBtnInstance * inst) {
     FrameNotify(frameId, CTLBTN_NOTIFY_CLICKED, nullptr, nullptr);
 }
 
+// Every key typed while the button holds the focus reaches it: the letters of other buttons' mnemonics, Tab on its
+// way to the dialog, the modifier keys of a chord on their own. Only Space, the Enters and the keys it registered
+// press it.
+static bool PressesButton (const CtlBtnInstance * inst, u32 style, u32 key) {
+    if (key == KEY_SPACE || key == KEY_ENTER || key == KEY_PAD_ENTER || key == inst->mnemonicKey)
+        return true;
+    return key == KEY_ESCAPE && (style & CTLBTN_STYLE_CANCEL);
+}
+
 static void SetPushed (FrameId frameId, CtlBtnInstance * inst, bool pushed) {
     if (((inst->state & CTLBTN_STATE_PUSHED) != 0) == pushed)
         return;
@@ -358,12 +367,9 @@ i32 CtlBtnProc (const FrameMsgHdr * hdr, void * data, void * result) {
         }
 
         case FRAME_MSG_KEY_DOWN: {
-            // Tab stays the dialog's: it walks the tab order below. A modifier key reaches the focus on its own
-            // on the way to a chord (Shift+Tab, Alt with a mnemonic), which is no key of the button's. A held key
-            // clicks once: the focus hears its repeats, where a hot key without the repeat flag does not.
+            // A held key clicks once: the focus hears its repeats, where a hot key without the repeat flag does not.
             const FrameKeyMsg * msg = (const FrameKeyMsg *)data;
-            u32                 key = msg->key;
-            if (!msg->repeat && key != KEY_TAB && key != KEY_ALT && key != KEY_CONTROL && key != KEY_SHIFT) {
+            if (!msg->repeat && PressesButton(Instance(hdr), hdr->style, msg->key)) {
                 Click(id, Instance(hdr));
                 if (!FrameIsValid(id))
                     return 0;

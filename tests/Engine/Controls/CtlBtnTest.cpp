@@ -231,6 +231,38 @@ TEST_F(CtlBtnTest, AFocusedButtonIsNotClickedByTheModifiersOfAChord) {
     (void)second;
 }
 
+// Letters typed while a button holds the focus reach it: only the keys that press a button click it, not another
+// button's mnemonic.
+TEST_F(CtlBtnTest, AFocusedButtonIsClickedOnlyByTheKeysThatPressAButton) {
+    FrameId focused = 0;
+    In([&] {
+        FrameId parent = Parent();
+        CtlBtnSetTextPlain(Button("accept", parent, CTL_STYLE_TAB_STOP), L"_accept");
+        focused = Button("decline", parent, CTL_STYLE_TAB_STOP);
+        CtlBtnSetTextPlain(focused, L"_decline");
+        FrameSetFocus(focused);
+    });
+    struct Case {
+        u32                       key;
+        std::initializer_list<u32> held;
+        const char *              notes;
+    };
+    const Case cases[] = {
+        { KEY_A, {}, "" },                  // the other button's mnemonic, plain: the focus keeps it
+        { KEY_A + 25, {}, "" },             // any other key
+        { KEY_ESCAPE, {}, "" },
+        { KEY_A + 3, {}, "7" },             // its own mnemonic
+        { KEY_SPACE, {}, "7" },
+        { KEY_ENTER, {}, "7" },
+        { KEY_PAD_ENTER, {}, "7" },
+        { KEY_A, { KEY_ALT }, "7" },        // the other's with Alt: that one
+    };
+    for (const Case & c : cases) {
+        TypeKey(c.key, c.held);
+        EXPECT_EQ(Notes(), c.notes) << "key " << c.key;
+    }
+}
+
 // The focus hears a held key's repeats, a registration without 0x10 does not: both click once.
 TEST_F(CtlBtnTest, AHeldKeyClicksOnce) {
     FrameId focused = 0;
