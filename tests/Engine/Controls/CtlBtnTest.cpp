@@ -243,9 +243,9 @@ TEST_F(CtlBtnTest, AFocusedButtonIsClickedOnlyByTheKeysThatPressAButton) {
         FrameSetFocus(focused);
     });
     struct Case {
-        u32                       key;
+        u32                        key;
         std::initializer_list<u32> held;
-        const char *              notes;
+        const char *               notes;
     };
     const Case cases[] = {
         { KEY_A, {}, "" },                  // the other button's mnemonic, plain: the focus keeps it
