@@ -4,6 +4,8 @@
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Model/ModelMatInt.h"
 
+#include <string.h>
+
 namespace ModelObjMtlTest {
 
 using ModelTestFile::File;
@@ -117,6 +119,23 @@ TEST_F(ModelObjMtl, ABlitTextureReKeysBothSets) {
     EXPECT_EQ(obj->m_mtl.opaque, opaque);
     EXPECT_EQ(obj->m_mtl.translucent, translucent);
     ExpectDrawsSet(obj, opaque);
+}
+
+TEST_F(ModelObjMtl, TheBaseColourSettingAsksForColoursAgain) {
+    HModel   model = Create(L"Dressed.mdl");
+    CModel * obj   = Obj(model);
+    obj->m_stateFlags &= ~MODEL_STATE_COLOURS;
+    const float base[4] = { 0.25f, 0.5f, 0.75f, 1.0f };
+    ModelSetEffectSetting(model, 3, base);
+    EXPECT_TRUE(obj->m_stateFlags & MODEL_STATE_COLOURS);
+    EXPECT_EQ(obj->m_effectParams[3][2], 0.75f);
+    EXPECT_EQ(memcmp(obj->m_mtl.settings[3], base, sizeof(base)), 0);
+
+    // Not ready: stored, nothing asked for.
+    HModel absent = Create(L"Absent.mdl");
+    ModelSetEffectSetting(absent, 3, base);
+    EXPECT_FALSE(Obj(absent)->m_stateFlags & MODEL_STATE_COLOURS);
+    EXPECT_EQ(Obj(absent)->m_effectParams[3][0], 0.25f);
 }
 
 TEST_F(ModelObjMtl, ShutdownClosesTheModelTextures) {
