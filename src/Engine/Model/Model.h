@@ -95,6 +95,13 @@ void  ModelGetBlitTexture (HModel model, u32 blitTexId, HGrTexture * slotTexture
 void  ModelUpdateBlitTexture (HModel model, u32 blitTexId);
 // Replaces the slot's texture (the model keeps a duplicate; null empties it).
 void  ModelSetBlitTexture (HModel model, u32 blitTexId, HGrTexture texture);
+// Material-effect ids (at most 255; up to four at once, the largest kept) of
+// a ready model.
+void  ModelAddEffect (HModel model, u32 id);
+void  ModelRemoveEffect (HModel model, u32 id);
+// Effect parameter 0..3: 0 the tint colour, 1 and 2 the lightning source and
+// target points, 3 the base colour.
+void  ModelSetEffectSetting (HModel model, u32 index, const float value[4]);
 // Appends the path of every sound file of the skeleton with that key.
 void  ModelGetSoundFiles (HModel model, u32 key, TArray<const wchar_t *> * files);
 // A variable given to every sound of the model.

@@ -61,15 +61,33 @@ CModelSkel::~CModelSkel () {
 }
 
 CModelGeom::CModelGeom (const wchar_t * fileName)
-    : CModelFile(KIND_GEOMETRY, fileName), ModelGeomData(), m_slotTex(), m_secondTex(), m_checkedSkel(0),
-      m_checkedResult(false) {
+    : CModelFile(KIND_GEOMETRY, fileName), ModelGeomData(), m_mtlFile(), m_checkedSkel(0), m_checkedResult(false) {
+    m_mtlFile.path = m_fileName;
 }
 
 CModelGeom::~CModelGeom () {
-    for (unsigned i = 0; i < MODEL_NUM_TEX_BLITIDS; ++i) {
-        HandleCloseSafe(m_slotTex[i]);
-        HandleCloseSafe(m_secondTex[i]);
-    }
+    ModelMtlFileRelease(&m_mtlFile);
+}
+
+// The material side reads the file's material data through its own view.
+static void GeomMtlView (const CModelGeom * g, ModelMtlFile * view) {
+    view->path           = g->m_fileName;
+    view->geomFlags      = g->m_geometryFlags;
+    view->texCount       = g->m_texCount;
+    view->texNames       = g->m_texPaths;
+    view->layeredCount   = g->m_layeredMtlCount;
+    view->layered        = g->m_layeredMtls;
+    view->layerTotal     = g->m_layerCount;
+    view->layers         = g->m_layers;
+    view->binaryCount    = g->m_binaryMtlCount;
+    view->binary         = g->m_binaryMtls;
+    view->texRefTotal    = g->m_texRefCount;
+    view->texRefs        = g->m_texRefs;
+    view->animConstCount = g->m_animConstCount;
+    view->constTotal     = g->m_constCount;
+    view->consts         = g->m_consts;
+    view->mtlFileCount   = g->m_mtlFileCount;
+    view->mtlFileNames   = g->m_mtlFileNames;
 }
 
 wchar_t * ModelDisplayName (const CModelFile * file) {
@@ -208,8 +226,6 @@ static bool MaterialValid (u32 index, const CModelGeom * g) {
     return (u64)index < (u64)g->m_layeredMtlCount + g->m_binaryMtlCount;
 }
 
-// The material records themselves (layer counts, shader ids, texture and
-// constant indices) are checked by the material side, which reads them.
 static const char * GeomProblem (const CModelGeom * g) {
     if ((g->m_meshPartCount && !g->m_meshParts) || (g->m_cloudCount && !g->m_clouds) ||
         (g->m_emitterCount && !g->m_emitters) || (g->m_clothCount && !g->m_cloths) ||
@@ -266,7 +282,11 @@ static const char * GeomProblem (const CModelGeom * g) {
     for (u32 i = 0; i < g->m_texCount; ++i)
         if (!g->m_texPaths[i] || !PathIsSafeJoinName(g->m_texPaths[i], archived))
             return "texture name";
-    return nullptr;
+    // The material records themselves (layer counts, shader ids, texture and
+    // constant indices) are checked by the material side, which reads them.
+    ModelMtlFile view;
+    GeomMtlView(g, &view);
+    return ModelMtlFileProblem(&view);
 }
 
 bool ModelValidateSkel (const CModelSkel * skel) {
@@ -380,6 +400,7 @@ static CModelFile * LoadKind (u32 kind, const wchar_t * fileName, bool * absent)
             geom->m_valid                        = ModelValidateGeom(geom);
             if (!geom->m_valid)
                 *static_cast<ModelGeomData *>(geom) = ModelGeomData();
+            GeomMtlView(geom, &geom->m_mtlFile);
         }
         file = geom;
     }

@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Model/ModelMatInt.h"
 
 //============================================================================
 // Loaded file data. The loader fills these fields (native pointers into its
@@ -215,12 +216,22 @@ struct ModelGeomData {
     const ModelStreakEmitterRec * m_streakEmitters;
     u32                           m_lightCount;
     const ModelLightRec *         m_lights;
-    // Materials are numbered layered first, then binary; the records
-    // themselves are read by the material construction.
+    // Materials are numbered layered first, then binary. The layers of all
+    // layered materials follow each other in the per-layer arrays; the
+    // texture references and constants of all binary materials in theirs.
     u32                           m_layeredMtlCount;
-    const void *                  m_layeredMtls;
+    const ModelLayeredMtl *       m_layeredMtls;
+    u32                           m_layerCount;         // length of each per-layer array
+    ModelMtlLayers                m_layers;
     u32                           m_binaryMtlCount;
-    const void *                  m_binaryMtls;
+    const ModelBinaryMtl *        m_binaryMtls;
+    u32                           m_texRefCount;
+    const ModelTexRef *           m_texRefs;
+    u32                           m_animConstCount;     // animated-constant records
+    u32                           m_constCount;
+    const ModelConstRec *         m_consts;
+    u32                           m_mtlFileCount;
+    const wchar_t * const *       m_mtlFileNames;
     u32                           m_texCount;
     const wchar_t * const *       m_texPaths;
     u32                           m_visListCount;       // one per visibility track of the skeleton
@@ -257,9 +268,9 @@ public:
     explicit CModelGeom (const wchar_t * fileName);
     ~CModelGeom () override;
 
-    // Textures per blit slot, filled by the texture loading.
-    HGrTexture m_slotTex[MODEL_NUM_TEX_BLITIDS];
-    HGrTexture m_secondTex[MODEL_NUM_TEX_BLITIDS];
+    // The material side's view of the data above, with its textures and
+    // material sets (the blit slots' own textures among them).
+    ModelMtlFile m_mtlFile;
     // The serial of the last skeleton the data was checked against, and the result.
     u64  m_checkedSkel;
     bool m_checkedResult;
@@ -353,14 +364,13 @@ public:
     ModelSeqPlay  m_blendPlay;
     TArray<ModelActionPoint> m_actionPoints{ 1 };
     TArray<ModelExtraPlay>   m_extraPlays{ 12 };
-    HGrTexture    m_blitTex[MODEL_NUM_TEX_BLITIDS];
-    u8            m_effectIds[4];
+    ModelMtlInstance m_mtl;             // material sets, blit textures, effect ids
     u32           m_visibleBits;
     u32           m_targetOpacity;
     u32           m_currentOpacity;
     u32           m_stateFlags;
     u32           m_displayFlags;
-    float         m_effectParams[4][4];
+    float         m_effectParams[4][4];  // m_mtl.settings as floats
     TArray<ModelSoundVariable> m_soundVariables{ 32 };   // sorted by key
 };
 
@@ -402,6 +412,15 @@ enum : u32 {
 };
 u32 ModelSubmodelFirst (const ModelGeomData * geom, u32 kind);
 u32 ModelSubmodelCount (const ModelGeomData * geom);
+
+//============================================================================
+// Materials
+//============================================================================
+// The material a component draws with from the model's active set (Null
+// while the model has none).
+HGrMaterial ModelComponentMaterial (const CModel * model, u32 kind, u32 index);
+// Gives every submodel of the graphics model its material from the active set.
+void        ModelApplyMaterials (CModel * model);
 
 //============================================================================
 // View and detail

@@ -176,6 +176,11 @@ struct ModelMtlFile {
 // Closes the file's textures and frees its unreferenced material sets; the
 // file data goes away after.
 void ModelMtlFileRelease (ModelMtlFile * file);
+// The reason the file's material records cannot be built from (logged by
+// the caller's validation pass, which refuses the file), or null: layer
+// counts, sort orders, operations, shader ids, texture, name and constant
+// indices and material file names.
+const char * ModelMtlFileProblem (const ModelMtlFile * file);
 
 //============================================================================
 // Model textures

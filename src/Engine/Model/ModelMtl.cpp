@@ -10,6 +10,7 @@
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrProgram.h"
+#include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Model/ModelInt.h"
 
@@ -230,6 +231,70 @@ HGrMaterial ModelMtlCreateProgrammable (const ModelMtlLayerSet & l, u32 mtlFlags
                                            l.valuesB, blend, mtlFlags | 0x1800000, sortOrder);
     }
     return ModelMtlCreatePasses(l, mtlFlags, sortOrder, recordFlags, flag);
+}
+
+//============================================================================
+// The records the validation pass checks
+//============================================================================
+static const char * MtlLayeredProblem (const ModelMtlFile * f) {
+    if (f->layerTotal && (!f->layers.selector || !f->layers.flags || !f->layers.valueA || !f->layers.valueB
+                          || !f->layers.texOp || !f->layers.pathIndex))
+        return "layer arrays";
+    u64 layers = 0;
+    for (u32 m = 0; m < f->layeredCount; ++m) {
+        const ModelLayeredMtl & mtl = f->layered[m];
+        if (!mtl.shaderCount || mtl.shaderCount >= MDLEXP_MAX_MTL_SHADERS)
+            return "layer count";
+        if (mtl.sortOrder >= GR_SORTS)
+            return "material sort order";
+        if (mtl.pixelShaderId > 2)
+            return "pixel shader";
+        layers += mtl.shaderCount;
+    }
+    if (layers > f->layerTotal)
+        return "layer count";
+    for (u32 i = 0; i < (u32)layers; ++i) {
+        if ((u32)f->layers.texOp[i] >= GR_TEXOP_FIRST_EFFECT)
+            return "texture operation";
+        if ((f->layers.pathIndex[i] & 0x7F) >= f->texCount)
+            return "texture index";
+    }
+    return nullptr;
+}
+
+static const char * MtlBinaryProblem (const ModelMtlFile * f) {
+    if ((f->texRefTotal && !f->texRefs) || (f->constTotal && !f->consts) || (f->mtlFileCount && !f->mtlFileNames))
+        return "missing material records";
+    u64 refs = 0, consts = 0;
+    for (u32 b = 0; b < f->binaryCount; ++b) {
+        const ModelBinaryMtl & mtl = f->binary[b];
+        if (mtl.nameIndex >= f->mtlFileCount)
+            return "material file index";
+        if (mtl.texRefCount > MDLEXP_MAX_MTL_SHADERS)
+            return "texture references";
+        refs += mtl.texRefCount;
+        consts += mtl.constCount;
+    }
+    if (refs > f->texRefTotal)
+        return "texture references";
+    if (consts > f->constTotal)
+        return "constants";
+    for (u32 r = 0; r < f->texRefTotal; ++r)
+        if ((f->texRefs[r].pathIndex & 0x7F) >= f->texCount)
+            return "texture index";
+    bool archived = f->path && ExtractArchiveFileId(f->path) != 0;
+    for (u32 n = 0; n < f->mtlFileCount; ++n)
+        if (!f->mtlFileNames[n] || !PathIsSafeJoinName(f->mtlFileNames[n], archived))
+            return "material file name";
+    return nullptr;
+}
+
+const char * ModelMtlFileProblem (const ModelMtlFile * file) {
+    ASSERT(file);
+    if ((file->layeredCount && !file->layered) || (file->binaryCount && !file->binary))
+        return "missing material records";
+    const char * why = MtlLayeredProblem(file);
+    return why ? why : MtlBinaryProblem(file);
 }
 
 //============================================================================

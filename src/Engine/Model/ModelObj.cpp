@@ -7,6 +7,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/Time.h"
+#include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTexMod.h"
 
 #include <math.h>
@@ -76,7 +77,7 @@ static void PurgeUnused () {
 CModel::CModel (CModelSkel * skel, CModelGeom * geom, u32 createFlags, const Vec3 & position)
     : m_geom(nullptr), m_skel(nullptr), m_position(position), m_forward { 0, 1, 0 }, m_up { 0, 0, -1 }, m_scale(1.0f),
       m_grModel(nullptr), m_grEffectModel(nullptr), m_impostor(0), m_impostorDistance(kInfinity), m_fadeInStart(0),
-      m_linkedChildren(0), m_mainPlay(), m_blendPlay(), m_blitTex(), m_effectIds(), m_visibleBits(0xffffffffu),
+      m_linkedChildren(0), m_mainPlay(), m_blendPlay(), m_mtl(), m_visibleBits(0xffffffffu),
       m_targetOpacity(255), m_currentOpacity(255), m_stateFlags((createFlags & 0xff) | 0x4020000), m_displayFlags(0),
       m_effectParams() {
     ASSERT_TEXT(!m_geom, "!m_geom");
@@ -84,6 +85,7 @@ CModel::CModel (CModelSkel * skel, CModelGeom * geom, u32 createFlags, const Vec
     m_effectParams[3][1] = 0.4f;
     m_effectParams[3][2] = 0.5f;
     m_effectParams[3][3] = 1.0f;
+    MemCopy(m_mtl.settings[3], m_effectParams[3], sizeof(m_mtl.settings[3]));
     ++s_liveModels;
     TakeInstance(geom);
     TakeInstance(skel);
@@ -107,10 +109,8 @@ CModel::CModel (CModelSkel * skel, CModelGeom * geom, u32 createFlags, const Vec
 }
 
 CModel::~CModel () {
-    // LEAST STAND-IN: the opaque and translucent material sets are released
-    // here (ModelMtlSetRelease), once material sets are joined to the model.
-    for (HGrTexture & texture : m_blitTex)
-        texture = HandleCloseSafe(texture);
+    // The blit textures go with the sets.
+    ModelMtlInstanceRelease(&m_mtl, &m_geom->m_mtlFile);
     // LEAST STAND-IN: the light handles, event and ambient sounds, cloths,
     // clouds, lightnings and streaks are closed here once the instance
     // build creates them.
@@ -129,7 +129,7 @@ CModel::~CModel () {
     ASSERT(s_liveModels);
     if (!--s_liveModels && !s_startFlag) {
         DestroyUnused();
-        // LEAST STAND-IN: ModelTexShutdown runs here with the model textures.
+        ModelTexShutdown();
     }
 }
 
@@ -179,16 +179,28 @@ static HGrModel AssembleGrModel (CModel * model) {
             HGrMaterial m = nullptr;
             s_components(model, kind, i, &g, &m);
             geometry.Add(g);
-            materials.Add(m);
+            materials.Add(ModelComponentMaterial(model, kind, i));
             colours.Add(colour);
         }
     return GrModelCreate(geometry.Count(), geometry.Data(), materials.Data(), nullptr, colours.Data());
 }
 
-// LEAST STAND-IN for the instance build: a model of valid data is ready and
-// its graphics model is assembled from the test's components; the build of
-// the components, materials, lights and sounds, and the placeholder sphere
-// of a model that is not ready, come with the instance build.
+// The file's textures and the model's opaque and translucent sets; the
+// translucent set's result flags are not the model's.
+static void AcquireMaterials (CModel * model) {
+    ModelMtlFile * file     = &model->m_geom->m_mtlFile;
+    u32            texCount = model->m_skel->m_texAnimCount;
+    ModelTexLoadForFile(file, (model->m_stateFlags & 0x80) != 0, model->m_mtl.blitTexs, model->m_stateFlags);
+    ModelMtlSetAcquire(file, 0, model->m_mtl.blitTexs, texCount, &model->m_mtl.opaque, &model->m_stateFlags);
+    u32 dropped = model->m_stateFlags;
+    ModelMtlSetAcquire(file, 1, model->m_mtl.blitTexs, texCount, &model->m_mtl.translucent, &dropped);
+}
+
+// LEAST STAND-IN for the instance build: a model of valid data is ready, has
+// its material sets and its graphics model is assembled from the test's
+// components; the build of the components, lights and sounds, and the
+// placeholder sphere of a model that is not ready, come with the instance
+// build.
 static void BuildInstance (CModel * model) {
     ASSERT_TEXT(!model->m_grModel, "!m_grModel");
     const CModelGeom * geom = model->m_geom;
@@ -199,6 +211,7 @@ static void BuildInstance (CModel * model) {
         return;
     }
     model->m_stateFlags |= MODEL_STATE_READY;
+    AcquireMaterials(model);
     if (s_components)
         model->m_grModel = AssembleGrModel(model);
     model->m_displayFlags = 1u | ((model->m_stateFlags & MODEL_CREATE_SHOW_AT_ONCE) ? (u32)MODEL_STATE_SHOWN : 0u);
@@ -216,7 +229,7 @@ HModel ModelCreate (const wchar_t * fileName, const Vec3 & position, u32 createF
     if (blitTextures)
         for (unsigned i = 0; i < MODEL_NUM_TEX_BLITIDS; ++i)
             if (blitTextures[i])
-                model->m_blitTex[i] = HandleDuplicate(blitTextures[i]);
+                model->m_mtl.blitTexs[i] = GrTextureDuplicate(blitTextures[i]);
     BuildInstance(model);
     return ModelMakeHandle(model);
 }
@@ -239,7 +252,7 @@ HModel ModelCreateFromSkeleton (const wchar_t * skelFileName, const Vec3 & posit
     if (blitTextures)
         for (unsigned i = 0; i < MODEL_NUM_TEX_BLITIDS; ++i)
             if (blitTextures[i])
-                model->m_blitTex[i] = HandleDuplicate(blitTextures[i]);
+                model->m_mtl.blitTexs[i] = GrTextureDuplicate(blitTextures[i]);
     BuildInstance(model);
     return ModelMakeHandle(model);
 }
@@ -260,7 +273,7 @@ void ModelAdvanceTime (float seconds) {
         s_purgeTicks = 0;
         PurgeUnused();
     }
-    // LEAST STAND-IN: the material sets age by the step here (ModelMtlSetAge).
+    ModelMtlSetAge(step);
 }
 
 u32 ModelGetTime () {
@@ -279,7 +292,7 @@ void ModelShutdown () {
     // LEAST STAND-IN: the loader's pending preload records are destroyed here.
     DestroyUnused();
     ModelSeqFallbackDestroy();
-    // LEAST STAND-IN: ModelTexShutdown releases the model textures and shared materials here.
+    ModelTexShutdown();
 }
 
 //============================================================================
@@ -374,9 +387,9 @@ void ModelGetBlitTexture (HModel model, u32 blitTexId, HGrTexture * slotTexture,
     CModel * object = ModelFromHandle(model);
     ASSERT_TEXT(blitTexId < MODEL_NUM_TEX_BLITIDS, "blitTexId < MODEL_NUM_TEX_BLITIDS");
     if (slotTexture)
-        *slotTexture = object->m_blitTex[blitTexId] ? HandleDuplicate(object->m_blitTex[blitTexId]) : nullptr;
+        *slotTexture = object->m_mtl.blitTexs[blitTexId] ? HandleDuplicate(object->m_mtl.blitTexs[blitTexId]) : nullptr;
     if (secondTexture) {
-        HGrTexture second = object->m_geom->m_secondTex[blitTexId];
+        HGrTexture second = object->m_geom->m_mtlFile.secondTexs[blitTexId];
         *secondTexture    = second ? HandleDuplicate(second) : nullptr;
     }
 }
@@ -384,19 +397,17 @@ void ModelGetBlitTexture (HModel model, u32 blitTexId, HGrTexture * slotTexture,
 void ModelUpdateBlitTexture (HModel model, u32 blitTexId) {
     CModel * object = ModelFromHandle(model);
     ASSERT_TEXT(blitTexId < MODEL_NUM_TEX_BLITIDS, "blitTexId < MODEL_NUM_TEX_BLITIDS");
-    HGrTexture own = object->m_geom->m_slotTex[blitTexId];
-    if (object->m_blitTex[blitTexId] && own)
-        GrTextureCopy(object->m_blitTex[blitTexId], Coord2u { 0, 0 }, own, 0);
+    HGrTexture own = object->m_geom->m_mtlFile.slotTexs[blitTexId];
+    if (object->m_mtl.blitTexs[blitTexId] && own)
+        GrTextureCopy(object->m_mtl.blitTexs[blitTexId], Coord2u { 0, 0 }, own, 0);
 }
 
 void ModelSetBlitTexture (HModel model, u32 blitTexId, HGrTexture texture) {
     CModel * object = ModelFromHandle(model);
     ASSERT_TEXT(blitTexId < MODEL_NUM_TEX_BLITIDS, "blitTexId < MODEL_NUM_TEX_BLITIDS");
-    HGrTexture old                = object->m_blitTex[blitTexId];
-    object->m_blitTex[blitTexId] = texture ? HandleDuplicate(texture) : nullptr;
-    HandleCloseSafe(old);
-    // LEAST STAND-IN: the material sets are rebuilt with the new texture
-    // here (ModelBlitTextureApply), once material sets are joined to the model.
+    ModelBlitTextureApply(&object->m_mtl, &object->m_geom->m_mtlFile, object->m_skel->m_texAnimCount,
+                          &object->m_stateFlags, blitTexId, texture);
+    ModelApplyMaterials(object);
 }
 
 void ModelGetSoundFiles (HModel model, u32 key, TArray<const wchar_t *> * files) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "Base/Rtl/Log.h"
+#include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModelInt.h"
@@ -10,6 +12,7 @@
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelForTest.h"
 #include "Engine/Model/ModelInt.h"
+#include "../Gr/GrTestBackend.h"
 #include "../Gr/GrTestContext.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +24,8 @@ namespace ModelTestFile {
 
 // A small valid file: one sequence (id 10, ticks 0 to 1000), bones that pop
 // nothing, one mesh part per material and the attachment points asked for.
+// Each material has one layer of the file's first texture (Skin.tex unless
+// the test names textures).
 struct File {
     std::wstring                       name;
     ModelSkelData                      skel {};
@@ -40,7 +45,9 @@ struct File {
     std::vector<const wchar_t *>       texPaths;
     std::vector<const wchar_t *>       lineageNames;
     std::vector<ModelDeformerTable>    lineageDeformers;
-    u8                                 layered[4] = {};
+    std::vector<ModelLayeredMtl>       layered;
+    std::vector<u32>                   layerSelector, layerFlags, layerUnused, layerPath;
+    std::vector<i32>                   layerA, layerB, layerOps;
 
     explicit File (const wchar_t * fileName, u32 boneCount = 2, u32 meshPartCount = 2) : name(fileName) {
         seqs.push_back(ModelSeqRec { 10, 0, 0, 1000, 0, {} });
@@ -51,8 +58,22 @@ struct File {
         skel.m_scale = 1.0f;
         for (Vec3 & b : skel.m_bounds)
             b = Vec3 { 36.0f, 72.0f, 0.0f };
-        geom.m_layeredMtlCount = meshPartCount ? meshPartCount : 1;
-        geom.m_layeredMtls     = layered;
+        for (u32 i = 0; i < (meshPartCount ? meshPartCount : 1); ++i)
+            AddLayered(0, { 0 });
+    }
+    // A layered material of the sort order with one layer per operation, each
+    // of texture 0.
+    void AddLayered (u32 sortOrder, const std::vector<i32> & ops) {
+        layered.push_back(ModelLayeredMtl { 0, 0, (u32)ops.size(), sortOrder, {}, 0 });
+        for (i32 op : ops) {
+            layerSelector.push_back(6);
+            layerFlags.push_back(0);
+            layerA.push_back(0);
+            layerUnused.push_back(0);
+            layerB.push_back(0);
+            layerOps.push_back(op);
+            layerPath.push_back(0);
+        }
     }
     // Attachment points hang on bone 0 and count in its flags.
     void AddPoint (u32 id, const Vec3 & offset) {
@@ -85,8 +106,15 @@ struct File {
         geom.m_cloths         = cloths.data();
         geom.m_visListCount   = (u32)visLists.size();
         geom.m_visLists       = visLists.data();
+        if (texPaths.empty())
+            texPaths.push_back(L"Skin.tex");
         geom.m_texCount       = (u32)texPaths.size();
         geom.m_texPaths       = texPaths.data();
+        geom.m_layeredMtlCount = (u32)layered.size();
+        geom.m_layeredMtls    = layered.data();
+        geom.m_layerCount     = (u32)layerOps.size();
+        geom.m_layers         = ModelMtlLayers { layerSelector.data(), layerFlags.data(), layerA.data(),
+                                                 layerUnused.data(), layerB.data(), layerOps.data(), layerPath.data() };
     }
     // Deformer records {sequence id, variant, bones from 1}, in table order.
     void SetDeformers (const std::vector<std::pair<std::pair<u32, u32>, std::vector<u32>>> & records) {
@@ -145,13 +173,20 @@ inline u32 ReadFakeMs () {
     return FakeMs();
 }
 
-// Serves files from memory, assembles graphics models from one triangle and
-// one material per component, and checks at the end that every model and
-// file object is gone.
+// Serves files from memory, assembles graphics models from one triangle per
+// component (materials come from the file's material set), on a null device
+// the test back-end records, and checks at the end that every model and file
+// object is gone.
 class Fixture : public GrTestContext::Fixture {
 protected:
     void SetUp () override {
         GrTestContext::Fixture::SetUp();
+        GrDeviceResetForTest();
+        m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+        ASSERT_TRUE(m_device);
+        GrDeviceSetDefault(m_device);
+        EXPECT_TRUE(GrDeviceSetMode(m_device, GR_MODE_WINDOWED));
+        EXPECT_TRUE(GrDeviceValidate(m_device));
         GrTransformSetIdentity(GR_TRANSFORM_WORLD);
         const Vec3 v[3]   = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } };
         const u16  idx[3] = { 0, 1, 2 };
@@ -179,6 +214,9 @@ protected:
         HandleClose(Geoset());
         GrMaterialClose(Material());
         GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+        if (m_device)
+            HandleClose(m_device);
+        GrDeviceResetForTest();
         GrTestContext::Fixture::TearDown();
     }
 
@@ -216,8 +254,10 @@ protected:
     static CModel * Obj (HModel model) { return ModelFromHandle(model); }
     static CGrModel * Gr (CModel * model) { return IGrModelFromHandle(model->m_grModel); }
 
-    std::vector<HModel> m_models;
-    std::vector<File *> m_files;
+    GrTestBackend::Backend m_backend;
+    HGrDevice              m_device = nullptr;
+    std::vector<HModel>    m_models;
+    std::vector<File *>    m_files;
 };
 
 } // namespace ModelTestFile

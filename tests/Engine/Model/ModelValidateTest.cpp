@@ -28,6 +28,16 @@ const ModelVisObject kVisBadType[1]  = { { 6, 0 } };
 const ModelVisObject kVisMesh[1]     = { { MODEL_VIS_MESH, 2 } };
 const ModelVisObject kVisCloud[1]    = { { MODEL_VIS_CLOUD, 0 } };
 const ModelVisObject kVisPoint[1]    = { { MODEL_VIS_ATTACHMENT, 1 } };
+// A binary material naming material file 0.
+const ModelBinaryMtl  kBinary[1]     = { { 0, 0, 0, 0, {}, 0, 0, 0 } };
+const wchar_t * const kBadMtlName[1] = { L"..\\Shared.mtl" };
+
+void SpoilBinary (File & f, u32 nameCount) {
+    f.geom.m_binaryMtlCount = 1;
+    f.geom.m_binaryMtls     = kBinary;
+    f.geom.m_mtlFileCount   = nameCount;
+    f.geom.m_mtlFileNames   = nameCount ? kBadMtlName : nullptr;
+}
 
 TEST_F(ModelValidate, EachBadValueRefusesTheFile) {
     const Refusal cases[] = {
@@ -105,6 +115,15 @@ TEST_F(ModelValidate, EachBadValueRefusesTheFile) {
         { "texture name", [](File & f) { f.texPaths.push_back(L"C:\\Windows\\a.tex"); } },
         { "texture name", [](File & f) { f.texPaths.push_back(nullptr); } },
         { "scale", [](File & f) { f.skel.m_scale = NAN; } },
+        { "layer count", [](File & f) { f.AddLayered(0, std::vector<i32>(16, 0)); } },
+        { "layer count", [](File & f) { f.layered[0].shaderCount = 2; } },
+        { "pixel shader", [](File & f) { f.layered[1].pixelShaderId = 3; } },
+        { "material sort order", [](File & f) { f.layered[0].sortOrder = 17; } },
+        { "texture operation", [](File & f) { f.layerOps[1] = 16; } },
+        { "texture operation", [](File & f) { f.layerOps[0] = -1; } },
+        { "texture index", [](File & f) { f.layerPath[1] = 0x81; } },
+        { "material file index", [](File & f) { SpoilBinary(f, 0); } },
+        { "material file name", [](File & f) { SpoilBinary(f, 1); } },
     };
     int index = 0;
     for (const Refusal & c : cases) {
