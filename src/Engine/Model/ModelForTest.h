@@ -22,3 +22,7 @@ void ModelSetClockForTest (u32 (*clock)());
 // Live models and the objects on the unused list.
 u32  ModelGetLiveCountForTest ();
 u32  ModelGetUnusedCountForTest ();
+// Until the model holds its material instance, the opaque (translucent
+// false) or translucent set's material at an index comes from the test.
+typedef HGrMaterial (*ModelSetMaterialProc)(CModel * model, bool translucent, u32 mtlIndex);
+void ModelSetMaterialsForTest (ModelSetMaterialProc proc);
