@@ -153,8 +153,9 @@ static Vec3 Mix (const Vec3 & a, const Vec3 & b, float w) {
 // The bone's local transform composed onto the world transform. With blend
 // set, the second time's values are mixed in with weight w (the blend play
 // or an extra play); the lineage members share the bone layout, so both
-// times read the same bone.
-static void ApplyBone (const ModelBone & bone, i32 t1, i32 t2, float w, bool blend) {
+// times read the same bone. With backRest the step back by the rest offset
+// that follows the bone is folded into its matrix (no billboard, no scale).
+static void ApplyBone (const ModelBone & bone, i32 t1, i32 t2, float w, bool blend, bool backRest) {
     Vec3 position = bone.rest;
     if (bone.position.keyCount) {
         Vec3 p = ModelTrackVector(bone.position, t1);
@@ -176,8 +177,19 @@ static void ApplyBone (const ModelBone & bone, i32 t1, i32 t2, float w, bool ble
         }
         float rows[3][4];
         ModelQuatRows(q, position, rows);
-        GrTransformMultiplyRows(GR_TRANSFORM_WORLD, rows[0], rows[1], rows[2]);
+        if (backRest)
+            for (int r = 0; r < 3; ++r)
+                rows[r][3] -= rows[r][0] * bone.rest.x + rows[r][1] * bone.rest.y + rows[r][2] * bone.rest.z;
+        // Composed here rather than by the transform call, which also
+        // builds the inverse that only projections need.
+        GrMatrix world;
+        GrMatrixMultiplyByRows(&world, GrTransformGetMatrix(GR_TRANSFORM_WORLD), rows[0], rows[1], rows[2],
+                               GR_MATRIX_ROTATION);
+        GrTransformSetMatrix(GR_TRANSFORM_WORLD, &world);
     }
+    else if (backRest)
+        GrTransformTranslate(GR_TRANSFORM_WORLD, Vec3 { position.x - bone.rest.x, position.y - bone.rest.y,
+                                                        position.z - bone.rest.z });
     else
         GrTransformTranslate(GR_TRANSFORM_WORLD, position);
     if (bone.flags & (MODEL_BONE_BILLBOARD | MODEL_BONE_BILLBOARD_UP)) {
@@ -271,22 +283,27 @@ void ModelPose (CModel * model, float w) {
         depth = depth + 1 - pop;
         while (extra < extraEnd && extra->deformer < b)
             ++extra;
-        if (extra < extraEnd && extra->deformer == b)
+        const u32 points = (bone.flags & MODEL_BONE_ATTACH_MASK) >> MODEL_BONE_ATTACH_SHIFT;
+        bool      extras = extra < extraEnd && extra->deformer == b;
+        // The points, billboards and scales need the bone's own transform.
+        const bool backRest = !points && !extras && !bone.scale.keyCount &&
+                              !(bone.flags & (MODEL_BONE_BILLBOARD | MODEL_BONE_BILLBOARD_UP));
+        if (extras)
             for (; extra < extraEnd && extra->deformer == b; ++extra)
-                ApplyBone(bone, mainTime, extra->time, extra->phase, true);
+                ApplyBone(bone, mainTime, extra->time, extra->phase, true, false);
         else if (w != 0)
-            ApplyBone(bone, mainTime, blendTime, w, true);
+            ApplyBone(bone, mainTime, blendTime, w, true, backRest);
         else
-            ApplyBone(bone, mainTime, 0, 0, false);
+            ApplyBone(bone, mainTime, 0, 0, false, backRest);
         // LEAST STAND-IN: a bone that carries a light gives the next bone
         // light of the geometry its direction or position here, once the
         // instance build creates the model's lights.
-        const u32 points = (bone.flags & MODEL_BONE_ATTACH_MASK) >> MODEL_BONE_ATTACH_SHIFT;
         if (points) {
             ModelPlaceBonePoints(model, point, points, GrTransformGetMatrix(GR_TRANSFORM_WORLD));
             point += points;
         }
-        GrTransformTranslate(GR_TRANSFORM_WORLD, Vec3 { -bone.rest.x, -bone.rest.y, -bone.rest.z });
+        if (!backRest)
+            GrTransformTranslate(GR_TRANSFORM_WORLD, Vec3 { -bone.rest.x, -bone.rest.y, -bone.rest.z });
         if (bone.flags & MODEL_BONE_NO_SLOT)
             continue;
         if (model->m_grModel)
