@@ -267,14 +267,18 @@ void ModelPose (CModel * model, float w) {
     // reads the model's own bones.
     const CModelSkel * skel = model->m_skel;
     ASSERT_TEXT(model->m_mainPlay.seq && (w == 0 || model->m_blendPlay.seq), "skel1&&skel2");
-    const i32                mainTime  = model->m_mainPlay.time;
-    const i32                blendTime = model->m_blendPlay.time;
-    const ModelExtraPlay *   extra     = model->m_extraPlays.Data();
-    const ModelExtraPlay *   extraEnd  = extra + model->m_extraPlays.Count();
-    const bool               effect    = (model->m_stateFlags & MODEL_STATE_EFFECT_MODEL) && model->m_grEffectModel;
-    u32                      depth     = 0;
-    u32                      slot      = 0;
-    u32                      point     = 0;
+    const i32              mainTime  = model->m_mainPlay.time;
+    const i32              blendTime = model->m_blendPlay.time;
+    const ModelExtraPlay * extra     = model->m_extraPlays.Data();
+    const ModelExtraPlay * extraEnd  = extra + model->m_extraPlays.Count();
+    const bool             effect    = (model->m_stateFlags & MODEL_STATE_EFFECT_MODEL) && model->m_grEffectModel;
+    // A geometry may use fewer slots than the skeleton has bones: the bones
+    // past them are posed for their children and points but not stored.
+    const u32 slots       = model->m_grModel ? GrModelGetWorldSlotCount(model->m_grModel) : 0;
+    const u32 effectSlots = effect ? GrModelGetWorldSlotCount(model->m_grEffectModel) : 0;
+    u32       depth       = 0;
+    u32       slot        = 0;
+    u32       point       = 0;
     for (u32 b = 0; b < skel->m_boneCount; ++b) {
         const ModelBone & bone = skel->m_bones[b];
         const u32         pop  = bone.flags & MODEL_BONE_POP_MASK;
@@ -306,9 +310,9 @@ void ModelPose (CModel * model, float w) {
             GrTransformTranslate(GR_TRANSFORM_WORLD, Vec3 { -bone.rest.x, -bone.rest.y, -bone.rest.z });
         if (bone.flags & MODEL_BONE_NO_SLOT)
             continue;
-        if (model->m_grModel)
+        if (slot < slots)
             GrModelSetWorldTransform(model->m_grModel, slot);
-        if (effect)
+        if (slot < effectSlots)
             GrModelSetWorldTransform(model->m_grEffectModel, slot);
         ++slot;
     }

@@ -397,4 +397,32 @@ TEST_F(ModelPoseFixture, DeepHierarchiesAndNonPositiveScalesAreRefused) {
     EXPECT_EQ(scaleLines, 1u);
 }
 
+TEST_F(ModelPoseFixture, TheDeepestAcceptedChainPosesInsideTheCallersLevels) {
+    // Every bone one level deeper, each turning, scaling and a billboard:
+    // the most transform slots and levels a skeleton may take.
+    File chain { L"PoseChain.mdl", MODEL_BONE_DEPTH_MAX };
+    Keys turn { { 0, 1000 }, { 0, 0, 0, 1, 0, 0.6f, 0, 0.8f } };
+    Keys grow { { 0, 1000 }, { 1, 1, 1, 1.01f, 1.01f, 1.01f } };
+    for (ModelBone & bone : chain.bones) {
+        bone.rotation = turn.Track();
+        bone.scale    = grow.Track();
+        bone.flags    = MODEL_BONE_BILLBOARD;
+        bone.rest     = Vec3 { 0, 0, 1 };
+    }
+    chain.skel.m_finalPop = MODEL_BONE_DEPTH_MAX;
+    Serve(chain);
+    CModel * model = Obj(Create(L"PoseChain.mdl"));
+    ASSERT_TRUE(model->m_stateFlags & MODEL_STATE_READY);
+    GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+    for (int level = 0; level < 8; ++level) {
+        GrTransformPush(GR_TRANSFORM_WORLD);
+        GrTransformTranslate(GR_TRANSFORM_WORLD, Vec3 { 1, 0, 0 });
+    }
+    model->m_mainPlay.time = 1000;
+    ModelPose(model, 0);
+    EXPECT_EQ(GrTransformGetMatrix(GR_TRANSFORM_WORLD)->m[0][3], 8.0f);
+    GrTransformPop(GR_TRANSFORM_WORLD, 8);
+    EXPECT_EQ(GrTransformGetMatrix(GR_TRANSFORM_WORLD)->m[0][3], 0.0f);
+}
+
 } // namespace ModelPoseTest
