@@ -580,6 +580,10 @@ void GrModelLoadWorldSlot (HGrModel model, u32 index) {
     GrTransformSetMatrix(GR_TRANSFORM_WORLD, IGrModelGetWorldMatrix(IGrModelFromHandle(model), index));
 }
 
+u32 GrModelGetWorldSlotCount (HGrModel model) {
+    return IGrModelFromHandle(model)->m_worldToCombined.Count();
+}
+
 static void StoreSlot (TArray<GrMatrix> * array, u32 index, GrTransform transform) {
     array->GrowZeroed(index + 1);
     (*array)[index] = *GrTransformGetMatrix(transform);

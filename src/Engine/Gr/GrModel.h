@@ -58,6 +58,8 @@ void GrModelSetGeosets (HGrModel model, u32 count, const HGrGeometry geosets[]);
 // Transform slots from the current transforms.
 void GrModelSetWorldTransform (HGrModel model, u32 index);
 void GrModelLoadWorldSlot (HGrModel model, u32 index);
+// The world slots the submodels' geometry uses (slots 0 to count - 1).
+u32  GrModelGetWorldSlotCount (HGrModel model);
 void GrModelSetTextureTransform (HGrModel model, u32 index);
 void GrModelSetPerturbTransform (HGrModel model, u32 index);
 

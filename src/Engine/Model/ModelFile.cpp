@@ -114,6 +114,15 @@ static bool TrackValid (const ModelKeyTrack & track, bool needValues) {
     return true;
 }
 
+// Scales are given to the transforms, which take only finite positive ones.
+static bool ScaleKeysValid (const ModelKeyTrack & track) {
+    const float * v = static_cast<const float *>(track.values);
+    for (u32 i = 0; i < 3 * track.keyCount; ++i)
+        if (!(v[i] > 0) || !isfinite(v[i]))
+            return false;
+    return true;
+}
+
 static bool NamedTracksValid (u32 count, const ModelNamedTrack * tracks) {
     if (count && !tracks)
         return false;
@@ -184,9 +193,13 @@ static const char * SkelProblem (const CModelSkel * s) {
         if (pop > depth)
             return "pop count";
         depth = depth - pop + 1;
+        if (depth > MODEL_BONE_DEPTH_MAX)
+            return "bone depth";
         points += (bone.flags & MODEL_BONE_ATTACH_MASK) >> MODEL_BONE_ATTACH_SHIFT;
         if (!TrackValid(bone.position, true) || !TrackValid(bone.rotation, true) || !TrackValid(bone.scale, true))
             return "bone track";
+        if (!ScaleKeysValid(bone.scale))
+            return "bone scale";
     }
     if (s->m_finalPop > depth)
         return "pop count";
@@ -312,6 +325,11 @@ static const char * PairProblem (const CModelGeom * g, const CModelSkel * s) {
             if (o.type == MODEL_VIS_ATTACHMENT && o.index >= s->m_attachCount)
                 return "visibility index";
         }
+    // Without any colour tracks a named one reads as white; with some it must be one of them.
+    if (g->m_mtlColours && s->m_colourTrackCount)
+        for (u32 i = 0; i < g->m_layeredMtlCount + g->m_binaryMtlCount; ++i)
+            if (g->m_mtlColours[i].track > s->m_colourTrackCount)
+                return "colour track index";
     // Emitters and streak emitters are placed with their points, in point order.
     for (u32 i = 0; i < g->m_emitterCount; ++i) {
         u32 point = g->m_emitters[i].attachPoint;

@@ -84,11 +84,18 @@ struct ModelVisTrack {
 };
 struct ModelTexAnim {
     Vec3          base;
-    u32           flags;
+    u32           flags;     // MODEL_TEXANIM_*
     u32           name;
     ModelKeyTrack translation;
     ModelKeyTrack scale;
 };
+enum : u32 {
+    MODEL_TEXANIM_GLOBAL     = 0x8000000,    // runs on the model clock, not the sequence's
+    MODEL_TEXANIM_PROJECTION = 0x20000000,
+};
+// The deepest bone hierarchy a skeleton may have: the bones' levels share
+// the graphics core's transform stack with their callers.
+#define MODEL_BONE_DEPTH_MAX 16
 struct ModelSoundFile {
     u32             key;     // sorted by key
     const wchar_t * path;
@@ -178,6 +185,17 @@ struct ModelLightRec {
 };
 static_assert(sizeof(ModelLightRec) == 28, "a light is 28 bytes");
 
+// The colour of a material's components: its colour track (1-based into
+// the skeleton's colour tracks, 0 none) and MODEL_MTL_COLOUR_* flags.
+struct ModelMtlColour {
+    u32 track;
+    u32 flags;
+};
+enum : u32 {
+    MODEL_MTL_COLOUR_NOT_CARRIED = 0x1,   // clouds and lightnings do not take the track
+    MODEL_MTL_COLOUR_SEQUENCE    = 0x4,   // the track runs on the sequence's time
+};
+
 // What a visibility track switches: MODEL_VIS_* and an index.
 struct ModelVisObject {
     u32 type;
@@ -236,6 +254,7 @@ struct ModelGeomData {
     const wchar_t * const *       m_texPaths;
     u32                           m_visListCount;       // one per visibility track of the skeleton
     const ModelVisList *          m_visLists;
+    const ModelMtlColour *        m_mtlColours;         // one per material, or null: none has a track
 };
 
 // One object per model file and kind, shared by every instance of the file.
@@ -306,6 +325,7 @@ struct ModelActionPoint {
 enum : u32 {
     MODEL_STATE_FULL_DETAIL    = 0x10,
     MODEL_STATE_SHOWN          = 0x20,
+    MODEL_STATE_EFFECT_MODEL   = 0x400,
     MODEL_STATE_TINTED         = 0x1000,
     MODEL_STATE_LINK_OPACITY   = 0x2000,
     MODEL_STATE_LINK_SEQUENCE  = 0x4000,
@@ -322,10 +342,12 @@ enum : u32 {
     MODEL_STATE_DIRTY          = 0x4000000,
     MODEL_STATE_IMPOSTOR       = 0x8000000,
     MODEL_STATE_COLOURS        = 0x20000000,
+    MODEL_STATE_SKEL_COLOURS   = 0x40000000,   // the skeleton has colour tracks
 };
 
 enum : u32 {
     MODEL_DISPLAY_LOD_MASK        = 0x7,
+    MODEL_DISPLAY_FADE_PENDING    = 0x10,
     MODEL_DISPLAY_PARTICLE_HIDDEN = 0x40,
     MODEL_DISPLAY_MESH_HIDDEN     = 0x80,
 };
@@ -466,3 +488,44 @@ void                ModelSeqStop (CModel * model, const ModelSeqRec * seq);
 void                ModelPlaySequenceObj (CModel * model, u32 id, u32 flags);
 // Destroys the fallback table (shutdown and tests).
 void                ModelSeqFallbackDestroy ();
+
+//============================================================================
+// Pose and key tracks
+//============================================================================
+// Key index and fraction at t: before the first key (0, 0), at or after the
+// last (n - 2, 1). Tracks of fewer than 2 keys never get here.
+void  ModelKeyFraction (const ModelKeyTrack & track, i32 t, u32 * index, float * fraction);
+// The largest key at or before t (0 before the first).
+u32   ModelKeyStep (const ModelKeyTrack & track, i32 t);
+Vec3  ModelTrackVector (const ModelKeyTrack & track, i32 t);
+float ModelTrackScalar (const ModelKeyTrack & track, i32 t);
+// ARGB, its alpha scaled by opacity (0 to 1).
+u32   ModelTrackColour (const ModelKeyTrack & track, i32 t, float opacity);
+// Normalised linear interpolation the short way (b negated when a . b < 0).
+void  ModelQuatNlerp (const float a[4], const float b[4], float f, float out[4]);
+// The rows of the quaternion's rotation with translation p.
+void  ModelQuatRows (const float q[4], const Vec3 & p, float rows[3][4]);
+// Bone world transforms into the graphics models' world slots and texture
+// animations into their texture slots; w is the blend play's weight.
+void  ModelPose (CModel * model, float w);
+
+//============================================================================
+// Opacity, colours and visibility
+//============================================================================
+enum : u32 {
+    MODEL_OPACITY_TARGET,
+    MODEL_OPACITY_CURRENT,
+};
+// Sets the target or the current opacity of a ready model and of its
+// inheriting children; the current one crossing 255 re-selects materials.
+void ModelApplyOpacity (CModel * model, u32 value, u32 which);
+// The evaluation's step of the current opacity to the target, through the
+// fade-in of a newly shown model.
+void ModelUpdateOpacity (CModel * model);
+bool ModelUsesTranslucentSet (const CModel * model);
+// Mesh parts and cloths take the active set's materials.
+void ModelSelectMaterials (CModel * model);
+// The submodels' colours, when they must be sent again or follow tracks.
+void ModelApplyColours (CModel * model);
+// The visibility tracks at the main play's time switch their objects.
+void ModelApplyVisibility (CModel * model);

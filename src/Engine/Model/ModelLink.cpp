@@ -21,15 +21,7 @@ static const u32 kLinkBits = MODEL_STATE_LINKED | MODEL_STATE_LINK_REMOVE | MODE
                              MODEL_STATE_LINK_SEQUENCE | MODEL_STATE_LINK_OPACITY;
 
 void ModelApplyTargetOpacity (CModel * model, u32 opacity) {
-    if (!(model->m_stateFlags & MODEL_STATE_READY) || model->m_targetOpacity == opacity)
-        return;
-    model->m_targetOpacity = opacity;
-    model->m_stateFlags |= MODEL_STATE_DIRTY | MODEL_STATE_COLOURS;
-    for (const ModelActionPoint & point : model->m_actionPoints)
-        if (point.children)
-            for (CModel * child : *point.children)
-                if (child->m_stateFlags & MODEL_STATE_LINK_OPACITY)
-                    ModelApplyTargetOpacity(child, opacity);
+    ModelApplyOpacity(model, opacity, MODEL_OPACITY_TARGET);
 }
 
 void ModelLink (HModel parentHandle, u32 attachmentId, HModel childHandle, u32 linkFlags) {

@@ -212,6 +212,8 @@ static void BuildInstance (CModel * model) {
     }
     model->m_stateFlags |= MODEL_STATE_READY;
     AcquireMaterials(model);
+    if (skel->m_colourTrackCount)
+        model->m_stateFlags |= MODEL_STATE_SKEL_COLOURS | MODEL_STATE_ANIMATED;
     if (s_components)
         model->m_grModel = AssembleGrModel(model);
     model->m_displayFlags = 1u | ((model->m_stateFlags & MODEL_CREATE_SHOW_AT_ONCE) ? (u32)MODEL_STATE_SHOWN : 0u);

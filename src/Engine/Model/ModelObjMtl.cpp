@@ -34,8 +34,7 @@ static u32 ComponentMtlKind (u32 kind) {
 HGrMaterial ModelComponentMaterial (const CModel * model, u32 kind, u32 index) {
     // Mesh parts and cloths draw from the translucent set while the model
     // fades, unless an effect tints it.
-    bool translucent = (kind == MODEL_SUBMODEL_MESH || kind == MODEL_SUBMODEL_CLOTH) &&
-                       !(model->m_stateFlags & MODEL_STATE_TINTED) && model->m_currentOpacity < 255;
+    bool translucent = (kind == MODEL_SUBMODEL_MESH || kind == MODEL_SUBMODEL_CLOTH) && ModelUsesTranslucentSet(model);
     const ModelMtlSet * set = translucent ? model->m_mtl.translucent : model->m_mtl.opaque;
     if (!set)
         return nullptr;

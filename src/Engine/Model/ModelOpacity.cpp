@@ -1,0 +1,180 @@
+// ModelOpacity: a model's opacity with its choice between the opaque and the translucent material set, the colours from colour tracks and the visibility tracks.
+#include "Engine/Model/ModelInt.h"
+
+#include "Base/Rtl/Assert.h"
+#include "Engine/Gr/GrModel.h"
+
+// The fade-in of a newly shown model lasts 0.4 s.
+#define MODEL_FADE_TICKS 40000
+
+//============================================================================
+// Opacity and the material sets
+//============================================================================
+bool ModelUsesTranslucentSet (const CModel * model) {
+    return !(model->m_stateFlags & MODEL_STATE_TINTED) && model->m_currentOpacity < 255;
+}
+
+// Only mesh parts and cloths change sets (ModelComponentMaterial).
+void ModelSelectMaterials (CModel * model) {
+    if (!model->m_grModel || !model->m_mtl.opaque)
+        return;
+    const CModelGeom * geom = model->m_geom;
+    for (u32 i = 0; i < geom->m_meshPartCount; ++i)
+        GrModelSetSubmodelMaterial(model->m_grModel, i, ModelComponentMaterial(model, MODEL_SUBMODEL_MESH, i));
+    const u32 firstCloth = ModelSubmodelFirst(geom, MODEL_SUBMODEL_CLOTH);
+    for (u32 i = 0; i < geom->m_clothCount; ++i)
+        GrModelSetSubmodelMaterial(model->m_grModel, firstCloth + i,
+                                   ModelComponentMaterial(model, MODEL_SUBMODEL_CLOTH, i));
+}
+
+void ModelApplyOpacity (CModel * model, u32 value, u32 which) {
+    if (!(model->m_stateFlags & MODEL_STATE_READY))
+        return;
+    if (which == MODEL_OPACITY_TARGET) {
+        if (value == model->m_targetOpacity)
+            return;
+        model->m_targetOpacity = value;
+    }
+    else if (value != model->m_currentOpacity) {
+        // Only a step to or from opaque changes the set.
+        const bool reselect     = value == 255 || model->m_currentOpacity == 255;
+        model->m_currentOpacity = value;
+        if (reselect)
+            ModelSelectMaterials(model);
+    }
+    model->m_stateFlags |= MODEL_STATE_DIRTY | MODEL_STATE_COLOURS;
+    for (const ModelActionPoint & point : model->m_actionPoints)
+        if (point.children)
+            for (CModel * child : *point.children)
+                if (child->m_stateFlags & MODEL_STATE_LINK_OPACITY)
+                    ModelApplyOpacity(child, value, which);
+}
+
+void ModelUpdateOpacity (CModel * model) {
+    if (model->m_fadeInStart && (model->m_displayFlags & MODEL_DISPLAY_FADE_PENDING)) {
+        const i32 elapsed = ModelTimeDiff(ModelGetTime(), (u32)model->m_fadeInStart);
+        if (elapsed >= MODEL_FADE_TICKS || elapsed < 0) {
+            model->m_displayFlags &= ~MODEL_DISPLAY_FADE_PENDING;
+            ModelApplyOpacity(model, model->m_targetOpacity, MODEL_OPACITY_CURRENT);
+        }
+        else
+            ModelApplyOpacity(model, (u32)((u64)model->m_targetOpacity * (u32)elapsed / MODEL_FADE_TICKS),
+                              MODEL_OPACITY_CURRENT);
+    }
+    else if (model->m_targetOpacity != model->m_currentOpacity)
+        ModelApplyOpacity(model, model->m_targetOpacity, MODEL_OPACITY_CURRENT);
+}
+
+//============================================================================
+// Colours
+//============================================================================
+static u32 ColourByte (float component) {
+    float value = 255.0f * component;
+    return value >= 255.0f ? 255u : value > 0 ? (u32)value : 0u;
+}
+
+// The track's time: the main play's for a sequence-bound track, else the
+// model clock around the track's length.
+static i32 TrackTime (const CModel * model, const ModelKeyTrack & track, bool sequenceBound) {
+    if (sequenceBound)
+        return model->m_mainPlay.time;
+    const i64 length = (i64)track.times[track.keyCount - 1] - track.times[0];
+    return length > 0 ? (i32)((u64)ModelGetTime() % (u64)length) : 0;
+}
+
+void ModelApplyColours (CModel * model) {
+    if (!(model->m_stateFlags & (MODEL_STATE_COLOURS | MODEL_STATE_SKEL_COLOURS)) || !model->m_grModel)
+        return;
+    const float   o      = (float)model->m_currentOpacity / 255.0f;
+    const float * base   = model->m_effectParams[3];
+    const u32     plain  = (model->m_currentOpacity << 24) | (ColourByte(base[0]) << 16) | (ColourByte(base[1]) << 8) |
+                      ColourByte(base[2]);
+    const bool    resend = (model->m_stateFlags & MODEL_STATE_COLOURS) != 0;
+    model->m_stateFlags &= ~MODEL_STATE_COLOURS;
+    if (model->m_stateFlags & MODEL_STATE_TINTED)
+        return;
+    // LEAST STAND-IN: a lineage member's sequence reads that member's
+    // colour tracks once the loader composes lineages.
+    const CModelSkel * skel = model->m_skel;
+    const CModelGeom * geom = model->m_geom;
+    const u32 counts[4] = { geom->m_meshPartCount, geom->m_cloudCount, geom->m_clothCount, geom->m_lightningCount };
+    u32       submodel  = 0;
+    for (u32 kind = MODEL_SUBMODEL_MESH; kind <= MODEL_SUBMODEL_LIGHTNING; ++kind)
+        for (u32 i = 0; i < counts[kind]; ++i, ++submodel) {
+            u32 mtl = 0;
+            switch (kind) {
+                case MODEL_SUBMODEL_MESH: mtl = geom->m_meshParts[i].material; break;
+                case MODEL_SUBMODEL_CLOUD: mtl = geom->m_clouds[i].material; break;
+                case MODEL_SUBMODEL_CLOTH: mtl = geom->m_cloths[i].material; break;
+                default: mtl = geom->m_lightnings[i].material; break;
+            }
+            const ModelMtlColour look  = geom->m_mtlColours ? geom->m_mtlColours[mtl] : ModelMtlColour {};
+            const bool           carry = kind == MODEL_SUBMODEL_CLOUD || kind == MODEL_SUBMODEL_LIGHTNING;
+            u32                  argb;
+            if (!look.track || (carry && (look.flags & MODEL_MTL_COLOUR_NOT_CARRIED))) {
+                if (!resend)
+                    continue;
+                argb = plain;
+            }
+            else if (!skel->m_colourTrackCount)
+                argb = ((u32)(255.0f * o) << 24) | 0xffffff;
+            else {
+                // The validation pass keeps the index within the tracks.
+                const ModelKeyTrack & track = skel->m_colourTracks[look.track - 1].keys;
+                argb = ModelTrackColour(track, TrackTime(model, track, (look.flags & MODEL_MTL_COLOUR_SEQUENCE) != 0), o);
+            }
+            GrModelSetSubmodelColor(model->m_grModel, submodel, &argb);
+        }
+}
+
+//============================================================================
+// Visibility
+//============================================================================
+static void SwitchObjects (CModel * model, const ModelVisList & list, u32 on) {
+    const CModelGeom * geom   = model->m_geom;
+    const bool         effect = (model->m_stateFlags & MODEL_STATE_EFFECT_MODEL) && model->m_grEffectModel;
+    for (u32 k = 0; k < list.count; ++k) {
+        const ModelVisObject & o = list.objects[k];
+        switch (o.type) {
+            case MODEL_VIS_MESH:
+            case MODEL_VIS_MESH_ALSO:
+            case MODEL_VIS_CLOTH: {
+                const u32 submodel =
+                    o.type == MODEL_VIS_CLOTH ? ModelSubmodelFirst(geom, MODEL_SUBMODEL_CLOTH) + o.index : o.index;
+                if (model->m_grModel)
+                    GrModelSetSubmodelEnabled(model->m_grModel, submodel, on);
+                if (effect)
+                    GrModelSetSubmodelEnabled(model->m_grEffectModel, submodel, on);
+                break;
+            }
+            case MODEL_VIS_ATTACHMENT:
+                model->m_actionPoints[o.index].visible = (i32)on;
+                break;
+            case MODEL_VIS_LIGHT:
+            case MODEL_VIS_CLOUD:
+                // LEAST STAND-IN: lights are activated and deactivated, and
+                // clouds' emission enabled, once the instance build creates them.
+                break;
+            default:
+                ASSERT_TEXT(false, "No valid case for switch variable 'vo->type'");
+        }
+    }
+}
+
+void ModelApplyVisibility (CModel * model) {
+    const CModelSkel * skel = model->m_skel;
+    const CModelGeom * geom = model->m_geom;
+    const i32          t    = model->m_mainPlay.time;
+    for (u32 i = 0; i < skel->m_visTrackCount; ++i) {
+        const ModelVisTrack & track = skel->m_visTracks[i];
+        const u32             bit   = 1u << i;
+        bool                  on    = false;
+        if ((model->m_visibleBits & (1u << (track.group & 31))) && track.keys.keyCount)
+            on = (ModelKeyStep(track.keys, t) & 1) != track.initial;
+        if (on == ((model->m_visibleBits & bit) != 0))
+            continue;
+        model->m_visibleBits ^= bit;
+        if (i < geom->m_visListCount)
+            SwitchObjects(model, geom->m_visLists[i], on ? 1 : 0);
+    }
+}
