@@ -1,6 +1,7 @@
 // ModelMtlSetBench: ModelMtlSetAcquire for 1,000 instances of one model file (each a hit on the file's shared set),
 // against building that file's set once, into the recording back-end.
 #include "Bench.h"
+#include "BenchDevice.h"
 
 #include "../tests/Engine/Gr/GrTestBackend.h"
 
@@ -17,17 +18,9 @@ static const unsigned kMaterials = 24;      // layered materials of two to four 
 static const unsigned kTextures  = 12;
 
 int main () {
-    PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
-    PropContextSet(context);
-    GrTestBackend::Backend backend;
-    HGrDevice              device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
-    if (!device) {
-        printf("ModelMtlSetBench: no device\n");
+    CBenchDevice device("ModelMtlSetBench");
+    if (!device.Ok())
         return 1;
-    }
-    GrDeviceSetDefault(device);
-    GrDeviceSetMode(device, GR_MODE_WINDOWED);
-    GrDeviceValidate(device);
 
     // A character-sized file: its materials, layers and textures.
     std::vector<ModelLayeredMtl> layered;
@@ -70,7 +63,7 @@ int main () {
         ModelMtlSetAcquire(&file, 0, none, kTextures, &set, &setFlags);
         ModelMtlSetRelease(&file, set);
         ModelMtlSetFreeAll();
-        backend.calls.clear();
+        device.Backend().calls.clear();
     });
 
     std::vector<ModelMtlSet *> holders(kInstances, nullptr);
@@ -82,7 +75,7 @@ int main () {
     double hits = BenchTime([&] {
         for (unsigned i = 0; i < kInstances; ++i)
             ModelMtlSetAcquire(&file, 0, none, kTextures, &holders[i], &holderFlags[i]);
-        backend.calls.clear();
+        device.Backend().calls.clear();
         for (unsigned i = 0; i < kInstances; ++i) {
             ModelMtlSetRelease(&file, holders[i]);
             holders[i] = nullptr;
@@ -97,8 +90,5 @@ int main () {
     ModelMtlSetRelease(&file, keeper);
     ModelMtlFileRelease(&file);
     ModelTexShutdown();
-    HandleClose(device);
-    PropContextSet(nullptr);
-    PropContextDestroy(context);
     return 0;
 }

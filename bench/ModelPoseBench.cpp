@@ -1,6 +1,7 @@
 // ModelPoseBench: the pose of 1,000 models of 100 bones each (key search, quaternion interpolation, bone matrices into
 // the graphics models' world slots), against a plain loop doing the same on flat arrays.
 #include "Bench.h"
+#include "BenchDevice.h"
 
 #include "../tests/Engine/Gr/GrTestBackend.h"
 
@@ -112,17 +113,9 @@ static void PlainPose (const Flat & flat, i32 t, float (*out)[3][4]) {
 }
 
 int main () {
-    PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
-    PropContextSet(context);
-    GrTestBackend::Backend backend;
-    HGrDevice              device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
-    if (!device) {
-        printf("ModelPoseBench: no device\n");
+    CBenchDevice device("ModelPoseBench");
+    if (!device.Ok())
         return 1;
-    }
-    GrDeviceSetDefault(device);
-    GrDeviceSetMode(device, GR_MODE_WINDOWED);
-    GrDeviceValidate(device);
 
     // One mesh part whose groups use a world slot per bone.
     struct V {
@@ -184,12 +177,20 @@ int main () {
     skel.m_bones       = bones.data();
     skel.m_finalPop    = (u32)stack.size();
     ModelMeshPart part = { nullptr, 0, 0, { 3, 3, 3 }, 0 };
-    u8            layered[4] = {};
-    ModelGeomData geom       = {};
-    geom.m_meshPartCount     = 1;
-    geom.m_meshParts         = &part;
-    geom.m_layeredMtlCount   = 1;
-    geom.m_layeredMtls       = layered;
+    // One material of one layer of the file's one texture.
+    ModelLayeredMtl       layered   = { 0, 0, 1, 0, {}, 0 };
+    const u32             selector  = 6, zero = 0;
+    const i32             value     = 0, op = 0;
+    const wchar_t * const texPath   = L"Skin.tex";
+    ModelGeomData         geom      = {};
+    geom.m_meshPartCount            = 1;
+    geom.m_meshParts                = &part;
+    geom.m_texCount                 = 1;
+    geom.m_texPaths                 = &texPath;
+    geom.m_layeredMtlCount          = 1;
+    geom.m_layeredMtls              = &layered;
+    geom.m_layerCount               = 1;
+    geom.m_layers                   = ModelMtlLayers { &selector, &zero, &value, &zero, &value, &op, &zero };
     ModelFileSetMemoryForTest(L"PoseBench.mdl", &skel, &geom);
     ModelSetComponentsForTest(Components);
     ModelSetStartFlag(1);
@@ -238,8 +239,5 @@ int main () {
     ModelSetComponentsForTest(nullptr);
     HandleClose(s_geoset);
     GrMaterialClose(s_material);
-    HandleClose(device);
-    PropContextSet(nullptr);
-    PropContextDestroy(context);
     return 0;
 }

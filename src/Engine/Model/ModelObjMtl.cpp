@@ -46,16 +46,24 @@ HGrMaterial ModelComponentMaterial (const CModel * model, u32 kind, u32 index) {
     return material;
 }
 
-void ModelApplyMaterials (CModel * model) {
-    if (!model->m_grModel || !model->m_mtl.opaque)
-        return;
+// Every component of the model's graphics model in submodel order: fn(submodel, kind, index).
+template <class Fn>
+static void ForEachComponent (const CModel * model, Fn fn) {
     const CModelGeom * geom = model->m_geom;
     const u32 counts[MODEL_SUBMODEL_KINDS] = { geom->m_meshPartCount, geom->m_cloudCount, geom->m_clothCount,
                                                geom->m_lightningCount, geom->m_streakSystemCount };
     u32 submodel = 0;
     for (u32 kind = 0; kind < MODEL_SUBMODEL_KINDS; ++kind)
         for (u32 i = 0; i < counts[kind]; ++i)
-            GrModelSetSubmodelMaterial(model->m_grModel, submodel++, ModelComponentMaterial(model, kind, i));
+            fn(submodel++, kind, i);
+}
+
+void ModelApplyMaterials (CModel * model) {
+    if (!model->m_grModel || !model->m_mtl.opaque)
+        return;
+    ForEachComponent(model, [model] (u32 submodel, u32 kind, u32 index) {
+        GrModelSetSubmodelMaterial(model->m_grModel, submodel, ModelComponentMaterial(model, kind, index));
+    });
 }
 
 // The submodels of the model's graphics model as the material side reads
@@ -63,14 +71,10 @@ void ModelApplyMaterials (CModel * model) {
 static void Submodels (const CModel * model, TArray<ModelMtlSubmodel> * subs) {
     if (!model->m_grModel)
         return;
-    const CModelGeom * geom = model->m_geom;
-    const u32 counts[MODEL_SUBMODEL_KINDS] = { geom->m_meshPartCount, geom->m_cloudCount, geom->m_clothCount,
-                                               geom->m_lightningCount, geom->m_streakSystemCount };
-    u32 submodel = 0;
-    for (u32 kind = 0; kind < MODEL_SUBMODEL_KINDS; ++kind)
-        for (u32 i = 0; i < counts[kind]; ++i)
-            subs->Add(ModelMtlSubmodel { model->m_grModel, submodel++, ComponentMtlIndex(geom, kind, i),
-                                         ComponentMtlKind(kind) });
+    ForEachComponent(model, [model, subs] (u32 submodel, u32 kind, u32 index) {
+        subs->Add(ModelMtlSubmodel { model->m_grModel, submodel, ComponentMtlIndex(model->m_geom, kind, index),
+                                     ComponentMtlKind(kind) });
+    });
 }
 
 void ModelAddEffect (HModel model, u32 id) {
