@@ -12,7 +12,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # Mesa's software rasteriser joins its threads there, one per core: on a
 # loaded machine that took 0.4-0.6 s, so a test program that had passed was
 # killed at its exit now and then. Without those threads it rasterises on the
-# drawing thread, and the same exits took 0.1-0.3 s.
+# drawing thread, and the same exits took 0.1-0.3 s. The tests also run under
+# a runner that hands on the exit code Windows reports (tests/TestRun).
 export LP_NUM_THREADS=0
 mkdir -p "$WINEPREFIX"
 
