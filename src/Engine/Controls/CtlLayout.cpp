@@ -92,6 +92,11 @@ static void CheckFlags (u32 f) {
 //============================================================================
 // Building
 //============================================================================
+// A space node insets the free rect through the margins placement, which reads the same edge bits.
+static_assert(CLayout::BOTTOM == FRAME_MARGINS_BOTTOM && CLayout::LEFT == FRAME_MARGINS_LEFT &&
+                  CLayout::RIGHT == FRAME_MARGINS_RIGHT && CLayout::TOP == FRAME_MARGINS_TOP,
+              "the layout's edges are the margins' edges");
+
 CLayout::CLayout () : m_frameId(0), m_nodes(64) {}
 
 CLayout::~CLayout () {
@@ -410,16 +415,9 @@ void CLayout::ArrangeNode (unsigned * index, FrameRectF * rectInOut, u32 axis) {
             break;
         }
         case CODE_SPACE: {
-            u32   g    = FilterAxis(f);
-            float size = node->m_size;
-            if (g & BOTTOM)
-                rect.y0 = fminf(rect.y0 + size, rect.y1);
-            if (g & LEFT)
-                rect.x0 = fminf(rect.x0 + size, rect.x1);
-            if (g & RIGHT)
-                rect.x1 = fmaxf(rect.x1 - size, rect.x0);
-            if (g & TOP)
-                rect.y1 = fmaxf(rect.y1 - size, rect.y0);
+            u32 g = FilterAxis(f);
+            if (g & (BOTTOM | LEFT | RIGHT | TOP))
+                FrameMarginsInset(&rect, node->m_size, g);
             break;
         }
         DEFAULT_FATAL(node->m_nodeType);
