@@ -5,7 +5,10 @@
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
+#include "Base/Rtl/File.h"
 #include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrModel.h"
 
 typedef HandleRec * HModel;
 
@@ -179,3 +182,56 @@ void ModelSetTextureQuality (u32 mode);
 u32  ModelGetTextureQuality ();
 // flag non-zero: one level more of synchronous texture loading; 0: one less.
 void ModelTexNestSyncLoad (int flag);
+
+//============================================================================
+// Evaluation
+//============================================================================
+// Evaluation flags of ModelUpdate (passed on to linked children).
+enum : u32 {
+    MODEL_UPDATE_IMPOSTOR_ONLY = 0x1,
+    MODEL_UPDATE_FREEZE        = 0x2,    // the impostor's fade, the detail and the cloths' mode stay
+    MODEL_UPDATE_NO_PARTICLES  = 0x4,
+    MODEL_UPDATE_NOT_DRAWN     = 0x8,
+    MODEL_UPDATE_NO_MESHES     = 0x10,
+};
+// Advances the model by seconds and appends its graphics models to the list
+// (null: it advances without being placed or drawn).
+void  ModelUpdate (HModel model, float seconds, TArray<HGrModel> * list, u32 evalFlags);
+// The longest time left of the particles of the model and its children;
+// stop non-zero lets them die out and hides the meshes.
+float ModelStopEffects (HModel model, int stop);
+
+//============================================================================
+// Recomposition
+//============================================================================
+// Recomposes a model of a composited skeleton (ModelCreateFromSkeleton)
+// from several geometry files; results: one word per file, or null.
+void ModelBuildFromFiles (HModel model, u32 geomCount, const wchar_t * const * geomFileNames, u32 * results);
+void ModelBuildFromFileIds (HModel model, u32 count, const u32 * fileIds, u32 * results);
+
+//============================================================================
+// Layers, collision and file queries
+//============================================================================
+// Layers count from 1.
+bool  ModelGetLayerHeight (HModel model, const Vec3 & point, u32 layer, float value, float * height);
+bool  ModelIntersectRayLayer (HModel model, const Vec3 & origin, const Vec3 & direction, float value, float * dist,
+                              u32 * layer);
+bool  ModelSetLayerGeoset (HModel model, const Vec3 & point, u32 layer, float radius, HGrGeoset * geoset,
+                           u32 * checksum, bool * changed);
+// The collision data file of a model file, or null (logged).
+HFile ModelLoadCollision (const wchar_t * fileName, unsigned * error);
+// The animated camera's position, rotation (x, y, z, w) and field of view.
+void  ModelQueryNode (HModel model, u32 cameraId, Vec3 * position, float rotation[4], float * fov);
+
+//============================================================================
+// Debug views
+//============================================================================
+void ModelSetTextureMode (HModel model, u32 mode);
+void ModelSetDebugOverlay (HModel model, u32 type);
+
+//============================================================================
+// Impostors
+//============================================================================
+// The sheets of the impostor pictures (interface start-up and shutdown).
+void ModelImpostorInitialize ();
+void ModelImpostorShutdown ();

@@ -5,12 +5,18 @@
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrCloth.h"
+#include "Engine/Gr/GrCloud.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrLightning.h"
 #include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrStreak.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelMatInt.h"
+#include "Engine/Sound/Snd.h"
 
 //============================================================================
 // Loaded file data. The loader fills these fields (native pointers into its
@@ -323,6 +329,8 @@ struct ModelActionPoint {
 };
 
 enum : u32 {
+    MODEL_STATE_NO_SOUNDS      = 0x4,
+    MODEL_STATE_SOUND_2800     = 0x8,
     MODEL_STATE_FULL_DETAIL    = 0x10,
     MODEL_STATE_SHOWN          = 0x20,
     MODEL_STATE_EFFECT_MODEL   = 0x400,
@@ -336,24 +344,30 @@ enum : u32 {
     MODEL_STATE_LINK_REMOVE    = 0x80000,
     MODEL_STATE_EFFECTS_STOP   = 0x100000,
     MODEL_STATE_LINK_HIDDEN    = 0x200000,
+    MODEL_STATE_SOUNDS         = 0x400000,
     MODEL_STATE_LINKED         = 0x800000,
     MODEL_STATE_READY          = 0x1000000,
     MODEL_STATE_COMPLETE       = 0x2000000,
     MODEL_STATE_DIRTY          = 0x4000000,
     MODEL_STATE_IMPOSTOR       = 0x8000000,
+    MODEL_STATE_CLOUDS_ACTIVE  = 0x10000000,
     MODEL_STATE_COLOURS        = 0x20000000,
     MODEL_STATE_SKEL_COLOURS   = 0x40000000,   // the skeleton has colour tracks
+    MODEL_STATE_MTL_PARAMS     = 0x80000000,   // animated material parameters
 };
 
 enum : u32 {
     MODEL_DISPLAY_LOD_MASK        = 0x7,
+    MODEL_DISPLAY_CLOTH_REDUCED   = 0x8,
     MODEL_DISPLAY_FADE_PENDING    = 0x10,
+    MODEL_DISPLAY_SHOWN           = 0x20,
     MODEL_DISPLAY_PARTICLE_HIDDEN = 0x40,
     MODEL_DISPLAY_MESH_HIDDEN     = 0x80,
 };
 
 // Evaluation flags that the detail choice reads.
 enum : u32 {
+    MODEL_EVAL_IMPOSTOR_ONLY = 0x1,
     MODEL_EVAL_KEEP_DETAIL   = 0x2,
     MODEL_EVAL_NO_PARTICLES  = 0x4,
     MODEL_EVAL_NOT_DRAWN     = 0x8,
@@ -363,6 +377,21 @@ enum : u32 {
 struct ModelSoundVariable {
     u32 key;
     u32 value;
+};
+
+// Effect objects and sounds of an instance, made by the instance build.
+struct ModelCloudInst {
+    i32      enabled;        // 1 at build; visibility tracks switch it
+    HGrCloud cloud;
+};
+struct ModelStreakState {
+    u32  colourRow;          // 1-based among the skeleton's colour tracks, 0 none
+    Vec3 ends[2];            // the emitter's end points in world space
+};
+static_assert(sizeof(ModelStreakState) == 7 * 4, "seven words a streak emitter");
+struct ModelSound {
+    HSound sound;
+    Vec3   local;
 };
 
 class CModel : public CRefObj {
@@ -394,6 +423,28 @@ public:
     u32           m_displayFlags;
     float         m_effectParams[4][4];  // m_mtl.settings as floats
     TArray<ModelSoundVariable> m_soundVariables{ 32 };   // sorted by key
+
+    // Effects (instance build; driven by the evaluation).
+    TArray<ModelCloudInst>   m_clouds;
+    TArray<HGrCloth>         m_iCloths;
+    TArray<HGrLight>         m_lights;
+    TArray<HGrLightning>     m_iLightnings;
+    TArray<HGrStreak>        m_iStreaks;
+    TArray<ModelStreakState> m_streakStates;   // one per streak emitter
+    i32                      m_cloudTime = 0;
+    TArray<ModelSound>       m_eventSounds{ 16 };
+    TArray<ModelSound>       m_ambientSounds{ 16 };
+
+    // The timed blend (ModelBlendSequence); times in ticks.
+    float m_blendRatio   = 0;
+    i32   m_blendElapsed = 0;
+    i32   m_blendTime    = 0;
+    i32   m_rampIn       = 0;
+    i32   m_rampOut      = 0;
+
+    // Debug views.
+    u32 m_textureMode = 0;
+    u32 m_overlayType = 0;
 };
 
 // The model behind a handle; asserts "iModel" (or the given text) when it
@@ -457,6 +508,7 @@ const ModelView * ModelViewTop ();
 void ModelPlace (CModel * model, const Vec3 & position, const Vec3 & forward, const Vec3 & up, u32 bits);
 // Chooses the level of detail of a ready model before its evaluation.
 void ModelChooseDetail (CModel * model, u32 evalFlags);
+const Vec3 & ModelGetWind ();
 
 //============================================================================
 // Links
@@ -529,3 +581,72 @@ void ModelSelectMaterials (CModel * model);
 void ModelApplyColours (CModel * model);
 // The visibility tracks at the main play's time switch their objects.
 void ModelApplyVisibility (CModel * model);
+
+//============================================================================
+// Instance build and recomposition (ModelBuild, ModelCompose)
+//============================================================================
+// The instance of the model's file data: its graphics model with every
+// component, materials, lights and ambient sounds; the placeholder sphere
+// for unusable data (the ready bit then stays clear).
+void ModelBuildInstance (CModel * model);
+// name joined to the folder of the model's file (kept as given for an
+// archive file or an absolute name), canonical; false (logged) when the
+// name is not a safe name to join.
+bool ModelResolveFileName (const CModel * model, const wchar_t * name, wchar_t * path, unsigned chars);
+// Starts a sound at a local position of the model (placed by the model's
+// placement), applies the model's sound variables and keeps it with the
+// event or the ambient sounds. Nothing when the model has no sounds.
+void ModelSoundStart (CModel * model, const wchar_t * name, u32 flags, const Vec3 & local, float distance,
+                      bool ambient);
+// Closes every effect object and sound of the instance (destruction and
+// recomposition).
+void ModelReleaseEffects (CModel * model);
+
+//============================================================================
+// Effects update (ModelFx)
+//============================================================================
+// The sounds follow the model; finished ones are closed and removed.
+void ModelUpdateSounds (CModel * model);
+// Accumulates ticks and steps the clouds at most every 500 ticks; true
+// while any cloud or emitter is active.
+bool ModelUpdateClouds (CModel * model, i32 ticks);
+void ModelUpdateCloths (CModel * model, i32 ticks, bool detailSwitch);
+void ModelUpdateLightnings (CModel * model, i32 ticks);
+void ModelUpdateStreaks (CModel * model, i32 ticks);
+// The light animations at time t of the main play.
+void ModelUpdateLights (CModel * model, i32 t);
+
+//============================================================================
+// Evaluation and playback (ModelUpdate, ModelPlay)
+//============================================================================
+// One evaluation; returns the state flags (MODEL_STATE_DIRTY while
+// something is left to show). list may be null.
+u32   ModelAnimate (CModel * model, i32 ticks, TArray<HGrModel> * list, u32 evalFlags);
+// Advances every play of the model by ticks, firing their events; returns
+// the blend play's weight for the pose.
+float ModelAdvanceSequences (CModel * model, i32 ticks);
+
+//============================================================================
+// Debug views (ModelDebug)
+//============================================================================
+// The overlay of the current type again, after the graphics model was rebuilt.
+void ModelEffectModelRebuild (CModel * model);
+
+//============================================================================
+// Impostors (ModelImpostor, ModelImpostorSheet)
+//============================================================================
+#define MODEL_IMPOSTOR_ANGLES 8
+int      ModelImpostorIsEnabled ();
+u32      ModelImpostorCreate (const CModelGeom * geom, const CModelSkel * skel, const Vec3 * position, float forwardX,
+                              float forwardY, float forwardZ, const Vec3 * up, u32 numAngles, u32 flags);
+int      ModelImpostorDestroy (u32 id);
+void     ModelImpostorSetPlacement (u32 id, const Vec3 * position, float forwardX, float forwardY, float forwardZ,
+                                    const Vec3 * up);
+int      ModelImpostorSelect (u32 id, const ModelView * view, float thresholdSq, u32 now, u32 drawFlags,
+                              u32 * considered);
+i32      ModelImpostorGetFade (u32 id);
+HGrModel ModelImpostorGetModel (u32 id);
+void     ModelImpostorSetTransform (u32 id, const float cameraRows[3][4], const float direction[2], const float * scale);
+int      ModelImpostorBlend (u32 id, u32 alpha, u32 * modelAlpha);
+// Housekeeping with the clock of the frame just drawn (ModelAdvanceTime).
+void     ModelImpostorUpdate (u32 now);

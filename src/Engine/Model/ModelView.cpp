@@ -150,6 +150,10 @@ void ModelSetWind (const Vec3 & wind) {
     s_wind = wind;
 }
 
+const Vec3 & ModelGetWind () {
+    return s_wind;
+}
+
 void ModelToggleDebugDraw () {
     s_debugDraw = !s_debugDraw;
 }

@@ -1,6 +1,8 @@
 // Snd: the sound engine as the shell sees it: device, variables, profiles, start and shutdown.
 #pragma once
 
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
 
 enum ESndDevice {
@@ -70,3 +72,19 @@ const SndCategory *   SndGetCategory (unsigned index);
 const SndCategory *   SndFindCategory (const wchar_t * name);
 unsigned              SndGetRoomEffectCount ();
 const SndRoomEffect * SndFindRoomEffect (const wchar_t * name);
+
+//============================================================================
+// Sounds placed in the world (models' sequence events and ambient sounds)
+//============================================================================
+// LEAST STAND-IN: the handles exist and are recorded, nothing plays; the
+// sound engine opens, positions and mixes them.
+typedef HandleRec * HSound;
+#define SND_SOUND_KEY HANDLE_KEY('s', 'n', 'd', ' ')
+
+// A playing sound, or null when it cannot start; closed with HandleClose.
+// The model runtime passes the flag words 0x801 and 0x2801 (sequence
+// events) and 0x811 (ambient sounds).
+HSound SndPlay3d (const wchar_t * path, u32 flags, const Vec3 & position, float distance);
+// Non-zero while the sound still plays.
+int    SndSetPosition (HSound sound, const Vec3 & position);
+void   SndScriptSetVariable (HSound sound, u32 key, u32 value);

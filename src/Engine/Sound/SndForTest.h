@@ -1,0 +1,37 @@
+// SndForTest: the world sounds' test seam: every call recorded, and a sound ended on request.
+#pragma once
+
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Math.h"
+#include "Base/Rtl/Types.h"
+
+//============================================================================
+// TEST SEAM ONLY
+//============================================================================
+enum : u32 {
+    SND_CALL_PLAY,
+    SND_CALL_POSITION,
+    SND_CALL_VARIABLE,
+    SND_CALL_CLOSE,
+};
+#define SND_PATH_CHARS_FOR_TEST 260
+
+// sound: the serial of the sound (1, 2, ... in the order they started).
+struct SndCallForTest {
+    u32     kind;
+    u32     sound;
+    wchar_t path[SND_PATH_CHARS_FOR_TEST];
+    u32     flags;
+    Vec3    position;
+    float   distance;
+    u32     key;
+    u32     value;
+};
+
+// Starts (or stops) recording and forgets what was recorded.
+void                           SndRecordForTest (bool record);
+const TArray<SndCallForTest> & SndGetCallsForTest ();
+void                           SndClearCallsForTest ();
+// The sound reports finished at its next SndSetPosition; false when no live sound has that serial.
+bool                           SndEndForTest (u32 sound);
+unsigned                       SndGetLiveCountForTest ();
