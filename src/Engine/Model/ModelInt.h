@@ -601,6 +601,10 @@ void ModelSoundStart (CModel * model, const wchar_t * name, u32 flags, const Vec
 // Closes every effect object and sound of the instance (destruction and
 // recomposition).
 void ModelReleaseEffects (CModel * model);
+// Build steps owned by the playback side: the ambient sounds (sound events
+// of no sequence) and the spawn event of the maximum time.
+void ModelStartAmbientSounds (CModel * model);
+void ModelFireBuildSpawn (CModel * model);
 
 //============================================================================
 // Effects update (ModelFx)
