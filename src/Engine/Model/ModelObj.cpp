@@ -201,7 +201,7 @@ static void AcquireMaterials (CModel * model) {
 // components; the build of the components, lights and sounds, and the
 // placeholder sphere of a model that is not ready, come with the instance
 // build.
-static void BuildInstance (CModel * model) {
+void ModelBuildInstance (CModel * model) {
     ASSERT_TEXT(!model->m_grModel, "!m_grModel");
     const CModelGeom * geom = model->m_geom;
     const CModelSkel * skel = model->m_skel;
@@ -232,7 +232,7 @@ HModel ModelCreate (const wchar_t * fileName, const Vec3 & position, u32 createF
         for (unsigned i = 0; i < MODEL_NUM_TEX_BLITIDS; ++i)
             if (blitTextures[i])
                 model->m_mtl.blitTexs[i] = GrTextureDuplicate(blitTextures[i]);
-    BuildInstance(model);
+    ModelBuildInstance(model);
     return ModelMakeHandle(model);
 }
 
@@ -255,7 +255,7 @@ HModel ModelCreateFromSkeleton (const wchar_t * skelFileName, const Vec3 & posit
         for (unsigned i = 0; i < MODEL_NUM_TEX_BLITIDS; ++i)
             if (blitTextures[i])
                 model->m_mtl.blitTexs[i] = GrTextureDuplicate(blitTextures[i]);
-    BuildInstance(model);
+    ModelBuildInstance(model);
     return ModelMakeHandle(model);
 }
 
