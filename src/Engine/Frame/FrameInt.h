@@ -421,6 +421,11 @@ u32  FrameKeyGetModifiers ();
 u32  FrameKeySetStateWord (u32 w1, u32 w2);
 // Whether the frame may take keys: visible, enabled and, unless it is the focus, inside the top modal frame.
 bool FrameKeyIsEligible (const Frame * frame);
+// The input-method notices' records read from an event's bytes: false when a count does not fit them.
+bool FrameImeReadBlock (const void * data, u32 bytes, FrameImeBlock * msg);
+bool FrameImeReadTriple (const void * data, u32 bytes, u32 words[3]);
+bool FrameImeReadReading (const void * data, u32 bytes, FrameImeReading * msg);
+bool FrameImeReadComposition (const void * data, u32 bytes, FrameImeComposition * msg);
 
 //============================================================================
 // Passes (FramePass.cpp)

@@ -487,15 +487,10 @@ void FrameKeyRolesEnd (Frame * frame) {
 }
 
 //============================================================================
-// Input-method notices: the data comes from the system's input method, so every count is checked against the
-// event's bytes before the focus sees a pointer into it.
+// Input-method notices, their records checked against the event's bytes (FrameImeRecord)
 //============================================================================
 static Frame * ImeTarget () {
     return VisibleAndEnabled(s_focus) ? s_focus : nullptr;
-}
-
-static void ReadWords (u32 * words, u32 count, const void * data) {
-    MemCopy(words, data, count * sizeof(u32));
 }
 
 static void ImeRefused (const EventInfo * info) {
@@ -508,16 +503,10 @@ static void OnImeBlock (const EventInfo * info, const void * data) {
     if (!s_running || !focus)
         return;
     FrameImeBlock msg;
-    if (info->bytes < sizeof(msg.words)) {
+    if (!FrameImeReadBlock(data, info->bytes, &msg)) {
         ImeRefused(info);
         return;
     }
-    ReadWords(msg.words, 8, data);
-    if (msg.words[7] > info->bytes - sizeof(msg.words)) {
-        ImeRefused(info);
-        return;
-    }
-    msg.data = (const u8 *)data + sizeof(msg.words);
     u32 msgId = info->id == EVENT_IME_CANDIDATES ? FRAME_MSG_IME_CANDIDATES : FRAME_MSG_IME_CANDIDATES_OPEN;
     FrameMsgDispatch(focus, msgId, &msg, nullptr);
 }
@@ -534,12 +523,11 @@ static void OnImeTriple (const EventInfo * info, const void * data) {
     Frame * focus = ImeTarget();
     if (!s_running || !focus)
         return;
-    if (info->bytes < 3 * sizeof(u32)) {
+    u32 words[3];
+    if (!FrameImeReadTriple(data, info->bytes, words)) {
         ImeRefused(info);
         return;
     }
-    u32 words[3];
-    ReadWords(words, 3, data);
     FrameMsgDispatch(focus, info->id == EVENT_IME_CHAR ? FRAME_MSG_CHAR : FRAME_MSG_IME_VALUE, words, nullptr);
 }
 
@@ -548,12 +536,7 @@ static void OnImeReading (const EventInfo * info, const void * data) {
     if (!s_running || !focus)
         return;
     FrameImeReading msg;
-    if (info->bytes < sizeof(msg.words)) {
-        ImeRefused(info);
-        return;
-    }
-    ReadWords(msg.words, 4, data);
-    if (msg.words[3] > info->bytes - sizeof(msg.words)) {
+    if (!FrameImeReadReading(data, info->bytes, &msg)) {
         ImeRefused(info);
         return;
     }
@@ -561,38 +544,18 @@ static void OnImeReading (const EventInfo * info, const void * data) {
         FrameMsgDispatch(focus, FRAME_MSG_IME_READING_CLOSE, nullptr, nullptr);
         return;
     }
-    msg.data = (const u8 *)data + sizeof(msg.words);
     FrameMsgDispatch(focus, FRAME_MSG_IME_READING, &msg, nullptr);
 }
-
-// Nine words: five read here, the attribute bytes, the text bytes, the bytes after the text, their sum; then
-// the text and what follows it.
-#define IME_COMPOSITION_WORDS 9
 
 static void OnImeComposition (const EventInfo * info, const void * data) {
     Frame * focus = ImeTarget();
     if (!s_running || !focus)
         return;
-    u32 words[IME_COMPOSITION_WORDS];
-    if (info->bytes < sizeof(words)) {
-        ImeRefused(info);
-        return;
-    }
-    ReadWords(words, IME_COMPOSITION_WORDS, data);
-    u64 textBytes  = words[6];
-    u64 afterBytes = words[7];
-    u64 room       = info->bytes - sizeof(words);
-    if (textBytes + afterBytes != words[8] || textBytes + afterBytes > room || words[5] > afterBytes) {
-        ImeRefused(info);
-        return;
-    }
     FrameImeComposition msg;
-    MemCopy(msg.words, words, sizeof(msg.words));
-    const u8 * text    = (const u8 *)data + sizeof(words);
-    msg.text           = (const wchar_t *)text;
-    msg.length         = words[6] / sizeof(wchar_t);
-    msg.attributes     = words[5] ? text + textBytes : nullptr;
-    msg.attributeBytes = words[5];
+    if (!FrameImeReadComposition(data, info->bytes, &msg)) {
+        ImeRefused(info);
+        return;
+    }
     FrameMsgDispatch(focus, FRAME_MSG_IME_COMPOSITION, &msg, nullptr);
 }
 
