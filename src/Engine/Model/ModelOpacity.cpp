@@ -151,9 +151,17 @@ static void SwitchObjects (CModel * model, const ModelVisList & list, u32 on) {
                 model->m_actionPoints[o.index].visible = (i32)on;
                 break;
             case MODEL_VIS_LIGHT:
+                if (o.index < model->m_lights.Count()) {
+                    if (on)
+                        GrLightActivate(model->m_lights[o.index]);
+                    else
+                        GrLightDeactivate(model->m_lights[o.index]);
+                }
+                break;
             case MODEL_VIS_CLOUD:
-                // LEAST STAND-IN: lights are activated and deactivated, and
-                // clouds' emission enabled, once the instance build creates them.
+                // Its emitters stop; the particles live on.
+                if (o.index < model->m_clouds.Count())
+                    model->m_clouds[o.index].enabled = (i32)on;
                 break;
             default:
                 ASSERT_TEXT(false, "No valid case for switch variable 'vo->type'");

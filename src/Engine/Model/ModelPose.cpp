@@ -279,6 +279,7 @@ void ModelPose (CModel * model, float w) {
     u32       depth       = 0;
     u32       slot        = 0;
     u32       point       = 0;
+    u32       light       = 0;
     for (u32 b = 0; b < skel->m_boneCount; ++b) {
         const ModelBone & bone = skel->m_bones[b];
         const u32         pop  = bone.flags & MODEL_BONE_POP_MASK;
@@ -299,9 +300,8 @@ void ModelPose (CModel * model, float w) {
             ApplyBone(bone, mainTime, blendTime, w, true, backRest);
         else
             ApplyBone(bone, mainTime, 0, 0, false, backRest);
-        // LEAST STAND-IN: a bone that carries a light gives the next bone
-        // light of the geometry its direction or position here, once the
-        // instance build creates the model's lights.
+        if (bone.flags & MODEL_BONE_LIGHT)
+            ModelPlaceBoneLight(model, light++);
         if (points) {
             ModelPlaceBonePoints(model, point, points, GrTransformGetMatrix(GR_TRANSFORM_WORLD));
             point += points;
