@@ -58,6 +58,7 @@ CModelSkel::CModelSkel (const wchar_t * fileName) : CModelFile(KIND_SKELETON, fi
 }
 
 CModelSkel::~CModelSkel () {
+    ModelSkelReleaseContents(this);
 }
 
 CModelGeom::CModelGeom (const wchar_t * fileName)
@@ -584,6 +585,17 @@ static CModelFile * LoadKind (u32 kind, const wchar_t * fileName, bool * absent)
     *absent = *absent || !present;
     s_cache.Add(file);
     return file;
+}
+
+void ModelGeomAdopt (CModelGeom * geom, const ModelGeomData * data) {
+    ModelGeomReleaseContents(geom);
+    ModelMtlFileRelease(&geom->m_mtlFile);
+    *static_cast<ModelGeomData *>(geom) = data ? *data : ModelGeomData();
+    geom->m_valid                        = !data || ModelValidateGeom(geom);
+    if (!geom->m_valid)
+        *static_cast<ModelGeomData *>(geom) = ModelGeomData();
+    geom->m_checkedSkel = 0;
+    GeomMtlView(geom, &geom->m_mtlFile);
 }
 
 bool ModelFileLoad (const wchar_t * fileName, CModelGeom ** geom, CModelSkel ** skel) {

@@ -416,6 +416,11 @@ class CModelSkel : public CModelFile, public ModelSkelData {
 public:
     explicit CModelSkel (const wchar_t * fileName);
     ~CModelSkel () override;
+
+    // A private copy's shared skeleton (one instance of it is held), and a
+    // composited copy's lineage: a private copy of each file it refers to.
+    CModelSkel *         m_parent = nullptr;
+    TArray<CModelSkel *> m_lineage;
 };
 
 class CModelGeom : public CModelFile, public ModelGeomData {
@@ -609,6 +614,14 @@ wchar_t * ModelDisplayName (const CModelFile * file);
 bool ModelFileLoad (const wchar_t * fileName, CModelGeom ** geom, CModelSkel ** skel);
 // Drops one instance of a file object: the last goes to the unused list.
 void ModelFileReleaseInstance (CModelFile * file);
+// Takes one instance of a file object (off the unused list).
+void ModelFileTakeInstance (CModelFile * file);
+// The geometry's loaded data replaced by a checked copy of data (null:
+// emptied), its own contents released first.
+void ModelGeomAdopt (CModelGeom * geom, const ModelGeomData * data);
+// A private copy of a shared skeleton, with its lineage, and its release.
+CModelSkel * ModelSkelMakePrivate (CModelSkel * shared);
+void         ModelSkelReleaseContents (CModelSkel * skel);
 // The one validation pass of each file, and the check of a geometry against
 // the skeleton it is used with. False (logged) refuses the data.
 bool ModelValidateSkel (const CModelSkel * skel);

@@ -32,7 +32,7 @@ static u32 NowMs () {
 //============================================================================
 // File objects no model uses
 //============================================================================
-static void TakeInstance (CModelFile * file) {
+void ModelFileTakeInstance (CModelFile * file) {
     if (file->m_unused) {
         for (unsigned i = 0; i < s_unused.Count(); ++i)
             if (s_unused[i] == file) {
@@ -55,8 +55,9 @@ void ModelFileReleaseInstance (CModelFile * file) {
 }
 
 static void DestroyUnused () {
-    for (CModelFile * file : s_unused)
-        delete file;
+    // A private skeleton's end releases its shared one onto this list.
+    for (unsigned i = 0; i < s_unused.Count(); ++i)
+        delete s_unused[i];
     s_unused.SetCountExact(0);
 }
 
@@ -86,8 +87,8 @@ CModel::CModel (CModelSkel * skel, CModelGeom * geom, u32 createFlags, const Vec
     m_effectParams[3][3] = 1.0f;
     MemCopy(m_mtl.settings[3], m_effectParams[3], sizeof(m_mtl.settings[3]));
     ++s_liveModels;
-    TakeInstance(geom);
-    TakeInstance(skel);
+    ModelFileTakeInstance(geom);
+    ModelFileTakeInstance(skel);
     m_geom = geom;
     m_skel = skel;
 
@@ -175,11 +176,10 @@ HModel ModelCreateSimple (const wchar_t * fileName, const Vec3 & position) {
 HModel ModelCreateFromSkeleton (const wchar_t * skelFileName, const Vec3 & position, u32 createFlags,
                                 const HGrTexture * blitTextures) {
     ASSERT_TEXT(skelFileName, "skelFileName");
-    CModelSkel * skel = nullptr;
-    ModelFileLoad(skelFileName, nullptr, &skel);
-    // LEAST STAND-IN: the model takes the shared skeleton; the instance
-    // build gives it a private copy with its lineage, onto which several
-    // geometry files are composed.
+    CModelSkel * shared = nullptr;
+    ModelFileLoad(skelFileName, nullptr, &shared);
+    // Several geometry files are composed onto a copy of its own.
+    CModelSkel * skel = ModelSkelMakePrivate(shared);
     CModelGeom * geom = new CModelGeom(L"");
     geom->m_valid     = true;
     CModel * model    = new CModel(skel, geom, createFlags | MODEL_CREATE_NO_IMPOSTOR, position);
