@@ -371,6 +371,14 @@ static void ReservedTransforms (CModel * model) {
         GrModelSetTextureTransform(model->m_grModel, identity + (reserveI ? 1 : 0));
     }
     GrTransformPop(GR_TRANSFORM_TEXTURE0, 1);
+    // Slots read before the first pose stores them (emitters placed on a
+    // bone's points, the first cloth step) read as identity.
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+    const u32 slots = GrModelGetWorldSlotCount(model->m_grModel);
+    for (u32 i = 0; i < slots; ++i)
+        GrModelSetWorldTransform(model->m_grModel, i);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
     if (geom->m_geometryFlags & MODEL_GEOMETRY_FLAG_ROOT_TRANSFORM) {
         GrTransformPush(GR_TRANSFORM_WORLD);
         GrTransformSetIdentity(GR_TRANSFORM_WORLD);

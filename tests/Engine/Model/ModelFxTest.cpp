@@ -134,9 +134,6 @@ TEST_F(ModelFx, WithoutWindClothsFall980TimesTheirWeight) {
         CModel * model  = Obj(handle);
         ASSERT_TRUE(ModelIsReady(handle));
         ModelSetWind(Vec3 { 0, 0, 0 });
-        // The pose would have set the slot the cloth's locks follow.
-        GrTransformSetIdentity(GR_TRANSFORM_WORLD);
-        GrModelSetWorldTransform(model->m_grModel, 0);
         ModelUpdateCloths(model, 10000, true);
         ModelUpdateCloths(model, 10000, true);
 
@@ -216,6 +213,54 @@ TEST_F(ModelFx, VisibilityTracksSwitchCloudEmissionAndLights) {
     model->m_mainPlay.time = 100;
     ModelApplyVisibility(model);
     EXPECT_EQ(model->m_clouds[0].enabled, 1);
+}
+
+TEST_F(ModelFx, ALinkedChildsHostEmittersEmitFromTheParentsMeshParts) {
+    File parentFile(L"Host.mdl", 2, 3);
+    parentFile.AddPoint(5, Vec3 {});
+    File childFile(L"Embers.mdl");
+    childFile.AddPoint(1, Vec3 {});
+    const u32 cloud = childFile.AddCloud();
+    childFile.AddEmitter(cloud, 0, MODEL_EMIT_DISC);
+    childFile.AddEmitter(cloud, 0, MODEL_EMIT_HOST);
+    Serve(parentFile);
+    Serve(childFile);
+    HModel   parent = Create(L"Host.mdl");
+    HModel   child  = Create(L"Embers.mdl");
+    CGrCloud * grCloud = IGrCloudFromHandle(Obj(child)->m_clouds[0].cloud);
+    ModelLink(parent, 5, child, 0);
+    EXPECT_EQ(grCloud->m_emitters[0].model, nullptr);
+    ASSERT_EQ(grCloud->m_emitters[1].model, Gr(Obj(parent)));
+    ASSERT_EQ(grCloud->m_emitters[1].submodel.Count(), 3u);
+    for (u32 i = 0; i < 3; ++i)
+        EXPECT_EQ(grCloud->m_emitters[1].submodel[i], i);
+    ModelUnlink(parent, 5, child);
+    EXPECT_EQ(grCloud->m_emitters[1].model, nullptr);
+}
+
+TEST_F(ModelFx, ThePosePlacesEmittersAndStreakEndsAtTheirPoints) {
+    File file(L"Blade.mdl");
+    file.AddPoint(1, Vec3 { 0, 0, 0 });
+    file.AddPoint(2, Vec3 { 3, 0, 0 });
+    file.AddEmitter(file.AddCloud(), 1);
+    file.AddStreak(1);
+    Serve(file);
+    CModel * model = Obj(Create(L"Blade.mdl"));
+    GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+    GrTransformTranslate(GR_TRANSFORM_WORLD, Vec3 { 10, 20, 30 });
+    ModelPose(model, 0);
+    GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+    // The streak's ends are the point (10 + 3, 20, 30) and 10 further along z.
+    const ModelStreakState & state = model->m_streakStates[0];
+    EXPECT_NEAR(state.ends[0].x, 13, 1e-4f);
+    EXPECT_NEAR(state.ends[0].y, 20, 1e-4f);
+    EXPECT_NEAR(state.ends[0].z, 30, 1e-4f);
+    EXPECT_NEAR(state.ends[1].z, 40, 1e-4f);
+    // The emitter's transform puts it at the point in its cloud's space (the root slot, here identity).
+    const GrMatrix & placed = IGrCloudFromHandle(model->m_clouds[0].cloud)->m_emitters[0].transform;
+    EXPECT_NEAR(placed.m[0][3], 13, 1e-4f);
+    EXPECT_NEAR(placed.m[1][3], 20, 1e-4f);
+    EXPECT_NEAR(placed.m[2][3], 30, 1e-4f);
 }
 
 } // namespace ModelFxTest
