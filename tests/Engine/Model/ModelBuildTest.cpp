@@ -330,6 +330,23 @@ TEST_F(ModelBuild, EachBadEffectValueRefusesTheFile) {
     }
 }
 
+TEST_F(ModelBuild, AMissingCloudScaleTrackIsLoggedAndTheCloudBuiltWithoutIt) {
+    static const i32   kTimes[2]  = { 0, 100 };
+    static const float kScales[2] = { 1, 2 };
+    File file(L"Puff.mdl");
+    file.clouds[file.AddCloud()].scaleAnim = 77;
+    file.clouds[file.AddCloud()].scaleAnim = 78;
+    file.scalarTracks.push_back(ModelNamedTrack { 78, { 2, kTimes, kScales } });
+    Serve(file);
+    LogReader log;
+    CModel * model = Obj(Create(L"Puff.mdl"));
+    EXPECT_TRUE(model->m_stateFlags & MODEL_STATE_READY);
+    EXPECT_EQ(model->m_clouds.Count(), 2u);
+    // Repeating messages are written as Perf, once for the call site.
+    Create(L"Puff.mdl");
+    EXPECT_EQ(log.Count(LOG_PERF, "Puff.mdl: missing cloud scale anim"), 1u);
+}
+
 TEST_F(ModelBuild, AClothTheCoreRefusesGivesThePlaceholder) {
     File file(L"Unlocked.mdl");
     file.cloths[file.AddCloth()].lockCount = 0;
