@@ -241,6 +241,10 @@ static bool MaterialValid (u32 index, const CModelGeom * g) {
     return (u64)index < (u64)g->m_layeredMtlCount + g->m_binaryMtlCount;
 }
 
+static bool VecFinite (const Vec3 & v) {
+    return isfinite(v.x) && isfinite(v.y) && isfinite(v.z);
+}
+
 static bool RangeValid (const float range[2]) {
     return isfinite(range[0]) && isfinite(range[1]) && range[0] <= range[1];
 }
@@ -284,7 +288,8 @@ static const char * MeshProblem (const ModelMeshPart & part) {
 static const char * CloudProblem (const ModelCloudRec & c) {
     if (!FiniteNonNegative(c.scale))
         return "cloud scale";
-    if (!RangeValid(c.lifetime) || !(c.lifetime[0] > 0) || !isfinite(c.drag) || (c.flags & ~3u))
+    if (!RangeValid(c.lifetime) || !(c.lifetime[0] > 0) || !isfinite(c.drag) || (c.flags & ~3u) ||
+        !VecFinite(c.force) || !VecFinite(c.acceleration))
         return "cloud parameters";
     const u32 * f = c.flipbook;
     if (!f[0]) {
@@ -298,7 +303,8 @@ static const char * CloudProblem (const ModelCloudRec & c) {
 }
 
 static const char * EmitterProblem (const ModelEmitterRec & e) {
-    if (!(e.period > 0) || !isfinite(e.period) || !RangeValid(e.spread) || !RangeValid(e.inherit) ||
+    if (!(e.period > 0) || !isfinite(e.period) || !VecFinite(e.velocity) || !RangeValid(e.spread) ||
+        !RangeValid(e.inherit) ||
         !RangeValid(e.radial) || !RangeValid(e.randomSpeed) || !RangeValid(e.mass) || !(e.mass[0] > 0))
         return "emitter parameters";
     return nullptr;
@@ -329,7 +335,7 @@ static const char * LightningProblem (const ModelLightningRec & l) {
     if (l.sourceCount > 32 || l.targetCount > 32 || (l.sourceCount && !l.sources) || (l.targetCount && !l.targets))
         return "lightning ends";
     for (u32 i = 0; i < l.sourceCount; ++i)
-        if (!RangeValid(l.sources[i].spread) || !isfinite(l.sources[i].period))
+        if (!RangeValid(l.sources[i].spread) || !(l.sources[i].period > 0) || !isfinite(l.sources[i].period))
             return "lightning ends";
     for (u32 i = 0; i < l.targetCount; ++i)
         if (!RangeValid(l.targets[i].spread))

@@ -4,6 +4,8 @@
 #include "Base/Rtl/Assert.h"
 #include "Engine/Gr/GrTrans.h"
 
+#include <math.h>
+
 static const float kSecondsPerTick = 0.00001f;
 
 // The emit flags of every cloud's emitters, in cloud order; kept between
@@ -93,6 +95,10 @@ static Vec3 WorldPoint (const float p[4]) {
     return v;
 }
 
+static bool Placed (const Vec3 & p) {
+    return isfinite(p.x) && isfinite(p.y) && isfinite(p.z);
+}
+
 void ModelUpdateLightnings (CModel * model, i32 ticks) {
     const CModelGeom * geom = model->m_geom;
     if (model->m_iLightnings.Count() != geom->m_lightningCount)
@@ -106,6 +112,9 @@ void ModelUpdateLightnings (CModel * model, i32 ticks) {
             const ModelActionPoint &  point = model->m_actionPoints[s.attachPoint];
             const Vec3 position = (rec.flags & MODEL_LIGHTNING_EFFECT_POINTS) ? WorldPoint(model->m_effectParams[1])
                                                                                : point.position;
+            // A point not placed yet (at infinity) has nowhere to fire from.
+            if (!Placed(position))
+                continue;
             GrLightningSetSource(lightning, k, s.kind <= 2 ? s.kind : 0, s.period, GrMinMax { s.spread[0], s.spread[1] },
                                  position, s.targetMask);
             if (point.visible)
@@ -119,6 +128,8 @@ void ModelUpdateLightnings (CModel * model, i32 ticks) {
                 position = WorldPoint(model->m_effectParams[2]);
             else if (rec.flags & MODEL_LIGHTNING_TARGET_Z)
                 position.z = WorldPoint(model->m_effectParams[2]).z;
+            if (!Placed(position))
+                continue;
             GrLightningSetTarget(lightning, k, t.kind <= 2 ? t.kind : 0, GrMinMax { t.spread[0], t.spread[1] },
                                  position);
             if (point.visible)

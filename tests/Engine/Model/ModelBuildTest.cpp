@@ -313,6 +313,13 @@ TEST_F(ModelBuild, EachBadEffectValueRefusesTheFile) {
               f.lightnings[f.AddLightning(0, 0)].segments = 0;
           } },
         { "lightning attachment point", [](File & f) { f.AddLightning(0, 0); } },
+        { "lightning ends",
+          [](File & f) {
+              f.AddPoint(1, Vec3 {});
+              f.AddLightning(0, 0);
+              f.lightningEnds[0].period = 0;
+          } },
+        { "cloud parameters", [](File & f) { f.clouds[f.AddCloud()].force.y = INFINITY; } },
         { "root slot", [](File & f) { f.geom.m_rootSlot = -1; } },
     };
     for (const Refusal & c : cases) {

@@ -81,6 +81,19 @@ TEST_F(ModelFx, AHiddenPointStopsItsEmittersAndLightningSourcesButKeepsThePartic
     EXPECT_GT(Gr(model)->m_submodel[lightning].dynamic->GetVertexCount(), 0u);
 }
 
+TEST_F(ModelFx, LightningWaitsForItsPointsToBePlaced) {
+    File file(L"Unplaced.mdl");
+    file.AddPoint(1, Vec3 {});
+    file.AddPoint(2, Vec3 {});
+    file.AddLightning(0, 1);
+    Serve(file);
+    CModel * model = Obj(Create(L"Unplaced.mdl"));
+    // Both points are still at infinity.
+    ModelUpdateLightnings(model, 100000);
+    const u32 lightning = ModelSubmodelFirst(model->m_geom, MODEL_SUBMODEL_LIGHTNING);
+    EXPECT_EQ(Gr(model)->m_submodel[lightning].dynamic->GetVertexCount(), 0u);
+}
+
 TEST_F(ModelFx, StopEffectsMeasuresOrStopsAndReachesTheChildren) {
     File parentFile(L"Holder.mdl");
     parentFile.AddPoint(3, Vec3 {});
