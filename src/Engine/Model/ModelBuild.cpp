@@ -96,10 +96,11 @@ static bool MaterialRamp (const CModel * model, u32 material, ColourRamp * ramp)
     const ModelKeyTrack & keys = skel->m_colourTracks[track - 1].keys;
     if (!keys.keyCount)
         return false;
-    const u32 * values = static_cast<const u32 *>(keys.values);
-    for (u32 k = 0; k < keys.keyCount; ++k) {
+    // Keys are red, green, blue and alpha bytes.
+    const u8 * c = static_cast<const u8 *>(keys.values);
+    for (u32 k = 0; k < keys.keyCount; ++k, c += 4) {
         ramp->times.Add((float)keys.times[k] * 0.00001f);
-        ramp->colours.Add(values[k]);
+        ramp->colours.Add(((u32)c[3] << 24) | ((u32)c[0] << 16) | ((u32)c[1] << 8) | c[2]);
     }
     return true;
 }

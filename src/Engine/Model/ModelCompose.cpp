@@ -43,6 +43,14 @@ void ModelSkelReleaseContents (CModelSkel * skel) {
     }
 }
 
+const CModelSkel * ModelPlaySkeleton (const CModel * model, const ModelSeqRec * seq) {
+    const CModelSkel * skel = model->m_skel;
+    // A shared skeleton has its lineage only as names: its own tracks serve.
+    if (seq && seq->owner && seq->owner <= skel->m_lineage.Count())
+        return skel->m_lineage[seq->owner - 1];
+    return skel;
+}
+
 // The copy's loaded data again from its parent, and each lineage member's
 // from its own.
 static void Refresh (CModelSkel * skel) {

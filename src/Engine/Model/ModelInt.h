@@ -622,6 +622,9 @@ void ModelGeomAdopt (CModelGeom * geom, const ModelGeomData * data);
 // A private copy of a shared skeleton, with its lineage, and its release.
 CModelSkel * ModelSkelMakePrivate (CModelSkel * shared);
 void         ModelSkelReleaseContents (CModelSkel * skel);
+// The skeleton whose tracks a sequence reads: the model's own, or the
+// lineage member the sequence names.
+const CModelSkel * ModelPlaySkeleton (const CModel * model, const ModelSeqRec * seq);
 // The one validation pass of each file, and the check of a geometry against
 // the skeleton it is used with. False (logged) refuses the data.
 bool ModelValidateSkel (const CModelSkel * skel);

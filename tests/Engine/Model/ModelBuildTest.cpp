@@ -1,6 +1,7 @@
 // ModelBuildTest: the instance build: the placeholder, submodel order, the shared detail geosets, the state bits, lights, and the refusal of bad effect data.
 #include "ModelTestFile.h"
 
+#include "Engine/Gr/GrCloudInt.h"
 #include "Engine/Gr/GrDyn.h"
 
 #include <functional>
@@ -352,6 +353,22 @@ TEST_F(ModelBuild, AMissingCloudScaleTrackIsLoggedAndTheCloudBuiltWithoutIt) {
     // Repeating messages are written as Perf, once for the call site.
     Create(L"Puff.mdl");
     EXPECT_EQ(log.Count(LOG_PERF, "Puff.mdl: missing cloud scale anim"), 1u);
+}
+
+TEST_F(ModelBuild, ACloudTakesItsMaterialsColourTrackAsItsAgeRamp) {
+    static const i32 kTimes[2]  = { 0, 100000 };
+    static const u8  kRed[8]    = { 255, 0, 0, 255, 255, 0, 0, 255 };
+    File file(L"Red.mdl", 2, 1);
+    file.colourTracks.push_back(ModelNamedTrack { 9, { 2, kTimes, kRed } });
+    static const ModelMtlColour kLooks[1] = { { 1, 0 } };
+    file.geom.m_mtlColours = kLooks;
+    file.AddCloud(0);
+    Serve(file);
+    CModel *           model = Obj(Create(L"Red.mdl"));
+    const TArray<u32> & table = IGrCloudFromHandle(model->m_clouds[0].cloud)->m_colorTable;
+    ASSERT_GT(table.Count(), 0u);
+    for (u32 colour : table)
+        EXPECT_EQ(colour, 0xffff0000u);
 }
 
 TEST_F(ModelBuild, AClothTheCoreRefusesGivesThePlaceholder) {

@@ -97,6 +97,37 @@ TEST_F(ModelCompose, RecomposingKeepsChildrenAtIdsThatRemainAndDropsTheOthers) {
     EXPECT_EQ(Obj(back)->m_refCount.load(), 1);
 }
 
+TEST_F(ModelCompose, ALineageMembersSequenceColoursWithThatMembersTracks) {
+    static const i32 kTimes[2] = { 0, 1000 };
+    static const u8  kGreen[8] = { 0, 255, 0, 255, 0, 255, 0, 255 };
+    static const u8  kRed[8]   = { 255, 0, 0, 255, 255, 0, 0, 255 };
+    File rider(L"Rider.skl");
+    Body(rider);
+    rider.lineageNames.push_back(L"Horse.skl");
+    rider.lineageDeformers.push_back(ModelDeformerTable {});
+    rider.seqs[0].owner = 1;
+    rider.colourTracks.push_back(ModelNamedTrack { 1, { 2, kTimes, kGreen } });
+    File horse(L"Horse.skl");
+    horse.colourTracks.push_back(ModelNamedTrack { 1, { 2, kTimes, kRed } });
+    File saddle(L"Saddle.mdl", 2, 1);
+    static const ModelMtlColour kLooks[1] = { { 1, MODEL_MTL_COLOUR_SEQUENCE } };
+    saddle.geom.m_mtlColours = kLooks;
+    Serve(rider);
+    Serve(horse);
+    Serve(saddle);
+    HModel handle = ModelCreateFromSkeleton(L"Rider.skl", Vec3 {}, 0, nullptr);
+    m_models.push_back(handle);
+    CModel * model = Obj(handle);
+    ASSERT_EQ(model->m_skel->m_lineage.Count(), 1u);
+    EXPECT_EQ(model->m_skel->m_lineage[0]->m_parent->m_colourTrackCount, 1u);
+    const wchar_t * names[1] = { L"Saddle.mdl" };
+    ModelBuildFromFiles(handle, 1, names, nullptr);
+    ASSERT_TRUE(ModelIsReady(handle));
+    model->m_stateFlags |= MODEL_STATE_COLOURS;
+    ModelApplyColours(model);
+    EXPECT_EQ(Gr(model)->m_submodel[0].color, 0xffff0000u);
+}
+
 TEST_F(ModelCompose, ASkeletonThatIsNotCompositedIsNotRecomposed) {
     File plain(L"Plain.mdl");
     Serve(plain);
