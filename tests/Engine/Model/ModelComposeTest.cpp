@@ -128,6 +128,33 @@ TEST_F(ModelCompose, ALineageMembersSequenceColoursWithThatMembersTracks) {
     EXPECT_EQ(Gr(model)->m_submodel[0].color, 0xffff0000u);
 }
 
+TEST_F(ModelCompose, ALineageMembersSequenceMovesTheBonesWithThatMembersTracks) {
+    static const i32   kTimes[2] = { 0, 1000 };
+    static const float kMoves[6] = { 5, 0, 0, 5, 0, 0 };
+    File rider(L"Jockey.skl");
+    Body(rider);
+    rider.lineageNames.push_back(L"Mount.skl");
+    rider.lineageDeformers.push_back(ModelDeformerTable {});
+    rider.seqs[0].owner = 1;
+    File mount(L"Mount.skl");
+    mount.bones[0].position = ModelKeyTrack { 2, kTimes, kMoves };
+    File saddle(L"Tack.mdl", 2, 1);
+    Serve(rider);
+    Serve(mount);
+    Serve(saddle);
+    HModel handle = ModelCreateFromSkeleton(L"Jockey.skl", Vec3 {}, 0, nullptr);
+    m_models.push_back(handle);
+    const wchar_t * names[1] = { L"Tack.mdl" };
+    ModelBuildFromFiles(handle, 1, names, nullptr);
+    CModel * model = Obj(handle);
+    ASSERT_TRUE(ModelIsReady(handle));
+    GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+    ModelPose(model, 0);
+    const GrMatrix * slot = IGrModelGetWorldMatrix(Gr(model), 0);
+    EXPECT_FLOAT_EQ(slot->m[0][3], 5.0f);
+    EXPECT_FLOAT_EQ(slot->m[1][3], 0.0f);
+}
+
 TEST_F(ModelCompose, ASkeletonThatIsNotCompositedIsNotRecomposed) {
     File plain(L"Plain.mdl");
     Serve(plain);
