@@ -276,4 +276,26 @@ TEST_F(ModelFx, ThePosePlacesEmittersAndStreakEndsAtTheirPoints) {
     EXPECT_NEAR(placed.m[2][3], 30, 1e-4f);
 }
 
+TEST_F(ModelFx, StreaksTrailTheirPlacedEnds) {
+    static const i32 kTimes[2]  = { 0, 1000 };
+    static const u8  kBlue[8]   = { 0, 0, 255, 255, 0, 0, 255, 255 };
+    File file(L"Trail.mdl");
+    file.AddPoint(1, Vec3 { 0, 0, 0 });
+    file.AddStreak(0);
+    file.colourTracks.push_back(ModelNamedTrack { 44, { 2, kTimes, kBlue } });
+    file.streakEmitters[0].colourTrack = 44;
+    Serve(file);
+    CModel * model = Obj(Create(L"Trail.mdl"));
+    ASSERT_EQ(model->m_streakStates[0].colourRow, 1u);
+    const u32 streak = ModelSubmodelFirst(model->m_geom, MODEL_SUBMODEL_STREAK);
+    for (int i = 0; i < 5; ++i) {
+        GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+        GrTransformTranslate(GR_TRANSFORM_WORLD, Vec3 { 10.0f * (float)i, 0, 0 });
+        ModelPose(model, 0);
+        GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+        ModelUpdateStreaks(model, 5000);
+    }
+    EXPECT_GT(Gr(model)->m_submodel[streak].dynamic->GetVertexCount(), 0u);
+}
+
 } // namespace ModelFxTest
