@@ -341,18 +341,22 @@ TEST_F(ModelBuild, EachBadEffectValueRefusesTheFile) {
 TEST_F(ModelBuild, AMissingCloudScaleTrackIsLoggedAndTheCloudBuiltWithoutIt) {
     static const i32   kTimes[2]  = { 0, 100 };
     static const float kScales[2] = { 1, 2 };
-    File file(L"Puff.mdl");
+    // The log keeps a repeated line quiet for a while: a name of its own per run.
+    static u32   s_run;
+    std::wstring name = L"Puff" + std::to_wstring(++s_run) + L".mdl";
+    File file(name.c_str());
     file.clouds[file.AddCloud()].scaleAnim = 77;
     file.clouds[file.AddCloud()].scaleAnim = 78;
     file.scalarTracks.push_back(ModelNamedTrack { 78, { 2, kTimes, kScales } });
     Serve(file);
     LogReader log;
-    CModel * model = Obj(Create(L"Puff.mdl"));
+    CModel * model = Obj(Create(name.c_str()));
     EXPECT_TRUE(model->m_stateFlags & MODEL_STATE_READY);
     EXPECT_EQ(model->m_clouds.Count(), 2u);
     // Repeating messages are written as Perf, once for the call site.
-    Create(L"Puff.mdl");
-    EXPECT_EQ(log.Count(LOG_PERF, "Puff.mdl: missing cloud scale anim"), 1u);
+    Create(name.c_str());
+    const std::string line(name.begin(), name.end());
+    EXPECT_EQ(log.Count(LOG_PERF, (line + ": missing cloud scale anim").c_str()), 1u);
 }
 
 TEST_F(ModelBuild, ACloudTakesItsMaterialsColourTrackAsItsAgeRamp) {
