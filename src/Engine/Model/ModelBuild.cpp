@@ -270,6 +270,9 @@ void ModelBindHostEmitters (CModel * parent, CModel * child, HGrModel host) {
     const u32 parts = parent->m_geom->m_meshPartCount;
     if (!parts)
         return;
+    // A placeholder is not the geometry's parts: nothing to emit from.
+    if (!(parent->m_stateFlags & MODEL_STATE_READY))
+        host = nullptr;
     const CModelGeom * geom = child->m_geom;
     // Emitters of a built child only: a placeholder has no clouds.
     if (child->m_clouds.Count() != geom->m_cloudCount)

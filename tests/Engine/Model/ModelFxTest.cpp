@@ -251,6 +251,23 @@ TEST_F(ModelFx, ALinkedChildsHostEmittersEmitFromTheParentsMeshParts) {
     EXPECT_EQ(grCloud->m_emitters[1].model, nullptr);
 }
 
+TEST_F(ModelFx, APlaceholderHostGivesItsChildrenNothingToEmitFrom) {
+    File parentFile(L"Stub.mdl", 2, 3);
+    parentFile.AddPoint(5, Vec3 {});
+    parentFile.seqs.clear();
+    File childFile(L"Motes.mdl");
+    childFile.AddPoint(1, Vec3 {});
+    childFile.AddEmitter(childFile.AddCloud(), 0, MODEL_EMIT_HOST);
+    Serve(parentFile);
+    Serve(childFile);
+    HModel parent = Create(L"Stub.mdl");
+    HModel child  = Create(L"Motes.mdl");
+    ASSERT_FALSE(ModelIsReady(parent));
+    ModelLink(parent, 5, child, 0);
+    EXPECT_EQ(IGrCloudFromHandle(Obj(child)->m_clouds[0].cloud)->m_emitters[0].model, nullptr);
+    ModelUnlink(parent, 5, child);
+}
+
 TEST_F(ModelFx, ThePosePlacesEmittersAndStreakEndsAtTheirPoints) {
     File file(L"Blade.mdl");
     file.AddPoint(1, Vec3 { 0, 0, 0 });
