@@ -385,6 +385,11 @@ static const char * GeomProblem (const CModelGeom * g) {
             !isfinite(e.textureScale))
             return "streak parameters";
     }
+    for (u32 i = 0; i < g->m_lightCount; ++i) {
+        const ModelLightRec & l = g->m_lights[i];
+        if (!isfinite(l.intensity) || !isfinite(l.rangeStart) || !isfinite(l.rangeEnd) || !VecFinite(l.local))
+            return "light parameters";
+    }
     for (u32 i = 0; i < g->m_lightAnimCount; ++i) {
         const ModelLightAnim & a = g->m_lightAnims[i];
         if (!a.lightId || a.lightId > g->m_lightCount)

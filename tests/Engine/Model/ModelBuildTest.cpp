@@ -308,6 +308,7 @@ TEST_F(ModelBuild, EachBadEffectValueRefusesTheFile) {
               f.lightAnims.push_back(ModelLightAnim { 2, {}, {}, {}, {} });
           } },
         { "light bones", [](File & f) { f.bones[0].flags |= MODEL_BONE_LIGHT; } },
+        { "light parameters", [](File & f) { f.AddLight(0, 1, 1, 1, NAN); } },
         { "lightning parameters",
           [](File & f) {
               f.AddPoint(1, Vec3 {});
