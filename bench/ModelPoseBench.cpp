@@ -24,13 +24,6 @@ static const unsigned kKeys   = 16;
 static const i32      kLength = 15000;
 static const unsigned kChain  = 3;   // bones hang in chains of three under the root
 
-static HGrGeoset   s_geoset;
-static HGrMaterial s_material;
-
-static void Components (CModel *, u32, u32, HGrGeometry * geometry, HGrMaterial * material) {
-    *geometry = s_geoset;
-    *material = s_material;
-}
 
 static unsigned PopOf (unsigned bone) {
     return bone > 1 && (bone - 1) % kChain == 0 ? kChain : 0;
@@ -128,11 +121,9 @@ int main () {
         verts[i] = V { (float)i, (float)(i & 1), 0, i };
         slots[i] = i;
     }
-    const u16 idx[3] = { 0, 1, 2 };
-    s_geoset = GrGeosetCreateGrouped(kBones, GR_FVF_POSITION | GR_FVF_GROUP, verts.data(), 3, idx, kBones,
-                                     counts.data(), kBones, slots.data(), 0);
-    u32 white  = 0xffffffff;
-    s_material = GrBuildSolidColorMaterialPlain(&white);
+    const u16               idx[3] = { 0, 1, 2 };
+    const ModelMeshGeometry mesh   = { kBones, GR_FVF_POSITION | GR_FVF_GROUP, verts.data(), { idx, idx, idx },
+                                       kBones, counts.data(), kBones, slots.data() };
 
     // Keys: slow turns about changing axes and small moves, the same for both paths.
     Flat flat;
@@ -176,7 +167,7 @@ int main () {
     skel.m_boneCount   = kBones;
     skel.m_bones       = bones.data();
     skel.m_finalPop    = (u32)stack.size();
-    ModelMeshPart part = { nullptr, 0, 0, { 3, 3, 3 }, 0 };
+    ModelMeshPart part = { &mesh, 0, 0, { 3, 3, 3 }, 0 };
     // One material of one layer of the file's one texture.
     ModelLayeredMtl       layered   = { 0, 0, 1, 0, {}, 0 };
     const u32             selector  = 6, zero = 0;
@@ -192,7 +183,6 @@ int main () {
     geom.m_layerCount               = 1;
     geom.m_layers                   = ModelMtlLayers { &selector, &zero, &value, &zero, &value, &op, &zero };
     ModelFileSetMemoryForTest(L"PoseBench.mdl", &skel, &geom);
-    ModelSetComponentsForTest(Components);
     ModelSetStartFlag(1);
 
     std::vector<HModel>   handles;
@@ -236,8 +226,5 @@ int main () {
         HandleClose(handle);
     ModelShutdown();
     ModelFileSetMemoryForTest(L"PoseBench.mdl", nullptr, nullptr);
-    ModelSetComponentsForTest(nullptr);
-    HandleClose(s_geoset);
-    GrMaterialClose(s_material);
     return 0;
 }

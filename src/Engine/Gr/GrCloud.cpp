@@ -535,3 +535,11 @@ float GrCloudStop (HGrCloud cloud) {
     IGrCloudFromHandle(cloud)->Stop(&remaining);
     return remaining;
 }
+
+float GrCloudGetTimeLeft (HGrCloud cloud) {
+    float longest = 0;
+    for (const CloudParticle & p : IGrCloudFromHandle(cloud)->m_particleArray)
+        if (p.lifetime - p.age > longest)
+            longest = p.lifetime - p.age;
+    return longest;
+}

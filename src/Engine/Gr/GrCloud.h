@@ -91,6 +91,9 @@ i32 GrCloudAdvance (HGrCloud cloud, float dt, const Vec3 & point, u32 emitterCou
 // Drops every emitter; the particles live out their lives. Returns the time
 // the last of them has left (0 without particles).
 float GrCloudStop (HGrCloud cloud);
+// The time the last particle has left (0 without particles); the emitters
+// keep emitting.
+float GrCloudGetTimeLeft (HGrCloud cloud);
 
 // Colour and size by particle age, sampled into tables at creation of the
 // ramp: set them after the lifetime is known (it always is).

@@ -58,6 +58,7 @@ CModelSkel::CModelSkel (const wchar_t * fileName) : CModelFile(KIND_SKELETON, fi
 }
 
 CModelSkel::~CModelSkel () {
+    ModelSkelReleaseContents(this);
 }
 
 CModelGeom::CModelGeom (const wchar_t * fileName)
@@ -66,6 +67,7 @@ CModelGeom::CModelGeom (const wchar_t * fileName)
 }
 
 CModelGeom::~CModelGeom () {
+    ModelGeomReleaseContents(this);
     ModelMtlFileRelease(&m_mtlFile);
 }
 
@@ -239,6 +241,108 @@ static bool MaterialValid (u32 index, const CModelGeom * g) {
     return (u64)index < (u64)g->m_layeredMtlCount + g->m_binaryMtlCount;
 }
 
+static bool VecFinite (const Vec3 & v) {
+    return isfinite(v.x) && isfinite(v.y) && isfinite(v.z);
+}
+
+static bool RangeValid (const float range[2]) {
+    return isfinite(range[0]) && isfinite(range[1]) && range[0] <= range[1];
+}
+
+static bool FvfValid (u32 fvf) {
+    const u32 sets = (fvf & GR_FVF_TEXCOORD_MASK) >> 8;
+    return (fvf & GR_FVF_POSITION) && !(fvf & ~(u32)(0x7f | GR_FVF_TEXCOORD_MASK)) && !(sets & (sets + 1));
+}
+
+static const char * MeshProblem (const ModelMeshPart & part) {
+    const ModelMeshGeometry * g = part.geoset;
+    if (!g || !g->vertexCount || g->vertexCount > 65536 || !g->vertices || !FvfValid(g->vertexFvf))
+        return "mesh vertices";
+    for (u32 level = 0; level < 3; ++level) {
+        if (part.indexCounts[level] && !g->indices[level])
+            return "mesh indices";
+        for (u32 i = 0; i < part.indexCounts[level]; ++i)
+            if (g->indices[level][i] >= g->vertexCount)
+                return "mesh index";
+    }
+    if (g->groupCount > 1 && !(g->vertexFvf & GR_FVF_GROUP))
+        return "mesh groups";
+    if (g->groupTransformCounts) {
+        u64 sum = 0;
+        for (u32 i = 0; i < (g->groupCount ? g->groupCount : 1); ++i) {
+            if (!g->groupTransformCounts[i])
+                return "mesh group transforms";
+            sum += g->groupTransformCounts[i];
+        }
+        if (sum > (u64)(g->transformIndexCount > g->groupCount ? g->transformIndexCount : g->groupCount))
+            return "mesh group transforms";
+    }
+    if (g->transformIndexCount && !g->transformIndices)
+        return "mesh slots";
+    for (u32 i = 0; i < g->transformIndexCount; ++i)
+        if (g->transformIndices[i] >= MODEL_MESH_SLOT_MAX)
+            return "mesh slot";
+    return nullptr;
+}
+
+static const char * CloudProblem (const ModelCloudRec & c) {
+    if (!FiniteNonNegative(c.scale))
+        return "cloud scale";
+    if (!RangeValid(c.lifetime) || !(c.lifetime[0] > 0) || !isfinite(c.drag) || (c.flags & ~3u) ||
+        !VecFinite(c.force) || !VecFinite(c.acceleration))
+        return "cloud parameters";
+    const u32 * f = c.flipbook;
+    if (!f[0]) {
+        if (f[1] || f[2] || f[3] || c.flipbookFps != 0)
+            return "flipbook";
+    }
+    else if (!f[1] || !f[3] || (u64)f[0] * f[1] > 4096 || (u64)f[2] + f[3] > (u64)f[0] * f[1] ||
+             !FiniteNonNegative(c.flipbookFps))
+        return "flipbook";
+    return nullptr;
+}
+
+static const char * EmitterProblem (const ModelEmitterRec & e) {
+    if (!(e.period > 0) || !isfinite(e.period) || !VecFinite(e.velocity) || !RangeValid(e.spread) ||
+        !RangeValid(e.inherit) ||
+        !RangeValid(e.radial) || !RangeValid(e.randomSpeed) || !RangeValid(e.mass) || !(e.mass[0] > 0))
+        return "emitter parameters";
+    return nullptr;
+}
+
+static const char * ClothProblem (const ModelClothRec & c) {
+    if (!c.rigidness || c.rigidness > 31)
+        return "cloth rigidness";
+    if (!isfinite(c.weight))
+        return "cloth weight";
+    if ((c.vertexCount && !c.vertices) || (c.indexCount && !c.indices) || (c.groupCount && !c.groupTransformCounts) || (c.valueCount && !c.groupValues) ||
+        (c.constraintCount && (!c.constraintPairs || !c.restLengths)) ||
+        (c.colliderCount && !c.colliders))
+        return "cloth records";
+    if (!(c.flags & MODEL_CLOTH_NO_REDUCED) && ((c.lodIndexCount && !c.lodIndices) ||
+                                                (c.lodVertexCount < c.vertexCount && (!c.lodWeights || !c.lodVertices))))
+        return "cloth reduced level";
+    if ((c.flags & MODEL_CLOTH_SOFT_LOCKS) &&
+        (c.lockCount > c.vertexCount || c.softLockCount != c.vertexCount - c.lockCount || (c.softLockCount && !c.softLocks)))
+        return "cloth soft locks";
+    return nullptr;
+}
+
+static const char * LightningProblem (const ModelLightningRec & l) {
+    if (!RangeValid(l.lifetime) || !l.segments || l.segments > 256 || !isfinite(l.rejitterRate) ||
+        !isfinite(l.scrollRate) || !isfinite(l.repeatLength) || !isfinite(l.halfWidth) || !isfinite(l.jitter))
+        return "lightning parameters";
+    if (l.sourceCount > 32 || l.targetCount > 32 || (l.sourceCount && !l.sources) || (l.targetCount && !l.targets))
+        return "lightning ends";
+    for (u32 i = 0; i < l.sourceCount; ++i)
+        if (!RangeValid(l.sources[i].spread) || !(l.sources[i].period > 0) || !isfinite(l.sources[i].period))
+            return "lightning ends";
+    for (u32 i = 0; i < l.targetCount; ++i)
+        if (!RangeValid(l.targets[i].spread))
+            return "lightning ends";
+    return nullptr;
+}
+
 static const char * GeomProblem (const CModelGeom * g) {
     if ((g->m_meshPartCount && !g->m_meshParts) || (g->m_cloudCount && !g->m_clouds) ||
         (g->m_emitterCount && !g->m_emitters) || (g->m_clothCount && !g->m_cloths) ||
@@ -247,9 +351,53 @@ static const char * GeomProblem (const CModelGeom * g) {
         (g->m_layeredMtlCount && !g->m_layeredMtls) || (g->m_binaryMtlCount && !g->m_binaryMtls) ||
         (g->m_texCount && !g->m_texPaths) || (g->m_visListCount && !g->m_visLists))
         return "missing records";
-    for (u32 i = 0; i < g->m_meshPartCount; ++i)
+    if (g->m_lightAnimCount && !g->m_lightAnims)
+        return "missing records";
+    if (g->m_rootSlot < 0 || g->m_rootSlot >= MODEL_MESH_SLOT_MAX)
+        return "root slot";
+    for (u32 i = 0; i < g->m_cloudCount; ++i)
+        if (g->m_clouds[i].transformSlot >= MODEL_MESH_SLOT_MAX)
+            return "cloud slot";
+    for (u32 i = 0; i < g->m_streakSystemCount; ++i)
+        if (g->m_streakSystems[i].transformSlot >= MODEL_MESH_SLOT_MAX)
+            return "streak slot";
+    for (u32 i = 0; i < g->m_meshPartCount; ++i) {
         if (!MaterialValid(g->m_meshParts[i].material, g))
             return "material index";
+        if (const char * why = MeshProblem(g->m_meshParts[i]))
+            return why;
+    }
+    for (u32 i = 0; i < g->m_cloudCount; ++i)
+        if (const char * why = CloudProblem(g->m_clouds[i]))
+            return why;
+    for (u32 i = 0; i < g->m_emitterCount; ++i)
+        if (const char * why = EmitterProblem(g->m_emitters[i]))
+            return why;
+    for (u32 i = 0; i < g->m_clothCount; ++i)
+        if (const char * why = ClothProblem(g->m_cloths[i]))
+            return why;
+    for (u32 i = 0; i < g->m_lightningCount; ++i)
+        if (const char * why = LightningProblem(g->m_lightnings[i]))
+            return why;
+    for (u32 i = 0; i < g->m_streakCount; ++i) {
+        const ModelStreakEmitterRec & e = g->m_streakEmitters[i];
+        if (!(e.lifeTime > 0) || !isfinite(e.lifeTime) || !(e.period > 0) || !isfinite(e.period) ||
+            !isfinite(e.textureScale))
+            return "streak parameters";
+    }
+    for (u32 i = 0; i < g->m_lightCount; ++i) {
+        const ModelLightRec & l = g->m_lights[i];
+        if (!isfinite(l.intensity) || !isfinite(l.rangeStart) || !isfinite(l.rangeEnd) || !VecFinite(l.local))
+            return "light parameters";
+    }
+    for (u32 i = 0; i < g->m_lightAnimCount; ++i) {
+        const ModelLightAnim & a = g->m_lightAnims[i];
+        if (!a.lightId || a.lightId > g->m_lightCount)
+            return "light id";
+        if (!TrackValid(a.colour, true) || !TrackValid(a.intensity, true) || !TrackValid(a.rangeStart, true) ||
+            !TrackValid(a.rangeEnd, true))
+            return "light track";
+    }
     for (u32 i = 0; i < g->m_cloudCount; ++i)
         if (!MaterialValid(g->m_clouds[i].material, g))
             return "material index";
@@ -313,6 +461,14 @@ bool ModelValidateGeom (const CModelGeom * geom) {
     const char * why = GeomProblem(geom);
     if (why)
         LogInvalid(geom, why);
+    else
+        // Weight divides the wind: such a cloth hangs from its locks unsimulated.
+        for (u32 i = 0; i < geom->m_clothCount; ++i)
+            if (geom->m_cloths[i].weight == 0) {
+                wchar_t * name = ModelDisplayName(geom);
+                LogPrint(LOG_ERROR, "Model: '%S' cloth %u has weight 0: not simulated", name, i);
+                MemFree(name);
+            }
     return !why;
 }
 
@@ -341,6 +497,21 @@ static const char * PairProblem (const CModelGeom * g, const CModelSkel * s) {
         if (point >= s->m_attachCount || (i && point < g->m_streakEmitters[i - 1].attachPoint))
             return "streak attachment point";
     }
+    for (u32 i = 0; i < g->m_lightningCount; ++i) {
+        const ModelLightningRec & l = g->m_lightnings[i];
+        for (u32 k = 0; k < l.sourceCount; ++k)
+            if (l.sources[k].attachPoint >= s->m_attachCount)
+                return "lightning attachment point";
+        for (u32 k = 0; k < l.targetCount; ++k)
+            if (l.targets[k].attachPoint >= s->m_attachCount)
+                return "lightning attachment point";
+    }
+    // A bone that carries a light places the next light.
+    u32 lightBones = 0;
+    for (u32 i = 0; i < s->m_boneCount; ++i)
+        lightBones += (s->m_bones[i].flags & MODEL_BONE_LIGHT) != 0;
+    if (lightBones > g->m_lightCount)
+        return "light bones";
     return nullptr;
 }
 
@@ -425,6 +596,17 @@ static CModelFile * LoadKind (u32 kind, const wchar_t * fileName, bool * absent)
     *absent = *absent || !present;
     s_cache.Add(file);
     return file;
+}
+
+void ModelGeomAdopt (CModelGeom * geom, const ModelGeomData * data) {
+    ModelGeomReleaseContents(geom);
+    ModelMtlFileRelease(&geom->m_mtlFile);
+    *static_cast<ModelGeomData *>(geom) = data ? *data : ModelGeomData();
+    geom->m_valid                        = !data || ModelValidateGeom(geom);
+    if (!geom->m_valid)
+        *static_cast<ModelGeomData *>(geom) = ModelGeomData();
+    geom->m_checkedSkel = 0;
+    GeomMtlView(geom, &geom->m_mtlFile);
 }
 
 bool ModelFileLoad (const wchar_t * fileName, CModelGeom ** geom, CModelSkel ** skel) {

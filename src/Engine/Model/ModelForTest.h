@@ -10,14 +10,6 @@
 // null for a file of only the other kind); the data must outlive every
 // object made from it. Null data removes the name.
 void ModelFileSetMemoryForTest (const wchar_t * fileName, const ModelSkelData * skel, const ModelGeomData * geom);
-// Until the instance build makes them, the components of a ready model come
-// from the test: called once per component in submodel order, it gives the
-// component's geometry (the test keeps its own references). The material it
-// gives is not used: components draw with the file's material sets. The
-// model's graphics model is assembled from them (null: none is made).
-typedef void (*ModelComponentProc)(CModel * model, u32 kind, u32 index, HGrGeometry * geometry,
-                                   HGrMaterial * material);
-void ModelSetComponentsForTest (ModelComponentProc proc);
 // The millisecond clock of the file expiry (null: the real one).
 void ModelSetClockForTest (u32 (*clock)());
 // Live models and the objects on the unused list.

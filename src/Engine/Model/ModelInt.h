@@ -148,38 +148,159 @@ enum : u32 {
     MODEL_SKELETON_FLAG_COMPOSITED = 0x4,
 };
 
+// A mesh part's vertices (the graphics core's vertex format) and its index
+// list at each of the three levels of detail (counts in the part), with the
+// vertex groups' transform counts and the world slots they use.
+struct ModelMeshGeometry {
+    u32          vertexCount;
+    u32          vertexFvf;
+    const void * vertices;
+    const u16 *  indices[3];
+    u32          groupCount;             // 0: one group
+    const u32 *  groupTransformCounts;   // groupCount entries, or null: one each
+    u32          transformIndexCount;
+    const u32 *  transformIndices;       // world slots, or null: slot 0
+};
+// Slots a mesh part may use: the graphics model makes every slot up to the highest.
+#define MODEL_MESH_SLOT_MAX 1024
 struct ModelMeshPart {
-    const void * geoset;
+    const ModelMeshGeometry * geoset;
     u16          material;
     u16          reserved;
     u32          indexCounts[3];
     u32          flags;       // bit 0: hidden at the lowest detail
 };
 struct ModelCloudRec {
-    i32 transformSlot;   // negative: the geometry's root slot
-    u32 material;
+    i32   transformSlot;   // negative: the geometry's root slot
+    u32   material;
+    float scale;           // at least 0
+    Vec3  force;
+    Vec3  acceleration;
+    float drag;
+    float lifetime[2];     // min > 0, min <= max
+    u32   flags;           // GR_CLOUD_QUAD_GEOMETRY, GR_CLOUD_FLAT_QUADS
+    u32   scaleAnim;       // name of a scalar track of the skeleton, 0 none
+    u32   flipbook[4];     // cells across, cells down, start, count; all 0 without
+    float flipbookFps;
 };
 // Emitters hang on attachment points and are stored in point order.
 struct ModelEmitterRec {
-    u32 cloud;
-    u32 attachPoint;
-    u32 shape;
+    u32   cloud;
+    u32   attachPoint;
+    u32   shape;           // MODEL_EMIT_*
+    float period;          // > 0
+    float spread[2];       // every pair min <= max
+    Vec3  velocity;
+    float inherit[2];
+    float radial[2];
+    float randomSpeed[2];
+    float mass[2];         // min > 0
+};
+// File shapes; 2 emits from the surface of the model the cloud's model is linked to.
+enum : u32 {
+    MODEL_EMIT_DISC   = 0,
+    MODEL_EMIT_LINE   = 1,
+    MODEL_EMIT_HOST   = 2,
+    MODEL_EMIT_SPHERE = 3,
+    MODEL_EMIT_RECT   = 4,
+};
+// A cloth's collider: kind, transform, a point, a direction and a radius.
+struct ModelClothCollider {
+    u32   kind;
+    u32   transform;
+    Vec3  point;
+    Vec3  direction;
+    float radius;
 };
 struct ModelClothRec {
-    u32 material;
-    u32 flags;
+    u32           material;
+    u32           flags;          // MODEL_CLOTH_*
+    u32           rigidness;      // 1 to 31: the solver's iterations
+    float         weight;         // 0: the cloth is not simulated
+    u32           texCount;       // 1 to 4
+    u32           vertexCount;
+    const void *  vertices;       // a position and texCount (u, v) pairs a vertex
+    u32           indexCount;
+    const u16 *   indices;
+    u32           lockCount;
+    const u32 *   vertGroups;
+    u32           groupCount;
+    const u32 *   groupTransformCounts;
+    u32           valueCount;
+    const u32 *   groupValues;
+    u32           constraintCount;
+    const u16 (*  constraintPairs)[2];
+    const float * restLengths;
+    u32           lodVertexCount; // the reduced level (without MODEL_CLOTH_NO_REDUCED)
+    u32           lodIndexCount;
+    const u16 *   lodIndices;
+    const float (*lodWeights)[3];
+    const u16 (*  lodVertices)[3];
+    u32           colliderCount;
+    const ModelClothCollider * colliders;
+    u32           softLockCount;  // with MODEL_CLOTH_SOFT_LOCKS: vertexCount - lockCount
+    const float * softLocks;
+};
+enum : u32 {
+    MODEL_CLOTH_DOUBLE_SIDED = 0x1,
+    MODEL_CLOTH_NO_REDUCED   = 0x2,
+    MODEL_CLOTH_NORMALIZE    = 0x4,
+    MODEL_CLOTH_SOFT_LOCKS   = 0x40,
+};
+struct ModelLightningEnd {
+    u32   attachPoint;
+    u32   kind;            // 0 to 2; others read as 0
+    float period;          // sources only
+    float spread[2];
+    u32   targetMask;      // sources only
 };
 struct ModelLightningRec {
-    u32 material;
+    u32   material;
+    u32   flags;           // MODEL_LIGHTNING_*
+    float lifetime[2];
+    float rejitterRate;
+    u32   segments;        // at least 1
+    float scrollRate;
+    float repeatLength;
+    float halfWidth;
+    float jitter;
+    u32   grFlags;         // GR_LIGHTNING_*
+    u32   sourceCount;     // at most 32 each
+    const ModelLightningEnd * sources;
+    u32   targetCount;
+    const ModelLightningEnd * targets;
+};
+enum : u32 {
+    MODEL_LIGHTNING_TARGET_Z      = 0x1,   // targets take the height of effect parameter 2
+    MODEL_LIGHTNING_EFFECT_POINTS = 0x2,   // sources and targets at effect parameters 1 and 2
 };
 struct ModelStreakRec {
-    i32 transformSlot;
+    i32 transformSlot;     // negative: the geometry's root slot
     u32 material;
 };
 struct ModelStreakEmitterRec {
-    u32 system;
-    u32 attachPoint;
-    u32 flags;
+    u32   system;
+    u32   attachPoint;
+    u32   flags;           // low 3 bits GR_STREAK_*; MODEL_STREAK_SEQUENCE_COLOUR
+    u32   colourTrack;     // name of a colour track of the skeleton, 0 none
+    Vec3  ends[2];         // relative to the point
+    float lifeTime;
+    float period;
+    float textureScale;
+};
+enum : u32 {
+    MODEL_STREAK_MODE_MASK       = 0x7,
+    MODEL_STREAK_SEQUENCE_COLOUR = 0x8,    // the colour track runs on the sequence's time
+};
+// Animates a light: its id (1-based) and tracks of colour (RGB bytes and a
+// pad a key), intensity, range start and range end; an empty track keeps
+// the light's own value.
+struct ModelLightAnim {
+    u32           lightId;
+    ModelKeyTrack colour;
+    ModelKeyTrack intensity;
+    ModelKeyTrack rangeStart;
+    ModelKeyTrack rangeEnd;
 };
 struct ModelLightRec {
     u8    type;
@@ -240,6 +361,8 @@ struct ModelGeomData {
     const ModelStreakEmitterRec * m_streakEmitters;
     u32                           m_lightCount;
     const ModelLightRec *         m_lights;
+    u32                           m_lightAnimCount;
+    const ModelLightAnim *        m_lightAnims;
     // Materials are numbered layered first, then binary. The layers of all
     // layered materials follow each other in the per-layer arrays; the
     // texture references and constants of all binary materials in theirs.
@@ -261,6 +384,13 @@ struct ModelGeomData {
     u32                           m_visListCount;       // one per visibility track of the skeleton
     const ModelVisList *          m_visLists;
     const ModelMtlColour *        m_mtlColours;         // one per material, or null: none has a track
+};
+
+enum : u32 {
+    MODEL_GEOMETRY_FLAG_ROOT_TRANSFORM                 = 0x1,
+    MODEL_GEOMETRY_FLAG_ANIMATED                       = 0x2,
+    MODEL_GEOMETRY_FLAG_RESERVE_TEX_IDENTITY_TRANSFORM = 0x4,
+    MODEL_GEOMETRY_FLAG_RESERVE_TEX_PROJECTION_TRANSFORM = 0x8,
 };
 
 // One object per model file and kind, shared by every instance of the file.
@@ -286,6 +416,11 @@ class CModelSkel : public CModelFile, public ModelSkelData {
 public:
     explicit CModelSkel (const wchar_t * fileName);
     ~CModelSkel () override;
+
+    // A private copy's shared skeleton (one instance of it is held), and a
+    // composited copy's lineage: a private copy of each file it refers to.
+    CModelSkel *         m_parent = nullptr;
+    TArray<CModelSkel *> m_lineage;
 };
 
 class CModelGeom : public CModelFile, public ModelGeomData {
@@ -299,6 +434,18 @@ public:
     // The serial of the last skeleton the data was checked against, and the result.
     u64  m_checkedSkel;
     bool m_checkedResult;
+
+    // Built by the first instance, shared by all: per mesh part a geoset at
+    // each level of detail (a level with the previous level's index count
+    // shares its geoset).
+    bool                m_prepared = false;
+    TArray<HGrGeometry> m_lodGeosets[3];
+    // Per particle emitter its index among its cloud's emitters, and per
+    // cloud the first of its emitters' entries in the emit flags.
+    TArray<u32>         m_emitterInCloud;
+    TArray<u32>         m_cloudFirstFlag;
+    // Per streak emitter its index among its system's emitters.
+    TArray<u32>         m_streakInSystem;
 };
 
 //============================================================================
@@ -467,6 +614,17 @@ wchar_t * ModelDisplayName (const CModelFile * file);
 bool ModelFileLoad (const wchar_t * fileName, CModelGeom ** geom, CModelSkel ** skel);
 // Drops one instance of a file object: the last goes to the unused list.
 void ModelFileReleaseInstance (CModelFile * file);
+// Takes one instance of a file object (off the unused list).
+void ModelFileTakeInstance (CModelFile * file);
+// The geometry's loaded data replaced by a checked copy of data (null:
+// emptied), its own contents released first.
+void ModelGeomAdopt (CModelGeom * geom, const ModelGeomData * data);
+// A private copy of a shared skeleton, with its lineage, and its release.
+CModelSkel * ModelSkelMakePrivate (CModelSkel * shared);
+void         ModelSkelReleaseContents (CModelSkel * skel);
+// The skeleton whose tracks a sequence reads: the model's own, or the
+// lineage member the sequence names.
+const CModelSkel * ModelPlaySkeleton (const CModel * model, const ModelSeqRec * seq);
 // The one validation pass of each file, and the check of a geometry against
 // the skeleton it is used with. False (logged) refuses the data.
 bool ModelValidateSkel (const CModelSkel * skel);
@@ -601,6 +759,11 @@ void ModelSoundStart (CModel * model, const wchar_t * name, u32 flags, const Vec
 // Closes every effect object and sound of the instance (destruction and
 // recomposition).
 void ModelReleaseEffects (CModel * model);
+// The geometry's once-per-geometry data (its destruction).
+void ModelGeomReleaseContents (CModelGeom * geom);
+// Tells the child's host-surface emitters to emit from the parent's mesh
+// parts on host (null: from nothing).
+void ModelBindHostEmitters (CModel * parent, CModel * child, HGrModel host);
 // Build steps owned by the playback side: the ambient sounds (sound events
 // of no sequence) and the spawn event of the maximum time.
 void ModelStartAmbientSounds (CModel * model);
@@ -619,6 +782,11 @@ void ModelUpdateLightnings (CModel * model, i32 ticks);
 void ModelUpdateStreaks (CModel * model, i32 ticks);
 // The light animations at time t of the main play.
 void ModelUpdateLights (CModel * model, i32 t);
+// The particle emitters and streak emitters of an attachment point take
+// their places from the bone's world transform (the current world transform).
+void ModelPlacePointEmitters (CModel * model, u32 point, const GrMatrix * bone);
+// A bone that carries a light places the next light of the geometry.
+void ModelPlaceBoneLight (CModel * model, u32 light);
 
 //============================================================================
 // Evaluation and playback (ModelUpdate, ModelPlay)

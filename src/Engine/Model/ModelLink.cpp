@@ -67,8 +67,7 @@ void ModelLink (HModel parentHandle, u32 attachmentId, HModel childHandle, u32 l
     }
     if (linkFlags & MODEL_LINK_POSITION_ONLY)
         child->m_stateFlags |= MODEL_STATE_LINK_POSITION;
-    // LEAST STAND-IN: the child's host-surface emitters are bound to the
-    // parent's graphics model here, once the instance build makes clouds.
+    ModelBindHostEmitters(parent, child, parent->m_grModel);
     parent->m_stateFlags |= MODEL_STATE_DIRTY;
     if (parent->m_stateFlags & MODEL_STATE_FULL_DETAIL)
         child->m_stateFlags |= MODEL_STATE_FULL_DETAIL;
@@ -89,7 +88,7 @@ void ModelUnlink (HModel parentHandle, u32 attachmentId, HModel childHandle) {
     for (unsigned i = 0; i < children->Count(); ++i) {
         if ((*children)[i] != child)
             continue;
-        // LEAST STAND-IN: the child's host-surface emitters are unbound here.
+        ModelBindHostEmitters(parent, child, nullptr);
         children->DeleteOrdered(i);
         child->m_stateFlags = (child->m_stateFlags & ~kLinkBits) | MODEL_STATE_DIRTY;
         --parent->m_linkedChildren;
@@ -259,9 +258,7 @@ void ModelPlaceBonePoints (CModel * model, u32 firstPoint, u32 pointCount, const
             }
         point.position = world;
         point.id       = entry.id;
-        // LEAST STAND-IN: the particle emitters and streak emitters that hang
-        // on this point take their transforms here, once the instance build
-        // creates clouds and streaks.
+        ModelPlacePointEmitters(model, i, bone);
         point.orientation = TransformDirection(bone, Vec3 { 0, 1, 0 });
     }
 }

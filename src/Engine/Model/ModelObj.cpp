@@ -19,7 +19,6 @@ static u32               s_startFlag;      // the cache-retention switch
 static u32               s_clock;          // model time, wrapping
 static u32               s_purgeTicks;
 static u32               (*s_clockForTest)();
-static ModelComponentProc s_components;
 // LEAST STAND-IN: impostor ids are only counted; the impostors themselves
 // (their sheets and pictures) create and move them.
 static u32               s_impostorIds;
@@ -33,7 +32,7 @@ static u32 NowMs () {
 //============================================================================
 // File objects no model uses
 //============================================================================
-static void TakeInstance (CModelFile * file) {
+void ModelFileTakeInstance (CModelFile * file) {
     if (file->m_unused) {
         for (unsigned i = 0; i < s_unused.Count(); ++i)
             if (s_unused[i] == file) {
@@ -56,8 +55,9 @@ void ModelFileReleaseInstance (CModelFile * file) {
 }
 
 static void DestroyUnused () {
-    for (CModelFile * file : s_unused)
-        delete file;
+    // A private skeleton's end releases its shared one onto this list.
+    for (unsigned i = 0; i < s_unused.Count(); ++i)
+        delete s_unused[i];
     s_unused.SetCountExact(0);
 }
 
@@ -87,8 +87,8 @@ CModel::CModel (CModelSkel * skel, CModelGeom * geom, u32 createFlags, const Vec
     m_effectParams[3][3] = 1.0f;
     MemCopy(m_mtl.settings[3], m_effectParams[3], sizeof(m_mtl.settings[3]));
     ++s_liveModels;
-    TakeInstance(geom);
-    TakeInstance(skel);
+    ModelFileTakeInstance(geom);
+    ModelFileTakeInstance(skel);
     m_geom = geom;
     m_skel = skel;
 
@@ -111,9 +111,7 @@ CModel::CModel (CModelSkel * skel, CModelGeom * geom, u32 createFlags, const Vec
 CModel::~CModel () {
     // The blit textures go with the sets.
     ModelMtlInstanceRelease(&m_mtl, &m_geom->m_mtlFile);
-    // LEAST STAND-IN: the light handles, event and ambient sounds, cloths,
-    // clouds, lightnings and streaks are closed here once the instance
-    // build creates them.
+    ModelReleaseEffects(this);
     ModelUnlinkAll(this);
     for (ModelActionPoint & point : m_actionPoints)
         delete point.children;
@@ -154,71 +152,6 @@ void ModelRelease (CModel * model) {
         delete model;
 }
 
-// 255 x the component, truncated; the base colour is set by callers, so a
-// value outside 0..1 (or not a number) is held to a byte.
-static u32 ColourByte (float component) {
-    float value = 255.0f * component;
-    return value >= 255.0f ? 255u : value > 0 ? (u32)value : 0u;
-}
-
-// Components in submodel order, with the base colour and the current
-// opacity on each.
-static HGrModel AssembleGrModel (CModel * model) {
-    const CModelGeom * geom   = model->m_geom;
-    const u32          counts[MODEL_SUBMODEL_KINDS] = { geom->m_meshPartCount, geom->m_cloudCount, geom->m_clothCount,
-                                                        geom->m_lightningCount, geom->m_streakSystemCount };
-    TArray<HGrGeometry> geometry;
-    TArray<HGrMaterial> materials;
-    TArray<u32>         colours;
-    const float *       base   = model->m_effectParams[3];
-    const u32           colour = (model->m_currentOpacity << 24) | (ColourByte(base[0]) << 16) |
-                       (ColourByte(base[1]) << 8) | ColourByte(base[2]);
-    for (u32 kind = 0; kind < MODEL_SUBMODEL_KINDS; ++kind)
-        for (u32 i = 0; i < counts[kind]; ++i) {
-            HGrGeometry g = nullptr;
-            HGrMaterial m = nullptr;
-            s_components(model, kind, i, &g, &m);
-            geometry.Add(g);
-            materials.Add(ModelComponentMaterial(model, kind, i));
-            colours.Add(colour);
-        }
-    return GrModelCreate(geometry.Count(), geometry.Data(), materials.Data(), nullptr, colours.Data());
-}
-
-// The file's textures and the model's opaque and translucent sets; the
-// translucent set's result flags are not the model's.
-static void AcquireMaterials (CModel * model) {
-    ModelMtlFile * file     = &model->m_geom->m_mtlFile;
-    u32            texCount = model->m_skel->m_texAnimCount;
-    ModelTexLoadForFile(file, (model->m_stateFlags & 0x80) != 0, model->m_mtl.blitTexs, model->m_stateFlags);
-    ModelMtlSetAcquire(file, 0, model->m_mtl.blitTexs, texCount, &model->m_mtl.opaque, &model->m_stateFlags);
-    u32 dropped = model->m_stateFlags;
-    ModelMtlSetAcquire(file, 1, model->m_mtl.blitTexs, texCount, &model->m_mtl.translucent, &dropped);
-}
-
-// LEAST STAND-IN for the instance build: a model of valid data is ready, has
-// its material sets and its graphics model is assembled from the test's
-// components; the build of the components, lights and sounds, and the
-// placeholder sphere of a model that is not ready, come with the instance
-// build.
-void ModelBuildInstance (CModel * model) {
-    ASSERT_TEXT(!model->m_grModel, "!m_grModel");
-    const CModelGeom * geom = model->m_geom;
-    const CModelSkel * skel = model->m_skel;
-    bool usable = ModelValidatePair(geom, skel) && skel->m_seqCount && ModelSubmodelCount(geom);
-    if (!usable) {
-        model->m_stateFlags &= ~MODEL_STATE_READY;
-        return;
-    }
-    model->m_stateFlags |= MODEL_STATE_READY;
-    AcquireMaterials(model);
-    if (skel->m_colourTrackCount)
-        model->m_stateFlags |= MODEL_STATE_SKEL_COLOURS | MODEL_STATE_ANIMATED;
-    if (s_components)
-        model->m_grModel = AssembleGrModel(model);
-    model->m_displayFlags = 1u | ((model->m_stateFlags & MODEL_CREATE_SHOW_AT_ONCE) ? (u32)MODEL_STATE_SHOWN : 0u);
-}
-
 //============================================================================
 // Creation
 //============================================================================
@@ -243,11 +176,10 @@ HModel ModelCreateSimple (const wchar_t * fileName, const Vec3 & position) {
 HModel ModelCreateFromSkeleton (const wchar_t * skelFileName, const Vec3 & position, u32 createFlags,
                                 const HGrTexture * blitTextures) {
     ASSERT_TEXT(skelFileName, "skelFileName");
-    CModelSkel * skel = nullptr;
-    ModelFileLoad(skelFileName, nullptr, &skel);
-    // LEAST STAND-IN: the model takes the shared skeleton; the instance
-    // build gives it a private copy with its lineage, onto which several
-    // geometry files are composed.
+    CModelSkel * shared = nullptr;
+    ModelFileLoad(skelFileName, nullptr, &shared);
+    // Several geometry files are composed onto a copy of its own.
+    CModelSkel * skel = ModelSkelMakePrivate(shared);
     CModelGeom * geom = new CModelGeom(L"");
     geom->m_valid     = true;
     CModel * model    = new CModel(skel, geom, createFlags | MODEL_CREATE_NO_IMPOSTOR, position);
@@ -454,10 +386,6 @@ void ModelSetSoundVariable (HModel model, u32 key, u32 value) {
 //============================================================================
 // Test seams
 //============================================================================
-void ModelSetComponentsForTest (ModelComponentProc proc) {
-    s_components = proc;
-}
-
 void ModelSetClockForTest (u32 (*clock)()) {
     s_clockForTest = clock;
 }

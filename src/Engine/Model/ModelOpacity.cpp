@@ -93,9 +93,7 @@ void ModelApplyColours (CModel * model) {
     model->m_stateFlags &= ~MODEL_STATE_COLOURS;
     if (model->m_stateFlags & MODEL_STATE_TINTED)
         return;
-    // LEAST STAND-IN: a lineage member's sequence reads that member's
-    // colour tracks once the loader composes lineages.
-    const CModelSkel * skel = model->m_skel;
+    const CModelSkel * skel = ModelPlaySkeleton(model, model->m_mainPlay.seq);
     const CModelGeom * geom = model->m_geom;
     const u32 counts[4] = { geom->m_meshPartCount, geom->m_cloudCount, geom->m_clothCount, geom->m_lightningCount };
     u32       submodel  = 0;
@@ -116,10 +114,11 @@ void ModelApplyColours (CModel * model) {
                     continue;
                 argb = plain;
             }
-            else if (!skel->m_colourTrackCount)
+            else if (look.track > skel->m_colourTrackCount)
+                // No such track (a skeleton without colour tracks, or a
+                // lineage member with fewer): it reads as white.
                 argb = ((u32)(255.0f * o) << 24) | 0xffffff;
             else {
-                // The validation pass keeps the index within the tracks.
                 const ModelKeyTrack & track = skel->m_colourTracks[look.track - 1].keys;
                 argb = ModelTrackColour(track, TrackTime(model, track, (look.flags & MODEL_MTL_COLOUR_SEQUENCE) != 0), o);
             }
@@ -151,9 +150,17 @@ static void SwitchObjects (CModel * model, const ModelVisList & list, u32 on) {
                 model->m_actionPoints[o.index].visible = (i32)on;
                 break;
             case MODEL_VIS_LIGHT:
+                if (o.index < model->m_lights.Count()) {
+                    if (on)
+                        GrLightActivate(model->m_lights[o.index]);
+                    else
+                        GrLightDeactivate(model->m_lights[o.index]);
+                }
+                break;
             case MODEL_VIS_CLOUD:
-                // LEAST STAND-IN: lights are activated and deactivated, and
-                // clouds' emission enabled, once the instance build creates them.
+                // Its emitters stop; the particles live on.
+                if (o.index < model->m_clouds.Count())
+                    model->m_clouds[o.index].enabled = (i32)on;
                 break;
             default:
                 ASSERT_TEXT(false, "No valid case for switch variable 'vo->type'");

@@ -150,27 +150,46 @@ static Vec3 Mix (const Vec3 & a, const Vec3 & b, float w) {
     return Vec3 { a.x + w * (b.x - a.x), a.y + w * (b.y - a.y), a.z + w * (b.z - a.z) };
 }
 
-// The bone's local transform composed onto the world transform. With blend
-// set, the second time's values are mixed in with weight w (the blend play
-// or an extra play); the lineage members share the bone layout, so both
-// times read the same bone. With backRest the step back by the rest offset
-// that follows the bone is folded into its matrix (no billboard, no scale).
-static void ApplyBone (const ModelBone & bone, i32 t1, i32 t2, float w, bool blend, bool backRest) {
+// The bone's local transform composed onto the world transform. The bone
+// gives the layout (rest offset, flags); the tracks at t1 are k1's and, with
+// blend set, those at t2 are k2's, mixed in with weight w (the blend play or
+// an extra play, whose sequence may read another lineage member's bones). A
+// bone without a track reads its rest. With backRest the step back by the
+// rest offset that follows the bone is folded into its matrix (no
+// billboard, no scale).
+static Vec3 PositionAt (const ModelBone & k, i32 t) {
+    return k.position.keyCount ? ModelTrackVector(k.position, t) : Vec3 { 0, 0, 0 };
+}
+
+static void RotationAt (const ModelBone & k, i32 t, float q[4]) {
+    if (k.rotation.keyCount)
+        TrackQuat(k.rotation, t, q);
+    else
+        for (int i = 0; i < 4; ++i)
+            q[i] = kIdentityQuat[i];
+}
+
+static Vec3 ScaleAt (const ModelBone & k, i32 t) {
+    return k.scale.keyCount ? ModelTrackVector(k.scale, t) : Vec3 { 1, 1, 1 };
+}
+
+static void ApplyBone (const ModelBone & bone, const ModelBone & k1, const ModelBone & k2, i32 t1, i32 t2, float w,
+                       bool blend, bool backRest) {
     Vec3 position = bone.rest;
-    if (bone.position.keyCount) {
-        Vec3 p = ModelTrackVector(bone.position, t1);
+    if (k1.position.keyCount || (blend && k2.position.keyCount)) {
+        Vec3 p = PositionAt(k1, t1);
         if (blend) {
-            const Vec3 p2 = ModelTrackVector(bone.position, t2);
+            const Vec3 p2 = PositionAt(k2, t2);
             p             = Vec3 { (1 - w) * p.x + w * p2.x, (1 - w) * p.y + w * p2.y, (1 - w) * p.z + w * p2.z };
         }
         position = Vec3 { position.x + p.x, position.y + p.y, position.z + p.z };
     }
-    if (bone.rotation.keyCount) {
+    if (k1.rotation.keyCount || (blend && k2.rotation.keyCount)) {
         float q[4];
-        TrackQuat(bone.rotation, t1, q);
+        RotationAt(k1, t1, q);
         if (blend) {
             float q2[4], mixed[4];
-            TrackQuat(bone.rotation, t2, q2);
+            RotationAt(k2, t2, q2);
             ModelQuatNlerp(q, q2, w, mixed);
             for (int k = 0; k < 4; ++k)
                 q[k] = mixed[k];
@@ -203,12 +222,18 @@ static void ApplyBone (const ModelBone & bone, i32 t1, i32 t2, float w, bool ble
         GrMatrixFromRows(&m, m.m[0], m.m[1], m.m[2]);
         GrTransformSetMatrix(GR_TRANSFORM_WORLD, &m);
     }
-    if (bone.scale.keyCount) {
-        Vec3 s = ModelTrackVector(bone.scale, t1);
+    if (k1.scale.keyCount || (blend && k2.scale.keyCount)) {
+        Vec3 s = ScaleAt(k1, t1);
         if (blend)
-            s = Mix(s, ModelTrackVector(bone.scale, t2), w);
+            s = Mix(s, ScaleAt(k2, t2), w);
         GrTransformScaleNonUniform(GR_TRANSFORM_WORLD, s);
     }
+}
+
+// Bone b of the skeleton a sequence reads; a lineage member with fewer bones
+// leaves the others to the model's own.
+static const ModelBone & TrackBone (const CModelSkel * reads, const CModelSkel * own, u32 b) {
+    return b < reads->m_boneCount ? reads->m_bones[b] : own->m_bones[b];
 }
 
 //============================================================================
@@ -262,10 +287,11 @@ static void PoseTextures (CModel * model, const CModelSkel * skel, float w) {
 void ModelPose (CModel * model, float w) {
     if (!(model->m_stateFlags & MODEL_STATE_READY))
         return;
-    // LEAST STAND-IN: a sequence of a lineage member reads that member's
-    // skeleton once the loader composes lineages; until then every sequence
-    // reads the model's own bones.
-    const CModelSkel * skel = model->m_skel;
+    // Each play's sequence reads the bone tracks of its own skeleton (the
+    // model's or a lineage member's); the layout is the model's.
+    const CModelSkel * skel      = model->m_skel;
+    const CModelSkel * mainSkel  = ModelPlaySkeleton(model, model->m_mainPlay.seq);
+    const CModelSkel * blendSkel = w != 0 ? ModelPlaySkeleton(model, model->m_blendPlay.seq) : mainSkel;
     ASSERT_TEXT(model->m_mainPlay.seq && (w == 0 || model->m_blendPlay.seq), "skel1&&skel2");
     const i32              mainTime  = model->m_mainPlay.time;
     const i32              blendTime = model->m_blendPlay.time;
@@ -279,6 +305,7 @@ void ModelPose (CModel * model, float w) {
     u32       depth       = 0;
     u32       slot        = 0;
     u32       point       = 0;
+    u32       light       = 0;
     for (u32 b = 0; b < skel->m_boneCount; ++b) {
         const ModelBone & bone = skel->m_bones[b];
         const u32         pop  = bone.flags & MODEL_BONE_POP_MASK;
@@ -290,18 +317,20 @@ void ModelPose (CModel * model, float w) {
         const u32 points = (bone.flags & MODEL_BONE_ATTACH_MASK) >> MODEL_BONE_ATTACH_SHIFT;
         bool      extras = extra < extraEnd && extra->deformer == b;
         // The points, billboards and scales need the bone's own transform.
-        const bool backRest = !points && !extras && !bone.scale.keyCount &&
+        const ModelBone & k1 = TrackBone(mainSkel, skel, b);
+        const ModelBone & k2 = TrackBone(blendSkel, skel, b);
+        const bool backRest = !points && !extras && !k1.scale.keyCount && !(w != 0 && k2.scale.keyCount) &&
                               !(bone.flags & (MODEL_BONE_BILLBOARD | MODEL_BONE_BILLBOARD_UP));
         if (extras)
             for (; extra < extraEnd && extra->deformer == b; ++extra)
-                ApplyBone(bone, mainTime, extra->time, extra->phase, true, false);
+                ApplyBone(bone, k1, TrackBone(ModelPlaySkeleton(model, extra->seq), skel, b), mainTime, extra->time,
+                          extra->phase, true, false);
         else if (w != 0)
-            ApplyBone(bone, mainTime, blendTime, w, true, backRest);
+            ApplyBone(bone, k1, k2, mainTime, blendTime, w, true, backRest);
         else
-            ApplyBone(bone, mainTime, 0, 0, false, backRest);
-        // LEAST STAND-IN: a bone that carries a light gives the next bone
-        // light of the geometry its direction or position here, once the
-        // instance build creates the model's lights.
+            ApplyBone(bone, k1, k1, mainTime, 0, 0, false, backRest);
+        if (bone.flags & MODEL_BONE_LIGHT)
+            ModelPlaceBoneLight(model, light++);
         if (points) {
             ModelPlaceBonePoints(model, point, points, GrTransformGetMatrix(GR_TRANSFORM_WORLD));
             point += points;

@@ -186,9 +186,10 @@ void ModelChooseDetail (CModel * model, u32 evalFlags) {
                 for (u32 i = 0; i < geom->m_meshPartCount; ++i)
                     if (geom->m_meshParts[i].flags & 1)
                         GrModelSetSubmodelEnabled(model->m_grModel, i, level != 4);
-            // LEAST STAND-IN: the geometry's geoset set for the level
-            // replaces the graphics model's geometry (GrModelSetGeosets) once
-            // the instance build makes the three sets.
+            // Levels 1, 2 and 4 draw the geoset sets 0, 1 and 2.
+            const u32 set = level == 1 ? 0 : level == 2 ? 1 : 2;
+            if (model->m_grModel && geom->m_meshPartCount && geom->m_lodGeosets[set].Count() == geom->m_meshPartCount)
+                GrModelSetGeosets(model->m_grModel, geom->m_meshPartCount, geom->m_lodGeosets[set].Data());
             model->m_stateFlags |= MODEL_STATE_DIRTY;
             model->m_displayFlags = (model->m_displayFlags & ~MODEL_DISPLAY_LOD_MASK) | level;
         }

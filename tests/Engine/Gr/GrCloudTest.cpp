@@ -652,6 +652,20 @@ TEST_F(CloudFixture, BoundOfTheParticles) {
 //============================================================================
 // Stopping
 //============================================================================
+TEST_F(CloudFixture, TimeLeftKeepsTheEmitters) {
+    HGrCloud c = Make({ 5, 5 });
+    EXPECT_EQ(GrCloudGetTimeLeft(c), 0.0f);
+    AddEmitter(c, GR_CLOUD_SHAPE_LINE, 1);
+    Inject(c, kCloudZero, kCloudZero, kCloudZero, 0.5f, 2);
+    Inject(c, kCloudZero, kCloudZero, kCloudZero, 1, 4);
+    EXPECT_FLOAT_EQ(GrCloudGetTimeLeft(c), 3);
+    EXPECT_EQ(Object(c)->m_emitters.Count(), 1u);
+    const u32 quiet[1] = { 0 };
+    EXPECT_EQ(GrCloudAdvance(c, 1, kCloudZero, 1, quiet), 1);
+    EXPECT_FLOAT_EQ(GrCloudGetTimeLeft(c), 2);
+    EXPECT_EQ(Object(c)->m_emitters.Count(), 1u);
+}
+
 TEST_F(CloudFixture, StopDropsEmittersAndTellsTheTimeLeft) {
     HGrCloud c = Make({ 5, 5 });
     EXPECT_EQ(GrCloudStop(c), 0.0f);

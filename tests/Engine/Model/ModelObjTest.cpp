@@ -39,7 +39,9 @@ TEST_F(ModelObj, InvalidFileIsNotReadyKeepsItsNameAndLogsOnce) {
     HModel    second = Create(L"Bad.mdl");
     EXPECT_FALSE(ModelIsReady(first));
     EXPECT_FALSE(ModelIsReady(second));
-    EXPECT_EQ(Obj(first)->m_grModel, nullptr);
+    // The placeholder stands in.
+    ASSERT_TRUE(Obj(first)->m_grModel);
+    EXPECT_EQ(Gr(Obj(first))->m_submodel.Count(), 1u);
     wchar_t name[16];
     ModelGetFileName(second, 16, name);
     EXPECT_STREQ(name, L"Bad.mdl");
@@ -50,8 +52,8 @@ TEST_F(ModelObj, InvalidFileIsNotReadyKeepsItsNameAndLogsOnce) {
 
 TEST_F(ModelObj, ValidFileIsReadyWithItsSubmodelsInOrder) {
     File good(L"Good.mdl", 2, 3);
-    good.clouds.push_back(ModelCloudRec { -1, 0 });
-    good.cloths.push_back(ModelClothRec { 1, 0 });
+    good.AddCloud(0);
+    good.AddCloth(1);
     Serve(good);
     HModel model = Create(L"Good.mdl", Vec3 { 1, 2, 3 });
     ASSERT_TRUE(ModelIsReady(model));

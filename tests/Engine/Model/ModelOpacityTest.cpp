@@ -30,8 +30,8 @@ protected:
 
 TEST_F(ModelOpacityFixture, PartsAndClothsChangeSetsAtTheNextEvaluationAndOnlyAcross255) {
     File file { L"Fade.mdl" };
-    file.cloths.push_back(ModelClothRec { 1, 0 });
-    file.clouds.push_back(ModelCloudRec { -1, 0 });
+    file.AddCloth(1);
+    file.AddCloud(0);
     Serve(file);
     HModel   handle = Create(L"Fade.mdl");
     CModel * model  = Obj(handle);

@@ -23,36 +23,28 @@ static const GrMatrix & Slot (CModel * model, u32 index) {
 
 class ModelPoseFixture : public ModelTestFile::Fixture {
 protected:
-    // Components of one geoset whose groups use kPoseSlots world slots.
-    void SetUp () override {
-        ModelTestFile::Fixture::SetUp();
+    // Mesh parts of one triangle whose vertex groups use kPoseSlots world slots.
+    static const ModelMeshGeometry * PoseGeometry () {
         struct V {
             float x, y, z;
             u32   group;
-        } v[kPoseSlots];
-        u32 counts[kPoseSlots], slots[kPoseSlots];
+        };
+        static V   s_v[kPoseSlots];
+        static u32 s_counts[kPoseSlots], s_slots[kPoseSlots];
+        static const u16 s_idx[3] = { 0, 1, 2 };
         for (u32 i = 0; i < kPoseSlots; ++i) {
-            v[i]      = V { (float)i, (float)(i & 1), 0, i };
-            counts[i] = 1;
-            slots[i]  = i;
+            s_v[i]      = V { (float)i, (float)(i & 1), 0, i };
+            s_counts[i] = 1;
+            s_slots[i]  = i;
         }
-        const u16 idx[3] = { 0, 1, 2 };
-        PoseGeoset()     = GrGeosetCreateGrouped(kPoseSlots, GR_FVF_POSITION | GR_FVF_GROUP, v, 3, idx, kPoseSlots,
-                                                 counts, kPoseSlots, slots, 0);
-        ModelSetComponentsForTest(PoseComponents);
+        static const ModelMeshGeometry s_g = { kPoseSlots, GR_FVF_POSITION | GR_FVF_GROUP, s_v, { s_idx, s_idx, s_idx },
+                                               kPoseSlots, s_counts, kPoseSlots, s_slots };
+        return &s_g;
     }
-    void TearDown () override {
-        // The graphics models keep their own references until they close.
-        HandleClose(PoseGeoset());
-        ModelTestFile::Fixture::TearDown();
-    }
-    static HGrGeoset & PoseGeoset () {
-        static HGrGeoset s_poseGeoset;
-        return s_poseGeoset;
-    }
-    static void PoseComponents (CModel *, u32, u32, HGrGeometry * geometry, HGrMaterial * material) {
-        *geometry = PoseGeoset();
-        *material = Material();
+    File & Serve (File & file) {
+        for (ModelMeshPart & part : file.meshParts)
+            part.geoset = PoseGeometry();
+        return ModelTestFile::Fixture::Serve(file);
     }
     // Poses at the main play's time t from an identity world transform.
     static void PoseAt (CModel * model, i32 t, float w = 0) {

@@ -22,10 +22,44 @@
 
 namespace ModelTestFile {
 
+// One triangle at every level of detail, on world slot 0.
+inline const ModelMeshGeometry * Triangle () {
+    static const Vec3              s_v[3]   = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } };
+    static const u16               s_idx[3] = { 0, 1, 2 };
+    static const ModelMeshGeometry s_g      = { 3, GR_FVF_POSITION, s_v, { s_idx, s_idx, s_idx }, 0, nullptr, 0, nullptr };
+    return &s_g;
+}
+
+// A cloth of one triangle whose first vertex is locked, without a reduced level.
+inline ModelClothRec TriangleCloth (u32 material) {
+    static const float s_v[3][5] = { { 0, 0, 0, 0, 0 }, { 10, 0, 0, 1, 0 }, { 0, 0, 10, 0, 1 } };
+    static const u16   s_idx[3]  = { 0, 1, 2 };
+    static const u32   s_groups[1] = { 1 };
+    static const u16   s_pairs[3][2] = { { 0, 1 }, { 0, 2 }, { 1, 2 } };
+    static const float s_rest[3] = { 10, 10, 14.142136f };
+    ModelClothRec c {};
+    c.material             = material;
+    c.flags                = MODEL_CLOTH_NO_REDUCED;
+    c.rigidness            = 4;
+    c.weight               = 1;
+    c.texCount             = 1;
+    c.vertexCount          = 3;
+    c.vertices             = s_v;
+    c.indexCount           = 3;
+    c.indices              = s_idx;
+    c.lockCount            = 1;
+    c.groupCount           = 1;
+    c.groupTransformCounts = s_groups;
+    c.constraintCount      = 3;
+    c.constraintPairs      = s_pairs;
+    c.restLengths          = s_rest;
+    return c;
+}
+
 // A small valid file: one sequence (id 10, ticks 0 to 1000), bones that pop
-// nothing, one mesh part per material and the attachment points asked for.
-// Each material has one layer of the file's first texture (Skin.tex unless
-// the test names textures).
+// nothing, one mesh part of one triangle per material and the attachment
+// points asked for. Each material has one layer of the file's first texture
+// (Skin.tex unless the test names textures).
 struct File {
     std::wstring                       name;
     ModelSkelData                      skel {};
@@ -39,6 +73,13 @@ struct File {
     std::vector<ModelCloudRec>         clouds;
     std::vector<ModelEmitterRec>       emitters;
     std::vector<ModelClothRec>         cloths;
+    std::vector<ModelLightningRec>     lightnings;
+    std::vector<ModelLightningEnd>     lightningEnds;   // a source and a target per system
+    std::vector<ModelStreakRec>        streaks;
+    std::vector<ModelStreakEmitterRec> streakEmitters;
+    std::vector<ModelLightRec>         lights;
+    std::vector<ModelLightAnim>        lightAnims;
+    std::vector<ModelNamedTrack>       scalarTracks;
     std::vector<ModelVisTrack>         visTracks;
     std::vector<ModelVisList>          visLists;
     std::vector<ModelNamedTrack>       colourTracks;
@@ -54,7 +95,7 @@ struct File {
         for (u32 i = 0; i < boneCount; ++i)
             bones.push_back(ModelBone { Vec3 { 0, 0, 0 }, 0, {}, {}, {} });
         for (u32 i = 0; i < meshPartCount; ++i)
-            meshParts.push_back(ModelMeshPart { nullptr, (u16)i, 0, { 3, 3, 3 }, 0 });
+            meshParts.push_back(ModelMeshPart { Triangle(), (u16)i, 0, { 3, 3, 3 }, 0 });
         skel.m_scale = 1.0f;
         for (Vec3 & b : skel.m_bounds)
             b = Vec3 { 36.0f, 72.0f, 0.0f };
@@ -74,6 +115,62 @@ struct File {
             layerOps.push_back(op);
             layerPath.push_back(0);
         }
+    }
+    // Effects of valid parameters; each returns its index.
+    u32 AddCloud (u32 material = 0) {
+        ModelCloudRec c {};
+        c.transformSlot = -1;
+        c.material      = material;
+        c.scale         = 1;
+        c.lifetime[0]   = 1;
+        c.lifetime[1]   = 1;
+        clouds.push_back(c);
+        return (u32)clouds.size() - 1;
+    }
+    // Emitters are kept in point order: add them by rising point.
+    u32 AddEmitter (u32 cloud, u32 point, u32 shape = MODEL_EMIT_DISC) {
+        ModelEmitterRec e {};
+        e.cloud   = cloud;
+        e.attachPoint = point;
+        e.shape   = shape;
+        e.period  = 0.01f;
+        e.mass[0] = e.mass[1] = 1;
+        emitters.push_back(e);
+        return (u32)emitters.size() - 1;
+    }
+    u32 AddCloth (u32 material = 0) {
+        cloths.push_back(TriangleCloth(material));
+        return (u32)cloths.size() - 1;
+    }
+    u32 AddLightning (u32 sourcePoint, u32 targetPoint, u32 material = 0) {
+        ModelLightningRec l {};
+        l.material    = material;
+        l.lifetime[0] = l.lifetime[1] = 0.5f;
+        l.segments    = 4;
+        l.halfWidth   = 1;
+        l.sourceCount = 1;
+        l.targetCount = 1;
+        lightnings.push_back(l);
+        lightningEnds.push_back(ModelLightningEnd { sourcePoint, 0, 0.1f, { 0, 0 }, 1 });
+        lightningEnds.push_back(ModelLightningEnd { targetPoint, 0, 0, { 0, 0 }, 0 });
+        return (u32)lightnings.size() - 1;
+    }
+    // A streak system with one emitter on the point.
+    u32 AddStreak (u32 point, u32 material = 0) {
+        streaks.push_back(ModelStreakRec { -1, material });
+        ModelStreakEmitterRec e {};
+        e.system   = (u32)streaks.size() - 1;
+        e.attachPoint = point;
+        e.ends[1]  = Vec3 { 0, 0, 10 };
+        e.lifeTime = 1;
+        e.period   = 0.01f;
+        e.textureScale = 1;
+        streakEmitters.push_back(e);
+        return (u32)streaks.size() - 1;
+    }
+    u32 AddLight (u8 type, u8 r, u8 g, u8 b, float intensity, float rangeStart = 0, float rangeEnd = 0) {
+        lights.push_back(ModelLightRec { type, { r, g, b }, intensity, rangeStart, rangeEnd, Vec3 { 0, 0, 0 } });
+        return (u32)lights.size() - 1;
     }
     // Attachment points hang on bone 0 and count in its flags.
     void AddPoint (u32 id, const Vec3 & offset) {
@@ -104,6 +201,22 @@ struct File {
         geom.m_emitters       = emitters.data();
         geom.m_clothCount     = (u32)cloths.size();
         geom.m_cloths         = cloths.data();
+        for (size_t i = 0; i < lightnings.size() && 2 * i + 1 < lightningEnds.size(); ++i) {
+            lightnings[i].sources = &lightningEnds[2 * i];
+            lightnings[i].targets = &lightningEnds[2 * i + 1];
+        }
+        geom.m_lightningCount = (u32)lightnings.size();
+        geom.m_lightnings     = lightnings.data();
+        geom.m_streakSystemCount = (u32)streaks.size();
+        geom.m_streakSystems  = streaks.data();
+        geom.m_streakCount    = (u32)streakEmitters.size();
+        geom.m_streakEmitters = streakEmitters.data();
+        geom.m_lightCount     = (u32)lights.size();
+        geom.m_lights         = lights.data();
+        geom.m_lightAnimCount = (u32)lightAnims.size();
+        geom.m_lightAnims     = lightAnims.data();
+        skel.m_scalarTrackCount = (u32)scalarTracks.size();
+        skel.m_scalarTracks   = scalarTracks.data();
         geom.m_visListCount   = (u32)visLists.size();
         geom.m_visLists       = visLists.data();
         if (texPaths.empty())
@@ -173,8 +286,7 @@ inline u32 ReadFakeMs () {
     return FakeMs();
 }
 
-// Serves files from memory, assembles graphics models from one triangle per
-// component (materials come from the file's material set), on a null device
+// Serves files from memory, on a null device
 // the test back-end records, and checks at the end that every model and file
 // object is gone.
 class Fixture : public GrTestContext::Fixture {
@@ -188,14 +300,8 @@ protected:
         EXPECT_TRUE(GrDeviceSetMode(m_device, GR_MODE_WINDOWED));
         EXPECT_TRUE(GrDeviceValidate(m_device));
         GrTransformSetIdentity(GR_TRANSFORM_WORLD);
-        const Vec3 v[3]   = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } };
-        const u16  idx[3] = { 0, 1, 2 };
-        Geoset()          = GrGeosetCreate(3, GR_FVF_POSITION, v, 3, idx, 0);
-        u32 argb          = 0xffffffff;
-        Material()        = GrBuildSolidColorMaterialPlain(&argb);
         FakeMs()          = 5000;
         ModelSetClockForTest(ReadFakeMs);
-        ModelSetComponentsForTest(Components);
         ModelSetStartFlag(1);
         ModelSetView(0, 0, 0, 0, 1, 0);
     }
@@ -208,29 +314,13 @@ protected:
         EXPECT_EQ(ModelGetUnusedCountForTest(), 0u);
         for (File * file : m_files)
             file->Withdraw();
-        ModelSetComponentsForTest(nullptr);
         ModelSetClockForTest(nullptr);
         ModelSetStartFlag(0);
-        HandleClose(Geoset());
-        GrMaterialClose(Material());
         GrTransformSetIdentity(GR_TRANSFORM_WORLD);
         if (m_device)
             HandleClose(m_device);
         GrDeviceResetForTest();
         GrTestContext::Fixture::TearDown();
-    }
-
-    static HGrGeoset & Geoset () {
-        static HGrGeoset s_geoset;
-        return s_geoset;
-    }
-    static HGrMaterial & Material () {
-        static HGrMaterial s_material;
-        return s_material;
-    }
-    static void Components (CModel *, u32, u32, HGrGeometry * geometry, HGrMaterial * material) {
-        *geometry = Geoset();
-        *material = Material();
     }
 
     File & Serve (File & file) {

@@ -42,8 +42,8 @@ void SpoilBinary (File & f, u32 nameCount) {
 TEST_F(ModelValidate, EachBadValueRefusesTheFile) {
     const Refusal cases[] = {
         { "material index", [](File & f) { f.meshParts[0].material = 2; } },
-        { "material index", [](File & f) { f.clouds.push_back(ModelCloudRec { -1, 5 }); } },
-        { "material index", [](File & f) { f.cloths.push_back(ModelClothRec { 9, 0 }); } },
+        { "material index", [](File & f) { f.AddCloud(5); } },
+        { "material index", [](File & f) { f.AddCloth(9); } },
         { "visibility type",
           [](File & f) {
               f.visTracks.push_back(ModelVisTrack {});
@@ -104,12 +104,12 @@ TEST_F(ModelValidate, EachBadValueRefusesTheFile) {
         { "emitter cloud",
           [](File & f) {
               f.AddPoint(1, Vec3 {});
-              f.emitters.push_back(ModelEmitterRec { 0, 0, 0 });
+              f.AddEmitter(0, 0);
           } },
         { "emitter attachment point",
           [](File & f) {
-              f.clouds.push_back(ModelCloudRec { -1, 0 });
-              f.emitters.push_back(ModelEmitterRec { 0, 0, 0 });
+              f.AddCloud(0);
+              f.AddEmitter(0, 0);
           } },
         { "texture name", [](File & f) { f.texPaths.push_back(L"..\\Secret.tex"); } },
         { "texture name", [](File & f) { f.texPaths.push_back(L"C:\\Windows\\a.tex"); } },
@@ -147,9 +147,9 @@ TEST_F(ModelValidate, TheSameDataUnspoiltIsAccepted) {
     File file(L"Fine.mdl", 3, 2);
     file.AddPoint(1, Vec3 {});
     file.AddPoint(2, Vec3 {});
-    file.clouds.push_back(ModelCloudRec { -1, 1 });
-    file.emitters.push_back(ModelEmitterRec { 0, 0, 0 });
-    file.emitters.push_back(ModelEmitterRec { 0, 1, 2 });
+    file.AddCloud(1);
+    file.AddEmitter(0, 0);
+    file.AddEmitter(0, 1, MODEL_EMIT_HOST);
     file.visTracks.resize(32);
     file.visTracks[0] = ModelVisTrack { 3, 1, { 3, kOrdered, nullptr } };
     file.visLists.push_back(ModelVisList { 1, kVisPoint });
@@ -192,8 +192,8 @@ TEST_F(ModelValidate, AnArchivedModelNamesOnlyArchiveFiles) {
 
 TEST_F(ModelValidate, AGeometryRefusedWithItsSkeletonIsLoggedOnce) {
     File file(L"PairOnce.mdl");
-    file.clouds.push_back(ModelCloudRec { -1, 0 });
-    file.emitters.push_back(ModelEmitterRec { 0, 0, 0 });
+    file.AddCloud(0);
+    file.AddEmitter(0, 0);
     Serve(file);
     LogReader log;
     EXPECT_FALSE(ModelIsReady(Create(L"PairOnce.mdl")));

@@ -100,7 +100,7 @@ TEST_F(ModelViewFixture, TheFullDetailCounterForcesLevelOneUntilLowered) {
 
 TEST_F(ModelViewFixture, HiddenMeshesAndParticlesComeBackWithoutTheirFlags) {
     File file(L"Hide.mdl", 2, 2);
-    file.clouds.push_back(ModelCloudRec { -1, 0 });
+    file.AddCloud(0);
     Serve(file);
     HModel   model = Create(L"Hide.mdl");
     CModel * obj   = Obj(model);
