@@ -111,9 +111,9 @@ CModel::CModel (CModelSkel * skel, CModelGeom * geom, u32 createFlags, const Vec
 CModel::~CModel () {
     // The blit textures go with the sets.
     ModelMtlInstanceRelease(&m_mtl, &m_geom->m_mtlFile);
-    // LEAST STAND-IN: the light handles, event and ambient sounds, cloths,
-    // clouds, lightnings and streaks are closed here once the instance
-    // build creates them.
+    ModelReleaseSounds(this);
+    // LEAST STAND-IN: the light handles, cloths, clouds, lightnings and
+    // streaks are closed here once the instance build creates them.
     ModelUnlinkAll(this);
     for (ModelActionPoint & point : m_actionPoints)
         delete point.children;
@@ -217,6 +217,8 @@ void ModelBuildInstance (CModel * model) {
     if (s_components)
         model->m_grModel = AssembleGrModel(model);
     model->m_displayFlags = 1u | ((model->m_stateFlags & MODEL_CREATE_SHOW_AT_ONCE) ? (u32)MODEL_STATE_SHOWN : 0u);
+    ModelStartAmbientSounds(model);
+    ModelFireBuildSpawn(model);
 }
 
 //============================================================================
@@ -446,9 +448,8 @@ void ModelSetSoundVariable (HModel model, u32 key, u32 value) {
     }
     else
         vars.Insert(lo, ModelSoundVariable { key, value });
-    // LEAST STAND-IN: the variable is applied to every event and ambient
-    // sound of the model here (SndScriptSetVariable), once the model starts
-    // sounds; new sounds take all variables when they start.
+    // New sounds take all variables when they start.
+    ModelApplySoundVariable(object, key, value);
 }
 
 //============================================================================
