@@ -142,4 +142,36 @@ TEST_F(ModelUpdateFixture, AModelThatIsNotReadyIsListedAsItIs) {
     EXPECT_EQ(list.Count(), Obj(model)->m_grModel ? 1u : 0u);
 }
 
+TEST_F(ModelUpdateFixture, ASpawnedChildIsUnlinkedOnceItHasPlayedItsSequence) {
+    File child(L"Flash.mdl");
+    child.skel.m_attachKey = 4;
+    Serve(child);
+    File parent(L"Lamp.mdl");
+    parent.AddPoint(4, Vec3 {});
+    parent.fileNames.push_back(L"Flash.mdl");
+    parent.AddSpawn(300, 0);
+    Serve(parent);
+    HModel           model = Create(L"Lamp.mdl");
+    CModel *         m     = Obj(model);
+    ModelPlaySequenceObj(m, 10, MODEL_PLAY_ONCE);
+    TArray<HGrModel> list;
+    ModelUpdate(model, 0.004f, &list, 0);
+    ASSERT_EQ(ModelGetLiveCountForTest(), 2u);
+    ASSERT_EQ(m->m_actionPoints[0].children->Count(), 1u);
+    CModel * c = (*m->m_actionPoints[0].children)[0];
+    EXPECT_EQ(c->m_mainPlay.flags, (u32)(MODEL_PLAY_ONCE | MODEL_PLAY_NO_CROSSFADE)) << "its parent's sequence, once";
+    // Its sequence of 1000 ticks, started in the first step, ends in the
+    // third and is found finished in the fourth.
+    for (int i = 0; i < 2; ++i) {
+        list.SetCount(0);
+        ModelUpdate(model, 0.004f, &list, 0);
+        EXPECT_EQ(ModelGetLiveCountForTest(), 2u) << i;
+    }
+    EXPECT_EQ(list.Count(), 2u) << "both drawn while the child plays";
+    list.SetCount(0);
+    ModelUpdate(model, 0.004f, &list, 0);
+    EXPECT_EQ(ModelGetLiveCountForTest(), 1u);
+    EXPECT_EQ(m->m_actionPoints[0].children->Count(), 0u);
+}
+
 } // namespace ModelUpdateTest
