@@ -4,6 +4,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
+#include "Engine/Gr/GrTrans.h"
 
 // A sequence longer than this cross-fades its last and first half of it.
 #define MODEL_CROSSFADE_TICKS 20000
@@ -61,9 +62,13 @@ static void FireSpawn (CModel * model, const ModelSpawnEvent & e, u32 linkFlags)
     wchar_t path[MODEL_PATH_CHARS];
     if (!ModelResolveFileName(model, skel->m_fileNames[e.fileIndex], path, arrsize(path)))
         return;
+    // The build may use the world transform, which the evaluation has set
+    // up for this model's pose.
+    GrTransformPush(GR_TRANSFORM_WORLD);
     ++s_spawnDepth;
     HModel handle = ModelCreateSimple(path, model->m_position);
     --s_spawnDepth;
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
     CModel * child = ModelFromHandle(handle);
     if (u32 key = child->m_skel->m_attachKey)
         ModelLinkObj(model, key, child, linkFlags);
@@ -180,7 +185,8 @@ static bool AdvanceBlend (CModel * model, i32 ticks, float * w) {
     const i64 elapsed = (i64)model->m_blendElapsed + ticks;
     if (elapsed > 0 && elapsed < model->m_blendTime) {
         model->m_blendElapsed = (i32)elapsed;
-        *w                    = Ramp(model, model->m_blendElapsed) * model->m_blendRatio;
+        // Nothing is blended in while no blend play has been started.
+        *w = model->m_blendPlay.seq ? Ramp(model, model->m_blendElapsed) * model->m_blendRatio : 0.0f;
         if (AdvanceMain(model, &model->m_blendPlay, ticks))
             model->m_stateFlags |= MODEL_STATE_DIRTY;
         return true;

@@ -193,6 +193,20 @@ TEST_F(ModelPlay, ATimedBlendRampsInAndOutAndEnds) {
     EXPECT_EQ(m->m_blendElapsed, 0);
 }
 
+TEST_F(ModelPlay, ATimedBlendWithoutABlendPlayWeighsNothing) {
+    File file(L"NoBlend.mdl");
+    Serve(file);
+    HModel   model = Create(L"NoBlend.mdl");
+    CModel * m     = Obj(model);
+    m->m_blendRatio = 1.0f;
+    m->m_blendTime  = 1000;
+    m->m_stateFlags |= MODEL_STATE_BLENDING;
+    EXPECT_EQ(ModelAdvanceSequences(m, 100), 0.0f);
+    TArray<HGrModel> list;
+    ModelUpdate(model, 0.001f, &list, 0);
+    EXPECT_EQ(m->m_blendElapsed, 200) << "the blend runs its time all the same";
+}
+
 TEST_F(ModelPlay, FinishedExtraPlaysAreRemovedInOrder) {
     File file(L"Extra.mdl", 3);
     file.seqs.push_back(ModelSeqRec { 12, 0, 0, 300, 0, {} });
