@@ -12,34 +12,42 @@
 // Flag word of an ambient sound: it loops.
 #define MODEL_SOUND_AMBIENT_FLAGS 0x811u
 
+static bool RefuseName (const CModel * model, const char * why) {
+    wchar_t * display = ModelDisplayName(model->m_skel);
+    LogPrint(LOG_ERROR, "Model: '%S' names a file %s", display, why);
+    MemFree(display);
+    return false;
+}
+
 bool ModelResolveFileName (const CModel * model, const wchar_t * name, wchar_t * path, unsigned chars) {
     ASSERT(path && chars);
-    path[0]                 = 0;
+    path[0]                   = 0;
     const wchar_t * modelPath = model->m_skel->m_fileName;
     const bool      archived  = ExtractArchiveFileId(modelPath) != 0;
     // The validation pass refused files naming others outside their folder;
     // a name reaching here that is not safe is still not joined.
-    if (!name || !PathIsSafeJoinName(name, archived)) {
-        wchar_t * display = ModelDisplayName(model->m_skel);
-        LogPrint(LOG_ERROR, "Model: '%S' names a file outside its folder", display);
-        MemFree(display);
-        return false;
-    }
+    if (!name || !PathIsSafeJoinName(name, archived))
+        return RefuseName(model, "outside its folder");
     if (archived) {
         StrCopy(path, name, chars);
         return true;
     }
+    // A folder or a join that does not fit would name another file, cut short.
     wchar_t folder[MODEL_PATH_CHARS];
+    if (StrLen(modelPath) >= arrsize(folder))
+        return RefuseName(model, "in a folder whose path is too long");
     PathRemoveFilename(folder, modelPath, arrsize(folder));
     if (!folder[0] || ExtractArchiveFileId(name)) {
         StrCopy(path, name, chars);
         return true;
     }
     wchar_t joined[MODEL_PATH_CHARS];
+    if ((u64)StrLen(folder) + 1 + StrLen(name) >= arrsize(joined))
+        return RefuseName(model, "whose path is too long");
     PathAddFilename(joined, folder, name, arrsize(joined));
     if (!PathFromString(path, joined, chars)) {
         path[0] = 0;
-        return false;
+        return RefuseName(model, "whose path is too long");
     }
     return true;
 }

@@ -93,6 +93,26 @@ TEST_F(ModelSound, AnEventSoundIsNamedFromTheModelsFolderAndTakesItsVariables) {
     EXPECT_EQ(vars[1].sound, plays[0].sound);
 }
 
+TEST_F(ModelSound, ANameWhosePathWouldNotFitStartsNothing) {
+    // 255 characters of folder: with the sound's name the path is too long.
+    const std::wstring folder(250, L'f');
+    const std::wstring names[] = { folder + L"\\Bell.mdl", folder + folder + L"\\Bell.mdl" };
+    for (const std::wstring & name : names) {
+        File file(name.c_str());
+        file.soundPaths.push_back(L"Sounds\\ring.wav");
+        file.AddSoundEvent(0, 0, 0, 1.0f);
+        file.Serve();
+        LogReader log;
+        HModel    model = ModelCreate(name.c_str(), Vec3 {}, 0, nullptr);
+        ModelAdvanceSequences(Obj(model), 10);
+        EXPECT_EQ(Calls(SND_CALL_PLAY).size(), 0u) << name.size();
+        EXPECT_EQ(log.Count(LOG_ERROR, "names a file"), 1u) << name.size();
+        HandleClose(model);
+        ModelShutdown();
+        file.Withdraw();
+    }
+}
+
 TEST_F(ModelSound, AmbientSoundsStartLoopingAtBuildAndTakeLaterVariables) {
     File file(L"Brook.mdl");
     file.soundPaths.push_back(L"water.wav");
