@@ -240,13 +240,7 @@ void ModelReleaseEffects (CModel * model) {
     for (HGrLight light : model->m_lights)
         GrLightClose(light);
     model->m_lights.SetCountExact(0);
-    for (ModelSound & s : model->m_eventSounds)
-        HandleClose(s.sound);
-    model->m_eventSounds.SetCountExact(0);
-    for (ModelSound & s : model->m_ambientSounds)
-        HandleClose(s.sound);
-    model->m_ambientSounds.SetCountExact(0);
-    model->m_stateFlags &= ~MODEL_STATE_SOUNDS;
+    ModelReleaseSounds(model);
     for (HGrCloth cloth : model->m_iCloths)
         HandleClose(cloth);
     model->m_iCloths.SetCountExact(0);

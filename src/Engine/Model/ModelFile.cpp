@@ -157,6 +157,53 @@ static bool FiniteNonNegative (float value) {
     return isfinite(value) && value >= 0;
 }
 
+static bool NamesSafe (u32 count, const wchar_t * const * names, bool archived) {
+    if (count && !names)
+        return false;
+    for (u32 i = 0; i < count; ++i)
+        if (!names[i] || !PathIsSafeJoinName(names[i], archived))
+            return false;
+    return true;
+}
+
+// Spawn events are searched by time: they must be in time order.
+static bool SpawnsValid (const ModelSpawnList & list, u32 fileNameCount) {
+    if (list.count && !list.events)
+        return false;
+    for (u32 i = 0; i < list.count; ++i) {
+        const ModelSpawnEvent & e = list.events[i];
+        if ((i && e.time < list.events[i - 1].time) || e.fileIndex >= fileNameCount)
+            return false;
+    }
+    return true;
+}
+
+// Sound and spawn events, the sound paths and the files spawned.
+static const char * EventProblem (const CModelSkel * s, bool archived) {
+    if (s->m_soundEventCount && (!s->m_soundEventSeqs || !s->m_soundEvents))
+        return "sound events";
+    for (u32 i = 0; i < s->m_soundEventCount; ++i) {
+        // Found by a binary search on the sequence index.
+        if (i && s->m_soundEventSeqs[i] < s->m_soundEventSeqs[i - 1])
+            return "sound event order";
+        const ModelSoundEvent & e = s->m_soundEvents[i];
+        if (e.pathIndex >= s->m_soundPathCount)
+            return "sound path index";
+        if (!FiniteNonNegative(e.distance))
+            return "sound distance";
+    }
+    if (!NamesSafe(s->m_soundPathCount, s->m_soundPaths, archived))
+        return "sound path";
+    if (!NamesSafe(s->m_fileNameCount, s->m_fileNames, archived))
+        return "spawned file name";
+    if (!SpawnsValid(s->m_spawns, s->m_fileNameCount))
+        return "spawn events";
+    for (u32 i = 0; s->m_lineageSpawns && i < s->m_lineageCount; ++i)
+        if (!SpawnsValid(s->m_lineageSpawns[i], s->m_fileNameCount))
+            return "spawn events";
+    return nullptr;
+}
+
 // The reason a skeleton is refused, or null.
 static const char * SkelProblem (const CModelSkel * s) {
     if (!FiniteNonNegative(s->m_scale) || s->m_scale >= 10000.0f)
@@ -234,7 +281,7 @@ static const char * SkelProblem (const CModelSkel * s) {
         if (!f.path || !PathIsSafeJoinName(f.path, archived))
             return "sound file name";
     }
-    return nullptr;
+    return EventProblem(s, archived);
 }
 
 static bool MaterialValid (u32 index, const CModelGeom * g) {

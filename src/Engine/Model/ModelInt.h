@@ -107,6 +107,30 @@ struct ModelSoundFile {
     const wchar_t * path;
 };
 
+// A sound a sequence starts at a time relative to its start; the events of
+// no sequence are the model's ambient sounds.
+struct ModelSoundEvent {
+    i32   time;
+    u32   pathIndex;       // into the skeleton's sound paths
+    float distance;
+    i16   position[3];     // in the model's own space
+};
+// A model a sequence creates and links at an absolute time on its time line;
+// the event of the maximum time fires when the instance is built.
+struct ModelSpawnEvent {
+    i32 time;
+    u32 kind;              // MODEL_SPAWN_*
+    u32 fileIndex;         // into the skeleton's file names
+};
+enum : u32 {
+    MODEL_SPAWN_MODEL = 0,
+};
+// A skeleton's or a lineage member's spawn events, in time order.
+struct ModelSpawnList {
+    u32                     count;
+    const ModelSpawnEvent * events;
+};
+
 struct ModelSkelData {
     u32                        m_skeletonFlags;   // MODEL_SKELETON_FLAG_*
     u32                        m_flags2;
@@ -140,6 +164,18 @@ struct ModelSkelData {
     const ModelSoundFile *     m_soundFiles;
     u32                        m_lineageCount;
     const wchar_t * const *    m_lineageNames;
+    // Sound events grouped by sequence index (one index per event, never
+    // decreasing); those of no sequence (an index at or beyond the sequence
+    // count) come last.
+    u32                        m_soundEventCount;
+    const u32 *                m_soundEventSeqs;
+    const ModelSoundEvent *    m_soundEvents;
+    u32                        m_soundPathCount;
+    const wchar_t * const *    m_soundPaths;
+    ModelSpawnList             m_spawns;
+    const ModelSpawnList *     m_lineageSpawns;   // one per lineage member (or null: none has any), naming m_fileNames too
+    u32                        m_fileNameCount;   // the files spawn events name
+    const wchar_t * const *    m_fileNames;
 };
 
 enum : u32 {
@@ -684,6 +720,8 @@ typedef u32 (*ModelEvaluateProc)(CModel * model, u32 evalFlags);
 u32  ModelEvaluateChildren (CModel * parent, u32 evalFlags, ModelEvaluateProc evaluate);
 // Unlinks and releases every child of the model (its destruction).
 void ModelUnlinkAll (CModel * model);
+// ModelLink on the objects (a model being built has no handle yet).
+void ModelLinkObj (CModel * parent, u32 attachmentId, CModel * child, u32 linkFlags);
 // Applies a target opacity to the model and to its inheriting children.
 void ModelApplyTargetOpacity (CModel * model, u32 opacity);
 
@@ -764,6 +802,10 @@ void ModelGeomReleaseContents (CModelGeom * geom);
 // Tells the child's host-surface emitters to emit from the parent's mesh
 // parts on host (null: from nothing).
 void ModelBindHostEmitters (CModel * parent, CModel * child, HGrModel host);
+// Closes the event and ambient sounds (destruction and recomposition).
+void ModelReleaseSounds (CModel * model);
+// Gives a sound variable to every live sound of the model.
+void ModelApplySoundVariable (CModel * model, u32 key, u32 value);
 // Build steps owned by the playback side: the ambient sounds (sound events
 // of no sequence) and the spawn event of the maximum time.
 void ModelStartAmbientSounds (CModel * model);

@@ -27,6 +27,10 @@ void ModelApplyTargetOpacity (CModel * model, u32 opacity) {
 void ModelLink (HModel parentHandle, u32 attachmentId, HModel childHandle, u32 linkFlags) {
     CModel * parent = ModelFromHandle(parentHandle, "iModel");
     CModel * child  = ModelFromHandle(childHandle, "iLink");
+    ModelLinkObj(parent, attachmentId, child, linkFlags);
+}
+
+void ModelLinkObj (CModel * parent, u32 attachmentId, CModel * child, u32 linkFlags) {
     if (child->m_stateFlags & MODEL_STATE_LINKED) {
         LogPrint(LOG_ERROR, "ModelLink(): Trying to link model that is already linked");
         return;

@@ -378,9 +378,8 @@ void ModelSetSoundVariable (HModel model, u32 key, u32 value) {
     }
     else
         vars.Insert(lo, ModelSoundVariable { key, value });
-    // LEAST STAND-IN: the variable is applied to every event and ambient
-    // sound of the model here (SndScriptSetVariable), once the model starts
-    // sounds; new sounds take all variables when they start.
+    // New sounds take all variables when they start.
+    ModelApplySoundVariable(object, key, value);
 }
 
 //============================================================================

@@ -89,6 +89,11 @@ struct File {
     std::vector<ModelLayeredMtl>       layered;
     std::vector<u32>                   layerSelector, layerFlags, layerUnused, layerPath;
     std::vector<i32>                   layerA, layerB, layerOps;
+    std::vector<u32>                   soundEventSeqs;
+    std::vector<ModelSoundEvent>       soundEvents;
+    std::vector<const wchar_t *>       soundPaths;
+    std::vector<ModelSpawnEvent>       spawns;
+    std::vector<const wchar_t *>       fileNames;
 
     explicit File (const wchar_t * fileName, u32 boneCount = 2, u32 meshPartCount = 2) : name(fileName) {
         seqs.push_back(ModelSeqRec { 10, 0, 0, 1000, 0, {} });
@@ -177,8 +182,32 @@ struct File {
         attach.push_back(ModelAttachRec { id, offset, {} });
         bones[0].flags = (bones[0].flags & ~MODEL_BONE_ATTACH_MASK) | ((u32)attach.size() << MODEL_BONE_ATTACH_SHIFT);
     }
+    // A sound event of the sequence of that index (at or beyond the sequence
+    // count: an ambient sound), kept grouped by sequence index.
+    void AddSoundEvent (u32 seqIndex, i32 time, u32 pathIndex, float distance, i16 x = 0, i16 y = 0, i16 z = 0) {
+        size_t at = 0;
+        while (at < soundEventSeqs.size() && soundEventSeqs[at] <= seqIndex)
+            ++at;
+        soundEventSeqs.insert(soundEventSeqs.begin() + (long)at, seqIndex);
+        soundEvents.insert(soundEvents.begin() + (long)at, ModelSoundEvent { time, pathIndex, distance, { x, y, z } });
+    }
+    // A spawn event of the skeleton, kept in time order.
+    void AddSpawn (i32 time, u32 fileIndex, u32 kind = MODEL_SPAWN_MODEL) {
+        size_t at = 0;
+        while (at < spawns.size() && spawns[at].time <= time)
+            ++at;
+        spawns.insert(spawns.begin() + (long)at, ModelSpawnEvent { time, kind, fileIndex });
+    }
     // Points the data's fields at the vectors; call after every change.
     void Finish () {
+        skel.m_soundEventCount = (u32)soundEvents.size();
+        skel.m_soundEventSeqs  = soundEventSeqs.data();
+        skel.m_soundEvents     = soundEvents.data();
+        skel.m_soundPathCount  = (u32)soundPaths.size();
+        skel.m_soundPaths      = soundPaths.data();
+        skel.m_spawns          = ModelSpawnList { (u32)spawns.size(), spawns.data() };
+        skel.m_fileNameCount   = (u32)fileNames.size();
+        skel.m_fileNames       = fileNames.data();
         deformers.clear();
         skel.m_seqCount       = (u32)seqs.size();
         skel.m_seqs           = seqs.data();
@@ -312,8 +341,9 @@ protected:
         EXPECT_EQ(ModelGetLiveCountForTest(), 0u);
         ModelShutdown();
         EXPECT_EQ(ModelGetUnusedCountForTest(), 0u);
-        for (File * file : m_files)
-            file->Withdraw();
+        // By name: a test's files are usually gone by now.
+        for (const std::wstring & name : m_files)
+            ModelFileSetMemoryForTest(name.c_str(), nullptr, nullptr);
         ModelSetClockForTest(nullptr);
         ModelSetStartFlag(0);
         GrTransformSetIdentity(GR_TRANSFORM_WORLD);
@@ -325,7 +355,7 @@ protected:
 
     File & Serve (File & file) {
         file.Serve();
-        m_files.push_back(&file);
+        m_files.push_back(file.name);
         return file;
     }
     // Closed at the end of the test unless the test closes it (Forget).
@@ -347,7 +377,7 @@ protected:
     GrTestBackend::Backend m_backend;
     HGrDevice              m_device = nullptr;
     std::vector<HModel>    m_models;
-    std::vector<File *>    m_files;
+    std::vector<std::wstring> m_files;
 };
 
 } // namespace ModelTestFile
