@@ -66,6 +66,7 @@ CModelGeom::CModelGeom (const wchar_t * fileName)
 }
 
 CModelGeom::~CModelGeom () {
+    ModelCollisionRelease(this);
     ModelMtlFileRelease(&m_mtlFile);
 }
 
@@ -245,8 +246,22 @@ static const char * GeomProblem (const CModelGeom * g) {
         (g->m_lightningCount && !g->m_lightnings) || (g->m_streakSystemCount && !g->m_streakSystems) ||
         (g->m_streakCount && !g->m_streakEmitters) || (g->m_lightCount && !g->m_lights) ||
         (g->m_layeredMtlCount && !g->m_layeredMtls) || (g->m_binaryMtlCount && !g->m_binaryMtls) ||
-        (g->m_texCount && !g->m_texPaths) || (g->m_visListCount && !g->m_visLists))
+        (g->m_texCount && !g->m_texPaths) || (g->m_visListCount && !g->m_visLists) ||
+        (g->m_collisionCount && !g->m_collisionLayers))
         return "missing records";
+    for (u32 i = 0; i < g->m_collisionCount; ++i) {
+        const ModelCollisionLayer & layer = g->m_collisionLayers[i];
+        // Their geosets take 16-bit indices.
+        if (layer.vertexCount > 0xffff || (layer.vertexCount && !layer.vertices) ||
+            (layer.indexCount && !layer.indices) || layer.indexCount % 3)
+            return "collision layer";
+        for (u32 k = 0; k < layer.indexCount; ++k)
+            if (layer.indices[k] >= layer.vertexCount)
+                return "collision layer index";
+        for (u32 k = 0; k < layer.vertexCount; ++k)
+            if (!isfinite(layer.vertices[k].x) || !isfinite(layer.vertices[k].y) || !isfinite(layer.vertices[k].z))
+                return "collision layer vertex";
+    }
     for (u32 i = 0; i < g->m_meshPartCount; ++i)
         if (!MaterialValid(g->m_meshParts[i].material, g))
             return "material index";

@@ -220,6 +220,15 @@ enum : u32 {
     MODEL_VIS_MESH_ALSO  = 5,
 };
 
+// A collision layer: triangles of positions, three indices each, that the
+// layer queries cast against; indices name vertices below the count.
+struct ModelCollisionLayer {
+    u32          vertexCount;
+    const Vec3 * vertices;
+    u32          indexCount;
+    const u16 *  indices;
+};
+
 struct ModelGeomData {
     u32                           m_geometryFlags;
     u32                           m_fileFlags;
@@ -261,6 +270,9 @@ struct ModelGeomData {
     u32                           m_visListCount;       // one per visibility track of the skeleton
     const ModelVisList *          m_visLists;
     const ModelMtlColour *        m_mtlColours;         // one per material, or null: none has a track
+    // Collision layers, numbered from 1 by the layer queries.
+    u32                           m_collisionCount;
+    const ModelCollisionLayer *   m_collisionLayers;
 };
 
 // One object per model file and kind, shared by every instance of the file.
@@ -299,6 +311,8 @@ public:
     // The serial of the last skeleton the data was checked against, and the result.
     u64  m_checkedSkel;
     bool m_checkedResult;
+    // The collision layers' geosets, made on the first query.
+    HGrGeoset * m_collisionGeosets = nullptr;
 };
 
 //============================================================================
@@ -629,6 +643,35 @@ u32   ModelAnimate (CModel * model, i32 ticks, TArray<HGrModel> * list, u32 eval
 // Advances every play of the model by ticks, firing their events; returns
 // the blend play's weight for the pose.
 float ModelAdvanceSequences (CModel * model, i32 ticks);
+
+//============================================================================
+// Layers and collision (ModelLayer, ModelCollision)
+//============================================================================
+// The geoset of a collision layer (0-based, below m_collisionCount), made on first use.
+HGrGeoset ModelCollisionGeoset (CModelGeom * geom, u32 index);
+// Closes the collision layers' geosets (the geometry's destruction).
+void      ModelCollisionRelease (CModelGeom * geom);
+// The model's placement (the evaluation's world transform) as a matrix.
+void      ModelPlacementMatrix (const CModel * model, GrMatrix * out);
+
+// A record of the collision data file's information lists; its words
+// belong to its users.
+struct ModelCollisionRecord {
+    u32 words[4];
+};
+static_assert(sizeof(ModelCollisionRecord) == 16, "a collision list record is 16 bytes");
+// The readers over the collision data file's bytes (any bytes: they come
+// from downloads). Hulls: per hull its flag byte and plane count, and the
+// planes one after another. Information: the two words of the file (set to
+// 0 first, each out pointer may be null) and the records of its two lists.
+void ModelCollisionReadPlanes (const void * data, unsigned bytes, TArray<u8> * flags, TArray<u32> * planeCounts,
+                               TArray<Plane> * planes);
+void ModelCollisionReadInfo (const void * data, unsigned bytes, u32 * a, u32 * b,
+                             TArray<ModelCollisionRecord> * listA, TArray<ModelCollisionRecord> * listB);
+// The same over an open collision data file; a null file does nothing.
+void ModelGetCollisionPlanes (HFile file, TArray<u8> * flags, TArray<u32> * planeCounts, TArray<Plane> * planes);
+void ModelFileReadInfo (HFile file, u32 * a, u32 * b, TArray<ModelCollisionRecord> * listA,
+                        TArray<ModelCollisionRecord> * listB);
 
 //============================================================================
 // Debug views (ModelDebug)
