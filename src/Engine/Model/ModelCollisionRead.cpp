@@ -70,8 +70,8 @@ void ModelCollisionReadPlanes (const void * data, unsigned bytes, TArray<u8> * f
                     break;
                 }
                 planeCounts->Add(count);
-                Plane * out = planes->GrowBy(count);
-                MemCopy(out, chunk + pos, (size_t)planeBytes);
+                if (count)
+                    MemCopy(planes->GrowBy(count), chunk + pos, (size_t)planeBytes);
                 pos += planeBytes;
             }
         }
@@ -81,7 +81,7 @@ void ModelCollisionReadPlanes (const void * data, unsigned bytes, TArray<u8> * f
 }
 
 // Appends a list chunk's records when its version and size are right.
-static void ReadRecordList (HRiff riff, u32 id, u32 version, bool needRecords, TArray<ModelCollisionRecord> * list) {
+static void ReadRecordList (HRiff riff, u32 id, u32 version, TArray<ModelCollisionRecord> * list) {
     unsigned   size;
     const u8 * chunk = (const u8 *)RiffChunkLockRead(riff, id, &size);
     if (!chunk)
@@ -89,10 +89,8 @@ static void ReadRecordList (HRiff riff, u32 id, u32 version, bool needRecords, T
     if (size >= 8 && ReadWord(chunk) == version) {
         const u32 count = ReadWord(chunk + 4);
         // The count is the file's: its byte size is reckoned in 64 bits.
-        if ((count || !needRecords) && (u64)count * sizeof(ModelCollisionRecord) <= (u64)size - 8) {
-            ModelCollisionRecord * out = list->GrowBy(count);
-            MemCopy(out, chunk + 8, (size_t)count * sizeof(ModelCollisionRecord));
-        }
+        if (count && (u64)count * sizeof(ModelCollisionRecord) <= (u64)size - 8)
+            MemCopy(list->GrowBy(count), chunk + 8, (size_t)count * sizeof(ModelCollisionRecord));
     }
     RiffChunkUnlockRead(riff, id);
 }
@@ -118,8 +116,8 @@ void ModelCollisionReadInfo (const void * data, unsigned bytes, u32 * a, u32 * b
         RiffChunkUnlockRead(riff, CHUNK_COLLISION_INFO);
     }
     if (listA)
-        ReadRecordList(riff, CHUNK_COLLISION_LIST_A, 2, false, listA);
+        ReadRecordList(riff, CHUNK_COLLISION_LIST_A, 2, listA);
     if (listB)
-        ReadRecordList(riff, CHUNK_COLLISION_LIST_B, 1, true, listB);
+        ReadRecordList(riff, CHUNK_COLLISION_LIST_B, 1, listB);
     HandleClose(riff);
 }

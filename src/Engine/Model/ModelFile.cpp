@@ -58,6 +58,7 @@ CModelSkel::CModelSkel (const wchar_t * fileName) : CModelFile(KIND_SKELETON, fi
 }
 
 CModelSkel::~CModelSkel () {
+    ModelSkelReleaseCameras(this);
 }
 
 CModelGeom::CModelGeom (const wchar_t * fileName)

@@ -294,10 +294,28 @@ public:
     bool      m_unused;      // on the unused list, waiting for its expiry
 };
 
+// An animated camera of the skeleton: its base values and key tracks (3
+// floats, quaternion x, y, z, w, and 1 float a key).
+struct ModelCamera {
+    u32           id;
+    Vec3          position;
+    float         rotation[4];
+    float         fov;
+    ModelKeyTrack positionKeys;
+    ModelKeyTrack rotationKeys;
+    ModelKeyTrack fovKeys;
+};
+
 class CModelSkel : public CModelFile, public ModelSkelData {
 public:
     explicit CModelSkel (const wchar_t * fileName);
     ~CModelSkel () override;
+
+    // The animated cameras, read from the model file on the first query.
+    bool          m_camerasRead = false;
+    u32           m_cameraCount = 0;
+    ModelCamera * m_cameras     = nullptr;
+    void *        m_cameraKeys  = nullptr;   // the tracks' times and values
 };
 
 class CModelGeom : public CModelFile, public ModelGeomData {
@@ -653,6 +671,15 @@ HGrGeoset ModelCollisionGeoset (CModelGeom * geom, u32 index);
 void      ModelCollisionRelease (CModelGeom * geom);
 // The model's placement (the evaluation's world transform) as a matrix.
 void      ModelPlacementMatrix (const CModel * model, GrMatrix * out);
+
+// Reads the skeleton's cameras from its model file (once; a bad file or
+// camera chunk is logged and gives none) and releases them.
+void ModelSkelReadCameras (CModelSkel * skel);
+void ModelSkelReleaseCameras (CModelSkel * skel);
+// The cameras of a model file's node chunk (any bytes: they come from
+// downloads): false, logged, when the chunk is refused. *keys is one block
+// (MemFree) holding the tracks.
+bool ModelCamerasFromChunk (const void * chunk, unsigned bytes, TArray<ModelCamera> * cameras, void ** keys);
 
 // A record of the collision data file's information lists; its words
 // belong to its users.
