@@ -68,6 +68,7 @@ CModelGeom::CModelGeom (const wchar_t * fileName)
 
 CModelGeom::~CModelGeom () {
     ModelCollisionRelease(this);
+    ModelHullsRelease(this);
     ModelMtlFileRelease(&m_mtlFile);
 }
 
@@ -234,6 +235,11 @@ static const char * SkelProblem (const CModelSkel * s) {
         if (!f.path || !PathIsSafeJoinName(f.path, archived))
             return "sound file name";
     }
+    if (s->m_markerCount && !s->m_markers)
+        return "markers";
+    for (u32 i = 0; i < s->m_markerCount; ++i)
+        if (!FiniteNonNegative(s->m_markers[i].range))
+            return "marker range";
     return nullptr;
 }
 

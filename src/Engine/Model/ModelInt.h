@@ -107,6 +107,15 @@ struct ModelSoundFile {
     const wchar_t * path;
 };
 
+// A marker point of the skeleton, shown by the debug views: a position and
+// the range around it (0: the default range).
+struct ModelMarkerRec {
+    i16   x, y, z;
+    u16   reserved;
+    float range;
+};
+static_assert(sizeof(ModelMarkerRec) == 12, "a marker record is 12 bytes");
+
 struct ModelSkelData {
     u32                        m_skeletonFlags;   // MODEL_SKELETON_FLAG_*
     u32                        m_flags2;
@@ -140,6 +149,8 @@ struct ModelSkelData {
     const ModelSoundFile *     m_soundFiles;
     u32                        m_lineageCount;
     const wchar_t * const *    m_lineageNames;
+    u32                        m_markerCount;
+    const ModelMarkerRec *     m_markers;
 };
 
 enum : u32 {
@@ -273,6 +284,8 @@ struct ModelGeomData {
     // Collision layers, numbered from 1 by the layer queries.
     u32                           m_collisionCount;
     const ModelCollisionLayer *   m_collisionLayers;
+    // Non-zero marks the model for the debug views' marker column.
+    u32                           m_markerWord;
 };
 
 // One object per model file and kind, shared by every instance of the file.
@@ -331,6 +344,12 @@ public:
     bool m_checkedResult;
     // The collision layers' geosets, made on the first query.
     HGrGeoset * m_collisionGeosets = nullptr;
+    // The collision hulls of the debug views, built from the collision data
+    // file on first use (count -1 while they are being built).
+    bool        m_hullsBuilt  = false;
+    i32         m_hullCount   = 0;
+    HGrGeoset * m_hullGeosets = nullptr;
+    u32 *       m_hullColours = nullptr;
 };
 
 //============================================================================
@@ -705,6 +724,22 @@ void ModelFileReadInfo (HFile file, u32 * a, u32 * b, TArray<ModelCollisionRecor
 //============================================================================
 // The overlay of the current type again, after the graphics model was rebuilt.
 void ModelEffectModelRebuild (CModel * model);
+// Closes the current overlay, then builds the overlay of the type (0: none).
+void ModelEffectModelSet (CModel * model, u32 type);
+// Builds the overlay of the type; 0 when it has none.
+int  ModelEffectModelBuild (CModel * model, u32 type);
+// 0 for a mode other than 0, 1 and 2; else applies it and returns 1.
+int  ModelTextureModeApply (CModel * model, u32 mode);
+// The colour of a hull of these flags, and of a vertex of n bones (1 to 4).
+u32  ModelHullColour (u32 flags);
+u32  ModelSkinWeightColour (u32 bones);
+// Clips the convex polygon to the half-space behind the plane (n . p + d <= 0).
+void      PolygonClipByPlane (TArray<Vec3> * polygon, const Plane & plane);
+// The faces of the convex hull of the planes (outward normals, n . p + d = 0
+// on each), fanned into triangles; null when none is left.
+HGrGeoset ModelBuildHullGeoset (const Plane * planes, u32 count);
+// Closes the hulls of the geometry (its destruction).
+void      ModelHullsRelease (CModelGeom * geom);
 
 //============================================================================
 // Impostors (ModelImpostor, ModelImpostorSheet)
