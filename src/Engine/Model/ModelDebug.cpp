@@ -52,6 +52,11 @@ void ModelHullsRelease (CModelGeom * geom) {
     geom->m_hullColours = nullptr;
     geom->m_hullCount   = 0;
     geom->m_hullsBuilt  = false;
+    for (HGrGeoset & g : geom->m_pathWalls)
+        g = (HGrGeoset)HandleCloseSafe(g);
+    for (HGrGeoset & g : geom->m_pathFlat)
+        g = (HGrGeoset)HandleCloseSafe(g);
+    geom->m_pathBuilt = false;
 }
 
 static void BuildCollisionGeosets (CModelGeom * geom) {
@@ -115,7 +120,20 @@ static void AddLayers (CModel * model, OverlayParts * parts) {
     CModelGeom * geom = model->m_geom;
     for (u32 i = 0; i < geom->m_collisionCount; ++i)
         parts->Add(ModelCollisionGeoset(geom, i), ModelMtlShared(MODEL_MTL_TRANSLUCENT_BLUE), 0xFFFFFFFFu);
-    // The path walls follow here once the path geometry is built.
+    ModelBuildPathGeosets(geom);
+    const u32 wallMaterials[2] = { MODEL_MTL_TRANSLUCENT_RED, MODEL_MTL_TRANSLUCENT_GREEN };
+    for (u32 i = 0; i < 2; ++i)
+        if (geom->m_pathWalls[i])
+            parts->Add(geom->m_pathWalls[i], ModelMtlShared(wallMaterials[i]), 0xFFFFFFFFu);
+}
+
+static void AddFlatPath (CModel * model, OverlayParts * parts) {
+    CModelGeom * geom = model->m_geom;
+    ModelBuildPathGeosets(geom);
+    const u32 materials[3] = { MODEL_MTL_RED, MODEL_MTL_GREEN, MODEL_MTL_WHITE };
+    for (u32 i = 0; i < 3; ++i)
+        if (geom->m_pathFlat[i])
+            parts->Add(geom->m_pathFlat[i], ModelMtlShared(materials[i]), 0xFFFFFFFFu);
 }
 
 static void AddHulls (CModel * model, OverlayParts * parts) {
@@ -208,6 +226,10 @@ int ModelEffectModelBuild (CModel * model, u32 type) {
             AddHulls(model, &parts);
             overlay = parts.Create(true);
             break;
+        case 4:
+            AddFlatPath(model, &parts);
+            overlay = parts.Create(false);
+            break;
         case 7:
         case 8: overlay = BoundsSolid(model->m_skel, type - 7); break;
         case 9:
@@ -215,8 +237,8 @@ int ModelEffectModelBuild (CModel * model, u32 type) {
                 overlay = UprightSolid(Vec2 { 0, 0 }, 100, -5000, 5000, 0xA8FFFF00u, 0x100, false);
             break;
         case 10: overlay = MarkerModel(model->m_skel); break;
-        // 4 (flat path), 5 (normals) and 6 (skin weights) need the path and
-        // geoset-part geometry, which the loader does not give yet.
+        // 5 (normals) and 6 (skin weights) need the geoset parts' vertex
+        // data, which the instance build does not give yet.
         default: return 0;
     }
     if (!overlay)

@@ -350,6 +350,11 @@ public:
     i32         m_hullCount   = 0;
     HGrGeoset * m_hullGeosets = nullptr;
     u32 *       m_hullColours = nullptr;
+    // The path data's geometry of the debug views, built on first use:
+    // high and low walls; wide ribbons, narrow ribbons and point squares.
+    bool        m_pathBuilt        = false;
+    HGrGeoset   m_pathWalls[2]     = {};
+    HGrGeoset   m_pathFlat[3]      = {};
 };
 
 //============================================================================
@@ -699,6 +704,28 @@ void ModelSkelReleaseCameras (CModelSkel * skel);
 // downloads): false, logged, when the chunk is refused. *keys is one block
 // (MemFree) holding the tracks.
 bool ModelCamerasFromChunk (const void * chunk, unsigned bytes, TArray<ModelCamera> * cameras, void ** keys);
+
+// A point of the path list (the first information list of the collision
+// data file): MODEL_FLAG_COLLISION_* flags, a width byte (0 wide) and the
+// point; the other bytes are for other users.
+struct ModelPathPoint {
+    u8   width;
+    u8   flags;
+    u8   other[2];
+    Vec3 point;
+};
+static_assert(sizeof(ModelPathPoint) == 16, "a path point is 16 bytes");
+enum : u32 {
+    MODEL_FLAG_COLLISION_SINGLE = 0x1,
+    MODEL_FLAG_COLLISION_END    = 0x2,
+};
+// Builds the path geometry of the geometry's collision data once.
+void ModelBuildPathGeosets (CModelGeom * geom);
+// The path's pieces from its points: fn(kind, a, b, width) per piece: kind 0
+// a single point (b = a), 1 a segment of a chain. Bad chains are logged and skipped.
+void ModelWalkPath (const ModelPathPoint * points, u32 count,
+                    void (*fn)(void * context, u32 kind, const ModelPathPoint & a, const ModelPathPoint & b),
+                    void * context);
 
 // A record of the collision data file's information lists; its words
 // belong to its users.

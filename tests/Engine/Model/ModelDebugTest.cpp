@@ -236,3 +236,80 @@ TEST_F(ModelDebugView, TextureModeTwoColoursBySubmodelCount) {
 }
 
 } // namespace
+
+namespace {
+
+// A path point as the collision file stores it: width, flags, two other bytes, the point.
+static std::vector<uint32_t> PathRecord (u8 width, u8 flags, float x, float y, float z) {
+    uint32_t w[3];
+    const float p[3] = { x, y, z };
+    memcpy(w, p, sizeof(w));
+    return { (uint32_t)width | ((uint32_t)flags << 8), w[0], w[1], w[2] };
+}
+
+static void RecordPathPiece (void * context, u32 kind, const ModelPathPoint & a, const ModelPathPoint & b) {
+    auto * out = (std::vector<std::string> *)context;
+    out->push_back((kind ? "segment " : "point ") + std::to_string((int)a.point.x) +
+                   (kind ? "-" + std::to_string((int)b.point.x) : std::string()));
+}
+
+TEST(ModelDebugPath, WalkFindsPointsAndChainsAndSkipsBrokenOnes) {
+    const u8 S = MODEL_FLAG_COLLISION_SINGLE, E = MODEL_FLAG_COLLISION_END;
+    const struct {
+        std::vector<std::pair<u8, int>> points;   // flags, x
+        std::vector<std::string>        pieces;
+        const char *                    logged;
+    } cases[] = {
+        { { { S, 1 } }, { "point 1" }, nullptr },
+        { { { 0, 1 }, { E, 2 } }, { "segment 1-2" }, nullptr },
+        { { { 0, 1 }, { 0, 2 }, { E, 3 }, { S, 4 } }, { "segment 1-2", "segment 2-3", "point 4" }, nullptr },
+        { { { 0, 1 } }, {}, "runs past" },
+        { { { 0, 1 }, { 0, 2 } }, { "segment 1-2" }, "runs past" },
+        { { { E, 1 }, { 0, 2 }, { E, 3 } }, { "segment 2-3" }, "not begun" },
+    };
+    for (const auto & c : cases) {
+        std::vector<ModelPathPoint> points;
+        for (const auto & p : c.points)
+            points.push_back(ModelPathPoint { 0, p.first, {}, Vec3 { (float)p.second, 0, 0 } });
+        ModelTestFile::LogReader  log;
+        std::vector<std::string> pieces;
+        ModelWalkPath(points.data(), (u32)points.size(), RecordPathPiece, &pieces);
+        EXPECT_EQ(pieces, c.pieces);
+        EXPECT_EQ(log.Count(LOG_ERROR, c.logged ? c.logged : "path"), c.logged ? 1u : 0u);
+    }
+}
+
+class ModelDebugPathView : public ModelDebugView {};
+
+TEST_F(ModelDebugPathView, PathOverlaysTakeTheirPieces) {
+    const u8 S = MODEL_FLAG_COLLISION_SINGLE, E = MODEL_FLAG_COLLISION_END;
+    const std::string bytes = Dcw::File({ Dcw::HullChunk({ Dcw::Hull { 0, Dcw::CubePlanes(10) } }),
+                                          Dcw::ListChunk(4004, 2, { PathRecord(0, 0, 0, 0, 0), PathRecord(0, E, 100, 0, 0),
+                                                                    PathRecord(3, 0, 0, 50, 0), PathRecord(3, E, 0, 80, 0),
+                                                                    PathRecord(0, S, 9, 9, 9) }) });
+    const std::wstring path = m_folder + L"\\Path.mdl";
+    FILE * out = _wfopen(path.c_str(), L"wb");
+    ASSERT_TRUE(out);
+    fwrite(bytes.data(), 1, bytes.size(), out);
+    fclose(out);
+    m_owned.emplace_back(new ModelTestFile::File(path.c_str()));
+    HModel model = CreateServed(*m_owned.back());
+    const struct {
+        u32 type;
+        u32 parts;
+    } cases[] = { { 4, 3 }, { 2, 2 }, { 3, 3 } };
+    for (const auto & c : cases) {
+        ModelSetDebugOverlay(model, c.type);
+        CGrModel * overlay = Overlay(model);
+        ASSERT_TRUE(overlay) << c.type;
+        EXPECT_EQ(overlay->m_submodel.Count(), c.parts) << c.type;
+    }
+    // The high wall of the wide chain reaches 100 above and below the path.
+    const CGrGeosetData * walls = IGrGeosetFromHandle(Obj(model)->m_geom->m_pathWalls[0])->data;
+    const Vec3 *          v     = (const Vec3 *)walls->vertices.Data();
+    ASSERT_EQ(walls->vertexCount, 4u);
+    EXPECT_EQ(v[0].z, -100.0f);
+    EXPECT_EQ(v[2].z, 100.0f);
+}
+
+} // namespace
