@@ -68,6 +68,14 @@ static void CollisionSeeds () {
     bytes = Cw::File({ Cw::ListChunk(4004, 2, { records[0] }, 0x10000001u), Cw::ListChunk(4007, 1, {}),
                        Cw::InfoChunk(1, 1, 2) });
     WriteSeed("ModelCollisionFuzz", "refused-lists", bytes.data(), bytes.size());
+
+    Cw::CameraSpec moving { 7, { 1, 2, 3, 0, 0, 0, 1, 0.5f },
+                            { { { 0, 0.01f }, { 0, 0, 0, 10, 20, 30 } },
+                              { { 0, 0.01f }, { 0, 0, 0, 1, 0, 0, 1, 0 } },
+                              { { 0, 0.01f }, { 0.5f, 1.5f } } } };
+    Cw::CameraSpec still { 9, { 4, 5, 6, 0, 1, 0, 0, 0.25f }, {} };
+    bytes = Cw::CameraChunk({ moving, still }).data;
+    WriteSeed("ModelCollisionFuzz", "cameras", bytes.data(), bytes.size());
 }
 
 void ModelSeeds () {

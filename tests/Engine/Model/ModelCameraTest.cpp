@@ -9,36 +9,8 @@ namespace {
 
 namespace Cwr = ModelCollisionWriter;
 
-struct CameraKeys {
-    std::vector<float> seconds;
-    std::vector<float> values;
-};
-struct CameraSpec {
-    uint32_t           id;
-    float              base[8];   // position, rotation, field of view
-    CameraKeys         tracks[3];
-};
-
-// The node chunk: version 1, count, then per record its 48-byte head and key arrays.
-static Cwr::Chunk CameraChunk (const std::vector<CameraSpec> & cams, uint32_t countOverride = UINT32_MAX) {
-    Cwr::Bytes b;
-    b.Word(1);
-    b.Word(countOverride != UINT32_MAX ? countOverride : (uint32_t)cams.size());
-    for (const CameraSpec & c : cams) {
-        b.Word(c.id);
-        for (float f : c.base)
-            b.Float(f);
-        for (const CameraKeys & k : c.tracks)
-            b.Word((uint32_t)k.seconds.size());
-        for (const CameraKeys & k : c.tracks) {
-            for (float s : k.seconds)
-                b.Float(s);
-            for (float v : k.values)
-                b.Float(v);
-        }
-    }
-    return Cwr::Chunk { 4009, b.data };
-}
+using Cwr::CameraSpec;
+using Cwr::CameraChunk;
 
 static const float kDefaultRotation[4] = { -0.70710677f, 0, 0, 0.70710677f };
 

@@ -1,4 +1,4 @@
-// ModelCollisionWriter: collision data files written from their chunk layouts, for the tests and the fuzz seeds.
+// ModelCollisionWriter: collision data files and the model file's camera chunk written from their chunk layouts, for the tests and the fuzz seeds.
 #pragma once
 
 #include <stdint.h>
@@ -87,6 +87,39 @@ inline Chunk ListChunk (uint32_t id, uint32_t version, const std::vector<std::ve
 inline std::vector<std::vector<float>> CubePlanes (float half) {
     return { { 1, 0, 0, -half }, { -1, 0, 0, -half }, { 0, 1, 0, -half },
              { 0, -1, 0, -half }, { 0, 0, 1, -half }, { 0, 0, -1, -half } };
+}
+
+// Cameras: id, base position, rotation and field of view, then per track
+// (positions, rotations, fields of view) its key times in seconds and values.
+struct CameraKeys {
+    std::vector<float> seconds;
+    std::vector<float> values;
+};
+struct CameraSpec {
+    uint32_t           id;
+    float              base[8];   // position, rotation, field of view
+    CameraKeys         tracks[3];
+};
+
+// The model file's camera chunk: version 1, count, then per record its 48-byte head and key arrays.
+inline Chunk CameraChunk (const std::vector<CameraSpec> & cams, uint32_t countOverride = UINT32_MAX) {
+    Bytes b;
+    b.Word(1);
+    b.Word(countOverride != UINT32_MAX ? countOverride : (uint32_t)cams.size());
+    for (const CameraSpec & c : cams) {
+        b.Word(c.id);
+        for (float f : c.base)
+            b.Float(f);
+        for (const CameraKeys & k : c.tracks)
+            b.Word((uint32_t)k.seconds.size());
+        for (const CameraKeys & k : c.tracks) {
+            for (float s : k.seconds)
+                b.Float(s);
+            for (float v : k.values)
+                b.Float(v);
+        }
+    }
+    return Chunk { 4009, b.data };
 }
 
 } // namespace ModelCollisionWriter

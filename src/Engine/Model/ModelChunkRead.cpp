@@ -1,9 +1,11 @@
-// ModelCollisionRead: the readers of a model's collision data file: its hull planes and its information chunks.
+// ModelChunkRead: the readers of downloaded chunks that the model queries take: the collision data file's hulls and information lists, and the model file's cameras.
 #include "Engine/Model/ModelInt.h"
 
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Services/Riff.h"
+
+#include <math.h>
 
 // The collision data file's own form among the chunk files.
 static const unsigned COLLISION_RIFF_TYPE = 2;
@@ -120,4 +122,96 @@ void ModelCollisionReadInfo (const void * data, unsigned bytes, u32 * a, u32 * b
     if (listB)
         ReadRecordList(riff, CHUNK_COLLISION_LIST_B, 1, listB);
     HandleClose(riff);
+}
+
+//============================================================================
+// Cameras
+//============================================================================
+// A camera record's head: id, base position, rotation and field of view, three key counts.
+static const u32 CAMERA_HEAD_BYTES = 48;
+
+// Key values in floats: positions, rotations, fields of view.
+static const u32 s_valueFloats[3] = { 3, 4, 1 };
+
+static u32 CameraWord (const u8 * p) {
+    u32 word;
+    MemCopy(&word, p, sizeof(word));
+    return word;
+}
+
+static float CameraFloat (const u8 * p) {
+    float value;
+    MemCopy(&value, p, sizeof(value));
+    return value;
+}
+
+static bool CameraRefused (const char * why) {
+    LogPrint(LOG_ERROR, "Model: camera chunk refused (%s)", why);
+    return false;
+}
+
+bool ModelCamerasFromChunk (const void * chunk, unsigned bytes, TArray<ModelCamera> * cameras, void ** keys) {
+    *keys                = nullptr;
+    const u8 * const data = (const u8 *)chunk;
+    if (bytes < 8 || CameraWord(data) != 1)
+        return CameraRefused("version");
+    const u32 count = CameraWord(data + 4);
+    // Every track's keys take as many bytes in memory as in the file: the
+    // chunk's size bounds the block, and the records their count.
+    if ((u64)count * CAMERA_HEAD_BYTES > bytes - 8)
+        return CameraRefused("count");
+    u8 * block = (u8 *)MemAlloc(bytes, 0, __FILE__, __LINE__);
+    u64  used  = 0;
+    u64  pos   = 8;
+    cameras->Clear();
+    for (u32 c = 0; c < count; ++c) {
+        if (CAMERA_HEAD_BYTES > bytes - pos) {
+            MemFree(block);
+            return CameraRefused("record past the chunk");
+        }
+        const u8 *    head = data + pos;
+        ModelCamera & cam  = *cameras->GrowBy(1);
+        cam.id             = CameraWord(head);
+        cam.position       = Vec3 { CameraFloat(head + 4), CameraFloat(head + 8), CameraFloat(head + 12) };
+        for (int k = 0; k < 4; ++k)
+            cam.rotation[k] = CameraFloat(head + 16 + 4 * k);
+        cam.fov                  = CameraFloat(head + 32);
+        ModelKeyTrack * tracks[3] = { &cam.positionKeys, &cam.rotationKeys, &cam.fovKeys };
+        pos += CAMERA_HEAD_BYTES;
+        for (u32 t = 0; t < 3; ++t) {
+            const u32 n          = CameraWord(head + 36 + 4 * t);
+            const u64 valueBytes = (u64)n * 4 * s_valueFloats[t];
+            const u64 trackBytes = (u64)n * 4 + valueBytes;
+            *tracks[t]           = ModelKeyTrack {};
+            if (trackBytes > bytes - pos || n == 1) {
+                MemFree(block);
+                return CameraRefused(n == 1 ? "track of one key" : "track past the chunk");
+            }
+            if (!n)
+                continue;
+            // Times are seconds in the file and ticks in the runtime.
+            i32 * times = (i32 *)(block + used);
+            for (u32 i = 0; i < n; ++i) {
+                const float seconds = CameraFloat(data + pos + 4 * (u64)i);
+                const float ticks   = seconds * MODEL_TICKS_PER_SECOND;
+                if (!(ticks >= -2147483520.0f && ticks <= 2147483520.0f) || (i && (i32)ticks <= times[i - 1])) {
+                    MemFree(block);
+                    return CameraRefused("key times");
+                }
+                times[i] = (i32)ticks;
+            }
+            const u8 * values = data + pos + 4 * (u64)n;
+            for (u64 i = 0; i < valueBytes; i += 4)
+                if (!isfinite(CameraFloat(values + i))) {
+                    MemFree(block);
+                    return CameraRefused("key values");
+                }
+            MemCopy(block + used + 4 * (u64)n, values, (size_t)valueBytes);
+            *tracks[t] = ModelKeyTrack { n, times, block + used + 4 * (u64)n };
+            used += trackBytes;
+            pos += trackBytes;
+        }
+    }
+    *keys = block;
+    return true;
 }
