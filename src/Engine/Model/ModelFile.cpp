@@ -265,8 +265,10 @@ static const char * GeomProblem (const CModelGeom * g) {
         for (u32 k = 0; k < layer.indexCount; ++k)
             if (layer.indices[k] >= layer.vertexCount)
                 return "collision layer index";
+        // Within reach of any world: the casts' products of coordinates stay finite.
         for (u32 k = 0; k < layer.vertexCount; ++k)
-            if (!isfinite(layer.vertices[k].x) || !isfinite(layer.vertices[k].y) || !isfinite(layer.vertices[k].z))
+            if (!(fabsf(layer.vertices[k].x) <= 1e7f) || !(fabsf(layer.vertices[k].y) <= 1e7f) ||
+                !(fabsf(layer.vertices[k].z) <= 1e7f))
                 return "collision layer vertex";
     }
     for (u32 i = 0; i < g->m_meshPartCount; ++i)
