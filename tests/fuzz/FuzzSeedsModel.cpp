@@ -1,6 +1,7 @@
 // FuzzSeedsModel: the seeds of the model targets, written by the tests' own QMET writer.
 #include "FuzzSeeds.h"
 
+#include "../Engine/Model/ModelCollisionWriter.h"
 #include "../Engine/Model/ModelQmetWriter.h"
 
 // Effects tables by path and by archive id, with layers of every texture
@@ -46,6 +47,38 @@ static void EffectsSeeds () {
     WriteSeed("ModelEffectsFuzz", "empty", bytes.data(), bytes.size());
 }
 
+// Collision data files: every hull kind, the information chunks, and the
+// edges the readers refuse (an unknown kind, a hull past its chunk, a list
+// whose count wraps in 32 bits).
+static void CollisionSeeds () {
+    namespace Cw = ModelCollisionWriter;
+    const std::vector<std::vector<uint32_t>> records = { { 1, 2, 3, 4 }, { 5, 6, 7, 8 } };
+    std::vector<Cw::Hull> hulls;
+    for (uint32_t kind = 0; kind < 5; ++kind)
+        hulls.push_back(Cw::Hull { kind, Cw::CubePlanes(1.0f + kind) });
+    std::string bytes = Cw::File({ Cw::HullChunk(hulls), Cw::InfoChunk(4, 5), Cw::ListChunk(4004, 2, records),
+                                   Cw::ListChunk(4007, 1, records) });
+    WriteSeed("ModelCollisionFuzz", "whole", bytes.data(), bytes.size());
+
+    Cw::Hull cut { 1, Cw::CubePlanes(1) };
+    cut.countOverride = 9;
+    bytes = Cw::File({ Cw::HullChunk({ Cw::Hull { 7, Cw::CubePlanes(2) }, Cw::Hull { 0, Cw::CubePlanes(1) }, cut }) });
+    WriteSeed("ModelCollisionFuzz", "refused-hulls", bytes.data(), bytes.size());
+
+    bytes = Cw::File({ Cw::ListChunk(4004, 2, { records[0] }, 0x10000001u), Cw::ListChunk(4007, 1, {}),
+                       Cw::InfoChunk(1, 1, 2) });
+    WriteSeed("ModelCollisionFuzz", "refused-lists", bytes.data(), bytes.size());
+
+    Cw::CameraSpec moving { 7, { 1, 2, 3, 0, 0, 0, 1, 0.5f },
+                            { { { 0, 0.01f }, { 0, 0, 0, 10, 20, 30 } },
+                              { { 0, 0.01f }, { 0, 0, 0, 1, 0, 0, 1, 0 } },
+                              { { 0, 0.01f }, { 0.5f, 1.5f } } } };
+    Cw::CameraSpec still { 9, { 4, 5, 6, 0, 1, 0, 0, 0.25f }, {} };
+    bytes = Cw::CameraChunk({ moving, still }).data;
+    WriteSeed("ModelCollisionFuzz", "cameras", bytes.data(), bytes.size());
+}
+
 void ModelSeeds () {
     EffectsSeeds();
+    CollisionSeeds();
 }

@@ -59,6 +59,7 @@ CModelSkel::CModelSkel (const wchar_t * fileName) : CModelFile(KIND_SKELETON, fi
 
 CModelSkel::~CModelSkel () {
     ModelSkelReleaseContents(this);
+    ModelSkelReleaseCameras(this);
 }
 
 CModelGeom::CModelGeom (const wchar_t * fileName)
@@ -68,6 +69,8 @@ CModelGeom::CModelGeom (const wchar_t * fileName)
 
 CModelGeom::~CModelGeom () {
     ModelGeomReleaseContents(this);
+    ModelCollisionRelease(this);
+    ModelHullsRelease(this);
     ModelMtlFileRelease(&m_mtlFile);
 }
 
@@ -281,6 +284,11 @@ static const char * SkelProblem (const CModelSkel * s) {
         if (!f.path || !PathIsSafeJoinName(f.path, archived))
             return "sound file name";
     }
+    if (s->m_markerCount && !s->m_markers)
+        return "markers";
+    for (u32 i = 0; i < s->m_markerCount; ++i)
+        if (!FiniteNonNegative(s->m_markers[i].range))
+            return "marker range";
     return EventProblem(s, archived);
 }
 
@@ -396,7 +404,8 @@ static const char * GeomProblem (const CModelGeom * g) {
         (g->m_lightningCount && !g->m_lightnings) || (g->m_streakSystemCount && !g->m_streakSystems) ||
         (g->m_streakCount && !g->m_streakEmitters) || (g->m_lightCount && !g->m_lights) ||
         (g->m_layeredMtlCount && !g->m_layeredMtls) || (g->m_binaryMtlCount && !g->m_binaryMtls) ||
-        (g->m_texCount && !g->m_texPaths) || (g->m_visListCount && !g->m_visLists))
+        (g->m_texCount && !g->m_texPaths) || (g->m_visListCount && !g->m_visLists) ||
+        (g->m_collisionCount && !g->m_collisionLayers))
         return "missing records";
     if (g->m_lightAnimCount && !g->m_lightAnims)
         return "missing records";
@@ -408,6 +417,21 @@ static const char * GeomProblem (const CModelGeom * g) {
     for (u32 i = 0; i < g->m_streakSystemCount; ++i)
         if (g->m_streakSystems[i].transformSlot >= MODEL_MESH_SLOT_MAX)
             return "streak slot";
+    for (u32 i = 0; i < g->m_collisionCount; ++i) {
+        const ModelCollisionLayer & layer = g->m_collisionLayers[i];
+        // Their geosets take 16-bit indices.
+        if (layer.vertexCount > 0xffff || (layer.vertexCount && !layer.vertices) ||
+            (layer.indexCount && !layer.indices) || layer.indexCount % 3)
+            return "collision layer";
+        for (u32 k = 0; k < layer.indexCount; ++k)
+            if (layer.indices[k] >= layer.vertexCount)
+                return "collision layer index";
+        // Within reach of any world: the casts' products of coordinates stay finite.
+        for (u32 k = 0; k < layer.vertexCount; ++k)
+            if (!(fabsf(layer.vertices[k].x) <= 1e7f) || !(fabsf(layer.vertices[k].y) <= 1e7f) ||
+                !(fabsf(layer.vertices[k].z) <= 1e7f))
+                return "collision layer vertex";
+    }
     for (u32 i = 0; i < g->m_meshPartCount; ++i) {
         if (!MaterialValid(g->m_meshParts[i].material, g))
             return "material index";

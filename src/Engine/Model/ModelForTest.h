@@ -15,3 +15,7 @@ void ModelSetClockForTest (u32 (*clock)());
 // Live models and the objects on the unused list.
 u32  ModelGetLiveCountForTest ();
 u32  ModelGetUnusedCountForTest ();
+// The model file expander that the collision data's opening calls (null:
+// ModelFileDecompress).
+typedef int (*ModelExpandProc)(u32 fileId, unsigned bytes, const void * data, void ** slice);
+void ModelSetExpanderForTest (ModelExpandProc proc);

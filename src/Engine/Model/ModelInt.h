@@ -130,6 +130,14 @@ struct ModelSpawnList {
     u32                     count;
     const ModelSpawnEvent * events;
 };
+// A marker point of the skeleton, shown by the debug views: a position and
+// the range around it (0: the default range).
+struct ModelMarkerRec {
+    i16   x, y, z;
+    u16   reserved;
+    float range;
+};
+static_assert(sizeof(ModelMarkerRec) == 12, "a marker record is 12 bytes");
 
 struct ModelSkelData {
     u32                        m_skeletonFlags;   // MODEL_SKELETON_FLAG_*
@@ -176,6 +184,8 @@ struct ModelSkelData {
     const ModelSpawnList *     m_lineageSpawns;   // one per lineage member (or null: none has any), naming m_fileNames too
     u32                        m_fileNameCount;   // the files spawn events name
     const wchar_t * const *    m_fileNames;
+    u32                        m_markerCount;
+    const ModelMarkerRec *     m_markers;
 };
 
 enum : u32 {
@@ -377,6 +387,15 @@ enum : u32 {
     MODEL_VIS_MESH_ALSO  = 5,
 };
 
+// A collision layer: triangles of positions, three indices each, that the
+// layer queries cast against; indices name vertices below the count.
+struct ModelCollisionLayer {
+    u32          vertexCount;
+    const Vec3 * vertices;
+    u32          indexCount;
+    const u16 *  indices;
+};
+
 struct ModelGeomData {
     u32                           m_geometryFlags;
     u32                           m_fileFlags;
@@ -420,6 +439,11 @@ struct ModelGeomData {
     u32                           m_visListCount;       // one per visibility track of the skeleton
     const ModelVisList *          m_visLists;
     const ModelMtlColour *        m_mtlColours;         // one per material, or null: none has a track
+    // Collision layers, numbered from 1 by the layer queries.
+    u32                           m_collisionCount;
+    const ModelCollisionLayer *   m_collisionLayers;
+    // Non-zero marks the model for the debug views' marker column.
+    u32                           m_markerWord;
 };
 
 enum : u32 {
@@ -448,6 +472,18 @@ public:
     bool      m_unused;      // on the unused list, waiting for its expiry
 };
 
+// An animated camera of the skeleton: its base values and key tracks (3
+// floats, quaternion x, y, z, w, and 1 float a key).
+struct ModelCamera {
+    u32           id;
+    Vec3          position;
+    float         rotation[4];
+    float         fov;
+    ModelKeyTrack positionKeys;
+    ModelKeyTrack rotationKeys;
+    ModelKeyTrack fovKeys;
+};
+
 class CModelSkel : public CModelFile, public ModelSkelData {
 public:
     explicit CModelSkel (const wchar_t * fileName);
@@ -457,6 +493,11 @@ public:
     // composited copy's lineage: a private copy of each file it refers to.
     CModelSkel *         m_parent = nullptr;
     TArray<CModelSkel *> m_lineage;
+    // The animated cameras, read from the model file on the first query.
+    bool          m_camerasRead = false;
+    u32           m_cameraCount = 0;
+    ModelCamera * m_cameras     = nullptr;
+    void *        m_cameraKeys  = nullptr;   // the tracks' times and values
 };
 
 class CModelGeom : public CModelFile, public ModelGeomData {
@@ -482,6 +523,19 @@ public:
     TArray<u32>         m_cloudFirstFlag;
     // Per streak emitter its index among its system's emitters.
     TArray<u32>         m_streakInSystem;
+    // The collision layers' geosets, made on the first query.
+    HGrGeoset * m_collisionGeosets = nullptr;
+    // The collision hulls of the debug views, built from the collision data
+    // file on first use (count -1 while they are being built).
+    bool        m_hullsBuilt  = false;
+    i32         m_hullCount   = 0;
+    HGrGeoset * m_hullGeosets = nullptr;
+    u32 *       m_hullColours = nullptr;
+    // The path data's geometry of the debug views, built on first use:
+    // high and low walls; wide ribbons, narrow ribbons and point squares.
+    bool        m_pathBuilt        = false;
+    HGrGeoset   m_pathWalls[2]     = {};
+    HGrGeoset   m_pathFlat[3]      = {};
 };
 
 //============================================================================
@@ -841,10 +895,86 @@ u32   ModelAnimate (CModel * model, i32 ticks, TArray<HGrModel> * list, u32 eval
 float ModelAdvanceSequences (CModel * model, i32 ticks);
 
 //============================================================================
+// Layers and collision (ModelLayer, ModelCollision)
+//============================================================================
+// The geoset of a collision layer (0-based, below m_collisionCount), made on first use.
+HGrGeoset ModelCollisionGeoset (CModelGeom * geom, u32 index);
+// Closes the collision layers' geosets (the geometry's destruction).
+void      ModelCollisionRelease (CModelGeom * geom);
+// The model's placement (the evaluation's world transform) as a matrix.
+void      ModelPlacementMatrix (const CModel * model, GrMatrix * out);
+
+// Reads the skeleton's cameras from its model file (once; a bad file or
+// camera chunk is logged and gives none) and releases them.
+void ModelSkelReadCameras (CModelSkel * skel);
+void ModelSkelReleaseCameras (CModelSkel * skel);
+// The cameras of a model file's node chunk (any bytes: they come from
+// downloads): false, logged, when the chunk is refused. *keys is one block
+// (MemFree) holding the tracks.
+bool ModelCamerasFromChunk (const void * chunk, unsigned bytes, TArray<ModelCamera> * cameras, void ** keys);
+
+// A point of the path list (the first information list of the collision
+// data file): MODEL_FLAG_COLLISION_* flags, a width byte (0 wide) and the
+// point; the other bytes are for other users.
+struct ModelPathPoint {
+    u8   width;
+    u8   flags;
+    u8   other[2];
+    Vec3 point;
+};
+static_assert(sizeof(ModelPathPoint) == 16, "a path point is 16 bytes");
+enum : u32 {
+    MODEL_FLAG_COLLISION_SINGLE = 0x1,
+    MODEL_FLAG_COLLISION_END    = 0x2,
+};
+// Builds the path geometry of the geometry's collision data once.
+void ModelBuildPathGeosets (CModelGeom * geom);
+// The path's pieces from its points: fn(kind, a, b, width) per piece: kind 0
+// a single point (b = a), 1 a segment of a chain. Bad chains are logged and skipped.
+void ModelWalkPath (const ModelPathPoint * points, u32 count,
+                    void (*fn)(void * context, u32 kind, const ModelPathPoint & a, const ModelPathPoint & b),
+                    void * context);
+
+// A record of the collision data file's information lists; its words
+// belong to its users.
+struct ModelCollisionRecord {
+    u32 words[4];
+};
+static_assert(sizeof(ModelCollisionRecord) == 16, "a collision list record is 16 bytes");
+// The readers over the collision data file's bytes (any bytes: they come
+// from downloads). Hulls: per hull its flag byte and plane count, and the
+// planes one after another. Information: the two words of the file (set to
+// 0 first, each out pointer may be null) and the records of its two lists.
+void ModelCollisionReadPlanes (const void * data, unsigned bytes, TArray<u8> * flags, TArray<u32> * planeCounts,
+                               TArray<Plane> * planes);
+void ModelCollisionReadInfo (const void * data, unsigned bytes, u32 * a, u32 * b,
+                             TArray<ModelCollisionRecord> * listA, TArray<ModelCollisionRecord> * listB);
+// The same over an open collision data file; a null file does nothing.
+void ModelGetCollisionPlanes (HFile file, TArray<u8> * flags, TArray<u32> * planeCounts, TArray<Plane> * planes);
+void ModelFileReadInfo (HFile file, u32 * a, u32 * b, TArray<ModelCollisionRecord> * listA,
+                        TArray<ModelCollisionRecord> * listB);
+
+//============================================================================
 // Debug views (ModelDebug)
 //============================================================================
 // The overlay of the current type again, after the graphics model was rebuilt.
 void ModelEffectModelRebuild (CModel * model);
+// Closes the current overlay, then builds the overlay of the type (0: none).
+void ModelEffectModelSet (CModel * model, u32 type);
+// Builds the overlay of the type; 0 when it has none.
+int  ModelEffectModelBuild (CModel * model, u32 type);
+// 0 for a mode other than 0, 1 and 2; else applies it and returns 1.
+int  ModelTextureModeApply (CModel * model, u32 mode);
+// The colour of a hull of these flags, and of a vertex of n bones (1 to 4).
+u32  ModelHullColour (u32 flags);
+u32  ModelSkinWeightColour (u32 bones);
+// Clips the convex polygon to the half-space behind the plane (n . p + d <= 0).
+void      PolygonClipByPlane (TArray<Vec3> * polygon, const Plane & plane);
+// The faces of the convex hull of the planes (outward normals, n . p + d = 0
+// on each), fanned into triangles; null when none is left.
+HGrGeoset ModelBuildHullGeoset (const Plane * planes, u32 count);
+// Closes the hulls of the geometry (its destruction).
+void      ModelHullsRelease (CModelGeom * geom);
 
 //============================================================================
 // Impostors (ModelImpostor, ModelImpostorSheet)

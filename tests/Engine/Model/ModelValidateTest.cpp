@@ -31,6 +31,29 @@ const ModelVisObject kVisPoint[1]    = { { MODEL_VIS_ATTACHMENT, 1 } };
 // A binary material naming material file 0.
 const ModelBinaryMtl  kBinary[1]     = { { 0, 0, 0, 0, {}, 0, 0, 0 } };
 const wchar_t * const kBadMtlName[1] = { L"..\\Shared.mtl" };
+// Collision layers and markers.
+const Vec3 kLayerVertices[3]    = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } };
+const Vec3 kLayerNan[3]         = { { 0, 0, 0 }, { NAN, 0, 0 }, { 0, 1, 0 } };
+const Vec3 kLayerFar[3]         = { { 0, 0, 0 }, { 0, 2e7f, 0 }, { 0, 1, 0 } };
+const u16  kLayerIndices[3]     = { 0, 1, 2 };
+const u16  kLayerBadIndex[3]    = { 0, 1, 3 };
+const ModelCollisionLayer kLayerShort[1]  = { { 3, kLayerVertices, 2, kLayerIndices } };
+const ModelCollisionLayer kLayerOut[1]    = { { 3, kLayerVertices, 3, kLayerBadIndex } };
+const ModelCollisionLayer kLayerNoVerts[1] = { { 3, nullptr, 3, kLayerIndices } };
+const ModelCollisionLayer kLayerHuge[1]   = { { 0x10000, kLayerVertices, 3, kLayerIndices } };
+const ModelCollisionLayer kLayerNaN[1]    = { { 3, kLayerNan, 3, kLayerIndices } };
+const ModelCollisionLayer kLayerFarOut[1] = { { 3, kLayerFar, 3, kLayerIndices } };
+const ModelMarkerRec kMarkerNan[1]        = { { 0, 0, 0, 0, NAN } };
+const ModelMarkerRec kMarkerNegative[1]   = { { 0, 0, 0, 0, -1 } };
+
+void SpoilLayer (File & f, const ModelCollisionLayer * layer) {
+    f.geom.m_collisionCount  = 1;
+    f.geom.m_collisionLayers = layer;
+}
+void SpoilMarkers (File & f, const ModelMarkerRec * markers) {
+    f.skel.m_markerCount = 1;
+    f.skel.m_markers     = markers;
+}
 
 void SpoilBinary (File & f, u32 nameCount) {
     f.geom.m_binaryMtlCount = 1;
@@ -124,6 +147,16 @@ TEST_F(ModelValidate, EachBadValueRefusesTheFile) {
         { "texture index", [](File & f) { f.layerPath[1] = 0x81; } },
         { "material file index", [](File & f) { SpoilBinary(f, 0); } },
         { "material file name", [](File & f) { SpoilBinary(f, 1); } },
+        { "missing records", [](File & f) { SpoilLayer(f, nullptr); } },
+        { "collision layer", [](File & f) { SpoilLayer(f, kLayerShort); } },
+        { "collision layer", [](File & f) { SpoilLayer(f, kLayerNoVerts); } },
+        { "collision layer", [](File & f) { SpoilLayer(f, kLayerHuge); } },
+        { "collision layer index", [](File & f) { SpoilLayer(f, kLayerOut); } },
+        { "collision layer vertex", [](File & f) { SpoilLayer(f, kLayerNaN); } },
+        { "collision layer vertex", [](File & f) { SpoilLayer(f, kLayerFarOut); } },
+        { "markers", [](File & f) { SpoilMarkers(f, nullptr); } },
+        { "marker range", [](File & f) { SpoilMarkers(f, kMarkerNan); } },
+        { "marker range", [](File & f) { SpoilMarkers(f, kMarkerNegative); } },
     };
     int index = 0;
     for (const Refusal & c : cases) {

@@ -1,0 +1,103 @@
+// ModelCamera: the animated cameras of a model's skeleton, read from its model file on demand, and the camera query.
+#include "Engine/Model/ModelInt.h"
+
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/File.h"
+#include "Base/Rtl/Log.h"
+#include "Base/Rtl/Mem.h"
+#include "Base/Services/Riff.h"
+
+#include <math.h>
+
+static const u32 CHUNK_NODES = 4009;
+
+void ModelSkelReleaseCameras (CModelSkel * skel) {
+    MemFree(skel->m_cameras);
+    MemFree(skel->m_cameraKeys);
+    skel->m_cameras     = nullptr;
+    skel->m_cameraKeys  = nullptr;
+    skel->m_cameraCount = 0;
+}
+
+void ModelSkelReadCameras (CModelSkel * skel) {
+    if (skel->m_camerasRead)
+        return;
+    skel->m_camerasRead = true;
+    // LEAST STAND-IN: the model-file loader opens and expands the file and
+    // reads its node chunk into the skeleton; until it exists the file's
+    // bytes are read here as they are stored.
+    HFile        file  = FileOpen(skel->m_fileName, FILE_OPEN_READ, nullptr);
+    unsigned     bytes = 0;
+    const void * data  = file ? FileRead(file, &bytes) : nullptr;
+    const unsigned type = data ? RiffIsValid(data, bytes) : 0;
+    HRiff        riff  = (type == 2 || type == 5) ? RiffOpenData(RIFF_OPEN_IN_PLACE, bytes, data) : nullptr;
+    if (!riff) {
+        wchar_t * name = FileDisplayName(skel->m_fileName);
+        LogPrint(LOG_ERROR, "Model: invalid model file '%S'", name);
+        MemFree(name);
+    }
+    else {
+        unsigned     size;
+        const void * chunk = RiffChunkLockRead(riff, CHUNK_NODES, &size);
+        if (chunk) {
+            TArray<ModelCamera> cameras;
+            void *              keys;
+            if (ModelCamerasFromChunk(chunk, size, &cameras, &keys) && cameras.Count()) {
+                skel->m_cameraCount = cameras.Count();
+                skel->m_cameras     = (ModelCamera *)MemAlloc(cameras.Count() * sizeof(ModelCamera), 0, __FILE__,
+                                                              __LINE__);
+                MemCopy(skel->m_cameras, cameras.Data(), cameras.Count() * sizeof(ModelCamera));
+                skel->m_cameraKeys = keys;
+            }
+            else
+                MemFree(keys);
+            RiffChunkUnlockRead(riff, CHUNK_NODES);
+        }
+        HandleClose(riff);
+    }
+    if (data)
+        FileReadRelease(file, data);
+    if (file)
+        HandleClose(file);
+}
+
+//============================================================================
+// The query
+//============================================================================
+static void CameraRotation (const ModelKeyTrack & track, i32 t, float out[4]) {
+    u32   i;
+    float f;
+    ModelKeyFraction(track, t, &i, &f);
+    const float * q = static_cast<const float *>(track.values) + 4 * (size_t)i;
+    ModelQuatNlerp(q, q + 4, f, out);
+}
+
+void ModelQueryNode (HModel model, u32 cameraId, Vec3 * position, float rotation[4], float * fov) {
+    CModel * object = ModelFromHandle(model);
+    ASSERT(position && rotation && fov);
+    // Looking along the horizontal: a quarter turn back about the x axis.
+    *position                 = Vec3 { 0, 0, 0 };
+    const float defaults[4]   = { -0.70710677f, 0, 0, 0.70710677f };
+    MemCopy(rotation, defaults, sizeof(defaults));
+    *fov = 1.0f;
+    CModelSkel * skel = object->m_skel;
+    ModelSkelReadCameras(skel);
+    // Refreshes the main play without moving it.
+    ModelAdvanceSequences(object, 0);
+    const i32 t = object->m_mainPlay.time;
+    for (u32 i = 0; i < skel->m_cameraCount; ++i) {
+        const ModelCamera & cam = skel->m_cameras[i];
+        if (cam.id != cameraId)
+            continue;
+        *position = cam.position;
+        if (cam.positionKeys.keyCount) {
+            const Vec3 p = ModelTrackVector(cam.positionKeys, t);
+            *position    = Vec3 { position->x + p.x, position->y + p.y, position->z + p.z };
+        }
+        if (cam.rotationKeys.keyCount)
+            CameraRotation(cam.rotationKeys, t, rotation);
+        else
+            MemCopy(rotation, cam.rotation, sizeof(cam.rotation));
+        *fov = cam.fovKeys.keyCount ? ModelTrackScalar(cam.fovKeys, t) : cam.fov;
+    }
+}
