@@ -1,0 +1,215 @@
+// ModelImpostorDx9Test: the impostor sheets on the real Direct3D 9 device under Xvfb: pictures read back from their sheet rectangles.
+#include "ModelTestFile.h"
+
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTexSheet.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
+#include "Engine/Model/ModelImpostorInt.h"
+
+#include <list>
+#include <math.h>
+#include <vector>
+
+using ModelTestFile::File;
+
+static const bool s_modelImpostorDx9Registered = (GrDdiRegisterBackend(GR_INTERFACE_DX9, Dx9DdiEntry), true);
+
+namespace {
+
+const u32 IMP_DX9_SHEET = 256;
+
+// The model fixture's files and components, drawn by the real back-end on a
+// hidden window's device instead of the recording one.
+class ModelImpostorDx9Test : public ModelTestFile::Fixture {
+protected:
+    void SetUp () override {
+        ModelTestFile::Fixture::SetUp();
+        HandleClose(m_device);
+        m_device = nullptr;
+        GrSetDispatchForTest(nullptr);
+        GrWindowSetHiddenForTest(true);
+        m_device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
+        ASSERT_TRUE(m_device);
+        GrDeviceSetDefault(m_device);
+        GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
+        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 320);
+        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 240);
+        ASSERT_TRUE(GrDeviceValidate(m_device));
+    }
+    void TearDown () override {
+        ModelImpostorShutdown();
+        ModelTestFile::Fixture::TearDown();
+        GrWindowSetHiddenForTest(false);
+    }
+
+    // A served impostor file whose bounds hold the fixture's unit triangle,
+    // seen from eyes 100 away: its picture fills a good part of its rectangle.
+    File & Served (const wchar_t * name) {
+        m_own.emplace_back(name);
+        File & file = m_own.back();
+        file.skel.m_skeletonFlags |= MODEL_SKELETON_FLAG_IMPOSTOR;
+        file.skel.m_impostorDistance = 100;
+        file.skel.m_bounds[0]        = Vec3 { 1, 1, 0 };
+        // The triangle lies flat and the eyes look down on either side of it.
+        for (ModelLayeredMtl & mtl : file.layered)
+            mtl.flags |= GR_MATERIAL_DISABLE_CULLING;
+        return Serve(file);
+    }
+    static u32 ImpId (HModel model) { return Obj(model)->m_impostor; }
+    static ImpostorTargetSet * SetOf (HModel model) {
+        ImpostorCache & c = ImpostorGetCache();
+        return c.m_targetSetRef[c.m_impostors[ImpId(model)]->setId];
+    }
+    static u32 AngleFrom (float degrees) {
+        const float a = degrees * 3.14159265f / 180.0f;
+        return ImpostorOctant(-cosf(a), -sinf(a));
+    }
+    static int Select (HModel model, float degrees, float r) {
+        const float a = degrees * 3.14159265f / 180.0f;
+        ModelView   view {};
+        view.position = Vec3 { r * cosf(a), r * sinf(a), 0 };
+        u32 considered = 0;
+        return ModelImpostorSelect(ImpId(model), &view, 100.0f * 100.0f, ModelGetTime(), 0, &considered);
+    }
+
+    // The sheet holding the texture, read back as ARGB words, rows from the top.
+    static std::vector<u32> ReadSheet (HGrTextureSheet sheet) {
+        std::vector<u32> pixels(IMP_DX9_SHEET * IMP_DX9_SHEET, 0);
+        HGrTexture       texture = GrTextureSheetGetTexture(sheet);
+        GrDeviceSetRenderTarget(nullptr, texture, false, nullptr);
+        const Coord2u dims { IMP_DX9_SHEET, IMP_DX9_SHEET };
+        GrDeviceReadPixels(nullptr, GR_FORMAT_ARGB8888, &dims, pixels.data());
+        GrDeviceSetRenderTarget(nullptr, nullptr, true, nullptr);
+        HandleClose(texture);
+        return pixels;
+    }
+    // Pixels of the rectangle (uv on the sheet) with any alpha, and those
+    // outside it; drawn pixels of a picture are opaque, its clear is 0.
+    struct Coverage {
+        u32 inside  = 0;
+        u32 outside = 0;
+    };
+    static Coverage Cover (const std::vector<u32> & pixels, const float uv[4]) {
+        Coverage  c;
+        // The viewport's v runs up the sheet, its rows down.
+        const u32 x0 = (u32)lroundf(uv[0] * IMP_DX9_SHEET), y0 = (u32)lroundf((1 - uv[3]) * IMP_DX9_SHEET);
+        const u32 x1 = (u32)lroundf(uv[2] * IMP_DX9_SHEET), y1 = (u32)lroundf((1 - uv[1]) * IMP_DX9_SHEET);
+        for (u32 y = 0; y < IMP_DX9_SHEET; ++y)
+            for (u32 x = 0; x < IMP_DX9_SHEET; ++x) {
+                if (!(pixels[y * IMP_DX9_SHEET + x] >> 24))
+                    continue;
+                if (x >= x0 && x < x1 && y >= y0 && y < y1)
+                    ++c.inside;
+                else
+                    ++c.outside;
+            }
+        return c;
+    }
+    // The reference: the fraction of the picture's rectangle that the unit
+    // triangle covers, seen from eye angle i at distance 100 with the bounds
+    // (1, 1, 0), by the eye geometry written out here in double precision.
+    static double TriangleShare (u32 i) {
+        struct V {
+            double x, y, z;
+        };
+        auto sub   = [](V a, V b) { return V { a.x - b.x, a.y - b.y, a.z - b.z }; };
+        auto dot   = [](V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+        auto cross = [](V a, V b) { return V { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x }; };
+        auto unit  = [&](V a) {
+            const double l = sqrt(dot(a, a));
+            return V { a.x / l, a.y / l, a.z / l };
+        };
+        const double pi = 3.14159265358979323846, d = 100 * cos(15 * pi / 180);
+        // The rectangle is fitted from the eye at angle 0's place (d, 0); the
+        // pictures of every angle share it.
+        auto project = [&](V eye, V p, double * x, double * y, double * z) {
+            const V target { 0, 0, -76 }, up { 0, 0, -1 };
+            const V fw = unit(sub(target, eye)), r = unit(cross(up, fw)), u = unit(cross(fw, r));
+            const V q  = sub(p, eye);
+            *x         = dot(q, r);
+            *y         = dot(q, u);
+            *z         = dot(q, fw);
+        };
+        const V fitEye { d, 0, -205.4 };
+        double  depth = 0;
+        V       corners[8];
+        for (u32 k = 0; k < 8; ++k) {
+            corners[k] = V { (k & 1) ? 1.0 : -1.0, (k & 2) ? 1.0 : -1.0, (k & 4) ? -1.0 : 0.0 };
+            double x, y, z;
+            project(fitEye, corners[k], &x, &y, &z);
+            depth = fmax(depth, z);
+        }
+        double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+        for (const V & c : corners) {
+            double x, y, z;
+            project(fitEye, c, &x, &y, &z);
+            x0 = fmin(x0, x * depth / z), x1 = fmax(x1, x * depth / z);
+            y0 = fmin(y0, y * depth / z), y1 = fmax(y1, y * depth / z);
+        }
+        const double a = (-22.5 - 45.0 * i) * pi / 180;
+        const V      eye { d * cos(a), d * sin(a), -205.4 };
+        const V      tri[3] = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } };
+        double       px[3], py[3];
+        for (u32 k = 0; k < 3; ++k) {
+            double x, y, z;
+            project(eye, tri[k], &x, &y, &z);
+            px[k] = x * depth / z;
+            py[k] = y * depth / z;
+        }
+        const double area = fabs((px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0])) / 2;
+        return area / ((x1 - x0) * (y1 - y0));
+    }
+    static HGrTextureSheet SheetOf () { return ImpostorGetCache().m_freeSheets[0].sheet; }
+
+    std::list<File> m_own;
+};
+
+TEST_F(ModelImpostorDx9Test, FourteenSheetsOf256OnADeviceWithRenderTargetSheets) {
+    ASSERT_EQ((u32)GR_INTERFACE_DX9, GrDeviceGetInterface(m_device));
+    ASSERT_TRUE(GrDeviceGetMetric(nullptr, GR_METRIC_CAPS) & DEVCAP_RENDER_TARGET_ALPHA);
+    ModelImpostorInitialize();
+    EXPECT_TRUE(ModelImpostorIsEnabled());
+    ASSERT_EQ(14u, ImpostorGetCache().m_freeSheetCount);
+    for (const ImpostorSheetNode & node : ImpostorGetCache().m_freeSheets) {
+        HGrTexture texture = GrTextureSheetGetTexture(node.sheet);
+        u32        dims[2] = {}, levels = 0, flags = 0;
+        GrDdiTextureGetLevels(IGrTextureGetId(IGrTextureFromHandle(texture)), dims, &levels, &flags);
+        EXPECT_EQ(IMP_DX9_SHEET, dims[0]);
+        EXPECT_EQ(IMP_DX9_SHEET, dims[1]);
+        HandleClose(texture);
+    }
+}
+
+TEST_F(ModelImpostorDx9Test, PictureRendersIntoItsRectangleAndAgainIntoItAfterADeviceReset) {
+    Served(L"Dx9Pic.mdl");
+    ModelImpostorInitialize();
+    ModelAdvanceTime(0.01f);   // the device's surface generation is seen
+    HModel model = Create(L"Dx9Pic.mdl");
+    // Two angles: each picture lies in its own rectangle, and nothing else of the sheet is drawn.
+    ASSERT_EQ(1, Select(model, 0, 150));
+    ASSERT_EQ(1, Select(model, 90, 150));
+    const ImpostorTarget & a = SetOf(model)->targets[AngleFrom(0)];
+    const ImpostorTarget & b = SetOf(model)->targets[AngleFrom(90)];
+    std::vector<u32> pixels  = ReadSheet(SheetOf());
+    const Coverage   ca = Cover(pixels, a.uv), cb = Cover(pixels, b.uv);
+    // Against the triangle's share of the 32 x 32 rectangle (about 103
+    // pixels), within a sixth: its edges' pixels go either way.
+    const double wantA = TriangleShare(AngleFrom(0)) * 1024, wantB = TriangleShare(AngleFrom(90)) * 1024;
+    EXPECT_NEAR(wantA, (double)ca.inside, wantA / 6);
+    EXPECT_NEAR(wantB, (double)cb.inside, wantB / 6);
+    EXPECT_EQ(ca.inside + ca.outside, ca.inside + cb.inside);
+
+    // A reset loses the sheets' contents; the next housekeeping renders each ready angle again.
+    GrDeviceRecreateSurface(m_device);
+    ModelAdvanceTime(0.01f);
+    pixels = ReadSheet(SheetOf());
+    const Coverage ra = Cover(pixels, a.uv), rb = Cover(pixels, b.uv);
+    EXPECT_EQ(ca.inside, ra.inside);
+    EXPECT_EQ(cb.inside, rb.inside);
+    EXPECT_EQ(ra.inside + ra.outside, ra.inside + rb.inside);
+}
+
+} // namespace
