@@ -76,11 +76,11 @@ protected:
     }
 
     // The sheet holding the texture, read back as ARGB words, rows from the top.
-    static std::vector<u32> ReadSheet (HGrTextureSheet sheet) {
-        std::vector<u32> pixels(IMP_DX9_SHEET * IMP_DX9_SHEET, 0);
+    static std::vector<u32> ReadSheet (HGrTextureSheet sheet, u32 size = IMP_DX9_SHEET) {
+        std::vector<u32> pixels(size * size, 0);
         HGrTexture       texture = GrTextureSheetGetTexture(sheet);
         GrDeviceSetRenderTarget(nullptr, texture, false, nullptr);
-        const Coord2u dims { IMP_DX9_SHEET, IMP_DX9_SHEET };
+        const Coord2u dims { size, size };
         GrDeviceReadPixels(nullptr, GR_FORMAT_ARGB8888, &dims, pixels.data());
         GrDeviceSetRenderTarget(nullptr, nullptr, true, nullptr);
         HandleClose(texture);
@@ -92,14 +92,14 @@ protected:
         u32 inside  = 0;
         u32 outside = 0;
     };
-    static Coverage Cover (const std::vector<u32> & pixels, const float uv[4]) {
+    static Coverage Cover (const std::vector<u32> & pixels, const float uv[4], u32 size = IMP_DX9_SHEET) {
         Coverage  c;
         // The viewport's v runs up the sheet, its rows down.
-        const u32 x0 = (u32)lroundf(uv[0] * IMP_DX9_SHEET), y0 = (u32)lroundf((1 - uv[3]) * IMP_DX9_SHEET);
-        const u32 x1 = (u32)lroundf(uv[2] * IMP_DX9_SHEET), y1 = (u32)lroundf((1 - uv[1]) * IMP_DX9_SHEET);
-        for (u32 y = 0; y < IMP_DX9_SHEET; ++y)
-            for (u32 x = 0; x < IMP_DX9_SHEET; ++x) {
-                if (!(pixels[y * IMP_DX9_SHEET + x] >> 24))
+        const u32 x0 = (u32)lroundf(uv[0] * size), y0 = (u32)lroundf((1 - uv[3]) * size);
+        const u32 x1 = (u32)lroundf(uv[2] * size), y1 = (u32)lroundf((1 - uv[1]) * size);
+        for (u32 y = 0; y < size; ++y)
+            for (u32 x = 0; x < size; ++x) {
+                if (!(pixels[y * size + x] >> 24))
                     continue;
                 if (x >= x0 && x < x1 && y >= y0 && y < y1)
                     ++c.inside;
@@ -162,7 +162,11 @@ protected:
         const double area = fabs((px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0])) / 2;
         return area / ((x1 - x0) * (y1 - y0));
     }
-    static HGrTextureSheet SheetOf () { return ImpostorGetCache().m_freeSheets[0].sheet; }
+    // The first sheet, on whichever list it is.
+    static HGrTextureSheet SheetOf () {
+        const ImpostorCache & c = ImpostorGetCache();
+        return c.m_freeSheets.Count() ? c.m_freeSheets[0].sheet : c.m_fullSheets[0].sheet;
+    }
 
     std::list<File> m_own;
 };
@@ -210,6 +214,41 @@ TEST_F(ModelImpostorDx9Test, PictureRendersIntoItsRectangleAndAgainIntoItAfterAD
     EXPECT_EQ(ca.inside, ra.inside);
     EXPECT_EQ(cb.inside, rb.inside);
     EXPECT_EQ(ra.inside + ra.outside, ra.inside + rb.inside);
+}
+
+TEST_F(ModelImpostorDx9Test, WithTheSheetFullTheAngleWantedTakesTheUnusedOnesRectangleOnceAHalfSecondHasPassed) {
+    Served(L"Dx9EvA.mdl");
+    Served(L"Dx9EvB.mdl");
+    // One sheet of four 32 x 32 pictures, all A's.
+    ImpostorCacheInit(1, 64, 64);
+    HModel      ma = Create(L"Dx9EvA.mdl"), mb = Create(L"Dx9EvB.mdl");
+    const float sides[4] = { 0, 90, 180, 270 };
+    for (float side : sides)
+        ASSERT_EQ(1, Select(ma, side, 150)) << side;
+    ModelAdvanceTime(1.0f);
+    // A's first three angles and B's are used; B has no room and is drawn as itself.
+    for (u32 i = 0; i < 3; ++i)
+        Select(ma, sides[i], 150);
+    EXPECT_EQ(0, Select(mb, 0, 150));
+    const ImpostorTarget & unused = SetOf(ma)->targets[AngleFrom(270)];
+    float                  freed[4];
+    MemCopy(freed, unused.uv, sizeof(freed));
+    ModelAdvanceTime(0.01f);
+    EXPECT_EQ((u32)IMP_STATUS_NOT_AVAILABLE, unused.status);
+    ASSERT_EQ(1, Select(mb, 0, 150));
+    const ImpostorTarget & b = SetOf(mb)->targets[AngleFrom(0)];
+    for (u32 i = 0; i < 4; ++i)
+        EXPECT_EQ(freed[i], b.uv[i]);
+
+    // The sheet is full again: a wish for A's last angle waits for the next
+    // pass, which a call within 0.5 s is not.
+    EXPECT_EQ(0, Select(ma, 270, 150));
+    std::vector<u32> before = ReadSheet(SheetOf(), 64);
+    ModelImpostorUpdate(ModelGetTime());
+    EXPECT_EQ(before, ReadSheet(SheetOf(), 64));
+    EXPECT_EQ((u32)IMP_STATUS_READY, b.status);
+    const double want = TriangleShare(AngleFrom(0)) * 1024;
+    EXPECT_NEAR(want, (double)Cover(before, b.uv, 64).inside, want / 6);
 }
 
 } // namespace
