@@ -181,6 +181,9 @@ void ImpostorBuildQuad (Impostor * impostor, const CModelSkel * skel) {
     HGrGeometry geometry = geoset;
     impostor->quad       = GrModelCreate(1, &geometry, &mtl, nullptr, nullptr);
     impostor->material   = dummy;
+    // A new quad is opaque white: the blend must know, or a fade whose quad
+    // alpha rounds to 0 would leave it showing in full.
+    impostor->lastAlpha  = 255;
     HandleClose(geoset);
     if (temp)
         GrMaterialClose(temp);

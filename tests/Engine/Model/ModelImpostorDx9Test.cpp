@@ -38,6 +38,9 @@ protected:
         GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 320);
         GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 240);
         ASSERT_TRUE(GrDeviceValidate(m_device));
+        // The model clock and the time of the last housekeeping pass outlive
+        // a test: a second from here the next pass is due, whatever ran before.
+        ModelAdvanceTime(1.0f);
     }
     void TearDown () override {
         ModelImpostorShutdown();

@@ -18,6 +18,9 @@ protected:
     void SetUp () override {
         ModelTestFile::Fixture::SetUp();
         Caps(DEVCAP_RENDER_TARGET_ALPHA);
+        // The model clock and the time of the last housekeeping pass outlive
+        // a test: a second from here the next pass is due, whatever ran before.
+        ModelAdvanceTime(1.0f);
     }
     void TearDown () override {
         ModelImpostorShutdown();
@@ -237,6 +240,21 @@ TEST_F(ImpostorFixture, BlendSplitsTheAlphaByTheFadeAndColoursTheQuadOnChange) {
     Select(model, 0, 1500);
     EXPECT_EQ(1, ModelImpostorBlend(ImpId(model), 255, &modelAlpha));
     EXPECT_EQ(0u, modelAlpha);
+}
+
+TEST_F(ImpostorFixture, QuadOfAFadeRoundingToNoAlphaIsTransparentFromItsFirstBlend) {
+    Impostor(L"Faint.mdl", 1000);
+    ModelImpostorInitialize();
+    HModel model = Create(L"Faint.mdl");
+    Select(model, 0, 500);   // nearer: fade 0
+    ModelAdvanceTime(0.001f);
+    Select(model, 0, 1500);   // about 100 ticks of fade in: the quad's alpha rounds to 0
+    EXPECT_GT(ModelImpostorGetFade(ImpId(model)), 0);
+    EXPECT_LT(ModelImpostorGetFade(ImpId(model)), 150000 / 255);
+    u32 modelAlpha = 0;
+    EXPECT_EQ(0, ModelImpostorBlend(ImpId(model), 255, &modelAlpha));
+    EXPECT_EQ(255u, modelAlpha);
+    EXPECT_EQ(0x00FFFFFFu, IGrModelFromHandle(ModelImpostorGetModel(ImpId(model)))->m_submodel[0].color);
 }
 
 //============================================================================
