@@ -2,6 +2,7 @@
 #include "Engine/Model/ModelImpostorInt.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrProc.h"
@@ -204,7 +205,10 @@ HGrTexture ImpostorRenderModel (HModel model, u32 setId, u32 angle) {
     const ImpostorTarget &   t   = TargetOf(setId, angle);
     s_modelArray.Clear();
     ModelUpdate(model, 0, &s_modelArray, 0);
-    ASSERT_TEXT(s_modelArray.Count() > 0, "s_modelArray.Count() > 0");
+    // A geometry its skeleton refuses builds no model to draw: the picture
+    // stays clear rather than ending the game.
+    if (!s_modelArray.Count())
+        LogPrint(LOG_ERROR, "ImpostorRenderModel: nothing to draw for angle %u of target set %u", angle, setId);
     GrModelArraySetCurrentTransforms(s_modelArray.Count(), s_modelArray.Data());
 
     const u32 black = 0;
@@ -218,11 +222,12 @@ HGrTexture ImpostorRenderModel (HModel model, u32 setId, u32 angle) {
     GrDeviceSetViewport(nullptr, GrViewport { t.uv[0], t.uv[1], t.uv[2], t.uv[3] });
     GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &black);
     const bool programmable = (DeviceCaps() & DEVCAP_PS_1_1) != 0;
-    if (!programmable || !set->noLayered) {
+    const bool drawable = s_modelArray.Count() != 0;
+    if (drawable && (!programmable || !set->noLayered)) {
         GrDeviceRenderModels(nullptr, s_modelArray.Count(), s_modelArray.Data(), 0);
         GrDeviceFlush(nullptr);
     }
-    if (programmable) {
+    if (drawable && programmable) {
         ModelAddEffect(model, kPictureEffect);
         GrDeviceRenderModels(nullptr, s_modelArray.Count(), s_modelArray.Data(), 0);
         GrDeviceFlush(nullptr);

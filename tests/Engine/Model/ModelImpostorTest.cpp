@@ -308,6 +308,19 @@ TEST_F(ImpostorFixture, SelectingAnAngleRendersItsPictureOnceIntoItsRectangle) {
     EXPECT_EQ(IGrMaterialFromHandle(t.mtl), quad->m_submodel[0].material);
 }
 
+TEST_F(ImpostorFixture, PictureOfAModelThatBuildsNothingIsTakenWithoutEndingTheGame) {
+    // Valid files, but no sequence: the instance build refuses the pair.
+    File & file = Impostor(L"Empty.mdl", 1000);
+    file.seqs.clear();
+    file.Serve();
+    ModelImpostorInitialize();
+    HModel model = Create(L"Empty.mdl");
+    ASSERT_TRUE(ImpId(model));
+    EXPECT_FALSE(ModelIsReady(model));
+    EXPECT_EQ(1, Select(model, 0, 1500));
+    EXPECT_EQ((u32)IMP_STATUS_READY, SetOf(model)->targets[AngleFrom(0)].status);
+}
+
 TEST_F(ImpostorFixture, ReleasedAngleShowsTheWhiteDummyOnItsQuads) {
     Impostor(L"Dummy.mdl", 1000);
     ModelImpostorInitialize();
