@@ -4,6 +4,9 @@
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrRender.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/GrTexSheet.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
@@ -252,6 +255,67 @@ TEST_F(ModelImpostorDx9Test, WithTheSheetFullTheAngleWantedTakesTheUnusedOnesRec
     EXPECT_EQ((u32)IMP_STATUS_READY, b.status);
     const double want = TriangleShare(AngleFrom(0)) * 1024;
     EXPECT_NEAR(want, (double)Cover(before, b.uv, 64).inside, want / 6);
+}
+
+TEST_F(ModelImpostorDx9Test, ReleasedAngleShowsTheWhiteDummyOverItsWholeQuad) {
+    Served(L"Dx9White.mdl");
+    ModelImpostorInitialize();
+    HModel model = Create(L"Dx9White.mdl");
+    ASSERT_EQ(1, Select(model, 0, 150));
+    const u32 setId = ImpostorGetCache().m_impostors[ImpId(model)]->setId;
+    ImpostorTargetRelease(setId, AngleFrom(0));
+
+    // An orthographic camera 100 along +y looking back at the model, on the
+    // quad's front side (its u runs from max x to min x as seen from there):
+    // view x is -world x and view y is world height (-z), 1 unit a pixel.
+    const float W = 320, H = 240;
+    GrTransformSetIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformOrtho(GR_TRANSFORM_PROJECTION, GrRect { -W / 2, -H / 2, W / 2, H / 2 }, 1000);
+    GrTransformSetIdentity(GR_TRANSFORM_VIEW);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, Vec3 { 0, 100, 0 }, Vec3 { 0, 0, 0 }, Vec3 { 0, 0, -1 });
+    const float rows[3][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 } };
+    const float direction[2] = { 0, 1 };
+    const float scale        = 40;
+    ModelImpostorSetTransform(ImpId(model), rows, direction, &scale);
+    u32 modelAlpha;
+    EXPECT_EQ(1, ModelImpostorBlend(ImpId(model), 255, &modelAlpha));
+    HGrModel quad = ModelImpostorGetModel(ImpId(model));
+    GrModelSetCurrentTransforms(quad);
+    const u32 blue = 0xFF0000FF;
+    GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &blue);
+    GrDeviceRenderModels(nullptr, 1, &quad, 0);
+    GrDeviceFlush(nullptr);
+    std::vector<u32> frame((size_t)(W * H));
+    const Coord2u    dims { (u32)W, (u32)H };
+    GrDeviceReadPixels(nullptr, GR_FORMAT_ARGB8888, &dims, frame.data());
+    GrDeviceEndFrame(nullptr);
+
+    // The quad's corners, from the picture's rectangle fitted to the bounds
+    // (1, 1, 0) seen from 100 * cos 15 away: x from k * min x to k * max x,
+    // its height k * (max y - min y) about the bounds' middle, scaled by 40,
+    // and x mirrored by the camera.
+    const ImpostorTargetSet * set = ImpostorGetCache().m_targetSetRef[setId];
+    const double k  = 100 * cos(15 * 3.14159265358979 / 180) / set->depth;
+    const double x0 = -scale * k * set->rect[2], x1 = -scale * k * set->rect[0];
+    const double h  = scale * k * (set->rect[3] - set->rect[1]), mid = scale * 0.5;   // -(1 + 0) / 2, as a height
+    const double y0 = mid - h / 2, y1 = mid + h / 2;
+    u32 white = 0, wrong = 0, counted = 0;
+    for (u32 y = 0; y < (u32)H; ++y)
+        for (u32 x = 0; x < (u32)W; ++x) {
+            const double cx = x + 0.5 - W / 2, cy = H / 2 - (y + 0.5);
+            const bool   in = cx > x0 + 1 && cx < x1 - 1 && cy > y0 + 1 && cy < y1 - 1;
+            const bool   out = cx < x0 - 1 || cx > x1 + 1 || cy < y0 - 1 || cy > y1 + 1;
+            const u32    p   = frame[y * (u32)W + x] & 0xFFFFFF;
+            if (in) {
+                ++counted;
+                white += p == 0xFFFFFF;
+            }
+            else if (out)
+                wrong += p != 0x0000FF;
+        }
+    EXPECT_GT(counted, 100u);
+    EXPECT_EQ(counted, white);
+    EXPECT_EQ(0u, wrong);
 }
 
 } // namespace
