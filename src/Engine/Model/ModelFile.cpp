@@ -207,12 +207,23 @@ static const char * EventProblem (const CModelSkel * s, bool archived) {
     return nullptr;
 }
 
+// The pictures of an impostor look at the model from eyes at the impostor
+// distance: it must be finite and not zero (the eyes would stand straight
+// above the model), and the bounds that frame the picture finite.
+static bool ImpostorBoundsFit (const CModelSkel * s) {
+    const float  d = s->m_impostorDistance;
+    const Vec3 & b = s->m_bounds[0];
+    return isfinite(d) && d > 0 && FiniteNonNegative(b.x) && isfinite(b.y) && isfinite(b.z);
+}
+
 // The reason a skeleton is refused, or null.
 static const char * SkelProblem (const CModelSkel * s) {
     if (!FiniteNonNegative(s->m_scale) || s->m_scale >= 10000.0f)
         return "scale";
     if (isnan(s->m_impostorDistance) || s->m_impostorDistance < 0)
         return "impostor distance";
+    if ((s->m_skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTOR) && !ImpostorBoundsFit(s))
+        return "impostor bounds";
     if (s->m_lineageCount && (!s->m_lineageNames || !s->m_lineageDeformers))
         return "lineage";
     for (u32 i = 0; i < s->m_lineageCount; ++i)

@@ -223,6 +223,7 @@ enum {
     MODEL_MTL_IMAGE_OPAQUE,         // two layers, sort order 2 of the opaque set
     MODEL_MTL_IMAGE_OPAQUE_Q,
     MODEL_MTL_IMAGE_THREE,          // three layers, quality mode only
+    MODEL_MTL_IMAGE_IMPOSTOR,       // one texture, its colour blended over the frame by its alpha
     MODEL_MTL_IMAGES,
 };
 const void * ModelMtlBuiltinImage (u32 image, u32 * bytes);

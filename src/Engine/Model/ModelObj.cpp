@@ -19,9 +19,6 @@ static u32               s_startFlag;      // the cache-retention switch
 static u32               s_clock;          // model time, wrapping
 static u32               s_purgeTicks;
 static u32               (*s_clockForTest)();
-// LEAST STAND-IN: impostor ids are only counted; the impostors themselves
-// (their sheets and pictures) create and move them.
-static u32               s_impostorIds;
 
 static const float kInfinity = INFINITY;
 
@@ -99,10 +96,11 @@ CModel::CModel (CModelSkel * skel, CModelGeom * geom, u32 createFlags, const Vec
         m_mainPlay.seq  = &skel->m_seqs[0];
         m_mainPlay.time = skel->m_seqs[0].startTime;
     }
-    if (!(createFlags & MODEL_CREATE_NO_IMPOSTOR) && (skel->m_skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTOR)) {
-        // LEAST STAND-IN: the impostor of the geometry and skeleton at this
-        // placement, made with creation flag 0x40, is created here.
-        m_impostor = ++s_impostorIds ? s_impostorIds : ++s_impostorIds;
+    // A refused file's data is never read.
+    if (!(createFlags & MODEL_CREATE_NO_IMPOSTOR) && skel->m_valid && geom->m_valid &&
+        (skel->m_skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTOR)) {
+        m_impostor = ModelImpostorCreate(geom, skel, &m_position, m_forward.x, m_forward.y, m_forward.z, &m_up,
+                                         MODEL_IMPOSTOR_ANGLES, createFlags & 0x40);
         m_stateFlags |= MODEL_STATE_IMPOSTOR;
         m_impostorDistance = skel->m_impostorDistance * skel->m_impostorDistance;
     }
@@ -120,7 +118,7 @@ CModel::~CModel () {
         GrModelClose(m_grModel);
     if (m_grEffectModel)
         GrModelClose(m_grEffectModel);
-    // LEAST STAND-IN: the impostor is released here.
+    ModelImpostorDestroy(m_impostor);
     m_impostor = 0;
     ModelFileReleaseInstance(m_geom);
     ModelFileReleaseInstance(m_skel);
@@ -199,7 +197,7 @@ void ModelAdvanceTime (float seconds) {
     // clock by half its range or more: differences of times must stay signed.
     double ticks = (double)seconds * MODEL_TICKS_PER_SECOND;
     u32    step  = !(ticks > 0) ? 0 : ticks >= 2147483647.0 ? 0x7fffffffu : (u32)ticks;
-    // LEAST STAND-IN: the impostor sheets advance here with the clock before the step.
+    ModelImpostorUpdate(s_clock);
     s_clock += step;
     // LEAST STAND-IN: the loader's preload queue is serviced here.
     s_purgeTicks += step;

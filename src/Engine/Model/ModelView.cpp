@@ -72,7 +72,7 @@ void ModelPlace (CModel * model, const Vec3 & position, const Vec3 & forward, co
     model->m_forward    = forward;
     model->m_up         = up;
     model->m_stateFlags = bits | (model->m_stateFlags & ~MODEL_STATE_AXES_VALID);
-    // LEAST STAND-IN: the model's impostor is moved to the new placement here.
+    ModelImpostorSetPlacement(model->m_impostor, &position, forward.x, forward.y, forward.z, &up);
 }
 
 static float LengthSquared (const Vec3 & v) {

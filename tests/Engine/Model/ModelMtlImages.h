@@ -59,11 +59,35 @@ inline std::string ModelMtlImage (u32 layers, bool translucent, bool quality) {
     return MatfFile({{"GRMT", MatfGrmt(header)}, {"GRSN", MatfGrsn(stages)}, {"DX9S", Dx9sWrite(chunk)}});
 }
 
+// The impostor picture's material: one texture whose colour is blended
+// over the frame by its alpha (layer operation 7: source alpha, inverse
+// source alpha), any size, filtered linearly.
+inline std::string ModelMtlImpostorImage () {
+    MatfHeader header;
+    header.textures = 1;
+    header.sortCode = 4;
+    Dx9sChunkDef chunk;
+    Dx9sPassDef  pass;
+    chunk.stageDefs.push_back({0, {(1u << 5) | (1u << 6), 2, 2}});
+    pass.stages.push_back(0);
+    pass.layerFlags.push_back(0);
+    pass.layerSources.push_back(0);
+    // D3DRS_SRCBLEND 19 = source alpha 5, DESTBLEND 20 = inverse source alpha 6, ALPHABLENDENABLE 27.
+    pass.renderBlock = {(1u << 19) | (1u << 20) | (1u << 27), 0, 5, 6, 1};
+    chunk.programs = {{ModelMtlImageTokens(1), {}}};
+    Dx9sTechDef tech;
+    tech.name   = "i";
+    tech.ps     = 0x200;
+    tech.passes = {pass};
+    chunk.techs = {tech};
+    return MatfFile({{"GRMT", MatfGrmt(header)}, {"GRSN", MatfGrsn({{7, 0, -1, 0, 0}})}, {"DX9S", Dx9sWrite(chunk)}});
+}
+
 // In the order of the runtime's image table: translucent, its quality
-// variant, opaque, its quality variant, three layers.
+// variant, opaque, its quality variant, three layers, the impostor's.
 inline std::vector<std::string> ModelMtlImages () {
     return {ModelMtlImage(2, true, false), ModelMtlImage(2, true, true), ModelMtlImage(2, false, false),
-            ModelMtlImage(2, false, true), ModelMtlImage(3, true, true)};
+            ModelMtlImage(2, false, true), ModelMtlImage(3, true, true), ModelMtlImpostorImage()};
 }
 
 // The program for devices that take a program instead of the images: the

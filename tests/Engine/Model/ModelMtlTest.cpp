@@ -237,7 +237,7 @@ TEST(ModelMtlBuiltin, TheCommittedTableIsTheGeneratorsAndTheCoreAcceptsIt) {
         EXPECT_EQ(0, memcmp(images[i].data(), data, bytes)) << i;
         GrMatFileHeader header;
         EXPECT_TRUE(IGrMatFileReadHeader(data, bytes, &header)) << i;
-        EXPECT_EQ(i == MODEL_MTL_IMAGE_THREE ? 3u : 2u, header.textureCount);
+        EXPECT_EQ(i == MODEL_MTL_IMAGE_THREE ? 3u : i == MODEL_MTL_IMAGE_IMPOSTOR ? 1u : 2u, header.textureCount);
         const void * chunk = IGrMatFindChunkInBytes(data, bytes, GR_MATFILE_CHUNK_DX9S);
         ASSERT_TRUE(chunk) << i;
         EXPECT_TRUE(IGrMatDx9sValidate(chunk, 1)) << i;
