@@ -9,6 +9,7 @@
 #include "Base/Rtl/Str.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Model/Model.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Text/Text.h"
 #include "Game/Param/Param.h"
@@ -71,6 +72,8 @@ void UiCreateRoot () {
         return;
     }
     FrameInitialize(s_device);
+    // The impostor pictures' sheets live on the device the frames draw with.
+    ModelImpostorInitialize();
     s_framesStarted = true;
 }
 
@@ -95,6 +98,7 @@ void UiDrawFrame (u32 elapsedMs) {
 
 void UiShutdown () {
     if (s_framesStarted) {
+        ModelImpostorShutdown();
         FrameShutdown();
         s_framesStarted = false;
     }
