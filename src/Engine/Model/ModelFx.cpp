@@ -234,15 +234,7 @@ static Vec3 Through (const GrMatrix * m, const Vec3 & v) {
 // The first entry of a list kept in point order whose point is not below p.
 template <class Rec>
 static u32 FirstOnPoint (const Rec * recs, u32 count, u32 p) {
-    u32 lo = 0, hi = count;
-    while (lo < hi) {
-        u32 mid = lo + (hi - lo) / 2;
-        if (recs[mid].attachPoint < p)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return ModelLowerBound(recs, count, p, [](const Rec & rec) { return rec.attachPoint; });
 }
 
 void ModelPlacePointEmitters (CModel * model, u32 point, const GrMatrix * bone) {

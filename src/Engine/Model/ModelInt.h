@@ -693,6 +693,21 @@ HModel   ModelMakeHandle (CModel * model);
 void     ModelAddRef (CModel * model);
 void     ModelRelease (CModel * model);
 
+// The first of count items, sorted by the key keyOf reads, whose key is not
+// below key (count when there is none).
+template <class Item, class Key, class KeyOf>
+inline u32 ModelLowerBound (const Item * items, u32 count, const Key & key, KeyOf keyOf) {
+    u32 lo = 0, hi = count;
+    while (lo < hi) {
+        u32 mid = lo + (hi - lo) / 2;
+        if (keyOf(items[mid]) < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 // The file's display name for messages, in new memory (MemFree).
 wchar_t * ModelDisplayName (const CModelFile * file);
 

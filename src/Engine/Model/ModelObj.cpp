@@ -346,14 +346,8 @@ void ModelGetSoundFiles (HModel model, u32 key, TArray<const wchar_t *> * files)
     const CModelSkel * skel = ModelFromHandle(model)->m_skel;
     ASSERT_TEXT(files, "files");
     // The first entry with the key; the validation pass checked the order.
-    u32 lo = 0, hi = skel->m_soundFileCount;
-    while (lo < hi) {
-        u32 mid = lo + (hi - lo) / 2;
-        if (skel->m_soundFiles[mid].key < key)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
+    u32 lo = ModelLowerBound(skel->m_soundFiles, skel->m_soundFileCount, key,
+                             [](const ModelSoundFile & file) { return file.key; });
     for (; lo < skel->m_soundFileCount && skel->m_soundFiles[lo].key == key; ++lo)
         files->Add(skel->m_soundFiles[lo].path);
 }
@@ -361,14 +355,7 @@ void ModelGetSoundFiles (HModel model, u32 key, TArray<const wchar_t *> * files)
 void ModelSetSoundVariable (HModel model, u32 key, u32 value) {
     CModel *                     object = ModelFromHandle(model);
     TArray<ModelSoundVariable> & vars   = object->m_soundVariables;
-    u32                          lo = 0, hi = vars.Count();
-    while (lo < hi) {
-        u32 mid = lo + (hi - lo) / 2;
-        if (vars[mid].key < key)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
+    u32 lo = ModelLowerBound(vars.Data(), vars.Count(), key, [](const ModelSoundVariable & var) { return var.key; });
     if (lo < vars.Count() && vars[lo].key == key) {
         if (vars[lo].value == value)
             return;

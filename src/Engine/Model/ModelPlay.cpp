@@ -31,14 +31,7 @@ static void FireSounds (CModel * model, const ModelSeqRec * seq, i64 from, i64 t
         return;
     const u32 seqIndex = (u32)(seq - skel->m_seqs);
     // The first event of the sequence; the validation pass checked the grouping.
-    u32 lo = 0, hi = skel->m_soundEventCount;
-    while (lo < hi) {
-        u32 mid = lo + (hi - lo) / 2;
-        if (skel->m_soundEventSeqs[mid] < seqIndex)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
+    u32 lo = ModelLowerBound(skel->m_soundEventSeqs, skel->m_soundEventCount, seqIndex, [](u32 seqOf) { return seqOf; });
     const u32 flags = (model->m_stateFlags & MODEL_STATE_SOUND_2800) ? MODEL_SOUND_EVENT_FLAGS_2800
                                                                       : MODEL_SOUND_EVENT_FLAGS;
     for (u32 i = lo; i < skel->m_soundEventCount && skel->m_soundEventSeqs[i] == seqIndex; ++i) {
@@ -86,14 +79,7 @@ static void FireSpawns (CModel * model, const ModelSeqRec * seq, i64 from, i64 t
                                                                             : nullptr;
     if (!list || !list->count || from >= to)
         return;
-    u32 lo = 0, hi = list->count;
-    while (lo < hi) {
-        u32 mid = lo + (hi - lo) / 2;
-        if (list->events[mid].time < from)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
+    u32 lo = ModelLowerBound(list->events, list->count, from, [](const ModelSpawnEvent & e) { return (i64)e.time; });
     for (u32 i = lo; i < list->count && list->events[i].time < to; ++i)
         if (list->events[i].kind == MODEL_SPAWN_MODEL)
             FireSpawn(model, list->events[i],

@@ -24,16 +24,7 @@ static TArray<SeqFallback> * s_fallback;
 
 // Index of the first record whose id is at least id.
 static u32 LowerBound (const CModelSkel * skel, u32 id) {
-    u32 lo = 0;
-    u32 hi = skel->m_seqCount;
-    while (lo < hi) {
-        u32 mid = lo + (hi - lo) / 2;
-        if (skel->m_seqs[mid].id < id)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return ModelLowerBound(skel->m_seqs, skel->m_seqCount, id, [](const ModelSeqRec & rec) { return rec.id; });
 }
 
 static const ModelSeqRec * FindExact (const CModelSkel * skel, u32 id) {
@@ -44,15 +35,7 @@ static const ModelSeqRec * FindExact (const CModelSkel * skel, u32 id) {
 static u32 FallbackOf (u32 id) {
     if (!s_fallback)
         return MODEL_SEQ_NO_FALLBACK;
-    u32 lo = 0;
-    u32 hi = s_fallback->Count();
-    while (lo < hi) {
-        u32 mid = lo + (hi - lo) / 2;
-        if ((*s_fallback)[mid].id < id)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
+    u32 lo = ModelLowerBound(s_fallback->Data(), s_fallback->Count(), id, [](const SeqFallback & pair) { return pair.id; });
     return lo < s_fallback->Count() && (*s_fallback)[lo].id == id ? (*s_fallback)[lo].fallback : MODEL_SEQ_NO_FALLBACK;
 }
 
@@ -87,16 +70,8 @@ static float ClampPhase (float phase) {
 
 // The deformer record of (id, variant) in the owner's sorted table.
 static const ModelDeformerRec * FindDeformers (const ModelDeformerTable & table, u32 id, u32 variant) {
-    u32 lo = 0;
-    u32 hi = table.count;
-    while (lo < hi) {
-        u32                      mid = lo + (hi - lo) / 2;
-        const ModelDeformerRec & rec = table.records[mid];
-        if (rec.seqId < id || (rec.seqId == id && rec.variant < variant))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
+    u32 lo = ModelLowerBound(table.records, table.count, ((u64)id << 32) | variant,
+                             [](const ModelDeformerRec & rec) { return ((u64)rec.seqId << 32) | rec.variant; });
     if (lo < table.count && table.records[lo].seqId == id && table.records[lo].variant == variant)
         return &table.records[lo];
     return nullptr;
