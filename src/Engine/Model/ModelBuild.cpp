@@ -64,6 +64,7 @@ void ModelGeomReleaseContents (CModelGeom * geom) {
     geom->m_cloudFirstFlag.SetCountExact(0);
     geom->m_streakInSystem.SetCountExact(0);
     geom->m_prepared = false;
+    ModelVertexViewsRelease(geom);
 }
 
 //============================================================================

@@ -1,4 +1,4 @@
-// ModelDebug: the debug overlays drawn with a model (collision hulls and layers, bounds, markers) and its texture modes.
+// ModelDebug: the debug overlays drawn with a model (collision hulls and layers, normals, skin weights, bounds, markers) and its texture modes.
 #include "Engine/Model/ModelInt.h"
 
 #include "Base/Rtl/Assert.h"
@@ -208,6 +208,168 @@ static HGrModel MarkerModel (const CModelSkel * skel) {
     return model;
 }
 
+//============================================================================
+// Vertex views (normals and skin weights), cached with the geometry
+//============================================================================
+void ModelVertexViewsRelease (CModelGeom * geom) {
+    for (HGrGeoset g : geom->m_normalGeosets)
+        if (g)
+            HandleClose(g);
+    for (HGrGeoset g : geom->m_skinGeosets)
+        if (g)
+            HandleClose(g);
+    geom->m_normalGeosets.SetCountExact(0);
+    geom->m_skinGeosets.SetCountExact(0);
+    geom->m_normalsBuilt = false;
+    geom->m_skinBuilt    = false;
+}
+
+// The vertex data comes from the file: the validation pass held its format
+// to the known fields and its count to 65,536, and every size and offset
+// below is derived from that format.
+// Where the field of a format bit starts: the fields lie in bit order, so it
+// is the size of the fields below it.
+static u32 FieldOffset (u32 fvf, u32 bit) {
+    return GrFvfGetVertexSize(fvf & (bit - 1));
+}
+
+static Vec3 ReadVec3 (const u8 * at) {
+    float f[3];
+    MemCopy(f, at, sizeof(f));
+    return Vec3 { f[0], f[1], f[2] };
+}
+
+// The segments are lines drawn as degenerate triangles: per vertex its own
+// position, then one end per vector shown, each 4 units along the vector.
+// The groups and their transforms are the part's, so the segments follow
+// its bones. Null when the segments cannot be held in one geoset.
+static HGrGeoset NormalsGeoset (const ModelMeshGeometry * g) {
+    const u32  fvf      = g->vertexFvf;
+    const u32  size     = GrFvfGetVertexSize(fvf);
+    const bool grouped  = (fvf & GR_FVF_GROUP) != 0;
+    const u32  kinds[3] = { GR_FVF_NORMAL, GR_FVF_TANGENT, GR_FVF_BITANGENT };
+    u32        shown[3];
+    u32        ends = 0;
+    // The normal, or straight down without one; then the two stored vectors.
+    shown[ends++] = fvf & GR_FVF_NORMAL;
+    for (u32 k = 1; k < 3; ++k)
+        if (fvf & kinds[k])
+            shown[ends++] = kinds[k];
+    const u64 outCount = (u64)g->vertexCount * (1 + ends);
+    if (outCount > 65536)
+        return nullptr;
+    const u32 outFvf   = GR_FVF_POSITION | (grouped ? (u32)GR_FVF_GROUP : 0u);
+    const u32 outSize  = GrFvfGetVertexSize(outFvf);
+    const u32 groupAt  = FieldOffset(fvf, GR_FVF_GROUP);
+    const u32 outGroup = FieldOffset(outFvf, GR_FVF_GROUP);
+    u32       vectorAt[3];
+    for (u32 e = 0; e < ends; ++e)
+        vectorAt[e] = shown[e] ? FieldOffset(fvf, shown[e]) : 0;
+    TArray<u8>  vertices;
+    TArray<u16> indices;
+    vertices.SetCountExact((u32)outCount * outSize);
+    indices.SetCountExact(g->vertexCount * ends * 3);
+    const u8 * in  = static_cast<const u8 *>(g->vertices);
+    u8 *       out = vertices.Data();
+    u16 *      idx = indices.Data();
+    u32        at  = 0;
+    for (u32 i = 0; i < g->vertexCount; ++i, in += size) {
+        const Vec3 p    = ReadVec3(in);
+        const u32  base = at;
+        for (u32 e = 0; e <= ends; ++e, out += outSize, ++at) {
+            Vec3 q = p;
+            if (e) {
+                const Vec3 d = shown[e - 1] ? ReadVec3(in + vectorAt[e - 1]) : Vec3 { 0, 0, -1 };
+                q            = Vec3 { p.x + 4.0f * d.x, p.y + 4.0f * d.y, p.z + 4.0f * d.z };
+                *idx++       = (u16)base;
+                *idx++       = (u16)at;
+                *idx++       = (u16)at;
+            }
+            MemCopy(out, &q, sizeof(q));
+            if (grouped)
+                MemCopy(out + outGroup, in + groupAt, sizeof(u32));
+        }
+    }
+    return GrGeosetCreateGrouped((u32)outCount, outFvf, vertices.Data(), indices.Count(), indices.Data(), g->groupCount,
+                                 g->groupTransformCounts, g->transformIndexCount, g->transformIndices, 0);
+}
+
+// A copy of the part whose vertex colours give the bone count of each
+// vertex's group.
+static HGrGeoset SkinGeoset (const ModelMeshGeometry * g, u32 indexCount) {
+    const u32  fvf      = g->vertexFvf;
+    const u32  size     = GrFvfGetVertexSize(fvf);
+    const u32  outFvf   = fvf | GR_FVF_DIFFUSE;
+    const u32  outSize  = GrFvfGetVertexSize(outFvf);
+    const u32  groupAt  = FieldOffset(fvf, GR_FVF_GROUP);
+    const u32  colourAt = FieldOffset(outFvf, GR_FVF_DIFFUSE);
+    const u32  groups   = g->groupCount ? g->groupCount : 1;
+    TArray<u8> vertices;
+    vertices.SetCountExact(g->vertexCount * outSize);
+    ConvertFvf(vertices.Data(), 0, outFvf, g->vertices, fvf, g->vertexCount, nullptr, false);
+    const u8 * in  = static_cast<const u8 *>(g->vertices);
+    u8 *       out = vertices.Data();
+    for (u32 i = 0; i < g->vertexCount; ++i, in += size, out += outSize) {
+        u32 group;
+        MemCopy(&group, in + groupAt, sizeof(group));
+        // As the geoset does, a group past the table counts as the last.
+        if (group >= groups)
+            group = groups - 1;
+        const u32 colour = ModelSkinWeightColour(g->groupTransformCounts ? g->groupTransformCounts[group] : 1);
+        MemCopy(out + colourAt, &colour, sizeof(colour));
+    }
+    return GrGeosetCreateGrouped(g->vertexCount, outFvf, vertices.Data(), indexCount, g->indices[0], g->groupCount,
+                                 g->groupTransformCounts, g->transformIndexCount, g->transformIndices, 0);
+}
+
+static void BuildVertexViews (CModelGeom * geom, bool normals) {
+    bool &              built = normals ? geom->m_normalsBuilt : geom->m_skinBuilt;
+    TArray<HGrGeoset> & views = normals ? geom->m_normalGeosets : geom->m_skinGeosets;
+    if (built)
+        return;
+    built = true;
+    for (u32 i = 0; i < geom->m_meshPartCount; ++i) {
+        const ModelMeshPart & part = geom->m_meshParts[i];
+        HGrGeoset             view = nullptr;
+        if (normals) {
+            view = NormalsGeoset(part.geoset);
+            if (!view) {
+                wchar_t * name = ModelDisplayName(geom);
+                LogPrint(LOG_ERROR, "Model: '%S' part %u has too many vertices (%u) to show its normals", name, i,
+                         part.geoset->vertexCount);
+                MemFree(name);
+            }
+        }
+        else if (part.geoset->vertexFvf & GR_FVF_GROUP)
+            view = SkinGeoset(part.geoset, part.indexCounts[0]);
+        views.Add(view);
+    }
+}
+
+// Per mesh part its view, or its own geometry and material where it has
+// none; then the model's other submodels. Nothing for a placeholder.
+static void AddVertexViews (CModel * model, bool normals, OverlayParts * parts) {
+    CModelGeom * geom = model->m_geom;
+    if (!(model->m_stateFlags & MODEL_STATE_READY) || !geom->m_prepared)
+        return;
+    BuildVertexViews(geom, normals);
+    const TArray<HGrGeoset> & views = normals ? geom->m_normalGeosets : geom->m_skinGeosets;
+    for (u32 i = 0; i < geom->m_meshPartCount; ++i) {
+        if (views[i])
+            parts->Add(views[i], ModelMtlShared(normals ? MODEL_MTL_WHITE_40 : MODEL_MTL_FALLBACK), 0xFFFFFFFFu);
+        else
+            parts->Add(geom->m_lodGeosets[0][i], ModelComponentMaterial(model, MODEL_SUBMODEL_MESH, i), 0xFFFFFFFFu);
+    }
+    for (u32 i = 0; i < model->m_clouds.Count(); ++i)
+        parts->Add(model->m_clouds[i].cloud, ModelComponentMaterial(model, MODEL_SUBMODEL_CLOUD, i), 0xFFFFFFFFu);
+    for (u32 i = 0; i < model->m_iCloths.Count(); ++i)
+        parts->Add(model->m_iCloths[i], ModelComponentMaterial(model, MODEL_SUBMODEL_CLOTH, i), 0xFFFFFFFFu);
+    for (u32 i = 0; i < model->m_iLightnings.Count(); ++i)
+        parts->Add(model->m_iLightnings[i], ModelComponentMaterial(model, MODEL_SUBMODEL_LIGHTNING, i), 0xFFFFFFFFu);
+    for (u32 i = 0; i < model->m_iStreaks.Count(); ++i)
+        parts->Add(model->m_iStreaks[i], ModelComponentMaterial(model, MODEL_SUBMODEL_STREAK, i), 0xFFFFFFFFu);
+}
+
 int ModelEffectModelBuild (CModel * model, u32 type) {
     ASSERT_TEXT(!model->m_grEffectModel, "!m_grEffectModel");
     HGrModel     overlay = nullptr;
@@ -236,9 +398,18 @@ int ModelEffectModelBuild (CModel * model, u32 type) {
             if (model->m_geom->m_markerWord)
                 overlay = UprightSolid(Vec2 { 0, 0 }, 100, -5000, 5000, 0xA8FFFF00u, 0x100, false);
             break;
-        case 10: overlay = MarkerModel(model->m_skel); break;
-        // 5 (normals) and 6 (skin weights) need the geoset parts' vertex
-        // data, which the instance build does not give yet.
+        case 5:
+        case 6:
+            AddVertexViews(model, type == 5, &parts);
+            overlay = parts.Create(false);
+            // The overlay holds the model's own parts: the pose stores its
+            // bone transforms in it too.
+            if (overlay)
+                model->m_stateFlags |= MODEL_STATE_EFFECT_MODEL;
+            break;
+        case 10:
+            overlay = MarkerModel(model->m_skel);
+            break;
         default: return 0;
     }
     if (!overlay)

@@ -536,6 +536,13 @@ public:
     bool        m_pathBuilt        = false;
     HGrGeoset   m_pathWalls[2]     = {};
     HGrGeoset   m_pathFlat[3]      = {};
+    // The vertex views of the debug views, built from the mesh parts on first
+    // use: per part its normals and its copy coloured by skin weights (null
+    // where the part has no such view).
+    bool              m_normalsBuilt = false;
+    TArray<HGrGeoset> m_normalGeosets;
+    bool              m_skinBuilt = false;
+    TArray<HGrGeoset> m_skinGeosets;
 };
 
 //============================================================================
@@ -990,6 +997,8 @@ void      PolygonClipByPlane (TArray<Vec3> * polygon, const Plane & plane);
 HGrGeoset ModelBuildHullGeoset (const Plane * planes, u32 count);
 // Closes the hulls of the geometry (its destruction).
 void      ModelHullsRelease (CModelGeom * geom);
+// Closes the vertex views of the geometry (with its mesh data).
+void      ModelVertexViewsRelease (CModelGeom * geom);
 
 //============================================================================
 // Impostors (ModelImpostor, ModelImpostorSheet)

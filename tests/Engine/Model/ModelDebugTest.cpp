@@ -313,3 +313,308 @@ TEST_F(ModelDebugPathView, PathOverlaysTakeTheirPieces) {
 }
 
 } // namespace
+
+namespace {
+
+// A vertex with every field a format may hold; packed by the test itself in
+// bit order, the sizes written out by hand.
+struct ViewVertex {
+    Vec3 p;
+    u32  group;
+    Vec3 n, t, b;
+};
+// A vertex with only a position and a group.
+static ViewVertex ViewAt (float x, float y, float z, u32 group = 0) {
+    return ViewVertex { Vec3 { x, y, z }, group, Vec3 { 0, 0, 0 }, Vec3 { 0, 0, 0 }, Vec3 { 0, 0, 0 } };
+}
+
+// Mesh geometry the test owns, packed for one format.
+struct ViewMesh {
+    std::vector<u8>   bytes;
+    std::vector<u16>  indices;
+    std::vector<u32>  transformCounts, slots;
+    ModelMeshGeometry g {};
+    ViewMesh(u32 fvf, const std::vector<ViewVertex> & vs, std::vector<u16> idx, std::vector<u32> counts = {})
+        : indices(std::move(idx)), transformCounts(std::move(counts)) {
+        const float uv[2]   = { 0.25f, 0.75f };
+        const u32   diffuse = 0x12345678u;
+        auto put = [this] (const void * d, size_t n) { bytes.insert(bytes.end(), (const u8 *)d, (const u8 *)d + n); };
+        for (const ViewVertex & v : vs) {
+            put(&v.p, 12);
+            if (fvf & 0x2)
+                put(&v.group, 4);
+            if (fvf & 0x4)
+                put(&v.n, 12);
+            if (fvf & 0x8)
+                put(&diffuse, 4);
+            if (fvf & 0x10)
+                put(&v.t, 12);
+            if (fvf & 0x20)
+                put(&v.b, 12);
+            for (u32 set = 0; set < 8; ++set)
+                if (fvf & (0x100u << set))
+                    put(uv, 8);
+        }
+        u32 total = 0;
+        for (u32 c : transformCounts)
+            total += c;
+        for (u32 i = 0; i < total; ++i)
+            slots.push_back(i);
+        g = ModelMeshGeometry { (u32)vs.size(),
+                                fvf,
+                                bytes.data(),
+                                { indices.data(), indices.data(), indices.data() },
+                                (u32)transformCounts.size(),
+                                transformCounts.empty() ? nullptr : transformCounts.data(),
+                                (u32)slots.size(),
+                                slots.empty() ? nullptr : slots.data() };
+    }
+};
+
+class ModelDebugVertexView : public ModelDebugView {
+protected:
+    // A served file whose mesh parts are these geometries, each of all its
+    // indices at every level.
+    HModel CreateWith (const wchar_t * name, const std::vector<const ViewMesh *> & meshes, u32 clouds = 0) {
+        m_owned.emplace_back(new ModelTestFile::File(name, 2, (u32)meshes.size()));
+        ModelTestFile::File & file = *m_owned.back();
+        for (size_t i = 0; i < meshes.size(); ++i) {
+            const u32 count   = (u32)meshes[i]->indices.size();
+            file.meshParts[i] = ModelMeshPart { &meshes[i]->g, (u16)i, 0, { count, count, count }, 0 };
+        }
+        for (u32 i = 0; i < clouds; ++i)
+            file.AddCloud();
+        return CreateServed(file);
+    }
+    static CIGrMaterial * Shared (u32 which) { return IGrMaterialFromHandle(ModelMtlShared(which)); }
+    // The positions of a geoset's vertices and, when grouped, their groups.
+    static std::vector<Vec3> Positions (const CGrGeosetData * d, std::vector<u32> * groups = nullptr) {
+        std::vector<Vec3> out;
+        for (u32 i = 0; i < d->vertexCount; ++i) {
+            const u8 * v = d->vertices.Data() + i * d->vertexSize;
+            Vec3       p;
+            memcpy(&p, v, 12);
+            out.push_back(p);
+            if (groups && (d->vertexFvf & GR_FVF_GROUP)) {
+                u32 g;
+                memcpy(&g, v + 12, 4);
+                groups->push_back(g);
+            }
+        }
+        return out;
+    }
+    std::vector<std::unique_ptr<ViewMesh>> m_meshes;
+};
+
+static bool ViewNear (const Vec3 & a, const Vec3 & b) {
+    return fabsf(a.x - b.x) < 1e-4f && fabsf(a.y - b.y) < 1e-4f && fabsf(a.z - b.z) < 1e-4f;
+}
+
+TEST_F(ModelDebugVertexView, NormalsAreSegmentsFourUnitsAlongEachVector) {
+    const std::vector<ViewVertex> vs = {
+        { { 1, 2, 3 }, 0, { 0, 0, 1 }, { 1, 0, 0 }, { 0, 1, 0 } },
+        { { -4, 5, 6 }, 0, { 0.6f, 0.8f, 0 }, { 0, -1, 0 }, { 0, 0, -1 } },
+        { { 7, -8, 9 }, 1, { 0, -1, 0 }, { 0.6f, 0, 0.8f }, { -1, 0, 0 } },
+    };
+    const Vec3 down = { 0, 0, -1 };
+    enum {
+        N = 1,
+        T = 2,
+        B = 4,
+        D = 8
+    }; // the vectors expected, D straight down
+    const struct {
+        u32 fvf;
+        u32 vectors;
+    } cases[] = {
+        { GR_FVF_POSITION, D },
+        { GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEXCOORD0, N },
+        { GR_FVF_POSITION | GR_FVF_GROUP | GR_FVF_NORMAL | GR_FVF_DIFFUSE | GR_FVF_TANGENT | GR_FVF_BITANGENT |
+              GR_FVF_TEXCOORD0,
+          N | T | B },
+        { GR_FVF_POSITION | GR_FVF_TANGENT, D | T },
+        { GR_FVF_POSITION | GR_FVF_GROUP | GR_FVF_BITANGENT | GR_FVF_TEXCOORDS(2), D | B },
+    };
+    for (const auto & c : cases) {
+        const bool grouped = (c.fvf & GR_FVF_GROUP) != 0;
+        m_meshes.emplace_back(
+            new ViewMesh(c.fvf, vs, { 0, 1, 2 }, grouped ? std::vector<u32> { 1, 1 } : std::vector<u32> {}));
+        wchar_t name[32];
+        swprintf(name, 32, L"Normals%x.mdl", c.fvf);
+        HModel model = CreateWith(name, { m_meshes.back().get() });
+        ModelSetDebugOverlay(model, 5);
+        CGrModel * overlay = Overlay(model);
+        ASSERT_TRUE(overlay) << std::hex << c.fvf;
+        ASSERT_EQ(overlay->m_submodel.Count(), 1u);
+        EXPECT_EQ(overlay->m_submodel[0].material, Shared(MODEL_MTL_WHITE_40));
+        const CGrGeosetData *   d = overlay->m_submodel[0].geoset->data;
+        std::vector<u32>        groups;
+        const std::vector<Vec3> at = Positions(d, &groups);
+        // Every vertex's segment for every vector, each drawn once.
+        std::vector<std::pair<Vec3, Vec3>> wanted;
+        std::vector<u32>                   wantedGroup;
+        for (const ViewVertex & v : vs) {
+            const Vec3 * dirs[4] = { &v.n, &v.t, &v.b, &down };
+            for (u32 k = 0; k < 4; ++k)
+                if (c.vectors & (1u << k)) {
+                    const Vec3 & e = *dirs[k];
+                    wanted.push_back({ v.p, Vec3 { v.p.x + 4 * e.x, v.p.y + 4 * e.y, v.p.z + 4 * e.z } });
+                    wantedGroup.push_back(v.group);
+                }
+        }
+        ASSERT_EQ(d->indices.Count(), 3 * wanted.size()) << std::hex << c.fvf;
+        std::vector<bool> seen(wanted.size());
+        for (u32 i = 0; i + 2 < d->indices.Count(); i += 3) {
+            const u16 a = d->indices[i], b = d->indices[i + 1];
+            EXPECT_EQ(d->indices[i + 2], b) << "a degenerate triangle";
+            bool found = false;
+            for (size_t w = 0; w < wanted.size() && !found; ++w)
+                if (!seen[w] && ViewNear(at[a], wanted[w].first) && ViewNear(at[b], wanted[w].second)) {
+                    seen[w] = found = true;
+                    // The segment follows its vertex's bones.
+                    if (grouped) {
+                        EXPECT_EQ(groups[a], wantedGroup[w]);
+                        EXPECT_EQ(groups[b], wantedGroup[w]);
+                    }
+                }
+            EXPECT_TRUE(found) << std::hex << c.fvf << std::dec << " segment " << i / 3;
+        }
+        EXPECT_EQ(grouped ? 2u : 1u, d->groupCount) << std::hex << c.fvf;
+    }
+}
+
+TEST_F(ModelDebugVertexView, PartWithoutNormalsViewDrawsItself) {
+    // Two vertices a segment: this many cannot be indexed by one geoset.
+    std::vector<ViewVertex> many;
+    for (u32 i = 0; i < 40000; ++i)
+        many.push_back(ViewAt((float)i, 0, 0));
+    m_meshes.emplace_back(new ViewMesh(GR_FVF_POSITION, many, { 0, 1, 2 }));
+    const ViewMesh * big = m_meshes.back().get();
+    m_meshes.emplace_back(
+        new ViewMesh(GR_FVF_POSITION, { ViewAt(0, 0, 0), ViewAt(1, 0, 0), ViewAt(0, 1, 0) }, { 0, 1, 2 }));
+    ModelTestFile::LogReader log;
+    HModel                   model = CreateWith(L"Big.mdl", { big, m_meshes.back().get() }, 1);
+    ModelSetDebugOverlay(model, 5);
+    CGrModel * overlay = Overlay(model);
+    CGrModel * own     = Gr(Obj(model));
+    ASSERT_TRUE(overlay);
+    ASSERT_EQ(own->m_submodel.Count(), 3u);
+    ASSERT_EQ(overlay->m_submodel.Count(), 3u);
+    // Its own geometry and material, then the small part's normals, then the cloud.
+    EXPECT_EQ(overlay->m_submodel[0].geoset, own->m_submodel[0].geoset);
+    EXPECT_EQ(overlay->m_submodel[0].material, own->m_submodel[0].material);
+    EXPECT_NE(overlay->m_submodel[1].geoset, own->m_submodel[1].geoset);
+    EXPECT_EQ(overlay->m_submodel[1].material, Shared(MODEL_MTL_WHITE_40));
+    EXPECT_TRUE(own->m_submodel[2].dynamic);
+    EXPECT_EQ(overlay->m_submodel[2].dynamic, own->m_submodel[2].dynamic);
+    EXPECT_EQ(overlay->m_submodel[2].material, own->m_submodel[2].material);
+    EXPECT_EQ(log.Count(LOG_ERROR, "too many vertices"), 1u);
+}
+
+TEST_F(ModelDebugVertexView, SkinWeightsOfOneToFourBonesAreWhiteRedGreenBlue) {
+    // One vertex in each group of 1 to 4 transforms; the last names a group
+    // past the table and counts as the last one.
+    const std::vector<ViewVertex> vs = { ViewAt(0, 0, 0, 0), ViewAt(1, 0, 0, 1), ViewAt(0, 1, 0, 2), ViewAt(1, 1, 0, 3),
+                                         ViewAt(2, 1, 0, 9) };
+    m_meshes.emplace_back(
+        new ViewMesh(GR_FVF_POSITION | GR_FVF_GROUP | GR_FVF_TEXCOORD0, vs, { 0, 1, 2, 1, 3, 4 }, { 1, 2, 3, 4 }));
+    const ViewMesh * skinned = m_meshes.back().get();
+    m_meshes.emplace_back(
+        new ViewMesh(GR_FVF_POSITION, { ViewAt(0, 0, 0), ViewAt(1, 0, 0), ViewAt(0, 1, 0) }, { 0, 1, 2 }));
+    HModel model = CreateWith(L"Skin.mdl", { skinned, m_meshes.back().get() });
+    ModelSetDebugOverlay(model, 6);
+    CGrModel * overlay = Overlay(model);
+    CGrModel * own     = Gr(Obj(model));
+    ASSERT_TRUE(overlay);
+    ASSERT_EQ(overlay->m_submodel.Count(), 2u);
+    EXPECT_EQ(overlay->m_submodel[0].material, Shared(MODEL_MTL_FALLBACK));
+    const CGrGeosetData * d = overlay->m_submodel[0].geoset->data;
+    ASSERT_EQ(d->vertexFvf, (u32)(GR_FVF_POSITION | GR_FVF_GROUP | GR_FVF_DIFFUSE | GR_FVF_TEXCOORD0));
+    ASSERT_EQ(d->vertexCount, vs.size());
+    EXPECT_EQ(d->indices.Count(), 6u);
+    const u32 colours[5] = { 0xFFFFFFFFu, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF0000FFu };
+    for (u32 i = 0; i < vs.size(); ++i) {
+        // Position 12 bytes, group 4, colour 4, then the texture coordinates.
+        const u8 * v = d->vertices.Data() + i * d->vertexSize;
+        Vec3       p;
+        u32        group, colour;
+        float      uv[2];
+        memcpy(&p, v, 12);
+        memcpy(&group, v + 12, 4);
+        memcpy(&colour, v + 16, 4);
+        memcpy(uv, v + 20, 8);
+        EXPECT_TRUE(ViewNear(p, vs[i].p)) << i;
+        EXPECT_EQ(group, vs[i].group) << i;
+        EXPECT_EQ(colour, colours[i]) << i;
+        EXPECT_EQ(uv[1], 0.75f) << i;
+    }
+    // The part without groups draws its own geometry with its own material.
+    EXPECT_EQ(overlay->m_submodel[1].geoset, own->m_submodel[1].geoset);
+    EXPECT_EQ(overlay->m_submodel[1].material, own->m_submodel[1].material);
+}
+
+TEST_F(ModelDebugVertexView, VertexViewsTakeTheBonesAndAreSharedByTheFile) {
+    m_meshes.emplace_back(new ViewMesh(GR_FVF_POSITION | GR_FVF_GROUP,
+                                       { ViewAt(0, 0, 0, 0), ViewAt(1, 0, 0, 0), ViewAt(0, 1, 0, 1) }, { 0, 1, 2 },
+                                       { 1, 1 }));
+    const ViewMesh * mesh  = m_meshes.back().get();
+    HModel           model = CreateWith(L"Posed.mdl", { mesh });
+    HModel           other = Create(L"Posed.mdl");
+    m_owned.emplace_back(new ModelTestFile::File(L"Flat.mdl"));
+    m_owned.back()->seqs.clear();
+    HModel placeholder = CreateServed(*m_owned.back());
+    const struct {
+        u32  type;
+        bool posed; // the overlay holds the model's parts and takes its bones
+    } cases[] = { { 5, true }, { 6, true }, { 7, false }, { 0, false } };
+    for (const auto & c : cases) {
+        ModelSetDebugOverlay(model, c.type);
+        ModelSetDebugOverlay(placeholder, c.type);
+        EXPECT_EQ((Obj(model)->m_stateFlags & MODEL_STATE_EFFECT_MODEL) != 0, c.posed) << c.type;
+        // A placeholder has no parts of its own to show.
+        if (c.type == 5 || c.type == 6) {
+            EXPECT_FALSE(Obj(placeholder)->m_grEffectModel) << c.type;
+            EXPECT_FALSE(Obj(placeholder)->m_stateFlags & MODEL_STATE_EFFECT_MODEL) << c.type;
+        }
+        if (!c.posed)
+            continue;
+        GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+        GrTransformTranslate(GR_TRANSFORM_WORLD, Vec3 { 50, -20, 7 });
+        ModelPose(Obj(model), 0);
+        GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+        CGrModel * overlay = Overlay(model);
+        ASSERT_TRUE(overlay);
+        for (u32 slot = 0; slot < 2; ++slot) {
+            const GrMatrix * mine = IGrModelGetWorldMatrix(overlay, slot);
+            const GrMatrix * its  = IGrModelGetWorldMatrix(Gr(Obj(model)), slot);
+            EXPECT_EQ(mine->m[0][3], 50.0f) << c.type << " slot " << slot;
+            for (u32 r = 0; r < 3; ++r)
+                for (u32 k = 0; k < 4; ++k)
+                    EXPECT_EQ(mine->m[r][k], its->m[r][k]) << c.type << " slot " << slot;
+        }
+        // A second model of the file shows the same cached view.
+        ModelSetDebugOverlay(other, c.type);
+        ASSERT_TRUE(Overlay(other));
+        EXPECT_EQ(Overlay(other)->m_submodel[0].geoset, overlay->m_submodel[0].geoset) << c.type;
+    }
+}
+
+TEST_F(ModelDebugVertexView, VertexViewsGoWithTheirFile) {
+    m_meshes.emplace_back(new ViewMesh(GR_FVF_POSITION | GR_FVF_GROUP | GR_FVF_NORMAL,
+                                       { ViewAt(0, 0, 0, 0), ViewAt(1, 0, 0, 0), ViewAt(0, 1, 0, 1) }, { 0, 1, 2 },
+                                       { 1, 1 }));
+    unsigned before, chunks;
+    HandleGetCounts(&before, &chunks);
+    HModel model = CreateWith(L"Gone.mdl", { m_meshes.back().get() });
+    ModelSetDebugOverlay(model, 5);
+    ModelSetDebugOverlay(model, 6);
+    ASSERT_TRUE(Overlay(model));
+    HandleClose(model);
+    Forget(model);
+    ModelShutdown();
+    unsigned after;
+    HandleGetCounts(&after, &chunks);
+    EXPECT_EQ(after, before);
+}
+
+} // namespace
