@@ -459,18 +459,16 @@ static void BuildLights (CModel * model) {
 
 static void ReservedTransforms (CModel * model) {
     const CModelGeom * geom     = model->m_geom;
-    const u32          identity = model->m_skel->m_texAnimCount;
-    const bool         reserveI = (geom->m_geometryFlags & MODEL_GEOMETRY_FLAG_RESERVE_TEX_IDENTITY_TRANSFORM) != 0;
     GrTransformPush(GR_TRANSFORM_TEXTURE0);
-    if (reserveI) {
+    if (geom->m_geometryFlags & MODEL_GEOMETRY_FLAG_RESERVE_TEX_IDENTITY_TRANSFORM) {
         GrTransformSetIdentity(GR_TRANSFORM_TEXTURE0);
-        GrModelSetTextureTransform(model->m_grModel, identity);
+        GrModelSetTextureTransform(model->m_grModel, ModelTexIdentitySlot(geom, model->m_skel));
     }
     if (geom->m_geometryFlags & MODEL_GEOMETRY_FLAG_RESERVE_TEX_PROJECTION_TRANSFORM) {
         GrTransformSetIdentity(GR_TRANSFORM_TEXTURE0);
         GrTransformTranslate(GR_TRANSFORM_TEXTURE0, Vec3 { 0.5f, 0.5f, 0 });
         GrTransformScaleNonUniform(GR_TRANSFORM_TEXTURE0, Vec3 { 0.5f, -0.5f, 1 });
-        GrModelSetTextureTransform(model->m_grModel, identity + (reserveI ? 1 : 0));
+        GrModelSetTextureTransform(model->m_grModel, ModelTexProjectionSlot(geom, model->m_skel));
     }
     GrTransformPop(GR_TRANSFORM_TEXTURE0, 1);
     // Slots read before the first pose stores them (emitters placed on a
