@@ -1,6 +1,7 @@
 // ModelTrackBindTest: the track names and texture-transform slots a geometry resolves once against its skeleton, and the refusal of names and slots the skeleton or the geometry flags do not give.
 #include "ModelTestFile.h"
 
+#include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrStage.h"
 
 #include <functional>
@@ -10,7 +11,21 @@ namespace ModelTrackBindTest {
 using ModelTestFile::File;
 using ModelTestFile::LogReader;
 
-class ModelTrackBind : public ModelTestFile::Fixture {};
+class ModelTrackBind : public ModelTestFile::Fixture {
+public:
+    // The first stage of a material's first pass as the back-end reads it.
+    GrStageRecord FirstStage (HGrMaterial material) {
+        typedef u32 (*GetPass)(u32, u32, u32[], GrStageRecord[], u32 *, u32 *, u32 *);
+        GetPass       get = (GetPass)m_backend.upcalls->entry[GR_UPCALL_GET_SHADER_PASS_DATA];
+        u32           shader, shaderFlags, textureSet, flags, sortOrder;
+        u32           counts[8] = { 32 };
+        GrStageRecord records[32] {};
+        u32           passFlags, mask, last = 0;
+        GrMaterialGetDrawInfo(material, &shader, &shaderFlags, &textureSet, &flags, &sortOrder);
+        EXPECT_TRUE(get(shader, 0, counts, records, &passFlags, &mask, &last));
+        return records[0];
+    }
+};
 
 // Texture animations named A, B, B (slots 0 to 2), so the identity slot is
 // 3 and the projection slot 4 with both reserved; scalar tracks named S, T.
@@ -67,6 +82,12 @@ TEST_F(ModelTrackBind, LayersBindingsAndParametersGetTheirSlotsAndTracksOnce) {
     for (u32 i = 0; i < 3; ++i) {
         EXPECT_EQ(view.layers.flags[i], wanted[i].flags) << i;
         EXPECT_EQ(view.layers.valueB[i], wanted[i].valueB) << i;
+    }
+    // The materials drawn read those slots.
+    for (u32 i = 0; i < 3; ++i) {
+        const GrStageRecord stage = FirstStage(ModelMtlSetMaterial(first->m_mtl.opaque, i));
+        EXPECT_TRUE(stage.texFlags & GR_TEXFLAG_TRANSFORM) << i;
+        EXPECT_EQ(stage.texTransform, wanted[i].valueB) << i;
     }
     ASSERT_EQ(geom->m_texBindingSlots.Count(), 4u);
     const u32 slots[4] = { 1, 0, 4, 3 };
