@@ -138,12 +138,13 @@ static void BindTracks (CModelGeom * geom, const CModelSkel * skel) {
         geom->m_layerFlagsBound[i]   = flags;
         geom->m_layerValuesBBound[i] = valueB;
     }
-    geom->m_texBindingSlots.SetCountExact(geom->m_texBindingCount);
-    for (u32 i = 0; i < geom->m_texBindingCount; ++i) {
-        const ModelTexBinding & b = geom->m_texBindings[i];
-        geom->m_texBindingSlots[i] = b.name ? ModelTexAnimFind(skel, b.name) - 1
-                                     : (b.flags & MODEL_TEX_BINDING_PROJECTION) ? ModelTexProjectionSlot(geom, skel)
-                                                                                : identity;
+    geom->m_constsBound.SetCountExact(geom->m_constCount);
+    for (u32 i = 0; i < geom->m_constCount; ++i) {
+        ModelConstRec & b = geom->m_constsBound[i];
+        b                 = geom->m_consts[i];
+        b.value           = b.name ? ModelTexAnimFind(skel, b.name) - 1
+                            : (b.flags & MODEL_TEX_BINDING_PROJECTION) ? ModelTexProjectionSlot(geom, skel)
+                                                                       : identity;
     }
     geom->m_paramAnimTracks.SetCountExact(geom->m_paramAnimCount);
     for (u32 i = 0; i < geom->m_paramAnimCount; ++i) {
@@ -154,14 +155,16 @@ static void BindTracks (CModelGeom * geom, const CModelSkel * skel) {
     }
     geom->m_mtlFile.layers.flags  = geom->m_layerFlagsBound.Data();
     geom->m_mtlFile.layers.valueB = geom->m_layerValuesBBound.Data();
+    geom->m_mtlFile.consts        = geom->m_constsBound.Data();
 }
 
 static void UnbindTracks (CModelGeom * geom) {
     geom->m_mtlFile.layers.flags  = geom->m_layers.flags;
     geom->m_mtlFile.layers.valueB = geom->m_layers.valueB;
+    geom->m_mtlFile.consts        = geom->m_consts;
     geom->m_layerFlagsBound.SetCountExact(0);
     geom->m_layerValuesBBound.SetCountExact(0);
-    geom->m_texBindingSlots.SetCountExact(0);
+    geom->m_constsBound.SetCountExact(0);
     geom->m_texAnimProjected.SetCountExact(0);
     geom->m_paramAnimTracks.SetCountExact(0);
     geom->m_tracksBound = false;

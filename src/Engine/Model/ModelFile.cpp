@@ -419,7 +419,7 @@ static const char * GeomProblem (const CModelGeom * g) {
         (g->m_texCount && !g->m_texPaths) || (g->m_visListCount && !g->m_visLists) ||
         (g->m_collisionCount && !g->m_collisionLayers))
         return "missing records";
-    if ((g->m_lightAnimCount && !g->m_lightAnims) || (g->m_texBindingCount && !g->m_texBindings) ||
+    if ((g->m_lightAnimCount && !g->m_lightAnims) || (g->m_constCount && !g->m_consts) ||
         (g->m_paramAnimCount && !g->m_paramAnims))
         return "missing records";
     if (g->m_rootSlot < 0 || g->m_rootSlot >= MODEL_MESH_SLOT_MAX)
@@ -567,8 +567,8 @@ static const char * TexSlotProblem (const CModelGeom * g, const CModelSkel * s) 
         else if (g->m_layerTexAnims && g->m_layerTexAnims[i] && !ModelTexAnimFind(s, g->m_layerTexAnims[i]))
             return "layer texture animation name";
     }
-    for (u32 i = 0; i < g->m_texBindingCount; ++i) {
-        const ModelTexBinding & b = g->m_texBindings[i];
+    for (u32 i = 0; i < g->m_constCount; ++i) {
+        const ModelConstRec & b = g->m_consts[i];
         const u32 reserve = (b.flags & MODEL_TEX_BINDING_PROJECTION) ? MODEL_GEOMETRY_FLAG_RESERVE_TEX_PROJECTION_TRANSFORM
                                                                      : MODEL_GEOMETRY_FLAG_RESERVE_TEX_IDENTITY_TRANSFORM;
         if (b.name ? !ModelTexAnimFind(s, b.name) : !(g->m_geometryFlags & reserve))

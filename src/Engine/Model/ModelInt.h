@@ -369,14 +369,8 @@ enum : u32 {
     MODEL_MTL_COLOUR_SEQUENCE    = 0x4,   // the track runs on the sequence's time
 };
 
-// A texture transform the geometry's materials read: the slot of the
-// skeleton texture animation of the name, or without a name one of the
-// reserved slots (flag MODEL_TEX_BINDING_PROJECTION: the projection slot,
-// else the identity slot).
-struct ModelTexBinding {
-    u32 name;
-    u32 flags;
-};
+// A texture-transform binding (ModelConstRec) without a name of this flag
+// reads the projection slot, else the identity slot.
 enum : u32 {
     MODEL_TEX_BINDING_PROJECTION = 0x1,
 };
@@ -455,8 +449,6 @@ struct ModelGeomData {
     // none), or null: no layer names one. A layer with GR_TEXFLAG_TRANSFORM
     // instead reads the animation of its value B, projected.
     const u32 *                   m_layerTexAnims;
-    u32                           m_texBindingCount;
-    const ModelTexBinding *       m_texBindings;
     u32                           m_paramAnimCount;
     const ModelParamAnim *        m_paramAnims;
     u32                           m_binaryMtlCount;
@@ -464,7 +456,7 @@ struct ModelGeomData {
     u32                           m_texRefCount;
     const ModelTexRef *           m_texRefs;
     u32                           m_animConstCount;     // animated-constant records
-    u32                           m_constCount;
+    u32                           m_constCount;         // the texture-transform bindings
     const ModelConstRec *         m_consts;
     u32                           m_mtlFileCount;
     const wchar_t * const *       m_mtlFileNames;
@@ -558,14 +550,14 @@ public:
     // Per streak emitter its index among its system's emitters.
     TArray<u32>         m_streakInSystem;
     // Resolved against the skeleton of the first instance: the layers'
-    // flags and values B with their texture-transform slots (the material
-    // side reads these), each binding's slot, the texture animations that
-    // layers project, and each parameter animation's track (1-based into
-    // its list, 0 none).
-    bool                m_tracksBound = false;
-    TArray<u32>         m_layerFlagsBound;
-    TArray<i32>         m_layerValuesBBound;
-    TArray<u32>         m_texBindingSlots;
+    // flags and values B with their texture-transform slots and the
+    // bindings with theirs (the material side reads these), the texture
+    // animations that layers project, and each parameter animation's track
+    // (1-based into its list, 0 none).
+    bool                  m_tracksBound = false;
+    TArray<u32>           m_layerFlagsBound;
+    TArray<i32>           m_layerValuesBBound;
+    TArray<ModelConstRec> m_constsBound;
     TArray<u8>          m_texAnimProjected;
     TArray<u32>         m_paramAnimTracks;
     // The collision layers' geosets, made on the first query.

@@ -35,7 +35,7 @@ struct Rig {
     File                            file;
     ModelTexAnim                    anims[3] = {};
     std::vector<u32>                layerAnims;
-    std::vector<ModelTexBinding>    bindings;
+    std::vector<ModelConstRec>      bindings;
     std::vector<ModelParamAnim>     params;
 
     // Three mesh parts, three materials of one layer each.
@@ -51,8 +51,8 @@ struct Rig {
     }
     void Publish () {
         file.geom.m_layerTexAnims   = layerAnims.data();
-        file.geom.m_texBindingCount = (u32)bindings.size();
-        file.geom.m_texBindings     = bindings.data();
+        file.geom.m_constCount      = (u32)bindings.size();
+        file.geom.m_consts          = bindings.data();
         file.geom.m_paramAnimCount  = (u32)params.size();
         file.geom.m_paramAnims      = params.data();
     }
@@ -64,8 +64,9 @@ TEST_F(ModelTrackBind, LayersBindingsAndParametersGetTheirSlotsAndTracksOnce) {
     rig.file.layerFlags[0] = GR_TEXFLAG_TRANSFORM;
     rig.file.layerB[0]     = 1;
     rig.layerAnims[1]      = kNameB;
-    rig.bindings = { { kNameB, 0 }, { kNameA, MODEL_TEX_BINDING_PROJECTION }, { 0, MODEL_TEX_BINDING_PROJECTION },
-                     { 0, 0 } };
+    // A binding's own value is replaced by the slot its name or flag asks for.
+    rig.bindings = { { kNameB, 7, 0 }, { kNameA, 7, MODEL_TEX_BINDING_PROJECTION },
+                     { 0, 7, MODEL_TEX_BINDING_PROJECTION }, { 0, 7, 0 } };
     rig.params   = { { MODEL_PARAM_SCALAR, kNameT, 0, {} }, { MODEL_PARAM_SCALAR, kNameNone, 0, {} },
                      { MODEL_PARAM_COLOUR, kNameT, 0, {} } };
     rig.Publish();
@@ -89,10 +90,10 @@ TEST_F(ModelTrackBind, LayersBindingsAndParametersGetTheirSlotsAndTracksOnce) {
         EXPECT_TRUE(stage.texFlags & GR_TEXFLAG_TRANSFORM) << i;
         EXPECT_EQ(stage.texTransform, wanted[i].valueB) << i;
     }
-    ASSERT_EQ(geom->m_texBindingSlots.Count(), 4u);
+    ASSERT_EQ(view.constTotal, 4u);
     const u32 slots[4] = { 1, 0, 4, 3 };
     for (u32 i = 0; i < 4; ++i)
-        EXPECT_EQ(geom->m_texBindingSlots[i], slots[i]) << i;
+        EXPECT_EQ(view.consts[i].value, slots[i]) << i;
     ASSERT_EQ(geom->m_paramAnimTracks.Count(), 3u);
     // T is the second scalar track; no scalar track is named 0x99; a colour
     // parameter looks among the colour tracks, of which there are none.
@@ -105,12 +106,12 @@ TEST_F(ModelTrackBind, LayersBindingsAndParametersGetTheirSlotsAndTracksOnce) {
     EXPECT_EQ(geom->m_texAnimProjected[2], 0);
     // A second instance resolves nothing again: names changed since stay unread.
     rig.layerAnims[1] = kNameA;
-    rig.bindings[0]   = ModelTexBinding { kNameA, 0 };
+    rig.bindings[0]   = ModelConstRec { kNameA, 7, 0 };
     rig.params[0]     = ModelParamAnim { MODEL_PARAM_SCALAR, kNameS, 0, {} };
     CModel * second   = Obj(Create(L"Bind.mdl"));
     ASSERT_EQ(second->m_geom, geom);
     EXPECT_EQ(view.layers.valueB[1], 1);
-    EXPECT_EQ(geom->m_texBindingSlots[0], 1u);
+    EXPECT_EQ(view.consts[0].value, 1u);
     EXPECT_EQ(geom->m_paramAnimTracks[0], 2u);
 }
 
@@ -152,15 +153,15 @@ TEST_F(ModelTrackBind, NamesAndSlotsTheModelLacksRefuseTheFile) {
               r.file.layerB[2]     = -1;
           } },
         { "layer texture animation name", [](Rig & r) { r.layerAnims[1] = kNameNone; } },
-        { "texture binding slot", [](Rig & r) { r.bindings = { { kNameNone, 0 } }; } },
+        { "texture binding slot", [](Rig & r) { r.bindings = { { kNameNone, 0, 0 } }; } },
         { "texture binding slot",
           [](Rig & r) {
-              r.bindings = { { 0, MODEL_TEX_BINDING_PROJECTION } };
+              r.bindings = { { 0, 0, MODEL_TEX_BINDING_PROJECTION } };
               r.file.geom.m_geometryFlags &= ~MODEL_GEOMETRY_FLAG_RESERVE_TEX_PROJECTION_TRANSFORM;
           } },
         { "texture binding slot",
           [](Rig & r) {
-              r.bindings = { { 0, 0 } };
+              r.bindings = { { 0, 0, 0 } };
               r.file.geom.m_geometryFlags &= ~MODEL_GEOMETRY_FLAG_RESERVE_TEX_IDENTITY_TRANSFORM;
           } },
     };
