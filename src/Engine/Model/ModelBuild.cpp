@@ -7,6 +7,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrProc.h"
+#include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTrans.h"
 
 //============================================================================
@@ -54,7 +55,123 @@ static void PrepareGeometry (CModelGeom * geom) {
     }
 }
 
+//============================================================================
+// Track names and texture-transform slots, once per geometry
+//============================================================================
+// The first skeleton track of the name, 1-based; 0 for none.
+static u32 FindTrack (u32 count, const ModelNamedTrack * tracks, u32 name) {
+    if (!name)
+        return 0;
+    for (u32 i = 0; i < count; ++i)
+        if (tracks[i].name == name)
+            return i + 1;
+    return 0;
+}
+
+u32 ModelTexAnimFind (const ModelSkelData * skel, u32 name) {
+    if (!name)
+        return 0;
+    for (u32 i = 0; i < skel->m_texAnimCount; ++i)
+        if (skel->m_texAnims[i].name == name)
+            return i + 1;
+    return 0;
+}
+
+u32 ModelTexIdentitySlot (const ModelGeomData *, const ModelSkelData * skel) {
+    return skel->m_texAnimCount;
+}
+
+u32 ModelTexProjectionSlot (const ModelGeomData * geom, const ModelSkelData * skel) {
+    return skel->m_texAnimCount + ((geom->m_geometryFlags & MODEL_GEOMETRY_FLAG_RESERVE_TEX_IDENTITY_TRANSFORM) ? 1 : 0);
+}
+
+void ModelParamAnimTracks (const ModelSkelData * skel, u32 flags, u32 * count, const ModelNamedTrack ** tracks) {
+    switch (flags & (MODEL_PARAM_SCALAR | MODEL_PARAM_COLOUR)) {
+        case MODEL_PARAM_SCALAR | MODEL_PARAM_COLOUR:
+            *count  = skel->m_byteTrackCount;
+            *tracks = skel->m_byteTracks;
+            break;
+        case MODEL_PARAM_SCALAR:
+            *count  = skel->m_scalarTrackCount;
+            *tracks = skel->m_scalarTracks;
+            break;
+        case MODEL_PARAM_COLOUR:
+            *count  = skel->m_colourTrackCount;
+            *tracks = skel->m_colourTracks;
+            break;
+        default:
+            *count  = skel->m_floatTrackCount;
+            *tracks = skel->m_floatTracks;
+            break;
+    }
+}
+
+// The validation pass has checked every name and index against this
+// skeleton (PairProblem), so each lookup below finds what it needs.
+static void BindTracks (CModelGeom * geom, const CModelSkel * skel) {
+    if (geom->m_tracksBound)
+        return;
+    geom->m_tracksBound   = true;
+    const u32  identity   = ModelTexIdentitySlot(geom, skel);
+    const bool reserveI   = (geom->m_geometryFlags & MODEL_GEOMETRY_FLAG_RESERVE_TEX_IDENTITY_TRANSFORM) != 0;
+    geom->m_texAnimProjected.SetCountExact(skel->m_texAnimCount);
+    for (u8 & projected : geom->m_texAnimProjected)
+        projected = 0;
+    geom->m_layerFlagsBound.SetCountExact(geom->m_layerCount);
+    geom->m_layerValuesBBound.SetCountExact(geom->m_layerCount);
+    for (u32 i = 0; i < geom->m_layerCount; ++i) {
+        u32       flags  = geom->m_layers.flags[i];
+        i32       valueB = geom->m_layers.valueB[i];
+        const u32 name   = geom->m_layerTexAnims ? geom->m_layerTexAnims[i] : 0;
+        if (flags & GR_TEXFLAG_TRANSFORM)
+            geom->m_texAnimProjected[(u32)valueB] = 1;
+        else if (name) {
+            valueB = (i32)ModelTexAnimFind(skel, name) - 1;
+            flags |= GR_TEXFLAG_TRANSFORM;
+        }
+        // A layer without a transform draws untransformed, which is what
+        // the identity slot holds; without that slot it stays as it is.
+        else if (reserveI) {
+            valueB = (i32)identity;
+            flags |= GR_TEXFLAG_TRANSFORM;
+        }
+        geom->m_layerFlagsBound[i]   = flags;
+        geom->m_layerValuesBBound[i] = valueB;
+    }
+    geom->m_constsBound.SetCountExact(geom->m_constCount);
+    for (u32 i = 0; i < geom->m_constCount; ++i) {
+        ModelConstRec & b = geom->m_constsBound[i];
+        b                 = geom->m_consts[i];
+        b.value           = b.name ? ModelTexAnimFind(skel, b.name) - 1
+                            : (b.flags & MODEL_TEX_BINDING_PROJECTION) ? ModelTexProjectionSlot(geom, skel)
+                                                                       : identity;
+    }
+    geom->m_paramAnimTracks.SetCountExact(geom->m_paramAnimCount);
+    for (u32 i = 0; i < geom->m_paramAnimCount; ++i) {
+        u32                     count;
+        const ModelNamedTrack * tracks;
+        ModelParamAnimTracks(skel, geom->m_paramAnims[i].flags, &count, &tracks);
+        geom->m_paramAnimTracks[i] = FindTrack(count, tracks, geom->m_paramAnims[i].track);
+    }
+    geom->m_mtlFile.layers.flags  = geom->m_layerFlagsBound.Data();
+    geom->m_mtlFile.layers.valueB = geom->m_layerValuesBBound.Data();
+    geom->m_mtlFile.consts        = geom->m_constsBound.Data();
+}
+
+static void UnbindTracks (CModelGeom * geom) {
+    geom->m_mtlFile.layers.flags  = geom->m_layers.flags;
+    geom->m_mtlFile.layers.valueB = geom->m_layers.valueB;
+    geom->m_mtlFile.consts        = geom->m_consts;
+    geom->m_layerFlagsBound.SetCountExact(0);
+    geom->m_layerValuesBBound.SetCountExact(0);
+    geom->m_constsBound.SetCountExact(0);
+    geom->m_texAnimProjected.SetCountExact(0);
+    geom->m_paramAnimTracks.SetCountExact(0);
+    geom->m_tracksBound = false;
+}
+
 void ModelGeomReleaseContents (CModelGeom * geom) {
+    UnbindTracks(geom);
     for (TArray<HGrGeometry> & level : geom->m_lodGeosets) {
         for (HGrGeometry geoset : level)
             HandleClose(geoset);
@@ -70,16 +187,6 @@ void ModelGeomReleaseContents (CModelGeom * geom) {
 //============================================================================
 // Effects
 //============================================================================
-// The first skeleton track of the name, 1-based; 0 for none.
-static u32 FindTrack (u32 count, const ModelNamedTrack * tracks, u32 name) {
-    if (!name)
-        return 0;
-    for (u32 i = 0; i < count; ++i)
-        if (tracks[i].name == name)
-            return i + 1;
-    return 0;
-}
-
 // A colour track's key times in seconds and its colours.
 struct ColourRamp {
     TArray<float> times;
@@ -356,18 +463,16 @@ static void BuildLights (CModel * model) {
 
 static void ReservedTransforms (CModel * model) {
     const CModelGeom * geom     = model->m_geom;
-    const u32          identity = model->m_skel->m_texAnimCount;
-    const bool         reserveI = (geom->m_geometryFlags & MODEL_GEOMETRY_FLAG_RESERVE_TEX_IDENTITY_TRANSFORM) != 0;
     GrTransformPush(GR_TRANSFORM_TEXTURE0);
-    if (reserveI) {
+    if (geom->m_geometryFlags & MODEL_GEOMETRY_FLAG_RESERVE_TEX_IDENTITY_TRANSFORM) {
         GrTransformSetIdentity(GR_TRANSFORM_TEXTURE0);
-        GrModelSetTextureTransform(model->m_grModel, identity);
+        GrModelSetTextureTransform(model->m_grModel, ModelTexIdentitySlot(geom, model->m_skel));
     }
     if (geom->m_geometryFlags & MODEL_GEOMETRY_FLAG_RESERVE_TEX_PROJECTION_TRANSFORM) {
         GrTransformSetIdentity(GR_TRANSFORM_TEXTURE0);
         GrTransformTranslate(GR_TRANSFORM_TEXTURE0, Vec3 { 0.5f, 0.5f, 0 });
         GrTransformScaleNonUniform(GR_TRANSFORM_TEXTURE0, Vec3 { 0.5f, -0.5f, 1 });
-        GrModelSetTextureTransform(model->m_grModel, identity + (reserveI ? 1 : 0));
+        GrModelSetTextureTransform(model->m_grModel, ModelTexProjectionSlot(geom, model->m_skel));
     }
     GrTransformPop(GR_TRANSFORM_TEXTURE0, 1);
     // Slots read before the first pose stores them (emitters placed on a
@@ -411,6 +516,7 @@ void ModelBuildInstance (CModel * model) {
         model->m_stateFlags |= MODEL_STATE_SKEL_COLOURS | MODEL_STATE_ANIMATED;
     if (geom->m_binaryMtlCount)
         model->m_stateFlags |= MODEL_STATE_MTL_PARAMS | MODEL_STATE_ANIMATED;
+    BindTracks(geom, skel);
     PrepareGeometry(geom);
     if (!BuildEffects(model)) {
         wchar_t * name = ModelDisplayName(geom);

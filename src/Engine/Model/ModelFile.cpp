@@ -8,6 +8,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
+#include "Engine/Gr/GrStage.h"
 
 #include <math.h>
 
@@ -418,7 +419,8 @@ static const char * GeomProblem (const CModelGeom * g) {
         (g->m_texCount && !g->m_texPaths) || (g->m_visListCount && !g->m_visLists) ||
         (g->m_collisionCount && !g->m_collisionLayers))
         return "missing records";
-    if (g->m_lightAnimCount && !g->m_lightAnims)
+    if ((g->m_lightAnimCount && !g->m_lightAnims) || (g->m_constCount && !g->m_consts) ||
+        (g->m_paramAnimCount && !g->m_paramAnims))
         return "missing records";
     if (g->m_rootSlot < 0 || g->m_rootSlot >= MODEL_MESH_SLOT_MAX)
         return "root slot";
@@ -554,7 +556,30 @@ bool ModelValidateGeom (const CModelGeom * geom) {
     return !why;
 }
 
+// Every texture transform a layer or binding reads must be a slot the
+// model has: a texture animation of the skeleton or a reserved slot.
+static const char * TexSlotProblem (const CModelGeom * g, const CModelSkel * s) {
+    for (u32 i = 0; i < g->m_layerCount; ++i) {
+        if (g->m_layers.flags[i] & GR_TEXFLAG_TRANSFORM) {
+            if ((u32)g->m_layers.valueB[i] >= s->m_texAnimCount)
+                return "layer texture animation index";
+        }
+        else if (g->m_layerTexAnims && g->m_layerTexAnims[i] && !ModelTexAnimFind(s, g->m_layerTexAnims[i]))
+            return "layer texture animation name";
+    }
+    for (u32 i = 0; i < g->m_constCount; ++i) {
+        const ModelConstRec & b = g->m_consts[i];
+        const u32 reserve = (b.flags & MODEL_TEX_BINDING_PROJECTION) ? MODEL_GEOMETRY_FLAG_RESERVE_TEX_PROJECTION_TRANSFORM
+                                                                     : MODEL_GEOMETRY_FLAG_RESERVE_TEX_IDENTITY_TRANSFORM;
+        if (b.name ? !ModelTexAnimFind(s, b.name) : !(g->m_geometryFlags & reserve))
+            return "texture binding slot";
+    }
+    return nullptr;
+}
+
 static const char * PairProblem (const CModelGeom * g, const CModelSkel * s) {
+    if (const char * why = TexSlotProblem(g, s))
+        return why;
     if (g->m_visListCount > s->m_visTrackCount)
         return "visibility lists without tracks";
     for (u32 i = 0; i < g->m_visListCount; ++i)

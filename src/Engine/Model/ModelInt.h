@@ -369,6 +369,26 @@ enum : u32 {
     MODEL_MTL_COLOUR_SEQUENCE    = 0x4,   // the track runs on the sequence's time
 };
 
+// A texture-transform binding (ModelConstRec) without a name of this flag
+// reads the projection slot, else the identity slot.
+enum : u32 {
+    MODEL_TEX_BINDING_PROJECTION = 0x1,
+};
+// An animated material parameter: the skeleton track of the name (the
+// MODEL_PARAM_* bits of flags tell its list) sets the constant of the key.
+struct ModelParamAnim {
+    u32 flags;
+    u32 track;
+    u32 key;
+    u32 unused[2];
+};
+static_assert(sizeof(ModelParamAnim) == 20, "a parameter animation is 20 bytes");
+enum : u32 {
+    MODEL_PARAM_SEQUENCE = 0x1,   // the track runs on the sequence's time
+    MODEL_PARAM_SCALAR   = 0x2,   // with MODEL_PARAM_COLOUR: a byte track
+    MODEL_PARAM_COLOUR   = 0x4,   // neither: a four-float track
+};
+
 // What a visibility track switches: MODEL_VIS_* and an index.
 struct ModelVisObject {
     u32 type;
@@ -425,12 +445,18 @@ struct ModelGeomData {
     const ModelLayeredMtl *       m_layeredMtls;
     u32                           m_layerCount;         // length of each per-layer array
     ModelMtlLayers                m_layers;
+    // Per layer the name of the skeleton texture animation that moves it (0
+    // none), or null: no layer names one. A layer with GR_TEXFLAG_TRANSFORM
+    // instead reads the animation of its value B, projected.
+    const u32 *                   m_layerTexAnims;
+    u32                           m_paramAnimCount;
+    const ModelParamAnim *        m_paramAnims;
     u32                           m_binaryMtlCount;
     const ModelBinaryMtl *        m_binaryMtls;
     u32                           m_texRefCount;
     const ModelTexRef *           m_texRefs;
     u32                           m_animConstCount;     // animated-constant records
-    u32                           m_constCount;
+    u32                           m_constCount;         // the texture-transform bindings
     const ModelConstRec *         m_consts;
     u32                           m_mtlFileCount;
     const wchar_t * const *       m_mtlFileNames;
@@ -523,6 +549,17 @@ public:
     TArray<u32>         m_cloudFirstFlag;
     // Per streak emitter its index among its system's emitters.
     TArray<u32>         m_streakInSystem;
+    // Resolved against the skeleton of the first instance: the layers'
+    // flags and values B with their texture-transform slots and the
+    // bindings with theirs (the material side reads these), the texture
+    // animations that layers project, and each parameter animation's track
+    // (1-based into its list, 0 none).
+    bool                  m_tracksBound = false;
+    TArray<u32>           m_layerFlagsBound;
+    TArray<i32>           m_layerValuesBBound;
+    TArray<ModelConstRec> m_constsBound;
+    TArray<u8>          m_texAnimProjected;
+    TArray<u32>         m_paramAnimTracks;
     // The collision layers' geosets, made on the first query.
     HGrGeoset * m_collisionGeosets = nullptr;
     // The collision hulls of the debug views, built from the collision data
@@ -878,6 +915,15 @@ void ModelGeomReleaseContents (CModelGeom * geom);
 // Tells the child's host-surface emitters to emit from the parent's mesh
 // parts on host (null: from nothing).
 void ModelBindHostEmitters (CModel * parent, CModel * child, HGrModel host);
+// The first texture animation of the skeleton of that name, 1-based; 0 for
+// none (and for name 0).
+u32  ModelTexAnimFind (const ModelSkelData * skel, u32 name);
+// The texture-transform slots every model of the skeleton has beside its
+// texture animations (the geometry flags reserve them).
+u32  ModelTexIdentitySlot (const ModelGeomData * geom, const ModelSkelData * skel);
+u32  ModelTexProjectionSlot (const ModelGeomData * geom, const ModelSkelData * skel);
+// The track list a parameter animation of these flags reads.
+void ModelParamAnimTracks (const ModelSkelData * skel, u32 flags, u32 * count, const ModelNamedTrack ** tracks);
 // Closes the event and ambient sounds (destruction and recomposition).
 void ModelReleaseSounds (CModel * model);
 // Gives a sound variable to every live sound of the model.

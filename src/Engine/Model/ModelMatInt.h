@@ -138,10 +138,14 @@ struct ModelTexRef {            // 12 bytes
     u32 selector;
 };
 
-struct ModelConstRec {          // 12 bytes; the value is the second word
-    u32 unused0;
+// A binary material's texture transform (12 bytes): the slot it reads is
+// the value. The instance build resolves it once per geometry: the slot of
+// the skeleton texture animation of the name, or without a name a reserved
+// slot (flag bit 0: the projection slot, else the identity slot).
+struct ModelConstRec {
+    u32 name;
     u32 value;
-    u32 unused1;
+    u32 flags;
 };
 
 struct ModelMtlSet;

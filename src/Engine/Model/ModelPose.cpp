@@ -272,7 +272,9 @@ static void PoseTextures (CModel * model, const CModelSkel * skel, float w) {
         if (anim.scale.keyCount)
             GrTransformScaleNonUniform(GR_TRANSFORM_TEXTURE0, TexTrack(anim.scale, t1, t2, w, blend));
         GrTransformTranslate(GR_TRANSFORM_TEXTURE0, Vec3 { -0.5f, -0.5f, 0 });
-        if (anim.flags & MODEL_TEXANIM_PROJECTION) {
+        // A layer that reads the animation projected marks it in the geometry.
+        const TArray<u8> & projected = model->m_geom->m_texAnimProjected;
+        if ((anim.flags & MODEL_TEXANIM_PROJECTION) || (i < projected.Count() && projected[i])) {
             GrTransformTranslate(GR_TRANSFORM_TEXTURE0, Vec3 { 0.5f, 0.5f, 0 });
             GrTransformScaleNonUniform(GR_TRANSFORM_TEXTURE0, Vec3 { 0.5f, -0.5f, 1 });
         }
