@@ -260,14 +260,10 @@ TEST_F(ModelBuild, AModelBuiltBelowFullOpacityStartsTranslucent) {
 // Bad data
 //============================================================================
 TEST_F(ModelBuild, EachBadEffectValueRefusesTheFile) {
-    struct Refusal {
-        const char *                why;
-        std::function<void(File &)> spoil;
-    };
     static const u16 kFar[3] = { 0, 1, 3 };
     static const ModelMeshGeometry kFarMesh = { 3, GR_FVF_POSITION, ModelTestFile::Triangle()->vertices,
                                                 { kFar, kFar, kFar }, 0, nullptr, 0, nullptr };
-    const Refusal cases[] = {
+    const ModelTestFile::Refusal cases[] = {
         { "mesh vertices", [](File & f) { f.meshParts[0].geoset = nullptr; } },
         { "mesh index", [](File & f) { f.meshParts[0].geoset = &kFarMesh; } },
         { "cloud scale", [](File & f) { f.clouds[f.AddCloud()].scale = -1; } },
@@ -324,19 +320,7 @@ TEST_F(ModelBuild, EachBadEffectValueRefusesTheFile) {
         { "cloud parameters", [](File & f) { f.clouds[f.AddCloud()].force.y = INFINITY; } },
         { "root slot", [](File & f) { f.geom.m_rootSlot = -1; } },
     };
-    for (const Refusal & c : cases) {
-        File file(L"BadFx.mdl");
-        c.spoil(file);
-        Serve(file);
-        LogReader log;
-        HModel    model = Create(L"BadFx.mdl");
-        EXPECT_FALSE(ModelIsReady(model)) << c.why;
-        EXPECT_EQ(log.Count(LOG_ERROR, (std::string("(") + c.why + ")").c_str()), 1u) << c.why;
-        HandleClose(model);
-        Forget(model);
-        ModelShutdown();
-        file.Withdraw();
-    }
+    ModelTestFile::ExpectRefusals("BadFx", cases);
 }
 
 TEST_F(ModelBuild, AMissingCloudScaleTrackIsLoggedAndTheCloudBuiltWithoutIt) {

@@ -177,15 +177,10 @@ TEST_F(ModelSound, SoundsFollowTheModelAndAFinishedOneIsClosedAndRemoved) {
 //============================================================================
 // Refused event records
 //============================================================================
-struct EventRefusal {
-    const char *                what;
-    std::function<void(File &)> spoil;
-};
-
 const wchar_t * const kSafePath[1] = { L"a.wav" };
 
 TEST_F(ModelSound, EachBadEventRecordRefusesTheFile) {
-    const EventRefusal cases[] = {
+    const ModelTestFile::Refusal cases[] = {
         { "sound path index", [](File & f) { f.AddSoundEvent(0, 0, 0, 1.0f); } },
         { "sound path index",
           [](File & f) {
@@ -217,22 +212,7 @@ TEST_F(ModelSound, EachBadEventRecordRefusesTheFile) {
               std::swap(f.spawns[0], f.spawns[1]);
           } },
     };
-    int index = 0;
-    for (const EventRefusal & c : cases) {
-        std::wstring name = L"BadEvent" + std::to_wstring(index++) + L".mdl";
-        File         file(name.c_str());
-        c.spoil(file);
-        file.Serve();
-        LogReader log;
-        HModel    model = ModelCreate(name.c_str(), Vec3 {}, 0, nullptr);
-        EXPECT_FALSE(ModelIsReady(model)) << c.what;
-        std::string expected =
-            "Model: invalid model file '" + std::string(name.begin(), name.end()) + "' (" + c.what + ")";
-        EXPECT_EQ(log.Count(LOG_ERROR, expected.c_str()), 1u) << expected;
-        HandleClose(model);
-        ModelShutdown();
-        file.Withdraw();
-    }
+    ModelTestFile::ExpectRefusals("BadEvent", cases);
     EXPECT_EQ(Calls(SND_CALL_PLAY).size(), 0u);
 }
 

@@ -15,6 +15,7 @@
 #include "../Gr/GrTestBackend.h"
 #include "../Gr/GrTestContext.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string>
@@ -306,6 +307,36 @@ public:
 private:
     LogQueue * m_queue;
 };
+
+// A change that spoils good data, and the reason the validation pass logs.
+struct Refusal {
+    const char *                what;
+    std::function<void(File &)> spoil;
+};
+
+// Each case spoils a fresh file of its own name: the model is not ready and
+// "Model: invalid model file '<name>' (<what>)" is logged once.
+inline void ExpectRefusals (const char * prefix, const Refusal * cases, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        std::string  narrow = std::string(prefix) + std::to_string(i) + ".mdl";
+        std::wstring name(narrow.begin(), narrow.end());
+        File         file(name.c_str());
+        cases[i].spoil(file);
+        file.Serve();
+        LogReader log;
+        HModel    model = ModelCreate(name.c_str(), Vec3 {}, 0, nullptr);
+        EXPECT_FALSE(ModelIsReady(model)) << cases[i].what;
+        std::string expected = "Model: invalid model file '" + narrow + "' (" + cases[i].what + ")";
+        EXPECT_EQ(log.Count(LOG_ERROR, expected.c_str()), 1u) << expected;
+        HandleClose(model);
+        ModelShutdown();
+        file.Withdraw();
+    }
+}
+template <size_t N>
+inline void ExpectRefusals (const char * prefix, const Refusal (&cases)[N]) {
+    ExpectRefusals(prefix, cases, N);
+}
 
 inline u32 & FakeMs () {
     static u32 s_ms;

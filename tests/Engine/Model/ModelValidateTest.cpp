@@ -12,10 +12,7 @@ using ModelTestFile::LogReader;
 
 class ModelValidate : public ModelTestFile::Fixture {};
 
-struct Refusal {
-    const char *               what;     // the reason logged
-    std::function<void(File &)> spoil;
-};
+using ModelTestFile::Refusal;
 
 // Times of tracks the cases point at; they outlive the file objects.
 const i32   kOneKey[1]       = { 0 };
@@ -158,21 +155,7 @@ TEST_F(ModelValidate, EachBadValueRefusesTheFile) {
         { "marker range", [](File & f) { SpoilMarkers(f, kMarkerNan); } },
         { "marker range", [](File & f) { SpoilMarkers(f, kMarkerNegative); } },
     };
-    int index = 0;
-    for (const Refusal & c : cases) {
-        std::wstring name = L"Refused" + std::to_wstring(index++) + L".mdl";
-        File         file(name.c_str());
-        c.spoil(file);
-        file.Serve();
-        LogReader log;
-        HModel    model = ModelCreate(name.c_str(), Vec3 {}, 0, nullptr);
-        EXPECT_FALSE(ModelIsReady(model)) << c.what;
-        std::string expected = "Model: invalid model file '" + std::string(name.begin(), name.end()) + "' (" + c.what + ")";
-        EXPECT_EQ(log.Count(LOG_ERROR, expected.c_str()), 1u) << expected;
-        HandleClose(model);
-        ModelShutdown();
-        file.Withdraw();
-    }
+    ModelTestFile::ExpectRefusals("Refused", cases);
 }
 
 TEST_F(ModelValidate, TheSameDataUnspoiltIsAccepted) {
