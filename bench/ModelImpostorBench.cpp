@@ -1,7 +1,9 @@
-// ModelImpostorBench: a frame of 5,000 distant models of 20 files on the Direct3D 9 device drawn as impostors (one
-// quad each, pictures on the shared sheets), against the same frame drawn as the models themselves.
-// Goal: the impostor frame within a fifth of the model frame's time.
+// ModelImpostorBench: a frame of 5,000 distant models of 20 files on the Direct3D 9 device, each evaluated with
+// ModelUpdate and drawn as its impostor (one quad, pictures on the shared sheets), against the same frame with the
+// models' impostors off, so that they are drawn as themselves. Goal: the impostor frame within a fifth of the model
+// frame's time.
 #include "Bench.h"
+#include "BenchModelFile.h"
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Handle.h"
@@ -10,8 +12,8 @@
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrForTest.h"
-#include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrRender.h"
 #include "Engine/Gr/GrTrans.h"
@@ -19,6 +21,7 @@
 #include "Engine/Model/ModelForTest.h"
 
 #include <math.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,72 +38,39 @@ const float kDistance = 400;   // the files' impostor distance
 // distant creature or prop has when drawn as itself.
 const u32 kRings = 16;
 
-HGrGeoset   s_geoset;
-HGrMaterial s_material;
-
-void Components (CModel *, u32, u32, HGrGeometry * geometry, HGrMaterial * material) {
-    *geometry = s_geoset;
-    *material = s_material;
-}
-
-HGrGeoset SphereGeoset () {
-    std::vector<float> v;
-    std::vector<u16>   idx;
-    for (u32 r = 0; r <= kRings; ++r)
-        for (u32 s = 0; s <= kRings; ++s) {
-            const float a = 3.14159265f * r / kRings, b = 6.2831853f * s / kRings;
-            v.insert(v.end(), { 30 * sinf(a) * cosf(b), 30 * sinf(a) * sinf(b), -30 - 30 * cosf(a) });
-        }
-    for (u32 r = 0; r < kRings; ++r)
-        for (u32 s = 0; s < kRings; ++s) {
-            const u16 a = (u16)(r * (kRings + 1) + s), b = (u16)(a + kRings + 1);
-            idx.insert(idx.end(), { a, b, (u16)(a + 1), (u16)(a + 1), b, (u16)(b + 1) });
-        }
-    return GrGeosetCreate((u32)v.size() / 3, GR_FVF_POSITION, v.data(), (u32)idx.size(), idx.data(), 0);
-}
-
 struct Files {
     struct One {
-        std::wstring          name;
-        ModelSkelData         skel {};
-        ModelGeomData         geom {};
-        ModelSeqRec           seq { 10, 0, 0, 1000, 0, {} };
-        ModelBone             bone { Vec3 { 0, 0, 0 }, 0, {}, {}, {} };
-        ModelMeshPart         parts[2] = { { nullptr, 0, 0, { 3, 3, 3 }, 0 }, { nullptr, 0, 0, { 3, 3, 3 }, 0 } };
-        ModelLayeredMtl       layered { GR_MATERIAL_DISABLE_CULLING, 0, 1, 0, {}, 0 };
-        u32                   selector = 6, flags = 0, unused = 0, path = 0;
-        i32                   a = 0, b = 0, op = 0;
-        const wchar_t *       tex = L"Skin.tex";
+        std::wstring   name;
+        ModelSkelData  skel {};
+        ModelSeqRec    seq { 10, 0, 0, 1000, 0, {} };
+        ModelBone      bone { Vec3 { 0, 0, 0 }, 0, {}, {}, {} };
+        BenchModelGeom geom;
     };
-    std::vector<One> files { kFiles };
+    BenchMesh                         sphere;
+    std::vector<std::unique_ptr<One>> files;
 
     void Serve () {
+        sphere.Sphere(kRings, 30);
         for (u32 i = 0; i < kFiles; ++i) {
-            One & f = files[i];
+            files.emplace_back(new One);
+            One & f = *files.back();
             f.name  = L"ImpBench" + std::to_wstring(i) + L".mdl";
             f.skel.m_skeletonFlags    = MODEL_SKELETON_FLAG_IMPOSTOR;
             f.skel.m_impostorDistance = kDistance;
             f.skel.m_scale            = 1.0f;
             for (Vec3 & bound : f.skel.m_bounds)
                 bound = Vec3 { 30, 60, 0 };
-            f.skel.m_seqCount          = 1;
-            f.skel.m_seqs              = &f.seq;
-            f.skel.m_boneCount         = 1;
-            f.skel.m_bones             = &f.bone;
-            f.geom.m_meshPartCount     = 2;
-            f.geom.m_meshParts         = f.parts;
-            f.geom.m_texCount          = 1;
-            f.geom.m_texPaths          = &f.tex;
-            f.geom.m_layeredMtlCount   = 1;
-            f.geom.m_layeredMtls       = &f.layered;
-            f.geom.m_layerCount        = 1;
-            f.geom.m_layers = ModelMtlLayers { &f.selector, &f.flags, &f.a, &f.unused, &f.b, &f.op, &f.path };
-            ModelFileSetMemoryForTest(f.name.c_str(), &f.skel, &f.geom);
+            f.skel.m_seqCount  = 1;
+            f.skel.m_seqs      = &f.seq;
+            f.skel.m_boneCount = 1;
+            f.skel.m_bones     = &f.bone;
+            f.geom.Init(sphere, 2, GR_MATERIAL_DISABLE_CULLING);
+            ModelFileSetMemoryForTest(f.name.c_str(), &f.skel, &f.geom.geom);
         }
     }
     void Withdraw () {
-        for (One & f : files)
-            ModelFileSetMemoryForTest(f.name.c_str(), nullptr, nullptr);
+        for (const std::unique_ptr<One> & f : files)
+            ModelFileSetMemoryForTest(f->name.c_str(), nullptr, nullptr);
     }
 };
 
@@ -125,10 +95,6 @@ int main () {
         printf("ModelImpostorBench: the device does not validate\n");
         return 0;
     }
-    s_geoset         = SphereGeoset();
-    const u32 grey   = 0xFF808080;
-    s_material       = GrBuildSolidColorMaterialPlain(&grey);
-    ModelSetComponentsForTest(Components);
     ModelSetStartFlag(1);
     Files files;
     files.Serve();
@@ -147,64 +113,74 @@ int main () {
     for (u32 i = 0; i < kModels; ++i) {
         const float x = -1500.0f + 3000.0f * (float)(i % 100) / 99.0f;
         const float y = 500.0f + 2000.0f * (float)(i / 100) / 49.0f;
-        models.push_back(ModelCreate(files.files[i % kFiles].name.c_str(), Vec3 { x, y, 0 }, 0, nullptr));
+        models.push_back(ModelCreate(files.files[i % kFiles]->name.c_str(), Vec3 { x, y, 0 }, 0, nullptr));
+    }
+    if (!ModelIsReady(models[0])) {
+        printf("ModelImpostorBench: the model is not ready\n");
+        return 1;
     }
 
-    const ModelView * view = ModelViewTop();
-    TArray<HGrModel>  list(kModels * 2);
-    const u32         clear = 0xFF203040;
-    u32               drawn = 0;
-    auto modelFrame = [&] {
+    // Both frames are the product's: every model evaluated by ModelUpdate,
+    // then the device's render of the list; only the impostors' switch differs.
+    TArray<HGrModel> list(kModels * 2);
+    const u32        clear = 0xFF203040;
+    u32              listed = 0, quads = 0, drawCalls = 0;
+    auto frame = [&] {
+        const u32 calls = GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_TOTAL);
         list.Clear();
         for (HModel model : models)
-            ModelUpdate(model, 0, &list, 0);
-        GrModelArraySetCurrentTransforms(list.Count(), list.Data());
-        GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
-        GrDeviceRenderModels(nullptr, list.Count(), list.Data(), 0);
-        GrDeviceFlush(nullptr);
-        GrDeviceEndFrame(nullptr);
-        drawn = list.Count();
-    };
-    auto impostorFrame = [&] {
-        list.Clear();
-        const u32 now = ModelGetTime();
-        for (HModel model : models) {
-            CModel * object = ModelFromHandle(model);
-            u32      considered = 0;
-            if (!ModelImpostorSelect(object->m_impostor, view, object->m_impostorDistance, now, 0, &considered)) {
-                ModelUpdate(model, 0, &list, 0);
-                continue;
-            }
-            const float dx = object->m_position.x - view->position.x, dy = object->m_position.y - view->position.y;
-            const float len = sqrtf(dx * dx + dy * dy), direction[2] = { dx / len, dy / len };
-            ModelImpostorSetTransform(object->m_impostor, view->matrixA, direction, nullptr);
-            u32 modelAlpha;
-            ModelImpostorBlend(object->m_impostor, 255, &modelAlpha);
-            list.Add(ModelImpostorGetModel(object->m_impostor));
-        }
+            ModelUpdate(model, 0.016f, &list, 0);
         GrModelArraySetCurrentTransforms(list.Count(), list.Data());
         GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
         GrDeviceRenderModels(nullptr, list.Count(), list.Data(), 0);
         GrDeviceFlush(nullptr);
         GrDeviceEndFrame(nullptr);
         ModelAdvanceTime(0.016f);
-        drawn = list.Count();
+        drawCalls = GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_TOTAL) - calls;
+        listed    = list.Count();
     };
+    auto countQuads = [&] {
+        quads = 0;
+        for (HModel model : models) {
+            const CModel * object = ModelFromHandle(model);
+            for (HGrModel drawn : list)
+                if (object->m_impostor && drawn == ModelImpostorGetModel(object->m_impostor)) {
+                    ++quads;
+                    break;
+                }
+        }
+    };
+    auto impostorsOff = [&](bool off) {
+        // Infinity turns a model's impostor off; 0 gives it back its file's distance.
+        for (HModel model : models)
+            ModelSetCullDistance(model, off ? INFINITY : 0.0f);
+    };
+
     // The pictures are rendered at the first frames; the timed ones reuse them.
     for (u32 i = 0; i < 4; ++i)
-        impostorFrame();
+        frame();
+    countQuads();
+    impostorsOff(true);
+    frame();
     const double modelSeconds = BenchTime([&] {
         for (u32 i = 0; i < kFrames; ++i)
-            modelFrame();
+            frame();
     }, 2);
-    const u32    modelDrawn       = drawn;
-    const double impostorSeconds  = BenchTime([&] {
+    const u32 modelListed = listed, modelCalls = drawCalls;
+    impostorsOff(false);
+    frame();
+    const double impostorSeconds = BenchTime([&] {
         for (u32 i = 0; i < kFrames; ++i)
-            impostorFrame();
+            frame();
     }, 2);
-    const u32 impostorDrawn = drawn;
-    printf("graphics models a frame: %u as models (%u triangles each), %u as impostors (2 triangles each)\n", modelDrawn,
-           kRings * kRings * 2 * 2, impostorDrawn);
+    const u32 impostorListed = listed, impostorCalls = drawCalls;
+
+    printf("graphics models listed a frame: %u as models (%u triangles each), %u as impostors (%u of them quads of "
+           "2 triangles)\n",
+           modelListed, kRings * kRings * 2 * 2, impostorListed, quads);
+    printf("draw calls a frame (the Direct3D 9 back-end's count of its batched draws): %u as models, %u as "
+           "impostors\n",
+           modelCalls, impostorCalls);
     BenchReport("frame of impostors", impostorSeconds, "frame of models", modelSeconds, kFrames);
     const double ratio = modelSeconds > 0 ? impostorSeconds / modelSeconds : 0;
     printf("goal: impostor frame within 0.20x of the model frame: %s (%.2fx)\n", ratio <= 0.2 ? "met" : "missed", ratio);
@@ -214,9 +190,6 @@ int main () {
     ModelImpostorShutdown();
     ModelShutdown();
     files.Withdraw();
-    ModelSetComponentsForTest(nullptr);
-    HandleClose(s_geoset);
-    GrMaterialClose(s_material);
     HandleClose(device);
     PropContextSet(nullptr);
     PropContextDestroy(context);

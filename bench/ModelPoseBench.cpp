@@ -2,6 +2,7 @@
 // the graphics models' world slots), against a plain loop doing the same on flat arrays.
 #include "Bench.h"
 #include "BenchDevice.h"
+#include "BenchModelFile.h"
 
 #include "../tests/Engine/Gr/GrTestBackend.h"
 
@@ -111,19 +112,8 @@ int main () {
         return 1;
 
     // One mesh part whose groups use a world slot per bone.
-    struct V {
-        float x, y, z;
-        u32   group;
-    };
-    std::vector<V>   verts(kBones);
-    std::vector<u32> counts(kBones, 1), slots(kBones);
-    for (unsigned i = 0; i < kBones; ++i) {
-        verts[i] = V { (float)i, (float)(i & 1), 0, i };
-        slots[i] = i;
-    }
-    const u16               idx[3] = { 0, 1, 2 };
-    const ModelMeshGeometry mesh   = { kBones, GR_FVF_POSITION | GR_FVF_GROUP, verts.data(), { idx, idx, idx },
-                                       kBones, counts.data(), kBones, slots.data() };
+    BenchMesh mesh;
+    mesh.Grouped(kBones);
 
     // Keys: slow turns about changing axes and small moves, the same for both paths.
     Flat flat;
@@ -167,22 +157,9 @@ int main () {
     skel.m_boneCount   = kBones;
     skel.m_bones       = bones.data();
     skel.m_finalPop    = (u32)stack.size();
-    ModelMeshPart part = { &mesh, 0, 0, { 3, 3, 3 }, 0 };
-    // One material of one layer of the file's one texture.
-    ModelLayeredMtl       layered   = { 0, 0, 1, 0, {}, 0 };
-    const u32             selector  = 6, zero = 0;
-    const i32             value     = 0, op = 0;
-    const wchar_t * const texPath   = L"Skin.tex";
-    ModelGeomData         geom      = {};
-    geom.m_meshPartCount            = 1;
-    geom.m_meshParts                = &part;
-    geom.m_texCount                 = 1;
-    geom.m_texPaths                 = &texPath;
-    geom.m_layeredMtlCount          = 1;
-    geom.m_layeredMtls              = &layered;
-    geom.m_layerCount               = 1;
-    geom.m_layers                   = ModelMtlLayers { &selector, &zero, &value, &zero, &value, &op, &zero };
-    ModelFileSetMemoryForTest(L"PoseBench.mdl", &skel, &geom);
+    BenchModelGeom file;
+    file.Init(mesh, 1);
+    ModelFileSetMemoryForTest(L"PoseBench.mdl", &skel, &file.geom);
     ModelSetStartFlag(1);
 
     std::vector<HModel>   handles;

@@ -2,9 +2,8 @@
 // models of the same file (a looping sequence: playback, pose of 30 bones, colours and children each frame).
 #include "Bench.h"
 #include "BenchDevice.h"
+#include "BenchModelFile.h"
 
-#include "Engine/Gr/GrGeo.h"
-#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/ModelForTest.h"
@@ -17,14 +16,6 @@ static const unsigned kBones  = 30;
 static const unsigned kKeys   = 8;
 static const i32      kLength = 30000;
 
-static HGrGeoset   s_geoset;
-static HGrMaterial s_material;
-
-static void Components (CModel *, u32, u32, HGrGeometry * geometry, HGrMaterial * material) {
-    *geometry = s_geoset;
-    *material = s_material;
-}
-
 // One frame of every model into a render list.
 static void Frame (const std::vector<HModel> & models, TArray<HGrModel> * list) {
     list->SetCount(0);
@@ -36,11 +27,9 @@ int main () {
     CBenchDevice device("ModelUpdateBench");
     if (!device.Ok())
         return 1;
-    const Vec3 v[3]   = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } };
-    const u16  idx[3] = { 0, 1, 2 };
-    s_geoset          = GrGeosetCreate(3, GR_FVF_POSITION, v, 3, idx, 0);
-    u32 white         = 0xffffffff;
-    s_material        = GrBuildSolidColorMaterialPlain(&white);
+    // One mesh part whose groups use a world slot per bone.
+    BenchMesh mesh;
+    mesh.Grouped(kBones);
 
     // Bones under the root, each turning slowly through its keys.
     std::vector<i32>   times;
@@ -70,22 +59,9 @@ int main () {
     skel.m_boneCount   = kBones;
     skel.m_bones       = bones.data();
     skel.m_finalPop    = 1;
-    ModelMeshPart         part     = { nullptr, 0, 0, { 3, 3, 3 }, 0 };
-    ModelLayeredMtl       layered  = { 0, 0, 1, 0, {}, 0 };
-    const u32             selector = 6, zero = 0;
-    const i32             value = 0, op = 0;
-    const wchar_t * const texPath  = L"Skin.tex";
-    ModelGeomData         geom     = {};
-    geom.m_meshPartCount           = 1;
-    geom.m_meshParts               = &part;
-    geom.m_texCount                = 1;
-    geom.m_texPaths                = &texPath;
-    geom.m_layeredMtlCount         = 1;
-    geom.m_layeredMtls             = &layered;
-    geom.m_layerCount              = 1;
-    geom.m_layers                  = ModelMtlLayers { &selector, &zero, &value, &zero, &value, &op, &zero };
-    ModelFileSetMemoryForTest(L"UpdateBench.mdl", &skel, &geom);
-    ModelSetComponentsForTest(Components);
+    BenchModelGeom file;
+    file.Init(mesh, 1);
+    ModelFileSetMemoryForTest(L"UpdateBench.mdl", &skel, &file.geom);
     ModelSetStartFlag(1);
     ModelSetView(0, 0, 0, 0, 1, 0);
 
@@ -127,8 +103,5 @@ int main () {
         HandleClose(model);
     ModelShutdown();
     ModelFileSetMemoryForTest(L"UpdateBench.mdl", nullptr, nullptr);
-    ModelSetComponentsForTest(nullptr);
-    HandleClose(s_geoset);
-    GrMaterialClose(s_material);
     return 0;
 }

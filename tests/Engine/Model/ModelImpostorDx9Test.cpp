@@ -12,6 +12,7 @@
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "Engine/Model/ModelImpostorInt.h"
 
+#include <algorithm>
 #include <list>
 #include <math.h>
 #include <vector>
@@ -168,6 +169,58 @@ protected:
         const double area = fabs((px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0])) / 2;
         return area / ((x1 - x0) * (y1 - y0));
     }
+    // The quad of the model's impostor drawn alone over a cleared frame by an
+    // orthographic camera 100 along +y looking back at the model, on the
+    // quad's front side (its u runs from max x to min x as seen from there):
+    // view x is -world x and view y is world height (-z), 1 unit a pixel. The
+    // quad is placed at scale kQuadScale, its alpha as last blended.
+    static const u32 kQuadW = 320, kQuadH = 240;
+    static constexpr float kQuadScale = 40;
+    static std::vector<u32> DrawQuad (HModel model, u32 background) {
+        const float W = kQuadW, H = kQuadH;
+        GrTransformSetIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransformOrtho(GR_TRANSFORM_PROJECTION, GrRect { -W / 2, -H / 2, W / 2, H / 2 }, 1000);
+        GrTransformSetIdentity(GR_TRANSFORM_VIEW);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, Vec3 { 0, 100, 0 }, Vec3 { 0, 0, 0 }, Vec3 { 0, 0, -1 });
+        const float rows[3][4]   = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 } };
+        const float direction[2] = { 0, 1 };
+        const float scale        = kQuadScale;
+        ModelImpostorSetTransform(ImpId(model), rows, direction, &scale);
+        HGrModel quad = ModelImpostorGetModel(ImpId(model));
+        GrModelSetCurrentTransforms(quad);
+        GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &background);
+        GrDeviceRenderModels(nullptr, 1, &quad, 0);
+        GrDeviceFlush(nullptr);
+        std::vector<u32> frame((size_t)kQuadW * kQuadH);
+        const Coord2u    dims { kQuadW, kQuadH };
+        GrDeviceReadPixels(nullptr, GR_FORMAT_ARGB8888, &dims, frame.data());
+        GrDeviceEndFrame(nullptr);
+        return frame;
+    }
+    // 1 for a pixel of DrawQuad's frame more than a pixel inside the quad, -1
+    // for one more than a pixel outside it, 0 along its edges. The corners
+    // come from the picture's rectangle fitted to the bounds (1, 1, 0) seen
+    // from 100 * cos 15 away: x from k * min x to k * max x, its height
+    // k * (max y - min y) about the bounds' middle, scaled, and x mirrored by
+    // the camera.
+    struct QuadBox {
+        double x0, y0, x1, y1;
+    };
+    static QuadBox QuadRect (HModel model) {
+        const ImpostorTargetSet * set = SetOf(model);
+        const double k  = 100 * cos(15 * 3.14159265358979 / 180) / set->depth;
+        const double h  = kQuadScale * k * (set->rect[3] - set->rect[1]), mid = kQuadScale * 0.5;   // -(1 + 0) / 2, as a height
+        return QuadBox { -kQuadScale * k * set->rect[2], mid - h / 2, -kQuadScale * k * set->rect[0], mid + h / 2 };
+    }
+    static int QuadSide (HModel model, u32 x, u32 y) {
+        const QuadBox q  = QuadRect(model);
+        const double  cx = x + 0.5 - kQuadW / 2.0, cy = kQuadH / 2.0 - (y + 0.5);
+        if (cx > q.x0 + 1 && cx < q.x1 - 1 && cy > q.y0 + 1 && cy < q.y1 - 1)
+            return 1;
+        if (cx < q.x0 - 1 || cx > q.x1 + 1 || cy < q.y0 - 1 || cy > q.y1 + 1)
+            return -1;
+        return 0;
+    }
     // The first sheet, on whichever list it is.
     static HGrTextureSheet SheetOf () {
         const ImpostorCache & c = ImpostorGetCache();
@@ -264,58 +317,92 @@ TEST_F(ModelImpostorDx9Test, ReleasedAngleShowsTheWhiteDummyOverItsWholeQuad) {
     ASSERT_EQ(1, Select(model, 0, 150));
     const u32 setId = ImpostorGetCache().m_impostors[ImpId(model)]->setId;
     ImpostorTargetRelease(setId, AngleFrom(0));
-
-    // An orthographic camera 100 along +y looking back at the model, on the
-    // quad's front side (its u runs from max x to min x as seen from there):
-    // view x is -world x and view y is world height (-z), 1 unit a pixel.
-    const float W = 320, H = 240;
-    GrTransformSetIdentity(GR_TRANSFORM_PROJECTION);
-    GrTransformOrtho(GR_TRANSFORM_PROJECTION, GrRect { -W / 2, -H / 2, W / 2, H / 2 }, 1000);
-    GrTransformSetIdentity(GR_TRANSFORM_VIEW);
-    GrTransformLookAt(GR_TRANSFORM_VIEW, Vec3 { 0, 100, 0 }, Vec3 { 0, 0, 0 }, Vec3 { 0, 0, -1 });
-    const float rows[3][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 } };
-    const float direction[2] = { 0, 1 };
-    const float scale        = 40;
-    ModelImpostorSetTransform(ImpId(model), rows, direction, &scale);
     u32 modelAlpha;
     EXPECT_EQ(1, ModelImpostorBlend(ImpId(model), 255, &modelAlpha));
-    HGrModel quad = ModelImpostorGetModel(ImpId(model));
-    GrModelSetCurrentTransforms(quad);
-    const u32 blue = 0xFF0000FF;
-    GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &blue);
-    GrDeviceRenderModels(nullptr, 1, &quad, 0);
-    GrDeviceFlush(nullptr);
-    std::vector<u32> frame((size_t)(W * H));
-    const Coord2u    dims { (u32)W, (u32)H };
-    GrDeviceReadPixels(nullptr, GR_FORMAT_ARGB8888, &dims, frame.data());
-    GrDeviceEndFrame(nullptr);
 
-    // The quad's corners, from the picture's rectangle fitted to the bounds
-    // (1, 1, 0) seen from 100 * cos 15 away: x from k * min x to k * max x,
-    // its height k * (max y - min y) about the bounds' middle, scaled by 40,
-    // and x mirrored by the camera.
-    const ImpostorTargetSet * set = ImpostorGetCache().m_targetSetRef[setId];
-    const double k  = 100 * cos(15 * 3.14159265358979 / 180) / set->depth;
-    const double x0 = -scale * k * set->rect[2], x1 = -scale * k * set->rect[0];
-    const double h  = scale * k * (set->rect[3] - set->rect[1]), mid = scale * 0.5;   // -(1 + 0) / 2, as a height
-    const double y0 = mid - h / 2, y1 = mid + h / 2;
+    const u32        blue  = 0xFF0000FF;
+    std::vector<u32> frame = DrawQuad(model, blue);
     u32 white = 0, wrong = 0, counted = 0;
-    for (u32 y = 0; y < (u32)H; ++y)
-        for (u32 x = 0; x < (u32)W; ++x) {
-            const double cx = x + 0.5 - W / 2, cy = H / 2 - (y + 0.5);
-            const bool   in = cx > x0 + 1 && cx < x1 - 1 && cy > y0 + 1 && cy < y1 - 1;
-            const bool   out = cx < x0 - 1 || cx > x1 + 1 || cy < y0 - 1 || cy > y1 + 1;
-            const u32    p   = frame[y * (u32)W + x] & 0xFFFFFF;
-            if (in) {
+    for (u32 y = 0; y < kQuadH; ++y)
+        for (u32 x = 0; x < kQuadW; ++x) {
+            const int where = QuadSide(model, x, y);
+            const u32 p     = frame[y * kQuadW + x] & 0xFFFFFF;
+            if (where > 0) {
                 ++counted;
                 white += p == 0xFFFFFF;
             }
-            else if (out)
+            else if (where < 0)
                 wrong += p != 0x0000FF;
         }
     EXPECT_GT(counted, 100u);
     EXPECT_EQ(counted, white);
     EXPECT_EQ(0u, wrong);
+}
+
+// The channels of two frame words differ by at most tolerance.
+static bool ImpDx9Near (u32 a, u32 b, int tolerance) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (abs((int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+// The eye nearer than the distance, then beyond it after 0.75 s of the 1.5 s
+// fade: the quad's alpha is half the model's.
+static void ImpDx9HalfFade (HModel model, int (*select)(HModel, float, float)) {
+    select(model, 0, 50);
+    ModelAdvanceTime(0.75f);
+    ASSERT_EQ(1, select(model, 0, 150));
+    ASSERT_EQ(75000, ModelImpostorGetFade(ModelFromHandle(model)->m_impostor));
+    u32 modelAlpha;
+    EXPECT_EQ(0, ModelImpostorBlend(ModelFromHandle(model)->m_impostor, 255, &modelAlpha));
+}
+
+TEST_F(ModelImpostorDx9Test, AHalfFadedPictureLiesHalfWayBetweenTheBackgroundAndTheFullyFadedOne) {
+    Served(L"Dx9HalfPic.mdl");
+    ModelImpostorInitialize();
+    HModel model = Create(L"Dx9HalfPic.mdl");
+    ImpDx9HalfFade(model, Select);
+    const u32              background = 0xFF2050C0;
+    const std::vector<u32> half       = DrawQuad(model, background);
+    ModelAdvanceTime(1.0f);
+    ASSERT_EQ(1, Select(model, 0, 150));
+    u32 modelAlpha;
+    ASSERT_EQ(1, ModelImpostorBlend(ImpId(model), 255, &modelAlpha));
+    const std::vector<u32> full = DrawQuad(model, background);
+    // Blending is linear in the quad's alpha: each pixel at half the alpha is
+    // the mean of the background and the pixel at the whole alpha, within 3
+    // (127 or 128 of 255, and the rounding of both frames).
+    u32 matched = 0;
+    for (size_t i = 0; i < full.size(); ++i) {
+        u32 want = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            want |= (u32)lround((((background >> shift) & 0xFF) + ((full[i] >> shift) & 0xFF)) / 2.0) << shift;
+        matched += ImpDx9Near(half[i], want, 3);
+    }
+    // At full fade the quad shows its picture's rectangle of the sheet, less
+    // the 0.006 inset on each side: the triangle's share of the quad, the
+    // picture enlarged by 0.125 / (0.125 - 0.012) each way. The filtered
+    // edges are cut where they are half-way between background and picture;
+    // within a sixth.
+    auto away = [&](u32 p) {
+        int d = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            d = std::max(d, abs((int)((p >> shift) & 0xFF) - (int)((background >> shift) & 0xFF)));
+        return d;
+    };
+    int most = 0;
+    for (u32 p : full)
+        most = std::max(most, away(p));
+    u32 drawn = 0;
+    for (u32 p : full)
+        drawn += away(p) * 2 >= most;
+    const QuadBox q    = QuadRect(model);
+    const double  zoom = 0.125 / (0.125 - 0.012);
+    const double  want = TriangleShare(AngleFrom(0)) * (q.x1 - q.x0) * (q.y1 - q.y0) * zoom * zoom;
+    EXPECT_GT(most, 64) << "the picture shows at full fade";
+    EXPECT_NEAR(want, (double)drawn, want / 6);
+    EXPECT_EQ(full.size(), (size_t)matched);
 }
 
 } // namespace

@@ -59,9 +59,25 @@ inline std::string ModelMtlImage (u32 layers, bool translucent, bool quality) {
     return MatfFile({{"GRMT", MatfGrmt(header)}, {"GRSN", MatfGrsn(stages)}, {"DX9S", Dx9sWrite(chunk)}});
 }
 
+// ps_2_0 of the impostor picture: its texture times the quad's colour (c0,
+// the item's colour, whose alpha is the quad's share of the fade):
+// dcl t0, dcl_2d s0, texld r0, mul r0 by c0, mov oC0.
+inline std::vector<u32> ModelMtlImpostorTokens () {
+    return {0xFFFF0200,
+            0x0200001F, 0x80000000, 0xB00F0000,
+            0x0200001F, 0x90000000, 0xA00F0800,
+            0x03000042, 0x800F0000, 0xB0E40000, 0xA0E40800,
+            0x03000005, 0x800F0000, 0x80E40000, 0xA0E40000,
+            0x02000001, 0x800F0800, 0x80E40000,
+            0x0000FFFF};
+}
+
 // The impostor picture's material: one texture whose colour is blended
 // over the frame by its alpha (layer operation 7: source alpha, inverse
-// source alpha), any size, filtered linearly.
+// source alpha), any size, filtered linearly. The quad's texture transform
+// picks the picture's rectangle out of its sheet, so the layer's
+// coordinates go through it (generation word 0x8000: set 0, transformed in
+// two dimensions).
 inline std::string ModelMtlImpostorImage () {
     MatfHeader header;
     header.textures = 1;
@@ -70,11 +86,12 @@ inline std::string ModelMtlImpostorImage () {
     Dx9sPassDef  pass;
     chunk.stageDefs.push_back({0, {(1u << 5) | (1u << 6), 2, 2}});
     pass.stages.push_back(0);
-    pass.layerFlags.push_back(0);
+    pass.layerFlags.push_back(0x8000);
+    pass.flags = 0x800;   // the pass takes the model's texture matrices
     pass.layerSources.push_back(0);
     // D3DRS_SRCBLEND 19 = source alpha 5, DESTBLEND 20 = inverse source alpha 6, ALPHABLENDENABLE 27.
     pass.renderBlock = {(1u << 19) | (1u << 20) | (1u << 27), 0, 5, 6, 1};
-    chunk.programs = {{ModelMtlImageTokens(1), {}}};
+    chunk.programs = {{ModelMtlImpostorTokens(), {{0x10000, "grModelColor"}}}};
     Dx9sTechDef tech;
     tech.name   = "i";
     tech.ps     = 0x200;

@@ -1,6 +1,8 @@
 // ModelUpdateTest: a model's evaluation each frame: what it puts in the render list, its placement, first show and fade-in, and the rest of a model that has nothing to do.
 #include "ModelTestFile.h"
 
+#include "Engine/Gr/GrDdi.h"
+
 namespace ModelUpdateTest {
 
 using ModelTestFile::File;
@@ -172,6 +174,91 @@ TEST_F(ModelUpdateFixture, ASpawnedChildIsUnlinkedOnceItHasPlayedItsSequence) {
     ModelUpdate(model, 0.004f, &list, 0);
     EXPECT_EQ(ModelGetLiveCountForTest(), 1u);
     EXPECT_EQ(m->m_actionPoints[0].children->Count(), 0u);
+}
+
+// Models of an impostor file 1,000 away at most, with the impostor cache on
+// the recording back-end's render-target sheets.
+class ModelUpdateImpostorFixture : public ModelUpdateFixture {
+protected:
+    void SetUp () override {
+        ModelUpdateFixture::SetUp();
+        typedef void (*SetMetric)(u32, u32, u32, u32, bool);
+        ((SetMetric)m_backend.upcalls->entry[GR_UPCALL_SET_MODE_METRIC])(
+            GrDeviceLookup(m_device)->m_id, GR_MODE_WINDOWED, GR_METRIC_CAPS, DEVCAP_RENDER_TARGET_ALPHA, false);
+        ModelAdvanceTime(1.0f);
+        ModelImpostorInitialize();
+        ASSERT_TRUE(ModelImpostorIsEnabled());
+        m_file.skel.m_skeletonFlags |= MODEL_SKELETON_FLAG_IMPOSTOR;
+        m_file.skel.m_impostorDistance = 1000;
+        m_file.skel.m_bounds[0]        = Vec3 { 36, 72, 0 };
+        Serve(m_file);
+    }
+    void TearDown () override {
+        ModelImpostorShutdown();
+        ModelSetView(0, 0, 0, 0, 1, 0);
+        ModelUpdateFixture::TearDown();
+    }
+    // The eye that far south of the origin, looking north.
+    static void EyeAt (float distance) { ModelSetView(0, -distance, 0, 0, 1, 0); }
+    static HGrModel Quad (HModel model) { return ModelImpostorGetModel(Obj(model)->m_impostor); }
+    File m_file { L"Far.mdl" };
+};
+
+TEST_F(ModelUpdateImpostorFixture, TheQuadReplacesTheModelOnceFadedInAndTheModelComesBackNearer) {
+    HModel   model = Create(L"Far.mdl");
+    CModel * m     = Obj(model);
+    ASSERT_TRUE(m->m_impostor);
+    // The fade runs 1.5 s of model time towards the quad beyond the distance
+    // and back nearer; the quad's share of the alpha goes to the quad, the
+    // rest stays with the model while both are drawn.
+    struct Step {
+        float seconds, distance;
+        u32   flags;
+        bool  quad, self;
+        u32   opacity;   // 0: not checked
+    } const steps[] = {
+        { 0, 500, 0, false, true, 255 },                           // nearer: the model alone
+        { 0.5f, 1500, 0, true, true, 255 - 85 },                    // a third in: both
+        { 0.25f, 1500, MODEL_UPDATE_IMPOSTOR_ONLY, true, false, 0 },   // half in, impostor only: the quad
+        { 1.0f, 1500, 0, true, false, 0 },                          // fully in: the quad alone
+        { 0.1f, 500, MODEL_UPDATE_IMPOSTOR_ONLY, false, true, 0 },  // nearer, impostor only: the model
+        { 1.0f, 500, 0, true, true, 255 - 68 },                     // fading out: both
+        { 1.0f, 500, 0, false, true, 255 },                         // gone: the model at its own opacity
+    };
+    TArray<HGrModel> list;
+    for (size_t i = 0; i < arrsize(steps); ++i) {
+        const Step & s = steps[i];
+        ModelAdvanceTime(s.seconds);
+        EyeAt(s.distance);
+        list.SetCount(0);
+        ModelUpdate(model, 0.001f, &list, s.flags);
+        bool quad = false, self = false;
+        for (HGrModel drawn : list) {
+            quad |= drawn == Quad(model);
+            self |= drawn == m->m_grModel;
+        }
+        EXPECT_EQ(s.quad, quad) << i;
+        EXPECT_EQ(s.self, self) << i;
+        EXPECT_EQ(list.Count(), (u32)s.quad + (u32)s.self) << i;
+        if (s.opacity) {
+            EXPECT_EQ(s.opacity, m->m_currentOpacity) << i;
+        }
+    }
+}
+
+TEST_F(ModelUpdateImpostorFixture, WithoutAListAModelShownAsItsQuadIsNotEvaluated) {
+    HModel   model = Create(L"Far.mdl");
+    CModel * m     = Obj(model);
+    EyeAt(1500);
+    ModelUpdate(model, 0.004f, nullptr, 0);
+    EXPECT_EQ(m->m_mainPlay.time, 0) << "the call ends with the decision";
+    EXPECT_FALSE(m->m_displayFlags & MODEL_DISPLAY_SHOWN);
+    // Nearer, the quad fades out and the model is evaluated all the same.
+    ModelAdvanceTime(2.0f);
+    EyeAt(500);
+    ModelUpdate(model, 0.004f, nullptr, 0);
+    EXPECT_EQ(m->m_mainPlay.time, 400);
+    EXPECT_FALSE(m->m_displayFlags & MODEL_DISPLAY_SHOWN) << "nothing placed or shown without a list";
 }
 
 } // namespace ModelUpdateTest
