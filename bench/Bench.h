@@ -34,7 +34,7 @@ double BenchTime (Fn fn, int runs = 5) {
 inline void BenchReport (const char * name, double seconds, const char * refName, double refSeconds, uint64_t ops) {
     double ns    = seconds * 1e9 / double(ops);
     double refNs = refSeconds * 1e9 / double(ops);
-    printf("%-34s %9.2f ns/op   %-28s %9.2f ns/op   ratio %5.2f\n", name, ns, refName, refNs,
+    printf("%-34s %9.2f ns/op   %-28s %9.2f ns/op   ratio %5.3g\n", name, ns, refName, refNs,
            refSeconds > 0 ? seconds / refSeconds : 0.0);
     fflush(stdout);
 }
