@@ -146,9 +146,9 @@ void ModelPlaySequenceObj (CModel * model, u32 id, u32 flags) {
     const ModelSeqRec * seq = ModelSeqFind(model, id);
     if (!seq)
         return;
-    // LEAST STAND-IN: the playback's cross-fade from the playing sequence
-    // (into the blend play) and the children that follow the sequence come
-    // with the model's evaluation; here the sequence simply starts.
+    // LEAST STAND-IN: the sequence simply starts as the main play; the
+    // model files' own sequence calls (by index, and what a new main
+    // sequence does with the one playing) come with the model-file loader.
     model->m_mainPlay = ModelSeqPlay { flags, seq->startTime, seq };
     model->m_stateFlags |= MODEL_STATE_DIRTY;
 }
