@@ -602,6 +602,19 @@ bool FrameIsKeyDown (u32 key);
 bool FrameGetKeyState (u32 key);
 
 //============================================================================
+// Tooltips
+//============================================================================
+// The tip frame (a popup child of the root, code FRAME_CODE_TOOLTIP) is made while the owner is hovered;
+// createBytes 0 keeps the param as given, else it is copied.
+void FrameSetTooltip (FrameId frameId, u32 style, FrameProc frameProc, void * createParam, u32 createBytes);
+// Anchor flags pick the point on the owner's outer rect: x0 0x2, x1 0x4, else the middle; y0 0x1, y1 0x8, else
+// the middle. Alignment flags pick what of the tip sits on it: its left 0x2, right 0x4, else the middle; its
+// bottom 0x1, top 0x8, else the middle. Defaults 0xC and 0x3: above and right of the owner.
+void FrameSetTooltipParams (FrameId frameId, u32 anchorFlags, u32 alignFlags, const Vec2 & offset);
+void FrameClearTooltip (FrameId frameId);
+bool FrameHasTooltip (FrameId frameId);
+
+//============================================================================
 // Mouse routing
 //============================================================================
 // Which pointer input a frame takes; a new frame takes the left button and hover.

@@ -351,6 +351,13 @@ void     FrameCacheRender (float elapsed);
 FrameRectF FrameCacheSnapOut (const FrameRectF & rect);
 
 //============================================================================
+// Tooltips (FrameTooltip.cpp)
+//============================================================================
+// The hovered frame (null for none) becomes the tooltip owner; moving into the tip on show keeps it.
+void FrameTipSetActive (Frame * owner);
+void FrameTipTeardown (Frame * frame);
+
+//============================================================================
 // Timers (FrameTimer.cpp)
 //============================================================================
 void FrameTimerBuild (Frame * frame);

@@ -45,7 +45,6 @@ static void TextStyleStateChanged (Frame *, u32) {}
 static void GamepadRolesEnd (Frame *) {}
 static void TouchContactsEnd (Frame *) {}
 static void TouchTeardown (Frame *) {}
-static void TipTeardown (Frame *) {}
 static void NonclientTeardown (Frame *) {}
 static void GamepadTeardown (Frame *) {}
 static void CursorTeardown (Frame *) {}
@@ -120,7 +119,7 @@ static void TeardownParts (Frame * frame) {
     TouchContactsEnd(frame);
     FrameTextStyleTeardown(frame);
     TouchTeardown(frame);
-    TipTeardown(frame);
+    FrameTipTeardown(frame);
     FrameTimerTeardown(frame);
     // The rect part tells the parent, which the relation part forgets.
     Frame * parent = FrameRelationParent(frame);

@@ -444,7 +444,7 @@ static void Move (const PointerEvent & event) {
     u32 hit = 0;
     if (s_drag.running) {
         Frame * target = Search(event.x, event.y, FRAME_MOUSE_DROP, &hit);
-        // LEAST STAND-IN: no tooltips yet; the target's tooltip becomes the active one here.
+        FrameTipSetActive(target);
         if (target != s_dragTarget)
             ChangeTarget(target);
         s_drag.accepted = 0;
@@ -458,7 +458,7 @@ static void Move (const PointerEvent & event) {
     if ((s_refresh & REFRESH_SUSPENDED) && s_pointerMode == FRAME_POINTER_MOUSE)
         return;
     Frame * found = Search(event.x, event.y, FRAME_MOUSE_HOVER, &hit);
-    // LEAST STAND-IN: no tooltips yet; the found frame's tooltip becomes the active one here.
+    FrameTipSetActive(found);
     if (!Enabled(found))
         found = nullptr;
     if (s_buttonState) {

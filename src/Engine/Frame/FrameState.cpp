@@ -122,7 +122,8 @@ void FrameSetGamepadActive (bool active, i32 gamepadIndex) {
         gamepadIndex = -1;
     if (active != s_gamepadActive) {
         s_gamepadActive = active;
-        // LEAST STAND-IN: no tooltips yet; turning to the gamepad drops the active tooltip here.
+        if (active)
+            FrameTipSetActive(nullptr);
         // LEAST STAND-IN: no gamepad routing yet; it hears of the new mode here.
     }
     else if (gamepadIndex == s_gamepadIndex)
