@@ -61,6 +61,7 @@ static PointerEvent                 s_last;
 static bool                         s_lastValid;
 static u32                          s_updateMs;
 static u32                          s_refresh;
+static bool                         s_refreshing;   // the move is the hover looked up again
 static float                        s_cursorRadius;     // the gamepad cursor's, frame units
 
 static const u32 s_buttonMasks[MOUSE_BUTTONS] = {FRAME_MOUSE_LEFT, FRAME_MOUSE_RIGHT, FRAME_MOUSE_MIDDLE};
@@ -458,7 +459,9 @@ static void Move (const PointerEvent & event) {
     if ((s_refresh & REFRESH_SUSPENDED) && s_pointerMode == FRAME_POINTER_MOUSE)
         return;
     Frame * found = Search(event.x, event.y, FRAME_MOUSE_HOVER, &hit);
-    FrameTipSetActive(found);
+    // Turning to the gamepad took the tip away; looking the hover up again must not bring it back.
+    if (!(s_refreshing && FrameIsGamepadActive()))
+        FrameTipSetActive(found);
     if (!Enabled(found))
         found = nullptr;
     if (s_buttonState) {
@@ -587,7 +590,9 @@ void FrameMouseRefresh (u32 ms) {
         PointerEvent event = s_last;
         event.buttons      = s_buttonState;
         event.modifiers    = FrameKeyGetModifiers();
+        s_refreshing       = true;
         Move(event);
+        s_refreshing = false;
     }
 }
 

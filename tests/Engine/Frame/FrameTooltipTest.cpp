@@ -162,6 +162,7 @@ TEST_F(FrameTooltipTest, TheTipEnds) {
         const char *                       what;
         std::function<void(FrameId owner)> end;
     } cases[] = {
+        {"gamepad mode", [] (FrameId) { FrameSetGamepadActive(true, 0); }},
         {"cleared", [] (FrameId owner) { FrameClearTooltip(owner); }},
         {"owner destroyed", [] (FrameId owner) { FrameDestroy(owner); }},
     };
