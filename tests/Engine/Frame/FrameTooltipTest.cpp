@@ -199,4 +199,24 @@ TEST_F(FrameTooltipTest, OnlyARecordWithAProcedureIsATooltip) {
     EXPECT_EQ(Tip(), 0u);
 }
 
+// While something is dragged the drop target, not the hovered frame, owns the tip.
+TEST_F(FrameTooltipTest, DuringADragTheDropTargetsTipShows) {
+    Build();
+    FrameId source = 0;
+    In([&] {
+        source = Place("source", 0, 100, 300, 100, 100);
+        FrameSetTooltip(source, 0, TooltipTipProc, nullptr, 0);
+        FrameSetTooltip(m_owner, 0, TooltipTipProc, nullptr, 0);
+        FrameSetMouseFlags(m_owner, FRAME_MOUSE_DROP, FRAME_MOUSE_HOVER);
+        FrameLayoutProcess();
+    });
+    Move(150, 150);
+    EXPECT_EQ(Tip(), 0u);
+    Press(150, 350);
+    In([&] { FrameBeginDrag(source, 0, 0, 7, nullptr, 0); });
+    Move(150, 150);
+    EXPECT_EQ(TipRect(), "300,200 40x20");
+    Release(150, 150);
+}
+
 } // namespace
