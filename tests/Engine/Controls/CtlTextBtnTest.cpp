@@ -243,4 +243,41 @@ TEST_F(CtlTextBtnTest, APressOnASelectableTextAsksForSelectionThenActivates) {
     }
 }
 
+TEST_F(CtlTextBtnTest, ASelectableTextMeasuresItsNumberColumnAndOneLineWhenEmpty) {
+    In([&] {
+        FrameId oneLine = Control(CtlTextSelectableProc, CTLTEXTSEL_STYLE_ONE_LINE);
+        FrameId plain   = FrameCreate(m_parent, 0, 6, CtlTextSelectableProc, nullptr, nullptr);
+        float   font    = FrameGetFontHeight(oneLine);
+        ASSERT_GT(font, 4.0f);
+        // The non-client margins: 1 left, 1 right, 2 top.
+        const float ncW = 2, ncH = 2;
+        Vec2        size;
+        FrameMeasure(oneLine, { 200, 200 }, &size);
+        EXPECT_EQ(size.x, ncW);
+        EXPECT_EQ(size.y, font + ncH);
+        FrameMeasure(oneLine, { 200, 4 }, &size);
+        EXPECT_EQ(size.y, 4.0f) << "no higher than there is room";
+        FrameMeasure(plain, { 200, 200 }, &size);
+        EXPECT_EQ(size.x, ncW);
+        EXPECT_EQ(size.y, ncH);
+        // A number column widens it, up to the room there is, and makes it a line high.
+        CtlTextSelectableSetNumber(plain, 3, 30);
+        FrameMeasure(plain, { 200, 200 }, &size);
+        EXPECT_EQ(size.x, 30.0f + ncW);
+        EXPECT_EQ(size.y, font + ncH);
+        FrameSend(plain, CTLTEXTSEL_MSG_SET_TEXT, (void *)L"abc", nullptr);
+        Vec2 text = FrameMeasureText(plain, L"abc", (u32)-1, FrameRectF { 0, 0, 200, 200 }, 0,
+                                     FRAME_TEXT_STYLE_DEFAULT, 0, nullptr);
+        FrameMeasure(plain, { 200, 200 }, &size);
+        EXPECT_EQ(size.x, text.x + 30.0f + ncW);
+        FrameMeasure(plain, { 20, 200 }, &size);
+        EXPECT_EQ(size.x, 20.0f);
+        CtlTextSelectableNumber number = {};
+        FrameSend(plain, CTLTEXTSEL_MSG_GET_NUMBER, nullptr, &number);
+        EXPECT_EQ(number.number, 3);
+        EXPECT_EQ(number.columnWidth, 30.0f);
+        FrameDestroy(m_parent);
+    });
+}
+
 }   // namespace
