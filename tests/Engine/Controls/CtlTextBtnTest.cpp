@@ -280,4 +280,28 @@ TEST_F(CtlTextBtnTest, ASelectableTextMeasuresItsNumberColumnAndOneLineWhenEmpty
     });
 }
 
+TEST_F(CtlTextBtnTest, ASelectableTextDrawsItsNumberTextAndSelectionBackground) {
+    In([&] {
+        FrameId item = Control(CtlTextSelectableProc, 0);
+        FrameSend(item, CTLTEXTSEL_MSG_SET_TEXT, (void *)L"abc", nullptr);
+        FrameLayoutProcess();
+        FrameContentUpdate(0.016f);
+        TArray<HGrModel> & background = FrameLookup(item)->content.m_layers[0];
+        TArray<HGrModel> & text       = FrameLookup(item)->content.m_layers[6];
+        EXPECT_EQ(text.Count(), 1u) << "the text alone";
+        EXPECT_EQ(background.Count(), 0u) << "neither selected nor under the pointer";
+        CtlTextSelectableSetNumber(item, 12, 20);
+        FrameSend(item, CTLTEXTSEL_MSG_SELECT, nullptr, nullptr);
+        FrameLayoutProcess();
+        FrameContentUpdate(0.016f);
+        EXPECT_EQ(text.Count(), 2u) << "the number and the text";
+        EXPECT_EQ(background.Count(), 1u) << "the selection's quad";
+        // Unselectable, a selected item shows no selection.
+        FrameSend(item, CTLTEXTSEL_MSG_SET_SELECTABLE, (void *)(uintptr_t)0, nullptr);
+        FrameContentUpdate(0.016f);
+        EXPECT_EQ(background.Count(), 0u);
+        FrameDestroy(m_parent);
+    });
+}
+
 }   // namespace
