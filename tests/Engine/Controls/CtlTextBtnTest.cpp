@@ -304,4 +304,43 @@ TEST_F(CtlTextBtnTest, ASelectableTextDrawsItsNumberTextAndSelectionBackground) 
     });
 }
 
+TEST_F(CtlTextBtnTest, DisablingASelectedItemTellsTheOwner) {
+    In([&] {
+        FrameId item = Control(CtlTextSelectableProc, 0);
+        FrameEnable(item, false);
+        FrameEnable(item, true);
+        EXPECT_EQ(TakeNotes(), "") << "not selected";
+        FrameSend(item, CTLTEXTSEL_MSG_SELECT, nullptr, nullptr);
+        FrameEnable(item, false);
+        EXPECT_EQ(TakeNotes(), "7");
+        FrameDestroy(m_parent);
+    });
+}
+
+TEST_F(CtlTextBtnTest, ALanguageChangeDecodesCodedTextsAgainAndLeavesPlainOnes) {
+    struct {
+        i32 fontSet;
+        u32 slot;
+    } change = { 0, 3 };
+    In([&] {
+        FrameId parent = Place("parent", 0, 0, 0, 400, 100);
+        const std::wstring coded = TextWordsOfRef(1);
+        FrameId button = FrameCreate(parent, 0, 1, CtlTextBtnProc, (void *)coded.c_str(), nullptr);
+        FrameId item   = FrameCreate(parent, 0, 2, CtlTextSelectableProc, nullptr, nullptr);
+        FrameId plain  = FrameCreate(parent, 0, 3, CtlTextBtnProc, nullptr, nullptr);
+        CtlTextBtnSetText(button, coded.c_str());
+        FrameSend(item, CTLTEXTSEL_MSG_SET_CODED_TEXT, (void *)coded.c_str(), nullptr);
+        CtlTextBtnSetPlainText(plain, L"plain", 10);
+        TakeNotes();
+        FrameMsgBroadcast(FRAME_MSG_FONT_SET, &change, nullptr);
+        EXPECT_EQ(TakeNotes(), "9 10") << "each coded text once, the plain one not at all";
+        wchar_t buffer[8];
+        CtlTextBtnGetText(button, buffer, 8);
+        EXPECT_EQ(CtlTestNarrow(buffer), "one");
+        CtlTextBtnGetText(plain, buffer, 8);
+        EXPECT_EQ(CtlTestNarrow(buffer), "plain");
+        FrameDestroy(parent);
+    });
+}
+
 }   // namespace
