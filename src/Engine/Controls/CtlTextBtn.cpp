@@ -109,12 +109,12 @@ static void BtnDraw (const FrameMsgHdr * hdr, CtlTextBtnInstance * inst, const F
     FrameRectF rect  = { 0, 0, build->width, build->height };
     u32        color = FrameHasMouseFocus(hdr->frameId) ? inst->hoverColor : inst->color;
     if (!(hdr->style & CTLTEXTBTN_STYLE_MODEL)) {
-        FrameSetLayerText(hdr->frameId, text, (u32)-1, rect, FRAME_TEXT_ONE_LINE, inst->attributes, color, nullptr,
+        FrameSetLayerText(hdr->frameId, text, (u32)-1, rect, FRAME_TEXT_CENTER_Y, inst->attributes, color, nullptr,
                           nullptr, CTLTEXTBTN_LAYER);
         return;
     }
     BtnCloseModels(inst);
-    FrameSetLayerText(hdr->frameId, text, (u32)-1, rect, FRAME_TEXT_ONE_LINE, inst->attributes, color, nullptr,
+    FrameSetLayerText(hdr->frameId, text, (u32)-1, rect, FRAME_TEXT_CENTER_Y, inst->attributes, color, nullptr,
                       &inst->models, CTLTEXTBTN_LAYER);
     for (HGrModel model : inst->models)
         GrModelSetColor(model, &inst->modelColor);
@@ -160,7 +160,7 @@ i32 CtlTextBtnProc (const FrameMsgHdr * hdr, void * data, void * result) {
             measure->size[0] = measure->size[1] = 0;
             if (text) {
                 FrameRectF bounds = { 0, 0, measure->availWidth, measure->availHeight };
-                Vec2 size = FrameMeasureText(id, text, (u32)-1, bounds, FRAME_TEXT_ONE_LINE, FRAME_TEXT_STYLE_DEFAULT,
+                Vec2 size = FrameMeasureText(id, text, (u32)-1, bounds, 0, FRAME_TEXT_STYLE_DEFAULT,
                                              inst->attributes, nullptr);
                 measure->size[0] = size.x;
                 measure->size[1] = size.y;
