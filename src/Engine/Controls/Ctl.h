@@ -235,3 +235,94 @@ bool CtlBtnIsChecked (FrameId frameId);
 bool CtlBtnIsPushed (FrameId frameId);
 void CtlBtnSetText (FrameId frameId, const wchar_t * codedText);
 void CtlBtnSetTextPlain (FrameId frameId, const wchar_t * text);
+
+//============================================================================
+// Text button and selectable text
+//============================================================================
+enum ECtlTextBtnStyle {
+    CTLTEXTBTN_STYLE_ON_PRESS   = 0x2000,   // activates on press instead of release
+    CTLTEXTBTN_STYLE_MODEL      = 0x4000,   // keeps its text models and colours them with the model colour
+};
+enum ECtlTextBtnMsg {
+    CTLTEXTBTN_MSG_CLICK            = 84,   // when not pressed: activated
+    CTLTEXTBTN_MSG_GET_COLOR        = 85,   // result: u32
+    CTLTEXTBTN_MSG_GET_HOVER_COLOR  = 86,   // result: u32
+    CTLTEXTBTN_MSG_GET_TEXT         = 87,   // data: CtlTextBtnGetTextData
+    CTLTEXTBTN_MSG_GET_TEXT_LENGTH  = 88,   // result: u32
+    CTLTEXTBTN_MSG_SET_COLOR        = 89,   // data: ARGB (the value itself)
+    CTLTEXTBTN_MSG_SET_STYLE_VALUE  = 90,   // data: the attribute word (the value itself)
+    CTLTEXTBTN_MSG_SET_HOVER_COLOR  = 91,   // data: ARGB (the value itself)
+    CTLTEXTBTN_MSG_SET_MODEL_COLOR  = 92,   // data: ARGB (the value itself)
+    CTLTEXTBTN_MSG_SET_TEXT         = 93,   // data: coded string
+    CTLTEXTBTN_MSG_SET_PLAIN_TEXT   = 94,   // data: CtlTextBtnGetTextData
+};
+enum ECtlTextBtnNotify {
+    CTLTEXTBTN_NOTIFY_ACTIVATED = 7,
+    CTLTEXTBTN_NOTIFY_HOVER     = 8,        // data: 1 entered, 0 left
+    CTLTEXTBTN_NOTIFY_DECODED   = 9,        // data: the slot
+};
+// A buffer of maxChars characters, the terminator included.
+struct CtlTextBtnGetTextData {
+    wchar_t * text;
+    u32       maxChars;
+};
+
+// Create param: a coded string or null.
+i32  CtlTextBtnProc (const FrameMsgHdr * hdr, void * data, void * result);
+// Always terminated; empty while nothing is decoded.
+void CtlTextBtnGetText (FrameId frameId, wchar_t * buffer, u32 maxChars);
+void CtlTextBtnSetStyleValue (FrameId frameId, u32 value);
+void CtlTextBtnSetText (FrameId frameId, const wchar_t * codedText);
+void CtlTextBtnSetPlainText (FrameId frameId, const wchar_t * text, u32 maxChars);
+
+enum ECtlTextSelStyle {
+    CTLTEXTSEL_STYLE_ON_RELEASE   = 0x2000,
+    CTLTEXTSEL_STYLE_ONE_LINE     = 0x4000, // an empty control measures one line high
+    CTLTEXTSEL_STYLE_HOVER_SELECT = 0x8000, // asks to be selected when the pointer moves over it
+};
+enum ECtlTextSelMsg {
+    CTLTEXTSEL_MSG_DESELECT          = 84,
+    CTLTEXTSEL_MSG_SELECT            = 85,
+    CTLTEXTSEL_MSG_GET_NUMBER        = 86,  // result: CtlTextSelectableNumber
+    CTLTEXTSEL_MSG_GET_STATE         = 87,  // result: u32 selectable
+    CTLTEXTSEL_MSG_GET_SELECTION     = 88,  // result: u32 selected
+    CTLTEXTSEL_MSG_GET_TEXT          = 89,  // result: TArray<wchar_t>
+    CTLTEXTSEL_MSG_SET_NUMBER        = 90,  // data: CtlTextSelectableNumber
+    CTLTEXTSEL_MSG_SET_SELECTABLE    = 91,  // data: 0 or 1 (the value itself)
+    CTLTEXTSEL_MSG_SET_CODED_TEXT    = 92,  // data: coded string or null
+    CTLTEXTSEL_MSG_SET_TEXT          = 93,  // data: wide text or null
+    CTLTEXTSEL_MSG_DRAW_TEXT         = 94,  // data: CtlTextSelectableDraw
+    CTLTEXTSEL_MSG_DRAW_TEXT_NUMBER  = 95,  // data: CtlTextSelectableDraw
+    CTLTEXTSEL_MSG_DRAW_BACKGROUND   = 96,  // data: FrameBuildContent
+};
+enum ECtlTextSelNotify {
+    CTLTEXTSEL_NOTIFY_UNSELECT    = 7,      // lost selectability or was disabled while selected
+    CTLTEXTSEL_NOTIFY_WANT_SELECT = 8,      // the owner answers with CTLTEXTSEL_MSG_SELECT
+    CTLTEXTSEL_NOTIFY_ACTIVATED   = 9,      // data: the mouse message data
+    CTLTEXTSEL_NOTIFY_DECODED     = 10,     // data: the slot
+};
+struct CtlTextSelectableNumber {
+    i32   number;           // -1: none
+    float columnWidth;
+};
+struct CtlTextSelectableDraw {
+    const wchar_t *    text;
+    u32                length;
+    FrameRectF         rect;
+    u32                layoutFlags;
+    u32                attributes;
+    FrameTextParams *  params;
+    TArray<HGrModel> * models;
+};
+
+// Create param: a coded string or null.
+i32  CtlTextSelectableProc (const FrameMsgHdr * hdr, void * data, void * result);
+// -1, 0 or 1; digit runs compare as numbers, but only after the rest of the texts agree.
+i32  CtlTextSelectableCompare (const wchar_t * a, const wchar_t * b);
+// True when a sorts after b.
+bool CtlTextSelectableCompareFrames (FrameId a, FrameId b);
+u32  CtlTextSelectableGetState (FrameId frameId);
+u32  CtlTextSelectableGetSelection (FrameId frameId);
+// An empty string when nothing is decoded.
+void CtlTextSelectableGetText (FrameId frameId, TArray<wchar_t> * text);
+void CtlTextSelectableSetNumber (FrameId frameId, i32 number, float columnWidth);
