@@ -822,3 +822,35 @@ void FrameSetLayerText (FrameId frameId, const wchar_t * text, u32 length, const
 void FrameSetLayerTextEx (FrameId frameId, const FrameTextRecord & record);
 // The frame gets message 58 with the decoded text; a newer decode for the same slot replaces a pending one.
 void FrameDecodeText (FrameId frameId, const wchar_t * codedString, u32 slot);
+
+//============================================================================
+// Image lists: equally sized images numbered from 0 on texture pages, each
+// with up to two texture layers combined in one material per page
+//============================================================================
+typedef HandleRec * HFrameImageList;
+
+// The cells of one art file, row by row; the art is page 0 of layer 0.
+HFrameImageList FrameImageListCreate (const wchar_t * artFilename, Coord2u imgDims, Coord2u artDims, u32 imageCount,
+                                      u32 pixelFormat, i32 texOp, u32 layerFlags);
+// Blank pages of one image each, filled image by image; capacity is a hint only.
+HFrameImageList FrameImageListCreateBlank (u32 pixelFormat, i32 texOp, u32 layerFlags, Coord2u imgDims,
+                                           u32 capacity);
+// One more texture layer (at most two).
+void        FrameImageListAddLayer (HFrameImageList list, u32 pixelFormat, i32 texOp, u32 layerFlags);
+// The most recently released index, else a new one.
+u32         FrameImageListAllocImage (HFrameImageList list);
+void        FrameImageListReleaseImage (HFrameImageList list, u32 index);
+// The page of the image and the image's position on it in pixels.
+u32         FrameImageListGetImagePos (HFrameImageList list, u32 index, Coord2u * pos);
+// The page's material, a reference for the caller, and the image's texture coordinates, half a texel inside.
+HGrMaterial FrameImageListGetTexCoords (HFrameImageList list, u32 index, FrameUv * texDims, FrameUv * texPos);
+FrameUv     FrameImageListGetImageDims (HFrameImageList list);
+// Writes into the image's cell on layer (flags & 0x2) >> 1; flags & 0x1 passes on to the blit.
+void        FrameImageListBlitImage (HFrameImageList list, u32 index, Coord2u offset, HGrTexture source,
+                                     const Rect2u & srcRect, u32 value, u32 flags);
+void        FrameImageListCopyImage (HFrameImageList list, u32 index, HFrameImageList srcList, u32 srcIndex,
+                                     u32 flags);
+void        FrameImageListSetImage (HFrameImageList list, u32 index, HGrTexture source, Coord2u srcPos, u32 value,
+                                    u32 flags);
+// Kept for the page materials built afterwards.
+void        FrameImageListSetMaterialParams (HFrameImageList list, u32 materialFlags, u32 sortOrder);

@@ -1,0 +1,265 @@
+// FrameImage: image lists: equally sized images on texture pages of up to two layers, one material per page.
+#include "Engine/Frame/FrameInt.h"
+
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Handle.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTexMod.h"
+
+namespace {
+
+#define FRAME_IMAGE_LIST_KEY HANDLE_KEY('f', 'i', 'm', 'l')
+
+const u32 LAYERS = 2;
+
+// Full detail, no mip levels, modifiable: pages are written cell by cell.
+const u32 PAGE_TEXTURE_FLAGS = 112;
+// Always in a page material's layer flags and material flags.
+const u32 PAGE_LAYER_FLAGS    = 0x180;
+const u32 PAGE_MATERIAL_FLAGS = 0x20003E0;
+
+class CFrameImageList : public CRefObj {
+public:
+    CFrameImageList ();
+    ~CFrameImageList () override;
+
+    u32                 m_layerCount = 1;
+    u32                 m_pixelFormat[LAYERS] = {};
+    i32                 m_texOp[LAYERS]       = {};
+    u32                 m_layerFlags[LAYERS]  = {};
+    TArray<HGrTexture>  m_pages[LAYERS];
+    TArray<HGrMaterial> m_materials;
+    Coord2u             m_imgDims   = {};
+    Coord2u             m_pageDims  = {};
+    u32                 m_nextIndex = 0;
+    TArray<u32>         m_freeIndices;
+    u32                 m_materialFlags = 0;
+    u32                 m_sortOrder     = 0;
+};
+
+CFrameImageList::CFrameImageList () : m_materials(64), m_freeIndices(64) {}
+
+CFrameImageList::~CFrameImageList () {
+    ASSERT_TEXT(!m_refCount, "!m_refCount");
+    for (u32 layer = 0; layer < LAYERS; ++layer)
+        for (HGrTexture & page : m_pages[layer])
+            page = HandleCloseSafe(page);
+    for (HGrMaterial & material : m_materials)
+        material = HandleCloseSafe(material);
+}
+
+CFrameImageList * ImageListGet (HFrameImageList list) {
+    ASSERT_TEXT(list, "imgList");
+    CFrameImageList * ptr = static_cast<CFrameImageList *>(HandleGetObject(list, FRAME_IMAGE_LIST_KEY));
+    ASSERT_TEXT(ptr, "ptr");
+    return ptr;
+}
+
+HFrameImageList ImageListHandle (CFrameImageList * ptr) {
+    return HandleCreate(ptr, "HFrameImageList", FRAME_IMAGE_LIST_KEY, nullptr, nullptr);
+}
+
+// The least power of two not below value, and not below 4, the smallest texture side the core makes.
+u32 ImageRoundUpPow2 (u32 value) {
+    u32 result = 4;
+    while (result < value)
+        result <<= 1;
+    return result;
+}
+
+void ImageValidateIndex (const CFrameImageList * ptr, u32 index) {
+    ASSERT_TEXT(index < ptr->m_nextIndex, "index < m_nextIndex");
+    for (u32 free : ptr->m_freeIndices)
+        ASSERT_TEXT(index != free, "index != *ptr");
+}
+
+u32 ImagePos (const CFrameImageList * ptr, u32 index, Coord2u * pos) {
+    ASSERT_TEXT(pos, "pos");
+    u32 perRow  = ptr->m_pageDims.x / ptr->m_imgDims.x;
+    u32 perPage = perRow * (ptr->m_pageDims.y / ptr->m_imgDims.y);
+    ASSERT(perPage);
+    u32 inPage = index % perPage;
+    pos->x     = inPage % perRow * ptr->m_imgDims.x;
+    pos->y     = inPage / perRow * ptr->m_imgDims.y;
+    ASSERT_TEXT(pos->x < ptr->m_pageDims.x, "pos->x < m_pageDims.x");
+    ASSERT_TEXT(pos->y < ptr->m_pageDims.y, "pos->y < m_pageDims.y");
+    return index / perPage;
+}
+
+// The page texture of the layer, created before the first write into it; the page's material is dropped so that
+// the next texture-coordinate request builds it with the new layer.
+HGrTexture ImagePageForWrite (CFrameImageList * ptr, u32 layer, u32 page) {
+    ASSERT_TEXT(layer < ptr->m_layerCount, "layer < m_layerCount");
+    TArray<HGrTexture> & pages = ptr->m_pages[layer];
+    if (page >= pages.Count())
+        pages.GrowZeroed(page + 1);
+    if (!pages[page]) {
+        pages[page] = GrTextureCreateEmpty(ptr->m_pixelFormat[layer], ptr->m_pageDims, 0, PAGE_TEXTURE_FLAGS);
+        if (page < ptr->m_materials.Count())
+            ptr->m_materials[page] = HandleCloseSafe(ptr->m_materials[page]);
+    }
+    return pages[page];
+}
+
+}  // namespace
+
+//============================================================================
+// Creation
+//============================================================================
+HFrameImageList FrameImageListCreate (const wchar_t * artFilename, Coord2u imgDims, Coord2u artDims, u32 imageCount,
+                                      u32 pixelFormat, i32 texOp, u32 layerFlags) {
+    ASSERT_TEXT(artFilename, "artFilename");
+    ASSERT_TEXT(imgDims.x, "imgDims.x");
+    ASSERT_TEXT(imgDims.y, "imgDims.y");
+    ASSERT_TEXT(artDims.x >= imgDims.x, "artDims.x >= imgDims.x");
+    ASSERT_TEXT(artDims.y >= imgDims.y, "artDims.y >= imgDims.y");
+    CFrameImageList * ptr = new CFrameImageList;
+    ptr->m_pixelFormat[0] = pixelFormat;
+    ptr->m_texOp[0]       = texOp;
+    ptr->m_layerFlags[0]  = layerFlags | PAGE_LAYER_FLAGS;
+    ptr->m_imgDims        = imgDims;
+    ptr->m_pageDims       = artDims;
+    ptr->m_nextIndex      = imageCount;
+    ptr->m_pages[0].Add(GrTextureCreateFromFile(artFilename, PAGE_TEXTURE_FLAGS));
+    return ImageListHandle(ptr);
+}
+
+HFrameImageList FrameImageListCreateBlank (u32 pixelFormat, i32 texOp, u32 layerFlags, Coord2u imgDims,
+                                           u32 capacity) {
+    (void)capacity;
+    ASSERT_TEXT(imgDims.x, "imgDims.x");
+    ASSERT_TEXT(imgDims.y, "imgDims.y");
+    CFrameImageList * ptr = new CFrameImageList;
+    ptr->m_pixelFormat[0] = pixelFormat;
+    ptr->m_texOp[0]       = texOp;
+    ptr->m_layerFlags[0]  = layerFlags | PAGE_LAYER_FLAGS;
+    ptr->m_imgDims        = imgDims;
+    // One image a page. Pages are at most 512 wide and high unless the image itself is larger: a page smaller
+    // than its image would hold no image at all.
+    ptr->m_pageDims = Coord2u { ImageRoundUpPow2(imgDims.x), ImageRoundUpPow2(imgDims.y) };
+    return ImageListHandle(ptr);
+}
+
+void FrameImageListAddLayer (HFrameImageList list, u32 pixelFormat, i32 texOp, u32 layerFlags) {
+    CFrameImageList * ptr   = ImageListGet(list);
+    u32               layer = ptr->m_layerCount;
+    ASSERT_TEXT(layer < LAYERS, "layer < LAYERS");
+    ptr->m_pixelFormat[layer] = pixelFormat;
+    ptr->m_texOp[layer]       = texOp;
+    ptr->m_layerFlags[layer]  = layerFlags | PAGE_LAYER_FLAGS;
+    ptr->m_layerCount         = layer + 1;
+}
+
+void FrameImageListSetMaterialParams (HFrameImageList list, u32 materialFlags, u32 sortOrder) {
+    CFrameImageList * ptr = ImageListGet(list);
+    ptr->m_materialFlags  = materialFlags;
+    ptr->m_sortOrder      = sortOrder;
+}
+
+//============================================================================
+// Indices
+//============================================================================
+u32 FrameImageListAllocImage (HFrameImageList list) {
+    CFrameImageList * ptr = ImageListGet(list);
+    if (ptr->m_freeIndices.Count())
+        return ptr->m_freeIndices.Pop();
+    return ptr->m_nextIndex++;
+}
+
+void FrameImageListReleaseImage (HFrameImageList list, u32 index) {
+    CFrameImageList * ptr = ImageListGet(list);
+    ImageValidateIndex(ptr, index);
+    ptr->m_freeIndices.Add(index);
+}
+
+//============================================================================
+// Where an image is
+//============================================================================
+u32 FrameImageListGetImagePos (HFrameImageList list, u32 index, Coord2u * pos) {
+    CFrameImageList * ptr = ImageListGet(list);
+    ImageValidateIndex(ptr, index);
+    return ImagePos(ptr, index, pos);
+}
+
+HGrMaterial FrameImageListGetTexCoords (HFrameImageList list, u32 index, FrameUv * texDims, FrameUv * texPos) {
+    CFrameImageList * ptr = ImageListGet(list);
+    ImageValidateIndex(ptr, index);
+    ASSERT_TEXT(texDims, "imgDims");
+    ASSERT_TEXT(texPos, "imgPos");
+    Coord2u pos;
+    u32     page = ImagePos(ptr, index, &pos);
+
+    float pageW = (float)ptr->m_pageDims.x, pageH = (float)ptr->m_pageDims.y;
+    float hx = 0.5f / pageW, hy = 0.5f / pageH;
+    texDims->u = (float)ptr->m_imgDims.x / pageW - 2.0f * hx;
+    texDims->v = (float)ptr->m_imgDims.y / pageH - 2.0f * hy;
+    texPos->u  = (float)pos.x / pageW + hx;
+    texPos->v  = (float)pos.y / pageH + hy;
+
+    if (page >= ptr->m_materials.Count())
+        ptr->m_materials.GrowZeroed(page + 1);
+    HGrMaterial & material = ptr->m_materials[page];
+    if (!material) {
+        HGrTexture texture[LAYERS];
+        i32        texOp[LAYERS];
+        u32        texFlags[LAYERS];
+        unsigned   count = 0;
+        for (u32 layer = 0; layer < ptr->m_layerCount; ++layer) {
+            if (page >= ptr->m_pages[layer].Count() || !ptr->m_pages[layer][page])
+                continue;
+            texture[count]  = ptr->m_pages[layer][page];
+            texOp[count]    = ptr->m_texOp[layer];
+            texFlags[count] = ptr->m_layerFlags[layer];
+            ++count;
+        }
+        if (count)
+            material = GrMaterialCreate(count, texture, texOp, texFlags, nullptr, nullptr,
+                                        PAGE_MATERIAL_FLAGS | ptr->m_materialFlags, ptr->m_sortOrder);
+    }
+    return material ? HandleDuplicate(material) : nullptr;
+}
+
+FrameUv FrameImageListGetImageDims (HFrameImageList list) {
+    CFrameImageList * ptr = ImageListGet(list);
+    return FrameUv { (float)ptr->m_imgDims.x, (float)ptr->m_imgDims.y };
+}
+
+//============================================================================
+// Writing images
+//============================================================================
+void FrameImageListBlitImage (HFrameImageList list, u32 index, Coord2u offset, HGrTexture source,
+                              const Rect2u & srcRect, u32 value, u32 flags) {
+    CFrameImageList * ptr = ImageListGet(list);
+    ImageValidateIndex(ptr, index);
+    Coord2u    pos;
+    u32        page = ImagePos(ptr, index, &pos);
+    HGrTexture dest = ImagePageForWrite(ptr, (flags & 0x2) >> 1, page);
+    GrTextureBlt(dest, Coord2u { pos.x + offset.x, pos.y + offset.y }, source, srcRect, value, flags & 0x1);
+}
+
+void FrameImageListCopyImage (HFrameImageList list, u32 index, HFrameImageList srcList, u32 srcIndex, u32 flags) {
+    CFrameImageList * ptr = ImageListGet(list);
+    CFrameImageList * src = ImageListGet(srcList);
+    ASSERT_TEXT(ptr->m_imgDims.x == src->m_imgDims.x && ptr->m_imgDims.y == src->m_imgDims.y,
+                "m_imgDims == srcList.m_imgDims");
+    ImageValidateIndex(ptr, index);
+    ImageValidateIndex(src, srcIndex);
+    Coord2u srcPos;
+    u32     srcPage = ImagePos(src, srcIndex, &srcPos);
+    if (srcPage >= src->m_pages[0].Count() || !src->m_pages[0][srcPage])
+        return;   // nothing was ever written there
+    Coord2u    pos;
+    u32        page = ImagePos(ptr, index, &pos);
+    HGrTexture dest = ImagePageForWrite(ptr, (flags & 0x2) >> 1, page);
+    Rect2u     rect = { srcPos.x, srcPos.y, srcPos.x + src->m_imgDims.x, srcPos.y + src->m_imgDims.y };
+    GrTextureBlt(dest, pos, src->m_pages[0][srcPage], rect, 0, 0);
+}
+
+void FrameImageListSetImage (HFrameImageList list, u32 index, HGrTexture source, Coord2u srcPos, u32 value,
+                             u32 flags) {
+    CFrameImageList * ptr  = ImageListGet(list);
+    Rect2u            rect = { srcPos.x, srcPos.y, srcPos.x + ptr->m_imgDims.x, srcPos.y + ptr->m_imgDims.y };
+    FrameImageListBlitImage(list, index, Coord2u { 0, 0 }, source, rect, value, flags);
+}
