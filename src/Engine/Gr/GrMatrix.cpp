@@ -281,6 +281,12 @@ Vec3 GrMatrixInverseRotate (const GrMatrix * m, const Vec3 & dir) {
     return r;
 }
 
+Vec3 GrMatrixTransformPoint (const GrMatrix * m, const Vec3 & p) {
+    return Vec3 { m->m[0][0] * p.x + m->m[0][1] * p.y + m->m[0][2] * p.z + m->m[0][3],
+                  m->m[1][0] * p.x + m->m[1][1] * p.y + m->m[1][2] * p.z + m->m[1][3],
+                  m->m[2][0] * p.x + m->m[2][1] * p.y + m->m[2][2] * p.z + m->m[2][3] };
+}
+
 Vec3 GrMatrixInverseTransformPoint (const GrMatrix * m, const Vec3 & point) {
     const Vec3 d = { point.x - m->m[0][3], point.y - m->m[1][3], point.z - m->m[2][3] };
     return GrMatrixInverseRotate(m, d);

@@ -78,6 +78,9 @@ void GrMatrixLookAlong (GrMatrix * out, const Vec3 & position, const Vec3 & forw
 // Row-major 4 x 4 inverse by cofactors; a determinant within 1e-8 of zero gives 16 zeros.
 void GrMatrix4Invert (const float source[16], float out[16]);
 
+// The point through the matrix (its translation included).
+Vec3 GrMatrixTransformPoint (const GrMatrix * m, const Vec3 & point);
+
 // Undo a rotation with uniform scale: the point less the translation, or
 // the direction alone, through the transposed 3 x 3, divided by the squared
 // length of column 0 when the flags say it scales. Fatal on non-uniform scale.

@@ -225,12 +225,6 @@ void ModelUpdateLights (CModel * model, i32 t) {
 //============================================================================
 // Placing
 //============================================================================
-static Vec3 Through (const GrMatrix * m, const Vec3 & v) {
-    return Vec3 { m->m[0][0] * v.x + m->m[0][1] * v.y + m->m[0][2] * v.z + m->m[0][3],
-                  m->m[1][0] * v.x + m->m[1][1] * v.y + m->m[1][2] * v.z + m->m[1][3],
-                  m->m[2][0] * v.x + m->m[2][1] * v.y + m->m[2][2] * v.z + m->m[2][3] };
-}
-
 // The first entry of a list kept in point order whose point is not below p.
 template <class Rec>
 static u32 FirstOnPoint (const Rec * recs, u32 count, u32 p) {
@@ -262,7 +256,7 @@ void ModelPlacePointEmitters (CModel * model, u32 point, const GrMatrix * bone) 
             const ModelStreakEmitterRec & e = geom->m_streakEmitters[i];
             for (u32 k = 0; k < 2; ++k)
                 model->m_streakStates[i].ends[k] =
-                    Through(bone, Vec3 { offset.x + e.ends[k].x, offset.y + e.ends[k].y, offset.z + e.ends[k].z });
+                    GrMatrixTransformPoint(bone, Vec3 { offset.x + e.ends[k].x, offset.y + e.ends[k].y, offset.z + e.ends[k].z });
         }
 }
 

@@ -969,8 +969,10 @@ float ModelAdvanceSequences (CModel * model, i32 ticks);
 HGrGeoset ModelCollisionGeoset (CModelGeom * geom, u32 index);
 // Closes the collision layers' geosets (the geometry's destruction).
 void      ModelCollisionRelease (CModelGeom * geom);
-// The model's placement (the evaluation's world transform) as a matrix.
-void      ModelPlacementMatrix (const CModel * model, GrMatrix * out);
+// The model's placement (the evaluation's world transform, with the model's
+// scale or another) as a matrix: rotated by its axes when they are valid,
+// else only moved.
+void      ModelPlacementMatrix (const CModel * model, float scale, GrMatrix * out);
 
 // Reads the skeleton's cameras from its model file (once; a bad file or
 // camera chunk is logged and gives none) and releases them.

@@ -44,13 +44,12 @@ void ModelCollisionRelease (CModelGeom * geom) {
     geom->m_collisionGeosets = nullptr;
 }
 
-void ModelPlacementMatrix (const CModel * model, GrMatrix * out) {
+void ModelPlacementMatrix (const CModel * model, float scale, GrMatrix * out) {
     float rows[3][4];
     if (model->m_stateFlags & MODEL_STATE_AXES_VALID)
-        MathMatrixFromAxes(model->m_position, model->m_forward, model->m_up, model->m_scale, rows[0], rows[1],
-                           rows[2]);
+        MathMatrixFromAxes(model->m_position, model->m_forward, model->m_up, scale, rows[0], rows[1], rows[2]);
     else {
-        const float k = model->m_scale;
+        const float k = scale;
         const float r[3][4] = { { k, 0, 0, model->m_position.x }, { 0, k, 0, model->m_position.y },
                                 { 0, 0, k, model->m_position.z } };
         MemCopy(rows, r, sizeof(rows));
@@ -64,7 +63,7 @@ namespace {
 class PlacedQuery {
 public:
     explicit PlacedQuery (const CModel * model) : m_saved(*GrTransformGetMatrix(GR_TRANSFORM_WORLD)) {
-        ModelPlacementMatrix(model, &m_placement);
+        ModelPlacementMatrix(model, model->m_scale, &m_placement);
         GrTransformSetMatrix(GR_TRANSFORM_WORLD, &m_placement);
     }
     ~PlacedQuery () { GrTransformSetMatrix(GR_TRANSFORM_WORLD, &m_saved); }
@@ -121,12 +120,6 @@ static u32 FloatBits (float f) {
     return bits;
 }
 
-static Vec3 TransformPoint (const GrMatrix & m, const Vec3 & p) {
-    return Vec3 { m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
-                  m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
-                  m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3] };
-}
-
 bool ModelSetLayerGeoset (HModel model, const Vec3 & point, u32 layer, float radius, HGrGeoset * geoset,
                           u32 * checksum, bool * changed) {
     CModel * object = ModelFromHandle(model);
@@ -160,7 +153,7 @@ bool ModelSetLayerGeoset (HModel model, const Vec3 & point, u32 layer, float rad
         u32 c = n;
         for (u32 i = 0; i < n; ++i) {
             Vec3 & v = s_scratchVertices[i];
-            v        = TransformPoint(query.Placement(), v);
+            v        = GrMatrixTransformPoint(&query.Placement(), v);
             c        = FloatBits(v.z) ^ FloatBits(v.y) ^ (c * 16) ^ FloatBits(v.x);
         }
         result = c != *checksum;

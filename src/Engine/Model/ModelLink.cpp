@@ -222,12 +222,6 @@ bool ModelGetBoundingRadius (HModel model, u32 kind, Vec3 * centre, float * radi
 //============================================================================
 // Placing the points while the pose is evaluated
 //============================================================================
-static Vec3 TransformPoint (const GrMatrix * m, const Vec3 & v) {
-    return Vec3 { m->m[0][0] * v.x + m->m[0][1] * v.y + m->m[0][2] * v.z + m->m[0][3],
-                  m->m[1][0] * v.x + m->m[1][1] * v.y + m->m[1][2] * v.z + m->m[1][3],
-                  m->m[2][0] * v.x + m->m[2][1] * v.y + m->m[2][2] * v.z + m->m[2][3] };
-}
-
 static Vec3 TransformDirection (const GrMatrix * m, const Vec3 & v) {
     return Vec3 { m->m[0][0] * v.x + m->m[0][1] * v.y + m->m[0][2] * v.z,
                   m->m[1][0] * v.x + m->m[1][1] * v.y + m->m[1][2] * v.z,
@@ -239,7 +233,7 @@ void ModelPlaceBonePoints (CModel * model, u32 firstPoint, u32 pointCount, const
     for (u32 i = firstPoint; i < firstPoint + pointCount; ++i) {
         ModelActionPoint &     point  = model->m_actionPoints[i];
         const ModelAttachRec & entry  = model->m_skel->m_attach[i];
-        const Vec3             world  = TransformPoint(bone, entry.offset);
+        const Vec3             world  = GrMatrixTransformPoint(bone, entry.offset);
         if (point.children)
             for (CModel * child : *point.children) {
                 if (child->m_stateFlags & MODEL_STATE_LINK_POSITION) {

@@ -55,14 +55,9 @@ bool ModelResolveFileName (const CModel * model, const wchar_t * name, wchar_t *
 // The model's placement without its scale: rotated by its axes when they
 // are valid, else only moved.
 static Vec3 PlaceLocal (const CModel * model, const Vec3 & local) {
-    const Vec3 & p = model->m_position;
-    if (!(model->m_stateFlags & MODEL_STATE_AXES_VALID))
-        return Vec3 { local.x + p.x, local.y + p.y, local.z + p.z };
-    float r0[4], r1[4], r2[4];
-    MathMatrixFromAxes(p, model->m_forward, model->m_up, 1.0f, r0, r1, r2);
-    return Vec3 { r0[0] * local.x + r0[1] * local.y + r0[2] * local.z + r0[3],
-                  r1[0] * local.x + r1[1] * local.y + r1[2] * local.z + r1[3],
-                  r2[0] * local.x + r2[1] * local.y + r2[2] * local.z + r2[3] };
+    GrMatrix placement;
+    ModelPlacementMatrix(model, 1.0f, &placement);
+    return GrMatrixTransformPoint(&placement, local);
 }
 
 void ModelSoundStart (CModel * model, const wchar_t * name, u32 flags, const Vec3 & local, float distance,

@@ -46,18 +46,9 @@ static void StoreWorld (CModel * model) {
 
 // The world transform of the model's placement and scale.
 static void PlaceWorld (CModel * model) {
-    GrTransformSetIdentity(GR_TRANSFORM_WORLD);
-    if (model->m_stateFlags & MODEL_STATE_AXES_VALID) {
-        float r0[4], r1[4], r2[4];
-        MathMatrixFromAxes(model->m_position, model->m_forward, model->m_up, 1.0f, r0, r1, r2);
-        GrMatrix world;
-        GrMatrixFromRows(&world, r0, r1, r2);
-        GrTransformSetMatrix(GR_TRANSFORM_WORLD, &world);
-    }
-    else
-        GrTransformTranslate(GR_TRANSFORM_WORLD, model->m_position);
-    if (model->m_scale != 1.0f)
-        GrTransformScale(GR_TRANSFORM_WORLD, model->m_scale);
+    GrMatrix world;
+    ModelPlacementMatrix(model, model->m_scale, &world);
+    GrTransformSetMatrix(GR_TRANSFORM_WORLD, &world);
     StoreWorld(model);
 }
 
