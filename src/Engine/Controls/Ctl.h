@@ -1,5 +1,5 @@
 // Ctl: the standard controls over the frame system: layout nodes, the default control and dialog classes with
-// the tab order, the wheel accumulator, the static text and the button.
+// the tab order, the wheel accumulator, the static text, the buttons, the selectable text and the scroll bar.
 #pragma once
 
 #include "Base/Rtl/Array.h"
@@ -326,3 +326,63 @@ u32  CtlTextSelectableGetSelection (FrameId frameId);
 // An empty string when nothing is decoded.
 void CtlTextSelectableGetText (FrameId frameId, TArray<wchar_t> * text);
 void CtlTextSelectableSetNumber (FrameId frameId, i32 number, float columnWidth);
+
+//============================================================================
+// Scroll bar: tells its parent what the user asked for; the parent sets the
+// position
+//============================================================================
+enum ECtlScrollStyle {
+    CTL_SCROLL_STYLE_HORIZONTAL = 0x2000,   // along x; without it along y, the start at the top
+    CTL_SCROLL_STYLE_REVERSE    = 0x4000,   // range.min at the end arrow; line and page requests swapped
+    CTL_SCROLL_STYLE_NO_TRACK   = 0x8000,   // the two arrows alone
+};
+enum ECtlScrollMsg {
+    CTL_SCROLL_MSG_GET_METRICS  = 84,   // result: CtlScrollMetrics; the scroll bar asks, a skin answers
+    CTL_SCROLL_MSG_GET_ELEMENT  = 85,   // result: u32 CtlScrollElement under the held press
+    CTL_SCROLL_MSG_GET_SIZE     = 86,   // result: u32
+    CTL_SCROLL_MSG_GET_POS      = 87,   // result: i32
+    CTL_SCROLL_MSG_GET_RANGE    = 88,   // result: CtlScrollRange
+    CTL_SCROLL_MSG_SMOOTH       = 89,   // data: i32 delta (the value itself)
+    CTL_SCROLL_MSG_SHOW_SPAN    = 90,   // data: CtlScrollRange, the half-open span [min, max)
+    CTL_SCROLL_MSG_SET_SIZE     = 91,   // data: u32 page size (the value itself); 0 counts as 1
+    CTL_SCROLL_MSG_SET_POS      = 92,   // data: i32 (the value itself)
+    CTL_SCROLL_MSG_SET_RANGE    = 93,   // data: CtlScrollRange
+};
+enum ECtlScrollNotify {
+    CTL_SCROLL_NOTIFY_LINE_NEXT = 7,    // one line towards range.max
+    CTL_SCROLL_NOTIFY_LINE_PREV = 8,    // one line towards range.min
+    CTL_SCROLL_NOTIFY_PAGE_NEXT = 9,
+    CTL_SCROLL_NOTIFY_PAGE_PREV = 10,
+    CTL_SCROLL_NOTIFY_POS       = 11,   // data: the i32 position to take (the value itself)
+};
+// What a press hits.
+enum CtlScrollElement {
+    CTL_SCROLL_ELEMENT_NONE        = 0,
+    CTL_SCROLL_ELEMENT_END_ARROW   = 1,
+    CTL_SCROLL_ELEMENT_START_ARROW = 2,
+    CTL_SCROLL_ELEMENT_PAGE_AFTER  = 3,     // between the thumb and the end arrow
+    CTL_SCROLL_ELEMENT_PAGE_BEFORE = 4,
+    CTL_SCROLL_ELEMENT_THUMB       = 5,
+};
+// The parts a skin draws for message 1, in layer 4 but the thumb in layer 5.
+enum ECtlScrollPart {
+    CTL_SCROLL_PART_END_ARROW   = 1,
+    CTL_SCROLL_PART_START_ARROW = 2,
+    CTL_SCROLL_PART_TRACK       = 3,
+    CTL_SCROLL_PART_THUMB       = 4,
+};
+// Inclusive, max >= min.
+struct CtlScrollRange {
+    i32 min;
+    i32 max;
+};
+// A zero keeps the default: the bar's breadth for the arrow length.
+struct CtlScrollMetrics {
+    float breadth;
+    float arrowLength;
+};
+
+i32              CtlScrollProc (const FrameMsgHdr * hdr, void * data, void * result);
+CtlScrollRange * CtlScrollGetRange (CtlScrollRange * range, FrameId frameId);
+// The page is smaller than the range.
+bool             CtlScrollIsNeeded (FrameId frameId);
