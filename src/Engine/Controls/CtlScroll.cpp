@@ -14,22 +14,22 @@
 #include <stdint.h>
 
 // Engine messages the scroll bar answers that carry no name of their own.
-#define CTL_SCROLL_MSG_GAMEPAD_TARGET   19u
-#define CTL_SCROLL_MSG_MOUSE_MOVE       44u
+#define CTL_SCROLL_MSG_GAMEPAD_TARGET 19u
+#define CTL_SCROLL_MSG_MOUSE_MOVE     44u
 
 // The thumb alone moves, so it lives in a layer of its own.
-#define CTL_SCROLL_LAYER_STATIC     4u
-#define CTL_SCROLL_LAYER_THUMB      5u
-#define CTL_SCROLL_MASK_STATIC      (1u << CTL_SCROLL_LAYER_STATIC)
-#define CTL_SCROLL_MASK_THUMB       (1u << CTL_SCROLL_LAYER_THUMB)
+#define CTL_SCROLL_LAYER_STATIC 4u
+#define CTL_SCROLL_LAYER_THUMB  5u
+#define CTL_SCROLL_MASK_STATIC  (1u << CTL_SCROLL_LAYER_STATIC)
+#define CTL_SCROLL_MASK_THUMB   (1u << CTL_SCROLL_LAYER_THUMB)
 
-#define CTL_SCROLL_REPEAT_TIMER     0
-#define CTL_SCROLL_REPEAT_FIRST     0.5f
-#define CTL_SCROLL_REPEAT_NEXT      0.1f
-#define CTL_SCROLL_THUMB_MIN        32.0f
-#define CTL_SCROLL_SMOOTH_TIME      0.08f
-#define CTL_SCROLL_DEFAULT_BREADTH  12.0f
-#define CTL_SCROLL_DEFAULT_LENGTH   24.0f
+#define CTL_SCROLL_REPEAT_TIMER    0
+#define CTL_SCROLL_REPEAT_FIRST    0.5f
+#define CTL_SCROLL_REPEAT_NEXT     0.1f
+#define CTL_SCROLL_THUMB_MIN       32.0f
+#define CTL_SCROLL_SMOOTH_TIME     0.08f
+#define CTL_SCROLL_DEFAULT_BREADTH 12.0f
+#define CTL_SCROLL_DEFAULT_LENGTH  24.0f
 
 struct CtlScrollSmooth {
     float smoothTime;
@@ -42,40 +42,40 @@ struct CtlScrollAxis;
 
 struct CtlScrollInstance {
     const CtlScrollAxis * axis;
-    u32                   m_element;        // CtlScrollElement under the held press
+    u32                   m_element; // CtlScrollElement under the held press
     FrameId               frameId;
-    float                 width, height;    // from the last content rebuild
+    float                 width, height; // from the last content rebuild
     float                 measuredWidth, measuredHeight;
-    float                 coord;            // the last pointer coordinate along the axis
+    float                 coord; // the last pointer coordinate along the axis
     u32                   size;
     i32                   pos;
     CtlScrollRange        range;
-    u32                   axisIndex;        // 0 x, 1 y
+    u32                   axisIndex; // 0 x, 1 y
     CtlScrollSmooth *     smooth;
-    float                 grab;             // from the thumb's leading edge to the pointer that pressed it
+    float                 grab; // from the thumb's leading edge to the pointer that pressed it
 };
 
 // Where the parts lie along the axis.
 struct CtlScrollGeometry {
-    float start, end;       // the track's ends, next to the start arrow and next to the end arrow
-    float thumb;            // the thumb's length
-    float step;             // units per position
-    float lead, trail;      // the thumb's edges, lead nearer the start
+    float start, end;  // the track's ends, next to the start arrow and next to the end arrow
+    float thumb;       // the thumb's length
+    float step;        // units per position
+    float lead, trail; // the thumb's edges, lead nearer the start
 };
 
 // Everything that differs between the two directions. A horizontal bar starts at x 0; a vertical bar starts at its
 // top, so its coordinate falls as the position grows.
 struct CtlScrollAxis {
-    void       (*destroy)(CtlScrollInstance * inst);
-    float      (*extent)(const CtlScrollInstance * inst);
-    float      (*breadth)(const CtlScrollInstance * inst);
-    void       (*trackEnds)(const CtlScrollInstance * inst, float arrow, float * start, float * end);
-    bool       (*before)(float a, float b);
-    float      (*advance)(float from, float by);
-    float      (*dragLead)(const CtlScrollGeometry & geo, float coord, float grab);
-    float      (*along)(float start, float coord);
-    float      (*startEdge)(const CtlScrollInstance * inst);
-    float      (*endEdge)(const CtlScrollInstance * inst);
+    void (*destroy)(CtlScrollInstance * inst);
+    float (*extent)(const CtlScrollInstance * inst);
+    float (*breadth)(const CtlScrollInstance * inst);
+    void (*trackEnds)(const CtlScrollInstance * inst, float arrow, float * start, float * end);
+    bool (*before)(float a, float b);
+    float (*advance)(float from, float by);
+    float (*dragLead)(const CtlScrollGeometry & geo, float coord, float grab);
+    float (*along)(float start, float coord);
+    float (*startEdge)(const CtlScrollInstance * inst);
+    float (*endEdge)(const CtlScrollInstance * inst);
     // The full breadth between two places along the axis, the first nearer the start.
     FrameRectF (*span)(const CtlScrollInstance * inst, float from, float to);
     FrameRectF (*endArrowTarget)(float v, float measuredWidth, float measuredHeight);
@@ -106,20 +106,34 @@ static void Destroy (CtlScrollInstance * inst) {
 //============================================================================
 // The two axes
 //============================================================================
-static float HorzExtent (const CtlScrollInstance * inst) { return inst->width; }
-static float HorzBreadth (const CtlScrollInstance * inst) { return inst->height; }
-static void  HorzTrackEnds (const CtlScrollInstance * inst, float arrow, float * start, float * end) {
+static float HorzExtent (const CtlScrollInstance * inst) {
+    return inst->width;
+}
+static float HorzBreadth (const CtlScrollInstance * inst) {
+    return inst->height;
+}
+static void HorzTrackEnds (const CtlScrollInstance * inst, float arrow, float * start, float * end) {
     *end   = fmaxf(inst->width - arrow, inst->width / 2);
     *start = inst->width - *end;
 }
-static bool  HorzBefore (float a, float b) { return a < b; }
-static float HorzAdvance (float from, float by) { return from + by; }
+static bool HorzBefore (float a, float b) {
+    return a < b;
+}
+static float HorzAdvance (float from, float by) {
+    return from + by;
+}
 static float HorzDragLead (const CtlScrollGeometry & geo, float coord, float grab) {
     return fmaxf(geo.start, fminf(geo.end - geo.thumb, coord - grab));
 }
-static float      HorzAlong (float start, float coord) { return coord - start; }
-static float      HorzStartEdge (const CtlScrollInstance *) { return 0; }
-static float      HorzEndEdge (const CtlScrollInstance * inst) { return inst->width; }
+static float HorzAlong (float start, float coord) {
+    return coord - start;
+}
+static float HorzStartEdge (const CtlScrollInstance *) {
+    return 0;
+}
+static float HorzEndEdge (const CtlScrollInstance * inst) {
+    return inst->width;
+}
 static FrameRectF HorzSpan (const CtlScrollInstance * inst, float from, float to) {
     return FrameRectF { from, 0, to, inst->height };
 }
@@ -127,20 +141,34 @@ static FrameRectF HorzEndArrowTarget (float v, float measuredWidth, float measur
     return FrameRectF { v, 0, measuredWidth, measuredHeight };
 }
 
-static float VertExtent (const CtlScrollInstance * inst) { return inst->height; }
-static float VertBreadth (const CtlScrollInstance * inst) { return inst->width; }
-static void  VertTrackEnds (const CtlScrollInstance * inst, float arrow, float * start, float * end) {
+static float VertExtent (const CtlScrollInstance * inst) {
+    return inst->height;
+}
+static float VertBreadth (const CtlScrollInstance * inst) {
+    return inst->width;
+}
+static void VertTrackEnds (const CtlScrollInstance * inst, float arrow, float * start, float * end) {
     *end   = fminf(arrow, inst->height / 2);
     *start = inst->height - *end;
 }
-static bool  VertBefore (float a, float b) { return a > b; }
-static float VertAdvance (float from, float by) { return from - by; }
+static bool VertBefore (float a, float b) {
+    return a > b;
+}
+static float VertAdvance (float from, float by) {
+    return from - by;
+}
 static float VertDragLead (const CtlScrollGeometry & geo, float coord, float grab) {
     return fminf(geo.start, fmaxf(geo.end + geo.thumb, coord + grab));
 }
-static float      VertAlong (float start, float coord) { return start - coord; }
-static float      VertStartEdge (const CtlScrollInstance * inst) { return inst->height; }
-static float      VertEndEdge (const CtlScrollInstance *) { return 0; }
+static float VertAlong (float start, float coord) {
+    return start - coord;
+}
+static float VertStartEdge (const CtlScrollInstance * inst) {
+    return inst->height;
+}
+static float VertEndEdge (const CtlScrollInstance *) {
+    return 0;
+}
 static FrameRectF VertSpan (const CtlScrollInstance * inst, float from, float to) {
     return FrameRectF { 0, to, inst->width, from };
 }
@@ -149,12 +177,12 @@ static FrameRectF VertEndArrowTarget (float v, float measuredWidth, float) {
 }
 
 static const CtlScrollAxis s_horizontal = {
-    Destroy,   HorzExtent,   HorzBreadth, HorzTrackEnds,     HorzBefore, HorzAdvance,
-    HorzDragLead, HorzAlong, HorzStartEdge, HorzEndEdge, HorzSpan, HorzEndArrowTarget,
+    Destroy,      HorzExtent, HorzBreadth,   HorzTrackEnds, HorzBefore, HorzAdvance,
+    HorzDragLead, HorzAlong,  HorzStartEdge, HorzEndEdge,   HorzSpan,   HorzEndArrowTarget,
 };
 static const CtlScrollAxis s_vertical = {
-    Destroy,   VertExtent,   VertBreadth, VertTrackEnds,     VertBefore, VertAdvance,
-    VertDragLead, VertAlong, VertStartEdge, VertEndEdge, VertSpan, VertEndArrowTarget,
+    Destroy,      VertExtent, VertBreadth,   VertTrackEnds, VertBefore, VertAdvance,
+    VertDragLead, VertAlong,  VertStartEdge, VertEndEdge,   VertSpan,   VertEndArrowTarget,
 };
 
 //============================================================================
@@ -275,10 +303,14 @@ static u32 Swapped (u32 notifyId, bool reverse) {
     if (!reverse)
         return notifyId;
     switch (notifyId) {
-        case CTL_SCROLL_NOTIFY_LINE_NEXT: return CTL_SCROLL_NOTIFY_LINE_PREV;
-        case CTL_SCROLL_NOTIFY_LINE_PREV: return CTL_SCROLL_NOTIFY_LINE_NEXT;
-        case CTL_SCROLL_NOTIFY_PAGE_NEXT: return CTL_SCROLL_NOTIFY_PAGE_PREV;
-        case CTL_SCROLL_NOTIFY_PAGE_PREV: return CTL_SCROLL_NOTIFY_PAGE_NEXT;
+        case CTL_SCROLL_NOTIFY_LINE_NEXT:
+            return CTL_SCROLL_NOTIFY_LINE_PREV;
+        case CTL_SCROLL_NOTIFY_LINE_PREV:
+            return CTL_SCROLL_NOTIFY_LINE_NEXT;
+        case CTL_SCROLL_NOTIFY_PAGE_NEXT:
+            return CTL_SCROLL_NOTIFY_PAGE_PREV;
+        case CTL_SCROLL_NOTIFY_PAGE_PREV:
+            return CTL_SCROLL_NOTIFY_PAGE_NEXT;
     }
     return notifyId;
 }
@@ -287,11 +319,19 @@ static void RunAction (const CtlScrollInstance * inst) {
     u32 notifyId;
     u32 m_element = inst->m_element;
     switch (m_element) {
-        case CTL_SCROLL_ELEMENT_END_ARROW:   notifyId = CTL_SCROLL_NOTIFY_LINE_NEXT; break;
-        case CTL_SCROLL_ELEMENT_START_ARROW: notifyId = CTL_SCROLL_NOTIFY_LINE_PREV; break;
-        case CTL_SCROLL_ELEMENT_PAGE_AFTER:  notifyId = CTL_SCROLL_NOTIFY_PAGE_NEXT; break;
-        case CTL_SCROLL_ELEMENT_PAGE_BEFORE: notifyId = CTL_SCROLL_NOTIFY_PAGE_PREV; break;
-        DEFAULT_FATAL(m_element);
+        case CTL_SCROLL_ELEMENT_END_ARROW:
+            notifyId = CTL_SCROLL_NOTIFY_LINE_NEXT;
+            break;
+        case CTL_SCROLL_ELEMENT_START_ARROW:
+            notifyId = CTL_SCROLL_NOTIFY_LINE_PREV;
+            break;
+        case CTL_SCROLL_ELEMENT_PAGE_AFTER:
+            notifyId = CTL_SCROLL_NOTIFY_PAGE_NEXT;
+            break;
+        case CTL_SCROLL_ELEMENT_PAGE_BEFORE:
+            notifyId = CTL_SCROLL_NOTIFY_PAGE_PREV;
+            break;
+            DEFAULT_FATAL(m_element);
             return;
     }
     Notify(inst->frameId, Swapped(notifyId, IsReverse(inst)), 0);
@@ -303,12 +343,16 @@ static bool Repeats (u32 element) {
 
 static u32 KeyRequest (u32 key) {
     switch (key) {
-        case KEY_PAGEDOWN: return CTL_SCROLL_NOTIFY_PAGE_NEXT;
-        case KEY_PAGEUP:   return CTL_SCROLL_NOTIFY_PAGE_PREV;
+        case KEY_PAGEDOWN:
+            return CTL_SCROLL_NOTIFY_PAGE_NEXT;
+        case KEY_PAGEUP:
+            return CTL_SCROLL_NOTIFY_PAGE_PREV;
         case KEY_DOWN:
-        case KEY_RIGHT:    return CTL_SCROLL_NOTIFY_LINE_NEXT;
+        case KEY_RIGHT:
+            return CTL_SCROLL_NOTIFY_LINE_NEXT;
         case KEY_LEFT:
-        case KEY_UP:       return CTL_SCROLL_NOTIFY_LINE_PREV;
+        case KEY_UP:
+            return CTL_SCROLL_NOTIFY_LINE_PREV;
     }
     return 0;
 }
@@ -425,7 +469,7 @@ static bool AnswerGamepadTarget (CtlScrollInstance * inst, CtlScrollSnapAnswer *
     CtlScrollGeometry geo;
     if (!ComputeGeometry(inst, &geo))
         return false;
-    float      mw   = inst->measuredWidth, mh = inst->measuredHeight;
+    float      mw = inst->measuredWidth, mh = inst->measuredHeight;
     FrameRectF rect = inst->axis->endArrowTarget(fmaxf(fminf(mw, mh), geo.end), mw, mh);
     if (answer) {
         answer->x = (rect.x0 + rect.x1) / 2;
@@ -530,12 +574,12 @@ i32 CtlScrollProc (const FrameMsgHdr * hdr, void * data, void * result) {
 
         case FRAME_MSG_CREATE: {
             ASSERT_TEXT(!*hdr->param, "!*hdr.param");
-            CtlScrollInstance * inst = new (MEM_ALLOCZ(sizeof(CtlScrollInstance))) CtlScrollInstance();
-            bool horizontal          = (hdr->style & CTL_SCROLL_STYLE_HORIZONTAL) != 0;
-            inst->axis               = horizontal ? &s_horizontal : &s_vertical;
-            inst->axisIndex          = horizontal ? 0 : 1;
-            inst->frameId            = id;
-            *hdr->param              = inst;
+            CtlScrollInstance * inst       = new (MEM_ALLOCZ(sizeof(CtlScrollInstance))) CtlScrollInstance();
+            bool                horizontal = (hdr->style & CTL_SCROLL_STYLE_HORIZONTAL) != 0;
+            inst->axis                     = horizontal ? &s_horizontal : &s_vertical;
+            inst->axisIndex                = horizontal ? 0 : 1;
+            inst->frameId                  = id;
+            *hdr->param                    = inst;
             break;
         }
 
@@ -635,8 +679,8 @@ i32 CtlScrollProc (const FrameMsgHdr * hdr, void * data, void * result) {
             const CtlScrollRange * span = (const CtlScrollRange *)data;
             ASSERT(span);
             ASSERT_TEXT(span->max >= span->min, "range.max >= range.min");
-            CtlScrollInstance * inst   = Instance(hdr);
-            const i64           lo     = span->min, hi = span->max;
+            CtlScrollInstance * inst = Instance(hdr);
+            const i64           lo = span->min, hi = span->max;
             const bool          before = lo < inst->pos;
             const bool          after  = hi > (i64)inst->pos + inst->size;
             if (before != after) {

@@ -66,8 +66,8 @@ protected:
         s_scrollSkinDrawn.clear();
     }
 
-    FrameId Bar (u32 style, CtlScrollRange range, u32 size, i32 pos, Vec2 origin = { 10, 100 },
-                 Vec2 dims = { 20, 200 }, FrameProc proc = ScrollSkinProc) {
+    FrameId Bar (u32 style, CtlScrollRange range, u32 size, i32 pos, Vec2 origin = { 10, 100 }, Vec2 dims = { 20, 200 },
+                 FrameProc proc = ScrollSkinProc) {
         m_parent = Place("parent", 0, 0, 0, 600, 500);
         Answer(m_parent, FRAME_MSG_NOTIFY, [this] (const FrameMsgHdr * hdr, void * data, void * result) {
             const FrameNotifyRecord * record = (const FrameNotifyRecord *)data;
@@ -80,7 +80,7 @@ protected:
                 m_notes.push_back(std::to_string(record->notifyId));
             return FrameCallNext(hdr, data, result);
         });
-        FrameId bar              = FrameCreate(m_parent, style, 2, proc, nullptr, nullptr);
+        FrameId bar               = FrameCreate(m_parent, style, 2, proc, nullptr, nullptr);
         FrameScripts().names[bar] = "bar";
         FrameSetRect(bar, origin, dims);
         FrameSend(bar, CTL_SCROLL_MSG_SET_RANGE, &range, nullptr);
@@ -141,19 +141,20 @@ TEST_F(CtlScrollTest, ThePositionStaysInsideTheRangeAndAPageCoveringItKeepsItAtM
         bool           needed;
     };
     const Case cases[] = {
-        { { 5, 5 }, 1, 9, 5, 1, false },                        // one value, a page of one
-        { { 5, 5 }, 0, -3, 5, 1, false },                       // size 0 stores 1
+        { { 5, 5 }, 1, 9, 5, 1, false },  // one value, a page of one
+        { { 5, 5 }, 0, -3, 5, 1, false }, // size 0 stores 1
         { { 0, 99 }, 1, 99, 99, 1, true },
         { { 0, 99 }, 10, 95, 90, 10, true },
         { { 0, 99 }, 100, 50, 0, 100, false },
         { { 0, 99 }, 300, 50, 0, 300, false },
-        { { -10, 10 }, 5, -3, -3, 5, true },                    // negative positions are no large numbers
+        { { -10, 10 }, 5, -3, -3, 5, true }, // negative positions are no large numbers
         { { -10, 10 }, 5, 20, 6, 5, true },
         { { -10, 10 }, 5, -20, -10, 5, true },
-        { { INT_MIN, INT_MAX }, 10, INT_MAX, INT_MAX - 9, 10, true },   // 2^32 positions
+        { { INT_MIN, INT_MAX }, 10, INT_MAX, INT_MAX - 9, 10, true }, // 2^32 positions
     };
     for (const Case & c : cases) {
-        SCOPED_TRACE(testing::Message() << c.range.min << ".." << c.range.max << " size " << c.size << " set " << c.set);
+        SCOPED_TRACE(testing::Message() << c.range.min << ".." << c.range.max << " size " << c.size << " set "
+                                        << c.set);
         In([&] {
             FrameId bar = Bar(0, c.range, c.size, c.set);
             EXPECT_EQ(Pos(bar), c.pos);
@@ -173,7 +174,7 @@ TEST_F(CtlScrollTest, ThePositionStaysInsideTheRangeAndAPageCoveringItKeepsItAtM
     }
     // A smaller range or a larger page clamps the position again; a stored size of 1 comes from 0 and from 1.
     In([&] {
-        FrameId bar = Bar(0, { 0, 99 }, 10, 80);
+        FrameId        bar     = Bar(0, { 0, 99 }, 10, 80);
         CtlScrollRange smaller = { 0, 49 };
         FrameSend(bar, CTL_SCROLL_MSG_SET_RANGE, &smaller, nullptr);
         EXPECT_EQ(Pos(bar), 40);
@@ -321,8 +322,8 @@ TEST_F(CtlScrollTest, EachGlideStepFollowsTheCriticallyDampedSpring) {
             const float w = 2 / 0.08f, x = w * dt;
             const float f = 1 / (1 + x + x * x / 2 + x * x * x / 6);
             const float d = current - target, t = (velocity + w * d) * dt;
-            current       = target + (d + t) * f;
-            velocity      = (velocity - w * t) * f;
+            current  = target + (d + t) * f;
+            velocity = (velocity - w * t) * f;
             return "11:" + std::to_string(lroundf(current));
         };
         auto step = [&] (float dt) {
@@ -357,11 +358,11 @@ TEST_F(CtlScrollTest, AReversedVerticalBarShowsRangeMinAtTheBottom) {
         i32          pos;
         const char * thumb;
     };
-    const u32  h     = CTL_SCROLL_STYLE_HORIZONTAL;
-    const u32  r     = CTL_SCROLL_STYLE_REVERSE;
+    const u32  h       = CTL_SCROLL_STYLE_HORIZONTAL;
+    const u32  r       = CTL_SCROLL_STYLE_REVERSE;
     const Case cases[] = {
-        { 0, 0, "{0 148 20 180}" },     { r, 0, "{0 20 20 52}" },      { r, 8, "{0 148 20 180}" },
-        { r, 3, "{0 68 20 100}" },     { h, 0, "{20 0 52 20}" },      { h | r, 0, "{148 0 180 20}" },
+        { 0, 0, "{0 148 20 180}" },   { r, 0, "{0 20 20 52}" }, { r, 8, "{0 148 20 180}" },
+        { r, 3, "{0 68 20 100}" },    { h, 0, "{20 0 52 20}" }, { h | r, 0, "{148 0 180 20}" },
         { h | r, 8, "{20 0 52 20}" },
     };
     for (const Case & c : cases) {
@@ -384,10 +385,8 @@ TEST_F(CtlScrollTest, ArrowsPageAreasAndKeysAskTheParentSwappedWhenReversed) {
         u32          element;
     };
     const Case cases[] = {
-        { 190, "8", "7", CTL_SCROLL_ELEMENT_START_ARROW },
-        { 150, "10", "9", CTL_SCROLL_ELEMENT_PAGE_BEFORE },
-        { 100, "", "", CTL_SCROLL_ELEMENT_THUMB },
-        { 50, "9", "10", CTL_SCROLL_ELEMENT_PAGE_AFTER },
+        { 190, "8", "7", CTL_SCROLL_ELEMENT_START_ARROW }, { 150, "10", "9", CTL_SCROLL_ELEMENT_PAGE_BEFORE },
+        { 100, "", "", CTL_SCROLL_ELEMENT_THUMB },         { 50, "9", "10", CTL_SCROLL_ELEMENT_PAGE_AFTER },
         { 10, "7", "8", CTL_SCROLL_ELEMENT_END_ARROW },
     };
     for (bool reverse : { false, true }) {
@@ -465,15 +464,15 @@ TEST_F(CtlScrollTest, ShowingASpanAsksForThePositionThatBringsItIntoView) {
         const char *   notes;
     };
     const Case cases[] = {
-        { { 3, 6 }, "11:3" },       // before, fits: its start at the top
-        { { 2, 9 }, "11:4" },       // before, too long: the page ends at its end
-        { { 12, 20 }, "11:12" },    // after, too long: its start at the top
-        { { 17, 19 }, "11:14" },    // after, fits: the page ends at its end
-        { { 11, 14 }, "" },         // inside
-        { { 10, 15 }, "" },         // exactly the page
-        { { 5, 20 }, "" },          // around the page
-        { { 98, 130 }, "11:96" },   // clamped to the last page
-        { { 7, 7 }, "11:7" },       // empty, before
+        { { 3, 6 }, "11:3" },     // before, fits: its start at the top
+        { { 2, 9 }, "11:4" },     // before, too long: the page ends at its end
+        { { 12, 20 }, "11:12" },  // after, too long: its start at the top
+        { { 17, 19 }, "11:14" },  // after, fits: the page ends at its end
+        { { 11, 14 }, "" },       // inside
+        { { 10, 15 }, "" },       // exactly the page
+        { { 5, 20 }, "" },        // around the page
+        { { 98, 130 }, "11:96" }, // clamped to the last page
+        { { 7, 7 }, "11:7" },     // empty, before
     };
     In([&] {
         FrameId bar = Bar(0, { 0, 100 }, 5, 10);
@@ -494,8 +493,8 @@ std::string ScrollLayerQuads (const TArray<HGrModel> & layer) {
         const CGrModel *      object = IGrModelFromHandle(model);
         const CGrGeosetData * data   = object->m_submodel[0].geoset->data;
         const ScrollVertex *  v      = (const ScrollVertex *)data->vertices.Data();
-        const void * bits = IGrTexture2dGetData(object->m_submodel[0].material->m_textureSet->m_texture[0])->m_bits[0];
-        std::string color = "?";
+        const void * bits  = IGrTexture2dGetData(object->m_submodel[0].material->m_textureSet->m_texture[0])->m_bits[0];
+        std::string  color = "?";
         for (u32 argb : colors) {
             HGrTexture reference = GrBuildSolidColorTexture(&argb);
             if (!memcmp(IGrTexture2dGetData(IGrTextureFromHandle(reference))->m_bits[0], bits, 8)) {
@@ -523,11 +522,13 @@ TEST_F(CtlScrollTest, TheFourPartsAreDrawnInOrderInTheirLayersWithTheirColours) 
     };
     const u32  h       = CTL_SCROLL_STYLE_HORIZONTAL;
     const Case cases[] = {
-        { 0, { 20, 200 },
+        { 0,
+          { 20, 200 },
           "part 4 layer 5 {0 148 20 180}, part 3 layer 4 {0 20 20 180}, part 2 layer 4 {0 180 20 200}, "
           "part 1 layer 4 {0 0 20 20}",
           "part 4 layer 5 {0 20 20 52}" },
-        { h, { 200, 20 },
+        { h,
+          { 200, 20 },
           "part 4 layer 5 {20 0 52 20}, part 3 layer 4 {20 0 180 20}, part 2 layer 4 {0 0 20 20}, "
           "part 1 layer 4 {180 0 200 20}",
           "part 4 layer 5 {148 0 180 20}" },
@@ -567,10 +568,10 @@ TEST_F(CtlScrollTest, ASkinsMetricsSetTheArrowsAndTheMeasure) {
     const u32  h       = CTL_SCROLL_STYLE_HORIZONTAL;
     const u32  n       = CTL_SCROLL_STYLE_NO_TRACK;
     const Case cases[] = {
-        { 0, {}, { 50, 300 }, { 12, 300 } },         { 0, {}, { 50, 10 }, { 12, 24 } },
-        { h, {}, { 300, 50 }, { 300, 12 } },
-        { n, {}, { 50, 300 }, { 12, 24 } },          { 0, { 8, 15 }, { 50, 300 }, { 8, 300 } },
-        { h | n, { 8, 15 }, { 300, 50 }, { 30, 8 } }, { 0, { 8, 15 }, { 50, 20 }, { 8, 30 } },
+        { 0, {}, { 50, 300 }, { 12, 300 } },       { 0, {}, { 50, 10 }, { 12, 24 } },
+        { h, {}, { 300, 50 }, { 300, 12 } },       { n, {}, { 50, 300 }, { 12, 24 } },
+        { 0, { 8, 15 }, { 50, 300 }, { 8, 300 } }, { h | n, { 8, 15 }, { 300, 50 }, { 30, 8 } },
+        { 0, { 8, 15 }, { 50, 20 }, { 8, 30 } },
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(testing::Message() << "style " << std::hex << c.style << std::dec << " avail " << c.avail.x
@@ -615,7 +616,7 @@ TEST_F(CtlScrollTest, TheGamepadCursorIsSentToTheEndArrow) {
                 FrameId frameId;
                 float   x, y;
                 u32     stop, ancestorQuery, flags;
-            } answer = { 0, 100000, 100000, 0, 0, 0 };
+            } answer       = { 0, 100000, 100000, 0, 0, 0 };
             float point[2] = { 0, 0 };
             FrameMsgDispatch(FrameLookup(bar), 19, point, &answer);
             EXPECT_EQ(answer.x, c.x);
@@ -625,4 +626,4 @@ TEST_F(CtlScrollTest, TheGamepadCursorIsSentToTheEndArrow) {
     }
 }
 
-}   // namespace
+} // namespace
