@@ -532,7 +532,7 @@ i32 CtlBtnProc (const FrameMsgHdr * hdr, void * data, void * result) {
 
         case CTLBTN_MSG_SET_LIST: {
             CtlBtnInstance * inst = Instance(hdr);
-            // Duplicated before the old one is closed: the caller may hand the list the button already holds.
+            // Duplicated before the old one is closed, so that handing the same list again cannot free it.
             HFrameImageList  list = data ? HandleDuplicate((HFrameImageList)data) : nullptr;
             HandleCloseSafe(inst->imageList);
             inst->imageList = list;
