@@ -41,15 +41,30 @@ public:
     u32                 m_sortOrder     = 0;
 };
 
-CFrameImageList::CFrameImageList () : m_materials(64), m_freeIndices(64) {}
+// Every live list, for the frame system's shutdown.
+TArray<CFrameImageList *> s_lists;
+
+CFrameImageList::CFrameImageList () : m_materials(64), m_freeIndices(64) {
+    s_lists.Add(this);
+}
+
+void ImageReleasePages (CFrameImageList * ptr) {
+    for (u32 layer = 0; layer < LAYERS; ++layer)
+        for (HGrTexture & page : ptr->m_pages[layer])
+            page = HandleCloseSafe(page);
+    for (HGrMaterial & material : ptr->m_materials)
+        material = HandleCloseSafe(material);
+}
 
 CFrameImageList::~CFrameImageList () {
     ASSERT_TEXT(!m_refCount, "!m_refCount");
-    for (u32 layer = 0; layer < LAYERS; ++layer)
-        for (HGrTexture & page : m_pages[layer])
-            page = HandleCloseSafe(page);
-    for (HGrMaterial & material : m_materials)
-        material = HandleCloseSafe(material);
+    ImageReleasePages(this);
+    for (u32 i = 0; i < s_lists.Count(); ++i) {
+        if (s_lists[i] == this) {
+            s_lists.DeleteUnordered(i);
+            break;
+        }
+    }
 }
 
 CFrameImageList * ImageListGet (HFrameImageList list) {
@@ -158,6 +173,13 @@ void FrameImageListSetCount (HFrameImageList list, u32 materialFlags, u32 sortOr
     CFrameImageList * ptr = ImageListGet(list);
     ptr->m_materialFlags  = materialFlags;
     ptr->m_sortOrder      = sortOrder;
+}
+
+// The lists outlive the frame system only as empty shells: their textures and materials go before the device
+// does. A list written afterwards makes its pages again; an atlas's art is not loaded again.
+void FrameImageShutdown () {
+    for (CFrameImageList * ptr : s_lists)
+        ImageReleasePages(ptr);
 }
 
 //============================================================================

@@ -323,6 +323,29 @@ TEST_F(FrameImageTest, SetLayerImagePutsAQuadOfThePageMaterialOverTheImage) {
     });
 }
 
+// A list still held when the frame system stops gives its textures back then, and builds its pages again when
+// written afterwards.
+TEST_F(FrameImageTest, ShutdownReleasesThePagesOfTheListsStillHeld) {
+    In([] {
+        HFrameImageList list = FrameImageBlank(Coord2u { 16, 16 });
+        FrameImageListAllocImage(list);
+        FrameImageFill(list, 0, 0);
+        FrameUv     dims, at;
+        HGrMaterial material = FrameImageListGetTexCoords(list, 0, &dims, &at);
+        ASSERT_NE(material, nullptr);
+        HandleClose(material);
+        u32 live = GrTextureGetLiveCount();
+        FrameImageShutdown();
+        EXPECT_EQ(GrTextureGetLiveCount(), live - 1) << "the page's texture";
+        EXPECT_EQ(FrameImageListGetTexCoords(list, 0, &dims, &at), nullptr);
+        FrameImageFill(list, 0, 0);
+        material = FrameImageListGetTexCoords(list, 0, &dims, &at);
+        EXPECT_NE(material, nullptr);
+        HandleCloseSafe(material);
+        HandleClose(list);
+    });
+}
+
 TEST_F(FrameImageTest, BadArgumentsAssertWithTheirTexts) {
     In([] {
         HFrameImageList a = FrameImageBlank(Coord2u { 32, 32 });
