@@ -286,8 +286,8 @@ static void BuildContent (FrameId frameId, u32 style, CtlBtnInstance * inst, con
     CtlBtnMetrics metrics = GetMetrics(frameId);
     if (!FrameIsValid(frameId))
         return;
-    bool       mark     = HasMark(style);
-    FrameRectF pictureRect = { 0, 0, 0, 0 };
+    bool       mark        = HasMark(style);
+    FrameRectF pictureRect = { 0, 0, 0, 0 };   // the image's, or else the check mark's
     if (inst->imageList)
         pictureRect = ImageRect(metrics, FrameImageListGetImageDims(inst->imageList), build->width, build->height);
     else if (mark) {
