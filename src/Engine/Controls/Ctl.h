@@ -200,7 +200,7 @@ enum ECtlBtnMsg {
     CTLBTN_MSG_IS_CHECKED   = 86,   // result: u32
     CTLBTN_MSG_IS_PUSHED    = 87,   // result: u32
     CTLBTN_MSG_SET_IMAGE    = 88,   // data: image index (the value itself)
-    CTLBTN_MSG_SET_LIST     = 89,
+    CTLBTN_MSG_SET_LIST     = 89,   // data: image list or null; the button keeps a duplicate
     CTLBTN_MSG_SET_TEXT     = 90,   // data: coded text
     CTLBTN_MSG_FLASH        = 91,   // data: float period in seconds, or null to stop
     CTLBTN_MSG_SET_TEXT_PLAIN = 92, // data: wide text
@@ -235,6 +235,8 @@ bool CtlBtnIsChecked (FrameId frameId);
 bool CtlBtnIsPushed (FrameId frameId);
 void CtlBtnSetText (FrameId frameId, const wchar_t * codedText);
 void CtlBtnSetTextPlain (FrameId frameId, const wchar_t * text);
+// The image list (the button keeps its own duplicate; null for none) and the image of it to show.
+void CtlBtnSetIcon (FrameId frameId, HFrameImageList list, u32 index);
 
 //============================================================================
 // Text button and selectable text

@@ -1,5 +1,6 @@
-// CtlBtn: the standard button: push button, check box and radio button with a coded caption, its mnemonic key,
-// hot keys for default and cancel buttons, a flashing caption, and flat placeholders where no skin draws.
+// CtlBtn: the standard button: push button, check box, radio button and image button with a coded caption, its
+// mnemonic key, hot keys for default and cancel buttons, a flashing caption, and flat placeholders where no skin
+// draws.
 #include "Engine/Controls/Ctl.h"
 
 #include "Base/Os/Win32/OsInput.h"
@@ -37,7 +38,7 @@ struct CtlBtnInstance {
     // The coded caption, then, once decoded, the decoded caption; each with its terminator.
     TArray<wchar_t> caption { 128 };
     i32             decodedStart = -1;
-    // LEAST STAND-IN: no image lists yet; the button keeps its own duplicate of the caller's list here.
+    HFrameImageList imageList    = nullptr;    // our own duplicate of the caller's
     u32             imageIndex   = 0;
     float           flashPeriod  = 0.0f;
     Vec2            markHalf     = { -1.0f, -1.0f };
@@ -229,7 +230,11 @@ static void Measure (FrameId frameId, u32 style, const CtlBtnInstance * inst, co
     rect.x1               = fmaxf(rect.x1, rect.x0);
     Vec2            size;
     const wchar_t * caption = Decoded(inst);
-    if (!caption) {
+    if (!caption && inst->imageList) {
+        FrameUv dims = FrameImageListGetImageDims(inst->imageList);
+        size         = { dims.u, dims.v };
+    }
+    else if (!caption) {
         float height = FrameGetFontHeight(frameId);
         size         = { height, height };
     }
@@ -246,20 +251,54 @@ static void Measure (FrameId frameId, u32 style, const CtlBtnInstance * inst, co
     measure->size[1] = size.y;
 }
 
+// The image's natural size placed by the skin's fit mode: 1 stretched over the rect less the insets, 2 enlarged
+// only and 3 shrunk only, keeping its proportions and centred in that area, any other at the left edge, centred
+// vertically.
+static FrameRectF ImageRect (const CtlBtnMetrics & metrics, FrameUv natural, float width, float height) {
+    FrameRectF area  = { metrics.insetLeft, metrics.insetBottom, width - metrics.insetRight,
+                         height - metrics.insetTop };
+    float      availW = area.x1 - area.x0, availH = area.y1 - area.y0;
+    float      scale  = 1.0f;
+    switch (metrics.imageFit) {
+        case 1:
+            return area;
+        case 2:
+        case 3: {
+            if (natural.u <= 0 || natural.v <= 0)
+                break;
+            float rx = availW / natural.u, ry = availH / natural.v;
+            if (metrics.imageFit == 2 && fmaxf(rx, ry) > 1.0f)
+                scale = fmaxf(rx, ry);
+            if (metrics.imageFit == 3 && fminf(rx, ry) < 1.0f)
+                scale = fminf(rx, ry);
+            float w = natural.u * scale, h = natural.v * scale;
+            float x = area.x0 + (availW - w) * 0.5f, y = area.y0 + (availH - h) * 0.5f;
+            return { x, y, x + w, y + h };
+        }
+        default:
+            break;
+    }
+    float y = (height - natural.v) * 0.5f;
+    return { 0, y, natural.u, y + natural.v };
+}
+
 static void BuildContent (FrameId frameId, u32 style, CtlBtnInstance * inst, const FrameBuildContent * build) {
     CtlBtnMetrics metrics = GetMetrics(frameId);
     if (!FrameIsValid(frameId))
         return;
-    bool       mark     = HasMark(style);
-    // LEAST STAND-IN: no image lists yet; the image's rect by the skin's fit mode comes first here.
-    FrameRectF markRect = { 0, 0, 0, 0 };
-    if (mark) {
-        markRect.x1 = metrics.markWidth;
-        markRect.y0 = (build->height - metrics.markHeight) * 0.5f;
-        markRect.y1 = markRect.y0 + metrics.markHeight;
+    bool       mark        = HasMark(style);
+    FrameRectF pictureRect = { 0, 0, 0, 0 };   // the image's, or else the check mark's
+    if (inst->imageList)
+        pictureRect = ImageRect(metrics, FrameImageListGetImageDims(inst->imageList), build->width, build->height);
+    else if (mark) {
+        pictureRect.x1 = metrics.markWidth;
+        pictureRect.y0 = (build->height - metrics.markHeight) * 0.5f;
+        pictureRect.y1 = pictureRect.y0 + metrics.markHeight;
     }
-    if ((build->layers & CTLBTN_MASK_IMAGE) && mark) {
-        FrameNotifyRect(frameId, 1, inst->state, markRect, CTLBTN_LAYER_IMAGE, nullptr);
+    if ((build->layers & CTLBTN_MASK_IMAGE) && inst->imageList)
+        FrameSetLayerImage(frameId, pictureRect, inst->imageList, inst->imageIndex, CTLBTN_LAYER_IMAGE, nullptr);
+    else if ((build->layers & CTLBTN_MASK_IMAGE) && mark) {
+        FrameNotifyRect(frameId, 1, inst->state, pictureRect, CTLBTN_LAYER_IMAGE, nullptr);
         if (!FrameIsValid(frameId))
             return;
     }
@@ -267,7 +306,7 @@ static void BuildContent (FrameId frameId, u32 style, CtlBtnInstance * inst, con
     if ((build->layers & CTLBTN_MASK_CAPTION) && caption) {
         CtlBtnTextRecord record = {
             caption,
-            { mark ? markRect.x1 + metrics.markGap : 0.0f, 0, build->width, build->height },
+            { pictureRect.x1 + (mark ? metrics.markGap : 0.0f), 0, build->width, build->height },
             mark ? (u32)FRAME_TEXT_CENTER_Y : (u32)(FRAME_TEXT_CENTER_X | FRAME_TEXT_CENTER_Y),
             2,
             (inst->state & CTLBTN_STATE_FLASH) ? 1u : 0u,
@@ -342,6 +381,7 @@ i32 CtlBtnProc (const FrameMsgHdr * hdr, void * data, void * result) {
 
         case FRAME_MSG_DESTROY: {
             CtlBtnInstance * inst = Instance(hdr);
+            inst->imageList       = HandleCloseSafe(inst->imageList);
             inst->~CtlBtnInstance();
             MemFree(inst);
             *hdr->param = nullptr;
@@ -490,9 +530,16 @@ i32 CtlBtnProc (const FrameMsgHdr * hdr, void * data, void * result) {
             FrameClearContentLayers(id, CTLBTN_MASK_IMAGE);
             break;
 
-        case CTLBTN_MSG_SET_LIST:
-            // LEAST STAND-IN: no image lists yet; the old list is closed and the new one duplicated here.
+        case CTLBTN_MSG_SET_LIST: {
+            CtlBtnInstance * inst = Instance(hdr);
+            // Duplicated before the old one is closed, so that handing the same list again cannot free it.
+            HFrameImageList  list = data ? HandleDuplicate((HFrameImageList)data) : nullptr;
+            HandleCloseSafe(inst->imageList);
+            inst->imageList = list;
+            FrameClearContentLayers(id, CTLBTN_MASK_IMAGE);
+            FrameInvalidateLayout(id);
             break;
+        }
 
         case CTLBTN_MSG_SET_TEXT: {
             ASSERT_TEXT(data, "codedText");
@@ -566,6 +613,12 @@ void CtlBtnSetText (FrameId frameId, const wchar_t * codedText) {
     ASSERT(frameId);
     ASSERT_TEXT(codedText, "codedText");
     FrameSend(frameId, CTLBTN_MSG_SET_TEXT, (void *)codedText, nullptr);
+}
+
+void CtlBtnSetIcon (FrameId frameId, HFrameImageList list, u32 index) {
+    ASSERT(frameId);
+    FrameSend(frameId, CTLBTN_MSG_SET_LIST, list, nullptr);
+    FrameSend(frameId, CTLBTN_MSG_SET_IMAGE, (void *)(uintptr_t)index, nullptr);
 }
 
 void CtlBtnSetTextPlain (FrameId frameId, const wchar_t * text) {

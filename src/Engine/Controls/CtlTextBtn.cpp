@@ -76,7 +76,8 @@ struct CtlTextBtnInstance {
     u32              hoverColor   = 0xFF78D2FFu;
     u32              attributes   = 256;
     TArray<HGrModel> models { 64 };
-    u32              modelColor   = 0;
+    // White until set: the kept models' colour multiplies the caption's, and 0 would hide it.
+    u32              modelColor   = 0xFFFFFFFFu;
 };
 
 static CtlTextBtnInstance * BtnInstance (const FrameMsgHdr * hdr) {

@@ -844,6 +844,9 @@ void        FrameImageListReleaseImage (HFrameImageList list, u32 index);
 u32         FrameImageListGetImagePos (HFrameImageList list, u32 index, Coord2u * pos);
 // The page's material, a reference for the caller, and the image's texture coordinates, half a texel inside.
 HGrMaterial FrameImageListGetTexCoords (HFrameImageList list, u32 index, FrameUv * texDims, FrameUv * texPos);
+// A new ARGB texture, the caller's, of the image with its layers composed, sized to powers of two; the texture
+// coordinates span the image's texel centres.
+HGrTexture  FrameImageListGetImageRect (HFrameImageList list, u32 index, FrameUv * texDims, FrameUv * texPos);
 FrameUv     FrameImageListGetImageDims (HFrameImageList list);
 // Writes into the image's cell on layer (flags & 0x2) >> 1; flags & 0x1 passes on to the blit.
 void        FrameImageListBlitImage (HFrameImageList list, u32 index, Coord2u offset, HGrTexture source,
@@ -852,5 +855,9 @@ void        FrameImageListCopyImage (HFrameImageList list, u32 index, HFrameImag
                                      u32 flags);
 void        FrameImageListSetImage (HFrameImageList list, u32 index, HGrTexture source, Coord2u srcPos, u32 value,
                                     u32 flags);
-// Kept for the page materials built afterwards.
-void        FrameImageListSetMaterialParams (HFrameImageList list, u32 materialFlags, u32 sortOrder);
+// One quad of the image over the rect (snapped to whole pixels) in a content layer, drawn with its page's
+// material; the list must have a material for the image's page, that is, something written there.
+void        FrameSetLayerImage (FrameId frameId, const FrameRectF & rect, HFrameImageList list, u32 index, u32 layer,
+                                HGrModel * outModel);
+// The material flags (added to the frame's own) and sort order of the page materials built afterwards.
+void        FrameImageListSetCount (HFrameImageList list, u32 materialFlags, u32 sortOrder);

@@ -7,6 +7,8 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTexMod.h"
+#include "Engine/Gr/Img/ImgBlt.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 
 namespace {
 
@@ -39,15 +41,30 @@ public:
     u32                 m_sortOrder     = 0;
 };
 
-CFrameImageList::CFrameImageList () : m_materials(64), m_freeIndices(64) {}
+// Every live list, for the frame system's shutdown.
+TArray<CFrameImageList *> s_lists;
+
+CFrameImageList::CFrameImageList () : m_materials(64), m_freeIndices(64) {
+    s_lists.Add(this);
+}
+
+void ImageReleasePages (CFrameImageList * ptr) {
+    for (u32 layer = 0; layer < LAYERS; ++layer)
+        for (HGrTexture & page : ptr->m_pages[layer])
+            page = HandleCloseSafe(page);
+    for (HGrMaterial & material : ptr->m_materials)
+        material = HandleCloseSafe(material);
+}
 
 CFrameImageList::~CFrameImageList () {
     ASSERT_TEXT(!m_refCount, "!m_refCount");
-    for (u32 layer = 0; layer < LAYERS; ++layer)
-        for (HGrTexture & page : m_pages[layer])
-            page = HandleCloseSafe(page);
-    for (HGrMaterial & material : m_materials)
-        material = HandleCloseSafe(material);
+    ImageReleasePages(this);
+    for (u32 i = 0; i < s_lists.Count(); ++i) {
+        if (s_lists[i] == this) {
+            s_lists.DeleteUnordered(i);
+            break;
+        }
+    }
 }
 
 CFrameImageList * ImageListGet (HFrameImageList list) {
@@ -152,10 +169,17 @@ void FrameImageListAddLayer (HFrameImageList list, u32 pixelFormat, i32 texOp, u
     ptr->m_layerCount         = layer + 1;
 }
 
-void FrameImageListSetMaterialParams (HFrameImageList list, u32 materialFlags, u32 sortOrder) {
+void FrameImageListSetCount (HFrameImageList list, u32 materialFlags, u32 sortOrder) {
     CFrameImageList * ptr = ImageListGet(list);
     ptr->m_materialFlags  = materialFlags;
     ptr->m_sortOrder      = sortOrder;
+}
+
+// The lists outlive the frame system only as empty shells: their textures and materials go before the device
+// does. A list written afterwards makes its pages again; an atlas's art is not loaded again.
+void FrameImageShutdown () {
+    for (CFrameImageList * ptr : s_lists)
+        ImageReleasePages(ptr);
 }
 
 //============================================================================
@@ -219,6 +243,37 @@ HGrMaterial FrameImageListGetTexCoords (HFrameImageList list, u32 index, FrameUv
                                         PAGE_MATERIAL_FLAGS | ptr->m_materialFlags, ptr->m_sortOrder);
     }
     return material ? HandleDuplicate(material) : nullptr;
+}
+
+// A texture of its own for code that changes an image's pixels (tinting, say) without touching the shared page:
+// every layer's cell composed into one ARGB picture.
+HGrTexture FrameImageListGetImageRect (HFrameImageList list, u32 index, FrameUv * texDims, FrameUv * texPos) {
+    CFrameImageList * ptr = ImageListGet(list);
+    ImageValidateIndex(ptr, index);
+    ASSERT_TEXT(texDims, "imgDims");
+    ASSERT_TEXT(texPos, "imgPos");
+    Coord2u pos;
+    u32     page = ImagePos(ptr, index, &pos);
+
+    Coord2u    dims    = { ImageRoundUpPow2(ptr->m_imgDims.x), ImageRoundUpPow2(ptr->m_imgDims.y) };
+    HGrTexture texture = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, dims, 0, PAGE_TEXTURE_FLAGS);
+    Rect2u     cell    = { pos.x, pos.y, pos.x + ptr->m_imgDims.x, pos.y + ptr->m_imgDims.y };
+    // The lowest layer written is copied and the others blended over it: a blend onto the new texture would read
+    // texels nothing has written yet when the cell fills it exactly.
+    bool first = true;
+    for (u32 layer = 0; layer < ptr->m_layerCount; ++layer) {
+        if (page >= ptr->m_pages[layer].Count() || !ptr->m_pages[layer][page])
+            continue;
+        GrTextureBlt(texture, Coord2u { 0, 0 }, ptr->m_pages[layer][page], cell, 0, first ? 0 : GR_BLT_BLEND);
+        first = false;
+    }
+
+    float texW = (float)dims.x, texH = (float)dims.y;
+    texDims->u = ((float)ptr->m_imgDims.x - 1.0f) / texW;
+    texDims->v = ((float)ptr->m_imgDims.y - 1.0f) / texH;
+    texPos->u  = 0.5f / texW;
+    texPos->v  = 0.5f / texH;
+    return texture;
 }
 
 FrameUv FrameImageListGetImageDims (HFrameImageList list) {

@@ -314,6 +314,12 @@ void FrameFontResetForTest ();
 void FrameTextResetForTest ();
 
 //============================================================================
+// Image lists (FrameImage.cpp)
+//============================================================================
+// At shutdown: every live list's page textures and materials are released.
+void FrameImageShutdown ();
+
+//============================================================================
 // Content layers (FrameContent.cpp)
 //============================================================================
 void  FrameContentBuild (Frame * frame);

@@ -284,8 +284,8 @@ void FrameShutdown () {
     FrameContentShutdown();
     FrameModelFlushArtCache();
     FrameStateShutdown();
-    // LEAST STAND-IN: the gamepad state is released here before the fonts, and the image-list pages after
-    // them, when they exist.
+    // LEAST STAND-IN: the gamepad state is released here before the fonts.
     FrameFontFlush();
+    FrameImageShutdown();
     s_initialized = false;
 }

@@ -236,6 +236,17 @@ void FrameSetLayerModel (FrameId frameId, const FrameRectF & rect, HGrMaterial m
     PutModel(frameId, FrameModelCreateQuad(SnapRect(rect), uvOrigin, uv1, material), layer, outModel);
 }
 
+void FrameSetLayerImage (FrameId frameId, const FrameRectF & rect, HFrameImageList list, u32 index, u32 layer,
+                         HGrModel * outModel) {
+    FrameUv     texDims, texPos;
+    HGrMaterial material = FrameImageListGetTexCoords(list, index, &texDims, &texPos);
+    ASSERT_TEXT(material, "material");
+    FrameUv  uv1   = { texPos.u + texDims.u, texPos.v + texDims.v };
+    HGrModel model = FrameModelCreateQuad(SnapRect(rect), texPos, uv1, material);
+    HandleClose(material);
+    PutModel(frameId, model, layer, outModel);
+}
+
 void FrameSetLayerArtUv (FrameId frameId, const FrameRectF & rect, const FrameRectF & borders,
                          const wchar_t * artFilename, const Coord2u & artDims, i32 texOp, u32 layerFlags, u32 layer,
                          HGrModel * outModel) {

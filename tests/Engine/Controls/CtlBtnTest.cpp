@@ -1,6 +1,13 @@
 // CtlBtnTest: buttons, check boxes and radio groups: clicks by mouse, key and message, their notifications,
-// captions with their mnemonic keys, and measuring.
+// captions with their mnemonic keys, images from image lists, and measuring.
 #include "CtlTestFixture.h"
+
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMatInt.h"
+#include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrStage.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 
 namespace {
 
@@ -483,6 +490,114 @@ TEST_F(CtlBtnTest, ACodedCaptionIsDecodedAgainOnALanguageChangeAPlainOneStays) {
     EXPECT_EQ(Notes(), "7");
     TypeKey(KEY_A + ('I' - 'A'));
     EXPECT_EQ(Notes(), "7");
+}
+
+// A blank list of two 16 x 8 images, each written, so that each page has a material.
+HFrameImageList BtnImageList () {
+    HFrameImageList list = FrameImageListCreateBlank(GR_FORMAT_ARGB8888, GR_TEXOP_LOAD, 0, Coord2u { 16, 8 }, 2);
+    static u32 s_texels[16 * 8];
+    void *     levels[1] = { s_texels };
+    HGrTexture source    = GrTextureCreate(levels, GR_FORMAT_ARGB8888, Coord2u { 16, 8 }, 1, GR_TEXTURE_BLIT_SOURCE);
+    for (u32 i = 0; i < 2; ++i)
+        FrameImageListSetImage(list, FrameImageListAllocImage(list), source, Coord2u { 0, 0 }, 0, 0);
+    HandleClose(source);
+    return list;
+}
+
+// The rect a layer's one quad covers, "none" without one.
+std::string BtnQuadRect (FrameId id, u32 layer) {
+    const TArray<HGrModel> & models = FrameLookup(id)->content.m_layers[layer];
+    if (models.Count() != 1)
+        return models.Count() ? "several" : "none";
+    const CGrGeosetData * geo = IGrModelFromHandle(models[0])->m_submodel[0].geoset->data;
+    const float *         v   = (const float *)geo->vertices.Data();
+    float x0 = v[0], y0 = v[1], x1 = v[0], y1 = v[1];
+    for (u32 i = 1; i < geo->vertexCount; ++i) {
+        x0 = std::min(x0, v[i * 5]);
+        x1 = std::max(x1, v[i * 5]);
+        y0 = std::min(y0, v[i * 5 + 1]);
+        y1 = std::max(y1, v[i * 5 + 1]);
+    }
+    char line[64];
+    // Snapping turns 0 into -0.
+    snprintf(line, sizeof(line), "{%g %g %g %g}", x0 + 0.0f, y0 + 0.0f, x1 + 0.0f, y1 + 0.0f);
+    return line;
+}
+
+// In a client of 92 x 32, a 16 x 8 image by fit mode; the insets leave {2 4 86 28} (84 x 24) unless the right one
+// is wide, which leaves {2 4 14 28} (12 x 24). The caption starts at the image's right edge, a gap further with a
+// check mark, which the image replaces.
+TEST_F(CtlBtnTest, TheImageIsPlacedByTheSkinsFitModeAndTheCaptionFollowsIt) {
+    struct Case {
+        CtlBtnMetrics metrics;
+        u32           style;
+        const char *  image;
+        const char *  text;
+    } const cases[] = {
+        { { 0, 0, 0, 1, 2, 4, 6, 4 }, 0, "{2 4 86 28}", "text ab layout 5 render 2 skip 0 {86 0 92 32}" },
+        { { 0, 0, 0, 2, 2, 4, 6, 4 }, 0, "{2 -5 86 37}", "text ab layout 5 render 2 skip 0 {86 0 92 32}" },
+        { { 0, 0, 0, 3, 2, 4, 6, 4 }, 0, "{36 12 52 20}", "text ab layout 5 render 2 skip 0 {52 0 92 32}" },
+        { { 0, 0, 0, 3, 2, 4, 78, 4 }, 0, "{2 13 14 19}", "text ab layout 5 render 2 skip 0 {14 0 92 32}" },
+        { { 0, 0, 0, 0, 2, 4, 6, 4 }, 0, "{0 12 16 20}", "text ab layout 5 render 2 skip 0 {16 0 92 32}" },
+        { { 12, 14, 3, 0, 0, 0, 0, 0 }, CTLBTN_STYLE_CHECKBOX, "{0 12 16 20}",
+          "text ab layout 4 render 2 skip 0 {19 0 92 32}" },
+    };
+    In([&] {
+        HFrameImageList list = BtnImageList();
+        for (const Case & c : cases) {
+            SCOPED_TRACE(c.image);
+            s_skinMetrics = c.metrics;
+            s_skinDrawn.clear();
+            FrameId button = FrameCreate(0, c.style, 0, SkinProc, nullptr, nullptr);
+            CtlBtnSetTextPlain(button, L"ab");
+            CtlBtnSetIcon(button, list, 1);
+            FrameSetRect(button, { 10, 10 }, { 100, 40 });
+            FrameLayoutProcess();
+            FrameContentUpdate(0.016f);
+            EXPECT_EQ(BtnQuadRect(button, 4), c.image);
+            // Image 1 is on page 1: the quad draws with that page's material.
+            FrameUv     dims, at;
+            HGrMaterial page = FrameImageListGetTexCoords(list, 1, &dims, &at);
+            const TArray<HGrModel> & layer = FrameLookup(button)->content.m_layers[4];
+            if (layer.Count())
+                EXPECT_EQ(IGrModelFromHandle(layer[0])->m_submodel[0].material, IGrMaterialFromHandle(page));
+            HandleClose(page);
+            ASSERT_EQ(s_skinDrawn.size(), 2u) << "the background and the caption; no check mark";
+            EXPECT_EQ(s_skinDrawn[1], c.text);
+            FrameDestroy(button);
+        }
+        HandleClose(list);
+    });
+}
+
+// The button keeps a list of its own: the caller may close its handle. Without a caption it measures the image;
+// without a list again it draws the mark or nothing in the image's layer.
+TEST_F(CtlBtnTest, TheButtonKeepsItsOwnImageListAndMeasuresItsImage) {
+    In([&] {
+        s_skinMetrics = {};
+        s_skinDrawn.clear();
+        FrameId         button = FrameCreate(0, CTLBTN_STYLE_WIDTH_3, 0, SkinProc, nullptr, nullptr);
+        HFrameImageList list   = BtnImageList();
+        CtlBtnSetIcon(button, list, 0);
+        HandleClose(list);
+        Vec2 size;
+        FrameMeasure(button, { 200, 200 }, &size);
+        // 16 x 8, at least three times as wide as high, and the frame of 4 all round.
+        EXPECT_FLOAT_EQ(size.x, 24 + 8);
+        EXPECT_FLOAT_EQ(size.y, 8 + 8);
+        FrameSetRect(button, { 10, 10 }, { 100, 40 });
+        FrameLayoutProcess();
+        FrameContentUpdate(0.016f);
+        EXPECT_EQ(BtnQuadRect(button, 4), "{0 12 16 20}");
+        // No list takes the image away, and the button measures a square of its font.
+        FrameSend(button, CTLBTN_MSG_SET_LIST, nullptr, nullptr);
+        FrameContentUpdate(0.016f);
+        EXPECT_EQ(BtnQuadRect(button, 4), "none");
+        FrameMeasure(button, { 200, 200 }, &size);
+        float font = FrameGetFontHeight(button);
+        EXPECT_FLOAT_EQ(size.y, font + 8);
+        FrameDestroy(button);
+    });
 }
 
 }   // namespace

@@ -1,8 +1,92 @@
-// CtlTextBtnTest: the text button's activation by key and mouse and its text, and the selectable text's
-// selection, activation, sorting and coded text.
+// CtlTextBtnTest: the text button's activation by key and mouse, its text, its colours and where its caption sits,
+// and the selectable text's selection, activation, highlight, sorting and coded text.
 #include "CtlTestFixture.h"
 
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMatInt.h"
+#include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrProc.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgMem.h"
+
+#include <algorithm>
+
 namespace {
+
+// The texels a text model shows, sorted: the glyphs' colour lies in them, so that two texts of the same letters
+// in the same rect have the same texels exactly when they have the same colour.
+std::vector<u16> TextTexels (HGrModel model) {
+    std::vector<u16> out;
+    const CGrModel * object = IGrModelFromHandle(model);
+    for (const GrSubmodel & sub : object->m_submodel) {
+        CIGrTexture2dData * data = IGrTexture2dGetData(sub.material->m_textureSet->m_texture[0]);
+        void *              bits = nullptr;
+        u32                 format;
+        Coord2u             dims;
+        data->GetLevel(0, &bits, &format, &dims);
+        if (!bits)
+            continue;
+        const CGrGeosetData * geo = sub.geoset->data;
+        const float *         v   = (const float *)geo->vertices.Data();
+        float u0 = 1, v0 = 1, u1 = 0, v1 = 0;
+        for (u32 i = 0; i < geo->vertexCount; ++i) {
+            u0 = std::min(u0, v[i * 5 + 3]);
+            u1 = std::max(u1, v[i * 5 + 3]);
+            v0 = std::min(v0, v[i * 5 + 4]);
+            v1 = std::max(v1, v[i * 5 + 4]);
+        }
+        const u16 * texels = (const u16 *)bits;
+        for (u32 y = (u32)(v0 * dims.y); y < (u32)ceilf(v1 * dims.y) && y < dims.y; ++y)
+            for (u32 x = (u32)(u0 * dims.x); x < (u32)ceilf(u1 * dims.x) && x < dims.x; ++x)
+                if (texels[y * dims.x + x] >> 12)
+                    out.push_back(texels[y * dims.x + x]);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The same text drawn by the frame text drawing in a colour, as the reference for a control's.
+std::vector<u16> TextTexelsIn (FrameId id, const wchar_t * text, const FrameRectF & rect, u32 layoutFlags,
+                               u32 renderFlags, u32 color) {
+    TArray<HGrModel> models;
+    FrameTextBuild(id, text, (u32)-1, rect, layoutFlags, FRAME_TEXT_STYLE_DEFAULT, renderFlags, color, nullptr,
+                   &models);
+    std::vector<u16> out;
+    for (HGrModel model : models) {
+        std::vector<u16> one = TextTexels(model);
+        out.insert(out.end(), one.begin(), one.end());
+        HandleClose(model);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The lowest and highest y of a model's vertices.
+Vec2 ModelYRange (HGrModel model) {
+    const CGrGeosetData * geo = IGrModelFromHandle(model)->m_submodel[0].geoset->data;
+    const float *         v   = (const float *)geo->vertices.Data();
+    Vec2                  out = { v[1], v[1] };
+    for (u32 i = 1; i < geo->vertexCount; ++i) {
+        out.x = std::min(out.x, v[i * 5 + 1]);
+        out.y = std::max(out.y, v[i * 5 + 1]);
+    }
+    return out;
+}
+
+// Whether a solid quad's texture is that of the colour.
+bool IsSolid (HGrModel model, u32 argb) {
+    CIGrTexture * texture = IGrModelFromHandle(model)->m_submodel[0].material->m_textureSet->m_texture[0];
+    HGrTexture    ref     = GrBuildSolidColorTexture(&argb);
+    void *        a = nullptr, * b = nullptr;
+    u32           fa, fb;
+    Coord2u       da, db;
+    IGrTexture2dGetData(texture)->GetLevel(0, &a, &fa, &da);
+    IGrTexture2dGetData(IGrTextureFromHandle(ref))->GetLevel(0, &b, &fb, &db);
+    bool same = a && b && fa == fb && da.x == db.x && da.y == db.y &&
+                !memcmp(a, b, ImgCalcFormatLevelSize(fa, da, 0));
+    HandleClose(ref);
+    return same;
+}
 
 // Controls stand in a parent at the root's corner, 80 wide and 20 high, at (10, 10).
 class CtlTextBtnTest : public CtlTextFixture {
@@ -340,6 +424,180 @@ TEST_F(CtlTextBtnTest, ALanguageChangeDecodesCodedTextsAgainAndLeavesPlainOnes) 
         CtlTextBtnGetText(plain, buffer, 8);
         EXPECT_EQ(CtlTestNarrow(buffer), "plain");
         FrameDestroy(parent);
+    });
+}
+
+TEST_F(CtlTextBtnTest, TheCaptionIsCentredVertically) {
+    In([&] {
+        FrameId button = Control(CtlTextBtnProc, 0);
+        FrameSetRect(button, { 10, 10 }, { 80, 60 });
+        CtlTextBtnSetPlainText(button, L"Ab", 10);
+        FrameLayoutProcess();
+        FrameContentUpdate(0.016f);
+        const TArray<HGrModel> & layer = FrameLookup(button)->content.m_layers[6];
+        ASSERT_EQ(layer.Count(), 1u);
+        // A line 10 high in a frame 60 high: centred it lies about 25 to 35, at the top 50 to 60.
+        Vec2 range = ModelYRange(layer[0]);
+        EXPECT_NEAR((range.x + range.y) * 0.5f, 30.0f, 3.0f) << range.x << " to " << range.y;
+        FrameDestroy(m_parent);
+    });
+}
+
+TEST_F(CtlTextBtnTest, TheCaptionTakesTheHoverColourUnderThePointer) {
+    FrameId button = 0;
+    const FrameRectF rect = { 0, 0, 80, 20 };
+    auto drawn = [&] {
+        std::vector<u16> out;
+        In([&] {
+            const TArray<HGrModel> & layer = FrameLookup(button)->content.m_layers[6];
+            EXPECT_EQ(layer.Count(), 1u);
+            if (layer.Count())
+                out = TextTexels(layer[0]);
+        });
+        return out;
+    };
+    auto in = [&] (u32 color) {
+        std::vector<u16> out;
+        In([&] { out = TextTexelsIn(button, L"link", rect, FRAME_TEXT_CENTER_Y, 256, color); });
+        return out;
+    };
+    In([&] {
+        button = Control(CtlTextBtnProc, 0);
+        CtlTextBtnSetPlainText(button, L"link", 10);
+        u32 color = 0, hover = 0;
+        FrameSend(button, CTLTEXTBTN_MSG_GET_COLOR, nullptr, &color);
+        FrameSend(button, CTLTEXTBTN_MSG_GET_HOVER_COLOR, nullptr, &hover);
+        EXPECT_EQ(color, 0xFF64BEEBu);
+        EXPECT_EQ(hover, 0xFF78D2FFu);
+    });
+    Move(50, 80);
+    ASSERT_FALSE(in(0xFF64BEEBu).empty());
+    ASSERT_NE(in(0xFF64BEEBu), in(0xFF78D2FFu)) << "the two colours must show apart";
+    EXPECT_EQ(drawn(), in(0xFF64BEEBu));
+    Move(50, 20);
+    EXPECT_EQ(drawn(), in(0xFF78D2FFu)) << "under the pointer";
+    In([&] { FrameSend(button, CTLTEXTBTN_MSG_SET_HOVER_COLOR, (void *)(uintptr_t)0xFFFF2020u, nullptr); });
+    Move(51, 20);
+    EXPECT_EQ(drawn(), in(0xFFFF2020u));
+    Move(50, 80);
+    In([&] { FrameSend(button, CTLTEXTBTN_MSG_SET_COLOR, (void *)(uintptr_t)0xFF20FF20u, nullptr); });
+    Move(51, 80);
+    EXPECT_EQ(drawn(), in(0xFF20FF20u)) << "the pointer gone, the colour set";
+    In([&] { FrameDestroy(m_parent); });
+}
+
+// Fault mended: the model colour was 0 until set, which drew a kept-model caption fully transparent.
+TEST_F(CtlTextBtnTest, TheKeptModelsTakeTheModelColourWhichStartsWhite) {
+    In([&] {
+        FrameId button = Control(CtlTextBtnProc, CTLTEXTBTN_STYLE_MODEL);
+        FrameId plain  = FrameCreate(m_parent, 0, 6, CtlTextBtnProc, nullptr, nullptr);
+        FrameSetRect(plain, { 100, 10 }, { 80, 20 });
+        CtlTextBtnSetPlainText(button, L"kept", 10);
+        CtlTextBtnSetPlainText(plain, L"kept", 10);
+        FrameLayoutProcess();
+        FrameContentUpdate(0.016f);
+        const TArray<HGrModel> & layer = FrameLookup(button)->content.m_layers[6];
+        const TArray<HGrModel> & other = FrameLookup(plain)->content.m_layers[6];
+        ASSERT_EQ(layer.Count(), 1u);
+        ASSERT_EQ(other.Count(), 1u);
+        auto color = [] (HGrModel model) { return IGrModelFromHandle(model)->m_submodel[0].color; };
+        EXPECT_EQ(color(layer[0]), 0xFFFFFFFFu);
+        FrameSend(button, CTLTEXTBTN_MSG_SET_MODEL_COLOR, (void *)(uintptr_t)0x80FF0000u, nullptr);
+        FrameSend(plain, CTLTEXTBTN_MSG_SET_MODEL_COLOR, (void *)(uintptr_t)0x80FF0000u, nullptr);
+        EXPECT_EQ(color(layer[0]), 0x80FF0000u) << "the kept model at once";
+        EXPECT_EQ(FrameLookup(button)->content.m_invalidLayers, 0u) << "without a rebuild";
+        EXPECT_EQ(color(other[0]), 0xFFFFFFFFu) << "without the style nothing is kept";
+        // Drawn again, the new models take it too.
+        CtlTextBtnSetPlainText(button, L"again", 10);
+        FrameContentUpdate(0.016f);
+        ASSERT_EQ(layer.Count(), 1u);
+        EXPECT_EQ(color(layer[0]), 0x80FF0000u);
+        FrameDestroy(m_parent);
+    });
+}
+
+TEST_F(CtlTextBtnTest, WithTheHoverStyleThePointerAsksForSelectionUntilSelected) {
+    struct Case {
+        u32         style;
+        const char *overIt, *overItSelected;
+    } const cases[] = {
+        { CTLTEXTSEL_STYLE_HOVER_SELECT, "8", "" },
+        { 0, "", "" },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.style);
+        FrameId item = 0;
+        In([&] { item = Control(CtlTextSelectableProc, c.style); });
+        Move(50, 80);
+        Notes();
+        Move(50, 20);
+        EXPECT_EQ(Notes(), c.overIt);
+        Move(52, 21);
+        EXPECT_EQ(Notes(), c.overIt) << "each move while not selected";
+        In([&] { FrameSend(item, CTLTEXTSEL_MSG_SELECT, nullptr, nullptr); });
+        Move(50, 20);
+        EXPECT_EQ(Notes(), c.overItSelected);
+        In([&] { FrameDestroy(m_parent); });
+    }
+}
+
+// The background: selected and under the pointer, selected, under the pointer only, neither.
+TEST_F(CtlTextBtnTest, TheSelectableTextsBackgroundShowsSelectionAndPointer) {
+    struct Case {
+        bool selected, over;
+        u32  argb;     // 0: none
+    } const cases[] = {
+        { true, true, 0xFF969696u }, { true, false, 0xFF808080u }, { false, true, 0xFF404040u }, { false, false, 0 },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected << c.over);
+        In([&] {
+            FrameId item = Control(CtlTextSelectableProc, 0);
+            if (c.selected)
+                FrameSend(item, CTLTEXTSEL_MSG_SELECT, nullptr, nullptr);
+        });
+        Move(50, c.over ? 20.0f : 80.0f);
+        In([&] {
+            FrameId                  item  = FrameGetChild(m_parent, 5);
+            const TArray<HGrModel> & layer = FrameLookup(item)->content.m_layers[0];
+            EXPECT_EQ(layer.Count(), c.argb ? 1u : 0u);
+            if (c.argb && layer.Count() == 1)
+                EXPECT_TRUE(IsSolid(layer[0], c.argb)) << std::hex << c.argb;
+            FrameDestroy(m_parent);
+        });
+    }
+}
+
+// Enabled, the text and the number draw in the frame's own colour; disabled, both grey.
+TEST_F(CtlTextBtnTest, ADisabledSelectableTextDrawsGrey) {
+    In([&] {
+        FrameId item = Control(CtlTextSelectableProc, 0);
+        FrameSend(item, CTLTEXTSEL_MSG_SET_TEXT, (void *)L"item", nullptr);
+        CtlTextSelectableSetNumber(item, 7, 20);
+        FrameLayoutProcess();
+        FrameContentUpdate(0.016f);
+        auto drawn = [item] {
+            std::vector<u16> out;
+            for (HGrModel model : FrameLookup(item)->content.m_layers[6]) {
+                std::vector<u16> one = TextTexels(model);
+                out.insert(out.end(), one.begin(), one.end());
+            }
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        auto in = [item] (u32 color) {
+            std::vector<u16> out = TextTexelsIn(item, L"7", FrameRectF { 0, 0, 20, 20 }, 0, 0, color);
+            std::vector<u16> text = TextTexelsIn(item, L"item", FrameRectF { 20, 0, 80, 20 }, 0, 0, color);
+            out.insert(out.end(), text.begin(), text.end());
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        ASSERT_NE(in(0), in(0xFF808080u)) << "grey must show apart from the frame's colour";
+        EXPECT_EQ(drawn(), in(0));
+        FrameEnable(item, false);
+        FrameContentUpdate(0.016f);
+        EXPECT_EQ(drawn(), in(0xFF808080u));
+        FrameDestroy(m_parent);
     });
 }
 
