@@ -199,6 +199,30 @@ TEST_F(FrameCursorTest, HidesAndShowsAreCounted) {
     In([] { EXPECT_TRUE(FrameIsCursorShown()); });
 }
 
+// Touch hides the pointer once, however many presses; the mouse's next press brings it back.
+TEST_F(FrameCursorTest, TouchHidesThePointerUntilTheMouseIsUsed) {
+    In([] {
+        FrameMouseSetPointerMode(FRAME_POINTER_TOUCH);
+        for (int i = 0; i < 3; ++i) {
+            FrameMouseSourceDown(FRAME_POINTER_TOUCH, 0, 0.5f, 0.5f);
+            FrameMouseSourceUp(FRAME_POINTER_TOUCH, 0, 0.5f, 0.5f);
+        }
+        EXPECT_FALSE(FrameIsCursorShown());
+        FrameMouseSetPointerMode(FRAME_POINTER_MOUSE);
+    });
+    Press(500, 500);
+    Release(500, 500);
+    In([] { EXPECT_TRUE(FrameIsCursorShown()); });
+    // Once shown, the mouse does not count it up again.
+    Press(500, 500);
+    Release(500, 500);
+    In([] {
+        FrameShowCursor(false);
+        EXPECT_FALSE(FrameIsCursorShown());
+        FrameShowCursor(true);
+    });
+}
+
 // A file the core cannot make into a cursor picture would show as a clear placeholder: no pointer at all.
 TEST_F(FrameCursorTest, ArtThatCannotBeLoadedShowsTheArrowLoggedOnce) {
     Art(L"cursor_small.tga", 0xFFFF0000u, Coord2u { 16, 16 });
