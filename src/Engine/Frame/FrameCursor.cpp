@@ -26,6 +26,8 @@
 #define CURSOR_LAYER_FLAGS      0
 #define ADAPTER_HW_CURSOR       0x40
 
+struct ArtFile;
+
 // One picture and where it meets the mouse. The texture is the record's own and is filled by copying, so that
 // whoever gave the picture may change or close theirs.
 struct FrameCursorArt {
@@ -34,7 +36,7 @@ struct FrameCursorArt {
     HGrTexture  texture;
     u32         dirty;          // the device must be given the picture again
     u32         defaultLook;    // the gamepad cursor shows its own default instead
-    struct ArtFile * pending;   // a file still being read: the default picture shows until it is there
+    ArtFile *   pending;        // a file still being read: the default picture shows until it is there
 };
 
 // An art file's texture, kept while the module lives; the file is named in the log once when it fails.
