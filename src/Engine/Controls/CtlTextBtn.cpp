@@ -136,7 +136,7 @@ i32 CtlTextBtnProc (const FrameMsgHdr * hdr, void * data, void * result) {
                 StoreText(&inst->text, &inst->decodedStart, coded, (u32)-1, -1);
                 FrameDecodeText(id, inst->text.Data(), 0);
             }
-            // LEAST STAND-IN: no cursors yet; the text button asks for cursor 1 here.
+            FrameSetCursor(id, 1);
             FrameRegister(id, FRAME_MSG_FONT_SET);
             return 0;
         }

@@ -73,6 +73,7 @@ enum EFrameMsg {
     FRAME_MSG_STATE_WORD    = 74,   // data: {u32 previous, u32 new}: the third word of event 20 changed
     FRAME_MSG_KEY_REMAP     = 75,   // no data: the key remap table was replaced
     FRAME_MSG_FONT_SET      = 76,   // data: {i32 font set, u32 flag}
+    FRAME_MSG_CURSOR_SHOW   = 77,   // data: 1 shown, 0 hidden (the value itself)
     FRAME_MSG_MOUSE_FOCUS_CHANGED = 78, // data: {FrameId new, FrameId old or 0}
     FRAME_MSG_NET_EVENT     = 79,   // data: FrameMsgNetEvent
     FRAME_MSG_OSK_DISMISSED = 80,   // no data
@@ -600,6 +601,31 @@ bool FrameIsMouseButtonDown (unsigned button);
 // cursor is the pointer.
 bool FrameIsKeyDown (u32 key);
 bool FrameGetKeyState (u32 key);
+
+//============================================================================
+// Cursors: the picture follows the frame under the mouse; a frame without
+// art shows the arrow, no frame the current system cursor
+//============================================================================
+// System cursors: 0 the arrow; the others are the product's (the sizing cursors among them).
+#define FRAME_CURSORS 6
+
+// Pictures are 32 x 32; the hot spot is the pixel of the picture that sits at the mouse, from the top-left.
+void FrameSetCursor (FrameId frameId, u32 cursor);
+void FrameSetCursorArt (FrameId frameId, const wchar_t * filename);
+// Also puts the art on show at once, whether or not the mouse is over the frame.
+void FrameSetCursorArtEx (FrameId frameId, const wchar_t * filename, const Coord2u & hotSpot);
+void FrameSetCursorTexture (FrameId frameId, HGrTexture texture);
+void FrameSetSystemCursor (u32 cursor, const wchar_t * filename, const Coord2u & hotSpot);
+void FrameClearCursor (FrameId frameId);
+// Counted: as many shows as hides bring the cursor back.
+void FrameShowCursor (bool show);
+bool FrameIsCursorShown ();
+
+// The one frame that follows the mouse during drag and drop: a popup child of the root (code FRAME_CODE_DRAG)
+// that takes no pointer input. grabOffset: the mouse's position from the frame's bottom-left corner.
+FrameId FrameCreateDragFrame (u32 style, FrameProc frameProc, void * createParam, const Vec2 & size,
+                              const Vec2 & grabOffset);
+void    FrameDestroyDragFrame ();
 
 //============================================================================
 // Tooltips

@@ -40,9 +40,10 @@ struct FrameContentPart {
     TLink            m_fadeLink;        // fades, later the destroy-after-fade list
     u32              m_rebuildPass;     // the last update pass that rebuilt the frame
 };
-// LEAST STAND-IN: no cursor art; the cursors add it.
+// The frame's own cursor art (FrameCursor.cpp), null for none: the arrow shows over the frame.
+struct FrameCursorArt;
 struct FrameCursorPart {
-    u32 m_none;
+    FrameCursorArt * m_art;
 };
 // The form control and the form the frame came from, -1 for none.
 // LEAST STAND-IN: the ids only; form files add their lookup.
@@ -362,6 +363,38 @@ FrameRectF FrameCacheSnapOut (const FrameRectF & rect);
 // The hovered frame (null for none) becomes the tooltip owner; moving into the tip on show keeps it.
 void FrameTipSetActive (Frame * owner);
 void FrameTipTeardown (Frame * frame);
+
+//============================================================================
+// Cursors (FrameCursor.cpp)
+//============================================================================
+void FrameCursorBuild (Frame * frame);
+void FrameCursorTeardown (Frame * frame);
+// Event 5's handler; before the root.
+void FrameCursorInitialize ();
+// The non-client part's sizing cursors: on show at once while no frame's part is active.
+void FrameCursorSelectSystem (u32 cursor);
+// The mouse focus changed: its art, the arrow for a frame without, or the current system cursor for none.
+void FrameCursorSetActivePart (Frame * frame);
+// One more show or hide of the counted visibility.
+void FrameCursorShow (bool show);
+// Fractions of the root's size; the software cursor and the drag frame follow.
+void FrameCursorOnMouseMove (float x, float y);
+// The pixel size changed: the software cursor is built again to it.
+void FrameCursorOnDisplaySize ();
+// The render pass: a changed picture goes to the device before the frames are drawn; the software cursor is
+// drawn after them.
+void FrameCursorUpdate ();
+void FrameCursorRender ();
+// The picture for the gamepad cursor's overlay child; null while the art on show has the default look.
+HGrTexture FrameCursorGetOverlayTexture ();
+// The built-in 32 x 32 arrow, hot spot (0, 0) (FrameCursorArt.cpp).
+HGrTexture FrameCursorCreateDefaultPicture ();
+
+//============================================================================
+// Gamepad cursor
+//============================================================================
+// The cursor art changed; null = default look (hide the overlay child).
+void FrameGamepadCursorSetOverlay (HGrTexture texture);
 
 //============================================================================
 // Timers (FrameTimer.cpp)

@@ -24,7 +24,6 @@ bool FrameIsDestroying (FrameId frameId) {
 // The parts that later work fills: a hook for each, called in record order
 // at creation and in the teardown order at destruction.
 //============================================================================
-static void CursorBuild (Frame * frame) { frame->cursor.m_none = 0; }
 static void FormBuild (Frame * frame) {
     frame->form.m_control = -1;
     frame->form.m_form    = -1;
@@ -47,7 +46,6 @@ static void TouchContactsEnd (Frame *) {}
 static void TouchTeardown (Frame *) {}
 static void NonclientTeardown (Frame *) {}
 static void GamepadTeardown (Frame *) {}
-static void CursorTeardown (Frame *) {}
 
 //============================================================================
 // State
@@ -72,7 +70,7 @@ void FrameChangeState (Frame * frame, u32 set, u32 clear, u32 toggle) {
 static void BuildParts (Frame * frame, Frame * parent, u32 style, i32 childCode, const wchar_t * name) {
     FrameCacheBuild(frame);
     FrameContentBuild(frame);
-    CursorBuild(frame);
+    FrameCursorBuild(frame);
     FormBuild(frame);
     GamepadBuild(frame);
     FrameKeyBuild(frame);
@@ -136,7 +134,7 @@ static void TeardownParts (Frame * frame) {
     FrameAnchorTeardown(frame);
     FrameKeyTeardown(frame);
     GamepadTeardown(frame);
-    CursorTeardown(frame);
+    FrameCursorTeardown(frame);
     FrameContentTeardown(frame);
     FrameCacheTeardown(frame);
 }

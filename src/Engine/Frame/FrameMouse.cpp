@@ -17,7 +17,7 @@
 enum {
     REFRESH_HOVER       = 0x1,  // the hover must be looked up again
     REFRESH_SUSPENDED   = 0x2,  // hover is off (touch)
-    REFRESH_CURSOR_HIDDEN = 0x4,
+    REFRESH_CURSOR_HIDDEN = 0x4,  // by another pointer source, until the mouse is used again
 };
 
 // One per held button per frame: the frame keeps receiving that button's events.
@@ -141,6 +141,21 @@ static void SendMouse (Frame * frame, u32 msgId, const PointerEvent & event, u32
     FrameMsgDispatch(frame, msgId, &msg, nullptr);
 }
 
+// Once per switch to another source, so that the mouse's return balances it.
+static void HideCursorForSource () {
+    if (s_refresh & REFRESH_CURSOR_HIDDEN)
+        return;
+    s_refresh |= REFRESH_CURSOR_HIDDEN;
+    FrameCursorShow(false);
+}
+
+static void ShowCursorForMouse () {
+    if (!(s_refresh & REFRESH_CURSOR_HIDDEN))
+        return;
+    s_refresh &= ~REFRESH_CURSOR_HIDDEN;
+    FrameCursorShow(true);
+}
+
 static void SendValue (Frame * frame, u32 msgId, uintptr_t value) {
     FrameMsgDispatch(frame, msgId, (void *)value, nullptr);
 }
@@ -190,7 +205,7 @@ static void SetMouseFocus (Frame * next) {
     }
     u32 change[2] = {nextId, FrameIsValid(oldId) ? oldId : 0};
     FrameMsgBroadcast(FRAME_MSG_MOUSE_FOCUS_CHANGED, change, nullptr);
-    // LEAST STAND-IN: no cursors yet; the cursor part takes the new focus frame's cursor here.
+    FrameCursorSetActivePart(s_focus);
 }
 
 // LEAST STAND-IN: no non-client parts yet; the old holder's part hears it lost the pointer, the new one's
@@ -298,7 +313,8 @@ static void EndDrag () {
         MemFree(s_drag.owned);
     s_drag.owned = nullptr;
     s_drag.data  = nullptr;
-    // LEAST STAND-IN: no cursors yet; the cursor part restores the cursor here.
+    // Whatever the drag showed gives way to the cursor of the frame under the mouse.
+    FrameCursorSetActivePart(s_focus);
     LeaveTarget();
     s_refresh |= REFRESH_HOVER;
 }
@@ -441,7 +457,7 @@ static void Move (const PointerEvent & event) {
     s_refresh &= ~REFRESH_HOVER;
     s_last      = event;
     s_lastValid = true;
-    // LEAST STAND-IN: no cursors yet; the cursor follows the pointer here.
+    FrameCursorOnMouseMove(event.x, event.y);
     u32 hit = 0;
     if (s_drag.running) {
         Frame * target = Search(event.x, event.y, FRAME_MOUSE_DROP, &hit);
@@ -652,9 +668,10 @@ void FrameMouseSourceDown (u32 mode, u32 button, float x, float y) {
     ASSERT(button < EVENT_INPUT_BUTTONS);
     if (!s_running || mode != s_pointerMode || mode == FRAME_POINTER_MOUSE)
         return;
-    if (mode == FRAME_POINTER_TOUCH)
+    if (mode == FRAME_POINTER_TOUCH) {
         s_refresh |= REFRESH_SUSPENDED;
-    // LEAST STAND-IN: no cursors yet; a touch press hides the cursor here.
+        HideCursorForSource();
+    }
     PointerDown(button, SourceFlags(mode), x, y);
 }
 
@@ -698,6 +715,7 @@ static void OnButtonDown (const EventInfo * info, const void * data) {
     ASSERT_TEXT(record.button < EVENT_INPUT_BUTTONS, "button < BUTTONS");
     if (MouseButtonDropped())
         return;
+    ShowCursorForMouse();
     s_refresh &= ~REFRESH_SUSPENDED;
     PointerDown(record.button, record.flag & FRAME_MOUSE_DOUBLE_CLICK, record.x, record.y);
 }
@@ -709,6 +727,7 @@ static void OnButtonUp (const EventInfo * info, const void * data) {
     ASSERT_TEXT(record.button < EVENT_INPUT_BUTTONS, "button < BUTTONS");
     if (MouseButtonDropped())
         return;
+    ShowCursorForMouse();
     PointerUp(record.button, 0, record.x, record.y);
 }
 
@@ -716,6 +735,8 @@ static void OnMove (const EventInfo * info, const void * data) {
     if (!s_running)
         return;
     EventMouseRecord record = ReadRecord(info, data);
+    if (s_pointerMode == FRAME_POINTER_MOUSE)
+        ShowCursorForMouse();
     Move(MakeEvent(record.button, 0, record.x, record.y));
 }
 

@@ -45,7 +45,7 @@ void FrameSetPlaybackForTest (bool playback) {
 }
 
 static void CaptureStart (HGrDevice device) {
-    // LEAST STAND-IN: no cursors yet; a playback hides the system cursor here.
+    FrameCursorShow(false);
     TArray<PathFoundFile> found;
     PathFindFiles(&found, L"Capture", PATH_FIND_FOLDERS);
     if (!found.Count())
@@ -147,7 +147,7 @@ static void OnRender (const EventInfo * info, const void * data) {
     GrDeviceValidate(nullptr);
     FrameMsgBroadcast(FRAME_MSG_PREPARE, &renderTime, nullptr);
     FrameContentUpdate(renderTime);
-    // LEAST STAND-IN: no cursors yet; their work comes here.
+    FrameCursorUpdate();
     if (s_clearPending) {
         // The picture left from the old size or DPI must not show around the new frames.
         u32 black = 0;
@@ -155,7 +155,7 @@ static void OnRender (const EventInfo * info, const void * data) {
         s_clearPending = false;
     }
     FrameCacheRender(renderTime);
-    // LEAST STAND-IN: no cursors yet; the cursor is drawn here over the frames.
+    FrameCursorRender();
     if (s_captureBits)
         CapturePicture();
     FrameMsgBroadcast(FRAME_MSG_RENDERED, nullptr, nullptr);
@@ -181,7 +181,7 @@ static void OnDpi (const EventInfo * info, const void * data) {
     // The size the metrics took, not the engine's last one, which may have been refused.
     FrameComputeMetrics(s_displaySize[0], s_displaySize[1], FrameGetDpiFactor(dpi[0], dpi[1]));
     FrameRelayoutAll();
-    // LEAST STAND-IN: no cursors yet; they hear of the display size here.
+    FrameCursorOnDisplaySize();
     s_clearPending = true;
 }
 
@@ -205,7 +205,7 @@ static void OnDisplaySize (const EventInfo * info, const void * data) {
             s_displaySize[1] = (u32)size[1];
             FrameComputeMetrics(s_displaySize[0], s_displaySize[1], FrameGetDpiFactor(dpi[0], dpi[1]));
             FrameRelayoutAll();
-            // LEAST STAND-IN: no cursors yet; they hear of the display size here.
+            FrameCursorOnDisplaySize();
             s_clearPending = true;
         }
     }
@@ -278,7 +278,8 @@ void FramePassInitialize (HGrDevice device) {
     EventSetHandler(EVENT_OSK_DISMISSED, OnOskDismissed, 0);
     FrameKeyInitialize();
     FrameMouseInitialize();
-    // LEAST STAND-IN: the gamepad, touch and cursor-show events get their handlers with their routings.
+    FrameCursorInitialize();
+    // LEAST STAND-IN: the gamepad and touch events get their handlers with their routings.
 
     FrameMetricsReset();
     i32 size[2];

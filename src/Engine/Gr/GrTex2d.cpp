@@ -287,6 +287,8 @@ bool CIGrTexture2dData::SetBits (void ** bits, u32 format, Coord2u dims, u32 pro
     ASSERT(!m_bits);
     if ((m_flags & GR_TEXTURE_CURSOR) && (dims.x != GR_TEXTURE_CURSOR_SIZE || dims.y != GR_TEXTURE_CURSOR_SIZE)) {
         LogPrintW(LOG_ERROR, L"Cursor dimensions must be %ux%u", GR_TEXTURE_CURSOR_SIZE, GR_TEXTURE_CURSOR_SIZE);
+        // Such a picture never comes: whoever asks must know it failed, not that it is still on its way.
+        m_valid = 0;
         // The block was handed over: nobody else will free it.
         if (transfer && bits)
             MemFree(bits);
@@ -461,6 +463,16 @@ HGrTexture GrTextureCreateFromFile (const wchar_t * fileName, u32 flags) {
         }
     }
     return handle;
+}
+
+u32 GrTextureGetPictureState (HGrTexture texture, bool finishRead) {
+    CIGrTexture2dData * data = Tex2dFromRef(IGrTextureFromHandleChecked(texture));
+    ASSERT_TEXT(data, "texturePtr->GetType() == DDI_TEXTURE_2D");
+    if (finishRead)
+        data->FinishRead();
+    if (!data->m_valid)
+        return GR_TEXTURE_PICTURE_FAILED;
+    return data->IsReady() ? GR_TEXTURE_PICTURE_READY : GR_TEXTURE_PICTURE_PENDING;
 }
 
 HGrTexture GrTextureCreateEmpty (u32 format, Coord2u dims, u32 levels, u32 flags) {

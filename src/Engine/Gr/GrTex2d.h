@@ -105,6 +105,16 @@ HGrTexture    GrTextureCreate (void ** bits, u32 format, Coord2u dims, u32 level
 // The reference itself, with one reference added for the caller.
 CIGrTexture * IGrTextureCreate (void ** bits, u32 format, Coord2u dims, u32 levels, u32 flags);
 HGrTexture    GrTextureCreateFromFile (const wchar_t * fileName, u32 flags);
+// Where a texture's picture stands. A file texture never fails to be made, so
+// a caller that must not show the placeholder asks here.
+enum EGrTexturePicture {
+    GR_TEXTURE_PICTURE_PENDING, // its file is still being read, or waits for the archive
+    GR_TEXTURE_PICTURE_READY,
+    GR_TEXTURE_PICTURE_FAILED,  // for good: no such file, no image, or one its flags refuse; the placeholder draws
+};
+// finishRead: a read already under way is finished now, so that only a file the archive has yet to receive
+// stays pending.
+u32           GrTextureGetPictureState (HGrTexture texture, bool finishRead);
 HGrTexture    GrTextureCreateEmpty (u32 format, Coord2u dims, u32 levels, u32 flags);
 HGrTexture    GrTextureCreateRenderTarget (Coord2u dims, u32 alpha);
 HGrTexture    GrTextureCreateRenderTargetEx (Coord2u dims, u32 format, u32 autoMips);

@@ -521,6 +521,32 @@ TEST_F(GrTex2dTest, UndecodableAndBadlySizedFilesShowThePlaceholder) {
     }
 }
 
+// A file texture is always made; whoever must not show its placeholder asks whether the picture came.
+TEST_F(GrTex2dTest, PictureStateTellsAFailedFileFromOneOnItsWay) {
+    CTestLogCapture log;
+    struct Case {
+        std::wstring path;
+        u32          flags;
+        u32          state;
+    };
+    const Case cases[] = {
+        {WriteImage(L"state_good.qtex", GR_FORMAT_DXT1, Coord2u{8, 8}, 1, 0x07E0), 0, GR_TEXTURE_PICTURE_READY},
+        {WriteImage(L"state_cursor.qtex", GR_FORMAT_DXT1, Coord2u{32, 32}, 1, 0x07E0), GR_TEXTURE_CURSOR,
+         GR_TEXTURE_PICTURE_READY},
+        // A cursor of another size is refused for good, not left waiting.
+        {WriteImage(L"state_small.qtex", GR_FORMAT_DXT1, Coord2u{16, 16}, 1, 0x07E0), GR_TEXTURE_CURSOR,
+         GR_TEXTURE_PICTURE_FAILED},
+        {Tex2dWriteJunk(Path(L"state_junk.qtex")), 0, GR_TEXTURE_PICTURE_FAILED},
+        {Path(L"state_missing.qtex"), 0, GR_TEXTURE_PICTURE_FAILED},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.path.begin(), c.path.end()));
+        HGrTexture handle = Keep(GrTextureCreateFromFile(c.path.c_str(), c.flags));
+        EXPECT_EQ(GrTextureGetPictureState(handle, true), c.state);
+        EXPECT_EQ(GrTextureGetPictureState(handle, false), c.state);
+    }
+}
+
 TEST_F(GrTex2dTest, FileWithoutMipFilterKeepsItsOwnLevels) {
     CTestLogCapture log;
     std::wstring    path   = WriteImage(L"normals.qtex", GR_FORMAT_DXTN, Coord2u{16, 16}, 1, 0x1234);
