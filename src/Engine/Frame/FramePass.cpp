@@ -278,7 +278,9 @@ void FramePassInitialize (HGrDevice device) {
     EventSetHandler(EVENT_OSK_DISMISSED, OnOskDismissed, 0);
     FrameKeyInitialize();
     FrameMouseInitialize();
-    // LEAST STAND-IN: the gamepad, touch and cursor-show events get their handlers with their routings.
+    FrameTouchInitialize();
+    FrameNcInitialize();
+    // LEAST STAND-IN: the gamepad and cursor-show events get their handlers with their routings.
 
     FrameMetricsReset();
     i32 size[2];
@@ -293,6 +295,7 @@ void FramePassInitialize (HGrDevice device) {
 
 void FramePassShutdown () {
     CaptureEnd();
+    FrameTouchShutdown();
     FrameMouseShutdown();
     FrameKeyShutdown();
     s_running      = false;
