@@ -394,6 +394,8 @@ void FrameNcTeardown (Frame * frame) {
     unsigned index;
     if (s_texts.FindSorted(owner, &index))
         s_texts.DeleteOrdered(index);
+    if (!s_texts.Count())
+        s_texts.Free();
     frame->nonclient.m_hasTexts = 0;
 }
 
