@@ -52,6 +52,7 @@ enum EFrameMsg {
     FRAME_MSG_DROP          = 40,   // data: FrameDragMsg, to the target
     FRAME_MSG_DROP_TARGET   = 41,   // data: 1 entered, 0 left (the value itself)
     FRAME_MSG_DRAG_OVER     = 42,   // data: FrameDragMsg, to the target, which writes *accept to take the drop
+    FRAME_MSG_NC_ELEMENTS   = 43,   // data: FrameNcElementsMsg: the pressed or hovered non-client element changed
     FRAME_MSG_MOUSE_MOVE    = 44,   // data: FrameMouseMsg
     FRAME_MSG_MOUSE_CAPTURED = 45,  // data: FrameMouseMsg, x and y the raw movement
     FRAME_MSG_MOUSE_UP      = 46,   // data: FrameMouseMsg; over 1 makes it a click
@@ -59,6 +60,7 @@ enum EFrameMsg {
     FRAME_MSG_HWHEEL        = 48,
     FRAME_MSG_NOTIFY        = 49,   // to the parent: data FrameNotifyRecord, no result
     FRAME_MSG_NOTIFY_SELF   = 50,   // to the frame itself: data FrameNotifyRecord, result the u32 handled word
+    FRAME_MSG_NC_COLLAPSE   = 51,   // data: FrameNcCollapseMsg: the collapse button was released
     FRAME_MSG_PLACED        = 52,   // data: FramePlacedData
     FRAME_MSG_RENDER_3D     = 53,   // data: FrameRender3d
     FRAME_MSG_SHOW          = 54,   // data: 1 shown, 0 hidden (the value itself)
@@ -67,6 +69,16 @@ enum EFrameMsg {
     FRAME_MSG_TEXT_STYLE    = 57,   // the frame's text style changed; no data
     FRAME_MSG_TEXT_DECODED  = 58,   // data: FrameTextDecoded
     FRAME_MSG_TIMER         = 59,   // data: FrameMsgTimer
+    // Touch, to the frame that holds the touch.
+    FRAME_MSG_TOUCH_ENDED   = 60,   // data: FrameTouchMsg: the touch ended without a release
+    FRAME_MSG_TOUCH_DOWN    = 61,   // data: FrameTouchMsg, result: u32, non-zero keeps the touch from the mouse
+    FRAME_MSG_TOUCH_MOVE    = 62,   // data: FrameTouchMsg
+    FRAME_MSG_TOUCH_UP      = 63,   // data: FrameTouchMsg
+    // The user's drags of a window by its title bar and its borders; no data.
+    FRAME_MSG_NC_MOVE_BEGIN = 64,
+    FRAME_MSG_NC_MOVE_END   = 65,
+    FRAME_MSG_NC_SIZE_BEGIN = 66,
+    FRAME_MSG_NC_SIZE_END   = 67,
     FRAME_MSG_RENDER        = 68,   // data: FrameMsgRender
     FRAME_MSG_UPDATE        = 69,   // data: FrameMsgUpdate
     FRAME_MSG_GAMEPAD_MODE  = 70,   // data: FrameMsgGamepadMode
@@ -226,6 +238,8 @@ enum EFrameState {
     FRAME_STATE_NO_RENDER_3D    = 0x1000,
     FRAME_STATE_RELAYOUT        = 0x2000,
     FRAME_STATE_HIDE_WITH_UI    = 0x4000,
+    FRAME_STATE_NC_MOVING       = 0x8000,   // the user drags the window by its title bar
+    FRAME_STATE_NC_SIZING       = 0x10000,  // the user drags a border or a corner
     FRAME_STATE_TRANSPARENT     = 0x20000,
     FRAME_STATE_HIDDEN_MASK     = 0x20202,
 };
@@ -695,6 +709,64 @@ enum EFramePointerMode {
     FRAME_POINTER_TOUCH     = 2,
 };
 u32     FrameGetPointerMode ();
+
+//============================================================================
+// Touch routing: each touch stays with the frame it landed on; the first touch on a frame that takes none drives
+// the mouse routing as the left button
+//============================================================================
+enum EFrameTouchFlag {
+    FRAME_TOUCH_TAKE        = 0x1,  // the frame takes touches
+    FRAME_TOUCH_MULTIPLE    = 0x2,  // and further ones while it holds one
+};
+// Messages 60 to 63 and notify 6: x and y as for the mouse messages; touchState: the receiver's touch indices
+// held, after the change.
+struct FrameTouchMsg {
+    u32   index;
+    u32   reserved;
+    float x, y;
+    u32   over;
+    u32   touchState;
+};
+// The touch flags become set | (flags & ~clear).
+void FrameSetTouchParams (FrameId frameId, u32 set, u32 clear);
+
+//============================================================================
+// Non-client parts: title, hot-key label, and the user's drags of a window's title bar and borders
+//============================================================================
+// The elements a frame's hit-test handlers answer outside the client area (message 23).
+enum EFrameNcElement {
+    FRAME_NC_NONE           = 0,
+    FRAME_NC_CLOSE          = 2,
+    FRAME_NC_TOP_LEFT       = 4,
+    FRAME_NC_TOP_RIGHT      = 5,
+    FRAME_NC_BOTTOM_RIGHT   = 6,
+    FRAME_NC_BOTTOM_LEFT    = 7,
+    FRAME_NC_TOP            = 8,
+    FRAME_NC_RIGHT          = 9,
+    FRAME_NC_BOTTOM         = 10,
+    FRAME_NC_LEFT           = 11,
+    FRAME_NC_CAPTION        = 12,   // moves the window
+    FRAME_NC_COLLAPSE       = 13,
+};
+// Message 43: changed has bit n for each element n that stopped or started being pressed or hovered.
+struct FrameNcElementsMsg {
+    u32 flags;      // the pointer event's flags, 0 when the frame lost the pointer
+    u32 changed;
+    u32 pressed;
+    u32 hovered;
+};
+// Message 51.
+struct FrameNcCollapseMsg {
+    FrameId frameId;
+    u32     collapsed;
+};
+// Coded strings, decoded in the current language; the frame's content is drawn again when the text arrives,
+// and the title again when the language changes (FrameSetFontSet).
+void            FrameSetTitle (FrameId frameId, const wchar_t * encodedTitle);
+void            FrameSetHotkeyText (FrameId frameId, const wchar_t * encodedHotkey);
+// The decoded text, null while there is none; valid until the text is set or decoded again.
+const wchar_t * FrameGetTitle (FrameId frameId);
+const wchar_t * FrameGetHotkeyText (FrameId frameId);
 
 //============================================================================
 // Keyboard focus and key routing

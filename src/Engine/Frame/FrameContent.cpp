@@ -385,10 +385,7 @@ static void Rebuild (Frame * frame) {
     build.outerY0 = outer.y0 - client.y0;
     build.outerX1 = outer.x1 - client.x0;
     build.outerY1 = outer.y1 - client.y0;
-    // LEAST STAND-IN: no non-client parts yet; for the frame that holds the non-client focus
-    // (FrameMouseGetNonclientFocus) they name the pressed and the hovered element here.
-    build.pressedElement = 0;
-    build.hoveredElement = 0;
+    FrameNcGetElements(frame, &build.pressedElement, &build.hoveredElement);
 
     if (!IsDrawn(frame) || !(outer.x0 < outer.x1) || !(outer.y0 < outer.y1)) {
         ClearLayers(frame, 0xFFFFFFFFu);

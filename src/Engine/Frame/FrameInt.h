@@ -73,9 +73,9 @@ struct FrameMousePart {
     u32       m_flags;
     TListBase m_dispatchList;
 };
-// LEAST STAND-IN: empty; the non-client parts add title bar, borders and their tracking.
+// Whether the frame has an entry in the non-client part's title table.
 struct FrameNonclientPart {
-    void * m_parts;
+    u32 m_hasTexts;
 };
 // Absolute rectangles, worked out only by the layout pass.
 struct FrameRectPart {
@@ -105,9 +105,11 @@ struct FrameTimerPart {
     TListBase m_timers;     // FrameTimerNode by m_link, oldest first
     Frame *   m_frame;      // null for a walk's marker
 };
-// LEAST STAND-IN: empty; the touch routing adds contacts.
+// The touch indices the frame holds (bit n for index n), the touches it takes, and its touch nodes.
 struct FrameTouchPart {
-    u32 m_none;
+    u32       m_touchState;
+    u32       m_flags;
+    TListBase m_dispatchList;
 };
 
 //============================================================================
@@ -443,13 +445,61 @@ Frame * FrameMouseGetNonclientFocus ();
 // The touch and gamepad-cursor routings switch the pointer source; what the old source held is released first.
 void FrameMouseSetPointerMode (u32 mode);
 // Presses, releases, moves and wheel turns of the gamepad cursor and of touch, routed as the mouse's with event
-// flag 0x2 or 0x4; nothing unless the mode is the pointer source. x and y 0..1 over the window.
-void FrameMouseSourceDown (u32 mode, u32 button, float x, float y);
+// flag 0x2 or 0x4; nothing unless the mode is the pointer source. x and y 0..1 over the window; a press may add
+// the double-click flag.
+void FrameMouseSourceDown (u32 mode, u32 button, float x, float y, u32 flags = 0);
 void FrameMouseSourceUp (u32 mode, u32 button, float x, float y);
 void FrameMouseSourceMove (u32 mode, float x, float y);
 void FrameMouseSourceWheel (u32 mode, float vertical, float horizontal);
 // The gamepad cursor's radius in frame units: the pointer finds the nearest frame within it.
 void FrameMouseSetCursorRadius (float radius);
+
+// The pointer event the mouse routing builds for every message; x and y 0..1 over the window from its
+// bottom-left corner, buttons the buttons held over all frames.
+struct FramePointerEvent {
+    u32   button;
+    u32   flags;
+    float x, y;
+    u32   buttons;
+    u32   modifiers;
+};
+
+//============================================================================
+// Touch routing (FrameTouch.cpp)
+//============================================================================
+void    FrameTouchBuild (Frame * frame);
+// A frame that begins to die lets go of its touches, each with message 63.
+void    FrameTouchStateChanged (Frame * frame, u32 changed);
+// The classes are gone: touches taken again while the frame died end without a word.
+void    FrameTouchContactsEnd (Frame * frame);
+void    FrameTouchTeardown (Frame * frame);
+void    FrameTouchInitialize ();
+void    FrameTouchShutdown ();
+// The first frame from the top that has every bit of a non-zero mouse mask and is hit (hit code 0), or has every
+// bit of the touch mask in its touch flags and is hit (its hit code); nothing below a modal frame.
+Frame * FrameHitTestTouch (u32 touchMask, u32 mouseMask, const Vec2 & point, u32 * hitCode);
+
+//============================================================================
+// Non-client parts (FrameNonClient.cpp)
+//============================================================================
+void FrameNcBuild (Frame * frame);
+// The frame must not hold the non-client focus; its pending decodes end and its texts go.
+void FrameNcTeardown (Frame * frame);
+void FrameNcInitialize ();
+// The mouse routing's non-client focus. Clearing ends a drag under way and sets both elements to 0, telling the
+// frame unless it is already past its classes.
+void FrameNcSetFocus (Frame * frame);
+void FrameNcClearFocus (bool tell);
+// The pointer over the holder of the focus; element: the hit code there, 0 when the pointer is over another frame.
+void FrameNcOnPress (u32 element, const FramePointerEvent & event);
+void FrameNcOnMove (u32 element, const FramePointerEvent & event);
+void FrameNcOnRelease (u32 element, const FramePointerEvent & event);
+// (0, 0) unless the frame holds the non-client focus.
+void FrameNcGetElements (const Frame * frame, u32 * pressed, u32 * hovered);
+// The language changed: every title is decoded again.
+void FrameNcRedecodeTitles ();
+// The system cursor this part selected last.
+u32  FrameNcGetCursor ();
 
 //============================================================================
 // Key routing (FrameKey.cpp)

@@ -29,11 +29,9 @@ static void FormBuild (Frame * frame) {
     frame->form.m_form    = -1;
 }
 static void GamepadBuild (Frame * frame) { frame->gamepad.m_none = 0; }
-static void NonclientBuild (Frame * frame) { frame->nonclient.m_parts = nullptr; }
 static void TextStyleBuild (Frame * frame, Frame * parent) {
     frame->textStyle.m_style = parent ? parent->textStyle.m_style : 0;
 }
-static void TouchBuild (Frame * frame) { frame->touch.m_none = 0; }
 
 static void GamepadInstalled (Frame *) {}
 static void RectInstalled (Frame *) {}
@@ -42,9 +40,6 @@ static void GamepadStateChanged (Frame *, u32) {}
 static void TextStyleStateChanged (Frame *, u32) {}
 
 static void GamepadRolesEnd (Frame *) {}
-static void TouchContactsEnd (Frame *) {}
-static void TouchTeardown (Frame *) {}
-static void NonclientTeardown (Frame *) {}
 static void GamepadTeardown (Frame *) {}
 
 //============================================================================
@@ -61,6 +56,7 @@ void FrameChangeState (Frame * frame, u32 set, u32 clear, u32 toggle) {
     GamepadStateChanged(frame, changed);
     FrameKeyStateChanged(frame, changed);
     FrameMouseStateChanged(frame, changed);
+    FrameTouchStateChanged(frame, changed);
     TextStyleStateChanged(frame, changed);
 }
 
@@ -81,7 +77,7 @@ static void BuildParts (Frame * frame, Frame * parent, u32 style, i32 childCode,
     frame->msg.m_id        = FrameIdAlloc(frame);
     frame->msg.m_regs.prev = &frame->msg.m_regs;
     frame->msg.m_regs.next = &frame->msg.m_regs;
-    NonclientBuild(frame);
+    FrameNcBuild(frame);
     FrameRectBuild(frame);
     FrameRelationBuild(frame, parent, childCode, name);
     frame->state = 0x4100;
@@ -89,7 +85,7 @@ static void BuildParts (Frame * frame, Frame * parent, u32 style, i32 childCode,
     TextStyleBuild(frame, parent);
     FrameTimerBuild(frame);
     frame->tip = nullptr;
-    TouchBuild(frame);
+    FrameTouchBuild(frame);
     frame->user = 0;
 }
 
@@ -114,16 +110,16 @@ static void TeardownParts (Frame * frame) {
     FrameKeyRolesEnd(frame);
     GamepadRolesEnd(frame);
     FrameMouseRolesEnd(frame);
-    TouchContactsEnd(frame);
+    FrameTouchContactsEnd(frame);
     FrameTextStyleTeardown(frame);
-    TouchTeardown(frame);
+    FrameTouchTeardown(frame);
     FrameTipTeardown(frame);
     FrameTimerTeardown(frame);
     // The rect part tells the parent, which the relation part forgets.
     Frame * parent = FrameRelationParent(frame);
     FrameRelationTeardown(frame);
     FrameRectTeardown(frame, parent);
-    NonclientTeardown(frame);
+    FrameNcTeardown(frame);
     // The message part: the id, the registrations, and the classes' end with the last frame.
     FrameIdRelease(frame->msg.m_id);
     FrameRegsRelease(frame);

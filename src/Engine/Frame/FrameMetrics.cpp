@@ -132,7 +132,7 @@ void FrameSetFontSet (i32 fontSet, u32 flags) {
         Recompute();
         FrameRelayoutAll();
     }
-    // LEAST STAND-IN: no non-client parts yet; they decode their texts again here.
+    FrameNcRedecodeTitles();
     struct {
         i32 fontSet;
         u32 flag;

@@ -28,14 +28,8 @@ struct MouseCapture {
     TLink   frameLink;
 };
 
-// The pointer event every message is built from; x and y 0..1 over the window from its bottom-left corner.
-struct PointerEvent {
-    u32   button;
-    u32   flags;
-    float x, y;
-    u32   buttons;
-    u32   modifiers;
-};
+// The pointer event every message is built from.
+typedef FramePointerEvent PointerEvent;
 
 struct DragRecord {
     bool         running;
@@ -208,10 +202,24 @@ static void SetMouseFocus (Frame * next) {
     FrameCursorSetActivePart(s_focus);
 }
 
-// LEAST STAND-IN: no non-client parts yet; the old holder's part hears it lost the pointer, the new one's
-// that it has it, and the holder's part handles presses, moves and releases with the hit code.
+// The old holder's part hears it lost the pointer, the new one's that it has it.
 static void SetNonclientFocus (Frame * frame) {
-    s_nonclientFocus = frame;
+    if (frame == s_nonclientFocus)
+        return;
+    FrameId id = IdOf(frame);
+    if (s_nonclientFocus) {
+        s_nonclientFocus = nullptr;
+        FrameNcClearFocus(true);
+    }
+    if (frame && !s_nonclientFocus && FrameIsValid(id)) {
+        s_nonclientFocus = frame;
+        FrameNcSetFocus(frame);
+    }
+}
+
+// The holder's part handles the pointer with the hit code when the holder is the frame under it, else 0.
+static u32 NonclientCode (FrameId underId, u32 hit) {
+    return IdOf(s_nonclientFocus) == underId ? hit : 0;
 }
 
 void FrameMouseSetCursorRadius (float radius) {
@@ -451,6 +459,8 @@ static void ButtonDown (const PointerEvent & event) {
             FrameMsgNotify(still, FRAME_NOTIFY_MOUSE_DOWN, &msg, nullptr);
         }
     }
+    if (s_nonclientFocus)
+        FrameNcOnPress(hit, event);
 }
 
 static void Move (const PointerEvent & event) {
@@ -480,14 +490,17 @@ static void Move (const PointerEvent & event) {
         FrameTipSetActive(found);
     if (!Enabled(found))
         found = nullptr;
-    if (s_buttonState) {
+    FrameId foundId = IdOf(found);
+    if (s_buttonState)
         SendToCaptures(FRAME_MSG_MOUSE_MOVE, event, found);
-        return;
+    else {
+        SetNonclientFocus(found);
+        SetMouseFocus(hit == 1 ? FrameTryLookup(foundId) : nullptr);
+        if (s_focus)
+            SendMouse(s_focus, FRAME_MSG_MOUSE_MOVE, event, 1);
     }
-    SetNonclientFocus(found);
-    SetMouseFocus(hit == 1 ? FrameTryLookup(IdOf(found)) : nullptr);
-    if (s_focus)
-        SendMouse(s_focus, FRAME_MSG_MOUSE_MOVE, event, 1);
+    if (s_nonclientFocus)
+        FrameNcOnMove(NonclientCode(foundId, hit), event);
 }
 
 static void ButtonUp (const PointerEvent & event) {
@@ -498,6 +511,8 @@ static void ButtonUp (const PointerEvent & event) {
     // A frame disabled with its window while the button was held keeps its own enabled bit and so its capture;
     // as for a move, a disabled frame is not under the pointer, or its release would be a click.
     FrameId under = Enabled(found) ? IdOf(found) : 0;
+    if (s_nonclientFocus)
+        FrameNcOnRelease(NonclientCode(IdOf(found), hit), event);
     TArray<FrameId> ids;
     while (true) {
         MouseCapture * node = s_dispatchList.Head();
@@ -587,8 +602,10 @@ void FrameMouseRolesEnd (Frame * frame) {
         s_dragTarget = nullptr;
     if (s_focus == frame)
         s_focus = nullptr;
-    if (s_nonclientFocus == frame)
+    if (s_nonclientFocus == frame) {
         s_nonclientFocus = nullptr;
+        FrameNcClearFocus(false);
+    }
     if (s_ephemeral == frame)
         s_ephemeral = EphemeralAncestor(frame);
 }
@@ -664,7 +681,7 @@ void FrameMouseSetPointerMode (u32 mode) {
     s_pointerMode = mode;
 }
 
-void FrameMouseSourceDown (u32 mode, u32 button, float x, float y) {
+void FrameMouseSourceDown (u32 mode, u32 button, float x, float y, u32 flags) {
     ASSERT(button < EVENT_INPUT_BUTTONS);
     if (!s_running || mode != s_pointerMode || mode == FRAME_POINTER_MOUSE)
         return;
@@ -672,7 +689,7 @@ void FrameMouseSourceDown (u32 mode, u32 button, float x, float y) {
         s_refresh |= REFRESH_SUSPENDED;
         HideCursorForSource();
     }
-    PointerDown(button, SourceFlags(mode), x, y);
+    PointerDown(button, SourceFlags(mode) | flags, x, y);
 }
 
 void FrameMouseSourceUp (u32 mode, u32 button, float x, float y) {

@@ -279,7 +279,9 @@ void FramePassInitialize (HGrDevice device) {
     FrameKeyInitialize();
     FrameMouseInitialize();
     FrameCursorInitialize();
-    // LEAST STAND-IN: the gamepad and touch events get their handlers with their routings.
+    FrameTouchInitialize();
+    FrameNcInitialize();
+    // LEAST STAND-IN: the gamepad events get their handlers with their routing.
 
     FrameMetricsReset();
     i32 size[2];
@@ -294,6 +296,7 @@ void FramePassInitialize (HGrDevice device) {
 
 void FramePassShutdown () {
     CaptureEnd();
+    FrameTouchShutdown();
     FrameMouseShutdown();
     FrameKeyShutdown();
     s_running      = false;
