@@ -29,7 +29,6 @@ static void FormBuild (Frame * frame) {
     frame->form.m_control = -1;
     frame->form.m_form    = -1;
 }
-static void GamepadBuild (Frame * frame) { frame->gamepad.m_none = 0; }
 static void NonclientBuild (Frame * frame) { frame->nonclient.m_parts = nullptr; }
 static void TextStyleBuild (Frame * frame, Frame * parent) {
     frame->textStyle.m_style = parent ? parent->textStyle.m_style : 0;
@@ -39,14 +38,11 @@ static void TouchBuild (Frame * frame) { frame->touch.m_none = 0; }
 static void GamepadInstalled (Frame *) {}
 static void RectInstalled (Frame *) {}
 
-static void GamepadStateChanged (Frame *, u32) {}
 static void TextStyleStateChanged (Frame *, u32) {}
 
-static void GamepadRolesEnd (Frame *) {}
 static void TouchContactsEnd (Frame *) {}
 static void TouchTeardown (Frame *) {}
 static void NonclientTeardown (Frame *) {}
-static void GamepadTeardown (Frame *) {}
 static void CursorTeardown (Frame *) {}
 
 //============================================================================
@@ -60,7 +56,7 @@ void FrameChangeState (Frame * frame, u32 set, u32 clear, u32 toggle) {
         return;
     FrameCacheStateChanged(frame, changed);
     FrameContentStateChanged(frame, changed);
-    GamepadStateChanged(frame, changed);
+    FrameGamepadStateChanged(frame, changed);
     FrameKeyStateChanged(frame, changed);
     FrameMouseStateChanged(frame, changed);
     TextStyleStateChanged(frame, changed);
@@ -74,7 +70,7 @@ static void BuildParts (Frame * frame, Frame * parent, u32 style, i32 childCode,
     FrameContentBuild(frame);
     CursorBuild(frame);
     FormBuild(frame);
-    GamepadBuild(frame);
+    FrameGamepadBuild(frame);
     FrameKeyBuild(frame);
     FrameAnchorBuild(frame);
     FrameMouseBuild(frame);
@@ -114,7 +110,7 @@ static void TeardownParts (Frame * frame) {
     FrameRelationRemoveRoles(frame);
     FrameClassesRelease(frame);
     FrameKeyRolesEnd(frame);
-    GamepadRolesEnd(frame);
+    FrameGamepadRolesEnd(frame);
     FrameMouseRolesEnd(frame);
     TouchContactsEnd(frame);
     FrameTextStyleTeardown(frame);
@@ -135,7 +131,7 @@ static void TeardownParts (Frame * frame) {
     FrameMouseTeardown(frame);
     FrameAnchorTeardown(frame);
     FrameKeyTeardown(frame);
-    GamepadTeardown(frame);
+    FrameGamepadTeardown(frame);
     CursorTeardown(frame);
     FrameContentTeardown(frame);
     FrameCacheTeardown(frame);
@@ -283,9 +279,9 @@ void FrameShutdown () {
     FrameTimerShutdown();
     FrameContentShutdown();
     FrameModelFlushArtCache();
+    FrameGamepadShutdown();
     FrameStateShutdown();
-    // LEAST STAND-IN: the gamepad state is released here before the fonts, and the image-list pages after
-    // them, when they exist.
+    // LEAST STAND-IN: the image-list pages are released after the fonts, when they exist.
     FrameFontFlush();
     s_initialized = false;
 }

@@ -143,7 +143,7 @@ static void OnRender (const EventInfo * info, const void * data) {
 
     FrameLayoutProcess();
     FrameMouseRefresh(ms);
-    // LEAST STAND-IN: no gamepad routing yet; its held-button timers and cursor step take the elapsed ms here.
+    FrameGamepadUpdate(ms);
     GrDeviceValidate(nullptr);
     FrameMsgBroadcast(FRAME_MSG_PREPARE, &renderTime, nullptr);
     FrameContentUpdate(renderTime);
@@ -278,7 +278,8 @@ void FramePassInitialize (HGrDevice device) {
     EventSetHandler(EVENT_OSK_DISMISSED, OnOskDismissed, 0);
     FrameKeyInitialize();
     FrameMouseInitialize();
-    // LEAST STAND-IN: the gamepad, touch and cursor-show events get their handlers with their routings.
+    FrameGamepadInitialize();
+    // LEAST STAND-IN: the touch and cursor-show events get their handlers with their routings.
 
     FrameMetricsReset();
     i32 size[2];
