@@ -58,20 +58,22 @@ static bool Measure (const Search & search, const FrameRectF & ref, const FrameR
 }
 
 static bool Consider (Search * search, Frame * frame) {
-    if (frame == search->target || !(frame->mouse.m_flags & 0x11) ||
-        !(frame->gamepad.m_flags & FRAME_GAMEPAD_NAVIGABLE))
+    if (!(frame->gamepad.m_flags & FRAME_GAMEPAD_NAVIGABLE) || !(frame->mouse.m_flags & 0x11) ||
+        frame == search->target)
+        return false;
+    const FrameRectF & outer  = frame->rect.m_outer;
+    bool               inside = Contains(search->reference, outer);
+    const FrameRectF & ref    = inside ? search->point : search->reference;
+    float              distance, overlap;
+    // Most frames lie the other way: the measure turns them away before the rest is read.
+    if (!Measure(*search, ref, outer, frame->gamepad.m_bias, &distance, &overlap))
+        return false;
+    if (!inside && Contains(outer, search->reference) && !(frame->gamepad.m_flags & FRAME_GAMEPAD_DIRECTIONS))
         return false;
     const FrameRectF & client = frame->rect.m_client;
-    Vec2 centre = {(client.x0 + client.x1) * 0.5f, (client.y0 + client.y1) * 0.5f};
-    const FrameRectF & inner = frame->rect.m_inner;
-    if (centre.x < inner.x0 || centre.x > inner.x1 || centre.y < inner.y0 || centre.y > inner.y1)
-        return false;
-    const FrameRectF & outer = frame->rect.m_outer;
-    if (Contains(outer, search->reference) && !(frame->gamepad.m_flags & FRAME_GAMEPAD_DIRECTIONS))
-        return false;
-    const FrameRectF & ref = Contains(search->reference, outer) ? search->point : search->reference;
-    float distance, overlap;
-    if (!Measure(*search, ref, outer, frame->gamepad.m_bias, &distance, &overlap))
+    const FrameRectF & clip   = frame->rect.m_inner;
+    float              cx     = (client.x0 + client.x1) * 0.5f, cy = (client.y0 + client.y1) * 0.5f;
+    if (cx < clip.x0 || cx > clip.x1 || cy < clip.y0 || cy > clip.y1)
         return false;
     if (!search->best || distance < search->bestDistance + (overlap - search->bestOverlap) * OVERLAP_WEIGHT) {
         search->best         = frame;
@@ -81,21 +83,43 @@ static bool Consider (Search * search, Frame * frame) {
     return true;
 }
 
-// Children before their parent; a parent counts only when nothing below it did.
-static bool Walk (Search * search, Frame * frame) {
-    bool            counted = false;
-    FrameRelation * rel     = &frame->relation;
-    for (FrameRelation * child = (FrameRelation *)rel->m_childList.Head(); child;
-         child = (FrameRelation *)rel->m_childList.Next(child)) {
-        Frame * sub = child->m_frame;
-        if (!sub || (sub->state & FRAME_STATE_HIDDEN_MASK))
+// Whether the frame lies below the scope (the scope itself is no candidate).
+static bool Below (const Frame * frame, const FrameRelation * scope) {
+    for (const FrameRelation * up = frame->relation.m_parent; up; up = up->m_parent)
+        if (up == scope)
+            return true;
+    return false;
+}
+
+// The drawn frames are the visible ones, and each is drawn after its parent: walked from the top down, children
+// come before their parents. A parent counts only when nothing below it did.
+static void Walk (Search * search, Frame * scope) {
+    u32      count;
+    Frame ** frames = FrameCacheGetFrames(&count);
+    u32      first  = scope->cache.m_order < count && frames[scope->cache.m_order] == scope ? scope->cache.m_order + 1
+                                                                                          : 0;
+    const FrameRelation *         scopeRel = &scope->relation;
+    TArray<const FrameRelation *> marked;     // ancestors of counted frames, below the scope
+    for (u32 i = count; i-- > first;) {
+        Frame * frame = frames[i];
+        if (!Below(frame, scopeRel))
             continue;
-        bool below = Walk(search, sub);
-        if (!below)
-            below = Consider(search, sub);
-        counted = counted || below;
+        bool passed = false;
+        for (const FrameRelation * rel : marked)
+            if (rel == &frame->relation)
+                passed = true;
+        if (passed || !Consider(search, frame))
+            continue;
+        for (const FrameRelation * up = frame->relation.m_parent; up && up != scopeRel; up = up->m_parent) {
+            bool known = false;
+            for (const FrameRelation * rel : marked)
+                if (rel == up)
+                    known = true;
+            if (known)
+                break;
+            marked.Add(up);
+        }
     }
-    return counted;
 }
 
 static bool UserHoldsPoint (Frame * user, const Vec2 & p) {
