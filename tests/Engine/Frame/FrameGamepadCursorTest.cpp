@@ -109,6 +109,21 @@ TEST_F(FrameGamepadCursor, HalfDeflectionWithoutDeadZoneSettlesAtAnEighthOfTheSp
         EXPECT_NEAR(speed / 8 * 20, xs[i] - xs[i - 1], 1e-3f) << i;
 }
 
+TEST_F(FrameGamepadCursor, AStickReadingBeyondTheRangeMovesAsFullDeflection) {
+    In([] { FrameSetGamepadTuning(0.1f, 0); });
+    StartNavigating();
+    Vec2 start = Point();
+    Stick(0, NAN, INFINITY, 20);
+    Wait(2, 20);
+    EXPECT_EQ(start.x, Point().x);
+    EXPECT_EQ(start.y, Point().y);
+    Stick(0, 40.0f, 0, 20);
+    Vec2 moved = Point();
+    EXPECT_NEAR(0.1f * 20, moved.x - start.x, 1e-3f);
+    EXPECT_EQ(start.y, moved.y);
+    Stick(0, 0, 0, 20);
+}
+
 TEST_F(FrameGamepadCursor, AFlickThatChangesTheHoverTargetDoesNotNavigate) {
     Button("a", 20, 100);
     Button("b", 120, 100);
