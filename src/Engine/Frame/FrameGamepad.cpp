@@ -351,6 +351,8 @@ void FrameGamepadStateChanged (Frame * frame, u32 changed) {
     }
     if ((changed & FRAME_STATE_LAID_OUT) && (frame->state & FRAME_STATE_LAID_OUT))
         FrameGamepadCursorLaidOut(frame);
+    if (changed & FRAME_STATE_HIDDEN_MASK)
+        FrameGamepadCursorVisibilityChanged();
 }
 
 void FrameGamepadRolesEnd (Frame * frame) {

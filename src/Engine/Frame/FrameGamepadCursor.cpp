@@ -59,6 +59,7 @@ static bool            s_clickDown;
 static bool            s_firstClick;       // the last press began a pair
 static u32             s_lastClickMs;
 static FrameId         s_pendingTarget;
+static bool            s_hoverStale;       // a frame was shown or hidden: the hover target is looked up again
 
 static FrameId IdOf (const Frame * frame) {
     return frame ? frame->msg.m_id : 0;
@@ -434,6 +435,11 @@ void FrameGamepadCursorMoveOnto (Frame * frame) {
     }
 }
 
+void FrameGamepadCursorVisibilityChanged () {
+    if (s_navMode)
+        s_hoverStale = true;
+}
+
 void FrameGamepadCursorLaidOut (Frame * frame) {
     if (s_pendingTarget && s_pendingTarget == frame->msg.m_id && s_navMode)
         FrameGamepadCursorMoveOnto(frame);
@@ -605,6 +611,10 @@ static void Move (u32 ms) {
 void FrameGamepadCursorStep (u32 ms) {
     if (!s_navMode)
         return;
+    if (s_hoverStale) {
+        s_hoverStale = false;
+        UpdateHoverTarget();
+    }
     if (RunFlick((float)ms / 1000.0f)) {
         u32 direction = fabsf(s_flickVector.y) > fabsf(s_flickVector.x) ? (s_flickVector.y >= 0 ? 2u : 3u)
                                                                           : (s_flickVector.x >= 0 ? 1u : 0u);
@@ -667,4 +677,5 @@ void FrameGamepadCursorShutdown () {
     s_firstClick     = false;
     s_lastClickMs    = 0;
     s_pendingTarget  = 0;
+    s_hoverStale     = false;
 }

@@ -500,6 +500,7 @@ void    FrameGamepadCursorMoveOnto (Frame * frame);
 const TArray<FrameId> & FrameGamepadCursorGetUsers ();
 void    FrameGamepadCursorRolesEnd (Frame * frame);
 void    FrameGamepadCursorLaidOut (Frame * frame);
+void    FrameGamepadCursorVisibilityChanged ();
 void    FrameGamepadCursorShutdown ();
 // Directional navigation: 0 left, 1 right, 2 up, 3 down; true when it moved the cursor or a frame took it.
 bool    FrameNavigate (u32 direction);

@@ -218,4 +218,69 @@ TEST_F(FrameGamepadButtons, OverridesOfTheGamepadFocusReplaceLayerZeroKeys) {
     EXPECT_EQ("win:32(62,0) win:34(62,1)", Keys());
 }
 
+TEST_F(FrameGamepadButtons, NoticesGoDeepestFirstAndStayInsideTheTopModalFrame) {
+    FrameId low = 0, high = 0, modal = 0;
+    In([&] {
+        u32 axes[GAMEPAD_AXIS_COUNT] = {0, 0, 90, 0, 0, 0};
+        FrameGamepadButtonKeys buttons[GAMEPAD_BUTTON_COUNT] = {};
+        FrameSetGamepadButtonMap(0, buttons, GAMEPAD_BUTTON_COUNT, axes, GAMEPAD_AXIS_COUNT);
+        low  = Place("low", 0, 400, 10, 50, 50);
+        high = Place("high", 0, 500, 10, 50, 50);
+        FrameSetDepth(high, 5);
+        for (FrameId id : {high, low}) {
+            FrameSetGamepadFlags(id, FRAME_GAMEPAD_BUTTONS | FRAME_GAMEPAD_AXES, 0);
+            FrameGamepadBringToFront(id);
+            LogGamepad(id, {FRAME_MSG_GAMEPAD_BUTTON_DOWN, FRAME_MSG_GAMEPAD_BUTTON_UP, FRAME_MSG_GAMEPAD_STICK});
+        }
+        FrameGamepadSetFocus(FrameLookup(low));
+    });
+    PadDown(7);
+    PadUp(7);
+    Stick(2, 0.5f, 0);
+    EXPECT_EQ("high:17(7) low:17(7) high:18(7) low:18(7) high:16(90) low:16(90)", TakeGamepadLog());
+    m_handled = {"high:17"};
+    PadDown(7);
+    PadUp(7);
+    EXPECT_EQ("high:17(7) high:18(7) low:18(7)", TakeGamepadLog());
+    m_handled.clear();
+
+    // A modal frame keeps the notices to itself and takes the gamepad focus away until it closes.
+    In([&] {
+        modal = Make("modal", 0, 0, FRAME_STYLE_MODAL);
+        FrameId inner = Place("inner", modal, 10, 10, 20, 20);
+        FrameSetGamepadFlags(inner, FRAME_GAMEPAD_BUTTONS, 0);
+        FrameGamepadBringToFront(inner);
+        LogGamepad(inner, {FRAME_MSG_GAMEPAD_BUTTON_DOWN});
+        EXPECT_EQ(nullptr, FrameGamepadGetFocus());
+    });
+    PadDown(7);
+    PadUp(7);
+    EXPECT_EQ("inner:17(7)", TakeGamepadLog());
+    In([&] {
+        FrameDestroy(modal);
+        EXPECT_EQ(FrameLookup(low), FrameGamepadGetFocus());
+    });
+}
+
+TEST_F(FrameGamepadButtons, DisconnectingTheActiveGamepadEndsGamepadMode) {
+    In([&] {
+        FrameRegister(m_win, FRAME_MSG_GAMEPAD_CONNECTED);
+        FrameRegister(m_win, FRAME_MSG_GAMEPAD_DISCONNECTED);
+        LogGamepad(m_win, {FRAME_MSG_GAMEPAD_CONNECTED, FRAME_MSG_GAMEPAD_DISCONNECTED});
+    });
+    Queue(EVENT_PAD_CONNECTED, {1}, 16);
+    Queue(EVENT_PAD_BUTTON_DOWN, {1, 6}, 16);
+    Queue(EVENT_PAD_BUTTON_UP, {1, 6}, 16);
+    i32 active = -2;
+    In([&] { active = FrameGetActiveGamepad(); });
+    EXPECT_EQ(1, active);
+    Queue(EVENT_PAD_DISCONNECTED, {0}, 16);
+    In([&] { active = FrameGetActiveGamepad(); });
+    EXPECT_EQ(1, active);
+    Queue(EVENT_PAD_DISCONNECTED, {1}, 16);
+    In([&] { active = FrameGetActiveGamepad(); });
+    EXPECT_EQ(-1, active);
+    EXPECT_EQ("win:13(1) win:14(0) win:14(1)", TakeGamepadLog());
+}
+
 }  // namespace

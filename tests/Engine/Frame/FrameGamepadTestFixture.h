@@ -58,6 +58,17 @@ protected:
                         entry += "(" + std::to_string(msg->layer) + "," + std::to_string(msg->active) + ")";
                         break;
                     }
+                    case FRAME_MSG_GAMEPAD_CONNECTED:
+                    case FRAME_MSG_GAMEPAD_DISCONNECTED:
+                        entry += "(" + std::to_string(*(u32 *)data) + ")";
+                        break;
+                    case FRAME_MSG_GAMEPAD_BUTTON_DOWN:
+                    case FRAME_MSG_GAMEPAD_BUTTON_UP:
+                        entry += "(" + std::to_string(((FrameGamepadButton *)data)->button) + ")";
+                        break;
+                    case FRAME_MSG_GAMEPAD_STICK:
+                        entry += "(" + std::to_string(((FrameGamepadStick *)data)->key) + ")";
+                        break;
                     case FRAME_MSG_GAMEPAD_CURSOR:
                         entry += "(" + std::to_string((uintptr_t)data) + ")";
                         break;
