@@ -198,6 +198,29 @@ TEST_F(FrameGamepadCursor, NavigationPicksTheNearestFrameInTheDirection) {
     }
 }
 
+TEST_F(FrameGamepadCursor, TheMouseTakesTheInputBackOnlyOnceThePadRests) {
+    FrameId ok = Button("ok", 100, 100);
+    StartNavigating();
+    In([&] { LogGamepad(ok, {FRAME_MSG_MOUSE_DOWN}); });
+    // Just after the pad's use a mouse press is dropped.
+    Press(130, 120);
+    Release(130, 120);
+    EXPECT_EQ("", TakeGamepadLog());
+    EXPECT_EQ((u32)FRAME_POINTER_GAMEPAD, FrameGetPointerMode());
+
+    // A second later the mouse takes over, and the pad wins it back only after the mouse rested two seconds.
+    Wait(1, 1100);
+    Move(140, 120);
+    EXPECT_EQ("win:71(0)", TakeGamepadLog());
+    EXPECT_EQ((u32)FRAME_POINTER_MOUSE, FrameGetPointerMode());
+    Wait(1, 1000);
+    Stick(0, 0, 0);
+    EXPECT_EQ("", TakeGamepadLog());
+    Wait(1, 1100);
+    Stick(0, 0, 0);
+    EXPECT_EQ("win:71(1)", TakeGamepadLog());
+}
+
 TEST_F(FrameGamepadCursor, ADyingUserTakesTheCursorAway) {
     Button("ok", 100, 100);
     StartNavigating();
