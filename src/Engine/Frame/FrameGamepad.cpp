@@ -104,10 +104,20 @@ void FrameGamepadBringToFront (FrameId frameId) {
     s_noticeList.LinkTail(frame);
 }
 
+static void ApplyOverrides (Frame * frame, u32 count, const FrameGamepadOverride * overrides);
+
 void FrameInitGamepad (FrameId frameId, u32 count, const FrameGamepadOverride * overrides) {
     ASSERT_TEXT(frameId, "frameId");
     ASSERT(!count || overrides);
-    FrameGamepadPart * part = &FrameLookup(frameId)->gamepad;
+    Frame * frame = FrameLookup(frameId);
+    ApplyOverrides(frame, count, overrides);
+    // The focus's new overrides take the place of its old ones at once.
+    if (frame == s_focus)
+        FrameGamepadSetFocus(frame);
+}
+
+static void ApplyOverrides (Frame * frame, u32 count, const FrameGamepadOverride * overrides) {
+    FrameGamepadPart * part = &frame->gamepad;
     if (part->m_overrides)
         MemFree(part->m_overrides);
     part->m_overrides     = nullptr;

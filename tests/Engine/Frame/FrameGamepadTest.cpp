@@ -210,6 +210,15 @@ TEST_F(FrameGamepadButtons, OverridesOfTheGamepadFocusReplaceLayerZeroKeys) {
     PadDown(6);
     PadUp(6);
     EXPECT_EQ("win:32(80,0) win:34(80,1)", Keys());
+    // New overrides of the focus count at once.
+    In([&] {
+        FrameGamepadOverride overrides[1] = {{6, 81}};
+        FrameInitGamepad(pad, 1, overrides);
+    });
+    PadDown(6);
+    PadUp(6);
+    EXPECT_EQ("win:32(81,0) win:34(81,1)", Keys());
+    EXPECT_EQ("", TakeGamepadLog());
     // The focus dies: the map's own key again.
     In([&] { FrameDestroy(pad); });
     EXPECT_EQ("win:72", TakeGamepadLog());
