@@ -373,7 +373,8 @@ i32 CtlBtnProc (const FrameMsgHdr * hdr, void * data, void * result) {
                 SetCaption(inst, coded, -1);
                 FrameDecodeText(id, inst->caption.Data(), 0);
             }
-            // LEAST STAND-IN: no gamepad routing yet; the button sets its gamepad flags 57 here.
+            FrameSetGamepadFlags(id, FRAME_GAMEPAD_ACTIONS | FRAME_GAMEPAD_FOCUS | FRAME_GAMEPAD_NAVIGABLE |
+                                     FRAME_GAMEPAD_SNAP, 0);
             FrameRegister(id, FRAME_MSG_FONT_SET);
             RegisterHotKeys(id, hdr->style);
             break;
@@ -395,9 +396,17 @@ i32 CtlBtnProc (const FrameMsgHdr * hdr, void * data, void * result) {
             FrameClearContent(id);
             break;
 
-        case CTLBTN_MSG_GAMEPAD_TARGET:
-            // LEAST STAND-IN: no gamepad cursor yet; the laid-out mark's half size is its snap point here.
+        case CTLBTN_MSG_GAMEPAD_TARGET: {
+            // The cursor goes onto the check mark rather than the caption.
+            CtlBtnInstance *         inst   = Instance(hdr);
+            FrameGamepadSnapAnswer * answer = (FrameGamepadSnapAnswer *)result;
+            if (inst && answer && inst->markHalf.x >= 0 && inst->markHalf.y >= 0) {
+                answer->x = inst->markHalf.x;
+                answer->y = inst->markHalf.y;
+                answer->flags |= 1;
+            }
             break;
+        }
 
         case FRAME_MSG_NC_EXTENTS: {
             FrameNcExtents * extents = (FrameNcExtents *)result;

@@ -14,7 +14,6 @@
 #include <stdint.h>
 
 // Engine messages the scroll bar answers that carry no name of their own.
-#define CTL_SCROLL_MSG_GAMEPAD_TARGET 19u
 #define CTL_SCROLL_MSG_MOUSE_MOVE     44u
 
 // The thumb alone moves, so it lives in a layer of its own.
@@ -79,15 +78,6 @@ struct CtlScrollAxis {
     // The full breadth between two places along the axis, the first nearer the start.
     FrameRectF (*span)(const CtlScrollInstance * inst, float from, float to);
     FrameRectF (*endArrowTarget)(float v, float measuredWidth, float measuredHeight);
-};
-
-// LEAST STAND-IN: the gamepad cursor's snap answer is not declared by the frame system yet; its layout is kept here.
-struct CtlScrollSnapAnswer {
-    FrameId frameId;
-    float   x, y;
-    u32     stop;
-    u32     ancestorQuery;
-    u32     flags;
 };
 
 static void FreeSmooth (CtlScrollInstance * inst) {
@@ -465,7 +455,7 @@ static bool Measure (CtlScrollInstance * inst, u32 style, const FrameMeasureData
     return true;
 }
 
-static bool AnswerGamepadTarget (CtlScrollInstance * inst, CtlScrollSnapAnswer * answer) {
+static bool AnswerGamepadTarget (CtlScrollInstance * inst, FrameGamepadSnapAnswer * answer) {
     CtlScrollGeometry geo;
     if (!ComputeGeometry(inst, &geo))
         return false;
@@ -590,8 +580,8 @@ i32 CtlScrollProc (const FrameMsgHdr * hdr, void * data, void * result) {
             break;
         }
 
-        case CTL_SCROLL_MSG_GAMEPAD_TARGET:
-            if (!AnswerGamepadTarget(Instance(hdr), (CtlScrollSnapAnswer *)result))
+        case FRAME_MSG_GAMEPAD_SNAP:
+            if (!AnswerGamepadTarget(Instance(hdr), (FrameGamepadSnapAnswer *)result))
                 return 0;
             break;
 

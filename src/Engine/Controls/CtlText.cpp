@@ -126,7 +126,7 @@ i32 CtlTextProc (const FrameMsgHdr * hdr, void * data, void * result) {
                 FrameDecodeText(id, inst->text.Data(), 0);
             }
             FrameSetMouseFlags(id, 0, 0xFFFFFFFFu);
-            // LEAST STAND-IN: no gamepad routing yet; the text clears its gamepad flags 0x30 here.
+            FrameSetGamepadFlags(id, 0, FRAME_GAMEPAD_NAVIGABLE | FRAME_GAMEPAD_SNAP);
             FrameRegister(id, FRAME_MSG_FONT_SET);
             return 0;
         }

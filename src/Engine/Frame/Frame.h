@@ -28,6 +28,15 @@ enum EFrameMsg {
     FRAME_MSG_CREATED       = 10,   // after every class, and after notify 2
     FRAME_MSG_DESTROY       = 11,   // to one class
     FRAME_MSG_ENABLE        = 12,
+    // The gamepad.
+    FRAME_MSG_GAMEPAD_CONNECTED    = 13,   // broadcast, data: pointer to the gamepad index (u32)
+    FRAME_MSG_GAMEPAD_DISCONNECTED = 14,   // broadcast, data: pointer to the gamepad index (u32)
+    FRAME_MSG_GAMEPAD_ACTION       = 15,   // data: FrameGamepadAction, result: u32 handled
+    FRAME_MSG_GAMEPAD_STICK        = 16,   // data: FrameGamepadStick, result: u32 handled
+    FRAME_MSG_GAMEPAD_BUTTON_DOWN  = 17,   // data: FrameGamepadButton, result: u32 handled
+    FRAME_MSG_GAMEPAD_BUTTON_UP    = 18,
+    FRAME_MSG_GAMEPAD_SNAP         = 19,   // data: FrameGamepadSnapQuery, result: FrameGamepadSnapAnswer
+    FRAME_MSG_GAMEPAD_DIRECTION    = 20,   // data: FrameGamepadDirection, result: u32 handled
     FRAME_MSG_NC_EXTENTS    = 21,   // result: FrameNcExtents, zeroed by the sender
     FRAME_MSG_HIT_TEST      = 22,   // data: FrameHitTestData in client units
     FRAME_MSG_NC_HIT_TEST   = 23,   // data: FrameHitTestData in outer units
@@ -82,6 +91,9 @@ enum EFrameMsg {
     FRAME_MSG_RENDER        = 68,   // data: FrameMsgRender
     FRAME_MSG_UPDATE        = 69,   // data: FrameMsgUpdate
     FRAME_MSG_GAMEPAD_MODE  = 70,   // data: FrameMsgGamepadMode
+    FRAME_MSG_GAMEPAD_CURSOR    = 71,   // data: 1 the gamepad cursor shows, 0 it went (the value itself)
+    FRAME_MSG_GAMEPAD_OVERRIDES = 72,   // no data: the gamepad focus's button overrides started or stopped
+    FRAME_MSG_GAMEPAD_MODIFIER  = 73,   // data: FrameMsgGamepadModifier
     FRAME_MSG_STATE_WORD    = 74,   // data: {u32 previous, u32 new}: the third word of event 20 changed
     FRAME_MSG_KEY_REMAP     = 75,   // no data: the key remap table was replaced
     FRAME_MSG_FONT_SET      = 76,   // data: {i32 font set, u32 flag}
@@ -170,6 +182,11 @@ struct FrameTextRecord {
 // Broadcast 70: the input switched between the gamepad and the mouse.
 struct FrameMsgGamepadMode {
     i32 index;      // -1 when the mouse took over
+    u32 active;
+};
+// Broadcast 73: a modifier layer became active or inactive.
+struct FrameMsgGamepadModifier {
+    u32 layer;
     u32 active;
 };
 // The first three words of a posted event, and what follows them.
@@ -640,6 +657,109 @@ bool FrameIsCursorShown ();
 FrameId FrameCreateDragFrame (u32 style, FrameProc frameProc, void * createParam, const Vec2 & size,
                               const Vec2 & grabOffset);
 void    FrameDestroyDragFrame ();
+
+//============================================================================
+// Gamepad: buttons become actions, notices and keys through modifier layers;
+// a gamepad cursor and directional navigation while some frame asks for them
+//============================================================================
+#define GAMEPAD_BUTTON_COUNT        21
+#define GAMEPAD_AXIS_COUNT          6
+#define OS_GAMEPAD_MODIFIER_COUNT   3
+#define FRAME_GAMEPAD_MODIFIER_NONE 0
+
+enum EFrameGamepadFlag {
+    FRAME_GAMEPAD_ACTIONS       = 0x1,  // receives actions (message 15)
+    FRAME_GAMEPAD_AXES          = 0x2,  // receives stick notices (message 16)
+    FRAME_GAMEPAD_BUTTONS       = 0x4,  // receives button notices (messages 17 and 18)
+    FRAME_GAMEPAD_FOCUS         = 0x8,  // can be the gamepad focus
+    FRAME_GAMEPAD_NAVIGABLE     = 0x10, // a target of directional navigation
+    FRAME_GAMEPAD_SNAP          = 0x20, // the cursor snaps onto it
+    FRAME_GAMEPAD_GROUP         = 0x40, // bounds directional navigation to its descendants
+    FRAME_GAMEPAD_DIRECTIONS    = 0x80, // answers direction requests itself (message 20)
+};
+// Actions of message 15: confirm, cancel and the four directions.
+enum EFrameGamepadAction {
+    FRAME_GAMEPAD_ACTION_CONFIRM = 1,
+    FRAME_GAMEPAD_ACTION_CANCEL  = 2,
+    FRAME_GAMEPAD_ACTION_LEFT    = 3,
+    FRAME_GAMEPAD_ACTION_RIGHT   = 4,
+    FRAME_GAMEPAD_ACTION_UP      = 5,
+    FRAME_GAMEPAD_ACTION_DOWN    = 6,
+};
+struct FrameGamepadAction {
+    u32 gamepad;
+    u32 action;
+    u32 reserved;   // 0
+};
+struct FrameGamepadStick {
+    u32   gamepad;
+    u32   key;      // the active layer's key of the axis
+    float x, y;
+};
+struct FrameGamepadButton {
+    u32 gamepad;
+    u32 button;
+};
+// Message 19: the cursor point in the receiver's client units (-1..1 for a 3-D view).
+struct FrameGamepadSnapQuery {
+    float x, y;
+};
+#define FRAME_GAMEPAD_NO_SNAP 100000.0f
+struct FrameGamepadSnapAnswer {
+    FrameId frame;          // a frame inside the receiver to go on in, 0 none
+    float   x, y;           // the snap point in the receiver's client units, FRAME_GAMEPAD_NO_SNAP none
+    u32     stop;
+    u32     ancestorQuery;  // set by the sender: asked for a descendant's point that fell outside it
+    u32     flags;          // bit 0: the receiver offers a snap point
+};
+// Message 20: the cursor point in the receiver's client units and the unit direction.
+struct FrameGamepadDirection {
+    float x, y;
+    float dx, dy;
+};
+// One button of a layer's map; 0 is no key. A tap or hold key makes the button wait to learn which it is.
+struct FrameGamepadButtonKeys {
+    u32 key;
+    u32 tapKey;
+    u32 holdKey;
+};
+// A layer-0 key that replaces the map's while the frame is the gamepad focus.
+struct FrameGamepadOverride {
+    u32 button;
+    u32 key;
+};
+
+void FrameSetGamepadFlags (FrameId frameId, u32 set, u32 clear);
+// The frame's notices come before those of frames brought to the front earlier at the same depth.
+void FrameGamepadBringToFront (FrameId frameId);
+// count 0 clears the overrides.
+void FrameInitGamepad (FrameId frameId, u32 count, const FrameGamepadOverride * overrides);
+// Added to the distance of directional navigation's candidates, frame units.
+void FrameSetGamepadValue (FrameId frameId, float bias);
+// layer < OS_GAMEPAD_MODIFIER_COUNT; buttonCount GAMEPAD_BUTTON_COUNT, axisCount GAMEPAD_AXIS_COUNT.
+void FrameSetGamepadButtonMap (u32 layer, const FrameGamepadButtonKeys * buttons, u32 buttonCount,
+                               const u32 * axisKeys, u32 axisCount);
+// count OS_GAMEPAD_MODIFIER_COUNT: entries 1 and 2 are the keys of layers 1 and 2.
+void FrameSetGamepadModifierKeys (u32 count, const u32 * keys);
+u32  FrameGetGamepadModifierKey (u32 layer);
+bool FrameIsGamepadModifierActive (u32 layer);
+// With latching a modifier key's press toggles its layer; clearing it drops every layer.
+void FrameSetGamepadModifierLatch (bool latch);
+
+// The cursor shows only while some frame uses it (or the switch forces it) and the gamepad is in use.
+void FrameAddGamepadCursorUser (FrameId frameId);
+void FrameRemoveGamepadCursorUser (FrameId frameId);
+void FrameToggleGamepadMode ();
+// The cursor's picture (art file, dims and hot spot from its top-left corner, in frame units) and the size of
+// the mouse cursor's picture at its bottom-right corner; a null art file removes the cursor.
+void FrameGamepadInitRoot (const wchar_t * artFilename, const Vec2 & dims, const Vec2 & hotSpot, float overlaySize);
+// The hot spot's point in root frame units.
+void FrameGamepadSetCursorPos (const Vec2 & point);
+// Negative thresholds and timeouts count as 0; seconds and frame units.
+void FrameSetGamepadParams (float flickThreshold, float flickTimeout, float maxSnapArea);
+// speed: frame units per millisecond at full deflection; acceleration: its growth per second.
+void FrameSetGamepadTuning (float speed, float acceleration);
+void FrameSetGamepadDeadzones (float x, float y);
 
 //============================================================================
 // Tooltips

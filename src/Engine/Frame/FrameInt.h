@@ -51,9 +51,15 @@ struct FrameFormPart {
     i32 m_control;
     i32 m_form;
 };
-// LEAST STAND-IN: empty; the gamepad routing adds buttons, layers and overrides.
+// The frame's gamepad flags, its place in the notice list, its cursor use, its layer-0 overrides while it is
+// the gamepad focus, and the bias directional navigation gives it.
 struct FrameGamepadPart {
-    u32 m_none;
+    TLink                  m_link;          // in the notice list once brought to the front
+    u32                    m_flags;
+    u32                    m_cursorUser;
+    u32                    m_overrideCount;
+    FrameGamepadOverride * m_overrides;     // owned
+    float                  m_bias;
 };
 // The keys routed to the frame and not yet released, and the frame's registrations.
 struct FrameKeyPart {
@@ -265,6 +271,8 @@ struct FrameHitTestNearestParams {
 // The nearest frame within the radius; of equal distances the higher one.
 Frame * FrameHitTestNearest (const FrameHitTestNearestParams & params);
 
+// FrameEnableGamepadSupport was called: until then the gamepad routing does nothing.
+bool FrameIsGamepadSupported ();
 // Gamepad support and mode back to their state before the first start.
 void FrameStateShutdown ();
 
@@ -453,6 +461,10 @@ void FrameMouseSourceMove (u32 mode, float x, float y);
 void FrameMouseSourceWheel (u32 mode, float vertical, float horizontal);
 // The gamepad cursor's radius in frame units: the pointer finds the nearest frame within it.
 void FrameMouseSetCursorRadius (float radius);
+// Hover off (touch, the gamepad cursor) or back on.
+void FrameMouseSetHover (bool on);
+// The target of a running drag, or null.
+Frame * FrameMouseGetDragTarget ();
 
 // The pointer event the mouse routing builds for every message; x and y 0..1 over the window from its
 // bottom-left corner, buttons the buttons held over all frames.
@@ -522,6 +534,72 @@ bool FrameImeReadBlock (const void * data, u32 bytes, FrameImeBlock * msg);
 bool FrameImeReadTriple (const void * data, u32 bytes, u32 words[3]);
 bool FrameImeReadReading (const void * data, u32 bytes, FrameImeReading * msg);
 bool FrameImeReadComposition (const void * data, u32 bytes, FrameImeComposition * msg);
+
+//============================================================================
+// Gamepad (FrameGamepad.cpp, FrameGamepadCursor.cpp, FrameNavigate.cpp)
+//============================================================================
+void FrameGamepadBuild (Frame * frame);
+// Creation ended (the modal stack), the layout first completed (a waiting cursor target).
+void FrameGamepadStateChanged (Frame * frame, u32 changed);
+// The frame dies: the modal stack, the gamepad focus, the cursor user and the waiting target let it go.
+void FrameGamepadRolesEnd (Frame * frame);
+void FrameGamepadTeardown (Frame * frame);
+void FrameGamepadInitialize ();
+// The held-button records are freed, the cursor and the settings forgotten.
+void FrameGamepadShutdown ();
+// The render pass's step: held-button timers, then the cursor.
+void FrameGamepadUpdate (u32 ms);
+// The gamepad mode switched (FrameSetGamepadActive).
+void FrameGamepadOnActiveChanged (bool active);
+// Modifier keys; true = consumed (called first by key routing). Also ends gamepad mode 2000 ms after the
+// gamepad was last used.
+bool FrameGamepadKeyHook (u32 key, bool down);
+// A mouse event: true when it is to be dropped (a press or release while the gamepad cursor is the pointer
+// and the gamepad was just used); otherwise the mouse takes the input back.
+bool FrameGamepadMouseHook (bool button);
+// The mouse cursor's art changed; null = the default look (the overlay child hides).
+void FrameGamepadCursorSetOverlay (HGrTexture texture);
+
+// Shared by the gamepad's files.
+// The frame that holds the gamepad focus; its overrides replace the layer-0 keys.
+void    FrameGamepadSetFocus (Frame * frame);
+Frame * FrameGamepadGetFocus ();
+// The top modal frame of the gamepad's stack, or null.
+Frame * FrameGamepadGetModalTop ();
+// Hides the mouse cursor once for the gamepad's use; the mouse's next use shows it again.
+void    FrameGamepadHideMouseCursor ();
+// The gamepad milliseconds clock, driven by the render pass.
+u32     FrameGamepadNow ();
+bool    FrameGamepadCursorShown ();
+bool    FrameGamepadCursorClickDown ();
+void    FrameGamepadCursorClick (bool down);
+void    FrameGamepadCursorSetStick (u32 axis, float x, float y);
+bool    FrameGamepadCursorHasUser ();
+// Navigation mode follows the cursor, the preference, the gamepad mode, the users and the switch.
+void    FrameGamepadCursorEvaluate ();
+void    FrameGamepadCursorPrefer (bool prefer);
+void    FrameGamepadCursorStep (u32 ms);
+// The cursor's hot spot in root units, and the cursor frame (null when there is none).
+Vec2    FrameGamepadCursorGetPoint ();
+Frame * FrameGamepadCursorGetFrame ();
+// Puts the cursor on the frame's snap point, or waits for the frame's first layout.
+void    FrameGamepadCursorMoveOnto (Frame * frame);
+// The cursor users, oldest first.
+const TArray<FrameId> & FrameGamepadCursorGetUsers ();
+void    FrameGamepadCursorRolesEnd (Frame * frame);
+void    FrameGamepadCursorLaidOut (Frame * frame);
+void    FrameGamepadCursorVisibilityChanged ();
+void    FrameGamepadCursorShutdown ();
+// Directional navigation: 0 left, 1 right, 2 up, 3 down; true when it moved the cursor or a frame took it.
+bool    FrameNavigate (u32 direction);
+
+//============================================================================
+// Cursors (FrameCursor.cpp)
+//============================================================================
+// The hide and show count (FrameShowCursor's face).
+void       FrameCursorShow (bool show);
+// The picture for the gamepad cursor's overlay child; null when the active art has the default look.
+HGrTexture FrameCursorGetOverlayTexture ();
 
 //============================================================================
 // Passes (FramePass.cpp)

@@ -344,8 +344,8 @@ void FrameKeyDown (u32 key, u32 repeat) {
     ASSERT_TEXT(key < FRAME_KEYS, "key < KEYS");
     if (key == KEY_ESCAPE && FrameMouseEscape())
         return;
-    // LEAST STAND-IN: no gamepad routing yet; its modifier keys are consumed here, and gamepad mode ends when
-    // the gamepad was last used 2000 ms or more ago.
+    if (FrameGamepadKeyHook(key, true))
+        return;
     if (!repeat) {
         if (s_isHeld[key])
             return;
@@ -397,7 +397,8 @@ static void FreeDispatch (KeyDispatch * node) {
 
 void FrameKeyUp (u32 key) {
     ASSERT_TEXT(key < FRAME_KEYS, "key < KEYS");
-    // LEAST STAND-IN: no gamepad routing yet; its modifier keys and the 2000 ms rule come first here.
+    if (FrameGamepadKeyHook(key, false))
+        return;
     if (!s_isHeld[key])
         return;
     s_isHeld[key] = false;

@@ -28,7 +28,6 @@ static void FormBuild (Frame * frame) {
     frame->form.m_control = -1;
     frame->form.m_form    = -1;
 }
-static void GamepadBuild (Frame * frame) { frame->gamepad.m_none = 0; }
 static void TextStyleBuild (Frame * frame, Frame * parent) {
     frame->textStyle.m_style = parent ? parent->textStyle.m_style : 0;
 }
@@ -36,11 +35,8 @@ static void TextStyleBuild (Frame * frame, Frame * parent) {
 static void GamepadInstalled (Frame *) {}
 static void RectInstalled (Frame *) {}
 
-static void GamepadStateChanged (Frame *, u32) {}
 static void TextStyleStateChanged (Frame *, u32) {}
 
-static void GamepadRolesEnd (Frame *) {}
-static void GamepadTeardown (Frame *) {}
 
 //============================================================================
 // State
@@ -53,7 +49,7 @@ void FrameChangeState (Frame * frame, u32 set, u32 clear, u32 toggle) {
         return;
     FrameCacheStateChanged(frame, changed);
     FrameContentStateChanged(frame, changed);
-    GamepadStateChanged(frame, changed);
+    FrameGamepadStateChanged(frame, changed);
     FrameKeyStateChanged(frame, changed);
     FrameMouseStateChanged(frame, changed);
     FrameTouchStateChanged(frame, changed);
@@ -68,7 +64,7 @@ static void BuildParts (Frame * frame, Frame * parent, u32 style, i32 childCode,
     FrameContentBuild(frame);
     FrameCursorBuild(frame);
     FormBuild(frame);
-    GamepadBuild(frame);
+    FrameGamepadBuild(frame);
     FrameKeyBuild(frame);
     FrameAnchorBuild(frame);
     FrameMouseBuild(frame);
@@ -108,7 +104,7 @@ static void TeardownParts (Frame * frame) {
     FrameRelationRemoveRoles(frame);
     FrameClassesRelease(frame);
     FrameKeyRolesEnd(frame);
-    GamepadRolesEnd(frame);
+    FrameGamepadRolesEnd(frame);
     FrameMouseRolesEnd(frame);
     FrameTouchContactsEnd(frame);
     FrameTextStyleTeardown(frame);
@@ -129,7 +125,7 @@ static void TeardownParts (Frame * frame) {
     FrameMouseTeardown(frame);
     FrameAnchorTeardown(frame);
     FrameKeyTeardown(frame);
-    GamepadTeardown(frame);
+    FrameGamepadTeardown(frame);
     FrameCursorTeardown(frame);
     FrameContentTeardown(frame);
     FrameCacheTeardown(frame);
@@ -277,8 +273,8 @@ void FrameShutdown () {
     FrameTimerShutdown();
     FrameContentShutdown();
     FrameModelFlushArtCache();
+    FrameGamepadShutdown();
     FrameStateShutdown();
-    // LEAST STAND-IN: the gamepad state is released here before the fonts.
     FrameFontFlush();
     FrameImageShutdown();
     s_initialized = false;

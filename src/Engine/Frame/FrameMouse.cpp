@@ -227,6 +227,17 @@ void FrameMouseSetCursorRadius (float radius) {
     s_cursorRadius = radius;
 }
 
+void FrameMouseSetHover (bool on) {
+    if (on)
+        s_refresh &= ~REFRESH_SUSPENDED;
+    else
+        s_refresh |= REFRESH_SUSPENDED;
+}
+
+Frame * FrameMouseGetDragTarget () {
+    return s_drag.running ? s_dragTarget : nullptr;
+}
+
 Frame * FrameMouseGetNonclientFocus () {
     return s_nonclientFocus;
 }
@@ -689,7 +700,7 @@ void FrameMouseSourceDown (u32 mode, u32 button, float x, float y, u32 flags) {
         s_refresh |= REFRESH_SUSPENDED;
         HideCursorForSource();
     }
-    PointerDown(button, SourceFlags(mode) | flags, x, y);
+    PointerDown(button, SourceFlags(mode) | (flags & FRAME_MOUSE_DOUBLE_CLICK), x, y);
 }
 
 void FrameMouseSourceUp (u32 mode, u32 button, float x, float y) {
@@ -716,21 +727,14 @@ void FrameMouseSourceWheel (u32 mode, float vertical, float horizontal) {
         Wheel(horizontal, FRAME_MOUSE_HWHEEL, FRAME_MSG_HWHEEL, at);
 }
 
-// A mouse press or release while the gamepad cursor is the source: the gamepad routing weighs its preference
-// first.
-static bool MouseButtonDropped () {
-    // LEAST STAND-IN: no gamepad-cursor routing yet; it re-evaluates the pointer mode here (and moves, wheel turns
-    // and captured movement do not count as mouse activity while the gamepad was used in the last 1000 ms).
-    return s_pointerMode == FRAME_POINTER_GAMEPAD;
-}
-
 static void OnButtonDown (const EventInfo * info, const void * data) {
     if (!s_running)
         return;
     EventMouseRecord record = ReadRecord(info, data);
     // The event engine delivers only the buttons of its masks.
     ASSERT_TEXT(record.button < EVENT_INPUT_BUTTONS, "button < BUTTONS");
-    if (MouseButtonDropped())
+    // The gamepad routing weighs its preference first.
+    if (FrameGamepadMouseHook(true) || s_pointerMode == FRAME_POINTER_GAMEPAD)
         return;
     ShowCursorForMouse();
     s_refresh &= ~REFRESH_SUSPENDED;
@@ -742,7 +746,7 @@ static void OnButtonUp (const EventInfo * info, const void * data) {
         return;
     EventMouseRecord record = ReadRecord(info, data);
     ASSERT_TEXT(record.button < EVENT_INPUT_BUTTONS, "button < BUTTONS");
-    if (MouseButtonDropped())
+    if (FrameGamepadMouseHook(true) || s_pointerMode == FRAME_POINTER_GAMEPAD)
         return;
     ShowCursorForMouse();
     PointerUp(record.button, 0, record.x, record.y);
@@ -752,6 +756,7 @@ static void OnMove (const EventInfo * info, const void * data) {
     if (!s_running)
         return;
     EventMouseRecord record = ReadRecord(info, data);
+    FrameGamepadMouseHook(false);
     if (s_pointerMode == FRAME_POINTER_MOUSE)
         ShowCursorForMouse();
     Move(MakeEvent(record.button, 0, record.x, record.y));
@@ -764,6 +769,7 @@ static void OnCaptured (const EventInfo * info, const void * data) {
     // Relative movement is only asked for while a button is held; one released meanwhile has ended it.
     if (!s_buttonState)
         return;
+    FrameGamepadMouseHook(false);
     SendToCaptures(FRAME_MSG_MOUSE_CAPTURED, MakeEvent(record.button, 0, record.x, record.y), nullptr);
 }
 
@@ -778,6 +784,7 @@ static void OnWheel (const EventInfo * info, const void * data) {
     EventMouseRecord record = ReadRecord(info, data);
     float            amount;
     MemCopy(&amount, &record.button, sizeof(amount));
+    FrameGamepadMouseHook(false);
     PointerEvent at = s_lastValid ? s_last : MakeEvent(0, 0, record.x, record.y);
     at.buttons      = s_buttonState;
     at.modifiers    = FrameKeyGetModifiers();

@@ -143,7 +143,7 @@ static void OnRender (const EventInfo * info, const void * data) {
 
     FrameLayoutProcess();
     FrameMouseRefresh(ms);
-    // LEAST STAND-IN: no gamepad routing yet; its held-button timers and cursor step take the elapsed ms here.
+    FrameGamepadUpdate(ms);
     GrDeviceValidate(nullptr);
     FrameMsgBroadcast(FRAME_MSG_PREPARE, &renderTime, nullptr);
     FrameContentUpdate(renderTime);
@@ -281,7 +281,7 @@ void FramePassInitialize (HGrDevice device) {
     FrameCursorInitialize();
     FrameTouchInitialize();
     FrameNcInitialize();
-    // LEAST STAND-IN: the gamepad events get their handlers with their routing.
+    FrameGamepadInitialize();
 
     FrameMetricsReset();
     i32 size[2];

@@ -107,6 +107,10 @@ void FrameEnableGamepadSupport () {
     s_gamepadSupport = true;
 }
 
+bool FrameIsGamepadSupported () {
+    return s_gamepadSupport;
+}
+
 bool FrameIsGamepadActive () {
     return s_gamepadActive;
 }
@@ -124,7 +128,7 @@ void FrameSetGamepadActive (bool active, i32 gamepadIndex) {
         s_gamepadActive = active;
         if (active)
             FrameTipSetActive(nullptr);
-        // LEAST STAND-IN: no gamepad routing yet; it hears of the new mode here.
+        FrameGamepadOnActiveChanged(active);
     }
     else if (gamepadIndex == s_gamepadIndex)
         return;

@@ -601,3 +601,40 @@ TEST_F(CtlBtnTest, TheButtonKeepsItsOwnImageListAndMeasuresItsImage) {
 }
 
 }   // namespace
+
+namespace {
+
+TEST_F(CtlBtnTest, TheGamepadCursorGoesOntoTheMarkOfACheckBox) {
+    In([] {
+        s_skinMetrics  = { 12, 14, 3, 0, 0, 0, 0, 0 };
+        FrameId box    = FrameCreate(0, CTLBTN_STYLE_CHECKBOX, 0, SkinProc, nullptr, nullptr);
+        FrameId button = FrameCreate(0, 0, 0, SkinProc, nullptr, nullptr);
+        // Buttons take actions, the gamepad focus, navigation and the cursor's snap.
+        EXPECT_EQ(FrameLookup(box)->gamepad.m_flags, (u32)(FRAME_GAMEPAD_ACTIONS | FRAME_GAMEPAD_FOCUS |
+                                                           FRAME_GAMEPAD_NAVIGABLE | FRAME_GAMEPAD_SNAP));
+        FrameSetRect(box, { 10, 10 }, { 100, 40 });
+        FrameSetRect(button, { 10, 60 }, { 100, 40 });
+        FrameLayoutProcess();
+        FrameGamepadSnapQuery  query = { 1, 1 };
+        FrameGamepadSnapAnswer answer;
+        for (FrameId id : { box, button }) {
+            answer = { 0, FRAME_GAMEPAD_NO_SNAP, FRAME_GAMEPAD_NO_SNAP, 0, 0, 0 };
+            FrameMsgDispatch(FrameLookup(id), FRAME_MSG_GAMEPAD_SNAP, &query, &answer);
+            // Before its first content build the mark has no place yet.
+            EXPECT_EQ(answer.x, FRAME_GAMEPAD_NO_SNAP);
+        }
+        FrameContentUpdate(0.016f);
+        answer = { 0, FRAME_GAMEPAD_NO_SNAP, FRAME_GAMEPAD_NO_SNAP, 0, 0, 0 };
+        FrameMsgDispatch(FrameLookup(box), FRAME_MSG_GAMEPAD_SNAP, &query, &answer);
+        EXPECT_EQ(answer.x, 7.0f);
+        EXPECT_EQ(answer.y, 6.0f);
+        EXPECT_EQ(answer.flags & 1, 1u);
+        answer = { 0, FRAME_GAMEPAD_NO_SNAP, FRAME_GAMEPAD_NO_SNAP, 0, 0, 0 };
+        FrameMsgDispatch(FrameLookup(button), FRAME_MSG_GAMEPAD_SNAP, &query, &answer);
+        EXPECT_EQ(answer.x, FRAME_GAMEPAD_NO_SNAP);
+        FrameDestroy(box);
+        FrameDestroy(button);
+    });
+}
+
+}  // namespace

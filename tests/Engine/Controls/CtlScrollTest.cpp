@@ -612,13 +612,9 @@ TEST_F(CtlScrollTest, TheGamepadCursorIsSentToTheEndArrow) {
         SCOPED_TRACE(testing::Message() << c.dims.x << " x " << c.dims.y);
         In([&] {
             FrameId bar = Bar(c.style, { 0, 99 }, 10, 0, { 10, 100 }, c.dims);
-            struct {
-                FrameId frameId;
-                float   x, y;
-                u32     stop, ancestorQuery, flags;
-            } answer       = { 0, 100000, 100000, 0, 0, 0 };
-            float point[2] = { 0, 0 };
-            FrameMsgDispatch(FrameLookup(bar), 19, point, &answer);
+            FrameGamepadSnapAnswer answer = { 0, FRAME_GAMEPAD_NO_SNAP, FRAME_GAMEPAD_NO_SNAP, 0, 0, 0 };
+            FrameGamepadSnapQuery  point  = { 0, 0 };
+            FrameMsgDispatch(FrameLookup(bar), FRAME_MSG_GAMEPAD_SNAP, &point, &answer);
             EXPECT_EQ(answer.x, c.x);
             EXPECT_EQ(answer.y, c.y);
             FrameDestroy(m_parent);

@@ -301,8 +301,8 @@ TEST_F(FrameMouseTest, SwitchingThePointerSourceReleasesWhatTheOldOneHeld) {
     EXPECT_EQ(TakeRouted({FRAME_MSG_MOUSE_UP, FRAME_MSG_KEY_UP}), "a:46(b0,over1) a:34(110,1)");
     // Only the source in use is routed: touch as the mouse with its flag; the mouse's press is not dropped.
     In([&] {
-        FrameMouseSourceDown(FRAME_POINTER_GAMEPAD, 0, 0.01f, 0.01f);
-        FrameMouseSourceDown(FRAME_POINTER_TOUCH, 0, 0.01f, 0.01f);
+        FrameMouseSourceDown(FRAME_POINTER_GAMEPAD, 0, 0.01f, 0.01f, 0);
+        FrameMouseSourceDown(FRAME_POINTER_TOUCH, 0, 0.01f, 0.01f, 0);
         FrameMouseSourceUp(FRAME_POINTER_TOUCH, 0, 0.01f, 0.01f);
     });
     EXPECT_EQ(TakeRouted({FRAME_MSG_MOUSE_DOWN, FRAME_MSG_MOUSE_UP}), "a:36(b0,over1) a:46(b0,over1)");
