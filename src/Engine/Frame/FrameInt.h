@@ -401,12 +401,6 @@ HGrTexture FrameCursorGetOverlayTexture ();
 HGrTexture FrameCursorCreateDefaultPicture ();
 
 //============================================================================
-// Gamepad cursor
-//============================================================================
-// The cursor art changed; null = default look (hide the overlay child).
-void FrameGamepadCursorSetOverlay (HGrTexture texture);
-
-//============================================================================
 // Timers (FrameTimer.cpp)
 //============================================================================
 void FrameTimerBuild (Frame * frame);
@@ -592,14 +586,6 @@ void    FrameGamepadCursorVisibilityChanged ();
 void    FrameGamepadCursorShutdown ();
 // Directional navigation: 0 left, 1 right, 2 up, 3 down; true when it moved the cursor or a frame took it.
 bool    FrameNavigate (u32 direction);
-
-//============================================================================
-// Cursors (FrameCursor.cpp)
-//============================================================================
-// The hide and show count (FrameShowCursor's face).
-void       FrameCursorShow (bool show);
-// The picture for the gamepad cursor's overlay child; null when the active art has the default look.
-HGrTexture FrameCursorGetOverlayTexture ();
 
 //============================================================================
 // Passes (FramePass.cpp)
