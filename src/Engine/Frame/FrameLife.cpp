@@ -26,8 +26,8 @@ bool FrameIsDestroying (FrameId frameId) {
 //============================================================================
 static void CursorBuild (Frame * frame) { frame->cursor.m_none = 0; }
 static void FormBuild (Frame * frame) {
-    frame->form.m_control = -1;
-    frame->form.m_form    = -1;
+    frame->form.m_ctlSpec  = -1;
+    frame->form.m_formHash = FRAME_FORM_NONE;
 }
 static void GamepadBuild (Frame * frame) { frame->gamepad.m_none = 0; }
 static void NonclientBuild (Frame * frame) { frame->nonclient.m_parts = nullptr; }
