@@ -22,16 +22,16 @@ static std::string FormFile () {
     static const wchar_t * const letters[] = { L"LT", L"RB", L"LRT", L"LTB", L"HV", L"", L"RT", L"LB", L"SLT" };
     CFrameFormWriter writer;
     for (unsigned f = 0; f < kForms; ++f) {
-        writer.Form(L"BenchWindow" + std::to_wstring(f)).DefSize(400 + f, 300 + f);
+        writer.Form((L"BenchWindow" + std::to_wstring(f)).c_str()).DefSize(400 + f, 300 + f);
         if (f % 4 == 0)
             writer.ScaleMode(L"contain");
         for (unsigned c = 0; c < kControls; ++c) {
             std::wstring name = (c % 3 ? L"Button" : L"InventorySlotLabel") + std::to_wstring(c);
             int          x    = (int)(c * 7 % 390), y = (int)(c * 13 % 290);
             if (c % 5 == 0)
-                writer.Control(name, x, y, 40 + c % 50, 20, letters[c % 9], 30, 12);
+                writer.Control(name.c_str(), x, y, 40 + c % 50, 20, letters[c % 9], 30, 12);
             else
-                writer.Control(name, x, y, 40 + c % 50, 20, letters[c % 9]);
+                writer.Control(name.c_str(), x, y, 40 + c % 50, 20, letters[c % 9]);
         }
     }
     return writer.Bytes();

@@ -1,4 +1,5 @@
 // FrameFormWriter: form files for tests and fuzz seeds: UTF-16 profile text, a section per form, a key per control.
+// Texts are copied character by character: the native fuzz build's two-byte wchar_t has no C library behind it.
 #pragma once
 
 #include <stdint.h>
@@ -6,45 +7,62 @@
 
 class CFrameFormWriter {
 public:
-    CFrameFormWriter () { m_text += (wchar_t)0xFEFF; }
+    CFrameFormWriter () { m_text += (char16_t)0xFEFF; }
 
-    CFrameFormWriter & Form (const std::wstring & name) {
-        m_text += L"[" + name + L"]\r\n";
+    CFrameFormWriter & Form (const wchar_t * name) {
+        Append(u"[");
+        Append(name);
+        Append(u"]\r\n");
         return *this;
     }
     // Any key, the value as written.
-    CFrameFormWriter & Key (const std::wstring & key, const std::wstring & value) {
-        m_text += key + L"=" + value + L"\r\n";
+    CFrameFormWriter & Key (const wchar_t * key, const wchar_t * value) {
+        Append(key);
+        Append(u"=");
+        Append(value);
+        Append(u"\r\n");
         return *this;
     }
     CFrameFormWriter & DefSize (uint32_t width, uint32_t height) {
-        return Key(L"DefSize", Num(width) + L"," + Num(height));
+        Append(u"DefSize=");
+        Append(Num(width) + u"," + Num(height));
+        Append(u"\r\n");
+        return *this;
     }
-    CFrameFormWriter & ScaleMode (const std::wstring & mode) { return Key(L"ScaleMode", mode); }
+    CFrameFormWriter & ScaleMode (const wchar_t * mode) { return Key(L"ScaleMode", mode); }
     // x, y, w, h, letters; the default size only when one is given.
-    CFrameFormWriter & Control (const std::wstring & name, int32_t x, int32_t y, uint32_t w, uint32_t h,
-                                const std::wstring & letters, int64_t defWidth = -1, int64_t defHeight = -1) {
-        std::wstring value = Num(x) + L"," + Num(y) + L"," + Num(w) + L"," + Num(h) + L"," + letters;
+    CFrameFormWriter & Control (const wchar_t * name, int32_t x, int32_t y, uint32_t w, uint32_t h,
+                                const wchar_t * letters, int64_t defWidth = -1, int64_t defHeight = -1) {
+        Append(name);
+        Append(u"=");
+        Append(Num(x) + u"," + Num(y) + u"," + Num(w) + u"," + Num(h) + u",");
+        Append(letters);
         if (defWidth >= 0 || defHeight >= 0)
-            value += L"," + Num(defWidth < 0 ? 0 : defWidth) + L"," + Num(defHeight < 0 ? 0 : defHeight);
-        return Key(name, value);
+            Append(u"," + Num(defWidth < 0 ? 0 : defWidth) + u"," + Num(defHeight < 0 ? 0 : defHeight));
+        Append(u"\r\n");
+        return *this;
     }
 
     // The file's bytes, little-endian UTF-16 after its byte-order mark.
     std::string Bytes () const {
         std::string bytes;
-        for (wchar_t c : m_text) {
-            bytes += (char)((uint32_t)c & 0xFF);
-            bytes += (char)(((uint32_t)c >> 8) & 0xFF);
+        for (char16_t c : m_text) {
+            bytes += (char)(c & 0xFF);
+            bytes += (char)(c >> 8);
         }
         return bytes;
     }
 
 private:
-    static std::wstring Num (int64_t value) {
-        std::string  digits = std::to_string(value);
-        return std::wstring(digits.begin(), digits.end());
+    void Append (const wchar_t * text) {
+        for (; *text; ++text)
+            m_text += (char16_t)*text;
+    }
+    void Append (const std::u16string & text) { m_text += text; }
+    static std::u16string Num (int64_t value) {
+        std::string digits = std::to_string(value);
+        return std::u16string(digits.begin(), digits.end());
     }
 
-    std::wstring m_text;
+    std::u16string m_text;
 };
