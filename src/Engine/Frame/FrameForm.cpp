@@ -48,7 +48,7 @@ static bool RoomForControl () {
 }
 
 // A new form at its sorted place; its controls are appended from here on.
-static FrameForm * AddForm (unsigned index, u32 hash, u16 width, u16 height, u32 scaleMode) {
+static void AddForm (unsigned index, u32 hash, u16 width, u16 height, u32 scaleMode) {
     FrameForm form;
     form.nameHash  = hash;
     form.defSizeX  = width;
@@ -58,7 +58,6 @@ static FrameForm * AddForm (unsigned index, u32 hash, u16 width, u16 height, u32
     form.ctlCount  = 0;
     form.scaleMode = scaleMode;
     s_forms.Insert(index, form);
-    return s_forms.Element(index);
 }
 
 static void LogRefusedControls (const wchar_t * formName, u32 kept, u32 refused) {

@@ -251,6 +251,19 @@ TEST_F(FrameFormTest, LettersAnchorStretchAndCentreTheControl) {
     }
 }
 
+TEST_F(FrameFormTest, AStretchedControlInAParentSmallerThanItsFormKeepsOneUnit) {
+    std::wstring path = Put(0x5451, CFrameFormWriter().Form(L"Dialog").DefSize(400, 300)
+                                        .Control(L"Ok", 10, 20, 80, 24, L"LRTB"));
+    In([&] {
+        FrameLoadFormFile(path.c_str());
+        FrameId parent = Parent(250, 200);
+        FrameId child  = Make("child", parent, 0, 0, 0, L"Ok");
+        FrameGetForm(parent, L"Dialog");
+        FrameLayoutProcess();
+        EXPECT_PLACE(Place(child), 10, 20, 1, 1);
+    });
+}
+
 TEST_F(FrameFormTest, AControlWithoutLettersKeepsItsCentreOffset) {
     // Designed at 10, 20, 80 x 24 in 400 x 300: its centre is 150 left of and 118 above the form's.
     std::wstring path = Put(0x5501, CFrameFormWriter().Form(L"Dialog").DefSize(400, 300)
