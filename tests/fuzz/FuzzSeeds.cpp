@@ -1054,5 +1054,6 @@ int main (int argc, char ** argv) {
     TextCodedSeeds();
     TextCacheSeeds();
     ModelSeeds();
+    FormSeeds();
     return 0;
 }

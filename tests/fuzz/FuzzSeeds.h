@@ -20,3 +20,6 @@ void TextCacheSeeds ();
 
 // The seeds of the model targets: effects tables.
 void ModelSeeds ();
+
+// The seeds of the form file target.
+void FormSeeds ();

@@ -1042,6 +1042,54 @@ void FrameSetLayerTextEx (FrameId frameId, const FrameTextRecord & record);
 void FrameDecodeText (FrameId frameId, const wchar_t * codedString, u32 slot);
 
 //============================================================================
+// Forms: the designed layout of a window, from form files or from code. A
+// form applied to a frame places the children its controls name; a child
+// keeps FRAME_PLACE_FROM_FORM in its placement to take the form's place.
+//============================================================================
+// Placement letters of a control; left and right together stretch the width, bottom and top the height.
+enum EFrameFormPlace {
+    FRAME_FORM_BOTTOM       = 0x1,          // B: the designed distance to the bottom edge
+    FRAME_FORM_LEFT         = 0x2,          // L
+    FRAME_FORM_RIGHT        = 0x4,          // R
+    FRAME_FORM_TOP          = 0x8,          // T
+    FRAME_FORM_SCREEN       = 0x10,         // S: within the root rather than the parent
+    FRAME_FORM_CENTER_X     = 0x20,         // H: centred, offset by x
+    FRAME_FORM_CENTER_Y     = 0x40,         // V: centred, offset by y
+    FRAME_FORM_REGISTERED   = 0x80000000,   // given by code: matched by child code instead of name
+};
+enum EFrameFormScale {
+    FRAME_FORM_SCALE_NONE       = 0,
+    FRAME_FORM_SCALE_CONTAIN    = 1,        // the whole form scaled uniformly to fit the area
+};
+// The registry keeps at most this many controls, of all forms together.
+#define FRAME_FORM_CONTROLS_MAX 0xFFFF
+
+struct FrameForm {
+    u32 nameHash;           // StrHashI of the name
+    u16 defSizeX, defSizeY; // the design size
+    u16 firstCtl;
+    u16 ctlCount;
+    u32 scaleMode;          // EFrameFormScale
+};
+// A control given by code; only the low 16 bits of each number are kept.
+struct FrameFormControl {
+    u32 childCode;
+    i32 x, y;               // from the form's left and top edges
+    u32 w, h;               // 0: the frame keeps its own
+    u32 flags;              // EFrameFormPlace
+    u32 defWidth, defHeight;
+};
+
+// Every section a new form; sections whose name is taken are logged and skipped.
+void              FrameLoadFormFile (const wchar_t * filename);
+// Applies the form to the frame (0: the root); null when there is none of that name. The record stays valid
+// until the next form is added.
+const FrameForm * FrameGetForm (FrameId frameId, const wchar_t * formName);
+// Adds the form unless one of that name exists, then applies it to the frame (0: the root).
+void              FrameFormRegisterControls (FrameId frameId, const wchar_t * formName, const Coord2u & designSize,
+                                             u32 controlCount, const FrameFormControl * controls);
+
+//============================================================================
 // Image lists: equally sized images numbered from 0 on texture pages, each
 // with up to two texture layers combined in one material per page
 //============================================================================

@@ -22,3 +22,7 @@ u32                       FrameCacheGetCommandFrameForTest (u32 index);
 const HGrModel *          FrameCacheGetModelsForTest (u32 * count);
 // TEST SEAM ONLY: whether the draw order and the draw commands are built.
 void                      FrameCacheGetBuiltForTest (bool * order, bool * commands);
+
+// TEST SEAM ONLY: the form registry as at process start, and how many controls it holds.
+void FrameFormResetForTest ();
+u32  FrameFormControlCountForTest ();

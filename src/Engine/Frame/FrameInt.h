@@ -45,11 +45,11 @@ struct FrameCursorArt;
 struct FrameCursorPart {
     FrameCursorArt * m_art;
 };
-// The form control and the form the frame came from, -1 for none.
-// LEAST STAND-IN: the ids only; form files add their lookup.
+// The frame's own control of a form, and the form applied to the frame itself.
+#define FRAME_FORM_NONE 0xFFFFFFFFu
 struct FrameFormPart {
-    i32 m_control;
-    i32 m_form;
+    i32 m_ctlSpec;      // index of the control in the registry, -1 none
+    u32 m_formHash;     // FRAME_FORM_NONE: none
 };
 // The frame's gamepad flags, its place in the notice list, its cursor use, its layer-0 overrides while it is
 // the gamepad focus, and the bias directional navigation gives it.
@@ -300,6 +300,18 @@ Vec2 FrameRectGetDragPoint (const Frame * frame);
 // The projection for drawing the frame's content in client units, clipped by its clip rect or its inner clip rect.
 void FrameRectSetClipTransform (const Frame * frame);
 void FrameRectSetInnerTransform (const Frame * frame);
+
+//============================================================================
+// Forms (FrameForm.cpp), for the rectangle code: each gives 0, 0 for a frame without a control
+//============================================================================
+// parentOrigin: the parent's client top-left, from the screen's left and down from its top; area: the parent's
+// client size; both in whole units. The result is the frame's top-left from the area's, y downward.
+Vec2 FrameFormGetPosition (const Frame * frame, const Vec2 & parentOrigin, const Vec2 & area, const Vec2 & size);
+Vec2 FrameFormGetSize (const Frame * frame, const Vec2 & area);
+// The least size of measuring and of user resizing.
+Vec2 FrameFormGetDefaultSize (const Frame * frame);
+// The design size of the form applied to the frame itself.
+Vec2 FrameFormGetDesignSize (const Frame * frame);
 
 //============================================================================
 // Anchor layout (FrameAnchor.cpp)

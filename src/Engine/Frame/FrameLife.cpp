@@ -25,8 +25,8 @@ bool FrameIsDestroying (FrameId frameId) {
 // at creation and in the teardown order at destruction.
 //============================================================================
 static void FormBuild (Frame * frame) {
-    frame->form.m_control = -1;
-    frame->form.m_form    = -1;
+    frame->form.m_ctlSpec  = -1;
+    frame->form.m_formHash = FRAME_FORM_NONE;
 }
 static void TextStyleBuild (Frame * frame, Frame * parent) {
     frame->textStyle.m_style = parent ? parent->textStyle.m_style : 0;

@@ -48,17 +48,24 @@ static Frame * Lookup (FrameId frameId) {
 }
 
 //============================================================================
-// Stand-ins for the form part
+// What the form part gives a frame placed by a form's control
 //============================================================================
-// LEAST STAND-IN: no form files; the form part gives a form's default size, minimum size and position here.
-static Vec2 FormDefaultSize (const Frame *, const Vec2 &) {
-    return { 0.0f, 0.0f };
+// The control's designed size in an area; 0, 0 without a control.
+static Vec2 FormDefaultSize (const Frame * frame, const Vec2 & area) {
+    return FrameFormGetSize(frame, area);
 }
-static Vec2 FormMinimumSize (const Frame *) {
-    return { 0.0f, 0.0f };
+static Vec2 FormMinimumSize (const Frame * frame) {
+    return FrameFormGetDefaultSize(frame);
 }
-static bool FormPosition (const Frame *, Vec2 *) {
-    return false;
+// The top-left corner's offset from the parent's client top-left, y downward; false without a control.
+static bool FormPosition (const Frame * frame, const Frame * parent, const Vec2 & parentSize, const Vec2 & size,
+                          Vec2 * position) {
+    if (frame->form.m_ctlSpec == -1)
+        return false;
+    const FrameRectF & client = parent->rect.m_client;
+    Vec2 origin = { roundf(client.x0), roundf(FrameGetRootHeight() - client.y1) };
+    *position   = FrameFormGetPosition(frame, origin, parentSize, size);
+    return true;
 }
 
 // The content part rebuilds resized layers and only moves the others.
@@ -473,7 +480,7 @@ static FrameRectF DesiredRect (Frame * frame) {
     const FramePlacement & p = frame->rect.m_placement;
     float                  x = rel.x0, y = rel.y0;
     Vec2                   formPos;
-    if ((p.flags & FRAME_PLACE_FROM_FORM) && FormPosition(frame, &formPos)) {
+    if ((p.flags & FRAME_PLACE_FROM_FORM) && FormPosition(frame, parent, parentSize, { w, h }, &formPos)) {
         x = formPos.x;
         y = parentSize.y - formPos.y - h;
     }
