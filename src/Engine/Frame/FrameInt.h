@@ -262,6 +262,9 @@ bool    FrameIsEffectivelyEnabled (const Frame * frame);
 // below a modal frame (style 0x10) is reached. hitCode: 1 the client, others non-client.
 //============================================================================
 Frame * FrameHitTest (u32 mouseMask, const Vec2 & point, u32 * hitCode);
+// The first frame from the top that has every bit of a non-zero mouse mask and is hit (hit code 0), or has every
+// bit of the touch mask in its touch flags and is hit (its hit code); nothing below a modal frame.
+Frame * FrameHitTestTouch (u32 touchMask, u32 mouseMask, const Vec2 & point, u32 * hitCode);
 struct FrameHitTestNearestParams {
     Vec2  point;
     float radius;
@@ -493,9 +496,6 @@ void    FrameTouchContactsEnd (Frame * frame);
 void    FrameTouchTeardown (Frame * frame);
 void    FrameTouchInitialize ();
 void    FrameTouchShutdown ();
-// The first frame from the top that has every bit of a non-zero mouse mask and is hit (hit code 0), or has every
-// bit of the touch mask in its touch flags and is hit (its hit code); nothing below a modal frame.
-Frame * FrameHitTestTouch (u32 touchMask, u32 mouseMask, const Vec2 & point, u32 * hitCode);
 
 //============================================================================
 // Non-client parts (FrameNonClient.cpp)

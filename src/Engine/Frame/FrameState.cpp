@@ -166,19 +166,24 @@ static bool SameDrawList (Frame ** frames, u32 count) {
     return now == frames && nowCount == count;
 }
 
-Frame * FrameHitTest (u32 mouseMask, const Vec2 & point, u32 * hitCode) {
+// Frames with every bit of the mouse mask are taken (with hit code 0 in a touch walk), and in a touch walk
+// frames with every bit of the touch mask in their touch flags; a touch walk with mouse mask 0 takes no mouse
+// targets. Nothing below a modal frame.
+static Frame * WalkDrawList (u32 mouseMask, u32 touchMask, const Vec2 & point, u32 * hitCode) {
     ASSERT_TEXT(hitCode, "element");
-    *hitCode       = 0;
+    *hitCode        = 0;
     u32      count;
     Frame ** frames = FrameCacheGetFrames(&count);
     for (u32 i = count; i--;) {
-        Frame * frame = frames[i];
-        bool    modal = (frame->style & FRAME_STYLE_MODAL) != 0;
-        if ((frame->mouse.m_flags & mouseMask) == mouseMask) {
+        Frame * frame   = frames[i];
+        bool    modal   = (frame->style & FRAME_STYLE_MODAL) != 0;
+        bool    asMouse = (!touchMask || mouseMask) && (frame->mouse.m_flags & mouseMask) == mouseMask;
+        bool    asTouch = touchMask && (frame->touch.m_flags & touchMask) == touchMask;
+        if (asMouse || asTouch) {
             FrameId id   = frame->msg.m_id;
             u32     code = FrameRectHitTest(frame, point);
             if (code && FrameIsValid(id)) {
-                *hitCode = code;
+                *hitCode = asMouse && touchMask ? 0 : code;
                 return frame;
             }
             if (!SameDrawList(frames, count))
@@ -188,6 +193,15 @@ Frame * FrameHitTest (u32 mouseMask, const Vec2 & point, u32 * hitCode) {
             break;
     }
     return nullptr;
+}
+
+Frame * FrameHitTest (u32 mouseMask, const Vec2 & point, u32 * hitCode) {
+    return WalkDrawList(mouseMask, 0, point, hitCode);
+}
+
+Frame * FrameHitTestTouch (u32 touchMask, u32 mouseMask, const Vec2 & point, u32 * hitCode) {
+    ASSERT(touchMask);
+    return WalkDrawList(mouseMask, touchMask, point, hitCode);
 }
 
 static bool Encloses (const FrameRectF & outer, const FrameRectF & inner) {

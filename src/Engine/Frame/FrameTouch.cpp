@@ -57,41 +57,6 @@ void FrameSetTouchParams (FrameId frameId, u32 set, u32 clear) {
     frame->touch.m_flags = set | (frame->touch.m_flags & ~clear);
 }
 
-//============================================================================
-// Search
-//============================================================================
-// A hit-test handler may change the tree, and with it the draw list under the walk: the walk then ends.
-static bool SameDrawList (Frame ** frames, u32 count) {
-    u32      nowCount;
-    Frame ** now = FrameCacheGetFrames(&nowCount);
-    return now == frames && nowCount == count;
-}
-
-Frame * FrameHitTestTouch (u32 touchMask, u32 mouseMask, const Vec2 & point, u32 * hitCode) {
-    ASSERT_TEXT(hitCode, "element");
-    *hitCode        = 0;
-    u32      count;
-    Frame ** frames = FrameCacheGetFrames(&count);
-    for (u32 i = count; i--;) {
-        Frame * frame  = frames[i];
-        bool    modal  = (frame->style & FRAME_STYLE_MODAL) != 0;
-        bool    asMouse = mouseMask && (frame->mouse.m_flags & mouseMask) == mouseMask;
-        if (asMouse || (frame->touch.m_flags & touchMask) == touchMask) {
-            FrameId id   = frame->msg.m_id;
-            u32     code = FrameRectHitTest(frame, point);
-            if (code && FrameIsValid(id)) {
-                *hitCode = asMouse ? 0 : code;
-                return frame;
-            }
-            if (!SameDrawList(frames, count))
-                return nullptr;
-        }
-        if (modal)
-            break;
-    }
-    return nullptr;
-}
-
 static Vec2 RootPoint (float x, float y) {
     float width, height;
     FrameGetRootSize(&width, &height);

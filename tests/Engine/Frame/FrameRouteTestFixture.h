@@ -31,6 +31,14 @@ protected:
             return FrameCallNext(hdr, data, result);
         };
     }
+    // Every routed message passes the recorder first.
+    static void RecordBeforeRouting (void (*record)(const FrameMsgHdr * hdr, void * data)) {
+        FrameScriptFn routed = FrameScripts().on[0];
+        FrameScripts().on[0] = [routed, record] (const FrameMsgHdr * hdr, void * data, void * result) {
+            record(hdr, data);
+            return routed(hdr, data, result);
+        };
+    }
     void TearDown () override {
         // The remap table outlives the frame system, as it does in the program.
         u32 identity[FRAME_KEYS];

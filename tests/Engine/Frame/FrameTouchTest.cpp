@@ -9,11 +9,7 @@ protected:
     void SetUp () override {
         FrameRouteTest::SetUp();
         Touches().clear();
-        FrameScriptFn routed = FrameScripts().on[0];
-        FrameScripts().on[0] = [routed] (const FrameMsgHdr * hdr, void * data, void * result) {
-            Record(hdr, data);
-            return routed(hdr, data, result);
-        };
+        RecordBeforeRouting(Record);
     }
     void TearDown () override {
         FrameRouteTest::TearDown();
