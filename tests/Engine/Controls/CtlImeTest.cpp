@@ -333,6 +333,21 @@ TEST_F(CtlImeTest, AHorizontalWindowMeasuresItsEntriesAndSideControlsInARow) {
     });
 }
 
+TEST_F(CtlImeTest, ALayoutChangeBetweenReportsLaysTheEntriesOutAgain) {
+    FeedCandidates({ 1, 3, 1, 0, 0, 3, 3 }, ImeTexts(3));
+    Feed({});
+    In([&] { EXPECT_EQ(Box(Entry(1)).y1, Box(Entry(0)).y0) << "stacked"; });
+    FeedCandidates({ 0, 3, 1, 0, 0, 3, 3 }, ImeTexts(3));
+    Feed({});
+    In([&] {
+        EXPECT_EQ(Box(Entry(1)).x0, Box(Entry(0)).x1) << "side by side";
+        EXPECT_EQ(Box(Entry(1)).y0, Box(Entry(0)).y0);
+        CtlTextSelectableNumber number = {};
+        FrameSend(Entry(0), CTLTEXTSEL_MSG_GET_NUMBER, nullptr, &number);
+        EXPECT_EQ(number.columnWidth, 16.0f);
+    });
+}
+
 // Page sizes beyond the ten entries, a page size of 0, a page that claims more texts than came, a selection past
 // the list and a last text without its terminator are brought inside and logged.
 struct ImeBadCase {
@@ -529,6 +544,33 @@ TEST_F(CtlImeTest, TheVerticalReadingStringDrawsTopDownAndMarksTheSelectedText) 
     for (const std::string & line : s_imeReadingDrawn)
         drawn += (drawn.empty() ? "" : " | ") + line;
     EXPECT_EQ(drawn, expected);
+    s_imeReadingDrawn.clear();
+}
+
+TEST_F(CtlImeTest, TheHorizontalReadingStringDrawsItsTextsThreeUnitsApart) {
+    s_imeReadingDrawn.clear();
+    In([&] { FrameCreate(edit, 0x120, 2, ImeReadingSkinProc, nullptr, nullptr); });
+    FeedReading(1, L"ab", 0, 2);
+    Feed({});
+    float wa = 0, wb = 0, h = 0;
+    In([&] {
+        auto width = [&] (const wchar_t * text) {
+            return FrameMeasureText(Reading(), text, (u32)-1, FrameRectF { 0, 0, 1000, 1000 },
+                                    FRAME_TEXT_ONE_LINE | FRAME_TEXT_CENTER_Y, FRAME_TEXT_STYLE_DEFAULT, 0, nullptr).x;
+        };
+        wa = width(L"a");
+        wb = width(L"b");
+        Vec2 size = {};
+        FrameMeasure(Reading(), Vec2 { 0, 0 }, &size);
+        h = size.y - IME_READING_BORDER_H;
+    });
+    char expected[160];
+    snprintf(expected, sizeof(expected), "a {0 0 %g %g} flags 20 | b {%g 0 %g %g} flags 20", wa, h, wa + 3,
+             wa + 3 + wb, h);
+    std::string drawn;
+    for (const std::string & line : s_imeReadingDrawn)
+        drawn += (drawn.empty() ? "" : " | ") + line;
+    EXPECT_EQ(drawn, expected) << "no mark in a row";
     s_imeReadingDrawn.clear();
 }
 
