@@ -4,6 +4,12 @@
 #include "CtlTestFixture.h"
 
 #include "Engine/Controls/CtlInt.h"
+#include "Engine/Frame/FrameForTest.h"
+#include "Engine/Gr/GrMatInt.h"
+#include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrProc.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgMem.h"
 
 #include <string.h>
 
@@ -29,6 +35,34 @@ std::vector<std::wstring> ImeTexts (u32 count, const wchar_t * prefix = L"c") {
     for (u32 i = 0; i < count; ++i)
         out.push_back(prefix + std::to_wstring(i));
     return out;
+}
+
+// How many of the models the last render drew show the solid colour.
+u32 ImeSolidModels (u32 argb) {
+    HGrTexture ref = GrBuildSolidColorTexture(&argb);
+    void *     refBits = nullptr;
+    u32        refFormat;
+    Coord2u    refDims;
+    IGrTexture2dGetData(IGrTextureFromHandle(ref))->GetLevel(0, &refBits, &refFormat, &refDims);
+    u32              found  = 0;
+    u32              count  = 0;
+    const HGrModel * models = FrameCacheGetModelsForTest(&count);
+    for (u32 i = 0; i < count; ++i) {
+        const CGrModel * object = IGrModelFromHandle(models[i]);
+        if (!object->m_submodel.Count() || !object->m_submodel[0].material->m_textureSet)
+            continue;
+        CIGrTexture * texture = object->m_submodel[0].material->m_textureSet->m_texture[0];
+        void *        bits    = nullptr;
+        u32           format;
+        Coord2u       dims;
+        if (!texture)
+            continue;
+        IGrTexture2dGetData(texture)->GetLevel(0, &bits, &format, &dims);
+        found += bits && refBits && format == refFormat && dims.x == refDims.x && dims.y == refDims.y &&
+                 !memcmp(bits, refBits, ImgCalcFormatLevelSize(format, dims, 0));
+    }
+    HandleClose(ref);
+    return found;
 }
 
 std::string ImeNarrow (const TArray<wchar_t> & text) {
@@ -216,6 +250,14 @@ TEST_F(CtlImeTest, AHorizontalReportOnPageTwoOfThreeWithoutASelectionEnablesBoth
         EXPECT_EQ(number.number, 1);
         EXPECT_EQ(number.columnWidth, 16.0f);
     });
+}
+
+TEST_F(CtlImeTest, TheCandidateWindowLaysATranslucentBackgroundUnderItsEntries) {
+    Feed({});
+    In([&] { EXPECT_EQ(ImeSolidModels(0x80000000u), 0u); });
+    FeedCandidates({ 1, 3, 1, 0, 0, 3, 3 }, ImeTexts(3));
+    Feed({});
+    In([&] { EXPECT_EQ(ImeSolidModels(0x80000000u), 1u); });
 }
 
 // The page buttons follow the page; with a selection the horizontal window shows them and counts candidates.
