@@ -388,3 +388,26 @@ i32              CtlScrollProc (const FrameMsgHdr * hdr, void * data, void * res
 CtlScrollRange * CtlScrollGetRange (CtlScrollRange * range, FrameId frameId);
 // The page is smaller than the range.
 bool             CtlScrollIsNeeded (FrameId frameId);
+
+//============================================================================
+// Input-method windows: the candidate list and the reading string that the
+// edit control shows under itself while an input method composes
+//============================================================================
+enum ECtlImeMsg {
+    CTL_IME_CAND_MSG_SETUP        = 85,     // result: CtlImeCandSetup pre-filled with the defaults, sent to itself
+    CTL_IME_READING_MSG_DRAW_TEXT = 85,     // data: FrameTextRecord, sent to itself
+};
+// What a skin class above the candidate window may replace: its children's procedures and its metrics.
+struct CtlImeCandSetup {
+    FrameProc nextPageProc;
+    FrameProc prevPageProc;
+    FrameProc entryProc;
+    FrameProc scrollProc;
+    FrameProc indicatorProc;
+    float     prevPageGap;          // left of the previous-page button
+    float     scrollGap;            // left of the scroll bar
+    float     indicatorGap;         // left of the page indicator
+    float     numberWidthH;         // the entries' number column in horizontal layout
+    float     minWidthV;            // the window's least width in vertical layout
+    float     numberWidthV;         // the entries' number column in vertical layout
+};
