@@ -1,0 +1,467 @@
+// CtlEditTest: the edit control typed into through the event engine: filters and capacity, keys and words, the
+// hint, the password style, the clipboard, scrolling, the input method's reports and the on-screen keyboard.
+#include "CtlTestFixture.h"
+
+#include "Base/Os/Win32/OsClipboard.h"
+#include "Engine/Controls/CtlInt.h"
+
+#include <vector>
+
+namespace {
+
+struct Drawn {
+    u32        element;
+    u32        layer;
+    FrameRectF rect;
+};
+
+// A skin class above the edit sees what it draws: the text records (message 93) and the draw elements.
+class CtlEditTest : public CtlTextFixture {
+protected:
+    void SetUp () override {
+        CtlTextFixture::SetUp();
+        FrameScripts().quiet[1] = true;
+        FrameScripts().on[1] = [this] (const FrameMsgHdr * hdr, void * data, void * result) {
+            if (hdr->msgId == CTL_EDIT_MSG_DRAW_TEXT) {
+                const FrameTextRecord * record = (const FrameTextRecord *)data;
+                m_text.assign(record->text, record->length);
+                m_textX = record->x0;
+            }
+            if (hdr->msgId == FRAME_MSG_DRAW_ELEMENT) {
+                const FrameDrawElement * element = (const FrameDrawElement *)data;
+                m_drawn.push_back({ element->element, element->layer,
+                                    { element->x0, element->y0, element->x1, element->y1 } });
+            }
+            if (hdr->msgId == CTL_EDIT_MSG_GET_CAPS_WARNING && m_capsText) {
+                ((CtlEditCapsWarning *)result)->codedText = m_capsText;
+                return 0;
+            }
+            return FrameCallNext(hdr, data, result);
+        };
+    }
+    void TearDown () override {
+        In([] { CtlEditSetGlobalValue(0); });
+        CtlTextFixture::TearDown();
+    }
+
+    // An edit 100 wide and 20 high (92 by 12 inside its borders) in a parent at the root's corner.
+    FrameId Edit (u32 style, float width = 100) {
+        FrameId id = 0;
+        In([&] {
+            m_parent = Place("parent", 0, 0, 0, 400, 100);
+            id       = FrameCreate(m_parent, style, 5, CtlEditProc, nullptr, nullptr);
+            FrameScripts().names[id] = "edit";
+            FrameAddClass(id, s_frameScriptProcs[1], 0);
+            FrameSetRect(id, { 10, 10 }, { width, 20 });
+            FrameLayoutProcess();
+            FrameSetFocus(id);
+            TakeNotes();
+        });
+        m_edit = id;
+        return id;
+    }
+
+    void Type (const wchar_t * text) {
+        std::vector<OsInputRecord> records;
+        for (; *text; ++text)
+            records.push_back(Rec(OS_INPUT_CHAR, 0, 0, (i32)*text));
+        Feed(records);
+    }
+    // The key pressed and released with modifier keys held around it.
+    void Key (u32 key, std::initializer_list<u32> held = {}) {
+        for (u32 modifier : held)
+            KeyDown(modifier);
+        KeyDown(key);
+        KeyUp(key);
+        for (u32 modifier : held)
+            KeyUp(modifier);
+    }
+
+    std::string Text () {
+        wchar_t buffer[256] = {};
+        In([&] { CtlEditGetText(m_edit, 256, buffer); });
+        return CtlTestNarrow(buffer);
+    }
+    u32 Length () {
+        u32 length = 0;
+        In([&] { length = CtlEditGetTextLength(m_edit); });
+        return length;
+    }
+    std::string Notes () {
+        std::string out;
+        In([&] { out = TakeNotes(); });
+        return out;
+    }
+    // Draws the edit afresh and keeps what it drew.
+    void Draw () {
+        m_drawn.clear();
+        m_text.clear();
+        In([&] {
+            FrameClearContent(m_edit);
+            FrameLayoutProcess();
+            FrameContentUpdate(0.016f);
+        });
+    }
+    const Drawn * Find (u32 element) const {
+        for (const Drawn & drawn : m_drawn)
+            if (drawn.element == element)
+                return &drawn;
+        return nullptr;
+    }
+    // The width of a text in the edit's font, from the text's start.
+    float Width (const wchar_t * text) {
+        float width = 0;
+        In([&] {
+            width = FrameMeasureText(m_edit, text, (u32)-1, FrameRectF { 0, 0, 1.0e9f, 100 }, FRAME_TEXT_ONE_LINE,
+                                     FRAME_TEXT_STYLE_DEFAULT, 0, nullptr).x;
+        });
+        return width;
+    }
+    static std::string Clipboard () {
+        TArray<wchar_t> text;
+        OsClipboardGetText(256, &text);
+        return CtlTestNarrow(text.Data());
+    }
+    std::vector<u32> ImeCommands () {
+        std::vector<u32> out;
+        for (const DdiCommand * command : m_backend.AllRecords())
+            if (command->type == DDI_CMD_IME)
+                out.push_back(((const DdiCmdIme *)command)->command);
+        return out;
+    }
+
+    FrameId            m_parent   = 0;
+    FrameId            m_edit     = 0;
+    std::wstring       m_text;
+    float              m_textX    = 0;
+    std::vector<Drawn> m_drawn;
+    const wchar_t *    m_capsText = nullptr;
+};
+
+TEST_F(CtlEditTest, CapacityStopsTypingAndCutsAPaste) {
+    FrameId edit = Edit(0);
+    In([&] { CtlEditSetMaxLength(edit, 20); });
+    Type(L"abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(Text(), "abcdefghijklmnopqrs") << "19 characters and the terminator";
+    EXPECT_EQ(Notes(), "7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7") << "nothing for the refused ones";
+
+    In([&] { CtlEditSetText(edit, L""); });
+    OsClipboardSetText(L"0123456789ABCDEFGHIJ0123456789");
+    Key(KEY_A + ('V' - 'A'), { KEY_CONTROL });
+    EXPECT_EQ(Text(), "0123456789ABCDEFGHI");
+    EXPECT_EQ(Notes(), "7");
+    // Full, a paste changes nothing and says nothing.
+    Key(KEY_A + ('V' - 'A'), { KEY_CONTROL });
+    EXPECT_EQ(Notes(), "");
+}
+
+TEST_F(CtlEditTest, FiltersByStyle) {
+    struct Case {
+        u32            style;
+        const wchar_t *typed;
+        const char *   text;
+        u32            length;
+    };
+    const Case cases[] = {
+        { CTL_EDIT_STYLE_MULTIWORD | CTL_EDIT_STYLE_ALPHA, L"  a  b ", "a b", 3 },
+        { CTL_EDIT_STYLE_LOWER | CTL_EDIT_STYLE_UPPER, L"mIX c", "Mix C", 5 },
+        { CTL_EDIT_STYLE_UPPER, L"mIx", "MIX", 3 },
+        { CTL_EDIT_STYLE_LOWER, L"mIx", "mix", 3 },
+        { CTL_EDIT_STYLE_NUMERIC, L"a1 b2", "12", 2 },
+        { CTL_EDIT_STYLE_NO_WHITESPACE, L"a b\tc", "abc", 3 },
+        { 0, L"a\tb", "a b", 3 },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << std::hex << c.style);
+        Edit(c.style);
+        Type(c.typed);
+        EXPECT_EQ(Text(), c.text);
+        EXPECT_EQ(Length(), c.length);
+        In([&] { FrameDestroy(m_parent); });
+    }
+}
+
+TEST_F(CtlEditTest, BackspaceAtTheStartDeletesNothingButNotifies) {
+    FrameId edit = Edit(0);
+    Type(L"ab");
+    Notes();
+    Key(KEY_HOME);
+    Key(KEY_BACKSPACE);
+    EXPECT_EQ(Text(), "ab");
+    EXPECT_EQ(Notes(), "7");
+    Key(KEY_DELETE);
+    EXPECT_EQ(Text(), "b");
+    Key(KEY_END);
+    Key(KEY_BACKSPACE);
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(Notes(), "7 7");
+    (void)edit;
+}
+
+TEST_F(CtlEditTest, AFocusedEmptyControlShowsItsHintSelectedAndCopiesIt) {
+    FrameId edit = Edit(0);
+    const std::wstring coded = TextWordsOfRef(1);
+    In([&] { FrameSend(edit, CTL_EDIT_MSG_SET_HINT, (void *)coded.c_str(), nullptr); });
+    Draw();
+    EXPECT_EQ(m_text, L"one");
+    const Drawn * selection = Find(13);
+    ASSERT_TRUE(selection) << "the hint shows selected";
+    EXPECT_EQ(selection->layer, 8u);
+    EXPECT_NEAR(selection->rect.x1 - selection->rect.x0, Width(L"one"), 0.01f);
+    EXPECT_FALSE(Find(1)) << "no caret beside a selection";
+
+    OsClipboardSetText(L"before");
+    Key(KEY_A + ('C' - 'A'), { KEY_CONTROL });
+    EXPECT_EQ(Clipboard(), "one");
+    EXPECT_EQ(Text(), "") << "the hint is not the text";
+
+    Type(L"x");
+    Draw();
+    EXPECT_EQ(m_text, L"x") << "typing hides the hint";
+}
+
+TEST_F(CtlEditTest, APasswordShowsAsterisksRefusesCopyAndCutAndWarnsOfCapsLock) {
+    BYTE keys[256];
+    auto caps = [&] (bool on) {
+        In([&] {
+            GetKeyboardState(keys);
+            keys[VK_CAPITAL] = on ? 1 : 0;
+            SetKeyboardState(keys);
+        });
+    };
+    caps(false);
+    m_capsText = L"caps";
+    FrameId edit = Edit(CTL_EDIT_STYLE_PASSWORD);
+    Type(L"secret");
+    Draw();
+    EXPECT_EQ(m_text, L"******");
+    EXPECT_EQ(Text(), "secret");
+
+    OsClipboardSetText(L"kept");
+    Key(KEY_A + ('A' - 'A'), { KEY_CONTROL });
+    Key(KEY_A + ('C' - 'A'), { KEY_CONTROL });
+    Key(KEY_A + ('X' - 'A'), { KEY_CONTROL });
+    EXPECT_EQ(Clipboard(), "kept");
+    EXPECT_EQ(Text(), "secret");
+
+    In([&] { EXPECT_FALSE(FrameGetChild(edit, CTL_EDIT_CHILD_CAPS_LOCK)); });
+    caps(true);
+    Key(KEY_CAPSLOCK);
+    In([&] {
+        FrameId warning = FrameGetChild(edit, CTL_EDIT_CHILD_CAPS_LOCK);
+        ASSERT_TRUE(warning);
+        FrameLayoutProcess();
+        FrameRectInfo info;
+        FrameGetRectInfo(&info, warning);
+        EXPECT_NEAR(info.x + info.width, info.parentWidth - 16, 0.01f) << "16 from the right edge";
+        EXPECT_NEAR(info.y + info.height, info.parentHeight, 0.01f) << "against the top";
+    });
+    caps(false);
+}
+
+TEST_F(CtlEditTest, CtrlLeftAndRightMoveByWords) {
+    Edit(0);
+    Type(L"ab cd");
+    Notes();
+    auto caretAt = [&] () {
+        // A character typed lands at the caret; Backspace takes it away again.
+        Type(L"|");
+        std::string text = Text();
+        Key(KEY_BACKSPACE);
+        return (int)text.find('|');
+    };
+    Key(KEY_LEFT);
+    EXPECT_EQ(caretAt(), 4) << "inside the second word";
+    Key(KEY_LEFT, { KEY_CONTROL });
+    EXPECT_EQ(caretAt(), 3) << "its start";
+    Key(KEY_LEFT, { KEY_CONTROL });
+    EXPECT_EQ(caretAt(), 0) << "the first word's start";
+    Key(KEY_RIGHT);
+    Key(KEY_RIGHT, { KEY_CONTROL });
+    EXPECT_EQ(caretAt(), 3) << "from inside the first word to the second";
+    Key(KEY_RIGHT, { KEY_CONTROL, KEY_SHIFT });
+    Type(L"X");
+    EXPECT_EQ(Text(), "ab X") << "Shift kept the anchor: the word was selected and replaced";
+}
+
+TEST_F(CtlEditTest, ALongLineScrollsInStepsOf80WithNoSpaceAfterTheEnd) {
+    FrameId edit = Edit(0);
+    std::wstring line(60, L'm');
+    In([&] { CtlEditSetText(edit, line.c_str()); });
+    float textWidth = Width(line.c_str());
+    ASSERT_GT(textWidth, 300.0f);
+    Draw();
+    EXPECT_NEAR(m_textX, 92 - textWidth, 0.01f) << "the end against the right edge";
+    Key(KEY_HOME);
+    Draw();
+    EXPECT_EQ(m_textX, 0.0f);
+    float last = 0;
+    for (u32 i = 1; i <= 60; ++i) {
+        Key(KEY_RIGHT);
+        Draw();
+        float caretX = Width(line.substr(0, i).c_str());
+        EXPECT_LE(caretX + m_textX, 92.01f) << "the caret in view at " << i;
+        EXPECT_GE(caretX + m_textX, -0.01f);
+        if (m_textX != last) {
+            bool step = fmodf(-m_textX, 80.0f) == 0.0f;
+            EXPECT_TRUE(step || fabsf(m_textX - (92 - textWidth)) < 0.01f) << m_textX;
+            EXPECT_GE(m_textX, 92 - textWidth - 0.01f) << "no empty space after the end";
+            last = m_textX;
+        }
+    }
+    EXPECT_LT(last, -80.0f) << "it scrolled more than once";
+}
+
+TEST_F(CtlEditTest, WithAltHeldNoKeyActs) {
+    Edit(0);
+    Type(L"ab");
+    Notes();
+    for (u32 key : { (u32)KEY_BACKSPACE, (u32)KEY_ENTER, (u32)KEY_ESCAPE, (u32)KEY_HOME }) {
+        Key(key, { KEY_ALT });
+        EXPECT_EQ(Notes(), "") << key;
+    }
+    Type(L"c");
+    EXPECT_EQ(Text(), "abc") << "the caret stayed at the end";
+    Key(KEY_ENTER);
+    Key(KEY_ESCAPE);
+    EXPECT_EQ(Notes(), "7 10 11");
+}
+
+TEST_F(CtlEditTest, APasteWithControlCharactersArrivesFiltered) {
+    Edit(0);
+    OsClipboardSetText(L"a\tb\x01" L"c\r\n");
+    Key(KEY_A + ('V' - 'A'), { KEY_CONTROL });
+    EXPECT_EQ(Text(), "a b c  ");
+    Edit(CTL_EDIT_STYLE_MULTIWORD | CTL_EDIT_STYLE_ALPHA);
+    Key(KEY_A + ('V' - 'A'), { KEY_CONTROL });
+    EXPECT_EQ(Text(), "a b c");
+}
+
+// The input method's composition block: eight words, the text, then the clauses.
+void * CompositionBlock (u32 cursor, u32 anchor, u32 blink, const std::wstring & text,
+                         const std::vector<CtlEditClause> & clauses) {
+    u32 textBytes   = (u32)(text.size() * sizeof(wchar_t));
+    u32 clauseBytes = (u32)(clauses.size() * sizeof(CtlEditClause));
+    u32 words[8]    = { cursor, anchor, 0, 1, blink, clauseBytes, textBytes, clauseBytes };
+    u8 * block      = (u8 *)MEM_ALLOC(sizeof(words) + textBytes + clauseBytes);
+    memcpy(block, words, sizeof(words));
+    memcpy(block + sizeof(words), text.data(), textBytes);
+    if (clauseBytes)
+        memcpy(block + sizeof(words) + textBytes, clauses.data(), clauseBytes);
+    return block;
+}
+
+class CtlEditImeTest : public CtlEditTest {
+protected:
+    FrameId ImeEdit () {
+        FrameId edit = Edit(CTL_EDIT_STYLE_ENABLE_IME);
+        In([&] {
+            u32 status[2] = { 7, 1 };
+            FrameSend(edit, FRAME_MSG_IME_STATE, status, nullptr);
+        });
+        return edit;
+    }
+};
+
+TEST_F(CtlEditImeTest, ACompositionWithTargetClausesDrawsTheirSpan) {
+    ImeEdit();
+    Feed({ Rec(OS_INPUT_IME_COMPOSITION, 0, 0, 0, 0,
+               CompositionBlock(4, 4, 0, L"abcd", { { 0, 1, 0 }, { 1, 2, 1 }, { 2, 3, 3 }, { 3, 4, 2 } })) });
+    EXPECT_EQ(Text(), "abcd");
+    Draw();
+    const Drawn * selection = Find(13);
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->layer, 8u);
+    float inset = 12.0f;    // the indicator's room: 1.2 font heights
+    EXPECT_NEAR(selection->rect.x0, inset + Width(L"a"), 0.01f);
+    EXPECT_NEAR(selection->rect.x1, inset + Width(L"abc"), 0.01f);
+    EXPECT_FALSE(Find(1)) << "no caret while the targets show";
+    std::vector<u32> clauses;
+    for (const Drawn & drawn : m_drawn)
+        if (drawn.element >= 5 && drawn.element <= 8)
+            clauses.push_back(drawn.element);
+    EXPECT_EQ(clauses, (std::vector<u32>{ 5, 6, 8, 7 }));
+}
+
+TEST_F(CtlEditImeTest, LosingTheFocusMidCompositionCancelsClosesAndDisables) {
+    ImeEdit();
+    Feed({ Rec(OS_INPUT_IME_COMPOSITION, 0, 0, 0, 0, CompositionBlock(1, 1, 0, L"k", {})) });
+    Notes();
+    m_backend.calls.clear();
+    In([&] { FrameSetFocus(0); });
+    EXPECT_EQ(ImeCommands(), (std::vector<u32>{ 5, 2, 0 }));
+    EXPECT_EQ(Notes(), "7 9");
+}
+
+// Fault mended: the report's indices were taken as they came, and a caret past the text ended the next insert.
+TEST_F(CtlEditImeTest, AReportsIndicesAreKeptInsideTheText) {
+    FrameId edit = ImeEdit();
+    Feed({ Rec(OS_INPUT_IME_COMPOSITION, 0, 0, 0, 0,
+               CompositionBlock(99, 70000, 0, L"ab", { { 1, 99, 1 }, { 500, 2, 3 } })) });
+    EXPECT_EQ(Text(), "ab");
+    Draw();
+    for (const Drawn & drawn : m_drawn)
+        EXPECT_LE(drawn.rect.x1, 12.0f + Width(L"ab") + 0.01f) << "element " << drawn.element;
+    // The composition ends; the text services then move the selection past the end.
+    Feed({ Rec(OS_INPUT_IME_COMPOSITION, 0, 0, 0, 0, [] {
+        void * block = CompositionBlock(0, 0, 0, L"ab", {});
+        ((u32 *)block)[3] = 0;
+        return block;
+    }()) });
+    Feed({ Rec(OS_INPUT_IME_SELECTION, 1000, 0, 2000, 3000) });
+    Type(L"c");
+    EXPECT_EQ(Text(), "abc");
+    (void)edit;
+}
+
+//============================================================================
+// On-screen keyboard
+//============================================================================
+class CFakeKeyboard : public COsInputOskProvider {
+public:
+    void Notify (OsInputOskProc, void *) override {}
+    bool IsActive () override { return true; }
+    bool ShowAt (const OsInputOskRect & rect) override {
+        ++shown;
+        at = rect;
+        return true;
+    }
+    void Show () override { ++hidden; }
+
+    int            shown  = 0;
+    int            hidden = 0;
+    OsInputOskRect at     = {};
+};
+
+TEST_F(CtlEditTest, TheKeyboardOpensOnFocusWhenAllowedAndClosesOnLoss) {
+    CFakeKeyboard keyboard;
+    OsInputOskAddProvider(&keyboard, 5);
+    Edit(0);
+    EXPECT_EQ(keyboard.shown, 0) << "not allowed";
+    In([&] {
+        CtlEditSetGlobalValue(1);
+        FrameSetFocus(0);
+        FrameSetFocus(m_edit);
+    });
+    EXPECT_EQ(keyboard.shown, 1);
+    EXPECT_LT(keyboard.at.left, keyboard.at.right);
+    EXPECT_LT(keyboard.at.top, keyboard.at.bottom) << "y from the window's top";
+    In([&] { FrameSetFocus(0); });
+    EXPECT_EQ(keyboard.hidden, 1);
+    In([&] { FrameSetFocus(m_edit); FrameDestroy(m_parent); });
+    EXPECT_EQ(keyboard.hidden, 2) << "destruction closes what it opened";
+    OsInputOskRemoveProvider(&keyboard);
+}
+
+TEST_F(CtlEditTest, MisusesAreAssertions) {
+    FrameId edit = Edit(0);
+    Type(L"ab");
+    In([&] {
+        EXPECT_ASSERTION(CtlEditSetSelection(edit, 3, 0), "selection.cursorIndex < m_text.Count()");
+        EXPECT_ASSERTION(CtlEditSetSelection(edit, 0, 3), "selection.selectionTermIndex < m_text.Count()");
+        EXPECT_ASSERTION(CtlEditSetMaxLength(edit, 0), "charCount >= 1");
+        FrameDestroy(m_parent);
+    });
+}
+
+}  // namespace
