@@ -109,13 +109,6 @@ static OsInputOskRect ToWindowPixels (FrameId frameId, const FrameRectF & rect, 
     return { low.x / pixel, (height - high.y) / pixel, high.x / pixel, (height - low.y) / pixel + bottomExtra };
 }
 
-static void ClientSize (FrameId frameId, float * width, float * height) {
-    FrameRectF rect;
-    FrameGetRect(&rect, frameId);
-    *width  = rect.x1 - rect.x0;
-    *height = rect.y1 - rect.y0;
-}
-
 //============================================================================
 // On-screen keyboard
 //============================================================================
@@ -127,9 +120,8 @@ static bool OpenKeyboard (CtlEditInstance * inst) {
         return false;
     }
     inst->keyboardPending = false;
-    float width, height;
-    ClientSize(inst->frameId, &width, &height);
-    if (!OsInputOskShowAt(ToWindowPixels(inst->frameId, FrameRectF { 0, 0, width, height }, 0)))
+    FrameRectF client = { 0, 0, inst->clientWidth, inst->clientHeight };
+    if (!OsInputOskShowAt(ToWindowPixels(inst->frameId, client, 0)))
         return false;
     inst->keyboardShown = true;
     return true;
@@ -151,9 +143,9 @@ void CtlEditSetGlobalValue (u32 enabled) {
 // Input-method windows and connection
 //============================================================================
 void CtlEditPlaceImeWindows (CtlEditInstance * inst, u32 style) {
-    FrameId id = inst->frameId;
-    float   width, height;
-    ClientSize(id, &width, &height);
+    FrameId id     = inst->frameId;
+    float   width  = inst->clientWidth;
+    float   height = inst->clientHeight;
     float running = inst->caretX;
     for (i32 code : { CTL_EDIT_CHILD_CANDIDATES, CTL_EDIT_CHILD_READING }) {
         FrameId child = FrameGetChild(id, code);
@@ -272,12 +264,12 @@ static void OnComposition (const FrameMsgHdr * hdr, CtlEditInstance * inst, cons
 //============================================================================
 // Caps-lock warning
 //============================================================================
-static void PlaceCapsWarning (FrameId frameId) {
+static void PlaceCapsWarning (FrameId frameId, const CtlEditInstance * inst) {
     FrameId warning = FrameGetChild(frameId, CTL_EDIT_CHILD_CAPS_LOCK);
     if (!warning)
         return;
-    float width, height;
-    ClientSize(frameId, &width, &height);
+    float width  = inst->clientWidth;
+    float height = inst->clientHeight;
     Vec2 size = { 0, 0 };
     FrameMeasure(warning, Vec2 { 200, 0 }, &size);
     FrameSetRect(warning, Vec2 { width - size.x - 16, height - size.y }, size);
@@ -302,15 +294,15 @@ static void FollowCapsLock (const FrameMsgHdr * hdr) {
     FrameSend(id, CTL_EDIT_MSG_GET_CAPS_WARNING, nullptr, &answer);
     if (!FrameIsValid(id) || !answer.codedText)
         return;
-    const wchar_t * coded   = answer.codedText;
-    FrameId         warning = FrameCreate(id, CHILD_STYLE, CTL_EDIT_CHILD_CAPS_LOCK, CtlTextProc, &coded, nullptr);
+    FrameId warning =
+        FrameCreate(id, CHILD_STYLE, CTL_EDIT_CHILD_CAPS_LOCK, CtlTextProc, (void *)answer.codedText, nullptr);
     if (!warning)
         return;
     if (answer.extraProc)
         FrameAddClass(warning, answer.extraProc, 0);
     FrameSetOpacity(warning, 0);
     FrameFade(warning, 0, 1, FADE_SECONDS, 0);
-    PlaceCapsWarning(id);
+    PlaceCapsWarning(id, CtlEditGetInstance(hdr));
 }
 
 //============================================================================
@@ -611,13 +603,25 @@ i32 CtlEditProc (const FrameMsgHdr * hdr, void * data, void * result) {
             OnDrag(hdr, inst, (const FrameMouseMsg *)data);
             break;
 
-        case FRAME_MSG_CLIENT_RESIZED:
-            PlaceCapsWarning(id);
+        case FRAME_MSG_CLIENT_RESIZED: {
+            const FrameClientResizedData * placed = (const FrameClientResizedData *)data;
+            inst->clientWidth  = placed->width;
+            inst->clientHeight = placed->height;
+            PlaceCapsWarning(id, inst);
             CtlEditPlaceImeWindows(inst, hdr->style);
             inst->placed = true;
             if (inst->keyboardPending)
                 OpenKeyboard(inst);
             break;
+        }
+
+        case FRAME_MSG_NOTIFY: {
+            // The warning's text arrives decoded later than it was placed: its size is known only now.
+            const FrameNotifyRecord * notify = (const FrameNotifyRecord *)data;
+            if (notify && notify->childCode == CTL_EDIT_CHILD_CAPS_LOCK && notify->notifyId == CTLTEXT_NOTIFY_DECODED)
+                PlaceCapsWarning(id, inst);
+            break;
+        }
 
         case FRAME_MSG_MEASURE:
             CtlEditMeasure(hdr, inst, (const FrameMeasureData *)data);

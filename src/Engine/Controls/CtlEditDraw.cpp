@@ -232,10 +232,8 @@ u32 CtlEditHitTest (const FrameMsgHdr * hdr, CtlEditInstance * inst, float x) {
     GetDisplayed(hdr, inst, &shown);
     if (shown.hint)
         return 0;
-    FrameRectF rect;
-    FrameGetRect(&rect, hdr->frameId);
-    float width  = rect.x1 - rect.x0;
-    float height = rect.y1 - rect.y0;
+    float width  = inst->clientWidth;
+    float height = inst->clientHeight;
     if (x <= inst->scroll)
         return 0;
     if (x > width)

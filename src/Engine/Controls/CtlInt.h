@@ -51,6 +51,8 @@ struct CtlEditInstance {
     TArray<u32>           highlights { 64 };        // one value per character
     float                 pressX           = 0;
     float                 pressY           = 0;
+    float                 clientWidth      = 0;     // as last placed
+    float                 clientHeight     = 0;
 };
 
 CtlEditInstance * CtlEditGetInstance (const FrameMsgHdr * hdr);

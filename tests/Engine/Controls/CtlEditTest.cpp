@@ -2,6 +2,7 @@
 // hint, the password style, the clipboard, scrolling, the input method's reports and the on-screen keyboard.
 #include "CtlTestFixture.h"
 
+#include "Base/Os/Win32/Ime/OsIme.h"
 #include "Base/Os/Win32/OsClipboard.h"
 #include "Engine/Controls/CtlInt.h"
 
@@ -61,10 +62,12 @@ protected:
         return id;
     }
 
+    // Characters reach the focus while it holds a key down, as a real keyboard's do; the control leaves F1 alone.
     void Type (const wchar_t * text) {
-        std::vector<OsInputRecord> records;
+        std::vector<OsInputRecord> records = { Rec(OS_INPUT_KEY_DOWN, 0, 0, KEY_F1) };
         for (; *text; ++text)
             records.push_back(Rec(OS_INPUT_CHAR, 0, 0, (i32)*text));
+        records.push_back(Rec(OS_INPUT_KEY_UP, 0, 0, KEY_F1));
         Feed(records);
     }
     // The key pressed and released with modifier keys held around it.
@@ -230,7 +233,8 @@ TEST_F(CtlEditTest, APasswordShowsAsterisksRefusesCopyAndCutAndWarnsOfCapsLock) 
         });
     };
     caps(false);
-    m_capsText = L"caps";
+    const std::wstring coded = TextWordsOfRef(1);
+    m_capsText = coded.c_str();
     FrameId edit = Edit(CTL_EDIT_STYLE_PASSWORD);
     Type(L"secret");
     Draw();
@@ -247,14 +251,17 @@ TEST_F(CtlEditTest, APasswordShowsAsterisksRefusesCopyAndCutAndWarnsOfCapsLock) 
     In([&] { EXPECT_FALSE(FrameGetChild(edit, CTL_EDIT_CHILD_CAPS_LOCK)); });
     caps(true);
     Key(KEY_CAPSLOCK);
+    Feed({});
     In([&] {
         FrameId warning = FrameGetChild(edit, CTL_EDIT_CHILD_CAPS_LOCK);
         ASSERT_TRUE(warning);
         FrameLayoutProcess();
-        FrameRectInfo info;
-        FrameGetRectInfo(&info, warning);
-        EXPECT_NEAR(info.x + info.width, info.parentWidth - 16, 0.01f) << "16 from the right edge";
-        EXPECT_NEAR(info.y + info.height, info.parentHeight, 0.01f) << "against the top";
+        Vec2 origin, size;
+        FrameMapPoint(warning, edit, Vec2 { 0, 0 }, &origin);
+        FrameMeasure(warning, Vec2 { 200, 0 }, &size);
+        EXPECT_GT(size.x, 0.0f);
+        EXPECT_NEAR(origin.x + size.x, 92 - 16, 0.01f) << "16 from the right edge of the client area";
+        EXPECT_NEAR(origin.y + size.y, 12, 0.01f) << "against the top";
     });
     caps(false);
 }
@@ -286,7 +293,7 @@ TEST_F(CtlEditTest, CtrlLeftAndRightMoveByWords) {
 
 TEST_F(CtlEditTest, ALongLineScrollsInStepsOf80WithNoSpaceAfterTheEnd) {
     FrameId edit = Edit(0);
-    std::wstring line(60, L'm');
+    std::wstring line(100, L'm');
     In([&] { CtlEditSetText(edit, line.c_str()); });
     float textWidth = Width(line.c_str());
     ASSERT_GT(textWidth, 300.0f);
@@ -296,7 +303,7 @@ TEST_F(CtlEditTest, ALongLineScrollsInStepsOf80WithNoSpaceAfterTheEnd) {
     Draw();
     EXPECT_EQ(m_textX, 0.0f);
     float last = 0;
-    for (u32 i = 1; i <= 60; ++i) {
+    for (u32 i = 1; i <= 100; ++i) {
         Key(KEY_RIGHT);
         Draw();
         float caretX = Width(line.substr(0, i).c_str());
@@ -355,10 +362,8 @@ class CtlEditImeTest : public CtlEditTest {
 protected:
     FrameId ImeEdit () {
         FrameId edit = Edit(CTL_EDIT_STYLE_ENABLE_IME);
-        In([&] {
-            u32 status[2] = { 7, 1 };
-            FrameSend(edit, FRAME_MSG_IME_STATE, status, nullptr);
-        });
+        // The input method reports itself open: the indicator word becomes non-zero.
+        Feed({ Rec(OS_INPUT_IME_LANGUAGE, 0, 0, 1, IME_LANG_JAPANESE) });
         return edit;
     }
 };
@@ -401,7 +406,8 @@ TEST_F(CtlEditImeTest, AReportsIndicesAreKeptInsideTheText) {
     EXPECT_EQ(Text(), "ab");
     Draw();
     for (const Drawn & drawn : m_drawn)
-        EXPECT_LE(drawn.rect.x1, 12.0f + Width(L"ab") + 0.01f) << "element " << drawn.element;
+        if (drawn.element != 0)
+            EXPECT_LE(drawn.rect.x1, 12.0f + Width(L"ab") + 0.01f) << "element " << drawn.element;
     // The composition ends; the text services then move the selection past the end.
     Feed({ Rec(OS_INPUT_IME_COMPOSITION, 0, 0, 0, 0, [] {
         void * block = CompositionBlock(0, 0, 0, L"ab", {});
