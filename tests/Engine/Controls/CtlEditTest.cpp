@@ -344,6 +344,71 @@ TEST_F(CtlEditTest, APasteWithControlCharactersArrivesFiltered) {
     EXPECT_EQ(Text(), "a b c");
 }
 
+TEST_F(CtlEditTest, APressPlacesTheCaretAtTheNearerBoundaryAndADragSelects) {
+    Edit(0);
+    Type(L"ab cd");
+    // The client area starts 4 units inside the edit at (10, 10).
+    float left = 14, middle = 20;
+    Press(left + Width(L"ab c") + 1, middle);
+    Release(left + Width(L"ab c") + 1, middle);
+    Type(L"|");
+    EXPECT_EQ(Text(), "ab c|d");
+    Key(KEY_BACKSPACE);
+    Press(left - 2, middle);
+    Release(left - 2, middle);
+    Type(L"|");
+    EXPECT_EQ(Text(), "|ab cd") << "left of the text: the start";
+    Key(KEY_BACKSPACE);
+    // Pressed after the first character and dragged to the end of the third: those two are selected.
+    Press(left + Width(L"a"), middle);
+    Feed({ Rec(OS_INPUT_MOUSE_MOVE, Px(left + Width(L"ab ")), Py(middle)) });
+    Release(left + Width(L"ab "), middle);
+    Type(L"X");
+    EXPECT_EQ(Text(), "aXcd");
+}
+
+TEST_F(CtlEditTest, HighlightsDrawOneElementPerRunOfEqualValues) {
+    FrameId edit = Edit(0);
+    Type(L"abcde");
+    const u32 values[] = { 0, 1, 1, 2, 1 };
+    In([&] { CtlEditSetImages(edit, 5, values); });
+    Draw();
+    std::vector<std::pair<u32, float>> runs;
+    for (const Drawn & drawn : m_drawn)
+        if (drawn.element == 3 || drawn.element == 4) {
+            EXPECT_EQ(drawn.layer, 4u);
+            runs.push_back({ drawn.element, drawn.rect.x1 - drawn.rect.x0 });
+        }
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].first, 3u);
+    EXPECT_NEAR(runs[0].second, Width(L"abc") - Width(L"a"), 0.01f) << "b and c as one run";
+    EXPECT_EQ(runs[1].first, 4u);
+    EXPECT_EQ(runs[2].first, 3u);
+    In([&] { CtlEditSetImages(edit, 0, nullptr); });
+    Draw();
+    EXPECT_FALSE(Find(3));
+}
+
+TEST_F(CtlEditTest, AReadOnlyControlTakesNoEditsButCopies) {
+    FrameId edit = Edit(0);
+    Type(L"ab");
+    Notes();
+    In([&] { FrameSend(edit, CTL_EDIT_MSG_SET_READ_ONLY, (void *)(uintptr_t)1, nullptr); });
+    Type(L"c");
+    Key(KEY_BACKSPACE);
+    Key(KEY_A + ('X' - 'A'), { KEY_CONTROL });
+    OsClipboardSetText(L"zz");
+    Key(KEY_A + ('V' - 'A'), { KEY_CONTROL });
+    EXPECT_EQ(Text(), "ab");
+    EXPECT_EQ(Notes(), "");
+    Key(KEY_A + ('A' - 'A'), { KEY_CONTROL });
+    Key(KEY_A + ('C' - 'A'), { KEY_CONTROL });
+    EXPECT_EQ(Clipboard(), "ab");
+    u32 readOnly = 0;
+    In([&] { FrameSend(edit, CTL_EDIT_MSG_GET_READ_ONLY, nullptr, &readOnly); });
+    EXPECT_EQ(readOnly, 1u);
+}
+
 // The input method's composition block: eight words, the text, then the clauses.
 void * CompositionBlock (u32 cursor, u32 anchor, u32 blink, const std::wstring & text,
                          const std::vector<CtlEditClause> & clauses) {
@@ -418,6 +483,49 @@ TEST_F(CtlEditImeTest, AReportsIndicesAreKeptInsideTheText) {
     Type(L"c");
     EXPECT_EQ(Text(), "abc");
     (void)edit;
+}
+
+TEST_F(CtlEditImeTest, CandidateAndReadingReportsOpenAndCloseTheirWindows) {
+    FrameId edit = ImeEdit();
+    auto candidates = [] {
+        u32  words[8] = { 1, 3, 1, 0, 0, 3, 3, 6 };
+        u8 * block    = (u8 *)MEM_ALLOC(sizeof(words) + 6);
+        memcpy(block, words, sizeof(words));
+        memcpy(block + sizeof(words), L"a\0b", 6);
+        return (void *)block;
+    };
+    Feed({ Rec(OS_INPUT_IME_CANDIDATES, 0, 0, 0, 0, candidates()) });
+    In([&] { EXPECT_FALSE(FrameGetChild(edit, CTL_EDIT_CHILD_CANDIDATES)) << "a change opens nothing"; });
+    Feed({ Rec(OS_INPUT_IME_CANDIDATES_OPEN, 0, 0, 0, 0, candidates()) });
+    In([&] { EXPECT_TRUE(FrameGetChild(edit, CTL_EDIT_CHILD_CANDIDATES)); });
+    Feed({ Rec(OS_INPUT_IME_CANDIDATES_CLOSE) });
+    In([&] { EXPECT_FALSE(FrameGetChild(edit, CTL_EDIT_CHILD_CANDIDATES)); });
+
+    u8 * reading = (u8 *)MEM_ALLOC(16 + 4);
+    u32  head[4] = { 1, 1, 0, 4 };
+    memcpy(reading, head, sizeof(head));
+    memcpy(reading + 16, L"r", 4);
+    Feed({ Rec(OS_INPUT_IME_READING, 0, 0, 0, 0, reading), Rec(OS_INPUT_IME_CANDIDATES_OPEN, 0, 0, 0, 0, candidates()) });
+    In([&] {
+        EXPECT_TRUE(FrameGetChild(edit, CTL_EDIT_CHILD_READING));
+        FrameSetFocus(0);
+        EXPECT_FALSE(FrameGetChild(edit, CTL_EDIT_CHILD_READING)) << "the connection's end takes both";
+        EXPECT_FALSE(FrameGetChild(edit, CTL_EDIT_CHILD_CANDIDATES));
+    });
+}
+
+TEST_F(CtlEditImeTest, TheConnectionStartsWithTheFocusAndTheIndicatorMakesRoom) {
+    m_backend.calls.clear();
+    ImeEdit();
+    EXPECT_EQ(ImeCommands(), (std::vector<u32>{ 1 }));
+    Type(L"ab");
+    Draw();
+    EXPECT_NEAR(m_textX, 12.0f, 0.01f) << "1.2 font heights for the indicator";
+    m_backend.calls.clear();
+    In([&] { FrameSetFocus(0); });
+    EXPECT_EQ(ImeCommands(), (std::vector<u32>{ 2, 0 })) << "nothing to cancel";
+    Draw();
+    EXPECT_EQ(m_textX, 0.0f) << "the indicator went with the connection";
 }
 
 //============================================================================
