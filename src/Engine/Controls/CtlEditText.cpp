@@ -15,6 +15,7 @@
 #define MODIFIER_ALT   0x1u
 #define MODIFIER_CTRL  0x2u
 #define MODIFIER_SHIFT 0x4u
+#define KEY_LETTER(c)  (KEY_A + ((c) - 'A'))
 
 // The styles whose filter looks at a character's neighbours or changes its case: the whole text is filtered
 // again after every change.
@@ -370,23 +371,23 @@ void CtlEditOnKey (const FrameMsgHdr * hdr, CtlEditInstance * inst, const FrameK
                 MoveTo(inst, inst->cursorIndex < length ? inst->cursorIndex + 1 : length, shift);
             moved = true;
             break;
-        case KEY_A + ('A' - 'A'):
+        case KEY_LETTER('A'):
             if (!ctrl)
                 return;
             inst->cursorIndex    = length;
             inst->selectionIndex = 0;
             moved                = true;
             break;
-        case KEY_A + ('C' - 'A'):
+        case KEY_LETTER('C'):
             if (ctrl)
                 CtlEditCopy(inst, style);
             return;
-        case KEY_A + ('V' - 'A'):
+        case KEY_LETTER('V'):
             if (!ctrl || !CtlEditPaste(inst, style))
                 return;
             edited = true;
             break;
-        case KEY_A + ('X' - 'A'):
+        case KEY_LETTER('X'):
             if (!ctrl || inst->readOnly || (style & CTL_EDIT_STYLE_PASSWORD))
                 return;
             CtlEditCopy(inst, style);

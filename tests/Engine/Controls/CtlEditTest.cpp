@@ -453,6 +453,18 @@ TEST_F(CtlEditImeTest, ACompositionWithTargetClausesDrawsTheirSpan) {
     EXPECT_EQ(clauses, (std::vector<u32>{ 5, 6, 8, 7 }));
 }
 
+TEST_F(CtlEditImeTest, WithBlinkSelectionTheSelectionBlinksInsteadOfTheCaret) {
+    ImeEdit();
+    Feed({ Rec(OS_INPUT_IME_COMPOSITION, 0, 0, 0, 0, CompositionBlock(3, 1, 1, L"abcd", { { 0, 4, 1 } })) });
+    Draw();
+    const Drawn * selection = Find(13);
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->layer, 7u) << "the blinking layer";
+    EXPECT_NEAR(selection->rect.x0, 12.0f + Width(L"a"), 0.01f) << "the stored selection, not the clause";
+    EXPECT_NEAR(selection->rect.x1, 12.0f + Width(L"abc"), 0.01f);
+    EXPECT_FALSE(Find(1));
+}
+
 TEST_F(CtlEditImeTest, LosingTheFocusMidCompositionCancelsClosesAndDisables) {
     ImeEdit();
     Feed({ Rec(OS_INPUT_IME_COMPOSITION, 0, 0, 0, 0, CompositionBlock(1, 1, 0, L"k", {})) });
