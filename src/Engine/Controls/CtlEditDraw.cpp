@@ -238,10 +238,23 @@ u32 CtlEditHitTest (const FrameMsgHdr * hdr, CtlEditInstance * inst, float x) {
         return 0;
     if (x > width)
         return shown.length;
-    u32   best     = 0;
-    float bestDist = x - inst->scroll;
-    for (u32 index = 1; index <= shown.length; ++index) {
-        float dist = fabsf(inst->scroll + OffsetOf(hdr->frameId, shown, index, height) - x);
+    // Offsets grow with the index but for a glyph's ink reaching past its advance: a search finds the place, and
+    // the nearest boundary is taken from the few around it.
+    float target = x - inst->scroll;
+    u32   low = 0, high = shown.length;
+    while (low < high) {
+        u32 mid = low + (high - low) / 2;
+        if (OffsetOf(hdr->frameId, shown, mid, height) < target)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    u32   first    = low > 2 ? low - 2 : 0;
+    u32   last     = low + 2 < shown.length ? low + 2 : shown.length;
+    u32   best     = first;
+    float bestDist = fabsf(OffsetOf(hdr->frameId, shown, first, height) - target);
+    for (u32 index = first + 1; index <= last; ++index) {
+        float dist = fabsf(OffsetOf(hdr->frameId, shown, index, height) - target);
         if (dist < bestDist) {
             best     = index;
             bestDist = dist;

@@ -319,6 +319,21 @@ TEST_F(CtlEditTest, ALongLineScrollsInStepsOf80WithNoSpaceAfterTheEnd) {
     EXPECT_LT(last, -80.0f) << "it scrolled more than once";
 }
 
+TEST_F(CtlEditTest, APressInAScrolledLineCountsTheScroll) {
+    FrameId edit = Edit(0);
+    std::wstring line(100, L'm');
+    In([&] { CtlEditSetText(edit, line.c_str()); });
+    Draw();
+    float scroll = m_textX;
+    ASSERT_LT(scroll, -200.0f);
+    float x = 14 + scroll + Width(line.substr(0, 97).c_str()) + 0.5f;
+    Press(x, 20);
+    Release(x, 20);
+    Type(L"|");
+    std::string text = Text();
+    EXPECT_EQ(text.find('|'), 97u);
+}
+
 TEST_F(CtlEditTest, WithAltHeldNoKeyActs) {
     Edit(0);
     Type(L"ab");
