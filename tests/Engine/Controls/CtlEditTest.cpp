@@ -345,8 +345,10 @@ TEST_F(CtlEditTest, WithAltHeldNoKeyActs) {
     Type(L"c");
     EXPECT_EQ(Text(), "abc") << "the caret stayed at the end";
     Key(KEY_ENTER);
+    Key(KEY_PAD_ENTER);
     Key(KEY_ESCAPE);
-    EXPECT_EQ(Notes(), "7 10 11");
+    Key(KEY_TAB);
+    EXPECT_EQ(Notes(), "7 10 10 11 12");
 }
 
 TEST_F(CtlEditTest, APasteWithControlCharactersArrivesFiltered) {
