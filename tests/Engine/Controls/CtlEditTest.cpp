@@ -33,6 +33,10 @@ protected:
                 m_drawn.push_back({ element->element, element->layer,
                                     { element->x0, element->y0, element->x1, element->y1 } });
             }
+            if (hdr->msgId == CTL_EDIT_MSG_GET_IME_PROCS && m_candidateProc) {
+                ((CtlEditImeProcs *)result)->candidates = m_candidateProc;
+                return 0;
+            }
             if (hdr->msgId == CTL_EDIT_MSG_GET_CAPS_WARNING && m_capsText) {
                 ((CtlEditCapsWarning *)result)->codedText = m_capsText;
                 return 0;
@@ -139,6 +143,7 @@ protected:
     float              m_textX    = 0;
     std::vector<Drawn> m_drawn;
     const wchar_t *    m_capsText = nullptr;
+    FrameProc          m_candidateProc = nullptr;
 };
 
 TEST_F(CtlEditTest, CapacityStopsTypingAndCutsAPaste) {
@@ -221,6 +226,27 @@ TEST_F(CtlEditTest, AFocusedEmptyControlShowsItsHintSelectedAndCopiesIt) {
     Type(L"x");
     Draw();
     EXPECT_EQ(m_text, L"x") << "typing hides the hint";
+}
+
+TEST_F(CtlEditTest, ALanguageChangeDecodesTheHintAgain) {
+    FrameId edit = Edit(0);
+    const std::wstring coded = TextWordsOfRef(5);
+    In([&] { FrameSend(edit, CTL_EDIT_MSG_SET_HINT, (void *)coded.c_str(), nullptr); });
+    Draw();
+    EXPECT_EQ(m_text, L"") << "the hint's string file has not arrived";
+    Arrive();
+    Draw();
+    EXPECT_EQ(m_text, L"f_ive");
+    struct {
+        i32 fontSet;
+        u32 slot;
+    } change = { 0, 0 };
+    In([&] { FrameMsgBroadcast(FRAME_MSG_FONT_SET, &change, nullptr); });
+    Draw();
+    EXPECT_EQ(m_text, L"f_ive") << "decoded again from the kept coded hint";
+    In([&] { FrameSend(edit, CTL_EDIT_MSG_SET_HINT, nullptr, nullptr); });
+    Draw();
+    EXPECT_EQ(m_text, L"") << "no hint";
 }
 
 TEST_F(CtlEditTest, APasswordShowsAsterisksRefusesCopyAndCutAndWarnsOfCapsLock) {
@@ -540,6 +566,23 @@ TEST_F(CtlEditImeTest, CandidateAndReadingReportsOpenAndCloseTheirWindows) {
         FrameSetFocus(0);
         EXPECT_FALSE(FrameGetChild(edit, CTL_EDIT_CHILD_READING)) << "the connection's end takes both";
         EXPECT_FALSE(FrameGetChild(edit, CTL_EDIT_CHILD_CANDIDATES));
+    });
+}
+
+TEST_F(CtlEditImeTest, ASkinChoosesTheCandidateWindowsClass) {
+    m_candidateProc = s_frameScriptProcs[2];
+    FrameScripts().base[2] = CtlDefProc;
+    FrameId edit = ImeEdit();
+    u32  words[8] = { 1, 1, 1, 0, 0, 1, 1, 4 };
+    u8 * block    = (u8 *)MEM_ALLOC(sizeof(words) + 4);
+    memcpy(block, words, sizeof(words));
+    memcpy(block + sizeof(words), L"a", 4);
+    Feed({ Rec(OS_INPUT_IME_CANDIDATES_OPEN, 0, 0, 0, 0, block) });
+    In([&] {
+        FrameId window = FrameGetChild(edit, CTL_EDIT_CHILD_CANDIDATES);
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(FrameHasClass(window, s_frameScriptProcs[2]));
+        EXPECT_FALSE(FrameHasClass(window, CtlImeCandProc));
     });
 }
 
