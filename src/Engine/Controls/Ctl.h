@@ -411,3 +411,72 @@ struct CtlImeCandSetup {
     float     minWidthV;            // the window's least width in vertical layout
     float     numberWidthV;         // the entries' number column in vertical layout
 };
+
+//============================================================================
+// Edit control: one line of text with caret, selection, clipboard and the
+// input method
+//============================================================================
+enum ECtlEditStyle {
+    CTL_EDIT_STYLE_ALPHA          = 0x2000,     // letters
+    CTL_EDIT_STYLE_LOWER          = 0x4000,     // with CTL_EDIT_STYLE_UPPER: word capitals
+    CTL_EDIT_STYLE_UPPER          = 0x8000,
+    CTL_EDIT_STYLE_NO_PASTE       = 0x10000,
+    CTL_EDIT_STYLE_ENABLE_IME     = 0x20000,
+    CTL_EDIT_STYLE_MULTILINE      = 0x80000,
+    CTL_EDIT_STYLE_MULTIWORD      = 0x100000,   // single spaces between words; a trailing one is not read back
+    CTL_EDIT_STYLE_NO_NEWLINE     = 0x200000,
+    CTL_EDIT_STYLE_NO_WHITESPACE  = 0x400000,
+    CTL_EDIT_STYLE_NUMERIC        = 0x800000,   // digits 0-9
+    CTL_EDIT_STYLE_PASSWORD       = 0x1000000,
+    CTL_EDIT_STYLE_KEEP_SELECTION = 0x2000000,  // focus changes leave caret and selection alone
+};
+enum ECtlEditMsg {
+    CTL_EDIT_MSG_GET_READ_ONLY    = 84,     // result: u32
+    CTL_EDIT_MSG_GET_TEXT         = 85,     // data: the buffer size (the value itself); result: wchar_t buffer
+    CTL_EDIT_MSG_GET_TEXT_LENGTH  = 86,     // result: u32
+    CTL_EDIT_MSG_SET_IMAGES       = 87,     // data: CtlEditImages
+    CTL_EDIT_MSG_SET_MAX_LENGTH   = 88,     // data: capacity with the terminator (the value itself)
+    CTL_EDIT_MSG_SET_READ_ONLY    = 89,     // data: word (the value itself)
+    CTL_EDIT_MSG_SET_HINT         = 90,     // data: coded text or null
+    CTL_EDIT_MSG_SET_SELECTION    = 91,     // data: CtlEditSelection
+    CTL_EDIT_MSG_SET_TEXT         = 92,     // data: text
+    CTL_EDIT_MSG_DRAW_TEXT        = 93,     // data: FrameTextRecord, sent to itself
+    CTL_EDIT_MSG_GET_CAPS_WARNING = 94,     // result: CtlEditCapsWarning, sent to itself
+    CTL_EDIT_MSG_GET_IME_PROCS    = 95,     // result: CtlEditImeProcs, sent to itself
+};
+enum ECtlEditNotify {
+    CTL_EDIT_NOTIFY_CHANGED    = 7,
+    CTL_EDIT_NOTIFY_FOCUS      = 8,
+    CTL_EDIT_NOTIFY_FOCUS_LOST = 9,
+    CTL_EDIT_NOTIFY_ENTER      = 10,
+    CTL_EDIT_NOTIFY_ESCAPE     = 11,
+    CTL_EDIT_NOTIFY_TAB        = 12,
+};
+struct CtlEditImages {
+    u32         count;
+    const u32 * values;     // one highlight value per character
+};
+struct CtlEditSelection {
+    u32 cursorIndex;
+    u32 selectionTermIndex;
+};
+struct CtlEditCapsWarning {
+    const wchar_t * codedText;
+    FrameProc       extraProc;
+};
+struct CtlEditImeProcs {
+    FrameProc candidates;
+    FrameProc reading;
+    FrameProc scrollBar;
+};
+
+i32  CtlEditProc (const FrameMsgHdr * hdr, void * data, void * result);
+// bufferChars with the terminator.
+void CtlEditGetText (FrameId frameId, u32 bufferChars, wchar_t * buffer);
+u32  CtlEditGetTextLength (FrameId frameId);
+void CtlEditSetImages (FrameId frameId, u32 count, const u32 * values);
+void CtlEditSetMaxLength (FrameId frameId, u32 capacity);
+void CtlEditSetSelection (FrameId frameId, u32 cursorIndex, u32 selectionIndex);
+void CtlEditSetText (FrameId frameId, const wchar_t * text);
+// Whether edit controls may open the on-screen keyboard.
+void CtlEditSetGlobalValue (u32 enabled);

@@ -224,6 +224,8 @@ void OsInputOskAddProvider (COsInputOskProvider * provider, int priority);
 void OsInputOskRemoveProvider (COsInputOskProvider * provider);
 void OsInputOskShow ();
 bool OsInputOskShowAt (const OsInputOskRect & rect);
+// Closes the keyboard through the first active provider.
+void OsInputOskHide ();
 void OsInputOskNotifyAll (OsInputOskProc proc, void * param);
 
 //============================================================================

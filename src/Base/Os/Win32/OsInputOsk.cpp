@@ -2,6 +2,7 @@
 #include "Base/Os/Win32/OsInput.h"
 
 #include "Base/Rtl/List.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 
 #include <new>
@@ -52,6 +53,14 @@ void OsInputOskShow () {
 bool OsInputOskShowAt (const OsInputOskRect & rect) {
     COsInputOskProvider * provider = ActiveProvider();
     return provider && provider->ShowAt(rect);
+}
+
+// The provider's fourth operation takes its keyboard away; without an active provider there is nothing to close.
+void OsInputOskHide () {
+    if (COsInputOskProvider * provider = ActiveProvider())
+        provider->Show();
+    else
+        LogPrint(LOG_DEBUG, "not supported: OsInputOskShow");
 }
 
 void OsInputOskNotifyAll (OsInputOskProc proc, void * param) {

@@ -1013,6 +1013,23 @@ TEST(OsInputOsk, PriorityOrderAndActiveProvider) {
     EXPECT_TRUE(order.empty());
 }
 
+TEST(OsInputOsk, HideGoesToTheActiveProviderOrIsLogged) {
+    CFakeProvider inactive(1, false), active(2, true);
+    OsInputOskAddProvider(&inactive, 1000);
+    OsInputOskAddProvider(&active, 10);
+    CTestLogCapture log;
+    OsInputOskHide();
+    EXPECT_EQ(1, active.m_shows);
+    EXPECT_EQ(0, inactive.m_shows);
+    EXPECT_EQ(0, log.Count(L"not supported: OsInputOskShow"));
+
+    OsInputOskRemoveProvider(&active);
+    OsInputOskHide();
+    EXPECT_EQ(0, inactive.m_shows);
+    EXPECT_EQ(1, log.Count(L"not supported: OsInputOskShow"));
+    OsInputOskRemoveProvider(&inactive);
+}
+
 //============================================================================
 // Small helpers and the Media Center shell
 //============================================================================
