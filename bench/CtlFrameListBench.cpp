@@ -14,6 +14,11 @@
 
 static const unsigned kItems = 10000;
 
+// The list's own share: a handler that asks for nothing but a word of each frame.
+static bool KeyAfter (FrameId first, FrameId second) {
+    return FrameGetUserData(first) > FrameGetUserData(second);
+}
+
 int main () {
     if (!BenchFrameStart("CtlFrameListBench", true))
         return 1;
@@ -32,6 +37,7 @@ int main () {
     for (unsigned i = 0; i < kItems; ++i) {
         FrameId item = CtlFrameListAddItem(list, 0, (i32)i + 1, CtlTextSelectableProc, nullptr);
         FrameSend(item, CTLTEXTSEL_MSG_SET_TEXT, (void *)texts[i].c_str(), nullptr);
+        FrameSetUserData(item, (u32)(random() % 100000));
     }
     // The handler sorts at once; each run starts again from the shuffled order.
     CtlFrameListSetSortHandler(list, CtlTextSelectableCompareFrames);
@@ -69,7 +75,11 @@ int main () {
         });
     BenchKeep(work);
 
+    CtlFrameListSetSortHandler(list, KeyAfter);
+    double keyed = BenchTimeAfter(shuffle, [&] { CtlFrameListSortAll(list); });
+
     BenchReport("CtlFrameListSortAll, 10,000 texts", sort, "std::stable_sort of the texts", plain, kItems);
+    BenchReport("the same, user-data handler", keyed, "std::stable_sort of the texts", plain, kItems);
     printf("goal: ratio within 3: %s\n", sort <= 3.0 * plain ? "met" : "missed");
     printf("checks: %u of %u items in the reference's order\n", agree, kItems);
 

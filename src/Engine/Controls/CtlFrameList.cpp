@@ -169,40 +169,45 @@ static void InsertSorted (CtlFrameListInstance * inst, FrameId item) {
     CtlFrameListPlaceItem(inst, item);
 }
 
-static FrameId Advance (FrameId list, FrameId item, u32 count) {
-    while (item && count--)
-        item = Next(list, item);
-    return item;
-}
-
 // A stable bottom-up merge sort that moves frames instead of copying: runs of width 1, 2, 4 ... merged pairwise
-// in place, an item of the second run moving before the first run's item it must not follow.
+// in place, an item of the second run moving before the first run's item it must not follow. The child order is
+// mirrored in an array, so that finding the runs asks the frame system nothing.
 static void CtlFrameListSortItems (CtlFrameListInstance * inst) {
     FrameId                 list  = inst->frameId;
     CtlFrameListSortHandler after = inst->m_sortHandler;
-    bool                    moved = false;
-    for (u32 width = 1;; width *= 2) {
-        // A run left without a partner at the end counts as a pair: it still has to be merged in a later pass.
-        u32 pairs = 0;
-        for (FrameId c = First(list); c;) {
-            ++pairs;
-            FrameId d = Advance(list, c, width);
-            FrameId e = Advance(list, d, width);
-            while (c != d && d && d != e) {
-                if (after(c, d)) {
-                    FrameId following = Next(list, d);
-                    FrameReorder(d, FRAME_PLACE_BEFORE, c);
-                    d     = following;
-                    moved = true;
+    TArray<FrameId>         order(CTL_FRAME_LIST_ITEMS_CHUNK);
+    for (FrameId item = First(list); item; item = Next(list, item))
+        order.Add(item);
+    const unsigned  count = order.Count();
+    TArray<FrameId> merged(CTL_FRAME_LIST_ITEMS_CHUNK);
+    merged.SetCount(count);
+    bool      moved = false;
+    FrameId * from  = order.Data();
+    FrameId * to    = merged.Data();
+    // The last pass merges one pair that spans every item; a run left without a partner waits for a later pass.
+    for (u64 width = 1; width < count; width *= 2) {
+        for (u64 lo = 0; lo < count; lo += 2 * width) {
+            const u64 mid = lo + width < count ? lo + width : count;
+            const u64 hi  = mid + width < count ? mid + width : count;
+            u64       c = lo, d = mid, k = lo;
+            while (c < mid && d < hi) {
+                if (after(from[c], from[d])) {
+                    FrameReorder(from[d], FRAME_PLACE_BEFORE, from[c]);
+                    to[k++] = from[d++];
+                    moved   = true;
                 }
                 else {
-                    c = Next(list, c);
+                    to[k++] = from[c++];
                 }
             }
-            c = e;
+            while (c < mid)
+                to[k++] = from[c++];
+            while (d < hi)
+                to[k++] = from[d++];
         }
-        if (pairs <= 1)
-            break;
+        FrameId * done = to;
+        to             = from;
+        from           = done;
     }
     if (moved)
         FrameInvalidateLayout(list);
