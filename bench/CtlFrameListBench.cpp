@@ -57,7 +57,7 @@ int main () {
     unsigned        index = 0;
     TArray<wchar_t> text;
     for (FrameId item = FrameGetRelative(list, FRAME_REL_FIRST_CHILD, 0); item && index < kItems;
-         item = FrameGetRelative(list, FRAME_REL_NEXT_CHILD, item), ++index) {
+         item         = FrameGetRelative(list, FRAME_REL_NEXT_CHILD, item), ++index) {
         CtlTextSelectableGetText(item, &text);
         agree += std::wstring(text.Data()) == sorted[index];
     }
@@ -71,7 +71,7 @@ int main () {
         },
         [&] {
             std::stable_sort(work.begin(), work.end(),
-                             [] (const wchar_t * a, const wchar_t * b) { return CtlTextSelectableCompare(a, b) < 0; });
+                                                   [] (const wchar_t * a, const wchar_t * b) { return CtlTextSelectableCompare(a, b) < 0; });
         });
     BenchKeep(work);
 

@@ -10,7 +10,7 @@
 #include <stdint.h>
 
 // A layout change of an item re-measures the list and re-arranges its items.
-#define CTL_FRAME_LIST_ITEM_STYLE (FRAME_STYLE_REARRANGE_PARENT | FRAME_STYLE_REMEASURE_PARENT)
+#define CTL_FRAME_LIST_ITEM_STYLE  (FRAME_STYLE_REARRANGE_PARENT | FRAME_STYLE_REMEASURE_PARENT)
 #define CTL_FRAME_LIST_ITEMS_CHUNK 64
 #define CTL_FRAME_LIST_ITEMS_FIRST 50
 
@@ -303,8 +303,8 @@ static void ShowItem (FrameId list, const CtlFrameListShow * msg) {
 static FrameId AddItem (CtlFrameListInstance * inst, const CtlFrameListAddData * add) {
     ASSERT(add);
     FrameId list = inst->frameId;
-    FrameId item = FrameCreate(list, add->style | CTL_FRAME_LIST_ITEM_STYLE, add->childCode, add->proc,
-                               add->createParam, nullptr);
+    FrameId item =
+        FrameCreate(list, add->style | CTL_FRAME_LIST_ITEM_STYLE, add->childCode, add->proc, add->createParam, nullptr);
     if (inst->m_sortHandler && FrameIsValid(list)) {
         ASSERT_TEXT(item, "itemFrameId");
         InsertSorted(inst, item);

@@ -10,20 +10,20 @@
 #include <stdint.h>
 #include <string.h>
 
-#define CTL_VIEW_LINE_STEP      32
-#define CTL_VIEW_WHEEL_NOTCH    120.0f
+#define CTL_VIEW_LINE_STEP   32
+#define CTL_VIEW_WHEEL_NOTCH 120.0f
 // Children re-measure and re-arrange the view when their layout changes.
-#define CTL_VIEW_CHILD_STYLE    (FRAME_STYLE_REARRANGE_PARENT | FRAME_STYLE_REMEASURE_PARENT)
-#define CTL_VIEW_BAR_STYLE      FRAME_STYLE_REARRANGE_PARENT
-#define CTL_VIEW_BAR_GAP        4.0f
+#define CTL_VIEW_CHILD_STYLE (FRAME_STYLE_REARRANGE_PARENT | FRAME_STYLE_REMEASURE_PARENT)
+#define CTL_VIEW_BAR_STYLE   FRAME_STYLE_REARRANGE_PARENT
+#define CTL_VIEW_BAR_GAP     4.0f
 // Within this much the page still counts as fitting, so that rounding never brings a bar.
-#define CTL_VIEW_FIT_SLACK      0.1f
+#define CTL_VIEW_FIT_SLACK   0.1f
 
 // The header across the full free width at the top, its height taken out of the free rect.
-#define CTL_VIEW_HEADER_PLACE   (FRAME_MARGINS_TOP | FRAME_MARGINS_FILL_WIDTH | FRAME_MARGINS_TAKE_HEIGHT)
-#define CTL_VIEW_VERT_PLACE     (FRAME_MARGINS_FILL_HEIGHT | FRAME_MARGINS_TAKE_WIDTH)
-#define CTL_VIEW_HORZ_PLACE     (FRAME_MARGINS_FILL_WIDTH | FRAME_MARGINS_TAKE_HEIGHT)
-#define CTL_VIEW_REST_PLACE     (FRAME_MARGINS_FILL_WIDTH | FRAME_MARGINS_FILL_HEIGHT)
+#define CTL_VIEW_HEADER_PLACE (FRAME_MARGINS_TOP | FRAME_MARGINS_FILL_WIDTH | FRAME_MARGINS_TAKE_HEIGHT)
+#define CTL_VIEW_VERT_PLACE   (FRAME_MARGINS_FILL_HEIGHT | FRAME_MARGINS_TAKE_WIDTH)
+#define CTL_VIEW_HORZ_PLACE   (FRAME_MARGINS_FILL_WIDTH | FRAME_MARGINS_TAKE_HEIGHT)
+#define CTL_VIEW_REST_PLACE   (FRAME_MARGINS_FILL_WIDTH | FRAME_MARGINS_FILL_HEIGHT)
 
 struct CtlViewInstance {
     i32               lineStep;
@@ -202,7 +202,7 @@ static void Layout (CtlViewInstance * inst, u32 style, float width, float height
     if (!FrameIsValid(view) || !FrameIsValid(page))
         return;
 
-    free                          = { 0, 0, width, height };
+    free                               = { 0, 0, width, height };
     const Vec2              pageBefore = PageSize(page);
     const CtlViewScrollData hBefore    = BarData(hbar);
     const CtlViewScrollData vBefore    = BarData(vbar);
@@ -219,14 +219,14 @@ static void Layout (CtlViewInstance * inst, u32 style, float width, float height
     // not bring a horizontal one in the same layout.
     const bool vNeeded = vAllowed && (always || pageSize.y > freeHeight + CTL_VIEW_FIT_SLACK);
     const u32  vEdge   = (style & CTL_VIEW_STYLE_SCROLL_ON_LEFT) ? FRAME_MARGINS_LEFT : FRAME_MARGINS_RIGHT;
-    vbar = FitBar(inst, vbar, vNeeded, CTL_VIEW_BAR_STYLE, CTL_VIEW_CHILD_VERT_SCROLL, vEdge, CTL_VIEW_VERT_PLACE,
-                  skin, &free);
+    vbar = FitBar(inst, vbar, vNeeded, CTL_VIEW_BAR_STYLE, CTL_VIEW_CHILD_VERT_SCROLL, vEdge, CTL_VIEW_VERT_PLACE, skin,
+                  &free);
     if (!FrameIsValid(view))
         return;
     const bool hNeeded = hAllowed && (always || pageSize.x > freeWidth + CTL_VIEW_FIT_SLACK);
     const u32  hEdge   = (style & CTL_VIEW_STYLE_SCROLL_ON_BOTTOM) ? FRAME_MARGINS_BOTTOM : FRAME_MARGINS_TOP;
-    hbar = FitBar(inst, hbar, hNeeded, (u32)CTL_SCROLL_STYLE_HORIZONTAL | CTL_VIEW_BAR_STYLE, CTL_VIEW_CHILD_HORZ_SCROLL,
-                  hEdge, CTL_VIEW_HORZ_PLACE, skin, &free);
+    hbar               = FitBar(inst, hbar, hNeeded, (u32)CTL_SCROLL_STYLE_HORIZONTAL | CTL_VIEW_BAR_STYLE,
+                                CTL_VIEW_CHILD_HORZ_SCROLL, hEdge, CTL_VIEW_HORZ_PLACE, skin, &free);
     if (!FrameIsValid(view))
         return;
 
@@ -408,20 +408,22 @@ i32 CtlViewProc (const FrameMsgHdr * hdr, void * data, void * result) {
 
         case FRAME_MSG_CREATE: {
             ASSERT_TEXT(!*hdr->param, "!*hdr.param");
-            ASSERT_TEXT(!((hdr->style & CTL_VIEW_STYLE_SCROLL_ON_LEFT) && (hdr->style & CTL_VIEW_STYLE_SCROLL_ON_RIGHT)),
-                        "!(FrameTestStyles(m_frame, CTL_VIEW_STYLE_SCROLL_ON_LEFT) && "
-                        "FrameTestStyles(m_frame, CTL_VIEW_STYLE_SCROLL_ON_RIGHT))");
-            ASSERT_TEXT(!((hdr->style & CTL_VIEW_STYLE_SCROLL_ON_BOTTOM) && (hdr->style & CTL_VIEW_STYLE_SCROLL_ON_TOP)),
-                        "!(FrameTestStyles(m_frame, CTL_VIEW_STYLE_SCROLL_ON_BOTTOM) && "
-                        "FrameTestStyles(m_frame, CTL_VIEW_STYLE_SCROLL_ON_TOP))");
+            ASSERT_TEXT(
+                !((hdr->style & CTL_VIEW_STYLE_SCROLL_ON_LEFT) && (hdr->style & CTL_VIEW_STYLE_SCROLL_ON_RIGHT)),
+                "!(FrameTestStyles(m_frame, CTL_VIEW_STYLE_SCROLL_ON_LEFT) && "
+                "FrameTestStyles(m_frame, CTL_VIEW_STYLE_SCROLL_ON_RIGHT))");
+            ASSERT_TEXT(
+                !((hdr->style & CTL_VIEW_STYLE_SCROLL_ON_BOTTOM) && (hdr->style & CTL_VIEW_STYLE_SCROLL_ON_TOP)),
+                "!(FrameTestStyles(m_frame, CTL_VIEW_STYLE_SCROLL_ON_BOTTOM) && "
+                "FrameTestStyles(m_frame, CTL_VIEW_STYLE_SCROLL_ON_TOP))");
             CtlViewInstance * inst = new (MEM_ALLOC(sizeof(CtlViewInstance))) CtlViewInstance();
             inst->lineStep         = CTL_VIEW_LINE_STEP;
             inst->frameId          = id;
             inst->showBars         = 1;
             inst->wheel.Init(CTL_VIEW_WHEEL_NOTCH, CWheelAccumulator::FLAG_RESET_ON_REVERSAL);
             *hdr->param = inst;
-            FrameId container = FrameCreate(id, CTL_VIEW_CHILD_STYLE, CTL_VIEW_CHILD_CONTAINER, CtlViewContainerProc,
-                                            nullptr, nullptr);
+            FrameId container =
+                FrameCreate(id, CTL_VIEW_CHILD_STYLE, CTL_VIEW_CHILD_CONTAINER, CtlViewContainerProc, nullptr, nullptr);
             if (!FrameIsValid(id) || !container)
                 return 0;
             FrameSetScrollOffset(container, 0, 0);

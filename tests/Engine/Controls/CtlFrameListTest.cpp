@@ -24,8 +24,7 @@ i32 ListItemProc (const FrameMsgHdr * hdr, void * data, void * result) {
         }
         case CTL_FRAME_LIST_ITEM_MSG_DESELECT:
         case CTL_FRAME_LIST_ITEM_MSG_SELECT:
-            listItemHeard.push_back(std::to_string(FrameGetChildCode(hdr->frameId)) + ":" +
-                                    std::to_string(hdr->msgId));
+            listItemHeard.push_back(std::to_string(FrameGetChildCode(hdr->frameId)) + ":" + std::to_string(hdr->msgId));
             return 0;
     }
     return FrameCallNext(hdr, data, result);
@@ -57,8 +56,7 @@ protected:
                 const CtlFrameListItemNotify * item = (const CtlFrameListItemNotify *)record->data;
                 EXPECT_EQ(FrameGetChild(record->childId, item->childCode), item->itemFrameId);
                 m_notes.push_back("7:" + std::to_string(item->childCode) + "/" + std::to_string(item->notifyId) + "/" +
-                                  std::to_string((uintptr_t)item->value) + "/" +
-                                  std::to_string((uintptr_t)item->data));
+                                  std::to_string((uintptr_t)item->value) + "/" + std::to_string((uintptr_t)item->data));
             }
             else if (record->notifyId >= FRAME_NOTIFY_EX) {
                 m_notes.push_back(std::to_string(record->notifyId) + ":" + std::to_string((intptr_t)record->data));
@@ -74,9 +72,9 @@ protected:
     }
     // The child codes in order, walked through the list's own relations.
     static std::string Order (FrameId list, u32 message = CTL_FRAME_LIST_MSG_GET_RELATED_ITEM) {
-        std::string out;
-        i32         code  = 0;
-        FrameId     item  = 0;
+        std::string         out;
+        i32                 code  = 0;
+        FrameId             item  = 0;
         CtlFrameListRelated first = { CTL_FRAME_LIST_REL_FIRST, 0, &item, &code };
         FrameSend(list, message, &first, nullptr);
         while (item) {
@@ -132,14 +130,14 @@ TEST_F(CtlFrameListTest, AnItemEqualToTheFirstGoesBeforeItAndOneEqualToALaterOne
         };
         const Step steps[] = {
             { 1, 5, "1" },
-            { 2, 5, "2 1" },              // equal to the first
+            { 2, 5, "2 1" }, // equal to the first
             { 3, 7, "2 1 3" },
             { 4, 3, "4 2 1 3" },
-            { 5, 7, "4 2 1 3 5" },        // after its equal at the end
+            { 5, 7, "4 2 1 3 5" }, // after its equal at the end
             { 6, 6, "4 2 1 6 3 5" },
-            { 7, 6, "4 2 1 6 7 3 5" },    // after its equal in the middle
-            { 8, 2, "8 4 2 1 6 7 3 5" },    // below the first
-            { 9, 5, "8 4 2 1 9 6 7 3 5" },  // after its equals, not the first's
+            { 7, 6, "4 2 1 6 7 3 5" },     // after its equal in the middle
+            { 8, 2, "8 4 2 1 6 7 3 5" },   // below the first
+            { 9, 5, "8 4 2 1 9 6 7 3 5" }, // after its equals, not the first's
         };
         for (const Step & step : steps) {
             SCOPED_TRACE(step.code);
@@ -184,7 +182,7 @@ TEST_F(CtlFrameListTest, ASortHandlerSortsAtOnceAndTheSameOneAgainDoesNothing) {
 
 TEST_F(CtlFrameListTest, SortingRandomItemsEqualsAStableSort) {
     // Of every size up to 40 and then 1,000 items, keys with many equals.
-    std::mt19937 random(46);
+    std::mt19937     random(46);
     std::vector<u32> sizes;
     for (u32 n = 0; n <= 40; ++n)
         sizes.push_back(n);
@@ -192,7 +190,7 @@ TEST_F(CtlFrameListTest, SortingRandomItemsEqualsAStableSort) {
     for (u32 n : sizes) {
         SCOPED_TRACE(n);
         In([&] {
-            FrameId          list = List(0, CtlFrameListProc);
+            FrameId                          list = List(0, CtlFrameListProc);
             std::vector<std::pair<u32, i32>> items;
             for (u32 i = 0; i < n; ++i) {
                 u32 key = (u32)(random() % (n / 4 + 1));
@@ -200,7 +198,8 @@ TEST_F(CtlFrameListTest, SortingRandomItemsEqualsAStableSort) {
                 items.push_back({ key, (i32)i + 1 });
             }
             CtlFrameListSetSortHandler(list, ListKeyAfter);
-            std::stable_sort(items.begin(), items.end(), [] (const auto & a, const auto & b) { return a.first < b.first; });
+            std::stable_sort(items.begin(), items.end(),
+                             [] (const auto & a, const auto & b) { return a.first < b.first; });
             std::string expected;
             for (const auto & item : items)
                 expected += (expected.empty() ? "" : " ") + std::to_string(item.second);
@@ -212,7 +211,7 @@ TEST_F(CtlFrameListTest, SortingRandomItemsEqualsAStableSort) {
 
 TEST_F(CtlFrameListTest, SelectableTextsSortByTheirTexts) {
     In([&] {
-        FrameId                     list  = List(0, CtlFrameListProc);
+        FrameId               list    = List(0, CtlFrameListProc);
         const wchar_t * const texts[] = { L"b10", L"a", L"b9", L"a", L"" };
         for (i32 code = 0; code < 5; ++code) {
             FrameId item = CtlFrameListAddItem(list, 0, code + 1, CtlTextSelectableProc, nullptr);
@@ -267,13 +266,13 @@ TEST_F(CtlFrameListTest, NaturalWidthMeasuresTheWidestItem) {
 
 // A layout of the caller's: the items side by side, 25 apart.
 std::string listArranged;
-void ListArrangeSideBySide (const TArray<FrameId> & items, const Vec2 & size) {
-    listArranged = std::to_string(items.Count()) + " in " + std::to_string((int)size.x) + "x" +
-                   std::to_string((int)size.y);
-    float x = 0;
-    for (FrameId item : items) {
-        FrameSetRect(item, Vec2 { x, 0 }, Vec2 { 20, size.y });
-        x += 25;
+void        ListArrangeSideBySide (const TArray<FrameId> & items, const Vec2 & size) {
+           listArranged =
+               std::to_string(items.Count()) + " in " + std::to_string((int)size.x) + "x" + std::to_string((int)size.y);
+           float x = 0;
+           for (FrameId item : items) {
+               FrameSetRect(item, Vec2 { x, 0 }, Vec2 { 20, size.y });
+               x += 25;
     }
 }
 void ListMeasureFixed (const TArray<FrameId> & items, const FrameMeasureData * measure) {
@@ -528,4 +527,4 @@ TEST_F(CtlFrameListTest, MisuseIsAnAssertion) {
     });
 }
 
-}  // namespace
+} // namespace

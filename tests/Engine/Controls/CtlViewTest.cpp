@@ -77,18 +77,18 @@ protected:
     }
 
     FrameId View (u32 style, Vec2 page, Vec2 dims = { 200, 100 }) {
-        m_parent              = Place("parent", 0, 0, 0, 600, 500);
-        viewPageDims          = page;
-        CtlViewCreateData rec = { 0, ViewPageProc, nullptr };
-        FrameId           view = FrameCreate(m_parent, style, 5, CtlViewProc, &rec, nullptr);
+        m_parent                   = Place("parent", 0, 0, 0, 600, 500);
+        viewPageDims               = page;
+        CtlViewCreateData rec      = { 0, ViewPageProc, nullptr };
+        FrameId           view     = FrameCreate(m_parent, style, 5, CtlViewProc, &rec, nullptr);
         FrameScripts().names[view] = "view";
         FrameSetRect(view, { 50, 50 }, dims);
         FrameLayoutProcess();
         return view;
     }
-    static FrameId VBar (FrameId view) { return FrameGetChild(view, CTL_VIEW_CHILD_VERT_SCROLL); }
-    static FrameId HBar (FrameId view) { return FrameGetChild(view, CTL_VIEW_CHILD_HORZ_SCROLL); }
-    static FrameId Box (FrameId view) { return FrameGetChild(view, CTL_VIEW_CHILD_CONTAINER); }
+    static FrameId           VBar (FrameId view) { return FrameGetChild(view, CTL_VIEW_CHILD_VERT_SCROLL); }
+    static FrameId           HBar (FrameId view) { return FrameGetChild(view, CTL_VIEW_CHILD_HORZ_SCROLL); }
+    static FrameId           Box (FrameId view) { return FrameGetChild(view, CTL_VIEW_CHILD_CONTAINER); }
     static CtlViewScrollData VData (FrameId view) {
         CtlViewScrollData data;
         memset(&data, 0xCD, sizeof(data));
@@ -169,6 +169,12 @@ TEST_F(CtlViewTest, ABarReportsTheViewportAsItsPageAndThePageAsItsRange) {
         view = View(CTL_VIEW_STYLE_SCROLL_ON_RIGHT, { 100, 50 });
         EXPECT_EQ(Data(VData(view)), "0 0..0 @0") << "no bar: all zero";
         EXPECT_EQ(Data(HData(view)), "0 0..0 @0");
+        // A page beyond the positions a bar holds ends its range at the largest.
+        FrameDestroy(m_parent);
+        view = View(CTL_VIEW_STYLE_SCROLL_ON_RIGHT, { 100, 5e9f });
+        EXPECT_EQ(Data(VData(view)), "100 0..2147483647 @0");
+        CtlViewSetScrollPos(view, INT32_MAX);
+        EXPECT_EQ(VData(view).pos, INT32_MAX - 99);
     });
 }
 
@@ -231,8 +237,8 @@ TEST_F(CtlViewTest, OneWheelMessageScrollsOneLineHoweverManyNotchesItHolds) {
         i32 pos;
     };
     // Up (positive) scrolls towards the page's top; 100 then -130 drops the 100 and leaves -10 over.
-    const Step steps[] = { { 360, 68 }, { -120, 100 }, { 60, 100 }, { 60, 68 }, { 100, 68 }, { -130, 100 },
-                           { -100, 100 }, { -10, 132 } };
+    const Step steps[] = { { 360, 68 }, { -120, 100 }, { 60, 100 },   { 60, 68 },
+                           { 100, 68 }, { -130, 100 }, { -100, 100 }, { -10, 132 } };
     for (const Step & step : steps) {
         SCOPED_TRACE(step.delta);
         Wheel(150, 100, step.delta);
@@ -357,9 +363,9 @@ TEST_F(CtlViewTest, ALayoutThatResizesThePageTellsTheParentBeforeAndAfter) {
                 infos.push_back(*(const CtlViewResizeInfo *)record->data);
             return FrameCallNext(hdr, data, result);
         });
-        viewPageDims          = { 150, 300 };
-        CtlViewCreateData rec = { 0, ViewPageProc, nullptr };
-        FrameId view = FrameCreate(m_parent, CTL_VIEW_STYLE_SCROLL_ON_RIGHT, 5, CtlViewProc, &rec, nullptr);
+        viewPageDims           = { 150, 300 };
+        CtlViewCreateData rec  = { 0, ViewPageProc, nullptr };
+        FrameId           view = FrameCreate(m_parent, CTL_VIEW_STYLE_SCROLL_ON_RIGHT, 5, CtlViewProc, &rec, nullptr);
         FrameSetRect(view, { 50, 50 }, { 200, 100 });
         FrameLayoutProcess();
         ASSERT_EQ(infos.size(), 1u);
@@ -533,8 +539,9 @@ TEST_F(CtlViewTest, TheGamepadCursorGoesToTheBarWhenAskedForAnAncestorsPoint) {
 TEST_F(CtlViewTest, MisuseIsAnAssertion) {
     In([&] {
         void *      param = nullptr;
-        FrameMsgHdr hdr   = { 77, FRAME_MSG_CREATE, &param,
-                              CTL_VIEW_STYLE_SCROLL_ON_LEFT | CTL_VIEW_STYLE_SCROLL_ON_RIGHT, 0, 0 };
+        FrameMsgHdr hdr   = { 77,     FRAME_MSG_CREATE,
+                              &param, CTL_VIEW_STYLE_SCROLL_ON_LEFT | CTL_VIEW_STYLE_SCROLL_ON_RIGHT,
+                              0,      0 };
         EXPECT_ASSERTION(CtlViewProc(&hdr, nullptr, nullptr),
                          "!(FrameTestStyles(m_frame, CTL_VIEW_STYLE_SCROLL_ON_LEFT) && "
                          "FrameTestStyles(m_frame, CTL_VIEW_STYLE_SCROLL_ON_RIGHT))");
@@ -554,4 +561,4 @@ TEST_F(CtlViewTest, MisuseIsAnAssertion) {
     });
 }
 
-}  // namespace
+} // namespace
