@@ -1,5 +1,6 @@
 // Ctl: the standard controls over the frame system: layout nodes, the default control and dialog classes with
-// the tab order, the wheel accumulator, the static text, the buttons, the selectable text and the scroll bar.
+// the tab order, the wheel accumulator, the static text, the buttons, the selectable text, the scroll bar, the
+// scrolling view and the frame list.
 #pragma once
 
 #include "Base/Rtl/Array.h"
@@ -480,3 +481,204 @@ void CtlEditSetSelection (FrameId frameId, u32 cursorIndex, u32 selectionIndex);
 void CtlEditSetText (FrameId frameId, const wchar_t * text);
 // Whether edit controls may open the on-screen keyboard.
 void CtlEditSetGlobalValue (u32 enabled);
+
+//============================================================================
+// Scrolling view: one page larger than the view seen through a clipping
+// container, with an optional header and the scroll bars it needs
+//============================================================================
+enum ECtlViewStyle {
+    CTL_VIEW_STYLE_ALIGN_BOTTOM     = 0x2000,   // a page lower than the viewport sits at its bottom
+    CTL_VIEW_STYLE_ALIGN_RIGHT      = 0x4000,   // a page narrower than the viewport sits at its right
+    CTL_VIEW_STYLE_SCROLL_ON_BOTTOM = 0x8000,   // a horizontal bar is allowed, along the bottom edge
+    CTL_VIEW_STYLE_SCROLL_ON_LEFT   = 0x10000,  // a vertical bar is allowed, along the left edge
+    CTL_VIEW_STYLE_SCROLL_ON_RIGHT  = 0x20000,  // a vertical bar is allowed, along the right edge
+    CTL_VIEW_STYLE_SCROLL_ON_TOP    = 0x40000,  // a horizontal bar is allowed, along the top edge
+    CTL_VIEW_STYLE_SCROLL_ALWAYS    = 0x80000,  // the allowed bars exist even when the page fits
+};
+// The view's own ids count down, so that every other control message can reach the page through the view.
+enum ECtlViewMsg {
+    CTL_VIEW_MSG_GET_HEADER           = 0x7FFFFFFF, // result: FrameId, 0 for none
+    CTL_VIEW_MSG_GET_HORZ_SCROLL_DATA = 0x7FFFFFFE, // result: CtlViewScrollData
+    CTL_VIEW_MSG_GET_SKIN             = 0x7FFFFFFD, // result: FrameProc; asked by the view, answered above it or the page
+    CTL_VIEW_MSG_GET_PAGE             = 0x7FFFFFFC, // result: FrameId, 0 for none
+    CTL_VIEW_MSG_GET_SCROLL_DATA      = 0x7FFFFFFB, // result: CtlViewScrollData of the vertical bar
+    CTL_VIEW_MSG_SET_LAYOUT_VALUE     = 0x7FFFFFFA, // data: 0 hides the bars that exist (the value itself)
+    CTL_VIEW_MSG_ENSURE_VISIBLE       = 0x7FFFFFF9, // data: FrameRectF in page coordinates
+    CTL_VIEW_MSG_CREATE_HEADER        = 0x7FFFFFF8, // data: CtlViewCreateData
+    CTL_VIEW_MSG_SET_HORZ_SCROLL_POS  = 0x7FFFFFF7, // data: i32 (the value itself)
+    CTL_VIEW_MSG_SET_PARAM            = 0x7FFFFFF6, // data: i32 line step (the value itself)
+    CTL_VIEW_MSG_CREATE_PAGE          = 0x7FFFFFF5, // data: CtlViewCreateData
+    CTL_VIEW_MSG_SET_SCROLL_POS       = 0x7FFFFFF4, // data: i32 (the value itself)
+    CTL_VIEW_MSG_SHOW_HEADER          = 0x7FFFFFF3, // data: 0 or 1 (the value itself)
+};
+// Notification: a layout changed the page's size; data CtlViewResizeInfo.
+#define CTL_VIEW_NOTIFY_RESIZED 0x7FFFFFFFu
+
+// Child codes of the view.
+enum ECtlViewChild {
+    CTL_VIEW_CHILD_CONTAINER   = 0,     // the page is its child 0
+    CTL_VIEW_CHILD_HEADER      = 1,
+    CTL_VIEW_CHILD_HORZ_SCROLL = 2,
+    CTL_VIEW_CHILD_VERT_SCROLL = 3,
+};
+
+// The page or the header to create; also the view's create param (or null).
+struct CtlViewCreateData {
+    u32       style;
+    FrameProc proc;
+    void *    createParam;
+};
+// One scroll bar as the view reports it; all zero when it does not exist.
+struct CtlViewScrollData {
+    u32            size;
+    CtlScrollRange range;
+    i32            pos;
+};
+struct CtlViewResizeInfo {
+    Vec2              pageBefore;
+    CtlViewScrollData horzBefore;
+    CtlViewScrollData vertBefore;
+    Vec2              pageAfter;
+    CtlViewScrollData horzAfter;
+    CtlViewScrollData vertAfter;
+};
+
+i32     CtlViewProc (const FrameMsgHdr * hdr, void * data, void * result);
+// The class of the view's clipping container.
+i32     CtlViewContainerProc (const FrameMsgHdr * hdr, void * data, void * result);
+FrameId CtlViewGetHeader (FrameId frameId);
+void    CtlViewGetHorzScrollData (FrameId frameId, CtlViewScrollData * scrollData);
+FrameId CtlViewGetPage (FrameId frameId);
+void    CtlViewGetScrollData (FrameId frameId, CtlViewScrollData * scrollData);
+void    CtlViewSetLayoutValue (FrameId frameId, bool showBars);
+// Scrolls the least that brings the rect, in page coordinates, into the viewport.
+void    CtlViewEnsureVisible (FrameId frameId, const FrameRectF & rect);
+void    CtlViewCreateHeader (FrameId frameId, u32 style, FrameProc proc, void * createParam);
+void    CtlViewSetHorzScrollPos (FrameId frameId, i32 pos);
+// The line step of the arrows and the wheel.
+void    CtlViewSetParam (FrameId frameId, i32 step);
+void    CtlViewCreatePage (FrameId frameId, u32 style, FrameProc proc, void * createParam);
+void    CtlViewSetScrollPos (FrameId frameId, i32 pos);
+void    CtlViewShowHeader (FrameId frameId, bool show);
+
+//============================================================================
+// Frame list: child frames as items in child order, optionally sorted,
+// stacked from the top; a selection layer can go above it
+//============================================================================
+enum ECtlFrameListStyle {
+    CTL_FRAME_LIST_STYLE_LAYOUT_HIDDEN   = 0x2000,  // hidden items keep their place
+    CTL_FRAME_LIST_STYLE_NATURAL_WIDTH   = 0x4000,  // the list measures as wide as its widest item
+    CTL_FRAME_LIST_STYLE_SELECT_NEIGHBOUR = 0x8000, // a selected item going away hands the selection on
+    CTL_FRAME_LIST_STYLE_SELECT_FIRST    = 0x10000, // the first item added to an empty list is selected
+};
+enum ECtlFrameListMsg {
+    CTL_FRAME_LIST_MSG_DESTROY_ITEMS    = 84,
+    CTL_FRAME_LIST_MSG_ADD_ITEM         = 85,   // data: CtlFrameListAddData, result: FrameId, 0 when it failed
+    CTL_FRAME_LIST_MSG_REMOVE_ITEM      = 86,   // data: i32 child code (the value itself)
+    CTL_FRAME_LIST_MSG_GET_RELATED_ITEM = 87,   // data: CtlFrameListRelated
+    CTL_FRAME_LIST_MSG_FIND_ITEM        = 88,   // data: CtlFrameListRelated; shown items only
+    CTL_FRAME_LIST_MSG_GET_ITEM_FRAME   = 89,   // data: i32 child code (the value itself), result: FrameId
+    CTL_FRAME_LIST_MSG_GET_ITEM_RECT    = 90,   // data: i32 child code (the value itself), result: FrameRectF
+    CTL_FRAME_LIST_MSG_IS_EMPTY         = 91,   // result: u32
+    CTL_FRAME_LIST_MSG_IS_ITEM_SHOWN    = 92,   // data: i32 child code (the value itself), result: u32
+    CTL_FRAME_LIST_MSG_REORDER_ITEM     = 93,   // data: CtlFrameListReorder
+    CTL_FRAME_LIST_MSG_SORT_ALL         = 94,
+    CTL_FRAME_LIST_MSG_SORT_ITEM        = 95,   // data: i32 child code (the value itself)
+    CTL_FRAME_LIST_MSG_SET_ARRANGE_PROC = 96,   // data: CtlFrameListArrangeProc
+    CTL_FRAME_LIST_MSG_SET_MEASURE_PROC = 97,   // data: CtlFrameListMeasureProc
+    CTL_FRAME_LIST_MSG_SET_SORT_HANDLER = 98,   // data: CtlFrameListSortHandler
+    CTL_FRAME_LIST_MSG_SHOW_ITEM        = 99,   // data: CtlFrameListShow
+    // The selection layer's.
+    CTL_FRAME_LIST_MSG_CLEAR_SELECTION  = 100,
+    CTL_FRAME_LIST_MSG_GET_SELECTION    = 101,  // result: CtlFrameListSelection
+    CTL_FRAME_LIST_MSG_SELECT           = 102,  // data: i32 child code (the value itself)
+};
+// Messages the selection layer sends to an item.
+enum ECtlFrameListItemMsg {
+    CTL_FRAME_LIST_ITEM_MSG_DESELECT = 84,
+    CTL_FRAME_LIST_ITEM_MSG_SELECT   = 85,
+};
+enum ECtlFrameListNotify {
+    CTL_FRAME_LIST_NOTIFY_ITEM       = 7,   // data: CtlFrameListItemNotify
+    CTL_FRAME_LIST_NOTIFY_UNSELECTED = 8,   // data: the i32 child code that stopped being selected (the value itself)
+    CTL_FRAME_LIST_NOTIFY_SELECTED   = 9,   // data: the i32 child code newly selected (the value itself)
+};
+// What an item tells the selection layer.
+enum ECtlFrameListItemNotify {
+    CTL_FRAME_LIST_ITEM_NOTIFY_GONE        = 7, // the item stops being selectable
+    CTL_FRAME_LIST_ITEM_NOTIFY_WANT_SELECT = 8,
+};
+enum ECtlFrameListRelation {
+    CTL_FRAME_LIST_REL_NEXT  = 0,
+    CTL_FRAME_LIST_REL_PREV  = 1,
+    CTL_FRAME_LIST_REL_FIRST = 2,
+    CTL_FRAME_LIST_REL_LAST  = 3,
+};
+
+// True when the first item must come after the second; false for equal items.
+typedef bool (*CtlFrameListSortHandler)(FrameId first, FrameId second);
+// Places the items (in child order) in a list of the size given.
+typedef void (*CtlFrameListArrangeProc)(const TArray<FrameId> & items, const Vec2 & size);
+// Writes the list's desired size for the offered one.
+typedef void (*CtlFrameListMeasureProc)(const TArray<FrameId> & items, const FrameMeasureData * measure);
+
+struct CtlFrameListAddData {
+    u32       style;
+    i32       childCode;
+    FrameProc proc;
+    void *    createParam;
+};
+// Each out may be null; 0 and 0 when there is no such item.
+struct CtlFrameListRelated {
+    u32       relation;     // ECtlFrameListRelation
+    i32       childCode;
+    FrameId * outFrameId;
+    i32 *     outChildCode;
+};
+struct CtlFrameListReorder {
+    i32 childCode;
+    u32 relation;           // after (0) or before (1) the sibling, to the front (2), to the end (3)
+    i32 siblingCode;
+};
+struct CtlFrameListShow {
+    i32 childCode;
+    u32 show;
+};
+struct CtlFrameListSelection {
+    u32 hasSelection;
+    i32 childCode;
+};
+// An item's notification as the list passes it on.
+struct CtlFrameListItemNotify {
+    FrameId itemFrameId;
+    i32     childCode;
+    u32     notifyId;
+    void *  value;
+    void *  data;
+};
+
+i32     CtlFrameListProc (const FrameMsgHdr * hdr, void * data, void * result);
+// The selection layer; its base is CtlFrameListProc.
+i32     CtlFrameListSelectProc (const FrameMsgHdr * hdr, void * data, void * result);
+FrameId CtlFrameListAddItem (FrameId frameId, u32 style, i32 childCode, FrameProc proc, void * createParam);
+void    CtlFrameListGetRelatedItem (FrameId frameId, u32 relation, i32 childCode, FrameId * outFrameId,
+                                    i32 * outChildCode);
+// The nearest shown item in the relation.
+void    CtlFrameListFindItem (FrameId frameId, u32 relation, i32 childCode, FrameId * outFrameId,
+                              i32 * outChildCode);
+FrameId CtlFrameListGetItemFrameId (FrameId frameId, i32 childCode);
+// In root coordinates.
+void    CtlFrameListGetItemRect (FrameId frameId, i32 childCode, FrameRectF * rect);
+bool    CtlFrameListIsEmpty (FrameId frameId);
+bool    CtlFrameListIsItemShown (FrameId frameId, i32 childCode);
+void    CtlFrameListReorderItem (FrameId frameId, i32 childCode, u32 relation, i32 siblingCode);
+void    CtlFrameListSortAll (FrameId frameId);
+void    CtlFrameListSortItem (FrameId frameId, i32 childCode);
+void    CtlFrameListSetArrangeProc (FrameId frameId, CtlFrameListArrangeProc proc);
+void    CtlFrameListSetMeasureProc (FrameId frameId, CtlFrameListMeasureProc proc);
+void    CtlFrameListSetSortHandler (FrameId frameId, CtlFrameListSortHandler handler);
+void    CtlFrameListShowItem (FrameId frameId, i32 childCode, bool show);
+void    CtlFrameListClearSelection (FrameId frameId);
+// False when nothing is selected; the code is written either way (0 for none).
+bool    CtlFrameListGetSelection (FrameId frameId, i32 * selectedCode);
+void    CtlFrameListSelect (FrameId frameId, i32 childCode);

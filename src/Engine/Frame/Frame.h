@@ -287,6 +287,9 @@ bool    FrameIsDestroying (FrameId frameId);
 // Messages
 //============================================================================
 i32  FrameSend (FrameId frameId, u32 msgId, void * data, void * result);
+// Any message but 9 and 11, the engine's own among them, to the frame's classes: for a control that hands an
+// engine message it heard on to a frame of its own.
+i32  FrameDispatch (FrameId frameId, u32 msgId, void * data, void * result);
 struct FrameRectF;
 // A text with its rect and five words of the receiver's own, as one record (FrameTextRecord) and no result.
 i32  FrameSendText (FrameId frameId, u32 msgId, const wchar_t * text, u32 length, const FrameRectF & rect, u32 word1,

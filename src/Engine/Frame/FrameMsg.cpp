@@ -160,6 +160,13 @@ i32 FrameSend (FrameId frameId, u32 msgId, void * data, void * result) {
     return FrameMsgDispatch(frame, msgId, data, result);
 }
 
+i32 FrameDispatch (FrameId frameId, u32 msgId, void * data, void * result) {
+    ASSERT(frameId);
+    Frame * frame = TryLookup(frameId);
+    ASSERT_TEXT(frame, "Validate(id)");
+    return FrameMsgDispatch(frame, msgId, data, result);
+}
+
 i32 FrameSendText (FrameId frameId, u32 msgId, const wchar_t * text, u32 length, const FrameRectF & rect, u32 word1,
                    u32 word2, u32 word3, u32 word4, u32 word5) {
     ASSERT(frameId);
