@@ -133,8 +133,8 @@ i32 CtlImgProc (const FrameMsgHdr * hdr, void * data, void * result) {
             CtlImgInstance * inst = new (MEM_ALLOC(sizeof(CtlImgInstance))) CtlImgInstance();
             *hdr->param           = inst;
             FrameSetMouseFlags(id, 0, 0xFFFFFFFFu);
-            if (data)
-                CtlImgApplyTexture(id, inst, (const CtlImgTexture *)data);
+            if (const CtlImgTexture * prop = data ? *(const CtlImgTexture * const *)data : nullptr)
+                CtlImgApplyTexture(id, inst, prop);
             return 0;
         }
 
@@ -248,8 +248,8 @@ i32 CtlImageListProc (const FrameMsgHdr * hdr, void * data, void * result) {
             inst->frameId = id;
             *hdr->param   = inst;
             FrameSetMouseFlags(id, 0, 0xFFFFFFFFu);
-            if (data)
-                ListSetImage(id, inst, (const CtlImageListImage *)data);
+            if (const CtlImageListImage * image = data ? *(const CtlImageListImage * const *)data : nullptr)
+                ListSetImage(id, inst, image);
             break;
 
         case FRAME_MSG_DESTROY:

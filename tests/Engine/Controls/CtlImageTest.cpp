@@ -150,8 +150,8 @@ TEST_F(CtlImageTest, ItTakesNoPointerInputAndPassesAPressOnAsNotification) {
         EXPECT_EQ(FrameGetMouseFlags(id), 0u);
         TakeNotes();
         FrameMouseMsg mouse = {};
-        FrameSend(id, FRAME_MSG_MOUSE_DOWN, &mouse, nullptr);
-        FrameSend(id, FRAME_MSG_MOUSE_FOCUS, (void *)1, nullptr);
+        FrameMsgDispatch(FrameLookup(id), FRAME_MSG_MOUSE_DOWN, &mouse, nullptr);
+        FrameMsgDispatch(FrameLookup(id), FRAME_MSG_MOUSE_FOCUS, (void *)1, nullptr);
         EXPECT_EQ(TakeNotes(), "8 7");
         FrameDestroy(m_parent);
     });

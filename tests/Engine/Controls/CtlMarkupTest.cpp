@@ -465,7 +465,7 @@ protected:
     static void Show (FrameId id, const wchar_t * markup) {
         CtlTextMlSetCodedText(id, TextWordsOfRef(5).c_str());
         FrameTextDecoded decoded = { 0, markup };
-        FrameSend(id, FRAME_MSG_TEXT_DECODED, &decoded, nullptr);
+        FrameMsgDispatch(FrameLookup(id), FRAME_MSG_TEXT_DECODED, &decoded, nullptr);
         FrameLayoutProcess();
         FrameContentUpdate(0.016f);
     }
