@@ -271,8 +271,10 @@ static void TakeDecoded (const FrameMsgHdr * hdr, CtlTextMlInstance * inst, cons
             return;
         // The parent's text replaces the decoded one; an unterminated answer is cut where it ends.
         inst->text.Trim((unsigned)inst->decodedStart);
-        if (copy.Count())
-            inst->text.Append(copy.Data(), StrLen(copy.Data()) < copy.Count() ? StrLen(copy.Data()) : copy.Count());
+        unsigned length = 0;
+        while (length < copy.Count() && copy[length])
+            ++length;
+        inst->text.Append(copy.Data(), length);
         inst->text.Add(L'\0');
     }
     FrameInvalidateLayout(id);

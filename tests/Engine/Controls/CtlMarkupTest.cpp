@@ -399,6 +399,30 @@ TEST(CtlMarkupWalkTest, TextFlowsBesideASideImageAndReturnsBelowItUnlessItsFlowI
     }
 }
 
+TEST(CtlMarkupWalkTest, IndentationMovesTheMarginAndAListItemPlacesItsBullet) {
+    // Three base font heights per level; the bullet's right edge half a font height left of the item's text,
+    // moved by the offset, its top at the line's top moved by the offset.
+    MarkupHost      host;
+    CtlTextMl::Host h = host.Make();
+    h.bullet          = { { 16, 16 }, { 0, 0 }, { 6, 4 }, { 1, -2 } };
+    CtlTextMl::SnippetState initial = {};
+    initial.textStyle               = -1;
+    CtlTextMl::Markup(initial, h, CtlTextMl::Rect { 0, 0, 100, 100 }, nullptr,
+                      L"a<indent>b<br>c</indent><br>d<li>e</li><li size=(2,2)>f");
+    ASSERT_EQ(host.Lines(), "ab|c|d|e|f");
+    EXPECT_EQ(host.pieces[1].x, 30.0f) << "gained inside a line: the pen moves to the margin";
+    EXPECT_EQ(host.pieces[2].x, 30.0f);
+    EXPECT_EQ(host.pieces[3].x, 0.0f);
+    EXPECT_EQ(host.pieces[4].x, 30.0f) << "a list item starts a line, indented";
+    ASSERT_EQ(host.images.size(), 2u);
+    EXPECT_TRUE(host.images[0].bullet);
+    EXPECT_EQ(host.images[0].x1, 30.0f - 5 + 1);
+    EXPECT_EQ(host.images[0].x1 - host.images[0].x0, 6.0f) << "the view size without a size";
+    EXPECT_EQ(host.images[0].y1, host.pieces[4].y - 2);
+    EXPECT_EQ(host.images[0].y1 - host.images[0].y0, 4.0f);
+    EXPECT_EQ(host.images[1].x1 - host.images[1].x0, 2.0f) << "the tag's size";
+}
+
 TEST(CtlMarkupWalkTest, TheOutRectangleCoversWhatWasPlaced) {
     MarkupHost host;
     CtlTextMl::Rect out = { 40, 100, 0, 0 };
@@ -630,6 +654,28 @@ TEST_F(CtlMarkupTest, TheParentMayEditTheDecodedTextAndTheTailIsItsAnswer) {
         EXPECT_EQ(CtlTestNarrow(tail.Data()), "edited");
         CtlTextMlGetBaseText(id, &tail);
         EXPECT_EQ(std::wstring(tail.Data()), TextWordsOfRef(5));
+        FrameDestroy(m_parent);
+    });
+}
+
+TEST_F(CtlMarkupTest, AnUnterminatedEditOfTheParentIsCutWhereItEnds) {
+    In([&] {
+        m_parent = Place("parent", 0, 0, 0, 400, 200);
+        Answer(m_parent, FRAME_MSG_NOTIFY, [&] (const FrameMsgHdr * hdr, void * data, void * result) {
+            const FrameNotifyRecord * record = (const FrameNotifyRecord *)data;
+            if (record->notifyId == CTLTEXTML_NOTIFY_EDIT) {
+                TArray<wchar_t> * text = (TArray<wchar_t> *)record->data;
+                text->Clear();
+                text->Append(L"abc", 3);
+            }
+            return FrameCallNext(hdr, data, result);
+        });
+        FrameId id = FrameCreate(m_parent, 0, 5, CtlTextMlProc, nullptr, nullptr);
+        CtlTextMlSetEditOnDecode(id, 1);
+        Show(id, L"original");
+        TArray<wchar_t> tail;
+        CtlTextMlGetTail(id, &tail);
+        EXPECT_EQ(CtlTestNarrow(tail.Data()), "abc");
         FrameDestroy(m_parent);
     });
 }
