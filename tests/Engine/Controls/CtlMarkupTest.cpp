@@ -560,6 +560,63 @@ TEST_F(CtlMarkupTest, AnAnchorBecomesATextButtonWhoseClickNotifiesItsId) {
     });
 }
 
+TEST_F(CtlMarkupTest, AClickOnTheAnchorButtonReachesTheParentWithTheAnchorId) {
+    FrameId button = 0;
+    Vec2    centre = {};
+    std::vector<u32> ids;
+    In([&] {
+        FrameId id = Control(0, L"see <a=7>here</a> now");
+        ASSERT_EQ(Children(id, 2).size(), 1u);
+        button = Children(id, 2)[0];
+        FrameRectInfo info;
+        FrameGetRectInfo(&info, button);
+        centre = { 10 + info.x + info.width / 2, 10 + info.y + info.height / 2 };
+        Answer(m_parent, FRAME_MSG_NOTIFY, [&] (const FrameMsgHdr * hdr, void * data, void * result) {
+            const FrameNotifyRecord * record = (const FrameNotifyRecord *)data;
+            if (record->notifyId == CTLTEXTML_NOTIFY_ANCHOR)
+                ids.push_back(((const CtlTextMlAnchorNote *)record->data)->anchorId);
+            return FrameCallNext(hdr, data, result);
+        });
+    });
+    Move(centre.x, centre.y);
+    Press(centre.x, centre.y);
+    Release(centre.x, centre.y);
+    EXPECT_EQ(ids, std::vector<u32> { 7 });
+    In([&] { FrameDestroy(m_parent); });
+}
+
+TEST_F(CtlMarkupTest, LinkColoursReachTheButtonsAndAnUnchangedOneRedrawsNothing) {
+    In([&] {
+        FrameId id = Control(0, L"<a=1>one</a> <a=2 color=#102030>two</a>");
+        std::vector<FrameId> buttons = Children(id, 2);
+        ASSERT_EQ(buttons.size(), 2u);
+        u32 color = 0, hover = 0;
+        FrameSend(buttons[0], CTLTEXTBTN_MSG_GET_COLOR, nullptr, &color);
+        FrameSend(buttons[0], CTLTEXTBTN_MSG_GET_HOVER_COLOR, nullptr, &hover);
+        EXPECT_EQ(color, 0xFF64BEEBu);
+        EXPECT_EQ(hover, 0xFF78D2FFu);
+        FrameSend(buttons[1], CTLTEXTBTN_MSG_GET_COLOR, nullptr, &color);
+        FrameSend(buttons[1], CTLTEXTBTN_MSG_GET_HOVER_COLOR, nullptr, &hover);
+        EXPECT_EQ(color, 0xFF102030u);
+        EXPECT_EQ(hover, 0xFF2E3E4Eu) << "brightened by 30 per channel";
+
+        u32 & invalid = FrameLookup(id)->content.m_invalidLayers;
+        ASSERT_EQ(invalid, 0u);
+        u32 link = 0xFF00FF00u;
+        FrameSend(id, CTLTEXTML_MSG_SET_LINK_COLOR, &link, nullptr);
+        EXPECT_NE(invalid, 0u);
+        FrameLayoutProcess();
+        FrameContentUpdate(0.016f);
+        buttons = Children(id, 2);
+        ASSERT_EQ(buttons.size(), 2u);
+        FrameSend(buttons[0], CTLTEXTBTN_MSG_GET_COLOR, nullptr, &color);
+        EXPECT_EQ(color, 0xFF00FF00u) << "the buttons are made again with it";
+        FrameSend(id, CTLTEXTML_MSG_SET_LINK_COLOR, &link, nullptr);
+        EXPECT_EQ(invalid, 0u);
+        FrameDestroy(m_parent);
+    });
+}
+
 TEST_F(CtlMarkupTest, AWrappedAnchorIsTwoButtonsWhoseTextsJoin) {
     In([&] {
         float   word  = FrameMeasureText(0, L"abcd ", (u32)-1, FrameRectF { 0, 0, 500, 50 }, 0, 0, 0, nullptr).x;
