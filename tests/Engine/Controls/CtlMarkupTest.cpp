@@ -433,6 +433,21 @@ TEST(CtlMarkupWalkTest, TheOutRectangleCoversWhatWasPlaced) {
     EXPECT_EQ(out.y0, 78.0f);
 }
 
+TEST(CtlMarkupWalkTest, OpenTagsBeyondTheStackAreLoggedAndIgnored) {
+    std::wstring text;
+    for (int i = 0; i < 256; ++i)
+        text += L"<b>";
+    text += L"<c=5>x</b>y";
+    CTestLogCapture capture;
+    MarkupHost      host;
+    host.Walk(text.c_str());
+    ASSERT_EQ(host.Text(), "xy");
+    EXPECT_EQ(host.pieces[0].color, 0u) << "the tag past the stack's room";
+    EXPECT_EQ(host.pieces[0].attributes, 0x1u);
+    EXPECT_EQ(host.pieces[1].attributes, 0x1u) << "255 bold tags still open";
+    EXPECT_TRUE(MarkupMentions(MarkupErrors(capture), L"Too many open tags"));
+}
+
 TEST(CtlMarkupWalkTest, AWordThatFitsNowhereEndsTheWalkInsteadOfLooping) {
     MarkupHost host;
     EXPECT_FALSE(host.Walk(L"abc", nullptr, 0.5f));
