@@ -1055,5 +1055,6 @@ int main (int argc, char ** argv) {
     TextCacheSeeds();
     ModelSeeds();
     FormSeeds();
+    MarkupSeeds();
     return 0;
 }

@@ -23,3 +23,6 @@ void ModelSeeds ();
 
 // The seeds of the form file target.
 void FormSeeds ();
+
+// The seeds of the markup walker's target.
+void MarkupSeeds ();

@@ -1,6 +1,7 @@
 // Ctl: the standard controls over the frame system: layout nodes, the default control and dialog classes with
 // the tab order, the wheel accumulator, the static text, the buttons, the selectable text, the scroll bar, the
-// scrolling view and the frame list.
+// input-method windows, the edit control, the scrolling view, the frame list, the markup text and the image
+// controls.
 #pragma once
 
 #include "Base/Rtl/Array.h"
@@ -682,3 +683,131 @@ void    CtlFrameListClearSelection (FrameId frameId);
 // False when nothing is selected; the code is written either way (0 for none).
 bool    CtlFrameListGetSelection (FrameId frameId, i32 * selectedCode);
 void    CtlFrameListSelect (FrameId frameId, i32 childCode);
+
+//============================================================================
+// Markup text: a decoded coded string with line breaks, styles, colours,
+// indentation, bullets, images and anchors that become text buttons
+//============================================================================
+enum ECtlTextMlStyle {
+    CTLTEXTML_STYLE_ONE_LINE_RUNS   = 0x2000,   // every run laid out on one line, unwrapped
+    CTLTEXTML_STYLE_COLLECT_ANCHORS = 0x4000,   // anchors neither drawn nor buttons: reported by notification 7
+    CTLTEXTML_STYLE_ANCHOR_ON_PRESS = 0x8000,   // anchor buttons act when pressed
+};
+enum ECtlTextMlMsg {
+    CTLTEXTML_MSG_FLUSH                   = 84,
+    CTLTEXTML_MSG_GET_ANCHOR_TEXT         = 85, // data: CtlTextMlAnchorQuery, result: wide buffer
+    CTLTEXTML_MSG_GET_ANCHOR_STORED_TEXT  = 86, // data: CtlTextMlAnchorQuery, result: wide buffer
+    CTLTEXTML_MSG_GET_TAIL                = 87, // result: TArray<wchar_t>, the decoded text
+    CTLTEXTML_MSG_GET_BASE_TEXT           = 88, // result: TArray<wchar_t>, the coded text
+    CTLTEXTML_MSG_SET_LINK_COLOR          = 89, // data: pointer to ARGB
+    CTLTEXTML_MSG_SET_ANCHOR_ATTRIBUTES   = 90, // data: pointer to u32
+    CTLTEXTML_MSG_SET_LINK_HOVER_COLOR    = 91, // data: pointer to ARGB
+    CTLTEXTML_MSG_SET_TEXT_COLOR          = 92, // data: pointer to ARGB
+    CTLTEXTML_MSG_SET_EDIT_ON_DECODE      = 93, // data: pointer to u32
+    CTLTEXTML_MSG_SET_INITIAL_ATTRIBUTES  = 94, // data: pointer to u32
+    CTLTEXTML_MSG_SET_CODED_TEXT          = 96, // data: coded string
+    CTLTEXTML_MSG_SET_CODED_TEXT_IMAGES   = 97, // data: CtlTextMlImagesMsg
+};
+enum ECtlTextMlNotify {
+    CTLTEXTML_NOTIFY_ANCHORS    = 7,    // data: CtlTextMlAnchors, under CTLTEXTML_STYLE_COLLECT_ANCHORS
+    CTLTEXTML_NOTIFY_ANCHOR     = 8,    // data: CtlTextMlAnchorNote
+    CTLTEXTML_NOTIFY_EDIT       = 9,    // data: TArray<wchar_t> holding the decoded text, which the parent may change
+    CTLTEXTML_NOTIFY_DECODED    = 10,   // data: the slot
+};
+struct CtlTextMlAnchorQuery {
+    u32 anchorId;
+    u32 maxChars;       // of the result buffer, the terminator included
+};
+struct CtlTextMlAnchor {
+    u32     anchorId;
+    wchar_t text[128];
+};
+struct CtlTextMlAnchors {
+    const CtlTextMlAnchor * anchors;
+    u32                     count;
+};
+// An anchor button's notification 7, or a press on an image inside an anchor.
+struct CtlTextMlAnchorNote {
+    u32    anchorId;
+    void * data;        // the child's notification data
+};
+struct CtlTextMlImagesMsg {
+    const wchar_t *         codedText;
+    u32                     imageCount;
+    const wchar_t * const * imageFilenames;
+};
+
+// Create param: a coded string or null.
+i32  CtlTextMlProc (const FrameMsgHdr * hdr, void * data, void * result);
+void CtlTextMlFlush (FrameId frameId);
+// The shown texts of every anchor button with the id, joined; always terminated.
+void CtlTextMlGetAnchorText (FrameId frameId, u32 anchorId, wchar_t * buffer, u32 maxChars);
+void CtlTextMlGetAnchorStoredText (FrameId frameId, u32 anchorId, wchar_t * buffer, u32 maxChars);
+void CtlTextMlGetTail (FrameId frameId, TArray<wchar_t> * text);
+void CtlTextMlGetBaseText (FrameId frameId, TArray<wchar_t> * text);
+void CtlTextMlSetLinkHoverColor (FrameId frameId, u32 argb);
+void CtlTextMlSetEditOnDecode (FrameId frameId, u32 editOnDecode);
+void CtlTextMlSetInitialAttributes (FrameId frameId, u32 attributes);
+void CtlTextMlSetCodedText (FrameId frameId, const wchar_t * codedText);
+// The list bullet's art file (null releases it), its artwork size, the shown part and the offset from its place.
+void CtlTextMlInitResources (const wchar_t * bulletFilename, const Vec2 & artSize, const Vec2 & viewPos,
+                             const Vec2 & viewSize, const Vec2 & offset);
+
+//============================================================================
+// Image and image-list controls: a picture in a frame, reporting pointer
+// events to the parent
+//============================================================================
+enum ECtlImgStyle {
+    CTL_IMG_STYLE_CROP_CENTER = 0x2000,
+    CTL_IMG_STYLE_CROP_ORIGIN = 0x4000,     // takes precedence over CTL_IMG_STYLE_CROP_CENTER
+    CTL_IMG_STYLE_FIT         = 0x8000,     // only without a crop style
+};
+enum ECtlImgMsg {
+    CTL_IMG_MSG_TEX_TO_FRAME    = 84,   // data: CtlImgConvert, a texture point
+    CTL_IMG_MSG_FRAME_TO_TEX    = 85,   // data: CtlImgConvert, a frame point
+    CTL_IMG_MSG_SET_TEXTURE     = 86,   // data: CtlImgTexture
+    CTL_IMG_MSG_SET_TRANSFORMS  = 87,   // data: CtlImgTransforms
+};
+enum ECtlImgNotify {
+    CTL_IMG_NOTIFY_MOUSE_FOCUS  = 7,    // data: the engine message's data
+    CTL_IMG_NOTIFY_MOUSE_DOWN   = 8,
+    CTL_IMG_NOTIFY_DRAG_END     = 9,
+};
+struct CtlImgTexture {
+    HGrTexture texture;         // may be null
+    FrameUv    extent;
+    FrameUv    origin;
+    Vec2       naturalSize;
+};
+struct CtlImgConvert {
+    float  x, y;
+    Vec2 * out;
+};
+struct CtlImgTransform {
+    u32   slot;                 // the model's texture-transform slot
+    float rows[3][4];
+};
+struct CtlImgTransforms {
+    u32                     count;
+    const CtlImgTransform * transforms;
+};
+
+// Create param: a CtlImgTexture or null.
+i32  CtlImgProc (const FrameMsgHdr * hdr, void * data, void * result);
+void CtlImgSetTexture (FrameId frameId, HGrTexture texture, const Vec2 & naturalSize, const FrameUv & extent,
+                       const FrameUv & origin);
+
+enum ECtlImageListMsg {
+    CTL_IMAGE_LIST_MSG_GET_IMAGE = 84,  // result: CtlImageListImage, the list a new duplicate the caller closes
+    CTL_IMAGE_LIST_MSG_GET_INDEX = 85,  // result: i32
+    CTL_IMAGE_LIST_MSG_SET_INDEX = 86,  // data: the index (the value itself)
+    CTL_IMAGE_LIST_MSG_SET_IMAGE = 87,  // data: CtlImageListImage
+};
+struct CtlImageListImage {
+    HFrameImageList imageList;
+    i32             index;      // -1: none
+};
+
+// Create param: a CtlImageListImage or null.
+i32  CtlImageListProc (const FrameMsgHdr * hdr, void * data, void * result);
+void CtlImageListSetImage (FrameId frameId, HFrameImageList imageList, i32 index);
