@@ -750,11 +750,14 @@ i32 CtlTextSelectableCompare (const wchar_t * a, const wchar_t * b) {
     return 0;
 }
 
+// A sort compares each item many times: the two texts are read into buffers kept between calls, so that only
+// the first comparisons allocate.
+static TArray<wchar_t> s_compareA, s_compareB;
+
 bool CtlTextSelectableCompareFrames (FrameId a, FrameId b) {
-    TArray<wchar_t> textA, textB;
-    CtlTextSelectableGetText(a, &textA);
-    CtlTextSelectableGetText(b, &textB);
-    return CtlTextSelectableCompare(textA.Data(), textB.Data()) > 0;
+    CtlTextSelectableGetText(a, &s_compareA);
+    CtlTextSelectableGetText(b, &s_compareB);
+    return CtlTextSelectableCompare(s_compareA.Data(), s_compareB.Data()) > 0;
 }
 
 u32 CtlTextSelectableGetState (FrameId frameId) {
