@@ -2,6 +2,7 @@
 // mnemonic key, hot keys for default and cancel buttons, a flashing caption, and flat placeholders where no skin
 // draws.
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Controls/CtlInt.h"
 
 #include "Base/Os/Win32/OsInput.h"
 #include "Base/Rtl/Assert.h"
@@ -383,9 +384,7 @@ i32 CtlBtnProc (const FrameMsgHdr * hdr, void * data, void * result) {
         case FRAME_MSG_DESTROY: {
             CtlBtnInstance * inst = Instance(hdr);
             inst->imageList       = HandleCloseSafe(inst->imageList);
-            inst->~CtlBtnInstance();
-            MemFree(inst);
-            *hdr->param = nullptr;
+            CtlInstanceDestroy(hdr, inst);
             break;
         }
 

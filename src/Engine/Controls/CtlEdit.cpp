@@ -460,9 +460,7 @@ static void DestroyInstance (const FrameMsgHdr * hdr) {
     CloseKeyboard(inst);
     if (s_focusedEdit == hdr->frameId)
         s_focusedEdit = 0;
-    inst->~CtlEditInstance();
-    MemFree(inst);
-    *hdr->param = nullptr;
+    CtlInstanceDestroy(hdr, inst);
 }
 
 static void OnStatus (FrameId frameId, CtlEditInstance * inst, const u32 * words) {

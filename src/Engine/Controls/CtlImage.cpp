@@ -1,6 +1,7 @@
 // CtlImage: the image control, a texture stretched, fitted or cropped to its frame with optional texture
 // transforms, and the image-list control, one image of an image list; both only report the pointer to the parent.
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Controls/CtlInt.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Handle.h"
@@ -129,9 +130,7 @@ i32 CtlImgProc (const FrameMsgHdr * hdr, void * data, void * result) {
             return 0;
 
         case FRAME_MSG_CREATE: {
-            ASSERT_TEXT(!*hdr->param, "!*hdr.param");
-            CtlImgInstance * inst = new (MEM_ALLOC(sizeof(CtlImgInstance))) CtlImgInstance();
-            *hdr->param           = inst;
+            CtlImgInstance * inst = CtlInstanceCreate<CtlImgInstance>(hdr);
             FrameSetMouseFlags(id, 0, 0xFFFFFFFFu);
             if (const CtlImgTexture * prop = data ? *(const CtlImgTexture * const *)data : nullptr)
                 CtlImgApplyTexture(id, inst, prop);
@@ -142,9 +141,7 @@ i32 CtlImgProc (const FrameMsgHdr * hdr, void * data, void * result) {
             CtlImgInstance * inst = ImgInstance(hdr);
             if (inst->texture)
                 HandleClose(inst->texture);
-            inst->~CtlImgInstance();
-            MemFree(inst);
-            *hdr->param = nullptr;
+            CtlInstanceDestroy(hdr, inst);
             return 0;
         }
 
@@ -256,9 +253,7 @@ i32 CtlImageListProc (const FrameMsgHdr * hdr, void * data, void * result) {
             ASSERT_TEXT(inst, "obj");
             if (inst->m_imageList)
                 HandleClose(inst->m_imageList);
-            inst->~CtlImageListInstance();
-            MemFree(inst);
-            *hdr->param = nullptr;
+            CtlInstanceDestroy(hdr, inst);
             break;
 
         case FRAME_MSG_BUILD_CONTENT: {

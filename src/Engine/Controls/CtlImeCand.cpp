@@ -472,9 +472,7 @@ i32 CtlImeCandProc (const FrameMsgHdr * hdr, void * data, void * result) {
             return 0;
 
         case FRAME_MSG_CREATED: {
-            ASSERT_TEXT(!*hdr->param, "!*hdr.param");
-            CtlImeCandInstance * inst = new (MEM_ALLOC(sizeof(CtlImeCandInstance))) CtlImeCandInstance();
-            *hdr->param               = inst;
+            CtlImeCandInstance * inst = CtlInstanceCreate<CtlImeCandInstance>(hdr);
             inst->frameId             = id;
             Create(id, inst);
             if (!FrameIsValid(id))
@@ -485,9 +483,7 @@ i32 CtlImeCandProc (const FrameMsgHdr * hdr, void * data, void * result) {
         case FRAME_MSG_DESTROY: {
             // A window destroyed before its creation finished never had an instance.
             if (CtlImeCandInstance * inst = TryInstance(hdr)) {
-                inst->~CtlImeCandInstance();
-                MemFree(inst);
-                *hdr->param = nullptr;
+                CtlInstanceDestroy(hdr, inst);
             }
             break;
         }

@@ -181,10 +181,7 @@ i32 CtlImeReadingProc (const FrameMsgHdr * hdr, void * data, void * result) {
         }
 
         case FRAME_MSG_DESTROY: {
-            CtlImeReadingInstance * inst = Instance(hdr);
-            inst->~CtlImeReadingInstance();
-            MemFree(inst);
-            *hdr->param = nullptr;
+            CtlInstanceDestroy(hdr, Instance(hdr));
             break;
         }
 

@@ -1,8 +1,29 @@
-// CtlInt: what the controls share among themselves and with the controls built over them: the edit control's
-// instance and its text helpers, and the input-method windows the edit control hosts.
+// CtlInt: what the controls share among themselves and with the controls built over them: their instances'
+// life, the edit control's instance and its text helpers, and the input-method windows the edit control hosts.
 #pragma once
 
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Mem.h"
 #include "Engine/Controls/Ctl.h"
+
+#include <new>
+
+//============================================================================
+// A control's instance lives in the frame's slot from message 9 to message 11
+//============================================================================
+template <class T>
+T * CtlInstanceCreate (const FrameMsgHdr * hdr) {
+    ASSERT_TEXT(!*hdr->param, "!*hdr.param");
+    T * inst    = new (MEM_ALLOC(sizeof(T))) T();
+    *hdr->param = inst;
+    return inst;
+}
+template <class T>
+void CtlInstanceDestroy (const FrameMsgHdr * hdr, T * inst) {
+    inst->~T();
+    MemFree(inst);
+    *hdr->param = nullptr;
+}
 
 //============================================================================
 // Input-method windows: children of the focused edit

@@ -1,6 +1,7 @@
 // CtlMarkup: the markup text control: a decoded coded string walked by the markup walker to draw its runs,
 // place its anchor buttons and images, measure it and collect its anchors.
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Controls/CtlInt.h"
 #include "Engine/Controls/CtlMarkupInt.h"
 
 #include "Base/Rtl/Assert.h"
@@ -359,9 +360,7 @@ i32 CtlTextMlProc (const FrameMsgHdr * hdr, void * data, void * result) {
             return 0;
 
         case FRAME_MSG_CREATE: {
-            ASSERT_TEXT(!*hdr->param, "!*hdr.param");
-            CtlTextMlInstance * inst = new (MEM_ALLOC(sizeof(CtlTextMlInstance))) CtlTextMlInstance();
-            *hdr->param              = inst;
+            CtlTextMlInstance * inst = CtlInstanceCreate<CtlTextMlInstance>(hdr);
             inst->frameId            = id;
             memset(&inst->initial, 0, sizeof(inst->initial));
             inst->initial.linkColor        = 0xFF64BEEBu;
@@ -378,9 +377,7 @@ i32 CtlTextMlProc (const FrameMsgHdr * hdr, void * data, void * result) {
         case FRAME_MSG_DESTROY: {
             CtlTextMlInstance * inst = Instance(hdr);
             ReleaseImages(inst);
-            inst->~CtlTextMlInstance();
-            MemFree(inst);
-            *hdr->param = nullptr;
+            CtlInstanceDestroy(hdr, inst);
             return 0;
         }
 

@@ -1,6 +1,7 @@
 // CtlText: the static text control: a coded text decoded through the frame system, or a plain text, drawn into
 // content layer 6 and measured for layout; its model style keeps the text models to colour them.
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Controls/CtlInt.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Handle.h"
@@ -117,9 +118,7 @@ i32 CtlTextProc (const FrameMsgHdr * hdr, void * data, void * result) {
             return 0;
 
         case FRAME_MSG_CREATE: {
-            ASSERT_TEXT(!*hdr->param, "!*hdr.param");
-            CtlTextInstance * inst = new (MEM_ALLOC(sizeof(CtlTextInstance))) CtlTextInstance();
-            *hdr->param            = inst;
+            CtlTextInstance * inst = CtlInstanceCreate<CtlTextInstance>(hdr);
             const wchar_t * coded  = data ? *(const wchar_t * const *)data : nullptr;
             if (coded) {
                 SetText(inst, coded, -1);
@@ -134,9 +133,7 @@ i32 CtlTextProc (const FrameMsgHdr * hdr, void * data, void * result) {
         case FRAME_MSG_DESTROY: {
             CtlTextInstance * inst = Instance(hdr);
             CloseModels(inst);
-            inst->~CtlTextInstance();
-            MemFree(inst);
-            *hdr->param = nullptr;
+            CtlInstanceDestroy(hdr, inst);
             return 0;
         }
 

@@ -1,6 +1,7 @@
 // CtlTextBtn: the text button, a link-like caption that changes colour under the pointer and reports activation,
 // and the selectable text, a line of text with an optional number column that lists select, highlight and sort.
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Controls/CtlInt.h"
 
 #include "Base/Os/Win32/OsInput.h"
 #include "Base/Rtl/Assert.h"
@@ -129,9 +130,7 @@ i32 CtlTextBtnProc (const FrameMsgHdr * hdr, void * data, void * result) {
             return 0;
 
         case FRAME_MSG_CREATE: {
-            ASSERT_TEXT(!*hdr->param, "!*hdr.param");
-            CtlTextBtnInstance * inst = new (MEM_ALLOC(sizeof(CtlTextBtnInstance))) CtlTextBtnInstance();
-            *hdr->param               = inst;
+            CtlTextBtnInstance * inst = CtlInstanceCreate<CtlTextBtnInstance>(hdr);
             if (const wchar_t * coded = data ? *(const wchar_t * const *)data : nullptr) {
                 StoreText(&inst->text, &inst->decodedStart, coded, (u32)-1, -1);
                 FrameDecodeText(id, inst->text.Data(), 0);
@@ -144,9 +143,7 @@ i32 CtlTextBtnProc (const FrameMsgHdr * hdr, void * data, void * result) {
         case FRAME_MSG_DESTROY: {
             CtlTextBtnInstance * inst = BtnInstance(hdr);
             BtnCloseModels(inst);
-            inst->~CtlTextBtnInstance();
-            MemFree(inst);
-            *hdr->param = nullptr;
+            CtlInstanceDestroy(hdr, inst);
             return 0;
         }
 
@@ -468,9 +465,7 @@ i32 CtlTextSelectableProc (const FrameMsgHdr * hdr, void * data, void * result) 
             return 0;
 
         case FRAME_MSG_CREATE: {
-            ASSERT_TEXT(!*hdr->param, "!*hdr.param");
-            CtlTextSelInstance * inst = new (MEM_ALLOC(sizeof(CtlTextSelInstance))) CtlTextSelInstance();
-            *hdr->param               = inst;
+            CtlTextSelInstance * inst = CtlInstanceCreate<CtlTextSelInstance>(hdr);
             inst->frameId             = id;
             if (hdr->style & CTLTEXTSEL_STYLE_ONE_LINE)
                 inst->layoutFlags = FRAME_TEXT_ONE_LINE;
@@ -483,10 +478,7 @@ i32 CtlTextSelectableProc (const FrameMsgHdr * hdr, void * data, void * result) 
         }
 
         case FRAME_MSG_DESTROY: {
-            CtlTextSelInstance * inst = SelInstance(hdr);
-            inst->~CtlTextSelInstance();
-            MemFree(inst);
-            *hdr->param = nullptr;
+            CtlInstanceDestroy(hdr, SelInstance(hdr));
             return 0;
         }
 

@@ -1,6 +1,7 @@
 // CtlView: the scrolling view: one page frame seen through a clipping container, an optional header above it and
 // the scroll bars the page's size calls for, made, placed and destroyed by every layout.
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Controls/CtlInt.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
@@ -435,10 +436,7 @@ i32 CtlViewProc (const FrameMsgHdr * hdr, void * data, void * result) {
         }
 
         case FRAME_MSG_DESTROY: {
-            CtlViewInstance * inst = Instance(hdr);
-            inst->~CtlViewInstance();
-            MemFree(inst);
-            *hdr->param = nullptr;
+            CtlInstanceDestroy(hdr, Instance(hdr));
             return 0;
         }
 
