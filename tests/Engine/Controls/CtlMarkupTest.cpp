@@ -2,6 +2,7 @@
 // and the faults of downloaded texts), and the markup text control in the recording back-end: colours drawn,
 // anchors as buttons or collected, measuring.
 #include "CtlTestFixture.h"
+#include "CtlTexels.h"
 
 #include "Engine/Controls/CtlMarkupInt.h"
 #include "Engine/Gr/GrGeo.h"
@@ -457,38 +458,6 @@ TEST(CtlMarkupWalkTest, AWordThatFitsNowhereEndsTheWalkInsteadOfLooping) {
 //============================================================================
 // The control
 //============================================================================
-// The texels a text model shows, sorted: two texts of the same letters have the same texels exactly when they
-// have the same colour.
-std::vector<u16> MarkupTexels (HGrModel model) {
-    std::vector<u16> out;
-    const CGrModel * object = IGrModelFromHandle(model);
-    for (const GrSubmodel & sub : object->m_submodel) {
-        CIGrTexture2dData * data = IGrTexture2dGetData(sub.material->m_textureSet->m_texture[0]);
-        void *              bits = nullptr;
-        u32                 format;
-        Coord2u             dims;
-        data->GetLevel(0, &bits, &format, &dims);
-        if (!bits)
-            continue;
-        const CGrGeosetData * geo = sub.geoset->data;
-        const float *         v   = (const float *)geo->vertices.Data();
-        float u0 = 1, v0 = 1, u1 = 0, v1 = 0;
-        for (u32 i = 0; i < geo->vertexCount; ++i) {
-            u0 = std::min(u0, v[i * 5 + 3]);
-            u1 = std::max(u1, v[i * 5 + 3]);
-            v0 = std::min(v0, v[i * 5 + 4]);
-            v1 = std::max(v1, v[i * 5 + 4]);
-        }
-        const u16 * texels = (const u16 *)bits;
-        for (u32 y = (u32)(v0 * dims.y); y < (u32)ceilf(v1 * dims.y) && y < dims.y; ++y)
-            for (u32 x = (u32)(u0 * dims.x); x < (u32)ceilf(u1 * dims.x) && x < dims.x; ++x)
-                if (texels[y * dims.x + x] >> 12)
-                    out.push_back(texels[y * dims.x + x]);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 class CtlMarkupTest : public CtlTextFixture {
 protected:
     // A markup control 200 x 100 in a scripted parent, showing the text as its decoded text.
@@ -535,16 +504,16 @@ TEST_F(CtlMarkupTest, NamedAndHexColoursDrawTheTextInThatColour) {
         In([&] {
             FrameId id = Control(0, c.markup);
             ASSERT_EQ(TextLayer(id).Count(), 1u);
-            std::vector<u16> drawn = MarkupTexels(TextLayer(id)[0]);
+            std::vector<u16> drawn = CtlTextTexels(TextLayer(id)[0]);
             TArray<HGrModel> reference;
             FrameTextBuild(id, L"xy", (u32)-1, FrameRectF { 0, 0, 200, 100 }, 0, FRAME_TEXT_STYLE_DEFAULT, 0, c.color,
                            nullptr, &reference);
             ASSERT_EQ(reference.Count(), 1u);
-            EXPECT_EQ(drawn, MarkupTexels(reference[0]));
+            EXPECT_EQ(drawn, CtlTextTexels(reference[0]));
             TArray<HGrModel> white;
             FrameTextBuild(id, L"xy", (u32)-1, FrameRectF { 0, 0, 200, 100 }, 0, FRAME_TEXT_STYLE_DEFAULT, 0,
                            0xFFFFFFFFu, nullptr, &white);
-            EXPECT_NE(drawn, MarkupTexels(white[0])) << "the colour shows";
+            EXPECT_NE(drawn, CtlTextTexels(white[0])) << "the colour shows";
             HandleClose(reference[0]);
             HandleClose(white[0]);
             FrameDestroy(m_parent);

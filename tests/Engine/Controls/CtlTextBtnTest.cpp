@@ -1,6 +1,7 @@
 // CtlTextBtnTest: the text button's activation by key and mouse, its text, its colours and where its caption sits,
 // and the selectable text's selection, activation, highlight, sorting and coded text.
 #include "CtlTestFixture.h"
+#include "CtlTexels.h"
 
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMatInt.h"
@@ -13,38 +14,6 @@
 
 namespace {
 
-// The texels a text model shows, sorted: the glyphs' colour lies in them, so that two texts of the same letters
-// in the same rect have the same texels exactly when they have the same colour.
-std::vector<u16> TextTexels (HGrModel model) {
-    std::vector<u16> out;
-    const CGrModel * object = IGrModelFromHandle(model);
-    for (const GrSubmodel & sub : object->m_submodel) {
-        CIGrTexture2dData * data = IGrTexture2dGetData(sub.material->m_textureSet->m_texture[0]);
-        void *              bits = nullptr;
-        u32                 format;
-        Coord2u             dims;
-        data->GetLevel(0, &bits, &format, &dims);
-        if (!bits)
-            continue;
-        const CGrGeosetData * geo = sub.geoset->data;
-        const float *         v   = (const float *)geo->vertices.Data();
-        float u0 = 1, v0 = 1, u1 = 0, v1 = 0;
-        for (u32 i = 0; i < geo->vertexCount; ++i) {
-            u0 = std::min(u0, v[i * 5 + 3]);
-            u1 = std::max(u1, v[i * 5 + 3]);
-            v0 = std::min(v0, v[i * 5 + 4]);
-            v1 = std::max(v1, v[i * 5 + 4]);
-        }
-        const u16 * texels = (const u16 *)bits;
-        for (u32 y = (u32)(v0 * dims.y); y < (u32)ceilf(v1 * dims.y) && y < dims.y; ++y)
-            for (u32 x = (u32)(u0 * dims.x); x < (u32)ceilf(u1 * dims.x) && x < dims.x; ++x)
-                if (texels[y * dims.x + x] >> 12)
-                    out.push_back(texels[y * dims.x + x]);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // The same text drawn by the frame text drawing in a colour, as the reference for a control's.
 std::vector<u16> TextTexelsIn (FrameId id, const wchar_t * text, const FrameRectF & rect, u32 layoutFlags,
                                u32 renderFlags, u32 color) {
@@ -53,7 +22,7 @@ std::vector<u16> TextTexelsIn (FrameId id, const wchar_t * text, const FrameRect
                    &models);
     std::vector<u16> out;
     for (HGrModel model : models) {
-        std::vector<u16> one = TextTexels(model);
+        std::vector<u16> one = CtlTextTexels(model);
         out.insert(out.end(), one.begin(), one.end());
         HandleClose(model);
     }
@@ -452,7 +421,7 @@ TEST_F(CtlTextBtnTest, TheCaptionTakesTheHoverColourUnderThePointer) {
             const TArray<HGrModel> & layer = FrameLookup(button)->content.m_layers[6];
             EXPECT_EQ(layer.Count(), 1u);
             if (layer.Count())
-                out = TextTexels(layer[0]);
+                out = CtlTextTexels(layer[0]);
         });
         return out;
     };
@@ -579,7 +548,7 @@ TEST_F(CtlTextBtnTest, ADisabledSelectableTextDrawsGrey) {
         auto drawn = [item] {
             std::vector<u16> out;
             for (HGrModel model : FrameLookup(item)->content.m_layers[6]) {
-                std::vector<u16> one = TextTexels(model);
+                std::vector<u16> one = CtlTextTexels(model);
                 out.insert(out.end(), one.begin(), one.end());
             }
             std::sort(out.begin(), out.end());
