@@ -484,6 +484,38 @@ void CtlEditSetText (FrameId frameId, const wchar_t * text);
 void CtlEditSetGlobalValue (u32 enabled);
 
 //============================================================================
+// Auto-complete edit: an edit control that lists the owner's candidate texts
+// beginning with what was typed and completes the text inline
+//============================================================================
+enum ECtlEditAutoCompleteStyle {
+    CTL_EDIT_AUTOCOMPLETE_STYLE_SHOW_EMPTY = 0x4000000,     // the list shows while the text is empty, too
+};
+enum ECtlEditAutoCompleteMsg {
+    CTL_EDIT_AUTOCOMPLETE_MSG_SET_CANDIDATES = 96,  // data: CtlEditAutoCompleteCandidates
+    CTL_EDIT_AUTOCOMPLETE_MSG_GET_LIST_SETUP = 97,  // result: CtlEditAutoCompleteSetup pre-filled, sent to itself
+};
+// Consecutive zero-terminated coded texts; empty ones are skipped, and a last one without its terminator ends
+// at the block's length.
+struct CtlEditAutoCompleteCandidates {
+    const wchar_t * block;
+    u32             reserved;
+    u32             length;     // of the block, in wide characters
+};
+// What a skin class above the control may replace: the list's procedures and where it hangs.
+struct CtlEditAutoCompleteSetup {
+    FrameProc itemProc;         // the selectable text's
+    FrameProc viewProc;         // the scrolling view's
+    float     xOffset;          // of the list's left edge from the control's
+    float     extraWidth;
+    float     gapAbove;         // when the list opens above the control
+    float     gapBelow;
+    float     maxHeight;
+};
+
+// Its base is CtlEditProc.
+i32 CtlEditAutoCompleteProc (const FrameMsgHdr * hdr, void * data, void * result);
+
+//============================================================================
 // Scrolling view: one page larger than the view seen through a clipping
 // container, with an optional header and the scroll bars it needs
 //============================================================================
