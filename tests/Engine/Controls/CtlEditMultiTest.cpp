@@ -408,11 +408,11 @@ TEST_F(CtlEditMultiTest, AHiddenBarLeavesTheWholeWidthToTheText) {
 TEST_F(CtlEditMultiTest, TheLinesAroundAChangeAreTheLinesOfAFreshLayout) {
     FrameId edit = Edit();
     std::mt19937       random(46);
-    const wchar_t      pieces[] = L"ab cd  efghijklmnop\n(x) \x3042\x3044\x3001wz, ";
-    const u32          pieceCount = (u32)(sizeof(pieces) / sizeof(pieces[0]) - 1);
+    const wchar_t      letters[] = L"ab cd  efghijklmnop\n(x) \x3042\x3044\x3001wz, ";
+    const u32          letterCount = (u32)(sizeof(letters) / sizeof(letters[0]) - 1);
     std::wstring       text;
     for (int i = 0; i < 600; ++i)
-        text += pieces[random() % pieceCount];
+        text += letters[random() % letterCount];
     In([&] {
         CtlEditLines kept;
         CtlEditLinesChange change;
@@ -424,7 +424,7 @@ TEST_F(CtlEditMultiTest, TheLinesAroundAChangeAreTheLinesOfAFreshLayout) {
                 removed = (u32)text.size() - at;
             std::wstring inserted;
             for (u32 n = (u32)(random() % 5); n; --n)
-                inserted += pieces[random() % pieceCount];
+                inserted += letters[random() % letterCount];
             text.replace(at, removed, inserted);
             if (step % 50 == 49)
                 text.erase(random() % (text.size() - 60), 60);
