@@ -1,7 +1,7 @@
 // Ctl: the standard controls over the frame system: layout nodes, the default control and dialog classes with
 // the tab order, the wheel accumulator, the static text, the buttons, the selectable text, the scroll bar, the
-// input-method windows, the edit control, the scrolling view, the frame list, the markup text and the image
-// controls.
+// input-method windows, the edit control with its auto-complete and multi-line forms, the scrolling view, the frame
+// list, the markup text and the image controls.
 #pragma once
 
 #include "Base/Rtl/Array.h"

@@ -341,6 +341,12 @@ static void OnFocus (const FrameMsgHdr * hdr, CtlEditInstance * inst, bool gaine
     Notify(id, CTL_EDIT_NOTIFY_FOCUS_LOST);
 }
 
+static u32 PointerIndex (const FrameMsgHdr * hdr, CtlEditInstance * inst, const FrameMouseMsg * mouse) {
+    if (inst->multiLine)
+        return CtlEditMlHitTest(hdr, inst, mouse->x, mouse->y);
+    return CtlEditHitTest(hdr, inst, mouse->x);
+}
+
 static void OnPress (const FrameMsgHdr * hdr, CtlEditInstance * inst, const FrameMouseMsg * mouse) {
     FrameId id = hdr->frameId;
     if (mouse->button != 0)
@@ -357,7 +363,7 @@ static void OnPress (const FrameMsgHdr * hdr, CtlEditInstance * inst, const Fram
         inst->cursorIndex    = CtlEditNextWordStart(inst, at);
     }
     else {
-        inst->cursorIndex = CtlEditHitTest(hdr, inst, mouse->x);
+        inst->cursorIndex = PointerIndex(hdr, inst, mouse);
         if (!(mouse->modifiers & 0x4u))
             inst->selectionIndex = inst->cursorIndex;
         if (FrameHasFocus(id))
@@ -373,7 +379,7 @@ static void OnDrag (const FrameMsgHdr * hdr, CtlEditInstance * inst, const Frame
     float dx = mouse->x - inst->pressX, dy = mouse->y - inst->pressY;
     if (dx * dx + dy * dy <= 1.1920929e-7f)
         return;
-    inst->cursorIndex = CtlEditHitTest(hdr, inst, mouse->x);
+    inst->cursorIndex = PointerIndex(hdr, inst, mouse);
     FrameClearContent(hdr->frameId);
     CtlEditImeSelection(inst, hdr->style);
 }
@@ -448,8 +454,9 @@ static void SetImages (CtlEditInstance * inst, const CtlEditImages * images) {
 
 static void CreateInstance (const FrameMsgHdr * hdr) {
     ASSERT_TEXT(!*hdr->param, "!*hdr.param");
-    // LEAST STAND-IN: the multi-line style gets the single-line instance until the multi-line variant exists.
-    CtlEditInstance * inst = new (MEM_ALLOC(sizeof(CtlEditInstance))) CtlEditInstance();
+    CtlEditInstance * inst = (hdr->style & CTL_EDIT_STYLE_MULTILINE)
+                                 ? CtlEditMlCreate()
+                                 : new (MEM_ALLOC(sizeof(CtlEditInstance))) CtlEditInstance();
     inst->frameId          = hdr->frameId;
     inst->m_text.Add(0);
     *hdr->param = inst;
@@ -460,7 +467,14 @@ static void DestroyInstance (const FrameMsgHdr * hdr) {
     CloseKeyboard(inst);
     if (s_focusedEdit == hdr->frameId)
         s_focusedEdit = 0;
-    CtlInstanceDestroy(hdr, inst);
+    if (inst->multiLine) {
+        CtlEditMlDestroy(inst);
+    }
+    else {
+        inst->~CtlEditInstance();
+        MemFree(inst);
+    }
+    *hdr->param = nullptr;
 }
 
 static void OnStatus (FrameId frameId, CtlEditInstance * inst, const u32 * words) {
@@ -503,6 +517,9 @@ i32 CtlEditProc (const FrameMsgHdr * hdr, void * data, void * result) {
     if (hdr->msgId == FRAME_MSG_CLASS_INIT || hdr->msgId == FRAME_MSG_CLASS_TERM || !hdr->param || !*hdr->param)
         return FrameCallNext(hdr, data, result);
     CtlEditInstance * inst = CtlEditGetInstance(hdr);
+    i32               answer = 0;
+    if (inst->multiLine && CtlEditMlProc(hdr, inst, data, result, &answer))
+        return answer;
 
     switch (hdr->msgId) {
         case FRAME_MSG_CHAR:

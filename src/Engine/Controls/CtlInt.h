@@ -74,9 +74,18 @@ struct CtlEditInstance {
     float                 pressY           = 0;
     float                 clientWidth      = 0;     // as last placed
     float                 clientHeight     = 0;
+    bool                  multiLine        = false; // the instance is the multi-line variant's
 };
 
 CtlEditInstance * CtlEditGetInstance (const FrameMsgHdr * hdr);
+// The multi-line variant (CTL_EDIT_STYLE_MULTILINE): its instance, and the messages it handles in place of the
+// single line's (true when it did, with the answer to return).
+CtlEditInstance * CtlEditMlCreate ();
+void              CtlEditMlDestroy (CtlEditInstance * inst);
+bool              CtlEditMlProc (const FrameMsgHdr * hdr, CtlEditInstance * inst, void * data, void * result,
+                                 i32 * answer);
+// The caret's index under a point of the client area.
+u32               CtlEditMlHitTest (const FrameMsgHdr * hdr, CtlEditInstance * inst, float x, float y);
 u32               CtlEditLength (const CtlEditInstance * inst);
 bool              CtlEditHasSelection (const CtlEditInstance * inst);
 // Null while no decoded hint exists or the hint is not to be shown.
