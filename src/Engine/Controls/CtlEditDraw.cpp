@@ -81,6 +81,40 @@ static void Element (FrameId frameId, const FrameBuildContent * build, u32 eleme
     FrameNotifyRect(frameId, element, value, rect, layer, nullptr);
 }
 
+// Where the caret and the other end of the selection show: the hint shows selected while focused, a composition
+// its blinking selection or the span of its target clauses; both inside the shown text. True while it blinks.
+bool CtlEditVisualSelection (const CtlEditInstance * inst, bool hint, u32 length, bool focused, u32 * caret,
+                             u32 * anchor) {
+    *caret     = inst->cursorIndex;
+    *anchor    = inst->selectionIndex;
+    bool blink = false;
+    if (hint) {
+        *caret  = focused ? length : 0;
+        *anchor = 0;
+    }
+    else if (inst->composing && inst->blinkSelection) {
+        *caret  = inst->selectionIndex;
+        *anchor = inst->cursorIndex;
+        blink   = true;
+    }
+    else if (inst->composing) {
+        bool any = false;
+        for (const CtlEditClause & clause : inst->clauses) {
+            if (clause.attribute != 1 && clause.attribute != 3)
+                continue;
+            if (!any)
+                *anchor = clause.start;
+            *caret = clause.end;
+            any    = true;
+        }
+    }
+    if (*caret > length)
+        *caret = length;
+    if (*anchor > length)
+        *anchor = length;
+    return blink;
+}
+
 void CtlEditBuildContent (const FrameMsgHdr * hdr, CtlEditInstance * inst, const FrameBuildContent * build) {
     FrameId   id     = hdr->frameId;
     float     width  = build->width;
@@ -97,34 +131,9 @@ void CtlEditBuildContent (const FrameMsgHdr * hdr, CtlEditInstance * inst, const
             return;
     }
 
-    // Visual positions.
-    u32  caret = inst->cursorIndex, anchor = inst->selectionIndex;
-    bool blink = false;
+    u32  caret, anchor;
+    bool blink = CtlEditVisualSelection(inst, shown.hint, shown.length, focused, &caret, &anchor);
     u32  scrollPrimary, scrollSecondary;
-    if (shown.hint) {
-        caret  = focused ? shown.length : 0;
-        anchor = 0;
-    }
-    else if (inst->composing && inst->blinkSelection) {
-        caret  = inst->selectionIndex;
-        anchor = inst->cursorIndex;
-        blink  = true;
-    }
-    else if (inst->composing) {
-        bool any = false;
-        for (const CtlEditClause & clause : inst->clauses) {
-            if (clause.attribute != 1 && clause.attribute != 3)
-                continue;
-            if (!any)
-                anchor = clause.start;
-            caret = clause.end;
-            any   = true;
-        }
-    }
-    if (caret > shown.length)
-        caret = shown.length;
-    if (anchor > shown.length)
-        anchor = shown.length;
     scrollPrimary   = shown.hint ? 0 : caret;
     scrollSecondary = shown.hint ? 0 : anchor;
     bool showCaret  = !inst->readOnly && caret == anchor && !blink;

@@ -388,31 +388,8 @@ static void BuildContent (const FrameMsgHdr * hdr, CtlEditMlInstance * inst, con
     ASSERT_TEXT(min <= max, "m_displayedChars.min <= m_displayedChars.max");
     ASSERT_TEXT(max < shown.length + 1, "m_displayedChars.max < displayText.Count()");
 
-    // Visual positions, as the single line has them.
-    u32  caret = inst->cursorIndex, anchor = inst->selectionIndex;
-    bool blink = false;
-    if (shown.hint) {
-        caret  = focused ? shown.length : 0;
-        anchor = 0;
-    }
-    else if (inst->composing && inst->blinkSelection) {
-        caret  = inst->selectionIndex;
-        anchor = inst->cursorIndex;
-        blink  = true;
-    }
-    else if (inst->composing) {
-        bool any = false;
-        for (const CtlEditClause & clause : inst->clauses) {
-            if (clause.attribute != 1 && clause.attribute != 3)
-                continue;
-            if (!any)
-                anchor = clause.start;
-            caret = clause.end;
-            any   = true;
-        }
-    }
-    caret          = caret < shown.length ? caret : shown.length;
-    anchor         = anchor < shown.length ? anchor : shown.length;
+    u32  caret, anchor;
+    bool blink     = CtlEditVisualSelection(inst, shown.hint, shown.length, focused, &caret, &anchor);
     bool showCaret = !inst->readOnly && caret == anchor && !blink;
 
     FrameRectF rect = inst->textRect;

@@ -90,6 +90,9 @@ u32               CtlEditLength (const CtlEditInstance * inst);
 bool              CtlEditHasSelection (const CtlEditInstance * inst);
 // Null while no decoded hint exists or the hint is not to be shown.
 const wchar_t *   CtlEditShownHint (const CtlEditInstance * inst);
+// Where the caret and the other end of the selection show; true while the selection blinks (CtlEditDraw.cpp).
+bool              CtlEditVisualSelection (const CtlEditInstance * inst, bool hint, u32 length, bool focused,
+                                          u32 * caret, u32 * anchor);
 
 // The character as the style lets it in: 0 refuses it.
 wchar_t CtlEditFilterChar (u32 style, wchar_t c, wchar_t prev, wchar_t next);
