@@ -86,7 +86,7 @@ protected:
             FrameId       child = FrameGetChild(box, childCode);
             FrameRectInfo info;
             FrameGetRectInfo(&info, child);
-            FrameMapPoint(box, 0, Vec2 { info.x + info.width / 2, info.y + info.height / 2 }, &centre);
+            FrameMapPoint(box, 1, Vec2 { info.x + info.width / 2, info.y + info.height / 2 }, &centre);
         });
         Press(centre.x, centre.y);
         Release(centre.x, centre.y);
@@ -196,9 +196,9 @@ TEST_F(DlgMsgTest, ButtonsLineUpFromTheRightUnderTheIconAndTheText) {
                       DLG_MSG_STYLE_ICON_0 | DLG_MSG_STYLE_BTN_CHECK, L"");
     Vec2 client = { 0, 0 };
     In([&] {
-        FrameRectF rect;
-        FrameGetRect(&rect, box);
-        client = { rect.x1 - rect.x0, rect.y1 - rect.y0 };
+        FrameRectInfo info;
+        FrameGetRectInfo(&info, box);
+        client = { info.width, info.height };
     });
     FrameRectInfo right = RectOf(box, 2), middle = RectOf(box, 4), left = RectOf(box, 6);
     EXPECT_FLOAT_EQ(right.x + right.width, client.x);
@@ -230,9 +230,9 @@ TEST_F(DlgMsgTest, TheBoxMeasuresAtLeastItsMinimumAndWrapsTheTextAtItsWidth) {
     EXPECT_GE(empty.y, 130.0f);
 
     std::wstring long_;
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 240; ++i)
         long_ += L"word ";
-    std::wstring coded = L"\x0003" + long_ + L"\x0001";
+    std::wstring coded = L"\x0100\x0003" + long_ + L"\x0001";
     Vec2 narrow = MeasureBox(Box(0, coded.c_str()));
     Vec2 wide   = MeasureBox(Box(DLG_MSG_STYLE_WIDE, coded.c_str()));
     Vec2 icon   = MeasureBox(Box(DLG_MSG_STYLE_ICON_1, coded.c_str()));
