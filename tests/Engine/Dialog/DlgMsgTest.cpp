@@ -3,8 +3,15 @@
 #include "Engine/Controls/CtlTestFixture.h"
 
 #include "Engine/Dialog/Dlg.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMatInt.h"
+#include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrStage.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -319,6 +326,65 @@ TEST_F(DlgMsgTest, TheCheckBoxMessagesAndTheImageListCheckTheirArguments) {
                          "FrameTestStyles(frameId, DLG_MSG_STYLE_BTN_CHECK)");
         EXPECT_ASSERTION(FrameSend(checkBox, DLG_MSG_IS_CHECKED, nullptr, nullptr), "isChecked");
         EXPECT_ASSERTION(DlgMsgSetImageList(nullptr), "imageList");
+    });
+}
+
+// The first texel of the picture the icon shows, 0 when it shows none.
+u32 IconTexel (FrameId icon) {
+    const TArray<HGrModel> & models = FrameLookup(icon)->content.m_layers[5];
+    if (models.Count() != 1)
+        return 0;
+    const GrSubmodel &  sub  = IGrModelFromHandle(models[0])->m_submodel[0];
+    CIGrTexture2dData * data = IGrTexture2dGetData(sub.material->m_textureSet->m_texture[0]);
+    void *              bits = nullptr;
+    u32                 format;
+    Coord2u             dims;
+    data->GetLevel(0, &bits, &format, &dims);
+    return bits ? *(const u32 *)bits : 0;
+}
+
+TEST_F(DlgMsgTest, TheIconShowsTheImageItsStyleChoosesFromTheKeptList) {
+    In([&] {
+        HFrameImageList list = FrameImageListCreateBlank(GR_FORMAT_ARGB8888, GR_TEXOP_LOAD, 0, Coord2u { 16, 8 }, 3);
+        for (u32 i = 0; i < 3; ++i) {
+            static u32 s_texels[16 * 8];
+            std::fill(std::begin(s_texels), std::end(s_texels), 0xFF000000u | (i + 1));
+            void *     levels[1] = { s_texels };
+            HGrTexture source    = GrTextureCreate(levels, GR_FORMAT_ARGB8888, Coord2u { 16, 8 }, 1, 48);
+            FrameImageListSetImage(list, FrameImageListAllocImage(list), source, Coord2u { 0, 0 }, 0, 0);
+            HandleClose(source);
+        }
+        DlgMsgSetImageList(list);
+        HandleClose(list);
+    });
+    struct Case {
+        u32 style;
+        u32 image;
+    };
+    const Case cases[] = {
+        { DLG_MSG_STYLE_ICON_0, 0 },
+        { DLG_MSG_STYLE_ICON_1, 1 },
+        { DLG_MSG_STYLE_ICON_2, 2 },
+        { DLG_MSG_STYLE_ICON_2 | DLG_MSG_STYLE_ICON_0, 2 },
+        { DLG_MSG_STYLE_ICON_1 | DLG_MSG_STYLE_ICON_0, 0 },
+    };
+    for (const Case & c : cases) {
+        FrameId box = Box(c.style);
+        In([&] {
+            FrameId icon = FrameGetChild(box, DLG_MSG_CHILD_ICON);
+            Vec2    size;
+            FrameMeasure(icon, Vec2 { 0, 0 }, &size);
+            EXPECT_FLOAT_EQ(size.x, 16.0f) << "the box keeps its own duplicate of the list";
+            EXPECT_FLOAT_EQ(size.y, 8.0f);
+            FrameContentUpdate(0.016f);
+            EXPECT_EQ(IconTexel(icon), 0xFF000000u | (c.image + 1)) << "style " << std::hex << c.style;
+            FrameDestroy(m_owner);
+        });
+    }
+    In([&] {
+        FrameId box = FrameCreate(0, 0, 9, DlgMsgProc, nullptr, nullptr);
+        EXPECT_EQ(FrameGetChild(box, DLG_MSG_CHILD_ICON), 0u) << "no icon style, no icon";
+        FrameDestroy(box);
     });
 }
 
