@@ -198,6 +198,31 @@ TEST_F(DlgMsgTest, TheCheckBoxNeverClosesTheBox) {
     EXPECT_FALSE(Valid(box));
 }
 
+TEST_F(DlgMsgTest, AnActivatedLinkInTheMessageAnswersWithItsNoteAndClosesTheBox) {
+    for (u32 style : { 0u, (u32)DLG_MSG_STYLE_KEEP_OPEN }) {
+        FrameId             box  = Box(style);
+        CtlTextMlAnchorNote note = { 3, nullptr };
+        const void *        seen = nullptr;
+        m_onAnswer               = nullptr;
+        In([&] {
+            Answer(m_owner, FRAME_MSG_NOTIFY, [&] (const FrameMsgHdr * hdr, void * data, void * result) {
+                const FrameNotifyRecord * record = (const FrameNotifyRecord *)data;
+                if (record->notifyId == DLG_MSG_NOTIFY_LINK)
+                    seen = record->data;
+                return FrameCallNext(hdr, data, result);
+            });
+            FrameId page = CtlViewGetPage(FrameGetChild(box, DLG_MSG_CHILD_TEXT));
+            // Other notes of the text are no answer.
+            FrameNotify(page, CTLTEXTML_NOTIFY_DECODED, nullptr, nullptr);
+            EXPECT_TRUE(FrameIsValid(box));
+            FrameNotify(page, CTLTEXTML_NOTIFY_ANCHOR, &note, nullptr);
+        });
+        EXPECT_EQ(seen, &note);
+        EXPECT_EQ(Valid(box), style == DLG_MSG_STYLE_KEEP_OPEN);
+        In([&] { FrameDestroy(m_owner); });
+    }
+}
+
 TEST_F(DlgMsgTest, ButtonsLineUpFromTheRightUnderTheIconAndTheText) {
     FrameId box = Box(DLG_MSG_STYLE_BTN_YES | DLG_MSG_STYLE_BTN_NO | DLG_MSG_STYLE_BTN_CANCEL |
                       DLG_MSG_STYLE_ICON_0 | DLG_MSG_STYLE_BTN_CHECK, L"");
@@ -259,7 +284,7 @@ TEST_F(DlgMsgTest, TabWalksTheButtonsAndWraps) {
         In([&] {
             FrameId focus = FrameGetFocus();
             walk += (walk.empty() ? "" : " ") +
-                    (FrameGetParent(focus) == box ? std::to_string(FrameGetChildCode(focus)) : "none");
+                    (focus && FrameGetParent(focus) == box ? std::to_string(FrameGetChildCode(focus)) : "none");
         });
     };
     focused();
