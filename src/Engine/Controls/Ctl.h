@@ -1,7 +1,7 @@
 // Ctl: the standard controls over the frame system: layout nodes, the default control and dialog classes with
 // the tab order, the wheel accumulator, the static text, the buttons, the selectable text, the scroll bar, the
 // input-method windows, the edit control with its auto-complete and multi-line forms, the scrolling view, the frame
-// list, the markup text and the image controls.
+// list, the markup text, the image controls and the model controls.
 #pragma once
 
 #include "Base/Rtl/Array.h"
@@ -843,3 +843,47 @@ struct CtlImageListImage {
 // Create param: a CtlImageListImage or null.
 i32  CtlImageListProc (const FrameMsgHdr * hdr, void * data, void * result);
 void CtlImageListSetImage (FrameId frameId, HFrameImageList imageList, i32 index);
+
+//============================================================================
+// Model controls: a graphics model in the frame's content (the drag model),
+// and an engine model lit and rendered through the frame's own camera
+//============================================================================
+enum ECtlDragModelMsg {
+    CTL_DRAG_MODEL_MSG_SET_MODEL = 84,  // data: pointer to a graphics model handle, which may be null
+};
+
+// Create param: null or a pointer to a graphics model handle. The control keeps a duplicate.
+i32  CtlDragModelProc (const FrameMsgHdr * hdr, void * data, void * result);
+void CtlDragModelSetModel (FrameId frameId, HGrModel model);
+
+enum ECtl3dModelMsg {
+    CTL_3D_MODEL_MSG_SET_EYE        = 84,   // data: Vec3
+    CTL_3D_MODEL_MSG_SET_LIGHT      = 85,   // data: Ctl3dModelLight
+    CTL_3D_MODEL_MSG_SET_MODEL_FILE = 87,   // data: Ctl3dModelFile
+    CTL_3D_MODEL_MSG_PLAY_SEQUENCE  = 88,   // data: Ctl3dModelSequence
+    CTL_3D_MODEL_MSG_SET_TARGET     = 89,   // data: Vec3
+};
+// Colours are red, green and blue bytes in one word (0x00RRGGBB). Both intensities 0: no light.
+struct Ctl3dModelLight {
+    u32   color2;
+    float intensity2;
+    float direction[3];
+    u32   color;
+    float intensity;
+};
+struct Ctl3dModelFile {
+    const wchar_t * fileName;
+};
+struct Ctl3dModelSequence {
+    u32 flags;          // ModelPlaySequence's play flags
+    u32 sequenceId;
+};
+
+// Create param: none. The frame needs FRAME_STYLE_VIEW_3D to be asked to render; the control draws nothing
+// until it has both a model and a light, and while its eye and target give no view direction.
+i32  Ctl3dModelProc (const FrameMsgHdr * hdr, void * data, void * result);
+void Ctl3dModelSetEye (FrameId frameId, const Vec3 * eye);
+void Ctl3dModelSetDirectionalLight (FrameId frameId, const Vec3 & direction, u32 color2, float intensity2, u32 color,
+                                    float intensity);
+void Ctl3dModelSetModelFile (FrameId frameId, const wchar_t * fileName);
+void Ctl3dModelPlaySequence (FrameId frameId, u32 sequenceId, u32 flags);

@@ -1,10 +1,14 @@
 // CtlInt: what the controls share among themselves and with the controls built over them: their instances'
-// life, the edit control's instance and its text helpers, and the input-method windows the edit control hosts.
+// life, the edit control's instance and its text helpers, the input-method windows the edit control hosts, and
+// the 3-D model control's instance.
 #pragma once
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Gr/GrLight.h"
+#include "Engine/Model/Model.h"
 
 #include <new>
 
@@ -121,3 +125,26 @@ void    CtlEditPlaceImeWindows (CtlEditInstance * inst, u32 style);
 // The control's typed characters and keys.
 void    CtlEditOnChar (const FrameMsgHdr * hdr, CtlEditInstance * inst, const FrameKeyMsg * key);
 void    CtlEditOnKey (const FrameMsgHdr * hdr, CtlEditInstance * inst, const FrameKeyMsg * key);
+
+//============================================================================
+// 3-D model control instance
+//============================================================================
+class Ctl3dModel : public CtlInstanceBase {
+public:
+    ~Ctl3dModel () override;
+    void OnMessage (const FrameMsgHdr * hdr, void * data, void * result) override;
+
+    Vec3             m_eye     = { 0, 0, 0 };
+    Vec3             m_target  = { 0, 0, 0 };
+    HGrLight         m_light   = nullptr;
+    HGrLightZone     m_zone    = nullptr;
+    HModel           m_model   = nullptr;
+    TArray<HGrModel> m_grModels { 64 };
+
+private:
+    void ReleaseLight ();
+    void ReleaseModel ();
+    void SetLight (const Ctl3dModelLight * light);
+    void SetModelFile (const wchar_t * fileName);
+    void Render (const FrameRender3d * render);
+};
