@@ -3,6 +3,8 @@
 // counting by itself, and the texts a vertical or automatic bar refuses.
 #include "CtlTestFixture.h"
 
+#include "Engine/Gr/GrModelInt.h"
+
 #include <stdint.h>
 
 namespace {
@@ -146,6 +148,12 @@ TEST_F(CtlSliderTest, ADraggedThumbSnapsToTheNearestWholeValue) {
     MoveTo(45, 8);
     In([&] {
         EXPECT_EQ(4, Value(slider));
+        // The thumb's model moved to value 4's place without a rebuild.
+        const TArray<HGrModel> & thumb = FrameLookup(slider)->content.m_layers[5];
+        ASSERT_EQ(1u, thumb.Count());
+        const GrMatrix * world = IGrModelGetWorldMatrix(IGrModelFromHandle(thumb[0]), 0);
+        EXPECT_EQ(40.0f, world->m[0][3]);
+        EXPECT_EQ(0.0f, world->m[1][3]);
         Rebuild();
     });
     ReleaseAt(45, 8);
