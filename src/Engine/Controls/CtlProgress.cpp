@@ -3,6 +3,7 @@
 #include "Engine/Controls/Ctl.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrTrans.h"
@@ -106,10 +107,16 @@ static void CtlProgressDraw (FrameId frameId, const CtlProgressDrawRecord * reco
         if (fill.x1 > fill.x0) {
             HGrModel model = nullptr;
             FrameNotifyRect(frameId, CTL_PROGRESS_PART_FILL, 0, fill, CTL_PROGRESS_LAYER_BAR, &model);
-            if (!FrameIsValid(frameId))
+            if (!FrameIsValid(frameId)) {
+                HandleCloseSafe(model);
                 return;
-            if (vertical && model)
-                CtlProgressRotateModels(1, &model);
+            }
+            if (model) {
+                if (vertical)
+                    CtlProgressRotateModels(1, &model);
+                FrameSetLayerModels(frameId, 1, &model, CTL_PROGRESS_LAYER_BAR);
+                HandleClose(model);
+            }
         }
     }
     if ((build.layers & CTL_PROGRESS_MASK_TEXT) && record->text && !vertical &&

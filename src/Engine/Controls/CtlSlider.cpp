@@ -146,10 +146,14 @@ static void CtlSliderDraw (CtlSliderInstance * inst, const FrameBuildContent * b
                                    : FrameRectF { 0, H / 2 - th / 2, tw, H / 2 + th / 2 };
         HGrModel   model = nullptr;
         FrameNotifyRect(id, CTL_SLIDER_PART_THUMB, 0, rect, CTL_SLIDER_LAYER_THUMB, &model);
-        if (!FrameIsValid(id))
+        if (!FrameIsValid(id)) {
+            HandleCloseSafe(model);
             return;
-        // The layer keeps its own; this one lets the thumb move without a rebuild.
-        inst->thumbModel = model ? (HGrModel)HandleDuplicate(model) : nullptr;
+        }
+        // The layer holds a duplicate; the slider keeps the model to move the thumb without a rebuild.
+        inst->thumbModel = model;
+        if (model)
+            FrameSetLayerModels(id, 1, &model, CTL_SLIDER_LAYER_THUMB);
         CtlSliderMoveThumb(inst);
     }
     if (build->layers & CTL_SLIDER_MASK_TRACK) {
@@ -162,8 +166,12 @@ static void CtlSliderDraw (CtlSliderInstance * inst, const FrameBuildContent * b
 static void DrawPart (FrameId frameId, const FrameDrawElement * add) {
     u32         color    = add->element == CTL_SLIDER_PART_THUMB && FrameIsEnabled(frameId) ? 0xFF808080u : 0xFFC8C8C8u;
     HGrMaterial material = GrBuildSolidColorMaterial(&color, FRAME_MATERIAL_FLAGS, 0);
-    FrameSetLayerModel(frameId, FrameRectF { add->x0, add->y0, add->x1, add->y1 }, material, FrameUv { 1, 1 },
-                       FrameUv { 0, 0 }, add->layer, add->model);
+    FrameRectF  rect     = { add->x0, add->y0, add->x1, add->y1 };
+    // A part asked for with a model comes back to the asker, who places it.
+    if (add->model)
+        *add->model = FrameModelCreateQuad(rect, FrameUv { 0, 0 }, FrameUv { 1, 1 }, material);
+    else
+        FrameSetLayerModel(frameId, rect, material, FrameUv { 1, 1 }, FrameUv { 0, 0 }, add->layer, nullptr);
     HandleClose(material);
 }
 

@@ -319,6 +319,17 @@ TEST_F(CtlSliderTest, AVerticalBarFillsTurnedAndShowsNoText) {
         TakeDrawn();
         Rebuild();
         EXPECT_EQ("part 1 {0 -20 40 0}", TakeDrawn());
+        // The quarter turn brings the fill back into the bar, rising from its bottom: 20 wide, 40 high.
+        const TArray<HGrModel> & fill = FrameLookup(bar)->content.m_layers[4];
+        ASSERT_EQ(1u, fill.Count());
+        const GrMatrix * world = IGrModelGetWorldMatrix(IGrModelFromHandle(fill[0]), 0);
+        auto             turn  = [&] (float x, float y) {
+            float tx = world->m[0][0] * x + world->m[0][1] * y + world->m[0][3];
+            float ty = world->m[1][0] * x + world->m[1][1] * y + world->m[1][3];
+            return RectText(tx, ty, 0, 0);
+        };
+        EXPECT_EQ("{0 40 0 0}", turn(40, 0));
+        EXPECT_EQ("{20 0 0 0}", turn(0, -20));
         FrameRectF rect = { 0, 0, 20, 100 };
         CtlProgressRotateRect(&rect);
         EXPECT_EQ("{0 -20 100 0}", RectText(rect.x0, rect.y0, rect.x1, rect.y1));
