@@ -197,8 +197,15 @@ static void CtlPageLayout (CtlPageInstance * inst, float width, float height) {
     }
     for (FrameId child = FrameGetRelative(id, FRAME_REL_FIRST_CHILD, 0); child;
          child         = FrameGetRelative(id, FRAME_REL_NEXT_CHILD, child)) {
-        if (!IsBtnCode(FrameGetChildCode(child)))
-            FrameSetRect(child, Vec2 { 0, 0 }, Vec2 { width, pageTall });
+        if (IsBtnCode(FrameGetChildCode(child)))
+            continue;
+        FrameSetRect(child, Vec2 { 0, 0 }, Vec2 { width, pageTall });
+        // Wrapped rows change the measured height, which the parent must hear of.
+        if (wrap) {
+            FrameUpdateLayout(id);
+            if (!FrameIsValid(id))
+                return;
+        }
     }
 }
 

@@ -228,6 +228,25 @@ TEST_F(CtlPageTest, TabsTooWideForTheRowAreCutFromTheWidestDown) {
     }
 }
 
+TEST_F(CtlPageTest, WrappedTabsStartNewRowsDownwardsAndTheMeasureCountsThem) {
+    In([&] {
+        FrameId pages = Pages(CTL_PAGE_STYLE_WRAP_TABS, 130, PageSkinProc);
+        s_tabWidth[0] = 200;    // wider than the control: keeps the first row rather than leaving it empty
+        for (i32 code = 0; code < 4; ++code)
+            Add(pages, code);
+        FrameLayoutProcess();
+        EXPECT_EQ("0 180 200 20", Rect(FrameGetChild(pages, ~0)));
+        EXPECT_EQ("0 160 60 20", Rect(FrameGetChild(pages, ~1)));
+        EXPECT_EQ("61 160 60 20", Rect(FrameGetChild(pages, ~2)));
+        EXPECT_EQ("0 140 60 20", Rect(FrameGetChild(pages, ~3)));
+        EXPECT_EQ("0 0 130 140", Rect(FrameGetChild(pages, 0)));
+        // The tallest page, 110, two more rows and the first.
+        Vec2 size;
+        FrameMeasure(pages, Vec2 { 0, 0 }, &size);
+        EXPECT_EQ(170.0f, size.y);
+    });
+}
+
 TEST_F(CtlPageTest, ThePagesNotificationsReachTheParentWithTheirPageCode) {
     In([&] {
         FrameId pages  = Pages(0);
