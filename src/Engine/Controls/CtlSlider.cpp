@@ -204,12 +204,18 @@ static bool OnMouseDown (CtlSliderInstance * inst, const FrameMouseMsg * mouse) 
     FrameNotify(id, CTL_SLIDER_NOTIFY_PRESSED, (void *)0, nullptr);
     if (!FrameIsValid(id))
         return false;
+    // Across the axis the thumb is tested where it is drawn, centred on the track, so that a slider broader than
+    // its thumb still grabs it.
     const float f = inst->fraction;
     FrameRectF  thumb;
-    if (IsVertical(inst))
-        thumb = { 0, f * inst->travel.y, inst->thumb.x, f * inst->travel.y + inst->thumb.y };
-    else
-        thumb = { f * inst->travel.x, 0, f * inst->travel.x + inst->thumb.x, inst->thumb.y };
+    if (IsVertical(inst)) {
+        float x0 = (inst->size.x - inst->thumb.x) / 2;
+        thumb    = { x0, f * inst->travel.y, x0 + inst->thumb.x, f * inst->travel.y + inst->thumb.y };
+    }
+    else {
+        float y0 = (inst->size.y - inst->thumb.y) / 2;
+        thumb    = { f * inst->travel.x, y0, f * inst->travel.x + inst->thumb.x, y0 + inst->thumb.y };
+    }
     bool inside = mouse->x >= thumb.x0 && mouse->x < thumb.x1 && mouse->y >= thumb.y0 && mouse->y < thumb.y1;
     if (inside) {
         float centre     = IsVertical(inst) ? (thumb.y0 + thumb.y1) / 2 : (thumb.x0 + thumb.x1) / 2;

@@ -168,6 +168,19 @@ TEST_F(CtlSliderTest, ADraggedThumbSnapsToTheNearestWholeValue) {
     });
 }
 
+TEST_F(CtlSliderTest, AVerticalSliderGrowsUpwardsAndItsThumbIsGrabbedWhereItIsDrawn) {
+    FrameId slider = 0;
+    In([&] { slider = Slider({ 0, 10 }, CTL_SLIDER_STYLE_VERTICAL, { 20, 116 }); });
+    // The 4-wide thumb is drawn at x 8 to 12 of the 20-wide slider.
+    PressAt(10, 8);
+    MoveTo(10, 69);
+    ReleaseAt(10, 69);
+    In([&] {
+        EXPECT_EQ("7:0 8:6 9:6", Notes());
+        EXPECT_EQ(6, Value(slider));
+    });
+}
+
 TEST_F(CtlSliderTest, AHeldPressOnTheTrackStepsTowardsThePointerAndStopsThere) {
     FrameId slider = 0;
     In([&] { slider = Slider({ 0, 10 }); });
