@@ -1,7 +1,8 @@
 // Ctl: the standard controls over the frame system: layout nodes, the default control and dialog classes with
 // the tab order, the wheel accumulator, the static text, the buttons, the selectable text, the scroll bar, the
 // input-method windows, the edit control with its auto-complete and multi-line forms, the scrolling view, the frame
-// list, the markup text, the image controls and the model controls.
+// list, the markup text, the image controls, the model controls, the page control, the slider and the progress
+// bar.
 #pragma once
 
 #include "Base/Rtl/Array.h"
@@ -887,3 +888,122 @@ void Ctl3dModelSetDirectionalLight (FrameId frameId, const Vec3 & direction, u32
                                     float intensity);
 void Ctl3dModelSetModelFile (FrameId frameId, const wchar_t * fileName);
 void Ctl3dModelPlaySequence (FrameId frameId, u32 sequenceId, u32 flags);
+
+//============================================================================
+// Page control: pages shown one at a time, each with a tab button in a row
+// above them; a page under its code (0 or more), its tab under ~code
+//============================================================================
+enum ECtlPageStyle {
+    CTL_PAGE_STYLE_HIDE_SINGLE_TAB    = 0x2000,
+    CTL_PAGE_STYLE_FIT_CURRENT_HEIGHT = 0x8000,
+    CTL_PAGE_STYLE_FIT_CURRENT_WIDTH  = 0x10000,
+    CTL_PAGE_STYLE_WRAP_TABS          = 0x20000,
+};
+enum ECtlPageMsg {
+    CTL_PAGE_MSG_ADD             = 84,  // data: CtlPageAddRecord, result: FrameId or null
+    CTL_PAGE_MSG_DISABLE         = 85,  // data: page code (the value itself)
+    CTL_PAGE_MSG_ENABLE          = 86,  // data: page code (the value itself)
+    CTL_PAGE_MSG_GET_CURRENT     = 87,  // result: i32, -1 none
+    CTL_PAGE_MSG_GET_PAGE        = 88,  // data: page code, result: FrameId
+    CTL_PAGE_MSG_GET_PAGE_CODE   = 89,  // data: button code, result: i32
+    CTL_PAGE_MSG_IS_PAGE_ENABLED = 90,  // data: page code, result: u32
+    CTL_PAGE_MSG_SELECT          = 91,  // data: page code; no notification
+    CTL_PAGE_MSG_GET_METRICS     = 92,  // data: single-tab flag (the value itself), result: CtlPageMetrics
+};
+enum ECtlPageNotify {
+    CTL_PAGE_NOTIFY_SELECTED = 7,       // data: page code
+    CTL_PAGE_NOTIFY_PAGE     = 8,       // data: CtlPageNote
+};
+struct CtlPageMetrics {
+    FrameProc pageProc;                 // may be null
+    FrameProc tabProc;                  // may be null
+    float     tabLeftMargin;
+    float     tabSpacing;
+    float     tabGap;                   // between the tab row and the pages
+    float     tabRowHeight;
+    float     minTabWidth;
+};
+struct CtlPageAddRecord {
+    void *    tabParam;
+    u32       pageStyle;
+    i32       pageCode;                 // 0 or more
+    FrameProc pageProc;
+    void *    pageParam;
+};
+struct CtlPageNote {
+    i32    pageCode;
+    u32    notifyId;
+    void * value;
+};
+
+i32     CtlPageProc (const FrameMsgHdr * hdr, void * data, void * result);
+FrameId CtlPageAdd (FrameId frameId, void * tabParam, u32 pageStyle, i32 pageCode, FrameProc pageProc,
+                    void * pageParam);
+FrameId CtlPageGetPage (FrameId frameId, i32 pageCode);
+i32     CtlPageGetPageCode (FrameId frameId, i32 btnCode);
+u32     CtlPageIsPageEnabled (FrameId frameId, i32 pageCode);
+// CTL_PAGE_STYLE_HIDE_SINGLE_TAB with at most one tab: no tab row, the pages take the whole height.
+bool    CtlPageIsSingleTab (FrameId frameId);
+
+//============================================================================
+// Slider: an integer in a range picked by a thumb along a track
+//============================================================================
+#define CTL_SLIDER_STYLE_VERTICAL 0x2000u   // the value grows upwards
+enum ECtlSliderMsg {
+    CTL_SLIDER_MSG_SET_RANGE   = 84,    // data: CtlSliderRange; the fraction is kept
+    CTL_SLIDER_MSG_SET_VALUE   = 85,    // data: the value itself; no notification
+    CTL_SLIDER_MSG_GET_VALUE   = 86,    // result: i32
+    CTL_SLIDER_MSG_GET_METRICS = 87,    // result: CtlSliderMetrics
+};
+enum ECtlSliderNotify {
+    CTL_SLIDER_NOTIFY_PRESSED  = 7,     // data: 0
+    CTL_SLIDER_NOTIFY_CHANGED  = 8,     // data: the new value, during the user's input
+    CTL_SLIDER_NOTIFY_RELEASED = 9,     // data: the final value
+};
+enum ECtlSliderPart {
+    CTL_SLIDER_PART_TRACK = 1,
+    CTL_SLIDER_PART_THUMB = 2,
+};
+struct CtlSliderRange {
+    i32 min, max;
+};
+struct CtlSliderMetrics {
+    float thumbWidth, thumbHeight, trackBreadth;
+};
+// Create param: a CtlSliderRange or null for {0, 0}.
+i32 CtlSliderProc (const FrameMsgHdr * hdr, void * data, void * result);
+
+//============================================================================
+// Progress bar: curr out of max as a filled part, counting by itself at a rate
+//============================================================================
+enum ECtlProgressStyle {
+    CTL_PROGRESS_STYLE_TEXT_PERCENT   = 0x2000,
+    CTL_PROGRESS_STYLE_TEXT_COUNT     = 0x4000,
+    CTL_PROGRESS_AUTO_TEXT_STYLE_MASK = 0x6000,
+};
+enum ECtlProgressMsg {
+    CTL_PROGRESS_MSG_GET_CURR     = 84,  // result: u32
+    CTL_PROGRESS_MSG_GET_MAX      = 85,  // result: u32
+    CTL_PROGRESS_MSG_SET_CURR     = 86,  // data: the value itself
+    CTL_PROGRESS_MSG_SET_RATE     = 87,  // data: pointer to the increments per second (float)
+    CTL_PROGRESS_MSG_SET_MAX      = 88,  // data: the value itself
+    CTL_PROGRESS_MSG_SET_PERCENT  = 89,  // data: the percent itself
+    CTL_PROGRESS_MSG_SET_TEXT     = 90,  // data: coded text or null
+    CTL_PROGRESS_MSG_DRAW_TEXT    = 91,  // data: FrameTextRecord
+    CTL_PROGRESS_MSG_DRAW         = 92,  // data: CtlProgressDrawRecord
+    CTL_PROGRESS_MSG_CLEAR        = 93,  // data: code: bit 2 the text layer, bits 0 and 1 the bar's layer
+};
+#define CTL_PROGRESS_NOTIFY_STOPPED 7    // the automatic counting stopped
+#define CTL_PROGRESS_PART_FILL      1
+struct CtlProgressDrawRecord {
+    FrameBuildContent build;
+    u32               curr;
+    u32               max;
+    const wchar_t *   text;             // null when none is shown
+};
+i32  CtlProgressProc (const FrameMsgHdr * hdr, void * data, void * result);
+u32  CtlProgressGetMax (FrameId frameId);
+void CtlProgressSetIncrementsPerSecond (FrameId frameId, float rate);
+bool CtlProgressRectIsVertical (const FrameRectF & rect);
+void CtlProgressRotateRect (FrameRectF * rect);
+void CtlProgressRotateModels (u32 count, const HGrModel * models);
