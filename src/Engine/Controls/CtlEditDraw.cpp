@@ -115,6 +115,21 @@ bool CtlEditVisualSelection (const CtlEditInstance * inst, bool hint, u32 length
     return blink;
 }
 
+// The caret is two pixels wide around x, moved back inside [0, width] at the ends.
+void CtlEditCaretSpan (float x, float width, float * x0, float * x1) {
+    float pixel = FrameGetPixelSize();
+    *x0         = x - pixel;
+    *x1         = x + pixel;
+    if (*x0 < 0) {
+        *x1 -= *x0;
+        *x0 = 0;
+    }
+    if (*x1 > width) {
+        *x0 -= *x1 - width;
+        *x1 = width;
+    }
+}
+
 void CtlEditBuildContent (const FrameMsgHdr * hdr, CtlEditInstance * inst, const FrameBuildContent * build) {
     FrameId   id     = hdr->frameId;
     float     width  = build->width;
@@ -180,17 +195,8 @@ void CtlEditBuildContent (const FrameMsgHdr * hdr, CtlEditInstance * inst, const
     }
 
     if (showCaret) {
-        float pixel = FrameGetPixelSize();
-        float x     = scroll + caretX;
-        float x0 = x - pixel, x1 = x + pixel;
-        if (x0 < 0) {
-            x1 -= x0;
-            x0 = 0;
-        }
-        if (x1 > width) {
-            x0 -= x1 - width;
-            x1 = width;
-        }
+        float x0, x1;
+        CtlEditCaretSpan(scroll + caretX, width, &x0, &x1);
         Element(id, build, ELEMENT_CARET, 0, FrameRectF { x0, 0, x1, height }, LAYER_CARET);
         if (!FrameIsValid(id))
             return;

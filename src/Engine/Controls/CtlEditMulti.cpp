@@ -419,16 +419,8 @@ static void BuildContent (const FrameMsgHdr * hdr, CtlEditMlInstance * inst, con
         inst->caretX = x;
         inst->caretY = bottom;
         if (showCaret) {
-            float pixel = FrameGetPixelSize();
-            float x0 = x - pixel, x1 = x + pixel;
-            if (x0 < 0) {
-                x1 -= x0;
-                x0  = 0;
-            }
-            if (x1 > width) {
-                x0 -= x1 - width;
-                x1  = width;
-            }
+            float x0, x1;
+            CtlEditCaretSpan(x, width, &x0, &x1);
             Element(id, build, ELEMENT_CARET, 0,
                     FrameRectF { x0, bottom, x1, CtlEditLineTop(lines, caretLine) + view.shiftY }, LAYER_CARET);
             if (!FrameIsValid(id))

@@ -94,6 +94,8 @@ u32               CtlEditLength (const CtlEditInstance * inst);
 bool              CtlEditHasSelection (const CtlEditInstance * inst);
 // Null while no decoded hint exists or the hint is not to be shown.
 const wchar_t *   CtlEditShownHint (const CtlEditInstance * inst);
+// The caret's two-pixel span around x, kept inside [0, width] (CtlEditDraw.cpp).
+void              CtlEditCaretSpan (float x, float width, float * x0, float * x1);
 // Where the caret and the other end of the selection show; true while the selection blinks (CtlEditDraw.cpp).
 bool              CtlEditVisualSelection (const CtlEditInstance * inst, bool hint, u32 length, bool focused,
                                           u32 * caret, u32 * anchor);
