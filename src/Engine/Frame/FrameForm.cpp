@@ -14,7 +14,7 @@
 #include <stdlib.h>
 
 // One control of a form. Controls of one form sit together, from the form's first control on.
-struct FrameCtlSpec {
+struct FrameControlDesc {
     u32 key;        // the name's hash, or the child code of a registered control
     u32 formHash;
     u32 flags;      // EFrameFormPlace
@@ -24,7 +24,7 @@ struct FrameCtlSpec {
 };
 
 static TArray<FrameForm>    s_forms(64);        // sorted by name hash, no two alike
-static TArray<FrameCtlSpec> s_ctlSpecs(1024);   // only grows
+static TArray<FrameControlDesc> s_ctlSpecs(1024);   // only grows
 
 static const u32 kHorizontalLetters = FRAME_FORM_LEFT | FRAME_FORM_RIGHT | FRAME_FORM_CENTER_X;
 static const u32 kVerticalLetters   = FRAME_FORM_BOTTOM | FRAME_FORM_TOP | FRAME_FORM_CENTER_Y;
@@ -93,7 +93,7 @@ static bool FitsI16 (i32 value) {
 }
 
 // The control's items; a value too wide for its field keeps its low 16 bits, as registered controls do.
-static void ReadControl (HProfile profile, const wchar_t * formName, const wchar_t * key, FrameCtlSpec * spec) {
+static void ReadControl (HProfile profile, const wchar_t * formName, const wchar_t * key, FrameControlDesc * desc) {
     i32 x      = ProfileGetInt(profile, formName, key, 0, 0);
     i32 y      = ProfileGetInt(profile, formName, key, 0, 1);
     u32 w      = ProfileGetUnsigned(profile, formName, key, 0, 2);
@@ -104,12 +104,12 @@ static void ReadControl (HProfile profile, const wchar_t * formName, const wchar
         LogPrintW(LOG_ERROR, L"Frame: Control '%s' in form '%s' has a value wider than 16 bits; its low 16 bits are kept.",
                   key, formName);
     }
-    spec->x         = (i16)(u16)x;
-    spec->y         = (i16)(u16)y;
-    spec->w         = (u16)w;
-    spec->h         = (u16)h;
-    spec->defWidth  = (u16)defW;
-    spec->defHeight = (u16)defH;
+    desc->x         = (i16)(u16)x;
+    desc->y         = (i16)(u16)y;
+    desc->w         = (u16)w;
+    desc->h         = (u16)h;
+    desc->defWidth  = (u16)defW;
+    desc->defHeight = (u16)defH;
 }
 
 // A key's hash with its place in the section, so that sorting keeps the file's order among equal hashes.
@@ -195,19 +195,19 @@ static void LoadForm (HProfile profile, const wchar_t * formName) {
             LogRefusedControls(formName, count, keys.Count() - count);
             break;
         }
-        FrameCtlSpec & spec = *s_ctlSpecs.PushSlot();
-        spec.key            = StrHashI(key);
-        spec.formHash       = hash;
-        spec.flags          = ParseLetters(ProfileGetString(profile, formName, key, L"", 4));
-        if (!(spec.flags & FRAME_FORM_SCREEN)) {
-            if ((spec.flags & kHorizontalLetters) != FRAME_FORM_LEFT && !width)
+        FrameControlDesc & desc = *s_ctlSpecs.PushSlot();
+        desc.key            = StrHashI(key);
+        desc.formHash       = hash;
+        desc.flags          = ParseLetters(ProfileGetString(profile, formName, key, L"", 4));
+        if (!(desc.flags & FRAME_FORM_SCREEN)) {
+            if ((desc.flags & kHorizontalLetters) != FRAME_FORM_LEFT && !width)
                 LogPrintW(LOG_ERROR, L"Control '%s' in form '%s' requires a non-zero 'DefSize' width value", key,
                           formName);
-            if ((spec.flags & kVerticalLetters) != FRAME_FORM_TOP && !height)
+            if ((desc.flags & kVerticalLetters) != FRAME_FORM_TOP && !height)
                 LogPrintW(LOG_ERROR, L"Control '%s' in form '%s' requires a non-zero 'DefSize' height value", key,
                           formName);
         }
-        ReadControl(profile, formName, key, &spec);
+        ReadControl(profile, formName, key, &desc);
         ++count;
     }
     s_forms[index].ctlCount = (u16)count;
@@ -239,14 +239,14 @@ static void ApplyForm (Frame * frame, const FrameForm & form) {
     frame->form.m_formHash = form.nameHash;
     for (u32 i = 0; i < form.ctlCount; ++i) {
         u32                  index = (u32)form.firstCtl + i;
-        const FrameCtlSpec & spec  = s_ctlSpecs[index];
+        const FrameControlDesc & desc  = s_ctlSpecs[index];
         Frame *              child = nullptr;
-        if (spec.flags & FRAME_FORM_REGISTERED) {
-            if (FrameId childId = FrameGetChild(frameId, (i32)spec.key))
+        if (desc.flags & FRAME_FORM_REGISTERED) {
+            if (FrameId childId = FrameGetChild(frameId, (i32)desc.key))
                 child = FrameLookup(childId);
         }
         else
-            child = FrameFindChildByHash(frame, spec.key);
+            child = FrameFindChildByHash(frame, desc.key);
         if (!child)
             continue;
         child->form.m_ctlSpec = (i32)index;
@@ -281,16 +281,16 @@ void FrameFormRegisterControls (FrameId frameId, const wchar_t * formName, const
         u32 count = 0;
         for (; count < controlCount && RoomForControl(); ++count) {
             const FrameFormControl & control = controls[count];
-            FrameCtlSpec &           spec    = *s_ctlSpecs.PushSlot();
-            spec.key       = control.childCode;
-            spec.formHash  = hash;
-            spec.flags     = control.flags | FRAME_FORM_REGISTERED;
-            spec.x         = (i16)(u16)control.x;
-            spec.y         = (i16)(u16)control.y;
-            spec.w         = (u16)control.w;
-            spec.h         = (u16)control.h;
-            spec.defWidth  = (u16)control.defWidth;
-            spec.defHeight = (u16)control.defHeight;
+            FrameControlDesc &           desc    = *s_ctlSpecs.PushSlot();
+            desc.key       = control.childCode;
+            desc.formHash  = hash;
+            desc.flags     = control.flags | FRAME_FORM_REGISTERED;
+            desc.x         = (i16)(u16)control.x;
+            desc.y         = (i16)(u16)control.y;
+            desc.w         = (u16)control.w;
+            desc.h         = (u16)control.h;
+            desc.defWidth  = (u16)control.defWidth;
+            desc.defHeight = (u16)control.defHeight;
         }
         if (count < controlCount)
             LogRefusedControls(formName, count, controlCount - count);
@@ -315,15 +315,15 @@ static i32 WholeRound (float value) {
     return Whole(floor((double)value + 0.5));
 }
 
-static const FrameCtlSpec & SpecOf (const Frame * frame) {
+static const FrameControlDesc & DescOf (const Frame * frame) {
     ASSERT_TEXT((u32)frame->form.m_ctlSpec < s_ctlSpecs.Count(), "m_ctlSpec < s_ctlSpecs.Count()");
     return s_ctlSpecs[(u32)frame->form.m_ctlSpec];
 }
 
-static const FrameForm & FormOf (const FrameCtlSpec & spec) {
-    const FrameForm * dlgSpec = FormByHash(spec.formHash);
-    ASSERT_TEXT(dlgSpec, "dlgSpec");
-    return *dlgSpec;
+static const FrameForm & FormOf (const FrameControlDesc & desc) {
+    const FrameForm * formRec = FormByHash(desc.formHash);
+    ASSERT_TEXT(formRec, "dlgSpec");
+    return *formRec;
 }
 
 struct FrameFormArea {
@@ -331,56 +331,56 @@ struct FrameFormArea {
 };
 
 // The parent's client size, or with S the root's.
-static FrameFormArea AreaOf (const FrameCtlSpec & spec, const Vec2 & area) {
-    if (spec.flags & FRAME_FORM_SCREEN)
+static FrameFormArea AreaOf (const FrameControlDesc & desc, const Vec2 & area) {
+    if (desc.flags & FRAME_FORM_SCREEN)
         return { WholeRound(FrameGetRootWidth()), WholeRound(FrameGetRootHeight()) };
     return { WholeRound(area.x), WholeRound(area.y) };
 }
 
 // The uniform scale of a contain form in the area; exactly 1 places the form unscaled.
-static float ScaleOf (const FrameForm & dlgSpec, const FrameFormArea & area) {
-    if (dlgSpec.scaleMode != FRAME_FORM_SCALE_CONTAIN || (!area.w && !area.h))
+static float ScaleOf (const FrameForm & formRec, const FrameFormArea & area) {
+    if (formRec.scaleMode != FRAME_FORM_SCALE_CONTAIN || (!area.w && !area.h))
         return 1.0f;
-    ASSERT_TEXT(dlgSpec.defSizeX > 0 && dlgSpec.defSizeY > 0, "dlgSpec.defSizeX > 0 && dlgSpec.defSizeY > 0");
-    float sx = (float)area.w / (float)dlgSpec.defSizeX;
-    float sy = (float)area.h / (float)dlgSpec.defSizeY;
+    ASSERT_TEXT(formRec.defSizeX > 0 && formRec.defSizeY > 0, "dlgSpec.defSizeX > 0 && dlgSpec.defSizeY > 0");
+    float sx = (float)area.w / (float)formRec.defSizeX;
+    float sy = (float)area.h / (float)formRec.defSizeY;
     return sx < sy ? sx : sy;
 }
 
 Vec2 FrameFormGetPosition (const Frame * frame, const Vec2 & parentOrigin, const Vec2 & area, const Vec2 & size) {
     if (frame->form.m_ctlSpec == -1)
         return { 0.0f, 0.0f };
-    const FrameCtlSpec & spec    = SpecOf(frame);
-    const FrameForm &    dlgSpec = FormOf(spec);
-    FrameFormArea        a       = AreaOf(spec, area);
-    i32                  dw = dlgSpec.defSizeX, dh = dlgSpec.defSizeY;
+    const FrameControlDesc & desc    = DescOf(frame);
+    const FrameForm &    formRec = FormOf(desc);
+    FrameFormArea        a       = AreaOf(desc, area);
+    i32                  dw = formRec.defSizeX, dh = formRec.defSizeY;
     i32                  ow = WholeRound(size.x), oh = WholeRound(size.y);
     i32                  x, y;
-    double               s = ScaleOf(dlgSpec, a);
+    double               s = ScaleOf(formRec, a);
     if (s != 1.0) {
-        x = Whole(a.w - s * dw) / 2 + Whole(s * spec.x);
-        y = Whole(s * spec.y) + Whole(a.h - s * dh) / 2;
+        x = Whole(a.w - s * dw) / 2 + Whole(s * desc.x);
+        y = Whole(s * desc.y) + Whole(a.h - s * dh) / 2;
     }
     else {
-        if (spec.flags & FRAME_FORM_LEFT)
-            x = spec.x;
-        else if (spec.flags & FRAME_FORM_RIGHT)
-            x = a.w + spec.w + spec.x - dw - ow;
-        else if (spec.flags & FRAME_FORM_CENTER_X)
-            x = a.w / 2 - ow / 2 + spec.x;
+        if (desc.flags & FRAME_FORM_LEFT)
+            x = desc.x;
+        else if (desc.flags & FRAME_FORM_RIGHT)
+            x = a.w + desc.w + desc.x - dw - ow;
+        else if (desc.flags & FRAME_FORM_CENTER_X)
+            x = a.w / 2 - ow / 2 + desc.x;
         else
-            x = spec.w / 2 + a.w / 2 - dw / 2 - ow / 2 + spec.x;
+            x = desc.w / 2 + a.w / 2 - dw / 2 - ow / 2 + desc.x;
 
-        if (spec.flags & FRAME_FORM_TOP)
-            y = spec.y;
-        else if (spec.flags & FRAME_FORM_BOTTOM)
-            y = a.h + spec.h + spec.y - dh - oh;
-        else if (spec.flags & FRAME_FORM_CENTER_Y)
-            y = a.h / 2 - oh / 2 + spec.y;
+        if (desc.flags & FRAME_FORM_TOP)
+            y = desc.y;
+        else if (desc.flags & FRAME_FORM_BOTTOM)
+            y = a.h + desc.h + desc.y - dh - oh;
+        else if (desc.flags & FRAME_FORM_CENTER_Y)
+            y = a.h / 2 - oh / 2 + desc.y;
         else
-            y = spec.h / 2 + a.h / 2 - dh / 2 - oh / 2 + spec.y;
+            y = desc.h / 2 + a.h / 2 - dh / 2 - oh / 2 + desc.y;
     }
-    if (spec.flags & FRAME_FORM_SCREEN) {
+    if (desc.flags & FRAME_FORM_SCREEN) {
         x -= WholeRound(parentOrigin.x);
         y -= WholeRound(parentOrigin.y);
     }
@@ -390,20 +390,20 @@ Vec2 FrameFormGetPosition (const Frame * frame, const Vec2 & parentOrigin, const
 Vec2 FrameFormGetSize (const Frame * frame, const Vec2 & area) {
     if (frame->form.m_ctlSpec == -1)
         return { 0.0f, 0.0f };
-    const FrameCtlSpec & spec    = SpecOf(frame);
-    const FrameForm &    dlgSpec = FormOf(spec);
-    FrameFormArea        a       = AreaOf(spec, area);
-    double               s       = ScaleOf(dlgSpec, a);
+    const FrameControlDesc & desc    = DescOf(frame);
+    const FrameForm &    formRec = FormOf(desc);
+    FrameFormArea        a       = AreaOf(desc, area);
+    double               s       = ScaleOf(formRec, a);
     if (s != 1.0)
-        return { (float)Whole(spec.w * s), (float)Whole(spec.h * s) };
-    i32 w = spec.w, h = spec.h;
-    if (w && (spec.flags & (FRAME_FORM_LEFT | FRAME_FORM_RIGHT)) == (FRAME_FORM_LEFT | FRAME_FORM_RIGHT)) {
-        w = w + a.w - dlgSpec.defSizeX;
+        return { (float)Whole(desc.w * s), (float)Whole(desc.h * s) };
+    i32 w = desc.w, h = desc.h;
+    if (w && (desc.flags & (FRAME_FORM_LEFT | FRAME_FORM_RIGHT)) == (FRAME_FORM_LEFT | FRAME_FORM_RIGHT)) {
+        w = w + a.w - formRec.defSizeX;
         if (w < 1)
             w = 1;
     }
-    if (h && (spec.flags & (FRAME_FORM_TOP | FRAME_FORM_BOTTOM)) == (FRAME_FORM_TOP | FRAME_FORM_BOTTOM)) {
-        h = h + a.h - dlgSpec.defSizeY;
+    if (h && (desc.flags & (FRAME_FORM_TOP | FRAME_FORM_BOTTOM)) == (FRAME_FORM_TOP | FRAME_FORM_BOTTOM)) {
+        h = h + a.h - formRec.defSizeY;
         if (h < 1)
             h = 1;
     }
@@ -413,16 +413,16 @@ Vec2 FrameFormGetSize (const Frame * frame, const Vec2 & area) {
 Vec2 FrameFormGetDefaultSize (const Frame * frame) {
     if (frame->form.m_ctlSpec == -1)
         return { 0.0f, 0.0f };
-    const FrameCtlSpec & spec = SpecOf(frame);
-    return { (float)spec.defWidth, (float)spec.defHeight };
+    const FrameControlDesc & desc = DescOf(frame);
+    return { (float)desc.defWidth, (float)desc.defHeight };
 }
 
 Vec2 FrameFormGetDesignSize (const Frame * frame) {
     if (frame->form.m_formHash == FRAME_FORM_NONE)
         return { 0.0f, 0.0f };
-    const FrameForm * dlgSpec = FormByHash(frame->form.m_formHash);
-    ASSERT_TEXT(dlgSpec, "dlgSpec");
-    return { (float)dlgSpec->defSizeX, (float)dlgSpec->defSizeY };
+    const FrameForm * formRec = FormByHash(frame->form.m_formHash);
+    ASSERT_TEXT(formRec, "dlgSpec");
+    return { (float)formRec->defSizeX, (float)formRec->defSizeY };
 }
 
 //============================================================================
