@@ -3,6 +3,7 @@
 #include "Base/Os/Win32/OsDpi.h"
 #include "Base/Os/Win32/Win32ForTest.h"
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Log.h"
 
 #define OS_WINDOW_CLASS "Orvane_Dialog_Class"
 #define OS_WINDOW_TIMER 1
@@ -223,6 +224,8 @@ static bool RegisterWindowClass () {
         wc.hIcon = LoadIconA(nullptr, (LPCSTR)IDI_WINLOGO);
     wc.lpszClassName = OS_WINDOW_CLASS;
     s_classRegistered = RegisterClassA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    if (!s_classRegistered)
+        LogPrint(LOG_ERROR, "OsWindow: RegisterClassA() failed with GetLastError() %x", (unsigned)GetLastError());
     return s_classRegistered;
 }
 
@@ -285,6 +288,9 @@ bool OsWindowCreate (OsWindow * owner, const char * title, int logicalWidth, int
     HWND window = CreateWindowExA(0, OS_WINDOW_CLASS, title, style, x < 0 ? 0 : x, y < 0 ? 0 : y, outerWidth,
                                   outerHeight, nullptr, nullptr, GetModuleHandleA(nullptr), (void *)(uintptr_t)index);
     if (!window) {
+        // The callers only say that a window is missing; the system's reason
+        // (no display, no desktop) is what tells a broken set-up apart.
+        LogPrint(LOG_ERROR, "OsWindow: CreateWindowExA() failed with GetLastError() %x", (unsigned)GetLastError());
         FreeRecord(index);
         return false;
     }
