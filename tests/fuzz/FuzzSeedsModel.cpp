@@ -1,7 +1,7 @@
 // FuzzSeedsModel: the seeds of the model targets, written by the tests' own QMET writer.
 #include "FuzzSeeds.h"
 
-#include "../Engine/Model/ModelCollisionWriter.h"
+#include "../Engine/Model/ModelFileWriter.h"
 #include "../Engine/Model/ModelQmetWriter.h"
 
 // Effects tables by path and by archive id, with layers of every texture
@@ -51,7 +51,7 @@ static void EffectsSeeds () {
 // edges the readers refuse (an unknown kind, a hull past its chunk, a list
 // whose count wraps in 32 bits).
 static void CollisionSeeds () {
-    namespace Cw = ModelCollisionWriter;
+    namespace Cw = ModelFileWriter;
     const std::vector<std::vector<uint32_t>> records = { { 1, 2, 3, 4 }, { 5, 6, 7, 8 } };
     std::vector<Cw::Hull> hulls;
     for (uint32_t kind = 0; kind < 5; ++kind)
