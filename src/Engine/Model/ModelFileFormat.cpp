@@ -1,6 +1,7 @@
 // ModelFileFormat: the model file's chunk-file types and its small chunks (name lists, the interface picture, record lists, animated nodes, class flags), read from downloaded bytes and written for the expanded files.
 #include "Engine/Model/ModelFileInt.h"
 
+#include "Base/Rtl/Assert.h"
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
@@ -183,6 +184,7 @@ bool ModelRecordListFind (u32 id, u32 version, const void * chunk, unsigned byte
 }
 
 void ModelRecordListWrite (TArray<u8> * out, u32 version, u32 count, const void * records) {
+    ASSERT(count <= 0xffffffffu / MDL_LIST_RECORD_BYTES);
     AppendWord(out, version);
     AppendWord(out, count);
     AppendBytes(out, records, count * MDL_LIST_RECORD_BYTES);

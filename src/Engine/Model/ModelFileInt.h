@@ -57,13 +57,13 @@ enum : u32 {
 
 // Versions of the small chunks.
 enum : u32 {
-    MDL_NAME_LIST_VERSION    = 1,   // stored name lists and the animation file list
-    MDL_UI_IMAGE_VERSION     = 1,
-    MDL_OUTLINES_VERSION     = 2,
-    MDL_CYLINDERS_VERSION    = 1,
-    MDL_NODES_VERSION        = 1,
-    MDL_PLANES_VERSION       = 1,
-    MDL_CLASS_FLAGS_VERSION  = 1,
+    MDL_NAME_LIST_VERSION   = 1,   // stored name lists and the animation file list
+    MDL_UI_IMAGE_VERSION    = 1,
+    MDL_OUTLINES_VERSION    = 2,
+    MDL_CYLINDERS_VERSION   = 1,
+    MDL_NODES_VERSION       = 1,
+    MDL_PLANES_VERSION      = 1,
+    MDL_CLASS_FLAGS_VERSION = 1,
 };
 
 // Outline points and bounding cylinders are records of this size.
