@@ -18,7 +18,7 @@ void TextCodedSeeds ();
 // The seeds of the text cache's targets: string files, and decoding over one.
 void TextCacheSeeds ();
 
-// The seeds of the model targets: effects tables.
+// The seeds of the model targets: effects tables, collision data and model files.
 void ModelSeeds ();
 
 // The seeds of the form file target.

@@ -1,7 +1,7 @@
-// FuzzSeedsModel: the seeds of the model targets, written by the tests' own QMET writer.
+// FuzzSeedsModel: the seeds of the model targets, written by the tests' own QMET and model-file writers.
 #include "FuzzSeeds.h"
 
-#include "../Engine/Model/ModelCollisionWriter.h"
+#include "../Engine/Model/ModelFileWriter.h"
 #include "../Engine/Model/ModelQmetWriter.h"
 
 // Effects tables by path and by archive id, with layers of every texture
@@ -51,7 +51,7 @@ static void EffectsSeeds () {
 // edges the readers refuse (an unknown kind, a hull past its chunk, a list
 // whose count wraps in 32 bits).
 static void CollisionSeeds () {
-    namespace Cw = ModelCollisionWriter;
+    namespace Cw = ModelFileWriter;
     const std::vector<std::vector<uint32_t>> records = { { 1, 2, 3, 4 }, { 5, 6, 7, 8 } };
     std::vector<Cw::Hull> hulls;
     for (uint32_t kind = 0; kind < 5; ++kind)
@@ -78,7 +78,43 @@ static void CollisionSeeds () {
     WriteSeed("ModelCollisionFuzz", "cameras", bytes.data(), bytes.size());
 }
 
+// Model files: a pictured expanded file with every small chunk, a stored
+// file with its stored lists and nodes, and the edges the readers refuse (a
+// name past its chunk, a picture offset past the end, nodes with bytes after
+// their records).
+static void FileSeeds () {
+    namespace Mf = ModelFileWriter;
+    const std::vector<std::vector<uint32_t>> records = { { 1, 2, 3, 4 }, { 5, 6, 7, 8 } };
+    const std::vector<std::u16string>        names   = { u"Art\\a.dds", u"b.dds" };
+    Mf::CameraSpec node { 3, { 1, 2, 3, 0, 0, 0, 1, 0 },
+                          { { { 0.5f, 1.25f }, { 1, 2, 3, 4, 5, 6 } },
+                            { { 0, 2.0f }, { 0, 0, 0, 1, 0, 0, 0, 1 } },
+                            { { 0.25f, 0.5f }, { 1, 2 } } } };
+    std::string bytes = Mf::File({ Mf::UiImageChunk({ "BM image", 4 }), Mf::ListChunk(4004, 2, records),
+                                   Mf::NameList(4005, names), Mf::NameList(4006, { u"snd.wav" }),
+                                   Mf::ListChunk(4007, 1, records), Mf::NameList(4008, { u"run.mdl" }),
+                                   Mf::CameraChunk({ node, Mf::CameraSpec { 9, {}, {} } }),
+                                   Mf::UiImageChunk({ "second" }, 4010), Mf::InfoChunk(1, 2),
+                                   Mf::NameList(4013, { u"m.qmat" }), Mf::NameList(4014, names) },
+                                 5);
+    WriteSeed("ModelFileFuzz", "expanded", bytes.data(), bytes.size());
+
+    bytes = Mf::File({ Mf::ListChunk(3002, 2, records), Mf::StoredNameList(3003, names),
+                       Mf::StoredNameList(3004, { u"snd.wav" }), Mf::StoredNameList(3005, { u"run.mdl", u"walk.mdl" }),
+                       Mf::CameraChunk({ node }, UINT32_MAX, 3006), Mf::StoredNameList(3008, { u"m.qmat" }),
+                       Mf::StoredNameList(3009, names, 2) });
+    WriteSeed("ModelFileFuzz", "stored", bytes.data(), bytes.size());
+
+    bytes = Mf::File({ Mf::UiImageChunk({ "BM", 0, 40 }), Mf::Chunk { 4005, Mf::NameListBytes(names, 3) },
+                       Mf::Chunk { 4006, Mf::NameListBytes(names, UINT32_MAX, false) },
+                       Mf::Chunk { 4009, Mf::CameraChunk({ node }).data + "tail" },
+                       Mf::ListChunk(4007, 1, records, 0x10000001u) },
+                     5);
+    WriteSeed("ModelFileFuzz", "refused", bytes.data(), bytes.size());
+}
+
 void ModelSeeds () {
     EffectsSeeds();
     CollisionSeeds();
+    FileSeeds();
 }

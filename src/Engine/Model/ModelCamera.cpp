@@ -1,4 +1,5 @@
 // ModelCamera: the animated cameras of a model's skeleton, read from its model file on demand, and the camera query.
+#include "Engine/Model/ModelFileInt.h"
 #include "Engine/Model/ModelInt.h"
 
 #include "Base/Rtl/Assert.h"
@@ -8,8 +9,6 @@
 #include "Base/Services/Riff.h"
 
 #include <math.h>
-
-static const u32 CHUNK_NODES = 4009;
 
 void ModelSkelReleaseCameras (CModelSkel * skel) {
     MemFree(skel->m_cameras);
@@ -29,16 +28,10 @@ void ModelSkelReadCameras (CModelSkel * skel) {
     HFile        file  = FileOpen(skel->m_fileName, FILE_OPEN_READ, nullptr);
     unsigned     bytes = 0;
     const void * data  = file ? FileRead(file, &bytes) : nullptr;
-    const unsigned type = data ? RiffIsValid(data, bytes) : 0;
-    HRiff        riff  = (type == 2 || type == 5) ? RiffOpenData(RIFF_OPEN_IN_PLACE, bytes, data) : nullptr;
-    if (!riff) {
-        wchar_t * name = FileDisplayName(skel->m_fileName);
-        LogPrint(LOG_ERROR, "Model: invalid model file '%S'", name);
-        MemFree(name);
-    }
-    else {
+    HRiff        riff  = ModelFileOpen(skel->m_fileName, data, bytes, 0);
+    if (riff) {
         unsigned     size;
-        const void * chunk = RiffChunkLockRead(riff, CHUNK_NODES, &size);
+        const void * chunk = RiffChunkLockRead(riff, MDL_CHUNK_NODES, &size);
         if (chunk) {
             TArray<ModelCamera> cameras;
             void *              keys;
@@ -51,7 +44,7 @@ void ModelSkelReadCameras (CModelSkel * skel) {
             }
             else
                 MemFree(keys);
-            RiffChunkUnlockRead(riff, CHUNK_NODES);
+            RiffChunkUnlockRead(riff, MDL_CHUNK_NODES);
         }
         HandleClose(riff);
     }

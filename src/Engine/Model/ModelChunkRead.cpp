@@ -1,4 +1,5 @@
 // ModelChunkRead: the readers of downloaded chunks that the model queries take: the collision data file's hulls and information lists, and the model file's cameras.
+#include "Engine/Model/ModelFileInt.h"
 #include "Engine/Model/ModelInt.h"
 
 #include "Base/Rtl/Log.h"
@@ -6,16 +7,6 @@
 #include "Base/Services/Riff.h"
 
 #include <math.h>
-
-// The collision data file's own form among the chunk files.
-static const unsigned COLLISION_RIFF_TYPE = 2;
-
-enum : u32 {
-    CHUNK_COLLISION_PLANES = 4011,
-    CHUNK_COLLISION_INFO   = 4012,
-    CHUNK_COLLISION_LIST_A = 4004,
-    CHUNK_COLLISION_LIST_B = 4007,
-};
 
 static u32 ReadWord (const u8 * p) {
     u32 word;
@@ -25,7 +16,7 @@ static u32 ReadWord (const u8 * p) {
 
 // The file's bytes as a chunk file, or null when it is none of ours.
 static HRiff OpenCollisionRiff (const void * data, unsigned bytes) {
-    if (!data || RiffIsValid(data, bytes) != COLLISION_RIFF_TYPE)
+    if (!data || RiffIsValid(data, bytes) != MDL_FILE_TYPE)
         return nullptr;
     return RiffOpenData(RIFF_OPEN_IN_PLACE, bytes, data);
 }
@@ -45,9 +36,9 @@ void ModelCollisionReadPlanes (const void * data, unsigned bytes, TArray<u8> * f
     if (!riff)
         return;
     unsigned   size;
-    const u8 * chunk = (const u8 *)RiffChunkLockRead(riff, CHUNK_COLLISION_PLANES, &size);
+    const u8 * chunk = (const u8 *)RiffChunkLockRead(riff, MDL_CHUNK_COLLISION_PLANES, &size);
     if (chunk) {
-        if (size >= 8 && ReadWord(chunk) == 1 && ReadWord(chunk + 4) >= 1) {
+        if (size >= 8 && ReadWord(chunk) == MDL_PLANES_VERSION && ReadWord(chunk + 4) >= 1) {
             const u32 groups = ReadWord(chunk + 4);
             u64       pos    = 8;
             // Each group is at least its two words, so the chunk bounds the walk.
@@ -77,24 +68,21 @@ void ModelCollisionReadPlanes (const void * data, unsigned bytes, TArray<u8> * f
                 pos += planeBytes;
             }
         }
-        RiffChunkUnlockRead(riff, CHUNK_COLLISION_PLANES);
+        RiffChunkUnlockRead(riff, MDL_CHUNK_COLLISION_PLANES);
     }
     HandleClose(riff);
 }
 
 // Appends a list chunk's records when its version and size are right.
 static void ReadRecordList (HRiff riff, u32 id, u32 version, TArray<ModelCollisionRecord> * list) {
-    unsigned   size;
-    const u8 * chunk = (const u8 *)RiffChunkLockRead(riff, id, &size);
-    if (!chunk)
-        return;
-    if (size >= 8 && ReadWord(chunk) == version) {
-        const u32 count = ReadWord(chunk + 4);
-        // The count is the file's: its byte size is reckoned in 64 bits.
-        if (count && (u64)count * sizeof(ModelCollisionRecord) <= (u64)size - 8)
-            MemCopy(list->GrowBy(count), chunk + 8, (size_t)count * sizeof(ModelCollisionRecord));
-    }
-    RiffChunkUnlockRead(riff, id);
+    unsigned     size;
+    const void * chunk = RiffChunkLockRead(riff, id, &size);
+    const void * records;
+    u32          count;
+    if (ModelRecordListFind(id, version, chunk, size, &records, &count) && count)
+        MemCopy(list->GrowBy(count), records, (size_t)count * sizeof(ModelCollisionRecord));
+    if (chunk)
+        RiffChunkUnlockRead(riff, id);
 }
 
 void ModelCollisionReadInfo (const void * data, unsigned bytes, u32 * a, u32 * b,
@@ -106,38 +94,29 @@ void ModelCollisionReadInfo (const void * data, unsigned bytes, u32 * a, u32 * b
         *a = 0;
     if (b)
         *b = 0;
-    unsigned   size;
-    const u8 * chunk = (const u8 *)RiffChunkLockRead(riff, CHUNK_COLLISION_INFO, &size);
-    if (chunk) {
-        if (size >= 12 && ReadWord(chunk) == 1) {
-            if (b)
-                *b = ReadWord(chunk + 4);
-            if (a)
-                *a = ReadWord(chunk + 8);
-        }
-        RiffChunkUnlockRead(riff, CHUNK_COLLISION_INFO);
+    unsigned     size;
+    const void * chunk = RiffChunkLockRead(riff, MDL_CHUNK_CLASS_FLAGS, &size);
+    u32          headerFlags, skelFlags;
+    if (ModelClassFlagsRead(chunk, size, &headerFlags, &skelFlags)) {
+        if (b)
+            *b = headerFlags;
+        if (a)
+            *a = skelFlags;
     }
+    if (chunk)
+        RiffChunkUnlockRead(riff, MDL_CHUNK_CLASS_FLAGS);
     if (listA)
-        ReadRecordList(riff, CHUNK_COLLISION_LIST_A, 2, listA);
+        ReadRecordList(riff, MDL_CHUNK_OUTLINES, MDL_OUTLINES_VERSION, listA);
     if (listB)
-        ReadRecordList(riff, CHUNK_COLLISION_LIST_B, 1, listB);
+        ReadRecordList(riff, MDL_CHUNK_BOUNDING_CYLINDERS, MDL_CYLINDERS_VERSION, listB);
     HandleClose(riff);
 }
 
 //============================================================================
 // Cameras
 //============================================================================
-// A camera record's head: id, base position, rotation and field of view, three key counts.
-static const u32 CAMERA_HEAD_BYTES = 48;
-
 // Key values in floats: positions, rotations, fields of view.
 static const u32 s_valueFloats[3] = { 3, 4, 1 };
-
-static u32 CameraWord (const u8 * p) {
-    u32 word;
-    MemCopy(&word, p, sizeof(word));
-    return word;
-}
 
 static float CameraFloat (const u8 * p) {
     float value;
@@ -150,66 +129,54 @@ static bool CameraRefused (const char * why) {
     return false;
 }
 
+// The runtime's own rules over a track that the format accepted.
+static const char * TrackProblem (const ModelKeyTrack & track, u32 floats) {
+    if (track.keyCount == 1)
+        return "track of one key";
+    for (u32 i = 1; i < track.keyCount; ++i)
+        if (track.times[i] <= track.times[i - 1])
+            return "key times";
+    const u8 * values = (const u8 *)track.values;
+    for (u64 i = 0; i < (u64)track.keyCount * floats; ++i)
+        if (!isfinite(CameraFloat(values + 4 * i)))
+            return "key values";
+    return nullptr;
+}
+
 bool ModelCamerasFromChunk (const void * chunk, unsigned bytes, TArray<ModelCamera> * cameras, void ** keys) {
-    *keys                = nullptr;
-    const u8 * const data = (const u8 *)chunk;
-    if (bytes < 8 || CameraWord(data) != 1)
-        return CameraRefused("version");
-    const u32 count = CameraWord(data + 4);
-    // Every track's keys take as many bytes in memory as in the file: the
-    // chunk's size bounds the block, and the records their count.
-    if ((u64)count * CAMERA_HEAD_BYTES > bytes - 8)
-        return CameraRefused("count");
-    u8 * block = (u8 *)MemAlloc(bytes, 0, __FILE__, __LINE__);
-    u64  used  = 0;
-    u64  pos   = 8;
+    *keys = nullptr;
     cameras->Clear();
+    if (!chunk)
+        return CameraRefused("absent");
+    // The tracks point into a copy of the chunk whose times are ticks.
+    u8 * block = (u8 *)MemAlloc(bytes, 0, __FILE__, __LINE__);
+    MemCopy(block, chunk, bytes);
+    u32 count;
+    if (!ModelNodesConvert(block, bytes, &count)) {
+        MemFree(block);
+        return false;
+    }
+    u64 pos = 8;
     for (u32 c = 0; c < count; ++c) {
-        if (CAMERA_HEAD_BYTES > bytes - pos) {
-            MemFree(block);
-            return CameraRefused("record past the chunk");
-        }
-        const u8 *    head = data + pos;
+        const u8 *    head = block + pos;
         ModelCamera & cam  = *cameras->GrowBy(1);
-        cam.id             = CameraWord(head);
+        cam.id             = ReadWord(head);
         cam.position       = Vec3 { CameraFloat(head + 4), CameraFloat(head + 8), CameraFloat(head + 12) };
         for (int k = 0; k < 4; ++k)
             cam.rotation[k] = CameraFloat(head + 16 + 4 * k);
-        cam.fov                  = CameraFloat(head + 32);
+        cam.fov                   = CameraFloat(head + 32);
         ModelKeyTrack * tracks[3] = { &cam.positionKeys, &cam.rotationKeys, &cam.fovKeys };
-        pos += CAMERA_HEAD_BYTES;
+        pos += MDL_NODE_HEAD_BYTES;
         for (u32 t = 0; t < 3; ++t) {
-            const u32 n          = CameraWord(head + 36 + 4 * t);
-            const u64 valueBytes = (u64)n * 4 * s_valueFloats[t];
-            const u64 trackBytes = (u64)n * 4 + valueBytes;
-            *tracks[t]           = ModelKeyTrack {};
-            if (trackBytes > bytes - pos || n == 1) {
+            const u32 n = ReadWord(head + 36 + 4 * t);
+            *tracks[t]  = n ? ModelKeyTrack { n, (const i32 *)(block + pos), block + pos + 4 * (u64)n }
+                            : ModelKeyTrack {};
+            pos += 4 * (u64)n * (1 + s_valueFloats[t]);
+            if (const char * why = TrackProblem(*tracks[t], s_valueFloats[t])) {
+                cameras->Clear();
                 MemFree(block);
-                return CameraRefused(n == 1 ? "track of one key" : "track past the chunk");
+                return CameraRefused(why);
             }
-            if (!n)
-                continue;
-            // Times are seconds in the file and ticks in the runtime.
-            i32 * times = (i32 *)(block + used);
-            for (u32 i = 0; i < n; ++i) {
-                const float seconds = CameraFloat(data + pos + 4 * (u64)i);
-                const float ticks   = seconds * MODEL_TICKS_PER_SECOND;
-                if (!(ticks >= -2147483520.0f && ticks <= 2147483520.0f) || (i && (i32)ticks <= times[i - 1])) {
-                    MemFree(block);
-                    return CameraRefused("key times");
-                }
-                times[i] = (i32)ticks;
-            }
-            const u8 * values = data + pos + 4 * (u64)n;
-            for (u64 i = 0; i < valueBytes; i += 4)
-                if (!isfinite(CameraFloat(values + i))) {
-                    MemFree(block);
-                    return CameraRefused("key values");
-                }
-            MemCopy(block + used + 4 * (u64)n, values, (size_t)valueBytes);
-            *tracks[t] = ModelKeyTrack { n, times, block + used + 4 * (u64)n };
-            used += trackBytes;
-            pos += trackBytes;
         }
     }
     *keys = block;

@@ -1,13 +1,11 @@
 // ModelCollision: the collision data file of a model file: opening it (expanding the model file once when needed) and reading it whole.
+#include "Engine/Model/ModelFileInt.h"
 #include "Engine/Model/ModelForTest.h"
 #include "Engine/Model/ModelInt.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
-
-// The archive stream that holds a model file's collision data.
-static const unsigned COLLISION_STREAM = 11;
 
 static ModelExpandProc s_expandForTest;
 
@@ -27,17 +25,17 @@ HFile ModelLoadCollision (const wchar_t * fileName, unsigned * error) {
     HFile        file = nullptr;
     const FileId id   = ExtractArchiveFileId(fileName);
     if (id) {
-        file = FileOpenArchive(nullptr, id, COLLISION_STREAM, FILE_OPEN_READ, &code);
+        file = FileOpenArchive(nullptr, id, MDL_STREAM_INFO, FILE_OPEN_READ, &code);
         if (!file) {
             // Only the received form is stored: expanding it writes the others.
-            HFile stored = FileOpenArchive(nullptr, id, 0, FILE_OPEN_READ, &code);
+            HFile stored = FileOpenArchive(nullptr, id, MDL_STREAM_STORED, FILE_OPEN_READ, &code);
             if (stored) {
                 unsigned     bytes;
                 const void * data = FileRead(stored, &bytes);
                 ExpandModelFile(id, bytes, data);
                 FileReadRelease(stored, data);
                 HandleClose(stored);
-                file = FileOpenArchive(nullptr, id, COLLISION_STREAM, FILE_OPEN_READ, &code);
+                file = FileOpenArchive(nullptr, id, MDL_STREAM_INFO, FILE_OPEN_READ, &code);
             }
         }
     }

@@ -1,5 +1,5 @@
 // Model camera tests: the animated cameras read from the model file and the camera query.
-#include "ModelCollisionWriter.h"
+#include "ModelFileWriter.h"
 #include "ModelTestFile.h"
 #include "TestUtil.h"
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-namespace Cwr = ModelCollisionWriter;
+namespace Cwr = ModelFileWriter;
 
 using Cwr::CameraSpec;
 using Cwr::CameraChunk;

@@ -1,11 +1,11 @@
 // Model collision tests: the collision data file's hull and information readers, and its opening from disk and archive.
-#include "ModelCollisionWriter.h"
+#include "ModelFileWriter.h"
 #include "ModelTestFile.h"
 #include "TestUtil.h"
 
 namespace {
 
-namespace Cw = ModelCollisionWriter;
+namespace Cw = ModelFileWriter;
 
 struct HullsRead {
     TArray<u8>    flags;

@@ -1,5 +1,5 @@
 // Model debug view tests: hull colours and faces, the overlays built with a model, skin-weight colours and texture modes.
-#include "ModelCollisionWriter.h"
+#include "ModelFileWriter.h"
 #include "ModelTestFile.h"
 #include "TestUtil.h"
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-namespace Dcw = ModelCollisionWriter;
+namespace Dcw = ModelFileWriter;
 
 TEST(ModelDebugColours, HullFlagsPickTheirColour) {
     const struct {

@@ -1,4 +1,4 @@
-// ModelCollisionWriter: collision data files and the model file's camera chunk written from their chunk layouts, for the tests and the fuzz seeds.
+// ModelFileWriter: model files written from their chunk layouts (the container, name lists, the interface picture, record lists, nodes, collision planes and class flags), for the tests and the fuzz seeds.
 #pragma once
 
 #include <stdint.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace ModelCollisionWriter {
+namespace ModelFileWriter {
 
 // Little-endian words and floats appended to a byte string.
 struct Bytes {
@@ -61,7 +61,7 @@ inline Chunk HullChunk (const std::vector<Hull> & hulls, uint32_t version = 1) {
     return Chunk { 4011, b.data };
 }
 
-// The information words: version 1, then B and A.
+// The class flags: version 1, then the header's (B) and the skeleton's (A).
 inline Chunk InfoChunk (uint32_t a, uint32_t b, uint32_t version = 1) {
     Bytes out;
     out.Word(version);
@@ -101,10 +101,12 @@ struct CameraSpec {
     CameraKeys         tracks[3];
 };
 
-// The model file's camera chunk: version 1, count, then per record its 48-byte head and key arrays.
-inline Chunk CameraChunk (const std::vector<CameraSpec> & cams, uint32_t countOverride = UINT32_MAX) {
+// The model file's node chunk (the stored one has the same bytes): version,
+// count, then per record its 48-byte head and key arrays.
+inline Chunk CameraChunk (const std::vector<CameraSpec> & cams, uint32_t countOverride = UINT32_MAX,
+                          uint32_t id = 4009, uint32_t version = 1) {
     Bytes b;
-    b.Word(1);
+    b.Word(version);
     b.Word(countOverride != UINT32_MAX ? countOverride : (uint32_t)cams.size());
     for (const CameraSpec & c : cams) {
         b.Word(c.id);
@@ -119,7 +121,58 @@ inline Chunk CameraChunk (const std::vector<CameraSpec> & cams, uint32_t countOv
                 b.Float(v);
         }
     }
-    return Chunk { 4009, b.data };
+    return Chunk { id, b.data };
 }
 
-} // namespace ModelCollisionWriter
+// A name list's bytes: the count, then the names, UTF-16LE, each ending in a
+// zero character (the last one's may be left off).
+inline std::string NameListBytes (const std::vector<std::u16string> & names, uint32_t countOverride = UINT32_MAX,
+                                  bool terminateLast = true) {
+    Bytes b;
+    b.Word(countOverride != UINT32_MAX ? countOverride : (uint32_t)names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        for (char16_t c : names[i]) {
+            b.data.push_back((char)(c & 0xff));
+            b.data.push_back((char)(c >> 8));
+        }
+        if (terminateLast || i + 1 < names.size())
+            b.data.append(2, '\0');
+    }
+    return b.data;
+}
+
+// An expanded name list chunk (4005, 4006, 4008, 4013, 4014).
+inline Chunk NameList (uint32_t id, const std::vector<std::u16string> & names) {
+    return Chunk { id, NameListBytes(names) };
+}
+
+// A stored name list (3003, 3004, 3008, 3009) or animation file list
+// (3005): the version word, then the expanded list's bytes.
+inline Chunk StoredNameList (uint32_t id, const std::vector<std::u16string> & names, uint32_t version = 1) {
+    Bytes b;
+    b.Word(version);
+    return Chunk { id, b.data + NameListBytes(names) };
+}
+
+// The interface picture (4003): version, a word of its own, a word that must
+// be 1, the image's offset; gap filler bytes; the image. The offset written
+// is where the image starts unless one is given.
+struct UiImageSpec {
+    std::string image;
+    uint32_t    gap       = 0;
+    uint32_t    offset    = UINT32_MAX;
+    uint32_t    version   = 1;
+    uint32_t    mustBeOne = 1;
+};
+inline Chunk UiImageChunk (const UiImageSpec & spec, uint32_t id = 4003) {
+    Bytes b;
+    b.Word(spec.version);
+    b.Word(0x5a5a5a5a);
+    b.Word(spec.mustBeOne);
+    b.Word(spec.offset != UINT32_MAX ? spec.offset : 16 + spec.gap);
+    b.data.append(spec.gap, (char)0xcd);
+    b.data += spec.image;
+    return Chunk { id, b.data };
+}
+
+} // namespace ModelFileWriter
