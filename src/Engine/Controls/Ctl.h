@@ -1166,3 +1166,74 @@ struct CtlListCellNote {
 
 // Create param: a CtlListCreate or null. Every message, handled or not, goes on to CtlDefProc.
 i32 CtlListProc (const FrameMsgHdr * hdr, void * data, void * result);
+
+//============================================================================
+// Drop list: one chosen item of a list of coded texts, and a one-column list
+// dropped below or above it to pick another
+//============================================================================
+enum ECtlDropListStyle {
+    CTL_DROP_LIST_STYLE_MODAL         = 0x1000, // opened by message 93: a key listener with the focus, typing searches
+    CTL_DROP_LIST_STYLE_ROW_TEXT_FLAG = 0x2000, // the dropped rows draw and measure with text flag 0x10
+};
+enum ECtlDropListMsg {
+    CTL_DROP_LIST_MSG_ADD_ITEM        = 84, // data: CtlDropListAddRecord; a selectable item
+    CTL_DROP_LIST_MSG_ADD_ITEM_TEXT   = 85, // data: CtlDropListAddRecord; an item that cannot be selected
+    CTL_DROP_LIST_MSG_CLEAR           = 86,
+    CTL_DROP_LIST_MSG_CLOSE           = 87,
+    CTL_DROP_LIST_MSG_GET_COUNT       = 88, // data: pointer to the count (u32)
+    CTL_DROP_LIST_MSG_GET_METRICS     = 89, // result: CtlDropListMetrics, zero when no skin answers
+    CTL_DROP_LIST_MSG_GET_SELECTION   = 90, // data: pointer to the index (u32), (unsigned)-1 none
+    CTL_DROP_LIST_MSG_GET_TEXT        = 91, // data: CtlDropListTextQuery
+    CTL_DROP_LIST_MSG_GET_ITEM_DATA   = 92, // data: CtlDropListItemData, the data word written into it
+    CTL_DROP_LIST_MSG_OPEN            = 93, // no notification
+    CTL_DROP_LIST_MSG_SET_MAX_HEIGHT  = 94, // data: pointer to the height (float)
+    CTL_DROP_LIST_MSG_SELECT          = 95, // data: the index itself, (unsigned)-1 the last; no notification
+    CTL_DROP_LIST_MSG_SET_SORT        = 96, // data: CtlDropListSortFunc or null
+    CTL_DROP_LIST_MSG_SET_ITEM_DATA   = 97, // data: CtlDropListItemData, index (unsigned)-1 the last
+    CTL_DROP_LIST_MSG_DRAW_TEXT       = 98, // data: FrameTextRecord, the shown text
+};
+enum ECtlDropListNotify {
+    CTL_DROP_LIST_NOTIFY_SELECTED = 7,      // data: the new index
+    CTL_DROP_LIST_NOTIFY_CLOSED   = 8,
+    CTL_DROP_LIST_NOTIFY_OPENED   = 9,      // by a press or an arrow key
+};
+// The child code of the dropped list.
+#define CTL_LIST 0
+
+struct CtlDropListAddRecord {
+    const wchar_t * text;       // coded
+    u32             data;
+};
+struct CtlDropListTextQuery {
+    u32       index;
+    u32       maxChars;         // the terminator included
+    wchar_t * buffer;
+};
+struct CtlDropListItemData {
+    u32 index;
+    u32 data;
+};
+// A skin's answer: the dropped list's procedure (null: the plain one) and where the list sits against the control.
+struct CtlDropListMetrics {
+    FrameProc listProc;
+    float     xOffset;
+    float     widthAddition;
+    float     yOffsetBelow;
+    float     yOffsetAbove;
+};
+// Non-zero when A comes after B; texts decoded.
+typedef u32 (*CtlDropListSortFunc)(const wchar_t * textA, u32 dataA, const wchar_t * textB, u32 dataB);
+
+// Create param: null or coded texts one after the other, each ended by its 0, the run ended by an empty text;
+// each becomes a selectable item with data word 0.
+i32  CtlDropListProc (const FrameMsgHdr * hdr, void * data, void * result);
+void CtlDropListAddItem (FrameId frameId, const wchar_t * codedText, u32 data);
+void CtlDropListAddItemText (FrameId frameId, const wchar_t * codedText, u32 data);
+u32  CtlDropListGetCount (FrameId frameId);
+// (unsigned)-1 when none.
+u32  CtlDropListGetSelection (FrameId frameId);
+u32  CtlDropListGetItemData (FrameId frameId, u32 index);
+bool CtlDropListIsOpen (FrameId frameId);
+void CtlDropListOpen (FrameId frameId);
+void CtlDropListSetMaxHeight (FrameId frameId, float height);
+void CtlDropListSetItemData (FrameId frameId, u32 index, u32 data);
