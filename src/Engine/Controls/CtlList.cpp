@@ -22,10 +22,10 @@
 // A cell's images and data share its allocation; more than this is no cell's.
 #define CTL_LIST_CELL_EXTRA_MAX (1u << 28)
 
-#define KEY_DOWN  28u
-#define KEY_LEFT  29u
-#define KEY_RIGHT 30u
-#define KEY_UP    31u
+#define LIST_KEY_DOWN  28u
+#define LIST_KEY_LEFT  29u
+#define LIST_KEY_RIGHT 30u
+#define LIST_KEY_UP    31u
 
 // Every text the lists decode takes a slot of its own, so that a late result finds its cell or none.
 static u32 s_decodeSlot;
@@ -256,9 +256,15 @@ static void CtlListSelect (CtlListInstance * inst, u32 index, bool notify) {
 //============================================================================
 // Rows
 //============================================================================
+// The list's own layout runs again too: the page and the bar depend on the rows.
+static void Relayout (FrameId id) {
+    FrameUpdateLayout(id);
+    FrameInvalidateLayout(id);
+}
+
 static void AfterRowsChanged (CtlListInstance * inst, i64 rangeMax) {
     FrameId id = inst->frameId;
-    FrameUpdateLayout(id);
+    Relayout(id);
     FrameClearContent(id);
     SetBarRange(inst, rangeMax);
     if (OriginBottom(inst))
@@ -368,7 +374,7 @@ static void Clear (CtlListInstance * inst) {
         return;
     SetBarRange(inst, 0);
     CtlListUpdateBarPos(inst);
-    FrameUpdateLayout(id);
+    Relayout(id);
     FrameClearContent(id);
 }
 
@@ -501,7 +507,7 @@ static void CtlListSetItem (CtlListInstance * inst, const CtlListItem & msg) {
         ptr->styleText  = msg.styleText;
     }
     if (newText)
-        FrameUpdateLayout(id);
+        Relayout(id);
     ptr->flags &= ~CTL_LIST_CELL_MEASURED;
     FrameClearContent(id);
     if (newText)
@@ -543,7 +549,7 @@ static void OnDecoded (CtlListInstance * inst, const FrameTextDecoded * decoded)
             cell->decoded = (i32)cell->text.Count();
             cell->text.Append(decoded->text, StrLen(decoded->text) + 1);
             cell->flags &= ~CTL_LIST_CELL_MEASURED;
-            FrameUpdateLayout(inst->frameId);
+            Relayout(inst->frameId);
             FrameClearContent(inst->frameId);
             return;
         }
@@ -759,7 +765,7 @@ static void OnKey (CtlListInstance * inst, const FrameKeyMsg * key) {
     const u32 count = inst->m_rowArray.Count();
     const u32 sel   = inst->m_selection;
     u32       next  = sel;
-    if (key->key == KEY_DOWN || key->key == KEY_RIGHT) {
+    if (key->key == LIST_KEY_DOWN || key->key == LIST_KEY_RIGHT) {
         for (u32 r = sel == CTL_LIST_NONE ? 0 : sel + 1; r < count; ++r) {
             if (IsSelectable(inst, r)) {
                 next = r;
@@ -767,7 +773,7 @@ static void OnKey (CtlListInstance * inst, const FrameKeyMsg * key) {
             }
         }
     }
-    else if (key->key == KEY_LEFT || key->key == KEY_UP) {
+    else if (key->key == LIST_KEY_LEFT || key->key == LIST_KEY_UP) {
         for (u32 r = sel == CTL_LIST_NONE ? count : sel; r-- > 0;) {
             if (IsSelectable(inst, r)) {
                 next = r;
@@ -829,9 +835,11 @@ static void Create (const FrameMsgHdr * hdr, void * data) {
     inst->wheel.Init(CTL_LIST_WHEEL_NOTCH, CWheelAccumulator::FLAG_RESET_ON_REVERSAL);
     FrameSetMouseFlags(id, FRAME_MOUSE_MIDDLE | FRAME_MOUSE_WHEEL, 0);
     FrameRegister(id, FRAME_MSG_FONT_SET);
-    FrameCreate(id, 0, CTL_LIST_CHILD_SCROLL, CtlScrollProc, nullptr, nullptr);
+    FrameId bar = FrameCreate(id, 0, CTL_LIST_CHILD_SCROLL, CtlScrollProc, nullptr, nullptr);
     if (!FrameIsValid(id))
         return;
+    if (bar)
+        FrameSend(bar, CTL_SCROLL_MSG_SET_SIZE, (void *)(uintptr_t)inst->pageRows, nullptr);
     FrameLayoutAddAnchor(id, CTL_LIST_CHILD_SCROLL,
                          (hdr->style & CTL_LIST_STYLE_SCROLL_ON_LEFT) ? CTL_LIST_ANCHOR_LEFT : CTL_LIST_ANCHOR_RIGHT,
                          -1);
