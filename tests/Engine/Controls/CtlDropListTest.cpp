@@ -325,6 +325,71 @@ TEST_F(CtlDropListTest, DraggingOntoARowMarksItAndReleasingThereChoosesIt) {
     });
 }
 
+TEST_F(CtlDropListTest, HoveringMarksTheRowUnderThePointerAndAClickOnARowChoosesIt) {
+    FrameId id = 0;
+    In([&] {
+        std::wstring texts = DropCreateParam({ 0, 1, 2 });
+        id                 = Control(&texts);
+    });
+    Press(OnControl().x, OnControl().y);
+    Release(OnControl().x, OnControl().y);
+    In([&] {
+        Rebuild();
+        Notes();
+    });
+    Vec2 row1 = OnRow(id, 1);
+    Move(row1.x, row1.y);
+    In([&] {
+        u32 marked = DROP_NONE;
+        FrameSend(FrameGetChild(id, CTL_LIST), CTL_LIST_MSG_GET_SELECTION, &marked, nullptr);
+        EXPECT_EQ(marked, 1u);
+        EXPECT_EQ(CtlDropListGetSelection(id), 0u);
+    });
+    Press(row1.x, row1.y);
+    Release(row1.x, row1.y);
+    In([&] {
+        EXPECT_EQ(CtlDropListGetSelection(id), 1u);
+        EXPECT_FALSE(CtlDropListIsOpen(id));
+        EXPECT_EQ(Notes(), "7:1 8");
+    });
+}
+
+TEST_F(CtlDropListTest, TheDroppedRowsCarryTheItemsTextsAndStates) {
+    struct Case {
+        u32 style;
+        u32 textState;      // the rows of selectable items
+    };
+    const Case cases[] = { { 0, 0 }, { CTL_DROP_LIST_STYLE_ROW_TEXT_FLAG, CTL_LIST_STATE_ONE_LINE } };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.style);
+        In([&] {
+            FrameId id = Control(nullptr, c.style);
+            CtlDropListAddItem(id, TextWordsOfRef(1).c_str(), 0);
+            CtlDropListAddItemText(id, TextWordsOfRef(2).c_str(), 0);
+            CtlDropListOpen(id);
+            Rebuild();
+            FrameId list  = FrameGetChild(id, CTL_LIST);
+            u32     count = 0;
+            FrameSend(list, CTL_LIST_MSG_GET_ROW_COUNT, &count, nullptr);
+            EXPECT_EQ(count, 2u);
+            const u32 states[] = { c.textState, c.textState | CTL_LIST_STATE_UNSELECTABLE };
+            const char * names[] = { "one", "two" };
+            for (u32 row = 0; row < 2; ++row) {
+                wchar_t     text[16];
+                CtlListItem item = {};
+                item.fieldMask   = CtlListItem::FIELD_STATE | CtlListItem::FIELD_TEXT;
+                item.index       = row;
+                item.textChars   = 16;
+                item.text        = text;
+                FrameSend(list, CTL_LIST_MSG_GET_ITEM, &item, nullptr);
+                EXPECT_EQ(item.state, states[row]) << row;
+                EXPECT_EQ(CtlTestNarrow(text), names[row]);
+            }
+            FrameDestroy(m_parent);
+        });
+    }
+}
+
 TEST_F(CtlDropListTest, KeysOpenCloseAndStepThroughTheItems) {
     struct Case {
         bool         open;
