@@ -18,6 +18,7 @@
 #define CTL_DROP_LIST_TYPED_SECONDS 1.0f
 #define CTL_DROP_LIST_NC_RIGHT      16.0f
 #define CTL_DROP_LIST_SORT_STACK    32
+#define CTL_DROP_LIST_SORT_SMALL    12  // ranges this short are finished by insertion
 // Popup, closed by a press outside, and laid out again with the drop list.
 #define CTL_DROP_LIST_LIST_STYLE    0x128u
 
@@ -94,14 +95,29 @@ struct CtlDropListSortRange {
     i32 lo, hi;
 };
 
-static bool After (const CtlDropListInstance * prop, u32 a, u32 b) {
-    const CtlDropListItem & itemA = prop->items[a];
-    const CtlDropListItem & itemB = prop->items[b];
-    return prop->sortFunc(Decoded(itemA), itemA.data, Decoded(itemB), itemB.data) != 0;
+// What a comparison reads of an item, gathered once so that the sort does not go through the items.
+struct CtlDropListSortKey {
+    const wchar_t * text;
+    u32             data;
+    u32             index;
+};
+
+static inline bool After (CtlDropListSortFunc func, const CtlDropListSortKey & a, const CtlDropListSortKey & b) {
+    return func(a.text, a.data, b.text, b.data) != 0;
 }
 
-// Quicksort of item indexes around the middle one; the larger part waits on the stack, so at most 32 wait.
-static void SortOrder (const CtlDropListInstance * prop, u32 * order, u32 count) {
+static void InsertKeys (CtlDropListSortFunc func, CtlDropListSortKey * keys, i32 lo, i32 hi) {
+    for (i32 i = lo + 1; i <= hi; ++i) {
+        const CtlDropListSortKey key = keys[i];
+        i32                      j   = i;
+        for (; j > lo && After(func, keys[j - 1], key); --j)
+            keys[j] = keys[j - 1];
+        keys[j] = key;
+    }
+}
+
+// Quicksort around the middle key; the larger part waits on the stack, so at most 32 wait.
+static void SortKeys (CtlDropListSortFunc func, CtlDropListSortKey * keys, u32 count) {
     if (count < 2)
         return;
     CtlDropListSortRange stack[CTL_DROP_LIST_SORT_STACK];
@@ -110,18 +126,22 @@ static void SortOrder (const CtlDropListInstance * prop, u32 * order, u32 count)
     i32                  hi    = (i32)count - 1;
     for (;;) {
         while (lo < hi) {
-            const u32 pivot = order[lo + (hi - lo) / 2];
-            i32       i     = lo;
-            i32       j     = hi;
+            if (hi - lo < CTL_DROP_LIST_SORT_SMALL) {
+                InsertKeys(func, keys, lo, hi);
+                break;
+            }
+            const CtlDropListSortKey pivot = keys[lo + (hi - lo) / 2];
+            i32                      i     = lo;
+            i32                      j     = hi;
             while (i <= j) {
                 // The bounds hold even under a sort function that is not a strict order.
-                while (i < hi && After(prop, pivot, order[i]))
+                while (i < hi && After(func, pivot, keys[i]))
                     ++i;
-                while (j > lo && After(prop, order[j], pivot))
+                while (j > lo && After(func, keys[j], pivot))
                     --j;
                 if (i > j)
                     break;
-                std::swap(order[i], order[j]);
+                std::swap(keys[i], keys[j]);
                 ++i;
                 --j;
             }
@@ -150,29 +170,52 @@ static void SortOrder (const CtlDropListInstance * prop, u32 * order, u32 count)
 
 static void CtlDropListSort (CtlDropListInstance * prop) {
     ASSERT_TEXT(prop->sortFunc, "prop->sortFunc");
-    const u32   count = prop->items.Count();
-    TArray<u32> places(64);
-    for (u32 index = 0; index < count; ++index)
-        if (Decoded(prop->items[index]))
+    const u32                  count = prop->items.Count();
+    TArray<u32>                places(64);
+    TArray<CtlDropListSortKey> keys(64);
+    // The texts side by side: the comparisons read them from one block rather than from every item's own.
+    TArray<wchar_t>            pool(1024);
+    places.Resize(count, 0);
+    keys.Resize(count, 0);
+    for (u32 index = 0; index < count; ++index) {
+        const CtlDropListItem & item = prop->items[index];
+        if (const wchar_t * text = Decoded(item)) {
             places.Add(index);
+            keys.Add(CtlDropListSortKey { (const wchar_t *)(uintptr_t)pool.Count(), item.data, index });
+            pool.Append(text, item.text.Count() - (u32)item.offset);
+        }
+    }
     if (places.Count() < 2)
         return;
-    TArray<u32> order(64);
-    order.Append(places.Data(), places.Count());
-    SortOrder(prop, order.Data(), order.Count());
+    for (CtlDropListSortKey & key : keys)
+        key.text = pool.Data() + (uintptr_t)key.text;
+    SortKeys(prop->sortFunc, keys.Data(), keys.Count());
 
-    TArray<CtlDropListItem> sorted(8);
-    sorted.SetCount(count);
+    // from[i]: the index of the item that goes to i. The items then follow their cycles, each moved once.
+    TArray<u32> from(64);
+    from.SetCount(count);
     for (u32 index = 0; index < count; ++index)
-        if (!Decoded(prop->items[index]))
-            sorted[index] = std::move(prop->items[index]);
+        from[index] = index;
     u32 selection = prop->selection;
     for (u32 k = 0; k < places.Count(); ++k) {
-        sorted[places[k]] = std::move(prop->items[order[k]]);
-        if (order[k] == prop->selection)
+        from[places[k]] = keys[k].index;
+        if (keys[k].index == prop->selection)
             selection = places[k];
     }
-    prop->items     = std::move(sorted);
+    for (u32 start = 0; start < count; ++start) {
+        if (from[start] == start)
+            continue;
+        CtlDropListItem held = std::move(prop->items[start]);
+        u32             at   = start;
+        while (from[at] != start) {
+            const u32 next  = from[at];
+            prop->items[at] = std::move(prop->items[next]);
+            from[at]        = at;
+            at              = next;
+        }
+        prop->items[at] = std::move(held);
+        from[at]        = at;
+    }
     prop->selection = selection;
 }
 
