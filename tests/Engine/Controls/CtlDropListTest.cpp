@@ -42,6 +42,10 @@ u32 DropAlphabetical (const wchar_t * a, u32, const wchar_t * b, u32) {
     return wcscmp(a, b) > 0 ? 1 : 0;
 }
 
+u32 DropByData (const wchar_t *, u32 a, const wchar_t *, u32 b) {
+    return a > b ? 1 : 0;
+}
+
 // The coded texts one after the other, each with its 0, and the 0 that ends them.
 std::wstring DropCreateParam (std::initializer_list<u32> ids) {
     std::wstring out;
@@ -273,6 +277,19 @@ TEST_F(CtlDropListTest, SortingOrdersEveryDecodedItemWithItsDataAndSelection) {
         CtlDropListTextQuery query = { 39, 3, small };
         FrameSend(id, CTL_DROP_LIST_MSG_GET_TEXT, &query, nullptr);
         EXPECT_STREQ(small, L"ze");
+        FrameDestroy(m_parent);
+
+        // Many distinct keys in a scrambled order come out in order, the selection still on its item.
+        id = Control(nullptr);
+        for (u32 i = 0; i < 600; ++i)
+            CtlDropListAddItem(id, TextWordsOfRef(i % 4).c_str(), (i * 337) % 600);
+        SelectIndex(id, 5);     // data 1685 % 600 = 485
+        FrameSend(id, CTL_DROP_LIST_MSG_SET_SORT, (void *)DropByData, nullptr);
+        u32 misplaced = 0;
+        for (u32 index = 0; index < 600; ++index)
+            misplaced += CtlDropListGetItemData(id, index) != index;
+        EXPECT_EQ(misplaced, 0u);
+        EXPECT_EQ(CtlDropListGetSelection(id), 485u);
     });
 }
 
@@ -528,6 +545,19 @@ TEST_F(CtlDropListTest, TheListOpensBelowUnlessItWouldReachBelowTheRoot) {
             FrameDestroy(m_parent);
         });
     }
+    // A lower maximum height shortens an open list at once.
+    In([&] {
+        std::wstring texts = DropCreateParam({ 0, 1, 2 });
+        FrameId      id    = Control(&texts, 0, { 50, 300 });
+        CtlDropListOpen(id);
+        Rebuild();
+        float full = ListRect(id).height;
+        CtlDropListSetMaxHeight(id, full / 2);
+        Rebuild();
+        EXPECT_GT(ListRect(id).height, 0.0f);
+        EXPECT_LE(ListRect(id).height, full / 2);
+        FrameDestroy(m_parent);
+    });
     // A skin moves and widens the list on either side.
     In([&] {
         s_dropMetrics          = { nullptr, 4, 10, -2, 3 };
@@ -553,6 +583,22 @@ TEST_F(CtlDropListTest, TheControlDrawsItsButtonSquareBrighterWhileOpen) {
         FrameId list = FrameGetChild(id, CTL_LIST);
         EXPECT_NE(DropLayerQuads(FrameLookup(list)->content.m_layers[0]).find("FF000000"), std::string::npos)
             << "the plain dropped list is black";
+    });
+}
+
+TEST_F(CtlDropListTest, TheControlMeasuresItsWidestTextOneLineHigh) {
+    In([&] {
+        FrameId id = Control(nullptr);
+        Vec2    empty;
+        FrameMeasure(id, { 0, 0 }, &empty);
+        std::wstring texts = DropCreateParam({ 1, 3, 2 });
+        id                 = Control(&texts);
+        Vec2 size;
+        FrameMeasure(id, { 0, 0 }, &size);
+        Vec2 widest = FrameMeasureText(id, L"three", (u32)-1, FrameRectF { 0, 0, 1000, 100 }, 0, FRAME_TEXT_STYLE_DEFAULT,
+                                       0, nullptr);
+        EXPECT_EQ(size.y, 10.0f);
+        EXPECT_FLOAT_EQ(size.x - empty.x, widest.x - 10.0f) << "an empty list is one line wide";
     });
 }
 
