@@ -332,6 +332,9 @@ void CtlListDraw (CtlListInstance * inst, u32 style, const FrameBuildContent * b
         total += add;
         ++shown;
     }
+    // A row taller than the content still shows, cut at the bottom, rather than an empty list.
+    if (!shown && first < count)
+        shown = 1;
     inst->shownRows = shown;
     for (u32 r = header; r < count; ++r)
         if (r < first || r >= first + shown)

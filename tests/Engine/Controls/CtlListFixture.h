@@ -29,8 +29,11 @@ inline i32 ListSkinProc (const FrameMsgHdr * hdr, void * data, void * result) {
             return 0;
         case FRAME_MSG_DRAW_ELEMENT: {
             const FrameDrawElement * add = (const FrameDrawElement *)data;
-            char                     text[96];
-            snprintf(text, sizeof(text), "bar {%g %g %g %g}", add->x0, add->y0, add->x1, add->y1);
+            if (!add->element)
+                break;
+            char text[96];
+            snprintf(text, sizeof(text), "part %u/%u {%g %g %g %g}", add->element, add->layer, add->x0, add->y0, add->x1,
+                     add->y1);
             Drawn().push_back(text);
             break;
         }
