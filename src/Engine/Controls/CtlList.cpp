@@ -160,26 +160,15 @@ static void RowDestroy (CtlListRow * row) {
 }
 
 static void DecodeRow (CtlListInstance * inst, CtlListRow * row) {
-    FrameId id = inst->frameId;
-    // A result may arrive at once, and its handler looks the cell up by slot: the slots are taken first.
-    TArray<u32> slots(64);
-    for (CtlListCell * cell : *row)
-        if (cell->text.Count() && cell->decoded < 0)
-            slots.Add(cell->slot);
-    for (u32 slot : slots) {
-        for (CtlListCell * cell : *row) {
-            if (cell->slot == slot && cell->decoded < 0 && cell->text.Count()) {
-                FrameDecodeText(id, cell->text.Data(), slot);
-                break;
-            }
-        }
-        if (!FrameIsValid(id))
-            return;
-        // The row may have gone while its text was decoded.
-        bool present = false;
-        for (CtlListRow * walk : inst->m_rowArray)
-            present = present || walk == row;
-        if (!present)
+    FrameId   id         = inst->frameId;
+    const u32 generation = inst->removals;
+    // A result may arrive at once, and a class above the list may remove rows while it handles it.
+    for (u32 c = 0; c < row->Count(); ++c) {
+        CtlListCell * cell = (*row)[c];
+        if (!cell->text.Count() || cell->decoded >= 0)
+            continue;
+        FrameDecodeText(id, cell->text.Data(), cell->slot);
+        if (!FrameIsValid(id) || inst->removals != generation)
             return;
     }
 }
@@ -293,9 +282,15 @@ static void CtlListInsertRow (CtlListInstance * inst, const CtlListItem * msg) {
     if (inst->m_selection != CTL_LIST_NONE && inst->m_selection >= insert)
         ++inst->m_selection;
     inst->hoverColumn = inst->hoverRow = -1;
-    AfterRowsChanged(inst, (i64)count - (header ? 1 : 0));
-    if (FrameIsValid(inst->frameId))
-        DecodeRow(inst, row);
+    // Texts decoded at once are laid out with the row itself.
+    const u32 generation = inst->removals;
+    inst->inserting      = true;
+    DecodeRow(inst, row);
+    if (!FrameIsValid(inst->frameId))
+        return;
+    inst->inserting = false;
+    if (inst->removals == generation)
+        AfterRowsChanged(inst, (i64)count - (header ? 1 : 0));
 }
 
 // Frees one row; false when the list went with the notification.
@@ -308,6 +303,7 @@ static bool FreeRow (CtlListInstance * inst, u32 index) {
         return true;
     CtlListRow * row = inst->m_rowArray[index];
     inst->m_rowArray.DeleteOrdered(index);
+    ++inst->removals;
     RowDestroy(row);
     return true;
 }
@@ -549,8 +545,10 @@ static void OnDecoded (CtlListInstance * inst, const FrameTextDecoded * decoded)
             cell->decoded = (i32)cell->text.Count();
             cell->text.Append(decoded->text, StrLen(decoded->text) + 1);
             cell->flags &= ~CTL_LIST_CELL_MEASURED;
-            Relayout(inst->frameId);
-            FrameClearContent(inst->frameId);
+            if (!inst->inserting) {
+                Relayout(inst->frameId);
+                FrameClearContent(inst->frameId);
+            }
             return;
         }
     }

@@ -57,6 +57,8 @@ struct CtlListInstance {
     CWheelAccumulator      wheel;
     TArray<float>          m_widths { 64 };
     FrameId                frameId     = 0;
+    u32                    removals    = 0;     // counts rows freed, so that a loop sees rows go under it
+    bool                   inserting   = false; // a row's texts decoded while it goes in
 };
 
 bool CtlListHasHeader (const CtlListInstance * inst);
