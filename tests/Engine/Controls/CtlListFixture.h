@@ -16,6 +16,11 @@ inline std::vector<std::string> & Drawn () {
     static std::vector<std::string> s_drawn;
     return s_drawn;
 }
+// What the skin answers for the list's metrics; none while the row spacing is negative.
+inline CtlListMetrics & SkinMetrics () {
+    static CtlListMetrics s_metrics;
+    return s_metrics;
+}
 // Owner-drawn cells measure this high.
 inline float & OwnerHeight () {
     static float s_height = 10;
@@ -27,6 +32,12 @@ inline i32 ListSkinProc (const FrameMsgHdr * hdr, void * data, void * result) {
         case FRAME_MSG_CLASS_CREATE:
             ((FrameClassCreate *)data)->baseProc = CtlListProc;
             return 0;
+        case CTL_LIST_MSG_GET_METRICS:
+            if (SkinMetrics().rowSpacing >= 0) {
+                *(CtlListMetrics *)result = SkinMetrics();
+                return 0;
+            }
+            break;
         case FRAME_MSG_DRAW_ELEMENT: {
             const FrameDrawElement * add = (const FrameDrawElement *)data;
             if (!add->element)
@@ -58,6 +69,8 @@ protected:
         CtlTextFixture::SetUp();
         CtlListTestSupport::Drawn().clear();
         CtlListTestSupport::OwnerHeight() = 10;
+        CtlListTestSupport::SkinMetrics() = {};
+        CtlListTestSupport::SkinMetrics().rowSpacing = -1;
     }
 
     FrameId List (u32 style, const CtlListCreate * create = nullptr, Vec2 dims = { 200, 50 }) {
@@ -85,6 +98,10 @@ protected:
             case CTL_LIST_NOTIFY_CLICK:
             case CTL_LIST_NOTIFY_RELEASED:
             case CTL_LIST_NOTIFY_MIDDLE_RELEASED:
+            case CTL_LIST_NOTIFY_DRAG_END:
+            case CTL_LIST_NOTIFY_DRAG_MOVE:
+            case CTL_LIST_NOTIFY_DROP:
+            case CTL_LIST_NOTIFY_DRAG_OVER:
                 note = std::to_string(*(const u32 *)record->data);
                 break;
             case CTL_LIST_NOTIFY_CELL_ENTER:

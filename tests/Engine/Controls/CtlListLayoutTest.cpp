@@ -128,4 +128,24 @@ TEST_F(CtlListLayoutTest, TheDesiredSizeTakesTheWidestRowAndTheRowsThatFit) {
     });
 }
 
+TEST_F(CtlListLayoutTest, BordersAndSpacingsPlaceTheCells) {
+    In([&] {
+        CtlListTestSupport::SkinMetrics() = { nullptr, 5, 3, 7, 2, 2, 4 };
+        float         shares[1] = { 0.25f };
+        CtlListCreate create    = { { 2, shares }, 0, nullptr };
+        FrameId       list      = List(0, &create, { 200, 50 });
+        Row(list, { 0, 1 });
+        Row(list, { 2, 3 });
+        Select(list, 1);
+        Rebuild();
+        // Content 200 - 5 - 7 - 2 × 4 = 180 wide: columns of 45 and 135, from x 5 and 54; rows from 48 down.
+        EXPECT_EQ("0/0", Hit(list, 6, 45));
+        EXPECT_EQ("0/1", Hit(list, 55, 45));
+        EXPECT_EQ("-1/-1", Hit(list, 51, 45)) << "between the columns";
+        EXPECT_EQ("-1/-1", Hit(list, 55, 37)) << "between the rows";
+        EXPECT_EQ("1/1", Hit(list, 55, 35));
+        EXPECT_NE(std::string::npos, TakeDrawn().find("part 1/4 {5 26 185 36}"));
+    });
+}
+
 }   // namespace

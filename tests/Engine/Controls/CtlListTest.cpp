@@ -467,4 +467,64 @@ TEST_F(CtlListTest, SelectingARowOutOfViewScrollsItIn) {
     });
 }
 
+TEST_F(CtlListTest, ARowBelowTheViewIsScrolledInBeforeTheRowsWereCounted) {
+    In([&] {
+        FrameId list = List(0);
+        Rows(list, 21);
+        Rebuild();
+        FrameSend(list, CTL_LIST_MSG_REMOVE_ROW, (void *)(uintptr_t)20, nullptr);
+        Select(list, 15);
+        EXPECT_EQ(11u, Top(list)) << "the page's five rows, not none";
+    });
+}
+
+TEST_F(CtlListTest, ADoubleClickAndDragsAreReportedWithTheRow) {
+    In([&] {
+        FrameId list = List(0);
+        Rows(list, 3);
+        Rebuild();
+        FrameMouseMsg press = { 0, FRAME_MOUSE_DOUBLE_CLICK, 50, 35, 1, FRAME_MOUSE_LEFT, 0 };
+        FrameDispatch(list, FRAME_MSG_MOUSE_DOWN, &press, nullptr);
+        EXPECT_EQ("18:1 7:1", Notes());
+        press = { 1, 0, 50, 25, 1, FRAME_MOUSE_LEFT | FRAME_MOUSE_RIGHT, 0 };
+        FrameDispatch(list, FRAME_MSG_MOUSE_DOWN, &press, nullptr);
+        EXPECT_EQ("18:2", Notes()) << "not the first button alone";
+        const u32 dragMsgs[] = { FRAME_MSG_DRAG_END, FRAME_MSG_DRAG_MOVE, FRAME_MSG_DROP, FRAME_MSG_DRAG_OVER };
+        for (u32 msgId : dragMsgs) {
+            FrameDragMsg drag = { 50, 45, 0, nullptr, -1, nullptr, 0, 0 };
+            FrameDispatch(list, msgId, &drag, nullptr);
+        }
+        EXPECT_EQ("13:0 14:0 15:0 16:0", Notes());
+    });
+}
+
+TEST_F(CtlListTest, AChangedFontSetDecodesEveryTextAgain) {
+    In([&] {
+        FrameId list = List(0);
+        Rows(list, 3);
+        u32 fontSet[2] = { 0, 0 };
+        FrameDispatch(list, FRAME_MSG_FONT_SET, fontSet, nullptr);
+        Rebuild();
+        EXPECT_EQ("zero", Text(list, 0));
+        EXPECT_EQ("two", Text(list, 2));
+        EXPECT_EQ("103 zero, 103 one, 103 two", TakeDrawn());
+    });
+}
+
+TEST_F(CtlListTest, ACellAskingForAnUnboundedAllocationIsRefused) {
+    In([&] {
+        FrameId     list     = List(0);
+        u32         image    = 1;
+        CtlListItem item     = {};
+        item.fieldMask       = CtlListItem::FIELD_IMAGES;
+        item.images          = &image;
+        item.imageCount      = 0x40000000u;
+        FrameSend(list, CTL_LIST_MSG_INSERT_ROW, &item, nullptr);
+        EXPECT_EQ(0u, Count(list)) << "logged and refused, nothing read past the one image";
+        item.imageCount = 1;
+        FrameSend(list, CTL_LIST_MSG_INSERT_ROW, &item, nullptr);
+        EXPECT_EQ(1u, Count(list));
+    });
+}
+
 }   // namespace
