@@ -63,22 +63,24 @@ int main () {
         FrameLayoutProcess();
         FrameContentUpdate(0.016f);
     });
-    u32 rows = 0;
+    u32    rows      = 0;
     FrameSend(list, CTL_LIST_MSG_GET_ROW_COUNT, &rows, nullptr);
     const unsigned drawn = s_drawnTexts;
 
     // The reference measures as many rows as the list drew: a page.
     std::vector<std::wstring> work;
     float                     height = 0;
-    double                    plain  = BenchTimeAfter([&] { work = std::vector<std::wstring>(); }, [&] {
-        for (const std::wstring & text : texts)
-            work.push_back(text);
-        height = 0;
-        for (unsigned i = 0; i < drawn && i < work.size(); ++i)
-            height += FrameMeasureText(list, work[i].c_str(), (u32)-1, FrameRectF { 0, 0, kSize.x, kSize.y }, 0,
-                                       FRAME_TEXT_STYLE_DEFAULT, 0, nullptr)
-                          .y;
-    });
+    double                    plain  = BenchTimeAfter([&] { work = std::vector<std::wstring>(); },
+                                  [&] {
+                                      for (const std::wstring & text : texts)
+                                          work.push_back(text);
+                                      height = 0;
+                                      for (unsigned i = 0; i < drawn && i < work.size(); ++i)
+                                          height += FrameMeasureText(list, work[i].c_str(), (u32)-1,
+                                                                                         FrameRectF { 0, 0, kSize.x, kSize.y }, 0,
+                                                                                         FRAME_TEXT_STYLE_DEFAULT, 0, nullptr)
+                                                        .y;
+                                  });
     BenchKeep(work);
     BenchKeep(height);
 

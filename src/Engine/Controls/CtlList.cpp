@@ -16,9 +16,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#define CTL_LIST_WHEEL_NOTCH   120.0f
-#define CTL_LIST_ANCHOR_RIGHT  (FRAME_ANCHOR_FILL | FRAME_ANCHOR_RIGHT)
-#define CTL_LIST_ANCHOR_LEFT   (FRAME_ANCHOR_FILL | FRAME_ANCHOR_LEFT)
+#define CTL_LIST_WHEEL_NOTCH    120.0f
+#define CTL_LIST_ANCHOR_RIGHT   (FRAME_ANCHOR_FILL | FRAME_ANCHOR_RIGHT)
+#define CTL_LIST_ANCHOR_LEFT    (FRAME_ANCHOR_FILL | FRAME_ANCHOR_LEFT)
 // A cell's images and data share its allocation; more than this is no cell's.
 #define CTL_LIST_CELL_EXTRA_MAX (1u << 28)
 
@@ -121,14 +121,14 @@ static CtlListCell * CellCreate (const CtlListItem & item) {
         LogPrint(LOG_ERROR, "CtlList: a cell of %u images and %u data bytes refused", imageCount, dataBytes);
         return nullptr;
     }
-    void * memory = MEM_ALLOCZ(sizeof(CtlListCell) + (size_t)extra);
-    CtlListCell * cell = new (memory) CtlListCell();
-    cell->decoded      = -1;
-    cell->fieldMask    = item.fieldMask;
-    cell->imageCount   = imageCount;
-    cell->images       = (u32 *)(cell + 1);
-    cell->dataBytes    = dataBytes;
-    cell->data         = (u8 *)(cell->images + imageCount);
+    void *        memory = MEM_ALLOCZ(sizeof(CtlListCell) + (size_t)extra);
+    CtlListCell * cell   = new (memory) CtlListCell();
+    cell->decoded        = -1;
+    cell->fieldMask      = item.fieldMask;
+    cell->imageCount     = imageCount;
+    cell->images         = (u32 *)(cell + 1);
+    cell->dataBytes      = dataBytes;
+    cell->data           = (u8 *)(cell->images + imageCount);
     if (imageCount)
         memcpy(cell->images, item.images, imageCount * sizeof(u32));
     if (dataBytes)
@@ -267,8 +267,8 @@ static void CtlListInsertRow (CtlListInstance * inst, const CtlListItem * msg) {
     const u32  insert = (msg[0].fieldMask & CtlListItem::FIELD_INDEX) && msg[0].index < count ? msg[0].index : count;
     ASSERT_TEXT(!(header && insert == CTL_LIST_INDEX_HEADER) || !count,
                 "!(header && insert == CTL_LIST_INDEX_HEADER) || !m_rowArray.Count()");
-    const u32   columns = inst->m_widths.Count();
-    CtlListRow * row    = new (MEM_ALLOC(sizeof(CtlListRow))) CtlListRow(64);
+    const u32    columns = inst->m_widths.Count();
+    CtlListRow * row     = new (MEM_ALLOC(sizeof(CtlListRow))) CtlListRow(64);
     for (u32 c = 0; c < columns; ++c) {
         ASSERT_TEXT(row->Count() < columns, "m_rowArray[msg->index].Count() < m_widths.Count()");
         CtlListCell * cell = CellCreate(msg[c]);
@@ -363,8 +363,8 @@ static void Clear (CtlListInstance * inst) {
             return;
     inst->m_selection = CTL_LIST_NONE;
     inst->hoverColumn = inst->hoverRow = -1;
-    inst->topRow      = 0;
-    inst->shownRows   = 0;
+    inst->topRow                       = 0;
+    inst->shownRows                    = 0;
     CtlListUpdatePageRows(inst);
     if (!FrameIsValid(id))
         return;
@@ -484,7 +484,7 @@ static void CtlListSetItem (CtlListInstance * inst, const CtlListItem & msg) {
                 "!(msg.fieldMask & CtlListItem::FIELD_DATA) || msg.data");
     ASSERT_TEXT(!(msg.fieldMask & CtlListItem::FIELD_DATA) || msg.dataBytes <= ptr->dataBytes,
                 "!(msg.fieldMask & CtlListItem::FIELD_DATA) || msg.dataBytes <= ptr->dataBytes");
-    ptr->fieldMask    = msg.fieldMask;
+    ptr->fieldMask     = msg.fieldMask;
     const bool newText = (msg.fieldMask & CtlListItem::FIELD_TEXT) && msg.text;
     if (newText) {
         SetCodedText(ptr, msg.text);
@@ -615,7 +615,7 @@ static void ChainText (FrameId frameId, char * text, size_t bytes) {
 }
 
 static void HitTest (const CtlListInstance * inst, float x, float y, u32 * row, u32 * column) {
-    *row = *column = CTL_LIST_NONE;
+    *row = *column   = CTL_LIST_NONE;
     const u32 header = HeaderRows(inst);
     if (header && inst->m_rowArray.Count() && HitRow(inst, 0, x, y, row, column))
         return;
@@ -664,8 +664,10 @@ static void OnMouseDown (CtlListInstance * inst, const FrameMouseMsg * mouse) {
     }
     else if (mouse->buttons == FRAME_MOUSE_LEFT) {
         const float      width = column < inst->m_widths.Count() ? inst->m_widths[column] * inst->m_dims.x : 0;
-        CtlListClickNote note  = { row,   column,         cell->value,    point, CellPoint(cell, mouse->x, mouse->y),
-                                   width, cell->size.y, mouse->buttons, mouse->modifiers };
+        CtlListClickNote note  = {
+             row,   column,       cell->value,    point,           CellPoint(cell, mouse->x, mouse->y),
+             width, cell->size.y, mouse->buttons, mouse->modifiers
+        };
         FrameNotify(id, CTL_LIST_NOTIFY_CLICK, &note, nullptr);
     }
 }
@@ -676,8 +678,7 @@ static void SendCellNote (CtlListInstance * inst, u32 notifyId, i32 row, i32 col
     const CtlListCell * cell = Cell(inst, (u32)row, (u32)column);
     if (!cell)
         return;
-    CtlListCellNote note = { (u32)row, (u32)column, cell->value, ToParent(inst->frameId, x, y),
-                             CellPoint(cell, x, y) };
+    CtlListCellNote note = { (u32)row, (u32)column, cell->value, ToParent(inst->frameId, x, y), CellPoint(cell, x, y) };
     FrameNotify(inst->frameId, notifyId, &note, nullptr);
 }
 
@@ -716,7 +717,7 @@ static void OnClickMsg (CtlListInstance * inst, const CtlListClick * click, u32 
 static void OnDrag (CtlListInstance * inst, u32 msgId, const FrameDragMsg * drag) {
     static const u32 s_notes[] = { CTL_LIST_NOTIFY_DRAG_END, CTL_LIST_NOTIFY_DRAG_MOVE, CTL_LIST_NOTIFY_DROP, 0,
                                    CTL_LIST_NOTIFY_DRAG_OVER };
-    u32 row, column;
+    u32              row, column;
     HitTest(inst, drag->x, drag->y, &row, &column);
     CtlListDragNote note = { row, 0, ToParent(inst->frameId, drag->x, drag->y), Vec2 { drag->x, drag->y } };
     if (row != CTL_LIST_NONE) {
@@ -746,10 +747,18 @@ static bool OnBarNotify (CtlListInstance * inst, const FrameNotifyRecord * recor
     const i64 top   = inst->topRow;
     const i64 shown = inst->shownRows;
     switch (record->notifyId) {
-        case CTL_SCROLL_NOTIFY_LINE_NEXT: CtlListSetTopRow(inst, top + d); return true;
-        case CTL_SCROLL_NOTIFY_LINE_PREV: CtlListSetTopRow(inst, top - d); return true;
-        case CTL_SCROLL_NOTIFY_PAGE_NEXT: CtlListSetTopRow(inst, top + d * (shown - 1)); return true;
-        case CTL_SCROLL_NOTIFY_PAGE_PREV: CtlListSetTopRow(inst, top - d * (shown + 1)); return true;
+        case CTL_SCROLL_NOTIFY_LINE_NEXT:
+            CtlListSetTopRow(inst, top + d);
+            return true;
+        case CTL_SCROLL_NOTIFY_LINE_PREV:
+            CtlListSetTopRow(inst, top - d);
+            return true;
+        case CTL_SCROLL_NOTIFY_PAGE_NEXT:
+            CtlListSetTopRow(inst, top + d * (shown - 1));
+            return true;
+        case CTL_SCROLL_NOTIFY_PAGE_PREV:
+            CtlListSetTopRow(inst, top - d * (shown + 1));
+            return true;
         case CTL_SCROLL_NOTIFY_POS: {
             const i64 pos = (i32)(intptr_t)record->data;
             CtlListSetTopRow(inst, OriginBottom(inst) ? (i64)inst->m_rowArray.Count() - shown - pos : pos);
@@ -829,7 +838,7 @@ static void Create (const FrameMsgHdr * hdr, void * data) {
                 "!FrameTestStyles(m_frame, CTL_LIST_STYLE_ORIGIN_BOTTOM)");
     CtlListInstance * inst = CtlInstanceCreate<CtlListInstance>(hdr);
     inst->frameId          = id;
-    inst->ops = (hdr->style & CTL_LIST_STYLE_OWNER_DRAW) ? &g_ctlListOwnerOps : &g_ctlListDefaultOps;
+    inst->ops              = (hdr->style & CTL_LIST_STYLE_OWNER_DRAW) ? &g_ctlListOwnerOps : &g_ctlListDefaultOps;
     inst->wheel.Init(CTL_LIST_WHEEL_NOTCH, CWheelAccumulator::FLAG_RESET_ON_REVERSAL);
     FrameSetMouseFlags(id, FRAME_MOUSE_MIDDLE | FRAME_MOUSE_WHEEL, 0);
     FrameRegister(id, FRAME_MSG_FONT_SET);

@@ -43,8 +43,8 @@ inline i32 ListSkinProc (const FrameMsgHdr * hdr, void * data, void * result) {
             if (!add->element)
                 break;
             char text[96];
-            snprintf(text, sizeof(text), "part %u/%u {%g %g %g %g}", add->element, add->layer, add->x0, add->y0, add->x1,
-                     add->y1);
+            snprintf(text, sizeof(text), "part %u/%u {%g %g %g %g}", add->element, add->layer, add->x0, add->y0,
+                     add->x1, add->y1);
             Drawn().push_back(text);
             break;
         }
@@ -60,7 +60,7 @@ inline i32 ListSkinProc (const FrameMsgHdr * hdr, void * data, void * result) {
     return FrameCallNext(hdr, data, result);
 }
 
-}   // namespace CtlListTestSupport
+} // namespace CtlListTestSupport
 
 // Lists stand at (10, 100) in a parent at the root's corner.
 class CtlListFixture : public CtlTextFixture {
@@ -68,8 +68,8 @@ protected:
     void SetUp () override {
         CtlTextFixture::SetUp();
         CtlListTestSupport::Drawn().clear();
-        CtlListTestSupport::OwnerHeight() = 10;
-        CtlListTestSupport::SkinMetrics() = {};
+        CtlListTestSupport::OwnerHeight()            = 10;
+        CtlListTestSupport::SkinMetrics()            = {};
         CtlListTestSupport::SkinMetrics().rowSpacing = -1;
     }
 
@@ -107,7 +107,7 @@ protected:
             case CTL_LIST_NOTIFY_CELL_ENTER:
             case CTL_LIST_NOTIFY_CELL_LEAVE: {
                 const CtlListCellNote * cell = (const CtlListCellNote *)record->data;
-                note = std::to_string(cell->row) + "/" + std::to_string(cell->column);
+                note                         = std::to_string(cell->row) + "/" + std::to_string(cell->column);
                 break;
             }
             case CTL_LIST_NOTIFY_MEASURE_CELL: {
@@ -188,13 +188,13 @@ protected:
         FrameSend(list, msgId, &value, nullptr);
         return value;
     }
-    static u32 Selection (FrameId list) { return Out(list, CTL_LIST_MSG_GET_SELECTION); }
-    static u32 Count (FrameId list) { return Out(list, CTL_LIST_MSG_GET_ROW_COUNT); }
-    static u32 Top (FrameId list) { return Out(list, CTL_LIST_MSG_GET_TOP_ROW); }
+    static u32  Selection (FrameId list) { return Out(list, CTL_LIST_MSG_GET_SELECTION); }
+    static u32  Count (FrameId list) { return Out(list, CTL_LIST_MSG_GET_ROW_COUNT); }
+    static u32  Top (FrameId list) { return Out(list, CTL_LIST_MSG_GET_TOP_ROW); }
     static void Select (FrameId list, u32 row) {
         FrameSend(list, CTL_LIST_MSG_SELECT, (void *)(uintptr_t)row, nullptr);
     }
-    static FrameId Bar (FrameId list) { return FrameGetChild(list, CTL_LIST_CHILD_SCROLL); }
+    static FrameId     Bar (FrameId list) { return FrameGetChild(list, CTL_LIST_CHILD_SCROLL); }
     static std::string Text (FrameId list, u32 row, u32 column = 0) {
         wchar_t     buffer[32] = L"?";
         CtlListItem item       = {};

@@ -18,7 +18,7 @@ protected:
 TEST_F(CtlListLayoutTest, AnUndecodedCellIsThreeUnitsHighWithABlackLine) {
     In([&] {
         FrameId list = List(0);
-        Row(list, { 5 });       // waits for the second string file
+        Row(list, { 5 }); // waits for the second string file
         Rebuild();
         EXPECT_EQ(3.0f, Measured(list, { 200, 0 }).y);
         EXPECT_EQ("", TakeDrawn()) << "no text";
@@ -85,7 +85,7 @@ TEST_F(CtlListLayoutTest, TheBarShowsOnlyWhenRowsOverflowAndNarrowsTheCells) {
 TEST_F(CtlListLayoutTest, RowsTallerThanTheListStillShowOneRow) {
     In([&] {
         CtlListTestSupport::OwnerHeight() = 80;
-        FrameId list = List(CTL_LIST_STYLE_OWNER_DRAW);
+        FrameId list                      = List(CTL_LIST_STYLE_OWNER_DRAW);
         Rows(list, 3);
         Rebuild();
         u32 page = 0;
@@ -131,9 +131,9 @@ TEST_F(CtlListLayoutTest, TheDesiredSizeTakesTheWidestRowAndTheRowsThatFit) {
 TEST_F(CtlListLayoutTest, BordersAndSpacingsPlaceTheCells) {
     In([&] {
         CtlListTestSupport::SkinMetrics() = { nullptr, 5, 3, 7, 2, 2, 4 };
-        float         shares[1] = { 0.25f };
-        CtlListCreate create    = { { 2, shares }, 0, nullptr };
-        FrameId       list      = List(0, &create, { 200, 50 });
+        float         shares[1]           = { 0.25f };
+        CtlListCreate create              = { { 2, shares }, 0, nullptr };
+        FrameId       list                = List(0, &create, { 200, 50 });
         Row(list, { 0, 1 });
         Row(list, { 2, 3 });
         Select(list, 1);
@@ -148,4 +148,4 @@ TEST_F(CtlListLayoutTest, BordersAndSpacingsPlaceTheCells) {
     });
 }
 
-}   // namespace
+} // namespace
