@@ -16,9 +16,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#define CTL_LIST_WHEEL_NOTCH   120.0f
-#define CTL_LIST_ANCHOR_RIGHT  (FRAME_ANCHOR_FILL | FRAME_ANCHOR_RIGHT)
-#define CTL_LIST_ANCHOR_LEFT   (FRAME_ANCHOR_FILL | FRAME_ANCHOR_LEFT)
+#define CTL_LIST_WHEEL_NOTCH    120.0f
+#define CTL_LIST_ANCHOR_RIGHT   (FRAME_ANCHOR_FILL | FRAME_ANCHOR_RIGHT)
+#define CTL_LIST_ANCHOR_LEFT    (FRAME_ANCHOR_FILL | FRAME_ANCHOR_LEFT)
 // A cell's images and data share its allocation; more than this is no cell's.
 #define CTL_LIST_CELL_EXTRA_MAX (1u << 28)
 
@@ -121,14 +121,14 @@ static CtlListCell * CellCreate (const CtlListItem & item) {
         LogPrint(LOG_ERROR, "CtlList: a cell of %u images and %u data bytes refused", imageCount, dataBytes);
         return nullptr;
     }
-    void * memory = MEM_ALLOCZ(sizeof(CtlListCell) + (size_t)extra);
-    CtlListCell * cell = new (memory) CtlListCell();
-    cell->decoded      = -1;
-    cell->fieldMask    = item.fieldMask;
-    cell->imageCount   = imageCount;
-    cell->images       = (u32 *)(cell + 1);
-    cell->dataBytes    = dataBytes;
-    cell->data         = (u8 *)(cell->images + imageCount);
+    void *        memory = MEM_ALLOCZ(sizeof(CtlListCell) + (size_t)extra);
+    CtlListCell * cell   = new (memory) CtlListCell();
+    cell->decoded        = -1;
+    cell->fieldMask      = item.fieldMask;
+    cell->imageCount     = imageCount;
+    cell->images         = (u32 *)(cell + 1);
+    cell->dataBytes      = dataBytes;
+    cell->data           = (u8 *)(cell->images + imageCount);
     if (imageCount)
         memcpy(cell->images, item.images, imageCount * sizeof(u32));
     if (dataBytes)
@@ -160,26 +160,15 @@ static void RowDestroy (CtlListRow * row) {
 }
 
 static void DecodeRow (CtlListInstance * inst, CtlListRow * row) {
-    FrameId id = inst->frameId;
-    // A result may arrive at once, and its handler looks the cell up by slot: the slots are taken first.
-    TArray<u32> slots(64);
-    for (CtlListCell * cell : *row)
-        if (cell->text.Count() && cell->decoded < 0)
-            slots.Add(cell->slot);
-    for (u32 slot : slots) {
-        for (CtlListCell * cell : *row) {
-            if (cell->slot == slot && cell->decoded < 0 && cell->text.Count()) {
-                FrameDecodeText(id, cell->text.Data(), slot);
-                break;
-            }
-        }
-        if (!FrameIsValid(id))
-            return;
-        // The row may have gone while its text was decoded.
-        bool present = false;
-        for (CtlListRow * walk : inst->m_rowArray)
-            present = present || walk == row;
-        if (!present)
+    FrameId   id         = inst->frameId;
+    const u32 generation = inst->removals;
+    // A result may arrive at once, and a class above the list may remove rows while it handles it.
+    for (u32 c = 0; c < row->Count(); ++c) {
+        CtlListCell * cell = (*row)[c];
+        if (!cell->text.Count() || cell->decoded >= 0)
+            continue;
+        FrameDecodeText(id, cell->text.Data(), cell->slot);
+        if (!FrameIsValid(id) || inst->removals != generation)
             return;
     }
 }
@@ -278,8 +267,8 @@ static void CtlListInsertRow (CtlListInstance * inst, const CtlListItem * msg) {
     const u32  insert = (msg[0].fieldMask & CtlListItem::FIELD_INDEX) && msg[0].index < count ? msg[0].index : count;
     ASSERT_TEXT(!(header && insert == CTL_LIST_INDEX_HEADER) || !count,
                 "!(header && insert == CTL_LIST_INDEX_HEADER) || !m_rowArray.Count()");
-    const u32   columns = inst->m_widths.Count();
-    CtlListRow * row    = new (MEM_ALLOC(sizeof(CtlListRow))) CtlListRow(64);
+    const u32    columns = inst->m_widths.Count();
+    CtlListRow * row     = new (MEM_ALLOC(sizeof(CtlListRow))) CtlListRow(64);
     for (u32 c = 0; c < columns; ++c) {
         ASSERT_TEXT(row->Count() < columns, "m_rowArray[msg->index].Count() < m_widths.Count()");
         CtlListCell * cell = CellCreate(msg[c]);
@@ -293,9 +282,15 @@ static void CtlListInsertRow (CtlListInstance * inst, const CtlListItem * msg) {
     if (inst->m_selection != CTL_LIST_NONE && inst->m_selection >= insert)
         ++inst->m_selection;
     inst->hoverColumn = inst->hoverRow = -1;
-    AfterRowsChanged(inst, (i64)count - (header ? 1 : 0));
-    if (FrameIsValid(inst->frameId))
-        DecodeRow(inst, row);
+    // Texts decoded at once are laid out with the row itself.
+    const u32 generation = inst->removals;
+    inst->inserting      = true;
+    DecodeRow(inst, row);
+    if (!FrameIsValid(inst->frameId))
+        return;
+    inst->inserting = false;
+    if (inst->removals == generation)
+        AfterRowsChanged(inst, (i64)count - (header ? 1 : 0));
 }
 
 // Frees one row; false when the list went with the notification.
@@ -308,6 +303,7 @@ static bool FreeRow (CtlListInstance * inst, u32 index) {
         return true;
     CtlListRow * row = inst->m_rowArray[index];
     inst->m_rowArray.DeleteOrdered(index);
+    ++inst->removals;
     RowDestroy(row);
     return true;
 }
@@ -367,8 +363,8 @@ static void Clear (CtlListInstance * inst) {
             return;
     inst->m_selection = CTL_LIST_NONE;
     inst->hoverColumn = inst->hoverRow = -1;
-    inst->topRow      = 0;
-    inst->shownRows   = 0;
+    inst->topRow                       = 0;
+    inst->shownRows                    = 0;
     CtlListUpdatePageRows(inst);
     if (!FrameIsValid(id))
         return;
@@ -488,7 +484,7 @@ static void CtlListSetItem (CtlListInstance * inst, const CtlListItem & msg) {
                 "!(msg.fieldMask & CtlListItem::FIELD_DATA) || msg.data");
     ASSERT_TEXT(!(msg.fieldMask & CtlListItem::FIELD_DATA) || msg.dataBytes <= ptr->dataBytes,
                 "!(msg.fieldMask & CtlListItem::FIELD_DATA) || msg.dataBytes <= ptr->dataBytes");
-    ptr->fieldMask    = msg.fieldMask;
+    ptr->fieldMask     = msg.fieldMask;
     const bool newText = (msg.fieldMask & CtlListItem::FIELD_TEXT) && msg.text;
     if (newText) {
         SetCodedText(ptr, msg.text);
@@ -549,8 +545,10 @@ static void OnDecoded (CtlListInstance * inst, const FrameTextDecoded * decoded)
             cell->decoded = (i32)cell->text.Count();
             cell->text.Append(decoded->text, StrLen(decoded->text) + 1);
             cell->flags &= ~CTL_LIST_CELL_MEASURED;
-            Relayout(inst->frameId);
-            FrameClearContent(inst->frameId);
+            if (!inst->inserting) {
+                Relayout(inst->frameId);
+                FrameClearContent(inst->frameId);
+            }
             return;
         }
     }
@@ -617,7 +615,7 @@ static void ChainText (FrameId frameId, char * text, size_t bytes) {
 }
 
 static void HitTest (const CtlListInstance * inst, float x, float y, u32 * row, u32 * column) {
-    *row = *column = CTL_LIST_NONE;
+    *row = *column   = CTL_LIST_NONE;
     const u32 header = HeaderRows(inst);
     if (header && inst->m_rowArray.Count() && HitRow(inst, 0, x, y, row, column))
         return;
@@ -666,8 +664,10 @@ static void OnMouseDown (CtlListInstance * inst, const FrameMouseMsg * mouse) {
     }
     else if (mouse->buttons == FRAME_MOUSE_LEFT) {
         const float      width = column < inst->m_widths.Count() ? inst->m_widths[column] * inst->m_dims.x : 0;
-        CtlListClickNote note  = { row,   column,         cell->value,    point, CellPoint(cell, mouse->x, mouse->y),
-                                   width, cell->size.y, mouse->buttons, mouse->modifiers };
+        CtlListClickNote note  = {
+             row,   column,       cell->value,    point,           CellPoint(cell, mouse->x, mouse->y),
+             width, cell->size.y, mouse->buttons, mouse->modifiers
+        };
         FrameNotify(id, CTL_LIST_NOTIFY_CLICK, &note, nullptr);
     }
 }
@@ -678,8 +678,7 @@ static void SendCellNote (CtlListInstance * inst, u32 notifyId, i32 row, i32 col
     const CtlListCell * cell = Cell(inst, (u32)row, (u32)column);
     if (!cell)
         return;
-    CtlListCellNote note = { (u32)row, (u32)column, cell->value, ToParent(inst->frameId, x, y),
-                             CellPoint(cell, x, y) };
+    CtlListCellNote note = { (u32)row, (u32)column, cell->value, ToParent(inst->frameId, x, y), CellPoint(cell, x, y) };
     FrameNotify(inst->frameId, notifyId, &note, nullptr);
 }
 
@@ -718,7 +717,7 @@ static void OnClickMsg (CtlListInstance * inst, const CtlListClick * click, u32 
 static void OnDrag (CtlListInstance * inst, u32 msgId, const FrameDragMsg * drag) {
     static const u32 s_notes[] = { CTL_LIST_NOTIFY_DRAG_END, CTL_LIST_NOTIFY_DRAG_MOVE, CTL_LIST_NOTIFY_DROP, 0,
                                    CTL_LIST_NOTIFY_DRAG_OVER };
-    u32 row, column;
+    u32              row, column;
     HitTest(inst, drag->x, drag->y, &row, &column);
     CtlListDragNote note = { row, 0, ToParent(inst->frameId, drag->x, drag->y), Vec2 { drag->x, drag->y } };
     if (row != CTL_LIST_NONE) {
@@ -748,10 +747,18 @@ static bool OnBarNotify (CtlListInstance * inst, const FrameNotifyRecord * recor
     const i64 top   = inst->topRow;
     const i64 shown = inst->shownRows;
     switch (record->notifyId) {
-        case CTL_SCROLL_NOTIFY_LINE_NEXT: CtlListSetTopRow(inst, top + d); return true;
-        case CTL_SCROLL_NOTIFY_LINE_PREV: CtlListSetTopRow(inst, top - d); return true;
-        case CTL_SCROLL_NOTIFY_PAGE_NEXT: CtlListSetTopRow(inst, top + d * (shown - 1)); return true;
-        case CTL_SCROLL_NOTIFY_PAGE_PREV: CtlListSetTopRow(inst, top - d * (shown + 1)); return true;
+        case CTL_SCROLL_NOTIFY_LINE_NEXT:
+            CtlListSetTopRow(inst, top + d);
+            return true;
+        case CTL_SCROLL_NOTIFY_LINE_PREV:
+            CtlListSetTopRow(inst, top - d);
+            return true;
+        case CTL_SCROLL_NOTIFY_PAGE_NEXT:
+            CtlListSetTopRow(inst, top + d * (shown - 1));
+            return true;
+        case CTL_SCROLL_NOTIFY_PAGE_PREV:
+            CtlListSetTopRow(inst, top - d * (shown + 1));
+            return true;
         case CTL_SCROLL_NOTIFY_POS: {
             const i64 pos = (i32)(intptr_t)record->data;
             CtlListSetTopRow(inst, OriginBottom(inst) ? (i64)inst->m_rowArray.Count() - shown - pos : pos);
@@ -831,7 +838,7 @@ static void Create (const FrameMsgHdr * hdr, void * data) {
                 "!FrameTestStyles(m_frame, CTL_LIST_STYLE_ORIGIN_BOTTOM)");
     CtlListInstance * inst = CtlInstanceCreate<CtlListInstance>(hdr);
     inst->frameId          = id;
-    inst->ops = (hdr->style & CTL_LIST_STYLE_OWNER_DRAW) ? &g_ctlListOwnerOps : &g_ctlListDefaultOps;
+    inst->ops              = (hdr->style & CTL_LIST_STYLE_OWNER_DRAW) ? &g_ctlListOwnerOps : &g_ctlListDefaultOps;
     inst->wheel.Init(CTL_LIST_WHEEL_NOTCH, CWheelAccumulator::FLAG_RESET_ON_REVERSAL);
     FrameSetMouseFlags(id, FRAME_MOUSE_MIDDLE | FRAME_MOUSE_WHEEL, 0);
     FrameRegister(id, FRAME_MSG_FONT_SET);

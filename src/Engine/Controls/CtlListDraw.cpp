@@ -14,10 +14,10 @@
 #include <math.h>
 #include <stdint.h>
 
-#define CTL_LIST_FIT_SLACK     0.00001f
-#define CTL_LIST_DRAW_SLACK    0.25f
-#define CTL_LIST_UNDECODED_H   3.0f
-#define CTL_LIST_LINE_COLOR    0xFF000000u
+#define CTL_LIST_FIT_SLACK   0.00001f
+#define CTL_LIST_DRAW_SLACK  0.25f
+#define CTL_LIST_UNDECODED_H 3.0f
+#define CTL_LIST_LINE_COLOR  0xFF000000u
 
 //============================================================================
 // Cell operations
@@ -99,8 +99,10 @@ static void CtlListDrawCell (CtlListInstance * inst, u32 row, u32 column, CtlLis
                           &cell->models, CTL_LIST_LAYER_CELLS);
     }
     else {
-        FrameTextRecord record = { text, StrLen(text), rect.x0, rect.y0, rect.x1, rect.y1,
-                                   { TextLayoutFlags(cell), 0, 0, 0, 0 }, &params, &cell->models };
+        FrameTextRecord record = {
+            text,    StrLen(text), rect.x0, rect.y0, rect.x1, rect.y1, { TextLayoutFlags(cell), 0, 0, 0, 0 },
+            &params, &cell->models
+        };
         FrameSend(id, TextMessage(inst, row), &record, nullptr);
         if (!FrameIsValid(id))
             return;
@@ -249,12 +251,11 @@ void CtlListMeasure (CtlListInstance * inst, const FrameMeasureData * measure) {
     for (u32 r = 0; r < inst->m_rowArray.Count(); ++r) {
         if (r >= header && r < inst->topRow + header)
             continue;
-        const CtlListRow * cells  = inst->m_rowArray[r];
-        float              width  = 0, height = 0;
+        const CtlListRow * cells = inst->m_rowArray[r];
+        float              width = 0, height = 0;
         for (u32 c = 0; c < cells->Count(); ++c) {
             Vec2 size = { 0, 0 };
-            inst->ops->measure(inst, r, c, (*cells)[c], availW * (c < columns ? inst->m_widths[c] : 0),
-                               availH, &size);
+            inst->ops->measure(inst, r, c, (*cells)[c], availW * (c < columns ? inst->m_widths[c] : 0), availH, &size);
             if (!FrameIsValid(inst->frameId) || r >= inst->m_rowArray.Count() || inst->m_rowArray[r] != cells)
                 return;
             width += size.x;
@@ -332,6 +333,9 @@ void CtlListDraw (CtlListInstance * inst, u32 style, const FrameBuildContent * b
         total += add;
         ++shown;
     }
+    // A row taller than the content still shows, cut at the bottom, rather than an empty list.
+    if (!shown && first < count)
+        shown = 1;
     inst->shownRows = shown;
     for (u32 r = header; r < count; ++r)
         if (r < first || r >= first + shown)
@@ -362,8 +366,7 @@ void CtlListDraw (CtlListInstance * inst, u32 style, const FrameBuildContent * b
             return;
     }
     const u32 sel = inst->m_selection;
-    if (sel != CTL_LIST_NONE && sel >= first && sel < first + shown && sel < count &&
-        inst->m_rowArray[sel]->Count()) {
+    if (sel != CTL_LIST_NONE && sel >= first && sel < first + shown && sel < count && inst->m_rowArray[sel]->Count()) {
         const CtlListCell * cell = (*inst->m_rowArray[sel])[0];
         FrameRectF rect = { cell->pos.x, cell->pos.y, cell->pos.x + inst->m_dims.x, cell->pos.y + cell->size.y };
         FrameNotifyRect(id, CTL_LIST_PART_SELECTION, 0, rect, CTL_LIST_LAYER_SELECTION, nullptr);

@@ -13,9 +13,9 @@
 #define CTL_LIST_CELL_MEASURED 0x2u
 
 struct CtlListCell {
-    Vec2             pos;           // where it was last drawn
-    Vec2             size;          // measured; once the row is measured the height is the row's
-    float            extent;        // the row's height, with the row spacing above rows after row 0
+    Vec2             pos;    // where it was last drawn
+    Vec2             size;   // measured; once the row is measured the height is the row's
+    float            extent; // the row's height, with the row spacing above rows after row 0
     u32              flags;
     TArray<HGrModel> models { 64 }; // drawn by the cell operations, kept for their transform
     u32              state;
@@ -24,12 +24,12 @@ struct CtlListCell {
     u32              styleText;
     u32              fieldMask;
     u32              slot;
-    TArray<wchar_t>  text { 128 };  // the coded text with its terminator, then the decoded one with its own
-    i32              decoded;       // where the decoded text starts, -1 while it is not decoded
+    TArray<wchar_t>  text { 128 }; // the coded text with its terminator, then the decoded one with its own
+    i32              decoded;      // where the decoded text starts, -1 while it is not decoded
     u32              dataBytes;
     u8 *             data;
     u32              imageCount;
-    u32 *            images;        // the images, then the data bytes, in the cell's own allocation
+    u32 *            images; // the images, then the data bytes, in the cell's own allocation
 };
 typedef TArray<CtlListCell *> CtlListRow;
 
@@ -42,12 +42,12 @@ struct CtlListCellOps {
 };
 
 struct CtlListInstance {
-    const CtlListCellOps * ops        = nullptr;
-    Vec2                   lastSize   = { -1, -1 };
-    Vec2                   m_dims     = { 0, 0 };   // the size less borders, column spacing and the bar
-    HFrameImageList        imageList  = nullptr;
-    u32                    pageRows   = 1;
-    u32                    topRow     = 0;
+    const CtlListCellOps * ops       = nullptr;
+    Vec2                   lastSize  = { -1, -1 };
+    Vec2                   m_dims    = { 0, 0 }; // the size less borders, column spacing and the bar
+    HFrameImageList        imageList = nullptr;
+    u32                    pageRows  = 1;
+    u32                    topRow    = 0;
     TArray<CtlListRow *>   m_rowArray { 16 };
     float                  scrollWidth = 0;
     u32                    m_selection = CTL_LIST_NONE;
@@ -56,14 +56,16 @@ struct CtlListInstance {
     u32                    shownRows   = 0;
     CWheelAccumulator      wheel;
     TArray<float>          m_widths { 64 };
-    FrameId                frameId     = 0;
+    FrameId                frameId   = 0;
+    u32                    removals  = 0;     // counts rows freed, so that a loop sees rows go under it
+    bool                   inserting = false; // a row's texts decoded while it goes in
 };
 
 bool CtlListHasHeader (const CtlListInstance * inst);
 // The metrics a skin above the list answers, zero-filled when none does.
-void CtlListGetMetrics (const CtlListInstance * inst, CtlListMetrics * metrics);
+void    CtlListGetMetrics (const CtlListInstance * inst, CtlListMetrics * metrics);
 FrameId CtlListScrollBar (const CtlListInstance * inst);
-void CtlListSetTopRow (CtlListInstance * inst, i64 top);
+void    CtlListSetTopRow (CtlListInstance * inst, i64 top);
 // The bar's position for the top row.
 void CtlListUpdateBarPos (CtlListInstance * inst);
 void CtlListDropMeasures (CtlListInstance * inst);
@@ -71,9 +73,9 @@ void CtlListDropMeasures (CtlListInstance * inst);
 // CtlListDraw.cpp
 extern const CtlListCellOps g_ctlListDefaultOps;
 extern const CtlListCellOps g_ctlListOwnerOps;
-void CtlListMeasureRow (CtlListInstance * inst, u32 row, const CtlListMetrics & metrics);
-void CtlListUpdatePageRows (CtlListInstance * inst);
-void CtlListLayout (CtlListInstance * inst, u32 style, float width, float height);
-void CtlListMeasure (CtlListInstance * inst, const FrameMeasureData * measure);
-void CtlListDraw (CtlListInstance * inst, u32 style, const FrameBuildContent * build);
-void CtlListReleaseModels (CtlListCell * cell);
+void                        CtlListMeasureRow (CtlListInstance * inst, u32 row, const CtlListMetrics & metrics);
+void                        CtlListUpdatePageRows (CtlListInstance * inst);
+void                        CtlListLayout (CtlListInstance * inst, u32 style, float width, float height);
+void                        CtlListMeasure (CtlListInstance * inst, const FrameMeasureData * measure);
+void                        CtlListDraw (CtlListInstance * inst, u32 style, const FrameBuildContent * build);
+void                        CtlListReleaseModels (CtlListCell * cell);

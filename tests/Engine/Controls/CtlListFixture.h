@@ -16,6 +16,11 @@ inline std::vector<std::string> & Drawn () {
     static std::vector<std::string> s_drawn;
     return s_drawn;
 }
+// What the skin answers for the list's metrics; none while the row spacing is negative.
+inline CtlListMetrics & SkinMetrics () {
+    static CtlListMetrics s_metrics;
+    return s_metrics;
+}
 // Owner-drawn cells measure this high.
 inline float & OwnerHeight () {
     static float s_height = 10;
@@ -27,10 +32,19 @@ inline i32 ListSkinProc (const FrameMsgHdr * hdr, void * data, void * result) {
         case FRAME_MSG_CLASS_CREATE:
             ((FrameClassCreate *)data)->baseProc = CtlListProc;
             return 0;
+        case CTL_LIST_MSG_GET_METRICS:
+            if (SkinMetrics().rowSpacing >= 0) {
+                *(CtlListMetrics *)result = SkinMetrics();
+                return 0;
+            }
+            break;
         case FRAME_MSG_DRAW_ELEMENT: {
             const FrameDrawElement * add = (const FrameDrawElement *)data;
-            char                     text[96];
-            snprintf(text, sizeof(text), "bar {%g %g %g %g}", add->x0, add->y0, add->x1, add->y1);
+            if (!add->element)
+                break;
+            char text[96];
+            snprintf(text, sizeof(text), "part %u/%u {%g %g %g %g}", add->element, add->layer, add->x0, add->y0,
+                     add->x1, add->y1);
             Drawn().push_back(text);
             break;
         }
@@ -46,7 +60,7 @@ inline i32 ListSkinProc (const FrameMsgHdr * hdr, void * data, void * result) {
     return FrameCallNext(hdr, data, result);
 }
 
-}   // namespace CtlListTestSupport
+} // namespace CtlListTestSupport
 
 // Lists stand at (10, 100) in a parent at the root's corner.
 class CtlListFixture : public CtlTextFixture {
@@ -54,7 +68,9 @@ protected:
     void SetUp () override {
         CtlTextFixture::SetUp();
         CtlListTestSupport::Drawn().clear();
-        CtlListTestSupport::OwnerHeight() = 10;
+        CtlListTestSupport::OwnerHeight()            = 10;
+        CtlListTestSupport::SkinMetrics()            = {};
+        CtlListTestSupport::SkinMetrics().rowSpacing = -1;
     }
 
     FrameId List (u32 style, const CtlListCreate * create = nullptr, Vec2 dims = { 200, 50 }) {
@@ -82,12 +98,16 @@ protected:
             case CTL_LIST_NOTIFY_CLICK:
             case CTL_LIST_NOTIFY_RELEASED:
             case CTL_LIST_NOTIFY_MIDDLE_RELEASED:
+            case CTL_LIST_NOTIFY_DRAG_END:
+            case CTL_LIST_NOTIFY_DRAG_MOVE:
+            case CTL_LIST_NOTIFY_DROP:
+            case CTL_LIST_NOTIFY_DRAG_OVER:
                 note = std::to_string(*(const u32 *)record->data);
                 break;
             case CTL_LIST_NOTIFY_CELL_ENTER:
             case CTL_LIST_NOTIFY_CELL_LEAVE: {
                 const CtlListCellNote * cell = (const CtlListCellNote *)record->data;
-                note = std::to_string(cell->row) + "/" + std::to_string(cell->column);
+                note                         = std::to_string(cell->row) + "/" + std::to_string(cell->column);
                 break;
             }
             case CTL_LIST_NOTIFY_MEASURE_CELL: {
@@ -168,13 +188,13 @@ protected:
         FrameSend(list, msgId, &value, nullptr);
         return value;
     }
-    static u32 Selection (FrameId list) { return Out(list, CTL_LIST_MSG_GET_SELECTION); }
-    static u32 Count (FrameId list) { return Out(list, CTL_LIST_MSG_GET_ROW_COUNT); }
-    static u32 Top (FrameId list) { return Out(list, CTL_LIST_MSG_GET_TOP_ROW); }
+    static u32  Selection (FrameId list) { return Out(list, CTL_LIST_MSG_GET_SELECTION); }
+    static u32  Count (FrameId list) { return Out(list, CTL_LIST_MSG_GET_ROW_COUNT); }
+    static u32  Top (FrameId list) { return Out(list, CTL_LIST_MSG_GET_TOP_ROW); }
     static void Select (FrameId list, u32 row) {
         FrameSend(list, CTL_LIST_MSG_SELECT, (void *)(uintptr_t)row, nullptr);
     }
-    static FrameId Bar (FrameId list) { return FrameGetChild(list, CTL_LIST_CHILD_SCROLL); }
+    static FrameId     Bar (FrameId list) { return FrameGetChild(list, CTL_LIST_CHILD_SCROLL); }
     static std::string Text (FrameId list, u32 row, u32 column = 0) {
         wchar_t     buffer[32] = L"?";
         CtlListItem item       = {};

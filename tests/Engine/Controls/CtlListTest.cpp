@@ -9,10 +9,10 @@ class CtlListTest : public CtlListFixture {
 protected:
     // Two columns with a header row of strings 0 and 1.
     FrameId HeaderList () {
-        m_header[0]           = {};
-        m_header[1]           = {};
-        m_coded[0]            = TextWordsOfRef(0);
-        m_coded[1]            = TextWordsOfRef(1);
+        m_header[0] = {};
+        m_header[1] = {};
+        m_coded[0]  = TextWordsOfRef(0);
+        m_coded[1]  = TextWordsOfRef(1);
         for (int i = 0; i < 2; ++i) {
             m_header[i].fieldMask = CtlListItem::FIELD_TEXT;
             m_header[i].text      = (wchar_t *)m_coded[i].c_str();
@@ -21,9 +21,9 @@ protected:
         return List(CTL_LIST_STYLE_HEADER, &m_create);
     }
 
-    float        m_share = 0.5f;
-    CtlListItem  m_header[2];
-    std::wstring m_coded[2];
+    float         m_share = 0.5f;
+    CtlListItem   m_header[2];
+    std::wstring  m_coded[2];
     CtlListCreate m_create;
 };
 
@@ -73,20 +73,20 @@ TEST_F(CtlListTest, TheHeaderRowSurvivesClearingAndIsNeverSelectedOrMoved) {
 
 TEST_F(CtlListTest, RemovingTheSelectionSelectsItsHeirAndNotifies) {
     struct Case {
-        std::vector<u32> states;    // of each row's first cell
+        std::vector<u32> states; // of each row's first cell
         u32              selected;
         u32              removed;
         u32              heir;
         const char *     notes;
     };
     const Case cases[] = {
-        { { 0, 0, 0, 0 }, 3, 3, 2, "8:3 18:2" },                    // the last row: the one before it
-        { { 0, 0, 0, 0 }, 1, 1, 1, "8:1 18:1" },                    // the row that takes its place
-        { { 0, 0, 1, 0 }, 1, 1, 0, "8:1 18:0" },                    // nearest before it when that one cannot be
-        { { 1, 0, 1, 0 }, 1, 1, 2, "8:1 18:2" },                    // then after it
-        { { 1, 0, 1 }, 1, 1, (u32)-1, "8:1 18:-1" },                // the only selectable row: none
-        { { 0, 0, 0 }, 2, 0, 1, "8:0" },                            // before it: it moves up quietly
-        { { 0, 0, 0 }, 0, 2, 0, "8:2" },                            // after it: nothing changes
+        { { 0, 0, 0, 0 }, 3, 3, 2, "8:3 18:2" },     // the last row: the one before it
+        { { 0, 0, 0, 0 }, 1, 1, 1, "8:1 18:1" },     // the row that takes its place
+        { { 0, 0, 1, 0 }, 1, 1, 0, "8:1 18:0" },     // nearest before it when that one cannot be
+        { { 1, 0, 1, 0 }, 1, 1, 2, "8:1 18:2" },     // then after it
+        { { 1, 0, 1 }, 1, 1, (u32)-1, "8:1 18:-1" }, // the only selectable row: none
+        { { 0, 0, 0 }, 2, 0, 1, "8:0" },             // before it: it moves up quietly
+        { { 0, 0, 0 }, 0, 2, 0, "8:2" },             // after it: nothing changes
     };
     for (const Case & c : cases) {
         In([&] {
@@ -208,7 +208,7 @@ TEST_F(CtlListTest, AListOfOneColumnIgnoresTheColumnGiven) {
         FrameId       two2   = List(0, &create);
         Row(two2, { 0, 1 });
         EXPECT_EQ("one", Text(two2, 0, 1));
-        get.index = 0;
+        get.index  = 0;
         get.column = 2;
         EXPECT_ASSERTION(FrameSend(two2, CTL_LIST_MSG_GET_ITEM, &get, nullptr), "column < m_widths.Count()");
         ref = { 0, 2 };
@@ -272,12 +272,10 @@ TEST_F(CtlListTest, EveryKeyHandledOrNotNotifiesTheSelection) {
     };
     // Rows 0 and 3 cannot be selected.
     const Case cases[] = {
-        { 28, "18:1", 1 },      // Down from none: the first selectable
-        { 28, "18:2", 2 },
-        { 28, "18:2", 2 },      // nothing selectable further down
-        { 5, "18:2", 2 },       // a key the list does not use
-        { 31, "18:1", 1 },
-        { 29, "18:1", 1 },      // nothing selectable further up
+        { 28, "18:1", 1 },                    // Down from none: the first selectable
+        { 28, "18:2", 2 }, { 28, "18:2", 2 }, // nothing selectable further down
+        { 5, "18:2", 2 },                     // a key the list does not use
+        { 31, "18:1", 1 }, { 29, "18:1", 1 }, // nothing selectable further up
         { 30, "18:2", 2 },
     };
     In([&] {
@@ -378,12 +376,12 @@ TEST_F(CtlListTest, FindingComparesTheDecodedTextAndTheFieldsNamed) {
         EXPECT_EQ((u32)-1, find.index) << "more bytes than the cell holds never match";
 
         // The data read back is cut to what the cell holds.
-        u32 out[4]     = { 1, 1, 1, 1 };
-        CtlListItem get = {};
-        get.fieldMask  = CtlListItem::FIELD_DATA;
-        get.index      = 1;
-        get.data       = out;
-        get.dataBytes  = sizeof(out);
+        u32         out[4] = { 1, 1, 1, 1 };
+        CtlListItem get    = {};
+        get.fieldMask      = CtlListItem::FIELD_DATA;
+        get.index          = 1;
+        get.data           = out;
+        get.dataBytes      = sizeof(out);
         FrameSend(list, CTL_LIST_MSG_GET_ITEM, &get, nullptr);
         EXPECT_EQ(0xABu, out[0]);
         EXPECT_EQ(0xCDu, out[1]);
@@ -398,7 +396,7 @@ TEST_F(CtlListTest, FindingComparesTheDecodedTextAndTheFieldsNamed) {
 TEST_F(CtlListTest, AnUndecodedTextNeverMatchesAndANewTextIsDecodedAgain) {
     In([&] {
         FrameId list = List(0);
-        Row(list, { 5 });       // waits for the second string file
+        Row(list, { 5 }); // waits for the second string file
         Row(list, { 2 });
         std::wstring five = L"f_ive";
         CtlListItem  find = {};
@@ -467,4 +465,64 @@ TEST_F(CtlListTest, SelectingARowOutOfViewScrollsItIn) {
     });
 }
 
-}   // namespace
+TEST_F(CtlListTest, ARowBelowTheViewIsScrolledInBeforeTheRowsWereCounted) {
+    In([&] {
+        FrameId list = List(0);
+        Rows(list, 21);
+        Rebuild();
+        FrameSend(list, CTL_LIST_MSG_REMOVE_ROW, (void *)(uintptr_t)20, nullptr);
+        Select(list, 15);
+        EXPECT_EQ(11u, Top(list)) << "the page's five rows, not none";
+    });
+}
+
+TEST_F(CtlListTest, ADoubleClickAndDragsAreReportedWithTheRow) {
+    In([&] {
+        FrameId list = List(0);
+        Rows(list, 3);
+        Rebuild();
+        FrameMouseMsg press = { 0, FRAME_MOUSE_DOUBLE_CLICK, 50, 35, 1, FRAME_MOUSE_LEFT, 0 };
+        FrameDispatch(list, FRAME_MSG_MOUSE_DOWN, &press, nullptr);
+        EXPECT_EQ("18:1 7:1", Notes());
+        press = { 1, 0, 50, 25, 1, FRAME_MOUSE_LEFT | FRAME_MOUSE_RIGHT, 0 };
+        FrameDispatch(list, FRAME_MSG_MOUSE_DOWN, &press, nullptr);
+        EXPECT_EQ("18:2", Notes()) << "not the first button alone";
+        const u32 dragMsgs[] = { FRAME_MSG_DRAG_END, FRAME_MSG_DRAG_MOVE, FRAME_MSG_DROP, FRAME_MSG_DRAG_OVER };
+        for (u32 msgId : dragMsgs) {
+            FrameDragMsg drag = { 50, 45, 0, nullptr, -1, nullptr, 0, 0 };
+            FrameDispatch(list, msgId, &drag, nullptr);
+        }
+        EXPECT_EQ("13:0 14:0 15:0 16:0", Notes());
+    });
+}
+
+TEST_F(CtlListTest, AChangedFontSetDecodesEveryTextAgain) {
+    In([&] {
+        FrameId list = List(0);
+        Rows(list, 3);
+        u32 fontSet[2] = { 0, 0 };
+        FrameDispatch(list, FRAME_MSG_FONT_SET, fontSet, nullptr);
+        Rebuild();
+        EXPECT_EQ("zero", Text(list, 0));
+        EXPECT_EQ("two", Text(list, 2));
+        EXPECT_EQ("103 zero, 103 one, 103 two", TakeDrawn());
+    });
+}
+
+TEST_F(CtlListTest, ACellAskingForAnUnboundedAllocationIsRefused) {
+    In([&] {
+        FrameId     list  = List(0);
+        u32         image = 1;
+        CtlListItem item  = {};
+        item.fieldMask    = CtlListItem::FIELD_IMAGES;
+        item.images       = &image;
+        item.imageCount   = 0x40000000u;
+        FrameSend(list, CTL_LIST_MSG_INSERT_ROW, &item, nullptr);
+        EXPECT_EQ(0u, Count(list)) << "logged and refused, nothing read past the one image";
+        item.imageCount = 1;
+        FrameSend(list, CTL_LIST_MSG_INSERT_ROW, &item, nullptr);
+        EXPECT_EQ(1u, Count(list));
+    });
+}
+
+} // namespace
