@@ -15,7 +15,7 @@
 
 static const unsigned kItems = 2000;
 // Best of many runs: one sort takes a fraction of a millisecond.
-static const int      kRuns  = 25;
+static const int kRuns = 25;
 
 static u32 TextAfter (const wchar_t * a, u32 dataA, const wchar_t * b, u32 dataB) {
     int order = wcscmp(a, b);
@@ -26,11 +26,11 @@ static u32 TextAfter (const wchar_t * a, u32 dataA, const wchar_t * b, u32 dataB
 // coded texts itself.
 static bool s_handing;
 static i32  DecodeGateProc (const FrameMsgHdr * hdr, void * data, void * result) {
-    if (hdr->msgId == FRAME_MSG_CLASS_CREATE) {
-        ((FrameClassCreate *)data)->baseProc = CtlDropListProc;
-        return 0;
+     if (hdr->msgId == FRAME_MSG_CLASS_CREATE) {
+         ((FrameClassCreate *)data)->baseProc = CtlDropListProc;
+         return 0;
     }
-    if (hdr->msgId == FRAME_MSG_TEXT_DECODED && !s_handing)
+     if (hdr->msgId == FRAME_MSG_TEXT_DECODED && !s_handing)
         return 0;
     return FrameCallNext(hdr, data, result);
 }
@@ -75,9 +75,8 @@ int main () {
     std::vector<unsigned> reference(kItems);
     for (unsigned i = 0; i < kItems; ++i)
         reference[i] = i;
-    std::stable_sort(reference.begin(), reference.end(), [&] (unsigned a, unsigned b) {
-        return TextAfter(texts[b].c_str(), b, texts[a].c_str(), a) != 0;
-    });
+    std::stable_sort(reference.begin(), reference.end(),
+                     [&] (unsigned a, unsigned b) { return TextAfter(texts[b].c_str(), b, texts[a].c_str(), a) != 0; });
     unsigned agree = 0;
     for (unsigned i = 0; i < kItems; ++i)
         agree += CtlDropListGetItemData(list, i) == reference[i];

@@ -18,15 +18,15 @@
 #define CTL_DROP_LIST_TYPED_SECONDS 1.0f
 #define CTL_DROP_LIST_NC_RIGHT      16.0f
 #define CTL_DROP_LIST_SORT_STACK    32
-#define CTL_DROP_LIST_SORT_SMALL    12  // ranges this short are finished by insertion
+#define CTL_DROP_LIST_SORT_SMALL    12 // ranges this short are finished by insertion
 // Popup, closed by a press outside, and laid out again with the drop list.
 #define CTL_DROP_LIST_LIST_STYLE    0x128u
 
 struct CtlDropListItem {
     u32             slot   = 0;
-    i32             offset = -1;    // of the decoded text in text; -1 while not decoded
+    i32             offset = -1; // of the decoded text in text; -1 while not decoded
     u32             data   = 0;
-    TArray<wchar_t> text { 128 };   // the coded text and its 0, then the decoded text and its 0
+    TArray<wchar_t> text { 128 }; // the coded text and its 0, then the decoded text and its 0
     u32             selectable = 0;
 };
 
@@ -81,8 +81,8 @@ static void Decode (CtlDropListInstance * prop, u32 index) {
 
 static void AddItem (CtlDropListInstance * prop, const wchar_t * coded, u32 data, u32 selectable) {
     CtlDropListItem * item = prop->items.PushSlot();
-    item->data       = data;
-    item->selectable = selectable;
+    item->data             = data;
+    item->selectable       = selectable;
     item->text.Append(coded, StrLen(coded) + 1);
     Decode(prop, prop->items.Count() - 1);
 }
@@ -174,7 +174,7 @@ static void CtlDropListSort (CtlDropListInstance * prop) {
     TArray<u32>                places(64);
     TArray<CtlDropListSortKey> keys(64);
     // The texts side by side: the comparisons read them from one block rather than from every item's own.
-    TArray<wchar_t>            pool(1024);
+    TArray<wchar_t> pool(1024);
     places.Resize(count, 0);
     keys.Resize(count, 0);
     for (u32 index = 0; index < count; ++index) {

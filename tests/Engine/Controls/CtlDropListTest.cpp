@@ -165,7 +165,7 @@ protected:
         In([&] {
             FrameRectInfo info = ListRect(id);
             float         line = FrameGetFontHeight(FrameGetChild(id, CTL_LIST));
-            at = { m_origin.x + info.x + 10, m_origin.y + info.y + info.height - line * (row + 0.5f) };
+            at                 = { m_origin.x + info.x + 10, m_origin.y + info.y + info.height - line * (row + 0.5f) };
         });
         return at;
     }
@@ -220,7 +220,7 @@ TEST_F(CtlDropListTest, SelectingTheLastMeansTheLastItemOrNoneWithoutItems) {
         EXPECT_EQ(CtlDropListGetSelection(id), DROP_NONE);
         SelectIndex(id, DROP_NONE);
         EXPECT_EQ(CtlDropListGetSelection(id), DROP_NONE);
-        CtlDropListSetItemData(id, DROP_NONE, 5);    // the last of none: nothing to set
+        CtlDropListSetItemData(id, DROP_NONE, 5); // the last of none: nothing to set
     });
 }
 
@@ -255,7 +255,7 @@ TEST_F(CtlDropListTest, SortingOrdersEveryDecodedItemWithItsDataAndSelection) {
         FrameId id = Control(nullptr);
         for (u32 i = 0; i < 40; ++i)
             CtlDropListAddItem(id, TextWordsOfRef(i % 4).c_str(), 1000 + i);
-        SelectIndex(id, 37);    // "one", data 1037
+        SelectIndex(id, 37); // "one", data 1037
         FrameSend(id, CTL_DROP_LIST_MSG_SET_SORT, (void *)DropAlphabetical, nullptr);
         std::string texts = Texts(id);
         EXPECT_EQ(texts.substr(0, 8), "one,one,");
@@ -283,7 +283,7 @@ TEST_F(CtlDropListTest, SortingOrdersEveryDecodedItemWithItsDataAndSelection) {
         id = Control(nullptr);
         for (u32 i = 0; i < 600; ++i)
             CtlDropListAddItem(id, TextWordsOfRef(i % 4).c_str(), (i * 337) % 600);
-        SelectIndex(id, 5);     // data 1685 % 600 = 485
+        SelectIndex(id, 5); // data 1685 % 600 = 485
         FrameSend(id, CTL_DROP_LIST_MSG_SET_SORT, (void *)DropByData, nullptr);
         u32 misplaced = 0;
         for (u32 index = 0; index < 600; ++index)
@@ -374,7 +374,7 @@ TEST_F(CtlDropListTest, HoveringMarksTheRowUnderThePointerAndAClickOnARowChooses
 TEST_F(CtlDropListTest, TheDroppedRowsCarryTheItemsTextsAndStates) {
     struct Case {
         u32 style;
-        u32 textState;      // the rows of selectable items
+        u32 textState; // the rows of selectable items
     };
     const Case cases[] = { { 0, 0 }, { CTL_DROP_LIST_STYLE_ROW_TEXT_FLAG, CTL_LIST_STATE_ONE_LINE } };
     for (const Case & c : cases) {
@@ -389,8 +389,8 @@ TEST_F(CtlDropListTest, TheDroppedRowsCarryTheItemsTextsAndStates) {
             u32     count = 0;
             FrameSend(list, CTL_LIST_MSG_GET_ROW_COUNT, &count, nullptr);
             EXPECT_EQ(count, 2u);
-            const u32 states[] = { c.textState, c.textState | CTL_LIST_STATE_UNSELECTABLE };
-            const char * names[] = { "one", "two" };
+            const u32    states[] = { c.textState, c.textState | CTL_LIST_STATE_UNSELECTABLE };
+            const char * names[]  = { "one", "two" };
             for (u32 row = 0; row < 2; ++row) {
                 wchar_t     text[16];
                 CtlListItem item = {};
@@ -425,11 +425,11 @@ TEST_F(CtlDropListTest, KeysOpenCloseAndStepThroughTheItems) {
         { true, 1, KEY_ENTER, 1, false, "8" },
         { true, 1, KEY_PAD_ENTER, 1, false, "8" },
         { true, 1, KEY_DOWN, 2, true, "7:2" },
-        { true, 2, KEY_DOWN, 2, true, "" },          // the last stays
-        { true, DROP_NONE, KEY_RIGHT, 0, true, "7:0" },   // none: the first
+        { true, 2, KEY_DOWN, 2, true, "" },             // the last stays
+        { true, DROP_NONE, KEY_RIGHT, 0, true, "7:0" }, // none: the first
         { true, 1, KEY_UP, 0, true, "7:0" },
         { true, 0, KEY_LEFT, 0, true, "" },          // the first stays
-        { true, DROP_NONE, KEY_UP, 2, true, "7:2" },      // none: the last
+        { true, DROP_NONE, KEY_UP, 2, true, "7:2" }, // none: the last
         { true, 1, KEY_A, 1, true, "" },             // typing searches only a modal list
     };
     for (const Case & c : cases) {
@@ -487,7 +487,7 @@ TEST_F(CtlDropListTest, TypingInAnOpenModalListSelectsTheFirstItemStartingWithIt
                                                  TextRecordPlain(L"ABLE"), TextRecordPlain(L"abc") }));
     In([&] {
         std::wstring texts = DropCreateParam({ 0, 1, 4, 5, 6, 7 });
-        id = Control(&texts, CTL_DROP_LIST_STYLE_MODAL);
+        id                 = Control(&texts, CTL_DROP_LIST_STYLE_MODAL);
     });
     In([&] { TextCacheAge(32); });
     In([&] {
@@ -560,7 +560,7 @@ TEST_F(CtlDropListTest, TheListOpensBelowUnlessItWouldReachBelowTheRoot) {
     });
     // A skin moves and widens the list on either side.
     In([&] {
-        s_dropMetrics          = { nullptr, 4, 10, -2, 3 };
+        s_dropMetrics      = { nullptr, 4, 10, -2, 3 };
         std::wstring texts = DropCreateParam({ 0, 1, 2 });
         FrameId      id    = Control(&texts, 0, { 50, 300 });
         CtlDropListOpen(id);
@@ -595,8 +595,8 @@ TEST_F(CtlDropListTest, TheControlMeasuresItsWidestTextOneLineHigh) {
         id                 = Control(&texts);
         Vec2 size;
         FrameMeasure(id, { 0, 0 }, &size);
-        Vec2 widest = FrameMeasureText(id, L"three", (u32)-1, FrameRectF { 0, 0, 1000, 100 }, 0, FRAME_TEXT_STYLE_DEFAULT,
-                                       0, nullptr);
+        Vec2 widest = FrameMeasureText(id, L"three", (u32)-1, FrameRectF { 0, 0, 1000, 100 }, 0,
+                                       FRAME_TEXT_STYLE_DEFAULT, 0, nullptr);
         EXPECT_EQ(size.y, 10.0f);
         EXPECT_FLOAT_EQ(size.x - empty.x, widest.x - 10.0f) << "an empty list is one line wide";
     });
@@ -628,4 +628,4 @@ TEST_F(CtlDropListTest, ALanguageChangeDecodesEveryItemAgain) {
     });
 }
 
-}   // namespace
+} // namespace
