@@ -18,7 +18,7 @@
 #define CTL_DROP_LIST_TYPED_SECONDS 1.0f
 #define CTL_DROP_LIST_NC_RIGHT      16.0f
 #define CTL_DROP_LIST_SORT_STACK    32
-#define CTL_DROP_LIST_SORT_SMALL    12 // ranges this short are finished by insertion
+#define CTL_DROP_LIST_SORT_SMALL    16 // ranges this short are finished by insertion
 // Popup, closed by a press outside, and laid out again with the drop list.
 #define CTL_DROP_LIST_LIST_STYLE    0x128u
 
@@ -168,15 +168,29 @@ static void SortKeys (CtlDropListSortFunc func, CtlDropListSortKey * keys, u32 c
     }
 }
 
+// Scratch of the sort, kept from one sort to the next: a list sorted again as each text arrives would otherwise
+// allocate it again every time.
+static TArray<u32>                s_sortPlaces(64);
+static TArray<CtlDropListSortKey> s_sortKeys(64);
+static TArray<wchar_t>            s_sortPool(1024);
+static TArray<u32>                s_sortFrom(64);
+static bool                       s_sorting;
+
 static void CtlDropListSort (CtlDropListInstance * prop) {
     ASSERT_TEXT(prop->sortFunc, "prop->sortFunc");
-    const u32                  count = prop->items.Count();
-    TArray<u32>                places(64);
-    TArray<CtlDropListSortKey> keys(64);
+    // A sort function does not sort drop lists itself.
+    ASSERT_TEXT(!s_sorting, "!s_sorting");
+    const u32                    count  = prop->items.Count();
+    TArray<u32> &                places = s_sortPlaces;
+    TArray<CtlDropListSortKey> & keys   = s_sortKeys;
     // The texts side by side: the comparisons read them from one block rather than from every item's own.
-    TArray<wchar_t> pool(1024);
+    TArray<wchar_t> & pool  = s_sortPool;
+    u32               chars = 0;
+    for (const CtlDropListItem & item : prop->items)
+        chars += Decoded(item) ? item.text.Count() - (u32)item.offset : 0;
     places.Resize(count, 0);
     keys.Resize(count, 0);
+    pool.Resize(chars, 0);
     for (u32 index = 0; index < count; ++index) {
         const CtlDropListItem & item = prop->items[index];
         if (const wchar_t * text = Decoded(item)) {
@@ -189,10 +203,12 @@ static void CtlDropListSort (CtlDropListInstance * prop) {
         return;
     for (CtlDropListSortKey & key : keys)
         key.text = pool.Data() + (uintptr_t)key.text;
+    s_sorting = true;
     SortKeys(prop->sortFunc, keys.Data(), keys.Count());
+    s_sorting = false;
 
     // from[i]: the index of the item that goes to i. The items then follow their cycles, each moved once.
-    TArray<u32> from(64);
+    TArray<u32> & from = s_sortFrom;
     from.SetCount(count);
     for (u32 index = 0; index < count; ++index)
         from[index] = index;
