@@ -14,6 +14,8 @@
 
 static const unsigned kRows = 10000;
 static const Vec2     kSize = { 300, 400 };
+// Best of more runs than usual: the work is short and the machine may be busy.
+static const int kRuns = 9;
 
 // The texts the list hands to its text layer while it draws.
 static unsigned s_drawnTexts;
@@ -55,32 +57,32 @@ int main () {
     };
     CtlListItem item = {};
     item.fieldMask   = CtlListItem::FIELD_TEXT;
-    double fill      = BenchTimeAfter(make, [&] {
+    auto fillList    = [&] {
         for (const std::wstring & text : coded) {
             item.text = (wchar_t *)text.c_str();
             FrameSend(list, CTL_LIST_MSG_INSERT_ROW, &item, nullptr);
         }
         FrameLayoutProcess();
         FrameContentUpdate(0.016f);
-    });
-    u32    rows      = 0;
+    };
+    double fill = BenchTimeAfter(make, fillList, kRuns);
+    u32    rows = 0;
     FrameSend(list, CTL_LIST_MSG_GET_ROW_COUNT, &rows, nullptr);
     const unsigned drawn = s_drawnTexts;
 
     // The reference measures as many rows as the list drew: a page.
     std::vector<std::wstring> work;
-    float                     height = 0;
-    double                    plain  = BenchTimeAfter([&] { work = std::vector<std::wstring>(); },
-                                  [&] {
-                                      for (const std::wstring & text : texts)
-                                          work.push_back(text);
-                                      height = 0;
-                                      for (unsigned i = 0; i < drawn && i < work.size(); ++i)
-                                          height += FrameMeasureText(list, work[i].c_str(), (u32)-1,
-                                                                                         FrameRectF { 0, 0, kSize.x, kSize.y }, 0,
-                                                                                         FRAME_TEXT_STYLE_DEFAULT, 0, nullptr)
-                                                        .y;
-                                  });
+    float                     height    = 0;
+    auto                      fillPlain = [&] {
+        for (const std::wstring & text : texts)
+            work.push_back(text);
+        height = 0;
+        for (unsigned i = 0; i < drawn && i < work.size(); ++i) {
+            const FrameRectF rect = { 0, 0, kSize.x, kSize.y };
+            height += FrameMeasureText(list, work[i].c_str(), (u32)-1, rect, 0, FRAME_TEXT_STYLE_DEFAULT, 0, nullptr).y;
+        }
+    };
+    double plain = BenchTimeAfter([&] { work = std::vector<std::wstring>(); }, fillPlain, kRuns);
     BenchKeep(work);
     BenchKeep(height);
 

@@ -304,6 +304,8 @@ static bool FreeRow (CtlListInstance * inst, u32 index) {
     CtlListRow * row = inst->m_rowArray[index];
     inst->m_rowArray.DeleteOrdered(index);
     ++inst->removals;
+    // The rows counted at the last draw may reach past the rows left until the next one.
+    inst->shownRows = 0;
     RowDestroy(row);
     return true;
 }

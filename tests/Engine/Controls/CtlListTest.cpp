@@ -524,5 +524,24 @@ TEST_F(CtlListTest, ACellAskingForAnUnboundedAllocationIsRefused) {
         EXPECT_EQ(1u, Count(list));
     });
 }
+TEST_F(CtlListTest, AParentAskingWhatIsHitWhileRowsAreFreedFindsNothingStale) {
+    In([&] {
+        FrameId list = List(0);
+        Rows(list, 5);
+        Rebuild();
+        std::string hits;
+        Answer(m_parent, FRAME_MSG_NOTIFY, [&] (const FrameMsgHdr * hdr, void * data, void * result) {
+            const FrameNotifyRecord * record = (const FrameNotifyRecord *)data;
+            if (record->notifyId == CTL_LIST_NOTIFY_ROW_FREED || record->notifyId == CTL_LIST_NOTIFY_SELECTED)
+                hits += Hit(list, 50, 45) + " ";
+            return FrameCallNext(hdr, data, result);
+        });
+        Select(list, 4);
+        FrameSend(list, CTL_LIST_MSG_REMOVE_ROW, (void *)(uintptr_t)4, nullptr);
+        FrameSend(list, CTL_LIST_MSG_CLEAR, nullptr, nullptr);
+        EXPECT_EQ(0u, Count(list));
+        EXPECT_EQ("0/0 -1/-1 -1/-1 -1/-1 -1/-1 -1/-1 ", hits);
+    });
+}
 
 } // namespace
