@@ -221,6 +221,9 @@ TEST_F(CtlDropListTest, SelectingTheLastMeansTheLastItemOrNoneWithoutItems) {
         SelectIndex(id, DROP_NONE);
         EXPECT_EQ(CtlDropListGetSelection(id), DROP_NONE);
         CtlDropListSetItemData(id, DROP_NONE, 5); // the last of none: nothing to set
+        EXPECT_ASSERTION(CtlDropListGetItemData(id, 0), "msg->index < prop->items.Count()");
+        EXPECT_ASSERTION(CtlDropListSetItemData(id, 0, 5),
+                         "msg.index == (unsigned)-1 || msg.index < prop->items.Count()");
     });
 }
 
@@ -477,6 +480,27 @@ TEST_F(CtlDropListTest, KeysOpenCloseAndStepThroughTheItems) {
     In([&] {
         EXPECT_EQ(CtlDropListGetSelection(FrameGetChild(m_parent, 3)), DROP_NONE);
         EXPECT_EQ(Notes(), "");
+    });
+}
+
+TEST_F(CtlDropListTest, AParentThatDestroysTheDropListOnANewSelectionLeavesNothingBehind) {
+    FrameId id = 0;
+    In([&] {
+        std::wstring texts = DropCreateParam({ 0, 1, 2 });
+        id                 = Control(&texts);
+        Answer(m_parent, FRAME_MSG_NOTIFY, [] (const FrameMsgHdr * hdr, void * data, void * result) {
+            const FrameNotifyRecord * record = (const FrameNotifyRecord *)data;
+            if (record->notifyId == CTL_DROP_LIST_NOTIFY_SELECTED)
+                FrameDestroy(record->childId);
+            return FrameCallNext(hdr, data, result);
+        });
+        CtlDropListOpen(id);
+        FrameSetFocus(id);
+    });
+    KeyDown(KEY_DOWN);
+    In([&] {
+        EXPECT_FALSE(FrameIsValid(id));
+        EXPECT_EQ(FrameGetChild(m_parent, 3), 0u);
     });
 }
 
