@@ -1,8 +1,8 @@
 // Ctl: the standard controls over the frame system: layout nodes, the default control and dialog classes with
 // the tab order, the wheel accumulator, the static text, the buttons, the selectable text, the scroll bar, the
 // input-method windows, the edit control with its auto-complete and multi-line forms, the scrolling view, the frame
-// list, the markup text, the image controls, the model controls, the page control, the slider and the progress
-// bar.
+// list, the markup text, the image controls, the model controls, the page control, the slider, the progress
+// bar and the multi-column list.
 #pragma once
 
 #include "Base/Rtl/Array.h"
@@ -1007,3 +1007,233 @@ void CtlProgressSetIncrementsPerSecond (FrameId frameId, float rate);
 bool CtlProgressRectIsVertical (const FrameRectF & rect);
 void CtlProgressRotateRect (FrameRectF * rect);
 void CtlProgressRotateModels (u32 count, const HGrModel * models);
+
+//============================================================================
+// Multi-column list: rows of cells in fixed columns scrolled by whole rows,
+// an optional header row, one selected row and a vertical scroll bar
+//============================================================================
+enum ECtlListStyle {
+    CTL_LIST_STYLE_HEADER        = 0x2000,  // row 0 heads the columns: never selected, never scrolled away
+    CTL_LIST_STYLE_SCROLL_ON_LEFT = 0x4000,
+    CTL_LIST_STYLE_NO_SELECTION  = 0x8000,
+    CTL_LIST_STYLE_ORIGIN_BOTTOM = 0x10000, // rows stacked from the bottom up; not with the header style
+    CTL_LIST_STYLE_OWNER_DRAW    = 0x20000, // the parent measures (notification 12) and draws (10) the cells
+    CTL_LIST_STYLE_SCROLL_ALWAYS = 0x40000,
+};
+#define CTL_LIST_INDEX_HEADER 0u
+#define CTL_LIST_CHILD_SCROLL 0
+// Cell states: a row whose first cell is unselectable is never selected.
+enum ECtlListState {
+    CTL_LIST_STATE_UNSELECTABLE = 0x1,
+    CTL_LIST_STATE_ONE_LINE     = 0x2,
+};
+enum ECtlListMsg {
+    CTL_LIST_MSG_INSERT_ROW       = 84,     // data: one CtlListItem per column
+    CTL_LIST_MSG_CLEAR            = 85,     // every row but the header row
+    CTL_LIST_MSG_REMOVE_ROW       = 86,     // data: row (the value itself), (unsigned)-1 the selection
+    CTL_LIST_MSG_INVALIDATE       = 87,     // data: CtlListCellRef, (unsigned)-1 for all rows or columns
+    CTL_LIST_MSG_FIND_ROW         = 88,     // data: CtlListItem; its index becomes the row found or (unsigned)-1
+    CTL_LIST_MSG_HIT_TEST         = 89,     // data: CtlListHitTest
+    CTL_LIST_MSG_GET_ITEM         = 90,     // data: CtlListItem, index (unsigned)-1 the selection
+    CTL_LIST_MSG_GET_ROW_COUNT    = 91,     // data: u32 * out, the header row counted
+    CTL_LIST_MSG_GET_METRICS      = 92,     // result: CtlListMetrics, zero-filled; asked by the list, a skin answers
+    CTL_LIST_MSG_GET_TOP_ROW      = 93,     // data: u32 * out
+    CTL_LIST_MSG_GET_SELECTION    = 94,     // data: u32 * out, (unsigned)-1 none
+    CTL_LIST_MSG_CLICK            = 95,     // data: CtlListClick; notification 11 when the row exists
+    CTL_LIST_MSG_MOVE_ROW         = 96,     // data: CtlListMove
+    CTL_LIST_MSG_MIDDLE_CLICK     = 97,     // data: CtlListClick; notification 17 when the row exists
+    CTL_LIST_MSG_SET_IMAGE_LIST   = 98,     // data: HFrameImageList or null; the list keeps a duplicate
+    CTL_LIST_MSG_SET_ITEM         = 99,     // data: CtlListItem
+    CTL_LIST_MSG_SET_TOP_ROW      = 100,    // data: row (the value itself)
+    CTL_LIST_MSG_ADD_SCROLL_CLASS = 101,    // data: FrameProc added above the scroll bar
+    CTL_LIST_MSG_SELECT           = 102,    // data: row or (unsigned)-1 (the value itself); no notification
+    CTL_LIST_MSG_DRAW_TEXT        = 103,    // data: FrameTextRecord, sent to itself: an ordinary cell
+    CTL_LIST_MSG_DRAW_TEXT_DISABLED = 104,  // a cell of an unselectable row
+    CTL_LIST_MSG_DRAW_TEXT_SELECTED = 105,  // a cell of the selected row
+};
+enum ECtlListNotify {
+    CTL_LIST_NOTIFY_DOUBLE_CLICK  = 7,      // data: CtlListPressNote
+    CTL_LIST_NOTIFY_ROW_FREED     = 8,      // data: the row (the value itself)
+    CTL_LIST_NOTIFY_CLICK         = 9,      // data: CtlListClickNote
+    CTL_LIST_NOTIFY_DRAW_CELL     = 10,     // data: CtlListDrawNote
+    CTL_LIST_NOTIFY_RELEASED      = 11,     // data: CtlListRowNote
+    CTL_LIST_NOTIFY_MEASURE_CELL  = 12,     // data: CtlListMeasureNote
+    CTL_LIST_NOTIFY_DRAG_END      = 13,     // data: CtlListDragNote
+    CTL_LIST_NOTIFY_DRAG_MOVE     = 14,
+    CTL_LIST_NOTIFY_DROP          = 15,
+    CTL_LIST_NOTIFY_DRAG_OVER     = 16,
+    CTL_LIST_NOTIFY_MIDDLE_RELEASED = 17,   // data: CtlListRowNote
+    CTL_LIST_NOTIFY_SELECTED      = 18,     // data: the selection (the value itself), by the user's hand
+    CTL_LIST_NOTIFY_CELL_ENTER    = 19,     // data: CtlListCellNote
+    CTL_LIST_NOTIFY_CELL_LEAVE    = 20,
+};
+// One cell's fields in messages; the mask names the fields given or asked for.
+struct CtlListItem {
+    enum EField {
+        FIELD_DATA   = 0x1,
+        FIELD_STATE  = 0x2,
+        FIELD_IMAGES = 0x4,
+        FIELD_INDEX  = 0x8,
+        FIELD_VALUE  = 0x10,
+        FIELD_TEXT   = 0x20,    // a coded text given; the decoded text read back
+        FIELD_STYLE  = 0x40,    // the text drawn with these two words instead of message 103 to 105
+    };
+    u32       fieldMask;
+    u32       dataBytes;
+    void *    data;
+    u32       state;
+    u32       imageCount;
+    u32 *     images;
+    u32       index;            // the row
+    u32       column;
+    u32       value;
+    u32       textChars;        // of the buffer read into, the terminator included
+    wchar_t * text;
+    u32       styleColor;
+    u32       styleText;
+};
+struct CtlListMetrics {
+    FrameProc scrollProc;       // added above the scroll bar after creation; may be null
+    float     leftBorder, bottomBorder, rightBorder, topBorder;
+    float     rowSpacing;
+    float     columnSpacing;
+};
+struct CtlListColumns {
+    u32           count;        // at least 1
+    const float * widths;       // count - 1 shares of the width; the last column takes what remains of 1
+};
+// The create param (or null: one column).
+struct CtlListCreate {
+    CtlListColumns      columns;
+    u32                 reserved;
+    const CtlListItem * headerItems;    // one per column; required with CTL_LIST_STYLE_HEADER
+};
+struct CtlListCellRef {
+    u32 row;
+    u32 column;
+};
+struct CtlListHitTest {
+    float x, y;                 // in the list's client coordinates
+    u32   row;                  // out, (unsigned)-1 when nothing is hit
+    u32   column;
+};
+struct CtlListClick {
+    u32   row;                  // (unsigned)-1: the selection
+    float x, y;
+};
+struct CtlListMove {
+    u32 srcIndex;
+    u32 dstIndex;
+};
+struct CtlListPressNote {
+    u32  row, column;
+    Vec2 point;                 // in the parent
+};
+struct CtlListClickNote {
+    u32   row, column, value;
+    Vec2  point;                // in the parent
+    Vec2  cellPoint;            // from the cell's bottom-left corner
+    float cellWidth, cellHeight;
+    u32   buttons;
+    u32   modifiers;
+};
+struct CtlListDrawNote {
+    u32                row, column;
+    FrameRectF         rect;
+    Vec2               size;
+    TArray<HGrModel> * models;  // the models the parent draws for the cell go here
+};
+struct CtlListRowNote {
+    u32  row;
+    Vec2 point;                 // in the parent
+};
+struct CtlListMeasureNote {
+    u32    row, column;
+    float  availWidth, availHeight;
+    Vec2 * size;                // out
+};
+struct CtlListDragNote {
+    u32  row;
+    u32  value;                 // of the row's first cell
+    Vec2 point;                 // in the parent
+    Vec2 cellPoint;
+};
+struct CtlListCellNote {
+    u32  row, column, value;
+    Vec2 point;                 // in the parent
+    Vec2 cellPoint;
+};
+
+// Create param: a CtlListCreate or null. Every message, handled or not, goes on to CtlDefProc.
+i32 CtlListProc (const FrameMsgHdr * hdr, void * data, void * result);
+
+//============================================================================
+// Drop list: one chosen item of a list of coded texts, and a one-column list
+// dropped below or above it to pick another
+//============================================================================
+enum ECtlDropListStyle {
+    CTL_DROP_LIST_STYLE_MODAL         = 0x1000, // opened by message 93: a key listener with the focus, typing searches
+    CTL_DROP_LIST_STYLE_ROW_TEXT_FLAG = 0x2000, // the dropped rows draw and measure with text flag 0x10
+};
+enum ECtlDropListMsg {
+    CTL_DROP_LIST_MSG_ADD_ITEM        = 84, // data: CtlDropListAddRecord; a selectable item
+    CTL_DROP_LIST_MSG_ADD_ITEM_TEXT   = 85, // data: CtlDropListAddRecord; an item that cannot be selected
+    CTL_DROP_LIST_MSG_CLEAR           = 86,
+    CTL_DROP_LIST_MSG_CLOSE           = 87,
+    CTL_DROP_LIST_MSG_GET_COUNT       = 88, // data: pointer to the count (u32)
+    CTL_DROP_LIST_MSG_GET_METRICS     = 89, // result: CtlDropListMetrics, zero when no skin answers
+    CTL_DROP_LIST_MSG_GET_SELECTION   = 90, // data: pointer to the index (u32), (unsigned)-1 none
+    CTL_DROP_LIST_MSG_GET_TEXT        = 91, // data: CtlDropListTextQuery
+    CTL_DROP_LIST_MSG_GET_ITEM_DATA   = 92, // data: CtlDropListItemData, the data word written into it
+    CTL_DROP_LIST_MSG_OPEN            = 93, // no notification
+    CTL_DROP_LIST_MSG_SET_MAX_HEIGHT  = 94, // data: pointer to the height (float)
+    CTL_DROP_LIST_MSG_SELECT          = 95, // data: the index itself, (unsigned)-1 the last; no notification
+    CTL_DROP_LIST_MSG_SET_SORT        = 96, // data: CtlDropListSortFunc or null
+    CTL_DROP_LIST_MSG_SET_ITEM_DATA   = 97, // data: CtlDropListItemData, index (unsigned)-1 the last
+    CTL_DROP_LIST_MSG_DRAW_TEXT       = 98, // data: FrameTextRecord, the shown text
+};
+enum ECtlDropListNotify {
+    CTL_DROP_LIST_NOTIFY_SELECTED = 7,      // data: the new index
+    CTL_DROP_LIST_NOTIFY_CLOSED   = 8,
+    CTL_DROP_LIST_NOTIFY_OPENED   = 9,      // by a press or an arrow key
+};
+// The child code of the dropped list.
+#define CTL_LIST 0
+
+struct CtlDropListAddRecord {
+    const wchar_t * text;       // coded
+    u32             data;
+};
+struct CtlDropListTextQuery {
+    u32       index;
+    u32       maxChars;         // the terminator included
+    wchar_t * buffer;
+};
+struct CtlDropListItemData {
+    u32 index;
+    u32 data;
+};
+// A skin's answer: the dropped list's procedure (null: the plain one) and where the list sits against the control.
+struct CtlDropListMetrics {
+    FrameProc listProc;
+    float     xOffset;
+    float     widthAddition;
+    float     yOffsetBelow;
+    float     yOffsetAbove;
+};
+// Non-zero when A comes after B; texts decoded.
+typedef u32 (*CtlDropListSortFunc)(const wchar_t * textA, u32 dataA, const wchar_t * textB, u32 dataB);
+
+// Create param: null or coded texts one after the other, each ended by its 0, the run ended by an empty text;
+// each becomes a selectable item with data word 0.
+i32  CtlDropListProc (const FrameMsgHdr * hdr, void * data, void * result);
+void CtlDropListAddItem (FrameId frameId, const wchar_t * codedText, u32 data);
+void CtlDropListAddItemText (FrameId frameId, const wchar_t * codedText, u32 data);
+u32  CtlDropListGetCount (FrameId frameId);
+// (unsigned)-1 when none.
+u32  CtlDropListGetSelection (FrameId frameId);
+u32  CtlDropListGetItemData (FrameId frameId, u32 index);
+bool CtlDropListIsOpen (FrameId frameId);
+void CtlDropListOpen (FrameId frameId);
+void CtlDropListSetMaxHeight (FrameId frameId, float height);
+void CtlDropListSetItemData (FrameId frameId, u32 index, u32 data);
