@@ -147,5 +147,31 @@ TEST_F(CtlListLayoutTest, BordersAndSpacingsPlaceTheCells) {
         EXPECT_NE(std::string::npos, TakeDrawn().find("part 1/4 {5 26 185 36}"));
     });
 }
+i32 WideBarProc (const FrameMsgHdr * hdr, void * data, void * result) {
+    if (hdr->msgId == CTL_SCROLL_MSG_GET_METRICS) {
+        *(CtlScrollMetrics *)result = { 20, 0 };
+        return 0;
+    }
+    return FrameCallNext(hdr, data, result);
+}
+
+TEST_F(CtlListLayoutTest, TheSkinsBarProcedureSizesTheBarAndCellsStartAfterABarOnTheLeft) {
+    In([&] {
+        CtlListTestSupport::SkinMetrics()            = {};
+        CtlListTestSupport::SkinMetrics().scrollProc = WideBarProc;
+        FrameId list                                 = List(CTL_LIST_STYLE_SCROLL_ON_LEFT);
+        Rows(list, 6);
+        Rebuild();
+        ASSERT_TRUE(FrameIsShown(Bar(list)));
+        // The bar 20 wide and a quarter line beside it.
+        EXPECT_EQ("-1/-1", Hit(list, 22, 45));
+        EXPECT_EQ("0/0", Hit(list, 23, 45));
+        EXPECT_EQ("0/0", Hit(list, 199, 45));
+        FrameRectInfo info;
+        FrameGetRectInfo(&info, Bar(list));
+        EXPECT_EQ(0.0f, info.x) << "anchored on the left";
+        EXPECT_EQ(20.0f, info.width);
+    });
+}
 
 } // namespace
