@@ -1,8 +1,8 @@
 // Ctl: the standard controls over the frame system: layout nodes, the default control and dialog classes with
 // the tab order, the wheel accumulator, the static text, the buttons, the selectable text, the scroll bar, the
 // input-method windows, the edit control with its auto-complete and multi-line forms, the scrolling view, the frame
-// list, the markup text, the image controls, the model controls, the page control, the slider and the progress
-// bar.
+// list, the markup text, the image controls, the model controls, the page control, the slider, the progress bar,
+// the multi-column list and the drop list.
 #pragma once
 
 #include "Base/Rtl/Array.h"
