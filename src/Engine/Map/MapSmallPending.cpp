@@ -71,7 +71,37 @@ void MapLocationsFree (MapLocations * locations) {
 }
 
 bool MapLocationsBloat (unsigned bytes, const void * data, TArray<u8> * out) {
-    return true;
+    const u8 * cursor = static_cast<const u8 *>(data);
+    if (!cursor || bytes < 8)
+        return false;
+    const u8 * end = cursor + bytes;
+    out->Append(cursor, 8);
+    cursor += 8;
+    for (;;) {
+        unsigned tag;
+        if (!MsChunkReadAny(MAP_STAGE_STRIP, &cursor, end, &tag, nullptr))
+            return false;
+        unsigned lengthPos = 0;
+        MsChunkWriteTag(MAP_STAGE_BLOAT, tag, 0, &lengthPos, out);
+        if (tag == 255)
+            return true;
+        if (tag > 1 || end - cursor < 2)
+            return false;
+        unsigned count = cursor[0] | cursor[1] << 8;
+        cursor += 2;
+        if ((u64)count * 11 > (u64)(end - cursor))
+            return false;
+        out->Append(cursor - 2, 2);
+        for (unsigned i = 0; i < count; ++i, cursor += 11) {
+            MapLocation location;
+            memcpy(&location.x, cursor, 4);
+            memcpy(&location.y, cursor + 4, 4);
+            location.angle = cursor[8] * 6.2831855f / 256;
+            location.value = (cursor[9] | cursor[10] << 8) * 65535.0f / 65536;
+            out->Append((const u8 *)&location, sizeof(location));
+        }
+        MsChunkPatchLength(MAP_STAGE_BLOAT, lengthPos, out);
+    }
 }
 
 MapLight * MapLightCreate () {
