@@ -68,9 +68,9 @@ TEST(MapContainer, DependencyListReads) {
     };
     const Case cases[] = {
         { "5 bytes: empty", MapWDeps({}), L"" },
-        { "two names", MapWDeps({ L"a\\b.tga", L"c" }), NulList({ L"a\\b.tga", L"c" }) },
-        { "old signature", MapWDeps({ L"c" }, 0x76981124), NulList({ L"c" }) },
-        { "259 characters", MapWDeps({ std::wstring(259, L'x') }), NulList({ std::wstring(259, L'x') }) },
+        { "two names", MapWDeps({ u"a\\b.tga", u"c" }), NulList({ L"a\\b.tga", L"c" }) },
+        { "old signature", MapWDeps({ u"c" }, 0x76981124), NulList({ L"c" }) },
+        { "259 characters", MapWDeps({ std::u16string(259, u'x') }), NulList({ std::wstring(259, L'x') }) },
     };
     for (const Case & c : cases) {
         TArray<wchar_t> list;
@@ -87,13 +87,13 @@ TEST(MapContainer, DependencyListFailuresCutTheListBack) {
     };
     const Case cases[] = {
         { "4 bytes", MapWDeps({}).substr(0, 4), L"MapPath: Invalid size" },
-        { "signature", MapWDeps({ L"a" }, 0x29939831), L"MapPath: Invalid signature (expected 29939830, found 29939831)" },
-        { "version", MapWDeps({ L"a" }, 0x29939830, 2), L"MapPath: Invalid version (found 2, expected 1)" },
-        { "empty name", MapWDeps({ L"a", L"" }), L"MapPath: Invalid filename ''" },
-        { "260 characters", MapWDeps({ L"a", std::wstring(260, L'y') }),
+        { "signature", MapWDeps({ u"a" }, 0x29939831), L"MapPath: Invalid signature (expected 29939830, found 29939831)" },
+        { "version", MapWDeps({ u"a" }, 0x29939830, 2), L"MapPath: Invalid version (found 2, expected 1)" },
+        { "empty name", MapWDeps({ u"a", u"" }), L"MapPath: Invalid filename ''" },
+        { "260 characters", MapWDeps({ u"a", std::u16string(260, u'y') }),
           L"MapPath: Invalid filename '" + std::wstring(260, L'y') + L"'" },
-        { "last name unterminated", MapWDeps({ L"a", L"bc" }, 0x29939830, 1, false), L"MapPath: Invalid filename 'bc'" },
-        { "odd byte after the names", MapWDeps({ L"a" }) + "z", L"MapPath: Invalid filename ''" },
+        { "last name unterminated", MapWDeps({ u"a", u"bc" }, 0x29939830, 1, false), L"MapPath: Invalid filename 'bc'" },
+        { "odd byte after the names", MapWDeps({ u"a" }) + "z", L"MapPath: Invalid filename ''" },
     };
     for (const Case & c : cases) {
         CTestLogCapture log;
@@ -114,10 +114,10 @@ TEST(MapContainer, DependencyListWriterUsesTheCurrentSignature) {
     TArray<u8>    out;
     EXPECT_TRUE(MapPathWrite(list, &out));
     std::string written((const char *)out.Data(), out.Count());
-    EXPECT_EQ(written, MapWDeps({ L"first", L"second" }));
+    EXPECT_EQ(written, MapWDeps({ u"first", u"second" }));
 
     // What an old list reads as, the writer writes with the new signature.
-    std::string     old = MapWDeps({ L"first", L"second" }, 0x76981124);
+    std::string     old = MapWDeps({ u"first", u"second" }, 0x76981124);
     TArray<wchar_t> names;
     ASSERT_TRUE(MapPathRead((unsigned)old.size(), old.data(), &names));
     names.Add(0);

@@ -93,7 +93,7 @@ TEST_F(MapDriverTest, MissingHeaderFailsTheLoad) {
 TEST_F(MapDriverTest, DependenciesAloneStillLoad) {
     MapWFile file = MapWClientFile();
     file.Remove(MapWId(MAP_CHUNK_CUBEMAP, 2));
-    file.Put(MapWId(MAP_CHUNK_CUBEMAP, 2, true), MapWDeps({ L"sky.tga" }));
+    file.Put(MapWId(MAP_CHUNK_CUBEMAP, 2, true), MapWDeps({ u"sky.tga" }));
     Map * map = Load(file.Bytes());
     ASSERT_NE(map, nullptr);
     for (const MapCallForTest & call : MapGetCallsForTest())
@@ -119,7 +119,7 @@ TEST_F(MapDriverTest, FailedChunkDestroysTheLayersBeforeItLastFirst) {
 
 TEST_F(MapDriverTest, BadDependencyListIsCorrupt) {
     MapWFile file = MapWClientFile();
-    file.Put(MapWId(MAP_CHUNK_PROPS, 2, true), MapWDeps({ L"tree" }, 0x29939830, 1, false));
+    file.Put(MapWId(MAP_CHUNK_PROPS, 2, true), MapWDeps({ u"tree" }, 0x29939830, 1, false));
     EXPECT_EQ(Load(file.Bytes()), nullptr);
     EXPECT_EQ(m_log.Count(L"Map 'driver.map' corrupt chunk 'Props Bloated Dependencies'"), 1);
     EXPECT_TRUE(Calls(MAP_CALL_DESTROY).empty());
@@ -161,12 +161,12 @@ TEST_F(MapDriverTest, DefaultMapIsCreatedAndDestroyedInReverse) {
 TEST_F(MapDriverTest, BloatCopiesChunksWithoutHandlerAndTheirDependencies) {
     MapWFile file = MapWClientFile(1);
     file.Put(MapWId(MAP_CHUNK_WATER, 1), "water bytes \x01\x02");
-    file.Put(MapWId(MAP_CHUNK_PROPS, 1, true), MapWDeps({ L"tree.mdl", L"rock.mdl" }, 0x76981124));
+    file.Put(MapWId(MAP_CHUNK_PROPS, 1, true), MapWDeps({ u"tree.mdl", u"rock.mdl" }, 0x76981124));
     std::string bloated = Bloat(file.Bytes());
     ASSERT_NE(bloated, "<failed>");
     EXPECT_EQ(bloated.substr(0, 5), std::string("ffxq\x03", 5));
     EXPECT_EQ(MapWFile::Find(bloated, MapWId(MAP_CHUNK_WATER, 2)), "water bytes \x01\x02");
-    EXPECT_EQ(MapWFile::Find(bloated, MapWId(MAP_CHUNK_PROPS, 2, true)), MapWDeps({ L"tree.mdl", L"rock.mdl" }));
+    EXPECT_EQ(MapWFile::Find(bloated, MapWId(MAP_CHUNK_PROPS, 2, true)), MapWDeps({ u"tree.mdl", u"rock.mdl" }));
     EXPECT_EQ(MapWFile::Find(bloated, MapWId(MAP_CHUNK_WATER, 1)), "<none>");
     // The bloat state's scratch layers are gone; the result loads.
     Map * map = Load(bloated);

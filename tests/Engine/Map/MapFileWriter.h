@@ -29,9 +29,11 @@ struct MapBytes {
         U32(v);
     }
     void Tag (const char * tag) { bytes.append(tag, 4); }
-    // A UTF-16 name with its NUL (or without, for a damaged list).
-    void Name (const std::wstring & name, bool terminated = true) {
-        for (wchar_t c : name)
+    // A UTF-16 name with its NUL (or without, for a damaged list). Names are
+    // char16_t strings: the fuzz build's wide characters differ from the
+    // standard library's.
+    void Name (const std::u16string & name, bool terminated = true) {
+        for (char16_t c : name)
             U16(c);
         if (terminated)
             U16(0);
@@ -60,7 +62,7 @@ inline std::string MapWHeader (u32 version = 3, u32 signature = 0x39871124) {
 }
 
 // A dependency list; lastTerminated false leaves off the last name's NUL.
-inline std::string MapWDeps (const std::vector<std::wstring> & names, u32 signature = 0x29939830, u32 version = 1,
+inline std::string MapWDeps (const std::vector<std::u16string> & names, u32 signature = 0x29939830, u32 version = 1,
                              bool lastTerminated = true) {
     MapBytes w;
     w.U32(signature);
