@@ -109,7 +109,11 @@ TEST_F(MapDriverTest, DependenciesAloneStillLoad) {
 TEST_F(MapDriverTest, FailedChunkDestroysTheLayersBeforeItLastFirst) {
     MapWFile file = MapWClientFile();
     file.Put(MapWId(MAP_CHUNK_LOCATIONS, 2), MapWLocations(2, false));
-    EXPECT_EQ(Load(file.Bytes()), nullptr);
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, nullptr);
+    EXPECT_EQ(Load(file.Bytes(), &progress), nullptr);
+    // The tracker is as it was, ready for the next attempt.
+    EXPECT_EQ(progress.m_tasks.Count(), 1u);
     EXPECT_EQ(m_log.Count(L"Map 'driver.map' corrupt chunk 'Locations Bloated Data'"), 1);
     // Header, parameters and mission have nothing to free.
     EXPECT_EQ(Calls(MAP_CALL_DESTROY),

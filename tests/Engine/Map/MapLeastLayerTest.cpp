@@ -2,6 +2,7 @@
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Map/Zones/Zones.h"
+#include "MapFileWriter.h"
 #include "MapTestFixture.h"
 
 #include "Base/Rtl/Str.h"
@@ -85,4 +86,30 @@ TEST_F(MapLeastLayerTest, TerrainAndZonesBloatCopy) {
     EXPECT_EQ(std::string((const char *)out.Data(), out.Count()), std::string("\x01\x02\x03"));
     EXPECT_TRUE(ZnDataBloat(params, 3, bytes, &out));
     EXPECT_EQ(out.Count(), 3u);
+}
+
+// The bytes a terrain or zones bloat has just written are read back for the
+// chunks after them; bytes that do not read back make the chunk corrupt.
+TEST_F(MapLeastLayerTest, BloatedBytesThatDoNotReadBackFailTheBloat) {
+    struct Case {
+        void (*fail)(bool);
+        const wchar_t * message;
+    };
+    const Case cases[] = {
+        { TrnFailForTest, L"Map 'bloat.map' corrupt chunk 'Terrain Stripped Data'" },
+        { ZnFailForTest, L"Map 'bloat.map' corrupt chunk 'Zones Stripped Data'" },
+    };
+    const std::string stripped = MapWClientFile(1).Bytes();
+    for (const Case & c : cases) {
+        c.fail(true);
+        MsProgress progress;
+        MsProgressInit(&progress, nullptr, nullptr);
+        TArray<u8> out;
+        EXPECT_FALSE(MapDataBloat(L"bloat.map", (unsigned)stripped.size(), stripped.data(), MAP_TYPE_CLIENT,
+                                  MAP_STAGE_BLOAT, &progress, &out));
+        EXPECT_EQ(out.Count(), 0u);
+        EXPECT_EQ(progress.m_tasks.Count(), 1u);
+        EXPECT_EQ(m_log.Count(c.message), 1);
+        c.fail(false);
+    }
 }

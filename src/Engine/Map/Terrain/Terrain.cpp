@@ -13,6 +13,7 @@ struct TrnTerrain {
 static Vec2          s_testOrigin;
 static Coord2u       s_testDims;
 static TArray<float> s_testHeights;
+static bool          s_testFail;
 
 static TrnTerrain * NewTerrain () {
     TrnTerrain * terrain = new TrnTerrain;
@@ -28,7 +29,7 @@ TrnTerrain * TrnCreateFromStrip (const MapParams & params, u32 flags) {
 
 TrnTerrain * Terrain (const MapParams & params, u32 flags, unsigned bytes, const void * data, const wchar_t * deps,
                       MsProgress * progress) {
-    return NewTerrain();
+    return s_testFail ? nullptr : NewTerrain();
 }
 
 void TrnDestroy (TrnTerrain * terrain) {
@@ -83,7 +84,12 @@ void TrnSetHeightsForTest (const Vec2 & origin, const Coord2u & dims, const floa
     s_testHeights.Append(heights, dims.x * dims.y);
 }
 
+void TrnFailForTest (bool fail) {
+    s_testFail = fail;
+}
+
 void TrnClearForTest () {
+    s_testFail   = false;
     s_testOrigin = Vec2{};
     s_testDims   = Coord2u{};
     s_testHeights.Free();

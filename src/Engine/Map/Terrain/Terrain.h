@@ -32,4 +32,6 @@ Coord2u TrnMapCopyHeights (TrnTerrain * terrain, TArray<float> * out);
 // Heights (z values) of the terrains made from now on: dims.x by dims.y
 // vertices, 96 units apart, the first at origin.
 void TrnSetHeightsForTest (const Vec2 & origin, const Coord2u & dims, const float * heights);
+// Terrain() refuses every chunk while set, as it would a damaged one.
+void TrnFailForTest (bool fail);
 void TrnClearForTest ();

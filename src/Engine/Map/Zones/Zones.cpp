@@ -15,6 +15,7 @@ struct ZnTestPlacement {
 };
 
 static TArray<ZnTestPlacement> s_testPlacements;
+static bool                    s_testFail;
 
 ZnZones * ZnCreate (const MapParams & params, u32 flags) {
     return new ZnZones{};
@@ -22,7 +23,7 @@ ZnZones * ZnCreate (const MapParams & params, u32 flags) {
 
 ZnZones * ZnCreateFromBloat (const MapParams & params, u32 flags, unsigned bytes, const void * data,
                              const wchar_t * deps) {
-    return new ZnZones{};
+    return s_testFail ? nullptr : new ZnZones{};
 }
 
 void ZnDestroy (ZnZones * zones) {
@@ -62,6 +63,11 @@ void ZnAddPlacementForTest (const ZnPlacement & placement, unsigned level) {
     s_testPlacements.Add(ZnTestPlacement{ placement, level });
 }
 
+void ZnFailForTest (bool fail) {
+    s_testFail = fail;
+}
+
 void ZnClearForTest () {
+    s_testFail = false;
     s_testPlacements.Free();
 }

@@ -39,4 +39,6 @@ void ZnBuildPlacements (ZnZones * zones, unsigned minLevel, TArray<ZnPlacement> 
 //============================================================================
 // The placements every zone set answers from now on, each with its mip level.
 void ZnAddPlacementForTest (const ZnPlacement & placement, unsigned level);
+// ZnCreateFromBloat refuses every chunk while set, as it would a damaged one.
+void ZnFailForTest (bool fail);
 void ZnClearForTest ();
