@@ -378,6 +378,7 @@ const TArray<MapCallForTest> & MapGetCallsForTest ();
 //============================================================================
 // Water (its own module later)
 //============================================================================
+// LEAST STAND-IN: an empty layer (MapWater.cpp).
 MapWater * MapWaterCreate ();
 MapWater * MapWaterCreateFromChunk (unsigned bytes, const void * data, const wchar_t * deps);
 void       MapWaterFree (MapWater * water);
@@ -385,6 +386,7 @@ void       MapWaterFree (MapWater * water);
 //============================================================================
 // Visibility (its own Part later)
 //============================================================================
+// LEAST STAND-IN: the object allowance alone (MapVis.cpp).
 void MapVisReset ();
 void MapVisSetObjectAllowance (float allowance);
 float MapVisGetObjectAllowance ();
@@ -393,6 +395,7 @@ void MapVisDebugRelease ();
 //============================================================================
 // Path layer (its own module later)
 //============================================================================
+// LEAST STAND-IN: an empty layer whose bloat copies (MapPathLeast.cpp).
 PathState * PathCreateFromStartPoints (const u32 (&guid)[4], unsigned count, const Vec2 * points);
 PathState * PathCreateFromBloat (const u32 (&guid)[4], unsigned bytes, const void * data, MsProgress * progress);
 void        PathDestroy (PathState * path);
