@@ -232,9 +232,9 @@ TEST_F(DnBloatSeamTest, FailureAndSlicedExpansion) {
     EXPECT_EQ(slice, nullptr);
 }
 
-// Until the model and map expanders exist, those kinds are stored as received.
+// Until the model expander exists, models are stored as received.
 TEST(DnBloatTest, PresentExpandersSucceedWithNothingProduced) {
-    for (const std::string & bytes : { BloatRiff(3), BloatRiff(2), BloatRiff(5), std::string("QTTX1234") }) {
+    for (const std::string & bytes : { BloatRiff(2), BloatRiff(5), std::string("QTTX1234") }) {
         SCOPED_TRACE(bytes);
         CTestLogCapture log;
         TArray<u8>      newData;
@@ -246,6 +246,18 @@ TEST(DnBloatTest, PresentExpandersSucceedWithNothingProduced) {
         EXPECT_EQ(newData.Count(), 0u);
         EXPECT_EQ(log.Count(L"Bloating mismatch"), 0);
     }
+}
+
+// The map expander refuses a map file that holds no map.
+TEST(DnBloatTest, MapWithoutChunksFails) {
+    const std::string bytes  = BloatRiff(3);
+    TArray<u8>        newData;
+    bool              failed = false;
+    CTestLogCapture   log;
+    DnBloatExpand(0x77, (unsigned)bytes.size(), bytes.data(), &failed, &newData, nullptr);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(newData.Count(), 0u);
+    EXPECT_EQ(log.Count(L"Map '0x000077' missing chunk 'Header Stripped Data'"), 1);
 }
 
 // Textures go to the image library's expander: a good one grows its mip

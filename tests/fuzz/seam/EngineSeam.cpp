@@ -9,6 +9,7 @@
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Model/Model.h"
 
 namespace {
 class CSeamTexture : public CRefObj {};
@@ -51,4 +52,8 @@ bool OsGetEnvironment (const wchar_t * name, wchar_t * dest, unsigned destChars)
     ASSERT(name && dest && destChars);
     dest[0] = 0;
     return false;
+}
+
+// The map applies its model texture setting: nothing holds textures here.
+void ModelSetTextureQuality (u32 mode) {
 }

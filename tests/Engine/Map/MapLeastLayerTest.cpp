@@ -1,0 +1,115 @@
+// MapLeastLayerTest: the flat terrain and the groundcover placements the tests set, as the map's layers answer them.
+#include "Engine/Map/MapInt.h"
+#include "Engine/Map/Terrain/Terrain.h"
+#include "Engine/Map/Zones/Zones.h"
+#include "MapFileWriter.h"
+#include "MapTestFixture.h"
+
+#include "Base/Rtl/Str.h"
+
+namespace {
+
+class MapLeastLayerTest : public MapTest {
+protected:
+    void TearDown () override {
+        TrnClearForTest();
+        ZnClearForTest();
+        MapTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(MapLeastLayerTest, TerrainAnswersFromTheHeightsSet) {
+    const float heights[6] = { 0, -10, -20, -30, -40, -50 };   // 3 x 2 vertices
+    TrnSetHeightsForTest(Vec2{ -96, 0 }, Coord2u{ 3, 2 }, heights);
+    EXPECT_TRUE(MapLoad(L"(null)", nullptr, nullptr));
+    TrnTerrain * terrain = Current()->terrain;
+    ASSERT_NE(terrain, nullptr);
+    struct Case {
+        Vec3  point;
+        bool  found;
+        float altitude;
+    };
+    const Case cases[] = {
+        { { -96, 0, 0 }, true, 0 },
+        { { 0, 0, 0 }, true, 10 },
+        { { 90, 100, 0 }, true, 50 },    // nearest vertex (1 row down, last column)
+        { { -200, 0, 0 }, false, 0 },
+        { { 0, 300, 0 }, false, 0 },
+    };
+    for (const Case & c : cases) {
+        float altitude = -1;
+        EXPECT_EQ(TrnQueryAlt(terrain, c.point, &altitude, nullptr), c.found) << c.point.x << "," << c.point.y;
+        if (c.found)
+            EXPECT_EQ(altitude, c.altitude) << c.point.x << "," << c.point.y;
+    }
+    TArray<float> copy;
+    Coord2u       dims = TrnMapCopyHeights(terrain, &copy);
+    EXPECT_EQ(dims.x, 3u);
+    EXPECT_EQ(copy.Count(), 6u);
+    EXPECT_EQ(copy[5], -50.0f);
+}
+
+TEST_F(MapLeastLayerTest, FlatTerrainWithoutHeights) {
+    EXPECT_TRUE(MapLoad(L"(null)", nullptr, nullptr));
+    float altitude = -1;
+    Vec3  normal   = {};
+    EXPECT_TRUE(TrnQueryAlt(Current()->terrain, Vec3{ 1000, -1000, 0 }, &altitude, &normal));
+    EXPECT_EQ(altitude, 0.0f);
+    EXPECT_EQ(normal.z, -1.0f);
+}
+
+TEST_F(MapLeastLayerTest, PlacementsFromTheirMipLevelOn) {
+    ZnPlacement bush = {};
+    StrCopy(bush.model, L"bush.mdl", ZN_MODEL_CHARS);
+    bush.radius = 12;
+    ZnPlacement tree = bush;
+    StrCopy(tree.model, L"tree.mdl", ZN_MODEL_CHARS);
+    ZnAddPlacementForTest(bush, 1);
+    ZnAddPlacementForTest(tree, 2);
+    EXPECT_TRUE(MapLoad(L"(null)", nullptr, nullptr));
+    TArray<ZnPlacement> level2, level1;
+    ZnBuildPlacements(Current()->zones, 2, &level2);
+    ZnBuildPlacements(Current()->zones, 1, &level1);
+    ASSERT_EQ(level2.Count(), 1u);
+    EXPECT_STREQ(level2[0].model, L"tree.mdl");
+    EXPECT_EQ(level1.Count(), 2u);
+}
+
+TEST_F(MapLeastLayerTest, TerrainAndZonesBloatCopy) {
+    const u8   bytes[] = { 1, 2, 3 };
+    MapParams  params  = {};
+    TArray<u8> out;
+    out.Add(9);
+    EXPECT_TRUE(TrnDataBloat(params, 3, bytes, nullptr, &out));
+    EXPECT_EQ(std::string((const char *)out.Data(), out.Count()), std::string("\x01\x02\x03"));
+    EXPECT_TRUE(ZnDataBloat(params, 3, bytes, &out));
+    EXPECT_EQ(out.Count(), 3u);
+}
+
+// The bytes a terrain or zones bloat has just written are read back for the
+// chunks after them; bytes that do not read back make the chunk corrupt.
+TEST_F(MapLeastLayerTest, BloatedBytesThatDoNotReadBackFailTheBloat) {
+    struct Case {
+        void (*fail)(bool);
+        const wchar_t * message;
+    };
+    const Case cases[] = {
+        { TrnFailForTest, L"Map 'bloat.map' corrupt chunk 'Terrain Stripped Data'" },
+        { ZnFailForTest, L"Map 'bloat.map' corrupt chunk 'Zones Stripped Data'" },
+    };
+    const std::string stripped = MapWClientFile(1).Bytes();
+    for (const Case & c : cases) {
+        c.fail(true);
+        MsProgress progress;
+        MsProgressInit(&progress, nullptr, nullptr);
+        TArray<u8> out;
+        EXPECT_FALSE(MapDataBloat(L"bloat.map", (unsigned)stripped.size(), stripped.data(), MAP_TYPE_CLIENT,
+                                  MAP_STAGE_BLOAT, &progress, &out));
+        EXPECT_EQ(out.Count(), 0u);
+        EXPECT_EQ(progress.m_tasks.Count(), 1u);
+        EXPECT_EQ(m_log.Count(c.message), 1);
+        c.fail(false);
+    }
+}
