@@ -26,3 +26,6 @@ void FormSeeds ();
 
 // The seeds of the markup walker's target.
 void MarkupSeeds ();
+
+// The seeds of the map's small-chunk target.
+void MapSeeds ();

@@ -66,8 +66,10 @@ MapLocations * MapLocationsImport (unsigned bytes, const void * data) {
         const u32 count = ReadShort(p);
         if ((u64)count * sizeof(MapLocation) > length - 2)
             break;
-        MapLocation * dest = locations->kinds[tag].GrowBy(count);
-        MemCopy(dest, p + 2, (size_t)count * sizeof(MapLocation));
+        if (count) {
+            MapLocation * dest = locations->kinds[tag].GrowBy(count);
+            MemCopy(dest, p + 2, (size_t)count * sizeof(MapLocation));
+        }
         p += length;
     }
     MapLocationsFree(locations);

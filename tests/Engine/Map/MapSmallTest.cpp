@@ -406,11 +406,14 @@ TEST(MapLocationsTest, ImportFailsWithoutTheEndOnAForeignTagOrAShortBody) {
     Bytes good;
     LocationsHeader(&good);
     BloatedLocationSection(&good, 0, { { 1, 2, 3, 4 } });
+    BloatedLocationSection(&good, 1, {});
     Bytes noEnd = good;
     BloatedLocationEnd(&good);
     MapLocations * locations = MapLocationsImport((unsigned)good.data.size(), good.data.data());
     ASSERT_NE(locations, nullptr);
     EXPECT_EQ(locations->kinds[0].Count(), 1u);
+    EXPECT_EQ(locations->kinds[0][0].angle, 4.0f);
+    EXPECT_EQ(locations->kinds[1].Count(), 0u);
     MapLocationsFree(locations);
 
     Bytes foreign;

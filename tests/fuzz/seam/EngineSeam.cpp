@@ -6,12 +6,14 @@
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Path.h"
 #include "Base/Rtl/Str.h"
+#include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 
 namespace {
 class CSeamTexture : public CRefObj {};
+class CSeamLight : public CRefObj {};
 } // namespace
 
 static HGrTexture SeamTexture () {
@@ -51,4 +53,34 @@ bool OsGetEnvironment (const wchar_t * name, wchar_t * dest, unsigned destChars)
     ASSERT(name && dest && destChars);
     dest[0] = 0;
     return false;
+}
+
+// The map's point lights: handles of empty objects, so that each light the
+// map makes is closed once, and every setter is handed a live one.
+HGrLight GrLightCreate (u32 type, const u32 * color, float) {
+    ASSERT(type < GR_LIGHTTYPES && color);
+    return HandleCreate(new CSeamLight, "HGrLight", GR_LIGHT_KEY, nullptr, nullptr);
+}
+
+void GrLightClose (HGrLight light) {
+    HandleClose(light);
+}
+
+void GrLightSetColor (HGrLight light, const u32 * color, float) {
+    ASSERT(HandleGetObject(light, GR_LIGHT_KEY) && color);
+}
+
+void GrLightSetPosition (HGrLight light, const float position[3], bool) {
+    ASSERT(HandleGetObject(light, GR_LIGHT_KEY) && position);
+}
+
+void GrLightSetRange (HGrLight light, float, float) {
+    ASSERT(HandleGetObject(light, GR_LIGHT_KEY));
+}
+
+// The model textures are not loaded here: the setting is only kept.
+static u32 s_textureQuality;
+
+void ModelSetTextureQuality (u32 mode) {
+    s_textureQuality = mode;
 }
