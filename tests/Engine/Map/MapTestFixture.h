@@ -1,0 +1,49 @@
+// MapTestFixture: a property context of the test's own holding the map, with the map's calls recorded.
+#pragma once
+
+#include "Engine/Map/MapInt.h"
+#include "Engine/Map/Sound/MapSound.h"
+#include "Engine/Sound/SndForTest.h"
+
+#include "Base/Rtl/Prop.h"
+#include "TestUtil.h"
+
+#include <string>
+#include <vector>
+
+// The map asks the event context whether it replays a recording; the tests
+// run outside the engine, so a stand-in record marks the context as live.
+class MapTest : public ::testing::Test {
+protected:
+    void SetUp () override {
+        m_context = PropContextCreate(0);
+        PropContextSet(m_context);
+        PropSet(PROP_SLOT_EVENT, &m_eventStandIn);
+        MapRecordForTest(true);
+        SndRecordForTest(true);
+    }
+    void TearDown () override {
+        if (MapIsCreated())
+            MapDestroy();
+        MapRecordForTest(false);
+        SndRecordForTest(false);
+        PropSet(PROP_SLOT_EVENT, nullptr);
+        PropContextSet(nullptr);
+        PropContextDestroy(m_context);
+    }
+
+    static Map * Current () { return static_cast<Map *>(PropGet(PROP_SLOT_MAP)); }
+
+    // The recorded handler calls of one kind, as chunk ids in order.
+    static std::vector<u32> Calls (u32 op) {
+        std::vector<u32> chunks;
+        for (const MapCallForTest & call : MapGetCallsForTest())
+            if (call.op == op)
+                chunks.push_back(call.chunk);
+        return chunks;
+    }
+
+    CTestLogCapture m_log;
+    PropContext *   m_context     = nullptr;
+    u64             m_eventStandIn = 0;
+};
