@@ -1,9 +1,7 @@
 // FuzzSeedsMap: the seeds of the map's small-chunk target, written by the tests' own chunk writer.
 #include "FuzzSeeds.h"
 
-#include "../Engine/Map/MapSmallWriter.h"
-
-namespace Msw = MapSmallWriter;
+#include "../Engine/Map/MapFileWriter.h"
 
 static void Seed (const char * name, const std::string & bytes) {
     WriteSeed("MapSmallFuzz", name, bytes.data(), bytes.size());
@@ -13,49 +11,49 @@ static void Seed (const char * name, const std::string & bytes) {
 // parameters, a mission cut inside a list, locations in both stages, a
 // height table with runs and missing cells, portals on collision lines.
 void MapSeeds () {
-    Msw::Params params;
+    MapWParamsFields params;
     params.stored[0] = 0x12345678;
-    Seed("params", Msw::ParamsChunk(params));
-    params.flags = 0x00000001;
+    Seed("params", MapWParamsChunk(params));
+    params.flags   = 0x00000001;
     params.rect[2] = 6144;
-    Seed("params-level0", Msw::ParamsChunk(params));
+    Seed("params-level0", MapWParamsChunk(params));
 
-    Msw::Mission mission;
+    MapWMissionFields mission;
     mission.starts[0]   = { { 100, -200, 127, 7 }, { -5, 5, -127, 9 } };
     mission.starts[1]   = { { 3, 4, 0, 1 } };
     mission.extra       = true;
     mission.extraPoints = { { 0x3FC00000, 0xC0100000 } };
-    std::string whole   = Msw::MissionChunk(mission);
+    std::string whole   = MapWMissionChunk(mission);
     Seed("mission", whole);
     Seed("mission-cut", whole.substr(0, whole.size() - 12));
 
-    Msw::Bytes stripped;
-    Msw::LocationsHeader(&stripped);
-    Msw::StrippedLocationSection(&stripped, 0, { { 1, 2, 64, 65535 } });
-    Msw::StrippedLocationSection(&stripped, 1, { { 3, 4, 128, 1 }, { 5, 6, 0, 0 } });
+    MapBytes stripped;
+    MapWLocationsHeader(&stripped);
+    MapWStrippedLocationSection(&stripped, 0, { { 1, 2, 64, 65535 } });
+    MapWStrippedLocationSection(&stripped, 1, { { 3, 4, 128, 1 }, { 5, 6, 0, 0 } });
     stripped.U8(255);
-    Seed("locations-stripped", stripped.data);
-    Msw::Bytes bloated;
-    Msw::LocationsHeader(&bloated);
-    Msw::BloatedLocationSection(&bloated, 1, { { 1, 2, 3, 4 } });
-    Msw::BloatedLocationSection(&bloated, 0, {});
-    Msw::BloatedLocationEnd(&bloated);
-    Seed("locations-bloated", bloated.data);
+    Seed("locations-stripped", stripped.bytes);
+    MapBytes bloated;
+    MapWLocationsHeader(&bloated);
+    MapWBloatedLocationSection(&bloated, 1, { { 1, 2, 3, 4 } });
+    MapWBloatedLocationSection(&bloated, 0, {});
+    MapWBloatedLocationEnd(&bloated);
+    Seed("locations-bloated", bloated.bytes);
 
-    Seed("light", Msw::LightChunk({ { 1, 2, -3, 10, 500, { 1, 2, 3 }, 200 }, { 0, 0, 0, 0, 0, { 0, 0, 0 }, 0 } }));
+    Seed("light", MapWLightChunk({ { 1, 2, -3, 10, 500, { 1, 2, 3 }, 200 }, { 0, 0, 0, 0, 0, { 0, 0, 0 }, 0 } }));
 
-    std::vector<Msw::VisCell> cells(6);
-    std::vector<uint8_t>      codes(256, 0);
+    std::vector<MapWVisCell> cells(6);
+    std::vector<uint8_t>     codes(256, 0);
     for (size_t i = 0; i < codes.size(); ++i)
         codes[i] = (uint8_t)(i < 100 ? i % 3 : i < 200 ? 0 : 7);
-    cells[0].codes   = Msw::VisCodes(codes);
+    cells[0].codes   = MapWVisCodes(codes);
     cells[1].present = false;
-    cells[2].codes   = Msw::VisCodes(std::vector<uint8_t>(256, 4));
+    cells[2].codes   = MapWVisCodes(std::vector<uint8_t>(256, 4));
     cells[3].present = false;
-    cells[4].codes   = Msw::VisCodes(codes);
+    cells[4].codes   = MapWVisCodes(codes);
     cells[5].present = false;
-    Seed("visdata", Msw::VisChunk(Msw::VisHeights(cells)));
+    Seed("visdata", MapWVisChunk(MapWVisHeights(cells)));
 
-    Seed("collision", Msw::CollisionChunk({ { { 0, 0, 0 }, { 10, 0, 1 }, { 20, 0, 2 }, { 30, 0, 0 } },
-                                            { { -5, -5, 3 }, { 5, 5, 0 } } }));
+    Seed("collision", MapWCollisionChunk({ { { 0, 0, 0 }, { 10, 0, 1 }, { 20, 0, 2 }, { 30, 0, 0 } },
+                                           { { -5, -5, 3 }, { 5, 5, 0 } } }));
 }

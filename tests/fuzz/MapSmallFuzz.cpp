@@ -16,7 +16,8 @@ static void FuzzParams (const FuzzBlock & chunk) {
     for (float c : coords)
         FUZZ_CHECK(isfinite(c) && fabsf(c) <= 258048.0f);
     FUZZ_CHECK(params.x1 > params.x0 && params.y1 > params.y0);
-    FUZZ_CHECK(fmodf(params.x1 - params.x0, MAP_CHUNK_UNITS) == 0 && fmodf(params.y1 - params.y0, MAP_CHUNK_UNITS) == 0);
+    FUZZ_CHECK(fmodf(params.x1 - params.x0, MAP_CHUNK_UNITS) == 0 &&
+               fmodf(params.y1 - params.y0, MAP_CHUNK_UNITS) == 0);
     const u32 level = params.flags >> MAP_PARAMS_FORMAT_SHIFT;
     FUZZ_CHECK(level >= 1);
     FUZZ_CHECK(level <= 2 || (params.flags & MAP_PARAMS_FLAG_HIGH_FORMAT));
@@ -79,10 +80,10 @@ static void FuzzVisData (const FuzzBlock & chunk) {
     FUZZ_CHECK(vis->cellsX == 3 && vis->cellsY == 2);
     MapVisHeight slots[MAP_VIS_HEIGHT_SLOTS + 1];
     for (MapVisHeight & slot : slots)
-        slot = MapVisHeight{ 1e30f, 0xA5A5A5A5 };
+        slot = MapVisHeight { 1e30f, 0xA5A5A5A5 };
     for (u32 y = 0; y <= vis->cellsY; ++y) {
         for (u32 x = 0; x <= vis->cellsX; ++x)
-            MapVisDataGetHeights(vis, Coord2u{ x, y }, slots);
+            MapVisDataGetHeights(vis, Coord2u { x, y }, slots);
     }
     for (const MapVisHeight & slot : slots)
         FUZZ_CHECK(slot.data == 0xA5A5A5A5);

@@ -1,4 +1,4 @@
-// MapCollision: the map's collision polylines, parsed from their chunk for the path build and turned into its path points.
+// MapCollision: the map's collision polylines, parsed from their chunk for the path build, and their path points.
 #include "Engine/Map/MapInt.h"
 
 #include "Base/Rtl/Assert.h"
@@ -78,7 +78,7 @@ void MapCollisionAppendSegments (const MapCollision * collision, TArray<PathPoin
             point.x                          = vertex.x;
             point.y                          = vertex.y;
             if (portalOpen)
-                portalPoints->Add(Vec2{ vertex.x, vertex.y });
+                portalPoints->Add(Vec2 { vertex.x, vertex.y });
             portalOpen = false;
             if (vertex.flags & (COLLISION_PORTAL_A | COLLISION_PORTAL_B)) {
                 if (vertex.flags & COLLISION_PORTAL_A)
@@ -89,7 +89,7 @@ void MapCollisionAppendSegments (const MapCollision * collision, TArray<PathPoin
                 // A portal edge needs the next vertex of its own line: a
                 // last vertex would leave half an edge among the pairs.
                 if (i + 1 < line.pointCount) {
-                    portalPoints->Add(Vec2{ vertex.x, vertex.y });
+                    portalPoints->Add(Vec2 { vertex.x, vertex.y });
                     portalOpen = true;
                 }
             }

@@ -66,10 +66,10 @@ void MapMissionInit (MapMission * mission) {
     ASSERT(mission);
     for (TArray<MapStartPoint> & starts : mission->starts) {
         starts.Clear();
-        starts.Add(MapStartPoint{});
+        starts.Add(MapStartPoint {});
     }
-    mission->viewEye    = Vec3{ 0, 0, -7000.0f };
-    mission->viewTarget = Vec3{ 0, 1.0f, 0 };
+    mission->viewEye    = Vec3 { 0, 0, -7000.0f };
+    mission->viewTarget = Vec3 { 0, 1.0f, 0 };
 }
 
 bool MapMissionImport (MapMission * mission, unsigned bytes, const void * data) {
@@ -82,8 +82,8 @@ bool MapMissionImport (MapMission * mission, unsigned bytes, const void * data) 
         return false;
     for (TArray<MapStartPoint> & starts : mission->starts)
         starts.Clear();
-    mission->viewEye    = Vec3{ ReadFloat(p + 5), ReadFloat(p + 9), ReadFloat(p + 13) };
-    mission->viewTarget = Vec3{ ReadFloat(p + 17), ReadFloat(p + 21), ReadFloat(p + 25) };
+    mission->viewEye    = Vec3 { ReadFloat(p + 5), ReadFloat(p + 9), ReadFloat(p + 13) };
+    mission->viewTarget = Vec3 { ReadFloat(p + 17), ReadFloat(p + 21), ReadFloat(p + 25) };
     p += MISSION_VIEW_END;
 
     ReadStartList(&p, end, &mission->starts[0]);

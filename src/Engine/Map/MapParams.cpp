@@ -10,9 +10,9 @@
 
 #include <math.h>
 
-static const u32 PARAMS_SIGNATURE = 0x5943EEEF;
-static const u8  PARAMS_VERSION   = 2;
-static const unsigned PARAMS_BYTES = 41;
+static const u32      PARAMS_SIGNATURE = 0x5943EEEF;
+static const u8       PARAMS_VERSION   = 2;
+static const unsigned PARAMS_BYTES     = 41;
 
 // The agents' map cells are signed bytes of 2048 units, which a rectangle
 // reaching further than this overflows.
@@ -81,8 +81,7 @@ bool MapParamsImport (MapParams * params, const wchar_t * filename, unsigned byt
     for (unsigned i = 0; i < 4; ++i)
         read.guid[i] = ReadWord(p + 25 + 4 * i);
     if (!RectIsUsable(read)) {
-        LogPrint(LOG_ERROR, "Map parameters: unusable rectangle (%g, %g, %g, %g)", read.x0, read.y0, read.x1,
-                 read.y1);
+        LogPrint(LOG_ERROR, "Map parameters: unusable rectangle (%g, %g, %g, %g)", read.x0, read.y0, read.x1, read.y1);
         return false;
     }
 

@@ -1,4 +1,4 @@
-// MapVisData: the visibility heights per terrain chunk: the chunk's table checked whole at load, and the run-length decoder.
+// MapVisData: the visibility heights per terrain chunk: the chunk's table checked whole at load, and its decoder.
 #include "Engine/Map/MapInt.h"
 
 #include "Base/Rtl/Assert.h"
@@ -7,12 +7,12 @@
 
 #include <math.h>
 
-static const u8       VIS_SIGNATURE[4]  = { 'V', 'I', 'S', 'D' };
-static const u32      VIS_VERSION       = 0;
-static const unsigned VIS_HEADER_BYTES  = 16;
-static const u32      VIS_NO_HEIGHTS    = 0xFFFFFFFF;
-static const unsigned VIS_CELL_HEAD     = 8;    // base and scale
-static const int      VIS_NO_CODE       = -1;
+static const u8       VIS_SIGNATURE[4] = { 'V', 'I', 'S', 'D' };
+static const u32      VIS_VERSION      = 0;
+static const unsigned VIS_HEADER_BYTES = 16;
+static const u32      VIS_NO_HEIGHTS   = 0xFFFFFFFF;
+static const unsigned VIS_CELL_HEAD    = 8; // base and scale
+static const int      VIS_NO_CODE      = -1;
 
 static u32 ReadWord (const u8 * p) {
     u32 word;

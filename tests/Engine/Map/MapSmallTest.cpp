@@ -5,7 +5,7 @@
 #include "Base/Rtl/Hash.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Model/Model.h"
-#include "MapSmallWriter.h"
+#include "MapFileWriter.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +16,6 @@
 #include <vector>
 
 namespace MapSmallTest {
-
-using namespace MapSmallWriter;
 
 static const float kPi = 3.14159265358979f;
 
@@ -82,9 +80,9 @@ TEST(MapParamsTest, FormatLevelSetsTextureQualityAndHighBit) {
         { 7, 0x07000100, 0x07000120, 1 },
     };
     for (const Case & c : cases) {
-        Params p;
+        MapWParamsFields p;
         p.flags = c.flagsIn;
-        std::string chunk = ParamsChunk(p);
+        std::string chunk = MapWParamsChunk(p);
         ModelSetTextureQuality(1);
         MapParams params = {};
         ASSERT_TRUE(MapParamsImport(&params, L"Map", (unsigned)chunk.size(), chunk.data())) << c.level;
@@ -95,12 +93,12 @@ TEST(MapParamsTest, FormatLevelSetsTextureQualityAndHighBit) {
 }
 
 TEST(MapParamsTest, GuidWordsAreKeyedByTheFileName) {
-    Params p;
+    MapWParamsFields p;
     const u32 guid[4] = { 0x01234567, 0x89ABCDEF, 0xDEADBEEF, 0x00000000 };
     memcpy(p.stored, guid, sizeof(guid));
     p.rect[0] = -6144;
     p.rect[3] = 9216;
-    std::string chunk = ParamsChunk(p);
+    std::string chunk = MapWParamsChunk(p);
 
     const wchar_t * names[] = { L"\x0101\x0203", L"maps\\Kessel.map" };
     MapParams       read[2];
@@ -123,13 +121,14 @@ TEST(MapParamsTest, GuidWordsAreKeyedByTheFileName) {
 }
 
 TEST(MapParamsTest, ShortOrForeignChunksFail) {
-    std::string good = ParamsChunk(Params());
-    Params      wrongSig;
+    std::string good = MapWParamsChunk(MapWParamsFields());
+    MapWParamsFields wrongSig;
     wrongSig.signature = 0x5943EEEE;
-    Params wrongVersion;
+    MapWParamsFields wrongVersion;
     wrongVersion.version = 3;
     const std::string chunks[] = {
-        good.substr(0, 16), good.substr(0, 40), good.substr(0, 5), ParamsChunk(wrongSig), ParamsChunk(wrongVersion),
+        good.substr(0, 16),        good.substr(0, 40),            good.substr(0, 5),
+        MapWParamsChunk(wrongSig), MapWParamsChunk(wrongVersion),
     };
     for (const std::string & chunk : chunks) {
         MapParams params;
@@ -168,9 +167,9 @@ TEST(MapParamsTest, RectangleTheMapCannotHoldIsRefused) {
         { { -3072, -3072, 3072, 261120 }, false },
     };
     for (const Case & c : cases) {
-        Params p;
+        MapWParamsFields p;
         memcpy(p.rect, c.rect, sizeof(p.rect));
-        std::string     chunk = ParamsChunk(p);
+        std::string     chunk = MapWParamsChunk(p);
         MapParams       params;
         CTestLogCapture log;
         EXPECT_EQ(MapParamsImport(&params, L"Map", (unsigned)chunk.size(), chunk.data()), c.good)
@@ -184,7 +183,7 @@ TEST(MapParamsTest, RectangleTheMapCannotHoldIsRefused) {
 }
 
 TEST(MapParamsTest, EmptyFileNameIsACallerError) {
-    std::string chunk = ParamsChunk(Params());
+    std::string chunk = MapWParamsChunk(MapWParamsFields());
     MapParams   params;
     EXPECT_ASSERTION(MapParamsImport(&params, L"", (unsigned)chunk.size(), chunk.data()), "filename[0]");
 }
@@ -199,8 +198,8 @@ static void ExpectStart (const MapStartPoint & s, float x, float y, float angle,
     EXPECT_EQ(s.value, value);
 }
 
-static Mission TwoListMission () {
-    Mission m;
+static MapWMissionFields TwoListMission () {
+    MapWMissionFields m;
     m.starts[0] = { { 100, -200, 127, 7 }, { -2147483647 - 1, 5, -127, 0xFFFFFFFF } };
     m.starts[1] = { { 3, 4, 0, 1 }, { 5, 6, 64, 2 }, { 7, 8, -1, 3 } };
     return m;
@@ -222,10 +221,10 @@ TEST(MapMissionTest, InitGivesOneZeroStartPerTypeAndTheDefaultView) {
 }
 
 TEST(MapMissionTest, ImportReadsViewStartsAndStoredExtraPoints) {
-    Mission m = TwoListMission();
+    MapWMissionFields m = TwoListMission();
     m.extra   = true;
     m.extraPoints = { { FloatBits(1.5f), FloatBits(-2.25f) }, { 0x00000001, 0x7F7FFFFF } };
-    std::string chunk = MissionChunk(m);
+    std::string chunk = MapWMissionChunk(m);
     MapMission  mission;
     MapMissionInit(&mission);
     ASSERT_TRUE(MapMissionImport(&mission, (unsigned)chunk.size(), chunk.data()));
@@ -246,7 +245,7 @@ TEST(MapMissionTest, ImportReadsViewStartsAndStoredExtraPoints) {
 }
 
 TEST(MapMissionTest, ListCutShortKeepsTheListsBeforeIt) {
-    std::string whole = MissionChunk(TwoListMission());
+    std::string whole = MapWMissionChunk(TwoListMission());
     // Cut inside type 1's records, inside its count, and just after type 0.
     const size_t type1 = 29 + 2 + 2 * 13;
     const size_t cuts[] = { whole.size() - 1, type1 + 2 + 13, type1 + 1, type1 };
@@ -263,8 +262,8 @@ TEST(MapMissionTest, ListCutShortKeepsTheListsBeforeIt) {
 
 TEST(MapMissionTest, NextListStartsWhereTheRecordsThatDidNotFitWouldHaveBegun) {
     // Type 0 claims 1000 records; the bytes after its count read as type 1.
-    Bytes b;
-    b.data = MissionChunk(Mission()).substr(0, 29);
+    MapBytes b;
+    b.bytes = MapWMissionChunk(MapWMissionFields()).substr(0, 29);
     b.U16(1000);
     b.U16(1);
     b.U32(11);
@@ -273,24 +272,24 @@ TEST(MapMissionTest, NextListStartsWhereTheRecordsThatDidNotFitWouldHaveBegun) {
     b.U32(13);
     MapMission mission;
     MapMissionInit(&mission);
-    ASSERT_TRUE(MapMissionImport(&mission, (unsigned)b.data.size(), b.data.data()));
+    ASSERT_TRUE(MapMissionImport(&mission, (unsigned)b.bytes.size(), b.bytes.data()));
     EXPECT_EQ(mission.starts[0].Count(), 0u);
     ASSERT_EQ(mission.starts[1].Count(), 1u);
     ExpectStart(mission.starts[1][0], 11, 12, 0, 13);
 }
 
 TEST(MapMissionTest, ZeroOrTooLongExtraCountEndsTheImport) {
-    Mission zero = TwoListMission();
+    MapWMissionFields zero = TwoListMission();
     zero.extra   = true;
-    std::string chunk = MissionChunk(zero);
+    std::string chunk = MapWMissionChunk(zero);
     MapMission  mission;
     MapMissionInit(&mission);
     ASSERT_TRUE(MapMissionImport(&mission, (unsigned)chunk.size(), chunk.data()));
     EXPECT_EQ(mission.starts[2].Count(), 0u);
 
-    Mission cut     = zero;
+    MapWMissionFields cut     = zero;
     cut.extraPoints = { { 1, 2 }, { 3, 4 } };
-    chunk           = MissionChunk(cut);
+    chunk           = MapWMissionChunk(cut);
     chunk.pop_back();
     ASSERT_TRUE(MapMissionImport(&mission, (unsigned)chunk.size(), chunk.data()));
     EXPECT_EQ(mission.starts[1].Count(), 3u);
@@ -298,19 +297,19 @@ TEST(MapMissionTest, ZeroOrTooLongExtraCountEndsTheImport) {
 }
 
 TEST(MapMissionTest, ShortOrForeignChunksFail) {
-    Mission wrongSig;
+    MapWMissionFields wrongSig;
     wrongSig.signature = 0x40010021;
-    Mission wrongVersion;
+    MapWMissionFields wrongVersion;
     wrongVersion.version = 9;
-    const std::string chunks[] = { MissionChunk(Mission()).substr(0, 28), MissionChunk(wrongSig),
-                                   MissionChunk(wrongVersion), std::string() };
+    const std::string chunks[] = { MapWMissionChunk(MapWMissionFields()).substr(0, 28), MapWMissionChunk(wrongSig),
+                                   MapWMissionChunk(wrongVersion), std::string() };
     for (const std::string & chunk : chunks) {
         MapMission mission;
         MapMissionInit(&mission);
         EXPECT_FALSE(MapMissionImport(&mission, (unsigned)chunk.size(), chunk.data())) << chunk.size();
         EXPECT_EQ(mission.viewEye.z, -7000.0f);
     }
-    std::string views = MissionChunk(Mission()).substr(0, 29);
+    std::string views = MapWMissionChunk(MapWMissionFields()).substr(0, 29);
     MapMission  mission;
     MapMissionInit(&mission);
     EXPECT_TRUE(MapMissionImport(&mission, (unsigned)views.size(), views.data()));
@@ -320,7 +319,7 @@ TEST(MapMissionTest, ShortOrForeignChunksFail) {
 
 TEST(MapMissionTest, StartAccessorsReadTheCurrentMap) {
     Map         map{};
-    std::string chunk = MissionChunk(TwoListMission());
+    std::string chunk = MapWMissionChunk(TwoListMission());
     ASSERT_TRUE(MapMissionImport(&map.mission, (unsigned)chunk.size(), chunk.data()));
     PropSet(PROP_SLOT_MAP, &map);
     EXPECT_EQ(MapMissionGetStartCount(0), 2u);
@@ -340,14 +339,14 @@ TEST(MapMissionTest, StartAccessorsReadTheCurrentMap) {
 // Locations
 //============================================================================
 static std::string StrippedLocations (bool end) {
-    Bytes b;
-    LocationsHeader(&b);
-    StrippedLocationSection(&b, 1, { { 10.5f, -20, 64, 65535 }, { 1, 2, 255, 0 } });
-    StrippedLocationSection(&b, 0, { { -3, 4, 0, 32768 } });
-    StrippedLocationSection(&b, 1, { { 5, 6, 128, 1 } });
+    MapBytes b;
+    MapWLocationsHeader(&b);
+    MapWStrippedLocationSection(&b, 1, { { 10.5f, -20, 64, 65535 }, { 1, 2, 255, 0 } });
+    MapWStrippedLocationSection(&b, 0, { { -3, 4, 0, 32768 } });
+    MapWStrippedLocationSection(&b, 1, { { 5, 6, 128, 1 } });
     if (end)
         b.U8(255);
-    return b.data;
+    return b.bytes;
 }
 
 TEST(MapLocationsTest, BloatWidensRecordsAndImportReadsThem) {
@@ -389,12 +388,12 @@ TEST(MapLocationsTest, BloatFailsWithoutTheEndOrOnAForeignTag) {
     TArray<u8>  out;
     std::string noEnd = StrippedLocations(false);
     EXPECT_FALSE(MapLocationsBloat((unsigned)noEnd.size(), noEnd.data(), &out));
-    Bytes b;
-    LocationsHeader(&b);
-    StrippedLocationSection(&b, 2, {});
+    MapBytes b;
+    MapWLocationsHeader(&b);
+    MapWStrippedLocationSection(&b, 2, {});
     b.U8(255);
     out.Clear();
-    EXPECT_FALSE(MapLocationsBloat((unsigned)b.data.size(), b.data.data(), &out));
+    EXPECT_FALSE(MapLocationsBloat((unsigned)b.bytes.size(), b.bytes.data(), &out));
     std::string cut = StrippedLocations(true).substr(0, 8 + 1 + 2 + 11 + 5);
     out.Clear();
     EXPECT_FALSE(MapLocationsBloat((unsigned)cut.size(), cut.data(), &out));
@@ -403,36 +402,36 @@ TEST(MapLocationsTest, BloatFailsWithoutTheEndOrOnAForeignTag) {
 }
 
 TEST(MapLocationsTest, ImportFailsWithoutTheEndOnAForeignTagOrAShortBody) {
-    Bytes good;
-    LocationsHeader(&good);
-    BloatedLocationSection(&good, 0, { { 1, 2, 3, 4 } });
-    BloatedLocationSection(&good, 1, {});
-    Bytes noEnd = good;
-    BloatedLocationEnd(&good);
-    MapLocations * locations = MapLocationsImport((unsigned)good.data.size(), good.data.data());
+    MapBytes good;
+    MapWLocationsHeader(&good);
+    MapWBloatedLocationSection(&good, 0, { { 1, 2, 3, 4 } });
+    MapWBloatedLocationSection(&good, 1, {});
+    MapBytes noEnd = good;
+    MapWBloatedLocationEnd(&good);
+    MapLocations * locations = MapLocationsImport((unsigned)good.bytes.size(), good.bytes.data());
     ASSERT_NE(locations, nullptr);
     EXPECT_EQ(locations->kinds[0].Count(), 1u);
     EXPECT_EQ(locations->kinds[0][0].angle, 4.0f);
     EXPECT_EQ(locations->kinds[1].Count(), 0u);
     MapLocationsFree(locations);
 
-    Bytes foreign;
-    LocationsHeader(&foreign);
-    BloatedLocationSection(&foreign, 2, {});
-    BloatedLocationEnd(&foreign);
-    Bytes shortBody;
-    LocationsHeader(&shortBody);
+    MapBytes foreign;
+    MapWLocationsHeader(&foreign);
+    MapWBloatedLocationSection(&foreign, 2, {});
+    MapWBloatedLocationEnd(&foreign);
+    MapBytes shortBody;
+    MapWLocationsHeader(&shortBody);
     shortBody.U8(0);
     shortBody.U32(2 + 15);
     shortBody.U16(1);
-    shortBody.data += std::string(15, '\0');
-    BloatedLocationEnd(&shortBody);
-    Bytes wrongVersion;
+    shortBody.bytes += std::string(15, '\0');
+    MapWBloatedLocationEnd(&shortBody);
+    MapBytes wrongVersion;
     wrongVersion.U32(0x090923F8);
     wrongVersion.U32(1);
-    BloatedLocationEnd(&wrongVersion);
-    const std::string bad[] = { noEnd.data, foreign.data, shortBody.data, wrongVersion.data,
-                                good.data.substr(0, good.data.size() - 1) };
+    MapWBloatedLocationEnd(&wrongVersion);
+    const std::string bad[] = { noEnd.bytes, foreign.bytes, shortBody.bytes, wrongVersion.bytes,
+                                good.bytes.substr(0, good.bytes.size() - 1) };
     for (const std::string & chunk : bad)
         EXPECT_EQ(MapLocationsImport((unsigned)chunk.size(), chunk.data()), nullptr) << chunk.size();
 }
@@ -441,12 +440,12 @@ TEST(MapLocationsTest, ImportFailsWithoutTheEndOnAForeignTagOrAShortBody) {
 // Light
 //============================================================================
 TEST(MapLightTest, ImportConvertsLightsAndMakesOneGraphicsLightEach) {
-    const std::vector<Light> stored = {
+    const std::vector<MapWLightRec> stored = {
         { 1.5f, -2, -300, 10, 0xFFFFFFFF, { 0x10, 0x20, 0x30 }, 0 },
         { 0, 0, 0, 0, 0, { 0, 0, 0 }, 128 },
         { 7, 8, 9, 100, 200, { 0xFF, 0xFE, 0xFD }, 255 },
     };
-    std::string chunk = LightChunk(stored);
+    std::string chunk = MapWLightChunk(stored);
     MapLight *  light = MapLightCreate();
     EXPECT_EQ(light->records.Count(), 0u);
     ASSERT_TRUE(MapLightImport(light, (unsigned)chunk.size(), chunk.data()));
@@ -470,11 +469,11 @@ TEST(MapLightTest, ImportConvertsLightsAndMakesOneGraphicsLightEach) {
 }
 
 TEST(MapLightTest, ShortOrForeignChunksFailWithNothingMade) {
-    const std::vector<Light> two = { { 1, 2, 3, 4, 5, { 1, 2, 3 }, 4 }, { 1, 2, 3, 4, 5, { 1, 2, 3 }, 4 } };
-    std::string              full = LightChunk(two);
+    const std::vector<MapWLightRec> two = { { 1, 2, 3, 4, 5, { 1, 2, 3 }, 4 }, { 1, 2, 3, 4, 5, { 1, 2, 3 }, 4 } };
+    std::string              full = MapWLightChunk(two);
     std::string              sig  = full;
     sig[0]                        = 'l';
-    const std::string bad[] = { full.substr(0, full.size() - 1), LightChunk(two, 3), LightChunk(two, 2, 3), sig,
+    const std::string bad[] = { full.substr(0, full.size() - 1), MapWLightChunk(two, 3), MapWLightChunk(two, 2, 3), sig,
                                 full.substr(0, 6) };
     for (const std::string & chunk : bad) {
         MapLight * light = MapLightCreate();
@@ -484,7 +483,7 @@ TEST(MapLightTest, ShortOrForeignChunksFailWithNothingMade) {
         MapLightFree(light);
     }
     MapLight *  light = MapLightCreate();
-    std::string none  = LightChunk({});
+    std::string none  = MapWLightChunk({});
     EXPECT_TRUE(MapLightImport(light, (unsigned)none.size(), none.data()));
     MapLightFree(light);
 }
@@ -507,13 +506,13 @@ static std::vector<MapVisHeight> Slots (float height) {
 
 TEST(MapVisDataTest, ImportKeepsTheHeightsOfTheRectanglesChunks) {
     std::vector<uint8_t> codes(256, 3);
-    std::vector<VisCell> cells(6);
-    cells[4].codes = VisCodes(codes);
+    std::vector<MapWVisCell> cells(6);
+    cells[4].codes = MapWVisCodes(codes);
     cells[4].base  = -100;
     cells[4].scale = 2;
     for (int i : { 0, 1, 2, 3, 5 })
         cells[i].present = false;
-    std::string chunk = VisChunk(VisHeights(cells), 150.0f);
+    std::string chunk = MapWVisChunk(MapWVisHeights(cells), 150.0f);
     MapVisData * vis  = MapVisDataImport(ParamsOf(-6144, -3072, 3072, 3072), (unsigned)chunk.size(), chunk.data());
     ASSERT_NE(vis, nullptr);
     EXPECT_EQ(vis->cellsX, 3u);
@@ -546,15 +545,15 @@ TEST(MapVisDataTest, CodesLowerSlotsAndRunsRepeatTheirCode) {
         codes.push_back((uint8_t)(i % 4));
     codes.insert(codes.end(), 100, 0);
     codes.insert(codes.end(), 92, 9);
-    std::string coded = VisCodes(codes);
+    std::string coded = MapWVisCodes(codes);
     // The runs are coded as pairs: 0 0 98 and 9 9 90.
     ASSERT_EQ(coded.size(), 64u + 3 + 3);
 
-    std::vector<VisCell> cells(1);
+    std::vector<MapWVisCell> cells(1);
     cells[0].codes    = coded;
     cells[0].base     = 10;
     cells[0].scale    = -1;
-    std::string  chunk = VisChunk(VisHeights(cells));
+    std::string  chunk = MapWVisChunk(MapWVisHeights(cells));
     MapVisData * vis   = MapVisDataImport(ParamsOf(0, 0, 3072, 3072), (unsigned)chunk.size(), chunk.data());
     ASSERT_NE(vis, nullptr);
     std::vector<MapVisHeight> slots = Slots(8.5f);
@@ -578,9 +577,9 @@ TEST(MapVisDataTest, ZeroRunSkipsItsSlots) {
     // 5, then 0 0 r=200: slots 1..202 untouched, then 7 over the rest.
     std::string coded = std::string("\x05\x00\x00", 3) + (char)200;
     coded += std::string("\x07\x07", 2) + (char)51;
-    std::vector<VisCell> cells(1);
+    std::vector<MapWVisCell> cells(1);
     cells[0].codes     = coded;
-    std::string  chunk = VisChunk(VisHeights(cells));
+    std::string  chunk = MapWVisChunk(MapWVisHeights(cells));
     MapVisData * vis   = MapVisDataImport(ParamsOf(0, 0, 3072, 3072), (unsigned)chunk.size(), chunk.data());
     ASSERT_NE(vis, nullptr);
     std::vector<MapVisHeight> slots = Slots(100);
@@ -595,52 +594,51 @@ TEST(MapVisDataTest, ZeroRunSkipsItsSlots) {
 
 TEST(MapVisDataTest, BadTablesLeaveTheMapWithoutHeights) {
     const MapParams params = ParamsOf(0, 0, 6144, 3072);    // two cells
-    std::vector<VisCell> cells(2);
-    cells[0].codes = VisCodes(std::vector<uint8_t>(256, 1));
-    cells[1].codes = VisCodes(std::vector<uint8_t>(256, 2));
-    const std::string heights = VisHeights(cells);
-    ASSERT_NE(MapVisDataImport(params, (unsigned)VisChunk(heights).size(), VisChunk(heights).data()), nullptr);
+    std::vector<MapWVisCell> cells(2);
+    cells[0].codes = MapWVisCodes(std::vector<uint8_t>(256, 1));
+    cells[1].codes = MapWVisCodes(std::vector<uint8_t>(256, 2));
+    const std::string heights = MapWVisHeights(cells);
+    ASSERT_NE(MapVisDataImport(params, (unsigned)MapWVisChunk(heights).size(), MapWVisChunk(heights).data()), nullptr);
 
     auto withWord = [&](size_t at, u32 value) {
-        Bytes b;
-        b.data = heights;
-        b.Put32(at, value);
-        return b.data;
+        std::string changed = heights;
+        memcpy(&changed[at], &value, 4);
+        return changed;
     };
-    std::vector<VisCell> overrun(2);
+    std::vector<MapWVisCell> overrun(2);
     overrun[0].codes = std::string("\x01\x01", 2) + (char)255;    // 257 slots
     overrun[1].present = false;
-    std::vector<VisCell> shortRun(2);
+    std::vector<MapWVisCell> shortRun(2);
     shortRun[0].codes   = std::string("\x01\x01", 2) + (char)200;
     shortRun[1].present = false;
-    std::vector<VisCell> noCount(2);
+    std::vector<MapWVisCell> noCount(2);
     noCount[0].present = false;
     noCount[1].codes   = std::string("\x04\x04", 2);    // a repeat without its count
-    std::vector<VisCell> headOnly(2);
+    std::vector<MapWVisCell> headOnly(2);
     headOnly[0].present = false;
     headOnly[1].codes   = "";
 
     const std::string bad[] = {
-        VisChunk(heights, 200, 1),                                   // version 1
-        VisChunk(heights, 200, 0, (int64_t)heights.size() + 1),      // byte count past the chunk
-        VisChunk(heights.substr(0, 7)),                              // offset table cut
-        VisChunk(withWord(4, (u32)heights.size())),                  // offset at the end
-        VisChunk(withWord(0, (u32)heights.size() - 7)),              // base and scale cut
-        VisChunk(withWord(0, 0xFFFFFFF0)),                           // offset far outside
-        VisChunk(VisHeights(overrun)),
-        VisChunk(VisHeights(shortRun)),
-        VisChunk(VisHeights(noCount)),
-        VisChunk(VisHeights(headOnly)),
-        VisChunk(heights).substr(0, 15),
+        MapWVisChunk(heights, 200, 1),                                   // version 1
+        MapWVisChunk(heights, 200, 0, (int64_t)heights.size() + 1),      // byte count past the chunk
+        MapWVisChunk(heights.substr(0, 7)),                              // offset table cut
+        MapWVisChunk(withWord(4, (u32)heights.size())),                  // offset at the end
+        MapWVisChunk(withWord(0, (u32)heights.size() - 7)),              // base and scale cut
+        MapWVisChunk(withWord(0, 0xFFFFFFF0)),                           // offset far outside
+        MapWVisChunk(MapWVisHeights(overrun)),
+        MapWVisChunk(MapWVisHeights(shortRun)),
+        MapWVisChunk(MapWVisHeights(noCount)),
+        MapWVisChunk(MapWVisHeights(headOnly)),
+        MapWVisChunk(heights).substr(0, 15),
     };
     for (const std::string & chunk : bad) {
         CTestLogCapture log;
         EXPECT_EQ(MapVisDataImport(params, (unsigned)chunk.size(), chunk.data()), nullptr) << &chunk - bad;
     }
     // A cell without heights needs no data at all.
-    std::vector<VisCell> none(2);
+    std::vector<MapWVisCell> none(2);
     none[0].present = none[1].present = false;
-    std::string empty = VisChunk(VisHeights(none));
+    std::string empty = MapWVisChunk(MapWVisHeights(none));
     MapVisData * vis  = MapVisDataImport(params, (unsigned)empty.size(), empty.data());
     ASSERT_NE(vis, nullptr);
     MapVisDataFree(vis);
@@ -650,7 +648,7 @@ TEST(MapVisDataTest, BadTablesLeaveTheMapWithoutHeights) {
 // Collision
 //============================================================================
 TEST(MapCollisionTest, ImportParsesLinesIntoPoints) {
-    std::string chunk = CollisionChunk({ { { 1, 2, 0 }, { -3, 4, 1 } }, {}, { { 5, 6, 2 } } });
+    std::string chunk = MapWCollisionChunk({ { { 1, 2, 0 }, { -3, 4, 1 } }, {}, { { 5, 6, 2 } } });
     MapCollision * collision = MapCollisionImport((unsigned)chunk.size(), chunk.data());
     ASSERT_NE(collision, nullptr);
     ASSERT_EQ(collision->lines.Count(), 3u);
@@ -670,7 +668,7 @@ TEST(MapCollisionTest, ImportParsesLinesIntoPoints) {
 }
 
 TEST(MapCollisionTest, ShortOrForeignChunksFail) {
-    std::string chunk = CollisionChunk({ { { 1, 2, 0 }, { 3, 4, 0 } }, { { 5, 6, 0 } } });
+    std::string chunk = MapWCollisionChunk({ { { 1, 2, 0 }, { 3, 4, 0 } }, { { 5, 6, 0 } } });
     std::string sig   = chunk;
     sig[0] ^= 1;
     std::string version = chunk;
@@ -682,7 +680,7 @@ TEST(MapCollisionTest, ShortOrForeignChunksFail) {
 }
 
 TEST(MapCollisionTest, SegmentsNumberPortalsAndEndEachLine) {
-    std::string chunk = CollisionChunk({
+    std::string chunk = MapWCollisionChunk({
         { { 0, 0, 0 }, { 10, 0, 1 }, { 20, 0, 0 }, { 30, 0, 2 }, { 40, 0, 0 } },
         { { 0, 5, 3 }, { 1, 5, 0 } },
         { { 7, 7, 0 } },
@@ -725,7 +723,7 @@ TEST(MapCollisionTest, SegmentsNumberPortalsAndEndEachLine) {
 }
 
 TEST(MapCollisionTest, PortalOnALastVertexLeavesNoHalfEdge) {
-    std::string chunk = CollisionChunk({ { { 0, 0, 0 }, { 10, 0, 1 } }, { { 50, 50, 0 }, { 60, 50, 0 } } });
+    std::string chunk = MapWCollisionChunk({ { { 0, 0, 0 }, { 10, 0, 1 } }, { { 50, 50, 0 }, { 60, 50, 0 } } });
     MapCollision * collision = MapCollisionImport((unsigned)chunk.size(), chunk.data());
     ASSERT_NE(collision, nullptr);
     TArray<PathPoint> points;
