@@ -11,6 +11,16 @@ static bool ReadHeader (const std::string & bytes) {
                          nullptr, nullptr);
 }
 
+// The names each followed by its NUL, as a list holds them.
+static std::wstring NulList (const std::vector<std::wstring> & names) {
+    std::wstring list;
+    for (const std::wstring & name : names) {
+        list.append(name);
+        list.push_back(0);
+    }
+    return list;
+}
+
 static std::wstring ListText (const TArray<wchar_t> & list) {
     return std::wstring(list.Data(), list.Count());
 }
@@ -58,9 +68,9 @@ TEST(MapContainer, DependencyListReads) {
     };
     const Case cases[] = {
         { "5 bytes: empty", MapWDeps({}), L"" },
-        { "two names", MapWDeps({ L"a\\b.tga", L"c" }), std::wstring(L"a\\b.tga\0c\0", 10) },
-        { "old signature", MapWDeps({ L"c" }, 0x76981124), std::wstring(L"c\0", 2) },
-        { "259 characters", MapWDeps({ std::wstring(259, L'x') }), std::wstring(259, L'x') + L'\0' },
+        { "two names", MapWDeps({ L"a\\b.tga", L"c" }), NulList({ L"a\\b.tga", L"c" }) },
+        { "old signature", MapWDeps({ L"c" }, 0x76981124), NulList({ L"c" }) },
+        { "259 characters", MapWDeps({ std::wstring(259, L'x') }), NulList({ std::wstring(259, L'x') }) },
     };
     for (const Case & c : cases) {
         TArray<wchar_t> list;
@@ -91,7 +101,7 @@ TEST(MapContainer, DependencyListFailuresCutTheListBack) {
         list.Add(L'k');
         list.Add(0);
         EXPECT_FALSE(MapPathRead((unsigned)c.bytes.size(), c.bytes.data(), &list)) << c.what;
-        EXPECT_EQ(ListText(list), std::wstring(L"k\0", 2)) << c.what;
+        EXPECT_EQ(ListText(list), NulList({ L"k" })) << c.what;
         std::vector<TestLogLine> lines = log.Lines();
         ASSERT_EQ(lines.size(), 1u) << c.what;
         EXPECT_EQ(lines[0].first, LOG_ERROR) << c.what;

@@ -11,14 +11,13 @@
 #include <string>
 #include <vector>
 
-// The map asks the event context whether it replays a recording; the tests
-// run outside the engine, so a stand-in record marks the context as live.
+// The context's own event context answers the map's question whether it
+// replays a recording.
 class MapTest : public ::testing::Test {
 protected:
     void SetUp () override {
         m_context = PropContextCreate(0);
         PropContextSet(m_context);
-        PropSet(PROP_SLOT_EVENT, &m_eventStandIn);
         MapRecordForTest(true);
         SndRecordForTest(true);
     }
@@ -27,7 +26,6 @@ protected:
             MapDestroy();
         MapRecordForTest(false);
         SndRecordForTest(false);
-        PropSet(PROP_SLOT_EVENT, nullptr);
         PropContextSet(nullptr);
         PropContextDestroy(m_context);
     }
@@ -44,6 +42,5 @@ protected:
     }
 
     CTestLogCapture m_log;
-    PropContext *   m_context     = nullptr;
-    u64             m_eventStandIn = 0;
+    PropContext *   m_context = nullptr;
 };

@@ -1,0 +1,211 @@
+// MapDriverTest: loading, creating, destroying and bloating maps chunk by chunk through the chunk table.
+#include "Engine/Map/MapInt.h"
+#include "MapFileWriter.h"
+#include "MapTestFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class MapDriverTest : public MapTest {
+protected:
+    Map * Load (const std::string & bytes, MsProgress * progress = nullptr) {
+        MsProgress own;
+        MsProgressInit(&own, nullptr, nullptr);
+        return MapDataLoad(MAP_TYPE_CLIENT, L"driver.map", (unsigned)bytes.size(), bytes.data(),
+                           progress ? progress : &own);
+    }
+    // The Stripped file bloated; "<failed>" when the bloat fails.
+    std::string Bloat (const std::string & bytes) {
+        MsProgress progress;
+        MsProgressInit(&progress, nullptr, nullptr);
+        TArray<u8> out;
+        if (!MapDataBloat(L"driver.map", (unsigned)bytes.size(), bytes.data(), MAP_TYPE_CLIENT, MAP_STAGE_BLOAT,
+                          &progress, &out))
+            return "<failed>";
+        return std::string((const char *)out.Data(), out.Count());
+    }
+};
+
+std::vector<float> g_reported;
+
+void Collect (unsigned reserved, void * userData, float fraction) {
+    EXPECT_EQ(reserved, 0u);
+    EXPECT_EQ(userData, &g_reported);
+    g_reported.push_back(fraction);
+}
+
+} // namespace
+
+TEST_F(MapDriverTest, ClientMapReportsOneValuePerChunk) {
+    MsProgress progress;
+    MsProgressInit(&progress, Collect, &g_reported);
+    g_reported.clear();
+    Map * map = Load(MapWClientFile().Bytes(), &progress);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(g_reported.size(), 19u);
+    for (unsigned k = 1; k <= 19; ++k)
+        EXPECT_NEAR(g_reported[k - 1], k / 19.0f, 1e-5f) << k;
+    EXPECT_FLOAT_EQ(g_reported.back(), 1.0f);
+    EXPECT_LE(g_reported.back(), 1.0f);
+    EXPECT_EQ(progress.m_tasks.Count(), 1u);
+    // Every chunk was there: each one was loaded, none created.
+    EXPECT_EQ(Calls(MAP_CALL_LOAD).size(), 19u);
+    EXPECT_TRUE(Calls(MAP_CALL_CREATE).empty());
+    MapDataDestroy(map);
+}
+
+TEST_F(MapDriverTest, NestedTasksShareTheChunksPart) {
+    MsProgress progress;
+    MsProgressInit(&progress, Collect, &g_reported);
+    g_reported.clear();
+    MsProgressPush(&progress, 0.5f);
+    MsProgressPush(&progress, 0.5f);
+    MsProgressSet(&progress, 0.5f);
+    MsProgressPop(&progress);
+    MsProgressPop(&progress);
+    EXPECT_EQ(g_reported, (std::vector<float>{ 0.125f, 0.25f, 0.5f }));
+    EXPECT_ASSERTION(MsProgressPop(&progress), "m_tasks.Count() > 1");
+    EXPECT_ASSERTION(MsProgressPush(&progress, 1.5f), "cost <= 1.0f");
+}
+
+TEST_F(MapDriverTest, AbsentOptionalChunksAreCreated) {
+    MapWFile file = MapWClientFile();
+    file.Remove(MapWId(MAP_CHUNK_SOUND, 2));
+    file.Remove(MapWId(MAP_CHUNK_WATER, 2));
+    Map * map = Load(file.Bytes());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(Calls(MAP_CALL_CREATE), (std::vector<u32>{ MAP_CHUNK_WATER, MAP_CHUNK_SOUND }));
+    EXPECT_NE(map->sound, nullptr);
+    EXPECT_NE(map->water, nullptr);
+    MapDataDestroy(map);
+}
+
+TEST_F(MapDriverTest, MissingHeaderFailsTheLoad) {
+    MapWFile file = MapWClientFile();
+    file.Remove(MapWId(MAP_CHUNK_HEADER, 2));
+    EXPECT_EQ(Load(file.Bytes()), nullptr);
+    EXPECT_EQ(m_log.Count(L"Map 'driver.map' missing chunk 'Header Bloated Data'"), 1);
+    EXPECT_TRUE(Calls(MAP_CALL_LOAD).empty());
+}
+
+TEST_F(MapDriverTest, DependenciesAloneStillLoad) {
+    MapWFile file = MapWClientFile();
+    file.Remove(MapWId(MAP_CHUNK_CUBEMAP, 2));
+    file.Put(MapWId(MAP_CHUNK_CUBEMAP, 2, true), MapWDeps({ L"sky.tga" }));
+    Map * map = Load(file.Bytes());
+    ASSERT_NE(map, nullptr);
+    for (const MapCallForTest & call : MapGetCallsForTest())
+        if (call.chunk == MAP_CHUNK_CUBEMAP) {
+            EXPECT_EQ(call.op, (u32)MAP_CALL_LOAD);
+            EXPECT_FALSE(call.hasData);
+            EXPECT_TRUE(call.hasDeps);
+        }
+    EXPECT_NE(map->cubeMap, nullptr);
+    MapDataDestroy(map);
+}
+
+TEST_F(MapDriverTest, FailedChunkDestroysTheLayersBeforeItLastFirst) {
+    MapWFile file = MapWClientFile();
+    file.Put(MapWId(MAP_CHUNK_LOCATIONS, 2), MapWLocations(2, false));
+    EXPECT_EQ(Load(file.Bytes()), nullptr);
+    EXPECT_EQ(m_log.Count(L"Map 'driver.map' corrupt chunk 'Locations Bloated Data'"), 1);
+    // Header, parameters and mission have nothing to free.
+    EXPECT_EQ(Calls(MAP_CALL_DESTROY),
+              (std::vector<u32>{ MAP_CHUNK_ENVIRONMENT, MAP_CHUNK_PATH, MAP_CHUNK_WATER, MAP_CHUNK_TERRAIN,
+                                 MAP_CHUNK_CUBEMAP, MAP_CHUNK_COLLISION, MAP_CHUNK_ZONES, MAP_CHUNK_PROPS }));
+}
+
+TEST_F(MapDriverTest, BadDependencyListIsCorrupt) {
+    MapWFile file = MapWClientFile();
+    file.Put(MapWId(MAP_CHUNK_PROPS, 2, true), MapWDeps({ L"tree" }, 0x29939830, 1, false));
+    EXPECT_EQ(Load(file.Bytes()), nullptr);
+    EXPECT_EQ(m_log.Count(L"Map 'driver.map' corrupt chunk 'Props Bloated Dependencies'"), 1);
+    EXPECT_TRUE(Calls(MAP_CALL_DESTROY).empty());
+}
+
+TEST_F(MapDriverTest, NotAMapFile) {
+    const std::string bytes[] = { "ffxq\x02", "RIFF\x03xxxx", "ffxq\x09" };
+    for (const std::string & b : bytes) {
+        EXPECT_EQ(Load(b), nullptr);
+        MsProgress progress;
+        MsProgressInit(&progress, nullptr, nullptr);
+        TArray<u8> out;
+        EXPECT_FALSE(MapDataBloat(L"driver.map", (unsigned)b.size(), b.data(), MAP_TYPE_CLIENT, MAP_STAGE_BLOAT,
+                                  &progress, &out));
+        EXPECT_EQ(out.Count(), 0u);
+    }
+    EXPECT_EQ(m_log.Count(L"Map 'driver.map' is not a valid riff type"), 6);
+}
+
+TEST_F(MapDriverTest, DefaultMapIsCreatedAndDestroyedInReverse) {
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, nullptr);
+    Map * map = MapDataCreate(MAP_TYPE_CLIENT, MapSize{ MAP_DEFAULT_SIZE, MAP_DEFAULT_SIZE }, &progress);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->params.x0, -3072.0f);
+    EXPECT_EQ(map->params.y1, 3072.0f);
+    EXPECT_EQ(map->drawFlags, ~0u);
+    EXPECT_NE(map->terrain, nullptr);
+    EXPECT_NE(map->environment, nullptr);
+    EXPECT_EQ(map->visData, nullptr);
+    std::vector<u32> created = Calls(MAP_CALL_CREATE);
+    EXPECT_EQ(created.size(), 18u);     // every chunk but the Header
+    MapDataDestroy(map);
+    std::vector<u32> destroyed = Calls(MAP_CALL_DESTROY);
+    EXPECT_EQ(destroyed.front(), (u32)MAP_CHUNK_PATHENGINE);
+    EXPECT_EQ(destroyed.back(), (u32)MAP_CHUNK_PROPS);
+}
+
+TEST_F(MapDriverTest, BloatCopiesChunksWithoutHandlerAndTheirDependencies) {
+    MapWFile file = MapWClientFile(1);
+    file.Put(MapWId(MAP_CHUNK_WATER, 1), "water bytes \x01\x02");
+    file.Put(MapWId(MAP_CHUNK_PROPS, 1, true), MapWDeps({ L"tree.mdl", L"rock.mdl" }, 0x76981124));
+    std::string bloated = Bloat(file.Bytes());
+    ASSERT_NE(bloated, "<failed>");
+    EXPECT_EQ(bloated.substr(0, 5), std::string("ffxq\x03", 5));
+    EXPECT_EQ(MapWFile::Find(bloated, MapWId(MAP_CHUNK_WATER, 2)), "water bytes \x01\x02");
+    EXPECT_EQ(MapWFile::Find(bloated, MapWId(MAP_CHUNK_PROPS, 2, true)), MapWDeps({ L"tree.mdl", L"rock.mdl" }));
+    EXPECT_EQ(MapWFile::Find(bloated, MapWId(MAP_CHUNK_WATER, 1)), "<none>");
+    // The bloat state's scratch layers are gone; the result loads.
+    Map * map = Load(bloated);
+    ASSERT_NE(map, nullptr);
+    MapDataDestroy(map);
+}
+
+TEST_F(MapDriverTest, BloatOfAbsentOptionalChunkWritesNothing) {
+    MapWFile file = MapWClientFile(1);
+    file.Remove(MapWId(MAP_CHUNK_SOUND, 1));
+    std::string bloated = Bloat(file.Bytes());
+    EXPECT_EQ(MapWFile::Find(bloated, MapWId(MAP_CHUNK_SOUND, 2)), "<none>");
+    file.Remove(MapWId(MAP_CHUNK_HEADER, 1));
+    EXPECT_EQ(Bloat(file.Bytes()), "<failed>");
+    EXPECT_EQ(m_log.Count(L"Map 'driver.map' missing chunk 'Header Stripped Data'"), 1);
+}
+
+TEST_F(MapDriverTest, BloatOfAMapWithoutZonesKeepsGoing) {
+    // The terrain's bloat hands its terrain to the zones of the run, which a
+    // map without a Zones chunk does not have.
+    MapWFile file = MapWClientFile(1);
+    file.Remove(MapWId(MAP_CHUNK_ZONES, 1));
+    std::string bloated = Bloat(file.Bytes());
+    ASSERT_NE(bloated, "<failed>");
+    EXPECT_EQ(MapWFile::Find(bloated, MapWId(MAP_CHUNK_TERRAIN, 2)), "terrain");
+}
+
+TEST_F(MapDriverTest, PathBloatNeedsTerrainAndProps) {
+    MapWFile file = MapWClientFile(1);
+    file.Remove(MapWId(MAP_CHUNK_PROPS, 1));
+    EXPECT_EQ(Bloat(file.Bytes()), "<failed>");
+    EXPECT_EQ(m_log.Count(L"Map 'driver.map' corrupt chunk 'Path Stripped Data'"), 1);
+}
+
+TEST_F(MapDriverTest, ReportNamesStageAndKind) {
+    MapDataReportChunk(LOG_ERROR, L"x.map", "corrupt", L"Sight", MAP_STAGE_RAW, MAP_KIND_DEPENDENCIES);
+    EXPECT_EQ(m_log.Count(L"Map 'x.map' corrupt chunk 'Sight Raw Dependencies'"), 1);
+    EXPECT_ASSERTION(MapDataReportChunk(LOG_ERROR, L"x", "corrupt", L"S", MAP_STAGES, 0),
+                     "mapStage < arrsize(s_stageText)");
+    EXPECT_ASSERTION(MapDataReportChunk(LOG_ERROR, L"x", "corrupt", L"S", 0, MAP_KINDS),
+                     "chunkType < arrsize(s_typeText)");
+}
