@@ -1,0 +1,203 @@
+// MapStreamTest: maps loaded from the archive's streams, rebuilt from the downloaded stream, or replaced by the default map.
+#include "Engine/Map/MapInt.h"
+#include "MapFileWriter.h"
+#include "MapTestFixture.h"
+
+#include "Base/Rtl/File.h"
+#include "Base/Rtl/Handle.h"
+
+#include <string>
+
+namespace {
+
+#define MAP_TEST_FILE_ID 0x1234u
+
+// A scratch archive of the test's own as the default archive.
+class MapStreamTest : public MapTest {
+protected:
+    // The default archive changes only outside any property context.
+    void SetUp () override {
+        m_folder       = TestScratchFolder(L"MapStreamTest");
+        unsigned error = 0;
+        m_archive      = FileArchiveOpen((m_folder + L"\\data.arc").c_str(), FILE_OPEN_WRITE, &error, nullptr);
+        ASSERT_NE(m_archive, nullptr) << error;
+        FileArchiveSetDefault(m_archive);
+        MakeArchiveFilePath(MAP_TEST_FILE_ID, m_name);
+        MapTest::SetUp();
+    }
+    void TearDown () override {
+        MapTest::TearDown();
+        FileArchiveSetDefault(nullptr);
+        if (m_archive)
+            HandleClose(m_archive);
+        TestRemoveTree(m_folder);
+    }
+
+    static void Put (unsigned stream, const std::string & bytes) {
+        HFile file = FileOpenArchive(nullptr, MAP_TEST_FILE_ID, stream, FILE_OPEN_WRITE, nullptr);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(FileWrite(file, bytes.data(), (unsigned)bytes.size()));
+        HandleClose(file);
+    }
+    // The stream's bytes, or "<none>".
+    static std::string Get (unsigned stream) {
+        HFile file = FileOpenArchive(nullptr, MAP_TEST_FILE_ID, stream, FILE_OPEN_READ, nullptr);
+        if (!file)
+            return "<none>";
+        unsigned     bytes = 0;
+        const void * data  = FileRead(file, &bytes);
+        std::string  content((const char *)data, bytes);
+        FileReadRelease(file, data);
+        HandleClose(file);
+        return content;
+    }
+
+    // A Stripped client map whose rectangle tells it from the default map.
+    static std::string Stripped (u32 headerVersion = 3) {
+        MapWFile  file = MapWClientFile(1);
+        const u32 guid[4] = {};
+        file.Put(MapWId(MAP_CHUNK_PARAMS, 1), MapWParams(-6144, -3072, 6144, 3072, 3u << 24, guid));
+        file.Put(MapWId(MAP_CHUNK_HEADER, 1), MapWHeader(headerVersion));
+        return file.Bytes();
+    }
+
+    std::wstring m_folder;
+    HArchive     m_archive = nullptr;
+    wchar_t      m_name[3] = {};
+};
+
+const wchar_t * const kRebloat = L"Map file '0x001234' failed to load.  Attempting to re-bloat.";
+const wchar_t * const kFailed  = L"Map '0x001234' failed to load";
+
+} // namespace
+
+TEST_F(MapStreamTest, MissingBloatedStreamIsRebuiltFromTheDownload) {
+    Put(0, Stripped());
+    EXPECT_TRUE(MapLoad(m_name, nullptr, nullptr));
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->params.x0, -6144.0f);
+    EXPECT_EQ(m_log.Count(kRebloat), 1);
+    EXPECT_EQ(m_log.Count(kFailed), 0);
+    std::string written = Get(1);
+    EXPECT_EQ(written.substr(0, 5), std::string("ffxq\x03", 5));
+    EXPECT_EQ(MapWFile::Find(written, MapWId(MAP_CHUNK_WATER, 2)), "water");
+
+    // The stream now loads at once.
+    MapDestroy();
+    EXPECT_TRUE(MapLoad(m_name, nullptr, nullptr));
+    EXPECT_EQ(m_log.Count(kRebloat), 1);
+    EXPECT_EQ(Current()->params.x0, -6144.0f);
+
+    // Another bloat of the same download writes the same bytes.
+    EXPECT_TRUE(MapBloatFile(MAP_TEST_FILE_ID, (unsigned)Stripped().size(), Stripped().data(), nullptr, 0, nullptr));
+    EXPECT_EQ(Get(1), written);
+}
+
+TEST_F(MapStreamTest, NoStreamAtAllGivesTheDefaultMap) {
+    EXPECT_TRUE(MapLoad(m_name, nullptr, nullptr));
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->params.x0, -3072.0f);
+    EXPECT_EQ(Current()->params.x1, 3072.0f);
+    EXPECT_EQ(m_log.Count(kRebloat), 1);
+    EXPECT_EQ(m_log.Count(kFailed), 1);
+    EXPECT_EQ(m_log.Count(L"Creating default map"), 1);
+    EXPECT_EQ(Get(1), "<none>");
+}
+
+TEST_F(MapStreamTest, CorruptMapIsRebuiltOnlyOnce) {
+    // The rebuilt stream fails the same way: its Header is of another version.
+    Put(0, Stripped(2));
+    Put(1, "ffxq\x03 damaged");
+    EXPECT_TRUE(MapLoad(m_name, nullptr, nullptr));
+    EXPECT_EQ(m_log.Count(kRebloat), 1);
+    EXPECT_EQ(m_log.Count(L"Map incorrect header version (found 2, expected 3)"), 1);
+    EXPECT_EQ(m_log.Count(kFailed), 1);
+    EXPECT_EQ(m_log.Count(L"Creating default map"), 1);
+    EXPECT_EQ(Current()->params.x0, -3072.0f);
+}
+
+TEST_F(MapStreamTest, CorruptDownloadLeavesTheStreamAsItWas) {
+    MapWFile file = MapWClientFile(1);
+    file.Remove(MapWId(MAP_CHUNK_HEADER, 1));
+    Put(0, file.Bytes());
+    Put(1, "ffxq\x03 damaged");
+    EXPECT_TRUE(MapLoad(m_name, nullptr, nullptr));
+    EXPECT_EQ(m_log.Count(L"Map '0x001234' missing chunk 'Header Stripped Data'"), 1);
+    EXPECT_EQ(Get(1), "ffxq\x03 damaged");
+    EXPECT_EQ(m_log.Count(L"Creating default map"), 1);
+}
+
+TEST_F(MapStreamTest, DiskMapIsNeverRebuilt) {
+    std::wstring path = m_folder + L"\\broken.map";
+    HFile        file = FileOpen(path.c_str(), FILE_OPEN_WRITE, nullptr);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(FileWrite(file, "ffxq\x03 damaged", 13));
+    HandleClose(file);
+    EXPECT_TRUE(MapLoad(path.c_str(), nullptr, nullptr));
+    EXPECT_EQ(m_log.Count(L"Attempting to re-bloat"), 0);
+    EXPECT_EQ(m_log.Count(L"broken.map' failed to load"), 1);
+    EXPECT_EQ(m_log.Count(L"Creating default map"), 1);
+}
+
+TEST_F(MapStreamTest, NullNameNeverTouchesTheArchive) {
+    // Without an archive any read would fail and say so.
+    PropContextSet(nullptr);
+    FileArchiveSetDefault(nullptr);
+    PropContextSet(m_context);
+    EXPECT_TRUE(MapLoad(L"(null)", nullptr, nullptr));
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->params.x0, -3072.0f);
+    EXPECT_TRUE(m_log.Lines().empty());
+    EXPECT_TRUE(Calls(MAP_CALL_LOAD).empty());
+    EXPECT_EQ(Calls(MAP_CALL_CREATE).size(), 18u);
+}
+
+TEST_F(MapStreamTest, SecondLoadFreesTheOldMapAfterTheNewOneIsBuilt) {
+    EXPECT_TRUE(MapLoad(L"(null)", nullptr, nullptr));
+    Map * first = Current();
+    MapRecordForTest(true);
+    Put(0, Stripped());
+    EXPECT_TRUE(MapLoad(m_name, nullptr, nullptr));
+    EXPECT_NE(Current(), first);
+    const TArray<MapCallForTest> & calls = MapGetCallsForTest();
+    unsigned                       lastBuild = 0, firstDestroy = ~0u, destroys = 0;
+    for (unsigned i = 0; i < calls.Count(); ++i) {
+        if (calls[i].op == MAP_CALL_LOAD || calls[i].op == MAP_CALL_CREATE)
+            lastBuild = i;
+        if (calls[i].op == MAP_CALL_DESTROY) {
+            firstDestroy = firstDestroy == ~0u ? i : firstDestroy;
+            ++destroys;
+        }
+    }
+    EXPECT_LT(lastBuild, firstDestroy);
+    EXPECT_EQ(destroys, 16u);   // every layer of the old map that has a destroy
+}
+
+TEST_F(MapStreamTest, BloatFileWritesTheLoadableStream) {
+    std::string stripped = Stripped();
+    TArray<u8>  output;
+    EXPECT_TRUE(MapBloatFile(MAP_TEST_FILE_ID, (unsigned)stripped.size(), stripped.data(), &output, 0, nullptr));
+    std::string written = Get(1);
+    EXPECT_EQ(written, std::string((const char *)output.Data(), output.Count()));
+    EXPECT_EQ(MapWFile::Find(written, MapWId(MAP_CHUNK_HEADER, 2)), MapWHeader());
+    EXPECT_FALSE(MapBloatFile(MAP_TEST_FILE_ID, 0, nullptr, nullptr, 0, nullptr));
+    const std::string junk = "not a map";
+    EXPECT_FALSE(MapBloatFile(MAP_TEST_FILE_ID, (unsigned)junk.size(), junk.data(), nullptr, 0, nullptr));
+    EXPECT_EQ(Get(1), written);
+}
+
+TEST_F(MapStreamTest, DestroyStopsTheSoundsAndClearsTheSlot) {
+    EXPECT_FALSE(MapIsCreated());
+    EXPECT_TRUE(MapLoad(L"(null)", nullptr, nullptr));
+    EXPECT_TRUE(MapIsCreated());
+    MapSetId(77);
+    EXPECT_EQ(MapGetId(), 77u);
+    SndRecordForTest(true);
+    MapDestroy();
+    EXPECT_FALSE(MapIsCreated());
+    const TArray<SndCallForTest> & calls = SndGetCallsForTest();
+    ASSERT_EQ(calls.Count(), 1u);
+    EXPECT_EQ(calls[0].kind, (u32)SND_CALL_STOP_ALL);
+    EXPECT_EQ(calls[0].value, 500u);
+    EXPECT_ASSERTION(MapGetId(), "map");
+}
