@@ -27,5 +27,5 @@ void FormSeeds ();
 // The seeds of the markup walker's target.
 void MarkupSeeds ();
 
-// The seeds of the map file's load and bloat targets.
+// The seeds of the map file's load and bloat targets and of its small-chunk target.
 void MapSeeds ();

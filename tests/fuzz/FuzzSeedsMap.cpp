@@ -1,4 +1,4 @@
-// FuzzSeedsMap: the seeds of the map file targets, written by the tests' own map writer.
+// FuzzSeedsMap: the seeds of the map file targets and of the small-chunk target, written by the tests' own map writer.
 #include "FuzzSeeds.h"
 #include "FuzzUtil.h"
 
@@ -6,6 +6,61 @@
 
 static void Seed (const char * target, const char * name, const std::string & bytes) {
     WriteSeed(target, name, bytes.data(), bytes.size());
+}
+
+static void SmallSeed (const char * name, const std::string & bytes) {
+    Seed("MapSmallFuzz", name, bytes);
+}
+
+// Every chunk whole, and the forms their readers treat specially: level 0
+// parameters, a mission cut inside a list, locations in both stages, a
+// height table with runs and missing cells, portals on collision lines.
+static void MapSmallSeeds () {
+    MapWParamsFields params;
+    params.stored[0] = 0x12345678;
+    SmallSeed("params", MapWParamsChunk(params));
+    params.flags   = 0x00000001;
+    params.rect[2] = 6144;
+    SmallSeed("params-level0", MapWParamsChunk(params));
+
+    MapWMissionFields mission;
+    mission.starts[0]   = { { 100, -200, 127, 7 }, { -5, 5, -127, 9 } };
+    mission.starts[1]   = { { 3, 4, 0, 1 } };
+    mission.extra       = true;
+    mission.extraPoints = { { 0x3FC00000, 0xC0100000 } };
+    std::string whole   = MapWMissionChunk(mission);
+    SmallSeed("mission", whole);
+    SmallSeed("mission-cut", whole.substr(0, whole.size() - 12));
+
+    MapBytes stripped;
+    MapWLocationsHeader(&stripped);
+    MapWStrippedLocationSection(&stripped, 0, { { 1, 2, 64, 65535 } });
+    MapWStrippedLocationSection(&stripped, 1, { { 3, 4, 128, 1 }, { 5, 6, 0, 0 } });
+    stripped.U8(255);
+    SmallSeed("locations-stripped", stripped.bytes);
+    MapBytes bloated;
+    MapWLocationsHeader(&bloated);
+    MapWBloatedLocationSection(&bloated, 1, { { 1, 2, 3, 4 } });
+    MapWBloatedLocationSection(&bloated, 0, {});
+    MapWBloatedLocationEnd(&bloated);
+    SmallSeed("locations-bloated", bloated.bytes);
+
+    SmallSeed("light", MapWLightChunk({ { 1, 2, -3, 10, 500, { 1, 2, 3 }, 200 }, { 0, 0, 0, 0, 0, { 0, 0, 0 }, 0 } }));
+
+    std::vector<MapWVisCell> cells(6);
+    std::vector<uint8_t>     codes(256, 0);
+    for (size_t i = 0; i < codes.size(); ++i)
+        codes[i] = (uint8_t)(i < 100 ? i % 3 : i < 200 ? 0 : 7);
+    cells[0].codes   = MapWVisCodes(codes);
+    cells[1].present = false;
+    cells[2].codes   = MapWVisCodes(std::vector<uint8_t>(256, 4));
+    cells[3].present = false;
+    cells[4].codes   = MapWVisCodes(codes);
+    cells[5].present = false;
+    SmallSeed("visdata", MapWVisChunk(MapWVisHeights(cells)));
+
+    SmallSeed("collision", MapWCollisionChunk({ { { 0, 0, 0 }, { 10, 0, 1 }, { 20, 0, 2 }, { 30, 0, 0 } },
+                                           { { -5, -5, 3 }, { 5, 5, 0 } } }));
 }
 
 void MapSeeds () {
@@ -27,4 +82,6 @@ void MapSeeds () {
     MapWFile bare;
     bare.Put(MapWId(0, 1), MapWHeader());
     Seed("MapDataBloatFuzz", "header-only", bare.Bytes());
+
+    MapSmallSeeds();
 }

@@ -241,3 +241,237 @@ inline MapWFile MapWClientFile (unsigned stage = 2) {
     file.Put(MapWId(22, stage), "pathengine");
     return file;
 }
+
+//============================================================================
+// The small chunks field by field: parameters, mission, locations in both
+// stages, light, visibility heights, collision lines
+//============================================================================
+// Parameters: signature, version, rectangle, flags, the GUID words as stored
+//----------------------------------------------------------------------------
+struct MapWParamsFields {
+    float rect[4]   = { -3072, -3072, 3072, 3072 };
+    u32   flags     = 3u << 24;
+    u32   stored[4] = { 0, 0, 0, 0 };
+    u32   signature = 0x5943EEEF;
+    u32   version   = 2;
+};
+
+inline std::string MapWParamsChunk (const MapWParamsFields & p) {
+    MapBytes b;
+    b.U32(p.signature);
+    b.U8(p.version);
+    for (float f : p.rect)
+        b.F32(f);
+    b.U32(p.flags);
+    for (u32 w : p.stored)
+        b.U32(w);
+    return b.bytes;
+}
+
+//----------------------------------------------------------------------------
+// Mission: the view, the start lists of types 0 and 1, the optional extra
+// list of type 2
+//----------------------------------------------------------------------------
+struct MapWMissionFields {
+    float                         eye[3]    = { 1, 2, -3 };
+    float                         target[3] = { 4, 5, 6 };
+    std::vector<MapWStart>        starts[2];
+    bool                          extra = false; // write the type 2 count
+    std::vector<std::vector<u32>> extraPoints;   // {x, y} stored words each
+    u32                           signature = 0x40010020;
+    u32                           version   = 10;
+};
+
+inline std::string MapWMissionChunk (const MapWMissionFields & m) {
+    MapBytes b;
+    b.U32(m.signature);
+    b.U8(m.version);
+    for (float f : m.eye)
+        b.F32(f);
+    for (float f : m.target)
+        b.F32(f);
+    for (const std::vector<MapWStart> & list : m.starts) {
+        b.U16((u32)list.size());
+        for (const MapWStart & s : list) {
+            b.U32((u32)s.x);
+            b.U32((u32)s.y);
+            b.U8((u8)s.angleCode);
+            b.U32(s.value);
+        }
+    }
+    if (m.extra) {
+        b.U16((u32)m.extraPoints.size());
+        for (const std::vector<u32> & point : m.extraPoints) {
+            b.U32(point[0]);
+            b.U32(point[1]);
+        }
+    }
+    return b.bytes;
+}
+
+//----------------------------------------------------------------------------
+// Locations: header, then tagged sections (Bloated: tag, length, body;
+// Stripped: tag, body)
+//----------------------------------------------------------------------------
+struct MapWStrippedLocation {
+    float x, y;
+    u8    angleCode;
+    u16   valueCode;
+};
+
+struct MapWBloatedLocation {
+    float x, y, value, angle;
+};
+
+inline void MapWLocationsHeader (MapBytes * b) {
+    b->U32(0x090923F8);
+    b->U32(0);
+}
+
+inline void MapWStrippedLocationSection (MapBytes * b, u32 tag, const std::vector<MapWStrippedLocation> & list) {
+    b->U8(tag);
+    b->U16((u32)list.size());
+    for (const MapWStrippedLocation & l : list) {
+        b->F32(l.x);
+        b->F32(l.y);
+        b->U8(l.angleCode);
+        b->U16(l.valueCode);
+    }
+}
+
+inline void MapWBloatedLocationSection (MapBytes * b, u32 tag, const std::vector<MapWBloatedLocation> & list) {
+    b->U8(tag);
+    b->U32(2 + 16 * (u32)list.size());
+    b->U16((u32)list.size());
+    for (const MapWBloatedLocation & l : list) {
+        b->F32(l.x);
+        b->F32(l.y);
+        b->F32(l.value);
+        b->F32(l.angle);
+    }
+}
+
+inline void MapWBloatedLocationEnd (MapBytes * b) {
+    b->U8(255);
+    b->U32(0);
+}
+
+//----------------------------------------------------------------------------
+// Light: "LITE", version, count, 24-byte stored lights
+//----------------------------------------------------------------------------
+struct MapWLightRec {
+    float x, y;
+    i32   z;
+    u32   rangeNear, rangeFar;
+    u8    color[3]; // B, G, R
+    u8    intensityCode;
+};
+
+inline std::string MapWLightChunk (const std::vector<MapWLightRec> & lights, u32 version = 2, int countOverride = -1) {
+    MapBytes b;
+    b.Tag("LITE");
+    b.U8(version);
+    b.U16(countOverride >= 0 ? (u32)countOverride : (u32)lights.size());
+    for (const MapWLightRec & l : lights) {
+        b.F32(l.x);
+        b.F32(l.y);
+        b.U32((u32)l.z);
+        b.U32(l.rangeNear);
+        b.U32(l.rangeFar);
+        b.U8(l.color[0]);
+        b.U8(l.color[1]);
+        b.U8(l.color[2]);
+        b.U8(l.intensityCode);
+    }
+    return b.bytes;
+}
+
+//----------------------------------------------------------------------------
+// Visibility heights: "VISD", version, height parameter, byte count, then
+// the offset table and per chunk base, scale and run-length codes
+//----------------------------------------------------------------------------
+// The run-length form of 256 codes: a code equal to the one before it is
+// followed by the number of further slots with that code.
+inline std::string MapWVisCodes (const std::vector<u8> & codes) {
+    std::string out;
+    size_t      i = 0;
+    while (i < codes.size()) {
+        out.push_back((char)codes[i]);
+        if (i + 1 < codes.size() && codes[i + 1] == codes[i]) {
+            out.push_back((char)codes[i]);
+            size_t run = i + 2;
+            while (run < codes.size() && codes[run] == codes[i] && run - (i + 2) < 255)
+                ++run;
+            out.push_back((char)(run - (i + 2)));
+            i = run;
+        }
+        else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+struct MapWVisCell {
+    bool        present = true;
+    float       base    = 0;
+    float       scale   = 1;
+    std::string codes; // the coded bytes as stored
+};
+
+// The height data (offset table then cells, in cell order).
+inline std::string MapWVisHeights (const std::vector<MapWVisCell> & cells) {
+    MapBytes table, body;
+    size_t   tableBytes = 4 * cells.size();
+    for (const MapWVisCell & c : cells) {
+        if (!c.present) {
+            table.U32(0xFFFFFFFF);
+            continue;
+        }
+        table.U32((u32)(tableBytes + body.bytes.size()));
+        body.F32(c.base);
+        body.F32(c.scale);
+        body.bytes += c.codes;
+    }
+    return table.bytes + body.bytes;
+}
+
+inline std::string MapWVisChunk (const std::string & heights, float allowance = 200.0f, u32 version = 0,
+                                 i64 countOverride = -1) {
+    MapBytes b;
+    b.Tag("VISD");
+    b.U32(version);
+    b.F32(allowance);
+    b.U32(countOverride >= 0 ? (u32)countOverride : (u32)heights.size());
+    b.bytes += heights;
+    return b.bytes;
+}
+
+//----------------------------------------------------------------------------
+// Collision: signature, version, line count, total point count, lines of
+// 9-byte points
+//----------------------------------------------------------------------------
+struct MapWCollisionPoint {
+    i32 x, y;
+    u8  flags;
+};
+
+inline std::string MapWCollisionChunk (const std::vector<std::vector<MapWCollisionPoint>> & lines) {
+    MapBytes b;
+    u32      total = 0;
+    for (const std::vector<MapWCollisionPoint> & line : lines)
+        total += (u32)line.size();
+    b.U32(0xFA9A8550);
+    b.U8(0);
+    b.U16((u32)lines.size());
+    b.U16(total);
+    for (const std::vector<MapWCollisionPoint> & line : lines) {
+        b.U8((u32)line.size());
+        for (const MapWCollisionPoint & p : line) {
+            b.U32((u32)p.x);
+            b.U32((u32)p.y);
+            b.U8(p.flags);
+        }
+    }
+    return b.bytes;
+}

@@ -6,6 +6,7 @@
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Path.h"
 #include "Base/Rtl/Str.h"
+#include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -13,6 +14,7 @@
 
 namespace {
 class CSeamTexture : public CRefObj {};
+class CSeamLight : public CRefObj {};
 } // namespace
 
 static HGrTexture SeamTexture () {
@@ -54,6 +56,29 @@ bool OsGetEnvironment (const wchar_t * name, wchar_t * dest, unsigned destChars)
     return false;
 }
 
+// The map's point lights: handles of empty objects, so that each light the
+// map makes is closed once, and every setter is handed a live one.
+HGrLight GrLightCreate (u32 type, const u32 * color, float) {
+    ASSERT(type < GR_LIGHTTYPES && color);
+    return HandleCreate(new CSeamLight, "HGrLight", GR_LIGHT_KEY, nullptr, nullptr);
+}
+
+void GrLightClose (HGrLight light) {
+    HandleClose(light);
+}
+
+void GrLightSetColor (HGrLight light, const u32 * color, float) {
+    ASSERT(HandleGetObject(light, GR_LIGHT_KEY) && color);
+}
+
+void GrLightSetPosition (HGrLight light, const float position[3], bool) {
+    ASSERT(HandleGetObject(light, GR_LIGHT_KEY) && position);
+}
+
+void GrLightSetRange (HGrLight light, float, float) {
+    ASSERT(HandleGetObject(light, GR_LIGHT_KEY));
+}
+
 // The map applies its model texture setting: nothing holds textures here.
-void ModelSetTextureQuality (u32 mode) {
+void ModelSetTextureQuality (u32) {
 }
