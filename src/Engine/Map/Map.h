@@ -4,11 +4,29 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Types.h"
 
-// Re-expands a downloaded map file (chunk-file form type 3) into the stage
-// the game loads and stores the result under the file id itself; the
-// produced bytes go to output only when one is given. The download passes 0
-// for the map type and no progress. Runs only in the interactive context,
-// whose map services it uses. Non-zero on success.
+// The server's number of the current map; 0 until the game names it.
+typedef u32 MapId;
+
+// Progress of a load or bloat, a fraction 0..1; `reserved` is always 0.
+typedef void (*MapProgressProc)(unsigned reserved, void * userData, float fraction);
+
+// Loads the map named (an archive path, whose stream 1 holds the loadable
+// map, or a disk path) as the current map of the event context. A damaged
+// archive map is rebuilt once from its downloaded stream 0; when nothing
+// loads, a default empty map stands in, so a map always exists afterwards.
+// The previous map is destroyed only once the new one is built.
+bool MapLoad (const wchar_t * filename, MapProgressProc callback, void * userData);
+// Stops the sounds and frees the current map, if any.
+void MapDestroy ();
+bool MapIsCreated ();
+// Both require a current map.
+MapId MapGetId ();
+void  MapSetId (MapId id);
+
+// Re-expands a downloaded map file into the stage the game loads and stores
+// the result under the file id itself (stream 1); the produced bytes go to
+// output only when one is given. The download passes 0 for the map type and
+// no progress. Non-zero on success.
 bool MapBloatFile (u32 fileId, unsigned bytes, const void * data, TArray<u8> * output, unsigned mapType,
                    void * progress);
 
