@@ -1056,5 +1056,6 @@ int main (int argc, char ** argv) {
     ModelSeeds();
     FormSeeds();
     MarkupSeeds();
+    PathSeeds();
     return 0;
 }

@@ -26,3 +26,6 @@ void FormSeeds ();
 
 // The seeds of the markup walker's target.
 void MarkupSeeds ();
+
+// The seeds of the path data targets: the obstacle grid section.
+void PathSeeds ();
