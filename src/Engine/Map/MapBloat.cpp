@@ -1,13 +1,19 @@
 // MapBloat: re-expansion of downloaded map files and terrain textures into the form the game loads.
-#include "Engine/Map/Map.h"
+#include "Engine/Map/MapInt.h"
+
+#include "Base/Rtl/Assert.h"
 
 bool MapBloatFile (u32 fileId, unsigned bytes, const void * data, TArray<u8> * output, unsigned mapType,
                    void * progress) {
-    // LEAST STAND-IN: the map file stages do not exist yet; success with
-    // nothing written keeps the map as it was received.
-    if (output)
-        output->Clear();
-    return true;
+    ASSERT(mapType < MAP_TYPES);
+    MsProgress own;
+    MsProgressInit(&own, nullptr, nullptr);
+    TArray<u8> scratch(256);
+    // A download can store an empty file; it holds no map to expand.
+    if (!bytes || !data)
+        return false;
+    MsProgress * tracker = progress ? static_cast<MsProgress *>(progress) : &own;
+    return MapFileWrite(fileId, mapType, bytes, data, output ? output : &scratch, tracker);
 }
 
 bool MapBloatTerrainTexture (unsigned bytes, const void * data, TArray<u8> * newData) {

@@ -353,6 +353,29 @@ bool  MapFileWrite (u32 fileId, unsigned type, unsigned bytes, const void * data
                     MsProgress * progress);
 
 //============================================================================
+// TEST SEAM ONLY: the handler calls the drivers make, in order
+//============================================================================
+enum : u32 {
+    MAP_CALL_CREATE,
+    MAP_CALL_DESTROY,
+    MAP_CALL_LOAD,
+    MAP_CALL_BLOAT,
+};
+
+struct MapCallForTest {
+    u32  op;
+    u32  chunk;
+    u32  stage;
+    u32  bytes;
+    bool hasData;
+    bool hasDeps;
+};
+
+// Starts (or stops) recording and forgets what was recorded.
+void                           MapRecordForTest (bool record);
+const TArray<MapCallForTest> & MapGetCallsForTest ();
+
+//============================================================================
 // Water (its own module later)
 //============================================================================
 MapWater * MapWaterCreate ();

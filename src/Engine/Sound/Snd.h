@@ -88,3 +88,19 @@ HSound SndPlay3d (const wchar_t * path, u32 flags, const Vec3 & position, float 
 // Non-zero while the sound still plays.
 int    SndSetPosition (HSound sound, const Vec3 & position);
 void   SndScriptSetVariable (HSound sound, u32 key, u32 value);
+
+//============================================================================
+// Sounds of the map (ambient sources, music) and the listener
+//============================================================================
+// LEAST STAND-IN: the handles exist and are recorded, nothing plays.
+// A playing sound, or null when it cannot start; closed with HandleClose.
+HSound SndPlay (const wchar_t * path, u32 flags);
+void   SndStop (HSound sound, unsigned fadeMs);
+// volume 0..1.
+void   SndSetHandleVolume (HSound sound, float volume);
+// Every sound fades out over fadeMs.
+void   SndStopAll (unsigned fadeMs);
+// The 3-D listener, once a frame.
+void   SndSetListener (const Vec3 & position, const Vec3 & forward);
+// The engine's work of a frame.
+void   SndUpdate ();

@@ -13,6 +13,12 @@ enum : u32 {
     SND_CALL_POSITION,
     SND_CALL_VARIABLE,
     SND_CALL_CLOSE,
+    SND_CALL_PLAY_2D,       // SndPlay
+    SND_CALL_STOP,          // fade in value
+    SND_CALL_VOLUME,        // volume
+    SND_CALL_STOP_ALL,      // fade in value
+    SND_CALL_LISTENER,      // position, forward
+    SND_CALL_UPDATE,
 };
 #define SND_PATH_CHARS_FOR_TEST 260
 
@@ -26,6 +32,8 @@ struct SndCallForTest {
     float   distance;
     u32     key;
     u32     value;
+    Vec3    forward;
+    float   volume;
 };
 
 // Starts (or stops) recording and forgets what was recorded.
@@ -35,3 +43,6 @@ void                           SndClearCallsForTest ();
 // The sound reports finished at its next SndSetPosition; false when no live sound has that serial.
 bool                           SndEndForTest (u32 sound);
 unsigned                       SndGetLiveCountForTest ();
+// SndPlay of that name (case-insensitive) fails until the marks are cleared.
+void                           SndFailForTest (const wchar_t * path);
+void                           SndClearFailuresForTest ();

@@ -5,6 +5,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 
 namespace {
@@ -23,6 +24,7 @@ static TArray<SndCallForTest> s_calls;
 static TArray<CSndSound *>    s_live;
 static u32                    s_serials;
 static bool                   s_record;
+static TArray<wchar_t *>      s_failing;
 
 CSndSound::~CSndSound () {
     for (unsigned i = 0; i < s_live.Count(); ++i)
@@ -86,6 +88,74 @@ void SndScriptSetVariable (HSound sound, u32 key, u32 value) {
 }
 
 //============================================================================
+// Sounds of the map
+//============================================================================
+static void RecordCall (u32 kind, u32 sound, u32 value) {
+    if (!s_record)
+        return;
+    SndCallForTest call = {};
+    call.kind           = kind;
+    call.sound          = sound;
+    call.value          = value;
+    s_calls.Add(call);
+}
+
+HSound SndPlay (const wchar_t * path, u32 flags) {
+    ASSERT(path);
+    for (const wchar_t * name : s_failing)
+        if (!StrCmpI(name, path))
+            return nullptr;
+    CSndSound * object = new CSndSound(++s_serials);
+    s_live.Add(object);
+    if (s_record) {
+        SndCallForTest call = {};
+        call.kind           = SND_CALL_PLAY_2D;
+        call.sound          = object->m_serial;
+        StrCopy(call.path, path, SND_PATH_CHARS_FOR_TEST);
+        call.flags = flags;
+        s_calls.Add(call);
+    }
+    return HandleCreate(object, "HSound", SND_SOUND_KEY, nullptr, nullptr);
+}
+
+void SndStop (HSound sound, unsigned fadeMs) {
+    CSndSound * object = FromHandle(sound);
+    object->m_ended    = true;
+    RecordCall(SND_CALL_STOP, object->m_serial, fadeMs);
+}
+
+void SndSetHandleVolume (HSound sound, float volume) {
+    CSndSound * object = FromHandle(sound);
+    if (s_record) {
+        SndCallForTest call = {};
+        call.kind           = SND_CALL_VOLUME;
+        call.sound          = object->m_serial;
+        call.volume         = volume;
+        s_calls.Add(call);
+    }
+}
+
+void SndStopAll (unsigned fadeMs) {
+    for (CSndSound * object : s_live)
+        object->m_ended = true;
+    RecordCall(SND_CALL_STOP_ALL, 0, fadeMs);
+}
+
+void SndSetListener (const Vec3 & position, const Vec3 & forward) {
+    if (s_record) {
+        SndCallForTest call = {};
+        call.kind           = SND_CALL_LISTENER;
+        call.position       = position;
+        call.forward        = forward;
+        s_calls.Add(call);
+    }
+}
+
+void SndUpdate () {
+    RecordCall(SND_CALL_UPDATE, 0, 0);
+}
+
+//============================================================================
 // Test seam
 //============================================================================
 void SndRecordForTest (bool record) {
@@ -112,4 +182,15 @@ bool SndEndForTest (u32 sound) {
 
 unsigned SndGetLiveCountForTest () {
     return s_live.Count();
+}
+
+void SndFailForTest (const wchar_t * path) {
+    ASSERT(path);
+    s_failing.Add(StrDup(path));
+}
+
+void SndClearFailuresForTest () {
+    for (wchar_t * name : s_failing)
+        MemFree(name);
+    s_failing.Free();
 }
