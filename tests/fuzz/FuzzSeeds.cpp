@@ -1057,5 +1057,6 @@ int main (int argc, char ** argv) {
     FormSeeds();
     MarkupSeeds();
     MapSeeds();
+    PathSeeds();
     return 0;
 }

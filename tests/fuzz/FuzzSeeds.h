@@ -29,3 +29,5 @@ void MarkupSeeds ();
 
 // The seeds of the map file's load and bloat targets and of its small-chunk target.
 void MapSeeds ();
+// The seeds of the path data targets: the obstacle grid section.
+void PathSeeds ();

@@ -130,6 +130,16 @@ Vec2 Vec2Round (const Vec2 & a);
 void MathNormalize3 (Vec3 * out, const Vec3 & in);
 void MathNormalize3InPlace (Vec3 * v);
 
+// Component-wise sums and differences; out may be one of the inputs.
+void Vec2Add (Vec2 * out, const Vec2 & a, const Vec2 & b);
+void Vec2Subtract (Vec2 * out, const Vec2 & a, const Vec2 & b);
+// out = a + t (b - a) per component: t = 0 gives a exactly, t = 1 gives b
+// only up to rounding.
+void Vec3Lerp (Vec3 * out, const Vec3 & a, const Vec3 & b, float t);
+// v turned about a unit axis by angle radians, clockwise when the axis points
+// at the viewer (about (0, 0, 1), x turns toward -y); out may be v.
+void Vec3Rotate (Vec3 * out, const Vec3 & v, const Vec3 & axis, float angle);
+
 //============================================================================
 // Critically damped springs: each step moves value toward target without
 // overshoot, taking about smoothTime to settle; velocity carries between

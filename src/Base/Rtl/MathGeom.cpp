@@ -214,3 +214,29 @@ void MathNormalize3InPlace (Vec3 * v) {
     v->y /= len;
     v->z /= len;
 }
+
+void Vec2Add (Vec2 * out, const Vec2 & a, const Vec2 & b) {
+    *out = { a.x + b.x, a.y + b.y };
+}
+
+void Vec2Subtract (Vec2 * out, const Vec2 & a, const Vec2 & b) {
+    *out = { a.x - b.x, a.y - b.y };
+}
+
+void Vec3Lerp (Vec3 * out, const Vec3 & a, const Vec3 & b, float t) {
+    *out = { a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z) };
+}
+
+// The axis-angle matrix applied transposed: every caller (light directions,
+// cameras) relies on this sense of turning and on this order of operations.
+void Vec3Rotate (Vec3 * out, const Vec3 & v, const Vec3 & axis, float angle) {
+    const float c = cosf(angle);
+    const float s = sinf(angle);
+    const float o = 1.0f - c;
+    const float x = axis.x, y = axis.y, z = axis.z;
+    Vec3 r;
+    r.x = v.x * (c + x * x * o) + v.y * (x * y * o + z * s) + v.z * (x * z * o - y * s);
+    r.y = v.x * (x * y * o - z * s) + v.y * (c + y * y * o) + v.z * (y * z * o + x * s);
+    r.z = v.x * (x * z * o + y * s) + v.y * (y * z * o - x * s) + v.z * (c + z * z * o);
+    *out = r;
+}

@@ -352,3 +352,65 @@ TEST(MathGeom, NormalizeZero) {
     MathNormalize3InPlace(&n3);
     EXPECT_FALSE(isfinite(n3.x) && isfinite(n3.y) && isfinite(n3.z));
 }
+
+TEST(MathGeom, Vec2AddSubtract) {
+    Vec2 a = { 1.5f, -2.0f }, b = { 0.25f, 8.0f }, out;
+    Vec2Add(&out, a, b);
+    EXPECT_EQ(1.75f, out.x);
+    EXPECT_EQ(6.0f, out.y);
+    Vec2Subtract(&out, a, b);
+    EXPECT_EQ(1.25f, out.x);
+    EXPECT_EQ(-10.0f, out.y);
+    Vec2Subtract(&a, a, a);                       // the output may be an input
+    EXPECT_EQ(0.0f, a.x);
+    EXPECT_EQ(0.0f, a.y);
+}
+
+TEST(MathGeom, Vec3Lerp) {
+    const Vec3 a = { 1.0f, -2.0f, 100.0f }, b = { 3.0f, 2.0f, -100.0f };
+    struct { float t; Vec3 want; } cases[] = {
+        { 0.0f,  { 1.0f, -2.0f, 100.0f } },
+        { 0.5f,  { 2.0f,  0.0f,   0.0f } },
+        { 1.0f,  { 3.0f,  2.0f, -100.0f } },
+        { 2.0f,  { 5.0f,  6.0f, -300.0f } },      // not clamped
+        { -0.5f, { 0.0f, -4.0f, 200.0f } },
+    };
+    for (auto & c : cases) {
+        Vec3 out;
+        Vec3Lerp(&out, a, b, c.t);
+        EXPECT_EQ(c.want.x, out.x) << c.t;
+        EXPECT_EQ(c.want.y, out.y) << c.t;
+        EXPECT_EQ(c.want.z, out.z) << c.t;
+    }
+}
+
+TEST(MathGeom, Vec3Rotate) {
+    const float quarter = 1.5707964f;
+    struct { Vec3 v, axis; float angle; Vec3 want; } cases[] = {
+        { { 1, 0, 0 }, { 0, 0, 1 }, quarter, {  0, -1,  0 } },
+        { { 0, 1, 0 }, { 0, 0, 1 }, quarter, {  1,  0,  0 } },
+        { { 0, 1, 0 }, { 1, 0, 0 }, quarter, {  0,  0, -1 } },
+        { { 0, 0, 1 }, { 0, 1, 0 }, quarter, { -1,  0,  0 } },
+        { { 2, 3, 4 }, { 0, 0, 1 }, 0.0f,    {  2,  3,  4 } },
+        { { 0, 0, 5 }, { 0, 0, 1 }, 2.0f,    {  0,  0,  5 } },   // along the axis: unchanged
+        { { 1, 0, 0 }, { 0, 0, 1 }, 3.1415927f, { -1, 0, 0 } },
+    };
+    for (auto & c : cases) {
+        Vec3 out;
+        Vec3Rotate(&out, c.v, c.axis, c.angle);
+        EXPECT_NEAR(c.want.x, out.x, 1e-6f) << c.angle;
+        EXPECT_NEAR(c.want.y, out.y, 1e-6f) << c.angle;
+        EXPECT_NEAR(c.want.z, out.z, 1e-6f) << c.angle;
+    }
+
+    // A turn keeps the length, and turning back by the same angle returns
+    // (the output may be the input).
+    const float s = 0.57735026f;
+    Vec3 v = { 3.0f, -1.0f, 2.0f };
+    Vec3Rotate(&v, v, Vec3{ s, s, s }, 1.0471976f);
+    EXPECT_NEAR(14.0f, v.x * v.x + v.y * v.y + v.z * v.z, 1e-4f);
+    Vec3Rotate(&v, v, Vec3{ s, s, s }, -1.0471976f);
+    EXPECT_NEAR(3.0f, v.x, 1e-5f);
+    EXPECT_NEAR(-1.0f, v.y, 1e-5f);
+    EXPECT_NEAR(2.0f, v.z, 1e-5f);
+}
