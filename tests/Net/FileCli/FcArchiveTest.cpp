@@ -798,6 +798,16 @@ TEST_F(FcArchiveTest, BackgroundTimerStoresAndReportsTheStep) {
 // Maps are stored only in the client's interactive context, and held back
 // there while the hold is on.
 TEST(FcArchiveHeavy, MapsWaitForTheInteractiveContextAndTheEndOfTheHold) {
+    // Whether and when a map is stored is the question here; its expansion
+    // is the map services' and has tests of its own, so any map expands.
+    DnBloatSetExpanderForTest([](unsigned, u32, unsigned, const void *, TArray<u8> *, void ** slice) {
+        if (slice)
+            *slice = nullptr;
+        return 1;
+    });
+    struct Restore {
+        ~Restore () { DnBloatSetExpanderForTest(nullptr); }
+    } restore;
     g_archCalls = ArchCalls();
     FcArchiveSetSinkForTest(&g_archSink);
     FcArchiveSetManualForTest(true);
