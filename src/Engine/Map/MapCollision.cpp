@@ -15,12 +15,6 @@ static const u32 COLLISION_PORTAL_B = 0x2;
 
 static const u32 PORTAL_FIRST_ID = 0x8000;
 
-static u32 ReadWord (const u8 * p) {
-    u32 word;
-    MemCopy(&word, p, sizeof(word));
-    return word;
-}
-
 MapCollision * MapCollisionCreate () {
     return new MapCollision;
 }
@@ -35,7 +29,7 @@ MapCollision * MapCollisionImport (unsigned bytes, const void * data) {
         return nullptr;
     const u8 * p   = (const u8 *)data;
     const u8 * end = p + bytes;
-    if (ReadWord(p) != COLLISION_SIGNATURE || p[4] != COLLISION_VERSION)
+    if (MapReadRaw<u32>(p) != COLLISION_SIGNATURE || p[4] != COLLISION_VERSION)
         return nullptr;
     u32 lineCount;
     lineCount = (u32)p[5] | (u32)p[6] << 8;
@@ -52,8 +46,8 @@ MapCollision * MapCollisionImport (unsigned bytes, const void * data) {
         collision->lines.Add(record);
         for (u32 i = 0; i < count; ++i, p += COLLISION_POINT_BYTES) {
             MapCollisionPoint point;
-            point.x     = (float)(i32)ReadWord(p);
-            point.y     = (float)(i32)ReadWord(p + 4);
+            point.x     = (float)(i32)MapReadRaw<u32>(p);
+            point.y     = (float)(i32)MapReadRaw<u32>(p + 4);
             point.flags = p[8];
             collision->points.Add(point);
         }

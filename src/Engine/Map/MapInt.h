@@ -5,6 +5,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
+#include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrModel.h"
@@ -83,6 +84,15 @@ enum EMapChunk {
 #define MAP_PATH_VERSION       1
 #define MAP_PATH_HEADER_BYTES  5
 #define MAP_PATH_MAX_CHARS     259
+
+// A little-endian value of a chunk's bytes, which hold no alignment; the
+// reader has checked that the bytes are there.
+template <typename T>
+inline T MapReadRaw (const u8 * p) {
+    T value;
+    MemCopy(&value, p, sizeof(value));
+    return value;
+}
 
 // World units of a terrain tile and of a terrain chunk (32 tiles).
 #define MAP_TILE_UNITS  96

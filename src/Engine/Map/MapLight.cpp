@@ -9,24 +9,6 @@ static const u8       LIGHT_VERSION      = 2;
 static const unsigned LIGHT_HEADER_BYTES = 7;
 static const unsigned LIGHT_STORED_BYTES = 24;
 
-static u16 ReadShort (const u8 * p) {
-    u16 value;
-    MemCopy(&value, p, sizeof(value));
-    return value;
-}
-
-static u32 ReadWord (const u8 * p) {
-    u32 word;
-    MemCopy(&word, p, sizeof(word));
-    return word;
-}
-
-static float ReadFloat (const u8 * p) {
-    float value;
-    MemCopy(&value, p, sizeof(value));
-    return value;
-}
-
 MapLight * MapLightCreate () {
     return new MapLight;
 }
@@ -45,18 +27,18 @@ bool MapLightImport (MapLight * light, unsigned bytes, const void * data) {
     const u8 * p = (const u8 *)data;
     if (MemCmp(p, LIGHT_SIGNATURE, sizeof(LIGHT_SIGNATURE)) || p[4] != LIGHT_VERSION)
         return false;
-    const u32 count = ReadShort(p + 5);
+    const u32 count = MapReadRaw<u16>(p + 5);
     if ((u64)count * LIGHT_STORED_BYTES > bytes - LIGHT_HEADER_BYTES)
         return false;
     p += LIGHT_HEADER_BYTES;
 
     for (u32 i = 0; i < count; ++i, p += LIGHT_STORED_BYTES) {
         MapLightRecord rec;
-        rec.x         = ReadFloat(p);
-        rec.y         = ReadFloat(p + 4);
-        rec.z         = (float)(i32)ReadWord(p + 8);
-        rec.rangeNear = (float)ReadWord(p + 12);
-        rec.rangeFar  = (float)ReadWord(p + 16);
+        rec.x         = MapReadRaw<float>(p);
+        rec.y         = MapReadRaw<float>(p + 4);
+        rec.z         = (float)(i32)MapReadRaw<u32>(p + 8);
+        rec.rangeNear = (float)MapReadRaw<u32>(p + 12);
+        rec.rangeFar  = (float)MapReadRaw<u32>(p + 16);
         rec.color[0]  = p[20];
         rec.color[1]  = p[21];
         rec.color[2]  = p[22];

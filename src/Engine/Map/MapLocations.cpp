@@ -13,27 +13,9 @@ static const float    TWO_PI                 = 6.28318530717959f;
 
 static_assert(sizeof(MapLocation) == 16, "the Bloated records are the records in memory");
 
-static u16 ReadShort (const u8 * p) {
-    u16 value;
-    MemCopy(&value, p, sizeof(value));
-    return value;
-}
-
-static u32 ReadWord (const u8 * p) {
-    u32 word;
-    MemCopy(&word, p, sizeof(word));
-    return word;
-}
-
-static float ReadFloat (const u8 * p) {
-    float value;
-    MemCopy(&value, p, sizeof(value));
-    return value;
-}
-
 static bool ReadHeader (const u8 * p, const u8 * end) {
-    return end - p >= (ptrdiff_t)LOCATIONS_HEADER_BYTES && ReadWord(p) == LOCATIONS_SIGNATURE &&
-           ReadWord(p + 4) == LOCATIONS_VERSION;
+    return end - p >= (ptrdiff_t)LOCATIONS_HEADER_BYTES && MapReadRaw<u32>(p) == LOCATIONS_SIGNATURE &&
+           MapReadRaw<u32>(p + 4) == LOCATIONS_VERSION;
 }
 
 MapLocations * MapLocationsCreate () {
@@ -63,7 +45,7 @@ MapLocations * MapLocationsImport (unsigned bytes, const void * data) {
             return locations;
         if (tag >= MAP_LOCATION_KINDS || length < 2)
             break;
-        const u32 count = ReadShort(p);
+        const u32 count = MapReadRaw<u16>(p);
         if ((u64)count * sizeof(MapLocation) > length - 2)
             break;
         if (count) {
@@ -98,7 +80,7 @@ bool MapLocationsBloat (unsigned bytes, const void * data, TArray<u8> * out) {
         }
         if (tag >= MAP_LOCATION_KINDS || end - p < 2)
             return false;
-        const u32 count = ReadShort(p);
+        const u32 count = MapReadRaw<u16>(p);
         p += 2;
         if ((u64)count * LOCATION_STRIP_BYTES > (u64)(end - p))
             return false;
@@ -107,10 +89,10 @@ bool MapLocationsBloat (unsigned bytes, const void * data, TArray<u8> * out) {
         out->Append((const u8 *)&storedCount, sizeof(storedCount));
         for (u32 i = 0; i < count; ++i, p += LOCATION_STRIP_BYTES) {
             MapLocation location;
-            location.x     = ReadFloat(p);
-            location.y     = ReadFloat(p + 4);
+            location.x     = MapReadRaw<float>(p);
+            location.y     = MapReadRaw<float>(p + 4);
             location.angle = (float)p[8] * (TWO_PI / 256.0f);
-            location.value = (float)((double)ReadShort(p + 9) * 65535.0 / 65536.0);
+            location.value = (float)((double)MapReadRaw<u16>(p + 9) * 65535.0 / 65536.0);
             out->Append((const u8 *)&location, sizeof(location));
         }
         MsChunkPatchLength(MAP_STAGE_BLOAT, lengthPos, out);

@@ -14,30 +14,6 @@ static const unsigned MISSION_START_BYTES = 13;
 static const unsigned MISSION_EXTRA_BYTES = 8;
 static const float    PI                  = 3.14159265358979f;
 
-static u16 ReadShort (const u8 * p) {
-    u16 value;
-    MemCopy(&value, p, sizeof(value));
-    return value;
-}
-
-static u32 ReadWord (const u8 * p) {
-    u32 word;
-    MemCopy(&word, p, sizeof(word));
-    return word;
-}
-
-static float ReadFloat (const u8 * p) {
-    float value;
-    MemCopy(&value, p, sizeof(value));
-    return value;
-}
-
-static i32 ReadInt (const u8 * p) {
-    i32 value;
-    MemCopy(&value, p, sizeof(value));
-    return value;
-}
-
 // A list whose records do not fit adds nothing; the next list is read from
 // where its records would have begun, so the cursor always passes the count.
 static void ReadStartList (const u8 ** cursor, const u8 * end, TArray<MapStartPoint> * starts) {
@@ -46,17 +22,17 @@ static void ReadStartList (const u8 ** cursor, const u8 * end, TArray<MapStartPo
         *cursor = end;
         return;
     }
-    const u32 count = ReadShort(p);
+    const u32 count = MapReadRaw<u16>(p);
     p += 2;
     *cursor = p;
     if ((u64)count * MISSION_START_BYTES > (u64)(end - p))
         return;
     for (u32 i = 0; i < count; ++i, p += MISSION_START_BYTES) {
         MapStartPoint start;
-        start.x     = (float)ReadInt(p);
-        start.y     = (float)ReadInt(p + 4);
+        start.x     = (float)MapReadRaw<i32>(p);
+        start.y     = (float)MapReadRaw<i32>(p + 4);
         start.angle = (float)(i8)p[8] * PI / 127.0f;
-        start.value = ReadWord(p + 9);
+        start.value = MapReadRaw<u32>(p + 9);
         starts->Add(start);
     }
     *cursor = p;
@@ -78,12 +54,12 @@ bool MapMissionImport (MapMission * mission, unsigned bytes, const void * data) 
         return false;
     const u8 * p   = (const u8 *)data;
     const u8 * end = p + bytes;
-    if (ReadWord(p) != MISSION_SIGNATURE || p[4] != MISSION_VERSION)
+    if (MapReadRaw<u32>(p) != MISSION_SIGNATURE || p[4] != MISSION_VERSION)
         return false;
     for (TArray<MapStartPoint> & starts : mission->starts)
         starts.Clear();
-    mission->viewEye    = Vec3 { ReadFloat(p + 5), ReadFloat(p + 9), ReadFloat(p + 13) };
-    mission->viewTarget = Vec3 { ReadFloat(p + 17), ReadFloat(p + 21), ReadFloat(p + 25) };
+    mission->viewEye    = Vec3 { MapReadRaw<float>(p + 5), MapReadRaw<float>(p + 9), MapReadRaw<float>(p + 13) };
+    mission->viewTarget = Vec3 { MapReadRaw<float>(p + 17), MapReadRaw<float>(p + 21), MapReadRaw<float>(p + 25) };
     p += MISSION_VIEW_END;
 
     ReadStartList(&p, end, &mission->starts[0]);
@@ -92,12 +68,12 @@ bool MapMissionImport (MapMission * mission, unsigned bytes, const void * data) 
     // The extra points carry the stored values themselves: floats.
     if (end - p < 2)
         return true;
-    const u32 count = ReadShort(p);
+    const u32 count = MapReadRaw<u16>(p);
     p += 2;
     if ((u64)count * MISSION_EXTRA_BYTES > (u64)(end - p))
         return true;
     for (u32 i = 0; i < count; ++i, p += MISSION_EXTRA_BYTES) {
-        MapStartPoint start = { ReadFloat(p), ReadFloat(p + 4), 0, 0 };
+        MapStartPoint start = { MapReadRaw<float>(p), MapReadRaw<float>(p + 4), 0, 0 };
         mission->starts[2].Add(start);
     }
     return true;

@@ -21,18 +21,6 @@ static const double PARAMS_MAX_COORD = 258048.0;
 // A terrain chunk's edge in world units.
 static const u32 CHUNK_DIMS = MAP_CHUNK_UNITS;
 
-static u32 ReadWord (const u8 * p) {
-    u32 word;
-    MemCopy(&word, p, sizeof(word));
-    return word;
-}
-
-static float ReadFloat (const u8 * p) {
-    float value;
-    MemCopy(&value, p, sizeof(value));
-    return value;
-}
-
 // The terrain and the visibility grid tile the rectangle with whole chunks,
 // and the agents' cells must reach its corners.
 static bool RectIsUsable (const MapParams & params) {
@@ -69,17 +57,17 @@ bool MapParamsImport (MapParams * params, const wchar_t * filename, unsigned byt
     if (!data || bytes == 16 || bytes < PARAMS_BYTES)
         return false;
     const u8 * p = (const u8 *)data;
-    if (ReadWord(p) != PARAMS_SIGNATURE || p[4] != PARAMS_VERSION)
+    if (MapReadRaw<u32>(p) != PARAMS_SIGNATURE || p[4] != PARAMS_VERSION)
         return false;
 
     MapParams read;
-    read.x0    = ReadFloat(p + 5);
-    read.y0    = ReadFloat(p + 9);
-    read.x1    = ReadFloat(p + 13);
-    read.y1    = ReadFloat(p + 17);
-    read.flags = ReadWord(p + 21);
+    read.x0    = MapReadRaw<float>(p + 5);
+    read.y0    = MapReadRaw<float>(p + 9);
+    read.x1    = MapReadRaw<float>(p + 13);
+    read.y1    = MapReadRaw<float>(p + 17);
+    read.flags = MapReadRaw<u32>(p + 21);
     for (unsigned i = 0; i < 4; ++i)
-        read.guid[i] = ReadWord(p + 25 + 4 * i);
+        read.guid[i] = MapReadRaw<u32>(p + 25 + 4 * i);
     if (!RectIsUsable(read)) {
         LogPrint(LOG_ERROR, "Map parameters: unusable rectangle (%g, %g, %g, %g)", read.x0, read.y0, read.x1, read.y1);
         return false;

@@ -14,18 +14,6 @@ static const u32      VIS_NO_HEIGHTS   = 0xFFFFFFFF;
 static const unsigned VIS_CELL_HEAD    = 8; // base and scale
 static const int      VIS_NO_CODE      = -1;
 
-static u32 ReadWord (const u8 * p) {
-    u32 word;
-    MemCopy(&word, p, sizeof(word));
-    return word;
-}
-
-static float ReadFloat (const u8 * p) {
-    float value;
-    MemCopy(&value, p, sizeof(value));
-    return value;
-}
-
 // A code lowers its slot to its value, z growing downwards: the slot keeps
 // the highest surface. Code 0 marks a slot the chunk leaves alone.
 static void ApplyCode (MapVisHeight * slots, u32 slot, u32 code, float base, float scale) {
@@ -42,8 +30,8 @@ static void ApplyCode (MapVisHeight * slots, u32 slot, u32 code, float base, flo
 static bool DecodeCell (const u8 * data, u32 bytes, u32 offset, MapVisHeight * slots) {
     if (offset > bytes || bytes - offset < VIS_CELL_HEAD)
         return false;
-    const float base  = ReadFloat(data + offset);
-    const float scale = ReadFloat(data + offset + 4);
+    const float base  = MapReadRaw<float>(data + offset);
+    const float scale = MapReadRaw<float>(data + offset + 4);
     const u8 *  p     = data + offset + VIS_CELL_HEAD;
     const u8 *  end   = data + bytes;
     u32         slot  = 0;
@@ -78,7 +66,7 @@ static bool HeightsAreWhole (const u8 * data, u32 bytes, u32 cells) {
     if ((u64)cells * sizeof(u32) > bytes)
         return false;
     for (u32 cell = 0; cell < cells; ++cell) {
-        const u32 offset = ReadWord(data + cell * sizeof(u32));
+        const u32 offset = MapReadRaw<u32>(data + cell * sizeof(u32));
         if (offset != VIS_NO_HEIGHTS && !DecodeCell(data, bytes, offset, nullptr))
             return false;
     }
@@ -89,10 +77,10 @@ MapVisData * MapVisDataImport (const MapParams & params, unsigned bytes, const v
     if (!data || bytes < VIS_HEADER_BYTES)
         return nullptr;
     const u8 * p = (const u8 *)data;
-    if (MemCmp(p, VIS_SIGNATURE, sizeof(VIS_SIGNATURE)) || ReadWord(p + 4) != VIS_VERSION)
+    if (MemCmp(p, VIS_SIGNATURE, sizeof(VIS_SIGNATURE)) || MapReadRaw<u32>(p + 4) != VIS_VERSION)
         return nullptr;
-    const float allowance = ReadFloat(p + 8);
-    const u32   count     = ReadWord(p + 12);
+    const float allowance = MapReadRaw<float>(p + 8);
+    const u32   count     = MapReadRaw<u32>(p + 12);
     if (count > bytes - VIS_HEADER_BYTES)
         return nullptr;
 
@@ -122,7 +110,7 @@ void MapVisDataGetHeights (const MapVisData * visData, const Coord2u & cell, Map
     if (cell.x >= visData->cellsX || cell.y >= visData->cellsY)
         return;
     const u8 * data   = visData->heights.Data();
-    const u32  offset = ReadWord(data + (cell.y * visData->cellsX + cell.x) * sizeof(u32));
+    const u32  offset = MapReadRaw<u32>(data + (cell.y * visData->cellsX + cell.x) * sizeof(u32));
     if (offset == VIS_NO_HEIGHTS)
         return;
     ASSERT(offset < visData->heights.Count());

@@ -46,21 +46,28 @@ static CSndSound * FromHandle (HSound sound) {
     return object;
 }
 
-HSound SndPlay3d (const wchar_t * path, u32 flags, const Vec3 & position, float distance) {
+// A new live sound, its start recorded with the path and flags; the caller
+// adds what else the record of its kind carries.
+static HSound StartSound (u32 kind, const wchar_t * path, u32 flags, const Vec3 * position, float distance) {
     ASSERT(path);
     CSndSound * object = new CSndSound(++s_serials);
     s_live.Add(object);
     if (s_record) {
         SndCallForTest call = {};
-        call.kind           = SND_CALL_PLAY;
+        call.kind           = kind;
         call.sound          = object->m_serial;
         StrCopy(call.path, path, SND_PATH_CHARS_FOR_TEST);
-        call.flags    = flags;
-        call.position = position;
+        call.flags = flags;
+        if (position)
+            call.position = *position;
         call.distance = distance;
         s_calls.Add(call);
     }
     return HandleCreate(object, "HSound", SND_SOUND_KEY, nullptr, nullptr);
+}
+
+HSound SndPlay3d (const wchar_t * path, u32 flags, const Vec3 & position, float distance) {
+    return StartSound(SND_CALL_PLAY, path, flags, &position, distance);
 }
 
 int SndSetPosition (HSound sound, const Vec3 & position) {
@@ -105,17 +112,7 @@ HSound SndPlay (const wchar_t * path, u32 flags) {
     for (const wchar_t * name : s_failing)
         if (!StrCmpI(name, path))
             return nullptr;
-    CSndSound * object = new CSndSound(++s_serials);
-    s_live.Add(object);
-    if (s_record) {
-        SndCallForTest call = {};
-        call.kind           = SND_CALL_PLAY_2D;
-        call.sound          = object->m_serial;
-        StrCopy(call.path, path, SND_PATH_CHARS_FOR_TEST);
-        call.flags = flags;
-        s_calls.Add(call);
-    }
-    return HandleCreate(object, "HSound", SND_SOUND_KEY, nullptr, nullptr);
+    return StartSound(SND_CALL_PLAY_2D, path, flags, nullptr, 0.0f);
 }
 
 void SndStop (HSound sound, unsigned fadeMs) {

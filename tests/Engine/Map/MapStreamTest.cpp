@@ -2,10 +2,12 @@
 #include "Engine/Map/MapInt.h"
 #include "MapFileWriter.h"
 #include "MapTestFixture.h"
+#include "../../Game/Net/Cli/GcScratchArchive.h"
 
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -17,40 +19,20 @@ class MapStreamTest : public MapTest {
 protected:
     // The default archive changes only outside any property context.
     void SetUp () override {
-        m_folder       = TestScratchFolder(L"MapStreamTest");
-        unsigned error = 0;
-        m_archive      = FileArchiveOpen((m_folder + L"\\data.arc").c_str(), FILE_OPEN_WRITE, &error, nullptr);
-        ASSERT_NE(m_archive, nullptr) << error;
-        FileArchiveSetDefault(m_archive);
+        m_scratch.reset(new CScratchArchive(L"MapStreamTest"));
         MakeArchiveFilePath(MAP_TEST_FILE_ID, m_name);
         MapTest::SetUp();
     }
     void TearDown () override {
         MapTest::TearDown();
-        FileArchiveSetDefault(nullptr);
-        if (m_archive)
-            HandleClose(m_archive);
-        TestRemoveTree(m_folder);
+        m_scratch.reset();
     }
 
     static void Put (unsigned stream, const std::string & bytes) {
-        HFile file = FileOpenArchive(nullptr, MAP_TEST_FILE_ID, stream, FILE_OPEN_WRITE, nullptr);
-        ASSERT_NE(file, nullptr);
-        EXPECT_TRUE(FileWrite(file, bytes.data(), (unsigned)bytes.size()));
-        HandleClose(file);
+        CScratchArchive::Put(MAP_TEST_FILE_ID, stream, bytes.data(), (unsigned)bytes.size());
     }
     // The stream's bytes, or "<none>".
-    static std::string Get (unsigned stream) {
-        HFile file = FileOpenArchive(nullptr, MAP_TEST_FILE_ID, stream, FILE_OPEN_READ, nullptr);
-        if (!file)
-            return "<none>";
-        unsigned     bytes = 0;
-        const void * data  = FileRead(file, &bytes);
-        std::string  content((const char *)data, bytes);
-        FileReadRelease(file, data);
-        HandleClose(file);
-        return content;
-    }
+    static std::string Get (unsigned stream) { return CScratchArchive::Get(MAP_TEST_FILE_ID, stream); }
 
     // A Stripped client map whose rectangle tells it from the default map.
     static std::string Stripped (u32 headerVersion = 3) {
@@ -61,9 +43,8 @@ protected:
         return file.Bytes();
     }
 
-    std::wstring m_folder;
-    HArchive     m_archive = nullptr;
-    wchar_t      m_name[3] = {};
+    std::unique_ptr<CScratchArchive> m_scratch;
+    wchar_t                          m_name[3] = {};
 };
 
 const wchar_t * const kRebloat = L"Map file '0x001234' failed to load.  Attempting to re-bloat.";
@@ -128,7 +109,7 @@ TEST_F(MapStreamTest, CorruptDownloadLeavesTheStreamAsItWas) {
 }
 
 TEST_F(MapStreamTest, DiskMapIsNeverRebuilt) {
-    std::wstring path = m_folder + L"\\broken.map";
+    std::wstring path = m_scratch->Folder() + L"\\broken.map";
     HFile        file = FileOpen(path.c_str(), FILE_OPEN_WRITE, nullptr);
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(FileWrite(file, "ffxq\x03 damaged", 13));

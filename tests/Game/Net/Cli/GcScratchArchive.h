@@ -46,6 +46,8 @@ public:
     static void Put (FileId id, const std::string & bytes) { Put(id, 0, bytes.data(), (unsigned)bytes.size()); }
     // The stream's bytes, or "<none>".
     static std::string Get (FileId id, unsigned stream) { return ScratchArchiveRead(nullptr, id, stream); }
+    // The folder the archive lives in, for the test's other files.
+    const std::wstring & Folder () const { return m_folder; }
 
     CScratchArchive (const CScratchArchive &)             = delete;
     CScratchArchive & operator= (const CScratchArchive &) = delete;
