@@ -1152,6 +1152,10 @@ TEST_F(ExeFileTest, FullDiskFailsTheWriteAndKeepsWhatWasCommitted) {
     FileClearWriteFailure();
     ExeFileArchive * archive = NewArchive(L"full.arc");
     WriteStream(archive, 1, B("committed"));
+    // The commit's writes are issued one from another's completion, where
+    // WaitIdle can see nothing open: wait for the commit itself, or the
+    // full disk could refuse the end of it.
+    EXPECT_TRUE(ExeFileArchiveCommitWait(archive));
     WaitIdle();
     EXPECT_EQ(FileGetWriteFailure(), (unsigned)FILE_SUCCESS);
 
