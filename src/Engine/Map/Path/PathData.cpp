@@ -3,7 +3,7 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
-#include "Engine/Map/MapInt.h"
+#include "Engine/Map/Map.h"
 
 #include <string.h>
 
