@@ -53,8 +53,10 @@ void PathStateInit (PathState * path) {
 
 void PathDestroy (PathState * path) {
     ASSERT_TEXT(path, "path");
-    if (path->debugModel)
-        path->debugModel = HandleCloseSafe(path->debugModel);
+    if (path->debugModel) {
+        GrModelClose(path->debugModel);
+        path->debugModel = nullptr;
+    }
     delete path->staticData;
     path->staticData = nullptr;
     PoolFreeAll(&path->nodePool);
