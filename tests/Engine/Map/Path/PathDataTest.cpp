@@ -97,6 +97,9 @@ TEST(PathData, ImportMatchesTheDescription) {
     built.path = TestPathBuild(f.desc);
     EXPECT_EQ(Describe(imported.path), Describe(built.path));
     EXPECT_EQ(memcmp(imported.path->staticData->guid, kGuid, sizeof(kGuid)), 0);
+    const PathObstacleGrid & grid = imported.path->staticData->obstacles;
+    ASSERT_EQ(grid.obstacles.Count(), 1u);
+    EXPECT_EQ(grid.obstacles[0].radius, 20.0f);
 }
 
 TEST(PathData, IdsContinueAcrossMapsAndNodesStartAtOne) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "PathChunkWriter.h"
+#include "PathObstacleWriter.h"
 
 #include "Engine/Map/Path/PathInt.h"
 
@@ -292,9 +293,12 @@ inline PathState * TestPathBuild (const TestPathDesc & d, const uint32_t (&guid)
 //============================================================================
 // Ready-made fixtures
 //============================================================================
-// A ground map (map 0) and a bridge map (map 1, prop 5 layer 0) joined by a
-// portal pair (id 1): the ground's trapezoid groundTrap's right side meets
-// the bridge's trapezoid bridgeTrap's left side.
+// A ground map (map 0: 3 x 3 cells of 100 from the origin, the middle one a
+// wall) and a bridge map (map 1, prop 5 layer 0: three cells from x 300 to
+// 600 at y 100..200) joined by a portal pair (id 1): the right side of the
+// ground's cell (row 1, column 2) meets the left side of the bridge's first
+// cell. One start point (50, 50); one obstacle circle (150, 250, radius 20)
+// in a one-cell grid.
 struct TestGroundAndBridge {
     TestPathDesc desc;
     TestGridMap  ground;
@@ -317,5 +321,6 @@ inline TestGroundAndBridge TestMakeGroundAndBridge () {
     f.desc.starts       = { { 50.0f, 50.0f } };
     f.desc.maps         = { f.ground.map, f.bridge.map };
     f.desc.props        = { 0, 5 };
+    f.desc.obstacles    = TestObstacleSection(1, 1, 1, { { 1, 0 } }, { { 150.0f, 250.0f, 20.0f } });
     return f;
 }

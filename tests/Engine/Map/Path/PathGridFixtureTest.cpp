@@ -50,4 +50,48 @@ TEST(PathGridFixture, BuiltStateHasMapsPortalsAndProps) {
     PathDestroy(path);
 }
 
+// Every cell's centre descends the built tree to its own trapezoid, a wall's
+// to nothing, on plain and staggered grids.
+const PathTrapezoid * Descend (const PathNodeBase * n, float x, float y) {
+    while (n) {
+        if (n->type == SINK_NODE)
+            return ((const PathSinkNode *)n)->trapezoid;
+        if (n->type == Y_NODE) {
+            const PathYNode * yn = (const PathYNode *)n;
+            n = y > yn->y ? yn->above : yn->below;
+        } else {
+            const PathXNode * xn = (const PathXNode *)n;
+            const float c = (y - xn->startY) * xn->dirX - (x - xn->startX) * xn->dirY;
+            n = c > 0 ? xn->right : xn->left;
+        }
+    }
+    return nullptr;
+}
+
+TEST(PathGridFixture, TreeLocatesEveryCell) {
+    for (bool stagger : { false, true }) {
+        TestGrid g;
+        g.left    = -250.0f;
+        g.bottom  = 40.0f;
+        g.stagger = stagger;
+        g.rows    = stagger ? std::vector<std::string>{ ".#..", ".#.", "#...", "..#" }
+                            : std::vector<std::string>{ ".#.", "...", "#.#", "..#", "..." };
+        TestGridMap  m = TestGridBuild(g);
+        TestPathDesc d;
+        d.maps = { m.map };
+        PathState * path = TestPathBuild(d);
+        const PathMap & pm = path->staticData->map[0];
+        for (size_t r = 0; r < g.rows.size(); ++r) {
+            for (size_t c = 0; c < g.rows[r].size(); ++c) {
+                const float x = (m.sides[r][c] + m.sides[r][c + 1]) * 0.5f;
+                const float y = g.bottom + g.cell * ((float)(g.rows.size() - r) - 0.5f);
+                const PathTrapezoid * t = Descend(pm.root, x, y);
+                const int expected = m.trapOf[r][c];
+                EXPECT_EQ(t ? (int)(t - pm.trapezoids) : -1, expected) << stagger << " " << r << " " << c;
+            }
+        }
+        PathDestroy(path);
+    }
+}
+
 } // namespace
