@@ -216,7 +216,7 @@ static bool ReadSection (Reader * r, unsigned tag, u64 bytes, const u8 ** body) 
     return true;
 }
 
-static u64 PortalKey (i32 map, i32 portalId) {
+static u32 PortalKey (i32 map, i32 portalId) {
     return ((u32)(u16)map << 16) | (u32)(u16)portalId;
 }
 
@@ -399,10 +399,10 @@ static bool ImportMap (ImportState * state, Reader * r, unsigned mapIndex) {
         portal.pair           = nullptr;
         portal.trapezoidCount = trapCount;
         portal.trapezoids     = pathMap.portalList + first;
-        refs[i].key    = (u32)PortalKey((i32)mapIndex, portalId);
+        refs[i].key    = PortalKey((i32)mapIndex, portalId);
         refs[i].portal = &portal;
         state->portalRefs.HashAdd(&refs[i], HashDword(refs[i].key));
-        IPath::PortalRef * other = state->portalRefs.HashFindDword((u32)PortalKey(target, portalId));
+        IPath::PortalRef * other = state->portalRefs.HashFindDword(PortalKey(target, portalId));
         if (other && other != &refs[i]) {
             if (other->portal->pair)
                 return Fail("portal half paired twice");
