@@ -7,6 +7,7 @@
 #include "Base/Rtl/Path.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -81,4 +82,9 @@ void GrLightSetRange (HGrLight light, float, float) {
 
 // The map applies its model texture setting: nothing holds textures here.
 void ModelSetTextureQuality (u32) {
+}
+
+// The path layer's debug model: the import makes none, so a close here is a fault.
+void GrModelClose (HGrModel model) {
+    ASSERT_TEXT(!model, "no debug model on the fuzz build");
 }
