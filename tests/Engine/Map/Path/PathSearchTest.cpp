@@ -305,38 +305,9 @@ TEST(PathPull, PortalPointReplacesCoincidentCorner) {
     ExpectWay(Search(path, Pt(450, 150), Pt(450, 50, 1)), { Pt(300, 100, 1), Pt(450, 50, 1) });
 }
 
-// Links a corridor of trapezoids as the search leaves it and pulls it.
-struct Corridor {
-    PathState *                  path;
-    std::vector<IPath::PathNode> nodes;
-
-    Corridor (PathState * p, const std::vector<std::pair<u32, PathTrapezoid *>> & chain) : path(p), nodes(chain.size()) {
-        for (size_t i = 0; i < chain.size(); ++i) {
-            memset(&nodes[i], 0, sizeof(nodes[i]));
-            nodes[i].point  = MapPoint{ 0, 0, chain[i].first, PathHintFromTrapezoid(chain[i].second) };
-            nodes[i].parent = i + 1 < chain.size() ? &nodes[i + 1] : nullptr;
-            path->nodeTable[chain[i].second->id] = &nodes[i];
-        }
-    }
-    ~Corridor () {
-        for (IPath::PathNode *& node : path->nodeTable)
-            node = nullptr;
-    }
-    std::vector<MapPoint> Pull (MapPoint start, MapPoint target, unsigned maxCount = 4096) {
-        start.hint  = nodes.front().point.hint;
-        target.hint = nodes.back().point.hint;
-        std::vector<MapPoint> out(maxCount);
-        unsigned count = 0;
-        PathFind(path, start, target, maxCount, &count, out.data());
-        out.resize(count);
-        EXPECT_EQ(0u, path->crossings.Count());
-        return out;
-    }
-};
-
 TEST(PathPull, UnpairedPortalIsAWall) {
     GroundAndBridge maps(0, false);
-    Corridor corridor(maps.Path(), { { 0, maps.Trapezoid(0, 0) }, { 1, maps.Trapezoid(1, 0) } });
+    CPathTestCorridor corridor(maps.Path(), { { 0, maps.Trapezoid(0, 0) }, { 1, maps.Trapezoid(1, 0) } });
     CTestLogCapture log;
     EXPECT_TRUE(corridor.Pull(Pt(50, 50), Pt(450, 50, 1)).empty());
     EXPECT_EQ(1, log.Count(L"Next pathing trapezoid not found"));
@@ -356,7 +327,7 @@ TEST(PathPull, StepLimitKeepsWayPointsWritten) {
     std::vector<std::pair<u32, PathTrapezoid *>> chain;
     for (u32 i = 0; i < bands; ++i)
         chain.push_back({ 0, maps.Trapezoid(0, i) });
-    Corridor corridor(path, chain);
+    CPathTestCorridor corridor(path, chain);
     CTestLogCapture log;
     std::vector<MapPoint> way = corridor.Pull(Pt(10, 5), Pt(160, 10.0f * bands - 5));
     EXPECT_EQ(1, log.Count(L"PathFind: map=0 (0x41200000,0x40a00000,0)"));
