@@ -296,6 +296,9 @@ void PathSearch (PathState * path, const MapPoint & start, const MapPoint & goal
                  unsigned * count, MapPoint * wayPoints) {
     ASSERT_TEXT(maxCount, "maxCount");
     *count = 0;
+    // A goal that is no point of the plane has no route, nor a direction to walk in.
+    if (!isfinite(goal.x) || !isfinite(goal.y))
+        return;
 
     PathTrapezoid * startTrapezoid = FindBufferTrapezoid(path, start);
     if (!startTrapezoid)

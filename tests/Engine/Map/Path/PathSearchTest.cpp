@@ -198,8 +198,11 @@ TEST(PathSearchRoute, StartAndGoalInOneTrapezoid) {
     ExpectWay(Search(maps.Path(), Pt(50, 50), Pt(250, 20)), { Pt(250, 20) });
     // A goal off the walkable area is moved onto the trapezoid.
     ExpectWay(Search(maps.Path(), Pt(50, 50), Pt(50, -30)), { Pt(50, 0) });
-    // No start within the buffer: no route.
+    // No start within the buffer, or no start or goal at all: no route.
     EXPECT_TRUE(Search(maps.Path(), Pt(50, -80), Pt(50, 50)).empty());
+    EXPECT_TRUE(Search(maps.Path(), Pt(NAN, 50), Pt(50, 50)).empty());
+    EXPECT_TRUE(Search(maps.Path(), Pt(50, 50), Pt(450, NAN)).empty());
+    EXPECT_TRUE(Search(maps.Path(), Pt(50, 50), Pt(kInf, 50)).empty());
 }
 
 TEST(PathSearchRoute, AroundWallAndThroughPortal) {
