@@ -1,8 +1,10 @@
 // MapDriverTest: loading, creating, destroying and bloating maps chunk by chunk through the chunk table.
 #include "Engine/Map/MapInt.h"
+#include "Engine/Map/Path/PathInt.h"
 #include "MapFileWriter.h"
 #include "MapTestFixture.h"
 
+#include <math.h>
 #include <string>
 #include <vector>
 
@@ -44,9 +46,16 @@ TEST_F(MapDriverTest, ClientMapReportsOneValuePerChunk) {
     g_reported.clear();
     Map * map = Load(MapWClientFile().Bytes(), &progress);
     ASSERT_NE(map, nullptr);
-    ASSERT_EQ(g_reported.size(), 19u);
-    for (unsigned k = 1; k <= 19; ++k)
-        EXPECT_NEAR(g_reported[k - 1], k / 19.0f, 1e-5f) << k;
+    // One value per chunk, and the path chunk's seven readers report within its share.
+    ASSERT_EQ(g_reported.size(), 19u + 7u);
+    unsigned k = 1;
+    for (size_t i = 0; i < g_reported.size(); ++i) {
+        if (i)
+            EXPECT_LE(g_reported[i - 1], g_reported[i]) << i;
+        if (k <= 19 && fabsf(g_reported[i] - k / 19.0f) < 1e-5f)
+            ++k;
+    }
+    EXPECT_EQ(k, 20u);
     EXPECT_FLOAT_EQ(g_reported.back(), 1.0f);
     EXPECT_LE(g_reported.back(), 1.0f);
     EXPECT_EQ(progress.m_tasks.Count(), 1u);
@@ -203,6 +212,31 @@ TEST_F(MapDriverTest, PathBloatNeedsTerrainAndProps) {
     file.Remove(MapWId(MAP_CHUNK_PROPS, 1));
     EXPECT_EQ(Bloat(file.Bytes()), "<failed>");
     EXPECT_EQ(m_log.Count(L"Map 'driver.map' corrupt chunk 'Path Stripped Data'"), 1);
+}
+
+TEST_F(MapDriverTest, StrippedPathBloatsIntoALoadablePath) {
+    std::string bloated = Bloat(MapWClientFile(1).Bytes());
+    ASSERT_NE(bloated, "<failed>");
+    Map * map = Load(bloated);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->path, nullptr);
+    const PathStaticData & data = *map->path->staticData;
+    ASSERT_EQ(data.map.Count(), 1u);
+    ASSERT_EQ(data.map[0].startPointCount, 1u);
+    EXPECT_EQ(data.map[0].startPoints[0].x, 10.0f);
+    EXPECT_EQ(data.map[0].startPoints[0].y, 20.0f);
+    MapDataDestroy(map);
+}
+
+TEST_F(MapDriverTest, BadPathChunkFailsTheLoad) {
+    // A quick-save sequence, which no map's chunk carries: the map is to be bloated again.
+    MapWFile    file = MapWClientFile();
+    std::string path = MapWPath(2);
+    path[8] = path[9] = path[10] = path[11] = (char)0xFF;
+    file.Put(MapWId(MAP_CHUNK_PATH, 2), path);
+    EXPECT_EQ(Load(file.Bytes()), nullptr);
+    EXPECT_EQ(m_log.Count(L"Path: invalid path chunk: quick-save sequence"), 1);
+    EXPECT_EQ(m_log.Count(L"Map 'driver.map' corrupt chunk 'Path Bloated Data'"), 1);
 }
 
 TEST_F(MapDriverTest, ReportNamesStageAndKind) {
