@@ -44,6 +44,9 @@ struct MapPoint {
 };
 static_assert(sizeof(MapPoint) == 16, "a map point is 16 bytes");
 
+// The map rectangle {x0, y0, x1, y1} of the parameters; a current map is required.
+void MapGetRect (float rect[4]);
+
 //============================================================================
 // Progress of one load or bloat (the map's layers read their chunks under it)
 //============================================================================
