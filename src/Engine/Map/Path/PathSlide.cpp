@@ -260,6 +260,11 @@ bool PathDirSlide (PathDirWalker * walker) {
     unsigned walls     = 0;
     for (;;) {
         if (walker->remaining == 0) {
+            // Walls in line with the first are slid along without taking their
+            // trapezoids; the end point lies on the last one, so that one is
+            // the trapezoid its hint names.
+            if (walker->wall.trapezoid && walker->wall.map == walker->plane)
+                walker->m_trapezoid = walker->wall.trapezoid;
             PathDirEmit(walker);
             return true;
         }
