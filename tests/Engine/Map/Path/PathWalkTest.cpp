@@ -62,6 +62,7 @@ protected:
     PathState *   m_path    = nullptr;
     TestGridMap   m_grid;
     bool          m_ok      = false;
+    CTestLogCapture m_log;
 };
 
 //============================================================================
@@ -357,6 +358,63 @@ TEST_F(PathWalk, PerpendicularDirectionSlidesTowardWallStart) {
     const float left = 100.0f - 35.0f / h;
     EXPECT_NEAR(p[1].x, 115.0f + left * h, 0.01f);
     EXPECT_NEAR(p[1].y, 15.0f + left * h, 0.01f);
+}
+
+//============================================================================
+// Way points and limits
+//============================================================================
+// A point at the previous one's place is dropped on the same plane and
+// replaces it on another (a portal crossing where the walk already stood);
+// a full array takes nothing.
+TEST_F(PathWalk, EmitReplacesCoincidentPointOnNewPlane) {
+    TestGroundAndBridge f = TestMakeGroundAndBridge();
+    Use(f.desc);
+    MapPoint points[2] = {};
+    PathDirWalker w = {};
+    w.begin = w.write = points;
+    w.end   = points + 2;
+    w.pos   = { 300.0f, 150.0f };
+    w.plane = 0;
+    w.m_trapezoid = &m_path->staticData->map[0].trapezoids[f.ground.trapOf[1][2]];
+    PathDirEmit(&w);
+    PathDirEmit(&w);
+    EXPECT_EQ(w.write - w.begin, 1);
+    w.plane       = 1;
+    w.m_trapezoid = &m_path->staticData->map[1].trapezoids[f.bridge.trapOf[0][0]];
+    PathDirEmit(&w);
+    ASSERT_EQ(w.write - w.begin, 1);
+    EXPECT_EQ(points[0].plane, 1u);
+    EXPECT_EQ(points[0].hint, Hint(1, f.bridge.trapOf[0][0]));
+    w.pos = { 310.0f, 150.0f };
+    PathDirEmit(&w);
+    w.pos = { 320.0f, 150.0f };
+    PathDirEmit(&w);
+    ASSERT_EQ(w.write - w.begin, 2);
+    EXPECT_EQ(points[1].x, 310.0f);
+}
+
+// A trace that would cross a 501st trapezoid fails the walk, with no way
+// points; the message comes once per run.
+TEST_F(PathWalk, CrossingLimitFailsTheWalk) {
+    TestGrid g;
+    g.cell = 1.0f;
+    g.rows.assign(600, ".");
+    UseGrid(g);
+    const wchar_t * message = L"value < 500";
+    std::vector<MapPoint> p = Walk(0.5f, 0.5f, 0, { 0.0f, 1.0f }, 1000.0f, kDirect);
+    EXPECT_FALSE(m_ok);
+    EXPECT_EQ(p.size(), 0u);
+    EXPECT_EQ(m_log.Count(message), 1);
+    p = Walk(0.5f, 0.5f, 0, { 0.0f, 1.0f }, 1000.0f, kSlide);
+    EXPECT_FALSE(m_ok);
+    EXPECT_EQ(m_log.Count(message), 1);
+    // 500 crossings are within the limit, the 501st is not.
+    p = Walk(0.5f, 0.5f, 0, { 0.0f, 1.0f }, 500.5f, kDirect);
+    EXPECT_TRUE(m_ok);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].hint, Hint(0, m_grid.trapOf[600 - 1 - 500][0]));
+    p = Walk(0.5f, 0.5f, 0, { 0.0f, 1.0f }, 501.5f, kDirect);
+    EXPECT_FALSE(m_ok);
 }
 
 } // namespace
