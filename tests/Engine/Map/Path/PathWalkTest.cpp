@@ -147,17 +147,23 @@ TEST_F(PathWalk, DirectWalkStopsAtWall) {
     EXPECT_EQ(p[0].hint, Hint(0, m_grid.trapOf[0][1]));
 }
 
-// A start on no trapezoid walks nowhere and succeeds.
-TEST_F(PathWalk, StartOffTheMapWritesNothing) {
+// A start on no trapezoid walks nowhere and succeeds; one near the walkable
+// area is first moved onto the nearest trapezoid and walks from there.
+TEST_F(PathWalk, StartOffTheMap) {
     TestGrid g;
-    g.rows = { "." };
+    g.rows = { ".#" };
     UseGrid(g);
-    std::vector<MapPoint> p = Walk(500.0f, 500.0f, 0, { 1.0f, 0.0f }, 10.0f, kDirect);
+    std::vector<MapPoint> p = Walk(180.0f, 50.0f, 0, { -1.0f, 0.0f }, 10.0f, kDirect);
     EXPECT_TRUE(m_ok);
     EXPECT_EQ(p.size(), 0u);
-    p = Walk(50.0f, 50.0f, 1, { 1.0f, 0.0f }, 10.0f, kDirect);      // plane beyond the maps
+    p = Walk(50.0f, 50.0f, 1, { -1.0f, 0.0f }, 10.0f, kDirect);     // plane beyond the maps
     EXPECT_TRUE(m_ok);
     EXPECT_EQ(p.size(), 0u);
+    p = Walk(130.0f, 50.0f, 0, { -1.0f, 0.0f }, 10.0f, kDirect);
+    EXPECT_TRUE(m_ok);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_NEAR(p[0].x, 89.99f, 0.001f);    // from the side pulled in by 0.01
+    EXPECT_NEAR(p[0].y, 50.01f, 0.001f);
 }
 
 // At exactly the x where two neighbours above meet, the walker enters the
