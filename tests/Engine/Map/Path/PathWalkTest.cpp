@@ -341,4 +341,33 @@ TEST_F(PathWalk, CrossingLimitFailsTheWalk) {
     EXPECT_FALSE(m_ok);
 }
 
+// Neighbours whose facing edges lie 0.01 or more apart in y are logged with
+// the walk (map, start and direction as bit patterns); the walk goes on.
+TEST_F(PathWalk, MisalignedNeighbourIsLogged) {
+    TestPathMapDesc m;
+    TestPathTrap    lower, upper;
+    lower.bottomY = 0.0f;
+    lower.topY    = 100.0f;
+    upper.bottomY = 100.02f;
+    upper.topY    = 200.0f;
+    for (TestPathTrap * t : { &lower, &upper }) {
+        t->topLeftX = t->bottomLeftX = 0.0f;
+        t->topRightX = t->bottomRightX = 100.0f;
+    }
+    lower.above[0] = 1;
+    upper.below[0] = 0;
+    m.traps    = { lower, upper };
+    m.sinks    = { 0 };
+    m.rootType = 2;
+    TestPathDesc desc;
+    desc.maps = { m };
+    Use(desc);
+    m_map->mapId = 7;
+    std::vector<MapPoint> p = Walk(50.0f, 50.0f, 0, { 0.0f, 1.0f }, 100.0f, kDirect);
+    ASSERT_TRUE(m_ok);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].hint, Hint(0, 1));
+    EXPECT_EQ(m_log.Count(L"PathDir: map=7 (0x42480000,0x42480000,0) (0x3a83126f,0x3f7fffef)"), 1);
+}
+
 } // namespace
