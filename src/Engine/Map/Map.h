@@ -33,3 +33,13 @@ bool MapBloatFile (u32 fileId, unsigned bytes, const void * data, TArray<u8> * o
 // Turns a downloaded terrain texture ("QTTX") into a chunk file of form type
 // 7 holding the 256 x 256 texture; newData is left empty on failure.
 bool MapBloatTerrainTexture (unsigned bytes, const void * data, TArray<u8> * newData);
+
+// A position on the map: plane 0 is the ground, any other a path map on a
+// prop's layer; hint is the path trapezoid under the point once located (its
+// id + 1, 0 none).
+struct MapPoint {
+    float x, y;
+    u32   plane;
+    u32   hint;
+};
+static_assert(sizeof(MapPoint) == 16, "a map point is 16 bytes");

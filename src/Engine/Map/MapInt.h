@@ -403,17 +403,6 @@ float MapVisGetObjectAllowance ();
 void MapVisDebugRelease ();
 
 //============================================================================
-// Path layer (its own module later)
-//============================================================================
-// LEAST STAND-IN: an empty layer whose bloat copies (MapPathLeast.cpp).
-PathState * PathCreateFromStartPoints (const u32 (&guid)[4], unsigned count, const Vec2 * points);
-PathState * PathCreateFromBloat (const u32 (&guid)[4], unsigned bytes, const void * data, MsProgress * progress);
-void        PathDestroy (PathState * path);
-bool        PathDataBloat (unsigned formatLevel, const MapParams & params, u32 flags, unsigned bytes,
-                           const void * data, TrnTerrain * terrain, PrProps * props, ZnZones * zones,
-                           MapCollision * collision, TArray<u8> * out);
-
-//============================================================================
 // Small chunks: parameters, mission, locations, light, visibility heights,
 // collision. Their own files; the handlers in the chunk table forward here.
 //============================================================================

@@ -1,7 +1,8 @@
-// Path: the walking data of a map: the obstacle grid of the groundcover's blocking circles.
+// Path: the walking data of a map: its path layer (path maps of trapezoids) and the obstacle grid of the groundcover.
 #pragma once
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
 
 struct ZnPlacement;
@@ -67,3 +68,29 @@ bool PathObstacleHitsPoint (const PathObstacleGrid & grid, const float mapRect[4
 float PathObstacleRayCast (const PathObstacleGrid & grid, const float mapRect[4], const float start[2],
                            const float direction[2], float extraRadius, const float limits[4], float center[2],
                            float * radius);
+
+//============================================================================
+// Path layer
+//
+// The walkable surface of a map in path maps (planes): map 0 the terrain,
+// every further map a walkable layer of a prop. The map loads it from the
+// Bloated path chunk, which the client writes itself from the downloaded one.
+//============================================================================
+struct PathState;
+struct MsProgress;
+struct MapParams;
+struct MapCollision;
+struct TrnTerrain;
+struct PrProps;
+struct ZnZones;
+
+// Imports a Bloated path chunk; null when the chunk is short, out of order or
+// inconsistent (the map is then bloated again).
+PathState * PathCreateFromBloat (const u32 (&guid)[4], unsigned bytes, const void * data, MsProgress * progress);
+// A path without path maps that keeps the start points.
+PathState * PathCreateFromStartPoints (const u32 (&guid)[4], unsigned count, const Vec2 * points);
+void        PathDestroy (PathState * path);
+// Appends the Bloated chunk built from a Stripped one to out.
+bool        PathDataBloat (unsigned formatLevel, const MapParams & params, u32 flags, unsigned bytes,
+                           const void * data, TrnTerrain * terrain, PrProps * props, ZnZones * zones,
+                           MapCollision * collision, TArray<u8> * out);
