@@ -269,3 +269,14 @@ bool PathNodeFromIndex (const PathMap & pathMap, u32 index, PathNodeBase ** node
 inline u32 PathHintFromTrapezoid (const PathTrapezoid * trapezoid) {
     return trapezoid ? trapezoid->id + 1 : 0;
 }
+
+//============================================================================
+// Path layer interface: the debug view's walls
+//============================================================================
+struct PathDebugSegment {
+    Vec2 p, q;
+};
+// The wall segments of a path map, trapezoid by trapezoid: sides without a
+// portal, open top and bottom edges, and the parts of top lines that the
+// neighbours above do not share.
+void PathCollectTrapezoidEdges (const PathMap & pathMap, TArray<PathDebugSegment> * out);
