@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
 
 struct ZnPlacement;
@@ -67,3 +68,38 @@ bool PathObstacleHitsPoint (const PathObstacleGrid & grid, const float mapRect[4
 float PathObstacleRayCast (const PathObstacleGrid & grid, const float mapRect[4], const float start[2],
                            const float direction[2], float extraRadius, const float limits[4], float center[2],
                            float * radius);
+
+//============================================================================
+// Terrain flood
+//
+// Path map 0's walls are the outline of the terrain a character can reach
+// from the map's start points: the height grid's triangles are classed by
+// slope, flooded from the start points, and the reached ground's outline is
+// traced and simplified into polygons whose edges become map 0's segments.
+//============================================================================
+struct PathVec2d {
+    double x, y;
+};
+
+// A segment of a path map as the trapezoid build takes it: start has the
+// larger y (on equal y the larger x); vector = end - start, never zero.
+struct PathBuildSegment {
+    PathVec2d start;
+    PathVec2d end;
+    PathVec2d vector;
+    u16       map;
+    u16       def;      // portal definition it bounds, PATH_SEGMENT_NO_DEF for none
+};
+#define PATH_SEGMENT_NO_DEF 0xFFFFu
+
+// Heights: dims.x by dims.y terrain heights (z values, 96 units apart) row by
+// row from the top row, the first at origin (the map's left x and top y).
+// formatLevel is the top byte of the map parameters' flags word, levelGround
+// its bit 0 (ground at or below level 0 is walkable whatever its slope).
+// portalPoints come in pairs, each pair a portal line that stays walkable.
+// Appends map 0's segments to segments in a fixed shuffled order. False, with
+// nothing appended, for an odd portal point count or a height grid that
+// cannot be flooded.
+bool PathFlood (unsigned formatLevel, const Coord2u & dims, const float * heights, const Vec2 & origin,
+                bool levelGround, const Vec2 * startPoints, unsigned startCount, const Vec2 * portalPoints,
+                unsigned portalCount, TArray<PathBuildSegment> * segments);
