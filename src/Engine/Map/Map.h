@@ -33,3 +33,67 @@ bool MapBloatFile (u32 fileId, unsigned bytes, const void * data, TArray<u8> * o
 // Turns a downloaded terrain texture ("QTTX") into a chunk file of form type
 // 7 holding the 256 x 256 texture; newData is left empty on failure.
 bool MapBloatTerrainTexture (unsigned bytes, const void * data, TArray<u8> * newData);
+
+// A position on the map: plane 0 is the ground, any other a path map on a
+// prop's layer; hint is the path trapezoid under the point once located (its
+// id + 1, 0 none).
+struct MapPoint {
+    float x, y;
+    u32   plane;
+    u32   hint;
+};
+static_assert(sizeof(MapPoint) == 16, "a map point is 16 bytes");
+
+//============================================================================
+// Progress of one load or bloat (the map's layers read their chunks under it)
+//============================================================================
+struct MsProgressTask {
+    float begin;
+    float end;
+};
+
+struct MsProgress {
+    MapProgressProc        callback;
+    void *                 userData;
+    float                  current;
+    float                  base;
+    float                  reported;
+    TArray<MsProgressTask> m_tasks;
+
+    MsProgress () : callback(nullptr), userData(nullptr), current(0), base(0), reported(0), m_tasks(32) {}
+};
+
+// One task {0, 1}, nothing reported.
+void MsProgressInit (MsProgress * progress, MapProgressProc callback, void * userData);
+// Starts a sub-task that takes `cost` (<= 1) of the current task.
+void MsProgressPush (MsProgress * progress, float cost);
+// Ends the sub-task and reports its end.
+void MsProgressPop (MsProgress * progress);
+// Reports the fraction (0..1) of the current task as done.
+void MsProgressSet (MsProgress * progress, float fraction);
+
+//============================================================================
+// Tagged sections of the chunk bodies
+//============================================================================
+// The stages of a chunk.
+enum EMapStage {
+    MAP_STAGE_RAW   = 0,    // the editing form
+    MAP_STAGE_STRIP = 1,    // as downloaded: stream 0; tagged sections carry no lengths
+    MAP_STAGE_BLOAT = 2,    // what the map loads: stream 1, written by the client
+    MAP_STAGES      = 3,
+};
+
+// Outside the Stripped stage: tag byte, u32 length of the body, body. In the
+// Stripped stage: tag byte, body. Every read checks the bytes left.
+#define MS_CHUNK_HEADER_BYTES 5
+
+// True when the next section has the tag (and, outside the Stripped stage,
+// its body fits); the cursor moves past the header either way.
+bool MsChunkRead (unsigned stage, const u8 ** cursor, const u8 * end, unsigned tag, unsigned * bytes);
+bool MsChunkReadAny (unsigned stage, const u8 ** cursor, const u8 * end, unsigned * tag, unsigned * bytes);
+// Not in the Stripped stage: moves past the whole section.
+bool MsChunkSkip (unsigned stage, const u8 ** cursor, const u8 * end);
+// *lengthPos (optional) receives the offset of the length field.
+void MsChunkWriteTag (unsigned stage, unsigned tag, unsigned bytes, unsigned * lengthPos, TArray<u8> * out);
+// Stores the bytes written since the length field at lengthPos.
+void MsChunkPatchLength (unsigned stage, unsigned lengthPos, TArray<u8> * out);

@@ -6,6 +6,7 @@
 #include "Engine/Map/CubeMap/CubeMap.h"
 #include "Engine/Map/Environment/Environment.h"
 #include "Engine/Map/Occluders/Occluders.h"
+#include "Engine/Map/Path/Path.h"
 #include "Engine/Map/PathEngine/PathEngine.h"
 #include "Engine/Map/Props/Props.h"
 #include "Engine/Map/Shore/Shore.h"

@@ -20,13 +20,6 @@
 #define MAP_STAGE_SHIFT 28
 #define MAP_CHUNK_ID(base, kind, stage) ((u32)(base) | ((u32)(kind) << MAP_TYPE_SHIFT) | ((u32)(stage) << MAP_STAGE_SHIFT))
 
-enum EMapStage {
-    MAP_STAGE_RAW   = 0,    // the editing form
-    MAP_STAGE_STRIP = 1,    // as downloaded: stream 0; tagged sections carry no lengths
-    MAP_STAGE_BLOAT = 2,    // what the map loads: stream 1, written by the client
-    MAP_STAGES      = 3,
-};
-
 enum EMapKind {
     MAP_KIND_DATA         = 0,
     MAP_KIND_DEPENDENCIES = 1,
@@ -99,52 +92,6 @@ inline T MapReadRaw (const u8 * p) {
 #define MAP_CHUNK_UNITS 3072
 // The map that stands in when no file loads.
 #define MAP_DEFAULT_SIZE 6144.0f
-
-//============================================================================
-// Progress of one load or bloat
-//============================================================================
-struct MsProgressTask {
-    float begin;
-    float end;
-};
-
-struct MsProgress {
-    MapProgressProc        callback;
-    void *                 userData;
-    float                  current;
-    float                  base;
-    float                  reported;
-    TArray<MsProgressTask> m_tasks;
-
-    MsProgress () : callback(nullptr), userData(nullptr), current(0), base(0), reported(0), m_tasks(32) {}
-};
-
-// One task {0, 1}, nothing reported.
-void MsProgressInit (MsProgress * progress, MapProgressProc callback, void * userData);
-// Starts a sub-task that takes `cost` (<= 1) of the current task.
-void MsProgressPush (MsProgress * progress, float cost);
-// Ends the sub-task and reports its end.
-void MsProgressPop (MsProgress * progress);
-// Reports the fraction (0..1) of the current task as done.
-void MsProgressSet (MsProgress * progress, float fraction);
-
-//============================================================================
-// Tagged sections of the chunk bodies
-//============================================================================
-// Outside the Stripped stage: tag byte, u32 length of the body, body. In the
-// Stripped stage: tag byte, body. Every read checks the bytes left.
-#define MS_CHUNK_HEADER_BYTES 5
-
-// True when the next section has the tag (and, outside the Stripped stage,
-// its body fits); the cursor moves past the header either way.
-bool MsChunkRead (unsigned stage, const u8 ** cursor, const u8 * end, unsigned tag, unsigned * bytes);
-bool MsChunkReadAny (unsigned stage, const u8 ** cursor, const u8 * end, unsigned * tag, unsigned * bytes);
-// Not in the Stripped stage: moves past the whole section.
-bool MsChunkSkip (unsigned stage, const u8 ** cursor, const u8 * end);
-// *lengthPos (optional) receives the offset of the length field.
-void MsChunkWriteTag (unsigned stage, unsigned tag, unsigned bytes, unsigned * lengthPos, TArray<u8> * out);
-// Stores the bytes written since the length field at lengthPos.
-void MsChunkPatchLength (unsigned stage, unsigned lengthPos, TArray<u8> * out);
 
 //============================================================================
 // The records of the small chunks, held by the map
@@ -401,17 +348,6 @@ void MapVisReset ();
 void MapVisSetObjectAllowance (float allowance);
 float MapVisGetObjectAllowance ();
 void MapVisDebugRelease ();
-
-//============================================================================
-// Path layer (its own module later)
-//============================================================================
-// LEAST STAND-IN: an empty layer whose bloat copies (MapPathLeast.cpp).
-PathState * PathCreateFromStartPoints (const u32 (&guid)[4], unsigned count, const Vec2 * points);
-PathState * PathCreateFromBloat (const u32 (&guid)[4], unsigned bytes, const void * data, MsProgress * progress);
-void        PathDestroy (PathState * path);
-bool        PathDataBloat (unsigned formatLevel, const MapParams & params, u32 flags, unsigned bytes,
-                           const void * data, TrnTerrain * terrain, PrProps * props, ZnZones * zones,
-                           MapCollision * collision, TArray<u8> * out);
 
 //============================================================================
 // Small chunks: parameters, mission, locations, light, visibility heights,

@@ -1,4 +1,4 @@
-// Path: the walking data of a map: the obstacle grid of the groundcover's blocking circles.
+// Path: the walking data of a map: its path layer (path maps of trapezoids) and the obstacle grid of the groundcover.
 #pragma once
 
 #include "Base/Rtl/Array.h"
@@ -70,36 +70,27 @@ float PathObstacleRayCast (const PathObstacleGrid & grid, const float mapRect[4]
                            float * radius);
 
 //============================================================================
-// Terrain flood
+// Path layer
 //
-// Path map 0's walls are the outline of the terrain a character can reach
-// from the map's start points: the height grid's triangles are classed by
-// slope, flooded from the start points, and the reached ground's outline is
-// traced and simplified into polygons whose edges become map 0's segments.
+// The walkable surface of a map in path maps (planes): map 0 the terrain,
+// every further map a walkable layer of a prop. The map loads it from the
+// Bloated path chunk, which the client writes itself from the downloaded one.
 //============================================================================
-struct PathVec2d {
-    double x, y;
-};
+struct PathState;
+struct MsProgress;
+struct MapParams;
+struct MapCollision;
+struct TrnTerrain;
+struct PrProps;
+struct ZnZones;
 
-// A segment of a path map as the trapezoid build takes it: start has the
-// larger y (on equal y the larger x); vector = end - start, never zero.
-struct PathBuildSegment {
-    PathVec2d start;
-    PathVec2d end;
-    PathVec2d vector;
-    u16       map;
-    u16       def;      // portal definition it bounds, PATH_SEGMENT_NO_DEF for none
-};
-#define PATH_SEGMENT_NO_DEF 0xFFFFu
-
-// Heights: dims.x by dims.y terrain heights (z values, 96 units apart) row by
-// row from the top row, the first at origin (the map's left x and top y).
-// formatLevel is the top byte of the map parameters' flags word, levelGround
-// its bit 0 (ground at or below level 0 is walkable whatever its slope).
-// portalPoints come in pairs, each pair a portal line that stays walkable.
-// Appends map 0's segments to segments in a fixed shuffled order. False, with
-// nothing appended, for an odd portal point count or a height grid that
-// cannot be flooded.
-bool PathFlood (unsigned formatLevel, const Coord2u & dims, const float * heights, const Vec2 & origin,
-                bool levelGround, const Vec2 * startPoints, unsigned startCount, const Vec2 * portalPoints,
-                unsigned portalCount, TArray<PathBuildSegment> * segments);
+// Imports a Bloated path chunk; null when the chunk is short, out of order or
+// inconsistent (the map is then bloated again).
+PathState * PathCreateFromBloat (const u32 (&guid)[4], unsigned bytes, const void * data, MsProgress * progress);
+// A path without path maps that keeps the start points.
+PathState * PathCreateFromStartPoints (const u32 (&guid)[4], unsigned count, const Vec2 * points);
+void        PathDestroy (PathState * path);
+// Appends the Bloated chunk built from a Stripped one to out.
+bool        PathDataBloat (unsigned formatLevel, const MapParams & params, u32 flags, unsigned bytes,
+                           const void * data, TrnTerrain * terrain, PrProps * props, ZnZones * zones,
+                           MapCollision * collision, TArray<u8> * out);

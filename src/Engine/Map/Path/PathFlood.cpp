@@ -1,5 +1,5 @@
 // PathFlood: the terrain's walkable outline as map 0's segments: slope classes, flood from the start points, trace and simplification.
-#include "Engine/Map/Path/Path.h"
+#include "Engine/Map/Path/PathInt.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Fifo.h"
