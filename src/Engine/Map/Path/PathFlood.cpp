@@ -748,3 +748,64 @@ bool PathFlood (unsigned formatLevel, const Coord2u & dims, const float * height
     }
     return true;
 }
+
+//============================================================================
+// Tile coverage
+//============================================================================
+// The run [first, first + count) of tile indices clipped to [0, limit): false
+// when nothing is left. Works in doubles so that a trapezoid reaching far past
+// the map neither overflows nor loops over tiles it cannot touch.
+static bool ClipRun (double first, double count, u32 limit, u32 * begin, u32 * end) {
+    double lo = first < 0.0 ? 0.0 : first;
+    double hi = first + count;
+    if (hi > (double)limit)
+        hi = (double)limit;
+    if (!(lo < hi))
+        return false;
+    *begin = (u32)lo;
+    *end   = (u32)hi;
+    return true;
+}
+
+void PathTileCoverage (const PathState & path, const Vec2 & origin, const Coord2u & tileDims, u8 * tiles) {
+    ASSERT(path.staticData->map.Count());
+    ASSERT(tiles || !tileDims.x || !tileDims.y);
+    const double   size = FLOOD_CELL_SIZE;
+    const PathMap & ground = path.staticData->map[0];
+    for (u32 t = 0; t < ground.trapezoidCount; ++t) {
+        const PathTrapezoid & trap = ground.trapezoids[t];
+        if (trap.topY == trap.bottomY)
+            continue;
+        if (!isfinite(trap.topLeftX) || !isfinite(trap.topRightX) || !isfinite(trap.bottomLeftX)
+            || !isfinite(trap.bottomRightX) || !isfinite(trap.topY) || !isfinite(trap.bottomY))
+            continue;
+        double top    = trap.topY > trap.bottomY ? trap.topY : trap.bottomY;
+        double bottom = trap.topY > trap.bottomY ? trap.bottomY : trap.topY;
+        double left0  = trap.topY > trap.bottomY ? trap.topLeftX : trap.bottomLeftX;
+        double right0 = trap.topY > trap.bottomY ? trap.topRightX : trap.bottomRightX;
+        double left1  = trap.topY > trap.bottomY ? trap.bottomLeftX : trap.topLeftX;
+        double right1 = trap.topY > trap.bottomY ? trap.bottomRightX : trap.topRightX;
+        // Rows are sampled from the top down, one per tile height, each with
+        // the sides where that sample crosses them.
+        double leftStep  = (left1 - left0) * size / (top - bottom);
+        double rightStep = (right1 - right0) * size / (top - bottom);
+        double firstRow  = floor((origin.y - top) / size);
+        u32    rowBegin, rowEnd;
+        if (!ClipRun(firstRow, ceil((top - bottom) / size), tileDims.y, &rowBegin, &rowEnd))
+            continue;
+        for (u32 row = rowBegin; row < rowEnd; ++row) {
+            double k     = (double)row - firstRow;
+            double left  = left0 + leftStep * k;
+            double right = right0 + rightStep * k;
+            if (!(left < right))
+                continue;
+            u32 columnBegin, columnEnd;
+            if (!ClipRun(floor((left - origin.x) / size), ceil((right - left) / size), tileDims.x, &columnBegin,
+                         &columnEnd))
+                continue;
+            u8 * tilePtr = tiles + (size_t)row * tileDims.x;
+            for (u32 column = columnBegin; column < columnEnd; ++column)
+                tilePtr[column] = 0;
+        }
+    }
+}
