@@ -123,5 +123,5 @@ void PathGetTileMap (PathState * path, const float mapRect[4], Coord2u * tileDim
     // A path made from start points alone has no ground map to cover anything.
     if (!count || !path->staticData->map.Count())
         return;
-    PathTileCoverage(path, Vec2{ mapRect[0], mapRect[3] }, *tileDims, tileMap->Data());
+    PathTileCoverage(*path, Vec2{ mapRect[0], mapRect[3] }, *tileDims, tileMap->Data());
 }

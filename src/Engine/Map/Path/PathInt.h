@@ -273,6 +273,47 @@ inline u32 PathHintFromTrapezoid (const PathTrapezoid * trapezoid) {
 }
 
 //============================================================================
+// Terrain flood
+//
+// Path map 0's walls are the outline of the terrain a character can reach
+// from the map's start points: the height grid's triangles are classed by
+// slope, flooded from the start points, and the reached ground's outline is
+// traced and simplified into polygons whose edges become map 0's segments.
+//============================================================================
+struct PathVec2d {
+    double x, y;
+};
+
+// A segment of a path map as the trapezoid build takes it: start has the
+// larger y (on equal y the larger x); vector = end - start, never zero.
+struct PathBuildSegment {
+    PathVec2d start;
+    PathVec2d end;
+    PathVec2d vector;
+    u16       map;
+    u16       def;      // portal definition it bounds, PATH_SEGMENT_NO_DEF for none
+};
+#define PATH_SEGMENT_NO_DEF 0xFFFFu
+
+// Heights: dims.x by dims.y terrain heights (z values, 96 units apart) row by
+// row from the top row, the first at origin (the map's left x and top y).
+// formatLevel is the top byte of the map parameters' flags word, levelGround
+// its bit 0 (ground at or below level 0 is walkable whatever its slope).
+// portalPoints come in pairs, each pair a portal line that stays walkable.
+// Appends map 0's segments to segments in a fixed shuffled order. False, with
+// nothing appended, for an odd portal point count or a height grid that
+// cannot be flooded.
+bool PathFlood (unsigned formatLevel, const Coord2u & dims, const float * heights, const Vec2 & origin,
+                bool levelGround, const Vec2 * startPoints, unsigned startCount, const Vec2 * portalPoints,
+                unsigned portalCount, TArray<PathBuildSegment> * segments);
+
+// The tile map of the debug view: tileDims.x by tileDims.y bytes row by row
+// from the top, tile (0, 0) at origin (the map's left x and top y). Sets to 0
+// every tile a trapezoid of map 0 covers; parts of trapezoids beyond the tile
+// map are left out. The path must have path maps.
+void PathTileCoverage (const PathState & path, const Vec2 & origin, const Coord2u & tileDims, u8 * tiles);
+
+//============================================================================
 // Path layer interface: the debug view's walls
 //============================================================================
 struct PathDebugSegment {

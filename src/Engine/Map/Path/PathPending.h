@@ -8,4 +8,3 @@ void PathSearch (PathState * path, const MapPoint & start, const MapPoint & goal
                  unsigned * count, MapPoint * points);
 bool PathDirWalk (PathState * path, const MapPoint & start, const Vec2 & direction, float length, bool direct,
                   unsigned maxCount, unsigned * count, MapPoint * points);
-void PathTileCoverage (const PathState * path, const Vec2 & origin, const Coord2u & dims, u8 * tiles);
