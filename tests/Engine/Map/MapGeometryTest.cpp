@@ -108,10 +108,17 @@ TEST_F(MapGeometryTest, TraceWalksTheVectorsLength) {
     MapPathTrace(start, Vec2{ 0, 0 }, 0, 4, &count, points);
     ASSERT_EQ(count, 1u);
     EXPECT_EQ(points[0].x, 50.0f);
-    MapPathTrace(start, Vec2{ 100, 0 }, 0, 4, &count, points);
+    // Up the grid's left column, across a level edge: the vector's length
+    // and half a unit (the walk tilts an axis direction a little).
+    MapPathTrace(start, Vec2{ 0, 100 }, 0, 4, &count, points);
     ASSERT_GE(count, 1u);
     EXPECT_EQ(points[count - 1].plane, 0u);
-    EXPECT_NEAR(points[count - 1].x, 150.5f, 0.5f);
+    EXPECT_NEAR(points[count - 1].x, 50.0f, 0.2f);
+    EXPECT_NEAR(points[count - 1].y, 150.5f, 0.001f);
+    // The cell sides within a row are walls: a direct walk stops at x 100.
+    MapPathTrace(start, Vec2{ 100, 0 }, 1, 4, &count, points);
+    ASSERT_GE(count, 1u);
+    EXPECT_EQ(points[count - 1].x, 100.0f);
     EXPECT_ASSERTION(MapPathTrace(start, Vec2{ 1, 0 }, 0, 0, &count, points), "maxCount");
     EXPECT_ASSERTION(MapPathTrace(start, Vec2{ 1, 0 }, 0, 4, nullptr, points), "pathCount");
     EXPECT_ASSERTION(MapPathTrace(start, Vec2{ 1, 0 }, 0, 4, &count, nullptr), "pathArray");
@@ -123,10 +130,11 @@ TEST_F(MapGeometryTest, TraceToEndsExactlyOnTheTarget) {
     ASSERT_EQ(points.size(), 1u);
     EXPECT_EQ(points[0].x, 50.0001f);
     // Nothing between: the walk's end becomes the target.
-    points = TraceTo({ 50, 50, 0, 0 }, { 250, 60, 0, 0 });
+    points = TraceTo({ 50, 50, 0, 0 }, { 60, 250, 0, 0 });
     ASSERT_GE(points.size(), 1u);
-    EXPECT_EQ(points.back().x, 250.0f);
-    EXPECT_EQ(points.back().y, 60.0f);
+    EXPECT_EQ(points.back().x, 60.0f);
+    EXPECT_EQ(points.back().y, 250.0f);
+    EXPECT_EQ(points.back().plane, 0u);
     // A target inside the wall cell is no valid point: no route either.
     points = TraceTo({ 50, 50, 0, 0 }, { 150, 150, 0, 0 });
     EXPECT_EQ(points.size(), 0u);

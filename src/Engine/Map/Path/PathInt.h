@@ -273,6 +273,92 @@ inline u32 PathHintFromTrapezoid (const PathTrapezoid * trapezoid) {
 }
 
 //============================================================================
+// Walking along a direction (PathWalk.cpp, PathSlide.cpp)
+//============================================================================
+// The direct flag of a walk: stop at the first wall, or slide along walls.
+#define PATH_WALK_SLIDE  false
+#define PATH_WALK_DIRECT true
+
+// Moves start along direction (unit length) for length over the walkable
+// trapezoids, through level edges and the portals of maps that are switched
+// on, and writes the way points of the walk (not the start; the last one is
+// where the walk ended) into wayPoints. A direct walk stops at the first
+// wall, any other slides along walls until the length is used up or it makes
+// no progress. False, with count 0, when the walk fails; a start on no
+// trapezoid walks nowhere and succeeds with count 0.
+bool PathDirWalk (PathState * path, const MapPoint & start, const Vec2 & direction, float length, bool direct,
+                  unsigned maxCount, unsigned * count, MapPoint * wayPoints);
+
+// The overlap [*overlapLeft, *overlapRight] of a level edge with the facing
+// edge of its neighbour; edges more than 0.01 apart in y are logged against
+// the walk.
+struct PathDirWalker;
+void PathEdgeOverlap (const PathDirWalker & walker, float left, float right, float y, float otherLeft,
+                      float otherRight, float otherY, float * overlapLeft, float * overlapRight);
+
+// Trapezoid edges of the walker, clockwise for y growing upward: top from
+// left to right, right side from top to bottom, bottom from right to left,
+// left side from bottom to top. One leaves through an edge into the next
+// trapezoid's opposite edge.
+enum EPathEdge : u32 {
+    PATH_EDGE_TOP    = 0,
+    PATH_EDGE_RIGHT  = 1,
+    PATH_EDGE_BOTTOM = 2,
+    PATH_EDGE_LEFT   = 3,
+};
+#define PATH_DIR_EDGES     4u
+#define PATH_DIR_EDGE_NONE 4u
+// Crossings of one trace, slides of one walk and walls of one slide.
+#define PATH_DIR_LIMIT     500u
+
+struct PathDirEdge {
+    Vec2 origin;
+    Vec2 vector;
+};
+
+// The wall that stopped the walker or that it slides along.
+struct PathDirWall {
+    u32             sense;          // 1: slides toward start, 0: toward end
+    Vec2            start;
+    Vec2            end;
+    Vec2            vector;         // end - start
+    u32             edge;           // EPathEdge of trapezoid
+    u32             map;            // the plane
+    PathTrapezoid * trapezoid;
+};
+
+// One walk; lives on the stack and writes straight into the caller's array.
+struct PathDirWalker {
+    PathDirWall     wall;
+    float           remaining;      // length still to walk
+    Vec2            dir;
+    PathDirEdge     edges[PATH_DIR_EDGES];  // of m_trapezoid
+    u32             lastExit;       // PATH_DIR_EDGE_NONE at the start of a trace
+    u32             plane;
+    PathState *     m_path;
+    MapPoint *      begin;
+    MapPoint *      write;
+    MapPoint *      end;
+    MapPoint        start;          // the caller's, for the messages
+    Vec2            pos;
+    PathTrapezoid * m_trapezoid;
+};
+
+// Shared by the walk and the slide.
+void PathDirLoadEdges (PathDirWalker * walker);
+void PathDirEmit (PathDirWalker * walker);
+const PathPortal * PathDirOpenPortal (const PathState & path, u32 plane, u16 portalIndex, bool leftSide);
+bool PathDirSlide (PathDirWalker * walker);
+// The walk's own messages, the limit one once per run; none during playback.
+void PathDirLogWalk (const PathDirWalker & walker);
+void PathDirLogLimit (const PathDirWalker & walker, int limit);
+// Lets a test see the once-per-run limit message again.
+void PathDirResetLimitLogForTest ();
+
+// Point location, until its own file lands (PathLocatePending.cpp).
+PathTrapezoid * PathLocatePoint (PathState * path, const MapPoint & point, MapPoint * out);
+
+//============================================================================
 // Terrain flood
 //
 // Path map 0's walls are the outline of the terrain a character can reach

@@ -1,28 +1,26 @@
-// PathLocatePending: point location until its own file lands (deleted at merge).
-#include "Engine/Map/Path/PathPending.h"
+// PathLocatePending: exact point location until the location file lands (deleted at merge).
+#include "Engine/Map/Path/PathInt.h"
 
 #include "Base/Rtl/Assert.h"
 
-// Exact location only, by a scan of the plane's trapezoids.
-const PathTrapezoid * PathLocatePoint (PathState * path, const MapPoint & point, MapPoint * out) {
-    ASSERT(path && out);
+static bool Inside (const MapPoint & p, const PathTrapezoid & t) {
+    if (!(t.bottomY < p.y && p.y < t.topY))
+        return false;
+    float l = (p.y - t.topY) * (t.bottomLeftX - t.topLeftX) - (t.bottomY - t.topY) * (p.x - t.topLeftX);
+    float r = (p.y - t.topY) * (t.bottomRightX - t.topRightX) - (t.bottomY - t.topY) * (p.x - t.topRightX);
+    return l >= 0 && r <= 0;
+}
+
+PathTrapezoid * PathLocatePoint (PathState * path, const MapPoint & point, MapPoint * out) {
     *out      = point;
     out->hint = 0;
-    const PathStaticData & data = *path->staticData;
-    if (point.plane >= data.map.Count())
+    if (point.plane >= path->staticData->map.Count())
         return nullptr;
-    const PathMap & m = data.map[point.plane];
-    for (u32 i = 0; i < m.trapezoidCount; ++i) {
-        const PathTrapezoid & t = m.trapezoids[i];
-        if (point.y < t.bottomY || point.y > t.topY)
-            continue;
-        float k  = t.topY == t.bottomY ? 0.0f : (point.y - t.bottomY) / (t.topY - t.bottomY);
-        float lx = t.bottomLeftX + k * (t.topLeftX - t.bottomLeftX);
-        float rx = t.bottomRightX + k * (t.topRightX - t.bottomRightX);
-        if (point.x >= lx && point.x <= rx) {
-            out->hint = PathHintFromTrapezoid(&t);
-            return &t;
+    PathMap & m = path->staticData->map[point.plane];
+    for (u32 i = 0; i < m.trapezoidCount; ++i)
+        if (Inside(point, m.trapezoids[i])) {
+            out->hint = PathHintFromTrapezoid(&m.trapezoids[i]);
+            return &m.trapezoids[i];
         }
-    }
     return nullptr;
 }
