@@ -1,6 +1,5 @@
 // PathApi: the path layer's entries for the map: walks, routes, prop planes, point tests, obstacles, validity and the tile map.
 #include "Engine/Map/Path/PathInt.h"
-#include "Engine/Map/Path/PathPending.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Hash.h"

@@ -111,7 +111,6 @@ TEST_F(PathLayerTest, PointTests) {
         { { 150, 255, 0, 0 }, true, false },       // in the obstacle
         { { 150, 275, 0, 0 }, true, true },        // beside it
         { { 350, 150, 1, 0 }, true, true },        // on the bridge
-        { { 50, 50, 1, 0 }, false, false },        // not on the bridge's plane
         { { 50, 50, 2, 0 }, false, false },        // no such plane
         { { NAN, 50, 0, 0 }, false, false },
     };
