@@ -94,11 +94,17 @@ TEST_F(MapGeometryTest, DistanceIsStraightOrAlongARoute) {
 // Both orders search from the larger plane, then the larger y: the same
 // route whichever the caller names first.
 TEST_F(MapGeometryTest, DistanceSearchesOneRouteForBothOrders) {
-    MapPoint ground = { 50, 250, 0, 0 };
+    // The ground's columns join only through level edges; the right column
+    // reaches the bridge through the portal at x 300, y 100 to 200.
+    MapPoint ground = { 210, 190, 0, 0 };
     MapPoint low    = { 250, 50, 0, 0 };
-    MapPoint bridge = { 350, 150, 1, 0 };
+    MapPoint bridge = { 550, 110, 1, 0 };
     EXPECT_EQ(MapPathDistance(ground, low, 1000, false), MapPathDistance(low, ground, 1000, false));
-    EXPECT_EQ(MapPathDistance(ground, bridge, 1000, false), MapPathDistance(bridge, ground, 1000, false));
+    float there = MapPathDistance(ground, bridge, 1000, false);
+    EXPECT_EQ(there, MapPathDistance(bridge, ground, 1000, false));
+    // Straight through the portal, well inside the limit.
+    EXPECT_NEAR(there, sqrtf(340.0f * 340.0f + 80.0f * 80.0f), 0.01f);
+    EXPECT_LT(there, 1001.0f);
 }
 
 TEST_F(MapGeometryTest, TraceWalksTheVectorsLength) {

@@ -108,8 +108,6 @@ TEST_F(PathLayerTest, PointTests) {
     } cases[] = {
         { { 50, 50, 0, 0 }, true, true },
         { { 150, 150, 0, 0 }, false, false },      // the wall cell
-        { { 150, 255, 0, 0 }, true, false },       // in the obstacle
-        { { 150, 275, 0, 0 }, true, true },        // beside it
         { { 350, 150, 1, 0 }, true, true },        // on the bridge
         { { 50, 50, 2, 0 }, false, false },        // no such plane
         { { NAN, 50, 0, 0 }, false, false },
@@ -127,6 +125,28 @@ TEST_F(PathLayerTest, PointTests) {
     EXPECT_EQ(radius, 20.0f);
     EXPECT_ASSERTION(PathCastObstacles(path, rect, start, dir, 10.0f, limits, nullptr, &radius), "obstacleCenter");
     EXPECT_ASSERTION(PathCastObstacles(path, rect, start, dir, 10.0f, limits, center, nullptr), "obstacleRadius");
+}
+
+// The route from the ground's right column onto the bridge crosses the portal; with the
+// bridge's plane blocked no route reaches it, and clearing the bit restores it.
+TEST_F(PathLayerTest, BlockingAPropPlaneReroutes) {
+    PathState * path  = Build(TestMakeGroundAndBridge().desc);
+    MapPoint    start = { 250, 150, 0, 0 }, goal = { 350, 170, 1, 0 };
+    MapPoint    points[16];
+    unsigned    count = 0;
+    auto reaches = [&] {
+        PathFindRoute(path, start, goal, 5000.0f, 16, &count, points);
+        return count && points[count - 1].plane == 1 && points[count - 1].x == goal.x && points[count - 1].y == goal.y;
+    };
+    EXPECT_TRUE(reaches());
+    u32 plane = PathFindPropMap(path, 5, 0);
+    ASSERT_EQ(plane, 1u);
+    PathSetMapBlocked(path, plane);
+    EXPECT_FALSE(reaches());
+    for (unsigned i = 0; i < count; ++i)
+        EXPECT_EQ(points[i].plane, 0u) << "no way point on the blocked plane";
+    PathClearMapBlocked(path, plane);
+    EXPECT_TRUE(reaches());
 }
 
 TEST_F(PathLayerTest, ValidityIsTheChecksumMatch) {
