@@ -109,6 +109,14 @@ void MapGetRect (float rect[4]);
 // The loading screen's view of the mission.
 void MapGetBounds (Vec3 * eye, Vec3 * target);
 
+// The world size of a terrain element: a chunk or a tile.
+enum EMapElement {
+    MAP_ELEMENT_CHUNK = 0,
+    MAP_ELEMENT_TILE  = 1,
+    MAP_ELEMENTS      = 2,
+};
+void MapGetElementSize (Vec2 * size, unsigned element);
+
 // The walking distance between two positions: straight when asked or when
 // they are within one unit on one plane, else along a searched route;
 // limit + 1 when there is none, and never more. Either order gives the same.

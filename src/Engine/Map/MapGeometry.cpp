@@ -48,6 +48,16 @@ void MapGetBounds (Vec3 * eye, Vec3 * target) {
     *target = map->mission.viewTarget;
 }
 
+void MapGetElementSize (Vec2 * size, unsigned element) {
+    ASSERT(size);
+    ASSERT(element < MAP_ELEMENTS);
+    CurrentMap();
+    // LEAST STAND-IN: the terrain answers its chunk and tile sizes
+    // (TrnQueryElementSize) once it has them; they are the map's units.
+    float units = element == MAP_ELEMENT_CHUNK ? (float)MAP_CHUNK_UNITS : (float)MAP_TILE_UNITS;
+    *size       = Vec2{ units, units };
+}
+
 float MapPathDistance (const MapPoint & a, const MapPoint & b, float limit, bool straight) {
     Map * map = CurrentMap();
     // One order for either call, so that (a, b) and (b, a) search one route.

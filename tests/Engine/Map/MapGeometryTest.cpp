@@ -61,6 +61,13 @@ TEST_F(MapGeometryTest, RectangleAndLoadingView) {
     MapGetBounds(&eye, &target);
     EXPECT_EQ(eye.z, 3.0f);
     EXPECT_EQ(target.x, 4.0f);
+    Vec2 size;
+    MapGetElementSize(&size, MAP_ELEMENT_CHUNK);
+    EXPECT_EQ(size.x, 3072.0f);
+    EXPECT_EQ(size.y, 3072.0f);
+    MapGetElementSize(&size, MAP_ELEMENT_TILE);
+    EXPECT_EQ(size.x, 96.0f);
+    EXPECT_ASSERTION(MapGetElementSize(&size, MAP_ELEMENTS), "element < MAP_ELEMENTS");
     MapDestroy();
     EXPECT_ASSERTION(MapGetBounds(&eye, &target), "map");
 }
