@@ -133,25 +133,25 @@ struct PathPortal {
 };
 
 struct PathMap {
-    i32               propIndex;    // the owning prop; -1 for the ground and for maps no prop names
-    i32               propLayer;    // the map's layer within its prop; -1 likewise
-    void *            block;        // every array below but the vertices
-    u32               startPointCount;
-    Vec2 *            startPoints;
-    u32               trapezoidCount;
-    PathTrapezoid *   trapezoids;
-    u32               sinkNodeCount;
-    PathSinkNode *    sinks;
-    u32               xNodeCount;
-    PathXNode *       xNodes;
-    u32               yNodeCount;
-    PathYNode *       yNodes;
-    u32               portalListCount;
-    PathTrapezoid **  portalList;
-    u32               portalCount;
-    PathPortal *      portals;
-    PathNodeBase *    root;         // null when the map has no node of the root's kind
-    TArray<Vec2>      vertices;     // only while the map's sections are read
+    i32               propIndex       = -1;   // the owning prop; -1 for the ground and for maps no prop names
+    i32               propLayer       = -1;   // the map's layer within its prop; -1 likewise
+    void *            block           = nullptr;  // every array below but the vertices
+    u32               startPointCount = 0;
+    Vec2 *            startPoints     = nullptr;
+    u32               trapezoidCount  = 0;
+    PathTrapezoid *   trapezoids      = nullptr;
+    u32               sinkNodeCount   = 0;
+    PathSinkNode *    sinks           = nullptr;
+    u32               xNodeCount      = 0;
+    PathXNode *       xNodes          = nullptr;
+    u32               yNodeCount      = 0;
+    PathYNode *       yNodes          = nullptr;
+    u32               portalListCount = 0;
+    PathTrapezoid **  portalList      = nullptr;
+    u32               portalCount     = 0;
+    PathPortal *      portals         = nullptr;
+    PathNodeBase *    root            = nullptr;  // null when the map has no node of the root's kind
+    TArray<Vec2>      vertices;                   // only while the map's sections are read
 };
 
 // The prop layer table: which path map is layer `propLayer` of prop `propIndex`.
@@ -159,6 +159,8 @@ struct PathPropEntry {
     u32       key;                  // propIndex << 16 | propLayer
     u32       mapIndex;
     THashLink link;
+
+    u32 GetValue () const { return key; }   // found with HashFindDword
 };
 #define PATH_PROP_KEY(propIndex, propLayer) (((u32)(propIndex) << 16) | (u32)(u16)(propLayer))
 
@@ -309,6 +311,8 @@ void PathSearch (PathState * path, const MapPoint & start, const MapPoint & goal
 // next) from start to target into way points.
 void PathFind (PathState * path, const MapPoint & start, const MapPoint & target, unsigned maxCount,
                unsigned * count, MapPoint * wayPoints);
+
+//============================================================================
 // Walking along a direction (PathWalk.cpp, PathSlide.cpp)
 //============================================================================
 // The direct flag of a walk: stop at the first wall, or slide along walls.
@@ -390,3 +394,55 @@ void PathDirLogWalk (const PathDirWalker & walker);
 void PathDirLogLimit (const PathDirWalker & walker, int limit);
 // Lets a test see the once-per-run limit message again.
 void PathDirResetLimitLogForTest ();
+
+//============================================================================
+// Terrain flood
+//
+// Path map 0's walls are the outline of the terrain a character can reach
+// from the map's start points: the height grid's triangles are classed by
+// slope, flooded from the start points, and the reached ground's outline is
+// traced and simplified into polygons whose edges become map 0's segments.
+//============================================================================
+struct PathVec2d {
+    double x, y;
+};
+
+// A segment of a path map as the trapezoid build takes it: start has the
+// larger y (on equal y the larger x); vector = end - start, never zero.
+struct PathBuildSegment {
+    PathVec2d start;
+    PathVec2d end;
+    PathVec2d vector;
+    u16       map;
+    u16       def;      // portal definition it bounds, PATH_SEGMENT_NO_DEF for none
+};
+#define PATH_SEGMENT_NO_DEF 0xFFFFu
+
+// Heights: dims.x by dims.y terrain heights (z values, 96 units apart) row by
+// row from the top row, the first at origin (the map's left x and top y).
+// formatLevel is the top byte of the map parameters' flags word, levelGround
+// its bit 0 (ground at or below level 0 is walkable whatever its slope).
+// portalPoints come in pairs, each pair a portal line that stays walkable.
+// Appends map 0's segments to segments in a fixed shuffled order. False, with
+// nothing appended, for an odd portal point count or a height grid that
+// cannot be flooded.
+bool PathFlood (unsigned formatLevel, const Coord2u & dims, const float * heights, const Vec2 & origin,
+                bool levelGround, const Vec2 * startPoints, unsigned startCount, const Vec2 * portalPoints,
+                unsigned portalCount, TArray<PathBuildSegment> * segments);
+
+// The tile map of the debug view: tileDims.x by tileDims.y bytes row by row
+// from the top, tile (0, 0) at origin (the map's left x and top y). Sets to 0
+// every tile a trapezoid of map 0 covers; parts of trapezoids beyond the tile
+// map are left out. The path must have path maps.
+void PathTileCoverage (const PathState & path, const Vec2 & origin, const Coord2u & tileDims, u8 * tiles);
+
+//============================================================================
+// Path layer interface: the debug view's walls
+//============================================================================
+struct PathDebugSegment {
+    Vec2 p, q;
+};
+// The wall segments of a path map, trapezoid by trapezoid: sides without a
+// portal, open top and bottom edges, and the parts of top lines that the
+// neighbours above do not share.
+void PathCollectTrapezoidEdges (const PathMap & pathMap, TArray<PathDebugSegment> * out);
