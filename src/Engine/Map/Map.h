@@ -97,3 +97,50 @@ bool MsChunkSkip (unsigned stage, const u8 ** cursor, const u8 * end);
 void MsChunkWriteTag (unsigned stage, unsigned tag, unsigned bytes, unsigned * lengthPos, TArray<u8> * out);
 // Stores the bytes written since the length field at lengthPos.
 void MsChunkPatchLength (unsigned stage, unsigned lengthPos, TArray<u8> * out);
+
+//============================================================================
+// Map geometry and walking queries (a current map is required)
+//============================================================================
+struct Vec2;
+struct Vec3;
+
+// The map rectangle {x0, y0, x1, y1} of the parameters.
+void MapGetRect (float rect[4]);
+// The loading screen's view of the mission.
+void MapGetBounds (Vec3 * eye, Vec3 * target);
+
+// The world size of a terrain element: a chunk or a tile.
+enum EMapElement {
+    MAP_ELEMENT_CHUNK = 0,
+    MAP_ELEMENT_TILE  = 1,
+    MAP_ELEMENTS      = 2,
+};
+void MapGetElementSize (Vec2 * size, unsigned element);
+
+// The walking distance between two positions: straight when asked or when
+// they are within one unit on one plane, else along a searched route;
+// limit + 1 when there is none, and never more. Either order gives the same.
+float MapPathDistance (const MapPoint & a, const MapPoint & b, float limit, bool straight);
+// A walk from start along vector (its length the walk's): flags nonzero
+// stops at the first wall. The start is not written.
+void  MapPathTrace (const MapPoint & start, const Vec2 & vector, u32 flags, unsigned maxCount, unsigned * pathCount,
+                    MapPoint * pathArray);
+// Way points toward target: straight when nothing is in between, else along
+// a route no longer than limit.
+void  MapPathTraceTo (const MapPoint & start, const MapPoint & target, float limit, unsigned maxCount,
+                      unsigned * pathCount, MapPoint * pathArray);
+// Exactly on walkable ground of its plane and in no obstacle.
+bool  MapPathIsPointClear (const MapPoint & position);
+// Locatable on its plane.
+bool  MapPathIsPointValid (const MapPoint & position);
+// A circle of radius moving along velocity against the path obstacles.
+float MapPathCastObstacles (const float start[2], const float velocity[2], float radius, const float limits[4],
+                            float obstacleCenter[2], float * obstacleRadius);
+// The path data the client built matched the server's checksum.
+bool  MapPathIsValid ();
+// Shows or hides the path debug model (ARGB colour).
+void  MapPathGetStats (u32 color);
+
+// The ground altitude (negated z) under a position; 0 when unknown.
+// LEAST STAND-IN: the terrain's altitude on every plane (MapAltitudeLeast.cpp).
+float MapQueryAltitudeOf (const MapPoint & position, float zHint);

@@ -4,6 +4,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrModel.h"
 
 struct ZnPlacement;
 
@@ -94,3 +95,51 @@ void        PathDestroy (PathState * path);
 bool        PathDataBloat (unsigned formatLevel, const MapParams & params, u32 flags, unsigned bytes,
                            const void * data, TrnTerrain * terrain, PrProps * props, ZnZones * zones,
                            MapCollision * collision, TArray<u8> * out);
+
+//============================================================================
+// Path layer interface: what the map asks of its path layer
+//
+// Points carry their plane (path map) themselves. Map rectangles are {x0,
+// y0, x1, y1}, the map parameters', which the map hands in.
+//============================================================================
+struct MapPoint;
+
+// A walk from start along a unit direction for length: flags nonzero stops
+// at the first wall, 0 slides along walls. The start is not written; false
+// (count 0) when the walk failed.
+bool PathTraceDir (PathState * path, const MapPoint & start, const Vec2 & direction, float length, u32 flags,
+                   unsigned maxCount, unsigned * pathCount, MapPoint * pathArray);
+// The way points of a route from start to goal no longer than limit, the
+// start not written; count 0 when there is none.
+void PathFindRoute (PathState * path, const MapPoint & start, const MapPoint & goal, float limit,
+                    unsigned maxCount, unsigned * pathCount, MapPoint * pathArray);
+
+// The prop and its layer a plane belongs to; -1 and -1 for the ground, and
+// for a plane beyond the path maps (logged).
+void PathGetProp (const PathState * path, u32 mapIndex, i32 * propIndex, i32 * propLayer);
+// The plane of a prop's layer; 0 when the prop has no path map on that layer.
+u32  PathFindPropMap (const PathState * path, u32 propIndex, u32 layer);
+// A blocked plane is neither searched into nor walked into.
+void PathSetMapBlocked (PathState * path, u32 mapIndex);
+void PathClearMapBlocked (PathState * path, u32 mapIndex);
+
+// The point can be located on its plane, within the location's buffer.
+bool PathIsPointValid (PathState * path, const MapPoint & point);
+// The point lies exactly on a walkable trapezoid of its plane and in no
+// obstacle.
+bool PathIsPointClear (PathState * path, const float mapRect[4], const MapPoint & point);
+// PathObstacleRayCast over the layer's obstacle grid.
+float PathCastObstacles (const PathState * path, const float mapRect[4], const float start[2],
+                         const float direction[2], float extraRadius, const float limits[4], float obstacleCenter[2],
+                         float * obstacleRadius);
+// The client's own build of the path data agreed with the server's checksum.
+bool PathIsValid (const PathState * path);
+
+// The tiles of the map rectangle (96 units, rounded), each 1, and 0 where the
+// ground map's trapezoids cover it; row 0 at the top.
+void PathGetTileMap (PathState * path, const float mapRect[4], Coord2u * tileDims, TArray<u8> * tileMap);
+// Destroys the debug model of walls and obstacles, or builds it in the colour
+// (ARGB) when there is none and the layer has path maps.
+void PathToggleDebugModel (PathState * path, u32 color);
+// Appends the debug model, when there is one, to the models the map draws.
+void PathCollectDebugModel (const PathState * path, TArray<HGrModel> * models);

@@ -311,3 +311,138 @@ void PathSearch (PathState * path, const MapPoint & start, const MapPoint & goal
 // next) from start to target into way points.
 void PathFind (PathState * path, const MapPoint & start, const MapPoint & target, unsigned maxCount,
                unsigned * count, MapPoint * wayPoints);
+
+//============================================================================
+// Walking along a direction (PathWalk.cpp, PathSlide.cpp)
+//============================================================================
+// The direct flag of a walk: stop at the first wall, or slide along walls.
+#define PATH_WALK_SLIDE  false
+#define PATH_WALK_DIRECT true
+
+// Moves start along direction (unit length) for length over the walkable
+// trapezoids, through level edges and the portals of maps that are switched
+// on, and writes the way points of the walk (not the start; the last one is
+// where the walk ended) into wayPoints. A direct walk stops at the first
+// wall, any other slides along walls until the length is used up or it makes
+// no progress. False, with count 0, when the walk fails; a start on no
+// trapezoid walks nowhere and succeeds with count 0.
+bool PathDirWalk (PathState * path, const MapPoint & start, const Vec2 & direction, float length, bool direct,
+                  unsigned maxCount, unsigned * count, MapPoint * wayPoints);
+
+// The overlap [*overlapLeft, *overlapRight] of a level edge with the facing
+// edge of its neighbour; edges more than 0.01 apart in y are logged against
+// the walk.
+struct PathDirWalker;
+void PathEdgeOverlap (const PathDirWalker & walker, float left, float right, float y, float otherLeft,
+                      float otherRight, float otherY, float * overlapLeft, float * overlapRight);
+
+// Trapezoid edges of the walker, clockwise for y growing upward: top from
+// left to right, right side from top to bottom, bottom from right to left,
+// left side from bottom to top. One leaves through an edge into the next
+// trapezoid's opposite edge.
+enum EPathEdge : u32 {
+    PATH_EDGE_TOP    = 0,
+    PATH_EDGE_RIGHT  = 1,
+    PATH_EDGE_BOTTOM = 2,
+    PATH_EDGE_LEFT   = 3,
+};
+#define PATH_DIR_EDGES     4u
+#define PATH_DIR_EDGE_NONE 4u
+// Crossings of one trace, slides of one walk and walls of one slide.
+#define PATH_DIR_LIMIT     500u
+
+struct PathDirEdge {
+    Vec2 origin;
+    Vec2 vector;
+};
+
+// The wall that stopped the walker or that it slides along.
+struct PathDirWall {
+    u32             sense;          // 1: slides toward start, 0: toward end
+    Vec2            start;
+    Vec2            end;
+    Vec2            vector;         // end - start
+    u32             edge;           // EPathEdge of trapezoid
+    u32             map;            // the plane
+    PathTrapezoid * trapezoid;
+};
+
+// One walk; lives on the stack and writes straight into the caller's array.
+struct PathDirWalker {
+    PathDirWall     wall;
+    float           remaining;      // length still to walk
+    Vec2            dir;
+    PathDirEdge     edges[PATH_DIR_EDGES];  // of m_trapezoid
+    u32             lastExit;       // PATH_DIR_EDGE_NONE at the start of a trace
+    u32             plane;
+    PathState *     m_path;
+    MapPoint *      begin;
+    MapPoint *      write;
+    MapPoint *      end;
+    MapPoint        start;          // the caller's, for the messages
+    Vec2            pos;
+    PathTrapezoid * m_trapezoid;
+};
+
+// Shared by the walk and the slide.
+void PathDirLoadEdges (PathDirWalker * walker);
+void PathDirEmit (PathDirWalker * walker);
+const PathPortal * PathDirOpenPortal (const PathState & path, u32 plane, u16 portalIndex, bool leftSide);
+bool PathDirSlide (PathDirWalker * walker);
+// The walk's own messages, the limit one once per run; none during playback.
+void PathDirLogWalk (const PathDirWalker & walker);
+void PathDirLogLimit (const PathDirWalker & walker, int limit);
+// Lets a test see the once-per-run limit message again.
+void PathDirResetLimitLogForTest ();
+
+//============================================================================
+// Terrain flood
+//
+// Path map 0's walls are the outline of the terrain a character can reach
+// from the map's start points: the height grid's triangles are classed by
+// slope, flooded from the start points, and the reached ground's outline is
+// traced and simplified into polygons whose edges become map 0's segments.
+//============================================================================
+struct PathVec2d {
+    double x, y;
+};
+
+// A segment of a path map as the trapezoid build takes it: start has the
+// larger y (on equal y the larger x); vector = end - start, never zero.
+struct PathBuildSegment {
+    PathVec2d start;
+    PathVec2d end;
+    PathVec2d vector;
+    u16       map;
+    u16       def;      // portal definition it bounds, PATH_SEGMENT_NO_DEF for none
+};
+#define PATH_SEGMENT_NO_DEF 0xFFFFu
+
+// Heights: dims.x by dims.y terrain heights (z values, 96 units apart) row by
+// row from the top row, the first at origin (the map's left x and top y).
+// formatLevel is the top byte of the map parameters' flags word, levelGround
+// its bit 0 (ground at or below level 0 is walkable whatever its slope).
+// portalPoints come in pairs, each pair a portal line that stays walkable.
+// Appends map 0's segments to segments in a fixed shuffled order. False, with
+// nothing appended, for an odd portal point count or a height grid that
+// cannot be flooded.
+bool PathFlood (unsigned formatLevel, const Coord2u & dims, const float * heights, const Vec2 & origin,
+                bool levelGround, const Vec2 * startPoints, unsigned startCount, const Vec2 * portalPoints,
+                unsigned portalCount, TArray<PathBuildSegment> * segments);
+
+// The tile map of the debug view: tileDims.x by tileDims.y bytes row by row
+// from the top, tile (0, 0) at origin (the map's left x and top y). Sets to 0
+// every tile a trapezoid of map 0 covers; parts of trapezoids beyond the tile
+// map are left out. The path must have path maps.
+void PathTileCoverage (const PathState & path, const Vec2 & origin, const Coord2u & tileDims, u8 * tiles);
+
+//============================================================================
+// Path layer interface: the debug view's walls
+//============================================================================
+struct PathDebugSegment {
+    Vec2 p, q;
+};
+// The wall segments of a path map, trapezoid by trapezoid: sides without a
+// portal, open top and bottom edges, and the parts of top lines that the
+// neighbours above do not share.
+void PathCollectTrapezoidEdges (const PathMap & pathMap, TArray<PathDebugSegment> * out);
