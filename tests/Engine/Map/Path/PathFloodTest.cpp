@@ -549,3 +549,52 @@ TEST(PathFlood, TileCoverageNeedsPathMaps) {
                      "path.staticData->map.Count()");
     PathDestroy(path);
 }
+
+//============================================================================
+// Rough ground
+//============================================================================
+TEST(PathFlood, RoughGroundTracesClosedOutlines) {
+    // Random heights with ponds, cliffs and pinches, random start points and
+    // portal lines: every trace closes and every outline is a closed polygon
+    // that holds its start points' cells' neighbourhood consistently.
+    std::mt19937 random(49);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        u32          w = 3 + random() % 20, h = 3 + random() % 20;
+        FloodTerrain terrain(w, h);
+        int          roughness = random() % 4;
+        for (float & z : terrain.heights) {
+            switch (roughness) {
+                case 0: z = (random() % 3) ? 0.0f : 60.0f; break;                    // ponds
+                case 1: z = (float)((int)(random() % 200) - 100); break;             // rough
+                case 2: z = (random() % 2) ? -(float)(random() % 120) : 45.0f; break; // cliffs and water
+                default: z = (random() % 5) ? 0.0f : -300.0f; break;                 // spikes
+            }
+        }
+        FloodRun run;
+        run.level       = random() % 4;
+        run.levelGround = random() % 5 == 0;
+        for (u32 i = 1 + random() % 4; i-- > 0;) {
+            run.starts.push_back({ terrain.Left() - 96.0f + (float)(random() % ((w + 2) * 96)),
+                                   terrain.Top() + 96.0f - (float)(random() % ((h + 2) * 96)) });
+        }
+        for (u32 i = random() % 3; i-- > 0;) {
+            for (int end = 0; end < 2; ++end) {
+                run.portals.push_back({ terrain.Left() + (float)(random() % (w * 96)),
+                                        terrain.Top() - (float)(random() % (h * 96)) });
+            }
+        }
+        TArray<PathBuildSegment> segments;
+        ASSERT_TRUE(Flood(terrain, run, &segments));
+        ExpectClosedOutline(segments);
+        Bounds b = OutlineBounds(segments);
+        if (segments.Count()) {
+            EXPECT_LE(terrain.Left(), b.minX);
+            EXPECT_GE(terrain.Right(), b.maxX);
+            EXPECT_LE(terrain.Bottom(), b.minY);
+            EXPECT_GE(terrain.Top(), b.maxY);
+        }
+        if (HasFailure())
+            break;
+    }
+}
