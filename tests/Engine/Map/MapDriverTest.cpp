@@ -3,6 +3,7 @@
 #include "MapFileWriter.h"
 #include "MapTestFixture.h"
 
+#include <math.h>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,16 @@ TEST_F(MapDriverTest, ClientMapReportsOneValuePerChunk) {
     g_reported.clear();
     Map * map = Load(MapWClientFile().Bytes(), &progress);
     ASSERT_NE(map, nullptr);
-    ASSERT_EQ(g_reported.size(), 19u);
-    for (unsigned k = 1; k <= 19; ++k)
-        EXPECT_NEAR(g_reported[k - 1], k / 19.0f, 1e-5f) << k;
+    // One value per chunk, and the path chunk's seven readers report within its share.
+    ASSERT_EQ(g_reported.size(), 19u + 7u);
+    unsigned k = 1;
+    for (size_t i = 0; i < g_reported.size(); ++i) {
+        if (i)
+            EXPECT_LE(g_reported[i - 1], g_reported[i]) << i;
+        if (k <= 19 && fabsf(g_reported[i] - k / 19.0f) < 1e-5f)
+            ++k;
+    }
+    EXPECT_EQ(k, 20u);
     EXPECT_FLOAT_EQ(g_reported.back(), 1.0f);
     EXPECT_LE(g_reported.back(), 1.0f);
     EXPECT_EQ(progress.m_tasks.Count(), 1u);

@@ -215,6 +215,64 @@ struct MapWFile {
     }
 };
 
+// The path chunk with one start point: Stripped (stage 1) as downloaded,
+// Bloated (stage 2) a ground map without trapezoids, as the least path bloat
+// writes it.
+inline std::string MapWPath (unsigned stage) {
+    MapBytes w;
+    w.U32(0xEEFE704C);
+    if (stage == 1) {
+        w.U8(12);
+        w.U32(1);
+        w.U8(7);
+        w.U16(1);
+        w.F32(10.0f);
+        w.F32(20.0f);
+        w.U8(14);
+        w.U32(0xC0FFEE);
+        w.U8(0);
+        w.U8(255);
+        return w.bytes;
+    }
+    auto section = [&w] (u32 tag, u32 length) {
+        w.U8(tag);
+        w.U32(length);
+    };
+    w.U32(12);
+    w.U32(1);
+    section(7, 10);
+    w.U16(1);
+    w.F32(10.0f);
+    w.F32(20.0f);
+    section(8, 4 + 5 + 32 + 5 + 8 + 5 + 5 + 6 + 5 * 5);
+    w.U32(1);
+    section(0, 32);
+    w.U32(1);
+    for (int i = 1; i < 8; ++i)
+        w.U32(0);
+    section(11, 16);
+    w.F32(10.0f);
+    w.F32(20.0f);
+    section(1, 0);
+    section(2, 0);
+    section(3, 1);
+    w.U8(2);
+    for (u32 tag : { 4u, 5u, 6u, 10u, 9u })
+        section(tag, 0);
+    section(12, 4);
+    w.U16(1);
+    w.U16(0);
+    section(13, 6);
+    w.U16(0);
+    w.U16(0);
+    w.U16(0);
+    section(14, 5);
+    w.U32(0xC0FFEE);
+    w.U8(0);
+    section(255, 0);
+    return w.bytes;
+}
+
 // A client map with every one of its 19 chunks, at the stage given (2 the
 // Bloated form the map loads, 1 the Stripped form as downloaded). The layers
 // without a format of their own yet carry a few marker bytes.
@@ -229,7 +287,7 @@ inline MapWFile MapWClientFile (unsigned stage = 2) {
     file.Put(MapWId(2, stage), "terrain");
     file.Put(MapWId(7, stage), MapWMission());
     file.Put(MapWId(6, stage), "water");
-    file.Put(MapWId(8, stage), "path");
+    file.Put(MapWId(8, stage), MapWPath(stage));
     file.Put(MapWId(9, stage), "environment");
     file.Put(MapWId(10, stage), MapWLocations(stage));
     file.Put(MapWId(15, stage), MapWLight());

@@ -133,25 +133,25 @@ struct PathPortal {
 };
 
 struct PathMap {
-    i32               propIndex;    // the owning prop; -1 for the ground and for maps no prop names
-    i32               propLayer;    // the map's layer within its prop; -1 likewise
-    void *            block;        // every array below but the vertices
-    u32               startPointCount;
-    Vec2 *            startPoints;
-    u32               trapezoidCount;
-    PathTrapezoid *   trapezoids;
-    u32               sinkNodeCount;
-    PathSinkNode *    sinks;
-    u32               xNodeCount;
-    PathXNode *       xNodes;
-    u32               yNodeCount;
-    PathYNode *       yNodes;
-    u32               portalListCount;
-    PathTrapezoid **  portalList;
-    u32               portalCount;
-    PathPortal *      portals;
-    PathNodeBase *    root;         // null when the map has no node of the root's kind
-    TArray<Vec2>      vertices;     // only while the map's sections are read
+    i32               propIndex       = -1;   // the owning prop; -1 for the ground and for maps no prop names
+    i32               propLayer       = -1;   // the map's layer within its prop; -1 likewise
+    void *            block           = nullptr;  // every array below but the vertices
+    u32               startPointCount = 0;
+    Vec2 *            startPoints     = nullptr;
+    u32               trapezoidCount  = 0;
+    PathTrapezoid *   trapezoids      = nullptr;
+    u32               sinkNodeCount   = 0;
+    PathSinkNode *    sinks           = nullptr;
+    u32               xNodeCount      = 0;
+    PathXNode *       xNodes          = nullptr;
+    u32               yNodeCount      = 0;
+    PathYNode *       yNodes          = nullptr;
+    u32               portalListCount = 0;
+    PathTrapezoid **  portalList      = nullptr;
+    u32               portalCount     = 0;
+    PathPortal *      portals         = nullptr;
+    PathNodeBase *    root            = nullptr;  // null when the map has no node of the root's kind
+    TArray<Vec2>      vertices;                   // only while the map's sections are read
 };
 
 // The prop layer table: which path map is layer `propLayer` of prop `propIndex`.
@@ -159,6 +159,8 @@ struct PathPropEntry {
     u32       key;                  // propIndex << 16 | propLayer
     u32       mapIndex;
     THashLink link;
+
+    u32 GetValue () const { return key; }   // found with HashFindDword
 };
 #define PATH_PROP_KEY(propIndex, propLayer) (((u32)(propIndex) << 16) | (u32)(u16)(propLayer))
 
