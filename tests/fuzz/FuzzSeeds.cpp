@@ -1058,5 +1058,6 @@ int main (int argc, char ** argv) {
     MarkupSeeds();
     MapSeeds();
     PathSeeds();
+    PathBloatSeeds();
     return 0;
 }

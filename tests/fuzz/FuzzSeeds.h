@@ -31,3 +31,4 @@ void MarkupSeeds ();
 void MapSeeds ();
 // The seeds of the path data targets: the obstacle grid section.
 void PathSeeds ();
+void PathBloatSeeds ();

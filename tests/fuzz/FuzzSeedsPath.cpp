@@ -1,4 +1,5 @@
-// FuzzSeedsPath: the seeds of the obstacle grid section, written with the tests' own section writer.
+// FuzzSeedsPath: the seeds of the path data: the obstacle grid section and the Bloated path chunk, from the tests' own writers.
+#include "../Engine/Map/Path/PathGridFixture.h"
 #include "../Engine/Map/Path/PathObstacleWriter.h"
 #include "FuzzSeeds.h"
 
@@ -28,4 +29,43 @@ void PathSeeds () {
     };
     for (const Seed & s : seeds)
         WriteSeed("PathObstacleFuzz", s.name, s.bytes.data(), s.bytes.size());
+}
+
+void PathBloatSeeds () {
+    struct Seed {
+        const char *         name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Seed> seeds;
+    TestGroundAndBridge bridge = TestMakeGroundAndBridge();
+    seeds.push_back({ "bridge", TestPathChunk(bridge.desc) });
+
+    // A staggered grid with walls, two props of two and one layers, obstacles.
+    TestGrid g;
+    g.stagger = true;
+    g.rows    = { "..#.", "...", "#.#." };
+    TestPathDesc props;
+    props.maps  = { TestGridBuild(g).map, TestGridBuild(g).map, TestGridBuild(g).map, TestGridBuild(g).map };
+    props.props = { 0, 5, 5, 7 };
+    props.obstacles = TestObstacleSection(1, 1, 1, { { 1, 0 } }, { { 100, -200, 50 } });
+    props.maps[0].starts = { { 1, 2 }, { 3, 4 }, { 5, 6 } };
+    seeds.push_back({ "props", TestPathChunk(props) });
+
+    // One empty ground map, as the least bloat writes it.
+    TestPathDesc ground;
+    ground.maps.resize(1);
+    seeds.push_back({ "ground", TestPathChunk(ground) });
+
+    // Chunks the import refuses: a half paired twice, an index out of range, a short chunk.
+    TestGroundAndBridge twice = TestMakeGroundAndBridge();
+    twice.desc.maps.push_back(twice.desc.maps[1]);
+    twice.desc.props.push_back(6);
+    seeds.push_back({ "pairedtwice", TestPathChunk(twice.desc) });
+    TestGroundAndBridge sink = TestMakeGroundAndBridge();
+    sink.desc.maps[1].sinks[0] = 99;
+    seeds.push_back({ "sinkrange", TestPathChunk(sink.desc) });
+    seeds.push_back({ "short", TestPathChunk(bridge.desc, true) });
+
+    for (const Seed & s : seeds)
+        WriteSeed("PathBloatFuzz", s.name, s.bytes.data(), s.bytes.size());
 }

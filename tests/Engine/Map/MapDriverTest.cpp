@@ -1,5 +1,6 @@
 // MapDriverTest: loading, creating, destroying and bloating maps chunk by chunk through the chunk table.
 #include "Engine/Map/MapInt.h"
+#include "Engine/Map/Path/PathInt.h"
 #include "MapFileWriter.h"
 #include "MapTestFixture.h"
 
@@ -211,6 +212,31 @@ TEST_F(MapDriverTest, PathBloatNeedsTerrainAndProps) {
     file.Remove(MapWId(MAP_CHUNK_PROPS, 1));
     EXPECT_EQ(Bloat(file.Bytes()), "<failed>");
     EXPECT_EQ(m_log.Count(L"Map 'driver.map' corrupt chunk 'Path Stripped Data'"), 1);
+}
+
+TEST_F(MapDriverTest, StrippedPathBloatsIntoALoadablePath) {
+    std::string bloated = Bloat(MapWClientFile(1).Bytes());
+    ASSERT_NE(bloated, "<failed>");
+    Map * map = Load(bloated);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->path, nullptr);
+    const PathStaticData & data = *map->path->staticData;
+    ASSERT_EQ(data.map.Count(), 1u);
+    ASSERT_EQ(data.map[0].startPointCount, 1u);
+    EXPECT_EQ(data.map[0].startPoints[0].x, 10.0f);
+    EXPECT_EQ(data.map[0].startPoints[0].y, 20.0f);
+    MapDataDestroy(map);
+}
+
+TEST_F(MapDriverTest, BadPathChunkFailsTheLoad) {
+    // A quick-save sequence, which no map's chunk carries: the map is to be bloated again.
+    MapWFile    file = MapWClientFile();
+    std::string path = MapWPath(2);
+    path[8] = path[9] = path[10] = path[11] = (char)0xFF;
+    file.Put(MapWId(MAP_CHUNK_PATH, 2), path);
+    EXPECT_EQ(Load(file.Bytes()), nullptr);
+    EXPECT_EQ(m_log.Count(L"Path: invalid path chunk: quick-save sequence"), 1);
+    EXPECT_EQ(m_log.Count(L"Map 'driver.map' corrupt chunk 'Path Bloated Data'"), 1);
 }
 
 TEST_F(MapDriverTest, ReportNamesStageAndKind) {

@@ -460,8 +460,9 @@ static bool ImportProps (PathState * path, Reader * r) {
     data.propEntryCount = propCount - 1;
     i32 layer           = 0;
     for (u32 e = 1; e < propCount; ++e) {
-        const u32 prop = GetU16(p + 2 * e);
-        layer          = (e == 1 || prop != GetU16(p + 2 * (e - 1))) ? 0 : layer + 1;
+        const u8 * entries = p + 2;
+        const u32  prop    = GetU16(entries + 2 * e);
+        layer              = (e == 1 || prop != GetU16(entries + 2 * (e - 1))) ? 0 : layer + 1;
         PathMap & pathMap  = data.map[e];
         pathMap.propIndex  = (i32)prop;
         pathMap.propLayer  = layer;

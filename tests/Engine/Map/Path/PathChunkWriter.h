@@ -58,6 +58,7 @@ struct TestPathDesc {
     std::vector<TestPathPoint>   starts;            // tag 7
     std::vector<TestPathMapDesc> maps;
     std::vector<uint16_t>        props;             // tag 12; empty writes the ground's single entry
+    bool                         propsAsGiven = false;  // write props even when empty
     std::vector<uint8_t>         obstacles;         // tag 13 body; empty writes an empty grid
     uint32_t                     checksum = 0x12345678u;
     uint8_t                      mismatch = 0;
@@ -206,7 +207,7 @@ inline std::vector<uint8_t> TestPathChunk (const TestPathDesc & d, bool stopAfte
     if (stopAfterMaps)
         return w.out;
     at = w.Tag(12);
-    if (d.props.empty()) {
+    if (d.props.empty() && !d.propsAsGiven) {
         w.U16(1);
         w.U16(0);
     } else {
