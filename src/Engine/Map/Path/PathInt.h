@@ -431,6 +431,10 @@ bool  PathPointInTrapezoid (const MapPoint & point, const PathTrapezoid & trapez
 // of the other map behind t's left (leftSide) or right portal.
 void  PathPortalStretch (const PathTrapezoid & t, const PathTrapezoid & n, bool leftSide, Vec2 * upper,
                          Vec2 * lower);
+// Where the route from p toward goal crosses the level edge y between lo and
+// hi (its x), and the portal stretch u..l (the point).
+float PathCrossEdge (const MapPoint & p, const MapPoint & goal, float y, float lo, float hi);
+Vec2  PathCrossStretch (const Vec2 & u, const Vec2 & l, const MapPoint & p, const MapPoint & goal);
 // The cross product a x b, or 0 when the two are near parallel or one is zero.
 float PathCrossTolerant (const Vec2 & a, const Vec2 & b);
 

@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
+#include "Base/Rtl/Prop.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Map/Map.h"
 
@@ -65,6 +66,12 @@ float PathCrossTolerant (const Vec2 & a, const Vec2 & b) {
 
 static inline bool LegIsZero (const Vec2 & v) {
     return v.x == 0.0f && v.y == 0.0f;
+}
+
+// Messages stay quiet while a recorded event stream plays back; a path used
+// outside an event context (a tool, a test) runs live.
+static bool PullIsPlayback () {
+    return PropContextGet() && PropGet(PROP_SLOT_EVENT) && EventIsPlayback();
 }
 
 // The map the message names; none while no map is current (a path used on its own).
@@ -259,7 +266,7 @@ void PathFind (PathState * path, const MapPoint & start, const MapPoint & target
     for (unsigned steps = 0;; ++steps) {
         if (steps >= PATH_FIND_STEP_LIMIT) {
             // A corridor of thousands of crossings: what is written so far stands.
-            if (!EventIsPlayback()) {
+            if (!PullIsPlayback()) {
                 u32 sx, sy, tx, ty;
                 memcpy(&sx, &start.x, 4);
                 memcpy(&sy, &start.y, 4);
@@ -304,7 +311,7 @@ void PathFind (PathState * path, const MapPoint & start, const MapPoint & target
                 S = u;
             }
             else {
-                if (!EventIsPlayback())
+                if (!PullIsPlayback())
                     LogPrint(LOG_PERF, "Next pathing trapezoid not found");
                 break;
             }

@@ -166,7 +166,7 @@ static void PathNodeTryOpen (SearchContext * ctx, PathNode * current, const MapP
 
 // Where the route from the current point toward the goal crosses the level
 // edge y between lo and hi.
-static float PathCrossEdge (const MapPoint & p, const MapPoint & goal, float y, float lo, float hi) {
+float PathCrossEdge (const MapPoint & p, const MapPoint & goal, float y, float lo, float hi) {
     const float t = goal.y == p.y ? -1.0f : (y - p.y) * MathRecipFast(goal.y - p.y);
     if (t >= 0.0f)
         return ClampF(p.x + t * (goal.x - p.x), lo, hi);
@@ -208,7 +208,7 @@ void PathPortalStretch (const PathTrapezoid & t, const PathTrapezoid & n, bool l
 }
 
 // Where the route crosses the stretch U..L shared by two sides of a portal.
-static Vec2 PathCrossStretch (const Vec2 & u, const Vec2 & l, const MapPoint & p, const MapPoint & goal) {
+Vec2 PathCrossStretch (const Vec2 & u, const Vec2 & l, const MapPoint & p, const MapPoint & goal) {
     const Vec2 d = { l.x - u.x, l.y - u.y };
     // A stretch of one point is crossed there; the weights below would
     // multiply an infinite reciprocal by the zero vector.
@@ -296,6 +296,9 @@ void PathSearch (PathState * path, const MapPoint & start, const MapPoint & goal
                  unsigned * count, MapPoint * wayPoints) {
     ASSERT_TEXT(maxCount, "maxCount");
     *count = 0;
+    // A goal that is no point of the plane has no route, nor a direction to walk in.
+    if (!isfinite(goal.x) || !isfinite(goal.y))
+        return;
 
     PathTrapezoid * startTrapezoid = FindBufferTrapezoid(path, start);
     if (!startTrapezoid)

@@ -3,7 +3,14 @@
 
 #include "Engine/Map/Path/PathInt.h"
 
+// A fixture that cannot be built fails the test; a benchmark gives its own check.
+#ifndef PATH_TEST_CHECK
+#include <gtest/gtest.h>
+#define PATH_TEST_CHECK(cond, what) EXPECT_TRUE(cond) << what
+#endif
+
 #include <algorithm>
+#include <string.h>
 #include <vector>
 
 // A path map of horizontal bands, each split into runs (rectangles); what
@@ -66,7 +73,7 @@ public:
             counts.portalCount     = portals;
             counts.portalListCount = portals;
             PathMap & pathMap = data->map[m];
-            EXPECT_TRUE(PathMapAllocate(&pathMap, counts));
+            PATH_TEST_CHECK(PathMapAllocate(&pathMap, counts), "the map's block");
             pathMap.xNodeCount = 0;
             pathMap.yNodeCount = 0;
 
@@ -142,7 +149,7 @@ private:
         if (!slots[0])
             slots[0] = t;
         else {
-            EXPECT_EQ(nullptr, slots[1]) << "a run with three neighbours on one side";
+            PATH_TEST_CHECK(!slots[1], "a run with three neighbours on one side");
             slots[1] = t;
         }
     }
@@ -237,4 +244,44 @@ std::vector<PathTestBand> PathTestGrid (u32 rows, u32 columns, float cell, Wall 
         }
     }
     return bands;
+}
+
+// Links a corridor of trapezoids as the search leaves it and pulls it.
+struct CPathTestCorridor {
+    PathState *                  path;
+    std::vector<IPath::PathNode> nodes;
+
+    CPathTestCorridor (PathState * p, const std::vector<std::pair<u32, PathTrapezoid *>> & chain) : path(p), nodes(chain.size()) {
+        for (size_t i = 0; i < chain.size(); ++i) {
+            memset(&nodes[i], 0, sizeof(nodes[i]));
+            nodes[i].point  = MapPoint{ 0, 0, chain[i].first, PathHintFromTrapezoid(chain[i].second) };
+            nodes[i].parent = i + 1 < chain.size() ? &nodes[i + 1] : nullptr;
+            path->nodeTable[chain[i].second->id] = &nodes[i];
+        }
+    }
+    ~CPathTestCorridor () {
+        for (IPath::PathNode *& node : path->nodeTable)
+            node = nullptr;
+    }
+    std::vector<MapPoint> Pull (MapPoint start, MapPoint target, unsigned maxCount = 4096) {
+        start.hint  = nodes.front().point.hint;
+        target.hint = nodes.back().point.hint;
+        std::vector<MapPoint> out(maxCount);
+        unsigned count = 0;
+        PathFind(path, start, target, maxCount, &count, out.data());
+        out.resize(count);
+        PATH_TEST_CHECK(!path->crossings.Count(), "crossing records left");
+        return out;
+    }
+};
+
+// Bands of runs four cells long with one-cell walls between them, every
+// second band shifted by two cells, so that each run meets at most two runs
+// above and below; runs for which removed(row, run) holds are walls too.
+template <class Removed>
+std::vector<PathTestBand> PathTestBricks (u32 rows, u32 columns, float cell, Removed removed) {
+    return PathTestGrid(rows, columns, cell, [&] (u32 r, u32 c) {
+        const u32 k = c + (r % 2) * 2;
+        return k % 5 == 4 || removed(r, k / 5);
+    });
 }
