@@ -273,6 +273,46 @@ inline u32 PathHintFromTrapezoid (const PathTrapezoid * trapezoid) {
 }
 
 //============================================================================
+// Point location, route search and string pulling
+//============================================================================
+// The trapezoid a map point's hint names on its plane; null for hint 0, a
+// plane beyond the maps or an id that is not one of that map's trapezoids.
+PathTrapezoid * PathTrapezoidFromHint (const PathState * path, u32 plane, u32 hint);
+
+// The trapezoid containing the point on its plane, or null (also for a plane
+// beyond the maps and a non-finite point).
+PathTrapezoid * FindTrapezoid (PathState * path, const MapPoint & point);
+// The containing trapezoid, else the nearest one closer than 50 units, or null.
+PathTrapezoid * FindBufferTrapezoid (PathState * path, const MapPoint & point);
+// The exact location, else the buffered one with the point moved onto that
+// trapezoid; out gets the (moved) point, the input plane and the trapezoid as hint.
+PathTrapezoid * PathLocatePoint (PathState * path, const MapPoint & point, MapPoint * out);
+// 0 inside, else the squared distance to the nearest of the four edges.
+float PathTrapezoidDistanceSq (const MapPoint & point, const PathTrapezoid & trapezoid);
+// Strictly between the level lines, on or inside the sides.
+bool  PathPointInTrapezoid (const MapPoint & point, const PathTrapezoid & trapezoid);
+
+// The stretch U (upper) .. L (lower) shared by a side of t and a trapezoid n
+// of the other map behind t's left (leftSide) or right portal.
+void  PathPortalStretch (const PathTrapezoid & t, const PathTrapezoid & n, bool leftSide, Vec2 * upper,
+                         Vec2 * lower);
+// Where the route from p toward goal crosses the level edge y between lo and
+// hi (its x), and the portal stretch u..l (the point).
+float PathCrossEdge (const MapPoint & p, const MapPoint & goal, float y, float lo, float hi);
+Vec2  PathCrossStretch (const Vec2 & u, const Vec2 & l, const MapPoint & p, const MapPoint & goal);
+// The cross product a x b, or 0 when the two are near parallel or one is zero.
+float PathCrossTolerant (const Vec2 & a, const Vec2 & b);
+
+// The way points from start to goal, at most maxCount (nonzero); the start
+// itself is never written. The route's walked length stays below limit.
+void PathSearch (PathState * path, const MapPoint & start, const MapPoint & goal, float limit, unsigned maxCount,
+                 unsigned * count, MapPoint * wayPoints);
+// Pulls the corridor that the search linked (each node's parent naming the
+// next) from start to target into way points.
+void PathFind (PathState * path, const MapPoint & start, const MapPoint & target, unsigned maxCount,
+               unsigned * count, MapPoint * wayPoints);
+
+//============================================================================
 // Walking along a direction (PathWalk.cpp, PathSlide.cpp)
 //============================================================================
 // The direct flag of a walk: stop at the first wall, or slide along walls.
@@ -406,43 +446,3 @@ struct PathDebugSegment {
 // portal, open top and bottom edges, and the parts of top lines that the
 // neighbours above do not share.
 void PathCollectTrapezoidEdges (const PathMap & pathMap, TArray<PathDebugSegment> * out);
-
-//============================================================================
-// Point location, route search and string pulling
-//============================================================================
-// The trapezoid a map point's hint names on its plane; null for hint 0, a
-// plane beyond the maps or an id that is not one of that map's trapezoids.
-PathTrapezoid * PathTrapezoidFromHint (const PathState * path, u32 plane, u32 hint);
-
-// The trapezoid containing the point on its plane, or null (also for a plane
-// beyond the maps and a non-finite point).
-PathTrapezoid * FindTrapezoid (PathState * path, const MapPoint & point);
-// The containing trapezoid, else the nearest one closer than 50 units, or null.
-PathTrapezoid * FindBufferTrapezoid (PathState * path, const MapPoint & point);
-// The exact location, else the buffered one with the point moved onto that
-// trapezoid; out gets the (moved) point, the input plane and the trapezoid as hint.
-PathTrapezoid * PathLocatePoint (PathState * path, const MapPoint & point, MapPoint * out);
-// 0 inside, else the squared distance to the nearest of the four edges.
-float PathTrapezoidDistanceSq (const MapPoint & point, const PathTrapezoid & trapezoid);
-// Strictly between the level lines, on or inside the sides.
-bool  PathPointInTrapezoid (const MapPoint & point, const PathTrapezoid & trapezoid);
-
-// The stretch U (upper) .. L (lower) shared by a side of t and a trapezoid n
-// of the other map behind t's left (leftSide) or right portal.
-void  PathPortalStretch (const PathTrapezoid & t, const PathTrapezoid & n, bool leftSide, Vec2 * upper,
-                         Vec2 * lower);
-// Where the route from p toward goal crosses the level edge y between lo and
-// hi (its x), and the portal stretch u..l (the point).
-float PathCrossEdge (const MapPoint & p, const MapPoint & goal, float y, float lo, float hi);
-Vec2  PathCrossStretch (const Vec2 & u, const Vec2 & l, const MapPoint & p, const MapPoint & goal);
-// The cross product a x b, or 0 when the two are near parallel or one is zero.
-float PathCrossTolerant (const Vec2 & a, const Vec2 & b);
-
-// The way points from start to goal, at most maxCount (nonzero); the start
-// itself is never written. The route's walked length stays below limit.
-void PathSearch (PathState * path, const MapPoint & start, const MapPoint & goal, float limit, unsigned maxCount,
-                 unsigned * count, MapPoint * wayPoints);
-// Pulls the corridor that the search linked (each node's parent naming the
-// next) from start to target into way points.
-void PathFind (PathState * path, const MapPoint & start, const MapPoint & target, unsigned maxCount,
-               unsigned * count, MapPoint * wayPoints);
