@@ -313,6 +313,10 @@ static bool ImportMap (ImportState * state, Reader * r, unsigned mapIndex) {
         if (!isfinite(t.topY) || !isfinite(t.bottomY) || !isfinite(t.topLeftX) || !isfinite(t.topRightX) ||
             !isfinite(t.bottomLeftX) || !isfinite(t.bottomRightX))
             return Fail("trapezoid not finite");
+        // Point location takes each level edge to run left to right and the
+        // top to lie on or above the bottom.
+        if (t.topLeftX > t.topRightX || t.bottomLeftX > t.bottomRightX || t.bottomY > t.topY)
+            return Fail("trapezoid edges out of order");
     }
 
     if (!ReadSection(r, PATH_TAG_ROOT, 1, &p))

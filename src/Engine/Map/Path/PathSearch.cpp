@@ -5,10 +5,6 @@
 
 #include <math.h>
 
-// The straight walk toward the goal when no route reaches it (direct mode stops at the first wall).
-bool PathDirWalk (PathState * path, const MapPoint & start, const Vec2 & direction, float length, bool direct,
-                  unsigned maxCount, unsigned * count, MapPoint * wayPoints);
-
 using IPath::PathNode;
 using IPath::PathNodeQueue;
 

@@ -294,6 +294,10 @@ const BadCase kBadCases[] = {
     { "vertex not finite", [] (TestPathDesc & d) { d.maps[0].vertices[0].x = NAN; }, L"vertex not finite" },
     { "trapezoid not finite", [] (TestPathDesc & d) { d.maps[1].traps[0].topY = INFINITY; },
       L"trapezoid not finite" },
+    { "top edge reversed", [] (TestPathDesc & d) { std::swap(d.maps[1].traps[0].topLeftX, d.maps[1].traps[0].topRightX); },
+      L"trapezoid edges out of order" },
+    { "upside down", [] (TestPathDesc & d) { std::swap(d.maps[1].traps[0].topY, d.maps[1].traps[0].bottomY); },
+      L"trapezoid edges out of order" },
     { "portal paired twice",
       [] (TestPathDesc & d) {
           // A third map claims the ground's half of portal 1 as well.
