@@ -317,14 +317,19 @@ bool ExeFileArchiveIsCommitted (ExeFileArchive * archive) {
 
 bool ExeFileArchiveCommitWait (ExeFileArchive * archive) {
     ASSERT(archive);
+    {
+        CExeFileLock lock;
+        if (!archive->m_writable)
+            return true;
+        // Commits at once unless a commit is in flight; that one's end
+        // commits what changed meanwhile, auto-commit being on. Started once
+        // only: asked again on each turn, a disk that refuses every write
+        // would see a new commit started before the failed one is noticed.
+        ExeArchiveSetAutoCommit(archive->m_engine, 1);
+    }
     for (;;) {
         {
             CExeFileLock lock;
-            if (!archive->m_writable)
-                return true;
-            // Commits at once unless a commit is in flight; that one's end
-            // commits what changed meanwhile, auto-commit being on.
-            ExeArchiveSetAutoCommit(archive->m_engine, 1);
             // Ready and still dirty with auto-commit on: the commit just
             // made failed, and nothing will try again before the next change.
             if (ExeArchiveGetWriteState(archive->m_engine) == STATE_READY)

@@ -1162,6 +1162,8 @@ TEST_F(ExeFileTest, FullDiskFailsTheWriteAndKeepsWhatWasCommitted) {
     NtFileSetIssueHookForTest(FullDiskHook);
     WriteStream(archive, 2, B("never stored"));
     WriteStream(archive, 1, B("changed after"));
+    // Waiting for the commit ends, with the failure, while the disk is full.
+    EXPECT_FALSE(ExeFileArchiveCommitWait(archive));
     WaitIdle();
     EXPECT_EQ(FileGetWriteFailure(), (unsigned)FILE_ERROR_DISK_FULL);
     // The disk is still full while the archive closes.
