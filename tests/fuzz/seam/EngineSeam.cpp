@@ -11,6 +11,7 @@
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Map/PathEngine/PathEngine.h"
 #include "Engine/Model/Model.h"
 
 namespace {
@@ -87,4 +88,20 @@ void ModelSetTextureQuality (u32) {
 // The path layer's debug model: the import makes none, so a close here is a fault.
 void GrModelClose (HGrModel model) {
     ASSERT_TEXT(!model, "no debug model on the fuzz build");
+}
+
+// The PathEngine library is absent here as under Wine, and its wrapper loads
+// it through the system: one empty mesh stands for every map's.
+static char s_peMesh;
+
+PeMesh * PeCreate () {
+    return reinterpret_cast<PeMesh *>(&s_peMesh);
+}
+
+PeMesh * PeCreateFromChunk (unsigned, const void *) {
+    return PeCreate();
+}
+
+void PeDestroy (PeMesh * pe) {
+    ASSERT(pe == PeCreate());
 }
