@@ -9,7 +9,11 @@
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrForTest.h"
 
+#include <random>
 #include <stdio.h>
+#include <string>
+#include <vector>
+#include <wchar.h>
 
 inline HGrDevice & BenchFrameDevice () {
     static HGrDevice s_device;
@@ -61,4 +65,18 @@ inline void BenchFrameStop () {
     EventSchedulerIdleProc(TimeGetSystemMs() + 1000, 1);
     HandleClose(BenchFrameDevice());
     GrSetDispatchForTest(nullptr);
+}
+
+// Texts like "qk 417 r" for the sort benchmarks: letters and numbers, many
+// sharing a prefix, in a shuffled order fixed by the seed.
+inline std::vector<std::wstring> BenchSortTexts (unsigned count, unsigned seed) {
+    std::mt19937              random(seed);
+    std::vector<std::wstring> texts;
+    for (unsigned i = 0; i < count; ++i) {
+        wchar_t text[32];
+        swprintf(text, 32, L"%c%c %u %c", L'a' + (wchar_t)(random() % 6), L'a' + (wchar_t)(random() % 26),
+                 (unsigned)(random() % 1000), L'a' + (wchar_t)(random() % 26));
+        texts.push_back(text);
+    }
+    return texts;
 }

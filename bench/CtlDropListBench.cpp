@@ -39,15 +39,7 @@ int main () {
     if (!BenchFrameStart("CtlDropListBench", true))
         return 1;
 
-    // Texts like "qk 417 r": letters and numbers, many sharing a prefix, in a shuffled order.
-    std::mt19937              random(47);
-    std::vector<std::wstring> texts;
-    for (unsigned i = 0; i < kItems; ++i) {
-        wchar_t text[32];
-        swprintf(text, 32, L"%c%c %u %c", L'a' + (wchar_t)(random() % 6), L'a' + (wchar_t)(random() % 26),
-                 (unsigned)(random() % 1000), L'a' + (wchar_t)(random() % 26));
-        texts.push_back(text);
-    }
+    const std::vector<std::wstring> texts = BenchSortTexts(kItems, 47);
 
     // The items' texts are handed over as their decodes would be: each item asked under the next slot of the
     // process's one counter, which nothing else in this program draws from.

@@ -23,15 +23,8 @@ int main () {
     if (!BenchFrameStart("CtlFrameListBench", true))
         return 1;
 
-    // Texts like "qk 417 r": letters and numbers, many sharing a prefix, in a shuffled order.
-    std::mt19937              random(46);
-    std::vector<std::wstring> texts;
-    for (unsigned i = 0; i < kItems; ++i) {
-        wchar_t text[32];
-        swprintf(text, 32, L"%c%c %u %c", L'a' + (wchar_t)(random() % 6), L'a' + (wchar_t)(random() % 26),
-                 (unsigned)(random() % 1000), L'a' + (wchar_t)(random() % 26));
-        texts.push_back(text);
-    }
+    const std::vector<std::wstring> texts = BenchSortTexts(kItems, 46);
+    std::mt19937                    random(46);
 
     FrameId list = FrameCreate(0, 0, 0, CtlFrameListProc, nullptr, nullptr);
     for (unsigned i = 0; i < kItems; ++i) {

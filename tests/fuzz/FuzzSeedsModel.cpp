@@ -69,11 +69,11 @@ static void CollisionSeeds () {
                        Cw::InfoChunk(1, 1, 2) });
     WriteSeed("ModelCollisionFuzz", "refused-lists", bytes.data(), bytes.size());
 
-    Cw::CameraSpec moving { 7, { 1, 2, 3, 0, 0, 0, 1, 0.5f },
+    Cw::CameraDesc moving { 7, { 1, 2, 3, 0, 0, 0, 1, 0.5f },
                             { { { 0, 0.01f }, { 0, 0, 0, 10, 20, 30 } },
                               { { 0, 0.01f }, { 0, 0, 0, 1, 0, 0, 1, 0 } },
                               { { 0, 0.01f }, { 0.5f, 1.5f } } } };
-    Cw::CameraSpec still { 9, { 4, 5, 6, 0, 1, 0, 0, 0.25f }, {} };
+    Cw::CameraDesc still { 9, { 4, 5, 6, 0, 1, 0, 0, 0.25f }, {} };
     bytes = Cw::CameraChunk({ moving, still }).data;
     WriteSeed("ModelCollisionFuzz", "cameras", bytes.data(), bytes.size());
 }
@@ -86,14 +86,14 @@ static void FileSeeds () {
     namespace Mf = ModelFileWriter;
     const std::vector<std::vector<uint32_t>> records = { { 1, 2, 3, 4 }, { 5, 6, 7, 8 } };
     const std::vector<std::u16string>        names   = { u"Art\\a.dds", u"b.dds" };
-    Mf::CameraSpec node { 3, { 1, 2, 3, 0, 0, 0, 1, 0 },
+    Mf::CameraDesc node { 3, { 1, 2, 3, 0, 0, 0, 1, 0 },
                           { { { 0.5f, 1.25f }, { 1, 2, 3, 4, 5, 6 } },
                             { { 0, 2.0f }, { 0, 0, 0, 1, 0, 0, 0, 1 } },
                             { { 0.25f, 0.5f }, { 1, 2 } } } };
     std::string bytes = Mf::File({ Mf::UiImageChunk({ "BM image", 4 }), Mf::ListChunk(4004, 2, records),
                                    Mf::NameList(4005, names), Mf::NameList(4006, { u"snd.wav" }),
                                    Mf::ListChunk(4007, 1, records), Mf::NameList(4008, { u"run.mdl" }),
-                                   Mf::CameraChunk({ node, Mf::CameraSpec { 9, {}, {} } }),
+                                   Mf::CameraChunk({ node, Mf::CameraDesc { 9, {}, {} } }),
                                    Mf::UiImageChunk({ "second" }, 4010), Mf::InfoChunk(1, 2),
                                    Mf::NameList(4013, { u"m.qmat" }), Mf::NameList(4014, names) },
                                  5);

@@ -9,7 +9,7 @@ namespace {
 
 namespace Cwr = ModelFileWriter;
 
-using Cwr::CameraSpec;
+using Cwr::CameraDesc;
 using Cwr::CameraChunk;
 
 static const float kDefaultRotation[4] = { -0.70710677f, 0, 0, 0.70710677f };
@@ -61,11 +61,11 @@ static void ExpectDefaults (const CameraResult & r, const char * what) {
 }
 
 TEST_F(ModelCameraQuery, CamerasFollowTheMainPlayTime) {
-    CameraSpec moving { 7, { 1, 2, 3, 0, 0, 0, 1, 0.5f },
+    CameraDesc moving { 7, { 1, 2, 3, 0, 0, 0, 1, 0.5f },
                         { { { 0, 0.01f }, { 0, 0, 0, 10, 20, 30 } },
                           { { 0, 0.01f }, { 0, 0, 0, 1, 0, 0, 1, 0 } },
                           { { 0, 0.01f }, { 0.5f, 1.5f } } } };
-    CameraSpec still { 9, { 4, 5, 6, 0, 1, 0, 0, 0.25f }, {} };
+    CameraDesc still { 9, { 4, 5, 6, 0, 1, 0, 0, 0.25f }, {} };
     HModel     model = ModelOfFile(L"Cams.mdl", Cwr::File({ CameraChunk({ moving, still }) }));
     // Half way through the keys (0 and 1000 ticks).
     Obj(model)->m_mainPlay.time = 500;
@@ -89,10 +89,10 @@ TEST_F(ModelCameraQuery, CamerasFollowTheMainPlayTime) {
 }
 
 TEST_F(ModelCameraQuery, BadFilesAndChunksGiveTheDefaults) {
-    CameraSpec good { 7, { 1, 2, 3, 0, 0, 0, 1, 0.5f }, {} };
-    CameraSpec oneKey = good;
+    CameraDesc good { 7, { 1, 2, 3, 0, 0, 0, 1, 0.5f }, {} };
+    CameraDesc oneKey = good;
     oneKey.tracks[2]  = { { 0 }, { 2 } };
-    CameraSpec backwards = good;
+    CameraDesc backwards = good;
     backwards.tracks[0]  = { { 0.02f, 0.01f }, { 0, 0, 0, 1, 1, 1 } };
     const struct {
         const wchar_t * name;

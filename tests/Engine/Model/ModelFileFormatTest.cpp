@@ -170,7 +170,7 @@ TEST(ModelFileFormat, UiImageIsTheRestOfTheChunk) {
     const std::string image = "BM-an image of any format";
     const struct {
         const char *     what;
-        Mfw::UiImageSpec spec;
+        Mfw::UiImageDesc desc;
         bool             found;
         size_t           at;   // where the image starts in the chunk
     } cases[] = {
@@ -183,7 +183,7 @@ TEST(ModelFileFormat, UiImageIsTheRestOfTheChunk) {
         { "word 8 not 1", { image, 0, UINT32_MAX, 1, 0 }, false, 0 },
     };
     for (const auto & c : cases) {
-        const std::string file = Mfw::File({ Mfw::UiImageChunk(c.spec), Mfw::UiImageChunk({ "second" }, 4010) }, 5);
+        const std::string file = Mfw::File({ Mfw::UiImageChunk(c.desc), Mfw::UiImageChunk({ "second" }, 4010) }, 5);
         ChunkOfFile       chunk(file, MDL_CHUNK_UI_IMAGE);
         LogReader         log;
         const void *      found;
@@ -191,7 +191,7 @@ TEST(ModelFileFormat, UiImageIsTheRestOfTheChunk) {
         EXPECT_EQ(ModelUiImageFind(chunk.Data(), chunk.Bytes(), &found, &bytes), c.found) << c.what;
         if (c.found) {
             EXPECT_EQ(found, (const u8 *)chunk.Data() + c.at) << c.what;
-            EXPECT_EQ(std::string((const char *)found, bytes), c.spec.image) << c.what;
+            EXPECT_EQ(std::string((const char *)found, bytes), c.desc.image) << c.what;
         }
         else {
             EXPECT_EQ(found, nullptr) << c.what;
@@ -279,11 +279,11 @@ static i32 TimeAt (const std::string & chunk, size_t offset) {
 }
 
 TEST(ModelFileFormat, NodeTimesBecomeTicks) {
-    Mfw::CameraSpec node { 3, { 1, 2, 3, 0, 0, 0, 1, 0 },
+    Mfw::CameraDesc node { 3, { 1, 2, 3, 0, 0, 0, 1, 0 },
                            { { { 0.5f, 1.25f }, { 1, 2, 3, 4, 5, 6 } },
                              { { 0, 2.0f }, { 0, 0, 0, 1, 0, 0, 0, 1 } },
                              { { 0.25f, 0.01f }, { 1, 2 } } } };
-    Mfw::CameraSpec still { 9, {}, {} };
+    Mfw::CameraDesc still { 9, {}, {} };
     std::string     chunk = Mfw::CameraChunk({ node, still }).data;
     const std::string before = chunk;
     u32 count = 0;
@@ -304,12 +304,12 @@ TEST(ModelFileFormat, NodeTimesBecomeTicks) {
 }
 
 TEST(ModelFileFormat, BadNodeChunksAreLeftAsTheyWere) {
-    Mfw::CameraSpec good { 3, {}, { { { 0.5f, 1.25f }, { 1, 2, 3, 4, 5, 6 } }, {}, {} } };
-    Mfw::CameraSpec huge = good;
+    Mfw::CameraDesc good { 3, {}, { { { 0.5f, 1.25f }, { 1, 2, 3, 4, 5, 6 } }, {}, {} } };
+    Mfw::CameraDesc huge = good;
     huge.tracks[0].seconds = { 0.5f, 30000.0f };
-    Mfw::CameraSpec long4 = good;
+    Mfw::CameraDesc long4 = good;
     long4.tracks[0] = { { 0, 1, 2, 3 }, std::vector<float>(12, 1.0f) };
-    Mfw::CameraSpec nan = good;
+    Mfw::CameraDesc nan = good;
     nan.tracks[0].seconds = { 0.5f, NAN };
     const std::string whole = Mfw::CameraChunk({ good }).data;
     const struct {
@@ -343,7 +343,7 @@ TEST(ModelFileFormat, BadNodeChunksAreLeftAsTheyWere) {
 }
 
 TEST(ModelFileFormat, StoredNodesExpandWhole) {
-    Mfw::CameraSpec   node { 3, {}, { { { 0.5f, 1.25f }, { 1, 2, 3, 4, 5, 6 } }, {}, {} } };
+    Mfw::CameraDesc   node { 3, {}, { { { 0.5f, 1.25f }, { 1, 2, 3, 4, 5, 6 } }, {}, {} } };
     const Mfw::Chunk  stored = Mfw::CameraChunk({ node }, UINT32_MAX, MDL_PACKED_NODES);
     TArray<u8>        out;
     EXPECT_TRUE(ModelStoredNodesExpand(stored.data.data(), (unsigned)stored.data.size(), &out));

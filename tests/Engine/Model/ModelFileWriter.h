@@ -95,7 +95,7 @@ struct CameraKeys {
     std::vector<float> seconds;
     std::vector<float> values;
 };
-struct CameraSpec {
+struct CameraDesc {
     uint32_t           id;
     float              base[8];   // position, rotation, field of view
     CameraKeys         tracks[3];
@@ -103,12 +103,12 @@ struct CameraSpec {
 
 // The model file's node chunk (the stored one has the same bytes): version,
 // count, then per record its 48-byte head and key arrays.
-inline Chunk CameraChunk (const std::vector<CameraSpec> & cams, uint32_t countOverride = UINT32_MAX,
+inline Chunk CameraChunk (const std::vector<CameraDesc> & cams, uint32_t countOverride = UINT32_MAX,
                           uint32_t id = 4009, uint32_t version = 1) {
     Bytes b;
     b.Word(version);
     b.Word(countOverride != UINT32_MAX ? countOverride : (uint32_t)cams.size());
-    for (const CameraSpec & c : cams) {
+    for (const CameraDesc & c : cams) {
         b.Word(c.id);
         for (float f : c.base)
             b.Float(f);
@@ -157,21 +157,21 @@ inline Chunk StoredNameList (uint32_t id, const std::vector<std::u16string> & na
 // The interface picture (4003): version, a word of its own, a word that must
 // be 1, the image's offset; gap filler bytes; the image. The offset written
 // is where the image starts unless one is given.
-struct UiImageSpec {
+struct UiImageDesc {
     std::string image;
     uint32_t    gap       = 0;
     uint32_t    offset    = UINT32_MAX;
     uint32_t    version   = 1;
     uint32_t    mustBeOne = 1;
 };
-inline Chunk UiImageChunk (const UiImageSpec & spec, uint32_t id = 4003) {
+inline Chunk UiImageChunk (const UiImageDesc & desc, uint32_t id = 4003) {
     Bytes b;
-    b.Word(spec.version);
+    b.Word(desc.version);
     b.Word(0x5a5a5a5a);
-    b.Word(spec.mustBeOne);
-    b.Word(spec.offset != UINT32_MAX ? spec.offset : 16 + spec.gap);
-    b.data.append(spec.gap, (char)0xcd);
-    b.data += spec.image;
+    b.Word(desc.mustBeOne);
+    b.Word(desc.offset != UINT32_MAX ? desc.offset : 16 + desc.gap);
+    b.data.append(desc.gap, (char)0xcd);
+    b.data += desc.image;
     return Chunk { id, b.data };
 }
 
