@@ -140,7 +140,19 @@ void AgRotate (Agent * agent, float targetAngle, float rate) {
     agent->targetAngle  = targetAngle;
     agent->rotationRate = rate;
     AgUpdateState(agent);
-    u32 t = agent->m_time + 1;
+    u32 t = agent->m_time;
+    if (isinf(targetAngle))
+        t += AGENT_MAX_DELAY;
+    else {
+        if (agent->facingAngle == HUGE_VALF)
+            agent->facingAngle = atan2f(agent->facing[1], agent->facing[0]);
+        float d = targetAngle - agent->facingAngle;
+        if (d > AGENT_PI)
+            d -= 2 * AGENT_PI;
+        else if (d < -AGENT_PI)
+            d += 2 * AGENT_PI;
+        t += (u32)floorf(fabsf(d) * 1000 / rate);
+    }
     agent->m_timeStopRotation = t ? t : 1;
     AgReschedule(agent, agent->m_time);
 }
@@ -180,7 +192,14 @@ void AgOnTimer (AgTimer * timer) {
         agent->moveData = 0;
     }
     if (a == agent->m_timeStopRotation) {
+        float e = isinf(agent->targetAngle) ? AgFacingAt(agent, a) : agent->targetAngle;
         agent->m_timeStopRotation = 0;
+        AgUpdateState(agent);
+        agent->facingAngle  = e;
+        agent->facing[0]    = cosf(e);
+        agent->facing[1]    = sinf(e);
+        agent->rotationRate = 0;
+        agent->targetAngle  = 0;
         if (agent->m_world == WORLD_ASYNC)
             AgNotifyRaise(NOTIFY_ROTATE_DONE, agent, nullptr, agent->rotateData);
         agent->rotateData = 0;
