@@ -3,6 +3,14 @@
 
 #include <math.h>
 
+// Agents of these tests are not solid: what they test never meets the map's
+// obstacles, and no map is loaded.
+static AgentCreateParams Ghost (AgentId id, float x, float y) {
+    AgentCreateParams params = AgentFixture::Params(id, x, y);
+    params.flags             = 0;
+    return params;
+}
+
 TEST_F(AgentFixture, CreatedAgentIsKnownToBothWorldsAndItsOwner) {
     ASSERT_TRUE(Create(7, 100, 200));
     ASSERT_NE(Sync(7), nullptr);
@@ -94,7 +102,7 @@ TEST_F(AgentFixture, RotateChecksItsArguments) {
 }
 
 TEST_F(AgentFixture, DirectionFollowsARotationUnderWay) {
-    ASSERT_TRUE(Create(2, 1000, 1000));
+    ASSERT_TRUE(Create(Ghost(2, 1000, 1000)));
     float dir[2];
     AgentGetDirection(dir, 2);
     EXPECT_EQ(dir[0], 1.0f);
@@ -111,7 +119,7 @@ TEST_F(AgentFixture, DirectionFollowsARotationUnderWay) {
 }
 
 TEST_F(AgentFixture, MoveToKeepsAnUnchangedSpeedAndFacing) {
-    ASSERT_TRUE(Create(8, 1000, 1000));
+    ASSERT_TRUE(Create(Ghost(8, 1000, 1000)));
     Agent * agent     = Async(8);
     agent->facingMode = 2;
     agent->moveSpeed  = 0.5f;
@@ -238,7 +246,7 @@ TEST_F(AgentFixture, ClearWithFlushDeletesBeforeItReturns) {
 }
 
 TEST_F(AgentFixture, DataWordsStopMovementAndRotationWithTheirCodes) {
-    AgentCreateParams params = Params(5, 1000, 1000);
+    AgentCreateParams params = Ghost(5, 1000, 1000);
     params.timeStopMovement  = 5000;
     params.velocity[0]       = 100;
     params.targetPoint       = MapPoint{ 1500, 1000, 0, 0 };
@@ -285,8 +293,8 @@ TEST_F(AgentFixture, FacingTakesControlAndTeamTokenReadsThePrediction) {
 }
 
 TEST_F(AgentFixture, ResyncAllReleasesEveryAgent) {
-    ASSERT_TRUE(Create(3, 100, 100));
-    ASSERT_TRUE(Create(4, 200, 100));
+    ASSERT_TRUE(Create(Ghost(3, 100, 100)));
+    ASSERT_TRUE(Create(Ghost(4, 200, 100)));
     AgentSetFacing(3, Async(3)->facing, 0);
     AgentSetFacing(4, Async(4)->facing, 0);
     Async(4)->m_point.x = 250;
