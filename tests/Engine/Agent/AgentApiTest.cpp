@@ -362,3 +362,27 @@ TEST(AgentContext, DestroyedWithAgentsStillInIt) {
     PropContextDestroy(context);
     EXPECT_FALSE(AgTimerIsLinked(&timer));
 }
+
+// A new rectangle while agents stand in the world: they are entered into the
+// new grid, and what they do next works on its cells.
+TEST_F(AgentFixture, WorldRectangleSetAgainWhileAgentsStand) {
+    ASSERT_TRUE(Create(Ghost(3, 100, 100)));
+    ASSERT_TRUE(Create(Ghost(4, 3000, 3000)));
+    const float rect[4] = { 0, 0, 8192, 8192 };
+    AgentSetWorldRect(rect);
+    EXPECT_EQ(Context()->worldDims[2], 9216.0f);
+    EXPECT_EQ(Context()->world[WORLD_SYNC].map.m_dims.x1, 5);
+    for (unsigned world = 0; world < WORLD_COUNT; ++world) {
+        const AgMap & map = Context()->world[world].map;
+        for (AgentId id : { 3u, 4u }) {
+            const AgRect & r = AgentFind(world, id)->cellRect[AGMAP_LINK_PRESENCE];
+            EXPECT_GE(r.x0, map.m_dims.x0);
+            EXPECT_LE(r.x1, map.m_dims.x1);
+        }
+    }
+    AgentMoveTo(4, MapPoint{ 8000, 8000, 0, 0 }, 1.0f, 1, 0);
+    AgentRemove(Sync(3));
+    AgentRemove(Async(3));
+    AgentUpdate(0);
+    EXPECT_EQ(Sync(3), nullptr);
+}
