@@ -111,9 +111,11 @@ float MapPathDistance (const MapPoint & a, const MapPoint & b, float limit, bool
     else {
         MapPoint points[DISTANCE_MAX_POINTS];
         unsigned count = 0;
-        PathFindRoute(map->path, *first, *second, limit + DISTANCE_SEARCH_SLACK, DISTANCE_MAX_POINTS, &count,
-                      points);
-        if (count) {
+        // The straight walk a failed search falls back on ends at a wall,
+        // not at the goal: its points are no route.
+        const bool routed = PathFindRoute(map->path, *first, *second, limit + DISTANCE_SEARCH_SLACK,
+                                          DISTANCE_MAX_POINTS, &count, points);
+        if (routed && count) {
             distance = Distance2d(*first, points[0]);
             for (unsigned i = 1; i < count; ++i)
                 distance += Distance2d(points[i - 1], points[i]);
