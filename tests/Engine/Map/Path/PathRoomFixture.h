@@ -47,4 +47,16 @@ struct PathTestRoom {
             bands[3].runs = { west, floor, east };
         return bands;
     }
+
+    // The door as a prop's path map of its own (plane 1, one cell) in the
+    // closed room's doorway: portals join its west side to the yard's run
+    // of the door band and its east side to the floor's.
+    static void AddWithDoorMap (CPathTestMaps * maps) {
+        maps->AddMap(Bands(false));
+        maps->AddMap({ { kDoorBottom, kDoorTop, { { kWallOut0, kFloor0 } } } });
+        const u32 yardRun  = 6;     // band 3, first run
+        const u32 floorRun = 7;     // band 3, second run
+        maps->AddPortal(PathTestPortal{ 0, yardRun, 1, 0 });
+        maps->AddPortal(PathTestPortal{ 1, 0, 0, floorRun });
+    }
 };

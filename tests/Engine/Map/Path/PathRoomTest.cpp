@@ -45,10 +45,19 @@ protected:
     void Build (bool doorOpen) {
         m_maps.reset(new CPathTestMaps);
         m_maps->AddMap(Room::Bands(doorOpen));
+        Finish();
+    }
+    // The door a map of its own: the ground shape holds its cell too.
+    void BuildWithDoorMap () {
+        m_maps.reset(new CPathTestMaps);
+        Room::AddWithDoorMap(m_maps.get());
+        Finish();
+    }
+    void Finish () {
         m_map->path = m_maps->Build();
-        const PathMap & ground = m_map->path->staticData->map[0];
-        for (u32 t = 0; t < ground.trapezoidCount; ++t)
-            m_ground.traps.push_back(&ground.trapezoids[t]);
+        for (const PathMap & pathMap : m_map->path->staticData->map)
+            for (u32 t = 0; t < pathMap.trapezoidCount; ++t)
+                m_ground.traps.push_back(&pathMap.trapezoids[t]);
     }
 
     std::vector<MapPoint> Trace (const MapPoint & start, Vec2 vector, u32 flags) {
@@ -63,7 +72,6 @@ protected:
     double Walked (const MapPoint & start, const std::vector<MapPoint> & points) {
         double length = 0, x = start.x, y = start.y;
         for (const MapPoint & p : points) {
-            EXPECT_EQ(0u, p.plane);
             EXPECT_TRUE(m_ground.Sees(x, y, p.x, p.y)) << "a leg through a wall to " << p.x << ", " << p.y;
             length += hypot(p.x - x, p.y - y);
             x = p.x;
@@ -155,6 +163,7 @@ TEST_F(PathRoom, WalksStopOrSlideAtTheWallAndPassTheDoor) {
     EXPECT_NEAR(higher.x + unit.x * (len + 0.5f), through.back().x, 0.01f);
     EXPECT_NEAR(higher.y + unit.y * (len + 0.5f), through.back().y, 0.01f);
     EXPECT_LT(through.back().x, Room::kWallOut0);
+    EXPECT_EQ(0u, through.back().plane);
 }
 
 // With the door cell walled up the room is closed: no route, only the walk
@@ -178,6 +187,32 @@ TEST_F(PathRoom, ClosedDoorLeavesNoWayOut) {
     EXPECT_NEAR(260.0f, stopped.back().y, 0.01f);
     // Inside the room everything still walks.
     EXPECT_LT(MapPathDistance(kInside, MapPoint{ 200.0f, 330.0f, 0, 0 }, kLimit, false), kLimit);
+}
+
+// The door a prop of its own: open, the route out crosses it as short as
+// before; its plane blocked, there is no way out; cleared, the way is back.
+TEST_F(PathRoom, BlockedDoorMapClosesTheRoom) {
+    BuildWithDoorMap();
+    const double shortest = m_ground.Shortest(kInside.x, kInside.y, kOutside.x, kOutside.y);
+    const float  open     = MapPathDistance(kInside, kOutside, kLimit, false);
+    EXPECT_NEAR(shortest, open, shortest * 0.001);
+
+    std::vector<MapPoint> way(20);
+    unsigned              count = 0;
+    EXPECT_TRUE(PathFindRoute(m_map->path, kInside, kOutside, kLimit, 20, &count, way.data()));
+    way.resize(count);
+    Walked(kInside, way);
+    bool onDoor = false;
+    for (const MapPoint & p : way)
+        onDoor |= p.plane == 1;
+    EXPECT_TRUE(onDoor);
+    ASSERT_FALSE(way.empty());
+    EXPECT_EQ(0u, way.back().plane);
+
+    PathSetMapBlocked(m_map->path, 1);
+    EXPECT_EQ(kLimit + 1.0f, MapPathDistance(kInside, kOutside, kLimit, false));
+    PathClearMapBlocked(m_map->path, 1);
+    EXPECT_EQ(open, MapPathDistance(kInside, kOutside, kLimit, false));
 }
 
 } // namespace PathRoomDetail
