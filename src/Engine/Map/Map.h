@@ -44,6 +44,16 @@ struct MapPoint {
 };
 static_assert(sizeof(MapPoint) == 16, "a map point is 16 bytes");
 
+// The map's frame: rectangle, flags (top byte the format level) and GUID.
+// Its rectangle was checked where it was read: finite, whole terrain chunks.
+struct MapParams {
+    float x0, y0, x1, y1;
+    u32   flags;
+    u32   guid[4];
+};
+#define MAP_PARAMS_FORMAT_SHIFT 24
+#define MAP_PARAMS_FLAG_HIGH_FORMAT 0x20u     // the format level is above 2
+
 //============================================================================
 // Progress of one load or bloat (the map's layers read their chunks under it)
 //============================================================================
@@ -116,6 +126,32 @@ enum EMapElement {
     MAP_ELEMENTS      = 2,
 };
 void MapGetElementSize (Vec2 * size, unsigned element);
+
+// The terrain's grids, for the visibility layer (vertex rectangles are
+// half-open, rows counted from the north edge).
+struct Coord2u;
+struct HandleRec;
+struct Rect2u;
+struct TileGridCursor;
+typedef HandleRec * HGrTexture;
+// The whole vertex grid.
+void        MapGetVertexRect (Rect2u * rect);
+// The vertex window over a world rectangle {x0, y0, x1, y1} with its centre
+// snapped to the vertices, its corners aligned outward (alignment a power of
+// two); centre and windowSize are optional. Nonzero when not empty.
+int         MapGetHeights (const float worldRect[4], unsigned alignment, Rect2u * vertexRect, Coord2u * centre,
+                           int windowSize[2]);
+// Row cursors over a vertex rectangle inside the grid: the heights (f32 z),
+// resp. the tile indices (bytes) into MapTerrainGetTiles' list.
+void        MapGetTerrainRect (TileGridCursor * cursor, const Rect2u & rect);
+void        MapGetTerrainVisRect (TileGridCursor * cursor, const Rect2u & rect);
+const u32 * MapTerrainGetTiles (unsigned * count);
+// The light-map texture of the chunk holding a vertex, a reference the
+// caller closes; null when there is none.
+HGrTexture  MapTerrainLightSample (const Coord2u & coord);
+// The terrain texture display mode and its overlay texture (optional, no
+// reference taken).
+unsigned    MapTerrainGetDisplayMode (HGrTexture * overlay);
 
 // The walking distance between two positions: straight when asked or when
 // they are within one unit on one plane, else along a searched route;

@@ -5,6 +5,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Engine/Map/Path/Path.h"
 #include "Engine/Map/PathEngine/PathEngine.h"
+#include "Engine/Map/Terrain/Terrain.h"
 
 #include <math.h>
 
@@ -52,10 +53,43 @@ void MapGetElementSize (Vec2 * size, unsigned element) {
     ASSERT(size);
     ASSERT(element < MAP_ELEMENTS);
     CurrentMap();
-    // LEAST STAND-IN: the terrain answers its chunk and tile sizes
-    // (TrnQueryElementSize) once it has them; they are the map's units.
-    float units = element == MAP_ELEMENT_CHUNK ? (float)MAP_CHUNK_UNITS : (float)MAP_TILE_UNITS;
-    *size       = Vec2{ units, units };
+    TrnQueryElementSize(size, element);
+}
+
+static TrnTerrain * CurrentTerrain () {
+    Map * map = CurrentMap();
+    ASSERT(map->terrain);
+    return map->terrain;
+}
+
+void MapGetVertexRect (Rect2u * rect) {
+    TrnQueryVertexRect(rect, CurrentTerrain());
+}
+
+int MapGetHeights (const float worldRect[4], unsigned alignment, Rect2u * vertexRect, Coord2u * centre,
+                   int windowSize[2]) {
+    ASSERT_TEXT(vertexRect, "vertexRect");
+    return TrnQueryHeights(CurrentTerrain(), worldRect, alignment, vertexRect, centre, windowSize);
+}
+
+void MapGetTerrainRect (TileGridCursor * cursor, const Rect2u & rect) {
+    TrnMapGetCellRect(cursor, CurrentTerrain(), rect);
+}
+
+void MapGetTerrainVisRect (TileGridCursor * cursor, const Rect2u & rect) {
+    TrnMapGetVisRect(cursor, CurrentTerrain(), rect);
+}
+
+const u32 * MapTerrainGetTiles (unsigned * count) {
+    return TrnMapGetTiles(CurrentTerrain(), count);
+}
+
+HGrTexture MapTerrainLightSample (const Coord2u & coord) {
+    return TrnTexLightSample(CurrentTerrain(), coord, nullptr);
+}
+
+unsigned MapTerrainGetDisplayMode (HGrTexture * overlay) {
+    return TrnTexGetDisplayMode(CurrentTerrain(), overlay);
 }
 
 float MapPathDistance (const MapPoint & a, const MapPoint & b, float limit, bool straight) {
@@ -77,9 +111,11 @@ float MapPathDistance (const MapPoint & a, const MapPoint & b, float limit, bool
     else {
         MapPoint points[DISTANCE_MAX_POINTS];
         unsigned count = 0;
-        PathFindRoute(map->path, *first, *second, limit + DISTANCE_SEARCH_SLACK, DISTANCE_MAX_POINTS, &count,
-                      points);
-        if (count) {
+        // The straight walk a failed search falls back on ends at a wall,
+        // not at the goal: its points are no route.
+        const bool routed = PathFindRoute(map->path, *first, *second, limit + DISTANCE_SEARCH_SLACK,
+                                          DISTANCE_MAX_POINTS, &count, points);
+        if (routed && count) {
             distance = Distance2d(*first, points[0]);
             for (unsigned i = 1; i < count; ++i)
                 distance += Distance2d(points[i - 1], points[i]);

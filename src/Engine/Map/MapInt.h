@@ -96,14 +96,7 @@ inline T MapReadRaw (const u8 * p) {
 //============================================================================
 // The records of the small chunks, held by the map
 //============================================================================
-// The map's frame: rectangle, flags (top byte the format level) and GUID.
-struct MapParams {
-    float x0, y0, x1, y1;
-    u32   flags;
-    u32   guid[4];
-};
-#define MAP_PARAMS_FORMAT_SHIFT 24
-#define MAP_PARAMS_FLAG_HIGH_FORMAT 0x20u     // the format level is above 2
+// MapParams, the map's frame, is in Map.h: the layers are built from it.
 
 #define MAP_MISSION_START_TYPES 3
 struct MapStartPoint {

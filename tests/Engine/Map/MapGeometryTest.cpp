@@ -84,10 +84,13 @@ TEST_F(MapGeometryTest, DistanceIsStraightOrAlongARoute) {
         { { 150, 150, 0, 0 }, { 150.9f, 150, 0, 0 }, false, 150.9f - 150.0f },
         // Asked straight.
         { { 0, 0, 0, 0 }, { 30, 40, 1, 0 }, true, 50.0f },
-        // Along the route to the goal.
-        { { 50, 50, 0, 0 }, { 250, 50, 0, 0 }, false, 200.0f },
-        // No route: limit + 1.
+        // Along the route to the goal, up the left column.
+        { { 50, 50, 0, 0 }, { 60, 250, 0, 0 }, false, sqrtf(10.0f * 10.0f + 200.0f * 200.0f) },
+        // No route: limit + 1. Inside the wall cell no search starts; the
+        // left and right columns never meet, and the straight walk toward
+        // the goal that the failed search falls back on is no route.
         { { 50, 50, 0, 0 }, { 150, 150, 0, 0 }, false, limit + 1.0f },
+        { { 50, 50, 0, 0 }, { 250, 50, 0, 0 }, false, limit + 1.0f },
         // Never beyond limit + 1, and nothing that is no number.
         { { 0, 0, 0, 0 }, { 3000, 4000, 0, 0 }, true, limit + 1.0f },
         { { NAN, 0, 0, 0 }, { 10, 0, 0, 0 }, true, limit + 1.0f },
@@ -102,16 +105,18 @@ TEST_F(MapGeometryTest, DistanceIsStraightOrAlongARoute) {
 // route whichever the caller names first.
 TEST_F(MapGeometryTest, DistanceSearchesOneRouteForBothOrders) {
     // The ground's columns join only through level edges; the right column
-    // reaches the bridge through the portal at x 300, y 100 to 200.
-    MapPoint ground = { 210, 190, 0, 0 };
+    // reaches the bridge's first cell through the portal at x 300, y 100 to
+    // 200.
+    MapPoint ground = { 210, 290, 0, 0 };
     MapPoint low    = { 250, 50, 0, 0 };
-    MapPoint bridge = { 550, 110, 1, 0 };
-    EXPECT_EQ(MapPathDistance(ground, low, 1000, false), MapPathDistance(low, ground, 1000, false));
+    MapPoint bridge = { 390, 190, 1, 0 };
+    float    down   = MapPathDistance(ground, low, 1000, false);
+    EXPECT_EQ(down, MapPathDistance(low, ground, 1000, false));
+    EXPECT_NEAR(down, sqrtf(40.0f * 40.0f + 240.0f * 240.0f), 0.01f);
     float there = MapPathDistance(ground, bridge, 1000, false);
     EXPECT_EQ(there, MapPathDistance(bridge, ground, 1000, false));
-    // Straight through the portal, well inside the limit.
-    EXPECT_NEAR(there, sqrtf(340.0f * 340.0f + 80.0f * 80.0f), 0.01f);
-    EXPECT_LT(there, 1001.0f);
+    // Down to the portal's top end, where the cell above ends, and across.
+    EXPECT_NEAR(there, sqrtf(90.0f * 90.0f + 90.0f * 90.0f) + sqrtf(90.0f * 90.0f + 10.0f * 10.0f), 0.01f);
 }
 
 TEST_F(MapGeometryTest, TraceWalksTheVectorsLength) {

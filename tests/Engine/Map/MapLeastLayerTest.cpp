@@ -20,6 +20,7 @@ protected:
 
 } // namespace
 
+// Rows run south from the north-west vertex, as the flood reads the copy.
 TEST_F(MapLeastLayerTest, TerrainAnswersFromTheHeightsSet) {
     const float heights[6] = { 0, -10, -20, -30, -40, -50 };   // 3 x 2 vertices
     TrnSetHeightsForTest(Vec2{ -96, 0 }, Coord2u{ 3, 2 }, heights);
@@ -34,9 +35,11 @@ TEST_F(MapLeastLayerTest, TerrainAnswersFromTheHeightsSet) {
     const Case cases[] = {
         { { -96, 0, 0 }, true, 0 },
         { { 0, 0, 0 }, true, 10 },
-        { { 90, 100, 0 }, true, 50 },    // nearest vertex (1 row down, last column)
+        { { 90, -100, 0 }, true, 50 },   // nearest vertex (1 row down, last column)
+        { { 230, -190, 0 }, true, 50 },  // the extra column and row repeat the last ones
+        { { 90, 100, 0 }, false, 0 },    // north of the first row
         { { -200, 0, 0 }, false, 0 },
-        { { 0, 300, 0 }, false, 0 },
+        { { 0, -300, 0 }, false, 0 },
     };
     for (const Case & c : cases) {
         float altitude = -1;

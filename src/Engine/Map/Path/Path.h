@@ -110,8 +110,9 @@ struct MapPoint;
 bool PathTraceDir (PathState * path, const MapPoint & start, const Vec2 & direction, float length, u32 flags,
                    unsigned maxCount, unsigned * pathCount, MapPoint * pathArray);
 // The way points of a route from start to goal no longer than limit, the
-// start not written; count 0 when there is none.
-void PathFindRoute (PathState * path, const MapPoint & start, const MapPoint & goal, float limit,
+// start not written. False when there is none: the count is 0, or the points
+// are those of the straight walk toward the goal, as far as it got.
+bool PathFindRoute (PathState * path, const MapPoint & start, const MapPoint & goal, float limit,
                     unsigned maxCount, unsigned * pathCount, MapPoint * pathArray);
 
 // The prop and its layer a plane belongs to; -1 and -1 for the ground, and

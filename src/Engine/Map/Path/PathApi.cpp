@@ -22,14 +22,14 @@ bool PathTraceDir (PathState * path, const MapPoint & start, const Vec2 & direct
     return PathDirWalk(path, start, direction, length, flags != 0, maxCount, pathCount, pathArray);
 }
 
-void PathFindRoute (PathState * path, const MapPoint & start, const MapPoint & goal, float limit, unsigned maxCount,
+bool PathFindRoute (PathState * path, const MapPoint & start, const MapPoint & goal, float limit, unsigned maxCount,
                     unsigned * pathCount, MapPoint * pathArray) {
     ASSERT(path);
     if (pathCount)
         ASSERT(pathArray);
     else
         ASSERT(pathCount);
-    PathSearch(path, start, goal, limit, maxCount, pathCount, pathArray);
+    return PathSearch(path, start, goal, limit, maxCount, pathCount, pathArray);
 }
 
 void PathGetProp (const PathState * path, u32 mapIndex, i32 * propIndex, i32 * propLayer) {

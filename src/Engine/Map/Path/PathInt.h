@@ -305,7 +305,9 @@ float PathCrossTolerant (const Vec2 & a, const Vec2 & b);
 
 // The way points from start to goal, at most maxCount (nonzero); the start
 // itself is never written. The route's walked length stays below limit.
-void PathSearch (PathState * path, const MapPoint & start, const MapPoint & goal, float limit, unsigned maxCount,
+// True when they lead to the goal's position; false when there is no route,
+// though the straight walk toward the goal may have written points.
+bool PathSearch (PathState * path, const MapPoint & start, const MapPoint & goal, float limit, unsigned maxCount,
                  unsigned * count, MapPoint * wayPoints);
 // Pulls the corridor that the search linked (each node's parent naming the
 // next) from start to target into way points.

@@ -288,17 +288,17 @@ static void SearchCleanup (PathState * path) {
 //============================================================================
 // Public
 //============================================================================
-void PathSearch (PathState * path, const MapPoint & start, const MapPoint & goal, float limit, unsigned maxCount,
+bool PathSearch (PathState * path, const MapPoint & start, const MapPoint & goal, float limit, unsigned maxCount,
                  unsigned * count, MapPoint * wayPoints) {
     ASSERT_TEXT(maxCount, "maxCount");
     *count = 0;
     // A goal that is no point of the plane has no route, nor a direction to walk in.
     if (!isfinite(goal.x) || !isfinite(goal.y))
-        return;
+        return false;
 
     PathTrapezoid * startTrapezoid = FindBufferTrapezoid(path, start);
     if (!startTrapezoid)
-        return;
+        return false;
 
     SearchContext ctx;
     ctx.path          = path;
@@ -308,7 +308,7 @@ void PathSearch (PathState * path, const MapPoint & start, const MapPoint & goal
     if (ctx.goalTrapezoid == startTrapezoid) {
         wayPoints[0] = ctx.goal;
         *count       = 1;
-        return;
+        return true;
     }
 
     MapPoint from = start;
@@ -353,6 +353,7 @@ void PathSearch (PathState * path, const MapPoint & start, const MapPoint & goal
             target.hint  = PathHintFromTrapezoid(bestTrapezoid);
             ReverseChain(NodeOf(path, bestTrapezoid));
             PathFind(path, from, target, maxCount, count, wayPoints);
+            routed = true;
         }
         else {
             Vec2 d = { goal.x - start.x, goal.y - start.y };
@@ -362,8 +363,11 @@ void PathSearch (PathState * path, const MapPoint & start, const MapPoint & goal
                 d.x *= r;
                 d.y *= r;
             }
+            // Not a route: the agent walks toward the goal as far as it
+            // gets, and a walking distance must not take it for one.
             PathDirWalk(path, start, d, limit, true, maxCount, count, wayPoints);
         }
     }
     SearchCleanup(path);
+    return routed;
 }

@@ -1,13 +1,23 @@
-// Terrain: the least terrain: flat, with heights a test sets, chunk bytes kept unread.
+// Terrain: the least terrain: flat over the map unless a test sets its heights, chunk bytes kept unread.
 // LEAST STAND-IN: the terrain renderer and its chunk format replace this file.
 #include "Engine/Map/Terrain/Terrain.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/TileGrid.h"
+#include "Engine/Map/Map.h"
+
+#include <string.h>
+
+// The widest map the parameters admit (twice their largest coordinate) in
+// cells: a rectangle claiming more is none.
+#define TRN_MAX_CELLS 5376u
 
 struct TrnTerrain {
-    Vec2          origin;
-    Coord2u       dims;
-    TArray<float> heights;
+    Coord2u     dims;       // cells; the vertex grid has one more each way
+    float       x0, y0, x1, y1;
+    TileGrid    heights;    // f32 z of each vertex
+    TileGrid    tileIndex;  // per vertex, an index into tileIds
+    TArray<u32> tileIds;
 };
 
 static Vec2          s_testOrigin;
@@ -15,25 +25,73 @@ static Coord2u       s_testDims;
 static TArray<float> s_testHeights;
 static bool          s_testFail;
 
-static TrnTerrain * NewTerrain () {
+static float GetHeight (TrnTerrain * terrain, unsigned column, unsigned row) {
+    float z;
+    memcpy(&z, TileGridCell(&terrain->heights, column, row), sizeof(z));
+    return z;
+}
+
+static void SetHeight (TrnTerrain * terrain, unsigned column, unsigned row, float z) {
+    memcpy(TileGridCell(&terrain->heights, column, row), &z, sizeof(z));
+}
+
+// Whole cells between two edges; a span that is no number, not positive or
+// beyond any map gives none.
+static u32 CellsBetween (float from, float to) {
+    const double cells = ((double)to - (double)from) / TRN_CELL_UNITS;
+    if (!(cells >= 1.0) || cells > TRN_MAX_CELLS)
+        return 0;
+    return (u32)cells;
+}
+
+static TrnTerrain * NewTerrain (const MapParams & params) {
     TrnTerrain * terrain = new TrnTerrain;
-    terrain->origin      = s_testOrigin;
-    terrain->dims        = s_testDims;
-    terrain->heights     = s_testHeights;
+    if (s_testDims.x && s_testDims.y) {
+        terrain->dims = s_testDims;
+        terrain->x0   = s_testOrigin.x;
+        terrain->y1   = s_testOrigin.y;
+        terrain->x1   = s_testOrigin.x + TRN_CELL_UNITS * (float)s_testDims.x;
+        terrain->y0   = s_testOrigin.y - TRN_CELL_UNITS * (float)s_testDims.y;
+    }
+    else {
+        terrain->dims = Coord2u{ CellsBetween(params.x0, params.x1), CellsBetween(params.y0, params.y1) };
+        if (!terrain->dims.x || !terrain->dims.y)
+            terrain->dims = Coord2u{};
+        terrain->x0 = params.x0;
+        terrain->y1 = params.y1;
+        terrain->x1 = params.x0 + TRN_CELL_UNITS * (float)terrain->dims.x;
+        terrain->y0 = params.y1 - TRN_CELL_UNITS * (float)terrain->dims.y;
+    }
+
+    const Coord2u dims = terrain->dims;
+    TileGridInit(&terrain->heights, dims.x + 1, dims.y + 1, sizeof(float));
+    TileGridInit(&terrain->tileIndex, dims.x + 1, dims.y + 1, 1);
+    terrain->tileIds.Add(0);
+    if (s_testDims.x && s_testDims.y) {
+        // The last column and row repeat the ones before them, as the
+        // terrain's own reader fills its extra vertices.
+        for (unsigned r = 0; r <= dims.y; ++r) {
+            const unsigned from = r < dims.y ? r : dims.y - 1;
+            for (unsigned c = 0; c <= dims.x; ++c)
+                SetHeight(terrain, c, r, s_testHeights[from * dims.x + (c < dims.x ? c : dims.x - 1)]);
+        }
+    }
     return terrain;
 }
 
 TrnTerrain * TrnCreateFromStrip (const MapParams & params, u32 flags) {
-    return NewTerrain();
+    return NewTerrain(params);
 }
 
 TrnTerrain * Terrain (const MapParams & params, u32 flags, unsigned bytes, const void * data, const wchar_t * deps,
                       MsProgress * progress) {
-    return s_testFail ? nullptr : NewTerrain();
+    return s_testFail ? nullptr : NewTerrain(params);
 }
 
 void TrnDestroy (TrnTerrain * terrain) {
     ASSERT(terrain);
+    TileGridDestroy(&terrain->heights);
+    TileGridDestroy(&terrain->tileIndex);
     delete terrain;
 }
 
@@ -48,30 +106,159 @@ bool TrnDataBloat (const MapParams & params, unsigned bytes, const void * data, 
 bool TrnQueryAlt (TrnTerrain * terrain, const Vec3 & point, float * altitude, Vec3 * normal) {
     ASSERT(terrain);
     ASSERT(altitude);
-    // The nearest vertex of the test's grid; without a grid the ground is
-    // flat at height 0 everywhere.
-    *altitude = 0;
+    // A point belongs to the grid when it rounds to one of its vertices:
+    // half a cell beyond the edges at most. A point that is no number
+    // belongs nowhere.
+    const float fx   = point.x - terrain->x0;
+    const float fy   = terrain->y1 - point.y;
+    const float half = TRN_CELL_UNITS * 0.5f;
+    if (!(fx > -half && fx < TRN_CELL_UNITS * (float)terrain->dims.x + half && fy > -half &&
+          fy < TRN_CELL_UNITS * (float)terrain->dims.y + half))
+        return false;
+    const unsigned column = MathRoundPos(fx / TRN_CELL_UNITS);
+    const unsigned row    = MathRoundPos(fy / TRN_CELL_UNITS);
+    *altitude = -GetHeight(terrain, column, row);
     if (normal)
         *normal = Vec3{ 0, 0, -1 };
-    if (!terrain->dims.x || !terrain->dims.y)
-        return true;
-    float fx = (point.x - terrain->origin.x) / 96.0f + 0.5f;
-    float fy = (point.y - terrain->origin.y) / 96.0f + 0.5f;
-    if (!(fx >= 0) || !(fy >= 0))
-        return false;
-    int x = (int)fx;
-    int y = (int)fy;
-    if (x < 0 || y < 0 || (unsigned)x >= terrain->dims.x || (unsigned)y >= terrain->dims.y)
-        return false;
-    *altitude = -terrain->heights[(unsigned)y * terrain->dims.x + (unsigned)x];
     return true;
 }
 
 Coord2u TrnMapCopyHeights (TrnTerrain * terrain, TArray<float> * out) {
     ASSERT(terrain);
     ASSERT(out);
-    *out = terrain->heights;
-    return terrain->dims;
+    const Coord2u dims = terrain->dims;
+    out->SetCount(dims.x * dims.y);
+    for (unsigned r = 0; r < dims.y; ++r) {
+        for (unsigned c = 0; c < dims.x; ++c)
+            (*out)[r * dims.x + c] = GetHeight(terrain, c, r);
+    }
+    return dims;
+}
+
+Vec2 * TrnQueryElementSize (Vec2 * size, unsigned element) {
+    ASSERT(size);
+    switch (element) {
+        case TRN_ELEMENT_CHUNK:
+            *size = Vec2{ TRN_CHUNK_UNITS, TRN_CHUNK_UNITS };
+            break;
+        case TRN_ELEMENT_CELL:
+            *size = Vec2{ TRN_CELL_UNITS, TRN_CELL_UNITS };
+            break;
+        DEFAULT_FATAL(element);
+    }
+    return size;
+}
+
+Rect2u * TrnQueryVertexRect (Rect2u * rect, TrnTerrain * terrain) {
+    ASSERT(rect);
+    ASSERT(terrain);
+    *rect = Rect2u{ 0, 0, terrain->dims.x + 1, terrain->dims.y + 1 };
+    return rect;
+}
+
+// A window edge one vertex past the vertex nearest `units` from the grid's
+// first line. An edge west of (or north of) the grid ends the window before
+// it: empty, not below zero.
+static u32 EndVertex (float units) {
+    const int end = MathRound(units / TRN_CELL_UNITS) + 1;
+    return end > 0 ? (u32)end : 0;
+}
+
+// The vertex nearest `units` from the grid's first line, the first one when
+// it lies before it.
+static u32 NearestVertex (float units) {
+    const int vertex = MathRound(units / TRN_CELL_UNITS);
+    return vertex > 0 ? (u32)vertex : 0;
+}
+
+int TrnQueryHeights (TrnTerrain * terrain, const float worldRect[4], unsigned alignment, Rect2u * vertexRect,
+                     Coord2u * centre, int windowSize[2]) {
+    ASSERT_TEXT(terrain, "terrain");
+    ASSERT_TEXT(vertexRect, "vertexRect");
+    ASSERT(worldRect);
+    ASSERT_TEXT(worldRect[2] >= worldRect[0], "worldRect.x1 >= worldRect.x0");
+    ASSERT_TEXT(worldRect[3] >= worldRect[1], "worldRect.y1 >= worldRect.y0");
+    ASSERT_TEXT(MathIsPow2(alignment), "MathBitCount(alignment) == 1");
+
+    // The rectangle keeps its size; its centre moves to the nearest vertex
+    // of the world's lattice.
+    const float hx = (worldRect[2] - worldRect[0]) * 0.5f;
+    const float hy = (worldRect[3] - worldRect[1]) * 0.5f;
+    const float cx = (float)MathRound((worldRect[0] + hx) / TRN_CELL_UNITS) * TRN_CELL_UNITS;
+    const float cy = (float)MathRound((worldRect[1] + hy) / TRN_CELL_UNITS) * TRN_CELL_UNITS;
+    if (windowSize) {
+        windowSize[0] = MathRound((cx + hx) / TRN_CELL_UNITS) + 1 - MathRound((cx - hx) / TRN_CELL_UNITS);
+        windowSize[1] = MathRound((cy + hy) / TRN_CELL_UNITS) + 1 - MathRound((cy - hy) / TRN_CELL_UNITS);
+    }
+
+    const float left   = terrain->x0 > cx - hx ? terrain->x0 : cx - hx;
+    const float right  = terrain->x1 < cx + hx ? terrain->x1 : cx + hx;
+    const float bottom = terrain->y0 > cy - hy ? terrain->y0 : cy - hy;
+    const float top    = terrain->y1 < cy + hy ? terrain->y1 : cy + hy;
+    // left >= x0 and top <= y1: their vertices are never before the grid.
+    Rect2u rect;
+    rect.x0 = MathRoundPos((left - terrain->x0) / TRN_CELL_UNITS);
+    rect.x1 = EndVertex(right - terrain->x0);
+    rect.y0 = MathRoundPos((terrain->y1 - top) / TRN_CELL_UNITS);
+    rect.y1 = EndVertex(terrain->y1 - bottom);
+    if (alignment > 1) {
+        const u32 mask = alignment - 1;
+        rect.x0 &= ~mask;
+        rect.y0 &= ~mask;
+        rect.x1 = (rect.x1 - 1 + alignment) & ~mask;
+        rect.y1 = (rect.y1 - 1 + alignment) & ~mask;
+        if (rect.x1 > terrain->dims.x)
+            rect.x1 = terrain->dims.x;
+        if (rect.y1 > terrain->dims.y)
+            rect.y1 = terrain->dims.y;
+    }
+    *vertexRect = rect;
+    if (centre)
+        *centre = Coord2u{ NearestVertex(cx - terrain->x0), NearestVertex(terrain->y1 - cy) };
+    return rect.x0 < rect.x1 && rect.y0 < rect.y1;
+}
+
+static void CursorOver (TileGridCursor * cursor, TrnTerrain * terrain, TileGrid * grid, const Rect2u & rect) {
+    ASSERT(cursor);
+    ASSERT_TEXT(rect.x1 <= terrain->dims.x + 1, "rect.x1 <= terrain->dims.x + 1");
+    ASSERT_TEXT(rect.y1 <= terrain->dims.y + 1, "rect.y1 <= terrain->dims.y + 1");
+    ASSERT_TEXT(rect.x0 <= rect.x1, "rect.x0 <= rect.x1");
+    ASSERT_TEXT(rect.y0 <= rect.y1, "rect.y0 <= rect.y1");
+    TileGridCursorInit(cursor, grid, rect.x0, rect.y0, rect.x1, rect.y1);
+}
+
+void TrnMapGetCellRect (TileGridCursor * cursor, TrnTerrain * terrain, const Rect2u & rect) {
+    ASSERT_TEXT(terrain, "terrain");
+    CursorOver(cursor, terrain, &terrain->heights, rect);
+}
+
+void TrnMapGetVisRect (TileGridCursor * cursor, TrnTerrain * terrain, const Rect2u & rect) {
+    ASSERT_TEXT(terrain, "terrain");
+    CursorOver(cursor, terrain, &terrain->tileIndex, rect);
+}
+
+const u32 * TrnMapGetTiles (TrnTerrain * terrain, unsigned * count) {
+    ASSERT_TEXT(terrain, "terrain");
+    ASSERT_TEXT(count, "count");
+    *count = terrain->tileIds.Count();
+    return terrain->tileIds.Data();
+}
+
+HGrTexture TrnTexLightSample (TrnTerrain * terrain, const Coord2u & coord, unsigned * level) {
+    ASSERT_TEXT(terrain, "terrainPtr");
+    ASSERT_TEXT(coord.x < terrain->dims.x && coord.y < terrain->dims.y,
+                "coord.x < terrainPtr->dims.x && coord.y < terrainPtr->dims.y");
+    // No chunk has a light map yet.
+    if (level)
+        *level = 0;
+    return nullptr;
+}
+
+unsigned TrnTexGetDisplayMode (TrnTerrain * terrain, HGrTexture * overlay) {
+    ASSERT_TEXT(terrain, "terrainPtr");
+    if (overlay)
+        *overlay = nullptr;
+    return 0;
 }
 
 //============================================================================

@@ -5,13 +5,30 @@
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
 
+struct HandleRec;
 struct MapParams;
 struct MsProgress;
+struct TileGridCursor;
 struct TrnTerrain;
+typedef HandleRec * HGrTexture;
 
-// LEAST STAND-IN: the terrain is flat; its heights come from a test seam and
-// its chunk bytes are kept unread.
-// The flat terrain of a map without a Terrain chunk.
+// World units of a terrain chunk and of a cell (the distance between two
+// neighbouring vertices).
+#define TRN_CHUNK_UNITS 3072.0f
+#define TRN_CELL_UNITS  96.0f
+
+// The elements whose size the terrain answers.
+enum ETrnElement {
+    TRN_ELEMENT_CHUNK = 0,
+    TRN_ELEMENT_CELL  = 1,
+};
+
+// LEAST STAND-IN: the terrain is flat unless a test sets its heights; its
+// chunk bytes are kept unread, it has one tile and no light maps.
+// The terrain has dims cells each way and one vertex more: vertex (c, r)
+// lies at (x0 + 96 c, y1 - 96 r), rows counted from the north edge.
+//
+// The flat terrain of a map without a Terrain chunk, over the map's rectangle.
 TrnTerrain * TrnCreateFromStrip (const MapParams & params, u32 flags);
 // From the Bloated Terrain chunk; null when it is bad.
 TrnTerrain * Terrain (const MapParams & params, u32 flags, unsigned bytes, const void * data, const wchar_t * deps,
@@ -21,16 +38,48 @@ void         TrnDestroy (TrnTerrain * terrain);
 bool         TrnDataBloat (const MapParams & params, unsigned bytes, const void * data, MsProgress * progress,
                            TArray<u8> * out);
 
-// The altitude (the negated z) under a point; false outside the terrain.
+// The altitude (the negated z) of the vertex nearest a point; false when the
+// point does not round to a vertex of the grid.
 bool TrnQueryAlt (TrnTerrain * terrain, const Vec3 & point, float * altitude, Vec3 * normal);
-// The height grid, dims x by dims y f32 row by row from the top row.
+// The height grid without the last column and row: dims x by dims y f32, row
+// by row from the top row. Returns dims.
 Coord2u TrnMapCopyHeights (TrnTerrain * terrain, TArray<float> * out);
+
+// The world size of a chunk (element 0) or a cell (element 1).
+Vec2 * TrnQueryElementSize (Vec2 * size, unsigned element);
+// The whole vertex grid {0, 0, dims.x + 1, dims.y + 1}, half-open.
+Rect2u * TrnQueryVertexRect (Rect2u * rect, TrnTerrain * terrain);
+// The vertex window that covers worldRect {x0, y0, x1, y1} once its centre is
+// snapped to the vertex lattice, clipped to the terrain; with an alignment
+// above 1 (a power of two) its corners are rounded outward to multiples of
+// it and it ends at dims at most. centre (optional) receives the snapped
+// centre's vertex, windowSize (optional) the vertices across the snapped
+// rectangle before clipping. Nonzero when the window is not empty.
+int TrnQueryHeights (TrnTerrain * terrain, const float worldRect[4], unsigned alignment, Rect2u * vertexRect,
+                     Coord2u * centre, int windowSize[2]);
+
+// Row cursors over a vertex rectangle of the height grid (each cell an f32
+// z) and of the tile index grid (each cell one byte). The rectangle lies
+// within the vertex grid.
+void TrnMapGetCellRect (TileGridCursor * cursor, TrnTerrain * terrain, const Rect2u & rect);
+void TrnMapGetVisRect (TileGridCursor * cursor, TrnTerrain * terrain, const Rect2u & rect);
+// The tile id list the tile index grid points into.
+const u32 * TrnMapGetTiles (TrnTerrain * terrain, unsigned * count);
+
+// A new reference on the light-map texture of the chunk holding a vertex
+// (below dims), or null; level (optional) receives the chunk's texture level.
+HGrTexture TrnTexLightSample (TrnTerrain * terrain, const Coord2u & coord, unsigned * level);
+// The texture display mode; overlay receives the map-wide overlay texture
+// of mode 1 (no reference taken), else null.
+unsigned   TrnTexGetDisplayMode (TrnTerrain * terrain, HGrTexture * overlay);
 
 //============================================================================
 // TEST SEAM ONLY
 //============================================================================
 // Heights (z values) of the terrains made from now on: dims.x by dims.y
-// vertices, 96 units apart, the first at origin.
+// vertices 96 units apart, row by row from the north-west vertex at origin
+// (rows run south). The terrain has dims cells; its last column and row
+// repeat the ones before them.
 void TrnSetHeightsForTest (const Vec2 & origin, const Coord2u & dims, const float * heights);
 // Terrain() refuses every chunk while set, as it would a damaged one.
 void TrnFailForTest (bool fail);
