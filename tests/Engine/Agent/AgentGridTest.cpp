@@ -307,6 +307,23 @@ TEST_F(AgentGridTest, DetourOntoAnotherPlaneIsRefused) {
     }
 }
 
+// The centre of what is touched lies within the contact radius of the line
+// of travel; the fast roots may put it a little beyond for large radii,
+// which must not end the game.
+TEST_F(AgentGridTest, DetourAroundLargeRadiiSidestepsPastTheCircle) {
+    Agent * a = Walker(1, 2000, 3000);
+    Walk(a, 2000, 3100);
+    for (float r : { 5.0f, 116.0f, 555.0f, 1035.8f, 1475.99f, 1541.09f }) {
+        // Straight to the side of the line, exactly at the contact radius.
+        MapPoint centre = { 2000.0f + r, 3000.0f, 0, 0 };
+        MapPoint detour = AgComputeDetour(a, a->m_point, centre, r * r);
+        if (!AgentPointIsValid(detour))
+            continue;   // off the map's free ground
+        EXPECT_GT(2000.0f - detour.x, 9.0f) << r;
+        EXPECT_EQ(detour.y, 3000.0f) << r;
+    }
+}
+
 TEST_F(AgentGridTest, SegmentIsClearOfAgentsAheadAndOfObstacles) {
     Agent * a = Walker(1, 1000, 3500);
     Walker(2, 1100, 3500);

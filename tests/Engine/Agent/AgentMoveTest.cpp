@@ -319,6 +319,39 @@ TEST_F(AgentMoveTest, UnusableMaxSpeedStopsTheAgentWhereItStands) {
     }
 }
 
+// A speed so small that the walk would outlast the clock: the walk ends no
+// later than any other event may lie ahead, instead of wrapping round.
+TEST_F(AgentMoveTest, WalkAtATinySpeedEndsAtTheLatestEventTime) {
+    Agent * a = Walker(1, 1000, 1000, 0, 1e-30f);
+    notes.clear();
+    Walk(a, 2000, 1000);
+    EXPECT_EQ(a->m_timeStopMovement, AsyncTime() + 0x1FFFFFFFu);
+    AdvanceAsync(1000);
+    EXPECT_TRUE(AgIsMoving(a));
+    EXPECT_TRUE(notes.empty());
+}
+
+// The server's turn orders divide by their rate: one that is no positive
+// number turns at the slowest rate; a goal that is no number is no turn.
+TEST_F(AgentMoveTest, TurnWithUnusableRateOrGoal) {
+    Agent * a = Walker(1, 1000, 1000, 0);
+    struct Case {
+        float rate;
+        u32   ms;
+    } cases[] = { { 0.0f, 31830 }, { -2.0f, 31830 }, { NAN, 31830 }, { (float)HUGE_VAL, 15 } };
+    for (const Case & c : cases) {
+        AgStopRotation(a);
+        a->facing[0]   = 1.0f;
+        a->facing[1]   = 0.0f;
+        a->facingAngle = (float)HUGE_VAL;
+        AgRotate(a, 1.0f, c.rate);
+        EXPECT_EQ(a->m_timeStopRotation, AsyncTime() + c.ms) << c.rate;
+    }
+    AgStopRotation(a);
+    AgRotate(a, NAN, 1.0f);
+    EXPECT_EQ(a->m_timeStopRotation, 0u);
+}
+
 TEST_F(AgentMoveTest, InvisibilityToggledWhileWalkingStopsThenPlaces) {
     Agent * a = Walker(1, 1000, 1000, AGENT_FLAG_SOLID);
     notes.clear();
