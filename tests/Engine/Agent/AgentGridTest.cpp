@@ -87,6 +87,32 @@ TEST_F(AgentGridTest, CellEventFallsWhenTheCircleLeavesItsCells) {
     EXPECT_EQ(a->timeCellEvent, 0u);
 }
 
+// Either axis, either way; the nearer boundary wins, and no event lies more
+// than a minute ahead.
+TEST_F(AgentGridTest, CellEventOnEitherAxisCappedAtAMinute) {
+    struct Case {
+        float x, y, tx, ty, speed;
+        u32   ms;
+    } cases[] = {
+        { 1000, 1000, 1000, 0, 100, 9500 },          // -y: (1000 - 50) - 0
+        { 3000, 1000, 2000, 1000, 100, 9020 },       // -x: (3000 - 50) - 2048
+        { 1000, 1000, 1600, 1800, 100, 12475 },      // (60, 80): x 998 / 60 = 16633.3 s, y 998 / 80 = 12475
+        { 1000, 1000, 3000, 1000, 10, 60000 },       // 99,800 ms capped
+    };
+    AgentId id = 1;
+    for (const Case & c : cases) {
+        AgentCreateParams params = Params(id, c.x, c.y);
+        params.flags             = 0;
+        params.maxSpeed          = c.speed;
+        params.boundingRadius    = 22;
+        ASSERT_TRUE(Create(params));
+        Agent * a = Async(id);
+        Walk(a, c.tx, c.ty);
+        EXPECT_EQ(a->timeCellEvent, AsyncTime() + c.ms) << c.x << "," << c.y << " -> " << c.tx << "," << c.ty;
+        ++id;
+    }
+}
+
 TEST_F(AgentGridTest, CombinedRadiusByTeamAndDefinition) {
     const u32 TEAM = 0x5445414D, FOES = 0x464F4553;
     struct Case {
