@@ -53,6 +53,12 @@ TEST_F(AgentGridTest, MoveSetsAndClearsTheAgentsBitsAndQueryCollectsThem) {
     EXPECT_TRUE(AgMapMove(&map, 0, 40, &stored, AgRect{ 0, 0, 0, 0 }));
     EXPECT_EQ(map.cells[0][(unsigned)(3 * 4 + 3)].Count(), 0u);
     EXPECT_ASSERTION(AgMapMove(&map, 2, 40, &stored, AgRect{ 0, 0, 1, 1 }), "link < LINKS");
+    AgRect inverted = { 2, 0, 1, 1 };
+    EXPECT_ASSERTION(AgMapClampRect(&map, &inverted), "rect->x1 >= rect->x0");
+    // The map's cells reach from -2048 to 6144.
+    AgMapCheckPoint(&map, MapPoint{ 6144, -2048, 0, 0 });
+    EXPECT_ASSERTION(AgMapCheckPoint(&map, MapPoint{ -2049, 0, 0, 0 }), "point.position.x >= m_dims.x0 * CELL_SIZE");
+    EXPECT_ASSERTION(AgMapCheckPoint(&map, MapPoint{ 0, 6145, 0, 0 }), "point.position.y <= m_dims.y1 * CELL_SIZE");
 }
 
 // A rectangle stored under an earlier world rectangle is cleared where it
