@@ -154,6 +154,35 @@ TEST_F(AgentGridTest, CombinedRadiusByTeamAndDefinition) {
     }
 }
 
+// A teammate 100 ahead is met at 20 (80 units, 267 ms on); a stranger is
+// touched already (within 116) and sidestepped at once.
+TEST_F(AgentGridTest, TeammatesWalkCloserThanStrangers) {
+    const u32 TEAM = 0x5445414D, FOES = 0x464F4553;
+    struct Case {
+        u32  tokenB;
+        bool sidesteps;
+    } cases[] = { { TEAM, false }, { FOES, true } };
+    AgentId id = 1;
+    for (const Case & c : cases) {
+        float             y  = 2300.0f + 400.0f * (id - 1);
+        AgentCreateParams pa = Params(id, 1000, y);
+        pa.teamToken         = TEAM;
+        pa.teamRadius        = 10;
+        AgentCreateParams pb = Params(id + 1, 1100, y);
+        pb.teamToken         = c.tokenB;
+        pb.teamRadius        = 20;
+        ASSERT_TRUE(Create(pa));
+        ASSERT_TRUE(Create(pb));
+        Agent * a = Async(id);
+        Walk(a, 1600, y);
+        EXPECT_EQ((a->m_flags & INTERNAL_FLAG_DETOUR) != 0, c.sidesteps) << c.tokenB;
+        if (!c.sidesteps) {
+            EXPECT_EQ(a->m_timeRadiusEvent, AsyncTime() + 267);
+        }
+        id += 2;
+    }
+}
+
 TEST_F(AgentGridTest, TimeToContact) {
     // 100 apart closing at 10 a second, touching at 20: 8 seconds.
     EXPECT_FLOAT_EQ(AgTimeToContact(100 * 100, 10 * 10, -100 * 10, 20 * 20), 8.0f);
