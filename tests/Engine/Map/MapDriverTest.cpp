@@ -50,8 +50,9 @@ TEST_F(MapDriverTest, ClientMapReportsOneValuePerChunk) {
     ASSERT_EQ(g_reported.size(), 19u + 7u);
     unsigned k = 1;
     for (size_t i = 0; i < g_reported.size(); ++i) {
-        if (i)
+        if (i) {
             EXPECT_LE(g_reported[i - 1], g_reported[i]) << i;
+        }
         if (k <= 19 && fabsf(g_reported[i] - k / 19.0f) < 1e-5f)
             ++k;
     }

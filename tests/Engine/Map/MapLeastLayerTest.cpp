@@ -44,8 +44,9 @@ TEST_F(MapLeastLayerTest, TerrainAnswersFromTheHeightsSet) {
     for (const Case & c : cases) {
         float altitude = -1;
         EXPECT_EQ(TrnQueryAlt(terrain, c.point, &altitude, nullptr), c.found) << c.point.x << "," << c.point.y;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(altitude, c.altitude) << c.point.x << "," << c.point.y;
+        }
     }
     TArray<float> copy;
     Coord2u       dims = TrnMapCopyHeights(terrain, &copy);
