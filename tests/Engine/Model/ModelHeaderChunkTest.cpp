@@ -148,6 +148,7 @@ TEST(ModelHeaderChunkTest, FullHeaderFillsTheRecord) {
 
     // Emitters by action point 1, 2, 3: clouds 0, 1, 0 with ranks 0, 0, 1.
     ASSERT_EQ(3u, p.info.emitterCount);
+    EXPECT_EQ(3u, p.info.emitterUsed);
     const u8 * emitters = (const u8 *)p.info.emitterBlock;
     const u8   expectTag[3]   = { 0xE1, 0xE2, 0xE0 };
     const u8   expectCloud[3] = { 0, 1, 0 };
@@ -495,6 +496,19 @@ TEST(ModelHeaderChunkTest, MalformedSectionsGiveTheirCodes) {
               h.lightAnims = { Mhw::LightAnim() };
               h.lightAnims[0].times[0]  = { 1e9f };
               h.lightAnims[0].values[0] = { 1 };
+          } },
+        { 20, "light animations counted past the chunk", [](Hdr & h) {
+              h.lights     = { HdrLight(0) };
+              h.lightAnims = { Mhw::LightAnim() };
+              h.patches    = { { Mhw::HDR_AT_LIGHT_ANIMS, 0xFFFF, 2 } };
+          } },
+        { 28, "visibility lists counted past the chunk", [](Hdr & h) {
+              h.visLists = { {} };
+              h.patches  = { { Mhw::HDR_AT_VIS, 0x40000000, 4 } };
+          } },
+        { 14, "collision meshes counted past the chunk", [](Hdr & h) {
+              h.collisions.resize(1);
+              h.patches = { { Mhw::HDR_AT_COLLISIONS, 0xFFFF, 2 } };
           } },
         { 27, "lightning without sources", [](Hdr & h) { h.lightnings = { { 0, 1 } }; } },
         { 27, "lightning without targets", [](Hdr & h) { h.lightnings = { { 1, 0 } }; } },

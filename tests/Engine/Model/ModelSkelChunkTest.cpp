@@ -228,6 +228,7 @@ TEST(ModelSkelChunkTest, MalformedSectionsGiveTheirCodes) {
               s.visTracks                  = { { 0, 0, {} } };
               s.visTracks[0].countOverride = 65536;
           } },
+        { 17, "visibility tracks counted past the chunk", [](Skel & s) { s.patches = { { Mcw::SKEL_AT_VIS, 0x10000000, 4 } }; } },
         { 18, "section 0x40 entries past the end", [](Skel & s) { s.section40 = { { 0, 3, "" } }; } },
         { 19, "cylinders past the end", [](Skel & s) { s.patches = { { Mcw::SKEL_AT_CYLINDERS, 0x40000000, 4 } }; } },
         { 23, "keys past the end", [](Skel & s) { s.patches = { { Mcw::SKEL_AT_KEYS, 0xFFFF, 2 } }; } },
@@ -264,6 +265,7 @@ TEST(ModelSkelChunkTest, MalformedSectionsGiveTheirCodes) {
         { 32, "section 0x1000 entries past the end", [](Skel & s) { s.section1000 = { { 0, 1, "short" } }; } },
         { 33, "bone 0 in a bone list", [](Skel & s) { s.boneLists = { { 0, 0, 0, { 0 } } }; } },
         { 33, "bone past the bones in a bone list", [](Skel & s) { s.boneLists = { { 0, 0, 0, { 1, 2 } } }; } },
+        { 33, "bone lists counted past the chunk", [](Skel & s) { s.patches = { { Mcw::SKEL_AT_BONE_LISTS, 0xFFFF, 2 } }; } },
         { 34, "section 0x8000 past the end", [](Skel & s) { s.patches = { { Mcw::SKEL_AT_8000, 1, 2 } }; } },
     };
     for (const Case & c : cases) {
