@@ -233,6 +233,9 @@ static u32 ReadSequences (Parse * p, u32 count) {
         const u8 * r     = records + SEQUENCE_BYTES * i;
         const u32  first = r[13];
         const u32  end   = r[14];
+        // The lookups search the sequences by id.
+        if (i && ModelChunkU32(r + 1) < ModelChunkU32(r + 1 - SEQUENCE_BYTES))
+            return MDL_PARSE_SEQUENCES;
         // Key ranges run forwards inside the key table.
         if (first > end || end > p->info->seqKeyCount)
             return MDL_PARSE_SEQ_KEYS;
@@ -277,6 +280,11 @@ static bool ReadBoneLists (Parse * p, u32 count) {
             if (!bone || bone > p->skel->m_boneCount)
                 return false;
         }
+        // Ordered by sequence id, then sub-index, for the lookups.
+        const u32 seqId = ModelChunkU32(head + 4);
+        const u32 sub   = ModelChunkU32(head + 8);
+        if (i && (seqId < lists[i - 1].seqId || (seqId == lists[i - 1].seqId && sub <= lists[i - 1].variant)))
+            return false;
         lists[i].seqId   = ModelChunkU32(head + 4);
         lists[i].variant = ModelChunkU32(head + 8);
         lists[i].count   = n;

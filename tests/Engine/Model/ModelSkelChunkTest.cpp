@@ -213,6 +213,8 @@ TEST(ModelSkelChunkTest, MalformedSectionsGiveTheirCodes) {
         { 6, "wrong version", [](Skel & s) { s.version = 37; } },
         { 8, "no sequences", [](Skel & s) { s.sequences.clear(); } },
         { 8, "sequences past the end", [](Skel & s) { s.patches = { { Mcw::SKEL_AT_SEQUENCES, 1000, 4 } }; } },
+        { 8, "sequences out of id order",
+          [](Skel & s) { s.sequences = { Mcw::Sequence { 0, 7 }, Mcw::Sequence { 0, 6 } }; } },
         { 9, "action points past the end", [](Skel & s) { s.patches = { { Mcw::SKEL_AT_ACTIONS, 0x10000000, 4 } }; } },
         { 12, "no bones", [](Skel & s) { s.bones.clear(); } },
         { 12, "bone track past the end",
@@ -266,6 +268,8 @@ TEST(ModelSkelChunkTest, MalformedSectionsGiveTheirCodes) {
         { 33, "bone 0 in a bone list", [](Skel & s) { s.boneLists = { { 0, 0, 0, { 0 } } }; } },
         { 33, "bone past the bones in a bone list", [](Skel & s) { s.boneLists = { { 0, 0, 0, { 1, 2 } } }; } },
         { 33, "bone lists counted past the chunk", [](Skel & s) { s.patches = { { Mcw::SKEL_AT_BONE_LISTS, 0xFFFF, 2 } }; } },
+        { 33, "bone lists out of order",
+          [](Skel & s) { s.boneLists = { { 0, 5, 1, { 1 } }, { 0, 5, 0, { 1 } } }; } },
         { 34, "section 0x8000 past the end", [](Skel & s) { s.patches = { { Mcw::SKEL_AT_8000, 1, 2 } }; } },
     };
     for (const Case & c : cases) {
