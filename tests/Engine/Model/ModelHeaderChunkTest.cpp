@@ -1,5 +1,6 @@
 // Model header chunk tests: the expanded header chunk written from its layout, parsed into the geometry record, its value tables and one malformed section per parse code.
 #include "ModelChunkWriter.h"
+#include "ModelTestFile.h"
 #include "TestUtil.h"
 
 #include "Engine/Model/ModelChunkInt.h"
@@ -533,6 +534,42 @@ TEST(ModelHeaderChunkTest, MalformedSectionsGiveTheirCodes) {
     EXPECT_EQ(0u, HdrParsed(good).code);
     EXPECT_EQ(6u, HdrParsed(good.substr(0, 3)).code);
     EXPECT_EQ(3u, HdrParsed(good.substr(0, 83)).code);
+}
+
+} // namespace
+
+namespace {
+
+// What the parsers fill is what the runtime's one validation pass accepts.
+TEST(ModelHeaderChunkTest, ParsedRecordsPassTheValidation) {
+    Mhw::Header h;
+    h.layered.resize(1);
+    h.binary.resize(1);
+    h.lights = { HdrLight(1) };
+    h.geosets.resize(2);
+    h.geosets[0].modelFvf = 0x3017;   // position, group, normal, set 0, tangent, bitangent
+    h.geosets[1].material = 1;
+    h.geosets[1].counts[2] = 6;
+    h.geosets[1].lists[2]  = { 0, 1, 2, 2, 1, 0 };
+    h.collisions.resize(1);
+    h.visLists = { { { 0, 1 } } };
+    HdrParsed p(h);
+    ASSERT_EQ(0u, p.code);
+    CModelGeom * geom                   = new CModelGeom(L"Parsed.mdl");
+    *static_cast<ModelGeomData *>(geom) = p.geom;
+    // The name lists come from their own chunks, as the loader gives them.
+    static const wchar_t * const s_textures[5] = { L"a.dds", L"b.dds", L"c.dds", L"d.dds", L"e.dds" };
+    static const wchar_t * const s_mtlFiles[2] = { L"a.qmat", L"b.qmat" };
+    geom->m_texCount     = 5;
+    geom->m_texPaths     = s_textures;
+    geom->m_mtlFileCount = 2;
+    geom->m_mtlFileNames = s_mtlFiles;
+    ModelTestFile::LogReader log;
+    EXPECT_TRUE(ModelValidateGeom(geom));
+    for (const std::string & line : log.Lines(LOG_ERROR))
+        ADD_FAILURE() << line;
+    *static_cast<ModelGeomData *>(geom) = ModelGeomData();
+    delete geom;
 }
 
 } // namespace

@@ -312,3 +312,28 @@ TEST(ModelSkelChunkTest, SoundEffectsOfNoSequenceComeLast) {
 }
 
 } // namespace
+
+namespace {
+
+// What the parser fills is what the runtime's one validation pass accepts.
+TEST(ModelSkelChunkTest, ParsedRecordPassesTheValidation) {
+    Mcw::Skeleton s;
+    s.cylinders = { { 0, 20, 80, 0 } };
+    s.bones.resize(2);
+    s.bones[1].flags            = 0x1;   // pops back to the root
+    s.bones[0].rotation.times  = { 0, 50000 };
+    s.bones[0].rotation.values = { 0, 0, 0, 1, 0, 0, 0, 1 };
+    s.keys                     = { { 0, 1 } };
+    s.sequences                = { Mcw::Sequence { 0, 3, 0, 100000, 0, 1 }, Mcw::Sequence { 0, 4 } };
+    s.boneLists                = { { 0, 3, 0, { 1, 2 } } };
+    s.visTracks                = { { 2, 1, { 0, 10 } } };
+    SkelParsed p(s);
+    ASSERT_EQ(0u, p.code);
+    CModelSkel * skel                   = new CModelSkel(L"Parsed.mdl");
+    *static_cast<ModelSkelData *>(skel) = p.skel;
+    EXPECT_TRUE(ModelValidateSkel(skel));
+    *static_cast<ModelSkelData *>(skel) = ModelSkelData();
+    delete skel;
+}
+
+} // namespace
