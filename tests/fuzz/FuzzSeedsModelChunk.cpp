@@ -23,6 +23,7 @@ void ModelChunkSeeds () {
     h.cloths.resize(1);
     Mcw::Cloth & reduced = h.cloths[0];
     reduced.flags          = 0;
+    reduced.vertices       = std::vector<float>(5 * 5, 0.0f);
     reduced.lodVertexCount = 3;
     reduced.lodIndices     = { 0, 1, 2 };
     reduced.weights        = std::vector<float>(6, 0.5f);

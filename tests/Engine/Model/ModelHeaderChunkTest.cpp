@@ -39,6 +39,22 @@ static std::string HdrLight (uint8_t type) {
     return l;
 }
 
+// A cloth of five vertices whose reduced level keeps three: two transitions.
+static Mhw::Cloth & HdrReducedCloth (Mhw::Header & h) {
+    h.cloths.resize(1);
+    Mhw::Cloth & c   = h.cloths[0];
+    c.flags          = 0;
+    c.vertices       = std::vector<float>(5 * 5, 0.0f);
+    c.indices        = { 0, 1, 2, 2, 3, 4 };
+    c.lodVertexCount = 3;
+    c.lodIndices     = { 0, 1, 2 };
+    c.lodEdges       = { { 0, 1 } };
+    c.lodRests       = { 2.0f };
+    c.weights        = std::vector<float>(6, 0.5f);
+    c.lodVertices    = { 0, 1, 2, 0, 1, 2 };
+    return c;
+}
+
 // A header with something in every section.
 static Mhw::Header FullHeader () {
     Mhw::Header h;
@@ -161,6 +177,21 @@ TEST(ModelHeaderChunkTest, FullHeaderFillsTheRecord) {
     }
     EXPECT_EQ(2u, p.info.obTypes[0]);
     EXPECT_EQ(0u, p.info.obTypes[1]);   // 4 and above read as 0
+}
+
+TEST(ModelHeaderChunkTest, ReducedClothReadsItsTransitions) {
+    Mhw::Header h;
+    HdrReducedCloth(h).softLocks = { 0.25f, 0, 0, 0 };
+    HdrParsed p(h);
+    ASSERT_EQ(0u, p.code);
+    const ModelClothRec & c = p.geom.m_cloths[0];
+    EXPECT_EQ(5u, c.vertexCount);
+    EXPECT_EQ(3u, c.lodVertexCount);
+    EXPECT_EQ(3u, c.lodIndexCount);
+    EXPECT_EQ(2u, c.lodVertices[1][2]);
+    EXPECT_EQ(0.5f, c.lodWeights[1][0]);
+    EXPECT_EQ(4u, c.softLockCount);
+    EXPECT_EQ(0.25f, c.softLocks[0]);
 }
 
 TEST(ModelHeaderChunkTest, LevelsOfEqualCountShareOneList) {
@@ -460,21 +491,13 @@ TEST(ModelHeaderChunkTest, MalformedSectionsGiveTheirCodes) {
           } },
         { 16, "cloth reduced index past the reduced vertices", [](Hdr & h) {
               h.cloths.resize(1);
-              Mhw::Cloth & c    = h.cloths[0];
-              c.flags           = 0;
-              c.lodVertexCount  = 3;
-              c.lodIndices      = { 0, 1, 3 };
-              c.weights         = std::vector<float>(6, 0.5f);
-              c.lodVertices     = { 0, 1, 2, 0, 1, 2 };
+              Mhw::Cloth & c = HdrReducedCloth(h);
+              c.lodIndices   = { 0, 1, 3 };
           } },
         { 16, "cloth transition past the reduced vertices", [](Hdr & h) {
               h.cloths.resize(1);
-              Mhw::Cloth & c    = h.cloths[0];
-              c.flags           = 0;
-              c.lodVertexCount  = 3;
-              c.lodIndices      = { 0, 1, 2 };
-              c.weights         = std::vector<float>(6, 0.5f);
-              c.lodVertices     = { 0, 1, 2, 0, 1, 3 };
+              Mhw::Cloth & c = HdrReducedCloth(h);
+              c.lodVertices  = { 0, 1, 2, 0, 1, 3 };
           } },
         { 16, "cloth records short of the byte count", [](Hdr & h) {
               h.cloths.resize(1);
