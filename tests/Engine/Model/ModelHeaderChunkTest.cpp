@@ -459,6 +459,11 @@ TEST(ModelHeaderChunkTest, MalformedSectionsGiveTheirCodes) {
               h.clouds   = { { 0, 0, 1, 0 }, { 0, 0, 1, 0 } };
               h.emitters = { { 0, 0 } };
           } },
+        { 15, "257 clouds, named by a byte", [](Hdr & h) {
+              h.layered.resize(1);
+              h.clouds   = std::vector<Mhw::Cloud>(257, Mhw::Cloud { 0, 0, 1, 0 });
+              h.emitters = std::vector<Mhw::Emitter>(257);
+          } },
         { 15, "cloud transform below -1", [](Hdr & h) {
               h.layered.resize(1);
               h.clouds   = { { -2, 0, 1, 0 } };
