@@ -4,6 +4,8 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Types.h"
+#include "Base/Services/Riff.h"
+#include "Engine/Model/ModelChunkInt.h"
 
 //============================================================================
 // Reading stored bytes
@@ -101,7 +103,6 @@ bool MdlClothValidate (u32 vertexCount, u32 indexCount, const u16 * indices, u32
 #define MDL_HEADER_EXPANDED_HEAD 84
 #define MDL_SKEL_STORED_HEAD     44
 #define MDL_SKEL_EXPANDED_HEAD   88
-#define MDL_CHUNK_VERSION        38
 
 // Largest reduced index list the expanded geoset can hold.
 #define MDLEXP_GEOSET_MAX_TRIS 65535
@@ -131,6 +132,12 @@ bool MdlBloatSkeleton (const wchar_t * modelName, const void * src, unsigned byt
 // restores it.
 typedef void (*MdlLevelReduceProc)(u32 level, u32 indexCount, const u16 * indices, float target, TArray<u16> * out);
 void MdlBloatSetReducerForTest (MdlLevelReduceProc proc);
+
+// Expands the stored file (open in place, of chunk-file type 2 or 5) into the
+// bytes of its main file (of that type) and its info file: 1 when every
+// chunk expanded, else 0 with each failed chunk reported. name is the
+// model's path, an archive path for an archived model.
+int MdlBloatFile (const wchar_t * name, HRiff stored, unsigned type, TArray<u8> * mainBytes, TArray<u8> * infoBytes);
 
 // The checksum the failure report gives of a source chunk.
 u32 MdlBloatChecksum (const void * data, unsigned bytes);
@@ -162,18 +169,6 @@ struct MdlSkelLayout {
 // Checks that every section of the expanded skeleton fits and that they end
 // at the chunk's end; false, logged, otherwise.
 bool MdlSkelLayoutRead (const void * chunk, unsigned bytes, MdlSkelLayout * layout);
-
-//============================================================================
-// Vertex formats the geoset expansion builds with
-//============================================================================
-#include "Engine/Gr/GrFvf.h"
-
-GrFvf MdlFvfToGrFvf (u32 modelFvf);
-u32   MdlFvfMake (bool hasNormal, bool hasTangent, bool hasBitangent, bool hasGroupFlag, u32 texCoordSetCount,
-                  u32 groupCount, u32 * grVertexSize);
-bool  MdlFvfInterleave (void * dest, GrFvf grFvf, u32 destStride, u32 vertexCount, const void * positions,
-                        const void * normals, const void * tangents, const void * bitangents,
-                        const void * const texCoordSets[], u32 groupCount, const u32 groupSizes[]);
 
 //============================================================================
 // Combining animation files
