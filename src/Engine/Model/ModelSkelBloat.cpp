@@ -527,6 +527,79 @@ bool MdlBloatSkeleton (const wchar_t * modelName, const void * src, unsigned byt
     return true;
 }
 
+//============================================================================
+// The expanded skeleton's layout
+//============================================================================
+static bool LayoutRefused (const char * why) {
+    LogPrint(LOG_ERROR, "Model: animation skeleton refused (%s)", why);
+    return false;
+}
+
+static bool SkipRecords (MdlCursor * c, u32 count, u32 headBytes, u32 countAt, u64 entryBytes) {
+    for (u32 i = 0; i < count; ++i) {
+        const u8 * h = MdlCursorTake(c, headBytes);
+        if (!h || !MdlCursorTake(c, entryBytes * MdlGet32(h + countAt)))
+            return false;
+    }
+    return true;
+}
+
+bool MdlSkelLayoutRead (const void * chunk, unsigned bytes, MdlSkelLayout * layout) {
+    MdlCursor  c = MdlCursorMake(chunk, bytes);
+    const u8 * h = MdlCursorTake(&c, MDL_SKEL_EXPANDED_HEAD);
+    if (!h)
+        return LayoutRefused("head");
+    const u32 bones = MdlGet32(h + 44), visTracks = MdlGet32(h + 56), keys = MdlGet16(h + 60);
+    const u32 sequences = MdlGet32(h + 24), sounds = MdlGet32(h + 64), texAnims = MdlGet32(h + 72);
+    if (!MdlCursorTake(&c, 16 * (u64)MdlGet32(h + 20)) || !MdlCursorTake(&c, 24 * (u64)MdlGet32(h + 52))
+        || !MdlCursorTake(&c, 16 * (u64)bones))
+        return LayoutRefused("cylinders, action points or bones");
+    for (u32 b = 0; b < bones; ++b) {
+        const u8 * t = MdlCursorTake(&c, 6);
+        if (!t
+            || !MdlCursorTake(&c, 16 * ((u64)MdlGet16(t) + MdlGet16(t + 4)) + 20 * (u64)MdlGet16(t + 2)))
+            return LayoutRefused("bone track");
+    }
+    for (u32 v = 0; v < visTracks; ++v) {
+        const u8 * t = MdlCursorTake(&c, 12);
+        if (!t)
+            return LayoutRefused("visibility tracks");
+        if (MdlGet32(t + 4) > 0xFFFF) {
+            LogPrint(LOG_ERROR, "PartialSkeleton decomp error");
+            return false;
+        }
+        if (!MdlCursorTake(&c, 4 * (u64)MdlGet32(t + 4)))
+            return LayoutRefused("visibility tracks");
+    }
+    layout->keyCount  = keys;
+    layout->keyTimes  = MdlCursorTake(&c, 4 * (u64)keys);
+    layout->keyValues = MdlCursorTake(&c, keys);
+    layout->sequenceCount = sequences;
+    layout->sequences     = MdlCursorTake(&c, (u64)MDL_SEQ_BYTES * sequences);
+    if (!layout->keyTimes || !layout->keyValues || !layout->sequences)
+        return LayoutRefused("keys or sequences");
+    for (u32 i = 0; i < sequences; ++i) {
+        const u8 * s = layout->sequences + MDL_SEQ_BYTES * i;
+        if (s[13] > s[14] || s[14] > keys)
+            return LayoutRefused("sequence keys");
+    }
+    if (!SkipRecords(&c, MdlGet16(h + 82), 16, 12, 4) || !MdlCursorTake(&c, 22 * (u64)sounds)
+        || !MdlCursorTake(&c, 12 * (u64)MdlGet32(h + 68)) || !MdlCursorTake(&c, 20 * (u64)texAnims))
+        return LayoutRefused("bone lists, sounds or texture animations");
+    for (u32 i = 0; i < texAnims; ++i) {
+        const u8 * t = MdlCursorTake(&c, 4);
+        if (!t || !MdlCursorTake(&c, 16 * ((u64)MdlGet16(t) + MdlGet16(t + 2))))
+            return LayoutRefused("texture animation track");
+    }
+    if (!SkipRecords(&c, MdlGet16(h + 80), 8, 4, 8) || !SkipRecords(&c, h[84], 8, 4, 8)
+        || !SkipRecords(&c, h[85], 8, 4, 8) || !SkipRecords(&c, h[86], 8, 4, 5) || !SkipRecords(&c, h[87], 8, 4, 20)
+        || !MdlCursorTake(&c, 12 * (u64)MdlGet16(h + 62)))
+        return LayoutRefused("further sections");
+    if (c.p != c.end)
+        return LayoutRefused("bytes after the last section");
+    return true;
+}
+
 u32 MdlBloatChecksum (const void * data, unsigned bytes) {
     const u8 * p = (const u8 *)data;
     u32        h = 0xA20B56F5u;
