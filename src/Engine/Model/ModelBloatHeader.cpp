@@ -145,6 +145,8 @@ static bool ExpandGeoset (MdlCursor * c, u32 headerFlags, float target1, float t
     for (u32 i = 0; i < indexCount; ++i)
         if (MdlGet16(indices + 2 * i) >= vertexCount)
             return HeaderRefused("geoset index past its vertices");
+    if (!MdlPositionsSound(positions, vertexCount, 12))
+        return HeaderRefused("geoset position out of range");
     u64 grouped = 0, groupedTransforms = 0;
     for (u32 g = 0; g < groups; ++g) {
         grouped += MdlGet16(groupSizes + 2 * g);

@@ -62,6 +62,28 @@ inline void MdlPut16 (u8 * p, u16 word) {
     MemCopy(p, &word, sizeof(word));
 }
 
+// An empty array has no storage: nothing is copied to or from it.
+inline void MdlCopy (void * dest, const void * source, size_t bytes) {
+    if (bytes)
+        MemCopy(dest, source, bytes);
+}
+
+// Model positions lie well within this; beyond it (or not finite) the
+// squared distances of the mesh reduction overflow.
+#define MDL_MAX_COORD 1.0e6f
+
+// Whether count positions, stride bytes apart, are all finite and in range.
+inline bool MdlPositionsSound (const u8 * positions, u32 count, u32 stride) {
+    for (u32 v = 0; v < count; ++v)
+        for (u32 k = 0; k < 3; ++k) {
+            float f;
+            MemCopy(&f, positions + (size_t)v * stride + 4 * k, sizeof(f));
+            if (!(f >= -MDL_MAX_COORD && f <= MDL_MAX_COORD))
+                return false;
+        }
+    return true;
+}
+
 inline void MdlAppend (TArray<u8> * out, const void * data, u64 bytes) {
     if (bytes)
         MemCopy(out->GrowBy((unsigned)bytes), data, (size_t)bytes);

@@ -208,6 +208,16 @@ static bool ReadClothHead (u32 cloth, MdlCursor * c, ClothIn * in) {
     for (u32 i = 0; i < in->indexCount; ++i)
         if (MdlGet16(in->indices + 2 * i) >= in->vertexCount)
             return ClothRefused(cloth, "index past the vertices");
+    if (!MdlPositionsSound(in->vertices, in->vertexCount, in->vertexSize))
+        return ClothRefused(cloth, "position out of range");
+    // A triangle on fewer than three vertices has an edge of no length,
+    // which neither the solver nor the reduction can take.
+    for (u32 t = 0; t < in->indexCount; t += 3) {
+        const u16 a = MdlGet16(in->indices + 2 * t), b = MdlGet16(in->indices + 2 * t + 2);
+        const u16 c = MdlGet16(in->indices + 2 * t + 4);
+        if (a == b || b == c || a == c)
+            return ClothRefused(cloth, "triangle on fewer than three vertices");
+    }
     // The group totals must name transforms the record has, or readers
     // of the expanded record walk past its transform array.
     u64 transforms = 0;
@@ -328,13 +338,13 @@ static bool ExpandOne (u32 cloth, MdlCursor * c, TArray<u8> * out) {
 
     TArray<u8> vertices;
     vertices.SetCount(V * in.vertexSize);
-    MemCopy(vertices.Data(), in.vertices, vertices.Bytes());
+    MdlCopy(vertices.Data(), in.vertices, vertices.Bytes());
     TArray<u16> full;
     full.SetCount(I);
-    MemCopy(full.Data(), in.indices, full.Bytes());
+    MdlCopy(full.Data(), in.indices, full.Bytes());
     TArray<u32> vertGroups;
     vertGroups.SetCount(in.groupEntries);
-    MemCopy(vertGroups.Data(), in.vertGroups, vertGroups.Bytes());
+    MdlCopy(vertGroups.Data(), in.vertGroups, vertGroups.Bytes());
     TArray<u32> renumber;   // old vertex to new
     renumber.SetCount(V);
     for (u32 v = 0; v < V; ++v)
@@ -345,6 +355,8 @@ static bool ExpandOne (u32 cloth, MdlCursor * c, TArray<u8> * out) {
     TArray<u16>   corners;
     u32           reducedVerts = 0;
     if (!(flags & MDL_CLOTH_NO_REDUCED)) {
+        if (!I)
+            return ClothRefused(cloth, "free vertex on no triangle");
         MeshAdjacency adj;
         if (MeshReduceBuildAdjacency(in.vertexSize, V, vertices.Data(), I, full.Data(), CLOTH_ADJ_TOLERANCE, &adj)
             == MESH_ADJ_REFUSED)

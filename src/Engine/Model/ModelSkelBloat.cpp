@@ -399,7 +399,7 @@ static bool ReadSections (const wchar_t * modelName, MdlCursor * c, u8 * head, S
         if (!times || !values)
             return SkelRefused("sequence keys");
         table->keyTimes.SetCount(n);
-        MemCopy(table->keyTimes.Data(), times, 4 * (size_t)n);
+        MdlCopy(table->keyTimes.Data(), times, 4 * (size_t)n);
         MdlAppend(&table->keyValues, values, n);
     }
     const u32  sequences = MdlGet32(head + 24);

@@ -348,6 +348,7 @@ TEST_F(ModelBloat, BrokenHeadersFailTheirChunk) {
         h.geosets[0].fractions.resize(81, { 0, 0 });
         h.geosets[0].u.lengths[0] = h.geosets[0].v.lengths[0] = 81;
     });
+    add("position out of range", [](Bw::Header & h) { h.geosets[0].positions[7] = -2e7f; });
     add("seam vertex past the vertices", [](Bw::Header & h) { h.geosets[0].seams = { { 9, 1, 2 } }; });
     add("no groups", [](Bw::Header & h) {
         h.geosets[0].groupSizes.clear();

@@ -190,6 +190,18 @@ TEST(ModelCloth, UnsoundRecordsAreRefused) {
     c          = HangingTriangle();
     c.vertices = { 0, 0, 0, 2, 0, 0, 0, 0, 3, 5, 5, 5 };
     cases.push_back({ "free vertex on no triangle", c });
+    c         = HangingTriangle();
+    c.indices = { 0, 2, 2 };
+    cases.push_back({ "triangle on two vertices", c });
+    c             = HangingTriangle();
+    c.vertices[4] = 3e33f;
+    cases.push_back({ "position far out of range", c });
+    c             = HangingTriangle();
+    c.vertices[8] = NAN;
+    cases.push_back({ "position not a number", c });
+    c         = HangingTriangle();
+    c.indices = {};
+    cases.push_back({ "free vertex and no triangles", c });
     for (const Case & k : cases) {
         ModelTestFile::LogReader log;
         TArray<u8>               out;
