@@ -4,6 +4,7 @@
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Model/ModelBloatInt.h"
 #include "ModelPackedWriter.h"
 
 #include <string>
@@ -72,6 +73,14 @@ int main () {
     const double expand  = BenchTime([&] { ok &= ModelFileDecompress(id, (unsigned)stored.size(), stored.data(), nullptr); });
     const double copy    = BenchTime([&] { Copy(id); });
     BenchReport("ModelFileDecompress (2 MB)", expand, "archive stream copy", copy, 1);
+    // The share of the expansion itself, without the archive's writes.
+    const double inMemory = BenchTime([&] {
+        HRiff      riff = RiffOpenData(RIFF_OPEN_IN_PLACE, (unsigned)stored.size(), stored.data());
+        TArray<u8> mainBytes, infoBytes;
+        ok &= MdlBloatFile(L"bench", riff, 2, &mainBytes, &infoBytes);
+        HandleClose(riff);
+    });
+    BenchReport("expansion in memory", inMemory, "archive stream copy", copy, 1);
     if (!ok)
         printf("ModelDecompressBench: the model did not expand\n");
     FileArchiveSetDefault(nullptr);

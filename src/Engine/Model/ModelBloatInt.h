@@ -84,9 +84,18 @@ inline bool MdlPositionsSound (const u8 * positions, u32 count, u32 stride) {
     return true;
 }
 
+// Expanded chunks grow by blocks of every size: the allocation doubles, so
+// a big block after a small one does not leave the next append a copy.
 inline void MdlAppend (TArray<u8> * out, const void * data, u64 bytes) {
-    if (bytes)
-        MemCopy(out->GrowBy((unsigned)bytes), data, (size_t)bytes);
+    if (!bytes)
+        return;
+    const u64 need = out->Count() + bytes;
+    if (need > out->Alloc()) {
+        u64 want = 2 * (u64)out->Alloc();
+        want     = want < need ? need : want > 0xFFFFFFFFu ? need : want;
+        out->Resize((unsigned)want, out->Count());
+    }
+    MemCopy(out->GrowBy((unsigned)bytes), data, (size_t)bytes);
 }
 
 inline void MdlAppend32 (TArray<u8> * out, u32 word) {
