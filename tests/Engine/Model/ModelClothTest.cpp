@@ -217,6 +217,10 @@ TEST(ModelCloth, UnsoundRecordsAreRefused) {
     }
     TArray<u8> out;
     EXPECT_FALSE(MdlClothExpand(2, record.data(), (unsigned)record.size(), &out));
+    const std::string longer = record + "x";
+    ModelTestFile::LogReader log;
+    EXPECT_FALSE(MdlClothExpand(1, longer.data(), (unsigned)longer.size(), &out));
+    EXPECT_EQ(log.Count(LOG_ERROR, "bytes after the last record"), 1u);
 }
 
 // Edge counts are 16-bit in the expanded head: a sheet with more edges
