@@ -28,6 +28,8 @@ enum : u32 {
 GrFvf MdlFvfToGrFvf (u32 modelFvf);
 // The model word of an expanded geoset and its graphics vertex size. The
 // group element is there when asked for or when there is more than one group.
+// More than 8 texture sets give the word 0 and the size 0 (no position):
+// the caller rejects the geoset.
 u32   MdlFvfMake (bool hasNormal, bool hasTangent, bool hasBitangent, bool hasGroupFlag, u32 texCoordSetCount,
                   u32 groupCount, u32 * grVertexSize);
 // Writes the separate streams into vertexCount vertices of destStride bytes:
@@ -135,6 +137,7 @@ struct ModelHeaderInfo {
     const void *      cloudBlock;
     u32               emitterCount;
     const void *      emitterBlock;
+    u32               emitterUsed;         // the first emitters the clouds use; the rest keep cloud 0, rank 0
     const u8 *        emitterCloud;
     const u8 *        emitterRank;
     u32               obEntryCount;
