@@ -575,6 +575,22 @@ TEST_F(ModelBloatAnim, MoreThan255FilesAreCutWithOneLine) {
     EXPECT_EQ(log.Count(LOG_ERROR, "more than 255 animation files"), 1u);
 }
 
+// Each file names the next: the walk goes as deep as the cap and no deeper.
+TEST_F(ModelBloatAnim, NestedChainStopsAtTheCap) {
+    for (int i = 0; i < 300; ++i) {
+        const std::wstring next = L"c" + std::to_wstring(i + 1) + L".anm";
+        WriteDisk(L"c" + std::to_wstring(i) + L".anm", { AnimSkeleton({ { (uint32_t)(1000 + i), 0, 1 } }),
+                                                         Bw::AnimList({ std::u16string(next.begin(), next.end()) }) });
+    }
+    ModelTestFile::LogReader log;
+    MdlSkelBloatResult       result;
+    std::string              chunk;
+    ASSERT_TRUE(Bloat({ u"c0.anm" }, &result, &chunk));
+    EXPECT_EQ(result.animFileCount, 255u);
+    EXPECT_EQ(Sequences(chunk).size(), 256u);
+    EXPECT_EQ(log.Count(LOG_ERROR, "more than 255 animation files"), 1u);
+}
+
 TEST_F(ModelBloat, PicturesUnpackFromTheStoredFile) {
     Put(0xA01, 0, Fw::File({ Fw::Chunk { 4010, "second only" } }, 5));
     EXPECT_TRUE(IMdlDecompUnpackUiImpostor(0xA01));
