@@ -32,6 +32,8 @@ void MapSeeds ();
 // The seeds of the path data targets: the obstacle grid section.
 void PathSeeds ();
 void PathBloatSeeds ();
+// The seeds of the model expander's target.
+void ModelBloatSeeds ();
 
 // The seeds of the model header and skeleton chunk target.
 void ModelChunkSeeds ();
