@@ -340,7 +340,7 @@ TEST(ModelHeaderChunkTest, MalformedSectionsGiveTheirCodes) {
         u32                         code;
         const char *                what;
         std::function<void(Hdr &)>  header;     // a header case, or
-        std::function<void(Skel &)> skeleton;   // a skeleton case
+        std::function<void(Skel &)> skeleton = nullptr;   // a skeleton case
     };
     const Case cases[] = {
         { 6, "version 37", [](Hdr & h) { h.version = 37; } },
