@@ -705,6 +705,10 @@ static CModelFile * LoadKind (u32 kind, const wchar_t * fileName, bool * absent)
     return file;
 }
 
+bool ModelFileIsLoaded (u32 kind, const wchar_t * fileName) {
+    return FindCached(kind, fileName) != nullptr;
+}
+
 void ModelGeomAdopt (CModelGeom * geom, const ModelGeomData * data) {
     ModelGeomReleaseContents(geom);
     ModelMtlFileRelease(&geom->m_mtlFile);

@@ -48,6 +48,14 @@ enum : u32 {
     MODEL_BONE_BILLBOARD_UP    = 0x80000000,
 };
 
+// What the sequence interface reports of a sequence beside its record.
+struct ModelSeqExtra {
+    float               value;
+    u32                 word;
+    u32                 keyCount;
+    const ModelSeqKey * keys;
+};
+
 struct ModelSeqRec {
     u32 id;
     u32 owner;        // 0 the skeleton itself, n the n-th lineage member
@@ -186,6 +194,9 @@ struct ModelSkelData {
     const wchar_t * const *    m_fileNames;
     u32                        m_markerCount;
     const ModelMarkerRec *     m_markers;
+    // Per sequence (m_seqCount of them, or null: none has any) its value,
+    // its kept word and its keys.
+    const ModelSeqExtra *      m_seqExtras;
 };
 
 enum : u32 {
@@ -761,6 +772,11 @@ wchar_t * ModelDisplayName (const CModelFile * file);
 // Finds or creates the shared objects of the file; either out pointer may
 // be null. A missing or invalid file gives objects that are empty.
 bool ModelFileLoad (const wchar_t * fileName, CModelGeom ** geom, CModelSkel ** skel);
+// Whether the table holds the file's object of that kind (CModelFile::KIND_*).
+bool ModelFileIsLoaded (u32 kind, const wchar_t * fileName);
+// The preload cache's step on every advance of the model clock, and its end.
+void ModelPreloadStep ();
+void ModelPreloadShutdown ();
 // Drops one instance of a file object: the last goes to the unused list.
 void ModelFileReleaseInstance (CModelFile * file);
 // Takes one instance of a file object (off the unused list).
