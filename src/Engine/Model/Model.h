@@ -192,6 +192,10 @@ void ModelSeqSetFallback (u32 count, const u32 (*pairs)[2]);
 // non-null) it may return before finishing, leaving *slice set for the next
 // call, and clears it when done. Non-zero when every part expanded.
 int ModelFileDecompress (u32 fileId, unsigned bytes, const void * data, void ** slice);
+// The model file's expanded file opened with the flags: stream 2 of an
+// archive file (its stored form expanded first when it is missing and the
+// flags do not ask for writing), else the disk file. Null when none opens.
+HFile ModelFileOpen (const wchar_t * fileName, unsigned flags);
 // Reads a model's expanded file in the background and makes a model of it
 // once it can be read: 1 when there is nothing to wait for, 0 while pending.
 int ModelPreload (const wchar_t * fileName);

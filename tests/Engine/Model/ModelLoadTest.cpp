@@ -1,0 +1,259 @@
+// ModelLoadTest: model files read once per name from their expanded streams or from disk, expanded when missing and again when broken, and the animation files their skeletons name.
+#include "ModelFileWriter.h"
+#include "ModelTestFile.h"
+#include "TestUtil.h"
+
+#include <string>
+
+namespace ModelLoadTest {
+
+namespace Mw = ModelFileWriter;
+using ModelTestFile::LogReader;
+
+// The lines holding the text (a log reader hands each line out once).
+static size_t CountIn (const std::vector<std::string> & lines, const std::string & part) {
+    size_t count = 0;
+    for (const std::string & line : lines)
+        count += line.find(part) != std::string::npos;
+    return count;
+}
+
+// A skeleton chunk of a version the loader does not read.
+static Mw::Chunk BrokenSkeleton () {
+    Mw::Bytes b;
+    b.Word(37);
+    b.data.append(84, '\0');
+    return Mw::Chunk { 4001, b.data };
+}
+
+class ModelLoadFixture : public ModelTestFile::Fixture {
+protected:
+    void SetUp () override {
+        // The default archive changes outside any property context.
+        m_folder       = TestScratchFolder(L"ModelLoad");
+        unsigned error = 0;
+        m_archive      = FileArchiveOpen((m_folder + L"\\data.arc").c_str(), FILE_OPEN_WRITE, &error, nullptr);
+        ASSERT_TRUE(m_archive);
+        FileArchiveSetDefault(m_archive);
+        s_expansions = 0;
+        ModelSetExpanderForTest(CopyingExpander);
+        ModelTestFile::Fixture::SetUp();
+    }
+    void TearDown () override {
+        ModelTestFile::Fixture::TearDown();
+        ModelSetExpanderForTest(nullptr);
+        FileArchiveSetDefault(nullptr);
+        HandleClose(m_archive);
+        TestRemoveTree(m_folder);
+    }
+    // The stored form of these tests is the expanded file itself.
+    static int CopyingExpander (u32 fileId, unsigned bytes, const void * data, void **) {
+        ++s_expansions;
+        HFile file = FileOpenArchive(nullptr, fileId, 2, FILE_OPEN_WRITE, nullptr);
+        if (!file)
+            return 0;
+        FileWrite(file, data, bytes);
+        HandleClose(file);
+        return 1;
+    }
+    static void Put (FileId id, unsigned stream, const std::string & bytes) {
+        HFile file = FileOpenArchive(nullptr, id, stream, FILE_OPEN_WRITE, nullptr);
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(FileWrite(file, bytes.data(), (unsigned)bytes.size()));
+        HandleClose(file);
+    }
+    // A disk file under the scratch folder; its full path.
+    std::wstring Write (const std::wstring & name, const std::string & bytes) {
+        const std::wstring path = m_folder + L"\\" + name;
+        FILE *             out  = _wfopen(path.c_str(), L"wb");
+        EXPECT_TRUE(out);
+        if (out) {
+            fwrite(bytes.data(), 1, bytes.size(), out);
+            fclose(out);
+        }
+        return path;
+    }
+    static std::wstring Path (FileId id) {
+        wchar_t path[3];
+        EXPECT_TRUE(MakeArchiveFilePath(id, path));
+        return std::wstring(path, 2);
+    }
+    static std::string Narrow (const std::wstring & text) { return std::string(text.begin(), text.end()); }
+    // Both records of the name; the table keeps them.
+    struct Records {
+        CModelGeom * geom = nullptr;
+        CModelSkel * skel = nullptr;
+    };
+    static Records Load (const std::wstring & name) {
+        Records r;
+        ModelFileLoad(name.c_str(), &r.geom, &r.skel);
+        return r;
+    }
+
+    static inline int s_expansions;
+    std::wstring      m_folder;
+    HArchive          m_archive = nullptr;
+};
+
+TEST_F(ModelLoadFixture, AMissingExpandedStreamIsExpandedOnceAndTheNameReadOnce) {
+    Put(0x510, 0, Mw::File({ Mw::NameList(4006, { u"\x100\x105" }) }));
+    const Records first = Load(Path(0x510));
+    EXPECT_EQ(s_expansions, 1);
+    ASSERT_TRUE(first.geom->m_valid);
+    ASSERT_TRUE(first.skel->m_valid);
+    EXPECT_EQ(first.skel->m_soundPathCount, 1u);
+    EXPECT_EQ(first.geom->m_fileFlags & MODEL_FILE_FLAG_DISK, 0u);
+    EXPECT_TRUE(ModelFileIsLoaded(CModelFile::KIND_SKELETON, Path(0x510).c_str()));
+    // Found again without reading.
+    const Records again = Load(Path(0x510));
+    EXPECT_EQ(again.geom, first.geom);
+    EXPECT_EQ(again.skel, first.skel);
+    EXPECT_EQ(s_expansions, 1);
+}
+
+TEST_F(ModelLoadFixture, AnArchiveFileWithNoStreamsStaysEmptyAndSilent) {
+    LogReader     log;
+    const Records r = Load(Path(0x520));
+    EXPECT_FALSE(r.geom->m_valid);
+    EXPECT_FALSE(r.skel->m_valid);
+    EXPECT_EQ(r.skel->m_bounds[2].y, 72.0f);
+    EXPECT_EQ(s_expansions, 0);
+    EXPECT_TRUE(log.Lines(LOG_ERROR).empty());
+    // The empty records are found the next time: no second attempt.
+    Put(0x520, 0, Mw::File({}));
+    EXPECT_EQ(Load(Path(0x520)).geom, r.geom);
+    EXPECT_EQ(s_expansions, 0);
+}
+
+TEST_F(ModelLoadFixture, ADiskFileIsFoundInAnyCaseAndMarked) {
+    const std::wstring path = Write(L"Crate.mdl", Mw::File({ Mw::NameList(4005, { u"crate.tex" }) }, 5));
+    const Records      r    = Load(path);
+    ASSERT_TRUE(r.geom->m_valid);
+    EXPECT_EQ(r.geom->m_fileFlags & MODEL_FILE_FLAG_DISK, (u32)MODEL_FILE_FLAG_DISK);
+    ASSERT_EQ(r.geom->m_texCount, 1u);
+    EXPECT_STREQ(r.geom->m_texPaths[0], L"crate.tex");
+    std::wstring other = m_folder + L"\\cRATE.MDL";
+    _wremove(path.c_str());
+    const Records again = Load(other);
+    EXPECT_EQ(again.geom, r.geom);
+    EXPECT_EQ(again.skel, r.skel);
+    // One kind asked for finds that kind only.
+    CModelGeom * geom = nullptr;
+    EXPECT_TRUE(ModelFileLoad(other.c_str(), &geom, nullptr));
+    EXPECT_EQ(geom, r.geom);
+}
+
+TEST_F(ModelLoadFixture, BytesThatAreNoModelFileAreLoggedAndGiveEmptyRecords) {
+    const struct {
+        const wchar_t * name;
+        std::string     bytes;
+    } cases[] = {
+        { L"Type3.mdl", Mw::File({}, 3) },
+        { L"Text.mdl", "not a model" },
+        { L"Empty.mdl", "" },
+    };
+    for (const auto & c : cases) {
+        const std::wstring path = Write(c.name, c.bytes);
+        LogReader          log;
+        HFile              file = nullptr;
+        CModelGeom *       geom = nullptr;
+        EXPECT_FALSE(ModelFileLoad(path.c_str(), &geom, nullptr, &file));
+        EXPECT_FALSE(geom->m_valid);
+        EXPECT_EQ(log.Count(LOG_ERROR, ("Model: invalid model file '" + Narrow(path) + "'").c_str()), 1u)
+            << Narrow(path);
+        // The file that was read is handed back all the same.
+        EXPECT_TRUE(file);
+        if (file)
+            HandleClose(file);
+    }
+}
+
+TEST_F(ModelLoadFixture, ABrokenSkeletonIsExpandedAgainOnce) {
+    Put(0x530, 0, Mw::File({ Mw::NameList(4006, { u"\x100\x106" }) }));
+    Put(0x530, 2, Mw::File({ BrokenSkeleton() }));
+    LogReader     log;
+    const Records r     = Load(Path(0x530));
+    auto          lines = log.Lines(LOG_ERROR);
+    EXPECT_EQ(CountIn(lines, "Model: load failed on '0x000530' (6)"), 1u);
+    EXPECT_EQ(CountIn(lines, "Model: rebloating '0x000530'"), 1u);
+    EXPECT_EQ(s_expansions, 1);
+    ASSERT_TRUE(r.skel->m_valid) << "the new copy is read";
+    EXPECT_EQ(r.skel->m_soundPathCount, 1u);
+    EXPECT_TRUE(r.geom->m_valid);
+
+    // Broken in the stored form too: the skeleton stays reset, once.
+    Put(0x531, 0, Mw::File({ BrokenSkeleton() }));
+    Put(0x531, 2, Mw::File({ BrokenSkeleton() }));
+    const Records broken = Load(Path(0x531));
+    lines                = log.Lines(LOG_ERROR);
+    EXPECT_EQ(CountIn(lines, "Model: rebloating '0x000531'"), 1u);
+    EXPECT_EQ(CountIn(lines, "Model: load failed on '0x000531' (6)"), 2u);
+    EXPECT_FALSE(broken.skel->m_valid);
+    for (const Vec3 & b : broken.skel->m_bounds) {
+        EXPECT_EQ(b.x, 36.0f);
+        EXPECT_EQ(b.y, 72.0f);
+        EXPECT_EQ(b.z, 0.0f);
+    }
+}
+
+TEST_F(ModelLoadFixture, OpeningTheExpandedFileExpandsOnlyForReading) {
+    Put(0x540, 0, Mw::File({}));
+    HFile written = ModelFileOpen(Path(0x540).c_str(), FILE_OPEN_WRITE);
+    ASSERT_TRUE(written) << "writing makes the stream";
+    HandleClose(written);
+    EXPECT_EQ(s_expansions, 0);
+    Put(0x541, 0, Mw::File({}));
+    HFile read = ModelFileOpen(Path(0x541).c_str(), FILE_OPEN_READ);
+    ASSERT_TRUE(read);
+    HandleClose(read);
+    EXPECT_EQ(s_expansions, 1);
+    EXPECT_EQ(ModelFileOpen(Path(0x542).c_str(), FILE_OPEN_READ), nullptr);
+    EXPECT_EQ(ModelFileOpen((m_folder + L"\\absent.mdl").c_str(), FILE_OPEN_READ), nullptr);
+}
+
+// Names that leave the model's folder are skipped with a line each; an
+// animation file without sequences fails the skeleton (code 2 logged for
+// the model) and leaves no record of its own behind.
+TEST_F(ModelLoadFixture, AnimationFileNamesAreCheckedAndOneWithoutSequencesFailsTheSkeleton) {
+    CreateDirectoryW((m_folder + L"\\anims").c_str(), nullptr);
+    Write(L"anims\\idle.mdl", Mw::File({}));
+    const std::wstring model = Write(
+        L"Hero.mdl", Mw::File({ Mw::NameList(4008, { u"C:\\abs.mdl", u"..\\up.mdl", u"anims/idle.mdl" }) }));
+    LogReader     log;
+    const Records r     = Load(model);
+    auto          lines = log.Lines(LOG_ERROR);
+    EXPECT_EQ(CountIn(lines, "skips an animation file (its name is not relative to the model)"), 2u);
+    EXPECT_EQ(CountIn(lines, "Model: load failed on '" + Narrow(model) + "' (2)"), 1u);
+    EXPECT_FALSE(r.skel->m_valid);
+    EXPECT_EQ(r.skel->m_lineageCount, 0u);
+    EXPECT_FALSE(ModelFileIsLoaded(CModelFile::KIND_SKELETON, (m_folder + L"\\anims\\idle.mdl").c_str()));
+    EXPECT_TRUE(r.geom->m_valid) << "the header is read all the same";
+}
+
+TEST_F(ModelLoadFixture, AFileThatNamesItselfThroughAnotherIsSkipped) {
+    Write(L"B.mdl", Mw::File({ Mw::NameList(4008, { u"A.mdl" }) }));
+    const std::wstring a = Write(L"A.mdl", Mw::File({ Mw::NameList(4008, { u"B.mdl", u"a.MDL" }) }));
+    LogReader          log;
+    CModelSkel *       skel = nullptr;
+    ModelFileLoad(a.c_str(), nullptr, &skel);
+    auto lines = log.Lines(LOG_ERROR);
+    EXPECT_EQ(CountIn(lines, "skips an animation file (it names the model again)"), 1u);
+    // B has no sequences: A fails with it.
+    EXPECT_EQ(CountIn(lines, "Model: load failed on '" + Narrow(a) + "' (2)"), 1u);
+}
+
+TEST_F(ModelLoadFixture, MoreThan255AnimationFilesAreCutWithOneLine) {
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 300; ++i)
+        names.push_back(u"..\\a" + std::u16string(1, (char16_t)('0' + i % 10)) + u".mdl");
+    const std::wstring model = Write(L"Many.mdl", Mw::File({ Mw::NameList(4008, names) }));
+    LogReader          log;
+    const Records      r     = Load(model);
+    auto               lines = log.Lines(LOG_ERROR);
+    EXPECT_EQ(CountIn(lines, "skips an animation file (more than 255 files)"), 1u);
+    EXPECT_EQ(CountIn(lines, "skips an animation file (its name is not relative to the model)"), 255u);
+    ASSERT_TRUE(r.skel->m_valid);
+    EXPECT_EQ(r.skel->m_lineageCount, 255u) << "skipped files keep their places";
+}
+
+} // namespace ModelLoadTest
