@@ -196,6 +196,13 @@ int ModelFileDecompress (u32 fileId, unsigned bytes, const void * data, void ** 
 // archive file (its stored form expanded first when it is missing and the
 // flags do not ask for writing), else the disk file. Null when none opens.
 HFile ModelFileOpen (const wchar_t * fileName, unsigned flags);
+// Per file its level 0 geoset (0 when it did not load or was refused), its
+// texture's index among textures[0 .. *textureCount - 1] (0 when none; the
+// slots past the count are set to 0) and its cluster flags: 0x1 the header
+// flags' 0x1000, 0x2 texture coordinates. For simple models only: one
+// geoset, one material, one plain texture.
+void ModelClusterCreate (u32 fileNameCount, const wchar_t * const * fileNames, HGrGeoset * geosets,
+                         u32 * textureCount, u32 * textureIndices, HGrTexture * textures, u32 * clusterFlags);
 // Reads a model's expanded file in the background and makes a model of it
 // once it can be read: 1 when there is nothing to wait for, 0 while pending.
 int ModelPreload (const wchar_t * fileName);

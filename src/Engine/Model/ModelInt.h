@@ -803,6 +803,11 @@ const CModelSkel * ModelSkelAnimFile (const CModelSkel * skel, u32 index);
 // Expands the stored form of an archive model file into its other streams
 // (the test seam's expander when one is set).
 int  ModelExpandStored (u32 fileId, unsigned bytes, const void * data);
+// The header's material option: nonzero when every texture carries a slot byte.
+u32  ModelGeomMtlOption (const CModelGeom * geom);
+// The graphics geosets of every mesh part at each level, once (the build
+// code's, for the first instance or a cluster).
+void ModelGeomPrepare (CModelGeom * geom);
 // The header record's flag for a file read from disk rather than the archive.
 #define MODEL_FILE_FLAG_DISK 0x40
 // Whether the table holds the file's object of that kind (CModelFile::KIND_*).

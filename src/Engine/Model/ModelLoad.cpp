@@ -20,6 +20,8 @@
 #define MODEL_IMPOSTOR_MIN_INDICES 300
 #define MODEL_IMPOSTOR_MIN_PARTS   2
 #define MODEL_IMPOSTOR_MIN_HEIGHT  2.0f
+// Where the header chunk keeps its material option word.
+#define MODEL_HEADER_OPTION_AT     32
 
 // What a loaded header record owns beyond its fields.
 struct ModelGeomLoad {
@@ -27,6 +29,7 @@ struct ModelGeomLoad {
     ModelHeaderInfo info;
     ModelNameList   texNames;
     ModelNameList   mtlFiles;
+    u32             mtlOption;
 };
 
 // What a loaded skeleton record owns: its chunk's store, name lists, the
@@ -91,6 +94,10 @@ static void ResetSkel (CModelSkel * skel) {
     for (Vec3 & b : skel->m_bounds)
         b = Vec3 { 36.0f, 72.0f, 0.0f };
     skel->m_valid = false;
+}
+
+u32 ModelGeomMtlOption (const CModelGeom * geom) {
+    return geom->m_load ? geom->m_load->mtlOption : 0;
 }
 
 u32 ModelSkelAnimFileCount (const CModelSkel * skel) {
@@ -286,6 +293,8 @@ static void LoadGeom (CModelGeom * geom, HRiff riff, bool onDisk) {
         if (version != MDL_CHUNK_VERSION)
             code = MDL_PARSE_VERSION;
         else {
+            if (bytes >= MODEL_HEADER_OPTION_AT + sizeof(u32))
+                MemCopy(&load->mtlOption, (const u8 *)chunk + MODEL_HEADER_OPTION_AT, sizeof(u32));
             const ModelHeaderLists lists = { load->texNames.count, load->mtlFiles.count };
             code = ModelHeaderParse(chunk, bytes, lists, geom, &load->info, &load->store);
         }
