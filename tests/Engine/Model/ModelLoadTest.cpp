@@ -1,4 +1,5 @@
 // ModelLoadTest: model files read once per name from their expanded streams or from disk, expanded when missing and again when broken, and the animation files their skeletons name.
+#include "ModelChunkWriter.h"
 #include "ModelFileWriter.h"
 #include "ModelTestFile.h"
 #include "TestUtil.h"
@@ -8,6 +9,7 @@
 namespace ModelLoadTest {
 
 namespace Mw = ModelFileWriter;
+namespace Cw = ModelChunkWriter;
 using ModelTestFile::LogReader;
 
 // The lines holding the text (a log reader hands each line out once).
@@ -254,6 +256,92 @@ TEST_F(ModelLoadFixture, MoreThan255AnimationFilesAreCutWithOneLine) {
     EXPECT_EQ(CountIn(lines, "skips an animation file (its name is not relative to the model)"), 255u);
     ASSERT_TRUE(r.skel->m_valid);
     EXPECT_EQ(r.skel->m_lineageCount, 255u) << "skipped files keep their places";
+}
+
+// A model of one material and the geosets given (level 2 index counts),
+// with an impostor skeleton whose cylinder slot 0 is (40, height, third).
+static std::string ImpostorModel (const std::vector<uint32_t> & level2, float height, float third) {
+    Cw::Header h;
+    h.layered.push_back(Cw::LayeredMtl());
+    for (uint32_t n : level2) {
+        Cw::Geoset g;
+        g.counts[0] = g.counts[1] = g.counts[2] = n;
+        g.lists[0].assign(n, 0);
+        h.geosets.push_back(g);
+    }
+    Cw::Skeleton s;
+    s.sectionFlags = 0x2;
+    s.cylinders    = { Cw::Cylinder { 0, 40, height, third } };
+    return Mw::File({ Cw::HeaderChunk(h), Cw::SkeletonChunk(s), Mw::NameList(4005, { u"skin.tex" }) });
+}
+
+// Flag 0x1 goes from a model with little to show (under 300 level 2 indices
+// and fewer than 2 parts) or a cylinder of next to no height.
+TEST_F(ModelLoadFixture, AnImpostorSkeletonOfALittleModelLosesItsFlag) {
+    const struct {
+        std::vector<uint32_t> level2;
+        float                 third;
+        bool                  kept;
+    } cases[] = {
+        { { 120 }, 0, false },
+        { { 300 }, 0, true },
+        { { 300 }, 99, false },
+        { { 120, 120 }, 0, true },
+        { { 120 }, 98, false },
+        { { 150, 150 }, 0, true },
+    };
+    int n = 0;
+    for (const auto & c : cases) {
+        const std::wstring path = Write(L"Imp" + std::to_wstring(n++) + L".mdl", ImpostorModel(c.level2, 100, c.third));
+        const Records      r    = Load(path);
+        ASSERT_TRUE(r.geom->m_valid) << n;
+        ASSERT_TRUE(r.skel->m_valid) << n;
+        EXPECT_EQ(r.geom->m_meshPartCount, (u32)c.level2.size());
+        EXPECT_EQ(r.geom->m_fileFlags & MODEL_FILE_FLAG_DISK, (u32)MODEL_FILE_FLAG_DISK);
+        EXPECT_EQ((r.skel->m_skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTOR) != 0, c.kept) << n;
+    }
+    // Loaded apart, the skeleton keeps its flag: only both new together are checked.
+    const std::wstring path = Write(L"Apart.mdl", ImpostorModel({ 120 }, 100, 0));
+    CModelSkel *       skel = nullptr;
+    ModelFileLoad(path.c_str(), nullptr, &skel);
+    EXPECT_TRUE(skel->m_skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTOR);
+}
+
+static std::string AnimFile (uint32_t id) {
+    Cw::Skeleton s;
+    s.sequences[0].id = id;
+    return Mw::File({ Cw::SkeletonChunk(s) });
+}
+
+TEST_F(ModelLoadFixture, AnimationFilesBecomeTheSkeletonsLineageAndAreHeldWhileItLives) {
+    CreateDirectoryW((m_folder + L"\\anims").c_str(), nullptr);
+    const std::wstring walk = Write(L"anims\\walk.mdl", AnimFile(7));
+    Cw::Skeleton       own;
+    own.sequences[0].id = 3;
+    const std::wstring model =
+        Write(L"Rider.mdl", Mw::File({ Cw::SkeletonChunk(own),
+                                       Mw::NameList(4008, { u"anims\\walk.mdl", u"ANIMS/Walk.mdl", u"..\\x.mdl" }) }));
+    LogReader    log;
+    CModelSkel * skel = nullptr;
+    ASSERT_TRUE(ModelFileLoad(model.c_str(), nullptr, &skel));
+    const auto lines = log.Lines(LOG_ERROR);
+    EXPECT_EQ(CountIn(lines, "skips an animation file (listed twice)"), 1u);
+    EXPECT_EQ(CountIn(lines, "skips an animation file (its name is not relative to the model)"), 1u);
+    ASSERT_EQ(skel->m_lineageCount, 3u);
+    EXPECT_STREQ(skel->m_lineageNames[0], walk.c_str());
+    EXPECT_STREQ(skel->m_lineageNames[1], model.c_str()) << "a skipped file's place";
+    ASSERT_EQ(ModelSkelAnimFileCount(skel), 3u);
+    const CModelSkel * anim = ModelSkelAnimFile(skel, 0);
+    ASSERT_TRUE(anim);
+    EXPECT_EQ(anim->m_seqs[0].id, 7u);
+    EXPECT_EQ(anim->m_instanceCount, 1);
+    EXPECT_EQ(ModelSkelAnimFile(skel, 1), nullptr);
+    // A model of it plays a sequence of the file with the file's tracks, and
+    // one of a skipped file with its own.
+    HModel            m = Create(model.c_str());
+    const ModelSeqRec first { 7, 1, 0, 100, 0, {} }, second { 9, 2, 0, 100, 0, {} };
+    EXPECT_EQ(ModelPlaySkeleton(Obj(m), &first), anim);
+    EXPECT_EQ(ModelPlaySkeleton(Obj(m), &second), skel);
 }
 
 } // namespace ModelLoadTest
