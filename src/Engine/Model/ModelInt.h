@@ -7,6 +7,7 @@
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
+#include "Base/Services/Riff.h"
 #include "Engine/Gr/GrCloth.h"
 #include "Engine/Gr/GrCloud.h"
 #include "Engine/Gr/GrDev.h"
@@ -1028,8 +1029,12 @@ void      ModelCollisionRelease (CModelGeom * geom);
 // else only moved.
 void      ModelPlacementMatrix (const CModel * model, float scale, GrMatrix * out);
 
-// Reads the skeleton's cameras from its model file (once; a bad file or
-// camera chunk is logged and gives none) and releases them.
+// Reads the node chunk of the open chunk file into the skeleton's cameras:
+// 0, also for an absent chunk, or 6 (too short for its version word, or
+// another version) or 26 (records that do not fit the chunk), logged.
+u32  ModelNodesLoad (CModelSkel * skel, HRiff riff);
+// Reads the skeleton's cameras from its expanded model file (once; a bad
+// file or camera chunk is logged and gives none) and releases them.
 void ModelSkelReadCameras (CModelSkel * skel);
 void ModelSkelReleaseCameras (CModelSkel * skel);
 // The cameras of a model file's node chunk (any bytes: they come from

@@ -344,4 +344,44 @@ TEST_F(ModelLoadFixture, AnimationFilesBecomeTheSkeletonsLineageAndAreHeldWhileI
     EXPECT_EQ(ModelPlaySkeleton(Obj(m), &second), skel);
 }
 
+TEST_F(ModelLoadFixture, TheNodeChunkGivesTheCamerasOrItsCode) {
+    const Mw::CameraDesc camera { 0xCA, { 1, 2, 3, 0, 0, 0, 1, 0.5f }, {} };
+    const struct {
+        const char * what;
+        std::string  bytes;
+        u32          code;
+        u32          cameras;
+    } cases[] = {
+        { "absent", Mw::File({}), 0, 0 },
+        { "one camera", Mw::File({ Mw::CameraChunk({ camera }) }), 0, 1 },
+        { "another version", Mw::File({ Mw::CameraChunk({ camera }, UINT32_MAX, 4009, 2) }), 6, 0 },
+        { "too short", Mw::File({ Mw::Chunk { 4009, std::string("\x01\x00", 2) } }), 6, 0 },
+        { "more records than bytes", Mw::File({ Mw::CameraChunk({ camera }, 3) }), 26, 0 },
+    };
+    for (const auto & c : cases) {
+        CModelSkel skel(L"Nodes.mdl");
+        HRiff      riff = RiffOpenData(RIFF_OPEN_IN_PLACE, (unsigned)c.bytes.size(), c.bytes.data());
+        ASSERT_TRUE(riff) << c.what;
+        EXPECT_EQ(ModelNodesLoad(&skel, riff), c.code) << c.what;
+        EXPECT_EQ(skel.m_cameraCount, c.cameras) << c.what;
+        HandleClose(riff);
+    }
+}
+
+TEST_F(ModelLoadFixture, CamerasAreReadFromTheExpandedStream) {
+    const Mw::CameraDesc camera { 0xCA, { 1, 2, 3, 0, 0, 0, 1, 0.5f }, {} };
+    Put(0x550, 0, Mw::File({ Mw::CameraChunk({ camera }) }));
+    Put(0x551, 0, Mw::File({ Mw::CameraChunk({ camera }) }));
+    Put(0x551, 2, Mw::File({}));
+    const FileId ids[]    = { 0x550, 0x551 };
+    const u32    counts[] = { 1, 0 };
+    for (int i = 0; i < 2; ++i) {
+        CModelSkel * skel = nullptr;
+        ModelFileLoad(Path(ids[i]).c_str(), nullptr, &skel);
+        ModelSkelReadCameras(skel);
+        EXPECT_EQ(skel->m_cameraCount, counts[i]) << i;
+    }
+    EXPECT_EQ(s_expansions, 1);
+}
+
 } // namespace ModelLoadTest
