@@ -32,3 +32,5 @@ void MapSeeds ();
 // The seeds of the path data targets: the obstacle grid section.
 void PathSeeds ();
 void PathBloatSeeds ();
+// The seeds of the model expander's target.
+void ModelBloatSeeds ();
