@@ -1,6 +1,7 @@
 // ModelLoadTest: model files read once per name from their expanded streams or from disk, expanded when missing and again when broken, and the animation files their skeletons name.
 #include "ModelChunkWriter.h"
 #include "ModelFileWriter.h"
+#include "ModelPackedWriter.h"
 #include "ModelTestFile.h"
 #include "TestUtil.h"
 
@@ -10,6 +11,7 @@ namespace ModelLoadTest {
 
 namespace Mw = ModelFileWriter;
 namespace Cw = ModelChunkWriter;
+namespace Pw = ModelPackedWriter;
 using ModelTestFile::LogReader;
 
 // The lines holding the text (a log reader hands each line out once).
@@ -382,6 +384,26 @@ TEST_F(ModelLoadFixture, CamerasAreReadFromTheExpandedStream) {
         EXPECT_EQ(skel->m_cameraCount, counts[i]) << i;
     }
     EXPECT_EQ(s_expansions, 1);
+}
+
+// The stored form as downloaded, through the product's own expander: the
+// loader reads what it wrote.
+TEST_F(ModelLoadFixture, AStoredModelIsExpandedByTheExpanderAndLoaded) {
+    ModelSetExpanderForTest(nullptr);
+    Pw::Skeleton s;
+    s.cylinders = { { 0, 10, 20, 30 } };
+    s.bones     = { Pw::Bone() };
+    s.sequences = { Pw::Sequence { 4, 0, 50000 }, Pw::Sequence { 9, 50000, 70000 } };
+    Put(0x560, 0, Mw::File({ Pw::SkeletonChunk(s), Mw::StoredNameList(3004, { u"\x100\x107" }) }));
+    const Records r = Load(Path(0x560));
+    EXPECT_TRUE(FileArchiveFileExists(nullptr, 0x560, 2));
+    ASSERT_TRUE(r.skel->m_valid);
+    ASSERT_EQ(r.skel->m_seqCount, 2u);
+    EXPECT_EQ(r.skel->m_seqs[1].id, 9u);
+    EXPECT_EQ(r.skel->m_seqs[1].endTime, 70000);
+    EXPECT_EQ(r.skel->m_bounds[0].y, 20.0f);
+    EXPECT_EQ(r.skel->m_soundPathCount, 1u);
+    EXPECT_TRUE(r.geom->m_valid);
 }
 
 } // namespace ModelLoadTest
