@@ -1,8 +1,6 @@
 // ModelLoad: a model file's shared header and skeleton records read once per name from its expanded file, expanding the stored form first (and again when the expanded copy is broken), and the animation files a skeleton names.
-#include "Engine/Model/ModelChunkInt.h"
-#include "Engine/Model/ModelFileInt.h"
 #include "Engine/Model/ModelForTest.h"
-#include "Engine/Model/ModelInt.h"
+#include "Engine/Model/ModelLoadInt.h"
 
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Rtl/Assert.h"
@@ -16,38 +14,6 @@
 
 // The most animation files a skeleton may name: their index is a byte.
 #define MODEL_ANIM_FILES_MAX 255
-// Skeleton flag 0x1 stays only on models with more to show than this.
-#define MODEL_IMPOSTOR_MIN_INDICES 300
-#define MODEL_IMPOSTOR_MIN_PARTS   2
-#define MODEL_IMPOSTOR_MIN_HEIGHT  2.0f
-// Where the header chunk keeps its material option word.
-#define MODEL_HEADER_OPTION_AT     32
-
-// What a loaded header record owns beyond its fields.
-struct ModelGeomLoad {
-    ModelChunkStore store;
-    ModelHeaderInfo info;
-    ModelNameList   texNames;
-    ModelNameList   mtlFiles;
-    u32             mtlOption;
-};
-
-// What a loaded skeleton record owns: its chunk's store, name lists, the
-// sequences' values and keys, and a reference on each animation file's skeleton.
-struct ModelSkelLoad {
-    ModelChunkStore       store;
-    ModelSkelInfo         info;
-    ModelNameList         soundPaths;
-    ModelNameList         skelNames;
-    ModelNameList         animNames;
-    TArray<ModelSeqExtra> extras;
-    // Per animation file (the sequences' source k names the k-th): its
-    // skeleton, its path and its bone lists. A file skipped is stood in for
-    // by the model's own skeleton, so that the numbering holds.
-    TArray<CModelSkel *>         anims;
-    TArray<wchar_t *>            animPaths;
-    TArray<ModelDeformerTable>   animDeformers;
-};
 
 // Skeletons whose animation files are being loaded: a file that names one of
 // them, directly or through others, would hold a reference on itself.
@@ -64,9 +30,7 @@ static void LogLoadFailed (const wchar_t * fileName, u32 code) {
 
 void ModelGeomUnload (CModelGeom * geom) {
     if (ModelGeomLoad * load = geom->m_load) {
-        ModelChunkStoreFree(&load->store);
-        ModelNameListFree(&load->texNames);
-        ModelNameListFree(&load->mtlFiles);
+        ModelGeomLoadFree(load);
         delete load;
         geom->m_load = nullptr;
     }
@@ -77,12 +41,7 @@ void ModelSkelUnload (CModelSkel * skel) {
         for (CModelSkel * anim : load->anims)
             if (anim)
                 ModelFileReleaseInstance(anim);
-        ModelChunkStoreFree(&load->store);
-        ModelNameListFree(&load->soundPaths);
-        ModelNameListFree(&load->skelNames);
-        ModelNameListFree(&load->animNames);
-        for (wchar_t * path : load->animPaths)
-            MemFree(path);
+        ModelSkelLoadFree(load);
         delete load;
         skel->m_load = nullptr;
     }
@@ -227,39 +186,11 @@ static u32 LoadAnimFiles (CModelSkel * skel) {
 // Fills a new skeleton record from the open chunk file: 0 or the code.
 static u32 LoadSkel (CModelSkel * skel, HRiff riff) {
     ResetSkel(skel);
-    ModelSkelLoad * load = new ModelSkelLoad();
-    skel->m_load         = load;
-    unsigned     bytes;
-    const void * chunk = RiffChunkLockRead(riff, MDL_CHUNK_SOUND_PATHS, &bytes);
-    ModelNameListRead(MDL_CHUNK_SOUND_PATHS, chunk, bytes, &load->soundPaths);
-    chunk = RiffChunkLockRead(riff, MDL_CHUNK_SKEL_NAMES, &bytes);
-    ModelNameListRead(MDL_CHUNK_SKEL_NAMES, chunk, bytes, &load->skelNames);
-    chunk = RiffChunkLockRead(riff, MDL_CHUNK_ANIM_FILES, &bytes);
-    ModelNameListRead(MDL_CHUNK_ANIM_FILES, chunk, bytes, &load->animNames);
-    skel->m_soundPathCount = load->soundPaths.count;
-    skel->m_soundPaths     = load->soundPaths.names;
-
-    chunk = RiffChunkLockRead(riff, MDL_CHUNK_SKELETON, &bytes);
-    if (chunk) {
-        u32 code = ModelSkelParse(chunk, bytes, load->soundPaths.count, skel, &load->info, &load->store);
-        if (code) {
-            LogLoadFailed(skel->m_fileName, code);
-            ResetSkel(skel);
-            return code;
-        }
-        // Sound paths are the list's, whatever the parse left.
-        skel->m_soundPathCount = load->soundPaths.count;
-        skel->m_soundPaths     = load->soundPaths.names;
-        const ModelSkelInfo & info = load->info;
-        if (info.seqKeyCounts && info.seqFirstKeys && skel->m_seqCount) {
-            const ModelSeqKey * keys = static_cast<const ModelSeqKey *>(info.seqRuntimeKeys);
-            load->extras.SetCount(skel->m_seqCount);
-            for (u32 i = 0; i < skel->m_seqCount; ++i)
-                load->extras[i] = ModelSeqExtra { info.seqValues ? info.seqValues[i] : 0.0f,
-                                                  skel->m_seqs[i].reserved[0], info.seqKeyCounts[i],
-                                                  info.seqKeyCounts[i] ? keys + info.seqFirstKeys[i] : nullptr };
-            skel->m_seqExtras = load->extras.Data();
-        }
+    skel->m_load = new ModelSkelLoad();
+    if (u32 code = ModelLoadSkelChunks(riff, skel, skel->m_load)) {
+        LogLoadFailed(skel->m_fileName, code);
+        ResetSkel(skel);
+        return code;
     }
     if (u32 code = LoadAnimFiles(skel)) {
         ResetSkel(skel);
@@ -276,57 +207,15 @@ static u32 LoadSkel (CModelSkel * skel, HRiff riff) {
 //============================================================================
 static void LoadGeom (CModelGeom * geom, HRiff riff, bool onDisk) {
     ModelGeomUnload(geom);
-    ModelGeomLoad * load = new ModelGeomLoad();
-    geom->m_load         = load;
-    unsigned     bytes;
-    const void * chunk = RiffChunkLockRead(riff, MDL_CHUNK_TEXTURE_NAMES, &bytes);
-    ModelNameListRead(MDL_CHUNK_TEXTURE_NAMES, chunk, bytes, &load->texNames);
-    chunk = RiffChunkLockRead(riff, MDL_CHUNK_MATERIAL_FILES, &bytes);
-    ModelNameListRead(MDL_CHUNK_MATERIAL_FILES, chunk, bytes, &load->mtlFiles);
-
-    u32 code = 0;
-    chunk    = RiffChunkLockRead(riff, MDL_CHUNK_HEADER, &bytes);
-    if (chunk) {
-        u32 version = 0;
-        if (bytes > 3)
-            MemCopy(&version, chunk, sizeof(version));
-        if (version != MDL_CHUNK_VERSION)
-            code = MDL_PARSE_VERSION;
-        else {
-            if (bytes >= MODEL_HEADER_OPTION_AT + sizeof(u32))
-                MemCopy(&load->mtlOption, (const u8 *)chunk + MODEL_HEADER_OPTION_AT, sizeof(u32));
-            const ModelHeaderLists lists = { load->texNames.count, load->mtlFiles.count };
-            code = ModelHeaderParse(chunk, bytes, lists, geom, &load->info, &load->store);
-        }
-    }
-    if (code) {
+    geom->m_load = new ModelGeomLoad();
+    if (u32 code = ModelLoadHeaderChunks(riff, geom, geom->m_load)) {
         LogLoadFailed(geom->m_fileName, code);
         ModelGeomFinishLoad(geom, false);
         return;
     }
-    geom->m_texCount     = load->texNames.count;
-    geom->m_texPaths     = load->texNames.names;
-    geom->m_mtlFileCount = load->mtlFiles.count;
-    geom->m_mtlFileNames = load->mtlFiles.names;
     if (onDisk)
         geom->m_fileFlags |= MODEL_FILE_FLAG_DISK;
     ModelGeomFinishLoad(geom, true);
-}
-
-// A model that shows little, or whose cylinder has next to no height, is
-// not worth its impostor pictures.
-static void CheckImpostor (const CModelGeom * geom, CModelSkel * skel) {
-    if (!geom->m_meshPartCount || !(skel->m_skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTOR))
-        return;
-    u64 indices = 0;
-    for (u32 i = 0; i < geom->m_meshPartCount; ++i)
-        indices += geom->m_meshParts[i].indexCounts[2];
-    const u64 parts = (u64)geom->m_streakSystemCount + geom->m_lightningCount + geom->m_clothCount +
-                      geom->m_cloudCount + geom->m_meshPartCount;
-    const Vec3 & cylinder = skel->m_bounds[0];
-    if ((indices < MODEL_IMPOSTOR_MIN_INDICES && parts < MODEL_IMPOSTOR_MIN_PARTS) ||
-        fabsf(cylinder.y - cylinder.z) < MODEL_IMPOSTOR_MIN_HEIGHT)
-        skel->m_skeletonFlags &= ~MODEL_SKELETON_FLAG_IMPOSTOR;
 }
 
 //============================================================================
@@ -382,8 +271,10 @@ static void LoadFromFile (const wchar_t * fileName, CModelGeom * geom, CModelSke
         }
         if (geom && riff)
             LoadGeom(geom, riff, !id);
-        if (geom && skel && geom->m_valid && skel->m_valid)
-            CheckImpostor(geom, skel);
+        // A model that shows little, or whose cylinder has next to no
+        // height, is not worth its impostor pictures.
+        if (geom && skel && geom->m_valid && skel->m_valid && ModelLoadLosesImpostor(geom, skel))
+            skel->m_skeletonFlags &= ~MODEL_SKELETON_FLAG_IMPOSTOR;
     }
     else if (skel)
         ResetSkel(skel);
