@@ -1060,5 +1060,6 @@ int main (int argc, char ** argv) {
     PathSeeds();
     PathBloatSeeds();
     ModelBloatSeeds();
+    ModelChunkSeeds();
     return 0;
 }

@@ -34,3 +34,6 @@ void PathSeeds ();
 void PathBloatSeeds ();
 // The seeds of the model expander's target.
 void ModelBloatSeeds ();
+
+// The seeds of the model header and skeleton chunk target.
+void ModelChunkSeeds ();

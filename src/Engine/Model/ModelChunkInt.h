@@ -28,6 +28,8 @@ enum : u32 {
 GrFvf MdlFvfToGrFvf (u32 modelFvf);
 // The model word of an expanded geoset and its graphics vertex size. The
 // group element is there when asked for or when there is more than one group.
+// More than 8 texture sets give the word 0 and the size 0 (no position):
+// the caller rejects the geoset.
 u32   MdlFvfMake (bool hasNormal, bool hasTangent, bool hasBitangent, bool hasGroupFlag, u32 texCoordSetCount,
                   u32 groupCount, u32 * grVertexSize);
 // Writes the separate streams into vertexCount vertices of destStride bytes:
@@ -49,9 +51,10 @@ float MdlSkeletonDefaultViewDistance (const ModelSkelData * skel);
 //============================================================================
 // Chunk parsers
 //============================================================================
-// The storage of a parsed chunk: the chunk's own copy (times are converted
-// in it in place) and the records built from it. The geometry or skeleton
-// record points into it, so it lives as long as that record's contents.
+// The storage of a parsed chunk: copies of its arrays (light animation
+// times converted to ticks) and the records built from them. The geometry
+// or skeleton record points into it, so it lives as long as that record's
+// contents.
 struct ModelChunkStore {
     TArray<void *> blocks;
 };
@@ -135,6 +138,7 @@ struct ModelHeaderInfo {
     const void *      cloudBlock;
     u32               emitterCount;
     const void *      emitterBlock;
+    u32               emitterUsed;         // the first emitters the clouds use; the rest keep cloud 0, rank 0
     const u8 *        emitterCloud;
     const u8 *        emitterRank;
     u32               obEntryCount;
@@ -151,9 +155,11 @@ struct ModelHeaderInfo {
     const u8 *        layeredShaderIndex;
 };
 
-// Parses MDL_CHUNK_HEADER (bytes of the chunk, copied into the store) into
-// geom and info: 0 or the code. The chunk's version and size are checked
-// here too (codes 6 and 3).
+// Parses MDL_CHUNK_HEADER into geom (a zeroed record) and info: 0 or the
+// code. Everything the record points to is copied into the store; the
+// chunk's bytes may go once the parse returns. The chunk's version and size
+// are checked here too (codes 6 and 3). On failure the record may hold
+// pointers into the store: the caller resets it and frees the store.
 u32 ModelHeaderParse (const void * chunk, unsigned bytes, const ModelHeaderLists & lists, ModelGeomData * geom,
                       ModelHeaderInfo * info, ModelChunkStore * store);
 
@@ -177,14 +183,15 @@ struct ModelSkelInfo {
     const void * soundRecords;       // 12 bytes each
     u32          texAnimWord;        // the head's word at 76
     u32          section8000Count;
-    const u32 *  section8000;        // three u32 an entry
+    const u32 *  section8000;        // count words, then count pairs of words
     u32          sectionCounts[5];   // 0x40, 0x400, 0x800, 0x2000, 0x1000 records
     const void * sectionBlocks[5];
     u32          sectionBytes[5];
 };
 
-// Parses MDL_CHUNK_SKELETON into skel and info: 0 or the code. On failure
-// the caller resets the record, its cylinder slots to (36, 72, 0).
+// Parses MDL_CHUNK_SKELETON into skel (a zeroed record) and info: 0 or the
+// code, the storage as for the header. On failure the caller resets the
+// record, its cylinder slots to (36, 72, 0), and frees the store.
 // soundPathCount bounds the sound effects' path indices.
 u32 ModelSkelParse (const void * chunk, unsigned bytes, u32 soundPathCount, ModelSkelData * skel, ModelSkelInfo * info,
                     ModelChunkStore * store);

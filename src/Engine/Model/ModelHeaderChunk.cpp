@@ -89,6 +89,12 @@ void * ModelHdrCopy (ModelHdrParse * p, const void * from, u64 bytes) {
     return block;
 }
 
+// Whether count records of at least minBytes each can still follow: no
+// storage is sized by a count before the bytes behind it are known to be there.
+static bool Room (const ModelHdrParse * p, u64 count, u64 minBytes) {
+    return count * minBytes <= (u64)(p->c.size - p->c.at);
+}
+
 // A transform index of a streak system or cloud: -1 is unbound and counts
 // as transform 1 (the root flag); below -1 is refused.
 static bool NoteTransform (ModelHdrParse * p, i32 index) {
@@ -156,6 +162,8 @@ static bool FloatTrack (ModelHdrParse * p, u32 count, u32 valueBytes, ModelKeyTr
 static bool ReadLightAnims (ModelHdrParse * p, u32 count) {
     if (!count)
         return true;
+    if (!Room(p, count, LIGHT_ANIM_HEAD))
+        return false;
     ModelLightAnim * anims = (ModelLightAnim *)ModelHdrAlloc(p, (u64)count * sizeof(ModelLightAnim));
     for (u32 i = 0; i < count; ++i) {
         const u8 * head = ModelChunkTake(&p->c, 1, LIGHT_ANIM_HEAD);
@@ -221,6 +229,8 @@ static bool ReadStreaks (ModelHdrParse * p, u32 systemCount, u32 recordCount) {
 static bool ReadVisLists (ModelHdrParse * p, u32 count) {
     if (!count)
         return true;
+    if (!Room(p, count, 4))
+        return false;
     ModelVisList * lists = (ModelVisList *)ModelHdrAlloc(p, (u64)count * sizeof(ModelVisList));
     for (u32 i = 0; i < count; ++i) {
         const u8 * n       = ModelChunkTake(&p->c, 1, 4);
@@ -343,6 +353,8 @@ static bool ReadGeosets (ModelHdrParse * p, u32 count) {
 static bool ReadCollisions (ModelHdrParse * p, u32 count) {
     if (!count)
         return true;
+    if (!Room(p, count, 8))
+        return false;
     const u32             start  = p->c.at;
     ModelCollisionLayer * layers = (ModelCollisionLayer *)ModelHdrAlloc(p, (u64)count * sizeof(ModelCollisionLayer));
     for (u32 i = 0; i < count; ++i) {
@@ -443,6 +455,7 @@ static bool ReadClouds (ModelHdrParse * p, u32 bytes, u32 clouds, u32 emitters, 
     p->info->cloudCount   = clouds;
     p->info->emitterCount = emitters;
     p->info->cloudBlock   = ModelHdrCopy(p, cloudRecs, (u64)CLOUD_BYTES * clouds);
+    p->info->emitterUsed  = (u32)used;
     p->info->emitterBlock = sorted;
     p->info->emitterCloud = cloud;
     p->info->emitterRank  = rank;

@@ -166,9 +166,17 @@ static bool ReadBones (Parse * p, u32 count, bool * keyless) {
     return true;
 }
 
+// Whether count records of at least minBytes each can still follow: no
+// storage is sized by a count before the bytes behind it are known to be there.
+static bool Room (const Parse * p, u64 count, u64 minBytes) {
+    return count * minBytes <= (u64)(p->c.size - p->c.at);
+}
+
 static bool ReadVisTracks (Parse * p, u32 count) {
     if (!count)
         return true;
+    if (!Room(p, count, 12))
+        return false;
     ModelVisTrack * tracks = (ModelVisTrack *)StoreAlloc(p->store, (u64)count * sizeof(ModelVisTrack));
     for (u32 i = 0; i < count; ++i) {
         const u8 * head = ModelChunkTake(&p->c, 1, 12);
@@ -225,6 +233,9 @@ static u32 ReadSequences (Parse * p, u32 count) {
         const u8 * r     = records + SEQUENCE_BYTES * i;
         const u32  first = r[13];
         const u32  end   = r[14];
+        // The lookups search the sequences by id.
+        if (i && ModelChunkU32(r + 1) < ModelChunkU32(r + 1 - SEQUENCE_BYTES))
+            return MDL_PARSE_SEQUENCES;
         // Key ranges run forwards inside the key table.
         if (first > end || end > p->info->seqKeyCount)
             return MDL_PARSE_SEQ_KEYS;
@@ -252,6 +263,8 @@ static u32 ReadSequences (Parse * p, u32 count) {
 static bool ReadBoneLists (Parse * p, u32 count) {
     if (!count)
         return true;
+    if (!Room(p, count, 16))
+        return false;
     ModelDeformerRec * lists = (ModelDeformerRec *)StoreAlloc(p->store, (u64)count * sizeof(ModelDeformerRec));
     for (u32 i = 0; i < count; ++i) {
         const u8 * head = ModelChunkTake(&p->c, 1, 16);
@@ -267,6 +280,11 @@ static bool ReadBoneLists (Parse * p, u32 count) {
             if (!bone || bone > p->skel->m_boneCount)
                 return false;
         }
+        // Ordered by sequence id, then sub-index, for the lookups.
+        const u32 seqId = ModelChunkU32(head + 4);
+        const u32 sub   = ModelChunkU32(head + 8);
+        if (i && (seqId < lists[i - 1].seqId || (seqId == lists[i - 1].seqId && sub <= lists[i - 1].variant)))
+            return false;
         lists[i].seqId   = ModelChunkU32(head + 4);
         lists[i].variant = ModelChunkU32(head + 8);
         lists[i].count   = n;
@@ -330,7 +348,9 @@ static bool ReadTexAnims (Parse * p, u32 count) {
             return false;
         const u32 a = ModelChunkU16(sizes);
         const u32 b = ModelChunkU16(sizes + 2);
-        u8 *      pool  = (u8 *)StoreAlloc(p->store, 16ull * (a + b));
+        if (!Room(p, a + b, 16))
+            return false;
+        u8 * pool = (u8 *)StoreAlloc(p->store, 16ull * (a + b));
         if (!ReadTrack(&p->c, a, 12, &pool, &anims[i].translation) || !ReadTrack(&p->c, b, 12, &pool, &anims[i].scale))
             return false;
     }

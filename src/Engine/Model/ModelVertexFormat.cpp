@@ -19,7 +19,13 @@ GrFvf MdlFvfToGrFvf (u32 modelFvf) {
 
 u32 MdlFvfMake (bool hasNormal, bool hasTangent, bool hasBitangent, bool hasGroupFlag, u32 texCoordSetCount,
                 u32 groupCount, u32 * grVertexSize) {
-    ASSERT(texCoordSetCount <= MDL_FVF_TEXCOORD_SETS);
+    // A ninth set would spill into the tangent bit: the count comes from a
+    // stored file, so it is refused rather than asserted.
+    if (texCoordSetCount > MDL_FVF_TEXCOORD_SETS) {
+        if (grVertexSize)
+            *grVertexSize = 0;
+        return 0;
+    }
     u32 word = MDL_FVF_POSITION | ((((u32)1 << texCoordSetCount) - 1) << 4);
     if (hasNormal)
         word |= MDL_FVF_NORMAL;

@@ -14,7 +14,7 @@ namespace ModelChunkWriter {
 using ModelFileWriter::Bytes;
 using ModelFileWriter::Chunk;
 
-// Little-endian pieces appended to a byte string.
+// Little-endian values appended to a byte string.
 struct Out : Bytes {
     void Byte (uint32_t b) { data.push_back((char)b); }
     void Half (uint32_t h) {

@@ -1,5 +1,6 @@
 // Model header chunk tests: the expanded header chunk written from its layout, parsed into the geometry record, its value tables and one malformed section per parse code.
 #include "ModelChunkWriter.h"
+#include "ModelTestFile.h"
 #include "TestUtil.h"
 
 #include "Engine/Model/ModelChunkInt.h"
@@ -36,6 +37,22 @@ static std::string HdrLight (uint8_t type) {
     l[2] = 20;
     l[3] = 30;
     return l;
+}
+
+// A cloth of five vertices whose reduced level keeps three: two transitions.
+static Mhw::Cloth & HdrReducedCloth (Mhw::Header & h) {
+    h.cloths.resize(1);
+    Mhw::Cloth & c   = h.cloths[0];
+    c.flags          = 0;
+    c.vertices       = std::vector<float>(5 * 5, 0.0f);
+    c.indices        = { 0, 1, 2, 2, 3, 4 };
+    c.lodVertexCount = 3;
+    c.lodIndices     = { 0, 1, 2 };
+    c.lodEdges       = { { 0, 1 } };
+    c.lodRests       = { 2.0f };
+    c.weights        = std::vector<float>(6, 0.5f);
+    c.lodVertices    = { 0, 1, 2, 0, 1, 2 };
+    return c;
 }
 
 // A header with something in every section.
@@ -148,6 +165,7 @@ TEST(ModelHeaderChunkTest, FullHeaderFillsTheRecord) {
 
     // Emitters by action point 1, 2, 3: clouds 0, 1, 0 with ranks 0, 0, 1.
     ASSERT_EQ(3u, p.info.emitterCount);
+    EXPECT_EQ(3u, p.info.emitterUsed);
     const u8 * emitters = (const u8 *)p.info.emitterBlock;
     const u8   expectTag[3]   = { 0xE1, 0xE2, 0xE0 };
     const u8   expectCloud[3] = { 0, 1, 0 };
@@ -159,6 +177,21 @@ TEST(ModelHeaderChunkTest, FullHeaderFillsTheRecord) {
     }
     EXPECT_EQ(2u, p.info.obTypes[0]);
     EXPECT_EQ(0u, p.info.obTypes[1]);   // 4 and above read as 0
+}
+
+TEST(ModelHeaderChunkTest, ReducedClothReadsItsTransitions) {
+    Mhw::Header h;
+    HdrReducedCloth(h).softLocks = { 0.25f, 0, 0, 0 };
+    HdrParsed p(h);
+    ASSERT_EQ(0u, p.code);
+    const ModelClothRec & c = p.geom.m_cloths[0];
+    EXPECT_EQ(5u, c.vertexCount);
+    EXPECT_EQ(3u, c.lodVertexCount);
+    EXPECT_EQ(3u, c.lodIndexCount);
+    EXPECT_EQ(2u, c.lodVertices[1][2]);
+    EXPECT_EQ(0.5f, c.lodWeights[1][0]);
+    EXPECT_EQ(4u, c.softLockCount);
+    EXPECT_EQ(0.25f, c.softLocks[0]);
 }
 
 TEST(ModelHeaderChunkTest, LevelsOfEqualCountShareOneList) {
@@ -458,21 +491,13 @@ TEST(ModelHeaderChunkTest, MalformedSectionsGiveTheirCodes) {
           } },
         { 16, "cloth reduced index past the reduced vertices", [](Hdr & h) {
               h.cloths.resize(1);
-              Mhw::Cloth & c    = h.cloths[0];
-              c.flags           = 0;
-              c.lodVertexCount  = 3;
-              c.lodIndices      = { 0, 1, 3 };
-              c.weights         = std::vector<float>(6, 0.5f);
-              c.lodVertices     = { 0, 1, 2, 0, 1, 2 };
+              Mhw::Cloth & c = HdrReducedCloth(h);
+              c.lodIndices   = { 0, 1, 3 };
           } },
         { 16, "cloth transition past the reduced vertices", [](Hdr & h) {
               h.cloths.resize(1);
-              Mhw::Cloth & c    = h.cloths[0];
-              c.flags           = 0;
-              c.lodVertexCount  = 3;
-              c.lodIndices      = { 0, 1, 2 };
-              c.weights         = std::vector<float>(6, 0.5f);
-              c.lodVertices     = { 0, 1, 2, 0, 1, 3 };
+              Mhw::Cloth & c = HdrReducedCloth(h);
+              c.lodVertices  = { 0, 1, 2, 0, 1, 3 };
           } },
         { 16, "cloth records short of the byte count", [](Hdr & h) {
               h.cloths.resize(1);
@@ -495,6 +520,19 @@ TEST(ModelHeaderChunkTest, MalformedSectionsGiveTheirCodes) {
               h.lightAnims = { Mhw::LightAnim() };
               h.lightAnims[0].times[0]  = { 1e9f };
               h.lightAnims[0].values[0] = { 1 };
+          } },
+        { 20, "light animations counted past the chunk", [](Hdr & h) {
+              h.lights     = { HdrLight(0) };
+              h.lightAnims = { Mhw::LightAnim() };
+              h.patches    = { { Mhw::HDR_AT_LIGHT_ANIMS, 0xFFFF, 2 } };
+          } },
+        { 28, "visibility lists counted past the chunk", [](Hdr & h) {
+              h.visLists = { {} };
+              h.patches  = { { Mhw::HDR_AT_VIS, 0x40000000, 4 } };
+          } },
+        { 14, "collision meshes counted past the chunk", [](Hdr & h) {
+              h.collisions.resize(1);
+              h.patches = { { Mhw::HDR_AT_COLLISIONS, 0xFFFF, 2 } };
           } },
         { 27, "lightning without sources", [](Hdr & h) { h.lightnings = { { 0, 1 } }; } },
         { 27, "lightning without targets", [](Hdr & h) { h.lightnings = { { 1, 0 } }; } },
@@ -519,6 +557,42 @@ TEST(ModelHeaderChunkTest, MalformedSectionsGiveTheirCodes) {
     EXPECT_EQ(0u, HdrParsed(good).code);
     EXPECT_EQ(6u, HdrParsed(good.substr(0, 3)).code);
     EXPECT_EQ(3u, HdrParsed(good.substr(0, 83)).code);
+}
+
+} // namespace
+
+namespace {
+
+// What the parsers fill is what the runtime's one validation pass accepts.
+TEST(ModelHeaderChunkTest, ParsedRecordsPassTheValidation) {
+    Mhw::Header h;
+    h.layered.resize(1);
+    h.binary.resize(1);
+    h.lights = { HdrLight(1) };
+    h.geosets.resize(2);
+    h.geosets[0].modelFvf = 0x3017;   // position, group, normal, set 0, tangent, bitangent
+    h.geosets[1].material = 1;
+    h.geosets[1].counts[2] = 6;
+    h.geosets[1].lists[2]  = { 0, 1, 2, 2, 1, 0 };
+    h.collisions.resize(1);
+    h.visLists = { { { 0, 1 } } };
+    HdrParsed p(h);
+    ASSERT_EQ(0u, p.code);
+    CModelGeom * geom                   = new CModelGeom(L"Parsed.mdl");
+    *static_cast<ModelGeomData *>(geom) = p.geom;
+    // The name lists come from their own chunks, as the loader gives them.
+    static const wchar_t * const s_textures[5] = { L"a.dds", L"b.dds", L"c.dds", L"d.dds", L"e.dds" };
+    static const wchar_t * const s_mtlFiles[2] = { L"a.qmat", L"b.qmat" };
+    geom->m_texCount     = 5;
+    geom->m_texPaths     = s_textures;
+    geom->m_mtlFileCount = 2;
+    geom->m_mtlFileNames = s_mtlFiles;
+    ModelTestFile::LogReader log;
+    EXPECT_TRUE(ModelValidateGeom(geom));
+    for (const std::string & line : log.Lines(LOG_ERROR))
+        ADD_FAILURE() << line;
+    *static_cast<ModelGeomData *>(geom) = ModelGeomData();
+    delete geom;
 }
 
 } // namespace

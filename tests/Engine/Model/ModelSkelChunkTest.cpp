@@ -213,6 +213,8 @@ TEST(ModelSkelChunkTest, MalformedSectionsGiveTheirCodes) {
         { 6, "wrong version", [](Skel & s) { s.version = 37; } },
         { 8, "no sequences", [](Skel & s) { s.sequences.clear(); } },
         { 8, "sequences past the end", [](Skel & s) { s.patches = { { Mcw::SKEL_AT_SEQUENCES, 1000, 4 } }; } },
+        { 8, "sequences out of id order",
+          [](Skel & s) { s.sequences = { Mcw::Sequence { 0, 7 }, Mcw::Sequence { 0, 6 } }; } },
         { 9, "action points past the end", [](Skel & s) { s.patches = { { Mcw::SKEL_AT_ACTIONS, 0x10000000, 4 } }; } },
         { 12, "no bones", [](Skel & s) { s.bones.clear(); } },
         { 12, "bone track past the end",
@@ -228,6 +230,7 @@ TEST(ModelSkelChunkTest, MalformedSectionsGiveTheirCodes) {
               s.visTracks                  = { { 0, 0, {} } };
               s.visTracks[0].countOverride = 65536;
           } },
+        { 17, "visibility tracks counted past the chunk", [](Skel & s) { s.patches = { { Mcw::SKEL_AT_VIS, 0x10000000, 4 } }; } },
         { 18, "section 0x40 entries past the end", [](Skel & s) { s.section40 = { { 0, 3, "" } }; } },
         { 19, "cylinders past the end", [](Skel & s) { s.patches = { { Mcw::SKEL_AT_CYLINDERS, 0x40000000, 4 } }; } },
         { 23, "keys past the end", [](Skel & s) { s.patches = { { Mcw::SKEL_AT_KEYS, 0xFFFF, 2 } }; } },
@@ -264,6 +267,9 @@ TEST(ModelSkelChunkTest, MalformedSectionsGiveTheirCodes) {
         { 32, "section 0x1000 entries past the end", [](Skel & s) { s.section1000 = { { 0, 1, "short" } }; } },
         { 33, "bone 0 in a bone list", [](Skel & s) { s.boneLists = { { 0, 0, 0, { 0 } } }; } },
         { 33, "bone past the bones in a bone list", [](Skel & s) { s.boneLists = { { 0, 0, 0, { 1, 2 } } }; } },
+        { 33, "bone lists counted past the chunk", [](Skel & s) { s.patches = { { Mcw::SKEL_AT_BONE_LISTS, 0xFFFF, 2 } }; } },
+        { 33, "bone lists out of order",
+          [](Skel & s) { s.boneLists = { { 0, 5, 1, { 1 } }, { 0, 5, 0, { 1 } } }; } },
         { 34, "section 0x8000 past the end", [](Skel & s) { s.patches = { { Mcw::SKEL_AT_8000, 1, 2 } }; } },
     };
     for (const Case & c : cases) {
@@ -303,6 +309,31 @@ TEST(ModelSkelChunkTest, SoundEffectsOfNoSequenceComeLast) {
     ASSERT_EQ(0u, p.code);
     EXPECT_EQ(0x10000u, p.skel.m_soundEventSeqs[2]);
     EXPECT_EQ(2, p.skel.m_soundEvents[1].time);
+}
+
+} // namespace
+
+namespace {
+
+// What the parser fills is what the runtime's one validation pass accepts.
+TEST(ModelSkelChunkTest, ParsedRecordPassesTheValidation) {
+    Mcw::Skeleton s;
+    s.cylinders = { { 0, 20, 80, 0 } };
+    s.bones.resize(2);
+    s.bones[1].flags            = 0x1;   // pops back to the root
+    s.bones[0].rotation.times  = { 0, 50000 };
+    s.bones[0].rotation.values = { 0, 0, 0, 1, 0, 0, 0, 1 };
+    s.keys                     = { { 0, 1 } };
+    s.sequences                = { Mcw::Sequence { 0, 3, 0, 100000, 0, 1 }, Mcw::Sequence { 0, 4 } };
+    s.boneLists                = { { 0, 3, 0, { 1, 2 } } };
+    s.visTracks                = { { 2, 1, { 0, 10 } } };
+    SkelParsed p(s);
+    ASSERT_EQ(0u, p.code);
+    CModelSkel * skel                   = new CModelSkel(L"Parsed.mdl");
+    *static_cast<ModelSkelData *>(skel) = p.skel;
+    EXPECT_TRUE(ModelValidateSkel(skel));
+    *static_cast<ModelSkelData *>(skel) = ModelSkelData();
+    delete skel;
 }
 
 } // namespace

@@ -53,6 +53,13 @@ TEST(ModelVertexFormatTest, MakeAddsGroupOnlyForSeveralGroupsOrTheFlag) {
         EXPECT_EQ(c.size, size);
         EXPECT_EQ(GrFvfGetVertexSize(MdlFvfToGrFvf(word)), size);
     }
+    // Eight sets fill the texture bits; a ninth is refused, not carried into
+    // the tangent bit.
+    u32 size = 0;
+    EXPECT_EQ(0x0FF5u, MdlFvfMake(true, false, false, false, 8, 1, &size));
+    EXPECT_EQ(24u + 64u, size);
+    EXPECT_EQ(0u, MdlFvfMake(true, false, false, false, 9, 1, &size));
+    EXPECT_EQ(0u, size);
 }
 
 // Five vertices whose stream values name the stream and the vertex.
