@@ -8,10 +8,10 @@
 // What a loaded header record owns beyond its fields: they point into it.
 struct ModelGeomLoad {
     ModelChunkStore store;
-    ModelHeaderInfo info;
-    ModelNameList   texNames;
-    ModelNameList   mtlFiles;
-    u32             mtlOption;
+    ModelHeaderInfo info      = {};
+    ModelNameList   texNames  = {};
+    ModelNameList   mtlFiles  = {};
+    u32             mtlOption = 0;
 };
 
 // What a loaded skeleton record owns: its chunk's store, name lists, the
@@ -21,10 +21,10 @@ struct ModelGeomLoad {
 // animation files' skeletons are held (ModelFileTakeInstance) while it lives.
 struct ModelSkelLoad {
     ModelChunkStore            store;
-    ModelSkelInfo              info;
-    ModelNameList              soundPaths;
-    ModelNameList              skelNames;
-    ModelNameList              animNames;
+    ModelSkelInfo              info       = {};
+    ModelNameList              soundPaths = {};
+    ModelNameList              skelNames  = {};
+    ModelNameList              animNames  = {};
     TArray<ModelSeqExtra>      extras;
     TArray<CModelSkel *>       anims;
     TArray<wchar_t *>          animPaths;
