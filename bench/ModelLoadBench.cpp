@@ -5,6 +5,7 @@
 #include "Base/Rtl/Handle.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelInt.h"
+#include "Engine/Model/ModelLoadInt.h"
 #include "ModelChunkWriter.h"
 
 #include <string>
@@ -121,6 +122,23 @@ int main () {
         }
     });
     BenchReport("ModelFileLoad (per model)", load, "archive read of stream 2", read, kModels);
+    // The share of the chunks' reading into the records, without the archive
+    // and the runtime's validation pass.
+    const double chunks = BenchTime([&] {
+        for (unsigned m = 0; m < kModels; ++m) {
+            HRiff         riff = RiffOpenData(RIFF_OPEN_IN_PLACE, (unsigned)model.size(), model.data());
+            ModelGeomData geom {};
+            ModelSkelData skel {};
+            ModelGeomLoad geomLoad;
+            ModelSkelLoad skelLoad;
+            valid -= ModelLoadHeaderChunks(riff, &geom, &geomLoad) != 0;
+            valid -= ModelLoadSkelChunks(riff, &skel, &skelLoad) != 0;
+            ModelGeomLoadFree(&geomLoad);
+            ModelSkelLoadFree(&skelLoad);
+            HandleClose(riff);
+        }
+    });
+    BenchReport("chunks read into records", chunks, "archive read of stream 2", read, kModels);
     if (valid != kModels) {
         CModelGeom * geom = nullptr;
         CModelSkel * skel = nullptr;
