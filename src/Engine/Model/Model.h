@@ -203,6 +203,11 @@ HFile ModelFileOpen (const wchar_t * fileName, unsigned flags);
 // geoset, one material, one plain texture.
 void ModelClusterCreate (u32 fileNameCount, const wchar_t * const * fileNames, HGrGeoset * geosets,
                          u32 * textureCount, u32 * textureIndices, HGrTexture * textures, u32 * clusterFlags);
+// The interface's picture of a model file: the textures of its picture
+// streams (unpacked from the stored file when missing), or for a disk file
+// the first picture it carries; each given slot is null when there is none.
+void LoadUiTextureWorker (const wchar_t * fileName, u32 firstFlags, u32 secondFlags, HGrTexture * first,
+                          HGrTexture * second);
 // Reads a model's expanded file in the background and makes a model of it
 // once it can be read: 1 when there is nothing to wait for, 0 while pending.
 int ModelPreload (const wchar_t * fileName);

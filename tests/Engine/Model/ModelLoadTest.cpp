@@ -5,6 +5,8 @@
 #include "ModelTestFile.h"
 #include "TestUtil.h"
 
+#include "Engine/Gr/GrTex.h"
+
 #include <string>
 
 namespace ModelLoadTest {
@@ -404,6 +406,97 @@ TEST_F(ModelLoadFixture, AStoredModelIsExpandedByTheExpanderAndLoaded) {
     EXPECT_EQ(r.skel->m_bounds[0].y, 20.0f);
     EXPECT_EQ(r.skel->m_soundPathCount, 1u);
     EXPECT_TRUE(r.geom->m_valid);
+}
+
+//============================================================================
+// Interface pictures
+//============================================================================
+// An uncompressed 32-bit TGA of side x side pixels.
+static std::string Tga (char side = 4) {
+    std::string t(18, '\0');
+    t[2]  = 2;
+    t[12] = side;
+    t[14] = side;
+    t[16] = 32;
+    t[17] = 8;
+    t.append(4 * side * side, '\x7f');
+    return t;
+}
+
+static u32 TextureFormat (HGrTexture texture) {
+    CIGrTexture * ref = IGrTextureFromHandle(texture);
+    return ref && ref->m_data ? ref->m_data->GetFormat() : 0;
+}
+
+static std::string ReadStream (FileId id, unsigned stream) {
+    HFile file = FileOpenArchive(nullptr, id, stream, FILE_OPEN_READ, nullptr);
+    if (!file)
+        return "(none)";
+    unsigned     bytes = 0;
+    const void * data  = FileRead(file, &bytes);
+    std::string  out((const char *)data, bytes);
+    FileReadRelease(file, data);
+    HandleClose(file);
+    return out;
+}
+
+TEST_F(ModelLoadFixture, APictureWhoseStreamExistsLeavesTheStoredFileAlone) {
+    const std::string picture = Tga();
+    Put(0x570, 1, picture);
+    Put(0x570, 0, Mw::File({ Mw::UiImageChunk({ "other bytes" }) }, 5));
+    HGrTexture first = (HGrTexture)1, second = (HGrTexture)1;
+    LoadUiTextureWorker(Path(0x570).c_str(), 0, 0, &first, &second);
+    EXPECT_TRUE(first);
+    EXPECT_EQ(second, nullptr) << "no second picture stream";
+    EXPECT_EQ(ReadStream(0x570, 1), picture);
+    EXPECT_EQ(ReadStream(0x570, 12), "(none)");
+    if (first)
+        HandleClose(first);
+}
+
+TEST_F(ModelLoadFixture, PictureStreamsAreUnpackedFromTheStoredFileOnce) {
+    Put(0x571, 0, Mw::File({ Mw::UiImageChunk({ Tga() }), Mw::UiImageChunk({ Tga() }, 4010) }, 5));
+    HGrTexture first = nullptr, second = nullptr;
+    LoadUiTextureWorker(Path(0x571).c_str(), 0, 0, &first, &second);
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+    EXPECT_NE(ReadStream(0x571, 1), "(none)");
+    for (HGrTexture t : { first, second })
+        if (t)
+            HandleClose(t);
+    // Nothing stored: no textures.
+    first = second = (HGrTexture)1;
+    LoadUiTextureWorker(Path(0x572).c_str(), 0, 0, &first, &second);
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+}
+
+TEST_F(ModelLoadFixture, ADiskModelGivesItsPictureOrThePlaceholder) {
+    const struct {
+        const wchar_t * name;
+        std::string     bytes;
+        bool            texture;
+        bool            placeholder;
+    } cases[] = {
+        { L"Pictured.mdl", Mw::File({ Mw::UiImageChunk({ Tga() }) }, 5), true, false },
+        { L"Garbled.mdl", Mw::File({ Mw::UiImageChunk({ "no image at all" }) }, 5), true, true },
+        { L"Tiny.mdl", Mw::File({ Mw::UiImageChunk({ Tga(2) }) }, 5), true, true },
+        { L"Odd.mdl", Mw::File({ Mw::UiImageChunk({ Tga(6) }) }, 5), true, true },
+        { L"Bare.mdl", Mw::File({}, 5), false, false },
+        { L"WrongWord.mdl", Mw::File({ Mw::UiImageChunk({ Tga(), 0, UINT32_MAX, 1, 2 }) }, 5), false, false },
+        { L"Other.bin", Mw::File({ Mw::UiImageChunk({ Tga() }) }, 3), false, false },
+    };
+    for (const auto & c : cases) {
+        const std::wstring path  = Write(c.name, c.bytes);
+        HGrTexture         first = (HGrTexture)1, second = (HGrTexture)1;
+        LoadUiTextureWorker(path.c_str(), 0, 0, &first, &second);
+        EXPECT_EQ(second, nullptr) << Narrow(path);
+        EXPECT_EQ(first != nullptr, c.texture) << Narrow(path);
+        if (first) {
+            EXPECT_EQ(TextureFormat(first) == GR_FORMAT_DXT1, c.placeholder) << Narrow(path);
+            HandleClose(first);
+        }
+    }
 }
 
 } // namespace ModelLoadTest
