@@ -64,6 +64,7 @@ enum : u32 {
 #define CLOUD_BYTES          88
 #define EMITTER_BYTES        80
 #define OB_ENTRY_BYTES       20
+#define EMITTER_BYTE_LIMIT   256     // clouds, and emitters of one cloud
 #define TICKS_PER_SECOND     100000.0
 
 //============================================================================
@@ -387,7 +388,8 @@ static bool ReadCollisions (ModelHdrParse * p, u32 count) {
 static bool ReadClouds (ModelHdrParse * p, u32 bytes, u32 clouds, u32 emitters, u32 obEntries) {
     if (!bytes)
         return true;
-    if (!clouds || !emitters)
+    // Each emitter names its cloud and its rank in it with a byte.
+    if (!clouds || !emitters || clouds > EMITTER_BYTE_LIMIT)
         return false;
     const u64 expect = (u64)CLOUD_BYTES * clouds + (u64)EMITTER_BYTES * emitters + (u64)(OB_ENTRY_BYTES + 4) * obEntries;
     if (expect != bytes)
@@ -410,7 +412,7 @@ static bool ReadClouds (ModelHdrParse * p, u32 bytes, u32 clouds, u32 emitters, 
         if (ModelChunkU32(cloud + 8) >= materials)
             return false;
         const u32 uses = ModelChunkU32(cloud + 80);
-        if (used + uses > emitters)
+        if (used + uses > emitters || uses > EMITTER_BYTE_LIMIT)
             return false;
         for (u32 e = 0; e < uses; ++e)
             ofCloud[used + e] = (u8)i;

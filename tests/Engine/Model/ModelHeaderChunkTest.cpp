@@ -330,13 +330,17 @@ TEST(ModelHeaderChunkTest, DerivedGeometryFlags) {
     EXPECT_EQ(1u, p.info.transformCount);
 }
 
-// One malformed section per code of the parse.
+// One malformed section per parse code, of either chunk: the header's
+// codes 3, 4, 6, 11, 14, 15, 16, 20, 27, 28, 29 and the skeleton's 3, 6, 8, 9,
+// 12, 13, 15, 17, 18, 19, 23, 25, 30 to 34.
 TEST(ModelHeaderChunkTest, MalformedSectionsGiveTheirCodes) {
-    using Hdr = Mhw::Header;
+    using Hdr  = Mhw::Header;
+    using Skel = Mhw::Skeleton;
     struct Case {
-        u32                        code;
-        const char *               what;
-        std::function<void(Hdr &)> change;
+        u32                         code;
+        const char *                what;
+        std::function<void(Hdr &)>  header;     // a header case, or
+        std::function<void(Skel &)> skeleton;   // a skeleton case
     };
     const Case cases[] = {
         { 6, "version 37", [](Hdr & h) { h.version = 37; } },
@@ -455,6 +459,11 @@ TEST(ModelHeaderChunkTest, MalformedSectionsGiveTheirCodes) {
               h.clouds   = { { 0, 0, 1, 0 }, { 0, 0, 1, 0 } };
               h.emitters = { { 0, 0 } };
           } },
+        { 15, "257 clouds, named by a byte", [](Hdr & h) {
+              h.layered.resize(1);
+              h.clouds   = std::vector<Mhw::Cloud>(257, Mhw::Cloud { 0, 0, 1, 0 });
+              h.emitters = std::vector<Mhw::Emitter>(257);
+          } },
         { 15, "cloud transform below -1", [](Hdr & h) {
               h.layered.resize(1);
               h.clouds   = { { -2, 0, 1, 0 } };
@@ -546,17 +555,90 @@ TEST(ModelHeaderChunkTest, MalformedSectionsGiveTheirCodes) {
               h.streakSystems = { 0 };
               h.streakRecords = 0;
           } },
+        { 6, "wrong version", nullptr, [](Skel & s) { s.version = 37; } },
+        { 8, "no sequences", nullptr, [](Skel & s) { s.sequences.clear(); } },
+        { 8, "sequences past the end", nullptr, [](Skel & s) { s.patches = { { Mhw::SKEL_AT_SEQUENCES, 1000, 4 } }; } },
+        { 8, "sequences out of id order", nullptr, [](Skel & s) { s.sequences = { Mhw::Sequence { 0, 7 }, Mhw::Sequence { 0, 6 } }; } },
+        { 9, "action points past the end", nullptr, [](Skel & s) { s.patches = { { Mhw::SKEL_AT_ACTIONS, 0x10000000, 4 } }; } },
+        { 12, "no bones", nullptr, [](Skel & s) { s.bones.clear(); } },
+        { 12, "bone track past the end", nullptr, [](Skel & s) { s.patches = { { 88 + 16, 0xFFFF, 2 } }; } },
+        { 13, "texture animation keys past the end", nullptr, [](Skel & s) {
+              s.texAnims.resize(1);
+              s.texAnims[0].a.times  = { 0, 1 };
+              s.texAnims[0].a.values = { 1, 2, 3, 4, 5, 6 };
+          } },
+        { 15, "section 0x400 entries past the end", nullptr, [](Skel & s) { s.section400 = { { 0, 1000, "" } }; } },
+        { 17, "visibility track of 65536 keys", nullptr, [](Skel & s) {
+              s.visTracks                  = { { 0, 0, {} } };
+              s.visTracks[0].countOverride = 65536;
+          } },
+        { 17, "visibility tracks counted past the chunk", nullptr, [](Skel & s) { s.patches = { { Mhw::SKEL_AT_VIS, 0x10000000, 4 } }; } },
+        { 18, "section 0x40 entries past the end", nullptr, [](Skel & s) { s.section40 = { { 0, 3, "" } }; } },
+        { 19, "cylinders past the end", nullptr, [](Skel & s) { s.patches = { { Mhw::SKEL_AT_CYLINDERS, 0x40000000, 4 } }; } },
+        { 23, "keys past the end", nullptr, [](Skel & s) { s.patches = { { Mhw::SKEL_AT_KEYS, 0xFFFF, 2 } }; } },
+        { 23, "key range past the keys", nullptr, [](Skel & s) { s.sequences[0].endKey = 1; } },
+        { 23, "key range backwards", nullptr, [](Skel & s) {
+              s.keys               = { { 0, 0 }, { 1, 1 } };
+              s.sequences[0].firstKey = 2;
+              s.sequences[0].endKey   = 1;
+          } },
+        { 25, "sound path outside the list", nullptr, [](Skel & s) {
+              s.sounds.resize(1);
+              s.sounds[0].path = 4;
+          } },
+        { 25, "sound of a sequence that is not there", nullptr, [](Skel & s) {
+              s.sounds.resize(1);
+              s.sounds[0].seqIndex = 1;
+          } },
+        { 25, "sound bound to no sequence first", nullptr, [](Skel & s) {
+              s.sounds.resize(2);
+              s.sounds[0].seqIndex = 0x10000;
+          } },
+        { 25, "sound times out of order", nullptr, [](Skel & s) {
+              s.sounds.resize(2);
+              s.sounds[0].time = 5;
+          } },
+        { 25, "sound records past the end", nullptr, [](Skel & s) { s.patches = { { Mhw::SKEL_AT_SOUND_RECS, 100, 4 } }; } },
+        { 30, "section 0x800 entries past the end", nullptr, [](Skel & s) { s.section800 = { { 0, 1, "" } }; } },
+        { 31, "section 0x2000 entries past the end", nullptr, [](Skel & s) { s.section2000 = { { 0, 1, "1234" } }; } },
+        { 32, "section 0x1000 entries past the end", nullptr, [](Skel & s) { s.section1000 = { { 0, 1, "short" } }; } },
+        { 33, "bone 0 in a bone list", nullptr, [](Skel & s) { s.boneLists = { { 0, 0, 0, { 0 } } }; } },
+        { 33, "bone past the bones in a bone list", nullptr, [](Skel & s) { s.boneLists = { { 0, 0, 0, { 1, 2 } } }; } },
+        { 33, "bone lists counted past the chunk", nullptr, [](Skel & s) { s.patches = { { Mhw::SKEL_AT_BONE_LISTS, 0xFFFF, 2 } }; } },
+        { 33, "bone lists out of order", nullptr, [](Skel & s) { s.boneLists = { { 0, 5, 1, { 1 } }, { 0, 5, 0, { 1 } } }; } },
+        { 34, "section 0x8000 past the end", nullptr, [](Skel & s) { s.patches = { { Mhw::SKEL_AT_8000, 1, 2 } }; } },
     };
     for (const Case & c : cases) {
-        Hdr h;
-        c.change(h);
-        HdrParsed p(h);
-        EXPECT_EQ(c.code, p.code) << c.what;
+        if (c.header) {
+            Hdr h;
+            c.header(h);
+            EXPECT_EQ(c.code, HdrParsed(h).code) << c.what;
+            continue;
+        }
+        Skel s;
+        c.skeleton(s);
+        std::string bytes = Mhw::SkeletonBytes(s);
+        if (c.code == 13)
+            bytes.resize(bytes.size() - 4);   // the last key's value cut short
+        ModelSkelData   skel = {};
+        ModelSkelInfo   info;
+        ModelChunkStore store;
+        EXPECT_EQ(c.code, ModelSkelParse(bytes.data(), (unsigned)bytes.size(), 4, &skel, &info, &store)) << c.what;
+        ModelChunkStoreFree(&store);
     }
     std::string good = Mhw::HeaderBytes(Hdr());
     EXPECT_EQ(0u, HdrParsed(good).code);
     EXPECT_EQ(6u, HdrParsed(good.substr(0, 3)).code);
     EXPECT_EQ(3u, HdrParsed(good.substr(0, 83)).code);
+    good = Mhw::SkeletonBytes(Skel());
+    for (size_t cut : { (size_t)3, (size_t)87, good.size() }) {
+        ModelSkelData   skel = {};
+        ModelSkelInfo   info;
+        ModelChunkStore store;
+        EXPECT_EQ(cut == 3 ? 6u : cut == 87 ? 3u : 0u, ModelSkelParse(good.data(), (unsigned)cut, 4, &skel, &info, &store))
+            << cut;
+        ModelChunkStoreFree(&store);
+    }
 }
 
 } // namespace
