@@ -125,10 +125,16 @@ static void WalkList (AnimWalk * walk, const wchar_t * listerRecorded, const voi
 
 // Resolves one listed name and takes its file when it combines.
 static void TakeName (AnimWalk * walk, const wchar_t * listerRecorded, const wchar_t * name) {
-    wchar_t recorded[ANIM_PATH_CHARS], path[ANIM_PATH_CHARS];
+    // Files may name files to a depth of hundreds: the paths live on the heap.
+    TArray<wchar_t> buffers;
+    buffers.SetCount(4 * ANIM_PATH_CHARS);
+    wchar_t * recorded    = buffers.Data();
+    wchar_t * path        = recorded + ANIM_PATH_CHARS;
+    wchar_t * folder      = path + ANIM_PATH_CHARS;
+    wchar_t * modelFolder = folder + ANIM_PATH_CHARS;
     if (ExtractArchiveFileId(name)) {
-        StrCopy(recorded, name, arrsize(recorded));
-        StrCopy(path, name, arrsize(path));
+        StrCopy(recorded, name, ANIM_PATH_CHARS);
+        StrCopy(path, name, ANIM_PATH_CHARS);
     } else {
         // A name from the file may only lead below the folder that lists it,
         // and only a model on disk has a folder.
@@ -141,17 +147,15 @@ static void TakeName (AnimWalk * walk, const wchar_t * listerRecorded, const wch
             LogPrint(LOG_ERROR, "MdlBloat: animation file name '%S' refused", name);
             return;
         }
-        wchar_t folder[ANIM_PATH_CHARS];
         folder[0] = 0;
         if (listerRecorded)
-            PathRemoveFilename(folder, listerRecorded, arrsize(folder));
+            PathRemoveFilename(folder, listerRecorded, ANIM_PATH_CHARS);
         if (folder[0])
-            PathAddFilename(recorded, folder, name, arrsize(recorded));
+            PathAddFilename(recorded, folder, name, ANIM_PATH_CHARS);
         else
-            StrCopy(recorded, name, arrsize(recorded));
-        wchar_t modelFolder[ANIM_PATH_CHARS];
-        PathRemoveFilename(modelFolder, walk->modelName, arrsize(modelFolder));
-        PathAddFilename(path, modelFolder, recorded, arrsize(path));
+            StrCopy(recorded, name, ANIM_PATH_CHARS);
+        PathRemoveFilename(modelFolder, walk->modelName, ANIM_PATH_CHARS);
+        PathAddFilename(path, modelFolder, recorded, ANIM_PATH_CHARS);
     }
     if (AlreadyTaken(walk, path)) {
         LogPrint(LOG_ERROR, "MdlBloat: animation file '%S' listed again: skipped", recorded);

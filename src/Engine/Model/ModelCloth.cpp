@@ -486,5 +486,8 @@ bool MdlClothExpand (u32 clothCount, const void * stored, unsigned storedBytes, 
     for (u32 i = 0; i < clothCount; ++i)
         if (!ExpandOne(i, &c, out))
             return false;
+    // Records that do not fill their section were not written as counted.
+    if (c.p != c.end)
+        return ClothRefused(clothCount, "bytes after the last record");
     return true;
 }

@@ -378,8 +378,7 @@ static void BindSounds (const wchar_t * modelName, const SkelSections & s, const
 //============================================================================
 // The chunk
 //============================================================================
-static bool ReadSections (const wchar_t * modelName, MdlCursor * c, u8 * head, SkelSections * s,
-                          MdlSeqTable * table) {
+static bool ReadSections (MdlCursor * c, u8 * head, SkelSections * s, MdlSeqTable * table) {
     const u32 flags = MdlGet32(head + 8);
     u32       n;
     if (!Copy(c, 16 * (u64)MdlGet32(head + 20), &s->cylinders))
@@ -474,7 +473,6 @@ static bool ReadSections (const wchar_t * modelName, MdlCursor * c, u8 * head, S
         if (e[13] > e[14] || e[14] > keys)
             return SkelRefused("sequence keys out of the key table");
     }
-    (void)modelName;
     return true;
 }
 
@@ -499,7 +497,7 @@ bool MdlBloatSkeleton (const wchar_t * modelName, const void * src, unsigned byt
     SkelSections s;
     s.soundCount = 0;
     MdlSeqTable table;
-    if (!ReadSections(modelName, &c, head, &s, &table))
+    if (!ReadSections(&c, head, &s, &table))
         return false;
 
     MdlAnimFilesCombine(modelName, stored, MdlGet32(head + 44), animList, animBytes, &table, result);

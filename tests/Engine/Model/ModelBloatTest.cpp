@@ -557,6 +557,52 @@ TEST_F(ModelBloatAnim, KeysPast255DropTheirSequencesWithOneLine) {
     EXPECT_EQ(log.Count(LOG_ERROR, "sequence keys pass 255"), 1u);
 }
 
+TEST_F(ModelBloatAnim, MoreThan255FilesAreCutWithOneLine) {
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 257; ++i) {
+        const std::wstring name = L"f" + std::to_wstring(i) + L".anm";
+        WriteDisk(name, { AnimSkeleton({ { (uint32_t)(100 + i), 0, 1 } }) });
+        names.push_back(std::u16string(name.begin(), name.end()));
+    }
+    ModelTestFile::LogReader log;
+    MdlSkelBloatResult       result;
+    std::string              chunk;
+    ASSERT_TRUE(Bloat(names, &result, &chunk));
+    EXPECT_EQ(result.animFileCount, 255u);
+    const auto seqs = Sequences(chunk);
+    ASSERT_EQ(seqs.size(), 256u);
+    EXPECT_EQ(seqs.back(), (std::pair<uint32_t, uint8_t>(354, 255)));
+    EXPECT_EQ(log.Count(LOG_ERROR, "more than 255 animation files"), 1u);
+}
+
+// Each file names the next: the walk goes as deep as the cap and no deeper.
+TEST_F(ModelBloatAnim, NestedChainStopsAtTheCap) {
+    for (int i = 0; i < 300; ++i) {
+        const std::wstring next = L"c" + std::to_wstring(i + 1) + L".anm";
+        WriteDisk(L"c" + std::to_wstring(i) + L".anm", { AnimSkeleton({ { (uint32_t)(1000 + i), 0, 1 } }),
+                                                         Bw::AnimList({ std::u16string(next.begin(), next.end()) }) });
+    }
+    ModelTestFile::LogReader log;
+    MdlSkelBloatResult       result;
+    std::string              chunk;
+    ASSERT_TRUE(Bloat({ u"c0.anm" }, &result, &chunk));
+    EXPECT_EQ(result.animFileCount, 255u);
+    EXPECT_EQ(Sequences(chunk).size(), 256u);
+    EXPECT_EQ(log.Count(LOG_ERROR, "more than 255 animation files"), 1u);
+}
+
+TEST_F(ModelBloat, PicturesUnpackFromTheStoredFile) {
+    Put(0xA01, 0, Fw::File({ Fw::Chunk { 4010, "second only" } }, 5));
+    EXPECT_TRUE(IMdlDecompUnpackUiImpostor(0xA01));
+    EXPECT_FALSE(Has(0xA01, 1));
+    EXPECT_EQ(Get(0xA01, 12), "second only");
+    EXPECT_FALSE(IMdlDecompUnpackUiImpostor(0xA02)) << "no stored file";
+    Put(0xA03, 0, std::string());
+    ModelTestFile::LogReader log;
+    EXPECT_FALSE(IMdlDecompUnpackUiImpostor(0xA03));
+    EXPECT_EQ(log.Count(LOG_ERROR, "IMdlDecompUnpackUiImpostor: unable to lock file a03"), 1u);
+}
+
 TEST_F(ModelBloatAnim, ArchivedModelNamesArchivedAnimationFiles) {
     Put(0x1001, 2, Fw::File({ AnimSkeleton({ { 9, 0, 1 } }) }));
     wchar_t animPath[3], modelPath[3];

@@ -217,6 +217,46 @@ TEST(ModelCloth, UnsoundRecordsAreRefused) {
     }
     TArray<u8> out;
     EXPECT_FALSE(MdlClothExpand(2, record.data(), (unsigned)record.size(), &out));
+    const std::string longer = record + "x";
+    ModelTestFile::LogReader log;
+    EXPECT_FALSE(MdlClothExpand(1, longer.data(), (unsigned)longer.size(), &out));
+    EXPECT_EQ(log.Count(LOG_ERROR, "bytes after the last record"), 1u);
+}
+
+// Edge counts are 16-bit in the expanded head: a sheet with more edges
+// than that is refused, not cut.
+TEST(ModelCloth, MoreEdgesThanTheHeadCountsAreRefused) {
+    for (int n : { 180, 190 }) {   // over 96,000 edges, under 65,536 vertices
+        Pw::Cloth c;
+        c.flags = 0x02;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                c.vertices.insert(c.vertices.end(), { (float)x, 0.0f, (float)y });
+        for (int y = 0; y + 1 < n; ++y)
+            for (int x = 0; x + 1 < n; ++x) {
+                const uint16_t a = (uint16_t)(y * n + x), b = (uint16_t)(a + 1), d = (uint16_t)(a + n),
+                               e = (uint16_t)(a + n + 1);
+                c.indices.insert(c.indices.end(), { a, b, d, b, e, d });
+            }
+        c.locked = (uint16_t)n;
+        ModelTestFile::LogReader log;
+        TArray<u8>               out;
+        EXPECT_FALSE(Expand({ c }, &out)) << n;
+        EXPECT_EQ(log.Count(LOG_ERROR, "cloth 0 refused (edge count)"), 1u) << n;
+    }
+    Pw::Cloth small;
+    small.flags = 0x02;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            small.vertices.insert(small.vertices.end(), { (float)x, 0.0f, (float)y });
+    for (int y = 0; y + 1 < 100; ++y)
+        for (int x = 0; x + 1 < 100; ++x) {
+            const uint16_t a = (uint16_t)(y * 100 + x);
+            small.indices.insert(small.indices.end(), { a, (uint16_t)(a + 1), (uint16_t)(a + 100), (uint16_t)(a + 1),
+                                                        (uint16_t)(a + 101), (uint16_t)(a + 100) });
+        }
+    small.locked = 100;
+    EXPECT_EQ(ExpandOne(small).e0, 3u * 99 * 99 + 2 * 99 - 99) << "all but the locked row's edges";
 }
 
 TEST(ModelCloth, ValidationFindsTheFirstUnreachedEdge) {
