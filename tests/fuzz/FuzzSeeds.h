@@ -37,3 +37,5 @@ void ModelBloatSeeds ();
 
 // The seeds of the model header and skeleton chunk target.
 void ModelChunkSeeds ();
+// The seeds of the model loader's target.
+void ModelLoadSeeds ();

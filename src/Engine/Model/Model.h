@@ -43,11 +43,19 @@ enum : u32 {
     MODEL_LINK_NO_SEQUENCE      = 0x10,
 };
 
+// A sequence's key: its byte value and its time in seconds.
+struct ModelSeqKey {
+    u32   value;
+    float time;
+};
+
 // Flags of ModelPlaySequence.
 enum : u32 {
+    MODEL_PLAY_AT_END       = 0x1,    // starts at the sequence's end time
     MODEL_PLAY_NO_CROSSFADE = 0x2,
     MODEL_PLAY_ONCE         = 0x4,
     MODEL_PLAY_FROZEN       = 0x8,
+    MODEL_PLAY_KEEP         = 0x10,   // the current sequence again: only its flags change
 };
 
 //============================================================================
@@ -151,6 +159,22 @@ bool ModelGetBoundingRadius (HModel model, u32 kind, Vec3 * centre, float * radi
 // Sequences
 //============================================================================
 void ModelPlaySequence (HModel model, u32 sequenceId, u32 playFlags);
+// Nothing for a skeleton without sequences.
+void ModelPlaySequenceIndex (HModel model, u32 seqIndex, u32 playFlags);
+// A second sequence blended over the main one with a ramped weight (times
+// in seconds); nothing while one is running.
+void ModelBlendSequence (HModel model, u32 seqIndex, float startTime, float blendTime, float rampInTime,
+                         float rampOutTime, float blendRatio);
+struct ModelSeqInfo {
+    u32   id;
+    float length;   // seconds
+    float value;
+};
+void ModelQuerySequence (HModel model, u32 seqIndex, ModelSeqInfo * data);
+// The keys of the sequence and their count (null and 0 past the table).
+const ModelSeqKey * ModelGetPlayingSequences (HModel model, u32 seqIndex, u32 * count);
+// Appends the id of every sequence in table order.
+void ModelGetSequenceArray (HModel model, TArray<u32> * sequenceArray);
 void ModelStartSequence (HModel model, u32 sequenceId, u32 variant, float phase, u32 flags);
 void ModelSetSequencePhase (HModel model, u32 sequenceId, float phase);
 void ModelStopSequence (HModel model, u32 sequenceId);
@@ -168,6 +192,25 @@ void ModelSeqSetFallback (u32 count, const u32 (*pairs)[2]);
 // non-null) it may return before finishing, leaving *slice set for the next
 // call, and clears it when done. Non-zero when every part expanded.
 int ModelFileDecompress (u32 fileId, unsigned bytes, const void * data, void ** slice);
+// The model file's expanded file opened with the flags: stream 2 of an
+// archive file (its stored form expanded first when it is missing and the
+// flags do not ask for writing), else the disk file. Null when none opens.
+HFile ModelFileOpen (const wchar_t * fileName, unsigned flags);
+// Per file its level 0 geoset (0 when it did not load or was refused), its
+// texture's index among textures[0 .. *textureCount - 1] (0 when none; the
+// slots past the count are set to 0) and its cluster flags: 0x1 the header
+// flags' 0x1000, 0x2 texture coordinates. For simple models only: one
+// geoset, one material, one plain texture.
+void ModelClusterCreate (u32 fileNameCount, const wchar_t * const * fileNames, HGrGeoset * geosets,
+                         u32 * textureCount, u32 * textureIndices, HGrTexture * textures, u32 * clusterFlags);
+// The interface's picture of a model file: the textures of its picture
+// streams (unpacked from the stored file when missing), or for a disk file
+// the first picture it carries; each given slot is null when there is none.
+void LoadUiTextureWorker (const wchar_t * fileName, u32 firstFlags, u32 secondFlags, HGrTexture * first,
+                          HGrTexture * second);
+// Reads a model's expanded file in the background and makes a model of it
+// once it can be read: 1 when there is nothing to wait for, 0 while pending.
+int ModelPreload (const wchar_t * fileName);
 
 //============================================================================
 // Model textures, effects tables and materials

@@ -55,6 +55,10 @@ static void PrepareGeometry (CModelGeom * geom) {
     }
 }
 
+void ModelGeomPrepare (CModelGeom * geom) {
+    PrepareGeometry(geom);
+}
+
 //============================================================================
 // Track names and texture-transform slots, once per geometry
 //============================================================================

@@ -1,4 +1,4 @@
-// ModelCamera: the animated cameras of a model's skeleton, read from its model file on demand, and the camera query.
+// ModelCamera: the animated cameras of a model's skeleton, read from its expanded model file on demand, and the camera query.
 #include "Engine/Model/ModelFileInt.h"
 #include "Engine/Model/ModelInt.h"
 
@@ -18,34 +18,42 @@ void ModelSkelReleaseCameras (CModelSkel * skel) {
     skel->m_cameraCount = 0;
 }
 
+u32 ModelNodesLoad (CModelSkel * skel, HRiff riff) {
+    unsigned     size;
+    const void * chunk = RiffChunkLockRead(riff, MDL_CHUNK_NODES, &size);
+    if (!chunk)
+        return 0;
+    u32 version = 0;
+    if (size >= sizeof(version))
+        MemCopy(&version, chunk, sizeof(version));
+    u32 code = version == MDL_NODES_VERSION ? 0 : 6;
+    if (!code) {
+        TArray<ModelCamera> cameras;
+        void *              keys;
+        if (!ModelCamerasFromChunk(chunk, size, &cameras, &keys))
+            code = 26;
+        else if (cameras.Count()) {
+            skel->m_cameraCount = cameras.Count();
+            skel->m_cameras     = (ModelCamera *)MemAlloc(cameras.Count() * sizeof(ModelCamera), 0, __FILE__, __LINE__);
+            MemCopy(skel->m_cameras, cameras.Data(), cameras.Count() * sizeof(ModelCamera));
+            skel->m_cameraKeys = keys;
+            keys               = nullptr;
+        }
+        MemFree(keys);
+    }
+    RiffChunkUnlockRead(riff, MDL_CHUNK_NODES);
+    return code;
+}
+
 void ModelSkelReadCameras (CModelSkel * skel) {
     if (skel->m_camerasRead)
         return;
     skel->m_camerasRead = true;
-    // LEAST STAND-IN: the model-file loader opens and expands the file and
-    // reads its node chunk into the skeleton; until it exists the file's
-    // bytes are read here as they are stored.
-    HFile        file  = FileOpen(skel->m_fileName, FILE_OPEN_READ, nullptr);
+    HFile        file  = ModelFileOpen(skel->m_fileName, FILE_OPEN_READ);
     unsigned     bytes = 0;
     const void * data  = file ? FileRead(file, &bytes) : nullptr;
-    HRiff        riff  = ModelFileOpen(skel->m_fileName, data, bytes, 0);
-    if (riff) {
-        unsigned     size;
-        const void * chunk = RiffChunkLockRead(riff, MDL_CHUNK_NODES, &size);
-        if (chunk) {
-            TArray<ModelCamera> cameras;
-            void *              keys;
-            if (ModelCamerasFromChunk(chunk, size, &cameras, &keys) && cameras.Count()) {
-                skel->m_cameraCount = cameras.Count();
-                skel->m_cameras     = (ModelCamera *)MemAlloc(cameras.Count() * sizeof(ModelCamera), 0, __FILE__,
-                                                              __LINE__);
-                MemCopy(skel->m_cameras, cameras.Data(), cameras.Count() * sizeof(ModelCamera));
-                skel->m_cameraKeys = keys;
-            }
-            else
-                MemFree(keys);
-            RiffChunkUnlockRead(riff, MDL_CHUNK_NODES);
-        }
+    if (HRiff riff = file ? ModelFileOpen(skel->m_fileName, data, bytes, 0) : nullptr) {
+        ModelNodesLoad(skel, riff);
         HandleClose(riff);
     }
     if (data)

@@ -13,7 +13,7 @@ void ModelSetExpanderForTest (ModelExpandProc proc) {
     s_expandForTest = proc;
 }
 
-static int ExpandModelFile (u32 fileId, unsigned bytes, const void * data) {
+int ModelExpandStored (u32 fileId, unsigned bytes, const void * data) {
     if (s_expandForTest)
         return s_expandForTest(fileId, bytes, data, nullptr);
     return ModelFileDecompress(fileId, bytes, data, nullptr);
@@ -32,7 +32,7 @@ HFile ModelLoadCollision (const wchar_t * fileName, unsigned * error) {
             if (stored) {
                 unsigned     bytes;
                 const void * data = FileRead(stored, &bytes);
-                ExpandModelFile(id, bytes, data);
+                ModelExpandStored(id, bytes, data);
                 FileReadRelease(stored, data);
                 HandleClose(stored);
                 file = FileOpenArchive(nullptr, id, MDL_STREAM_INFO, FILE_OPEN_READ, &code);

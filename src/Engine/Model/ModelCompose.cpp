@@ -45,9 +45,12 @@ void ModelSkelReleaseContents (CModelSkel * skel) {
 
 const CModelSkel * ModelPlaySkeleton (const CModel * model, const ModelSeqRec * seq) {
     const CModelSkel * skel = model->m_skel;
-    // A shared skeleton has its lineage only as names: its own tracks serve.
     if (seq && seq->owner && seq->owner <= skel->m_lineage.Count())
         return skel->m_lineage[seq->owner - 1];
+    // A shared skeleton holds the animation files its lineage names.
+    if (seq && seq->owner)
+        if (const CModelSkel * anim = ModelSkelAnimFile(skel, seq->owner - 1))
+            return anim;
     return skel;
 }
 

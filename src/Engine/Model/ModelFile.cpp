@@ -1,10 +1,11 @@
-// ModelFile: the shared objects of model files, their cache and unused list, and the one validation pass of their data.
+// ModelFile: the shared objects of model files, the table that finds them by kind and name, and the one validation pass of their data.
 #include "Engine/Model/ModelForTest.h"
 #include "Engine/Model/ModelInt.h"
 
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/File.h"
+#include "Base/Rtl/Hash.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
@@ -24,7 +25,8 @@ struct MemoryFile {
 } // namespace
 
 static TArray<MemoryFile>     s_memoryFiles;
-static TArray<CModelFile *>    s_cache;
+// Every file object by (kind, name), names without regard to case.
+static THash<CModelFile>       s_table;
 static u64                     s_serials;
 
 //============================================================================
@@ -45,12 +47,11 @@ CModelFile::CModelFile (u32 kind, const wchar_t * fileName)
 
 CModelFile::~CModelFile () {
     ASSERT(!m_instanceCount);
+    // Out of the table before the name its key reads goes; private copies
+    // and composed objects were never in it.
+    if (m_tableLink.IsLinked())
+        s_table.HashRemove(this);
     MemFree(m_fileName);
-    for (unsigned i = 0; i < s_cache.Count(); ++i)
-        if (s_cache[i] == this) {
-            s_cache.DeleteUnordered(i);
-            break;
-        }
 }
 
 CModelSkel::CModelSkel (const wchar_t * fileName) : CModelFile(KIND_SKELETON, fileName), ModelSkelData() {
@@ -59,6 +60,7 @@ CModelSkel::CModelSkel (const wchar_t * fileName) : CModelFile(KIND_SKELETON, fi
 }
 
 CModelSkel::~CModelSkel () {
+    ModelSkelUnload(this);
     ModelSkelReleaseContents(this);
     ModelSkelReleaseCameras(this);
 }
@@ -70,6 +72,7 @@ CModelGeom::CModelGeom (const wchar_t * fileName)
 
 CModelGeom::~CModelGeom () {
     ModelGeomReleaseContents(this);
+    ModelGeomUnload(this);
     ModelCollisionRelease(this);
     ModelHullsRelease(this);
     ModelMtlFileRelease(&m_mtlFile);
@@ -658,51 +661,80 @@ void ModelFileSetMemoryForTest (const wchar_t * fileName, const ModelSkelData * 
         s_memoryFiles.Add(MemoryFile { CopyName(fileName), skel, geom });
 }
 
-static CModelFile * FindCached (u32 kind, const wchar_t * name) {
-    for (CModelFile * f : s_cache)
-        if (f->m_kind == kind && !StrCmpI(f->m_fileName, name))
-            return f;
-    return nullptr;
+static u32 TableHash (u32 kind, const wchar_t * name) {
+    return StrHashI(name) + kind;
 }
 
-// LEAST STAND-IN: files come from memory only; the model-file loader reads
-// the archive and disk files, expanding them first when needed.
-static CModelFile * LoadKind (u32 kind, const wchar_t * fileName, bool * absent) {
-    CModelFile * cached = FindCached(kind, fileName);
-    if (cached)
-        return cached;
+CModelFile * ModelFileFind (u32 kind, const wchar_t * fileName) {
+    return (CModelFile *)s_table.FindIf(TableHash(kind, fileName), [kind, fileName](void * node) {
+        const CModelFile * file = (const CModelFile *)node;
+        return file->m_kind == kind && !StrCmpI(file->m_fileName, fileName);
+    });
+}
+
+// Entered before its file is read: a second request finds it, loaded or not.
+static void Enter (CModelFile * file) {
+    if (!s_table.SlotCount()) {
+        s_table.SetLinkOffset((u32)((const u8 *)&file->m_tableLink - (const u8 *)file));
+        s_table.HashSetSlotCount(256);
+    }
+    s_table.HashAdd(file, TableHash(file->m_kind, file->m_fileName));
+}
+
+CModelGeom * ModelFileEnterGeom (const wchar_t * fileName) {
+    CModelGeom * geom = new CModelGeom(fileName);
+    Enter(geom);
+    GeomMtlView(geom, &geom->m_mtlFile);
+    return geom;
+}
+
+CModelSkel * ModelFileEnterSkel (const wchar_t * fileName) {
+    CModelSkel * skel = new CModelSkel(fileName);
+    Enter(skel);
+    return skel;
+}
+
+bool ModelFileIsLoaded (u32 kind, const wchar_t * fileName) {
+    return ModelFileFind(kind, fileName) != nullptr;
+}
+
+void ModelGeomFinishLoad (CModelGeom * geom, bool parsed) {
+    geom->m_valid = parsed && ModelValidateGeom(geom);
+    if (!geom->m_valid) {
+        *static_cast<ModelGeomData *>(geom) = ModelGeomData();
+        ModelGeomUnload(geom);
+    }
+    geom->m_checkedSkel = 0;
+    GeomMtlView(geom, &geom->m_mtlFile);
+}
+
+bool ModelFileLoadFromMemory (const wchar_t * fileName, CModelGeom * geom, CModelSkel * skel) {
     const MemoryFile * source = FindMemory(fileName);
-    CModelFile *       file;
-    bool               present;
-    if (kind == CModelFile::KIND_SKELETON) {
-        CModelSkel * skel = new CModelSkel(fileName);
-        present           = source && source->skel;
-        if (present) {
+    if (!source)
+        return false;
+    if (skel) {
+        skel->m_valid = false;
+        if (source->skel) {
             *static_cast<ModelSkelData *>(skel) = *source->skel;
             skel->m_valid                        = ModelValidateSkel(skel);
-            if (!skel->m_valid) {
-                *static_cast<ModelSkelData *>(skel) = ModelSkelData();
-                for (Vec3 & b : skel->m_bounds)
-                    b = Vec3 { 36.0f, 72.0f, 0.0f };
-            }
         }
-        file = skel;
+        if (!skel->m_valid) {
+            *static_cast<ModelSkelData *>(skel) = ModelSkelData();
+            for (Vec3 & b : skel->m_bounds)
+                b = Vec3 { 36.0f, 72.0f, 0.0f };
+        }
     }
-    else {
-        CModelGeom * geom = new CModelGeom(fileName);
-        present           = source && source->geom;
-        if (present) {
+    if (geom) {
+        geom->m_valid = false;
+        if (source->geom) {
             *static_cast<ModelGeomData *>(geom) = *source->geom;
             geom->m_valid                        = ModelValidateGeom(geom);
-            if (!geom->m_valid)
-                *static_cast<ModelGeomData *>(geom) = ModelGeomData();
-            GeomMtlView(geom, &geom->m_mtlFile);
         }
-        file = geom;
+        if (!geom->m_valid)
+            *static_cast<ModelGeomData *>(geom) = ModelGeomData();
+        GeomMtlView(geom, &geom->m_mtlFile);
     }
-    *absent = *absent || !present;
-    s_cache.Add(file);
-    return file;
+    return true;
 }
 
 void ModelGeomAdopt (CModelGeom * geom, const ModelGeomData * data) {
@@ -714,27 +746,6 @@ void ModelGeomAdopt (CModelGeom * geom, const ModelGeomData * data) {
         *static_cast<ModelGeomData *>(geom) = ModelGeomData();
     geom->m_checkedSkel = 0;
     GeomMtlView(geom, &geom->m_mtlFile);
-}
-
-bool ModelFileLoad (const wchar_t * fileName, CModelGeom ** geom, CModelSkel ** skel) {
-    ASSERT(fileName);
-    bool valid  = true;
-    bool absent = false;
-    CModelFile * first = nullptr;
-    if (geom) {
-        *geom = (CModelGeom *)LoadKind(CModelFile::KIND_GEOMETRY, fileName, &absent);
-        valid = valid && (*geom)->m_valid;
-        first = *geom;
-    }
-    if (skel) {
-        *skel = (CModelSkel *)LoadKind(CModelFile::KIND_SKELETON, fileName, &absent);
-        valid = valid && (*skel)->m_valid;
-        first = first ? first : *skel;
-    }
-    // One line for the file, whichever of its parts were looked for.
-    if (absent)
-        LogInvalid(first, "no such file");
-    return valid;
 }
 
 u32 ModelSubmodelFirst (const ModelGeomData * geom, u32 kind) {

@@ -19,3 +19,8 @@ u32  ModelGetUnusedCountForTest ();
 // ModelFileDecompress).
 typedef int (*ModelExpandProc)(u32 fileId, unsigned bytes, const void * data, void ** slice);
 void ModelSetExpanderForTest (ModelExpandProc proc);
+// Whether a preloaded file can be read without waiting (null: the file layer's answer).
+void ModelSetPreloadReadyForTest (bool (*ready)(FileId id));
+// Preload entries, pending and resident, and whether the id has one.
+u32  ModelPreloadGetCountForTest ();
+bool ModelPreloadHasForTest (FileId id);

@@ -3,8 +3,11 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Hash.h"
+#include "Base/Rtl/File.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
+#include "Base/Services/Riff.h"
 #include "Engine/Gr/GrCloth.h"
 #include "Engine/Gr/GrCloud.h"
 #include "Engine/Gr/GrDev.h"
@@ -46,6 +49,14 @@ enum : u32 {
     MODEL_BONE_NO_SLOT         = 0x10000000,
     MODEL_BONE_BILLBOARD       = 0x40000000,
     MODEL_BONE_BILLBOARD_UP    = 0x80000000,
+};
+
+// What the sequence interface reports of a sequence beside its record.
+struct ModelSeqExtra {
+    float               value;
+    u32                 word;
+    u32                 keyCount;
+    const ModelSeqKey * keys;
 };
 
 struct ModelSeqRec {
@@ -186,6 +197,9 @@ struct ModelSkelData {
     const wchar_t * const *    m_fileNames;
     u32                        m_markerCount;
     const ModelMarkerRec *     m_markers;
+    // Per sequence (m_seqCount of them, or null: none has any) its value,
+    // its kept word and its keys.
+    const ModelSeqExtra *      m_seqExtras;
 };
 
 enum : u32 {
@@ -496,7 +510,12 @@ public:
     u32       m_expiry;      // milliseconds
     u64       m_serial;      // tells objects apart that lived at one address
     bool      m_unused;      // on the unused list, waiting for its expiry
+    THashLink m_tableLink;   // in the table of every file object
 };
+
+// What the loader keeps of a file's chunks beside the fields (ModelLoad).
+struct ModelGeomLoad;
+struct ModelSkelLoad;
 
 // An animated camera of the skeleton: its base values and key tracks (3
 // floats, quaternion x, y, z, w, and 1 float a key).
@@ -524,6 +543,7 @@ public:
     u32           m_cameraCount = 0;
     ModelCamera * m_cameras     = nullptr;
     void *        m_cameraKeys  = nullptr;   // the tracks' times and values
+    ModelSkelLoad * m_load      = nullptr;
 };
 
 class CModelGeom : public CModelFile, public ModelGeomData {
@@ -537,6 +557,7 @@ public:
     // The serial of the last skeleton the data was checked against, and the result.
     u64  m_checkedSkel;
     bool m_checkedResult;
+    ModelGeomLoad * m_load = nullptr;
 
     // Built by the first instance, shared by all: per mesh part a geoset at
     // each level of detail (a level with the previous level's index count
@@ -759,8 +780,42 @@ wchar_t * ModelDisplayName (const CModelFile * file);
 // Loading and validation
 //============================================================================
 // Finds or creates the shared objects of the file; either out pointer may
-// be null. A missing or invalid file gives objects that are empty.
-bool ModelFileLoad (const wchar_t * fileName, CModelGeom ** geom, CModelSkel ** skel);
+// be null. A missing or invalid file gives objects that are empty. With
+// file given, the expanded file read for new objects is handed back open
+// in it (null when none was opened). True when every object asked for is valid.
+bool ModelFileLoad (const wchar_t * fileName, CModelGeom ** geom, CModelSkel ** skel, HFile * file = nullptr);
+// The table of file objects: a find by (kind, name), and new empty objects
+// entered under the name before their file is read.
+CModelFile * ModelFileFind (u32 kind, const wchar_t * fileName);
+CModelGeom * ModelFileEnterGeom (const wchar_t * fileName);
+CModelSkel * ModelFileEnterSkel (const wchar_t * fileName);
+// The loaded header checked (parsed: its fields are filled), or emptied.
+void ModelGeomFinishLoad (CModelGeom * geom, bool parsed);
+// Fills new objects from the test seam's memory files: false when the name
+// is not served from memory.
+bool ModelFileLoadFromMemory (const wchar_t * fileName, CModelGeom * geom, CModelSkel * skel);
+// Frees what the loader keeps beside the fields (the fields still point into it).
+void ModelGeomUnload (CModelGeom * geom);
+void ModelSkelUnload (CModelSkel * skel);
+// The skeletons of the animation files the skeleton names, in list order
+// (null for one that was skipped).
+u32                ModelSkelAnimFileCount (const CModelSkel * skel);
+const CModelSkel * ModelSkelAnimFile (const CModelSkel * skel, u32 index);
+// Expands the stored form of an archive model file into its other streams
+// (the test seam's expander when one is set).
+int  ModelExpandStored (u32 fileId, unsigned bytes, const void * data);
+// The header's material option: nonzero when every texture carries a slot byte.
+u32  ModelGeomMtlOption (const CModelGeom * geom);
+// The graphics geosets of every mesh part at each level, once (the build
+// code's, for the first instance or a cluster).
+void ModelGeomPrepare (CModelGeom * geom);
+// The header record's flag for a file read from disk rather than the archive.
+#define MODEL_FILE_FLAG_DISK 0x40
+// Whether the table holds the file's object of that kind (CModelFile::KIND_*).
+bool ModelFileIsLoaded (u32 kind, const wchar_t * fileName);
+// The preload cache's step on every advance of the model clock, and its end.
+void ModelPreloadStep ();
+void ModelPreloadShutdown ();
 // Drops one instance of a file object: the last goes to the unused list.
 void ModelFileReleaseInstance (CModelFile * file);
 // Takes one instance of a file object (off the unused list).
@@ -974,8 +1029,12 @@ void      ModelCollisionRelease (CModelGeom * geom);
 // else only moved.
 void      ModelPlacementMatrix (const CModel * model, float scale, GrMatrix * out);
 
-// Reads the skeleton's cameras from its model file (once; a bad file or
-// camera chunk is logged and gives none) and releases them.
+// Reads the node chunk of the open chunk file into the skeleton's cameras:
+// 0, also for an absent chunk, or 6 (too short for its version word, or
+// another version) or 26 (records that do not fit the chunk), logged.
+u32  ModelNodesLoad (CModelSkel * skel, HRiff riff);
+// Reads the skeleton's cameras from its expanded model file (once; a bad
+// file or camera chunk is logged and gives none) and releases them.
 void ModelSkelReadCameras (CModelSkel * skel);
 void ModelSkelReleaseCameras (CModelSkel * skel);
 // The cameras of a model file's node chunk (any bytes: they come from

@@ -199,7 +199,7 @@ void ModelAdvanceTime (float seconds) {
     u32    step  = !(ticks > 0) ? 0 : ticks >= 2147483647.0 ? 0x7fffffffu : (u32)ticks;
     ModelImpostorUpdate(s_clock);
     s_clock += step;
-    // LEAST STAND-IN: the loader's preload queue is serviced here.
+    ModelPreloadStep();
     s_purgeTicks += step;
     if (s_purgeTicks > 999999) {
         s_purgeTicks = 0;
@@ -221,7 +221,8 @@ u32 ModelGetStartFlag () {
 }
 
 void ModelShutdown () {
-    // LEAST STAND-IN: the loader's pending preload records are destroyed here.
+    // Its models release their files onto the unused list.
+    ModelPreloadShutdown();
     DestroyUnused();
     ModelSeqFallbackDestroy();
     ModelTexShutdown();

@@ -1,4 +1,4 @@
-// ModelSeq: finding a skeleton's sequences by id, with the process-wide fallback ids, and binding them to a model's bones.
+// ModelSeq: finding a skeleton's sequences by id, with the process-wide fallback ids; the main sequence, its cross-fade and timed blend, the linked models that follow it, and the layered sequences bound to a model's bones.
 #include "Engine/Model/ModelInt.h"
 
 #include "Base/Rtl/Assert.h"
@@ -9,6 +9,10 @@
 
 #define MODEL_SEQ_NO_FALLBACK 0xffffffffu
 #define MODEL_SEQ_KEEP_TIME   0x10u
+// A main sequence's fade-out when another replaces it: 0.2 s.
+#define MODEL_SEQ_FADE_TICKS  20000
+// Models linked at a point of this id keep their sequence when the parent's changes.
+#define MODEL_SEQ_KEEP_KIND   36543u
 
 namespace {
 
@@ -140,21 +144,182 @@ void ModelSeqStop (CModel * model, const ModelSeqRec * seq) {
 }
 
 //============================================================================
+// The main sequence and the timed blend
+//============================================================================
+// A running blend's place on its ramps at elapsed e: up over the ramp-in,
+// down over the ramp-out.
+static float Envelope (const CModel * model, i32 e) {
+    const i32 i = model->m_rampIn;
+    const i32 b = model->m_blendTime;
+    const i32 o = model->m_rampOut;
+    if (e < i)
+        return 1.0f - (float)(i - e) / (float)i;
+    if ((i64)e > (i64)b - o)
+        // Past the end of a blend without a ramp-out nothing is left of it.
+        return o ? 1.0f - (float)((i64)e + o - b) / (float)o : 0.0f;
+    return 1.0f;
+}
+
+static void PlayMain (CModel * model, const ModelSeqRec * seq, u32 flags);
+
+// The linked models that follow this one's sequences play the id too.
+static void Propagate (CModel * model, u32 id) {
+    if (!model->m_linkedChildren)
+        return;
+    const CModelSkel * skel = model->m_skel;
+    for (u32 p = 0; p < model->m_actionPoints.Count(); ++p) {
+        const TArray<CModel *> * children = model->m_actionPoints[p].children;
+        if (!children)
+            continue;
+        const u32 kind = p < skel->m_attachCount ? skel->m_attach[p].id : 0;
+        for (unsigned c = 0; c < children->Count(); ++c) {
+            CModel * child = (*children)[c];
+            if (!(child->m_stateFlags & MODEL_STATE_LINK_SEQUENCE))
+                continue;
+            u32 flags = child->m_mainPlay.flags;
+            if (kind == MODEL_SEQ_KEEP_KIND || (child->m_stateFlags & MODEL_STATE_LINK_REMOVE))
+                flags |= MODEL_PLAY_KEEP;
+            if (child->m_skel->m_seqCount)
+                PlayMain(child, ModelSeqFind(child, id), flags);
+        }
+    }
+}
+
+static void PlayMain (CModel * model, const ModelSeqRec * seq, u32 flags) {
+    ModelSeqPlay & main = model->m_mainPlay;
+    if ((flags & MODEL_PLAY_KEEP) && seq == main.seq) {
+        main.flags = flags;
+        model->m_stateFlags |= MODEL_STATE_DIRTY;
+        return;
+    }
+    if (flags & MODEL_PLAY_NO_CROSSFADE) {
+        model->m_blendTime    = 0;
+        model->m_blendRatio   = 0;
+        model->m_blendElapsed = 0;
+        model->m_stateFlags &= ~MODEL_STATE_BLENDING;
+    }
+    else if (model->m_stateFlags & MODEL_STATE_BLENDING) {
+        // The weaker side of a running blend gives way to the new sequence.
+        const float w = model->m_blendRatio * Envelope(model, model->m_blendElapsed);
+        if (w < 0.5f) {
+            model->m_blendPlay  = main;
+            model->m_blendRatio = 1.0f - w;
+            model->m_blendTime  = (i32)(w * 0.2f * MODEL_TICKS_PER_SECOND);
+            model->m_rampOut    = model->m_blendTime;
+            model->m_rampIn     = 0;
+        }
+    }
+    else {
+        const float w = model->m_blendElapsed < model->m_blendTime
+                            ? model->m_blendRatio * Envelope(model, model->m_blendElapsed)
+                            : 0.0f;
+        if (w < 0.5f) {
+            // The sequence playing fades out over 0.2 s.
+            model->m_blendPlay    = main;
+            model->m_blendTime    = MODEL_SEQ_FADE_TICKS;
+            model->m_rampIn       = 0;
+            model->m_rampOut      = MODEL_SEQ_FADE_TICKS;
+            model->m_blendRatio   = 1.0f;
+            model->m_blendElapsed = 0;
+        }
+    }
+    main = ModelSeqPlay { flags, (flags & MODEL_PLAY_AT_END) ? seq->endTime : seq->startTime, seq };
+    model->m_stateFlags |= MODEL_STATE_DIRTY;
+    Propagate(model, seq->id);
+}
+
+// Seconds to ticks, truncated; outside the ticks' range they stop at its ends.
+static i32 Ticks (float seconds) {
+    const double t = (double)seconds * MODEL_TICKS_PER_SECOND;
+    if (!(t > -2147483648.0))
+        return t != t ? 0 : (i32)0x80000000;
+    return t >= 2147483647.0 ? 0x7fffffff : (i32)t;
+}
+
+//============================================================================
 // The public calls
 //============================================================================
 void ModelPlaySequenceObj (CModel * model, u32 id, u32 flags) {
-    const ModelSeqRec * seq = ModelSeqFind(model, id);
-    if (!seq)
-        return;
-    // LEAST STAND-IN: the sequence simply starts as the main play; the
-    // model files' own sequence calls (by index, and what a new main
-    // sequence does with the one playing) come with the model-file loader.
-    model->m_mainPlay = ModelSeqPlay { flags, seq->startTime, seq };
-    model->m_stateFlags |= MODEL_STATE_DIRTY;
+    if (const ModelSeqRec * seq = ModelSeqFind(model, id))
+        PlayMain(model, seq, flags);
 }
 
 void ModelPlaySequence (HModel model, u32 sequenceId, u32 playFlags) {
     ModelPlaySequenceObj(ModelFromHandle(model), sequenceId, playFlags);
+}
+
+void ModelPlaySequenceIndex (HModel model, u32 seqIndex, u32 playFlags) {
+    CModel * object = ModelFromHandle(model);
+    const CModelSkel * skel = object->m_skel;
+    if (!skel->m_seqCount)
+        return;
+    ASSERT_TEXT(seqIndex < skel->m_seqCount, "seqIndex < m_skel->m_seqCount");
+    PlayMain(object, &skel->m_seqs[seqIndex], playFlags);
+}
+
+void ModelBlendSequence (HModel model, u32 seqIndex, float startTime, float blendTime, float rampInTime,
+                         float rampOutTime, float blendRatio) {
+    CModel * object = ModelFromHandle(model);
+    ASSERT_TEXT(blendRatio > 0 && blendRatio <= 1.0f, "blendRatio > 0 && blendRatio <= 1.0f");
+    const i32 start   = Ticks(startTime);
+    const i32 blend   = Ticks(blendTime);
+    const i32 rampIn  = Ticks(rampInTime);
+    const i32 rampOut = Ticks(rampOutTime);
+    const CModelSkel * skel = object->m_skel;
+    if (!skel->m_seqCount)
+        return;
+    ASSERT_TEXT((i64)rampIn + rampOut <= blend, "rampInTime+rampOutTime<=blendTime");
+    if (object->m_stateFlags & MODEL_STATE_BLENDING)
+        return;
+    ASSERT_TEXT(seqIndex < skel->m_seqCount, "seqIndex < m_skel->m_seqCount");
+    const ModelSeqRec * seq = &skel->m_seqs[seqIndex];
+    object->m_blendTime    = blend;
+    object->m_rampIn       = rampIn;
+    object->m_rampOut      = rampOut;
+    object->m_blendRatio   = blendRatio;
+    object->m_blendElapsed = 0;
+    const i64 from         = (i64)start + seq->startTime;
+    object->m_blendPlay    = ModelSeqPlay { 0, (i32)(from < seq->endTime ? from : seq->endTime), seq };
+    object->m_stateFlags |= MODEL_STATE_BLENDING | MODEL_STATE_DIRTY;
+    Propagate(object, seq->id);
+}
+
+void ModelQuerySequence (HModel model, u32 seqIndex, ModelSeqInfo * data) {
+    CModel * object = ModelFromHandle(model);
+    ASSERT_TEXT(data, "data");
+    const CModelSkel * skel = object->m_skel;
+    if (!skel->m_seqCount)
+        return;
+    if (seqIndex >= skel->m_seqCount) {
+        wchar_t * name = ModelDisplayName(skel);
+        LogPrint(LOG_ERROR, "Attempt to query invalid sequence %d on model %S", (int)seqIndex, name);
+        MemFree(name);
+        seqIndex = 0;
+    }
+    const ModelSeqRec & seq = skel->m_seqs[seqIndex];
+    data->id     = seq.id;
+    data->length = (float)((i64)seq.endTime - seq.startTime) * 0.00001f;
+    data->value  = skel->m_seqExtras ? skel->m_seqExtras[seqIndex].value : 0.0f;
+}
+
+const ModelSeqKey * ModelGetPlayingSequences (HModel model, u32 seqIndex, u32 * count) {
+    CModel * object = ModelFromHandle(model);
+    ASSERT_TEXT(count, "count");
+    const CModelSkel * skel = object->m_skel;
+    if (seqIndex >= skel->m_seqCount || !skel->m_seqExtras) {
+        *count = 0;
+        return nullptr;
+    }
+    *count = skel->m_seqExtras[seqIndex].keyCount;
+    return skel->m_seqExtras[seqIndex].keys;
+}
+
+void ModelGetSequenceArray (HModel model, TArray<u32> * sequenceArray) {
+    CModel * object = ModelFromHandle(model);
+    ASSERT_TEXT(sequenceArray, "sequenceArray");
+    const CModelSkel * skel = object->m_skel;
+    for (u32 i = 0; i < skel->m_seqCount; ++i)
+        sequenceArray->Add(skel->m_seqs[i].id);
 }
 
 void ModelStartSequence (HModel model, u32 sequenceId, u32 variant, float phase, u32 flags) {

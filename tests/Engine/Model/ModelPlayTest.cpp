@@ -55,7 +55,7 @@ TEST_F(ModelPlay, PlayOnceStopsAtTheEndFiresTheRestOnceAndThenReportsFinished) {
     SetEvents(file, ModelSeqRec { 10, 0, 0, 1000, 0, {} }, { 100, 900, 999 });
     Serve(file);
     CModel * m = Obj(Create(L"Once.mdl"));
-    ModelPlaySequenceObj(m, 10, MODEL_PLAY_ONCE);
+    ModelPlaySequenceObj(m, 10, MODEL_PLAY_ONCE | MODEL_PLAY_NO_CROSSFADE);
     EXPECT_TRUE(Advance(m, 500));
     EXPECT_EQ(Fired(), Paths({ L"a.wav" }));
     EXPECT_TRUE(Advance(m, 700)) << "the step that reaches the end still plays";
@@ -133,6 +133,8 @@ TEST_F(ModelPlay, OnlyLoopsLongerThan20000TicksCrossFadeHalfAndHalfAtTheSeam) {
         file.Serve();
         CModel * m = Obj(Create(L"Fade.mdl"));
         ModelPlaySequenceObj(m, 10, c.flags);
+        // Without the fade-out of the sequence it replaced.
+        m->m_blendTime = 0;
         m->m_mainPlay.time = 100 + c.length - 1;
         EXPECT_EQ(ModelAdvanceSequences(m, 1), c.w) << c.length;
         EXPECT_EQ(m->m_mainPlay.time, 100) << c.length;
@@ -162,11 +164,11 @@ TEST_F(ModelPlay, ASequenceOfNoLengthIsNotPlayingEvenFrozen) {
     Serve(file);
     CModel * m = Obj(Create(L"Empty.mdl"));
     for (u32 f : flags) {
-        ModelPlaySequenceObj(m, 12, f);
+        ModelPlaySequenceObj(m, 12, f | MODEL_PLAY_NO_CROSSFADE);
         EXPECT_FALSE(Advance(m, 100)) << f;
         EXPECT_EQ(m->m_mainPlay.time, 500) << f;
     }
-    ModelPlaySequenceObj(m, 14, MODEL_PLAY_FROZEN);
+    ModelPlaySequenceObj(m, 14, MODEL_PLAY_FROZEN | MODEL_PLAY_NO_CROSSFADE);
     EXPECT_TRUE(Advance(m, 100)) << "a frozen sequence with length plays on the spot";
     EXPECT_EQ(m->m_mainPlay.time, 0);
 }

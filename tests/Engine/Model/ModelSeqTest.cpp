@@ -1,5 +1,6 @@
 // ModelSeqTest: sequences found by id with fallbacks, bound to bones, restarted, phased and stopped.
 #include "ModelTestFile.h"
+#include "TestUtil.h"
 
 namespace ModelSeqTest {
 
@@ -136,6 +137,204 @@ TEST_F(ModelSeqFixture, PlayingSetsTheMainSequence) {
     EXPECT_EQ(m_obj->m_mainPlay.seq, Rec(3));
     EXPECT_EQ(m_obj->m_mainPlay.time, 40);
     EXPECT_EQ(m_obj->m_mainPlay.flags, (u32)MODEL_PLAY_ONCE);
+}
+
+// Ids 2, 5, 5, 9; sequence 2 (the second 5) runs from 1.0 to 2.5 s.
+class ModelPlayFixture : public ModelTestFile::Fixture {
+protected:
+    void SetUp () override {
+        ModelTestFile::Fixture::SetUp();
+        m_file.seqs = { ModelSeqRec { 2, 0, 0, 1000, 0, {} }, ModelSeqRec { 5, 0, 2000, 3000, 0, {} },
+                        ModelSeqRec { 5, 0, 100000, 250000, 0, {} }, ModelSeqRec { 9, 0, 500, 900, 0, {} } };
+        m_extras[1] = ModelSeqExtra { 0.75f, 0, 2, m_keys };
+        m_file.skel.m_seqExtras = m_extras;
+        Serve(m_file);
+        m_model = Create(L"Play.mdl");
+        ASSERT_TRUE(ModelIsReady(m_model));
+        m_obj = Obj(m_model);
+    }
+    void TearDown () override {
+        ModelSeqFallbackDestroy();
+        ModelTestFile::Fixture::TearDown();
+    }
+    const ModelSeqRec * Rec (unsigned index) { return &m_obj->m_skel->m_seqs[index]; }
+    // A running blend of ratio 0.8 with ramps 0.2 s in and 0.3 s out over 1 s, elapsed e.
+    void RunningBlend (i32 elapsed) {
+        ModelPlaySequence(m_model, 2, MODEL_PLAY_NO_CROSSFADE);
+        ModelBlendSequence(m_model, 3, 0, 1.0f, 0.2f, 0.3f, 0.8f);
+        m_obj->m_blendElapsed = elapsed;
+    }
+
+    File                m_file { L"Play.mdl", 2, 1 };
+    const ModelSeqKey   m_keys[2]   = { { 7, 0.5f }, { 9, 1.25f } };
+    ModelSeqExtra       m_extras[4] = {};
+    HModel              m_model     = nullptr;
+    CModel *            m_obj       = nullptr;
+};
+
+TEST_F(ModelPlayFixture, IdsPlayTheFirstOfTheirRangeAndMissesFallBackOnceOrToTheFirst) {
+    ModelPlaySequence(m_model, 5, MODEL_PLAY_NO_CROSSFADE);
+    EXPECT_EQ(m_obj->m_mainPlay.seq, Rec(1));
+    EXPECT_EQ(m_obj->m_mainPlay.time, 2000);
+    u32 count = 99, start = 99;
+    ModelGetSequenceRange(m_model, 5, &count, &start);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(start, 1u);
+    ModelGetSequenceRange(m_model, 6, &count, &start);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(start, 3u);
+
+    ModelPlaySequence(m_model, 7, MODEL_PLAY_NO_CROSSFADE);
+    EXPECT_EQ(m_obj->m_mainPlay.seq, Rec(0)) << "no fallback: the first sequence";
+    const u32 pairs[1][2] = { { 7, 9 } };
+    ModelSeqSetFallback(1, pairs);
+    ModelPlaySequence(m_model, 7, MODEL_PLAY_NO_CROSSFADE | MODEL_PLAY_AT_END);
+    EXPECT_EQ(m_obj->m_mainPlay.seq, Rec(3));
+    EXPECT_EQ(m_obj->m_mainPlay.time, 900) << "flag 0x1 starts at the end";
+}
+
+TEST_F(ModelPlayFixture, ANewMainSequenceFadesTheOldOneOut) {
+    ModelPlaySequenceIndex(m_model, 3, MODEL_PLAY_NO_CROSSFADE);
+    m_obj->m_mainPlay.time = 700;
+    m_obj->m_stateFlags &= ~MODEL_STATE_DIRTY;
+    ModelPlaySequenceIndex(m_model, 0, 0);
+    EXPECT_EQ(m_obj->m_mainPlay.seq, Rec(0));
+    EXPECT_EQ(m_obj->m_blendPlay.seq, Rec(3));
+    EXPECT_EQ(m_obj->m_blendPlay.time, 700) << "the old sequence keeps its place";
+    EXPECT_EQ(m_obj->m_blendTime, 20000);
+    EXPECT_EQ(m_obj->m_rampIn, 0);
+    EXPECT_EQ(m_obj->m_rampOut, 20000);
+    EXPECT_EQ(m_obj->m_blendRatio, 1.0f);
+    EXPECT_EQ(m_obj->m_blendElapsed, 0);
+    EXPECT_TRUE(m_obj->m_stateFlags & MODEL_STATE_DIRTY);
+    EXPECT_FALSE(m_obj->m_stateFlags & MODEL_STATE_BLENDING);
+}
+
+TEST_F(ModelPlayFixture, TheCurrentSequenceWithFlag0x10OnlyTakesTheFlags) {
+    ModelPlaySequenceIndex(m_model, 3, MODEL_PLAY_NO_CROSSFADE);
+    m_obj->m_mainPlay.time = 700;
+    ModelPlaySequence(m_model, 9, MODEL_PLAY_KEEP | MODEL_PLAY_ONCE);
+    EXPECT_EQ(m_obj->m_mainPlay.time, 700);
+    EXPECT_EQ(m_obj->m_mainPlay.flags, (u32)(MODEL_PLAY_KEEP | MODEL_PLAY_ONCE));
+    EXPECT_EQ(m_obj->m_blendTime, 0) << "no fade either";
+    // Without it the sequence restarts.
+    ModelPlaySequence(m_model, 9, MODEL_PLAY_NO_CROSSFADE);
+    EXPECT_EQ(m_obj->m_mainPlay.time, 500);
+}
+
+TEST_F(ModelPlayFixture, ABlendStartClampsToTheSequenceEndAndASecondBlendIsIgnored) {
+    ModelBlendSequence(m_model, 2, 3.0f, 1.0f, 0.25f, 0.5f, 0.5f);
+    EXPECT_EQ(m_obj->m_blendPlay.seq, Rec(2));
+    EXPECT_EQ(m_obj->m_blendPlay.time, 250000);
+    EXPECT_EQ(m_obj->m_blendPlay.flags, 0u);
+    EXPECT_EQ(m_obj->m_blendTime, 100000);
+    EXPECT_EQ(m_obj->m_rampIn, 25000);
+    EXPECT_EQ(m_obj->m_rampOut, 50000);
+    EXPECT_EQ(m_obj->m_blendRatio, 0.5f);
+    EXPECT_TRUE(m_obj->m_stateFlags & MODEL_STATE_BLENDING);
+    ModelBlendSequence(m_model, 3, 0, 0.5f, 0, 0, 1.0f);
+    EXPECT_EQ(m_obj->m_blendPlay.seq, Rec(2));
+    EXPECT_EQ(m_obj->m_blendTime, 100000);
+}
+
+TEST_F(ModelPlayFixture, BlendRampsThatPassTheBlendTimeAreACallerError) {
+    EXPECT_ASSERTION_DEATH(ModelBlendSequence(m_model, 0, 0, 1.0f, 0.6f, 0.5f, 1.0f),
+                           "rampInTime+rampOutTime<=blendTime");
+    EXPECT_ASSERTION_DEATH(ModelBlendSequence(m_model, 0, 0, 1.0f, 0, 0, 0), "blendRatio > 0 && blendRatio <= 1.0f");
+}
+
+// The envelope at 0.1, 0.5 and 0.85 s is 0.5, 1 and 0.5: a new sequence
+// takes over the blend's place while ratio x envelope is below 0.5.
+TEST_F(ModelPlayFixture, TheEnvelopeDecidesWhetherANewSequenceTakesTheBlendsPlace) {
+    struct Case {
+        i32  elapsed;
+        bool replaced;
+    };
+    const Case cases[] = { { 10000, true }, { 50000, false }, { 85000, true } };
+    for (const Case & c : cases) {
+        RunningBlend(c.elapsed);
+        ModelPlaySequenceIndex(m_model, 1, 0);
+        EXPECT_EQ(m_obj->m_mainPlay.seq, Rec(1)) << c.elapsed;
+        EXPECT_TRUE(m_obj->m_stateFlags & MODEL_STATE_BLENDING) << c.elapsed;
+        EXPECT_EQ(m_obj->m_blendElapsed, c.elapsed) << c.elapsed;
+        if (c.replaced) {
+            EXPECT_EQ(m_obj->m_blendPlay.seq, Rec(0)) << c.elapsed;
+            EXPECT_FLOAT_EQ(m_obj->m_blendRatio, 0.6f) << c.elapsed;
+            EXPECT_NEAR(m_obj->m_blendTime, 8000, 1) << c.elapsed;
+            EXPECT_EQ(m_obj->m_rampOut, m_obj->m_blendTime) << c.elapsed;
+            EXPECT_EQ(m_obj->m_rampIn, 0) << c.elapsed;
+        }
+        else {
+            EXPECT_EQ(m_obj->m_blendPlay.seq, Rec(3)) << c.elapsed;
+            EXPECT_EQ(m_obj->m_blendRatio, 0.8f) << c.elapsed;
+            EXPECT_EQ(m_obj->m_blendTime, 100000) << c.elapsed;
+        }
+        ModelPlaySequence(m_model, 2, MODEL_PLAY_NO_CROSSFADE);
+        EXPECT_FALSE(m_obj->m_stateFlags & MODEL_STATE_BLENDING) << "flag 0x2 ends the blend";
+        EXPECT_EQ(m_obj->m_blendTime, 0);
+    }
+}
+
+TEST_F(ModelPlayFixture, QueriesReportTheTableAndAnInvalidIndexIsLoggedAndTakenAs0) {
+    ModelSeqInfo info {};
+    ModelQuerySequence(m_model, 2, &info);
+    EXPECT_EQ(info.id, 5u);
+    EXPECT_FLOAT_EQ(info.length, 1.5f);
+    ModelQuerySequence(m_model, 1, &info);
+    EXPECT_EQ(info.value, 0.75f);
+    LogReader log;
+    ModelQuerySequence(m_model, 7, &info);
+    EXPECT_EQ(log.Count(LOG_ERROR, "Attempt to query invalid sequence 7 on model Play.mdl"), 1u);
+    EXPECT_EQ(info.id, 2u);
+    EXPECT_FLOAT_EQ(info.length, 0.01f);
+
+    u32                 count = 99;
+    const ModelSeqKey * keys  = ModelGetPlayingSequences(m_model, 1, &count);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(keys[1].value, 9u);
+    EXPECT_EQ(ModelGetPlayingSequences(m_model, 4, &count), nullptr);
+    EXPECT_EQ(count, 0u);
+    TArray<u32> ids;
+    ids.Add(1);
+    ModelGetSequenceArray(m_model, &ids);
+    ASSERT_EQ(ids.Count(), 5u);
+    EXPECT_EQ(ids[0], 1u) << "appended";
+    EXPECT_EQ(ids[2], 5u);
+    EXPECT_EQ(ids[4], 9u);
+}
+
+TEST_F(ModelPlayFixture, LinkedModelsFollowTheParentsSequenceByTheirOwnTable) {
+    File child(L"PlayChild.mdl", 1, 1);
+    child.seqs = { ModelSeqRec { 5, 0, 10, 20, 0, {} }, ModelSeqRec { 9, 0, 30, 40, 0, {} } };
+    Serve(child);
+    File parent(L"PlayParent.mdl", 1, 1);
+    parent.seqs = { ModelSeqRec { 5, 0, 0, 100, 0, {} }, ModelSeqRec { 9, 0, 0, 100, 0, {} } };
+    parent.AddPoint(36543, Vec3 { 0, 0, 0 });
+    parent.AddPoint(11, Vec3 { 0, 0, 0 });
+    Serve(parent);
+    HModel p = Create(L"PlayParent.mdl");
+    HModel a = Create(L"PlayChild.mdl");
+    HModel b = Create(L"PlayChild.mdl");
+    HModel c = Create(L"PlayChild.mdl");
+    ModelLink(p, 36543, a, 0);
+    ModelLink(p, 11, b, 0);
+    ModelLink(p, 11, c, MODEL_LINK_NO_SEQUENCE);
+    Obj(a)->m_mainPlay.flags = MODEL_PLAY_ONCE;
+    Obj(b)->m_mainPlay.flags = MODEL_PLAY_ONCE;
+    ModelPlaySequence(p, 9, 0);
+    EXPECT_EQ(Obj(b)->m_mainPlay.seq->id, 9u);
+    EXPECT_EQ(Obj(b)->m_mainPlay.flags, (u32)MODEL_PLAY_ONCE) << "its own flags";
+    EXPECT_EQ(Obj(b)->m_mainPlay.time, 30);
+    EXPECT_EQ(Obj(c)->m_mainPlay.seq->id, 5u) << "not following";
+    // At a point of kind 36543 the play carries 0x10: a current sequence is not restarted.
+    EXPECT_EQ(Obj(a)->m_mainPlay.seq->id, 9u);
+    EXPECT_EQ(Obj(a)->m_mainPlay.flags, (u32)(MODEL_PLAY_ONCE | MODEL_PLAY_KEEP));
+    Obj(a)->m_mainPlay.time = 35;
+    ModelBlendSequence(p, 1, 0, 1.0f, 0, 0, 1.0f);
+    EXPECT_EQ(Obj(a)->m_mainPlay.time, 35);
+    ModelUnlink(p, 36543, a);
+    ModelUnlink(p, 11, b);
+    ModelUnlink(p, 11, c);
 }
 
 } // namespace ModelSeqTest

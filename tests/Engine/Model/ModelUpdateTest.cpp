@@ -47,7 +47,7 @@ TEST_F(ModelUpdateFixture, AModelWhoseMaterialsComeLateFadesInOverFourTenthsOfAS
     ModelUpdate(model, 0.01f, &list, 0);
     EXPECT_EQ(list.Count(), 0u);
     EXPECT_TRUE(m->m_displayFlags & MODEL_DISPLAY_FADE_PENDING);
-    ModelPlaySequenceObj(m, 10, MODEL_PLAY_ONCE);
+    ModelPlaySequenceObj(m, 10, MODEL_PLAY_ONCE | MODEL_PLAY_NO_CROSSFADE);
     m->m_mainPlay.time = 1000;
     ModelAdvanceTime(0.5f);
     ModelUpdate(model, 0.01f, &list, 0);
@@ -108,9 +108,9 @@ TEST_F(ModelUpdateFixture, AModelWithNothingToDoIsOnlyListedWithItsChildren) {
     HModel   model = Create(L"Rest.mdl");
     HModel   cup   = Create(L"Cup.mdl");
     CModel * m     = Obj(model);
-    ModelPlaySequenceObj(m, 10, MODEL_PLAY_ONCE);
+    ModelPlaySequenceObj(m, 10, MODEL_PLAY_ONCE | MODEL_PLAY_NO_CROSSFADE);
     ModelLink(model, 3, cup, 0);
-    ModelPlaySequenceObj(Obj(cup), 10, MODEL_PLAY_ONCE);
+    ModelPlaySequenceObj(Obj(cup), 10, MODEL_PLAY_ONCE | MODEL_PLAY_NO_CROSSFADE);
     TArray<HGrModel> list;
     // Past the end, then once more to find it has finished.
     ModelUpdate(model, 0.02f, &list, 0);
@@ -155,7 +155,7 @@ TEST_F(ModelUpdateFixture, ASpawnedChildIsUnlinkedOnceItHasPlayedItsSequence) {
     Serve(parent);
     HModel           model = Create(L"Lamp.mdl");
     CModel *         m     = Obj(model);
-    ModelPlaySequenceObj(m, 10, MODEL_PLAY_ONCE);
+    ModelPlaySequenceObj(m, 10, MODEL_PLAY_ONCE | MODEL_PLAY_NO_CROSSFADE);
     TArray<HGrModel> list;
     ModelUpdate(model, 0.004f, &list, 0);
     ASSERT_EQ(ModelGetLiveCountForTest(), 2u);

@@ -1,0 +1,155 @@
+// ModelLoadBench: model files loaded from their expanded archive streams into their header and skeleton records, against a plain read of the same streams.
+#include "Bench.h"
+
+#include "Base/Rtl/File.h"
+#include "Base/Rtl/Handle.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Model/ModelInt.h"
+#include "Engine/Model/ModelLoadInt.h"
+#include "ModelChunkWriter.h"
+
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace {
+
+namespace Cw = ModelChunkWriter;
+namespace Mw = ModelFileWriter;
+
+const unsigned kModels = 64;
+const FileId   kFirst  = 0x5100;
+
+// A character-sized expanded file: four geosets of 1500 vertices and 2400,
+// 1200 and 600 indices at the three levels, one material; 30 bones of 40
+// position and rotation keys, 8 sequences.
+std::string ExpandedModel () {
+    Cw::Header h;
+    h.layered.resize(1);
+    for (int g = 0; g < 4; ++g) {
+        Cw::Geoset geoset;
+        geoset.vertexCount = 1500;
+        geoset.counts[0]   = 2400;
+        geoset.counts[1]   = 1200;
+        geoset.counts[2]   = 600;
+        for (int level = 0; level < 3; ++level) {
+            geoset.lists[level].clear();
+            for (uint32_t i = 0; i < geoset.counts[level]; ++i)
+                geoset.lists[level].push_back((uint16_t)((i * 7 + level) % 1500));
+        }
+        h.geosets.push_back(geoset);
+    }
+    Cw::Skeleton s;
+    s.cylinders = { Cw::Cylinder { 0, 30, 90, 0 } };
+    s.bones.clear();
+    for (int b = 0; b < 30; ++b) {
+        Cw::Bone bone;
+        // A chain of siblings: each pops the one before.
+        bone.flags = b ? 1 : 0;
+        for (uint32_t k = 0; k < 40; ++k) {
+            bone.position.times.push_back(k * 2500);
+            bone.position.values.insert(bone.position.values.end(), { (float)k, 0, 0 });
+            bone.rotation.times.push_back(k * 2500);
+            bone.rotation.values.insert(bone.rotation.values.end(), { 0, 0, 0, 1 });
+        }
+        s.bones.push_back(bone);
+    }
+    s.sequences.clear();
+    for (uint32_t q = 0; q < 8; ++q)
+        s.sequences.push_back(Cw::Sequence { 0, q + 1, q * 10000, q * 10000 + 9000 });
+    return Mw::File({ Cw::HeaderChunk(h), Cw::SkeletonChunk(s), Mw::NameList(4005, { u"\x100\x101" }) });
+}
+
+std::wstring Path (FileId id) {
+    wchar_t path[3];
+    MakeArchiveFilePath(id, path);
+    return std::wstring(path, 2);
+}
+
+// Every record the load made goes again: onto the unused list, then away.
+void DropRecords () {
+    for (unsigned m = 0; m < kModels; ++m) {
+        const std::wstring name = Path(kFirst + m);
+        for (u32 kind : { (u32)CModelFile::KIND_GEOMETRY, (u32)CModelFile::KIND_SKELETON })
+            if (CModelFile * file = ModelFileFind(kind, name.c_str())) {
+                ModelFileTakeInstance(file);
+                ModelFileReleaseInstance(file);
+            }
+    }
+    ModelShutdown();
+}
+
+}  // namespace
+
+int main () {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"VdModelLoadBench";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring path = folder + L"\\models.arc";
+    DeleteFileW(path.c_str());
+    HArchive archive = FileArchiveOpen(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    if (!archive) {
+        printf("ModelLoadBench: no archive\n");
+        return 1;
+    }
+    FileArchiveSetDefault(archive);
+    const std::string model = ExpandedModel();
+    for (unsigned m = 0; m < kModels; ++m) {
+        HFile file = FileOpenArchive(nullptr, kFirst + m, 2, FILE_OPEN_WRITE, nullptr);
+        FileWrite(file, model.data(), (unsigned)model.size());
+        HandleClose(file);
+    }
+    printf("%u expanded models of %.1f KB\n", kModels, model.size() / 1e3);
+
+    unsigned valid = 0;
+    const double load = BenchTimeAfter(DropRecords, [&] {
+        valid = 0;
+        for (unsigned m = 0; m < kModels; ++m) {
+            CModelGeom * geom = nullptr;
+            CModelSkel * skel = nullptr;
+            valid += ModelFileLoad(Path(kFirst + m).c_str(), &geom, &skel);
+        }
+    });
+    const double read = BenchTime([&] {
+        for (unsigned m = 0; m < kModels; ++m) {
+            HFile        file  = FileOpenArchive(nullptr, kFirst + m, 2, FILE_OPEN_READ, nullptr);
+            unsigned     bytes = 0;
+            const void * data  = FileRead(file, &bytes);
+            BenchKeep(data);
+            FileReadRelease(file, data);
+            HandleClose(file);
+        }
+    });
+    BenchReport("ModelFileLoad (per model)", load, "archive read of stream 2", read, kModels);
+    // The share of the chunks' reading into the records, without the archive
+    // and the runtime's validation pass.
+    const double chunks = BenchTime([&] {
+        for (unsigned m = 0; m < kModels; ++m) {
+            HRiff         riff = RiffOpenData(RIFF_OPEN_IN_PLACE, (unsigned)model.size(), model.data());
+            ModelGeomData geom {};
+            ModelSkelData skel {};
+            ModelGeomLoad geomLoad;
+            ModelSkelLoad skelLoad;
+            valid -= ModelLoadHeaderChunks(riff, &geom, &geomLoad) != 0;
+            valid -= ModelLoadSkelChunks(riff, &skel, &skelLoad) != 0;
+            ModelGeomLoadFree(&geomLoad);
+            ModelSkelLoadFree(&skelLoad);
+            HandleClose(riff);
+        }
+    });
+    BenchReport("chunks read into records", chunks, "archive read of stream 2", read, kModels);
+    if (valid != kModels) {
+        CModelGeom * geom = nullptr;
+        CModelSkel * skel = nullptr;
+        ModelFileLoad(Path(kFirst).c_str(), &geom, &skel);
+        printf("ModelLoadBench: %u of %u models loaded whole (header %d, skeleton %d)\n", valid, kModels,
+               geom->m_valid, skel->m_valid);
+    }
+    DropRecords();
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
+    DeleteFileW(path.c_str());
+    RemoveDirectoryW(folder.c_str());
+    return valid == kModels ? 0 : 1;
+}
