@@ -559,8 +559,9 @@ TEST_F(CtlBtnTest, TheImageIsPlacedByTheSkinsFitModeAndTheCaptionFollowsIt) {
             FrameUv     dims, at;
             HGrMaterial page = FrameImageListGetTexCoords(list, 1, &dims, &at);
             const TArray<HGrModel> & layer = FrameLookup(button)->content.m_layers[4];
-            if (layer.Count())
+            if (layer.Count()) {
                 EXPECT_EQ(IGrModelFromHandle(layer[0])->m_submodel[0].material, IGrMaterialFromHandle(page));
+            }
             HandleClose(page);
             ASSERT_EQ(s_skinDrawn.size(), 2u) << "the background and the caption; no check mark";
             EXPECT_EQ(s_skinDrawn[1], c.text);

@@ -525,9 +525,11 @@ TEST_F(CtlEditImeTest, AReportsIndicesAreKeptInsideTheText) {
                CompositionBlock(99, 70000, 0, L"ab", { { 1, 99, 1 }, { 500, 2, 3 } })) });
     EXPECT_EQ(Text(), "ab");
     Draw();
-    for (const Drawn & drawn : m_drawn)
-        if (drawn.element != 0)
+    for (const Drawn & drawn : m_drawn) {
+        if (drawn.element != 0) {
             EXPECT_LE(drawn.rect.x1, 12.0f + Width(L"ab") + 0.01f) << "element " << drawn.element;
+        }
+    }
     // The composition ends; the text services then move the selection past the end.
     Feed({ Rec(OS_INPUT_IME_COMPOSITION, 0, 0, 0, 0, [] {
         void * block = CompositionBlock(0, 0, 0, L"ab", {});

@@ -530,8 +530,9 @@ TEST_F(CtlTextBtnTest, TheSelectableTextsBackgroundShowsSelectionAndPointer) {
             FrameId                  item  = FrameGetChild(m_parent, 5);
             const TArray<HGrModel> & layer = FrameLookup(item)->content.m_layers[0];
             EXPECT_EQ(layer.Count(), c.argb ? 1u : 0u);
-            if (c.argb && layer.Count() == 1)
+            if (c.argb && layer.Count() == 1) {
                 EXPECT_TRUE(IsSolid(layer[0], c.argb)) << std::hex << c.argb;
+            }
             FrameDestroy(m_parent);
         });
     }
