@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     if (skelRead)
         CheckSkel(skel, skelLoad);
     if (geomRead && skelRead)
-        ModelLoadLosesImpostor(&geom, &skel);
+        ModelLoadLosesImpostor(&geom, &geomLoad, &skel);
     ModelGeomLoadFree(&geomLoad);
     ModelSkelLoadFree(&skelLoad);
     HandleClose(riff);

@@ -273,7 +273,8 @@ static void LoadFromFile (const wchar_t * fileName, CModelGeom * geom, CModelSke
             LoadGeom(geom, riff, !id);
         // A model that shows little, or whose cylinder has next to no
         // height, is not worth its impostor pictures.
-        if (geom && skel && geom->m_valid && skel->m_valid && ModelLoadLosesImpostor(geom, skel))
+        if (geom && skel && geom->m_valid && skel->m_valid && geom->m_load &&
+            ModelLoadLosesImpostor(geom, geom->m_load, skel))
             skel->m_skeletonFlags &= ~MODEL_SKELETON_FLAG_IMPOSTOR;
     }
     else if (skel)

@@ -109,14 +109,17 @@ void ModelSkelLoadFree (ModelSkelLoad * load) {
     load->extras.Clear();
 }
 
-bool ModelLoadLosesImpostor (const ModelGeomData * geom, const ModelSkelData * skel) {
+bool ModelLoadLosesImpostor (const ModelGeomData * geom, const ModelGeomLoad * load, const ModelSkelData * skel) {
     if (!geom->m_meshPartCount || !(skel->m_skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTOR))
         return false;
     u64 indices = 0;
     for (u32 i = 0; i < geom->m_meshPartCount; ++i)
         indices += geom->m_meshParts[i].indexCounts[2];
-    const u64 parts = (u64)geom->m_streakSystemCount + geom->m_lightningCount + geom->m_clothCount +
-                      geom->m_cloudCount + geom->m_meshPartCount;
+    // Clouds, streaks and lightning stay in the chunk's blocks, not in the
+    // record's arrays: their counts come from what the header chunk gave.
+    const ModelHeaderInfo & info  = load->info;
+    const u64               parts = (u64)info.streakSystemCount + info.lightningCount + info.clothCount +
+                                    info.cloudCount + geom->m_meshPartCount;
     const Vec3 & cylinder = skel->m_bounds[0];
     return (indices < MODEL_IMPOSTOR_MIN_INDICES && parts < MODEL_IMPOSTOR_MIN_PARTS) ||
            fabsf(cylinder.y - cylinder.z) < MODEL_IMPOSTOR_MIN_HEIGHT;

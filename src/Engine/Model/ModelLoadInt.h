@@ -44,4 +44,4 @@ void ModelGeomLoadFree (ModelGeomLoad * load);
 void ModelSkelLoadFree (ModelSkelLoad * load);
 // Whether an impostor skeleton loaded with the header is not worth its
 // pictures: little to show, or a cylinder of next to no height.
-bool ModelLoadLosesImpostor (const ModelGeomData * geom, const ModelSkelData * skel);
+bool ModelLoadLosesImpostor (const ModelGeomData * geom, const ModelGeomLoad * load, const ModelSkelData * skel);

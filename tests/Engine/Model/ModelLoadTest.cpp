@@ -263,10 +263,13 @@ TEST_F(ModelLoadFixture, MoreThan255AnimationFilesAreCutWithOneLine) {
 }
 
 // A model of one material and the geosets given (level 2 index counts),
-// with an impostor skeleton whose cylinder slot 0 is (40, height, third).
-static std::string ImpostorModel (const std::vector<uint32_t> & level2, float height, float third) {
+// with an impostor skeleton whose cylinder slot 0 is (40, height, third),
+// and as many particle clouds (of one emitter each).
+static std::string ImpostorModel (const std::vector<uint32_t> & level2, float height, float third, uint32_t clouds = 0) {
     Cw::Header h;
     h.layered.push_back(Cw::LayeredMtl());
+    h.clouds.resize(clouds);
+    h.emitters.resize(clouds);
     for (uint32_t n : level2) {
         Cw::Geoset g;
         g.counts[0] = g.counts[1] = g.counts[2] = n;
@@ -286,6 +289,7 @@ TEST_F(ModelLoadFixture, AnImpostorSkeletonOfALittleModelLosesItsFlag) {
         std::vector<uint32_t> level2;
         float                 third;
         bool                  kept;
+        uint32_t              clouds = 0;
     } cases[] = {
         { { 120 }, 0, false },
         { { 300 }, 0, true },
@@ -293,10 +297,11 @@ TEST_F(ModelLoadFixture, AnImpostorSkeletonOfALittleModelLosesItsFlag) {
         { { 120, 120 }, 0, true },
         { { 120 }, 98, false },
         { { 150, 150 }, 0, true },
+        { { 120 }, 0, true, 1 },    // a cloud is a part of its own
     };
     int n = 0;
     for (const auto & c : cases) {
-        const std::wstring path = Write(L"Imp" + std::to_wstring(n++) + L".mdl", ImpostorModel(c.level2, 100, c.third));
+        const std::wstring path = Write(L"Imp" + std::to_wstring(n++) + L".mdl", ImpostorModel(c.level2, 100, c.third, c.clouds));
         const Records      r    = Load(path);
         ASSERT_TRUE(r.geom->m_valid) << n;
         ASSERT_TRUE(r.skel->m_valid) << n;
