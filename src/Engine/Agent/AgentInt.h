@@ -339,3 +339,14 @@ void AgTrackAgentDeleted (AgentId agent);
 void AgTrackAgentMoved (Agent * agent);
 // Frees the track's storage with the context.
 void AgTrackFree (AgTrack * track);
+
+//============================================================================
+// Movement helpers shared by the grid, contact and detour files
+//============================================================================
+// spacing / 2 + bounding radius: the presence and watch circles' radius.
+float    AgPresenceRadius (const Agent * agent);
+// Another agent's position at its world's time, for the scans.
+MapPoint AgOtherPosition (const Agent * other, u32 now);
+// Seconds until the agent's circle moving from `from` at velocity (units a
+// second) touches a map obstacle; +infinity when none or without a map.
+float    AgCastObstacles (const Agent * agent, const MapPoint & from, const float velocity[2]);
