@@ -1,6 +1,6 @@
 // AgentTrackTest: the position track's playback rate, its history storage, the replay into the predicted world and the check of the client's own prediction.
 #include "AgentFixture.h"
-#include "../Map/Path/PathGridFixture.h"
+#include "Engine/Map/Path/PathGridFixture.h"
 
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/Path/Path.h"
