@@ -4,6 +4,7 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
+#include "Base/Rtl/Prop.h"
 #include "Net/Msg/Msg.h"
 
 #include <string.h>
@@ -63,6 +64,16 @@ static MapPoint NodePositionAt (const AgTrackNode * node, u32 u) {
 
 static inline bool NodeMoves (const AgTrackNode * node) {
     return node->velocity[0] != 0.0f || node->velocity[1] != 0.0f;
+}
+
+// The walking distance on the current map. The worlds outlive the map at
+// quit (the closing update of AgentClear replays too): without one, the
+// ground is taken as open.
+static float WalkDistance (const MapPoint & a, const MapPoint & b, float limit) {
+    if (PropGet(PROP_SLOT_MAP))
+        return MapPathDistance(a, b, limit, false);
+    float d = sqrtf(DistSq(a, b));
+    return a.plane == b.plane && d <= limit ? d : limit + 1.0f;
 }
 
 //============================================================================
@@ -296,7 +307,7 @@ static bool NearSegment (const MapPoint & x, const MapPoint & a, const MapPoint 
     MapPoint nearest = b;
     if (f < 0.99f)
         nearest = onSegment;
-    return MapPathDistance(x, nearest, tol, false) <= tol;
+    return WalkDistance(x, nearest, tol) <= tol;
 }
 
 static bool Reconcile (AgTrackState * state, Agent * sync) {
@@ -321,7 +332,8 @@ static bool Reconcile (AgTrackState * state, Agent * sync) {
     ASSERT_TEXT(async, "asyncPtr");
     MapPoint gp = AgPositionNow(sync, AgentWorldTime(WORLD_SYNC));
     MapPoint ap = AgPositionNow(async, AgentWorldTime(WORLD_ASYNC));
-    if (MapPathDistance(gp, ap, RECONCILE_FAR, true) > RECONCILE_FAR)
+    // Without a map no way can be traced: the server's word stands.
+    if (!PropGet(PROP_SLOT_MAP) || MapPathDistance(gp, ap, RECONCILE_FAR, true) > RECONCILE_FAR)
         return false;
     MapPoint way[RECONCILE_WAYPOINTS];
     unsigned count = 0;
@@ -484,7 +496,7 @@ void AgTrackUpdate () {
                 MapPoint    q  = AgPositionNow(async, t);
                 ReplayPoint rp = FindReplayPoint(t, q, async->velocity, state);
                 ASSERT_TEXT(AgentPointIsValid(rp.point), "historyPoint.position != AGENT_INVALID_POSITION");
-                if (MapPathDistance(rp.point, q, REPLAY_NEAR, false) <= REPLAY_NEAR) {
+                if (WalkDistance(rp.point, q, REPLAY_NEAR) <= REPLAY_NEAR) {
                     if (rp.node && AgentPointIsValid(rp.next) && !SameXy(rp.next, q) &&
                         !SameXy(rp.next, async->m_targetPoint))
                         Steer(async, rp.node, rp.next);

@@ -233,6 +233,19 @@ TEST_F(AgentTrackTest, HistoryRunOutPlacesTheTwinAtTheLastPoint) {
     EXPECT_FALSE(AgIsMoving(Async(1)));
 }
 
+TEST_F(AgentTrackTest, ReplayWithoutAMapTakesTheGroundAsOpen) {
+    CreateWalker(1, 0, 100);
+    AgMoveTo(Sync(1), At(1000, 100), 0, ~0u);
+    AdvanceAsync(5000);
+    AgPlace(Async(1), At(500, 130));
+    // As at quit, when the map has gone before the agents' closing update.
+    PropSet(PROP_SLOT_MAP, nullptr);
+    AgTrackUpdate();
+    PropSet(PROP_SLOT_MAP, m_map);
+    EXPECT_EQ(Async(1)->m_point.y, 100.0f);
+    EXPECT_TRUE(AgIsMoving(Async(1)));
+}
+
 TEST_F(AgentTrackTest, OldHistoryIsRefreshedFromTheAgent) {
     CreateWalker(1, 0, 100);
     AgPlace(Sync(1), At(50, 100));
