@@ -1059,5 +1059,6 @@ int main (int argc, char ** argv) {
     MapSeeds();
     PathSeeds();
     PathBloatSeeds();
+    AgentSeeds();
     return 0;
 }

@@ -32,3 +32,6 @@ void MapSeeds ();
 // The seeds of the path data targets: the obstacle grid section.
 void PathSeeds ();
 void PathBloatSeeds ();
+
+// The seeds of the agent message target.
+void AgentSeeds ();

@@ -59,6 +59,10 @@ static const u32 s_recv47[] = { 47, 0x404, 0x404 };
 #define DRIFT_CATCH_UP     1000
 #define DRIFT_RUNAWAY      (-10000)
 #define ADVANCE_EVERYTHING 0x7FFFFFFFu
+// A presence circle must fit in the margin between the world rectangle and
+// the agent map's edge (AGENT_WORLD_MARGIN): a circle that reached past the
+// map's last cell would find its next cell event due at once, for ever.
+#define MAX_BOUNDING_RADIUS (AGENT_WORLD_MARGIN - AGENT_DEF_SPACING)
 // Dispatches a time reset may run to empty the notification queue.
 #define RESET_DISPATCHES   8
 
@@ -130,6 +134,27 @@ static bool Recv30 (const void * record, void * userContext) {
     return true;
 }
 
+// A nonzero time moved by delta stays nonzero (0 means none).
+static inline u32 ShiftTime (u32 time, u32 delta) {
+    if (!time)
+        return 0;
+    time += delta;
+    return time ? time : 1;
+}
+
+static void ShiftAgentTimes (unsigned world, u32 delta) {
+    for (Agent * agent : AgentGetContext()->world[world].agentArray) {
+        if (!agent)
+            continue;
+        agent->m_time              += delta;
+        agent->timeCellEvent        = ShiftTime(agent->timeCellEvent, delta);
+        agent->timeObstacleEvent    = ShiftTime(agent->timeObstacleEvent, delta);
+        agent->m_timeRadiusEvent    = ShiftTime(agent->m_timeRadiusEvent, delta);
+        agent->m_timeStopMovement   = ShiftTime(agent->m_timeStopMovement, delta);
+        agent->m_timeStopRotation   = ShiftTime(agent->m_timeStopRotation, delta);
+    }
+}
+
 static bool Recv31 (const void * record, void * userContext) {
     const AgentRecvMsg31 * msg = (const AgentRecvMsg31 *)record;
     AgentContext *         context = AgentGetContext();
@@ -142,6 +167,12 @@ static bool Recv31 (const void * record, void * userContext) {
     }
     context->drift   = 0;
     context->backlog = 0;
+    // The queues move their entries with the clock; the agents' own times
+    // must move with them, or a moving agent would find its clock past the
+    // end of its segment (or short of its start).
+    ShiftAgentTimes(WORLD_ASYNC, msg->f1 - AgentWorldTime(WORLD_ASYNC));
+    ShiftAgentTimes(WORLD_SYNC, msg->f1 - AgentWorldTime(WORLD_SYNC));
+    AgTrackClockReset();
     AgTimerSetTime(&context->world[WORLD_ASYNC].timerQueue, msg->f1);
     AgTimerSetTime(&context->world[WORLD_SYNC].timerQueue, msg->f1);
     return true;
@@ -186,6 +217,11 @@ static bool Recv32 (const void * record, void * userContext) {
         }
         p->timeStopMovement = moved[0];
         p->timeStopRotation = moved[1];
+    }
+    float bounding = Float(msg->f11);
+    if (bounding > MAX_BOUNDING_RADIUS) {
+        LogPrint(LOG_ERROR, "Agent %u: bounding radius %g beyond %g", msg->f1, bounding, MAX_BOUNDING_RADIUS);
+        return true;
     }
     // Both orders are checked before either world changes, so a refused one
     // leaves no agent behind in one world only.

@@ -213,6 +213,11 @@ void AgTrackReleaseControl (AgentId agent) {
     state->history          = nullptr;
 }
 
+void AgTrackClockReset () {
+    for (AgTrackState & state : Track()->states)
+        state.history = nullptr;
+}
+
 bool AgTrackIsControlled (AgentId agent) {
     const AgTrack * track = Track();
     return agent < track->states.Count() && track->states[agent].clientControlled;

@@ -338,6 +338,22 @@ TEST_F(GcAgentPeerTest, ClearForAgentZeroLeavesTheDestroyNotificationsForTheNext
     InContext([] { EXPECT_EQ(AgentFindOrNull(WORLD_ASYNC, 5), nullptr); });
 }
 
+TEST_F(GcAgentPeerTest, TimeResetDeliversPendingNotificationsBeforeTheClocksMove) {
+    Send(CreateOrder{}.Command());
+    Settle();
+    Send("SEND 34 0 0");
+    ASSERT_TRUE(TurnUntil([] { return AgIsDestroying(AgentFind(WORLD_SYNC, 5)); }));
+    CTestLogCapture log;
+    Send("SEND 31 500");
+    ASSERT_TRUE(TurnUntil([] { return Heard(NOTIFY_DESTROY, 5) == 1; }));
+    InContext([] {
+        EXPECT_EQ(SyncTime(), 500u);
+        EXPECT_EQ(AsyncTime(), 500u);
+        EXPECT_TRUE(AgNotifyIsEmpty());
+    });
+    EXPECT_EQ(log.Count(L"Agent time reset with notifications pending"), 1);
+}
+
 //============================================================================
 // Clocks
 //============================================================================
@@ -389,6 +405,29 @@ TEST_F(GcAgentPeerTest, TimeMessageLeavesSmallDriftAndCatchesUpLargeOnes) {
     Settle();
     Frame(32);
     InContext([] { EXPECT_EQ(AsyncTime(), 52u); });
+}
+
+TEST_F(GcAgentPeerTest, TimeResetCarriesMovingAgentsAlongWithTheClock) {
+    Send(CreateOrder{}.Command());
+    Send("SEND 41 5 " + Vec(300, 100) + " 0 0");
+    Settle();
+    Send("SEND 31 5000");
+    Settle();
+    InContext([] {
+        Agent * sync = AgentFind(WORLD_SYNC, 5);
+        EXPECT_EQ(sync->m_timeStopMovement, 7000u);
+        EXPECT_EQ(AgPositionNow(sync, SyncTime()).x, 100.0f);
+    });
+    Send("SEND 30 1000");
+    Settle();
+    InContext([] { EXPECT_EQ(AgPositionNow(AgentFind(WORLD_SYNC, 5), SyncTime()).x, 200.0f); });
+    Send("SEND 30 1000");
+    Settle();
+    InContext([] {
+        Agent * sync = AgentFind(WORLD_SYNC, 5);
+        EXPECT_FALSE(AgIsMoving(sync));
+        EXPECT_EQ(sync->m_point.x, 300.0f);
+    });
 }
 
 TEST_F(GcAgentPeerTest, CreationMovesStopTimesOntoThePredictedClock) {
@@ -462,6 +501,7 @@ TEST_F(GcAgentPeerTest, RefusedMessagesLogOneErrorAndLeaveBothWorldsAsTheyWere) 
         create([] (CreateOrder * o) { o->x = -2000.0f; }),
         create([nan] (CreateOrder * o) { o->y = nan; }),
         create([] (CreateOrder * o) { o->maxSpeed = INFINITY; }),
+        create([] (CreateOrder * o) { o->bounding = 2000.0f; }),
         "SEND 33 77",
         "SEND 36 77 1",
         "SEND 41 77 " + Vec(300, 100) + " 0 0",
