@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
+#include "Base/Rtl/Prop.h"
 #include "Engine/Agent/AgentInt.h"
 #include "Net/Msg/Msg.h"
 
@@ -66,6 +67,12 @@ static const u32 s_recv47[] = { 47, 0x404, 0x404 };
 // Dispatches a time reset may run to empty the notification queue.
 #define RESET_DISPATCHES   8
 
+// A program may speak to a game server without agents (no agent slot in its
+// property context): their messages then have nothing to apply to.
+static inline bool HasAgents () {
+    return PropGet(PROP_SLOT_AGENT) != nullptr;
+}
+
 static inline float Float (u32 bits) {
     float value;
     memcpy(&value, &bits, sizeof(value));
@@ -113,6 +120,8 @@ static bool CheckPosition (u32 messageId, AgentId id, const u32 xy[2]) {
 }
 
 static bool Recv30 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg30 * msg = (const AgentRecvMsg30 *)record;
     if ((int)msg->f1 < 0) {
         LogPrint(LOG_ERROR, "Agent time message: %u ms is beyond any step", msg->f1);
@@ -156,6 +165,8 @@ static void ShiftAgentTimes (unsigned world, u32 delta) {
 }
 
 static bool Recv31 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg31 * msg = (const AgentRecvMsg31 *)record;
     AgentContext *         context = AgentGetContext();
     // Only a clear without a dispatch leaves notifications behind; they are
@@ -179,6 +190,8 @@ static bool Recv31 (const void * record, void * userContext) {
 }
 
 static bool Recv32 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg32 * msg = (const AgentRecvMsg32 *)record;
     AgentCreateParams      params[WORLD_COUNT];
     u32                    syncTime = AgentWorldTime(WORLD_SYNC);
@@ -236,6 +249,8 @@ static bool Recv32 (const void * record, void * userContext) {
 }
 
 static bool Recv33 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg33 * msg = (const AgentRecvMsg33 *)record;
     Agent *                sync;
     Agent *                async;
@@ -248,6 +263,8 @@ static bool Recv33 (const void * record, void * userContext) {
 }
 
 static bool Recv34 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg34 * msg = (const AgentRecvMsg34 *)record;
     if (!msg->f1) {
         AgentClear(0);
@@ -262,6 +279,8 @@ static bool Recv34 (const void * record, void * userContext) {
 }
 
 static bool Recv35 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg35 * msg  = (const AgentRecvMsg35 *)record;
     Agent *                sync = AgentFindOrNull(WORLD_SYNC, msg->f1);
     if (!sync) {
@@ -277,6 +296,8 @@ static bool Recv35 (const void * record, void * userContext) {
 }
 
 static bool Recv36 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg36 * msg = (const AgentRecvMsg36 *)record;
     Agent *                sync;
     Agent *                async;
@@ -289,6 +310,8 @@ static bool Recv36 (const void * record, void * userContext) {
 }
 
 static bool Recv37 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg37 * msg = (const AgentRecvMsg37 *)record;
     Agent *                sync;
     Agent *                async;
@@ -307,6 +330,8 @@ static bool Recv37 (const void * record, void * userContext) {
 }
 
 static bool Recv38 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg38 * msg = (const AgentRecvMsg38 *)record;
     Agent *                sync;
     Agent *                async;
@@ -319,6 +344,8 @@ static bool Recv38 (const void * record, void * userContext) {
 }
 
 static bool Recv39 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg39 * msg = (const AgentRecvMsg39 *)record;
     Agent *                sync;
     Agent *                async;
@@ -336,6 +363,8 @@ static bool Recv39 (const void * record, void * userContext) {
 }
 
 static bool Recv40 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg40 * msg = (const AgentRecvMsg40 *)record;
     Agent *                sync;
     Agent *                async;
@@ -358,18 +387,24 @@ static void MoveSync (u32 messageId, AgentId id, const u32 xy[2], u32 targetPlan
 }
 
 static bool Recv41 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg41 * msg = (const AgentRecvMsg41 *)record;
     MoveSync(41, msg->f1, msg->f2, msg->f3, msg->f4, 0);
     return true;
 }
 
 static bool Recv42 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg42 * msg = (const AgentRecvMsg42 *)record;
     MoveSync(42, msg->f1, msg->f2, msg->f3, msg->f4, msg->f5);
     return true;
 }
 
 static bool Recv43 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg43 * msg = (const AgentRecvMsg43 *)record;
     Agent *                sync;
     Agent *                async;
@@ -396,6 +431,8 @@ static bool Recv43 (const void * record, void * userContext) {
 }
 
 static bool Recv44 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg44 * msg = (const AgentRecvMsg44 *)record;
     Agent *                sync;
     Agent *                async;
@@ -410,6 +447,8 @@ static bool Recv44 (const void * record, void * userContext) {
 }
 
 static bool Recv45 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg45 * msg = (const AgentRecvMsg45 *)record;
     Agent *                sync;
     Agent *                async;
@@ -423,6 +462,8 @@ static bool Recv45 (const void * record, void * userContext) {
 }
 
 static bool Recv46 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg46 * msg = (const AgentRecvMsg46 *)record;
     Agent *                sync;
     Agent *                async;
@@ -448,6 +489,8 @@ static bool Recv46 (const void * record, void * userContext) {
 }
 
 static bool Recv47 (const void * record, void * userContext) {
+    if (!HasAgents())
+        return true;
     const AgentRecvMsg47 * msg = (const AgentRecvMsg47 *)record;
     Agent *                sync;
     Agent *                async;
