@@ -15,7 +15,10 @@ static const int      FRAMES    = 36000;
 static const u32      FRAME_MS  = 16;
 // The all-pairs test runs on every PAIR_EVERY-th frame and counts per frame.
 static const int      PAIR_EVERY = 36;
-static const float    SIDE      = 16384.0f;
+// A map of 16 x 16 agent cells; walks go up to WALK units each way from
+// where the walker stands, so that the walkers stay spread over the map.
+static const float    SIDE      = 32768.0f;
+static const float    WALK      = 3000.0f;
 static const float    RADIUS    = 30.0f;
 
 static u32 s_seed = 12345;
@@ -29,16 +32,45 @@ static void NewWalk (AgentId id) {
     Agent * agent = AgentFindOrNull(WORLD_ASYNC, id);
     if (!agent || !AgIsInWorld(agent))
         return;
+    MapPoint at = AgPositionNow(agent, AgentWorldTime(WORLD_ASYNC));
+    float    x  = at.x + Random(-WALK, WALK);
+    float    y  = at.y + Random(-WALK, WALK);
+    x           = x < 100.0f ? 100.0f : x > SIDE - 100.0f ? SIDE - 100.0f : x;
+    y           = y < 100.0f ? 100.0f : y > SIDE - 100.0f ? SIDE - 100.0f : y;
     AgSetMoveSpeed(agent, Random(0.3f, 1.0f), 1);
-    AgMoveTo(agent, MapPoint{ Random(100.0f, SIDE - 100.0f), Random(100.0f, SIDE - 100.0f), 0, 0 }, 0, ~0u);
+    AgMoveTo(agent, MapPoint{ x, y, 0, 0 }, 0, ~0u);
 }
 
-static u32 s_walksEnded;
+// A walker that was blocked waits a moment before it sets out again, as a
+// game's actor would, rather than pressing on every frame.
+struct Rest {
+    u32     until;
+    AgentId id;
+};
+static std::vector<Rest> s_resting;
+static u32 s_arrived, s_blocked;
 static void Notify (const AgentNotify * notify) {
-    if (notify->code == NOTIFY_ARRIVED || notify->code == NOTIFY_MOVE_STOPPED) {
-        ++s_walksEnded;
+    if (notify->code == NOTIFY_ARRIVED) {
+        ++s_arrived;
         NewWalk(notify->targetAgent);
     }
+    else if (notify->code == NOTIFY_MOVE_STOPPED) {
+        ++s_blocked;
+        s_resting.push_back(Rest{ AgentWorldTime(WORLD_ASYNC) + (u32)Random(500.0f, 2000.0f), notify->targetAgent });
+    }
+}
+
+// The rested walkers set out again.
+static void Resume () {
+    u32    now  = AgentWorldTime(WORLD_ASYNC);
+    size_t kept = 0;
+    for (size_t i = 0; i < s_resting.size(); ++i) {
+        if ((int)(now - s_resting[i].until) >= 0)
+            NewWalk(s_resting[i].id);
+        else
+            s_resting[kept++] = s_resting[i];
+    }
+    s_resting.resize(kept);
 }
 
 static void Factory (AgentId, u32, u32, AgentNotifyProc * notifyProc, uintptr_t * userWord, float *, u32 *) {
@@ -119,6 +151,7 @@ int main () {
     std::vector<MapPoint> positions(AGENTS);
     for (int frame = 0; frame < FRAMES; ++frame) {
         QueryPerformanceCounter(&a);
+        Resume();
         AgentUpdate(FRAME_MS);
         QueryPerformanceCounter(&b);
         double s = double(b.QuadPart - a.QuadPart) / double(freq.QuadPart);
@@ -141,8 +174,8 @@ int main () {
     const double pairPerFrame   = pairSeconds / pairFrames;
     const double updatePerFrame = updateSeconds / FRAMES;
     BenchReport("AgentUpdate, 2000 walkers", updateSeconds, "all pairs every frame", pairPerFrame * FRAMES, FRAMES);
-    printf("AgentUpdate: %.3f ms a frame (worst %.3f ms), all pairs %.3f ms a frame, %u walks ended\n",
-           updatePerFrame * 1e3, worstFrame * 1e3, pairPerFrame * 1e3, s_walksEnded);
+    printf("AgentUpdate: %.3f ms a frame (worst %.3f ms), all pairs %.3f ms a frame; walks arrived %u, blocked %u\n",
+           updatePerFrame * 1e3, worstFrame * 1e3, pairPerFrame * 1e3, s_arrived, s_blocked);
     const bool cheaper = updatePerFrame * 10.0 <= pairPerFrame;
     const bool inTime  = updatePerFrame < 1e-3;
     printf("AgentUpdate goals: 10x cheaper than all pairs %s, under 1 ms a frame %s\n", cheaper ? "met" : "MISSED",

@@ -191,8 +191,21 @@ void AgentSetWorldRect (const float rect[4]) {
                  rect[3]);
     for (unsigned i = 0; i < 4; ++i)
         context->worldDims[i] = dims[i];
-    for (unsigned world = 0; world < WORLD_COUNT; ++world)
-        AgMapSetDims(&context->world[world].map, cells);
+    for (unsigned world = 0; world < WORLD_COUNT; ++world) {
+        AgWorld * w = &context->world[world];
+        AgMapSetDims(&w->map, cells);
+        // Agents still standing in the world lost their cells with the
+        // resize: their stored rectangles would name cells of the old grid.
+        u32 now = w->timerQueue.m_time;
+        for (Agent * agent : w->agentArray) {
+            if (!agent)
+                continue;
+            for (unsigned link = 0; link < LINKS; ++link)
+                agent->cellRect[link] = AgRect{};
+            if (AgIsInWorld(agent) && AgentPointIsValid(agent->m_point))
+                AgUpdateCells(agent, now, AgPositionNow(agent, now));
+        }
+    }
 }
 
 //============================================================================

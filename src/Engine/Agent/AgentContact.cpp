@@ -55,10 +55,10 @@ static Agent * Candidate (const Agent * agent, int index) {
 
 // Where another agent is at its world's time. Its segment end fires at its
 // time, so the clock never passes it; the segment point stands in should it.
-MapPoint AgOtherPosition (const Agent * other, u32 now) {
+MapPoint AgOtherPosition (const Agent * other, u32 now, const float dims[4]) {
     if (AgIsMoving(other) && (int)(now - other->m_timeStopMovement) > 0)
         return other->m_segmentPoint;
-    return AgPositionAt(other, now);
+    return AgEvaluateAt(other, now, dims);
 }
 
 float AgCombinedRadiusSq (const Agent * a, const Agent * b) {
@@ -244,27 +244,34 @@ bool AgCheckContacts (Agent * agent, u32 now, const MapPoint & p, bool recalcula
         best    = agent->m_timeRadiusEvent - now;
         horizon = (float)best * 0.001f;
     }
-    bool        met = false;
-    TBitArray & set = Context()->scanSet;
+    bool           met     = false;
+    AgentContext * context = Context();
+    TBitArray &    set     = context->scanSet;
     AgMapQuery(WorldMap(agent), AGMAP_LINK_PRESENCE, agent->cellRect[AGMAP_LINK_WATCH], &set);
 
-    for (int index = set.FindSet(0); index >= 0; index = set.FindSet((unsigned)(index + 1) / 32,
-                                                                         ~0u << ((index + 1) % 32))) {
+    // Only a solid walker meets anyone, and only ahead of it: what does not
+    // hang on the candidate is settled once, before its position is taken.
+    float heading[2];
+    bool  looks = AgIsMoving(agent) && IsSolid(agent) && FastUnit(heading, agent->velocity[0], agent->velocity[1]);
+    for (int index = looks ? set.FindSet(0) : -1; index >= 0;
+         index     = set.FindSet((unsigned)(index + 1) / 32, ~0u << ((index + 1) % 32))) {
         if ((AgentId)index == agent->id)
             continue;
-        Agent *  other = Candidate(agent, index);
-        MapPoint q     = AgOtherPosition(other, now);
+        Agent * other = Candidate(agent, index);
+        if (!IsSolid(other))
+            continue;
+        MapPoint q       = AgOtherPosition(other, now, context->worldDims);
         float    rel[2]  = { q.x - p.x, q.y - p.y };
         float    relV[2] = { other->velocity[0] - agent->velocity[0], other->velocity[1] - agent->velocity[1] };
         float    d2      = rel[0] * rel[0] + rel[1] * rel[1];
         float    w2      = relV[0] * relV[0] + relV[1] * relV[1];
         float    dot     = rel[0] * relV[0] + rel[1] * relV[1];
-        if (!(dot <= 0.0f || force) || !AgIsMoving(agent) || !IsSolid(agent) || !IsSolid(other))
+        if (!(dot <= 0.0f || force))
             continue;
         if (q.x == p.x && q.y == p.y)
             continue;
-        float heading[2], toward[2];
-        if (!FastUnit(heading, agent->velocity[0], agent->velocity[1]) || !FastUnit(toward, rel[0], rel[1]))
+        float toward[2];
+        if (!FastUnit(toward, rel[0], rel[1]))
             continue;
         if (!(heading[0] * toward[0] + heading[1] * toward[1] > 0.5f))
             continue;
@@ -298,7 +305,11 @@ bool AgCheckContacts (Agent * agent, u32 now, const MapPoint & p, bool recalcula
                 }
             }
             met = true;
-            // Again from the lowest candidate, over the same set.
+            // Again from the lowest candidate, over the same set, with the
+            // walk the contact left.
+            looks = AgIsMoving(agent) && FastUnit(heading, agent->velocity[0], agent->velocity[1]);
+            if (!looks)
+                break;
             index = -1;
             continue;
         }
@@ -313,28 +324,33 @@ bool AgCheckContacts (Agent * agent, u32 now, const MapPoint & p, bool recalcula
 }
 
 void AgUpdateWatchers (Agent * agent, u32 now, const MapPoint & p, bool force) {
-    TBitArray & set = Context()->scanSet;
+    AgentContext * context = Context();
+    TBitArray &    set     = context->scanSet;
     AgMapQuery(WorldMap(agent), AGMAP_LINK_WATCH, agent->cellRect[AGMAP_LINK_PRESENCE], &set);
+    // Only solid walkers watch for solid agents.
+    if (!IsSolid(agent))
+        return;
     for (int index = set.FindSet(0); index >= 0; index = set.FindSet((unsigned)(index + 1) / 32,
                                                                          ~0u << ((index + 1) % 32))) {
         if ((AgentId)index == agent->id)
             continue;
         // Watchers may be invisible: they watch all the same.
-        Agent *  g       = AgentFindOrNull(agent->m_world, (AgentId)index);
+        Agent * g = AgentFindOrNull(agent->m_world, (AgentId)index);
         ASSERT_TEXT(g, "checkPtr");
-        MapPoint q       = AgOtherPosition(g, now);
+        if (!AgIsMoving(g) || !IsSolid(g))
+            continue;
+        MapPoint q       = AgOtherPosition(g, now, context->worldDims);
         float    rel[2]  = { p.x - q.x, p.y - q.y };
         float    relV[2] = { agent->velocity[0] - g->velocity[0], agent->velocity[1] - g->velocity[1] };
         float    dot     = rel[0] * relV[0] + rel[1] * relV[1];
-        if (!(dot <= 0.0f || force) || !AgIsMoving(g) || !IsSolid(agent) || !IsSolid(g))
+        if (!(dot <= 0.0f || force))
             continue;
         if (q.x == p.x && q.y == p.y)
             continue;
-        float d2 = rel[0] * rel[0] + rel[1] * rel[1];
-        float u  = AgCombinedRadiusSq(agent, g);
-        float b  = u >= d2 ? 0.0f : AgTimeToContact(d2, relV[0] * relV[0] + relV[1] * relV[1], dot, u);
-        bool  sooner = g->m_timeRadiusEvent ? b < (float)(i32)(g->m_timeRadiusEvent - now) * 0.001f
-                                            : isfinite(b);
+        float d2     = rel[0] * rel[0] + rel[1] * rel[1];
+        float u      = AgCombinedRadiusSq(agent, g);
+        float b      = u >= d2 ? 0.0f : AgTimeToContact(d2, relV[0] * relV[0] + relV[1] * relV[1], dot, u);
+        bool  sooner = g->m_timeRadiusEvent ? b < (float)(i32)(g->m_timeRadiusEvent - now) * 0.001f : isfinite(b);
         if (!sooner)
             continue;
         g->m_timeRadiusEvent = NonZeroTime(now + EventMs(b));

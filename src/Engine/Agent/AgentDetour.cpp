@@ -34,7 +34,7 @@ bool AgIsSegmentClear (Agent * agent, const MapPoint & from, const MapPoint & to
         Agent * other = AgentFindOrNull(agent->m_world, (AgentId)index);
         ASSERT_TEXT(other, "checkPtr");
         ASSERT_TEXT(!(other->m_flags & AGENT_FLAG_INVISIBLE), "!(checkPtr->m_flags & AGENT_FLAG_INVISIBLE)");
-        MapPoint q  = AgOtherPosition(other, now);
+        MapPoint q  = AgOtherPosition(other, now, context->worldDims);
         float    qx = q.x - from.x, qy = q.y - from.y;
         float    q2 = qx * qx + qy * qy;
         if (!(q2 > 0.0f))

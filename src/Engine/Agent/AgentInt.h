@@ -345,8 +345,18 @@ void AgTrackFree (AgTrack * track);
 //============================================================================
 // spacing / 2 + bounding radius: the presence and watch circles' radius.
 float    AgPresenceRadius (const Agent * agent);
+// The position at t from the start point, time and velocity, clamped to
+// the world rectangle dims (no checks: the scans run it for many agents).
+inline MapPoint AgEvaluateAt (const Agent * agent, u32 t, const float dims[4]) {
+    float s = (float)((double)(i32)(t - agent->m_time) * 0.001);
+    float x = agent->m_point.x + agent->velocity[0] * s;
+    float y = agent->m_point.y + agent->velocity[1] * s;
+    x       = x < dims[0] ? dims[0] : x > dims[2] ? dims[2] : x;
+    y       = y < dims[1] ? dims[1] : y > dims[3] ? dims[3] : y;
+    return MapPoint{ x, y, agent->m_point.plane, 0 };
+}
 // Another agent's position at its world's time, for the scans.
-MapPoint AgOtherPosition (const Agent * other, u32 now);
+MapPoint AgOtherPosition (const Agent * other, u32 now, const float dims[4]);
 // Seconds until the agent's circle moving from `from` at velocity (units a
 // second) touches a map obstacle; +infinity when none or without a map.
 float    AgCastObstacles (const Agent * agent, const MapPoint & from, const float velocity[2]);

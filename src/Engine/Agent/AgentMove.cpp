@@ -54,13 +54,7 @@ MapPoint AgPositionAt (const Agent * agent, u32 t) {
     ASSERT_TEXT(AgentPointIsValid(agent->m_point), "m_point.position != AGENT_INVALID_POSITION");
     ASSERT_TEXT(!agent->m_timeStopMovement || (int)(agent->m_timeStopMovement - t) >= 0,
                 "!m_timeStopMovement || ((int)(m_timeStopMovement - time) >= 0)");
-    const float *  dims = AgentGetContext()->worldDims;
-    float          s    = (float)((double)(i32)(t - agent->m_time) * 0.001);
-    float          x    = agent->m_point.x + agent->velocity[0] * s;
-    float          y    = agent->m_point.y + agent->velocity[1] * s;
-    x                   = x < dims[0] ? dims[0] : x > dims[2] ? dims[2] : x;
-    y                   = y < dims[1] ? dims[1] : y > dims[3] ? dims[3] : y;
-    return MapPoint{ x, y, agent->m_point.plane, 0 };
+    return AgEvaluateAt(agent, t, AgentGetContext()->worldDims);
 }
 
 MapPoint AgPositionNow (const Agent * agent, u32 t) {

@@ -38,6 +38,14 @@ protected:
         for (unsigned world = 0; world < WORLD_COUNT; ++world)
             Context()->world[world].timerQueue.m_advancing = false;
         onNotify = nullptr;
+        // The clearing is not under test here: the agents go back to the
+        // server first, so that no check of a client path asks for a map the
+        // test has destroyed already.
+        const TArray<Agent *> & agents = Context()->world[WORLD_ASYNC].agentArray;
+        for (unsigned id = 0; id < agents.Count(); ++id) {
+            if (agents[id])
+                AgTrackReleaseControl(id);
+        }
         AgentClear(1);
         PropContextSet(nullptr);
         PropContextDestroy(m_context);
@@ -65,6 +73,7 @@ protected:
     //------------------------------------------------------------------------
     // Creation as the server orders it
     //------------------------------------------------------------------------
+public:
     // A standing, solid agent of the definition at (x, y) on the ground.
     static AgentCreateParams Params (AgentId id, float x, float y, AgentDefId def = VD_AGENTDEF_CHAR) {
         AgentCreateParams params = {};
@@ -83,6 +92,7 @@ protected:
         return params;
     }
 
+protected:
     // Both worlds, synchronised first, stop times moved to each world's clock
     // as the creation message does; dispatches unless told not to. False when
     // the synchronised world refused the order.

@@ -53,6 +53,12 @@ TEST_F(AgentGridTest, MoveSetsAndClearsTheAgentsBitsAndQueryCollectsThem) {
     EXPECT_TRUE(AgMapMove(&map, 0, 40, &stored, AgRect{ 0, 0, 0, 0 }));
     EXPECT_EQ(map.cells[0][(unsigned)(3 * 4 + 3)].Count(), 0u);
     EXPECT_ASSERTION(AgMapMove(&map, 2, 40, &stored, AgRect{ 0, 0, 1, 1 }), "link < LINKS");
+    AgRect inverted = { 2, 0, 1, 1 };
+    EXPECT_ASSERTION(AgMapClampRect(&map, &inverted), "rect->x1 >= rect->x0");
+    // The map's cells reach from -2048 to 6144.
+    AgMapCheckPoint(&map, MapPoint{ 6144, -2048, 0, 0 });
+    EXPECT_ASSERTION(AgMapCheckPoint(&map, MapPoint{ -2049, 0, 0, 0 }), "point.position.x >= m_dims.x0 * CELL_SIZE");
+    EXPECT_ASSERTION(AgMapCheckPoint(&map, MapPoint{ 0, 6145, 0, 0 }), "point.position.y <= m_dims.y1 * CELL_SIZE");
 }
 
 // A rectangle stored under an earlier world rectangle is cleared where it
@@ -87,6 +93,32 @@ TEST_F(AgentGridTest, CellEventFallsWhenTheCircleLeavesItsCells) {
     EXPECT_EQ(a->timeCellEvent, 0u);
 }
 
+// Either axis, either way; the nearer boundary wins, and no event lies more
+// than a minute ahead.
+TEST_F(AgentGridTest, CellEventOnEitherAxisCappedAtAMinute) {
+    struct Case {
+        float x, y, tx, ty, speed;
+        u32   ms;
+    } cases[] = {
+        { 1000, 1000, 1000, 0, 100, 9500 },          // -y: (1000 - 50) - 0
+        { 3000, 1000, 2000, 1000, 100, 9020 },       // -x: (3000 - 50) - 2048
+        { 1000, 1000, 1600, 1800, 100, 12475 },      // (60, 80): x 998 / 60 = 16,634 ms, y 998 / 80 = 12,475 ms
+        { 1000, 1000, 3000, 1000, 10, 60000 },       // 99,800 ms capped
+    };
+    AgentId id = 1;
+    for (const Case & c : cases) {
+        AgentCreateParams params = Params(id, c.x, c.y);
+        params.flags             = 0;
+        params.maxSpeed          = c.speed;
+        params.boundingRadius    = 22;
+        ASSERT_TRUE(Create(params));
+        Agent * a = Async(id);
+        Walk(a, c.tx, c.ty);
+        EXPECT_EQ(a->timeCellEvent, AsyncTime() + c.ms) << c.x << "," << c.y << " -> " << c.tx << "," << c.ty;
+        ++id;
+    }
+}
+
 TEST_F(AgentGridTest, CombinedRadiusByTeamAndDefinition) {
     const u32 TEAM = 0x5445414D, FOES = 0x464F4553;
     struct Case {
@@ -118,6 +150,35 @@ TEST_F(AgentGridTest, CombinedRadiusByTeamAndDefinition) {
             a->targetAgent = b->id;
         EXPECT_FLOAT_EQ(AgCombinedRadiusSq(a, b), c.touch * c.touch) << c.touch;
         EXPECT_FLOAT_EQ(AgCombinedRadiusSq(b, a), c.touch * c.touch) << c.touch;
+        id += 2;
+    }
+}
+
+// A teammate 100 ahead is met at 20 (80 units, 267 ms on); a stranger is
+// touched already (within 116) and sidestepped at once.
+TEST_F(AgentGridTest, TeammatesWalkCloserThanStrangers) {
+    const u32 TEAM = 0x5445414D, FOES = 0x464F4553;
+    struct Case {
+        u32  tokenB;
+        bool sidesteps;
+    } cases[] = { { TEAM, false }, { FOES, true } };
+    AgentId id = 1;
+    for (const Case & c : cases) {
+        float             y  = 2300.0f + 400.0f * (id - 1);
+        AgentCreateParams pa = Params(id, 1000, y);
+        pa.teamToken         = TEAM;
+        pa.teamRadius        = 10;
+        AgentCreateParams pb = Params(id + 1, 1100, y);
+        pb.teamToken         = c.tokenB;
+        pb.teamRadius        = 20;
+        ASSERT_TRUE(Create(pa));
+        ASSERT_TRUE(Create(pb));
+        Agent * a = Async(id);
+        Walk(a, 1600, y);
+        EXPECT_EQ((a->m_flags & INTERNAL_FLAG_DETOUR) != 0, c.sidesteps) << c.tokenB;
+        if (!c.sidesteps) {
+            EXPECT_EQ(a->m_timeRadiusEvent, AsyncTime() + 267);
+        }
         id += 2;
     }
 }
@@ -304,6 +365,23 @@ TEST_F(AgentGridTest, DetourOntoAnotherPlaneIsRefused) {
             EXPECT_GT(a->m_segmentPoint.x, 1100.0f);
         }
         id += 2;
+    }
+}
+
+// The centre of what is touched lies within the contact radius of the line
+// of travel; the fast roots may put it a little beyond for large radii,
+// which must not end the game.
+TEST_F(AgentGridTest, DetourAroundLargeRadiiSidestepsPastTheCircle) {
+    Agent * a = Walker(1, 2000, 3000);
+    Walk(a, 2000, 3100);
+    for (float r : { 5.0f, 116.0f, 555.0f, 1035.8f, 1475.99f, 1541.09f }) {
+        // Straight to the side of the line, exactly at the contact radius.
+        MapPoint centre = { 2000.0f + r, 3000.0f, 0, 0 };
+        MapPoint detour = AgComputeDetour(a, a->m_point, centre, r * r);
+        if (!AgentPointIsValid(detour))
+            continue;   // off the map's free ground
+        EXPECT_GT(2000.0f - detour.x, 9.0f) << r;
+        EXPECT_EQ(detour.y, 3000.0f) << r;
     }
 }
 

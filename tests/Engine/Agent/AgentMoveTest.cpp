@@ -220,6 +220,52 @@ TEST_F(AgentMoveTest, TeleportWhileWalkingStopsOnThePoint) {
     EXPECT_EQ(a->cellRect[AGMAP_LINK_PRESENCE].x1, 2);
 }
 
+// The prediction copies its synchronised twin: the position at the
+// predicted time, and the walk when the prediction is not behind.
+TEST_F(AgentMoveTest, ResynchroniseCopiesTheTwinsWalkAndFacing) {
+    struct Case {
+        u32  asyncAdvance;
+        bool walks;
+        float x;
+    } cases[] = { { 1000, true, 1150.0f }, { 0, false, 1000.0f } };
+    AgentId id = 1;
+    for (const Case & c : cases) {
+        SetTimes(0, 0);
+        const float y = 500.0f * id;
+        Agent *     a = Walker(id, 1000, y, 0);
+        Agent *     s = Sync(id);
+        s->facing[0]  = 0.0f;
+        s->facing[1]  = -1.0f;
+        AgSetMoveSpeed(s, 0.5f, 0);
+        AgMoveTo(s, MapPoint{ 2000, y, 0, 0 }, 0, ~0u);
+        AdvanceSync(1000);
+        AdvanceAsync(c.asyncAdvance);
+        AgResynchronise(a, s, true);
+        EXPECT_NEAR(a->m_point.x, c.x, 0.01f) << c.asyncAdvance;
+        EXPECT_EQ(AgIsMoving(a), c.walks) << c.asyncAdvance;
+        if (c.walks) {
+            EXPECT_EQ(a->m_targetPoint.x, 2000.0f);
+            EXPECT_EQ(a->moveSpeed, 0.5f);
+            EXPECT_EQ(a->m_timeStopMovement, s->m_timeStopMovement);
+        }
+        EXPECT_NEAR(a->facing[0], 0.0f, 1e-6f) << c.asyncAdvance;
+        EXPECT_NEAR(a->facing[1], -1.0f, 1e-6f) << c.asyncAdvance;
+        AgentClear(1);
+        ++id;
+    }
+}
+
+TEST_F(AgentMoveTest, TeamTokenIsHeardFromThePredictionOnly) {
+    Walker(1, 1000, 1000, 0);
+    notes.clear();
+    AgSetTeamToken(Sync(1), 0x1234);
+    AgSetTeamToken(Async(1), 0x5678);
+    AgNotifyDispatch();
+    ASSERT_EQ(Codes(), std::vector<u32>{ NOTIFY_TEAM_TOKEN });
+    EXPECT_EQ(notes[0].data, 0x5678u);
+    EXPECT_EQ(Sync(1)->teamToken, 0x1234u);
+}
+
 //============================================================================
 // The server's orders are outside data
 //============================================================================
@@ -271,6 +317,39 @@ TEST_F(AgentMoveTest, UnusableMaxSpeedStopsTheAgentWhereItStands) {
         EXPECT_EQ(AdvanceAsync(10000), -1) << speed;
         ++id;
     }
+}
+
+// A speed so small that the walk would outlast the clock: the walk ends no
+// later than any other event may lie ahead, instead of wrapping round.
+TEST_F(AgentMoveTest, WalkAtATinySpeedEndsAtTheLatestEventTime) {
+    Agent * a = Walker(1, 1000, 1000, 0, 1e-30f);
+    notes.clear();
+    Walk(a, 2000, 1000);
+    EXPECT_EQ(a->m_timeStopMovement, AsyncTime() + 0x1FFFFFFFu);
+    AdvanceAsync(1000);
+    EXPECT_TRUE(AgIsMoving(a));
+    EXPECT_TRUE(notes.empty());
+}
+
+// The server's turn orders divide by their rate: one that is no positive
+// number turns at the slowest rate; a goal that is no number is no turn.
+TEST_F(AgentMoveTest, TurnWithUnusableRateOrGoal) {
+    Agent * a = Walker(1, 1000, 1000, 0);
+    struct Case {
+        float rate;
+        u32   ms;
+    } cases[] = { { 0.0f, 31830 }, { -2.0f, 31830 }, { NAN, 31830 }, { (float)HUGE_VAL, 15 } };
+    for (const Case & c : cases) {
+        AgStopRotation(a);
+        a->facing[0]   = 1.0f;
+        a->facing[1]   = 0.0f;
+        a->facingAngle = (float)HUGE_VAL;
+        AgRotate(a, 1.0f, c.rate);
+        EXPECT_EQ(a->m_timeStopRotation, AsyncTime() + c.ms) << c.rate;
+    }
+    AgStopRotation(a);
+    AgRotate(a, NAN, 1.0f);
+    EXPECT_EQ(a->m_timeStopRotation, 0u);
 }
 
 TEST_F(AgentMoveTest, InvisibilityToggledWhileWalkingStopsThenPlaces) {
