@@ -231,6 +231,12 @@ static bool Recv32 (const void * record, void * userContext) {
         p->timeStopMovement = moved[0];
         p->timeStopRotation = moved[1];
     }
+    // The start time is when the order's position held: a time still to
+    // come on the server's clock would put the agent's movement in the future.
+    if ((int)(msg->f16 - syncTime) > 0) {
+        LogPrint(LOG_ERROR, "Agent %u: start time %u after the server's clock %u", msg->f1, msg->f16, syncTime);
+        return true;
+    }
     float bounding = Float(msg->f11);
     if (bounding > MAX_BOUNDING_RADIUS) {
         LogPrint(LOG_ERROR, "Agent %u: bounding radius %g beyond %g", msg->f1, bounding, MAX_BOUNDING_RADIUS);

@@ -502,6 +502,7 @@ TEST_F(GcAgentPeerTest, RefusedMessagesLogOneErrorAndLeaveBothWorldsAsTheyWere) 
         create([nan] (CreateOrder * o) { o->y = nan; }),
         create([] (CreateOrder * o) { o->maxSpeed = INFINITY; }),
         create([] (CreateOrder * o) { o->bounding = 2000.0f; }),
+        create([] (CreateOrder * o) { o->startTime = 50; }),
         "SEND 33 77",
         "SEND 36 77 1",
         "SEND 41 77 " + Vec(300, 100) + " 0 0",
