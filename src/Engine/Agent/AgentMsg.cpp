@@ -64,6 +64,9 @@ static const u32 s_recv47[] = { 47, 0x404, 0x404 };
 // the agent map's edge (AGENT_WORLD_MARGIN): a circle that reached past the
 // map's last cell would find its next cell event due at once, for ever.
 #define MAX_BOUNDING_RADIUS (AGENT_WORLD_MARGIN - AGENT_DEF_SPACING)
+// How far a creation order's walk may stray from the agent's speed and segment.
+#define WALK_SPEED_SLACK    0.01f
+#define WALK_TIME_SLACK_MS  1000.0f
 // Dispatches a time reset may run to empty the notification queue.
 #define RESET_DISPATCHES   8
 
@@ -189,6 +192,32 @@ static bool Recv31 (const void * record, void * userContext) {
     return true;
 }
 
+// A walk in a creation order must be one the agent could walk: no faster
+// than its speed, and ending by the time it reaches its segment's end. A walk
+// that ran on for days past that point would keep the agent waking at the
+// edge of the world until its stop time.
+static bool CheckWalk (const AgentRecvMsg32 * msg) {
+    float vx = Float(msg->f18[0]);
+    float vy = Float(msg->f18[1]);
+    float v  = sqrtf(vx * vx + vy * vy);
+    if (!isfinite(v) || v == 0.0f)
+        return true;    // not finite: refused with the other values
+    float moveSpeed = Float(msg->f10);
+    moveSpeed       = moveSpeed < AGENT_MIN_MOVE_SPEED ? AGENT_MIN_MOVE_SPEED
+                      : moveSpeed > AGENT_MAX_MOVE_SPEED ? AGENT_MAX_MOVE_SPEED
+                                                         : moveSpeed;
+    float speed     = Float(msg->f9) * moveSpeed;
+    float dx        = Float(msg->f22[0]) - Float(msg->f5[0]);
+    float dy        = Float(msg->f22[1]) - Float(msg->f5[1]);
+    float walkMs    = sqrtf(dx * dx + dy * dy) * 1000.0f / v;
+    if (!(v <= speed * (1.0f + WALK_SPEED_SLACK) + WALK_SPEED_SLACK) ||
+        !((float)(int)(msg->f14 - msg->f16) <= walkMs + WALK_TIME_SLACK_MS)) {
+        LogPrint(LOG_ERROR, "Agent %u: walk at %g units a second until %u is not the agent's", msg->f1, v, msg->f14);
+        return false;
+    }
+    return true;
+}
+
 static bool Recv32 (const void * record, void * userContext) {
     if (!HasAgents())
         return true;
@@ -237,6 +266,8 @@ static bool Recv32 (const void * record, void * userContext) {
         LogPrint(LOG_ERROR, "Agent %u: start time %u after the server's clock %u", msg->f1, msg->f16, syncTime);
         return true;
     }
+    if (msg->f14 && !CheckWalk(msg))
+        return true;
     float bounding = Float(msg->f11);
     if (bounding > MAX_BOUNDING_RADIUS) {
         LogPrint(LOG_ERROR, "Agent %u: bounding radius %g beyond %g", msg->f1, bounding, MAX_BOUNDING_RADIUS);

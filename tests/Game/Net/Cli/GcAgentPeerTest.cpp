@@ -503,6 +503,10 @@ TEST_F(GcAgentPeerTest, RefusedMessagesLogOneErrorAndLeaveBothWorldsAsTheyWere) 
         create([] (CreateOrder * o) { o->maxSpeed = INFINITY; }),
         create([] (CreateOrder * o) { o->bounding = 2000.0f; }),
         create([] (CreateOrder * o) { o->startTime = 50; }),
+        // A walk faster than the agent's speed, and one that would run on
+        // long past the end of its segment.
+        create([] (CreateOrder * o) { o->stopMovement = 2000, o->vx = 500, o->segmentX = 300; }),
+        create([] (CreateOrder * o) { o->stopMovement = 100000, o->vx = 100, o->segmentX = 300; }),
         "SEND 33 77",
         "SEND 36 77 1",
         "SEND 41 77 " + Vec(300, 100) + " 0 0",
@@ -537,6 +541,17 @@ TEST_F(GcAgentPeerTest, RefusedMessagesLogOneErrorAndLeaveBothWorldsAsTheyWere) 
             EXPECT_EQ(SyncTime(), 0u) << command;
         });
     }
+}
+
+TEST_F(GcAgentPeerTest, CreatedWalkerWalksOnInBothWorlds) {
+    CreateOrder order;
+    order.stopMovement = 2000;
+    order.vx           = 100;
+    order.segmentX     = 300;
+    Send(order.Command());
+    Send("SEND 30 1000");
+    Settle();
+    InContext([] { EXPECT_EQ(AgPositionNow(AgentFind(WORLD_SYNC, 5), SyncTime()).x, 200.0f); });
 }
 
 TEST_F(GcAgentPeerTest, OutOfRangeSpeedsAndRatesAreBroughtIntoRange) {
