@@ -64,6 +64,11 @@ static const u32 s_recv47[] = { 47, 0x404, 0x404 };
 // the agent map's edge (AGENT_WORLD_MARGIN): a circle that reached past the
 // map's last cell would find its next cell event due at once, for ever.
 #define MAX_BOUNDING_RADIUS (AGENT_WORLD_MARGIN - AGENT_DEF_SPACING)
+// The fastest an agent may be ordered to walk (units a second). A detour
+// sidesteps at least about 9 units; at this speed that still takes a
+// millisecond, so that chains of contacts and detours move the clock instead
+// of firing at one time for ever.
+#define MAX_AGENT_SPEED     5000.0f
 // How far a creation order's walk may stray from the agent's speed and segment.
 #define WALK_SPEED_SLACK    0.01f
 #define WALK_TIME_SLACK_MS  1000.0f
@@ -266,6 +271,10 @@ static bool Recv32 (const void * record, void * userContext) {
         LogPrint(LOG_ERROR, "Agent %u: start time %u after the server's clock %u", msg->f1, msg->f16, syncTime);
         return true;
     }
+    if (Float(msg->f9) > MAX_AGENT_SPEED) {
+        LogPrint(LOG_ERROR, "Agent %u: max speed %g beyond %g", msg->f1, Float(msg->f9), MAX_AGENT_SPEED);
+        return true;
+    }
     if (msg->f14 && !CheckWalk(msg))
         return true;
     float bounding = Float(msg->f11);
@@ -389,7 +398,7 @@ static bool Recv39 (const void * record, void * userContext) {
     if (!FindPair(39, msg->f1, &sync, &async))
         return true;
     float maxSpeed = Float(msg->f2);
-    if (!isfinite(maxSpeed) || maxSpeed < 0.0f) {
+    if (!isfinite(maxSpeed) || maxSpeed < 0.0f || maxSpeed > MAX_AGENT_SPEED) {
         LogPrint(LOG_ERROR, "Agent message 39: agent %u max speed %g refused", msg->f1, maxSpeed);
         return true;
     }

@@ -516,6 +516,8 @@ TEST_F(GcAgentPeerTest, RefusedMessagesLogOneErrorAndLeaveBothWorldsAsTheyWere) 
         "SEND 37 5 " + Vec(nan, 0) + " 1",
         "SEND 39 5 " + Bits(-1.0f),
         "SEND 39 5 " + Bits(nan),
+        "SEND 39 5 " + Bits(1e6f),
+        create([] (CreateOrder * o) { o->maxSpeed = 1e6f; }),
         "SEND 46 5 " + Bits(nan) + " " + Bits(1.0f),
         "SEND 47 0 1",
     };
