@@ -202,21 +202,22 @@ static bool Recv31 (const void * record, void * userContext) {
 // that ran on for days past that point would keep the agent waking at the
 // edge of the world until its stop time.
 static bool CheckWalk (const AgentRecvMsg32 * msg) {
-    float vx = Float(msg->f18[0]);
-    float vy = Float(msg->f18[1]);
-    float v  = sqrtf(vx * vx + vy * vy);
-    if (!isfinite(v) || v == 0.0f)
+    // In doubles: the square of a finite f32 may pass the f32 range.
+    double vx = Float(msg->f18[0]);
+    double vy = Float(msg->f18[1]);
+    double v  = sqrt(vx * vx + vy * vy);
+    if (!isfinite(v) || v == 0.0)
         return true;    // not finite: refused with the other values
     float moveSpeed = Float(msg->f10);
     moveSpeed       = moveSpeed < AGENT_MIN_MOVE_SPEED ? AGENT_MIN_MOVE_SPEED
                       : moveSpeed > AGENT_MAX_MOVE_SPEED ? AGENT_MAX_MOVE_SPEED
                                                          : moveSpeed;
-    float speed     = Float(msg->f9) * moveSpeed;
-    float dx        = Float(msg->f22[0]) - Float(msg->f5[0]);
-    float dy        = Float(msg->f22[1]) - Float(msg->f5[1]);
-    float walkMs    = sqrtf(dx * dx + dy * dy) * 1000.0f / v;
-    if (!(v <= speed * (1.0f + WALK_SPEED_SLACK) + WALK_SPEED_SLACK) ||
-        !((float)(int)(msg->f14 - msg->f16) <= walkMs + WALK_TIME_SLACK_MS)) {
+    double speed    = (double)Float(msg->f9) * moveSpeed;
+    double dx       = (double)Float(msg->f22[0]) - Float(msg->f5[0]);
+    double dy       = (double)Float(msg->f22[1]) - Float(msg->f5[1]);
+    double walkMs   = sqrt(dx * dx + dy * dy) * 1000.0 / v;
+    if (!(v <= speed * (1.0 + WALK_SPEED_SLACK) + WALK_SPEED_SLACK) ||
+        !((double)(int)(msg->f14 - msg->f16) <= walkMs + WALK_TIME_SLACK_MS)) {
         LogPrint(LOG_ERROR, "Agent %u: walk at %g units a second until %u is not the agent's", msg->f1, v, msg->f14);
         return false;
     }
