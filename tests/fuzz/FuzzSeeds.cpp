@@ -1062,5 +1062,6 @@ int main (int argc, char ** argv) {
     ModelBloatSeeds();
     ModelChunkSeeds();
     ModelLoadSeeds();
+    AgentSeeds();
     return 0;
 }

@@ -39,3 +39,6 @@ void ModelBloatSeeds ();
 void ModelChunkSeeds ();
 // The seeds of the model loader's target.
 void ModelLoadSeeds ();
+
+// The seeds of the agent message target.
+void AgentSeeds ();

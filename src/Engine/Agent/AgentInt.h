@@ -360,3 +360,10 @@ MapPoint AgOtherPosition (const Agent * other, u32 now, const float dims[4]);
 // Seconds until the agent's circle moving from `from` at velocity (units a
 // second) touches a map obstacle; +infinity when none or without a map.
 float    AgCastObstacles (const Agent * agent, const MapPoint & from, const float velocity[2]);
+
+//============================================================================
+// Position track and server clocks (AgentTrack.cpp, AgentMsg.cpp)
+//============================================================================
+// The server reset its clock: recorded histories are in the old clocks' times
+// and are dropped; the next movements record anew.
+void AgTrackClockReset ();
