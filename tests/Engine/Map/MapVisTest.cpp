@@ -230,7 +230,7 @@ TEST_F(MapVisTest, BlockAboveTheSightLineIsSeenWithoutRaisingTheHorizon) {
     // Seen only from a line that was not raised to the block's top -10.
     MapVisSetHeightsForTest(by, bx + 6, 20, 5000);
     // Hidden unless the line had dropped to the first block's bottom.
-    MapVisSetHeightsForTest(by, bx + 7, 7000, 9000);
+    MapVisSetHeightsForTest(by, bx + 7, 5500, 9000);
     bool changed = false;
     MapVisUpdate(WorldX(160), WorldY(160), -100, 999, &changed, nullptr);
     ASSERT_TRUE(changed);
