@@ -392,10 +392,19 @@ void                MapVisGetState (MapVisState * state);
 const MapVisBlock * MapVisGetHeightRow (unsigned row);
 bool                MapVisGetRayBit (unsigned kind, unsigned col, unsigned row);
 
-// The debug picture and boxes of the visibility (map preference 0 = 1).
+// The debug picture and boxes of the visibility (map preference 0 = 1):
+// 256 x 256 RGB 565 pixels, one per block, and line vertices two per segment.
+struct MapVisDebugVertex {
+    float x, y, z;
+    u32   color;    // ARGB
+};
 void MapVisDebugBuild ();
 void MapVisDebugAddLine (const Vec3 & from, const Vec3 & to, u32 color);
+// The picture's model and, once built, the lines' model, for the map's draw.
+unsigned MapVisDebugGetModels (HGrModel models[2]);
 void MapVisDebugRelease ();
+const u16 *               MapVisDebugGetImage ();
+const MapVisDebugVertex * MapVisDebugGetLines (unsigned * count);
 
 // TEST SEAM ONLY: overwrites one block of the height grid.
 void MapVisSetHeightsForTest (unsigned row, unsigned col, float top, float bottom);

@@ -355,3 +355,85 @@ TEST_F(MapVisTest, VisDataToggleForgetsTheCache) {
     MapVisToggleVisData();
     EXPECT_EQ(MapVisGetUseVisData(), before);
 }
+
+namespace {
+
+// A 565 colour dimmed: red (g + 4r + 2b) / 16, green (g + r + b) / 4, blue
+// (g + 2r + 4b) / 16.
+u16 Dimmed (u16 c) {
+    const unsigned r = c >> 11, g = (c >> 5) & 63, b = c & 31;
+    return (u16)((((g + 4 * r + 2 * b) / 16) << 11) | (((g + r + b) / 4) << 5) | ((g + 2 * r + 4 * b) / 16));
+}
+
+} // namespace
+
+TEST_F(MapVisTest, DebugViewBoxesTheBlocksAroundTheCamera) {
+    // The ridge of samples 200..203 stands at blocks 212 and 213 of the
+    // window; the camera at sample (176, 176) is in block (200, 200).
+    for (unsigned y = 0; y < kSamples; ++y)
+        for (unsigned x = 200; x <= 203; ++x)
+            H(x, y) = -3000.0f;
+    Load();
+    MapVisUpdate(WorldX(176), WorldY(176), -100, 1000, nullptr, nullptr);
+    MapVisState state;
+    MapVisGetState(&state);
+    ASSERT_EQ(state.cameraBlock[0], 200u);
+    ASSERT_EQ(state.cameraBlock[1], 200u);
+    MapVisDebugBuild();
+    unsigned                  count = 0;
+    const MapVisDebugVertex * lines = MapVisDebugGetLines(&count);
+    ASSERT_EQ(count, 24576u);
+    // Boxes row by row from block (184, 184), 24 vertices each.
+    auto box = [&] (unsigned i, unsigned j) { return lines + ((j - 184) * 32 + (i - 184)) * 24; };
+    struct Case {
+        unsigned i, j;
+        u32      color;
+    };
+    const Case cases[] = { { 200, 200, 0xff0000ff }, { 190, 200, 0xff00ff00 }, { 212, 200, 0xff00ff00 },
+                           { 215, 200, 0xffff0000 }, { 184, 184, 0xff00ff00 }, { 215, 215, 0xffff0000 } };
+    for (const Case & c : cases)
+        for (unsigned v = 0; v < 24; ++v)
+            ASSERT_EQ(box(c.i, c.j)[v].color, c.color) << c.i << ", " << c.j << " vertex " << v;
+    // The camera's box spans its block and its heights, every edge along
+    // one axis.
+    const float x0 = state.originWorld[0] + 192.0f * 200, y0 = state.originWorld[1] - 192.0f * 200;
+    for (unsigned s = 0; s < 12; ++s) {
+        const MapVisDebugVertex & a = box(200, 200)[2 * s];
+        const MapVisDebugVertex & b = box(200, 200)[2 * s + 1];
+        EXPECT_EQ((a.x != b.x) + (a.y != b.y) + (a.z != b.z), 1) << s;
+        for (const MapVisDebugVertex * p : { &a, &b }) {
+            EXPECT_TRUE(p->x == x0 || p->x == x0 + 192.0f) << s;
+            EXPECT_TRUE(p->y == y0 || p->y == y0 - 192.0f) << s;
+            EXPECT_TRUE(p->z == -240.0f || p->z == 0.0f) << s;
+        }
+    }
+    HGrModel models[2] = {};
+    EXPECT_EQ(MapVisDebugGetModels(models), 2u);
+    // A second build replaces the lines rather than adding to them.
+    MapVisDebugBuild();
+    MapVisDebugGetLines(&count);
+    EXPECT_EQ(count, 24576u);
+    MapVisDebugRelease();
+    EXPECT_EQ(MapVisDebugGetModels(models), 0u);
+}
+
+TEST_F(MapVisTest, DebugImagePaintsWaterAndDimsWhatIsHidden) {
+    // Ground at 0 lies below the water level -10: painted 13201 where seen.
+    for (unsigned y = 0; y < kSamples; ++y)
+        for (unsigned x = 200; x <= 203; ++x)
+            H(x, y) = -3000.0f;
+    Load();
+    MapVisUpdate(WorldX(176), WorldY(176), -100, -10, nullptr, nullptr);
+    MapVisDebugBuild();
+    const u16 * image = MapVisDebugGetImage();
+    auto pixel = [&] (unsigned x, unsigned y) { return image[y * 256 + x]; };
+    EXPECT_EQ(pixel(200, 200), 13201);
+    EXPECT_EQ(pixel(190, 205), 13201);
+    // Hidden behind the ridge, its 16 x 16 neighbourhood holding the ridge:
+    // dimmed once; far behind it, at both levels.
+    EXPECT_EQ(pixel(214, 200), Dimmed(13201));
+    EXPECT_EQ(pixel(230, 200), Dimmed(Dimmed(13201)));
+    // West of the map: the background, never seen.
+    EXPECT_EQ(pixel(100, 200), Dimmed(Dimmed(0x5555)));
+    MapVisDebugRelease();
+}
