@@ -437,3 +437,49 @@ TEST_F(MapVisTest, DebugImagePaintsWaterAndDimsWhatIsHidden) {
     EXPECT_EQ(pixel(100, 200), Dimmed(Dimmed(0x5555)));
     MapVisDebugRelease();
 }
+
+TEST_F(MapVisTest, VisibilityHeightsRaiseBlockTopsWhileTheyAreUsed) {
+    // Chunk (0, 0) of the heights lifts slot 17, block (1, 1) of the chunk,
+    // to -4999; the chunk's allowance is 200.
+    Load();
+    std::vector<u8> codes(256, 0);
+    codes[17] = 1;
+    std::vector<MapWVisCell> cells(100);
+    for (unsigned k = 1; k < cells.size(); ++k)
+        cells[k].present = false;
+    cells[0].base        = -5000;
+    cells[0].codes       = MapWVisCodes(codes);
+    const std::string chunk = MapWVisChunk(MapWVisHeights(cells));
+    Map *             map   = Current();
+    map->visData            = MapVisDataImport(map->params, (unsigned)chunk.size(), chunk.data());
+    ASSERT_NE(map->visData, nullptr);
+    ASSERT_TRUE(MapVisGetUseVisData());
+    MapVisUpdate(WorldX(8), WorldY(8), -100, 0, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(MapVisGetHeightRow(193)[193].top, -4999.0f);
+    EXPECT_FLOAT_EQ(MapVisGetHeightRow(192)[192].top, -200.0f);
+    EXPECT_FLOAT_EQ(MapVisGetHeightRow(193)[194].top, -200.0f);
+    // Switched off: the terrain's own heights, the default allowance.
+    MapVisToggleVisData();
+    MapVisUpdate(WorldX(8), WorldY(8), -100, 0, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(MapVisGetHeightRow(193)[193].top, -240.0f);
+    MapVisToggleVisData();
+}
+
+TEST_F(MapVisTest, CameraThatIsNoNumberEndsEveryRay) {
+    // A sight line that is no number hides nothing and never drops to the
+    // cutoff: the rays still end at the window's edge.
+    Load();
+    bool changed = false;
+    MapVisUpdate(NAN, NAN, NAN, NAN, &changed, nullptr);
+    EXPECT_TRUE(changed);
+    MapVisState state;
+    MapVisGetState(&state);
+    // Taken to the map's west and south edges: sample (0, 320).
+    EXPECT_EQ(state.origin[0], -384);
+    EXPECT_EQ(state.origin[1], -64);
+    MapVisUpdate(WorldX(160), WorldY(160), -100, 0, &changed, nullptr);
+    EXPECT_TRUE(changed);
+    unsigned col, row;
+    BlockOf(170, 160, &col, &row);
+    EXPECT_TRUE(MapVisGetRayBit(0, col, row));
+}
