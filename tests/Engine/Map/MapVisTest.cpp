@@ -483,3 +483,31 @@ TEST_F(MapVisTest, CameraThatIsNoNumberEndsEveryRay) {
     BlockOf(170, 160, &col, &row);
     EXPECT_TRUE(MapVisGetRayBit(0, col, row));
 }
+
+TEST_F(MapVisTest, TerrainSmallerThanTheMapReachesOutWithItsEdge) {
+    // The terrain chunk's grid covers 64 x 64 samples of the 320 x 320 map:
+    // samples beyond it take the grid's nearest edge sample. A sample that
+    // is no number counts as level ground.
+    std::vector<float> small(64 * 64, 0.0f);
+    small[10 * 64 + 63] = -700.0f;
+    small[40 * 64 + 20] = NAN;
+    m_heights = small;
+    TrnSetHeightsForTest(Vec2{ 0, 30720 }, Coord2u{ 64, 64 }, small.data());
+    ASSERT_TRUE(MapLoad(L"(null)", nullptr, nullptr));
+    Map * map      = Current();
+    map->params.x0 = 0;
+    map->params.y0 = 0;
+    map->params.x1 = 30720;
+    map->params.y1 = 30720;
+    MapVisReset();
+    MapVisUpdate(WorldX(100), WorldY(10), -100, 0, nullptr, nullptr);
+    unsigned col, row;
+    // Samples 100..102 x 10..12 read column 64, the repeat of column 63.
+    BlockOf(100, 10, &col, &row);
+    EXPECT_FLOAT_EQ(MapVisGetHeightRow(row)[col].top, -940.0f);
+    BlockOf(100, 14, &col, &row);
+    EXPECT_FLOAT_EQ(MapVisGetHeightRow(row)[col].top, -240.0f);
+    BlockOf(20, 40, &col, &row);
+    EXPECT_FLOAT_EQ(MapVisGetHeightRow(row)[col].top, -240.0f);
+    EXPECT_FLOAT_EQ(MapVisGetHeightRow(row)[col].bottom, 0.0f);
+}
