@@ -2,7 +2,6 @@
 #include "Engine/Map/MapInt.h"
 
 #include "Base/Rtl/Assert.h"
-#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/TileGrid.h"
@@ -316,9 +315,7 @@ static u32 CastRay (i32 ax, i32 ay, i32 tx, i32 ty, float eye) {
     }
     const i32 major = xMajor ? dx : dy;
     const i32 minor = xMajor ? dy : dx;
-    i32 *     a     = nullptr;
-    i32       pos[2] = { ax, ay };
-    a                = pos;
+    i32       a[2]  = { ax, ay };
 
     Ray ray   = { eye, INFINITY, 0, false, ~0u };
     i32 error = 0;
