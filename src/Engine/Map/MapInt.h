@@ -334,13 +334,83 @@ MapWater * MapWaterCreateFromChunk (unsigned bytes, const void * data, const wch
 void       MapWaterFree (MapWater * water);
 
 //============================================================================
-// Visibility (its own Part later)
+// Visibility: the terrain blocks around the camera that can be seen
 //============================================================================
-// LEAST STAND-IN: the object allowance alone (MapVis.cpp).
-void MapVisReset ();
-void MapVisSetObjectAllowance (float allowance);
+// The window: 400 x 400 blocks of 2 x 2 terrain samples (192 units), the
+// camera in its middle chunk; a level-0 row is padded to 13 words.
+#define MAP_CHUNK_SIZE      32
+#define MAP_CX              400
+#define MAP_CY              400
+#define MAP_CX_DWORDS       13
+#define MAP_VIS_HEIGHT_ROW  416
+#define MAP_VIS_BLOCK_UNITS 192.0f
+#define MAP_VIS_LEVELS      5
+// Kind 0: blocks seen from the camera; kind 1: seen blocks beyond the first
+// point where a sight line reached the water level.
+#define MAP_VIS_KINDS       2
+#define MAP_VIS_DEFAULT_ALLOWANCE 240.0f
+
+// Heights of a block, z growing downwards: top is its highest sample raised
+// by the object allowance, bottom its lowest.
+struct MapVisBlock {
+    float top;
+    float bottom;
+};
+
+// At map load: every cached chunk forgotten, heights and horizon recomputed
+// at the next update, the default object allowance.
+void  MapVisReset ();
+void  MapVisSetObjectAllowance (float allowance);
 float MapVisGetObjectAllowance ();
+// Flips whether rebuilt chunks take the map's visibility heights, then
+// forgets everything as a reset does.
+void  MapVisToggleVisData ();
+bool  MapVisGetUseVisData ();
+// Once a frame with the camera and the water level (z values): changed when
+// the heights or the horizon were recomputed, waterVisible when any block
+// beyond the water line can be seen. Requires a current map and device.
+void  MapVisUpdate (float cx, float cy, float cz, float w, bool * changed, bool * waterVisible);
+// Every block of every level visible (the first update after a load).
+void  MapVisMarkAllVisible ();
+// The bit grid of a kind at a level: (400 >> level) rows of
+// ((400 >> level) + 31) / 32 words; bit x of a row is bit x % 32 of word x / 32.
+const u32 * MapVisGetLevelGrid (unsigned kind, unsigned level, const u32 ** end);
+// Positions a row cursor over a byte grid in tiles of 32 x 32 on (x, y).
+void  MapVisTestCell (TileGridCursor * cursor, unsigned x, unsigned y);
+
+// What the debug view reads of the last update.
+struct MapVisState {
+    i32   origin[2];          // the window's north-west sample, multiples of 32
+    float originWorld[2];
+    i32   intersection[4];    // the window on the map, in samples
+    u32   cameraBlock[2];
+    float eye;
+    float windowTop;
+    float waterLevel;
+};
+void                MapVisGetState (MapVisState * state);
+const MapVisBlock * MapVisGetHeightRow (unsigned row);
+bool                MapVisGetRayBit (unsigned kind, unsigned col, unsigned row);
+
+// The debug picture and boxes of the visibility (map preference 0 = 1):
+// 256 x 256 RGB 565 pixels, one per block, and line vertices two per segment.
+struct MapVisDebugVertex {
+    float x, y, z;
+    u32   color;    // ARGB
+};
+void MapVisDebugBuild ();
+void MapVisDebugAddLine (const Vec3 & from, const Vec3 & to, u32 color);
+// The picture's model and, once built, the lines' model, for the map's draw.
+unsigned MapVisDebugGetModels (HGrModel models[2]);
 void MapVisDebugRelease ();
+const u16 *               MapVisDebugGetImage ();
+const MapVisDebugVertex * MapVisDebugGetLines (unsigned * count);
+
+// TEST SEAM ONLY: overwrites one block of the height grid.
+void MapVisSetHeightsForTest (unsigned row, unsigned col, float top, float bottom);
+// TEST SEAM ONLY: replaces level 0 of a kind (400 x 13 words) and rebuilds
+// its levels 1 to 4 from it.
+void MapVisSetLevel0ForTest (unsigned kind, const u32 * words);
 
 //============================================================================
 // Small chunks: parameters, mission, locations, light, visibility heights,
