@@ -150,6 +150,10 @@ int main () {
     int    pairFrames = 0, contacts = 0;
     std::vector<MapPoint> positions(AGENTS);
     for (int frame = 0; frame < FRAMES; ++frame) {
+        // The server's time message of every frame empties the backlog, as a
+        // steady connection does; without it the track slows the predicted
+        // world to a stop after a few seconds and the update measures nothing.
+        AgentGetContext()->backlog = 0;
         QueryPerformanceCounter(&a);
         Resume();
         AgentUpdate(FRAME_MS);

@@ -198,10 +198,12 @@ TEST_F(MapVisTest, RidgeHidesWhatLiesBehindIt) {
     for (unsigned y = 40; y < 280; y += 12) {
         for (unsigned x = 0; x < kSamples; x += 2) {
             BlockOf(x, y, &col, &row);
-            if (x < 204)
+            if (x < 204) {
                 EXPECT_TRUE(Bit(0, 0, col, row)) << "in front of the ridge, sample " << x << ", " << y;
-            else if (x >= 210)
+            }
+            else if (x >= 210) {
                 EXPECT_FALSE(Bit(0, 0, col, row)) << "behind the ridge, sample " << x << ", " << y;
+            }
         }
     }
     // The ridge itself is seen. Water far below: nothing on the map marks
@@ -257,10 +259,12 @@ TEST_F(MapVisTest, KindOneMarksOnlyBlocksBeyondTheWaterLine) {
             BlockOf(x, y, &col, &row);
             const bool k0 = MapVisGetRayBit(0, col, row);
             const bool k1 = MapVisGetRayBit(1, col, row);
-            if (k1)
+            if (k1) {
                 EXPECT_TRUE(k0) << "kind 1 but not seen: " << x << ", " << y;
-            if (x < 200)
+            }
+            if (x < 200) {
                 ASSERT_FALSE(k1) << "plateau " << x << ", " << y;
+            }
             seen += k1;
         }
     }
@@ -298,8 +302,9 @@ TEST_F(MapVisTest, FrustumMasksLevelZero) {
     BlockOf(240, 160, &col, &row);
     for (unsigned y = 0; y < 400; ++y)
         for (unsigned x = 0; x < 400; ++x)
-            if (Bit(0, 0, x, y))
+            if (Bit(0, 0, x, y)) {
                 ASSERT_TRUE(abs((int)x - (int)col) < 16 && abs((int)y - (int)row) < 16) << x << ", " << y;
+            }
 }
 
 TEST_F(MapVisTest, EachLevelSetsTheBlockCoveringASingleBit) {
