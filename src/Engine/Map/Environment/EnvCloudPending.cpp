@@ -39,3 +39,7 @@ void EnvCloudUpdate (EnvCloud * cloud, float seconds, const float windDir[3]) {
 
 void EnvCloudCollect (Environment * env, const float camera[3], TArray<HGrModel> * models) {
 }
+
+int EnvCloudGetSelectionKey (const EnvCloud * cloud) {
+    return cloud->key;
+}

@@ -43,3 +43,7 @@ void EnvSkyCollect (EnvSky * sky, const EnvSkySection * current, TArray<HGrModel
 
 void EnvSkyCacheTexture (EnvSky * sky, const wchar_t * name) {
 }
+
+int EnvSkyGetSelectionKey (const EnvSky * sky) {
+    return sky->key;
+}
