@@ -24,6 +24,7 @@ Environment::Environment ()
     MemZero(&saved, sizeof(saved));
     windDir[0] = 1.0f;
     windDir[1] = windDir[2] = 0.0f;
+    windAngles[0] = windAngles[1] = NAN;
     tags.HashSetSlotCount(8);
     partition.SetRecordOffset((u32)offsetof(EnvRecord, partition));
     cloud = EnvCloudCreate(this);
@@ -84,6 +85,7 @@ void EnvSetup (Environment * env, const MapParams & params, TrnTerrain * terrain
     env->windDir[0]    = 1.0f;
     env->windDir[1]    = 0.0f;
     env->windDir[2]    = 0.0f;
+    env->windAngles[0] = env->windAngles[1] = NAN;
     env->fogScaleInUse = s_fogScale;
     env->waterVisible  = 0;
     env->current       = env->global.params;

@@ -175,6 +175,7 @@ struct Environment {
     u32                 waterVisible;   // written by the water each frame
     float               fogScaleInUse;
     float               windDir[3];     // unit vector of the current wind
+    float               windAngles[2];  // azimuth and elevation windDir was made from; NaN: none
     EnvRecord           global;
     TArray<EnvRecord *> locals;         // in file order
     EnvParams           saved;          // the global record while fireworks run
