@@ -319,4 +319,72 @@ TEST_F(EnvBlend, GustsMoveTheWindTowardTheWander) {
     EXPECT_EQ(v.z, 0.0f);
 }
 
+TEST_F(EnvBlend, HeaviestRecordHoldsTheUnblendedSections) {
+    Chunk c = TwoEntries();
+    static const float water[10] = {7, 1, 1, 1, 1, 1, 1, 0.5f, 0, 0.5f};
+    c.tables[kCloud].push_back(CloudEntry(64, 0, 5000, 0, 64));
+    c.tables[kWater].push_back(WaterEntry(3, 4, water, 0, 0, kNone, 0));
+    Indices light = AllLocal();
+    Indices heavy = AllLocal();
+    heavy.at[kCloud] = 2;
+    heavy.at[kWater] = 2;
+    // At (10100, 10000): the first weighs 0.75, the second 1.
+    c.locals.push_back(LocalEntry(light, 10000, 10000, 0, 200));
+    c.locals.push_back(LocalEntry(heavy, 10100, 10000, 50, 100));
+    std::vector<wchar_t> deps = Deps({L"perturb.dds"});
+    Environment * env = Load(c, deps);
+    ASSERT_NE(env, nullptr);
+    Update(env, 10100.0f, 10000.0f);
+    EXPECT_EQ(env->current.cloud.altitude, 5000.0f);
+    EXPECT_EQ(env->current.water.kind, 3u);
+    EXPECT_EQ(env->current.water.reflectFlags, 4u);
+    EXPECT_EQ(env->current.water.depth, 7.0f);
+    EXPECT_STREQ(env->current.water.perturbTexture, L"perturb.dds");
+    // Blended water values mix both records.
+    EXPECT_FLOAT_EQ(env->current.water.waveAmplitude, (0.75f * 2.0f + 1.0f * 1.0f) / 1.75f);
+}
+
+TEST_F(EnvBlend, DefaultEnvironmentHoldsTheBuiltInRecord) {
+    Environment * env = EnvCreateDefault(Params());
+    ASSERT_NE(env, nullptr);
+    m_envs.push_back(env);
+    EXPECT_EQ(memcmp(&env->global.params, &g_envDefaultParams, sizeof(EnvParams)), 0);
+    EXPECT_EQ(DeviceFog().color, 0xFF608080u);
+    EXPECT_EQ(DeviceFog().fogFar, 15000.0f);
+    EXPECT_EQ(DeviceFog().hazeNear, 1000.0f);
+    Update(env, 100.0f, 100.0f);
+    u32 light[5];
+    EnvGetLight(env, light);
+    EXPECT_EQ(light[0], 0xC8C8FFu);   // R 200, G 200, B 255
+    EXPECT_EQ(light[2], 0xFFFF80u);   // R 255, G 255, B 128
+    float angle;
+    memcpy(&angle, &light[4], 4);
+    EXPECT_FLOAT_EQ(angle, 0.7853982f);
+    EXPECT_EQ(EnvGetWaterKind(env), 1u);
+    EXPECT_EQ(EnvGetReflectFlags(env), 7u);
+    EXPECT_EQ(EnvGetWindSway(env), 0.0f);
+    u8 fog[3];
+    EnvGetFogColor(env, fog);
+    EXPECT_EQ(fog[2], 96);
+    float dir[3];
+    EnvGetLightDirection(env, dir);
+    EXPECT_NEAR(dir[0], 0.7071068f, 1e-5f);
+    EXPECT_NEAR(dir[2], 0.7071068f, 1e-5f);
+}
+
+TEST_F(EnvBlend, MapLightIsTheGlobalRecordsWhereverTheFocus) {
+    Chunk c = TwoEntries();
+    c.locals.push_back(LocalEntry(AllLocal(), 10000, 10000, 300, 400));
+    Environment * env = Load(c);
+    ASSERT_NE(env, nullptr);
+    Update(env, 10000.0f, 10000.0f);
+    u32 here[5], map[5];
+    EnvGetLight(env, here);
+    EnvGetMapLight(env, map);
+    EXPECT_EQ(here[0], 0x646464u);
+    EXPECT_EQ(map[0], 0x808080u);
+    EXPECT_EQ(env->locals[0]->listIndex, 0);
+    EXPECT_FLOAT_EQ(EnvGetWindSway(env), 500.0f / 800.0f);
+}
+
 } // namespace EnvBlendTest
