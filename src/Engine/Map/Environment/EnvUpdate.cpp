@@ -133,52 +133,62 @@ static u32 ColorWord4 (const float * v) {
     return (u32)bgra[0] | (u32)bgra[1] << 8 | (u32)bgra[2] << 16 | (u32)a << 24;
 }
 
-static void Scatter (const float * v, EnvParams * p) {
-    const float * s = v + BLEND_POST;
-    p->post.bloom      = s[0];
-    p->post.tintAmount = s[1];
-    p->post.tintLevel  = s[2];
-    ColorBytes(s + 3, p->post.tintColor);
-
-    s = v + BLEND_FOG;
-    ColorBytes(s, p->fog.color);
-    p->fog.start     = s[3];
-    p->fog.end       = s[4];
-    p->fog.hazeStart = s[5];
-    p->fog.hazeEnd   = s[6];
-
-    s = v + BLEND_LIGHT;
-    ColorBytes(s, p->light.ambientColor);
-    p->light.ambientIntensity = s[3];
-    ColorBytes(s + 4, p->light.sunColor);
-    p->light.sunIntensity = s[7];
-
-    s = v + BLEND_SKY;
-    p->sky.cloudDomeSize  = s[0];
-    p->sky.hazeOffset     = s[1];
-    p->sky.hazeScale      = s[2];
-    p->sky.scrollSpeed[0] = s[3];
-    p->sky.scrollSpeed[1] = s[4];
-    p->sky.sunSize        = s[5];
-
-    s = v + BLEND_WATER;
-    p->water.waveAmplitude   = s[0];
-    p->water.perturbScale    = s[1];
-    p->water.perturbStrength = s[2];
-    p->water.perturbSpeed    = s[3];
-    p->water.patternScale    = s[4];
-    p->water.patternSpeed    = s[5];
-    p->water.fresnel         = s[6];
-    p->water.specular        = s[7];
-    p->water.glintSize       = s[8];
-    p->water.absorptionColor = ColorWord4(s + 9);
-    p->water.surfaceColor    = ColorWord4(s + 13);
-
-    s = v + BLEND_WIND;
-    p->wind.azimuth   = s[0];
-    p->wind.elevation = s[1];
-    p->wind.gustiness = s[2];
-    p->wind.speed     = s[3];
+static void ScatterSection (unsigned section, const float * v, EnvParams * p) {
+    const float * s;
+    switch (section) {
+        case 0:
+            s = v + BLEND_POST;
+            p->post.bloom      = s[0];
+            p->post.tintAmount = s[1];
+            p->post.tintLevel  = s[2];
+            ColorBytes(s + 3, p->post.tintColor);
+            break;
+        case 1:
+            s = v + BLEND_FOG;
+            ColorBytes(s, p->fog.color);
+            p->fog.start     = s[3];
+            p->fog.end       = s[4];
+            p->fog.hazeStart = s[5];
+            p->fog.hazeEnd   = s[6];
+            break;
+        case 2:
+            s = v + BLEND_LIGHT;
+            ColorBytes(s, p->light.ambientColor);
+            p->light.ambientIntensity = s[3];
+            ColorBytes(s + 4, p->light.sunColor);
+            p->light.sunIntensity = s[7];
+            break;
+        case 3:
+            s = v + BLEND_SKY;
+            p->sky.cloudDomeSize  = s[0];
+            p->sky.hazeOffset     = s[1];
+            p->sky.hazeScale      = s[2];
+            p->sky.scrollSpeed[0] = s[3];
+            p->sky.scrollSpeed[1] = s[4];
+            p->sky.sunSize        = s[5];
+            break;
+        case 4:
+            s = v + BLEND_WATER;
+            p->water.waveAmplitude   = s[0];
+            p->water.perturbScale    = s[1];
+            p->water.perturbStrength = s[2];
+            p->water.perturbSpeed    = s[3];
+            p->water.patternScale    = s[4];
+            p->water.patternSpeed    = s[5];
+            p->water.fresnel         = s[6];
+            p->water.specular        = s[7];
+            p->water.glintSize       = s[8];
+            p->water.absorptionColor = ColorWord4(s + 9);
+            p->water.surfaceColor    = ColorWord4(s + 13);
+            break;
+        case 5:
+            s = v + BLEND_WIND;
+            p->wind.azimuth   = s[0];
+            p->wind.elevation = s[1];
+            p->wind.gustiness = s[2];
+            p->wind.speed     = s[3];
+            break;
+    }
 }
 
 static void ScaleToUnit (float * v, unsigned n) {
@@ -284,6 +294,7 @@ void EnvUpdate (Environment * env, MapWater * water, float seconds, const float 
     // is gathered here and the global values weighed once at the end.
     float values[BLEND_COUNT];
     float globalWeight[BLEND_SECTIONS] = {};
+    bool  touched[BLEND_SECTIONS]      = {};
     for (EnvRecord * record : s_candidates) {
         float w;
         if (!EnvRecordWeight(record, focus[0], focus[1], &w))
@@ -312,6 +323,7 @@ void EnvUpdate (Environment * env, MapWater * water, float seconds, const float 
                 globalWeight[s] += w;
                 continue;
             }
+            touched[s] = true;
             GatherSection(p, s, values);
             for (unsigned i = section.first; i < section.first + section.count; ++i)
                 acc[i] += w * values[i];
@@ -329,21 +341,25 @@ void EnvUpdate (Environment * env, MapWater * water, float seconds, const float 
         EnvCloudNormalize(env->cloud, total);
         EnvSkyNormalize(env->sky, total);
     }
+    // A section no record in range has is the global record's as it stands:
+    // the new record already holds it.
+    const float weight = total + rest;
     for (unsigned s = 0; s < BLEND_SECTIONS; ++s) {
+        if (!touched[s])
+            continue;
         const BlendSection & section = kSections[s];
         float gw = globalWeight[s] + rest;
-        if (gw == 0.0f)
-            continue;
-        GatherSection(global, s, values);
-        for (unsigned i = section.first; i < section.first + section.count; ++i)
-            acc[i] += gw * values[i];
+        if (gw != 0.0f) {
+            GatherSection(global, s, values);
+            for (unsigned i = section.first; i < section.first + section.count; ++i)
+                acc[i] += gw * values[i];
+        }
+        if (weight != 1.0f) {
+            for (unsigned i = section.first; i < section.first + section.count; ++i)
+                acc[i] /= weight;
+        }
+        ScatterSection(s, acc, &next);
     }
-    const float weight = total + rest;
-    if (weight != 1.0f) {
-        for (unsigned i = 0; i < BLEND_COUNT; ++i)
-            acc[i] /= weight;
-    }
-    Scatter(acc, &next);
     next.cloud            = cloudHolder->cloud;
     next.sky.sunTexture   = skyHolder->sky.sunTexture;
     next.water.kind         = waterHolder->water.kind;
