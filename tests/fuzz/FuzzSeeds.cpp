@@ -1063,5 +1063,6 @@ int main (int argc, char ** argv) {
     ModelChunkSeeds();
     ModelLoadSeeds();
     AgentSeeds();
+    EnvSeeds();
     return 0;
 }

@@ -42,3 +42,6 @@ void ModelLoadSeeds ();
 
 // The seeds of the agent message target.
 void AgentSeeds ();
+
+// The seeds of the environment chunk target.
+void EnvSeeds ();
