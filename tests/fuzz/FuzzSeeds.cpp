@@ -1061,5 +1061,6 @@ int main (int argc, char ** argv) {
     PathBloatSeeds();
     ModelBloatSeeds();
     ModelChunkSeeds();
+    CubeOccSeeds();
     return 0;
 }

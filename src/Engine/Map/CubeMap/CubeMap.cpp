@@ -10,7 +10,17 @@
 #include "Engine/Gr/GrTexCube.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMip.h"
-#include "Engine/Map/MapInt.h"
+#include "Base/Rtl/Mem.h"
+#include "Engine/Map/Map.h"
+
+// A little-endian value of the chunk's unaligned bytes; the reader has
+// checked that they are there.
+template <typename T>
+static T ReadRaw (const u8 * p) {
+    T value;
+    MemCopy(&value, p, sizeof(value));
+    return value;
+}
 
 static const u32      CUBEMAP_SIGNATURE    = 0x45425543;   // "CUBE"
 static const u32      CUBEMAP_VERSION      = 2;
@@ -105,7 +115,7 @@ static bool ReadList (CubeMapSamples * cubeMap, const u8 ** cursor, const u8 * e
     const u8 * p = *cursor;
     if (end - p < 2)
         return false;
-    const u32 count = MapReadRaw<u16>(p);
+    const u32 count = ReadRaw<u16>(p);
     p += 2;
     if ((u64)count * SAMPLE_HEAD_BYTES > (u64)(end - p)) {
         LogPrint(LOG_ERROR, "CubeMap: %u samples cannot fit in %u bytes", count, (unsigned)(end - p));
@@ -116,14 +126,14 @@ static bool ReadList (CubeMapSamples * cubeMap, const u8 ** cursor, const u8 * e
     for (u32 i = 0; i < count; ++i) {
         if (end - p < (ptrdiff_t)SAMPLE_HEAD_BYTES)
             return false;
-        const u32 size = MapReadRaw<u32>(p);
+        const u32 size = ReadRaw<u32>(p);
         if ((u64)size > (u64)(end - p - SAMPLE_HEAD_BYTES)) {
             LogPrint(LOG_ERROR, "CubeMap: sample %u claims %u image bytes past the chunk's end", i, size);
             return false;
         }
         CubeMapSample sample;
-        sample.position = Vec3 { MapReadRaw<float>(p + 4), MapReadRaw<float>(p + 8), MapReadRaw<float>(p + 12) };
-        sample.flags    = MapReadRaw<u32>(p + 16);
+        sample.position = Vec3 { ReadRaw<float>(p + 4), ReadRaw<float>(p + 8), ReadRaw<float>(p + 12) };
+        sample.flags    = ReadRaw<u32>(p + 16);
         sample.texture  = CreateSampleTexture(size, p + SAMPLE_HEAD_BYTES);
         samples.Add(sample);
         p += SAMPLE_HEAD_BYTES + size;
@@ -138,8 +148,8 @@ CubeMapSamples * CubeMapCreateFromData (unsigned bytes, const void * data, const
         return nullptr;
     const u8 * p   = (const u8 *)data;
     const u8 * end = p + bytes;
-    if (end - p < (ptrdiff_t)CUBEMAP_HEADER_BYTES || MapReadRaw<u32>(p) != CUBEMAP_SIGNATURE ||
-        MapReadRaw<u32>(p + 4) != CUBEMAP_VERSION) {
+    if (end - p < (ptrdiff_t)CUBEMAP_HEADER_BYTES || ReadRaw<u32>(p) != CUBEMAP_SIGNATURE ||
+        ReadRaw<u32>(p + 4) != CUBEMAP_VERSION) {
         LogPrint(LOG_ERROR, "CubeMap: the chunk's header is not that of cube maps version %u", CUBEMAP_VERSION);
         return nullptr;
     }

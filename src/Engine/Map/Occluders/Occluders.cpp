@@ -3,7 +3,17 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
-#include "Engine/Map/MapInt.h"
+#include "Base/Rtl/Mem.h"
+#include "Engine/Map/Map.h"
+
+// A little-endian value of the chunk's unaligned bytes; the reader has
+// checked that they are there.
+template <typename T>
+static T ReadRaw (const u8 * p) {
+    T value;
+    MemCopy(&value, p, sizeof(value));
+    return value;
+}
 
 static const u32      OCCLUDERS_SIGNATURE    = 0x46554342;  // "BCUF"
 static const u32      OCCLUDERS_VERSION      = 1;
@@ -69,7 +79,7 @@ static bool ReadList (OccluderSet * occluders, const u8 ** cursor, const u8 * en
     const u8 * p = *cursor;
     if (end - p < 2)
         return false;
-    const u32 count = MapReadRaw<u16>(p);
+    const u32 count = ReadRaw<u16>(p);
     p += 2;
     if ((u64)count * OCCLUDER_HEAD_BYTES > (u64)(end - p)) {
         LogPrint(LOG_ERROR, "Occluders: %u occluders cannot fit in %u bytes", count, (unsigned)(end - p));
@@ -81,7 +91,7 @@ static bool ReadList (OccluderSet * occluders, const u8 ** cursor, const u8 * en
         if (end - p < (ptrdiff_t)OCCLUDER_HEAD_BYTES)
             return false;
         const u32 pointCount = p[0];
-        const u32 id         = MapReadRaw<u32>(p + 1);
+        const u32 id         = ReadRaw<u32>(p + 1);
         p += OCCLUDER_HEAD_BYTES;
         if ((u64)pointCount * OCCLUDER_POINT_BYTES > (u64)(end - p)) {
             LogPrint(LOG_ERROR, "Occluders: occluder %u is cut short", id);
@@ -97,7 +107,7 @@ static bool ReadList (OccluderSet * occluders, const u8 ** cursor, const u8 * en
         }
         bool placed = true;
         for (u32 n = 0; n < OCCLUDER_POINTS; ++n, p += OCCLUDER_POINT_BYTES) {
-            points[n] = Vec3 { MapReadRaw<float>(p), MapReadRaw<float>(p + 4), MapReadRaw<float>(p + 8) };
+            points[n] = Vec3 { ReadRaw<float>(p), ReadRaw<float>(p + 4), ReadRaw<float>(p + 8) };
             placed    = placed && IsPlace(points[n].x) && IsPlace(points[n].y) && IsPlace(points[n].z);
         }
         // A NaN centre would sit in the tree where no query reaches what lies below it.
@@ -117,8 +127,8 @@ OccluderSet * OccludersCreateFromData (unsigned bytes, const void * data, const 
         return nullptr;
     const u8 * p   = (const u8 *)data;
     const u8 * end = p + bytes;
-    if (end - p < (ptrdiff_t)OCCLUDERS_HEADER_BYTES || MapReadRaw<u32>(p) != OCCLUDERS_SIGNATURE ||
-        MapReadRaw<u32>(p + 4) != OCCLUDERS_VERSION) {
+    if (end - p < (ptrdiff_t)OCCLUDERS_HEADER_BYTES || ReadRaw<u32>(p) != OCCLUDERS_SIGNATURE ||
+        ReadRaw<u32>(p + 4) != OCCLUDERS_VERSION) {
         LogPrint(LOG_ERROR, "Occluders: the chunk's header is not that of occluders version %u", OCCLUDERS_VERSION);
         return nullptr;
     }
