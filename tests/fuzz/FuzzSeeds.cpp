@@ -1062,5 +1062,6 @@ int main (int argc, char ** argv) {
     ModelBloatSeeds();
     ModelChunkSeeds();
     CubeOccSeeds();
+    EnvSeeds();
     return 0;
 }

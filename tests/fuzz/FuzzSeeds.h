@@ -40,3 +40,6 @@ void ModelChunkSeeds ();
 
 // The seeds of the cube-map and occluder chunk targets.
 void CubeOccSeeds ();
+
+// The seeds of the environment chunk target.
+void EnvSeeds ();

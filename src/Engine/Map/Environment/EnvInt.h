@@ -216,6 +216,10 @@ void EnvSetup (Environment * env, const MapParams & params, TrnTerrain * terrain
 void EnvFreeContents (Environment * env);
 // The process-wide fog-distance scale EnvSetFogScale set.
 float EnvGetFogScale ();
+// The default device's fog and haze, when there is a device.
+u32  EnvFogColorArgb (const EnvFogSection & fog);
+void EnvSetDeviceFog (const u32 * color, float fogNear, float fogFar);
+void EnvSetDeviceHaze (float hazeNear, float hazeFar);
 
 //============================================================================
 // Cloud layers (EnvCloud*.cpp)

@@ -2,7 +2,6 @@
 #include "Engine/Map/Environment/EnvInt.h"
 
 #include "Base/Rtl/Assert.h"
-#include "Engine/Gr/GrDev.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Services/PostProc/GrPostProc.h"
@@ -318,11 +317,11 @@ void EnvUpdate (Environment * env, MapWater * water, float seconds, const float 
     float scale = EnvGetFogScale();
     if (scale != env->fogScaleInUse || fog.color[0] != old.color[0] || fog.color[1] != old.color[1]
         || fog.color[2] != old.color[2] || fog.start != old.start || fog.end != old.end) {
-        u32 color = 0xFF000000u | (u32)fog.color[2] << 16 | (u32)fog.color[1] << 8 | fog.color[0];
-        GrDeviceSetFog(nullptr, &color, fog.start, fog.end * scale);
+        u32 color = EnvFogColorArgb(fog);
+        EnvSetDeviceFog(&color, fog.start, fog.end * scale);
     }
     if (fog.hazeStart != old.hazeStart || fog.hazeEnd != old.hazeEnd)
-        GrDeviceSetHaze(nullptr, -fog.hazeStart, -fog.hazeEnd);
+        EnvSetDeviceHaze(-fog.hazeStart, -fog.hazeEnd);
 
     if (next.wind.gustiness > 0.0f || WindChanged(next.wind, env->current.wind))
         UpdateWind(env, seconds, next.wind);
