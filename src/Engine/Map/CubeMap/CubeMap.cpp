@@ -144,8 +144,9 @@ static bool ReadList (CubeMapSamples * cubeMap, const u8 ** cursor, const u8 * e
 
 CubeMapSamples * CubeMapCreateFromData (unsigned bytes, const void * data, const wchar_t * deps) {
     (void)deps;
+    // A chunk present with its dependencies alone holds no samples.
     if (!data)
-        return nullptr;
+        return CubeMapCreate();
     const u8 * p   = (const u8 *)data;
     const u8 * end = p + bytes;
     if (end - p < (ptrdiff_t)CUBEMAP_HEADER_BYTES || ReadRaw<u32>(p) != CUBEMAP_SIGNATURE ||

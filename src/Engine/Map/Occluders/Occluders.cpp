@@ -123,8 +123,9 @@ static bool ReadList (OccluderSet * occluders, const u8 ** cursor, const u8 * en
 
 OccluderSet * OccludersCreateFromData (unsigned bytes, const void * data, const wchar_t * deps) {
     (void)deps;
+    // A chunk present with its dependencies alone holds no occluders.
     if (!data)
-        return nullptr;
+        return OccludersCreate();
     const u8 * p   = (const u8 *)data;
     const u8 * end = p + bytes;
     if (end - p < (ptrdiff_t)OCCLUDERS_HEADER_BYTES || ReadRaw<u32>(p) != OCCLUDERS_SIGNATURE ||

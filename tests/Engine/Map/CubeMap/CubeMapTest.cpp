@@ -60,7 +60,8 @@ protected:
 };
 
 TEST_F(CubeMapTest, WithoutSamplesEveryFindGivesOneGreyCube) {
-    for (CubeMapSamples * set : { Keep(CubeMapCreate()), Import(CubeWChunk({})) }) {
+    for (CubeMapSamples * set : { Keep(CubeMapCreate()), Import(CubeWChunk({})),
+                                  Keep(CubeMapCreateFromData(0, nullptr, L"sky.tga")) }) {
         ASSERT_NE(set, nullptr);
         HGrTexture grey = CubeMapFindNearest(set, Vec3 { 0, 0, 0 });
         ASSERT_NE(grey, nullptr);

@@ -104,7 +104,7 @@ TEST(OccludersImport, OccludersOfAnotherPointCountAreSkipped) {
 }
 
 TEST(OccludersQuery, AnEmptySetFindsNothing) {
-    for (OccluderSet * set : { OccludersCreate(), Import(OccWChunk({})) }) {
+    for (OccluderSet * set : { OccludersCreate(), Import(OccWChunk({})), OccludersCreateFromData(0, nullptr, L"a") }) {
         ASSERT_NE(set, nullptr);
         TArray<Vec3> points;
         points.Add(Vec3 { 1, 2, 3 });
