@@ -1063,6 +1063,7 @@ int main (int argc, char ** argv) {
     ModelChunkSeeds();
     ModelLoadSeeds();
     AgentSeeds();
+    CubeOccSeeds();
     EnvSeeds();
     return 0;
 }

@@ -43,5 +43,8 @@ void ModelLoadSeeds ();
 // The seeds of the agent message target.
 void AgentSeeds ();
 
+// The seeds of the cube-map and occluder chunk targets.
+void CubeOccSeeds ();
+
 // The seeds of the environment chunk target.
 void EnvSeeds ();

@@ -50,6 +50,15 @@ void GrFvfConvertGenericForTest (void * dest, GrFvf destFvf, const void * source
 // Tests: a collector that decides instead (null restores the built-in one).
 typedef bool (*GrLightCollectProc)(const GrBound * bound, GrLightBatch * batch);
 void GrLightSetCollectorForTest (GrLightCollectProc proc);
+// TEST SEAM ONLY: what a light holds: colours blue, green, red already
+// scaled by their intensities, its vector, and its zone.
+struct GrLightStateForTest {
+    float          color[3];
+    float          color2[3];
+    float          vector[3];
+    CGrLightZone * zone;
+};
+void GrLightGetStateForTest (HGrLight light, GrLightStateForTest * state);
 
 //============================================================================
 // GrPerf.h

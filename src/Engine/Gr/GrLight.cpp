@@ -609,3 +609,13 @@ void GrLightEndSubFrame () {
 
 void GrLightEndFrame () {
 }
+
+void GrLightGetStateForTest (HGrLight light, GrLightStateForTest * state) {
+    const CGrLight * ptr = LightFromHandle(light);
+    for (u32 i = 0; i < 3; ++i) {
+        state->color[i]  = ptr->m_color[i];
+        state->color2[i] = ptr->m_color2[i];
+        state->vector[i] = ptr->m_vector[i];
+    }
+    state->zone = ptr->m_zone;
+}

@@ -210,3 +210,15 @@ void MapWaterSetTexture2 (MapWater * water, const wchar_t * name);
 // sunColor: bytes B, G, R, A. *reflect := 1 when the water needs its reflection pass.
 void MapWaterUpdate (MapWater * water, float seconds, const float viewPoint[3], const float sunDir[3],
                      const u8 sunColor[4], const MapWaterParams * params, u32 * reflect);
+
+//============================================================================
+// Cube-map samples and occluders
+//============================================================================
+// The cube texture of the sample nearest the point; no reference is added.
+// A current map is required.
+HGrTexture MapCubeMapFind (const Vec3 & point);
+// For kind 1, a new reference to the texture of the map's first sample when
+// it may be handed out; null otherwise and without a map.
+HGrTexture MapCubeMapGet (u32 kind);
+// Occluder planes are not drawn in this build: says so in the log.
+void       MapOccludersDebug ();

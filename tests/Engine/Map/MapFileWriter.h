@@ -2,7 +2,9 @@
 #pragma once
 
 #include "Base/Rtl/Types.h"
+#include "CubeMap/CubeMapWriter.h"
 #include "Environment/EnvChunkWriter.h"
+#include "Occluders/OccludersWriter.h"
 
 #include <map>
 #include <string.h>
@@ -284,7 +286,7 @@ inline MapWFile MapWClientFile (unsigned stage = 2) {
     file.Put(MapWId(4, stage), "props");
     file.Put(MapWId(3, stage), "zones");
     file.Put(MapWId(14, stage), MapWCollision());
-    file.Put(MapWId(19, stage), "cubemap");
+    file.Put(MapWId(19, stage), CubeWChunk({}));
     file.Put(MapWId(2, stage), "terrain");
     file.Put(MapWId(7, stage), MapWMission());
     file.Put(MapWId(6, stage), "water");
@@ -297,7 +299,7 @@ inline MapWFile MapWClientFile (unsigned stage = 2) {
     file.Put(MapWId(17, stage), "sight");
     file.Put(MapWId(18, stage), "sound");
     file.Put(MapWId(20, stage), MapWVisData());
-    file.Put(MapWId(21, stage), "occluders");
+    file.Put(MapWId(21, stage), OccWChunk({ OccWQuad(1, 0, 0, 0) }));
     file.Put(MapWId(22, stage), "pathengine");
     return file;
 }

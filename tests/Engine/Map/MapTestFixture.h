@@ -16,7 +16,7 @@
 class MapTest : public ::testing::Test {
 protected:
     void SetUp () override {
-        m_context = PropContextCreate(0);
+        m_context = PropContextCreate(PROP_FLAG_INTERACTIVE);
         PropContextSet(m_context);
         MapRecordForTest(true);
         SndRecordForTest(true);
