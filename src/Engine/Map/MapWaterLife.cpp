@@ -55,7 +55,7 @@ void MapWaterReset (MapWater * water) {
 }
 
 MapWater * MapWaterCreate () {
-    MapWater * water = new MapWater{};
+    MapWater * water = new MapWater();   // value-initialised: every handle null, every number 0
     for (u8 & allowed : water->techniqueAllowed)
         allowed = 1;
     MemSet(water->colorCache, 0xC0, sizeof(water->colorCache));

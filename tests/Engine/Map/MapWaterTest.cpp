@@ -11,6 +11,7 @@
 #include "Engine/Gr/GrTestBackend.h"
 #include "Engine/Gr/GrTestContext.h"
 #include "Engine/Map/MapWaterImages.h"
+#include "Engine/Map/MapWaterWriter.h"
 #include "TestUtil.h"
 
 #include <math.h>
@@ -218,6 +219,36 @@ TEST_F(MapWaterFixture, NamesAndQualitySendTheObjectBackToChoosing) {
     EXPECT_EQ(0u, MapWaterGetReflectQuality(m_water));
 }
 
+TEST_F(MapWaterFixture, CollectRendersIntoTheTargetBelowTheMirrorPlane) {
+    MapWaterParams params = *MapWaterGetDefaults();
+    Update(params);
+    const float level = MapWaterGetCurrentLevel(m_water);
+    m_backend.Clear();
+    MapWaterCollect(m_water, 0, nullptr);
+    GrDeviceFlush(nullptr);
+    std::vector<std::string> seen;
+    for (const DdiCommand * command : m_backend.AllRecords()) {
+        if (command->type == DDI_CMD_SET_RENDER_TARGET) {
+            const DdiCmdSetRenderTarget * target = (const DdiCmdSetRenderTarget *)command;
+            seen.push_back(target->colorTextureId == DDI_INVALID_ID ? "default" : "target");
+        } else if (command->type == DDI_CMD_SET_CLIP_PLANES) {
+            const DdiCmdSetClipPlanes * planes = (const DdiCmdSetClipPlanes *)command;
+            seen.push_back("planes " + std::to_string(planes->planeCount));
+            if (planes->planeCount == 1) {
+                const DdiClipPlane * plane = (const DdiClipPlane *)(planes + 1);
+                EXPECT_EQ(0.0f, plane->plane[0]);
+                EXPECT_EQ(-1.0f, plane->plane[2]);
+                EXPECT_FLOAT_EQ(level + 1.0f, plane->plane[3]);
+            }
+        } else if (command->type == DDI_CMD_CLEAR) {
+            const DdiCmdClear * clear = (const DdiCmdClear *)command;
+            seen.push_back("clear " + std::to_string(clear->flags) + " " + std::to_string(clear->color));
+        }
+    }
+    const std::vector<std::string> want = {"target", "planes 1", "clear 2 0", "default", "planes 0"};
+    EXPECT_EQ(want, seen);
+}
+
 TEST(MapWaterMesh, DiscOfSixteenRings) {
     Vec3 positions[MAP_WATER_VERTICES];
     u16  indices[MAP_WATER_INDICES];
@@ -272,36 +303,33 @@ TEST_F(MapWaterFixture, TheWaveLevelSumsThreeWeightedSines) {
 }
 
 TEST(MapWaterChunk, BodyAndNoiseNames) {
-    std::wstring names;
-    for (int i = 0; i < 32; ++i)
-        names += L"noise" + std::to_wstring(i) + L".dds" + L'\0';
-    std::wstring shortList = names.substr(0, names.find(L"noise31"));
-    const u8     on[5]     = {1, 0, 0, 0, 1};
-    const u8     off[5]    = {1, 0, 0, 0, 0};
-    const u8     v2[5]     = {2, 0, 0, 0, 1};
+    const std::string on = MapWaterChunkBody(1, 1), off = MapWaterChunkBody(1, 0), v2 = MapWaterChunkBody(2, 1);
     struct Case {
-        const char * what;
-        unsigned     bytes;
-        const void * data;
-        std::wstring deps;
-        bool         hasDeps;
-        unsigned     quality;
-        unsigned     noiseNames;
-        int          errors;
+        const char *   what;
+        std::string    body;
+        bool           hasBody;
+        std::u16string deps;
+        bool           hasDeps;
+        unsigned       quality;
+        unsigned       noiseNames;
+        int            errors;
     } cases[] = {
-        {"no body", 0, nullptr, L"", false, 1, 0, 0},
-        {"flag on", 5, on, names, true, 1, 32, 0},
-        {"flag off", 5, off, names, true, 0, 32, 0},
-        {"other version", 5, v2, L"", false, 0, 0, 1},
-        {"short body", 4, on, L"", false, 0, 0, 1},
-        {"31 names", 5, on, shortList, true, 1, 0, 1},
-        {"33 names", 5, on, names + L"extra.dds" + L'\0', true, 1, 0, 1},
-        {"empty list", 5, on, L"", true, 1, 0, 0},
+        {"no body", "", false, u"", false, 1, 0, 0},
+        {"flag on", on, true, MapWaterNoiseNames(32), true, 1, 32, 0},
+        {"flag off", off, true, MapWaterNoiseNames(32), true, 0, 32, 0},
+        {"any non-zero flag", MapWaterChunkBody(1, 0x80), true, u"", false, 1, 0, 0},
+        {"longer body", on + "extra", true, u"", false, 1, 0, 0},
+        {"other version", v2, true, u"", false, 0, 0, 1},
+        {"short body", on.substr(0, 4), true, u"", false, 0, 0, 1},
+        {"31 names", on, true, MapWaterNoiseNames(31), true, 1, 0, 1},
+        {"33 names", on, true, MapWaterNoiseNames(33), true, 1, 0, 1},
+        {"empty list", on, true, u"", true, 1, 0, 0},
     };
     for (const Case & c : cases) {
         CTestLogCapture log;
-        std::wstring    deps = c.deps + L'\0';
-        MapWater *      water = MapWaterCreateFromChunk(c.bytes, c.data, c.hasDeps ? deps.c_str() : nullptr);
+        std::u16string  deps  = c.deps + u'\0';
+        MapWater *      water = MapWaterCreateFromChunk((unsigned)c.body.size(), c.hasBody ? c.body.data() : nullptr,
+                                                        c.hasDeps ? (const wchar_t *)deps.c_str() : nullptr);
         EXPECT_EQ(c.quality, MapWaterGetReflectQuality(water)) << c.what;
         EXPECT_EQ(c.noiseNames, MapWaterGetNoiseNameCount(water)) << c.what;
         EXPECT_EQ((unsigned)MAP_WATER_TECHNIQUE_NONE, MapWaterGetTechnique(water)) << c.what;
@@ -320,7 +348,7 @@ TEST(MapWaterTextures, LevelsForTheReference) {
         Coord2u  dims;
         unsigned format, levels;
         MapWaterTexInfo(which, &dims, &format, &levels);
-        EXPECT_EQ(which == MAP_WATER_TEX_FRESNEL ? 9u : 9u, levels);
+        EXPECT_EQ(9u, levels);   // 256 wide: 256 down to 1
         for (unsigned level = 0; level < levels; ++level) {
             std::vector<u8> bits(256 * 256 * 2);
             unsigned        bytes = MapWaterTexLevel(which, level, bits.data(), (unsigned)bits.size());
