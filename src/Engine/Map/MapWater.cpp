@@ -362,11 +362,11 @@ static void SetTextureSlot (HGrModel model, u32 slot) {
 }
 
 static void Animate (MapWater * water, float seconds, const Vec3 & viewPoint, const Vec3 & sunDir,
-                     const u8 sunColor[4], const MapWaterParams & params) {
+                     const u8 sunColor[4], const MapWaterParams & params, const u8 absorption[4], const u8 surface[4]) {
     HGrModel model = water->model;
-    u32      color = Argb(params.surface);
+    u32      color = params.surfaceColor;   // B, G, R, A bytes: ARGB read as a word
     GrModelSetSubmodelColor(model, 0, &color);
-    if (!params.absorption[3] && !params.surface[3]) {
+    if (!absorption[3] && !surface[3]) {
         water->visible = 0;
         return;
     }
@@ -446,9 +446,9 @@ static void Animate (MapWater * water, float seconds, const Vec3 & viewPoint, co
     }
 
     // The shaders divide by the absorption alpha and by its complement.
-    const u8 alpha = params.absorption[3] < 1 ? 1 : params.absorption[3] > 254 ? 254 : params.absorption[3];
+    const u8 alpha = absorption[3] < 1 ? 1 : absorption[3] > 254 ? 254 : absorption[3];
     if (technique == 1 || technique == 2) {
-        const u8 wanted[4] = {params.absorption[0], params.absorption[1], params.absorption[2], alpha};
+        const u8 wanted[4] = {absorption[0], absorption[1], absorption[2], alpha};
         if (MemCmp(wanted, water->colorCache, 4)) {
             MemCopy(water->colorCache, wanted, 4);
             BuildColorTexture(water);
@@ -458,12 +458,12 @@ static void Animate (MapWater * water, float seconds, const Vec3 & viewPoint, co
         for (unsigned i = 0; i < 4; ++i)
             if (!water->constIds[i])
                 water->constIds[i] = GrMatConstRegister(s_constNames[i]);
-        const float absorption[4] = {params.absorption[2] / 255.0f, params.absorption[1] / 255.0f,
-                                     params.absorption[0] / 255.0f, alpha / 255.0f};
-        const float pattern[4]    = {params.surface[2] / 255.0f, params.surface[1] / 255.0f,
-                                     params.surface[0] / 255.0f, params.surface[3] / 255.0f};
+        const float absorb[4]     = {absorption[2] / 255.0f, absorption[1] / 255.0f,
+                                     absorption[0] / 255.0f, alpha / 255.0f};
+        const float pattern[4]    = {surface[2] / 255.0f, surface[1] / 255.0f,
+                                     surface[0] / 255.0f, surface[3] / 255.0f};
         const float fresnel[4]    = {params.fresnel, params.fresnel, params.fresnel, params.fresnel};
-        GrDeviceSetConstant(nullptr, water->constIds[0], absorption);
+        GrDeviceSetConstant(nullptr, water->constIds[0], absorb);
         GrDeviceSetConstant(nullptr, water->constIds[2], pattern);
         GrDeviceSetConstant(nullptr, water->constIds[1], fresnel);
         if (technique == 4) {
@@ -486,9 +486,21 @@ static void Animate (MapWater * water, float seconds, const Vec3 & viewPoint, co
 //============================================================================
 // Interface
 //============================================================================
-void MapWaterUpdate (MapWater * water, float seconds, const Vec3 & viewPoint, const Vec3 & sunDir,
-                     const u8 sunColor[4], const MapWaterParams & params, u32 * reflect) {
+static void ColorBytes (u32 bgra, u8 out[4]) {
+    for (unsigned i = 0; i < 4; ++i)
+        out[i] = (u8)(bgra >> (8 * i));
+}
+
+void MapWaterUpdate (MapWater * water, float seconds, const float viewPointIn[3], const float sunDirIn[3],
+                     const u8 sunColor[4], const MapWaterParams * paramsIn, u32 * reflect) {
     ASSERT(water);
+    ASSERT(paramsIn);
+    const MapWaterParams & params    = *paramsIn;
+    const Vec3             viewPoint = {viewPointIn[0], viewPointIn[1], viewPointIn[2]};
+    const Vec3             sunDir    = {sunDirIn[0], sunDirIn[1], sunDirIn[2]};
+    u8                     absorption[4], surface[4];
+    ColorBytes(params.absorptionColor, absorption);
+    ColorBytes(params.surfaceColor, surface);
     static const float s_speeds[4] = {4.586267f, 2.327106f, 0.933609f, 0.286120f};
     float              sum         = 0.0f;
     for (int i = 3; i >= 0; --i) {
@@ -500,9 +512,9 @@ void MapWaterUpdate (MapWater * water, float seconds, const Vec3 & viewPoint, co
     water->level = 2.0f * sum * params.waveAmplitude - params.depth;
 
     UpdateResources(water, params);
-    Animate(water, seconds, viewPoint, sunDir, sunColor, params);
+    Animate(water, seconds, viewPoint, sunDir, sunColor, params, absorption, surface);
     if (reflect)
-        *reflect = s_keeps[water->technique][0] && params.absorption[3] && params.surface[3] != 255 ? 1 : 0;
+        *reflect = s_keeps[water->technique][0] && absorption[3] && surface[3] != 255 ? 1 : 0;
 }
 
 void MapWaterCollect (MapWater * water, unsigned modelCount, const HGrModel models[]) {

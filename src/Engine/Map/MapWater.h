@@ -7,27 +7,10 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTex.h"
+#include "Engine/Map/Map.h"
 
-struct MapWater;
-
-// What the environment hands the water every frame. Colours are bytes in the
-// order B, G, R, A.
-struct MapWaterParams {
-    float depth;                // subtracted from the wave height to give the level
-    float radius;               // of the mesh; a change rebuilds everything
-    float waveAmplitude;
-    float perturbScale;         // 0 stops the noise animation
-    float perturbStrength;      // > 0 asks for the bump technique
-    float perturbSpeed;
-    float patternScale;
-    float patternSpeed;
-    float fresnel;              // > 0 asks for a program technique
-    float specular;             // non-zero asks for the glint technique
-    float glintSize;
-    float windX, windY;
-    u8    absorption[4];
-    u8    surface[4];
-};
+// MapWaterParams, MapWaterGetDefaults, MapWaterSetTexture, MapWaterSetTexture2
+// and MapWaterUpdate, which the environment calls, are declared in Map.h.
 
 // Techniques, cheapest first; MAP_WATER_TECHNIQUE_NONE means "not chosen yet".
 enum {
@@ -44,14 +27,8 @@ MapWater *             MapWaterCreate ();
 // The Water chunk body and its dependency list (names, then an empty name; null when none).
 MapWater *             MapWaterCreateFromChunk (unsigned bytes, const void * data, const wchar_t * deps);
 void                   MapWaterFree (MapWater * water);
-const MapWaterParams * MapWaterGetDefaults ();
 float                  MapWaterGetCurrentLevel (const MapWater * water);
-void                   MapWaterSetTexture (MapWater * water, const wchar_t * fileName);
-void                   MapWaterSetTexture2 (MapWater * water, const wchar_t * fileName);
 void                   MapWaterSetParams (MapWater * water, unsigned reflectQuality);
-// sunColor: B, G, R, A. *reflect: whether the reflection must be rendered this frame.
-void                   MapWaterUpdate (MapWater * water, float seconds, const Vec3 & viewPoint, const Vec3 & sunDir,
-                                       const u8 sunColor[4], const MapWaterParams & params, u32 * reflect);
 void                   MapWaterCollect (MapWater * water, unsigned modelCount, const HGrModel models[]);
 void                   MapWaterDraw (MapWater * water, TArray<HGrModel> * models);
 

@@ -10,8 +10,8 @@
 
 static const MapWaterParams s_defaults = {
     0.0f, 28072.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.0f, 0.5f, 0.707107f, 0.707107f,
-    {208, 176, 128, 192},
-    {128, 128, 128, 96},
+    0xC080B0D0u,    // absorption: B 208, G 176, R 128, A 192
+    0x60808080u,    // surface: B 128, G 128, R 128, A 96
 };
 
 static void SetName (TArray<wchar_t> * name, const wchar_t * fileName) {

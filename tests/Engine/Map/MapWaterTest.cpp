@@ -24,6 +24,11 @@ enum : u32 {
     CAPS_ALL = 0x200 | 0x8000 | 0x100000 | 0x2000000,
 };
 
+// Colours are B, G, R, A bytes in a word: alpha is the top byte.
+void SetAlpha (u32 * color, u8 alpha) {
+    *color = (*color & 0x00FFFFFFu) | (u32)alpha << 24;
+}
+
 class MapWaterFixture : public GrTestContext::Fixture {
 protected:
     void SetUp () override {
@@ -72,7 +77,8 @@ protected:
             m_water = MapWaterCreate();
         const u8 sun[4] = {255, 255, 255, 255};
         u32      reflect = 7;
-        MapWaterUpdate(m_water, seconds, Vec3{0, 0, 0}, Vec3{0.3f, 0.2f, 1.0f}, sun, params, &reflect);
+        const float view[3] = {0, 0, 0}, sunDir[3] = {0.3f, 0.2f, 1.0f};
+        MapWaterUpdate(m_water, seconds, view, sunDir, sun, &params, &reflect);
         return reflect;
     }
     const float * Constant (const char * name) {
@@ -152,8 +158,8 @@ TEST_F(MapWaterFixture, ReflectionIsAskedOnlyWhenItCanShow) {
     for (const Case & c : cases) {
         Metric(GR_METRIC_CAPS, c.caps);
         MapWaterParams params = *MapWaterGetDefaults();
-        params.absorption[3]  = c.absorptionAlpha;
-        params.surface[3]     = c.surfaceAlpha;
+        SetAlpha(&params.absorptionColor, c.absorptionAlpha);
+        SetAlpha(&params.surfaceColor, c.surfaceAlpha);
         EXPECT_EQ(c.reflect, Update(params)) << c.what;
         EXPECT_EQ(c.visible, MapWaterIsVisible(m_water)) << c.what;
         TArray<HGrModel> drawn;
@@ -180,8 +186,8 @@ TEST_F(MapWaterFixture, ARadiusChangeRebuildsTheMeshOnThatFrame) {
 TEST_F(MapWaterFixture, AbsorptionAlphaReachesTheShadersInsideOneTo254) {
     for (u8 alpha : {0, 1, 128, 254, 255}) {
         MapWaterParams params = *MapWaterGetDefaults();
-        params.absorption[3]  = alpha;
-        params.surface[3]     = 200;
+        SetAlpha(&params.absorptionColor, alpha);
+        SetAlpha(&params.surfaceColor, 200);
         params.specular       = 0.5f;
         Update(params);
         ASSERT_EQ(4u, MapWaterGetTechnique(m_water));
