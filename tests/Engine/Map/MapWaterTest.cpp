@@ -8,6 +8,7 @@
 #include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrMatFile.h"
+#include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrTestBackend.h"
 #include "Engine/Gr/GrTestContext.h"
 #include "Engine/Map/MapWaterImages.h"
@@ -253,6 +254,46 @@ TEST_F(MapWaterFixture, CollectRendersIntoTheTargetBelowTheMirrorPlane) {
     }
     const std::vector<std::string> want = {"target", "planes 1", "clear 2 0", "default", "planes 0"};
     EXPECT_EQ(want, seen);
+}
+
+static const GrSubmodel & Submodel0 (HGrModel model) {
+    return static_cast<CGrModel *>(GrIdFromHandle(model, GR_MODEL_KEY, DDI_ID_MODEL))->m_submodel[0];
+}
+
+TEST_F(MapWaterFixture, NoiseFramesFollowThePhaseAndWrap) {
+    MapWaterParams params  = *MapWaterGetDefaults();
+    params.fresnel         = 0;
+    params.perturbStrength = 0;
+    // Frames advance 32/3 a second and wrap at 32.
+    struct Step {
+        float    seconds;
+        float    perturbScale;
+        unsigned frame;
+    } steps[] = {{0.05f, 1, 0}, {0.1f, 1, 1}, {3.0f, 1, 1}, {1.5f, 1, 17}, {1.0f, 0, 17}, {0.1f, 1, 18}};
+    for (const Step & step : steps) {
+        params.perturbScale = step.perturbScale;
+        Update(params, step.seconds);
+        ASSERT_EQ(1u, MapWaterGetTechnique(m_water));
+        const GrSubmodel & submodel = Submodel0(MapWaterGetModel(m_water));
+        EXPECT_EQ(IGrMaterialFromHandle(MapWaterGetMaterial(m_water, step.frame)), submodel.material) << step.seconds;
+        EXPECT_EQ(0x60808080u, submodel.color);
+    }
+}
+
+TEST_F(MapWaterFixture, ADeviceResizeRebuildsTheMaterialsOverANewTarget) {
+    MapWaterParams params = *MapWaterGetDefaults();
+    Update(params);
+    CIGrMaterial * first = IGrMaterialFromHandle(MapWaterGetMaterial(m_water, 0));
+    Update(params);
+    EXPECT_EQ(first, IGrMaterialFromHandle(MapWaterGetMaterial(m_water, 0)));
+    // 800 to 1000 wide keeps a 256 x 256 target at low quality; 1100 makes 512 x 256.
+    Metric(GR_METRIC_WIDTH, 1000);
+    Update(params);
+    EXPECT_EQ(first, IGrMaterialFromHandle(MapWaterGetMaterial(m_water, 0)));
+    Metric(GR_METRIC_WIDTH, 1100);
+    Update(params);
+    EXPECT_NE(first, IGrMaterialFromHandle(MapWaterGetMaterial(m_water, 0)));
+    EXPECT_EQ(IGrMaterialFromHandle(MapWaterGetMaterial(m_water, 0)), Submodel0(MapWaterGetModel(m_water)).material);
 }
 
 TEST(MapWaterMesh, DiscOfSixteenRings) {
