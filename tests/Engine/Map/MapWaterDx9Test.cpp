@@ -1,6 +1,12 @@
 // MapWaterDx9Test: the water's written programs run on the real Direct3D 9 device; the pixels go to a numpy rendering of their formulas.
 #include "Engine/Gr/Dx9/Dx9TestDevice.h"
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Time.h"
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrTestContext.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
+#include "Engine/Gr/GrRender.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/Map/MapWaterImages.h"
 
@@ -258,6 +264,70 @@ TEST_F(MapWaterDx9Test, VertexProgramsFresnelCoordinateAndFog) {
     }
     showCoord->Release();
     showColour->Release();
+}
+
+// The water on the graphics core's own Direct3D 9 device: the technique its
+// capabilities allow is the one taken, so the written programs and the
+// materials over them pass the device's validation.
+class MapWaterCoreDx9Test : public GrTestContext::Fixture {
+protected:
+    void SetUp () override {
+        Fixture::SetUp();
+        TimeContextSet(0x01D0000000000000ull, 1);
+        GrDeviceResetForTest();
+        GrWindowSetHiddenForTest(true);
+        m_device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
+        if (!m_device)
+            GTEST_SKIP() << "no Direct3D 9 device";
+        GrDeviceSetDefault(m_device);
+        GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
+        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 320);
+        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 240);
+        ASSERT_TRUE(GrDeviceValidate(m_device));
+        MapWaterResetAnimation();
+    }
+    void TearDown () override {
+        MapWaterFree(m_water);
+        if (m_device)
+            HandleClose(m_device);
+        GrDeviceResetForTest();
+        GrWindowSetHiddenForTest(false);
+        Fixture::TearDown();
+    }
+    HGrDevice  m_device = nullptr;
+    MapWater * m_water  = nullptr;
+};
+
+TEST_F(MapWaterCoreDx9Test, TheDeviceTakesTheTechniqueItsCapabilitiesAllow) {
+    const u32 caps   = GrDeviceGetMetric(nullptr, GR_METRIC_CAPS);
+    const u32 needed = 0x100000 | 0x8000 | 0x2000000;
+    const unsigned want = (caps & needed) == needed ? 3 : (caps & 0x100000) ? 2 : 0;
+    // Looking down at the water from 500 above, 2000 back.
+    GrTransformSetIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 50000.0f, 320.0f / 240.0f, GR_PERSPECTIVE_HORIZONTAL);
+    GrTransformSetIdentity(GR_TRANSFORM_VIEW);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, Vec3{0, -2000, -500}, Vec3{0, 0, 0}, Vec3{0, 0, -1});
+    m_water = MapWaterCreate();
+    const MapWaterParams * params = MapWaterGetDefaults();
+    const float view[3] = {0, 0, 0}, sun[3] = {0.3f, 0.2f, 1.0f};
+    const u8    sunColor[4] = {255, 255, 255, 255};
+    u32         reflect = 0;
+    MapWaterUpdate(m_water, 0.05f, view, sun, sunColor, params, &reflect);
+    EXPECT_EQ(want, MapWaterGetTechnique(m_water)) << std::hex << caps;
+    ASSERT_TRUE(MapWaterGetModel(m_water));
+    EXPECT_TRUE(GrDeviceValidateMaterial(nullptr, MapWaterGetMaterial(m_water, 0)));
+    EXPECT_EQ(want ? 1u : 0u, reflect);
+    // One frame: the reflection pass and the water drawn. The back-end does
+    // not yet bind a program material's own programs, so no pixel is read
+    // here; the programs' pixels are checked on the device directly above.
+    MapWaterCollect(m_water, 0, nullptr);
+    HGrModel model = MapWaterGetModel(m_water);
+    GrModelSetCurrentTransforms(model);
+    const u32 background = 0xFF3060A0;
+    GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &background);
+    GrDeviceRenderModels(nullptr, 1, &model, 0);
+    EXPECT_TRUE(GrDeviceFlush(nullptr));
+    GrDeviceEndFrame(nullptr);
 }
 
 } // namespace
