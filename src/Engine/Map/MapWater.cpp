@@ -1,4 +1,4 @@
-// MapWater: the water surface: chunk import, technique choice from the device, resources, mesh and per-frame animation.
+// MapWater: the water surface: technique choice from the device, resources, mesh, per-frame animation and the reflection pass.
 #include "Engine/Map/MapWaterInt.h"
 #include "Engine/Map/MapInt.h"
 
