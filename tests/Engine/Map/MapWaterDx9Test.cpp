@@ -330,4 +330,44 @@ TEST_F(MapWaterCoreDx9Test, TheDeviceTakesTheTechniqueItsCapabilitiesAllow) {
     GrDeviceEndFrame(nullptr);
 }
 
+// With the program stages switched off the water takes the fixed-function
+// bump technique, which the back-end draws: below the horizon the water
+// covers the clear colour with its reflection (the target was cleared to
+// black and nothing was collected into it) under the default pattern (solid
+// black), so black; above the horizon the clear colour stays.
+TEST_F(MapWaterCoreDx9Test, TheBumpTechniqueDrawsBelowTheHorizon) {
+    GrDeviceDisableCaps(nullptr, 0x8000);
+    const u32 caps = GrDeviceGetMetric(nullptr, GR_METRIC_CAPS);
+    if (!(caps & 0x100000) || (caps & 0x8000))
+        GTEST_SKIP() << "device capabilities " << std::hex << caps;
+    GrTransformSetIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 50000.0f, 320.0f / 240.0f, GR_PERSPECTIVE_HORIZONTAL);
+    GrTransformSetIdentity(GR_TRANSFORM_VIEW);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, Vec3{0, -2000, -200}, Vec3{0, 0, -200}, Vec3{0, 0, -1});
+    m_water = MapWaterCreate();
+    MapWaterParams params = *MapWaterGetDefaults();
+    const float view[3] = {0, 0, 0}, sun[3] = {0.3f, 0.2f, 1.0f};
+    const u8    sunColor[4] = {255, 255, 255, 255};
+    u32         reflect = 0;
+    params.waveAmplitude = 0;
+    MapWaterUpdate(m_water, 0.05f, view, sun, sunColor, &params, &reflect);
+    ASSERT_EQ(2u, MapWaterGetTechnique(m_water));
+    MapWaterCollect(m_water, 0, nullptr);
+    HGrModel model = MapWaterGetModel(m_water);
+    GrModelSetCurrentTransforms(model);
+    const u32 background = 0xFF3060A0;
+    GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &background);
+    GrDeviceRenderModels(nullptr, 1, &model, 0);
+    EXPECT_TRUE(GrDeviceFlush(nullptr));
+    std::vector<u32> frame(320 * 240);
+    const Coord2u    dims{320, 240};
+    GrDeviceReadPixels(nullptr, 0 /* ARGB 8888 */, &dims, frame.data());
+    GrDeviceEndFrame(nullptr);
+    const u32 below = frame[220 * 320 + 160] & 0xFFFFFF, above = frame[20 * 320 + 160] & 0xFFFFFF;
+    printf("water %06X sky %06X\n", below, above);
+    EXPECT_EQ(background & 0xFFFFFF, above);
+    for (int shift : {0, 8, 16})
+        EXPECT_LE((int)((below >> shift) & 0xFF), 2) << shift;
+}
+
 } // namespace
