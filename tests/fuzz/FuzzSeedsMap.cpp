@@ -3,6 +3,7 @@
 #include "FuzzUtil.h"
 
 #include "../Engine/Map/MapFileWriter.h"
+#include "../Engine/Map/MapWaterWriter.h"
 
 static void Seed (const char * target, const char * name, const std::string & bytes) {
     WriteSeed(target, name, bytes.data(), bytes.size());
@@ -63,6 +64,16 @@ static void MapSmallSeeds () {
                                            { { -5, -5, 3 }, { 5, 5, 0 } } }));
 }
 
+// The Water chunk: both flags with a full name list, another version, a
+// short body, one name too few.
+static void MapWaterSeeds () {
+    Seed("MapWaterFuzz", "high", MapWaterFuzzInput(MapWaterChunkBody(1, 1), MapWaterNoiseNames(32)));
+    Seed("MapWaterFuzz", "low", MapWaterFuzzInput(MapWaterChunkBody(1, 0), MapWaterNoiseNames(32)));
+    Seed("MapWaterFuzz", "version2", MapWaterFuzzInput(MapWaterChunkBody(2, 1), u""));
+    Seed("MapWaterFuzz", "short", MapWaterFuzzInput(MapWaterChunkBody(1, 1).substr(0, 4), u""));
+    Seed("MapWaterFuzz", "names31", MapWaterFuzzInput(MapWaterChunkBody(1, 1), MapWaterNoiseNames(31)));
+}
+
 void MapSeeds () {
     MapWFile whole = MapWClientFile(2);
     whole.Put(MapWId(19, 2, true), MapWDeps({ u"sky.tga", u"water.tga" }));
@@ -84,4 +95,5 @@ void MapSeeds () {
     Seed("MapDataBloatFuzz", "header-only", bare.Bytes());
 
     MapSmallSeeds();
+    MapWaterSeeds();
 }

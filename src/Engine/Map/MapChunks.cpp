@@ -1,5 +1,6 @@
 // MapChunks: the chunk table and the handlers that forward each chunk type to its layer.
 #include "Engine/Map/MapInt.h"
+#include "Engine/Map/MapWater.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"

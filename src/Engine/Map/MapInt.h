@@ -326,12 +326,8 @@ void                           MapRecordForTest (bool record);
 const TArray<MapCallForTest> & MapGetCallsForTest ();
 
 //============================================================================
-// Water (its own module later)
+// Water: MapWater.h
 //============================================================================
-// LEAST STAND-IN: an empty layer (MapWater.cpp).
-MapWater * MapWaterCreate ();
-MapWater * MapWaterCreateFromChunk (unsigned bytes, const void * data, const wchar_t * deps);
-void       MapWaterFree (MapWater * water);
 
 //============================================================================
 // Visibility: the terrain blocks around the camera that can be seen
