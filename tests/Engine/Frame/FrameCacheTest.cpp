@@ -90,8 +90,9 @@ TEST_F(FrameCacheTest, ShapeAndVisibilityRebuildTheOrderAndLayersOnlyTheCommands
             FrameCacheGetBuiltForTest(&order, &commands);
             EXPECT_EQ(order, c.order) << c.name;
             // A new order brings new commands whatever is left of the old ones.
-            if (order)
+            if (order) {
                 EXPECT_EQ(commands, c.commands) << c.name;
+            }
             Render();
             FrameDestroy(a);
             FrameDestroy(b);

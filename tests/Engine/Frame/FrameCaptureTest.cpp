@@ -20,8 +20,9 @@ class FrameCaptureTest : public FrameWindowTest {
 protected:
     void SetUp () override {
         TestRemoveTree(L"Capture");
-        if (WithFolder())
+        if (WithFolder()) {
             ASSERT_TRUE(CreateDirectoryW(L"Capture", nullptr));
+        }
         m_picture.assign(CAPTURE_W * CAPTURE_H, 0);
         m_backend.sourceBits   = m_picture.data();
         m_backend.sourceFormat = GR_FORMAT_ARGB8888;
