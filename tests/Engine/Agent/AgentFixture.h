@@ -23,7 +23,9 @@ protected:
     void SetUp () override {
         s_current = this;
         AgentRegister();
-        m_context = PropContextCreate(0);
+        // The game's agents live in its interactive context, where a map
+        // (its lights among them) can be made.
+        m_context = PropContextCreate(PROP_FLAG_INTERACTIVE);
         PropContextSet(m_context);
         for (AgentDefId def = 1; def < AGENT_MAX_DEF_COUNT; ++def) {
             if (def != m_unregisteredDef)
