@@ -180,3 +180,33 @@ void  MapPathGetStats (u32 color);
 // The ground altitude (negated z) under a position; 0 when unknown.
 // LEAST STAND-IN: the terrain's altitude on every plane (MapAltitudeLeast.cpp).
 float MapQueryAltitudeOf (const MapPoint & position, float zHint);
+
+//============================================================================
+// Water surface: what the environment hands it each frame
+//============================================================================
+struct MapWater;
+
+struct MapWaterParams {
+    float depth;            // subtracted from the wave height to give the level
+    float radius;           // of the water mesh; a change rebuilds everything
+    float waveAmplitude;
+    float perturbScale;
+    float perturbStrength;
+    float perturbSpeed;
+    float patternScale;
+    float patternSpeed;
+    float fresnel;
+    float specular;
+    float glintSize;
+    float windX, windY;     // scroll direction
+    u32   absorptionColor;  // B | G << 8 | R << 16 | A << 24
+    u32   surfaceColor;
+};
+
+const MapWaterParams * MapWaterGetDefaults ();
+// Callers call these only on a change; an empty name is none.
+void MapWaterSetTexture (MapWater * water, const wchar_t * name);
+void MapWaterSetTexture2 (MapWater * water, const wchar_t * name);
+// sunColor: bytes B, G, R, A. *reflect := 1 when the water needs its reflection pass.
+void MapWaterUpdate (MapWater * water, float seconds, const float viewPoint[3], const float sunDir[3],
+                     const u8 sunColor[4], const MapWaterParams * params, u32 * reflect);
