@@ -227,6 +227,8 @@ void EnvCloudClearWeights (EnvCloud * cloud);
 void EnvCloudAddWeight (EnvCloud * cloud, int key, float weight);
 void EnvCloudNormalize (EnvCloud * cloud, float total);
 void EnvCloudInvalidate (EnvCloud * cloud);
+// The packed key of the selected layers (ENV_KEY_REBUILD until the next update rebuilds).
+int  EnvCloudGetSelectionKey (const EnvCloud * cloud);
 void EnvCloudUpdate (EnvCloud * cloud, float seconds, const float windDir[3]);
 void EnvCloudCollect (Environment * env, const float camera[3], TArray<HGrModel> * models);
 
@@ -249,6 +251,8 @@ void EnvSkyClearWeights (EnvSky * sky);
 void EnvSkyAddWeight (EnvSky * sky, int key, float weight);
 void EnvSkyNormalize (EnvSky * sky, float total);
 void EnvSkyInvalidate (EnvSky * sky);
+// The packed key of the selected layers (ENV_KEY_REBUILD until the next update rebuilds).
+int  EnvSkyGetSelectionKey (const EnvSky * sky);
 void EnvSkyUpdate (EnvSky * sky, float seconds, Environment * env, const EnvParams * next);
 void EnvSkyCollect (EnvSky * sky, const EnvSkySection * current, TArray<HGrModel> * models);
 void EnvSkyCacheTexture (EnvSky * sky, const wchar_t * name);
