@@ -229,3 +229,15 @@ void EnvCloudCollect (Environment * env, const float camera[3], TArray<HGrModel>
         models->Add(model);
     }
 }
+
+// Packs the built indices 8 bits apart, first highest; for reading only:
+// changes are found by comparing the indices themselves.
+int EnvCloudGetSelectionKey (const EnvCloud * cloud) {
+    ASSERT(cloud);
+    if (cloud->stale)
+        return ENV_KEY_REBUILD;
+    u32 key = 0;
+    for (u32 i = 0; i < cloud->builtCount; ++i)
+        key = (key << 8) | (u32)cloud->builtIndex[i];
+    return (int)key;
+}

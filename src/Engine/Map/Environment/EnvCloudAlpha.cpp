@@ -5,6 +5,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/TileGrid.h"
 #include "Engine/Gr/GrImage.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Map/Terrain/Terrain.h"
 

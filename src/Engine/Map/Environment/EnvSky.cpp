@@ -8,6 +8,7 @@
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrImage.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -95,11 +96,9 @@ void EnvSkyCacheTexture (EnvSky * sky, const wchar_t * name) {
     HGrTexture texture = sky->m_useShaders ? GrTextureCreateFromFile(name, 0) : LoadRamp565(name);
     if (!texture)
         texture = HandleDuplicate(sky->m_placeHolderTexture);
-    unsigned   chars = StrLen(name) + 1;
     EnvSkyRamp ramp;
     ramp.hash    = StrHash(name);
-    ramp.name    = (wchar_t *)MemAlloc(chars * sizeof(wchar_t));
-    StrCopy(ramp.name, name, chars);
+    ramp.name    = StrDup(name);
     ramp.texture = texture;
     sky->cache.Add(ramp);
 }
@@ -389,4 +388,16 @@ void EnvSkyCollect (EnvSky * sky, const EnvSkySection * section, TArray<HGrModel
     }
     if (sky->sun)
         models->Add(sky->sun);
+}
+
+// Packs the built indices 8 bits apart, first highest; for reading only:
+// changes are found by comparing the indices themselves.
+int EnvSkyGetSelectionKey (const EnvSky * sky) {
+    ASSERT(sky);
+    if (sky->stale)
+        return ENV_KEY_REBUILD;
+    u32 key = 0;
+    for (u32 i = 0; i < sky->builtCount; ++i)
+        key = (key << 8) | (u32)sky->builtIndex[i];
+    return (int)key;
 }
