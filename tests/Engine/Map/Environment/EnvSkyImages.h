@@ -14,23 +14,23 @@ namespace EnvSkyTok {
 
 // Register types and the token fields of shader model 1.
 enum : u32 {
-    TEMP = 0, INPUT = 1, CONST = 2, TEX = 3, RASTOUT = 4, ATTROUT = 5, TEXCRDOUT = 6,
-    OP_MOV = 0x01, OP_ADD = 0x02, OP_MAD = 0x04, OP_MUL = 0x05, OP_DP4 = 0x09, OP_LRP = 0x12,
-    OP_DCL = 0x1F, OP_TEX = 0x42, OP_END = 0x0000FFFF,
-    X = 0x1, Y = 0x2, Z = 0x4, W = 0x8, XY = 0x3, RGB = 0x7, ALL = 0xF,
-    SWZ = 0xE4, REP_X = 0x00, REP_Y = 0x55, REP_W = 0xFF,
-    MOD_COMP = 6,   // 1 - x
-    USAGE_POSITION = 0, USAGE_TEXCOORD = 5, USAGE_COLOR = 10,
-    VS_1_1 = 0xFFFE0101, PS_1_1 = 0xFFFF0101,
+    K_TEMP = 0, K_INPUT = 1, K_CONST = 2, K_TEX = 3, K_RASTOUT = 4, K_ATTROUT = 5, K_TEXCRDOUT = 6,
+    K_OP_MOV = 0x01, K_OP_ADD = 0x02, K_OP_MAD = 0x04, K_OP_MUL = 0x05, K_OP_DP4 = 0x09, K_OP_LRP = 0x12,
+    K_OP_DCL = 0x1F, K_OP_TEX = 0x42, K_OP_END = 0x0000FFFF,
+    K_X = 0x1, K_Y = 0x2, K_Z = 0x4, K_W = 0x8, K_XY = 0x3, K_RGB = 0x7, K_ALL = 0xF,
+    K_SWZ = 0xE4, K_REP_X = 0x00, K_REP_Y = 0x55, K_REP_W = 0xFF,
+    K_MOD_COMP = 6,   // 1 - x
+    K_USAGE_POSITION = 0, K_USAGE_TEXCOORD = 5, K_USAGE_COLOR = 10,
+    K_VS_1_1 = 0xFFFE0101, K_PS_1_1 = 0xFFFF0101,
 };
 
 inline u32 Reg (u32 type, u32 num) {
     return 0x80000000u | ((type & 7) << 28) | (((type >> 3) & 3) << 11) | num;
 }
-inline u32 Dst (u32 type, u32 num, u32 mask = ALL) {
+inline u32 Dst (u32 type, u32 num, u32 mask = K_ALL) {
     return Reg(type, num) | mask << 16;
 }
-inline u32 Src (u32 type, u32 num, u32 swizzle = SWZ, u32 modifier = 0) {
+inline u32 Src (u32 type, u32 num, u32 swizzle = K_SWZ, u32 modifier = 0) {
     return Reg(type, num) | swizzle << 16 | modifier << 24;
 }
 
@@ -41,13 +41,13 @@ inline u32 Src (u32 type, u32 num, u32 swizzle = SWZ, u32 modifier = 0) {
 // puts the dome on the far plane.
 inline std::vector<u32> EnvSkyVsHead () {
     using namespace EnvSkyTok;
-    return {VS_1_1,
-            OP_DCL, 0x80000000u | USAGE_POSITION, Dst(INPUT, 0),
-            OP_DCL, 0x80000000u | USAGE_COLOR,    Dst(INPUT, 1),
-            OP_DCL, 0x80000000u | USAGE_TEXCOORD, Dst(INPUT, 2),
-            OP_DP4, Dst(RASTOUT, 0, X),     Src(INPUT, 0), Src(CONST, 0),
-            OP_DP4, Dst(RASTOUT, 0, Y),     Src(INPUT, 0), Src(CONST, 1),
-            OP_DP4, Dst(RASTOUT, 0, Z | W), Src(INPUT, 0), Src(CONST, 2)};
+    return {K_VS_1_1,
+            K_OP_DCL, 0x80000000u | K_USAGE_POSITION, Dst(K_INPUT, 0),
+            K_OP_DCL, 0x80000000u | K_USAGE_COLOR,    Dst(K_INPUT, 1),
+            K_OP_DCL, 0x80000000u | K_USAGE_TEXCOORD, Dst(K_INPUT, 2),
+            K_OP_DP4, Dst(K_RASTOUT, 0, K_X),     Src(K_INPUT, 0), Src(K_CONST, 0),
+            K_OP_DP4, Dst(K_RASTOUT, 0, K_Y),     Src(K_INPUT, 0), Src(K_CONST, 1),
+            K_OP_DP4, Dst(K_RASTOUT, 0, K_Z | K_W), Src(K_INPUT, 0), Src(K_CONST, 2)};
 }
 
 // Colour dome: stages 0 and 2 take uv, 1 and 3 uv + skyCloudScroll1 (c3);
@@ -55,12 +55,12 @@ inline std::vector<u32> EnvSkyVsHead () {
 inline std::vector<u32> EnvSkyVsColorTokens () {
     using namespace EnvSkyTok;
     std::vector<u32> t = EnvSkyVsHead();
-    t.insert(t.end(), {OP_MOV, Dst(TEXCRDOUT, 0, XY), Src(INPUT, 2),
-                       OP_ADD, Dst(TEXCRDOUT, 1, XY), Src(INPUT, 2), Src(CONST, 3),
-                       OP_MOV, Dst(TEXCRDOUT, 2, XY), Src(INPUT, 2),
-                       OP_ADD, Dst(TEXCRDOUT, 3, XY), Src(INPUT, 2), Src(CONST, 3),
-                       OP_MAD, Dst(RASTOUT, 1, X), Src(INPUT, 1, REP_X), Src(CONST, 4, REP_X), Src(CONST, 4, REP_Y),
-                       OP_END});
+    t.insert(t.end(), {K_OP_MOV, Dst(K_TEXCRDOUT, 0, K_XY), Src(K_INPUT, 2),
+                       K_OP_ADD, Dst(K_TEXCRDOUT, 1, K_XY), Src(K_INPUT, 2), Src(K_CONST, 3),
+                       K_OP_MOV, Dst(K_TEXCRDOUT, 2, K_XY), Src(K_INPUT, 2),
+                       K_OP_ADD, Dst(K_TEXCRDOUT, 3, K_XY), Src(K_INPUT, 2), Src(K_CONST, 3),
+                       K_OP_MAD, Dst(K_RASTOUT, 1, K_X), Src(K_INPUT, 1, K_REP_X), Src(K_CONST, 4, K_REP_X), Src(K_CONST, 4, K_REP_Y),
+                       K_OP_END});
     return t;
 }
 
@@ -69,23 +69,23 @@ inline std::vector<u32> EnvSkyVsColorTokens () {
 inline std::vector<u32> EnvSkyVsCloudTokens () {
     using namespace EnvSkyTok;
     std::vector<u32> t = EnvSkyVsHead();
-    t.insert(t.end(), {OP_ADD, Dst(TEXCRDOUT, 0, XY), Src(INPUT, 2), Src(CONST, 5),
-                       OP_ADD, Dst(TEXCRDOUT, 1, XY), Src(INPUT, 2), Src(CONST, 5),
-                       OP_MOV, Dst(ATTROUT, 0, RGB), Src(CONST, 6),
-                       OP_MAD, Dst(ATTROUT, 0, W), Src(INPUT, 1, REP_X), Src(CONST, 4, REP_X), Src(CONST, 4, REP_Y),
-                       OP_END});
+    t.insert(t.end(), {K_OP_ADD, Dst(K_TEXCRDOUT, 0, K_XY), Src(K_INPUT, 2), Src(K_CONST, 5),
+                       K_OP_ADD, Dst(K_TEXCRDOUT, 1, K_XY), Src(K_INPUT, 2), Src(K_CONST, 5),
+                       K_OP_MOV, Dst(K_ATTROUT, 0, K_RGB), Src(K_CONST, 6),
+                       K_OP_MAD, Dst(K_ATTROUT, 0, K_W), Src(K_INPUT, 1, K_REP_X), Src(K_CONST, 4, K_REP_X), Src(K_CONST, 4, K_REP_Y),
+                       K_OP_END});
     return t;
 }
 
 // Colour dome, one layer: R' = R R.a; result D.a D + (1 - D.a) R'.
 inline std::vector<u32> EnvSkyPsColor1Tokens () {
     using namespace EnvSkyTok;
-    return {PS_1_1,
-            OP_TEX, Dst(TEX, 0),
-            OP_TEX, Dst(TEX, 1),
-            OP_MUL, Dst(TEMP, 1), Src(TEX, 0), Src(TEX, 0, REP_W),
-            OP_LRP, Dst(TEMP, 0), Src(TEX, 1, REP_W), Src(TEX, 1), Src(TEMP, 1),
-            OP_END};
+    return {K_PS_1_1,
+            K_OP_TEX, Dst(K_TEX, 0),
+            K_OP_TEX, Dst(K_TEX, 1),
+            K_OP_MUL, Dst(K_TEMP, 1), Src(K_TEX, 0), Src(K_TEX, 0, K_REP_W),
+            K_OP_LRP, Dst(K_TEMP, 0), Src(K_TEX, 1, K_REP_W), Src(K_TEX, 1), Src(K_TEMP, 1),
+            K_OP_END};
 }
 
 // Colour dome, two layers (w = skyBlendWeights0.w, c7): r = w R1' + (1 - w)
@@ -93,44 +93,44 @@ inline std::vector<u32> EnvSkyPsColor1Tokens () {
 // r (1 - d.a) + d.
 inline std::vector<u32> EnvSkyPsColor2Tokens () {
     using namespace EnvSkyTok;
-    return {PS_1_1,
-            OP_TEX, Dst(TEX, 0),
-            OP_TEX, Dst(TEX, 1),
-            OP_TEX, Dst(TEX, 2),
-            OP_TEX, Dst(TEX, 3),
-            OP_MUL, Dst(TEMP, 0), Src(TEX, 0), Src(TEX, 0, REP_W),
-            OP_MUL, Dst(TEMP, 1), Src(TEX, 2), Src(TEX, 2, REP_W),
-            OP_LRP, Dst(TEMP, 0), Src(CONST, 7, REP_W), Src(TEMP, 0), Src(TEMP, 1),
-            OP_MUL, Dst(TEX, 1, RGB), Src(TEX, 1), Src(TEX, 1, REP_W),
-            OP_MUL, Dst(TEX, 3, RGB), Src(TEX, 3), Src(TEX, 3, REP_W),
-            OP_LRP, Dst(TEMP, 1), Src(CONST, 7, REP_W), Src(TEX, 1), Src(TEX, 3),
-            OP_MAD, Dst(TEMP, 0), Src(TEMP, 0), Src(TEMP, 1, REP_W, MOD_COMP), Src(TEMP, 1),
-            OP_END};
+    return {K_PS_1_1,
+            K_OP_TEX, Dst(K_TEX, 0),
+            K_OP_TEX, Dst(K_TEX, 1),
+            K_OP_TEX, Dst(K_TEX, 2),
+            K_OP_TEX, Dst(K_TEX, 3),
+            K_OP_MUL, Dst(K_TEMP, 0), Src(K_TEX, 0), Src(K_TEX, 0, K_REP_W),
+            K_OP_MUL, Dst(K_TEMP, 1), Src(K_TEX, 2), Src(K_TEX, 2, K_REP_W),
+            K_OP_LRP, Dst(K_TEMP, 0), Src(K_CONST, 7, K_REP_W), Src(K_TEMP, 0), Src(K_TEMP, 1),
+            K_OP_MUL, Dst(K_TEX, 1, K_RGB), Src(K_TEX, 1), Src(K_TEX, 1, K_REP_W),
+            K_OP_MUL, Dst(K_TEX, 3, K_RGB), Src(K_TEX, 3), Src(K_TEX, 3, K_REP_W),
+            K_OP_LRP, Dst(K_TEMP, 1), Src(K_CONST, 7, K_REP_W), Src(K_TEX, 1), Src(K_TEX, 3),
+            K_OP_MAD, Dst(K_TEMP, 0), Src(K_TEMP, 0), Src(K_TEMP, 1, K_REP_W, K_MOD_COMP), Src(K_TEMP, 1),
+            K_OP_END};
 }
 
 // Cloud dome, one layer (diffuse F with alpha a): colour (a C + (1 - a) F) C.a, alpha C.a.
 inline std::vector<u32> EnvSkyPsCloud1Tokens () {
     using namespace EnvSkyTok;
-    return {PS_1_1,
-            OP_TEX, Dst(TEX, 0),
-            OP_LRP, Dst(TEMP, 0, RGB), Src(INPUT, 0, REP_W), Src(TEX, 0), Src(INPUT, 0),
-            OP_MUL, Dst(TEMP, 0, RGB), Src(TEMP, 0), Src(TEX, 0, REP_W),
-            OP_MOV, Dst(TEMP, 0, W), Src(TEX, 0, REP_W),
-            OP_END};
+    return {K_PS_1_1,
+            K_OP_TEX, Dst(K_TEX, 0),
+            K_OP_LRP, Dst(K_TEMP, 0, K_RGB), Src(K_INPUT, 0, K_REP_W), Src(K_TEX, 0), Src(K_INPUT, 0),
+            K_OP_MUL, Dst(K_TEMP, 0, K_RGB), Src(K_TEMP, 0), Src(K_TEX, 0, K_REP_W),
+            K_OP_MOV, Dst(K_TEMP, 0, K_W), Src(K_TEX, 0, K_REP_W),
+            K_OP_END};
 }
 
 // Cloud dome, two layers: c = w C1' + (1 - w) C2'; colour a c + (1 - a) F c.a, alpha c.a.
 inline std::vector<u32> EnvSkyPsCloud2Tokens () {
     using namespace EnvSkyTok;
-    return {PS_1_1,
-            OP_TEX, Dst(TEX, 0),
-            OP_TEX, Dst(TEX, 1),
-            OP_MUL, Dst(TEX, 0, RGB), Src(TEX, 0), Src(TEX, 0, REP_W),
-            OP_MUL, Dst(TEX, 1, RGB), Src(TEX, 1), Src(TEX, 1, REP_W),
-            OP_LRP, Dst(TEMP, 0), Src(CONST, 7, REP_W), Src(TEX, 0), Src(TEX, 1),
-            OP_MUL, Dst(TEMP, 1, RGB), Src(INPUT, 0), Src(TEMP, 0, REP_W),
-            OP_LRP, Dst(TEMP, 0, RGB), Src(INPUT, 0, REP_W), Src(TEMP, 0), Src(TEMP, 1),
-            OP_END};
+    return {K_PS_1_1,
+            K_OP_TEX, Dst(K_TEX, 0),
+            K_OP_TEX, Dst(K_TEX, 1),
+            K_OP_MUL, Dst(K_TEX, 0, K_RGB), Src(K_TEX, 0), Src(K_TEX, 0, K_REP_W),
+            K_OP_MUL, Dst(K_TEX, 1, K_RGB), Src(K_TEX, 1), Src(K_TEX, 1, K_REP_W),
+            K_OP_LRP, Dst(K_TEMP, 0), Src(K_CONST, 7, K_REP_W), Src(K_TEX, 0), Src(K_TEX, 1),
+            K_OP_MUL, Dst(K_TEMP, 1, K_RGB), Src(K_INPUT, 0), Src(K_TEMP, 0, K_REP_W),
+            K_OP_LRP, Dst(K_TEMP, 0, K_RGB), Src(K_INPUT, 0, K_REP_W), Src(K_TEMP, 0), Src(K_TEMP, 1),
+            K_OP_END};
 }
 
 // In the order of the runtime's program table.
@@ -163,13 +163,13 @@ inline std::string EnvSkyMaterialImage (bool cloud, u32 layers) {
     }
     std::vector<std::pair<u32, std::string>> psConsts;
     if (layers == 2)
-        psConsts.push_back({7, "skyBlendWeights0"});
-    std::vector<std::pair<u32, std::string>> vsConsts = {{0 | 3u << 16, "grWorldViewProj"}, {4, "skyHazeScale"}};
+        psConsts.push_back({7 | 1u << 16, "skyBlendWeights0"});
+    std::vector<std::pair<u32, std::string>> vsConsts = {{0 | 3u << 16, "grWorldViewProj"}, {4 | 1u << 16, "skyHazeScale"}};
     if (cloud) {
-        vsConsts.push_back({5, "skyCloudScroll2"});
-        vsConsts.push_back({6, "grHazeColor"});
+        vsConsts.push_back({5 | 1u << 16, "skyCloudScroll2"});
+        vsConsts.push_back({6 | 1u << 16, "grHazeColor"});
     } else {
-        vsConsts.push_back({3, "skyCloudScroll1"});
+        vsConsts.push_back({3 | 1u << 16, "skyCloudScroll1"});
     }
     std::vector<u32> ps = cloud ? (layers == 2 ? EnvSkyPsCloud2Tokens() : EnvSkyPsCloud1Tokens())
                                 : (layers == 2 ? EnvSkyPsColor2Tokens() : EnvSkyPsColor1Tokens());
