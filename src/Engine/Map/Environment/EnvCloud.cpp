@@ -2,6 +2,7 @@
 #include "Engine/Map/Environment/EnvCloudInt.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Mem.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -97,10 +98,10 @@ void EnvCloudUpdate (EnvCloud * cloud, float seconds, const float windDir[3]) {
 static HGrMaterial ThreeStage (HGrTexture layer, HGrTexture alpha) {
     i32        bufferOp    = 7;
     unsigned   stages      = 3;
-    u32        args[3]     = {0xD, 0xD, 0xD};
+    u32        args[3]     = {0x23, 3, 8};
     HGrTexture textures[3] = {layer, alpha, nullptr};
-    i32        colorOps[3] = {0x23, 3, 8};
-    i32        alphaOps[3] = {0xD, 0xD, 0x10};
+    i32        colorOps[3] = {0xD, 0xD, 0x10};
+    i32        alphaOps[3] = {0xD, 0xD, 0xD};
     u32        flags[3]    = {0xE00, 0x980, 0};
     i32        arrays[3]   = {0, 0, 0};
     i32        transforms[3] = {0, 1, -1};
@@ -111,10 +112,10 @@ static HGrMaterial ThreeStage (HGrTexture layer, HGrTexture alpha) {
 static HGrMaterial TwoStage (HGrTexture layer) {
     i32        bufferOp    = 7;
     unsigned   stages      = 2;
-    u32        args[2]     = {0xD, 0xD};
+    u32        args[2]     = {0x23, 8};
     HGrTexture textures[2] = {layer, nullptr};
-    i32        colorOps[2] = {0x23, 8};
-    i32        alphaOps[2] = {0xD, 0x10};
+    i32        colorOps[2] = {0xD, 0x10};
+    i32        alphaOps[2] = {0xD, 0xD};
     u32        flags[2]    = {0xE00, 0};
     i32        arrays[2]   = {0, 0};
     i32        transforms[2] = {0, -1};
@@ -134,10 +135,12 @@ static HGrMaterial Validated (HGrMaterial material) {
 void EnvCloudRebuildModels (EnvCloud * cloud) {
     ASSERT(cloud);
     if (!cloud->disc) {
-        EnvSkyVertex vertices[ENV_CLOUD_DISC_VERTS];
-        u16          indices[ENV_CLOUD_DISC_INDICES];
+        // The blocks are handed over to the geoset.
+        EnvSkyVertex * vertices = (EnvSkyVertex *)MEM_ALLOC(ENV_CLOUD_DISC_VERTS * sizeof(EnvSkyVertex));
+        u16 *          indices  = (u16 *)MEM_ALLOC(ENV_CLOUD_DISC_INDICES * sizeof(u16));
         EnvCloudBuildMeshData(vertices, indices);
-        cloud->disc = GrGeosetCreate(ENV_CLOUD_DISC_VERTS, ENV_SKY_FVF, vertices, ENV_CLOUD_DISC_INDICES, indices, 3);
+        cloud->disc = GrGeosetCreate(ENV_CLOUD_DISC_VERTS, ENV_SKY_FVF, vertices, ENV_CLOUD_DISC_INDICES, indices,
+                                     GR_GEOSET_OWN_INDICES | GR_GEOSET_OWN_VERTICES);
     }
     HGrModel old[ENV_CLOUD_LAYERS] = {cloud->models[0], cloud->models[1]};
     for (u32 i = 0; i < ENV_CLOUD_LAYERS; ++i) {

@@ -2,6 +2,7 @@
 #include "Engine/Map/Environment/EnvSkyInt.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Mem.h"
 #include "Engine/Gr/GrGeo.h"
 
 #include <math.h>
@@ -53,11 +54,13 @@ void EnvSkyBuildDomeData (float radius, EnvSkyVertex * vertices, u16 * indices) 
     ASSERT(out == indices + ENV_SKY_DOME_INDICES);
 }
 
+// The blocks are handed over to the geoset (it owns both from here on).
 HGrGeoset EnvSkyBuildDome (float radius) {
-    EnvSkyVertex vertices[ENV_SKY_DOME_VERTS];
-    u16          indices[ENV_SKY_DOME_INDICES];
+    EnvSkyVertex * vertices = (EnvSkyVertex *)MEM_ALLOC(ENV_SKY_DOME_VERTS * sizeof(EnvSkyVertex));
+    u16 *          indices  = (u16 *)MEM_ALLOC(ENV_SKY_DOME_INDICES * sizeof(u16));
     EnvSkyBuildDomeData(radius, vertices, indices);
-    return GrGeosetCreate(ENV_SKY_DOME_VERTS, ENV_SKY_FVF, vertices, ENV_SKY_DOME_INDICES, indices, 3);
+    return GrGeosetCreate(ENV_SKY_DOME_VERTS, ENV_SKY_FVF, vertices, ENV_SKY_DOME_INDICES, indices,
+                          GR_GEOSET_OWN_INDICES | GR_GEOSET_OWN_VERTICES);
 }
 
 void EnvSkyBuildSunQuadData (float radius, float halfSize, const Vec3 & d, EnvSkyVertex * vertices, u16 * indices) {
