@@ -4,6 +4,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Random.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/Environment/EnvSkyInt.h"
@@ -23,7 +24,12 @@ EnvFireworks * EnvFireworksCreate (const wchar_t * const textures[ENV_FW_GROUPS]
         fireworks->groups[g].SetChunk(3);
         fireworks->dynasets[g] = GrDynasetCreate(ENV_SKY_FVF, 0);
         geometry[g]            = fireworks->dynasets[g];
-        HGrTexture texture     = textures && textures[g] ? GrTextureCreateFromFile(textures[g], 0) : nullptr;
+        HGrTexture texture     = textures && textures[g] && textures[g][0] ? GrTextureCreateFromFile(textures[g], 0)
+                                                                        : nullptr;
+        // A group without a texture name draws plain white quads.
+        u32 white = 0xFFFFFFFFu;
+        if (!texture)
+            texture = GrBuildSolidColorTexture(&white);
         i32        op          = s_groupOps[g];
         u32        stage       = 482;
         materials[g]           = GrMaterialCreate(1, &texture, &op, &stage, nullptr, nullptr, 448,
