@@ -1061,5 +1061,6 @@ int main (int argc, char ** argv) {
     PathBloatSeeds();
     ModelBloatSeeds();
     ModelChunkSeeds();
+    EnvSeeds();
     return 0;
 }

@@ -37,3 +37,6 @@ void ModelBloatSeeds ();
 
 // The seeds of the model header and skeleton chunk target.
 void ModelChunkSeeds ();
+
+// The seeds of the environment chunk target.
+void EnvSeeds ();

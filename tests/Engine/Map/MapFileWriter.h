@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Base/Rtl/Types.h"
+#include "Environment/EnvChunkWriter.h"
 
 #include <map>
 #include <string.h>
@@ -288,7 +289,8 @@ inline MapWFile MapWClientFile (unsigned stage = 2) {
     file.Put(MapWId(7, stage), MapWMission());
     file.Put(MapWId(6, stage), "water");
     file.Put(MapWId(8, stage), MapWPath(stage));
-    file.Put(MapWId(9, stage), "environment");
+    const EnvChunkWriter::Bytes environment = EnvChunkWriter::Minimal().Build();
+    file.Put(MapWId(9, stage), std::string(environment.begin(), environment.end()));
     file.Put(MapWId(10, stage), MapWLocations(stage));
     file.Put(MapWId(15, stage), MapWLight());
     file.Put(MapWId(16, stage), "shore");

@@ -24,6 +24,7 @@ Environment::Environment ()
     MemZero(&saved, sizeof(saved));
     windDir[0] = 1.0f;
     windDir[1] = windDir[2] = 0.0f;
+    windAngles[0] = windAngles[1] = NAN;
     tags.HashSetSlotCount(8);
     partition.SetRecordOffset((u32)offsetof(EnvRecord, partition));
     cloud = EnvCloudCreate(this);
@@ -65,14 +66,26 @@ void EnvFreeContents (Environment * env) {
     }
 }
 
-static u32 FogColorArgb (const EnvFogSection & fog) {
+u32 EnvFogColorArgb (const EnvFogSection & fog) {
     return 0xFF000000u | (u32)fog.color[2] << 16 | (u32)fog.color[1] << 8 | fog.color[0];
+}
+
+// A map loaded without a graphics device (a bloat, a tool) has no fog to set.
+void EnvSetDeviceFog (const u32 * color, float fogNear, float fogFar) {
+    if (GrDeviceIsCreated())
+        GrDeviceSetFog(nullptr, color, fogNear, fogFar);
+}
+
+void EnvSetDeviceHaze (float hazeNear, float hazeFar) {
+    if (GrDeviceIsCreated())
+        GrDeviceSetHaze(nullptr, hazeNear, hazeFar);
 }
 
 void EnvSetup (Environment * env, const MapParams & params, TrnTerrain * terrain, MapWater * water) {
     env->windDir[0]    = 1.0f;
     env->windDir[1]    = 0.0f;
     env->windDir[2]    = 0.0f;
+    env->windAngles[0] = env->windAngles[1] = NAN;
     env->fogScaleInUse = s_fogScale;
     env->waterVisible  = 0;
     env->current       = env->global.params;
@@ -98,9 +111,9 @@ void EnvSetup (Environment * env, const MapParams & params, TrnTerrain * terrain
     }
 
     const EnvFogSection & fog = env->global.params.fog;
-    u32 color = FogColorArgb(fog);
-    GrDeviceSetFog(nullptr, &color, fog.start, fog.end * s_fogScale);
-    GrDeviceSetHaze(nullptr, -fog.hazeStart, -fog.hazeEnd);
+    u32 color = EnvFogColorArgb(fog);
+    EnvSetDeviceFog(&color, fog.start, fog.end * s_fogScale);
+    EnvSetDeviceHaze(-fog.hazeStart, -fog.hazeEnd);
 }
 
 Environment * EnvCreateDefault (const MapParams & params) {
@@ -132,8 +145,8 @@ void EnvDestroy (Environment * env) {
     delete env;
 
     u32 black = 0;
-    GrDeviceSetFog(nullptr, &black, 0.0f, 0.0f);
-    GrDeviceSetHaze(nullptr, 0.0f, 0.0f);
+    EnvSetDeviceFog(&black, 0.0f, 0.0f);
+    EnvSetDeviceHaze(0.0f, 0.0f);
     PostProcClearEffects();
 }
 

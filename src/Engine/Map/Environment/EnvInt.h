@@ -175,6 +175,7 @@ struct Environment {
     u32                 waterVisible;   // written by the water each frame
     float               fogScaleInUse;
     float               windDir[3];     // unit vector of the current wind
+    float               windAngles[2];  // azimuth and elevation windDir was made from; NaN: none
     EnvRecord           global;
     TArray<EnvRecord *> locals;         // in file order
     EnvParams           saved;          // the global record while fireworks run
@@ -216,6 +217,10 @@ void EnvSetup (Environment * env, const MapParams & params, TrnTerrain * terrain
 void EnvFreeContents (Environment * env);
 // The process-wide fog-distance scale EnvSetFogScale set.
 float EnvGetFogScale ();
+// The default device's fog and haze, when there is a device.
+u32  EnvFogColorArgb (const EnvFogSection & fog);
+void EnvSetDeviceFog (const u32 * color, float fogNear, float fogFar);
+void EnvSetDeviceHaze (float hazeNear, float hazeFar);
 
 //============================================================================
 // Cloud layers (EnvCloud*.cpp)

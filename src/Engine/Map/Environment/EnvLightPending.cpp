@@ -5,9 +5,13 @@
 
 struct EnvLight {
     float sunDir[3];
+    float angle;
 };
 
 static void SetSunDirection (EnvLight * light, const EnvLightSection * section) {
+    if (section->sunAngle == light->angle)
+        return;
+    light->angle     = section->sunAngle;
     light->sunDir[0] = cosf(section->sunAngle);
     light->sunDir[1] = 0.0f;
     light->sunDir[2] = sinf(section->sunAngle);
@@ -15,6 +19,7 @@ static void SetSunDirection (EnvLight * light, const EnvLightSection * section) 
 
 EnvLight * EnvLightCreate (const MapParams & params, const EnvLightSection * section) {
     EnvLight * light = new EnvLight{};
+    light->angle     = NAN;
     SetSunDirection(light, section);
     return light;
 }

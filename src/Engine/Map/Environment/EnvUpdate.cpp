@@ -2,7 +2,6 @@
 #include "Engine/Map/Environment/EnvInt.h"
 
 #include "Base/Rtl/Assert.h"
-#include "Engine/Gr/GrDev.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Services/PostProc/GrPostProc.h"
@@ -87,20 +86,38 @@ static void GatherWind (const EnvWindSection & s, float * v) {
     v[3] = s.speed;
 }
 
-static void Gather (const EnvParams & record, const EnvParams & global, float * v) {
-    u32 mask = record.mask;
-    GatherPost(((mask & ENV_SECTION_POST) ? record : global).post, v + BLEND_POST);
-    GatherFog(((mask & ENV_SECTION_FOG) ? record : global).fog, v + BLEND_FOG);
-    GatherLight(((mask & ENV_SECTION_LIGHT) ? record : global).light, v + BLEND_LIGHT);
-    GatherSky(((mask & ENV_SECTION_SKY) ? record : global).sky, v + BLEND_SKY);
-    GatherWater(((mask & ENV_SECTION_WATER) ? record : global).water, v + BLEND_WATER);
-    GatherWind(((mask & ENV_SECTION_WIND) ? record : global).wind, v + BLEND_WIND);
+// The blended sections: their first value, their count and their mask bit.
+struct BlendSection {
+    unsigned first, count;
+    u32      bit;
+};
+static const BlendSection kSections[] = {
+    {BLEND_POST, BLEND_FOG - BLEND_POST, ENV_SECTION_POST},
+    {BLEND_FOG, BLEND_LIGHT - BLEND_FOG, ENV_SECTION_FOG},
+    {BLEND_LIGHT, BLEND_SKY - BLEND_LIGHT, ENV_SECTION_LIGHT},
+    {BLEND_SKY, BLEND_WATER - BLEND_SKY, ENV_SECTION_SKY},
+    {BLEND_WATER, BLEND_WIND - BLEND_WATER, ENV_SECTION_WATER},
+    {BLEND_WIND, BLEND_COUNT - BLEND_WIND, ENV_SECTION_WIND},
+};
+#define BLEND_SECTIONS (sizeof(kSections) / sizeof(kSections[0]))
+
+static void GatherSection (const EnvParams & p, unsigned section, float * v) {
+    switch (section) {
+        case 0: GatherPost(p.post, v + BLEND_POST); break;
+        case 1: GatherFog(p.fog, v + BLEND_FOG); break;
+        case 2: GatherLight(p.light, v + BLEND_LIGHT); break;
+        case 3: GatherSky(p.sky, v + BLEND_SKY); break;
+        case 4: GatherWater(p.water, v + BLEND_WATER); break;
+        case 5: GatherWind(p.wind, v + BLEND_WIND); break;
+    }
 }
 
-// Blended bytes are weighted means of bytes, so they stay in range.
+// Blended bytes are weighted means of bytes, so they stay in range and are
+// never negative: truncation rounds them as floor would, at a fraction of
+// its price.
 static u8 ColorByte (float value, const char * text) {
     ASSERT_TEXT(value < 255.5f, text);
-    return (u8)(int)floorf(value + 0.5f);
+    return (u8)(int)(value + 0.5f);
 }
 
 static void ColorBytes (const float * v, u8 * out) {
@@ -116,52 +133,62 @@ static u32 ColorWord4 (const float * v) {
     return (u32)bgra[0] | (u32)bgra[1] << 8 | (u32)bgra[2] << 16 | (u32)a << 24;
 }
 
-static void Scatter (const float * v, EnvParams * p) {
-    const float * s = v + BLEND_POST;
-    p->post.bloom      = s[0];
-    p->post.tintAmount = s[1];
-    p->post.tintLevel  = s[2];
-    ColorBytes(s + 3, p->post.tintColor);
-
-    s = v + BLEND_FOG;
-    ColorBytes(s, p->fog.color);
-    p->fog.start     = s[3];
-    p->fog.end       = s[4];
-    p->fog.hazeStart = s[5];
-    p->fog.hazeEnd   = s[6];
-
-    s = v + BLEND_LIGHT;
-    ColorBytes(s, p->light.ambientColor);
-    p->light.ambientIntensity = s[3];
-    ColorBytes(s + 4, p->light.sunColor);
-    p->light.sunIntensity = s[7];
-
-    s = v + BLEND_SKY;
-    p->sky.cloudDomeSize  = s[0];
-    p->sky.hazeOffset     = s[1];
-    p->sky.hazeScale      = s[2];
-    p->sky.scrollSpeed[0] = s[3];
-    p->sky.scrollSpeed[1] = s[4];
-    p->sky.sunSize        = s[5];
-
-    s = v + BLEND_WATER;
-    p->water.waveAmplitude   = s[0];
-    p->water.perturbScale    = s[1];
-    p->water.perturbStrength = s[2];
-    p->water.perturbSpeed    = s[3];
-    p->water.patternScale    = s[4];
-    p->water.patternSpeed    = s[5];
-    p->water.fresnel         = s[6];
-    p->water.specular        = s[7];
-    p->water.glintSize       = s[8];
-    p->water.absorptionColor = ColorWord4(s + 9);
-    p->water.surfaceColor    = ColorWord4(s + 13);
-
-    s = v + BLEND_WIND;
-    p->wind.azimuth   = s[0];
-    p->wind.elevation = s[1];
-    p->wind.gustiness = s[2];
-    p->wind.speed     = s[3];
+static void ScatterSection (unsigned section, const float * v, EnvParams * p) {
+    const float * s;
+    switch (section) {
+        case 0:
+            s = v + BLEND_POST;
+            p->post.bloom      = s[0];
+            p->post.tintAmount = s[1];
+            p->post.tintLevel  = s[2];
+            ColorBytes(s + 3, p->post.tintColor);
+            break;
+        case 1:
+            s = v + BLEND_FOG;
+            ColorBytes(s, p->fog.color);
+            p->fog.start     = s[3];
+            p->fog.end       = s[4];
+            p->fog.hazeStart = s[5];
+            p->fog.hazeEnd   = s[6];
+            break;
+        case 2:
+            s = v + BLEND_LIGHT;
+            ColorBytes(s, p->light.ambientColor);
+            p->light.ambientIntensity = s[3];
+            ColorBytes(s + 4, p->light.sunColor);
+            p->light.sunIntensity = s[7];
+            break;
+        case 3:
+            s = v + BLEND_SKY;
+            p->sky.cloudDomeSize  = s[0];
+            p->sky.hazeOffset     = s[1];
+            p->sky.hazeScale      = s[2];
+            p->sky.scrollSpeed[0] = s[3];
+            p->sky.scrollSpeed[1] = s[4];
+            p->sky.sunSize        = s[5];
+            break;
+        case 4:
+            s = v + BLEND_WATER;
+            p->water.waveAmplitude   = s[0];
+            p->water.perturbScale    = s[1];
+            p->water.perturbStrength = s[2];
+            p->water.perturbSpeed    = s[3];
+            p->water.patternScale    = s[4];
+            p->water.patternSpeed    = s[5];
+            p->water.fresnel         = s[6];
+            p->water.specular        = s[7];
+            p->water.glintSize       = s[8];
+            p->water.absorptionColor = ColorWord4(s + 9);
+            p->water.surfaceColor    = ColorWord4(s + 13);
+            break;
+        case 5:
+            s = v + BLEND_WIND;
+            p->wind.azimuth   = s[0];
+            p->wind.elevation = s[1];
+            p->wind.gustiness = s[2];
+            p->wind.speed     = s[3];
+            break;
+    }
 }
 
 static void ScaleToUnit (float * v, unsigned n) {
@@ -182,18 +209,25 @@ static bool WindChanged (const EnvWindSection & a, const EnvWindSection & b) {
 
 static void UpdateWind (Environment * env, float seconds, const EnvWindSection & wind) {
     s_windClock += seconds;
-    float t    = s_windClock;
-    float g[3] = {sinf(2.223f * t), sinf(3.223f * t + 0.1243123f), 0.0f};
-    ScaleToUnit(g, 3);
+    // The direction's sines and cosines are the frame's dearest sums: they
+    // are taken only when the angles moved.
+    if (wind.azimuth != env->windAngles[0] || wind.elevation != env->windAngles[1]) {
+        float ce           = cosf(wind.elevation);
+        env->windDir[0]    = cosf(wind.azimuth) * ce;
+        env->windDir[1]    = sinf(wind.azimuth) * ce;
+        env->windDir[2]    = sinf(wind.elevation);
+        env->windAngles[0] = wind.azimuth;
+        env->windAngles[1] = wind.elevation;
+    }
 
-    float ce        = cosf(wind.elevation);
-    env->windDir[0] = cosf(wind.azimuth) * ce;
-    env->windDir[1] = sinf(wind.azimuth) * ce;
-    env->windDir[2] = sinf(wind.elevation);
-
-    float v[3];
-    for (unsigned i = 0; i < 3; ++i)
-        v[i] = env->windDir[i] + wind.gustiness * (g[i] - env->windDir[i]);
+    float v[3] = {env->windDir[0], env->windDir[1], env->windDir[2]};
+    if (wind.gustiness != 0.0f) {
+        float t    = s_windClock;
+        float g[3] = {sinf(2.223f * t), sinf(3.223f * t + 0.1243123f), 0.0f};
+        ScaleToUnit(g, 3);
+        for (unsigned i = 0; i < 3; ++i)
+            v[i] += wind.gustiness * (g[i] - v[i]);
+    }
     ScaleToUnit(v, 3);
     ModelSetWind(Vec3{v[0] * wind.speed, v[1] * wind.speed, v[2] * wind.speed});
 }
@@ -227,8 +261,8 @@ static void UpdateWater (Environment * env, MapWater * water, float seconds, con
 
     u8 sun[4] = {0, 0, 0, 0};
     for (unsigned i = 0; i < 3; ++i) {
-        float c = floorf((float)next.light.sunColor[i] * next.light.sunIntensity + 0.5f);
-        sun[i]  = (u8)(c < 0.0f ? 0 : c > 255.0f ? 255 : (int)c);
+        float c = (float)next.light.sunColor[i] * next.light.sunIntensity + 0.5f;
+        sun[i]  = (u8)(!(c > 0.0f) ? 0 : c >= 255.0f ? 255 : (int)c);
     }
     MapWaterUpdate(water, seconds, focus, EnvLightGetDirection(env->light), sun, &params, &env->waterVisible);
 }
@@ -256,7 +290,11 @@ void EnvUpdate (Environment * env, MapWater * water, float seconds, const float 
         PartitionCollect(&env->partition, &s_candidates);
     }
 
+    // A section a record does not have is the global record's: its weight
+    // is gathered here and the global values weighed once at the end.
     float values[BLEND_COUNT];
+    float globalWeight[BLEND_SECTIONS] = {};
+    bool  touched[BLEND_SECTIONS]      = {};
     for (EnvRecord * record : s_candidates) {
         float w;
         if (!EnvRecordWeight(record, focus[0], focus[1], &w))
@@ -279,27 +317,49 @@ void EnvUpdate (Environment * env, MapWater * water, float seconds, const float 
         EnvCloudAddWeight(env->cloud, (p.mask & ENV_SECTION_CLOUD) ? record->listIndex : ENV_KEY_GLOBAL, w);
         EnvSkyAddWeight(env->sky, (p.mask & ENV_SECTION_SKY) ? record->listIndex : ENV_KEY_GLOBAL, w);
         total += w;
-        Gather(p, global, values);
-        for (unsigned i = 0; i < BLEND_COUNT; ++i)
-            acc[i] += w * values[i];
+        for (unsigned s = 0; s < BLEND_SECTIONS; ++s) {
+            const BlendSection & section = kSections[s];
+            if (!(p.mask & section.bit)) {
+                globalWeight[s] += w;
+                continue;
+            }
+            touched[s] = true;
+            GatherSection(p, s, values);
+            for (unsigned i = section.first; i < section.first + section.count; ++i)
+                acc[i] += w * values[i];
+        }
     }
 
     EnvParams next = global;
+    float     rest = 0.0f;
     if (total < 1.0f) {
-        EnvCloudAddWeight(env->cloud, ENV_KEY_GLOBAL, 1.0f - total);
-        EnvSkyAddWeight(env->sky, ENV_KEY_GLOBAL, 1.0f - total);
-        Gather(global, global, values);
-        for (unsigned i = 0; i < BLEND_COUNT; ++i)
-            acc[i] += (1.0f - total) * values[i];
-        total = 1.0f;
+        rest = 1.0f - total;
+        EnvCloudAddWeight(env->cloud, ENV_KEY_GLOBAL, rest);
+        EnvSkyAddWeight(env->sky, ENV_KEY_GLOBAL, rest);
     }
     else {
         EnvCloudNormalize(env->cloud, total);
         EnvSkyNormalize(env->sky, total);
     }
-    for (unsigned i = 0; i < BLEND_COUNT; ++i)
-        acc[i] /= total;
-    Scatter(acc, &next);
+    // A section no record in range has is the global record's as it stands:
+    // the new record already holds it.
+    const float weight = total + rest;
+    for (unsigned s = 0; s < BLEND_SECTIONS; ++s) {
+        if (!touched[s])
+            continue;
+        const BlendSection & section = kSections[s];
+        float gw = globalWeight[s] + rest;
+        if (gw != 0.0f) {
+            GatherSection(global, s, values);
+            for (unsigned i = section.first; i < section.first + section.count; ++i)
+                acc[i] += gw * values[i];
+        }
+        if (weight != 1.0f) {
+            for (unsigned i = section.first; i < section.first + section.count; ++i)
+                acc[i] /= weight;
+        }
+        ScatterSection(s, acc, &next);
+    }
     next.cloud            = cloudHolder->cloud;
     next.sky.sunTexture   = skyHolder->sky.sunTexture;
     next.water.kind         = waterHolder->water.kind;
@@ -318,11 +378,11 @@ void EnvUpdate (Environment * env, MapWater * water, float seconds, const float 
     float scale = EnvGetFogScale();
     if (scale != env->fogScaleInUse || fog.color[0] != old.color[0] || fog.color[1] != old.color[1]
         || fog.color[2] != old.color[2] || fog.start != old.start || fog.end != old.end) {
-        u32 color = 0xFF000000u | (u32)fog.color[2] << 16 | (u32)fog.color[1] << 8 | fog.color[0];
-        GrDeviceSetFog(nullptr, &color, fog.start, fog.end * scale);
+        u32 color = EnvFogColorArgb(fog);
+        EnvSetDeviceFog(&color, fog.start, fog.end * scale);
     }
     if (fog.hazeStart != old.hazeStart || fog.hazeEnd != old.hazeEnd)
-        GrDeviceSetHaze(nullptr, -fog.hazeStart, -fog.hazeEnd);
+        EnvSetDeviceHaze(-fog.hazeStart, -fog.hazeEnd);
 
     if (next.wind.gustiness > 0.0f || WindChanged(next.wind, env->current.wind))
         UpdateWind(env, seconds, next.wind);
