@@ -7,7 +7,6 @@
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
-#include "Engine/Map/Map.h"
 
 #include <math.h>
 
@@ -201,9 +200,9 @@ void EnvCloudCollect (Environment * env, const float camera[3], TArray<HGrModel>
                               Vec3{t * (camera[0] / ENV_CLOUD_TILE_UNITS + cloud->scroll[0]),
                                    t * (camera[1] / ENV_CLOUD_TILE_UNITS + cloud->scroll[1]), 0.0f});
         GrModelSetTextureTransform(model, 0);
-        if (cloud->usesAlpha[i]) {
-            float rect[4];
-            MapGetRect(rect);
+        // The partition spans the map's rectangle.
+        if (cloud->usesAlpha[i] && env->partition.IsCreated()) {
+            const float * rect = env->partition.GetRect();
             float a = (camera[0] - rect[0]) / (rect[2] - rect[0]);
             float c = 1.0f - (camera[1] - rect[1]) / (rect[3] - rect[1]);
             GrTransformSetIdentity(GR_TRANSFORM_TEXTURE0);

@@ -1,11 +1,7 @@
-// EnvSkyDx9Test: the sky's six programs run on the real Direct3D 9 device over small textures; the pixels go to a
-// file that a numpy rendering of the programs' formulas checks (envsky_dx9.py).
-#include "../../Gr/Dx9/Dx9TestDevice.h"
-#include "EnvSkyImages.h"
-
-#include "Engine/Gr/Dx9/Dx9Bind.h"
-
-#include "Engine/Map/Environment/EnvSkyInt.h"
+// EnvSkyDx9Test: the sky's six programs (as their generator writes them) run on the real Direct3D 9 device over
+// small textures; the pixels go to a file that a numpy rendering of the programs' formulas checks (envsky_dx9.py).
+#include "../../Map/Environment/EnvSkyImages.h"
+#include "Dx9TestDevice.h"
 
 #include <stdio.h>
 #include <string>
@@ -34,7 +30,7 @@ static std::vector<u32> SkyDx9Texels (u32 seed) {
 
 struct SkyDx9Case {
     const char *       name;
-    u32                pixel, vertex;   // program table entries
+    std::vector<u32>   pixel, vertex;   // program tokens
     u32                stages;
     std::vector<float> vsConst;         // c0..c7, four each
     std::vector<float> psConst;         // c0..c7
@@ -75,10 +71,10 @@ TEST_F(EnvSkyDx9Test, ProgramsMatchTheirFormulas) {
     std::vector<float> ps(32, 0.0f);
     ps[7 * 4 + 3] = 0.3f;
     const SkyDx9Case cases[] = {
-        {"color1", ENV_SKY_PS_COLOR1, ENV_SKY_VS_COLOR, 2, vsConst(0.25f, 0.0f), ps, 128},
-        {"color2", ENV_SKY_PS_COLOR2, ENV_SKY_VS_COLOR, 4, vsConst(0.25f, 0.0f), ps, 128},
-        {"cloud1", ENV_SKY_PS_CLOUD1, ENV_SKY_VS_CLOUD, 1, vsConst(0.0f, 0.25f), ps, 96},
-        {"cloud2", ENV_SKY_PS_CLOUD2, ENV_SKY_VS_CLOUD, 2, vsConst(0.0f, 0.25f), ps, 200},
+        {"color1", EnvSkyPsColor1Tokens(), EnvSkyVsColorTokens(), 2, vsConst(0.25f, 0.0f), ps, 128},
+        {"color2", EnvSkyPsColor2Tokens(), EnvSkyVsColorTokens(), 4, vsConst(0.25f, 0.0f), ps, 128},
+        {"cloud1", EnvSkyPsCloud1Tokens(), EnvSkyVsCloudTokens(), 1, vsConst(0.0f, 0.25f), ps, 96},
+        {"cloud2", EnvSkyPsCloud2Tokens(), EnvSkyVsCloudTokens(), 2, vsConst(0.0f, 0.25f), ps, 200},
     };
 
     D3DVERTEXELEMENT9 elements[] = {
@@ -92,9 +88,8 @@ TEST_F(EnvSkyDx9Test, ProgramsMatchTheirFormulas) {
     FILE * out = fopen("envsky-dx9.txt", "w");
     ASSERT_TRUE(out);
     for (const SkyDx9Case & c : cases) {
-        u32          psBytes = 0, vsBytes = 0;
-        const DWORD * psCode = (const DWORD *)EnvSkyBuiltinProgram(c.pixel, &psBytes);
-        const DWORD * vsCode = (const DWORD *)EnvSkyBuiltinProgram(c.vertex, &vsBytes);
+        const DWORD * psCode = (const DWORD *)c.pixel.data();
+        const DWORD * vsCode = (const DWORD *)c.vertex.data();
         IDirect3DPixelShader9 *  psh = nullptr;
         IDirect3DVertexShader9 * vsh = nullptr;
         ASSERT_EQ(D3D_OK, device->CreatePixelShader(psCode, &psh)) << c.name;
@@ -109,7 +104,7 @@ TEST_F(EnvSkyDx9Test, ProgramsMatchTheirFormulas) {
                     c.psConst[4 * r + 2], c.psConst[4 * r + 3]);
         std::vector<IDirect3DTexture9 *> textures;
         for (u32 s = 0; s < c.stages; ++s) {
-            std::vector<u32> texels = SkyDx9Texels(s + 1 + 10 * c.pixel);
+            std::vector<u32> texels = SkyDx9Texels(s + 1 + 10 * (u32)(&c - cases));
             textures.push_back(Texture(device, texels));
             ASSERT_TRUE(textures.back());
             fprintf(out, "tex %u", s);
