@@ -34,6 +34,7 @@ static u32 Caps () {
 EnvSky * EnvSkyCreate (Environment * env) {
     EnvSky * sky          = new EnvSky();
     sky->m_env            = env;
+    sky->m_selectArray.SetChunk(32);
     sky->stale            = 1;
     sky->cloudTextureFlag = 1;
     sky->phase[1]         = 1.5707964f;
