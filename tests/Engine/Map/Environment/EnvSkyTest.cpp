@@ -269,3 +269,50 @@ TEST_F(EnvSkyTest, RampCacheKeepsItsOwnName) {
 }
 
 } // namespace
+
+namespace {
+
+// Each device class gets a material the core accepts: programs, the
+// embedded material files, or fixed-function stages; one and two layers.
+TEST_F(EnvSkyTest, EveryDeviceClassGetsALayerMaterial) {
+    const u32 caps[] = {SHADERS | 0x200, SHADERS, 0};
+    for (u32 c : caps) {
+        SCOPED_TRACE(testing::Message() << std::hex << c);
+        Caps(c);
+        MakeEnv();
+        SetName(&m_env->global.params, &m_env->global.params.sky.texture[ENV_SKY_TEXTURE_CLOUD], L"clouds.dds");
+        EnvRecord * local = AddLocal(ENV_SECTION_SKY);
+        SetName(&local->params, &local->params.sky.texture[ENV_SKY_TEXTURE_DOME], L"dome.dds");
+        Frame({{-1, 1.0f}});
+        CIGrMaterial * one = Model(m_env->sky->dome[0])->m_submodel[0].material;
+        ASSERT_NE(nullptr, one);
+        Frame({{0, 0.5f}, {-1, 0.5f}});
+        CIGrMaterial * two = Model(m_env->sky->dome[0])->m_submodel[0].material;
+        ASSERT_NE(nullptr, two);
+        EXPECT_NE(one, two);
+        if (c & SHADERS) {
+            ASSERT_NE(nullptr, m_env->sky->dome[1]);
+            EXPECT_NE(nullptr, Model(m_env->sky->dome[1])->m_submodel[0].material);
+            EXPECT_EQ(1u, m_env->sky->cloudTextureFlag);
+        }
+        if (c == SHADERS) {
+            // The embedded material files bind with their textures.
+            const u32  textures[ENV_SKY_MATERIALS] = {2, 4, 1, 2};
+            HGrTexture four[4];
+            for (HGrTexture & t : four)
+                t = m_env->sky->m_placeHolderTexture;
+            for (u32 i = 0; i < ENV_SKY_MATERIALS; ++i) {
+                u32          bytes    = 0;
+                const void * data     = EnvSkyBuiltinMaterial(i, &bytes);
+                HGrMaterial  material = GrMaterialCreateFromData(bytes, data, textures[i], four, 0, nullptr, 192);
+                EXPECT_NE(nullptr, material) << i;
+                if (material)
+                    GrMaterialClose(material);
+            }
+        }
+        EnvDestroy(m_env);
+        m_env = nullptr;
+    }
+}
+
+} // namespace
