@@ -316,3 +316,29 @@ TEST_F(EnvSkyTest, EveryDeviceClassGetsALayerMaterial) {
 }
 
 } // namespace
+
+namespace {
+
+// Through the environment's own frame: the blend's selection reaches the
+// sky, and its dome is collected.
+TEST_F(EnvSkyTest, TheEnvironmentFrameDrivesTheSky) {
+    Caps(SHADERS | 0x200);
+    MakeEnv();
+    float focus[3]  = {1000.0f, 1000.0f, 0.0f};
+    float view[3]   = {1.0f, 0.0f, 0.0f};
+    float camera[3] = {900.0f, 1000.0f, -100.0f};
+    EnvUpdate(m_env, nullptr, 0.1f, focus, view);
+    TArray<HGrModel> models;
+    EnvCollectModels(m_env, camera, &models);
+    ASSERT_GE(models.Count(), 1u);
+    bool hasDome = false;
+    for (HGrModel model : models)
+        hasDome |= model == m_env->sky->dome[0];
+    EXPECT_TRUE(hasDome);
+    EXPECT_EQ(1u, m_env->sky->builtCount);
+    EXPECT_EQ(-1, m_env->sky->builtIndex[0]);
+    EXPECT_NE(ENV_KEY_REBUILD, EnvSkyGetSelectionKey(m_env->sky));
+    EXPECT_NE(ENV_KEY_REBUILD, EnvCloudGetSelectionKey(m_env->cloud));
+}
+
+} // namespace
