@@ -78,6 +78,8 @@ void EnvFireworksStop (Environment * env);
 EnvFireworks * EnvFireworksCreate (const wchar_t * const textures[ENV_FW_GROUPS], const wchar_t * sound, i32 palette);
 void EnvFireworksAddParticle (EnvFireworks * fireworks, u32 group, const EnvParticle & particle, bool wantsLight);
 void EnvFireworksIntegrate (EnvFireworks * fireworks, float seconds);
+// A particle's opacity at the fraction t of its life: fading in, holding, fading out.
+float EnvFireworkAlpha (const EnvParticle & particle, float t);
 // A point of the sky where rockets burst and flashes light up.
 Vec3 EnvFireworkSkyPoint ();
 // A random direction of the C library's generator; (0, 0, -1) when too short.

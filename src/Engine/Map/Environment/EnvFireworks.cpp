@@ -108,12 +108,13 @@ void EnvFireworksIntegrate (EnvFireworks * fireworks, float seconds) {
     }
 }
 
-static float Alpha (const EnvParticle & p, float t) {
+float EnvFireworkAlpha (const EnvParticle & p, float t) {
     if (p.fadeIn != 0.0f && t < p.fadeIn)
         return t / p.fadeIn;
     float solid = p.fadeIn + p.hold;
     if (t < solid)
         return 1.0f;
+    // Fade-in and hold filling the whole life leave no fade-out to divide by.
     return solid < 1.0f ? 1.0f - (t - solid) / (1.0f - solid) : 0.0f;
 }
 
@@ -129,7 +130,7 @@ static void FillGroup (EnvFireworks * fireworks, u32 g, const Vec3 & rh, const V
         float t = p.lifetime > 0.0f ? p.age / p.lifetime : 1.0f;
         t       = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
         float s = p.startSize + t * (p.endSize - p.startSize);
-        float a = Alpha(p, t);
+        float a = EnvFireworkAlpha(p, t);
         a       = a < 0.0f ? 0.0f : a > 1.0f ? 1.0f : a;
         const Vec3 offsets[4] = {{s * (uh.x - rh.x), s * (uh.y - rh.y), s * (uh.z - rh.z)},
                                  {s * (uh.x + rh.x), s * (uh.y + rh.y), s * (uh.z + rh.z)},

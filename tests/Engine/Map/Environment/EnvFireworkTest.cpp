@@ -117,6 +117,22 @@ TEST_F(EnvFireworkTest, PaletteOneUsesEntriesSixToEleven) {
     }
 }
 
+TEST(EnvFireworkAlpha, FadesInHoldsAndFadesOut) {
+    struct Case {
+        float fadeIn, hold, t, alpha;
+    } cases[] = {
+        {0.2f, 0.3f, 0.0f, 0.0f}, {0.2f, 0.3f, 0.1f, 0.5f},  {0.2f, 0.3f, 0.2f, 1.0f}, {0.2f, 0.3f, 0.49f, 1.0f},
+        {0.2f, 0.3f, 0.75f, 0.5f}, {0.2f, 0.3f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.5f, 0.5f},
+        {0.4f, 0.6f, 1.0f, 0.0f},   // no fade-out left: none, not 0 / 0
+    };
+    for (const Case & c : cases) {
+        EnvParticle p = {};
+        p.fadeIn      = c.fadeIn;
+        p.hold        = c.hold;
+        EXPECT_NEAR(c.alpha, EnvFireworkAlpha(p, c.t), 1e-6f) << c.fadeIn << " " << c.hold << " " << c.t;
+    }
+}
+
 TEST_F(EnvFireworkTest, StartPutsNightValuesStopRestores) {
     Caps(0);
     MakeEnv();
