@@ -134,6 +134,8 @@ class Connection:
 
     def send(self, data):
         with self.lock:
+            if self.send_cipher is None:
+                raise ValueError("the connection has not finished its key exchange")
             self.sock.sendall(self.send_cipher.crypt(data))
 
     def send_message(self, msg_id, tokens):

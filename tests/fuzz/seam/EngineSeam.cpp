@@ -1,4 +1,4 @@
-// EngineSeam: what engine modules (models, and later maps and terrain) ask of the graphics core and of the path join, answered on the fuzz build.
+// EngineSeam: what engine modules (models, maps and terrain) ask of the graphics core, of the map frame and of the path join, answered on the fuzz build.
 // The graphics core does not build natively: each texture it would make is
 // a handle of an empty object here, so that the code under test holds and
 // closes it as it would a real one, and a leak or a double close is seen.
@@ -6,11 +6,13 @@
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Path.h"
 #include "Base/Rtl/Str.h"
+#include "Engine/Gr/GrCull.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Map/Map.h"
 #include "Engine/Map/PathEngine/PathEngine.h"
 #include "Engine/Model/Model.h"
 
@@ -104,4 +106,18 @@ PeMesh * PeCreateFromChunk (unsigned, const void *) {
 
 void PeDestroy (PeMesh * pe) {
     ASSERT(pe == PeCreate());
+}
+
+// The map's visibility is updated by the frame, never by a load: its view
+// of the camera and of the terrain's grid is not asked for here.
+void GrCullGrid (const Vec2 &, const GrCullRange &, GrCullSpan *, GrCullBounds *) {
+    ASSERT_TEXT(false, "no visibility update on the fuzz build");
+}
+
+void MapGetVertexRect (Rect2u *) {
+    ASSERT_TEXT(false, "no visibility update on the fuzz build");
+}
+
+void MapGetTerrainRect (TileGridCursor *, const Rect2u &) {
+    ASSERT_TEXT(false, "no visibility update on the fuzz build");
 }

@@ -134,7 +134,7 @@ protected:
             map->path        = TestPathBuild(desc);
             PropSet(PROP_SLOT_MAP, map);
         });
-        Transfer();
+        ASSERT_NO_FATAL_FAILURE(Transfer());
         CreateOrder probe;
         probe.agent = PROBE_AGENT;
         probe.x     = 4000.0f;
@@ -246,8 +246,10 @@ protected:
     void Transfer () {
         ExeAddr addr = peer.clientAddr;
         drive.InTurn([&] { NetGameClientRequestTransfer(1, 77, &addr, 3, 4, 5); });
+        // The close of the previous test's connection may be heard after
+        // this one starts, when the machine is busy: it is not this connect.
         std::string connect = "NONE";
-        for (unsigned i = 0; i < 2000 && connect == "NONE"; ++i) {
+        for (unsigned i = 0; i < 2000 && (connect == "NONE" || connect == "MSG CLOSED"); ++i) {
             Turn();
             connect = PeerCommand(&peer, "NEXT 5");
         }
