@@ -2,14 +2,9 @@
 // Run by scripts/envsky/make-builtin.sh; not part of the default build.
 #include "Engine/Map/Environment/EnvSkyImages.h"
 
-#include <stdio.h>
+#include "../GenTable.h"
 
-static void GenArray (FILE * out, const char * name, const std::string & bytes) {
-    fprintf(out, "static const u8 %s[%u] = {", name, (unsigned)bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i)
-        fprintf(out, "%s0x%02X,", i % 16 ? " " : "\n    ", (unsigned)(unsigned char)bytes[i]);
-    fprintf(out, "\n};\n\n");
-}
+#include <stdio.h>
 
 static void GenTable (FILE * out, const char * prefix, const std::vector<std::string> & items) {
     for (size_t i = 0; i < items.size(); ++i) {
@@ -27,11 +22,7 @@ static void GenTable (FILE * out, const char * prefix, const std::vector<std::st
 }
 
 int main (int argc, char ** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: EnvSkyGen <output .cpp>\n");
-        return 1;
-    }
-    FILE * out = fopen(argv[1], "wb");
+    FILE * out = GenOpen(argc, argv, "EnvSkyGen");
     if (!out)
         return 1;
     fprintf(out, "// EnvSkyBuiltin: the sky's programs and embedded materials (written by scripts/envsky/EnvSkyGen; do not edit).\n");

@@ -2,21 +2,12 @@
 // Run by scripts/mapwater/make-builtin.sh; not part of the default build.
 #include "Engine/Map/MapWaterImages.h"
 
+#include "../GenTable.h"
+
 #include <stdio.h>
 
-static void GenArray (FILE * out, const char * name, const std::string & bytes) {
-    fprintf(out, "static const u8 %s[%u] = {", name, (unsigned)bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i)
-        fprintf(out, "%s0x%02X,", i % 16 ? " " : "\n    ", (unsigned)(unsigned char)bytes[i]);
-    fprintf(out, "\n};\n\n");
-}
-
 int main (int argc, char ** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: MapWaterGen <output .cpp>\n");
-        return 1;
-    }
-    FILE * out = fopen(argv[1], "wb");
+    FILE * out = GenOpen(argc, argv, "MapWaterGen");
     if (!out)
         return 1;
     fprintf(out, "// MapWaterBuiltin: the water's programs and embedded material (written by scripts/mapwater/MapWaterGen; do not edit).\n");

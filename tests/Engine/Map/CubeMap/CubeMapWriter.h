@@ -2,31 +2,11 @@
 #pragma once
 
 #include "Base/Rtl/Types.h"
+#include "../MapBytes.h"
 
 #include <string.h>
 #include <string>
 #include <vector>
-
-// Little-endian bytes appended to a chunk under construction.
-struct CubeWBytes {
-    std::string bytes;
-
-    void U8 (u32 v) { bytes.push_back((char)(u8)v); }
-    void U16 (u32 v) {
-        U8(v);
-        U8(v >> 8);
-    }
-    void U32 (u32 v) {
-        U16(v);
-        U16(v >> 16);
-    }
-    void F32 (float f) {
-        u32 v;
-        memcpy(&v, &f, 4);
-        U32(v);
-    }
-    void Tag (const char * tag) { bytes.append(tag, 4); }
-};
 
 struct CubeWSample {
     float       x, y, z;
@@ -39,7 +19,7 @@ struct CubeWSample {
 // linear size, pixel format by four-character code, the cube caps with all
 // six faces), then each face's two levels. Byte n of face f is 0x10 f + n + seed.
 inline std::string CubeWDds (u8 seed = 0, u32 faceBits = 0xFC00) {
-    CubeWBytes w;
+    MapBytes w;
     w.Tag("DDS ");
     w.U32(124);
     w.U32(0xA1007);
@@ -69,7 +49,7 @@ inline std::string CubeWDds (u8 seed = 0, u32 faceBits = 0xFC00) {
 // the end tag. count overrides the sample count when not -1.
 inline std::string CubeWChunk (const std::vector<CubeWSample> & samples, long count = -1, u32 signature = 0x45425543,
                                u32 version = 2, bool endTag = true) {
-    CubeWBytes w;
+    MapBytes w;
     w.U32(signature);
     w.U32(version);
     w.U8(0);

@@ -2,33 +2,12 @@
 #pragma once
 
 #include "Base/Rtl/Types.h"
+#include "../MapBytes.h"
 
 #include <array>
 #include <string.h>
 #include <string>
 #include <vector>
-
-// Little-endian bytes appended to a chunk under construction.
-struct OccWBytes {
-    std::string bytes;
-
-    void U8 (u32 v) { bytes.push_back((char)(u8)v); }
-    void U16 (u32 v) {
-        U8(v);
-        U8(v >> 8);
-    }
-    void U32 (u32 v) {
-        U16(v);
-        U16(v >> 16);
-    }
-    void F32 (float f) {
-        u32 v;
-        memcpy(&v, &f, 4);
-        U32(v);
-    }
-    void Tag (const char * tag) { bytes.append(tag, 4); }
-};
-
 
 struct OccWEntry {
     u32                      id;
@@ -39,7 +18,7 @@ struct OccWEntry {
 // the end tag. count overrides the entry count when not -1.
 inline std::string OccWChunk (const std::vector<OccWEntry> & entries, long count = -1, u32 signature = 0x46554342,
                               u32 version = 1, bool endTag = true) {
-    OccWBytes w;
+    MapBytes w;
     w.U32(signature);
     w.U32(version);
     w.U8(0);
