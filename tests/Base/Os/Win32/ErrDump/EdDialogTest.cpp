@@ -13,6 +13,7 @@
 #include <stdio.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -71,7 +72,12 @@ void DlgRunChild (const std::string & scenario) {
     if (!report)
         _exit(3);
     StrCopyA(report->text, DLG_REPORT, ED_TEXT_BYTES);
+    SetLastError(0);
     int result = EdShowCrashDialog(DLG_CAPTION, "Assertion", "C:\\src\\Child.cpp", 12, ED_TEXT_BYTES, report->text);
+    if (!result) {
+        fprintf(stderr, "the crash dialog did not come up: error %lu\n", GetLastError());
+        fflush(stderr);
+    }
     _exit(DLG_EXIT_BASE + result);
 }
 
@@ -144,35 +150,88 @@ public:
             UnmapViewOfFile((void *)m_clock);
         if (m_mapping)
             CloseHandle(m_mapping);
+        if (m_output)
+            CloseHandle(m_output);
     }
 
     // With a clock, the child's countdown reads the time this test sets.
-    bool Start (const char * scenario, bool clock) {
+    // A child that never shows its dialog is reported with what it left:
+    // its exit code and what it wrote.
+    ::testing::AssertionResult Start (const char * scenario, bool clock) {
         char name[64] = {};
+        static unsigned s_count;
+        ++s_count;
         if (clock) {
-            static unsigned s_count;
-            StrPrintfA(name, arrsize(name), "VdEdClock%u-%u", (unsigned)GetCurrentProcessId(), ++s_count);
+            StrPrintfA(name, arrsize(name), "VdEdClock%u-%u", (unsigned)GetCurrentProcessId(), s_count);
             m_mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name);
             if (!m_mapping)
-                return false;
+                return ::testing::AssertionFailure() << "no clock mapping: error " << GetLastError();
             m_clock = (volatile unsigned *)MapViewOfFile(m_mapping, FILE_MAP_WRITE, 0, 0, sizeof(unsigned));
             SetClock(0);
         }
+        // The child's output goes to a file of its own beside the test's
+        // work, which only it inherits.
+        char output[64];
+        StrPrintfA(output, arrsize(output), "EdDialogChild%u-%u.txt", (unsigned)GetCurrentProcessId(), s_count);
+        SECURITY_ATTRIBUTES inherit = { sizeof(inherit), nullptr, TRUE };
+        m_output = CreateFileA(output, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE
+                               | FILE_SHARE_DELETE, &inherit, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (m_output == INVALID_HANDLE_VALUE) {
+            m_output = nullptr;
+            return ::testing::AssertionFailure() << "no output file for the child: error " << GetLastError();
+        }
+        SIZE_T attributeBytes = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &attributeBytes);
+        std::vector<char> attributes(attributeBytes);
+        STARTUPINFOEXW startup = {};
+        startup.StartupInfo.cb         = sizeof(startup);
+        startup.StartupInfo.dwFlags    = STARTF_USESTDHANDLES;
+        startup.StartupInfo.hStdOutput = m_output;
+        startup.StartupInfo.hStdError  = m_output;
+        startup.lpAttributeList        = (LPPROC_THREAD_ATTRIBUTE_LIST)attributes.data();
+        if (!InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &attributeBytes)
+            || !UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &m_output,
+                                          sizeof(m_output), nullptr, nullptr))
+            return ::testing::AssertionFailure() << "no handle list for the child: error " << GetLastError();
+
         wchar_t program[MAX_PATH];
         GetModuleFileNameW(nullptr, program, MAX_PATH);
         std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=EdDialogChild.Show --gtest_brief=1";
         SetEnvironmentVariableA("VD_ED_DIALOG_CHILD", scenario);
         SetEnvironmentVariableA("VD_ED_CLOCK", clock ? name : nullptr);
-        STARTUPINFOW startup = {};
-        startup.cb           = sizeof(startup);
-        bool started = CreateProcessW(program, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                      &m_process) != 0;
+        bool  started = CreateProcessW(program, &command[0], nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT,
+                                       nullptr, nullptr, &startup.StartupInfo, &m_process) != 0;
+        DWORD error   = GetLastError();
         SetEnvironmentVariableA("VD_ED_DIALOG_CHILD", nullptr);
         SetEnvironmentVariableA("VD_ED_CLOCK", nullptr);
+        DeleteProcThreadAttributeList(startup.lpAttributeList);
         if (!started)
-            return false;
+            return ::testing::AssertionFailure() << "the child was not started: error " << error;
         m_dialog = Wait("");
-        return m_dialog != nullptr;
+        if (m_dialog)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no dialog from the child " << m_process.dwProcessId << ": "
+                                             << Ending();
+    }
+
+    // How the child ended, and what it wrote.
+    std::string Ending () {
+        std::string ending;
+        DWORD       code = 0;
+        if (WaitForSingleObject(m_process.hProcess, 0) != WAIT_OBJECT_0)
+            ending = "still running";
+        else if (GetExitCodeProcess(m_process.hProcess, &code))
+            ending = "exit code " + std::to_string(code) + (code >= 0x80000000u ? " (" + Hex(code) + ")" : "");
+        else
+            ending = "no exit code: error " + std::to_string(GetLastError());
+        char  text[4096];
+        DWORD read = 0;
+        SetFilePointer(m_output, 0, nullptr, FILE_BEGIN);
+        if (ReadFile(m_output, text, sizeof(text) - 1, &read, nullptr) && read)
+            ending += ", wrote:\n" + std::string(text, read);
+        else
+            ending += ", wrote nothing";
+        return ending;
     }
 
     // Milliseconds from the clock's start, which lies just below a wrap.
@@ -225,6 +284,13 @@ private:
     HANDLE               m_mapping = nullptr;
     volatile unsigned *  m_clock   = nullptr;
     HWND                 m_dialog  = nullptr;
+    HANDLE               m_output  = nullptr;
+
+    static std::string Hex (DWORD value) {
+        char text[16];
+        StrPrintfA(text, arrsize(text), "0x%08X", (unsigned)value);
+        return text;
+    }
 };
 
 // Wine hides a window that a window manager manages only once the manager
