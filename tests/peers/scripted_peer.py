@@ -28,7 +28,8 @@ Commands:
                           after ms (default 5000) without one
     REFUSE code           refuse the next key exchange with the code
     CLOSE                 close every client connection
-    RESET                 CLOSE, forget rules and unread events
+    RESET                 CLOSE, wait until every connection has ended,
+                          forget rules and unread events
     RAW x...              send raw bytes, enciphered, on the newest connection
     PING                  "OK": a bare request and answer, the reference of
                           the request benchmark
@@ -200,6 +201,8 @@ class ScriptedPeer:
         self.rules = {}
         self.refusal = None
         self.conns = []
+        # Connections whose serving thread has not yet recorded its close.
+        self.serving = []
         self.lock = threading.Lock()
 
     def observe(self, msg_id, values):
@@ -239,8 +242,10 @@ class ScriptedPeer:
 
     def serve_client(self, sock):
         conn = Connection(self, sock)
+        conn.closed = threading.Event()
         with self.lock:
             self.conns.append(conn)
+            self.serving.append(conn)
         try:
             conn.run()
         except (EOFError, ConnectionError, OSError):
@@ -253,6 +258,9 @@ class ScriptedPeer:
                     self.conns.remove(conn)
             sock.close()
             self.events.put("MSG CLOSED")
+            with self.lock:
+                self.serving.remove(conn)
+            conn.closed.set()
 
     def command(self, line):
         words = line.split()
@@ -289,6 +297,12 @@ class ScriptedPeer:
             return "OK"
         if verb == "RESET":
             self.close_all()
+            # A connection's close is recorded by its own thread: wait for
+            # every one, or its "MSG CLOSED" would reach the next test.
+            with self.lock:
+                closing = list(self.serving)
+            for conn in closing:
+                conn.closed.wait(10)
             with self.lock:
                 self.rules, self.refusal = {}, None
             self.forget()

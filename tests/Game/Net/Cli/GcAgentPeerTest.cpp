@@ -246,10 +246,8 @@ protected:
     void Transfer () {
         ExeAddr addr = peer.clientAddr;
         drive.InTurn([&] { NetGameClientRequestTransfer(1, 77, &addr, 3, 4, 5); });
-        // The close of the previous test's connection may be heard after
-        // this one starts, when the machine is busy: it is not this connect.
         std::string connect = "NONE";
-        for (unsigned i = 0; i < 2000 && (connect == "NONE" || connect == "MSG CLOSED"); ++i) {
+        for (unsigned i = 0; i < 2000 && connect == "NONE"; ++i) {
             Turn();
             connect = PeerCommand(&peer, "NEXT 5");
         }
