@@ -25,8 +25,8 @@ def pixel1(v):
 
 
 def pixel2(v):
-    spec, diff, c0 = (np.array(v[i:i + 4]) for i in range(0, 12, 4))
-    return np.clip(spec[:3] * c0[:3] * diff[:3], 0, 1)
+    specular, diff, c0 = (np.array(v[i:i + 4]) for i in range(0, 12, 4))
+    return np.clip(specular[:3] * c0[:3] * diff[:3], 0, 1)
 
 
 def vertex(v):
