@@ -1,6 +1,7 @@
 // GcRequestBench: one request from transaction to posted result through the authentication peer, against a bare Winsock request and answer with the same peer.
 // Run it under tests/peers/run_with_peer.py VD_AUTH_PEER tests/peers/auth_peer.py (scripts/run-benchmarks.sh does).
 #include "Bench.h"
+#include "BenchArchive.h"
 
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Rtl/File.h"
@@ -111,13 +112,7 @@ int main () {
     Command("ON 53 38 $T 7; 3 $T 0");
 
     // A scratch archive of the bench's own holds the client's GUID record.
-    wchar_t folder[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    std::wstring archivePath = std::wstring(folder) + L"GcRequestBench.arc";
-    DeleteFileW(archivePath.c_str());
-    unsigned error   = 0;
-    HArchive archive = FileArchiveOpen(archivePath.c_str(), FILE_OPEN_WRITE, &error, nullptr);
-    FileArchiveSetDefault(archive);
+    BenchArchive scratch(L"VdGcRequestBench", FILE_OPEN_WRITE);
     ParamParse(L"");
 
     EventSetFrameRate(0);
@@ -195,10 +190,6 @@ int main () {
     EventQuit();
     TurnUntil([] { return EventContextGetMain() == nullptr; });
     EventSetInputPoll(nullptr);
-    FileArchiveSetDefault(nullptr);
-    if (archive)
-        HandleClose(archive);
-    DeleteFileW(archivePath.c_str());
     Command("RESET");
     PeerControlClose(&s_peer);
     WSACleanup();

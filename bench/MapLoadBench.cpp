@@ -1,5 +1,6 @@
 // MapLoadBench: loading a 4 MB Bloated map from the archive against a plain read of the same stream.
 #include "Bench.h"
+#include "BenchArchive.h"
 
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
@@ -33,25 +34,15 @@ std::string BigMap () {
 } // namespace
 
 int main () {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"VdMapLoadBench";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    std::wstring path = folder + L"\\maps.arc";
-    DeleteFileW(path.c_str());
-
-    HArchive archive = FileArchiveOpen(path.c_str(), FILE_OPEN_WRITE, nullptr, nullptr);
-    if (!archive) {
-        printf("MapLoadBench: no archive\n");
+    BenchArchive scratch(L"VdMapLoadBench", FILE_OPEN_WRITE);
+    if (!scratch.archive)
         return 1;
-    }
-    FileArchiveSetDefault(archive);
     std::string map  = BigMap();
     HFile       file = FileOpenArchive(nullptr, MAP_FILE_ID, 1, FILE_OPEN_WRITE, nullptr);
     FileWrite(file, map.data(), (unsigned)map.size());
     HandleClose(file);
 
-    PropContext * context = PropContextCreate(0);
+    PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
     PropContextSet(context);
     wchar_t name[3];
     MakeArchiveFilePath(MAP_FILE_ID, name);
@@ -78,9 +69,5 @@ int main () {
 
     PropContextSet(nullptr);
     PropContextDestroy(context);
-    FileArchiveSetDefault(nullptr);
-    HandleClose(archive);
-    DeleteFileW(path.c_str());
-    RemoveDirectoryW(folder.c_str());
     return 0;
 }

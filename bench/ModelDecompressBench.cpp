@@ -1,5 +1,6 @@
 // ModelDecompressBench: a 2 MB stored model file expanded into its archive streams, against copying the same bytes from one archive stream to another.
 #include "Bench.h"
+#include "BenchArchive.h"
 
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
@@ -50,18 +51,9 @@ void Copy (FileId id) {
 }  // namespace
 
 int main () {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"VdModelDecompressBench";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring path = folder + L"\\models.arc";
-    DeleteFileW(path.c_str());
-    HArchive archive = FileArchiveOpen(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
-    if (!archive) {
-        printf("ModelDecompressBench: no archive\n");
+    BenchArchive scratch(L"VdModelDecompressBench");
+    if (!scratch.archive)
         return 1;
-    }
-    FileArchiveSetDefault(archive);
     const std::string stored = StoredModel();
     const FileId      id     = 0x4242;
     HFile             file   = FileOpenArchive(nullptr, id, 0, FILE_OPEN_WRITE, nullptr);
@@ -83,9 +75,5 @@ int main () {
     BenchReport("expansion in memory", inMemory, "archive stream copy", copy, 1);
     if (!ok)
         printf("ModelDecompressBench: the model did not expand\n");
-    FileArchiveSetDefault(nullptr);
-    HandleClose(archive);
-    DeleteFileW(path.c_str());
-    RemoveDirectoryW(folder.c_str());
     return ok ? 0 : 1;
 }

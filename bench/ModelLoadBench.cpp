@@ -1,5 +1,6 @@
 // ModelLoadBench: model files loaded from their expanded archive streams into their header and skeleton records, against a plain read of the same streams.
 #include "Bench.h"
+#include "BenchArchive.h"
 
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
@@ -82,18 +83,9 @@ void DropRecords () {
 }  // namespace
 
 int main () {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"VdModelLoadBench";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring path = folder + L"\\models.arc";
-    DeleteFileW(path.c_str());
-    HArchive archive = FileArchiveOpen(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
-    if (!archive) {
-        printf("ModelLoadBench: no archive\n");
+    BenchArchive scratch(L"VdModelLoadBench");
+    if (!scratch.archive)
         return 1;
-    }
-    FileArchiveSetDefault(archive);
     const std::string model = ExpandedModel();
     for (unsigned m = 0; m < kModels; ++m) {
         HFile file = FileOpenArchive(nullptr, kFirst + m, 2, FILE_OPEN_WRITE, nullptr);
@@ -147,9 +139,5 @@ int main () {
                geom->m_valid, skel->m_valid);
     }
     DropRecords();
-    FileArchiveSetDefault(nullptr);
-    HandleClose(archive);
-    DeleteFileW(path.c_str());
-    RemoveDirectoryW(folder.c_str());
     return valid == kModels ? 0 : 1;
 }

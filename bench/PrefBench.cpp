@@ -5,6 +5,7 @@
 #include "Base/Services/Profile.h"
 #include "Game/Pref/PrefInt.h"
 #include "Bench.h"
+#include "BenchArchive.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -34,21 +35,11 @@ static const PrefServices s_services = {
 };
 
 int main () {
-    wchar_t folder[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    wchar_t archivePath[MAX_PATH];
-    wchar_t diskPath[MAX_PATH];
-    swprintf(archivePath, MAX_PATH, L"%lsPrefBench.arc", folder);
-    swprintf(diskPath, MAX_PATH, L"%lsPrefBench.ini", folder);
-    DeleteFileW(archivePath);
-
-    unsigned error   = 0;
-    HArchive archive = FileArchiveOpen(archivePath, FILE_OPEN_WRITE, &error, nullptr);
-    if (!archive) {
-        printf("cannot create the archive (error %u)\n", error);
+    BenchArchive scratch(L"VdPrefBench", FILE_OPEN_WRITE);
+    if (!scratch.archive)
         return 1;
-    }
-    FileArchiveSetDefault(archive);
+    const std::wstring diskFile = scratch.folder + L"\\PrefBench.ini";
+    const wchar_t *    diskPath = diskFile.c_str();
     PrefSetServices(&s_services);
     PrefInitialize();
 
@@ -141,9 +132,6 @@ int main () {
 
     PrefReset();
     PrefSetServices(nullptr);
-    FileArchiveSetDefault(nullptr);
-    HandleClose(archive);
-    DeleteFileW(archivePath);
     DeleteFileW(diskPath);
     return 0;
 }
