@@ -220,6 +220,10 @@ static bool CoversAll (const PathBsp & bsp) {
     return false;
 }
 
+bool PathBspCovers (const PathBsp * bsp, double t) {
+    return bsp->root && InsideRange(*bsp, t);
+}
+
 bool PathBspInsert (PathBsp * bsp, const PathBuildSegment & segment, PathBuildSegment * out, TArray<PathBspCut> * cuts) {
     ASSERT(bsp && out && cuts && !cuts->Count());
     if (!Finite(segment.start) || !Finite(segment.end) || !Finite(segment.vector)

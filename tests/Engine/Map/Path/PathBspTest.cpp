@@ -1,5 +1,5 @@
 // PathBspTest: the path build's segment BSP: cuts at crossings and shared ends, collinear cover and clipping.
-#include "Engine/Map/Path/PathBuildInt.h"
+#include "PathBuildSegments.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -8,14 +8,8 @@
 
 namespace {
 
-PathBuildSegment Seg (double x0, double y0, double x1, double y1) {
-    PathBuildSegment s = {};
-    s.start            = { x0, y0 };
-    s.end              = { x1, y1 };
-    s.vector           = { x1 - x0, y1 - y0 };
-    s.map              = 3;
-    s.def              = PATH_SEGMENT_NO_DEF;
-    return s;
+PathBuildSegment BspSeg (double x0, double y0, double x1, double y1) {
+    return PathSeg(x0, y0, x1, y1, PATH_SEGMENT_NO_DEF, 3);
 }
 
 struct Bsp {
@@ -73,20 +67,20 @@ TEST_P(PathBspCases, CutsAndClip) {
 INSTANTIATE_TEST_SUITE_P(
     Segments, PathBspCases,
     testing::Values(
-        BspCase{ "first", {}, Seg(0, 10, 0, -10), { { 0, 1 }, { 1, 1 } }, { 0, 10 }, { 0, -10 } },
-        BspCase{ "crossing", { Seg(0, 10, 0, -10) }, Seg(-10, 0, 10, 0), { { 0, 1 }, { 0.5, 1 }, { 1, 1 } }, { -10, 0 }, { 10, 0 } },
-        BspCase{ "starts inside another", { Seg(0, 10, 0, -10) }, Seg(0, 0, 10, -5), { { 0, 1 }, { 1, 1 } }, { 0, 0 }, { 10, -5 } },
-        BspCase{ "shared end", { Seg(0, 10, 0, 0) }, Seg(0, 0, 10, -5), { { 0, 0 }, { 1, 1 } }, { 0, 0 }, { 10, -5 } },
-        BspCase{ "ends on another's end", { Seg(10, 10, 10, 0) }, Seg(0, 5, 10, 0), { { 0, 1 }, { 1, 0 } }, { 0, 5 }, { 10, 0 } },
-        BspCase{ "touches another's end inside", { Seg(5, 10, 5, 0) }, Seg(0, 0, 10, 0), { { 0, 1 }, { 0.5, 0 }, { 1, 1 } }, { 0, 0 }, { 10, 0 } },
-        BspCase{ "collinear continuation", { Seg(0, 10, 0, 0) }, Seg(0, 0, 0, -10), { { 0, 0 }, { 1, 1 } }, { 0, 0 }, { 0, -10 } },
-        BspCase{ "half covered", { Seg(0, 10, 0, 0) }, Seg(0, 5, 0, -5), { { 0.5, 0 }, { 1, 1 } }, { 0, 0 }, { 0, -5 } },
-        BspCase{ "covered at both ends", { Seg(0, 10, 0, 6), Seg(0, -6, 0, -10) }, Seg(0, 8, 0, -8),
+        BspCase{ "first", {}, BspSeg(0, 10, 0, -10), { { 0, 1 }, { 1, 1 } }, { 0, 10 }, { 0, -10 } },
+        BspCase{ "crossing", { BspSeg(0, 10, 0, -10) }, BspSeg(-10, 0, 10, 0), { { 0, 1 }, { 0.5, 1 }, { 1, 1 } }, { -10, 0 }, { 10, 0 } },
+        BspCase{ "starts inside another", { BspSeg(0, 10, 0, -10) }, BspSeg(0, 0, 10, -5), { { 0, 1 }, { 1, 1 } }, { 0, 0 }, { 10, -5 } },
+        BspCase{ "shared end", { BspSeg(0, 10, 0, 0) }, BspSeg(0, 0, 10, -5), { { 0, 0 }, { 1, 1 } }, { 0, 0 }, { 10, -5 } },
+        BspCase{ "ends on another's end", { BspSeg(10, 10, 10, 0) }, BspSeg(0, 5, 10, 0), { { 0, 1 }, { 1, 0 } }, { 0, 5 }, { 10, 0 } },
+        BspCase{ "touches another's end inside", { BspSeg(5, 10, 5, 0) }, BspSeg(0, 0, 10, 0), { { 0, 1 }, { 0.5, 0 }, { 1, 1 } }, { 0, 0 }, { 10, 0 } },
+        BspCase{ "collinear continuation", { BspSeg(0, 10, 0, 0) }, BspSeg(0, 0, 0, -10), { { 0, 0 }, { 1, 1 } }, { 0, 0 }, { 0, -10 } },
+        BspCase{ "half covered", { BspSeg(0, 10, 0, 0) }, BspSeg(0, 5, 0, -5), { { 0.5, 0 }, { 1, 1 } }, { 0, 0 }, { 0, -5 } },
+        BspCase{ "covered at both ends", { BspSeg(0, 10, 0, 6), BspSeg(0, -6, 0, -10) }, BspSeg(0, 8, 0, -8),
                  { { 0.125, 0 }, { 0.875, 0 } }, { 0, 6 }, { 0, -6 } },
-        BspCase{ "wholly covered", { Seg(0, 10, 0, -10) }, Seg(0, 5, 0, -5), {}, {}, {} },
-        BspCase{ "covered by two", { Seg(0, 10, 0, 0), Seg(0, 0, 0, -10) }, Seg(0, 5, 0, -5), {}, {}, {} },
-        BspCase{ "parallel apart", { Seg(0, 10, 0, -10) }, Seg(1, 10, 1, -10), { { 0, 1 }, { 1, 1 } }, { 1, 10 }, { 1, -10 } },
-        BspCase{ "misses beyond the end", { Seg(0, 10, 0, 0) }, Seg(-5, -1, 5, -1), { { 0, 1 }, { 1, 1 } }, { -5, -1 }, { 5, -1 } }),
+        BspCase{ "wholly covered", { BspSeg(0, 10, 0, -10) }, BspSeg(0, 5, 0, -5), {}, {}, {} },
+        BspCase{ "covered by two", { BspSeg(0, 10, 0, 0), BspSeg(0, 0, 0, -10) }, BspSeg(0, 5, 0, -5), {}, {}, {} },
+        BspCase{ "parallel apart", { BspSeg(0, 10, 0, -10) }, BspSeg(1, 10, 1, -10), { { 0, 1 }, { 1, 1 } }, { 1, 10 }, { 1, -10 } },
+        BspCase{ "misses beyond the end", { BspSeg(0, 10, 0, 0) }, BspSeg(-5, -1, 5, -1), { { 0, 1 }, { 1, 1 } }, { -5, -1 }, { 5, -1 } }),
     [] (const testing::TestParamInfo<BspCase> & info) {
         std::string name = info.param.name;
         for (char & ch : name)
@@ -99,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
 // end would have been sees only the earlier segment's interior.
 TEST(PathBsp, CoveredSegmentIsNotStored) {
     Bsp bsp;
-    bsp.Insert(Seg(0, 10, 0, -10));
-    EXPECT_TRUE(bsp.Insert(Seg(0, 5, 0, -5)).empty());
-    const std::vector<PathBspCut> cuts = bsp.Insert(Seg(0, 5, 10, 5));
+    bsp.Insert(BspSeg(0, 10, 0, -10));
+    EXPECT_TRUE(bsp.Insert(BspSeg(0, 5, 0, -5)).empty());
+    const std::vector<PathBspCut> cuts = bsp.Insert(BspSeg(0, 5, 10, 5));
     ASSERT_EQ(cuts.size(), 2u);
     EXPECT_EQ(cuts[0].flag, 1u);
 }
@@ -109,9 +103,9 @@ TEST(PathBsp, CoveredSegmentIsNotStored) {
 // A clipped segment is stored as clipped: its cut-away part is no end.
 TEST(PathBsp, ClippedSegmentIsStoredClipped) {
     Bsp bsp;
-    bsp.Insert(Seg(0, 10, 0, 0));
-    bsp.Insert(Seg(0, 5, 0, -5));       // stored as (0, 0)-(0, -5)
-    const std::vector<PathBspCut> cuts = bsp.Insert(Seg(0, 5, 10, 5));
+    bsp.Insert(BspSeg(0, 10, 0, 0));
+    bsp.Insert(BspSeg(0, 5, 0, -5));       // stored as (0, 0)-(0, -5)
+    const std::vector<PathBspCut> cuts = bsp.Insert(BspSeg(0, 5, 10, 5));
     ASSERT_EQ(cuts.size(), 2u);
     EXPECT_EQ(cuts[0].flag, 1u) << "(0, 5) is inside the first segment, not an end of the clipped one";
 }
@@ -119,14 +113,14 @@ TEST(PathBsp, ClippedSegmentIsStoredClipped) {
 TEST(PathBsp, RefusesSegmentsItCannotPlace) {
     Bsp              bsp;
     PathBuildSegment out;
-    const PathBuildSegment bad[] = { Seg(1, 1, 1, 1), Seg(NAN, 0, 1, 1), Seg(0, 0, INFINITY, 1) };
+    const PathBuildSegment bad[] = { BspSeg(1, 1, 1, 1), BspSeg(NAN, 0, 1, 1), BspSeg(0, 0, INFINITY, 1) };
     for (const PathBuildSegment & s : bad) {
         TArray<PathBspCut> cuts;
         EXPECT_FALSE(PathBspInsert(bsp.bsp, s, &out, &cuts));
         EXPECT_EQ(cuts.Count(), 0u);
     }
     // Nothing of them was stored: the first real segment is the root.
-    EXPECT_EQ(bsp.Insert(Seg(0, 10, 0, -10)).size(), 2u);
+    EXPECT_EQ(bsp.Insert(BspSeg(0, 10, 0, -10)).size(), 2u);
 }
 
 // Random segments on a small integer grid, so that shared ends, collinear
@@ -140,7 +134,7 @@ TEST(PathBsp, RandomSegmentsAreCutAtEveryCrossing) {
         Bsp                           bsp;
         std::vector<PathBuildSegment> stored;
         for (int i = 0; i < 40; ++i) {
-            PathBuildSegment s = Seg(coord(rng), coord(rng), coord(rng), coord(rng));
+            PathBuildSegment s = BspSeg(coord(rng), coord(rng), coord(rng), coord(rng));
             if (s.vector.x == 0 && s.vector.y == 0)
                 continue;
             const std::vector<PathBspCut> cuts = bsp.Insert(s);
