@@ -224,8 +224,10 @@ TEST_F(MapDriverTest, StrippedPathBloatsIntoALoadablePath) {
     const PathStaticData & data = *map->path->staticData;
     ASSERT_EQ(data.map.Count(), 1u);
     ASSERT_EQ(data.map[0].startPointCount, 1u);
-    EXPECT_EQ(data.map[0].startPoints[0].x, 10.0f);
+    // The Stripped start point (10, 20) on the path maps' grid of 4.
+    EXPECT_EQ(data.map[0].startPoints[0].x, 8.0f);
     EXPECT_EQ(data.map[0].startPoints[0].y, 20.0f);
+    EXPECT_GT(data.map[0].trapezoidCount, 0u) << "the ground around the start point is walkable";
     MapDataDestroy(map);
 }
 

@@ -131,14 +131,22 @@ static double Snap (double v) {
     return (double)(long long)(v / 0.01) * 0.01;
 }
 
-void PathBuildAddVertex (CPathBuild * build, const PathVec2d & point) {
-    const double xy[2] = { Snap(point.x), Snap(point.y) };
-    const u32    hash  = HashData(xy, sizeof(xy));
-    const CVertex * found = (const CVertex *)build->vertices.FindIf(hash, [&xy] (void * node) {
+static const CVertex * FindSnapped (const CPathBuild & build, const double (&xy)[2], u32 hash) {
+    return (const CVertex *)build.vertices.FindIf(hash, [&xy] (void * node) {
         const CVertex * v = (const CVertex *)node;
         return v->x == xy[0] && v->y == xy[1];
     });
-    if (found)
+}
+
+const CVertex * PathBuildFindVertex (const CPathBuild & build, const PathVec2d & point) {
+    const double xy[2] = { Snap(point.x), Snap(point.y) };
+    return FindSnapped(build, xy, HashData(xy, sizeof(xy)));
+}
+
+void PathBuildAddVertex (CPathBuild * build, const PathVec2d & point) {
+    const double xy[2] = { Snap(point.x), Snap(point.y) };
+    const u32    hash  = HashData(xy, sizeof(xy));
+    if (FindSnapped(*build, xy, hash))
         return;
     CVertex * vertex = (CVertex *)PoolAlloc(&build->vertexPool, sizeof(CVertex), __FILE__);
     new (&vertex->link) THashLink();

@@ -105,8 +105,52 @@ struct CVertex {
     u32       index;
 };
 
+enum { SIDE_LEFT = 0, SIDE_RIGHT = 1 };
+
+// The trapezoids on one side of a portal: a tag list while they are
+// gathered, then a range of the map's portal trapezoid list.
+struct PortalSide {
+    u32            count;
+    TrapezoidTag * tags;
+    TrapezoidTag * tail;
+    u32            first;
+};
+
+struct PortalDef {
+    i16        targetMap;
+    i16        portalId;
+    u8         sideFlags;
+    PortalSide trapezoidList[2];    // SIDE_LEFT: the portal is their right side
+};
+
+// A portal's extent in the map it was built in, for the maps built after it.
+struct PortalLink {
+    THashLink link;
+    u32       key;      // portal id | source map << 16
+    double    topX, topY;
+    double    bottomX, bottomY;
+};
+
 } // namespace IBuild
 } // namespace IPath
+
+// A portal definition as the assembly makes it, one per portal segment.
+struct PathPortalDefIn {
+    i16   map;
+    i16   targetMap;
+    i16   portalId;
+    u8    sideFlags;
+    float left[2];
+};
+
+// The portal links of one bloat, shared by its maps in the order they are built.
+struct PathLinkTable {
+    THash<IPath::IBuild::PortalLink> links;
+    Pool                             pool;
+
+    PathLinkTable ();
+    ~PathLinkTable ();
+};
 
 // The build of one map; ids of trapezoids and nodes restart at 1 with each.
 struct CPathBuild {
@@ -129,6 +173,9 @@ struct CPathBuild {
     TArray<PathBspCut>                         cuts;
     TArray<PathVec2d>                          points;
     PathBsp *                                  bsp;
+    TArray<IPath::IBuild::PortalDef>           defs;
+    TArray<IPath::IBuild::Trapezoid *>         portalTrapezoids;
+    PathLinkTable *                            links;
     u32                                        nextTrapezoidId;
     u32                                        nextNodeId;
 
@@ -156,6 +203,8 @@ bool PathBuildTrapezoids (CPathBuild * build, const PathBuildSegment * segments,
 IPath::IBuild::Trapezoid * PathBuildLocate (const CPathBuild & build, const PathVec2d & point);
 IPath::IBuild::Trapezoid * PathBuildSplitAtPoint (CPathBuild * build, const PathVec2d & point, IPath::IBuild::Trapezoid * trapezoid);
 void                       PathBuildAddVertex (CPathBuild * build, const PathVec2d & point);
+// The vertex a point snaps to, or null.
+const IPath::IBuild::CVertex * PathBuildFindVertex (const CPathBuild & build, const PathVec2d & point);
 
 // True when it removed anything.
 bool PathBuildRemoveFlat (CPathBuild * build);
@@ -167,3 +216,26 @@ void PathBuildPrune (CPathBuild * build, const PathVec2d * startPoints, unsigned
 IPath::IBuild::Trapezoid * PathBuildFirstTrapezoid (const CPathBuild & build);
 const IPath::IBuild::CVertex * PathBuildFirstVertex (const CPathBuild & build);
 const IPath::IBuild::CVertex * PathBuildNextVertex (const CPathBuild & build, const IPath::IBuild::CVertex * vertex);
+
+//============================================================================
+// Portals and writing of one map
+//============================================================================
+// Splits the map's portal trapezoids to the extent of their partners in the
+// maps built before it (every map but map 0).
+void PathBuildPairPortals (CPathBuild * build);
+// The definitions' trapezoid lists, collected into the map's portal list;
+// portals to later maps enter the link table.
+void PathBuildPortalLists (CPathBuild * build, const PathPortalDefIn * defs, unsigned defCount);
+// Appends the map's ten sections; false (logged) for bounds or nodes that
+// cannot be written.
+bool PathBuildWrite (CPathBuild * build, TArray<u8> * out);
+
+// Builds one map (segments, definitions and start points of that map only)
+// and appends its sections to out.
+bool PathBuildMap (u16 mapIndex, const PathBuildSegment * segments, unsigned segmentCount, const PathPortalDefIn * defs,
+                   unsigned defCount, const PathVec2d * startPoints, unsigned startCount, MsProgress * progress,
+                   PathLinkTable * links, TArray<u8> * out);
+
+// A start point of the Stripped chunk as the path maps keep it: rounded,
+// divided by 4 toward zero, held in 16 bits, multiplied back.
+double PathQuantiseStart (float value);

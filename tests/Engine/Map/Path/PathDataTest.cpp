@@ -362,7 +362,7 @@ TEST(PathData, WrongSectionOrderFails) {
 }
 
 //============================================================================
-// The least bloat: a Stripped chunk becomes a ground map the import takes
+// A Stripped chunk the bloat reads
 //============================================================================
 std::vector<uint8_t> Stripped (uint16_t startCount) {
     TestPathWriter w;
@@ -382,22 +382,8 @@ std::vector<uint8_t> Stripped (uint16_t startCount) {
     return w.out;
 }
 
-TEST(PathData, LeastBloatWritesAGroundMap) {
+TEST(PathData, StrippedChunkCutShortFailsTheBloat) {
     std::vector<uint8_t> strip = Stripped(3);
-    TArray<u8> out;
-    ASSERT_TRUE(PathDataBloat(3, MapParams{}, 0, (unsigned)strip.size(), strip.data(), nullptr, nullptr, nullptr,
-                              nullptr, &out));
-    PathHolder h;
-    h.path = PathCreateFromBloat(kGuid, out.Count(), out.Data(), nullptr);
-    ASSERT_NE(h.path, nullptr);
-    const PathStaticData & data = *h.path->staticData;
-    ASSERT_EQ(data.map.Count(), 1u);
-    EXPECT_EQ(data.map[0].trapezoidCount, 0u);
-    EXPECT_EQ(data.map[0].root, nullptr);
-    ASSERT_EQ(data.map[0].startPointCount, 3u);
-    EXPECT_EQ(data.map[0].startPoints[2].x, 20.0f);
-    EXPECT_EQ(data.mismatch, 0u);
-
     for (size_t n = 0; n < strip.size(); ++n) {
         TArray<u8> cut;
         EXPECT_FALSE(PathDataBloat(3, MapParams{}, 0, (unsigned)n, strip.data(), nullptr, nullptr, nullptr, nullptr,
