@@ -1059,6 +1059,7 @@ int main (int argc, char ** argv) {
     MapSeeds();
     PathSeeds();
     PathBloatSeeds();
+    PathBuildSeeds();
     ModelBloatSeeds();
     ModelChunkSeeds();
     ModelLoadSeeds();

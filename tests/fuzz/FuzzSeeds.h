@@ -32,6 +32,7 @@ void MapSeeds ();
 // The seeds of the path data targets: the obstacle grid section.
 void PathSeeds ();
 void PathBloatSeeds ();
+void PathBuildSeeds ();
 // The seeds of the model expander's target.
 void ModelBloatSeeds ();
 

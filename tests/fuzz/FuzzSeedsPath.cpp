@@ -69,3 +69,34 @@ void PathBloatSeeds () {
     for (const Seed & s : seeds)
         WriteSeed("PathBloatFuzz", s.name, s.bytes.data(), s.bytes.size());
 }
+
+// Segment sets in PathBuildFuzz's form: a start point, then segments, every
+// coordinate 16 times its value in units.
+void PathBuildSeeds () {
+    struct Seed {
+        const char *            name;
+        std::vector<int>        start;
+        std::vector<int>        segments;
+    } seeds[] = {
+        { "empty", { 0, 0 }, {} },
+        { "box", { -500, 0 }, { 0, 0, 400, 0, 400, 0, 400, 400, 400, 400, 0, 400, 0, 400, 0, 0 } },
+        { "crossing", { -500, 0 }, { -300, -300, 300, 300, -300, 300, 300, -300, 0, -400, 0, 400 } },
+        { "collinear", { 100, 100 }, { 0, 0, 0, 500, 0, 200, 0, 900, 0, 100, 0, 300, -200, 250, 200, 250 } },
+        // Odd first words mark portals.
+        { "portal", { -100, 0 }, { 1, -300, 1, 300, 401, -300, 401, 300, 1, 300, 401, 300 } },
+        { "horizontal", { 0, -50 }, { -400, 0, 400, 0, -400, 100, 400, 100 } },
+    };
+    for (const Seed & s : seeds) {
+        std::vector<uint8_t> bytes;
+        auto put = [&bytes] (int value) {
+            const int16_t v = (int16_t)(value * 16);
+            bytes.push_back((uint8_t)v);
+            bytes.push_back((uint8_t)((uint16_t)v >> 8));
+        };
+        for (int v : s.start)
+            put(v);
+        for (int v : s.segments)
+            put(v);
+        WriteSeed("PathBuildFuzz", s.name, bytes.data(), bytes.size());
+    }
+}
