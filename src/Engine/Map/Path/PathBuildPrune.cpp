@@ -205,6 +205,15 @@ void PathBuildPrune (CPathBuild * build, const PathVec2d * startPoints, unsigned
 //============================================================================
 bool PathBuildTrapezoids (CPathBuild * build, const PathBuildSegment * segments, unsigned count,
                           const PathVec2d * startPoints, unsigned startCount, MsProgress * progress) {
+    // About two vertices a segment: a table sized for them keeps its slots
+    // short (a table left to grow stops growing long before a large map's
+    // vertex count). The slot count changes no order: vertices are written
+    // in the order they were added.
+    unsigned slots = 8;
+    while (slots < 2 * count && slots < (1u << 16))
+        slots *= 2;
+    build->vertices.HashSetSlotCount(slots);
+
     MsProgressPush(progress, 0.8f);
     for (unsigned i = 0; i < count && !build->failed; ++i) {
         PathBuildInsert(build, segments[i]);
