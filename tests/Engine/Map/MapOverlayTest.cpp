@@ -5,6 +5,7 @@
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrForTest.h"
+#include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Map/Terrain/Terrain.h"
@@ -318,6 +319,45 @@ TEST_F(MapOverlayTest, EveryLayerFlagMakesAMaterialAndANewLayerTextureMarksDirty
     EXPECT_TRUE(overlay->flags & MAP_OVERLAY_DIRTY);
     EXPECT_ASSERTION(MapOverlaySetLayerModel(handle, 3, m_texture), "layerIndex < m_layerArray.Count()");
     EXPECT_EQ(Collect(0.5f).Count(), 1u);
+}
+
+// The x and y extents of a geometry set's positions.
+static void Extents (HGrGeoset geoset, float box[4]) {
+    const CGrGeosetData * data = IGrGeosetFromHandle(geoset)->data;
+    box[0] = box[1] = INFINITY;
+    box[2] = box[3] = -INFINITY;
+    for (u32 i = 0; i < data->vertexCount; ++i) {
+        float p[2];
+        memcpy(p, data->vertices.Data() + (size_t)i * data->vertexSize, sizeof(p));
+        box[0] = fminf(box[0], p[0]);
+        box[1] = fminf(box[1], p[1]);
+        box[2] = fmaxf(box[2], p[0]);
+        box[3] = fmaxf(box[3], p[1]);
+    }
+}
+
+TEST_F(MapOverlayTest, ARectangleIsTurnedAboutItsPositionBeforeTheGroundIsAsked) {
+    HMapOverlay handle = MapOverlayCreateRect(MapOverlayRect{ 0, 0, 400, 100 }, 1, &m_texture, nullptr);
+    m_overlays.push_back(handle);
+    MapOverlay * overlay = MapOverlayFromHandle(handle);
+    // A quarter turn: local x runs north, local y west.
+    const float quarter[2] = { 1, 0 };
+    MapOverlaySetPosition(handle, MapPoint{ 480, 480, 0, 0 }, quarter);
+    Collect();
+    ASSERT_NE(overlay->geometry, nullptr);
+    float box[4];
+    Extents(overlay->geometry, box);
+    const float expect[4] = { 384, 480, 480, 864 };   // the vertices inside x 380..480, y 480..880
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(box[i], expect[i]) << i;
+    // Unturned it lies east.
+    const float none[2] = { 0, 1 };
+    MapOverlaySetPosition(handle, MapPoint{ 480, 480, 0, 0 }, none);
+    Collect();
+    Extents(overlay->geometry, box);
+    const float east[4] = { 480, 480, 864, 576 };
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(box[i], east[i]) << i;
 }
 
 } // namespace MapOverlayTestNs

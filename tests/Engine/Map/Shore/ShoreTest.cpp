@@ -6,7 +6,11 @@
 #include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Map/MapInt.h"
+#include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Time.h"
+#include "Engine/Gr/GrImage.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgMem.h"
 #include "../../Gr/GrTestBackend.h"
 #include "../../Gr/GrTestContext.h"
 #include "ShoreChunkWriter.h"
@@ -469,6 +473,44 @@ TEST_F(ShoreLayerTest, OnlyCellsTheVisibilitySeesAreDrawn) {
     EXPECT_EQ(models[1], ShrGetCell(m_shore, 1, 1)->back);
     std::fill(words.begin(), words.end(), 0u);
     MapVisSetLevel0ForTest(0, words.data());
+}
+
+TEST_F(ShoreLayerTest, TheTextureFileGivesTheStripItsSize) {
+    const std::wstring folder = TestScratchFolder(L"ShoreTexture");
+    const std::wstring path   = folder + L"\\surf.tga";
+    const Coord2u      dims   = { 64, 32 };
+    void ** bits = ImgMemAllocFormat(GR_FORMAT_ARGB8888, dims, 1, nullptr);
+    memset(bits[0], 0x80, 64 * 32 * 4);
+    ASSERT_TRUE(GrImageWriteFile(path.c_str(), bits, nullptr, GR_FORMAT_ARGB8888, dims, 1));
+    MemFree(bits);
+    m_shore = Import(ShrWChunk({ InCell(1, 1) }), ShrWDeps({ std::u16string(path.begin(), path.end()) }));
+    ASSERT_NE(m_shore, nullptr);
+    Update(1.5f, 1.5f);
+    EXPECT_EQ(m_shore->chains[0]->texDims[0], 64u);
+    EXPECT_EQ(m_shore->chains[0]->texDims[1], 32u);
+    EXPECT_EQ(m_log.Count(L"Could not get texture dimensions"), 0);
+    EXPECT_EQ(m_shore->materialState, (u32)SHR_MATERIAL_WORKS);
+}
+
+TEST_F(ShoreLayerTest, AMaterialTheDeviceCannotDrawIsTriedOnceThenOneLayerServes) {
+    unsigned validations = 0;
+    m_backend.script = [&](u32 index, const DdiCommand * command) {
+        if (command->type == DDI_CMD_CREATE_SHADER) {
+            ++validations;
+            return (DdiResult)DDI_NOT_SUPPORTED;
+        }
+        return m_backend.Default(index, command);
+    };
+    Load({ InCell(1, 1), InCell(2, 1), InCell(3, 3) });
+    Update(2.5f, 2.5f);
+    m_backend.script = nullptr;
+    EXPECT_EQ(validations, 1u);
+    EXPECT_EQ(m_shore->materialState, (u32)SHR_MATERIAL_FAILED);
+    for (auto [x, y] : { std::pair{ 1, 1 }, std::pair{ 2, 1 }, std::pair{ 3, 3 } }) {
+        const ShrCell * cell = ShrGetCell(m_shore, x, y);
+        ASSERT_NE(cell->front, nullptr);
+        EXPECT_NE(IGrModelFromHandle(cell->front)->m_submodel[0].material, nullptr);
+    }
 }
 
 TEST_F(ShoreLayerTest, ANullLayerIsACallerError) {
