@@ -253,6 +253,33 @@ TEST(ShoreStrip, QuadsFaceUpWhicheverWayTheChainRuns) {
     }
 }
 
+TEST(ShoreStrip, AFoldedQuadTradesItsTwoOuterVertices) {
+    // A hairpin: the normals at the turns point back along the segments,
+    // so every quad's outer edge folds over and its second triangle winds
+    // clockwise: quad by quad the outer vertices trade places, which
+    // carries the first one along to the far end.
+    const ShrChain chain = MakeChain({ { 0, 0 }, { 100, 0 }, { 100, 10 }, { 0, 10 } }, false);
+    const Vec2 start = ShrPointNormal(chain, 0);
+    const Vec2 turn  = ShrPointNormal(chain, 1);
+    ASSERT_NEAR(turn.x, -1.0f, 1e-6f);
+    TArray<ShrVertex> v;
+    TArray<u16>       idx;
+    ShrBuildStrip(chain, kCell, &v, &idx);
+    ASSERT_EQ(v.Count(), 8u);
+    EXPECT_NEAR(v[0].x, 100.0f - 96.0f, 1e-3f);
+    EXPECT_NEAR(v[0].y, 0.0f, 1e-3f);
+    EXPECT_NEAR(v[2].x, 100.0f - 96.0f, 1e-3f);
+    EXPECT_NEAR(v[2].y, 10.0f, 1e-3f);
+    const Vec2 end = ShrPointNormal(chain, 3);
+    EXPECT_NEAR(v[4].x, 96.0f * end.x, 1e-3f);
+    EXPECT_NEAR(v[4].y, 10.0f + 96.0f * end.y, 1e-3f);
+    EXPECT_NEAR(v[6].x, 96.0f * start.x, 1e-3f);
+    EXPECT_NEAR(v[6].y, 96.0f * start.y, 1e-3f);
+    // The inner vertices stay where they were.
+    EXPECT_EQ(v[1].x, 0.0f);
+    EXPECT_EQ(v[3].x, 100.0f);
+}
+
 TEST(ShoreStrip, AChainAcrossACellBorderIsCutAndClosedOnEachSide) {
     const ShrChain chain = MakeChain({ { 2900, 500 }, { 3000, 500 }, { 3100, 500 }, { 3200, 500 } }, false);
     TArray<ShrVertex> v;
