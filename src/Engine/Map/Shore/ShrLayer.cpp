@@ -218,7 +218,8 @@ void ShrUpdate (ShrShore * shore, float seconds, float waterLevel, const Vec3 & 
     ASSERT_TEXT(shore, "shore");
     float x = camera.x < shore->rect[0] ? shore->rect[0] : camera.x > shore->rect[2] ? shore->rect[2] : camera.x;
     float y = camera.y < shore->rect[1] ? shore->rect[1] : camera.y > shore->rect[3] ? shore->rect[3] : camera.y;
-    if (x != shore->camera.x || y != shore->camera.y) {
+    // A camera that is no place leaves the window where it was.
+    if (x == x && y == y && (x != shore->camera.x || y != shore->camera.y)) {
         const i32 oldX = CellOf(shore->camera.x, shore->rect[0]);
         const i32 oldY = CellOf(shore->camera.y, shore->rect[1]);
         shore->camera.x = x;

@@ -101,7 +101,8 @@ void MapSoundUpdate (MapSound * sound, const Vec3 & listener) {
         const float dx = listener.x - source.x;
         const float dy = listener.y - source.y;
         const float d2 = dx * dx + dy * dy;
-        if (d2 > source.outerSq)
+        // Out of range; a listener that is no place hears no source.
+        if (!(d2 <= source.outerSq))
             continue;
         if (source.ambientName) {
             // Inner and outer radii may be equal: the rim then hears the full sound.
