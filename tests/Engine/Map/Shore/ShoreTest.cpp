@@ -429,6 +429,10 @@ TEST_F(ShoreLayerTest, AMoveWithinACellRebuildsNothingAndAStepKeepsTheSharedCell
     Update(3.5f, 2.5f);
     EXPECT_EQ(ShrGetCell(m_shore, 2, 2)->front, front);
     EXPECT_NE(ShrGetCell(m_shore, 6, 2)->front, nullptr);
+    // A camera that is no place moves nothing.
+    ShrUpdate(m_shore, 0.0f, 5.0f, Vec3{ NAN, NAN, 0 });
+    EXPECT_EQ(m_shore->window[0], 0);
+    EXPECT_EQ(ShrGetCell(m_shore, 2, 2)->front, front);
     // Far enough that nothing overlaps, then back: built anew.
     Update(7.9f, 5.9f);
     EXPECT_NE(ShrGetCell(m_shore, 6, 2)->front, nullptr);

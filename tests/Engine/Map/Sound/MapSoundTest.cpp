@@ -353,4 +353,13 @@ TEST_F(MapSoundTest, EqualInnerAndOuterRadiiGiveAFullVolumeOnTheRim) {
     EXPECT_EQ(birds->volume, 1.0f);
 }
 
+TEST_F(MapSoundTest, AListenerThatIsNoPlaceHearsOnlyTheDefaults) {
+    Load(SndWChunk(WIND, THEME, { { BIRDS, MARCH, 0, 0, 10, 40, 20 } }));
+    Frame(NAN, 0);
+    const auto heard = Calls();
+    EXPECT_EQ(heard.size(), 2u);
+    ASSERT_TRUE(Playing(heard, L"wind.wav") && Playing(heard, L"theme.mp3"));
+    EXPECT_EQ(Playing(heard, L"wind.wav")->volume, 1.0f);
+}
+
 } // namespace MapSoundTestNs
