@@ -11,7 +11,7 @@
 
 #include <math.h>
 
-// The prop layer's model (the prop queries).
+// A new reference to a prop's model, null when it has none (the prop queries).
 HModel PrGetModel (const PrProps * props, u32 index);
 
 static const float OVERLAY_LIFT = -0.5f;    // half a unit above the ground (z grows down)
@@ -39,6 +39,7 @@ static bool QueryGeometry (Map * map, MapOverlay * overlay) {
         bool       changed = false;
         ModelSetLayerGeoset(model, centre, (u32)propLayer + 1, overlay->size, &overlay->geometry,
                             &overlay->geometryCount, &changed);
+        HandleClose(model);
         return changed;
     }
     if (!map->terrain)
