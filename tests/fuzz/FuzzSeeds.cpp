@@ -1066,5 +1066,6 @@ int main (int argc, char ** argv) {
     AgentSeeds();
     CubeOccSeeds();
     EnvSeeds();
+    ShoreSoundSeeds();
     return 0;
 }

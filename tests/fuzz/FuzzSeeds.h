@@ -49,3 +49,6 @@ void CubeOccSeeds ();
 
 // The seeds of the environment chunk target.
 void EnvSeeds ();
+
+// The seeds of the shore and map sound chunk targets.
+void ShoreSoundSeeds ();

@@ -222,3 +222,10 @@ HGrTexture MapCubeMapFind (const Vec3 & point);
 HGrTexture MapCubeMapGet (u32 kind);
 // Occluder planes are not drawn in this build: says so in the log.
 void       MapOccludersDebug ();
+
+//============================================================================
+// Map visibility: what the layers that draw by it read
+//============================================================================
+// The bit grid of a kind at a level: (400 >> level) rows of
+// ((400 >> level) + 31) / 32 words; bit x of a row is bit x % 32 of word x / 32.
+const u32 * MapVisGetLevelGrid (unsigned kind, unsigned level, const u32 ** end);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapOverlay.h"
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
@@ -216,6 +217,7 @@ struct Map {
     MapVisData *     visData;
     MapWater *       water;
     ZnZones *        zones;
+    MapOverlaySet    overlays;
 
     Map ();
 };

@@ -6,6 +6,8 @@
 #include "CubeMap/CubeMapWriter.h"
 #include "Environment/EnvChunkWriter.h"
 #include "Occluders/OccludersWriter.h"
+#include "Shore/ShoreChunkWriter.h"
+#include "Sound/SoundChunkWriter.h"
 
 #include <map>
 #include <string.h>
@@ -257,9 +259,9 @@ inline MapWFile MapWClientFile (unsigned stage = 2) {
     file.Put(MapWId(9, stage), std::string(environment.begin(), environment.end()));
     file.Put(MapWId(10, stage), MapWLocations(stage));
     file.Put(MapWId(15, stage), MapWLight());
-    file.Put(MapWId(16, stage), "shore");
+    file.Put(MapWId(16, stage), ShrWChunk({}));
     file.Put(MapWId(17, stage), "sight");
-    file.Put(MapWId(18, stage), "sound");
+    file.Put(MapWId(18, stage), SndWChunk(SNDW_NONE, SNDW_NONE, {}));
     file.Put(MapWId(20, stage), MapWVisData());
     file.Put(MapWId(21, stage), OccWChunk({ OccWQuad(1, 0, 0, 0) }));
     file.Put(MapWId(22, stage), "pathengine");

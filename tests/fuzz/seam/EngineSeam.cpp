@@ -7,6 +7,7 @@
 #include "Base/Rtl/Path.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/GrCull.h"
+#include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrProc.h"
@@ -120,4 +121,10 @@ void MapGetVertexRect (Rect2u *) {
 
 void MapGetTerrainRect (TileGridCursor *, const Rect2u &) {
     ASSERT_TEXT(false, "no visibility update on the fuzz build");
+}
+
+// The least terrain's ground under overlays: no overlay is laid on the fuzz build.
+HGrGeoset GrGeosetCreate (u32, u32, const void *, u32, const u16 *, u32) {
+    ASSERT_TEXT(false, "no overlay geometry on the fuzz build");
+    return nullptr;
 }

@@ -4,8 +4,10 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/TileGrid.h"
+#include "Engine/Gr/GrGeo.h"
 #include "Engine/Map/Map.h"
 
+#include <math.h>
 #include <string.h>
 
 // The widest map the parameters admit (twice their largest coordinate) in
@@ -280,4 +282,107 @@ void TrnClearForTest () {
     s_testOrigin = Vec2{};
     s_testDims   = Coord2u{};
     s_testHeights.Free();
+}
+
+//============================================================================
+// Geometry under overlays
+//============================================================================
+// LEAST STAND-IN: the ground under an overlay is the vertex grid over the
+// shape's bounding square, one quad per cell; the terrain renderer's own
+// tile geometry replaces it.
+struct TrnGeoVertex {
+    float x, y, z;
+    float u, v;
+};
+#define TRN_GEO_FVF 0x101u
+// Vertices a 16-bit index reaches: 256 a side.
+#define TRN_GEO_MAX_SIDE 256
+
+static u32 GeoHash (u32 hash, u32 word) {
+    return (hash ^ word) * 16777619u;
+}
+
+// The grid's vertices within {x0, y0, x1, y1}; false when none lies there.
+static bool GeoWindow (TrnTerrain * terrain, float x0, float y0, float x1, float y1, Rect2u * window) {
+    if (!terrain->dims.x || !terrain->dims.y || !(x0 <= x1) || !(y0 <= y1))
+        return false;
+    const double c0 = ceil(((double)x0 - terrain->x0) / TRN_CELL_UNITS);
+    const double c1 = floor(((double)x1 - terrain->x0) / TRN_CELL_UNITS);
+    const double r0 = ceil(((double)terrain->y1 - y1) / TRN_CELL_UNITS);
+    const double r1 = floor(((double)terrain->y1 - y0) / TRN_CELL_UNITS);
+    const double cMax = terrain->dims.x, rMax = terrain->dims.y;
+    Rect2u w;
+    w.x0 = (u32)(c0 < 0 ? 0 : c0 > cMax ? cMax : c0);
+    w.y0 = (u32)(r0 < 0 ? 0 : r0 > rMax ? rMax : r0);
+    w.x1 = (u32)(c1 < 0 ? 0 : c1 > cMax ? cMax : c1);
+    w.y1 = (u32)(r1 < 0 ? 0 : r1 > rMax ? rMax : r1);
+    if (c1 < 0 || r1 < 0 || c0 > cMax || r0 > rMax || w.x1 <= w.x0 || w.y1 <= w.y0)
+        return false;
+    if (w.x1 - w.x0 >= TRN_GEO_MAX_SIDE)
+        w.x1 = w.x0 + TRN_GEO_MAX_SIDE - 1;
+    if (w.y1 - w.y0 >= TRN_GEO_MAX_SIDE)
+        w.y1 = w.y0 + TRN_GEO_MAX_SIDE - 1;
+    *window = w;
+    return true;
+}
+
+static bool GeoBuild (TrnTerrain * terrain, bool any, const Rect2u & w, HGrGeoset * geoset, u32 * checksum) {
+    ASSERT(terrain && geoset && checksum);
+    u32 hash = 2166136261u;
+    if (any) {
+        hash = GeoHash(GeoHash(GeoHash(GeoHash(hash, w.x0), w.y0), w.x1), w.y1);
+        for (u32 r = w.y0; r <= w.y1; ++r)
+            for (u32 c = w.x0; c <= w.x1; ++c) {
+                u32 bits;
+                const float z = GetHeight(terrain, c, r);
+                memcpy(&bits, &z, sizeof(bits));
+                hash = GeoHash(hash, bits);
+            }
+    }
+    if (*geoset ? hash == *checksum : !any)
+        return false;
+    *checksum = hash;
+    if (*geoset)
+        HandleClose(*geoset);
+    *geoset = nullptr;
+    if (!any)
+        return true;
+    const u32 cols = w.x1 - w.x0 + 1, rows = w.y1 - w.y0 + 1;
+    TArray<TrnGeoVertex> vertices;
+    TArray<u16>          indices;
+    for (u32 r = w.y0; r <= w.y1; ++r)
+        for (u32 c = w.x0; c <= w.x1; ++c) {
+            const float x = terrain->x0 + TRN_CELL_UNITS * (float)c;
+            const float y = terrain->y1 - TRN_CELL_UNITS * (float)r;
+            vertices.Add(TrnGeoVertex{ x, y, GetHeight(terrain, c, r), x, y });
+        }
+    for (u32 r = 0; r + 1 < rows; ++r)
+        for (u32 c = 0; c + 1 < cols; ++c) {
+            const u16 a = (u16)(r * cols + c), b = (u16)(a + 1), d = (u16)(a + cols), e = (u16)(d + 1);
+            const u16 quad[6] = { a, d, b, b, d, e };
+            indices.Append(quad, 6);
+        }
+    *geoset = GrGeosetCreate(vertices.Count(), TRN_GEO_FVF, vertices.Data(), indices.Count(), indices.Data(), 0);
+    return true;
+}
+
+bool TrnQueryGeoPoint (TrnTerrain * terrain, float x, float y, float radius, HGrGeoset * geoset, u32 * checksum) {
+    ASSERT(terrain);
+    Rect2u     w   = {};
+    const bool any = GeoWindow(terrain, x - radius, y - radius, x + radius, y + radius, &w);
+    return GeoBuild(terrain, any, w, geoset, checksum);
+}
+
+bool TrnQueryGeoRect (TrnTerrain * terrain, const Vec2 corners[4], HGrGeoset * geoset, u32 * checksum) {
+    ASSERT(terrain && corners);
+    float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+    for (unsigned i = 1; i < 4; ++i) {
+        x0 = corners[i].x < x0 ? corners[i].x : x0;
+        y0 = corners[i].y < y0 ? corners[i].y : y0;
+        x1 = corners[i].x > x1 ? corners[i].x : x1;
+        y1 = corners[i].y > y1 ? corners[i].y : y1;
+    }
+    Rect2u     w   = {};
+    const bool any = GeoWindow(terrain, x0, y0, x1, y1, &w);
+    return GeoBuild(terrain, any, w, geoset, checksum);
 }

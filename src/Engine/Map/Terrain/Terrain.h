@@ -11,6 +11,7 @@ struct MsProgress;
 struct TileGridCursor;
 struct TrnTerrain;
 typedef HandleRec * HGrTexture;
+typedef HandleRec * HGrGeoset;
 
 // World units of a terrain chunk and of a cell (the distance between two
 // neighbouring vertices).
@@ -72,6 +73,13 @@ HGrTexture TrnTexLightSample (TrnTerrain * terrain, const Coord2u & coord, unsig
 // The texture display mode; overlay receives the map-wide overlay texture
 // of mode 1 (no reference taken), else null.
 unsigned   TrnTexGetDisplayMode (TrnTerrain * terrain, HGrTexture * overlay);
+
+// The ground's geometry under an overlay: a circle about (x, y), or a
+// rotated rectangle by its corners. *geoset is replaced (the old one closed)
+// when what lies under the shape changed since *checksum was written, and
+// null when nothing of the terrain lies there. True when it changed.
+bool TrnQueryGeoPoint (TrnTerrain * terrain, float x, float y, float radius, HGrGeoset * geoset, u32 * checksum);
+bool TrnQueryGeoRect (TrnTerrain * terrain, const Vec2 corners[4], HGrGeoset * geoset, u32 * checksum);
 
 //============================================================================
 // TEST SEAM ONLY
