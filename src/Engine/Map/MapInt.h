@@ -458,23 +458,3 @@ struct MapVisHeight {
 // the grid or without heights.
 void MapVisDataGetHeights (const MapVisData * visData, const Coord2u & cell, MapVisHeight slots[MAP_VIS_HEIGHT_SLOTS]);
 
-// The point every segment of the path build starts from.
-struct PathPoint {
-    float x, y, z;
-    u32   map;
-    u32   flags;      // PATH_POINT_*
-    i16   portalId;
-    i16   targetMap;
-};
-static_assert(sizeof(PathPoint) == 24, "a path point is 24 bytes");
-enum : u32 {
-    PATH_POINT_START    = 0x1,    // a start point; bounds nothing
-    PATH_POINT_END_LINE = 0x2,    // no segment to the next point
-    PATH_POINT_PORTAL   = 0x4,    // the segment to the next point is a portal
-    PATH_POINT_ONEWAY_A = 0x8,
-    PATH_POINT_ONEWAY_B = 0x10,
-};
-// Appends every collision line's vertices as path points of map 0 and both
-// ends of each portal edge, as a pair, to portalPoints.
-void MapCollisionAppendSegments (const MapCollision * collision, TArray<PathPoint> * points,
-                                 TArray<Vec2> * portalPoints);

@@ -8,7 +8,6 @@
 #include "Base/Rtl/Buffer.h"
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Log.h"
-#include "Engine/Map/MapInt.h"
 #include "Engine/Map/Props/Props.h"
 #include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Map/Zones/Zones.h"
