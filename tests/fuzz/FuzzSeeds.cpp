@@ -1067,5 +1067,6 @@ int main (int argc, char ** argv) {
     CubeOccSeeds();
     EnvSeeds();
     ShoreSoundSeeds();
+    PropsSeeds();
     return 0;
 }

@@ -52,3 +52,5 @@ void EnvSeeds ();
 
 // The seeds of the shore and map sound chunk targets.
 void ShoreSoundSeeds ();
+// The seeds of the props chunk's import and bloat targets.
+void PropsSeeds ();

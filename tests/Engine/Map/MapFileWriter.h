@@ -8,6 +8,7 @@
 #include "Occluders/OccludersWriter.h"
 #include "Shore/ShoreChunkWriter.h"
 #include "Sound/SoundChunkWriter.h"
+#include "Props/PropsChunkWriter.h"
 
 #include <map>
 #include <string.h>
@@ -247,7 +248,9 @@ inline MapWFile MapWClientFile (unsigned stage = 2) {
     MapWFile file;
     file.Put(MapWId(0, stage), MapWHeader());
     file.Put(MapWId(12, stage), MapWParams());
-    file.Put(MapWId(4, stage), "props");
+    PropWChunk props;
+    props.stage = stage;
+    file.Put(MapWId(4, stage), props.Build());
     file.Put(MapWId(3, stage), "zones");
     file.Put(MapWId(14, stage), MapWCollision());
     file.Put(MapWId(19, stage), CubeWChunk({}));
