@@ -222,3 +222,13 @@ HGrTexture MapCubeMapFind (const Vec3 & point);
 HGrTexture MapCubeMapGet (u32 kind);
 // Occluder planes are not drawn in this build: says so in the log.
 void       MapOccludersDebug ();
+
+//============================================================================
+// What the props layer reads of the map's visibility
+//============================================================================
+// The bit grid of a kind (0 seen from the camera, 1 seen beyond the water
+// line) at a level: (400 >> level) rows of ((400 >> level) + 31) / 32 words,
+// row 0 at the window's north edge.
+const u32 * MapVisGetLevelGrid (unsigned kind, unsigned level, const u32 ** end);
+// The window's north-west corner in map tiles from the map's north-west corner.
+void        MapVisGetWindowOrigin (i32 origin[2]);
