@@ -50,6 +50,32 @@ enum : u32 {
     PROP_FLAG_VIS_80       = 0x80,   // used by the visualisation modes
 };
 
+// A cursor over chunk bytes; every take checks the bytes left in 64 bits.
+struct PrReader {
+    const u8 * at;
+    const u8 * end;
+
+    u64        Left () const { return (u64)(end - at); }
+    const u8 * Take (u64 bytes) {
+        if (bytes > Left())
+            return nullptr;
+        const u8 * p = at;
+        at += bytes;
+        return p;
+    }
+};
+inline u16 PrGetU16 (const u8 * p) {
+    return (u16)(p[0] | p[1] << 8);
+}
+inline u32 PrGetU32 (const u8 * p) {
+    return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
+}
+inline float PrGetF32 (const u8 * p) {
+    float value;
+    MemCopy(&value, p, sizeof(value));
+    return value;
+}
+
 // A prop record decoded from either stage (the Stripped codes already turned
 // into vectors and scale).
 struct PrRecord {
@@ -62,6 +88,17 @@ struct PrRecord {
     u32   flags;
     u32   pointCount;   // footprint points following the record
 };
+
+// The fixed parts of a record of each stage (at least the record's bytes).
+void PrRecordFromStrip (const u8 * bytes, PrRecord * record);
+void PrRecordFromBloat (const u8 * bytes, PrRecord * record);
+// Writes the 48-byte Bloated form.
+void PrRecordToBloat (const PrRecord & record, u8 * bytes);
+// Position, vectors, scale and radius are finite and the radius not negative.
+bool PrRecordIsSound (const PrRecord & record);
+// The decoded angle (radians) and scale of a Stripped code.
+float PrAngleOfCode (u32 code);
+float PrScaleOfCode (u32 code);
 
 // Collision point (tag 1), written as it stands: 24 bytes, no padding.
 enum : u32 {
@@ -229,7 +266,8 @@ struct PrProps : IProps {
     TArray<u16>               collisionOwners;
     TArray<PrPortalPoint>     portalPoints;
 
-    TArray<PrIdRecord>        ids;                         // sized once by the import: the hash links into it
+    PrIdRecord *              ids     = nullptr;           // allocated once by the import: the hash links into it
+    u32                       idCount = 0;
     THash<PrIdRecord>         idHash { (u32)offsetof(PrIdRecord, link) };
 
     THash<PrModelData>        modelData { (u32)offsetof(PrModelData, link) };
