@@ -296,9 +296,9 @@ TEST_F(PrFadeTest, AnOccludingPropWaitsOneAndAHalfSecondsThenFadesToAFifthInFour
     EXPECT_EQ(p->opacity, 0.2f) << "never below a fifth";
     EXPECT_EQ(ModelFromHandle(p->model)->m_targetOpacity, 51u);
 
-    // Back: half a second of waiting, then 0.2 s to full.
-    Step(0.25f, false);
-    Step(0.25f, false);
+    // Back: half a second of waiting (a longer step stops at its end), then 0.2 s to full.
+    Step(0.4f, false);
+    Step(0.4f, false);
     EXPECT_EQ(p->fadeTimer, 0.5f);
     EXPECT_EQ(p->opacity, 0.2f);
     Step(0.125f, false);
@@ -308,6 +308,19 @@ TEST_F(PrFadeTest, AnOccludingPropWaitsOneAndAHalfSecondsThenFadesToAFifthInFour
     EXPECT_EQ(p->opacity, 1.0f);
     EXPECT_EQ(p->fadeTimer, 1.5f);
     EXPECT_EQ(ModelFromHandle(p->model)->m_targetOpacity, 255u);
+}
+
+TEST_F(PrFadeTest, AStepPastTheWaitStopsItAtZero) {
+    IProps::Prop * p = Tall();
+    Step(1, true);
+    Step(1, true);
+    EXPECT_EQ(p->fadeTimer, 0.0f);
+    EXPECT_EQ(p->opacity, 1.0f);
+    Step(0.25f, true);
+    EXPECT_EQ(p->opacity, 0.5f);
+    Step(0.5f, false);
+    EXPECT_EQ(p->fadeTimer, 0.5f) << "the way back waits its full half second";
+    EXPECT_EQ(p->opacity, 0.5f);
 }
 
 TEST_F(PrFadeTest, ExemptShortAndPausedPropsNeverFade) {

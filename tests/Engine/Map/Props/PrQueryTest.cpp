@@ -1,5 +1,6 @@
 // PrQueryTest: picking and intersecting rays against props, prop altitudes, models and names, and the build data the path and sight builds read.
 #include "PrLayerFixture.h"
+#include "PropsChunkWriter.h"
 
 #include "Engine/Model/ModelInt.h"
 
@@ -184,6 +185,51 @@ TEST_F(PrQueryTest, BuildDataIsHandedOutOnlyWhenKept) {
     ASSERT_EQ(portals.Count(), 2u);
     EXPECT_EQ(portals[1].y, 8.0f);
     EXPECT_ASSERTION(PrGetPathPoints(m_props, nullptr, &portals), "collisionPoints");
+}
+
+TEST_F(PrQueryTest, AnImportKeepsItsBuildDataOnlyWhenAsked) {
+    PropWChunk chunk;
+    chunk.stage = 2;
+    chunk.bloat.resize(2);
+    chunk.bloat[1].position[0] = 500;
+    chunk.points  = { PropWPoint { 10, 20, 0, 1, 2, 0, 0 }, PropWPoint { 30, 20, 0, 1, 4, 1, 0 } };
+    chunk.owners  = { 0, 1 };
+    chunk.portals = { { 30, 20 }, { 10, 20 } };
+    chunk.ids     = { { 42, 1 } };
+    const std::string    bytes = chunk.Build();
+    const std::u16string list  = PropWNames({ u"Rock.mdl" });
+    const std::wstring   names(list.begin(), list.end());
+    const MapParams      params = { 0, 0, kMapSize, kMapSize, 0, {} };
+    for (unsigned keep = 0; keep < 2; ++keep) {
+        PrProps * props = PrDataImport(params, (unsigned)bytes.size(), bytes.data(), names.c_str(), keep);
+        ASSERT_NE(props, nullptr);
+        u32         count  = 9;
+        const u16 * owners = PrGetPathableProps(props, &count);
+        TArray<PrCollisionPoint> points;
+        TArray<PrPortalPoint>    portals;
+        PrGetPathPoints(props, &points, &portals);
+        if (keep) {
+            ASSERT_EQ(count, 2u);
+            EXPECT_EQ(owners[1], 1u);
+            ASSERT_EQ(points.Count(), 2u);
+            EXPECT_EQ(points[1].flags, 4u);
+            EXPECT_EQ(portals.Count(), 2u);
+        }
+        else {
+            EXPECT_EQ(count, 0u) << "no build data, no owners";
+            EXPECT_EQ(points.Count(), 0u);
+            EXPECT_EQ(portals.Count(), 0u);
+        }
+        TArray<PrSightProp> sight;
+        PrGetSightProps(props, &sight);
+        ASSERT_EQ(sight.Count(), 2u);
+        EXPECT_EQ(sight[0].id, 0xFFFFFFFFu);
+        EXPECT_EQ(sight[1].id, 42u);
+        EXPECT_EQ(sight[1].position[0], 500.0f);
+        EXPECT_EQ(PrFindById(props, 42), 1);
+        EXPECT_EQ(PrFindById(props, 43), -1);
+        PrDestroy(props);
+    }
 }
 
 TEST_F(PrQueryTest, SightRecordsFollowPropOrderWithTheirIds) {
