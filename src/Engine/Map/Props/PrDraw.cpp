@@ -1,6 +1,7 @@
 // PrDraw: the props' models created on their first draw, animated and handed to the frame's draw and reflection lists.
 #include "Engine/Map/Props/PrLayerInt.h"
 
+#include "Base/Rtl/Log.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTexMod.h"
 #include "Engine/Map/Map.h"
@@ -10,6 +11,9 @@
 
 // Animation steps of neighbouring props differ a little, so that a forest
 // does not sway in step.
+// Models take scales below this.
+#define PROPS_MAX_SCALE 10000.0f
+
 static const float s_stepFactor[PROPS_VIS_MODES] = { 1.0f, 1.04f, 1.01f, 1.05f, 1.02f, 1.06f, 1.03f };
 
 //============================================================================
@@ -94,7 +98,10 @@ static void CreateModel (PrProps * props, IProps::Prop * prop) {
     }
 
     ModelSetPosition(prop->model, prop->position, prop->vecB, prop->vecA);
-    if (prop->scale != 1.0f)
+    // The scale comes from the map file: one the model refuses leaves it at 1.
+    if (!(prop->scale > 0 && prop->scale < PROPS_MAX_SCALE))
+        LogPrint(LOG_ERROR, "Props: prop %u has scale %g; drawn at scale 1", prop->index, prop->scale);
+    else if (prop->scale != 1.0f)
         ModelSetScale(prop->model, prop->scale);
     props->partition.SetObjectCircle(prop, prop->position.x, prop->position.y, data->radius * prop->scale);
     ModelSetSortGroup(prop->model, PROPS_SORT_GROUP);

@@ -32,6 +32,11 @@ int PrFindById (const PrProps * props, u32 key) {
 
 void PrSetState (PrProps * props, u32 index, u32 blitSlot) {
     IProps::Prop * prop = PrPropAt(props, index);
+    // The slot comes from the game's data: one the model cannot have is refused here.
+    if (blitSlot >= MODEL_NUM_TEX_BLITIDS) {
+        LogPrint(LOG_ERROR, "Props: prop %u has no blit slot %u", index, blitSlot);
+        return;
+    }
     if (prop->model)
         ModelUpdateBlitTexture(prop->model, blitSlot);
 }

@@ -149,6 +149,24 @@ TEST_F(PrLayerTest, TheSameFrameCounterAdvancesNoAnimationAndNeighboursStepApart
     EXPECT_EQ(a->lastFrame, 4u);
 }
 
+TEST_F(PrLayerTest, AScaleOrBlitSlotTheModelRefusesIsLoggedAndLeftOut) {
+    Layer();
+    const std::wstring m = Model(0x101);
+    const float        scales[] = { 0, -1, 10000, NAN, 2 };
+    for (float scale : scales)
+        Add(m, Record(CellMiddle(2, 2).x + 100 * PrGetCount(m_props), CellMiddle(2, 2).y, 0, 0, scale));
+    SeeAll(0);
+    Frame(CellMiddle(2, 2, -500), CellMiddle(3, 3), 0.1f, 1);
+    EXPECT_EQ(m_log.Count(L"drawn at scale 1"), 4);
+    for (u32 i = 0; i < 4; ++i)
+        EXPECT_EQ(ModelGetScale(m_props->propArray[i]->model), 1.0f) << i;
+    EXPECT_EQ(ModelGetScale(m_props->propArray[4]->model), 2.0f);
+    PrSetState(m_props, 0, 6);
+    EXPECT_EQ(m_log.Count(L"Props: prop 0 has no blit slot 6"), 1);
+    PrSetState(m_props, 0, 5);
+    EXPECT_EQ(m_log.Count(L"no blit slot"), 1);
+}
+
 TEST_F(PrLayerTest, AnIdLooksUpItsPropAndAnUnknownOneNothing) {
     Layer();
     const std::wstring model = Model(0x101);
