@@ -1065,5 +1065,6 @@ int main (int argc, char ** argv) {
     AgentSeeds();
     CubeOccSeeds();
     EnvSeeds();
+    PropsSeeds();
     return 0;
 }

@@ -48,3 +48,6 @@ void CubeOccSeeds ();
 
 // The seeds of the environment chunk target.
 void EnvSeeds ();
+
+// The seeds of the props chunk's import and bloat targets.
+void PropsSeeds ();
