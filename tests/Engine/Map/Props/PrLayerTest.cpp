@@ -78,6 +78,31 @@ TEST_F(PrLayerTest, ListsTakeSeenCellsNearTheCameraAndAnAlwaysPropOnceAFrame) {
     EXPECT_TRUE(Listed(m_props->listA, farProp));
 }
 
+TEST_F(PrLayerTest, TheReflectionPassDrawsListBAloneAndLeavesTheDrawPassAsItWas) {
+    Layer();
+    const std::wstring model    = Model(0x101);
+    IProps::Prop *     dry      = Add(model, Record(CellMiddle(2, 2).x, CellMiddle(2, 2).y));
+    IProps::Prop *     mirrored = Add(model, Record(CellMiddle(3, 2).x, CellMiddle(3, 2).y));
+    SeeCells(0, { { 2, 2 } });
+    SeeCells(1, { { 3, 2 } });
+    const Vec3 camera = CellMiddle(2, 2, -500), target = CellMiddle(3, 2);
+    ModelSetView(camera.x, camera.y, camera.z, target.x - camera.x, target.y - camera.y, target.z - camera.z);
+    PrUpdate(m_props, camera, target, 100000);
+    TArray<HGrModel> reflected;
+    PrCollect(m_props, 1, 0, 5, &reflected, nullptr);
+    EXPECT_EQ(dry->model, nullptr);
+    ASSERT_NE(mirrored->model, nullptr);
+    EXPECT_GT(reflected.Count(), 0u);
+    EXPECT_EQ(m_props->passCounter, 0u);
+    EXPECT_EQ(m_props->grModels.Count(), 0u);
+    EXPECT_EQ(mirrored->lastFrame, 5u);
+    const i32 before = SequenceTime(mirrored->model);
+    PrCollect(m_props, 1, 0.1f, 5, &reflected, nullptr);
+    EXPECT_EQ(SequenceTime(mirrored->model), before) << "the same frame counter";
+    PrCollect(m_props, 1, 0.1f, 6, &reflected, nullptr);
+    EXPECT_NEAR(SequenceTime(mirrored->model) - before, 10000, 1) << "reflections step by the seconds alone";
+}
+
 TEST_F(PrLayerTest, NothingIsListedBeforeTheVisibilitySeesIt) {
     Layer();
     Add(Model(0x101), Record(CellMiddle(2, 2).x, CellMiddle(2, 2).y));
