@@ -224,11 +224,14 @@ HGrTexture MapCubeMapGet (u32 kind);
 void       MapOccludersDebug ();
 
 //============================================================================
-// Map visibility: what the layers that draw by it read
+// What the props layer reads of the map's visibility
 //============================================================================
-// The bit grid of a kind at a level: (400 >> level) rows of
-// ((400 >> level) + 31) / 32 words; bit x of a row is bit x % 32 of word x / 32.
+// The bit grid of a kind (0 seen from the camera, 1 seen beyond the water
+// line) at a level: (400 >> level) rows of ((400 >> level) + 31) / 32 words,
+// row 0 at the window's north edge.
 const u32 * MapVisGetLevelGrid (unsigned kind, unsigned level, const u32 ** end);
+// The window's north-west corner in map tiles from the map's north-west corner.
+void        MapVisGetWindowOrigin (i32 origin[2]);
 
 //============================================================================
 // Path points: what the path build gathers from the map's collision lines

@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 
 #include <new>
@@ -36,8 +37,21 @@ PrProps * PrCreate (const MapParams & params) {
     props->idHash.HashSetSlotCount(8);
     const float distance = s_distanceFactor * PROPS_VIEW_DISTANCE;
     props->viewDistance  = distance < PROPS_VIEW_DISTANCE_MAX ? distance : PROPS_VIEW_DISTANCE_MAX;
+    // The partition holds at most 255 cells a side: a larger map keeps the
+    // cells from its north-west corner, and props beyond them are never
+    // candidates, rather than the grid failing.
+    const float cell    = (float)(PROPS_PARTITION_TILES * PARTITION_TILE_SIZE);
+    const float maxSide = (float)(PARTITION_MAX_DIM - 1) * cell;
+    float       rect[4] = { params.x0, params.y0, params.x1, params.y1 };
+    if (rect[2] - rect[0] > maxSide || rect[3] - rect[1] > maxSide) {
+        LogPrint(LOG_ERROR, "Props: map rectangle (%g, %g, %g, %g) is larger than the partition; cut to %g units",
+                 rect[0], rect[1], rect[2], rect[3], maxSide);
+        if (rect[2] - rect[0] > maxSide)
+            rect[2] = rect[0] + maxSide;
+        if (rect[3] - rect[1] > maxSide)
+            rect[1] = rect[3] - maxSide;
+    }
     props->partition.SetRecordOffset((u32)offsetof(IProps::Prop, tag));
-    const float rect[4] = { params.x0, params.y0, params.x1, params.y1 };
     props->partition.Create(rect, PROPS_PARTITION_TILES);
     // Index 0 of both tables means "none".
     PrAdjust none;

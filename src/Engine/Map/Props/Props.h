@@ -33,3 +33,70 @@ bool      PrDataBloat (const MapParams & params, unsigned bytes, const void * da
                        MsProgress * progress, TArray<u8> * out);
 // The view-distance factor of layers created afterwards (0 stores 1).
 void      PrSetDistanceFactor (float factor);
+
+//============================================================================
+// The layer at play: placement, drawing, fading and the game's handles on
+// single props
+//============================================================================
+struct Vec3;
+typedef HandleRec * HModel;
+typedef HandleRec * HGrModel;
+struct PrCollisionPoint;
+struct PrPortalPoint;
+
+// A layer sees min(factor x 21504, 36864) units far, by the factor in
+// force when it was created.
+float PrGetViewDistance (const PrProps * props);
+void  PrSetAnimating (PrProps * props, bool animating);
+// Once a frame before the collect: the candidate lists of the camera.
+void  PrUpdate (PrProps * props, const Vec3 & camera, const Vec3 & target, float farDistance);
+// secondPass 0 draws list A into models (and the props of flag 0x40 into
+// second, when given); 1 adds the reflection of list B to models.
+void  PrCollect (PrProps * props, u32 secondPass, float seconds, u32 frameCounter, TArray<HGrModel> * models,
+                 TArray<HGrModel> * second);
+// The index of the prop with that id, or -1.
+int   PrFindById (const PrProps * props, u32 key);
+void  PrSetState (PrProps * props, u32 index, u32 blitSlot);
+void  PrPlayAnimation (PrProps * props, u32 index, u32 sequence, u32 flags);
+// Offset, contrast, hue, saturation and value of the prop's texture.
+void  PrSetTextureAdjust (PrProps * props, u32 index, const float values[5]);
+// Key 0 takes the effect off.
+void  PrSetEffect (PrProps * props, u32 index, u32 key, PrEffectProc callback);
+void  PrCycleVisMode (PrProps * props);
+
+//============================================================================
+// Queries
+//============================================================================
+u32             PrGetCount (const PrProps * props);
+// Null until the prop's model was created by a draw.
+const wchar_t * PrGetModelName (const PrProps * props, u32 index);
+// A new reference the caller closes, or null.
+HModel          PrGetModel (const PrProps * props, u32 index);
+// The height of the prop model's layer (layer + 1 of the model) under the point.
+bool PrQueryAltitude (const PrProps * props, u32 index, u32 layer, const Vec3 & point, float limit, float * altitude);
+// The ray (a unit direction) against the prop's bounding cylinder; on a hit
+// *dist becomes the horizontal distance to the entry point.
+bool PrIntersectBounds (const PrProps * props, u32 index, const Vec3 & origin, const Vec3 & direction, float * dist);
+// The ray against the graphics models of the prop's latest draw.
+bool PrIntersectModels (const PrProps * props, u32 index, const Vec3 & origin, const Vec3 & direction, float * dist);
+// The ray against every prop of the last update's draw list; *propIndex and
+// *propLayer name the nearest hit (0 and null when none).
+bool PrIntersectVisible (PrProps * props, const Vec3 & origin, const Vec3 & direction, float * dist, u32 * propIndex,
+                         PrProps ** propLayer);
+// The owning prop per global collision id (entry 0 is 0), as kept by a bloat-pass import.
+const u16 * PrGetPathableProps (const PrProps * props, u32 * count);
+void        PrGetPathPoints (const PrProps * props, TArray<PrCollisionPoint> * collisionPoints,
+                             TArray<PrPortalPoint> * portalPoints);
+
+// What the line-of-sight build reads of a prop.
+struct PrSightProp {
+    const wchar_t * fileName;
+    float           position[3];
+    float           vecB[3];
+    float           vecA[3];
+    float           scale;
+    u32             id;       // the key; 0xFFFFFFFF when the prop has none
+    u32             flags;
+    u32             index;
+};
+void PrGetSightProps (const PrProps * props, TArray<PrSightProp> * out);
