@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
 
 struct MapParams;
@@ -15,3 +16,17 @@ PrProps * PrCreate (const MapParams & params);
 PrProps * PrDataImport (const MapParams & params, unsigned bytes, const void * data, const wchar_t * deps, unsigned mode);
 void PrDestroy (PrProps * props);
 bool PrDataBloat (const MapParams & params, unsigned bytes, const void * data, const wchar_t * deps, MsProgress * progress, TArray<u8> * out);
+
+// One prop as the line-of-sight build takes it; the name belongs to the props.
+struct PrSightProp {
+    const wchar_t * modelName;
+    Vec3            position;
+    Vec3            vecB;       // forward
+    Vec3            vecA;       // up
+    float           scale;
+    u32             id;         // -1: the prop has no id
+    u32             flags;      // runtime flags
+    u32             index;
+};
+// Appends one record per prop, in prop order.
+void PrGetSightProps (PrProps * props, TArray<PrSightProp> * out);
