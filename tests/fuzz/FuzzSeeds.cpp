@@ -1065,5 +1065,6 @@ int main (int argc, char ** argv) {
     AgentSeeds();
     CubeOccSeeds();
     EnvSeeds();
+    SightSeeds();
     return 0;
 }

@@ -45,6 +45,7 @@ void AgentSeeds ();
 
 // The seeds of the cube-map and occluder chunk targets.
 void CubeOccSeeds ();
+void SightSeeds ();
 
 // The seeds of the environment chunk target.
 void EnvSeeds ();

@@ -6,6 +6,7 @@
 #include "CubeMap/CubeMapWriter.h"
 #include "Environment/EnvChunkWriter.h"
 #include "Occluders/OccludersWriter.h"
+#include "Sight/SightChunkWriter.h"
 
 #include <map>
 #include <string.h>
@@ -258,7 +259,8 @@ inline MapWFile MapWClientFile (unsigned stage = 2) {
     file.Put(MapWId(10, stage), MapWLocations(stage));
     file.Put(MapWId(15, stage), MapWLight());
     file.Put(MapWId(16, stage), "shore");
-    file.Put(MapWId(17, stage), "sight");
+    file.Put(MapWId(17, stage), stage == 1 ? SightChunkWriter::Stripped()
+                                           : SightChunkWriter::Chunk(SightChunkWriter::Tree({ { 0, 0, 0, {} } }), "", ""));
     file.Put(MapWId(18, stage), "sound");
     file.Put(MapWId(20, stage), MapWVisData());
     file.Put(MapWId(21, stage), OccWChunk({ OccWQuad(1, 0, 0, 0) }));
