@@ -263,9 +263,6 @@ bool  ModelSetLayerGeoset (HModel model, const Vec3 & point, u32 layer, float ra
                            u32 * checksum, bool * changed);
 // The collision data file of a model file, or null (logged).
 HFile ModelLoadCollision (const wchar_t * fileName, unsigned * error);
-// Per solid of an open collision data file its flags (bits 0 to 3) and plane
-// count, and the planes of all solids in order; a null file gives nothing.
-void  ModelGetCollisionPlanes (HFile file, TArray<u8> * flags, TArray<u32> * planeCounts, TArray<Plane> * planes);
 // The animated camera's position, rotation (x, y, z, w) and field of view.
 void  ModelQueryNode (HModel model, u32 cameraId, Vec3 * position, float rotation[4], float * fov);
 
