@@ -263,6 +263,19 @@ bool  ModelSetLayerGeoset (HModel model, const Vec3 & point, u32 layer, float ra
                            u32 * checksum, bool * changed);
 // The collision data file of a model file, or null (logged).
 HFile ModelLoadCollision (const wchar_t * fileName, unsigned * error);
+// A record of the collision data file's information lists; its words
+// belong to its users.
+struct ModelCollisionRecord {
+    u32 words[4];
+};
+static_assert(sizeof(ModelCollisionRecord) == 16, "a collision list record is 16 bytes");
+// Over an open collision data file (a null file does nothing): per hull its
+// flag byte and plane count, and the planes one after another.
+void  ModelGetCollisionPlanes (HFile file, TArray<u8> * flags, TArray<u32> * planeCounts, TArray<Plane> * planes);
+// The two words of the file (set to 0 first, each out pointer may be null)
+// and the records of its outline list and its bounding-cylinder list.
+void  ModelFileReadInfo (HFile file, u32 * a, u32 * b, TArray<ModelCollisionRecord> * listA,
+                         TArray<ModelCollisionRecord> * listB);
 // The animated camera's position, rotation (x, y, z, w) and field of view.
 void  ModelQueryNode (HModel model, u32 cameraId, Vec3 * position, float rotation[4], float * fov);
 

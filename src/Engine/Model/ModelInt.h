@@ -1064,12 +1064,6 @@ void ModelWalkPath (const ModelPathPoint * points, u32 count,
                     void (*fn)(void * context, u32 kind, const ModelPathPoint & a, const ModelPathPoint & b),
                     void * context);
 
-// A record of the collision data file's information lists; its words
-// belong to its users.
-struct ModelCollisionRecord {
-    u32 words[4];
-};
-static_assert(sizeof(ModelCollisionRecord) == 16, "a collision list record is 16 bytes");
 // The readers over the collision data file's bytes (any bytes: they come
 // from downloads). Hulls: per hull its flag byte and plane count, and the
 // planes one after another. Information: the two words of the file (set to
@@ -1078,10 +1072,7 @@ void ModelCollisionReadPlanes (const void * data, unsigned bytes, TArray<u8> * f
                                TArray<Plane> * planes);
 void ModelCollisionReadInfo (const void * data, unsigned bytes, u32 * a, u32 * b,
                              TArray<ModelCollisionRecord> * listA, TArray<ModelCollisionRecord> * listB);
-// The same over an open collision data file; a null file does nothing.
-void ModelGetCollisionPlanes (HFile file, TArray<u8> * flags, TArray<u32> * planeCounts, TArray<Plane> * planes);
-void ModelFileReadInfo (HFile file, u32 * a, u32 * b, TArray<ModelCollisionRecord> * listA,
-                        TArray<ModelCollisionRecord> * listB);
+// Over an open collision data file: ModelGetCollisionPlanes and ModelFileReadInfo (Model.h).
 
 //============================================================================
 // Debug views (ModelDebug)

@@ -6,6 +6,7 @@
 #include "CubeMap/CubeMapWriter.h"
 #include "Environment/EnvChunkWriter.h"
 #include "Occluders/OccludersWriter.h"
+#include "Props/PropsChunkWriter.h"
 #include "Sight/SightChunkWriter.h"
 
 #include <map>
@@ -246,7 +247,9 @@ inline MapWFile MapWClientFile (unsigned stage = 2) {
     MapWFile file;
     file.Put(MapWId(0, stage), MapWHeader());
     file.Put(MapWId(12, stage), MapWParams());
-    file.Put(MapWId(4, stage), "props");
+    PropWChunk props;
+    props.stage = stage;
+    file.Put(MapWId(4, stage), props.Build());
     file.Put(MapWId(3, stage), "zones");
     file.Put(MapWId(14, stage), MapWCollision());
     file.Put(MapWId(19, stage), CubeWChunk({}));

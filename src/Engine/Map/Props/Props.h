@@ -5,17 +5,35 @@
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
 
+struct HandleRec;
 struct MapParams;
 struct MsProgress;
 struct PrProps;
+typedef HandleRec * HGrTexture;
 
-// LEAST STAND-IN: the layer is empty: a load keeps nothing of its chunk and a
-// bloat copies the chunk unchanged.
-// mode 0 for the map's load, 1 for the bloat's scratch copy.
+// A texture effect run on a prop's blit texture: (texture, key, 1 for blit
+// slot 2 or 0 for slot 1).
+typedef void (*PrEffectProc)(HGrTexture texture, u32 key, u32 slot2);
+
+//============================================================================
+// Creation from the Props chunk, and its bloat
+//============================================================================
+// The empty layer of a map without a Props chunk.
 PrProps * PrCreate (const MapParams & params);
-PrProps * PrDataImport (const MapParams & params, unsigned bytes, const void * data, const wchar_t * deps, unsigned mode);
-void PrDestroy (PrProps * props);
-bool PrDataBloat (const MapParams & params, unsigned bytes, const void * data, const wchar_t * deps, MsProgress * progress, TArray<u8> * out);
+// The layer from a Bloated chunk; null when the chunk is malformed. deps is
+// the chunk's name list. keepBuildData keeps the collision sections for the
+// map's path and sight builds (a bloat-pass import); else they are only
+// checked.
+PrProps * PrDataImport (const MapParams & params, unsigned bytes, const void * data, const wchar_t * deps,
+                        unsigned keepBuildData);
+// Releases every prop's model and texture name and the layer.
+void      PrDestroy (PrProps * props);
+// Turns a Stripped chunk into a Bloated one in out (emptied first), deriving
+// the collision data from the prop models. False when the chunk is malformed.
+bool      PrDataBloat (const MapParams & params, unsigned bytes, const void * data, const wchar_t * deps,
+                       MsProgress * progress, TArray<u8> * out);
+// The view-distance factor of layers created afterwards (0 stores 1).
+void      PrSetDistanceFactor (float factor);
 
 // One prop as the line-of-sight build takes it; the name belongs to the props.
 struct PrSightProp {
