@@ -2,6 +2,7 @@
 #include "SightTestUtil.h"
 
 #include "Engine/Map/Props/Props.h"
+#include "../Props/PropsChunkWriter.h"
 #include "Engine/Map/Zones/Zones.h"
 #include "Engine/Model/Model.h"
 
@@ -278,6 +279,46 @@ TEST_F(SightBuild, BloatWritesTheBuiltSections) {
     ZnDestroy(zones);
     PrDestroy(props);
     ZnClearForTest();
+}
+
+// Props of the Bloated props chunk: one whose flags have 0x80 never
+// blocks, and an addressed one takes its state by its id.
+TEST_F(SightBuild, BloatPlacesThePropsOfTheLayer) {
+    const MapParams params = Params(-1000, -1000, 1000, 1000);
+    PropWChunk      chunk;
+    chunk.stage = 2;
+    PropWBloat prop;
+    prop.position[0] = 10;
+    chunk.bloat.push_back(prop);
+    prop.position[0] = 5;
+    prop.flags       = 0x80;
+    chunk.bloat.push_back(prop);
+    prop.position[0] = 40;
+    prop.flags       = 0;
+    prop.name        = 1;
+    chunk.bloat.push_back(prop);
+    chunk.ids.push_back({ 42, 2 });
+    chunk.owners = { 0 };
+    const std::string  bytes = chunk.Build();
+    const std::wstring names = m_box + L'\0' + m_state + L'\0' + L'\0';
+    PrProps *          props = PrDataImport(params, (unsigned)bytes.size(), bytes.data(), names.c_str(), 1);
+    ASSERT_NE(props, nullptr);
+
+    const std::string stripped = Sw::Stripped();
+    TArray<u8>        out;
+    ASSERT_TRUE(StDataBloat(params, 0, (unsigned)stripped.size(), stripped.data(), props, nullptr, nullptr, &out));
+    PrDestroy(props);
+    StSight * sight = StCreateFromBloat(kGuid, params, out.Count(), out.Data());
+    ASSERT_NE(sight, nullptr);
+    EXPECT_EQ(sight->data->placements.Count(), 2u);
+    float fraction;
+    EXPECT_TRUE(StQueryLine(sight, Vec3 { 0, 0, 0 }, Vec3 { 100, 0, 0 }, 0, &fraction, 0));
+    EXPECT_NEAR(fraction, 0.09f, 1e-6f) << "the box at 10, not the one at 5";
+    EXPECT_TRUE(StQueryLine(sight, Vec3 { 30, 0, 0 }, Vec3 { 50, 0, 0 }, 0, nullptr, 0) == false);
+    StSetState(sight, 42, 2);
+    EXPECT_TRUE(StQueryLine(sight, Vec3 { 30, 0, 0 }, Vec3 { 50, 0, 0 }, 0, &fraction, 0));
+    EXPECT_NEAR(fraction, 0.35f, 1e-6f);
+    StDestroy(sight);
 }
 
 } // namespace SightBuildTestNs
