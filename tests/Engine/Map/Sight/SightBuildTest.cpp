@@ -129,6 +129,52 @@ TEST_F(SightBuild, SixthSmallPlacementSplitsALeaf) {
     EXPECT_EQ(built.placements[4].matrix[1][3], -300.0f);
 }
 
+static unsigned Depth (const TArray<u8> & tree, u32 at) {
+    const u32 first = ReadWord(tree.Data() + at), second = ReadWord(tree.Data() + at + 4);
+    const unsigned a = first ? 1 + Depth(tree, first) : 0, b = second ? 1 + Depth(tree, second) : 0;
+    return a > b ? a : b;
+}
+
+// Footprints of no area are never too large to go down: many at one spot
+// would split the tree once more for each. The tree stops at its deepest
+// level, and the import takes what the build writes.
+TEST_F(SightBuild, FootprintsOfNoAreaStopAtTheDeepestLevel) {
+    const std::wstring sheet = m_files.Write(L"sheet.col", { Mw::Hull { 0, { { 1, 0, 0, 0 }, { -1, 0, 0, 0 }, { 0, 1, 0, 0 },
+                                                                            { 0, -1, 0, 0 }, { 0, 0, 1, -5 },
+                                                                            { 0, 0, -1, -5 } } } });
+    const float      rect[4] = { 0, 0, 1000, 1000 };
+    TArray<StSource> sources;
+    for (int i = 0; i < 200; ++i)
+        sources.Add(Source(sheet, 300, 300, 0));
+    Built built;
+    StBuild(rect, sources, &built.tree, &built.placements, &built.models);
+    ASSERT_EQ(built.placements.Count(), 200u);
+    EXPECT_EQ(Depth(built.tree, 0), ST_TREE_MAX_DEPTH);
+    StSight * sight = Import(BuildChunk(rect, sources));
+    ASSERT_NE(sight, nullptr);
+    EXPECT_TRUE(StQueryLine(sight, Vec3 { 300, 300, -20 }, Vec3 { 300, 300, 20 }, 0, nullptr, 0));
+    StDestroy(sight);
+}
+
+// The vertex search grows with the fourth power of a solid's planes: a solid
+// of too many is taken to enclose nothing, with an error.
+TEST_F(SightBuild, SolidOfTooManyPlanesBlocksNothing) {
+    std::vector<std::vector<float>> planes = Mw::CubePlanes(1);
+    while (planes.size() <= ST_SOLID_MAX_PLANES)
+        planes.push_back({ 0, 0, 1, -1 - (float)planes.size() });
+    const std::wstring many    = m_files.Write(L"many.col", { Mw::Hull { 0, planes } });
+    const float        rect[4] = { 0, 0, 1000, 1000 };
+    CTestLogCapture    log;
+    Built              built;
+    BuildAll(rect, { Source(many, 100, 100, 0) }, &built);
+    EXPECT_EQ(built.placements.Count(), 0u);
+    EXPECT_EQ(log.Count(L"planes; the model blocks nothing"), 1);
+    planes.pop_back();
+    const std::wstring enough = m_files.Write(L"enough.col", { Mw::Hull { 0, planes } });
+    BuildAll(rect, { Source(enough, 100, 100, 0) }, &built);
+    EXPECT_EQ(built.placements.Count(), 1u);
+}
+
 TEST_F(SightBuild, PlacementsCarryTheirPoseAndId) {
     const float rect[4] = { 0, 0, 1000, 1000 };
     // Two names for one file: the model is written once.
