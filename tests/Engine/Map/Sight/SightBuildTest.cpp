@@ -36,13 +36,13 @@ static std::vector<std::vector<u32>> Lists (const Built & built) {
 
 class SightBuild : public ::testing::Test {
 protected:
-    SightBuild () : m_files(L"SightBuild") {
-        m_box   = m_files.Write(L"box.col", { Mw::Hull { 0, Mw::CubePlanes(1) } });
-        m_big   = m_files.Write(L"big.col", { Mw::Hull { 0, Mw::CubePlanes(300) } });
-        m_mid   = m_files.Write(L"mid.col", { Mw::Hull { 0, Mw::CubePlanes(10) } });
-        m_slab  = m_files.Write(L"slab.col", { Mw::Hull { 0, { { 1, 0, 0, -1 }, { -1, 0, 0, -1 }, { 0, 1, 0, -1 } } } });
-        m_mixed = m_files.Write(L"mixed.col", { Mw::Hull { 0, Mw::CubePlanes(1) },
-                                                Mw::Hull { 4, { { 1, 0, 0, -1 }, { -1, 0, 0, -1 } } } });
+    SightBuild() : m_files(L"SightBuild") {
+        m_box  = m_files.Write(L"box.col", { Mw::Hull { 0, Mw::CubePlanes(1) } });
+        m_big  = m_files.Write(L"big.col", { Mw::Hull { 0, Mw::CubePlanes(300) } });
+        m_mid  = m_files.Write(L"mid.col", { Mw::Hull { 0, Mw::CubePlanes(10) } });
+        m_slab = m_files.Write(L"slab.col", { Mw::Hull { 0, { { 1, 0, 0, -1 }, { -1, 0, 0, -1 }, { 0, 1, 0, -1 } } } });
+        m_mixed = m_files.Write(
+            L"mixed.col", { Mw::Hull { 0, Mw::CubePlanes(1) }, Mw::Hull { 4, { { 1, 0, 0, -1 }, { -1, 0, 0, -1 } } } });
         m_state = m_files.Write(L"state.col", { Mw::Hull { 1, Mw::CubePlanes(1) }, Mw::Hull { 2, Mw::CubePlanes(3) } });
     }
 
@@ -74,8 +74,8 @@ TEST_F(SightBuild, NoPlacementsGiveOneEmptyNode) {
 }
 
 TEST_F(SightBuild, ModelsWithoutVolumeBlockNothing) {
-    const float     rect[4] = { 0, 0, 1000, 1000 };
-    CTestLogCapture log;
+    const float        rect[4] = { 0, 0, 1000, 1000 };
+    CTestLogCapture    log;
     const std::wstring missing = L"SightBuild\\absent.col";
     const struct {
         const char *         what;
@@ -130,7 +130,7 @@ TEST_F(SightBuild, SixthSmallPlacementSplitsALeaf) {
 }
 
 static unsigned Depth (const TArray<u8> & tree, u32 at) {
-    const u32 first = ReadWord(tree.Data() + at), second = ReadWord(tree.Data() + at + 4);
+    const u32      first = ReadWord(tree.Data() + at), second = ReadWord(tree.Data() + at + 4);
     const unsigned a = first ? 1 + Depth(tree, first) : 0, b = second ? 1 + Depth(tree, second) : 0;
     return a > b ? a : b;
 }
@@ -139,11 +139,15 @@ static unsigned Depth (const TArray<u8> & tree, u32 at) {
 // would split the tree once more for each. The tree stops at its deepest
 // level, and the import takes what the build writes.
 TEST_F(SightBuild, FootprintsOfNoAreaStopAtTheDeepestLevel) {
-    const std::wstring sheet = m_files.Write(L"sheet.col", { Mw::Hull { 0, { { 1, 0, 0, 0 }, { -1, 0, 0, 0 }, { 0, 1, 0, 0 },
-                                                                            { 0, -1, 0, 0 }, { 0, 0, 1, -5 },
+    const std::wstring sheet   = m_files.Write(L"sheet.col", { Mw::Hull { 0,
+                                                                        { { 1, 0, 0, 0 },
+                                                                            { -1, 0, 0, 0 },
+                                                                            { 0, 1, 0, 0 },
+                                                                            { 0, -1, 0, 0 },
+                                                                            { 0, 0, 1, -5 },
                                                                             { 0, 0, -1, -5 } } } });
-    const float      rect[4] = { 0, 0, 1000, 1000 };
-    TArray<StSource> sources;
+    const float        rect[4] = { 0, 0, 1000, 1000 };
+    TArray<StSource>   sources;
     for (int i = 0; i < 200; ++i)
         sources.Add(Source(sheet, 300, 300, 0));
     Built built;
@@ -295,7 +299,7 @@ TEST_F(SightBuild, BloatWritesTheBuiltSections) {
     tree.scale    = 1;
     ZnAddPlacementForTest(tree, 1);
     tree.position = Vec3 { 20, 0, 0 };
-    ZnAddPlacementForTest(tree, 0);     // below the level the sight takes
+    ZnAddPlacementForTest(tree, 0); // below the level the sight takes
     PrProps * props = PrCreate(params);
     ZnZones * zones = ZnCreate(params, 0);
 
@@ -313,9 +317,13 @@ TEST_F(SightBuild, BloatWritesTheBuiltSections) {
     EXPECT_NEAR(fraction, 0.3f, 1e-6f);
     StDestroy(sight);
 
-    CTestLogCapture log;
-    const std::string bad[] = { "", stripped.substr(0, 7), Sw::Stripped(0x53474855), Sw::Stripped(0x53474854, 3),
-                                stripped.substr(0, 8), stripped.substr(0, 8) + "\x01" };
+    CTestLogCapture   log;
+    const std::string bad[] = { "",
+                                stripped.substr(0, 7),
+                                Sw::Stripped(0x53474855),
+                                Sw::Stripped(0x53474854, 3),
+                                stripped.substr(0, 8),
+                                stripped.substr(0, 8) + "\x01" };
     for (const std::string & chunk : bad) {
         EXPECT_FALSE(StDataBloat(params, 0, (unsigned)chunk.size(), chunk.data(), props, zones, nullptr, &out))
             << chunk.size();
@@ -344,7 +352,7 @@ TEST_F(SightBuild, BloatPlacesThePropsOfTheLayer) {
     prop.name        = 1;
     chunk.bloat.push_back(prop);
     chunk.ids.push_back({ 42, 2 });
-    chunk.owners = { 0 };
+    chunk.owners             = { 0 };
     const std::string  bytes = chunk.Build();
     const std::wstring names = m_box + L'\0' + m_state + L'\0' + L'\0';
     PrProps *          props = PrDataImport(params, (unsigned)bytes.size(), bytes.data(), names.c_str(), 1);

@@ -15,9 +15,9 @@ TEST(SightImport, KeepsTheSectionsAndTheIds) {
     std::vector<u32>  models;
     const std::string modelBytes = GoodModels(&models);
     const std::string tree       = Sw::Tree({ Sw::Node { 0, 24, 10, { 0, 2 } }, Sw::Node { 0, 0, 5, { 1 } } });
-    const std::string chunk      = Sw::Chunk(
-        tree, Sw::Placements({ Sw::At(models[0], 1, 2, 3, 40), Sw::At(models[1], 4, 5, 6), Sw::At(models[1], 7, 8, 9, 41) }),
-        modelBytes);
+    const std::string placements = Sw::Placements(
+        { Sw::At(models[0], 1, 2, 3, 40), Sw::At(models[1], 4, 5, 6), Sw::At(models[1], 7, 8, 9, 41) });
+    const std::string chunk = Sw::Chunk(tree, placements, modelBytes);
     StSight * sight = Import(chunk);
     ASSERT_NE(sight, nullptr);
     const StData * data = sight->data;
@@ -53,7 +53,7 @@ TEST(SightImport, DamagedChunksAreRefused) {
     const std::string placements = Sw::Placements({ Sw::At(models[0], 0, 0, 0), Sw::At(models[1], 0, 0, 0) });
     const std::string tree       = Sw::Tree({ Sw::Node { 0, 0, 10, { 0, 1 } } });
     const std::string good       = Sw::Chunk(tree, placements, modelBytes);
-    StSight * whole = Import(good);
+    StSight *         whole      = Import(good);
     ASSERT_NE(whole, nullptr) << "the chunk the cases damage";
     StDestroy(whole);
     MapBytes swapped;
@@ -66,11 +66,11 @@ TEST(SightImport, DamagedChunksAreRefused) {
 
     // A model whose solid count, solid offset or plane count runs past the bytes.
     std::string solidCount = modelBytes, solidOffset = modelBytes, planeCount = modelBytes;
-    const u32   hugeCount  = 0x40000001;   // times 4 wraps 32 bits to 4
+    const u32   hugeCount = 0x40000001; // times 4 wraps 32 bits to 4
     memcpy(&solidCount[models[1]], &hugeCount, 4);
     const u32 past = (u32)modelBytes.size() - 4;
     memcpy(&solidOffset[models[1] + 8], &past, 4);
-    const u32 manyPlanes = 0x10000001;     // times 16 wraps 32 bits to 16
+    const u32 manyPlanes = 0x10000001; // times 16 wraps 32 bits to 16
     memcpy(&planeCount[models[0] + 12], &manyPlanes, 4);
     // A chain of nodes deeper than any build makes.
     std::vector<Sw::Node> chain;
@@ -91,20 +91,26 @@ TEST(SightImport, DamagedChunksAreRefused) {
         { "no end tag", good.substr(0, good.size() - 5) },
         { "sections out of order", swapped.bytes },
         { "placements not whole", Sw::Chunk(tree, placements + "1234", modelBytes) },
-        { "model offset past the bytes", Sw::Chunk(tree, Sw::Placements({ Sw::At((u32)modelBytes.size(), 0, 0, 0) }), modelBytes) },
-        { "model head cut", Sw::Chunk(tree, Sw::Placements({ Sw::At((u32)modelBytes.size() - 2, 0, 0, 0) }), modelBytes) },
+        { "model offset past the bytes",
+          Sw::Chunk(tree, Sw::Placements({ Sw::At((u32)modelBytes.size(), 0, 0, 0) }), modelBytes) },
+        { "model head cut",
+          Sw::Chunk(tree, Sw::Placements({ Sw::At((u32)modelBytes.size() - 2, 0, 0, 0) }), modelBytes) },
         { "solid count past the bytes", Sw::Chunk(tree, placements, solidCount) },
         { "solid offset past the bytes", Sw::Chunk(tree, placements, solidOffset) },
         { "plane count past the bytes", Sw::Chunk(tree, placements, planeCount) },
-        { "node count past the bytes", Sw::Chunk(Sw::Tree({ Sw::Node { 0, 0, 10, { 0, 1 } } }).substr(0, 20), placements, modelBytes) },
-        { "placement index past the count", Sw::Chunk(Sw::Tree({ Sw::Node { 0, 0, 10, { 0, 2 } } }), placements, modelBytes) },
+        { "node count past the bytes",
+          Sw::Chunk(Sw::Tree({ Sw::Node { 0, 0, 10, { 0, 1 } } }).substr(0, 20), placements, modelBytes) },
+        { "placement index past the count",
+          Sw::Chunk(Sw::Tree({ Sw::Node { 0, 0, 10, { 0, 2 } } }), placements, modelBytes) },
         { "child past the bytes", Sw::Chunk(Sw::Tree({ Sw::Node { 16, 0, 10, {} } }), placements, modelBytes) },
         { "child straddling the end", Sw::Chunk(Sw::Tree({ Sw::Node { 8, 0, 10, {} } }), placements, modelBytes) },
-        { "child is its parent", Sw::Chunk(Sw::Tree({ Sw::Node { 16, 0, 10, {} }, Sw::Node { 0, 16, 0, {} } }), placements, modelBytes) },
+        { "child is its parent",
+          Sw::Chunk(Sw::Tree({ Sw::Node { 16, 0, 10, {} }, Sw::Node { 0, 16, 0, {} } }), placements, modelBytes) },
         { "child before its parent",
           Sw::Chunk(Sw::Tree({ Sw::Node { 16, 0, 10, {} }, Sw::Node { 0, 32, 0, {} }, Sw::Node { 16, 0, 0, {} } }),
                     placements, modelBytes) },
-        { "a node reached twice", Sw::Chunk(Sw::Tree({ Sw::Node { 16, 16, 10, {} }, Sw::Node { 0, 0, 0, {} } }), placements, modelBytes) },
+        { "a node reached twice",
+          Sw::Chunk(Sw::Tree({ Sw::Node { 16, 16, 10, {} }, Sw::Node { 0, 0, 0, {} } }), placements, modelBytes) },
         { "deeper than a build", Sw::Chunk(Sw::Tree(chain), placements, modelBytes) },
     };
     CTestLogCapture log;

@@ -70,8 +70,8 @@ TEST(SightQuery, WithoutAFractionAnyContactAnswers) {
 
 // A solid of state 1 (half-size 1) and one of state 2 (half-size 3) under id 77.
 TEST(SightQuery, StatesChooseTheSolids) {
-    StSight * sight = Import(OnePlacement({ Sw::Solid { 1 | 12, Sw::BoxPlanes(1) }, Sw::Solid { 2 | 12, Sw::BoxPlanes(3) } },
-                                          10, 0, 0, 77));
+    StSight * sight = Import(
+        OnePlacement({ Sw::Solid { 1 | 12, Sw::BoxPlanes(1) }, Sw::Solid { 2 | 12, Sw::BoxPlanes(3) } }, 10, 0, 0, 77));
     ASSERT_NE(sight, nullptr);
     const Vec3 a = { 0, 0, 0 }, b = { 20, 0, 0 };
     EXPECT_EQ(Query(sight, a, b), 1.0f) << "state 0: neither counts";
@@ -89,8 +89,8 @@ TEST(SightQuery, StatesChooseTheSolids) {
 }
 
 TEST(SightQuery, ClassMasksChooseTheSolids) {
-    StSight * sight = Import(OnePlacement({ Sw::Solid { 4, Sw::BoxPlanes(1) }, Sw::Solid { 8, Sw::BoxPlanes(3) } },
-                                          10, 0, 0));
+    StSight * sight =
+        Import(OnePlacement({ Sw::Solid { 4, Sw::BoxPlanes(1) }, Sw::Solid { 8, Sw::BoxPlanes(3) } }, 10, 0, 0));
     ASSERT_NE(sight, nullptr);
     const Vec3 a = { 0, 0, 0 }, b = { 20, 0, 0 };
     const struct {
@@ -106,7 +106,7 @@ TEST(SightQuery, ClassMasksChooseTheSolids) {
 // (500, 300) is listed by both children; the one at (100, 800) by the first
 // child's second child.
 static std::string SplitTree () {
-    std::vector<u32> models;
+    std::vector<u32>  models;
     const std::string modelBytes = Sw::Models({ { Sw::Solid { 12, Sw::BoxPlanes(10) } } }, &models);
     // Written by hand so the offsets are plain: root 0 (16 bytes), first
     // child 16 (20 bytes), second child 36 (20 bytes), the first child's
