@@ -1065,6 +1065,7 @@ int main (int argc, char ** argv) {
     AgentSeeds();
     CubeOccSeeds();
     EnvSeeds();
+    PropsSeeds();
     SightSeeds();
     return 0;
 }

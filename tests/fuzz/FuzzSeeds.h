@@ -49,3 +49,6 @@ void SightSeeds ();
 
 // The seeds of the environment chunk target.
 void EnvSeeds ();
+
+// The seeds of the props chunk's import and bloat targets.
+void PropsSeeds ();

@@ -30,3 +30,7 @@ struct FuzzBlock {
 // The compressor's input: u16 output size, u16 old-data size (both little-endian),
 // the old data, then the compressed stream.
 enum { CMP_FUZZ_HEADER = 4 };
+
+// The props bloat's input: u16 byte count of the prop model's collision data
+// (little-endian), that data, then the Stripped Props chunk.
+enum { PROPS_FUZZ_HEADER = 2 };

@@ -1,23 +1,21 @@
-// SightSeam: the model runtime's collision data and placement matrix that the sight build asks for, answered on the fuzz build.
-// The model runtime does not build natively: no model has collision data,
-// so a build places nothing.
-#include "Base/Rtl/Assert.h"
+// SightSeam: the placement matrix the sight build asks of the model runtime, answered on the fuzz build.
+// The model runtime's view code does not build natively; the matrix is the
+// same arithmetic as the product's.
 #include "Engine/Model/Model.h"
-
-HFile ModelLoadCollision (const wchar_t * fileName, unsigned * error) {
-    ASSERT(fileName);
-    if (error)
-        *error = FILE_ERROR_NOT_FOUND;
-    return nullptr;
-}
-
-void ModelGetCollisionPlanes (HFile file, TArray<u8> * flags, TArray<u32> * planeCounts, TArray<Plane> * planes) {
-    ASSERT(flags && planeCounts && planes);
-    (void)file;
-}
 
 void MathMatrixFromAxes (const Vec3 & p, const Vec3 & f, const Vec3 & u, float k, float row0[4], float row1[4],
                          float row2[4]) {
-    (void)p, (void)f, (void)u, (void)k, (void)row0, (void)row1, (void)row2;
-    ASSERT(!"no model of the fuzz build is placed");
+    const Vec3 s = { f.y * u.z - f.z * u.y, f.z * u.x - f.x * u.z, f.x * u.y - f.y * u.x };
+    row0[0]      = -s.x * k;
+    row0[1]      = s.y * k;
+    row0[2]      = -s.z * k;
+    row0[3]      = p.x;
+    row1[0]      = -f.x * k;
+    row1[1]      = f.y * k;
+    row1[2]      = -f.z * k;
+    row1[3]      = p.y;
+    row2[0]      = -u.x * k;
+    row2[1]      = u.y * k;
+    row2[2]      = -u.z * k;
+    row2[3]      = p.z;
 }

@@ -3,8 +3,10 @@
 
 #include "Base/Rtl/Types.h"
 #include "../MapBytes.h"
+#include "../../Model/ModelFileWriter.h"
 
 #include <array>
+#include <string.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,4 +167,38 @@ inline std::u16string PropWNames (const std::vector<std::u16string> & names) {
     }
     list.push_back(0);
     return list;
+}
+
+// A point of a prop model's outline as the model file stores it.
+struct PropWOutline {
+    u32   id;
+    u32   flags;
+    u32   portal;
+    u32   secondId;
+    float x, y, z;
+};
+
+// A prop model's collision data file: its outline and, unless null, its
+// collision list of {key, value} entries.
+inline std::string PropWModel (const std::vector<PropWOutline> & outline,
+                               const std::vector<std::pair<u32, float>> * list) {
+    namespace Cw = ModelFileWriter;
+    auto bits = [](float f) {
+        u32 word;
+        memcpy(&word, &f, 4);
+        return word;
+    };
+    std::vector<std::vector<uint32_t>> records;
+    for (const PropWOutline & o : outline)
+        records.push_back({ o.id | o.flags << 8 | o.portal << 16 | o.secondId << 24, bits(o.x), bits(o.y), bits(o.z) });
+    std::vector<Cw::Chunk> chunks;
+    if (!records.empty())
+        chunks.push_back(Cw::ListChunk(4004, 2, records));
+    if (list) {
+        std::vector<std::vector<uint32_t>> entries;
+        for (const auto & e : *list)
+            entries.push_back({ e.first, bits(e.second), 0, 0 });
+        chunks.push_back(Cw::ListChunk(4007, 1, entries));
+    }
+    return Cw::File(chunks);
 }

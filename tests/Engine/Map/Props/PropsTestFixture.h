@@ -5,7 +5,6 @@
 
 #include "PropsChunkWriter.h"
 #include "TestUtil.h"
-#include "../../Model/ModelFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,41 +14,7 @@
 
 namespace PropsTest {
 
-// A point of a model's outline as the model file stores it.
-struct Outline {
-    u32   id;
-    u32   flags;
-    u32   portal;
-    u32   secondId;
-    float x, y, z;
-};
-
-inline u32 FloatBits (float f) {
-    u32 bits;
-    memcpy(&bits, &f, 4);
-    return bits;
-}
-
-// A model's collision data file: its outline and, unless null, its
-// collision list of {key, value} entries.
-inline std::string ModelBytes (const std::vector<Outline> & outline,
-                               const std::vector<std::pair<u32, float>> * list) {
-    namespace Cw = ModelFileWriter;
-    std::vector<std::vector<uint32_t>> records;
-    for (const Outline & o : outline)
-        records.push_back({ o.id | o.flags << 8 | o.portal << 16 | o.secondId << 24, FloatBits(o.x), FloatBits(o.y),
-                            FloatBits(o.z) });
-    std::vector<Cw::Chunk> chunks;
-    if (!records.empty())
-        chunks.push_back(Cw::ListChunk(4004, 2, records));
-    if (list) {
-        std::vector<std::vector<uint32_t>> entries;
-        for (const auto & e : *list)
-            entries.push_back({ e.first, FloatBits(e.second), 0, 0 });
-        chunks.push_back(Cw::ListChunk(4007, 1, entries));
-    }
-    return Cw::File(chunks);
-}
+typedef PropWOutline Outline;
 
 inline std::wstring Wide (const std::u16string & text) {
     return std::wstring(text.begin(), text.end());
@@ -85,10 +50,10 @@ protected:
     void TearDown () override { TestRemoveTree(m_folder); }
 
     // Writes the model file and gives its name.
-    std::u16string Model (const char * name, const std::vector<Outline> & outline,
+    std::u16string Model (const char * name, const std::vector<PropWOutline> & outline,
                           const std::vector<std::pair<u32, float>> * list) {
         std::wstring path = m_folder + L"\\" + std::wstring(name, name + strlen(name));
-        const std::string bytes = ModelBytes(outline, list);
+        const std::string bytes = PropWModel(outline, list);
         FILE * out = _wfopen(path.c_str(), L"wb");
         EXPECT_TRUE(out);
         if (out) {
