@@ -143,6 +143,17 @@ TEST(SightQuery, WalkTestsEachPlacementOncePerQuery) {
     StDestroy(sight);
 }
 
+// A stamp of 0 marks a placement never tested: when the counter comes
+// round to 0 the stamps start afresh instead of skipping every such one.
+TEST(SightQuery, CounterComingRoundStillTestsEveryPlacement) {
+    StSight * sight = Import(OnePlacement({ Sw::Solid { 12, Sw::BoxPlanes(1) } }, 10, 0, 0));
+    ASSERT_NE(sight, nullptr);
+    sight->counter = 0xFFFFFFFFu;
+    EXPECT_NEAR(Query(sight, Vec3 { 0, 0, 0 }, Vec3 { 20, 0, 0 }), 0.45f, 1e-6f);
+    EXPECT_NEAR(Query(sight, Vec3 { 0, 0, 0 }, Vec3 { 20, 0, 0 }), 0.45f, 1e-6f);
+    StDestroy(sight);
+}
+
 TEST(SightQuery, NullLayerAsserts) {
     float fraction;
     EXPECT_ASSERTION(StQueryLine(nullptr, Vec3 { 0, 0, 0 }, Vec3 { 1, 1, 1 }, 0, &fraction, 0), "sight");
