@@ -1068,5 +1068,6 @@ int main (int argc, char ** argv) {
     EnvSeeds();
     ShoreSoundSeeds();
     PropsSeeds();
+    SightSeeds();
     return 0;
 }

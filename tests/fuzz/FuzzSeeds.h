@@ -46,6 +46,7 @@ void AgentSeeds ();
 
 // The seeds of the cube-map and occluder chunk targets.
 void CubeOccSeeds ();
+void SightSeeds ();
 
 // The seeds of the environment chunk target.
 void EnvSeeds ();

@@ -457,7 +457,8 @@ static bool SightBloat (unsigned stage, unsigned type, unsigned bytes, const voi
     }
     if (!state->props)
         return false;
-    return StDataBloat(state->params.flags, bytes, data, state->props, state->zones, out);
+    return StDataBloat(state->params, state->params.flags, bytes, data, state->props, state->zones, progress,
+                       out);
 }
 
 //============================================================================

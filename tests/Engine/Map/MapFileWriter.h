@@ -9,6 +9,7 @@
 #include "Shore/ShoreChunkWriter.h"
 #include "Sound/SoundChunkWriter.h"
 #include "Props/PropsChunkWriter.h"
+#include "Sight/SightChunkWriter.h"
 
 #include <map>
 #include <string.h>
@@ -263,7 +264,8 @@ inline MapWFile MapWClientFile (unsigned stage = 2) {
     file.Put(MapWId(10, stage), MapWLocations(stage));
     file.Put(MapWId(15, stage), MapWLight());
     file.Put(MapWId(16, stage), ShrWChunk({}));
-    file.Put(MapWId(17, stage), "sight");
+    file.Put(MapWId(17, stage), stage == 1 ? SightChunkWriter::Stripped()
+                                           : SightChunkWriter::Chunk(SightChunkWriter::Tree({ { 0, 0, 0, {} } }), "", ""));
     file.Put(MapWId(18, stage), SndWChunk(SNDW_NONE, SNDW_NONE, {}));
     file.Put(MapWId(20, stage), MapWVisData());
     file.Put(MapWId(21, stage), OccWChunk({ OccWQuad(1, 0, 0, 0) }));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
 
 struct HandleRec;
@@ -88,15 +89,16 @@ const u16 * PrGetPathableProps (const PrProps * props, u32 * count);
 void        PrGetPathPoints (const PrProps * props, TArray<PrCollisionPoint> * collisionPoints,
                              TArray<PrPortalPoint> * portalPoints);
 
-// What the line-of-sight build reads of a prop.
+// One prop as the line-of-sight build takes it; the name belongs to the props.
 struct PrSightProp {
-    const wchar_t * fileName;
-    float           position[3];
-    float           vecB[3];
-    float           vecA[3];
+    const wchar_t * modelName;
+    Vec3            position;
+    Vec3            vecB;       // forward
+    Vec3            vecA;       // up
     float           scale;
-    u32             id;       // the key; 0xFFFFFFFF when the prop has none
-    u32             flags;
+    u32             id;         // -1: the prop has no id
+    u32             flags;      // runtime flags
     u32             index;
 };
+// Appends one record per prop, in prop order.
 void PrGetSightProps (const PrProps * props, TArray<PrSightProp> * out);
