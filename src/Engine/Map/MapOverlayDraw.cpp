@@ -12,7 +12,6 @@
 #include <math.h>
 
 // A new reference to a prop's model, null when it has none (the prop queries).
-HModel PrGetModel (const PrProps * props, u32 index);
 
 static const float OVERLAY_LIFT = -0.5f;    // half a unit above the ground (z grows down)
 static const double OVERLAY_TWO_PI = 6.283185307179586;

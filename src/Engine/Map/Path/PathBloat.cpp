@@ -87,16 +87,28 @@ struct Assembly {
 
 } // namespace
 
-// LEAST STAND-IN: the props' path points join once the props layer gives them.
-static void AppendPropPoints (PrProps * props, TArray<PathPoint> * points, TArray<Vec2> * portalPoints) {
-    (void)props;
-    (void)points;
-    (void)portalPoints;
+// The props' outline points are path points of their own maps: the global
+// collision id is the path map, the second id the map behind a portal.
+static void AppendPropPoints (const PrProps * props, TArray<PathPoint> * points, TArray<Vec2> * portalPoints) {
+    if (!props)
+        return;
+    TArray<PrCollisionPoint> collision;
+    TArray<PrPortalPoint>    portals;
+    PrGetPathPoints(props, &collision, &portals);
+    for (const PrCollisionPoint & c : collision)
+        points->Add(PathPoint{ c.x, c.y, c.z, c.id, c.flags, (i16)c.portal, (i16)c.secondId });
+    for (const PrPortalPoint & p : portals)
+        portalPoints->Add(Vec2{ p.x, p.y });
 }
 
-static void PathablePropsOf (PrProps * props, TArray<u16> * out) {
-    (void)props;
-    out->Add(0);
+// The owning prop of each path map; the ground's entry alone without props.
+static void PathablePropsOf (const PrProps * props, TArray<u16> * out) {
+    u32         count  = 0;
+    const u16 * owners = props ? PrGetPathableProps(props, &count) : nullptr;
+    if (!count)
+        out->Add(0);
+    else
+        out->Append(owners, count);
 }
 
 double PathQuantiseStart (float value) {

@@ -92,13 +92,13 @@ static bool EmitOutline (PrOutlineBuild * build, u32 propIndex, const PrRecord &
     Simplify(build->outlines.Data() + model.outlineFirst, model.outlineCount, &simple);
     const float s = record.scale, bx = record.vecB.x, by = record.vecB.y;
     const Vec3  at = record.position;
-    PrCollisionPoint prev;
+    PrCollisionPoint prev = {};
     u32              prevId     = 0;
     bool             have       = false;
     u32              maxPortal  = 0;
     u32              maxId      = 0;
     for (const PrOutlineRecord & r : simple) {
-        PrCollisionPoint point;
+        PrCollisionPoint point = {};
         point.x = MathRoundF(s * (r.x * by + r.y * bx) + at.x);
         point.y = MathRoundF(s * (r.y * by - r.x * bx) + at.y);
         point.z = s * r.z + at.z;

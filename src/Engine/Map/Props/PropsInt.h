@@ -100,29 +100,6 @@ bool PrRecordIsSound (const PrRecord & record);
 float PrAngleOfCode (u32 code);
 float PrScaleOfCode (u32 code);
 
-// Collision point (tag 1), written as it stands: 24 bytes, no padding.
-enum : u32 {
-    PR_POINT_FLAG_SINGLE  = 0x01,    // the model outline's bit 0
-    PR_POINT_FLAG_END     = 0x02,    // ends a closed outline
-    PR_POINT_FLAG_PORTAL  = 0x04,    // the edge to the next point is a portal
-};
-struct PrCollisionPoint {
-    float x;             // a whole number
-    float y;             // a whole number
-    float z;
-    u32   id;            // global, 1-based; 0 = none
-    u32   flags;         // PR_POINT_FLAG_*
-    u16   portal;        // global portal id; 0 = none
-    u16   secondId;      // global; 0 = none
-};
-static_assert(sizeof(PrCollisionPoint) == 24, "a collision point is 24 bytes");
-
-// Portal point (tag 3): consecutive pairs are the ends of one portal edge.
-struct PrPortalPoint {
-    float x;
-    float y;
-};
-static_assert(sizeof(PrPortalPoint) == 8, "a portal point is 8 bytes");
 
 //============================================================================
 // The chunk's name list: zero-terminated wide names ended by an empty one

@@ -225,7 +225,7 @@ TEST_F(PrQueryTest, AnImportKeepsItsBuildDataOnlyWhenAsked) {
         ASSERT_EQ(sight.Count(), 2u);
         EXPECT_EQ(sight[0].id, 0xFFFFFFFFu);
         EXPECT_EQ(sight[1].id, 42u);
-        EXPECT_EQ(sight[1].position[0], 500.0f);
+        EXPECT_EQ(sight[1].position.x, 500.0f);
         EXPECT_EQ(PrFindById(props, 42), 1);
         EXPECT_EQ(PrFindById(props, 43), -1);
         PrDestroy(props);
@@ -244,10 +244,10 @@ TEST_F(PrQueryTest, SightRecordsFollowPropOrderWithTheirIds) {
     TArray<PrSightProp> sight;
     PrGetSightProps(m_props, &sight);
     ASSERT_EQ(sight.Count(), 2u);
-    EXPECT_EQ(std::wstring(sight[0].fileName), m);
-    EXPECT_EQ(sight[0].position[2], 5.0f);
-    EXPECT_EQ(sight[0].vecA[2], -1.0f);
-    EXPECT_EQ(sight[0].vecB[1], 1.0f);
+    EXPECT_EQ(std::wstring(sight[0].modelName), m);
+    EXPECT_EQ(sight[0].position.z, 5.0f);
+    EXPECT_EQ(sight[0].vecA.z, -1.0f);
+    EXPECT_EQ(sight[0].vecB.y, 1.0f);
     EXPECT_EQ(sight[0].scale, 2.0f);
     EXPECT_EQ(sight[0].id, 0xFFFFFFFFu);
     EXPECT_EQ(sight[0].flags, (u32)PROP_FLAG_NO_OUTLINE);
