@@ -1062,6 +1062,7 @@ int main (int argc, char ** argv) {
     ModelBloatSeeds();
     ModelChunkSeeds();
     ModelLoadSeeds();
+    MdlCombineSeeds();
     AgentSeeds();
     CubeOccSeeds();
     EnvSeeds();

@@ -444,6 +444,8 @@ static const char * SkeletonProblem (const CModelSkel * skel, TArray<u32> * poin
     pointCounts->SetCountExact(skel->m_boneCount);
     for (u32 & c : *pointCounts)
         c = 0;
+    if (!skel->m_boneCount || !skel->m_bones)
+        return "no bones";
     for (u32 b = 0; b < skel->m_boneCount; ++b)
         if ((skel->m_bones[b].flags & 0xff) > b)
             return "a bone's parent does not come before it";
@@ -501,7 +503,7 @@ bool MdlCombineFiles (CModelGeom * dest, u32 fileCount, CModelGeom * const * fil
 
     TArray<u32> pointCounts;
     if (const char * problem = SkeletonProblem(skeleton, &pointCounts)) {
-        LogPrint(LOG_ERROR, "Model: '%S' cannot take part files: %S", skelName, problem);
+        LogPrint(LOG_ERROR, "Model: '%S' cannot take part files: %s", skelName, problem);
         return false;
     }
 
@@ -550,13 +552,13 @@ bool MdlCombineFiles (CModelGeom * dest, u32 fileCount, CModelGeom * const * fil
             continue;
         }
         if (const char * problem = PartProblem(part, skeleton)) {
-            LogPrint(LOG_ERROR, "Model: part file '%S' left out of '%S': %S", shown, skelName, problem);
+            LogPrint(LOG_ERROR, "Model: part file '%S' left out of '%S': %s", shown, skelName, problem);
             continue;
         }
         const char * why = nullptr;
         if (!Gather(&table, part, (dest->m_flags | dest->m_geometryFlags) & MDL_COMBINE_GEOM_BLIT_RULE, blitTextures,
                     &pointCounts, &why)) {
-            LogPrint(LOG_ERROR, "Model: part file '%S' left out of '%S': %S", shown, skelName, why);
+            LogPrint(LOG_ERROR, "Model: part file '%S' left out of '%S': %s", shown, skelName, why);
             continue;
         }
         if (fileFlags)

@@ -232,14 +232,18 @@ struct ComboSet {
 //============================================================================
 // The combine table: one per combination
 //============================================================================
+// A path is told apart by its form resolved against its part file's folder;
+// the combined geometry names it as the part file did (model texture names
+// are relative by rule, and the combined geometry has no folder of its own).
 struct MdlCombinePath {
     u32       index;
-    wchar_t * path;
+    wchar_t * path;    // resolved
+    wchar_t * name;    // as the part file gives it
 };
 struct MdlCombinePathTable {
     TArray<MdlCombinePath> entries;   // creation order
     MdlCombineIndex        index;     // by the case-insensitive hash of the path
-    u64                    bytes = 0;     // the paths' sizes including terminators
+    u64                    bytes = 0;   // the names' sizes including terminators     // the paths' sizes including terminators
 };
 
 struct ComboTable {

@@ -45,16 +45,21 @@ static u32 PathEnter (MdlCombinePathTable * paths, const MdlCombinePart * part, 
     const unsigned chars = StrLen(resolved) + 1;
     wchar_t *      copy  = (wchar_t *)MEM_ALLOC(chars * sizeof(wchar_t));
     MemCopy(copy, resolved, chars * sizeof(wchar_t));
+    const unsigned nameChars = StrLen(path) + 1;
+    wchar_t *      name      = (wchar_t *)MEM_ALLOC(nameChars * sizeof(wchar_t));
+    MemCopy(name, path, nameChars * sizeof(wchar_t));
     const u32 index = paths->entries.Count();
-    paths->entries.Add(MdlCombinePath { index, copy });
+    paths->entries.Add(MdlCombinePath { index, copy, name });
     MdlCombineIndexAdd(&paths->index, hash);
-    paths->bytes += chars * sizeof(wchar_t);
+    paths->bytes += nameChars * sizeof(wchar_t);
     return index;
 }
 
 void MdlCombinePathsTruncate (MdlCombinePathTable * paths, u32 count, u64 bytes) {
-    for (u32 i = count; i < paths->entries.Count(); ++i)
+    for (u32 i = count; i < paths->entries.Count(); ++i) {
         MemFree(paths->entries[i].path);
+        MemFree(paths->entries[i].name);
+    }
     if (count < paths->entries.Count())
         paths->entries.SetCountExact(count);
     MdlCombineIndexTruncate(&paths->index, count);
@@ -72,8 +77,8 @@ static const wchar_t * const * WriteTable (ComboTable * table, const MdlCombineP
     wchar_t ** ptrs = (wchar_t **)block;
     wchar_t *  text = (wchar_t *)(block + (u64)count * sizeof(wchar_t *));
     for (u32 i = 0; i < count; ++i) {
-        const unsigned chars = StrLen(paths->entries[i].path) + 1;
-        MemCopy(text, paths->entries[i].path, chars * sizeof(wchar_t));
+        const unsigned chars = StrLen(paths->entries[i].name) + 1;
+        MemCopy(text, paths->entries[i].name, chars * sizeof(wchar_t));
         ptrs[i] = text;
         text += chars;
     }

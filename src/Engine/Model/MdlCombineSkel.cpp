@@ -57,13 +57,14 @@ void MdlCombineVisLists (ComboTable * t, CModelSkel * skel) {
 struct PointRec {
     ModelAttachRec point;
     i32            emitter;   // running emitter number, -1 for the skeleton's own
+    u32            own;       // the skeleton's own: its index in the list before
 };
 
 void MdlCombineActionPoints (ComboTable * t, CModelSkel * skel, TransformRemap * remap, TArray<u32> * emitterActPtMap) {
     TArray<PointRec> recs;
     if (!BlitRule(t))
         for (u32 i = 0; i < skel->m_attachCount; ++i)
-            recs.Add(PointRec { skel->m_attach[i], -1 });
+            recs.Add(PointRec { skel->m_attach[i], -1, i });
     u32 emitters = 0;
     for (const ComboSet * c : t->sets)
         for (const ComboEmitter & e : c->emitters) {
@@ -103,6 +104,19 @@ void MdlCombineActionPoints (ComboTable * t, CModelSkel * skel, TransformRemap *
         }
     }
     ASSERT_TEXT(mapped == emitters, "j==emitterActionPointCount");
+    // The lists named the skeleton's points by their places before emitter
+    // points were sorted in among them: they follow their points.
+    TArray<u32> moved;
+    moved.SetCountExact(skel->m_attachCount);
+    for (u32 i = 0; i < recs.Count(); ++i)
+        if (recs[i].emitter < 0)
+            moved[recs[i].own] = i;
+    for (u32 k = 0; k < t->dest->m_visListCount; ++k) {
+        ModelVisObject * objects = const_cast<ModelVisObject *>(t->dest->m_visLists[k].objects);
+        for (u32 n = 0; n < t->dest->m_visLists[k].count; ++n)
+            if (objects[n].type == MODEL_VIS_ATTACHMENT)
+                objects[n].index = moved[objects[n].index];
+    }
     skel->m_attachCount = recs.Count();
     skel->m_attach      = points;
 }
@@ -240,8 +254,8 @@ bool MdlCombineBones (ComboTable * t, CModelSkel * skel, TransformRemap * remap,
 // Texture animations
 //============================================================================
 void MdlCombineTexAnims (ComboTable * t, CModelSkel * skel) {
-    const ModelGeomData * g = t->dest;
-    TArray<u8>            keep;
+    CModelGeom * g = t->dest;
+    TArray<u8>   keep;
     keep.SetCountExact(skel->m_texAnimCount);
     for (u8 & k : keep)
         k = 0;
@@ -254,20 +268,31 @@ void MdlCombineTexAnims (ComboTable * t, CModelSkel * skel) {
                 return;
             }
     };
-    for (u32 l = 0; l < g->m_layerCount; ++l)
-        mark((u32)g->m_layers.valueB[l]);
-    const ModelHeaderInfo & info = t->dest->m_load->info;
+    // A layer that moves its texture reads the animation its value B
+    // numbers; a named animation is kept while anything names it.
+    u32 * valueB = const_cast<u32 *>((const u32 *)g->m_layers.valueB);
+    for (u32 l = 0; l < g->m_layerCount; ++l) {
+        if ((g->m_layers.flags[l] & GR_TEXFLAG_TRANSFORM) && valueB[l] < skel->m_texAnimCount)
+            keep[valueB[l]] = 1;
+        mark(valueB[l]);
+    }
+    const ModelHeaderInfo & info = g->m_load->info;
     for (u32 k = 0; k < info.uvAnimCount; ++k)
         mark(info.uvAnims[2 * k + 1]);
+    TArray<u32> newIndex;
+    newIndex.SetCountExact(skel->m_texAnimCount);
     u32 kept = 0;
-    for (u8 k : keep)
-        kept += k;
+    for (u32 i = 0; i < skel->m_texAnimCount; ++i)
+        newIndex[i] = keep[i] ? kept++ : 0;
     ModelTexAnim * anims = (ModelTexAnim *)MdlCombineAlloc(t, (u64)kept * sizeof(ModelTexAnim));
     u32            at    = 0;
     for (u32 i = 0; i < skel->m_texAnimCount; ++i)
         if (keep[i])
             anims[at++] = skel->m_texAnims[i];
     ASSERT_TEXT(at == kept, "newTexAnimCount==texRemapCount");
+    for (u32 l = 0; l < g->m_layerCount; ++l)
+        if ((g->m_layers.flags[l] & GR_TEXFLAG_TRANSFORM) && valueB[l] < skel->m_texAnimCount)
+            valueB[l] = newIndex[valueB[l]];
     skel->m_texAnimCount = kept;
     skel->m_texAnims     = anims;
 }
