@@ -103,6 +103,20 @@ inline std::array<uint32_t, 6> Point (uint32_t kind, uint32_t bone, uint32_t tra
     return { kind, 0, 0, 0, bone, track };
 }
 
+// A served part's mesh as the combiner takes it: one triangle of position,
+// group, normal and a texture set on bone 0.
+inline const ModelMeshGeometry * CombinableTriangle () {
+    static const Vertex   s_v[3]   = { { { 0, 0, 0 }, 0, { 0, 0, 1 }, { 0, 0 } },
+                                       { { 1, 0, 0 }, 0, { 0, 0, 1 }, { 1, 0 } },
+                                       { { 0, 1, 0 }, 0, { 0, 0, 1 }, { 0, 1 } } };
+    static const u16      s_idx[3] = { 0, 1, 2 };
+    static const u32      s_one[1] = { 1 };
+    static const u32      s_bone[1] = { 0 };
+    static const ModelMeshGeometry s_g = { 3, GR_FVF_POSITION | GR_FVF_GROUP | GR_FVF_NORMAL | GR_FVF_TEXCOORD0, s_v,
+                                           { s_idx, s_idx, s_idx }, 1, s_one, 1, s_bone };
+    return &s_g;
+}
+
 class Fixture : public ModelTestFile::Fixture {
 protected:
     void SetUp () override {

@@ -193,4 +193,31 @@ TEST_F(MdlCombineSkel, ANegativeCloudScaleLeavesThePartFileOut) {
     EXPECT_FALSE(ModelIsReady(handle));
 }
 
+// A bone holds at most 30 points: the file whose emitters would pass that is
+// left out, the files before it stay.
+TEST_F(MdlCombineSkel, EmittersPastThirtyPointsOnABoneLeaveTheirFileOut) {
+    File body(L"PointsBody.skl", 2, 0);
+    body.skel.m_skeletonFlags = MODEL_SKELETON_FLAG_COMPOSITED;
+    File few(L"PointsFew.mdl", 2, 0), many(L"PointsMany.mdl", 2, 0);
+    for (u32 e = 0; e < 20; ++e) {
+        few.AddEmitter(few.AddCloud(), 0);
+        many.AddEmitter(many.AddCloud(), 0);
+    }
+    Serve(body);
+    Serve(few);
+    Serve(many);
+    HModel handle = ModelCreateFromSkeleton(L"PointsBody.skl", Vec3 {}, 0, nullptr);
+    m_models.push_back(handle);
+    LogReader       log;
+    const wchar_t * names[2]   = { L"PointsFew.mdl", L"PointsMany.mdl" };
+    u32             results[2] = { 7, 7 };
+    ModelBuildFromFiles(handle, 2, names, results);
+    EXPECT_EQ(results[0], 1u);
+    EXPECT_EQ(results[1], 0u);
+    EXPECT_EQ(log.Count(LOG_ERROR, "too many action points"), 1u);
+    EXPECT_EQ(Geom(handle)->m_cloudCount, 20u);
+    EXPECT_EQ(Skel(handle)->m_attachCount, 20u);
+    EXPECT_EQ((Skel(handle)->m_bones[0].flags & 0xff00) >> 8, 20u);
+}
+
 } // namespace MdlCombineSkelTest

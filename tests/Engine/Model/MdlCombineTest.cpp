@@ -6,6 +6,7 @@
 namespace MdlCombineTest {
 
 using namespace MdlCombineFixture;
+using ModelTestFile::File;
 using ModelTestFile::LogReader;
 
 class MdlCombine : public Fixture {};
@@ -204,6 +205,88 @@ TEST_F(MdlCombine, AnEmptyBlitSlotUnderTheBlitRuleLeavesItsGeosetsOut) {
             vertices += geom->m_meshParts[k].geoset->vertexCount;
         EXPECT_EQ(vertices, flags ? 3u : 6u) << flags;
     }
+}
+
+TEST_F(MdlCombine, BinaryMaterialsOfOneMaterialFileMergeWhateverTheirFilesNumberIt) {
+    const std::wstring skel = WriteSkeleton(L"Bin.skl", Composited({ 0, 1, 1 }));
+    auto binaryPart = [](uint32_t bone, uint8_t qmat, std::vector<std::u16string> files) {
+        Part p;
+        p.header.option = 1;
+        Cw::BinaryMtl m;
+        m.qmat = qmat;
+        m.textures.push_back(Cw::BinaryTexture { 0, 0, 0 });
+        p.header.binary.push_back(m);
+        p.header.geosets.push_back(Triangle(0, bone, (float)bone));
+        p.mtlFiles = files;
+        return p;
+    };
+    const std::wstring a = WritePart(L"BinA.mdl", binaryPart(1, 0, { u"mat.qmat" }));
+    const std::wstring b = WritePart(L"BinB.mdl", binaryPart(2, 1, { u"other.qmat", u"mat.qmat" }));
+    const std::wstring c = WritePart(L"BinC.mdl", binaryPart(2, 0, { u"other.qmat" }));
+    std::vector<u32> results;
+    HModel           model = Build(skel, { a, b, c }, &results);
+    EXPECT_EQ(results, (std::vector<u32> { 1, 1, 1 }));
+    ASSERT_TRUE(ModelIsReady(model));
+    const CModelGeom * geom = Geom(model);
+    ASSERT_EQ(geom->m_binaryMtlCount, 2u);
+    ASSERT_EQ(geom->m_mtlFileCount, 2u);
+    EXPECT_EQ(std::wstring(geom->m_mtlFileNames[geom->m_binaryMtls[0].nameIndex]), L"mat.qmat");
+    EXPECT_EQ(std::wstring(geom->m_mtlFileNames[geom->m_binaryMtls[1].nameIndex]), L"other.qmat");
+    ASSERT_EQ(geom->m_meshPartCount, 2u);
+    EXPECT_EQ(geom->m_meshParts[0].geoset->vertexCount, 6u);
+}
+
+// Parents that leave a bone's parent off the stack make no encoding: the
+// character is refused whole, with its own skeleton back, and nothing asserts.
+TEST_F(MdlCombine, ParentsThatMakeNoStackRefuseTheCombinationInOrder) {
+    // Bone 3's parent, bone 1, was left when bone 2 (a child of the root) came.
+    const std::wstring skel = WriteSkeleton(L"Tangle.skl", Composited({ 0, 1, 1, 2 }));
+    const std::wstring a    = WritePart(L"TangleA.mdl", OneTriangle(2));
+    const std::wstring b    = WritePart(L"TangleB.mdl", OneTriangle(3, Layered(), 2));
+    LogReader          log;
+    std::vector<u32>   results;
+    HModel             model = Build(skel, { a, b }, &results);
+    EXPECT_EQ(results, (std::vector<u32> { 0, 0 }));
+    EXPECT_EQ(log.Count(LOG_ERROR, "make no stack"), 1u);
+    EXPECT_FALSE(ModelIsReady(model));
+    EXPECT_EQ(Skel(model)->m_boneCount, 4u);
+    EXPECT_EQ(Skel(model)->m_bones[3].flags, 2u);
+}
+
+// A type 1 object (a light) cannot come through the loader with a part the
+// combiner takes: the combiner is called here directly.
+TEST_F(MdlCombine, AnUnsupportedVisibilityObjectIsLoggedAndThePartCombined) {
+    File body(L"Direct.skl", 2, 0);
+    body.skel.m_skeletonFlags = MODEL_SKELETON_FLAG_COMPOSITED;
+    body.visTracks.push_back(ModelVisTrack {});
+    body.Finish();
+    File arm(L"DirectArm.mdl", 2, 1);
+    arm.meshParts[0].geoset = CombinableTriangle();
+    static const ModelVisObject kObjects[2] = { { MODEL_VIS_LIGHT, 0 }, { MODEL_VIS_MESH, 0 } };
+    arm.visLists.push_back(ModelVisList { 2, kObjects });
+    arm.Finish();
+
+    CModelSkel * skel = new CModelSkel(L"Direct.skl");
+    *static_cast<ModelSkelData *>(skel) = body.skel;
+    CModelGeom * part = new CModelGeom(L"DirectArm.mdl");
+    *static_cast<ModelGeomData *>(part) = arm.geom;
+    part->m_valid = true;
+    CModelGeom * dest = new CModelGeom(L"");
+    LogReader    log;
+    u32          flags[1]    = { 7 };
+    u8           combined[1] = { 7 };
+    EXPECT_TRUE(MdlCombineFiles(dest, 1, &part, skel, nullptr, flags, combined));
+    EXPECT_EQ(combined[0], 1u);
+    EXPECT_EQ(log.Count(LOG_ERROR, "unsupported visobject"), 1u);
+    EXPECT_EQ(dest->m_meshPartCount, 1u);
+    ASSERT_EQ(dest->m_visListCount, 1u);
+    ASSERT_EQ(dest->m_visLists[0].count, 1u);
+    EXPECT_EQ(dest->m_visLists[0].objects[0].type, (u32)MODEL_VIS_MESH);
+    // The skeleton's new arrays live in the destination: it goes last.
+    *static_cast<ModelGeomData *>(part) = ModelGeomData();
+    delete part;
+    delete skel;
+    delete dest;
 }
 
 } // namespace MdlCombineTest
