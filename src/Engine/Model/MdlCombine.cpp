@@ -562,10 +562,11 @@ bool MdlCombineFiles (CModelGeom * dest, u32 fileCount, CModelGeom * const * fil
             continue;
         }
         if (fileFlags)
-            fileFlags[i] = part->info ? part->info->classFlags : 0;
+            fileFlags[i] = file->m_fileFlags;
         if (combined)
             combined[i] = 1;
         dest->m_geometryFlags |= file->m_geometryFlags;
+        dest->m_fileFlags |= file->m_fileFlags;
         dest->m_load->info.classFlags |= part->info ? part->info->classFlags : 0;
         dest->m_load->mtlOption |= file->m_load ? file->m_load->mtlOption : 0;
         ++kept;

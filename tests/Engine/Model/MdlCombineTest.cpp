@@ -265,6 +265,7 @@ TEST_F(MdlCombine, AnUnsupportedVisibilityObjectIsLoggedAndThePartCombined) {
     static const ModelVisObject kObjects[2] = { { MODEL_VIS_LIGHT, 0 }, { MODEL_VIS_MESH, 0 } };
     arm.visLists.push_back(ModelVisList { 2, kObjects });
     arm.Finish();
+    arm.geom.m_fileFlags = 0x30;
 
     CModelSkel * skel = new CModelSkel(L"Direct.skl");
     *static_cast<ModelSkelData *>(skel) = body.skel;
@@ -277,6 +278,8 @@ TEST_F(MdlCombine, AnUnsupportedVisibilityObjectIsLoggedAndThePartCombined) {
     u8           combined[1] = { 7 };
     EXPECT_TRUE(MdlCombineFiles(dest, 1, &part, skel, nullptr, flags, combined));
     EXPECT_EQ(combined[0], 1u);
+    EXPECT_EQ(flags[0], 0x30u);
+    EXPECT_EQ(dest->m_fileFlags, 0x30u);
     EXPECT_EQ(log.Count(LOG_ERROR, "unsupported visobject"), 1u);
     EXPECT_EQ(dest->m_meshPartCount, 1u);
     ASSERT_EQ(dest->m_visListCount, 1u);
