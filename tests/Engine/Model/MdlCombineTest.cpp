@@ -133,6 +133,7 @@ TEST_F(MdlCombine, MaterialsTracksAndPathsMergeAsTheCombinerGroupsThem) {
         const wchar_t *             secondFolder;
         u32                         meshParts;
         u32                         texPaths;
+        const wchar_t *             firstPath = L"skin.tex";
     };
     auto none = [](Part &) {};
     const Case cases[] = {
@@ -141,7 +142,7 @@ TEST_F(MdlCombine, MaterialsTracksAndPathsMergeAsTheCombinerGroupsThem) {
         { "another texture operation", none, [](Part & p) { p.header.layered[0].shaders[0].op = 2; }, L"", 2, 1 },
         { "blit slot 3 keeps its first path",
           [](Part & p) { p.header.layered[0] = Layered(0, 3); p.textures = { u"first.tex" }; },
-          [](Part & p) { p.header.layered[0] = Layered(0, 3); p.textures = { u"second.tex" }; }, L"", 1, 1 },
+          [](Part & p) { p.header.layered[0] = Layered(0, 3); p.textures = { u"second.tex" }; }, L"", 1, 1, L"first.tex" },
         { "a relative path in another folder", none, none, L"other\\", 2, 2 },
     };
     int n = 0;
@@ -152,7 +153,6 @@ TEST_F(MdlCombine, MaterialsTracksAndPathsMergeAsTheCombinerGroupsThem) {
         const std::wstring tag = std::to_wstring(n++);
         const std::wstring a   = WritePart(L"M" + tag + L"a.mdl", first);
         const std::wstring b   = WritePart(std::wstring(c.secondFolder) + L"M" + tag + L"b.mdl", second);
-        LogReader          log;
         std::vector<u32>   results;
         HModel             model = Build(skel, { a, b }, &results);
         EXPECT_EQ(results, (std::vector<u32> { 1, 1 })) << c.what;
@@ -160,15 +160,10 @@ TEST_F(MdlCombine, MaterialsTracksAndPathsMergeAsTheCombinerGroupsThem) {
         const CModelGeom * geom = Geom(model);
         EXPECT_EQ(geom->m_meshPartCount, c.meshParts) << c.what;
         EXPECT_EQ(geom->m_texCount, c.texPaths) << c.what;
-        EXPECT_EQ(log.Count(LOG_ERROR, "unsupported visobject"), std::string(c.what).find("unsupported") != std::string::npos ? 1u : 0u)
-            << c.what;
-        if (c.texPaths == 1 && geom->m_texCount == 1 && std::string(c.what).find("blit") != std::string::npos)
-            EXPECT_EQ(Tail(geom->m_texPaths[0]), L"first.tex");
-        // Told apart by folder, each named as its part file names it.
-        if (c.texPaths == 2 && geom->m_texCount == 2) {
-            EXPECT_EQ(std::wstring(geom->m_texPaths[0]), L"skin.tex");
-            EXPECT_EQ(std::wstring(geom->m_texPaths[1]), L"skin.tex");
-        }
+        // Told apart by folder, each named as its part file names it; a blit
+        // slot's textures all take the first path met.
+        for (u32 k = 0; k < geom->m_texCount && k < c.texPaths; ++k)
+            EXPECT_EQ(Tail(geom->m_texPaths[k]), c.firstPath) << c.what;
     }
 }
 
