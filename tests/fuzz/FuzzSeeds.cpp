@@ -1063,6 +1063,7 @@ int main (int argc, char ** argv) {
     ModelBloatSeeds();
     ModelChunkSeeds();
     ModelLoadSeeds();
+    MdlCombineSeeds();
     AgentSeeds();
     CubeOccSeeds();
     EnvSeeds();

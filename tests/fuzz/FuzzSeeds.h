@@ -40,6 +40,7 @@ void ModelBloatSeeds ();
 void ModelChunkSeeds ();
 // The seeds of the model loader's target.
 void ModelLoadSeeds ();
+void MdlCombineSeeds ();
 
 // The seeds of the agent message target.
 void AgentSeeds ();

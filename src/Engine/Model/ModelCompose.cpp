@@ -1,4 +1,5 @@
 // ModelCompose: private skeleton copies with their lineage, and the recomposition of a model from several geometry files.
+#include "Engine/Model/MdlCombineInt.h"
 #include "Engine/Model/ModelInt.h"
 
 #include "Base/Rtl/Assert.h"
@@ -72,18 +73,27 @@ static void Refresh (CModelSkel * skel) {
 // Recomposition
 //============================================================================
 // Each file is loaded as a geometry and held while it is combined; the
-// combination runs only when the skeleton, every file and every lineage
-// member have what it needs. results[i]: 1 when file i was combined.
+// combination runs when the skeleton and every lineage member have
+// sequences. A file that failed to load or has nothing to combine is left
+// out: the character loses that part, never its body. results[i]: 1 when
+// file i was combined.
 static void Compose (CModel * model, u32 count, const wchar_t * const * names, u32 * results) {
-    const CModelSkel *    skel = model->m_skel;
+    CModelSkel *          skel = model->m_skel;
     TArray<CModelGeom *>  files;
+    TArray<CModelGeom *>  usable;
     bool                  ok   = skel->m_seqCount != 0;
     for (u32 i = 0; i < count; ++i) {
         CModelGeom * file = nullptr;
         ModelFileLoad(names[i], &file, nullptr);
         ModelFileTakeInstance(file);
         files.Add(file);
-        ok = ok && file->m_valid && ModelSubmodelCount(file);
+        const bool use = file->m_valid && ModelSubmodelCount(file);
+        if (!use) {
+            wchar_t * name = ModelDisplayName(file);
+            LogPrint(LOG_ERROR, "Model: part file '%S' left out: nothing to combine", name);
+            MemFree(name);
+        }
+        usable.Add(use ? file : nullptr);
     }
     for (const CModelSkel * member : skel->m_lineage)
         ok = ok && member->m_seqCount;
@@ -91,12 +101,23 @@ static void Compose (CModel * model, u32 count, const wchar_t * const * names, u
         if (results)
             results[i] = 0;
     if (ok) {
-        // LEAST STAND-IN: the combination of several geometry files onto one
-        // skeleton comes with the model-file loader; until then the model's
-        // geometry takes the first file's data, and only it counts as combined.
-        ModelGeomAdopt(model->m_geom, files[0]);
-        if (results)
-            results[0] = model->m_geom->m_valid ? 1 : 0;
+        TArray<u32> flags;
+        TArray<u8>  combined;
+        flags.SetCountExact(count);
+        combined.SetCountExact(count);
+        CModelGeom * geom = model->m_geom;
+        if (MdlCombineFiles(geom, count, usable.Data(), skel, model->m_mtl.blitTexs, flags.Data(), combined.Data())) {
+            // Checked and given its material view as a loaded file is.
+            const ModelGeomData data = *geom;
+            ModelGeomAdopt(geom, &data);
+            if (!geom->m_valid)
+                Refresh(skel);
+        }
+        else
+            // The skeleton may have been partly rewritten: its own again.
+            Refresh(skel);
+        for (u32 i = 0; results && i < count; ++i)
+            results[i] = geom->m_valid && combined[i] ? 1 : 0;
     }
     for (CModelGeom * file : files)
         ModelFileReleaseInstance(file);

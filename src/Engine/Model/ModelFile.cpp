@@ -254,24 +254,43 @@ static const char * SkelProblem (const CModelSkel * s) {
         return "bones";
     u32 depth  = 0;
     u32 points = 0;
+    // A composited skeleton names each bone's parent in the low byte (the
+    // combination of its part files makes the stack encoding) and each
+    // point its bone.
+    const bool composited = (s->m_skeletonFlags & MODEL_SKELETON_FLAG_COMPOSITED) != 0;
     for (u32 i = 0; i < s->m_boneCount; ++i) {
         const ModelBone & bone = s->m_bones[i];
         u32               pop  = bone.flags & MODEL_BONE_POP_MASK;
-        if (pop > depth)
-            return "pop count";
-        depth = depth - pop + 1;
-        if (depth > MODEL_BONE_DEPTH_MAX)
-            return "bone depth";
-        points += (bone.flags & MODEL_BONE_ATTACH_MASK) >> MODEL_BONE_ATTACH_SHIFT;
+        if (composited) {
+            if (pop > i)
+                return "bone parent";
+        }
+        else {
+            if (pop > depth)
+                return "pop count";
+            depth = depth - pop + 1;
+            if (depth > MODEL_BONE_DEPTH_MAX)
+                return "bone depth";
+            points += (bone.flags & MODEL_BONE_ATTACH_MASK) >> MODEL_BONE_ATTACH_SHIFT;
+        }
         if (!TrackValid(bone.position, true) || !TrackValid(bone.rotation, true) || !TrackValid(bone.scale, true))
             return "bone track";
         if (!ScaleKeysValid(bone.scale))
             return "bone scale";
     }
-    if (s->m_finalPop > depth)
-        return "pop count";
-    if (points != s->m_attachCount || (s->m_attachCount && !s->m_attach))
+    if (s->m_attachCount && !s->m_attach)
         return "attachment count";
+    if (composited) {
+        for (u32 i = 0; i < s->m_attachCount; ++i)
+            if (s->m_attach[i].words[0] >= s->m_boneCount || s->m_attach[i].words[1] > s->m_visTrackCount)
+                return "attachment bone";
+    }
+    else {
+        if (s->m_finalPop > depth)
+            return "pop count";
+        if (points != s->m_attachCount)
+            return "attachment count";
+    }
     if (s->m_texAnimCount && !s->m_texAnims)
         return "texture animations";
     for (u32 i = 0; i < s->m_texAnimCount; ++i)

@@ -15,12 +15,30 @@ protected:
         body.AddPoint(200, Vec3 { 0, 1, 0 });
         body.meshParts.clear();
     }
+    // A part file's geometry as the combiner takes it (position, group,
+    // normal, a texture set on bone 0), each part with a material of its own.
+    static File & Part (File & part) {
+        static const float kVertices[3][9] = { { 0, 0, 0, 0, 0, 0, 1, 0, 0 },
+                                               { 1, 0, 0, 0, 0, 0, 1, 1, 0 },
+                                               { 0, 1, 0, 0, 0, 0, 1, 0, 1 } };
+        static const u16   kIndices[3]     = { 0, 1, 2 };
+        static const u32   kOne[1]         = { 1 };
+        static const u32   kBone[1]        = { 0 };
+        static const ModelMeshGeometry kMesh = { 3, GR_FVF_POSITION | GR_FVF_GROUP | GR_FVF_NORMAL | GR_FVF_TEXCOORD0,
+                                                 kVertices, { kIndices, kIndices, kIndices }, 1, kOne, 1, kBone };
+        for (ModelMeshPart & p : part.meshParts)
+            p.geoset = &kMesh;
+        for (size_t i = 0; i < part.layerOps.size(); ++i)
+            part.layerOps[i] = (i32)i;
+        return part;
+    }
 };
 
 TEST_F(ModelCompose, ASkeletonModelIsAPrivateCopyUntilItIsComposed) {
     File body(L"Body.skl");
     Body(body);
     File armour(L"Armour.mdl", 2, 3);
+    Part(armour);
     Serve(body);
     Serve(armour);
     HModel   handle = ModelCreateFromSkeleton(L"Body.skl", Vec3 {}, 0, nullptr);
@@ -59,6 +77,7 @@ TEST_F(ModelCompose, RecomposingKeepsChildrenAtIdsThatRemainAndDropsTheOthers) {
     File body(L"Knight.skl");
     Body(body);
     File armour(L"Plate.mdl");
+    Part(armour);
     File sword(L"Sword.mdl");
     File cape(L"Cape.mdl");
     Serve(body);
@@ -110,6 +129,7 @@ TEST_F(ModelCompose, ALineageMembersSequenceColoursWithThatMembersTracks) {
     File horse(L"Horse.skl");
     horse.colourTracks.push_back(ModelNamedTrack { 1, { 2, kTimes, kRed } });
     File saddle(L"Saddle.mdl", 2, 1);
+    Part(saddle);
     static const ModelMtlColour kLooks[1] = { { 1, MODEL_MTL_COLOUR_SEQUENCE } };
     saddle.geom.m_mtlColours = kLooks;
     Serve(rider);
@@ -139,6 +159,7 @@ TEST_F(ModelCompose, ALineageMembersSequenceMovesTheBonesWithThatMembersTracks) 
     File mount(L"Mount.skl");
     mount.bones[0].position = ModelKeyTrack { 2, kTimes, kMoves };
     File saddle(L"Tack.mdl", 2, 1);
+    Part(saddle);
     Serve(rider);
     Serve(mount);
     Serve(saddle);
