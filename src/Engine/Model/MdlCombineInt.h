@@ -4,6 +4,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrStage.h"
 #include "Engine/Model/ModelChunkInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/Model/ModelLoadInt.h"
@@ -151,6 +152,7 @@ struct MdlCombineIndex {
     TArray<u32> keys;    // per entry its key
 };
 void MdlCombineIndexInit (MdlCombineIndex * index, u32 buckets);
+void MdlCombineIndexTruncate (MdlCombineIndex * index, u32 count);
 // Adds an entry of the key; returns its position (0, 1, ...).
 u32  MdlCombineIndexAdd (MdlCombineIndex * index, u32 key);
 // The oldest entry of the key (then the next older-to-newer with Next), -1 none.
@@ -237,7 +239,7 @@ struct MdlCombinePath {
 struct MdlCombinePathTable {
     TArray<MdlCombinePath> entries;   // creation order
     MdlCombineIndex        index;     // by the case-insensitive hash of the path
-    u64                    bytes;     // the paths' sizes including terminators
+    u64                    bytes = 0;     // the paths' sizes including terminators
 };
 
 struct ComboTable {
@@ -245,15 +247,15 @@ struct ComboTable {
     MdlCombineIndex      setIndex;    // by material key
     MdlCombinePathTable  texPaths;
     MdlCombinePathTable  qmatPaths;
-    i32                  blitSlots[MODEL_NUM_TEX_BLITIDS];   // texture path index, -1 until met
-    bool                 blitUsed[MODEL_NUM_TEX_BLITIDS];
-    u32                  blitUsedCount;
-    u32                  layeredMtlCount;
-    u32                  shaderCount;
-    u32                  binaryMtlCount;
-    u32                  binaryTextureCount;
-    u32                  binaryMtlConstCount;
-    u32                  binaryMtlUVAnimCount;
+    i32                  blitSlots[MODEL_NUM_TEX_BLITIDS] = { -1, -1, -1, -1, -1, -1 };   // texture path index, -1 until met
+    bool                 blitUsed[MODEL_NUM_TEX_BLITIDS] = {};
+    u32                  blitUsedCount = 0;
+    u32                  layeredMtlCount = 0;
+    u32                  shaderCount = 0;
+    u32                  binaryMtlCount = 0;
+    u32                  binaryTextureCount = 0;
+    u32                  binaryMtlConstCount = 0;
+    u32                  binaryMtlUVAnimCount = 0;
     // The seam table of the geometry merge: seam vertices by keyA + keyB.
     MdlCombineIndex                    seamIndex;
     TArray<MdlCombine::SeamVertex *>   seams;       // creation order
@@ -264,11 +266,11 @@ struct ComboTable {
     MdlCombine::Pool<MdlCombine::SeamGroup>   seamGroupPool;
     MdlCombine::Pool<MdlCombine::SeamCopyCmd> seamCmdPool;
     // The skeleton's display name for messages, and the skeleton.
-    const wchar_t *      skelName;
-    const CModelSkel *   skel;
+    const wchar_t *      skelName = nullptr;
+    const CModelSkel *   skel = nullptr;
     // The destination and its store: every output block is allocated here.
-    CModelGeom *         dest;
-    ModelChunkStore *    store;
+    CModelGeom *         dest = nullptr;
+    ModelChunkStore *    store = nullptr;
 };
 
 // A zeroed block of the destination's store (bytes may be 0: a valid pointer).
@@ -280,10 +282,11 @@ void * MdlCombineAlloc (ComboTable * table, u64 bytes);
 // Combines the part files into dest (left empty by the caller; it gets a
 // store of its own) against the model's composited skeleton, which is
 // rewritten in place (its new arrays live in dest's store). fileFlags[i]:
-// file i's header flags word, or 0 when it was left out. False (dest empty,
-// the skeleton untouched) when nothing could be combined.
+// file i's header flags word, or 0 when it was left out; combined[i] (may be
+// null) 1 when it was combined. False (dest empty, the skeleton untouched)
+// when nothing could be combined.
 bool MdlCombineFiles (CModelGeom * dest, u32 fileCount, CModelGeom * const * files, CModelSkel * skeleton,
-                      const HGrTexture blitTextures[MODEL_NUM_TEX_BLITIDS], u32 * fileFlags);
+                      const HGrTexture blitTextures[MODEL_NUM_TEX_BLITIDS], u32 * fileFlags, u8 * combined);
 
 // Finds or creates the combo set of one material of one part file for one
 // visibility track; null when the blit rule leaves the material out.

@@ -1,4 +1,5 @@
 // ModelCompose: private skeleton copies with their lineage, and the recomposition of a model from several geometry files.
+#include "Engine/Model/MdlCombineInt.h"
 #include "Engine/Model/ModelInt.h"
 
 #include "Base/Rtl/Assert.h"
@@ -75,7 +76,7 @@ static void Refresh (CModelSkel * skel) {
 // combination runs only when the skeleton, every file and every lineage
 // member have what it needs. results[i]: 1 when file i was combined.
 static void Compose (CModel * model, u32 count, const wchar_t * const * names, u32 * results) {
-    const CModelSkel *    skel = model->m_skel;
+    CModelSkel *          skel = model->m_skel;
     TArray<CModelGeom *>  files;
     bool                  ok   = skel->m_seqCount != 0;
     for (u32 i = 0; i < count; ++i) {
@@ -91,12 +92,21 @@ static void Compose (CModel * model, u32 count, const wchar_t * const * names, u
         if (results)
             results[i] = 0;
     if (ok) {
-        // LEAST STAND-IN: the combination of several geometry files onto one
-        // skeleton comes with the model-file loader; until then the model's
-        // geometry takes the first file's data, and only it counts as combined.
-        ModelGeomAdopt(model->m_geom, files[0]);
-        if (results)
-            results[0] = model->m_geom->m_valid ? 1 : 0;
+        TArray<u32> flags;
+        TArray<u8>  combined;
+        flags.SetCountExact(count);
+        combined.SetCountExact(count);
+        CModelGeom * geom = model->m_geom;
+        if (MdlCombineFiles(geom, count, files.Data(), skel, model->m_mtl.blitTexs, flags.Data(), combined.Data())) {
+            // Checked and given its material view as a loaded file is.
+            const ModelGeomData data = *geom;
+            ModelGeomAdopt(geom, &data);
+        }
+        else
+            // The skeleton may have been partly rewritten: its own again.
+            Refresh(skel);
+        for (u32 i = 0; results && i < count; ++i)
+            results[i] = geom->m_valid && combined[i] ? 1 : 0;
     }
     for (CModelGeom * file : files)
         ModelFileReleaseInstance(file);
