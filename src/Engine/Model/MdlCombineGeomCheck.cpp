@@ -92,14 +92,14 @@ static const char * ClothProblem (const ModelClothRec & cloth, u32 boneCount) {
 const char * MdlCombineGeomProblem (const MdlCombinePart * file, u32 boneCount) {
     ASSERT(file && file->geom);
     const CModelGeom *      geom = file->geom;
-    const ModelHeaderInfo * info = file->info;
-    if (!info)
-        return "no geometry data";
-    if (geom->m_meshPartCount && (!geom->m_meshParts || !info->geosetSeamCounts || !info->geosetSeams))
+    // A file without its loader's seam lists has no seams.
+    const ModelHeaderInfo * info  = file->info;
+    const bool              seams = info && info->geosetSeamCounts && info->geosetSeams;
+    if (geom->m_meshPartCount && !geom->m_meshParts)
         return "geosets without their data";
     for (u32 i = 0; i < geom->m_meshPartCount; ++i)
-        if (const char * problem =
-                GeosetProblem(geom->m_meshParts[i], info->geosetSeamCounts[i], info->geosetSeams[i], boneCount))
+        if (const char * problem = GeosetProblem(geom->m_meshParts[i], seams ? info->geosetSeamCounts[i] : 0,
+                                                 seams ? info->geosetSeams[i] : nullptr, boneCount))
             return problem;
     if (geom->m_clothCount && !geom->m_cloths)
         return "cloths without their data";

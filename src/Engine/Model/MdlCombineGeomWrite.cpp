@@ -7,12 +7,13 @@
 
 using namespace MdlCombine;
 
-// A block of the destination's store taken over from an array, cut to its count.
+// A block of the destination's store taken over from an array. A block
+// is not cut to its count: the few welded vertices it has room for cost
+// less than a second block of its size.
 template <class T>
 static T * StoreTake (ComboTable * table, TArray<T> * array) {
     if (!array->Count())
         return (T *)MdlCombineAlloc(table, 0);
-    array->SetCountExact(array->Count());
     T * block = array->Detach();
     table->store->blocks.Add(block);
     return block;
@@ -58,7 +59,8 @@ static u32 WriteVertices (ComboSet * combo) {
             written += copy->count;
         }
     }
-    combo->verts.SetCountExact(written * size);
+    ASSERT_TEXT(dst <= dstTerm, "dstVert <= combo.verts.Term()");
+    combo->verts.Trim(written * size);
     return written;
 }
 
