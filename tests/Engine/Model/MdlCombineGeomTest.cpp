@@ -4,7 +4,12 @@
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrTestContext.h"
+#include "Engine/Model/Model.h"
+#include "ModelChunkWriter.h"
+#include "ModelFileWriter.h"
 #include "TestUtil.h"
+
+#include <stdio.h>
 
 #include <deque>
 #include <map>
@@ -562,6 +567,197 @@ TEST_F(MdlCombineGeomFixture, PartFilesWithGeometryTheMergeCannotPlaceAreNamed) 
         file.m_cloudCount    = 0;
         file.m_clouds        = nullptr;
     }
+}
+
+
+//============================================================================
+// Part files written by the tests' writer, combined whole
+//============================================================================
+class MdlCombineGeomFiles : public GrTestContext::Fixture {
+protected:
+    void SetUp () override {
+        EnterInteractive();
+        m_folder = TestScratchFolder(L"MdlCombineGeomFiles");
+    }
+    void TearDown () override {
+        if (m_copy) {
+            ModelSkelReleaseContents(m_copy);
+            delete m_copy;
+        }
+        delete m_dest;
+        for (CModelFile * file : m_loaded) {
+            ModelFileTakeInstance(file);
+            ModelFileReleaseInstance(file);
+        }
+        ModelShutdown();
+        TestRemoveTree(m_folder);
+        LeaveInteractive();
+    }
+    std::wstring Write (const std::wstring & name, const std::string & bytes) {
+        const std::wstring path = m_folder + L"\\" + name;
+        FILE *             out  = _wfopen(path.c_str(), L"wb");
+        EXPECT_TRUE(out);
+        if (out) {
+            fwrite(bytes.data(), 1, bytes.size(), out);
+            fclose(out);
+        }
+        return path;
+    }
+    // A part file of one geoset in position, group, normal, one texture set,
+    // drawn with its own texture (no blit slot).
+    std::wstring WritePart (const std::wstring & name, const std::u16string & texture,
+                            const std::vector<GeomVtx> & vertices, const std::vector<std::vector<uint32_t>> & groups,
+                            const std::vector<uint16_t> & indices, const std::vector<std::array<uint32_t, 3>> & seams) {
+        ModelChunkWriter::Header h;
+        h.option = 1;
+        h.layered.resize(1);
+        h.layered[0].shaders[0].slot = 0;
+        ModelChunkWriter::Geoset g;
+        g.modelFvf    = 0x17;
+        g.vertexCount = (uint32_t)vertices.size();
+        g.vertices.assign((const char *)vertices.data(), vertices.size() * sizeof(GeomVtx));
+        g.groupTransforms.clear();
+        g.transforms.clear();
+        for (const auto & group : groups) {
+            g.groupTransforms.push_back((uint32_t)group.size());
+            g.transforms.insert(g.transforms.end(), group.begin(), group.end());
+        }
+        for (u32 level = 0; level < 3; ++level) {
+            g.counts[level] = (uint32_t)indices.size();
+            g.lists[level]  = level ? std::vector<uint16_t>() : indices;
+        }
+        g.seams = seams;
+        h.geosets.push_back(g);
+        return Write(name, ModelFileWriter::File({ModelChunkWriter::HeaderChunk(h),
+                                                  ModelFileWriter::NameList(4005, {texture})}));
+    }
+    // A composited skeleton of ten bones, every one a child of the root.
+    std::wstring WriteSkeleton (const std::wstring & name) {
+        ModelChunkWriter::Skeleton s;
+        s.sectionFlags = 0x1;
+        s.bones.clear();
+        for (uint32_t b = 0; b < 10; ++b) {
+            ModelChunkWriter::Bone bone;
+            bone.flags = b ? 1 : 0;
+            s.bones.push_back(bone);
+        }
+        s.sequences[0].id = 10;
+        return Write(name, ModelFileWriter::File({ModelChunkWriter::SkeletonChunk(s)}));
+    }
+    bool Combine (const std::wstring & skeleton, const std::vector<std::wstring> & parts) {
+        CModelSkel * skel = nullptr;
+        ModelFileLoad(skeleton.c_str(), nullptr, &skel);
+        EXPECT_TRUE(skel && skel->m_valid);
+        if (!skel)
+            return false;
+        m_loaded.push_back(skel);
+        std::vector<CModelGeom *> files;
+        for (const std::wstring & part : parts) {
+            CModelGeom * geom = nullptr;
+            ModelFileLoad(part.c_str(), &geom, nullptr);
+            EXPECT_TRUE(geom && geom->m_valid);
+            files.push_back(geom);
+            m_loaded.push_back(geom);
+        }
+        m_copy = ModelSkelMakePrivate(skel);
+        m_dest = new CModelGeom(L"combined");
+        const HGrTexture blits[MODEL_NUM_TEX_BLITIDS] = {};
+        std::vector<u32> flags(files.size());
+        m_combined.assign(files.size(), 0);
+        return MdlCombineFiles(m_dest, (u32)files.size(), files.data(), m_copy, blits, flags.data(),
+                               m_combined.data());
+    }
+    const GeomVtx * Out (u32 part) const { return (const GeomVtx *)m_dest->m_meshParts[part].geoset->vertices; }
+    std::vector<u32> At (u32 part, float x, float y, float z) const {
+        std::vector<u32> found;
+        for (u32 v = 0; v < m_dest->m_meshParts[part].geoset->vertexCount; ++v)
+            if (Out(part)[v].pos[0] == x && Out(part)[v].pos[1] == y && Out(part)[v].pos[2] == z)
+                found.push_back(v);
+        return found;
+    }
+    // The new transforms of an output vertex's group.
+    std::vector<u32> Transforms (u32 part, u32 vertex) const {
+        const ModelMeshGeometry * g     = m_dest->m_meshParts[part].geoset;
+        const u32                 group = Out(part)[vertex].group;
+        std::vector<u32>          out;
+        u32                       first = 0;
+        for (u32 i = 0; i < group && i < g->groupCount; ++i)
+            first += g->groupTransformCounts[i];
+        for (u32 i = 0; group < g->groupCount && i < g->groupTransformCounts[group]; ++i)
+            out.push_back(g->transformIndices[first + i]);
+        return out;
+    }
+
+    std::wstring              m_folder;
+    std::vector<CModelFile *> m_loaded;
+    CModelSkel *              m_copy = nullptr;
+    CModelGeom *              m_dest = nullptr;
+    std::vector<u8>           m_combined;
+};
+
+// A torso and legs share a material and meet at seam (7, 9); gloves of
+// another material meet them there too and carry a seam of their own whose
+// bone nothing else uses.
+TEST_F(MdlCombineGeomFiles, SeamsOfPartFilesWeldAndJoinTheirGroups) {
+    const GeomVtx n = {{0, 0, 0}, 0, {0, 0, 1}, {0, 0}};
+    auto          V = [&](float x, float y, float z, u32 group, float u, float v) {
+        GeomVtx vtx = n;
+        vtx.pos[0] = x, vtx.pos[1] = y, vtx.pos[2] = z, vtx.group = group, vtx.uv[0] = u, vtx.uv[1] = v;
+        return vtx;
+    };
+    std::vector<GeomVtx> torso = {V(0, 0, 0, 0, 0, 0), V(1, 0, 0, 0, 0.5f, 0.5f), V(0, 1, 0, 0, 0, 1)};
+    torso[1].normal[0] = 0.6f;
+    torso[1].normal[2] = 0.8f;
+    const std::wstring a = WritePart(L"torso.mdl", u"skin.tex", torso, {{3}}, {0, 1, 2}, {{1, 7, 9}});
+    const std::wstring b = WritePart(L"legs.mdl", u"skin.tex",
+                                     {V(5, 5, 5, 0, 0, 0), V(1.01f, 0, 0, 0, 0.501f, 0.5f),
+                                      V(1.02f, 0, 0, 0, 0.9f, 0.5f), V(5, 6, 5, 0, 0, 0)},
+                                     {{7, 3}}, {0, 1, 2, 0, 2, 3}, {{1, 7, 9}, {2, 7, 9}});
+    const std::wstring c = WritePart(L"gloves.mdl", u"mail.tex",
+                                     {V(9, 9, 9, 0, 0, 0), V(1.03f, 0, 0, 0, 0.5f, 0.5f), V(9, 8, 9, 0, 0, 0),
+                                      V(4, 4, 4, 1, 0, 0)},
+                                     {{3}, {5}}, {0, 1, 2, 1, 2, 3}, {{1, 7, 9}, {3, 20, 21}});
+    ASSERT_TRUE(Combine(WriteSkeleton(L"body.skl"), {a, b, c}));
+    EXPECT_EQ((std::vector<u8>{1, 1, 1}), m_combined);
+
+    // Bones 3 and 7 (ordinary vertices) and 5 (its seam alone) are kept,
+    // with the root: transforms 0, 1, 2 for bones 3, 5, 7.
+    EXPECT_EQ(4u, m_copy->m_boneCount);
+    ASSERT_EQ(2u, m_dest->m_meshPartCount);
+    const ModelMeshPart & skin = m_dest->m_meshParts[0];
+    const ModelMeshPart & mail = m_dest->m_meshParts[1];
+    EXPECT_NE(skin.material, mail.material);
+
+    // The skin holds the seam twice (two texture coordinates), both at the
+    // torso's position and normal; the legs' first seam vertex welded.
+    EXPECT_EQ(6u, skin.geoset->vertexCount);
+    const std::vector<u32> seam = At(0, 1, 0, 0);
+    ASSERT_EQ(2u, seam.size());
+    std::set<float> us;
+    for (u32 v : seam) {
+        us.insert(Out(0)[v].uv[0]);
+        EXPECT_EQ(0.6f, Out(0)[v].normal[0]);
+        EXPECT_EQ((std::vector<u32>{0, 2}), Transforms(0, v)) << "groups {3} and {3, 7} end as {3, 7}";
+    }
+    EXPECT_EQ((std::set<float>{0.5f, 0.9f}), us);
+    EXPECT_EQ((std::vector<u32>{0}), Transforms(0, At(0, 0, 0, 0)[0]));
+    EXPECT_EQ((std::vector<u32>{0, 2}), Transforms(0, At(0, 5, 5, 5)[0]));
+
+    // The gloves' set has the seam once, joined the same way, and keeps the
+    // group of its unused seam bone.
+    EXPECT_EQ(4u, mail.geoset->vertexCount);
+    ASSERT_EQ(1u, At(1, 1, 0, 0).size());
+    EXPECT_EQ((std::vector<u32>{0, 2}), Transforms(1, At(1, 1, 0, 0)[0]));
+    ASSERT_EQ(1u, At(1, 4, 4, 4).size());
+    EXPECT_EQ((std::vector<u32>{1}), Transforms(1, At(1, 4, 4, 4)[0]));
+    // Every triangle still names the vertices it named.
+    const u16 * gloves = mail.geoset->indices[0];
+    ASSERT_EQ(6u, mail.indexCounts[0]);
+    EXPECT_EQ(9.0f, Out(1)[gloves[0]].pos[0]);
+    EXPECT_EQ(1.0f, Out(1)[gloves[1]].pos[0]);
+    EXPECT_EQ(8.0f, Out(1)[gloves[2]].pos[1]);
+    EXPECT_EQ(4.0f, Out(1)[gloves[5]].pos[0]);
+    EXPECT_EQ(mail.geoset->indices[0], mail.geoset->indices[2]) << "equal levels share one list";
 }
 
 } // namespace
