@@ -12,14 +12,12 @@
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Model/ModelInt.h"
+#include "Engine/Model/Qmet/Qmet.h"
 
 #include <string.h>
 
 // Header fields. Offsets marked relative count from their own field.
 enum : u32 {
-    QMET_MAGIC        = 0,
-    QMET_VERSION      = 4,
-    QMET_INSIDE       = 8,
     QMET_FLAGS        = 12,
     QMET_KEY_COUNT    = 16,
     QMET_KEYS         = 20,
@@ -39,6 +37,8 @@ enum : u32 {
     QMET_ENTRY        = 32,
     QMET_FLAG_ARCHIVE = 0x1,
 };
+// Texture array indices -1 to -3 are the special ones; 0 and above are plain.
+#define QMET_TEX_ARRAY_LOWEST -3
 
 static ModelEffectTable s_tables[MODEL_EFFECT_TABLES];
 static wchar_t          s_artRoot[MODEL_PATH_CHARS] = L"C:\\art\\";
@@ -238,25 +238,6 @@ static bool QmetCheckAll (QmetCheck & c) {
     return true;
 }
 
-bool ModelEffectsRead (const wchar_t * fileName, TArray<u8> * bytes) {
-    ASSERT(bytes);
-    if (!fileName || !fileName[0])
-        return false;
-    HFile file = FileOpen(fileName, FILE_OPEN_READ, nullptr);
-    if (!file)
-        return false;
-    unsigned     size = 0;
-    const void * data = FileRead(file, &size);
-    bool         ok   = data && size > 12 && !memcmp(data, "QMET", 4) && QmetWord((const u8 *)data, QMET_VERSION) == 1
-              && QmetWord((const u8 *)data, QMET_INSIDE) < size;
-    if (ok)
-        bytes->Append((const u8 *)data, size);
-    if (data)
-        FileReadRelease(file, data);
-    HandleClose(file);
-    return ok;
-}
-
 //============================================================================
 // The fix-up in place
 //============================================================================
@@ -313,11 +294,20 @@ bool ModelEffectsFixup (u8 * bytes, u32 byteCount) {
     u32 keyCount = QmetWord(bytes, QMET_KEY_COUNT);
     u32 recs     = keyCount ? QmetFollow(bytes, QMET_LAYER_RECS) : 0;
     for (u32 k = 0; k < keyCount; ++k) {
-        u32 rec    = QmetFollow(bytes, recs + 4 * k);
-        u32 layers = QmetWord(bytes, rec + 4);
-        u32 opAt   = layers ? QmetFollow(bytes, rec + 8) : 0;
-        u32 flagAt = layers ? QmetFollow(bytes, rec + 20) : 0;
+        u32 rec     = QmetFollow(bytes, recs + 4 * k);
+        u32 layers  = QmetWord(bytes, rec + 4);
+        u32 opAt    = layers ? QmetFollow(bytes, rec + 8) : 0;
+        u32 flagAt  = layers ? QmetFollow(bytes, rec + 20) : 0;
+        u32 arrayAt = layers ? QmetFollow(bytes, rec + 24) : 0;
         for (u32 i = 0; i < layers; ++i) {
+            // Below the three special indices a texture array index names
+            // nothing the material side can bind.
+            const i32 texArray = (i32)QmetWord(bytes, arrayAt + 4 * i);
+            if (texArray < QMET_TEX_ARRAY_LOWEST) {
+                LogPrint(LOG_ERROR, "ModelEffects: layer %u of effect 0x%x has texture array index %d", i,
+                         QmetWord(bytes, QmetFollow(bytes, QMET_KEYS) + 4 * k), texArray);
+                return false;
+            }
             u32 o = opAt + 4 * i, f = flagAt + 4 * i;
             if (c.structure.Get(o) || c.structure.Get(f) || flags.Get(o))
                 return false;
@@ -375,7 +365,8 @@ void ModelEffectTableClear (u32 index) {
 bool ModelEffectsInitialize (u32 index, const wchar_t * path) {
     ModelEffectTableClear(index);
     ModelEffectTable * table = ModelEffectTableGet(index);
-    if (!ModelEffectsRead(path, &table->bytes) || !ModelEffectsFixup(table->bytes.Data(), table->bytes.Count())) {
+    const u8 * loaded = nullptr;
+    if (!QmetLoad(path, &table->bytes, &loaded) || !ModelEffectsFixup(table->bytes.Data(), table->bytes.Count())) {
         wchar_t * name = FileDisplayName(path ? path : L"");
         LogPrint(LOG_ERROR, "ModelEffectsInitialize() failed on file '%S'", name);
         MemFree(name);
@@ -383,7 +374,7 @@ bool ModelEffectsInitialize (u32 index, const wchar_t * path) {
         table->table = nullptr;
         return false;
     }
-    table->table = table->bytes.Data();
+    table->table = loaded;
 
     wchar_t root[MODEL_PATH_CHARS];
     if (OsGetEnvironment(L"ArtRoot", root, arrsize(root)) && root[0])

@@ -52,10 +52,7 @@ struct ModelEffectEntry {
     const u32 *  constValue;
 };
 
-// Appends the whole file to bytes; false (and nothing appended that stays
-// valid) when it cannot be opened, has 12 bytes or fewer, is no QMET file of
-// version 1 or its word at 8 lies outside it.
-bool ModelEffectsRead (const wchar_t * fileName, TArray<u8> * bytes);
+// The file itself is read by QmetLoad (Engine/Model/Qmet).
 // Checks every offset, count, record, entry and name of the table against
 // its bytes and then translates operations and layer flags in place. False,
 // with nothing written, for a table that does not hold together.
