@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Engine/Gr/GrFvf.h"
+#include "Engine/Model/ModelFileInt.h"
 #include "Engine/Model/ModelHeaderInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "ModelChunkWriter.h"
@@ -333,6 +334,16 @@ inline bool WriteHeader (const ModelGeomData & g, Cw::Header * h) {
 // false when the records hold something the file form cannot say.
 inline bool Write (const ModelSkelData & skel, const ModelGeomData & geom, const std::vector<Mw::Chunk> & extra,
                    std::string * bytes, std::vector<Written> * anims) {
+    // The loader drops the impostor of a model that shows little or whose
+    // cylinder has next to no height: a flag it would drop cannot be written.
+    if (skel.m_skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTOR) {
+        u64 indices = 0;
+        for (u32 i = 0; i < geom.m_meshPartCount; ++i)
+            indices += geom.m_meshParts[i].indexCounts[2];
+        const Vec3 & cylinder = skel.m_bounds[0];
+        if ((indices < 300 && geom.m_meshPartCount < 2) || !(fabsf(cylinder.y - cylinder.z) >= 2.0f))
+            return false;
+    }
     Cw::Skeleton s;
     Cw::Header   h;
     if (!WriteSkeleton(skel, &s, anims) || !WriteHeader(geom, &h))
