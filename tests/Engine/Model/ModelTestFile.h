@@ -412,9 +412,10 @@ inline u32 ReadFakeMs () {
 class Fixture : public GrTestContext::Fixture {
 protected:
     void SetUp () override {
-        // The test's model files go to a scratch folder it works in.
+        // The test's model files go to a scratch folder it works in, one per
+        // process: a death test's child runs the set-up again beside its parent.
         m_workFolder    = TestCurrentFolder();
-        m_scratchFolder = TestScratchFolder(L"ModelFiles");
+        m_scratchFolder = TestScratchFolder((L"ModelFiles" + std::to_wstring(GetCurrentProcessId())).c_str());
         SetCurrentDirectoryW(m_scratchFolder.c_str());
         GrTestContext::Fixture::SetUp();
         GrDeviceResetForTest();
@@ -447,7 +448,15 @@ protected:
         GrDeviceResetForTest();
         GrTestContext::Fixture::TearDown();
         SetCurrentDirectoryW(m_workFolder.c_str());
-        TestRemoveTree(m_scratchFolder);
+        // With those of the death tests' children, which end before their tear-down.
+        WIN32_FIND_DATAW data;
+        HANDLE           find = FindFirstFileW((m_workFolder + L"\\ModelFiles*").c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) {
+            do
+                TestRemoveTree(m_workFolder + L"\\" + data.cFileName);
+            while (FindNextFileW(find, &data));
+            FindClose(find);
+        }
     }
 
     File & Serve (File & file) {
