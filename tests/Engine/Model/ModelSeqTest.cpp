@@ -19,6 +19,8 @@ protected:
         m_file.lineageNames.push_back(L"Lineage.mdl");
         m_file.lineageDeformers.push_back(ModelDeformerTable { 1, m_lineageRec });
         Serve(m_file);
+        // Read by the loader: the lineage member is an animation file beside it.
+        ASSERT_TRUE(m_file.OnDisk());
         m_model = Create(L"Seq.mdl");
         ASSERT_TRUE(ModelIsReady(m_model));
         m_obj = Obj(m_model);
@@ -191,6 +193,7 @@ protected:
         m_extras[1] = ModelSeqExtra { 0.75f, 0, 2, m_keys };
         m_file.skel.m_seqExtras = m_extras;
         Serve(m_file);
+        ASSERT_TRUE(m_file.OnDisk());
         m_model = Create(L"Play.mdl");
         ASSERT_TRUE(ModelIsReady(m_model));
         m_obj = Obj(m_model);

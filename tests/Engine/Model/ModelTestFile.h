@@ -285,7 +285,8 @@ struct File {
         Withdraw();
         std::string                             bytes;
         std::vector<ModelTestFileBytes::Written> anims;
-        if (recordsOnly || !ModelTestFileBytes::Write(skel, geom, extraChunks, &bytes, &anims)) {
+        recordsRead = !recordsOnly && ModelTestFileBytes::Write(skel, geom, extraChunks, &bytes, &anims);
+        if (!recordsRead) {
             ModelFileSetMemoryForTest(name.c_str(), &skel, &geom);
             // The further chunks still make the file on disk.
             if (extraChunks.empty())
@@ -301,6 +302,7 @@ struct File {
                 if (out)
                     HandleClose(out);
                 ModelFileSetMemoryForTest(name.c_str(), &skel, &geom);
+                recordsRead = false;
                 return;
             }
             EXPECT_TRUE(FileWrite(out, bytes.data(), (unsigned)bytes.size()));
@@ -328,14 +330,16 @@ struct File {
             else
                 DeleteFileW(w.c_str());
         written.clear();
+        recordsRead = false;
     }
     // Chunks the file carries beside those of the records (collision, nodes...).
     std::vector<ModelFileWriter::Chunk> extraChunks;
     // Served as records: for the checks of the validation pass, which a
     // file's parse would refuse before it (with its own code).
     bool recordsOnly = false;
-    // Whether the loader reads this file from disk.
-    bool OnDisk () const { return !written.empty(); }
+    // Whether the loader reads the records from the written file.
+    bool OnDisk () const { return recordsRead; }
+    bool recordsRead = false;
     std::vector<std::wstring> written;
 };
 
