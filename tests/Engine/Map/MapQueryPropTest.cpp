@@ -14,7 +14,8 @@ using namespace PrLayerFixture;
 
 // Four props drawn once, 300 units apart eastward, their models' file flags
 // 0x190, 0x90, 0x80 and 0; the first has a collision layer. The map over
-// them has flat ground and path planes 1 to 4 on the props' first layers.
+// them has flat ground and path planes 1 to 4 on the props' first layers,
+// and plane 5 on a prop that is not there.
 class MapQueryPropTest : public Fixture {
 protected:
     static constexpr u32 kProps = 4;
@@ -43,9 +44,11 @@ protected:
         PrDestroy(m_map->props);
         m_map->props = m_props;     // the map owns the fixture's layer now
         TestGroundAndBridge paths = TestMakeGroundAndBridge();
+        // Plane 5 names a prop this map's props lack: the path chunk and the
+        // props chunk come from the file and need not agree.
         paths.desc.maps  = { paths.ground.map, paths.bridge.map, paths.bridge.map, paths.bridge.map,
-                             paths.bridge.map };
-        paths.desc.props = { 0, 0, 1, 2, 3 };
+                             paths.bridge.map, paths.bridge.map };
+        paths.desc.props = { 0, 0, 1, 2, 3, 9 };
         PathDestroy(m_map->path);
         m_map->path = TestPathBuild(paths.desc);
         PropSet(PROP_SLOT_MAP, m_map);
@@ -126,6 +129,7 @@ TEST_F(MapQueryPropTest, SurfaceCodesComeFromThePlanesPropModel) {
         { 2, 40 },   // 0x10 over 0x80
         { 3, 12 },
         { 4, 0 },
+        { 5, 0 },    // a prop the props layer lacks
         { 99, 0 },   // a plane the path layer lacks
     };
     for (const auto & c : cases)
@@ -157,6 +161,8 @@ TEST_F(MapQueryPropTest, OnAPropsPlaneTheHigherOfDeckAndGroundCounts) {
     float altitude = 5;
     EXPECT_FALSE(MapQueryAltitude(MapPoint{ Where(1).x, p.y, 2, 0 }, 0, &altitude, nullptr));
     EXPECT_EQ(MapQueryAltitudeOf(MapPoint{ Where(1).x, p.y, 2, 0 }, 0), 0.0f);
+    // A plane on a prop the props lack has none either.
+    EXPECT_FALSE(MapQueryAltitude(MapPoint{ p.x, p.y, 5, 0 }, 0, &altitude, nullptr));
     // Without an altitude wanted, the terrain's answer.
     EXPECT_TRUE(MapQueryAltitude(MapPoint{ Where(1).x, p.y, 2, 0 }, 0, nullptr, nullptr));
 }
