@@ -177,10 +177,6 @@ bool  MapPathIsValid ();
 // Shows or hides the path debug model (ARGB colour).
 void  MapPathGetStats (u32 color);
 
-// The ground altitude (negated z) under a position; 0 when unknown.
-// LEAST STAND-IN: the terrain's altitude on every plane (MapAltitudeLeast.cpp).
-float MapQueryAltitudeOf (const MapPoint & position, float zHint);
-
 //============================================================================
 // Water surface: what the environment hands it each frame
 //============================================================================
@@ -258,3 +254,69 @@ enum : u32 {
 // ends of each portal edge, as a pair, to portalPoints.
 void MapCollisionAppendSegments (const MapCollision * collision, TArray<PathPoint> * points,
                                  TArray<Vec2> * portalPoints);
+
+//============================================================================
+// Map queries and layer access: what the game, the agent view and the HUD
+// ask of the current map (required unless said otherwise). Altitudes are
+// heights: the negated z of the ground.
+//============================================================================
+typedef void (*PrEffectProc)(HGrTexture texture, u32 key, u32 slot2);
+
+// The height under a position, from the PathEngine mesh when the map has
+// one, else from the terrain (a point off the map rectangle is logged and
+// moved inside it) and, on a prop's plane, the higher of the terrain and
+// that prop layer. altitude and normal are optional.
+bool  MapQueryAltitude (const MapPoint & position, float zHint, float * altitude, Vec3 * normal);
+// MapQueryAltitude's height; 0 when it failed.
+float MapQueryAltitudeOf (const MapPoint & position, float zHint);
+// The terrain's height alone; 0 off the terrain.
+float MapQueryTerrainAltitude (const Vec2 & point, float zHint);
+// The ground's up normal over a circle; (0, 0, -1) on a prop's plane.
+void  MapQueryGeometry (const MapPoint & position, float radius, Vec3 * normal);
+// The surface code of the ground or prop under a position (footsteps and
+// effects): 28, 40, 12 or 0 from a prop model's file flags, the terrain
+// tile's code (4 by default) on the ground, 0 off the terrain.
+u32   MapQuerySurface (const MapPoint & position);
+
+// The first hit of start + t delta (t up to 25000) on a drawn prop or the
+// terrain, the nearer winning; plane 0 for the terrain. False: point
+// (0, 0, 0) and plane 0.
+bool  MapQueryIntersect (const Vec3 & start, const Vec3 & delta, Vec3 * point, u32 * plane);
+// The terrain alone, over start + s (end - start), s up to *param on entry.
+bool  MapQueryTerrainIntersect (const Vec3 & start, const Vec3 & end, float * param);
+// Whether the segment meets the terrain (camera and projectile rays).
+bool  MapQueryLine (const Vec3 & start, const Vec3 & end);
+// The nearest prop whose bounds and drawn models meet the ray (a unit
+// direction from start) within *dist, which is lowered to the hit.
+bool  MapPropPick (const Vec3 & start, const Vec3 & direction, float * dist, u32 * index);
+// Whether the line of sight from start to end is blocked; flags are the
+// sight classes, and with MAP_SIGHT_TERRAIN the terrain blocks too. *param
+// (optional) becomes the fraction of the first contact. Equal ends are
+// never blocked.
+#define MAP_SIGHT_TERRAIN 0x10u
+bool  MapQuerySight (const Vec3 & start, const Vec3 & end, u32 flags, float * param, float radius);
+void  MapSightSetEnabled (u32 placementId, u32 state);
+
+// Props by id; an unknown id is ignored.
+void            MapPropSetState (u32 propId, u32 state);
+void            MapPropPlayAnimation (u32 propId, u32 animation, u32 flags);
+void            MapPropSetTransform (u32 propId, const float values[5]);
+void            MapPropSetEffect (u32 propId, u32 key, PrEffectProc callback);
+// Opens (nonzero) or blocks the path map of a prop's layer; ignored for an
+// unknown id or a layer without a path map.
+void            MapPropSetBlocking (u32 propId, u32 layer, u32 open);
+void            MapPropCycleVisMode ();
+// Null until the prop was drawn, and for an index past the props.
+const wchar_t * MapPropGetName (u32 index);
+
+// The environment.
+void  MapEnvFade (unsigned fromTag, unsigned toTag, float seconds);
+// textures: one per firework group (4).
+void  MapEnvFireworksStart (const wchar_t * const textures[4], const wchar_t * skyTexture, const wchar_t * sound,
+                            i32 palette);
+void  MapEnvFireworksStop ();
+void  MapEnvSetLightZone (unsigned zone);
+u32   MapEnvGetFlag ();
+// type 0: the light in force; 1: the map's global light (five words each).
+void  MapEnvGetShadowParams (unsigned type, u32 out[5]);
+float MapWaterGetLevel ();

@@ -53,3 +53,12 @@ u32    EnvGetReflectFlags (const Environment * environment);
 u32    EnvGetWaterKind (const Environment * environment);
 u32    EnvGetWaterVisible (const Environment * environment);
 float  EnvGetWindSway (const Environment * environment);
+
+//============================================================================
+// Fireworks, started and stopped by the map's facade
+//============================================================================
+// One texture per firework group (4); the night lasts until the stop. A
+// second start while they burn does nothing.
+void EnvFireworksStart (Environment * env, const wchar_t * const textures[4], const wchar_t * skyTexture,
+                        const wchar_t * sound, i32 palette);
+void EnvFireworksStop (Environment * env);

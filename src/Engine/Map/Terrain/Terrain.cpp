@@ -386,3 +386,27 @@ bool TrnQueryGeoRect (TrnTerrain * terrain, const Vec2 corners[4], HGrGeoset * g
     const bool any = GeoWindow(terrain, x0, y0, x1, y1, &w);
     return GeoBuild(terrain, any, w, geoset, checksum);
 }
+
+//============================================================================
+// Cells and tiles of the map's surface query
+//============================================================================
+bool TrnQueryCoord (TrnTerrain * terrain, const Vec2 & point, Coord2u * cell) {
+    ASSERT_TEXT(terrain, "terrain");
+    ASSERT_TEXT(cell, "cell");
+    // The cell of a vertex reaches half a cell each way, as TrnQueryAlt's.
+    const float fx   = point.x - terrain->x0;
+    const float fy   = terrain->y1 - point.y;
+    const float half = TRN_CELL_UNITS * 0.5f;
+    if (!(fx > -half && fx < TRN_CELL_UNITS * (float)terrain->dims.x + half && fy > -half &&
+          fy < TRN_CELL_UNITS * (float)terrain->dims.y + half))
+        return false;
+    *cell = Coord2u{ MathRoundPos(fx / TRN_CELL_UNITS), MathRoundPos(fy / TRN_CELL_UNITS) };
+    return true;
+}
+
+u32 TrnMapGetTileAt (TrnTerrain * terrain, const Coord2u & cell) {
+    ASSERT_TEXT(terrain, "terrain");
+    ASSERT_TEXT(cell.x <= terrain->dims.x && cell.y <= terrain->dims.y, "cell within the vertex grid");
+    const u8 index = *TileGridCell(&terrain->tileIndex, cell.x, cell.y);
+    return index < terrain->tileIds.Count() ? terrain->tileIds[index] : 0;
+}

@@ -92,3 +92,26 @@ void TrnSetHeightsForTest (const Vec2 & origin, const Coord2u & dims, const floa
 // Terrain() refuses every chunk while set, as it would a damaged one.
 void TrnFailForTest (bool fail);
 void TrnClearForTest ();
+
+//============================================================================
+// Ray, cell and surface queries of the map's facade (TrnQueryLeast.cpp)
+//============================================================================
+// LEAST STAND-IN: the rays march over the vertex heights TrnQueryAlt answers
+// (ground z = -altitude) and refine the first crossing by halving; the
+// ground's normal is taken from the heights around the circle.
+//
+// The segment start + s (end - start), s in [0, *param]: true when it
+// enters the ground, *param then the s of the first crossing (0 when start
+// is already below it). Points off the terrain have no ground.
+bool TrnQueryInt (TrnTerrain * terrain, const Vec3 & start, const Vec3 & end, float * param);
+// The first crossing along the segment, as TrnQueryInt.
+bool TrnQueryIntFirst (TrnTerrain * terrain, const Vec3 & start, const Vec3 & end, float * param);
+// True when the segment from start to end meets the ground.
+bool TrnQueryLine (TrnTerrain * terrain, const Vec3 & start, const Vec3 & end);
+// The vertex whose cell holds the point (Terrain.cpp); false off the terrain.
+bool TrnQueryCoord (TrnTerrain * terrain, const Vec2 & point, Coord2u * cell);
+// The tile word of a cell TrnQueryCoord gave.
+u32  TrnMapGetTileAt (TrnTerrain * terrain, const Coord2u & cell);
+// The ground's up normal over the circle (z grows downwards: flat ground
+// gives (0, 0, -1)); false when the centre is off the terrain.
+bool TrnQueryGeoCircle (TrnTerrain * terrain, float x, float y, float radius, Vec3 * normal);
