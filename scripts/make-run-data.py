@@ -9,12 +9,15 @@
         manifest, two of them with dependencies of their own. The build and
         the manifest are read from the client's sources, so the servers
         announce the client's own build (no executable update runs) and the
-        set covers exactly what the start-up download asks for. With
+        set covers exactly what the start-up download asks for. The first
+        manifest entry also brings the demo map and its prop models
+        (scripts/mapdemo, written by its generator), which the download
+        bloats on arrival. With
         --snapshot, also writes an empty read-only snapshot archive there:
         while one is open the client is never in install mode.
     make-run-data.py check ARCHIVE DATA_DIR
-        exits 0 when the data archive holds every file of the set, else 1
-        with the missing file ids.
+        exits 0 when the data archive holds every file of the set and the
+        demo map's Bloated form beside it, else 1 with what is missing.
 
 Archive bytes (all little-endian): a 32-byte header {magic "3QX\\x1a",
 header size, block size 512, CRC-32 of bytes 0..11, u64 MFT offset, u32 MFT
@@ -41,6 +44,10 @@ DEPENDENCY_BASES = (0x30000, 0x30001)
 # start-up benchmark measures the transfer more than the connection.
 SIZES = (256 * 1024, 1024 * 1024, 64 * 1024, 2048 * 1024, 512 * 1024, 1536 * 1024 + 37)
 DEPENDENCY_SIZES = (384 * 1024, 700 * 1024 + 5)
+# The demo map and its models by base id, the models first: the map's bloat
+# reads them. The map names them by the archive paths of their file ids.
+MAP_STREAM_BLOATED = 1
+DEMO_FILES = ((0x30101, "demo-bridge.bin"), (0x30102, "demo-box.bin"), (0x30100, "demo-map.bin"))
 
 BLOCK = 512
 MAGIC = b"3QX\x1a"
@@ -83,9 +90,23 @@ def placeholder(base, size):
     return bytes(out[:size])
 
 
-def data_set(bases):
+def read_demo(root):
+    demo = []
+    for base, name in DEMO_FILES:
+        path = os.path.join(root, "scripts", "mapdemo", name)
+        try:
+            with open(path, "rb") as f:
+                demo.append((base, f.read()))
+        except OSError as error:
+            fail("cannot read %s (%s)" % (path, error))
+    return demo
+
+
+def data_set(bases, demo=()):
     """{file id: bytes} and the table's file id."""
     dependencies = {}
+    if demo:
+        dependencies[bases[0]] = [base for base, _ in demo]
     if len(bases) > 1:
         dependencies[bases[1]] = [DEPENDENCY_BASES[0]]
     if len(bases) > 3:
@@ -97,6 +118,9 @@ def data_set(bases):
     for base, size in sized:
         files[base + FILE_ID_OFFSET] = placeholder(base, size)
         words += [base + FILE_ID_OFFSET, base] + dependencies.get(base, []) + [0]
+    for base, data in demo:
+        files[base + FILE_ID_OFFSET] = data
+        words += [base + FILE_ID_OFFSET, base, 0]
     table = TABLE_BASE + FILE_ID_OFFSET
     files[table] = struct.pack("<%dI" % len(words), *words)
     return files, table
@@ -127,8 +151,9 @@ def empty_archive():
     return data + bytes(-len(data) % BLOCK)
 
 
-def archive_files(path):
-    """The file ids of an archive's directory whose entries are used first streams."""
+def archive_files(path, streams=None):
+    """The file ids of an archive's directory whose entries are used first streams;
+    streams, when given, gets each one's set of stream numbers."""
     with open(path, "rb") as f:
         data = f.read()
     if len(data) < 32 or data[:4] != MAGIC:
@@ -158,6 +183,17 @@ def archive_files(path):
         file_id, index = struct.unpack_from("<II", directory, at)
         if file_id and FIRST_FILE_INDEX <= index < mft_size // ENTRY and entry(index)[3] & 3 == 3:
             found.add(file_id)
+            if streams is not None:
+                numbers = set()
+                # A chain longer than the MFT has a loop: stop there.
+                for _ in range(mft_size // ENTRY):
+                    if not FIRST_FILE_INDEX <= index < mft_size // ENTRY:
+                        break
+                    numbers.add(entry(index)[4])
+                    index = entry(index)[5]
+                    if not index:
+                        break
+                streams[file_id] = numbers
     return found
 
 
@@ -180,7 +216,7 @@ def main(args):
         elif rest:
             fail("unknown arguments %s" % " ".join(rest))
         build, bases = read_sources(root)
-        files, table = data_set(bases)
+        files, table = data_set(bases, read_demo(root))
         os.makedirs(folder, exist_ok=True)
         for name in os.listdir(folder):
             if name.endswith(".bin"):
@@ -192,14 +228,21 @@ def main(args):
             write_file(snapshot, empty_archive())
         return 0
     if len(args) == 3 and args[0] == "check":
+        streams = {}
         try:
-            stored = archive_files(args[1])
+            stored = archive_files(args[1], streams)
         except (OSError, ValueError, struct.error) as error:
             print("make-run-data: %s is no readable archive (%s)" % (args[1], error), file=sys.stderr)
             return 1
         missing = sorted(load_set(args[2]) - stored)
         if missing:
             print("make-run-data: %s lacks %s" % (args[1], " ".join("%#x" % m for m in missing)), file=sys.stderr)
+            return 1
+        # The download bloats a map on arrival: its Bloated form is stream 1.
+        demo_map = DEMO_FILES[-1][0] + FILE_ID_OFFSET
+        if demo_map in stored and MAP_STREAM_BLOATED not in streams.get(demo_map, ()):
+            print("make-run-data: %s holds the demo map %#x but not its Bloated form" % (args[1], demo_map),
+                  file=sys.stderr)
             return 1
         return 0
     print(__doc__, file=sys.stderr)
