@@ -109,6 +109,9 @@ void DnBloatExpand (u32 fileId, unsigned bytes, const void * data, bool * failed
         *failed = true;
         return;
     }
+    // A map takes long to bloat; the log says which one arrived so.
+    if (kind == DN_KIND_MAP)
+        LogPrint(LOG_DEBUG, "Map %#x bloated on arrival", fileId);
     // An expansion normally keeps the received bytes as its head; one that
     // does not is kept all the same, but worth knowing about.
     if (newData->Count() && (newData->Count() < bytes || memcmp(newData->Data(), data, bytes) != 0))

@@ -295,3 +295,23 @@ TEST(DnBloatTest, TexturesAreExpandedIntoTheirMipChain) {
     EXPECT_EQ(slice, nullptr);
     EXPECT_EQ(log.Count(L"Texture file refused"), 1);
 }
+
+namespace {
+
+// A map that bloats on arrival says so once; one that fails says nothing here
+// (the map's own bloat logs why).
+TEST_F(DnBloatSeamTest, AMapBloatedOnArrivalIsLogged) {
+    const std::string map = BloatRiff(3);
+    for (int result : { 1, 0 }) {
+        SCOPED_TRACE(result);
+        s_bloatSeam.result = result;
+        CTestLogCapture log;
+        TArray<u8>      newData;
+        bool            failed = false;
+        DnBloatExpand(0x30100, (unsigned)map.size(), map.data(), &failed, &newData, nullptr);
+        EXPECT_EQ(failed, result == 0);
+        EXPECT_EQ(log.Count(L"Map 0x30100 bloated on arrival"), result);
+    }
+}
+
+} // namespace
