@@ -1,5 +1,6 @@
 // Dx9ShaderProgramTest: materials made from their own pixel and vertex programs, drawn through the graphics core on the real Direct3D 9 device.
 #include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrForTest.h"
@@ -10,6 +11,9 @@
 #include "Engine/Gr/GrProgram.h"
 #include "Engine/Gr/GrRender.h"
 #include "Engine/Gr/GrStage.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/GrTestContext.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
@@ -21,8 +25,8 @@
 namespace Dx9ShaderProgramTest {
 
 // Shader model 1.1 tokens, written out by hand.
-enum : u32 { R = 0, V = 1, C = 2, RAST = 4, ATTR = 5, OT = 6 };
-enum : u32 { MOV = 1, ADD = 2, MAD = 4, MUL = 5, DP4 = 9, DCL = 0x1F, END = 0xFFFF };
+enum : u32 { R = 0, V = 1, C = 2, T = 3, RAST = 4, ATTR = 5, OT = 6 };
+enum : u32 { MOV = 1, ADD = 2, MAD = 4, MUL = 5, DP4 = 9, DCL = 0x1F, TEX = 0x42, END = 0xFFFF };
 static u32 Dst (u32 file, u32 reg, u32 mask = 0xF) {
     return 0x80000000 | file << 28 | mask << 16 | reg;
 }
@@ -88,11 +92,10 @@ protected:
         return p;
     }
 
-    HGrMaterial Material (HGrMaterialProgram pixel, HGrMaterialProgram vertex) {
-        const unsigned count[1] = {0};
-        const HGrTexture none[1] = {nullptr};
+    HGrMaterial Material (HGrMaterialProgram pixel, HGrMaterialProgram vertex, HGrTexture texture = nullptr) {
+        const unsigned count[1] = {texture ? 1u : 0u};
         const i32        blend[1] = {GR_TEXOP_LOAD};
-        HGrMaterial m = GrMaterialCreateWithProgram(1, &pixel, &vertex, count, none, nullptr, nullptr, nullptr, blend,
+        HGrMaterial m = GrMaterialCreateWithProgram(1, &pixel, &vertex, count, &texture, nullptr, nullptr, nullptr, blend,
                                                     0, 0);
         m_handles.push_back(m);
         return m;
@@ -211,6 +214,44 @@ TEST_F(Dx9ShaderProgram, ProgramsThatCannotBeBoundAreRefused) {
     };
     for (const Case & c : cases)
         EXPECT_FALSE(GrDeviceValidateMaterial(nullptr, Material(c.pixel, c.vertex))) << c.what;
+}
+
+// A 4 x 4 texture whose texels tell their column and row: red 30 + 60
+// column, green 30 + 60 row, blue 0x40.
+static u32 Texel (u32 column, u32 row) {
+    return 0xFF000040 | (30 + 60 * column) << 16 | (30 + 60 * row) << 8;
+}
+
+// A vertex program that writes the w of a texture coordinate has the
+// coordinate divided by it: (1.125, 1.875) / 3 = (0.375, 0.625), the centre
+// of the texel in column 1, row 2. Undivided, the lookup would wrap to
+// (0.125, 0.875), column 0, row 3.
+TEST_F(Dx9ShaderProgram, ATextureCoordinateWithItsWIsDividedByIt) {
+    Coord2u dims  = {4, 4};
+    void ** block = ImgMemAllocFormat(GR_FORMAT_ARGB8888, dims, 1, nullptr);
+    for (u32 row = 0; row < 4; ++row)
+        for (u32 column = 0; column < 4; ++column)
+            ((u32 *)block[0])[4 * row + column] = Texel(column, row);
+    HGrTexture texture = GrTextureCreate(block, GR_FORMAT_ARGB8888, dims, 1, 0);
+    MemFree(block);
+    m_handles.push_back(texture);
+
+    const char * const vsNames[] = {"grWorldViewProjT0", "grWorldViewProjT1", "grWorldViewProjT2",
+                                    "grWorldViewProjT3", "progCoord"};
+    std::vector<u32> vs = {0xFFFE0101, DCL, 0x80000000, Dst(V, 0)};
+    for (u32 i = 0; i < 4; ++i)
+        vs.insert(vs.end(), {DP4, Dst(RAST, 0, 1u << i), Src(V, 0), Src(C, i)});
+    vs.insert(vs.end(), {MOV, Dst(OT, 0, 0xB), Src(C, 4), END});
+    const std::vector<u32> ps = {0xFFFF0101, TEX, Dst(T, 0), MOV, Dst(R, 0), Src(T, 0), END};
+    HGrMaterial material = Material(Program(0, ps, 0, nullptr), Program(1, vs, 5, vsNames), texture);
+    ASSERT_TRUE(GrDeviceValidateMaterial(nullptr, material));
+    const float coord[4] = {1.125f, 1.875f, 0.0f, 3.0f};
+    GrDeviceSetConstant(nullptr, GrMatConstRegister("progCoord"), coord);
+
+    std::vector<u32> frame = Draw(material);
+    const u32 want = Texel(1, 2) & 0xFFFFFF, got = PixelAt(frame, Vec3{0, 0, 0});
+    for (u32 shift : {0u, 8u, 16u})
+        EXPECT_NEAR((int)((want >> shift) & 0xFF), (int)((got >> shift) & 0xFF), 3) << std::hex << got;
 }
 
 } // namespace Dx9ShaderProgramTest
