@@ -2,7 +2,13 @@
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Time.h"
+#include "../../Map/MapWaterImages.h"
+#include "Dx9TestDevice.h"
+#include "Engine/Gr/Dx9/Dx9ForTest.h"
+#include "Engine/Gr/Dx9/Dx9ShaderCache.h"
 #include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrShader.h"
 #include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
@@ -252,6 +258,102 @@ TEST_F(Dx9ShaderProgram, ATextureCoordinateWithItsWIsDividedByIt) {
     const u32 want = Texel(1, 2) & 0xFFFFFF, got = PixelAt(frame, Vec3{0, 0, 0});
     for (u32 shift : {0u, 8u, 16u})
         EXPECT_NEAR((int)((want >> shift) & 0xFF), (int)((got >> shift) & 0xFF), 3) << std::hex << got;
+}
+
+//============================================================================
+// The water's passes, compiled against a real device
+//============================================================================
+static DdiResult ProgramCoreAnswer (u32, u32, const void *) {
+    return DDI_OK;
+}
+
+// The water's own programs on a null core device and a real Direct3D 9 device, so that the compiled passes
+// can be read.
+class ProgramFixture : public GrTestContext::Fixture {
+protected:
+    void SetUp () override {
+        Fixture::SetUp();
+        GrDeviceResetForTest();
+        GrSetDispatchForTest(ProgramCoreAnswer);
+        m_core = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+        ASSERT_NE(nullptr, m_core);
+        GrDeviceSetMode(m_core, GR_MODE_WINDOWED);
+        m_dev = new Dx9TestDevice();
+        ASSERT_TRUE(m_dev->Ok());
+        m_ctx                     = m_dev->Context();
+        m_ctx->deviceIndex        = GrDeviceLookup(m_core)->m_id;
+        m_ctx->info.textureStages = 7;
+        m_ctx->shaderCache        = Dx9ShaderCacheCreate(m_ctx->device, {m_ctx->upcalls, m_ctx->deviceIndex});
+    }
+    void TearDown () override {
+        delete m_shader;
+        if (m_ctx && m_ctx->shaderCache)
+            Dx9ShaderCacheFree(m_ctx->shaderCache);
+        if (m_ctx)
+            m_ctx->shaderCache = nullptr;
+        if (m_coreShader)
+            IGrShaderRelease(m_coreShader);
+        for (HGrMaterialProgram p : m_programs)
+            HandleClose(p);
+        delete m_dev;
+        if (m_core)
+            HandleClose(m_core);
+        GrDeviceResetForTest();
+        GrSetDispatchForTest(nullptr);
+        Fixture::TearDown();
+    }
+
+    CIGrMaterialProgram * Water (u32 which) {
+        const std::string              bytes = MapWaterPrograms()[which];
+        const std::vector<std::string> names = MapWaterProgramConstants(which);
+        std::vector<const char *>      ptrs;
+        for (const std::string & n : names)
+            ptrs.push_back(n.c_str());
+        HGrMaterialProgram p = GrMaterialProgramCreate(which % 2, (u32)bytes.size(), bytes.data(), (u32)ptrs.size(),
+                                                       ptrs.data());
+        m_programs.push_back(p);
+        return IGrMaterialProgramFromHandle(p);
+    }
+
+    HGrDevice                        m_core       = nullptr;
+    Dx9TestDevice *                  m_dev        = nullptr;
+    DxContext *                      m_ctx        = nullptr;
+    CIGrShader *                     m_coreShader = nullptr;
+    CDx9Shader *                     m_shader     = nullptr;
+    std::vector<HGrMaterialProgram>  m_programs;
+};
+
+// The water's two passes: perturbation (bump, slot 2), reflection (slot 1),
+// fresnel (no transform), pattern (slot 0); then perturbation, specular
+// (slot 3), fresnel. The programs' bump lookup reads the matrix of the
+// stage it displaces, so the bump mark goes to the stage after the bump
+// texture; the vertex programs write the reflection coordinate's w, so that
+// stage's coordinates are divided.
+TEST_F(ProgramFixture, TheWaterPassesMoveTheBumpMatrixAndDivideTheReflection) {
+    const u32 T = GR_TEXFLAG_TRANSFORM, B = GR_TEXFLAG_TRANSFORM | GR_TEXFLAG_BUMP;
+    const unsigned        count[2]     = {4, 3};
+    const i32             blend[2]     = {GR_TEXOP_BLEND, GR_TEXOP_ADD};
+    const u32             flags[7]     = {B, T, 0, T, B, T, 0};
+    const i32             transform[7] = {2, 1, -1, 0, 2, 3, -1};
+    // The programs in the order the water keeps them: pixel 1, vertex 1, pixel 2, vertex 2.
+    CIGrMaterialProgram * pixel[2]     = {Water(0), Water(2)};
+    CIGrMaterialProgram * vertex[2]    = {Water(1), Water(3)};
+    m_coreShader = IGrShaderCreateWithProgram(0, 0, 2, count, blend, pixel, vertex, flags, nullptr, transform);
+    ASSERT_TRUE(m_coreShader);
+    const u32 id = IGrShaderGetId(m_coreShader);
+    ASSERT_TRUE(Dx9ShaderIsProgram(m_ctx, id));
+    m_shader = Dx9ShaderProgramCreate(m_ctx, id);
+    ASSERT_TRUE(m_shader->IsReady());
+    ASSERT_EQ(2u, m_shader->GetPassCount());
+
+    const std::vector<u32> want[2] = {{2, 1 | 0x100, 0xFFFFFFFF, 0}, {2, 3 | 0x100, 0xFFFFFFFF}};
+    for (u32 pass = 0; pass < 2; ++pass) {
+        u32         n     = 0;
+        const u32 * words = Dx9ShaderProgramGetTransformsForTest(m_shader, pass, &n);
+        ASSERT_TRUE(words);
+        EXPECT_EQ(want[pass], std::vector<u32>(words, words + n)) << pass;
+        EXPECT_EQ(0x2u, Dx9ShaderProgramGetProjectedForTest(m_shader, pass)) << pass;
+    }
 }
 
 } // namespace Dx9ShaderProgramTest
