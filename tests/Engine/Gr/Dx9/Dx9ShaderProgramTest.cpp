@@ -204,6 +204,23 @@ TEST_F(Dx9ShaderProgram, TheCameraConstantFollowsTheView) {
     EXPECT_NEAR(102, (int)(got & 0xFF), 3) << std::hex << got;
 }
 
+// A pixel program reads the fog colour and a named constant from its own
+// registers: (0x40, 0x80, 0xC0) x (0.5, 1, 0.25) = (32, 128, 48).
+TEST_F(Dx9ShaderProgram, APixelProgramReadsTheFogColourAndNamedConstants) {
+    const char * const     names[] = {"grFogColor", "progTint"};
+    const std::vector<u32> ps      = {0xFFFF0101, MUL, Dst(R, 0), Src(C, 0), Src(C, 1), END};
+    HGrMaterial material = Material(Program(0, ps, 2, names), Program(1, VsTokens(), 8, s_vsNames));
+    const float tint[4]  = {0.5f, 1.0f, 0.25f, 1.0f};
+    GrDeviceSetConstant(nullptr, GrMatConstRegister("progTint"), tint);
+    const u32 fog = 0xFF4080C0;
+    GrDeviceSetFog(nullptr, &fog, 40000.0f, 50000.0f);
+    std::vector<u32> frame = Draw(material);
+    u32 got = PixelAt(frame, Vec3{0, 0, 0});
+    EXPECT_NEAR(32, (int)((got >> 16) & 0xFF), 3) << std::hex << got;
+    EXPECT_NEAR(128, (int)((got >> 8) & 0xFF), 3) << std::hex << got;
+    EXPECT_NEAR(48, (int)(got & 0xFF), 3) << std::hex << got;
+}
+
 // Programs the back-end cannot take make a material the device refuses,
 // rather than one drawn with another material's shaders: rows of a matrix
 // out of their registers, and byte code of the wrong kind.
