@@ -87,7 +87,9 @@ inline std::vector<u32> MapWaterVertexTokens (u32 pass) {
 
 // ps_1_1, pass 1: t0 perturbation, t1 reflection displaced by it (texbem),
 // t2 fresnel, t3 pattern; c0 waterPattern, c1 waterAbsorption, c2
-// grFogColor, c3 grOne; v0.a the fog factor f. lerp(t, a, b) = a + t (b - a).
+// grFogColor, c3 grOne; v0.a the fog factor f, 1 where there is no fog.
+// lerp(t, a, b) = t a + (1 - t) b, the order of lrp's operands: an opaque
+// pattern shows the pattern, and f = 1 shows the water, not the fog.
 //   r0 = pattern x c0
 //   r1.rgb = reflection x c1, r1.a = fresnel.a x c1.a
 //   r1.rgb *= r1.a
@@ -104,9 +106,9 @@ inline std::vector<u32> MapWaterPixelTokens1 () {
             MUL, Dst(R, 1, XYZ), Src(T, 1), Src(C, 1),
             MUL | COISSUE, Dst(R, 1, W), Src(T, 2, SW), Src(C, 1, SW),
             MUL, Dst(R, 1, XYZ), Src(R, 1), Src(R, 1, SW),
-            LRP, Dst(R, 0, XYZ), Src(R, 0, SW), Src(R, 1), Src(R, 0),
+            LRP, Dst(R, 0, XYZ), Src(R, 0, SW), Src(R, 0), Src(R, 1),
             MUL | COISSUE, Dst(R, 0, W), Src(R, 0, SW, COMP), Src(R, 1, SW, COMP),
-            LRP, Dst(R, 0, XYZ), Src(V, 0, SW), Src(C, 2), Src(R, 0),
+            LRP, Dst(R, 0, XYZ), Src(V, 0, SW), Src(R, 0), Src(C, 2),
             MAD | COISSUE, Dst(R, 0, W), Src(R, 0, SW, NEG), Src(V, 0, SW), Src(C, 3),
             END};
 }
