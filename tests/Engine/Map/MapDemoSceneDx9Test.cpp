@@ -188,16 +188,12 @@ TEST_F(MapDemoSceneDx9Test, TheZenithShowsTheCloudLayerOverTheSkyRamp) {
     Probe("zenith", pixels[(kHeight / 2) * kWidth + kWidth / 2], zenith, 3);
 }
 
-// Not yet passing, kept so the gap is visible: on this device the water
-// takes its program technique and is visible, yet its model leaves the
-// clear colour below the horizon; and the sky's lowest rings show the ramp
-// unfogged.
-TEST_F(MapDemoSceneDx9Test, DISABLED_TheHorizonFogAndTheWaterShowTheirOwnColours) {
+// Looking north along the flat water: the horizon in the middle row.
+TEST_F(MapDemoSceneDx9Test, TheWaterShowsItsPatternUnfogged) {
     Build();
     std::vector<u32>  pixels;
     TArray<HGrModel> drawn;
 
-    // Looking north along the water: the horizon in the middle row.
     Frame(Vec3{0, 10000, -kEyeAltitude}, Vec3{0, 0, -1}, &pixels, &drawn);
     const u32 caps = GrDeviceGetMetric(nullptr, GR_METRIC_CAPS);
     if (MapWaterGetTechnique(m_water) != 3)
@@ -213,7 +209,16 @@ TEST_F(MapDemoSceneDx9Test, DISABLED_TheHorizonFogAndTheWaterShowTheirOwnColours
     Probe("water", pixels[(kHeight / 2 + 80) * kWidth + kWidth / 2], water, 3);
     // Looking along the flat water it stretches to the rim.
     Probe("near the rim", pixels[(kHeight / 2 + 4) * kWidth + kWidth / 2], water, 3);
+}
 
+// Not yet passing, kept so the gap shows: on this device the sky's lowest
+// rings draw the ramp unfogged (0x3050C0 at the probe), as if the colour
+// dome's fog factor never reached the device's fog.
+TEST_F(MapDemoSceneDx9Test, DISABLED_TheHorizonShowsTheFogColour) {
+    Build();
+    std::vector<u32>  pixels;
+    TArray<HGrModel> drawn;
+    Frame(Vec3{0, 10000, -kEyeAltitude}, Vec3{0, 0, -1}, &pixels, &drawn);
     const double haze   = 1.0 / ((kHazeByte / 255.0) * (kHazeByte / 255.0));
     const double factor = haze / 255.0;
     const double fog[3] = {(double)kFogBgr[2], (double)kFogBgr[1], (double)kFogBgr[0]};
