@@ -212,8 +212,9 @@ TEST_F(MapDemoSceneDx9Test, TheWaterShowsItsPatternUnfogged) {
 }
 
 // Not yet passing, kept so the gap shows: on this device the sky's lowest
-// rings draw the ramp unfogged (0x3050C0 at the probe), as if the colour
-// dome's fog factor never reached the device's fog.
+// rings draw the ramp unfogged (0x3050C0 at the probe). The device's fog
+// reaches no model of the scene: with the fog ending 100 units out the
+// cloud layer, a fixed-function model 3,000 units away, stays unfogged too.
 TEST_F(MapDemoSceneDx9Test, DISABLED_TheHorizonShowsTheFogColour) {
     Build();
     std::vector<u32>  pixels;
