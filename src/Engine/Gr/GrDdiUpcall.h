@@ -117,6 +117,18 @@ u32 ShaderIsBinary (const Context * context, u32 shaderId) {
     return proc ? proc(shaderId) : 0;
 }
 
+// A pixel (vertexFlag 0) or vertex program's bytes and constant names; false without the entry.
+template <class Context>
+bool GetProgram (const Context * context, u32 vertexFlag, u32 programId, u32 * size, const void ** bytes,
+                 u32 * constantCount, const char * const ** constantNames) {
+    typedef void (*Proc)(u32, u32 *, const void **, u32 *, const char * const **);
+    Proc proc = (Proc)Entry(context, vertexFlag ? GR_UPCALL_GET_VERTEX_PROGRAM : GR_UPCALL_GET_PIXEL_PROGRAM);
+    if (!proc)
+        return false;
+    proc(programId, size, bytes, constantCount, constantNames);
+    return true;
+}
+
 // A shader's chunk with the tag, null when it has none (or the entry is absent).
 template <class Context>
 const void * GetShaderStages (const Context * context, u32 shaderId, u32 tag, u32 * shaderFlags,

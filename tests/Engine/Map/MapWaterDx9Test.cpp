@@ -175,6 +175,52 @@ TEST_F(MapWaterDx9Test, FirstPassPixelProgram) {
     ps->Release();
 }
 
+// Worked by hand rather than through the numpy step, so that a swapped
+// lerp in both could not agree with itself. The vertex colour's alpha is
+// the fog factor: 1 leaves the water alone, 0 is all fog. An opaque
+// pattern shows the pattern; a clear one the reflection times the
+// absorption, darkened by the fresnel alpha times the absorption alpha.
+// Fog colour (0.25, 0.5, 0.75) is (64, 128, 191) within 2/255.
+TEST_F(MapWaterDx9Test, TheFogFactorAndPatternAlphaWeighTheRightColours) {
+    IDirect3DPixelShader9 * ps = Pixel(MapWaterPixelTokens1());
+    ASSERT_TRUE(ps);
+    struct Case {
+        u32   pattern, reflection, fresnel, diffuse;
+        float absorption[4];
+        u8    want[3];   // R, G, B
+    } cases[] = {
+        // f = 1, pattern opaque: the pattern (0x80, 0x40, 0x20).
+        {0xFF804020, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, {1, 1, 1, 1}, {0x80, 0x40, 0x20}},
+        // f = 1, pattern clear: reflection (1, 1, 1) x absorption (0.5, 0.25, 1) x alpha 1.
+        {0x00FFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, {0.5f, 0.25f, 1, 1}, {128, 64, 255}},
+        // f = 1, pattern clear, fresnel alpha 0.5 x absorption alpha 0.5: a quarter of the reflection.
+        {0x00FFFFFF, 0xFFFFFFFF, 0x80FFFFFF, 0xFFFFFFFF, {1, 1, 1, 0.5f}, {64, 64, 64}},
+        // f = 0: the fog colour whatever the water.
+        {0xFF804020, 0xFFFFFFFF, 0xFFFFFFFF, 0x00FFFFFF, {1, 1, 1, 1}, {64, 128, 191}},
+    };
+    States();
+    const float pattern4[4] = {1, 1, 1, 1}, fog[4] = {0.25f, 0.5f, 0.75f, 1}, one[4] = {1, 1, 1, 1};
+    for (const Case & c : cases) {
+        m_d->SetTexture(0, Solid(D3DFMT_V8U8, 0));
+        m_d->SetTexture(1, Solid(D3DFMT_A8R8G8B8, c.reflection));
+        m_d->SetTexture(2, Solid(D3DFMT_A8R8G8B8, c.fresnel));
+        m_d->SetTexture(3, Solid(D3DFMT_A8R8G8B8, c.pattern));
+        m_d->SetPixelShaderConstantF(0, pattern4, 1);
+        m_d->SetPixelShaderConstantF(1, c.absorption, 1);
+        m_d->SetPixelShaderConstantF(2, fog, 1);
+        m_d->SetPixelShaderConstantF(3, one, 1);
+        m_d->SetPixelShader(ps);
+        const u32 pixel = DrawScreenQuad(c.diffuse);
+        m_d->SetPixelShader(nullptr);
+        const int got[3] = {(int)(pixel >> 16) & 0xFF, (int)(pixel >> 8) & 0xFF, (int)pixel & 0xFF};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(c.want[i], got[i], 2) << std::hex << c.pattern << " " << c.diffuse << " channel " << i;
+    }
+    for (int s = 0; s < 4; ++s)
+        m_d->SetTexture(s, nullptr);
+    ps->Release();
+}
+
 TEST_F(MapWaterDx9Test, SecondPassPixelProgram) {
     IDirect3DPixelShader9 * ps = Pixel(MapWaterPixelTokens2());
     ASSERT_TRUE(ps);
@@ -317,9 +363,11 @@ TEST_F(MapWaterCoreDx9Test, TheDeviceTakesTheTechniqueItsCapabilitiesAllow) {
     ASSERT_TRUE(MapWaterGetModel(m_water));
     EXPECT_TRUE(GrDeviceValidateMaterial(nullptr, MapWaterGetMaterial(m_water, 0)));
     EXPECT_EQ(want ? 1u : 0u, reflect);
-    // One frame: the reflection pass and the water drawn. The back-end does
-    // not yet bind a program material's own programs, so no pixel is read
-    // here; the programs' pixels are checked on the device directly above.
+    // One frame: the reflection pass and the water drawn. Direct3D 9 leaves
+    // capability bit 0x200 clear, so the water takes its embedded material,
+    // which the back-end draws with the material's own programs; the
+    // programs' pixels are checked on the device directly above and in a
+    // whole scene by MapDemoSceneDx9Test.
     MapWaterCollect(m_water, 0, nullptr);
     HGrModel model = MapWaterGetModel(m_water);
     GrModelSetCurrentTransforms(model);

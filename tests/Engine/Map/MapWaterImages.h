@@ -6,6 +6,8 @@
 #include "../Gr/GrDx9sWriter.h"
 #include "../Gr/GrMatFileWriter.h"
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -87,7 +89,9 @@ inline std::vector<u32> MapWaterVertexTokens (u32 pass) {
 
 // ps_1_1, pass 1: t0 perturbation, t1 reflection displaced by it (texbem),
 // t2 fresnel, t3 pattern; c0 waterPattern, c1 waterAbsorption, c2
-// grFogColor, c3 grOne; v0.a the fog factor f. lerp(t, a, b) = a + t (b - a).
+// grFogColor, c3 grOne; v0.a the fog factor f, 1 where there is no fog.
+// lerp(t, a, b) = t a + (1 - t) b, the order of lrp's operands: an opaque
+// pattern shows the pattern, and f = 1 shows the water, not the fog.
 //   r0 = pattern x c0
 //   r1.rgb = reflection x c1, r1.a = fresnel.a x c1.a
 //   r1.rgb *= r1.a
@@ -104,9 +108,9 @@ inline std::vector<u32> MapWaterPixelTokens1 () {
             MUL, Dst(R, 1, XYZ), Src(T, 1), Src(C, 1),
             MUL | COISSUE, Dst(R, 1, W), Src(T, 2, SW), Src(C, 1, SW),
             MUL, Dst(R, 1, XYZ), Src(R, 1), Src(R, 1, SW),
-            LRP, Dst(R, 0, XYZ), Src(R, 0, SW), Src(R, 1), Src(R, 0),
+            LRP, Dst(R, 0, XYZ), Src(R, 0, SW), Src(R, 0), Src(R, 1),
             MUL | COISSUE, Dst(R, 0, W), Src(R, 0, SW, COMP), Src(R, 1, SW, COMP),
-            LRP, Dst(R, 0, XYZ), Src(V, 0, SW), Src(C, 2), Src(R, 0),
+            LRP, Dst(R, 0, XYZ), Src(V, 0, SW), Src(R, 0), Src(C, 2),
             MAD | COISSUE, Dst(R, 0, W), Src(R, 0, SW, NEG), Src(V, 0, SW), Src(C, 3),
             END};
 }
@@ -137,6 +141,63 @@ inline std::vector<std::string> MapWaterProgramConstants (u32 which) {
     return which % 2 ? MapWaterVertexConstants() : MapWaterPixelConstants(which / 2 + 1);
 }
 
+// A program's constants as the material's passes bind them: the back-end
+// resolves a material's names against the engine's whole matrices and its
+// own material constants, and knows no literals. So rows of one matrix in
+// consecutive registers become that matrix, the camera and the fog colour
+// take the engine's names, and the literals become definitions in the
+// program's own code.
+struct MapWaterBoundProgram {
+    std::vector<u32>                         tokens;
+    std::vector<std::pair<u32, std::string>> consts;   // register | count << 16, name
+};
+
+inline MapWaterBoundProgram MapWaterBindForMaterial (const std::vector<u32> & tokens,
+                                                     const std::vector<std::string> & names) {
+    static const struct {
+        const char * name;
+        float        value[4];
+    } literals[] = {{"grZhot", {0.0f, 0.5f, 1.0f, 2.0f}}, {"grOne", {1.0f, 1.0f, 1.0f, 1.0f}}};
+    static const char * const aliases[][2] = {{"grCamera", "grCameraPosition"}, {"grFogColor", "grHazeColor"}};
+    MapWaterBoundProgram out;
+    std::vector<u32>     defs;
+    u32                  rowBase = 0;   // register of row 0 of the matrix being gathered
+    for (u32 reg = 0; reg < names.size(); ++reg) {
+        std::string name    = names[reg];
+        bool        literal = false;
+        for (const auto & l : literals) {
+            if (name != l.name)
+                continue;
+            u32 words[4];
+            memcpy(words, l.value, sizeof(words));
+            defs.insert(defs.end(), {0x51, 0xA00F0000 | reg, words[0], words[1], words[2], words[3]});
+            literal = true;
+        }
+        if (literal)
+            continue;
+        for (const auto & a : aliases) {
+            if (name == a[0])
+                name = a[1];
+        }
+        const size_t length = name.size();
+        if (length > 2 && name[length - 2] == 'T' && name[length - 1] >= '0' && name[length - 1] <= '3') {
+            const u32         row  = (u32)(name[length - 1] - '0');
+            const std::string base = name.substr(0, length - 2);
+            if (row && !out.consts.empty() && out.consts.back().second == base && rowBase + row == reg) {
+                out.consts.back().first += 1u << 16;
+                continue;
+            }
+            rowBase = reg - row;
+            out.consts.push_back({rowBase | (row + 1) << 16, base});
+            continue;
+        }
+        out.consts.push_back({reg | 1u << 16, name});
+    }
+    out.tokens = tokens;
+    out.tokens.insert(out.tokens.begin() + 1, defs.begin(), defs.end());
+    return out;
+}
+
 // The material for devices that take images rather than programs: pass 1's
 // programs in one technique "high" over the four layers perturbation,
 // reflection, fresnel and pattern, blended over the frame by alpha.
@@ -154,14 +215,9 @@ inline std::string MapWaterMaterial () {
         pass.layerFlags.push_back(0);
         pass.layerSources.push_back(n);
     }
-    std::vector<std::pair<u32, std::string>> pixelConsts, vertexConsts;
-    std::vector<std::string>                 names = MapWaterPixelConstants(1);
-    for (u32 i = 0; i < names.size(); ++i)
-        pixelConsts.push_back({i | 1u << 16, names[i]});
-    names = MapWaterVertexConstants();
-    for (u32 i = 0; i < names.size(); ++i)
-        vertexConsts.push_back({i | 1u << 16, names[i]});
-    chunk.programs = {{MapWaterPixelTokens1(), pixelConsts}, {MapWaterVertexTokens(1), vertexConsts}};
+    const MapWaterBoundProgram pixel  = MapWaterBindForMaterial(MapWaterPixelTokens1(), MapWaterPixelConstants(1));
+    const MapWaterBoundProgram vertex = MapWaterBindForMaterial(MapWaterVertexTokens(1), MapWaterVertexConstants());
+    chunk.programs = {{pixel.tokens, pixel.consts}, {vertex.tokens, vertex.consts}};
     pass.pixel     = 0;
     pass.vertex    = 1;
     pass.flags     = 0x800;   // the pass takes the model's texture matrices
@@ -173,8 +229,12 @@ inline std::string MapWaterMaterial () {
     tech.vs     = 0x101;
     tech.passes = {pass};
     chunk.techs = {tech};
+    // Each layer takes the model's texture slot its coordinate is made for:
+    // the perturbation 2, the reflection 1, the pattern 0; the fresnel
+    // coordinate comes from the vertex program untransformed.
+    static const i32       slots[4] = {2, 1, -1, 0};
     std::vector<MatfLayer> layers;
     for (u32 n = 0; n < 4; ++n)
-        layers.push_back({n ? 13u : 0u, 0, (i32)n, 0x800, (i32)n});
+        layers.push_back({n ? 13u : 0u, 0, slots[n], 0x800, (i32)n});
     return MatfFile({{"GRMT", MatfGrmt(header)}, {"GRSN", MatfGrsn(layers)}, {"DX9S", Dx9sWrite(chunk)}});
 }

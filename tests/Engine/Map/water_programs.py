@@ -9,7 +9,8 @@ TOLERANCE = 2
 
 
 def lerp(t, a, b):
-    return a + t * (b - a)
+    # The weight goes to the first operand, as the programs' lrp has it.
+    return t * a + (1 - t) * b
 
 
 def pixel1(v):

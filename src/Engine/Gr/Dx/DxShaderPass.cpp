@@ -208,6 +208,71 @@ static void StageOpStates (u32 values[], u32 * mask, u32 first, const StageOpInf
     *mask |= 7u << first;
 }
 
+u32 DxShaderPassFlags (u32 pass, u32 shaderFlags) {
+    u32 passFlags = 0;
+    if (pass && (shaderFlags & 0x44000000))
+        passFlags |= DX_PASS_DEPTH_EQUAL;
+    if (shaderFlags & 0x1800020)
+        passFlags |= DX_PASS_CULL_FORCED;
+    else if (shaderFlags & 0x40)
+        passFlags |= DX_PASS_CULL_CW_FORCED;
+    return passFlags;
+}
+
+void DxShaderPassRenderBlock (TArray<u32> * out, i32 op, bool raisedRef, u32 shaderFlags, u32 closeTexFlags,
+                              u32 (*renderDefault)(u32 state)) {
+    ASSERT(op >= 0 && op < GR_TEXOPS);
+    // The frame blend of the closing operation and the pass's raster states.
+    u32  rs[RS_COUNT] = {};
+    u64  rsMask       = 0;
+    auto set          = [&rs, &rsMask] (u32 state, u32 value) {
+        rs[state] = value;
+        rsMask |= 1ull << state;
+    };
+    if (op != GR_TEXOP_LOAD) {
+        set(RS_ALPHABLENDENABLE, 1);
+        set(RS_SRCBLEND, s_ops[op].srcBlend);
+        set(RS_DESTBLEND, s_ops[op].destBlend);
+        if (s_ops[op].alphaTest) {
+            u32 ref = raisedRef ? 192 : (op == 1 || op == 2) ? 128 : 1;
+            set(RS_ALPHATESTENABLE, 1);
+            if (op == GR_TEXOP_ADD_SCALED) {
+                set(RS_ALPHAFUNC, CMP_GREATEREQUAL);
+                set(RS_ALPHAREF, 0);
+            }
+            else if (op == 2 || op == 8) {
+                set(RS_ALPHAFUNC, CMP_LESSEQUAL);
+                set(RS_ALPHAREF, 255 - ref);
+            }
+            else {
+                set(RS_ALPHAFUNC, CMP_GREATEREQUAL);
+                set(RS_ALPHAREF, ref);
+            }
+        }
+    }
+    set(RS_CULLMODE, (shaderFlags & 0x4) ? CULL_CCW : (shaderFlags & 0x8) ? CULL_CW : CULL_NONE);
+    if (closeTexFlags & STAGE_WIREFRAME)
+        set(RS_FILLMODE, FILL_WIREFRAME);
+    if (shaderFlags & 0x800000)
+        set(RS_STENCILPASS, STENCILOP_INCRSAT);
+    else if (shaderFlags & 0x1000000)
+        set(RS_STENCILPASS, STENCILOP_DECRSAT);
+    else if (shaderFlags & 0x2000000)
+        set(RS_STENCILFUNC, CMP_LESS);
+    else
+        set(RS_STENCILPASS, STENCILOP_REPLACE);
+
+    unsigned masksAt = out->Count();
+    out->Add(0);
+    out->Add(0);
+    for (u32 state = 0; state < RS_COUNT; ++state) {
+        if (!(rsMask & (1ull << state)) || rs[state] == renderDefault(state))
+            continue;
+        (*out)[masksAt + state / 32] |= 1u << (state % 32);
+        out->Add(rs[state]);
+    }
+}
+
 static bool StageCompilePass (DxStagePasses * passes, u32 pass, u32 n, const GrStageRecord stages[], u32 shaderFlags,
                               const DxStagePassParams & params) {
     ASSERT_TEXT(n >= 2, "stage");
@@ -219,13 +284,7 @@ static bool StageCompilePass (DxStagePasses * passes, u32 pass, u32 n, const GrS
     TArray<u32> & out = passes->data;
 
     // The words the draw code reads.
-    u32 passFlags = 0;
-    if (pass && (shaderFlags & 0x44000000))
-        passFlags |= DX_PASS_DEPTH_EQUAL;
-    if (shaderFlags & 0x1800020)
-        passFlags |= DX_PASS_CULL_FORCED;
-    else if (shaderFlags & 0x40)
-        passFlags |= DX_PASS_CULL_CW_FORCED;
+    u32 passFlags = DxShaderPassFlags(pass, shaderFlags);
     if (params.halfTexel && (shaderFlags & 0x80000000))
         passFlags |= DX_PASS_HALF_TEXEL;
     u32 light = 0;
@@ -357,58 +416,10 @@ static bool StageCompilePass (DxStagePasses * passes, u32 pass, u32 n, const GrS
         words = out.Data() + base + 3;
     }
 
-    // The frame blend of the closing operation and the pass's raster states.
-    u32  rs[RS_COUNT] = {};
-    u64  rsMask       = 0;
-    auto set          = [&rs, &rsMask] (u32 state, u32 value) {
-        rs[state] = value;
-        rsMask |= 1ull << state;
-    };
-    i32 op = close.colorOp;
-    if (op != GR_TEXOP_LOAD) {
-        set(RS_ALPHABLENDENABLE, 1);
-        set(RS_SRCBLEND, s_ops[op].srcBlend);
-        set(RS_DESTBLEND, s_ops[op].destBlend);
-        if (s_ops[op].alphaTest) {
-            u32 ref = raisedRef ? 192 : (op == 1 || op == 2) ? 128 : 1;
-            set(RS_ALPHATESTENABLE, 1);
-            if (op == GR_TEXOP_ADD_SCALED) {
-                set(RS_ALPHAFUNC, CMP_GREATEREQUAL);
-                set(RS_ALPHAREF, 0);
-            }
-            else if (op == 2 || op == 8) {
-                set(RS_ALPHAFUNC, CMP_LESSEQUAL);
-                set(RS_ALPHAREF, 255 - ref);
-            }
-            else {
-                set(RS_ALPHAFUNC, CMP_GREATEREQUAL);
-                set(RS_ALPHAREF, ref);
-            }
-        }
-    }
-    set(RS_CULLMODE, (shaderFlags & 0x4) ? CULL_CCW : (shaderFlags & 0x8) ? CULL_CW : CULL_NONE);
-    if (close.texFlags & STAGE_WIREFRAME)
-        set(RS_FILLMODE, FILL_WIREFRAME);
-    if (shaderFlags & 0x800000)
-        set(RS_STENCILPASS, STENCILOP_INCRSAT);
-    else if (shaderFlags & 0x1000000)
-        set(RS_STENCILPASS, STENCILOP_DECRSAT);
-    else if (shaderFlags & 0x2000000)
-        set(RS_STENCILFUNC, CMP_LESS);
-    else
-        set(RS_STENCILPASS, STENCILOP_REPLACE);
-
+    // The closing entry's empty texture-stage and sampler blocks.
     out.Add(0);
     out.Add(0);
-    unsigned masksAt = out.Count();
-    out.Add(0);
-    out.Add(0);
-    for (u32 state = 0; state < RS_COUNT; ++state) {
-        if (!(rsMask & (1ull << state)) || rs[state] == params.renderDefault(state))
-            continue;
-        out[masksAt + state / 32] |= 1u << (state % 32);
-        out.Add(rs[state]);
-    }
+    DxShaderPassRenderBlock(&out, close.colorOp, raisedRef, shaderFlags, close.texFlags, params.renderDefault);
     return true;
 }
 

@@ -91,5 +91,12 @@ inline u32 DxShaderPassRenderWords (const u32 * block) {
     return 2 + (u32)__builtin_popcount(block[0]) + (u32)__builtin_popcount(block[1]);
 }
 
+// The draw code's pass flags that follow from the pass number and the shader flags alone.
+u32 DxShaderPassFlags (u32 pass, u32 shaderFlags);
+// Appends the render-state block (two masks, then the values that differ from renderDefault) of a pass
+// closed by blend op `op`: the frame blend, alpha test, culling, fill and stencil.
+void DxShaderPassRenderBlock (TArray<u32> * out, i32 op, bool raisedRef, u32 shaderFlags, u32 closeTexFlags,
+                              u32 (*renderDefault)(u32 state));
+
 // The ARGB colour a pass closed by blendOp fogs towards; deviceFog when the blend keeps the device's.
 u32 DxShaderPassFogColor (u32 blendOp, u32 deviceFog);

@@ -83,3 +83,12 @@ u32         Dx9ShaderBinaryGetTechniqueForTest (CDx9Shader * shader);
 //============================================================================
 // The words of a stage-based shader's compiled pass and their count; null for a pass it does not have.
 const u32 * Dx9ShaderStageGetRecordForTest (CDx9Shader * shader, u32 pass, u32 * wordCount);
+
+//============================================================================
+// Dx9ShaderProgram.cpp
+//============================================================================
+// A program pass's texture-transform words (0x100 marks the stage that takes the bump matrix) and their
+// count; null for a pass it does not have.
+const u32 * Dx9ShaderProgramGetTransformsForTest (CDx9Shader * shader, u32 pass, u32 * count);
+// The stages whose coordinates the pass divides by their w.
+u32         Dx9ShaderProgramGetProjectedForTest (CDx9Shader * shader, u32 pass);

@@ -51,6 +51,11 @@ CDx9Shader * Dx9ShaderGet (DxContext * context, u32 shaderId) {
         }
     }
     CDx9Shader * shader = context->shaderArray[shaderId];
+    if (!shader && Dx9ShaderIsProgram(context, shaderId)) {
+        Dx9ShaderProgramCreate(context, shaderId);
+        shader = context->shaderArray[shaderId];
+        ASSERT(shader);
+    }
     if (!shader) {
         Dx9ShaderStageCreate(context, shaderId);
         shader = context->shaderArray[shaderId];

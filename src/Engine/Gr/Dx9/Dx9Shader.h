@@ -11,8 +11,9 @@ enum {
 };
 
 //============================================================================
-// Shader objects: one per material shader id; the precompiled kind (Dx9ShaderBinary) and the stage-based
-// kind (Dx9ShaderStage) derive from it.
+// Shader objects: one per material shader id; the precompiled kind (Dx9ShaderBinary), the stage-based
+// kind (Dx9ShaderStage) and the kind drawn with the material's own programs (Dx9ShaderProgram) derive
+// from it.
 //============================================================================
 class CDx9Shader {
 public:
@@ -56,9 +57,12 @@ bool         Dx9ShaderBindVertex (DxContext * context, u32 shaderId, u32 drawFla
 // The engine constant id of a constant name, or DX9_ENGINE_CONSTS when it is not one.
 u32          Dx9ShaderFindEngineConst (const char * name);
 
-// The two kinds of shader object; each stores itself in the shader array and list.
+// The three kinds of shader object; each stores itself in the shader array and list.
 CDx9Shader * Dx9ShaderBinaryCreate (DxContext * context, u32 shaderId);
 CDx9Shader * Dx9ShaderStageCreate (DxContext * context, u32 shaderId);
+CDx9Shader * Dx9ShaderProgramCreate (DxContext * context, u32 shaderId);
+// Whether the shader's first pass draws with a pixel program of the material's own.
+bool         Dx9ShaderIsProgram (DxContext * context, u32 shaderId);
 
 //============================================================================
 // State blocks: a mask of the states that differ from the default, then their values
