@@ -4,6 +4,7 @@
 #include "Base/Rtl/Assert.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrRender.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/Environment/Environment.h"
 #include "Engine/Map/MapWater.h"

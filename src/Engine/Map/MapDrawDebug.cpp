@@ -4,7 +4,6 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Log.h"
-#include "Base/Rtl/Mem.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgFmt.h"
@@ -74,11 +73,10 @@ static bool BuildImage (Map * map) {
     s_imageDims = dims;
     Resample(cells.Data(), grid, dims, s_image.Data());
 
-    u16 * pixels = (u16 *)MEM_ALLOC(s_image.Count() * sizeof(u16));
-    MemCopy(pixels, s_image.Data(), s_image.Count() * sizeof(u16));
-    void * bits[1] = { pixels };
+    // The texture copies the picture: the test seam keeps reading it here.
+    void * bits[1] = { s_image.Data() };
     s_texture      = HandleCloseSafe(s_texture);
-    s_texture      = GrTextureCreate(bits, GR_FORMAT_RGB565, dims, 1, GR_TEXTURE_TRANSFER_OWNERSHIP);
+    s_texture      = GrTextureCreate(bits, GR_FORMAT_RGB565, dims, 1, GR_TEXTURE_NO_MIP_LEVELS);
     return true;
 }
 
