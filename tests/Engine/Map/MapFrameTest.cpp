@@ -227,4 +227,35 @@ TEST_F(MapFrameTest, TheWalkableTilePictureIsRedFifteenOnEveryWalkableTileAndTog
     EXPECT_EQ(Taken().back(), "TrnTileDebugOff");
 }
 
+TEST_F(MapFrameTest, TheVisibilityDebugRefreshesOnEveryUpdateAndJoinsTheDraw) {
+    MapPrefSet(MAP_PREF_VIS_DEBUG, 1);
+    Update(Vec3{ 0, -100, -300 }, Vec3{ 0, 0, 0 });
+    EXPECT_EQ(Taken().back(), "MapVisDebugBuild");
+    Current()->drawFlags = 0;
+    TArray<HGrModel> models;
+    MapDraw(0.0f, &models, nullptr, nullptr, nullptr);
+    // The picture goes last, over everything the scene drew.
+    EXPECT_EQ(Taken().back(), "MapVisDebugPicture");
+    MapToggleVisDebug();
+    EXPECT_EQ(MapPrefGet(MAP_PREF_VIS_DEBUG), 0u);
+    Update(Vec3{ 0, -100, -300 }, Vec3{ 0, 0, 0 });
+    EXPECT_EQ(Taken().back(), "SndSetListener");
+}
+
+TEST_F(MapFrameTest, TheLoadingFrameDrawsWithoutOverlaysAndPutsTheGameViewBack) {
+    const Vec3 camera = { 0, -100, -300 }, target = { 0, 0, 0 };
+    Update(camera, target);
+    Current()->drawFlags = 1;
+    Taken();
+    MapDrawLoading(Vec3{ 500, 500, -900 }, Vec3{ 100, 100, 0 }, Vec3{ 0, 0, -1 }, nullptr);
+    const Steps steps = Taken();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "MapOverlayCollect"), 0);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "MapVisMarkAllVisible"), 2);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "PrUpdate"), 2);
+    EXPECT_EQ(Current()->drawFlags & 1u, 1u);
+    EXPECT_EQ(Current()->camera.z, camera.z);
+    EXPECT_EQ(Current()->target.x, target.x);
+    EXPECT_EQ(Current()->renderModels.Count(), 0u);
+}
+
 }   // namespace MapFrameTestNs
