@@ -130,9 +130,10 @@ void MapUpdate (float seconds, const Vec3 & camera, const Vec3 & target, const V
     }
 
     UpdateLighting(map);
-    // LEAST STAND-IN: the terrain has no frame update yet; it would be told
-    // 0 when an earlier update ran and the visibility changed, else 1.
-    (void)(updatedBefore && changed);
+    // 0 exactly when an earlier update ran and this one changed the visibility.
+    const unsigned terrainFlag = updatedBefore && changed ? 0 : 1;
+    // LEAST STAND-IN: the terrain has no frame update yet to take the flag.
+    (void)terrainFlag;
     MapFrameStep("TrnUpdate");
 
     if (map->props) {
