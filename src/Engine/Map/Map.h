@@ -320,3 +320,50 @@ u32   MapEnvGetFlag ();
 // type 0: the light in force; 1: the map's global light (five words each).
 void  MapEnvGetShadowParams (unsigned type, u32 out[5]);
 float MapWaterGetLevel ();
+
+//============================================================================
+// The frame: update and draw for a view, the loading screen's draw, the map
+// preferences, the animation pause and the debug switches. Game context only.
+//============================================================================
+typedef HandleRec * HGrModel;
+
+// Map preferences: process-wide, not per map.
+enum EMapPref {
+    MAP_PREF_VIS_DEBUG         = 0,    // 0 or 1
+    MAP_PREF_REFLECTIONS       = 1,    // below MAP_PREF_REFLECTIONS_TERM
+    MAP_PREF_TEX_QUALITY       = 2,    // below MAP_PREF_TEX_QUALITY_TERM
+    MAP_PREF_HIGH_DETAIL       = 3,    // any nonzero value counts as 1
+};
+#define MAP_PREF_REFLECTIONS_TERM 4
+#define MAP_PREF_TEX_QUALITY_TERM 5
+
+// Requires a current map; dir receives the normalised view direction.
+void MapUpdate (float seconds, const Vec3 & camera, const Vec3 & target, const Vec3 & up, Vec3 * dir);
+// The water's reflection pass, after the update.
+void MapCollectModels (float seconds, unsigned extraCount, const HGrModel extra[]);
+// Appends the scene to models; clear and clearColor (B, G, R, A) are optional,
+// but a clear flag needs its colour.
+void MapDraw (float seconds, TArray<HGrModel> * models, TArray<HGrModel> * extra, u32 * clear, u32 * clearColor);
+// One whole frame of the view, into the render target or through the
+// post-processing; the game view's state is put back afterwards.
+void MapDrawLoading (const Vec3 & camera, const Vec3 & target, const Vec3 & up, HGrTexture renderTarget);
+
+unsigned MapPrefGet (unsigned id);
+void     MapPrefSet (unsigned id, unsigned value);
+void     MapInvalidatePrefs ();
+
+void MapPauseAnimation ();
+void MapResumeAnimation ();
+void MapTerrainSetUpdate (bool on);
+void MapTerrainSetBudget (unsigned budget);
+void MapTerrainToggleWireframe ();
+void MapToggleVisDebug ();
+// Toggles the terrain's picture of the walkable tiles.
+void MapDrawDebug ();
+
+// TEST SEAM ONLY: the layer steps of the frame entries, in order, as short
+// names; recording starts (or stops) empty.
+void                         MapFrameRecordForTest (bool record);
+const TArray<const char *> & MapFrameGetStepsForTest ();
+// The picture MapDrawDebug last built (RGB 565) and its size.
+const u16 *                  MapDrawDebugGetImageForTest (Coord2u * dims);

@@ -1,0 +1,261 @@
+// MapFrameTest: the map's frame on the recording back-end: update and draw order, the listener, the reflection pass, the overlays' view changes, the preferences and the walkable-tile picture.
+#include "Engine/Map/Map.h"
+
+#include "Base/Rtl/Time.h"
+#include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrForTest.h"
+#include "Engine/Map/Environment/EnvInt.h"
+#include "../Gr/GrTestBackend.h"
+#include "MapTestFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace MapFrameTestNs {
+
+typedef std::vector<std::string> Steps;
+
+class MapFrameTest : public MapTest {
+protected:
+    void SetUp () override {
+        MapTest::SetUp();
+        TimeContextSet(TIME_EPOCH_2001, 1);
+        GrDeviceResetForTest();
+        m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+        ASSERT_NE(m_device, nullptr);
+        ASSERT_TRUE(MapLoad(L"(null)", nullptr, nullptr));
+        MapFrameRecordForTest(true);
+    }
+    void TearDown () override {
+        MapFrameRecordForTest(false);
+        // The preferences are the process's: leave them as found.
+        MapPrefSet(MAP_PREF_VIS_DEBUG, 0);
+        MapPrefSet(MAP_PREF_REFLECTIONS, 0);
+        MapPrefSet(MAP_PREF_TEX_QUALITY, 0);
+        MapPrefSet(MAP_PREF_HIGH_DETAIL, 0);
+        if (MapIsCreated())
+            MapDestroy();
+        if (m_device)
+            HandleClose(m_device);
+        GrDeviceResetForTest();
+        MapTest::TearDown();
+    }
+    static Steps Taken () {
+        Steps steps;
+        for (const char * step : MapFrameGetStepsForTest())
+            steps.push_back(step);
+        MapFrameRecordForTest(true);
+        return steps;
+    }
+    static Vec3 Update (const Vec3 & camera, const Vec3 & target, const Vec3 & up = Vec3{ 0, 0, -1 }) {
+        Vec3 dir;
+        MapUpdate(0.0f, camera, target, up, &dir);
+        return dir;
+    }
+    static bool LastListener (Vec3 * position) {
+        const TArray<SndCallForTest> & calls = SndGetCallsForTest();
+        for (unsigned i = calls.Count(); i--;)
+            if (calls[i].kind == SND_CALL_LISTENER) {
+                *position = calls[i].position;
+                return true;
+            }
+        return false;
+    }
+
+    GrTestBackend::Backend m_backend;
+    HGrDevice              m_device = nullptr;
+};
+
+TEST_F(MapFrameTest, TheFirstUpdateRunsEveryLayerInOrderAndLaterOnesSkipTheOnceOnlySteps) {
+    Update(Vec3{ 0, -100, -300 }, Vec3{ 0, 0, 0 });
+    EXPECT_EQ(Taken(), (Steps{ "MapSoundUpdate", "EnvUpdate", "ShrUpdate", "MapVisUpdate", "MapVisMarkAllVisible",
+                               "GrDeviceRecreateSurface", "TrnTexSetLight", "ShrSetLighting", "TrnUpdate",
+                               "PrUpdate", "ZnUpdate", "SndSetListener", "MapOverlayViewChanged" }));
+    EXPECT_EQ(Current()->frameCount, 1u);
+    Update(Vec3{ 0, -100, -300 }, Vec3{ 0, 0, 0 });
+    EXPECT_EQ(Taken(), (Steps{ "MapSoundUpdate", "EnvUpdate", "ShrUpdate", "MapVisUpdate", "TrnTexSetLight",
+                               "ShrSetLighting", "TrnUpdate", "PrUpdate", "ZnUpdate", "SndSetListener" }));
+    EXPECT_EQ(Current()->frameCount, 2u);
+}
+
+TEST_F(MapFrameTest, TheDrawAppendsTheLayersInOrderAndClearsToTheFogWhenTheWaterShows) {
+    Update(Vec3{ 0, -100, -300 }, Vec3{ 0, 0, 0 });
+    Taken();
+    Current()->drawFlags = 3;
+    TArray<HGrModel> models;
+    u32              clear = 7, color = 0;
+    MapDraw(0.0f, &models, nullptr, &clear, &color);
+    EXPECT_EQ(Taken(), (Steps{ "PrCollect", "ZnQueryModels", "MapOverlayCollect", "TrnGetRenderModels", "ShrDraw",
+                               "PathCollectDebugModel", "OccludersCollectDebug", "EnvCollectModels",
+                               "MapWaterDraw" }));
+    EXPECT_EQ(clear, 1u);
+    EXPECT_EQ(color >> 24, 0xFFu);
+
+    Current()->drawFlags = 0;
+    models.SetCount(0);
+    MapDraw(0.0f, &models, nullptr, &clear, &color);
+    EXPECT_EQ(Taken(), (Steps{ "PrCollect", "ZnQueryModels", "TrnGetRenderModels", "PathCollectDebugModel",
+                               "OccludersCollectDebug", "EnvCollectModels" }));
+    EXPECT_EQ(clear, 0u);
+}
+
+struct ListenerCase {
+    float distance;
+    bool  paused;
+    float expectFromTarget;   // along the line to the camera
+};
+
+TEST_F(MapFrameTest, TheListenerStands360FromTheTargetOnlyWhenFartherAndNotPaused) {
+    const ListenerCase cases[] = {
+        { 500.0f, false, 360.0f },
+        { 200.0f, false, 200.0f },
+        { 500.0f, true, 500.0f },
+    };
+    for (const ListenerCase & c : cases) {
+        SCOPED_TRACE(c.distance);
+        if (c.paused)
+            MapPauseAnimation();
+        else
+            MapResumeAnimation();
+        // Camera and target 3-4-0 apart scaled to the distance.
+        const Vec3 target = { 100, 200, -50 };
+        const Vec3 camera = { target.x - 0.6f * c.distance, target.y - 0.8f * c.distance, target.z };
+        Update(camera, target);
+        Vec3 at;
+        ASSERT_TRUE(LastListener(&at));
+        EXPECT_NEAR(at.x, target.x - 0.6f * c.expectFromTarget, 1e-3f);
+        EXPECT_NEAR(at.y, target.y - 0.8f * c.expectFromTarget, 1e-3f);
+        EXPECT_NEAR(at.z, target.z, 1e-3f);
+    }
+    MapResumeAnimation();
+}
+
+TEST_F(MapFrameTest, ACameraOnItsTargetGivesNoDirectionAndTheFrameGoesOn) {
+    const Vec3 dir = Update(Vec3{ 10, 20, -30 }, Vec3{ 10, 20, -30 });
+    EXPECT_EQ(dir.x, 0.0f);
+    EXPECT_EQ(dir.y, 0.0f);
+    EXPECT_EQ(dir.z, 0.0f);
+    Vec3 at;
+    ASSERT_TRUE(LastListener(&at));
+    EXPECT_EQ(at.z, -30.0f);
+}
+
+struct ReflectCase {
+    unsigned pref;
+    u32      envFlags;
+    Steps    expect;
+};
+
+TEST_F(MapFrameTest, TheReflectionPreferenceDecidesWhatTheWaterMirrors) {
+    const ReflectCase cases[] = {
+        { 0, 7, { "EnvCollectModels", "MapWaterCollect" } },
+        { 3, 0, { "PrCollect", "ZnQueryModels", "TrnGetRenderModels", "EnvCollectModels", "MapWaterCollect" } },
+        { 1, 4, { "TrnGetRenderModels", "EnvCollectModels", "MapWaterCollect" } },
+        { 2, 2, { "PrCollect", "ZnQueryModels", "EnvCollectModels", "MapWaterCollect" } },
+    };
+    Update(Vec3{ 0, -100, -300 }, Vec3{ 0, 0, 0 });
+    for (const ReflectCase & c : cases) {
+        SCOPED_TRACE(c.pref);
+        MapPrefSet(MAP_PREF_REFLECTIONS, c.pref);
+        Current()->drawFlags |= 2;
+        Current()->environment->waterVisible              = 1;
+        Current()->environment->current.water.reflectFlags = c.envFlags;
+        Taken();
+        MapCollectModels(0.0f, 0, nullptr);
+        EXPECT_EQ(Taken(), c.expect);
+        EXPECT_EQ(Current()->renderModels.Count(), 0u);
+    }
+    // Water that cannot be seen reflects nothing.
+    Current()->drawFlags &= ~2u;
+    MapCollectModels(0.0f, 0, nullptr);
+    EXPECT_TRUE(Taken().empty());
+}
+
+TEST_F(MapFrameTest, OnlyAChangedViewTellsTheOverlays) {
+    const Vec3 camera = { 0, -100, -300 }, target = { 0, 0, 0 };
+    Update(camera, target, Vec3{ 0, 0, -1 });
+    Taken();
+    Update(camera, target, Vec3{ 0, 0, -1 });
+    Steps same = Taken();
+    EXPECT_EQ(std::count(same.begin(), same.end(), "MapOverlayViewChanged"), 0);
+    Update(camera, target, Vec3{ 0, 1, 0 });
+    Steps up = Taken();
+    EXPECT_EQ(std::count(up.begin(), up.end(), "MapOverlayViewChanged"), 1);
+    EXPECT_EQ(Current()->up.y, 1.0f);
+}
+
+TEST_F(MapFrameTest, HighDetailActsOnlyWhenTheSwitchChanges) {
+    MapPrefSet(MAP_PREF_HIGH_DETAIL, 1);
+    Steps on = Taken();
+    EXPECT_EQ(on.back(), "HighDetailOn");
+    MapPrefSet(MAP_PREF_HIGH_DETAIL, 5);
+    EXPECT_TRUE(Taken().empty());
+    MapPrefSet(MAP_PREF_HIGH_DETAIL, 0);
+    EXPECT_EQ(Taken().back(), "HighDetailOff");
+}
+
+TEST_F(MapFrameTest, StoredPreferencesOutOfRangeAreClampedAndLogged) {
+    MapPrefSet(MAP_PREF_REFLECTIONS, 9);
+    EXPECT_EQ(MapPrefGet(MAP_PREF_REFLECTIONS), 3u);
+    MapPrefSet(MAP_PREF_TEX_QUALITY, 77);
+    EXPECT_EQ(MapPrefGet(MAP_PREF_TEX_QUALITY), 4u);
+    EXPECT_GE(m_log.Count(L"out of range"), 1);
+    MapPrefSet(MAP_PREF_TEX_QUALITY, 2);
+    EXPECT_EQ(MapPrefGet(MAP_PREF_TEX_QUALITY), 2u);
+    // An unknown id is ignored.
+    MapPrefSet(9, 1);
+    EXPECT_EQ(MapPrefGet(MAP_PREF_VIS_DEBUG), 0u);
+}
+
+TEST_F(MapFrameTest, TheWalkableTilePictureIsRedFifteenOnEveryWalkableTileAndToggles) {
+    // The stand-in map is 6144 units: 64 x 64 tiles, a power of two already.
+    MapDrawDebug();
+    EXPECT_EQ(Current()->debugState, 1u);
+    Coord2u     dims;
+    const u16 * image = MapDrawDebugGetImageForTest(&dims);
+    ASSERT_EQ(dims.x, 64u);
+    ASSERT_EQ(dims.y, 64u);
+    for (unsigned i = 0; i < dims.x * dims.y; ++i)
+        ASSERT_EQ(image[i], 0x7800) << i;
+    EXPECT_EQ(Taken().back(), "TrnTileDebugOn");
+    MapDrawDebug();
+    EXPECT_EQ(Current()->debugState, 0u);
+    EXPECT_EQ(Taken().back(), "TrnTileDebugOff");
+}
+
+TEST_F(MapFrameTest, TheVisibilityDebugRefreshesOnEveryUpdateAndJoinsTheDraw) {
+    MapPrefSet(MAP_PREF_VIS_DEBUG, 1);
+    Update(Vec3{ 0, -100, -300 }, Vec3{ 0, 0, 0 });
+    EXPECT_EQ(Taken().back(), "MapVisDebugBuild");
+    Current()->drawFlags = 0;
+    TArray<HGrModel> models;
+    MapDraw(0.0f, &models, nullptr, nullptr, nullptr);
+    // The picture goes last, over everything the scene drew.
+    EXPECT_EQ(Taken().back(), "MapVisDebugPicture");
+    MapToggleVisDebug();
+    EXPECT_EQ(MapPrefGet(MAP_PREF_VIS_DEBUG), 0u);
+    Update(Vec3{ 0, -100, -300 }, Vec3{ 0, 0, 0 });
+    EXPECT_EQ(Taken().back(), "SndSetListener");
+}
+
+TEST_F(MapFrameTest, TheLoadingFrameDrawsWithoutOverlaysAndPutsTheGameViewBack) {
+    const Vec3 camera = { 0, -100, -300 }, target = { 0, 0, 0 };
+    Update(camera, target);
+    Current()->drawFlags = 1;
+    Taken();
+    MapDrawLoading(Vec3{ 500, 500, -900 }, Vec3{ 100, 100, 0 }, Vec3{ 0, 0, -1 }, nullptr);
+    const Steps steps = Taken();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "MapOverlayCollect"), 0);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "MapVisMarkAllVisible"), 2);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "PrUpdate"), 2);
+    EXPECT_EQ(Current()->drawFlags & 1u, 1u);
+    EXPECT_EQ(Current()->camera.z, camera.z);
+    EXPECT_EQ(Current()->target.x, target.x);
+    EXPECT_EQ(Current()->renderModels.Count(), 0u);
+}
+
+}   // namespace MapFrameTestNs
