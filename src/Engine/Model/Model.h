@@ -175,7 +175,9 @@ void ModelQuerySequence (HModel model, u32 seqIndex, ModelSeqInfo * data);
 const ModelSeqKey * ModelGetPlayingSequences (HModel model, u32 seqIndex, u32 * count);
 // Appends the id of every sequence in table order.
 void ModelGetSequenceArray (HModel model, TArray<u32> * sequenceArray);
-void ModelStartSequence (HModel model, u32 sequenceId, u32 variant, float phase, u32 flags);
+// Layered sequences: the first sequence of the id's range, on the bones its
+// bone list of sub-index 0 names; value and phase are clamped to 0..1.
+void ModelStartSequence (HModel model, u32 sequenceId, float value, u32 flags);
 void ModelSetSequencePhase (HModel model, u32 sequenceId, float phase);
 void ModelStopSequence (HModel model, u32 sequenceId);
 // The records with that id: their count and the index of the first.

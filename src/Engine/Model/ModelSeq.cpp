@@ -322,7 +322,9 @@ void ModelGetSequenceArray (HModel model, TArray<u32> * sequenceArray) {
         sequenceArray->Add(skel->m_seqs[i].id);
 }
 
-void ModelStartSequence (HModel model, u32 sequenceId, u32 variant, float phase, u32 flags) {
+// The layered calls drive the first sequence of the id's range only, on the
+// bones of its bone list with sub-index 0.
+void ModelStartSequence (HModel model, u32 sequenceId, float value, u32 flags) {
     CModel * object = ModelFromHandle(model);
     u32      count, start;
     ModelSeqRange(object, sequenceId, &count, &start);
@@ -332,30 +334,32 @@ void ModelStartSequence (HModel model, u32 sequenceId, u32 variant, float phase,
         MemFree(name);
         return;
     }
-    for (u32 seqIndex = start; seqIndex < start + count; ++seqIndex) {
-        ASSERT_TEXT(seqIndex < object->m_skel->m_seqCount, "seqIndex < m_skel->m_seqCount");
-        ModelSeqStart(object, &object->m_skel->m_seqs[seqIndex], variant, phase, flags);
-    }
+    ModelSeqStart(object, &object->m_skel->m_seqs[start], 0, value, flags);
 }
 
 void ModelSetSequencePhase (HModel model, u32 sequenceId, float phase) {
     CModel * object = ModelFromHandle(model);
     u32      count, start;
     ModelSeqRange(object, sequenceId, &count, &start);
-    for (u32 seqIndex = start; seqIndex < start + count; ++seqIndex)
-        ModelSeqSetPhase(object, &object->m_skel->m_seqs[seqIndex], phase);
+    if (count)
+        ModelSeqSetPhase(object, &object->m_skel->m_seqs[start], phase);
 }
 
 void ModelStopSequence (HModel model, u32 sequenceId) {
     CModel * object = ModelFromHandle(model);
-    u32      count, start;
+    if (!object->m_skel->m_seqCount)
+        return;
+    u32 count, start;
     ModelSeqRange(object, sequenceId, &count, &start);
-    for (u32 seqIndex = start; seqIndex < start + count; ++seqIndex)
-        ModelSeqStop(object, &object->m_skel->m_seqs[seqIndex]);
+    if (count)
+        ModelSeqStop(object, &object->m_skel->m_seqs[start]);
 }
 
 void ModelGetSequenceRange (HModel model, u32 sequenceId, u32 * count, u32 * start) {
-    ModelSeqRange(ModelFromHandle(model), sequenceId, count, start);
+    CModel * object = ModelFromHandle(model);
+    ASSERT_TEXT(count, "seqCount");
+    ASSERT_TEXT(start, "seqStartIndex");
+    ModelSeqRange(object, sequenceId, count, start);
 }
 
 void ModelSeqSetFallback (u32 count, const u32 (*pairs)[2]) {

@@ -244,7 +244,8 @@ static u32 ReadSequences (Parse * p, u32 count) {
         s.owner         = r[0];
         s.startTime     = (i32)ModelChunkU32(r + 5);
         s.endTime       = (i32)ModelChunkU32(r + 9);
-        s.loopStart     = s.startTime;
+        // The file form has no loop point: the whole sequence loops.
+        s.loopStart     = 0;
         s.reserved[0]   = ModelChunkU32(r + 15);
         s.reserved[1]   = ModelChunkU32(r + 19);
         s.reserved[2]   = end - first;

@@ -156,18 +156,24 @@ TEST_F(ModelBuild, StateBitsFollowWhatTheFileHas) {
     };
     static const i32 kTimes[2]   = { 0, 100 };
     static const u32 kColours[2] = { 0xffffffff, 0xff000000 };
+    static const float kMoves[6] = { 0, 0, 0, 1, 0, 0 };
     const Case cases[] = {
         { "nothing", [](File &) {}, 0 },
         { "a light", [](File & f) { f.AddLight(0, 1, 2, 3, 1); }, MODEL_STATE_ANIMATED },
         { "a cloth", [](File & f) { f.AddCloth(); }, MODEL_STATE_ANIMATED },
         { "a streak emitter", [](File & f) { f.AddPoint(1, Vec3 {}); f.AddStreak(0); }, MODEL_STATE_ANIMATED },
-        { "an animated skeleton", [](File & f) { f.skel.m_skeletonFlags = MODEL_SKELETON_FLAG_ANIMATED; },
+        { "an animated skeleton",
+          [](File & f) {
+              f.bones[0].position = ModelKeyTrack { 2, kTimes, kMoves };
+              f.skel.m_skeletonFlags = MODEL_SKELETON_FLAG_ANIMATED;
+          },
           MODEL_STATE_ANIMATED },
         { "colour tracks", [](File & f) { f.colourTracks.push_back(ModelNamedTrack { 5, { 2, kTimes, kColours } }); },
           MODEL_STATE_ANIMATED | MODEL_STATE_SKEL_COLOURS },
     };
     for (const Case & c : cases) {
-        File file(L"Bits.mdl");
+        // One bone: a skeleton that moves only where a case makes it.
+        File file(L"Bits.mdl", 1);
         c.add(file);
         Serve(file);
         HModel model = Create(L"Bits.mdl");

@@ -34,6 +34,8 @@ protected:
             fclose(out);
         }
         m_owned.emplace_back(new ModelTestFile::File(path.c_str()));
+        // The disk file is the test's own bytes: the records beside it are served as they are.
+        m_owned.back()->recordsOnly = true;
         Serve(*m_owned.back());
         return Create(path.c_str());
     }

@@ -83,15 +83,9 @@ protected:
     // A file whose collision data (on disk under the model's name) has these hulls.
     ModelTestFile::File & FileWithHulls (const wchar_t * name, const std::vector<Dcw::Hull> & hulls,
                                          u32 meshParts = 2) {
-        const std::wstring path  = m_folder + L"\\" + name;
-        const std::string  bytes = Dcw::File({ Dcw::HullChunk(hulls) });
-        FILE *             out   = _wfopen(path.c_str(), L"wb");
-        EXPECT_TRUE(out);
-        if (out) {
-            fwrite(bytes.data(), 1, bytes.size(), out);
-            fclose(out);
-        }
+        const std::wstring path = m_folder + L"\\" + name;
         m_owned.emplace_back(new ModelTestFile::File(path.c_str(), 2, meshParts));
+        m_owned.back()->extraChunks = { Dcw::HullChunk(hulls) };
         return *m_owned.back();
     }
     HModel CreateServed (ModelTestFile::File & file) {
@@ -283,16 +277,12 @@ class ModelDebugPathView : public ModelDebugView {};
 
 TEST_F(ModelDebugPathView, PathOverlaysTakeTheirPieces) {
     const u8 S = MODEL_FLAG_COLLISION_SINGLE, E = MODEL_FLAG_COLLISION_END;
-    const std::string bytes = Dcw::File({ Dcw::HullChunk({ Dcw::Hull { 0, Dcw::CubePlanes(10) } }),
-                                          Dcw::ListChunk(4004, 2, { PathRecord(0, 0, 0, 0, 0), PathRecord(0, E, 100, 0, 0),
-                                                                    PathRecord(3, 0, 0, 50, 0), PathRecord(3, E, 0, 80, 0),
-                                                                    PathRecord(0, S, 9, 9, 9) }) });
     const std::wstring path = m_folder + L"\\Path.mdl";
-    FILE * out = _wfopen(path.c_str(), L"wb");
-    ASSERT_TRUE(out);
-    fwrite(bytes.data(), 1, bytes.size(), out);
-    fclose(out);
     m_owned.emplace_back(new ModelTestFile::File(path.c_str()));
+    m_owned.back()->extraChunks = { Dcw::HullChunk({ Dcw::Hull { 0, Dcw::CubePlanes(10) } }),
+                                    Dcw::ListChunk(4004, 2, { PathRecord(0, 0, 0, 0, 0), PathRecord(0, E, 100, 0, 0),
+                                                              PathRecord(3, 0, 0, 50, 0), PathRecord(3, E, 0, 80, 0),
+                                                              PathRecord(0, S, 9, 9, 9) }) };
     HModel model = CreateServed(*m_owned.back());
     const struct {
         u32 type;

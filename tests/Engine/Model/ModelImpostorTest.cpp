@@ -39,9 +39,12 @@ protected:
         file.skel.m_skeletonFlags |= MODEL_SKELETON_FLAG_IMPOSTOR;
         file.skel.m_impostorDistance = d;
         file.skel.m_bounds[0]        = bounds;
+        file.recordsOnly             = m_recordsOnly;
         return Serve(file);
     }
     std::list<File> m_own;
+    // Values a file's loader would replace, served as they are.
+    bool            m_recordsOnly = false;
     static u32 ImpId (HModel model) { return Obj(model)->m_impostor; }
     static ImpostorTargetSet * SetOf (HModel model) {
         ImpostorCache & c = ImpostorGetCache();
@@ -458,6 +461,8 @@ TEST_F(ImpostorFixture, ImpostorSkeletonWithoutAUsableDistanceOrBoundsIsRefused)
         { 1000, { 36, INFINITY, 0 } },
         { 1000, { 36, 72, NAN } },
     };
+    // The validation pass's own check, on values a file's loader would replace first.
+    m_recordsOnly = true;
     for (size_t i = 0; i < arrsize(cases); ++i) {
         ModelTestFile::LogReader log;
         std::wstring             name = L"Bad" + std::to_wstring(i) + L".mdl";

@@ -99,6 +99,7 @@ TEST_F(ModelObj, FileObjectsAreReusedUntilAPurgeAfterTheirExpiry) {
 
     // New data under the name shows whether the file was read again.
     file.skel.m_scale = 2.0f;
+    Serve(file);
     FakeMs() += 500;
     ModelAdvanceTime(10.0f);   // a purge pass, before the expiry
     EXPECT_EQ(ModelGetUnusedCountForTest(), 2u);

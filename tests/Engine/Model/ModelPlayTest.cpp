@@ -115,6 +115,25 @@ TEST_F(ModelPlay, ALoopOffsetOutsideTheSequenceLoopsTheWholeOfIt) {
     }
 }
 
+// The file form has no loop point: a sequence read from a file that starts
+// late still loops from its own start, and cross-fades at its seam.
+TEST_F(ModelPlay, ASequenceReadFromAFileLoopsOverItsWholeLength) {
+    File file(L"Late.mdl");
+    file.seqs[0] = ModelSeqRec { 10, 0, 30000, 90000, 0, {} };
+    Serve(file);
+    ASSERT_TRUE(file.OnDisk());
+    CModel * m = Obj(Create(L"Late.mdl"));
+    ASSERT_TRUE(m->m_stateFlags & MODEL_STATE_READY);
+    m->m_mainPlay.time = 89000;
+    EXPECT_TRUE(Advance(m, 2000));
+    EXPECT_EQ(m->m_mainPlay.time, 31000);
+    // 1000 ticks past the seam: the end side still weighs 0.45.
+    m->m_blendTime = 0;
+    m->m_mainPlay.time = 30500;
+    EXPECT_FLOAT_EQ(ModelAdvanceSequences(m, 500), 0.45f);
+    EXPECT_EQ(m->m_blendPlay.time, 90000);
+}
+
 TEST_F(ModelPlay, OnlyLoopsLongerThan20000TicksCrossFadeHalfAndHalfAtTheSeam) {
     struct Case {
         i32   length;

@@ -19,6 +19,8 @@ protected:
         m_file.lineageNames.push_back(L"Lineage.mdl");
         m_file.lineageDeformers.push_back(ModelDeformerTable { 1, m_lineageRec });
         Serve(m_file);
+        // Read by the loader: the lineage member is an animation file beside it.
+        ASSERT_TRUE(m_file.OnDisk());
         m_model = Create(L"Seq.mdl");
         ASSERT_TRUE(ModelIsReady(m_model));
         m_obj = Obj(m_model);
@@ -45,6 +47,8 @@ TEST_F(ModelSeqFixture, RangesAndLookups) {
     EXPECT_EQ(start, 3u);
     EXPECT_EQ(ModelSeqFind(m_obj, 7), Rec(2));
     EXPECT_EQ(ModelSeqFind(m_obj, 9), Rec(3));
+    EXPECT_ASSERTION_DEATH(ModelGetSequenceRange(m_model, 5, nullptr, &start), "seqCount");
+    EXPECT_ASSERTION_DEATH(ModelGetSequenceRange(m_model, 5, &count, nullptr), "seqStartIndex");
 }
 
 TEST_F(ModelSeqFixture, FallbacksAreFollowedOnceAndAMissThenGivesTheFirstRecord) {
@@ -121,15 +125,54 @@ TEST_F(ModelSeqFixture, AMissingVariantIsLoggedAndStopKeepsTheOthersInOrder) {
     EXPECT_EQ(ModelSeqStart(m_obj, Rec(3), 0, 0, 0x1), 0u);
     EXPECT_EQ(log.Count(LOG_DEBUG, "model Seq.mdl has no deformers for sequence 0x9:0"), 1u);
     EXPECT_EQ(m_obj->m_extraPlays.Count(), 0u);
-    ModelStartSequence(m_model, 6, 0, 0, 0);
+    ModelStartSequence(m_model, 6, 0, 0);
     EXPECT_EQ(log.Count(LOG_DEBUG, "model Seq.mdl has no deformers for sequence 0x6"), 1u);
+    EXPECT_EQ(m_obj->m_extraPlays.Count(), 0u);
 
-    ModelStartSequence(m_model, 5, 0, 0, 0);   // both records of id 5
+    ModelStartSequence(m_model, 5, 0, 0);
     ModelSeqStart(m_obj, Rec(2), 0, 0, 0);
-    ASSERT_EQ(m_obj->m_extraPlays.Count(), 5u);
+    ASSERT_EQ(m_obj->m_extraPlays.Count(), 3u);
     ModelStopSequence(m_model, 5);
     ASSERT_EQ(m_obj->m_extraPlays.Count(), 1u);
     EXPECT_EQ(m_obj->m_extraPlays[0].seq, Rec(2));
+    // Stopping an id without records leaves the others playing.
+    ModelStopSequence(m_model, 6);
+    EXPECT_EQ(m_obj->m_extraPlays.Count(), 1u);
+}
+
+// Id 5 has two records (the skeleton's and the lineage member's) and bone
+// lists of sub-index 0 and 1: the layered calls drive the first record on
+// the bones of sub-index 0 only, and never touch the second.
+TEST_F(ModelSeqFixture, TheLayeredCallsDriveOnlyTheFirstRecordOfTheRangeOnSubIndex0) {
+    ModelStartSequence(m_model, 5, 0.25f, 0x40);
+    const TArray<ModelExtraPlay> & plays = m_obj->m_extraPlays;
+    ASSERT_EQ(plays.Count(), 2u);
+    for (unsigned i = 0; i < 2; ++i) {
+        EXPECT_EQ(plays[i].seq, Rec(0));
+        EXPECT_EQ(plays[i].flags, 0x40u);
+        EXPECT_EQ(plays[i].time, 1000);
+        EXPECT_EQ(plays[i].phase, 0.25f);
+    }
+    EXPECT_EQ(plays[0].deformer, 0u);
+    EXPECT_EQ(plays[1].deformer, 2u) << "bones 1 and 3 of sub-index 0, not bone 2 of sub-index 1";
+
+    // The second record of the range, started on its own.
+    ModelSeqStart(m_obj, Rec(1), 0, 0.5f, 0);
+    ASSERT_EQ(plays.Count(), 4u);
+    ModelSetSequencePhase(m_model, 5, 0.5f);
+    for (unsigned i = 0; i < plays.Count(); ++i)
+        EXPECT_EQ(plays[i].time, plays[i].seq == Rec(0) ? 2000 : 0) << i;
+    ModelStopSequence(m_model, 5);
+    ASSERT_EQ(plays.Count(), 2u);
+    EXPECT_EQ(plays[0].seq, Rec(1));
+    EXPECT_EQ(plays[1].seq, Rec(1));
+
+    // The value is clamped to 0..1.
+    ModelStartSequence(m_model, 7, 1.5f, 0);
+    ModelStartSequence(m_model, 9, -2.0f, 0);   // no bone list: nothing
+    ASSERT_EQ(plays.Count(), 3u);
+    EXPECT_EQ(plays[1].seq, Rec(2));
+    EXPECT_EQ(plays[1].phase, 1.0f);
 }
 
 TEST_F(ModelSeqFixture, PlayingSetsTheMainSequence) {
@@ -139,16 +182,18 @@ TEST_F(ModelSeqFixture, PlayingSetsTheMainSequence) {
     EXPECT_EQ(m_obj->m_mainPlay.flags, (u32)MODEL_PLAY_ONCE);
 }
 
-// Ids 2, 5, 5, 9; sequence 2 (the second 5) runs from 1.0 to 2.5 s.
+// Ids 2, 5, 5, 9, 12; sequence 2 (the second 5) runs from 1.0 to 2.5 s.
 class ModelPlayFixture : public ModelTestFile::Fixture {
 protected:
     void SetUp () override {
         ModelTestFile::Fixture::SetUp();
         m_file.seqs = { ModelSeqRec { 2, 0, 0, 1000, 0, {} }, ModelSeqRec { 5, 0, 2000, 3000, 0, {} },
-                        ModelSeqRec { 5, 0, 100000, 250000, 0, {} }, ModelSeqRec { 9, 0, 500, 900, 0, {} } };
+                        ModelSeqRec { 5, 0, 100000, 250000, 0, {} }, ModelSeqRec { 9, 0, 500, 900, 0, {} },
+                        ModelSeqRec { 12, 0, 0, 10, 0, {} } };
         m_extras[1] = ModelSeqExtra { 0.75f, 0, 2, m_keys };
         m_file.skel.m_seqExtras = m_extras;
         Serve(m_file);
+        ASSERT_TRUE(m_file.OnDisk());
         m_model = Create(L"Play.mdl");
         ASSERT_TRUE(ModelIsReady(m_model));
         m_obj = Obj(m_model);
@@ -167,7 +212,7 @@ protected:
 
     File                m_file { L"Play.mdl", 2, 1 };
     const ModelSeqKey   m_keys[2]   = { { 7, 0.5f }, { 9, 1.25f } };
-    ModelSeqExtra       m_extras[4] = {};
+    ModelSeqExtra       m_extras[5] = {};
     HModel              m_model     = nullptr;
     CModel *            m_obj       = nullptr;
 };
@@ -292,15 +337,16 @@ TEST_F(ModelPlayFixture, QueriesReportTheTableAndAnInvalidIndexIsLoggedAndTakenA
     const ModelSeqKey * keys  = ModelGetPlayingSequences(m_model, 1, &count);
     ASSERT_EQ(count, 2u);
     EXPECT_EQ(keys[1].value, 9u);
-    EXPECT_EQ(ModelGetPlayingSequences(m_model, 4, &count), nullptr);
+    EXPECT_EQ(ModelGetPlayingSequences(m_model, 5, &count), nullptr);
     EXPECT_EQ(count, 0u);
     TArray<u32> ids;
     ids.Add(1);
     ModelGetSequenceArray(m_model, &ids);
-    ASSERT_EQ(ids.Count(), 5u);
+    ASSERT_EQ(ids.Count(), 6u);
     EXPECT_EQ(ids[0], 1u) << "appended";
     EXPECT_EQ(ids[2], 5u);
     EXPECT_EQ(ids[4], 9u);
+    EXPECT_EQ(ids[5], 12u);
 }
 
 TEST_F(ModelPlayFixture, LinkedModelsFollowTheParentsSequenceByTheirOwnTable) {

@@ -99,6 +99,8 @@ TEST_F(ModelSound, ANameWhosePathWouldNotFitStartsNothing) {
     const std::wstring names[] = { folder + L"\\Bell.mdl", folder + folder + L"\\Bell.mdl" };
     for (const std::wstring & name : names) {
         File file(name.c_str());
+        // No disk takes a path this long: the records are served as they are.
+        file.recordsOnly = true;
         file.soundPaths.push_back(L"Sounds\\ring.wav");
         file.AddSoundEvent(0, 0, 0, 1.0f);
         file.Serve();

@@ -1,6 +1,7 @@
-// ModelTestFile: model files built in memory for the model tests, and the fixture that serves them and checks nothing leaks.
+// ModelTestFile: model files built from records for the model tests, written where the loader reads them, and the fixture that serves them and checks nothing leaks.
 #pragma once
 
+#include "Base/Rtl/File.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrForTest.h"
@@ -14,10 +15,13 @@
 #include "Engine/Model/ModelInt.h"
 #include "../Gr/GrTestBackend.h"
 #include "../Gr/GrTestContext.h"
+#include "ModelTestFileBytes.h"
+#include "TestUtil.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>
 #include <string>
 #include <vector>
 
@@ -273,11 +277,70 @@ struct File {
     }
     std::vector<ModelDeformerRec> deformerStore;
 
+    // Written as a model file (beside its animation files) in the working
+    // folder, where the loader finds the name; records the file form has no
+    // place for are served from memory instead.
     void Serve () {
         Finish();
-        ModelFileSetMemoryForTest(name.c_str(), &skel, &geom);
+        Withdraw();
+        std::string                             bytes;
+        std::vector<ModelTestFileBytes::Written> anims;
+        recordsRead = !recordsOnly && ModelTestFileBytes::Write(skel, geom, extraChunks, &bytes, &anims);
+        if (!recordsRead) {
+            ModelFileSetMemoryForTest(name.c_str(), &skel, &geom);
+            // The further chunks still make the file on disk.
+            if (extraChunks.empty())
+                return;
+            anims.clear();
+            bytes = ModelFileWriter::File(extraChunks);
+        }
+        if (const FileId id = ExtractArchiveFileId(name.c_str())) {
+            // An archive name is the expanded stream of the default archive;
+            // without one the records are served.
+            HFile out = FileOpenArchive(nullptr, id, MDL_STREAM_MAIN, FILE_OPEN_WRITE, nullptr);
+            if (!out || !anims.empty()) {
+                if (out)
+                    HandleClose(out);
+                ModelFileSetMemoryForTest(name.c_str(), &skel, &geom);
+                recordsRead = false;
+                return;
+            }
+            EXPECT_TRUE(FileWrite(out, bytes.data(), (unsigned)bytes.size()));
+            HandleClose(out);
+            written.push_back(name);
+            return;
+        }
+        anims.push_back(ModelTestFileBytes::Written { name, bytes });
+        for (const ModelTestFileBytes::Written & w : anims) {
+            // The folders of a name that has them.
+            for (size_t at = w.name.find(L'\\'); at != std::wstring::npos; at = w.name.find(L'\\', at + 1))
+                CreateDirectoryW(w.name.substr(0, at).c_str(), nullptr);
+            FILE * out = _wfopen(w.name.c_str(), L"wb");
+            ASSERT_TRUE(out) << "cannot write the model file";
+            fwrite(w.bytes.data(), 1, w.bytes.size(), out);
+            fclose(out);
+            written.push_back(w.name);
+        }
     }
-    void Withdraw () { ModelFileSetMemoryForTest(name.c_str(), nullptr, nullptr); }
+    void Withdraw () {
+        ModelFileSetMemoryForTest(name.c_str(), nullptr, nullptr);
+        for (const std::wstring & w : written)
+            if (const FileId id = ExtractArchiveFileId(w.c_str()))
+                FileArchiveRemove(nullptr, id);
+            else
+                DeleteFileW(w.c_str());
+        written.clear();
+        recordsRead = false;
+    }
+    // Chunks the file carries beside those of the records (collision, nodes...).
+    std::vector<ModelFileWriter::Chunk> extraChunks;
+    // Served as records: for the checks of the validation pass, which a
+    // file's parse would refuse before it (with its own code).
+    bool recordsOnly = false;
+    // Whether the loader reads the records from the written file.
+    bool OnDisk () const { return recordsRead; }
+    bool recordsRead = false;
+    std::vector<std::wstring> written;
 };
 
 // Reads the log lines written while it lives.
@@ -321,6 +384,7 @@ inline void ExpectRefusals (const char * prefix, const Refusal * cases, size_t c
         std::string  narrow = std::string(prefix) + std::to_string(i) + ".mdl";
         std::wstring name(narrow.begin(), narrow.end());
         File         file(name.c_str());
+        file.recordsOnly = true;
         cases[i].spoil(file);
         file.Serve();
         LogReader log;
@@ -352,6 +416,11 @@ inline u32 ReadFakeMs () {
 class Fixture : public GrTestContext::Fixture {
 protected:
     void SetUp () override {
+        // The test's model files go to a scratch folder it works in, one per
+        // process: a death test's child runs the set-up again beside its parent.
+        m_workFolder    = TestCurrentFolder();
+        m_scratchFolder = TestScratchFolder((L"ModelFiles" + std::to_wstring(GetCurrentProcessId())).c_str());
+        SetCurrentDirectoryW(m_scratchFolder.c_str());
         GrTestContext::Fixture::SetUp();
         GrDeviceResetForTest();
         m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
@@ -382,6 +451,16 @@ protected:
             HandleClose(m_device);
         GrDeviceResetForTest();
         GrTestContext::Fixture::TearDown();
+        SetCurrentDirectoryW(m_workFolder.c_str());
+        // With those of the death tests' children, which end before their tear-down.
+        WIN32_FIND_DATAW data;
+        HANDLE           find = FindFirstFileW((m_workFolder + L"\\ModelFiles*").c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) {
+            do
+                TestRemoveTree(m_workFolder + L"\\" + data.cFileName);
+            while (FindNextFileW(find, &data));
+            FindClose(find);
+        }
     }
 
     File & Serve (File & file) {
@@ -409,6 +488,8 @@ protected:
     HGrDevice              m_device = nullptr;
     std::vector<HModel>    m_models;
     std::vector<std::wstring> m_files;
+    std::wstring           m_workFolder;
+    std::wstring           m_scratchFolder;
 };
 
 } // namespace ModelTestFile

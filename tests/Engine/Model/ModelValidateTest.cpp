@@ -1,5 +1,6 @@
 // ModelValidateTest: the one validation pass: each index, count and track a model reads, refused when bad.
 #include "ModelTestFile.h"
+#include "TestUtil.h"
 
 #include "Base/Rtl/File.h"
 
@@ -10,7 +11,27 @@ namespace ModelValidateTest {
 using ModelTestFile::File;
 using ModelTestFile::LogReader;
 
-class ModelValidate : public ModelTestFile::Fixture {};
+class ModelValidate : public ModelTestFile::Fixture {
+protected:
+    // Archived files' expanded streams live in a scratch archive, the
+    // default outside any property context.
+    void SetUp () override {
+        m_folder       = TestScratchFolder(L"ModelValidate");
+        unsigned error = 0;
+        m_archive      = FileArchiveOpen((m_folder + L"\\data.arc").c_str(), FILE_OPEN_WRITE, &error, nullptr);
+        ASSERT_TRUE(m_archive);
+        FileArchiveSetDefault(m_archive);
+        ModelTestFile::Fixture::SetUp();
+    }
+    void TearDown () override {
+        ModelTestFile::Fixture::TearDown();
+        FileArchiveSetDefault(nullptr);
+        HandleClose(m_archive);
+        TestRemoveTree(m_folder);
+    }
+    std::wstring m_folder;
+    HArchive     m_archive = nullptr;
+};
 
 using ModelTestFile::Refusal;
 
