@@ -11,7 +11,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/Props/PropsInt.h"
-#include "Engine/Model/ModelForTest.h"
+#include "Engine/Model/ModelInt.h"
 
 #include <math.h>
 #include <vector>
@@ -66,7 +66,8 @@ int main () {
     skel.m_seqs        = &seq;
     for (Vec3 & b : skel.m_bounds)
         b = Vec3 { 100, 200, 0 };
-    ModelFileSetMemoryForTest(L"PropsBench.mdl", &skel, &file.geom);
+    if (!BenchModelServe(L"PropsBench.mdl", skel, file.geom))
+        return 1;
     ModelSetStartFlag(1);
     ModelTexNestSyncLoad(1);
 
@@ -125,7 +126,7 @@ int main () {
     PrDestroy(props);
     ModelTexNestSyncLoad(0);
     ModelShutdown();
-    ModelFileSetMemoryForTest(L"PropsBench.mdl", nullptr, nullptr);
+    BenchModelWithdraw(L"PropsBench.mdl");
     HandleClose(device);
     PropContextSet(nullptr);
     PropContextDestroy(context);
