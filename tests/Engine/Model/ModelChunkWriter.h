@@ -365,6 +365,29 @@ struct Emitter {
     uint8_t  actionPoint = 0;   // byte 16
     std::string record {};      // all 80 bytes when given
 };
+// A cloud's bytes 12-79 and an emitter's record that the model's checks
+// take: a scale of 1, a life of 1 s; an emission every 0.01 s of mass 1.
+inline std::string PlainCloudBody () {
+    Out b;
+    b.Float(1);
+    b.Fill(28);
+    b.Float(1);
+    b.Float(1);
+    b.Fill(28);
+    return b.data;
+}
+inline std::string PlainEmitterRecord (uint8_t actionPoint) {
+    Out b;
+    b.Word(0);
+    b.Float(0.01f);
+    b.Fill(8);
+    b.Word(actionPoint);
+    b.Fill(36);
+    b.Float(1);
+    b.Float(1);
+    b.Fill(16);
+    return b.data;
+}
 struct ObEntry {
     uint32_t tag  = 0;
     uint32_t type = 0;

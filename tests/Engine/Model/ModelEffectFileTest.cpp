@@ -1,5 +1,8 @@
-// ModelEffectFileTest: clouds, emitters, streaks, lightning systems, light animations and cloths read back from a written model file as the records they were written from, and checked as any model's records.
+// ModelEffectFileTest: clouds, emitters, streaks, lightning systems, light animations, cloths and the skeleton's named tracks read back from a written model file as the records they were written from, and checked as any model's records.
+#include "ModelFileWriter.h"
 #include "ModelTestFile.h"
+
+#include <stdio.h>
 
 #include <string.h>
 
@@ -16,6 +19,12 @@ protected:
         CModelSkel * skel = nullptr;
         EXPECT_TRUE(ModelFileLoad(name, &geom, &skel));
         return geom;
+    }
+    static CModelSkel * LoadSkel (const wchar_t * name) {
+        CModelGeom * geom = nullptr;
+        CModelSkel * skel = nullptr;
+        EXPECT_TRUE(ModelFileLoad(name, &geom, &skel));
+        return skel;
     }
 };
 
@@ -111,11 +120,11 @@ static void ExpectSameEnds (const ModelLightningEnd * got, const ModelLightningE
 }
 
 TEST_F(ModelEffectFileFixture, EffectRecordsComeBackFromTheFileAsWritten) {
-    File f(L"Effects.mdl");
+    File f(L"EffectAll.mdl");
     Fill(f);
     Serve(f);
     ASSERT_TRUE(f.OnDisk());
-    const CModelGeom * g = LoadGeom(L"Effects.mdl");
+    const CModelGeom * g = LoadGeom(L"EffectAll.mdl");
     ASSERT_TRUE(g && g->m_valid);
 
     ASSERT_EQ(g->m_cloudCount, 2u);
@@ -175,7 +184,7 @@ TEST_F(ModelEffectFileFixture, EffectRecordsComeBackFromTheFileAsWritten) {
 }
 
 TEST_F(ModelEffectFileFixture, LightAnimationKeysComeBackOnTheirTicks) {
-    File f(L"Lamp.mdl");
+    File f(L"EffectLamp.mdl");
     f.AddLight(1, 10, 20, 30, 2.0f, 1.0f, 5.0f);
     static const i32 s_times[3]   = { 0, 33333, 1000001 };
     static const u8  s_colours[3][4] = { { 1, 2, 3, 0 }, { 4, 5, 6, 0 }, { 7, 8, 9, 0 } };
@@ -187,7 +196,7 @@ TEST_F(ModelEffectFileFixture, LightAnimationKeysComeBackOnTheirTicks) {
     f.lightAnims.push_back(a);
     Serve(f);
     ASSERT_TRUE(f.OnDisk());
-    const CModelGeom * g = LoadGeom(L"Lamp.mdl");
+    const CModelGeom * g = LoadGeom(L"EffectLamp.mdl");
     ASSERT_TRUE(g && g->m_valid);
     ASSERT_EQ(g->m_lightAnimCount, 1u);
     const ModelLightAnim & got = g->m_lightAnims[0];
@@ -217,7 +226,7 @@ TEST_F(ModelEffectFileFixture, EffectValuesFromTheFileAreChecked) {
         { "cloth rigidness", [](File & f) { f.cloths[0].rigidness = 0; } },
     };
     for (size_t i = 0; i < sizeof s_cases / sizeof s_cases[0]; ++i) {
-        std::string  narrow = "Bad" + std::to_string(i) + ".mdl";
+        std::string  narrow = "EffectBad" + std::to_string(i) + ".mdl";
         std::wstring name(narrow.begin(), narrow.end());
         File         f(name.c_str());
         Fill(f);
@@ -230,6 +239,89 @@ TEST_F(ModelEffectFileFixture, EffectValuesFromTheFileAreChecked) {
         const std::string expected = "Model: invalid model file '" + narrow + "' (" + s_cases[i].what + ")";
         EXPECT_EQ(log.Count(LOG_ERROR, expected.c_str()), 1u) << expected;
     }
+}
+
+TEST_F(ModelEffectFileFixture, NamedTracksOfEveryKindComeBackWithTheirKeys) {
+    static const i32   s_times[2]     = { 0, 70000 };
+    static const u8    s_colours[2][4] = { { 10, 20, 30, 40 }, { 50, 60, 70, 80 } };
+    static const float s_scalars[2]   = { 0.5f, 2.0f };
+    static const u8    s_bytes[2]     = { 7, 200 };
+    static const float s_floats[2][4] = { { 1, 2, 3, 4 }, { 5, 6, 7, 8 } };
+    File f(L"EffectTracks.mdl");
+    f.colourTracks = { { 0xC1, { 2, s_times, s_colours } }, { 0xC2, { 0, nullptr, nullptr } } };
+    f.scalarTracks = { { 0x51, { 2, s_times, s_scalars } } };
+    Serve(f);
+    ASSERT_TRUE(f.OnDisk());
+    const CModelSkel * k = LoadSkel(L"EffectTracks.mdl");
+    ASSERT_TRUE(k && k->m_valid);
+    ASSERT_EQ(k->m_colourTrackCount, 2u);
+    EXPECT_EQ(k->m_colourTracks[0].name, 0xC1u);
+    EXPECT_EQ(k->m_colourTracks[1].name, 0xC2u);
+    ASSERT_EQ(k->m_colourTracks[0].keys.keyCount, 2u);
+    EXPECT_EQ(k->m_colourTracks[0].keys.times[1], 70000);
+    EXPECT_EQ(memcmp(k->m_colourTracks[0].keys.values, s_colours, sizeof s_colours), 0);
+    EXPECT_EQ(k->m_colourTracks[1].keys.keyCount, 0u);
+    ASSERT_EQ(k->m_scalarTrackCount, 1u);
+    EXPECT_EQ(k->m_scalarTracks[0].name, 0x51u);
+    ASSERT_EQ(k->m_scalarTracks[0].keys.keyCount, 2u);
+    EXPECT_EQ(((const float *)k->m_scalarTracks[0].keys.values)[1], 2.0f);
+    // A colour track animates the skeleton that otherwise would stand still.
+    EXPECT_TRUE(k->m_skeletonFlags & MODEL_SKELETON_FLAG_ANIMATED);
+
+    // Byte and four-float tracks have no field of the test file: their
+    // records go into the skeleton's data.
+    ModelSkelData bytesAndFloats {};
+    const ModelNamedTrack byteTrack  = { 0xB1, { 2, s_times, s_bytes } };
+    const ModelNamedTrack floatTrack = { 0xF1, { 2, s_times, s_floats } };
+    File g(L"EffectParamTracks.mdl");
+    g.Finish();
+    bytesAndFloats = g.skel;
+    bytesAndFloats.m_byteTrackCount  = 1;
+    bytesAndFloats.m_byteTracks      = &byteTrack;
+    bytesAndFloats.m_floatTrackCount = 1;
+    bytesAndFloats.m_floatTracks     = &floatTrack;
+    std::string                              bytes;
+    std::vector<ModelTestFileBytes::Written> anims;
+    ASSERT_TRUE(ModelTestFileBytes::Write(bytesAndFloats, g.geom, {}, &bytes, &anims));
+    FILE * out = _wfopen(L"EffectParamTracks.mdl", L"wb");
+    ASSERT_TRUE(out);
+    fwrite(bytes.data(), 1, bytes.size(), out);
+    fclose(out);
+    const CModelSkel * p = LoadSkel(L"EffectParamTracks.mdl");
+    ASSERT_TRUE(p && p->m_valid);
+    ASSERT_EQ(p->m_byteTrackCount, 1u);
+    EXPECT_EQ(p->m_byteTracks[0].name, 0xB1u);
+    ASSERT_EQ(p->m_byteTracks[0].keys.keyCount, 2u);
+    EXPECT_EQ(((const u8 *)p->m_byteTracks[0].keys.values)[1], 200);
+    ASSERT_EQ(p->m_floatTrackCount, 1u);
+    ASSERT_EQ(p->m_floatTracks[0].keys.keyCount, 2u);
+    EXPECT_EQ(memcmp(p->m_floatTracks[0].keys.values, s_floats, sizeof s_floats), 0);
+}
+
+// A key time past the runtime's signed ticks fails the skeleton with its
+// section's code, logged, rather than running backwards.
+TEST_F(ModelEffectFileFixture, ATrackTimeBeyondTheTicksFailsTheSkeleton) {
+    ModelChunkWriter::Skeleton s;
+    ModelFileWriter::Bytes     keys;
+    keys.Word(0);
+    keys.Word(0x01020304);
+    keys.Word(0x80000000u);
+    keys.Word(0x05060708);
+    s.section40 = { ModelChunkWriter::Counted { 0xC1, 2, keys.data } };
+    const std::string bytes = ModelFileWriter::File({ ModelChunkWriter::SkeletonChunk(s) });
+    FILE *            out   = _wfopen(L"EffectLateKey.mdl", L"wb");
+    ASSERT_TRUE(out);
+    fwrite(bytes.data(), 1, bytes.size(), out);
+    fclose(out);
+    LogReader    log;
+    CModelGeom * geom = nullptr;
+    CModelSkel * k    = nullptr;
+    EXPECT_FALSE(ModelFileLoad(L"EffectLateKey.mdl", &geom, &k));
+    if (k) {
+        EXPECT_FALSE(k->m_valid);
+        EXPECT_EQ(k->m_colourTrackCount, 0u);
+    }
+    EXPECT_EQ(log.Count(LOG_ERROR, "Model: load failed on 'EffectLateKey.mdl' (18)"), 1u);
 }
 
 } // namespace ModelEffectFileTest

@@ -292,7 +292,6 @@ struct File {
         std::vector<ModelTestFileBytes::Written> anims;
         recordsRead = !recordsOnly && ModelTestFileBytes::Write(skel, geom, extraChunks, &bytes, &anims);
         if (!recordsRead) {
-            if (!recordsOnly) fprintf(stderr, "TMPMEMSERVE %s.%s\n", ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name(), ::testing::UnitTest::GetInstance()->current_test_info()->name());
             ModelFileSetMemoryForTest(name.c_str(), &skel, &geom);
             // The further chunks still make the file on disk.
             if (extraChunks.empty())

@@ -98,16 +98,40 @@ inline std::string AnimFileBytes (const ModelDeformerTable & table) {
     return Mw::File({ Cw::SkeletonChunk(s) });
 }
 
+// Named tracks as the records of a counted section: the name, the key
+// count, then each key's time and value.
+inline bool WriteTracks (u32 count, const ModelNamedTrack * tracks, u32 valueBytes, std::vector<Cw::Counted> * out) {
+    for (u32 i = 0; i < count; ++i) {
+        const ModelKeyTrack & keys = tracks[i].keys;
+        Cw::Out               b;
+        for (u32 n = 0; n < keys.keyCount; ++n) {
+            if (keys.times[n] < 0)
+                return false;
+            b.Word((uint32_t)keys.times[n]);
+            b.data.append((const char *)keys.values + (size_t)n * valueBytes, valueBytes);
+        }
+        out->push_back(Cw::Counted { tracks[i].name, keys.keyCount, b.data });
+    }
+    return true;
+}
+
 inline bool WriteSkeleton (const ModelSkelData & k, Cw::Skeleton * s, std::vector<Written> * anims) {
+    if (!WriteTracks(k.m_colourTrackCount, k.m_colourTracks, 4, &s->section40) ||
+        !WriteTracks(k.m_scalarTrackCount, k.m_scalarTracks, 4, &s->section400) ||
+        !WriteTracks(k.m_byteTrackCount, k.m_byteTracks, 1, &s->section2000) ||
+        !WriteTracks(k.m_floatTrackCount, k.m_floatTracks, 16, &s->section1000) ||
+        s->section40.size() > 0xffff || s->section400.size() > 255 || s->section2000.size() > 255 ||
+        s->section1000.size() > 255)
+        return false;
     // Runtime records the file form has no place for.
-    if (k.m_colourTrackCount || k.m_scalarTrackCount || k.m_byteTrackCount || k.m_floatTrackCount ||
-        k.m_soundFileCount || k.m_spawns.count || k.m_lineageSpawns || k.m_fileNameCount || k.m_markerCount ||
+    if (k.m_soundFileCount || k.m_spawns.count > 0xffff || k.m_lineageSpawns || k.m_markerCount ||
         k.m_radius != 0 || k.m_flags2 || !k.m_seqCount || !k.m_boneCount)
         return false;
     // The loader marks a skeleton animated unless it is one unkeyed bone
     // with one sequence and nothing else that moves; a flag without the
     // content behind it cannot be written.
     const bool still = k.m_seqCount == 1 && k.m_boneCount == 1 && !k.m_visTrackCount && !k.m_texAnimCount &&
+                       !k.m_colourTrackCount &&
                        !k.m_bones[0].position.keyCount && !k.m_bones[0].rotation.keyCount &&
                        !k.m_bones[0].scale.keyCount;
     if (still && (k.m_skeletonFlags & MODEL_SKELETON_FLAG_ANIMATED))
@@ -173,6 +197,10 @@ inline bool WriteSkeleton (const ModelSkelData & k, Cw::Skeleton * s, std::vecto
         s->sequences.push_back(out);
     }
     s->boneLists = BoneLists(k.m_deformers);
+    for (u32 i = 0; i < k.m_spawns.count; ++i) {
+        const ModelSpawnEvent & e = k.m_spawns.events[i];
+        s->section8000.push_back({ (uint32_t)e.time, e.kind, e.fileIndex });
+    }
     for (u32 i = 0; i < k.m_soundEventCount; ++i) {
         const ModelSoundEvent & e = k.m_soundEvents[i];
         Cw::SoundEffect         out;
@@ -627,6 +655,8 @@ inline bool Write (const ModelSkelData & skel, const ModelGeomData & geom, const
         chunks.push_back(Mw::NameList(MDL_CHUNK_TEXTURE_NAMES, Names16(geom.m_texCount, geom.m_texPaths)));
     if (skel.m_soundPathCount)
         chunks.push_back(Mw::NameList(MDL_CHUNK_SOUND_PATHS, Names16(skel.m_soundPathCount, skel.m_soundPaths)));
+    if (skel.m_fileNameCount)
+        chunks.push_back(Mw::NameList(MDL_CHUNK_SKEL_NAMES, Names16(skel.m_fileNameCount, skel.m_fileNames)));
     if (skel.m_lineageCount)
         chunks.push_back(Mw::NameList(MDL_CHUNK_ANIM_FILES, Names16(skel.m_lineageCount, skel.m_lineageNames)));
     chunks.insert(chunks.end(), extra.begin(), extra.end());
