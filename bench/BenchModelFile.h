@@ -1,12 +1,35 @@
-// BenchModelFile: model files the model benchmarks serve from memory: mesh geometry and one textured material.
+// BenchModelFile: model files the model benchmarks write where the loader reads them: mesh geometry and one textured material.
 #pragma once
 
 #include "Engine/Gr/GrProc.h"
-#include "Engine/Model/ModelForTest.h"
+#include "Engine/Model/ModelInt.h"
+#include "../tests/Engine/Model/ModelTestFileBytes.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
+#include <string>
 #include <vector>
+
+// The records written as a model file of that name in the working folder;
+// false (with a line) when the file form cannot hold them.
+inline bool BenchModelServe (const wchar_t * name, const ModelSkelData & skel, const ModelGeomData & geom) {
+    std::string                              bytes;
+    std::vector<ModelTestFileBytes::Written> anims;
+    if (!ModelTestFileBytes::Write(skel, geom, {}, &bytes, &anims) || !anims.empty()) {
+        printf("the benchmark's model records have no file form\n");
+        return false;
+    }
+    FILE * out = _wfopen(name, L"wb");
+    if (!out)
+        return false;
+    const bool written = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    fclose(out);
+    return written;
+}
+inline void BenchModelWithdraw (const wchar_t * name) {
+    _wremove(name);
+}
 
 // One mesh part's geometry, the same indices at every level of detail.
 struct BenchMesh {

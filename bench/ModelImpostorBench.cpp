@@ -18,7 +18,7 @@
 #include "Engine/Gr/GrRender.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
-#include "Engine/Model/ModelForTest.h"
+#include "Engine/Model/ModelInt.h"
 
 #include <math.h>
 #include <memory>
@@ -49,7 +49,8 @@ struct Files {
     BenchMesh                         sphere;
     std::vector<std::unique_ptr<One>> files;
 
-    void Serve () {
+    bool Serve () {
+        bool served = true;
         sphere.Sphere(kRings, 30);
         for (u32 i = 0; i < kFiles; ++i) {
             files.emplace_back(new One);
@@ -65,12 +66,13 @@ struct Files {
             f.skel.m_boneCount = 1;
             f.skel.m_bones     = &f.bone;
             f.geom.Init(sphere, 2, GR_MATERIAL_DISABLE_CULLING);
-            ModelFileSetMemoryForTest(f.name.c_str(), &f.skel, &f.geom.geom);
+            served = BenchModelServe(f.name.c_str(), f.skel, f.geom.geom) && served;
         }
+        return served;
     }
     void Withdraw () {
         for (const std::unique_ptr<One> & f : files)
-            ModelFileSetMemoryForTest(f->name.c_str(), nullptr, nullptr);
+            BenchModelWithdraw(f->name.c_str());
     }
 };
 
@@ -97,7 +99,8 @@ int main () {
     }
     ModelSetStartFlag(1);
     Files files;
-    files.Serve();
+    if (!files.Serve())
+        return 1;
     ModelImpostorInitialize();
     if (!ModelImpostorIsEnabled())
         printf("ModelImpostorBench: no render-target sheets on this device: impostors stay off\n");

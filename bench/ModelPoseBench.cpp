@@ -14,7 +14,7 @@
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTrans.h"
-#include "Engine/Model/ModelForTest.h"
+#include "Engine/Model/ModelInt.h"
 
 #include <math.h>
 #include <vector>
@@ -159,7 +159,8 @@ int main () {
     skel.m_finalPop    = (u32)stack.size();
     BenchModelGeom file;
     file.Init(mesh, 1);
-    ModelFileSetMemoryForTest(L"PoseBench.mdl", &skel, &file.geom);
+    if (!BenchModelServe(L"PoseBench.mdl", skel, file.geom))
+        return 1;
     ModelSetStartFlag(1);
 
     std::vector<HModel>   handles;
@@ -202,6 +203,6 @@ int main () {
     for (HModel handle : handles)
         HandleClose(handle);
     ModelShutdown();
-    ModelFileSetMemoryForTest(L"PoseBench.mdl", nullptr, nullptr);
+    BenchModelWithdraw(L"PoseBench.mdl");
     return 0;
 }

@@ -6,7 +6,7 @@
 
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTrans.h"
-#include "Engine/Model/ModelForTest.h"
+#include "Engine/Model/ModelInt.h"
 
 #include <math.h>
 #include <vector>
@@ -61,7 +61,8 @@ int main () {
     skel.m_finalPop    = 1;
     BenchModelGeom file;
     file.Init(mesh, 1);
-    ModelFileSetMemoryForTest(L"UpdateBench.mdl", &skel, &file.geom);
+    if (!BenchModelServe(L"UpdateBench.mdl", skel, file.geom))
+        return 1;
     ModelSetStartFlag(1);
     ModelSetView(0, 0, 0, 0, 1, 0);
 
@@ -102,6 +103,6 @@ int main () {
     for (HModel model : animated)
         HandleClose(model);
     ModelShutdown();
-    ModelFileSetMemoryForTest(L"UpdateBench.mdl", nullptr, nullptr);
+    BenchModelWithdraw(L"UpdateBench.mdl");
     return 0;
 }

@@ -11,7 +11,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/Props/PropsInt.h"
-#include "Engine/Model/ModelForTest.h"
+#include "Engine/Model/ModelInt.h"
 
 #include <math.h>
 #include <vector>
@@ -60,13 +60,18 @@ int main () {
     BenchModelGeom file;
     file.Init(mesh, 1);
     ModelSeqRec   seq  = { 0, 0, 0, 100000, 0, {} };
+    ModelBone     bone = { Vec3 { 0, 0, 0 }, 0, {}, {}, {} };
     ModelSkelData skel = {};
     skel.m_scale       = 1;
     skel.m_seqCount    = 1;
     skel.m_seqs        = &seq;
+    // A file's skeleton has at least one bone.
+    skel.m_boneCount   = 1;
+    skel.m_bones       = &bone;
     for (Vec3 & b : skel.m_bounds)
         b = Vec3 { 100, 200, 0 };
-    ModelFileSetMemoryForTest(L"PropsBench.mdl", &skel, &file.geom);
+    if (!BenchModelServe(L"PropsBench.mdl", skel, file.geom))
+        return 1;
     ModelSetStartFlag(1);
     ModelTexNestSyncLoad(1);
 
@@ -125,7 +130,7 @@ int main () {
     PrDestroy(props);
     ModelTexNestSyncLoad(0);
     ModelShutdown();
-    ModelFileSetMemoryForTest(L"PropsBench.mdl", nullptr, nullptr);
+    BenchModelWithdraw(L"PropsBench.mdl");
     HandleClose(device);
     PropContextSet(nullptr);
     PropContextDestroy(context);

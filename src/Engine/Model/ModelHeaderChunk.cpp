@@ -535,6 +535,7 @@ u32 ModelHeaderParse (const void * chunk, unsigned bytes, const ModelHeaderLists
         return MDL_PARSE_CLOUDS;
     if (p.c.at != bytes)
         return MDL_PARSE_SIZE;
+    ModelHdrReadEffects(&p);
 
     u32 & flags = geom->m_geometryFlags;
     if (info->cloudCount || info->clothCount || info->lightningCount)

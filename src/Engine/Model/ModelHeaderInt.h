@@ -43,6 +43,9 @@ bool ModelHdrReadBinary (ModelHdrParse * p, const ModelHdrMtlCounts & counts);
 void ModelHdrMarkCloudMaterial (ModelHdrParse * p, u32 material);
 // The cloth section; false when malformed.
 bool ModelHdrReadCloths (ModelHdrParse * p);
+// The runtime records of the effect blocks the walk kept (clouds, emitters,
+// streaks, lightning systems).
+void ModelHdrReadEffects (ModelHdrParse * p);
 
 // Value tables of the materials, for the tests too.
 u32 ModelHdrMtlFlags (u32 stored, u32 * second);

@@ -70,6 +70,40 @@ static void SeqExtras (ModelSkelData * skel, ModelSkelLoad * load) {
     skel->m_seqExtras = load->extras.Data();
 }
 
+// The skeleton's counted sections are its named tracks: a record is an
+// 8-byte head {name, key count} and its keys, each a u32 time in ticks and
+// the value. The parse has walked the records inside the chunk; a time the
+// runtime's signed ticks cannot hold refuses the file.
+static bool ReadTracks (ModelSkelLoad * load, u32 slot, u32 valueBytes, u32 * count, const ModelNamedTrack ** out) {
+    const ModelSkelInfo & info    = load->info;
+    const u32             records = info.sectionCounts[slot];
+    if (!records)
+        return true;
+    const u8 *        at     = (const u8 *)info.sectionBlocks[slot];
+    ModelNamedTrack * tracks = (ModelNamedTrack *)MemAlloc(sizeof(ModelNamedTrack) * records, MEM_ZERO, __FILE__, __LINE__);
+    load->store.blocks.Add(tracks);
+    for (u32 i = 0; i < records; ++i) {
+        const u32 keys = ModelChunkU32(at + 4);
+        tracks[i].name = ModelChunkU32(at);
+        at += 8;
+        i32 * times  = (i32 *)MemAlloc((size_t)keys * 4 + 1, 0, __FILE__, __LINE__);
+        u8 *  values = (u8 *)MemAlloc((size_t)keys * valueBytes + 1, 0, __FILE__, __LINE__);
+        load->store.blocks.Add(times);
+        load->store.blocks.Add(values);
+        for (u32 k = 0; k < keys; ++k, at += 4 + valueBytes) {
+            const u32 ticks = ModelChunkU32(at);
+            if (ticks > 0x7fffffffu)
+                return false;
+            times[k] = (i32)ticks;
+            MemCopy(values + (size_t)k * valueBytes, at + 4, valueBytes);
+        }
+        tracks[i].keys = ModelKeyTrack { keys, times, values };
+    }
+    *count = records;
+    *out   = tracks;
+    return true;
+}
+
 u32 ModelLoadSkelChunks (HRiff riff, ModelSkelData * skel, ModelSkelLoad * load) {
     ReadNames(riff, MDL_CHUNK_SOUND_PATHS, &load->soundPaths);
     ReadNames(riff, MDL_CHUNK_SKEL_NAMES, &load->skelNames);
@@ -85,6 +119,22 @@ u32 ModelLoadSkelChunks (HRiff riff, ModelSkelData * skel, ModelSkelLoad * load)
     }
     if (code)
         return code;
+    // Colours (4 bytes a key), scalars (f32), bytes and four-float values.
+    if (!ReadTracks(load, 0, 4, &skel->m_colourTrackCount, &skel->m_colourTracks))
+        return MDL_PARSE_SECTION_40;
+    if (!ReadTracks(load, 1, 4, &skel->m_scalarTrackCount, &skel->m_scalarTracks))
+        return MDL_PARSE_CLOUDS;
+    if (!ReadTracks(load, 3, 1, &skel->m_byteTrackCount, &skel->m_byteTracks))
+        return MDL_PARSE_SECTION_2000;
+    if (!ReadTracks(load, 4, 16, &skel->m_floatTrackCount, &skel->m_floatTracks))
+        return MDL_PARSE_SECTION_1000;
+    // Section 0x8000's 12-byte entries are the spawn events {time, kind,
+    // index into the skeleton's file names}; the names are its name list.
+    static_assert(sizeof(ModelSpawnEvent) == 12, "a spawn event is an entry as stored");
+    skel->m_spawns        = ModelSpawnList { load->info.section8000Count,
+                                             (const ModelSpawnEvent *)load->info.section8000 };
+    skel->m_fileNameCount = load->skelNames.count;
+    skel->m_fileNames     = load->skelNames.names;
     // The sound paths are the list's, whatever the parse left.
     skel->m_soundPathCount = load->soundPaths.count;
     skel->m_soundPaths     = load->soundPaths.names;
@@ -115,8 +165,7 @@ bool ModelLoadLosesImpostor (const ModelGeomData * geom, const ModelGeomLoad * l
     u64 indices = 0;
     for (u32 i = 0; i < geom->m_meshPartCount; ++i)
         indices += geom->m_meshParts[i].indexCounts[2];
-    // Clouds, streaks and lightning stay in the chunk's blocks, not in the
-    // record's arrays: their counts come from what the header chunk gave.
+    // Every kind of submodel the header chunk gave counts as a part.
     const ModelHeaderInfo & info  = load->info;
     const u64               parts = (u64)info.streakSystemCount + info.lightningCount + info.clothCount +
                                     info.cloudCount + geom->m_meshPartCount;

@@ -350,17 +350,44 @@ struct Collision {
 };
 struct Lightning {
     uint32_t sources = 1, targets = 1;
+    std::string record {};                  // bytes 0-39 when given
+    std::string sourceBytes {}, targetBytes {};   // 24 and 16 bytes an end when given
 };
 struct Cloud {
     int32_t  transform = 0;
     uint32_t material  = 0;
     uint32_t emitters  = 1;
     uint32_t tag       = 0;
+    std::string body {};   // bytes 12-79 when given
 };
 struct Emitter {
     uint32_t tag         = 0;   // first word
     uint8_t  actionPoint = 0;   // byte 16
+    std::string record {};      // all 80 bytes when given
 };
+// A cloud's bytes 12-79 and an emitter's record that the model's checks
+// take: a scale of 1, a life of 1 s; an emission every 0.01 s of mass 1.
+inline std::string PlainCloudBody () {
+    Out b;
+    b.Float(1);
+    b.Fill(28);
+    b.Float(1);
+    b.Float(1);
+    b.Fill(28);
+    return b.data;
+}
+inline std::string PlainEmitterRecord (uint8_t actionPoint) {
+    Out b;
+    b.Word(0);
+    b.Float(0.01f);
+    b.Fill(8);
+    b.Word(actionPoint);
+    b.Fill(36);
+    b.Float(1);
+    b.Float(1);
+    b.Fill(16);
+    return b.data;
+}
 struct ObEntry {
     uint32_t tag  = 0;
     uint32_t type = 0;
@@ -471,6 +498,7 @@ struct Header {
     std::vector<Collision>    collisions;
     std::vector<int32_t>      streakSystems;   // transform index of each
     uint32_t                  streakRecords = 1;
+    std::string               streakBytes;     // the systems and records when given
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> visLists;
     std::vector<Cloud>        clouds;
     std::vector<Emitter>      emitters;
@@ -662,15 +690,25 @@ inline std::string HeaderBytes (const Header & h) {
         b.Raw(records);
     }
     for (const Lightning & l : h.lightnings) {
-        b.Fill(40);
+        if (l.record.empty())
+            b.Fill(40);
+        else
+            b.Raw(l.record);
         b.Word(l.sources);
         b.Word(l.targets);
     }
     for (const Lightning & l : h.lightnings) {
-        b.Fill(24 * (size_t)l.sources, 0x11);
+        if (l.sourceBytes.empty())
+            b.Fill(24 * (size_t)l.sources, 0x11);
+        else
+            b.Raw(l.sourceBytes);
     }
-    for (const Lightning & l : h.lightnings)
-        b.Fill(16 * (size_t)l.targets, 0x22);
+    for (const Lightning & l : h.lightnings) {
+        if (l.targetBytes.empty())
+            b.Fill(16 * (size_t)l.targets, 0x22);
+        else
+            b.Raw(l.targetBytes);
+    }
     for (const Geoset & g : h.geosets) {
         b.Half(g.material);
         b.Half(g.flag20);
@@ -705,7 +743,9 @@ inline std::string HeaderBytes (const Header & h) {
         for (float f : c.positions)
             b.Float(f);
     }
-    if (!h.streakSystems.empty()) {
+    if (!h.streakSystems.empty() && !h.streakBytes.empty())
+        b.Raw(h.streakBytes);
+    else if (!h.streakSystems.empty()) {
         for (int32_t t : h.streakSystems) {
             b.Word(0);
             b.Word(0);
@@ -726,11 +766,18 @@ inline std::string HeaderBytes (const Header & h) {
             b.Word(c.tag);
             b.Word((uint32_t)c.transform);
             b.Word(c.material);
-            b.Fill(68);
+            if (c.body.empty())
+                b.Fill(68);
+            else
+                b.Raw(c.body);
             b.Word(c.emitters);
             b.Word(0);
         }
         for (const Emitter & e : h.emitters) {
+            if (!e.record.empty()) {
+                b.Raw(e.record);
+                continue;
+            }
             b.Word(e.tag);
             b.Fill(12);
             b.Byte(e.actionPoint);

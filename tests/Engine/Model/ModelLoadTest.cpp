@@ -270,6 +270,10 @@ static std::string ImpostorModel (const std::vector<uint32_t> & level2, float he
     h.layered.push_back(Cw::LayeredMtl());
     h.clouds.resize(clouds);
     h.emitters.resize(clouds);
+    for (uint32_t i = 0; i < clouds; ++i) {
+        h.clouds[i].body     = Cw::PlainCloudBody();
+        h.emitters[i].record = Cw::PlainEmitterRecord(0);
+    }
     for (uint32_t n : level2) {
         Cw::Geoset g;
         g.counts[0] = g.counts[1] = g.counts[2] = n;

@@ -35,11 +35,13 @@ inline const ModelMeshGeometry * Triangle () {
     return &s_g;
 }
 
-// A cloth of one triangle whose first vertex is locked, without a reduced level.
+// A cloth of one triangle whose first vertex is locked (in group 0, of transform 0), without a reduced level.
 inline ModelClothRec TriangleCloth (u32 material) {
     static const float s_v[3][5] = { { 0, 0, 0, 0, 0 }, { 10, 0, 0, 1, 0 }, { 0, 0, 10, 0, 1 } };
     static const u16   s_idx[3]  = { 0, 1, 2 };
     static const u32   s_groups[1] = { 1 };
+    static const u32   s_values[1] = { 0 };
+    static const u32   s_vertGroups[1] = { 0 };
     static const u16   s_pairs[3][2] = { { 0, 1 }, { 0, 2 }, { 1, 2 } };
     static const float s_rest[3] = { 10, 10, 14.142136f };
     ModelClothRec c {};
@@ -55,6 +57,9 @@ inline ModelClothRec TriangleCloth (u32 material) {
     c.lockCount            = 1;
     c.groupCount           = 1;
     c.groupTransformCounts = s_groups;
+    c.valueCount           = 1;
+    c.groupValues          = s_values;
+    c.vertGroups           = s_vertGroups;
     c.constraintCount      = 3;
     c.constraintPairs      = s_pairs;
     c.restLengths          = s_rest;

@@ -7,6 +7,7 @@
 #include "Engine/Model/ModelInt.h"
 #include "ModelChunkWriter.h"
 
+#include <algorithm>
 #include <math.h>
 #include <string.h>
 #include <string>
@@ -97,16 +98,40 @@ inline std::string AnimFileBytes (const ModelDeformerTable & table) {
     return Mw::File({ Cw::SkeletonChunk(s) });
 }
 
+// Named tracks as the records of a counted section: the name, the key
+// count, then each key's time and value.
+inline bool WriteTracks (u32 count, const ModelNamedTrack * tracks, u32 valueBytes, std::vector<Cw::Counted> * out) {
+    for (u32 i = 0; i < count; ++i) {
+        const ModelKeyTrack & keys = tracks[i].keys;
+        Cw::Out               b;
+        for (u32 n = 0; n < keys.keyCount; ++n) {
+            if (keys.times[n] < 0)
+                return false;
+            b.Word((uint32_t)keys.times[n]);
+            b.data.append((const char *)keys.values + (size_t)n * valueBytes, valueBytes);
+        }
+        out->push_back(Cw::Counted { tracks[i].name, keys.keyCount, b.data });
+    }
+    return true;
+}
+
 inline bool WriteSkeleton (const ModelSkelData & k, Cw::Skeleton * s, std::vector<Written> * anims) {
+    if (!WriteTracks(k.m_colourTrackCount, k.m_colourTracks, 4, &s->section40) ||
+        !WriteTracks(k.m_scalarTrackCount, k.m_scalarTracks, 4, &s->section400) ||
+        !WriteTracks(k.m_byteTrackCount, k.m_byteTracks, 1, &s->section2000) ||
+        !WriteTracks(k.m_floatTrackCount, k.m_floatTracks, 16, &s->section1000) ||
+        s->section40.size() > 0xffff || s->section400.size() > 255 || s->section2000.size() > 255 ||
+        s->section1000.size() > 255)
+        return false;
     // Runtime records the file form has no place for.
-    if (k.m_colourTrackCount || k.m_scalarTrackCount || k.m_byteTrackCount || k.m_floatTrackCount ||
-        k.m_soundFileCount || k.m_spawns.count || k.m_lineageSpawns || k.m_fileNameCount || k.m_markerCount ||
+    if (k.m_soundFileCount || k.m_spawns.count > 0xffff || k.m_lineageSpawns || k.m_markerCount ||
         k.m_radius != 0 || k.m_flags2 || !k.m_seqCount || !k.m_boneCount)
         return false;
     // The loader marks a skeleton animated unless it is one unkeyed bone
     // with one sequence and nothing else that moves; a flag without the
     // content behind it cannot be written.
     const bool still = k.m_seqCount == 1 && k.m_boneCount == 1 && !k.m_visTrackCount && !k.m_texAnimCount &&
+                       !k.m_colourTrackCount &&
                        !k.m_bones[0].position.keyCount && !k.m_bones[0].rotation.keyCount &&
                        !k.m_bones[0].scale.keyCount;
     if (still && (k.m_skeletonFlags & MODEL_SKELETON_FLAG_ANIMATED))
@@ -172,6 +197,10 @@ inline bool WriteSkeleton (const ModelSkelData & k, Cw::Skeleton * s, std::vecto
         s->sequences.push_back(out);
     }
     s->boneLists = BoneLists(k.m_deformers);
+    for (u32 i = 0; i < k.m_spawns.count; ++i) {
+        const ModelSpawnEvent & e = k.m_spawns.events[i];
+        s->section8000.push_back({ (uint32_t)e.time, e.kind, e.fileIndex });
+    }
     for (u32 i = 0; i < k.m_soundEventCount; ++i) {
         const ModelSoundEvent & e = k.m_soundEvents[i];
         Cw::SoundEffect         out;
@@ -298,10 +327,277 @@ inline bool WriteMeshParts (const ModelGeomData & g, Cw::Header * h) {
     return true;
 }
 
+// The effect records in the file's own byte layout: the word at 0 of a
+// cloud is its flags, then transform, material, scale, force, acceleration,
+// drag, lifetime, scale track, flipbook and its rate, and at 80 the count
+// of its emitters.
+inline void Vec (Cw::Out * b, const Vec3 & v) {
+    b->Float(v.x);
+    b->Float(v.y);
+    b->Float(v.z);
+}
+inline void Pair (Cw::Out * b, const float pair[2]) {
+    b->Float(pair[0]);
+    b->Float(pair[1]);
+}
+
+inline bool WriteClouds (const ModelGeomData & g, Cw::Header * h) {
+    if (!g.m_cloudCount && !g.m_emitterCount)
+        return true;
+    if (!g.m_cloudCount || !g.m_emitterCount || g.m_cloudCount > 256)
+        return false;
+    // In the file the clouds take the emitters one after the other; the
+    // loader then orders them by point, keeping the file order of equals.
+    std::vector<u32> fileOrder, uses(g.m_cloudCount);
+    for (u32 c = 0; c < g.m_cloudCount; ++c)
+        for (u32 e = 0; e < g.m_emitterCount; ++e)
+            if (g.m_emitters[e].cloud == c) {
+                fileOrder.push_back(e);
+                ++uses[c];
+            }
+    if (fileOrder.size() != g.m_emitterCount)
+        return false;
+    std::vector<u32> loaded = fileOrder;
+    std::stable_sort(loaded.begin(), loaded.end(),
+                     [&g](u32 a, u32 b) { return g.m_emitters[a].attachPoint < g.m_emitters[b].attachPoint; });
+    for (u32 e = 0; e < g.m_emitterCount; ++e)
+        if (loaded[e] != e || g.m_emitters[e].attachPoint > 255)
+            return false;
+    for (u32 i = 0; i < g.m_cloudCount; ++i) {
+        const ModelCloudRec & c = g.m_clouds[i];
+        if (c.transformSlot < -1 || c.material >= g.m_layeredMtlCount || uses[i] > 256)
+            return false;
+        Cw::Out b;
+        b.Float(c.scale);
+        Vec(&b, c.force);
+        Vec(&b, c.acceleration);
+        b.Float(c.drag);
+        Pair(&b, c.lifetime);
+        b.Word(c.scaleAnim);
+        for (u32 f : c.flipbook)
+            b.Word(f);
+        b.Float(c.flipbookFps);
+        b.Word(0);
+        h->clouds.push_back(Cw::Cloud { c.transformSlot, c.material, uses[i], c.flags, b.data });
+    }
+    for (u32 at : fileOrder) {
+        const ModelEmitterRec & e = g.m_emitters[at];
+        Cw::Out                 b;
+        b.Word(e.shape);
+        b.Float(e.period);
+        Pair(&b, e.spread);
+        b.Word(e.attachPoint);
+        Vec(&b, e.velocity);
+        Pair(&b, e.inherit);
+        Pair(&b, e.radial);
+        Pair(&b, e.randomSpeed);
+        Pair(&b, e.mass);
+        b.Fill(16);
+        Cw::Emitter out;
+        out.record = b.data;
+        h->emitters.push_back(out);
+    }
+    return true;
+}
+
+// A streak system: material, a word, transform, a word; a streak: system,
+// point, flags, colour track, both ends, life time, period, texture scale.
+inline bool WriteStreaks (const ModelGeomData & g, Cw::Header * h) {
+    if (!g.m_streakSystemCount && !g.m_streakCount)
+        return true;
+    if (!g.m_streakSystemCount || g.m_streakSystemCount > 32 || !g.m_streakCount || g.m_streakCount > 255)
+        return false;
+    Cw::Out b;
+    for (u32 i = 0; i < g.m_streakSystemCount; ++i) {
+        if (g.m_streakSystems[i].transformSlot < -1)
+            return false;
+        b.Word(g.m_streakSystems[i].material);
+        b.Word(0);
+        b.Word((uint32_t)g.m_streakSystems[i].transformSlot);
+        b.Word(0);
+        h->streakSystems.push_back(g.m_streakSystems[i].transformSlot);
+    }
+    for (u32 i = 0; i < g.m_streakCount; ++i) {
+        const ModelStreakEmitterRec & s = g.m_streakEmitters[i];
+        b.Word(s.system);
+        b.Word(s.attachPoint);
+        b.Word(s.flags);
+        b.Word(s.colourTrack);
+        Vec(&b, s.ends[0]);
+        Vec(&b, s.ends[1]);
+        b.Float(s.lifeTime);
+        b.Float(s.period);
+        b.Float(s.textureScale);
+        b.Fill(32);
+    }
+    h->streakRecords = g.m_streakCount;
+    h->streakBytes   = b.data;
+    return true;
+}
+
+// A lightning system: material, flags (the graphics flags in the upper
+// half), lifetime, rejitter rate, segments, scroll rate, repeat length,
+// half width, jitter; its sources {point, kind, period, spread, target
+// mask} and targets {point, kind, spread}.
+inline bool WriteLightnings (const ModelGeomData & g, Cw::Header * h) {
+    u64 sources = 0, targets = 0;
+    for (u32 i = 0; i < g.m_lightningCount; ++i) {
+        const ModelLightningRec & l = g.m_lightnings[i];
+        if (l.flags > 0xffff || l.grFlags > 0xffff || (l.sourceCount && !l.sources) || (l.targetCount && !l.targets))
+            return false;
+        Cw::Out r;
+        r.Word(l.material);
+        r.Word(l.flags | (l.grFlags << 16));
+        Pair(&r, l.lifetime);
+        r.Float(l.rejitterRate);
+        r.Word(l.segments);
+        r.Float(l.scrollRate);
+        r.Float(l.repeatLength);
+        r.Float(l.halfWidth);
+        r.Float(l.jitter);
+        Cw::Out s, t;
+        for (u32 k = 0; k < l.sourceCount; ++k) {
+            const ModelLightningEnd & e = l.sources[k];
+            s.Word(e.attachPoint);
+            s.Word(e.kind);
+            s.Float(e.period);
+            Pair(&s, e.spread);
+            s.Word(e.targetMask);
+        }
+        for (u32 k = 0; k < l.targetCount; ++k) {
+            const ModelLightningEnd & e = l.targets[k];
+            if (e.period != 0 || e.targetMask)
+                return false;
+            t.Word(e.attachPoint);
+            t.Word(e.kind);
+            Pair(&t, e.spread);
+        }
+        sources += l.sourceCount;
+        targets += l.targetCount;
+        h->lightnings.push_back(Cw::Lightning { l.sourceCount, l.targetCount, r.data, s.data, t.data });
+    }
+    return !g.m_lightningCount || (sources && targets);
+}
+
+// Seconds the loader turns back into the ticks given (it truncates).
+inline bool Seconds (i32 ticks, float * seconds) {
+    if (ticks < 0)
+        return false;
+    const float guess = (float)(ticks / 100000.0);
+    for (float s : { guess, nextafterf(guess, INFINITY), nextafterf(guess, 0.0f) })
+        if ((i32)((double)s * 100000.0) == ticks) {
+            *seconds = s;
+            return true;
+        }
+    return false;
+}
+
+inline bool WriteLightAnims (const ModelGeomData & g, Cw::Header * h) {
+    for (u32 i = 0; i < g.m_lightAnimCount; ++i) {
+        const ModelLightAnim & a = g.m_lightAnims[i];
+        Cw::LightAnim          out;
+        if (!a.lightId || a.lightId > g.m_lightCount)
+            return false;
+        out.lightId = a.lightId;
+        for (u32 k = 0; k < a.colour.keyCount; ++k) {
+            const u8 * c = (const u8 *)a.colour.values + 4 * k;
+            float      t;
+            if (c[3] || !Seconds(a.colour.times[k], &t))
+                return false;
+            out.colourTimes.push_back(t);
+            out.colours.push_back({ c[0], c[1], c[2] });
+        }
+        const ModelKeyTrack * tracks[3] = { &a.intensity, &a.rangeStart, &a.rangeEnd };
+        for (int n = 0; n < 3; ++n)
+            for (u32 k = 0; k < tracks[n]->keyCount; ++k) {
+                float t;
+                if (!Seconds(tracks[n]->times[k], &t))
+                    return false;
+                out.times[n].push_back(t);
+                out.values[n].push_back(((const float *)tracks[n]->values)[k]);
+            }
+        h->lightAnims.push_back(out);
+    }
+    return true;
+}
+
+// A cloth record as the loader reads it back; false for one it would
+// refuse or could not give back whole (the loader keeps no reduced edges).
+inline bool WriteCloth (const ModelClothRec & c, Cw::Cloth * out) {
+    const bool reduced = !(c.flags & MODEL_CLOTH_NO_REDUCED);
+    const u32  P       = (c.flags & 0x40) ? c.vertexCount : c.lockCount;
+    if (c.flags > 255 || c.rigidness > 255 || c.texCount > 8 || c.vertexCount > 0xffff || c.lockCount > c.vertexCount ||
+        c.constraintCount > 0xffff || c.softLockCount > 0xffff || (P && !c.vertGroups) ||
+        (c.vertexCount && !c.vertices) || (c.indexCount && !c.indices) || (c.groupCount && !c.groupTransformCounts) ||
+        (c.valueCount && !c.groupValues) || (c.constraintCount && (!c.constraintPairs || !c.restLengths)) ||
+        (c.colliderCount && !c.colliders) || (c.softLockCount && !c.softLocks) ||
+        (c.softLockCount && c.softLockCount != c.vertexCount - c.lockCount))
+        return false;
+    if (reduced ? (c.lodVertexCount < c.lockCount || c.lodVertexCount > c.vertexCount ||
+                   (c.lodIndexCount && !c.lodIndices) ||
+                   (c.lodVertexCount < c.vertexCount && (!c.lodWeights || !c.lodVertices)))
+                : (c.lodVertexCount || c.lodIndexCount))
+        return false;
+    u64 sum = 0;
+    for (u32 i = 0; i < c.groupCount; ++i)
+        sum += c.groupTransformCounts[i];
+    if (sum != c.valueCount)
+        return false;
+    for (u32 i = 0; i < P; ++i)
+        if (c.vertGroups[i] >= c.groupCount)
+            return false;
+    for (u32 i = 0; i < c.indexCount; ++i)
+        if (c.indices[i] >= c.vertexCount)
+            return false;
+    for (u32 i = 0; i < c.constraintCount; ++i)
+        if (c.constraintPairs[i][0] >= c.constraintPairs[i][1] || c.constraintPairs[i][1] >= c.vertexCount ||
+            !(c.restLengths[i] > 0.001f) || isinf(c.restLengths[i]))
+            return false;
+    const u32 D = reduced ? c.vertexCount - c.lodVertexCount : 0;
+    for (u32 i = 0; i < c.lodIndexCount; ++i)
+        if (c.lodIndices[i] >= c.lodVertexCount)
+            return false;
+    for (u32 i = 0; i < D; ++i)
+        for (int k = 0; k < 3; ++k)
+            if (c.lodVertices[i][k] >= c.lodVertexCount)
+                return false;
+    out->material  = c.material;
+    out->flags     = (uint8_t)c.flags;
+    out->param13   = c.weight;
+    out->param17   = (uint8_t)c.rigidness;
+    out->sets      = (uint8_t)c.texCount;
+    out->lockCount = c.lockCount;
+    out->groupTransforms.assign(c.groupTransformCounts, c.groupTransformCounts + c.groupCount);
+    out->transforms.assign(c.groupValues, c.groupValues + c.valueCount);
+    out->vertGroups.assign(c.vertGroups, c.vertGroups + P);
+    const float * v = (const float *)c.vertices;
+    out->vertices.assign(v, v + (size_t)c.vertexCount * (3 + 2 * c.texCount));
+    out->indices.assign(c.indices, c.indices + c.indexCount);
+    out->colliderWords.clear();
+    for (u32 i = 0; i < c.colliderCount; ++i) {
+        const ModelClothCollider & r = c.colliders[i];
+        out->colliderWords.insert(out->colliderWords.end(),
+                                  { r.transform, r.kind, Bits(r.point.x), Bits(r.point.y), Bits(r.point.z),
+                                    Bits(r.direction.x), Bits(r.direction.y), Bits(r.direction.z), Bits(r.radius) });
+    }
+    out->softLocks.assign(c.softLocks, c.softLocks + c.softLockCount);
+    out->edges.clear();
+    for (u32 i = 0; i < c.constraintCount; ++i)
+        out->edges.push_back({ c.constraintPairs[i][0], c.constraintPairs[i][1] });
+    out->rests.assign(c.restLengths, c.restLengths + c.constraintCount);
+    out->lodVertexCount = c.lodVertexCount;
+    out->lodIndices.assign(c.lodIndices, c.lodIndices + c.lodIndexCount);
+    for (u32 i = 0; i < D; ++i)
+        for (int k = 0; k < 3; ++k) {
+            out->weights.push_back(c.lodWeights[i][k]);
+            out->lodVertices.push_back(c.lodVertices[i][k]);
+        }
+    return true;
+}
+
 inline bool WriteHeader (const ModelGeomData & g, Cw::Header * h) {
     // Runtime records the file form keeps elsewhere or not at all.
-    if (g.m_cloudCount || g.m_emitterCount || g.m_clothCount || g.m_lightningCount || g.m_streakSystemCount ||
-        g.m_streakCount || g.m_lightAnimCount || g.m_binaryMtlCount || g.m_texRefCount || g.m_constCount ||
+    if (g.m_binaryMtlCount || g.m_texRefCount || g.m_constCount ||
         g.m_animConstCount || g.m_paramAnimCount || g.m_layerTexAnims || g.m_mtlColours ||
         g.m_geometryFlags || g.m_rootSlot || g.m_markerWord || g.m_mtlFileCount)
         return false;
@@ -326,7 +622,13 @@ inline bool WriteHeader (const ModelGeomData & g, Cw::Header * h) {
             list.push_back({ g.m_visLists[i].objects[o].type, g.m_visLists[i].objects[o].index });
         h->visLists.push_back(list);
     }
-    return WriteLayered(g, h) && WriteMeshParts(g, h);
+    for (u32 i = 0; i < g.m_clothCount; ++i) {
+        h->cloths.emplace_back();
+        if (!WriteCloth(g.m_cloths[i], &h->cloths.back()))
+            return false;
+    }
+    return WriteLayered(g, h) && WriteMeshParts(g, h) && WriteClouds(g, h) && WriteStreaks(g, h) &&
+           WriteLightnings(g, h) && WriteLightAnims(g, h);
 }
 
 // The model file of the records (and the further chunks given), and the
@@ -353,6 +655,8 @@ inline bool Write (const ModelSkelData & skel, const ModelGeomData & geom, const
         chunks.push_back(Mw::NameList(MDL_CHUNK_TEXTURE_NAMES, Names16(geom.m_texCount, geom.m_texPaths)));
     if (skel.m_soundPathCount)
         chunks.push_back(Mw::NameList(MDL_CHUNK_SOUND_PATHS, Names16(skel.m_soundPathCount, skel.m_soundPaths)));
+    if (skel.m_fileNameCount)
+        chunks.push_back(Mw::NameList(MDL_CHUNK_SKEL_NAMES, Names16(skel.m_fileNameCount, skel.m_fileNames)));
     if (skel.m_lineageCount)
         chunks.push_back(Mw::NameList(MDL_CHUNK_ANIM_FILES, Names16(skel.m_lineageCount, skel.m_lineageNames)));
     chunks.insert(chunks.end(), extra.begin(), extra.end());
