@@ -3,6 +3,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/Dx9/Dx9TestDevice.h"
 #include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrModel.h"
@@ -53,15 +54,9 @@ protected:
     void SetUp () override {
         Fixture::SetUp();
         TimeContextSet(0x01D0000000000000ull, 1);
-        GrDeviceResetForTest();
-        GrWindowSetHiddenForTest(true);
-        m_device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
+        m_device = Dx9TestCoreDevice(kWidth, kHeight);
         if (!m_device)
             GTEST_SKIP() << "no Direct3D 9 device";
-        GrDeviceSetDefault(m_device);
-        GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, kWidth);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, kHeight);
         ASSERT_TRUE(GrDeviceValidate(m_device));
         MapWaterResetAnimation();
         EnvSetFogScale(1.0f);

@@ -320,15 +320,9 @@ protected:
     void SetUp () override {
         Fixture::SetUp();
         TimeContextSet(0x01D0000000000000ull, 1);
-        GrDeviceResetForTest();
-        GrWindowSetHiddenForTest(true);
-        m_device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
+        m_device = Dx9TestCoreDevice(320, 240);
         if (!m_device)
             GTEST_SKIP() << "no Direct3D 9 device";
-        GrDeviceSetDefault(m_device);
-        GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 320);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 240);
         ASSERT_TRUE(GrDeviceValidate(m_device));
         MapWaterResetAnimation();
     }

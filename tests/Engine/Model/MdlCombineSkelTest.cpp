@@ -111,9 +111,6 @@ TEST_F(MdlCombineSkel, LineageMembersAndBoneListsFollowTheNewNumbers) {
     static const u32 kValues[1] = { 3 };
     arm.cloths[0].valueCount   = 1;
     arm.cloths[0].groupValues  = kValues;
-    // The part file carries records served from memory (cloths, clouds,
-    // emitters): the skeleton is served alike, so that the two signatures agree.
-    rider.recordsOnly = horse.recordsOnly = true;
     Serve(rider);
     Serve(horse);
     Serve(arm);
@@ -154,9 +151,6 @@ TEST_F(MdlCombineSkel, CloudsBoundToABoneTakeItsNewTransformAndOthersKeepTheirs)
         fx.clouds[c].transformSlot = slot;
         fx.AddEmitter(c, 0);
     }
-    // The part file carries records served from memory (cloths, clouds,
-    // emitters): the skeleton is served alike, so that the two signatures agree.
-    body.recordsOnly = true;
     Serve(body);
     Serve(fx);
     HModel handle = ModelCreateFromSkeleton(L"CloudBody.skl", Vec3 {}, 0, nullptr);
@@ -209,9 +203,6 @@ TEST_F(MdlCombineSkel, EmittersPastThirtyPointsOnABoneLeaveTheirFileOut) {
         few.AddEmitter(few.AddCloud(), 0);
         many.AddEmitter(many.AddCloud(), 0);
     }
-    // The part file carries records served from memory (cloths, clouds,
-    // emitters): the skeleton is served alike, so that the two signatures agree.
-    body.recordsOnly = true;
     Serve(body);
     Serve(few);
     Serve(many);

@@ -132,6 +132,10 @@ TEST_F(ModelCompose, ALineageMembersSequenceColoursWithThatMembersTracks) {
     Part(saddle);
     static const ModelMtlColour kLooks[1] = { { 1, MODEL_MTL_COLOUR_SEQUENCE } };
     saddle.geom.m_mtlColours = kLooks;
+    // The saddle's material colours have no place in a written file, so it is
+    // served from memory, without the signatures a file carries: the
+    // skeletons are served alike, or the combiner would find them foreign.
+    rider.recordsOnly = horse.recordsOnly = true;
     Serve(rider);
     Serve(horse);
     Serve(saddle);

@@ -18,20 +18,6 @@
 // Start points must lie strictly inside this on both axes.
 #define PATH_START_LIMIT 131071.0f
 
-static void PutU8 (TArray<u8> * out, u32 value) {
-    out->Add((u8)value);
-}
-
-static void PutU16 (TArray<u8> * out, u32 value) {
-    PutU8(out, value);
-    PutU8(out, value >> 8);
-}
-
-static void PutU32 (TArray<u8> * out, u32 value) {
-    PutU16(out, value);
-    PutU16(out, value >> 16);
-}
-
 static u32 GetU32 (const u8 * p) {
     return (u32)p[0] | ((u32)p[1] << 8) | ((u32)p[2] << 16) | ((u32)p[3] << 24);
 }
@@ -41,16 +27,6 @@ static float GetF32 (const u8 * p) {
     float     value;
     memcpy(&value, &bits, sizeof(value));
     return value;
-}
-
-static unsigned OpenSection (unsigned tag, TArray<u8> * out) {
-    unsigned at;
-    MsChunkWriteTag(MAP_STAGE_BLOAT, tag, 0, &at, out);
-    return at;
-}
-
-static void CloseSection (unsigned at, TArray<u8> * out) {
-    MsChunkPatchLength(MAP_STAGE_BLOAT, at, out);
 }
 
 //============================================================================
@@ -206,7 +182,7 @@ static bool PathDataAssemble (unsigned formatLevel, const MapParams & params, u3
 //============================================================================
 static bool PathDataBuildMaps (const Assembly & a, MsProgress * progress, TArray<u8> * out) {
     const unsigned countAt = out->Count();
-    PutU32(out, 0);
+    PathPutU32(out, 0);
     PathLinkTable links;
 
     // The lists run map by map; each keeps its own order within a map.
@@ -298,13 +274,13 @@ bool PathDataBloat (unsigned formatLevel, const MapParams & params, u32 flags, u
     for (u32 i = 0; i < startCount; ++i)
         startPoints.Add({ GetF32(starts + 8 * i), GetF32(starts + 8 * i + 4) });
 
-    PutU32(out, PATH_MAGIC);
-    PutU32(out, PATH_VERSION);
-    PutU32(out, sequence);
-    unsigned at = OpenSection(PATH_TAG_START_POINTS, out);
-    PutU16(out, startCount);
+    PathPutU32(out, PATH_MAGIC);
+    PathPutU32(out, PATH_VERSION);
+    PathPutU32(out, sequence);
+    unsigned at = PathOpenSection(PATH_TAG_START_POINTS, out);
+    PathPutU16(out, startCount);
     out->Append(starts, startCount * 8);
-    CloseSection(at, out);
+    PathCloseSection(at, out);
 
     MsProgress progress;
     MsProgressInit(&progress, nullptr, nullptr);
@@ -317,7 +293,7 @@ bool PathDataBloat (unsigned formatLevel, const MapParams & params, u32 flags, u
         return false;
 
     u32 checksum = 0;
-    at           = OpenSection(PATH_TAG_MAPS, out);
+    at           = PathOpenSection(PATH_TAG_MAPS, out);
     const unsigned body = out->Count();
     MsProgressPush(&progress, 0.8f);
     const bool built = PathDataBuildMaps(assembly, &progress, out);
@@ -325,13 +301,13 @@ bool PathDataBloat (unsigned formatLevel, const MapParams & params, u32 flags, u
     if (!built)
         return false;
     checksum ^= CrcUpdate(0, out->Data() + body, out->Count() - body);
-    CloseSection(at, out);
+    PathCloseSection(at, out);
 
-    at = OpenSection(PATH_TAG_PROPS, out);
-    PutU16(out, assembly.pathableProps.Count());
+    at = PathOpenSection(PATH_TAG_PROPS, out);
+    PathPutU16(out, assembly.pathableProps.Count());
     for (u16 prop : assembly.pathableProps)
-        PutU16(out, prop);
-    CloseSection(at, out);
+        PathPutU16(out, prop);
+    PathCloseSection(at, out);
 
     TArray<ZnPlacement> placements;
     if (zones)
@@ -340,17 +316,17 @@ bool PathDataBloat (unsigned formatLevel, const MapParams & params, u32 flags, u
     PathObstacleGrid grid;
     if (!PathObstaclesBuild(rect, placements.Data(), placements.Count(), &grid))
         return false;
-    at = OpenSection(PATH_TAG_OBSTACLES, out);
+    at = PathOpenSection(PATH_TAG_OBSTACLES, out);
     const unsigned gridBody = out->Count();
     PathObstaclesWrite(grid, out);
     checksum ^= CrcUpdate(0, out->Data() + gridBody, out->Count() - gridBody);
-    CloseSection(at, out);
+    PathCloseSection(at, out);
 
-    at = OpenSection(PATH_TAG_CHECK, out);
+    at = PathOpenSection(PATH_TAG_CHECK, out);
     const u32 expected = GetU32(check + 1);
-    PutU32(out, expected);
-    PutU8(out, expected != checksum ? 1 : 0);
-    CloseSection(at, out);
+    PathPutU32(out, expected);
+    PathPutU8(out, expected != checksum ? 1 : 0);
+    PathCloseSection(at, out);
     MsChunkWriteTag(MAP_STAGE_BLOAT, PATH_TAG_END, 0, nullptr, out);
     return true;
 }

@@ -226,6 +226,13 @@ void PathBuildPairPortals (CPathBuild * build);
 // The definitions' trapezoid lists, collected into the map's portal list;
 // portals to later maps enter the link table.
 void PathBuildPortalLists (CPathBuild * build, const PathPortalDefIn * defs, unsigned defCount);
+// Little-endian fields and Bloated sections of the path chunk as written.
+void     PathPutU8 (TArray<u8> * out, u32 value);
+void     PathPutU16 (TArray<u8> * out, u32 value);
+void     PathPutU32 (TArray<u8> * out, u32 value);
+unsigned PathOpenSection (unsigned tag, TArray<u8> * out);
+void     PathCloseSection (unsigned at, TArray<u8> * out);
+
 // Appends the map's ten sections; false (logged) for bounds or nodes that
 // cannot be written.
 bool PathBuildWrite (CPathBuild * build, TArray<u8> * out);

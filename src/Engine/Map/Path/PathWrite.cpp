@@ -8,34 +8,34 @@
 
 using namespace IPath::IBuild;
 
-static void PutU8 (TArray<u8> * out, u32 value) {
+void PathPutU8 (TArray<u8> * out, u32 value) {
     out->Add((u8)value);
 }
 
-static void PutU16 (TArray<u8> * out, u32 value) {
-    PutU8(out, value);
-    PutU8(out, value >> 8);
+void PathPutU16 (TArray<u8> * out, u32 value) {
+    PathPutU8(out, value);
+    PathPutU8(out, value >> 8);
 }
 
-static void PutU32 (TArray<u8> * out, u32 value) {
-    PutU16(out, value);
-    PutU16(out, value >> 16);
+void PathPutU32 (TArray<u8> * out, u32 value) {
+    PathPutU16(out, value);
+    PathPutU16(out, value >> 16);
 }
 
 static void PutF32 (TArray<u8> * out, double value) {
     const float f = (float)value;
     u32         bits;
     memcpy(&bits, &f, sizeof(bits));
-    PutU32(out, bits);
+    PathPutU32(out, bits);
 }
 
-static unsigned OpenSection (unsigned tag, TArray<u8> * out) {
+unsigned PathOpenSection (unsigned tag, TArray<u8> * out) {
     unsigned at;
     MsChunkWriteTag(MAP_STAGE_BLOAT, tag, 0, &at, out);
     return at;
 }
 
-static void CloseSection (unsigned at, TArray<u8> * out) {
+void PathCloseSection (unsigned at, TArray<u8> * out) {
     MsChunkPatchLength(MAP_STAGE_BLOAT, at, out);
 }
 
@@ -85,16 +85,16 @@ bool PathBuildWrite (CPathBuild * build, TArray<u8> * out) {
     for (const QueryNodeContainer * node : order)
         ++counts[node->type];
 
-    unsigned at = OpenSection(PATH_TAG_MAP_HEADER, out);
-    PutU32(out, build->startPoints.Count());
-    PutU32(out, vertexCount);
-    PutU32(out, trapezoids);
-    PutU32(out, counts[X_NODE]);
-    PutU32(out, counts[Y_NODE]);
-    PutU32(out, counts[SINK_NODE]);
-    PutU32(out, build->defs.Count());
-    PutU32(out, build->portalTrapezoids.Count());
-    CloseSection(at, out);
+    unsigned at = PathOpenSection(PATH_TAG_MAP_HEADER, out);
+    PathPutU32(out, build->startPoints.Count());
+    PathPutU32(out, vertexCount);
+    PathPutU32(out, trapezoids);
+    PathPutU32(out, counts[X_NODE]);
+    PathPutU32(out, counts[Y_NODE]);
+    PathPutU32(out, counts[SINK_NODE]);
+    PathPutU32(out, build->defs.Count());
+    PathPutU32(out, build->portalTrapezoids.Count());
+    PathCloseSection(at, out);
 
     // The start points' length field counts 16 bytes a point, as stored.
     MsChunkWriteTag(MAP_STAGE_BLOAT, PATH_TAG_MAP_STARTS, build->startPoints.Count() * PATH_MAP_STARTS_LENGTH_PER_POINT,
@@ -104,14 +104,14 @@ bool PathBuildWrite (CPathBuild * build, TArray<u8> * out) {
         PutF32(out, p.y);
     }
 
-    at = OpenSection(PATH_TAG_VERTICES, out);
+    at = PathOpenSection(PATH_TAG_VERTICES, out);
     for (const CVertex * v = build->vertices.Head(); v; v = build->vertices.Next(v)) {
         PutF32(out, v->x);
         PutF32(out, v->y);
     }
-    CloseSection(at, out);
+    PathCloseSection(at, out);
 
-    at = OpenSection(PATH_TAG_TRAPEZOIDS, out);
+    at = PathOpenSection(PATH_TAG_TRAPEZOIDS, out);
     for (Trapezoid * t = build->first; t; t = t->next) {
         if (t->topRightX < t->topLeftX)
             t->topRightX = t->topLeftX;
@@ -127,22 +127,22 @@ bool PathBuildWrite (CPathBuild * build, TArray<u8> * out) {
                 return false;
             }
         }
-        PutU32(out, TrapezoidNumber(t->above[0]));
-        PutU32(out, TrapezoidNumber(t->above[1]));
-        PutU32(out, TrapezoidNumber(t->below[0]));
-        PutU32(out, TrapezoidNumber(t->below[1]));
-        PutU16(out, t->leftDef);
-        PutU16(out, t->rightDef);
+        PathPutU32(out, TrapezoidNumber(t->above[0]));
+        PathPutU32(out, TrapezoidNumber(t->above[1]));
+        PathPutU32(out, TrapezoidNumber(t->below[0]));
+        PathPutU32(out, TrapezoidNumber(t->below[1]));
+        PathPutU16(out, t->leftDef);
+        PathPutU16(out, t->rightDef);
         for (double b : bounds)
             PutF32(out, b);
     }
-    CloseSection(at, out);
+    PathCloseSection(at, out);
 
-    at = OpenSection(PATH_TAG_ROOT, out);
-    PutU8(out, build->root->type);
-    CloseSection(at, out);
+    at = PathOpenSection(PATH_TAG_ROOT, out);
+    PathPutU8(out, build->root->type);
+    PathCloseSection(at, out);
 
-    at = OpenSection(PATH_TAG_X_NODES, out);
+    at = PathOpenSection(PATH_TAG_X_NODES, out);
     for (const QueryNodeContainer * node : order) {
         if (node->type != X_NODE)
             continue;
@@ -152,14 +152,14 @@ bool PathBuildWrite (CPathBuild * build, TArray<u8> * out) {
             PathBuildFail(build, start ? "end" : "start");
             return false;
         }
-        PutU32(out, start->index);
-        PutU32(out, end->index);
-        PutU32(out, NodeNumber(node->child[0]));
-        PutU32(out, NodeNumber(node->child[1]));
+        PathPutU32(out, start->index);
+        PathPutU32(out, end->index);
+        PathPutU32(out, NodeNumber(node->child[0]));
+        PathPutU32(out, NodeNumber(node->child[1]));
     }
-    CloseSection(at, out);
+    PathCloseSection(at, out);
 
-    at = OpenSection(PATH_TAG_Y_NODES, out);
+    at = PathOpenSection(PATH_TAG_Y_NODES, out);
     for (const QueryNodeContainer * node : order) {
         if (node->type != Y_NODE)
             continue;
@@ -168,25 +168,25 @@ bool PathBuildWrite (CPathBuild * build, TArray<u8> * out) {
             PathBuildFail(build, "vertex");
             return false;
         }
-        PutU32(out, vertex->index);
-        PutU32(out, NodeNumber(node->child[0]));
-        PutU32(out, NodeNumber(node->child[1]));
+        PathPutU32(out, vertex->index);
+        PathPutU32(out, NodeNumber(node->child[0]));
+        PathPutU32(out, NodeNumber(node->child[1]));
     }
-    CloseSection(at, out);
+    PathCloseSection(at, out);
 
-    at = OpenSection(PATH_TAG_SINKS, out);
+    at = PathOpenSection(PATH_TAG_SINKS, out);
     for (const QueryNodeContainer * node : order) {
         if (node->type == SINK_NODE)
-            PutU32(out, node->sink->index);
+            PathPutU32(out, node->sink->index);
     }
-    CloseSection(at, out);
+    PathCloseSection(at, out);
 
-    at = OpenSection(PATH_TAG_PORTAL_LIST, out);
+    at = PathOpenSection(PATH_TAG_PORTAL_LIST, out);
     for (const Trapezoid * t : build->portalTrapezoids)
-        PutU32(out, t->index);
-    CloseSection(at, out);
+        PathPutU32(out, t->index);
+    PathCloseSection(at, out);
 
-    at = OpenSection(PATH_TAG_PORTALS, out);
+    at = PathOpenSection(PATH_TAG_PORTALS, out);
     for (const PortalDef & def : build->defs) {
         const PortalSide & left  = def.trapezoidList[SIDE_LEFT];
         const PortalSide & right = def.trapezoidList[SIDE_RIGHT];
@@ -199,12 +199,12 @@ bool PathBuildWrite (CPathBuild * build, TArray<u8> * out) {
             PathBuildFail(build, "def->trapezoidCount < 1024");
             return false;
         }
-        PutU16(out, side.count);
-        PutU16(out, side.count ? side.first : 0);
-        PutU16(out, (u16)def.targetMap);
-        PutU16(out, (u16)def.portalId);
-        PutU8(out, def.sideFlags);
+        PathPutU16(out, side.count);
+        PathPutU16(out, side.count ? side.first : 0);
+        PathPutU16(out, (u16)def.targetMap);
+        PathPutU16(out, (u16)def.portalId);
+        PathPutU8(out, def.sideFlags);
     }
-    CloseSection(at, out);
+    PathCloseSection(at, out);
     return true;
 }

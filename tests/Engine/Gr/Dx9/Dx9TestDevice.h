@@ -7,6 +7,9 @@
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9Enum.h"
 #include "Engine/Gr/Dx9/Dx9Int.h"
+#include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrForTest.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 
 #include <d3d9.h>
 #include <windows.h>
@@ -83,3 +86,19 @@ private:
     DxContext * m_context = nullptr;
     HWND        m_window  = nullptr;
 };
+
+// The graphics core's own Direct3D 9 device in a hidden window of width x
+// height, the default device, not yet validated; earlier tests' device state
+// forgotten. Null where the machine has no Direct3D 9.
+inline HGrDevice Dx9TestCoreDevice (u32 width, u32 height) {
+    GrDeviceResetForTest();
+    GrWindowSetHiddenForTest(true);
+    HGrDevice device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
+    if (!device)
+        return nullptr;
+    GrDeviceSetDefault(device);
+    GrDeviceSetMode(device, GR_MODE_WINDOWED);
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, width);
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, height);
+    return device;
+}

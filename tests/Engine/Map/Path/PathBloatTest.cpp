@@ -49,21 +49,11 @@ struct BloatMap {
     }
 
     bool Bloat (const std::vector<Vec2> & starts, u32 checksum, TArray<u8> * out) const {
-        TestPathWriter w;
-        w.U32(0xEEFE704C);
-        w.U8(12);
-        w.U32(9);
-        w.U8(7);
-        w.U16((uint16_t)starts.size());
-        for (const Vec2 & s : starts) {
-            w.F32(s.x);
-            w.F32(s.y);
-        }
-        w.U8(14);
-        w.U32(checksum);
-        w.U8(0);
-        w.U8(255);
-        return PathDataBloat(0, params, params.flags, (unsigned)w.out.size(), w.out.data(), terrain, nullptr, nullptr,
+        std::vector<TestPathPoint> points;
+        for (const Vec2 & s : starts)
+            points.push_back({ s.x, s.y });
+        const std::string strip = TestStrippedPath(points, checksum, 9);
+        return PathDataBloat(0, params, params.flags, (unsigned)strip.size(), strip.data(), terrain, nullptr, nullptr,
                              collision, out);
     }
 };

@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 #include <string.h>
+#include <string>
 #include <vector>
 
 // File-level records: indices as stored, so that a test can make them lie.
@@ -232,4 +233,25 @@ inline std::vector<uint8_t> TestPathChunk (const TestPathDesc & d, bool stopAfte
     at = w.Tag(255);
     w.Patch(at);
     return w.out;
+}
+
+// A Stripped path chunk: the header, the start points (tag 7), the expected
+// checksum (tag 14, then a byte the bloat ignores) and the end.
+inline std::string TestStrippedPath (const std::vector<TestPathPoint> & starts, uint32_t checksum,
+                                     uint32_t sequence = 1) {
+    TestPathWriter w;
+    w.U32(0xEEFE704Cu);
+    w.U8(12);
+    w.U32(sequence);
+    w.U8(7);
+    w.U16((uint16_t)starts.size());
+    for (const TestPathPoint & s : starts) {
+        w.F32(s.x);
+        w.F32(s.y);
+    }
+    w.U8(14);
+    w.U32(checksum);
+    w.U8(0);
+    w.U8(255);
+    return std::string(w.out.begin(), w.out.end());
 }

@@ -364,26 +364,15 @@ TEST(PathData, WrongSectionOrderFails) {
 //============================================================================
 // A Stripped chunk the bloat reads
 //============================================================================
-std::vector<uint8_t> Stripped (uint16_t startCount) {
-    TestPathWriter w;
-    w.U32(0xEEFE704C);
-    w.U8(12);
-    w.U32(9);
-    w.U8(7);
-    w.U16(startCount);
-    for (uint16_t i = 0; i < startCount; ++i) {
-        w.F32(10.0f * i);
-        w.F32(-1.0f);
-    }
-    w.U8(14);
-    w.U32(0xABCD);
-    w.U8(1);
-    w.U8(255);
-    return w.out;
+std::string Stripped (uint16_t startCount) {
+    std::vector<TestPathPoint> starts;
+    for (uint16_t i = 0; i < startCount; ++i)
+        starts.push_back({ 10.0f * i, -1.0f });
+    return TestStrippedPath(starts, 0xABCD, 9);
 }
 
 TEST(PathData, StrippedChunkCutShortFailsTheBloat) {
-    std::vector<uint8_t> strip = Stripped(3);
+    const std::string strip = Stripped(3);
     for (size_t n = 0; n < strip.size(); ++n) {
         TArray<u8> cut;
         EXPECT_FALSE(PathDataBloat(3, MapParams{}, 0, (unsigned)n, strip.data(), nullptr, nullptr, nullptr, nullptr,

@@ -4,6 +4,7 @@
 
 #include "Engine/Map/MapFileWriter.h"
 #include "Engine/Map/MapWaterWriter.h"
+#include "PathChunkWriter.h"
 
 #include <math.h>
 #include <string>
@@ -88,21 +89,7 @@ inline std::vector<std::vector<MapWCollisionPoint>> CollisionLines () {
 }
 
 inline std::string StrippedPath (u32 checksum) {
-    MapBytes w;
-    w.U32(0xEEFE704C);
-    w.U8(12);
-    w.U32(1);
-    w.U8(7);
-    w.U16(2);
-    for (const float * s : { kIslandStart, kGroundStart }) {
-        w.F32(s[0]);
-        w.F32(s[1]);
-    }
-    w.U8(14);
-    w.U32(checksum);
-    w.U8(0);
-    w.U8(255);
-    return w.bytes;
+    return TestStrippedPath({ { kIslandStart[0], kIslandStart[1] }, { kGroundStart[0], kGroundStart[1] } }, checksum);
 }
 
 // The Stripped demo map, 6144 units a side, its props' models named by the

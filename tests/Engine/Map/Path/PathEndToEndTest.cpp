@@ -6,6 +6,7 @@
 #include "Engine/Map/Path/PathInt.h"
 #include "Engine/Map/Props/PropsInt.h"
 #include "Engine/Map/Terrain/Terrain.h"
+#include "PathChunkWriter.h"
 
 #include "Base/Rtl/Crc.h"
 
@@ -57,23 +58,6 @@ std::string BridgeModel () {
     return PropWModel(outline, &list);
 }
 
-std::string StrippedPath (const std::vector<Vec2> & starts, u32 checksum) {
-    MapBytes w;
-    w.U32(0xEEFE704C);
-    w.U8(12);
-    w.U32(3);
-    w.U8(7);
-    w.U16((u32)starts.size());
-    for (const Vec2 & s : starts) {
-        w.F32(s.x);
-        w.F32(s.y);
-    }
-    w.U8(14);
-    w.U32(checksum);
-    w.U8(0);
-    w.U8(255);
-    return w.bytes;
-}
 
 u32 U32At (const u8 * p) {
     return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
@@ -138,7 +122,7 @@ protected:
         file.Put(MapWId(MAP_CHUNK_PROPS, 1), props.Build());
         file.Put(MapWId(MAP_CHUNK_PROPS, 1, true), MapWDeps({ m_model }, 0x76981124));
         file.Put(MapWId(MAP_CHUNK_COLLISION, 1), MapWCollisionChunk(Banks()));
-        file.Put(MapWId(MAP_CHUNK_PATH, 1), StrippedPath({ { 800, 1500 }, { 2400, 1500 } }, checksum));
+        file.Put(MapWId(MAP_CHUNK_PATH, 1), TestStrippedPath({ { 800, 1500 }, { 2400, 1500 } }, checksum, 3));
         return file.Bytes();
     }
 
