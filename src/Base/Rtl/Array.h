@@ -447,6 +447,12 @@ template <class T> inline unsigned ArrayAdd (TArray<T> * a, const T & element) {
 template <class T> inline unsigned ArrayAdd1 (TArray<T> * a, const T & element) { return a->Add(element); }
 template <class T> inline unsigned ArrayAppend2 (TArray<T> * a, const T * source, unsigned count) { return a->Append(source, count); }
 template <class T> inline unsigned ArrayAppendBytes (TArray<T> * a, const T * source, unsigned count) { return a->Append(source, count); }
+// Appends a 32-bit word as four bytes, low byte first (the files' order on
+// every host); returns the index of its first byte.
+inline unsigned ByteArrayAppendDword (TArray<u8> * a, u32 value) {
+    const u8 bytes[4] = { (u8)value, (u8)(value >> 8), (u8)(value >> 16), (u8)(value >> 24) };
+    return a->Append(bytes, 4);
+}
 template <class T> inline unsigned ArrayAppendArray (TArray<T> * a, const TArray<T> & source) { return a->Append(source); }
 template <class T> inline void     ArrayInsert (TArray<T> * a, unsigned index, const T & element) { a->Insert(index, element); }
 template <class T> inline void     ArrayInsertAt4 (TArray<T> * a, unsigned index, const T & element) { a->Insert(index, element); }

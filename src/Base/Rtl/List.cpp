@@ -169,6 +169,10 @@ void ListLink (TListBase * list, void * node, ELinkType linkType, void * existin
     list->Link(node, linkType, existingNode);
 }
 
+void ListInsertBefore (TListBase * list, void * node, void * existingNode) {
+    list->Link(node, LIST_LINK_BEFORE, existingNode);
+}
+
 void ListUnlink (TListBase * list, void * node) {
     list->Unlink(node);
 }

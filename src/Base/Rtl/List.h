@@ -178,6 +178,9 @@ public:
 // Named operations.
 //============================================================================
 void ListLink (TListBase * list, void * node, ELinkType linkType, void * existingNode);
+// Links node before existingNode (null: at the tail), unlinking it first
+// from any list it is in.
+void ListInsertBefore (TListBase * list, void * node, void * existingNode);
 void ListUnlink (TListBase * list, void * node);
 void ListUnlinkAll (TListBase * list);
 void ListSplice (TListBase * list, TListBase * source, void * afterNode, void * beforeNode, ELinkType linkType,

@@ -41,6 +41,15 @@ int   MathCeilInt (float val);
 float MathFloor (float val);
 int   MathFloorInt (float val);
 
+// The larger and the smaller of two floats; when either is a NaN the
+// second argument is returned.
+inline float MathMaxFloat (float a, float b) {
+    return a > b ? a : b;
+}
+inline float MathMinFloat (float a, float b) {
+    return a < b ? a : b;
+}
+
 // The unsigned forms are for values the caller knows to be non-negative (sizes,
 // counts, grid cells); a value outside their range is a caller bug and fatal.
 unsigned MathRoundPos (float val);     // val >= -0.5f
@@ -133,6 +142,11 @@ void MathNormalize3InPlace (Vec3 * v);
 // Component-wise sums and differences; out may be one of the inputs.
 void Vec2Add (Vec2 * out, const Vec2 & a, const Vec2 & b);
 void Vec2Subtract (Vec2 * out, const Vec2 & a, const Vec2 & b);
+// v over its exact length; a zero vector stays zero. out may be v.
+void Vec3Normalize (Vec3 * out, const Vec3 & v);
+// a x b, a - b; out may be one of the inputs.
+void Vec3Cross (Vec3 * out, const Vec3 & a, const Vec3 & b);
+void Vec3Subtract (Vec3 * out, const Vec3 & a, const Vec3 & b);
 // out = a + t (b - a) per component: t = 0 gives a exactly, t = 1 gives b
 // only up to rounding.
 void Vec3Lerp (Vec3 * out, const Vec3 & a, const Vec3 & b, float t);

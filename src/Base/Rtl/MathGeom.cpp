@@ -223,6 +223,29 @@ void Vec2Subtract (Vec2 * out, const Vec2 & a, const Vec2 & b) {
     *out = { a.x - b.x, a.y - b.y };
 }
 
+// The exact length, unlike PlaneFromPointsFast's table root: terrain normals
+// and light directions feed rounding that must not drift. The length is taken
+// in double precision, where the squares of tiny or huge components neither
+// underflow nor overflow. A vector of length 0 (either sign of zero) stays
+// zero rather than turning into NaNs.
+void Vec3Normalize (Vec3 * out, const Vec3 & v) {
+    const double x = v.x, y = v.y, z = v.z;
+    const double len = sqrt(x * x + y * y + z * z);
+    if (len == 0.0) {
+        *out = { 0.0f, 0.0f, 0.0f };
+        return;
+    }
+    *out = { (float)(x / len), (float)(y / len), (float)(z / len) };
+}
+
+void Vec3Cross (Vec3 * out, const Vec3 & a, const Vec3 & b) {
+    *out = { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
+}
+
+void Vec3Subtract (Vec3 * out, const Vec3 & a, const Vec3 & b) {
+    *out = { a.x - b.x, a.y - b.y, a.z - b.z };
+}
+
 void Vec3Lerp (Vec3 * out, const Vec3 & a, const Vec3 & b, float t) {
     *out = { a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z) };
 }

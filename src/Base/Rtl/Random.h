@@ -45,3 +45,23 @@ u32     RandomNext (RandomGen * generator);
 int     RandomNextRange (RandomGen * generator, int min, int max);
 // State x 2^-31, rounded to float and held below 1: in (0, 1).
 float   RandomNextFloat (RandomGen * generator);
+
+// The exact minimal standard generator: x := 48271 x mod (2^31 - 1), the
+// sequence of std::minstd_rand. RandomNext above folds a negative split by
+// clearing the top bit, which is one more than the true modulus and so leaves
+// this sequence at its 39th value from seed 0; the terrain, the groundcover
+// and the sound engine draw from this one. Two words, like RandomGen.
+struct RandomMinStdGen {
+    u32 seed;
+    u32 state;
+};
+
+// The seed is reduced modulo 2^31 - 1; a seed that reduces to 0 starts at
+// RANDOM_DEFAULT_SEED instead, since 0 would repeat forever.
+void    RandomMinStdSeed (RandomMinStdGen * generator, u32 seed);
+// In 1 .. 2^31 - 2.
+u32     RandomMinStdNext (RandomMinStdGen * generator);
+// In [min, max], both included; min > max is taken as the wrapped range.
+int     RandomMinStdNextRange (RandomMinStdGen * generator, int min, int max);
+// The next value x 2^-31, held below 1: in (0, 1).
+float   RandomMinStdNextFloat (RandomMinStdGen * generator);

@@ -41,3 +41,21 @@ void TileGridCursorInit (TileGridCursor * cursor, TileGrid * grid, unsigned x0, 
 // cell (0, 0) instead. A cell at or beyond the span's end column starts an
 // empty run.
 void TileGridCursorSeek (TileGridCursor * cursor, unsigned x, unsigned y);
+
+// Moves one cell east: along the run, into the next tile of the row when the
+// run ends, and to column x0 of the next row when the span's row ends. Returns
+// false, leaving the cursor where it was, when that row would be y1.
+bool TileGridCursorAdvance (TileGridCursor * cursor);
+// Advances n cells; false when the walk would leave the span's last row (the
+// cursor then rests on the span's last cell).
+bool TileGridCursorSkip (TileGridCursor * cursor, unsigned n);
+// The column of the current cell.
+unsigned TileGridCursorColumn (const TileGridCursor * cursor);
+
+// The cell east, west, north (row - 1) or south (row + 1) of the current one,
+// across tile boundaries and regardless of the span. The neighbour must lie
+// inside the grid's tiles.
+u8 * TileGridCursorPeekRight (const TileGridCursor * cursor);
+u8 * TileGridCursorPeekLeft (const TileGridCursor * cursor);
+u8 * TileGridCursorPeekUp (const TileGridCursor * cursor);
+u8 * TileGridCursorPeekDown (const TileGridCursor * cursor);

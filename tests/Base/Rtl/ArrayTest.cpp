@@ -204,6 +204,16 @@ TEST(Array, AppendAndCopy) {
     EXPECT_EQ(std::wstring(c.begin(), c.end()), L"abcde");
 }
 
+TEST(Array, ByteArrayAppendDwordIsLowByteFirst) {
+    TArray<u8> a;
+    a.Append((const u8 *)"x", 1);
+    EXPECT_EQ(1u, ByteArrayAppendDword(&a, 0x11223344u));
+    EXPECT_EQ(5u, ByteArrayAppendDword(&a, 0xFFFFFFFEu));
+    const u8 expect[] = { 'x', 0x44, 0x33, 0x22, 0x11, 0xFE, 0xFF, 0xFF, 0xFF };
+    ASSERT_EQ(sizeof(expect), a.Count());
+    EXPECT_EQ(0, memcmp(expect, a.Data(), sizeof(expect)));
+}
+
 TEST(Array, FindSorted) {
     struct Rec {
         u32 key;

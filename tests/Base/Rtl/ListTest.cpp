@@ -318,3 +318,27 @@ TEST(Ring, UnlinkKeepsTheRestOfTheRing) {
     EXPECT_EQ(nodes[2].m_prev, &nodes[0]);
     EXPECT_EQ(nodes[1].m_next, &nodes[1]);
 }
+
+TEST_F(ListTest, InsertBefore) {
+    // Into the list 1 2 3: before an element, at the tail for none, and a move.
+    struct { int node, existing; std::vector<int> expect; } cases[] = {
+        { 5, 1, { 5, 1, 2, 3 } },
+        { 5, 3, { 1, 2, 5, 3 } },
+        { 5, -1, { 1, 2, 3, 5 } },
+        { 3, 1, { 3, 1, 2 } },
+    };
+    for (auto & c : cases) {
+        NodeList list;
+        LinkTail({ 1, 2, 3 }, &list);
+        ListInsertBefore(&list, &m_nodes[c.node], c.existing < 0 ? nullptr : &m_nodes[c.existing]);
+        EXPECT_EQ(Ids(list), c.expect) << c.node << " before " << c.existing;
+        list.UnlinkAll();
+    }
+    // From another list: it leaves that one.
+    NodeList other;
+    LinkTail({ 1, 2 }, &other);
+    LinkTail({ 3 });
+    ListInsertBefore(&m_list, &m_nodes[2], &m_nodes[3]);
+    EXPECT_EQ(Ids(other), (std::vector<int>{ 1 }));
+    EXPECT_EQ(Ids(m_list), (std::vector<int>{ 2, 3 }));
+}

@@ -414,3 +414,57 @@ TEST(MathGeom, Vec3Rotate) {
     EXPECT_NEAR(-1.0f, v.y, 1e-5f);
     EXPECT_NEAR(2.0f, v.z, 1e-5f);
 }
+
+TEST(MathGeom, Vec3NormalizeCrossSubtract) {
+    struct { Vec3 v, unit; } cases[] = {
+        { { 2, 3, 6 }, { 2.0f / 7, 3.0f / 7, 6.0f / 7 } },
+        { { 0, 0, -2 }, { 0, 0, -1 } },                     // flat ground's upward normal
+        { { 1e-20f, 0, 0 }, { 1, 0, 0 } },                  // tiny but not zero
+        { { 3e38f, 0, -4e38f }, { 0.6f, 0, -0.8f } },       // squares beyond float range
+        { { 0, 0, 0 }, { 0, 0, 0 } },                       // stays zero
+        { { -0.0f, 0.0f, -0.0f }, { 0, 0, 0 } },            // either sign of zero
+    };
+    for (auto & c : cases) {
+        Vec3 out = { 9, 9, 9 };
+        Vec3Normalize(&out, c.v);
+        EXPECT_FLOAT_EQ(c.unit.x, out.x) << c.v.x << " " << c.v.y << " " << c.v.z;
+        EXPECT_FLOAT_EQ(c.unit.y, out.y);
+        EXPECT_FLOAT_EQ(c.unit.z, out.z);
+    }
+    Vec3 v = { 3, 0, 4 };
+    Vec3Normalize(&v, v);                                   // the output may be the input
+    EXPECT_FLOAT_EQ(0.6f, v.x);
+    EXPECT_FLOAT_EQ(0.8f, v.z);
+
+    // x cross y is z; the order matters, and out may alias an input.
+    Vec3 a = { 1, 0, 0 }, b = { 0, 1, 0 }, out;
+    Vec3Cross(&out, a, b);
+    EXPECT_EQ(0.0f, out.x);
+    EXPECT_EQ(0.0f, out.y);
+    EXPECT_EQ(1.0f, out.z);
+    Vec3Cross(&out, b, a);
+    EXPECT_EQ(-1.0f, out.z);
+    Vec3 p = { 2, -3, 5 }, q = { 7, 1, -4 };
+    Vec3Cross(&p, p, q);
+    EXPECT_EQ(-3.0f * -4 - 5.0f * 1, p.x);
+    EXPECT_EQ(5.0f * 7 - 2.0f * -4, p.y);
+    EXPECT_EQ(2.0f * 1 - -3.0f * 7, p.z);
+
+    Vec3 s = { 1.5f, -2, 10 };
+    Vec3Subtract(&s, s, Vec3{ 0.5f, 3, -10 });
+    EXPECT_EQ(1.0f, s.x);
+    EXPECT_EQ(-5.0f, s.y);
+    EXPECT_EQ(20.0f, s.z);
+}
+
+TEST(Math, MaxMinFloat) {
+    EXPECT_EQ(2.5f, MathMaxFloat(2.5f, -1.0f));
+    EXPECT_EQ(2.5f, MathMaxFloat(-1.0f, 2.5f));
+    EXPECT_EQ(-1.0f, MathMinFloat(2.5f, -1.0f));
+    EXPECT_EQ(-1.0f, MathMinFloat(-1.0f, 2.5f));
+    EXPECT_EQ(-INFINITY, MathMinFloat(-INFINITY, 0.0f));
+    // A NaN yields the second argument, whichever side it is on.
+    EXPECT_EQ(3.0f, MathMaxFloat(NAN, 3.0f));
+    EXPECT_TRUE(isnan(MathMaxFloat(3.0f, NAN)));
+    EXPECT_EQ(3.0f, MathMinFloat(NAN, 3.0f));
+}

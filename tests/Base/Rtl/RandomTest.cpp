@@ -4,7 +4,9 @@
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <math.h>
+#include <random>
 
 namespace {
 
@@ -215,4 +217,74 @@ TEST(Random, MissingGeneratorAsserts) {
     EXPECT_ASSERTION(RandomIntRange(0, 2), "context");
     PropContextSet(nullptr);
     PropContextDestroy(context);
+}
+
+//============================================================================
+// The exact minimal standard generator
+//============================================================================
+TEST(RandomMinStd, SeedZeroFollowsTheStandardLibrarysMinStd) {
+    RandomMinStdGen gen;
+    RandomMinStdSeed(&gen, 0);
+    EXPECT_EQ(123459876u, gen.seed);
+    EXPECT_EQ(123459876u, gen.state);
+    std::minstd_rand ref(123459876u);
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_EQ((u32)ref(), RandomMinStdNext(&gen)) << "value " << i + 1;
+}
+
+TEST(RandomMinStd, LeavesTheFoldedGeneratorAtThe39thValue) {
+    // The private generator's fold gives one more than the true modulus
+    // there; every value before it is the same.
+    RandomMinStdGen exact;
+    RandomGen       folded;
+    RandomMinStdSeed(&exact, 0);
+    RandomSeed(&folded, 0);
+    for (int i = 1; i < 39; ++i)
+        ASSERT_EQ(RandomNext(&folded), RandomMinStdNext(&exact)) << "value " << i;
+    EXPECT_EQ(2099406801u, RandomMinStdNext(&exact));
+    EXPECT_EQ(2099406802u, RandomNext(&folded));
+}
+
+TEST(RandomMinStd, SeedsAreReducedAndNeverZero) {
+    struct { u32 seed, state; } cases[] = {
+        { 1, 1 }, { 0x7FFFFFFE, 0x7FFFFFFE },
+        { 0x7FFFFFFF, 123459876 },      // reduces to 0, which would repeat forever
+        { 0xFFFFFFFE, 123459876 },      // twice the modulus
+        { 0x80000000, 1 }, { 0xFFFFFFFF, 1 },
+    };
+    for (auto & c : cases) {
+        RandomMinStdGen gen;
+        RandomMinStdSeed(&gen, c.seed);
+        EXPECT_EQ(c.state, gen.state) << c.seed;
+        std::minstd_rand ref(c.state);
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ((u32)ref(), RandomMinStdNext(&gen)) << c.seed << " value " << i + 1;
+    }
+}
+
+TEST(RandomMinStd, RangeAndFloatScaleTheNextValue) {
+    RandomMinStdGen gen, raw;
+    RandomMinStdSeed(&gen, 77);
+    RandomMinStdSeed(&raw, 77);
+    for (int i = 0; i < 1000; ++i) {
+        const u32 r = RandomMinStdNext(&raw);
+        const int v = RandomMinStdNextRange(&gen, -3, 5);
+        ASSERT_EQ(-3 + (int)(r % 9), v);
+    }
+    // All 2^32 integers: the value itself, shifted.
+    RandomMinStdSeed(&gen, 5);
+    RandomMinStdSeed(&raw, 5);
+    EXPECT_EQ((int)(0x80000000u + RandomMinStdNext(&raw)), RandomMinStdNextRange(&gen, INT_MIN, INT_MAX));
+    for (int i = 0; i < 1000; ++i) {
+        const u32   r = RandomMinStdNext(&raw);
+        const float f = RandomMinStdNextFloat(&gen);
+        ASSERT_GT(f, 0.0f);
+        ASSERT_LT(f, 1.0f);
+        ASSERT_NEAR((double)r / 2147483648.0, f, 1e-7);
+    }
+    // The largest state, 2^31 - 2, rounds to 1.0f and is held just below it.
+    // (1899818559 is the multiplier's inverse modulo 2^31 - 1.)
+    gen.state = (u32)((u64)2147483646u * 1899818559u % 2147483647u);
+    EXPECT_EQ(1.0f - 1.0f / 16777216.0f, RandomMinStdNextFloat(&gen));
+    EXPECT_EQ(2147483646u, gen.state);
 }

@@ -1,9 +1,10 @@
-// TileGridTest: the tiled cell layout and the cursor's seek.
+// TileGridTest: the tiled cell layout, the cursor's seek, its walk and its peeks.
 #include "Base/Rtl/TileGrid.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
+#include <vector>
 
 namespace {
 
@@ -102,4 +103,96 @@ TEST(TileGrid, ByteCells) {
     EXPECT_EQ(7, *cursor.m_cell);
     EXPECT_EQ(1u, cursor.m_run);
     TileGridDestroy(&grid);
+}
+
+//============================================================================
+// Walking: advance, skip and the neighbour peeks
+//============================================================================
+TEST_F(TileGridFixture, AdvanceWalksTheSpanRowByRowAcrossTiles) {
+    // Columns 30..69 and rows 30..33 cross two tile columns and one tile row.
+    TileGridCursor cursor;
+    TileGridCursorInit(&cursor, &grid, 30, 30, 70, 34);
+    std::vector<float> seen;
+    do {
+        ASSERT_LT(seen.size(), 1000u);
+        const unsigned x = TileGridCursorColumn(&cursor);
+        EXPECT_EQ(TileGridCell(&grid, x, cursor.m_y), cursor.m_cell);
+        seen.push_back(Read(cursor.m_cell));
+    } while (TileGridCursorAdvance(&cursor));
+    std::vector<float> expect;
+    for (unsigned y = 30; y < 34; ++y)
+        for (unsigned x = 30; x < 70; ++x)
+            expect.push_back((float)(y * 1000 + x));
+    EXPECT_EQ(expect, seen);
+    // The failed advance leaves the cursor on the last cell.
+    EXPECT_EQ(33069.0f, Read(cursor.m_cell));
+    EXPECT_FALSE(TileGridCursorAdvance(&cursor));
+    EXPECT_EQ(33069.0f, Read(cursor.m_cell));
+}
+
+TEST_F(TileGridFixture, SkipMatchesThatManyAdvances) {
+    struct { unsigned x, y, n; } cases[] = {
+        { 30, 30, 0 }, { 30, 30, 1 }, { 30, 30, 2 }, { 31, 30, 1 },  // into the next tile
+        { 30, 30, 39 },     // the row's last cell
+        { 30, 30, 40 },     // the next row's first cell
+        { 40, 31, 100 },    // across two rows and a tile row
+        { 63, 30, 1 }, { 64, 33, 5 },
+    };
+    for (auto & c : cases) {
+        TileGridCursor skipped, stepped;
+        TileGridCursorInit(&skipped, &grid, 30, 30, 70, 34);
+        TileGridCursorSeek(&skipped, c.x, c.y);
+        stepped = skipped;
+        ASSERT_TRUE(TileGridCursorSkip(&skipped, c.n)) << c.x << " " << c.y << " " << c.n;
+        for (unsigned i = 0; i < c.n; ++i)
+            ASSERT_TRUE(TileGridCursorAdvance(&stepped));
+        EXPECT_EQ(stepped.m_cell, skipped.m_cell) << c.x << " " << c.y << " " << c.n;
+        EXPECT_EQ(stepped.m_last, skipped.m_last);
+        EXPECT_EQ(stepped.m_x, skipped.m_x);
+        EXPECT_EQ(stepped.m_y, skipped.m_y);
+        EXPECT_EQ(stepped.m_run, skipped.m_run);
+    }
+    // Past the span's end: false, resting on its last cell.
+    TileGridCursor cursor;
+    TileGridCursorInit(&cursor, &grid, 30, 30, 70, 34);
+    EXPECT_TRUE(TileGridCursorSkip(&cursor, 159));
+    EXPECT_EQ(33069.0f, Read(cursor.m_cell));
+    TileGridCursorSeek(&cursor, 30, 30);
+    EXPECT_FALSE(TileGridCursorSkip(&cursor, 160));
+    EXPECT_EQ(33069.0f, Read(cursor.m_cell));
+}
+
+TEST_F(TileGridFixture, PeeksReadTheNeighboursAcrossTiles) {
+    struct { unsigned x, y; } cases[] = {
+        { 40, 5 },      // inside one tile
+        { 31, 31 },     // a tile's bottom-right corner
+        { 32, 32 },     // a tile's top-left corner
+        { 63, 40 }, { 64, 63 }, { 1, 64 }, { 95, 33 },
+    };
+    for (auto & c : cases) {
+        // Reach the cell both by seeking and by walking into it mid-run.
+        TileGridCursor sought, walked;
+        TileGridCursorInit(&sought, &grid, 0, 0, 128, 96);
+        TileGridCursorSeek(&sought, c.x, c.y);
+        TileGridCursorInit(&walked, &grid, 0, 0, 128, 96);
+        TileGridCursorSeek(&walked, 0, c.y);
+        ASSERT_TRUE(TileGridCursorSkip(&walked, c.x));
+        for (TileGridCursor * cursor : { &sought, &walked }) {
+            ASSERT_EQ(c.x, TileGridCursorColumn(cursor));
+            EXPECT_EQ(c.y * 1000.0f + c.x + 1, Read(TileGridCursorPeekRight(cursor))) << c.x << " " << c.y;
+            EXPECT_EQ(c.y * 1000.0f + c.x - 1, Read(TileGridCursorPeekLeft(cursor))) << c.x << " " << c.y;
+            EXPECT_EQ((c.y - 1) * 1000.0f + c.x, Read(TileGridCursorPeekUp(cursor))) << c.x << " " << c.y;
+            EXPECT_EQ((c.y + 1) * 1000.0f + c.x, Read(TileGridCursorPeekDown(cursor))) << c.x << " " << c.y;
+        }
+    }
+}
+
+TEST_F(TileGridFixture, PeekOutsideTheGridAsserts) {
+    TileGridCursor cursor;
+    TileGridCursorInit(&cursor, &grid, 0, 0, 128, 96);
+    EXPECT_ASSERTION(TileGridCursorPeekLeft(&cursor), "peeked cell inside the grid");
+    EXPECT_ASSERTION(TileGridCursorPeekUp(&cursor), "peeked cell inside the grid");
+    TileGridCursorSeek(&cursor, 127, 95);
+    EXPECT_ASSERTION(TileGridCursorPeekRight(&cursor), "peeked cell inside the grid");
+    EXPECT_ASSERTION(TileGridCursorPeekDown(&cursor), "peeked cell inside the grid");
 }
