@@ -18,16 +18,22 @@ bool TileGridCursorAdvance (TileGridCursor * cursor) {
         cursor->m_cell += cursor->m_grid->m_cellBytes;
         return true;
     }
-    // The seek re-derives the tile from the column: a span reaching past the
-    // grid's tiles then lands on a checked cell, never on the next tile row.
-    const unsigned x = cursor->m_x + cursor->m_run;
+    // A span reaching past the grid's tiles is the caller's fault: the seek
+    // would fall back to cell (0, 0) and the walk would start over forever.
+    const TileGrid * grid = cursor->m_grid;
+    const unsigned   x    = cursor->m_x + cursor->m_run;
     if (cursor->m_run && x < cursor->m_x1) {
+        ASSERT_TEXT((x >> TILE_GRID_TILE_LOG2) < grid->m_tilesAcross, "span inside the grid");
         TileGridCursorSeek(cursor, x, cursor->m_y);
         return true;
     }
-    if (cursor->m_y + 1 >= cursor->m_y1)
+    const unsigned y = cursor->m_y + 1;
+    if (y >= cursor->m_y1)
         return false;
-    TileGridCursorSeek(cursor, cursor->m_x0, cursor->m_y + 1);
+    ASSERT_TEXT((y >> TILE_GRID_TILE_LOG2) < grid->m_tilesDown &&
+                    (cursor->m_x0 >> TILE_GRID_TILE_LOG2) < grid->m_tilesAcross,
+                "span inside the grid");
+    TileGridCursorSeek(cursor, cursor->m_x0, y);
     return true;
 }
 

@@ -420,7 +420,7 @@ TEST(MathGeom, Vec3NormalizeCrossSubtract) {
         { { 2, 3, 6 }, { 2.0f / 7, 3.0f / 7, 6.0f / 7 } },
         { { 0, 0, -2 }, { 0, 0, -1 } },                     // flat ground's upward normal
         { { 1e-20f, 0, 0 }, { 1, 0, 0 } },                  // tiny but not zero
-        { { 3e38f, 0, -4e38f }, { 0.6f, 0, -0.8f } },       // squares beyond float range
+        { { 1.8e38f, 0, -2.4e38f }, { 0.6f, 0, -0.8f } },   // squares beyond float range
         { { 0, 0, 0 }, { 0, 0, 0 } },                       // stays zero
         { { -0.0f, 0.0f, -0.0f }, { 0, 0, 0 } },            // either sign of zero
     };

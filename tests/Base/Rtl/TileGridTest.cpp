@@ -196,3 +196,13 @@ TEST_F(TileGridFixture, PeekOutsideTheGridAsserts) {
     EXPECT_ASSERTION(TileGridCursorPeekRight(&cursor), "peeked cell inside the grid");
     EXPECT_ASSERTION(TileGridCursorPeekDown(&cursor), "peeked cell inside the grid");
 }
+
+TEST_F(TileGridFixture, WalkPastTheGridsTilesAsserts) {
+    // The grid holds 128 x 96 cells; a walk into column 128 or row 96 would
+    // fall back to cell (0, 0) and never end.
+    TileGridCursor cursor;
+    TileGridCursorInit(&cursor, &grid, 120, 0, 140, 2);
+    EXPECT_ASSERTION(TileGridCursorSkip(&cursor, 8), "span inside the grid");
+    TileGridCursorInit(&cursor, &grid, 0, 95, 4, 100);
+    EXPECT_ASSERTION(TileGridCursorSkip(&cursor, 4), "span inside the grid");
+}
