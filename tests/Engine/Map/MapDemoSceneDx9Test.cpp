@@ -3,6 +3,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/Dx9/Dx9TestDevice.h"
 #include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrImage.h"
@@ -44,6 +45,12 @@ const float kEyeAltitude   = 200.0f;
 // a haze byte of 128 (scale 128 / 255) makes it reach 1 a little above the
 // horizon rings, whose grey is 1 (of 255).
 const u8 kHazeByte = 128;
+
+// The capability of materials made from programs rather than from embedded data.
+const u32 kCapsPrograms = 0x200;
+// The fog factor reaches the rasteriser as a byte: half a step either way,
+// plus a step for the blend's rounding.
+const double kHorizonTolerance = 1.5;
 
 u8 Channel (u32 argb, int shift) {
     return (u8)(argb >> shift);
@@ -152,6 +159,12 @@ protected:
                 << what << ": drawn " << std::hex << (pixel & 0xFFFFFF) << std::dec << " channel " << "rgb"[i];
     }
 
+    // The capability word as the back-end reports it, without a device update.
+    void SetCaps (u32 caps) {
+        GrDdiSetModeMetric(GrDeviceLookup(m_device)->m_id, GR_MODE_WINDOWED, GR_METRIC_CAPS, caps, false);
+        ASSERT_EQ(caps, GrDeviceGetMetric(nullptr, GR_METRIC_CAPS));
+    }
+
     HGrDevice     m_device = nullptr;
     MapWater *    m_water  = nullptr;
     Environment * m_env    = nullptr;
@@ -162,7 +175,8 @@ protected:
 // - water: an opaque pattern under an opaque surface colour shows pattern x
 //   surface, and the water's fog factor 1 keeps the fog colour out;
 // - horizon fog: the sky's lowest rings have grey 1, so the fog factor is
-//   haze / 255 and the pixel is fog + factor x (ramp - fog);
+//   haze / 255 and the pixel is fog + factor x (ramp - fog), within
+//   kHorizonTolerance: one colour, so no ramp share to allow for;
 // - zenith: the fog factor is past 1 there, so the sky is the ramp, under
 //   the cloud layer's disc centre (vertex alpha 255, layer alpha 255: far
 //   from its altitude, opacity and weight 1), which lays its texture over it
@@ -204,6 +218,43 @@ TEST_F(MapDemoSceneDx9Test, TheWaterShowsItsPatternUnfogged) {
     Probe("water", pixels[(kHeight / 2 + 80) * kWidth + kWidth / 2], water, 3);
     // Looking along the flat water it stretches to the rim.
     Probe("near the rim", pixels[(kHeight / 2 + 4) * kWidth + kWidth / 2], water, 3);
+}
+
+// Looking north just above the horizon, through the embedded materials and
+// through the written programs (capability 0x200): both bring the hazed
+// sky's fog factor to the device's fog.
+TEST_F(MapDemoSceneDx9Test, TheHorizonShowsTheFogColour) {
+    const double haze   = 1.0 / ((kHazeByte / 255.0) * (kHazeByte / 255.0));
+    const double factor = haze / 255.0;
+    const double fog[3] = {(double)kFogBgr[2], (double)kFogBgr[1], (double)kFogBgr[0]};
+    const double ramp[3] = {(double)Channel(kRamp, 16), (double)Channel(kRamp, 8), (double)Channel(kRamp, 0)};
+    double horizon[3];
+    for (int i = 0; i < 3; ++i)
+        horizon[i] = fog[i] + factor * (ramp[i] - fog[i]);
+
+    const u32 caps = GrDeviceGetMetric(nullptr, GR_METRIC_CAPS);
+    const struct {
+        const char * name;
+        u32          caps;
+    } paths[] = {
+        {"embedded materials", caps & ~(u32)kCapsPrograms},
+        {"written programs", caps | kCapsPrograms},
+    };
+    for (const auto & path : paths) {
+        SCOPED_TRACE(path.name);
+        SetCaps(path.caps);
+        Build();
+        std::vector<u32>  pixels;
+        TArray<HGrModel> drawn;
+        Frame(Vec3{0, 10000, -kEyeAltitude}, Vec3{0, 0, -1}, &pixels, &drawn);
+        // 8 rows above the middle: about 1.5 degrees up, below the third ring
+        // (3.2 degrees) and the cloud layer's rim (5.7 degrees).
+        Probe("horizon", pixels[(kHeight / 2 - 8) * kWidth + kWidth / 2], horizon, kHorizonTolerance);
+        EnvDestroy(m_env);
+        m_env = nullptr;
+        MapWaterFree(m_water);
+        m_water = nullptr;
+    }
 }
 
 } // namespace DemoScene

@@ -472,6 +472,9 @@ void Dx9DrawResetState (DxContext * context) {
     state.depthWrite     = 1;
     state.depthTest      = 1;
     state.transformId    = 0xFFFFFFFF;
+    // A made or reset device has fog off and multisampling on: remembering fog on instead would leave the
+    // first fogged item, and every one after it, drawn without fog.
+    state.fogMultisample = DX_BATCH_ITEM_NO_FOG;
 }
 
 void Dx9DrawForgetVertexFormat (DxContext * context) {

@@ -7,6 +7,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
+#include "Engine/Gr/Dx/DxBatch.h"
 
 //============================================================================
 // Defaults. A state without one (NODEF) may be set by a block but never returned to a default, so a
@@ -228,6 +229,12 @@ void Dx9StateOverlay (DxContext * context) {
     // Colour and alpha both modulate the texture with the diffuse colour.
     static const u32 s_stage[]   = { 0x3E, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE };
     Dx9StateApplyRender(context, arrsize(s_render), s_render);
+    // The fog of the frame's last fogged item would paint the overlay in the fog colour. The draw code keeps
+    // the fog state, so it is told.
+    if (!(context->draw.fogMultisample & DX_BATCH_ITEM_NO_FOG)) {
+        DX9_ASSERT_RESULT(context->device->SetRenderState(D3DRS_FOGENABLE, FALSE));
+        context->draw.fogMultisample |= DX_BATCH_ITEM_NO_FOG;
+    }
     Dx9StateApplySampler(context, 0, arrsize(s_sampler), s_sampler);
     Dx9StateApplyStage(context, 0, arrsize(s_stage), s_stage);
 }

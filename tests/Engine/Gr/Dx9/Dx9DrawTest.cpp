@@ -368,6 +368,46 @@ TEST_F(DrawBatchFixture, DepthStatesFollowTheShaderPassAndItemFlags) {
     Ctx()->depthDisabled = 0;
 }
 
+// A made or reset device has fog off: the first fogged item must turn it on, whatever the draw state
+// remembered from before the reset.
+TEST_F(DrawBatchFixture, FogFollowsTheItemsFlagAfterCreationAndAfterReset) {
+    struct Step {
+        const char * name;
+        bool         reset;      // the device is reset before the item: its fog goes back off
+        u32          deviceFog;  // the frame's fog is set
+        u32          itemFlags;
+        DWORD        fog;        // the device's fog state after the item
+    };
+    const Step steps[] = {
+        { "first fogged item after creation", false, 1, 0, TRUE },
+        { "an item without fog", false, 1, 0x100, FALSE },
+        { "fogged again", false, 1, 0, TRUE },
+        { "first fogged item after a reset", true, 1, 0, TRUE },
+        { "no frame fog", false, 0, 0, FALSE },
+        { "an unfogged item after a reset", true, 1, 0x100, FALSE },
+        { "then a fogged one", false, 1, 0, TRUE },
+    };
+    new DrawTestShader(Ctx(), 1, 1);
+    for (const Step & step : steps) {
+        if (step.reset) {
+            // What a reset does to the device's fog, then what the device module does after it.
+            m_real->SetRenderState(D3DRS_FOGENABLE, FALSE);
+            Dx9StateReset(Ctx());
+            Dx9DrawResetState(Ctx());
+        }
+        Ctx()->fogEnable = step.deviceFog;
+        GrTestBatchWriter batch;
+        batch.Shader(1, 0);
+        batch.Material(1);
+        batch.Draw(0, 0, 1, step.itemFlags);
+        EXPECT_EQ(DDI_OK, Dx9DrawBatch(Ctx(), batch.Cmd())) << step.name;
+        DWORD fog = 0xFFFF;
+        m_real->GetRenderState(D3DRS_FOGENABLE, &fog);
+        EXPECT_EQ(step.fog, fog) << step.name;
+    }
+    Ctx()->fogEnable = 0;
+}
+
 TEST_F(DrawBatchFixture, LitItemsGatherTheirLightsAndSumEverySecondColour) {
     struct LightDef {
         u32   slot;

@@ -3,6 +3,8 @@
 #include "Dx9TestDevice.h"
 
 #include "Base/Rtl/Handle.h"
+#include "Engine/Gr/Dx/DxBatch.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/Dx9/Dx9PerfHud.h"
 #include "Engine/Gr/Dx9/Dx9ForTest.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
@@ -12,6 +14,8 @@
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -224,6 +228,38 @@ TEST_F(Dx9PerfHudFixture, ValuesPastTheRangeDrawOnTheChartEdges) {
     Draw();
     EXPECT_TRUE(ColorNearRow(12, (u32)expected.top, 0xFF0000)) << std::hex << Pixel(12, (u32)expected.top);
     EXPECT_TRUE(ColorNearRow(12, (u32)expected.bottom, 0x00FF00)) << std::hex << Pixel(12, (u32)expected.bottom);
+}
+
+// The frame's last item may leave the device's fog on: the overlay's lines keep their own colours, and the
+// draw code learns that the fog is off.
+TEST_F(Dx9PerfHudFixture, TheOverlayIsDrawnWithoutTheFramesFog) {
+    u32 id = HudGraphId(MakeGraph(0.0f, 100.0f, { 0xFFFF0000u, 0xFF00FF00u }));
+    Send(id, { 0.0f, 0.0f });
+    for (int i = 0; i < 10; ++i)
+        Send(id, { 250.0f, -40.0f });
+    HudChart expected = HudExpectedChart(kWidth, kHeight);
+
+    // As a fogged item leaves the device and the draw state: fog on, in blue, reaching everything.
+    IDirect3DDevice9 * device = m_dev->Device();
+    Dx9DrawResetState(Context());
+    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+    device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+    // Ending before the eye: every depth is wholly fogged.
+    const float range[2] = { -2.0f, -1.0f };
+    DWORD       bits[2];
+    memcpy(bits, range, sizeof(bits));
+    device->SetRenderState(D3DRS_FOGSTART, bits[0]);
+    device->SetRenderState(D3DRS_FOGEND, bits[1]);
+    Context()->draw.fogMultisample &= ~(u32)DX_BATCH_ITEM_NO_FOG;
+
+    Draw();
+    EXPECT_TRUE(ColorNearRow(12, (u32)expected.top, 0xFF0000)) << std::hex << Pixel(12, (u32)expected.top);
+    EXPECT_TRUE(ColorNearRow(12, (u32)expected.bottom, 0x00FF00)) << std::hex << Pixel(12, (u32)expected.bottom);
+    DWORD fog = TRUE;
+    device->GetRenderState(D3DRS_FOGENABLE, &fog);
+    EXPECT_EQ((DWORD)FALSE, fog);
+    EXPECT_TRUE(Context()->draw.fogMultisample & DX_BATCH_ITEM_NO_FOG);
 }
 
 TEST_F(Dx9PerfHudFixture, AResizeRestartsTheStripsOnTheBottomLine) {
