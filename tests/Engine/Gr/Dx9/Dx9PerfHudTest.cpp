@@ -235,6 +235,7 @@ TEST_F(Dx9PerfHudFixture, ValuesPastTheRangeDrawOnTheChartEdges) {
 TEST_F(Dx9PerfHudFixture, TheOverlayIsDrawnWithoutTheFramesFog) {
     u32 id = HudGraphId(MakeGraph(0.0f, 100.0f, { 0xFFFF0000u, 0xFF00FF00u }));
     Send(id, { 0.0f, 0.0f });
+    Draw();  // makes the strips that hold the samples
     for (int i = 0; i < 10; ++i)
         Send(id, { 250.0f, -40.0f });
     HudChart expected = HudExpectedChart(kWidth, kHeight);
