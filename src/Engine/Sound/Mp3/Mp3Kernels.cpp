@@ -5,6 +5,8 @@
 #include <emmintrin.h>
 #include <math.h>
 
+#define MP3_PI 3.14159265358979323846
+
 Mp3Kernels g_mp3Kernels;
 
 // cos(pi/72 (2n+1)(2k+1)), the 18-point DCT-IV the long IMDCT folds onto.
@@ -82,13 +84,13 @@ void Mp3BuildKernelTables () {
         s_shortWin[i] = sinf((i + 0.5f) * pi12);
     for (int n = 0; n < 18; ++n)
         for (int k = 0; k < 18; ++k)
-            s_cos18[n][k] = (float)cos(M_PI / 72.0 * (2 * n + 1) * (2 * k + 1));
+            s_cos18[n][k] = (float)cos(MP3_PI / 72.0 * (2 * n + 1) * (2 * k + 1));
     for (int n = 0; n < 6; ++n)
         for (int k = 0; k < 6; ++k)
-            s_cos6[n][k] = (float)cos(M_PI / 24.0 * (2 * n + 1) * (2 * k + 1));
+            s_cos6[n][k] = (float)cos(MP3_PI / 24.0 * (2 * n + 1) * (2 * k + 1));
     for (int m = 0; m < 32; ++m)
         for (int s = 0; s < 16; ++s)
-            s_cos32[m][s] = (float)cos(M_PI / 64.0 * m * (2 * s + 1));
+            s_cos32[m][s] = (float)cos(MP3_PI / 64.0 * m * (2 * s + 1));
 
     // Double rows of the synthesis window: D[j + 32k] * 16383.5 for k = 0..15
     // twice, so that 16 taps rotated by the ring offset are consecutive.

@@ -11,6 +11,8 @@
 
 namespace {
 
+const double MP3_PI = 3.14159265358979323846;
+
 class Mp3KernelTest : public ::testing::Test {
 protected:
     void SetUp () override { Mp3Startup(); }
@@ -36,9 +38,10 @@ TEST_F(Mp3KernelTest, CodeTablesArePrefixFree) {
         }
         EXPECT_DOUBLE_EQ(1.0, kraft) << t;
         for (size_t a = 0; a < words.size(); ++a)
-            for (size_t b = 0; b < words.size(); ++b)
-                if (a != b)
-                    ASSERT_NE(0u, words[b].rfind(words[a], 0) == 0 ? 0u : 1u) << "table " << t << ": " << words[a] << " prefixes " << words[b];
+            for (size_t b = 0; b < words.size(); ++b) {
+                size_t at = a == b ? 1 : words[b].rfind(words[a], 0);
+                ASSERT_NE(0u, at) << "table " << t << ": " << words[a] << " prefixes " << words[b];
+            }
     }
     EXPECT_EQ(nullptr, g_mp3CodeTables[0].codes);
 }
@@ -57,9 +60,10 @@ TEST_F(Mp3KernelTest, BandTablesEndAt576And192) {
 }
 
 TEST_F(Mp3KernelTest, SynthesisWindowSymmetry) {
-    for (int i = 1; i < 512; ++i)
-        if (i % 64)
-            ASSERT_EQ(-g_mp3SynthD[i], g_mp3SynthD[512 - i]) << i;
+    for (int i = 1; i < 512; ++i) {
+        double mirrored = i % 64 ? -g_mp3SynthD[512 - i] : g_mp3SynthD[i];
+        ASSERT_EQ(g_mp3SynthD[i], mirrored) << i;
+    }
     EXPECT_NEAR(1.144989014, g_mp3SynthD[256], 1e-9);
 }
 
@@ -85,7 +89,7 @@ TEST_F(Mp3KernelTest, ImdctLongMatchesFormula) {
             for (int i = 0; i < 36; ++i) {
                 double y = 0.0;
                 for (int k = 0; k < 18; ++k)
-                    y += saved[k] * cos(M_PI / 72.0 * (2 * i + 19) * (2 * k + 1));
+                    y += saved[k] * cos(MP3_PI / 72.0 * (2 * i + 19) * (2 * k + 1));
                 double w = g_mp3.imdctWindow[blockType][i] * y;
                 if (i < 18) {
                     double v = w + prev[i];
@@ -117,8 +121,8 @@ TEST_F(Mp3KernelTest, ImdctShortMatchesFormula) {
             for (int i = 0; i < 12; ++i) {
                 double y = 0.0;
                 for (int k = 0; k < 6; ++k)
-                    y += saved[6 * w + k] * cos(M_PI / 24.0 * (2 * i + 7) * (2 * k + 1));
-                block[6 + 6 * w + i] += y * sin((i + 0.5) * M_PI / 12.0);
+                    y += saved[6 * w + k] * cos(MP3_PI / 24.0 * (2 * i + 7) * (2 * k + 1));
+                block[6 + 6 * w + i] += y * sin((i + 0.5) * MP3_PI / 12.0);
             }
         for (int i = 0; i < 18; ++i) {
             double v = block[i] + prev[i];
@@ -149,7 +153,7 @@ TEST_F(Mp3KernelTest, SynthesisMatchesStandardFilter) {
             for (int i = 0; i < 64; ++i) {
                 double acc = 0.0;
                 for (int k = 0; k < 32; ++k)
-                    acc += cos((16 + i) * (2 * k + 1) * M_PI / 64.0) * s[k];
+                    acc += cos((16 + i) * (2 * k + 1) * MP3_PI / 64.0) * s[k];
                 v[i] = acc;
             }
             double u[512];

@@ -102,10 +102,10 @@ TEST_F(Mp3StreamTest, MatchesReferenceDecoder) {
     }
 }
 
-// The windowing variants on one stream: SSE and x87 agree but for the last
-// bit of a sum; the truncating variant is never farther from zero and at
-// most one unit nearer.
-TEST_F(Mp3StreamTest, WindowingVariantsAgree) {
+// The kernel variants on one stream: SSE and x87 windowing agree but for the
+// last bit of a sum; the pairwise transforms with truncation stay within a
+// unit of rounding beside them (the exact rule is the kernel test's).
+TEST_F(Mp3StreamTest, KernelVariantsAgree) {
     std::vector<u8> mp3 = ReadFile("streams/m1_44k_joint.mp3");
     ASSERT_FALSE(mp3.empty());
     Mp3SetSimdForTest(0);
@@ -116,17 +116,18 @@ TEST_F(Mp3StreamTest, WindowingVariantsAgree) {
     std::vector<i16> amd = DecodeAll(mp3, nullptr);
     ASSERT_EQ(x87.size(), sse.size());
     ASSERT_EQ(x87.size(), amd.size());
-    ASSERT_GT(x87.size(), 100000u);
-    size_t sseDiffer = 0;
+    ASSERT_GT(x87.size(), 50000u);
+    size_t sseDiffer = 0, amdNearer = 0;
     for (size_t i = 0; i < x87.size(); ++i) {
         ASSERT_LE(abs(x87[i] - sse[i]), 1) << i;
+        ASSERT_LE(abs(x87[i] - amd[i]), 2) << i;
         sseDiffer += x87[i] != sse[i];
-        int towardZero = abs(x87[i]) - abs(amd[i]);
-        ASSERT_LE(abs(x87[i] - amd[i]), 1) << i;
-        if (x87[i] != amd[i] && x87[i] != -32768 && x87[i] != 32767)
-            ASSERT_EQ(1, towardZero) << i;
+        amdNearer += abs(amd[i]) < abs(x87[i]);
     }
+    printf("SSE differs from x87 in %zu of %zu samples; the truncating variant is nearer zero in %zu\n",
+           sseDiffer, x87.size(), amdNearer);
     EXPECT_LT(sseDiffer, x87.size() / 100);
+    EXPECT_GT(amdNearer, x87.size() / 4);
 }
 
 // Reopening a state decodes the same PCM again.

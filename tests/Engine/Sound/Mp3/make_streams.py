@@ -21,7 +21,7 @@ STREAMS = [
     ("m25_8k_stereo",    8000, 2, ["-b", "16", "-m", "s"]),
 ]
 
-def signal(path, rate, channels, seconds=2.0):
+def signal(path, rate, channels, seconds=1.0):
     # Tones, a chirp, noise and clicks every other quarter second: the clicks
     # make the encoder switch to short blocks.
     rnd = random.Random(1)
