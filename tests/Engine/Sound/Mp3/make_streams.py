@@ -42,7 +42,18 @@ def signal(path, rate, channels, seconds=1.0):
     w.writeframes(b"".join(frames))
     w.close()
 
+def bench(lame, folder):
+    # The benchmark's stream: 20 seconds, 44,100 Hz stereo at 128 kbps.
+    os.makedirs(folder, exist_ok=True)
+    wav = os.path.join(folder, "bench.wav")
+    signal(wav, 44100, 2, 20.0)
+    subprocess.run([lame, "--quiet", "-t", "-b", "128", wav, os.path.join(folder, "bench.mp3")], check=True)
+    os.remove(wav)
+
 def main():
+    if sys.argv[1] == "--bench":
+        bench(sys.argv[2], sys.argv[3])
+        return
     lame, mpg123, folder = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(folder, exist_ok=True)
     lines = []
