@@ -320,6 +320,86 @@ TEST_F(Mp3ApiTest, HostileLengthsStayInside) {
     EXPECT_EQ(3, frames);
 }
 
+// A count1 quadruple that starts before the end of part 3 counts though its
+// bits run past; the next channel starts exactly at that end.
+TEST_F(Mp3ApiTest, Count1QuadrupleCrossingPart3End) {
+    Mp3TestFrame f;
+    f.id = 0;
+    f.bitrateIndex = 8;
+    f.mode = 0;
+    f.gr[0][0].mainBits = "110";    // two zero quadruples, a third from bit 2 on
+    f.gr[0][1].mainBits = "1111";   // four zero quadruples
+    Bytes data = Mp3WriteFrame(f);
+    ASSERT_EQ(1, Mp3Open(&m_state, data.data(), (u32)data.size(), nullptr));
+    u8 buf[MP3_MAX_FRAME_PCM_BYTES];
+    u8 * p = buf;
+    u32 left = sizeof(buf);
+    ASSERT_EQ(1, Mp3Decode(&m_state, &p, &left));
+    EXPECT_EQ(12, m_state.codedLines[0]);
+    EXPECT_EQ(16, m_state.codedLines[1]);
+}
+
+// Intensity stereo of the lower sampling frequencies: the right channel's
+// factors are positions; 2^slen - 1 is illegal (plain stereo: the empty right
+// channel stays silent), positions above 7 are legal.
+TEST_F(Mp3ApiTest, LsfIntensityPositions) {
+    struct { int position; double rightOverLeft; } cases[] = {
+        { 15, 0.0 },                // 2^4 - 1: not intensity-coded
+        { 8, 0.5 },                 // even: right = L * io^4, io = 2^(-1/4)
+        { 9, 1.0 / 0.42044820762 }, // odd: left = L * io^5, right = L
+    };
+    for (auto c : cases) {
+        Mp3TestFrame f;
+        f.id = 0;
+        f.bitrateIndex = 8;
+        f.mode = 1;
+        f.modeExt = 1;
+        Mp3TestGranule & l = f.gr[0][0];
+        l.bigValues = 100;
+        l.globalGain = 170;         // well inside the sample range
+        l.tableSelect[0] = l.tableSelect[1] = l.tableSelect[2] = 1;
+        l.mainBits = Mp3TestPairs("000", 100, true);
+        Mp3TestGranule & r = f.gr[0][1];
+        r.scalefacCompress = 344;   // slen 4, 4, 4 over 7 + 7 + 7 bands
+        for (int b = 0; b < 21; ++b)
+            for (int i = 3; i >= 0; --i)
+                r.mainBits += ((c.position >> i) & 1) ? '1' : '0';
+        std::vector<i16> pcm = DecodeAll(Mp3WriteFrame(f));
+        ASSERT_EQ(1152u, pcm.size());
+        double sumL = 0.0, sumR = 0.0;
+        for (size_t i = 0; i < pcm.size(); i += 2) {
+            sumL += abs(pcm[i]);
+            sumR += abs(pcm[i + 1]);
+        }
+        ASSERT_GT(sumL, 1000.0) << c.position;
+        EXPECT_NEAR(c.rightOverLeft, sumR / sumL, 0.02) << c.position;
+    }
+}
+
+// MPEG-1 intensity position 6: the ratio is tan(6 pi/12) of the float
+// product, a huge negative number, so left is L and right nearly silent.
+TEST_F(Mp3ApiTest, Mpeg1IntensityPosition6) {
+    std::vector<i16> pcm[2];
+    for (int k = 0; k < 2; ++k) {
+        Mp3TestFrame f = ToneFrame();
+        f.mode = 1;
+        f.modeExt = k;              // 0 plain, 1 intensity
+        for (int g = 0; g < 2; ++g) {
+            Mp3TestGranule & r = f.gr[g][1];
+            r.scalefacCompress = 15;    // slen1 4, slen2 3
+            for (int b = 0; b < 21; ++b)
+                for (int i = (b < 11 ? 3 : 2); i >= 0; --i)
+                    r.mainBits += ((6 >> i) & 1) ? '1' : '0';
+        }
+        pcm[k] = DecodeAll(Mp3WriteFrame(f));
+        ASSERT_EQ(2304u, pcm[k].size());
+    }
+    for (size_t i = 0; i < pcm[0].size(); i += 2) {
+        ASSERT_LE(abs(pcm[0][i] - pcm[1][i]), 1) << i;
+        ASSERT_LE(abs(pcm[1][i + 1]), 1) << i;
+    }
+}
+
 TEST_F(Mp3ApiTest, KernelsFollowTheProbe) {
     struct { int simd; Mp3ImdctLongFn imdct; Mp3SynthWindowFn window; } cases[] = {
         { 0, Mp3ImdctLong, Mp3SynthWindow },
