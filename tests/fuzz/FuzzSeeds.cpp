@@ -1070,5 +1070,6 @@ int main (int argc, char ** argv) {
     ShoreSoundSeeds();
     PropsSeeds();
     SightSeeds();
+    Mp3Seeds();
     return 0;
 }

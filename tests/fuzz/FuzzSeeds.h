@@ -56,3 +56,6 @@ void EnvSeeds ();
 void ShoreSoundSeeds ();
 // The seeds of the props chunk's import and bloat targets.
 void PropsSeeds ();
+
+// The seeds of the MP3 decoder's target.
+void Mp3Seeds ();
