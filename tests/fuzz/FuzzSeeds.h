@@ -55,4 +55,5 @@ void EnvSeeds ();
 // The seeds of the shore and map sound chunk targets.
 void ShoreSoundSeeds ();
 // The seeds of the props chunk's import and bloat targets.
+void ZonesSeeds ();
 void PropsSeeds ();
