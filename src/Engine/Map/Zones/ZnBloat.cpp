@@ -23,25 +23,15 @@ struct ZnBloatState {
     u32          variants;      // names the definitions take from the dependency list
 };
 
-static bool Refuse (const char * why) {
-    LogPrint(LOG_ERROR, "Zones: %s", why);
-    return false;
+static void WriteU32 (u8 * at, u32 value) {
+    at[0] = (u8)value;
+    at[1] = (u8)(value >> 8);
+    at[2] = (u8)(value >> 16);
+    at[3] = (u8)(value >> 24);
 }
 
 static void PutU32 (TArray<u8> * out, u32 value) {
-    u8 * at = out->GrowBy(4);
-    at[0]   = (u8)value;
-    at[1]   = (u8)(value >> 8);
-    at[2]   = (u8)(value >> 16);
-    at[3]   = (u8)(value >> 24);
-}
-
-static void WriteCount (TArray<u8> * out, unsigned at, u32 value) {
-    u8 * p = out->Data() + at;
-    p[0]   = (u8)value;
-    p[1]   = (u8)(value >> 8);
-    p[2]   = (u8)(value >> 16);
-    p[3]   = (u8)(value >> 24);
+    WriteU32(out->GrowBy(4), value);
 }
 
 static void PutBytes (TArray<u8> * out, const void * data, size_t bytes) {
@@ -61,7 +51,7 @@ static bool ZnBloatHeader (ZnBloatState * state) {
     u8  version;
     if (!ZnReadU32(&state->cursor, &signature) || !ZnReadBytes(&state->cursor, &version, 1) ||
         signature != ZN_SIGNATURE || version != ZN_VERSION)
-        return Refuse("wrong signature or version");
+        return ZnRefuse("wrong signature or version");
     PutU32(state->out, ZN_SIGNATURE);
     PutU32(state->out, ZN_VERSION);
     return true;
@@ -97,7 +87,7 @@ static bool ZnBloatDefs (ZnBloatState * state) {
         if (!ZnReadDefBody(&state->cursor, &record) || state->cursor.at >= state->cursor.end)
             return false;
         if (const char * problem = ZnDefRecordProblem(record))
-            return Refuse(problem);
+            return ZnRefuse(problem);
         if (!ZnDefIdTake(&state->usedIds, id, count + ZN_DEF_ID_SLACK))
             return false;
         state->variants += record.m;
@@ -124,7 +114,7 @@ static bool ZnBloatCopySection (ZnBloatState * state, unsigned tag) {
             return false;
         for (u32 index : indices)
             if (index >= state->variants)
-                return Refuse("a model list index beyond the names");
+                return ZnRefuse("a model list index beyond the names");
     }
     state->cursor.at += bytes;
     PutBytes(state->out, start, (size_t)(state->cursor.at - start));
@@ -160,9 +150,9 @@ static bool ZnBloatZones (ZnBloatState * state) {
             continue;
         }
         if (const char * problem = ZnZoneVerticesProblem(zone.vertexCount, vertices.Data()))
-            return Refuse(problem);
+            return ZnRefuse(problem);
         if (!zone.defId || zone.defId >= state->usedIds.Count() || !state->usedIds[zone.defId])
-            return Refuse("a zone names a missing definition");
+            return ZnRefuse("a zone names a missing definition");
         zone.altitude    = (float)((u32)q[0] | (u32)q[1] << 8) * ZN_ALTITUDE_STEP + ZN_ALTITUDE_BASE;
         zone.firstVertex = pop->vertices.Count();
         zone.zone = ZnZoneCreate(pop, nullptr, zone.vertexCount, vertices.Data(), zone.seed, zone.altitude, 0,
@@ -175,7 +165,7 @@ static bool ZnBloatZones (ZnBloatState * state) {
     pop->vertices.Trim(pop->vertices.Count());
     // Zones skipped for their vertex count are left out of the count too.
     if (written != count)
-        WriteCount(state->out, lengthPos + 4, written);
+        WriteU32(state->out->Data() + lengthPos + 4, written);
     for (const ZnBloatZone & zone : read) {
         PutU32(state->out, zone.defId);
         PutBytes(state->out, &zone.seed, 1);

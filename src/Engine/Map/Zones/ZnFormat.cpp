@@ -6,6 +6,11 @@
 
 #include <math.h>
 
+bool ZnRefuse (const char * why) {
+    LogPrint(LOG_ERROR, "Zones: %s", why);
+    return false;
+}
+
 bool ZnReadBytes (ZnCursor * cursor, void * out, size_t bytes) {
     if ((size_t)(cursor->end - cursor->at) < bytes)
         return false;

@@ -17,11 +17,6 @@ struct ZnImportState {
     CZones *                 zones;
 };
 
-static bool Refuse (const char * why) {
-    LogPrint(LOG_ERROR, "Zones: %s", why);
-    return false;
-}
-
 static bool Section (ZnImportState * state, unsigned tag, unsigned * bytes) {
     if (state->cursor.at >= state->cursor.end)
         return false;
@@ -57,7 +52,7 @@ static bool ZnImportDefs (ZnImportState * state) {
         if (!ZnReadU32(&state->cursor, &id) || !ZnReadDefBody(&state->cursor, &record))
             return false;
         if (const char * problem = ZnDefRecordProblem(record))
-            return Refuse(problem);
+            return ZnRefuse(problem);
         const u32 taken = ZnDefIdTake(&state->usedIds, id, count + ZN_DEF_ID_SLACK);
         if (!taken)
             return false;
@@ -65,7 +60,7 @@ static bool ZnImportDefs (ZnImportState * state) {
         for (u32 v = 0; v < record.m; ++v) {
             const wchar_t * name;
             if (!NextName(state, &name))
-                return Refuse("the dependency list has run out of model names");
+                return ZnRefuse("the dependency list has run out of model names");
             state->names.Add(name);
         }
         ZnDefCreate(&state->zones->defs, taken, nullptr, record.n, record.fadeKind.Data(), record.size.Data(),
@@ -86,7 +81,7 @@ static bool ZnImportModelList (ZnImportState * state) {
     TArray<const wchar_t *> names;
     for (u32 index : indices) {
         if (index >= state->names.Count())
-            return Refuse("a model list index beyond the names");
+            return ZnRefuse("a model list index beyond the names");
         names.Add(state->names[index]);
     }
     ZnModelListSet(&state->zones->models, names.Count(), names.Data(), sizes.Data());
@@ -119,12 +114,12 @@ static bool ZnImportZones (ZnImportState * state) {
             continue;
         }
         if (const char * problem = ZnZoneVerticesProblem(v, state->vertices.Data()))
-            return Refuse(problem);
+            return ZnRefuse(problem);
         ZoneDef * def = defId < zones->defs.m_defArray.Count() ? zones->defs.m_defArray[defId] : nullptr;
         if (!def)
-            return Refuse("a zone names a missing definition");
+            return ZnRefuse("a zone names a missing definition");
         if (!isfinite(altitude))
-            return Refuse("a zone altitude that is not a number");
+            return ZnRefuse("a zone altitude that is not a number");
         IZones::Zone * zone = ZnZoneCreate(&zones->pop, def, v, state->vertices.Data(), seed, roundf(altitude),
                                            maskOffset, maskRect);
         ZnZonePartitionInsert(&zones->pop, zone);
@@ -143,7 +138,7 @@ static bool ZnImportMasks (ZnImportState * state) {
     ZnReadBytes(&state->cursor, pop->masks.Data(), bytes);
     for (const IZones::Zone * zone : pop->zones)
         if (!ZnZoneMaskFits(pop, zone))
-            return Refuse("a zone mask outside the mask bytes");
+            return ZnRefuse("a zone mask outside the mask bytes");
     return true;
 }
 
@@ -154,7 +149,7 @@ static bool ClusterNamesListed (ZnImportState * state) {
     ZnDefCollectClusterNames(&state->zones->defs, true, &names);
     for (const wchar_t * name : names)
         if (!ZnModelListFind(&state->zones->models, name))
-            return Refuse("a level-0 model the model list does not name");
+            return ZnRefuse("a level-0 model the model list does not name");
     return true;
 }
 
@@ -165,15 +160,15 @@ static bool ZnImportEnd (ZnImportState * state) {
 
 bool ZnImport (CZones * zones, unsigned bytes, const void * data, const wchar_t * deps) {
     if (!bytes)
-        return Refuse("no signature");
+        return ZnRefuse("no signature");
     ZnImportState state;
     state.cursor = ZnCursor{ (const u8 *)data, (const u8 *)data + bytes };
     state.deps   = deps;
     state.zones  = zones;
     if (!ZnImportHeader(&state))
-        return Refuse("wrong signature or version");
+        return ZnRefuse("wrong signature or version");
     if (!ZnImportDefs(&state) || !ZnImportModelList(&state) || !ZnImportZones(&state) || !ZnImportMasks(&state) ||
         !ClusterNamesListed(&state) || !ZnImportEnd(&state))
-        return Refuse("the Bloated chunk is refused");
+        return ZnRefuse("the Bloated chunk is refused");
     return true;
 }

@@ -246,6 +246,8 @@ struct ZnCursor {
     const u8 * end;
 };
 
+// Logs why the chunk is refused; false.
+bool ZnRefuse (const char * why);
 bool ZnReadBytes (ZnCursor * cursor, void * out, size_t bytes);
 bool ZnReadU32 (ZnCursor * cursor, u32 * value);
 // One definition record after its id (and, Stripped, its name): the counts
