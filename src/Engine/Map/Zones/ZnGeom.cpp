@@ -308,7 +308,9 @@ static bool ZnZoneBuildMask (CZonePop * pop, IZones::Zone * zone) {
     zone->maskRect[1] = y0;
     zone->maskRect[2] = x1;
     zone->maskRect[3] = y1;
-    MemZero(pop->masks.GrowBy((unsigned)(count / 4)), (size_t)(count / 4));
+    // A zone off the map keeps an empty mask, and no bytes.
+    if (count)
+        MemZero(pop->masks.GrowBy((unsigned)(count / 4)), (size_t)(count / 4));
     u64 index = 0;
     for (i32 j = y0; j < y1; ++j)
         for (i32 i = x0; i < x1; ++i, ++index) {

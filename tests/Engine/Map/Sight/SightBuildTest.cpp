@@ -3,7 +3,7 @@
 
 #include "Engine/Map/Props/Props.h"
 #include "../Props/PropsChunkWriter.h"
-#include "Engine/Map/Zones/Zones.h"
+#include "Engine/Map/Zones/ZonesForTest.h"
 #include "Engine/Model/Model.h"
 
 #include <math.h>

@@ -197,3 +197,12 @@ TEST_F(ZnGeom, TinyZoneInsideOneCell) {
     EXPECT_EQ(zone->maskRect[2] - zone->maskRect[0], 4);
     EXPECT_EQ(ZnZoneMaskCode(&m_pop, zone, 0, 0), (u32)ZN_COVER_OUT);
 }
+
+// A zone wholly off the map keeps an empty mask and takes no mask bytes.
+TEST_F(ZnGeom, ZoneOffTheMapHasAnEmptyMask) {
+    const IZones::Zone * zone = Zone({ { 7000, 7000 }, { 7000, 7100 }, { 7100, 7100 } });
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->maskRect[2], zone->maskRect[0]);
+    EXPECT_EQ(m_pop.masks.Count(), 0u);
+    EXPECT_EQ(ZnZoneCellCoverage(&m_pop, zone, 1, 36, 36), (u32)ZN_COVER_OUT);
+}
