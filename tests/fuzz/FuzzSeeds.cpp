@@ -1069,6 +1069,7 @@ int main (int argc, char ** argv) {
     EnvSeeds();
     ShoreSoundSeeds();
     PropsSeeds();
+    ZonesSeeds();
     SightSeeds();
     Mp3Seeds();
     return 0;

@@ -55,6 +55,7 @@ void EnvSeeds ();
 // The seeds of the shore and map sound chunk targets.
 void ShoreSoundSeeds ();
 // The seeds of the props chunk's import and bloat targets.
+void ZonesSeeds ();
 void PropsSeeds ();
 
 // The seeds of the MP3 decoder's target.

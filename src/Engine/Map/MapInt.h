@@ -172,7 +172,7 @@ struct MapCollision {
 //============================================================================
 // The layers, each owned by its own module.
 struct TrnTerrain;
-struct ZnZones;
+struct CZones;
 struct PrProps;
 struct PathState;
 struct PeMesh;
@@ -216,7 +216,7 @@ struct Map {
     MapSound *       sound;
     MapVisData *     visData;
     MapWater *       water;
-    ZnZones *        zones;
+    CZones *        zones;
     MapOverlaySet    overlays;
 
     Map ();
@@ -233,7 +233,7 @@ struct MapSize {
 struct MapBloatState {
     MapParams      params;
     PrProps *      props;
-    ZnZones *      zones;
+    CZones *      zones;
     TrnTerrain *   terrain;
     MapCollision * collision;
 };

@@ -5,6 +5,7 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Map/Environment/Environment.h"
 #include "Engine/Map/Props/Props.h"
+#include "Engine/Map/Zones/Zones.h"
 #include "Engine/Model/Model.h"
 
 struct MapPrefs {
@@ -32,7 +33,8 @@ static void SetHighDetail (bool on) {
     // LEAST STAND-IN: the terrain has no detail level nor LOD scale yet.
     MapFrameStep("TrnSetDetailLevel");
     PrSetDistanceFactor(on ? 2.0f : 1.0f);
-    // LEAST STAND-IN: groundcover has no density yet.
+    // Taken by the next map's groundcover.
+    ZnSetDensity(on ? 2 : 1);
     MapFrameStep("ZnSetDensity");
     // One nesting level up while on, back down when off.
     ModelNestCounter(on ? 1 : 0);

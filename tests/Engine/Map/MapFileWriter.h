@@ -10,6 +10,7 @@
 #include "Sound/SoundChunkWriter.h"
 #include "Props/PropsChunkWriter.h"
 #include "Sight/SightChunkWriter.h"
+#include "Zones/ZonesWriter.h"
 
 #include <map>
 #include <string.h>
@@ -252,7 +253,9 @@ inline MapWFile MapWClientFile (unsigned stage = 2) {
     PropWChunk props;
     props.stage = stage;
     file.Put(MapWId(4, stage), props.Build());
-    file.Put(MapWId(3, stage), "zones");
+    ZnWChunk zones;
+    zones.stage = stage;
+    file.Put(MapWId(3, stage), zones.Build());
     file.Put(MapWId(14, stage), MapWCollision());
     file.Put(MapWId(19, stage), CubeWChunk({}));
     file.Put(MapWId(2, stage), "terrain");

@@ -5,6 +5,7 @@
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrForTest.h"
 #include "Engine/Map/Environment/EnvInt.h"
+#include "Engine/Map/Zones/Zones.h"
 #include "../Gr/GrTestBackend.h"
 #include "MapTestFixture.h"
 
@@ -192,10 +193,12 @@ TEST_F(MapFrameTest, HighDetailActsOnlyWhenTheSwitchChanges) {
     MapPrefSet(MAP_PREF_HIGH_DETAIL, 1);
     Steps on = Taken();
     EXPECT_EQ(on.back(), "HighDetailOn");
+    EXPECT_EQ(ZnGetDensity(), 2u);      // groundcover doubles for the next map
     MapPrefSet(MAP_PREF_HIGH_DETAIL, 5);
     EXPECT_TRUE(Taken().empty());
     MapPrefSet(MAP_PREF_HIGH_DETAIL, 0);
     EXPECT_EQ(Taken().back(), "HighDetailOff");
+    EXPECT_EQ(ZnGetDensity(), 1u);
 }
 
 TEST_F(MapFrameTest, StoredPreferencesOutOfRangeAreClampedAndLogged) {

@@ -2,6 +2,7 @@
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Map/Zones/Zones.h"
+#include "Engine/Map/Zones/ZonesForTest.h"
 #include "MapFileWriter.h"
 #include "MapTestFixture.h"
 
@@ -81,15 +82,13 @@ TEST_F(MapLeastLayerTest, PlacementsFromTheirMipLevelOn) {
     EXPECT_EQ(level1.Count(), 2u);
 }
 
-TEST_F(MapLeastLayerTest, TerrainAndZonesBloatCopy) {
+TEST_F(MapLeastLayerTest, TerrainBloatCopies) {
     const u8   bytes[] = { 1, 2, 3 };
     MapParams  params  = {};
     TArray<u8> out;
     out.Add(9);
     EXPECT_TRUE(TrnDataBloat(params, 3, bytes, nullptr, &out));
     EXPECT_EQ(std::string((const char *)out.Data(), out.Count()), std::string("\x01\x02\x03"));
-    EXPECT_TRUE(ZnDataBloat(params, 3, bytes, &out));
-    EXPECT_EQ(out.Count(), 3u);
 }
 
 // The bytes a terrain or zones bloat has just written are read back for the

@@ -83,7 +83,7 @@ struct MapParams;
 struct MapCollision;
 struct TrnTerrain;
 struct PrProps;
-struct ZnZones;
+struct CZones;
 
 // Imports a Bloated path chunk; null when the chunk is short, out of order or
 // inconsistent (the map is then bloated again).
@@ -93,7 +93,7 @@ PathState * PathCreateFromStartPoints (const u32 (&guid)[4], unsigned count, con
 void        PathDestroy (PathState * path);
 // Appends the Bloated chunk built from a Stripped one to out.
 bool        PathDataBloat (unsigned formatLevel, const MapParams & params, u32 flags, unsigned bytes,
-                           const void * data, TrnTerrain * terrain, PrProps * props, ZnZones * zones,
+                           const void * data, TrnTerrain * terrain, PrProps * props, CZones * zones,
                            MapCollision * collision, TArray<u8> * out);
 
 //============================================================================

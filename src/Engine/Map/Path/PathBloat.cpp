@@ -243,7 +243,7 @@ static bool PathDataBuildMaps (const Assembly & a, MsProgress * progress, TArray
 // The bloat
 //============================================================================
 bool PathDataBloat (unsigned formatLevel, const MapParams & params, u32 flags, unsigned bytes, const void * data,
-                    TrnTerrain * terrain, PrProps * props, ZnZones * zones, MapCollision * collision,
+                    TrnTerrain * terrain, PrProps * props, CZones * zones, MapCollision * collision,
                     TArray<u8> * out) {
     ASSERT_TEXT(data || !bytes, "stripData || !stripDataLength");
     ASSERT_TEXT(out, "buffer");

@@ -9,7 +9,7 @@ struct MapParams;
 struct MsProgress;
 struct PrProps;
 struct StSight;
-struct ZnZones;
+struct CZones;
 
 // An empty layer: every query reports a free line.
 StSight * StCreate (const u32 (&guid)[4], const MapParams & params);
@@ -21,7 +21,7 @@ void      StDestroy (StSight * sight);
 // from the props and the groundcover over the map's rectangle. False when
 // the Stripped chunk is bad. flags is not read.
 bool StDataBloat (const MapParams & params, u32 flags, unsigned bytes, const void * data, PrProps * props,
-                  ZnZones * zones, MsProgress * progress, TArray<u8> * out);
+                  CZones * zones, MsProgress * progress, TArray<u8> * out);
 
 // Query classes of the solids; a mask of 0 means ST_CLASS_DEFAULT.
 #define ST_CLASS_A        4u

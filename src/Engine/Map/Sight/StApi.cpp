@@ -103,7 +103,7 @@ void StGatherSources (const TArray<PrSightProp> & props, const TArray<ZnPlacemen
 }
 
 bool StDataBloat (const MapParams & params, u32 flags, unsigned bytes, const void * data, PrProps * props,
-                  ZnZones * zones, MsProgress * progress, TArray<u8> * out) {
+                  CZones * zones, MsProgress * progress, TArray<u8> * out) {
     (void)flags;
     (void)progress;
     ASSERT_TEXT(data || !bytes, "stripData || !stripDataLength");

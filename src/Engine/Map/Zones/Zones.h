@@ -8,19 +8,27 @@
 struct Environment;
 struct MapParams;
 struct TrnTerrain;
-struct ZnZones;
+struct CZones;
 
-// LEAST STAND-IN: no groundcover grows; the placements come from a test seam
-// and the chunk bytes are kept unread.
-ZnZones * ZnCreate (const MapParams & params, u32 flags);
-// From the Bloated Zones chunk; null when it is bad.
-ZnZones * ZnCreateFromBloat (const MapParams & params, u32 flags, unsigned bytes, const void * data,
-                             const wchar_t * deps);
-void      ZnDestroy (ZnZones * zones);
-// Stripped Zones chunk to Bloated; false when it is bad.
-bool      ZnDataBloat (const MapParams & params, unsigned bytes, const void * data, TArray<u8> * out);
-void      ZnSetTerrain (ZnZones * zones, TrnTerrain * terrain);
-void      ZnSetEnvironment (ZnZones * zones, Environment * environment);
+#define ZONE_LEVEL_COUNT 5      // placement levels 0 .. 4
+#define SLOTS_PER_CHUNK  5      // props per cell at most
+
+// An empty object: no definitions, no zones.
+CZones * ZnCreate (const MapParams & params, u32 flags);
+// From the Bloated Zones chunk and its dependency list (the model file names,
+// NUL-terminated one after another); null when the chunk is refused (logged).
+CZones * ZnCreateFromBloat (const MapParams & params, u32 flags, unsigned bytes, const void * data,
+                            const wchar_t * deps);
+void     ZnDestroy (CZones * zones);
+// Stripped Zones chunk to Bloated, appended to out; false when it is refused (logged).
+bool     ZnDataBloat (const MapParams & params, unsigned bytes, const void * data, TArray<u8> * out);
+void     ZnSetTerrain (CZones * zones, TrnTerrain * terrain);
+void     ZnSetEnvironment (CZones * zones, Environment * environment);
+// While disabled the props' occlusion fading is skipped (cinematics).
+void     ZnSetUpdateEnabled (CZones * zones, bool enabled);
+// The global density preference, 1 or 2, taken by the next object made.
+void     ZnSetDensity (unsigned density);
+unsigned ZnGetDensity ();
 
 #define ZN_MODEL_CHARS 260
 struct ZnPlacement {
@@ -31,14 +39,6 @@ struct ZnPlacement {
     float   scale;
 };
 
-// Appends the placements of the mip levels from minLevel on.
-void ZnBuildPlacements (ZnZones * zones, unsigned minLevel, TArray<ZnPlacement> * out);
-
-//============================================================================
-// TEST SEAM ONLY
-//============================================================================
-// The placements every zone set answers from now on, each with its mip level.
-void ZnAddPlacementForTest (const ZnPlacement & placement, unsigned level);
-// ZnCreateFromBloat refuses every chunk while set, as it would a damaged one.
-void ZnFailForTest (bool fail);
-void ZnClearForTest ();
+// Appends the placements of the levels from minLevel on.
+// LEAST STAND-IN: nothing is populated yet; the placements come from a test seam.
+void ZnBuildPlacements (CZones * zones, unsigned minLevel, TArray<ZnPlacement> * out);

@@ -3,7 +3,7 @@
 
 #include "Engine/Map/Props/Props.h"
 #include "../Props/PropsChunkWriter.h"
-#include "Engine/Map/Zones/Zones.h"
+#include "Engine/Map/Zones/ZonesForTest.h"
 #include "Engine/Model/Model.h"
 
 #include <math.h>
@@ -301,7 +301,7 @@ TEST_F(SightBuild, BloatWritesTheBuiltSections) {
     tree.position = Vec3 { 20, 0, 0 };
     ZnAddPlacementForTest(tree, 0); // below the level the sight takes
     PrProps * props = PrCreate(params);
-    ZnZones * zones = ZnCreate(params, 0);
+    CZones * zones = ZnCreate(params, 0);
 
     const std::string stripped = Sw::Stripped();
     TArray<u8>        out;
