@@ -3,7 +3,6 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
-#include "Base/Services/Space.h"
 #include "Engine/Map/Terrain/TrnTables.h"
 
 #include <string.h>
@@ -203,8 +202,10 @@ void TrnChunkBoxTakeChain (TrnChunkBox * state, TrnChunkBox * from) {
 // Leaf lists
 //============================================================================
 void TrnChunkBoxBuildLeafList (TrnChunkBox * state) {
-    u32 * stack  = (u32 *)SpaceAlloc(TRN_TABLE_BOXES * sizeof(u32), false);
-    u16 * output = (u16 *)SpaceAlloc(TRN_BOX_MAX_LEAVES * sizeof(u16), false);
+    // 7.5 KiB of scratch on the stack: no allocation, and the walk stays
+    // re-entrant.
+    u32 stack[TRN_TABLE_BOXES];
+    u16 output[TRN_BOX_MAX_LEAVES];
 
     // Depth first, the children pushed last-first so that they pop in curve
     // order. A split box has four children and the stack never holds more
@@ -244,7 +245,4 @@ void TrnChunkBoxBuildLeafList (TrnChunkBox * state) {
         memcpy(dest->entries, output + at, run * sizeof(u16));
         block = dest->next;
     }
-
-    SpaceFree(output);
-    SpaceFree(stack);
 }

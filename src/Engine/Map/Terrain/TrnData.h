@@ -5,7 +5,9 @@
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/TileGrid.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Map/Terrain/TrnChunk.h"
 #include "Engine/Map/Terrain/TrnTex.h"
+#include "Engine/Map/Terrain/TrnUpdate.h"
 
 struct MapParams;
 struct MsProgress;
@@ -157,6 +159,9 @@ void TrnMapSetTileTypes (TrnMapMgr * mgr, unsigned count, const u8 * types);
 void TrnMapSetTileIds (TrnMapMgr * mgr, unsigned count, const u32 * ids);
 // dims.x * dims.y / 4 bytes, per chunk 32 lines of 8, into the row-major image.
 bool TrnMapVariationRead (TrnMapMgr * mgr, const u8 ** cursor, const u8 * end);
+// Records of no run data and clear cells for chunks.x * chunks.y chunks.
+void TrnMapShadowInit (TrnShadowStore * store, const Coord2u & chunks);
+void TrnMapShadowFree (TrnShadowStore * store);
 // The shadow records of every chunk between cursor and end (a section's
 // body); false when one does not fit.
 bool TrnMapShadowRead (TrnShadowStore * store, const u8 ** cursor, const u8 * end);
@@ -175,17 +180,16 @@ struct TrnRect {
 };
 
 struct TrnTerrain {
-    u32         type;       // TERRAIN_TYPE_CLIENT
-    Coord2u     dims;       // cells
-    Coord2u     chunks;     // dims / CHUNK_SIZE
-    u32         flags;      // TRN_FLAG_*
-    TrnRect     mapRect;
-    TrnMapMgr   mapMgr;
-    TrnTexState texturing;
-    // LEAST STAND-IN: the chunk manager, the task manager and the update
-    // state join the record with the chunks and the per-frame update; the
-    // build radius is all the update keeps yet.
-    u32         buildRadius;    // chunks
+    u32            type;       // TERRAIN_TYPE_CLIENT
+    Coord2u        dims;       // cells
+    Coord2u        chunks;     // dims / CHUNK_SIZE
+    u32            flags;      // TRN_FLAG_*
+    TrnRect        mapRect;
+    TrnMapMgr      mapMgr;
+    TrnChunkMgr    chunkMgr;
+    TrnTaskMgr     taskMgr;
+    TrnTexState    texturing;
+    TrnUpdateState update;
 };
 
 // Terrain flags the map hands over.

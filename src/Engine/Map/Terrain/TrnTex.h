@@ -28,6 +28,7 @@ struct TrnTexState {
     TArray<wchar_t> shinyPath;      // NUL-terminated, empty when none
     TArray<wchar_t> tileFiles;      // NUL-terminated paths one after another
     unsigned       tileFileCount;
+    unsigned       quality;         // the texture-quality preference the textures follow
 };
 
 void TrnTexCreate (TrnTexState * state);
@@ -37,6 +38,8 @@ void TrnTexSetDiffuse (TrnTexState * state, TrnTerrain * terrain, float diffuse)
 void TrnTexSetLightAngle (TrnTexState * state, TrnTerrain * terrain, float angle);
 void TrnTexSetShadowColor (TrnTexState * state, TrnTerrain * terrain, u16 color);
 void TrnTexSetAltMaterials (TrnTexState * state, TrnTerrain * terrain, bool alt);
+// Stores the texture quality (TrnTexQualityLeast.cpp).
+void TrnTexSetQuality (TrnTexState * state, unsigned quality);
 // path may be null.
 void TrnTexSetShiny (TrnTexState * state, const wchar_t * path, float strength, float scale, float normalScale,
                      float height);
