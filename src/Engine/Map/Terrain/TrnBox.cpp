@@ -19,14 +19,15 @@ static TrnChainBlock * Block (TrnChainAllocator * allocator, unsigned index) {
 }
 
 void TrnChainAllocatorInit (TrnChainAllocator * allocator) {
-    new (&allocator->m_chunkBuffer) TArray<TrnChainBlock>(CHAIN_BUFFER_CHUNK);
+    allocator->m_chunkBuffer.Free();
+    allocator->m_chunkBuffer.SetChunk(CHAIN_BUFFER_CHUNK);
     allocator->m_freeHead = 0;
     TrnChainBlock * reserved = allocator->m_chunkBuffer.PushSlot();
     memset(reserved, 0, sizeof(*reserved));
 }
 
 void TrnChainAllocatorFree (TrnChainAllocator * allocator) {
-    allocator->m_chunkBuffer.~TArray<TrnChainBlock>();
+    allocator->m_chunkBuffer.Free();
     allocator->m_freeHead = 0;
 }
 

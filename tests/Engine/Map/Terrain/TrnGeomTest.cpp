@@ -2,15 +2,17 @@
 #include "Engine/Map/Terrain/TrnGeom.h"
 
 #include "../../Gr/GrTestBackend.h"
-#include "../../Gr/GrTestContext.h"
+#include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/TileGrid.h"
+#include "Base/Rtl/Time.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrProc.h"
+#include "Engine/Map/Map.h"
 #include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Map/Terrain/TrnChunk.h"
 #include "Engine/Map/Terrain/TrnData.h"
@@ -19,30 +21,30 @@
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
 #include <string.h>
 
 namespace {
 
-const TrnRect kRect = { -6144.0f, -9000.0f, 6144.0f, 3288.0f };   // 4 x 4 chunks, top at 3288
+const unsigned kCells = 256;                                            // 8 x 8 chunks
+const TrnRect  kRect  = { -6144.0f, -21288.0f, 18432.0f, 3288.0f };    // top at 3288
 
-class TrnGeomTest : public GrTestContext::Fixture {
+// The terrain's grids alone.
+class TrnGeomGridTest : public ::testing::Test {
 protected:
     void SetUp () override {
-        GrTestContext::Fixture::SetUp();
-        GrDeviceResetForTest();
-        m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
-        ASSERT_NE(m_device, nullptr);
-        m_terrain = TrnRecordCreate(kRect, 0, Coord2u{ 128, 128 });
+        MapParams params = {};
+        params.x0        = kRect.x0;
+        params.y0        = kRect.y0;
+        params.x1        = kRect.x1;
+        params.y1        = kRect.y1;
+        m_terrain        = TrnCreateFromStrip(params, 0);
         ASSERT_NE(m_terrain, nullptr);
         TrnGeoWorkInit(&m_work);
     }
     void TearDown () override {
         TrnGeoWorkFree(&m_work);
         TrnDestroy(m_terrain);
-        if (m_device)
-            HandleClose(m_device);
-        GrDeviceResetForTest();
-        GrTestContext::Fixture::TearDown();
     }
     void SetHeight (unsigned x, unsigned y, float z) {
         TrnMapSetHeight(&m_terrain->mapMgr, x, y, z);
@@ -52,8 +54,8 @@ protected:
     }
     // Heights of a bumpy slope over the whole grid.
     void Bumpy () {
-        for (unsigned y = 0; y <= 128; ++y) {
-            for (unsigned x = 0; x <= 128; ++x)
+        for (unsigned y = 0; y <= kCells; ++y) {
+            for (unsigned x = 0; x <= kCells; ++x)
                 SetHeight(x, y, -100.0f - 3.0f * (float)x + 2.0f * (float)y + (float)((x * 7 + y * 13) % 11));
         }
     }
@@ -61,6 +63,30 @@ protected:
         u16 id;
         memcpy(&id, chunk->m_peakField + 2 * b, sizeof(id));
         return id;
+    }
+
+    TrnTerrain * m_terrain = nullptr;
+    TrnGeoWork   m_work;
+};
+
+// With graphics objects on the recording back-end.
+class TrnGeomTest : public TrnGeomGridTest {
+protected:
+    void SetUp () override {
+        m_context.Enter();
+        // The graphics core's clock reads the context's.
+        TimeContextSet(TIME_EPOCH_2001, 1);
+        GrDeviceResetForTest();
+        m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+        ASSERT_NE(m_device, nullptr);
+        TrnGeomGridTest::SetUp();
+    }
+    void TearDown () override {
+        TrnGeomGridTest::TearDown();
+        if (m_device)
+            HandleClose(m_device);
+        GrDeviceResetForTest();
+        m_context.Leave();
     }
     HGrGeoset LodGeoset (const Coord2u & coord) {
         TrnGeoBuildLodVertices(&m_work, m_terrain, coord);
@@ -86,15 +112,26 @@ protected:
         chunk->m_indexBuffer.vertsUsed = 4;
     }
 
+    // The interactive context graphics objects are made on.
+    struct Context {
+        PropContext * prev = nullptr, * own = nullptr;
+        void Enter () {
+            prev = PropContextGet();
+            own  = PropContextCreate(PROP_FLAG_INTERACTIVE);
+            PropContextSet(own);
+        }
+        void Leave () {
+            PropContextSet(prev);
+            PropContextDestroy(own);
+        }
+    } m_context;
     GrTestBackend::Backend m_backend;
-    HGrDevice              m_device  = nullptr;
-    TrnTerrain *           m_terrain = nullptr;
-    TrnGeoWork             m_work;
+    HGrDevice              m_device = nullptr;
 };
 
 } // namespace
 
-TEST_F(TrnGeomTest, LodVerticesByBintreeIdWithTheChunksCoordinates) {
+TEST_F(TrnGeomGridTest, LodVerticesByBintreeIdWithTheChunksCoordinates) {
     Bumpy();
     TrnGeoBuildLodVertices(&m_work, m_terrain, Coord2u{ 1, 2 });
     // Vertex 4 is the chunk's centre, grid (16, 16).
@@ -105,19 +142,19 @@ TEST_F(TrnGeomTest, LodVerticesByBintreeIdWithTheChunksCoordinates) {
     EXPECT_EQ(0.5f, centre.u);
     EXPECT_EQ(0.5f, centre.v);
     // Every vertex from its grid position.
+    unsigned wrong = 0;
     for (unsigned v = 0; v < TRN_TABLE_VERTS; ++v) {
-        const TrnBoxCoord g = s_vertCoord[v];
-        const unsigned    X = 32 + g.x, Y = 64 + g.y;
-        ASSERT_NEAR(kRect.x0 + 96.0f * (float)X, m_work.lodVerts[v].position.x, 0.01f) << v;
-        ASSERT_NEAR(kRect.y1 - 96.0f * (float)Y, m_work.lodVerts[v].position.y, 0.01f) << v;
-        ASSERT_EQ(HeightAt(X, Y), m_work.lodVerts[v].position.z) << v;
-        ASSERT_EQ(s_texCoord[g.x], m_work.lodVerts[v].u) << v;
-        ASSERT_EQ(s_texCoord[g.y], m_work.lodVerts[v].v) << v;
+        const TrnBoxCoord    g = s_vertCoord[v];
+        const unsigned       X = 32 + g.x, Y = 64 + g.y;
+        const TrnLodVertex & p = m_work.lodVerts[v];
         const float hR = HeightAt(X + 1, Y), hL = HeightAt(X - 1, Y), hU = HeightAt(X, Y - 1), hD = HeightAt(X, Y + 1);
-        ASSERT_EQ((hR - hL) / 96.0f, m_work.lodVerts[v].normal.x) << v;
-        ASSERT_EQ((hU - hD) / 96.0f, m_work.lodVerts[v].normal.y) << v;
-        ASSERT_EQ(-2.0f, m_work.lodVerts[v].normal.z) << v;
+        const bool  ok = fabsf(kRect.x0 + 96.0f * (float)X - p.position.x) < 0.01f &&
+                        fabsf(kRect.y1 - 96.0f * (float)Y - p.position.y) < 0.01f && HeightAt(X, Y) == p.position.z &&
+                        s_texCoord[g.x] == p.u && s_texCoord[g.y] == p.v && (hR - hL) / 96.0f == p.normal.x &&
+                        (hU - hD) / 96.0f == p.normal.y && p.normal.z == -2.0f;
+        wrong += ok ? 0 : 1;
     }
+    EXPECT_EQ(0u, wrong);
     // The same chunk again is not refilled.
     m_work.lodVerts[4].position.z = 12345.0f;
     TrnGeoBuildLodVertices(&m_work, m_terrain, Coord2u{ 1, 2 });
@@ -126,24 +163,24 @@ TEST_F(TrnGeomTest, LodVerticesByBintreeIdWithTheChunksCoordinates) {
     EXPECT_EQ(HeightAt(80, 80), m_work.lodVerts[4].position.z);
 }
 
-TEST_F(TrnGeomTest, NormalsAtTheGridsEdgesUseTheVertexItself) {
+TEST_F(TrnGeomGridTest, NormalsAtTheGridsEdgesUseTheVertexItself) {
     Bumpy();
     struct {
         unsigned x, y;
-    } cases[] = { { 128, 5 }, { 0, 5 }, { 7, 0 }, { 7, 128 }, { 128, 128 }, { 0, 0 } };
+    } cases[] = { { kCells, 5 }, { 0, 5 }, { 7, 0 }, { 7, kCells }, { kCells, kCells }, { 0, 0 } };
     for (auto & c : cases) {
         Vec3 n;
         TrnGeoVertexNormal(m_terrain, Coord2u{ c.x, c.y }, &n);
         const float h  = HeightAt(c.x, c.y);
-        const float hR = c.x < 128 ? HeightAt(c.x + 1, c.y) : h, hL = c.x > 0 ? HeightAt(c.x - 1, c.y) : h;
-        const float hU = c.y > 0 ? HeightAt(c.x, c.y - 1) : h, hD = c.y < 128 ? HeightAt(c.x, c.y + 1) : h;
+        const float hR = c.x < kCells ? HeightAt(c.x + 1, c.y) : h, hL = c.x > 0 ? HeightAt(c.x - 1, c.y) : h;
+        const float hU = c.y > 0 ? HeightAt(c.x, c.y - 1) : h, hD = c.y < kCells ? HeightAt(c.x, c.y + 1) : h;
         EXPECT_EQ((hR - hL) / 96.0f, n.x) << c.x << "," << c.y;
         EXPECT_EQ((hU - hD) / 96.0f, n.y) << c.x << "," << c.y;
         EXPECT_EQ(-2.0f, n.z);
     }
 }
 
-TEST_F(TrnGeomTest, HighDetailVerticesFourPerCell) {
+TEST_F(TrnGeomGridTest, HighDetailVerticesFourPerCell) {
     Bumpy();
     TrnGeoBuildHighVertices(&m_work, m_terrain, Coord2u{ 3, 0 });
     ASSERT_NE(nullptr, m_work.highVerts);
@@ -167,30 +204,29 @@ TEST_F(TrnGeomTest, HighDetailVerticesFourPerCell) {
     }
 }
 
-TEST_F(TrnGeomTest, FlatChunkNormalsAndPeaksTakeTheFirstVertex) {
-    for (unsigned y = 0; y <= 128; ++y)
-        for (unsigned x = 0; x <= 128; ++x)
+TEST_F(TrnGeomGridTest, FlatChunkNormalsAndPeaksTakeTheFirstVertex) {
+    for (unsigned y = 0; y <= kCells; ++y)
+        for (unsigned x = 0; x <= kCells; ++x)
             SetHeight(x, y, -100.0f);
     TrnChunk * chunk = TrnChunkGetOrCreate(&m_terrain->chunkMgr, Coord2u{ 1, 1 });
     TrnGeoBuildLodVertices(&m_work, m_terrain, Coord2u{ 1, 1 });
-    for (const TrnLodVertex & v : m_work.lodVerts) {
-        ASSERT_EQ(0.0f, v.normal.x);
-        ASSERT_EQ(0.0f, v.normal.y);
-        ASSERT_EQ(-2.0f, v.normal.z);
-    }
+    unsigned tilted = 0;
+    for (const TrnLodVertex & v : m_work.lodVerts)
+        tilted += v.normal.x == 0.0f && v.normal.y == 0.0f && v.normal.z == -2.0f ? 0 : 1;
+    EXPECT_EQ(0u, tilted);
     TrnChunkComputePeaks(m_terrain, Coord2u{ 1, 1 });
     for (unsigned b = 85; b < 341; ++b)
         ASSERT_EQ(s_vertLookup[s_boxOrigin[b].y * 33 + s_boxOrigin[b].x], Peak(chunk, b)) << b;
     for (unsigned b = 0; b < 85; ++b)
         ASSERT_EQ(Peak(chunk, 4 * b + 1), Peak(chunk, b)) << b;
-    const TrnHeightRange range = m_terrain->mapMgr.ranges[1 * 4 + 1];
+    const TrnHeightRange range = m_terrain->mapMgr.ranges[1 * 8 + 1];
     EXPECT_EQ(-100.0f, range.min);
     EXPECT_EQ(-100.0f, range.max);
 }
 
-TEST_F(TrnGeomTest, PeaksFindTheLowestVertexOfEachBox) {
-    for (unsigned y = 0; y <= 128; ++y)
-        for (unsigned x = 0; x <= 128; ++x)
+TEST_F(TrnGeomGridTest, PeaksFindTheLowestVertexOfEachBox) {
+    for (unsigned y = 0; y <= kCells; ++y)
+        for (unsigned x = 0; x <= kCells; ++x)
             SetHeight(x, y, 0.0f);
     // Heights grow downward: the peak is the least z. Two equal peaks in
     // box 4 (the bottom-right quarter): the first child in order wins.
@@ -277,8 +313,8 @@ TEST_F(TrnGeomTest, HighDetailGeosetWaitsForItsMaterialAndFreesLodIndices) {
 }
 
 TEST_F(TrnGeomTest, BorderModelsFollowTheDebugDisplay) {
-    for (unsigned y = 0; y <= 128; ++y)
-        for (unsigned x = 0; x <= 128; ++x)
+    for (unsigned y = 0; y <= kCells; ++y)
+        for (unsigned x = 0; x <= kCells; ++x)
             SetHeight(x, y, -10.0f);
     TrnChunk * inner  = TrnChunkGetOrCreate(&m_terrain->chunkMgr, Coord2u{ 1, 1 });
     TrnChunk * corner = TrnChunkGetOrCreate(&m_terrain->chunkMgr, Coord2u{ 0, 0 });

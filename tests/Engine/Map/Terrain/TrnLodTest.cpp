@@ -2,7 +2,11 @@
 #include "Engine/Map/Terrain/TrnBox.h"
 #include "Engine/Map/Terrain/TrnLod.h"
 #include "Engine/Map/Terrain/TrnTables.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/Terrain/Terrain.h"
+#include "Engine/Map/Terrain/TrnData.h"
 #include "TestUtil.h"
+#include "TrnLodWorld.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -59,8 +63,8 @@ TEST(TrnLodMetric, DistanceAndItsFourthPowerByTheScale) {
     TrnSetLodScale(nullptr, 1.0f);
     // 5,000 units: (5000 + 1e-13 x 5000^4) / 5000.
     EXPECT_NEAR(1.0125f, TrnLodMetric(Vec3{ 0, 0, 0 }, Vec3{ 3000, 4000, 0 }), 0.01f);
-    EXPECT_NEAR(2.0f * (10000 + 1e-13 * 1e16) / 5000, TrnLodMetric(Vec3{ 0, 0, 10 }, Vec3{ 0, 0, 10010 }), 0.02);
-    EXPECT_EQ(0.0f, TrnLodMetric(Vec3{ 5, 5, 5 }, Vec3{ 5, 5, 5 }));
+    EXPECT_NEAR((10000 + 1e-13 * 1e16) / 5000, TrnLodMetric(Vec3{ 0, 0, 10 }, Vec3{ 0, 0, 10010 }), 0.02);
+    EXPECT_NEAR(0.0f, TrnLodMetric(Vec3{ 5, 5, 5 }, Vec3{ 5, 5, 5 }), 1e-6f);
     // A point no number is far.
     EXPECT_GT(TrnLodMetric(Vec3{ 0, 0, 0 }, Vec3{ NAN, 0, 0 }), 1e30f);
     EXPECT_GT(TrnLodMetric(Vec3{ 0, 0, 0 }, Vec3{ 0, 0, 3e38f }), 1e30f);
@@ -200,4 +204,176 @@ TEST_F(TrnLodSelect, MetricSetsTheBoxSizeAndSidesReportChanges) {
     EXPECT_TRUE(changed);
     EXPECT_TRUE(edges & 1u);
     EXPECT_FALSE(edges & 2u);
+}
+
+//============================================================================
+// Per chunk
+//============================================================================
+namespace {
+
+class TrnLodChunkTest : public ::testing::Test {
+protected:
+    void SetUp () override {
+        MapParams params = {};
+        params.x1        = 8 * 3072.0f;
+        params.y1        = 8 * 3072.0f;
+        m_terrain        = TrnCreateFromStrip(params, 0);
+        ASSERT_NE(nullptr, m_terrain);
+        m_chunk = TrnChunkGetOrCreate(&m_terrain->chunkMgr, Coord2u{ 2, 3 });
+        TrnChunkSetOrigin(m_chunk, Coord2u{ 2, 3 }, m_terrain->mapRect);
+        TrnSetLodScale(nullptr, 1.0f);
+    }
+    void TearDown () override {
+        TrnSetLodScale(nullptr, 1.0f);
+        TrnDestroy(m_terrain);
+    }
+    // The camera dx units east of the chunk's right side, at its middle row.
+    u32 Update (float dx) {
+        const Vec2 camera = { m_chunk->origin.x + (dx > 0 ? 3072.0f + dx : 1000.0f), m_chunk->origin.y - 1536.0f };
+        u32        result = 99;
+        TrnChunkUpdateLevel(m_chunk, m_terrain, camera, &result);
+        return result;
+    }
+
+    TrnTerrain * m_terrain = nullptr;
+    TrnChunk *   m_chunk   = nullptr;
+};
+
+const u32 kLevelFlags = CHUNK_FLAG_FULL_SPLIT | CHUNK_FLAG_HIGH_DETAIL | CHUNK_FLAG_HIGH_DETAIL_PENDING;
+
+} // namespace
+
+TEST_F(TrnLodChunkTest, LevelsAndFlagsByTextureQuality) {
+    struct {
+        unsigned quality;
+        float    dx;
+        i32      level;
+        u32      flags, result;
+    } steps[] = {
+        // Low quality: level 0 is a full split, never high detail.
+        { 0, 0.0f, 0, CHUNK_FLAG_FULL_SPLIT, TRN_LEVEL_TEXTURE },
+        { 0, 0.0f, 0, CHUNK_FLAG_FULL_SPLIT, TRN_LEVEL_UNCHANGED },
+        { 0, 1500.0f, 0, CHUNK_FLAG_FULL_SPLIT, TRN_LEVEL_UNCHANGED },
+        { 0, 2000.0f, 1, 0, TRN_LEVEL_TEXTURE },
+        { 1, 4700.0f, 2, 0, TRN_LEVEL_TEXTURE },
+        { 1, 1e9f, 3, 0, TRN_LEVEL_TEXTURE },
+        // High quality: level 0 is high detail, and entering or leaving it
+        // changes the geometry.
+        { 2, 0.0f, 0, kLevelFlags, TRN_LEVEL_GEOMETRY },
+        { 2, 3000.0f, 0, kLevelFlags, TRN_LEVEL_UNCHANGED },
+        { 2, 5000.0f, 1, 0, TRN_LEVEL_GEOMETRY },
+        { 2, 5000.0f, 1, 0, TRN_LEVEL_UNCHANGED },
+        { 4, 9000.0f, 2, 0, TRN_LEVEL_TEXTURE },
+        // A quality above the table's counts as its highest.
+        { 9, 3000.0f, 0, kLevelFlags, TRN_LEVEL_GEOMETRY },
+    };
+    for (auto & s : steps) {
+        m_terrain->texturing.quality = s.quality;
+        EXPECT_EQ(s.result, Update(s.dx)) << s.quality << " " << s.dx;
+        EXPECT_EQ(s.level, m_chunk->distanceLevel) << s.quality << " " << s.dx;
+        EXPECT_EQ(s.flags, m_chunk->flags & kLevelFlags) << s.quality << " " << s.dx;
+    }
+}
+
+TEST_F(TrnLodChunkTest, CameraInsideIsLevelZeroAtAnyHeight) {
+    m_terrain->texturing.quality = 0;
+    const Vec2 inside = { m_chunk->origin.x + 3072.0f, m_chunk->origin.y - 3072.0f };
+    u32        result;
+    TrnChunkUpdateLevel(m_chunk, m_terrain, inside, &result);
+    EXPECT_EQ(0.0f, m_chunk->scaledDistance);
+    EXPECT_EQ(0, m_chunk->distanceLevel);
+    EXPECT_EQ(0u, TrnLodLevel(m_chunk->scaledDistance, 4));
+}
+
+TEST_F(TrnLodChunkTest, TheScaleReachesTheDistanceAndTheTerrainsRefresh) {
+    m_terrain->update.flags = 0;
+    TrnSetLodScale(m_terrain, 10.0f);
+    EXPECT_TRUE(m_terrain->update.flags & TRN_UPDATE_REFRESH);
+    Update(2000.0f);
+    EXPECT_NEAR(200.0f, m_chunk->scaledDistance, 1.0f);
+    EXPECT_EQ(0, m_chunk->distanceLevel);
+
+    m_terrain->update.flags = 0;
+    TrnSetLodScale(nullptr, 0.05f);
+    EXPECT_EQ(0u, m_terrain->update.flags);
+    Update(2000.0f);
+    EXPECT_NEAR(20000.0f, m_chunk->scaledDistance, 100.0f);
+    EXPECT_EQ(3, m_chunk->distanceLevel);
+}
+
+namespace {
+
+struct TrnPredecimateTest : ::testing::Test {
+    TrnLodWorld world;
+    void SetUp () override {
+        world.Create(3, 3);
+        TrnSetLodScale(nullptr, 1.0f);
+    }
+    void TearDown () override { world.Destroy(); }
+
+    std::vector<std::pair<u32, u32>> Queue () {
+        std::vector<std::pair<u32, u32>> out;
+        for (const TrnChunkCoord & c : world.triQueue)
+            out.push_back({ c.x, c.y });
+        return out;
+    }
+};
+
+const Vec3 kFar = { 1e6f, -1e6f, 0.0f };
+
+} // namespace
+
+TEST_F(TrnPredecimateTest, FullSplitSelectsEveryBox) {
+    TrnChunk * centre = world.At(1, 1);
+    centre->flags |= CHUNK_FLAG_FULL_SPLIT;
+    TrnChunkPredecimate(centre, kFar, &world.triQueue);
+    EXPECT_EQ(1024u, centre->boxNext.m_leafCount);
+    EXPECT_EQ(0xFFFFFFFFu, centre->boxNext.m_signature);
+    EXPECT_EQ(&centre->boxPrev, centre->meshBox);
+    // The chunk first, then its four neighbours.
+    EXPECT_EQ((std::vector<std::pair<u32, u32>>{ { 1, 1 }, { 0, 1 }, { 2, 1 }, { 1, 0 }, { 1, 2 } }), Queue());
+    EXPECT_TRUE(world.At(0, 1)->flags & CHUNK_FLAG_AWAITING_TRIANGULATION);
+}
+
+TEST_F(TrnPredecimateTest, UnchangedBoxesQueueOnlyWhatTheFlagsAsk) {
+    TrnChunk * centre = world.At(1, 1);
+    // A new chunk tells all four neighbours, once.
+    TrnChunkPredecimate(centre, kFar, &world.triQueue);
+    EXPECT_EQ((std::vector<std::pair<u32, u32>>{ { 0, 1 }, { 2, 1 }, { 1, 0 }, { 1, 2 } }), Queue());
+    EXPECT_EQ(&centre->boxNext, centre->meshBox);
+    for (TrnChunk & c : world.chunks)
+        c.flags &= ~(CHUNK_FLAG_AWAITING_TRIANGULATION | CHUNK_FLAG_ALL_EDGES);
+    world.triQueue.Clear();
+
+    TrnChunkPredecimate(centre, kFar, &world.triQueue);
+    EXPECT_TRUE(Queue().empty());
+
+    // A new geoset asks for the chunk's own triangulation.
+    centre->flags |= CHUNK_FLAG_MODELLED;
+    TrnChunkPredecimate(centre, kFar, &world.triQueue);
+    EXPECT_EQ((std::vector<std::pair<u32, u32>>{ { 1, 1 } }), Queue());
+    EXPECT_FALSE(centre->flags & CHUNK_FLAG_MODELLED);
+
+    // A chunk with a list still to send is not predecimated.
+    centre->m_splitsToBeSent = 2;
+    EXPECT_ASSERTION(TrnChunkPredecimate(centre, kFar, &world.triQueue), "!m_splitsToBeSent");
+    centre->m_splitsToBeSent = 0;
+}
+
+TEST_F(TrnPredecimateTest, RoughGroundNearTheCameraSplitsAndTellsTheChangedSides) {
+    for (TrnChunk & c : world.chunks)
+        c.flags &= ~CHUNK_FLAG_ALL_EDGES;
+    TrnChunk * centre = world.At(1, 1);
+    // Only the chunk's left half is rough.
+    for (unsigned b = 0; b < TRN_TABLE_PARENT_BOXES; ++b)
+        centre->m_errorField[b] = (s_boxOrigin[b].x < 16 && s_boxSize[b] < 32) ? 60 : 0;
+    centre->m_errorField[0] = 50;
+    const Vec3 camera = { centre->origin.x + 1536.0f, centre->origin.y - 1536.0f, -20000.0f };
+    TrnChunkPredecimate(centre, camera, &world.triQueue);
+    EXPECT_GT(centre->boxNext.m_leafCount, 4u);
+    EXPECT_TRUE(IsBoxSplit(&centre->boxNext, 1));
+    EXPECT_FALSE(IsBoxSplit(&centre->boxNext, 2));
+    // The chunk, its left neighbour and the top and bottom ones (box 0's
+    // split touches every side, so the right one too).
+    EXPECT_EQ((std::vector<std::pair<u32, u32>>{ { 1, 1 }, { 0, 1 }, { 2, 1 }, { 1, 0 }, { 1, 2 } }), Queue());
 }

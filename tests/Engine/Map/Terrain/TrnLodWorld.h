@@ -31,6 +31,7 @@ struct TrnLodWorld {
             for (unsigned x = 0; x < nx; ++x) {
                 TrnChunk * c = At(x, y);
                 memset((void *)c, 0, sizeof(*c));
+                c->link.Init();
                 c->coord = Coord2u{ x, y };
                 c->origin = Vec2{ 3072.0f * (float)x, -3072.0f * (float)y };
                 c->m_errorField = &errors[(y * nx + x) * TRN_TABLE_PARENT_BOXES];

@@ -55,8 +55,8 @@ TEST(TrnTriMap, SplitsMakeTheMissingParentAndCountBorderChildren) {
     EXPECT_EQ(0u, TrnTriMapSplit(&tri, 3, nullptr, nullptr, nullptr));
 
     EXPECT_ASSERTION(TrnTriMapSplit(&tri, 0, nullptr, nullptr, nullptr), "!triMap.IsTriSplit(triIndex)");
-    // Nothing exists below the roots on root 1's side.
-    EXPECT_ASSERTION(TrnTriMapSplit(&tri, 20, nullptr, nullptr, nullptr), "success");
+    // Root 1 is not split: nothing below it exists to split first.
+    EXPECT_ASSERTION(TrnTriMapSplit(&tri, 10, nullptr, nullptr, nullptr), "success");
 
     TrnChunkBoxFree(&state);
     TrnChainAllocatorFree(&allocator);
