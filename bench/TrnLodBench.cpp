@@ -2,6 +2,10 @@
 #include "Bench.h"
 #include "../tests/Engine/Map/Terrain/TrnLodWorld.h"
 
+#include "Base/Rtl/List.h"
+#include "Engine/Map/Terrain/TrnLod.h"
+#include "Engine/Map/Terrain/TrnStitch.h"
+
 #include <random>
 #include <stdio.h>
 #include <string.h>
