@@ -53,6 +53,11 @@ void     TrnApplyPrefs (TrnTerrain * terrain);
 void     TrnSetDetailLevel (unsigned level);
 unsigned TrnGetDetailLevel ();
 
+// The terrain's work budget, one of MAP_TERRAIN_BUDGETS.
+#define MAP_TERRAIN_BUDGETS 3u
+void TrnSetBudget (TrnTerrain * terrain, unsigned budget);
+void TrnSetUpdateEnabled (TrnTerrain * terrain, bool enabled);
+
 // LEAST STAND-IN: the queries below answer from the nearest vertex's height
 // (TrnQueryLeast.cpp); the terrain's own queries replace them.
 //
