@@ -1,8 +1,9 @@
-// Terrain: the least terrain: flat over the map unless a test sets its heights, chunk bytes kept unread.
-// LEAST STAND-IN: the terrain renderer and its chunk format replace this file.
+// Terrain: the least terrain: its creation, flat over the map unless a test sets its heights, and its queries.
+// LEAST STAND-IN: the terrain object and its renderer replace this file; its chunks are imported by TrnDataImport.
 #include "Engine/Map/Terrain/Terrain.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/TileGrid.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Map/Map.h"
@@ -12,15 +13,7 @@
 
 // The widest map the parameters admit (twice their largest coordinate) in
 // cells: a rectangle claiming more is none.
-#define TRN_MAX_CELLS 5376u
-
-struct TrnTerrain {
-    Coord2u     dims;       // cells; the vertex grid has one more each way
-    float       x0, y0, x1, y1;
-    TileGrid    heights;    // f32 z of each vertex
-    TileGrid    tileIndex;  // per vertex, an index into tileIds
-    TArray<u32> tileIds;
-};
+#define TRN_MAX_SIDE_CELLS 5376u
 
 static Vec2          s_testOrigin;
 static Coord2u       s_testDims;
@@ -29,46 +22,52 @@ static bool          s_testFail;
 
 static float GetHeight (TrnTerrain * terrain, unsigned column, unsigned row) {
     float z;
-    memcpy(&z, TileGridCell(&terrain->heights, column, row), sizeof(z));
+    memcpy(&z, TileGridCell(&terrain->mapMgr.heights, column, row), sizeof(z));
     return z;
 }
 
 static void SetHeight (TrnTerrain * terrain, unsigned column, unsigned row, float z) {
-    memcpy(TileGridCell(&terrain->heights, column, row), &z, sizeof(z));
+    memcpy(TileGridCell(&terrain->mapMgr.heights, column, row), &z, sizeof(z));
 }
 
 // Whole cells between two edges; a span that is no number, not positive or
 // beyond any map gives none.
 static u32 CellsBetween (float from, float to) {
     const double cells = ((double)to - (double)from) / TRN_CELL_UNITS;
-    if (!(cells >= 1.0) || cells > TRN_MAX_CELLS)
+    if (!(cells >= 1.0) || cells > TRN_MAX_SIDE_CELLS)
         return 0;
     return (u32)cells;
 }
 
 static TrnTerrain * NewTerrain (const MapParams & params) {
     TrnTerrain * terrain = new TrnTerrain;
+    terrain->type        = TERRAIN_TYPE_CLIENT;
+    terrain->flags       = 0;
+    terrain->buildRadius = 3;
+    TrnTexCreate(&terrain->texturing);
     if (s_testDims.x && s_testDims.y) {
         terrain->dims = s_testDims;
-        terrain->x0   = s_testOrigin.x;
-        terrain->y1   = s_testOrigin.y;
-        terrain->x1   = s_testOrigin.x + TRN_CELL_UNITS * (float)s_testDims.x;
-        terrain->y0   = s_testOrigin.y - TRN_CELL_UNITS * (float)s_testDims.y;
+        terrain->mapRect.x0   = s_testOrigin.x;
+        terrain->mapRect.y1   = s_testOrigin.y;
+        terrain->mapRect.x1   = s_testOrigin.x + TRN_CELL_UNITS * (float)s_testDims.x;
+        terrain->mapRect.y0   = s_testOrigin.y - TRN_CELL_UNITS * (float)s_testDims.y;
     }
     else {
         terrain->dims = Coord2u{ CellsBetween(params.x0, params.x1), CellsBetween(params.y0, params.y1) };
         if (!terrain->dims.x || !terrain->dims.y)
             terrain->dims = Coord2u{};
-        terrain->x0 = params.x0;
-        terrain->y1 = params.y1;
-        terrain->x1 = params.x0 + TRN_CELL_UNITS * (float)terrain->dims.x;
-        terrain->y0 = params.y1 - TRN_CELL_UNITS * (float)terrain->dims.y;
+        terrain->mapRect.x0 = params.x0;
+        terrain->mapRect.y1 = params.y1;
+        terrain->mapRect.x1 = params.x0 + TRN_CELL_UNITS * (float)terrain->dims.x;
+        terrain->mapRect.y0 = params.y1 - TRN_CELL_UNITS * (float)terrain->dims.y;
     }
 
-    const Coord2u dims = terrain->dims;
-    TileGridInit(&terrain->heights, dims.x + 1, dims.y + 1, sizeof(float));
-    TileGridInit(&terrain->tileIndex, dims.x + 1, dims.y + 1, 1);
-    terrain->tileIds.Add(0);
+    const Coord2u dims     = terrain->dims;
+    terrain->chunks        = Coord2u{ dims.x / CHUNK_SIZE, dims.y / CHUNK_SIZE };
+    terrain->mapMgr.dims   = dims;
+    TileGridInit(&terrain->mapMgr.heights, dims.x + 1, dims.y + 1, sizeof(float));
+    TileGridInit(&terrain->mapMgr.tileIndex, dims.x + 1, dims.y + 1, 1);
+    terrain->mapMgr.tileIds.Add(0);
     if (s_testDims.x && s_testDims.y) {
         // The last column and row repeat the ones before them, as the
         // terrain's own reader fills its extra vertices.
@@ -87,22 +86,23 @@ TrnTerrain * TrnCreateFromStrip (const MapParams & params, u32 flags) {
 
 TrnTerrain * Terrain (const MapParams & params, u32 flags, unsigned bytes, const void * data, const wchar_t * deps,
                       MsProgress * progress) {
-    return s_testFail ? nullptr : NewTerrain(params);
+    if (s_testFail)
+        return nullptr;
+    // Heights a test set stand in for the chunk's.
+    if (s_testDims.x && s_testDims.y)
+        return NewTerrain(params);
+    // A chunk without a dependency list names no tile files.
+    TrnTerrain * terrain = TrnDataImport(params, flags, bytes, data, deps ? deps : L"", progress);
+    if (!terrain)
+        LogPrint(LOG_ERROR, "Terrain: Failed to import data.");
+    return terrain;
 }
 
 void TrnDestroy (TrnTerrain * terrain) {
     ASSERT(terrain);
-    TileGridDestroy(&terrain->heights);
-    TileGridDestroy(&terrain->tileIndex);
+    TrnMapFree(&terrain->mapMgr);
+    TrnTexDestroy(&terrain->texturing);
     delete terrain;
-}
-
-bool TrnDataBloat (const MapParams & params, unsigned bytes, const void * data, MsProgress * progress,
-                   TArray<u8> * out) {
-    ASSERT(out);
-    out->SetCount(0);
-    out->Append(static_cast<const u8 *>(data), bytes);
-    return true;
 }
 
 bool TrnQueryAlt (TrnTerrain * terrain, const Vec3 & point, float * altitude, Vec3 * normal) {
@@ -111,8 +111,8 @@ bool TrnQueryAlt (TrnTerrain * terrain, const Vec3 & point, float * altitude, Ve
     // A point belongs to the grid when it rounds to one of its vertices:
     // half a cell beyond the edges at most. A point that is no number
     // belongs nowhere.
-    const float fx   = point.x - terrain->x0;
-    const float fy   = terrain->y1 - point.y;
+    const float fx   = point.x - terrain->mapRect.x0;
+    const float fy   = terrain->mapRect.y1 - point.y;
     const float half = TRN_CELL_UNITS * 0.5f;
     if (!(fx > -half && fx < TRN_CELL_UNITS * (float)terrain->dims.x + half && fy > -half &&
           fy < TRN_CELL_UNITS * (float)terrain->dims.y + half))
@@ -193,16 +193,16 @@ int TrnQueryHeights (TrnTerrain * terrain, const float worldRect[4], unsigned al
         windowSize[1] = MathRound((cy + hy) / TRN_CELL_UNITS) + 1 - MathRound((cy - hy) / TRN_CELL_UNITS);
     }
 
-    const float left   = terrain->x0 > cx - hx ? terrain->x0 : cx - hx;
-    const float right  = terrain->x1 < cx + hx ? terrain->x1 : cx + hx;
-    const float bottom = terrain->y0 > cy - hy ? terrain->y0 : cy - hy;
-    const float top    = terrain->y1 < cy + hy ? terrain->y1 : cy + hy;
+    const float left   = terrain->mapRect.x0 > cx - hx ? terrain->mapRect.x0 : cx - hx;
+    const float right  = terrain->mapRect.x1 < cx + hx ? terrain->mapRect.x1 : cx + hx;
+    const float bottom = terrain->mapRect.y0 > cy - hy ? terrain->mapRect.y0 : cy - hy;
+    const float top    = terrain->mapRect.y1 < cy + hy ? terrain->mapRect.y1 : cy + hy;
     // left >= x0 and top <= y1: their vertices are never before the grid.
     Rect2u rect;
-    rect.x0 = MathRoundPos((left - terrain->x0) / TRN_CELL_UNITS);
-    rect.x1 = EndVertex(right - terrain->x0);
-    rect.y0 = MathRoundPos((terrain->y1 - top) / TRN_CELL_UNITS);
-    rect.y1 = EndVertex(terrain->y1 - bottom);
+    rect.x0 = MathRoundPos((left - terrain->mapRect.x0) / TRN_CELL_UNITS);
+    rect.x1 = EndVertex(right - terrain->mapRect.x0);
+    rect.y0 = MathRoundPos((terrain->mapRect.y1 - top) / TRN_CELL_UNITS);
+    rect.y1 = EndVertex(terrain->mapRect.y1 - bottom);
     if (alignment > 1) {
         const u32 mask = alignment - 1;
         rect.x0 &= ~mask;
@@ -216,7 +216,7 @@ int TrnQueryHeights (TrnTerrain * terrain, const float worldRect[4], unsigned al
     }
     *vertexRect = rect;
     if (centre)
-        *centre = Coord2u{ NearestVertex(cx - terrain->x0), NearestVertex(terrain->y1 - cy) };
+        *centre = Coord2u{ NearestVertex(cx - terrain->mapRect.x0), NearestVertex(terrain->mapRect.y1 - cy) };
     return rect.x0 < rect.x1 && rect.y0 < rect.y1;
 }
 
@@ -231,19 +231,19 @@ static void CursorOver (TileGridCursor * cursor, TrnTerrain * terrain, TileGrid 
 
 void TrnMapGetCellRect (TileGridCursor * cursor, TrnTerrain * terrain, const Rect2u & rect) {
     ASSERT_TEXT(terrain, "terrain");
-    CursorOver(cursor, terrain, &terrain->heights, rect);
+    CursorOver(cursor, terrain, &terrain->mapMgr.heights, rect);
 }
 
 void TrnMapGetVisRect (TileGridCursor * cursor, TrnTerrain * terrain, const Rect2u & rect) {
     ASSERT_TEXT(terrain, "terrain");
-    CursorOver(cursor, terrain, &terrain->tileIndex, rect);
+    CursorOver(cursor, terrain, &terrain->mapMgr.tileIndex, rect);
 }
 
 const u32 * TrnMapGetTiles (TrnTerrain * terrain, unsigned * count) {
     ASSERT_TEXT(terrain, "terrain");
     ASSERT_TEXT(count, "count");
-    *count = terrain->tileIds.Count();
-    return terrain->tileIds.Data();
+    *count = terrain->mapMgr.tileIds.Count();
+    return terrain->mapMgr.tileIds.Data();
 }
 
 HGrTexture TrnTexLightSample (TrnTerrain * terrain, const Coord2u & coord, unsigned * level) {
@@ -306,10 +306,10 @@ static u32 GeoHash (u32 hash, u32 word) {
 static bool GeoWindow (TrnTerrain * terrain, float x0, float y0, float x1, float y1, Rect2u * window) {
     if (!terrain->dims.x || !terrain->dims.y || !(x0 <= x1) || !(y0 <= y1))
         return false;
-    const double c0 = ceil(((double)x0 - terrain->x0) / TRN_CELL_UNITS);
-    const double c1 = floor(((double)x1 - terrain->x0) / TRN_CELL_UNITS);
-    const double r0 = ceil(((double)terrain->y1 - y1) / TRN_CELL_UNITS);
-    const double r1 = floor(((double)terrain->y1 - y0) / TRN_CELL_UNITS);
+    const double c0 = ceil(((double)x0 - terrain->mapRect.x0) / TRN_CELL_UNITS);
+    const double c1 = floor(((double)x1 - terrain->mapRect.x0) / TRN_CELL_UNITS);
+    const double r0 = ceil(((double)terrain->mapRect.y1 - y1) / TRN_CELL_UNITS);
+    const double r1 = floor(((double)terrain->mapRect.y1 - y0) / TRN_CELL_UNITS);
     const double cMax = terrain->dims.x, rMax = terrain->dims.y;
     Rect2u w;
     w.x0 = (u32)(c0 < 0 ? 0 : c0 > cMax ? cMax : c0);
@@ -352,8 +352,8 @@ static bool GeoBuild (TrnTerrain * terrain, bool any, const Rect2u & w, HGrGeose
     TArray<u16>          indices;
     for (u32 r = w.y0; r <= w.y1; ++r)
         for (u32 c = w.x0; c <= w.x1; ++c) {
-            const float x = terrain->x0 + TRN_CELL_UNITS * (float)c;
-            const float y = terrain->y1 - TRN_CELL_UNITS * (float)r;
+            const float x = terrain->mapRect.x0 + TRN_CELL_UNITS * (float)c;
+            const float y = terrain->mapRect.y1 - TRN_CELL_UNITS * (float)r;
             vertices.Add(TrnGeoVertex{ x, y, GetHeight(terrain, c, r), x, y });
         }
     for (u32 r = 0; r + 1 < rows; ++r)
@@ -394,8 +394,8 @@ bool TrnQueryCoord (TrnTerrain * terrain, const Vec2 & point, Coord2u * cell) {
     ASSERT_TEXT(terrain, "terrain");
     ASSERT_TEXT(cell, "cell");
     // The cell of a vertex reaches half a cell each way, as TrnQueryAlt's.
-    const float fx   = point.x - terrain->x0;
-    const float fy   = terrain->y1 - point.y;
+    const float fx   = point.x - terrain->mapRect.x0;
+    const float fy   = terrain->mapRect.y1 - point.y;
     const float half = TRN_CELL_UNITS * 0.5f;
     if (!(fx > -half && fx < TRN_CELL_UNITS * (float)terrain->dims.x + half && fy > -half &&
           fy < TRN_CELL_UNITS * (float)terrain->dims.y + half))
@@ -407,6 +407,6 @@ bool TrnQueryCoord (TrnTerrain * terrain, const Vec2 & point, Coord2u * cell) {
 u32 TrnMapGetTileAt (TrnTerrain * terrain, const Coord2u & cell) {
     ASSERT_TEXT(terrain, "terrain");
     ASSERT_TEXT(cell.x <= terrain->dims.x && cell.y <= terrain->dims.y, "cell within the vertex grid");
-    const u8 index = *TileGridCell(&terrain->tileIndex, cell.x, cell.y);
-    return index < terrain->tileIds.Count() ? terrain->tileIds[index] : 0;
+    const u8 index = *TileGridCell(&terrain->mapMgr.tileIndex, cell.x, cell.y);
+    return index < terrain->mapMgr.tileIds.Count() ? terrain->mapMgr.tileIds[index] : 0;
 }

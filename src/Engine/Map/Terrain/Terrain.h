@@ -4,6 +4,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Map/Terrain/TrnData.h"
 
 struct HandleRec;
 struct MapParams;
@@ -24,8 +25,8 @@ enum ETrnElement {
     TRN_ELEMENT_CELL  = 1,
 };
 
-// LEAST STAND-IN: the terrain is flat unless a test sets its heights; its
-// chunk bytes are kept unread, it has one tile and no light maps.
+// LEAST STAND-IN: the default terrain is flat; a chunk's terrain is
+// imported (TrnDataImport) unless a test sets its heights; no light maps.
 // The terrain has dims cells each way and one vertex more: vertex (c, r)
 // lies at (x0 + 96 c, y1 - 96 r), rows counted from the north edge.
 //
@@ -35,9 +36,7 @@ TrnTerrain * TrnCreateFromStrip (const MapParams & params, u32 flags);
 TrnTerrain * Terrain (const MapParams & params, u32 flags, unsigned bytes, const void * data, const wchar_t * deps,
                       MsProgress * progress);
 void         TrnDestroy (TrnTerrain * terrain);
-// Stripped Terrain chunk to Bloated; false when it is bad.
-bool         TrnDataBloat (const MapParams & params, unsigned bytes, const void * data, MsProgress * progress,
-                           TArray<u8> * out);
+// TrnDataBloat (TrnData.h) turns a Stripped Terrain chunk into its Bloated stage.
 
 // The altitude (the negated z) of the vertex nearest a point; false when the
 // point does not round to a vertex of the grid.

@@ -157,6 +157,9 @@ void TrnMapSetTileTypes (TrnMapMgr * mgr, unsigned count, const u8 * types);
 void TrnMapSetTileIds (TrnMapMgr * mgr, unsigned count, const u32 * ids);
 // dims.x * dims.y / 4 bytes, per chunk 32 lines of 8, into the row-major image.
 bool TrnMapVariationRead (TrnMapMgr * mgr, const u8 ** cursor, const u8 * end);
+// Records of no run data and clear cells for chunks.x * chunks.y chunks.
+void TrnMapShadowInit (TrnShadowStore * store, const Coord2u & chunks);
+void TrnMapShadowFree (TrnShadowStore * store);
 // The shadow records of every chunk between cursor and end (a section's
 // body); false when one does not fit.
 bool TrnMapShadowRead (TrnShadowStore * store, const u8 ** cursor, const u8 * end);
