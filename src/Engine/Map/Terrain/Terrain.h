@@ -4,6 +4,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Map/Terrain/TrnData.h"
 
 struct HandleRec;
 struct MapParams;
@@ -34,9 +35,7 @@ TrnTerrain * TrnCreateFromStrip (const MapParams & params, u32 flags);
 TrnTerrain * Terrain (const MapParams & params, u32 flags, unsigned bytes, const void * data, const wchar_t * deps,
                       MsProgress * progress);
 void         TrnDestroy (TrnTerrain * terrain);
-// Stripped Terrain chunk to Bloated; false when it is bad.
-bool         TrnDataBloat (const MapParams & params, unsigned bytes, const void * data, MsProgress * progress,
-                           TArray<u8> * out);
+// TrnDataBloat (TrnData.h) turns a Stripped Terrain chunk into its Bloated stage.
 
 // Preferences shared by every terrain.
 enum ETrnPref {
@@ -112,8 +111,6 @@ bool TrnQueryGeoRect (TrnTerrain * terrain, const Vec2 corners[4], HGrGeoset * g
 // repeat the ones before them.
 void TrnSetHeightsForTest (const Vec2 & origin, const Coord2u & dims, const float * heights);
 // Terrain() refuses every chunk while set, as it would a damaged one.
-// LEAST STAND-IN: until the import reads the chunk, Terrain() makes a flat
-// terrain at height 0 over the map's rectangle.
 void TrnFailForTest (bool fail);
 void TrnClearForTest ();
 
