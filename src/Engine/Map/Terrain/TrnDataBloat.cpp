@@ -77,6 +77,22 @@ static bool StepHeader (BloatContext * ctx) {
         LogPrint(LOG_ERROR, "Terrain: %u x %u cells do not cover the map", dims.x, dims.y);
         return false;
     }
+    // The heights are written for dims before their stream is decoded: a
+    // payload too short for its tile indices and variation bits never has
+    // them made.
+    const u64 cells = (u64)dims.x * dims.y;
+    if ((u64)(ctx->end - ctx->cursor) < cells + cells / 4) {
+        LogPrint(LOG_ERROR, "Terrain: %u x %u cells do not fit the payload", dims.x, dims.y);
+        return false;
+    }
+    // The output grows by hundreds of sections of shadows after tens of
+    // megabytes of grids: room for the whole stage at once, an empty shadow
+    // per chunk counted, spares it the copies.
+    const u64 chunks = cells / (CHUNK_SIZE * CHUNK_SIZE);
+    const u64 total  = (u64)ctx->out->Count() + 64 + sizeof(TrnBloatHeader) + cells * 4 + cells + 2 * 256 +
+                      cells / 4 + cells + chunks * (4 + 2 * TRN_SHADOW_BITS + TRN_SHADOW_CELL_BYTES) +
+                      sizeof(TrnShinyRecord);
+    ctx->out->Resize((unsigned)total, ctx->out->Count());
     ctx->dims       = dims;
     ctx->lightAngle = (float)(strip.angleStep * TRN_STRIP_ANGLE_SCALE);
 

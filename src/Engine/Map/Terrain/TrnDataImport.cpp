@@ -55,6 +55,14 @@ static bool StepHeader (ImportContext * ctx) {
         LogPrint(LOG_ERROR, "Terrain: bad light or build radius in the header");
         return false;
     }
+    // The grids are made for dims before their sections are read: a payload
+    // too short to hold its heights, tile indices, variation bits and
+    // intensity never has them made.
+    const u64 cells = (u64)header.dimsX * header.dimsY;
+    if ((u64)(ctx->end - ctx->cursor) < cells * 4 + cells + cells / 4 + cells) {
+        LogPrint(LOG_ERROR, "Terrain: %u x %u cells do not fit the payload", header.dimsX, header.dimsY);
+        return false;
+    }
     ctx->terrain = TrnRecordCreate(ctx->mapRect, ctx->flags, Coord2u{ header.dimsX, header.dimsY });
     TrnTerrain *  terrain = ctx->terrain;
     TrnTexState * tex     = &terrain->texturing;

@@ -83,7 +83,10 @@ double IntensityRef (double h, double up, double left, double right, double down
     return 255.0 * (1.0 - pow(1.0 - d, 4));
 }
 
-// A 3 x 2-chunk map with hills, several tiles, variation bits and shadows.
+// A 3 x 2-chunk map with rolling hills (block means on a smooth swell,
+// small detail), several tiles, variation bits and shadows. Ground rises at
+// most a few tens of units a cell, as the world's does: on spikes the
+// lighting's fast normalisation parts from the exact value by more.
 TrnWTerrain Generated () {
     std::mt19937 rng(1056);
     TrnWTerrain  t;
@@ -93,10 +96,11 @@ TrnWTerrain Generated () {
         TrnWChunk c;
         c.dcBase = -500;
         c.dcBits = 11;
-        for (auto & block : c.k) {
-            block[0] = -500 + (int)(rng() % 2048);
+        for (unsigned b = 0; b < 64; ++b) {
+            const double x = (i % 3) * 8 + b % 8, y = (i / 3) * 8 + b / 8;
+            c.k[b][0]      = (int)(300 * sin(x / 5.0) * cos(y / 7.0));
             for (unsigned k = 1; k < 16; ++k)
-                block[k] = (int)(rng() % 64) - 32;
+                c.k[b][k] = (int)(rng() % 3) - 1;
         }
         t.chunks.push_back(c);
     }

@@ -185,8 +185,10 @@ struct TrnWTerrain {
     bool            shiny = false;
     float           shinyValues[4] = { 1.0f, 0.5f, 2.0f, 0.25f };   // normal scale, height, scale, strength
     // The Bloated stage's own fields.
-    float           radius  = -1;           // < 0: radiusChunks * 3072
-    float           angle   = -1;           // < 0: from angleStep
+    // Each below 0: from the Stripped fields (any other value, a number or
+    // not, is written as it is).
+    float           radius  = -1;           // radiusChunks * 3072
+    float           angle   = -1;           // from angleStep
     float           ambient = -1, diffuse = -1;
     std::vector<u8> intensity;              // chunk-block order; empty: flat ground's under the angle
 
@@ -205,13 +207,14 @@ struct TrnWTerrain {
     }
 
     std::string Shadows () const {
-        MapBytes w;
+        MapBytes          w;
+        const std::string none = TrnWShadowRuns(std::vector<u8>(272 * 34));
         for (unsigned i = 0; i < chunksX * chunksY; ++i) {
             TrnWShadow s;
             if (i < shadows.size())
                 s = shadows[i];
             else
-                s.runs = TrnWShadowRuns(std::vector<u8>(272 * 34));
+                s.runs = none;
             w.U32((u32)s.runs.size());
             w.bytes += s.runs;
             w.bytes.append((const char *)s.cells, 128);
@@ -285,7 +288,7 @@ struct TrnWTerrain {
         return (u8)floor(255.0 * (1.0 - dark * dark * dark * dark) + 0.5);
     }
 
-    float BloatedAngle () const { return angle >= 0 ? angle : (float)(angleStep * 282.74335 / 45720.0); }
+    float BloatedAngle () const { return !(angle < 0) ? angle : (float)(angleStep * 282.74335 / 45720.0); }
 
     // The Bloated stage of the same terrain; heights (chunk-block order) when
     // given replace the derived ones.
@@ -296,11 +299,11 @@ struct TrnWTerrain {
         MapBytes h;
         h.U32(DimsX());
         h.U32(DimsY());
-        h.F32(radius >= 0 ? radius : (float)radiusChunks * 3072.0f);
+        h.F32(!(radius < 0) ? radius : (float)radiusChunks * 3072.0f);
         h.F32(BloatedAngle());
         h.U16(shadowColor);
-        h.F32(ambient >= 0 ? ambient : (float)(ambientStep * 2.0 / 255.0));
-        h.F32(diffuse >= 0 ? diffuse : (float)(diffuseStep * 2.0 / 255.0));
+        h.F32(!(ambient < 0) ? ambient : (float)(ambientStep * 2.0 / 255.0));
+        h.F32(!(diffuse < 0) ? diffuse : (float)(diffuseStep * 2.0 / 255.0));
         w.Section(2, 0, h.bytes);
         const std::vector<float> derived = heights ? *heights : Heights();
         w.Section(2, 1, std::string((const char *)derived.data(), derived.size() * 4));
