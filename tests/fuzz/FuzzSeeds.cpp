@@ -1070,5 +1070,6 @@ int main (int argc, char ** argv) {
     ShoreSoundSeeds();
     PropsSeeds();
     SightSeeds();
+    TerrainSeeds();
     return 0;
 }

@@ -162,33 +162,15 @@ TrnTerrain * TrnCreateFromStrip (const MapParams & params, u32 flags) {
     return terrain;
 }
 
-// Whole cells between two edges, at most what any map spans; a span that is
-// no number or not positive gives none.
-static u32 CellsBetween (float from, float to) {
-    const double cells = ((double)to - (double)from) / XY_DIST;
-    if (!(cells >= 1.0) || cells > 5376.0)
-        return 0;
-    return (u32)cells;
-}
-
 TrnTerrain * Terrain (const MapParams & params, u32 flags, unsigned bytes, const void * data, const wchar_t * deps,
                       MsProgress * progress) {
-    if (s_testFail) {
-        LogPrint(LOG_ERROR, "Terrain: Failed to import data.");
-        return nullptr;
-    }
-    if (s_testDims.x && s_testDims.y)
+    // Heights a test set stand in for the chunk's.
+    if (!s_testFail && s_testDims.x && s_testDims.y)
         return CreateForTest(flags);
-    // LEAST STAND-IN: flat at height 0 over the whole cells of the map's
-    // rectangle until the import reads the chunk.
-    const Coord2u dims   = { CellsBetween(params.x0, params.x1), CellsBetween(params.y0, params.y1) };
-    const Coord2u whole  = dims.x && dims.y ? dims : Coord2u{};
-    const Coord2u padded = { whole.x ? (whole.x + CHUNK_SIZE - 1) / CHUNK_SIZE * CHUNK_SIZE : CHUNK_SIZE,
-                             whole.y ? (whole.y + CHUNK_SIZE - 1) / CHUNK_SIZE * CHUNK_SIZE : CHUNK_SIZE };
-    TrnTerrain * terrain = TrnRecordCreate(FromTopLeft(params.x0, params.y1, padded), flags, padded);
-    FillFlat(terrain, 0.0f);
-    terrain->dims    = whole;
-    terrain->mapRect = FromTopLeft(params.x0, params.y1, whole);
+    // A chunk without a dependency list names no tile files.
+    TrnTerrain * terrain = s_testFail ? nullptr : TrnDataImport(params, flags, bytes, data, deps ? deps : L"", progress);
+    if (!terrain)
+        LogPrint(LOG_ERROR, "Terrain: Failed to import data.");
     return terrain;
 }
 
@@ -225,17 +207,4 @@ void TrnClearForTest () {
     s_testHeights.Free();
     s_prefs       = TrnPrefs{ 1, 2 };
     s_detailLevel = 1;
-}
-
-//============================================================================
-// Bloat
-//============================================================================
-// LEAST STAND-IN: the Stripped chunk is kept as it came until the terrain's
-// data format is read.
-bool TrnDataBloat (const MapParams & params, unsigned bytes, const void * data, MsProgress * progress,
-                   TArray<u8> * out) {
-    ASSERT(out);
-    out->SetCount(0);
-    out->Append(static_cast<const u8 *>(data), bytes);
-    return true;
 }

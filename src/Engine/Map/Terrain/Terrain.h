@@ -4,6 +4,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Map/Terrain/TrnData.h"
 
 struct HandleRec;
 struct MapParams;
@@ -34,9 +35,7 @@ TrnTerrain * TrnCreateFromStrip (const MapParams & params, u32 flags);
 TrnTerrain * Terrain (const MapParams & params, u32 flags, unsigned bytes, const void * data, const wchar_t * deps,
                       MsProgress * progress);
 void         TrnDestroy (TrnTerrain * terrain);
-// Stripped Terrain chunk to Bloated; false when it is bad.
-bool         TrnDataBloat (const MapParams & params, unsigned bytes, const void * data, MsProgress * progress,
-                           TArray<u8> * out);
+// TrnDataBloat (TrnData.h) turns a Stripped Terrain chunk into its Bloated stage.
 
 // Preferences shared by every terrain.
 enum ETrnPref {
@@ -52,6 +51,11 @@ void     TrnApplyPrefs (TrnTerrain * terrain);
 // The build radius multiplier, at least 1.
 void     TrnSetDetailLevel (unsigned level);
 unsigned TrnGetDetailLevel ();
+
+// The terrain's work budget, one of MAP_TERRAIN_BUDGETS.
+#define MAP_TERRAIN_BUDGETS 3u
+void TrnSetBudget (TrnTerrain * terrain, unsigned budget);
+void TrnSetUpdateEnabled (TrnTerrain * terrain, bool enabled);
 
 // LEAST STAND-IN: the queries below answer from the nearest vertex's height
 // (TrnQueryLeast.cpp); the terrain's own queries replace them.
@@ -107,8 +111,6 @@ bool TrnQueryGeoRect (TrnTerrain * terrain, const Vec2 corners[4], HGrGeoset * g
 // repeat the ones before them.
 void TrnSetHeightsForTest (const Vec2 & origin, const Coord2u & dims, const float * heights);
 // Terrain() refuses every chunk while set, as it would a damaged one.
-// LEAST STAND-IN: until the import reads the chunk, Terrain() makes a flat
-// terrain at height 0 over the map's rectangle.
 void TrnFailForTest (bool fail);
 void TrnClearForTest ();
 

@@ -75,16 +75,13 @@ unsigned TrnMapClampTileIndices (TrnMapMgr * mgr) {
     for (unsigned y = 0; y <= mgr->dims.y; ++y)
         for (unsigned x = 0; x <= mgr->dims.x; ++x) {
             u8 * index = TileGridCell(&mgr->tileIndex, x, y);
-            if (*index < count)
-                continue;
-            if (!mended)
-                LogPrint(LOG_ERROR,
-                         "Terrain: tile index %u at vertex (%u, %u) is not below the tile count %u; such indices "
-                         "become 0",
-                         *index, x, y, count);
-            *index = 0;
-            ++mended;
+            if (*index >= count) {
+                *index = 0;
+                ++mended;
+            }
         }
+    if (mended)
+        LogPrint(LOG_ERROR, "Terrain: %u tile indices at or above the tile count %u read as tile 0", mended, count);
     return mended;
 }
 

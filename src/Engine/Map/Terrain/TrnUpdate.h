@@ -21,6 +21,7 @@ struct TrnUpdateState {
     u32    budget;              // 0..2, 3 until set
 };
 
+#define TRN_UPDATE_DISABLED     0x2u    // updating switched off
 #define TRN_UPDATE_REFRESH      0x4u    // visibility refresh pending
 #define TRN_DEFAULT_BUILD_RADIUS 8u     // round(25,000 / 3,072)
 #define TRN_PENDING_BUDGET      5000u

@@ -122,7 +122,7 @@ TEST_F(TrnMapTest, TileIndicesPastTheTileCountBecomeZeroLoggedOnce) {
     EXPECT_EQ(*TileGridCell(&mgr.tileIndex, 64, 64), 0);
     EXPECT_EQ(TrnMapGetTileAt(m_terrain, Coord2u{ 3, 4 }), 12u);
     EXPECT_EQ(TrnMapGetTileAt(m_terrain, Coord2u{ 5, 6 }), 4u);
-    EXPECT_EQ(log.Count(L"is not below the tile count"), 1);
+    EXPECT_EQ(log.Count(L"2 tile indices at or above the tile count 3"), 1);
     EXPECT_EQ(TrnMapClampTileIndices(&mgr), 0u);
 }
 
