@@ -1072,5 +1072,6 @@ int main (int argc, char ** argv) {
     ZonesSeeds();
     SightSeeds();
     Mp3Seeds();
+    TerrainSeeds();
     return 0;
 }

@@ -48,6 +48,7 @@ void AgentSeeds ();
 // The seeds of the cube-map and occluder chunk targets.
 void CubeOccSeeds ();
 void SightSeeds ();
+void TerrainSeeds ();
 
 // The seeds of the environment chunk target.
 void EnvSeeds ();
