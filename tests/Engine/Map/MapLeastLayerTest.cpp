@@ -81,15 +81,14 @@ TEST_F(MapLeastLayerTest, PlacementsFromTheirMipLevelOn) {
     EXPECT_EQ(level1.Count(), 2u);
 }
 
-TEST_F(MapLeastLayerTest, TerrainAndZonesBloatCopy) {
+// The terrain's own bloat is tested with its payload (TerrainTests).
+TEST_F(MapLeastLayerTest, ZonesBloatCopies) {
     const u8   bytes[] = { 1, 2, 3 };
     MapParams  params  = {};
     TArray<u8> out;
     out.Add(9);
-    EXPECT_TRUE(TrnDataBloat(params, 3, bytes, nullptr, &out));
-    EXPECT_EQ(std::string((const char *)out.Data(), out.Count()), std::string("\x01\x02\x03"));
     EXPECT_TRUE(ZnDataBloat(params, 3, bytes, &out));
-    EXPECT_EQ(out.Count(), 3u);
+    EXPECT_EQ(std::string((const char *)out.Data(), out.Count()), std::string("\x01\x02\x03"));
 }
 
 // The bytes a terrain or zones bloat has just written are read back for the

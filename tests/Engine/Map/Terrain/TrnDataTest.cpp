@@ -337,15 +337,27 @@ TEST_F(TrnDataFixture, DimensionsBeyondTheLimitAreRefusedBeforeWriting) {
 }
 
 TEST_F(TrnDataFixture, The4096SquareBloatWrites64MBOfHeights) {
+    // The heights and tile indices of 4,096 x 4,096 cells, then bytes that
+    // are no tile list: the bloat stops there with the heights written (the
+    // lighting of the whole stage would take seconds).
     TrnWTerrain t;
     t.chunksX = 128;
     t.chunksY = 128;
+    std::string stripped = t.Stripped();
+    const size_t indices = stripped.find(std::string(1, '\x02') + std::string(t.Cells(), '\0'));
+    ASSERT_NE(indices, std::string::npos);
+    stripped.resize(indices + 1 + t.Cells());
+    stripped += std::string(t.Cells() / 4, '\xEE');
     std::string bloated;
-    ASSERT_TRUE(Bloat(t, t.Stripped(), &bloated));
+    EXPECT_FALSE(Bloat(t, stripped, &bloated));
+    ASSERT_GE(bloated.size(), 8u + 5 + 26 + 5 + 67108864u);
     u32 length;
     memcpy(&length, &bloated[8 + 5 + 26 + 1], 4);
     EXPECT_EQ(bloated[8 + 5 + 26], 1);
     EXPECT_EQ(length, 67108864u);
+    float last;
+    memcpy(&last, &bloated[8 + 5 + 26 + 5 + 67108864 - 4], 4);
+    EXPECT_EQ(last, 0.0f);
 }
 
 TEST_F(TrnDataFixture, ShadowRecordsMustFitTheirSection) {
