@@ -4,14 +4,22 @@
 #include "Base/Rtl/Assert.h"
 #include "Engine/Map/Terrain/TrnData.h"
 
+#include <math.h>
 #include <string.h>
 
-static Vec3 FaceNormal (const Vec3 & q, const Vec3 & r, const Vec3 & s) {
-    Vec3 a, b, n;
-    Vec3Subtract(&a, s, r);
-    Vec3Subtract(&b, q, r);
-    Vec3Cross(&n, a, b);
-    Vec3Normalize(&n, n);
+// The runtime's subtract, cross product and double-precision normalisation,
+// spelled out here so that the four faces of every vertex of a map compile
+// into one straight run of arithmetic: the same operations in the same order,
+// so the same bits.
+static inline Vec3 FaceNormal (const Vec3 & q, const Vec3 & r, const Vec3 & s) {
+    const Vec3   a   = { s.x - r.x, s.y - r.y, s.z - r.z };
+    const Vec3   b   = { q.x - r.x, q.y - r.y, q.z - r.z };
+    const Vec3   c   = { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
+    const double x = c.x, y = c.y, z = c.z;
+    const double len = sqrt(x * x + y * y + z * z);
+    Vec3         n   = { 0.0f, 0.0f, 0.0f };
+    if (len != 0.0)
+        n = Vec3{ (float)(x / len), (float)(y / len), (float)(z / len) };
     const float k = MathRecipSqrtFast(n.x * n.x + n.y * n.y + n.z * n.z);
     return Vec3{ n.x * k, n.y * k, n.z * k };
 }
