@@ -80,14 +80,24 @@ static bool StepHeights (ImportContext * ctx) {
         return false;
     // A height that is no number would travel into every range, error and
     // rounding of the level of detail.
-    const u8 * heights = ctx->cursor;
-    for (u64 i = 0; i < (u64)mgr->dims.x * mgr->dims.y; ++i) {
-        float z;
-        memcpy(&z, heights + i * sizeof(float), sizeof(z));
-        if (!isfinite(z)) {
-            LogPrint(LOG_ERROR, "Terrain: height %llu is not a finite number", (unsigned long long)i);
-            return false;
-        }
+    // All exponent bits set is an infinity or no number: one pass ANDs the
+    // exponents of a line of heights together, and only a line that may hold
+    // such a value is looked at height by height.
+    const u8 *     heights = ctx->cursor;
+    const unsigned count   = mgr->dims.x * mgr->dims.y;
+    for (unsigned line = 0; line < count; line += CHUNK_SIZE) {
+        u32 bits[CHUNK_SIZE];
+        memcpy(bits, heights + (size_t)line * sizeof(float), sizeof(bits));
+        u32 any = 0;
+        for (unsigned i = 0; i < CHUNK_SIZE; ++i)
+            any |= (bits[i] & 0x7F800000u) == 0x7F800000u;
+        if (!any)
+            continue;
+        for (unsigned i = 0; i < CHUNK_SIZE; ++i)
+            if ((bits[i] & 0x7F800000u) == 0x7F800000u) {
+                LogPrint(LOG_ERROR, "Terrain: height %u is not a finite number", line + i);
+                return false;
+            }
     }
     if (!TrnMapImportFloats(mgr, &mgr->heights, &ctx->cursor, ctx->end))
         return false;
@@ -132,13 +142,16 @@ static bool StepTileTypes (ImportContext * ctx) {
 static void ClampTileIndices (TrnMapMgr * mgr) {
     const unsigned count  = mgr->GetTileCount();
     unsigned       mapped = 0;
+    // Line by line, a run of cells of one block at a time.
     for (unsigned y = 0; y <= mgr->dims.y; ++y)
-        for (unsigned x = 0; x <= mgr->dims.x; ++x) {
-            u8 * index = TileGridCell(&mgr->tileIndex, x, y);
-            if (*index >= count) {
-                *index = 0;
-                ++mapped;
-            }
+        for (unsigned x = 0; x <= mgr->dims.x; x += CHUNK_SIZE) {
+            u8 *           index = TileGridCell(&mgr->tileIndex, x, y);
+            const unsigned run   = mgr->dims.x + 1 - x < CHUNK_SIZE ? mgr->dims.x + 1 - x : CHUNK_SIZE;
+            for (unsigned i = 0; i < run; ++i)
+                if (index[i] >= count) {
+                    index[i] = 0;
+                    ++mapped;
+                }
         }
     if (mapped)
         LogPrint(LOG_ERROR, "Terrain: %u tile indices at or above the tile count %u read as tile 0", mapped, count);

@@ -81,13 +81,20 @@ void TrnMapComputeRanges (TrnMapMgr * mgr, const Rect2u & chunkRect) {
     for (unsigned cy = chunkRect.y0; cy < chunkRect.y1; ++cy)
         for (unsigned cx = chunkRect.x0; cx < chunkRect.x1; ++cx) {
             float lo = 3.402823466e38f, hi = -3.402823466e38f;
-            for (unsigned y = 0; y <= CHUNK_SIZE; ++y)
-                for (unsigned x = 0; x <= CHUNK_SIZE; ++x) {
-                    float z;
-                    memcpy(&z, TileGridCell(&mgr->heights, cx * CHUNK_SIZE + x, cy * CHUNK_SIZE + y), sizeof(z));
-                    lo = MathMinFloat(lo, z);
-                    hi = MathMaxFloat(hi, z);
+            // Each line is 32 values of the chunk's own block and the first
+            // of the block to its right.
+            for (unsigned y = 0; y <= CHUNK_SIZE; ++y) {
+                const float * line = reinterpret_cast<const float *>(
+                    TileGridCell(&mgr->heights, cx * CHUNK_SIZE, cy * CHUNK_SIZE + y));
+                for (unsigned x = 0; x < CHUNK_SIZE; ++x) {
+                    lo = MathMinFloat(lo, line[x]);
+                    hi = MathMaxFloat(hi, line[x]);
                 }
+                float z;
+                memcpy(&z, TileGridCell(&mgr->heights, cx * CHUNK_SIZE + CHUNK_SIZE, cy * CHUNK_SIZE + y), sizeof(z));
+                lo = MathMinFloat(lo, z);
+                hi = MathMaxFloat(hi, z);
+            }
             mgr->ranges[cy * across + cx] = TrnHeightRange{ lo, hi };
         }
 }
