@@ -11,6 +11,16 @@
 // Tops the window up to 32 bits from the look-ahead, and the look-ahead
 // from the data a byte at a time; past the end the window's low bits stay 0.
 static void Refill (TrnBitReader * reader) {
+    // Whole bytes straight into the window while a whole one fits and none
+    // is half taken; the loop below then tops up the last bits.
+    if (!reader->aheadBits) {
+        const u8 * cursor = reader->cursor;
+        while (reader->valid <= 24 && cursor < reader->end) {
+            reader->window |= (u32)*cursor++ << (24 - reader->valid);
+            reader->valid += 8;
+        }
+        reader->cursor = cursor;
+    }
     while (reader->valid < 32) {
         if (!reader->aheadBits) {
             if (reader->cursor >= reader->end)

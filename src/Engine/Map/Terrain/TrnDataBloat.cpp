@@ -166,14 +166,14 @@ static bool StepVariation (BloatContext * ctx) {
 }
 
 static bool StepIntensity (BloatContext * ctx) {
-    // The heights just written; the output grows below, so they are lit
-    // into an array of their own first.
-    TArray<u8> intensity;
-    const Vec3 lightDir = { cosf(ctx->lightAngle), 0.0f, sinf(ctx->lightAngle) };
+    // Lit from the heights just written, into the room the header made: the
+    // output's storage is grown first so that it cannot move under them.
+    const unsigned cells    = ctx->dims.x * ctx->dims.y;
+    const Vec3     lightDir = { cosf(ctx->lightAngle), 0.0f, sinf(ctx->lightAngle) };
+    MsChunkWriteTag(MAP_STAGE_BLOAT, TRN_TAG_INTENSITY, cells, nullptr, ctx->out);
+    ctx->out->Resize(ctx->out->Count() + cells, ctx->out->Count());
     TrnTexIntensityBuild(ctx->dims, reinterpret_cast<const float *>(ctx->out->Data() + ctx->heightsAt), lightDir,
-                         &intensity);
-    MsChunkWriteTag(MAP_STAGE_BLOAT, TRN_TAG_INTENSITY, intensity.Count(), nullptr, ctx->out);
-    ctx->out->Append(intensity);
+                         ctx->out);
     return true;
 }
 

@@ -80,14 +80,24 @@ static bool StepHeights (ImportContext * ctx) {
         return false;
     // A height that is no number would travel into every range, error and
     // rounding of the level of detail.
-    const u8 * heights = ctx->cursor;
-    for (u64 i = 0; i < (u64)mgr->dims.x * mgr->dims.y; ++i) {
-        float z;
-        memcpy(&z, heights + i * sizeof(float), sizeof(z));
-        if (!isfinite(z)) {
-            LogPrint(LOG_ERROR, "Terrain: height %llu is not a finite number", (unsigned long long)i);
-            return false;
-        }
+    // All exponent bits set is an infinity or no number: one pass ANDs the
+    // exponents of a line of heights together, and only a line that may hold
+    // such a value is looked at height by height.
+    const u8 *     heights = ctx->cursor;
+    const unsigned count   = mgr->dims.x * mgr->dims.y;
+    for (unsigned line = 0; line < count; line += CHUNK_SIZE) {
+        u32 bits[CHUNK_SIZE];
+        memcpy(bits, heights + (size_t)line * sizeof(float), sizeof(bits));
+        u32 any = 0;
+        for (unsigned i = 0; i < CHUNK_SIZE; ++i)
+            any |= (bits[i] & 0x7F800000u) == 0x7F800000u;
+        if (!any)
+            continue;
+        for (unsigned i = 0; i < CHUNK_SIZE; ++i)
+            if ((bits[i] & 0x7F800000u) == 0x7F800000u) {
+                LogPrint(LOG_ERROR, "Terrain: height %u is not a finite number", line + i);
+                return false;
+            }
     }
     if (!TrnMapImportFloats(mgr, &mgr->heights, &ctx->cursor, ctx->end))
         return false;

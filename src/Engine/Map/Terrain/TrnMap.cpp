@@ -72,13 +72,16 @@ unsigned TrnMapClampTileIndices (TrnMapMgr * mgr) {
     // these bytes: an index past the lists would read beyond them.
     const unsigned count  = mgr->GetTileCount();
     unsigned       mended = 0;
+    // Line by line, a run of cells of one block at a time.
     for (unsigned y = 0; y <= mgr->dims.y; ++y)
-        for (unsigned x = 0; x <= mgr->dims.x; ++x) {
-            u8 * index = TileGridCell(&mgr->tileIndex, x, y);
-            if (*index >= count) {
-                *index = 0;
-                ++mended;
-            }
+        for (unsigned x = 0; x <= mgr->dims.x; x += CHUNK_SIZE) {
+            u8 *           index = TileGridCell(&mgr->tileIndex, x, y);
+            const unsigned run   = mgr->dims.x + 1 - x < CHUNK_SIZE ? mgr->dims.x + 1 - x : CHUNK_SIZE;
+            for (unsigned i = 0; i < run; ++i)
+                if (index[i] >= count) {
+                    index[i] = 0;
+                    ++mended;
+                }
         }
     if (mended)
         LogPrint(LOG_ERROR, "Terrain: %u tile indices at or above the tile count %u read as tile 0", mended, count);

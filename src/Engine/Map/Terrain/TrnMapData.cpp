@@ -81,13 +81,20 @@ void TrnMapComputeRanges (TrnMapMgr * mgr, const Rect2u & chunkRect) {
     for (unsigned cy = chunkRect.y0; cy < chunkRect.y1; ++cy)
         for (unsigned cx = chunkRect.x0; cx < chunkRect.x1; ++cx) {
             float lo = 3.402823466e38f, hi = -3.402823466e38f;
-            for (unsigned y = 0; y <= CHUNK_SIZE; ++y)
-                for (unsigned x = 0; x <= CHUNK_SIZE; ++x) {
-                    float z;
-                    memcpy(&z, TileGridCell(&mgr->heights, cx * CHUNK_SIZE + x, cy * CHUNK_SIZE + y), sizeof(z));
-                    lo = MathMinFloat(lo, z);
-                    hi = MathMaxFloat(hi, z);
+            // Each line is 32 values of the chunk's own block and the first
+            // of the block to its right.
+            for (unsigned y = 0; y <= CHUNK_SIZE; ++y) {
+                const float * line = reinterpret_cast<const float *>(
+                    TileGridCell(&mgr->heights, cx * CHUNK_SIZE, cy * CHUNK_SIZE + y));
+                for (unsigned x = 0; x < CHUNK_SIZE; ++x) {
+                    lo = MathMinFloat(lo, line[x]);
+                    hi = MathMaxFloat(hi, line[x]);
                 }
+                float z;
+                memcpy(&z, TileGridCell(&mgr->heights, cx * CHUNK_SIZE + CHUNK_SIZE, cy * CHUNK_SIZE + y), sizeof(z));
+                lo = MathMinFloat(lo, z);
+                hi = MathMaxFloat(hi, z);
+            }
             mgr->ranges[cy * across + cx] = TrnHeightRange{ lo, hi };
         }
 }
@@ -146,10 +153,13 @@ bool TrnMapShadowRead (TrnShadowStore * store, const u8 ** cursor, const u8 * en
     const unsigned chunks = store->records.Count();
     ASSERT(store->cells.Count() == chunks * TRN_SHADOW_CELL_BYTES);
     // Every record takes 4 + n + 128 bytes of the section; the sums run in
-    // 64 bits, so no n can wrap past the end.
+    // 64 bits, so no n can wrap past the end. A first walk checks the
+    // records and sums their runs, so the run buffer is sized once.
     const u64 section = (u64)(end - *cursor);
-    store->m_shadowData.SetCountExact(0);
-    const u8 * p = *cursor;
+    if ((u64)chunks * 4 > section)
+        return false;
+    u64        runBytes = 0;
+    const u8 * p        = *cursor;
     for (unsigned i = 0; i < chunks; ++i) {
         if ((u64)(end - p) < 4)
             return false;
@@ -159,16 +169,26 @@ bool TrnMapShadowRead (TrnShadowStore * store, const u8 ** cursor, const u8 * en
             return false;
         // The run data of all chunks fits within the section less 4 bytes
         // per chunk, as the stage lays it out.
-        const u64 after = (u64)store->m_shadowData.Count() + n;
-        if ((u64)chunks * 4 > section || after > section - (u64)chunks * 4)
+        runBytes += n;
+        if (runBytes > section - (u64)chunks * 4)
             return false;
-        store->records[i] = TrnShadowRecord{ n, store->m_shadowData.Count() };
-        store->m_shadowData.Append(p, n);
+        p += n + TRN_SHADOW_CELL_BYTES;
+    }
+    store->m_shadowData.SetCountExact((unsigned)runBytes);
+    u8 *     runs   = store->m_shadowData.Data();
+    unsigned offset = 0;
+    p               = *cursor;
+    for (unsigned i = 0; i < chunks; ++i) {
+        const u32 n = (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
+        p += 4;
+        store->records[i] = TrnShadowRecord{ n, offset };
+        if (n)
+            memcpy(runs + offset, p, n);
+        offset += n;
         p += n;
         memcpy(&store->cells[i * TRN_SHADOW_CELL_BYTES], p, TRN_SHADOW_CELL_BYTES);
         p += TRN_SHADOW_CELL_BYTES;
     }
-    store->m_shadowData.SetCountExact(store->m_shadowData.Count());
     *cursor = p;
     return true;
 }

@@ -48,7 +48,8 @@ void TrnTexSetTileFiles (TrnTexState * state, unsigned count, const wchar_t * pa
 
 // The intensity section of a terrain: one byte per height (dims.x * dims.y
 // f32 in chunk-block order), lit from lightDir (whose y is 0), appended to
-// out in chunk-block order.
+// out in chunk-block order. The heights may lie in out when its allocation
+// already holds the appended bytes.
 void TrnTexIntensityBuild (const Coord2u & dims, const float * heights, const Vec3 & lightDir, TArray<u8> * out);
 // One vertex of height h between the heights up (previous row), left,
 // right and down (next row), 96 units apart.

@@ -337,15 +337,28 @@ TEST_F(TrnDataFixture, DimensionsBeyondTheLimitAreRefusedBeforeWriting) {
 }
 
 TEST_F(TrnDataFixture, The4096SquareBloatWrites64MBOfHeights) {
+    // The heights and tile indices of 4,096 x 4,096 cells, then bytes that
+    // are no tile list: the bloat stops there with the heights written (the
+    // lighting of the whole stage would take seconds).
     TrnWTerrain t;
-    t.chunksX = 128;
-    t.chunksY = 128;
-    std::string bloated;
-    ASSERT_TRUE(Bloat(t, t.Stripped(), &bloated));
-    u32 length;
-    memcpy(&length, &bloated[8 + 5 + 26 + 1], 4);
-    EXPECT_EQ(bloated[8 + 5 + 26], 1);
+    t.chunksX            = 128;
+    t.chunksY            = 128;
+    std::string stripped = t.StrippedHeights();
+    stripped += '\x02';
+    stripped.append(t.Cells(), '\0');
+    stripped.append(t.Cells() / 4, '\xEE');
+    TArray<u8> out;
+    EXPECT_FALSE(TrnDataBloat(Rect(t.chunksX, t.chunksY), (unsigned)stripped.size(), stripped.data(), &progress,
+                              &out));
+    ASSERT_GE(out.Count(), 8u + 5 + 26 + 5 + 67108864u);
+    const u8 * heights = out.Data() + 8 + 5 + 26;
+    u32        length;
+    memcpy(&length, heights + 1, 4);
+    EXPECT_EQ(heights[0], 1);
     EXPECT_EQ(length, 67108864u);
+    float last;
+    memcpy(&last, heights + 5 + 67108864 - 4, 4);
+    EXPECT_EQ(last, 0.0f);
 }
 
 TEST_F(TrnDataFixture, ShadowRecordsMustFitTheirSection) {

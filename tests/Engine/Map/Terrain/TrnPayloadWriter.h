@@ -246,7 +246,8 @@ struct TrnWTerrain {
         return w.bytes;
     }
 
-    std::string Stripped () const {
+    // The Stripped stage up to its heights' stream, which it ends.
+    std::string StrippedHeights () const {
         MapBytes w;
         w.U32(0x87821134);
         w.U32(17);
@@ -257,10 +258,24 @@ struct TrnWTerrain {
         w.U8(ambientStep);
         w.U8(diffuseStep);
         w.U8(1);
+        // Every chunk ends on a byte boundary: the flat chunks past the given
+        // ones are written once and repeated.
         TrnWBits heights;
-        for (unsigned i = 0; i < chunksX * chunksY; ++i)
+        for (unsigned i = 0; i < chunksX * chunksY && i < chunks.size(); ++i)
             Chunk(i).Write(&heights);
         w.bytes += heights.bytes;
+        if (chunks.size() < chunksX * chunksY) {
+            TrnWBits flat;
+            TrnWChunk::Flat(0).Write(&flat);
+            for (size_t i = chunks.size(); i < (size_t)chunksX * chunksY; ++i)
+                w.bytes += flat.bytes;
+        }
+        return w.bytes;
+    }
+
+    std::string Stripped () const {
+        MapBytes w;
+        w.bytes = StrippedHeights();
         w.U8(2);
         w.bytes += tileIndices.empty() ? std::string(Cells(), '\0') : Str(tileIndices);
         w.U8(4);
