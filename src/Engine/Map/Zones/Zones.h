@@ -4,6 +4,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrModel.h"
 
 struct Environment;
 struct MapParams;
@@ -29,6 +30,12 @@ void     ZnSetUpdateEnabled (CZones * zones, bool enabled);
 // The global density preference, 1 or 2, taken by the next object made.
 void     ZnSetDensity (unsigned density);
 unsigned ZnGetDensity ();
+
+// Per frame: slides the level windows with the camera and rebuilds the visible lists.
+void ZnUpdate (CZones * zones, const Vec3 & eye, const Vec3 & focus);
+// Pass 0 the main scene, 1 the reflection: appends the visible props' and clusters' graphics models.
+void ZnQueryModels (CZones * zones, unsigned pass, float timeStep, float animationRate, i32 frameNumber,
+                    TArray<HGrModel> * models);
 
 #define ZN_MODEL_CHARS 260
 struct ZnPlacement {
