@@ -153,7 +153,7 @@ void ZnBuildPlacements (CZones * zones, unsigned minLevel, TArray<ZnPlacement> *
 // Test seam
 //============================================================================
 void ZnAddPlacementForTest (const ZnPlacement & placement, unsigned level) {
-    s_testPlacements.Add(ZnTestPlacement{ placement, level });
+    s_testPlacements.Add(ZnTestPlacement { placement, level });
 }
 
 void ZnFailForTest (bool fail) {

@@ -107,8 +107,8 @@ u32 ZnMapAllocSlots (CZoneMap * map, u32 count) {
 }
 
 static void FreeSlots (CZoneMap * map, u32 count, u32 index) {
-    TArray<ZoneProp> & pool = map->pools[count - 1];
-    pool[index].ordinal     = (u32)map->freeHeads[count - 1];
+    TArray<ZoneProp> & pool   = map->pools[count - 1];
+    pool[index].ordinal       = (u32)map->freeHeads[count - 1];
     map->freeHeads[count - 1] = (i32)index;
 }
 
@@ -124,8 +124,7 @@ u32 ZnMapGetCell (CZoneMap * map, u32 level, i32 x, i32 y, ZoneProp ** props, u3
     return count;
 }
 
-void ZnMapSetCell (CZoneMap * map, u32 level, i32 x, i32 y, u32 count, const bool occupied[5],
-                   const ZoneProp * props) {
+void ZnMapSetCell (CZoneMap * map, u32 level, i32 x, i32 y, u32 count, const bool occupied[5], const ZoneProp * props) {
     ASSERT_TEXT(count, "propCount");
     ASSERT_TEXT(count <= SLOTS_PER_CHUNK, "propCount <= SLOTS_PER_CHUNK");
     ASSERT(level < ZONE_LEVEL_COUNT);
@@ -223,8 +222,8 @@ static void ForOutside (CZoneMap * map, u32 L, const i32 a[4], const i32 b[4], Z
 static void ZnLevelRecentre (CZoneMap * map, u32 L, i32 cx, i32 cy) {
     ZoneLevel & level = map->levels[L];
     const i32   R     = (i32)ZnLevelHalfSize(L, map->density);
-    i32         next[4] = { Imax(cx - R, level.mapCells[0]), Imax(cy - R, level.mapCells[1]),
-                            Imin(cx + R, level.mapCells[2]), Imin(cy + R, level.mapCells[3]) };
+    i32 next[4] = { Imax(cx - R, level.mapCells[0]), Imax(cy - R, level.mapCells[1]), Imin(cx + R, level.mapCells[2]),
+                    Imin(cy + R, level.mapCells[3]) };
     if (RectEmpty(next))
         next[0] = next[1] = next[2] = next[3] = 0;
     i32 * old = level.active;
@@ -240,7 +239,8 @@ static void ZnLevelRecentre (CZoneMap * map, u32 L, i32 cx, i32 cy) {
         level.origin[0] += dx;
         level.origin[1] += dy;
         level.offset[0] = (u32)(((i32)level.offset[0] + dx % (i32)level.width + (i32)level.width) % (i32)level.width);
-        level.offset[1] = (u32)(((i32)level.offset[1] + dy % (i32)level.height + (i32)level.height) % (i32)level.height);
+        level.offset[1] =
+            (u32)(((i32)level.offset[1] + dy % (i32)level.height + (i32)level.height) % (i32)level.height);
         const i32 before[4] = { old[0], old[1], old[2], old[3] };
         for (u32 k = 0; k < 4; ++k)
             old[k] = next[k];
@@ -281,7 +281,7 @@ static void ZnMapSetView (CZoneMap * map) {
     const Vec3  d      = { map->focus.x - map->eye.x, map->focus.y - map->eye.y, map->focus.z - map->eye.z };
     const float length = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
     const float scale  = length > 0 ? MathRecipFast(length) : 0;
-    map->direction     = Vec3{ d.x * scale, d.y * scale, d.z * scale };
+    map->direction     = Vec3 { d.x * scale, d.y * scale, d.z * scale };
     map->distance      = length;
 }
 
@@ -295,14 +295,14 @@ void ZnMapCreate (CZoneMap * map, CZones * owner, const float mapRect[4], u32 ma
         map->pools[n].SetChunk(buildWindows ? POOL_CHUNK_WINDOWS : POOL_CHUNK_SMALL);
         map->freeHeads[n] = -1;
     }
-    map->density       = density ? density : 1;
-    map->animPhase     = 0;
-    map->materialState = 1;
+    map->density           = density ? density : 1;
+    map->animPhase         = 0;
+    map->materialState     = 1;
     map->occlusionDisabled = 0;
-    map->windowsBuilt  = buildWindows;
-    map->eye = map->focus = map->direction = Vec3{ 0, 0, 0 };
-    map->distance      = 0;
-    map->m_propsInvalid = 0;
+    map->windowsBuilt      = buildWindows;
+    map->eye = map->focus = map->direction = Vec3 { 0, 0, 0 };
+    map->distance                          = 0;
+    map->m_propsInvalid                    = 0;
     if (!buildWindows)
         return;
     for (u32 L = 0; L < ZONE_LEVEL_COUNT; ++L)
@@ -310,8 +310,8 @@ void ZnMapCreate (CZoneMap * map, CZones * owner, const float mapRect[4], u32 ma
     const u32 blocks = (map->levels[0].width / ZN_CLUSTER_CELLS) * (map->levels[0].height / ZN_CLUSTER_CELLS);
     map->clusters.GrowZeroed(blocks);
     // An eye off the map makes the first update recentre every level.
-    map->eye   = Vec3{ 2 * mapRect[0] - mapRect[2], 2 * mapRect[3] - mapRect[1], 0 };
-    map->focus = Vec3{ 0, 0, 0 };
+    map->eye   = Vec3 { 2 * mapRect[0] - mapRect[2], 2 * mapRect[3] - mapRect[1], 0 };
+    map->focus = Vec3 { 0, 0, 0 };
     ZnMapSetView(map);
     map->m_propsInvalid = 1;
 }
@@ -359,13 +359,13 @@ static void ZnMapCollectProps (CZoneMap * map, u32 L, const i32 vis[2]) {
     const i32 *       a     = level.active;
     if (RectEmpty(a))
         return;
-    const u32 s    = 5 - L;
-    const i32 gx   = a[0] - level.mapCells[0];
-    const i32 gy   = level.mapCells[3] - a[3];
-    const i32 bx   = (gx & ((1 << s) - 1)) + ((FloorShift(gx, s) - vis[0] + VIS_SIDE_CELLS) << s);
-    const i32 by   = (gy & ((1 << s) - 1)) + ((FloorShift(gy, s) - vis[1] + VIS_SIDE_CELLS) << s);
-    const u32 bits = 400u >> visLevel;
-    const u32 words = (bits + 31) / 32;
+    const u32   s     = 5 - L;
+    const i32   gx    = a[0] - level.mapCells[0];
+    const i32   gy    = level.mapCells[3] - a[3];
+    const i32   bx    = (gx & ((1 << s) - 1)) + ((FloorShift(gx, s) - vis[0] + VIS_SIDE_CELLS) << s);
+    const i32   by    = (gy & ((1 << s) - 1)) + ((FloorShift(gy, s) - vis[1] + VIS_SIDE_CELLS) << s);
+    const u32   bits  = 400u >> visLevel;
+    const u32   words = (bits + 31) / 32;
     const u32 * nrmEnd;
     const u32 * refEnd;
     const u32 * nrm = MapVisGetLevelGrid(0, visLevel, &nrmEnd);
@@ -417,7 +417,8 @@ static void ZnMapCollectClusters (CZoneMap * map, const i32 vis[2]) {
     const u32 * ref = MapVisGetLevelGrid(1, 1, &refEnd);
     ASSERT_TEXT(bx >= 0 && by >= 0 && bx + across <= 200, "visNrmPtr >= visMapNormal && visNrmPtr < visMapNormalTerm");
     ASSERT_TEXT(nrm + (u32)(by + down) * words <= nrmEnd, "visNrmPtr >= visMapNormal && visNrmPtr < visMapNormalTerm");
-    ASSERT_TEXT(ref + (u32)(by + down) * words <= refEnd, "visRefPtr >= visMapReflect && visRefPtr < visMapReflectTerm");
+    ASSERT_TEXT(ref + (u32)(by + down) * words <= refEnd,
+                "visRefPtr >= visMapReflect && visRefPtr < visMapReflectTerm");
     for (i32 j = 0; j < down; ++j) {
         const u32 * nrmRow = nrm + (u32)(by + j) * words;
         const u32 * refRow = ref + (u32)(by + j) * words;
@@ -447,12 +448,12 @@ static void ZnMapCollectClusters (CZoneMap * map, const i32 vis[2]) {
 void ZnMapUpdate (CZoneMap * map, const Vec3 & eye, const Vec3 & focus) {
     ASSERT(map->windowsBuilt);
     if (eye.x != map->eye.x || eye.y != map->eye.y) {
-        const i32 ox = MathFloorInt(map->eye.x / (float)s_cellSize[0]);
-        const i32 oy = MathFloorInt(map->eye.y / (float)s_cellSize[0]);
+        const i32 ox        = MathFloorInt(map->eye.x / (float)s_cellSize[0]);
+        const i32 oy        = MathFloorInt(map->eye.y / (float)s_cellSize[0]);
         map->eye            = eye;
         map->m_propsInvalid = 1;
-        const i32 x = MathFloorInt(eye.x / (float)s_cellSize[0]);
-        const i32 y = MathFloorInt(eye.y / (float)s_cellSize[0]);
+        const i32 x         = MathFloorInt(eye.x / (float)s_cellSize[0]);
+        const i32 y         = MathFloorInt(eye.y / (float)s_cellSize[0]);
         if (x != ox || y != oy) {
             const bool jump = x - ox > 32 || ox - x > 32 || y - oy > 32 || oy - y > 32;
             for (u32 L = ZONE_LEVEL_COUNT - 1; L >= 1; --L)
@@ -461,7 +462,8 @@ void ZnMapUpdate (CZoneMap * map, const Vec3 & eye, const Vec3 & focus) {
             if (jump || FloorShift(x, 2) != FloorShift(ox, 2) || FloorShift(y, 2) != FloorShift(oy, 2))
                 ZnLevelRecentre(map, 0, 4 * FloorShift(x, 2), 4 * FloorShift(y, 2));
         }
-    } else if (focus.x != map->focus.x || focus.y != map->focus.y || focus.z != map->focus.z) {
+    }
+    else if (focus.x != map->focus.x || focus.y != map->focus.y || focus.z != map->focus.z) {
         map->focus          = focus;
         map->m_propsInvalid = 1;
     }
@@ -469,9 +471,9 @@ void ZnMapUpdate (CZoneMap * map, const Vec3 & eye, const Vec3 & focus) {
         return;
 
     ZnMapSetView(map);
-    const float * r  = map->mapRect;
-    const float   ex = map->eye.x < r[0] ? r[0] : map->eye.x > r[2] ? r[2] : map->eye.x;
-    const float   ey = map->eye.y < r[1] ? r[1] : map->eye.y > r[3] ? r[3] : map->eye.y;
+    const float * r      = map->mapRect;
+    const float   ex     = map->eye.x < r[0] ? r[0] : map->eye.x > r[2] ? r[2] : map->eye.x;
+    const float   ey     = map->eye.y < r[1] ? r[1] : map->eye.y > r[3] ? r[3] : map->eye.y;
     const i32     vis[2] = { FloorShift(MathFloorInt((ex - r[0]) / (float)s_cellSize[0]), VIS_SUPER_CELL_SHIFT),
                              FloorShift(MathFloorInt((r[3] - ey) / (float)s_cellSize[0]), VIS_SUPER_CELL_SHIFT) };
     map->visibleProps[0].SetCount(0);
@@ -551,21 +553,26 @@ static void ZnPropUpdateOpacity (const CZoneMap * map, ZoneProp * prop, float dt
     const float distSq = PlanarDistanceSq(map, prop);
     if (distSq > F * F) {
         prop->opacity = FadeRamp(D, F, distSq);
-    } else if (prop->mipLevel <= 1) {
+    }
+    else if (prop->mipLevel <= 1) {
         prop->opacity = 1;
-    } else if (PropHidesFocus(map, prop, count, models)) {
+    }
+    else if (PropHidesFocus(map, prop, count, models)) {
         if (prop->hold == 0) {
             if (prop->opacity > PROP_OPACITY_HIDDEN) {
                 prop->opacity -= 2 * dt;
                 if (prop->opacity < PROP_OPACITY_HIDDEN)
                     prop->opacity = PROP_OPACITY_HIDDEN;
             }
-        } else {
+        }
+        else {
             prop->hold = prop->hold - dt > 0 ? prop->hold - dt : 0;
         }
-    } else if (prop->hold < PROP_HOLD_SHORT) {
+    }
+    else if (prop->hold < PROP_HOLD_SHORT) {
         prop->hold = prop->hold + dt < PROP_HOLD_SHORT ? prop->hold + dt : PROP_HOLD_SHORT;
-    } else if (prop->opacity < 1) {
+    }
+    else if (prop->opacity < 1) {
         prop->opacity += 4 * dt;
         if (prop->opacity >= 1) {
             prop->opacity = 1;

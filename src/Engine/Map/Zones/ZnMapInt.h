@@ -17,22 +17,22 @@ struct ZoneDefModel;
 #define ZN_CLUSTER_CELLS    4
 
 struct ZoneProp {
-    HModel         model;       // levels 1-4
-    u32            ordinal;     // level 0: the 1-based ordinal of its model in the model list
+    HModel         model;   // levels 1-4
+    u32            ordinal; // level 0: the 1-based ordinal of its model in the model list
     u8             mipLevel;
     u8             variant;
     u8             pad[2];
     Vec3           position;
     Vec3           forward;
     Vec3           up;
-    float          hold;        // seconds the occlusion fade waits
+    float          hold; // seconds the occlusion fade waits
     float          opacity;
     ZoneDefModel * defModel;
     i32            lastFrame;
 };
 
 struct ZoneLevel {
-    i32         active[4];      // x0, y0, x1, y1 in level cells, half-open; all zero when empty
+    i32         active[4]; // x0, y0, x1, y1 in level cells, half-open; all zero when empty
     i32         mapCells[4];
     TArray<u32> ring;
     u32         width;
@@ -45,8 +45,8 @@ struct ZoneLevel {
 // holds only what the zone map reads of it; no cluster is built yet.
 struct ZoneCluster {
     HGrModel model;
-    float  alpha;
-    u32    flags;
+    float    alpha;
+    u32      flags;
 };
 
 struct CZoneMap {
@@ -58,7 +58,7 @@ struct CZoneMap {
     Vec3                  focus;
     Vec3                  direction;
     float                 distance;
-    TArray<ZoneProp>      pools[5];     // pool n - 1 holds groups of n props
+    TArray<ZoneProp>      pools[5]; // pool n - 1 holds groups of n props
     i32                   freeHeads[5];
     u32                   m_propsInvalid;
     u32                   occlusionDisabled;
@@ -70,7 +70,7 @@ struct CZoneMap {
     TArray<ZoneProp *>    visibleProps[2];
     TArray<ZoneCluster *> visibleClusters[2];
 
-    CZoneMap () : clusters(64) {
+    CZoneMap() : clusters(64) {
         for (TArray<ZoneProp *> & list : visibleProps)
             list.SetChunk(64);
         for (TArray<ZoneCluster *> & list : visibleClusters)
@@ -78,27 +78,25 @@ struct CZoneMap {
     }
 };
 
-void  ZnMapCreate (CZoneMap * map, CZones * owner, const float mapRect[4], u32 mapFlags, u32 density,
-                   bool buildWindows);
-void  ZnMapDestroy (CZoneMap * map);
+void ZnMapCreate (CZoneMap * map, CZones * owner, const float mapRect[4], u32 mapFlags, u32 density, bool buildWindows);
+void ZnMapDestroy (CZoneMap * map);
 // Repopulates the windows once the zones are read.
-void  ZnMapRefresh (CZoneMap * map);
-void  ZnMapUpdate (CZoneMap * map, const Vec3 & eye, const Vec3 & focus);
-void  ZnMapQueryModels (CZoneMap * map, unsigned pass, float timeStep, float animationRate, i32 frameNumber,
-                        TArray<HGrModel> * models);
+void ZnMapRefresh (CZoneMap * map);
+void ZnMapUpdate (CZoneMap * map, const Vec3 & eye, const Vec3 & focus);
+void ZnMapQueryModels (CZoneMap * map, unsigned pass, float timeStep, float animationRate, i32 frameNumber,
+                       TArray<HGrModel> * models);
 
 // Per-level sizes at a density.
 u32   ZnLevelHalfSize (u32 level, u32 density);
 float ZnLevelViewRadius (u32 level, u32 density);
 
 // The population's access to the cells (absolute level-cell coordinates inside the active rectangle).
-u32   ZnMapGetCell (CZoneMap * map, u32 level, i32 x, i32 y, ZoneProp ** props, u32 * slotMask);
-void  ZnMapSetCell (CZoneMap * map, u32 level, i32 x, i32 y, u32 count, const bool occupied[5],
-                    const ZoneProp * props);
-u32   ZnMapAllocSlots (CZoneMap * map, u32 count);
-void  ZnPropDistanceOpacity (const CZoneMap * map, ZoneProp * prop);
+u32  ZnMapGetCell (CZoneMap * map, u32 level, i32 x, i32 y, ZoneProp ** props, u32 * slotMask);
+void ZnMapSetCell (CZoneMap * map, u32 level, i32 x, i32 y, u32 count, const bool occupied[5], const ZoneProp * props);
+u32  ZnMapAllocSlots (CZoneMap * map, u32 count);
+void ZnPropDistanceOpacity (const CZoneMap * map, ZoneProp * prop);
 
 // LEAST STAND-IN: the population of one cell places nothing yet; a test may
 // hook it to fill cells through ZnMapSetCell.
 typedef void (*ZnPopulateHook)(CZoneMap * map, u32 level, i32 x, i32 y);
-void  ZnSetPopulateHookForTest (ZnPopulateHook hook);
+void ZnSetPopulateHookForTest (ZnPopulateHook hook);
