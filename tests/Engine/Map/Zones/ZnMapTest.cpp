@@ -276,3 +276,37 @@ TEST_F(ZnMap, NonFiniteCameraKeepsTheLastOne) {
     EXPECT_EQ(zones->map.focus.x, 10.0f);
     ExpectWindows(zones, 3, 3);
 }
+
+// Near props of levels 2-4 that hide nothing wait out a short hold, then come
+// back to full opacity at 4 per second and take the long hold; level 1 is
+// simply opaque inside its fade start.
+TEST_F(ZnMap, HiddenPropsRecoverAfterTheHold) {
+    CZones * zones = Make();
+    ZnUpdate(zones, Cell0(0, 0), Vec3{ 0, 0, 0 });
+    const Vec3 eye   = zones->map.eye;
+    ZoneProp * props[3] = {};
+    for (ZoneProp * prop : zones->map.visibleProps[0])
+        if (prop->mipLevel == 2 && !props[0])
+            props[0] = prop;
+        else if (prop->mipLevel == 1 && !props[1])
+            props[1] = prop;
+    ASSERT_TRUE(props[0] && props[1]);
+    for (u32 i = 0; i < 2; ++i) {
+        props[i]->position = Vec3{ eye.x + 100, eye.y, 0 };
+        props[i]->opacity  = 0.2f;
+        props[i]->hold     = 0;
+    }
+    const struct {
+        float hold;
+        float opacity;
+    } frames[] = { { 0.125f, 0.2f }, { 0.25f, 0.2f }, { 0.375f, 0.2f }, { 0.5f, 0.2f }, { 0.5f, 0.7f }, { 1.5f, 1 },
+                   { 1.5f, 1 } };
+    TArray<HGrModel> models;
+    i32              frame = 1;
+    for (const auto & f : frames) {
+        ZnQueryModels(zones, 0, 0.125f, 1, frame++, &models);
+        EXPECT_FLOAT_EQ(props[0]->hold, f.hold) << frame;
+        EXPECT_FLOAT_EQ(props[0]->opacity, f.opacity) << frame;
+        EXPECT_EQ(props[1]->opacity, 1.0f);
+    }
+}
