@@ -144,6 +144,8 @@ void ZnBuildPlacements (CZones * zones, unsigned minLevel, TArray<ZnPlacement> *
     ASSERT_TEXT(zones, "zones");
     ASSERT_TEXT(minLevel < ZONE_LEVEL_COUNT, "minLevel < ZONE_LEVEL_COUNT");
     ASSERT_TEXT(out, "placementArray");
+    if (zones->map.windowsBuilt)
+        ZnMapBuildPlacements(&zones->map, minLevel, false, out);
     for (const ZnTestPlacement & entry : s_testPlacements)
         if (entry.level >= minLevel)
             out->Add(entry.placement);

@@ -629,6 +629,89 @@ void ZnMapQueryModels (CZoneMap * map, unsigned pass, float timeStep, float anim
     ZnClusterSetAnimPhase(map, timeStep, animationRate);
 }
 
+//============================================================================
+// Placements of the whole map
+//============================================================================
+// LEAST STAND-IN: the population only learns where its placements go; it
+// writes none yet.
+static void ZnPlacementOutputSet (CZoneMap * map, TArray<ZnPlacement> * out, bool skipZeroRadius) {
+    map->placementOut            = out;
+    map->placementSkipZeroRadius = skipZeroRadius;
+}
+
+static void SetActive (CZoneMap * map, u32 L, const i32 rect[4]) {
+    ZoneLevel & level = map->levels[L];
+    for (u32 k = 0; k < 4; ++k)
+        level.active[k] = rect[k];
+    level.origin[0] = rect[0];
+    level.origin[1] = rect[1];
+    level.offset[0] = level.offset[1] = 0;
+}
+
+static void ReleaseActive (CZoneMap * map, u32 L) {
+    const i32 * a = map->levels[L].active;
+    if (!RectEmpty(a))
+        ZnLevelRelease(map, L, a[0], a[1], a[2], a[3]);
+    static const i32 s_none[4] = {};
+    SetActive(map, L, s_none);
+}
+
+static void PopulateActive (CZoneMap * map, u32 L) {
+    const i32 * a = map->levels[L].active;
+    if (!RectEmpty(a))
+        ZnLevelPopulate(map, L, a[0], a[1], a[2], a[3]);
+}
+
+void ZnMapBuildPlacements (CZoneMap * map, u32 minLevel, bool skipZeroRadius, TArray<ZnPlacement> * out) {
+    ASSERT(map->windowsBuilt);
+    ASSERT(minLevel < ZONE_LEVEL_COUNT);
+    ZnPlacementOutputSet(map, out, skipZeroRadius);
+    i32 kept[ZONE_LEVEL_COUNT][4] = {};
+    for (i32 L = ZONE_LEVEL_COUNT - 1; L >= (i32)minLevel; --L) {
+        for (u32 k = 0; k < 4; ++k)
+            kept[L][k] = map->levels[L].active[k];
+        ReleaseActive(map, (u32)L);
+    }
+
+    // Coarser levels first: the finer props are tested against them.
+    const ZoneLevel & fine = map->levels[minLevel];
+    const i32 *       m    = fine.mapCells;
+    for (i32 ty = m[1]; ty < m[3]; ty += (i32)fine.height) {
+        for (i32 tx = m[0]; tx < m[2]; tx += (i32)fine.width) {
+            i32 tiles[ZONE_LEVEL_COUNT][4];
+            tiles[minLevel][0] = tx;
+            tiles[minLevel][1] = ty;
+            tiles[minLevel][2] = Imin(tx + (i32)fine.width, m[2]);
+            tiles[minLevel][3] = Imin(ty + (i32)fine.height, m[3]);
+            for (u32 L = minLevel + 1; L < ZONE_LEVEL_COUNT; ++L) {
+                const i32 * below = tiles[L - 1];
+                const i32 * mc    = map->levels[L].mapCells;
+                tiles[L][0]       = Imax(FloorShift(below[0], 1) - 1, mc[0]);
+                tiles[L][1]       = Imax(FloorShift(below[1], 1) - 1, mc[1]);
+                tiles[L][2]       = Imin(FloorShift(below[2] + 1, 1), mc[2]);
+                tiles[L][3]       = Imin(FloorShift(below[3] + 1, 1), mc[3]);
+                ASSERT((u32)(tiles[L][2] - tiles[L][0]) <= map->levels[L].width);
+                ASSERT((u32)(tiles[L][3] - tiles[L][1]) <= map->levels[L].height);
+            }
+            for (i32 L = ZONE_LEVEL_COUNT - 1; L >= (i32)minLevel; --L) {
+                if (RectEmpty(tiles[L]))
+                    continue;
+                SetActive(map, (u32)L, tiles[L]);
+                PopulateActive(map, (u32)L);
+            }
+            for (i32 L = ZONE_LEVEL_COUNT - 1; L >= (i32)minLevel; --L)
+                ReleaseActive(map, (u32)L);
+        }
+    }
+
+    ZnPlacementOutputSet(map, nullptr, false);
+    for (i32 L = ZONE_LEVEL_COUNT - 1; L >= (i32)minLevel; --L) {
+        SetActive(map, (u32)L, kept[L]);
+        PopulateActive(map, (u32)L);
+    }
+    map->m_propsInvalid = 1;
+}
+
 void ZnSetPopulateHookForTest (ZnPopulateHook hook) {
     s_populateHook = hook;
 }

@@ -4,6 +4,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Map/Zones/Zones.h"
 #include "Engine/Model/Model.h"
 
 struct CZones;
@@ -50,23 +51,26 @@ struct ZoneCluster {
 };
 
 struct CZoneMap {
-    CZones *              owner;
-    float                 mapRect[4];
-    u32                   mapFlags;
-    ZoneLevel             levels[5];
-    Vec3                  eye;
-    Vec3                  focus;
-    Vec3                  direction;
-    float                 distance;
-    TArray<ZoneProp>      pools[5]; // pool n - 1 holds groups of n props
-    i32                   freeHeads[5];
-    u32                   m_propsInvalid;
-    u32                   occlusionDisabled;
-    u32                   density;
-    float                 animPhase;
-    u32                   materialState;
-    TArray<ZoneCluster>   clusters;
-    bool                  windowsBuilt;
+    CZones *            owner;
+    float               mapRect[4];
+    u32                 mapFlags;
+    ZoneLevel           levels[5];
+    Vec3                eye;
+    Vec3                focus;
+    Vec3                direction;
+    float               distance;
+    TArray<ZoneProp>    pools[5]; // pool n - 1 holds groups of n props
+    i32                 freeHeads[5];
+    u32                 m_propsInvalid;
+    u32                 occlusionDisabled;
+    u32                 density;
+    float               animPhase;
+    u32                 materialState;
+    TArray<ZoneCluster> clusters;
+    bool                windowsBuilt;
+    // While set, populating writes placements here instead of creating models.
+    TArray<ZnPlacement> * placementOut;
+    bool                  placementSkipZeroRadius;
     TArray<ZoneProp *>    visibleProps[2];
     TArray<ZoneCluster *> visibleClusters[2];
 
@@ -85,6 +89,10 @@ void ZnMapRefresh (CZoneMap * map);
 void ZnMapUpdate (CZoneMap * map, const Vec3 & eye, const Vec3 & focus);
 void ZnMapQueryModels (CZoneMap * map, unsigned pass, float timeStep, float animationRate, i32 frameNumber,
                        TArray<HGrModel> * models);
+
+// Every prop of the map from level minLevel on, written as placements; the
+// windows are populated again afterwards.
+void ZnMapBuildPlacements (CZoneMap * map, u32 minLevel, bool skipZeroRadius, TArray<ZnPlacement> * out);
 
 // Per-level sizes at a density.
 u32   ZnLevelHalfSize (u32 level, u32 density);

@@ -17,9 +17,10 @@ namespace {
 // Every populated cell gets one prop standing at its own cell coordinates,
 // so a cell read back through the ring shows where it was written.
 struct PopCall {
-    u32 level;
-    i32 x;
-    i32 y;
+    u32  level;
+    i32  x;
+    i32  y;
+    bool placing;
 };
 std::vector<PopCall> s_calls;
 ZoneDefModel         s_defModel;
@@ -27,7 +28,7 @@ float                s_fadeDistance[1] = { INFINITY };
 void *               s_info[1]         = { nullptr };
 
 void FillCell (CZoneMap * map, u32 level, i32 x, i32 y) {
-    s_calls.push_back({ level, x, y });
+    s_calls.push_back({ level, x, y, map->placementOut != nullptr });
     ZoneProp prop;
     memset(&prop, 0, sizeof(prop));
     prop.mipLevel          = (u8)level;
@@ -282,8 +283,8 @@ TEST_F(ZnMap, NonFiniteCameraKeepsTheLastOne) {
 // simply opaque inside its fade start.
 TEST_F(ZnMap, HiddenPropsRecoverAfterTheHold) {
     CZones * zones = Make();
-    ZnUpdate(zones, Cell0(0, 0), Vec3{ 0, 0, 0 });
-    const Vec3 eye   = zones->map.eye;
+    ZnUpdate(zones, Cell0(0, 0), Vec3 { 0, 0, 0 });
+    const Vec3 eye      = zones->map.eye;
     ZoneProp * props[3] = {};
     for (ZoneProp * prop : zones->map.visibleProps[0])
         if (prop->mipLevel == 2 && !props[0])
@@ -292,15 +293,15 @@ TEST_F(ZnMap, HiddenPropsRecoverAfterTheHold) {
             props[1] = prop;
     ASSERT_TRUE(props[0] && props[1]);
     for (u32 i = 0; i < 2; ++i) {
-        props[i]->position = Vec3{ eye.x + 100, eye.y, 0 };
+        props[i]->position = Vec3 { eye.x + 100, eye.y, 0 };
         props[i]->opacity  = 0.2f;
         props[i]->hold     = 0;
     }
     const struct {
         float hold;
         float opacity;
-    } frames[] = { { 0.125f, 0.2f }, { 0.25f, 0.2f }, { 0.375f, 0.2f }, { 0.5f, 0.2f }, { 0.5f, 0.7f }, { 1.5f, 1 },
-                   { 1.5f, 1 } };
+    } frames[] = { { 0.125f, 0.2f }, { 0.25f, 0.2f }, { 0.375f, 0.2f }, { 0.5f, 0.2f },
+                   { 0.5f, 0.7f },   { 1.5f, 1 },     { 1.5f, 1 } };
     TArray<HGrModel> models;
     i32              frame = 1;
     for (const auto & f : frames) {
@@ -308,5 +309,47 @@ TEST_F(ZnMap, HiddenPropsRecoverAfterTheHold) {
         EXPECT_FLOAT_EQ(props[0]->hold, f.hold) << frame;
         EXPECT_FLOAT_EQ(props[0]->opacity, f.opacity) << frame;
         EXPECT_EQ(props[1]->opacity, 1.0f);
+    }
+}
+
+// The whole map is walked once in placement mode, coarser levels before the
+// finer ones of each tile, and the windows come back as they were.
+TEST_F(ZnMap, PlacementsWalkTheWholeMapAndRestoreTheWindows) {
+    for (u32 minLevel : { 1u, 2u }) {
+        CZones * zones = Make();
+        ZnUpdate(zones, Cell0(-20, 17), Vec3 { 0, 0, 0 });
+        s_calls.clear();
+        TArray<ZnPlacement> out;
+        ZnBuildPlacements(zones, minLevel, &out);
+        EXPECT_EQ(zones->map.m_propsInvalid, 1u);
+        EXPECT_EQ(zones->map.placementOut, nullptr);
+        const ZoneLevel &                      fine  = zones->map.levels[minLevel];
+        const i32 *                            m     = fine.mapCells;
+        const u32                              cells = (u32)((m[2] - m[0]) * (m[3] - m[1]));
+        std::vector<std::tuple<u32, i32, i32>> placed;
+        bool                                   coarseFirst = true, restoredAfter = true, restoring = false;
+        u32                                    lastLevel = ZONE_LEVEL_COUNT;
+        for (const PopCall & call : s_calls) {
+            // The windows are populated again only once every placement is out.
+            if (!call.placing) {
+                restoring = true;
+                continue;
+            }
+            if (restoring)
+                restoredAfter = false;
+            if (call.level == minLevel)
+                placed.emplace_back(call.level, call.x, call.y);
+            // Within a tile the levels run 4 down to minLevel.
+            if (lastLevel != ZONE_LEVEL_COUNT && call.level > lastLevel && lastLevel != minLevel)
+                coarseFirst = false;
+            lastLevel = call.level;
+        }
+        EXPECT_TRUE(restoredAfter);
+        std::sort(placed.begin(), placed.end());
+        EXPECT_EQ(placed.size(), cells) << minLevel;
+        EXPECT_TRUE(std::adjacent_find(placed.begin(), placed.end()) == placed.end()) << minLevel;
+        EXPECT_TRUE(coarseFirst) << minLevel;
+        ZnUpdate(zones, Cell0(-20, 17), Vec3 { 1, 0, 0 });
+        ExpectWindows(zones, -20, 17);
     }
 }
