@@ -128,10 +128,13 @@ void ZnMapSetCell (CZoneMap * map, u32 level, i32 x, i32 y, u32 count, const boo
     ASSERT_TEXT(count, "propCount");
     ASSERT_TEXT(count <= SLOTS_PER_CHUNK, "propCount <= SLOTS_PER_CHUNK");
     ASSERT(level < ZONE_LEVEL_COUNT);
-    u32 mask = 0;
+    u32 mask = 0, taken = 0;
     for (u32 slot = 0; slot < SLOTS_PER_CHUNK; ++slot)
-        if (occupied[slot])
+        if (occupied[slot]) {
             mask |= 1u << slot;
+            ++taken;
+        }
+    ASSERT(taken == count);
     const u32 index = ZnMapAllocSlots(map, count);
     u32 &     word  = map->levels[level].ring[ZnLevelCellAddr(map->levels[level], x, y, nullptr, nullptr)];
     ASSERT(!word);

@@ -47,5 +47,6 @@ struct ZnPlacement {
 };
 
 // Appends the placements of the levels from minLevel on.
-// LEAST STAND-IN: nothing is populated yet; the placements come from a test seam.
+// LEAST STAND-IN: the map is walked, but the population writes no placements
+// yet; they come from a test seam.
 void ZnBuildPlacements (CZones * zones, unsigned minLevel, TArray<ZnPlacement> * out);
