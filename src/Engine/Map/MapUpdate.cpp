@@ -9,6 +9,7 @@
 #include "Engine/Map/MapWater.h"
 #include "Engine/Map/Props/Props.h"
 #include "Engine/Map/Shore/Shore.h"
+#include "Engine/Map/Zones/Zones.h"
 #include "Engine/Map/Sound/MapSound.h"
 #include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Sound/Snd.h"
@@ -142,8 +143,10 @@ void MapUpdate (float seconds, const Vec3 & camera, const Vec3 & target, const V
         PrUpdate(map->props, camera, target, EnvGetViewDistance(map->environment));
         MapFrameStep("PrUpdate");
     }
-    // LEAST STAND-IN: groundcover has no frame update yet.
-    MapFrameStep("ZnUpdate");
+    if (map->zones) {
+        ZnUpdate(map->zones, camera, target);
+        MapFrameStep("ZnUpdate");
+    }
 
     UpdateListener(map, camera, target, *dir, distance);
 
