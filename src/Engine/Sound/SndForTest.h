@@ -1,4 +1,4 @@
-// SndForTest: the world sounds' test seam: every call recorded, and a sound ended on request.
+// SndForTest: the sound engine's test seams: its clock, its state, and the world sounds' calls recorded.
 #pragma once
 
 #include "Base/Rtl/Array.h"
@@ -46,3 +46,18 @@ unsigned                       SndGetLiveCountForTest ();
 // SndPlay of that name (case-insensitive) fails until the marks are cleared.
 void                           SndFailForTest (const wchar_t * path);
 void                           SndClearFailuresForTest ();
+
+// The engine's clock in place of ExeTimeGetMs (null restores it); returns the clock replaced.
+typedef u32 (*SndClockProc)();
+SndClockProc SndSetClockForTest (SndClockProc clock);
+// How often SndInitialize and SndShutdown ran.
+void         SndGetLifeCountsForTest (u32 * inits, u32 * shutdowns);
+unsigned     SndGetMaxVoicesForTest ();
+bool         SndGetListenerMovedForTest ();
+// 0..2 the stored position, 3..5 the stored forward direction.
+float        SndGetListenerForTest (unsigned index);
+i32          SndGetTypeVolumeStoredForTest (unsigned type);
+i32          SndGetFaderForTest (unsigned type);
+void         SndSetVoiceRatioForTest (float ratio);
+// The machine's memory in MB as the cache limit reads it; 0 reads the machine's own.
+void         SndCacheSetMemoryForTest (u32 megabytes);

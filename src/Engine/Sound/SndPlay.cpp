@@ -1,7 +1,8 @@
-// SndPlay: sounds placed in the world, as handles that record what was asked of them.
-// LEAST STAND-IN: nothing plays; the sound engine opens the file, positions and mixes the sound.
+// SndPlay: sounds as handles that record what was asked of them, and the sounds' and cache's frame passes.
+// LEAST STAND-IN: nothing plays; the sounds and categories, the sound cache and the scripts replace this file.
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndForTest.h"
+#include "Engine/Sound/SndInt.h"
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"
@@ -138,7 +139,7 @@ void SndStopAll (unsigned fadeMs) {
     RecordCall(SND_CALL_STOP_ALL, 0, fadeMs);
 }
 
-void SndSetListener (const Vec3 & position, const Vec3 & forward) {
+void SndPlayRecordListener (const Vec3 & position, const Vec3 & forward) {
     if (s_record) {
         SndCallForTest call = {};
         call.kind           = SND_CALL_LISTENER;
@@ -148,8 +149,50 @@ void SndSetListener (const Vec3 & position, const Vec3 & forward) {
     }
 }
 
-void SndUpdate () {
+void SndPlayRecordUpdate () {
     RecordCall(SND_CALL_UPDATE, 0, 0);
+}
+
+//============================================================================
+// The sounds' and the cache's passes: nothing is queued, cached or decoded
+//============================================================================
+void SndCheckSounds () {
+}
+void SndScriptSchedule () {
+}
+void SndAllocateVoices () {
+}
+void SndUpdateEnvelopes () {
+}
+void SndUpdatePositions () {
+}
+void SndSoundsUpdateVolume () {
+}
+void SndSoundsRelease () {
+}
+void SndSoundsReset () {
+}
+unsigned SndSoundsActiveCount () {
+    return 0;
+}
+unsigned SndSoundsStreamingCount () {
+    return 0;
+}
+unsigned SndSoundsScheduledCount () {
+    return 0;
+}
+void SndCacheUpdatePending () {
+}
+void SndCacheTrim () {
+}
+void SndCacheUpdateTypeVolume (unsigned) {
+}
+void SndCacheDropBuffers () {
+}
+void SndCacheShutdown () {
+}
+unsigned SndCacheDecodesRunning () {
+    return 0;
 }
 
 //============================================================================
