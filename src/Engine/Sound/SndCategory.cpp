@@ -1,4 +1,5 @@
 // SndCategory: sound categories: their file, their name codes and their play limits that follow the free voices.
+#include "Engine/Sound/SndForTest.h"
 #include "Engine/Sound/SndInt.h"
 
 #include "Base/Rtl/Array.h"
@@ -12,8 +13,6 @@
 static TArray<CSndCategory *> s_categories;
 static u32                    s_soloActive;
 static u32                    s_profileMissing = 1;
-
-void SndDisplayName (const wchar_t * path, char * dest, unsigned destBytes);
 
 //============================================================================
 // Name codes
@@ -106,6 +105,10 @@ void SndCategoriesDestroy () {
 
 unsigned SndCategoryCountForTest () {
     return s_categories.Count();
+}
+
+const CSndCategory * SndCategoryAtForTest (unsigned index) {
+    return index < s_categories.Count() ? s_categories[index] : nullptr;
 }
 
 //============================================================================

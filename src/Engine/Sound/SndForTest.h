@@ -61,3 +61,7 @@ i32          SndGetFaderForTest (unsigned type);
 void         SndSetVoiceRatioForTest (float ratio);
 // The machine's memory in MB as the cache limit reads it; 0 reads the machine's own.
 void         SndCacheSetMemoryForTest (u32 megabytes);
+// The categories in the order they were made.
+struct CSndCategory;
+unsigned             SndCategoryCountForTest ();
+const CSndCategory * SndCategoryAtForTest (unsigned index);

@@ -13,6 +13,9 @@ inline void SndCopyNarrow (char * dest, const char * source, unsigned size) {
         dest[i] = 0;
 }
 
+// A file's name as messages show it, narrow: an archive path as its id.
+void SndDisplayName (const wchar_t * path, char * dest, unsigned destBytes);
+
 // One row of the quality table.
 struct SndQualityConfig {
     u32   decodeLimit;

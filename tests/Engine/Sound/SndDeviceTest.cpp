@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -100,6 +101,33 @@ TEST_F(SndMuteFixture, OneRegionIsLockedAtATimeAndTheScratchGrows) {
     m_device->Unlock(b, p1, n1, p2, n2, n1);
     EXPECT_ASSERTION(m_device->Unlock(b, p1, n1, p2, n2, n1), "s_bufferLocked");
     m_device->Release(b);
+}
+
+// The decode thread makes, fills and drops buffers while the game thread's
+// updates walk them: the device's list and scratch must stay whole.
+TEST_F(SndMuteFixture, TheDecodeThreadAndTheGameThreadShareTheBuffers) {
+    SndWaveFormat format = Format(22050, 1);
+    SndPlayParams params;
+    params.flags = 0;
+    std::thread decoder([&] {
+        for (int i = 0; i < 2000; ++i) {
+            SndDevBuffer b  = m_device->CreateSound(SND_FLAG_STREAMING, format, 4096, nullptr);
+            void *       p1 = nullptr;
+            u32          n1 = 0;
+            if (m_device->Lock(b, 0, 4096, &p1, &n1, nullptr, nullptr)) {
+                ((u8 *)p1)[n1 - 1] = 0;
+                m_device->Unlock(b, p1, n1, nullptr, 0, n1);
+            }
+            m_device->Release(b);
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        SndDevBuffer b = m_device->CreateSound(0, format, 44100, nullptr);
+        m_device->Play(params, format, b);
+        Advance(1);
+        m_device->Release(b);
+    }
+    decoder.join();
 }
 
 TEST(SndNullDevice, MakesNothingAndNeverFails) {
