@@ -124,7 +124,8 @@ TEST_F(SndMuteFixture, TheDecodeThreadAndTheGameThreadShareTheBuffers) {
     for (int i = 0; i < 2000; ++i) {
         SndDevBuffer b = m_device->CreateSound(0, format, 44100, nullptr);
         m_device->Play(params, format, b);
-        Advance(1);
+        const float position[3] = { 0.0f, 0.0f, 0.0f }, forward[3] = { 0.0f, 1.0f, 0.0f };
+        m_device->UpdateListener(position, forward);
         m_device->Release(b);
     }
     decoder.join();
