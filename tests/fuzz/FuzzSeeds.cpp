@@ -1066,5 +1066,6 @@ int main (int argc, char ** argv) {
     PropsSeeds();
     SightSeeds();
     SoundSeeds();
+    SndScriptSeeds();
     return 0;
 }

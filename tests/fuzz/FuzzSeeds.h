@@ -66,5 +66,6 @@ void EnvSeeds ();
 void ShoreSoundSeeds ();
 // The seeds of the sound engine's category and room-effect file target.
 void SoundSeeds ();
+void SndScriptSeeds ();
 // The seeds of the props chunk's import and bloat targets.
 void PropsSeeds ();

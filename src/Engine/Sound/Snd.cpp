@@ -2,6 +2,7 @@
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndForTest.h"
 #include "Engine/Sound/SndInt.h"
+#include "Engine/Sound/SndScriptInt.h"
 
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/OsSysInfo.h"
@@ -141,6 +142,12 @@ unsigned SndGetDeviceCode () {
 }
 u32 SndRandom () {
     return RandomMinStdNext(&s_random);
+}
+void SndRandomSeed (u32 seed) {
+    RandomMinStdSeed(&s_random, seed);
+}
+i32 SndRandomRange (i32 lo, i32 hi) {
+    return RandomMinStdNextRange(&s_random, lo, hi);
 }
 unsigned SndGetMaxVoicesForTest () {
     return s_maxVoices;
@@ -530,7 +537,7 @@ void SndInitialize (u32 seed) {
     SndSetVariable(SND_VAR_STARTED, 0);
     if (!seed)
         seed = RandomGetContext();
-    RandomMinStdSeed(&s_random, seed);
+    SndRandomSeed(seed);
     SndCacheSetLimit();
     for (unsigned type = 0; type < SND_NUM_TYPES; ++type)
         SndSetTypeVolumeScale(type, 1.0f, 0);

@@ -150,6 +150,12 @@ void   SndSetHandleVolume (HSound sound, float volume);
 // Every sound fades out over fadeMs.
 void   SndStopAll (unsigned fadeMs);
 
+// The map's line-of-sight test, registered by the map while one is loaded
+// (null when none is): nonzero when the segment is blocked, with the
+// fraction of the way to the first hit.
+typedef bool (*SndSightQueryProc)(const Vec3 & from, const Vec3 & to, u32 flags, float * fraction, float radius);
+void   SndSetSightQuery (SndSightQueryProc query);
+
 // The 3-D listener, once a frame.
 void   SndSetListener (const Vec3 & position, const Vec3 & forward);
 // The engine's work of a frame; returns the engine's time in ms.

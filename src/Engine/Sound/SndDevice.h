@@ -82,7 +82,22 @@ struct SndRoomPreset {
 };
 static_assert(sizeof(SndRoomPreset) == 23 * 4, "room preset record");
 
-struct SndSourceEffect;
+// One 3-D sound's reverb send and filtering; 12 fields of 32 bits.
+struct SndSourceEffect {
+    i32   direct;
+    i32   directHF;
+    i32   room;
+    i32   roomHF;
+    float roomRolloffFactor;
+    i32   obstruction;
+    float occlusionRoomRatio;
+    float obstructionLFRatio;
+    i32   occlusion;
+    float occlusionLFRatio;
+    i32   exclusion;
+    float exclusionLFRatio;
+};
+static_assert(sizeof(SndSourceEffect) == 12 * 4, "source effect record");
 
 #define SND_DEVICE_NAME_CHARS 48
 

@@ -19,6 +19,9 @@ enum : u32 {
     SND_CALL_STOP_ALL,      // fade in value
     SND_CALL_LISTENER,      // position, forward
     SND_CALL_UPDATE,
+    SND_CALL_CHILD,         // a script's child: flags; SndGetChildParamsForTest has the rest
+    SND_CALL_MUSIC,         // a script's music: path, flags
+    SND_CALL_MUSIC_LIB,     // library values: key, value, flags hold a, b, c
 };
 #define SND_PATH_CHARS_FOR_TEST 260
 
@@ -35,6 +38,15 @@ struct SndCallForTest {
     Vec3    forward;
     float   volume;
 };
+
+struct SndPlayParams;
+// The parameters a script's child sound was played with; null for another serial.
+const SndPlayParams * SndGetChildParamsForTest (u32 sound);
+// The level SndGetLevel answers for that sound.
+void                  SndSetLevelForTest (u32 sound, float level);
+
+// What the least music records when recording is on.
+void SndMusicRecordForTest (u32 kind, const wchar_t * path, u32 flags, u32 key, u32 value);
 
 // Starts (or stops) recording and forgets what was recorded.
 void                           SndRecordForTest (bool record);
@@ -65,3 +77,19 @@ void         SndCacheSetMemoryForTest (u32 megabytes);
 struct CSndCategory;
 unsigned             SndCategoryCountForTest ();
 const CSndCategory * SndCategoryAtForTest (unsigned index);
+
+// Room effects: how often a preset went to the device, the one last sent,
+// the rays of this update and the room fader's level in mB.
+struct SndRoomPreset;
+unsigned              SndRoomGetPresetSendsForTest ();
+const SndRoomPreset & SndRoomGetCurrentForTest ();
+unsigned              SndRoomGetRaysForTest ();
+i32                   SndRoomGetFaderForTest ();
+
+// A script context's parameters of the next child, machine state and children.
+struct HandleRec;
+const SndPlayParams * SndScriptGetParamsForTest (HandleRec * context);
+i32                   SndScriptGetPcForTest (HandleRec * context);
+u32                   SndScriptGetSpForTest (HandleRec * context);
+i32                   SndScriptGetStackForTest (HandleRec * context, unsigned index);
+unsigned              SndScriptGetChildCountForTest (HandleRec * context);

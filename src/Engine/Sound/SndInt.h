@@ -82,7 +82,8 @@ extern const SndRoomPreset s_sndBasePreset;
 unsigned                   SndRoomPresetCount ();
 const SndRoomPreset *      SndRoomPresetGet (unsigned index);
 void                       SndRoomPresetsFree ();
-void                       SndRoomFaderFade (float target, u32 fadeMs);
+// Room effects' scale 0..1 (clamped) reached over fadeMs.
+void                       SndRoomFadeTo (float target, u32 fadeMs);
 
 //============================================================================
 // The passes and hooks of the parts the engine drives
@@ -129,3 +130,19 @@ unsigned SndMusicLibGetState ();
 void     SndRoomEffectsApply ();
 void     SndRoomEnvironmentsUpdate ();
 void     SndRoomFaderUpdate ();
+
+// A sound whose script names a room environment: what the blend asks of it.
+class CSndRoomEnvSource {
+public:
+    virtual HandleRec * RoomScriptContext () = 0;  // the sound's HSndScriptContext
+    virtual i32         RoomVolumeMb ()      = 0;  // its current level
+};
+// A source joins once; it leaves before it is destroyed.
+void     SndRoomEnvironmentAdd (CSndRoomEnvSource * source);
+void     SndRoomEnvironmentRemove (CSndRoomEnvSource * source);
+void     SndSourceEffectDefault (SndSourceEffect * effect);
+// One 3-D sound's effect; *nextCheck starts at 0 and *target at 1.0.
+void     SndSourceEffectUpdate (const float position[3], i32 roomLevel, SndSourceEffect * effect, float * target,
+                                float * nextCheck);
+void     SndRoomPresetClamp (SndRoomPreset * preset);
+void     SndSourceEffectClamp (SndSourceEffect * effect);

@@ -3,6 +3,7 @@
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndForTest.h"
 #include "Engine/Sound/SndInt.h"
+#include "Engine/Sound/SndScriptInt.h"
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"
@@ -13,10 +14,12 @@ namespace {
 
 class CSndSound : public CRefObj {
 public:
-    explicit CSndSound (u32 serial) : m_serial(serial), m_ended(false) {}
+    explicit CSndSound (u32 serial) : m_serial(serial), m_ended(false), m_level(0.0f), m_params(nullptr) {}
     ~CSndSound () override;
-    u32  m_serial;
-    bool m_ended;
+    u32             m_serial;
+    bool            m_ended;
+    float           m_level;
+    SndPlayParams * m_params;     // a script's child: what it was played with
 };
 
 } // namespace
@@ -28,6 +31,7 @@ static bool                   s_record;
 static TArray<wchar_t *>      s_failing;
 
 CSndSound::~CSndSound () {
+    delete m_params;
     for (unsigned i = 0; i < s_live.Count(); ++i)
         if (s_live[i] == this) {
             s_live.DeleteUnordered(i);
@@ -93,6 +97,25 @@ void SndScriptSetVariable (HSound sound, u32 key, u32 value) {
         call.value          = value;
         s_calls.Add(call);
     }
+}
+
+HSound SndPlayScriptChild (const wchar_t * path, const SndPlayParams & params) {
+    ASSERT(path);
+    for (const wchar_t * name : s_failing)
+        if (!StrCmpI(name, path))
+            return nullptr;
+    HSound      sound  = StartSound(SND_CALL_CHILD, path, params.flags, nullptr, params.distance);
+    CSndSound * object = FromHandle(sound);
+    object->m_params   = new SndPlayParams(params);
+    return sound;
+}
+
+bool SndIsPlaying (HSound sound) {
+    return !FromHandle(sound)->m_ended;
+}
+
+float SndGetLevel (HSound sound) {
+    return FromHandle(sound)->m_level;
 }
 
 //============================================================================
@@ -165,6 +188,7 @@ void SndAllocateVoices () {
 void SndUpdateEnvelopes () {
 }
 void SndUpdatePositions () {
+    SndRoomFaderUpdate();
 }
 void SndSoundsUpdateVolume () {
 }
@@ -233,4 +257,29 @@ void SndClearFailuresForTest () {
     for (wchar_t * name : s_failing)
         MemFree(name);
     s_failing.Free();
+}
+
+const SndPlayParams * SndGetChildParamsForTest (u32 sound) {
+    for (CSndSound * object : s_live)
+        if (object->m_serial == sound)
+            return object->m_params;
+    return nullptr;
+}
+
+void SndSetLevelForTest (u32 sound, float level) {
+    for (CSndSound * object : s_live)
+        if (object->m_serial == sound)
+            object->m_level = level;
+}
+
+void SndMusicRecordForTest (u32 kind, const wchar_t * path, u32 flags, u32 key, u32 value) {
+    if (!s_record)
+        return;
+    SndCallForTest call = {};
+    call.kind           = kind;
+    StrCopy(call.path, path, SND_PATH_CHARS_FOR_TEST);
+    call.flags = flags;
+    call.key   = key;
+    call.value = value;
+    s_calls.Add(call);
 }

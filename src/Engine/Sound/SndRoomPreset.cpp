@@ -50,7 +50,7 @@ static void ReadPreset (HProfile profile, const wchar_t * section, SndRoomPreset
 bool SndLoadRoomEffects (const wchar_t * path) {
     if (!path)
         return false;
-    SndRoomFaderFade(1.0f, 0);
+    SndRoomFadeTo(1.0f, 0);
     HProfile profile = ProfileCreate();
     if (!ProfileLoad(profile, path)) {
         char name[260];

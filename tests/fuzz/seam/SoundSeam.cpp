@@ -1,8 +1,16 @@
-// SoundSeam: the sound engine's state as its file parsers read it, without the engine around them.
-#include "Engine/Sound/SndForTest.h"
-#include "Engine/Sound/SndInt.h"
+// SoundSeam: the sound engine's state as its file parsers and scripts reach it, without the engine around them.
+#include "FuzzUtil.h"
 
-static float s_voiceRatio = 1.0f;
+#include "Engine/Sound/SndForTest.h"
+#include "Engine/Sound/SndScriptInt.h"
+
+#include "Base/Rtl/Random.h"
+
+#include <math.h>
+
+static float           s_voiceRatio = 1.0f;
+static RandomMinStdGen s_random     = { 1, 1 };
+static const float     s_listener[3];
 
 float SndGetVoiceRatio () {
     return s_voiceRatio;
@@ -10,4 +18,58 @@ float SndGetVoiceRatio () {
 
 void SndSetVoiceRatioForTest (float ratio) {
     s_voiceRatio = ratio;
+}
+
+// The engine asserts its ranges here: the scripts must clamp what they hand on.
+i32 SndVolumeToMb (float volume) {
+    FUZZ_CHECK(volume >= 0.0f && volume <= 1.0f);
+    return volume < 0.01f ? SND_MIN_VOLUME : (i32)(log10f(volume) * 2000.0f);
+}
+
+float SndMbToVolume (i32 mb) {
+    return powf(10.0f, mb / 2000.0f);
+}
+
+void SndSetTypeVolumeScale (unsigned type, float scale, unsigned) {
+    FUZZ_CHECK(type < SND_NUM_TYPES);
+    FUZZ_CHECK(scale >= 0.0f && scale <= 1.0f);
+}
+
+CSndDevice * SndGetCurrentDevice () {
+    return SndGetNullDevice();
+}
+u32 SndGetNowMs () {
+    return 1000;
+}
+float SndGetNowSeconds () {
+    return 1.0f;
+}
+float SndGetElapsedSeconds () {
+    return 0.016f;
+}
+const float * SndGetListenerPosition () {
+    return s_listener;
+}
+bool SndGetRoomEffects () {
+    return true;
+}
+int SndGetSpeakerMode () {
+    return 4;
+}
+i32 SndRandomRange (i32 lo, i32 hi) {
+    return RandomMinStdNextRange(&s_random, lo, hi);
+}
+
+// Variables keep nothing: a script reads 0 back.
+void SndSetVariable (u32, i32) {
+}
+i32 SndGetVariable (u32) {
+    return 0;
+}
+void SndSetMusicState (i32, i32) {
+}
+i32 SndGetMusicState () {
+    return 0;
+}
+void SndCallbackInvoke (u32) {
 }
