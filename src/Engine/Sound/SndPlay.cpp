@@ -181,8 +181,6 @@ void SndPlayRecordUpdate () {
 //============================================================================
 void SndCheckSounds () {
 }
-void SndScriptSchedule () {
-}
 void SndAllocateVoices () {
 }
 void SndUpdateEnvelopes () {
@@ -200,9 +198,6 @@ unsigned SndSoundsActiveCount () {
     return 0;
 }
 unsigned SndSoundsStreamingCount () {
-    return 0;
-}
-unsigned SndSoundsScheduledCount () {
     return 0;
 }
 void SndCacheUpdatePending () {
