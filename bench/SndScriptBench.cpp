@@ -1,0 +1,136 @@
+// SndScriptBench: a 499-instruction sound script against the same instructions through a plain switch loop, and SndUpdate with 64 scheduled scripts.
+#include "Bench.h"
+#include "Base/Services/Riff.h"
+#include "Engine/Sound/SndForTest.h"
+#include "Engine/Sound/SndScriptInt.h"
+
+#include "../tests/Engine/Sound/SndScriptWriter.h"
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+using namespace SndScriptWriter;
+
+static const int RUNS   = 2000;
+static const int FRAMES = 2000;
+
+static u32 s_clock = 1000;
+static u32 Clock () {
+    return s_clock;
+}
+
+static HSndScriptCode Load (const Asm & a) {
+    std::vector<std::wstring> names = { L"a.wav" };
+    std::string               file  = File(&names, &a.code);
+    HRiff                     riff  = RiffOpenData(0, (unsigned)file.size(), file.data());
+    HSndScriptCode            code  = SndScriptCodeLoad(L"Sounds\\bench.sfx", riff);
+    HandleClose(riff);
+    return code;
+}
+
+// The reference: the opcodes the programs use, decoded by a bare switch
+// with no checks; returns a WAIT's delay or 0.
+static u32 PlainRun (const std::string & code, i32 * locals, unsigned limit) {
+    i32         stack[32];
+    unsigned    sp = 0;
+    unsigned    pc = 0;
+    const u8 *  c  = (const u8 *)code.data();
+    for (unsigned steps = 0; steps < limit && pc < code.size(); ++steps) {
+        switch (c[pc]) {
+        case PUSHL: stack[sp++] = locals[c[pc + 1]]; pc += 2; break;
+        case STOREL: locals[c[pc + 1]] = stack[sp - 1]; pc += 2; break;
+        case PUSHI: {
+            i32 v;
+            memcpy(&v, c + pc + 1, 4);
+            stack[sp++] = v;
+            pc += 5;
+            break;
+        }
+        case DROP: --sp; ++pc; break;
+        case ADD: --sp; stack[sp - 1] = (i32)((u32)stack[sp - 1] + (u32)stack[sp]); ++pc; break;
+        case JMP: pc = c[pc + 1] | c[pc + 2] << 8; break;
+        case WAIT: return (u32)stack[--sp];
+        default: return 0;
+        }
+    }
+    return 0;
+}
+
+namespace {
+class BenchSound : public CSndScheduled {
+public:
+    explicit BenchSound (HSndScriptCode code) { m_context = SndScriptContextCreate(code, nullptr, 0.0f, 0); }
+    ~BenchSound () override {
+        SndScheduleRemove(this);
+        HandleClose(m_context);
+    }
+    i32  RoomVolumeMb () override { return 0; }
+    void ScheduleEnded () override {}
+};
+} // namespace
+
+int main () {
+    SndSetClockForTest(Clock);
+    SndSetDevice(SND_DEVICE_MUTE);
+    SndInitialize(1);
+
+    // 499 instructions: a counting loop the step limit stops.
+    Asm loop;
+    loop.PushL(0).PushI(1).Op(ADD).StoreL(0).Op(DROP).Jmp(0);
+    HSndScriptCode    code    = Load(loop);
+    HSndScriptContext context = SndScriptContextCreate(code, nullptr, 0.0f, 0);
+    i32               locals[32];
+    double script = BenchTime([&] {
+        for (int i = 0; i < RUNS; ++i) {
+            SndScriptReset(context);
+            BenchKeep(SndScriptRun(context));
+        }
+    });
+    double plain = BenchTime([&] {
+        for (int i = 0; i < RUNS; ++i) {
+            memset(locals, 0, sizeof(locals));
+            BenchKeep(PlainRun(loop.code, locals, SND_SCRIPT_STEP_LIMIT));
+        }
+    });
+    BenchReport("SndScriptRun, 499 instructions", script, "plain switch loop", plain, RUNS);
+    const double perRun = script * 1e6 / RUNS;
+    printf("  per run %.2f us: goal <= 20 us and within 3x %s\n", perRun,
+           perRun <= 20.0 && script <= 3.0 * plain ? "met" : "MISSED");
+    HandleClose(context);
+    HandleClose(code);
+
+    // 64 scripts due every frame: 20 instructions, then a wait of one frame.
+    Asm frame;
+    for (int i = 0; i < 4; ++i)
+        frame.PushL(0).PushI(1).Op(ADD).StoreL(0).Op(DROP);
+    frame.PushI(16).Op(WAIT).Jmp(0);
+    code = Load(frame);
+    std::vector<BenchSound *> sounds;
+    for (int i = 0; i < 64; ++i) {
+        sounds.push_back(new BenchSound(code));
+        SndScheduleAdd(sounds.back());
+    }
+    double update = BenchTime([&] {
+        for (int f = 0; f < FRAMES; ++f) {
+            s_clock += 16;
+            SndUpdate();
+        }
+    });
+    double bare = BenchTime([&] {
+        for (int f = 0; f < FRAMES; ++f)
+            for (int s = 0; s < 64; ++s) {
+                memset(locals, 0, sizeof(locals));
+                BenchKeep(PlainRun(frame.code, locals, SND_SCRIPT_STEP_LIMIT));
+            }
+    });
+    BenchReport("SndUpdate, 64 scheduled scripts", update, "64 plain switch runs", bare, FRAMES);
+    const double perUpdate = update * 1e3 / FRAMES;
+    printf("  per update %.4f ms: goal <= 0.3 ms %s\n", perUpdate, perUpdate <= 0.3 ? "met" : "MISSED");
+    for (BenchSound * s : sounds)
+        delete s;
+    HandleClose(code);
+    SndShutdown();
+    return 0;
+}
