@@ -124,7 +124,6 @@ TEST_F(SndScriptTest, ProgramsComputeTheirResults) {
     };
     SndSetVariable(0x55, 77);
     SndSetMusicState(6, 0);
-    SndSetVariable(SND_VAR_MUSIC_THEME, (i32)0x80000005);
     const Case cases[] = {
         { "PUSHI SUB", [](Asm & a) { a.Call(SUB, { 5, 2 }); }, 3 },
         { "ADD wraps", [](Asm & a) { a.Call(ADD, { INT_MAX, 1 }); }, INT_MIN },
@@ -165,6 +164,8 @@ TEST_F(SndScriptTest, ProgramsComputeTheirResults) {
     };
     for (const Case & c : cases) {
         SndSetVariable(RESULT, NOT_STORED);
+        // SETMSTATE clears the theme: each program starts with it set.
+        SndSetVariable(SND_VAR_MUSIC_THEME, (i32)0x80000005);
         Asm a;
         c.body(a);
         a.PushI((i32)RESULT).Op(SETG).Op(END);
