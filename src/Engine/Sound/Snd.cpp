@@ -23,15 +23,6 @@ static const SndQualityConfig s_qualityTable[SND_QUALITY_LEVELS] = {
     { 14, 20, 25, 0, 12, 144.0f, 0.984808f, 92 },
 };
 
-struct SndFader {
-    float scale;
-    float start;
-    float target;
-    u32   startTime;
-    u32   endTime;
-    i32   value;
-    u32   active;
-};
 
 static CSndDevice *     s_device;
 static unsigned         s_deviceCode;
@@ -210,12 +201,7 @@ i32 SndGetTypeVolumeMb (unsigned type) {
 void SndSetTypeVolumeScale (unsigned type, float scale, unsigned fadeMs) {
     ASSERT(type < SND_NUM_TYPES);
     ASSERT(scale >= 0.0f && scale <= 1.0f);
-    SndFader & f = s_faders[type];
-    f.startTime  = s_now;
-    f.endTime    = s_now + fadeMs;
-    f.start      = SndMbToVolume(f.value);
-    f.target     = scale;
-    f.active     = 1;
+    SndFaderStart(s_faders[type], scale, fadeMs);
 }
 
 void SndSetMasterVolume (float volume) {
@@ -223,19 +209,6 @@ void SndSetMasterVolume (float volume) {
     for (SndFader & f : s_faders) {
         f.scale  = volume;
         f.active = 1;
-    }
-}
-
-static void FaderStep (SndFader & f) {
-    if (s_now <= f.endTime && f.startTime < f.endTime) {
-        u32   d = f.endTime - f.startTime;
-        float t = (float)(s_now - f.startTime) / (float)(d > 1 ? d : 1);
-        float v = Clamp01(f.start + t * (f.target - f.start));
-        f.value = SndVolumeToMb(Clamp01(f.scale * v));
-    }
-    else {
-        f.value  = SndVolumeToMb(Clamp01(f.target * f.scale));
-        f.active = 0;
     }
 }
 
@@ -663,7 +636,7 @@ u32 SndUpdate () {
         for (unsigned type = 0; type < SND_NUM_TYPES; ++type) {
             if (!s_faders[type].active)
                 continue;
-            FaderStep(s_faders[type]);
+            SndFaderStep(s_faders[type]);
             SndCacheUpdateTypeVolume(type);
             SndMusicUpdateVolume(type);
         }

@@ -30,6 +30,21 @@ struct SndQualityConfig {
 
 #define SND_QUALITY_LEVELS 5
 
+// A volume scale moving to its target over a time; its value in mB.
+struct SndFader {
+    float scale;
+    float start;
+    float target;
+    u32   startTime;
+    u32   endTime;
+    i32   value;
+    u32   active;
+};
+// Starts the move from the present value (target 0..1) at the engine's time.
+void SndFaderStart (SndFader & f, float target, u32 fadeMs);
+// The value at the engine's time; the fader stops at its end.
+void SndFaderStep (SndFader & f);
+
 // Engine state read by the other parts of the engine.
 CSndDevice *             SndGetCurrentDevice ();
 u32                      SndGetNowMs ();

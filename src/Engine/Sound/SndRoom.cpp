@@ -62,19 +62,9 @@ static_assert(arrsize(s_effectFields) == 12, "every field of the source effect")
 
 static const SndSourceEffect s_defaultEffect = { 0, 0, 0, 0, 0.0f, 0, 1.5f, 0.25f, 0, 0.25f, 0, 1.0f };
 
-struct RoomFader {
-    float scale;
-    float start;
-    float target;
-    u32   startTime;
-    u32   endTime;
-    i32   value;
-    u32   active;
-};
-
 static SndRoomPreset                s_current;
 static TArray<CSndRoomEnvSource *>  s_envSources;
-static RoomFader                    s_fader = { 1.0f, 1.0f, 1.0f, 0, 0, 0, 0 };
+static SndFader                     s_fader = { 1.0f, 1.0f, 1.0f, 0, 0, 0, 0 };
 static unsigned                     s_rays;
 static SndSightQueryProc            s_sight;
 static unsigned                     s_presetSends;
@@ -207,27 +197,13 @@ static float Clamp01 (float v) {
 }
 
 void SndRoomFadeTo (float target, u32 fadeMs) {
-    const u32 now    = SndGetNowMs();
-    s_fader.start     = Clamp01(SndMbToVolume(s_fader.value));
-    s_fader.target    = Clamp01(target);
-    s_fader.startTime = now;
-    s_fader.endTime   = now + fadeMs;
-    s_fader.active    = 1;
+    SndFaderStart(s_fader, Clamp01(target), fadeMs);
 }
 
 void SndRoomFaderUpdate () {
     s_rays = 0;
-    if (!s_fader.active)
-        return;
-    const u32 now = SndGetNowMs();
-    if (now - s_fader.startTime < s_fader.endTime - s_fader.startTime) {
-        const float t = (float)(now - s_fader.startTime) / (float)(s_fader.endTime - s_fader.startTime);
-        s_fader.value = SndVolumeToMb(Clamp01(s_fader.scale * (s_fader.start + t * (s_fader.target - s_fader.start))));
-    }
-    else {
-        s_fader.value  = SndVolumeToMb(Clamp01(s_fader.scale * s_fader.target));
-        s_fader.active = 0;
-    }
+    if (s_fader.active)
+        SndFaderStep(s_fader);
 }
 
 //============================================================================
