@@ -48,7 +48,7 @@ static u32 PlainRun (const std::string & code, i32 * locals, unsigned limit) {
             pc += 5;
             break;
         }
-        case DROP: --sp; ++pc; break;
+        case DROP: sp -= sp != 0; ++pc; break;
         case ADD: --sp; stack[sp - 1] = (i32)((u32)stack[sp - 1] + (u32)stack[sp]); ++pc; break;
         case JMP: pc = c[pc + 1] | c[pc + 2] << 8; break;
         case WAIT: return (u32)stack[--sp];
@@ -76,23 +76,22 @@ int main () {
     SndSetDevice(SND_DEVICE_MUTE);
     SndInitialize(1);
 
-    // 499 instructions: a counting loop the step limit stops.
+    // 499 instructions a run: 496 of counting, a wait of one, and the jump
+    // back that starts the next run.
     Asm loop;
-    loop.PushL(0).PushI(1).Op(ADD).StoreL(0).Op(DROP).Jmp(0);
+    for (int i = 0; i < 99; ++i)
+        loop.PushL(0).PushI(1).Op(ADD).StoreL(0).Op(DROP);
+    loop.Op(DROP).PushI(1).Op(WAIT).Jmp(0);
     HSndScriptCode    code    = Load(loop);
     HSndScriptContext context = SndScriptContextCreate(code, nullptr, 0.0f, 0);
-    i32               locals[32];
+    i32               locals[32] = {};
     double script = BenchTime([&] {
-        for (int i = 0; i < RUNS; ++i) {
-            SndScriptReset(context);
+        for (int i = 0; i < RUNS; ++i)
             BenchKeep(SndScriptRun(context));
-        }
     });
     double plain = BenchTime([&] {
-        for (int i = 0; i < RUNS; ++i) {
-            memset(locals, 0, sizeof(locals));
+        for (int i = 0; i < RUNS; ++i)
             BenchKeep(PlainRun(loop.code, locals, SND_SCRIPT_STEP_LIMIT));
-        }
     });
     BenchReport("SndScriptRun, 499 instructions", script, "plain switch loop", plain, RUNS);
     const double perRun = script * 1e6 / RUNS;

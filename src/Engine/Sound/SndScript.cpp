@@ -323,26 +323,36 @@ static u32 Step (CSndScriptContext * c, HSndScriptContext handle, const u8 * op,
         if (c->m_sp)
             --c->m_sp;
         break;
-    case SND_OP_ADD:
-        b = Pop(c);
-        Top(c) = (i32)((u32)Top(c) + (u32)b);
+    case SND_OP_ADD: {
+        b       = Pop(c);
+        i32 & t = Top(c);
+        t       = (i32)((u32)t + (u32)b);
         break;
-    case SND_OP_SUB:
-        b = Pop(c);
-        Top(c) = (i32)((u32)Top(c) - (u32)b);
+    }
+    case SND_OP_SUB: {
+        b       = Pop(c);
+        i32 & t = Top(c);
+        t       = (i32)((u32)t - (u32)b);
         break;
-    case SND_OP_LT:
-        b = Pop(c);
-        Top(c) = Top(c) < b;
+    }
+    case SND_OP_LT: {
+        b       = Pop(c);
+        i32 & t = Top(c);
+        t       = t < b;
         break;
-    case SND_OP_EQ:
-        b = Pop(c);
-        Top(c) = Top(c) == b;
+    }
+    case SND_OP_EQ: {
+        b       = Pop(c);
+        i32 & t = Top(c);
+        t       = t == b;
         break;
-    case SND_OP_NE:
-        b = Pop(c);
-        Top(c) = Top(c) != b;
+    }
+    case SND_OP_NE: {
+        b       = Pop(c);
+        i32 & t = Top(c);
+        t       = t != b;
         break;
+    }
     case SND_OP_JZ:
         if (!Pop(c))
             *next = op[1] | op[2] << 8;
@@ -518,28 +528,31 @@ u32 SndScriptRun (HSndScriptContext context) {
 
     const u8 *     code = c->m_code->m_code.Data();
     const unsigned size = c->m_code->m_code.Count();
+    i32            pc   = c->m_pc;
     for (unsigned steps = 0; steps < SND_SCRIPT_STEP_LIMIT; ++steps) {
-        if (c->m_pc < 0 || (u32)c->m_pc >= size)
+        if (pc < 0 || (u32)pc >= size)
             break;
-        const unsigned op     = code[c->m_pc];
-        const unsigned length = SndScriptOpLength(op);
-        if (!length || (u32)c->m_pc + length > size) {
-            c->m_pc = -1;
+        const unsigned op = code[pc];
+        if (op >= SND_SCRIPT_OPS || (u32)pc + s_opLength[op] > size) {
+            pc = -1;
             break;
         }
-        i32 next    = c->m_pc + (i32)length;
-        c->m_fault  = false;
-        u32 delay   = Step(c, context, code + c->m_pc, &next);
+        i32 next   = pc + (i32)s_opLength[op];
+        c->m_fault = false;
+        const u32 delay = Step(c, context, code + pc, &next);
         if (c->m_fault) {
-            c->m_pc = -1;
+            pc = -1;
             break;
         }
-        c->m_pc = next;
-        if (delay)
+        pc = next;
+        if (delay) {
+            c->m_pc = pc;
             return delay;
+        }
         if (steps + 1 == SND_SCRIPT_STEP_LIMIT)
-            c->m_pc = -1;
+            pc = -1;
     }
+    c->m_pc = pc;
     return c->m_children.Count() || c->m_music ? SND_SCRIPT_POLL_DELAY : 0;
 }
 
