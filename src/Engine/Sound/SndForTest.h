@@ -65,3 +65,10 @@ void         SndCacheSetMemoryForTest (u32 megabytes);
 struct CSndCategory;
 unsigned             SndCategoryCountForTest ();
 const CSndCategory * SndCategoryAtForTest (unsigned index);
+// The sound cache: its byte count, its entries, and the decodes it started.
+u32      SndCacheGetBytesForTest ();
+unsigned SndCacheEntryCountForTest ();
+u32      SndCacheDecodesStartedForTest ();
+// True while the handle's sound holds a device buffer and is not virtual.
+typedef struct HandleRec * HSoundForTest;
+bool     SndHasVoiceForTest (HSoundForTest sound);
