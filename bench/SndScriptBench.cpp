@@ -1,4 +1,4 @@
-// SndScriptBench: a 499-instruction sound script against the same instructions through a plain switch loop, and SndUpdate with 64 scheduled scripts.
+// SndScriptBench: a 499-instruction sound script against the same instructions through a plain switch loop.
 #include "Bench.h"
 #include "Base/Services/Riff.h"
 #include "Engine/Sound/SndForTest.h"
@@ -14,7 +14,6 @@
 using namespace SndScriptWriter;
 
 static const int RUNS   = 2000;
-static const int FRAMES = 2000;
 
 static u32 s_clock = 1000;
 static u32 Clock () {
@@ -58,18 +57,6 @@ static u32 PlainRun (const std::string & code, i32 * locals, unsigned limit) {
     return 0;
 }
 
-namespace {
-class BenchSound : public CSndScheduled {
-public:
-    explicit BenchSound (HSndScriptCode code) { m_context = SndScriptContextCreate(code, nullptr, 0.0f, 0); }
-    ~BenchSound () override {
-        SndScheduleRemove(this);
-        HandleClose(m_context);
-    }
-    i32  RoomVolumeMb () override { return 0; }
-    void ScheduleEnded () override {}
-};
-} // namespace
 
 int main () {
     SndSetClockForTest(Clock);
@@ -100,36 +87,6 @@ int main () {
     HandleClose(context);
     HandleClose(code);
 
-    // 64 scripts due every frame: 20 instructions, then a wait of one frame.
-    Asm frame;
-    for (int i = 0; i < 4; ++i)
-        frame.PushL(0).PushI(1).Op(ADD).StoreL(0).Op(DROP);
-    frame.PushI(16).Op(WAIT).Jmp(0);
-    code = Load(frame);
-    std::vector<BenchSound *> sounds;
-    for (int i = 0; i < 64; ++i) {
-        sounds.push_back(new BenchSound(code));
-        SndScheduleAdd(sounds.back());
-    }
-    double update = BenchTime([&] {
-        for (int f = 0; f < FRAMES; ++f) {
-            s_clock += 16;
-            SndUpdate();
-        }
-    });
-    double bare = BenchTime([&] {
-        for (int f = 0; f < FRAMES; ++f)
-            for (int s = 0; s < 64; ++s) {
-                memset(locals, 0, sizeof(locals));
-                BenchKeep(PlainRun(frame.code, locals, SND_SCRIPT_STEP_LIMIT));
-            }
-    });
-    BenchReport("SndUpdate, 64 scheduled scripts", update, "64 plain switch runs", bare, FRAMES);
-    const double perUpdate = update * 1e3 / FRAMES;
-    printf("  per update %.4f ms: goal <= 0.3 ms %s\n", perUpdate, perUpdate <= 0.3 ? "met" : "MISSED");
-    for (BenchSound * s : sounds)
-        delete s;
-    HandleClose(code);
     SndShutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "FuzzUtil.h"
 #include "seam/MemFile.h"
 
+#include "Engine/Sound/SndForTest.h"
 #include "Engine/Sound/SndInt.h"
 
 #include <string.h>

@@ -93,3 +93,10 @@ i32                   SndScriptGetPcForTest (HandleRec * context);
 u32                   SndScriptGetSpForTest (HandleRec * context);
 i32                   SndScriptGetStackForTest (HandleRec * context, unsigned index);
 unsigned              SndScriptGetChildCountForTest (HandleRec * context);
+// The sound cache: its byte count, its entries, and the decodes it started.
+u32      SndCacheGetBytesForTest ();
+unsigned SndCacheEntryCountForTest ();
+u32      SndCacheDecodesStartedForTest ();
+// True while the handle's sound holds a device buffer and is not virtual.
+typedef struct HandleRec * HSoundForTest;
+bool     SndHasVoiceForTest (HSoundForTest sound);

@@ -4,6 +4,10 @@
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndDevice.h"
 
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/List.h"
+#include "Base/Rtl/PriQ.h"
+
 // Copies a narrow text, cut to fit and always terminated.
 inline void SndCopyNarrow (char * dest, const char * source, unsigned size) {
     unsigned i = 0;
@@ -115,8 +119,14 @@ void     SndSoundsReset ();
 unsigned SndSoundsActiveCount ();   // non-virtual less streaming
 unsigned SndSoundsStreamingCount ();
 unsigned SndSoundsScheduledCount ();
+bool     SndSoundsCheckListEmpty ();
 void     SndPlayRecordListener (const Vec3 & position, const Vec3 & forward);
 void     SndPlayRecordUpdate ();
+void     SndSoundsFadeOut (u32 fadeMs);
+i32      SndSoundGetVolumeMb (const SndPlayParams * params);
+bool     SndIsAudible (const SndPlayParams * params, float * distSq);
+unsigned SndGetPriorityClass (u32 flags);
+bool     SndIsDroppable (u32 flags);
 
 // Cache.
 void     SndCacheSetLimit ();
@@ -127,8 +137,18 @@ void     SndCacheUpdateTypeVolume (unsigned type);
 void     SndCacheDropBuffers ();
 void     SndCacheShutdown ();
 unsigned SndCacheDecodesRunning ();
+// Raised and lowered by the decode tasks.
+void     SndCacheDecodeBegin ();
+void     SndCacheDecodeEnd ();
 
 // Decode thread.
+typedef struct SndDecodeTask * HDecodeTask;
+bool        SndDecodeWantsStream (const void * data, u32 bytes, u32 flags);
+HDecodeTask SndDecodeTaskCreate (HandleRec * file, const void * data, u32 bytes, u32 flags, SndFilter * meter);
+// False while the task runs; then the buffer (null when nothing was made), its size and format.
+bool        SndDecodeTaskGetResult (HDecodeTask task, SndDevBuffer * buffer, u32 * bytes, SndWaveFormat * format);
+void        SndDecodeTaskClose (HDecodeTask task);
+void        SndDecodeFadeOut (SndDevBuffer buffer, i32 volume, u32 fadeMs);
 bool     SndDecodeThreadStart ();
 void     SndDecodeThreadStop ();
 void     SndDecodeTaskReap ();
@@ -161,3 +181,93 @@ void     SndSourceEffectUpdate (const float position[3], i32 roomLevel, SndSourc
                                 float * nextCheck);
 void     SndRoomPresetClamp (SndRoomPreset * preset);
 void     SndSourceEffectClamp (SndSourceEffect * effect);
+//============================================================================
+// Sounds and cache entries
+//============================================================================
+class CSoundImp;
+class CSndCacheImp;
+
+// The object behind an HSound: the sound, or null once it has ended.
+class CSoundHandle : public CRefObj {
+public:
+    CSoundHandle () : m_sound(nullptr), m_serial(0), m_ended(false) {}
+    ~CSoundHandle () override;
+    CSoundImp * m_sound;
+    // LEAST STAND-IN: a handle made while the world's sound calls are recorded.
+    u32         m_serial;
+    bool        m_ended;
+};
+
+typedef HandleRec * HSndScriptCode;
+typedef HandleRec * HSndScriptContext;
+
+class CSoundImp : public CSndRoomEnvSource {
+public:
+    CSoundImp ();
+    HandleRec * RoomScriptContext () override { return m_context; }
+    i32         RoomVolumeMb () override { return m_info.curVolume; }
+    ~CSoundImp ();
+
+    void         DetachHandle ();
+    void         SetPosition (const float position[3]);
+    void         SetVolume (float volume);
+    bool         StartStream ();
+    bool         Play ();
+    bool         IsPlaying ();
+    // False when the schedule is full: the sound is refused.
+    bool         AttachScript (HSndScriptCode code);
+    void         UpdateTypeVolume (unsigned type);
+    float        GetLevel ();
+
+    TLink          m_entryLink;
+    TLink          m_environmentLink;
+    CPriority      m_priority;
+    CPriority      m_schedule;
+    TLink          m_checkLink;
+    TLink          m_envelopeLink;
+    TLink          m_loopLink;
+    SndPlayParams  m_info;
+    float          m_distSq;
+    CSoundHandle * m_handle;
+    SndDevBuffer   m_buffer;
+    HSndScriptContext m_context;
+    CSndCacheImp * m_source;
+    u32            m_startTime;
+    u32            m_envelopeTime;
+    u32            m_meterTime;
+    HDecodeTask    m_stream;
+    u32            m_virtual;
+    CSndCategory * m_category;
+    float          m_occlusion[2];
+};
+
+// Called by the cache for each request: allocates and sets up a sound.
+CSoundImp * SndSoundCreate (CSndCacheImp * entry, CSoundHandle * handle, const SndPlayParams * params, u32 flags);
+// Destroys the sound and returns it to the pool.
+void        SndSoundFree (CSoundImp * sound);
+
+// The cache-entry operations the sounds use.
+void                  SndCacheAddSound (CSndCacheImp * entry, CSoundImp * sound);
+void                  SndCacheRemoveSound (CSndCacheImp * entry, CSoundImp * sound);
+u32                   SndCacheStreamStopped (CSndCacheImp * entry);
+const SndWaveFormat & SndCacheGetFormat (const CSndCacheImp * entry);
+const wchar_t *       SndCacheGetName (const CSndCacheImp * entry);
+u32                   SndCacheGetFlags (const CSndCacheImp * entry);
+SndDevBuffer          SndCacheCreateBuffer (CSndCacheImp * entry);
+HDecodeTask           SndCacheCreateDecodeTask (CSndCacheImp * entry);
+bool                  SndCachePollStream (CSndCacheImp * entry, HDecodeTask task, SndDevBuffer * buffer);
+void                  SndCacheMarkFailed (CSndCacheImp * entry);
+u32                   SndCacheCountStreamBytes (CSndCacheImp * entry);
+void                  SndCacheMeterStep (CSndCacheImp * entry, u32 ms);
+float                 SndCacheGetLevel (const CSndCacheImp * entry);
+
+// Every play request goes here.
+void SndCacheRequest (const wchar_t * path, CSoundHandle * handle, u32 flags, const SndPlayParams * params);
+
+
+// Offset of a member inside a class that is not standard-layout.
+template <class T, class M>
+inline u32 SndMemberOffset (M T::* member) {
+    unsigned char * probe = PriQProbe<T>();
+    return (u32)((unsigned char *)&(reinterpret_cast<T *>(probe)->*member) - probe);
+}

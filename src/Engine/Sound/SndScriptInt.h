@@ -3,8 +3,6 @@
 
 #include "Engine/Sound/SndInt.h"
 
-#include "Base/Rtl/PriQ.h"
-
 typedef HandleRec * HRiff;
 typedef HandleRec * HSndScriptCode;
 typedef HandleRec * HSndScriptContext;
@@ -84,25 +82,5 @@ void   SndMusicFadeOutAll (u32 fadeMs);
 void   SndMusicSetLibValues (i32 a, i32 b, i32 c);
 i32    SndMusicGetTheme ();
 
-//============================================================================
-// The script schedule
-//============================================================================
+// The script schedule holds at most this many sounds.
 #define SND_SCHEDULE_MAX 256
-
-// A sound that runs a script: queued by the time its script is next due.
-class CSndScheduled : public CPriority, public CSndRoomEnvSource {
-public:
-    HandleRec * RoomScriptContext () override;
-    // The script and all it started have ended: the sound is destroyed (it
-    // has already left the schedule and the environment list).
-    virtual void ScheduleEnded () = 0;
-
-    HSndScriptContext m_context = nullptr;
-};
-
-// Due at once; false when the schedule is full, and the sound is refused.
-bool            SndScheduleAdd (CSndScheduled * sound);
-// Takes the sound out of the schedule and the environment list.
-void            SndScheduleRemove (CSndScheduled * sound);
-// For walks over every scheduled sound, not in order.
-CSndScheduled * SndScheduleAt (unsigned index);

@@ -11,7 +11,6 @@
 #include <limits.h>
 
 #include <functional>
-#include <memory>
 #include <set>
 
 using namespace SndScriptWriter;
@@ -531,61 +530,3 @@ TEST_F(SndScriptTest, AnArchiveScriptPlaysArchivePathsOnly) {
     EXPECT_STREQ(SndGetCallsForTest()[0].path, L"\xAF57\x0102");
 }
 
-namespace {
-
-// A scripted sound as the schedule sees it.
-class ScriptSound : public CSndScheduled {
-public:
-    ScriptSound (HSndScriptCode code, bool * ended) : m_ended(ended) {
-        m_context = SndScriptContextCreate(code, nullptr, 0.0f, 0);
-    }
-    ~ScriptSound () override {
-        SndScheduleRemove(this);
-        HandleClose(m_context);
-    }
-    i32  RoomVolumeMb () override { return 0; }
-    void ScheduleEnded () override { *m_ended = true; }
-    bool * m_ended;
-};
-
-} // namespace
-
-TEST_F(SndScriptTest, TheScheduleRunsDueScriptsAndEndsFinishedOnes) {
-    LoadCode(Asm().Call(WAIT, { 250 }).Call(WAIT, { 100 }).Op(END));
-    bool        ended = false;
-    ScriptSound sound(m_code, &ended);
-    ASSERT_TRUE(SndScheduleAdd(&sound));
-    EXPECT_EQ(SndGetTypeInfo(2), 1u);
-    SndUpdate();
-    EXPECT_EQ(SndScriptGetPcForTest(sound.m_context), 6);
-    s_scriptMs += 249;
-    SndUpdate();
-    EXPECT_EQ(SndScriptGetPcForTest(sound.m_context), 6);
-    s_scriptMs += 1;
-    SndUpdate();
-    EXPECT_EQ(SndScriptGetPcForTest(sound.m_context), 12);
-    EXPECT_FALSE(ended);
-    s_scriptMs += 100;
-    SndUpdate();
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(SndGetTypeInfo(2), 0u);
-}
-
-TEST_F(SndScriptTest, TheScheduleRefusesScriptsPastItsCap) {
-    LoadCode(Asm().Call(WAIT, { 1000 }));
-    bool                                      ended = false;
-    std::vector<std::unique_ptr<ScriptSound>> sounds;
-    for (unsigned i = 0; i < SND_SCHEDULE_MAX; ++i) {
-        sounds.emplace_back(new ScriptSound(m_code, &ended));
-        ASSERT_TRUE(SndScheduleAdd(sounds.back().get())) << i;
-    }
-    ScriptSound extra(m_code, &ended);
-    EXPECT_FALSE(SndScheduleAdd(&extra));
-    EXPECT_EQ(SndGetTypeInfo(2), (unsigned)SND_SCHEDULE_MAX);
-    // Every due script runs in the same frame.
-    SndUpdate();
-    for (const std::unique_ptr<ScriptSound> & s : sounds)
-        EXPECT_EQ(SndScriptGetPcForTest(s->m_context), 6);
-    sounds.pop_back();
-    EXPECT_TRUE(SndScheduleAdd(&extra));
-}
