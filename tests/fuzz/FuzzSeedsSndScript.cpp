@@ -6,7 +6,7 @@
 using namespace SndScriptWriter;
 
 static void Seed (const char * name, uint8_t control, const Asm & a, bool file = true) {
-    std::vector<std::wstring> names = { L"a.wav", L"b.wav", L"..\\up.wav" };
+    std::vector<std::u16string> names = { u"a.wav", u"b.wav", u"..\\up.wav" };
     std::string               seed(1, (char)control);
     seed += file ? File(&names, &a.code) : a.code;
     WriteSeed("SndScriptFuzz", name, seed.data(), seed.size());

@@ -3,6 +3,7 @@
 
 #include "Engine/Sound/SndForTest.h"
 #include "Engine/Sound/SndScriptInt.h"
+#include "Engine/Sound/SndInt.h"
 
 #include "Base/Services/Riff.h"
 
@@ -69,5 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     HandleClose(code);
     FUZZ_CHECK(SndGetLiveCountForTest() == 0);
     SndRecordForTest(false);
+    SndCategoriesDestroy();
     return 0;
 }

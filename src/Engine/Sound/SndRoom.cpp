@@ -225,8 +225,8 @@ void SndSourceEffectUpdate (const float position[3], i32 roomLevel, SndSourceEff
     const float now   = SndGetNowSeconds();
     if (first || now > *nextCheck) {
         const float * l  = SndGetListenerPosition();
-        const Vec3    from(l[0], l[1], l[2] - ROOM_LISTENER_DROP);
-        const Vec3    to(position[0], position[1], position[2]);
+        const Vec3    from = { l[0], l[1], l[2] - ROOM_LISTENER_DROP };
+        const Vec3    to   = { position[0], position[1], position[2] };
         const float   dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
         const float   d2 = dx * dx + dy * dy + dz * dz;
         if (!s_sight || !roomOn || d2 <= ROOM_NEAR_DIST_SQ || SndGetSpeakerMode() <= ROOM_RAY_QUALITY ||

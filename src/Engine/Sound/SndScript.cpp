@@ -7,7 +7,6 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Log.h"
-#include "Base/Rtl/Path.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Services/Riff.h"
 
@@ -22,6 +21,7 @@ public:
     TArray<wchar_t> m_names;        // NUL-terminated names one after another
     TArray<u32>     m_nameStarts;   // where each name starts in m_names
     TArray<wchar_t> m_directory;    // the script file's folder, empty for an archive path
+    bool            m_archived = false;
 };
 
 struct ScriptVar {
@@ -89,10 +89,14 @@ static CSndScriptContext * Context (HSndScriptContext context) {
 HSndScriptCode SndScriptCodeLoad (const wchar_t * path, HRiff riff) {
     ASSERT(path);
     CSndScriptCode * code = new CSndScriptCode();
-    if (!ExtractArchiveFileId(path) && StrLen(path) < SCRIPT_PATH_CHARS) {
-        wchar_t folder[SCRIPT_PATH_CHARS];
-        PathRemoveFilename(folder, path, arrsize(folder));
-        code->m_directory.Append(folder, StrLen(folder));
+    code->m_archived = ExtractArchiveFileId(path) != 0;
+    if (!code->m_archived) {
+        // The folder: all before the last separator.
+        unsigned folder = 0;
+        for (unsigned i = 0; path[i]; ++i)
+            if (path[i] == L'\\' || path[i] == L'/')
+                folder = i;
+        code->m_directory.Append(path, folder);
     }
     code->m_directory.Add(0);
 
@@ -222,7 +226,7 @@ static bool ChildPath (const CSndScriptContext * c, i32 n, wchar_t * path) {
         return false;
     const wchar_t * name      = &code->m_names[code->m_nameStarts[(u32)n]];
     const wchar_t * directory = code->m_directory.Data();
-    if (!PathIsSafeJoinName(name, !directory[0])) {
+    if (!PathIsSafeJoinName(name, code->m_archived)) {
         LogPrint(LOG_ERROR, "Sound: a script names the file '%S' outside its folder", name);
         return false;
     }
@@ -234,7 +238,9 @@ static bool ChildPath (const CSndScriptContext * c, i32 n, wchar_t * path) {
     }
     if ((u64)StrLen(directory) + 1 + StrLen(name) >= SCRIPT_PATH_CHARS)
         return false;
-    PathAddFilename(path, directory, name, SCRIPT_PATH_CHARS);
+    StrCopy(path, directory, SCRIPT_PATH_CHARS);
+    StrCat(path, L"\\", SCRIPT_PATH_CHARS);
+    StrCat(path, name, SCRIPT_PATH_CHARS);
     return true;
 }
 
@@ -586,7 +592,7 @@ void SndScriptSetPosition (HSndScriptContext context, const float * position) {
     ASSERT(position);
     for (unsigned i = 0; i < 3; ++i)
         c->m_params.position[i] = position[i];
-    const Vec3 p(position[0], position[1], position[2]);
+    const Vec3 p = { position[0], position[1], position[2] };
     for (HSound child : c->m_children)
         SndSetPosition(child, p);
 }

@@ -106,7 +106,7 @@ TEST_F(SndScriptTest, AnEndlessLoopStopsAfterTheStepLimit) {
 TEST_F(SndScriptTest, EmptyOrMissingCodeEndsAtOnce) {
     std::vector<std::wstring> names = { L"a.wav" };
     const std::string         empty;
-    for (const std::string & file : { File(&names, &empty), File(&names, nullptr), File(nullptr, nullptr) }) {
+    for (const std::string & file : { File(&names, &empty), File(&names, nullptr), File<std::wstring>(nullptr, nullptr) }) {
         Load(file);
         EXPECT_EQ(Run(), 0u);
         EXPECT_EQ(Pc(), -1);

@@ -62,13 +62,16 @@ inline void Word (std::string & out, uint32_t v) {
 
 // The chunk file: the signature "ffxq", the type byte 8, chunk 1 the names as
 // NUL-terminated UTF-16 and chunk 2 the code. A null part leaves its chunk out.
-inline std::string File (const std::vector<std::wstring> * names, const std::string * code, uint8_t type = 8) {
+// Names are any string of 16-bit units (std::wstring here, std::u16string
+// where wchar_t is wider).
+template <class Name = std::wstring>
+inline std::string File (const std::vector<Name> * names, const std::string * code, uint8_t type = 8) {
     std::string out = "ffxq";
     out.push_back((char)type);
     if (names) {
         std::string text;
-        for (const std::wstring & n : *names) {
-            for (wchar_t c : n) {
+        for (const Name & n : *names) {
+            for (auto c : n) {
                 text.push_back((char)((uint16_t)c & 0xFF));
                 text.push_back((char)((uint16_t)c >> 8));
             }

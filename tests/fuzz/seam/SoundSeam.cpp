@@ -1,5 +1,5 @@
 // SoundSeam: the sound engine's state as its file parsers and scripts reach it, without the engine around them.
-#include "FuzzUtil.h"
+#include "../FuzzUtil.h"
 
 #include "Engine/Sound/SndForTest.h"
 #include "Engine/Sound/SndScriptInt.h"
@@ -7,10 +7,11 @@
 #include "Base/Rtl/Random.h"
 
 #include <math.h>
+#include <stdlib.h>
 
 static float           s_voiceRatio = 1.0f;
 static RandomMinStdGen s_random     = { 1, 1 };
-static const float     s_listener[3];
+static const float     s_listener[3] = {};
 
 float SndGetVoiceRatio () {
     return s_voiceRatio;
@@ -72,4 +73,35 @@ i32 SndGetMusicState () {
     return 0;
 }
 void SndCallbackInvoke (u32) {
+}
+
+// The seam's engine is off: the play calls hand out handles and no sound
+// is ever made, so the sounds' own operations are never reached.
+bool SndIsOff () {
+    return true;
+}
+void CSoundImp::DetachHandle () {
+    abort();
+}
+void CSoundImp::SetPosition (const float *) {
+    abort();
+}
+void CSoundImp::SetVolume (float) {
+    abort();
+}
+float CSoundImp::GetLevel () {
+    abort();
+}
+void SndSoundFree (CSoundImp *) {
+    abort();
+}
+void SndCacheRequest (const wchar_t *, CSoundHandle *, u32, const SndPlayParams *) {
+    abort();
+}
+void SndDecodeFadeOut (SndDevBuffer, i32, u32) {
+    abort();
+}
+void SndSoundsFadeOut (u32) {
+}
+void SndSoundsRelease () {
 }
