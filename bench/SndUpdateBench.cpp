@@ -1,5 +1,5 @@
 // SndUpdateBench: the sound engine's frame with 256 playing sounds on the mute device against a bare walk that
-// asks the device the same questions of the same buffers.
+// asks the device what a quiet frame asks.
 #include "Bench.h"
 #include "BenchArchive.h"
 
@@ -66,12 +66,13 @@ int main () {
         }
     });
 
-    // The reference: per frame the device's own update, one IsPlaying and a
-    // volume for every buffer, over the same device.
+    // The reference: what a frame asks of the device when nothing changes,
+    // done bare: the listener's update and one sound's IsPlaying, over the
+    // same buffers (every sound of one file shares the mute device's buffer).
     CSndDevice *              device = SndGetMuteDevice();
     std::vector<SndDevBuffer> buffers;
     SndWaveFormat             format = { 1, 1, 22050, 44100, 2, 16, 0 };
-    SndDevBuffer              master = device->CreateSound(SND_FLAG_LOOPING, format, 4096, nullptr);
+    SndDevBuffer              master = device->CreateSound(SND_FLAG_LOOPING, format, 2u << 20, nullptr);
     for (unsigned i = 0; i < SOUNDS; ++i)
         buffers.push_back(device->DuplicateSound(master));
     const float listener[3] = { 0.0f, 0.0f, 0.0f };
@@ -81,12 +82,10 @@ int main () {
             s_nowMs += FRAME_MS;
             device->UpdateListener(listener, listener);
             playing += device->IsPlaying(buffers[f % SOUNDS]);
-            for (SndDevBuffer buffer : buffers)
-                device->SetVolume(buffer, -(i32)(f & 7));
         }
         BenchKeep(playing);
     });
-    BenchReport("SndUpdate, 256 sounds", update, "bare device walk", bare, FRAMES);
+    BenchReport("SndUpdate, 256 sounds", update, "bare device calls", bare, FRAMES);
     double ms = update * 1000.0 / FRAMES;
     printf("SndUpdate: %.4f ms per frame, goal <= 0.3 ms: %s\n", ms, ms <= 0.3 ? "met" : "MISSED");
 
