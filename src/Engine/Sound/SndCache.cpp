@@ -303,7 +303,11 @@ static void Process (CSndCacheImp * entry) {
                 SndSoundFree(sound);
             continue;
         }
-        if (!sound->Play())
+        // A start may steal the least important sound, which can be the next
+        // of this list: the successor is taken once the start is done.
+        bool started = sound->Play();
+        next         = entry->m_sounds.Next(sound);
+        if (!started)
             SndSoundFree(sound);
     }
     if (!pending)
