@@ -1,5 +1,5 @@
-// SndUpdateBench: the sound engine's frame with 256 playing sounds on the mute device against a bare walk that
-// asks the device what a quiet frame asks.
+// SndUpdateBench: the sound engine's frame with 256 playing sounds and 64 scheduled scripts on the mute device
+// against a bare walk that asks the device what a quiet frame asks.
 #include "Bench.h"
 #include "BenchArchive.h"
 
@@ -10,10 +10,13 @@
 #include "Engine/Sound/SndForTest.h"
 #include "Engine/Sound/SndInt.h"
 
+#include "../tests/Engine/Sound/SndScriptWriter.h"
+
 #include <stdio.h>
 #include <vector>
 
 #define SOUNDS 256
+#define SCRIPTS 64
 #define FRAMES 2000
 #define FRAME_MS 16
 
@@ -33,6 +36,19 @@ int main () {
     if (!file || !FileWrite(file, data.data(), (unsigned)data.size()))
         return 1;
     HandleClose(file);
+    // A script due every frame: 20 instructions of counting and a wait of one frame.
+    using namespace SndScriptWriter;
+    Asm script;
+    for (int i = 0; i < 4; ++i)
+        script.PushL(0).PushI(1).Op(ADD).StoreL(0).Op(DROP);
+    script.PushI(FRAME_MS).Op(WAIT).Jmp(0);
+    std::vector<std::wstring> names;
+    const std::string         scriptFile = File(&names, &script.code);
+    const std::wstring        scriptPath = scratch.folder + L"\\frame.sfx";
+    file                                 = FileOpen(scriptPath.c_str(), FILE_OPEN_WRITE, nullptr);
+    if (!file || !FileWrite(file, scriptFile.data(), (unsigned)scriptFile.size()))
+        return 1;
+    HandleClose(file);
 
     SndSetClockForTest(BenchClock);
     s_nowMs = 1000;
@@ -46,18 +62,21 @@ int main () {
     std::vector<HSound> sounds;
     for (unsigned i = 0; i < SOUNDS; ++i)
         sounds.push_back(SndPlay(path.c_str(), SND_TYPE_EFFECT | ((i & 1) ? SND_FLAG_LOOPING : 0)));
+    for (unsigned i = 0; i < SCRIPTS; ++i)
+        sounds.push_back(SndPlay(scriptPath.c_str(), SND_TYPE_EFFECT));
     // The file arrives in the background: frames pass until every sound has its voice.
-    for (int i = 0; i < 1000 && SndGetTypeInfo(0) < SOUNDS; ++i) {
+    for (int i = 0; i < 1000 && (SndGetTypeInfo(0) < SOUNDS || SndGetTypeInfo(2) < SCRIPTS); ++i) {
         s_nowMs += FRAME_MS;
         SndUpdate();
         Sleep(1);
     }
-    if (SndGetTypeInfo(0) != SOUNDS) {
-        printf("SndUpdateBench: %u of %u sounds play\n", SndGetTypeInfo(0), SOUNDS);
+    if (SndGetTypeInfo(0) != SOUNDS || SndGetTypeInfo(2) != SCRIPTS) {
+        printf("SndUpdateBench: %u of %u sounds play, %u of %u scripts run\n", SndGetTypeInfo(0), SOUNDS,
+               SndGetTypeInfo(2), SCRIPTS);
         return 1;
     }
 
-    printf("SndUpdate with %u playing sounds on the mute device, %d frames\n", SOUNDS, FRAMES);
+    printf("SndUpdate with %u playing sounds and %u scripts on the mute device, %d frames\n", SOUNDS, SCRIPTS, FRAMES);
     double update = BenchTime([] {
         for (int f = 0; f < FRAMES; ++f) {
             s_nowMs += FRAME_MS;
@@ -85,7 +104,7 @@ int main () {
         }
         BenchKeep(playing);
     });
-    BenchReport("SndUpdate, 256 sounds", update, "bare device calls", bare, FRAMES);
+    BenchReport("SndUpdate, 256 sounds, 64 scripts", update, "bare device calls", bare, FRAMES);
     double ms = update * 1000.0 / FRAMES;
     printf("SndUpdate: %.4f ms per frame, goal <= 0.3 ms: %s\n", ms, ms <= 0.3 ? "met" : "MISSED");
 
