@@ -239,6 +239,7 @@ public:
     u32            m_virtual;
     CSndCategory * m_category;
     float          m_occlusion[2];
+    SndSourceEffect m_effect;
 };
 
 // Called by the cache for each request: allocates and sets up a sound.

@@ -190,6 +190,7 @@ CSoundImp::CSoundImp ()
       m_startTime(0), m_envelopeTime(0), m_meterTime(0), m_stream(nullptr), m_virtual(0), m_category(nullptr) {
     m_occlusion[0] = 0.0f;
     m_occlusion[1] = 1.0f;
+    SndSourceEffectDefault(&m_effect);
 }
 
 CSoundImp::~CSoundImp () {
@@ -538,7 +539,16 @@ void SndUpdateEnvelopes () {
 
 void SndUpdatePositions () {
     SndRoomFaderUpdate();
-    // Source effects reach the device with the room effects.
+    CSndDevice * device = SndGetCurrentDevice();
+    for (unsigned i = 0; i < s_queue.Count(); ++i) {
+        CSoundImp * sound = s_queue.At(i);
+        if (!sound->m_buffer)
+            continue;
+        // m_occlusion holds the next check time and the target.
+        SndSourceEffectUpdate(sound->m_info.position, sound->m_category ? sound->m_category->effects : 0,
+                              &sound->m_effect, &sound->m_occlusion[1], &sound->m_occlusion[0]);
+        device->SetSourceEffect(sound->m_buffer, sound->m_effect);
+    }
 }
 
 //============================================================================
