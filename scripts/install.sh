@@ -23,6 +23,8 @@ python3
 python3-numpy
 fonts-dejavu-core
 glslang-tools
+lame
+mpg123
 "
 
 missing=""

@@ -37,6 +37,27 @@ for exe in "$build"/bench/*.exe; do
         # Its archive, beside it as the game's is beside the game.
         rm -f "$build/bench/Vd.dat"
         ;;
+    Mp3DecodeBench)
+        # A 128 kbps stereo stream from lame, and mpg123 -t's best time on
+        # it, natively: both decode the same file in the same run. mpg123
+        # decodes it ten times in one process, so its start-up counts a tenth.
+        if command -v lame >/dev/null 2>&1 && command -v mpg123 >/dev/null 2>&1 && command -v python3 >/dev/null 2>&1; then
+            python3 "$scripts/../tests/Engine/Sound/Mp3/make_streams.py" --bench "$(command -v lame)" "$build/bench-mp3" || status=1
+            export VD_MP3_BENCH_FILE="Z:$build/bench-mp3/bench.mp3"
+            VD_MP3_REF_SECONDS=$(python3 -c 'import subprocess, sys, time
+best = 1e9
+for _ in range(5):
+    t = time.perf_counter()
+    subprocess.run(["mpg123", "-q", "-t"] + [sys.argv[1]] * 10, check=True)
+    best = min(best, (time.perf_counter() - t) / 10)
+print(best)' "$build/bench-mp3/bench.mp3")
+            export VD_MP3_REF_SECONDS
+            "$scripts/wine-run.sh" "$exe" || status=1
+            unset VD_MP3_BENCH_FILE VD_MP3_REF_SECONDS
+        else
+            echo "$name: skipped, lame, mpg123 or python3 is missing"
+        fi
+        ;;
     AlertBench|DnWinBench)
         # It draws real windows: it needs the display that with-wine.sh provides.
         if [ -z "${DISPLAY:-}" ]; then

@@ -1066,5 +1066,6 @@ int main (int argc, char ** argv) {
     PropsSeeds();
     SightSeeds();
     SoundSeeds();
+    Mp3Seeds();
     return 0;
 }

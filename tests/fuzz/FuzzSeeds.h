@@ -68,3 +68,6 @@ void ShoreSoundSeeds ();
 void SoundSeeds ();
 // The seeds of the props chunk's import and bloat targets.
 void PropsSeeds ();
+
+// The seeds of the MP3 decoder's target.
+void Mp3Seeds ();
