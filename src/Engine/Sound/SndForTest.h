@@ -65,3 +65,13 @@ void         SndCacheSetMemoryForTest (u32 megabytes);
 struct CSndCategory;
 unsigned             SndCategoryCountForTest ();
 const CSndCategory * SndCategoryAtForTest (unsigned index);
+
+// The decode thread: with manual passes no thread starts and the test runs
+// each pass itself (the result is the sleep the thread would take).
+void         SndDecodeSetManualForTest (bool manual);
+u32          SndDecodeRunPassForTest ();
+// The device the decode tasks use in place of the engine's (null restores it).
+class CSndDevice;
+void         SndDecodeSetDeviceForTest (CSndDevice * device);
+unsigned     SndDecodePendingCountForTest ();
+unsigned     SndDecodeDoneCountForTest ();

@@ -112,10 +112,28 @@ void     SndCacheDropBuffers ();
 void     SndCacheShutdown ();
 unsigned SndCacheDecodesRunning ();
 
-// Decode thread.
-bool     SndDecodeThreadStart ();
-void     SndDecodeThreadStop ();
-void     SndDecodeTaskReap ();
+// Decode thread. HDecodeTask: type "HDecodeTask", key 'sdec'.
+struct HandleRec;
+typedef HandleRec * HDecodeTask;
+bool        SndDecodeThreadStart ();
+void        SndDecodeThreadStop ();
+void        SndDecodeTaskReap ();
+// file keeps data alive (it may be null when the caller owns the bytes).
+HDecodeTask SndDecodeTaskCreate (HandleRec * file, const void * data, u32 bytes, u32 flags, SndFilter * filter);
+HDecodeTask SndDecodeTaskCreateLibStream (void * context);
+// 0 while working; 1 when done: the buffer (one reference for the caller, or
+// null) with its size and format. The handle is closed and cleared unless it
+// is a stream's that made its ring.
+int         SndDecodeTaskGetResult (HDecodeTask * handle, SndDevBuffer * buffer, u32 * bytes, SndWaveFormat * format);
+// A stream ends at its next step; callback runs when the task is destroyed,
+// at once when it is gone already.
+void        SndDecodeTaskSetCallback (HDecodeTask handle, void (*callback)(void *), void * param);
+void        SndDecodeFadeOut (SndDevBuffer buffer, u32 fadeMs, i32 volumeOffset);
+bool        SndDecodeWantsStream (const void * data, u32 bytes, u32 flags);
+// Memory decodes not finished and reaped yet.
+unsigned    SndDecodeMemTaskCount ();
+// The engine's clock read now (not the frame's time).
+u32         SndReadClockMs ();
 
 // Music.
 void     SndMusicStopAll ();
@@ -124,6 +142,12 @@ void     SndMusicUpdateVolume (unsigned type);
 void     SndMusicNoteVariable (u32 key, i32 value);
 void     SndMusicAppActive ();
 unsigned SndMusicLibGetState ();
+// The outside music library as the decode thread reads it.
+void     SndMusicLibInit ();
+void     SndMusicLibShutdown ();
+bool     SndMusicLibGetFormat (void * context, SndWaveFormat * format);
+u32      SndMusicLibRead (void * context, void * dest, u32 bytes);
+void     SndMusicLibStop (void * context);
 
 // Room effects.
 void     SndRoomEffectsApply ();

@@ -20,3 +20,20 @@ void SndMusicAppActive () {
 unsigned SndMusicLibGetState () {
     return 0;
 }
+
+void SndMusicLibInit () {
+}
+
+void SndMusicLibShutdown () {
+}
+
+bool SndMusicLibGetFormat (void *, SndWaveFormat *) {
+    return false;
+}
+
+u32 SndMusicLibRead (void *, void *, u32) {
+    return 0;
+}
+
+void SndMusicLibStop (void *) {
+}
