@@ -64,6 +64,9 @@ static u32              s_lastFaderStep;
 static void *           s_window;
 static RandomMinStdGen  s_random = { 1, 1 };
 static SndClockProc     s_clock;
+// The engine's own byte count, apart from the cache's (which keeps script
+// entries across a device change): nothing adds to it.
+static u32              s_cacheBytes;
 static u32              s_initCount;
 static u32              s_shutdownCount;
 
@@ -325,6 +328,7 @@ static void ReinitDevice () {
     s_device->ClearFailure();
     SndDecodeThreadStop();
     SndCacheDropBuffers();
+    ASSERT_TEXT(!s_cacheBytes, "!s_cacheBytes");
     s_device->Shutdown();
     if (s_deviceCode == SND_DEVICE_DSOUND || s_hwMode != 2)
         s_device = SndGetDsDevice();
@@ -588,6 +592,8 @@ void SndShutdown () {
     device->ClearFailure();
     SndDecodeThreadStop();
     SndCacheShutdown();
+    ASSERT_TEXT(!s_cacheBytes, "!s_cacheBytes");
+    ASSERT_TEXT(SndSoundsCheckListEmpty(), "!s_checkSnd.Head()");
     device->Shutdown();
     SndRoomPresetsFree();
     SndCategoriesDestroy();

@@ -132,11 +132,11 @@ u32 SndNameCode (const char * name);
 // Sounds
 //============================================================================
 typedef HandleRec * HSound;
-#define SND_SOUND_KEY HANDLE_KEY('s', 'n', 'd', ' ')
+#define SND_SOUND_KEY HANDLE_KEY('a', 's', 'n', 'd')
 
-// LEAST STAND-IN: the handles exist and are recorded, nothing plays; the
-// sounds, their cache and their scripts open, position and mix them.
-// A playing sound, or null when it cannot start; closed with HandleClose.
+// A handle to the sound; null with SND_FLAG_NO_HANDLE. A handle whose sound
+// could not start reports it ended. Closed with HandleClose: a looping or
+// scripted sound ends with its last handle, any other plays on.
 // The model runtime passes the flag words 0x801 and 0x2801 (sequence
 // events) and 0x811 (ambient sounds).
 HSound SndPlay3d (const wchar_t * path, u32 flags, const Vec3 & position, float distance);
@@ -145,6 +145,10 @@ HSound SndPlay (const wchar_t * path, u32 flags);
 int    SndSetPosition (HSound sound, const Vec3 & position);
 void   SndScriptSetVariable (HSound sound, u32 key, u32 value);
 void   SndStop (HSound sound, unsigned fadeMs);
+// The sound plays on by itself once its handle closes.
+void   SndStart (HSound sound);
+bool   SndIsPlaying (HSound sound);
+float  SndGetLevel (HSound sound);
 // volume 0..1.
 void   SndSetHandleVolume (HSound sound, float volume);
 // Every sound fades out over fadeMs.

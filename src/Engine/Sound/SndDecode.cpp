@@ -44,6 +44,7 @@ static u32               s_lastReapMs;
 static bool              s_reapedOnce;
 static bool              s_manualForTest;
 static CSndDevice *      s_deviceForTest;
+static bool              s_rawPcmForTest;
 
 //============================================================================
 // Lists
@@ -157,6 +158,8 @@ static CDecodeTaskRef * GetRef (HDecodeTask handle) {
 //============================================================================
 // The thread
 //============================================================================
+static void ReapDone ();
+
 static u32 RunPass () {
     DecodeGlobals & g = Globals();
     CMarkerTask     marker;
@@ -242,6 +245,8 @@ HDecodeTask SndDecodeTaskCreate (HandleRec * file, const void * data, u32 bytes,
                                                       : SndDecodeNewMemTask(file, data, bytes, flags, filter);
     HDecodeTask handle = MakeHandle(task);
     Queue(task);
+    if (s_rawPcmForTest)
+        RunPass();
     return handle;
 }
 
@@ -275,8 +280,15 @@ int SndDecodeTaskGetResult (HDecodeTask * handle, SndDevBuffer * buffer, u32 * b
     if (!keep) {
         HandleClose(*handle);
         *handle = nullptr;
+        // Decodes done at once are gone at once as well.
+        if (s_rawPcmForTest)
+            ReapDone();
     }
     return 1;
+}
+
+void SndDecodeTaskClose (HDecodeTask handle) {
+    HandleCloseSafe(handle);
 }
 
 void SndDecodeTaskSetCallback (HDecodeTask handle, void (*callback)(void *), void * param) {
@@ -323,6 +335,8 @@ static u64 EstimatePcmBytes (const u8 * data, u32 bytes) {
 }
 
 bool SndDecodeWantsStream (const void * data, u32 bytes, u32 flags) {
+    if (s_rawPcmForTest)
+        return false;
     if (bytes <= SND_DECODE_MEM_SOURCE_MAX)
         return false;
     u32 trimStart = 0;
@@ -359,7 +373,7 @@ public:
     i32 m_volumeOffset;
 };
 
-void SndDecodeFadeOut (SndDevBuffer buffer, u32 fadeMs, i32 volumeOffset) {
+void SndDecodeFadeOut (SndDevBuffer buffer, i32 volumeOffset, u32 fadeMs) {
     ASSERT_TEXT(buffer, "buffer");
     CFadeTask * task = new CFadeTask;
     SndDecodeDevice()->AddRef(buffer);
@@ -379,7 +393,10 @@ void SndDecodeTaskReap () {
         return;
     s_reapedOnce = true;
     s_lastReapMs = now;
+    ReapDone();
+}
 
+static void ReapDone () {
     DecodeGlobals & g = Globals();
     DecodeLink      reaped;
     reaped.prev = reaped.next = &reaped;
@@ -406,6 +423,15 @@ void SndDecodeTaskReap () {
 //============================================================================
 void SndDecodeSetManualForTest (bool manual) {
     s_manualForTest = manual;
+}
+
+void SndDecodeSetRawPcmForTest (bool raw) {
+    s_rawPcmForTest = raw;
+    s_manualForTest = raw;
+}
+
+bool SndDecodeRawPcmForTest () {
+    return s_rawPcmForTest;
 }
 
 u32 SndDecodeRunPassForTest () {

@@ -67,6 +67,8 @@ void SndDecodeLock ();
 void SndDecodeUnlock ();
 void SndDecodeSetReady (CDecodeTask * task);
 bool SndDecodeOwnerWaits (CDecodeTask * task);   // a handle and no callback
+// Memory decodes take their data as PCM (a test seam).
+bool SndDecodeRawPcmForTest ();
 // The device the tasks use.
 CSndDevice * SndDecodeDevice ();
 // The 11-byte "QMP" header of trimmed data: true with the counts when present.
@@ -80,4 +82,3 @@ void SndDecodeCopyFormat (SndWaveFormat * dest, const Mp3WaveFormat & source);
 CDecodeTask * SndDecodeNewMemTask (HFile file, const void * data, u32 bytes, u32 flags, SndFilter * filter);
 CDecodeTask * SndDecodeNewMp3Stream (HFile file, const void * data, u32 bytes, u32 flags, SndFilter * filter);
 CDecodeTask * SndDecodeNewLibStream (void * context);
-unsigned      SndDecodeMemTaskCount ();

@@ -4,7 +4,6 @@
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 
-#include <atomic>
 #include <string.h>
 
 #define MEM_DECODE_WAIT    1u
@@ -13,12 +12,6 @@
 #define LIB_RING_MS        4000u
 #define LIB_RING_MAX_BYTES (16u * 1024u * 1024u)
 #define LIB_GRANULES       100u
-
-static std::atomic<unsigned> s_memTasks;
-
-unsigned SndDecodeMemTaskCount () {
-    return s_memTasks;
-}
 
 static HFile DuplicateFile (HFile file) {
     return file ? HandleDuplicate(file) : nullptr;
@@ -32,7 +25,7 @@ public:
     CMemDecodeTask () : m_pcm(PCM_GROWTH_CHUNK), m_trimStart(0), m_trimEnd(0), m_mp3(new Mp3State()), m_opened(false),
                         m_source(nullptr), m_sourceBytes(0), m_file(nullptr) {}
     ~CMemDecodeTask () override {
-        --s_memTasks;
+        SndCacheDecodeEnd();
         delete m_mp3;
         HandleCloseSafe(m_file);
     }
@@ -58,6 +51,20 @@ CDecodeTask * SndDecodeNewMemTask (HFile file, const void * data, u32 bytes, u32
     task->m_file          = DuplicateFile(file);
     task->m_source        = (const u8 *)data;
     task->m_sourceBytes   = bytes;
+    task->m_filter = filter;
+    SndFilterChainAddRef(filter);
+    SndCacheDecodeBegin();
+    if (SndDecodeRawPcmForTest()) {
+        SndWaveFormat & f = task->m_format;
+        f.formatTag       = 1;
+        f.channels        = 1;
+        f.samplesPerSec   = 22050;
+        f.avgBytesPerSec  = 44100;
+        f.blockAlign      = 2;
+        f.bitsPerSample   = 16;
+        task->m_pcm.Append((const u8 *)data, bytes & ~1u);
+        return task;
+    }
     if (SndDecodeReadTrim(task->m_source, bytes, &task->m_trimStart, &task->m_trimEnd)) {
         task->m_source      += 11;
         task->m_sourceBytes -= 11;
@@ -69,11 +76,8 @@ CDecodeTask * SndDecodeNewMemTask (HFile file, const void * data, u32 bytes, u32
     task->m_opened = Mp3Open(task->m_mp3, task->m_source, task->m_sourceBytes, &wfx) != 0;
     if (task->m_opened)
         SndDecodeCopyFormat(&task->m_format, wfx);
-    task->m_filter = filter;
-    SndFilterChainAddRef(filter);
     if (task->m_opened)
         SndFilterChainAttach(filter, task->m_format, task->m_sourceBytes);
-    ++s_memTasks;
     return task;
 }
 

@@ -65,6 +65,13 @@ void         SndCacheSetMemoryForTest (u32 megabytes);
 struct CSndCategory;
 unsigned             SndCategoryCountForTest ();
 const CSndCategory * SndCategoryAtForTest (unsigned index);
+// The sound cache: its byte count, its entries, and the decodes it started.
+u32      SndCacheGetBytesForTest ();
+unsigned SndCacheEntryCountForTest ();
+u32      SndCacheDecodesStartedForTest ();
+// True while the handle's sound holds a device buffer and is not virtual.
+typedef struct HandleRec * HSoundForTest;
+bool     SndHasVoiceForTest (HSoundForTest sound);
 
 // The decode thread: with manual passes no thread starts and the test runs
 // each pass itself (the result is the sleep the thread would take).
@@ -75,3 +82,6 @@ class CSndDevice;
 void         SndDecodeSetDeviceForTest (CSndDevice * device);
 unsigned     SndDecodePendingCountForTest ();
 unsigned     SndDecodeDoneCountForTest ();
+// Memory decodes take their data as 16-bit mono PCM at 22,050 Hz and finish
+// within SndDecodeTaskCreate; nothing streams. Implies manual passes.
+void         SndDecodeSetRawPcmForTest (bool raw);

@@ -4,6 +4,10 @@
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndDevice.h"
 
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/List.h"
+#include "Base/Rtl/PriQ.h"
+
 // Copies a narrow text, cut to fit and always terminated.
 inline void SndCopyNarrow (char * dest, const char * source, unsigned size) {
     unsigned i = 0;
@@ -99,8 +103,14 @@ void     SndSoundsReset ();
 unsigned SndSoundsActiveCount ();   // non-virtual less streaming
 unsigned SndSoundsStreamingCount ();
 unsigned SndSoundsScheduledCount ();
+bool     SndSoundsCheckListEmpty ();
 void     SndPlayRecordListener (const Vec3 & position, const Vec3 & forward);
 void     SndPlayRecordUpdate ();
+void     SndSoundsFadeOut (u32 fadeMs);
+i32      SndSoundGetVolumeMb (const SndPlayParams * params);
+bool     SndIsAudible (const SndPlayParams * params, float * distSq);
+unsigned SndGetPriorityClass (u32 flags);
+bool     SndIsDroppable (u32 flags);
 
 // Cache.
 void     SndCacheSetLimit ();
@@ -111,6 +121,9 @@ void     SndCacheUpdateTypeVolume (unsigned type);
 void     SndCacheDropBuffers ();
 void     SndCacheShutdown ();
 unsigned SndCacheDecodesRunning ();
+// Raised and lowered by the decode tasks.
+void     SndCacheDecodeBegin ();
+void     SndCacheDecodeEnd ();
 
 // Decode thread. HDecodeTask: type "HDecodeTask", key 'sdec'.
 struct HandleRec;
@@ -125,13 +138,14 @@ HDecodeTask SndDecodeTaskCreateLibStream (void * context);
 // null) with its size and format. The handle is closed and cleared unless it
 // is a stream's that made its ring.
 int         SndDecodeTaskGetResult (HDecodeTask * handle, SndDevBuffer * buffer, u32 * bytes, SndWaveFormat * format);
+// The owner lets go (null accepted): a stream ends at its next step.
+void        SndDecodeTaskClose (HDecodeTask handle);
 // A stream ends at its next step; callback runs when the task is destroyed,
 // at once when it is gone already.
 void        SndDecodeTaskSetCallback (HDecodeTask handle, void (*callback)(void *), void * param);
-void        SndDecodeFadeOut (SndDevBuffer buffer, u32 fadeMs, i32 volumeOffset);
+// Fades the buffer out from volumeOffset (mB) over fadeMs, then releases it.
+void        SndDecodeFadeOut (SndDevBuffer buffer, i32 volumeOffset, u32 fadeMs);
 bool        SndDecodeWantsStream (const void * data, u32 bytes, u32 flags);
-// Memory decodes not finished and reaped yet.
-unsigned    SndDecodeMemTaskCount ();
 // The engine's clock read now (not the frame's time).
 u32         SndReadClockMs ();
 
@@ -153,3 +167,97 @@ void     SndMusicLibStop (void * context);
 void     SndRoomEffectsApply ();
 void     SndRoomEnvironmentsUpdate ();
 void     SndRoomFaderUpdate ();
+
+//============================================================================
+// Sounds and cache entries
+//============================================================================
+class CSoundImp;
+class CSndCacheImp;
+
+// The object behind an HSound: the sound, or null once it has ended.
+class CSoundHandle : public CRefObj {
+public:
+    CSoundHandle () : m_sound(nullptr), m_serial(0), m_ended(false) {}
+    ~CSoundHandle () override;
+    CSoundImp * m_sound;
+    // LEAST STAND-IN: a handle made while the world's sound calls are recorded.
+    u32         m_serial;
+    bool        m_ended;
+};
+
+typedef HandleRec * HSndScriptCode;
+typedef HandleRec * HSndScriptContext;
+
+class CSoundImp {
+public:
+    CSoundImp ();
+    ~CSoundImp ();
+
+    void         DetachHandle ();
+    void         SetPosition (const float position[3]);
+    void         SetVolume (float volume);
+    bool         StartStream ();
+    bool         Play ();
+    bool         IsPlaying ();
+    void         AttachScript (HSndScriptCode code);
+    void         UpdateTypeVolume (unsigned type);
+    float        GetLevel ();
+
+    TLink          m_entryLink;
+    TLink          m_environmentLink;
+    CPriority      m_priority;
+    CPriority      m_schedule;
+    TLink          m_checkLink;
+    TLink          m_envelopeLink;
+    TLink          m_loopLink;
+    SndPlayParams  m_info;
+    float          m_distSq;
+    CSoundHandle * m_handle;
+    SndDevBuffer   m_buffer;
+    HSndScriptContext m_context;
+    CSndCacheImp * m_source;
+    u32            m_startTime;
+    u32            m_envelopeTime;
+    u32            m_meterTime;
+    HDecodeTask    m_stream;
+    u32            m_virtual;
+    CSndCategory * m_category;
+    float          m_occlusion[2];
+};
+
+// Called by the cache for each request: allocates and sets up a sound.
+CSoundImp * SndSoundCreate (CSndCacheImp * entry, CSoundHandle * handle, const SndPlayParams * params, u32 flags);
+// Destroys the sound and returns it to the pool.
+void        SndSoundFree (CSoundImp * sound);
+
+// The cache-entry operations the sounds use.
+void                  SndCacheAddSound (CSndCacheImp * entry, CSoundImp * sound);
+void                  SndCacheRemoveSound (CSndCacheImp * entry, CSoundImp * sound);
+u32                   SndCacheStreamStopped (CSndCacheImp * entry);
+const SndWaveFormat & SndCacheGetFormat (const CSndCacheImp * entry);
+const wchar_t *       SndCacheGetName (const CSndCacheImp * entry);
+u32                   SndCacheGetFlags (const CSndCacheImp * entry);
+SndDevBuffer          SndCacheCreateBuffer (CSndCacheImp * entry);
+HDecodeTask           SndCacheCreateDecodeTask (CSndCacheImp * entry);
+bool                  SndCachePollStream (CSndCacheImp * entry, HDecodeTask * task, SndDevBuffer * buffer);
+void                  SndCacheMarkFailed (CSndCacheImp * entry);
+u32                   SndCacheCountStreamBytes (CSndCacheImp * entry);
+void                  SndCacheMeterStep (CSndCacheImp * entry, u32 ms);
+float                 SndCacheGetLevel (const CSndCacheImp * entry);
+
+// Every play request goes here.
+void SndCacheRequest (const wchar_t * path, CSoundHandle * handle, u32 flags, const SndPlayParams * params);
+
+// Scripts.
+// LEAST STAND-IN: no script loads or runs; the sound scripts replace these.
+HSndScriptCode    SndScriptCodeLoad (const wchar_t * name, const void * data, u32 bytes);
+HSndScriptContext SndScriptContextCreate (HSndScriptCode code, const float position[3], float distance, u32 flags);
+u32               SndScriptRun (HSndScriptContext context);
+void              SndScriptContextReset (HSndScriptContext context);
+
+// Offset of a member inside a class that is not standard-layout.
+template <class T, class M>
+inline u32 SndMemberOffset (M T::* member) {
+    unsigned char * probe = PriQProbe<T>();
+    return (u32)((unsigned char *)&(reinterpret_cast<T *>(probe)->*member) - probe);
+}

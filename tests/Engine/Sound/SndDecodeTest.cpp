@@ -477,7 +477,7 @@ TEST_F(SndDecodeTest, ThreadSleepsAsItsTasksAsk) {
     EXPECT_EQ(0xFFFFFFFFu, SndDecodeRunPassForTest());
     DecBytes     file   = DecMp3File(300);
     SndDevBuffer buffer = m_device.CreateSound(0, SndWaveFormat{}, 64, nullptr);
-    SndDecodeFadeOut(buffer, 1000, 0);
+    SndDecodeFadeOut(buffer, 0, 1000);
     EXPECT_EQ(50u, SndDecodeRunPassForTest());
     HDecodeTask stream = SndDecodeTaskCreate(nullptr, file.data(), (u32)file.size(), SND_FLAG_STREAMING, nullptr);
     EXPECT_EQ(50u, SndDecodeRunPassForTest());
@@ -515,7 +515,7 @@ TEST_F(SndDecodeTest, FadeFollowsTheClock) {
     };
     for (const Case & c : cases) {
         u32 start = s_decClockMs;
-        SndDecodeFadeOut(buffer, c.fadeMs, c.offset);
+        SndDecodeFadeOut(buffer, c.offset, c.fadeMs);
         EXPECT_EQ(2, b->refs);
         s_decClockMs = start + c.atMs;
         SndDecodeRunPassForTest();
