@@ -268,6 +268,7 @@ int SndDecodeTaskGetResult (HDecodeTask * handle, SndDevBuffer * buffer, u32 * b
     }
     bool keep = false;
     *buffer   = nullptr;
+    *bytes    = 0;
     if (task && task->m_buffer) {
         ASSERT_TEXT(format, "wfx");
         SndDecodeDevice()->AddRef(task->m_buffer);
