@@ -15,16 +15,8 @@ int main () {
         return 0;
     }
     std::vector<u8> data;
-    FILE * f = fopen(path, "rb");
-    if (!f) {
-        printf("Mp3DecodeBench: cannot open %s\n", path);
+    if (!BenchReadFile("Mp3DecodeBench", path, &data))
         return 1;
-    }
-    u8 buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        data.insert(data.end(), buf, buf + n);
-    fclose(f);
 
     Mp3Startup();
     static Mp3State s_state;

@@ -58,16 +58,8 @@ int main () {
         return 0;
     }
     std::vector<u8> data;
-    FILE * f = fopen(path, "rb");
-    if (!f) {
-        printf("SndDecodeThreadBench: cannot open %s\n", path);
+    if (!BenchReadFile("SndDecodeThreadBench", path, &data))
         return 1;
-    }
-    u8     buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        data.insert(data.end(), buf, buf + n);
-    fclose(f);
 
     static BenchRingDevice s_device;
     SndDecodeSetDeviceForTest(&s_device);
