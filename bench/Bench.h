@@ -47,14 +47,11 @@ inline void BenchKeep (const T & value) {
     asm volatile("" : : "g"(&value) : "memory");
 }
 
-// The whole file at path into *data; false (with a message naming the
-// program) when it cannot be opened.
-inline bool BenchReadFile (const char * program, const char * path, std::vector<uint8_t> * data) {
+// The whole file at path appended to *data; false when it cannot be opened.
+inline bool BenchReadFile (const char * path, std::vector<uint8_t> * data) {
     FILE * f = fopen(path, "rb");
-    if (!f) {
-        printf("%s: cannot open %s\n", program, path);
+    if (!f)
         return false;
-    }
     uint8_t buf[65536];
     size_t  n;
     while ((n = fread(buf, 1, sizeof(buf), f)) > 0)

@@ -15,8 +15,10 @@ int main () {
         return 0;
     }
     std::vector<u8> data;
-    if (!BenchReadFile("Mp3DecodeBench", path, &data))
+    if (!BenchReadFile(path, &data)) {
+        printf("Mp3DecodeBench: cannot open %s\n", path);
         return 1;
+    }
 
     Mp3Startup();
     static Mp3State s_state;

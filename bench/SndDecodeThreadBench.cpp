@@ -58,8 +58,10 @@ int main () {
         return 0;
     }
     std::vector<u8> data;
-    if (!BenchReadFile("SndDecodeThreadBench", path, &data))
+    if (!BenchReadFile(path, &data)) {
+        printf("SndDecodeThreadBench: cannot open %s\n", path);
         return 1;
+    }
 
     static BenchRingDevice s_device;
     SndDecodeSetDeviceForTest(&s_device);
