@@ -82,6 +82,10 @@ static u32 Clock () {
     return s_clock ? s_clock() : ExeTimeGetMs();
 }
 
+u32 SndReadClockMs () {
+    return Clock();
+}
+
 SndClockProc SndSetClockForTest (SndClockProc clock) {
     SndClockProc old = s_clock;
     s_clock          = clock;

@@ -171,7 +171,7 @@ HDecodeTask SndCacheCreateDecodeTask (CSndCacheImp * entry) {
     return SndDecodeTaskCreate(entry->m_file, entry->m_data, entry->m_dataSize, entry->m_flags, entry->m_meter);
 }
 
-bool SndCachePollStream (CSndCacheImp * entry, HDecodeTask task, SndDevBuffer * buffer) {
+bool SndCachePollStream (CSndCacheImp * entry, HDecodeTask * task, SndDevBuffer * buffer) {
     return SndDecodeTaskGetResult(task, buffer, &entry->m_bufferSize, &entry->m_format);
 }
 
@@ -267,7 +267,7 @@ static void LoadData (CSndCacheImp * entry) {
             return;
         ++s_decodesStartedForTest;
     }
-    if (!SndDecodeTaskGetResult(entry->m_task, &entry->m_master, &entry->m_bufferSize, &entry->m_format))
+    if (!SndDecodeTaskGetResult(&entry->m_task, &entry->m_master, &entry->m_bufferSize, &entry->m_format))
         return;
     SndDecodeTaskClose(entry->m_task);
     entry->m_task  = nullptr;

@@ -100,3 +100,16 @@ u32      SndCacheDecodesStartedForTest ();
 // True while the handle's sound holds a device buffer and is not virtual.
 typedef struct HandleRec * HSoundForTest;
 bool     SndHasVoiceForTest (HSoundForTest sound);
+
+// The decode thread: with manual passes no thread starts and the test runs
+// each pass itself (the result is the sleep the thread would take).
+void         SndDecodeSetManualForTest (bool manual);
+u32          SndDecodeRunPassForTest ();
+// The device the decode tasks use in place of the engine's (null restores it).
+class CSndDevice;
+void         SndDecodeSetDeviceForTest (CSndDevice * device);
+unsigned     SndDecodePendingCountForTest ();
+unsigned     SndDecodeDoneCountForTest ();
+// Memory decodes take their data as 16-bit mono PCM at 22,050 Hz and finish
+// within SndDecodeTaskCreate; nothing streams. Implies manual passes.
+void         SndDecodeSetRawPcmForTest (bool raw);

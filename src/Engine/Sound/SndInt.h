@@ -141,17 +141,29 @@ unsigned SndCacheDecodesRunning ();
 void     SndCacheDecodeBegin ();
 void     SndCacheDecodeEnd ();
 
-// Decode thread.
-typedef struct SndDecodeTask * HDecodeTask;
+// Decode thread. HDecodeTask: type "HDecodeTask", key 'sdec'.
+struct HandleRec;
+typedef HandleRec * HDecodeTask;
+bool        SndDecodeThreadStart ();
+void        SndDecodeThreadStop ();
+void        SndDecodeTaskReap ();
+// file keeps data alive (it may be null when the caller owns the bytes).
+HDecodeTask SndDecodeTaskCreate (HandleRec * file, const void * data, u32 bytes, u32 flags, SndFilter * filter);
+HDecodeTask SndDecodeTaskCreateLibStream (void * context);
+// 0 while working; 1 when done: the buffer (one reference for the caller, or
+// null) with its size and format. The handle is closed and cleared unless it
+// is a stream's that made its ring.
+int         SndDecodeTaskGetResult (HDecodeTask * handle, SndDevBuffer * buffer, u32 * bytes, SndWaveFormat * format);
+// The owner lets go (null accepted): a stream ends at its next step.
+void        SndDecodeTaskClose (HDecodeTask handle);
+// A stream ends at its next step; callback runs when the task is destroyed,
+// at once when it is gone already.
+void        SndDecodeTaskSetCallback (HDecodeTask handle, void (*callback)(void *), void * param);
+// Fades the buffer out from volumeOffset (mB) over fadeMs, then releases it.
+void        SndDecodeFadeOut (SndDevBuffer buffer, i32 volumeOffset, u32 fadeMs);
 bool        SndDecodeWantsStream (const void * data, u32 bytes, u32 flags);
-HDecodeTask SndDecodeTaskCreate (HandleRec * file, const void * data, u32 bytes, u32 flags, SndFilter * meter);
-// False while the task runs; then the buffer (null when nothing was made), its size and format.
-bool        SndDecodeTaskGetResult (HDecodeTask task, SndDevBuffer * buffer, u32 * bytes, SndWaveFormat * format);
-void        SndDecodeTaskClose (HDecodeTask task);
-void        SndDecodeFadeOut (SndDevBuffer buffer, i32 volume, u32 fadeMs);
-bool     SndDecodeThreadStart ();
-void     SndDecodeThreadStop ();
-void     SndDecodeTaskReap ();
+// The engine's clock read now (not the frame's time).
+u32         SndReadClockMs ();
 
 // Music.
 void     SndMusicStopAll ();
@@ -160,6 +172,12 @@ void     SndMusicUpdateVolume (unsigned type);
 void     SndMusicNoteVariable (u32 key, i32 value);
 void     SndMusicAppActive ();
 unsigned SndMusicLibGetState ();
+// The outside music library as the decode thread reads it.
+void     SndMusicLibInit ();
+void     SndMusicLibShutdown ();
+bool     SndMusicLibGetFormat (void * context, SndWaveFormat * format);
+u32      SndMusicLibRead (void * context, void * dest, u32 bytes);
+void     SndMusicLibStop (void * context);
 
 // Room effects.
 void     SndRoomEffectsApply ();
@@ -256,7 +274,7 @@ const wchar_t *       SndCacheGetName (const CSndCacheImp * entry);
 u32                   SndCacheGetFlags (const CSndCacheImp * entry);
 SndDevBuffer          SndCacheCreateBuffer (CSndCacheImp * entry);
 HDecodeTask           SndCacheCreateDecodeTask (CSndCacheImp * entry);
-bool                  SndCachePollStream (CSndCacheImp * entry, HDecodeTask task, SndDevBuffer * buffer);
+bool                  SndCachePollStream (CSndCacheImp * entry, HDecodeTask * task, SndDevBuffer * buffer);
 void                  SndCacheMarkFailed (CSndCacheImp * entry);
 u32                   SndCacheCountStreamBytes (CSndCacheImp * entry);
 void                  SndCacheMeterStep (CSndCacheImp * entry, u32 ms);

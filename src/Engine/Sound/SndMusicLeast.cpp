@@ -54,3 +54,20 @@ void SndMusicSetLibValues (i32 a, i32 b, i32 c) {
 i32 SndMusicGetTheme () {
     return SndGetVariable(SND_VAR_MUSIC_THEME);
 }
+
+void SndMusicLibInit () {
+}
+
+void SndMusicLibShutdown () {
+}
+
+bool SndMusicLibGetFormat (void *, SndWaveFormat *) {
+    return false;
+}
+
+u32 SndMusicLibRead (void *, void *, u32) {
+    return 0;
+}
+
+void SndMusicLibStop (void *) {
+}

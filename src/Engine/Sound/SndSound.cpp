@@ -365,7 +365,7 @@ bool CSoundImp::StartStream () {
         return false;
     }
     SndDevBuffer buffer = nullptr;
-    if (!SndCachePollStream(m_source, m_stream, &buffer))
+    if (!SndCachePollStream(m_source, &m_stream, &buffer))
         return false;
     if (!buffer) {
         SndCacheMarkFailed(m_source);

@@ -31,6 +31,9 @@ protected:
         s_playMs = 5000;
         m_folder   = TestScratchFolder(L"SndPlayTest");
         SndSetDevice(SND_DEVICE_MUTE);
+        // The files here are PCM, decoded at once: the decode thread's own
+        // tests cover the decoding.
+        SndDecodeSetRawPcmForTest(true);
         SndInitialize(1);
         ASSERT_FALSE(SndIsOff());
     }
@@ -38,6 +41,7 @@ protected:
         for (HSound sound : m_handles)
             HandleCloseSafe(sound);
         SndShutdown();
+        SndDecodeSetRawPcmForTest(false);
         for (HFile file : m_files)
             HandleCloseSafe(file);
         SndResetSettings();
