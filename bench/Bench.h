@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <windows.h>
 
+#include <vector>
+
 // Seconds of the best of a few runs of fn, each after an untimed setup.
 template <class Setup, class Fn>
 double BenchTimeAfter (Setup setup, Fn fn, int runs = 5) {
@@ -43,4 +45,17 @@ inline void BenchReport (const char * name, double seconds, const char * refName
 template <class T>
 inline void BenchKeep (const T & value) {
     asm volatile("" : : "g"(&value) : "memory");
+}
+
+// The whole file at path appended to *data; false when it cannot be opened.
+inline bool BenchReadFile (const char * path, std::vector<uint8_t> * data) {
+    FILE * f = fopen(path, "rb");
+    if (!f)
+        return false;
+    uint8_t buf[65536];
+    size_t  n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+        data->insert(data->end(), buf, buf + n);
+    fclose(f);
+    return true;
 }

@@ -16,18 +16,6 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-bool ReadFile (const std::string & path, Bytes * out) {
-    FILE * file = fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    uint8_t buffer[65536];
-    size_t  read;
-    while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        out->insert(out->end(), buffer, buffer + read);
-    fclose(file);
-    return true;
-}
-
 void ReadSources (const std::string & folder, Bytes * out) {
     WIN32_FIND_DATAA data;
     HANDLE           find = FindFirstFileA((folder + "\\*").c_str(), &data);
@@ -41,7 +29,7 @@ void ReadSources (const std::string & folder, Bytes * out) {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             ReadSources(path, out);
         else if (name.size() > 2 && (name.ends_with(".cpp") || name.ends_with(".h")))
-            ReadFile(path, out);
+            BenchReadFile(path.c_str(), out);
     } while (FindNextFileA(find, &data));
     FindClose(find);
 }
@@ -203,7 +191,7 @@ void CompareDelta (const char * name, const Bytes & old) {
 int main (int argc, char ** argv) {
     Bytes text;
     for (int i = 1; i < argc; ++i)
-        if (!ReadFile(argv[i], &text))
+        if (!BenchReadFile(argv[i], &text))
             printf("cannot read %s\n", argv[i]);
     if (argc < 2)
         ReadSources("src", &text);

@@ -15,16 +15,10 @@ int main () {
         return 0;
     }
     std::vector<u8> data;
-    FILE * f = fopen(path, "rb");
-    if (!f) {
+    if (!BenchReadFile(path, &data)) {
         printf("Mp3DecodeBench: cannot open %s\n", path);
         return 1;
     }
-    u8 buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        data.insert(data.end(), buf, buf + n);
-    fclose(f);
 
     Mp3Startup();
     static Mp3State s_state;

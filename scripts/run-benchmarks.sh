@@ -58,6 +58,15 @@ print(best)' "$build/bench-mp3/bench.mp3")
             echo "$name: skipped, lame, mpg123 or python3 is missing"
         fi
         ;;
+    SndDecodeThreadBench)
+        # The decoder benchmark's stream, streamed through the decode thread.
+        if command -v lame >/dev/null 2>&1 && command -v python3 >/dev/null 2>&1; then
+            python3 "$scripts/../tests/Engine/Sound/Mp3/make_streams.py" --bench "$(command -v lame)" "$build/bench-mp3" || status=1
+            VD_MP3_BENCH_FILE="Z:$build/bench-mp3/bench.mp3" "$scripts/wine-run.sh" "$exe" || status=1
+        else
+            echo "$name: skipped, lame or python3 is missing"
+        fi
+        ;;
     AlertBench|DnWinBench)
         # It draws real windows: it needs the display that with-wine.sh provides.
         if [ -z "${DISPLAY:-}" ]; then

@@ -201,16 +201,7 @@ static void RiffSeeds () {
     RiffSeed("many", 0, 8, many, arrsize(many));
 }
 
-// A profile seed: the file ProfileSave wrote of the values given as
-// section, key, index, value, through the seam's in-memory disk.
-struct ProfileValue {
-    const wchar_t * section;
-    const wchar_t * key;
-    unsigned        index;
-    const wchar_t * value;
-};
-
-static void ProfileSeed (const char * name, const ProfileValue * values, unsigned count) {
+void ProfileSeedFor (const char * target, const char * name, const ProfileValue * values, unsigned count) {
     HProfile profile = ProfileCreate();
     for (unsigned i = 0; i < count; ++i)
         ProfileSetString(profile, values[i].section, values[i].key, values[i].value, values[i].index);
@@ -219,7 +210,11 @@ static void ProfileSeed (const char * name, const ProfileValue * values, unsigne
     std::string bytes;
     FUZZ_CHECK(MemFileGet(L"seed.ini", &bytes));
     MemFileClear();
-    WriteSeed("ProfileFuzz", name, bytes.data(), bytes.size());
+    WriteSeed(target, name, bytes.data(), bytes.size());
+}
+
+static void ProfileSeed (const char * name, const ProfileValue * values, unsigned count) {
+    ProfileSeedFor("ProfileFuzz", name, values, count);
 }
 
 static void ProfileSeeds () {
@@ -1072,5 +1067,8 @@ int main (int argc, char ** argv) {
     ZonesSeeds();
     SightSeeds();
     Mp3Seeds();
+    TerrainSeeds();
+    SoundSeeds();
+    SndScriptSeeds();
     return 0;
 }

@@ -6,6 +6,16 @@
 // Writes corpus/<target>/<name>.
 void WriteSeed (const char * target, const char * name, const void * data, size_t bytes);
 
+// A profile seed: the file ProfileSave wrote of the values given as
+// section, key, index, value, through the seam's in-memory disk.
+struct ProfileValue {
+    const wchar_t * section;
+    const wchar_t * key;
+    unsigned        index;
+    const wchar_t * value;
+};
+void ProfileSeedFor (const char * target, const char * name, const ProfileValue * values, unsigned count);
+
 // The seeds of the connection, text, option, image-check, sorting and reply targets.
 void MoreSeeds ();
 
@@ -48,12 +58,16 @@ void AgentSeeds ();
 // The seeds of the cube-map and occluder chunk targets.
 void CubeOccSeeds ();
 void SightSeeds ();
+void TerrainSeeds ();
 
 // The seeds of the environment chunk target.
 void EnvSeeds ();
 
 // The seeds of the shore and map sound chunk targets.
 void ShoreSoundSeeds ();
+// The seeds of the sound engine's category and room-effect file target.
+void SoundSeeds ();
+void SndScriptSeeds ();
 // The seeds of the props chunk's import and bloat targets.
 void ZonesSeeds ();
 void PropsSeeds ();

@@ -718,9 +718,9 @@ static Plane PlaneOf (const Vec3 & a, const Vec3 & b, const Vec3 & c) {
     return { n.x, n.y, n.z, -Dot(n, b) };
 }
 
-static Plane PlaneFromPointsFast (const Vec3 & p0, const Vec3 & p1, const Vec3 & p2) {
+void PlaneFromPointsFast (Plane * out, const Vec3 & p0, const Vec3 & p1, const Vec3 & p2) {
     const Vec3 n = NormalizedFast(Cross(Sub(p2, p1), Sub(p0, p1)));
-    return { n.x, n.y, n.z, -Dot(n, p0) };
+    *out         = { n.x, n.y, n.z, -Dot(n, p0) };
 }
 
 void CGrFrustum::Build(const GrMatrix & view, const GrMatrix & projection, const GrMatrix & inverseProjection) {
@@ -755,7 +755,7 @@ void CGrFrustum::Build(const GrMatrix & view, const GrMatrix & projection, const
         m_planes[1]     = PlaneOf(p[1], p[2], e[0]);
         m_planes[2]     = PlaneOf(p[2], p[3], e[1]);
         m_planes[3]     = PlaneOf(p[3], p[4], e[2]);
-        m_planes[4]     = PlaneFromPointsFast(p[3], p[4], p[1]);
+        PlaneFromPointsFast(&m_planes[4], p[3], p[4], p[1]);
     }
 
     const Vec3 nearCenter = unproject(0, 0, GR_DEPTH_NEAR_RATIO);

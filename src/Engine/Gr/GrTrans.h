@@ -85,6 +85,9 @@ void GrTransformPoints4 (u32 count, float (*points)[4]);
 void GrTransformScreenToWorld (Vec3 * out, float x, float y, u32 farPlane);
 void GrTransformScreenToDirection (Vec3 * out, float x, float y);
 void GrTransformWorldToScreen (float out[2], const Vec3 & point);
+// The plane with normal (p2 - p1) x (p0 - p1) scaled by the fast reciprocal
+// root of its squared length, through p0: a point p lies n . p + d from it.
+void PlaneFromPointsFast (Plane * out, const Vec3 & p0, const Vec3 & p1, const Vec3 & p2);
 // (m[2][2] / m[0][0], m[2][2] / m[1][1]) of the projection.
 void GrTransformGetProjScale (float out[2]);
 void GrTransformGetViewProjection4x4 (float view[16], float projection[16]);

@@ -132,12 +132,15 @@ bool MapLoad (const wchar_t * filename, MapProgressProc callback, void * userDat
     if (Map * old = CurrentMap())
         MapDataDestroy(old);
     PropSet(PROP_SLOT_MAP, map);
+    // The sound engine tests its 3-D sounds' occlusion against this map.
+    SndSetSightQuery(MapQuerySight);
     return true;
 }
 
 void MapDestroy () {
     MapVisDebugRelease();
     SndStopAll(MAP_SOUND_FADE_MS);
+    SndSetSightQuery(nullptr);
     if (Map * map = CurrentMap())
         MapDataDestroy(map);
     PropSet(PROP_SLOT_MAP, nullptr);

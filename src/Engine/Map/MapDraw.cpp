@@ -12,6 +12,7 @@
 #include "Engine/Map/Path/Path.h"
 #include "Engine/Map/Props/Props.h"
 #include "Engine/Map/Shore/Shore.h"
+#include "Engine/Map/Zones/Zones.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Services/PostProc/GrPostProc.h"
 
@@ -95,9 +96,10 @@ void MapCollectModels (float seconds, unsigned extraCount, const HGrModel extra[
                 PrCollect(map->props, MAP_PASS_REFLECT, seconds, map->frameCount, &models, nullptr);
                 MapFrameStep("PrCollect");
             }
-            // LEAST STAND-IN: groundcover gives no reflection models yet
-            // (it would sway with EnvGetWindSway).
-            MapFrameStep("ZnQueryModels");
+            if (map->zones) {
+                ZnQueryModels(map->zones, 1, seconds, EnvGetWindSway(map->environment), (i32)map->frameCount, &models);
+                MapFrameStep("ZnQueryModels");
+            }
         }
     }
     if ((pref >= 1 && (flags & MAP_REFLECT_TERRAIN)) || pref == 3) {
@@ -137,8 +139,10 @@ void MapDraw (float seconds, TArray<HGrModel> * models, TArray<HGrModel> * extra
         PrCollect(map->props, MAP_PASS_MAIN, seconds, map->frameCount, models, extra);
         MapFrameStep("PrCollect");
     }
-    // LEAST STAND-IN: groundcover gives no models yet.
-    MapFrameStep("ZnQueryModels");
+    if (map->zones) {
+        ZnQueryModels(map->zones, 0, seconds, EnvGetWindSway(map->environment), (i32)map->frameCount, models);
+        MapFrameStep("ZnQueryModels");
+    }
     if (map->drawFlags & MAP_DRAW_OVERLAYS) {
         MapOverlayCollect(map, seconds, models);
         MapFrameStep("MapOverlayCollect");

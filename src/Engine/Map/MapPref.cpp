@@ -6,6 +6,7 @@
 #include "Engine/Map/Environment/Environment.h"
 #include "Engine/Map/Props/Props.h"
 #include "Engine/Map/Zones/Zones.h"
+#include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Model/Model.h"
 
 struct MapPrefs {
@@ -15,8 +16,8 @@ struct MapPrefs {
     unsigned highDetail;
 };
 
-// LEAST STAND-IN: the terrain keeps no preferences yet: its reflection and
-// texture-quality values live here with the map's.
+// The reflection and texture-quality values are kept for the map and as the
+// terrain's own preferences.
 static MapPrefs s_prefs = { 0, 0, 0, 0 };
 
 // Stored values come from the shell's saved options: out of range is
@@ -30,7 +31,8 @@ static unsigned Clamped (const char * name, unsigned value, unsigned term) {
 
 static void SetHighDetail (bool on) {
     EnvSetFogScale(on ? 1.55f : 1.0f);
-    // LEAST STAND-IN: the terrain has no detail level nor LOD scale yet.
+    TrnSetDetailLevel(on ? 2 : 1);
+    // LEAST STAND-IN: the terrain has no LOD scale yet.
     MapFrameStep("TrnSetDetailLevel");
     PrSetDistanceFactor(on ? 2.0f : 1.0f);
     // Taken by the next map's groundcover.
@@ -60,9 +62,11 @@ void MapPrefSet (unsigned id, unsigned value) {
             break;
         case MAP_PREF_REFLECTIONS:
             s_prefs.reflections = Clamped("reflections", value, MAP_PREF_REFLECTIONS_TERM);
+            TrnPrefSet(TRN_PREF_REFLECTIONS, s_prefs.reflections);
             break;
         case MAP_PREF_TEX_QUALITY:
             s_prefs.texQuality = Clamped("texture quality", value, MAP_PREF_TEX_QUALITY_TERM);
+            TrnPrefSet(TRN_PREF_TEX_QUALITY, s_prefs.texQuality);
             break;
         case MAP_PREF_HIGH_DETAIL: {
             const unsigned on = value ? 1 : 0;
@@ -78,8 +82,10 @@ void MapPrefSet (unsigned id, unsigned value) {
 }
 
 void MapInvalidatePrefs () {
-    if (!MapFrameCurrent())
+    Map * map = MapFrameCurrent();
+    if (!map)
         return;
-    // LEAST STAND-IN: the terrain has no preferences to re-apply yet.
+    if (map->terrain)
+        TrnApplyPrefs(map->terrain);
     MapFrameStep("TrnApplyPrefs");
 }

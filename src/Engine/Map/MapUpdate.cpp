@@ -2,13 +2,16 @@
 #include "Engine/Map/MapUpdateInt.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Map/Environment/Environment.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/Map/Props/Props.h"
 #include "Engine/Map/Shore/Shore.h"
+#include "Engine/Map/Zones/Zones.h"
 #include "Engine/Map/Sound/MapSound.h"
+#include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Sound/Snd.h"
 
 #include <math.h>
@@ -140,8 +143,10 @@ void MapUpdate (float seconds, const Vec3 & camera, const Vec3 & target, const V
         PrUpdate(map->props, camera, target, EnvGetViewDistance(map->environment));
         MapFrameStep("PrUpdate");
     }
-    // LEAST STAND-IN: groundcover has no frame update yet.
-    MapFrameStep("ZnUpdate");
+    if (map->zones) {
+        ZnUpdate(map->zones, camera, target);
+        MapFrameStep("ZnUpdate");
+    }
 
     UpdateListener(map, camera, target, *dir, distance);
 
@@ -167,7 +172,8 @@ void MapPauseAnimation () {
     Map * map = MapFrameCurrent();
     ASSERT_TEXT(map, "map");
     map->paused = 1;
-    // LEAST STAND-IN: the terrain keeps no update budget yet (budget 1).
+    if (map->terrain)
+        TrnSetBudget(map->terrain, 1);
     if (map->props)
         PrSetAnimating(map->props, false);
     // LEAST STAND-IN: groundcover has no update to stop yet.
@@ -180,7 +186,10 @@ void MapResumeAnimation () {
     if (!map)
         return;
     map->paused = 0;
-    // LEAST STAND-IN: the terrain keeps no update budget nor update switch yet.
+    if (map->terrain) {
+        TrnSetBudget(map->terrain, 0);
+        TrnSetUpdateEnabled(map->terrain, true);
+    }
     if (map->props)
         PrSetAnimating(map->props, true);
     // LEAST STAND-IN: groundcover has no update to restart yet.
@@ -189,13 +198,20 @@ void MapResumeAnimation () {
 }
 
 void MapTerrainSetUpdate (bool on) {
-    // LEAST STAND-IN: the terrain has no update switch yet.
-    (void)on;
+    Map * map = MapFrameCurrent();
+    if (map && map->terrain)
+        TrnSetUpdateEnabled(map->terrain, on);
 }
 
 void MapTerrainSetBudget (unsigned budget) {
-    // LEAST STAND-IN: the terrain keeps no update budget yet.
-    (void)budget;
+    // The budget comes from a debug command: one out of range is refused.
+    if (budget >= MAP_TERRAIN_BUDGETS) {
+        LogPrint(LOG_ERROR, "MapTerrainSetBudget: budget %u is out of range", budget);
+        return;
+    }
+    Map * map = MapFrameCurrent();
+    if (map && map->terrain)
+        TrnSetBudget(map->terrain, budget);
 }
 
 void MapTerrainToggleWireframe () {

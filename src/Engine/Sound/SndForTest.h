@@ -1,4 +1,4 @@
-// SndForTest: the world sounds' test seam: every call recorded, and a sound ended on request.
+// SndForTest: the sound engine's test seams: its clock, its state, and the world sounds' calls recorded.
 #pragma once
 
 #include "Base/Rtl/Array.h"
@@ -19,6 +19,9 @@ enum : u32 {
     SND_CALL_STOP_ALL,      // fade in value
     SND_CALL_LISTENER,      // position, forward
     SND_CALL_UPDATE,
+    SND_CALL_CHILD,         // a script's child: flags; SndGetChildParamsForTest has the rest
+    SND_CALL_MUSIC,         // a script's music: path, flags
+    SND_CALL_MUSIC_LIB,     // library values: key, value, flags hold a, b, c
 };
 #define SND_PATH_CHARS_FOR_TEST 260
 
@@ -36,6 +39,15 @@ struct SndCallForTest {
     float   volume;
 };
 
+struct SndPlayParams;
+// The parameters a script's child sound was played with; null for another serial.
+const SndPlayParams * SndGetChildParamsForTest (u32 sound);
+// The level SndGetLevel answers for that sound.
+void                  SndSetLevelForTest (u32 sound, float level);
+
+// What the least music records when recording is on.
+void SndMusicRecordForTest (u32 kind, const wchar_t * path, u32 flags, u32 key, u32 value);
+
 // Starts (or stops) recording and forgets what was recorded.
 void                           SndRecordForTest (bool record);
 const TArray<SndCallForTest> & SndGetCallsForTest ();
@@ -46,3 +58,58 @@ unsigned                       SndGetLiveCountForTest ();
 // SndPlay of that name (case-insensitive) fails until the marks are cleared.
 void                           SndFailForTest (const wchar_t * path);
 void                           SndClearFailuresForTest ();
+
+// The engine's clock in place of ExeTimeGetMs (null restores it); returns the clock replaced.
+typedef u32 (*SndClockProc)();
+SndClockProc SndSetClockForTest (SndClockProc clock);
+// How often SndInitialize and SndShutdown ran.
+void         SndGetLifeCountsForTest (u32 * inits, u32 * shutdowns);
+unsigned     SndGetMaxVoicesForTest ();
+bool         SndGetListenerMovedForTest ();
+// 0..2 the stored position, 3..5 the stored forward direction.
+float        SndGetListenerForTest (unsigned index);
+i32          SndGetTypeVolumeStoredForTest (unsigned type);
+i32          SndGetFaderForTest (unsigned type);
+void         SndSetVoiceRatioForTest (float ratio);
+// The machine's memory in MB as the cache limit reads it; 0 reads the machine's own.
+void         SndCacheSetMemoryForTest (u32 megabytes);
+// The categories in the order they were made.
+struct CSndCategory;
+unsigned             SndCategoryCountForTest ();
+const CSndCategory * SndCategoryAtForTest (unsigned index);
+
+// Room effects: how often a preset went to the device, the one last sent,
+// the rays of this update and the room fader's level in mB.
+struct SndRoomPreset;
+unsigned              SndRoomGetPresetSendsForTest ();
+const SndRoomPreset & SndRoomGetCurrentForTest ();
+unsigned              SndRoomGetRaysForTest ();
+i32                   SndRoomGetFaderForTest ();
+
+// A script context's parameters of the next child, machine state and children.
+struct HandleRec;
+const SndPlayParams * SndScriptGetParamsForTest (HandleRec * context);
+i32                   SndScriptGetPcForTest (HandleRec * context);
+u32                   SndScriptGetSpForTest (HandleRec * context);
+i32                   SndScriptGetStackForTest (HandleRec * context, unsigned index);
+unsigned              SndScriptGetChildCountForTest (HandleRec * context);
+// The sound cache: its byte count, its entries, and the decodes it started.
+u32      SndCacheGetBytesForTest ();
+unsigned SndCacheEntryCountForTest ();
+u32      SndCacheDecodesStartedForTest ();
+// True while the handle's sound holds a device buffer and is not virtual.
+typedef struct HandleRec * HSoundForTest;
+bool     SndHasVoiceForTest (HSoundForTest sound);
+
+// The decode thread: with manual passes no thread starts and the test runs
+// each pass itself (the result is the sleep the thread would take).
+void         SndDecodeSetManualForTest (bool manual);
+u32          SndDecodeRunPassForTest ();
+// The device the decode tasks use in place of the engine's (null restores it).
+class CSndDevice;
+void         SndDecodeSetDeviceForTest (CSndDevice * device);
+unsigned     SndDecodePendingCountForTest ();
+unsigned     SndDecodeDoneCountForTest ();
+// Memory decodes take their data as 16-bit mono PCM at 22,050 Hz and finish
+// within SndDecodeTaskCreate; nothing streams. Implies manual passes.
+void         SndDecodeSetRawPcmForTest (bool raw);

@@ -1,103 +1,35 @@
-// SndPlay: sounds placed in the world, as handles that record what was asked of them.
-// LEAST STAND-IN: nothing plays; the sound engine opens the file, positions and mixes the sound.
+// SndPlay: the play calls and what a sound's handle does: every request goes to the sound cache.
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndForTest.h"
+#include "Engine/Sound/SndInt.h"
+#include "Engine/Sound/SndScriptInt.h"
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 
-namespace {
+// The flags only the engine sets, and those a plain play may not pass.
+#define SND_NOT_ALLOWED_2D 0xF0001F80u
+#define SND_NOT_ALLOWED_3D 0xF0000380u
 
-class CSndSound : public CRefObj {
-public:
-    explicit CSndSound (u32 serial) : m_serial(serial), m_ended(false) {}
-    ~CSndSound () override;
-    u32  m_serial;
-    bool m_ended;
-};
-
-} // namespace
-
+// LEAST STAND-IN: while a test records, the calls are recorded and nothing
+// plays; a recording device of the test tree replaces this.
 static TArray<SndCallForTest> s_calls;
-static TArray<CSndSound *>    s_live;
+static TArray<CSoundHandle *> s_recorded;
 static u32                    s_serials;
 static bool                   s_record;
 static TArray<wchar_t *>      s_failing;
 
-CSndSound::~CSndSound () {
-    for (unsigned i = 0; i < s_live.Count(); ++i)
-        if (s_live[i] == this) {
-            s_live.DeleteUnordered(i);
-            break;
-        }
-    if (s_record) {
-        SndCallForTest call = {};
-        call.kind           = SND_CALL_CLOSE;
-        call.sound          = m_serial;
-        s_calls.Add(call);
-    }
-}
+// What a recorded script child was played with, and the level it reports.
+struct RecordedChild {
+    u32             serial;
+    float           level;
+    SndPlayParams * params;
+};
+static TArray<RecordedChild> s_children;
 
-static CSndSound * FromHandle (HSound sound) {
-    CSndSound * object = static_cast<CSndSound *>(HandleGetObject(sound, SND_SOUND_KEY));
-    ASSERT_TEXT(object, "sound");
-    return object;
-}
-
-// A new live sound, its start recorded with the path and flags; the caller
-// adds what else the record of its kind carries.
-static HSound StartSound (u32 kind, const wchar_t * path, u32 flags, const Vec3 * position, float distance) {
-    ASSERT(path);
-    CSndSound * object = new CSndSound(++s_serials);
-    s_live.Add(object);
-    if (s_record) {
-        SndCallForTest call = {};
-        call.kind           = kind;
-        call.sound          = object->m_serial;
-        StrCopy(call.path, path, SND_PATH_CHARS_FOR_TEST);
-        call.flags = flags;
-        if (position)
-            call.position = *position;
-        call.distance = distance;
-        s_calls.Add(call);
-    }
-    return HandleCreate(object, "HSound", SND_SOUND_KEY, nullptr, nullptr);
-}
-
-HSound SndPlay3d (const wchar_t * path, u32 flags, const Vec3 & position, float distance) {
-    return StartSound(SND_CALL_PLAY, path, flags, &position, distance);
-}
-
-int SndSetPosition (HSound sound, const Vec3 & position) {
-    CSndSound * object = FromHandle(sound);
-    if (s_record) {
-        SndCallForTest call = {};
-        call.kind           = SND_CALL_POSITION;
-        call.sound          = object->m_serial;
-        call.position       = position;
-        s_calls.Add(call);
-    }
-    return !object->m_ended;
-}
-
-void SndScriptSetVariable (HSound sound, u32 key, u32 value) {
-    CSndSound * object = FromHandle(sound);
-    if (s_record) {
-        SndCallForTest call = {};
-        call.kind           = SND_CALL_VARIABLE;
-        call.sound          = object->m_serial;
-        call.key            = key;
-        call.value          = value;
-        s_calls.Add(call);
-    }
-}
-
-//============================================================================
-// Sounds of the map
-//============================================================================
-static void RecordCall (u32 kind, u32 sound, u32 value) {
+static void Record (u32 kind, u32 sound, u32 value) {
     if (!s_record)
         return;
     SndCallForTest call = {};
@@ -107,38 +39,216 @@ static void RecordCall (u32 kind, u32 sound, u32 value) {
     s_calls.Add(call);
 }
 
-HSound SndPlay (const wchar_t * path, u32 flags) {
-    ASSERT(path);
+CSoundHandle::~CSoundHandle () {
+    if (m_serial) {
+        for (unsigned i = 0; i < s_children.Count(); ++i)
+            if (s_children[i].serial == m_serial) {
+                delete s_children[i].params;
+                s_children.DeleteUnordered(i);
+                break;
+            }
+        for (unsigned i = 0; i < s_recorded.Count(); ++i)
+            if (s_recorded[i] == this) {
+                s_recorded.DeleteUnordered(i);
+                break;
+            }
+        Record(SND_CALL_CLOSE, m_serial, 0);
+    }
+    if (!m_sound)
+        return;
+    CSoundImp * sound = m_sound;
+    sound->DetachHandle();
+    if ((sound->m_info.flags & SND_FLAG_LOOPING) || sound->m_context)
+        SndSoundFree(sound);
+}
+
+static CSoundHandle * FromHandle (HSound handle) {
+    CSoundHandle * object = static_cast<CSoundHandle *>(HandleGetObject(handle, SND_SOUND_KEY));
+    ASSERT_TEXT(object, "handle");
+    return object;
+}
+
+// The sound behind a handle, or null once it has ended.
+static CSoundImp * SoundOf (HSound handle) {
+    return FromHandle(handle)->m_sound;
+}
+
+static HSound RecordPlay (u32 kind, const wchar_t * path, u32 flags, const Vec3 * position, float distance) {
     for (const wchar_t * name : s_failing)
         if (!StrCmpI(name, path))
             return nullptr;
-    return StartSound(SND_CALL_PLAY_2D, path, flags, nullptr, 0.0f);
+    CSoundHandle * object = new CSoundHandle;
+    object->m_serial      = ++s_serials;
+    s_recorded.Add(object);
+    SndCallForTest call = {};
+    call.kind           = kind;
+    call.sound          = object->m_serial;
+    StrCopy(call.path, path, SND_PATH_CHARS_FOR_TEST);
+    call.flags = flags;
+    if (position)
+        call.position = *position;
+    call.distance = distance;
+    s_calls.Add(call);
+    return HandleCreate(object, "HSound", SND_SOUND_KEY, nullptr, nullptr);
 }
 
-void SndStop (HSound sound, unsigned fadeMs) {
-    CSndSound * object = FromHandle(sound);
-    object->m_ended    = true;
-    RecordCall(SND_CALL_STOP, object->m_serial, fadeMs);
+// The routine behind both play calls and the scripts' child sounds.
+static HSound PlaySound (const wchar_t * path, SndPlayParams * params) {
+    ASSERT_TEXT(path, "filename");
+    HSound         handle = nullptr;
+    CSoundHandle * object = nullptr;
+    if (params->flags & SND_FLAG_NO_HANDLE) {
+        ASSERT_TEXT(!(params->flags & SND_FLAG_LOOPING), "(info.flags & SND_FLAG_LOOPING) == 0");
+        params->flags |= SND_FLAG_DETACHED;
+    } else {
+        object = new CSoundHandle;
+        handle = HandleCreate(object, "HSound", SND_SOUND_KEY, nullptr, nullptr);
+    }
+    if (SndIsOff())
+        return handle;
+    if ((params->flags & SND_FLAG_DISTANCE) && params->distance == 0.0f)
+        params->flags &= ~SND_FLAG_DISTANCE;
+    if ((params->flags & SND_FLAG_PAN) && (params->flags & SND_FLAG_3D))
+        params->flags &= ~SND_FLAG_3D;
+    SndCacheRequest(path, object, params->flags, params);
+    return handle;
 }
 
-void SndSetHandleVolume (HSound sound, float volume) {
-    CSndSound * object = FromHandle(sound);
+HSound SndPlayScriptChild (const wchar_t * path, const SndPlayParams & params) {
+    ASSERT(path);
     if (s_record) {
+        HSound handle = RecordPlay(SND_CALL_CHILD, path, params.flags, nullptr, params.distance);
+        if (handle)
+            s_children.Add({ FromHandle(handle)->m_serial, 0.0f, new SndPlayParams(params) });
+        return handle;
+    }
+    SndPlayParams copy = params;
+    return PlaySound(path, &copy);
+}
+
+HSound SndPlay (const wchar_t * path, u32 flags) {
+    ASSERT(path);
+    if (s_record)
+        return RecordPlay(SND_CALL_PLAY_2D, path, flags, nullptr, 0.0f);
+    SndPlayParams params = {};
+    params.flags         = flags & ~SND_NOT_ALLOWED_2D;
+    params.pitch         = 1.0f;
+    return PlaySound(path, &params);
+}
+
+HSound SndPlay3d (const wchar_t * path, u32 flags, const Vec3 & position, float distance) {
+    ASSERT(path);
+    if (s_record)
+        return RecordPlay(SND_CALL_PLAY, path, flags, &position, distance);
+    SndPlayParams params = {};
+    params.flags         = (flags & ~SND_NOT_ALLOWED_3D) | SND_FLAG_3D | SND_FLAG_DISTANCE;
+    params.pitch         = 1.0f;
+    params.position[0]   = position.x;
+    params.position[1]   = position.y;
+    params.position[2]   = position.z;
+    params.distance      = distance;
+    return PlaySound(path, &params);
+}
+
+//============================================================================
+// Handle calls
+//============================================================================
+void SndStart (HSound handle) {
+    if (CSoundImp * sound = SoundOf(handle))
+        sound->DetachHandle();
+}
+
+bool SndIsPlaying (HSound handle) {
+    CSoundHandle * object = FromHandle(handle);
+    if (object->m_serial)
+        return !object->m_ended;
+    return object->m_sound != nullptr;
+}
+
+float SndGetLevel (HSound handle) {
+    if (const u32 serial = FromHandle(handle)->m_serial) {
+        for (const RecordedChild & c : s_children)
+            if (c.serial == serial)
+                return c.level;
+        return 0.0f;
+    }
+    CSoundImp * sound = SoundOf(handle);
+    return sound ? sound->GetLevel() : 0.0f;
+}
+
+int SndSetPosition (HSound handle, const Vec3 & position) {
+    CSoundHandle * object = FromHandle(handle);
+    if (object->m_serial) {
+        if (s_record) {
+            SndCallForTest call = {};
+            call.kind           = SND_CALL_POSITION;
+            call.sound          = object->m_serial;
+            call.position       = position;
+            s_calls.Add(call);
+        }
+        return !object->m_ended;
+    }
+    if (!object->m_sound)
+        return 0;
+    float p[3] = { position.x, position.y, position.z };
+    object->m_sound->SetPosition(p);
+    return 1;
+}
+
+void SndScriptSetVariable (HSound handle, u32 key, u32 value) {
+    CSoundHandle * object = FromHandle(handle);
+    if (object->m_serial && s_record) {
         SndCallForTest call = {};
-        call.kind           = SND_CALL_VOLUME;
+        call.kind           = SND_CALL_VARIABLE;
         call.sound          = object->m_serial;
-        call.volume         = volume;
+        call.key            = key;
+        call.value          = value;
         s_calls.Add(call);
     }
+    // Variables reach a script's context once scripts run.
+}
+
+void SndStop (HSound handle, unsigned fadeMs) {
+    CSoundHandle * object = FromHandle(handle);
+    if (object->m_serial) {
+        object->m_ended = true;
+        Record(SND_CALL_STOP, object->m_serial, fadeMs);
+        return;
+    }
+    CSoundImp * sound = object->m_sound;
+    if (!sound)
+        return;
+    if (fadeMs && sound->m_buffer)
+        SndDecodeFadeOut(sound->m_buffer, sound->m_info.curVolume, fadeMs);
+    SndSoundFree(sound);
+}
+
+void SndSetHandleVolume (HSound handle, float volume) {
+    CSoundHandle * object = FromHandle(handle);
+    if (object->m_serial) {
+        if (s_record) {
+            SndCallForTest call = {};
+            call.kind           = SND_CALL_VOLUME;
+            call.sound          = object->m_serial;
+            call.volume         = volume;
+            s_calls.Add(call);
+        }
+        return;
+    }
+    if (object->m_sound)
+        object->m_sound->SetVolume(volume < 0.0f ? 0.0f : volume > 1.0f ? 1.0f : volume);
 }
 
 void SndStopAll (unsigned fadeMs) {
-    for (CSndSound * object : s_live)
+    for (CSoundHandle * object : s_recorded)
         object->m_ended = true;
-    RecordCall(SND_CALL_STOP_ALL, 0, fadeMs);
+    Record(SND_CALL_STOP_ALL, 0, fadeMs);
+    SndSoundsFadeOut(fadeMs);
+    SndSoundsRelease();
+    SndMusicStopAll();
 }
 
-void SndSetListener (const Vec3 & position, const Vec3 & forward) {
+void SndPlayRecordListener (const Vec3 & position, const Vec3 & forward) {
     if (s_record) {
         SndCallForTest call = {};
         call.kind           = SND_CALL_LISTENER;
@@ -148,8 +258,8 @@ void SndSetListener (const Vec3 & position, const Vec3 & forward) {
     }
 }
 
-void SndUpdate () {
-    RecordCall(SND_CALL_UPDATE, 0, 0);
+void SndPlayRecordUpdate () {
+    Record(SND_CALL_UPDATE, 0, 0);
 }
 
 //============================================================================
@@ -169,7 +279,7 @@ void SndClearCallsForTest () {
 }
 
 bool SndEndForTest (u32 sound) {
-    for (CSndSound * object : s_live)
+    for (CSoundHandle * object : s_recorded)
         if (object->m_serial == sound) {
             object->m_ended = true;
             return true;
@@ -178,7 +288,7 @@ bool SndEndForTest (u32 sound) {
 }
 
 unsigned SndGetLiveCountForTest () {
-    return s_live.Count();
+    return s_recorded.Count();
 }
 
 void SndFailForTest (const wchar_t * path) {
@@ -190,4 +300,34 @@ void SndClearFailuresForTest () {
     for (wchar_t * name : s_failing)
         MemFree(name);
     s_failing.Free();
+}
+
+bool SndHasVoiceForTest (HSound handle) {
+    CSoundImp * sound = SoundOf(handle);
+    return sound && sound->m_buffer && !sound->m_virtual;
+}
+
+const SndPlayParams * SndGetChildParamsForTest (u32 sound) {
+    for (const RecordedChild & c : s_children)
+        if (c.serial == sound)
+            return c.params;
+    return nullptr;
+}
+
+void SndSetLevelForTest (u32 sound, float level) {
+    for (RecordedChild & c : s_children)
+        if (c.serial == sound)
+            c.level = level;
+}
+
+void SndMusicRecordForTest (u32 kind, const wchar_t * path, u32 flags, u32 key, u32 value) {
+    if (!s_record)
+        return;
+    SndCallForTest call = {};
+    call.kind           = kind;
+    StrCopy(call.path, path, SND_PATH_CHARS_FOR_TEST);
+    call.flags = flags;
+    call.key   = key;
+    call.value = value;
+    s_calls.Add(call);
 }

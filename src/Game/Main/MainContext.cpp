@@ -34,11 +34,6 @@
 #define MAIN_FILE_SOUND_PROFILE 175192
 #define MAIN_FILE_ROOM_EFFECTS  175191
 
-// Sound variables the options set.
-#define SND_VAR_ASIO            0x30027BEA
-#define SND_VAR_WINMM           0x30311CD0
-#define SND_VAR_FAST_BUFFER     0x636FFF0F
-
 // Territories the install data may hold.
 #define MAIN_TERRITORIES        7
 
@@ -215,15 +210,15 @@ void MainChooseSoundDevice () {
     else if (ParamGetFlag(PARAM_DSOUND))
         SndSetDevice(SND_DEVICE_DSOUND);
     else if (ParamGetFlag(PARAM_SNDASIO)) {
-        SndSetVariable({ SND_VAR_ASIO, 1 });
+        SndSetVariable(SND_VAR_ASIO, 1);
         SndSetDevice(SND_DEVICE_KIT);
     }
     else if (ParamGetFlag(PARAM_SNDWINMM)) {
-        SndSetVariable({ SND_VAR_WINMM, 1 });
+        SndSetVariable(SND_VAR_WINMM, 1);
         SndSetDevice(SND_DEVICE_KIT);
     }
     else if (ParamGetFlag(PARAM_SNDFASTBUF))
-        SndSetVariable({ SND_VAR_FAST_BUFFER, 1 });
+        SndSetVariable(SND_VAR_FAST_BUFFER, 1);
     else if (ParamGetFlag(PARAM_FMOD))
         SndSetDevice(SND_DEVICE_KIT);
 }

@@ -470,3 +470,29 @@ TEST_F(GrTransFixture, AWholeProjectionSetKeepsItsInverse) {
     EXPECT_EQ(GrTransformGetMatrix(GR_TRANSFORM_PROJECTION)->flags, projection.flags);
     ExpectPairedIsInverse("whole matrix");
 }
+
+// The normal follows the points' winding, within the fast root's error, and
+// every point lies on the plane.
+TEST(GrTransPlane, PlaneFromPointsFastWindsAndPassesThePoints) {
+    struct {
+        Vec3  p0, p1, p2;
+        Vec3  normal;
+    } cases[] = {
+        { { 0, 0, 5 }, { 1, 0, 5 }, { 0, 1, 5 }, { 0, 0, 1 } },
+        { { 0, 1, 5 }, { 1, 0, 5 }, { 0, 0, 5 }, { 0, 0, -1 } },
+        // A terrain box: a flat square with z growing downward.
+        { { 0, 0, -100 }, { 3072, 0, -100 }, { 0, -3072, -100 }, { 0, 0, -1 } },
+        { { 0, 0, 0 }, { 10, 0, 10 }, { 0, -10, 0 }, { 0.70710678f, 0, -0.70710678f } },
+    };
+    for (auto & c : cases) {
+        Plane pl;
+        PlaneFromPointsFast(&pl, c.p0, c.p1, c.p2);
+        EXPECT_NEAR(pl.nx, c.normal.x, 0.01f);
+        EXPECT_NEAR(pl.ny, c.normal.y, 0.01f);
+        EXPECT_NEAR(pl.nz, c.normal.z, 0.01f);
+        for (const Vec3 & p : { c.p0, c.p1, c.p2 }) {
+            const double scale = 1.0 + fabs(p.x) + fabs(p.y) + fabs(p.z);
+            EXPECT_NEAR(pl.nx * p.x + pl.ny * p.y + pl.nz * p.z + pl.d, 0.0, 0.01 * scale);
+        }
+    }
+}

@@ -46,8 +46,9 @@ TEST_F(MapDriverTest, ClientMapReportsOneValuePerChunk) {
     g_reported.clear();
     Map * map = Load(MapWClientFile().Bytes(), &progress);
     ASSERT_NE(map, nullptr);
-    // One value per chunk, and the path chunk's seven readers report within its share.
-    ASSERT_EQ(g_reported.size(), 19u + 7u);
+    // One value per chunk, and the path chunk's seven readers and the
+    // terrain import's eleven steps report within their chunks' shares.
+    ASSERT_EQ(g_reported.size(), 19u + 7u + 11u);
     unsigned k = 1;
     for (size_t i = 0; i < g_reported.size(); ++i) {
         if (i) {
@@ -205,7 +206,7 @@ TEST_F(MapDriverTest, BloatOfAMapWithoutZonesKeepsGoing) {
     file.Remove(MapWId(MAP_CHUNK_ZONES, 1));
     std::string bloated = Bloat(file.Bytes());
     ASSERT_NE(bloated, "<failed>");
-    EXPECT_EQ(MapWFile::Find(bloated, MapWId(MAP_CHUNK_TERRAIN, 2)), "terrain");
+    EXPECT_EQ(MapWFile::Find(bloated, MapWId(MAP_CHUNK_TERRAIN, 2)), TrnWFlatBloated(2, 2));
 }
 
 TEST_F(MapDriverTest, PathBloatNeedsTerrainAndProps) {

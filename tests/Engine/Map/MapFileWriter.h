@@ -11,6 +11,7 @@
 #include "Props/PropsChunkWriter.h"
 #include "Sight/SightChunkWriter.h"
 #include "Zones/ZonesWriter.h"
+#include "Terrain/TrnPayloadWriter.h"
 
 #include <map>
 #include <string.h>
@@ -245,7 +246,8 @@ inline std::string MapWPath (unsigned stage) {
 
 // A client map with every one of its 19 chunks, at the stage given (2 the
 // Bloated form the map loads, 1 the Stripped form as downloaded). The layers
-// without a format of their own yet carry a few marker bytes.
+// without a format of their own yet carry a few marker bytes; the terrain is
+// flat.
 inline MapWFile MapWClientFile (unsigned stage = 2) {
     MapWFile file;
     file.Put(MapWId(0, stage), MapWHeader());
@@ -258,7 +260,8 @@ inline MapWFile MapWClientFile (unsigned stage = 2) {
     file.Put(MapWId(3, stage), zones.Build());
     file.Put(MapWId(14, stage), MapWCollision());
     file.Put(MapWId(19, stage), CubeWChunk({}));
-    file.Put(MapWId(2, stage), "terrain");
+    // The parameters' rectangle is 2 x 2 terrain chunks.
+    file.Put(MapWId(2, stage), stage == 1 ? TrnWFlatStripped(2, 2) : TrnWFlatBloated(2, 2));
     file.Put(MapWId(7, stage), MapWMission());
     file.Put(MapWId(6, stage), "water");
     file.Put(MapWId(8, stage), MapWPath(stage));

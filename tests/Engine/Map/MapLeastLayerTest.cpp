@@ -56,12 +56,13 @@ TEST_F(MapLeastLayerTest, TerrainAnswersFromTheHeightsSet) {
     EXPECT_EQ(copy[5], -50.0f);
 }
 
+// A map without a file has the flat default terrain, its ground at z = -100.
 TEST_F(MapLeastLayerTest, FlatTerrainWithoutHeights) {
     EXPECT_TRUE(MapLoad(L"(null)", nullptr, nullptr));
     float altitude = -1;
     Vec3  normal   = {};
     EXPECT_TRUE(TrnQueryAlt(Current()->terrain, Vec3{ 1000, -1000, 0 }, &altitude, &normal));
-    EXPECT_EQ(altitude, 0.0f);
+    EXPECT_EQ(altitude, 100.0f);
     EXPECT_EQ(normal.z, -1.0f);
 }
 
@@ -80,15 +81,6 @@ TEST_F(MapLeastLayerTest, PlacementsFromTheirMipLevelOn) {
     ASSERT_EQ(level2.Count(), 1u);
     EXPECT_STREQ(level2[0].model, L"tree.mdl");
     EXPECT_EQ(level1.Count(), 2u);
-}
-
-TEST_F(MapLeastLayerTest, TerrainBloatCopies) {
-    const u8   bytes[] = { 1, 2, 3 };
-    MapParams  params  = {};
-    TArray<u8> out;
-    out.Add(9);
-    EXPECT_TRUE(TrnDataBloat(params, 3, bytes, nullptr, &out));
-    EXPECT_EQ(std::string((const char *)out.Data(), out.Count()), std::string("\x01\x02\x03"));
 }
 
 // The bytes a terrain or zones bloat has just written are read back for the

@@ -39,6 +39,7 @@ protected:
         MapWFile  file = MapWClientFile(1);
         const u32 guid[4] = {};
         file.Put(MapWId(MAP_CHUNK_PARAMS, 1), MapWParams(-6144, -3072, 6144, 3072, 3u << 24, guid));
+        file.Put(MapWId(MAP_CHUNK_TERRAIN, 1), TrnWFlatStripped(4, 2));
         file.Put(MapWId(MAP_CHUNK_HEADER, 1), MapWHeader(headerVersion));
         return file.Bytes();
     }

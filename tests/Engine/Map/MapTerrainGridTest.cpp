@@ -54,13 +54,14 @@ TEST_F(MapTerrainGridTest, VertexRectIsTheWholeGrid) {
     EXPECT_EQ(0u, rect.y0);
     EXPECT_EQ(65u, rect.x1);
     EXPECT_EQ(65u, rect.y1);
-    // The flat terrain's heights cover the map: 64 x 64 zeros.
+    // The flat terrain's heights cover the map: 64 x 64 of z = -100.
     TArray<float> heights;
     const Coord2u dims = TrnMapCopyHeights(Current()->terrain, &heights);
     EXPECT_EQ(64u, dims.x);
     EXPECT_EQ(64u, dims.y);
     ASSERT_EQ(64u * 64u, heights.Count());
-    EXPECT_EQ(0.0f, heights[64 * 64 - 1]);
+    EXPECT_EQ(-100.0f, heights[0]);
+    EXPECT_EQ(-100.0f, heights[64 * 64 - 1]);
     MapDestroy();
     EXPECT_ASSERTION(MapGetVertexRect(&rect), "map");
 }

@@ -13,6 +13,7 @@
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "Engine/Sound/Snd.h"
+#include "Engine/Sound/SndForTest.h"
 #include "Game/Main/Main.h"
 #include "Game/Main/MainForTest.h"
 #include "Game/Main/MainLogin.h"
@@ -128,12 +129,16 @@ protected:
 };
 
 TEST_F(MainContextTest, StartRunsTheGameInactiveAtSixtyFrames) {
+    u32 initsBefore = 0, shutdowns = 0;
+    SndGetLifeCountsForTest(&initsBefore, &shutdowns);
     StartMain();
     ASSERT_TRUE(drive.Alive());
     EXPECT_TRUE(GrDeviceIsCreated());
     EXPECT_EQ(MainIsActive(), 0u);
     EXPECT_EQ(EventGetFrameRate(), 60u);
-    EXPECT_TRUE(SndIsInitialized());
+    u32 inits = 0;
+    SndGetLifeCountsForTest(&inits, &shutdowns);
+    EXPECT_EQ(inits, initsBefore + 1) << "start-up starts the sound engine once";
 
     // The block's password copy handed to the start handler is wiped.
     const LoginParams * sent = (const LoginParams *)(CEventDrive::s_startPayload.data() + sizeof(EventStartHeader));
@@ -257,9 +262,13 @@ TEST_F(MainContextTest, FullDiskBeforeTheGameStartEndsTheRunWithItsExitCode) {
 
 TEST_F(MainContextTest, QuitShutsTheGameDownAndEndsTheContext) {
     StartMain();
+    u32 inits = 0, shutdowns = 0, later = 0;
+    SndGetLifeCountsForTest(&inits, &shutdowns);
     drive.Quit();
     EXPECT_FALSE(GrDeviceIsCreated());
-    EXPECT_FALSE(SndIsInitialized());
+    SndGetLifeCountsForTest(&inits, &later);
+    EXPECT_EQ(later, shutdowns + 1);
+    EXPECT_TRUE(SndIsOff());
 }
 
 // The first option in the order nosound, mute, dsound, sndasio, sndwinmm,
@@ -287,9 +296,8 @@ TEST(MainSound, FirstOptionInOrderChoosesTheDevice) {
         ParamParse(c.options);
         MainChooseSoundDevice();
         EXPECT_EQ(SndGetDevice(), c.device);
-        u32 value = 0;
         for (u32 key : { 0x30027BEAu, 0x30311CD0u, 0x636FFF0Fu })
-            EXPECT_EQ(SndGetVariable(key, &value), key == c.variable) << std::hex << key;
+            EXPECT_EQ(SndGetVariable(key), key == c.variable ? 1 : 0) << std::hex << key;
     }
     ParamParse(L"");
 }

@@ -128,3 +128,18 @@ HGrGeoset GrGeosetCreate (u32, u32, const void *, u32, const u16 *, u32) {
     ASSERT_TEXT(false, "no overlay geometry on the fuzz build");
     return nullptr;
 }
+
+// The zone map's frame calls: the fuzzed import never populates a cell, so
+// no prop reaches them.
+void ModelUpdate (HModel, float, TArray<HGrModel> *, u32) {
+    ASSERT_TEXT(false, "no zone props on the fuzz build");
+}
+
+void ModelSetOpacity (HModel, u32) {
+    ASSERT_TEXT(false, "no zone props on the fuzz build");
+}
+
+bool GrModelIntersectRay (HGrModel, const Vec3 &, const Vec3 &, float, float *, u32) {
+    ASSERT_TEXT(false, "no zone props on the fuzz build");
+    return false;
+}

@@ -23,3 +23,26 @@ public:
 private:
     OsCritSect * m_cs;
 };
+
+//============================================================================
+// Events
+//============================================================================
+// A system event; auto-reset events wake one waiter and clear themselves.
+struct OsEvent {
+    void * handle;
+};
+
+void OsEventInit (OsEvent * ev, bool autoReset);
+void OsEventDelete (OsEvent * ev);
+void OsEventSignal (OsEvent * ev);
+// Waits up to ms (OS_WAIT_INFINITE: without limit); true when the event was signalled.
+#define OS_WAIT_INFINITE 0xFFFFFFFFu
+bool OsEventWait (OsEvent * ev, u32 ms);
+
+//============================================================================
+// Worker threads that drive a device
+//============================================================================
+// Readies the calling thread for device work: COM in its default apartment
+// and a priority above normal. True when COM must be left at the end.
+bool OsThreadBeginDeviceWork ();
+void OsThreadEndDeviceWork (bool leaveCom);

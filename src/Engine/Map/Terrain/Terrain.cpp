@@ -1,266 +1,189 @@
-// Terrain: the least terrain: flat over the map unless a test sets its heights, chunk bytes kept unread.
-// LEAST STAND-IN: the terrain renderer and its chunk format replace this file.
+// Terrain: the terrain object: its creation from a chunk or flat, its destruction, and the terrain preferences.
 #include "Engine/Map/Terrain/Terrain.h"
 
 #include "Base/Rtl/Assert.h"
-#include "Base/Rtl/TileGrid.h"
-#include "Engine/Gr/GrGeo.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/Terrain/TrnMap.h"
+#include "Engine/Map/Terrain/TrnStitch.h"
 
 #include <math.h>
 #include <string.h>
 
-// The widest map the parameters admit (twice their largest coordinate) in
-// cells: a rectangle claiming more is none.
-#define TRN_MAX_CELLS 5376u
+// The flat terrain's height and, without a size, its cells each way.
+#define TRN_FLAT_HEIGHT     -100.0f
+#define TRN_DEFAULT_CELLS   64u
+// The widest flat terrain, in cells each way.
+#define TRN_MAX_STRIP_DIMS  4096u
 
-struct TrnTerrain {
-    Coord2u     dims;       // cells; the vertex grid has one more each way
-    float       x0, y0, x1, y1;
-    TileGrid    heights;    // f32 z of each vertex
-    TileGrid    tileIndex;  // per vertex, an index into tileIds
-    TArray<u32> tileIds;
+struct TrnPrefs {
+    unsigned reflections;
+    unsigned texQuality;
 };
+
+static TrnPrefs s_prefs       = { 1, 2 };
+static unsigned s_detailLevel = 1;
 
 static Vec2          s_testOrigin;
 static Coord2u       s_testDims;
 static TArray<float> s_testHeights;
 static bool          s_testFail;
 
-static float GetHeight (TrnTerrain * terrain, unsigned column, unsigned row) {
-    float z;
-    memcpy(&z, TileGridCell(&terrain->heights, column, row), sizeof(z));
-    return z;
+static void AssertClient (const TrnTerrain * terrain) {
+    ASSERT_TEXT(terrain, "terrainPtr");
+    ASSERT_TEXT(terrain->type == TERRAIN_TYPE_CLIENT, "terrainPtr->type == TERRAIN_TYPE_CLIENT");
 }
 
-static void SetHeight (TrnTerrain * terrain, unsigned column, unsigned row, float z) {
-    memcpy(TileGridCell(&terrain->heights, column, row), &z, sizeof(z));
-}
-
-// Whole cells between two edges; a span that is no number, not positive or
-// beyond any map gives none.
-static u32 CellsBetween (float from, float to) {
-    const double cells = ((double)to - (double)from) / TRN_CELL_UNITS;
-    if (!(cells >= 1.0) || cells > TRN_MAX_CELLS)
-        return 0;
-    return (u32)cells;
-}
-
-static TrnTerrain * NewTerrain (const MapParams & params) {
-    TrnTerrain * terrain = new TrnTerrain;
-    if (s_testDims.x && s_testDims.y) {
-        terrain->dims = s_testDims;
-        terrain->x0   = s_testOrigin.x;
-        terrain->y1   = s_testOrigin.y;
-        terrain->x1   = s_testOrigin.x + TRN_CELL_UNITS * (float)s_testDims.x;
-        terrain->y0   = s_testOrigin.y - TRN_CELL_UNITS * (float)s_testDims.y;
+//============================================================================
+// Preferences
+//============================================================================
+unsigned TrnPrefGet (unsigned type) {
+    switch (type) {
+        case TRN_PREF_REFLECTIONS: return s_prefs.reflections;
+        case TRN_PREF_TEX_QUALITY: return s_prefs.texQuality;
+        default:
+            ASSERT_TEXT(false, "No valid case for switch variable '\"Invalid pref\"'");
+            return 0;
     }
-    else {
-        terrain->dims = Coord2u{ CellsBetween(params.x0, params.x1), CellsBetween(params.y0, params.y1) };
-        if (!terrain->dims.x || !terrain->dims.y)
-            terrain->dims = Coord2u{};
-        terrain->x0 = params.x0;
-        terrain->y1 = params.y1;
-        terrain->x1 = params.x0 + TRN_CELL_UNITS * (float)terrain->dims.x;
-        terrain->y0 = params.y1 - TRN_CELL_UNITS * (float)terrain->dims.y;
-    }
+}
 
-    const Coord2u dims = terrain->dims;
-    TileGridInit(&terrain->heights, dims.x + 1, dims.y + 1, sizeof(float));
-    TileGridInit(&terrain->tileIndex, dims.x + 1, dims.y + 1, 1);
-    terrain->tileIds.Add(0);
-    if (s_testDims.x && s_testDims.y) {
-        // The last column and row repeat the ones before them, as the
-        // terrain's own reader fills its extra vertices.
-        for (unsigned r = 0; r <= dims.y; ++r) {
-            const unsigned from = r < dims.y ? r : dims.y - 1;
-            for (unsigned c = 0; c <= dims.x; ++c)
-                SetHeight(terrain, c, r, s_testHeights[from * dims.x + (c < dims.x ? c : dims.x - 1)]);
+void TrnPrefSet (unsigned type, unsigned value) {
+    switch (type) {
+        case TRN_PREF_TEX_QUALITY:
+            s_prefs.texQuality = value;
+            ASSERT_TEXT(s_prefs.texQuality < MAP_PREF_TEX_QUALITY_TERM, "s_prefs.texQuality < MAP_PREF_TEX_QUALITY_TERM");
+            break;
+        case TRN_PREF_REFLECTIONS:
+            s_prefs.reflections = value;
+            ASSERT_TEXT(s_prefs.reflections < MAP_PREF_REFLECTIONS_TERM,
+                        "s_prefs.reflections < MAP_PREF_REFLECTIONS_TERM");
+            break;
+        default:
+            break;
+    }
+}
+
+void TrnApplyPrefs (TrnTerrain * terrain) {
+    AssertClient(terrain);
+    if (s_prefs.texQuality == terrain->texturing.quality)
+        return;
+    TrnTexSetQuality(&terrain->texturing, s_prefs.texQuality);
+    // The built chunks are textured again as one new generation.
+    ++terrain->update.generation;
+    TrnUpdateQueueRect(terrain, terrain->update.builtRect, 0);
+    terrain->update.flags |= TRN_UPDATE_REFRESH;
+    TrnUpdateProcessPending(terrain);
+}
+
+void TrnSetDetailLevel (unsigned level) {
+    s_detailLevel = level > 1 ? level : 1;
+}
+
+unsigned TrnGetDetailLevel () {
+    return s_detailLevel;
+}
+
+//============================================================================
+// Creation
+//============================================================================
+// Cells across an extent: the nearest whole number; none becomes 64, any
+// other count rounds up to whole chunks.
+static u32 StripCells (float extent) {
+    const u32 cells = (u32)floor((double)extent / XY_DIST + 0.5);
+    if (!cells)
+        return TRN_DEFAULT_CELLS;
+    return (cells + CHUNK_SIZE - 1) / CHUNK_SIZE * CHUNK_SIZE;
+}
+
+// The rectangle of dims cells that keeps rect's top-left corner.
+static TrnRect FromTopLeft (float x0, float y1, const Coord2u & dims) {
+    return TrnRect{ x0, y1 - (float)XY_DIST * (float)dims.y, x0 + (float)XY_DIST * (float)dims.x, y1 };
+}
+
+// The flat ground's data: one tile, the light of the default texturing,
+// no shadow.
+static void FillFlat (TrnTerrain * terrain, float height) {
+    TrnMapMgr &   mgr  = terrain->mapMgr;
+    const Coord2u dims = mgr.dims;
+    for (unsigned y = 0; y <= dims.y; ++y)
+        for (unsigned x = 0; x <= dims.x; ++x) {
+            TrnMapSetHeight(&mgr, x, y, height);
+            *TileGridCell(&mgr.tileIndex, x, y) = 0;
         }
+    TrnMapComputeRanges(&mgr, Rect2u{ 0, 0, terrain->chunks.x, terrain->chunks.y });
+    const u8  tileType = 0;
+    const u32 tileId   = 0;
+    TrnMapSetTileTypes(&mgr, 1, &tileType);
+    TrnMapSetTileIds(&mgr, 1, &tileId);
+
+    const TrnTexState & tex   = terrain->texturing;
+    double              light = (double)tex.ambient + (double)tex.diffuse * sin((double)tex.lightAngle);
+    if (light > 1.0)
+        light = 1.0;
+    const u8 intensity = (u8)floor(light * 255.0 + 0.5);
+    for (unsigned y = 0; y <= dims.y; ++y)
+        for (unsigned x = 0; x <= dims.x; ++x)
+            *TileGridCell(&mgr.intensity, x, y) = intensity;
+    TrnMapShadowInitEmpty(&mgr.shadows);
+
+    TrnTexSetTileFiles(&terrain->texturing, 0, nullptr);
+    TrnTexSetShadowColor(&terrain->texturing, terrain, 0);
+}
+
+// The terrain a test asked for: its origin and size (any size; the grids
+// take whole chunks), its heights, the last column and row repeated.
+static TrnTerrain * CreateForTest (u32 flags) {
+    const Coord2u dims   = s_testDims;
+    const Coord2u padded = { (dims.x + CHUNK_SIZE - 1) / CHUNK_SIZE * CHUNK_SIZE,
+                             (dims.y + CHUNK_SIZE - 1) / CHUNK_SIZE * CHUNK_SIZE };
+    TrnTerrain * terrain = TrnRecordCreate(FromTopLeft(s_testOrigin.x, s_testOrigin.y, padded), flags, padded);
+    FillFlat(terrain, 0.0f);
+    terrain->dims    = dims;
+    terrain->mapRect = FromTopLeft(s_testOrigin.x, s_testOrigin.y, dims);
+    for (unsigned r = 0; r <= dims.y; ++r) {
+        const unsigned from = r < dims.y ? r : dims.y - 1;
+        for (unsigned c = 0; c <= dims.x; ++c)
+            TrnMapSetHeight(&terrain->mapMgr, c, r, s_testHeights[from * dims.x + (c < dims.x ? c : dims.x - 1)]);
     }
+    TrnMapComputeRanges(&terrain->mapMgr, Rect2u{ 0, 0, terrain->chunks.x, terrain->chunks.y });
     return terrain;
 }
 
 TrnTerrain * TrnCreateFromStrip (const MapParams & params, u32 flags) {
-    return NewTerrain(params);
+    if (s_testDims.x && s_testDims.y)
+        return CreateForTest(flags);
+    ASSERT_TEXT(params.x1 - params.x0 >= 0, "mapRect.x1 - mapRect.x0 >= 0");
+    ASSERT_TEXT(params.y1 - params.y0 >= 0, "mapRect.y1 - mapRect.y0 >= 0");
+    const Coord2u dims = { StripCells(params.x1 - params.x0), StripCells(params.y1 - params.y0) };
+    ASSERT_TEXT(dims.x <= TRN_MAX_STRIP_DIMS, "adjDims->x <= 4096");
+    ASSERT_TEXT(dims.y <= TRN_MAX_STRIP_DIMS, "adjDims->y <= 4096");
+    TrnTerrain * terrain = TrnRecordCreate(FromTopLeft(params.x0, params.y1, dims), flags, dims);
+    FillFlat(terrain, TRN_FLAT_HEIGHT);
+    return terrain;
 }
 
 TrnTerrain * Terrain (const MapParams & params, u32 flags, unsigned bytes, const void * data, const wchar_t * deps,
                       MsProgress * progress) {
-    return s_testFail ? nullptr : NewTerrain(params);
+    // Heights a test set stand in for the chunk's.
+    if (!s_testFail && s_testDims.x && s_testDims.y)
+        return CreateForTest(flags);
+    // A chunk without a dependency list names no tile files.
+    TrnTerrain * terrain = s_testFail ? nullptr : TrnDataImport(params, flags, bytes, data, deps ? deps : L"", progress);
+    if (!terrain)
+        LogPrint(LOG_ERROR, "Terrain: Failed to import data.");
+    return terrain;
 }
 
 void TrnDestroy (TrnTerrain * terrain) {
-    ASSERT(terrain);
-    TileGridDestroy(&terrain->heights);
-    TileGridDestroy(&terrain->tileIndex);
+    ASSERT_TEXT(terrain, "terrain");
+    TrnUpdateProcessPending(terrain);
+    TrnUpdateFree(&terrain->update);
+    TrnTexDestroy(&terrain->texturing);
+    TrnTaskManagerFree(&terrain->taskMgr);
+    TrnChunkManagerFree(&terrain->chunkMgr);
+    TrnSplitNodesRelease();
+    TrnMapFree(&terrain->mapMgr);
     delete terrain;
-}
-
-bool TrnDataBloat (const MapParams & params, unsigned bytes, const void * data, MsProgress * progress,
-                   TArray<u8> * out) {
-    ASSERT(out);
-    out->SetCount(0);
-    out->Append(static_cast<const u8 *>(data), bytes);
-    return true;
-}
-
-bool TrnQueryAlt (TrnTerrain * terrain, const Vec3 & point, float * altitude, Vec3 * normal) {
-    ASSERT(terrain);
-    ASSERT(altitude);
-    // A point belongs to the grid when it rounds to one of its vertices:
-    // half a cell beyond the edges at most. A point that is no number
-    // belongs nowhere.
-    const float fx   = point.x - terrain->x0;
-    const float fy   = terrain->y1 - point.y;
-    const float half = TRN_CELL_UNITS * 0.5f;
-    if (!(fx > -half && fx < TRN_CELL_UNITS * (float)terrain->dims.x + half && fy > -half &&
-          fy < TRN_CELL_UNITS * (float)terrain->dims.y + half))
-        return false;
-    const unsigned column = MathRoundPos(fx / TRN_CELL_UNITS);
-    const unsigned row    = MathRoundPos(fy / TRN_CELL_UNITS);
-    *altitude = -GetHeight(terrain, column, row);
-    if (normal)
-        *normal = Vec3{ 0, 0, -1 };
-    return true;
-}
-
-Coord2u TrnMapCopyHeights (TrnTerrain * terrain, TArray<float> * out) {
-    ASSERT(terrain);
-    ASSERT(out);
-    const Coord2u dims = terrain->dims;
-    out->SetCount(dims.x * dims.y);
-    for (unsigned r = 0; r < dims.y; ++r) {
-        for (unsigned c = 0; c < dims.x; ++c)
-            (*out)[r * dims.x + c] = GetHeight(terrain, c, r);
-    }
-    return dims;
-}
-
-Vec2 * TrnQueryElementSize (Vec2 * size, unsigned element) {
-    ASSERT(size);
-    switch (element) {
-        case TRN_ELEMENT_CHUNK:
-            *size = Vec2{ TRN_CHUNK_UNITS, TRN_CHUNK_UNITS };
-            break;
-        case TRN_ELEMENT_CELL:
-            *size = Vec2{ TRN_CELL_UNITS, TRN_CELL_UNITS };
-            break;
-        DEFAULT_FATAL(element);
-    }
-    return size;
-}
-
-Rect2u * TrnQueryVertexRect (Rect2u * rect, TrnTerrain * terrain) {
-    ASSERT(rect);
-    ASSERT(terrain);
-    *rect = Rect2u{ 0, 0, terrain->dims.x + 1, terrain->dims.y + 1 };
-    return rect;
-}
-
-// A window edge one vertex past the vertex nearest `units` from the grid's
-// first line. An edge west of (or north of) the grid ends the window before
-// it: empty, not below zero.
-static u32 EndVertex (float units) {
-    const int end = MathRound(units / TRN_CELL_UNITS) + 1;
-    return end > 0 ? (u32)end : 0;
-}
-
-// The vertex nearest `units` from the grid's first line, the first one when
-// it lies before it.
-static u32 NearestVertex (float units) {
-    const int vertex = MathRound(units / TRN_CELL_UNITS);
-    return vertex > 0 ? (u32)vertex : 0;
-}
-
-int TrnQueryHeights (TrnTerrain * terrain, const float worldRect[4], unsigned alignment, Rect2u * vertexRect,
-                     Coord2u * centre, int windowSize[2]) {
-    ASSERT_TEXT(terrain, "terrain");
-    ASSERT_TEXT(vertexRect, "vertexRect");
-    ASSERT(worldRect);
-    ASSERT_TEXT(worldRect[2] >= worldRect[0], "worldRect.x1 >= worldRect.x0");
-    ASSERT_TEXT(worldRect[3] >= worldRect[1], "worldRect.y1 >= worldRect.y0");
-    ASSERT_TEXT(MathIsPow2(alignment), "MathBitCount(alignment) == 1");
-
-    // The rectangle keeps its size; its centre moves to the nearest vertex
-    // of the world's lattice.
-    const float hx = (worldRect[2] - worldRect[0]) * 0.5f;
-    const float hy = (worldRect[3] - worldRect[1]) * 0.5f;
-    const float cx = (float)MathRound((worldRect[0] + hx) / TRN_CELL_UNITS) * TRN_CELL_UNITS;
-    const float cy = (float)MathRound((worldRect[1] + hy) / TRN_CELL_UNITS) * TRN_CELL_UNITS;
-    if (windowSize) {
-        windowSize[0] = MathRound((cx + hx) / TRN_CELL_UNITS) + 1 - MathRound((cx - hx) / TRN_CELL_UNITS);
-        windowSize[1] = MathRound((cy + hy) / TRN_CELL_UNITS) + 1 - MathRound((cy - hy) / TRN_CELL_UNITS);
-    }
-
-    const float left   = terrain->x0 > cx - hx ? terrain->x0 : cx - hx;
-    const float right  = terrain->x1 < cx + hx ? terrain->x1 : cx + hx;
-    const float bottom = terrain->y0 > cy - hy ? terrain->y0 : cy - hy;
-    const float top    = terrain->y1 < cy + hy ? terrain->y1 : cy + hy;
-    // left >= x0 and top <= y1: their vertices are never before the grid.
-    Rect2u rect;
-    rect.x0 = MathRoundPos((left - terrain->x0) / TRN_CELL_UNITS);
-    rect.x1 = EndVertex(right - terrain->x0);
-    rect.y0 = MathRoundPos((terrain->y1 - top) / TRN_CELL_UNITS);
-    rect.y1 = EndVertex(terrain->y1 - bottom);
-    if (alignment > 1) {
-        const u32 mask = alignment - 1;
-        rect.x0 &= ~mask;
-        rect.y0 &= ~mask;
-        rect.x1 = (rect.x1 - 1 + alignment) & ~mask;
-        rect.y1 = (rect.y1 - 1 + alignment) & ~mask;
-        if (rect.x1 > terrain->dims.x)
-            rect.x1 = terrain->dims.x;
-        if (rect.y1 > terrain->dims.y)
-            rect.y1 = terrain->dims.y;
-    }
-    *vertexRect = rect;
-    if (centre)
-        *centre = Coord2u{ NearestVertex(cx - terrain->x0), NearestVertex(terrain->y1 - cy) };
-    return rect.x0 < rect.x1 && rect.y0 < rect.y1;
-}
-
-static void CursorOver (TileGridCursor * cursor, TrnTerrain * terrain, TileGrid * grid, const Rect2u & rect) {
-    ASSERT(cursor);
-    ASSERT_TEXT(rect.x1 <= terrain->dims.x + 1, "rect.x1 <= terrain->dims.x + 1");
-    ASSERT_TEXT(rect.y1 <= terrain->dims.y + 1, "rect.y1 <= terrain->dims.y + 1");
-    ASSERT_TEXT(rect.x0 <= rect.x1, "rect.x0 <= rect.x1");
-    ASSERT_TEXT(rect.y0 <= rect.y1, "rect.y0 <= rect.y1");
-    TileGridCursorInit(cursor, grid, rect.x0, rect.y0, rect.x1, rect.y1);
-}
-
-void TrnMapGetCellRect (TileGridCursor * cursor, TrnTerrain * terrain, const Rect2u & rect) {
-    ASSERT_TEXT(terrain, "terrain");
-    CursorOver(cursor, terrain, &terrain->heights, rect);
-}
-
-void TrnMapGetVisRect (TileGridCursor * cursor, TrnTerrain * terrain, const Rect2u & rect) {
-    ASSERT_TEXT(terrain, "terrain");
-    CursorOver(cursor, terrain, &terrain->tileIndex, rect);
-}
-
-const u32 * TrnMapGetTiles (TrnTerrain * terrain, unsigned * count) {
-    ASSERT_TEXT(terrain, "terrain");
-    ASSERT_TEXT(count, "count");
-    *count = terrain->tileIds.Count();
-    return terrain->tileIds.Data();
-}
-
-HGrTexture TrnTexLightSample (TrnTerrain * terrain, const Coord2u & coord, unsigned * level) {
-    ASSERT_TEXT(terrain, "terrainPtr");
-    ASSERT_TEXT(coord.x < terrain->dims.x && coord.y < terrain->dims.y,
-                "coord.x < terrainPtr->dims.x && coord.y < terrainPtr->dims.y");
-    // No chunk has a light map yet.
-    if (level)
-        *level = 0;
-    return nullptr;
-}
-
-unsigned TrnTexGetDisplayMode (TrnTerrain * terrain, HGrTexture * overlay) {
-    ASSERT_TEXT(terrain, "terrainPtr");
-    if (overlay)
-        *overlay = nullptr;
-    return 0;
 }
 
 //============================================================================
@@ -268,7 +191,7 @@ unsigned TrnTexGetDisplayMode (TrnTerrain * terrain, HGrTexture * overlay) {
 //============================================================================
 void TrnSetHeightsForTest (const Vec2 & origin, const Coord2u & dims, const float * heights) {
     s_testOrigin = origin;
-    s_testDims = dims;
+    s_testDims   = dims;
     s_testHeights.SetCountExact(0);
     s_testHeights.Append(heights, dims.x * dims.y);
 }
@@ -282,131 +205,6 @@ void TrnClearForTest () {
     s_testOrigin = Vec2{};
     s_testDims   = Coord2u{};
     s_testHeights.Free();
-}
-
-//============================================================================
-// Geometry under overlays
-//============================================================================
-// LEAST STAND-IN: the ground under an overlay is the vertex grid over the
-// shape's bounding square, one quad per cell; the terrain renderer's own
-// tile geometry replaces it.
-struct TrnGeoVertex {
-    float x, y, z;
-    float u, v;
-};
-#define TRN_GEO_FVF 0x101u
-// Vertices a 16-bit index reaches: 256 a side.
-#define TRN_GEO_MAX_SIDE 256
-
-static u32 GeoHash (u32 hash, u32 word) {
-    return (hash ^ word) * 16777619u;
-}
-
-// The grid's vertices within {x0, y0, x1, y1}; false when none lies there.
-static bool GeoWindow (TrnTerrain * terrain, float x0, float y0, float x1, float y1, Rect2u * window) {
-    if (!terrain->dims.x || !terrain->dims.y || !(x0 <= x1) || !(y0 <= y1))
-        return false;
-    const double c0 = ceil(((double)x0 - terrain->x0) / TRN_CELL_UNITS);
-    const double c1 = floor(((double)x1 - terrain->x0) / TRN_CELL_UNITS);
-    const double r0 = ceil(((double)terrain->y1 - y1) / TRN_CELL_UNITS);
-    const double r1 = floor(((double)terrain->y1 - y0) / TRN_CELL_UNITS);
-    const double cMax = terrain->dims.x, rMax = terrain->dims.y;
-    Rect2u w;
-    w.x0 = (u32)(c0 < 0 ? 0 : c0 > cMax ? cMax : c0);
-    w.y0 = (u32)(r0 < 0 ? 0 : r0 > rMax ? rMax : r0);
-    w.x1 = (u32)(c1 < 0 ? 0 : c1 > cMax ? cMax : c1);
-    w.y1 = (u32)(r1 < 0 ? 0 : r1 > rMax ? rMax : r1);
-    if (c1 < 0 || r1 < 0 || c0 > cMax || r0 > rMax || w.x1 <= w.x0 || w.y1 <= w.y0)
-        return false;
-    if (w.x1 - w.x0 >= TRN_GEO_MAX_SIDE)
-        w.x1 = w.x0 + TRN_GEO_MAX_SIDE - 1;
-    if (w.y1 - w.y0 >= TRN_GEO_MAX_SIDE)
-        w.y1 = w.y0 + TRN_GEO_MAX_SIDE - 1;
-    *window = w;
-    return true;
-}
-
-static bool GeoBuild (TrnTerrain * terrain, bool any, const Rect2u & w, HGrGeoset * geoset, u32 * checksum) {
-    ASSERT(terrain && geoset && checksum);
-    u32 hash = 2166136261u;
-    if (any) {
-        hash = GeoHash(GeoHash(GeoHash(GeoHash(hash, w.x0), w.y0), w.x1), w.y1);
-        for (u32 r = w.y0; r <= w.y1; ++r)
-            for (u32 c = w.x0; c <= w.x1; ++c) {
-                u32 bits;
-                const float z = GetHeight(terrain, c, r);
-                memcpy(&bits, &z, sizeof(bits));
-                hash = GeoHash(hash, bits);
-            }
-    }
-    if (*geoset ? hash == *checksum : !any)
-        return false;
-    *checksum = hash;
-    if (*geoset)
-        HandleClose(*geoset);
-    *geoset = nullptr;
-    if (!any)
-        return true;
-    const u32 cols = w.x1 - w.x0 + 1, rows = w.y1 - w.y0 + 1;
-    TArray<TrnGeoVertex> vertices;
-    TArray<u16>          indices;
-    for (u32 r = w.y0; r <= w.y1; ++r)
-        for (u32 c = w.x0; c <= w.x1; ++c) {
-            const float x = terrain->x0 + TRN_CELL_UNITS * (float)c;
-            const float y = terrain->y1 - TRN_CELL_UNITS * (float)r;
-            vertices.Add(TrnGeoVertex{ x, y, GetHeight(terrain, c, r), x, y });
-        }
-    for (u32 r = 0; r + 1 < rows; ++r)
-        for (u32 c = 0; c + 1 < cols; ++c) {
-            const u16 a = (u16)(r * cols + c), b = (u16)(a + 1), d = (u16)(a + cols), e = (u16)(d + 1);
-            const u16 quad[6] = { a, d, b, b, d, e };
-            indices.Append(quad, 6);
-        }
-    *geoset = GrGeosetCreate(vertices.Count(), TRN_GEO_FVF, vertices.Data(), indices.Count(), indices.Data(), 0);
-    return true;
-}
-
-bool TrnQueryGeoPoint (TrnTerrain * terrain, float x, float y, float radius, HGrGeoset * geoset, u32 * checksum) {
-    ASSERT(terrain);
-    Rect2u     w   = {};
-    const bool any = GeoWindow(terrain, x - radius, y - radius, x + radius, y + radius, &w);
-    return GeoBuild(terrain, any, w, geoset, checksum);
-}
-
-bool TrnQueryGeoRect (TrnTerrain * terrain, const Vec2 corners[4], HGrGeoset * geoset, u32 * checksum) {
-    ASSERT(terrain && corners);
-    float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
-    for (unsigned i = 1; i < 4; ++i) {
-        x0 = corners[i].x < x0 ? corners[i].x : x0;
-        y0 = corners[i].y < y0 ? corners[i].y : y0;
-        x1 = corners[i].x > x1 ? corners[i].x : x1;
-        y1 = corners[i].y > y1 ? corners[i].y : y1;
-    }
-    Rect2u     w   = {};
-    const bool any = GeoWindow(terrain, x0, y0, x1, y1, &w);
-    return GeoBuild(terrain, any, w, geoset, checksum);
-}
-
-//============================================================================
-// Cells and tiles of the map's surface query
-//============================================================================
-bool TrnQueryCoord (TrnTerrain * terrain, const Vec2 & point, Coord2u * cell) {
-    ASSERT_TEXT(terrain, "terrain");
-    ASSERT_TEXT(cell, "cell");
-    // The cell of a vertex reaches half a cell each way, as TrnQueryAlt's.
-    const float fx   = point.x - terrain->x0;
-    const float fy   = terrain->y1 - point.y;
-    const float half = TRN_CELL_UNITS * 0.5f;
-    if (!(fx > -half && fx < TRN_CELL_UNITS * (float)terrain->dims.x + half && fy > -half &&
-          fy < TRN_CELL_UNITS * (float)terrain->dims.y + half))
-        return false;
-    *cell = Coord2u{ MathRoundPos(fx / TRN_CELL_UNITS), MathRoundPos(fy / TRN_CELL_UNITS) };
-    return true;
-}
-
-u32 TrnMapGetTileAt (TrnTerrain * terrain, const Coord2u & cell) {
-    ASSERT_TEXT(terrain, "terrain");
-    ASSERT_TEXT(cell.x <= terrain->dims.x && cell.y <= terrain->dims.y, "cell within the vertex grid");
-    const u8 index = *TileGridCell(&terrain->tileIndex, cell.x, cell.y);
-    return index < terrain->tileIds.Count() ? terrain->tileIds[index] : 0;
+    s_prefs       = TrnPrefs{ 1, 2 };
+    s_detailLevel = 1;
 }

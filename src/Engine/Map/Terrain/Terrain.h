@@ -4,6 +4,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Map/Terrain/TrnData.h"
 
 struct HandleRec;
 struct MapParams;
@@ -24,21 +25,41 @@ enum ETrnElement {
     TRN_ELEMENT_CELL  = 1,
 };
 
-// LEAST STAND-IN: the terrain is flat unless a test sets its heights; its
-// chunk bytes are kept unread, it has one tile and no light maps.
 // The terrain has dims cells each way and one vertex more: vertex (c, r)
 // lies at (x0 + 96 c, y1 - 96 r), rows counted from the north edge.
 //
-// The flat terrain of a map without a Terrain chunk, over the map's rectangle.
+// The flat terrain of a map without a Terrain chunk, over the map's rectangle
+// kept at its top-left corner: heights -100, one tile, full light.
 TrnTerrain * TrnCreateFromStrip (const MapParams & params, u32 flags);
-// From the Bloated Terrain chunk; null when it is bad.
+// From the Bloated Terrain chunk; null (logged) when it is bad.
 TrnTerrain * Terrain (const MapParams & params, u32 flags, unsigned bytes, const void * data, const wchar_t * deps,
                       MsProgress * progress);
 void         TrnDestroy (TrnTerrain * terrain);
-// Stripped Terrain chunk to Bloated; false when it is bad.
-bool         TrnDataBloat (const MapParams & params, unsigned bytes, const void * data, MsProgress * progress,
-                           TArray<u8> * out);
+// TrnDataBloat (TrnData.h) turns a Stripped Terrain chunk into its Bloated stage.
 
+// Preferences shared by every terrain.
+enum ETrnPref {
+    TRN_PREF_REFLECTIONS = 1,   // 0..3, default 1
+    TRN_PREF_TEX_QUALITY = 2,   // 0..4, default 2
+};
+unsigned TrnPrefGet (unsigned type);
+// Types other than the two are ignored.
+void     TrnPrefSet (unsigned type, unsigned value);
+// Brings the terrain's texturing in line with the stored texture quality,
+// queueing its built chunks again when it changed.
+void     TrnApplyPrefs (TrnTerrain * terrain);
+// The build radius multiplier, at least 1.
+void     TrnSetDetailLevel (unsigned level);
+unsigned TrnGetDetailLevel ();
+
+// The terrain's work budget, one of MAP_TERRAIN_BUDGETS.
+#define MAP_TERRAIN_BUDGETS 3u
+void TrnSetBudget (TrnTerrain * terrain, unsigned budget);
+void TrnSetUpdateEnabled (TrnTerrain * terrain, bool enabled);
+
+// LEAST STAND-IN: the queries below answer from the nearest vertex's height
+// (TrnQueryLeast.cpp); the terrain's own queries replace them.
+//
 // The altitude (the negated z) of the vertex nearest a point; false when the
 // point does not round to a vertex of the grid.
 bool TrnQueryAlt (TrnTerrain * terrain, const Vec3 & point, float * altitude, Vec3 * normal);

@@ -6,6 +6,7 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Map/Map.h"
 
+#include <math.h>
 #include <new>
 
 // Shared by every zones object; each copies it when it is made.
@@ -27,14 +28,14 @@ CZones * ZnObjectCreate (const MapParams & params, u32 flags, bool buildWindows)
     zones->density  = s_density;
     ZnDefsInit(&zones->defs);
     ZnModelsInit(&zones->models);
-    // LEAST STAND-IN: the zone map's level windows, pools and visible lists
-    // are not built; nothing is populated around the camera.
+    ZnMapCreate(&zones->map, zones, zones->mapRect, flags, zones->density, buildWindows);
     ZnPopInit(&zones->pop, zones->mapRect, buildWindows);
     return zones;
 }
 
 void ZnObjectDestroy (CZones * zones) {
     ZnPopDestroy(&zones->pop, &zones->defs);
+    ZnMapDestroy(&zones->map);
     ZnModelsDestroy(&zones->models);
     ZnDefsDestroy(&zones->defs);
     delete zones;
@@ -54,6 +55,7 @@ CZones * ZnCreateFromBloat (const MapParams & params, u32 flags, unsigned bytes,
         ZnObjectDestroy(zones);
         return nullptr;
     }
+    ZnMapRefresh(&zones->map);
     return zones;
 }
 
@@ -83,7 +85,7 @@ void ZnSetEnvironment (CZones * zones, Environment * environment) {
 
 void ZnSetUpdateEnabled (CZones * zones, bool enabled) {
     ASSERT_TEXT(zones, "zones");
-    zones->occlusionDisabled = !enabled;
+    zones->map.occlusionDisabled = enabled ? 0 : 1;
 }
 
 // Above 2 the windows would outgrow the map's visibility grids.
@@ -95,6 +97,36 @@ void ZnSetDensity (unsigned density) {
 
 unsigned ZnGetDensity () {
     return s_density;
+}
+
+//============================================================================
+// The frame
+//============================================================================
+static bool FiniteVec (const Vec3 & v) {
+    return isfinite(v.x) && isfinite(v.y) && isfinite(v.z);
+}
+
+// A camera that is not a number would wreck the windows' cells: the last one is kept.
+void ZnUpdate (CZones * zones, const Vec3 & eye, const Vec3 & focus) {
+    ASSERT_TEXT(zones, "zones");
+    Vec3 useEye   = eye;
+    Vec3 useFocus = focus;
+    if (!FiniteVec(eye)) {
+        LogPrint(LOG_ERROR, "Zones: eye not finite, the last one kept");
+        useEye = zones->map.eye;
+    }
+    if (!FiniteVec(focus)) {
+        LogPrint(LOG_ERROR, "Zones: focus not finite, the last one kept");
+        useFocus = zones->map.focus;
+    }
+    ZnMapUpdate(&zones->map, useEye, useFocus);
+}
+
+void ZnQueryModels (CZones * zones, unsigned pass, float timeStep, float animationRate, i32 frameNumber,
+                    TArray<HGrModel> * models) {
+    ASSERT_TEXT(zones, "zones");
+    ASSERT_TEXT(models, "models");
+    ZnMapQueryModels(&zones->map, pass, timeStep, animationRate, frameNumber, models);
 }
 
 //============================================================================
@@ -112,6 +144,8 @@ void ZnBuildPlacements (CZones * zones, unsigned minLevel, TArray<ZnPlacement> *
     ASSERT_TEXT(zones, "zones");
     ASSERT_TEXT(minLevel < ZONE_LEVEL_COUNT, "minLevel < ZONE_LEVEL_COUNT");
     ASSERT_TEXT(out, "placementArray");
+    if (zones->map.windowsBuilt)
+        ZnMapBuildPlacements(&zones->map, minLevel, false, out);
     for (const ZnTestPlacement & entry : s_testPlacements)
         if (entry.level >= minLevel)
             out->Add(entry.placement);
@@ -121,7 +155,7 @@ void ZnBuildPlacements (CZones * zones, unsigned minLevel, TArray<ZnPlacement> *
 // Test seam
 //============================================================================
 void ZnAddPlacementForTest (const ZnPlacement & placement, unsigned level) {
-    s_testPlacements.Add(ZnTestPlacement{ placement, level });
+    s_testPlacements.Add(ZnTestPlacement { placement, level });
 }
 
 void ZnFailForTest (bool fail) {

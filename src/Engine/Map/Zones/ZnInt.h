@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Engine/Map/Zones/Zones.h"
+#include "Engine/Map/Zones/ZnMapInt.h"
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
@@ -226,7 +227,7 @@ struct CZones {
     float         mapRect[4];
     u32           mapFlags;
     u32           density;      // the preference when the object was made
-    bool          occlusionDisabled;
+    CZoneMap      map;
 };
 
 // Reads the Bloated payload into a fresh object; false when it is refused (logged).

@@ -4,6 +4,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrModel.h"
 
 struct Environment;
 struct MapParams;
@@ -30,6 +31,12 @@ void     ZnSetUpdateEnabled (CZones * zones, bool enabled);
 void     ZnSetDensity (unsigned density);
 unsigned ZnGetDensity ();
 
+// Per frame: slides the level windows with the camera and rebuilds the visible lists.
+void ZnUpdate (CZones * zones, const Vec3 & eye, const Vec3 & focus);
+// Pass 0 the main scene, 1 the reflection: appends the visible props' and clusters' graphics models.
+void ZnQueryModels (CZones * zones, unsigned pass, float timeStep, float animationRate, i32 frameNumber,
+                    TArray<HGrModel> * models);
+
 #define ZN_MODEL_CHARS 260
 struct ZnPlacement {
     wchar_t model[ZN_MODEL_CHARS];
@@ -40,5 +47,6 @@ struct ZnPlacement {
 };
 
 // Appends the placements of the levels from minLevel on.
-// LEAST STAND-IN: nothing is populated yet; the placements come from a test seam.
+// LEAST STAND-IN: the map is walked, but the population writes no placements
+// yet; they come from a test seam.
 void ZnBuildPlacements (CZones * zones, unsigned minLevel, TArray<ZnPlacement> * out);

@@ -112,6 +112,7 @@ protected:
         const u32 guid[4] = { 11, 12, 13, 14 };
         MapWFile  file    = MapWClientFile(1);
         file.Put(MapWId(MAP_CHUNK_PARAMS, 1), MapWParams(0, 0, kSide, kSide, 3u << 24, guid));
+        file.Put(MapWId(MAP_CHUNK_TERRAIN, 1), TrnWFlatStripped(1, 1));
         PropWChunk props;
         props.stage = 1;
         PropWStrip bridge;

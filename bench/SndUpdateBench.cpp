@@ -1,0 +1,118 @@
+// SndUpdateBench: the sound engine's frame with 256 playing sounds and 64 scheduled scripts on the mute device
+// against a bare walk that asks the device what a quiet frame asks.
+#include "Bench.h"
+#include "BenchArchive.h"
+
+#include "Base/Rtl/File.h"
+#include "Base/Rtl/Handle.h"
+#include "Engine/Sound/Snd.h"
+#include "Engine/Sound/SndDevice.h"
+#include "Engine/Sound/SndForTest.h"
+#include "Engine/Sound/SndInt.h"
+
+#include "../tests/Engine/Sound/SndScriptWriter.h"
+
+#include <stdio.h>
+#include <vector>
+
+#define SOUNDS 256
+#define SCRIPTS 64
+#define FRAMES 2000
+#define FRAME_MS 16
+
+static u32 s_nowMs;
+static u32 BenchClock () {
+    return s_nowMs;
+}
+
+int main () {
+    BenchArchive scratch(L"VdSndUpdateBench", FILE_OPEN_WRITE);
+    if (!scratch.archive)
+        return 1;
+    // Long enough that no sound ends while it is measured: 2 MiB is 47 s at 22,050 Hz.
+    const std::wstring path = scratch.folder + L"\\long.wav";
+    std::vector<char>  data(2u << 20, 0x11);
+    HFile              file = FileOpen(path.c_str(), FILE_OPEN_WRITE, nullptr);
+    if (!file || !FileWrite(file, data.data(), (unsigned)data.size()))
+        return 1;
+    HandleClose(file);
+    // A script due every frame: 20 instructions of counting and a wait of one frame.
+    using namespace SndScriptWriter;
+    Asm script;
+    for (int i = 0; i < 4; ++i)
+        script.PushL(0).PushI(1).Op(ADD).StoreL(0).Op(DROP);
+    script.PushI(FRAME_MS).Op(WAIT).Jmp(0);
+    std::vector<std::wstring> names;
+    const std::string         scriptFile = File(&names, &script.code);
+    const std::wstring        scriptPath = scratch.folder + L"\\frame.sfx";
+    file                                 = FileOpen(scriptPath.c_str(), FILE_OPEN_WRITE, nullptr);
+    if (!file || !FileWrite(file, scriptFile.data(), (unsigned)scriptFile.size()))
+        return 1;
+    HandleClose(file);
+
+    SndSetClockForTest(BenchClock);
+    s_nowMs = 1000;
+    SndSetDevice(SND_DEVICE_MUTE);
+    SndLoadProfile(nullptr);
+    SndInitialize(1);
+    CSndCategory * category = SndCategoryGet(SND_CATEGORY_DEFAULT_ID);
+    category->minSounds = category->maxSounds = category->limit = 1000;
+
+    // Half loop, half end by themselves: both kinds of bookkeeping run.
+    std::vector<HSound> sounds;
+    for (unsigned i = 0; i < SOUNDS; ++i)
+        sounds.push_back(SndPlay(path.c_str(), SND_TYPE_EFFECT | ((i & 1) ? SND_FLAG_LOOPING : 0)));
+    for (unsigned i = 0; i < SCRIPTS; ++i)
+        sounds.push_back(SndPlay(scriptPath.c_str(), SND_TYPE_EFFECT));
+    // The file arrives in the background: frames pass until every sound has its voice.
+    for (int i = 0; i < 1000 && (SndGetTypeInfo(0) < SOUNDS || SndGetTypeInfo(2) < SCRIPTS); ++i) {
+        s_nowMs += FRAME_MS;
+        SndUpdate();
+        Sleep(1);
+    }
+    if (SndGetTypeInfo(0) != SOUNDS || SndGetTypeInfo(2) != SCRIPTS) {
+        printf("SndUpdateBench: %u of %u sounds play, %u of %u scripts run\n", SndGetTypeInfo(0), SOUNDS,
+               SndGetTypeInfo(2), SCRIPTS);
+        return 1;
+    }
+
+    printf("SndUpdate with %u playing sounds and %u scripts on the mute device, %d frames\n", SOUNDS, SCRIPTS, FRAMES);
+    double update = BenchTime([] {
+        for (int f = 0; f < FRAMES; ++f) {
+            s_nowMs += FRAME_MS;
+            SndSetListener(Vec3((float)(f & 63) * 10.0f, 0.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
+            SndUpdate();
+        }
+    });
+
+    // The reference: what a frame asks of the device when nothing changes,
+    // done bare: the listener's update and one sound's IsPlaying, over the
+    // same buffers (every sound of one file shares the mute device's buffer).
+    CSndDevice *              device = SndGetMuteDevice();
+    std::vector<SndDevBuffer> buffers;
+    SndWaveFormat             format = { 1, 1, 22050, 44100, 2, 16, 0 };
+    SndDevBuffer              master = device->CreateSound(SND_FLAG_LOOPING, format, 2u << 20, nullptr);
+    for (unsigned i = 0; i < SOUNDS; ++i)
+        buffers.push_back(device->DuplicateSound(master));
+    const float listener[3] = { 0.0f, 0.0f, 0.0f };
+    double      bare        = BenchTime([&] {
+        unsigned playing = 0;
+        for (int f = 0; f < FRAMES; ++f) {
+            s_nowMs += FRAME_MS;
+            device->UpdateListener(listener, listener);
+            playing += device->IsPlaying(buffers[f % SOUNDS]);
+        }
+        BenchKeep(playing);
+    });
+    BenchReport("SndUpdate, 256 sounds, 64 scripts", update, "bare device calls", bare, FRAMES);
+    double ms = update * 1000.0 / FRAMES;
+    printf("SndUpdate: %.4f ms per frame, goal <= 0.3 ms: %s\n", ms, ms <= 0.3 ? "met" : "MISSED");
+
+    for (SndDevBuffer buffer : buffers)
+        device->Release(buffer);
+    device->Release(master);
+    for (HSound sound : sounds)
+        HandleClose(sound);
+    SndShutdown();
+    return 0;
+}

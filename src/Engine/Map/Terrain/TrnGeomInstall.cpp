@@ -1,0 +1,208 @@
+// TrnGeomInstall: a chunk's pending geometry, material and indices installed into its render model, and its border debug model.
+#include "Engine/Map/Terrain/TrnGeom.h"
+
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Mem.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrProc.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Map/Terrain/Terrain.h"
+#include "Engine/Map/Terrain/TrnChunk.h"
+#include "Engine/Map/Terrain/TrnData.h"
+#include "Engine/Map/Terrain/TrnMap.h"
+#include "Engine/Map/Terrain/TrnTexBlend.h"
+
+#include <string.h>
+
+#define CELL_UNITS          96.0f
+#define TERRAIN_SORT_GROUP  5
+
+// The border ridges: half their width across the line, and their rise.
+#define RIDGE_HALF_WIDTH    12.0f
+#define RIDGE_RISE          50.0f
+#define RIDGE_SEGMENTS      32
+#define RIDGE_VERTS         6
+#define RIDGE_INDICES       12
+#define BORDER_COLOR        0x6000FF00u
+#define MIDLINE_COLOR       0x600F0FFFu
+
+static inline bool KindIsHighDetail (u32 flags, u32 kindFlag) {
+    return (flags & kindFlag) != 0;
+}
+
+static void Release (HandleRec ** handle) {
+    *handle = HandleCloseSafe(*handle);
+}
+
+void TrnChunkInstall (TrnChunk * chunk, TrnTerrain * terrain) {
+    const bool modelHigh = KindIsHighDetail(chunk->flags, CHUNK_FLAG_MODEL_HIGH_DETAIL);
+    bool       rebuild   = false;
+
+    if (chunk->pendingGeoset) {
+        Release(&chunk->debugModel);
+        if (chunk->model && KindIsHighDetail(chunk->flags, CHUNK_FLAG_GEOSET_HIGH_DETAIL) == modelHigh) {
+            Release(&chunk->geoset);
+            chunk->geoset        = chunk->pendingGeoset;
+            chunk->pendingGeoset = nullptr;
+            GrModelSetSubmodelGeometry(chunk->model, 0, chunk->geoset);
+        }
+        else
+            rebuild = true;
+    }
+    if (chunk->pendingMaterial) {
+        if (chunk->model && KindIsHighDetail(chunk->flags, CHUNK_FLAG_MATERIAL_HIGH_DETAIL) == modelHigh) {
+            Release(&chunk->material);
+            chunk->material        = chunk->pendingMaterial;
+            chunk->pendingMaterial = nullptr;
+            GrModelSetSubmodelMaterial(chunk->model, 0, chunk->material);
+        }
+        else
+            rebuild = true;
+    }
+    // A new kind of geometry needs a new model, once both its halves are here.
+    if (rebuild && chunk->pendingGeoset && chunk->pendingMaterial) {
+        const bool high = KindIsHighDetail(chunk->flags, CHUNK_FLAG_GEOSET_HIGH_DETAIL);
+        if (high == KindIsHighDetail(chunk->flags, CHUNK_FLAG_MATERIAL_HIGH_DETAIL)) {
+            Release(&chunk->geoset);
+            Release(&chunk->material);
+            Release(&chunk->model);
+            chunk->geoset          = chunk->pendingGeoset;
+            chunk->material        = chunk->pendingMaterial;
+            chunk->pendingGeoset   = nullptr;
+            chunk->pendingMaterial = nullptr;
+            chunk->model           = GrModelCreate(1, &chunk->geoset, &chunk->material, nullptr, nullptr);
+            GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+            GrModelSetWorldTransform(chunk->model, 0);
+            GrModelSetSortGroup(chunk->model, TERRAIN_SORT_GROUP);
+            if (high)
+                chunk->flags |= CHUNK_FLAG_MODEL_HIGH_DETAIL;
+            else
+                chunk->flags &= ~CHUNK_FLAG_MODEL_HIGH_DETAIL;
+        }
+    }
+
+    // A level-of-detail index array never goes into high-detail geometry,
+    // whose indices are fixed.
+    if (chunk->m_indexBuffer.indices) {
+        if ((chunk->flags & (CHUNK_FLAG_HIGH_DETAIL | CHUNK_FLAG_MODEL_HIGH_DETAIL)) || !chunk->geoset)
+            MemFree(chunk->m_indexBuffer.indices);
+        else {
+            GrGeosetSetIndices(chunk->geoset, chunk->m_indexBuffer.count, chunk->m_indexBuffer.indices,
+                               chunk->m_indexBuffer.vertsUsed, GR_GEOSET_OWN_INDICES);
+            chunk->triangleCount = chunk->m_indexBuffer.count / 3;
+        }
+        chunk->m_indexBuffer.indices = nullptr;
+    }
+    chunk->flags &= ~(CHUNK_FLAG_HIGH_DETAIL_PENDING | CHUNK_FLAG_AWAITING_INSTALL);
+
+    // A map-wide overlay texture is placed by the chunk's share of the map.
+    HGrTexture overlay;
+    if (chunk->model && TrnTexGetDisplayMode(terrain, &overlay) == 1) {
+        const float nx = (float)terrain->chunks.x, ny = (float)terrain->chunks.y;
+        GrTransformSetIdentity(GR_TRANSFORM_TEXTURE0);
+        GrTransformTranslate(GR_TRANSFORM_TEXTURE0,
+                             Vec3{ (float)chunk->coord.x / nx - (1.0f / nx) * 0.015625f,
+                                   (float)chunk->coord.y / ny - (1.0f / ny) * 0.015625f, 0.0f });
+        GrTransformScaleNonUniform(GR_TRANSFORM_TEXTURE0, Vec3{ 1.0f / nx, 1.0f / ny, 0.0f });
+        GrModelSetTextureTransform(chunk->model, 0);
+    }
+}
+
+//============================================================================
+// Border debug model
+//============================================================================
+static Vec3 GridPoint (TrnTerrain * terrain, unsigned x, unsigned y) {
+    return Vec3{ terrain->mapRect.x0 + (float)x * CELL_UNITS, terrain->mapRect.y1 - (float)y * CELL_UNITS,
+                 TrnMapHeight(&terrain->mapMgr, x, y) };
+}
+
+// A ridge along 32 cell edges from grid vertex (x, y) in steps (dx, dy): per
+// segment two raised rails either side of the line and the line itself.
+static void AppendRidge (TrnTerrain * terrain, unsigned x, unsigned y, unsigned dx, unsigned dy, Vec3 * verts,
+                         u16 * indices, unsigned * vertCount, unsigned * indexCount) {
+    // Across a row the rails lie apart in world y, across a column in x.
+    const Vec3 across = dx ? Vec3{ 0.0f, RIDGE_HALF_WIDTH, 0.0f } : Vec3{ RIDGE_HALF_WIDTH, 0.0f, 0.0f };
+    for (unsigned s = 0; s < RIDGE_SEGMENTS; ++s) {
+        const Vec3 a = GridPoint(terrain, x + s * dx, y + s * dy);
+        const Vec3 b = GridPoint(terrain, x + (s + 1) * dx, y + (s + 1) * dy);
+        Vec3 *     v = verts + *vertCount;
+        v[0]         = Vec3{ a.x + across.x, a.y + across.y, a.z - RIDGE_RISE };
+        v[1]         = Vec3{ a.x - across.x, a.y - across.y, a.z - RIDGE_RISE };
+        v[2]         = Vec3{ b.x - across.x, b.y - across.y, b.z - RIDGE_RISE };
+        v[3]         = Vec3{ b.x + across.x, b.y + across.y, b.z - RIDGE_RISE };
+        v[4]         = a;
+        v[5]         = b;
+        static const u16 s_tris[RIDGE_INDICES] = { 4, 2, 1, 4, 5, 2, 4, 3, 5, 4, 0, 3 };
+        for (unsigned i = 0; i < RIDGE_INDICES; ++i)
+            indices[*indexCount + i] = (u16)(*vertCount + s_tris[i]);
+        *vertCount += RIDGE_VERTS;
+        *indexCount += RIDGE_INDICES;
+    }
+}
+
+// One geoset of lineCount ridges; the geoset owns both arrays.
+static HandleRec * RidgeGeoset (TrnTerrain * terrain, unsigned lineCount, const unsigned (*lines)[4]) {
+    const unsigned maxVerts = lineCount * RIDGE_SEGMENTS * RIDGE_VERTS;
+    Vec3 *         verts    = (Vec3 *)MEM_ALLOC(maxVerts * sizeof(Vec3));
+    u16 *          indices  = (u16 *)MEM_ALLOC(lineCount * RIDGE_SEGMENTS * RIDGE_INDICES * sizeof(u16));
+    unsigned       vertCount = 0, indexCount = 0;
+    for (unsigned i = 0; i < lineCount; ++i)
+        AppendRidge(terrain, lines[i][0], lines[i][1], lines[i][2], lines[i][3], verts, indices, &vertCount,
+                    &indexCount);
+    return GrGeosetCreate(vertCount, GR_FVF_POSITION, verts, indexCount, indices,
+                          GR_GEOSET_OWN_INDICES | GR_GEOSET_OWN_VERTICES);
+}
+
+static HandleRec * SolidMaterial (u32 argb) {
+    HGrTexture  texture = GrBuildSolidColorTexture(&argb);
+    const i32   op      = 7;
+    HGrMaterial mat     = GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0xC0, 0);
+    HandleClose(texture);
+    return mat;
+}
+
+HandleRec * TrnChunkBuildBorderModel (TrnChunk * chunk, TrnTerrain * terrain) {
+    if (!TrnTexGetDebugDisplay(terrain)) {
+        Release(&chunk->debugModel);
+        return nullptr;
+    }
+    if (chunk->debugModel)
+        return chunk->debugModel;
+
+    const unsigned x = CHUNK_SIZE * chunk->coord.x, y = CHUNK_SIZE * chunk->coord.y;
+    const unsigned cx = chunk->coord.x, cy = chunk->coord.y, nx = terrain->chunks.x, ny = terrain->chunks.y;
+    HGrGeometry    geosets[3];
+    HGrMaterial    materials[3];
+    unsigned       count = 0;
+
+    // The top row and the left column of the chunk.
+    const unsigned border[2][4] = { { x, y, 1, 0 }, { x, y, 0, 1 } };
+    geosets[count]   = RidgeGeoset(terrain, 2, border);
+    materials[count] = SolidMaterial(BORDER_COLOR);
+    ++count;
+    // Middle lines of the chunks one in from the terrain's sides.
+    if ((cy == 1 || cy + 2 == ny) && cx > 0 && cx + 1 < nx) {
+        const unsigned row[1][4] = { { x, y + CHUNK_SIZE / 2, 1, 0 } };
+        geosets[count]   = RidgeGeoset(terrain, 1, row);
+        materials[count] = SolidMaterial(MIDLINE_COLOR);
+        ++count;
+    }
+    if ((cx == 1 || cx + 2 == nx) && cy > 0 && cy + 1 < ny) {
+        const unsigned column[1][4] = { { x + CHUNK_SIZE / 2, y, 0, 1 } };
+        geosets[count]   = RidgeGeoset(terrain, 1, column);
+        materials[count] = SolidMaterial(MIDLINE_COLOR);
+        ++count;
+    }
+
+    chunk->debugModel = GrModelCreate(count, geosets, materials, nullptr, nullptr);
+    GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+    GrModelSetWorldTransform(chunk->debugModel, 0);
+    for (unsigned i = 0; i < count; ++i) {
+        HandleClose(geosets[i]);
+        HandleClose(materials[i]);
+    }
+    return chunk->debugModel;
+}

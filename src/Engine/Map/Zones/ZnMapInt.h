@@ -1,0 +1,110 @@
+// ZnMapInt: the zone map's records: the five placement levels' windows of cells around the camera, the pooled props and the visible lists.
+#pragma once
+
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Math.h"
+#include "Base/Rtl/Types.h"
+#include "Engine/Map/Zones/Zones.h"
+#include "Engine/Model/Model.h"
+
+struct CZones;
+struct ZoneDefModel;
+
+// A cell word: the slot group's index, the mask of the occupied slots and the prop count.
+#define ZN_CELL_INDEX_MASK  0x00ffffffu
+#define ZN_CELL_SLOT_SHIFT  24
+#define ZN_CELL_COUNT_SHIFT 29
+// Level-0 cells are grouped four by four under one cluster model.
+#define ZN_CLUSTER_CELLS    4
+
+struct ZoneProp {
+    HModel         model;   // levels 1-4
+    u32            ordinal; // level 0: the 1-based ordinal of its model in the model list
+    u8             mipLevel;
+    u8             variant;
+    u8             pad[2];
+    Vec3           position;
+    Vec3           forward;
+    Vec3           up;
+    float          hold; // seconds the occlusion fade waits
+    float          opacity;
+    ZoneDefModel * defModel;
+    i32            lastFrame;
+};
+
+struct ZoneLevel {
+    i32         active[4]; // x0, y0, x1, y1 in level cells, half-open; all zero when empty
+    i32         mapCells[4];
+    TArray<u32> ring;
+    u32         width;
+    u32         height;
+    i32         origin[2];
+    u32         offset[2];
+};
+
+// LEAST STAND-IN: the groundcover cluster of a 4 x 4 block of level-0 cells
+// holds only what the zone map reads of it; no cluster is built yet.
+struct ZoneCluster {
+    HGrModel model;
+    float    alpha;
+    u32      flags;
+};
+
+struct CZoneMap {
+    CZones *            owner;
+    float               mapRect[4];
+    u32                 mapFlags;
+    ZoneLevel           levels[5];
+    Vec3                eye;
+    Vec3                focus;
+    Vec3                direction;
+    float               distance;
+    TArray<ZoneProp>    pools[5]; // pool n - 1 holds groups of n props
+    i32                 freeHeads[5];
+    u32                 m_propsInvalid;
+    u32                 occlusionDisabled;
+    u32                 density;
+    float               animPhase;
+    u32                 materialState;
+    TArray<ZoneCluster> clusters;
+    bool                windowsBuilt;
+    // While set, populating writes placements here instead of creating models.
+    TArray<ZnPlacement> * placementOut;
+    bool                  placementSkipZeroRadius;
+    TArray<ZoneProp *>    visibleProps[2];
+    TArray<ZoneCluster *> visibleClusters[2];
+
+    CZoneMap() : clusters(64) {
+        for (TArray<ZoneProp *> & list : visibleProps)
+            list.SetChunk(64);
+        for (TArray<ZoneCluster *> & list : visibleClusters)
+            list.SetChunk(64);
+    }
+};
+
+void ZnMapCreate (CZoneMap * map, CZones * owner, const float mapRect[4], u32 mapFlags, u32 density, bool buildWindows);
+void ZnMapDestroy (CZoneMap * map);
+// Repopulates the windows once the zones are read.
+void ZnMapRefresh (CZoneMap * map);
+void ZnMapUpdate (CZoneMap * map, const Vec3 & eye, const Vec3 & focus);
+void ZnMapQueryModels (CZoneMap * map, unsigned pass, float timeStep, float animationRate, i32 frameNumber,
+                       TArray<HGrModel> * models);
+
+// Every prop of the map from level minLevel on, written as placements; the
+// windows are populated again afterwards.
+void ZnMapBuildPlacements (CZoneMap * map, u32 minLevel, bool skipZeroRadius, TArray<ZnPlacement> * out);
+
+// Per-level sizes at a density.
+u32   ZnLevelHalfSize (u32 level, u32 density);
+float ZnLevelViewRadius (u32 level, u32 density);
+
+// The population's access to the cells (absolute level-cell coordinates inside the active rectangle).
+u32  ZnMapGetCell (CZoneMap * map, u32 level, i32 x, i32 y, ZoneProp ** props, u32 * slotMask);
+void ZnMapSetCell (CZoneMap * map, u32 level, i32 x, i32 y, u32 count, const bool occupied[5], const ZoneProp * props);
+u32  ZnMapAllocSlots (CZoneMap * map, u32 count);
+void ZnPropDistanceOpacity (const CZoneMap * map, ZoneProp * prop);
+
+// LEAST STAND-IN: the population of one cell places nothing yet; a test may
+// hook it to fill cells through ZnMapSetCell.
+typedef void (*ZnPopulateHook)(CZoneMap * map, u32 level, i32 x, i32 y);
+void ZnSetPopulateHookForTest (ZnPopulateHook hook);
