@@ -14,6 +14,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgMem.h"
 
 #define DEBUG_CX          256
 #define DEBUG_CY          256
@@ -110,9 +111,10 @@ static void DimHidden (unsigned level) {
 }
 
 static void ShowImage () {
-    u16 * pixels = (u16 *)MEM_ALLOC(sizeof(s_image));
-    MemCopy(pixels, s_image, sizeof(s_image));
-    void *     bits[1] = { pixels };
+    // The texture takes over an image block of its own (slot table and level),
+    // never a bare pixel array: it checks the block's size before taking it.
+    void ** bits = ImgMemAllocFormat(GR_FORMAT_RGB565, Coord2u{ DEBUG_CX, DEBUG_CY }, 1, nullptr);
+    MemCopy(bits[0], s_image, sizeof(s_image));
     HGrTexture texture = GrTextureCreate(bits, GR_FORMAT_RGB565, Coord2u{ DEBUG_CX, DEBUG_CY }, 1,
                                          GR_TEXTURE_TRANSFER_OWNERSHIP);
     const i32   op       = 0;
