@@ -214,14 +214,20 @@ static void DctStore (const float * x, float * colA, float * colB) {
         colB[j * 16] = -2.0f * x[16 - j];
 }
 
-void Mp3SynthDct (const float * hybrid, int slot, float * colA, float * colB) {
-    float sum[16], diff[16];
+// The first butterfly of the 32-point transform: the mirrored subbands'
+// sums feed the even outputs, their differences the odd ones.
+static void DctFold (const float * hybrid, int slot, float * sum, float * diff) {
     for (int s = 0; s < 16; ++s) {
         float a = hybrid[s * 18 + slot];
         float b = hybrid[(31 - s) * 18 + slot];
         sum[s] = a + b;
         diff[s] = a - b;
     }
+}
+
+void Mp3SynthDct (const float * hybrid, int slot, float * colA, float * colB) {
+    float sum[16], diff[16];
+    DctFold(hybrid, slot, sum, diff);
     float x[32];
     for (int m = 0; m < 32; ++m) {
         const float * in = (m & 1) ? diff : sum;
@@ -235,12 +241,7 @@ void Mp3SynthDct (const float * hybrid, int slot, float * colA, float * colB) {
 
 void Mp3SynthDct3dNow (const float * hybrid, int slot, float * colA, float * colB) {
     float sum[16], diff[16];
-    for (int s = 0; s < 16; ++s) {
-        float a = hybrid[s * 18 + slot];
-        float b = hybrid[(31 - s) * 18 + slot];
-        sum[s] = a + b;
-        diff[s] = a - b;
-    }
+    DctFold(hybrid, slot, sum, diff);
     float x[32];
     for (int m = 0; m < 32; ++m) {
         const float * in = (m & 1) ? diff : sum;
