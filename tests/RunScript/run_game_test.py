@@ -36,6 +36,10 @@ import sys
 import time
 
 NET = "127.0.79"
+# How long a run may take to reach "Main: game started". A game that never
+# gets there (a map it refuses, a box nobody sees) would otherwise hold the
+# test until CTest's own limit, without its output.
+START_BOUND = 240
 
 
 class Failed(Exception):
@@ -121,6 +125,25 @@ class TerminalRun:
         code = os.waitstatus_to_exitcode(status)
         return 128 - code if code < 0 else code
 
+    def stop(self):
+        """Ends a run that went wrong: Ctrl-C first, as a user would, then
+        the terminal's whole session by force."""
+        self.type(b"\x03")
+        self.read_until(lambda: False, 60)
+        if not self.ended:
+            try:
+                os.killpg(self.pid, signal.SIGKILL)
+            except OSError:
+                pass
+        return self.finish()
+
+
+def await_start(run, log, what):
+    if not run.read_until(log_has(log, "Main: game started"), START_BOUND):
+        code = run.stop()
+        fail("%s did not start within %d s (exit code %d)" % (what, START_BOUND, code),
+             run.text() + "\n" + file_text(log))
+
 
 def file_text(path):
     try:
@@ -156,9 +179,7 @@ def case_ctrl_c(root, build):
         f.write(".PHONY: run\nrun:\n\t@sh %s %s\n" % (shlex.quote(script).replace("$", "$$"), shlex.quote(build).replace("$", "$$")))
     run = TerminalRun(["make", "-s", "-f", makefile, "run"],
                       run_env(build, VD_RUN_FOLDER=folder, VD_RUN_FRESH="1"))
-    if not run.read_until(log_has(log, "Main: game started")):
-        code = run.finish()
-        fail("the game did not start (exit code %d)" % code, run.text() + "\n" + file_text(log))
+    await_start(run, log, "the game")
     run.type(b"\x03")
     code = run.finish()
     out = run.text()
@@ -229,16 +250,13 @@ def case_stand_in(root, build):
         # only shortens the wait for the forced end it checks.
         settings = {"VD_RUN_CLOSE_GRACE": "2"} if name == "noclose" else {}
         run = TerminalRun(["sh", script, folder] + options, run_env(build, **settings))
-        ready = run.read_until(log_has(log, "Main: game started"))
-        if ready and name == "box":
+        await_start(run, log, "%s: the stand-in" % name)
+        if name == "box":
             # Told while the box waits, not only once the game has ended.
             if not run.read_until(lambda: "The stand-in cannot go on without you." in run.text(), 120):
                 run.type(b"\x03")
                 run.finish()
                 fail("box: the waiting box was not told on the terminal", run.text())
-        if not ready:
-            code = run.finish()
-            fail("%s: the stand-in did not start (exit code %d)" % (name, code), run.text())
         if end_display:
             displays = descendants_named(run.pid, "Xvfb")
             if len(displays) != 1:
