@@ -53,5 +53,13 @@ int main () {
     if (!GetExitCodeProcess(process.hProcess, &code))
         code = 1;
     CloseHandle(process.hProcess);
+    // A program that dies before it prints anything (a loader or start-up
+    // failure) leaves nothing else to go on than its code: say it.
+    if (code != 0) {
+        char  line[96];
+        int   length = wsprintfA(line, "VdTestRun.exe: the test program ended with exit code %lu (0x%08lX)\n", code, code);
+        DWORD written;
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, (DWORD)length, &written, nullptr);
+    }
     return (int)code;
 }
