@@ -5,7 +5,10 @@ set -eu
 build=$(cd "$1" && pwd); shift
 
 export WINEPREFIX="$build/wineprefix"
-export WINEDEBUG=-all
+# Wine's own error lines only: a test program that dies before it prints
+# anything (a loader or start-up failure under load) leaves them as its only
+# trace, and CTest shows a test's output only when it fails.
+export WINEDEBUG=-all,err+all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # Once a Wine process has ended itself, the wineserver kills it outright
 # (SIGKILL) if its native side has not finished within about half a second.
