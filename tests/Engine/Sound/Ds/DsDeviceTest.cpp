@@ -180,6 +180,10 @@ TEST_F(DsWineFixture, AHiddenWindowStartsTheDeviceWithoutHardwareAndReportsIt) {
     EXPECT_NE(info.find("3D channels  = 0\r\n2D channels  = 0\r\nEAX support  = None\r\nDevice count = "),
               std::string::npos)
         << info;
+    // Wine's null ALSA device is one driver.
+    size_t count = info.find("Device count = ");
+    ASSERT_NE(count, std::string::npos);
+    EXPECT_GE(atoi(info.c_str() + count + 15), 1) << info;
     // The names are the default driver's when its file carries them.
     std::string name = m_device->GetDeviceName();
     if (info.find("Description  = ") == std::string::npos) {
@@ -623,4 +627,106 @@ TEST_F(DsFixture, TheSecondExceptionInTheListenerCommitTurnsTheDeviceOff) {
     m_device->UpdateListener(position, forward);
     EXPECT_TRUE(m_device->HasFailed());
     EXPECT_EQ(log.Count(L"DsDevice::UpdateListener(): Unhandled exception in CommitDeferredSettings()."), 1);
+}
+
+TEST_F(DsFixture, EachSoundGetsTheBufferItsFlagsAskFor) {
+    const GUID high  = { 0, 0, 0, { 0, 0, 0, 0xC0, 0, 0, 0, 0 } };
+    const DWORD base = DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLVOLUME;
+    const DWORD d3   = DSBCAPS_CTRL3D | DSBCAPS_MUTE3DATMAXDISTANCE;
+    struct Case {
+        u32          flags;
+        int          quality;
+        DWORD        expected;
+        const GUID * algorithm;
+    };
+    const Case cases[] = {
+        { 0, 2, base | DSBCAPS_LOCSOFTWARE, &GUID_NULL },
+        { SND_FLAG_STREAMING, 2, base | DSBCAPS_LOCSOFTWARE | DSBCAPS_GETCURRENTPOSITION2, &GUID_NULL },
+        { SND_FLAG_PITCH, 2, base | DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLFREQUENCY, &GUID_NULL },
+        { SND_FLAG_PAN, 2, base | DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLPAN, &GUID_NULL },
+        { SND_FLAG_3D | SND_FLAG_PAN, 0, base | DSBCAPS_LOCSOFTWARE | d3, &DS3DALG_NO_VIRTUALIZATION },
+        { SND_FLAG_3D, 2, base | DSBCAPS_LOCSOFTWARE | d3, &DS3DALG_NO_VIRTUALIZATION },
+        { SND_FLAG_3D, 3, base | DSBCAPS_LOCSOFTWARE | d3, &high },
+        { SND_FLAG_3D | SND_FLAG_PITCH, 4, base | DSBCAPS_LOCSOFTWARE | d3 | DSBCAPS_CTRLFREQUENCY, &high },
+    };
+    ASSERT_TRUE(m_device->Initialize());
+    int quality = SndGetSpeakerMode();
+    for (const Case & c : cases) {
+        SndSetSpeakerMode(c.quality);
+        DsProxySettings().descs.clear();
+        SndDevBuffer b = m_device->CreateSound(c.flags, MonoFormat(), 4096, nullptr);
+        ASSERT_TRUE(b) << std::hex << c.flags << " quality " << c.quality;
+        ASSERT_EQ(DsProxySettings().descs.size(), 1u);
+        const DSBUFFERDESC & d = DsProxySettings().descs[0];
+        EXPECT_EQ(d.dwFlags, c.expected) << std::hex << c.flags << " quality " << c.quality;
+        EXPECT_TRUE(d.guid3DAlgorithm == *c.algorithm) << std::hex << c.flags << " quality " << c.quality;
+        EXPECT_EQ(d.dwBufferBytes, 4096u);
+        m_device->Release(b);
+    }
+    SndSetSpeakerMode(quality);
+    EXPECT_EQ(m_device->GetBufferCount(), 0);
+
+    // With hardware 3-D in full use a stream is a counted hardware buffer.
+    m_device->Shutdown();
+    DsProxySettings().hwLimit = -1;
+    StartEngine(true);
+    DsProxySettings().descs.clear();
+    int          before = m_device->GetBufferCount();
+    SndDevBuffer stream = m_device->CreateSound(SND_FLAG_STREAMING | SND_FLAG_3D, MonoFormat(), 4096, nullptr);
+    ASSERT_TRUE(stream);
+    ASSERT_EQ(DsProxySettings().descs.size(), 1u);
+    EXPECT_EQ(DsProxySettings().descs[0].dwFlags, base | DSBCAPS_LOCHARDWARE | DSBCAPS_GETCURRENTPOSITION2 | d3);
+    EXPECT_TRUE(DsProxySettings().descs[0].guid3DAlgorithm == high);
+    EXPECT_EQ(m_device->GetBufferCount(), before + 1);
+    m_device->Release(stream);
+    EXPECT_EQ(m_device->GetBufferCount(), before);
+}
+
+TEST_F(DsFixture, LocksRestoreALostBufferOnceAndFailedLocksLoseNothing) {
+    ASSERT_TRUE(m_device->Initialize());
+    std::vector<i16> samples(1024);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (i16)(i * 31 - 9000);
+    SndDevBuffer b = m_device->CreateSound(SND_FLAG_3D, MonoFormat(), 2048, samples.data());
+    ASSERT_TRUE(b);
+
+    // A lost buffer is restored and locked again.
+    DsProxySettings().inject["Lock"]      = DSERR_BUFFERLOST;
+    DsProxySettings().injectTimes["Lock"] = 1;
+    void * p1 = nullptr, *p2 = nullptr;
+    u32    n1 = 0, n2 = 0;
+    ASSERT_TRUE(m_device->Lock(b, 0, 2048, &p1, &n1, &p2, &n2));
+    EXPECT_GE(DsProxySettings().Find("Restore"), 0);
+    ASSERT_EQ(n1, 2048u);
+    EXPECT_EQ(memcmp(p1, samples.data(), 2048), 0) << "the data given at creation";
+    m_device->Unlock(b, p1, n1, p2, n2, n1);
+    // A region past the end comes back in two pieces.
+    ASSERT_TRUE(m_device->Lock(b, 1536, 1024, &p1, &n1, &p2, &n2));
+    EXPECT_EQ(n1, 512u);
+    EXPECT_EQ(n2, 512u);
+    EXPECT_EQ(memcmp(p2, samples.data(), 512), 0);
+    m_device->Unlock(b, p1, n1, p2, n2, n1 + n2);
+
+    // A hardware copy whose lock fails falls back to DirectSound's own duplicate.
+    SndSetHardware3d(true);
+    ASSERT_EQ(SndGetHwMode(), 1u);
+    DsProxySettings().hwLimit = -1;
+    CTestLogCapture log;
+    DsProxySettings().inject["Lock"]      = E_FAIL;
+    DsProxySettings().injectTimes["Lock"] = 1;
+    int          before = m_device->GetBufferCount();
+    SndDevBuffer dup    = m_device->DuplicateSound(b);
+    ASSERT_TRUE(dup);
+    EXPECT_EQ(log.Count(L"DsDev::DsLock() failed 0x80004005"), 1);
+    EXPECT_EQ(m_device->GetBufferCount(), before);
+    EXPECT_EQ(DsProxySettings().hwLive, 0) << "the hardware copy is gone";
+    m_device->Release(dup);
+
+    // A sound whose data cannot be written is not made.
+    DsProxySettings().inject["Lock"] = E_FAIL;
+    EXPECT_EQ(m_device->CreateSound(0, MonoFormat(), 2048, samples.data()), nullptr);
+    EXPECT_EQ(log.Count(L"DsDev::CreateSound() lock failed 0x80004005"), 1);
+    EXPECT_FALSE(m_device->Lock(b, 0, 16, &p1, &n1, nullptr, nullptr));
+    DsProxySettings().inject.clear();
+    m_device->Release(b);
 }

@@ -38,12 +38,15 @@ public:
     HRESULT                            setResult = S_OK;
     // Results injected by method name ("CreateSoundBuffer", "Play", "GetStatus", ...), until cleared.
     std::map<std::string, HRESULT>     inject;
+    // How many more calls take the injected result (absent: every call).
+    std::map<std::string, int>         injectTimes;
     // Methods that raise DS_PROXY_EXCEPTION instead of running ("GetCaps", "CommitDeferredSettings").
     std::set<std::string>              raise;
 
     std::mutex                         lock;                 // guards what follows
     std::vector<std::string>           calls;
     std::vector<DWORD>                 descSizes;
+    std::vector<DSBUFFERDESC>          descs;       // as given, the older descriptor's tail zeroed
     std::vector<DsProxyPropertySet>    sets;
     std::vector<LONG>                  volumes;
 
@@ -56,7 +59,15 @@ public:
         if (raise.count(method))
             RaiseException(DS_PROXY_EXCEPTION, 0, 0, nullptr);
         auto found = inject.find(method);
-        return found == inject.end() ? S_OK : found->second;
+        if (found == inject.end())
+            return S_OK;
+        HRESULT result = found->second;
+        auto    times  = injectTimes.find(method);
+        if (times != injectTimes.end() && --times->second <= 0) {
+            injectTimes.erase(times);
+            inject.erase(found);
+        }
+        return result;
     }
     int Find (const std::string & call) {
         std::lock_guard<std::mutex> hold(lock);
@@ -84,9 +95,11 @@ inline void DsProxyReset () {
     c.supported.clear();
     c.setResult = S_OK;
     c.inject.clear();
+    c.injectTimes.clear();
     c.raise.clear();
     c.calls.clear();
     c.descSizes.clear();
+    c.descs.clear();
     c.sets.clear();
     c.volumes.clear();
 }
@@ -239,7 +252,8 @@ public:
     HRESULT WINAPI Initialize (LPDIRECTSOUND ds, LPCDSBUFFERDESC desc) override { return m_real->Initialize(ds, desc); }
     HRESULT WINAPI Lock (DWORD offset, DWORD bytes, void ** p1, DWORD * n1, void ** p2, DWORD * n2,
                          DWORD flags) override {
-        return m_real->Lock(offset, bytes, p1, n1, p2, n2, flags);
+        HRESULT result = DsProxySettings().Check("Lock");
+        return FAILED(result) ? result : m_real->Lock(offset, bytes, p1, n1, p2, n2, flags);
     }
     HRESULT WINAPI Play (DWORD r1, DWORD r2, DWORD flags) override {
         HRESULT result = DsProxySettings().Check("Play");
@@ -259,7 +273,10 @@ public:
     HRESULT WINAPI SetFrequency (DWORD f) override { return m_real->SetFrequency(f); }
     HRESULT WINAPI Stop () override { return m_real->Stop(); }
     HRESULT WINAPI Unlock (void * p1, DWORD n1, void * p2, DWORD n2) override { return m_real->Unlock(p1, n1, p2, n2); }
-    HRESULT WINAPI Restore () override { return m_real->Restore(); }
+    HRESULT WINAPI Restore () override {
+        DsProxySettings().Record("Restore");
+        return m_real->Restore();
+    }
     HRESULT WINAPI SetFX (DWORD, LPDSEFFECTDESC, DWORD *) override { return E_NOTIMPL; }
     HRESULT WINAPI AcquireResources (DWORD, DWORD, DWORD *) override { return E_NOTIMPL; }
     HRESULT WINAPI GetObjectInPath (REFGUID, DWORD, REFGUID, void **) override { return E_NOTIMPL; }
@@ -290,9 +307,12 @@ public:
     }
     HRESULT WINAPI CreateSoundBuffer (LPCDSBUFFERDESC desc, IDirectSoundBuffer ** out, IUnknown * outer) override {
         DsProxyConfig & c = DsProxySettings();
+        DSBUFFERDESC copy = {};
+        memcpy(&copy, desc, desc->dwSize < sizeof(copy) ? desc->dwSize : sizeof(copy));
         {
             std::lock_guard<std::mutex> hold(c.lock);
             c.descSizes.push_back(desc->dwSize);
+            c.descs.push_back(copy);
         }
         *out = nullptr;
         HRESULT result = c.Check("CreateSoundBuffer");
@@ -300,8 +320,6 @@ public:
             return result;
         if (c.refuseNewDescriptor && desc->dwSize != sizeof(DSBUFFERDESC1))
             return DSERR_INVALIDPARAM;
-        DSBUFFERDESC copy = {};
-        memcpy(&copy, desc, desc->dwSize < sizeof(copy) ? desc->dwSize : sizeof(copy));
         bool hardware = (desc->dwFlags & DSBCAPS_LOCHARDWARE) != 0;
         if (hardware) {
             if (c.hwLimit >= 0 && c.hwLive >= c.hwLimit)
