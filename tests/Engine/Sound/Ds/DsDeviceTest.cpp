@@ -8,6 +8,7 @@
 #include "Engine/Sound/SndForTest.h"
 #include "Engine/Sound/SndInt.h"
 
+#include "Base/Os/Win32/ErrDump/EdReport.h"
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
 #include "TestUtil.h"
@@ -180,6 +181,13 @@ TEST_F(DsWineFixture, AHiddenWindowStartsTheDeviceWithoutHardwareAndReportsIt) {
     EXPECT_NE(info.find("3D channels  = 0\r\n2D channels  = 0\r\nEAX support  = None\r\nDevice count = "),
               std::string::npos)
         << info;
+    // The crash report carries it under its title.
+    EdReport * report = EdReportAlloc();
+    ASSERT_TRUE(report);
+    EdCopyExtraText(report);
+    std::string extra(report->text, report->length);
+    EdReportFree(report);
+    EXPECT_NE(extra.find("*--> DirectSound Device Info <--*\r\n" + info), std::string::npos) << extra;
     // Wine's null ALSA device is one driver.
     size_t count = info.find("Device count = ");
     ASSERT_NE(count, std::string::npos);
