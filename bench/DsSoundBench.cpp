@@ -44,6 +44,38 @@ static bool StartEngine (HWND window, bool counted) {
     return true;
 }
 
+// The frames of SndUpdate once every voice plays, on the engine's device; shuts the engine down after.
+static double TimeVoices (const std::wstring & path, unsigned * voiced) {
+    std::vector<HSound> voices;
+    for (unsigned i = 0; i < VOICES; ++i) {
+        Vec3 at((float)(i % 8) * 100.0f, (float)(i / 8) * 100.0f, 0.0f);
+        voices.push_back(SndPlay3d(path.c_str(), SND_TYPE_EFFECT | SND_FLAG_LOOPING, at, 480.0f));
+    }
+    // The data arrive in the background: frames pass until every sound has its voice.
+    *voiced = 0;
+    for (int i = 0; i < 1000 && *voiced < VOICES; ++i) {
+        s_nowMs += FRAME_MS;
+        SndSetListener(Vec3((float)i, 0.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
+        SndUpdate();
+        *voiced = 0;
+        for (HSound v : voices)
+            *voiced += SndHasVoiceForTest(v);
+        if (*voiced < VOICES)
+            Sleep(1);
+    }
+    double seconds = BenchTime([] {
+        for (int f = 0; f < FRAMES; ++f) {
+            s_nowMs += FRAME_MS;
+            SndSetListener(Vec3((float)(f & 63) * 10.0f, 0.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
+            SndUpdate();
+        }
+    });
+    for (HSound v : voices)
+        HandleClose(v);
+    SndShutdown();
+    return seconds;
+}
+
 int main () {
     BenchArchive scratch(L"VdDsSoundBench", FILE_OPEN_WRITE);
     if (!scratch.archive)
@@ -151,68 +183,18 @@ int main () {
     printf("SndPlay to Play: %.4f ms a sound, goal within the frame of %d ms: %s\n", playMs, FRAME_MS,
            playMs < FRAME_MS ? "met" : "MISSED");
 
-    // SndUpdate with 64 looping 3-D voices around a moving listener.
-    std::vector<HSound> voices;
-    for (unsigned i = 0; i < VOICES; ++i) {
-        Vec3 at((float)(i % 8) * 100.0f, (float)(i / 8) * 100.0f, 0.0f);
-        voices.push_back(SndPlay3d(loop.c_str(), SND_TYPE_EFFECT | SND_FLAG_LOOPING, at, 480.0f));
-    }
-    unsigned withVoice = 0;
-    for (int i = 0; i < 1000 && withVoice < VOICES; ++i) {
-        s_nowMs += FRAME_MS;
-        SndSetListener(Vec3((float)i, 0.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
-        SndUpdate();
-        withVoice = 0;
-        for (HSound v : voices)
-            withVoice += SndHasVoiceForTest(v);
-        if (withVoice < VOICES)
-            Sleep(1);
-    }
-    printf("SndUpdate with %u playing 3-D sounds (%u with a voice) on DirectSound, %d frames\n", SndGetTypeInfo(0),
-           withVoice, FRAMES);
-    double update = BenchTime([] {
-        for (int f = 0; f < FRAMES; ++f) {
-            s_nowMs += FRAME_MS;
-            SndSetListener(Vec3((float)(f & 63) * 10.0f, 0.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
-            SndUpdate();
-        }
-    });
-    for (HSound v : voices)
-        HandleClose(v);
-    SndShutdown();
-
-    // The same frames on the mute device, whose calls cost nothing.
+    // SndUpdate with 64 looping 3-D voices around a moving listener, on
+    // DirectSound and then on the mute device, whose calls cost nothing.
+    unsigned voicedDs = 0;
+    double   update   = TimeVoices(loop, &voicedDs);
     SndSetDevice(SND_DEVICE_MUTE);
     SndInitialize(1);
     CSndCategory * category = SndCategoryGet(SND_CATEGORY_DEFAULT_ID);
     category->minSounds = category->maxSounds = category->limit = 1000;
-    voices.clear();
-    for (unsigned i = 0; i < VOICES; ++i) {
-        Vec3 at((float)(i % 8) * 100.0f, (float)(i / 8) * 100.0f, 0.0f);
-        voices.push_back(SndPlay3d(loop.c_str(), SND_TYPE_EFFECT | SND_FLAG_LOOPING, at, 480.0f));
-    }
-    withVoice = 0;
-    for (int i = 0; i < 1000 && withVoice < VOICES; ++i) {
-        s_nowMs += FRAME_MS;
-        SndSetListener(Vec3((float)i, 0.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
-        SndUpdate();
-        withVoice = 0;
-        for (HSound v : voices)
-            withVoice += SndHasVoiceForTest(v);
-        if (withVoice < VOICES)
-            Sleep(1);
-    }
-    printf("the same on the mute device (%u with a voice)\n", withVoice);
-    double mute = BenchTime([] {
-        for (int f = 0; f < FRAMES; ++f) {
-            s_nowMs += FRAME_MS;
-            SndSetListener(Vec3((float)(f & 63) * 10.0f, 0.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
-            SndUpdate();
-        }
-    });
-    for (HSound v : voices)
-        HandleClose(v);
-    SndShutdown();
+    unsigned voicedMute = 0;
+    double   mute       = TimeVoices(loop, &voicedMute);
+    printf("SndUpdate with %u of %u 3-D sounds voiced on DirectSound, %u on the mute device, %d frames\n", voicedDs,
+           VOICES, voicedMute, FRAMES);
     BenchReport("SndUpdate, 64 3-D voices, DirectSound", update, "the same on the mute device", mute, FRAMES);
     printf("SndUpdate on DirectSound: %.4f ms a frame (the kit device's figure is its own benchmark's)\n",
            update * 1000.0 / FRAMES);
