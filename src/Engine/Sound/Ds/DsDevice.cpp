@@ -270,6 +270,9 @@ static void InitializeProc (void * param) {
 }
 
 bool CDsDevice::Initialize () {
+    // A second start without a shutdown would lose the first one's interfaces.
+    if (g_ds.ds)
+        ReleaseAll();
     bool ok = false;
     if (!EdGuardCall(InitializeProc, &ok, CatchAll, nullptr)) {
         LogPrint(LOG_ERROR, "DirectSound initialization exception caught");

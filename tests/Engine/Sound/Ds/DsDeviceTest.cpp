@@ -219,12 +219,13 @@ TEST_F(DsWineFixture, ASoftwareBufferPlaysItsDataAndEnds) {
     params.volume        = -600;
     params.pitch         = 1.0f;
     m_device->Play(params, MonoFormat(), b);
-    // Wine's mixer plays at its own pace: wait for the end by the cursor alone.
+    // Wine's mixer plays at its own pace and tells of it by the cursor
+    // alone: it is polled, for at most ten seconds of a tenth of a second's sound.
     u32 position = 0, highest = 0;
-    for (int i = 0; i < 200000 && m_device->IsPlaying(b); ++i) {
+    for (int i = 0; i < 10000 && m_device->IsPlaying(b); ++i) {
         ASSERT_TRUE(m_device->GetPosition(b, &position));
         highest = position > highest ? position : highest;
-        Sleep(0);
+        Sleep(1);
     }
     EXPECT_FALSE(m_device->IsPlaying(b));
     EXPECT_GT(highest, 0u);

@@ -101,12 +101,13 @@ TEST(DsStream, TheRingIsRefilledUpToThirtyTwoBytesBehindTheCursorAtWinesPace) {
     params.pitch         = 1.0f;
     ds->Play(params, format, buffer);
 
-    // Wine plays at its own pace: passes run until a few refills have followed the cursor.
+    // Wine plays at its own pace and tells of it by the cursor alone: passes
+    // run until a few refills have followed it, for at most ten seconds.
     const u32 granule = 2304;
-    for (unsigned i = 0; i < 5000000 && recorder.locks.size() < 5; ++i) {
+    for (unsigned i = 0; i < 10000 && recorder.locks.size() < 5; ++i) {
         SndDecodeRunPassForTest();
         if (recorder.locks.size() < 5)
-            Sleep(0);
+            Sleep(1);
     }
     ASSERT_GE(recorder.locks.size(), 5u) << "the cursor never moved";
     u32 written = 0;
