@@ -149,6 +149,10 @@ CSndDevice * SndGetDsDevice ();
 CSndDevice * SndGetFModDevice ();
 CSndDevice * SndGetOpenALDevice ();
 
+// The engine's hardware 3-D mode, which decides where a device puts its
+// buffers: 0 hardware 3-D in use, 1 hardware for 3-D sounds only, 2 off.
+unsigned SndGetHwMode ();
+
 // Levels below this are silence for every device.
 #define SND_MIN_VOLUME (-10000)
 #define SND_MAX_VOLUME 0

@@ -56,7 +56,6 @@ u32                      SndGetElapsedMs ();
 float                    SndGetNowSeconds ();
 float                    SndGetElapsedSeconds ();
 const SndQualityConfig & SndGetQualityConfig ();
-unsigned                 SndGetHwMode ();
 float                    SndGetVoiceRatio ();
 float                    SndGetAudibleDistSq ();
 const float *            SndGetListenerPosition ();

@@ -136,8 +136,8 @@ TEST_F(SndTest, DeviceChoiceByCode) {
         bool         hardware3d;
         CSndDevice * (*getter)();
     };
-    // The DirectSound, kit and OpenAL devices do not start here: those
-    // choices end on the null device.
+    // The kit and OpenAL devices do not start here, nor DirectSound without
+    // the window the engine was given: those choices end on the null device.
     const Case cases[] = {
         { SND_DEVICE_DEFAULT, false, SndGetNullDevice }, { SND_DEVICE_NONE, false, SndGetNullDevice },
         { SND_DEVICE_MUTE, false, SndGetMuteDevice },    { SND_DEVICE_KIT, false, SndGetNullDevice },
@@ -155,7 +155,7 @@ TEST_F(SndTest, DeviceChoiceByCode) {
 TEST_F(SndTest, ADeviceFailingAtReinitialisationLeavesSoundOff) {
     StartMute();
     EXPECT_EQ(SndGetVariable(SND_VAR_STARTED), 0);
-    // Hardware 3-D wants DirectSound, which does not start here.
+    // Hardware 3-D wants DirectSound, which does not start without a window.
     SndSetHardware3d(true);
     EXPECT_TRUE(SndIsOff());
     // Every call stays valid.
