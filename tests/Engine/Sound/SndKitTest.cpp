@@ -82,6 +82,10 @@ TEST_F(SndKitTest, TheOutputAndMixingBufferFollowTheOptions) {
         { SND_VAR_WINMM, true, "SetOutput 7", "SetDspBufferSize 1024 10" },
         { SND_VAR_ASIO, false, "SetOutput 10", "SetDspBufferSize 1024 6" },
     };
+    // One driver, as the test gives it: no driver is opened to ask.
+    const SndKitTestDriver primary = { "Primary Sound Driver", 0, 100, 200000, SND_KIT_SPEAKER_STEREO };
+    m_setDrivers(&primary, 1);
+    m_setTest(SND_KIT_TEST_RECORD | SND_KIT_TEST_DRIVERS);
     for (const Case & c : cases) {
         if (c.variable)
             SndSetVariable(c.variable, 1);
