@@ -35,6 +35,7 @@ protected:
         m_device->Shutdown();
         SndSetVariable(SND_VAR_WINMM, 0);
         SndSetVariable(SND_VAR_ASIO, 0);
+        SndSetVariable(SND_VAR_FAST_BUFFER, 0);
         SndSetDirectSound(nullptr);
         if (m_window)
             DestroyWindow(m_window);
@@ -72,37 +73,45 @@ protected:
 
 TEST_F(SndKitTest, TheOutputAndMixingBufferFollowTheOptions) {
     struct Case {
-        unsigned    variable;
+        unsigned    caps;       // of driver 0
+        int         quality;
+        unsigned    variable;   // an option's sound variable, 0 none
         bool        starts;
         const char *output;     // the line SetOutput records, null none
         const char *buffer;
     };
     const Case cases[] = {
-        { 0, true, nullptr, "SetDspBufferSize 1024 6" },
-        { SND_VAR_WINMM, true, "SetOutput 7", "SetDspBufferSize 1024 10" },
-        { SND_VAR_ASIO, false, "SetOutput 10", "SetDspBufferSize 1024 6" },
+        { 0, 2, 0, true, nullptr, "SetDspBufferSize 1024 6\n" },
+        { 0, 0, 0, true, nullptr, "SetDspBufferSize 1024 8\n" },
+        { 0, 4, 0, true, nullptr, "SetDspBufferSize 1024 4\n" },
+        { SND_KIT_CAPS_HARDWARE_EMULATED, 2, SND_VAR_FAST_BUFFER, true, nullptr, "SetDspBufferSize 1024 10\n" },
+        { 0, 0, SND_VAR_FAST_BUFFER, true, nullptr, "SetDspBufferSize 1024 4\n" },
+        { 0, 0, SND_VAR_WINMM, true, "SetOutput 7\n", "SetDspBufferSize 1024 10\n" },
+        { 0, 2, SND_VAR_ASIO, false, "SetOutput 10\n", "SetDspBufferSize 1024 6\n" },
     };
-    // One driver, as the test gives it: no driver is opened to ask.
-    const SndKitTestDriver primary = { "Primary Sound Driver", 0, 100, 200000, SND_KIT_SPEAKER_STEREO };
-    m_setDrivers(&primary, 1);
-    m_setTest(SND_KIT_TEST_RECORD | SND_KIT_TEST_DRIVERS);
     for (const Case & c : cases) {
+        // One driver, as the test gives it: no driver is opened to ask.
+        const SndKitTestDriver primary = { "Primary Sound Driver", c.caps, 100, 200000, SND_KIT_SPEAKER_STEREO };
+        m_setDrivers(&primary, 1);
+        m_setTest(SND_KIT_TEST_RECORD | SND_KIT_TEST_DRIVERS);
+        SndSetSpeakerMode(c.quality);
         if (c.variable)
             SndSetVariable(c.variable, 1);
         CTestLogCapture log;
-        EXPECT_EQ(m_device->Initialize(), c.starts) << c.variable;
+        EXPECT_EQ(m_device->Initialize(), c.starts) << c.buffer;
         const std::string record = Record();
         EXPECT_EQ(Count(record, "SetSoftwareChannels 128\n"), 1u) << record;
         EXPECT_EQ(Count(record, c.buffer), 1u) << record;
         EXPECT_EQ(Count(record, "SetOutput"), c.output ? 1u : 0u) << record;
         if (c.output)
             EXPECT_EQ(Count(record, c.output), 1u) << record;
-        EXPECT_EQ(Count(record, "Init 128 0x0"), 1u) << record;
+        EXPECT_EQ(Count(record, "Init 128 0x0\n"), 1u) << record;
         EXPECT_EQ(log.Count(L"Unable to initialize FMod."), c.starts ? 0 : 1);
         m_device->Shutdown();
         if (c.variable)
             SndSetVariable(c.variable, 0);
     }
+    SndSetSpeakerMode(2);
 }
 
 TEST_F(SndKitTest, TheDeviceBehindThePrimaryDriverGivesTheNameAndTheRoomLevel) {
