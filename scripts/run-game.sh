@@ -183,7 +183,7 @@ if [ -n "${VD_RUN_FRESH:-}" ] && ! [ -d "$folder/Vd.dat" ]; then
 fi
 run_files="Vd.dat Vd.snapshot Vd.log .run-wine.log"
 if [ "$folder" != "$build" ]; then
-    run_files="$run_files Vd.exe libEGL.dll libGLESv2.dll"
+    run_files="$run_files Vd.exe libEGL.dll libGLESv2.dll VdSoundKit.dll"
 fi
 for name in $run_files; do
     check_run_file "$name"
@@ -198,8 +198,8 @@ data="$folder/run-data"
 python3 "$scripts/make-run-data.py" write "$root" "$data" --snapshot "$folder/Vd.snapshot"
 if [ "$folder" != "$build" ]; then
     cp "$build/Vd.exe" "$folder/Vd.exe"
-    # The OpenGL ES 3 back-end's driver libraries ship beside the program.
-    cp "$build/libEGL.dll" "$build/libGLESv2.dll" "$folder/"
+    # The OpenGL ES 3 back-end's driver libraries and the sound kit ship beside the program.
+    cp "$build/libEGL.dll" "$build/libGLESv2.dll" "$build/VdSoundKit.dll" "$folder/"
 fi
 
 # start_peer <name> <script> <options...>: starts a peer that ignores

@@ -1,4 +1,4 @@
-// SndScriptFuzz: sound script files from untrusted bytes, loaded and run against the recording sounds.
+// SndScriptFuzz: sound script files from untrusted bytes, loaded and run against the seam's engine, whose sounds end at once.
 #include "FuzzUtil.h"
 
 #include "Engine/Sound/SndForTest.h"
@@ -15,7 +15,7 @@ static void Word (std::string & out, uint32_t v) {
 }
 
 // Layout: byte 0 the owner's flags (bit 0 detached, bit 1 priority, bit 2 a
-// folder path, bit 3 the children end at once); the rest a script file, or,
+// folder path); the rest a script file, or,
 // when it is none, the code of one with two names.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     if (size < 1 || size > 1 << 14)
@@ -37,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     HRiff riff = RiffOpenData(0, (unsigned)file.size(), file.data());
     if (!riff)
         return 0;
-    SndRecordForTest(true);
     HSndScriptCode code = SndScriptCodeLoad((control & 4) ? L"Sounds\\x.sfx" : L"\xAF56\x0102", riff);
     HandleClose(riff);
     const float position[3] = { 1.0f, 2.0f, 3.0f };
@@ -54,10 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
         FUZZ_CHECK(SndScriptGetChildCountForTest(context) <= (run + 1) * SND_SCRIPT_STEP_LIMIT);
         if (!delay)
             break;
-        if (control & 8)
-            for (const SndCallForTest & call : SndGetCallsForTest())
-                if (call.kind == SND_CALL_CHILD)
-                    SndEndForTest(call.sound);
         if (run == 4)
             SndScriptReset(context);
         SndScriptSetPosition(context, position);
@@ -68,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     SndScriptStop(context, 100);
     HandleClose(context);
     HandleClose(code);
-    FUZZ_CHECK(SndGetLiveCountForTest() == 0);
-    SndRecordForTest(false);
+    FUZZ_CHECK(SndGetHandleCountForTest() == 0);
     SndCategoriesDestroy();
     return 0;
 }

@@ -97,6 +97,31 @@ void SndGetLifeCountsForTest (u32 * inits, u32 * shutdowns) {
     *shutdowns = s_shutdownCount;
 }
 
+// LEAST STAND-IN: the least music's calls, recorded while a test asks.
+static TArray<SndCallForTest> s_musicCalls;
+static bool                   s_musicRecord;
+
+void SndMusicRecordForTest (u32 kind, const wchar_t * path, u32 flags, u32 key, u32 value) {
+    if (!s_musicRecord)
+        return;
+    SndCallForTest call = {};
+    call.kind           = kind;
+    StrCopy(call.path, path, SND_PATH_CHARS_FOR_TEST);
+    call.flags = flags;
+    call.key   = key;
+    call.value = value;
+    s_musicCalls.Add(call);
+}
+
+void SndMusicRecordStartForTest (bool record) {
+    s_musicRecord = record;
+    s_musicCalls.Free();
+}
+
+const TArray<SndCallForTest> & SndMusicGetCallsForTest () {
+    return s_musicCalls;
+}
+
 CSndDevice * SndGetCurrentDevice () {
     return s_device ? s_device : SndGetNullDevice();
 }
@@ -429,7 +454,6 @@ unsigned SndGetTypeInfo (unsigned item) {
 }
 
 void SndSetListener (const Vec3 & position, const Vec3 & forward) {
-    SndPlayRecordListener(position, forward);
     s_listenerMoved = 1;
     float dx        = position.x - s_listenerPos[0];
     float dy        = position.y - s_listenerPos[1];
@@ -601,7 +625,6 @@ static void UpdateVoiceRatio () {
 }
 
 u32 SndUpdate () {
-    SndPlayRecordUpdate();
     s_now = Clock();
     if (!s_updatedOnce) {
         s_updatedOnce   = true;

@@ -56,9 +56,17 @@ static MuteLock       s_lock;
 static MuteBuffer *   s_buffers;
 static TArray<u8>     s_scratch;
 static bool           s_bufferLocked;
+// A test's device answers in the mute device's place while it is set.
+static CSndDevice *   s_testDevice;
 
 CSndDevice * SndGetMuteDevice () {
-    return &s_muteDevice;
+    return s_testDevice ? s_testDevice : &s_muteDevice;
+}
+
+CSndDevice * SndSetMuteDeviceForTest (CSndDevice * device) {
+    CSndDevice * old = SndGetMuteDevice();
+    s_testDevice     = device;
+    return old;
 }
 
 static MuteBuffer * Buf (SndDevBuffer buffer) {

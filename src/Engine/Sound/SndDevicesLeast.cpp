@@ -1,5 +1,5 @@
-// SndDevicesLeast: the OpenAL and sound-kit devices until their back ends are built.
-// LEAST STAND-IN: each fails Initialize, so the automatic choice ends on the null device.
+// SndDevicesLeast: the OpenAL device until its back end is built.
+// LEAST STAND-IN: it fails Initialize, so the automatic choice never ends on it.
 #include "Engine/Sound/SndDevNull.h"
 
 namespace {
@@ -11,12 +11,7 @@ public:
 
 } // namespace
 
-static CSndUnbuiltDevice s_fmodDevice;
 static CSndUnbuiltDevice s_openALDevice;
-
-CSndDevice * SndGetFModDevice () {
-    return &s_fmodDevice;
-}
 
 CSndDevice * SndGetOpenALDevice () {
     return &s_openALDevice;

@@ -8,56 +8,30 @@
 //============================================================================
 // TEST SEAM ONLY
 //============================================================================
+// The mute device's getter answers this device while it is set (null
+// restores the mute device); returns the device it answered before.
+class CSndDevice;
+CSndDevice * SndSetMuteDeviceForTest (CSndDevice * device);
+// Sound handles not yet closed.
+unsigned     SndGetHandleCountForTest ();
+
+// LEAST STAND-IN: what the least music is asked, until music streams replace it.
 enum : u32 {
-    SND_CALL_PLAY,
-    SND_CALL_POSITION,
-    SND_CALL_VARIABLE,
-    SND_CALL_CLOSE,
-    SND_CALL_PLAY_2D,       // SndPlay
-    SND_CALL_STOP,          // fade in value
-    SND_CALL_VOLUME,        // volume
-    SND_CALL_STOP_ALL,      // fade in value
-    SND_CALL_LISTENER,      // position, forward
-    SND_CALL_UPDATE,
-    SND_CALL_CHILD,         // a script's child: flags; SndGetChildParamsForTest has the rest
     SND_CALL_MUSIC,         // a script's music: path, flags
     SND_CALL_MUSIC_LIB,     // library values: key, value, flags hold a, b, c
 };
 #define SND_PATH_CHARS_FOR_TEST 260
-
-// sound: the serial of the sound (1, 2, ... in the order they started).
 struct SndCallForTest {
     u32     kind;
-    u32     sound;
     wchar_t path[SND_PATH_CHARS_FOR_TEST];
     u32     flags;
-    Vec3    position;
-    float   distance;
     u32     key;
     u32     value;
-    Vec3    forward;
-    float   volume;
 };
-
-struct SndPlayParams;
-// The parameters a script's child sound was played with; null for another serial.
-const SndPlayParams * SndGetChildParamsForTest (u32 sound);
-// The level SndGetLevel answers for that sound.
-void                  SndSetLevelForTest (u32 sound, float level);
-
-// What the least music records when recording is on.
-void SndMusicRecordForTest (u32 kind, const wchar_t * path, u32 flags, u32 key, u32 value);
-
-// Starts (or stops) recording and forgets what was recorded.
-void                           SndRecordForTest (bool record);
-const TArray<SndCallForTest> & SndGetCallsForTest ();
-void                           SndClearCallsForTest ();
-// The sound reports finished at its next SndSetPosition; false when no live sound has that serial.
-bool                           SndEndForTest (u32 sound);
-unsigned                       SndGetLiveCountForTest ();
-// SndPlay of that name (case-insensitive) fails until the marks are cleared.
-void                           SndFailForTest (const wchar_t * path);
-void                           SndClearFailuresForTest ();
+void                           SndMusicRecordForTest (u32 kind, const wchar_t * path, u32 flags, u32 key, u32 value);
+// Starts (or stops) recording the music calls and forgets what was recorded.
+void                           SndMusicRecordStartForTest (bool record);
+const TArray<SndCallForTest> & SndMusicGetCallsForTest ();
 
 // The engine's clock in place of ExeTimeGetMs (null restores it); returns the clock replaced.
 typedef u32 (*SndClockProc)();
@@ -88,6 +62,7 @@ i32                   SndRoomGetFaderForTest ();
 
 // A script context's parameters of the next child, machine state and children.
 struct HandleRec;
+struct SndPlayParams;
 const SndPlayParams * SndScriptGetParamsForTest (HandleRec * context);
 i32                   SndScriptGetPcForTest (HandleRec * context);
 u32                   SndScriptGetSpForTest (HandleRec * context);
@@ -106,7 +81,6 @@ bool     SndHasVoiceForTest (HSoundForTest sound);
 void         SndDecodeSetManualForTest (bool manual);
 u32          SndDecodeRunPassForTest ();
 // The device the decode tasks use in place of the engine's (null restores it).
-class CSndDevice;
 void         SndDecodeSetDeviceForTest (CSndDevice * device);
 unsigned     SndDecodePendingCountForTest ();
 unsigned     SndDecodeDoneCountForTest ();

@@ -119,8 +119,6 @@ unsigned SndSoundsActiveCount ();   // non-virtual less streaming
 unsigned SndSoundsStreamingCount ();
 unsigned SndSoundsScheduledCount ();
 bool     SndSoundsCheckListEmpty ();
-void     SndPlayRecordListener (const Vec3 & position, const Vec3 & forward);
-void     SndPlayRecordUpdate ();
 void     SndSoundsFadeOut (u32 fadeMs);
 i32      SndSoundGetVolumeMb (const SndPlayParams * params);
 bool     SndIsAudible (const SndPlayParams * params, float * distSq);
@@ -207,12 +205,9 @@ class CSndCacheImp;
 // The object behind an HSound: the sound, or null once it has ended.
 class CSoundHandle : public CRefObj {
 public:
-    CSoundHandle () : m_sound(nullptr), m_serial(0), m_ended(false) {}
+    CSoundHandle ();
     ~CSoundHandle () override;
     CSoundImp * m_sound;
-    // LEAST STAND-IN: a handle made while the world's sound calls are recorded.
-    u32         m_serial;
-    bool        m_ended;
 };
 
 typedef HandleRec * HSndScriptCode;

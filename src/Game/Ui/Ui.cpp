@@ -10,6 +10,7 @@
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Sound/Snd.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Text/Text.h"
 #include "Game/Param/Param.h"
@@ -59,6 +60,8 @@ bool UiInitialize (LogQueue ** logQueue, const void * loginParams) {
         GrDeviceSetMode(s_device, GR_MODE_WINDOWED);
         // Reading the mode sends the pending changes to the back-end.
         GrDeviceGetMode(s_device);
+        // The sound devices play for the game's window.
+        SndSetDirectSound(GrDeviceGetWindow(s_device));
     }
     return true;
 }

@@ -16,7 +16,6 @@ protected:
         m_context = PropContextCreate(PROP_FLAG_INTERACTIVE);
         PropContextSet(m_context);
         MapRecordForTest(true);
-        SndRecordForTest(true);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "Engine/Map/Zones/Zones.h"
 #include "../Gr/GrTestBackend.h"
 #include "MapTestFixture.h"
+#include "Engine/Sound/SndRecordDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ class MapFrameTest : public MapTest {
 protected:
     void SetUp () override {
         MapTest::SetUp();
+        m_sound.Start(L"MapFrameTestSound");
         TimeContextSet(TIME_EPOCH_2001, 1);
         GrDeviceResetForTest();
         m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
@@ -44,6 +46,7 @@ protected:
             HandleClose(m_device);
         GrDeviceResetForTest();
         MapTest::TearDown();
+        m_sound.Stop();
     }
     static Steps Taken () {
         Steps steps;
@@ -57,18 +60,17 @@ protected:
         MapUpdate(0.0f, camera, target, up, &dir);
         return dir;
     }
-    static bool LastListener (Vec3 * position) {
-        const TArray<SndCallForTest> & calls = SndGetCallsForTest();
-        for (unsigned i = calls.Count(); i--;)
-            if (calls[i].kind == SND_CALL_LISTENER) {
-                *position = calls[i].position;
-                return true;
-            }
-        return false;
+    // Where the sound device hears from once the sound engine has had its
+    // next frame (the map's own update may have been too soon after the last).
+    bool LastListener (Vec3 * position) {
+        m_sound.Frames(1, 1000);
+        *position = Vec3{ m_sound.device.listener[0], m_sound.device.listener[1], m_sound.device.listener[2] };
+        return m_sound.device.listenerUpdates > 0;
     }
 
     GrTestBackend::Backend m_backend;
     HGrDevice              m_device = nullptr;
+    SndRecord::Engine      m_sound;
 };
 
 TEST_F(MapFrameTest, TheFirstUpdateRunsEveryLayerInOrderAndLaterOnesSkipTheOnceOnlySteps) {

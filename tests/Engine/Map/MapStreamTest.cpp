@@ -2,6 +2,7 @@
 #include "Engine/Map/MapInt.h"
 #include "MapFileWriter.h"
 #include "MapTestFixture.h"
+#include "Engine/Sound/SndRecordDevice.h"
 #include "../../Game/Net/Cli/GcScratchArchive.h"
 
 #include "Base/Rtl/File.h"
@@ -169,17 +170,31 @@ TEST_F(MapStreamTest, BloatFileWritesTheLoadableStream) {
 }
 
 TEST_F(MapStreamTest, DestroyStopsTheSoundsAndClearsTheSlot) {
+    SndRecord::Engine sound;
+    sound.Start(L"MapStreamTestSound");
+    const std::wstring path = sound.WriteSound(L"wind.wav", "wind");
     EXPECT_FALSE(MapIsCreated());
     EXPECT_TRUE(MapLoad(L"(null)", nullptr, nullptr));
     EXPECT_TRUE(MapIsCreated());
     MapSetId(77);
     EXPECT_EQ(MapGetId(), 77u);
-    SndRecordForTest(true);
+    HSound wind = SndPlay(path.c_str(), SND_TYPE_BACKGROUND | SND_FLAG_LOOPING);
+    ASSERT_EQ(sound.device.Live("wind").size(), 1u);
+    const SndRecord::Buffer * buffer = sound.device.Live("wind")[0];
+    const i32                 start  = buffer->volume;
     MapDestroy();
     EXPECT_FALSE(MapIsCreated());
-    const TArray<SndCallForTest> & calls = SndGetCallsForTest();
-    ASSERT_EQ(calls.Count(), 1u);
-    EXPECT_EQ(calls[0].kind, (u32)SND_CALL_STOP_ALL);
-    EXPECT_EQ(calls[0].value, 500u);
+    // The world's sounds stop at once and fade out over half a second.
+    EXPECT_FALSE(SndIsPlaying(wind));
+    SndRecord::ClockMs() += 250;
+    SndDecodeRunPassForTest();
+    EXPECT_LT(buffer->volume, start);
+    EXPECT_GT(buffer->volume, -10000);
+    SndRecord::ClockMs() += 300;
+    SndDecodeRunPassForTest();
+    sound.Frames(1);
+    EXPECT_TRUE(buffer->released);
+    HandleClose(wind);
+    sound.Stop();
     EXPECT_ASSERTION(MapGetId(), "map");
 }

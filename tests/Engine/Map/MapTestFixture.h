@@ -3,7 +3,6 @@
 
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/Sound/MapSound.h"
-#include "Engine/Sound/SndForTest.h"
 
 #include "Base/Rtl/Prop.h"
 #include "TestUtil.h"
@@ -19,13 +18,11 @@ protected:
         m_context = PropContextCreate(PROP_FLAG_INTERACTIVE);
         PropContextSet(m_context);
         MapRecordForTest(true);
-        SndRecordForTest(true);
     }
     void TearDown () override {
         if (MapIsCreated())
             MapDestroy();
         MapRecordForTest(false);
-        SndRecordForTest(false);
         PropContextSet(nullptr);
         PropContextDestroy(m_context);
     }

@@ -31,7 +31,6 @@ protected:
         // The engine of this program runs: its clock reads the context's.
         TimeContextSet(TIME_EPOCH_2001, 1);
         MapRecordForTest(true);
-        SndRecordForTest(true);
         GrDeviceResetForTest();
         m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
         ASSERT_NE(m_device, nullptr);

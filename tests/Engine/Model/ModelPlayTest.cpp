@@ -2,7 +2,7 @@
 #include "ModelTestFile.h"
 
 #include "Base/Os/Win32/OsPath.h"
-#include "Engine/Sound/SndForTest.h"
+#include "Engine/Sound/SndRecordDevice.h"
 
 namespace ModelPlayTest {
 
@@ -13,19 +13,26 @@ class ModelPlay : public ModelTestFile::Fixture {
 protected:
     void SetUp () override {
         ModelTestFile::Fixture::SetUp();
-        SndRecordForTest(true);
+        m_sound.Start(L"ModelPlaySound");
+        for (const wchar_t * name : kNames)
+            m_sound.WriteSound(name, std::string(name, name + wcslen(name)), 44100, true);
     }
     void TearDown () override {
+        for (HModel model : m_models)
+            HandleClose(model);
+        m_models.clear();
+        // The sound files are held open until the engine stops.
+        m_sound.Stop();
         ModelTestFile::Fixture::TearDown();
-        SndRecordForTest(false);
     }
-    // The paths of the sounds started since the last call, in order.
-    static std::vector<std::wstring> Fired () {
+    // The files of the sounds the device played since the last call, in
+    // order; they stop, so that no limit refuses the next.
+    std::vector<std::wstring> Fired () {
         std::vector<std::wstring> paths;
-        for (const SndCallForTest & call : SndGetCallsForTest())
-            if (call.kind == SND_CALL_PLAY)
-                paths.push_back(call.path);
-        SndClearCallsForTest();
+        for (const SndRecord::Buffer * b : m_sound.device.Played())
+            paths.push_back(std::wstring(b->name.begin(), b->name.end()));
+        m_sound.device.ForgetPlays();
+        SndStopAll(0);
         return paths;
     }
     // Advances the model and reports whether it still plays.
@@ -35,6 +42,8 @@ protected:
         return (model->m_stateFlags & MODEL_STATE_DIRTY) != 0;
     }
     // A file of one sequence with sound events named by their relative times.
+    SndRecord::Engine m_sound;
+
     static void SetEvents (File & file, const ModelSeqRec & seq, const std::vector<i32> & times) {
         file.seqs[0] = seq;
         file.soundPaths.clear();

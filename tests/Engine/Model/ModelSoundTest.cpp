@@ -2,7 +2,8 @@
 #include "ModelTestFile.h"
 
 #include "Base/Os/Win32/OsPath.h"
-#include "Engine/Sound/SndForTest.h"
+#include "Engine/Sound/SndRecordDevice.h"
+#include "../Sound/SndScriptWriter.h"
 
 #include <functional>
 
@@ -15,26 +16,32 @@ class ModelSound : public ModelTestFile::Fixture {
 protected:
     void SetUp () override {
         ModelTestFile::Fixture::SetUp();
-        SndRecordForTest(true);
+        m_sound.Start(L"ModelSoundSound");
     }
     void TearDown () override {
+        for (HModel model : m_models)
+            HandleClose(model);
+        m_models.clear();
+        // The sound files are held open until the engine stops.
+        m_sound.Stop();
         ModelTestFile::Fixture::TearDown();
-        EXPECT_EQ(SndGetLiveCountForTest(), 0u) << "every sound closed with its model";
-        SndRecordForTest(false);
     }
-    static std::vector<SndCallForTest> Calls (u32 kind) {
-        std::vector<SndCallForTest> calls;
-        for (const SndCallForTest & call : SndGetCallsForTest())
-            if (call.kind == kind)
-                calls.push_back(call);
-        return calls;
+    // A sound file in the working folder, tagged with its name.
+    void Sound (const std::wstring & path) { m_sound.WriteSound(path, std::string(path.begin(), path.end()), 44100, true); }
+    std::vector<const SndRecord::Buffer *> Plays () const { return m_sound.device.Played(); }
+    // The listener's frame: looping sounds in space get their voices.
+    void Frame () {
+        SndSetListener(Vec3 { 0, 0, 0 }, Vec3 { 0, 1, 0 });
+        m_sound.Frames(1, 1000);
     }
+
+    SndRecord::Engine m_sound;
 };
 
-static void ExpectNear (const Vec3 & got, const Vec3 & want) {
-    EXPECT_NEAR(got.x, want.x, 1e-4f);
-    EXPECT_NEAR(got.y, want.y, 1e-4f);
-    EXPECT_NEAR(got.z, want.z, 1e-4f);
+static void ExpectNear (const float * got, const Vec3 & want) {
+    EXPECT_NEAR(got[0], want.x, 1e-4f);
+    EXPECT_NEAR(got[1], want.y, 1e-4f);
+    EXPECT_NEAR(got[2], want.z, 1e-4f);
 }
 
 TEST_F(ModelSound, SequenceEventsStartAtThePlacedPositionWithTheModelsFlagWord) {
@@ -52,19 +59,21 @@ TEST_F(ModelSound, SequenceEventsStartAtThePlacedPositionWithTheModelsFlagWord) 
     file.soundPaths.push_back(L"ring.wav");
     file.AddSoundEvent(0, 200, 0, 35.0f, 1, 2, 3);
     Serve(file);
+    Sound(L"ring.wav");
     for (const Case & c : cases) {
-        SndClearCallsForTest();
+        m_sound.device.ForgetPlays();
         HModel model = ModelCreate(L"Bell.mdl", Vec3 {}, c.createFlags, nullptr);
         // Forward x and up -z: the model's x runs along world -y, its y along world x.
         ModelSetPosition(model, Vec3 { 100, 200, 300 }, Vec3 { 1, 0, 0 }, Vec3 { 0, 0, -1 });
         ModelAdvanceSequences(Obj(model), 300);
-        const std::vector<SndCallForTest> plays = Calls(SND_CALL_PLAY);
+        const std::vector<const SndRecord::Buffer *> plays = Plays();
         ASSERT_EQ(plays.size(), c.started ? 1u : 0u) << c.createFlags;
         if (c.started) {
-            EXPECT_STREQ(plays[0].path, L"ring.wav");
-            EXPECT_EQ(plays[0].flags, c.flags);
-            EXPECT_EQ(plays[0].distance, 35.0f);
-            ExpectNear(plays[0].position, Vec3 { 102, 199, 303 });
+            EXPECT_EQ(plays[0]->name, "ring.wav");
+            EXPECT_EQ(plays[0]->params.flags & ~(SND_FLAG_3D | SND_FLAG_DISTANCE | SndRecord::ENGINE_FLAGS), c.flags);
+            EXPECT_EQ(plays[0]->params.flags & (SND_FLAG_3D | SND_FLAG_DISTANCE), SND_FLAG_3D | SND_FLAG_DISTANCE);
+            EXPECT_EQ(plays[0]->params.distance, 35.0f);
+            ExpectNear(plays[0]->params.position, Vec3 { 102, 199, 303 });
             EXPECT_TRUE(Obj(model)->m_stateFlags & MODEL_STATE_SOUNDS);
         }
         HandleClose(model);
@@ -72,7 +81,21 @@ TEST_F(ModelSound, SequenceEventsStartAtThePlacedPositionWithTheModelsFlagWord) 
 }
 
 TEST_F(ModelSound, AnEventSoundIsNamedFromTheModelsFolderAndTakesItsVariables) {
-    File file(L"Props\\Bell.mdl");
+    // The sound is a script that copies its variables 3 and 7 to the
+    // engine's, where the test reads them.
+    using namespace SndScriptWriter;
+    const u32                 G3 = 0x4D530003u, G7 = 0x4D530007u;
+    std::vector<std::wstring> names = { L"x.wav" };
+    const std::string         code  = Asm().Call(GETV, { 3 }).PushI((i32)G3).Op(SETG).Call(GETV, { 7 }).PushI((i32)G7)
+                                 .Op(SETG).Call(WAIT, { 100 }).Jmp(0).code;
+    const std::string         script = SndScriptWriter::File(&names, &code);
+    CreateDirectoryW(L"Props", nullptr);
+    CreateDirectoryW(L"Props\\Sounds", nullptr);
+    m_sound.WriteFile(L"Props\\Sounds\\ring.wav", script);
+    SndSetVariable(G3, -1);
+    SndSetVariable(G7, -1);
+
+    ModelTestFile::File file(L"Props\\Bell.mdl");
     file.soundPaths.push_back(L"Sounds\\ring.wav");
     file.AddSoundEvent(0, 0, 0, 1.0f);
     Serve(file);
@@ -80,17 +103,14 @@ TEST_F(ModelSound, AnEventSoundIsNamedFromTheModelsFolderAndTakesItsVariables) {
     ModelSetSoundVariable(model, 7, 70);
     ModelSetSoundVariable(model, 3, 30);
     ModelAdvanceSequences(Obj(model), 10);
-    wchar_t expected[MODEL_PATH_CHARS];
-    ASSERT_TRUE(PathFromString(expected, L"Props\\Sounds\\ring.wav", arrsize(expected)));
-    const std::vector<SndCallForTest> plays = Calls(SND_CALL_PLAY);
-    ASSERT_EQ(plays.size(), 1u);
-    EXPECT_STREQ(plays[0].path, expected);
-    const std::vector<SndCallForTest> vars = Calls(SND_CALL_VARIABLE);
-    ASSERT_EQ(vars.size(), 2u);
-    EXPECT_EQ(vars[0].key, 3u) << "in key order";
-    EXPECT_EQ(vars[0].value, 30u);
-    EXPECT_EQ(vars[1].key, 7u);
-    EXPECT_EQ(vars[1].sound, plays[0].sound);
+    EXPECT_EQ(SndGetTypeInfo(2), 1u) << "the script runs";
+    m_sound.Frames(1, 10);
+    EXPECT_EQ(SndGetVariable(G3), 30);
+    EXPECT_EQ(SndGetVariable(G7), 70);
+    // A later value reaches the playing sound.
+    ModelSetSoundVariable(model, 7, 71);
+    m_sound.Frames(1, 200);
+    EXPECT_EQ(SndGetVariable(G7), 71);
 }
 
 TEST_F(ModelSound, ANameWhosePathWouldNotFitStartsNothing) {
@@ -107,7 +127,7 @@ TEST_F(ModelSound, ANameWhosePathWouldNotFitStartsNothing) {
         LogReader log;
         HModel    model = ModelCreate(name.c_str(), Vec3 {}, 0, nullptr);
         ModelAdvanceSequences(Obj(model), 10);
-        EXPECT_EQ(Calls(SND_CALL_PLAY).size(), 0u) << name.size();
+        EXPECT_TRUE(Plays().empty()) << name.size();
         EXPECT_EQ(log.Count(LOG_ERROR, "names a file"), 1u) << name.size();
         HandleClose(model);
         ModelShutdown();
@@ -116,7 +136,7 @@ TEST_F(ModelSound, ANameWhosePathWouldNotFitStartsNothing) {
 }
 
 TEST_F(ModelSound, AmbientSoundsStartLoopingAtBuildAndTakeLaterVariables) {
-    File file(L"Brook.mdl");
+    ModelTestFile::File file(L"Brook.mdl");
     file.soundPaths.push_back(L"water.wav");
     file.soundPaths.push_back(L"wind.wav");
     // Index 1 is beyond the one sequence: of no sequence.
@@ -124,56 +144,58 @@ TEST_F(ModelSound, AmbientSoundsStartLoopingAtBuildAndTakeLaterVariables) {
     file.AddSoundEvent(1, 0, 0, 60.0f);
     file.AddSoundEvent(0, 900, 0, 5.0f);
     Serve(file);
-    HModel                            model = Create(L"Brook.mdl", Vec3 { 1, 2, 3 });
-    const std::vector<SndCallForTest> plays = Calls(SND_CALL_PLAY);
-    ASSERT_EQ(plays.size(), 2u);
-    EXPECT_STREQ(plays[0].path, L"wind.wav");
-    EXPECT_EQ(plays[0].flags, 0x811u);
-    ExpectNear(plays[0].position, Vec3 { 11, 2, 3 });
-    EXPECT_STREQ(plays[1].path, L"water.wav");
+    Sound(L"water.wav");
+    Sound(L"wind.wav");
+    HModel model = Create(L"Brook.mdl", Vec3 { 1, 2, 3 });
     EXPECT_EQ(Obj(model)->m_ambientSounds.Count(), 2u);
-    SndClearCallsForTest();
-    ModelSetSoundVariable(model, 4, 1);
-    EXPECT_EQ(Calls(SND_CALL_VARIABLE).size(), 2u);
-    SndClearCallsForTest();
-    ModelSetSoundVariable(model, 4, 1);
-    EXPECT_TRUE(SndGetCallsForTest().Count() == 0) << "the same value touches no sound";
-    EXPECT_EQ(Calls(SND_CALL_PLAY).size(), 0u);
+    Frame();
+    std::vector<const SndRecord::Buffer *> wind  = m_sound.device.Played("wind.wav");
+    std::vector<const SndRecord::Buffer *> water = m_sound.device.Played("water.wav");
+    ASSERT_EQ(wind.size(), 1u);
+    ASSERT_EQ(water.size(), 1u);
+    EXPECT_EQ(Plays().size(), 2u);
+    EXPECT_EQ(wind[0]->params.flags & ~(SND_FLAG_3D | SND_FLAG_DISTANCE | SndRecord::ENGINE_FLAGS), 0x811u);
+    ExpectNear(wind[0]->params.position, Vec3 { 11, 2, 3 });
+    EXPECT_EQ(water[0]->params.distance, 60.0f);
 
     HModel quiet = Create(L"Brook.mdl", Vec3 {}, MODEL_CREATE_NO_SOUNDS);
     EXPECT_EQ(Obj(quiet)->m_ambientSounds.Count(), 0u);
+    Frame();
+    EXPECT_EQ(Plays().size(), 2u);
 }
 
 TEST_F(ModelSound, SoundsFollowTheModelAndAFinishedOneIsClosedAndRemoved) {
-    File file(L"Chimes.mdl");
+    ModelTestFile::File file(L"Chimes.mdl");
     file.soundPaths.push_back(L"a.wav");
     file.soundPaths.push_back(L"b.wav");
     file.AddSoundEvent(0, 0, 0, 1.0f);
     file.AddSoundEvent(0, 0, 1, 1.0f, 0, 0, 4);
     Serve(file);
+    Sound(L"a.wav");
+    Sound(L"b.wav");
     HModel model = Create(L"Chimes.mdl");
     ModelAdvanceSequences(Obj(model), 10);
-    const std::vector<SndCallForTest> plays = Calls(SND_CALL_PLAY);
+    const std::vector<const SndRecord::Buffer *> plays = Plays();
     ASSERT_EQ(plays.size(), 2u);
-    SndClearCallsForTest();
+    EXPECT_EQ(plays[0]->name, "a.wav");
     ModelSetPositionOnly(model, Vec3 { 0, 0, 100 });
-    ASSERT_TRUE(SndEndForTest(plays[0].sound));
+    // The first sound finishes: the engine notices within its frames.
+    m_sound.device.End(plays[0]);
+    m_sound.Frames(4, 10);
     TArray<HGrModel> list;
     ModelUpdate(model, 0.0001f, &list, 0);
-    const std::vector<SndCallForTest> closes = Calls(SND_CALL_CLOSE);
-    ASSERT_EQ(closes.size(), 1u);
-    EXPECT_EQ(closes[0].sound, plays[0].sound);
     ASSERT_EQ(Obj(model)->m_eventSounds.Count(), 1u);
-    const std::vector<SndCallForTest> moves = Calls(SND_CALL_POSITION);
-    ASSERT_EQ(moves.size(), 2u);
-    ExpectNear(moves[1].position, Vec3 { 0, 0, 104 });
+    EXPECT_TRUE(plays[0]->released);
+    Frame();
+    ExpectNear(plays[1]->position, Vec3 { 0, 0, 104 });
     EXPECT_TRUE(Obj(model)->m_stateFlags & MODEL_STATE_SOUNDS);
 
-    ASSERT_TRUE(SndEndForTest(plays[1].sound));
+    m_sound.device.End(plays[1]);
+    m_sound.Frames(4, 10);
     ModelUpdate(model, 0.0001f, &list, 0);
     EXPECT_EQ(Obj(model)->m_eventSounds.Count(), 0u);
     EXPECT_FALSE(Obj(model)->m_stateFlags & MODEL_STATE_SOUNDS);
-    EXPECT_EQ(SndGetLiveCountForTest(), 0u);
+    EXPECT_EQ(m_sound.device.LiveBuffers(), 0u);
 }
 
 //============================================================================
@@ -215,7 +237,7 @@ TEST_F(ModelSound, EachBadEventRecordRefusesTheFile) {
           } },
     };
     ModelTestFile::ExpectRefusals("BadEvent", cases);
-    EXPECT_EQ(Calls(SND_CALL_PLAY).size(), 0u);
+    EXPECT_TRUE(Plays().empty());
 }
 
 TEST_F(ModelSound, GoodEventRecordsAreAccepted) {

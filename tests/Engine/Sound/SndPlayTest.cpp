@@ -4,8 +4,10 @@
 #include "Engine/Sound/SndDevice.h"
 #include "Engine/Sound/SndForTest.h"
 #include "Engine/Sound/SndInt.h"
+#include "Engine/Sound/SndScriptInt.h"
 
 #include "Base/Rtl/File.h"
+#include "SndScriptWriter.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +56,11 @@ protected:
 
     // A sound file of that many bytes (played as 16-bit mono PCM).
     std::wstring WriteSound (const wchar_t * name, unsigned bytes) {
-        std::wstring      path = m_folder + L"\\" + name;
-        std::vector<char> data(bytes, 0x11);
+        return WriteFile(name, std::string(bytes, 0x11));
+    }
+    std::wstring WriteFile (const wchar_t * name, const std::string & data) {
+        std::wstring      path  = m_folder + L"\\" + name;
+        const unsigned    bytes = (unsigned)data.size();
         HFile             file = FileOpen(path.c_str(), FILE_OPEN_WRITE, nullptr);
         EXPECT_TRUE(file && FileWrite(file, data.data(), bytes));
         HandleCloseSafe(file);
@@ -256,4 +261,23 @@ TEST_F(SndPlayTest, TheTrimDropsTheOldestIdleEntriesAndSparesThoseWithSounds) {
     std::wstring last = m_folder + L"\\t19.wav";
     Keep(SndPlay(last.c_str(), SND_TYPE_EFFECT));
     EXPECT_EQ(SndCacheDecodesStartedForTest() - before, 1u);
+}
+
+TEST_F(SndPlayTest, AScriptPlayingItselfStopsAtTheSchedulesCap) {
+    // Each run plays the file itself again: within one frame the copies
+    // multiply until the schedule is full, and every further one is refused.
+    using namespace SndScriptWriter;
+    std::vector<std::wstring> names = { L"self.sfx" };
+    const std::string         code  = Asm().Call(PLAY, { 0 }).Call(WAIT, { 1000 }).Op(END).code;
+    std::wstring              path  = WriteFile(L"self.sfx", File(&names, &code));
+    HSound                    first = Keep(SndPlay(path.c_str(), SND_TYPE_EFFECT));
+    EXPECT_TRUE(SndIsPlaying(first));
+    EXPECT_EQ(SndGetTypeInfo(2), 1u);
+    Frame(10);
+    EXPECT_EQ(SndGetTypeInfo(2), (unsigned)SND_SCHEDULE_MAX);
+    // Their next runs are a second away: the schedule holds, nothing more runs.
+    Frame(10);
+    EXPECT_EQ(SndGetTypeInfo(2), (unsigned)SND_SCHEDULE_MAX);
+    SndStopAll(0);
+    EXPECT_EQ(SndGetTypeInfo(2), 0u);
 }

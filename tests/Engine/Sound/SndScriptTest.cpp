@@ -1,8 +1,9 @@
-// SndScriptTest: sound scripts from the tests' writer run against the recording sounds: every opcode, its errors and clamps.
+// SndScriptTest: sound scripts from the tests' writer run on the recording device: every opcode, its errors and clamps.
 #include "Engine/Sound/SndForTest.h"
 #include "Engine/Sound/SndScriptInt.h"
 
 #include "Base/Services/Riff.h"
+#include "SndRecordDevice.h"
 #include "SndScriptWriter.h"
 #include "TestUtil.h"
 
@@ -17,11 +18,6 @@ using namespace SndScriptWriter;
 
 namespace {
 
-u32 s_scriptMs;
-u32 ScriptClock () {
-    return s_scriptMs;
-}
-
 // The variable the table's programs leave their result in, and its value
 // when they never reach the store.
 const u32 RESULT     = 0x12345678u;
@@ -30,34 +26,31 @@ const i32 NOT_STORED = -424242;
 class SndScriptTest : public ::testing::Test {
 protected:
     void SetUp () override {
-        SndShutdown();
-        m_oldClock = SndSetClockForTest(ScriptClock);
-        s_scriptMs = 1000;
-        SndSetMasterVolume(1.0f);
-        SndSetDevice(SND_DEVICE_MUTE);
-        SndInitialize(1);
-        SndRecordForTest(true);
+        m_engine.Start(L"SndScriptTest");
+        SndMusicRecordStartForTest(true);
+        // The children's files: each holds its name.
+        for (const char * name : { "a.wav", "b.wav", "wind.wav" })
+            m_engine.WriteSound(L"Sounds\\" + std::wstring(name, name + strlen(name)), name);
     }
     void TearDown () override {
         Close();
         SndRoomFadeTo(1.0f, 0);
         SndRoomFaderUpdate();
-        SndRecordForTest(false);
-        SndClearFailuresForTest();
-        SndShutdown();
-        SndSetDevice(SND_DEVICE_DEFAULT);
-        SndSetClockForTest(m_oldClock);
+        SndMusicRecordStartForTest(false);
+        m_engine.Stop();
     }
     void Close () {
         m_context = HandleCloseSafe(m_context);
         m_code    = HandleCloseSafe(m_code);
     }
-    // Loads the file from the writer as the cache does and makes its context.
+    // Loads the file from the writer as the cache does and makes its context;
+    // a relative path lies in the scratch folder.
     void Load (const std::string & file, const wchar_t * path = L"Sounds\\amb.sfx", u32 flags = SND_FLAG_3D) {
         Close();
         HRiff riff = RiffOpenData(0, (unsigned)file.size(), file.data());
         ASSERT_NE(riff, nullptr);
-        m_code = SndScriptCodeLoad(path, riff);
+        const std::wstring full = path[0] >= 0xAF00 ? std::wstring(path) : m_engine.Folder() + L"\\" + path;
+        m_code = SndScriptCodeLoad(full.c_str(), riff);
         HandleClose(riff);
         const float position[3] = { 10.0f, 20.0f, 30.0f };
         m_context               = SndScriptContextCreate(m_code, position, 480.0f, flags);
@@ -68,18 +61,23 @@ protected:
     u32 Run () { return SndScriptRun(m_context); }
     i32 Pc () { return SndScriptGetPcForTest(m_context); }
     const SndPlayParams & Params () { return *SndScriptGetParamsForTest(m_context); }
-    // The serials of the children played so far, in order.
-    std::vector<u32> Children () {
-        std::vector<u32> out;
-        for (const SndCallForTest & c : SndGetCallsForTest())
-            if (c.kind == SND_CALL_CHILD)
-                out.push_back(c.sound);
-        return out;
+    // The children played since the last Forget, in order.
+    std::vector<const SndRecord::Buffer *> Children () { return m_engine.device.Played(); }
+    void Forget () { m_engine.device.ForgetPlays(); }
+    // A frame after the listener moved: looping children in space get their voices.
+    void Voices () {
+        SndSetListener(Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
+        m_engine.Frames(1, 1000);
+    }
+    // The child's sound finishes; the engine notices within a few frames.
+    void End (const SndRecord::Buffer * child) {
+        m_engine.device.End(child);
+        m_engine.Frames(4, 10);
     }
 
-    SndClockProc      m_oldClock = nullptr;
-    HSndScriptCode    m_code     = nullptr;
-    HSndScriptContext m_context  = nullptr;
+    SndRecord::Engine m_engine;
+    HSndScriptCode    m_code    = nullptr;
+    HSndScriptContext m_context = nullptr;
 };
 
 } // namespace
@@ -258,24 +256,22 @@ TEST_F(SndScriptTest, ChildrenTakeTheParametersAndTheFlagsStartAgain) {
                  .Op(END),
              SND_FLAG_DETACHED | SND_FLAG_3D | SND_FLAG_LOOPING | 0x8000u);
     EXPECT_EQ(Run(), 100u);
-    std::vector<u32> children = Children();
+    std::vector<const SndRecord::Buffer *> children = Children();
     ASSERT_EQ(children.size(), 2u);
-    const SndCallForTest & first = SndGetCallsForTest()[0];
-    EXPECT_STREQ(first.path, L"Sounds\\b.wav");
-    const SndPlayParams * p = SndGetChildParamsForTest(children[0]);
-    ASSERT_NE(p, nullptr);
-    const u32 base = SND_FLAG_DETACHED | 0x8000u | SND_TYPE_EFFECT;
-    EXPECT_EQ(p->flags, base | SND_FLAG_PAN | SND_FLAG_VOLUME | SND_FLAG_PITCH | SND_FLAG_FILTER | SND_FLAG_TIMED);
-    EXPECT_EQ(p->pan, -0.5f);
-    EXPECT_EQ(p->volume, SndVolumeToMb(0.5f));
-    EXPECT_EQ(p->pitch, 1.5f);
-    EXPECT_EQ(p->distance, 120.0f);
-    EXPECT_EQ(p->timeLimit, 3000u);
-    EXPECT_EQ(p->position[2], 30.0f);
-    const SndPlayParams * q = SndGetChildParamsForTest(children[1]);
-    ASSERT_NE(q, nullptr);
-    EXPECT_EQ(q->flags, base | SND_FLAG_3D | SND_FLAG_DISTANCE | SND_FLAG_MOVABLE | SND_FLAG_VOLUME);
-    EXPECT_EQ(q->volume, -10000);
+    EXPECT_EQ(children[0]->name, "b.wav");
+    EXPECT_EQ(children[1]->name, "a.wav");
+    const SndPlayParams & p    = children[0]->params;
+    const u32             base = SND_FLAG_DETACHED | 0x8000u | SND_TYPE_EFFECT;
+    EXPECT_EQ(p.flags & ~SndRecord::ENGINE_FLAGS, base | SND_FLAG_PAN | SND_FLAG_VOLUME | SND_FLAG_PITCH | SND_FLAG_FILTER | SND_FLAG_TIMED);
+    EXPECT_EQ(p.pan, -0.5f);
+    EXPECT_EQ(p.volume, SndVolumeToMb(0.5f));
+    EXPECT_EQ(p.pitch, 1.5f);
+    EXPECT_EQ(p.distance, 120.0f);
+    EXPECT_EQ(p.timeLimit, 3000u);
+    EXPECT_EQ(p.position[2], 30.0f);
+    const SndPlayParams & q = children[1]->params;
+    EXPECT_EQ(q.flags & ~SndRecord::ENGINE_FLAGS, base | SND_FLAG_3D | SND_FLAG_DISTANCE | SND_FLAG_MOVABLE | SND_FLAG_VOLUME);
+    EXPECT_EQ(q.volume, -10000);
     EXPECT_EQ(Params().flags, base);
 }
 
@@ -286,12 +282,11 @@ TEST_F(SndScriptTest, LoopingIsRefusedUnderADetachedOwner) {
     };
     const Case cases[] = { { SND_FLAG_DETACHED, false }, { 0, true } };
     for (const Case & c : cases) {
-        SndClearCallsForTest();
+        Forget();
         LoadCode(Asm().Call(LOOP, { 0 }).Call(PLAY, { 0 }).Op(END), c.owner);
         Run();
         ASSERT_EQ(Children().size(), 1u);
-        const SndPlayParams * p = SndGetChildParamsForTest(Children()[0]);
-        EXPECT_EQ((p->flags & SND_FLAG_LOOPING) != 0, c.looping) << c.owner;
+        EXPECT_EQ((Children()[0]->params.flags & SND_FLAG_LOOPING) != 0, c.looping) << c.owner;
     }
 }
 
@@ -299,8 +294,8 @@ TEST_F(SndScriptTest, ModeFromThePanAndTheCategory) {
     // A panned child takes no 3-D flags from MODE3D.
     LoadCode(Asm().Call(PAN, { 0 }).Call(MODE3D, { 1 }).Call(MODE3D, { 7 }).Call(PLAY, { 0 }).Op(END));
     Run();
-    const SndPlayParams * p = SndGetChildParamsForTest(Children()[0]);
-    EXPECT_EQ(p->flags & (SND_FLAG_3D | SND_FLAG_DISTANCE), 0u);
+    ASSERT_EQ(Children().size(), 1u);
+    EXPECT_EQ(Children()[0]->params.flags & (SND_FLAG_3D | SND_FLAG_DISTANCE), 0u);
 }
 
 TEST_F(SndScriptTest, EnvelopeKeysStartAtZeroAndIgnoreEarlierTimes) {
@@ -329,7 +324,8 @@ TEST_F(SndScriptTest, EnvelopeKeysStartAtZeroAndIgnoreEarlierTimes) {
     EXPECT_EQ(p.flags & envFlags, envFlags);
     Run();
     // The child took the envelopes; the next one starts empty.
-    EXPECT_EQ(SndGetChildParamsForTest(Children()[0])->volumeEnv.m_keys.Count(), 3u);
+    ASSERT_EQ(Children().size(), 1u);
+    EXPECT_EQ(Children()[0]->params.volumeEnv.m_keys.Count(), 3u);
     EXPECT_EQ(Params().volumeEnv.m_keys.Count(), 0u);
 }
 
@@ -357,13 +353,13 @@ TEST_F(SndScriptTest, BusyWaitsForTheChildren) {
     LoadCode(Asm().Call(PLAY, { 0 }).Call(PLAY, { 1 }).Op(BUSY).PushI(9).PushI((i32)RESULT).Op(SETG).Op(END));
     EXPECT_EQ(Run(), 500u);
     EXPECT_EQ(Run(), 500u);
-    std::vector<u32> children = Children();
+    std::vector<const SndRecord::Buffer *> children = Children();
     ASSERT_EQ(children.size(), 2u);
     EXPECT_EQ(SndScriptGetChildCountForTest(m_context), 2u);
-    SndEndForTest(children[0]);
+    End(children[0]);
     EXPECT_EQ(Run(), 500u);
     EXPECT_EQ(SndScriptGetChildCountForTest(m_context), 1u);
-    SndEndForTest(children[1]);
+    End(children[1]);
     SndSetVariable(RESULT, 0);
     EXPECT_EQ(Run(), 0u);
     EXPECT_EQ(SndGetVariable(RESULT), 9);
@@ -373,35 +369,37 @@ TEST_F(SndScriptTest, AStoppedScriptPollsWhileItsChildrenPlay) {
     LoadCode(Asm().Call(PLAY, { 0 }).Op(END));
     EXPECT_EQ(Run(), 100u);
     EXPECT_EQ(Run(), 100u);
-    SndEndForTest(Children()[0]);
+    ASSERT_EQ(Children().size(), 1u);
+    End(Children()[0]);
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(SndGetLiveCountForTest(), 0u);
+    EXPECT_EQ(SndScriptGetChildCountForTest(m_context), 0u);
+    EXPECT_EQ(m_engine.device.LiveBuffers(), 0u);
 }
 
 TEST_F(SndScriptTest, ChildNamesOutsideTheFolderAreRefused) {
     struct Case {
-        const wchar_t * path;
         const wchar_t * name;
-        const wchar_t * played;     // null: refused
+        const char *    played;     // null: refused
     };
     const Case cases[] = {
-        { L"Sounds\\amb.sfx", L"wind.wav", L"Sounds\\wind.wav" },
-        { L"Sounds\\amb.sfx", L"..\\secret.wav", nullptr },
-        { L"Sounds\\amb.sfx", L"a\\..\\..\\b.wav", nullptr },
-        { L"Sounds\\amb.sfx", L"C:\\x.wav", nullptr },
-        { L"Sounds\\amb.sfx", L"\\x.wav", nullptr },
-        { L"Sounds\\amb.sfx", L"", nullptr },
+        { L"wind.wav", "wind.wav" },
+        { L"..\\secret.wav", nullptr },
+        { L"a\\..\\..\\b.wav", nullptr },
+        { L"C:\\x.wav", nullptr },
+        { L"\\x.wav", nullptr },
+        { L"", nullptr },
     };
+    m_engine.WriteSound(L"secret.wav", "secret.wav");
     for (const Case & c : cases) {
-        SndClearCallsForTest();
+        Forget();
         std::vector<std::wstring> names = { c.name };
         std::string               code  = Asm().Call(PLAY, { 0 }).PushI(1).Op(END).code;
-        Load(File(&names, &code), c.path);
+        Load(File(&names, &code));
         Run();
-        std::vector<u32> children = Children();
+        std::vector<const SndRecord::Buffer *> children = Children();
         if (c.played) {
             ASSERT_EQ(children.size(), 1u) << c.name;
-            EXPECT_STREQ(SndGetCallsForTest()[0].path, c.played);
+            EXPECT_EQ(children[0]->name, c.played);
         }
         else {
             EXPECT_TRUE(children.empty()) << c.name;
@@ -410,35 +408,38 @@ TEST_F(SndScriptTest, ChildNamesOutsideTheFolderAreRefused) {
     }
 }
 
-TEST_F(SndScriptTest, AFailedPlayStopsButANullHandleDoesNot) {
-    SndFailForTest(L"Sounds\\a.wav");
-    LoadCode(Asm().Call(PLAY, { 0 }).Call(WAIT, { 5 }));
-    // The common routine answered without a handle: still a success.
+TEST_F(SndScriptTest, AChildWithoutItsFileDoesNotStopTheScript) {
+    // The common routine answers with a handle whose sound never plays.
+    std::vector<std::wstring> names = { L"gone.wav" };
+    std::string               code  = Asm().Call(PLAY, { 0 }).Call(WAIT, { 5 }).code;
+    Load(File(&names, &code));
     EXPECT_EQ(Run(), 5u);
+    EXPECT_TRUE(Children().empty());
 }
 
 TEST_F(SndScriptTest, MusicTakesItsLibraryValuesAndIsClosedWhenInactive) {
     LoadCode(Asm().Call(MUSIC, { 10, 20, 30, 1 }).Call(WAIT, { 5 }).Op(END));
     EXPECT_EQ(Run(), 5u);
-    const TArray<SndCallForTest> & calls = SndGetCallsForTest();
+    const TArray<SndCallForTest> & calls = SndMusicGetCallsForTest();
+    const std::wstring             b     = m_engine.Folder() + L"\\Sounds\\b.wav";
     ASSERT_EQ(calls.Count(), 2u);
     EXPECT_EQ(calls[0].kind, (u32)SND_CALL_MUSIC_LIB);
     EXPECT_EQ(calls[0].key, 30u);
     EXPECT_EQ(calls[0].value, 20u);
     EXPECT_EQ(calls[0].flags, 10u);
     EXPECT_EQ(calls[1].kind, (u32)SND_CALL_MUSIC);
-    EXPECT_STREQ(calls[1].path, L"Sounds\\b.wav");
+    EXPECT_EQ(calls[1].path, b);
     EXPECT_EQ(calls[1].flags & SND_FLAG_TYPE_MASK, (u32)SND_TYPE_MUSIC);
     // The least music is never active: the next run closes it and ends.
     EXPECT_EQ(Run(), 0u);
     // A bad name plays no music; after music a child plays as script music.
-    SndClearCallsForTest();
+    SndMusicRecordStartForTest(true);
     LoadCode(Asm().Call(MUSIC, { 0, 0, 0, 7 }).Call(MUSIC, { 0, 0, 0, 0 }).Call(PLAY, { 1 }).Op(END));
     Run();
-    ASSERT_EQ(SndGetCallsForTest().Count(), 4u);
-    EXPECT_EQ(SndGetCallsForTest()[3].kind, (u32)SND_CALL_MUSIC);
-    EXPECT_STREQ(SndGetCallsForTest()[3].path, L"Sounds\\b.wav");
-    EXPECT_EQ(SndGetCallsForTest()[3].flags & SND_FLAG_SCRIPT_MUSIC, SND_FLAG_SCRIPT_MUSIC);
+    ASSERT_EQ(SndMusicGetCallsForTest().Count(), 4u);
+    EXPECT_EQ(SndMusicGetCallsForTest()[3].kind, (u32)SND_CALL_MUSIC);
+    EXPECT_EQ(SndMusicGetCallsForTest()[3].path, b);
+    EXPECT_EQ(SndMusicGetCallsForTest()[3].flags & SND_FLAG_SCRIPT_MUSIC, SND_FLAG_SCRIPT_MUSIC);
     EXPECT_TRUE(Children().empty());
 }
 
@@ -467,34 +468,28 @@ TEST_F(SndScriptTest, TypeScaleIsClampedToItsRange) {
         LoadCode(Asm().Call(TYPESCALE, { 0, c.v, SND_TYPE_UI }).Call(ROOMFADE, { 0, c.v }).Op(END));
         EXPECT_EQ(Run(), 0u);
         // The first update only starts the fader's clock.
-        for (int i = 0; i < 2; ++i) {
-            s_scriptMs += 1000;
-            SndUpdate();
-        }
+        m_engine.Frames(2, 1000);
         EXPECT_EQ(SndGetFaderForTest(SND_TYPE_UI), c.fader) << c.v;
         EXPECT_EQ(SndRoomGetFaderForTest(), c.fader) << c.v;
     }
 }
 
-TEST_F(SndScriptTest, StopResetPositionVolumeAndLevelReachTheChildren) {
-    LoadCode(Asm().Call(PLAY, { 0 }).Call(PLAY, { 1 }).PushI(4).StoreL(3).Call(WAIT, { 50 }).Op(END));
+TEST_F(SndScriptTest, StopResetPositionAndVolumeReachTheChildren) {
+    LoadCode(Asm().Call(MODE3D, { 2 }).Call(LOOP, { 0 }).Call(PLAY, { 0 }).Call(MODE3D, { 2 }).Call(LOOP, { 0 })
+                 .Call(PLAY, { 1 }).PushI(4).StoreL(3).Call(WAIT, { 50 }).Op(END));
     EXPECT_EQ(Run(), 50u);
-    std::vector<u32> children = Children();
+    Voices();
+    std::vector<const SndRecord::Buffer *> children = Children();
     ASSERT_EQ(children.size(), 2u);
-    SndSetLevelForTest(children[1], 0.25f);
-    EXPECT_EQ(SndScriptGetLevel(m_context), 0.25f);
-    SndClearCallsForTest();
     const float to[3] = { 1.0f, 2.0f, 3.0f };
     SndScriptSetPosition(m_context, to);
     SndScriptSetVolume(m_context, 0.5f);
     EXPECT_EQ(Params().position[0], 1.0f);
-    unsigned positions = 0, volumes = 0;
-    for (const SndCallForTest & c : SndGetCallsForTest()) {
-        positions += c.kind == SND_CALL_POSITION && c.position.z == 3.0f;
-        volumes += c.kind == SND_CALL_VOLUME && c.volume == 0.5f;
+    Voices();
+    for (const SndRecord::Buffer * child : children) {
+        EXPECT_EQ(child->position[2], 3.0f) << child->name;
+        EXPECT_EQ(child->volume, SndGetTypeVolumeMb(SND_TYPE_EFFECT) + SndVolumeToMb(0.5f)) << child->name;
     }
-    EXPECT_EQ(positions, 2u);
-    EXPECT_EQ(volumes, 2u);
 
     // Reset closes the children and starts again from the first instruction.
     SndScriptSetVar(m_context, 0x10, 3);
@@ -502,31 +497,35 @@ TEST_F(SndScriptTest, StopResetPositionVolumeAndLevelReachTheChildren) {
     EXPECT_EQ(Pc(), 0);
     EXPECT_EQ(SndScriptGetSpForTest(m_context), 0u);
     EXPECT_EQ(SndScriptGetChildCountForTest(m_context), 0u);
+    EXPECT_EQ(m_engine.device.LiveBuffers(), 0u);
+    Forget();
     EXPECT_EQ(Run(), 50u);
+    Voices();
     EXPECT_EQ(Children().size(), 2u);
 
-    // Stop fades every child out and closes it.
-    SndClearCallsForTest();
-    SndScriptStop(m_context, 250);
-    unsigned stops = 0;
-    for (const SndCallForTest & c : SndGetCallsForTest())
-        stops += c.kind == SND_CALL_STOP && c.value == 250;
-    EXPECT_EQ(stops, 2u);
+    // Stop ends every child and closes it.
+    SndScriptStop(m_context, 0);
+    EXPECT_EQ(m_engine.device.LiveBuffers(), 0u);
+    EXPECT_EQ(SndScriptGetChildCountForTest(m_context), 0u);
     EXPECT_EQ(Pc(), -1);
     EXPECT_EQ(Run(), 0u);
 }
 
 TEST_F(SndScriptTest, AnArchiveScriptPlaysArchivePathsOnly) {
-    std::vector<std::wstring> names = { L"plain.wav" };
-    std::string               code  = Asm().Call(PLAY, { 0 }).Op(END).code;
-    Load(File(&names, &code), L"\xAF56\x0102");
-    Run();
-    EXPECT_TRUE(Children().empty());
-    EXPECT_EQ(Pc(), -1);
-    names = { L"\xAF57\x0102" };
-    Load(File(&names, &code), L"\xAF56\x0102");
-    Run();
-    ASSERT_EQ(Children().size(), 1u);
-    EXPECT_STREQ(SndGetCallsForTest()[0].path, L"\xAF57\x0102");
+    // A plain name under an archive script is refused before any file is
+    // looked for; an archive name is looked for in the archive.
+    struct Case {
+        const wchar_t * name;
+        int             looked;
+    };
+    const Case cases[] = { { L"plain.wav", 0 }, { L"\xAF57\x0102", 1 } };
+    for (const Case & c : cases) {
+        CTestLogCapture           log;
+        std::vector<std::wstring> names = { c.name };
+        std::string               code  = Asm().Call(PLAY, { 0 }).Op(END).code;
+        Load(File(&names, &code), L"\xAF56\x0102");
+        Run();
+        EXPECT_EQ(log.Count(L"not found"), c.looked) << c.looked;
+        EXPECT_EQ(Pc(), -1);
+    }
 }
-

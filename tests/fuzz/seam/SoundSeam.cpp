@@ -105,3 +105,5 @@ void SndSoundsFadeOut (u32) {
 }
 void SndSoundsRelease () {
 }
+void SndMusicRecordForTest (u32, const wchar_t *, u32, u32, u32) {
+}

@@ -4,7 +4,6 @@
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Model/ModelInt.h"
-#include "Engine/Sound/SndForTest.h"
 
 namespace PrLayerTest {
 
@@ -32,7 +31,6 @@ TEST_F(PrLayerTest, ViewDistanceFollowsTheFactorInForceAtCreationUpToItsCap) {
 }
 
 TEST_F(PrLayerTest, AMapWithoutPropsGetsAnEmptyLayerOfTheFactorsViewDistance) {
-    SndRecordForTest(true);
     PrSetDistanceFactor(2);
     ASSERT_TRUE(MapLoad(L"(null)", nullptr, nullptr));
     PrSetDistanceFactor(1);
@@ -41,7 +39,6 @@ TEST_F(PrLayerTest, AMapWithoutPropsGetsAnEmptyLayerOfTheFactorsViewDistance) {
     EXPECT_EQ(PrGetCount(map->props), 0u);
     EXPECT_EQ(PrGetViewDistance(map->props), 36864.0f);
     MapDestroy();
-    SndRecordForTest(false);
 }
 
 TEST_F(PrLayerTest, ListsTakeSeenCellsNearTheCameraAndAnAlwaysPropOnceAFrame) {

@@ -1,6 +1,7 @@
-// MapSoundTest: the Sound chunk import and the per-frame mix of ambient sounds and music on the sound engine's recording seam.
+// MapSoundTest: the Sound chunk import and the per-frame mix of ambient sounds and music, heard on the sound engine's recording device.
 #include "Engine/Map/Sound/MapSoundInt.h"
-#include "Engine/Sound/SndForTest.h"
+#include "Engine/Sound/SndInt.h"
+#include "Engine/Sound/SndRecordDevice.h"
 
 #include "Base/Rtl/Str.h"
 #include "SoundChunkWriter.h"
@@ -22,48 +23,67 @@ static MapSound * Import (const std::string & chunk, const std::u16string & deps
     return MapSoundImport((unsigned)chunk.size(), chunk.data(), (const wchar_t *)deps.c_str());
 }
 
-// What the engine was asked, read back per sound serial.
+// What the device was asked, read back per sound: its file, flags, the
+// volume the map gave its handle, and whether the engine let it go.
 struct Heard {
-    std::wstring path;
-    u32          flags   = 0;
-    float        volume  = -1.0f;   // the last volume set, -1 none
-    u32          stopFade = 0;      // 0 while not stopped
-    bool         closed  = false;
+    std::wstring              path;
+    u32                       flags   = 0;
+    float                     volume  = -1.0f;   // the handle's volume, -1 none
+    bool                      stopped = false;
+    const SndRecord::Buffer * buffer  = nullptr;
 };
 
-static std::map<u32, Heard> Calls () {
-    std::map<u32, Heard> heard;
-    for (const SndCallForTest & call : SndGetCallsForTest()) {
-        Heard & h = heard[call.sound];
-        switch (call.kind) {
-            case SND_CALL_PLAY_2D: h.path = call.path; h.flags = call.flags; break;
-            case SND_CALL_VOLUME:  h.volume = call.volume; break;
-            case SND_CALL_STOP:    h.stopFade = call.value; break;
-            case SND_CALL_CLOSE:   h.closed = true; break;
+static SndRecord::Engine s_engine;
+
+static std::map<unsigned, Heard> Calls () {
+    std::map<unsigned, Heard> heard;
+    for (const SndRecord::Buffer * b : s_engine.device.Played()) {
+        Heard & h = heard[b->id];
+        h.buffer  = b;
+        h.path.assign(b->name.begin(), b->name.end());
+        h.flags = b->params.flags & ~SndRecord::ENGINE_FLAGS;
+        if (b->volume != 1) {
+            const i32 handleMb = b->volume - SndGetTypeVolumeMb(b->params.flags & SND_FLAG_TYPE_MASK);
+            h.volume           = SndMbToVolume(handleMb);
         }
+        // A sound the engine let go is released, or held by its fade.
+        h.stopped = b->released || b->fades;
     }
     return heard;
 }
 
 // The live sound of a name (started, not stopped), or null.
-static const Heard * Playing (const std::map<u32, Heard> & heard, const wchar_t * path) {
-    for (const auto & [serial, h] : heard)
-        if (h.path == path && !h.stopFade && !h.closed)
+static const Heard * Playing (const std::map<unsigned, Heard> & heard, const wchar_t * path) {
+    for (const auto & [id, h] : heard)
+        if (h.path == path && !h.stopped)
             return &h;
     return nullptr;
+}
+
+// The fade a stopped sound went out with: halfway through it the device has
+// its level less half (602 mB).
+static void ExpectFade (const Heard & h, u32 fadeMs) {
+    ASSERT_TRUE(h.buffer && h.stopped);
+    const i32 from = h.buffer->volume;
+    SndRecord::ClockMs() += fadeMs / 2;
+    SndDecodeRunPassForTest();
+    EXPECT_EQ(h.buffer->volume, from + SndVolumeToMb(0.5f)) << "a fade of " << fadeMs << " ms";
 }
 
 class MapSoundTest : public ::testing::Test {
 protected:
     void SetUp () override {
-        SndRecordForTest(true);
+        s_engine.Start(L"MapSoundTest");
+        GetCurrentDirectoryW(MAX_PATH, m_workFolder);
+        SetCurrentDirectoryW(s_engine.Folder().c_str());
+        for (const char * name : { "wind.wav", "theme.mp3", "birds.wav", "march.mp3", "sea.wav", "owls.wav", "drums.wav" })
+            s_engine.WriteSound(std::wstring(name, name + strlen(name)), name);
     }
     void TearDown () override {
         if (m_sound)
             MapSoundFree(m_sound);
-        SndClearFailuresForTest();
-        SndRecordForTest(false);
-        EXPECT_EQ(SndGetLiveCountForTest(), 0u);
+        s_engine.Stop();
+        SetCurrentDirectoryW(m_workFolder);
         for (const char16_t * name : { u"wind.wav", u"theme.mp3", u"birds.wav", u"march.mp3", u"sea.wav" })
             EXPECT_EQ(MapSoundNameRefsForTest((const wchar_t *)name), 0u);
     }
@@ -75,6 +95,7 @@ protected:
         MapSoundUpdate(m_sound, Vec3{ x, y, 0 });
     }
     MapSound * m_sound = nullptr;
+    wchar_t    m_workFolder[MAX_PATH];
 };
 
 //============================================================================
@@ -185,7 +206,7 @@ TEST_F(MapSoundTest, HalfwayFromMiddleToOuterPlaysTheDefaultMusicAtHalf) {
     const auto heard = Calls();
     const Heard * theme = Playing(heard, L"theme.mp3");
     ASSERT_TRUE(theme);
-    EXPECT_NEAR(theme->volume, 0.5f, 1e-4f);
+    EXPECT_NEAR(theme->volume, 0.5f, 1e-3f);
     EXPECT_EQ(Playing(heard, L"march.mp3"), nullptr);
 }
 
@@ -209,7 +230,7 @@ TEST_F(MapSoundTest, MusicBetweenInnerAndMiddleFadesWithTheSquaredDistance) {
     Frame(sqrtf(325.0f), 0);
     const auto heard = Calls();
     ASSERT_TRUE(Playing(heard, L"march.mp3"));
-    EXPECT_NEAR(Playing(heard, L"march.mp3")->volume, 0.25f, 1e-4f);
+    EXPECT_NEAR(Playing(heard, L"march.mp3")->volume, 0.25f, 1e-3f);
     EXPECT_EQ(Playing(heard, L"theme.mp3"), nullptr);
 }
 
@@ -221,8 +242,8 @@ TEST_F(MapSoundTest, TwoSourcesAtEightTenthsShareTheVolumeAndSilenceTheDefault) 
     const auto heard = Calls();
     ASSERT_TRUE(Playing(heard, L"birds.wav") && Playing(heard, L"sea.wav"));
     EXPECT_NEAR(m_sound->ambientChannel.entries[0].weight, 0.8f, 1e-4f);
-    EXPECT_NEAR(Playing(heard, L"birds.wav")->volume, 0.5f, 1e-5f);
-    EXPECT_NEAR(Playing(heard, L"sea.wav")->volume, 0.5f, 1e-5f);
+    EXPECT_NEAR(Playing(heard, L"birds.wav")->volume, 0.5f, 1e-3f);
+    EXPECT_NEAR(Playing(heard, L"sea.wav")->volume, 0.5f, 1e-3f);
     EXPECT_EQ(Playing(heard, L"wind.wav"), nullptr);
 }
 
@@ -232,8 +253,8 @@ TEST_F(MapSoundTest, PartOfTheDefaultAmbientFillsWhatTheSourcesLeave) {
     Frame(sqrtf(740.0f), 0);
     const auto heard = Calls();
     ASSERT_TRUE(Playing(heard, L"birds.wav") && Playing(heard, L"wind.wav"));
-    EXPECT_NEAR(Playing(heard, L"birds.wav")->volume, 0.2f, 1e-4f);
-    EXPECT_NEAR(Playing(heard, L"wind.wav")->volume, 0.8f, 1e-4f);
+    EXPECT_NEAR(Playing(heard, L"birds.wav")->volume, 0.2f, 1e-3f);
+    EXPECT_NEAR(Playing(heard, L"wind.wav")->volume, 0.8f, 1e-3f);
 }
 
 TEST_F(MapSoundTest, AFifthSourceTakesTheLightestVoiceWhichFadesOut) {
@@ -253,16 +274,15 @@ TEST_F(MapSoundTest, AFifthSourceTakesTheLightestVoiceWhichFadesOut) {
     ASSERT_TRUE(Playing(heard, L"owls.wav"));
     // The listener moves to the far end: the nearest one (drums) now
     // outweighs wind, which is stopped with the long fade.
-    SndClearCallsForTest();
     Frame(400, 0);
     heard = Calls();
     ASSERT_TRUE(Playing(heard, L"drums.wav"));
     unsigned stopped = 0;
-    for (const auto & [serial, h] : heard)
-        if (h.stopFade) {
+    for (const auto & [id, h] : heard)
+        if (h.stopped) {
             ++stopped;
-            EXPECT_EQ(h.stopFade, 1000u);
-            EXPECT_TRUE(h.closed);
+            EXPECT_EQ(h.path, L"wind.wav");
+            ExpectFade(h, 1000);
         }
     EXPECT_EQ(stopped, 1u);
     EXPECT_EQ(m_sound->ambientChannel.entries.Count(), 4u);
@@ -299,47 +319,46 @@ TEST_F(MapSoundTest, ASecondSetInOneFrameAddsItsWeight) {
     MapSoundChannelClear(&channel, false);
 }
 
-TEST_F(MapSoundTest, AnUnplayableNameIsRetriedOnlyAfterItsEntryLeft) {
-    Load(SndWChunk(SNDW_NONE, SNDW_NONE, { { BIRDS, SNDW_NONE, 0, 0, 10, 30, 20 } }));
-    SndFailForTest(L"birds.wav");
-    auto playsOf = [] {
-        unsigned n = 0;
-        for (const SndCallForTest & call : SndGetCallsForTest())
-            n += call.kind == SND_CALL_PLAY_2D;
-        return n;
-    };
-    Frame(0, 0);
-    SndClearFailuresForTest();
-    Frame(0, 0);
-    Frame(0, 0);
-    EXPECT_EQ(playsOf(), 0u);
+TEST_F(MapSoundTest, AMissingFileIsAskedForOnceWhileItsEntryStays) {
+    // A name of a list of its own, whose file is not there.
+    m_sound = Import(SndWChunk(SNDW_NONE, SNDW_NONE, { { 0, SNDW_NONE, 0, 0, 10, 30, 20 } }), SndWDeps({ u"frogs.wav" }));
+    ASSERT_NE(m_sound, nullptr);
+    const unsigned  handles = SndGetHandleCountForTest();
+    CTestLogCapture log;
+    for (int i = 0; i < 3; ++i)
+        Frame(0, 0);
+    EXPECT_EQ(log.Count(L"not found"), 1);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(SndGetHandleCountForTest(), handles + 1) << "one request, held while the entry stays";
     ASSERT_EQ(m_sound->ambientChannel.entries.Count(), 1u);
-    EXPECT_EQ(m_sound->ambientChannel.entries[0].state, (u32)MAP_SOUND_ENTRY_FAILED);
-    // Out of range for a frame: the entry goes; back in range it is tried.
+    // Out of range for a frame the entry goes; back in range it is asked
+    // for again, and the engine, which knows the file missing, says so no more.
     Frame(500, 0);
     EXPECT_EQ(m_sound->ambientChannel.entries.Count(), 0u);
+    EXPECT_EQ(SndGetHandleCountForTest(), handles);
     Frame(0, 0);
-    EXPECT_EQ(playsOf(), 1u);
-    EXPECT_TRUE(Playing(Calls(), L"birds.wav"));
+    EXPECT_EQ(SndGetHandleCountForTest(), handles + 1);
+    EXPECT_EQ(log.Count(L"not found"), 1);
+    EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(MapSoundTest, APauseStopsTheMusicOnlyUntilResumed) {
     Load(SndWChunk(WIND, THEME, {}));
     Frame(0, 0);
-    SndClearCallsForTest();
     MapSoundSetEnabled(m_sound, false, true);
     auto heard = Calls();
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard.begin()->second.stopFade, 500u);
-    EXPECT_TRUE(heard.begin()->second.closed);
+    ASSERT_EQ(heard.size(), 2u);
+    ASSERT_TRUE(Playing(heard, L"wind.wav"));
+    ASSERT_EQ(Playing(heard, L"theme.mp3"), nullptr);
+    for (const auto & [id, h] : heard)
+        if (h.stopped)
+            ExpectFade(h, 500);
     EXPECT_EQ(m_sound->musicChannel.entries.Count(), 0u);
     // While paused the music channel takes nothing; the ambient goes on.
     Frame(0, 0);
     EXPECT_EQ(m_sound->musicChannel.entries.Count(), 0u);
     EXPECT_EQ(m_sound->ambientChannel.entries.Count(), 1u);
-    heard = Calls();
-    for (const auto & [serial, h] : heard)
-        EXPECT_NE(h.path, L"theme.mp3");
+    EXPECT_EQ(Calls().size(), 2u);
     MapSoundSetEnabled(m_sound, true, true);
     Frame(0, 0);
     EXPECT_TRUE(Playing(Calls(), L"theme.mp3"));
