@@ -19,9 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     params.x1 = 6144;
     params.y1 = 6144;
     static const wchar_t deps[] = L"shiny\0tile\0";
-    // The interactive context makes light maps.
+    // The interactive context makes light maps; the process ends in its own.
     static PropContext * s_interactive = PropContextCreate(PROP_FLAG_INTERACTIVE);
-    PropContextSet(s_interactive);
+    struct ContextScope {
+        PropContext * previous = PropContextGet();
+        ContextScope () { PropContextSet(s_interactive); }
+        ~ContextScope () { PropContextSet(previous); }
+    } scope;
     TrnTerrain * terrain = TrnDataImport(params, 0x08, chunk.bytes, chunk.data, deps, &progress);
     if (!terrain)
         return 0;

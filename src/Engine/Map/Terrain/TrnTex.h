@@ -21,7 +21,8 @@ struct TrnTerrain;
 #define TRN_TEX_LIGHT_LEVELS       4u
 
 // LEAST STAND-IN: the texturing keeps the settings the terrain data give
-// it; the tile set, the light maps and the materials come with it.
+// it and the light maps' scratch; the tile set and the materials come with
+// it.
 struct TrnTexState {
     float          ambient;
     float          diffuse;
