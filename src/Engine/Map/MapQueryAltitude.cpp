@@ -129,7 +129,7 @@ void MapQueryGeometry (const MapPoint & position, float radius, Vec3 * normal) {
     *normal = Vec3{ 0, 0, -1 };
     if (position.plane || !map->terrain)
         return;
-    TrnQueryGeoCircle(map->terrain, position.x, position.y, radius, normal);
+    TrnQueryGeoCircle(map->terrain, Circle{ position.x, position.y, radius }, normal);
 }
 
 u32 MapQuerySurface (const MapPoint & position) {

@@ -118,9 +118,12 @@ TEST_F(MapQueryTest, GroundRisingEastLeansTheNormalWest) {
     Create(rect, [](u32 c, u32) { return -96.0f * c; });
     Vec3 normal = {};
     MapQueryGeometry(MapPoint{ 480, 480, 0, 0 }, 96, &normal);
-    EXPECT_NEAR(normal.x, -0.70710678f, 1e-5f);
-    EXPECT_NEAR(normal.y, 0.0f, 1e-6f);
-    EXPECT_NEAR(normal.z, -0.70710678f, 1e-5f);
+    // The circle's average is scaled with the fast reciprocal root: its
+    // length is 1 within about 1/500, its direction exact here.
+    EXPECT_NEAR(normal.x, -0.70710678f, 3e-3f);
+    EXPECT_EQ(normal.y, 0.0f);
+    EXPECT_NEAR(normal.z, -0.70710678f, 3e-3f);
+    EXPECT_FLOAT_EQ(normal.x, normal.z);
     // A prop's plane is level whatever lies below.
     MapQueryGeometry(MapPoint{ 480, 480, 3, 0 }, 96, &normal);
     EXPECT_EQ(normal.z, -1.0f);

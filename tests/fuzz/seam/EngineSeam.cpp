@@ -13,6 +13,9 @@
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTexMod.h"
+#include "Engine/Gr/GrImage.h"
+#include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/PathEngine/PathEngine.h"
 #include "Engine/Model/Model.h"
@@ -38,6 +41,17 @@ HGrTexture GrBuildSolidColorTexture (const u32 * argb) {
 
 // The platform's path module does not build natively: the join alone, with
 // one separator between folder and name, cut to fit.
+// The terrain's light maps are image blocks of the image library's; no
+// texture is made of them here, so no alpha is ever sampled.
+void ** GrImageAlloc (unsigned format, Coord2u dims, u32 levels, u32 ** palette) {
+    return ImgMemAllocFormat(format, dims, levels, palette);
+}
+
+u32 GrTextureSampleAlpha (HGrTexture texture, Vec2, u32) {
+    ASSERT(texture);
+    return 0;
+}
+
 void PathAddFilename (wchar_t * dst, const wchar_t * src, const wchar_t * fileName, unsigned dstChars) {
     ASSERT(dst && src && fileName && dstChars);
     wchar_t joined[520];

@@ -57,8 +57,8 @@ unsigned TrnGetDetailLevel ();
 void TrnSetBudget (TrnTerrain * terrain, unsigned budget);
 void TrnSetUpdateEnabled (TrnTerrain * terrain, bool enabled);
 
-// LEAST STAND-IN: the queries below answer from the nearest vertex's height
-// (TrnQueryLeast.cpp); the terrain's own queries replace them.
+// LEAST STAND-IN: the altitude answers from the nearest vertex's height
+// (TrnQueryLeast.cpp); the terrain's own altitude queries replace it.
 //
 // The altitude (the negated z) of the vertex nearest a point; false when the
 // point does not round to a vertex of the grid.
@@ -67,6 +67,9 @@ bool TrnQueryAlt (TrnTerrain * terrain, const Vec3 & point, float * altitude, Ve
 // by row from the top row. Returns dims.
 Coord2u TrnMapCopyHeights (TrnTerrain * terrain, TArray<float> * out);
 
+//============================================================================
+// Basic queries (TrnQueryBasic.cpp)
+//============================================================================
 // The world size of a chunk (element 0) or a cell (element 1).
 Vec2 * TrnQueryElementSize (Vec2 * size, unsigned element);
 // The whole vertex grid {0, 0, dims.x + 1, dims.y + 1}, half-open.
@@ -76,9 +79,33 @@ Rect2u * TrnQueryVertexRect (Rect2u * rect, TrnTerrain * terrain);
 // above 1 (a power of two) its corners are rounded outward to multiples of
 // it and it ends at dims at most. centre (optional) receives the snapped
 // centre's vertex, windowSize (optional) the vertices across the snapped
-// rectangle before clipping. Nonzero when the window is not empty.
+// rectangle before clipping. Nonzero when the window is not empty; a
+// rectangle off the terrain gives an empty or inverted window.
 int TrnQueryHeights (TrnTerrain * terrain, const float worldRect[4], unsigned alignment, Rect2u * vertexRect,
                      Coord2u * centre, int windowSize[2]);
+// The vertex nearest a point, when it lies within half a cell of the grid;
+// false (coord untouched) otherwise.
+bool TrnQueryCoord (TrnTerrain * terrain, const Vec2 & point, Coord2u * coord);
+// Whether the light map of the chunk under the point is fully dark there
+// (alpha 255); false off the terrain (its east and south edges included) and
+// where the chunk has no light map.
+bool TrnQueryLightMapAlphaFull (TrnTerrain * terrain, const Vec2 & position);
+// {max x0, max y0, min x1, min y1}: possibly empty or inverted. out may be a
+// or b.
+TrnRect * MathRectIntersect (TrnRect * out, const TrnRect & a, const TrnRect & b);
+
+//============================================================================
+// Ground normals (TrnQueryNormal.cpp): unit vectors pointing up, toward -z,
+// from the full-resolution heights; flat ground gives (0, 0, -1), and so
+// does a point or circle off the terrain.
+//============================================================================
+// The normal of the triangle under a point (its z ignored).
+void TrnQueryGeoNormal (TrnTerrain * terrain, const Vec3 & point, Vec3 * normal);
+// The vertex normals within the circle averaged by closeness to its centre;
+// below a radius of one cell, or without an inner vertex inside the circle,
+// the point normal at the centre. A negative radius or one that is no number
+// gives (0, 0, -1).
+void TrnQueryGeoCircle (TrnTerrain * terrain, const Circle & circle, Vec3 * normal);
 
 // Row cursors over a vertex rectangle of the height grid (each cell an f32
 // z) and of the tile index grid (each cell one byte). The rectangle lies
@@ -89,8 +116,11 @@ void TrnMapGetVisRect (TileGridCursor * cursor, TrnTerrain * terrain, const Rect
 const u32 * TrnMapGetTiles (TrnTerrain * terrain, unsigned * count);
 
 // A new reference on the light-map texture of the chunk holding a vertex
-// (below dims), or null; level (optional) receives the chunk's texture level.
+// (below dims), or null; level (optional) receives the chunk's texture level
+// (0 without a chunk). TrnTexLight.cpp.
 HGrTexture TrnTexLightSample (TrnTerrain * terrain, const Coord2u & coord, unsigned * level);
+// LEAST STAND-IN: TrnQueryLeast.cpp answers mode 0 until the texturing
+// state keeps it.
 // The texture display mode; overlay receives the map-wide overlay texture
 // of mode 1 (no reference taken), else null.
 unsigned   TrnTexGetDisplayMode (TrnTerrain * terrain, HGrTexture * overlay);
@@ -115,11 +145,10 @@ void TrnFailForTest (bool fail);
 void TrnClearForTest ();
 
 //============================================================================
-// Ray, cell and surface queries of the map's facade (TrnQueryLeast.cpp)
+// Ray and surface queries of the map's facade (TrnQueryLeast.cpp)
 //============================================================================
 // LEAST STAND-IN: the rays march over the vertex heights TrnQueryAlt answers
-// (ground z = -altitude) and refine the first crossing by halving; the
-// ground's normal is taken from the heights around the circle.
+// (ground z = -altitude) and refine the first crossing by halving.
 //
 // The segment start + s (end - start), s in [0, *param]: true when it
 // enters the ground, *param then the s of the first crossing (0 when start
@@ -129,10 +158,5 @@ bool TrnQueryInt (TrnTerrain * terrain, const Vec3 & start, const Vec3 & end, fl
 bool TrnQueryIntFirst (TrnTerrain * terrain, const Vec3 & start, const Vec3 & end, float * param);
 // True when the segment from start to end meets the ground.
 bool TrnQueryLine (TrnTerrain * terrain, const Vec3 & start, const Vec3 & end);
-// The vertex whose cell holds the point (Terrain.cpp); false off the terrain.
-bool TrnQueryCoord (TrnTerrain * terrain, const Vec2 & point, Coord2u * cell);
-// The tile word of a cell TrnQueryCoord gave.
+// The tile word of a vertex TrnQueryCoord gave.
 u32  TrnMapGetTileAt (TrnTerrain * terrain, const Coord2u & cell);
-// The ground's up normal over the circle (z grows downwards: flat ground
-// gives (0, 0, -1)); false when the centre is off the terrain.
-bool TrnQueryGeoCircle (TrnTerrain * terrain, float x, float y, float radius, Vec3 * normal);

@@ -12,8 +12,17 @@ struct TrnTerrain;
 #define TRN_TEX_DEFAULT_DIFFUSE 0.7f
 #define TRN_TEX_DEFAULT_ANGLE   0.6981317f     // 40 degrees
 
+// The light map's scratch: a chunk's 272 x 272-bit shadow mask (its 256 x
+// 256 level-0 texels with an 8-texel border from the neighbours), and its
+// light texels at the chunk's texture level.
+#define TRN_TEX_SHADOW_MASK_BYTES  9248u
+#define TRN_TEX_SHADOW_LINE_BYTES  34u
+#define TRN_TEX_LIGHT_BUFFER_BYTES 65536u
+#define TRN_TEX_LIGHT_LEVELS       4u
+
 // LEAST STAND-IN: the texturing keeps the settings the terrain data give
-// it; the tile set, the light maps and the materials come with it.
+// it and the light maps' scratch; the tile set and the materials come with
+// it.
 struct TrnTexState {
     float          ambient;
     float          diffuse;
@@ -29,6 +38,10 @@ struct TrnTexState {
     TArray<wchar_t> tileFiles;      // NUL-terminated paths one after another
     unsigned       tileFileCount;
     unsigned       quality;         // the texture-quality preference the textures follow
+    // The light map being made, one chunk at a time (TrnTexLight.cpp).
+    u8             shadowMask[TRN_TEX_SHADOW_MASK_BYTES];
+    u8 *           lightBuffer;     // TRN_TEX_LIGHT_BUFFER_BYTES; null outside an interactive context
+    void **        m_lightMap;      // DXT5 levels from the encoding to the chunk's final step
 };
 
 void TrnTexCreate (TrnTexState * state);
@@ -54,3 +67,37 @@ void TrnTexIntensityBuild (const Coord2u & dims, const float * heights, const Ve
 // One vertex of height h between the heights up (previous row), left,
 // right and down (next row), 96 units apart.
 u8   TrnTexIntensityVertex (float h, float up, float left, float right, float down, const Vec3 & lightDir);
+// The intensity bytes of a vertex rectangle (end exclusive, clipped to the
+// grid), every neighbour taken from the heights where the grid has it.
+void TrnTexIntensityChunk (TrnTexState * state, TrnTerrain * terrain, const Rect2u & rect);
+
+//============================================================================
+// Light maps (TrnTexLight.cpp): the texture task's phase 1 (shadow mask)
+// and phase 2 (light rows, then the encoding) of one chunk at a time.
+//============================================================================
+// Budget units each step charges.
+#define TRN_TEX_SHADOW_COST     300
+#define TRN_TEX_STEP_COST_CAP   1000
+#define TRN_TEX_STEP_ENCODE     0x10000u    // the light phase's step word of the encoding
+unsigned TrnTexLightRowSteps (unsigned level);
+unsigned TrnTexLightRowCost (unsigned level);      // capped at TRN_TEX_STEP_COST_CAP
+unsigned TrnTexLightEncodeCost (unsigned level);
+
+// The light buffer (interactive contexts only) and an empty pending map;
+// the destruction frees both.
+void TrnTexLightCreate (TrnTexState * state);
+void TrnTexLightDestroy (TrnTexState * state);
+// Frees a pending light map of a chunk dismantled mid-task.
+void TrnTexLightRelease (TrnTexState * state);
+// The chunk's shadow mask from the terrain's shadow store; a record that
+// does not decode leaves the chunk unshadowed (logged). False then.
+bool TrnTexLightShadowMask (TrnTexState * state, TrnTerrain * terrain, const Coord2u & chunk);
+// Row step `step` (below TRN_TEX_STEP_ENCODE) of the chunk's light texels at
+// texture level `level`, from the vertex intensities, the full-shadow cells
+// and the mask. Returns the next step word: the next row step, or
+// TRN_TEX_STEP_ENCODE after the last.
+u32  TrnTexStepLightRows (TrnTexState * state, TrnTerrain * terrain, const Coord2u & chunk, unsigned level, u32 step);
+// Encodes the light buffer at `level` into m_lightMap (which must be empty):
+// DXT5 of side 256 >> level with every level down to 1 x 1, alpha the
+// darkness, colour the shadow colour.
+void TrnTexStepLightEncode (TrnTexState * state, unsigned level);

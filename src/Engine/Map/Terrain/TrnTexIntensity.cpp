@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Engine/Map/Terrain/TrnData.h"
+#include "Engine/Map/Terrain/TrnMap.h"
 
 #include <math.h>
 #include <string.h>
@@ -96,4 +97,23 @@ void TrnTexIntensityBuild (const Coord2u & dims, const float * heights, const Ve
                                              y + 1 < h ? HeightAt(heights, across, x, y + 1) : *p, lightDir);
                 }
             }
+}
+
+void TrnTexIntensityChunk (TrnTexState * state, TrnTerrain * terrain, const Rect2u & rect) {
+    ASSERT(state && terrain);
+    ASSERT_TEXT(state->lightDir.y == 0, "lightDir.y == 0");
+    TrnMapMgr *    mgr = &terrain->mapMgr;
+    const unsigned w = terrain->dims.x + 1, h = terrain->dims.y + 1;
+    const unsigned x1 = rect.x1 < w ? rect.x1 : w, y1 = rect.y1 < h ? rect.y1 : h;
+    // Neighbours come from the grid past the rectangle's edges too, so a
+    // chunk's border vertices match its neighbours' and the bloat's.
+    for (unsigned y = rect.y0; y < y1; ++y)
+        for (unsigned x = rect.x0; x < x1; ++x) {
+            const float z     = TrnMapHeight(mgr, x, y);
+            const float up    = y > 0 ? TrnMapHeight(mgr, x, y - 1) : z;
+            const float left  = x > 0 ? TrnMapHeight(mgr, x - 1, y) : z;
+            const float right = x + 1 < w ? TrnMapHeight(mgr, x + 1, y) : z;
+            const float down  = y + 1 < h ? TrnMapHeight(mgr, x, y + 1) : z;
+            *TileGridCell(&mgr->intensity, x, y) = VertexIntensity(z, up, left, right, down, state->lightDir);
+        }
 }

@@ -20,12 +20,14 @@ void TrnTexCreate (TrnTexState * state) {
     state->shinyPath.SetCountExact(0);
     state->tileFiles.SetCountExact(0);
     TrnTexSetLightAngle(state, nullptr, TRN_TEX_DEFAULT_ANGLE);
+    TrnTexLightCreate(state);
 }
 
 void TrnTexDestroy (TrnTexState * state) {
     ASSERT(state);
     state->shinyPath.Free();
     state->tileFiles.Free();
+    TrnTexLightDestroy(state);
 }
 
 void TrnTexSetAmbient (TrnTexState * state, TrnTerrain * terrain, float ambient) {
