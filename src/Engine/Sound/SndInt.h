@@ -124,6 +124,8 @@ void     SndPlayRecordListener (const Vec3 & position, const Vec3 & forward);
 void     SndPlayRecordUpdate ();
 void     SndSoundsFadeOut (u32 fadeMs);
 i32      SndSoundGetVolumeMb (const SndPlayParams * params);
+// A volume envelope moved on by dt ms: its value there.
+i32      SndEnvelopeStepMb (SndEnvelope<i32> & env, u32 dt);
 bool     SndIsAudible (const SndPlayParams * params, float * distSq);
 unsigned SndGetPriorityClass (u32 flags);
 bool     SndIsDroppable (u32 flags);
@@ -173,11 +175,17 @@ void     SndMusicNoteVariable (u32 key, i32 value);
 void     SndMusicAppActive ();
 unsigned SndMusicLibGetState ();
 // The outside music library as the decode thread reads it.
+// Every call with a context other than the running stream's does nothing.
 void     SndMusicLibInit ();
 void     SndMusicLibShutdown ();
+// selection: six words; the stream's context, or null.
+void *   SndMusicLibStart (const i32 * selection);
 bool     SndMusicLibGetFormat (void * context, SndWaveFormat * format);
+// Bytes delivered, never more than asked.
 u32      SndMusicLibRead (void * context, void * dest, u32 bytes);
 void     SndMusicLibStop (void * context);
+// mB, -10000..0.
+i32      SndMusicLibGetVolume (void * context);
 
 // Room effects.
 void     SndRoomEffectsApply ();
