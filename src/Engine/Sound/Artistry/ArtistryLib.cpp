@@ -33,8 +33,10 @@ static_assert(sizeof(ArtistryInstance) == ARTISTRY_ENTRIES * sizeof(void *), "on
 static HMODULE                s_module;
 static ArtistryInstance       s_instance;
 static unsigned               s_state;
-// The running stream's number; the decode thread compares against it.
+// The running stream's number (0 when none); the decode thread compares
+// against it. Each stream is numbered one past the one before.
 static std::atomic<uintptr_t> s_context;
+static uintptr_t              s_lastContext;
 
 static bool CurrentContext (void * context) {
     return context && (uintptr_t)context == s_context.load();
@@ -120,9 +122,9 @@ unsigned SndMusicLibGetState () {
 void * SndMusicLibStart (const i32 * selection) {
     if (!s_instance.start || !s_instance.start(selection))
         return nullptr;
-    uintptr_t context = s_context.load() + 1;
+    uintptr_t context = ++s_lastContext;
     if (!context)
-        context = 1;
+        context = ++s_lastContext;
     s_context = context;
     s_state   = ARTISTRY_STREAMING;
     return (void *)context;
