@@ -1,4 +1,4 @@
-// SndDevicesLeast: the DirectSound, OpenAL and sound-kit devices until their back ends are built.
+// SndDevicesLeast: the DirectSound and sound-kit devices until their back ends are built.
 // LEAST STAND-IN: each fails Initialize, so the automatic choice ends on the null device.
 #include "Engine/Sound/SndDevNull.h"
 
@@ -13,7 +13,6 @@ public:
 
 static CSndUnbuiltDevice s_dsDevice;
 static CSndUnbuiltDevice s_fmodDevice;
-static CSndUnbuiltDevice s_openALDevice;
 
 CSndDevice * SndGetDsDevice () {
     return &s_dsDevice;
@@ -21,8 +20,4 @@ CSndDevice * SndGetDsDevice () {
 
 CSndDevice * SndGetFModDevice () {
     return &s_fmodDevice;
-}
-
-CSndDevice * SndGetOpenALDevice () {
-    return &s_openALDevice;
 }
