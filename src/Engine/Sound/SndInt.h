@@ -1,6 +1,7 @@
 // SndInt: what the sound engine's files share: the engine state's accessors and the passes of a frame.
 #pragma once
 
+#include "Engine/Sound/Artistry/Artistry.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndDevice.h"
 
@@ -173,19 +174,7 @@ void     SndMusicUpdate ();
 void     SndMusicUpdateVolume (unsigned type);
 void     SndMusicNoteVariable (u32 key, i32 value);
 void     SndMusicAppActive ();
-unsigned SndMusicLibGetState ();
 // The outside music library as the decode thread reads it.
-// Every call with a context other than the running stream's does nothing.
-void     SndMusicLibInit ();
-void     SndMusicLibShutdown ();
-// selection: six words; the stream's context, or null.
-void *   SndMusicLibStart (const i32 * selection);
-bool     SndMusicLibGetFormat (void * context, SndWaveFormat * format);
-// Bytes delivered, never more than asked.
-u32      SndMusicLibRead (void * context, void * dest, u32 bytes);
-void     SndMusicLibStop (void * context);
-// mB, -10000..0.
-i32      SndMusicLibGetVolume (void * context);
 
 // Room effects.
 void     SndRoomEffectsApply ();

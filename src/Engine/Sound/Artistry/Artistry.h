@@ -1,5 +1,7 @@
-// Artistry: the outside music library's entries as this program calls them; the library itself is not ours.
+// Artistry: the adapter over the outside music library, and the library's entries as it calls them; the library is not ours.
 #pragma once
+
+#include "Engine/Sound/SndDevice.h"
 
 #include "Base/Rtl/Types.h"
 
@@ -31,3 +33,21 @@ typedef i32 (*ArtistryGetVolumeFn)();
     "ArtistryInitialize", "ArtistryDestroy", "ArtistrySetLogging", "ArtistryStart", "ArtistryStop", \
         "ArtistryGetFormat", "ArtistryGetData", "ArtistryGetVolume"
 #define ARTISTRY_ENTRIES 8
+
+//============================================================================
+// The adapter: one stream at a time. Every call with a context other than
+// the running stream's does nothing.
+//============================================================================
+// 0 no library, 1 a folder is registered but the library did not load,
+// 2 loaded and idle, 3 a stream is running.
+unsigned SndMusicLibGetState ();
+void     SndMusicLibInit ();
+void     SndMusicLibShutdown ();
+// selection: ARTISTRY_SELECTION_WORDS words; the stream's context, or null.
+void *   SndMusicLibStart (const i32 * selection);
+bool     SndMusicLibGetFormat (void * context, SndWaveFormat * format);
+// Bytes delivered, never more than asked.
+u32      SndMusicLibRead (void * context, void * dest, u32 bytes);
+void     SndMusicLibStop (void * context);
+// mB, -10000..0.
+i32      SndMusicLibGetVolume (void * context);

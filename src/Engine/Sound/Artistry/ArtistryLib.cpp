@@ -1,6 +1,5 @@
 // ArtistryLib: the adapter over the outside music library: found through the registry, loaded at run time, one stream at a time.
 #include "Engine/Sound/Artistry/Artistry.h"
-#include "Engine/Sound/SndInt.h"
 
 #include "Base/Os/Win32/OsReg.h"
 #include "Base/Rtl/Assert.h"

@@ -1,7 +1,8 @@
 // AlDevice: the OpenAL device: static sounds as shared buffers, streams as queues of pooled buffers, EAX reverb through EFX.
 #include "Engine/Sound/OpenAL/AlApi.h"
 #include "Engine/Sound/OpenAL/OpenALForTest.h"
-#include "Engine/Sound/SndInt.h"
+#include "Engine/Sound/Snd.h"
+#include "Engine/Sound/SndDevice.h"
 
 #include "Base/Os/Win32/OsLock.h"
 #include "Base/Rtl/Assert.h"
@@ -49,8 +50,12 @@ static bool LoadEntries () {
     return true;
 }
 
+// The library's texts, cut to fit and always terminated.
 static void CopyName (char * dest, const char * source) {
-    SndCopyNarrow(dest, source ? source : "", SND_DEVICE_NAME_CHARS);
+    unsigned i = 0;
+    for (; source && i < SND_DEVICE_NAME_CHARS - 1 && source[i]; ++i)
+        dest[i] = source[i];
+    dest[i] = 0;
 }
 
 //============================================================================
