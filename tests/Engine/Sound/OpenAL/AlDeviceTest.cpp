@@ -1,10 +1,12 @@
 // AlDeviceTest: the OpenAL device over the tests' own OpenAL32.dll: start, formats, playing into the sink, streams, reverb and failures.
+#include "Engine/Sound/Artistry/Artistry.h"
 #include "Engine/Sound/OpenAL/AlApi.h"
 #include "Engine/Sound/OpenAL/OpenALForTest.h"
 #include "Engine/Sound/OpenAL/StandIn/AlStandIn.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndForTest.h"
 #include "Engine/Sound/SndInt.h"
+#include "Engine/Sound/SndScriptInt.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -535,6 +537,62 @@ TEST_F(AlDeviceTest, TheEngineTurnsSoundOffWhenTheDeviceFails) {
     EXPECT_FALSE(m_device->HasFailed());
     SndSetOpenAL(false);
     SndSetDevice(SND_DEVICE_DEFAULT);
+    SndDecodeSetManualForTest(false);
+    SndSetClockForTest(old);
+}
+
+//============================================================================
+// Music from the outside library, heard in the sink
+//============================================================================
+TEST_F(AlDeviceTest, TheMusicLibrarysToneReachesTheSink) {
+    SndShutdown();
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder = path;
+    folder              = folder.substr(0, folder.find_last_of(L"\\/"));
+    HKEY key            = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\" ARTISTRY_REG_KEY, 0, nullptr, 0,
+                                             KEY_WRITE, nullptr, &key, nullptr));
+    RegSetValueExW(key, ARTISTRY_REG_VALUE, 0, REG_SZ, (const BYTE *)folder.c_str(),
+                   (DWORD)((folder.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    SndClockProc old = SndSetClockForTest(AlClock);
+    s_alClockMs      = 5000;
+    SndDecodeSetManualForTest(true);
+    SndSetMasterVolume(1.0f);
+    SndSetTypeVolume(SND_TYPE_MUSIC, 1.0f);
+    SndSetOpenAL(true);
+    SndInitialize(1);
+    EXPECT_EQ(m_device, SndGetCurrentDevice());
+    EXPECT_EQ(2u, SndMusicLibGetState());
+
+    SndPlayParams params = {};
+    params.flags         = SND_TYPE_MUSIC;
+    HMusic music         = SndMusicPlay(L"library.mp3", params);
+    for (int i = 0; i < 10; ++i) {
+        s_alClockMs += 20;
+        SndDecodeRunPassForTest();
+        SndUpdate();
+    }
+    EXPECT_TRUE(SndMusicIsActive(music));
+    EXPECT_EQ(3u, SndMusicLibGetState());
+    // 441 Hz at the sink's 44,100: a period of 100 frames, peaks near 8,000.
+    std::vector<i16> out = Mix(1000);
+    int peak = 0;
+    for (i16 v : out)
+        peak = v > peak ? v : peak;
+    EXPECT_NEAR(8000, peak, 80);
+    EXPECT_EQ(out[2 * 130], out[2 * 230]);
+    EXPECT_EQ(out[2 * 130], out[2 * 130 + 1]);
+    EXPECT_NE(out[2 * 130], out[2 * 155]);
+
+    HandleClose(music);
+    SndShutdown();
+    EXPECT_EQ(0u, SndMusicLibGetState());
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\" ARTISTRY_REG_KEY);
+    SndSetOpenAL(false);
+    SndSetDevice(SND_DEVICE_DEFAULT);
+    SndSetTypeVolume(SND_TYPE_MUSIC, 0.8f);
     SndDecodeSetManualForTest(false);
     SndSetClockForTest(old);
 }
