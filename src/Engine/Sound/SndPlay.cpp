@@ -244,6 +244,8 @@ void SndStopAll (unsigned fadeMs) {
         object->m_ended = true;
     Record(SND_CALL_STOP_ALL, 0, fadeMs);
     SndSoundsFadeOut(fadeMs);
+    // The current piece fades out with its own fade before every piece goes.
+    SndMusicStopCurrent();
     SndSoundsRelease();
     SndMusicStopAll();
 }

@@ -318,6 +318,24 @@ TEST_F(SndMusicTest, TheVolumeEnvelopeRunsInStepsOfFiftyMilliseconds) {
     EXPECT_EQ(sent, buffer->volumes.size());
 }
 
+TEST_F(SndMusicTest, StopAllFadesTheCurrentPieceInsteadOfCuttingIt) {
+    std::wstring a     = WriteMusic(L"mus_stopall.mp3", 40);
+    HMusic       music = Play(a);
+    ASSERT_TRUE(UntilPlaying(music));
+    MusBuffer * buffer = BufferOf(music);
+    SndStopAll(0);
+    EXPECT_FALSE(SndMusicIsActive(music));
+    EXPECT_EQ(0u, SndMusicCountForTest());
+    // The buffer lives on in its fade over the piece's own second.
+    ASSERT_GT(buffer->refs, 0);
+    s_musClockMs += 500;
+    SndDecodeRunPassForTest();
+    EXPECT_EQ(-602, buffer->volumes.back());
+    s_musClockMs += 500;
+    SndDecodeRunPassForTest();
+    EXPECT_EQ(SND_MIN_VOLUME, buffer->volumes.back());
+}
+
 TEST_F(SndMusicTest, AMissingFileLogsAndEndsThePiece) {
     CTestLogCapture log;
     HMusic          music = Play(L"no_such_music.mp3");
