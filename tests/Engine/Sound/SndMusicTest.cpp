@@ -7,6 +7,7 @@
 #include "Engine/Sound/SndInt.h"
 #include "Engine/Sound/SndScriptInt.h"
 #include "Mp3/Mp3FrameWriter.h"
+#include "SndScriptWriter.h"
 
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
@@ -199,6 +200,9 @@ protected:
             std::vector<uint8_t> frame = Mp3WriteFrame(Mp3TestFrame());
             file.insert(file.end(), frame.begin(), frame.end());
         }
+        return WriteFile(name, file);
+    }
+    std::wstring WriteFile (const wchar_t * name, const std::vector<uint8_t> & file) {
         HFile out = FileOpen(name, FILE_OPEN_WRITE, nullptr);
         EXPECT_TRUE(out && FileWrite(out, file.data(), (unsigned)file.size()));
         HandleCloseSafe(out);
@@ -334,6 +338,31 @@ TEST_F(SndMusicTest, StopAllFadesTheCurrentPieceInsteadOfCuttingIt) {
     s_musClockMs += 500;
     SndDecodeRunPassForTest();
     EXPECT_EQ(SND_MIN_VOLUME, buffer->volumes.back());
+}
+
+TEST_F(SndMusicTest, AFileWithoutMusicEndsThePieceSilently) {
+    std::vector<std::wstring> names  = { L"a.wav" };
+    std::string               code   = "\x0a";
+    std::string               script = SndScriptWriter::File(&names, &code);
+    std::string               other  = SndScriptWriter::File(&names, &code, 7);
+    struct Case {
+        const wchar_t *      name;
+        std::vector<uint8_t> data;
+        bool                 plays;
+    } cases[] = {
+        { L"mus_empty.mp3", {}, false },
+        { L"mus_script.mp3", std::vector<uint8_t>(script.begin(), script.end()), false },
+        // A chunk file of another type is no script: it goes to the decoder,
+        // which finds no frame in it.
+        { L"mus_chunks.mp3", std::vector<uint8_t>(other.begin(), other.end()), false },
+    };
+    for (const Case & c : cases) {
+        HMusic music = Play(WriteFile(c.name, c.data));
+        Frames(20);
+        EXPECT_FALSE(SndMusicIsActive(music)) << c.name;
+        EXPECT_EQ(0u, SndMusicCountForTest()) << c.name;
+    }
+    EXPECT_TRUE(m_device.played.empty());
 }
 
 TEST_F(SndMusicTest, AMissingFileLogsAndEndsThePiece) {

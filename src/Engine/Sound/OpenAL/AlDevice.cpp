@@ -431,10 +431,12 @@ void COpenALDevice::DestroySource (CSource * source) {
 
 void COpenALDevice::Release (SndDevBuffer buffer) {
     CSource * source = (CSource *)buffer;
-    if (source->m_refCount == 1)
+    // The decode thread and the game thread both let go: one atomic step
+    // tells which of them held the last reference.
+    if (--source->m_refCount == 0) {
         --m_liveSources;
-    if (--source->m_refCount == 0)
         DestroySource(source);
+    }
 }
 
 bool COpenALDevice::GetPosition (SndDevBuffer buffer, u32 * position) {
