@@ -97,7 +97,7 @@ void SndGetLifeCountsForTest (u32 * inits, u32 * shutdowns) {
     *shutdowns = s_shutdownCount;
 }
 
-// LEAST STAND-IN: the least music's calls, recorded while a test asks.
+// The music's calls, recorded while a test asks.
 static TArray<SndCallForTest> s_musicCalls;
 static bool                   s_musicRecord;
 

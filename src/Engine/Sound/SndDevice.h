@@ -142,6 +142,10 @@ public:
     virtual void         Unlock (SndDevBuffer buffer, void * ptr1, u32 bytes1, void * ptr2, u32 bytes2, u32 written) = 0;
 };
 
+// The room effects' records brought into their ranges, as a device takes them.
+void SndRoomPresetClamp (SndRoomPreset * preset);
+void SndSourceEffectClamp (SndSourceEffect * effect);
+
 // Every device is one static instance reached through its getter.
 CSndDevice * SndGetNullDevice ();
 CSndDevice * SndGetMuteDevice ();

@@ -87,3 +87,13 @@ unsigned     SndDecodeDoneCountForTest ();
 // Memory decodes take their data as 16-bit mono PCM at 22,050 Hz and finish
 // within SndDecodeTaskCreate; nothing streams. Implies manual passes.
 void         SndDecodeSetRawPcmForTest (bool raw);
+
+// Music: the outside library's six selection words, the pieces in the list,
+// and a piece's state (-1 without one: 0 opening, 1 waiting, 2 playing,
+// 3 stopping, 4 finished), fade, buffer and whether it is the current one.
+const i32 * SndMusicGetLibSelectionForTest ();
+unsigned    SndMusicCountForTest ();
+int         SndMusicStateForTest (HandleRec * music);
+bool        SndMusicIsCurrentForTest (HandleRec * music);
+u32         SndMusicGetFadeForTest (HandleRec * music);
+void *      SndMusicGetBufferForTest (HandleRec * music);

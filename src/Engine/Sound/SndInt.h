@@ -1,6 +1,7 @@
 // SndInt: what the sound engine's files share: the engine state's accessors and the passes of a frame.
 #pragma once
 
+#include "Engine/Sound/Artistry/Artistry.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndDevice.h"
 
@@ -121,6 +122,8 @@ unsigned SndSoundsScheduledCount ();
 bool     SndSoundsCheckListEmpty ();
 void     SndSoundsFadeOut (u32 fadeMs);
 i32      SndSoundGetVolumeMb (const SndPlayParams * params);
+// A volume envelope moved on by dt ms: its value there.
+i32      SndEnvelopeStepMb (SndEnvelope<i32> & env, u32 dt);
 bool     SndIsAudible (const SndPlayParams * params, float * distSq);
 unsigned SndGetPriorityClass (u32 flags);
 bool     SndIsDroppable (u32 flags);
@@ -168,13 +171,7 @@ void     SndMusicUpdate ();
 void     SndMusicUpdateVolume (unsigned type);
 void     SndMusicNoteVariable (u32 key, i32 value);
 void     SndMusicAppActive ();
-unsigned SndMusicLibGetState ();
 // The outside music library as the decode thread reads it.
-void     SndMusicLibInit ();
-void     SndMusicLibShutdown ();
-bool     SndMusicLibGetFormat (void * context, SndWaveFormat * format);
-u32      SndMusicLibRead (void * context, void * dest, u32 bytes);
-void     SndMusicLibStop (void * context);
 
 // Room effects.
 void     SndRoomEffectsApply ();

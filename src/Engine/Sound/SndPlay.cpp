@@ -134,6 +134,8 @@ void SndSetHandleVolume (HSound handle, float volume) {
 
 void SndStopAll (unsigned fadeMs) {
     SndSoundsFadeOut(fadeMs);
+    // The current piece fades out with its own fade before every piece goes.
+    SndMusicStopCurrent();
     SndSoundsRelease();
     SndMusicStopAll();
 }

@@ -604,3 +604,7 @@ unsigned SndSoundsScheduledCount () {
 bool SndSoundsCheckListEmpty () {
     return !s_checkSnd.Head();
 }
+
+i32 SndEnvelopeStepMb (SndEnvelope<i32> & env, u32 dt) {
+    return EnvelopeValue(env, dt);
+}

@@ -430,7 +430,10 @@ TEST_F(SndScriptTest, MusicTakesItsLibraryValuesAndIsClosedWhenInactive) {
     EXPECT_EQ(calls[1].kind, (u32)SND_CALL_MUSIC);
     EXPECT_EQ(calls[1].path, b);
     EXPECT_EQ(calls[1].flags & SND_FLAG_TYPE_MASK, (u32)SND_TYPE_MUSIC);
-    // The least music is never active: the next run closes it and ends.
+    // The music plays until the engine's update finds its file missing;
+    // then the next run closes the inactive handle and ends.
+    EXPECT_EQ(Run(), 100u);
+    SndUpdate();
     EXPECT_EQ(Run(), 0u);
     // A bad name plays no music; after music a child plays as script music.
     SndMusicRecordStartForTest(true);

@@ -136,12 +136,13 @@ TEST_F(SndTest, DeviceChoiceByCode) {
         bool         hardware3d;
         CSndDevice * (*getter)();
     };
-    // The kit and OpenAL devices do not start here, nor DirectSound without
-    // the window the engine was given: those choices end on the null device.
+    // The kit does not start here, nor DirectSound without the window the
+    // engine was given: those choices end on the null device. OpenAL starts
+    // on the tests' own OpenAL32.dll.
     const Case cases[] = {
         { SND_DEVICE_DEFAULT, false, SndGetNullDevice }, { SND_DEVICE_NONE, false, SndGetNullDevice },
         { SND_DEVICE_MUTE, false, SndGetMuteDevice },    { SND_DEVICE_KIT, false, SndGetNullDevice },
-        { SND_DEVICE_DSOUND, false, SndGetNullDevice },  { SND_DEVICE_OPENAL, false, SndGetNullDevice },
+        { SND_DEVICE_DSOUND, false, SndGetNullDevice },  { SND_DEVICE_OPENAL, false, SndGetOpenALDevice },
     };
     for (const Case & c : cases) {
         SndShutdown();

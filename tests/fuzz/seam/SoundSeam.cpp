@@ -2,6 +2,7 @@
 #include "../FuzzUtil.h"
 
 #include "Engine/Sound/SndForTest.h"
+#include "Engine/Sound/SndDecodeInt.h"
 #include "Engine/Sound/SndScriptInt.h"
 
 #include "Base/Rtl/Random.h"
@@ -106,4 +107,37 @@ void SndSoundsFadeOut (u32) {
 void SndSoundsRelease () {
 }
 void SndMusicRecordForTest (u32, const wchar_t *, u32, u32, u32) {
+}
+
+// Music makes no piece while the engine is off: what a piece would call is
+// never reached.
+CSndDevice * SndDecodeDevice () {
+    abort();
+}
+HDecodeTask SndDecodeTaskCreate (HandleRec *, const void *, u32, u32, SndFilter *) {
+    abort();
+}
+HDecodeTask SndDecodeTaskCreateLibStream (void *) {
+    abort();
+}
+int SndDecodeTaskGetResult (HDecodeTask *, SndDevBuffer *, u32 *, SndWaveFormat *) {
+    abort();
+}
+void SndDecodeTaskClose (HDecodeTask) {
+    abort();
+}
+void SndDecodeTaskSetCallback (HDecodeTask, void (*)(void *), void *) {
+    abort();
+}
+i32 SndEnvelopeStepMb (SndEnvelope<i32> &, u32) {
+    abort();
+}
+i32 SndSoundGetVolumeMb (const SndPlayParams *) {
+    abort();
+}
+void * SndMusicLibStart (const i32 *) {
+    abort();
+}
+i32 SndMusicLibGetVolume (void *) {
+    abort();
 }
