@@ -67,6 +67,13 @@ bool TrnQueryAlt (TrnTerrain * terrain, const Vec3 & point, float * altitude, Ve
 // by row from the top row. Returns dims.
 Coord2u TrnMapCopyHeights (TrnTerrain * terrain, TArray<float> * out);
 
+// The upward unit normal of the terrain triangle under a point of the map
+// rectangle (flat ground gives (0, 0, -1)).
+void TrnQueryGeoNormal (TrnTerrain * terrain, float x, float y, Vec3 * normal);
+// Whether the terrain light map's alpha at a point is full (255); false
+// off the terrain's east and south edges.
+bool TrnQueryLightMapAlphaFull (TrnTerrain * terrain, float x, float y);
+
 // The world size of a chunk (element 0) or a cell (element 1).
 Vec2 * TrnQueryElementSize (Vec2 * size, unsigned element);
 // The whole vertex grid {0, 0, dims.x + 1, dims.y + 1}, half-open.

@@ -30,8 +30,6 @@ static const float s_jitter[4] = { 1.0f, 1.01f, 0.99f, 1.005f };
 #define PROP_OPACITY_HIDDEN  0.2f
 #define PROP_OCCLUDER_HEIGHT 36.0f
 
-static ZnPopulateHook s_populateHook;
-
 //============================================================================
 // Level sizes
 //============================================================================
@@ -179,12 +177,6 @@ static void ZnLevelRelease (CZoneMap * map, u32 L, i32 x0, i32 y0, i32 x1, i32 y
     }
 }
 
-// LEAST STAND-IN: the population places no props in a cell yet.
-static void ZnPopulateCell (CZoneMap * map, u32 L, i32 x, i32 y) {
-    if (s_populateHook)
-        s_populateHook(map, L, x, y);
-}
-
 // LEAST STAND-IN: no groundcover cluster is built for a block yet.
 static void ZnClusterBuild (CZoneMap * map, i32 x, i32 y) {
     (void)map;
@@ -195,7 +187,7 @@ static void ZnClusterBuild (CZoneMap * map, i32 x, i32 y) {
 static void ZnLevelPopulate (CZoneMap * map, u32 L, i32 x0, i32 y0, i32 x1, i32 y1) {
     for (i32 y = y0; y < y1; ++y)
         for (i32 x = x0; x < x1; ++x)
-            ZnPopulateCell(map, L, x, y);
+            ZnPopulateCell(map->owner, L, x, y);
     if (L)
         return;
     for (i32 y = y0; y < y1; y += ZN_CLUSTER_CELLS)
@@ -635,13 +627,6 @@ void ZnMapQueryModels (CZoneMap * map, unsigned pass, float timeStep, float anim
 //============================================================================
 // Placements of the whole map
 //============================================================================
-// LEAST STAND-IN: the population only learns where its placements go; it
-// writes none yet.
-static void ZnPlacementOutputSet (CZoneMap * map, TArray<ZnPlacement> * out, bool skipZeroRadius) {
-    map->placementOut            = out;
-    map->placementSkipZeroRadius = skipZeroRadius;
-}
-
 static void SetActive (CZoneMap * map, u32 L, const i32 rect[4]) {
     ZoneLevel & level = map->levels[L];
     for (u32 k = 0; k < 4; ++k)
@@ -668,7 +653,7 @@ static void PopulateActive (CZoneMap * map, u32 L) {
 void ZnMapBuildPlacements (CZoneMap * map, u32 minLevel, bool skipZeroRadius, TArray<ZnPlacement> * out) {
     ASSERT(map->windowsBuilt);
     ASSERT(minLevel < ZONE_LEVEL_COUNT);
-    ZnPlacementOutputSet(map, out, skipZeroRadius);
+    ZnPlacementOutputSet(&map->owner->pop, out, skipZeroRadius);
     i32 kept[ZONE_LEVEL_COUNT][4] = {};
     for (i32 L = ZONE_LEVEL_COUNT - 1; L >= (i32)minLevel; --L) {
         for (u32 k = 0; k < 4; ++k)
@@ -707,14 +692,10 @@ void ZnMapBuildPlacements (CZoneMap * map, u32 minLevel, bool skipZeroRadius, TA
         }
     }
 
-    ZnPlacementOutputSet(map, nullptr, false);
+    ZnPlacementOutputSet(&map->owner->pop, nullptr, false);
     for (i32 L = ZONE_LEVEL_COUNT - 1; L >= (i32)minLevel; --L) {
         SetActive(map, (u32)L, kept[L]);
         PopulateActive(map, (u32)L);
     }
     map->m_propsInvalid = 1;
-}
-
-void ZnSetPopulateHookForTest (ZnPopulateHook hook) {
-    s_populateHook = hook;
 }

@@ -68,9 +68,6 @@ struct CZoneMap {
     u32                 materialState;
     TArray<ZoneCluster> clusters;
     bool                windowsBuilt;
-    // While set, populating writes placements here instead of creating models.
-    TArray<ZnPlacement> * placementOut;
-    bool                  placementSkipZeroRadius;
     TArray<ZoneProp *>    visibleProps[2];
     TArray<ZoneCluster *> visibleClusters[2];
 
@@ -103,8 +100,3 @@ u32  ZnMapGetCell (CZoneMap * map, u32 level, i32 x, i32 y, ZoneProp ** props, u
 void ZnMapSetCell (CZoneMap * map, u32 level, i32 x, i32 y, u32 count, const bool occupied[5], const ZoneProp * props);
 u32  ZnMapAllocSlots (CZoneMap * map, u32 count);
 void ZnPropDistanceOpacity (const CZoneMap * map, ZoneProp * prop);
-
-// LEAST STAND-IN: the population of one cell places nothing yet; a test may
-// hook it to fill cells through ZnMapSetCell.
-typedef void (*ZnPopulateHook)(CZoneMap * map, u32 level, i32 x, i32 y);
-void ZnSetPopulateHookForTest (ZnPopulateHook hook);

@@ -10,3 +10,9 @@ void ZnAddPlacementForTest (const ZnPlacement & placement, unsigned level);
 void ZnFailForTest (bool fail);
 bool ZnFailingForTest ();
 void ZnClearForTest ();
+
+// While set, the hook populates each cell in place of the zones (through
+// ZnMapSetCell), so the windows can be watched alone.
+struct CZoneMap;
+typedef void (*ZnPopulateHook)(CZoneMap * map, u32 level, i32 x, i32 y);
+void ZnSetPopulateHookForTest (ZnPopulateHook hook);
