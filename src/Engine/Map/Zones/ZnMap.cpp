@@ -177,13 +177,6 @@ static void ZnLevelRelease (CZoneMap * map, u32 L, i32 x0, i32 y0, i32 x1, i32 y
     }
 }
 
-// LEAST STAND-IN: no groundcover cluster is built for a block yet.
-static void ZnClusterBuild (CZoneMap * map, i32 x, i32 y) {
-    (void)map;
-    (void)x;
-    (void)y;
-}
-
 static void ZnLevelPopulate (CZoneMap * map, u32 L, i32 x0, i32 y0, i32 x1, i32 y1) {
     for (i32 y = y0; y < y1; ++y)
         for (i32 x = x0; x < x1; ++x)
@@ -192,7 +185,7 @@ static void ZnLevelPopulate (CZoneMap * map, u32 L, i32 x0, i32 y0, i32 x1, i32 
         return;
     for (i32 y = y0; y < y1; y += ZN_CLUSTER_CELLS)
         for (i32 x = x0; x < x1; x += ZN_CLUSTER_CELLS)
-            ZnClusterBuild(map, x, y);
+            ZnClusterBuild(map, x, y, ClusterOf(map, x, y));
 }
 
 typedef void (*ZnRectProc)(CZoneMap * map, u32 L, i32 x0, i32 y0, i32 x1, i32 y1);
@@ -293,6 +286,8 @@ void ZnMapCreate (CZoneMap * map, CZones * owner, const float mapRect[4], u32 ma
     map->density           = density ? density : 1;
     map->animPhase         = 0;
     map->materialState     = 1;
+    map->afsConstant       = -1;
+    map->atlas             = nullptr;
     map->occlusionDisabled = 0;
     map->windowsBuilt      = buildWindows;
     map->eye = map->focus = map->direction = Vec3 { 0, 0, 0 };
@@ -322,6 +317,7 @@ void ZnMapDestroy (CZoneMap * map) {
         map->levels[L].ring.Free();
     for (u32 n = 0; n < SLOTS_PER_CHUNK; ++n)
         map->pools[n].Free();
+    ZnClusterRelease(map);
     map->clusters.Free();
     for (u32 k = 0; k < 2; ++k) {
         map->visibleProps[k].Free();
@@ -330,6 +326,8 @@ void ZnMapDestroy (CZoneMap * map) {
 }
 
 void ZnMapRefresh (CZoneMap * map) {
+    if (!map->atlas)
+        ZnClusterTexturesSetup(map);
     for (i32 L = ZONE_LEVEL_COUNT - 1; L >= 0; --L) {
         const i32 * a = map->levels[L].active;
         if (RectEmpty(a))
@@ -580,18 +578,6 @@ static void ZnPropUpdateOpacity (const CZoneMap * map, ZoneProp * prop, float dt
         ModelSetOpacity(prop->model, MathRoundPos(prop->opacity * 255.0f));
 }
 
-// LEAST STAND-IN: the clusters' fade, light transform and sway are not built yet.
-static void ZnClusterUpdateFade (CZoneMap * map, ZoneCluster * cluster) {
-    (void)map;
-    (void)cluster;
-}
-
-static void ZnClusterSetAnimPhase (CZoneMap * map, float timeStep, float animationRate) {
-    (void)map;
-    (void)timeStep;
-    (void)animationRate;
-}
-
 void ZnMapQueryModels (CZoneMap * map, unsigned pass, float timeStep, float animationRate, i32 frameNumber,
                        TArray<HGrModel> * models) {
     ASSERT_TEXT(!map->m_propsInvalid, "!m_propsInvalid");
@@ -618,6 +604,8 @@ void ZnMapQueryModels (CZoneMap * map, unsigned pass, float timeStep, float anim
     }
     for (ZoneCluster * cluster : map->visibleClusters[pass]) {
         ZnClusterUpdateFade(map, cluster);
+        if (cluster->flags & CLUSTER_FLAG_MULTITEXTURED)
+            ZnClusterSetLightTransform(cluster);
         if (cluster->alpha != 0 && cluster->model)
             models->Add(cluster->model);
     }
