@@ -20,13 +20,7 @@ namespace {
 // A map of 2 x 2 terrain chunks around the origin: every level's window
 // holds the whole map once the eye stands in its middle.
 MapParams SmallParams () {
-    MapParams params;
-    memset(&params, 0, sizeof(params));
-    params.x0 = -3072;
-    params.y0 = -3072;
-    params.x1 = 3072;
-    params.y1 = 3072;
-    return params;
+    return Params(3072);
 }
 
 struct PropView {
@@ -107,6 +101,18 @@ ZnWChunk Meadow () {
     zone.seed     = 77;
     zone.vertices = { { -2500, -2000 }, { -2700, 900 }, { -2500, 2400 }, { 2000, 2600 }, { 2600, -1800 } };
     chunk.zones   = { zone };
+    return chunk;
+}
+
+// Level-0 grass in every slot's far corner, in a square from -100 to edge.
+ZnWChunk Grass (float edge) {
+    ZnWChunk chunk;
+    ZnWDef   def;
+    def.id          = 1;
+    def.models      = { Model(5, 4, 1, { u"grass.mdl" }) };
+    chunk.defs      = { def };
+    chunk.modelList = { { 0, 0 } };
+    chunk.zones     = { ZnWChunk::Square(1, -100, -100, edge, edge) };
     return chunk;
 }
 
@@ -243,14 +249,7 @@ TEST_F(ZnPop, PlacementsAreWhatTheWindowsHold) {
 }
 
 TEST_F(ZnPop, PatternFourFillsEachSlotsFarCorner) {
-    ZnWChunk chunk;
-    ZnWDef   def;
-    def.id          = 1;
-    def.models      = { Model(5, 4, 1, { u"grass.mdl" }) };
-    chunk.defs      = { def };
-    chunk.modelList = { { 0, 0 } };
-    chunk.zones     = { ZnWChunk::Square(1, -100, -100, 2000, 2000) };
-    CZones * zones  = Make(chunk);
+    CZones * zones = Make(Grass(2000));
     ASSERT_TRUE(zones);
     ZnUpdate(zones, kCentre, kFocus);
     static const float s_slot[5][2] = { { 0.6f, 0.8f }, { 0.8f, 0.2f }, { 0.4f, 0.4f }, { 0.0f, 0.6f }, { 0.2f, 0.0f } };
@@ -275,14 +274,7 @@ TEST_F(ZnPop, AFullyCoveredCellSkipsThePolygonTest) {
     // The zone ends at 1925: the mask covers level-0 cell (19, 19) whole, and
     // its slots 0 and 1 reach past the zone's edge and stay; cell (19, 20)
     // is cut by the edge, so its candidates meet the polygon and fail.
-    ZnWChunk chunk;
-    ZnWDef   def;
-    def.id          = 1;
-    def.models      = { Model(5, 4, 1, { u"grass.mdl" }) };
-    chunk.defs      = { def };
-    chunk.modelList = { { 0, 0 } };
-    chunk.zones     = { ZnWChunk::Square(1, -100, -100, 1925, 1925) };
-    CZones * zones  = Make(chunk);
+    CZones * zones = Make(Grass(1925));
     ASSERT_TRUE(zones);
     ZnUpdate(zones, kCentre, kFocus);
     const IZones::Zone * zone = zones->pop.zones[0];
