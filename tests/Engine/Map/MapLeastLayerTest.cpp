@@ -1,4 +1,4 @@
-// MapLeastLayerTest: the flat terrain and the groundcover placements the tests set, as the map's layers answer them.
+// MapLeastLayerTest: the flat terrain the tests set, and the layers' bloats that fail, as the map's layers answer them.
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Map/Zones/Zones.h"
@@ -64,23 +64,6 @@ TEST_F(MapLeastLayerTest, FlatTerrainWithoutHeights) {
     EXPECT_TRUE(TrnQueryAlt(Current()->terrain, Vec3{ 1000, -1000, 0 }, &altitude, &normal));
     EXPECT_EQ(altitude, 100.0f);
     EXPECT_EQ(normal.z, -1.0f);
-}
-
-TEST_F(MapLeastLayerTest, PlacementsFromTheirMipLevelOn) {
-    ZnPlacement bush = {};
-    StrCopy(bush.model, L"bush.mdl", ZN_MODEL_CHARS);
-    bush.radius = 12;
-    ZnPlacement tree = bush;
-    StrCopy(tree.model, L"tree.mdl", ZN_MODEL_CHARS);
-    ZnAddPlacementForTest(bush, 1);
-    ZnAddPlacementForTest(tree, 2);
-    EXPECT_TRUE(MapLoad(L"(null)", nullptr, nullptr));
-    TArray<ZnPlacement> level2, level1;
-    ZnBuildPlacements(Current()->zones, 2, &level2);
-    ZnBuildPlacements(Current()->zones, 1, &level1);
-    ASSERT_EQ(level2.Count(), 1u);
-    EXPECT_STREQ(level2[0].model, L"tree.mdl");
-    EXPECT_EQ(level1.Count(), 2u);
 }
 
 // The bytes a terrain or zones bloat has just written are read back for the

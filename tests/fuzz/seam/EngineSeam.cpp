@@ -4,11 +4,17 @@
 // closes it as it would a real one, and a leak or a double close is seen.
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Path.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/GrCull.h"
 #include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrMatConst.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/GrTexMod.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTex.h"
@@ -23,6 +29,7 @@
 namespace {
 class CSeamTexture : public CRefObj {};
 class CSeamLight : public CRefObj {};
+class CSeamGeoset : public CRefObj {};
 } // namespace
 
 static HGrTexture SeamTexture () {
@@ -137,10 +144,47 @@ void MapGetTerrainRect (TileGridCursor *, const Rect2u &) {
     ASSERT_TEXT(false, "no visibility update on the fuzz build");
 }
 
-// The least terrain's ground under overlays: no overlay is laid on the fuzz build.
-HGrGeoset GrGeosetCreate (u32, u32, const void *, u32, const u16 *, u32) {
-    ASSERT_TEXT(false, "no overlay geometry on the fuzz build");
-    return nullptr;
+// The zones' fallback quads of the cluster models (no overlay is laid on
+// the fuzz build): handles of empty objects, each closed once.
+HGrGeoset GrGeosetCreate (u32 vertexCount, u32, const void * vertices, u32 indexCount, const u16 * indices, u32) {
+    ASSERT(vertexCount && vertices && indexCount && indices);
+    return HandleCreate(new CSeamGeoset, "HGrGeoset", GR_GEOSET_KEY, nullptr, nullptr);
+}
+
+// The zones' cluster set-up at import: no model file loads here, so every
+// cluster model takes the white fallback texture, and the atlas is an empty
+// texture the copies leave alone.
+void ModelClusterCreate (u32 count, const wchar_t * const * names, HGrGeoset * geosets, u32 * textureCount,
+                         u32 * textureIndices, HGrTexture *, u32 * clusterFlags) {
+    ASSERT(names);
+    *textureCount = 0;
+    for (u32 i = 0; i < count; ++i) {
+        geosets[i]        = nullptr;
+        textureIndices[i] = 0;
+        clusterFlags[i]   = 0;
+    }
+}
+
+// One block: the level pointers, then level 0 (four bytes a texel covers every format).
+void ** GrImageAlloc (unsigned, Coord2u dims, u32 levels, u32 ** palette) {
+    ASSERT(!palette && levels == 1);
+    void ** bits = (void **)MEM_ALLOCZ(sizeof(void *) + (size_t)dims.x * dims.y * 4);
+    bits[0]      = bits + 1;
+    return bits;
+}
+
+HGrTexture GrTextureCreate (void ** bits, u32, Coord2u, u32, u32) {
+    ASSERT(bits);
+    return SeamTexture();
+}
+
+HGrTexture GrTextureCreateEmpty (u32, Coord2u dims, u32 levels, u32) {
+    ASSERT(dims.x && dims.y && !levels);
+    return SeamTexture();
+}
+
+void GrTextureCopy (HGrTexture dest, Coord2u, HGrTexture source, u32) {
+    ASSERT(dest && source);
 }
 
 // The zone map's frame calls: the fuzzed import never populates a cell, so
@@ -156,4 +200,75 @@ void ModelSetOpacity (HModel, u32) {
 bool GrModelIntersectRay (HGrModel, const Vec3 &, const Vec3 &, float, float *, u32) {
     ASSERT_TEXT(false, "no zone props on the fuzz build");
     return false;
+}
+
+// Populating and the clusters: the fuzzed import never populates a cell.
+HModel ModelCreate (const wchar_t *, const Vec3 &, u32, const HGrTexture *) {
+    ASSERT_TEXT(false, "no zone props on the fuzz build");
+    return nullptr;
+}
+
+void ModelSetSortGroup (HModel, u32) {
+    ASSERT_TEXT(false, "no zone props on the fuzz build");
+}
+
+void ModelSetPosition (HModel, const Vec3 &, const Vec3 &, const Vec3 &) {
+    ASSERT_TEXT(false, "no zone props on the fuzz build");
+}
+
+void ModelSetScale (HModel, float) {
+    ASSERT_TEXT(false, "no zone props on the fuzz build");
+}
+
+void ModelSetCullDistance (HModel, float) {
+    ASSERT_TEXT(false, "no zone props on the fuzz build");
+}
+
+HGrModel GrModelCreateTransformed (unsigned, const HGrGeometry[], HGrMaterial, const float[][4], const float[][4],
+                                   const float[][4], const float[][3], const float[][3], u32) {
+    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+    return nullptr;
+}
+
+void GrModelSetSubmodelColor (HGrModel, u32, const u32 *) {
+    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+}
+
+void GrModelSetWorldTransform (HGrModel, u32) {
+    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+}
+
+void GrModelSetSortGroup (HGrModel, u32) {
+    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+}
+
+void GrModelSetTextureTransform (HGrModel, u32) {
+    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+}
+
+void GrTransformSetIdentity (GrTransform) {
+    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+}
+
+void GrTransformScaleAbout (GrTransform, const Vec3 &, const Vec3 &) {
+    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+}
+
+void GrTransformTranslate (GrTransform, const Vec3 &) {
+    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+}
+
+u32 GrMatConstRegister (const char *) {
+    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+    return 0;
+}
+
+void GrDeviceSetConstant (HGrDevice, u32, const float *) {
+    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+}
+
+HGrMaterial GrMaterialCreate (unsigned, const HGrTexture[], const i32[], const u32[], const i32[], const i32[], u32,
+                              u32) {
+    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+    return nullptr;
 }

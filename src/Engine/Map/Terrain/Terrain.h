@@ -67,10 +67,7 @@ bool TrnQueryAlt (TrnTerrain * terrain, const Vec3 & point, float * altitude, Ve
 // by row from the top row. Returns dims.
 Coord2u TrnMapCopyHeights (TrnTerrain * terrain, TArray<float> * out);
 
-//============================================================================
-// Basic queries (TrnQueryBasic.cpp)
-//============================================================================
-// The world size of a chunk (element 0) or a cell (element 1).
+//=====================================================================// The world size of a chunk (element 0) or a cell (element 1).
 Vec2 * TrnQueryElementSize (Vec2 * size, unsigned element);
 // The whole vertex grid {0, 0, dims.x + 1, dims.y + 1}, half-open.
 Rect2u * TrnQueryVertexRect (Rect2u * rect, TrnTerrain * terrain);

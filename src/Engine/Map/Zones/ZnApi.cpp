@@ -132,13 +132,7 @@ void ZnQueryModels (CZones * zones, unsigned pass, float timeStep, float animati
 //============================================================================
 // Placements
 //============================================================================
-struct ZnTestPlacement {
-    ZnPlacement placement;
-    unsigned    level;
-};
-
-static TArray<ZnTestPlacement> s_testPlacements;
-static bool                    s_testFail;
+static bool s_testFail;
 
 void ZnBuildPlacements (CZones * zones, unsigned minLevel, TArray<ZnPlacement> * out) {
     ASSERT_TEXT(zones, "zones");
@@ -146,18 +140,11 @@ void ZnBuildPlacements (CZones * zones, unsigned minLevel, TArray<ZnPlacement> *
     ASSERT_TEXT(out, "placementArray");
     if (zones->map.windowsBuilt)
         ZnMapBuildPlacements(&zones->map, minLevel, false, out);
-    for (const ZnTestPlacement & entry : s_testPlacements)
-        if (entry.level >= minLevel)
-            out->Add(entry.placement);
 }
 
 //============================================================================
 // Test seam
 //============================================================================
-void ZnAddPlacementForTest (const ZnPlacement & placement, unsigned level) {
-    s_testPlacements.Add(ZnTestPlacement { placement, level });
-}
-
 void ZnFailForTest (bool fail) {
     s_testFail = fail;
 }
@@ -168,5 +155,4 @@ bool ZnFailingForTest () {
 
 void ZnClearForTest () {
     s_testFail = false;
-    s_testPlacements.Free();
 }

@@ -183,6 +183,42 @@ struct ZnBspWork {
     ZnSegment segment;
 };
 
+// A cell whose placements were written while the whole map is walked: the
+// coarser levels are populated again for each tile of the finer one.
+namespace IZones {
+struct CPlacementChunk {
+    u32 level;
+    i32 x;
+    i32 y;
+    i32 link;       // next record of the same hash bucket, -1 at the end
+};
+}
+
+// Variant flags: where a variant may grow and how it stands.
+enum : u32 {
+    ZN_VARIANT_ANY_ALTITUDE  = 0x1,
+    ZN_VARIANT_NO_PLACEMENT  = 0x2,
+    ZN_VARIANT_FOLLOW_GROUND = 0x4,
+    ZN_VARIANT_CLIFF         = 0x8,     // only on slopes past about 60 degrees, facing down them
+    ZN_VARIANT_GENTLE        = 0x10,    // not on slopes past about 30 degrees
+    ZN_VARIANT_LEAN          = 0x20,    // up between the ground's normal and the vertical
+    ZN_VARIANT_ZONE_Z        = 0x40,
+    ZN_VARIANT_UNDER         = 0x80,    // ground not above the zone's altitude
+    ZN_VARIANT_DEEP          = 0x100,   // ground at least 120 below it
+    ZN_VARIANT_TILE_2        = 0x200,
+    ZN_VARIANT_TILE_40_ONLY  = 0x400,
+    ZN_VARIANT_SHRINK_ONLY   = 0x800,
+};
+
+// One (zone, definition model) pair that covers a cell being populated.
+struct ZoneLayer {
+    IZones::Zone * zone;
+    ZoneDefModel * model;
+    u32            coverage;
+};
+
+#define ZN_PLACEMENT_BUCKETS 1024u
+
 struct CZonePop {
     TArray<u8>           masks;
     TArray<ZoneBspNode>  nodes;
@@ -194,9 +230,20 @@ struct CZonePop {
     TArray<Vec2>         vertices;
     TArray<IZones::Zone *> zones;
     float                mapRect[4];
+    // While set, populating writes placements here instead of creating models.
+    TArray<ZnPlacement> *           placementOut;
+    bool                            skipZeroRadius;
+    TArray<IZones::CPlacementChunk> placementChunks;
+    i32                             placementBuckets[ZN_PLACEMENT_BUCKETS];
+    TArray<IZones::Zone *>          m_reusableZoneArray;
+    TArray<ZoneLayer>               m_reusableLayerArray;
 
     CZonePop () : masks(16384), nodes(16384), environment(nullptr), partition(nullptr), circleStack(64),
-                  bspStack(64), terrain(nullptr), vertices(16384), zones(256) {}
+                  bspStack(64), terrain(nullptr), vertices(16384), zones(256), placementOut(nullptr),
+                  skipZeroRadius(false), placementChunks(1024), m_reusableZoneArray(64), m_reusableLayerArray(64) {
+        for (i32 & head : placementBuckets)
+            head = -1;
+    }
 };
 
 void ZnPopInit (CZonePop * pop, const float mapRect[4], bool buildPartition);
@@ -216,6 +263,22 @@ u32  ZnZoneCellCoverage (const CZonePop * pop, const IZones::Zone * zone, u32 le
 u32  ZnZoneMaskCode (const CZonePop * pop, const IZones::Zone * zone, i32 x, i32 y);
 // Whether the mask bytes hold the zone's whole mask: checked once they are read.
 bool ZnZoneMaskFits (const CZonePop * pop, const IZones::Zone * zone);
+
+//============================================================================
+// The population
+//============================================================================
+// Fills one cell of a level with the props of the zones covering it.
+void  ZnPopulateCell (CZones * zones, u32 level, i32 x, i32 y);
+// With an array, populating writes placements there instead of creating
+// models; a null array ends that and forgets the cells written.
+void  ZnPlacementOutputSet (CZonePop * pop, TArray<ZnPlacement> * out, bool skipZeroRadius);
+// The value noise of the placement patterns at the integer point g, scaled by f.
+float ZnValueNoise (i32 gx, i32 gy, float f);
+// 0 accepts, 1 accepts in full light, 2 rejects; normal receives the
+// ground's normal where it was asked (else z is 0).
+u32   ZnPlaceTest (CZonePop * pop, const Vec2 & candidate, float size, float altitude, u32 flags, Vec3 * normal);
+void  ZnPropOrient (CZonePop * pop, const Vec3 & position, Vec3 normal, u32 flags, float angle, Vec3 * forward,
+                    Vec3 * up);
 
 //============================================================================
 // The object

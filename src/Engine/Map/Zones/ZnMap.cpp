@@ -30,8 +30,6 @@ static const float s_jitter[4] = { 1.0f, 1.01f, 0.99f, 1.005f };
 #define PROP_OPACITY_HIDDEN  0.2f
 #define PROP_OCCLUDER_HEIGHT 36.0f
 
-static ZnPopulateHook s_populateHook;
-
 //============================================================================
 // Level sizes
 //============================================================================
@@ -179,28 +177,15 @@ static void ZnLevelRelease (CZoneMap * map, u32 L, i32 x0, i32 y0, i32 x1, i32 y
     }
 }
 
-// LEAST STAND-IN: the population places no props in a cell yet.
-static void ZnPopulateCell (CZoneMap * map, u32 L, i32 x, i32 y) {
-    if (s_populateHook)
-        s_populateHook(map, L, x, y);
-}
-
-// LEAST STAND-IN: no groundcover cluster is built for a block yet.
-static void ZnClusterBuild (CZoneMap * map, i32 x, i32 y) {
-    (void)map;
-    (void)x;
-    (void)y;
-}
-
 static void ZnLevelPopulate (CZoneMap * map, u32 L, i32 x0, i32 y0, i32 x1, i32 y1) {
     for (i32 y = y0; y < y1; ++y)
         for (i32 x = x0; x < x1; ++x)
-            ZnPopulateCell(map, L, x, y);
+            ZnPopulateCell(map->owner, L, x, y);
     if (L)
         return;
     for (i32 y = y0; y < y1; y += ZN_CLUSTER_CELLS)
         for (i32 x = x0; x < x1; x += ZN_CLUSTER_CELLS)
-            ZnClusterBuild(map, x, y);
+            ZnClusterBuild(map, x, y, ClusterOf(map, x, y));
 }
 
 typedef void (*ZnRectProc)(CZoneMap * map, u32 L, i32 x0, i32 y0, i32 x1, i32 y1);
@@ -301,6 +286,8 @@ void ZnMapCreate (CZoneMap * map, CZones * owner, const float mapRect[4], u32 ma
     map->density           = density ? density : 1;
     map->animPhase         = 0;
     map->materialState     = 1;
+    map->afsConstant       = -1;
+    map->atlas             = nullptr;
     map->occlusionDisabled = 0;
     map->windowsBuilt      = buildWindows;
     map->eye = map->focus = map->direction = Vec3 { 0, 0, 0 };
@@ -330,6 +317,7 @@ void ZnMapDestroy (CZoneMap * map) {
         map->levels[L].ring.Free();
     for (u32 n = 0; n < SLOTS_PER_CHUNK; ++n)
         map->pools[n].Free();
+    ZnClusterRelease(map);
     map->clusters.Free();
     for (u32 k = 0; k < 2; ++k) {
         map->visibleProps[k].Free();
@@ -338,6 +326,8 @@ void ZnMapDestroy (CZoneMap * map) {
 }
 
 void ZnMapRefresh (CZoneMap * map) {
+    if (!map->atlas)
+        ZnClusterTexturesSetup(map);
     for (i32 L = ZONE_LEVEL_COUNT - 1; L >= 0; --L) {
         const i32 * a = map->levels[L].active;
         if (RectEmpty(a))
@@ -588,18 +578,6 @@ static void ZnPropUpdateOpacity (const CZoneMap * map, ZoneProp * prop, float dt
         ModelSetOpacity(prop->model, MathRoundPos(prop->opacity * 255.0f));
 }
 
-// LEAST STAND-IN: the clusters' fade, light transform and sway are not built yet.
-static void ZnClusterUpdateFade (CZoneMap * map, ZoneCluster * cluster) {
-    (void)map;
-    (void)cluster;
-}
-
-static void ZnClusterSetAnimPhase (CZoneMap * map, float timeStep, float animationRate) {
-    (void)map;
-    (void)timeStep;
-    (void)animationRate;
-}
-
 void ZnMapQueryModels (CZoneMap * map, unsigned pass, float timeStep, float animationRate, i32 frameNumber,
                        TArray<HGrModel> * models) {
     ASSERT_TEXT(!map->m_propsInvalid, "!m_propsInvalid");
@@ -626,6 +604,8 @@ void ZnMapQueryModels (CZoneMap * map, unsigned pass, float timeStep, float anim
     }
     for (ZoneCluster * cluster : map->visibleClusters[pass]) {
         ZnClusterUpdateFade(map, cluster);
+        if (cluster->flags & CLUSTER_FLAG_MULTITEXTURED)
+            ZnClusterSetLightTransform(cluster);
         if (cluster->alpha != 0 && cluster->model)
             models->Add(cluster->model);
     }
@@ -635,13 +615,6 @@ void ZnMapQueryModels (CZoneMap * map, unsigned pass, float timeStep, float anim
 //============================================================================
 // Placements of the whole map
 //============================================================================
-// LEAST STAND-IN: the population only learns where its placements go; it
-// writes none yet.
-static void ZnPlacementOutputSet (CZoneMap * map, TArray<ZnPlacement> * out, bool skipZeroRadius) {
-    map->placementOut            = out;
-    map->placementSkipZeroRadius = skipZeroRadius;
-}
-
 static void SetActive (CZoneMap * map, u32 L, const i32 rect[4]) {
     ZoneLevel & level = map->levels[L];
     for (u32 k = 0; k < 4; ++k)
@@ -668,7 +641,7 @@ static void PopulateActive (CZoneMap * map, u32 L) {
 void ZnMapBuildPlacements (CZoneMap * map, u32 minLevel, bool skipZeroRadius, TArray<ZnPlacement> * out) {
     ASSERT(map->windowsBuilt);
     ASSERT(minLevel < ZONE_LEVEL_COUNT);
-    ZnPlacementOutputSet(map, out, skipZeroRadius);
+    ZnPlacementOutputSet(&map->owner->pop, out, skipZeroRadius);
     i32 kept[ZONE_LEVEL_COUNT][4] = {};
     for (i32 L = ZONE_LEVEL_COUNT - 1; L >= (i32)minLevel; --L) {
         for (u32 k = 0; k < 4; ++k)
@@ -707,14 +680,10 @@ void ZnMapBuildPlacements (CZoneMap * map, u32 minLevel, bool skipZeroRadius, TA
         }
     }
 
-    ZnPlacementOutputSet(map, nullptr, false);
+    ZnPlacementOutputSet(&map->owner->pop, nullptr, false);
     for (i32 L = ZONE_LEVEL_COUNT - 1; L >= (i32)minLevel; --L) {
         SetActive(map, (u32)L, kept[L]);
         PopulateActive(map, (u32)L);
     }
     map->m_propsInvalid = 1;
-}
-
-void ZnSetPopulateHookForTest (ZnPopulateHook hook) {
-    s_populateHook = hook;
 }

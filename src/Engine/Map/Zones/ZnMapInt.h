@@ -6,6 +6,8 @@
 #include "Base/Rtl/Types.h"
 #include "Engine/Map/Zones/Zones.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrTex.h"
 
 struct CZones;
 struct ZoneDefModel;
@@ -42,12 +44,26 @@ struct ZoneLevel {
     u32         offset[2];
 };
 
-// LEAST STAND-IN: the groundcover cluster of a 4 x 4 block of level-0 cells
-// holds only what the zone map reads of it; no cluster is built yet.
+// Cluster flags.
+#define CLUSTER_FLAG_ANIMATED       0x1   // the vertex program sways it
+#define CLUSTER_FLAG_MULTITEXTURED  0x2   // lit by the terrain's light texture
+
+// The merged model of a 4 x 4 block of level-0 cells.
 struct ZoneCluster {
-    HGrModel model;
-    float    alpha;
-    u32      flags;
+    float    centre[2];
+    float    altitude;      // mean z of its props
+    float    lightOrigin[2];
+    HGrModel model;         // null when the block has no props
+    u8       alpha;
+    u8       flags;
+};
+
+// What a level-0 model brings to the clusters: entry i for model-list ordinal i.
+struct ZoneClusterModel {
+    HGrGeoset geoset;
+    float     texRow0[3];   // w / W, 0, x / W: its rectangle of the atlas
+    float     texRow1[3];   // 0, h / H, y / H
+    u32       animated;
 };
 
 struct CZoneMap {
@@ -66,15 +82,15 @@ struct CZoneMap {
     u32                 density;
     float               animPhase;
     u32                 materialState;
+    TArray<ZoneClusterModel> clusterModels;
     TArray<ZoneCluster> clusters;
+    i32                 afsConstant;    // "znAfs" once registered, else -1
+    HGrTexture          atlas;
     bool                windowsBuilt;
-    // While set, populating writes placements here instead of creating models.
-    TArray<ZnPlacement> * placementOut;
-    bool                  placementSkipZeroRadius;
     TArray<ZoneProp *>    visibleProps[2];
     TArray<ZoneCluster *> visibleClusters[2];
 
-    CZoneMap() : clusters(64) {
+    CZoneMap() : clusterModels(64), clusters(64) {
         for (TArray<ZoneProp *> & list : visibleProps)
             list.SetChunk(64);
         for (TArray<ZoneCluster *> & list : visibleClusters)
@@ -104,7 +120,19 @@ void ZnMapSetCell (CZoneMap * map, u32 level, i32 x, i32 y, u32 count, const boo
 u32  ZnMapAllocSlots (CZoneMap * map, u32 count);
 void ZnPropDistanceOpacity (const CZoneMap * map, ZoneProp * prop);
 
-// LEAST STAND-IN: the population of one cell places nothing yet; a test may
-// hook it to fill cells through ZnMapSetCell.
-typedef void (*ZnPopulateHook)(CZoneMap * map, u32 level, i32 x, i32 y);
-void ZnSetPopulateHookForTest (ZnPopulateHook hook);
+//============================================================================
+// Clusters
+//============================================================================
+// The atlas of the level-0 models' textures and the cluster model table.
+void ZnClusterTexturesSetup (CZoneMap * map);
+// The cluster of the block whose first level-0 cell is (x, y).
+void ZnClusterBuild (CZoneMap * map, i32 x, i32 y, ZoneCluster * cluster);
+void ZnClusterUpdateFade (CZoneMap * map, ZoneCluster * cluster);
+void ZnClusterSetLightTransform (ZoneCluster * cluster);
+void ZnClusterSetAnimPhase (CZoneMap * map, float timeStep, float animationRate);
+void ZnClusterRelease (CZoneMap * map);
+// Places count textures (width and height each) in one atlas: its size, or
+// 0 x 0 without textures; places receives each texture's corner.
+void ZnTexAtlasPack (u32 count, const u32 * sizes, u32 atlas[2], u32 * places);
+// The view radius and fade start of the clusters at a density.
+float ZnClusterFadeEnd (u32 density);

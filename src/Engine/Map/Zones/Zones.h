@@ -41,12 +41,12 @@ void ZnQueryModels (CZones * zones, unsigned pass, float timeStep, float animati
 struct ZnPlacement {
     wchar_t model[ZN_MODEL_CHARS];
     Vec3    position;
+    Vec3    forward;
     Vec3    up;
     float   radius;     // blocking radius for the path obstacles
     float   scale;
 };
 
-// Appends the placements of the levels from minLevel on.
-// LEAST STAND-IN: the map is walked, but the population writes no placements
-// yet; they come from a test seam.
+// Appends the placements of the levels from minLevel on: every prop the
+// whole map grows there, once.
 void ZnBuildPlacements (CZones * zones, unsigned minLevel, TArray<ZnPlacement> * out);

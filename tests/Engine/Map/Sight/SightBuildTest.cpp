@@ -3,7 +3,8 @@
 
 #include "Engine/Map/Props/Props.h"
 #include "../Props/PropsChunkWriter.h"
-#include "Engine/Map/Zones/ZonesForTest.h"
+#include "Engine/Map/Zones/Zones.h"
+#include "../Zones/ZonesWriter.h"
 #include "Engine/Model/Model.h"
 
 #include <math.h>
@@ -292,17 +293,32 @@ TEST(SightSources, PropsAndGroundcoverBecomeSources) {
 
 TEST_F(SightBuild, BloatWritesTheBuiltSections) {
     const MapParams params = Params(0, 0, 1000, 1000);
-    ZnPlacement     tree {};
-    wcsncpy(tree.model, m_box.c_str(), ZN_MODEL_CHARS - 1);
-    tree.position = Vec3 { 10, 0, 0 };
-    tree.up       = Vec3 { 0, 0, -1 };
-    tree.scale    = 1;
-    ZnAddPlacementForTest(tree, 1);
-    tree.position = Vec3 { 20, 0, 0 };
-    ZnAddPlacementForTest(tree, 0); // below the level the sight takes
-    PrProps * props = PrCreate(params);
-    CZones * zones = ZnCreate(params, 0);
-
+    // One zone around the far corner of slot 4 of level-1 cell (0, 0), at
+    // (103.2, 64.8), reaching over the coverage mask's first cell edge: one
+    // box grows there at level 1; the level-0 boxes of the same zone lie
+    // below the level the sight takes.
+    const std::u16string box(m_box.begin(), m_box.end());
+    ZnWChunk             chunk;
+    ZnWDef               def;
+    def.id = 1;
+    ZnWModel tree;
+    tree.size     = 12;
+    tree.pattern  = 4;
+    tree.names    = { box };
+    ZnWModel grass = tree;
+    grass.size     = 5;
+    def.models     = { tree, grass };
+    chunk.defs     = { def };
+    chunk.modelList = { { 1, 0 } };
+    chunk.zones    = { ZnWChunk::Square(1, 83, 45, 123, 200) };
+    const std::string    zonesChunk = chunk.Build();
+    TArray<u8>           zonesBloated;
+    ASSERT_TRUE(ZnDataBloat(params, (unsigned)zonesChunk.size(), zonesChunk.data(), &zonesBloated));
+    const std::u16string deps16 = chunk.Deps();
+    const std::wstring   deps(deps16.begin(), deps16.end());
+    PrProps *            props = PrCreate(params);
+    CZones * zones = ZnCreateFromBloat(params, 0, zonesBloated.Count(), zonesBloated.Data(), deps.c_str());
+    ASSERT_NE(zones, nullptr);
     const std::string stripped = Sw::Stripped();
     TArray<u8>        out;
     ASSERT_TRUE(StDataBloat(params, 0, (unsigned)stripped.size(), stripped.data(), props, zones, nullptr, &out));
@@ -312,9 +328,11 @@ TEST_F(SightBuild, BloatWritesTheBuiltSections) {
     StSight * sight = Import(bloated);
     ASSERT_NE(sight, nullptr);
     EXPECT_EQ(sight->data->placements.Count(), 1u);
+    // The box turns by its random angle: its side lies 1 to 1.41 from its centre.
     float fraction;
-    EXPECT_TRUE(StQueryLine(sight, Vec3 { 0, 0, 0 }, Vec3 { 30, 0, 0 }, 0, &fraction, 0));
-    EXPECT_NEAR(fraction, 0.3f, 1e-6f);
+    EXPECT_TRUE(StQueryLine(sight, Vec3 { 93.2f, 64.8f, 0 }, Vec3 { 123.2f, 64.8f, 0 }, 0, &fraction, 0));
+    EXPECT_GE(fraction, (10 - 1.4143f) / 30);
+    EXPECT_LE(fraction, 0.3f + 1e-5f);
     StDestroy(sight);
 
     CTestLogCapture   log;
@@ -332,7 +350,6 @@ TEST_F(SightBuild, BloatWritesTheBuiltSections) {
         EXPECT_EQ(line.first, LOG_ERROR);
     ZnDestroy(zones);
     PrDestroy(props);
-    ZnClearForTest();
 }
 
 // Props of the Bloated props chunk: one whose flags have 0x80 never

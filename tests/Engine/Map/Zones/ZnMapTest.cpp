@@ -28,7 +28,7 @@ float                s_fadeDistance[1] = { INFINITY };
 void *               s_info[1]         = { nullptr };
 
 void FillCell (CZoneMap * map, u32 level, i32 x, i32 y) {
-    s_calls.push_back({ level, x, y, map->placementOut != nullptr });
+    s_calls.push_back({ level, x, y, map->owner->pop.placementOut != nullptr });
     ZoneProp prop;
     memset(&prop, 0, sizeof(prop));
     prop.mipLevel          = (u8)level;
@@ -322,7 +322,7 @@ TEST_F(ZnMap, PlacementsWalkTheWholeMapAndRestoreTheWindows) {
         TArray<ZnPlacement> out;
         ZnBuildPlacements(zones, minLevel, &out);
         EXPECT_EQ(zones->map.m_propsInvalid, 1u);
-        EXPECT_EQ(zones->map.placementOut, nullptr);
+        EXPECT_EQ(zones->pop.placementOut, nullptr);
         const ZoneLevel &                      fine  = zones->map.levels[minLevel];
         const i32 *                            m     = fine.mapCells;
         const u32                              cells = (u32)((m[2] - m[0]) * (m[3] - m[1]));

@@ -15,13 +15,14 @@
 
 namespace ZonesTest {
 
-inline MapParams Params () {
+// A square map about the origin.
+inline MapParams Params (float half = 6144) {
     MapParams params;
     memset(&params, 0, sizeof(params));
-    params.x0 = -6144;
-    params.y0 = -6144;
-    params.x1 = 6144;
-    params.y1 = 6144;
+    params.x0 = -half;
+    params.y0 = -half;
+    params.x1 = half;
+    params.y1 = half;
     return params;
 }
 

@@ -1,0 +1,60 @@
+// ZonesPopulateBench: populating the five zone windows of a dense generated map, against creating the same props' models in a plain loop.
+#include "Bench.h"
+
+#include "Base/Rtl/Handle.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapInt.h"
+#include "Engine/Map/Terrain/Terrain.h"
+#include "Engine/Map/Zones/ZnInt.h"
+#include "Engine/Model/Model.h"
+
+#include "ZonesBenchMap.h"
+
+#include <vector>
+
+int main () {
+    MapVisMarkAllVisible();
+    ZnSetDensity(2);
+    ZonesBenchMap map;
+    if (!map.Make()) {
+        printf("ZonesPopulateBench: the chunk was refused\n");
+        return 1;
+    }
+    CZones * zones = map.zones;
+    const Vec3 eye = { 15000, 15000, 100 };
+    ZnUpdate(zones, eye, Vec3{ 15500, 15000, 0 });
+
+    // The props of the five windows, and where the models of levels 1-4 stand.
+    u32                  props = 0;
+    std::vector<Vec3>    where;
+    std::vector<const wchar_t *> names;
+    for (u32 L = 0; L < ZONE_LEVEL_COUNT; ++L) {
+        const i32 * a = zones->map.levels[L].active;
+        for (i32 y = a[1]; y < a[3]; ++y)
+            for (i32 x = a[0]; x < a[2]; ++x) {
+                ZoneProp * cell;
+                const u32  count = ZnMapGetCell(&zones->map, L, x, y, &cell, nullptr);
+                props += count;
+                for (u32 i = 0; L && i < count; ++i) {
+                    where.push_back(cell[i].position);
+                    names.push_back(cell[i].defModel->names[cell[i].variant]);
+                }
+            }
+    }
+
+    const double populate = BenchTime([&] { ZnMapRefresh(&zones->map); }, 3);
+    const double plain    = BenchTime(
+        [&] {
+            for (size_t i = 0; i < where.size(); ++i) {
+                HModel model = ModelCreate(names[i], where[i], 0, nullptr);
+                ModelSetPosition(model, where[i], Vec3{ 1, 0, 0 }, Vec3{ 0, 0, -1 });
+                HandleClose(model);
+            }
+        },
+        3);
+
+    BenchReport("populate the five windows", populate, "create the props' models", plain, props);
+    printf("Populating: %u props (%zu with models) in %.1f ms, %.2fx the plain loop's props per second (goal 0.5x)\n",
+           props, where.size(), populate * 1e3, plain / populate);
+    return 0;
+}
