@@ -324,7 +324,7 @@ static bool RunTexture (TrnTerrain * terrain, TrnTask * task, i64 * allowance) {
 //============================================================================
 // The loop
 //============================================================================
-static bool Dispatch (TrnTerrain * terrain, i64 * allowance) {
+bool TrnUpdateDispatch (TrnTerrain * terrain, i64 * allowance) {
     TrnTaskMgr * tasks = &terrain->taskMgr;
     if (tasks->m_activeTask == TASK_NONE)
         return false;
@@ -350,6 +350,8 @@ void TrnUpdateProcess (TrnTerrain * terrain, u32 value) {
     ASSERT(terrain);
     TrnUpdateState * update = &terrain->update;
     TrnTaskMgr *     tasks  = &terrain->taskMgr;
+    update->lastAllowance = 0;
+    update->lastCharged   = 0;
     if (update->flags & TRN_UPDATE_DISABLED)
         return;
     if (!tasks->total && (update->flags & TRN_UPDATE_REFRESH))
@@ -363,10 +365,12 @@ void TrnUpdateProcess (TrnTerrain * terrain, u32 value) {
         update->boost = TRN_BOOST_IDLE;
     else if (update->boost > TRN_BOOST_IDLE)
         --update->boost;
+    update->lastAllowance = allowance > 0 ? allowance : 0;
     if (allowance <= 0)
         return;
 
-    bool progress = true;
+    const i64 start    = allowance;
+    bool      progress = true;
     while (progress && allowance >= 1) {
         const u32 stamp = TrnTaskCurrent(tasks);
         if (stamp != update->installedStamp) {
@@ -376,13 +380,14 @@ void TrnUpdateProcess (TrnTerrain * terrain, u32 value) {
             if (update->flags & TRN_UPDATE_REFRESH)
                 TrnUpdateRefresh(terrain);
         }
-        progress = Dispatch(terrain, &allowance);
+        progress = TrnUpdateDispatch(terrain, &allowance);
         if (!tasks->total) {
             // What is left on the install list goes in the next round.
             update->generation     = 0;
             update->installedStamp = 0xFFFFFFFFu;
         }
     }
+    update->lastCharged = start - allowance;
 }
 
 void TrnUpdateProcessPending (TrnTerrain * terrain) {

@@ -54,6 +54,8 @@ void TrnUpdateInit (TrnUpdateState * update) {
     TrnGeoWorkInit(&update->work);
     update->buildRadius     = TRN_DEFAULT_BUILD_RADIUS;
     update->badCameraLogged = false;
+    update->lastAllowance   = 0;
+    update->lastCharged     = 0;
 }
 
 void TrnUpdateFree (TrnUpdateState * update) {

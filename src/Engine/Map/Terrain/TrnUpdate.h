@@ -124,6 +124,10 @@ struct TrnUpdateState {
     TrnGeoWork            work;
     u32                   buildRadius;      // chunks kept around the camera
     bool                  badCameraLogged;
+    // The last processing call's allowance and the units it charged, for
+    // the tests and the benchmarks.
+    i64                   lastAllowance;
+    i64                   lastCharged;
 };
 
 void TrnUpdateInit (TrnUpdateState * update);
@@ -139,6 +143,9 @@ void TrnUpdateRemoveRect (TrnTerrain * terrain, const Rect2u & rect);
 // Re-classifies the built chunks for the camera and queues what changed.
 void TrnUpdateRefresh (TrnTerrain * terrain);
 
+// Runs the head task of the active kind, or one step of it, when *allowance
+// covers its cost, and charges it; false when nothing could be done.
+bool TrnUpdateDispatch (TrnTerrain * terrain, i64 * allowance);
 // Runs tasks under the allowance of a budget value (0: the terrain's own).
 void TrnUpdateProcess (TrnTerrain * terrain, u32 value);
 // Runs the queued tasks at once with a budget of 5,000 when any are queued.
