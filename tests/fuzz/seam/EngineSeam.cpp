@@ -6,13 +6,16 @@
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Path.h"
 #include "Base/Rtl/Str.h"
+#include "Base/Services/Space.h"
 #include "Engine/Gr/GrCull.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/PathEngine/PathEngine.h"
 #include "Engine/Model/Model.h"
@@ -142,4 +145,67 @@ void ModelSetOpacity (HModel, u32) {
 bool GrModelIntersectRay (HGrModel, const Vec3 &, const Vec3 &, float, float *, u32) {
     ASSERT_TEXT(false, "no zone props on the fuzz build");
     return false;
+}
+
+// The terrain's chunk work: the fuzzed import never follows a camera, so no
+// task builds, lights or installs a chunk.
+#define NO_CHUNK_WORK "no terrain chunk is built on the fuzz build"
+
+void GrGeosetSetIndices (HGrGeoset, u32, const u16 *, u32, u32) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+}
+
+HGrMaterial GrMaterialCreate (unsigned, const HGrTexture[], const i32[], const u32[], const i32[], const i32[], u32, u32) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+    return nullptr;
+}
+
+HGrModel GrModelCreate (unsigned, const HGrGeometry[], const HGrMaterial[], const u32[], const u32[]) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+    return nullptr;
+}
+
+void GrModelSetSortGroup (HGrModel, u32) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+}
+
+void GrModelSetSubmodelGeometry (HGrModel, unsigned, HGrGeometry) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+}
+
+void GrModelSetSubmodelMaterial (HGrModel, unsigned, HGrMaterial) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+}
+
+void GrModelSetTextureTransform (HGrModel, unsigned) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+}
+
+void GrModelSetWorldTransform (HGrModel, unsigned) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+}
+
+void GrTransformScaleNonUniform (GrTransform, const Vec3 &) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+}
+
+void GrTransformSetIdentity (GrTransform) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+}
+
+void GrTransformTranslate (GrTransform, const Vec3 &) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+}
+
+void PlaneFromPointsFast (Plane *, const Vec3 &, const Vec3 &, const Vec3 &) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+}
+
+void * SpaceAlloc (unsigned, bool) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+    return nullptr;
+}
+
+void SpaceFree (void *) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
 }
