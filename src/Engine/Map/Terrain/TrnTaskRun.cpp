@@ -377,7 +377,11 @@ void TrnUpdateProcess (TrnTerrain * terrain, u32 value) {
             // The chunks of a generation appear together.
             InstallAll(terrain);
             update->installedStamp = stamp;
-            if (update->flags & TRN_UPDATE_REFRESH)
+            // The refresh changes chunk levels at once, their rebuilds come
+            // with the newest generation: run while older work is still
+            // queued, that work would stitch neighbours to levels whose
+            // meshes are not built yet, and cracks would be installed.
+            if ((update->flags & TRN_UPDATE_REFRESH) && (stamp >= update->generation || !tasks->total))
                 TrnUpdateRefresh(terrain);
         }
         progress = TrnUpdateDispatch(terrain, &allowance);

@@ -70,6 +70,7 @@ TEST(TrnTaskManager, RemovingTheActiveKindsChunkStepsOn) {
 //============================================================================
 class TrnTaskTest : public TrnUpdateWorld {};
 
+
 TEST_F(TrnTaskTest, AGenerationIsInstalledWhenTheNextOneStarts) {
     Make(4, 1, 3);
     m_terrain->update.generation = 7;
@@ -98,6 +99,28 @@ TEST_F(TrnTaskTest, AGenerationIsInstalledWhenTheNextOneStarts) {
     EXPECT_TRUE(ChunkAt(3, 0)->model);
     EXPECT_EQ(0u, m_terrain->update.generation);
     EXPECT_EQ(0u, m_terrain->update.installList.Count());
+}
+
+TEST_F(TrnTaskTest, ARefreshWaitsForTheNewestGeneration) {
+    Make(4, 1, 3);
+    m_terrain->update.builtRect = Rect2u{ 0, 0, 4, 1 };
+    TrnUpdateQueueRect(m_terrain, m_terrain->update.builtRect, 0);
+    RunAll();
+    // Older work still queued when the camera asked for a refresh: the
+    // levels change only once it is done, or a chunk re-stitched by the
+    // older work would meet a neighbour whose new level is not built yet.
+    for (u32 stamp = 1; stamp <= 3; ++stamp)
+        TrnTaskAdd(&m_terrain->taskMgr, TASK_LIGHT, stamp, Coord2u{ stamp, 0 });
+    m_terrain->update.generation = 3;
+    m_terrain->update.flags |= TRN_UPDATE_REFRESH;
+    // Each call runs one Light task and starts the next stamp.
+    for (u32 stamp = 1; stamp <= 3; ++stamp) {
+        SCOPED_TRACE(stamp);
+        TrnUpdateProcess(m_terrain, 1);
+        EXPECT_EQ(stamp < 3, (m_terrain->update.flags & TRN_UPDATE_REFRESH) != 0);
+        EXPECT_EQ(stamp < 3 ? 0u : 4u, Queued(TASK_PREDECIMATE));
+    }
+    RunAll();
 }
 
 TEST_F(TrnTaskTest, TasksRunOnlyWhenTheAllowanceCoversTheirCost) {

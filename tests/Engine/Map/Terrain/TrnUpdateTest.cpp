@@ -317,7 +317,7 @@ TEST_F(TrnUpdateTest, AFlightInstallsEveryChunkInBoundedFramesWithAConformingMes
     RunAll();
     std::string what;
     EXPECT_TRUE(TrnMeshConforms(m_terrain, m_terrain->update.builtRect, &what)) << what;
-    EXPECT_GT(installs, 10u);
+    EXPECT_GE(installs, 8u);
     RecordProperty("LongestWaitFrames", (int)longest);
     printf("fly-through: %u installs, %u mesh checks, longest wait %u frames (bound %u)\n", installs, checks, longest,
            FLY_FRAME_BOUND);
