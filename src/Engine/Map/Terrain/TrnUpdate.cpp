@@ -97,6 +97,16 @@ static inline bool InRect (const Rect2u & r, unsigned x, unsigned y) {
     return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
 }
 
+// The next built chunk of a walk, or null past its end.
+static TrnChunk * NextBuilt (TrnChunkRectIter * iter, Coord2u * coord) {
+    TrnChunk * chunk;
+    while (TrnChunkRectIterNext(iter, coord, &chunk)) {
+        if (chunk && ChunkIsBuilt(chunk))
+            return chunk;
+    }
+    return nullptr;
+}
+
 static void QueueChunkWork (TrnTerrain * terrain, TrnChunk * chunk, u32 kinds) {
     const Coord2u coord = chunk->coord;
     const u32     stamp = terrain->update.generation;
@@ -150,11 +160,8 @@ void TrnUpdateRequeueRect (TrnTerrain * terrain, const Rect2u & rect, unsigned o
     bool             built = false;
     TrnChunkRectIter iter;
     Coord2u          coord;
-    TrnChunk *       chunk;
     TrnChunkRectIterInit(&iter, &terrain->chunkMgr, rect);
-    while (TrnChunkRectIterNext(&iter, &coord, &chunk)) {
-        if (!chunk || !ChunkIsBuilt(chunk))
-            continue;
+    while (TrnChunk * chunk = NextBuilt(&iter, &coord)) {
         u32 kinds = 0;
         if (options & TRN_QUEUE_LIGHT)
             kinds |= CHUNK_FLAG_LIGHT_QUEUED;
@@ -181,11 +188,8 @@ void TrnUpdateRefresh (TrnTerrain * terrain) {
     bool             built  = false;
     TrnChunkRectIter iter;
     Coord2u          coord;
-    TrnChunk *       chunk;
     TrnChunkRectIterInit(&iter, &terrain->chunkMgr, update->builtRect);
-    while (TrnChunkRectIterNext(&iter, &coord, &chunk)) {
-        if (!chunk || !ChunkIsBuilt(chunk))
-            continue;
+    while (TrnChunk * chunk = NextBuilt(&iter, &coord)) {
         built = true;
         u32 result;
         TrnChunkUpdateLevel(chunk, terrain, camera, &result);
@@ -425,11 +429,8 @@ void TrnGetRenderModels (TrnTerrain * terrain, unsigned view, TArray<HandleRec *
 
     TrnChunkRectIter iter;
     Coord2u          coord;
-    TrnChunk *       chunk;
     TrnChunkRectIterInit(&iter, &terrain->chunkMgr, rect);
-    while (TrnChunkRectIterNext(&iter, &coord, &chunk)) {
-        if (!chunk || !ChunkIsBuilt(chunk))
-            continue;
+    while (TrnChunk * chunk = NextBuilt(&iter, &coord)) {
         const i64 r = (i64)coord.y - row0, b = (i64)coord.x - col0;
         if (r < 0 || b < 0 || r >= VIS_CHUNK_SPAN || b >= VIS_CHUNK_SPAN)
             continue;
