@@ -1,9 +1,12 @@
 // TrnTaskBench: the terrain's tasks per kind over a flight across a rough generated map, in time per 1,000 charged budget units.
 #include "Bench.h"
-#include "BenchDevice.h"
+#include "../tests/Engine/Gr/GrTestBackend.h"
 #include "../tests/Engine/Map/Terrain/TrnPayloadWriter.h"
 
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Time.h"
+#include "Engine/Gr/GrDev.h"
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Map/Terrain/TrnData.h"
@@ -84,10 +87,11 @@ void RunFrame (TrnTerrain * terrain, u32 * served, KindFigures figures[TASKS], c
 } // namespace
 
 int main () {
-    CBenchDevice device("TrnTaskBench");
-    if (!device.Ok())
-        return 1;
+    GrTestBackend::Backend backend;
+    PropContext *          context = PropContextCreate(PROP_FLAG_INTERACTIVE);
+    PropContextSet(context);
     TimeContextSet(TIME_EPOCH_2001, 1);
+    HGrDevice device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
     // The map's visibility shows every chunk, as a map over open ground would.
     MapVisMarkAllVisible();
     LARGE_INTEGER freq;
@@ -149,5 +153,8 @@ int main () {
     }
     printf("goal <= 1 ms per 1,000 units for every kind: %s\n", met ? "met" : "MISSED");
     TrnDestroy(terrain);
+    HandleClose(device);
+    PropContextSet(nullptr);
+    PropContextDestroy(context);
     return 0;
 }
