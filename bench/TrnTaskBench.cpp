@@ -66,7 +66,8 @@ void RunFrame (TrnTerrain * terrain, u32 * served, KindFigures figures[TASKS], c
         const u32 stamp = TrnTaskCurrent(tasks);
         if (stamp != *served) {
             *served = stamp;
-            if (terrain->update.flags & TRN_UPDATE_REFRESH)
+            // As the processing does: the refresh waits for the newest generation.
+            if ((terrain->update.flags & TRN_UPDATE_REFRESH) && stamp >= terrain->update.generation)
                 TrnUpdateRefresh(terrain);
         }
         const unsigned kind = tasks->m_activeTask;
