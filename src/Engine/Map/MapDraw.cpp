@@ -12,6 +12,7 @@
 #include "Engine/Map/Path/Path.h"
 #include "Engine/Map/Props/Props.h"
 #include "Engine/Map/Shore/Shore.h"
+#include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Map/Zones/Zones.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Services/PostProc/GrPostProc.h"
@@ -103,7 +104,8 @@ void MapCollectModels (float seconds, unsigned extraCount, const HGrModel extra[
         }
     }
     if ((pref >= 1 && (flags & MAP_REFLECT_TERRAIN)) || pref == 3) {
-        // LEAST STAND-IN: the terrain gives no reflection models yet.
+        if (map->terrain)
+            TrnGetRenderModels(map->terrain, 1, &models);
         MapFrameStep("TrnGetRenderModels");
     }
 
@@ -147,7 +149,8 @@ void MapDraw (float seconds, TArray<HGrModel> * models, TArray<HGrModel> * extra
         MapOverlayCollect(map, seconds, models);
         MapFrameStep("MapOverlayCollect");
     }
-    // LEAST STAND-IN: the terrain gives no models yet.
+    if (map->terrain)
+        TrnGetRenderModels(map->terrain, 0, models);
     MapFrameStep("TrnGetRenderModels");
     if ((map->drawFlags & MAP_DRAW_WATER) && map->shore) {
         ShrDraw(map->shore, models);

@@ -9,9 +9,9 @@
 #include "Engine/Map/MapWater.h"
 #include "Engine/Map/Props/Props.h"
 #include "Engine/Map/Shore/Shore.h"
+#include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Map/Zones/Zones.h"
 #include "Engine/Map/Sound/MapSound.h"
-#include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Sound/Snd.h"
 
 #include <math.h>
@@ -135,8 +135,8 @@ void MapUpdate (float seconds, const Vec3 & camera, const Vec3 & target, const V
     UpdateLighting(map);
     // 0 exactly when an earlier update ran and this one changed the visibility.
     const unsigned terrainFlag = updatedBefore && changed ? 0 : 1;
-    // LEAST STAND-IN: the terrain has no frame update yet to take the flag.
-    (void)terrainFlag;
+    if (map->terrain)
+        TrnUpdate(map->terrain, camera, target, terrainFlag);
     MapFrameStep("TrnUpdate");
 
     if (map->props) {

@@ -7,6 +7,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Path.h"
 #include "Base/Rtl/Str.h"
+#include "Base/Services/Space.h"
 #include "Engine/Gr/GrCull.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrImage.h"
@@ -19,8 +20,6 @@
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
-#include "Engine/Gr/GrTexMod.h"
-#include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/PathEngine/PathEngine.h"
@@ -165,14 +164,6 @@ void ModelClusterCreate (u32 count, const wchar_t * const * names, HGrGeoset * g
     }
 }
 
-// One block: the level pointers, then level 0 (four bytes a texel covers every format).
-void ** GrImageAlloc (unsigned, Coord2u dims, u32 levels, u32 ** palette) {
-    ASSERT(!palette && levels == 1);
-    void ** bits = (void **)MEM_ALLOCZ(sizeof(void *) + (size_t)dims.x * dims.y * 4);
-    bits[0]      = bits + 1;
-    return bits;
-}
-
 HGrTexture GrTextureCreate (void ** bits, u32, Coord2u, u32, u32) {
     ASSERT(bits);
     return SeamTexture();
@@ -203,6 +194,9 @@ bool GrModelIntersectRay (HGrModel, const Vec3 &, const Vec3 &, float, float *, 
 }
 
 // Populating and the clusters: the fuzzed import never populates a cell.
+// Neither does it follow a camera, so no terrain chunk is built either.
+#define NO_BUILT_MODELS "no zone cluster or terrain chunk is built on the fuzz build"
+
 HModel ModelCreate (const wchar_t *, const Vec3 &, u32, const HGrTexture *) {
     ASSERT_TEXT(false, "no zone props on the fuzz build");
     return nullptr;
@@ -235,19 +229,19 @@ void GrModelSetSubmodelColor (HGrModel, u32, const u32 *) {
 }
 
 void GrModelSetWorldTransform (HGrModel, u32) {
-    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+    ASSERT_TEXT(false, NO_BUILT_MODELS);
 }
 
 void GrModelSetSortGroup (HGrModel, u32) {
-    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+    ASSERT_TEXT(false, NO_BUILT_MODELS);
 }
 
 void GrModelSetTextureTransform (HGrModel, u32) {
-    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+    ASSERT_TEXT(false, NO_BUILT_MODELS);
 }
 
 void GrTransformSetIdentity (GrTransform) {
-    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+    ASSERT_TEXT(false, NO_BUILT_MODELS);
 }
 
 void GrTransformScaleAbout (GrTransform, const Vec3 &, const Vec3 &) {
@@ -255,7 +249,7 @@ void GrTransformScaleAbout (GrTransform, const Vec3 &, const Vec3 &) {
 }
 
 void GrTransformTranslate (GrTransform, const Vec3 &) {
-    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+    ASSERT_TEXT(false, NO_BUILT_MODELS);
 }
 
 u32 GrMatConstRegister (const char *) {
@@ -269,6 +263,44 @@ void GrDeviceSetConstant (HGrDevice, u32, const float *) {
 
 HGrMaterial GrMaterialCreate (unsigned, const HGrTexture[], const i32[], const u32[], const i32[], const i32[], u32,
                               u32) {
-    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+    ASSERT_TEXT(false, NO_BUILT_MODELS);
     return nullptr;
+}
+
+// The terrain's chunk work: the fuzzed import never follows a camera, so no
+// task builds, lights or installs a chunk.
+#define NO_CHUNK_WORK "no terrain chunk is built on the fuzz build"
+
+void GrGeosetSetIndices (HGrGeoset, u32, const u16 *, u32, u32) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+}
+
+HGrModel GrModelCreate (unsigned, const HGrGeometry[], const HGrMaterial[], const u32[], const u32[]) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+    return nullptr;
+}
+
+void GrModelSetSubmodelGeometry (HGrModel, unsigned, HGrGeometry) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+}
+
+void GrModelSetSubmodelMaterial (HGrModel, unsigned, HGrMaterial) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+}
+
+void GrTransformScaleNonUniform (GrTransform, const Vec3 &) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+}
+
+void PlaneFromPointsFast (Plane *, const Vec3 &, const Vec3 &, const Vec3 &) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+}
+
+void * SpaceAlloc (unsigned, bool) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
+    return nullptr;
+}
+
+void SpaceFree (void *) {
+    ASSERT_TEXT(false, NO_CHUNK_WORK);
 }

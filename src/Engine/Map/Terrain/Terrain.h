@@ -52,6 +52,14 @@ void     TrnApplyPrefs (TrnTerrain * terrain);
 void     TrnSetDetailLevel (unsigned level);
 unsigned TrnGetDetailLevel ();
 
+// Each frame: the camera (world units) moves the built chunks and their
+// work, which then runs under the frame's budget unless process is 0 (the
+// next frame then keeps this one's boost). target is not used.
+void TrnUpdate (TrnTerrain * terrain, const Vec3 & camera, const Vec3 & target, unsigned process);
+// Appends the render models of the built chunks the map's visibility shows
+// for a view (0 main, 1 reflection).
+void TrnGetRenderModels (TrnTerrain * terrain, unsigned view, TArray<HandleRec *> * models);
+
 // The terrain's work budget, one of MAP_TERRAIN_BUDGETS.
 #define MAP_TERRAIN_BUDGETS 3u
 void TrnSetBudget (TrnTerrain * terrain, unsigned budget);
