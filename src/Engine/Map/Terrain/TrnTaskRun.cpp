@@ -11,7 +11,6 @@
 #include "Engine/Map/Terrain/TrnLod.h"
 #include "Engine/Map/Terrain/TrnMap.h"
 #include "Engine/Map/Terrain/TrnStitch.h"
-#include "Engine/Map/Terrain/TrnTex.h"
 #include "Engine/Map/Terrain/TrnTexBlend.h"
 
 // Costs in work units.
