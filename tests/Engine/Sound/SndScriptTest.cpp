@@ -418,9 +418,13 @@ TEST_F(SndScriptTest, AChildWithoutItsFileDoesNotStopTheScript) {
 }
 
 TEST_F(SndScriptTest, MusicTakesItsLibraryValuesAndIsClosedWhenInactive) {
-    LoadCode(Asm().Call(MUSIC, { 10, 20, 30, 1 }).Call(WAIT, { 5 }).Op(END));
+    // The music's file is missing, so the piece ends at the engine's update.
+    std::vector<std::wstring> names = { L"a.wav", L"gone.wav" };
+    std::string               code  = Asm().Call(MUSIC, { 10, 20, 30, 1 }).Call(WAIT, { 5 }).Op(END).code;
+    Load(File(&names, &code));
     EXPECT_EQ(Run(), 5u);
     const TArray<SndCallForTest> & calls = SndMusicGetCallsForTest();
+    const std::wstring             gone  = m_engine.Folder() + L"\\Sounds\\gone.wav";
     const std::wstring             b     = m_engine.Folder() + L"\\Sounds\\b.wav";
     ASSERT_EQ(calls.Count(), 2u);
     EXPECT_EQ(calls[0].kind, (u32)SND_CALL_MUSIC_LIB);
@@ -428,7 +432,7 @@ TEST_F(SndScriptTest, MusicTakesItsLibraryValuesAndIsClosedWhenInactive) {
     EXPECT_EQ(calls[0].value, 20u);
     EXPECT_EQ(calls[0].flags, 10u);
     EXPECT_EQ(calls[1].kind, (u32)SND_CALL_MUSIC);
-    EXPECT_EQ(calls[1].path, b);
+    EXPECT_EQ(calls[1].path, gone);
     EXPECT_EQ(calls[1].flags & SND_FLAG_TYPE_MASK, (u32)SND_TYPE_MUSIC);
     // The music plays until the engine's update finds its file missing;
     // then the next run closes the inactive handle and ends.

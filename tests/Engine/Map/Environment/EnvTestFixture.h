@@ -3,6 +3,7 @@
 
 #include "Engine/Map/Environment/EnvInt.h"
 
+#include "Base/Rtl/Time.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrForTest.h"
@@ -20,6 +21,10 @@ class EnvTest : public GrTestContext::Fixture {
 protected:
     void SetUp () override {
         GrTestContext::Fixture::SetUp();
+        // The map's terrain links the event engine in, whose first context
+        // starts the engine's clock: the time queries of a context made here
+        // then read its own time, which must be set.
+        TimeContextSet(TIME_EPOCH_2001, 0);
         GrDeviceResetForTest();
         m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
         ASSERT_NE(m_device, nullptr);
