@@ -34,3 +34,6 @@ void TrnUpdateFree (TrnUpdateState * update);
 void TrnUpdateQueueRect (TrnTerrain * terrain, const Rect2u & rect, unsigned options);
 // Runs the queued tasks at once with a budget of 5,000 when any are queued.
 void TrnUpdateProcessPending (TrnTerrain * terrain);
+// Finishes the chunk's pending work of the kinds in value before a query
+// reads its mesh (3: its level-of-detail work).
+void TrnUpdateFlushChunk (TrnTerrain * terrain, const Coord2u & chunk, u32 value);

@@ -40,6 +40,13 @@ void TrnUpdateProcessPending (TrnTerrain * terrain) {
         return;
 }
 
+// LEAST STAND-IN: no task is ever queued, so no chunk has work to finish.
+void TrnUpdateFlushChunk (TrnTerrain * terrain, const Coord2u & chunk, u32 value) {
+    ASSERT(terrain);
+    (void)chunk;
+    (void)value;
+}
+
 void TrnSetBuildRadius (TrnTerrain * terrain, float radius) {
     ASSERT(terrain);
     ASSERT(radius >= 0.0f);
