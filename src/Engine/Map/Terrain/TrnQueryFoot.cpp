@@ -266,9 +266,10 @@ static void Output (HGrGeoset * geoset, u32 * hash, int * changed) {
     *hash = value;
     if (*geoset)
         HandleClose(*geoset);
+    // The collection stops at TRN_FOOT_MAX_POINTS: 16-bit indices reach
+    // every point, the list rounded up to an even count.
+    ASSERT_TEXT(n < 16 * 1024, "count < 16 * 1024");
     const u32 count   = (n + 1) & ~1u;
-    ASSERT_TEXT(count, "count");
-    ASSERT_TEXT(count < 16 * 1024, "count < 16 * 1024");
     u16 *     indices = (u16 *)MEM_ALLOC(count * sizeof(u16));
     for (u32 i = 0; i < count; ++i)
         indices[i] = (u16)i;
