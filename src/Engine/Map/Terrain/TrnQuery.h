@@ -56,6 +56,10 @@ void TrnQueryLodTriangle (TrnTerrain * terrain, const TrnChunk * chunk, unsigned
 // Whether triangle t of a leaf box of size s has children in the box
 // state's triangle map.
 bool TrnQueryTriIsInner (const TrnChunkBox * state, unsigned b, unsigned t);
+// Whether the chunk-local point (px east, py south of the chunk's north-west
+// corner, in world units) lies in triangle t of leaf box b, by the square
+// and orientation tables, edges included.
+bool TrnQueryLodInTriangle (u32 b, u32 t, float px, float py);
 // The peak height (least z) of box b below TRN_QUERY_SPLIT_BOXES.
 float TrnQueryPeakHeight (TrnTerrain * terrain, const TrnChunk * chunk, unsigned b);
 // The height of a chunk-local grid vertex.

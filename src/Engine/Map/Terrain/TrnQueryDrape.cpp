@@ -40,7 +40,7 @@ struct DrapeWalk {
 //============================================================================
 // Locating a point in the chunk's mesh
 //============================================================================
-static bool InTriangle (u32 b, u32 t, float px, float py) {
+bool TrnQueryLodInTriangle (u32 b, u32 t, float px, float py) {
     const u32   s  = s_boxSize[b];
     const float ox = (float)(((s_triBoxOrigin[t].x * s) >> CHUNK_SIZE_LOG2) + s_boxOrigin[b].x);
     const float oy = (float)(((s_triBoxOrigin[t].y * s) >> CHUNK_SIZE_LOG2) + s_boxOrigin[b].y);
@@ -104,7 +104,7 @@ static bool Locate (DrapeWalk * w, u32 * box, u32 * tri) {
     found          = false;
     while (depth) {
         const u32 at = stack[--depth];
-        if (!InTriangle(b, at, px, py))
+        if (!TrnQueryLodInTriangle(b, at, px, py))
             continue;
         if (!TrnQueryTriIsInner(w->state, b, at)) {
             t     = at;
@@ -173,8 +173,25 @@ static bool LineEdge (const Vec3 & a, const Vec3 & e, float qx, float qy, float 
     return true;
 }
 
-// One step across the current triangle; false when the walk of this chunk
-// has ended.
+// The z of the plane through p at (x, y).
+static float PlaneZ (const Vec3 p[3], float x, float y) {
+    const Vec3 e0 = { p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z };
+    const Vec3 e1 = { p[2].x - p[1].x, p[2].y - p[1].y, p[2].z - p[1].z };
+    const Vec3 n  = { e0.y * e1.z - e0.z * e1.y, e0.z * e1.x - e0.x * e1.z, e0.x * e1.y - e0.y * e1.x };
+    if (n.z == 0.0f)
+        return p[0].z;
+    return p[0].z - (n.x * (x - p[0].x) + n.y * (y - p[0].y)) / n.z;
+}
+
+// Appends the point (x, y) on the current triangle's plane.
+static void AppendOnPlane (const DrapeWalk * w, float x, float y) {
+    Vec3 p[3];
+    TrnQueryLodTriangle(w->terrain, w->chunk, w->box, w->tri, p);
+    *s_line.PushSlot() = Vec3{ x, y, PlaneZ(p, x, y) };
+}
+
+// One step across the current triangle, appending where the line leaves
+// it; false when the walk of this chunk has ended.
 static bool TriangleStep (DrapeWalk * w) {
     Vec3 p[3];
     TrnQueryLodTriangle(w->terrain, w->chunk, w->box, w->tri, p);
@@ -182,17 +199,16 @@ static bool TriangleStep (DrapeWalk * w) {
     const Vec3 edges[3]  = { { p[0].x - p[2].x, p[0].y - p[2].y, p[0].z - p[2].z },
                              { p[2].x - p[1].x, p[2].y - p[1].y, p[2].z - p[1].z },
                              { p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z } };
-    int   entry = -1, exit = -1;
-    float entryS = 0, entryU = 0, exitS = 0, exitU = 0;
+    // The exit is the crossing farthest along the line. An edge met only
+    // where the line is now (its entry, when the walk came in across it)
+    // lies behind: the point where the line left the last triangle is
+    // already in the collection.
+    int   exit  = -1;
+    float exitS = 0, exitU = 0;
     for (int i = 0; i < 3; ++i) {
         float s[2], u[2];
-        if (!LineEdge(starts[i], edges[i], w->qx, w->qy, w->vx, w->vy, s, u))
+        if (!LineEdge(starts[i], edges[i], w->qx, w->qy, w->vx, w->vy, s, u) || !(u[1] > 0.0f))
             continue;
-        if (entry < 0 || u[0] < entryU) {
-            entry  = i;
-            entryS = s[0];
-            entryU = u[0];
-        }
         if (exit < 0 || u[1] > exitU) {
             exit  = i;
             exitS = s[1];
@@ -200,24 +216,17 @@ static bool TriangleStep (DrapeWalk * w) {
         }
     }
 
-    if (entry < 0) {
+    if (exit < 0) {
         // The line ends in this triangle: its end on the triangle's plane.
-        const Vec3  e0 = edges[2], e1 = edges[1];
-        const Vec3  n  = { e0.y * e1.z - e0.z * e1.y, e0.z * e1.x - e0.x * e1.z, e0.x * e1.y - e0.y * e1.x };
         const float x = w->qx + w->vx, y = w->qy + w->vy;
-        float       z = p[0].z;
-        if (n.z != 0.0f)
-            z = p[0].z - (n.x * (x - p[0].x) + n.y * (y - p[0].y)) / n.z;
-        *s_line.PushSlot() = Vec3{ x, y, z };
+        *s_line.PushSlot() = Vec3{ x, y, PlaneZ(p, x, y) };
         w->vx = w->vy = 0.0f;
         return false;
     }
 
-    const Vec3 & a = starts[entry];
-    const Vec3 & e = edges[entry];
-    *s_line.PushSlot() = Vec3{ a.x + entryS * e.x, a.y + entryS * e.y, a.z + entryS * e.z };
     const Vec3 & b = starts[exit];
     const Vec3 & f = edges[exit];
+    *s_line.PushSlot() = Vec3{ b.x + exitS * f.x, b.y + exitS * f.y, b.z + exitS * f.z };
     w->qx = b.x + exitS * f.x;
     w->qy = b.y + exitS * f.y;
     w->vx *= 1.0f - exitU;
@@ -237,11 +246,12 @@ static bool TriangleStep (DrapeWalk * w) {
     u32 box, tri;
     if (!Locate(w, &box, &tri))
         return false;
-    if (exitU >= 0.0f && (box != w->box || tri != w->tri)) {
+    if (box != w->box || tri != w->tri) {
         w->box = box;
         w->tri = tri;
         return true;
     }
+    // No progress: the rest of the line is taken as one.
     w->qx += w->vx;
     w->qy += w->vy;
     w->vx = w->vy = 0.0f;
@@ -274,14 +284,17 @@ static bool Drape (TrnTerrain * terrain, const Vec2 & start, const Vec2 & end) {
     const float  uy = length > 0.0 ? (float)(dy / length) : 0.0f;
 
     TrnStackCreate(0);
-    DrapeWalk w = {};
-    w.terrain   = terrain;
+    DrapeWalk w     = {};
+    bool      first = true;
+    w.terrain       = terrain;
     w.stack     = (u32 *)TrnStackGet(0);
     do {
         const u32  cx = chunks.GetColumn(), cy = chunks.GetRow();
         TrnChunk * chunk = TrnQueryChunk(terrain, cx, cy);
-        if (!chunk)
+        if (!chunk) {
+            first = false;
             continue;
+        }
         TrnUpdateFlushChunk(terrain, Coord2u{ cx, cy }, 3);
         w.chunk = chunk;
         w.state = chunk->meshBox;
@@ -300,12 +313,18 @@ static bool Drape (TrnTerrain * terrain, const Vec2 & start, const Vec2 & end) {
                 LogPrint(LOG_ERROR, "TrnQueryLine: point (%f, %f) lies in no box of chunk (%u, %u)", (double)w.qx,
                          (double)w.qy, cx, cy);
             s_lostLogged = true;
+            first        = false;
             continue;
         }
+        // Past the first chunk, where the line comes in: the previous chunk
+        // may have drawn nothing.
+        if (!first)
+            AppendOnPlane(&w, w.qx, w.qy);
+        first = false;
         // The walk of a chunk crosses each of its triangles once at most;
         // one that does not end is cut off, and the next chunk goes on.
         unsigned steps = 0;
-        bool     more;
+        bool     more  = false;
         do {
             if (++steps > DRAPE_MAX_STEPS) {
                 if (!s_stepsLogged)
@@ -316,6 +335,9 @@ static bool Drape (TrnTerrain * terrain, const Vec2 & start, const Vec2 & end) {
             }
             more = TriangleStep(&w);
         } while (more && w.vx * w.vx + w.vy * w.vy >= DRAPE_END_SQUARED);
+        // The line ends within a few units: its end where it lies.
+        if (more && Locate(&w, &w.box, &w.tri))
+            AppendOnPlane(&w, w.qx + w.vx, w.qy + w.vy);
     } while (chunks.Step());
     TrnStackFree(0);
     return true;
