@@ -113,16 +113,16 @@ int TrnQueryCircleTriangle (const Vec3 & p0, const Vec3 & p1, const Vec3 & p2, f
         if (flags & TRN_QUERY_ALTITUDE) {
             if (*altitude > m)
                 *altitude = m;
-            const float length = sqrtf(n.x * n.x + n.y * n.y + n.z * n.z);
-            if (length > 0.0f) {
-                const Vec3  u = { n.x / length, n.y / length, n.z / length };
-                const float d = -(u.x * p0.x + u.y * p0.y + u.z * p0.z);
-                if (u.x == 0.0f && u.y == 0.0f) {
+            // The rim point does not depend on the normal's length: the
+            // plane is taken as it comes.
+            if (n.z != 0.0f) {
+                const float d = -(n.x * p0.x + n.y * p0.y + n.z * p0.z);
+                if (n.x == 0.0f && n.y == 0.0f) {
                     if (*altitude > p0.z)
                         *altitude = p0.z;
                 }
                 else {
-                    const Vec3 rim = RimPoint(u, d, r);
+                    const Vec3 rim = RimPoint(n, d, r);
                     if ((!reached || TrnQueryInTriangle(p0, p1, p2, rim.x, rim.y)) && *altitude > rim.z)
                         *altitude = rim.z;
                 }
@@ -167,10 +167,17 @@ static int ChunkCells (TrnTerrain * terrain, u32 cx, u32 cy, const TrnCellRange 
             const float x  = m.x0 + (float)XY_DIST * (float)column - circle.x;
             const float hB = TrnQueryHeight(terrain, column + 1, row);
             const float hD = TrnQueryHeight(terrain, column + 1, row + 1);
-            const Vec3  A = { x, y, hA }, B = { x + XY_DIST, y, hB };
-            const Vec3  C = { x, y - XY_DIST, hC }, D = { x + XY_DIST, y - XY_DIST, hD };
-            found |= TrnQueryCircleTriangle(A, B, C, r, flags, altitude, normal);
-            found |= TrnQueryCircleTriangle(B, D, C, r, flags, altitude, normal);
+            // A cell whose square lies wholly beyond the circle has no
+            // triangle touching it: the square's nearest point to the
+            // centre tells.
+            const float nx = x > 0.0f ? x : x + XY_DIST < 0.0f ? x + XY_DIST : 0.0f;
+            const float ny = y < 0.0f ? y : y - XY_DIST > 0.0f ? y - XY_DIST : 0.0f;
+            if (nx * nx + ny * ny <= r * r) {
+                const Vec3 A = { x, y, hA }, B = { x + XY_DIST, y, hB };
+                const Vec3 C = { x, y - XY_DIST, hC }, D = { x + XY_DIST, y - XY_DIST, hD };
+                found |= TrnQueryCircleTriangle(A, B, C, r, flags, altitude, normal);
+                found |= TrnQueryCircleTriangle(B, D, C, r, flags, altitude, normal);
+            }
             hA = hB;
             hC = hD;
         }

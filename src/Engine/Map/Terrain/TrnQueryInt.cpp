@@ -56,6 +56,37 @@ static void ChunkGridRect (const TrnTerrain * terrain, float rect[4]) {
     rect[3] = terrain->mapRect.y1;
 }
 
+// Whether the segment, over the part of it above the cell's square, stays
+// wholly above or wholly below the cell's four corners: then it crosses
+// neither of the cell's triangles there (their heights lie between the
+// corners'), and the planes need not be made.
+static bool AboveOrBelow (const Segment & s, const float bounds[4], float a, float b, float c, float d) {
+    float lo = 0.0f, hi = 1.0f;
+    for (unsigned axis = 0; axis < 2; ++axis) {
+        const float p  = axis ? s.p0.y : s.p0.x;
+        const float e  = axis ? s.d.y : s.d.x;
+        const float b0 = bounds[axis], b1 = bounds[axis + 2];
+        if (e == 0.0f)
+            continue;
+        float t0 = (b0 - p) / e, t1 = (b1 - p) / e;
+        if (t0 > t1) {
+            const float t = t0;
+            t0            = t1;
+            t1            = t;
+        }
+        lo = t0 > lo ? t0 : lo;
+        hi = t1 < hi ? t1 : hi;
+    }
+    if (!(lo <= hi))
+        return false;
+    // A little slack: the walk, not this cull, decides at the edges.
+    const float margin = 0.01f;
+    const float z0 = s.p0.z + lo * s.d.z, z1 = s.p0.z + hi * s.d.z;
+    const float segMin = (z0 < z1 ? z0 : z1) - margin, segMax = (z0 < z1 ? z1 : z0) + margin;
+    const float groundMin = fminf(fminf(a, b), fminf(c, d)), groundMax = fmaxf(fmaxf(a, b), fmaxf(c, d));
+    return segMax < groundMin || segMin > groundMax;
+}
+
 // The first hit in one chunk, walking its cells under the track.
 static bool ChunkHit (TrnTerrain * terrain, u32 cx, u32 cy, const Segment & s, float * t) {
     const TrnChunkBounds box =
@@ -85,6 +116,8 @@ static bool ChunkHit (TrnTerrain * terrain, u32 cx, u32 cy, const Segment & s, f
         const Vec3 B = { east, north, TrnQueryHeight(terrain, column + 1, row) };
         const Vec3 C = { west, south, TrnQueryHeight(terrain, column, row + 1) };
         const Vec3 D = { east, south, TrnQueryHeight(terrain, column + 1, row + 1) };
+        if (AboveOrBelow(s, bounds, A.z, B.z, C.z, D.z))
+            continue;
         Plane plane;
         float at;
         PlaneFromPointsFast(&plane, A, B, C);
