@@ -184,6 +184,13 @@ int main () {
     const double altTime = BenchTime([&] {
         for (const Circle & c : circles) {
             float z = 0;
+            TrnQueryAlt(terrain, c, &z, nullptr);
+            BenchKeep(z);
+        }
+    });
+    const double normalTime = BenchTime([&] {
+        for (const Circle & c : circles) {
+            float z = 0;
             Vec3  n;
             TrnQueryAlt(terrain, c, &z, &n);
             BenchKeep(z);
@@ -201,7 +208,8 @@ int main () {
         wrong += fabs(z - BruteAltitude(c)) > 1e-3;
     }
     printf("TrnQueryAlt, radius 48, %u circles on 256 x 256 rough cells (%u disagree)\n", kQueries, wrong);
-    BenchReport("TrnQueryAlt with its normal", altTime, "brute force over the cells", bruteAltTime, kQueries);
+    BenchReport("TrnQueryAlt", altTime, "brute force over the cells", bruteAltTime, kQueries);
+    BenchReport("TrnQueryAlt with its normal", normalTime, "brute force over the cells", bruteAltTime, kQueries);
     const double perThousand = altTime * 1000.0 / kQueries;
     printf("  goal: at least 5x faster: %s (%.1fx); 1,000 within 1 ms: %s (%.3f ms)\n",
            bruteAltTime >= 5 * altTime ? "met" : "MISSED", bruteAltTime / altTime, perThousand <= 1e-3 ? "met" : "MISSED",

@@ -100,6 +100,10 @@ static inline Vec3 Cross (const Vec3 & a, const Vec3 & b) {
 
 int TrnQueryCircleTriangle (const Vec3 & p0, const Vec3 & p1, const Vec3 & p2, float r, unsigned flags,
                             float * altitude, Vec3 * normal) {
+    // No point of the triangle lies higher than its highest corner: one no
+    // higher than the ground found so far cannot raise it.
+    if ((flags & TRN_QUERY_ALTITUDE) && fminf(fminf(p0.z, p1.z), p2.z) >= *altitude)
+        flags &= ~TRN_QUERY_ALTITUDE;
     float m = INFINITY;
     // Every edge is tested: each lowers m.
     bool reached = TrnQueryCircleEdge(p0, Sub(p1, p0), r, &m);
@@ -172,7 +176,11 @@ static int ChunkCells (TrnTerrain * terrain, u32 cx, u32 cy, const TrnCellRange 
             // centre tells.
             const float nx = x > 0.0f ? x : x + XY_DIST < 0.0f ? x + XY_DIST : 0.0f;
             const float ny = y < 0.0f ? y : y - XY_DIST > 0.0f ? y - XY_DIST : 0.0f;
-            if (nx * nx + ny * ny <= r * r) {
+            // Once something is found, a cell no higher than the ground so
+            // far matters only to the normal.
+            const bool useful = !found || (flags & TRN_QUERY_NORMAL) ||
+                                fminf(fminf(hA, hB), fminf(hC, hD)) < *altitude;
+            if (useful && nx * nx + ny * ny <= r * r) {
                 const Vec3 A = { x, y, hA }, B = { x + XY_DIST, y, hB };
                 const Vec3 C = { x, y - XY_DIST, hC }, D = { x + XY_DIST, y - XY_DIST, hD };
                 found |= TrnQueryCircleTriangle(A, B, C, r, flags, altitude, normal);
