@@ -6,6 +6,7 @@
 #include "Engine/Map/Terrain/TrnMap.h"
 
 #include "../tests/Engine/Map/Terrain/TrnPayloadWriter.h"
+#include "../tests/Engine/Map/Terrain/TrnQueryRef.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -51,77 +52,13 @@ inline double Z (unsigned c, unsigned r) {
     return s_z[r * (kCells + 1) + c];
 }
 
-//============================================================================
-// The altitude's reference: every triangle of the cells under the circle's
-// bounding square, its least z over the disc found in double precision from
-// the corners of the cut (vertices inside, rim crossings, the plane's own
-// lowest rim point).
-//============================================================================
-struct Tri {
-    double p[3][3];
+// The heights of the grid's vertices, for the references.
+struct Heights {
+    double operator() (unsigned c, unsigned r) const { return Z(c, r); }
 };
 
-bool Inside (const Tri & t, double x, double y) {
-    bool neg = false, pos = false;
-    for (unsigned i = 0; i < 3; ++i) {
-        const double * a = t.p[i];
-        const double * b = t.p[(i + 1) % 3];
-        const double   c = (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
-        neg              = neg || c < 0;
-        pos              = pos || c > 0;
-    }
-    return !(neg && pos);
-}
-
-double PlaneZ (const Tri & t, double x, double y) {
-    const double ux = t.p[1][0] - t.p[0][0], uy = t.p[1][1] - t.p[0][1], uz = t.p[1][2] - t.p[0][2];
-    const double vx = t.p[2][0] - t.p[0][0], vy = t.p[2][1] - t.p[0][1], vz = t.p[2][2] - t.p[0][2];
-    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-    return t.p[0][2] - (nx * (x - t.p[0][0]) + ny * (y - t.p[0][1])) / nz;
-}
-
-double LeastZ (const Tri & t, double x, double y, double r) {
-    double least = INFINITY;
-    bool   touch = Inside(t, x, y);
-    for (unsigned i = 0; i < 3; ++i) {
-        const double * a = t.p[i];
-        const double * b = t.p[(i + 1) % 3];
-        if (hypot(a[0] - x, a[1] - y) < r) {
-            least = fmin(least, a[2]);
-            touch = true;
-        }
-        const double ex = b[0] - a[0], ey = b[1] - a[1], px = a[0] - x, py = a[1] - y;
-        const double qa = ex * ex + ey * ey, qb = 2 * (px * ex + py * ey), qc = px * px + py * py - r * r;
-        const double disc = qb * qb - 4 * qa * qc;
-        if (disc < 0)
-            continue;
-        for (double s : { (-qb - sqrt(disc)) / (2 * qa), (-qb + sqrt(disc)) / (2 * qa) })
-            if (s >= 0 && s <= 1) {
-                least = fmin(least, a[2] + s * (b[2] - a[2]));
-                touch = true;
-            }
-    }
-    if (!touch)
-        return INFINITY;
-    const double z0 = PlaneZ(t, x, y), gx = PlaneZ(t, x + 1, y) - z0, gy = PlaneZ(t, x, y + 1) - z0;
-    const double g = hypot(gx, gy);
-    if (g == 0)
-        return fmin(least, z0);
-    if (Inside(t, x - r * gx / g, y - r * gy / g))
-        least = fmin(least, z0 - r * g);
-    return least;
-}
-
-void CellTris (unsigned c, unsigned r, Tri out[2]) {
-    const double x = kX0 + 96.0 * c, y = kY1 - 96.0 * r;
-    const double A[3] = { x, y, Z(c, r) }, B[3] = { x + 96, y, Z(c + 1, r) };
-    const double C[3] = { x, y - 96, Z(c, r + 1) }, D[3] = { x + 96, y - 96, Z(c + 1, r + 1) };
-    for (unsigned k = 0; k < 3; ++k) {
-        out[0].p[0][k] = A[k], out[0].p[1][k] = B[k], out[0].p[2][k] = C[k];
-        out[1].p[0][k] = B[k], out[1].p[1][k] = D[k], out[1].p[2][k] = C[k];
-    }
-}
-
+// The altitude's reference: every triangle of the cells under the circle's
+// bounding square, its least z over the disc in double precision.
 double BruteAltitude (const Circle & c) {
     const double r  = c.radius;
     const int    c0 = (int)floor((c.x - r - kX0) / 96), c1 = (int)ceil((c.x + r - kX0) / 96);
@@ -129,36 +66,18 @@ double BruteAltitude (const Circle & c) {
     double       least = INFINITY;
     for (int row = r0 < 0 ? 0 : r0; row < r1 && row < (int)kCells; ++row)
         for (int col = c0 < 0 ? 0 : c0; col < c1 && col < (int)kCells; ++col) {
-            Tri t[2];
-            CellTris((unsigned)col, (unsigned)row, t);
-            least = fmin(least, fmin(LeastZ(t[0], c.x, c.y, r), LeastZ(t[1], c.x, c.y, r)));
+            TrnQTri t[2];
+            TrnQCellTris(Heights(), kX0, kY1, (unsigned)col, (unsigned)row, t);
+            least = fmin(least, fmin(TrnQLeastZ(t[0], c.x, c.y, r), TrnQLeastZ(t[1], c.x, c.y, r)));
         }
     return least;
 }
 
-//============================================================================
 // The intersection's reference: every triangle of every cell in the ray's
 // bounding box, the least crossing from above.
-//============================================================================
 double BruteFirstHit (const Vec3 & a, const Vec3 & b) {
-    const double d[3] = { (double)b.x - a.x, (double)b.y - a.y, (double)b.z - a.z };
-    const int    c0   = (int)floor((fmin(a.x, b.x) - kX0) / 96), c1 = (int)ceil((fmax(a.x, b.x) - kX0) / 96);
-    const int    r0   = (int)floor((kY1 - fmax(a.y, b.y)) / 96), r1 = (int)ceil((kY1 - fmin(a.y, b.y)) / 96);
-    double       best = -1;
-    for (int r = r0 < 0 ? 0 : r0; r < r1 && r < (int)kCells; ++r)
-        for (int c = c0 < 0 ? 0 : c0; c < c1 && c < (int)kCells; ++c) {
-            Tri t[2];
-            CellTris((unsigned)c, (unsigned)r, t);
-            for (const Tri & tri : t) {
-                const double za = a.z - PlaneZ(tri, a.x, a.y), zb = b.z - PlaneZ(tri, b.x, b.y);
-                if (!(za <= 0 && zb >= 0) || za == zb)
-                    continue;
-                const double s = za / (za - zb);
-                if ((best < 0 || s < best) && Inside(tri, a.x + s * d[0], a.y + s * d[1]))
-                    best = s;
-            }
-        }
-    return best;
+    const double pa[3] = { a.x, a.y, a.z }, pb[3] = { b.x, b.y, b.z };
+    return TrnQFirstHit(Heights(), kX0, kY1, kCells, kCells, pa, pb, 0);
 }
 
 } // namespace

@@ -62,30 +62,28 @@ bool TrnQueryCircleEdge (const Vec3 & p, const Vec3 & e, float r, float * m) {
     return reached || in0 || in1;
 }
 
+// The point of the circle's rim where the plane a u + b v + c z + d = 0 has
+// its least z, in the plane's own axes u, v (a not 0).
+static void RimAlong (float a, float b, float c, float d, float r, float * u, float * v, float * z) {
+    const float k  = b / a;
+    const float q  = a + b * k;
+    const float w  = (r * q / c) / sqrtf(1.0f + k * k);
+    const float e  = d / c;
+    const float z0 = -w - e, z1 = w - e;
+    *z = z0 < z1 ? z0 : z1;
+    *u = -(c * *z + d) / q;
+    *v = k * *u;
+}
+
 // The point of the circle's rim where the plane n . p + d = 0 (not
 // horizontal) has its least z.
 static Vec3 RimPoint (const Vec3 & n, float d, float r) {
     Vec3 out;
-    if (n.x != 0.0f) {
-        const float k = n.y / n.x;
-        const float q = n.x + n.y * k;
-        const float w = (r * q / n.z) / sqrtf(1.0f + k * k);
-        const float e = d / n.z;
-        const float z0 = -w - e, z1 = w - e;
-        out.z = z0 < z1 ? z0 : z1;
-        out.x = -(n.z * out.z + d) / q;
-        out.y = k * out.x;
-    }
+    if (n.x != 0.0f)
+        RimAlong(n.x, n.y, n.z, d, r, &out.x, &out.y, &out.z);
     else {
         ASSERT_TEXT(n.y != 0.0f, "plane.y");
-        const float k = n.x / n.y;
-        const float q = n.y + n.x * k;
-        const float w = (r * q / n.z) / sqrtf(1.0f + k * k);
-        const float e = d / n.z;
-        const float z0 = -w - e, z1 = w - e;
-        out.z = z0 < z1 ? z0 : z1;
-        out.y = -(n.z * out.z + d) / q;
-        out.x = k * out.y;
+        RimAlong(n.y, n.x, n.z, d, r, &out.y, &out.x, &out.z);
     }
     return out;
 }

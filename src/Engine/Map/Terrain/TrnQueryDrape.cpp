@@ -150,24 +150,19 @@ static bool LineEdge (const Vec3 & a, const Vec3 & e, float qx, float qy, float 
     // Parallel. A mesh edge without extent in the plane cannot be met.
     if (e.x == 0.0f && e.y == 0.0f)
         return false;
-    if (e.x == 0.0f) {
-        if (!(fabsf(a.x - qx) <= DRAPE_COLLINEAR))
-            return false;
-        const float off = qy - a.y;
-        s[0] = off / e.y;
-        s[1] = (off + dy) / e.y;
-        u[0] = -off / dy;
-        u[1] = (e.y - off) / dy;
-    }
-    else {
-        if (!(fabsf(a.y + e.y * (qx - a.x) / e.x - qy) <= DRAPE_COLLINEAR))
-            return false;
-        const float off = qx - a.x;
-        s[0] = off / e.x;
-        s[1] = (off + dx) / e.x;
-        u[0] = -off / dx;
-        u[1] = (e.x - off) / dx;
-    }
+    // Measured along the axis the edge runs on (y for an edge along y).
+    const bool  alongY = e.x == 0.0f;
+    const float ea = alongY ? e.y : e.x, eb = alongY ? e.x : e.y;
+    const float aa = alongY ? a.y : a.x, ab = alongY ? a.x : a.y;
+    const float qa = alongY ? qy : qx, qb = alongY ? qx : qy;
+    const float da = alongY ? dy : dx;
+    if (!(fabsf(ab + eb * (qa - aa) / ea - qb) <= DRAPE_COLLINEAR))
+        return false;
+    const float off = qa - aa;
+    s[0] = off / ea;
+    s[1] = (off + da) / ea;
+    u[0] = -off / da;
+    u[1] = (ea - off) / da;
     SortClamp(&s[0], &s[1]);
     SortClamp(&u[0], &u[1]);
     return true;

@@ -8,27 +8,9 @@ protected:
     // The least t in [0, 1] where the segment passes down through a cell
     // triangle, or -1.
     double FirstHit (const Vec3 & a, const Vec3 & b) {
-        const double d[3] = { (double)b.x - a.x, (double)b.y - a.y, (double)b.z - a.z };
-        const int    c0   = (int)floor((fmin(a.x, b.x) - kX0) / 96) - 1, c1 = (int)ceil((fmax(a.x, b.x) - kX0) / 96) + 1;
-        const int    r0   = (int)floor((kY1 - fmax(a.y, b.y)) / 96) - 1, r1 = (int)ceil((kY1 - fmin(a.y, b.y)) / 96) + 1;
-        double       best = -1;
-        for (int r = r0 < 0 ? 0 : r0; r < r1 && r < (int)m_terrain->dims.y; ++r)
-            for (int c = c0 < 0 ? 0 : c0; c < c1 && c < (int)m_terrain->dims.x; ++c) {
-                TrnQTri tris[2];
-                CellTris((unsigned)c, (unsigned)r, tris);
-                for (const TrnQTri & t : tris) {
-                    // Height above the plane along the segment: a - plane z.
-                    const double za = a.z - TrnQPlaneZ(t, a.x, a.y), zb = b.z - TrnQPlaneZ(t, b.x, b.y);
-                    if (!(za <= 0 && zb >= 0) || za == zb)
-                        continue;
-                    const double s = za / (za - zb);
-                    if (!TrnQInside(t, a.x + s * d[0], a.y + s * d[1], 1e-6))
-                        continue;
-                    if (best < 0 || s < best)
-                        best = s;
-                }
-            }
-        return best;
+        const double pa[3] = { a.x, a.y, a.z }, pb[3] = { b.x, b.y, b.z };
+        return TrnQFirstHit([&](unsigned c, unsigned r) { return (double)H(c, r); }, kX0, kY1, m_terrain->dims.x,
+                            m_terrain->dims.y, pa, pb);
     }
 };
 

@@ -18,6 +18,7 @@
 #include "Engine/Map/Terrain/TrnStitch.h"
 #include "Engine/Map/Terrain/TrnTables.h"
 #include "TrnPayloadWriter.h"
+#include "TrnQueryRef.h"
 
 #include <gtest/gtest.h>
 #include <array>
@@ -25,11 +26,6 @@
 #include <math.h>
 #include <random>
 #include <vector>
-
-// A triangle of world points in double precision.
-struct TrnQTri {
-    double p[3][3];
-};
 
 class TrnQueryWorld : public ::testing::Test {
 protected:
@@ -179,12 +175,7 @@ protected:
 
     // The two triangles of cell (c, r): (NW, NE, SW) and (NE, SE, SW).
     void CellTris (unsigned c, unsigned r, TrnQTri out[2]) {
-        const double a[3] = { X(c), Y(r), H(c, r) }, b[3] = { X(c + 1), Y(r), H(c + 1, r) };
-        const double cc[3] = { X(c), Y(r + 1), H(c, r + 1) }, d[3] = { X(c + 1), Y(r + 1), H(c + 1, r + 1) };
-        for (unsigned k = 0; k < 3; ++k) {
-            out[0].p[0][k] = a[k], out[0].p[1][k] = b[k], out[0].p[2][k] = cc[k];
-            out[1].p[0][k] = b[k], out[1].p[1][k] = d[k], out[1].p[2][k] = cc[k];
-        }
+        TrnQCellTris([&](unsigned x, unsigned y) { return (double)H(x, y); }, kX0, kY1, c, r, out);
     }
 
     TrnTerrain * m_terrain = nullptr;
@@ -196,78 +187,3 @@ private:
     HGrDevice              m_device = nullptr;
 };
 
-//============================================================================
-// Plane geometry in double precision, for the references
-//============================================================================
-// The z of the triangle's plane at (x, y).
-inline double TrnQPlaneZ (const TrnQTri & t, double x, double y) {
-    const double ux = t.p[1][0] - t.p[0][0], uy = t.p[1][1] - t.p[0][1], uz = t.p[1][2] - t.p[0][2];
-    const double vx = t.p[2][0] - t.p[0][0], vy = t.p[2][1] - t.p[0][1], vz = t.p[2][2] - t.p[0][2];
-    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-    return t.p[0][2] - (nx * (x - t.p[0][0]) + ny * (y - t.p[0][1])) / nz;
-}
-
-// Whether (x, y) lies in the triangle's shadow on the plane, within eps.
-inline bool TrnQInside (const TrnQTri & t, double x, double y, double eps = 1e-9) {
-    bool neg = false, pos = false;
-    for (unsigned i = 0; i < 3; ++i) {
-        const double * a = t.p[i];
-        const double * b = t.p[(i + 1) % 3];
-        const double   l = hypot(b[0] - a[0], b[1] - a[1]);
-        const double   c = ((b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0])) / l;
-        neg              = neg || c < -eps;
-        pos              = pos || c > eps;
-    }
-    return !(neg && pos);
-}
-
-// The distance from (x, y) to the triangle's shadow.
-inline double TrnQDistance (const TrnQTri & t, double x, double y) {
-    if (TrnQInside(t, x, y, 0.0))
-        return 0.0;
-    double best = INFINITY;
-    for (unsigned i = 0; i < 3; ++i) {
-        const double * a  = t.p[i];
-        const double * b  = t.p[(i + 1) % 3];
-        const double   ex = b[0] - a[0], ey = b[1] - a[1];
-        double         s  = ((x - a[0]) * ex + (y - a[1]) * ey) / (ex * ex + ey * ey);
-        s                 = s < 0 ? 0 : s > 1 ? 1 : s;
-        best              = fmin(best, hypot(a[0] + s * ex - x, a[1] + s * ey - y));
-    }
-    return best;
-}
-
-// The least z of the triangle over the disc about (x, y) of radius r, or
-// +infinity when they do not meet. The least of a plane over the convex
-// set lies at one of its corners: a vertex inside the disc, a crossing of
-// an edge with the rim, or the plane's own lowest point on the rim.
-inline double TrnQLeastZ (const TrnQTri & t, double x, double y, double r) {
-    if (TrnQDistance(t, x, y) > r)
-        return INFINITY;
-    double least = INFINITY;
-    for (unsigned i = 0; i < 3; ++i) {
-        const double * a = t.p[i];
-        const double * b = t.p[(i + 1) % 3];
-        if (hypot(a[0] - x, a[1] - y) < r)
-            least = fmin(least, a[2]);
-        const double ex = b[0] - a[0], ey = b[1] - a[1], px = a[0] - x, py = a[1] - y;
-        const double qa = ex * ex + ey * ey, qb = 2 * (px * ex + py * ey), qc = px * px + py * py - r * r;
-        const double disc = qb * qb - 4 * qa * qc;
-        if (disc < 0)
-            continue;
-        for (double s : { (-qb - sqrt(disc)) / (2 * qa), (-qb + sqrt(disc)) / (2 * qa) })
-            if (s >= 0 && s <= 1)
-                least = fmin(least, a[2] + s * (b[2] - a[2]));
-    }
-    // The plane z = z0 + gx (x - x0) + gy (y - y0) is least on the rim
-    // against its gradient.
-    const double z0 = TrnQPlaneZ(t, x, y);
-    const double gx = TrnQPlaneZ(t, x + 1, y) - z0, gy = TrnQPlaneZ(t, x, y + 1) - z0;
-    const double g  = hypot(gx, gy);
-    if (g == 0)
-        return fmin(least, z0);
-    const double rx = x - r * gx / g, ry = y - r * gy / g;
-    if (TrnQInside(t, rx, ry))
-        least = fmin(least, z0 - r * g);
-    return least;
-}
