@@ -282,10 +282,13 @@ u32   MapQuerySurface (const MapPoint & position);
 // terrain, the nearer winning; plane 0 for the terrain. False: point
 // (0, 0, 0) and plane 0.
 bool  MapQueryIntersect (const Vec3 & start, const Vec3 & delta, Vec3 * point, u32 * plane);
-// The terrain alone, over start + s (end - start), s up to *param on entry.
+// The terrain alone, over start + s (end - start), s up to *param on entry
+// (and at most 40,000 lengths).
 bool  MapQueryTerrainIntersect (const Vec3 & start, const Vec3 & end, float * param);
-// Whether the segment meets the terrain (camera and projectile rays).
-bool  MapQueryLine (const Vec3 & start, const Vec3 & end);
+// The ground line from start to end draped over the drawn terrain, appended
+// to lineVertices (the flat pair at z 0 when it misses); whether its track
+// touches the terrain.
+bool  MapQueryLine (const Vec2 & start, const Vec2 & end, TArray<Vec3> * lineVertices);
 // The nearest prop whose bounds and drawn models meet the ray (a unit
 // direction from start) within *dist, which is lowered to the hit.
 bool  MapPropPick (const Vec3 & start, const Vec3 & direction, float * dist, u32 * index);

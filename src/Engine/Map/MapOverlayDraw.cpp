@@ -43,15 +43,20 @@ static bool QueryGeometry (Map * map, MapOverlay * overlay) {
     }
     if (!map->terrain)
         return false;
-    if (overlay->flags & MAP_OVERLAY_CIRCLE)
-        return TrnQueryGeoPoint(map->terrain, pos.x, pos.y, overlay->size, &overlay->geometry, &overlay->geometryCount);
+    int changed = 0;
+    if (overlay->flags & MAP_OVERLAY_CIRCLE) {
+        TrnQueryGeoPoint(map->terrain, Circle{ pos.x, pos.y, overlay->size }, &overlay->geometry,
+                         &overlay->geometryCount, &changed);
+        return changed != 0;
+    }
     const MapOverlayRect & r = overlay->rect;
     const float s = overlay->rotation[0], c = overlay->rotation[1];
     const Vec2 local[4] = { { r.x0, r.y0 }, { r.x0, r.y1 }, { r.x1, r.y1 }, { r.x1, r.y0 } };
     Vec2 corners[4];
     for (unsigned i = 0; i < 4; ++i)
         corners[i] = Vec2{ pos.x + c * local[i].x - s * local[i].y, pos.y + s * local[i].x + c * local[i].y };
-    return TrnQueryGeoRect(map->terrain, corners, &overlay->geometry, &overlay->geometryCount);
+    TrnQueryGeoRect(map->terrain, corners, &overlay->geometry, &overlay->geometryCount, &changed);
+    return changed != 0;
 }
 
 static void Rebuild (Map * map, MapOverlay * overlay) {

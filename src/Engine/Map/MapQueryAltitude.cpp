@@ -78,10 +78,11 @@ bool MapQueryAltitude (const MapPoint & position, float zHint, float * altitude,
         y = ClampInto(y, r.y0, r.y1);
     }
 
-    float terrain = 0;
-    bool  found   = map->terrain && TrnQueryAlt(map->terrain, Vec3{ x, y, zHint }, &terrain, normal);
-    if (!found)
-        terrain = 0;
+    // The terrain answers a z (growing downwards) over a circle whose
+    // radius is the hint; the map's altitudes are heights.
+    float z     = 0;
+    bool  found = map->terrain && TrnQueryAlt(map->terrain, Circle{ x, y, zHint }, &z, normal);
+    const float terrain = found ? -z : 0.0f;
     if (!position.plane) {
         if (altitude)
             *altitude = terrain;
@@ -117,10 +118,10 @@ float MapQueryTerrainAltitude (const Vec2 & point, float zHint) {
     Map * map = CurrentMap();
     // A point off the terrain is a caller's slip that ordinary play can
     // produce (a ray or a position past the edge): it stands on height 0.
-    float altitude = 0;
-    if (!map->terrain || !TrnQueryAlt(map->terrain, Vec3{ point.x, point.y, zHint }, &altitude, nullptr))
+    float z = 0;
+    if (!map->terrain || !TrnQueryAlt(map->terrain, Circle{ point.x, point.y, zHint }, &z, nullptr))
         return 0.0f;
-    return altitude;
+    return -z;
 }
 
 void MapQueryGeometry (const MapPoint & position, float radius, Vec3 * normal) {

@@ -34,8 +34,9 @@ bool MapQueryIntersect (const Vec3 & start, const Vec3 & delta, Vec3 * point, u3
             *plane = map->path ? PathFindPropMap(map->path, propIndex, 0) : 0;
         }
     }
-    const Vec3 end = { start.x + delta.x, start.y + delta.y, start.z + delta.z };
-    if (map->terrain && TrnQueryInt(map->terrain, start, end, &t)) {
+    // The terrain's ray runs along delta as far as t reaches: its answer is
+    // in the same measure.
+    if (map->terrain && TrnQueryInt(map->terrain, start, delta, &t)) {
         hit    = true;
         *plane = 0;
     }
@@ -49,12 +50,21 @@ bool MapQueryIntersect (const Vec3 & start, const Vec3 & delta, Vec3 * point, u3
 
 bool MapQueryTerrainIntersect (const Vec3 & start, const Vec3 & end, float * param) {
     Map * map = CurrentMap();
-    return map->terrain && TrnQueryInt(map->terrain, start, end, param);
+    ASSERT(param);
+    const Vec3 delta = { end.x - start.x, end.y - start.y, end.z - start.z };
+    return map->terrain && TrnQueryInt(map->terrain, start, delta, param);
 }
 
-bool MapQueryLine (const Vec3 & start, const Vec3 & end) {
+bool MapQueryLine (const Vec2 & start, const Vec2 & end, TArray<Vec3> * lineVertices) {
+    ASSERT(lineVertices);
     Map * map = CurrentMap();
-    return map->terrain && TrnQueryLine(map->terrain, start, end);
+    if (!map->terrain) {
+        lineVertices->SetCount(2);
+        (*lineVertices)[0] = Vec3{ start.x, start.y, 0.0f };
+        (*lineVertices)[1] = Vec3{ end.x, end.y, 0.0f };
+        return false;
+    }
+    return TrnQueryLine(map->terrain, start, end, lineVertices);
 }
 
 bool MapPropPick (const Vec3 & start, const Vec3 & direction, float * dist, u32 * index) {

@@ -8,6 +8,8 @@
 
 #include "Base/Rtl/Str.h"
 
+#include <math.h>
+
 namespace {
 
 class MapLeastLayerTest : public MapTest {
@@ -28,26 +30,26 @@ TEST_F(MapLeastLayerTest, TerrainAnswersFromTheHeightsSet) {
     EXPECT_TRUE(MapLoad(L"(null)", nullptr, nullptr));
     TrnTerrain * terrain = Current()->terrain;
     ASSERT_NE(terrain, nullptr);
+    // Cell (0, 0) is one plane, z = -(10 east + 30 south) / 96 from its
+    // north-west corner; cell (2, 1) is flat, its east and south vertices
+    // repeating the last column and row.
     struct Case {
-        Vec3  point;
-        bool  found;
-        float altitude;
+        Circle circle;
+        int    found;
+        float  z;
     };
-    const Case cases[] = {
-        { { -96, 0, 0 }, true, 0 },
-        { { 0, 0, 0 }, true, 10 },
-        { { 90, -100, 0 }, true, 50 },   // nearest vertex (1 row down, last column)
-        { { 230, -190, 0 }, true, 50 },  // the extra column and row repeat the last ones
-        { { 90, 100, 0 }, false, 0 },    // north of the first row
-        { { -200, 0, 0 }, false, 0 },
-        { { 0, -300, 0 }, false, 0 },
+    const float rim = sqrtf(10.0f * 10.0f + 30.0f * 30.0f) / 96.0f;
+    const Case  cases[] = {
+        { { -48, -48, 0 }, 1, -20.0f - rim },   // radius 1: the highest point on its rim
+        { { 144, -144, 10 }, 1, -50.0f },
+        { { 90, 100, 0 }, 0, 0 },               // north of the first row
+        { { -200, 0, 0 }, 0, 0 },
+        { { 0, -300, 0 }, 0, 0 },
     };
     for (const Case & c : cases) {
-        float altitude = -1;
-        EXPECT_EQ(TrnQueryAlt(terrain, c.point, &altitude, nullptr), c.found) << c.point.x << "," << c.point.y;
-        if (c.found) {
-            EXPECT_EQ(altitude, c.altitude) << c.point.x << "," << c.point.y;
-        }
+        float z = -1;
+        EXPECT_EQ(TrnQueryAlt(terrain, c.circle, &z, nullptr), c.found) << c.circle.x << "," << c.circle.y;
+        EXPECT_NEAR(z, c.z, 1e-4f) << c.circle.x << "," << c.circle.y;
     }
     TArray<float> copy;
     Coord2u       dims = TrnMapCopyHeights(terrain, &copy);
@@ -59,11 +61,11 @@ TEST_F(MapLeastLayerTest, TerrainAnswersFromTheHeightsSet) {
 // A map without a file has the flat default terrain, its ground at z = -100.
 TEST_F(MapLeastLayerTest, FlatTerrainWithoutHeights) {
     EXPECT_TRUE(MapLoad(L"(null)", nullptr, nullptr));
-    float altitude = -1;
-    Vec3  normal   = {};
-    EXPECT_TRUE(TrnQueryAlt(Current()->terrain, Vec3{ 1000, -1000, 0 }, &altitude, &normal));
-    EXPECT_EQ(altitude, 100.0f);
-    EXPECT_EQ(normal.z, -1.0f);
+    float z      = -1;
+    Vec3  normal = {};
+    EXPECT_TRUE(TrnQueryAlt(Current()->terrain, Circle{ 1000, -1000, 0 }, &z, &normal));
+    EXPECT_EQ(z, -100.0f);
+    EXPECT_NEAR(normal.z, -1.0f, 4e-3f);
 }
 
 // The bytes a terrain or zones bloat has just written are read back for the

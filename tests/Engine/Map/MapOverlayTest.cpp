@@ -9,6 +9,7 @@
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Map/Terrain/Terrain.h"
+#include "Engine/Map/Terrain/TrnData.h"
 #include "../Gr/GrTestBackend.h"
 #include "MapTestFixture.h"
 
@@ -39,6 +40,9 @@ protected:
         m_heights.assign(100, -20.0f);
         TrnSetHeightsForTest(Vec2{ 0, 960 }, Coord2u{ 10, 10 }, m_heights.data());
         ASSERT_TRUE(MapLoad(L"(null)", nullptr, nullptr));
+        // The footprints read only the chunks the update keeps built: all.
+        TrnTerrain * terrain       = Current()->terrain;
+        terrain->update.builtRect = Rect2u{ 0, 0, terrain->chunks.x, terrain->chunks.y };
         const u32 white = 0xFFFFFFFF;
         m_texture       = GrBuildSolidColorTexture(&white);
     }
@@ -347,7 +351,8 @@ TEST_F(MapOverlayTest, ARectangleIsTurnedAboutItsPositionBeforeTheGroundIsAsked)
     ASSERT_NE(overlay->geometry, nullptr);
     float box[4];
     Extents(overlay->geometry, box);
-    const float expect[4] = { 384, 480, 480, 864 };   // the vertices inside x 380..480, y 480..880
+    // Every cell its edges touch, as whole cells: x 380..480, y 480..880.
+    const float expect[4] = { 288, 384, 576, 960 };
     for (unsigned i = 0; i < 4; ++i)
         EXPECT_EQ(box[i], expect[i]) << i;
     // Unturned it lies east.
@@ -355,7 +360,7 @@ TEST_F(MapOverlayTest, ARectangleIsTurnedAboutItsPositionBeforeTheGroundIsAsked)
     MapOverlaySetPosition(handle, MapPoint{ 480, 480, 0, 0 }, none);
     Collect();
     Extents(overlay->geometry, box);
-    const float east[4] = { 480, 480, 864, 576 };
+    const float east[4] = { 384, 384, 960, 672 };
     for (unsigned i = 0; i < 4; ++i)
         EXPECT_EQ(box[i], east[i]) << i;
 }

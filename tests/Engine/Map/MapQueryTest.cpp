@@ -6,6 +6,7 @@
 #include "Engine/Map/Terrain/Terrain.h"
 
 #include <functional>
+#include <math.h>
 
 namespace {
 
@@ -47,6 +48,12 @@ protected:
     // Each vertex's own height: 10 per column, 1000 per row.
     static float Height (u32 c, u32 r) { return 10.0f * c + 1000.0f * r + 1.0f; }
     static float Z (u32 c, u32 r) { return -Height(c, r); }
+    // The heights make one plane: the highest ground under a circle of
+    // radius 1 about (x, y) lies one unit up its slope.
+    static float HighestNear (float x, float y) {
+        const float column = (x - kTerrainX) / 96.0f, row = (kTerrainY - y) / 96.0f;
+        return 10.0f * column + 1000.0f * row + 1.0f + sqrtf(10.0f * 10.0f + 1000.0f * 1000.0f) / 96.0f;
+    }
 };
 
 TEST_F(MapQueryTest, APointOffTheMapIsLoggedAndMovedInsideByAtMostOneUnit) {
@@ -55,14 +62,16 @@ TEST_F(MapQueryTest, APointOffTheMapIsLoggedAndMovedInsideByAtMostOneUnit) {
         float        width;
         Vec2         point;
         bool         logged;
-        u32          column, row;   // the vertex the clamped point stands on
+        Vec2         at;        // where the clamped point stands
     } cases[] = {
-        { "10 west of the map answers for x0 + 1", 960, { -10, 480 }, true, 2, 6 },
-        { "inside, half a unit from the edge: not moved", 960, { 0.5f, 480 }, false, 1, 6 },
-        { "north of the map answers for y1 - 1", 960, { 480, 970 }, true, 6, 2 },
-        { "10 west of a 0.5-wide map moves in by 0.5", 0.5f, { -10, 480 }, true, 1, 6 },
-        { "east of a 0.5-wide map moves in by 0.5 too", 0.5f, { 20, 480 }, true, 1, 6 },
+        { "10 west of the map answers for x0 + 1", 960, { -10, 480 }, true, { 1, 480 } },
+        { "inside, half a unit from the edge: not moved", 960, { 0.5f, 480 }, false, { 0.5f, 480 } },
+        { "north of the map answers for y1 - 1", 960, { 480, 970 }, true, { 480, 959 } },
+        { "10 west of a 0.5-wide map moves in by 0.5", 0.5f, { -10, 480 }, true, { 0.5f, 480 } },
+        { "east of a 0.5-wide map moves in by 0.5 too", 0.5f, { 20, 480 }, true, { 0, 480 } },
     };
+    // The slope's up normal: (-10, 1000, -96) / its length.
+    const float length = sqrtf(10.0f * 10.0f + 1000.0f * 1000.0f + 96.0f * 96.0f);
     for (const auto & c : cases) {
         const float rect[4] = { 0, 0, c.width, 960 };
         Create(rect, Z);
@@ -70,9 +79,12 @@ TEST_F(MapQueryTest, APointOffTheMapIsLoggedAndMovedInsideByAtMostOneUnit) {
         float     altitude = -1;
         Vec3      normal   = {};
         EXPECT_TRUE(MapQueryAltitude(MapPoint{ c.point.x, c.point.y, 0, 0 }, 0, &altitude, &normal)) << c.what;
-        EXPECT_EQ(altitude, Height(c.column, c.row)) << c.what;
-        EXPECT_EQ(MapQueryAltitudeOf(MapPoint{ c.point.x, c.point.y, 0, 0 }, 0), Height(c.column, c.row)) << c.what;
-        EXPECT_EQ(normal.z, -1.0f) << c.what;
+        EXPECT_NEAR(altitude, HighestNear(c.at.x, c.at.y), 0.01f) << c.what;
+        EXPECT_NEAR(MapQueryAltitudeOf(MapPoint{ c.point.x, c.point.y, 0, 0 }, 0), HighestNear(c.at.x, c.at.y), 0.01f)
+            << c.what;
+        EXPECT_NEAR(normal.x, -10.0f / length, 2e-3f) << c.what;
+        EXPECT_NEAR(normal.y, 1000.0f / length, 2e-3f) << c.what;
+        EXPECT_NEAR(normal.z, -96.0f / length, 2e-3f) << c.what;
         EXPECT_EQ(m_log.Count(L"MapQueryAltitude() invalid params") - before, c.logged ? 2 : 0) << c.what;
         MapDestroy();
     }
@@ -93,7 +105,7 @@ TEST_F(MapQueryTest, TheInvalidParamsLineNamesPointPlaneAndRectangle) {
 TEST_F(MapQueryTest, TheTerrainAltitudeOffTheTerrainIsZero) {
     const float rect[4] = { 0, 0, 960, 960 };
     Create(rect, Z);
-    EXPECT_EQ(MapQueryTerrainAltitude(Vec2{ 0.5f, 480 }, 0), Height(1, 6));
+    EXPECT_NEAR(MapQueryTerrainAltitude(Vec2{ 0.5f, 480 }, 0), HighestNear(0.5f, 480), 0.01f);
     // Far past the terrain's edge: no assertion, height 0.
     EXPECT_EQ(MapQueryTerrainAltitude(Vec2{ 50000, 480 }, 0), 0.0f);
     EXPECT_EQ(MapQueryTerrainAltitude(Vec2{ 480, -50000 }, 0), 0.0f);
@@ -150,8 +162,31 @@ TEST_F(MapQueryTest, ARayStopsAtTheGroundAndMissesPastIt) {
     EXPECT_NEAR(param, 0.25f, 1e-5f);
     param = 0.2f;   // stops short of the ground
     EXPECT_FALSE(MapQueryTerrainIntersect(Vec3{ 480, 480, -50 }, Vec3{ 480, 480, 150 }, &param));
-    EXPECT_TRUE(MapQueryLine(Vec3{ 480, 480, -50 }, Vec3{ 500, 480, 10 }));
-    EXPECT_FALSE(MapQueryLine(Vec3{ 480, 480, -50 }, Vec3{ 500, 480, -10 }));
+    // Longer than the terrain's longest ray: cut at 40,000.
+    param = 1e6f;
+    EXPECT_TRUE(MapQueryTerrainIntersect(Vec3{ 480, 480, -50 }, Vec3{ 480, 480, -49 }, &param));
+    EXPECT_NEAR(param, 50.0f, 1e-3f);
+}
+
+TEST_F(MapQueryTest, ALineOverGroundWithoutBuiltChunksIsTheFlatPair) {
+    const float rect[4] = { 0, 0, 960, 960 };
+    Create(rect, [](u32, u32) { return -7.0f; });
+    const struct {
+        Vec2 a, b;
+        bool touches;
+    } cases[] = {
+        { { 480, 480 }, { 500, 480 }, true },
+        { { 50000, 480 }, { 50100, 480 }, false },
+    };
+    for (const auto & c : cases) {
+        TArray<Vec3> line;
+        EXPECT_EQ(MapQueryLine(c.a, c.b, &line), c.touches) << c.a.x;
+        ASSERT_EQ(line.Count(), 2u);
+        EXPECT_EQ(line[0].x, c.a.x);
+        EXPECT_EQ(line[0].z, 0.0f);
+        EXPECT_EQ(line[1].x, c.b.x);
+        EXPECT_EQ(line[1].z, 0.0f);
+    }
 }
 
 // A box of half-size 1 at (10, 480, 0) under id 77, of the default and A

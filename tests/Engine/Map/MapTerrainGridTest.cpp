@@ -164,24 +164,25 @@ TEST_F(MapTerrainGridTest, HeightCursorReadsTheRectangle) {
     MapGetTerrainRect(&cursor, Rect2u{ 5, 3, 5, 3 });
     EXPECT_EQ(0u, cursor.m_run);
 
-    // The nearest vertex answers the altitude, up to half a cell outside.
+    // The highest ground under a circle of radius 1 (z values: vertex (c, r)
+    // at -(10 r + c), the last column and row repeated).
     struct {
-        Vec3  point;
-        bool  found;
-        float altitude;
+        Circle circle;
+        int    found;
+        float  z;
     } alts[] = {
-        { { -192 - 47.9f, 96 + 47.9f, 0 }, true, 0 },
-        { { -192 - 48.0f, 96, 0 }, false, 0 },
-        { { 0, 0, 0 }, true, 12 },
-        { { 192, -96, 0 }, true, 13 },     // the south-east corner: vertex (4, 2)
-        { { 192 + 48.0f, -96, 0 }, false, 0 },
+        // Off the north-west corner: the part of cell (0, 0) the circle
+        // covers, highest where its rim crosses the west edge.
+        { { -192 - 0.5f, 96 + 0.5f, 0 }, 1, -10.0f * (sqrtf(0.75f) - 0.5f) / 96.0f },
+        { { -192 - 48.0f, 96, 0 }, 0, 0 },
+        { { 0, 0, 0 }, 1, -12.0f - 1.0f / 96.0f },  // vertex (2, 1); east of it the ground rises
+        { { 192, -96, 0 }, 1, -13 },                // the south-east corner: flat
+        { { 192 + 48.0f, -96, 0 }, 0, 0 },
     };
     for (const auto & a : alts) {
-        float altitude = -1;
-        EXPECT_EQ(a.found, TrnQueryAlt(Current()->terrain, a.point, &altitude, nullptr)) << a.point.x;
-        if (a.found) {
-            EXPECT_EQ(a.altitude, altitude) << a.point.x;
-        }
+        float z = -1;
+        EXPECT_EQ(a.found, TrnQueryAlt(Current()->terrain, a.circle, &z, nullptr)) << a.circle.x;
+        EXPECT_NEAR(a.z, z, 1e-4f) << a.circle.x;
     }
 }
 

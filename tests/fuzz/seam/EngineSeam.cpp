@@ -7,7 +7,6 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Path.h"
 #include "Base/Rtl/Str.h"
-#include "Base/Services/Space.h"
 #include "Engine/Gr/GrCull.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrImage.h"
@@ -293,14 +292,5 @@ void GrTransformScaleNonUniform (GrTransform, const Vec3 &) {
 }
 
 void PlaneFromPointsFast (Plane *, const Vec3 &, const Vec3 &, const Vec3 &) {
-    ASSERT_TEXT(false, NO_CHUNK_WORK);
-}
-
-void * SpaceAlloc (unsigned, bool) {
-    ASSERT_TEXT(false, NO_CHUNK_WORK);
-    return nullptr;
-}
-
-void SpaceFree (void *) {
     ASSERT_TEXT(false, NO_CHUNK_WORK);
 }

@@ -5,6 +5,7 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/Terrain/TrnMap.h"
+#include "Engine/Map/Terrain/TrnQuery.h"
 #include "Engine/Map/Terrain/TrnStitch.h"
 
 #include <math.h>
@@ -182,6 +183,7 @@ void TrnDestroy (TrnTerrain * terrain) {
     TrnTaskManagerFree(&terrain->taskMgr);
     TrnChunkManagerFree(&terrain->chunkMgr);
     TrnSplitNodesRelease();
+    TrnQueryFreeBuffers();
     TrnMapFree(&terrain->mapMgr);
     delete terrain;
 }

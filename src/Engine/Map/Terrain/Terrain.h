@@ -65,17 +65,25 @@ void TrnGetRenderModels (TrnTerrain * terrain, unsigned view, TArray<HandleRec *
 void TrnSetBudget (TrnTerrain * terrain, unsigned budget);
 void TrnSetUpdateEnabled (TrnTerrain * terrain, bool enabled);
 
-// LEAST STAND-IN: the altitude answers from the nearest vertex's height
-// (TrnQueryLeast.cpp); the terrain's own altitude queries replace it.
-//
-// The altitude (the negated z) of the vertex nearest a point; false when the
-// point does not round to a vertex of the grid.
-bool TrnQueryAlt (TrnTerrain * terrain, const Vec3 & point, float * altitude, Vec3 * normal);
+// The highest ground (least z) under a circle {x, y, radius} over the full-
+// resolution cells; normal (optional) receives the normalised sum of the
+// unit normals of the triangles it touches. A radius below 1 counts as 1.
+// 0 when no triangle touches it: *altitude 0, and the normal untouched when
+// the circle misses the terrain, else (0, 0, 0). On a terrain with the
+// zero-level clamp, ground below z = 0 answers 0 and (0, 0, -1). A
+// negative radius, or one or a centre that is no number, misses.
+int TrnQueryAlt (TrnTerrain * terrain, const Circle & circle, float * altitude, Vec3 * normal);
+// The same over the surface that is drawn: the level-of-detail triangles of
+// the chunks that have objects, the cells elsewhere. Altitude only.
+int TrnQueryAltLod (TrnTerrain * terrain, const Circle & circle, float * altitude);
 // The height grid without the last column and row: dims x by dims y f32, row
 // by row from the top row. Returns dims.
 Coord2u TrnMapCopyHeights (TrnTerrain * terrain, TArray<float> * out);
 
-//=====================================================================// The world size of a chunk (element 0) or a cell (element 1).
+//============================================================================
+// Basic queries (TrnQueryBasic.cpp)
+//============================================================================
+// The world size of a chunk (element 0) or a cell (element 1).
 Vec2 * TrnQueryElementSize (Vec2 * size, unsigned element);
 // The whole vertex grid {0, 0, dims.x + 1, dims.y + 1}, half-open.
 Rect2u * TrnQueryVertexRect (Rect2u * rect, TrnTerrain * terrain);
@@ -130,12 +138,17 @@ HGrTexture TrnTexLightSample (TrnTerrain * terrain, const Coord2u & coord, unsig
 // of mode 1 (no reference taken), else null.
 unsigned   TrnTexGetDisplayMode (TrnTerrain * terrain, HGrTexture * overlay);
 
-// The ground's geometry under an overlay: a circle about (x, y), or a
-// rotated rectangle by its corners. *geoset is replaced (the old one closed)
-// when what lies under the shape changed since *checksum was written, and
-// null when nothing of the terrain lies there. True when it changed.
-bool TrnQueryGeoPoint (TrnTerrain * terrain, float x, float y, float radius, HGrGeoset * geoset, u32 * checksum);
-bool TrnQueryGeoRect (TrnTerrain * terrain, const Vec2 corners[4], HGrGeoset * geoset, u32 * checksum);
+// The ground's triangles under a footprint, within the chunks the update
+// keeps built: the drawn level-of-detail triangles of chunk objects, the
+// cells elsewhere, as a plain triangle list of positions (vertex format 1).
+// *geoset and *hash belong to the caller: the geoset is rebuilt (the old
+// one closed) only when the triangles' hash differs from *hash, and closed
+// (null, hash 0) when nothing lies under the footprint; *changed is then 1,
+// else 0. A circle of radius 0 collects nothing. The quadrilateral's corners
+// run clockwise (x east, y north). At most 16,383 points (5,461 triangles)
+// are kept, the rest dropped and logged.
+void TrnQueryGeoPoint (TrnTerrain * terrain, const Circle & circle, HGrGeoset * geoset, u32 * hash, int * changed);
+void TrnQueryGeoRect (TrnTerrain * terrain, const Vec2 corners[4], HGrGeoset * geoset, u32 * hash, int * changed);
 
 //============================================================================
 // TEST SEAM ONLY
@@ -150,18 +163,25 @@ void TrnFailForTest (bool fail);
 void TrnClearForTest ();
 
 //============================================================================
-// Ray and surface queries of the map's facade (TrnQueryLeast.cpp)
+// Segments against the ground
 //============================================================================
-// LEAST STAND-IN: the rays march over the vertex heights TrnQueryAlt answers
-// (ground z = -altitude) and refine the first crossing by halving.
-//
-// The segment start + s (end - start), s in [0, *param]: true when it
-// enters the ground, *param then the s of the first crossing (0 when start
-// is already below it). Points off the terrain have no ground.
-bool TrnQueryInt (TrnTerrain * terrain, const Vec3 & start, const Vec3 & end, float * param);
-// The first crossing along the segment, as TrnQueryInt.
-bool TrnQueryIntFirst (TrnTerrain * terrain, const Vec3 & start, const Vec3 & end, float * param);
-// True when the segment from start to end meets the ground.
-bool TrnQueryLine (TrnTerrain * terrain, const Vec3 & start, const Vec3 & end);
+// The first crossing of the ground, from above, of the segment from origin
+// to origin + direction * min(*distance, 40,000): on a hit *distance becomes
+// t times that length (t the hit's fraction of the segment), else it is
+// left. The direction is meant to be a unit one. A zero direction, or any
+// value that is no finite number, meets nothing.
+int  TrnQueryInt (TrnTerrain * terrain, const Vec3 & origin, const Vec3 & direction, float * distance);
+// The first crossing of the segment from start to end: *fraction its t, or
+// 0 without one (left alone when the track misses the terrain).
+int  TrnQueryIntFirst (TrnTerrain * terrain, const Vec3 & start, const Vec3 & end, float * fraction);
+// The ground line from start to end draped over the drawn surface, one
+// point where it enters each level-of-detail triangle, appended to
+// lineVertices. Fewer than two points become the flat pair (start, 0),
+// (end, 0). True when the line's track touches the terrain.
+bool TrnQueryLine (TrnTerrain * terrain, const Vec2 & start, const Vec2 & end, TArray<Vec3> * lineVertices);
+
+//============================================================================
+// Tiles of the map's surface query
+//============================================================================
 // The tile word of a vertex TrnQueryCoord gave.
 u32  TrnMapGetTileAt (TrnTerrain * terrain, const Coord2u & cell);

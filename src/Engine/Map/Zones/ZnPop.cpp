@@ -186,14 +186,12 @@ void ZnPropOrient (CZonePop * pop, const Vec3 & position, Vec3 normal, u32 flags
 //============================================================================
 // Props
 //============================================================================
-// The ground's z under a point. LEAST STAND-IN: the terrain's altitude query
-// answers the negated z of the nearest vertex; its own query gives the
-// highest ground's z over a circle.
+// The ground's z under a point: the highest ground under a circle of radius 0.
 static float GroundZ (CZonePop * pop, float x, float y, float fallback) {
-    float altitude = 0;
-    if (!pop->terrain || !TrnQueryAlt(pop->terrain, Vec3{ x, y, 0 }, &altitude, nullptr))
+    float z = 0;
+    if (!pop->terrain || !TrnQueryAlt(pop->terrain, Circle{ x, y, 0.0f }, &z, nullptr))
         return fallback;
-    return -altitude;
+    return z;
 }
 
 struct ZnPopDraw {
