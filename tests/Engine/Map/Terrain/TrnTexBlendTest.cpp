@@ -365,3 +365,51 @@ TEST(TrnTexBlockTest, ReduceAveragesTwoByTwoTexels) {
     TrnTexBlockReduceSmall(&out, &source[3], 2);
     EXPECT_EQ(out.c0, 0xFFFF);
 }
+
+// Block triples and reductions for the numpy version of choose, compose,
+// encode and reduce (tile_blend.py), which must give the same bytes: each
+// record its inputs, then what the product made of them.
+TEST(TrnTexBlockTest, BlocksForTheNumpyReference) {
+    u32  state = 12345;
+    auto next  = [&state]() {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    auto block3 = [&](TrnDxt3Block * b) {
+        const u32 kind = next() % 4;
+        for (unsigned i = 0; i < 8; ++i)
+            b->alpha[i] = kind == 0 ? 0x00 : kind == 1 ? 0xFF : (u8)next();
+        b->c0      = (u16)next();
+        b->c1      = (u16)next();
+        b->indices = next() << 8 ^ next();
+    };
+    FILE * out = fopen("tile-blend.bin", "wb");
+    ASSERT_NE(out, nullptr);
+    const u32 chooses = 4096, reduces = 1024;
+    fwrite("TBLD", 1, 4, out);
+    fwrite(&chooses, 4, 1, out);
+    fwrite(&reduces, 4, 1, out);
+    for (u32 n = 0; n < chooses; ++n) {
+        TrnDxt3Block b[3];
+        for (TrnDxt3Block & x : b)
+            block3(&x);
+        TrnDxt1Block d;
+        TrnTexBlockChoose(&d, (const u8 *)&b[0], (const u8 *)&b[1], (const u8 *)&b[2]);
+        fwrite(b, sizeof(b), 1, out);
+        fwrite(&d, sizeof(d), 1, out);
+    }
+    for (u32 n = 0; n < reduces; ++n) {
+        TrnDxt1Block s[4];
+        for (TrnDxt1Block & x : s) {
+            const u16 a = (u16)next(), b = (u16)next();
+            x = TrnDxt1Block{ a > b ? a : b, a > b ? b : a, next() << 8 ^ next() };
+        }
+        TrnDxt1Block d, small;
+        TrnTexBlockReduce(&d, s, 2);
+        TrnTexBlockReduceSmall(&small, &s[0], 1 + n % 2);
+        fwrite(s, sizeof(s), 1, out);
+        fwrite(&d, sizeof(d), 1, out);
+        fwrite(&small, sizeof(small), 1, out);
+    }
+    fclose(out);
+}
