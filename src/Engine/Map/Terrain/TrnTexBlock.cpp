@@ -82,29 +82,25 @@ void TrnTexBlockEncode (TrnDxt1Block * dest, const TrnTexel texels[16]) {
 
 // A DXT3 block's alpha nibbles: 0 transparent, 1 opaque, 2 mixed.
 static unsigned AlphaKind (const u8 * block) {
-    bool allClear = true, allOpaque = true;
-    for (unsigned i = 0; i < 8; ++i) {
-        allClear  = allClear && block[i] == 0x00;
-        allOpaque = allOpaque && block[i] == 0xFF;
-    }
-    return allClear ? 0 : allOpaque ? 1 : 2;
+    u64 alpha;
+    memcpy(&alpha, block, sizeof(alpha));
+    return !alpha ? 0 : alpha == ~(u64)0 ? 1 : 2;
 }
 
 // The colour half of a DXT3 block as a DXT1 block. A colour half always
 // draws four colours; DXT1 would read c0 <= c1 as three colours and a
-// transparent black, so such a half is written with its end points swapped.
+// transparent black, so such a half is written with its end points swapped
+// (indices 0 and 1, 2 and 3 trading places), or, with equal end points, as
+// that one colour.
 static void CopyColor (TrnDxt1Block * dest, const u8 * block) {
     const u16 c0 = Load16(block + 8), c1 = Load16(block + 10);
     const u32 indices = Load32(block + 12);
-    if (c0 > c1) {
-        dest->c0      = c0;
-        dest->c1      = c1;
-        dest->indices = indices;
-        return;
-    }
-    TrnTexel texels[16];
-    TrnTexBlockDecode(texels, c0, c1, indices);
-    TrnTexBlockEncode(dest, texels);
+    if (c0 > c1)
+        *dest = TrnDxt1Block{ c0, c1, indices };
+    else if (c0 < c1)
+        *dest = TrnDxt1Block{ c1, c0, indices ^ 0x55555555u };
+    else
+        *dest = TrnDxt1Block{ c0, c1, 0 };
 }
 
 void TrnTexBlockCompose (TrnDxt1Block * dest, const u8 * const * blocks, unsigned count) {

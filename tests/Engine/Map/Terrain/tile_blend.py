@@ -63,7 +63,9 @@ def copy(block):
     c0, c1, indices = colour(block)
     if c0 > c1:
         return struct.pack('<HHI', c0, c1, indices)
-    return encode(decode(c0, c1, indices))
+    if c0 < c1:
+        return struct.pack('<HHI', c1, c0, indices ^ 0x55555555)
+    return struct.pack('<HHI', c0, c1, 0)
 
 
 def compose(blocks):
