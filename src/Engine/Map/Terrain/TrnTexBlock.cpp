@@ -157,6 +157,15 @@ static void DecodeDxt1 (TrnTexel texels[16], const TrnDxt1Block & block) {
     TrnTexBlockDecode(texels, block.c0, block.c1, block.indices);
 }
 
+// The 2 x 2 texels of a block from column sx, row sy, summed and shifted
+// right by 2 per channel.
+static TrnTexel Average (const TrnTexel * in, unsigned sx, unsigned sy) {
+    const TrnTexel & a = in[sy * 4 + sx], & b = in[sy * 4 + sx + 1];
+    const TrnTexel & c = in[(sy + 1) * 4 + sx], & d = in[(sy + 1) * 4 + sx + 1];
+    return TrnTexel{ (u8)((a.r + b.r + c.r + d.r) >> 2), (u8)((a.g + b.g + c.g + d.g) >> 2),
+                     (u8)((a.b + b.b + c.b + d.b) >> 2) };
+}
+
 void TrnTexBlockReduce (TrnDxt1Block * dest, const TrnDxt1Block * source, unsigned pitch) {
     TrnTexel quad[4][16];
     DecodeDxt1(quad[0], source[0]);
@@ -166,15 +175,7 @@ void TrnTexBlockReduce (TrnDxt1Block * dest, const TrnDxt1Block * source, unsign
     TrnTexel out[16];
     for (unsigned y = 0; y < 4; ++y)
         for (unsigned x = 0; x < 4; ++x) {
-            const TrnTexel * q  = quad[(y / 2) * 2 + x / 2];
-            const unsigned   sx = (x % 2) * 2, sy = (y % 2) * 2;
-            u32              r = 0, g = 0, b = 0;
-            for (unsigned j = 0; j < 2; ++j)
-                for (unsigned i = 0; i < 2; ++i) {
-                    const TrnTexel & t = q[(sy + j) * 4 + sx + i];
-                    r += t.r, g += t.g, b += t.b;
-                }
-            out[y * 4 + x] = TrnTexel{ (u8)(r >> 2), (u8)(g >> 2), (u8)(b >> 2) };
+            out[y * 4 + x] = Average(quad[(y / 2) * 2 + x / 2], (x % 2) * 2, (y % 2) * 2);
         }
     TrnTexBlockEncode(dest, out);
 }
@@ -187,14 +188,7 @@ void TrnTexBlockReduceSmall (TrnDxt1Block * dest, const TrnDxt1Block * source, u
     // block holds no colour the level does not.
     for (unsigned y = 0; y < 4; ++y)
         for (unsigned x = 0; x < 4; ++x) {
-            const unsigned sx = 2 * (x < side ? x : side - 1), sy = 2 * (y < side ? y : side - 1);
-            u32            r = 0, g = 0, b = 0;
-            for (unsigned j = 0; j < 2; ++j)
-                for (unsigned i = 0; i < 2; ++i) {
-                    const TrnTexel & t = in[(sy + j) * 4 + sx + i];
-                    r += t.r, g += t.g, b += t.b;
-                }
-            out[y * 4 + x] = TrnTexel{ (u8)(r >> 2), (u8)(g >> 2), (u8)(b >> 2) };
+            out[y * 4 + x] = Average(in, 2 * (x < side ? x : side - 1), 2 * (y < side ? y : side - 1));
         }
     TrnTexBlockEncode(dest, out);
 }
