@@ -1,11 +1,17 @@
 // TrnTileTest: tile texture files (plain ones bloated once, bloated ones read, broken ones white), the cell image, colours and the atlas layout.
 #include "Engine/Map/Terrain/TrnTile.h"
 
+#include "../../Gr/GrTestBackend.h"
 #include "Base/Rtl/File.h"
+#include "Base/Rtl/Prop.h"
+#include "Base/Rtl/Time.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
+#include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrImage.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTexMod.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/Terrain/TrnTex.h"
@@ -359,4 +365,54 @@ TEST(TrnTexFileBloatTest, TheDownloadBloatsPlainTexturesAndRefusesOthers) {
     EXPECT_FALSE(MapBloatTerrainTexture((unsigned)bad.size(), bad.data(), &out));
     EXPECT_EQ(out.Count(), 0u);
     EXPECT_FALSE(MapBloatTerrainTexture(0, nullptr, &out));
+}
+
+// The atlas on the recording back-end: the texture of its layout, the blank
+// slot first, the tile textures after it.
+TEST(TrnTexAtlasDevice, TheBlankSlotIsClearGreyAndTilesFollowIt) {
+    PropContext * prev = PropContextGet();
+    PropContext * own  = PropContextCreate(PROP_FLAG_INTERACTIVE);
+    PropContextSet(own);
+    TimeContextSet(TIME_EPOCH_2001, 1);
+    {
+        GrTestBackend::Backend backend;
+        GrDeviceResetForTest();
+        HGrDevice device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+        ASSERT_NE(device, nullptr);
+        GrTextureSetModBudget(0);
+
+        TrnTexAtlas atlas;
+        TrnTexAtlasInit(&atlas);
+        TrnTexAtlasReset(&atlas, 1);
+        ASSERT_NE(atlas.texture, nullptr);
+        TrnTileTexture * white = TrnTileTextureCreateSolid();
+        TrnTexAtlasPlace(&atlas, white);
+        EXPECT_EQ(white->hiRes, nullptr);      // handed to the atlas
+        EXPECT_FLOAT_EQ(white->atlasU, 0.5f);
+
+        const CIGrTexture2dData * data = IGrTexture2dGetData(IGrTextureFromHandle(atlas.texture));
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->m_format, (u32)GR_FORMAT_DXT3);
+        EXPECT_EQ(data->m_dims.x, 512u);
+        EXPECT_EQ(data->m_dims.y, 256u);
+        EXPECT_EQ(data->m_levels, 6u);
+        ASSERT_NE(data->m_bits, nullptr);
+        const TrnWBlock * level0 = (const TrnWBlock *)data->m_bits[0];
+        for (unsigned y : { 0u, 33u, 63u })
+            for (unsigned x : { 0u, 40u, 63u }) {
+                const TrnWBlock & blank = level0[y * 128 + x];
+                EXPECT_EQ(blank.c0, 0x8410) << x << ", " << y;
+                EXPECT_EQ(blank.c1, 0x8410);
+                EXPECT_EQ(blank.indices, 0u);
+                EXPECT_EQ(blank.alpha[0] | blank.alpha[7], 0);
+                const TrnWBlock & tile = level0[y * 128 + 64 + x];
+                EXPECT_EQ(TexelOf(tile, 5), 0xFFFFu << 4 | 15) << x << ", " << y;
+            }
+        TrnTexAtlasClear(&atlas);
+        delete white;
+        HandleClose(device);
+        GrDeviceResetForTest();
+    }
+    PropContextSet(prev);
+    PropContextDestroy(own);
 }
