@@ -1068,6 +1068,7 @@ int main (int argc, char ** argv) {
     SightSeeds();
     Mp3Seeds();
     TerrainSeeds();
+    TerrainTileSeeds();
     SoundSeeds();
     SndScriptSeeds();
     return 0;

@@ -59,6 +59,8 @@ void AgentSeeds ();
 void CubeOccSeeds ();
 void SightSeeds ();
 void TerrainSeeds ();
+// The seeds of the tile texture file target.
+void TerrainTileSeeds ();
 
 // The seeds of the environment chunk target.
 void EnvSeeds ();

@@ -1,8 +1,9 @@
-// FuzzSeedsTerrain: the seeds of the terrain payload targets, written by the tests' own payload writer.
+// FuzzSeedsTerrain: the seeds of the terrain payload and tile file targets, written by the tests' own writers.
 #include "FuzzSeeds.h"
 #include "FuzzUtil.h"
 
 #include "../Engine/Map/Terrain/TrnPayloadWriter.h"
+#include "../Engine/Map/Terrain/TrnTileWriter.h"
 
 static void Seed (const char * target, const char * name, const std::string & bytes) {
     WriteSeed(target, name, bytes.data(), bytes.size());
@@ -53,4 +54,19 @@ void TerrainSeeds () {
     Seed("TrnImportFuzz", "flat", TrnWFlatBloated(1, 1));
     Seed("TrnImportFuzz", "escapes", escapes.Bloated());
     Seed("TrnImportFuzz", "cut", TrnWFlatBloated(1, 1).substr(0, 5000));
+}
+
+// A plain tile texture, a bloated one, one whose trailer points past its
+// end and one too short for a trailer.
+void TerrainTileSeeds () {
+    const std::string plain = TrnWPlainTile([](unsigned x, unsigned y) {
+        return TrnWUniform((u16)((x * 4) << 11 | (y * 8) << 5 | ((x + y) & 31)), (x / 8 + y / 8) % 3 != 0);
+    });
+    TrnWBloated bloated;
+    TrnWBloated far;
+    far.offsetDelta = 4096;
+    Seed("TrnTileFileFuzz", "plain", plain);
+    Seed("TrnTileFileFuzz", "bloated", bloated.Bytes());
+    Seed("TrnTileFileFuzz", "far", far.Bytes());
+    Seed("TrnTileFileFuzz", "short", "QTTX\x01");
 }

@@ -146,6 +146,8 @@ int         MapGetHeights (const float worldRect[4], unsigned alignment, Rect2u 
 void        MapGetTerrainRect (TileGridCursor * cursor, const Rect2u & rect);
 void        MapGetTerrainVisRect (TileGridCursor * cursor, const Rect2u & rect);
 const u32 * MapTerrainGetTiles (unsigned * count);
+// The overview colour (RGB 5:6:5) of each tile index.
+const u16 * MapTerrainGetTileColors (unsigned * count);
 // The light-map texture of the chunk holding a vertex, a reference the
 // caller closes; null when there is none.
 HGrTexture  MapTerrainLightSample (const Coord2u & coord);

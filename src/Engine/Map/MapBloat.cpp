@@ -2,6 +2,7 @@
 #include "Engine/Map/MapInt.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Engine/Map/Terrain/TrnTile.h"
 
 bool MapBloatFile (u32 fileId, unsigned bytes, const void * data, TArray<u8> * output, unsigned mapType,
                    void * progress) {
@@ -17,8 +18,7 @@ bool MapBloatFile (u32 fileId, unsigned bytes, const void * data, TArray<u8> * o
 }
 
 bool MapBloatTerrainTexture (unsigned bytes, const void * data, TArray<u8> * newData) {
-    // LEAST STAND-IN: the terrain texture writer does not exist yet; success
-    // with nothing produced keeps the texture as it was received.
-    newData->Clear();
-    return true;
+    // A texture the writer cannot convert leaves newData empty; the caller
+    // then keeps the bytes as received, which the terrain reads as well.
+    return TrnTexFileBloat(bytes, data, newData);
 }

@@ -6,6 +6,7 @@
 #include "Engine/Map/Path/Path.h"
 #include "Engine/Map/PathEngine/PathEngine.h"
 #include "Engine/Map/Terrain/Terrain.h"
+#include "Engine/Map/Terrain/TrnTile.h"
 
 #include <math.h>
 
@@ -82,6 +83,10 @@ void MapGetTerrainVisRect (TileGridCursor * cursor, const Rect2u & rect) {
 
 const u32 * MapTerrainGetTiles (unsigned * count) {
     return TrnMapGetTiles(CurrentTerrain(), count);
+}
+
+const u16 * MapTerrainGetTileColors (unsigned * count) {
+    return TrnTexGetTileColors(CurrentTerrain(), count);
 }
 
 HGrTexture MapTerrainLightSample (const Coord2u & coord) {

@@ -40,11 +40,10 @@ static HGrModel                    s_imageModel;
 static HGrModel                    s_lineModel;
 static HGrDynaset                  s_lineSets[DEBUG_SETS];
 
-// LEAST STAND-IN: the terrain offers no colour per tile type yet; every type
-// byte shows as a grey of its own until the terrain's display table exists.
-static u16 TypeColor (u8 type) {
-    const u16 level = (u16)(8 + (type * 5) % 16);
-    return (u16)((level << 11) | ((level * 2) << 5) | level);
+// The overview colour of a tile index; an index without a tile texture
+// draws white, as the terrain draws it.
+static u16 TileColor (const u16 * colors, unsigned count, u8 tile) {
+    return tile < count ? colors[tile] : (u16)0xFFFF;
 }
 
 static void BuildDimTable () {
@@ -75,6 +74,8 @@ static void PaintTerrain (const MapVisState & state) {
     TileGridCursor heights, types;
     MapGetTerrainRect(&heights, grid);
     MapGetTerrainVisRect(&types, grid);
+    unsigned    colorCount = 0;
+    const u16 * colors     = MapTerrainGetTileColors(&colorCount);
     const i32 ox = state.origin[0], oy = state.origin[1];
     for (i32 y = state.intersection[1]; y < state.intersection[3] && y < oy + 2 * DEBUG_CY; ++y) {
         for (i32 x = state.intersection[0]; x < state.intersection[2] && x < ox + 2 * DEBUG_CX; ++x) {
@@ -86,7 +87,7 @@ static void PaintTerrain (const MapVisState & state) {
                 continue;
             const float h = ReadHeight(&heights, (u32)x, (u32)y);
             MapVisTestCell(&types, (u32)x, (u32)y);
-            s_image[yImage][xImage] = state.waterLevel > h ? TypeColor(*types.m_cell) : (u16)DEBUG_UNDERWATER;
+            s_image[yImage][xImage] = state.waterLevel > h ? TileColor(colors, colorCount, *types.m_cell) : (u16)DEBUG_UNDERWATER;
         }
     }
 }

@@ -433,6 +433,9 @@ TEST_F(MapVisTest, DebugImagePaintsWaterAndDimsWhatIsHidden) {
     auto pixel = [&] (unsigned x, unsigned y) { return image[y * 256 + x]; };
     EXPECT_EQ(pixel(200, 200), 13201);
     EXPECT_EQ(pixel(190, 205), 13201);
+    // The ridge above the water in its tile's colour: a terrain without tile
+    // textures draws white.
+    EXPECT_EQ(pixel(212, 200), 0xFFFF);
     // Hidden behind the ridge, its 16 x 16 neighbourhood holding the ridge:
     // dimmed once; far behind it, at both levels.
     EXPECT_EQ(pixel(214, 200), Dimmed(13201));

@@ -42,14 +42,6 @@ bool GrImageLoadCubeFromMemory (u32 byteCount, const void * data, void *** bits,
     return true;
 }
 
-void GrImageFree (void ** bits) {
-    MemFree(bits);
-}
-
-u32 GrImageCalcLevelCount (Coord2u dims) {
-    return ImgCalcLevelCount(dims);
-}
-
 const wchar_t * CIGrTextureCubeData::CheckDimsError (Coord2u dims) {
     if (dims.x < 4 || dims.y < 4)
         return L"Cube texture '%s' dimensions too small";

@@ -62,17 +62,6 @@ void TrnGeoBuildLodVertices (TrnGeoWork * work, TrnTerrain * terrain, const Coor
     work->lodFilled = true;
 }
 
-// The 2-bit variation of a cell, from the terrain's row-major image.
-static u32 CellVariation (TrnTerrain * terrain, unsigned x, unsigned y) {
-    const TrnVariation & image = terrain->mapMgr.variation;
-    if (x >= image.width || y >= image.height)
-        return 0;
-    const unsigned bit = (y * image.width + x) * 2;
-    if (bit / 8 >= image.bits.Count())
-        return 0;
-    return (image.bits[bit / 8] >> (bit % 8)) & 3;
-}
-
 static u8 TileIndex (TrnTerrain * terrain, unsigned x, unsigned y) {
     return *TileGridCell(&terrain->mapMgr.tileIndex, x, y);
 }
@@ -80,9 +69,9 @@ static u8 TileIndex (TrnTerrain * terrain, unsigned x, unsigned y) {
 void TrnGeoBuildHighVertices (TrnGeoWork * work, TrnTerrain * terrain, const Coord2u & coord) {
     MemFree(work->highVerts);
     work->highVerts = (TrnHighVertex *)MEM_ALLOC(TRN_HIGH_DETAIL_VERTS * sizeof(TrnHighVertex));
-    u8 cornerCodes[CHUNK_SIZE * CHUNK_SIZE];
-    TrnTexCornerCodes(&terrain->texturing, terrain, coord, cornerCodes);
-    TrnTexSeedChunk(coord);
+    TrnTexState * tex = &terrain->texturing;
+    TrnTexCornerCodes(tex, terrain, coord);
+    TrnTexSeedChunk(tex, coord);
 
     const unsigned  gx = CHUNK_SIZE * coord.x, gy = CHUNK_SIZE * coord.y;
     TrnHighVertex * v  = work->highVerts;
@@ -97,8 +86,8 @@ void TrnGeoBuildHighVertices (TrnGeoWork * work, TrnTerrain * terrain, const Coo
             v[3].position    = Vec3{ x + CELL_UNITS, y - CELL_UNITS, Height(terrain, X + 1, Y + 1) };
             const u8 tiles[4] = { TileIndex(terrain, X, Y), TileIndex(terrain, X + 1, Y), TileIndex(terrain, X, Y + 1),
                                   TileIndex(terrain, X + 1, Y + 1) };
-            TrnTexBlendHiTile(&terrain->texturing, tiles, cornerCodes[r * CHUNK_SIZE + c], CellVariation(terrain, X, Y),
-                              v);
+            TrnTexBlendHiTile(tex, terrain, tiles, tex->cornerCodes[r * CHUNK_SIZE + c],
+                              TrnTexTileVariation(terrain, X, Y), v);
             const float u0 = (float)c / 32.0f, u1 = (float)(c + 1) / 32.0f;
             const float v0 = (float)r / 32.0f, v1 = (float)(r + 1) / 32.0f;
             v[0].u = u0, v[0].v = v0;

@@ -34,9 +34,6 @@
 
 static_assert(LOD_GEOSET_FVF == TRN_FVF_LOD && HIGH_GEOSET_FVF == TRN_FVF_HIGH_DETAIL, "geoset vertex formats");
 
-// The corner codes the texturing computes when a texture task starts.
-static u8 s_cornerCodes[CHUNK_SIZE * CHUNK_SIZE];
-
 static TrnChunk * TaskChunk (TrnTerrain * terrain, const TrnTask * task) {
     return TrnChunkGet(&terrain->chunkMgr, Coord2u{ task->x, task->y });
 }
@@ -293,7 +290,7 @@ static bool RunTexture (TrnTerrain * terrain, TrnTask * task, i64 * allowance) {
             chunk->textureLevel = chunk->distanceLevel;
             chunk->flags &= ~CHUNK_FLAG_TEXTURE_QUEUED;
             chunk->flags |= CHUNK_FLAG_TEXTURING;
-            TrnTexCornerCodes(state, terrain, Coord2u{ task->x, task->y }, s_cornerCodes);
+            TrnTexCornerCodes(state, terrain, Coord2u{ task->x, task->y });
             task->phase = 1;
             task->step  = 0;
             return true;

@@ -3,7 +3,9 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
+#include "Base/Rtl/Random.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Map/Terrain/TrnTile.h"
 
 struct TrnTerrain;
 
@@ -21,8 +23,8 @@ struct TrnTerrain;
 #define TRN_TEX_LIGHT_LEVELS       4u
 
 // LEAST STAND-IN: the texturing keeps the settings the terrain data give
-// it and the light maps' scratch; the tile set and the materials come with
-// it.
+// it, its tile set, the tile blending's scratch and the light maps' scratch;
+// the materials come with it.
 struct TrnTexState {
     float          ambient;
     float          diffuse;
@@ -35,8 +37,12 @@ struct TrnTexState {
     float          shinyScale;
     float          shinyStrength;
     TArray<wchar_t> shinyPath;      // NUL-terminated, empty when none
-    TArray<wchar_t> tileFiles;      // NUL-terminated paths one after another
-    unsigned       tileFileCount;
+    TArray<u16>    tileColors;      // RGB 5:6:5 per tile index
+    TrnTileSet     tileSet;
+    RandomGen      random;          // the blending's variations, seeded per chunk
+    Coord2u        cornerChunk;     // whose corner codes are held; (-1, -1) for none
+    u8             cornerCodes[32 * 32];
+    void **        m_loResBuffer;   // the distant chunk's texture being composed
     unsigned       quality;         // the texture-quality preference the textures follow
     // The light map being made, one chunk at a time (TrnTexLight.cpp).
     u8             shadowMask[TRN_TEX_SHADOW_MASK_BYTES];
@@ -56,7 +62,7 @@ void TrnTexSetQuality (TrnTexState * state, unsigned quality);
 // path may be null.
 void TrnTexSetShiny (TrnTexState * state, const wchar_t * path, float strength, float scale, float normalScale,
                      float height);
-// count paths, each NUL-terminated, one after another.
+// count paths, each NUL-terminated, one after another, into the tile set.
 void TrnTexSetTileFiles (TrnTexState * state, unsigned count, const wchar_t * paths);
 
 // The intensity section of a terrain: one byte per height (dims.x * dims.y

@@ -1,21 +1,51 @@
-// TrnTexBlend: what the chunk geometry asks of the texturing: corner codes, the chunk's seed, the high-detail layers, the debug display.
+// TrnTexBlend: tile blending: corner codes, layers of a tile, the near chunks' atlas coordinates and the distant chunks' composed texture.
 #pragma once
 
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
 
+struct TrnDxt1Block;
 struct TrnHighVertex;
 struct TrnTerrain;
 struct TrnTexState;
 
-// The blend code of each of the chunk's 32 x 32 cells, row by row.
-void TrnTexCornerCodes (TrnTexState * state, TrnTerrain * terrain, const Coord2u & chunk, u8 codes[]);
-// Seeds the per-chunk choices of the blending.
-void TrnTexSeedChunk (const Coord2u & chunk);
-// The three tile layers' coordinate pairs of one cell's four vertices from
-// its corner tile indices (top-left, top-right, bottom-left, bottom-right),
-// its corner code and its 2 variation bits.
-void TrnTexBlendHiTile (TrnTexState * state, const u8 tiles[4], u32 cornerCode, u32 variation, TrnHighVertex vertices[4]);
+// The corner codes of the chunk's 32 x 32 tiles, row by row, into the
+// state's cache, unless it already holds that chunk's. A code's bits 0-1
+// name the corner drawn first, 2-3 the second, 4-5 the third, 6-7 the last.
+void TrnTexCornerCodes (TrnTexState * state, TrnTerrain * terrain, const Coord2u & chunk);
+// Seeds the variations the chunk's tiles draw.
+void TrnTexSeedChunk (TrnTexState * state, const Coord2u & chunk);
+// The 2-bit variation of the tile whose first vertex is (x, y); 0 past the image.
+u32  TrnTexTileVariation (const TrnTerrain * terrain, unsigned x, unsigned y);
+
+// The three atlas layers' coordinate pairs of one tile's four vertices
+// (corners 0..3), from its corner tile indices, corner code and variation.
+void TrnTexBlendHiTile (TrnTexState * state, TrnTerrain * terrain, const u8 tiles[4], u32 cornerCode, u32 variation,
+                        TrnHighVertex vertices[4]);
+// One tile of a distant chunk's texture at texture level `level`: tileBlocks
+// x tileBlocks DXT1 blocks at dest, pitch blocks from one row to the next.
+void TrnTexBlendLoTile (TrnTexState * state, TrnTerrain * terrain, unsigned level, const u8 tiles[4], u32 cornerCode,
+                        unsigned tileBlocks, unsigned pitch, u32 variation, TrnDxt1Block * dest);
+
+// Where a chunk's texture task stands in the blending phases.
+#define TRN_TEX_PHASE_BLEND_LO      3
+#define TRN_TEX_PHASE_BLEND_LO_MIPS 4
+#define TRN_TEX_PHASE_FINISH        5
+struct TrnTexTaskPos {
+    Coord2u chunk;
+    u32     chunkLevel;     // the chunk's texture level, 0..3
+    u32     phase;
+    u32     step;           // tile row in the low 16 bits, level offset in the high 16
+};
+#define TRN_TEX_BLEND_LO_MIPS_COST 265u
+
+// Phase 3: rows of the distant chunk's texture into m_loResBuffer, level by
+// level. Phase 4: its levels below 64 texels. False, with nothing done, when
+// the budget does not cover the step.
+bool TrnTexStepBlendLo (TrnTexState * state, TrnTerrain * terrain, TrnTexTaskPos * task, u32 * budget);
+bool TrnTexStepBlendLoMips (TrnTexState * state, TrnTerrain * terrain, TrnTexTaskPos * task, u32 * budget);
+// What a step of phase 3 costs at a texture level.
+u32  TrnTexBlendLoCost (unsigned level);
 
 // The terrain's debug display (chunk borders drawn), flipped by TrnToggleDebug.
 bool TrnTexGetDebugDisplay (TrnTerrain * terrain);

@@ -1,8 +1,9 @@
-// TrnTexLeast: the texturing settings a terrain keeps from its data: light, shadow colour, shiny values and tile files.
+// TrnTexLeast: the texturing settings a terrain keeps from its data: light, shadow colour, shiny values and tile set.
 // LEAST STAND-IN: the texturing (tile set, light maps, materials) replaces this file; it keeps what it is given.
 #include "Engine/Map/Terrain/TrnTex.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Engine/Gr/GrImage.h"
 
 #include <math.h>
 
@@ -16,9 +17,12 @@ void TrnTexCreate (TrnTexState * state) {
     state->shinyHeight   = 0;
     state->shinyScale    = 0;
     state->shinyStrength = 0;
-    state->tileFileCount = 0;
     state->shinyPath.SetCountExact(0);
-    state->tileFiles.SetCountExact(0);
+    state->tileColors.SetCountExact(0);
+    TrnTileSetInit(&state->tileSet);
+    RandomSeed(&state->random, 0);
+    state->cornerChunk   = Coord2u{ (u32)-1, (u32)-1 };
+    state->m_loResBuffer = nullptr;
     TrnTexSetLightAngle(state, nullptr, TRN_TEX_DEFAULT_ANGLE);
     TrnTexLightCreate(state);
 }
@@ -26,7 +30,11 @@ void TrnTexCreate (TrnTexState * state) {
 void TrnTexDestroy (TrnTexState * state) {
     ASSERT(state);
     state->shinyPath.Free();
-    state->tileFiles.Free();
+    TrnTileSetClear(&state->tileSet);
+    state->tileColors.Free();
+    if (state->m_loResBuffer)
+        GrImageFree(state->m_loResBuffer);
+    state->m_loResBuffer = nullptr;
     TrnTexLightDestroy(state);
 }
 
@@ -74,14 +82,13 @@ void TrnTexSetShiny (TrnTexState * state, const wchar_t * path, float strength, 
 
 void TrnTexSetTileFiles (TrnTexState * state, unsigned count, const wchar_t * paths) {
     ASSERT(state && (paths || !count));
-    state->tileFiles.SetCountExact(0);
-    state->tileFileCount = count;
-    const wchar_t * p = paths;
+    TArray<const wchar_t *> names;
+    const wchar_t *         p = paths;
     for (unsigned i = 0; i < count; ++i) {
-        unsigned len = 0;
-        while (p[len])
-            ++len;
-        state->tileFiles.Append(p, len + 1);
-        p += len + 1;
+        names.Add(p);
+        while (*p)
+            ++p;
+        ++p;
     }
+    TrnTileSetLoad(state, count, names.Data());
 }

@@ -407,12 +407,12 @@ TEST_F(TrnDataFixture, DependencyPathsGoToTheTexturing) {
     TrnTerrain *       terrain = BloatImport(t, TRN_FLAG_SHINY_PATH, deps);
     ASSERT_TRUE(terrain);
     EXPECT_STREQ(terrain->texturing.shinyPath.Data(), L"shiny.dds");
-    EXPECT_EQ(terrain->texturing.tileFileCount, 2u);
-    EXPECT_STREQ(terrain->texturing.tileFiles.Data(), L"tile0.qttx");
+    ASSERT_EQ(terrain->texturing.tileSet.records.Count(), 2u);
+    EXPECT_STREQ(terrain->texturing.tileSet.records[0]->name, L"tile0.qttx");
     TrnDestroy(terrain);
     terrain = BloatImport(t, 0, deps);
     ASSERT_TRUE(terrain);
-    EXPECT_EQ(terrain->texturing.tileFileCount, 3u);
+    EXPECT_EQ(terrain->texturing.tileSet.records.Count(), 3u);
     EXPECT_EQ(terrain->texturing.shinyPath.Count(), 0u);
     TrnDestroy(terrain);
 }

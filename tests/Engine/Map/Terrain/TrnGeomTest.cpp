@@ -199,8 +199,14 @@ TEST_F(TrnGeomGridTest, HighDetailVerticesFourPerCell) {
         TrnGeoVertexNormal(m_terrain, Coord2u{ gx, gy }, &n);
         EXPECT_EQ(n.x, v[k].normal.x) << k;
         EXPECT_EQ(n.y, v[k].normal.y) << k;
-        for (float layer : v[k].layers)
-            EXPECT_EQ(0.0f, layer);
+        // One tile everywhere: the first layer samples its slot, the others the blank slot.
+        const TrnTexAtlas & atlas = m_terrain->texturing.tileSet.atlas;
+        EXPECT_GT(v[k].layers[0], atlas.slotU) << k;
+        EXPECT_LT(v[k].layers[0], 2.0f * atlas.slotU) << k;
+        for (unsigned l = 1; l < 3; ++l) {
+            EXPECT_FLOAT_EQ(atlas.blankCentreU + (float)corner[k][0] * atlas.texelU, v[k].layers[2 * l]) << k;
+            EXPECT_FLOAT_EQ(atlas.blankCentreV + (float)corner[k][1] * atlas.texelV, v[k].layers[2 * l + 1]) << k;
+        }
     }
 }
 
