@@ -191,8 +191,6 @@ void     SndSourceEffectDefault (SndSourceEffect * effect);
 // One 3-D sound's effect; *nextCheck starts at 0 and *target at 1.0.
 void     SndSourceEffectUpdate (const float position[3], i32 roomLevel, SndSourceEffect * effect, float * target,
                                 float * nextCheck);
-void     SndRoomPresetClamp (SndRoomPreset * preset);
-void     SndSourceEffectClamp (SndSourceEffect * effect);
 //============================================================================
 // Sounds and cache entries
 //============================================================================

@@ -1,4 +1,5 @@
 // SndRoom: room effects: the listener's preset blended from the sounding environments, the room fader, and each 3-D sound's occlusion.
+#include "Engine/Sound/SndEax.h"
 #include "Engine/Sound/SndForTest.h"
 #include "Engine/Sound/SndScriptInt.h"
 
@@ -272,4 +273,61 @@ unsigned SndRoomGetRaysForTest () {
 
 i32 SndRoomGetFaderForTest () {
     return s_fader.value;
+}
+
+//============================================================================
+// EAX records of the devices that take them
+//============================================================================
+void SndEaxListenerFromPreset (const SndRoomPreset & preset, SndEaxListener * r) {
+    ASSERT(r);
+    *r                      = {};
+    r->environment          = 0;
+    r->environmentSize      = 7.5f;
+    r->environmentDiffusion = preset.environmentDiffusion;
+    r->room                 = preset.room;
+    r->roomHF               = preset.roomHF;
+    r->roomLF               = preset.roomLF;
+    r->decayTime            = preset.decayTime;
+    r->decayHFRatio         = preset.decayHFRatio;
+    r->decayLFRatio         = preset.decayLFRatio;
+    r->reflections          = preset.reflections;
+    r->reflectionsDelay     = preset.reflectionsDelay;
+    r->reverb               = preset.reverb;
+    r->reverbDelay          = preset.reverbDelay;
+    for (unsigned i = 0; i < 3; ++i) {
+        r->reflectionsPan[i] = preset.reflectionsPan[i];
+        r->reverbPan[i]      = preset.reverbPan[i];
+    }
+    r->echoTime          = preset.echoTime;
+    r->echoDepth         = preset.echoDepth;
+    r->modulationTime    = preset.modulationTime;
+    r->modulationDepth   = preset.modulationDepth;
+    r->airAbsorptionHF   = preset.airAbsorptionHF;
+    r->hfReference       = 5000.0f;
+    r->lfReference       = 250.0f;
+    r->roomRolloffFactor = preset.roomRolloffFactor;
+    r->flags             = 0x20;
+}
+
+void SndEaxSourceFromEffect (const SndSourceEffect & effect, float doppler, float airAbsorption, SndEaxSource * s) {
+    ASSERT(s);
+    *s                      = {};
+    s->direct               = effect.direct;
+    s->directHF             = effect.directHF;
+    s->room                 = effect.room;
+    s->roomHF               = effect.roomHF;
+    s->obstruction          = effect.obstruction;
+    s->obstructionLFRatio   = effect.obstructionLFRatio;
+    s->occlusion            = effect.occlusion;
+    s->occlusionLFRatio     = effect.occlusionLFRatio;
+    s->occlusionRoomRatio   = 1.5f;
+    s->occlusionDirectRatio = 1.0f;
+    s->exclusion            = effect.exclusion;
+    s->exclusionLFRatio     = effect.exclusionLFRatio;
+    s->outsideVolumeHF      = 0;
+    s->dopplerFactor        = doppler;
+    s->rolloffFactor        = 0.0f;
+    s->roomRolloffFactor    = 0.0f;
+    s->airAbsorptionFactor  = airAbsorption;
+    s->flags                = 7;
 }

@@ -19,7 +19,6 @@
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
-#include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/PathEngine/PathEngine.h"
 #include "Engine/Model/Model.h"
@@ -46,12 +45,8 @@ HGrTexture GrBuildSolidColorTexture (const u32 * argb) {
 
 // The platform's path module does not build natively: the join alone, with
 // one separator between folder and name, cut to fit.
-// The terrain's light maps are image blocks of the image library's; no
-// texture is made of them here, so no alpha is ever sampled.
-void ** GrImageAlloc (unsigned format, Coord2u dims, u32 levels, u32 ** palette) {
-    return ImgMemAllocFormat(format, dims, levels, palette);
-}
-
+// No texture is made of the terrain's light maps here, so no alpha is ever
+// sampled.
 u32 GrTextureSampleAlpha (HGrTexture texture, Vec2, u32) {
     ASSERT(texture);
     return 0;
@@ -161,20 +156,6 @@ void ModelClusterCreate (u32 count, const wchar_t * const * names, HGrGeoset * g
         textureIndices[i] = 0;
         clusterFlags[i]   = 0;
     }
-}
-
-HGrTexture GrTextureCreate (void ** bits, u32, Coord2u, u32, u32) {
-    ASSERT(bits);
-    return SeamTexture();
-}
-
-HGrTexture GrTextureCreateEmpty (u32, Coord2u dims, u32 levels, u32) {
-    ASSERT(dims.x && dims.y && !levels);
-    return SeamTexture();
-}
-
-void GrTextureCopy (HGrTexture dest, Coord2u, HGrTexture source, u32) {
-    ASSERT(dest && source);
 }
 
 // The zone map's frame calls: the fuzzed import never populates a cell, so

@@ -107,33 +107,8 @@ void DsEaxSetRoom (const SndRoomPreset & preset) {
         result = g_ds.props->Set(g_dsEax2Listener, DS_EAX_ALL_PARAMETERS, nullptr, 0, &r, sizeof(r));
     }
     else {
-        DsEax3Listener r       = {};
-        r.environment          = 0;
-        r.environmentSize      = 7.5f;
-        r.environmentDiffusion = preset.environmentDiffusion;
-        r.room                 = preset.room;
-        r.roomHF               = preset.roomHF;
-        r.roomLF               = preset.roomLF;
-        r.decayTime            = preset.decayTime;
-        r.decayHFRatio         = preset.decayHFRatio;
-        r.decayLFRatio         = preset.decayLFRatio;
-        r.reflections          = preset.reflections;
-        r.reflectionsDelay     = preset.reflectionsDelay;
-        r.reverb               = preset.reverb;
-        r.reverbDelay          = preset.reverbDelay;
-        for (unsigned i = 0; i < 3; ++i) {
-            r.reflectionsPan[i] = preset.reflectionsPan[i];
-            r.reverbPan[i]      = preset.reverbPan[i];
-        }
-        r.echoTime          = preset.echoTime;
-        r.echoDepth         = preset.echoDepth;
-        r.modulationTime    = preset.modulationTime;
-        r.modulationDepth   = preset.modulationDepth;
-        r.airAbsorptionHF   = preset.airAbsorptionHF;
-        r.hfReference       = 5000.0f;
-        r.lfReference       = 250.0f;
-        r.roomRolloffFactor = preset.roomRolloffFactor;
-        r.flags             = 0x20;
+        DsEax3Listener r;
+        SndEaxListenerFromPreset(preset, &r);
         result = g_ds.props->Set(g_dsEax3Listener, DS_EAX_ALL_PARAMETERS, nullptr, 0, &r, sizeof(r));
     }
     if (FAILED(result))
@@ -164,25 +139,8 @@ void DsEaxSetSource (IDirectSoundBuffer8 * buffer, const SndSourceEffect & effec
         props->Set(g_dsEax2Buffer, DS_EAX_ALL_PARAMETERS, nullptr, 0, &r, sizeof(r));
     }
     else {
-        DsEax3Buffer r         = {};
-        r.direct               = effect.direct;
-        r.directHF             = effect.directHF;
-        r.room                 = effect.room;
-        r.roomHF               = effect.roomHF;
-        r.obstruction          = effect.obstruction;
-        r.obstructionLFRatio   = effect.obstructionLFRatio;
-        r.occlusion            = effect.occlusion;
-        r.occlusionLFRatio     = effect.occlusionLFRatio;
-        r.occlusionRoomRatio   = 1.5f;
-        r.occlusionDirectRatio = 1.0f;
-        r.exclusion            = effect.exclusion;
-        r.exclusionLFRatio     = effect.exclusionLFRatio;
-        r.outsideVolumeHF      = 0;
-        r.dopplerFactor        = 0.0f;
-        r.rolloffFactor        = 0.0f;
-        r.roomRolloffFactor    = 0.0f;
-        r.airAbsorptionFactor  = 1.0f;
-        r.flags                = 7;
+        DsEax3Buffer r;
+        SndEaxSourceFromEffect(effect, 0.0f, 1.0f, &r);
         props->Set(g_dsEax3Buffer, DS_EAX_ALL_PARAMETERS, nullptr, 0, &r, sizeof(r));
     }
     props->Release();

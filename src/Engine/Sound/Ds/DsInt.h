@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Engine/Sound/SndDevice.h"
+#include "Engine/Sound/SndEax.h"
 
 #include <windows.h>
 #include <mmsystem.h>
@@ -81,33 +82,7 @@ struct DsEax2Listener {
 };
 static_assert(sizeof(DsEax2Listener) == 56, "EAX 2 listener record");
 
-struct DsEax3Listener {
-    u32   environment;
-    float environmentSize;
-    float environmentDiffusion;
-    i32   room;
-    i32   roomHF;
-    i32   roomLF;
-    float decayTime;
-    float decayHFRatio;
-    float decayLFRatio;
-    i32   reflections;
-    float reflectionsDelay;
-    float reflectionsPan[3];
-    i32   reverb;
-    float reverbDelay;
-    float reverbPan[3];
-    float echoTime;
-    float echoDepth;
-    float modulationTime;
-    float modulationDepth;
-    float airAbsorptionHF;
-    float hfReference;
-    float lfReference;
-    float roomRolloffFactor;
-    u32   flags;
-};
-static_assert(sizeof(DsEax3Listener) == 112, "EAX 3 listener record");
+typedef SndEaxListener DsEax3Listener;
 
 struct DsEax2Buffer {
     i32   direct;
@@ -126,27 +101,7 @@ struct DsEax2Buffer {
 };
 static_assert(sizeof(DsEax2Buffer) == 52, "EAX 2 buffer record");
 
-struct DsEax3Buffer {
-    i32   direct;
-    i32   directHF;
-    i32   room;
-    i32   roomHF;
-    i32   obstruction;
-    float obstructionLFRatio;
-    i32   occlusion;
-    float occlusionLFRatio;
-    float occlusionRoomRatio;
-    float occlusionDirectRatio;
-    i32   exclusion;
-    float exclusionLFRatio;
-    i32   outsideVolumeHF;
-    float dopplerFactor;
-    float rolloffFactor;
-    float roomRolloffFactor;
-    float airAbsorptionFactor;
-    u32   flags;
-};
-static_assert(sizeof(DsEax3Buffer) == 72, "EAX 3 buffer record");
+typedef SndEaxSource DsEax3Buffer;
 #pragma pack(pop)
 
 // Property sets of the EAX generations; property 1 of a listener or buffer

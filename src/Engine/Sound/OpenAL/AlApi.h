@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Base/Rtl/Types.h"
+#include "Engine/Sound/SndEax.h"
 
 typedef char         ALboolean;
 typedef char         ALchar;
@@ -144,54 +145,5 @@ static_assert(sizeof(AlEfxEntries) == AL_EFX_ENTRIES * sizeof(void *), "one poin
 #define AL_EAX_SLOT0_GUID  { 0xC4D79F1Eu, 0xF1AC, 0x436B, { 0xA8, 0x1D, 0xA7, 0x38, 0xE7, 0x04, 0x54, 0x69 } }
 #define AL_EAX_SOURCE_GUID { 0x1B86B823u, 0x22DF, 0x4EAE, { 0x8B, 0x3C, 0x12, 0x78, 0xCE, 0x54, 0x42, 0x27 } }
 
-#pragma pack(push, 4)
-struct AlEaxReverb {
-    u32   environment;
-    float environmentSize;
-    float environmentDiffusion;
-    i32   room;
-    i32   roomHF;
-    i32   roomLF;
-    float decayTime;
-    float decayHFRatio;
-    float decayLFRatio;
-    i32   reflections;
-    float reflectionsDelay;
-    float reflectionsPan[3];
-    i32   reverb;
-    float reverbDelay;
-    float reverbPan[3];
-    float echoTime;
-    float echoDepth;
-    float modulationTime;
-    float modulationDepth;
-    float airAbsorptionHF;
-    float hfReference;
-    float lfReference;
-    float roomRolloffFactor;
-    u32   flags;
-};
-static_assert(sizeof(AlEaxReverb) == 112, "EAX 4.0 reverb record");
-
-struct AlEaxSource {
-    i32   direct;
-    i32   directHF;
-    i32   room;
-    i32   roomHF;
-    i32   obstruction;
-    float obstructionLFRatio;
-    i32   occlusion;
-    float occlusionLFRatio;
-    float occlusionRoomRatio;
-    float occlusionDirectRatio;
-    i32   exclusion;
-    float exclusionLFRatio;
-    i32   outsideVolumeHF;
-    float dopplerFactor;
-    float rolloffFactor;
-    float roomRolloffFactor;
-    float airAbsorptionFactor;
-    u32   flags;
-};
-static_assert(sizeof(AlEaxSource) == 72, "EAX 4.0 source record");
-#pragma pack(pop)
+typedef SndEaxListener AlEaxReverb;
+typedef SndEaxSource   AlEaxSource;
