@@ -19,10 +19,10 @@ struct SpaceRec : public CPriority {
 };
 
 // The record is not standard-layout (CPriority is polymorphic), so its link's
-// offset is measured rather than taken with offsetof.
+// offset is measured on a record rather than taken with offsetof.
 u32 LinkOffset () {
-    alignas(SpaceRec) static unsigned char s_probe[sizeof(SpaceRec)];
-    return (u32)((unsigned char *)&reinterpret_cast<SpaceRec *>(s_probe)->m_link - s_probe);
+    const SpaceRec probe = {};
+    return (u32)((const unsigned char *)&probe.m_link - (const unsigned char *)&probe);
 }
 
 u32 AddressHash (const void * buffer) {
