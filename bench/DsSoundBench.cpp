@@ -1,5 +1,6 @@
 // DsSoundBench: the sound engine on Wine's DirectSound: SndPlay of a cached sound up to the device's Play, and
-// SndUpdate with 64 playing 3-D voices, each against the same device work done bare.
+// SndUpdate with 64 playing 3-D voices, against the same device work done bare, and on the sound kit against
+// the same frames on DirectSound.
 #include "Bench.h"
 #include "BenchArchive.h"
 
@@ -20,27 +21,40 @@
 #define VOICES   64
 #define FRAMES   1000
 #define FRAME_MS 16
+// Wine's mixer thread takes the device's lock beside the frames: the best of
+// many short runs steadies the figure.
+#define UPDATE_RUNS 20
 
 static u32 s_nowMs;
 static u32 BenchClock () {
     return s_nowMs;
 }
 
-static bool StartEngine (HWND window, bool counted) {
-    DsProxyReset();
-    DsSetWrapForTest(counted ? DsProxy::Wrap : nullptr);
-    SndSetDirectSound(window);
-    SndSetDevice(SND_DEVICE_DSOUND);
+// Starts the engine on a device (null: any) with room for every voice.
+static bool StartOn (int device, CSndDevice * expected) {
+    SndSetDevice(device);
     SndLoadProfile(nullptr);
     SndDecodeSetRawPcmForTest(true);
     SndSetSpeakerMode(4);
     SndInitialize(1);
-    if (SndGetCurrentDevice() != SndGetDsDevice()) {
-        printf("DsSoundBench: DirectSound did not start\n");
+    if (expected && SndGetCurrentDevice() != expected) {
+        SndShutdown();
         return false;
     }
     CSndCategory * category = SndCategoryGet(SND_CATEGORY_DEFAULT_ID);
     category->minSounds = category->maxSounds = category->limit = 1000;
+    return true;
+}
+
+// DirectSound, through the counting proxy or bare.
+static bool StartEngine (HWND window, bool counted) {
+    DsProxyReset();
+    DsSetWrapForTest(counted ? DsProxy::Wrap : nullptr);
+    SndSetDirectSound(window);
+    if (!StartOn(SND_DEVICE_DSOUND, SndGetDsDevice())) {
+        printf("DsSoundBench: DirectSound did not start\n");
+        return false;
+    }
     return true;
 }
 
@@ -69,7 +83,7 @@ static double TimeVoices (const std::wstring & path, unsigned * voiced) {
             SndSetListener(Vec3((float)(f & 63) * 10.0f, 0.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
             SndUpdate();
         }
-    });
+    }, UPDATE_RUNS);
     for (HSound v : voices)
         HandleClose(v);
     SndShutdown();
@@ -184,20 +198,30 @@ int main () {
            playMs < FRAME_MS ? "met" : "MISSED");
 
     // SndUpdate with 64 looping 3-D voices around a moving listener, on
-    // DirectSound and then on the mute device, whose calls cost nothing.
+    // DirectSound, on the sound kit (over DirectSound's software buffers) and
+    // on the mute device, whose calls cost nothing.
     unsigned voicedDs = 0;
     double   update   = TimeVoices(loop, &voicedDs);
-    SndSetDevice(SND_DEVICE_MUTE);
-    SndInitialize(1);
-    CSndCategory * category = SndCategoryGet(SND_CATEGORY_DEFAULT_ID);
-    category->minSounds = category->maxSounds = category->limit = 1000;
+    unsigned voicedKit = 0;
+    double   kit       = 0.0;
+    if (StartOn(SND_DEVICE_KIT, SndGetFModDevice()))
+        kit = TimeVoices(loop, &voicedKit);
+    else
+        printf("DsSoundBench: the sound kit did not start\n");
     unsigned voicedMute = 0;
-    double   mute       = TimeVoices(loop, &voicedMute);
-    printf("SndUpdate with %u of %u 3-D sounds voiced on DirectSound, %u on the mute device, %d frames\n", voicedDs,
-           VOICES, voicedMute, FRAMES);
+    double   mute       = 0.0;
+    if (StartOn(SND_DEVICE_MUTE, nullptr))
+        mute = TimeVoices(loop, &voicedMute);
+    printf("SndUpdate with 64 3-D sounds: %u voiced on DirectSound, %u on the kit, %u on the mute device, %d frames\n",
+           voicedDs, voicedKit, voicedMute, FRAMES);
     BenchReport("SndUpdate, 64 3-D voices, DirectSound", update, "the same on the mute device", mute, FRAMES);
-    printf("SndUpdate on DirectSound: %.4f ms a frame (the kit device's figure is its own benchmark's)\n",
-           update * 1000.0 / FRAMES);
+    if (kit > 0.0) {
+        BenchReport("SndUpdate, 64 3-D voices, kit", kit, "the same on DirectSound", update, FRAMES);
+        const double ratio = kit / update;
+        printf("SndUpdate: kit %.4f ms, DirectSound %.4f ms a frame, goal the kit within 1.5x: %s\n",
+               kit * 1000.0 / FRAMES, update * 1000.0 / FRAMES,
+               voicedKit == VOICES && voicedDs == VOICES && ratio <= 1.5 ? "met" : "MISSED");
+    }
 
     SndDecodeSetRawPcmForTest(false);
     SndSetDirectSound(nullptr);

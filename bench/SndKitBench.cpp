@@ -96,8 +96,8 @@ int main () {
         }
     });
     BenchReport("SndUpdate, 64 voices in space on the kit", update, "bare kit calls", bare, FRAMES);
-    printf("SndUpdate on the kit: %.4f ms per frame (against the DirectSound device: not measured, that device is "
-           "not on this branch)\n", update * 1000.0 / FRAMES);
+    printf("SndUpdate on the kit: %.4f ms per frame (against the DirectSound device: DsSoundBench)\n",
+           update * 1000.0 / FRAMES);
     for (SndDevBuffer b : buffers)
         device->Release(b);
     device->Release(master);
