@@ -1,6 +1,7 @@
 // SndDevKit: the device over the sound kit, a library that mixes in software and reaches the system's audio
 // through outputs of its own; every kit call is made under one lock, since the decode thread uses it too.
 #include "Engine/Sound/SndDevice.h"
+#include "Engine/Sound/SndForTest.h"
 #include "Engine/Sound/SndInt.h"
 #include "Engine/Sound/SndKit.h"
 
@@ -92,6 +93,7 @@ struct KitLock {
 static CSndKitDevice s_kitDevice;
 static KitLock       s_lock;
 static HMODULE       s_library;
+static wchar_t       s_libraryPath[MAX_PATH] = SND_KIT_DLL;
 static KitApi        s_kit;
 static SndKitSystem * s_system;
 static char          s_deviceName[SND_DEVICE_NAME_CHARS] = "Unknown Device";
@@ -127,7 +129,7 @@ static fmodsound * Buf (SndDevBuffer buffer) {
 static bool LoadKit () {
     if (s_library)
         return true;
-    HMODULE library = LoadLibraryW(SND_KIT_DLL);
+    HMODULE library = LoadLibraryW(s_libraryPath);
     if (!library) {
         LogPrint(LOG_ERROR, "Sound kit: the library is missing");
         return false;
@@ -546,4 +548,18 @@ void CSndKitDevice::UpdateListener (const float position[3], const float forward
     const SndKitVector up    = { 0.0f, 0.0f, -1.0f };
     COsCritSectLock    lock(&s_lock.cs);
     s_kit.Set3dListener(s_system, 0, &at, &still, &ahead, &up);
+}
+
+//============================================================================
+// Test seams
+//============================================================================
+void SndKitSetLibraryForTest (const wchar_t * path) {
+    ASSERT_TEXT(!s_system, "!s_system");
+    if (s_library)
+        FreeLibrary(s_library);
+    s_library = nullptr;
+    s_kit     = KitApi();
+    const wchar_t * from = path ? path : SND_KIT_DLL;
+    ASSERT_TEXT(wcslen(from) < MAX_PATH, "wcslen(path) < MAX_PATH");
+    wcscpy(s_libraryPath, from);
 }

@@ -12,6 +12,10 @@
 // restores the mute device); returns the device it answered before.
 class CSndDevice;
 CSndDevice * SndSetMuteDeviceForTest (CSndDevice * device);
+// The sound kit's library loaded from this path in place of the one beside
+// the program (null restores it); the library loaded so far is let go. Only
+// while the kit device is shut down.
+void         SndKitSetLibraryForTest (const wchar_t * path);
 // Sound handles not yet closed.
 unsigned     SndGetHandleCountForTest ();
 

@@ -1,8 +1,10 @@
 // SndKitTest: the sound-kit device over the project's own kit, read through the kit's recording: its start-up
 // settings, the primary driver's device, the info printed once, the sounds' modes and volumes, streams too
-// long for the staging block, the automatic choice, and a sound that plays and ends under Wine's DirectSound.
+// long for the staging block, the automatic choice, a library missing or lacking an entry, and a sound that
+// plays and ends under Wine's DirectSound.
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndDevice.h"
+#include "Engine/Sound/SndForTest.h"
 #include "Engine/Sound/SndInt.h"
 #include "Engine/Sound/SndKit.h"
 
@@ -33,6 +35,7 @@ protected:
     }
     void TearDown () override {
         m_device->Shutdown();
+        SndKitSetLibraryForTest(nullptr);
         SndSetVariable(SND_VAR_WINMM, 0);
         SndSetVariable(SND_VAR_ASIO, 0);
         SndSetVariable(SND_VAR_FAST_BUFFER, 0);
@@ -172,6 +175,67 @@ TEST_F(SndKitTest, WithoutAWindowOrWhenTheKitFailsNothingStarts) {
         EXPECT_EQ(Count(record, "SystemCreate\n"), Count(record, "SystemRelease\n") + (c.fail == SND_KIT_TEST_FAIL_CREATE))
             << record;
     }
+}
+
+// A copy of the kit's library with one exported name altered in its export
+// table lacks that entry; a path with no file is a missing library.
+TEST_F(SndKitTest, AMissingLibraryOrEntryTakesTheFailurePath) {
+    wchar_t kitPath[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(m_library, kitPath, MAX_PATH), 0u);
+    const std::string  kit     = TestReadFile(kitPath);
+    const std::wstring scratch = TestScratchFolder(L"SndKitLibrary");
+    struct Case {
+        const wchar_t * file;
+        const char *    entry;     // the export renamed in the copy; null: no file at all
+        const wchar_t * logged;
+    };
+    const Case cases[] = {
+        { L"NoKit.dll", nullptr, L"Sound kit: the library is missing" },
+        { L"KitNoCreate.dll", "SndKitSystemCreate", L"Sound kit: the library lacks SndKitSystemCreate" },
+        { L"KitNoLoopCount.dll", "SndKitChannelSetLoopCount", L"Sound kit: the library lacks SndKitChannelSetLoopCount" },
+        { L"KitNoUpdate.dll", "SndKitUpdate", L"Sound kit: the library lacks SndKitUpdate" },
+    };
+    for (const Case & c : cases) {
+        const std::wstring path = scratch + L"\\" + c.file;
+        if (c.entry) {
+            // Every copy of the name with its ending zero (the export table's
+            // and the symbols'), its last letter changed: the table keeps its
+            // order, so only that name is lost.
+            const std::string name(c.entry, strlen(c.entry) + 1);
+            std::string       copy = kit;
+            unsigned          renamed = 0;
+            for (size_t at = copy.find(name); at != std::string::npos; at = copy.find(name, at + 1), ++renamed)
+                copy[at + name.size() - 2] = '_';
+            ASSERT_GT(renamed, 0u) << c.entry;
+            FILE * file = _wfopen(path.c_str(), L"wb");
+            ASSERT_NE(file, nullptr);
+            ASSERT_EQ(fwrite(copy.data(), 1, copy.size(), file), copy.size());
+            fclose(file);
+        }
+        SndKitSetLibraryForTest(path.c_str());
+        Record();
+        CTestLogCapture log;
+        EXPECT_FALSE(m_device->Initialize()) << c.logged;
+        std::vector<TestLogLine> lines = log.Lines();
+        unsigned                 named = 0, failed = 0;
+        for (const TestLogLine & line : lines) {
+            named += line.first == LOG_ERROR && line.second.find(c.logged) != std::wstring::npos;
+            failed += line.first == LOG_ERROR && line.second.find(L"Unable to initialize FMod.") != std::wstring::npos;
+        }
+        EXPECT_EQ(named, 1u) << c.logged;
+        EXPECT_EQ(failed, 1u) << c.logged;
+        // Nothing reached the kit beside the program, and the device makes nothing.
+        EXPECT_EQ(Record(), "") << c.logged;
+        std::vector<char> pcm(4410, 0);
+        EXPECT_EQ(m_device->CreateSound(0, Mono(), 4410, pcm.data()), nullptr);
+        m_device->Shutdown();
+    }
+    // The kit beside the program serves again.
+    SndKitSetLibraryForTest(nullptr);
+    EXPECT_TRUE(m_device->Initialize());
+    m_device->Shutdown();
+    SndKitSetLibraryForTest(nullptr);
+    TestRemoveTree(scratch);
 }
 
 TEST_F(SndKitTest, SoundsTakeTheirModesAndStreamsFitTheStagingBlock) {
