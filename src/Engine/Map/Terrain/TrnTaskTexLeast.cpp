@@ -1,18 +1,17 @@
 // TrnTaskTexLeast: the texturing's steps of the Texture and Light tasks as far as the scheduler needs them: costs charged, a grey material installed.
 // LEAST STAND-IN: the texturing (shadow masks, light maps, tile blending,
 // chunk materials) replaces this file; until then every phase charges its
-// cost and moves on, and the last one gives the chunk the debug material
-// (one layer, operation 7, flags 0xC0) over a solid grey texture.
+// cost and moves on, and the last one installs the chunk material
+// (TrnTexMat.h) without textures.
 #include "Engine/Map/Terrain/TrnUpdate.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Handle.h"
-#include "Engine/Gr/GrMat.h"
-#include "Engine/Gr/GrProc.h"
 #include "Engine/Map/Terrain/TrnChunk.h"
 #include "Engine/Map/Terrain/TrnData.h"
 #include "Engine/Map/Terrain/TrnMap.h"
 #include "Engine/Map/Terrain/TrnTex.h"
+#include "Engine/Map/Terrain/TrnTexMat.h"
 
 #define LEVELS              4
 #define COST_SHADOW         300
@@ -22,9 +21,6 @@
 #define COST_FINISH_HIGH    500
 #define STEP_ENCODE         0x10000u
 #define TILE_ROWS           32
-#define DEBUG_MATERIAL_OP   7
-#define DEBUG_MATERIAL_FLAGS 0xC0
-#define DEBUG_GREY          0xFF808080u
 
 static const i64      s_rowStepCost[LEVELS] = { 1500, 1300, 210, 125 };
 static const i64      s_encodeCost[LEVELS]  = { 1000, 601, 151, 38 };
@@ -119,21 +115,16 @@ bool TrnTexStepBlendLoMips (TrnTexState * state, TrnTerrain * terrain, i64 * all
     return true;
 }
 
-static void InstallDebugMaterial (TrnChunk * chunk) {
-    const u32   grey    = DEBUG_GREY;
-    HGrTexture  texture = GrBuildSolidColorTexture(&grey);
-    const i32   op      = DEBUG_MATERIAL_OP;
-    HGrMaterial mat     = GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, DEBUG_MATERIAL_FLAGS, 0);
+static void Install (TrnChunk * chunk, HGrMaterial mat) {
     TrnChunkSetMaterial(chunk, mat);
     HandleCloseSafe(mat);
-    HandleCloseSafe(texture);
 }
 
 bool TrnTexStepFinishHi (TrnTexState * state, TrnTerrain * terrain, i64 * allowance) {
     TrnChunk * chunk = TaskChunk(terrain, Task(terrain));
     if (!Afford(allowance, COST_FINISH_HIGH))
         return false;
-    InstallDebugMaterial(chunk);
+    Install(chunk, TrnTexMaterialChunkHi(state, terrain, chunk, nullptr));
     return true;
 }
 
@@ -141,7 +132,7 @@ bool TrnTexStepFinishLo (TrnTexState * state, TrnTerrain * terrain, i64 * allowa
     TrnChunk * chunk = TaskChunk(terrain, Task(terrain));
     if (!Afford(allowance, Capped(s_finishLoCost[Level(chunk)])))
         return false;
-    InstallDebugMaterial(chunk);
+    Install(chunk, TrnTexMaterialChunkLo(state, terrain, chunk, nullptr, nullptr));
     return true;
 }
 

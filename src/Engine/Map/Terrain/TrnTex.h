@@ -5,6 +5,7 @@
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Random.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrTex.h"
 #include "Engine/Map/Terrain/TrnTile.h"
 
 struct TrnTerrain;
@@ -22,32 +23,49 @@ struct TrnTerrain;
 #define TRN_TEX_LIGHT_BUFFER_BYTES 65536u
 #define TRN_TEX_LIGHT_LEVELS       4u
 
+// Validation words of the program and pass material variants: not yet
+// tried on the device, accepted; 0 once refused (never tried again).
+#define TRN_TEX_VALID_UNTRIED  0x1u
+#define TRN_TEX_VALID_ACCEPTED 0x2u
+
+// Texture stage flags of the terrain's materials, by texture quality.
+#define TRN_TEX_STAGE_FLAGS_LOW  0x180u
+#define TRN_TEX_STAGE_FLAGS_HIGH 0x2180u
+
 // LEAST STAND-IN: the texturing keeps the settings the terrain data give
 // it, its tile set, the tile blending's scratch and the light maps' scratch;
 // the materials come with it.
 struct TrnTexState {
+    u32            m_displayMode;   // 0..4: how chunks are drawn
+    bool           altMaterials;    // the second set of built-in material data
+    HGrTexture     m_overlayTexture;
+    HGrTexture     blackTexture;    // ARGB 0x00000000; interactive contexts only
+    unsigned       quality;         // the texture-quality preference the textures follow
     float          ambient;
     float          diffuse;
+    u32            shadowColor;     // RGB 5:6:5 in both halves
     float          lightAngle;      // radians
     Vec3           lightDir;        // (cos angle, 0, sin angle)
-    u32            shadowColor;     // RGB 5:6:5 in both halves
-    bool           altMaterials;
-    float          normalScale;
-    float          shinyHeight;
-    float          shinyScale;
-    float          shinyStrength;
-    TArray<wchar_t> shinyPath;      // NUL-terminated, empty when none
     TArray<u16>    tileColors;      // RGB 5:6:5 per tile index
     TrnTileSet     tileSet;
     RandomGen      random;          // the blending's variations, seeded per chunk
     Coord2u        cornerChunk;     // whose corner codes are held; (-1, -1) for none
     u8             cornerCodes[32 * 32];
-    void **        m_loResBuffer;   // the distant chunk's texture being composed
-    unsigned       quality;         // the texture-quality preference the textures follow
     // The light map being made, one chunk at a time (TrnTexLight.cpp).
     u8             shadowMask[TRN_TEX_SHADOW_MASK_BYTES];
     u8 *           lightBuffer;     // TRN_TEX_LIGHT_BUFFER_BYTES; null outside an interactive context
     void **        m_lightMap;      // DXT5 levels from the encoding to the chunk's final step
+    void **        m_loResBuffer;   // the distant chunk's texture being composed
+    u32            validHiProgram;  // TRN_TEX_VALID_* of the high-resolution program material
+    u32            validHiPass;     // ... of the high-resolution pass material
+    u32            validLoProgram;  // ... of the low-resolution program material
+    float          normalScale;
+    float          shinyHeight;
+    HGrTexture     shinyTexture;    // a normal map; the flat normal once one is needed and none loads
+    float          shinyScale;
+    float          shinyStrength;
+    TArray<wchar_t> shinyPath;      // NUL-terminated, empty when none
+    bool           debugDisplay;    // TrnToggleDebug
 };
 
 void TrnTexCreate (TrnTexState * state);

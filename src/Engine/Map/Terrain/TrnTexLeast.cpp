@@ -9,6 +9,14 @@
 
 void TrnTexCreate (TrnTexState * state) {
     ASSERT(state);
+    state->m_displayMode    = 0;
+    state->m_overlayTexture = nullptr;
+    state->blackTexture     = nullptr;
+    state->validHiProgram   = TRN_TEX_VALID_UNTRIED;
+    state->validHiPass      = TRN_TEX_VALID_UNTRIED;
+    state->validLoProgram   = TRN_TEX_VALID_UNTRIED;
+    state->shinyTexture     = nullptr;
+    state->debugDisplay     = false;
     state->ambient       = TRN_TEX_DEFAULT_AMBIENT;
     state->diffuse       = TRN_TEX_DEFAULT_DIFFUSE;
     state->shadowColor   = 0;
