@@ -72,22 +72,6 @@ void TrnTexSetAltMaterials (TrnTexState * state, TrnTerrain * terrain, bool alt)
     state->altMaterials = alt;
 }
 
-void TrnTexSetShiny (TrnTexState * state, const wchar_t * path, float strength, float scale, float normalScale,
-                     float height) {
-    ASSERT(state);
-    state->shinyStrength = strength;
-    state->shinyScale    = scale;
-    state->normalScale   = normalScale;
-    state->shinyHeight   = height;
-    state->shinyPath.SetCountExact(0);
-    if (path) {
-        unsigned len = 0;
-        while (path[len])
-            ++len;
-        state->shinyPath.Append(path, len + 1);
-    }
-}
-
 void TrnTexSetTileFiles (TrnTexState * state, unsigned count, const wchar_t * paths) {
     ASSERT(state && (paths || !count));
     TArray<const wchar_t *> names;

@@ -43,6 +43,23 @@ HGrMaterial TrnTexMaterialChunkLo (TrnTexState * state, TrnTerrain * terrain, Tr
     return DebugMaterial();
 }
 
+// Keeps the values; the shiny texture and its constants come with the materials.
+void TrnTexSetShiny (TrnTexState * state, const wchar_t * path, float strength, float scale, float normalScale,
+                     float height) {
+    ASSERT(state);
+    state->shinyStrength = strength;
+    state->shinyScale    = scale;
+    state->normalScale   = normalScale;
+    state->shinyHeight   = height;
+    state->shinyPath.SetCountExact(0);
+    if (path) {
+        unsigned len = 0;
+        while (path[len])
+            ++len;
+        state->shinyPath.Append(path, len + 1);
+    }
+}
+
 void TrnTexSetLight (TrnTerrain * terrain, const u8 diffuseColor[3], float diffuse, const u8 ambientColor[3],
                      float ambient, const Vec3 & lightDir) {
     ASSERT(terrain);
