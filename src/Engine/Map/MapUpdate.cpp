@@ -176,7 +176,10 @@ void MapPauseAnimation () {
         TrnSetBudget(map->terrain, 1);
     if (map->props)
         PrSetAnimating(map->props, false);
-    // LEAST STAND-IN: groundcover has no update to stop yet.
+    if (map->zones) {
+        ZnSetUpdateEnabled(map->zones, false);
+        MapFrameStep("ZnSetUpdateEnabled");
+    }
     if (map->sound)
         MapSoundSetEnabled(map->sound, false, true);
 }
@@ -192,7 +195,10 @@ void MapResumeAnimation () {
     }
     if (map->props)
         PrSetAnimating(map->props, true);
-    // LEAST STAND-IN: groundcover has no update to restart yet.
+    if (map->zones) {
+        ZnSetUpdateEnabled(map->zones, true);
+        MapFrameStep("ZnSetUpdateEnabled");
+    }
     if (map->sound)
         MapSoundSetEnabled(map->sound, true, true);
 }

@@ -137,6 +137,14 @@ TEST_F(MapFrameTest, TheListenerStands360FromTheTargetOnlyWhenFartherAndNotPause
     MapResumeAnimation();
 }
 
+TEST_F(MapFrameTest, PausingAndResumingTheAnimationStopsAndRestartsTheGroundcoversFading) {
+    Taken();
+    MapPauseAnimation();
+    EXPECT_EQ(Taken(), (Steps{ "ZnSetUpdateEnabled" }));
+    MapResumeAnimation();
+    EXPECT_EQ(Taken(), (Steps{ "ZnSetUpdateEnabled" }));
+}
+
 TEST_F(MapFrameTest, ACameraOnItsTargetGivesNoDirectionAndTheFrameGoesOn) {
     const Vec3 dir = Update(Vec3{ 10, 20, -30 }, Vec3{ 10, 20, -30 });
     EXPECT_EQ(dir.x, 0.0f);
