@@ -7,6 +7,7 @@
 #include "Engine/Map/Props/Props.h"
 #include "Engine/Map/Zones/Zones.h"
 #include "Engine/Map/Terrain/Terrain.h"
+#include "Engine/Map/Terrain/TrnLod.h"
 #include "Engine/Model/Model.h"
 
 struct MapPrefs {
@@ -32,8 +33,11 @@ static unsigned Clamped (const char * name, unsigned value, unsigned term) {
 static void SetHighDetail (bool on) {
     EnvSetFogScale(on ? 1.55f : 1.0f);
     TrnSetDetailLevel(on ? 2 : 1);
-    // LEAST STAND-IN: the terrain has no LOD scale yet.
     MapFrameStep("TrnSetDetailLevel");
+    // Without a map only the global factor changes; the next terrain takes it.
+    Map * map = MapFrameCurrent();
+    TrnSetLodScale(map ? map->terrain : nullptr, on ? 10.0f : 1.0f);
+    MapFrameStep("TrnSetLodScale");
     PrSetDistanceFactor(on ? 2.0f : 1.0f);
     // Taken by the next map's groundcover.
     ZnSetDensity(on ? 2 : 1);

@@ -10,6 +10,7 @@
 #include "Engine/Map/Props/Props.h"
 #include "Engine/Map/Shore/Shore.h"
 #include "Engine/Map/Terrain/Terrain.h"
+#include "Engine/Map/Terrain/TrnTexBlend.h"
 #include "Engine/Map/Zones/Zones.h"
 #include "Engine/Map/Sound/MapSound.h"
 #include "Engine/Sound/Snd.h"
@@ -221,7 +222,11 @@ void MapTerrainSetBudget (unsigned budget) {
 }
 
 void MapTerrainToggleWireframe () {
-    // LEAST STAND-IN: the terrain has no wireframe view yet.
+    Map * map = MapFrameCurrent();
+    if (map && map->terrain) {
+        TrnToggleDebug(map->terrain);
+        MapFrameStep("TrnToggleDebug");
+    }
 }
 
 void MapToggleVisDebug () {

@@ -5,6 +5,7 @@
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrForTest.h"
 #include "Engine/Map/Environment/EnvInt.h"
+#include "Engine/Map/Terrain/TrnLod.h"
 #include "Engine/Map/Zones/Zones.h"
 #include "../Gr/GrTestBackend.h"
 #include "MapTestFixture.h"
@@ -204,11 +205,13 @@ TEST_F(MapFrameTest, HighDetailActsOnlyWhenTheSwitchChanges) {
     Steps on = Taken();
     EXPECT_EQ(on.back(), "HighDetailOn");
     EXPECT_EQ(ZnGetDensity(), 2u);      // groundcover doubles for the next map
+    EXPECT_NEAR(TrnGetLodFactor(), 0.1f, 1e-3f);   // ten times the detail (a fast reciprocal)
     MapPrefSet(MAP_PREF_HIGH_DETAIL, 5);
     EXPECT_TRUE(Taken().empty());
     MapPrefSet(MAP_PREF_HIGH_DETAIL, 0);
     EXPECT_EQ(Taken().back(), "HighDetailOff");
     EXPECT_EQ(ZnGetDensity(), 1u);
+    EXPECT_NEAR(TrnGetLodFactor(), 1.0f, 1e-2f);
 }
 
 TEST_F(MapFrameTest, StoredPreferencesOutOfRangeAreClampedAndLogged) {

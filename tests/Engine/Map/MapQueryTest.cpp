@@ -4,6 +4,7 @@
 
 #include "Engine/Map/Sight/Sight.h"
 #include "Engine/Map/Terrain/Terrain.h"
+#include "Engine/Map/Terrain/TrnTexBlend.h"
 
 #include <functional>
 #include <math.h>
@@ -285,3 +286,15 @@ TEST_F(MapQueryTest, RequestsForUnknownPropsAreIgnored) {
 }
 
 } // namespace
+
+TEST_F(MapQueryTest, TheWireframeSwitchFlipsTheTerrainsDebugDrawing) {
+    const float rect[4] = { 0, 0, 960, 960 };
+    Create(rect, [](u32, u32) { return 0.0f; });
+    TrnTerrain * terrain = Current()->terrain;
+    ASSERT_TRUE(terrain);
+    const bool before = TrnTexGetDebugDisplay(terrain);
+    MapTerrainToggleWireframe();
+    EXPECT_NE(TrnTexGetDebugDisplay(terrain), before);
+    MapTerrainToggleWireframe();
+    EXPECT_EQ(TrnTexGetDebugDisplay(terrain), before);
+}
