@@ -53,9 +53,8 @@ struct TrnTerrain;
 #define TRN_STACK_BYTES         16376u
 
 //============================================================================
-// LEAST STAND-IN: outgoing split lists and their terrain-wide node pool, as
-// far as the chunk objects keep and release them; the triangulation's own
-// files replace this (TrnSplitLeast.cpp).
+// Outgoing split lists and their terrain-wide node pool (TrnStitch.cpp),
+// as far as the chunk objects keep and release them.
 //============================================================================
 struct TrnSplitNode {
     u32            box;
