@@ -191,4 +191,56 @@ TEST_F(TrnMatDx9Test, TheDataVariantsShadeAsTheirFormulas) {
     }
 }
 
+// The shine pass added over the base pass: a solid cube map (its colour the
+// same whichever way the eye is reflected, so the flat normal map and the
+// vertex normal agree) times the fade of the height, with the constants as
+// the shiny settings give them for height h = 100 and strength 0.75: k =
+// -1 / (2h), t = clamp((z k - 0.472) 17.857141, 0, 1), f = 0.75 (1 - (3 -
+// 2t) t^2). Ground at z = 0 (t = 0) shines whole, at z = -100 (up is -z; t
+// = 0.5) half, at z = -200 (t = 1) not at all. The base is the data
+// variant's shading with a = 0 (ambient plus diffuse).
+TEST_F(TrnMatDx9Test, TheShineFadesWithHeight) {
+    const float strength = 0.75f, height = 100;
+    const float k[4] = {-1 / (2 * height), 0, 0, 0}, step[4] = {-0.472f, 17.857141f, -2.0f, 3.0f};
+    const float strength4[4] = {strength, strength, strength, strength};
+    const float scale[4] = {1 / 64.0f, 1 / 64.0f, 1 / 64.0f, 1 / 64.0f}, normalScale[4] = {1, 0, 0, 0};
+    const float const0[4] = {1, 0, 0, 0};
+    GrDeviceSetConstant(nullptr, GrMatConstRegister("trnShinyHeight"), k);
+    GrDeviceSetConstant(nullptr, GrMatConstRegister("trnShinyStep"), step);
+    GrDeviceSetConstant(nullptr, GrMatConstRegister("trnShinyStrength"), strength4);
+    GrDeviceSetConstant(nullptr, GrMatConstRegister("trnShinyScale"), scale);
+    GrDeviceSetConstant(nullptr, GrMatConstRegister("trnNScale"), normalScale);
+    GrDeviceSetConstant(nullptr, GrMatConstRegister("trnConst0"), const0);
+    const float ambient[4] = {0.2f, 0.2f, 0.2f, 1}, full[4] = {0.5f, 0.4f, 0.3f, 1};
+    Light(ambient, full);
+    const u32 ground = 0xFF808080, cube = 0xFF4080C0, flatNormal = 0xFF8080FF;
+    struct Case {
+        u32   which;
+        float z;
+        float fade;   // worked out from t
+    } cases[] = {
+        {TRN_MAT_DATA_HI_SHINY, 0, 0.75f},          {TRN_MAT_DATA_HI_SHINY, -100, 0.375f},
+        {TRN_MAT_DATA_HI_SHINY, -200, 0},           {TRN_MAT_DATA_LO_SHINY, -100, 0.375f},
+        {TRN_MAT_DATA_HI_SHINY_NORMAL, 0, 0.75f},   {TRN_MAT_DATA_HI_SHINY_NORMAL, -100, 0.375f},
+        {TRN_MAT_DATA_LO_SHINY_NORMAL, -200, 0},    {TRN_MAT_DATA_LO_SHINY_NORMAL, -100, 0.375f},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << "data " << c.which << " at z " << c.z);
+        const bool hi     = c.which == TRN_MAT_DATA_HI_SHINY || c.which == TRN_MAT_DATA_HI_SHINY_NORMAL;
+        const bool normal = c.which == TRN_MAT_DATA_HI_SHINY_NORMAL || c.which == TRN_MAT_DATA_LO_SHINY_NORMAL;
+        std::vector<HGrTexture> textures;
+        for (u32 n = 0; n < (hi ? 3u : 1u); ++n)
+            textures.push_back(Solid(ground));
+        textures.push_back(Solid(0x00FFFFFF));
+        if (normal)
+            textures.push_back(Solid(flatNormal));
+        textures.push_back(Cube(cube));
+        const u32 pixel = Centre(Draw(Material(c.which, false, textures), hi, c.z));
+        for (int ch = 0; ch < 3; ++ch) {
+            const double want = Chan(ground, ch) * full[ch] + Chan(cube, ch) * c.fade;
+            EXPECT_NEAR(want * 255, Chan(pixel, ch) * 255, 3) << "channel " << ch << " pixel " << std::hex << pixel;
+        }
+    }
+}
+
 } // namespace
