@@ -7,9 +7,11 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrModel.h"
-#include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrRender.h"
 #include "Engine/Gr/GrTestContext.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTexCube.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "Engine/Map/Terrain/TrnGeom.h"
@@ -58,13 +60,28 @@ protected:
         Fixture::TearDown();
     }
 
+    // 4 x 4 texels of exactly this colour, uncompressed, one level.
     HGrTexture Solid (u32 argb) {
-        HGrTexture t = GrBuildSolidColorTexture(&argb);
+        u32    texels[16];
+        void * levels[1] = {texels};
+        for (u32 & t : texels)
+            t = argb;
+        HGrTexture t = GrTextureCreate(levels, GR_FORMAT_ARGB8888, Coord2u{4, 4}, 1, 0);
         m_handles.push_back(t);
         return t;
     }
-    HGrTexture Cube (u32 argb) {
-        HGrTexture t = GrBuildSolidColorCubeTexture(&argb, 0);
+    // A cube map whose faces (+x, -x, +y, -y, +z, -z) are solid colours.
+    HGrTexture Cube (const u32 faces[6]) {
+        u32    texels[6][16];
+        void * levels[6][1];
+        void * bits[6];
+        for (u32 f = 0; f < 6; ++f) {
+            for (u32 & t : texels[f])
+                t = faces[f];
+            levels[f][0] = texels[f];
+            bits[f]      = levels[f];
+        }
+        HGrTexture t = GrTextureCubeCreate(bits, GR_FORMAT_ARGB8888, Coord2u{4, 4}, 1, 0);
         m_handles.push_back(t);
         return t;
     }
@@ -75,6 +92,20 @@ protected:
                                                       nullptr, 0);
         m_handles.push_back(m);
         return m;
+    }
+    // The shine's constants as the shiny settings give them: strength,
+    // height, normal scale; the normal map repeats every 64.
+    static void Shiny (float strength, float height, float normalScale) {
+        const float k[4] = {-1 / (2 * height), 0, 0, 0}, step[4] = {-0.472f, 17.857141f, -2.0f, 3.0f};
+        const float strength4[4] = {strength, strength, strength, strength};
+        const float scale[4] = {1 / 64.0f, 1 / 64.0f, 1 / 64.0f, 1 / 64.0f}, normal[4] = {normalScale, 0, 0, 0};
+        const float const0[4] = {1, 0, 0, 0};
+        GrDeviceSetConstant(nullptr, GrMatConstRegister("trnShinyHeight"), k);
+        GrDeviceSetConstant(nullptr, GrMatConstRegister("trnShinyStep"), step);
+        GrDeviceSetConstant(nullptr, GrMatConstRegister("trnShinyStrength"), strength4);
+        GrDeviceSetConstant(nullptr, GrMatConstRegister("trnShinyScale"), scale);
+        GrDeviceSetConstant(nullptr, GrMatConstRegister("trnNScale"), normal);
+        GrDeviceSetConstant(nullptr, GrMatConstRegister("trnConst0"), const0);
     }
     static void Light (const float ambient[4], const float diffusePlusAmbient[4]) {
         GrDeviceSetConstant(nullptr, GrMatConstRegister("lightAmbient"), ambient);
@@ -89,7 +120,7 @@ protected:
         GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 50000.0f, (float)WIDTH / HEIGHT,
                                GR_PERSPECTIVE_HORIZONTAL);
         GrTransformSetIdentity(GR_TRANSFORM_VIEW);
-        GrTransformLookAt(GR_TRANSFORM_VIEW, m_eye, Vec3{0, 0, z}, Vec3{0, 0, -1});
+        GrTransformLookAt(GR_TRANSFORM_VIEW, m_eye, Vec3{0, 0, z}, m_up);
         const float corners[4][2] = {{-200, -200}, {200, -200}, {-200, 200}, {200, 200}};
         const u16   indices[6]    = {0, 2, 1, 2, 3, 1};
         HGrGeoset   geoset        = nullptr;
@@ -133,6 +164,7 @@ protected:
     HGrDevice                m_device = nullptr;
     std::vector<HandleRec *> m_handles;
     Vec3                     m_eye = {100, 300, -600};
+    Vec3                     m_up  = {0, 0, -1};
 };
 
 // Each data variant over solid textures: the three atlas layers (layer 1
@@ -200,17 +232,7 @@ TEST_F(TrnMatDx9Test, TheDataVariantsShadeAsTheirFormulas) {
 // = 0.5) half, at z = -200 (t = 1) not at all. The base is the data
 // variant's shading with a = 0 (ambient plus diffuse).
 TEST_F(TrnMatDx9Test, TheShineFadesWithHeight) {
-    const float strength = 0.75f, height = 100;
-    const float k[4] = {-1 / (2 * height), 0, 0, 0}, step[4] = {-0.472f, 17.857141f, -2.0f, 3.0f};
-    const float strength4[4] = {strength, strength, strength, strength};
-    const float scale[4] = {1 / 64.0f, 1 / 64.0f, 1 / 64.0f, 1 / 64.0f}, normalScale[4] = {1, 0, 0, 0};
-    const float const0[4] = {1, 0, 0, 0};
-    GrDeviceSetConstant(nullptr, GrMatConstRegister("trnShinyHeight"), k);
-    GrDeviceSetConstant(nullptr, GrMatConstRegister("trnShinyStep"), step);
-    GrDeviceSetConstant(nullptr, GrMatConstRegister("trnShinyStrength"), strength4);
-    GrDeviceSetConstant(nullptr, GrMatConstRegister("trnShinyScale"), scale);
-    GrDeviceSetConstant(nullptr, GrMatConstRegister("trnNScale"), normalScale);
-    GrDeviceSetConstant(nullptr, GrMatConstRegister("trnConst0"), const0);
+    Shiny(0.75f, 100, 1);
     const float ambient[4] = {0.2f, 0.2f, 0.2f, 1}, full[4] = {0.5f, 0.4f, 0.3f, 1};
     Light(ambient, full);
     const u32 ground = 0xFF808080, cube = 0xFF4080C0, flatNormal = 0xFF8080FF;
@@ -234,12 +256,48 @@ TEST_F(TrnMatDx9Test, TheShineFadesWithHeight) {
         textures.push_back(Solid(0x00FFFFFF));
         if (normal)
             textures.push_back(Solid(flatNormal));
-        textures.push_back(Cube(cube));
+        const u32 faces[6] = {cube, cube, cube, cube, cube, cube};
+        textures.push_back(Cube(faces));
         const u32 pixel = Centre(Draw(Material(c.which, false, textures), hi, c.z));
         for (int ch = 0; ch < 3; ++ch) {
             const double want = Chan(ground, ch) * full[ch] + Chan(cube, ch) * c.fade;
             EXPECT_NEAR(want * 255, Chan(pixel, ch) * 255, 3) << "channel " << ch << " pixel " << std::hex << pixel;
         }
+    }
+}
+
+// The normal map turns the reflection: seen from straight above, the eye
+// vector e is up (-z) and a flat normal reflects it back up, into the -z
+// face. A normal tilted 45 degrees towards the tangent (+x, the normal map's
+// x) is u = (1, 0, -1) / sqrt 2 and reflects e to 2 (u.e) u - e = +x;
+// towards the binormal (+y, its y) to +y. A normal scale of 0 flattens the
+// tilt away again. The ground is black, so the pixel is the face's colour.
+TEST_F(TrnMatDx9Test, TheNormalMapTurnsTheReflectionThroughTheTangentFrame) {
+    m_eye = Vec3{0, 0, -600};
+    m_up  = Vec3{0, 1, 0};
+    const float ambient[4] = {0.2f, 0.2f, 0.2f, 1}, full[4] = {0.5f, 0.4f, 0.3f, 1};
+    Light(ambient, full);
+    const u32 faces[6] = {0xFFC02020, 0xFF602020, 0xFF20C020, 0xFF206020, 0xFF2020C0, 0xFF202060};
+    struct Case {
+        u32   normal;        // the normal map's texel (x, y, z in red, green, blue)
+        float normalScale;
+        u32   face;
+    } cases[] = {
+        {0xFF8080FF, 1, 5}, {0xFFDA80DA, 1, 0}, {0xFF80DADA, 1, 2}, {0xFFDA80DA, 0, 5},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.normal << " scaled by " << c.normalScale);
+        Shiny(1, 100, c.normalScale);
+        std::vector<HGrTexture> textures;
+        for (u32 n = 0; n < 3; ++n)
+            textures.push_back(Solid(0xFF000000));
+        textures.push_back(Solid(0x00FFFFFF));
+        textures.push_back(Solid(c.normal));
+        textures.push_back(Cube(faces));
+        const u32 pixel = Centre(Draw(Material(TRN_MAT_DATA_HI_SHINY_NORMAL, false, textures), true));
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(Chan(faces[c.face], ch) * 255, Chan(pixel, ch) * 255, 3) << "channel " << ch << " pixel "
+                                                                                 << std::hex << pixel;
     }
 }
 
