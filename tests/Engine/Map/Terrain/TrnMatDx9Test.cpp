@@ -301,4 +301,145 @@ TEST_F(TrnMatDx9Test, TheNormalMapTurnsTheReflectionThroughTheTangentFrame) {
     }
 }
 
+// The program variants' pixel programs on the device directly, as a device
+// with the program capability would draw them: a screen quad whose diffuse
+// colour is c0 (full light) and specular colour c1 (ambient alone) over
+// solid textures, every coordinate set at the texels' centre. The pixel is
+// lerp(albedo c0, albedo c1, a), within 3 per channel.
+class TrnMatProgramDx9Test : public GrTestContext::Fixture {
+protected:
+    void SetUp () override {
+        Fixture::SetUp();
+        m_dev = new Dx9TestDevice(64, 64);
+        if (!m_dev->Ok())
+            GTEST_SKIP() << "no Direct3D 9 device";
+        m_d = m_dev->Device();
+    }
+    void TearDown () override {
+        for (IDirect3DTexture9 * t : m_textures)
+            t->Release();
+        if (m_d) {
+            for (DWORD s = 0; s < 4; ++s)
+                m_d->SetTexture(s, nullptr);
+            m_d->SetPixelShader(nullptr);
+        }
+        delete m_dev;
+        Fixture::TearDown();
+    }
+    IDirect3DTexture9 * Solid (u32 argb) {
+        IDirect3DTexture9 * t = nullptr;
+        EXPECT_EQ(D3D_OK, m_d->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr));
+        if (!t)
+            return nullptr;
+        D3DLOCKED_RECT lr;
+        EXPECT_EQ(D3D_OK, t->LockRect(0, &lr, nullptr, 0));
+        for (u32 y = 0; y < 4; ++y)
+            for (u32 x = 0; x < 4; ++x)
+                ((u32 *)((u8 *)lr.pBits + y * lr.Pitch))[x] = argb;
+        t->UnlockRect(0);
+        m_textures.push_back(t);
+        return t;
+    }
+    // The quad drawn with the program; the centre pixel as ARGB.
+    u32 Draw (IDirect3DPixelShader9 * ps, u32 diffuse, u32 specular) {
+        struct V {
+            float x, y, z, w;
+            u32   diffuse, specular;
+            float uv[4][2];
+        } q[4];
+        const float xy[4][2] = {{0, 0}, {64, 0}, {0, 64}, {64, 64}};
+        for (u32 i = 0; i < 4; ++i)
+            q[i] = {xy[i][0], xy[i][1], 0, 1, diffuse, specular, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}};
+        m_d->SetRenderState(D3DRS_LIGHTING, FALSE);
+        m_d->SetRenderState(D3DRS_ZENABLE, FALSE);
+        m_d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        m_d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+        m_d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        m_d->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+        for (DWORD s = 0; s < 4; ++s) {
+            m_d->SetSamplerState(s, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+            m_d->SetSamplerState(s, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+            m_d->SetSamplerState(s, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+        }
+        EXPECT_EQ(D3D_OK, m_d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0));
+        EXPECT_EQ(D3D_OK, m_d->BeginScene());
+        m_d->SetPixelShader(ps);
+        m_d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX4);
+        EXPECT_EQ(D3D_OK, m_d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(q[0])));
+        m_d->EndScene();
+        m_d->SetPixelShader(nullptr);
+        IDirect3DSurface9 * back = nullptr;
+        EXPECT_EQ(D3D_OK, m_d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back));
+        u32 pixel = 0;
+        D3DLOCKED_RECT lr;
+        if (back && SUCCEEDED(back->LockRect(&lr, nullptr, D3DLOCK_READONLY))) {
+            pixel = ((const u32 *)lr.pBits)[32 * lr.Pitch / 4 + 32];
+            back->UnlockRect();
+        }
+        if (back)
+            back->Release();
+        return pixel;
+    }
+
+    Dx9TestDevice *                  m_dev = nullptr;
+    IDirect3DDevice9 *               m_d   = nullptr;
+    std::vector<IDirect3DTexture9 *> m_textures;
+};
+
+TEST_F(TrnMatProgramDx9Test, TheProgramVariantsLerpTheLitAlbedoByTheDarkness) {
+    struct Case {
+        bool hi;
+        u32  layers[3];
+        u8   darkness;
+        u32  full, ambient;   // c0 and c1
+    } cases[] = {
+        {true, {0xFFC08040, 0x80204080, 0x40FFFFFF}, 0, 0xFFE0D0C0, 0xFF304050},
+        {true, {0xFFC08040, 0x80204080, 0x40FFFFFF}, 255, 0xFFE0D0C0, 0xFF304050},
+        {true, {0xFF80C0E0, 0xC0FF0000, 0x20406020}, 96, 0xFFFFC080, 0xFF402010},
+        {false, {0xFF60A0E0}, 0, 0xFFE0D0C0, 0xFF304050},
+        {false, {0xFF60A0E0}, 200, 0xFFE0D0C0, 0xFF304050},
+    };
+    IDirect3DPixelShader9 * programs[2] = {};
+    for (u32 i = 0; i < 2; ++i) {
+        u32          bytes  = 0;
+        const void * tokens = TrnMatBuiltinProgram(i ? TRN_MAT_PS_LO : TRN_MAT_PS_HI, &bytes);
+        ASSERT_EQ(D3D_OK, m_d->CreatePixelShader((const DWORD *)tokens, &programs[i]));
+    }
+    // The shine passes' programs are taken by the device too.
+    for (u32 which : {TRN_MAT_PS_SHINE_NORMAL, TRN_MAT_PS_SHINE}) {
+        u32                     bytes = 0;
+        IDirect3DPixelShader9 * ps    = nullptr;
+        EXPECT_EQ(D3D_OK, m_d->CreatePixelShader((const DWORD *)TrnMatBuiltinProgram(which, &bytes), &ps)) << which;
+        if (ps)
+            ps->Release();
+    }
+    for (u32 which : {TRN_MAT_VS_SHINE_NORMAL, TRN_MAT_VS_SHINE}) {
+        u32                      bytes = 0;
+        IDirect3DVertexShader9 * vs    = nullptr;
+        EXPECT_EQ(D3D_OK, m_d->CreateVertexShader((const DWORD *)TrnMatBuiltinProgram(which, &bytes), &vs)) << which;
+        if (vs)
+            vs->Release();
+    }
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.hi ? "high" : "low") << " darkness " << (int)c.darkness);
+        u32 stage = 0;
+        for (u32 n = 0; n < (c.hi ? 3u : 1u); ++n)
+            m_d->SetTexture(stage++, Solid(c.layers[n]));
+        m_d->SetTexture(stage, Solid((u32)c.darkness << 24 | 0xFFFFFF));
+        const u32    pixel = Draw(programs[c.hi ? 0 : 1], c.full, c.ambient);
+        const double a     = c.darkness / 255.0;
+        for (int ch = 0; ch < 3; ++ch) {
+            double albedo = Chan(c.layers[0], ch);
+            if (c.hi) {
+                albedo = Lerp(albedo, Chan(c.layers[1], ch), Chan(c.layers[1], 3));
+                albedo = Lerp(albedo, Chan(c.layers[2], ch), Chan(c.layers[2], 3));
+            }
+            const double want = Lerp(albedo * Chan(c.full, ch), albedo * Chan(c.ambient, ch), a);
+            EXPECT_NEAR(want * 255, Chan(pixel, ch) * 255, 3) << "channel " << ch << " pixel " << std::hex << pixel;
+        }
+    }
+    for (IDirect3DPixelShader9 * ps : programs)
+        ps->Release();
+}
+
 } // namespace
