@@ -34,7 +34,7 @@ TEST(TrnMatBuiltin, TheCommittedTableIsTheGenerators) {
 }
 
 // What each entry takes: its textures (the cube map last where there is
-// one) and the atlas layers or chunk texture its stages draw without
+// one), its sort group and the atlas layers or chunk texture its stages draw without
 // programs. The chunk holds one technique that a device of pixel programs
 // 1.1 (and vertex programs 1.1 for a shine) takes, and a device below draws
 // from the stages.
@@ -60,6 +60,7 @@ TEST(TrnMatBuiltin, TheCoreReadsEveryEntry) {
             ASSERT_TRUE(IGrMatFileReadHeader(data, bytes, &header));
             EXPECT_EQ(c.textures, header.textureCount);
             EXPECT_EQ(c.cube ? 1u << (c.textures - 1) : 0u, header.typeMask);
+            EXPECT_EQ(1u, header.sortOrder);   // the sort group of the other variants
             GrMatFileStages stages;
             ASSERT_TRUE(IGrMatFileReadStagesFromBytes(data, bytes, 0, nullptr, &stages));
             EXPECT_EQ(c.layers, stages.texOp.size());

@@ -260,7 +260,7 @@ inline std::string TrnMatData (u32 which, bool alt) {
     MatfHeader            header;
     header.texArrayRange = s.hi ? 4 : 1;
     header.textures      = textures;
-    header.sortCode      = 1;
+    header.sortCode      = 0;   // sort group 1, as the terrain's other variants
     header.typeMask      = s.shine ? 1u << (textures - 1) : 0;   // the cube map
     for (u32 & mask : header.masks)
         mask = (1u << textures) - 1;
