@@ -35,9 +35,10 @@ TEST(TrnMatBuiltin, TheCommittedTableIsTheGenerators) {
 
 // What each entry takes: its textures (the cube map last where there is
 // one), its sort group and the atlas layers or chunk texture its stages draw without
-// programs. The chunk holds one technique that a device of pixel programs
-// 1.1 (and vertex programs 1.1 for a shine) takes, and a device below draws
-// from the stages.
+// programs. A device of pixel programs 1.1 (and vertex programs 1.1 for a
+// shine) takes the chunk's technique, and a device below draws from the
+// stages; with the normal map a device of pixel programs 2.0 takes the
+// technique before it, which writes out the lookup of texm3x3vspec.
 TEST(TrnMatBuiltin, TheCoreReadsEveryEntry) {
     static const struct {
         u32  which;
@@ -67,7 +68,8 @@ TEST(TrnMatBuiltin, TheCoreReadsEveryEntry) {
             const void * chunk = IGrMatFindChunkInBytes(data, bytes, GR_MATFILE_CHUNK_DX9S);
             ASSERT_TRUE(chunk);
             EXPECT_TRUE(IGrMatDx9sValidate(chunk, 1));
-            EXPECT_EQ(0, IGrMatDx9sChooseTechnique(chunk, 1, 3, 0x101, 0x101));
+            const bool normal = c.which == TRN_MAT_DATA_HI_SHINY_NORMAL || c.which == TRN_MAT_DATA_LO_SHINY_NORMAL;
+            EXPECT_EQ(normal ? 1 : 0, IGrMatDx9sChooseTechnique(chunk, 1, 3, 0x101, 0x101));
             EXPECT_EQ(0, IGrMatDx9sChooseTechnique(chunk, 1, 2, 0x300, 0x300));
             EXPECT_EQ(-1, IGrMatDx9sChooseTechnique(chunk, 1, 3, 0x100, 0x101));
             EXPECT_EQ(c.vertex ? -1 : 0, IGrMatDx9sChooseTechnique(chunk, 1, 3, 0x101, 0));

@@ -7,6 +7,8 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrProgram.h"
+#include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrRender.h"
 #include "Engine/Gr/GrTestContext.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -90,6 +92,26 @@ protected:
         const void * data  = TrnMatBuiltinData(which, alt, &bytes);
         HGrMaterial  m     = GrMaterialCreateFromData(bytes, data, (unsigned)textures.size(), textures.data(), 0,
                                                       nullptr, 0);
+        m_handles.push_back(m);
+        return m;
+    }
+    // A material of the shine pass's programs with the normal map (over
+    // the normal map three times and the cube map), made as the program
+    // variants are, with the 15 constant names.
+    HGrMaterial ShinePass (const HGrTexture textures[4]) {
+        u32                  count = 0;
+        const char * const * names = TrnMatBuiltinConstants(&count);
+        HGrMaterialProgram   programs[2];
+        for (u32 kind = 0; kind < 2; ++kind) {
+            u32          bytes = 0;
+            const void * data  = TrnMatBuiltinProgram(kind ? TRN_MAT_VS_SHINE_NORMAL : TRN_MAT_PS_SHINE_NORMAL, &bytes);
+            programs[kind]     = GrMaterialProgramCreate(kind, bytes, data, count, names);
+            m_handles.push_back(programs[kind]);
+        }
+        const unsigned textureCount[1] = {4};
+        const i32      blend[1]        = {GR_TEXOP_LOAD};
+        HGrMaterial    m = GrMaterialCreateWithProgram(1, &programs[0], &programs[1], textureCount, textures, nullptr,
+                                                       nullptr, nullptr, blend, 0, 0);
         m_handles.push_back(m);
         return m;
     }
@@ -271,7 +293,10 @@ TEST_F(TrnMatDx9Test, TheShineFadesWithHeight) {
 // face. A normal tilted 45 degrees towards the tangent (+x, the normal map's
 // x) is u = (1, 0, -1) / sqrt 2 and reflects e to 2 (u.e) u - e = +x;
 // towards the binormal (+y, its y) to +y. A normal scale of 0 flattens the
-// tilt away again. The ground is black, so the pixel is the face's colour.
+// tilt away again. The ground is black, so the pixel is the face's colour,
+// through the data variant (whose programs write the lookup out on a
+// device of pixel programs 2.0) and through the program variant's shine
+// pass, whose texm3x3vspec makes it.
 TEST_F(TrnMatDx9Test, TheNormalMapTurnsTheReflectionThroughTheTangentFrame) {
     m_eye = Vec3{0, 0, -600};
     m_up  = Vec3{0, 1, 0};
@@ -294,10 +319,16 @@ TEST_F(TrnMatDx9Test, TheNormalMapTurnsTheReflectionThroughTheTangentFrame) {
         textures.push_back(Solid(0x00FFFFFF));
         textures.push_back(Solid(c.normal));
         textures.push_back(Cube(faces));
-        const u32 pixel = Centre(Draw(Material(TRN_MAT_DATA_HI_SHINY_NORMAL, false, textures), true));
-        for (int ch = 0; ch < 3; ++ch)
-            EXPECT_NEAR(Chan(faces[c.face], ch) * 255, Chan(pixel, ch) * 255, 3) << "channel " << ch << " pixel "
-                                                                                 << std::hex << pixel;
+        // The data variant, and the program variant's shine pass alone
+        // (texm3x3vspec over the normal map given three times).
+        const HGrTexture shine[4] = {textures[4], textures[4], textures[4], textures[5]};
+        const u32 pixels[2] = {Centre(Draw(Material(TRN_MAT_DATA_HI_SHINY_NORMAL, false, textures), true)),
+                               Centre(Draw(ShinePass(shine), true))};
+        for (u32 pixel : pixels) {
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(Chan(faces[c.face], ch) * 255, Chan(pixel, ch) * 255, 3) << "channel " << ch << " pixel "
+                                                                                     << std::hex << pixel;
+        }
     }
 }
 
