@@ -3,6 +3,7 @@
 // the suite builds them again here and compares.
 #pragma once
 
+#include "../Gr/GrDx9sBind.h"
 #include "../Gr/GrDx9sWriter.h"
 #include "../Gr/GrMatFileWriter.h"
 
@@ -141,61 +142,16 @@ inline std::vector<std::string> MapWaterProgramConstants (u32 which) {
     return which % 2 ? MapWaterVertexConstants() : MapWaterPixelConstants(which / 2 + 1);
 }
 
-// A program's constants as the material's passes bind them: the back-end
-// resolves a material's names against the engine's whole matrices and its
-// own material constants, and knows no literals. So rows of one matrix in
-// consecutive registers become that matrix, the camera and the fog colour
-// take the engine's names, and the literals become definitions in the
-// program's own code.
-struct MapWaterBoundProgram {
-    std::vector<u32>                         tokens;
-    std::vector<std::pair<u32, std::string>> consts;   // register | count << 16, name
-};
+// A program's constants as the material's passes bind them (GrDx9sBind.h):
+// the camera and the fog colour take the engine's names, grZhot and grOne
+// are literals.
+using MapWaterBoundProgram = Dx9sBoundProgram;
 
 inline MapWaterBoundProgram MapWaterBindForMaterial (const std::vector<u32> & tokens,
                                                      const std::vector<std::string> & names) {
-    static const struct {
-        const char * name;
-        float        value[4];
-    } literals[] = {{"grZhot", {0.0f, 0.5f, 1.0f, 2.0f}}, {"grOne", {1.0f, 1.0f, 1.0f, 1.0f}}};
-    static const char * const aliases[][2] = {{"grCamera", "grCameraPosition"}, {"grFogColor", "grHazeColor"}};
-    MapWaterBoundProgram out;
-    std::vector<u32>     defs;
-    u32                  rowBase = 0;   // register of row 0 of the matrix being gathered
-    for (u32 reg = 0; reg < names.size(); ++reg) {
-        std::string name    = names[reg];
-        bool        literal = false;
-        for (const auto & l : literals) {
-            if (name != l.name)
-                continue;
-            u32 words[4];
-            memcpy(words, l.value, sizeof(words));
-            defs.insert(defs.end(), {0x51, 0xA00F0000 | reg, words[0], words[1], words[2], words[3]});
-            literal = true;
-        }
-        if (literal)
-            continue;
-        for (const auto & a : aliases) {
-            if (name == a[0])
-                name = a[1];
-        }
-        const size_t length = name.size();
-        if (length > 2 && name[length - 2] == 'T' && name[length - 1] >= '0' && name[length - 1] <= '3') {
-            const u32         row  = (u32)(name[length - 1] - '0');
-            const std::string base = name.substr(0, length - 2);
-            if (row && !out.consts.empty() && out.consts.back().second == base && rowBase + row == reg) {
-                out.consts.back().first += 1u << 16;
-                continue;
-            }
-            rowBase = reg - row;
-            out.consts.push_back({rowBase | (row + 1) << 16, base});
-            continue;
-        }
-        out.consts.push_back({reg | 1u << 16, name});
-    }
-    out.tokens = tokens;
-    out.tokens.insert(out.tokens.begin() + 1, defs.begin(), defs.end());
-    return out;
+    return Dx9sBindProgram(tokens, names,
+                           {{"grZhot", {0.0f, 0.5f, 1.0f, 2.0f}}, {"grOne", {1.0f, 1.0f, 1.0f, 1.0f}}},
+                           {{"grCamera", "grCameraPosition"}, {"grFogColor", "grHazeColor"}});
 }
 
 // The material for devices that take images rather than programs: pass 1's

@@ -1,6 +1,11 @@
 // ZonesTestFixture: the zones tests' shared steps: the map's parameters, the import and the bloat over written chunks, and the log they leave.
 #pragma once
 
+#include "Base/Rtl/Handle.h"
+#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrForTest.h"
+#include "Engine/Gr/GrTestBackend.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/Zones/ZnInt.h"
 #include "Engine/Map/Zones/ZonesForTest.h"
@@ -38,6 +43,38 @@ inline std::string Bloat (const std::string & chunk) {
     return std::string((const char *)out.Data(), out.Count());
 }
 
+// The default device the clusters ask for its capabilities: the null
+// back-end behind a recording one, which answers metric 19 as the test sets
+// it (0 unless set: the clusters take their plain material).
+class ZonesTestDevice {
+public:
+    ZonesTestDevice () {
+        GrDeviceResetForTest();
+        m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+        if (!m_device)
+            return;
+        GrDeviceSetDefault(m_device);
+        GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
+        GrDeviceValidate(m_device);
+    }
+    ~ZonesTestDevice () {
+        if (m_device)
+            HandleClose(m_device);
+        GrDeviceResetForTest();
+    }
+    ZonesTestDevice (const ZonesTestDevice &)             = delete;
+    ZonesTestDevice & operator= (const ZonesTestDevice &) = delete;
+
+    void Metric (u32 metric, u32 value) {
+        typedef void (*SetMetric)(u32, u32, u32, u32, bool);
+        ((SetMetric)backend.upcalls->entry[GR_UPCALL_SET_MODE_METRIC])(GrDeviceLookup(m_device)->m_id,
+                                                                       GR_MODE_WINDOWED, metric, value, false);
+    }
+
+    GrTestBackend::Backend backend;
+    HGrDevice              m_device = nullptr;
+};
+
 class ZonesFixture : public ::testing::Test {
 protected:
     void TearDown () override {
@@ -63,6 +100,7 @@ protected:
         return Import(m_bloated, chunk.Deps());
     }
 
+    ZonesTestDevice      m_gr;
     std::vector<CZones *> m_made;
     std::wstring          m_deps;     // names stay while the zones hold their pointers
     std::string           m_bloated;
