@@ -404,17 +404,7 @@ TEST_F(ZnClusterDx9Core, ALitBlockDrawsItsPrecompiledMaterial) {
 // the clusters' reach, 2208 units, plus a block's half diagonal (a cluster
 // fades by its centre) and the lean of a 32-unit prop seen from the camera.
 TEST_F(ZnClusterDx9Core, AGrassZoneShowsNearTheEyeAndNothingPastItsReach) {
-    ZnWChunk chunk;
-    ZnWDef   def;
-    def.id = 1;
-    ZnWModel grass;
-    grass.size      = 5;
-    grass.pattern   = 4;
-    grass.names     = { u"grass.mdl" };
-    def.models      = { grass };
-    chunk.defs      = { def };
-    chunk.modelList = { { 0, 3 } };
-    chunk.zones     = { ZnWChunk::Square(1, -6000, -6000, 6000, 6000) };
+    const ZnWChunk    chunk   = GrassChunk({ u"grass.mdl" }, { { 0, 3 } }, -6000, -6000, 6000, 6000);
     const std::string bloated = Bloat(chunk.Build());
     ASSERT_NE("<failed>", bloated);
     m_deps  = Wide(chunk.Deps());

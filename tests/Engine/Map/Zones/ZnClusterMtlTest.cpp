@@ -7,6 +7,7 @@
 #include "Engine/Gr/GrMatFile.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrShader.h"
+#include "Engine/Gr/GrTestMaterial.h"
 
 #include <math.h>
 #include <string.h>
@@ -76,37 +77,9 @@ protected:
     }
     size_t Validations () const { return m_gr.backend.CountOf(DDI_CMD_CREATE_SHADER); }
 
-    struct Info {
-        u32 shaderId, shaderFlags, textureSetId, flags, sortOrder;
-    };
-    static Info InfoOf (HGrMaterial material) {
-        Info i;
-        GrMaterialGetDrawInfo(material, &i.shaderId, &i.shaderFlags, &i.textureSetId, &i.flags, &i.sortOrder);
-        return i;
-    }
-    u32 LayerCount (HGrMaterial material) {
-        typedef void (*GetMaterialData)(u32, u32 *, const u32 **);
-        GetMaterialData get   = (GetMaterialData)m_gr.backend.upcalls->entry[GR_UPCALL_GET_MATERIAL_DATA];
-        u32             count = 0;
-        const u32 *     ids   = nullptr;
-        get(InfoOf(material).textureSetId, &count, &ids);
-        return count;
-    }
-    // The DX9S chunk a material draws with, empty for none.
-    std::string Chunk (HGrMaterial material) {
-        typedef const void * (*GetStages)(u32, u32, u32 *, u32 *, u32 *, const i32 **);
-        GetStages   get = (GetStages)m_gr.backend.upcalls->entry[GR_UPCALL_GET_SHADER_STAGES];
-        if (!GrDdiShaderIsBinary(InfoOf(material).shaderId))
-            return std::string();
-        u32         flags, mask, count;
-        const i32 * list;
-        const u8 *  chunk = (const u8 *)get(InfoOf(material).shaderId, GR_MATFILE_CHUNK_DX9S, &flags, &mask, &count, &list);
-        if (!chunk)
-            return std::string();
-        u32 size;
-        memcpy(&size, chunk + 4, 4);
-        return std::string((const char *)chunk, 8 + size);
-    }
+    static GrTestMaterialInfo InfoOf (HGrMaterial material) { return GrTestMaterialInfoOf(material); }
+    u32 LayerCount (HGrMaterial material) { return GrTestMaterialLayerCount(m_gr.backend.upcalls, material); }
+    std::string Chunk (HGrMaterial material) { return GrTestMaterialChunk(m_gr.backend.upcalls, material); }
     static std::string ChunkOf (const std::string & image) {
         const void * chunk = IGrMatFindChunkInBytes(image.data(), (u32)image.size(), GR_MATFILE_CHUNK_DX9S);
         return chunk ? std::string((const char *)chunk, 8 + IGrMatChunkSize(chunk)) : std::string();

@@ -35,6 +35,24 @@ inline std::wstring Wide (const std::u16string & text) {
     return std::wstring(text.begin(), text.end());
 }
 
+// Level-0 grass (definition 1, each slot's far corner) over one square
+// zone, its variants named in the model list with the given size codes.
+inline ZnWChunk GrassChunk (const std::vector<std::u16string> & names, const std::vector<std::array<u32, 2>> & list,
+                            float x0, float y0, float x1, float y1) {
+    ZnWChunk chunk;
+    ZnWDef   def;
+    def.id = 1;
+    ZnWModel grass;
+    grass.size      = 5;
+    grass.pattern   = 4;
+    grass.names     = names;
+    def.models      = { grass };
+    chunk.defs      = { def };
+    chunk.modelList = list;
+    chunk.zones     = { ZnWChunk::Square(1, x0, y0, x1, y1) };
+    return chunk;
+}
+
 // The Bloated bytes of a Stripped chunk, or "<failed>".
 inline std::string Bloat (const std::string & chunk) {
     TArray<u8> out;
