@@ -356,15 +356,20 @@ TEST_F(ZnClusterDx9Core, ALitBlockDrawsItsPrecompiledMaterial) {
     HGrTexture light = Keep(GrBuildSolidColorTexture(&lightTexel));
     GrDeviceSetConstant(nullptr, GrMatConstRegister("lightAmbient"), kAmbient);
     GrDeviceSetConstant(nullptr, GrMatConstRegister("lightDiffusePlusAmbient"), kDiffuseAmbient);
-    for (bool alternate : { false, true }) {
-        CZoneMap map;
+    // The swaying variants too: the quad's vertices bring no weights (set 1
+    // is zero), so nothing moves.
+    for (u32 variant = 0; variant < 4; ++variant) {
+        const bool alternate = variant & 1, animated = variant >= 2;
+        CZoneMap   map;
         map.mapFlags      = alternate ? 0x20 : 0;
         map.materialState = 1;
+        map.animPhase     = 0;
+        map.afsConstant   = -1;
         ZoneCluster cluster;
         memset(&cluster, 0, sizeof(cluster));
-        HGrMaterial material = Keep(ZnClusterMaterialCreate(&map, atlas, light, &cluster, false));
+        HGrMaterial material = Keep(ZnClusterMaterialCreate(&map, atlas, light, &cluster, animated));
         ASSERT_TRUE(material);
-        EXPECT_EQ(CLUSTER_FLAG_MULTITEXTURED, cluster.flags);
+        EXPECT_EQ(CLUSTER_FLAG_MULTITEXTURED | (animated ? CLUSTER_FLAG_ANIMATED : 0), cluster.flags);
         EXPECT_EQ(1u, map.materialState) << "no program tried";
         EXPECT_TRUE(GrDeviceValidateMaterial(nullptr, material));
 
@@ -378,7 +383,9 @@ TEST_F(ZnClusterDx9Core, ALitBlockDrawsItsPrecompiledMaterial) {
         HGrGeometry geometry   = (HGrGeometry)geoset;
         const float xw[1][4] = { { 1, 0, 0, 0 } }, yw[1][4] = { { 0, 1, 0, 0 } }, zw[1][4] = { { 0, 0, 1, 0 } };
         const float xt[1][3] = { { 1, 0, 0 } }, yt[1][3] = { { 0, 1, 0 } };
-        cluster.model = Keep(GrModelCreateTransformed(1, &geometry, material, xw, yw, zw, xt, yt, 0));
+        cluster.model = Keep(GrModelCreateTransformed(1, &geometry, material, xw, yw, zw, xt, yt, animated ? 0x120 : 0));
+        if (animated)
+            ZnClusterSetAnimPhase(&map, 0.5f, 1.0f);
         ASSERT_TRUE(cluster.model);
         const u32 white = 0xFFFFFFFF;
         GrModelSetSubmodelColor(cluster.model, 0, &white);
@@ -393,7 +400,7 @@ TEST_F(ZnClusterDx9Core, ALitBlockDrawsItsPrecompiledMaterial) {
         Lit(lightTexel, atlasTexel, colour, alternate, want);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(want[i], (double)((pixel >> (16 - 8 * i)) & 0xFF), 3.0)
-                << (alternate ? "alternate " : "") << std::hex << pixel << " channel " << i;
+                << "variant " << variant << " " << std::hex << pixel << " channel " << i;
     }
 }
 
