@@ -6,6 +6,7 @@
 
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Prop.h"
+#include "Base/Rtl/Time.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrForTest.h"
 
@@ -16,6 +17,9 @@ public:
     explicit CBenchDevice (const char * name) {
         m_context = PropContextCreate(PROP_FLAG_INTERACTIVE);
         PropContextSet(m_context);
+        // Where the event engine counts as running (a program linking the
+        // map does), time is read from the context: it gets a clock.
+        TimeContextSet(0x01D0000000000000ull, 1);
         m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
         if (!m_device) {
             printf("%s: no device\n", name);

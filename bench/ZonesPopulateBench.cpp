@@ -1,5 +1,6 @@
 // ZonesPopulateBench: populating the five zone windows of a dense generated map, against creating the same props' models in a plain loop.
 #include "Bench.h"
+#include "BenchDevice.h"
 
 #include "Base/Rtl/Handle.h"
 #include "Engine/Map/Map.h"
@@ -13,6 +14,10 @@
 #include <vector>
 
 int main () {
+    // The clusters ask the default device what materials it takes.
+    CBenchDevice device("ZonesPopulateBench");
+    if (!device.Ok())
+        return 1;
     MapVisMarkAllVisible();
     ZnSetDensity(2);
     ZonesBenchMap map;

@@ -1,5 +1,6 @@
 // ZonesUpdateBench: the zone map's update as the eye crosses level-0 cells of a dense generated map, populating what enters, against a plain loop gathering as many prop pointers.
 #include "Bench.h"
+#include "BenchDevice.h"
 
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapInt.h"
@@ -10,6 +11,10 @@
 #include <vector>
 
 int main () {
+    // The clusters ask the default device what materials it takes.
+    CBenchDevice device("ZonesUpdateBench");
+    if (!device.Ok())
+        return 1;
     MapVisMarkAllVisible();
     ZnSetDensity(2);
     ZonesBenchMap map;

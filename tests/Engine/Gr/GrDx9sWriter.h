@@ -4,6 +4,7 @@
 
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrMatFileWriter.h"
+#include "GrDx9sBind.h"
 
 #include <string.h>
 
@@ -174,59 +175,11 @@ inline std::vector<u32> Def (u32 reg, float x, float y, float z, float w) {
 
 } // namespace Sm1
 
-// A program's constants as the material's passes bind them: the back-end
-// resolves a material's names against the engine's whole matrices and its
-// own material constants, and knows no literals. So rows of one matrix in
-// consecutive registers become that matrix, the camera and the fog colour
-// take the engine's names, and the literals become definitions in the
-// program's own code.
-struct Dx9sBoundProgram {
-    std::vector<u32>                         tokens;
-    std::vector<std::pair<u32, std::string>> consts;   // register | count << 16, name
-};
-
-inline Dx9sBoundProgram Dx9sBindProgram (const std::vector<u32> & tokens,
-                                                     const std::vector<std::string> & names) {
-    static const struct {
-        const char * name;
-        float        value[4];
-    } literals[] = {{"grZhot", {0.0f, 0.5f, 1.0f, 2.0f}}, {"grOne", {1.0f, 1.0f, 1.0f, 1.0f}}};
-    static const char * const aliases[][2] = {{"grCamera", "grCameraPosition"}, {"grFogColor", "grHazeColor"}};
-    Dx9sBoundProgram out;
-    std::vector<u32>     defs;
-    u32                  rowBase = 0;   // register of row 0 of the matrix being gathered
-    for (u32 reg = 0; reg < names.size(); ++reg) {
-        std::string name    = names[reg];
-        bool        literal = false;
-        for (const auto & l : literals) {
-            if (name != l.name)
-                continue;
-            u32 words[4];
-            memcpy(words, l.value, sizeof(words));
-            defs.insert(defs.end(), {0x51, 0xA00F0000 | reg, words[0], words[1], words[2], words[3]});
-            literal = true;
-        }
-        if (literal)
-            continue;
-        for (const auto & a : aliases) {
-            if (name == a[0])
-                name = a[1];
-        }
-        const size_t length = name.size();
-        if (length > 2 && name[length - 2] == 'T' && name[length - 1] >= '0' && name[length - 1] <= '3') {
-            const u32         row  = (u32)(name[length - 1] - '0');
-            const std::string base = name.substr(0, length - 2);
-            if (row && !out.consts.empty() && out.consts.back().second == base && rowBase + row == reg) {
-                out.consts.back().first += 1u << 16;
-                continue;
-            }
-            rowBase = reg - row;
-            out.consts.push_back({rowBase | (row + 1) << 16, base});
-            continue;
-        }
-        out.consts.push_back({reg | 1u << 16, name});
-    }
-    out.tokens = tokens;
-    out.tokens.insert(out.tokens.begin() + 1, defs.begin(), defs.end());
-    return out;
+// A program's constants as the material's passes bind them with the
+// engine's usual names: grZhot and grOne are literals, the camera and the
+// fog colour take the engine's names (GrDx9sBind.h).
+inline Dx9sBoundProgram Dx9sBindProgram (const std::vector<u32> & tokens, const std::vector<std::string> & names) {
+    return Dx9sBindProgram(tokens, names,
+                           {{"grZhot", {0.0f, 0.5f, 1.0f, 2.0f}}, {"grOne", {1.0f, 1.0f, 1.0f, 1.0f}}},
+                           {{"grCamera", "grCameraPosition"}, {"grFogColor", "grHazeColor"}});
 }

@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrShader.h"
 #include "Engine/Gr/GrTestBackend.h"
 #include "Engine/Gr/GrTestContext.h"
+#include "Engine/Gr/GrTestMaterial.h"
 #include "Engine/Model/ModelMatInt.h"
 #include "TestUtil.h"
 
@@ -151,23 +152,10 @@ protected:
         EXPECT_EQ(caps, GrDeviceGetMetric(nullptr, GR_METRIC_CAPS));
     }
 
-    struct Info {
-        u32 shaderId, shaderFlags, textureSetId, flags, sortOrder;
-    };
-    static Info InfoOf (HGrMaterial material) {
-        Info i;
-        GrMaterialGetDrawInfo(material, &i.shaderId, &i.shaderFlags, &i.textureSetId, &i.flags, &i.sortOrder);
-        return i;
-    }
+    using Info = GrTestMaterialInfo;
+    static Info InfoOf (HGrMaterial material) { return GrTestMaterialInfoOf(material); }
     // The layer textures the back-end is told of.
-    u32 LayerCount (HGrMaterial material) {
-        typedef void (*GetMaterialData)(u32, u32 *, const u32 **);
-        GetMaterialData get   = (GetMaterialData)m_backend.upcalls->entry[GR_UPCALL_GET_MATERIAL_DATA];
-        u32             count = 0;
-        const u32 *     ids   = nullptr;
-        get(InfoOf(material).textureSetId, &count, &ids);
-        return count;
-    }
+    u32 LayerCount (HGrMaterial material) { return GrTestMaterialLayerCount(m_backend.upcalls, material); }
     // The passes' stage records as the back-end reads them; each pass ends
     // with its closing record (colour op: the buffer operation).
     std::vector<std::vector<GrStageRecord>> Passes (HGrMaterial material) {
@@ -189,18 +177,7 @@ protected:
         return out;
     }
     // The material file bytes a material draws with (from its DX9S chunk on).
-    std::string Chunk (HGrMaterial material) {
-        typedef const void * (*GetStages)(u32, u32, u32 *, u32 *, u32 *, const i32 **);
-        GetStages    get = (GetStages)m_backend.upcalls->entry[GR_UPCALL_GET_SHADER_STAGES];
-        u32          flags, mask, count;
-        const i32 *  list;
-        const u8 *   chunk = (const u8 *)get(InfoOf(material).shaderId, GR_MATFILE_CHUNK_DX9S, &flags, &mask, &count, &list);
-        if (!chunk)
-            return std::string();
-        u32 size;
-        memcpy(&size, chunk + 4, 4);
-        return std::string((const char *)chunk, 8 + size);
-    }
+    std::string Chunk (HGrMaterial material) { return GrTestMaterialChunk(m_backend.upcalls, material); }
     static bool Same (HGrMaterial a, HGrMaterial b) { return IGrMaterialFromHandle(a) == IGrMaterialFromHandle(b); }
 
     GrTestBackend::Backend m_backend;

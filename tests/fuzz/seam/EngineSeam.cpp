@@ -16,6 +16,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/GrTexMod.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrProgram.h"
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -244,6 +245,33 @@ void GrDeviceSetConstant (HGrDevice, u32, const float *) {
 HGrMaterial GrMaterialCreate (unsigned, const HGrTexture[], const i32[], const u32[], const i32[], const i32[], u32,
                               u32) {
     ASSERT_TEXT(false, NO_BUILT_MODELS);
+    return nullptr;
+}
+
+u32 GrDeviceGetMetric (HGrDevice, u32) {
+    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+    return 0;
+}
+
+bool GrDeviceValidateMaterial (HGrDevice, HGrMaterial) {
+    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+    return false;
+}
+
+HGrMaterial GrMaterialCreateFromData (u32, const void *, unsigned, const HGrTexture[], unsigned, const i32[], u32) {
+    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+    return nullptr;
+}
+
+HGrMaterialProgram GrMaterialProgramCreate (u32, u32, const void *, u32, const char * const[]) {
+    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
+    return nullptr;
+}
+
+HGrMaterial GrMaterialCreateWithProgram (unsigned, const HGrMaterialProgram[], const HGrMaterialProgram[],
+                                         const unsigned[], const HGrTexture[], const u32[], const i32[], const i32[],
+                                         const i32[], u32, u32) {
+    ASSERT_TEXT(false, "no zone clusters on the fuzz build");
     return nullptr;
 }
 

@@ -29,10 +29,9 @@
 #define CLUSTER_SWAY_AMOUNT  0.2f
 #define ZN_TWO_PI            6.2831855f
 #define LIGHT_TILE_UNITS     3072.0f
-// The material state word: bit 0 until the program material was tried, bit
-// 1 once the device took it.
-#define CLUSTER_PROGRAM_UNTRIED   0x1u
-#define CLUSTER_PROGRAM_VALIDATED 0x2u
+// A swaying cluster's vertices: coordinate set 1 kept from its geometries
+// (zero where they bring none), set 2 the instance's position.
+#define CLUSTER_SWAY_TEXGEN  0x120u
 
 //============================================================================
 // Atlas packing
@@ -237,20 +236,6 @@ void ZnClusterTexturesSetup (CZoneMap * map) {
 }
 
 //============================================================================
-// Materials
-//============================================================================
-// LEAST STAND-IN: the light-mapped cluster materials (the precompiled blocks
-// and the programs with their sway) are not built yet: every cluster takes
-// the plain material of the atlas alone.
-static HGrMaterial ZnClusterMaterialCreate (CZoneMap * map, ZoneCluster * cluster) {
-    cluster->flags &= (u8)~CLUSTER_FLAG_MULTITEXTURED;
-    const HGrTexture texture[1] = { map->atlas };
-    const i32        texOp[1]   = { 7 };
-    const u32        flags[1]   = { 18 };
-    return GrMaterialCreate(1, texture, texOp, flags, nullptr, nullptr, 0x10080, GR_SORT_DEFAULT);
-}
-
-//============================================================================
 // Building a block's cluster
 //============================================================================
 void ZnClusterBuild (CZoneMap * map, i32 x0, i32 y0, ZoneCluster * cluster) {
@@ -304,12 +289,14 @@ void ZnClusterBuild (CZoneMap * map, i32 x0, i32 y0, ZoneCluster * cluster) {
     const i32   tileY = (m[3] - y0 - 1) >> 5;
     cluster->lightOrigin[0] = -(map->mapRect[0] + LIGHT_TILE_UNITS * (float)tileX);
     cluster->lightOrigin[1] = -(map->mapRect[3] - LIGHT_TILE_UNITS * (float)(tileY + 1));
-    if (animated)
-        cluster->flags |= CLUSTER_FLAG_ANIMATED;
 
-    HGrMaterial material = ZnClusterMaterialCreate(map, cluster);
-    cluster->alpha       = 255;
-    cluster->model = GrModelCreateTransformed(count, geosets, material, xWorld, yWorld, zWorld, xTexture, yTexture, 0);
+    HGrTexture  light    = ZnClusterLightSample(map, x0, y0);
+    HGrMaterial material = ZnClusterMaterialCreate(map, map->atlas, light, cluster, animated);
+    if (light)
+        HandleClose(light);
+    cluster->alpha = 255;
+    cluster->model = GrModelCreateTransformed(count, geosets, material, xWorld, yWorld, zWorld, xTexture, yTexture,
+                                              animated ? CLUSTER_SWAY_TEXGEN : 0);
     if (material)
         HandleClose(material);
     if (!cluster->model)
@@ -364,9 +351,6 @@ void ZnClusterSetLightTransform (ZoneCluster * cluster) {
 
 void ZnClusterSetAnimPhase (CZoneMap * map, float timeStep, float animationRate) {
     map->animPhase = fmodf(map->animPhase + timeStep * animationRate, ZN_TWO_PI);
-    // Only the validated program reads the sway.
-    if (!(map->materialState & CLUSTER_PROGRAM_VALIDATED))
-        return;
     if (map->afsConstant < 0)
         map->afsConstant = (i32)GrMatConstRegister("znAfs");
     const float afs[4] = { CLUSTER_SWAY_SCALE, CLUSTER_SWAY_AMOUNT, 0, map->animPhase };

@@ -6,6 +6,7 @@
 #include "Base/Rtl/Types.h"
 #include "Engine/Map/Zones/Zones.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrTex.h"
 
@@ -136,3 +137,26 @@ void ZnClusterRelease (CZoneMap * map);
 void ZnTexAtlasPack (u32 count, const u32 * sizes, u32 atlas[2], u32 * places);
 // The view radius and fade start of the clusters at a density.
 float ZnClusterFadeEnd (u32 density);
+
+// The material of a cluster's model over the atlas and the block's light
+// texture (null when the terrain has none): sets the cluster's
+// CLUSTER_FLAG_* material bits; the caller closes the material.
+HGrMaterial ZnClusterMaterialCreate (CZoneMap * map, HGrTexture atlas, HGrTexture light, ZoneCluster * cluster,
+                                     bool animated);
+
+// The terrain's light texture for the block whose first level-0 cell is
+// (x, y), a reference the caller closes; null without a terrain, outside
+// it, or before its chunk is lit.
+HGrTexture ZnClusterLightSample (CZoneMap * map, i32 x, i32 y);
+
+// The built-in material blocks (material file bytes) and programs of the clusters.
+enum : u32 {
+    ZN_CLUSTER_MATERIAL_STILL,
+    ZN_CLUSTER_MATERIAL_STILL_ALT,    // map flag 0x20: the light doubled, as the terrain's alternate data
+    ZN_CLUSTER_MATERIAL_SWAY,
+    ZN_CLUSTER_MATERIAL_SWAY_ALT,
+    ZN_CLUSTER_MATERIALS
+};
+const void * ZnClusterBuiltinMaterial (u32 which, u32 * bytes);
+// The pixel program or the swaying vertex program, with their constant name table (the count answered).
+u32 ZnClusterBuiltinProgram (bool vertex, u32 * bytes, const void ** data, const char * const ** names);

@@ -1,6 +1,9 @@
-// ZnClusterTest: the texture atlas's packing, the clusters' fade with distance and one merged model per block of level-0 cells.
+// ZnClusterTest: the texture atlas's packing, the clusters' fade with distance, one merged model per block of level-0 cells and what a swaying one bakes.
 #include "ZonesTestFixture.h"
 
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrModelInt.h"
 #include "Engine/Map/MapInt.h"
 
 #include <math.h>
@@ -147,20 +150,10 @@ TEST(ZnClusterFade, AClusterPastTheRadiusIsNotDrawn) {
 class ZnClusters : public ZonesFixture {};
 
 TEST_F(ZnClusters, OneModelPerBlockOfLevelZeroCells) {
-    ZnWChunk chunk;
-    ZnWDef   def;
-    def.id = 1;
-    ZnWModel grass;
-    grass.size      = 5;
-    grass.pattern   = 4;
-    grass.names     = { u"grass.mdl", u"clover.mdl" };
-    def.models      = { grass };
-    chunk.defs      = { def };
-    chunk.modelList = { { 0, 3 }, { 1, 5 } };
     // Blocks of 4 x 4 cells: the zone covers the block at (0, 0) and part of
     // the one at (4, 0).
-    chunk.zones     = { ZnWChunk::Square(1, -50, -50, 500, 383) };
-    CZones * zones  = BloatAndImport(chunk);
+    const ZnWChunk chunk = GrassChunk({ u"grass.mdl", u"clover.mdl" }, { { 0, 3 }, { 1, 5 } }, -50, -50, 500, 383);
+    CZones *       zones = BloatAndImport(chunk);
     ASSERT_TRUE(zones);
     // The table: entry 0 empty, one entry per model of the list, each a
     // rectangle of the atlas (the models' files are absent: white quads of
@@ -219,4 +212,61 @@ TEST_F(ZnClusters, OneModelPerBlockOfLevelZeroCells) {
     TArray<HGrModel> models;
     ZnQueryModels(zones, 0, 0.1f, 1, 1, &models);
     EXPECT_EQ(models.Count(), built);
+}
+
+namespace {
+
+// The block holding level-0 cell (0, 0) of a map's window.
+const ZoneCluster & ClusterAtOrigin (const CZoneMap & map) {
+    const ZoneLevel & level = map.levels[0];
+    const u32         c     = (level.offset[0] + (u32)(0 - level.origin[0])) % level.width;
+    const u32         r     = (level.offset[1] + (u32)(0 - level.origin[1])) % level.height;
+    return map.clusters[c / 4 + (level.width / 4) * (r / 4)];
+}
+
+} // namespace
+
+// A swaying model in the table makes its clusters bake two more coordinate
+// sets: set 1 from the geometry (zero for the white quads, which bring
+// none) and set 2 the instance's position; a still one bakes set 0 alone.
+// Without a light texture either takes the plain material, without the
+// material's flags.
+TEST_F(ZnClusters, ASwayingClusterBakesItsInstancesPositions) {
+    for (u32 animated : { 0u, 1u }) {
+        const ZnWChunk chunk = GrassChunk({ u"grass.mdl" }, { { 0, 3 } }, -50, -50, 330, 330);
+        CZones *       zones = BloatAndImport(chunk);
+        ASSERT_TRUE(zones);
+        m_gr.Metric(GR_METRIC_CAPS, 0x2008000);
+        CZoneMap & map = zones->map;
+        ASSERT_EQ(map.clusterModels.Count(), 2u);
+        map.clusterModels[1].animated = animated;
+        ZnUpdate(zones, Vec3{ 100, 100, 0 }, Vec3{ 200, 100, 0 });
+        const ZoneCluster & cluster = ClusterAtOrigin(map);
+        ASSERT_TRUE(cluster.model) << animated;
+        EXPECT_EQ(0, cluster.flags) << animated;
+
+        u32          count = 0, fvf = 0;
+        const void * vertices = nullptr;
+        GrDdiGetGeosetData(IGrModelFromHandle(cluster.model)->m_submodel[0].geosetId, &count, &vertices, &fvf);
+        ASSERT_EQ(animated ? 3u : 1u, GR_FVF_TEXCOORD_COUNT(fvf)) << animated;
+        if (!animated)
+            continue;
+        // Each instance's four quad vertices carry its position in set 2.
+        std::set<std::pair<float, float>> props;
+        for (i32 y = 0; y < 4; ++y)
+            for (i32 x = 0; x < 4; ++x) {
+                ZoneProp * p;
+                const u32  n = ZnMapGetCell(&map, 0, x, y, &p, nullptr);
+                for (u32 i = 0; i < n; ++i)
+                    props.insert({ p[i].position.x, p[i].position.y });
+            }
+        ASSERT_EQ(4 * props.size(), (size_t)count);
+        const u32 stride = GrFvfGetVertexSize(fvf);
+        for (u32 v = 0; v < count; ++v) {
+            float sets[3][2];
+            memcpy(sets, (const u8 *)vertices + v * stride + stride - sizeof(sets), sizeof(sets));
+            EXPECT_EQ(0.0f, sets[1][0]) << v;
+            EXPECT_EQ(1u, props.count({ sets[2][0], sets[2][1] })) << v << ": " << sets[2][0] << ", " << sets[2][1];
+        }
+    }
 }

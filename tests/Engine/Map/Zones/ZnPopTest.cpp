@@ -161,6 +161,7 @@ protected:
         return m_terrain;
     }
 
+    ZonesTestDevice           m_gr;
     std::vector<CZones *>     m_made;
     std::vector<std::wstring> m_deps;
     TrnTerrain *              m_terrain = nullptr;

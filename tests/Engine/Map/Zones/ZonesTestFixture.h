@@ -1,6 +1,11 @@
 // ZonesTestFixture: the zones tests' shared steps: the map's parameters, the import and the bloat over written chunks, and the log they leave.
 #pragma once
 
+#include "Base/Rtl/Handle.h"
+#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrForTest.h"
+#include "Engine/Gr/GrTestBackend.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/Zones/ZnInt.h"
 #include "Engine/Map/Zones/ZonesForTest.h"
@@ -30,6 +35,24 @@ inline std::wstring Wide (const std::u16string & text) {
     return std::wstring(text.begin(), text.end());
 }
 
+// Level-0 grass (definition 1, each slot's far corner) over one square
+// zone, its variants named in the model list with the given size codes.
+inline ZnWChunk GrassChunk (const std::vector<std::u16string> & names, const std::vector<std::array<u32, 2>> & list,
+                            float x0, float y0, float x1, float y1) {
+    ZnWChunk chunk;
+    ZnWDef   def;
+    def.id = 1;
+    ZnWModel grass;
+    grass.size      = 5;
+    grass.pattern   = 4;
+    grass.names     = names;
+    def.models      = { grass };
+    chunk.defs      = { def };
+    chunk.modelList = list;
+    chunk.zones     = { ZnWChunk::Square(1, x0, y0, x1, y1) };
+    return chunk;
+}
+
 // The Bloated bytes of a Stripped chunk, or "<failed>".
 inline std::string Bloat (const std::string & chunk) {
     TArray<u8> out;
@@ -37,6 +60,38 @@ inline std::string Bloat (const std::string & chunk) {
         return "<failed>";
     return std::string((const char *)out.Data(), out.Count());
 }
+
+// The default device the clusters ask for its capabilities: the null
+// back-end behind a recording one, which answers metric 19 as the test sets
+// it (0 unless set: the clusters take their plain material).
+class ZonesTestDevice {
+public:
+    ZonesTestDevice () {
+        GrDeviceResetForTest();
+        m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+        if (!m_device)
+            return;
+        GrDeviceSetDefault(m_device);
+        GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
+        GrDeviceValidate(m_device);
+    }
+    ~ZonesTestDevice () {
+        if (m_device)
+            HandleClose(m_device);
+        GrDeviceResetForTest();
+    }
+    ZonesTestDevice (const ZonesTestDevice &)             = delete;
+    ZonesTestDevice & operator= (const ZonesTestDevice &) = delete;
+
+    void Metric (u32 metric, u32 value) {
+        typedef void (*SetMetric)(u32, u32, u32, u32, bool);
+        ((SetMetric)backend.upcalls->entry[GR_UPCALL_SET_MODE_METRIC])(GrDeviceLookup(m_device)->m_id,
+                                                                       GR_MODE_WINDOWED, metric, value, false);
+    }
+
+    GrTestBackend::Backend backend;
+    HGrDevice              m_device = nullptr;
+};
 
 class ZonesFixture : public ::testing::Test {
 protected:
@@ -63,6 +118,7 @@ protected:
         return Import(m_bloated, chunk.Deps());
     }
 
+    ZonesTestDevice      m_gr;
     std::vector<CZones *> m_made;
     std::wstring          m_deps;     // names stay while the zones hold their pointers
     std::string           m_bloated;
