@@ -57,7 +57,6 @@ void TrnTexCreate (TrnTexState * state) {
     state->shinyTexture   = nullptr;
     state->shinyScale     = 0;
     state->shinyStrength  = 0;
-    state->shinyPath.SetCountExact(0);
     state->debugDisplay   = false;
     // The light buffer only where chunks are drawn (null elsewhere).
     TrnTexLightCreate(state);
@@ -74,7 +73,6 @@ void TrnTexDestroy (TrnTexState * state) {
     state->m_overlayTexture = HandleCloseSafe(state->m_overlayTexture);
     state->blackTexture     = HandleCloseSafe(state->blackTexture);
     state->shinyTexture     = HandleCloseSafe(state->shinyTexture);
-    state->shinyPath.Free();
     TrnTexReleaseImages(state);
     TrnTexLightDestroy(state);
     TrnTileSetClear(&state->tileSet);

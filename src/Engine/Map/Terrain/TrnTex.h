@@ -67,7 +67,7 @@ struct TrnTexState {
     float          shinyScale;
     float          shinyStrength;
     TArray<wchar_t> shinyPath;      // NUL-terminated, empty when none
-    bool           debugDisplay;    // chunk borders drawn (TrnToggleDebug)
+    bool           debugDisplay;    // TrnToggleDebug
 };
 
 // The defaults; outside an interactive context only the tile set, the
