@@ -103,6 +103,22 @@ void RunFrame (TrnTerrain * terrain, u32 * served, KindFigures figures[TASKS], K
     }
 }
 
+// One kind's (or phase's) figures per 1,000 charged units against the bare
+// copy's share of them; true when within the goal of 1 ms.
+bool ReportKind (const char * kind, const KindFigures & f, double bare, i64 totalUnits) {
+    if (!f.units)
+        return true;
+    char name[80];
+    snprintf(name, sizeof(name), "%s per 1,000 units", kind);
+    const double thousands = (double)f.units / 1000.0;
+    BenchReport(name, f.seconds, "bare vertex copy per 1,000", bare * (double)f.units / (double)totalUnits,
+                (uint64_t)(thousands < 1 ? 1 : thousands));
+    const double ms = f.seconds * 1e3 / thousands;
+    printf("  %-28s %9lld units  %.3f ms per 1,000 units: %s\n", kind, (long long)f.units, ms,
+           ms <= 1.0 ? "goal <= 1 ms met" : "goal <= 1 ms MISSED");
+    return ms <= 1.0;
+}
+
 } // namespace
 
 int main () {
@@ -156,37 +172,15 @@ int main () {
     printf("16 x 16 chunks, flight at the default allowance of %lld units: %lld units charged\n",
            (long long)kAllowance, (long long)totalUnits);
     bool met = true;
-    for (unsigned k = 0; k < TASKS; ++k) {
-        const KindFigures & f = figures[k];
-        if (!f.units)
-            continue;
-        char name[64];
-        snprintf(name, sizeof(name), "%s per 1,000 units", kKindNames[k]);
-        const double thousands = (double)f.units / 1000.0;
-        BenchReport(name, f.seconds, "bare vertex copy per 1,000", bare * (double)f.units / (double)totalUnits,
-                    (uint64_t)(thousands < 1 ? 1 : thousands));
-        const double ms = f.seconds * 1e3 / thousands;
-        printf("  %-16s %9lld units  %.3f ms per 1,000 units: %s\n", kKindNames[k], (long long)f.units, ms,
-               ms <= 1.0 ? "goal <= 1 ms met" : "goal <= 1 ms MISSED");
-        met = met && ms <= 1.0;
-    }
+    for (unsigned k = 0; k < TASKS; ++k)
+        met = ReportKind(kKindNames[k], figures[k], bare, totalUnits) && met;
     printf("goal <= 1 ms per 1,000 units for every kind: %s\n", met ? "met" : "MISSED");
-
     // The texture task's steps by phase: phase 0 charges nothing.
     bool phasesMet = true;
     for (unsigned p = 1; p < kPhases; ++p) {
-        const KindFigures & f = phases[p];
-        if (!f.units)
-            continue;
-        char name[64];
-        snprintf(name, sizeof(name), "Texture phase %s per 1,000 units", kPhaseNames[p]);
-        const double thousands = (double)f.units / 1000.0;
-        BenchReport(name, f.seconds, "bare vertex copy per 1,000", bare * (double)f.units / (double)totalUnits,
-                    (uint64_t)(thousands < 1 ? 1 : thousands));
-        const double ms = f.seconds * 1e3 / thousands;
-        printf("  phase %-14s %9lld units  %.3f ms per 1,000 units: %s\n", kPhaseNames[p], (long long)f.units, ms,
-               ms <= 1.0 ? "goal <= 1 ms met" : "goal <= 1 ms MISSED");
-        phasesMet = phasesMet && ms <= 1.0;
+        char name[48];
+        snprintf(name, sizeof(name), "Texture phase %s", kPhaseNames[p]);
+        phasesMet = ReportKind(name, phases[p], bare, totalUnits) && phasesMet;
     }
     printf("goal <= 1 ms per 1,000 units for every texture phase: %s\n", phasesMet ? "met" : "MISSED");
     TrnDestroy(terrain);
