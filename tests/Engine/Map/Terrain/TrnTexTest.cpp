@@ -1,5 +1,6 @@
 // TrnTexTest: the texturing state and the texture task: phases and their costs, images handed to the chunk, dismantling mid-task, setters that relight or retexture, display modes.
 #include "TrnUpdateWorld.h"
+#include "TestUtil.h"
 
 #include "Engine/Gr/GrProc.h"
 #include "Engine/Gr/GrTex.h"
@@ -401,6 +402,30 @@ TEST_F(TrnTexTest, TheDebugDisplayIsEachTerrainsOwn) {
     TrnToggleDebug(m_terrain);
     EXPECT_FALSE(TrnTexGetDebugDisplay(m_terrain));
     TrnDestroy(other);
+}
+
+// The program's own invariants: a terrain of the client's type, a task at
+// the head of the queue, a near chunk only at level 0.
+TEST_F(TrnTexTest, ItsCallersInvariantsAreAsserted) {
+    Make(2, 1, 1);
+    TrnTexState * tex = &m_terrain->texturing;
+    i64           allowance = 1000;
+    EXPECT_ASSERTION(TrnTexSetDisplayMode(nullptr, 1), "terrainPtr");
+    EXPECT_ASSERTION(TrnTexSetOverlay(nullptr, nullptr), "terrainPtr");
+    EXPECT_ASSERTION(TrnTexGetDisplayMode(nullptr, nullptr), "terrainPtr");
+    EXPECT_ASSERTION(TrnTexStepShadow(tex, m_terrain, &allowance), "task");
+    EXPECT_ASSERTION(TrnTexStepFinishLo(tex, m_terrain, &allowance), "task");
+    m_terrain->type = 1;
+    EXPECT_ASSERTION(TrnTexSetDisplayMode(m_terrain, 1), "terrainPtr->type == TERRAIN_TYPE_CLIENT");
+    EXPECT_ASSERTION(TrnTexSetOverlay(m_terrain, nullptr), "terrainPtr->type == TERRAIN_TYPE_CLIENT");
+    m_terrain->type = TERRAIN_TYPE_CLIENT;
+
+    TrnChunk * chunk     = TrnChunkGetOrCreate(&m_terrain->chunkMgr, Coord2u{ 1, 0 });
+    chunk->flags        |= CHUNK_FLAG_HIGH_DETAIL;
+    chunk->textureLevel  = 1;
+    TrnTaskAdd(&m_terrain->taskMgr, TASK_TEXTURE, 1, Coord2u{ 1, 0 });
+    EXPECT_ASSERTION(TrnTexStepFinishHi(tex, m_terrain, &allowance), "level == 0");
+    TrnTaskRemoveChunk(&m_terrain->taskMgr, TASK_TEXTURE, Coord2u{ 1, 0 });
 }
 
 } // namespace
