@@ -252,6 +252,15 @@ TEST_F(MapFrameTest, TheWalkableTilePictureIsRedFifteenOnEveryWalkableTileAndTog
     EXPECT_EQ(TrnTexGetDisplayMode(Current()->terrain, &overlay), 0u);
 }
 
+TEST_F(MapFrameTest, TheWireframeSwitchFlipsTheTerrainsDebugDisplay) {
+    ASSERT_TRUE(Current()->terrain);
+    EXPECT_FALSE(TrnTexGetDebugDisplay(Current()->terrain));
+    MapTerrainToggleWireframe();
+    EXPECT_TRUE(TrnTexGetDebugDisplay(Current()->terrain));
+    MapTerrainToggleWireframe();
+    EXPECT_FALSE(TrnTexGetDebugDisplay(Current()->terrain));
+}
+
 TEST_F(MapFrameTest, TheVisibilityDebugRefreshesOnEveryUpdateAndJoinsTheDraw) {
     MapPrefSet(MAP_PREF_VIS_DEBUG, 1);
     Update(Vec3{ 0, -100, -300 }, Vec3{ 0, 0, 0 });
