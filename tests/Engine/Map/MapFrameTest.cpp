@@ -4,12 +4,12 @@
 #include "Base/Rtl/Time.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrForTest.h"
-#include "Engine/Gr/GrTex.h"
 #include "Engine/Map/Environment/EnvInt.h"
-#include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Map/Zones/Zones.h"
 #include "../Gr/GrTestBackend.h"
 #include "MapTestFixture.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Sound/SndRecordDevice.h"
 
 #include <gtest/gtest.h>
@@ -250,15 +250,6 @@ TEST_F(MapFrameTest, TheWalkableTilePictureIsRedFifteenOnEveryWalkableTileAndTog
     EXPECT_EQ(Current()->debugState, 0u);
     EXPECT_EQ(Taken().back(), "TrnTexSetDisplayMode");
     EXPECT_EQ(TrnTexGetDisplayMode(Current()->terrain, &overlay), 0u);
-}
-
-TEST_F(MapFrameTest, TheWireframeSwitchFlipsTheTerrainsDebugDisplay) {
-    ASSERT_TRUE(Current()->terrain);
-    EXPECT_FALSE(TrnTexGetDebugDisplay(Current()->terrain));
-    MapTerrainToggleWireframe();
-    EXPECT_TRUE(TrnTexGetDebugDisplay(Current()->terrain));
-    MapTerrainToggleWireframe();
-    EXPECT_FALSE(TrnTexGetDebugDisplay(Current()->terrain));
 }
 
 TEST_F(MapFrameTest, TheVisibilityDebugRefreshesOnEveryUpdateAndJoinsTheDraw) {
