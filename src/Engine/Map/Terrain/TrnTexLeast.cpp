@@ -3,6 +3,7 @@
 #include "Engine/Map/Terrain/TrnTex.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Handle.h"
 #include "Engine/Gr/GrImage.h"
 
 #include <math.h>
@@ -25,7 +26,6 @@ void TrnTexCreate (TrnTexState * state) {
     state->shinyHeight   = 0;
     state->shinyScale    = 0;
     state->shinyStrength = 0;
-    state->shinyPath.SetCountExact(0);
     state->tileColors.SetCountExact(0);
     TrnTileSetInit(&state->tileSet);
     RandomSeed(&state->random, 0);
@@ -37,13 +37,13 @@ void TrnTexCreate (TrnTexState * state) {
 
 void TrnTexDestroy (TrnTexState * state) {
     ASSERT(state);
-    state->shinyPath.Free();
     TrnTileSetClear(&state->tileSet);
     state->tileColors.Free();
     if (state->m_loResBuffer)
         GrImageFree(state->m_loResBuffer);
     state->m_loResBuffer = nullptr;
     TrnTexLightDestroy(state);
+    state->shinyTexture = HandleCloseSafe(state->shinyTexture);
 }
 
 void TrnTexSetAmbient (TrnTexState * state, TrnTerrain * terrain, float ambient) {
