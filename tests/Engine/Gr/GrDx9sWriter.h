@@ -5,6 +5,8 @@
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrMatFileWriter.h"
 
+#include <string.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,4 +131,102 @@ inline std::string Dx9sWrite (const Dx9sChunkDef & c) {
         }
     }
     return w.bytes;
+}
+
+//============================================================================
+// Shader model 1 token streams
+//============================================================================
+namespace Sm1 {
+
+// Register files of the 1.x token stream.
+enum : u32 { R = 0, V = 1, C = 2, T = 3, RAST = 4, ATTR = 5, OT = 6 };
+// Write masks and swizzles.
+enum : u32 { X = 0x1, Y = 0x2, Z = 0x4, W = 0x8, XY = 0x3, XYZ = 0x7, XYZW = 0xF };
+enum : u32 { SWZ = 0xE4, SX = 0x00, SY = 0x55, SZ = 0xAA, SW = 0xFF, SYZX = 0xC9, SZXY = 0xD2 };
+// Source modifiers.
+enum : u32 { NONE = 0, NEG = 1, BX2 = 4, COMP = 6 };
+// Result modifiers of a destination: saturate, and the scales x2 and d2.
+enum : u32 { SAT = 0x100000, X2 = 0x1000000, D2 = 0xF000000 };
+// Opcodes.
+enum : u32 { MOV = 1, ADD = 2, SUB = 3, MAD = 4, MUL = 5, RSQ = 7, DP3 = 8, DP4 = 9, MIN = 10, MAX = 11, LRP = 0x12,
+             M4X4 = 0x14, DCL = 0x1F, TEX = 0x42, TEXBEM = 0x43, TEXM3X3PAD = 0x49, TEXM3X3VSPEC = 0x4D, DEF = 0x51,
+             END = 0xFFFF, COISSUE = 0x40000000 };
+// Vertex input usages of dcl.
+enum : u32 { POSITION = 0, NORMAL = 3, TEXCOORD = 5 };
+
+inline u32 Dst (u32 file, u32 reg, u32 mask = XYZW) {
+    return 0x80000000 | file << 28 | mask << 16 | reg;
+}
+inline u32 Src (u32 file, u32 reg, u32 swizzle = SWZ, u32 mod = NONE) {
+    return 0x80000000 | file << 28 | mod << 24 | swizzle << 16 | reg;
+}
+// dcl of vertex input register `reg` with a usage and its index.
+inline std::vector<u32> Dcl (u32 usage, u32 index, u32 reg) {
+    return {DCL, 0x80000000 | index << 16 | usage, Dst(V, reg)};
+}
+// def of constant register `reg`.
+inline std::vector<u32> Def (u32 reg, float x, float y, float z, float w) {
+    const float v[4] = {x, y, z, w};
+    u32         words[4];
+    memcpy(words, v, sizeof(words));
+    return {DEF, Dst(C, reg), words[0], words[1], words[2], words[3]};
+}
+
+} // namespace Sm1
+
+// A program's constants as the material's passes bind them: the back-end
+// resolves a material's names against the engine's whole matrices and its
+// own material constants, and knows no literals. So rows of one matrix in
+// consecutive registers become that matrix, the camera and the fog colour
+// take the engine's names, and the literals become definitions in the
+// program's own code.
+struct Dx9sBoundProgram {
+    std::vector<u32>                         tokens;
+    std::vector<std::pair<u32, std::string>> consts;   // register | count << 16, name
+};
+
+inline Dx9sBoundProgram Dx9sBindProgram (const std::vector<u32> & tokens,
+                                                     const std::vector<std::string> & names) {
+    static const struct {
+        const char * name;
+        float        value[4];
+    } literals[] = {{"grZhot", {0.0f, 0.5f, 1.0f, 2.0f}}, {"grOne", {1.0f, 1.0f, 1.0f, 1.0f}}};
+    static const char * const aliases[][2] = {{"grCamera", "grCameraPosition"}, {"grFogColor", "grHazeColor"}};
+    Dx9sBoundProgram out;
+    std::vector<u32>     defs;
+    u32                  rowBase = 0;   // register of row 0 of the matrix being gathered
+    for (u32 reg = 0; reg < names.size(); ++reg) {
+        std::string name    = names[reg];
+        bool        literal = false;
+        for (const auto & l : literals) {
+            if (name != l.name)
+                continue;
+            u32 words[4];
+            memcpy(words, l.value, sizeof(words));
+            defs.insert(defs.end(), {0x51, 0xA00F0000 | reg, words[0], words[1], words[2], words[3]});
+            literal = true;
+        }
+        if (literal)
+            continue;
+        for (const auto & a : aliases) {
+            if (name == a[0])
+                name = a[1];
+        }
+        const size_t length = name.size();
+        if (length > 2 && name[length - 2] == 'T' && name[length - 1] >= '0' && name[length - 1] <= '3') {
+            const u32         row  = (u32)(name[length - 1] - '0');
+            const std::string base = name.substr(0, length - 2);
+            if (row && !out.consts.empty() && out.consts.back().second == base && rowBase + row == reg) {
+                out.consts.back().first += 1u << 16;
+                continue;
+            }
+            rowBase = reg - row;
+            out.consts.push_back({rowBase | (row + 1) << 16, base});
+            continue;
+        }
+        out.consts.push_back({reg | 1u << 16, name});
+    }
+    out.tokens = tokens;
+    out.tokens.insert(out.tokens.begin() + 1, defs.begin(), defs.end());
+    return out;
 }

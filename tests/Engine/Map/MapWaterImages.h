@@ -11,27 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace WaterAsm {
-
-// Register files of the 1.x token stream.
-enum : u32 { R = 0, V = 1, C = 2, T = 3, RAST = 4, ATTR = 5, OT = 6 };
-// Write masks and swizzles.
-enum : u32 { X = 0x1, Y = 0x2, Z = 0x4, W = 0x8, XY = 0x3, XYZ = 0x7, XYZW = 0xF };
-enum : u32 { SWZ = 0xE4, SX = 0x00, SZ = 0xAA, SW = 0xFF };
-// Source modifiers.
-enum : u32 { NONE = 0, NEG = 1, COMP = 6 };
-// Opcodes.
-enum : u32 { MOV = 1, ADD = 2, MAD = 4, MUL = 5, RSQ = 7, DP3 = 8, DP4 = 9, LRP = 0x12, DCL = 0x1F, TEX = 0x42,
-             TEXBEM = 0x43, END = 0xFFFF, COISSUE = 0x40000000 };
-
-inline u32 Dst (u32 file, u32 reg, u32 mask = XYZW) {
-    return 0x80000000 | file << 28 | mask << 16 | reg;
-}
-inline u32 Src (u32 file, u32 reg, u32 swizzle = SWZ, u32 mod = NONE) {
-    return 0x80000000 | file << 28 | mod << 24 | swizzle << 16 | reg;
-}
-
-} // namespace WaterAsm
+// The shader model 1 assembler words of the test tree's writer.
+namespace WaterAsm = Sm1;
 
 // Constant registers of the vertex programs, in the order of their names.
 inline std::vector<std::string> MapWaterVertexConstants () {
@@ -141,63 +122,6 @@ inline std::vector<std::string> MapWaterProgramConstants (u32 which) {
     return which % 2 ? MapWaterVertexConstants() : MapWaterPixelConstants(which / 2 + 1);
 }
 
-// A program's constants as the material's passes bind them: the back-end
-// resolves a material's names against the engine's whole matrices and its
-// own material constants, and knows no literals. So rows of one matrix in
-// consecutive registers become that matrix, the camera and the fog colour
-// take the engine's names, and the literals become definitions in the
-// program's own code.
-struct MapWaterBoundProgram {
-    std::vector<u32>                         tokens;
-    std::vector<std::pair<u32, std::string>> consts;   // register | count << 16, name
-};
-
-inline MapWaterBoundProgram MapWaterBindForMaterial (const std::vector<u32> & tokens,
-                                                     const std::vector<std::string> & names) {
-    static const struct {
-        const char * name;
-        float        value[4];
-    } literals[] = {{"grZhot", {0.0f, 0.5f, 1.0f, 2.0f}}, {"grOne", {1.0f, 1.0f, 1.0f, 1.0f}}};
-    static const char * const aliases[][2] = {{"grCamera", "grCameraPosition"}, {"grFogColor", "grHazeColor"}};
-    MapWaterBoundProgram out;
-    std::vector<u32>     defs;
-    u32                  rowBase = 0;   // register of row 0 of the matrix being gathered
-    for (u32 reg = 0; reg < names.size(); ++reg) {
-        std::string name    = names[reg];
-        bool        literal = false;
-        for (const auto & l : literals) {
-            if (name != l.name)
-                continue;
-            u32 words[4];
-            memcpy(words, l.value, sizeof(words));
-            defs.insert(defs.end(), {0x51, 0xA00F0000 | reg, words[0], words[1], words[2], words[3]});
-            literal = true;
-        }
-        if (literal)
-            continue;
-        for (const auto & a : aliases) {
-            if (name == a[0])
-                name = a[1];
-        }
-        const size_t length = name.size();
-        if (length > 2 && name[length - 2] == 'T' && name[length - 1] >= '0' && name[length - 1] <= '3') {
-            const u32         row  = (u32)(name[length - 1] - '0');
-            const std::string base = name.substr(0, length - 2);
-            if (row && !out.consts.empty() && out.consts.back().second == base && rowBase + row == reg) {
-                out.consts.back().first += 1u << 16;
-                continue;
-            }
-            rowBase = reg - row;
-            out.consts.push_back({rowBase | (row + 1) << 16, base});
-            continue;
-        }
-        out.consts.push_back({reg | 1u << 16, name});
-    }
-    out.tokens = tokens;
-    out.tokens.insert(out.tokens.begin() + 1, defs.begin(), defs.end());
-    return out;
-}
-
 // The material for devices that take images rather than programs: pass 1's
 // programs in one technique "high" over the four layers perturbation,
 // reflection, fresnel and pattern, blended over the frame by alpha.
@@ -215,8 +139,8 @@ inline std::string MapWaterMaterial () {
         pass.layerFlags.push_back(0);
         pass.layerSources.push_back(n);
     }
-    const MapWaterBoundProgram pixel  = MapWaterBindForMaterial(MapWaterPixelTokens1(), MapWaterPixelConstants(1));
-    const MapWaterBoundProgram vertex = MapWaterBindForMaterial(MapWaterVertexTokens(1), MapWaterVertexConstants());
+    const Dx9sBoundProgram pixel  = Dx9sBindProgram(MapWaterPixelTokens1(), MapWaterPixelConstants(1));
+    const Dx9sBoundProgram vertex = Dx9sBindProgram(MapWaterVertexTokens(1), MapWaterVertexConstants());
     chunk.programs = {{pixel.tokens, pixel.consts}, {vertex.tokens, vertex.consts}};
     pass.pixel     = 0;
     pass.vertex    = 1;
