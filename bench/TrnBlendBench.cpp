@@ -174,27 +174,37 @@ int main () {
     // row. The first, which also allocates the image, runs before the clock
     // starts; the other 31 rows are timed and scaled to the whole chunk.
     // (Row 0's blocks are cleared again, which the timed rows never read.)
-    TrnTexTaskPos task = {};
+    // The steps work on the texture task at the head of its queue.
+    const Coord2u origin = { 0, 0 };
+    TrnChunk *    chunk  = TrnChunkGetOrCreate(&terrain->chunkMgr, origin);
+    TrnTask *     task   = nullptr;
     auto release = [&] {
         if (tex->m_loResBuffer)
             GrImageFree(tex->m_loResBuffer);
         tex->m_loResBuffer = nullptr;
+        TrnTaskRemoveChunk(&terrain->taskMgr, TASK_TEXTURE, origin);
+    };
+    auto start = [&](u32 chunkLevel) {
+        release();
+        chunk->textureLevel = (i32)chunkLevel;
+        TrnTaskAdd(&terrain->taskMgr, TASK_TEXTURE, 1, origin);
+        task        = TrnTaskHead(&terrain->taskMgr, TASK_TEXTURE);
+        task->phase = TRN_TEX_PHASE_BLEND_LO;
     };
     auto first = [&] {
-        release();
-        task       = TrnTexTaskPos{ Coord2u{ 0, 0 }, 0, TRN_TEX_PHASE_BLEND_LO, 0 };
-        u32 budget = 1000;
-        TrnTexStepBlendLo(tex, terrain, &task, &budget);
+        start(0);
+        i64 budget = 1000;
+        TrnTexStepBlendLo(tex, terrain, &budget);
         // The image's pages are touched before the clock starts, as the
         // reference's output is by its earlier runs.
         memset(tex->m_loResBuffer[0], 0, 1024 * 1024 / 2);
     };
     auto compose = [&] {
-        u32 budget;
+        i64 budget;
         do {
             budget = 1000;
-            TrnTexStepBlendLo(tex, terrain, &task, &budget);
-        } while (task.step && !(task.step >> 16));
+            TrnTexStepBlendLo(tex, terrain, &budget);
+        } while (task->step && !(task->step >> 16));
     };
     const double product = BenchTimeAfter(first, compose, 25) * 32.0 / 31.0;
     release();
@@ -212,19 +222,18 @@ int main () {
     for (u32 chunkLevel = 0; chunkLevel < TILE_LEVELS; ++chunkLevel) {
         u32    steps = 0, units = 0;
         auto   run   = [&] {
-            TrnTexTaskPos task = { Coord2u{ 0, 0 }, chunkLevel, TRN_TEX_PHASE_BLEND_LO, 0 };
             steps = units = 0;
-            while (task.phase != TRN_TEX_PHASE_FINISH) {
-                u32 budget = 1000;
-                if (task.phase == TRN_TEX_PHASE_BLEND_LO)
-                    TrnTexStepBlendLo(tex, terrain, &task, &budget);
+            while (task->phase != TRN_TEX_PHASE_FINISH) {
+                i64 budget = 1000;
+                if (task->phase == TRN_TEX_PHASE_BLEND_LO)
+                    TrnTexStepBlendLo(tex, terrain, &budget);
                 else
-                    TrnTexStepBlendLoMips(tex, terrain, &task, &budget);
-                units += 1000 - budget;
+                    TrnTexStepBlendLoMips(tex, terrain, &budget);
+                units += (u32)(1000 - budget);
                 ++steps;
             }
         };
-        const double seconds = BenchTimeAfter(release, run);
+        const double seconds = BenchTimeAfter([&] { start(chunkLevel); }, run);
         release();
         const double msPerKilo = seconds * 1e3 * 1000.0 / units;
         printf("chunk level %u: %u steps, %u units, %.3f ms per 1,000 units; goal <= 1 ms: %s\n", chunkLevel, steps,

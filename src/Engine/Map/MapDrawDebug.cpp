@@ -8,6 +8,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Map/Path/Path.h"
+#include "Engine/Map/Terrain/Terrain.h"
 
 #include <math.h>
 
@@ -17,9 +18,6 @@
 
 static TArray<u16> s_image;
 static Coord2u     s_imageDims;
-// LEAST STAND-IN: the terrain has no debug draw yet: the picture it would be
-// handed is kept here until the next toggle.
-static HGrTexture  s_texture;
 
 static u32 NextPowerOfTwo (u32 value) {
     u32 power = 1;
@@ -74,9 +72,13 @@ static bool BuildImage (Map * map) {
     Resample(cells.Data(), grid, dims, s_image.Data());
 
     // The texture copies the picture: the test seam keeps reading it here.
-    void * bits[1] = { s_image.Data() };
-    s_texture      = HandleCloseSafe(s_texture);
-    s_texture      = GrTextureCreate(bits, GR_FORMAT_RGB565, dims, 1, GR_TEXTURE_NO_MIP_LEVELS);
+    // The terrain keeps its own handle on it as the overlay of mode 1.
+    if (map->terrain) {
+        void *     bits[1] = { s_image.Data() };
+        HGrTexture texture = GrTextureCreate(bits, GR_FORMAT_RGB565, dims, 1, GR_TEXTURE_NO_MIP_LEVELS);
+        TrnTexSetOverlay(map->terrain, texture);
+        HandleCloseSafe(texture);
+    }
     return true;
 }
 
@@ -85,14 +87,15 @@ void MapDrawDebug () {
     ASSERT_TEXT(map, "map");
     if (map->debugState == 1) {
         map->debugState = 0;
-        s_texture       = HandleCloseSafe(s_texture);
     } else if (BuildImage(map)) {
         map->debugState = 1;
     } else {
         LogPrint(LOG_ERROR, "MapDrawDebug: the map has no walkable tiles to show");
     }
-    // LEAST STAND-IN: the terrain has no tile debug view to switch yet.
-    MapFrameStep(map->debugState ? "TrnTileDebugOn" : "TrnTileDebugOff");
+    // The terrain draws the picture over its tiles in display mode 1.
+    if (map->terrain)
+        TrnTexSetDisplayMode(map->terrain, map->debugState);
+    MapFrameStep("TrnTexSetDisplayMode");
 }
 
 const u16 * MapDrawDebugGetImageForTest (Coord2u * dims) {

@@ -224,7 +224,9 @@ void MapTerrainSetBudget (unsigned budget) {
 }
 
 void MapTerrainToggleWireframe () {
-    // LEAST STAND-IN: the terrain has no wireframe view yet.
+    Map * map = MapFrameCurrent();
+    if (map && map->terrain)
+        TrnToggleDebug(map->terrain);
 }
 
 void MapToggleVisDebug () {

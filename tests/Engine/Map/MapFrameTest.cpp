@@ -273,10 +273,10 @@ TEST_F(MapFrameTest, TheWalkableTilePictureIsRedFifteenOnEveryWalkableTileAndTog
     ASSERT_EQ(dims.y, 64u);
     for (unsigned i = 0; i < dims.x * dims.y; ++i)
         ASSERT_EQ(image[i], 0x7800) << i;
-    EXPECT_EQ(Taken().back(), "TrnTileDebugOn");
+    EXPECT_EQ(Taken().back(), "TrnTexSetDisplayMode");
     MapDrawDebug();
     EXPECT_EQ(Current()->debugState, 0u);
-    EXPECT_EQ(Taken().back(), "TrnTileDebugOff");
+    EXPECT_EQ(Taken().back(), "TrnTexSetDisplayMode");
 }
 
 TEST_F(MapFrameTest, TheVisibilityDebugRefreshesOnEveryUpdateAndJoinsTheDraw) {

@@ -132,11 +132,18 @@ const u32 * TrnMapGetTiles (TrnTerrain * terrain, unsigned * count);
 // (below dims), or null; level (optional) receives the chunk's texture level
 // (0 without a chunk). TrnTexLight.cpp.
 HGrTexture TrnTexLightSample (TrnTerrain * terrain, const Coord2u & coord, unsigned * level);
-// LEAST STAND-IN: TrnQueryLeast.cpp answers mode 0 until the texturing
-// state keeps it.
 // The texture display mode; overlay receives the map-wide overlay texture
 // of mode 1 (no reference taken), else null.
 unsigned   TrnTexGetDisplayMode (TrnTerrain * terrain, HGrTexture * overlay);
+// A new display mode (0 .. 4) retextures the built chunks, running the
+// pending tasks before and after; the same mode does nothing.
+void       TrnTexSetDisplayMode (TrnTerrain * terrain, unsigned mode);
+// The map-wide picture of mode 1 (the terrain keeps its own handle; null
+// for none); the built chunks are retextured.
+void       TrnTexSetOverlay (TrnTerrain * terrain, HGrTexture texture);
+// The debug display: chunk borders drawn over the ground.
+void       TrnToggleDebug (TrnTerrain * terrain);
+bool       TrnTexGetDebugDisplay (TrnTerrain * terrain);
 
 // The ground's triangles under a footprint, within the chunks the update
 // keeps built: the drawn level-of-detail triangles of chunk objects, the

@@ -15,10 +15,9 @@ TrnTerrain * TrnRecordCreate (const TrnRect & mapRect, u32 flags, const Coord2u 
     TrnMapInit(&terrain->mapMgr, dims);
     TrnChunkManagerInit(&terrain->chunkMgr, terrain->chunks);
     TrnTaskManagerInit(&terrain->taskMgr);
-    TrnTexCreate(&terrain->texturing);
     // The texturing starts at the stored quality: applying the preferences
     // below has nothing to change for a new terrain.
-    TrnTexSetQuality(&terrain->texturing, TrnPrefGet(TRN_PREF_TEX_QUALITY));
+    TrnTexCreate(&terrain->texturing);
     TrnUpdateInit(&terrain->update);
 
     TrnApplyPrefs(terrain);

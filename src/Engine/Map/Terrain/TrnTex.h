@@ -32,9 +32,11 @@ struct TrnTerrain;
 #define TRN_TEX_STAGE_FLAGS_LOW  0x180u
 #define TRN_TEX_STAGE_FLAGS_HIGH 0x2180u
 
-// LEAST STAND-IN: the texturing keeps the settings the terrain data give
-// it, its tile set, the tile blending's scratch and the light maps' scratch;
-// the materials come with it.
+// Display modes: how chunks are drawn (the materials' table).
+#define TRN_TEX_DISPLAY_MODES 5u
+
+// The texturing of one terrain: its light, the tile set, the scratch of the
+// texture task (one chunk at a time) and the switches of the materials.
 struct TrnTexState {
     u32            m_displayMode;   // 0..4: how chunks are drawn
     bool           altMaterials;    // the second set of built-in material data
@@ -67,15 +69,27 @@ struct TrnTexState {
     bool           debugDisplay;    // TrnToggleDebug
 };
 
+// The defaults; outside an interactive context only the tile set, the
+// colours and the generator are made: no texture, no light buffer.
 void TrnTexCreate (TrnTexState * state);
 void TrnTexDestroy (TrnTexState * state);
+// The light setters relight the terrain's built chunks (a light and a
+// texture task each); terrain may be null while the terrain is being made.
 void TrnTexSetAmbient (TrnTexState * state, TrnTerrain * terrain, float ambient);
 void TrnTexSetDiffuse (TrnTexState * state, TrnTerrain * terrain, float diffuse);
 void TrnTexSetLightAngle (TrnTexState * state, TrnTerrain * terrain, float angle);
 void TrnTexSetShadowColor (TrnTexState * state, TrnTerrain * terrain, u16 color);
+// The colour dimmed to at most 0.15 of full brightness, then RGB 5:6:5.
+void TrnTexSetShadowColorRgb (TrnTexState * state, TrnTerrain * terrain, u8 blue, u8 green, u8 red);
+// A change runs the pending tasks, retextures the built chunks and runs
+// them again; the same value does nothing.
 void TrnTexSetAltMaterials (TrnTexState * state, TrnTerrain * terrain, bool alt);
-// Stores the texture quality (TrnTexQualityLeast.cpp).
+// Stores the texture quality and the materials' stage flags; the caller
+// (TrnApplyPrefs) requeues the chunks.
 void TrnTexSetQuality (TrnTexState * state, unsigned quality);
+// Frees the pending light map and low-resolution image of a texture task
+// whose chunk is dismantled before the task's end.
+void TrnTexReleaseImages (TrnTexState * state);
 // path may be null.
 void TrnTexSetShiny (TrnTexState * state, const wchar_t * path, float strength, float scale, float normalScale,
                      float height);

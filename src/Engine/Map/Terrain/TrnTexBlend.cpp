@@ -10,6 +10,7 @@
 #include "Engine/Map/Terrain/TrnData.h"
 #include "Engine/Map/Terrain/TrnGeom.h"
 #include "Engine/Map/Terrain/TrnTexBlock.h"
+#include "Engine/Map/Terrain/TrnUpdate.h"
 
 #include <string.h>
 
@@ -225,33 +226,46 @@ u32 TrnTexBlendLoCost (unsigned level) {
     return cost < 1000 ? cost : 1000;
 }
 
-bool TrnTexStepBlendLo (TrnTexState * state, TrnTerrain * terrain, TrnTexTaskPos * task, u32 * budget) {
+// The texture task at the head of its queue, and its chunk's texture level.
+static TrnTask * BlendTask (TrnTerrain * terrain, u32 * chunkLevel) {
+    TrnTask * task = TrnTaskHead(&terrain->taskMgr, TASK_TEXTURE);
     ASSERT_TEXT(task, "task");
-    ASSERT(state && terrain && budget);
-    const u32 offset = task->step >> 16, row = task->step & 0xFFFF;
-    const u32 level  = task->chunkLevel + offset;
-    const u32 cost   = TrnTexBlendLoCost(level);
-    if (*budget < cost)
-        return false;
-    *budget -= cost;
+    const TrnChunk * chunk = TrnChunkGet(&terrain->chunkMgr, Coord2u{ task->x, task->y });
+    ASSERT_TEXT(chunk, "chunk");
+    ASSERT_TEXT(chunk->textureLevel >= 0 && chunk->textureLevel < TILE_LEVELS, "level < TILE_LEVELS");
+    *chunkLevel = (u32)chunk->textureLevel;
+    return task;
+}
 
-    TrnTexCornerCodes(state, terrain, task->chunk);
+bool TrnTexStepBlendLo (TrnTexState * state, TrnTerrain * terrain, i64 * allowance) {
+    ASSERT(state && terrain && allowance);
+    u32            chunkLevel;
+    TrnTask *      task   = BlendTask(terrain, &chunkLevel);
+    const Coord2u  chunk  = { task->x, task->y };
+    const u32      offset = task->step >> 16, row = task->step & 0xFFFF;
+    const u32      level  = chunkLevel + offset;
+    const u32      cost   = TrnTexBlendLoCost(level);
+    if (*allowance < (i64)cost)
+        return false;
+    *allowance -= cost;
+
+    TrnTexCornerCodes(state, terrain, chunk);
     if (!task->step) {
-        TrnTexSeedChunk(state, task->chunk);
+        TrnTexSeedChunk(state, chunk);
         ASSERT_TEXT(!state->m_loResBuffer, "!m_loResBuffer");
-        const u32 side      = 1024u >> task->chunkLevel;
+        const u32 side      = 1024u >> chunkLevel;
         state->m_loResBuffer = GrImageAlloc(GR_FORMAT_DXT1, Coord2u{ side, side }, 0, nullptr);
     }
 
     const unsigned tileBlocks = 8u >> level;
     const unsigned pitch      = CHUNK_TILES * tileBlocks;
-    TrnDxt1Block * image      = (TrnDxt1Block *)state->m_loResBuffer[level - task->chunkLevel];
+    TrnDxt1Block * image      = (TrnDxt1Block *)state->m_loResBuffer[level - chunkLevel];
     TileGrid *     grid       = &terrain->mapMgr.tileIndex;
     const u32      rows       = s_stepRows[level];
     for (u32 r = row; r < row + rows && r < CHUNK_TILES; ++r) {
-        const unsigned y = CHUNK_TILES * task->chunk.y + r;
+        const unsigned y = CHUNK_TILES * chunk.y + r;
         for (unsigned c = 0; c < CHUNK_TILES; ++c) {
-            const unsigned x        = CHUNK_TILES * task->chunk.x + c;
+            const unsigned x        = CHUNK_TILES * chunk.x + c;
             const u8       tiles[4] = { *TileGridCell(grid, x, y), *TileGridCell(grid, x + 1, y),
                                         *TileGridCell(grid, x, y + 1), *TileGridCell(grid, x + 1, y + 1) };
             TrnTexBlendLoTile(state, terrain, level, tiles, state->cornerCodes[r * CHUNK_TILES + c], tileBlocks,
@@ -265,7 +279,7 @@ bool TrnTexStepBlendLo (TrnTexState * state, TrnTerrain * terrain, TrnTexTaskPos
         return true;
     }
     // Every level draws the same variations.
-    TrnTexSeedChunk(state, task->chunk);
+    TrnTexSeedChunk(state, chunk);
     if (level == TILE_LEVELS - 1) {
         task->step  = 0;
         task->phase = TRN_TEX_PHASE_BLEND_LO_MIPS;
@@ -276,15 +290,17 @@ bool TrnTexStepBlendLo (TrnTexState * state, TrnTerrain * terrain, TrnTexTaskPos
     return true;
 }
 
-bool TrnTexStepBlendLoMips (TrnTexState * state, TrnTerrain * terrain, TrnTexTaskPos * task, u32 * budget) {
-    ASSERT_TEXT(task, "task");
-    ASSERT(state && budget && state->m_loResBuffer);
-    if (*budget < TRN_TEX_BLEND_LO_MIPS_COST)
+bool TrnTexStepBlendLoMips (TrnTexState * state, TrnTerrain * terrain, i64 * allowance) {
+    ASSERT(state && terrain && allowance);
+    u32       chunkLevel;
+    TrnTask * task = BlendTask(terrain, &chunkLevel);
+    ASSERT_TEXT(state->m_loResBuffer, "m_loResBuffer");
+    if (*allowance < (i64)TRN_TEX_BLEND_LO_MIPS_COST)
         return false;
-    *budget -= TRN_TEX_BLEND_LO_MIPS_COST;
-    const u32 top    = 1024u >> task->chunkLevel;
+    *allowance -= TRN_TEX_BLEND_LO_MIPS_COST;
+    const u32 top    = 1024u >> chunkLevel;
     const u32 levels = GrImageCalcLevelCount(Coord2u{ top, top });
-    for (u32 i = TILE_LEVELS - task->chunkLevel; i < levels; ++i) {
+    for (u32 i = TILE_LEVELS - chunkLevel; i < levels; ++i) {
         const u32            side   = top >> i;
         const TrnDxt1Block * source = (const TrnDxt1Block *)state->m_loResBuffer[i - 1];
         TrnDxt1Block *       dest   = (TrnDxt1Block *)state->m_loResBuffer[i];
@@ -299,19 +315,4 @@ bool TrnTexStepBlendLoMips (TrnTexState * state, TrnTerrain * terrain, TrnTexTas
     }
     task->phase = TRN_TEX_PHASE_FINISH;
     return true;
-}
-
-//============================================================================
-// Debug display
-//============================================================================
-// LEAST STAND-IN: one debug display flag serves every terrain until the
-// texturing state holds it.
-static bool s_debugDisplay;
-
-bool TrnTexGetDebugDisplay (TrnTerrain * terrain) {
-    return s_debugDisplay;
-}
-
-void TrnToggleDebug (TrnTerrain * terrain) {
-    s_debugDisplay = !s_debugDisplay;
 }

@@ -27,26 +27,15 @@ void TrnTexBlendHiTile (TrnTexState * state, TrnTerrain * terrain, const u8 tile
 void TrnTexBlendLoTile (TrnTexState * state, TrnTerrain * terrain, unsigned level, const u8 tiles[4], u32 cornerCode,
                         unsigned tileBlocks, unsigned pitch, u32 variation, TrnDxt1Block * dest);
 
-// Where a chunk's texture task stands in the blending phases.
+// The texture task's phases after the light map of a distant chunk.
 #define TRN_TEX_PHASE_BLEND_LO      3
 #define TRN_TEX_PHASE_BLEND_LO_MIPS 4
 #define TRN_TEX_PHASE_FINISH        5
-struct TrnTexTaskPos {
-    Coord2u chunk;
-    u32     chunkLevel;     // the chunk's texture level, 0..3
-    u32     phase;
-    u32     step;           // tile row in the low 16 bits, level offset in the high 16
-};
 #define TRN_TEX_BLEND_LO_MIPS_COST 265u
 
-// Phase 3: rows of the distant chunk's texture into m_loResBuffer, level by
-// level. Phase 4: its levels below 64 texels. False, with nothing done, when
-// the budget does not cover the step.
-bool TrnTexStepBlendLo (TrnTexState * state, TrnTerrain * terrain, TrnTexTaskPos * task, u32 * budget);
-bool TrnTexStepBlendLoMips (TrnTexState * state, TrnTerrain * terrain, TrnTexTaskPos * task, u32 * budget);
-// What a step of phase 3 costs at a texture level.
+// Phase 3 (TrnTexStepBlendLo, TrnUpdate.h): rows of the distant chunk's
+// texture into m_loResBuffer, level by level, the step word holding the
+// tile row in its low 16 bits and the level offset in its high 16. Phase 4
+// (TrnTexStepBlendLoMips): its levels below 64 texels. What a step of
+// phase 3 costs at a texture level:
 u32  TrnTexBlendLoCost (unsigned level);
-
-// The terrain's debug display (chunk borders drawn), flipped by TrnToggleDebug.
-bool TrnTexGetDebugDisplay (TrnTerrain * terrain);
-void TrnToggleDebug (TrnTerrain * terrain);

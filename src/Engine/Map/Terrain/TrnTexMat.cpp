@@ -351,22 +351,8 @@ static HGrTexture CubeMapOf (const TrnChunk * chunk) {
     return MapCubeMapFind(Vec3{ chunk->origin.x, chunk->origin.y, chunk->corners[0] });
 }
 
-// LEAST STAND-IN: the texture task hands over no textures yet; a chunk
-// without them draws the debug material (one layer, operation 7, flags 0xC0)
-// over solid grey until it does.
-static HGrMaterial Untextured () {
-    const u32   grey    = 0xFF808080u;
-    HGrTexture  texture = GrBuildSolidColorTexture(&grey);
-    const i32   op      = GR_TEXOP_BLEND;
-    HGrMaterial mat     = GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0xC0, 0);
-    HandleCloseSafe(texture);
-    return mat;
-}
-
 HGrMaterial TrnTexMaterialChunkHi (TrnTexState * state, TrnTerrain * terrain, TrnChunk * chunk, HGrTexture lightMap) {
-    ASSERT(state && terrain && chunk);
-    if (!lightMap)
-        return Untextured();
+    ASSERT(state && terrain && chunk && lightMap);
     switch (state->m_displayMode) {
         case 0:
             if (ShineApplies(state, chunk))
@@ -392,9 +378,7 @@ HGrMaterial TrnTexMaterialChunkHi (TrnTexState * state, TrnTerrain * terrain, Tr
 
 HGrMaterial TrnTexMaterialChunkLo (TrnTexState * state, TrnTerrain * terrain, TrnChunk * chunk,
                                    HGrTexture chunkTexture, HGrTexture lightMap) {
-    ASSERT(state && terrain && chunk);
-    if (!chunkTexture || !lightMap)
-        return Untextured();
+    ASSERT(state && terrain && chunk && chunkTexture && lightMap);
     switch (state->m_displayMode) {
         case 0:
             if (ShineApplies(state, chunk))

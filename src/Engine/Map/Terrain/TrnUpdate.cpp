@@ -235,6 +235,11 @@ void TrnUpdateRemoveRect (TrnTerrain * terrain, const Rect2u & rect) {
     // The Decimate task's lists may name chunks about to go.
     if (tasks->m_activeTask == TASK_DECIMATE)
         TrnUpdateFinishDecimate(terrain);
+    // The texturing's cached corner codes belong to no chunk once theirs goes.
+    TrnTexState * tex = &terrain->texturing;
+    if (tex->cornerChunk.x >= rect.x0 && tex->cornerChunk.x < rect.x1 && tex->cornerChunk.y >= rect.y0 &&
+        tex->cornerChunk.y < rect.y1)
+        tex->cornerChunk = Coord2u{ (u32)-1, (u32)-1 };
 
     TrnChunkRectIter iter;
     Coord2u          coord;

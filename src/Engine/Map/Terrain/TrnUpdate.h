@@ -169,5 +169,3 @@ bool TrnTexStepBlendLo (TrnTexState * state, TrnTerrain * terrain, i64 * allowan
 bool TrnTexStepBlendLoMips (TrnTexState * state, TrnTerrain * terrain, i64 * allowance);
 bool TrnTexStepFinishHi (TrnTexState * state, TrnTerrain * terrain, i64 * allowance);
 bool TrnTexStepFinishLo (TrnTexState * state, TrnTerrain * terrain, i64 * allowance);
-// Drops the images of a texture task in progress.
-void TrnTexReleaseImages (TrnTexState * state);

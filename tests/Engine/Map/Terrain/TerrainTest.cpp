@@ -109,22 +109,23 @@ TEST_F(TerrainTest, DefaultPreferencesAndDetailLevel) {
 TEST_F(TerrainTest, ApplyPrefsActsOnceAfterAChange) {
     m_terrain = TrnCreateFromStrip(Rect(0, 0, 6144, 6144), 0);
     EXPECT_EQ(m_terrain->texturing.quality, 2u);
-    EXPECT_EQ(m_terrain->update.generation, 0u);
+    // The flat ground's light setters already asked for (empty) generations.
+    const u32 made = m_terrain->update.generation;
     TrnApplyPrefs(m_terrain);
-    EXPECT_EQ(m_terrain->update.generation, 0u);
+    EXPECT_EQ(m_terrain->update.generation, made);
 
     TrnPrefSet(TRN_PREF_TEX_QUALITY, 3);
     TrnApplyPrefs(m_terrain);
     EXPECT_EQ(m_terrain->texturing.quality, 3u);
-    EXPECT_EQ(m_terrain->update.generation, 1u);
+    EXPECT_EQ(m_terrain->update.generation, made + 1);
     EXPECT_TRUE(m_terrain->update.flags & TRN_UPDATE_REFRESH);
     TrnApplyPrefs(m_terrain);
-    EXPECT_EQ(m_terrain->update.generation, 1u);
+    EXPECT_EQ(m_terrain->update.generation, made + 1);
 
     // A terrain made after the change starts at the new quality.
     TrnTerrain * other = TrnCreateFromStrip(Rect(0, 0, 3072, 3072), 0);
     EXPECT_EQ(other->texturing.quality, 3u);
-    EXPECT_EQ(other->update.generation, 0u);
+    EXPECT_EQ(other->update.generation, made);
     TrnDestroy(other);
 }
 

@@ -11,6 +11,7 @@
 #include "Engine/Map/Terrain/TrnGeom.h"
 #include "Engine/Map/Terrain/TrnMap.h"
 #include "Engine/Map/Terrain/TrnTexBlock.h"
+#include "Engine/Map/Terrain/TrnUpdate.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,18 @@ protected:
     // The corners of tile (x, y) of chunk (0, 0).
     void Corners (unsigned x, unsigned y, u8 t0, u8 t1, u8 t2, u8 t3) {
         SetTile(x, y, t0), SetTile(x + 1, y, t1), SetTile(x, y + 1, t2), SetTile(x + 1, y + 1, t3);
+    }
+    // A texture task of the chunk at the head of its queue, at phase 3 of
+    // the chunk's texture level.
+    TrnTask * BlendTask (const Coord2u & chunk, i32 level) {
+        TrnChunkGetOrCreate(&m_terrain->chunkMgr, chunk)->textureLevel = level;
+        TrnTaskAdd(&m_terrain->taskMgr, TASK_TEXTURE, 1, chunk);
+        TrnTask * task = TrnTaskHead(&m_terrain->taskMgr, TASK_TEXTURE);
+        task->phase    = TRN_TEX_PHASE_BLEND_LO;
+        return task;
+    }
+    void EndTask (const Coord2u & chunk) {
+        TrnTaskRemoveChunk(&m_terrain->taskMgr, TASK_TEXTURE, chunk);
     }
     u8 Code (unsigned x, unsigned y) {
         m_tex->cornerChunk = Coord2u{ (u32)-1, (u32)-1 };
@@ -206,10 +219,11 @@ TEST_F(TrnTexBlendTest, ATileIndexWithoutARecordDrawsWhiteFarAndTheBlankSlotNear
 // texture and the near geometry draw the same quadrant at every tile.
 TEST_F(TrnTexBlendTest, VariationsAgreeAtEveryLevelAndInHighDetail) {
     Tiles(1, { 3 });
-    TrnTexTaskPos task = { Coord2u{ 1, 0 }, 0, TRN_TEX_PHASE_BLEND_LO, 0 };
-    u32           budget = 1000000;
-    while (task.phase == TRN_TEX_PHASE_BLEND_LO)
-        ASSERT_TRUE(TrnTexStepBlendLo(m_tex, m_terrain, &task, &budget));
+    TrnTask * task   = BlendTask(Coord2u{ 1, 0 }, 0);
+    i64       budget = 1000000;
+    while (task->phase == TRN_TEX_PHASE_BLEND_LO)
+        ASSERT_TRUE(TrnTexStepBlendLo(m_tex, m_terrain, &budget));
+    EndTask(Coord2u{ 1, 0 });
     TrnGeoWork work;
     TrnGeoWorkInit(&work);
     TrnGeoBuildHighVertices(&work, m_terrain, Coord2u{ 1, 0 });
@@ -244,28 +258,29 @@ TEST_F(TrnTexBlendTest, ALowChunkAtLevelTwoRunsLevelsTwoAndThreeThenItsMips) {
     for (unsigned y = 0; y <= 64; ++y)
         for (unsigned x = 0; x <= 64; ++x)
             SetTile(x, y, (u8)((x / 3 + y / 5) % 2));
-    TrnTexTaskPos task   = { Coord2u{ 0, 1 }, 2, TRN_TEX_PHASE_BLEND_LO, 0 };
-    u32           budget = 999;
-    EXPECT_FALSE(TrnTexStepBlendLo(m_tex, m_terrain, &task, &budget));
-    EXPECT_EQ(budget, 999u);
+    TrnTask * task   = BlendTask(Coord2u{ 0, 1 }, 2);
+    i64       budget = 999;
+    EXPECT_FALSE(TrnTexStepBlendLo(m_tex, m_terrain, &budget));
+    EXPECT_EQ(budget, 999);
     EXPECT_EQ(m_tex->m_loResBuffer, nullptr);
 
     std::vector<u32> steps;
-    while (task.phase == TRN_TEX_PHASE_BLEND_LO) {
+    while (task->phase == TRN_TEX_PHASE_BLEND_LO) {
         budget = 1000;
-        ASSERT_TRUE(TrnTexStepBlendLo(m_tex, m_terrain, &task, &budget));
-        EXPECT_EQ(budget, 0u);
-        steps.push_back(task.step);
+        ASSERT_TRUE(TrnTexStepBlendLo(m_tex, m_terrain, &budget));
+        EXPECT_EQ(budget, 0);
+        steps.push_back(task->step);
     }
     EXPECT_EQ(steps, (std::vector<u32>{ 16, 1u << 16, 0 }));
-    EXPECT_EQ(task.phase, (u32)TRN_TEX_PHASE_BLEND_LO_MIPS);
+    EXPECT_EQ(task->phase, (u32)TRN_TEX_PHASE_BLEND_LO_MIPS);
     ASSERT_NE(m_tex->m_loResBuffer, nullptr);
 
     budget = 264;
-    EXPECT_FALSE(TrnTexStepBlendLoMips(m_tex, m_terrain, &task, &budget));
+    EXPECT_FALSE(TrnTexStepBlendLoMips(m_tex, m_terrain, &budget));
     budget = 265;
-    ASSERT_TRUE(TrnTexStepBlendLoMips(m_tex, m_terrain, &task, &budget));
-    EXPECT_EQ(task.phase, (u32)TRN_TEX_PHASE_FINISH);
+    ASSERT_TRUE(TrnTexStepBlendLoMips(m_tex, m_terrain, &budget));
+    EXPECT_EQ(task->phase, (u32)TRN_TEX_PHASE_FINISH);
+    EndTask(Coord2u{ 0, 1 });
     // 256 texels, 9 levels; the 64-texel level is reduced from the 128 one.
     const TrnDxt1Block * l1 = (const TrnDxt1Block *)m_tex->m_loResBuffer[1];
     const TrnDxt1Block * l2 = (const TrnDxt1Block *)m_tex->m_loResBuffer[2];

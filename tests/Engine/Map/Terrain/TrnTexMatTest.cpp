@@ -87,10 +87,7 @@ protected:
         m_savedAtlas                   = State()->tileSet.atlas.texture;
         State()->tileSet.atlas.texture = m_tex[0];
         State()->m_overlayTexture      = HandleDuplicate(m_tex[3]);
-        if (!State()->blackTexture) {
-            const u32 black        = 0;
-            State()->blackTexture  = GrBuildSolidColorTexture(&black);
-        }
+        ASSERT_TRUE(State()->blackTexture);
         m_map.cubeMap = CubeMapCreate();
         PropSet(PROP_SLOT_MAP, &m_map);
         TrnTexSetStageFlags(2);
