@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace TrnTexMatTestNs {
 
 // The capability bits the terrain reads of metric 19.
 enum : u32 {
@@ -595,4 +595,4 @@ TEST_F(TrnTexConstTest, TheLightSetsAmbientAndDiffusePlusAmbientEveryCall) {
     }
 }
 
-} // namespace
+} // namespace TrnTexMatTestNs
