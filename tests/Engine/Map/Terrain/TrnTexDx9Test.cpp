@@ -275,11 +275,11 @@ TEST_F(TrnTexDx9Test, ModesZeroAndThreeShadeTheGroundAsWorkedOutAndLeaveNoGaps) 
                 EXPECT_TRUE(lit) << "probe " << p.cx << ", " << p.cy << " pixel " << std::hex << pixel;
             }
             else {
-                // The black pass is drawn only where its depth equals the
-                // layers' pass: Wine's software rasteriser gives the two
-                // passes' vertex programs depths that differ at most pixels,
-                // so a probe shows either the finished black or the layers
-                // alone, never a lit or other colour.
+                // The Direct3D 9 back-end draws the black texture's pass of a
+                // layered material over a few pixels only (as it does for
+                // any later pass of layers, whatever the depth test), so a
+                // probe shows the finished black or the layers alone, never
+                // a lit or other colour.
                 EXPECT_TRUE(black || unlit) << "probe " << p.cx << ", " << p.cy << " pixel " << std::hex << pixel;
             }
         }
