@@ -1,8 +1,8 @@
 // TrnTexMatTest: the chunk materials on the recording back-end: the variant each device, display mode and shine make, refusals remembered, stage flags, and the shader constants.
-#include "../../Gr/GrTestBackend.h"
+#include "TrnUpdateWorld.h"
+
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Prop.h"
-#include "Base/Rtl/Time.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrMat.h"
@@ -22,7 +22,6 @@
 #include "Engine/Map/Terrain/TrnMatBuiltin.h"
 #include "Engine/Map/Terrain/TrnTexMat.h"
 #include "TestUtil.h"
-#include "TrnPayloadWriter.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -55,29 +54,14 @@ struct Made {
     std::vector<u32> stageFlags;     // of the stages that read a texture
 };
 
-class TrnTexMatTest : public ::testing::Test {
+class TrnTexMatTest : public TrnUpdateWorld {
 protected:
     void SetUp () override {
-        m_prev = PropContextGet();
-        m_own  = PropContextCreate(PROP_FLAG_INTERACTIVE);
-        PropContextSet(m_own);
-        TimeContextSet(TIME_EPOCH_2001, 1);
-        GrDeviceResetForTest();
-        m_device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
-        ASSERT_TRUE(m_device);
+        TrnUpdateWorld::SetUp();
         GrDeviceSetDefault(m_device);
         ASSERT_TRUE(GrDeviceSetMode(m_device, GR_MODE_WINDOWED));
         ASSERT_TRUE(GrDeviceValidate(m_device));
-
-        TrnWTerrain       t;
-        const std::string bytes  = t.Bloated();
-        MapParams         params = {};
-        params.x1                = 3072.0f;
-        params.y1                = 3072.0f;
-        MsProgress progress;
-        MsProgressInit(&progress, nullptr, nullptr);
-        m_terrain = Terrain(params, 0, (unsigned)bytes.size(), bytes.data(), L"\0", &progress);
-        ASSERT_TRUE(m_terrain);
+        Make(1, 1, 3);
 
         // Textures of their own colours stand for the atlas, light map,
         // chunk texture and overlay.
@@ -97,17 +81,12 @@ protected:
     void TearDown () override {
         PropSet(PROP_SLOT_MAP, nullptr);
         CubeMapDestroy(m_map.cubeMap);
-        if (m_terrain) {
+        if (m_terrain)
             State()->tileSet.atlas.texture = m_savedAtlas;
-            TrnDestroy(m_terrain);
-        }
         for (HGrTexture t : m_tex)
             HandleCloseSafe(t);
         TrnTexSetStageFlags(0);
-        HandleCloseSafe(m_device);
-        GrDeviceResetForTest();
-        PropContextSet(m_prev);
-        PropContextDestroy(m_own);
+        TrnUpdateWorld::TearDown();
     }
 
     TrnTexState * State () { return &m_terrain->texturing; }
@@ -222,11 +201,6 @@ protected:
         return made;
     }
 
-    PropContext *          m_prev = nullptr;
-    PropContext *          m_own  = nullptr;
-    GrTestBackend::Backend m_backend;
-    HGrDevice              m_device  = nullptr;
-    TrnTerrain *           m_terrain = nullptr;
     HGrTexture             m_tex[4]  = {};
     HGrTexture             m_savedAtlas = nullptr;
     Map                    m_map;
