@@ -148,7 +148,7 @@ enum : u32 { NONE = 0, NEG = 1, BX2 = 4, COMP = 6 };
 // Result modifiers of a destination: saturate, and the scales x2 and d2.
 enum : u32 { SAT = 0x100000, X2 = 0x1000000, D2 = 0xF000000 };
 // Opcodes.
-enum : u32 { MOV = 1, ADD = 2, SUB = 3, MAD = 4, MUL = 5, RSQ = 7, DP3 = 8, DP4 = 9, MIN = 10, MAX = 11, LRP = 0x12,
+enum : u32 { MOV = 1, ADD = 2, SUB = 3, MAD = 4, MUL = 5, RCP = 6, RSQ = 7, DP3 = 8, DP4 = 9, MIN = 10, MAX = 11, LRP = 0x12,
              M4X4 = 0x14, DCL = 0x1F, TEX = 0x42, TEXBEM = 0x43, TEXM3X3PAD = 0x49, TEXM3X3VSPEC = 0x4D, DEF = 0x51,
              END = 0xFFFF, COISSUE = 0x40000000 };
 // Vertex input usages of dcl.

@@ -34,10 +34,11 @@ TEST(TrnMatBuiltin, TheCommittedTableIsTheGenerators) {
 }
 
 // What each entry takes: its textures (the cube map last where there is
-// one) and the atlas layers or chunk texture its stages draw without
-// programs. The chunk holds one technique that a device of pixel programs
-// 1.1 (and vertex programs 1.1 for a shine) takes, and a device below draws
-// from the stages.
+// one), its sort group and the atlas layers or chunk texture its stages draw without
+// programs. A device of pixel programs 1.1 (and vertex programs 1.1 for a
+// shine) takes the chunk's technique, and a device below draws from the
+// stages; with the normal map a device of pixel programs 2.0 takes the
+// technique before it, which writes out the lookup of texm3x3vspec.
 TEST(TrnMatBuiltin, TheCoreReadsEveryEntry) {
     static const struct {
         u32  which;
@@ -60,13 +61,15 @@ TEST(TrnMatBuiltin, TheCoreReadsEveryEntry) {
             ASSERT_TRUE(IGrMatFileReadHeader(data, bytes, &header));
             EXPECT_EQ(c.textures, header.textureCount);
             EXPECT_EQ(c.cube ? 1u << (c.textures - 1) : 0u, header.typeMask);
+            EXPECT_EQ(1u, header.sortOrder);   // the sort group of the other variants
             GrMatFileStages stages;
             ASSERT_TRUE(IGrMatFileReadStagesFromBytes(data, bytes, 0, nullptr, &stages));
             EXPECT_EQ(c.layers, stages.texOp.size());
             const void * chunk = IGrMatFindChunkInBytes(data, bytes, GR_MATFILE_CHUNK_DX9S);
             ASSERT_TRUE(chunk);
             EXPECT_TRUE(IGrMatDx9sValidate(chunk, 1));
-            EXPECT_EQ(0, IGrMatDx9sChooseTechnique(chunk, 1, 3, 0x101, 0x101));
+            const bool normal = c.which == TRN_MAT_DATA_HI_SHINY_NORMAL || c.which == TRN_MAT_DATA_LO_SHINY_NORMAL;
+            EXPECT_EQ(normal ? 1 : 0, IGrMatDx9sChooseTechnique(chunk, 1, 3, 0x101, 0x101));
             EXPECT_EQ(0, IGrMatDx9sChooseTechnique(chunk, 1, 2, 0x300, 0x300));
             EXPECT_EQ(-1, IGrMatDx9sChooseTechnique(chunk, 1, 3, 0x100, 0x101));
             EXPECT_EQ(c.vertex ? -1 : 0, IGrMatDx9sChooseTechnique(chunk, 1, 3, 0x101, 0));

@@ -7,9 +7,13 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrModel.h"
-#include "Engine/Gr/GrProc.h"
+#include "Engine/Gr/GrProgram.h"
+#include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrRender.h"
 #include "Engine/Gr/GrTestContext.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTexCube.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "Engine/Map/Terrain/TrnGeom.h"
@@ -58,13 +62,28 @@ protected:
         Fixture::TearDown();
     }
 
+    // 4 x 4 texels of exactly this colour, uncompressed, one level.
     HGrTexture Solid (u32 argb) {
-        HGrTexture t = GrBuildSolidColorTexture(&argb);
+        u32    texels[16];
+        void * levels[1] = {texels};
+        for (u32 & t : texels)
+            t = argb;
+        HGrTexture t = GrTextureCreate(levels, GR_FORMAT_ARGB8888, Coord2u{4, 4}, 1, 0);
         m_handles.push_back(t);
         return t;
     }
-    HGrTexture Cube (u32 argb) {
-        HGrTexture t = GrBuildSolidColorCubeTexture(&argb, 0);
+    // A cube map whose faces (+x, -x, +y, -y, +z, -z) are solid colours.
+    HGrTexture Cube (const u32 faces[6]) {
+        u32    texels[6][16];
+        void * levels[6][1];
+        void * bits[6];
+        for (u32 f = 0; f < 6; ++f) {
+            for (u32 & t : texels[f])
+                t = faces[f];
+            levels[f][0] = texels[f];
+            bits[f]      = levels[f];
+        }
+        HGrTexture t = GrTextureCubeCreate(bits, GR_FORMAT_ARGB8888, Coord2u{4, 4}, 1, 0);
         m_handles.push_back(t);
         return t;
     }
@@ -75,6 +94,40 @@ protected:
                                                       nullptr, 0);
         m_handles.push_back(m);
         return m;
+    }
+    // A material of the shine pass's programs with the normal map (over
+    // the normal map three times and the cube map), made as the program
+    // variants are, with the 15 constant names.
+    HGrMaterial ShinePass (const HGrTexture textures[4]) {
+        u32                  count = 0;
+        const char * const * names = TrnMatBuiltinConstants(&count);
+        HGrMaterialProgram   programs[2];
+        for (u32 kind = 0; kind < 2; ++kind) {
+            u32          bytes = 0;
+            const void * data  = TrnMatBuiltinProgram(kind ? TRN_MAT_VS_SHINE_NORMAL : TRN_MAT_PS_SHINE_NORMAL, &bytes);
+            programs[kind]     = GrMaterialProgramCreate(kind, bytes, data, count, names);
+            m_handles.push_back(programs[kind]);
+        }
+        const unsigned textureCount[1] = {4};
+        const i32      blend[1]        = {GR_TEXOP_LOAD};
+        HGrMaterial    m = GrMaterialCreateWithProgram(1, &programs[0], &programs[1], textureCount, textures, nullptr,
+                                                       nullptr, nullptr, blend, 0, 0);
+        m_handles.push_back(m);
+        return m;
+    }
+    // The shine's constants as the shiny settings give them: strength,
+    // height, normal scale; the normal map repeats every 64.
+    static void Shiny (float strength, float height, float normalScale) {
+        const float k[4] = {-1 / (2 * height), 0, 0, 0}, step[4] = {-0.472f, 17.857141f, -2.0f, 3.0f};
+        const float strength4[4] = {strength, strength, strength, strength};
+        const float scale[4] = {1 / 64.0f, 1 / 64.0f, 1 / 64.0f, 1 / 64.0f}, normal[4] = {normalScale, 0, 0, 0};
+        const float const0[4] = {1, 0, 0, 0};
+        GrDeviceSetConstant(nullptr, GrMatConstRegister("trnShinyHeight"), k);
+        GrDeviceSetConstant(nullptr, GrMatConstRegister("trnShinyStep"), step);
+        GrDeviceSetConstant(nullptr, GrMatConstRegister("trnShinyStrength"), strength4);
+        GrDeviceSetConstant(nullptr, GrMatConstRegister("trnShinyScale"), scale);
+        GrDeviceSetConstant(nullptr, GrMatConstRegister("trnNScale"), normal);
+        GrDeviceSetConstant(nullptr, GrMatConstRegister("trnConst0"), const0);
     }
     static void Light (const float ambient[4], const float diffusePlusAmbient[4]) {
         GrDeviceSetConstant(nullptr, GrMatConstRegister("lightAmbient"), ambient);
@@ -89,7 +142,7 @@ protected:
         GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 50000.0f, (float)WIDTH / HEIGHT,
                                GR_PERSPECTIVE_HORIZONTAL);
         GrTransformSetIdentity(GR_TRANSFORM_VIEW);
-        GrTransformLookAt(GR_TRANSFORM_VIEW, m_eye, Vec3{0, 0, z}, Vec3{0, 0, -1});
+        GrTransformLookAt(GR_TRANSFORM_VIEW, m_eye, Vec3{0, 0, z}, m_up);
         const float corners[4][2] = {{-200, -200}, {200, -200}, {-200, 200}, {200, 200}};
         const u16   indices[6]    = {0, 2, 1, 2, 3, 1};
         HGrGeoset   geoset        = nullptr;
@@ -133,6 +186,7 @@ protected:
     HGrDevice                m_device = nullptr;
     std::vector<HandleRec *> m_handles;
     Vec3                     m_eye = {100, 300, -600};
+    Vec3                     m_up  = {0, 0, -1};
 };
 
 // Each data variant over solid textures: the three atlas layers (layer 1
@@ -189,6 +243,234 @@ TEST_F(TrnMatDx9Test, TheDataVariantsShadeAsTheirFormulas) {
             EXPECT_NEAR(want * 255, Chan(pixel, ch) * 255, 3) << "channel " << ch << " pixel " << std::hex << pixel;
         }
     }
+}
+
+// The shine pass added over the base pass: a solid cube map (its colour the
+// same whichever way the eye is reflected, so the flat normal map and the
+// vertex normal agree) times the fade of the height, with the constants as
+// the shiny settings give them for height h = 100 and strength 0.75: k =
+// -1 / (2h), t = clamp((z k - 0.472) 17.857141, 0, 1), f = 0.75 (1 - (3 -
+// 2t) t^2). Ground at z = 0 (t = 0) shines whole, at z = -100 (up is -z; t
+// = 0.5) half, at z = -200 (t = 1) not at all. The base is the data
+// variant's shading with a = 0 (ambient plus diffuse).
+TEST_F(TrnMatDx9Test, TheShineFadesWithHeight) {
+    Shiny(0.75f, 100, 1);
+    const float ambient[4] = {0.2f, 0.2f, 0.2f, 1}, full[4] = {0.5f, 0.4f, 0.3f, 1};
+    Light(ambient, full);
+    const u32 ground = 0xFF808080, cube = 0xFF4080C0, flatNormal = 0xFF8080FF;
+    struct Case {
+        u32   which;
+        float z;
+        float fade;   // worked out from t
+    } cases[] = {
+        {TRN_MAT_DATA_HI_SHINY, 0, 0.75f},          {TRN_MAT_DATA_HI_SHINY, -100, 0.375f},
+        {TRN_MAT_DATA_HI_SHINY, -200, 0},           {TRN_MAT_DATA_LO_SHINY, -100, 0.375f},
+        {TRN_MAT_DATA_HI_SHINY_NORMAL, 0, 0.75f},   {TRN_MAT_DATA_HI_SHINY_NORMAL, -100, 0.375f},
+        {TRN_MAT_DATA_LO_SHINY_NORMAL, -200, 0},    {TRN_MAT_DATA_LO_SHINY_NORMAL, -100, 0.375f},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << "data " << c.which << " at z " << c.z);
+        const bool hi     = c.which == TRN_MAT_DATA_HI_SHINY || c.which == TRN_MAT_DATA_HI_SHINY_NORMAL;
+        const bool normal = c.which == TRN_MAT_DATA_HI_SHINY_NORMAL || c.which == TRN_MAT_DATA_LO_SHINY_NORMAL;
+        std::vector<HGrTexture> textures;
+        for (u32 n = 0; n < (hi ? 3u : 1u); ++n)
+            textures.push_back(Solid(ground));
+        textures.push_back(Solid(0x00FFFFFF));
+        if (normal)
+            textures.push_back(Solid(flatNormal));
+        const u32 faces[6] = {cube, cube, cube, cube, cube, cube};
+        textures.push_back(Cube(faces));
+        const u32 pixel = Centre(Draw(Material(c.which, false, textures), hi, c.z));
+        for (int ch = 0; ch < 3; ++ch) {
+            const double want = Chan(ground, ch) * full[ch] + Chan(cube, ch) * c.fade;
+            EXPECT_NEAR(want * 255, Chan(pixel, ch) * 255, 3) << "channel " << ch << " pixel " << std::hex << pixel;
+        }
+    }
+}
+
+// The normal map turns the reflection: seen from straight above, the eye
+// vector e is up (-z) and a flat normal reflects it back up, into the -z
+// face. A normal tilted 45 degrees towards the tangent (+x, the normal map's
+// x) is u = (1, 0, -1) / sqrt 2 and reflects e to 2 (u.e) u - e = +x;
+// towards the binormal (+y, its y) to +y. A normal scale of 0 flattens the
+// tilt away again. The ground is black, so the pixel is the face's colour,
+// through the data variant (whose programs write the lookup out on a
+// device of pixel programs 2.0) and through the program variant's shine
+// pass, whose texm3x3vspec makes it.
+TEST_F(TrnMatDx9Test, TheNormalMapTurnsTheReflectionThroughTheTangentFrame) {
+    m_eye = Vec3{0, 0, -600};
+    m_up  = Vec3{0, 1, 0};
+    const float ambient[4] = {0.2f, 0.2f, 0.2f, 1}, full[4] = {0.5f, 0.4f, 0.3f, 1};
+    Light(ambient, full);
+    const u32 faces[6] = {0xFFC02020, 0xFF602020, 0xFF20C020, 0xFF206020, 0xFF2020C0, 0xFF202060};
+    struct Case {
+        u32   normal;        // the normal map's texel (x, y, z in red, green, blue)
+        float normalScale;
+        u32   face;
+    } cases[] = {
+        {0xFF8080FF, 1, 5}, {0xFFDA80DA, 1, 0}, {0xFF80DADA, 1, 2}, {0xFFDA80DA, 0, 5},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.normal << " scaled by " << c.normalScale);
+        Shiny(1, 100, c.normalScale);
+        std::vector<HGrTexture> textures;
+        for (u32 n = 0; n < 3; ++n)
+            textures.push_back(Solid(0xFF000000));
+        textures.push_back(Solid(0x00FFFFFF));
+        textures.push_back(Solid(c.normal));
+        textures.push_back(Cube(faces));
+        // The data variant, and the program variant's shine pass alone
+        // (texm3x3vspec over the normal map given three times).
+        const HGrTexture shine[4] = {textures[4], textures[4], textures[4], textures[5]};
+        const u32 pixels[2] = {Centre(Draw(Material(TRN_MAT_DATA_HI_SHINY_NORMAL, false, textures), true)),
+                               Centre(Draw(ShinePass(shine), true))};
+        for (u32 pixel : pixels) {
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(Chan(faces[c.face], ch) * 255, Chan(pixel, ch) * 255, 3) << "channel " << ch << " pixel "
+                                                                                     << std::hex << pixel;
+        }
+    }
+}
+
+// The program variants' pixel programs on the device directly, as a device
+// with the program capability would draw them: a screen quad whose diffuse
+// colour is c0 (full light) and specular colour c1 (ambient alone) over
+// solid textures, every coordinate set at the texels' centre. The pixel is
+// lerp(albedo c0, albedo c1, a), within 3 per channel.
+class TrnMatProgramDx9Test : public GrTestContext::Fixture {
+protected:
+    void SetUp () override {
+        Fixture::SetUp();
+        m_dev = new Dx9TestDevice(64, 64);
+        if (!m_dev->Ok())
+            GTEST_SKIP() << "no Direct3D 9 device";
+        m_d = m_dev->Device();
+    }
+    void TearDown () override {
+        for (IDirect3DTexture9 * t : m_textures)
+            t->Release();
+        if (m_d) {
+            for (DWORD s = 0; s < 4; ++s)
+                m_d->SetTexture(s, nullptr);
+            m_d->SetPixelShader(nullptr);
+        }
+        delete m_dev;
+        Fixture::TearDown();
+    }
+    IDirect3DTexture9 * Solid (u32 argb) {
+        IDirect3DTexture9 * t = nullptr;
+        EXPECT_EQ(D3D_OK, m_d->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr));
+        if (!t)
+            return nullptr;
+        D3DLOCKED_RECT lr;
+        EXPECT_EQ(D3D_OK, t->LockRect(0, &lr, nullptr, 0));
+        for (u32 y = 0; y < 4; ++y)
+            for (u32 x = 0; x < 4; ++x)
+                ((u32 *)((u8 *)lr.pBits + y * lr.Pitch))[x] = argb;
+        t->UnlockRect(0);
+        m_textures.push_back(t);
+        return t;
+    }
+    // The quad drawn with the program; the centre pixel as ARGB.
+    u32 Draw (IDirect3DPixelShader9 * ps, u32 diffuse, u32 specular) {
+        struct V {
+            float x, y, z, w;
+            u32   diffuse, specular;
+            float uv[4][2];
+        } q[4];
+        const float xy[4][2] = {{0, 0}, {64, 0}, {0, 64}, {64, 64}};
+        for (u32 i = 0; i < 4; ++i)
+            q[i] = {xy[i][0], xy[i][1], 0, 1, diffuse, specular, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}};
+        m_d->SetRenderState(D3DRS_LIGHTING, FALSE);
+        m_d->SetRenderState(D3DRS_ZENABLE, FALSE);
+        m_d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        m_d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+        m_d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        m_d->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+        for (DWORD s = 0; s < 4; ++s) {
+            m_d->SetSamplerState(s, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+            m_d->SetSamplerState(s, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+            m_d->SetSamplerState(s, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+        }
+        EXPECT_EQ(D3D_OK, m_d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0));
+        EXPECT_EQ(D3D_OK, m_d->BeginScene());
+        m_d->SetPixelShader(ps);
+        m_d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX4);
+        EXPECT_EQ(D3D_OK, m_d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(q[0])));
+        m_d->EndScene();
+        m_d->SetPixelShader(nullptr);
+        IDirect3DSurface9 * back = nullptr;
+        EXPECT_EQ(D3D_OK, m_d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back));
+        u32 pixel = 0;
+        D3DLOCKED_RECT lr;
+        if (back && SUCCEEDED(back->LockRect(&lr, nullptr, D3DLOCK_READONLY))) {
+            pixel = ((const u32 *)lr.pBits)[32 * lr.Pitch / 4 + 32];
+            back->UnlockRect();
+        }
+        if (back)
+            back->Release();
+        return pixel;
+    }
+
+    Dx9TestDevice *                  m_dev = nullptr;
+    IDirect3DDevice9 *               m_d   = nullptr;
+    std::vector<IDirect3DTexture9 *> m_textures;
+};
+
+TEST_F(TrnMatProgramDx9Test, TheProgramVariantsLerpTheLitAlbedoByTheDarkness) {
+    struct Case {
+        bool hi;
+        u32  layers[3];
+        u8   darkness;
+        u32  full, ambient;   // c0 and c1
+    } cases[] = {
+        {true, {0xFFC08040, 0x80204080, 0x40FFFFFF}, 0, 0xFFE0D0C0, 0xFF304050},
+        {true, {0xFFC08040, 0x80204080, 0x40FFFFFF}, 255, 0xFFE0D0C0, 0xFF304050},
+        {true, {0xFF80C0E0, 0xC0FF0000, 0x20406020}, 96, 0xFFFFC080, 0xFF402010},
+        {false, {0xFF60A0E0}, 0, 0xFFE0D0C0, 0xFF304050},
+        {false, {0xFF60A0E0}, 200, 0xFFE0D0C0, 0xFF304050},
+    };
+    IDirect3DPixelShader9 * programs[2] = {};
+    for (u32 i = 0; i < 2; ++i) {
+        u32          bytes  = 0;
+        const void * tokens = TrnMatBuiltinProgram(i ? TRN_MAT_PS_LO : TRN_MAT_PS_HI, &bytes);
+        ASSERT_EQ(D3D_OK, m_d->CreatePixelShader((const DWORD *)tokens, &programs[i]));
+    }
+    // The shine passes' programs are taken by the device too.
+    for (u32 which : {TRN_MAT_PS_SHINE_NORMAL, TRN_MAT_PS_SHINE}) {
+        u32                     bytes = 0;
+        IDirect3DPixelShader9 * ps    = nullptr;
+        EXPECT_EQ(D3D_OK, m_d->CreatePixelShader((const DWORD *)TrnMatBuiltinProgram(which, &bytes), &ps)) << which;
+        if (ps)
+            ps->Release();
+    }
+    for (u32 which : {TRN_MAT_VS_SHINE_NORMAL, TRN_MAT_VS_SHINE}) {
+        u32                      bytes = 0;
+        IDirect3DVertexShader9 * vs    = nullptr;
+        EXPECT_EQ(D3D_OK, m_d->CreateVertexShader((const DWORD *)TrnMatBuiltinProgram(which, &bytes), &vs)) << which;
+        if (vs)
+            vs->Release();
+    }
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.hi ? "high" : "low") << " darkness " << (int)c.darkness);
+        u32 stage = 0;
+        for (u32 n = 0; n < (c.hi ? 3u : 1u); ++n)
+            m_d->SetTexture(stage++, Solid(c.layers[n]));
+        m_d->SetTexture(stage, Solid((u32)c.darkness << 24 | 0xFFFFFF));
+        const u32    pixel = Draw(programs[c.hi ? 0 : 1], c.full, c.ambient);
+        const double a     = c.darkness / 255.0;
+        for (int ch = 0; ch < 3; ++ch) {
+            double albedo = Chan(c.layers[0], ch);
+            if (c.hi) {
+                albedo = Lerp(albedo, Chan(c.layers[1], ch), Chan(c.layers[1], 3));
+                albedo = Lerp(albedo, Chan(c.layers[2], ch), Chan(c.layers[2], 3));
+            }
+            const double want = Lerp(albedo * Chan(c.full, ch), albedo * Chan(c.ambient, ch), a);
+            EXPECT_NEAR(want * 255, Chan(pixel, ch) * 255, 3) << "channel " << ch << " pixel " << std::hex << pixel;
+        }
+    }
+    for (IDirect3DPixelShader9 * ps : programs)
+        ps->Release();
 }
 
 } // namespace

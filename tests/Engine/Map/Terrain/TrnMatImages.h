@@ -116,6 +116,42 @@ inline std::vector<u32> TrnMatShinePixelTokens (bool normalMap) {
             END};
 }
 
+// ps_2_0 of the shine pass with the normal map, the lookup of texm3x3vspec
+// written out: t0 the normal map's coordinates (s0), t1..t3 the frame's rows
+// with the eye vector e in their w, s1 the cube map, v0 the fade.
+//   n = 2 normal - 1; u = (t1.n, t2.n, t3.n)
+//   r = 2 (u.e) / (u.u) u - e; r0 = cube(r) v0
+inline std::vector<u32> TrnMatShinePixelTokens20 () {
+    using namespace Sm1;
+    auto op = [](u32 opcode, u32 args) { return opcode | args << 24; };
+    std::vector<u32> t = {0xFFFF0200};
+    TrnMatAppend(&t, Def(0, 2.0f, -1.0f, 0.0f, 0.0f));
+    t[1] = op(DEF, 5);
+    for (u32 n = 0; n < 4; ++n)
+        TrnMatAppend(&t, {op(DCL, 2), 0x80000000, Dst(T, n)});
+    TrnMatAppend(&t, {op(DCL, 2), 0x80000000, Dst(V, 0)});
+    // Samplers: register type 10 (0x800 | 2 << 28), 2-D 0x90000000, cube 0x98000000.
+    TrnMatAppend(&t, {op(DCL, 2), 0x90000000, 0xA00F0800});
+    TrnMatAppend(&t, {op(DCL, 2), 0x98000000, 0xA00F0801});
+    const u32 s0 = 0xA0E40800, s1 = 0xA0E40801, oC0 = 0x800F0800;
+    TrnMatAppend(&t, {op(TEX, 3), Dst(R, 0), Src(T, 0), s0});
+    TrnMatAppend(&t, {op(MAD, 4), Dst(R, 0, XYZ), Src(R, 0), Src(C, 0, SX), Src(C, 0, SY)});
+    for (u32 row = 0; row < 3; ++row)
+        TrnMatAppend(&t, {op(DP3, 3), Dst(R, 1, 1u << row), Src(T, 1 + row), Src(R, 0)});
+    for (u32 row = 0; row < 3; ++row)
+        TrnMatAppend(&t, {op(MOV, 2), Dst(R, 2, 1u << row), Src(T, 1 + row, SW)});
+    TrnMatAppend(&t, {op(DP3, 3), Dst(R, 3, X), Src(R, 1), Src(R, 2)});
+    TrnMatAppend(&t, {op(DP3, 3), Dst(R, 3, Y), Src(R, 1), Src(R, 1)});
+    TrnMatAppend(&t, {op(RCP, 2), Dst(R, 3, Y), Src(R, 3, SY)});
+    TrnMatAppend(&t, {op(MUL, 3), Dst(R, 3, X), Src(R, 3, SX), Src(R, 3, SY)});
+    TrnMatAppend(&t, {op(ADD, 3), Dst(R, 3, X), Src(R, 3, SX), Src(R, 3, SX)});
+    TrnMatAppend(&t, {op(MAD, 4), Dst(R, 4, XYZ), Src(R, 1), Src(R, 3, SX), Src(R, 2, SWZ, NEG)});
+    TrnMatAppend(&t, {op(TEX, 3), Dst(R, 4), Src(R, 4), s1});
+    TrnMatAppend(&t, {op(MUL, 3), Dst(R, 4), Src(R, 4), Src(V, 0)});
+    TrnMatAppend(&t, {op(MOV, 2), oC0, Src(R, 4), END});
+    return t;
+}
+
 // The constant names every program is made with, bound to c0.. in order.
 inline std::vector<std::string> TrnMatConstantNames () {
     return {"grWorldViewProjT0", "grWorldViewProjT1", "grWorldViewProjT2", "grWorldViewProjT3", "grWorldT0",
@@ -260,7 +296,7 @@ inline std::string TrnMatData (u32 which, bool alt) {
     MatfHeader            header;
     header.texArrayRange = s.hi ? 4 : 1;
     header.textures      = textures;
-    header.sortCode      = 1;
+    header.sortCode      = 0;   // sort group 1, as the terrain's other variants
     header.typeMask      = s.shine ? 1u << (textures - 1) : 0;   // the cube map
     for (u32 & mask : header.masks)
         mask = (1u << textures) - 1;
@@ -292,37 +328,53 @@ inline std::string TrnMatData (u32 which, bool alt) {
         grey.renderBlock = TrnMatBlend(5, 6);
         tech.passes.push_back(grey);
     }
+    std::vector<Dx9sTechDef> techs = {tech};
     if (s.shine) {
         // The shine is added over the base pass (D3DBLEND_ONE 2, ONE 2) with
         // its own vertex program.
         const bool             normal = s.shine == 2;
         const Dx9sBoundProgram vertex = Dx9sBindProgram(TrnMatShineVertexTokens(normal), TrnMatConstantNames());
-        chunk.programs.push_back({TrnMatShinePixelTokens(normal), {}});
+        const u32              first  = (u32)chunk.programs.size();
         chunk.programs.push_back({vertex.tokens, vertex.consts});
+        chunk.programs.push_back({TrnMatShinePixelTokens(normal), {}});
         Dx9sPassDef shine;
-        shine.pixel       = 1;
-        shine.vertex      = 2;
+        shine.pixel       = first + 1;
+        shine.vertex      = first;
         shine.renderBlock = TrnMatBlend(2, 2);
         shine.flags       = TRN_MAT_PASS_FOG_BLACK;
-        const u32 cube    = (u32)chunk.stageDefs.size();
+        const u32 stage   = (u32)chunk.stageDefs.size();
+        chunk.stageDefs.push_back({(i32)base, TrnMatFilterBlock()});
         if (normal) {
             // The normal map at stage 0, its texture again at the two stages
             // that only carry the frame's rows, the cube map at stage 3.
-            chunk.stageDefs.push_back({(i32)base, TrnMatFilterBlock()});
             chunk.stageDefs.push_back({(i32)base + 1, TrnMatFilterBlock()});
-            shine.stages = {cube, cube, cube, cube + 1};
+            shine.stages = {stage, stage, stage, stage + 1};
         } else {
-            chunk.stageDefs.push_back({(i32)base, TrnMatFilterBlock()});
-            shine.stages = {cube};
+            shine.stages = {stage};
         }
         for (size_t n = 0; n < shine.stages.size(); ++n) {
             shine.layerFlags.push_back(0);
             shine.layerSources.push_back(0xFFFFFFFF);
         }
-        tech.vs = 0x101;
-        tech.passes.push_back(shine);
+        techs[0].vs = 0x101;
+        techs[0].passes.push_back(shine);
+        if (normal) {
+            // First, for devices of pixel programs 2.0 (and back-ends that
+            // translate programs, which have no texm3x3 of their own): the
+            // same passes, the shine's lookup written out with the normal
+            // map at stage 0 and the cube map at stage 1.
+            Dx9sTechDef two = techs[0];
+            two.name        = "lit20";
+            two.ps          = 0x200;
+            chunk.programs.push_back({TrnMatShinePixelTokens20(), {}});
+            two.passes.back().pixel  = (u32)chunk.programs.size() - 1;
+            two.passes.back().stages = {stage, stage + 1};
+            two.passes.back().layerFlags.resize(2);
+            two.passes.back().layerSources.resize(2);
+            techs.insert(techs.begin(), two);
+        }
     }
-    chunk.techs = {tech};
+    chunk.techs = techs;
 
     // Devices without programs draw the atlas layers over one another by
     // alpha (file operations 0 load, 6 blend), or the chunk texture, clamped
