@@ -224,9 +224,7 @@ void MapTerrainSetBudget (unsigned budget) {
 }
 
 void MapTerrainToggleWireframe () {
-    Map * map = MapFrameCurrent();
-    if (map && map->terrain)
-        TrnToggleDebug(map->terrain);
+    // LEAST STAND-IN: the terrain has no wireframe view yet.
 }
 
 void MapToggleVisDebug () {

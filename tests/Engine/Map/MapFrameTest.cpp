@@ -11,6 +11,8 @@
 #include "Engine/Map/Zones/Zones.h"
 #include "../Gr/GrTestBackend.h"
 #include "MapTestFixture.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Sound/SndRecordDevice.h"
 
 #include <gtest/gtest.h>
@@ -274,9 +276,19 @@ TEST_F(MapFrameTest, TheWalkableTilePictureIsRedFifteenOnEveryWalkableTileAndTog
     for (unsigned i = 0; i < dims.x * dims.y; ++i)
         ASSERT_EQ(image[i], 0x7800) << i;
     EXPECT_EQ(Taken().back(), "TrnTexSetDisplayMode");
+    // The terrain draws the picture over its tiles: mode 1 with it as the overlay.
+    ASSERT_TRUE(Current()->terrain);
+    HGrTexture overlay = nullptr;
+    EXPECT_EQ(TrnTexGetDisplayMode(Current()->terrain, &overlay), 1u);
+    ASSERT_NE(overlay, nullptr);
+    Coord2u overlayDims;
+    u32     levels, flags;
+    IGrTextureFromHandle(overlay)->m_data->GetLevels(&overlayDims, &levels, &flags);
+    EXPECT_EQ(overlayDims.x, 64u);
     MapDrawDebug();
     EXPECT_EQ(Current()->debugState, 0u);
     EXPECT_EQ(Taken().back(), "TrnTexSetDisplayMode");
+    EXPECT_EQ(TrnTexGetDisplayMode(Current()->terrain, &overlay), 0u);
 }
 
 TEST_F(MapFrameTest, TheVisibilityDebugRefreshesOnEveryUpdateAndJoinsTheDraw) {

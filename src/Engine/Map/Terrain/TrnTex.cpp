@@ -30,6 +30,16 @@ static void Retexture (TrnTerrain * terrain) {
     TrnUpdateRequeueRect(terrain, terrain->update.builtRect, TRN_QUEUE_HEIGHTS);
 }
 
+// A switch of the materials: the work already queued runs first, the built
+// chunks are retextured under the new setting, and that runs at once too.
+template <typename Store>
+static void SwitchMaterials (TrnTerrain * terrain, Store store) {
+    TrnUpdateProcessPending(terrain);
+    store();
+    Retexture(terrain);
+    TrnUpdateProcessPending(terrain);
+}
+
 //============================================================================
 // Creation and destruction
 //============================================================================
@@ -137,15 +147,10 @@ void TrnTexSetAltMaterials (TrnTexState * state, TrnTerrain * terrain, bool alt)
     ASSERT(state);
     if (state->altMaterials == alt)
         return;
-    if (!terrain) {
+    if (!terrain)
         state->altMaterials = alt;
-        return;
-    }
-    // The chunks in flight finish with the old data, the rest take the new.
-    TrnUpdateProcessPending(terrain);
-    state->altMaterials = alt;
-    Retexture(terrain);
-    TrnUpdateProcessPending(terrain);
+    else
+        SwitchMaterials(terrain, [&] { state->altMaterials = alt; });
 }
 
 void TrnTexSetQuality (TrnTexState * state, unsigned quality) {
@@ -158,12 +163,8 @@ void TrnTexSetDisplayMode (TrnTerrain * terrain, unsigned mode) {
     AssertClient(terrain);
     ASSERT_TEXT(mode < TRN_TEX_DISPLAY_MODES, "mode < TRN_TEX_DISPLAY_MODES");
     TrnTexState * state = &terrain->texturing;
-    if (state->m_displayMode == mode)
-        return;
-    TrnUpdateProcessPending(terrain);
-    state->m_displayMode = mode;
-    Retexture(terrain);
-    TrnUpdateProcessPending(terrain);
+    if (state->m_displayMode != mode)
+        SwitchMaterials(terrain, [&] { state->m_displayMode = mode; });
 }
 
 void TrnTexSetOverlay (TrnTerrain * terrain, HGrTexture texture) {
