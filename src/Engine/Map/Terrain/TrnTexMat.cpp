@@ -37,6 +37,9 @@ enum : u32 {
 // The normal map is read at three places of the shine pass.
 #define SHINY_NORMAL_READS  3
 
+// A pass drawn with the core's own vertex processing.
+#define NO_VERTEX_PROGRAM   TRN_MAT_PROGRAMS
+
 // The high-resolution chunk's coordinate sets: the three tile layers, then
 // the chunk (its light map and overlay).
 #define SET_CHUNK_HI        3
@@ -114,7 +117,7 @@ static HGrMaterial WithPrograms (unsigned passes, const u32 pixel[], const u32 v
     unsigned           total = 0;
     for (unsigned p = 0; p < passes; ++p) {
         ps[p] = PixelProgram(pixel[p]);
-        vs[p] = vertex[p] == TRN_MAT_PROGRAMS ? nullptr : VertexProgram(vertex[p]);
+        vs[p] = vertex[p] == NO_VERTEX_PROGRAM ? nullptr : VertexProgram(vertex[p]);
         total += counts[p];
     }
     u32 flags[16];
@@ -150,7 +153,7 @@ HGrMaterial TrnTexMaterialHiBase (TrnTexState * state, HGrTexture lightMap) {
     const HGrTexture atlas = Atlas(state);
     if (HasAll(caps, CAP_PROGRAM_MATERIALS | CAP_PIXEL_PROGRAMS | CAP_VERTEX_PROGRAMS) && state->validHiProgram) {
         const u32        pixel[1]    = { TRN_MAT_PS_HI };
-        const u32        vertex[1]   = { TRN_MAT_PROGRAMS };
+        const u32        vertex[1]   = { NO_VERTEX_PROGRAM };
         const unsigned   counts[1]   = { 4 };
         const HGrTexture textures[4] = { atlas, atlas, atlas, lightMap };
         const i32        sets[4]     = { 0, 1, 2, SET_CHUNK_HI };
@@ -201,7 +204,7 @@ HGrMaterial TrnTexMaterialHiShiny (TrnTexState * state, HGrTexture lightMap, HGr
         const HGrTexture shiny = ShinyTexture(state);
         if (programs) {
             const u32        pixel[2]    = { TRN_MAT_PS_HI, TRN_MAT_PS_SHINE_NORMAL };
-            const u32        vertex[2]   = { TRN_MAT_PROGRAMS, TRN_MAT_VS_SHINE_NORMAL };
+            const u32        vertex[2]   = { NO_VERTEX_PROGRAM, TRN_MAT_VS_SHINE_NORMAL };
             const unsigned   counts[2]   = { 4, SHINY_NORMAL_READS + 1 };
             const HGrTexture textures[8] = { atlas, atlas, atlas, lightMap, shiny, shiny, shiny, cubeMap };
             const i32        sets[8]     = { 0, 1, 2, SET_CHUNK_HI, 0, 0, 0, 0 };
@@ -218,7 +221,7 @@ HGrMaterial TrnTexMaterialHiShiny (TrnTexState * state, HGrTexture lightMap, HGr
     // The reflection about the vertex normal.
     if (programs) {
         const u32        pixel[2]    = { TRN_MAT_PS_HI, TRN_MAT_PS_SHINE };
-        const u32        vertex[2]   = { TRN_MAT_PROGRAMS, TRN_MAT_VS_SHINE };
+        const u32        vertex[2]   = { NO_VERTEX_PROGRAM, TRN_MAT_VS_SHINE };
         const unsigned   counts[2]   = { 4, 1 };
         const HGrTexture textures[5] = { atlas, atlas, atlas, lightMap, cubeMap };
         const i32        sets[5]     = { 0, 1, 2, SET_CHUNK_HI, 0 };
@@ -260,7 +263,7 @@ HGrMaterial TrnTexMaterialLoBase (TrnTexState * state, HGrTexture chunkTexture, 
     const u32 caps = Caps();
     if (HasAll(caps, CAP_PROGRAM_MATERIALS | CAP_PIXEL_PROGRAMS | CAP_VERTEX_PROGRAMS) && state->validLoProgram) {
         const u32        pixel[1]    = { TRN_MAT_PS_LO };
-        const u32        vertex[1]   = { TRN_MAT_PROGRAMS };
+        const u32        vertex[1]   = { NO_VERTEX_PROGRAM };
         const unsigned   counts[1]   = { 2 };
         const HGrTexture textures[2] = { chunkTexture, lightMap };
         const i32        sets[2]     = { 0, 0 };
@@ -291,7 +294,7 @@ HGrMaterial TrnTexMaterialLoShiny (TrnTexState * state, HGrTexture chunkTexture,
         const HGrTexture shiny = ShinyTexture(state);
         if (programs) {
             const u32        pixel[2]    = { TRN_MAT_PS_LO, TRN_MAT_PS_SHINE_NORMAL };
-            const u32        vertex[2]   = { TRN_MAT_PROGRAMS, TRN_MAT_VS_SHINE_NORMAL };
+            const u32        vertex[2]   = { NO_VERTEX_PROGRAM, TRN_MAT_VS_SHINE_NORMAL };
             const unsigned   counts[2]   = { 2, SHINY_NORMAL_READS + 1 };
             const HGrTexture textures[6] = { chunkTexture, lightMap, shiny, shiny, shiny, cubeMap };
             const i32        sets[6]     = { 0, 0, 0, 0, 0, 0 };
@@ -307,7 +310,7 @@ HGrMaterial TrnTexMaterialLoShiny (TrnTexState * state, HGrTexture chunkTexture,
 
     if (programs) {
         const u32        pixel[2]    = { TRN_MAT_PS_LO, TRN_MAT_PS_SHINE };
-        const u32        vertex[2]   = { TRN_MAT_PROGRAMS, TRN_MAT_VS_SHINE };
+        const u32        vertex[2]   = { NO_VERTEX_PROGRAM, TRN_MAT_VS_SHINE };
         const unsigned   counts[2]   = { 2, 1 };
         const HGrTexture textures[3] = { chunkTexture, lightMap, cubeMap };
         const i32        sets[3]     = { 0, 0, 0 };
