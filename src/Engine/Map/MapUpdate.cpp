@@ -11,6 +11,7 @@
 #include "Engine/Map/Shore/Shore.h"
 #include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Map/Terrain/TrnTexBlend.h"
+#include "Engine/Map/Terrain/TrnTexMat.h"
 #include "Engine/Map/Zones/Zones.h"
 #include "Engine/Map/Sound/MapSound.h"
 #include "Engine/Sound/Snd.h"
@@ -53,11 +54,12 @@ static float FloatOfWord (u32 word) {
     return value;
 }
 
-// The light words hold colours as B, G, R, 0.
-static void ColorOfWord (u32 word, u8 rgb[3]) {
-    rgb[0] = (u8)(word >> 16);
-    rgb[1] = (u8)(word >> 8);
-    rgb[2] = (u8)word;
+// The light words hold colours as B, G, R, 0 from the low byte up; the
+// terrain and the shore take them as blue, green, red bytes.
+static void ColorOfWord (u32 word, u8 bgr[3]) {
+    bgr[0] = (u8)word;
+    bgr[1] = (u8)(word >> 8);
+    bgr[2] = (u8)(word >> 16);
 }
 
 static bool SameVec (const Vec3 & a, const Vec3 & b) {
@@ -69,14 +71,15 @@ static void UpdateLighting (Map * map) {
     float dir[3];
     EnvGetLight(map->environment, light);
     EnvGetLightDirection(map->environment, dir);
-    // LEAST STAND-IN: the terrain takes no light yet; its texturing sets it.
+    u8 sun[3], ambient[3];
+    ColorOfWord(light[2], sun);
+    ColorOfWord(light[0], ambient);
+    const Vec3 sunDir = { dir[0], dir[1], dir[2] };
+    if (map->terrain)
+        TrnTexSetLight(map->terrain, sun, FloatOfWord(light[3]), ambient, FloatOfWord(light[1]), sunDir);
     MapFrameStep("TrnTexSetLight");
     if (map->shore) {
-        u8 sun[3], ambient[3];
-        ColorOfWord(light[2], sun);
-        ColorOfWord(light[0], ambient);
-        ShrSetLighting(map->shore, Vec3{ dir[0], dir[1], dir[2] }, sun, FloatOfWord(light[3]), ambient,
-                       FloatOfWord(light[1]));
+        ShrSetLighting(map->shore, sunDir, sun, FloatOfWord(light[3]), ambient, FloatOfWord(light[1]));
         MapFrameStep("ShrSetLighting");
     }
 }

@@ -4,8 +4,11 @@
 #include "Base/Rtl/Time.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrForTest.h"
+#include "Engine/Gr/GrMatConst.h"
 #include "Engine/Map/Environment/EnvInt.h"
 #include "Engine/Map/Terrain/TrnLod.h"
+#include "Engine/Map/Environment/Environment.h"
+#include "Engine/Map/Shore/ShoreInt.h"
 #include "Engine/Map/Zones/Zones.h"
 #include "../Gr/GrTestBackend.h"
 #include "MapTestFixture.h"
@@ -17,6 +20,7 @@
 
 #include <math.h>
 #include <algorithm>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -86,6 +90,41 @@ TEST_F(MapFrameTest, TheFirstUpdateRunsEveryLayerInOrderAndLaterOnesSkipTheOnceO
     EXPECT_EQ(Taken(), (Steps{ "MapSoundUpdate", "EnvUpdate", "ShrUpdate", "MapVisUpdate", "TrnTexSetLight",
                                "ShrSetLighting", "TrnUpdate", "PrUpdate", "ZnUpdate", "SndSetListener" }));
     EXPECT_EQ(Current()->frameCount, 2u);
+}
+
+// The environment's light reaches the terrain's constants and the shore
+// every frame, each colour channel in its place.
+TEST_F(MapFrameTest, TheEnvironmentsLightReachesTheTerrainAndTheShoreChannelByChannel) {
+    ASSERT_TRUE(Current()->terrain);
+    ASSERT_TRUE(Current()->shore);
+    EnvLightSection & light = Current()->environment->global.params.light;
+    const u8          ambientBgr[3] = { 10, 60, 200 }, sunBgr[3] = { 250, 120, 30 };
+    memcpy(light.ambientColor, ambientBgr, 3);
+    memcpy(light.sunColor, sunBgr, 3);
+    light.ambientIntensity = 0.5f;
+    light.sunIntensity     = 0.8f;
+    Update(Vec3{ 0, -100, -300 }, Vec3{ 0, 0, 0 });
+    float dir[3];
+    EnvGetLightDirection(Current()->environment, dir);
+
+    u32                 count = 0;
+    const float(*values)[4] = nullptr;
+    GrDdiGetConstants(GrDeviceGetIndex(), &count, &values);
+    const u32 ambientId = GrMatConstRegister("lightAmbient"), sumId = GrMatConstRegister("lightDiffusePlusAmbient");
+    ASSERT_LT(ambientId, count);
+    ASSERT_LT(sumId, count);
+    for (unsigned c = 0; c < 3; ++c) {
+        const float ambient = ambientBgr[2 - c] / 255.0f * 0.5f;
+        const float sum     = std::min(1.0f, ambient + sunBgr[2 - c] / 255.0f * 0.8f * dir[2]);
+        EXPECT_NEAR(values[ambientId][c], ambient, 1e-6f) << c;
+        EXPECT_NEAR(values[sumId][c], sum, 1e-6f) << c;
+        // The shore keeps blue, green, red.
+        const float level = (dir[2] * 0.8f * sunBgr[c] / 255.0f + 0.5f * ambientBgr[c] / 255.0f) * 255.0f;
+        const u8    want  = level <= 0.0f ? 0 : level >= 255.0f ? 255 : (u8)level;
+        EXPECT_EQ(Current()->shore->color[c], want) << c;
+    }
+    EXPECT_EQ(values[ambientId][3], 1.0f);
+    EXPECT_EQ(values[sumId][3], 1.0f);
 }
 
 TEST_F(MapFrameTest, TheDrawAppendsTheLayersInOrderAndClearsToTheFogWhenTheWaterShows) {

@@ -66,7 +66,6 @@ struct TrnTexState {
     HGrTexture     shinyTexture;    // a normal map; the flat normal once one is needed and none loads
     float          shinyScale;
     float          shinyStrength;
-    TArray<wchar_t> shinyPath;      // NUL-terminated, empty when none
     bool           debugDisplay;    // TrnToggleDebug
 };
 

@@ -1,4 +1,5 @@
 // TrnDataTest: the terrain payload bloated and imported from fixtures written from its byte layouts, and its bad input refused.
+#include "Base/Rtl/Prop.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Map/Terrain/TrnData.h"
@@ -402,18 +403,28 @@ TEST_F(TrnDataFixture, TileIndicesAtOrAboveTheCountReadAsTileZeroLoggedOnce) {
 }
 
 TEST_F(TrnDataFixture, DependencyPathsGoToTheTexturing) {
+    // The shiny texture is made on the interactive context.
+    struct Interactive {
+        PropContext * prev    = PropContextGet();
+        PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
+        Interactive () { PropContextSet(context); }
+        ~Interactive () {
+            PropContextSet(prev);
+            PropContextDestroy(context);
+        }
+    } interactive;
     TrnWTerrain        t;
     const wchar_t      deps[] = L"shiny.dds\0tile0.qttx\0tile1.qttx\0";
     TrnTerrain *       terrain = BloatImport(t, TRN_FLAG_SHINY_PATH, deps);
     ASSERT_TRUE(terrain);
-    EXPECT_STREQ(terrain->texturing.shinyPath.Data(), L"shiny.dds");
+    EXPECT_TRUE(terrain->texturing.shinyTexture);
     ASSERT_EQ(terrain->texturing.tileSet.records.Count(), 2u);
     EXPECT_STREQ(terrain->texturing.tileSet.records[0]->name, L"tile0.qttx");
     TrnDestroy(terrain);
     terrain = BloatImport(t, 0, deps);
     ASSERT_TRUE(terrain);
     EXPECT_EQ(terrain->texturing.tileSet.records.Count(), 3u);
-    EXPECT_EQ(terrain->texturing.shinyPath.Count(), 0u);
+    EXPECT_EQ(terrain->texturing.shinyTexture, nullptr);
     TrnDestroy(terrain);
 }
 

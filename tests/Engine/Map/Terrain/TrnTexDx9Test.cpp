@@ -1,0 +1,291 @@
+// TrnTexDx9Test: a textured and lit terrain of 3 x 3 chunks drawn on the real Direct3D 9 device, its pixels against the shading worked out from the tile colours, the light and the light maps.
+#include "Base/Rtl/File.h"
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Time.h"
+#include "Engine/Gr/Dx9/Dx9TestDevice.h"
+#include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrMatConst.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrRender.h"
+#include "Engine/Gr/GrTestContext.h"
+#include "Engine/Gr/GrTexMod.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/Terrain/Terrain.h"
+#include "Engine/Map/Terrain/TrnChunk.h"
+#include "Engine/Map/Terrain/TrnTex.h"
+#include "Engine/Map/Terrain/TrnTexMat.h"
+#include "Engine/Map/Terrain/TrnUpdate.h"
+#include "TestUtil.h"
+#include "TrnPayloadWriter.h"
+#include "TrnTileWriter.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+namespace TrnTexDx9TestNs {
+
+const u32 WIDTH = 640, HEIGHT = 480;
+const u32 CLEAR = 0xFFFF00FF;      // a colour the ground never takes
+
+const unsigned CHUNKS = 3, CELLS = 32 * CHUNKS;
+const float    SIDE   = 3072.0f * CHUNKS;
+
+// The two tiles' colours, RGB 5:6:5: the west half of the map (vertex
+// columns below 48) is tile 0, the east half tile 1.
+const u16      TILE_COLOURS[2] = { 0xC508, 0x051F };
+const unsigned TILE_SPLIT      = 48;
+// Vertex rows from here south are in half light.
+const unsigned DARK_ROWS = 56;
+
+// The light: colours blue, green, red.
+const u8    AMBIENT_BGR[3] = { 200, 180, 160 };
+const float AMBIENT        = 0.4f;
+const u8    DIFFUSE_BGR[3] = { 255, 240, 230 };
+const float DIFFUSE        = 0.6f;
+const Vec3  LIGHT_DIR      = { 0.6f, 0.0f, 0.8f };
+
+// Channel c (0 red, 1 green, 2 blue) of an RGB 5:6:5 colour as the device
+// widens it, in 0..1.
+double Chan565 (u16 c, int ch) {
+    const unsigned v[3] = { (unsigned)c >> 11, ((unsigned)c >> 5) & 63, (unsigned)c & 31 };
+    const unsigned wide = ch == 1 ? (v[1] << 2 | v[1] >> 4) : (v[ch] << 3 | v[ch] >> 2);
+    return wide / 255.0;
+}
+
+double Chan (u32 argb, int ch) {
+    return ((argb >> (16 - 8 * ch)) & 0xFF) / 255.0;
+}
+
+double Sat (double v) {
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
+class TrnTexDx9Test : public GrTestContext::Fixture {
+protected:
+    void SetUp () override {
+        Fixture::SetUp();
+        TimeContextSet(TIME_EPOCH_2001, 1);
+        m_device = Dx9TestCoreDevice(WIDTH, HEIGHT);
+        if (!m_device)
+            GTEST_SKIP() << "no Direct3D 9 device";
+        ASSERT_TRUE(GrDeviceValidate(m_device));
+        MapVisMarkAllVisible();
+
+        // Two plain tile files of one colour each.
+        m_root = TestScratchFolder(L"TrnTexDx9Scratch");
+        std::wstring deps;
+        for (unsigned t = 0; t < 2; ++t) {
+            const std::wstring path = m_root + L"\\tile" + std::to_wstring(t) + L".dds";
+            const std::string  file =
+                TrnWPlainTile([t](unsigned, unsigned) { return TrnWUniform(TILE_COLOURS[t], true); });
+            HFile out = FileOpen(path.c_str(), FILE_OPEN_WRITE, nullptr);
+            ASSERT_TRUE(out);
+            EXPECT_TRUE(FileWrite(out, file.data(), (unsigned)file.size()));
+            HandleClose(out);
+            deps += path;
+            deps.push_back(L'\0');
+        }
+        deps.push_back(L'\0');
+
+        TrnWTerrain t;
+        t.chunksX   = CHUNKS;
+        t.chunksY   = CHUNKS;
+        t.tileTypes = { 1, 2 };
+        t.tileIds   = { 9, 10 };
+        t.tileIndices.assign(t.Cells(), 0);
+        for (unsigned y = 0; y < CELLS; ++y)
+            for (unsigned x = TILE_SPLIT; x < CELLS; ++x)
+                t.tileIndices[((y / 32) * CHUNKS + x / 32) * 1024 + (y % 32) * 32 + x % 32] = 1;
+        // Flat ground's full light (251), the south rows half as bright.
+        t.intensity.assign(t.Cells(), 251);
+        for (unsigned y = DARK_ROWS; y < CELLS; ++y)
+            for (unsigned x = 0; x < CELLS; ++x)
+                t.intensity[((y / 32) * CHUNKS + x / 32) * 1024 + (y % 32) * 32 + x % 32] = 128;
+        const std::string bytes  = t.Bloated();
+        MapParams         params = {};
+        params.x1                = SIDE;
+        params.y1                = SIDE;
+        MsProgress progress;
+        MsProgressInit(&progress, nullptr, nullptr);
+        m_terrain = Terrain(params, 0, (unsigned)bytes.size(), bytes.data(), deps.c_str(), &progress);
+        ASSERT_TRUE(m_terrain);
+        ASSERT_EQ(2u, m_terrain->texturing.tileSet.records.Count());
+        TrnTexSetLight(m_terrain, DIFFUSE_BGR, DIFFUSE, AMBIENT_BGR, AMBIENT, LIGHT_DIR);
+    }
+    void TearDown () override {
+        if (m_terrain)
+            TrnDestroy(m_terrain);
+        if (m_device)
+            HandleClose(m_device);
+        GrDeviceResetForTest();
+        GrWindowSetHiddenForTest(false);
+        if (!m_root.empty())
+            TestRemoveTree(m_root);
+        Fixture::TearDown();
+    }
+
+    // The chunks follow a camera over the north-west chunk, so that it is
+    // drawn from the atlas and the others from their composed textures.
+    void Build () {
+        const Vec3 camera = { 1000.0f, SIDE - 1000.0f, -2000.0f };
+        TrnUpdate(m_terrain, camera, camera, 1);
+        while (m_terrain->taskMgr.total)
+            TrnUpdateProcess(m_terrain, 5000000);
+        TrnUpdate(m_terrain, camera, camera, 1);
+    }
+
+    // The whole map from straight above; the frame read back.
+    std::vector<u32> Draw () {
+        GrTransformSetIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 50000.0f, (float)WIDTH / HEIGHT,
+                               GR_PERSPECTIVE_HORIZONTAL);
+        GrTransformSetIdentity(GR_TRANSFORM_VIEW);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, Vec3{ SIDE / 2, SIDE / 2, -12000.0f }, Vec3{ SIDE / 2, SIDE / 2, 0 },
+                          Vec3{ 0, 1, 0 });
+        GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+        TArray<HandleRec *> models;
+        TrnGetRenderModels(m_terrain, 0, &models);
+        EXPECT_EQ(CHUNKS * CHUNKS, models.Count());
+        for (HandleRec * model : models)
+            GrModelSetCurrentTransforms(model);
+        // The fog starts far beyond the ground: none of it colours the probes.
+        const u32 fog = 0xFF00FF00;
+        GrDeviceSetFog(nullptr, &fog, 100000.0f, 200000.0f);
+        GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &CLEAR);
+        GrDeviceRenderModels(nullptr, models.Count(), models.Data(), 0);
+        EXPECT_TRUE(GrDeviceFlush(nullptr));
+        std::vector<u32> frame(WIDTH * HEIGHT);
+        const Coord2u    dims{ WIDTH, HEIGHT };
+        GrDeviceReadPixels(nullptr, 0 /* ARGB 8888 */, &dims, frame.data());
+        GrDeviceEndFrame(nullptr);
+        return frame;
+    }
+
+    // The pixel of the ground at vertex coordinates (cx, cy), by the core's projection.
+    u32 PixelAt (const std::vector<u32> & frame, float cx, float cy) {
+        float ndc[2];
+        GrTransformWorldToScreen(ndc, Vec3{ 96.0f * cx, SIDE - 96.0f * cy, 0 });
+        int x = (int)((ndc[0] + 1.0f) * 0.5f * WIDTH), y = (int)((1.0f - ndc[1]) * 0.5f * HEIGHT);
+        EXPECT_TRUE(x >= 0 && x < (int)WIDTH && y >= 0 && y < (int)HEIGHT) << cx << ", " << cy;
+        x = x < 0 ? 0 : x >= (int)WIDTH ? WIDTH - 1 : x;
+        y = y < 0 ? 0 : y >= (int)HEIGHT ? HEIGHT - 1 : y;
+        return frame[y * WIDTH + x] | 0xFF000000u;
+    }
+
+    TrnChunk * ChunkAt (unsigned x, unsigned y) { return TrnChunkGet(&m_terrain->chunkMgr, Coord2u{ x, y }); }
+
+    // The darkness of the chunk's light map at vertex coordinates (cx, cy).
+    double Darkness (float cx, float cy) {
+        const unsigned x = (unsigned)cx / 32, y = (unsigned)cy / 32;
+        TrnChunk *     chunk = ChunkAt(x, y);
+        EXPECT_TRUE(chunk && chunk->lightMap);
+        if (!chunk || !chunk->lightMap)
+            return 0;
+        const Vec2 uv = { (cx - 32.0f * x) / 32.0f, (cy - 32.0f * y) / 32.0f };
+        return GrTextureSampleAlpha(chunk->lightMap, uv, 0) / 255.0;
+    }
+
+    // The light constants as the terrain set them.
+    static void LightConstants (double ambient[3], double sum[3]) {
+        u32 count = 0;
+        const float(*values)[4] = nullptr;
+        GrDdiGetConstants(GrDeviceGetIndex(), &count, &values);
+        const u32 a = GrMatConstRegister("lightAmbient"), d = GrMatConstRegister("lightDiffusePlusAmbient");
+        ASSERT_TRUE(a < count && d < count);
+        for (int ch = 0; ch < 3; ++ch) {
+            ambient[ch] = values[a][ch];
+            sum[ch]     = values[d][ch];
+        }
+    }
+
+    HGrDevice    m_device  = nullptr;
+    TrnTerrain * m_terrain = nullptr;
+    std::wstring m_root;
+};
+
+// Probes inside areas of one tile, away from chunk and tile borders: (vertex
+// column, vertex row) of a cell's centre.
+struct Probe {
+    float cx, cy;
+};
+std::vector<Probe> InsideProbes () {
+    std::vector<Probe> out;
+    for (float cy : { 16.5f, 48.5f, 80.5f })
+        for (float cx : { 16.5f, 40.5f, 56.5f, 80.5f })
+            out.push_back({ cx, cy });
+    return out;
+}
+
+// Probes on the chunk borders and on the tile border, where a crack or a
+// missing chunk would show the clear colour.
+std::vector<Probe> BorderProbes () {
+    std::vector<Probe> out;
+    for (float along = 2.5f; along < CELLS; along += 7.0f) {
+        for (float line : { 32.0f, 64.0f, (float)TILE_SPLIT }) {
+            out.push_back({ line, along });
+            if (line != TILE_SPLIT)
+                out.push_back({ along, line });
+        }
+    }
+    return out;
+}
+
+TEST_F(TrnTexDx9Test, ModesZeroAndThreeShadeTheGroundAsWorkedOutAndLeaveNoGaps) {
+    Build();
+    unsigned hi = 0, lo = 0;
+    for (unsigned y = 0; y < CHUNKS; ++y)
+        for (unsigned x = 0; x < CHUNKS; ++x) {
+            ASSERT_TRUE(ChunkAt(x, y) && ChunkAt(x, y)->model) << x << ", " << y;
+            (ChunkAt(x, y)->FlagTest(CHUNK_FLAG_HIGH_DETAIL) ? hi : lo) += 1;
+        }
+    EXPECT_GT(hi, 0u);
+    EXPECT_GT(lo, 0u);
+
+    double ambient[3], sum[3];
+    LightConstants(ambient, sum);
+    for (unsigned mode : { 0u, 3u }) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        if (mode)
+            TrnTexSetDisplayMode(m_terrain, mode);
+        Build();
+        const std::vector<u32> frame = Draw();
+        for (const Probe & p : InsideProbes()) {
+            const u16    tile  = TILE_COLOURS[p.cx < TILE_SPLIT ? 0 : 1];
+            const double a     = Darkness(p.cx, p.cy);
+            const u32    pixel = PixelAt(frame, p.cx, p.cy);
+            // Mode 0: the light map's darkness (4 in full light, about 127 in
+            // the half light) between the full light and the ambient alone. Mode 3: no light map; the tile layers, and over
+            // them the black texture's pass, which multiplies them away.
+            if (mode == 0)
+                EXPECT_NEAR(p.cy < DARK_ROWS ? 4 : 127, a * 255, 2) << "probe " << p.cx << ", " << p.cy;
+            bool lit = true, black = true, unlit = true;
+            for (int ch = 0; ch < 3; ++ch) {
+                const double albedo = Chan565(tile, ch), got = Chan(pixel, ch) * 255;
+                const double shaded = albedo * Sat((1 - a) * (sum[ch] - ambient[ch]) + ambient[ch]);
+                lit   = lit && fabs(shaded * 255 - got) <= 3;
+                black = black && got <= 3;
+                unlit = unlit && fabs(albedo * 255 - got) <= 3;
+            }
+            if (mode == 0) {
+                EXPECT_TRUE(lit) << "probe " << p.cx << ", " << p.cy << " pixel " << std::hex << pixel;
+            }
+            else {
+                // The Direct3D 9 back-end draws the black texture's pass of a
+                // layered material over a few pixels only (as it does for
+                // any later pass of layers, whatever the depth test), so a
+                // probe shows the finished black or the layers alone, never
+                // a lit or other colour.
+                EXPECT_TRUE(black || unlit) << "probe " << p.cx << ", " << p.cy << " pixel " << std::hex << pixel;
+            }
+        }
+        for (const Probe & p : BorderProbes())
+            EXPECT_NE(CLEAR, PixelAt(frame, p.cx, p.cy)) << "probe " << p.cx << ", " << p.cy;
+    }
+}
+
+} // namespace TrnTexDx9TestNs
