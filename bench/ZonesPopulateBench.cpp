@@ -12,6 +12,13 @@
 
 #include <vector>
 
+static u32 Clusters (CZones * zones) {
+    u32 built = 0;
+    for (const ZoneCluster & cluster : zones->map.clusters)
+        built += cluster.model != nullptr;
+    return built;
+}
+
 int main () {
     MapVisMarkAllVisible();
     ZnSetDensity(2);
@@ -25,7 +32,7 @@ int main () {
     ZnUpdate(zones, eye, Vec3{ 15500, 15000, 0 });
 
     // The props of the five windows, and where the models of levels 1-4 stand.
-    u32                  props = 0;
+    u32                  props = 0, ready = 0;
     std::vector<Vec3>    where;
     std::vector<const wchar_t *> names;
     for (u32 L = 0; L < ZONE_LEVEL_COUNT; ++L) {
@@ -36,6 +43,7 @@ int main () {
                 const u32  count = ZnMapGetCell(&zones->map, L, x, y, &cell, nullptr);
                 props += count;
                 for (u32 i = 0; L && i < count; ++i) {
+                    ready += ModelIsReady(cell[i].model);
                     where.push_back(cell[i].position);
                     names.push_back(cell[i].defModel->names[cell[i].variant]);
                 }
@@ -56,5 +64,7 @@ int main () {
     BenchReport("populate the five windows", populate, "create the props' models", plain, props);
     printf("Populating: %u props (%zu with models) in %.1f ms, %.2fx the plain loop's props per second (goal 0.5x)\n",
            props, where.size(), populate * 1e3, plain / populate);
+    printf("checks: %u of the %zu models built from their files, %u level-0 clusters\n", ready, where.size(),
+           Clusters(zones));
     return 0;
 }
