@@ -29,6 +29,17 @@ void GrBoundFromBox (GrBound * bound, const Vec3 & boxMin, const Vec3 & boxMax) 
     ASSERT(BoundInvariantHolds(bound));
 }
 
+// fminf and fmaxf as plain comparisons, NaN and all (a NaN gives way to the
+// other value): merged groundcover builds its bounds over thousands of
+// points, and the library calls cost more than the loop around them.
+static float KeepMin (float a, float b) {
+    return b < a || a != a ? b : a;
+}
+
+static float KeepMax (float a, float b) {
+    return b > a || a != a ? b : a;
+}
+
 void GrBoundFromPoints (GrBound * bound, u32 count, const void * points, u32 stride) {
     if (!count) {
         GrBoundClear(bound);
@@ -39,12 +50,12 @@ void GrBoundFromPoints (GrBound * bound, u32 count, const void * points, u32 str
     Vec3       hi    = lo;
     for (u32 i = 1; i < count; ++i) {
         const Vec3 & p = *(const Vec3 *)(bytes + (size_t)i * stride);
-        lo.x           = fminf(lo.x, p.x);
-        lo.y           = fminf(lo.y, p.y);
-        lo.z           = fminf(lo.z, p.z);
-        hi.x           = fmaxf(hi.x, p.x);
-        hi.y           = fmaxf(hi.y, p.y);
-        hi.z           = fmaxf(hi.z, p.z);
+        lo.x           = KeepMin(lo.x, p.x);
+        lo.y           = KeepMin(lo.y, p.y);
+        lo.z           = KeepMin(lo.z, p.z);
+        hi.x           = KeepMax(hi.x, p.x);
+        hi.y           = KeepMax(hi.y, p.y);
+        hi.z           = KeepMax(hi.z, p.z);
     }
     const Vec3 c       = { (lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f };
     bound->centre      = c;
@@ -54,7 +65,7 @@ void GrBoundFromPoints (GrBound * bound, u32 count, const void * points, u32 str
     for (u32 i = 0; i < count; ++i) {
         const Vec3 & p = *(const Vec3 *)(bytes + (size_t)i * stride);
         const Vec3   v = { p.x - c.x, p.y - c.y, p.z - c.z };
-        maxSq          = fmaxf(maxSq, Dot3(v, v));
+        maxSq          = KeepMax(maxSq, Dot3(v, v));
     }
     bound->m_sphereRadius = maxSq > 0.0f ? MathSqrt(maxSq) : 0.0f;
     ASSERT(BoundInvariantHolds(bound));
