@@ -75,19 +75,20 @@ struct BenchMesh {
         Finish((rings + 1) * (rings + 1), GR_FVF_POSITION);
     }
     // A tuft of grass: quads upright quads of the given width and height
-    // crossing at the origin, each with its texture coordinates.
+    // crossing at the origin, lit as the ground is (normals up), each with
+    // its texture coordinates.
     void Tuft (u32 quads, float width, float height) {
         for (u32 q = 0; q < quads; ++q) {
             const float a = 3.14159265f * (float)q / (float)quads;
             const float x = 0.5f * width * cosf(a), y = 0.5f * width * sinf(a);
-            const float corners[4][5] = { { -x, -y, 0, 0, 1 }, { -x, -y, -height, 0, 0 }, { x, y, 0, 1, 1 },
-                                          { x, y, -height, 1, 0 } };
+            const float corners[4][8] = { { -x, -y, 0, 0, 0, -1, 0, 1 }, { -x, -y, -height, 0, 0, -1, 0, 0 },
+                                          { x, y, 0, 0, 0, -1, 1, 1 }, { x, y, -height, 0, 0, -1, 1, 0 } };
             for (const float * c : corners)
-                vertices.insert(vertices.end(), c, c + 5);
+                vertices.insert(vertices.end(), c, c + 8);
             const u16 b = (u16)(4 * q);
             indices.insert(indices.end(), { b, (u16)(b + 1), (u16)(b + 2), (u16)(b + 2), (u16)(b + 1), (u16)(b + 3) });
         }
-        Finish(4 * quads, GR_FVF_POSITION | GR_FVF_TEXCOORDS(1));
+        Finish(4 * quads, GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEXCOORDS(1));
     }
 
 private:
