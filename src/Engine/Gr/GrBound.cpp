@@ -29,34 +29,33 @@ void GrBoundFromBox (GrBound * bound, const Vec3 & boxMin, const Vec3 & boxMax) 
     ASSERT(BoundInvariantHolds(bound));
 }
 
-// fminf and fmaxf as plain comparisons, NaN and all (a NaN gives way to the
-// other value): merged groundcover builds its bounds over thousands of
-// points, and the library calls cost more than the loop around them.
-static float KeepMin (float a, float b) {
-    return b < a || a != a ? b : a;
-}
-
-static float KeepMax (float a, float b) {
-    return b > a || a != a ? b : a;
-}
-
 void GrBoundFromPoints (GrBound * bound, u32 count, const void * points, u32 stride) {
     if (!count) {
         GrBoundClear(bound);
         return;
     }
+    // Plain comparisons (single min and max instructions), not fminf and
+    // fmaxf calls: merged groundcover builds its bounds over thousands of
+    // points. A NaN coordinate is passed over as those calls pass it over;
+    // only a column of nothing but NaN (the box left inside out) stays NaN.
     const u8 * bytes = (const u8 *)points;
-    Vec3       lo    = *(const Vec3 *)bytes;
-    Vec3       hi    = lo;
-    for (u32 i = 1; i < count; ++i) {
+    Vec3       lo    = { INFINITY, INFINITY, INFINITY };
+    Vec3       hi    = { -INFINITY, -INFINITY, -INFINITY };
+    for (u32 i = 0; i < count; ++i) {
         const Vec3 & p = *(const Vec3 *)(bytes + (size_t)i * stride);
-        lo.x           = KeepMin(lo.x, p.x);
-        lo.y           = KeepMin(lo.y, p.y);
-        lo.z           = KeepMin(lo.z, p.z);
-        hi.x           = KeepMax(hi.x, p.x);
-        hi.y           = KeepMax(hi.y, p.y);
-        hi.z           = KeepMax(hi.z, p.z);
+        lo.x           = p.x < lo.x ? p.x : lo.x;
+        lo.y           = p.y < lo.y ? p.y : lo.y;
+        lo.z           = p.z < lo.z ? p.z : lo.z;
+        hi.x           = p.x > hi.x ? p.x : hi.x;
+        hi.y           = p.y > hi.y ? p.y : hi.y;
+        hi.z           = p.z > hi.z ? p.z : hi.z;
     }
+    if (lo.x > hi.x)
+        lo.x = hi.x = NAN;
+    if (lo.y > hi.y)
+        lo.y = hi.y = NAN;
+    if (lo.z > hi.z)
+        lo.z = hi.z = NAN;
     const Vec3 c       = { (lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f };
     bound->centre      = c;
     bound->m_boxExtent = { hi.x - c.x, hi.y - c.y, hi.z - c.z };
@@ -65,7 +64,8 @@ void GrBoundFromPoints (GrBound * bound, u32 count, const void * points, u32 str
     for (u32 i = 0; i < count; ++i) {
         const Vec3 & p = *(const Vec3 *)(bytes + (size_t)i * stride);
         const Vec3   v = { p.x - c.x, p.y - c.y, p.z - c.z };
-        maxSq          = KeepMax(maxSq, Dot3(v, v));
+        const float  d = Dot3(v, v);
+        maxSq          = d > maxSq ? d : maxSq;
     }
     bound->m_sphereRadius = maxSq > 0.0f ? MathSqrt(maxSq) : 0.0f;
     ASSERT(BoundInvariantHolds(bound));

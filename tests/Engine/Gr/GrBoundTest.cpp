@@ -78,6 +78,13 @@ TEST(GrBound, FromPointsPassesOverNotANumber) {
         EXPECT_FLOAT_EQ(b.m_boxExtent.y, 1);
         EXPECT_FLOAT_EQ(b.m_boxExtent.z, 0);
     }
+    // A column of nothing else has no extent to give.
+    const Vec3 column[2] = { { nan, 0, 0 }, { nan, 2, 0 } };
+    GrBound    b;
+    GrBoundFromPoints(&b, 2, column, sizeof(Vec3));
+    EXPECT_TRUE(isnan(b.centre.x));
+    EXPECT_FLOAT_EQ(b.centre.y, 1);
+    EXPECT_FLOAT_EQ(b.m_boxExtent.y, 1);
 }
 
 TEST(GrBound, FromSpheresBoxOfSphereBoxes) {
