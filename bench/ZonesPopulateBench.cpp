@@ -51,13 +51,18 @@ int main () {
     }
 
     const double populate = BenchTime([&] { ZnMapRefresh(&zones->map); }, 3);
-    const double plain    = BenchTime(
+    // The plain loop makes the same models and then closes them, as the
+    // windows hold theirs until they are released: a model closed at once
+    // would give its file's materials back to be made again for the next.
+    std::vector<HModel> made(where.size());
+    const double        plain = BenchTime(
         [&] {
             for (size_t i = 0; i < where.size(); ++i) {
-                HModel model = ModelCreate(names[i], where[i], 0, nullptr);
-                ModelSetPosition(model, where[i], Vec3{ 1, 0, 0 }, Vec3{ 0, 0, -1 });
-                HandleClose(model);
+                made[i] = ModelCreate(names[i], where[i], 0, nullptr);
+                ModelSetPosition(made[i], where[i], Vec3{ 1, 0, 0 }, Vec3{ 0, 0, -1 });
             }
+            for (HModel model : made)
+                HandleClose(model);
         },
         3);
 
