@@ -198,8 +198,11 @@ CGrModel * IGrModelCreate (unsigned count, const HGrGeometry geometry[], const H
                            const u32 enabled[], const u32 color[]) {
     ASSERT_TEXT(geometry, "geoset");
     ASSERT(material);
-    TArray<CGrIdObject *>  geo;
-    TArray<CIGrMaterial *> mat;
+    // Scratch kept between calls: models are only made on the interactive thread.
+    static TArray<CGrIdObject *>  s_geo;
+    static TArray<CIGrMaterial *> s_mat;
+    TArray<CGrIdObject *> &       geo = s_geo;
+    TArray<CIGrMaterial *> &      mat = s_mat;
     geo.SetCount(count);
     mat.SetCount(count);
     for (unsigned i = 0; i < count; ++i) {
