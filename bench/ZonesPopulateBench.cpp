@@ -67,8 +67,8 @@ int main () {
         3);
 
     BenchReport("populate the five windows", populate, "create the props' models", plain, props);
-    printf("Populating: %u props (%zu with models) in %.1f ms, %.2fx the plain loop's props per second (goal 0.5x)\n",
-           props, where.size(), populate * 1e3, plain / populate);
+    printf("Populating: %u props (%zu with models) in %.1f ms, %.2fx the plain loop's props per second (goal 0.5x: %s)\n",
+           props, where.size(), populate * 1e3, plain / populate, plain / populate >= 0.5 ? "met" : "missed");
     printf("checks: %u of the %zu models built from their files, %u level-0 clusters\n", ready, where.size(),
            Clusters(zones));
     return 0;
