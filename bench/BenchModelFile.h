@@ -74,6 +74,22 @@ struct BenchMesh {
             }
         Finish((rings + 1) * (rings + 1), GR_FVF_POSITION);
     }
+    // A tuft of grass: quads upright quads of the given width and height
+    // crossing at the origin, lit as the ground is (normals up), each with
+    // its texture coordinates.
+    void Tuft (u32 quads, float width, float height) {
+        for (u32 q = 0; q < quads; ++q) {
+            const float a = 3.14159265f * (float)q / (float)quads;
+            const float x = 0.5f * width * cosf(a), y = 0.5f * width * sinf(a);
+            const float corners[4][8] = { { -x, -y, 0, 0, 0, -1, 0, 1 }, { -x, -y, -height, 0, 0, -1, 0, 0 },
+                                          { x, y, 0, 0, 0, -1, 1, 1 }, { x, y, -height, 0, 0, -1, 1, 0 } };
+            for (const float * c : corners)
+                vertices.insert(vertices.end(), c, c + 8);
+            const u16 b = (u16)(4 * q);
+            indices.insert(indices.end(), { b, (u16)(b + 1), (u16)(b + 2), (u16)(b + 2), (u16)(b + 1), (u16)(b + 3) });
+        }
+        Finish(4 * quads, GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEXCOORDS(1));
+    }
 
 private:
     void Finish (u32 vertexCount, u32 fvf) {
@@ -95,7 +111,8 @@ struct BenchModelGeom {
     std::vector<ModelMeshPart> parts;
     ModelLayeredMtl            layered { 0, 0, 1, 0, {}, 0 };
     const u32                  selector = 6, zero = 0;
-    const i32                  value = 0, op = 0;
+    const i32                  value = 0;
+    i32                        op    = 0;
     const wchar_t * const      texPath = L"Skin.tex";
     ModelGeomData              geom {};
 
@@ -103,10 +120,11 @@ struct BenchModelGeom {
     BenchModelGeom (const BenchModelGeom &) = delete;
     void operator= (const BenchModelGeom &) = delete;
 
-    void Init (const BenchMesh & mesh, u32 partCount, u32 materialFlags = 0) {
+    void Init (const BenchMesh & mesh, u32 partCount, u32 materialFlags = 0, i32 texOp = 0) {
         const u32 n = (u32)mesh.indices.size();
         parts.assign(partCount, ModelMeshPart { &mesh.geometry, 0, 0, { n, n, n }, 0 });
         layered.flags          = materialFlags;
+        op                     = texOp;
         geom.m_meshPartCount   = partCount;
         geom.m_meshParts       = parts.data();
         geom.m_texCount        = 1;

@@ -1,21 +1,100 @@
-// ZonesBenchMap: the dense generated groundcover map the zones' benchmarks populate.
+// ZonesBenchMap: the dense generated groundcover map the zones' benchmarks populate, with the model files its props grow from.
 #pragma once
 
+#include "BenchModelFile.h"
+#include "../tests/Engine/Gr/GrTestBackend.h"
+
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Prop.h"
+#include "Base/Rtl/Time.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Gr/GrDev.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Map/Zones/Zones.h"
+#include "Engine/Model/Model.h"
 
 #include "../tests/Engine/Map/Zones/ZonesWriter.h"
 
 #include <string.h>
 #include <string>
 
+// The props' model files, one per level: a tuft of grass the clusters
+// merge, then four small solids of growing size.
+static const wchar_t * const s_zonesBenchFiles[5] = { L"ZonesBenchGrass.mdl", L"ZonesBenchBush.mdl",
+                                                      L"ZonesBenchRock.mdl", L"ZonesBenchShrub.mdl",
+                                                      L"ZonesBenchTree.mdl" };
+
+static const float s_zonesBenchSizes[5] = { 4, 12, 24, 50, 100 };
+
+// The interactive context and a device, which the props' materials need.
+struct ZonesBenchDevice {
+    GrTestBackend::Backend backend;
+    PropContext *          context = nullptr;
+    HGrDevice              device  = nullptr;
+
+    ZonesBenchDevice () {
+        context = PropContextCreate(PROP_FLAG_INTERACTIVE);
+        PropContextSet(context);
+        TimeContextSet(TIME_EPOCH_2001, 1);
+        device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+        if (!device)
+            return;
+        GrDeviceSetDefault(device);
+        GrDeviceSetMode(device, GR_MODE_WINDOWED);
+        GrDeviceValidate(device);
+    }
+    ~ZonesBenchDevice () {
+        if (device)
+            HandleClose(device);
+        PropContextSet(nullptr);
+        PropContextDestroy(context);
+    }
+};
+
 struct ZonesBenchMap {
+    ZonesBenchDevice gr;
     MapParams    params;
     std::wstring deps;
     TrnTerrain * terrain = nullptr;
     CZones *     zones   = nullptr;
+    bool         served  = false;
+
+    // Every file in the working folder, where the loader reads them: the
+    // props are created from real files as in the game, not from the
+    // placeholders of absent ones.
+    bool Serve () {
+        ModelSeqRec   seq  = { 0, 0, 0, 100000, 0, {} };
+        ModelBone     bone = { Vec3 { 0, 0, 0 }, 0, {}, {}, {} };
+        ModelSkelData skel = {};
+        skel.m_scale       = 1;
+        skel.m_seqCount    = 1;
+        skel.m_seqs        = &seq;
+        skel.m_boneCount   = 1;
+        skel.m_bones       = &bone;
+        for (u32 L = 0; L < 5; ++L) {
+            const float radius = s_zonesBenchSizes[L];
+            BenchMesh   mesh;
+            if (L == 0)
+                mesh.Tuft(3, 16, 24);
+            else
+                mesh.Sphere(4, radius);
+            BenchModelGeom file;
+            // The clusters take a two-sided model of one plain layer.
+            if (L == 0)
+                file.Init(mesh, 1, 0x80, 7);
+            else
+                file.Init(mesh, 1);
+            for (Vec3 & b : skel.m_bounds)
+                b = Vec3 { radius, 2 * radius, 0 };
+            if (!BenchModelServe(s_zonesBenchFiles[L], skel, file.geom))
+                return false;
+        }
+        served = true;
+        // As the game does: loaded files stay cached while no model uses them.
+        ModelSetStartFlag(1);
+        return true;
+    }
 
     static ZnWModel Model (float size, u8 pattern, std::u16string name) {
         ZnWModel m;
@@ -31,14 +110,18 @@ struct ZonesBenchMap {
     // slot offered, on flat ground: as thick as groundcover grows. False when
     // the chunk is refused.
     bool Make () {
+        if (!gr.device || !Serve())
+            return false;
         memset(&params, 0, sizeof(params));
         params.x1 = 30720;
         params.y1 = 30720;
         ZnWChunk chunk;
         ZnWDef   def;
         def.id          = 1;
-        def.models      = { Model(4, 0, u"grass.mdl"), Model(12, 0, u"bush.mdl"), Model(24, 1, u"rock.mdl"),
-                            Model(50, 2, u"shrub.mdl"), Model(100, 0, u"tree.mdl") };
+        const float * size = s_zonesBenchSizes;
+        def.models = { Model(size[0], 0, u"ZonesBenchGrass.mdl"), Model(size[1], 0, u"ZonesBenchBush.mdl"),
+                       Model(size[2], 1, u"ZonesBenchRock.mdl"), Model(size[3], 2, u"ZonesBenchShrub.mdl"),
+                       Model(size[4], 0, u"ZonesBenchTree.mdl") };
         chunk.defs      = { def };
         chunk.modelList = { { 0, 2 } };
         ZnWZone zone    = ZnWChunk::Square(1, 10, 10, params.x1 - 10, params.y1 - 10);
@@ -64,5 +147,10 @@ struct ZonesBenchMap {
             ZnDestroy(zones);
         if (terrain)
             TrnDestroy(terrain);
+        if (served)
+            ModelShutdown();
+        for (const wchar_t * name : s_zonesBenchFiles)
+            if (served)
+                BenchModelWithdraw(name);
     }
 };

@@ -13,6 +13,13 @@
 
 #include <vector>
 
+static u32 Clusters (CZones * zones) {
+    u32 built = 0;
+    for (const ZoneCluster & cluster : zones->map.clusters)
+        built += cluster.model != nullptr;
+    return built;
+}
+
 int main () {
     // The clusters ask the default device what materials it takes.
     CBenchDevice device("ZonesPopulateBench");
@@ -30,7 +37,7 @@ int main () {
     ZnUpdate(zones, eye, Vec3{ 15500, 15000, 0 });
 
     // The props of the five windows, and where the models of levels 1-4 stand.
-    u32                  props = 0;
+    u32                  props = 0, ready = 0;
     std::vector<Vec3>    where;
     std::vector<const wchar_t *> names;
     for (u32 L = 0; L < ZONE_LEVEL_COUNT; ++L) {
@@ -41,6 +48,7 @@ int main () {
                 const u32  count = ZnMapGetCell(&zones->map, L, x, y, &cell, nullptr);
                 props += count;
                 for (u32 i = 0; L && i < count; ++i) {
+                    ready += ModelIsReady(cell[i].model);
                     where.push_back(cell[i].position);
                     names.push_back(cell[i].defModel->names[cell[i].variant]);
                 }
@@ -48,18 +56,25 @@ int main () {
     }
 
     const double populate = BenchTime([&] { ZnMapRefresh(&zones->map); }, 3);
-    const double plain    = BenchTime(
+    // The plain loop makes the same models and then closes them, as the
+    // windows hold theirs until they are released: a model closed at once
+    // would give its file's materials back to be made again for the next.
+    std::vector<HModel> made(where.size());
+    const double        plain = BenchTime(
         [&] {
             for (size_t i = 0; i < where.size(); ++i) {
-                HModel model = ModelCreate(names[i], where[i], 0, nullptr);
-                ModelSetPosition(model, where[i], Vec3{ 1, 0, 0 }, Vec3{ 0, 0, -1 });
-                HandleClose(model);
+                made[i] = ModelCreate(names[i], where[i], 0, nullptr);
+                ModelSetPosition(made[i], where[i], Vec3{ 1, 0, 0 }, Vec3{ 0, 0, -1 });
             }
+            for (HModel model : made)
+                HandleClose(model);
         },
         3);
 
     BenchReport("populate the five windows", populate, "create the props' models", plain, props);
-    printf("Populating: %u props (%zu with models) in %.1f ms, %.2fx the plain loop's props per second (goal 0.5x)\n",
-           props, where.size(), populate * 1e3, plain / populate);
+    printf("Populating: %u props (%zu with models) in %.1f ms, %.2fx the plain loop's props per second (goal 0.5x: %s)\n",
+           props, where.size(), populate * 1e3, plain / populate, plain / populate >= 0.5 ? "met" : "missed");
+    printf("checks: %u of the %zu models built from their files, %u level-0 clusters\n", ready, where.size(),
+           Clusters(zones));
     return 0;
 }

@@ -26,9 +26,15 @@ int main () {
 
     // Eastward across 64 cells from where an untimed jump put the eye: the
     // windows slide and populate the cells that enter.
+    // Each crossing is also timed alone, its best over the runs kept: every
+    // run repeats the same crossings, and the slowest of them is the frame a
+    // player would feel.
     const unsigned CROSSINGS = 64;
     float          x         = 10000;
-    const double   update    = BenchTimeAfter(
+    LARGE_INTEGER  frequency;
+    QueryPerformanceFrequency(&frequency);
+    std::vector<double> each(CROSSINGS, 1e30);
+    const double        update = BenchTimeAfter(
         [&] {
             x = 10000;
             ZnUpdate(zones, Vec3 { 2000, 2000, 100 }, Vec3 { 2500, 2000, 0 });
@@ -37,10 +43,18 @@ int main () {
         [&] {
             for (unsigned i = 0; i < CROSSINGS; ++i) {
                 x += 96;
+                LARGE_INTEGER a, b;
+                QueryPerformanceCounter(&a);
                 ZnUpdate(zones, Vec3 { x, 15000, 100 }, Vec3 { x + 500, 15000, 0 });
+                QueryPerformanceCounter(&b);
+                const double s = double(b.QuadPart - a.QuadPart) / double(frequency.QuadPart);
+                each[i]        = s < each[i] ? s : each[i];
             }
         },
         5);
+    unsigned worst = 0;
+    for (unsigned i = 1; i < CROSSINGS; ++i)
+        worst = each[i] > each[worst] ? i : worst;
     const unsigned visible = zones->map.visibleProps[0].Count() + zones->map.visibleProps[1].Count();
 
     std::vector<ZoneProp>   props(visible / 2 + 1);
@@ -60,6 +74,10 @@ int main () {
         5);
 
     BenchReport("ZnUpdate crossing a level-0 cell", update, "gather as many prop pointers", plain, CROSSINGS);
-    printf("ZnUpdate: %.3f ms per crossing (goal 1 ms), %u props listed\n", update * 1e3 / CROSSINGS, visible);
+    printf("ZnUpdate: %.3f ms per crossing (goal 1 ms: %s), %u props listed\n", update * 1e3 / CROSSINGS,
+           update / CROSSINGS <= 1e-3 ? "met" : "missed", visible);
+    printf("slowest crossing: %.3f ms (crossing %u of %u; level 0 slides four cells every fourth crossing, and every"
+           " level moves on every sixteenth)\n",
+           each[worst] * 1e3, worst + 1, CROSSINGS);
     return 0;
 }

@@ -54,14 +54,18 @@ unsigned MathRoundPos (float val) {
     return r > 0 ? (unsigned)r : 0;
 }
 
+// The two below truncate and correct rather than call ceilf and floorf:
+// the groundcover's placement asks them four times a candidate. A 64-bit
+// truncation holds every unsigned result exactly.
 unsigned MathCeilPos (float val) {
     ASSERT(val > -1);
-    return (unsigned)ceilf(val);
+    const long long whole = (long long)val;
+    return (unsigned)(whole + ((float)whole < val ? 1 : 0));
 }
 
 unsigned MathFloorPos (float val) {
     ASSERT(val >= 0);
-    return (unsigned)floorf(val);
+    return (unsigned)(long long)val;
 }
 
 //============================================================================

@@ -34,18 +34,28 @@ void GrBoundFromPoints (GrBound * bound, u32 count, const void * points, u32 str
         GrBoundClear(bound);
         return;
     }
+    // Plain comparisons (single min and max instructions), not fminf and
+    // fmaxf calls: merged groundcover builds its bounds over thousands of
+    // points. A NaN coordinate is passed over as those calls pass it over;
+    // only a column of nothing but NaN (the box left inside out) stays NaN.
     const u8 * bytes = (const u8 *)points;
-    Vec3       lo    = *(const Vec3 *)bytes;
-    Vec3       hi    = lo;
-    for (u32 i = 1; i < count; ++i) {
+    Vec3       lo    = { INFINITY, INFINITY, INFINITY };
+    Vec3       hi    = { -INFINITY, -INFINITY, -INFINITY };
+    for (u32 i = 0; i < count; ++i) {
         const Vec3 & p = *(const Vec3 *)(bytes + (size_t)i * stride);
-        lo.x           = fminf(lo.x, p.x);
-        lo.y           = fminf(lo.y, p.y);
-        lo.z           = fminf(lo.z, p.z);
-        hi.x           = fmaxf(hi.x, p.x);
-        hi.y           = fmaxf(hi.y, p.y);
-        hi.z           = fmaxf(hi.z, p.z);
+        lo.x           = p.x < lo.x ? p.x : lo.x;
+        lo.y           = p.y < lo.y ? p.y : lo.y;
+        lo.z           = p.z < lo.z ? p.z : lo.z;
+        hi.x           = p.x > hi.x ? p.x : hi.x;
+        hi.y           = p.y > hi.y ? p.y : hi.y;
+        hi.z           = p.z > hi.z ? p.z : hi.z;
     }
+    if (lo.x > hi.x)
+        lo.x = hi.x = NAN;
+    if (lo.y > hi.y)
+        lo.y = hi.y = NAN;
+    if (lo.z > hi.z)
+        lo.z = hi.z = NAN;
     const Vec3 c       = { (lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f };
     bound->centre      = c;
     bound->m_boxExtent = { hi.x - c.x, hi.y - c.y, hi.z - c.z };
@@ -54,7 +64,8 @@ void GrBoundFromPoints (GrBound * bound, u32 count, const void * points, u32 str
     for (u32 i = 0; i < count; ++i) {
         const Vec3 & p = *(const Vec3 *)(bytes + (size_t)i * stride);
         const Vec3   v = { p.x - c.x, p.y - c.y, p.z - c.z };
-        maxSq          = fmaxf(maxSq, Dot3(v, v));
+        const float  d = Dot3(v, v);
+        maxSq          = d > maxSq ? d : maxSq;
     }
     bound->m_sphereRadius = maxSq > 0.0f ? MathSqrt(maxSq) : 0.0f;
     ASSERT(BoundInvariantHolds(bound));

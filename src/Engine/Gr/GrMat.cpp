@@ -97,15 +97,30 @@ CIGrTextureSet * IGrTextureSetCreateFromObjects (unsigned count, CIGrTexture * c
     return set;
 }
 
+// The texture objects behind a call's handles: on the stack for the few
+// layers materials have, so that creating one allocates nothing for them.
+struct TextureObjects {
+    CIGrTexture *              local[8];
+    std::vector<CIGrTexture *> more;
+    CIGrTexture **             data;
+
+    explicit TextureObjects (unsigned count) : data(local) {
+        if (count > sizeof(local) / sizeof(local[0])) {
+            more.resize(count);
+            data = more.data();
+        }
+    }
+};
+
 CIGrTextureSet * IGrTextureSetCreate (unsigned count, const HGrTexture texture[], u32 * renderTargetMask) {
     ASSERT(!count || texture);
-    std::vector<CIGrTexture *> objects(count);
+    TextureObjects objects(count);
     for (unsigned layer = 0; layer < count; ++layer) {
         CIGrTexture * tex = IGrTextureFromHandle(texture[layer]);
         ASSERT(tex);
-        objects[layer] = tex;
+        objects.data[layer] = tex;
     }
-    return IGrTextureSetCreateFromObjects(count, objects.data(), renderTargetMask);
+    return IGrTextureSetCreateFromObjects(count, objects.data, renderTargetMask);
 }
 
 void IGrTextureSetRelease (CIGrTextureSet * set) {
@@ -315,14 +330,14 @@ HGrMaterial GrMaterialCreate (
     }
     unsigned count = layerCount - first;
 
-    std::vector<CIGrTexture *> objects(count);
+    TextureObjects objects(count);
     for (unsigned layer = 0; layer < count; ++layer) {
         CIGrTexture * tex = IGrTextureFromHandle(texture[first + layer]);
         ASSERT(tex);
-        objects[layer] = tex;
+        objects.data[layer] = tex;
     }
     CIGrMaterial * material = GrMaterialCreateFromTextures(
-        count, objects.data(), texOp + first, texFlags ? texFlags + first : nullptr,
+        count, objects.data, texOp + first, texFlags ? texFlags + first : nullptr,
         texArray ? texArray + first : nullptr, texTransform ? texTransform + first : nullptr, flags, sortOrder);
     return IGrMaterialMakeHandle(material);
 }

@@ -198,8 +198,11 @@ CGrModel * IGrModelCreate (unsigned count, const HGrGeometry geometry[], const H
                            const u32 enabled[], const u32 color[]) {
     ASSERT_TEXT(geometry, "geoset");
     ASSERT(material);
-    TArray<CGrIdObject *>  geo;
-    TArray<CIGrMaterial *> mat;
+    // Scratch kept between calls: models are only made on the interactive thread.
+    static TArray<CGrIdObject *>  s_geo;
+    static TArray<CIGrMaterial *> s_mat;
+    TArray<CGrIdObject *> &       geo = s_geo;
+    TArray<CIGrMaterial *> &      mat = s_mat;
     geo.SetCount(count);
     mat.SetCount(count);
     for (unsigned i = 0; i < count; ++i) {
@@ -289,7 +292,10 @@ HGrModel GrModelCreateTransformed (unsigned count, const HGrGeometry geoset[], H
     CIGrMaterial * materialPtr = ModelMaterialFromHandle(material);
     ASSERT_TEXT(materialPtr, "result");
 
-    TArray<CGrGeoset *> sets;
+    // Scratch kept between calls: the groundcover bakes a model per block of
+    // cells as the camera moves, and models are only made on this thread.
+    static TArray<CGrGeoset *> s_sets;
+    TArray<CGrGeoset *> &      sets = s_sets;
     sets.SetCount(count);
     u32  vertexCount = 0;
     u32  indexCount  = 0;
@@ -347,7 +353,11 @@ HGrModel GrModelCreateTransformed (unsigned count, const HGrGeometry geoset[], H
     ASSERT(vertexOffset == vertexCount);
     ASSERT(indexOffset == indexCount);
 
-    CGrGeoset *          baked = IGrGeosetCreate(vertexCount, fvf, vertices.Data(), indexCount, indices.Data(), 0);
+    // The geoset takes both blocks over rather than copying them.
+    u8 *                 vertexBlock = vertices.Detach();
+    u16 *                indexBlock  = indices.Detach();
+    CGrGeoset *          baked = IGrGeosetCreate(vertexCount, fvf, vertexBlock, indexCount, indexBlock,
+                                                 GR_GEOSET_OWN_VERTICES | GR_GEOSET_OWN_INDICES);
     CGrIdObject *        geometry[1]  = { baked };
     CIGrMaterial * const materials[1] = { materialPtr };
     CGrModel *           model        = ModelConstruct(1, geometry, materials, nullptr, nullptr);

@@ -217,6 +217,8 @@ CIGrShader * IGrShaderCreateLayers (
     shader->m_flags = (flags & GR_SHADER_IDENTITY_MASK) | derived;
     RangesFromStages(shader, shader->m_texArray.data(), shader->m_texTransform.data(), shader->m_texFlags.data(), layerCount, sizeof(i32));
 
+    // The key's size is known: one block instead of a growing vector.
+    shader->m_key.reserve(sizeof(u32) * (2 + 4 * (1 + (size_t)layerCount)));
     u32 head[2] = {SHADER_LAYERS, flags & GR_SHADER_IDENTITY_MASK};
     KeyAppend(shader->m_key, head, 2);
     KeyAppend(shader->m_key, shader->m_texOp);
@@ -341,6 +343,7 @@ CIGrShader * IGrShaderCreatePasses (
     u32 texArrayBits = RangesFromStages(shader, &r[0].texArray, &r[0].texTransform, &r[0].texFlags, r.size(), sizeof(GrStageRecord));
     ASSERT_TEXT((1u << shader->m_texArrayRange) - 1 == texArrayBits, "(1u << m_texArrayRange) - 1 == texArrayBits");
 
+    shader->m_key.reserve(sizeof(u32) * 4 + sizeof(u32) * shader->m_passCounts.size() + sizeof(GrStageRecord) * r.size());
     u32 head[2] = {SHADER_PASSES, flags & GR_SHADER_IDENTITY_MASK};
     KeyAppend(shader->m_key, head, 2);
     KeyAppend(shader->m_key, shader->m_passCounts);
@@ -410,6 +413,7 @@ CIGrShader * IGrShaderCreateWithProgram (
     std::vector<GrStageRecord> & r = shader->m_records;
     RangesFromStages(shader, &r[0].texArray, &r[0].texTransform, &r[0].texFlags, r.size(), sizeof(GrStageRecord));
 
+    shader->m_key.reserve(sizeof(u32) * 4 + sizeof(u32) * shader->m_passCounts.size() + sizeof(GrStageRecord) * r.size());
     u32 head[2] = {SHADER_PROGRAM, flags & GR_SHADER_IDENTITY_MASK};
     KeyAppend(shader->m_key, head, 2);
     KeyAppend(shader->m_key, shader->m_passCounts);

@@ -424,9 +424,16 @@ static u32 ColourByte (float component) {
     return value >= 255.0f ? 255u : value > 0 ? (u32)value : 0u;
 }
 
+// The lists handed to the graphics model, kept between builds: a model is
+// built on the interactive thread only, and groundcover builds many a frame.
+static TArray<HGrGeometry> s_components;
+static TArray<HGrMaterial> s_materials;
+static TArray<u32>         s_colours;
+
 static HGrModel Assemble (CModel * model) {
-    const CModelGeom *  geom = model->m_geom;
-    TArray<HGrGeometry> components;
+    const CModelGeom *    geom       = model->m_geom;
+    TArray<HGrGeometry> & components = s_components;
+    components.SetCount(0);
     for (u32 i = 0; i < geom->m_meshPartCount; ++i)
         components.Add(geom->m_lodGeosets[0][i]);
     for (const ModelCloudInst & cloud : model->m_clouds)
@@ -439,7 +446,8 @@ static HGrModel Assemble (CModel * model) {
         components.Add(streak);
     const u32 kinds[MODEL_SUBMODEL_KINDS] = { geom->m_meshPartCount, geom->m_cloudCount, geom->m_clothCount,
                                               geom->m_lightningCount, geom->m_streakSystemCount };
-    TArray<HGrMaterial> materials;
+    TArray<HGrMaterial> & materials = s_materials;
+    materials.SetCount(0);
     for (u32 kind = 0; kind < MODEL_SUBMODEL_KINDS; ++kind)
         for (u32 i = 0; i < kinds[kind]; ++i)
             materials.Add(ModelComponentMaterial(model, kind, i));
@@ -447,7 +455,8 @@ static HGrModel Assemble (CModel * model) {
     const float * base   = model->m_effectParams[3];
     const u32     colour = (model->m_currentOpacity << 24) | (ColourByte(base[0]) << 16) | (ColourByte(base[1]) << 8) |
                        ColourByte(base[2]);
-    TArray<u32> colours;
+    TArray<u32> & colours = s_colours;
+    colours.SetCount(0);
     for (u32 i = 0; i < components.Count(); ++i)
         colours.Add(colour);
     return GrModelCreate(components.Count(), components.Data(), materials.Data(), nullptr, colours.Data());

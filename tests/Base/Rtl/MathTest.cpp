@@ -46,7 +46,8 @@ TEST(Math, PositiveRounding) {
         EXPECT_EQ(MathRoundPos(c.val), c.round) << c.val;
 
     struct { float val; unsigned ceil; } ceils[] = {
-        { -0.99f, 0 }, { -0.0f, 0 }, { 0.1f, 1 }, { 3.0f, 3 }, { 3.01f, 4 },
+        { -0.99f, 0 }, { -0.0f, 0 }, { 0.1f, 1 }, { 3.0f, 3 }, { 3.01f, 4 }, { 8388607.5f, 8388608 },
+        { 16777216.0f, 16777216 }, { 4000000000.0f, 4000000000u },
     };
     for (auto & c : ceils)
         EXPECT_EQ(MathCeilPos(c.val), c.ceil) << c.val;

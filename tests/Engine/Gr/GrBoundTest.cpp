@@ -54,6 +54,39 @@ TEST(GrBound, FromPointsTakesFarthestPointNotDiagonal) {
     ExpectBound(b, { 0, 0, 0 }, 0.0f, { 0, 0, 0 });
 }
 
+// A coordinate that is not a number is passed over wherever it stands, the
+// first point's included, as fminf and fmaxf pass it over.
+TEST(GrBound, FromPointsPassesOverNotANumber) {
+    const float nan = NAN;
+    struct Case {
+        const char * what;
+        Vec3         p[3];
+    };
+    const Case cases[] = {
+        { "first x", { { nan, 0, 0 }, { 0, 0, 0 }, { 4, 2, 0 } } },
+        { "middle y", { { 0, 0, 0 }, { 1, nan, 0 }, { 4, 2, 0 } } },
+        { "last z", { { 0, 0, 0 }, { 4, 2, 0 }, { 2, 1, nan } } },
+    };
+    for (const Case & c : cases) {
+        GrBound b;
+        GrBoundFromPoints(&b, 3, c.p, sizeof(Vec3));
+        SCOPED_TRACE(c.what);
+        EXPECT_FLOAT_EQ(b.centre.x, 2);
+        EXPECT_FLOAT_EQ(b.centre.y, 1);
+        EXPECT_FLOAT_EQ(b.centre.z, 0);
+        EXPECT_FLOAT_EQ(b.m_boxExtent.x, 2);
+        EXPECT_FLOAT_EQ(b.m_boxExtent.y, 1);
+        EXPECT_FLOAT_EQ(b.m_boxExtent.z, 0);
+    }
+    // A column of nothing else has no extent to give.
+    const Vec3 column[2] = { { nan, 0, 0 }, { nan, 2, 0 } };
+    GrBound    b;
+    GrBoundFromPoints(&b, 2, column, sizeof(Vec3));
+    EXPECT_TRUE(isnan(b.centre.x));
+    EXPECT_FLOAT_EQ(b.centre.y, 1);
+    EXPECT_FLOAT_EQ(b.m_boxExtent.y, 1);
+}
+
 TEST(GrBound, FromSpheresBoxOfSphereBoxes) {
     const GrSphere s[] = { { 0, 0, 0, 1 }, { 4, 0, 0, 1 } };
     GrBound        b;

@@ -137,6 +137,7 @@ void ZnMapSetCell (CZoneMap * map, u32 level, i32 x, i32 y, u32 count, const boo
     u32 &     word  = map->levels[level].ring[ZnLevelCellAddr(map->levels[level], x, y, nullptr, nullptr)];
     ASSERT(!word);
     word = index | (mask << ZN_CELL_SLOT_SHIFT) | (count << ZN_CELL_COUNT_SHIFT);
+    map->levels[level].props += count;
     for (u32 i = 0; i < count; ++i)
         map->pools[count - 1][index + i] = props[i];
 }
@@ -162,6 +163,8 @@ static void ZnLevelRelease (CZoneMap * map, u32 L, i32 x0, i32 y0, i32 x1, i32 y
             }
             FreeSlots(map, count, index);
             word = 0;
+            ASSERT(level.props >= count);
+            level.props -= count;
         }
     }
     if (L)
@@ -263,6 +266,7 @@ static void ZnLevelInit (CZoneMap * map, u32 L) {
     }
     level.origin[0] = level.origin[1] = 0;
     level.offset[0] = level.offset[1] = 0;
+    level.props     = 0;
 }
 
 static void ZnMapSetView (CZoneMap * map) {
@@ -369,26 +373,52 @@ static void ZnMapCollectProps (CZoneMap * map, u32 L, const i32 vis[2]) {
                 "visNrmPtr >= visMapNormal && visNrmPtr < visMapNormalTerm");
     ASSERT_TEXT(ref + (u32)(by + (a[3] - a[1])) * words <= refEnd,
                 "visRefPtr >= visMapReflect && visRefPtr < visMapReflectTerm");
+    // Walked along the ring's rows: the first column's place once per row,
+    // then one step (and at most one wrap) per cell. Both lists are sized
+    // for the whole level first, so appending never reallocates inside it.
+    const u32 upper = level.props;
+    TArray<ZoneProp *> & seenList      = map->visibleProps[0];
+    TArray<ZoneProp *> & reflectedList = map->visibleProps[1];
+    const u32            seenBase      = seenList.Count();
+    const u32            reflectedBase = reflectedList.Count();
+    seenList.SetCount(seenBase + upper);
+    reflectedList.SetCount(reflectedBase + upper);
+    ZoneProp ** seenOut      = seenList.Data() + seenBase;
+    ZoneProp ** reflectedOut = reflectedList.Data() + reflectedBase;
+    u32         firstColumn;
+    ZnLevelCellAddr(level, a[0], a[1], &firstColumn, nullptr);
     u32 gridRow = (u32)by;
     for (i32 y = a[3] - 1; y >= a[1]; --y, ++gridRow) {
         const u32 * nrmRow = nrm + gridRow * words;
         const u32 * refRow = ref + gridRow * words;
+        u32         row;
+        ZnLevelCellAddr(level, a[0], y, nullptr, &row);
+        const u32 * ring   = level.ring.Data() + level.width * row;
+        u32         column = firstColumn;
         u32         bit    = (u32)bx;
         for (i32 x = a[0]; x < a[2]; ++x, ++bit) {
+            const u32 word = ring[column];
+            if (++column == level.width)
+                column = 0;
+            const u32 count = word >> ZN_CELL_COUNT_SHIFT;
+            if (!count)
+                continue;
             const bool seen      = GridBit(nrmRow, bit);
             const bool reflected = GridBit(refRow, bit);
             if (!seen && !reflected)
                 continue;
-            ZoneProp * props;
-            const u32  count = ZnMapGetCell(map, L, x, y, &props, nullptr);
+            ASSERT_TEXT(count <= SLOTS_PER_CHUNK, "*propCount <= SLOTS_PER_CHUNK");
+            ZoneProp * props = &map->pools[count - 1][word & ZN_CELL_INDEX_MASK];
             for (u32 i = 0; i < count; ++i) {
                 if (seen)
-                    map->visibleProps[0].Add(&props[i]);
+                    *seenOut++ = &props[i];
                 if (reflected)
-                    map->visibleProps[1].Add(&props[i]);
+                    *reflectedOut++ = &props[i];
             }
         }
     }
+    seenList.SetCount((u32)(seenOut - seenList.Data()));
+    reflectedList.SetCount((u32)(reflectedOut - reflectedList.Data()));
 }
 
 static void ZnMapCollectClusters (CZoneMap * map, const i32 vis[2]) {

@@ -43,6 +43,7 @@ struct ZoneLevel {
     u32         height;
     i32         origin[2];
     u32         offset[2];
+    u32         props;     // held by the ring's cells: the most a visible list can take from it
 };
 
 // Cluster flags.
