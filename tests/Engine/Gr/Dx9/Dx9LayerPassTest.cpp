@@ -117,7 +117,8 @@ protected:
     }
 
     // A square of 400 around the origin in the z = 0 plane, seen straight on, read back; its corners on the
-    // frame (pixel units, in the order the square's outline runs) go to corners.
+    // frame (pixel units, in the order the square's outline runs) go to corners. Direct3D 9 puts the centre
+    // of pixel (x, y) on the whole coordinates (x, y) of the frame.
     std::vector<u32> Draw (HGrMaterial material, Point corners[4]) {
         GrTransformSetIdentity(GR_TRANSFORM_PROJECTION);
         GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 50000.0f, (float)WIDTH / HEIGHT,
@@ -195,7 +196,7 @@ TEST_F(Dx9LayerPasses, EveryPixelOfTheSquareShowsTheLayersCombined) {
         u32 wrong = 0;
         for (u32 y = 0; y < HEIGHT; ++y)
             for (u32 x = 0; x < WIDTH; ++x) {
-                const Point p = { x + 0.5f, y + 0.5f };
+                const Point p = { (float)x, (float)y };
                 if (NearestEdge(p, outline, 4) < 1.5f)
                     continue;
                 const u32 want = InsideQuad(p, quad) ? c.want : BACKGROUND;
@@ -234,17 +235,19 @@ TEST_F(Dx9LayerPasses, ANewPassLayerDrawsTheTrianglesEdgesOnly) {
             { quad[0], quad[1] }, { quad[1], quad[2] }, { quad[2], quad[3] }, { quad[3], quad[0] }, { quad[1], quad[3] },
         };
 
-        // Further than a pixel from every edge the first pass alone (or the clear colour); nearer, the line or
-        // what lies beside it. Lines one pixel wide put their pixels' centres within 0.71 of the edge.
+        // A line of one pixel holds every pixel whose centre lies within 0.3 of its edge (the pixel nearest the
+        // edge across its run); further than a pixel from every edge the first pass shows alone (or the clear
+        // colour); between the two, either.
         u32 wrong = 0;
         for (u32 y = 0; y < HEIGHT; ++y)
             for (u32 x = 0; x < WIDTH; ++x) {
-                const Point p    = { x + 0.5f, y + 0.5f };
-                const u32   got  = frame[y * WIDTH + x];
-                const u32   want = InsideQuad(p, quad) ? RED : BACKGROUND;
-                const bool  ok   = NearestEdge(p, edges, 5) > 1.0f
-                                       ? Near(got, want, 3)
-                                       : Near(got, BLACK, 3) || Near(got, RED, 3) || Near(got, BACKGROUND, 3);
+                const Point p       = { (float)x, (float)y };
+                const float nearest = NearestEdge(p, edges, 5);
+                const u32   got     = frame[y * WIDTH + x];
+                const u32   want    = nearest <= 0.3f ? BLACK : InsideQuad(p, quad) ? RED : BACKGROUND;
+                const bool  ok      = nearest <= 0.3f || nearest > 1.0f
+                                          ? Near(got, want, 3)
+                                          : Near(got, BLACK, 3) || Near(got, RED, 3) || Near(got, BACKGROUND, 3);
                 if (!ok && wrong++ < 5)
                     ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << got << " not " << want;
             }
@@ -260,10 +263,9 @@ TEST_F(Dx9LayerPasses, ANewPassLayerDrawsTheTrianglesEdgesOnly) {
                 bool        hit = false;
                 for (int dy = -1; dy <= 1 && !hit; ++dy)
                     for (int dx = -1; dx <= 1 && !hit; ++dx) {
-                        const int   px = (int)at.x + dx, py = (int)at.y + dy;
-                        const Point centre = { px + 0.5f, py + 0.5f };
-                        if (hypotf(centre.x - at.x, centre.y - at.y) <= 1.0f)
-                            hit = Near(frame[py * WIDTH + px], BLACK, 3);
+                        const int px = (int)lroundf(at.x) + dx, py = (int)lroundf(at.y) + dy;
+                        hit = px >= 0 && px < (int)WIDTH && py >= 0 && py < (int)HEIGHT &&
+                              hypotf(px - at.x, py - at.y) <= 1.0f && Near(frame[py * WIDTH + px], BLACK, 3);
                     }
                 if (!hit && gaps++ < 5)
                     ADD_FAILURE() << "no line at " << at.x << ", " << at.y;
