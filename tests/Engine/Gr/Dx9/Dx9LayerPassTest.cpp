@@ -2,7 +2,7 @@
 // Direct3D 9 device, every pixel of the frame read back against the colours worked out from the layers.
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Time.h"
-#include "Dx9TestDevice.h"
+#include "Dx9TestCoreFixture.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
@@ -73,25 +73,9 @@ static bool Near (u32 got, u32 want, int tolerance) {
     return true;
 }
 
-class Dx9LayerPasses : public GrTestContext::Fixture {
+class Dx9LayerPasses : public Dx9TestCoreFixture {
 protected:
-    void SetUp () override {
-        Fixture::SetUp();
-        TimeContextSet(0x01D0000000000000ull, 1);
-        m_device = Dx9TestCoreDevice(WIDTH, HEIGHT);
-        if (!m_device)
-            GTEST_SKIP() << "no Direct3D 9 device";
-        ASSERT_TRUE(GrDeviceValidate(m_device));
-    }
-    void TearDown () override {
-        for (HandleRec * h : m_handles)
-            HandleClose(h);
-        if (m_device)
-            HandleClose(m_device);
-        GrDeviceResetForTest();
-        GrWindowSetHiddenForTest(false);
-        Fixture::TearDown();
-    }
+    Dx9LayerPasses () : Dx9TestCoreFixture(WIDTH, HEIGHT) {}
 
     HGrTexture Solid (u32 argb) {
         HGrTexture t = GrBuildSolidColorTexture(&argb);
@@ -159,8 +143,6 @@ protected:
         return frame;
     }
 
-    HGrDevice                m_device = nullptr;
-    std::vector<HandleRec *> m_handles;
 };
 
 // Layers fill the whole square whether they take two passes or one: a second blended layer of half
