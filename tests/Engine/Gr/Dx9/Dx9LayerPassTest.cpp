@@ -116,33 +116,19 @@ protected:
         const Vertex vertices[4] = {
             { { -200, -200, 0 }, 0, 0 }, { { 200, -200, 0 }, 1, 0 }, { { -200, 200, 0 }, 0, 1 }, { { 200, 200, 0 }, 1, 1 },
         };
-        const u16   indices[6] = { 0, 2, 1, 2, 3, 1 };
-        HGrGeoset   geoset     = GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_TEXCOORD0, vertices, 6, indices, 0);
-        HGrGeometry geometry   = (HGrGeometry)geoset;
-        HGrModel    model      = GrModelCreate(1, &geometry, &material, nullptr, nullptr);
-        HandleClose(geoset);
-        m_handles.push_back(model);
-        GrTransformSetIdentity(GR_TRANSFORM_WORLD);
-        GrModelSetWorldTransform(model, 0);
-        GrModelSetCurrentTransforms(model);
+        const u16 indices[6] = { 0, 2, 1, 2, 3, 1 };
+        HGrModel  model      = Model(GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_TEXCOORD0, vertices, 6, indices, 0), material);
         for (int i = 0; i < 4; ++i) {
             static const int outline[4] = { 0, 1, 3, 2 };
             float            ndc[2];
             GrTransformWorldToScreen(ndc, vertices[outline[i]].p);
             corners[i] = { (ndc[0] + 1.0f) * 0.5f * WIDTH, (1.0f - ndc[1]) * 0.5f * HEIGHT };
         }
-        GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BACKGROUND);
-        GrDeviceRenderModels(nullptr, 1, &model, 0);
-        EXPECT_TRUE(GrDeviceFlush(nullptr));
-        std::vector<u32> frame(WIDTH * HEIGHT);
-        const Coord2u    dims{ WIDTH, HEIGHT };
-        GrDeviceReadPixels(nullptr, 0 /* ARGB 8888 */, &dims, frame.data());
-        GrDeviceEndFrame(nullptr);
+        std::vector<u32> frame = DrawFrame(model, BACKGROUND);
         for (u32 & p : frame)
             p |= 0xFF000000;
         return frame;
     }
-
 };
 
 // Layers fill the whole square whether they take two passes or one: a second blended layer of half

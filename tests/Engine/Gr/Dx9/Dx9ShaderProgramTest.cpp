@@ -95,22 +95,7 @@ protected:
         GrTransformLookAt(GR_TRANSFORM_VIEW, m_eye, Vec3{0, 0, 0}, Vec3{0, 0, -1});
         const Vec3 corners[4] = {{-200, -200, 0}, {200, -200, 0}, {-200, 200, 0}, {200, 200, 0}};
         const u16  indices[6] = {0, 2, 1, 2, 3, 1};
-        HGrGeoset  geoset     = GrGeosetCreate(4, GR_FVF_POSITION, corners, 6, indices, 0);
-        HGrGeometry geometry  = (HGrGeometry)geoset;
-        HGrModel   model      = GrModelCreate(1, &geometry, &material, nullptr, nullptr);
-        HandleClose(geoset);
-        m_handles.push_back(model);
-        GrTransformSetIdentity(GR_TRANSFORM_WORLD);
-        GrModelSetWorldTransform(model, 0);
-        GrModelSetCurrentTransforms(model);
-        GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &s_background);
-        GrDeviceRenderModels(nullptr, 1, &model, 0);
-        EXPECT_TRUE(GrDeviceFlush(nullptr));
-        std::vector<u32> frame(WIDTH * HEIGHT);
-        const Coord2u    dims{WIDTH, HEIGHT};
-        GrDeviceReadPixels(nullptr, 0 /* ARGB 8888 */, &dims, frame.data());
-        GrDeviceEndFrame(nullptr);
-        return frame;
+        return DrawFrame(Model(GrGeosetCreate(4, GR_FVF_POSITION, corners, 6, indices, 0), material), s_background);
     }
 
     // The pixel a world point lands on, by the core's own projection.

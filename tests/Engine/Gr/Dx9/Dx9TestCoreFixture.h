@@ -5,7 +5,11 @@
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Time.h"
 #include "Dx9TestDevice.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrRender.h"
 #include "Engine/Gr/GrTestContext.h"
+#include "Engine/Gr/GrTrans.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -32,6 +36,31 @@ protected:
         GrDeviceResetForTest();
         GrWindowSetHiddenForTest(false);
         Fixture::TearDown();
+    }
+
+    // A model of the one geoset (whose handle it takes over) in the material, kept, placed by the identity
+    // world transform and given the current view and projection.
+    HGrModel Model (HGrGeoset geoset, HGrMaterial material) {
+        HGrGeometry geometry = (HGrGeometry)geoset;
+        HGrModel    model    = GrModelCreate(1, &geometry, &material, nullptr, nullptr);
+        HandleClose(geoset);
+        m_handles.push_back(model);
+        GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+        GrModelSetWorldTransform(model, 0);
+        GrModelSetCurrentTransforms(model);
+        return model;
+    }
+
+    // The model drawn over the background colour, the frame read back (ARGB 8888, rows top down).
+    std::vector<u32> DrawFrame (HGrModel model, u32 background) {
+        GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &background);
+        GrDeviceRenderModels(nullptr, 1, &model, 0);
+        EXPECT_TRUE(GrDeviceFlush(nullptr));
+        std::vector<u32> frame(m_width * m_height);
+        const Coord2u    dims{ m_width, m_height };
+        GrDeviceReadPixels(nullptr, 0 /* ARGB 8888 */, &dims, frame.data());
+        GrDeviceEndFrame(nullptr);
+        return frame;
     }
 
     HGrDevice                m_device = nullptr;

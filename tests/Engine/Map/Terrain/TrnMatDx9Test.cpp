@@ -149,21 +149,7 @@ protected:
             }
             geoset = GrGeosetCreate(4, TRN_FVF_LOD, v, 6, indices, 0);
         }
-        HGrGeometry geometry = (HGrGeometry)geoset;
-        HGrModel    model    = GrModelCreate(1, &geometry, &material, nullptr, nullptr);
-        HandleClose(geoset);
-        m_handles.push_back(model);
-        GrTransformSetIdentity(GR_TRANSFORM_WORLD);
-        GrModelSetWorldTransform(model, 0);
-        GrModelSetCurrentTransforms(model);
-        GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BACKGROUND);
-        GrDeviceRenderModels(nullptr, 1, &model, 0);
-        EXPECT_TRUE(GrDeviceFlush(nullptr));
-        std::vector<u32> frame(WIDTH * HEIGHT);
-        const Coord2u    dims{WIDTH, HEIGHT};
-        GrDeviceReadPixels(nullptr, 0 /* ARGB 8888 */, &dims, frame.data());
-        GrDeviceEndFrame(nullptr);
-        return frame;
+        return DrawFrame(Model(geoset, material), BACKGROUND);
     }
     static u32 Centre (const std::vector<u32> & frame) { return frame[(HEIGHT / 2) * WIDTH + WIDTH / 2]; }
 
