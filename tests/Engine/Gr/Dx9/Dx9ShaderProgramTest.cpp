@@ -3,7 +3,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Time.h"
 #include "../../Map/MapWaterImages.h"
-#include "Dx9TestDevice.h"
+#include "Dx9TestCoreFixture.h"
 #include "Engine/Gr/Dx9/Dx9ForTest.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
 #include "Engine/Gr/GrDev.h"
@@ -66,25 +66,9 @@ static std::vector<u32> PsTokens () {
 static const u32 WIDTH = 320, HEIGHT = 240;
 static const u32 s_background = 0xFF000010;
 
-class Dx9ShaderProgram : public GrTestContext::Fixture {
+class Dx9ShaderProgram : public Dx9TestCoreFixture {
 protected:
-    void SetUp () override {
-        Fixture::SetUp();
-        TimeContextSet(0x01D0000000000000ull, 1);
-        m_device = Dx9TestCoreDevice(WIDTH, HEIGHT);
-        if (!m_device)
-            GTEST_SKIP() << "no Direct3D 9 device";
-        ASSERT_TRUE(GrDeviceValidate(m_device));
-    }
-    void TearDown () override {
-        for (HandleRec * h : m_handles)
-            HandleClose(h);
-        if (m_device)
-            HandleClose(m_device);
-        GrDeviceResetForTest();
-        GrWindowSetHiddenForTest(false);
-        Fixture::TearDown();
-    }
+    Dx9ShaderProgram () : Dx9TestCoreFixture(WIDTH, HEIGHT) {}
 
     HGrMaterialProgram Program (u32 vertexFlag, const std::vector<u32> & tokens, u32 count, const char * const names[]) {
         HGrMaterialProgram p = GrMaterialProgramCreate(vertexFlag, (u32)tokens.size() * 4, tokens.data(), count, names);
@@ -111,22 +95,7 @@ protected:
         GrTransformLookAt(GR_TRANSFORM_VIEW, m_eye, Vec3{0, 0, 0}, Vec3{0, 0, -1});
         const Vec3 corners[4] = {{-200, -200, 0}, {200, -200, 0}, {-200, 200, 0}, {200, 200, 0}};
         const u16  indices[6] = {0, 2, 1, 2, 3, 1};
-        HGrGeoset  geoset     = GrGeosetCreate(4, GR_FVF_POSITION, corners, 6, indices, 0);
-        HGrGeometry geometry  = (HGrGeometry)geoset;
-        HGrModel   model      = GrModelCreate(1, &geometry, &material, nullptr, nullptr);
-        HandleClose(geoset);
-        m_handles.push_back(model);
-        GrTransformSetIdentity(GR_TRANSFORM_WORLD);
-        GrModelSetWorldTransform(model, 0);
-        GrModelSetCurrentTransforms(model);
-        GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &s_background);
-        GrDeviceRenderModels(nullptr, 1, &model, 0);
-        EXPECT_TRUE(GrDeviceFlush(nullptr));
-        std::vector<u32> frame(WIDTH * HEIGHT);
-        const Coord2u    dims{WIDTH, HEIGHT};
-        GrDeviceReadPixels(nullptr, 0 /* ARGB 8888 */, &dims, frame.data());
-        GrDeviceEndFrame(nullptr);
-        return frame;
+        return DrawFrame(Model(GrGeosetCreate(4, GR_FVF_POSITION, corners, 6, indices, 0), material), s_background);
     }
 
     // The pixel a world point lands on, by the core's own projection.
@@ -140,8 +109,6 @@ protected:
         return frame[y * WIDTH + x] & 0xFFFFFF;
     }
 
-    HGrDevice               m_device = nullptr;
-    std::vector<HandleRec *> m_handles;
     Vec3                    m_eye = {100, 300, -600};
 };
 

@@ -1,7 +1,7 @@
 // TrnMatDx9Test: the terrain's built-in material data drawn through the graphics core on the real Direct3D 9 device, pixels against the shading worked out here.
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Time.h"
-#include "Engine/Gr/Dx9/Dx9TestDevice.h"
+#include "Engine/Gr/Dx9/Dx9TestCoreFixture.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
@@ -42,25 +42,9 @@ double Sat (double v) {
     return v < 0 ? 0 : v > 1 ? 1 : v;
 }
 
-class TrnMatDx9Test : public GrTestContext::Fixture {
+class TrnMatDx9Test : public Dx9TestCoreFixture {
 protected:
-    void SetUp () override {
-        Fixture::SetUp();
-        TimeContextSet(0x01D0000000000000ull, 1);
-        m_device = Dx9TestCoreDevice(WIDTH, HEIGHT);
-        if (!m_device)
-            GTEST_SKIP() << "no Direct3D 9 device";
-        ASSERT_TRUE(GrDeviceValidate(m_device));
-    }
-    void TearDown () override {
-        for (HandleRec * h : m_handles)
-            HandleClose(h);
-        if (m_device)
-            HandleClose(m_device);
-        GrDeviceResetForTest();
-        GrWindowSetHiddenForTest(false);
-        Fixture::TearDown();
-    }
+    TrnMatDx9Test () : Dx9TestCoreFixture(WIDTH, HEIGHT) {}
 
     // 4 x 4 texels of exactly this colour, uncompressed, one level.
     HGrTexture Solid (u32 argb) {
@@ -165,26 +149,10 @@ protected:
             }
             geoset = GrGeosetCreate(4, TRN_FVF_LOD, v, 6, indices, 0);
         }
-        HGrGeometry geometry = (HGrGeometry)geoset;
-        HGrModel    model    = GrModelCreate(1, &geometry, &material, nullptr, nullptr);
-        HandleClose(geoset);
-        m_handles.push_back(model);
-        GrTransformSetIdentity(GR_TRANSFORM_WORLD);
-        GrModelSetWorldTransform(model, 0);
-        GrModelSetCurrentTransforms(model);
-        GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BACKGROUND);
-        GrDeviceRenderModels(nullptr, 1, &model, 0);
-        EXPECT_TRUE(GrDeviceFlush(nullptr));
-        std::vector<u32> frame(WIDTH * HEIGHT);
-        const Coord2u    dims{WIDTH, HEIGHT};
-        GrDeviceReadPixels(nullptr, 0 /* ARGB 8888 */, &dims, frame.data());
-        GrDeviceEndFrame(nullptr);
-        return frame;
+        return DrawFrame(Model(geoset, material), BACKGROUND);
     }
     static u32 Centre (const std::vector<u32> & frame) { return frame[(HEIGHT / 2) * WIDTH + WIDTH / 2]; }
 
-    HGrDevice                m_device = nullptr;
-    std::vector<HandleRec *> m_handles;
     Vec3                     m_eye = {100, 300, -600};
     Vec3                     m_up  = {0, 0, -1};
 };

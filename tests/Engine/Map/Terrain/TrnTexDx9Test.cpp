@@ -1,9 +1,10 @@
-// TrnTexDx9Test: a textured and lit terrain of 3 x 3 chunks drawn on the real Direct3D 9 device, its pixels against the shading worked out from the tile colours, the light and the light maps.
+// TrnTexDx9Test: a textured and lit terrain of 3 x 3 chunks drawn on the real Direct3D 9 device, its pixels against the shading worked out from the tile colours, the light and the light maps, and in the debug display against the chunks' triangle edges.
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Gr/Dx9/Dx9TestDevice.h"
 #include "Engine/Gr/GrDev.h"
+#include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrRender.h"
@@ -63,6 +64,38 @@ double Chan (u32 argb, int ch) {
 
 double Sat (double v) {
     return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
+// Black: every channel at most 3 (of 255).
+bool IsBlack (u32 argb) {
+    return ((argb >> 16) & 0xFF) <= 3 && ((argb >> 8) & 0xFF) <= 3 && (argb & 0xFF) <= 3;
+}
+
+// A triangle edge on the frame, in pixel units.
+struct Edge {
+    float a[2], b[2];
+};
+
+float EdgeDistance (const Edge & e, float x, float y) {
+    const float dx = e.b[0] - e.a[0], dy = e.b[1] - e.a[1], len2 = dx * dx + dy * dy;
+    float       t  = len2 > 0 ? ((x - e.a[0]) * dx + (y - e.a[1]) * dy) / len2 : 0;
+    t              = t < 0 ? 0 : t > 1 ? 1 : t;
+    return hypotf(e.a[0] + t * dx - x, e.a[1] + t * dy - y);
+}
+
+// The frame's pixels whose centres lie within a pixel of some edge. Direct3D 9 puts the centre of pixel
+// (x, y) on the whole coordinates (x, y) of the frame.
+std::vector<bool> NearEdges (const std::vector<Edge> & edges) {
+    std::vector<bool> mask(WIDTH * HEIGHT, false);
+    for (const Edge & e : edges) {
+        const int x0 = (int)floorf(fminf(e.a[0], e.b[0])) - 1, x1 = (int)ceilf(fmaxf(e.a[0], e.b[0])) + 1;
+        const int y0 = (int)floorf(fminf(e.a[1], e.b[1])) - 1, y1 = (int)ceilf(fmaxf(e.a[1], e.b[1])) + 1;
+        for (int y = y0 < 0 ? 0 : y0; y <= y1 && y < (int)HEIGHT; ++y)
+            for (int x = x0 < 0 ? 0 : x0; x <= x1 && x < (int)WIDTH; ++x)
+                if (EdgeDistance(e, (float)x, (float)y) <= 1.0f)
+                    mask[y * WIDTH + x] = true;
+    }
+    return mask;
 }
 
 class TrnTexDx9Test : public GrTestContext::Fixture {
@@ -167,14 +200,47 @@ protected:
     }
 
     // The pixel of the ground at vertex coordinates (cx, cy), by the core's projection.
-    u32 PixelAt (const std::vector<u32> & frame, float cx, float cy) {
-        float ndc[2];
-        GrTransformWorldToScreen(ndc, Vec3{ 96.0f * cx, SIDE - 96.0f * cy, 0 });
-        int x = (int)((ndc[0] + 1.0f) * 0.5f * WIDTH), y = (int)((1.0f - ndc[1]) * 0.5f * HEIGHT);
+    static unsigned PixelIndex (float cx, float cy) {
+        float at[2];
+        ScreenPoint(Vec3{ 96.0f * cx, SIDE - 96.0f * cy, 0 }, at);
+        int x = (int)at[0], y = (int)at[1];
         EXPECT_TRUE(x >= 0 && x < (int)WIDTH && y >= 0 && y < (int)HEIGHT) << cx << ", " << cy;
         x = x < 0 ? 0 : x >= (int)WIDTH ? WIDTH - 1 : x;
         y = y < 0 ? 0 : y >= (int)HEIGHT ? HEIGHT - 1 : y;
-        return frame[y * WIDTH + x] | 0xFF000000u;
+        return y * WIDTH + x;
+    }
+    static u32 PixelAt (const std::vector<u32> & frame, float cx, float cy) {
+        return frame[PixelIndex(cx, cy)] | 0xFF000000u;
+    }
+
+    // A world point on the frame, in pixel units, by the core's projection.
+    static void ScreenPoint (const Vec3 & world, float out[2]) {
+        float ndc[2];
+        GrTransformWorldToScreen(ndc, world);
+        out[0] = (ndc[0] + 1.0f) * 0.5f * WIDTH;
+        out[1] = (1.0f - ndc[1]) * 0.5f * HEIGHT;
+    }
+
+    // The edges of every chunk's triangles on the frame (pixel units), by the core's projection of the
+    // corners the chunks' geometry holds, after a Draw.
+    std::vector<Edge> ScreenEdges () {
+        std::vector<Edge> edges;
+        GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+        for (unsigned y = 0; y < CHUNKS; ++y)
+            for (unsigned x = 0; x < CHUNKS; ++x) {
+                TArray<Vec3> corners;
+                GrGeosetGatherTriangles(ChunkAt(x, y)->geoset, Vec3{ SIDE / 2, SIDE / 2, -20000.0f }, Vec3{ 0, 0, 1 },
+                                        2 * SIDE, &corners);
+                EXPECT_GT(corners.Count(), 0u) << x << ", " << y;
+                for (unsigned t = 0; t + 2 < corners.Count(); t += 3)
+                    for (unsigned k = 0; k < 3; ++k) {
+                        Edge e;
+                        ScreenPoint(corners[t + k], e.a);
+                        ScreenPoint(corners[t + (k + 1) % 3], e.b);
+                        edges.push_back(e);
+                    }
+            }
+        return edges;
     }
 
     TrnChunk * ChunkAt (unsigned x, unsigned y) { return TrnChunkGet(&m_terrain->chunkMgr, Coord2u{ x, y }); }
@@ -254,34 +320,88 @@ TEST_F(TrnTexDx9Test, ModesZeroAndThreeShadeTheGroundAsWorkedOutAndLeaveNoGaps) 
             TrnTexSetDisplayMode(m_terrain, mode);
         Build();
         const std::vector<u32> frame = Draw();
+        // Mode 3 draws the black texture's layer, which starts a pass of its own, as a wireframe of the
+        // chunks' triangles: the lines are black, the rest shows the tile layers alone.
+        const std::vector<Edge> edges = mode == 3 ? ScreenEdges() : std::vector<Edge>();
+        unsigned                onLine = 0, offLine = 0;
         for (const Probe & p : InsideProbes()) {
-            const u16    tile  = TILE_COLOURS[p.cx < TILE_SPLIT ? 0 : 1];
-            const double a     = Darkness(p.cx, p.cy);
-            const u32    pixel = PixelAt(frame, p.cx, p.cy);
-            // Mode 0: the light map's darkness (4 in full light, about 127 in
-            // the half light) between the full light and the ambient alone. Mode 3: no light map; the tile layers, and over
-            // them the black texture's pass, which multiplies them away.
-            if (mode == 0)
-                EXPECT_NEAR(p.cy < DARK_ROWS ? 4 : 127, a * 255, 2) << "probe " << p.cx << ", " << p.cy;
-            bool lit = true, black = true, unlit = true;
-            for (int ch = 0; ch < 3; ++ch) {
-                const double albedo = Chan565(tile, ch), got = Chan(pixel, ch) * 255;
-                const double shaded = albedo * Sat((1 - a) * (sum[ch] - ambient[ch]) + ambient[ch]);
-                lit   = lit && fabs(shaded * 255 - got) <= 3;
-                black = black && got <= 3;
-                unlit = unlit && fabs(albedo * 255 - got) <= 3;
-            }
+            const u16 tile = TILE_COLOURS[p.cx < TILE_SPLIT ? 0 : 1];
+            // Whether a pixel shows the tile's albedo alone, within 3.
+            const auto unlit = [tile] (u32 pixel) {
+                for (int ch = 0; ch < 3; ++ch)
+                    if (fabs(Chan565(tile, ch) * 255 - Chan(pixel, ch) * 255) > 3)
+                        return false;
+                return true;
+            };
             if (mode == 0) {
+                // The light map's darkness (4 in full light, about 127 in the
+                // half light) between the full light and the ambient alone.
+                const double a     = Darkness(p.cx, p.cy);
+                const u32    pixel = PixelAt(frame, p.cx, p.cy);
+                EXPECT_NEAR(p.cy < DARK_ROWS ? 4 : 127, a * 255, 2) << "probe " << p.cx << ", " << p.cy;
+                bool lit = true;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const double albedo = Chan565(tile, ch);
+                    const double shaded = albedo * Sat((1 - a) * (sum[ch] - ambient[ch]) + ambient[ch]);
+                    lit                 = lit && fabs(shaded * 255 - Chan(pixel, ch) * 255) <= 3;
+                }
                 EXPECT_TRUE(lit) << "probe " << p.cx << ", " << p.cy << " pixel " << std::hex << pixel;
+                continue;
             }
-            else {
-                // The Direct3D 9 back-end draws the black texture's pass of a
-                // layered material over a few pixels only (as it does for
-                // any later pass of layers, whatever the depth test), so a
-                // probe shows the finished black or the layers alone, never
-                // a lit or other colour.
-                EXPECT_TRUE(black || unlit) << "probe " << p.cx << ", " << p.cy << " pixel " << std::hex << pixel;
+            // Around the probe's pixel (5 x 5): a line of one pixel holds every pixel whose centre lies within
+            // 0.3 of its edge (the pixel nearest the edge across its run) and none further than a pixel from
+            // it; between the two, either.
+            const unsigned    at = PixelIndex(p.cx, p.cy);
+            const int         ax = (int)(at % WIDTH), ay = (int)(at / WIDTH);
+            std::vector<Edge> around;
+            for (const Edge & e : edges)
+                if (fminf(e.a[0], e.b[0]) < ax + 4 && fmaxf(e.a[0], e.b[0]) > ax - 4 && fminf(e.a[1], e.b[1]) < ay + 4 &&
+                    fmaxf(e.a[1], e.b[1]) > ay - 4)
+                    around.push_back(e);
+            for (int y = ay - 2; y <= ay + 2; ++y)
+                for (int x = ax - 2; x <= ax + 2; ++x) {
+                    float nearest = 1e9f;
+                    for (const Edge & e : around)
+                        nearest = fminf(nearest, EdgeDistance(e, (float)x, (float)y));
+                    const u32  pixel = frame[y * WIDTH + x];
+                    const bool ok    = nearest <= 0.3f  ? IsBlack(pixel)
+                                       : nearest > 1.0f ? unlit(pixel)
+                                                        : IsBlack(pixel) || unlit(pixel);
+                    onLine += nearest <= 0.3f;
+                    offLine += nearest > 1.0f;
+                    EXPECT_TRUE(ok) << "probe " << p.cx << ", " << p.cy << " pixel " << x << ", " << y << ": "
+                                    << std::hex << pixel << " " << std::dec << nearest << " from an edge";
+                }
+        }
+        if (mode == 3) {
+            // The probes at cell centres lie on the diagonals of the atlas chunk's cells and inside the
+            // larger triangles of the others: both kinds of pixel were seen.
+            EXPECT_GT(onLine, 0u);
+            EXPECT_GT(offLine, 0u);
+            // Every edge is drawn unbroken: along it, a pixel per step, one of the pixels whose centres lie
+            // within a pixel of the edge's point is black.
+            unsigned gaps = 0;
+            for (const Edge & e : edges) {
+                const float length = hypotf(e.b[0] - e.a[0], e.b[1] - e.a[1]);
+                for (float t = 2; t < length - 2; t += 1) {
+                    const float x = e.a[0] + (e.b[0] - e.a[0]) * t / length, y = e.a[1] + (e.b[1] - e.a[1]) * t / length;
+                    bool        hit = false;
+                    for (int py = (int)lroundf(y) - 1; py <= (int)lroundf(y) + 1 && !hit; ++py)
+                        for (int px = (int)lroundf(x) - 1; px <= (int)lroundf(x) + 1 && !hit; ++px)
+                            hit = px >= 0 && px < (int)WIDTH && py >= 0 && py < (int)HEIGHT &&
+                                  hypotf(px - x, py - y) <= 1.0f && IsBlack(frame[py * WIDTH + px]);
+                    if (!hit && gaps++ < 5)
+                        ADD_FAILURE() << "no line at " << x << ", " << y;
+                }
             }
+            EXPECT_EQ(0u, gaps);
+            // And nothing else is black.
+            const std::vector<bool> onEdge = NearEdges(edges);
+            unsigned                stray  = 0;
+            for (unsigned i = 0; i < WIDTH * HEIGHT; ++i)
+                if (!onEdge[i] && IsBlack(frame[i]) && stray++ < 5)
+                    ADD_FAILURE() << "black at " << i % WIDTH << ", " << i / WIDTH;
+            EXPECT_EQ(0u, stray);
         }
         for (const Probe & p : BorderProbes())
             EXPECT_NE(CLEAR, PixelAt(frame, p.cx, p.cy)) << "probe " << p.cx << ", " << p.cy;
