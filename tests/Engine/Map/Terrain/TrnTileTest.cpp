@@ -416,3 +416,45 @@ TEST(TrnTexAtlasDevice, TheBlankSlotIsClearGreyAndTilesFollowIt) {
     PropContextSet(prev);
     PropContextDestroy(own);
 }
+
+
+// A tile of one colour keeps it exactly in every level of its image and of
+// its cells, and as its tile colour: the levels below the file's own are
+// filtered and compressed again, and a colour such as red 6 (49 of 255) once
+// came back as a third of a level lower.
+TEST_F(TrnTileTest, AUniformTileKeepsItsColourInEveryLevelAndCell) {
+    const u16 colors[] = {
+        6 << 11 | 40 << 5 | 8,      // red 6
+        13 << 11 | 7 << 5 | 3,
+        1 << 11 | 62 << 5 | 30,
+        0x8410,
+        0xC508,
+        0x051F,
+        0xFFFF,
+        0x0000,
+    };
+    for (u16 color : colors) {
+        SCOPED_TRACE(testing::Message() << std::hex << color);
+        TArray<u8>        bloated;
+        const std::string plain = TrnWPlainTile([color](unsigned, unsigned) { return TrnWUniform(color, true); });
+        ASSERT_TRUE(TrnTexFileBloat((unsigned)plain.size(), plain.data(), &bloated));
+        TrnTileTexture * record = Load(std::string((const char *)bloated.Data(), bloated.Count()));
+        EXPECT_EQ(record->color, color);
+        const u32 want = (u32)color << 4 | 15;
+        for (unsigned level = 0; level < 9; ++level) {
+            const unsigned    side   = (64u >> level) ? (64u >> level) : 1;
+            const TrnWBlock * blocks = (const TrnWBlock *)record->hiRes[level];
+            for (unsigned b = 0; b < side * side; ++b)
+                for (unsigned t = 0; t < 16; ++t)
+                    ASSERT_EQ(TexelOf(blocks[b], t), want) << "image level " << level << " block " << b;
+        }
+        for (unsigned level = 0; level < 4; ++level) {
+            const unsigned    count  = 16 * (8u >> level) * (8u >> level);
+            const TrnWBlock * blocks = (const TrnWBlock *)record->loRes[level];
+            for (unsigned b = 0; b < count; ++b)
+                for (unsigned t = 0; t < 16; ++t)
+                    ASSERT_EQ(TexelOf(blocks[b], t), want) << "cell level " << level << " block " << b;
+        }
+        delete record;
+    }
+}
