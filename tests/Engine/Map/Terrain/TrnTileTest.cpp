@@ -15,6 +15,7 @@
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/Terrain/TrnTex.h"
+#include "Engine/Map/Terrain/TrnTexBlock.h"
 #include "TestUtil.h"
 #include "TrnTileWriter.h"
 
@@ -457,4 +458,84 @@ TEST_F(TrnTileTest, AUniformTileKeepsItsColourInEveryLevelAndCell) {
         }
         delete record;
     }
+}
+
+// What the near and the distant chunks draw of uniform tiles, on the
+// recording back-end: every atlas level of each tile's slot, and the
+// distant texture's blocks chosen from the cells and halved, hold the
+// tile's exact colour.
+TEST_F(TrnTileTest, UniformTilesReachTheAtlasAndTheDistantBlocksExactly) {
+    PropContext * prev = PropContextGet();
+    PropContext * own  = PropContextCreate(PROP_FLAG_INTERACTIVE);
+    PropContextSet(own);
+    TimeContextSet(TIME_EPOCH_2001, 1);
+    {
+        GrTestBackend::Backend backend;
+        GrDeviceResetForTest();
+        HGrDevice device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+        ASSERT_NE(device, nullptr);
+        GrTextureSetModBudget(0);
+
+        const u16                    colors[3] = { 6 << 11 | 40 << 5 | 8, 13 << 11 | 7 << 5 | 3, 0x8410 };
+        std::vector<std::wstring>    paths;
+        std::vector<const wchar_t *> names;
+        for (unsigned t = 0; t < 3; ++t) {
+            paths.push_back(Disk((L"flat" + std::to_wstring(t) + L".dds").c_str()));
+            const u16 color = colors[t];
+            WriteFile(paths.back().c_str(),
+                      TrnWPlainTile([color](unsigned, unsigned) { return TrnWUniform(color, true); }));
+        }
+        for (const std::wstring & p : paths)
+            names.push_back(p.c_str());
+        TrnTileSetLoad(&m_state, 3, names.data());
+        EXPECT_EQ(m_state.tileSet.records.Count(), 3u);
+
+        // Slots of 256 texels, 2 x 2 of them, the blank one first. Mismatches
+        // are counted, not asserted, so that the device is always closed.
+        unsigned                  atlasWrong = 0, blendWrong = 0;
+        const TrnTexAtlas &       atlas      = m_state.tileSet.atlas;
+        const CIGrTexture2dData * data       = IGrTexture2dGetData(IGrTextureFromHandle(atlas.texture));
+        EXPECT_TRUE(data && data->m_levels == 6 && atlas.m_tileDims.x == 2 && data->m_dims.x == 512);
+        for (unsigned level = 0; data && level < data->m_levels; ++level) {
+            const unsigned    slot   = 64u >> level;      // blocks per slot side
+            const unsigned    pitch  = atlas.m_tileDims.x * slot;
+            const TrnWBlock * blocks = (const TrnWBlock *)data->m_bits[level];
+            for (unsigned t = 0; t < 3; ++t) {
+                const unsigned sx = (t + 1) % atlas.m_tileDims.x, sy = (t + 1) / atlas.m_tileDims.x;
+                for (unsigned y = 0; y < slot; ++y)
+                    for (unsigned x = 0; x < slot; ++x)
+                        for (unsigned i = 0; i < 16; ++i)
+                            if (TexelOf(blocks[(sy * slot + y) * pitch + sx * slot + x], i) != ((u32)colors[t] << 4 | 15)
+                                && !atlasWrong++)
+                                ADD_FAILURE() << "atlas: tile " << t << " level " << level << " block " << x << ", " << y;
+            }
+        }
+
+        for (unsigned t = 0; t < 3; ++t) {
+            const TrnTileTexture * record = m_state.tileSet.records[t];
+            for (unsigned level = 0; level < 4; ++level) {
+                const u8 * cell = (const u8 *)record->loRes[level];
+                TrnDxt1Block chosen[4];
+                for (TrnDxt1Block & b : chosen)
+                    TrnTexBlockChoose(&b, cell, g_trnTexClearBlock, g_trnTexClearBlock);
+                TrnDxt1Block halved;
+                TrnTexBlockReduce(&halved, chosen, 2);
+                for (const TrnDxt1Block & b : { chosen[0], halved }) {
+                    TrnTexel texels[16];
+                    TrnTexBlockDecode(texels, b.c0, b.c1, b.indices);
+                    for (const TrnTexel & x : texels)
+                        if ((u16)(x.r << 11 | x.g << 5 | x.b) != colors[t] && !blendWrong++)
+                            ADD_FAILURE() << "distant blocks: tile " << t << " level " << level;
+                }
+            }
+        }
+        EXPECT_EQ(atlasWrong, 0u);
+        EXPECT_EQ(blendWrong, 0u);
+        // The atlas texture goes before the device.
+        TrnTileSetClear(&m_state.tileSet);
+        HandleClose(device);
+        GrDeviceResetForTest();
+    }
+    PropContextSet(prev);
+    PropContextDestroy(own);
 }
