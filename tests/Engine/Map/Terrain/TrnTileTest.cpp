@@ -112,6 +112,36 @@ std::string PatternTile () {
     });
 }
 
+// The recording back-end's device on an interactive context of its own,
+// both undone when it goes (the context last).
+struct OwnInteractiveContext {
+    PropContext * prev = PropContextGet();
+    PropContext * own  = PropContextCreate(PROP_FLAG_INTERACTIVE);
+    OwnInteractiveContext () {
+        PropContextSet(own);
+        TimeContextSet(TIME_EPOCH_2001, 1);
+    }
+    ~OwnInteractiveContext () {
+        PropContextSet(prev);
+        PropContextDestroy(own);
+    }
+};
+struct RecordingDevice {
+    OwnInteractiveContext  context;
+    GrTestBackend::Backend backend;
+    HGrDevice              device = nullptr;
+    RecordingDevice () {
+        GrDeviceResetForTest();
+        device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+        GrTextureSetModBudget(0);
+    }
+    ~RecordingDevice () {
+        if (device)
+            HandleClose(device);
+        GrDeviceResetForTest();
+    }
+};
+
 } // namespace
 
 TEST_F(TrnTileTest, AnEmptyListGivesOneSolidWhiteRecordAndNoColours) {
@@ -371,16 +401,9 @@ TEST(TrnTexFileBloatTest, TheDownloadBloatsPlainTexturesAndRefusesOthers) {
 // The atlas on the recording back-end: the texture of its layout, the blank
 // slot first, the tile textures after it.
 TEST(TrnTexAtlasDevice, TheBlankSlotIsClearGreyAndTilesFollowIt) {
-    PropContext * prev = PropContextGet();
-    PropContext * own  = PropContextCreate(PROP_FLAG_INTERACTIVE);
-    PropContextSet(own);
-    TimeContextSet(TIME_EPOCH_2001, 1);
+    RecordingDevice recording;
+    ASSERT_NE(recording.device, nullptr);
     {
-        GrTestBackend::Backend backend;
-        GrDeviceResetForTest();
-        HGrDevice device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
-        ASSERT_NE(device, nullptr);
-        GrTextureSetModBudget(0);
 
         TrnTexAtlas atlas;
         TrnTexAtlasInit(&atlas);
@@ -411,11 +434,7 @@ TEST(TrnTexAtlasDevice, TheBlankSlotIsClearGreyAndTilesFollowIt) {
             }
         TrnTexAtlasClear(&atlas);
         delete white;
-        HandleClose(device);
-        GrDeviceResetForTest();
     }
-    PropContextSet(prev);
-    PropContextDestroy(own);
 }
 
 
@@ -465,16 +484,9 @@ TEST_F(TrnTileTest, AUniformTileKeepsItsColourInEveryLevelAndCell) {
 // distant texture's blocks chosen from the cells and halved, hold the
 // tile's exact colour.
 TEST_F(TrnTileTest, UniformTilesReachTheAtlasAndTheDistantBlocksExactly) {
-    PropContext * prev = PropContextGet();
-    PropContext * own  = PropContextCreate(PROP_FLAG_INTERACTIVE);
-    PropContextSet(own);
-    TimeContextSet(TIME_EPOCH_2001, 1);
+    RecordingDevice recording;
+    ASSERT_NE(recording.device, nullptr);
     {
-        GrTestBackend::Backend backend;
-        GrDeviceResetForTest();
-        HGrDevice device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
-        ASSERT_NE(device, nullptr);
-        GrTextureSetModBudget(0);
 
         const u16                    colors[3] = { 6 << 11 | 40 << 5 | 8, 13 << 11 | 7 << 5 | 3, 0x8410 };
         std::vector<std::wstring>    paths;
@@ -491,7 +503,8 @@ TEST_F(TrnTileTest, UniformTilesReachTheAtlasAndTheDistantBlocksExactly) {
         EXPECT_EQ(m_state.tileSet.records.Count(), 3u);
 
         // Slots of 256 texels, 2 x 2 of them, the blank one first. Mismatches
-        // are counted, not asserted, so that the device is always closed.
+        // are counted, not asserted, so that the tile set is always cleared
+        // while the device lives.
         unsigned                  atlasWrong = 0, blendWrong = 0;
         const TrnTexAtlas &       atlas      = m_state.tileSet.atlas;
         const CIGrTexture2dData * data       = IGrTexture2dGetData(IGrTextureFromHandle(atlas.texture));
@@ -511,7 +524,7 @@ TEST_F(TrnTileTest, UniformTilesReachTheAtlasAndTheDistantBlocksExactly) {
             }
         }
 
-        for (unsigned t = 0; t < 3; ++t) {
+        for (unsigned t = 0; t < 3 && t < m_state.tileSet.records.Count(); ++t) {
             const TrnTileTexture * record = m_state.tileSet.records[t];
             for (unsigned level = 0; level < 4; ++level) {
                 const u8 * cell = (const u8 *)record->loRes[level];
@@ -533,9 +546,5 @@ TEST_F(TrnTileTest, UniformTilesReachTheAtlasAndTheDistantBlocksExactly) {
         EXPECT_EQ(blendWrong, 0u);
         // The atlas texture goes before the device.
         TrnTileSetClear(&m_state.tileSet);
-        HandleClose(device);
-        GrDeviceResetForTest();
     }
-    PropContextSet(prev);
-    PropContextDestroy(own);
 }
