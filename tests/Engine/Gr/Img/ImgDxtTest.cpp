@@ -682,6 +682,27 @@ TEST(ImgDxtEncode, EqualPixelsOfAnExactColourStayInFourColourMode) {
     }
 }
 
+TEST(ImgDxtEncode, ACutOutBlockOfAnExactColourKeepsItInThreeColourMode) {
+    unsigned failures = 0;
+    for (u32 c = 0; c < 0x10000 && failures < 5; c += 7) {
+        u32 color = Widen565(c);
+        u32 pixels[16];
+        for (unsigned i = 0; i < 16; ++i)
+            pixels[i] = i % 5 ? color : color & 0x00FFFFFF;     // pixels 0, 5, 10 and 15 cut out
+        std::vector<u8> block = Encode(pixels, IMG_DXT_ALPHA_1BIT, IMG_DXT_COLOR_PLAIN);
+        u32 c0, c1, indices;
+        ColorWords(block, &c0, &c1, &indices);
+        u32 decoded[16];
+        RefDecode(decoded, block.data(), IMG_DXT_ALPHA_1BIT, IMG_DXT_COLOR_PLAIN);
+        bool ok = c0 < c1;
+        for (unsigned i = 0; i < 16; ++i)
+            ok = ok && (i % 5 ? decoded[i] == color : decoded[i] >> 24 == 0);
+        if (!ok && ++failures <= 5)
+            ADD_FAILURE() << "colour " << Hex(c) << ": c0 " << Hex(c0) << " c1 " << Hex(c1) << " indices "
+                          << Hex(indices) << " second pixel " << Hex(decoded[1]);
+    }
+}
+
 TEST(ImgDxtEncode, ColourBlocksMatchTheStepByStepEncoder) {
     // Every kind of block, opaque and with cut-out pixels under 128.
     std::mt19937 rng(8086);
