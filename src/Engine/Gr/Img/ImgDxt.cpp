@@ -395,6 +395,15 @@ static inline u32 Pack565Up (u32 rgb) {
     return (((31 * r + 254) / 255) << 11) | (((63 * g + 254) / 255) << 5) | ((31 * b + 254) / 255);
 }
 
+// The RGB 565 value that the decoder widens to exactly this colour, or
+// 0xFFFFFFFF when there is none.
+static inline u32 Pack565Exact (u32 rgb) {
+    u32 r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    u32 c = (EQ_DN(5, 8, r) << 11) | (EQ_DN(6, 8, g) << 5) | EQ_DN(5, 8, b);
+    bool exact = EQ_UP(8, 5, c >> 11) == r && EQ_UP(8, 6, (c >> 5) & 0x3F) == g && EQ_UP(8, 5, c & 0x1F) == b;
+    return exact ? c : 0xFFFFFFFF;
+}
+
 static inline i32 AbsDiff (i32 a, i32 b) {
     i32 d = a - b;
     return d < 0 ? -d : d;
@@ -598,6 +607,15 @@ static void EncodeColor (u32 (&words)[2], const u32 (&pixels)[16], u32 threshold
         u32 back  = YccToRgb(ycc);
         endpoint0 = Pack565Down(back);
         endpoint1 = Pack565Up(back);
+        // Rounding by 31/255 does not undo the decoder's widening: red 49
+        // (level 6) rounds down to level 5, and the refinement may stop at
+        // a third of a level off. A colour that RGB 565 holds exactly is
+        // its own level both ways, so that the end points meet below and
+        // the block decodes to it unchanged; a flat texture keeps its
+        // colour in every mip level it is filtered into.
+        u32 exact = Pack565Exact(colors[0]);
+        if (exact != 0xFFFFFFFF)
+            endpoint0 = endpoint1 = exact;
     }
     else {
         unsigned lanes = set.few ? set.lanes : 16;

@@ -331,6 +331,13 @@ void RefEncodeColor (u32 (&words)[2], const u32 (&pixels)[16], u32 threshold) {
     u32 c0 = ((31 * Channel(low, 2) / 255) << 11) | ((63 * Channel(low, 1) / 255) << 5) | (31 * Channel(low, 0) / 255);
     u32 c1 = (((31 * Channel(high, 2) + 254) / 255) << 11) | (((63 * Channel(high, 1) + 254) / 255) << 5)
            | ((31 * Channel(high, 0) + 254) / 255);
+    // One colour that RGB 565 holds exactly is both end points.
+    bool flat = true;
+    for (unsigned i : opaque)
+        flat = flat && ((pixels[i] ^ pixels[opaque[0]]) & 0x00FFFFFF) == 0;
+    const u32 only = pixels[opaque[0]] | 0xFF000000;
+    if (flat && Widen565(Rgb565(only)) == only)
+        c0 = c1 = Rgb565(only);
     if (c0 == c1) {
         if ((c1 & 0x1F) == 0x1F)
             --c0;
@@ -650,12 +657,10 @@ TEST(ImgDxtEncode, TransparentDxt1BlockKeepsPixelZerosColour) {
 }
 
 TEST(ImgDxtEncode, EqualPixelsOfAnExactColourStayInFourColourMode) {
-    // Rounding the low end point down and the high one up gives the same
-    // level only where 31 c / 255 (63 c / 255 for green) is exact: channels
-    // 0 and 255, green also 85 and 170. There the end points collide and
-    // move apart by one in blue, and the block decodes exactly. Elsewhere
-    // they start a level apart and the refinement may stop at an average
-    // distance under 8 rather than at the exact colour.
+    // Every colour that RGB 565 holds exactly: the end points start at that
+    // colour, collide and move apart by one in blue, and the block decodes
+    // exactly. (Rounding by 31/255 alone would start red 49, level 6, a
+    // level apart, and the refinement could stop a third of a level off.)
     for (unsigned alphaEnc : { (unsigned)IMG_DXT_ALPHA_1BIT, (unsigned)IMG_DXT_ALPHA_INTERP }) {
         unsigned failures = 0;
         for (u32 c = 0; c < 0x10000 && failures < 5; ++c) {
@@ -669,18 +674,32 @@ TEST(ImgDxtEncode, EqualPixelsOfAnExactColourStayInFourColourMode) {
             u32 decoded[16];
             RefDecode(decoded, block.data(), alphaEnc, IMG_DXT_COLOR_PLAIN);
 
-            bool collide = true;
-            for (unsigned ch = 0; ch < 3; ++ch) {
-                u32 v = Channel(color, ch), levels = ch == 1 ? 63 : 31;
-                collide = collide && (v * levels) % 255 == 0;
-            }
-            bool ok = c0 > c1 && BlockError(pixels, decoded) < 16 * 0x80000;
-            if (collide)
-                ok = ok && c0 == c1 + 1 && (c0 == c || c1 == c) && memcmp(decoded, pixels, sizeof(pixels)) == 0;
+            bool ok = c0 > c1 && c0 == c1 + 1 && (c0 == c || c1 == c) && memcmp(decoded, pixels, sizeof(pixels)) == 0;
             if (!ok && ++failures <= 5)
                 ADD_FAILURE() << "colour " << Hex(c) << " alphaEnc " << alphaEnc << ": c0 " << Hex(c0) << " c1 "
                               << Hex(c1) << " indices " << Hex(indices) << " first pixel " << Hex(decoded[0]);
         }
+    }
+}
+
+TEST(ImgDxtEncode, ACutOutBlockOfAnExactColourKeepsItInThreeColourMode) {
+    unsigned failures = 0;
+    for (u32 c = 0; c < 0x10000 && failures < 5; c += 7) {
+        u32 color = Widen565(c);
+        u32 pixels[16];
+        for (unsigned i = 0; i < 16; ++i)
+            pixels[i] = i % 5 ? color : color & 0x00FFFFFF;     // pixels 0, 5, 10 and 15 cut out
+        std::vector<u8> block = Encode(pixels, IMG_DXT_ALPHA_1BIT, IMG_DXT_COLOR_PLAIN);
+        u32 c0, c1, indices;
+        ColorWords(block, &c0, &c1, &indices);
+        u32 decoded[16];
+        RefDecode(decoded, block.data(), IMG_DXT_ALPHA_1BIT, IMG_DXT_COLOR_PLAIN);
+        bool ok = c0 < c1;
+        for (unsigned i = 0; i < 16; ++i)
+            ok = ok && (i % 5 ? decoded[i] == color : decoded[i] >> 24 == 0);
+        if (!ok && ++failures <= 5)
+            ADD_FAILURE() << "colour " << Hex(c) << ": c0 " << Hex(c0) << " c1 " << Hex(c1) << " indices "
+                          << Hex(indices) << " second pixel " << Hex(decoded[1]);
     }
 }
 

@@ -37,8 +37,10 @@ const unsigned CHUNKS = 3, CELLS = 32 * CHUNKS;
 const float    SIDE   = 3072.0f * CHUNKS;
 
 // The two tiles' colours, RGB 5:6:5: the west half of the map (vertex
-// columns below 48) is tile 0, the east half tile 1.
-const u16      TILE_COLOURS[2] = { 0xC508, 0x051F };
+// columns below 48) is tile 0, the east half tile 1. Red 6 widens to 49, a
+// value that rounding by 31/255 does not give back: it must still come
+// through every mip level and the distant chunks' textures unchanged.
+const u16      TILE_COLOURS[2] = { 6 << 11 | 40 << 5 | 8, 0x051F };
 const unsigned TILE_SPLIT      = 48;
 // Vertex rows from here south are in half light.
 const unsigned DARK_ROWS = 56;

@@ -15,6 +15,7 @@
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/Terrain/TrnTex.h"
+#include "Engine/Map/Terrain/TrnTexBlock.h"
 #include "TestUtil.h"
 #include "TrnTileWriter.h"
 
@@ -110,6 +111,36 @@ std::string PatternTile () {
         return TrnWUniform(color, (bx * 3 + by * 5) % 3 != 0);
     });
 }
+
+// The recording back-end's device on an interactive context of its own,
+// both undone when it goes (the context last).
+struct OwnInteractiveContext {
+    PropContext * prev = PropContextGet();
+    PropContext * own  = PropContextCreate(PROP_FLAG_INTERACTIVE);
+    OwnInteractiveContext () {
+        PropContextSet(own);
+        TimeContextSet(TIME_EPOCH_2001, 1);
+    }
+    ~OwnInteractiveContext () {
+        PropContextSet(prev);
+        PropContextDestroy(own);
+    }
+};
+struct RecordingDevice {
+    OwnInteractiveContext  context;
+    GrTestBackend::Backend backend;
+    HGrDevice              device = nullptr;
+    RecordingDevice () {
+        GrDeviceResetForTest();
+        device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
+        GrTextureSetModBudget(0);
+    }
+    ~RecordingDevice () {
+        if (device)
+            HandleClose(device);
+        GrDeviceResetForTest();
+    }
+};
 
 } // namespace
 
@@ -370,16 +401,9 @@ TEST(TrnTexFileBloatTest, TheDownloadBloatsPlainTexturesAndRefusesOthers) {
 // The atlas on the recording back-end: the texture of its layout, the blank
 // slot first, the tile textures after it.
 TEST(TrnTexAtlasDevice, TheBlankSlotIsClearGreyAndTilesFollowIt) {
-    PropContext * prev = PropContextGet();
-    PropContext * own  = PropContextCreate(PROP_FLAG_INTERACTIVE);
-    PropContextSet(own);
-    TimeContextSet(TIME_EPOCH_2001, 1);
+    RecordingDevice recording;
+    ASSERT_NE(recording.device, nullptr);
     {
-        GrTestBackend::Backend backend;
-        GrDeviceResetForTest();
-        HGrDevice device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
-        ASSERT_NE(device, nullptr);
-        GrTextureSetModBudget(0);
 
         TrnTexAtlas atlas;
         TrnTexAtlasInit(&atlas);
@@ -410,9 +434,117 @@ TEST(TrnTexAtlasDevice, TheBlankSlotIsClearGreyAndTilesFollowIt) {
             }
         TrnTexAtlasClear(&atlas);
         delete white;
-        HandleClose(device);
-        GrDeviceResetForTest();
     }
-    PropContextSet(prev);
-    PropContextDestroy(own);
+}
+
+
+// A tile of one colour keeps it exactly in every level of its image and of
+// its cells, and as its tile colour: the levels below the file's own are
+// filtered and compressed again, and a colour such as red 6 (49 of 255) once
+// came back as a third of a level lower.
+TEST_F(TrnTileTest, AUniformTileKeepsItsColourInEveryLevelAndCell) {
+    const u16 colors[] = {
+        6 << 11 | 40 << 5 | 8,      // red 6
+        13 << 11 | 7 << 5 | 3,
+        1 << 11 | 62 << 5 | 30,
+        0x8410,
+        0xC508,
+        0x051F,
+        0xFFFF,
+        0x0000,
+    };
+    for (u16 color : colors) {
+        SCOPED_TRACE(testing::Message() << std::hex << color);
+        TArray<u8>        bloated;
+        const std::string plain = TrnWPlainTile([color](unsigned, unsigned) { return TrnWUniform(color, true); });
+        ASSERT_TRUE(TrnTexFileBloat((unsigned)plain.size(), plain.data(), &bloated));
+        TrnTileTexture * record = Load(std::string((const char *)bloated.Data(), bloated.Count()));
+        EXPECT_EQ(record->color, color);
+        const u32 want = (u32)color << 4 | 15;
+        for (unsigned level = 0; level < 9; ++level) {
+            const unsigned    side   = (64u >> level) ? (64u >> level) : 1;
+            const TrnWBlock * blocks = (const TrnWBlock *)record->hiRes[level];
+            for (unsigned b = 0; b < side * side; ++b)
+                for (unsigned t = 0; t < 16; ++t)
+                    ASSERT_EQ(TexelOf(blocks[b], t), want) << "image level " << level << " block " << b;
+        }
+        for (unsigned level = 0; level < 4; ++level) {
+            const unsigned    count  = 16 * (8u >> level) * (8u >> level);
+            const TrnWBlock * blocks = (const TrnWBlock *)record->loRes[level];
+            for (unsigned b = 0; b < count; ++b)
+                for (unsigned t = 0; t < 16; ++t)
+                    ASSERT_EQ(TexelOf(blocks[b], t), want) << "cell level " << level << " block " << b;
+        }
+        delete record;
+    }
+}
+
+// What the near and the distant chunks draw of uniform tiles, on the
+// recording back-end: every atlas level of each tile's slot, and the
+// distant texture's blocks chosen from the cells and halved, hold the
+// tile's exact colour.
+TEST_F(TrnTileTest, UniformTilesReachTheAtlasAndTheDistantBlocksExactly) {
+    RecordingDevice recording;
+    ASSERT_NE(recording.device, nullptr);
+    {
+
+        const u16                    colors[3] = { 6 << 11 | 40 << 5 | 8, 13 << 11 | 7 << 5 | 3, 0x8410 };
+        std::vector<std::wstring>    paths;
+        std::vector<const wchar_t *> names;
+        for (unsigned t = 0; t < 3; ++t) {
+            paths.push_back(Disk((L"flat" + std::to_wstring(t) + L".dds").c_str()));
+            const u16 color = colors[t];
+            WriteFile(paths.back().c_str(),
+                      TrnWPlainTile([color](unsigned, unsigned) { return TrnWUniform(color, true); }));
+        }
+        for (const std::wstring & p : paths)
+            names.push_back(p.c_str());
+        TrnTileSetLoad(&m_state, 3, names.data());
+        EXPECT_EQ(m_state.tileSet.records.Count(), 3u);
+
+        // Slots of 256 texels, 2 x 2 of them, the blank one first. Mismatches
+        // are counted, not asserted, so that the tile set is always cleared
+        // while the device lives.
+        unsigned                  atlasWrong = 0, blendWrong = 0;
+        const TrnTexAtlas &       atlas      = m_state.tileSet.atlas;
+        const CIGrTexture2dData * data       = IGrTexture2dGetData(IGrTextureFromHandle(atlas.texture));
+        EXPECT_TRUE(data && data->m_levels == 6 && atlas.m_tileDims.x == 2 && data->m_dims.x == 512);
+        for (unsigned level = 0; data && level < data->m_levels; ++level) {
+            const unsigned    slot   = 64u >> level;      // blocks per slot side
+            const unsigned    pitch  = atlas.m_tileDims.x * slot;
+            const TrnWBlock * blocks = (const TrnWBlock *)data->m_bits[level];
+            for (unsigned t = 0; t < 3; ++t) {
+                const unsigned sx = (t + 1) % atlas.m_tileDims.x, sy = (t + 1) / atlas.m_tileDims.x;
+                for (unsigned y = 0; y < slot; ++y)
+                    for (unsigned x = 0; x < slot; ++x)
+                        for (unsigned i = 0; i < 16; ++i)
+                            if (TexelOf(blocks[(sy * slot + y) * pitch + sx * slot + x], i) != ((u32)colors[t] << 4 | 15)
+                                && !atlasWrong++)
+                                ADD_FAILURE() << "atlas: tile " << t << " level " << level << " block " << x << ", " << y;
+            }
+        }
+
+        for (unsigned t = 0; t < 3 && t < m_state.tileSet.records.Count(); ++t) {
+            const TrnTileTexture * record = m_state.tileSet.records[t];
+            for (unsigned level = 0; level < 4; ++level) {
+                const u8 * cell = (const u8 *)record->loRes[level];
+                TrnDxt1Block chosen[4];
+                for (TrnDxt1Block & b : chosen)
+                    TrnTexBlockChoose(&b, cell, g_trnTexClearBlock, g_trnTexClearBlock);
+                TrnDxt1Block halved;
+                TrnTexBlockReduce(&halved, chosen, 2);
+                for (const TrnDxt1Block & b : { chosen[0], halved }) {
+                    TrnTexel texels[16];
+                    TrnTexBlockDecode(texels, b.c0, b.c1, b.indices);
+                    for (const TrnTexel & x : texels)
+                        if ((u16)(x.r << 11 | x.g << 5 | x.b) != colors[t] && !blendWrong++)
+                            ADD_FAILURE() << "distant blocks: tile " << t << " level " << level;
+                }
+            }
+        }
+        EXPECT_EQ(atlasWrong, 0u);
+        EXPECT_EQ(blendWrong, 0u);
+        // The atlas texture goes before the device.
+        TrnTileSetClear(&m_state.tileSet);
+    }
 }
