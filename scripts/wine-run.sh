@@ -15,4 +15,13 @@ if [ -z "$wine" ]; then
     echo "wine-run.sh: no wine64 loader found (install wine64 or set WINE64)" >&2
     exit 127
 fi
+# Without Wine's preloader (Debian's wine64 has none) the loader claims its
+# fixed regions, the shared user data page among them, only after the kernel
+# has placed the loader's own mappings at random; now and then they collide
+# and the program dies before it starts ("failed to map the shared user
+# data"). Without address randomization the layout is the same every run.
+arch=$(uname -m)
+if setarch "$arch" -R true 2>/dev/null; then
+    exec setarch "$arch" -R "$wine" "$@"
+fi
 exec "$wine" "$@"
