@@ -1,4 +1,5 @@
 // MapWaterDx9Test: the water's written programs run on the real Direct3D 9 device; the pixels go to a numpy rendering of their formulas.
+#include "Engine/Gr/Dx9/Dx9TestRawFixture.h"
 #include "Engine/Gr/Dx9/Dx9TestDevice.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Time.h"
@@ -19,14 +20,12 @@ namespace {
 // to water-programs.txt; water_programs.py renders the same formula with
 // numpy and compares within 2/255. The in-test checks only guard that the
 // device drew at all.
-class MapWaterDx9Test : public GrTestContext::Fixture {
+class MapWaterDx9Test : public Dx9TestRawFixture {
 protected:
     void SetUp () override {
-        Fixture::SetUp();
-        m_dev = new Dx9TestDevice(64, 64);
-        if (!m_dev->Ok())
-            GTEST_SKIP() << "no Direct3D 9 device";
-        m_d = m_dev->Device();
+        Dx9TestRawFixture::SetUp();
+        if (!m_d)
+            return;
         m_out = fopen("water-programs.txt", m_first ? "w" : "a");
         m_first = false;
         ASSERT_TRUE(m_out);
@@ -34,41 +33,9 @@ protected:
     void TearDown () override {
         if (m_out)
             fclose(m_out);
-        for (IDirect3DBaseTexture9 * t : m_textures)
-            t->Release();
-        if (m_d) {
-            m_d->SetPixelShader(nullptr);
-            m_d->SetVertexShader(nullptr);
-        }
-        delete m_dev;
-        Fixture::TearDown();
+        Dx9TestRawFixture::TearDown();
     }
 
-    IDirect3DTexture9 * Solid (D3DFORMAT format, u32 texel) {
-        IDirect3DTexture9 * t = nullptr;
-        EXPECT_EQ(D3D_OK, m_d->CreateTexture(4, 4, 1, 0, format, D3DPOOL_MANAGED, &t, nullptr));
-        if (!t)
-            return nullptr;
-        D3DLOCKED_RECT lr;
-        EXPECT_EQ(D3D_OK, t->LockRect(0, &lr, nullptr, 0));
-        const u32 bytes = format == D3DFMT_V8U8 ? 2 : 4;
-        for (u32 y = 0; y < 4; ++y)
-            for (u32 x = 0; x < 4; ++x)
-                memcpy((u8 *)lr.pBits + y * lr.Pitch + x * bytes, &texel, bytes);
-        t->UnlockRect(0);
-        m_textures.push_back(t);
-        return t;
-    }
-    IDirect3DPixelShader9 * Pixel (const std::vector<u32> & tokens) {
-        IDirect3DPixelShader9 * ps = nullptr;
-        EXPECT_EQ(D3D_OK, m_d->CreatePixelShader((const DWORD *)tokens.data(), &ps));
-        return ps;
-    }
-    IDirect3DVertexShader9 * Vertex (const std::vector<u32> & tokens) {
-        IDirect3DVertexShader9 * vs = nullptr;
-        EXPECT_EQ(D3D_OK, m_d->CreateVertexShader((const DWORD *)tokens.data(), &vs));
-        return vs;
-    }
     // The centre pixel of the back buffer as A, R, G, B bytes.
     u32 Centre () {
         IDirect3DSurface9 * back = nullptr;
@@ -125,10 +92,7 @@ protected:
                 (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
     }
 
-    Dx9TestDevice *                     m_dev = nullptr;
-    IDirect3DDevice9 *                  m_d   = nullptr;
     FILE *                              m_out = nullptr;
-    std::vector<IDirect3DBaseTexture9 *> m_textures;
     static bool                         m_first;
 };
 
@@ -148,10 +112,10 @@ TEST_F(MapWaterDx9Test, FirstPassPixelProgram) {
     };
     States();
     for (const Case & c : cases) {
-        m_d->SetTexture(0, Solid(D3DFMT_V8U8, 0));
-        m_d->SetTexture(1, Solid(D3DFMT_A8R8G8B8, c.reflection));
-        m_d->SetTexture(2, Solid(D3DFMT_A8R8G8B8, c.fresnel));
-        m_d->SetTexture(3, Solid(D3DFMT_A8R8G8B8, c.pattern));
+        m_d->SetTexture(0, Solid(0, D3DFMT_V8U8));
+        m_d->SetTexture(1, Solid(c.reflection, D3DFMT_A8R8G8B8));
+        m_d->SetTexture(2, Solid(c.fresnel, D3DFMT_A8R8G8B8));
+        m_d->SetTexture(3, Solid(c.pattern, D3DFMT_A8R8G8B8));
         const float one[4] = {1, 1, 1, 1};
         m_d->SetPixelShaderConstantF(0, c.pattern4, 1);
         m_d->SetPixelShaderConstantF(1, c.absorption, 1);
@@ -201,10 +165,10 @@ TEST_F(MapWaterDx9Test, TheFogFactorAndPatternAlphaWeighTheRightColours) {
     States();
     const float pattern4[4] = {1, 1, 1, 1}, fog[4] = {0.25f, 0.5f, 0.75f, 1}, one[4] = {1, 1, 1, 1};
     for (const Case & c : cases) {
-        m_d->SetTexture(0, Solid(D3DFMT_V8U8, 0));
-        m_d->SetTexture(1, Solid(D3DFMT_A8R8G8B8, c.reflection));
-        m_d->SetTexture(2, Solid(D3DFMT_A8R8G8B8, c.fresnel));
-        m_d->SetTexture(3, Solid(D3DFMT_A8R8G8B8, c.pattern));
+        m_d->SetTexture(0, Solid(0, D3DFMT_V8U8));
+        m_d->SetTexture(1, Solid(c.reflection, D3DFMT_A8R8G8B8));
+        m_d->SetTexture(2, Solid(c.fresnel, D3DFMT_A8R8G8B8));
+        m_d->SetTexture(3, Solid(c.pattern, D3DFMT_A8R8G8B8));
         m_d->SetPixelShaderConstantF(0, pattern4, 1);
         m_d->SetPixelShaderConstantF(1, c.absorption, 1);
         m_d->SetPixelShaderConstantF(2, fog, 1);
@@ -234,8 +198,8 @@ TEST_F(MapWaterDx9Test, SecondPassPixelProgram) {
     };
     States();
     for (const Case & c : cases) {
-        m_d->SetTexture(0, Solid(D3DFMT_V8U8, 0));
-        m_d->SetTexture(1, Solid(D3DFMT_A8R8G8B8, c.specular));
+        m_d->SetTexture(0, Solid(0, D3DFMT_V8U8));
+        m_d->SetTexture(1, Solid(c.specular, D3DFMT_A8R8G8B8));
         m_d->SetPixelShaderConstantF(0, c.color, 1);
         m_d->SetPixelShader(ps);
         u32 pixel = DrawScreenQuad(c.diffuse);

@@ -1,4 +1,5 @@
 // TrnMatDx9Test: the terrain's built-in material data drawn through the graphics core on the real Direct3D 9 device, pixels against the shading worked out here.
+#include "Engine/Gr/Dx9/Dx9TestRawFixture.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Gr/Dx9/Dx9TestCoreFixture.h"
@@ -305,40 +306,8 @@ TEST_F(TrnMatDx9Test, TheNormalMapTurnsTheReflectionThroughTheTangentFrame) {
 // colour is c0 (full light) and specular colour c1 (ambient alone) over
 // solid textures, every coordinate set at the texels' centre. The pixel is
 // lerp(albedo c0, albedo c1, a), within 3 per channel.
-class TrnMatProgramDx9Test : public GrTestContext::Fixture {
+class TrnMatProgramDx9Test : public Dx9TestRawFixture {
 protected:
-    void SetUp () override {
-        Fixture::SetUp();
-        m_dev = new Dx9TestDevice(64, 64);
-        if (!m_dev->Ok())
-            GTEST_SKIP() << "no Direct3D 9 device";
-        m_d = m_dev->Device();
-    }
-    void TearDown () override {
-        for (IDirect3DTexture9 * t : m_textures)
-            t->Release();
-        if (m_d) {
-            for (DWORD s = 0; s < 4; ++s)
-                m_d->SetTexture(s, nullptr);
-            m_d->SetPixelShader(nullptr);
-        }
-        delete m_dev;
-        Fixture::TearDown();
-    }
-    IDirect3DTexture9 * Solid (u32 argb) {
-        IDirect3DTexture9 * t = nullptr;
-        EXPECT_EQ(D3D_OK, m_d->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr));
-        if (!t)
-            return nullptr;
-        D3DLOCKED_RECT lr;
-        EXPECT_EQ(D3D_OK, t->LockRect(0, &lr, nullptr, 0));
-        for (u32 y = 0; y < 4; ++y)
-            for (u32 x = 0; x < 4; ++x)
-                ((u32 *)((u8 *)lr.pBits + y * lr.Pitch))[x] = argb;
-        t->UnlockRect(0);
-        m_textures.push_back(t);
-        return t;
-    }
     // The quad drawn with the program; the centre pixel as ARGB.
     u32 Draw (IDirect3DPixelShader9 * ps, u32 diffuse, u32 specular) {
         struct V {
@@ -379,10 +348,6 @@ protected:
             back->Release();
         return pixel;
     }
-
-    Dx9TestDevice *                  m_dev = nullptr;
-    IDirect3DDevice9 *               m_d   = nullptr;
-    std::vector<IDirect3DTexture9 *> m_textures;
 };
 
 TEST_F(TrnMatProgramDx9Test, TheProgramVariantsLerpTheLitAlbedoByTheDarkness) {

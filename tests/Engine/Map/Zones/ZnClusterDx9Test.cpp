@@ -1,4 +1,5 @@
 // ZnClusterDx9Test: the clusters' programs and material on the real Direct3D 9 device, and a grass zone drawn through the engine: pixels against values worked by hand.
+#include "Engine/Gr/Dx9/Dx9TestRawFixture.h"
 #include "ZonesTestFixture.h"
 #include "ZnClusterImages.h"
 
@@ -43,14 +44,12 @@ void Lit (u32 lightTexel, u32 atlasTexel, const float colour[4], bool alternate,
 //============================================================================
 // The programs alone, on a device of the test's own
 //============================================================================
-class ZnClusterDx9Programs : public GrTestContext::Fixture {
+class ZnClusterDx9Programs : public Dx9TestRawFixture {
 protected:
     void SetUp () override {
-        Fixture::SetUp();
-        m_dev = new Dx9TestDevice(64, 64);
-        if (!m_dev->Ok())
-            GTEST_SKIP() << "no Direct3D 9 device";
-        m_d = m_dev->Device();
+        Dx9TestRawFixture::SetUp();
+        if (!m_d)
+            return;
         m_d->SetRenderState(D3DRS_LIGHTING, FALSE);
         m_d->SetRenderState(D3DRS_ZENABLE, FALSE);
         m_d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -62,56 +61,6 @@ protected:
             m_d->SetSamplerState(s, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
         }
     }
-    void TearDown () override {
-        for (IDirect3DBaseTexture9 * t : m_textures)
-            t->Release();
-        if (m_d) {
-            m_d->SetPixelShader(nullptr);
-            m_d->SetVertexShader(nullptr);
-            for (DWORD s = 0; s < 2; ++s)
-                m_d->SetTexture(s, nullptr);
-        }
-        delete m_dev;
-        Fixture::TearDown();
-    }
-    IDirect3DTexture9 * Solid (u32 texel) {
-        IDirect3DTexture9 * t = nullptr;
-        EXPECT_EQ(D3D_OK, m_d->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr));
-        if (!t)
-            return nullptr;
-        D3DLOCKED_RECT lr;
-        EXPECT_EQ(D3D_OK, t->LockRect(0, &lr, nullptr, 0));
-        for (u32 y = 0; y < 4; ++y)
-            for (u32 x = 0; x < 4; ++x)
-                memcpy((u8 *)lr.pBits + y * lr.Pitch + x * 4, &texel, 4);
-        t->UnlockRect(0);
-        m_textures.push_back(t);
-        return t;
-    }
-    IDirect3DPixelShader9 * Pixel (const std::vector<u32> & tokens) {
-        IDirect3DPixelShader9 * ps = nullptr;
-        EXPECT_EQ(D3D_OK, m_d->CreatePixelShader((const DWORD *)tokens.data(), &ps));
-        return ps;
-    }
-    std::vector<u32> Frame () {
-        std::vector<u32>    out(64 * 64);
-        IDirect3DSurface9 * back = nullptr;
-        EXPECT_EQ(D3D_OK, m_d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back));
-        if (!back)
-            return out;
-        D3DLOCKED_RECT lr;
-        if (SUCCEEDED(back->LockRect(&lr, nullptr, D3DLOCK_READONLY))) {
-            for (u32 y = 0; y < 64; ++y)
-                memcpy(&out[64 * y], (const u8 *)lr.pBits + y * lr.Pitch, 64 * 4);
-            back->UnlockRect();
-        }
-        back->Release();
-        return out;
-    }
-
-    Dx9TestDevice *                      m_dev = nullptr;
-    IDirect3DDevice9 *                   m_d   = nullptr;
-    std::vector<IDirect3DBaseTexture9 *> m_textures;
 };
 
 TEST_F(ZnClusterDx9Programs, ThePixelProgramDarkensTheAtlasByTheLightTexelsAlpha) {
