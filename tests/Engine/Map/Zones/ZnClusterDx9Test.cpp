@@ -1,4 +1,5 @@
 // ZnClusterDx9Test: the clusters' programs and material on the real Direct3D 9 device, and a grass zone drawn through the engine: pixels against values worked by hand.
+#include "Engine/Gr/Dx9/Dx9TestCoreFixture.h"
 #include "Engine/Gr/Dx9/Dx9TestRawFixture.h"
 #include "ZonesTestFixture.h"
 #include "ZnClusterImages.h"
@@ -238,31 +239,18 @@ TEST_F(ZnClusterDx9Programs, TheVertexProgramsCoordinatesComeThroughTheTextureRo
 //============================================================================
 // Through the engine, on the graphics core's own device
 //============================================================================
-class ZnClusterDx9Core : public GrTestContext::Fixture {
+class ZnClusterDx9Core : public Dx9TestCoreFixture {
 protected:
-    void SetUp () override {
-        Fixture::SetUp();
-        TimeContextSet(0x01D0000000000000ull, 1);
-        m_device = Dx9TestCoreDevice(kWidth, kHeight);
-        if (!m_device)
-            GTEST_SKIP() << "no Direct3D 9 device";
-        ASSERT_TRUE(GrDeviceValidate(m_device));
-    }
+    ZnClusterDx9Core () : Dx9TestCoreFixture(kWidth, kHeight) {}
     void TearDown () override {
         if (m_zones)
             ZnDestroy(m_zones);
         ZnSetDensity(1);
-        for (HandleRec * h : m_keep)
-            HandleClose(h);
-        if (m_device)
-            HandleClose(m_device);
-        GrDeviceResetForTest();
-        GrWindowSetHiddenForTest(false);
-        Fixture::TearDown();
+        Dx9TestCoreFixture::TearDown();
     }
     template <class H> H Keep (H handle) {
         if (handle)
-            m_keep.push_back((HandleRec *)handle);
+            m_handles.push_back((HandleRec *)handle);
         return handle;
     }
     std::vector<u32> Draw (const Vec3 & eye, const Vec3 & target, const Vec3 & up, u32 count, HGrModel * models) {
@@ -284,10 +272,8 @@ protected:
 
     static constexpr u32 kWidth = 320, kHeight = 240;
     static constexpr u32 kBackground = 0xFF3060A0;
-    HGrDevice                m_device = nullptr;
-    CZones *                 m_zones  = nullptr;
-    std::wstring             m_deps;
-    std::vector<HandleRec *> m_keep;
+    CZones *     m_zones = nullptr;
+    std::wstring m_deps;
 };
 
 // Direct3D 9 reports no capability 0x200: a block with a light texture
