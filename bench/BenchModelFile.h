@@ -105,6 +105,24 @@ private:
     }
 };
 
+// A still skeleton: one sequence, one bone at the origin (a file's skeleton
+// has at least one), scale 1; the caller sets the bounds.
+struct BenchStillSkel {
+    ModelSeqRec   seq  = { 0, 0, 0, 100000, 0, {} };
+    ModelBone     bone = { Vec3 { 0, 0, 0 }, 0, {}, {}, {} };
+    ModelSkelData skel = {};
+
+    BenchStillSkel () {
+        skel.m_scale     = 1;
+        skel.m_seqCount  = 1;
+        skel.m_seqs      = &seq;
+        skel.m_boneCount = 1;
+        skel.m_bones     = &bone;
+    }
+    BenchStillSkel (const BenchStillSkel &) = delete;
+    BenchStillSkel & operator= (const BenchStillSkel &) = delete;
+};
+
 // A file's geometry of mesh parts on one mesh, each drawn with the one
 // material of one layer of the file's one texture.
 struct BenchModelGeom {

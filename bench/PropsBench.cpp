@@ -59,15 +59,8 @@ int main () {
     mesh.Sphere(6, 100);
     BenchModelGeom file;
     file.Init(mesh, 1);
-    ModelSeqRec   seq  = { 0, 0, 0, 100000, 0, {} };
-    ModelBone     bone = { Vec3 { 0, 0, 0 }, 0, {}, {}, {} };
-    ModelSkelData skel = {};
-    skel.m_scale       = 1;
-    skel.m_seqCount    = 1;
-    skel.m_seqs        = &seq;
-    // A file's skeleton has at least one bone.
-    skel.m_boneCount   = 1;
-    skel.m_bones       = &bone;
+    BenchStillSkel  still;
+    ModelSkelData & skel = still.skel;
     for (Vec3 & b : skel.m_bounds)
         b = Vec3 { 100, 200, 0 };
     if (!BenchModelServe(L"PropsBench.mdl", skel, file.geom))

@@ -64,14 +64,8 @@ struct ZonesBenchMap {
     // props are created from real files as in the game, not from the
     // placeholders of absent ones.
     bool Serve () {
-        ModelSeqRec   seq  = { 0, 0, 0, 100000, 0, {} };
-        ModelBone     bone = { Vec3 { 0, 0, 0 }, 0, {}, {}, {} };
-        ModelSkelData skel = {};
-        skel.m_scale       = 1;
-        skel.m_seqCount    = 1;
-        skel.m_seqs        = &seq;
-        skel.m_boneCount   = 1;
-        skel.m_bones       = &bone;
+        BenchStillSkel still;
+        ModelSkelData & skel = still.skel;
         for (u32 L = 0; L < 5; ++L) {
             const float radius = s_zonesBenchSizes[L];
             BenchMesh   mesh;
