@@ -2,20 +2,18 @@
 #pragma once
 
 #include "BenchModelFile.h"
-#include "../tests/Engine/Gr/GrTestBackend.h"
 
 #include "Base/Rtl/Handle.h"
-#include "Base/Rtl/Prop.h"
-#include "Base/Rtl/Time.h"
 #include "Base/Rtl/Types.h"
-#include "Engine/Gr/GrDev.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapInt.h"
 #include "Engine/Map/Terrain/Terrain.h"
 #include "Engine/Map/Zones/Zones.h"
 #include "Engine/Model/Model.h"
 
 #include "../tests/Engine/Map/Zones/ZonesWriter.h"
 
+#include <stdio.h>
 #include <string.h>
 #include <string>
 
@@ -27,33 +25,7 @@ static const wchar_t * const s_zonesBenchFiles[5] = { L"ZonesBenchGrass.mdl", L"
 
 static const float s_zonesBenchSizes[5] = { 4, 12, 24, 50, 100 };
 
-// The interactive context and a device, which the props' materials need.
-struct ZonesBenchDevice {
-    GrTestBackend::Backend backend;
-    PropContext *          context = nullptr;
-    HGrDevice              device  = nullptr;
-
-    ZonesBenchDevice () {
-        context = PropContextCreate(PROP_FLAG_INTERACTIVE);
-        PropContextSet(context);
-        TimeContextSet(TIME_EPOCH_2001, 1);
-        device = GrDeviceCreate(GR_INTERFACE_NULL, 0, nullptr);
-        if (!device)
-            return;
-        GrDeviceSetDefault(device);
-        GrDeviceSetMode(device, GR_MODE_WINDOWED);
-        GrDeviceValidate(device);
-    }
-    ~ZonesBenchDevice () {
-        if (device)
-            HandleClose(device);
-        PropContextSet(nullptr);
-        PropContextDestroy(context);
-    }
-};
-
 struct ZonesBenchMap {
-    ZonesBenchDevice gr;
     MapParams    params;
     std::wstring deps;
     TrnTerrain * terrain = nullptr;
@@ -101,11 +73,16 @@ struct ZonesBenchMap {
     }
 
     // One zone over a 30,720-unit map with a model at every level, every
-    // slot offered, on flat ground: as thick as groundcover grows. False when
-    // the chunk is refused.
-    bool Make () {
-        if (!gr.device || !Serve())
+    // slot offered, on flat ground, every cell seen, at density 2: as thick
+    // as groundcover grows. The caller's device (CBenchDevice) must be up.
+    // False, with the bench's name, when the chunk is refused.
+    bool Make (const char * bench) {
+        MapVisMarkAllVisible();
+        ZnSetDensity(2);
+        if (!Serve()) {
+            printf("%s: the model files could not be served\n", bench);
             return false;
+        }
         memset(&params, 0, sizeof(params));
         params.x1 = 30720;
         params.y1 = 30720;
@@ -124,14 +101,18 @@ struct ZonesBenchMap {
         chunk.zones     = { zone };
         const std::string stripped = chunk.Build();
         TArray<u8>        bloated;
-        if (!ZnDataBloat(params, (unsigned)stripped.size(), stripped.data(), &bloated))
+        if (!ZnDataBloat(params, (unsigned)stripped.size(), stripped.data(), &bloated)) {
+            printf("%s: the chunk was refused\n", bench);
             return false;
+        }
         const std::u16string deps16 = chunk.Deps();
         deps.assign(deps16.begin(), deps16.end());
         terrain = TrnCreateFromStrip(params, 0);
         zones   = ZnCreateFromBloat(params, 0, bloated.Count(), bloated.Data(), deps.c_str());
-        if (!zones)
+        if (!zones) {
+            printf("%s: the chunk was refused\n", bench);
             return false;
+        }
         ZnSetTerrain(zones, terrain);
         return true;
     }

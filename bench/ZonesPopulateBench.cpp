@@ -25,13 +25,9 @@ int main () {
     CBenchDevice device("ZonesPopulateBench");
     if (!device.Ok())
         return 1;
-    MapVisMarkAllVisible();
-    ZnSetDensity(2);
     ZonesBenchMap map;
-    if (!map.Make()) {
-        printf("ZonesPopulateBench: the chunk was refused\n");
+    if (!map.Make("ZonesPopulateBench"))
         return 1;
-    }
     CZones * zones = map.zones;
     const Vec3 eye = { 15000, 15000, 100 };
     ZnUpdate(zones, eye, Vec3{ 15500, 15000, 0 });

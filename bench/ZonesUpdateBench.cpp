@@ -15,13 +15,9 @@ int main () {
     CBenchDevice device("ZonesUpdateBench");
     if (!device.Ok())
         return 1;
-    MapVisMarkAllVisible();
-    ZnSetDensity(2);
     ZonesBenchMap map;
-    if (!map.Make()) {
-        printf("ZonesUpdateBench: the chunk was refused\n");
+    if (!map.Make("ZonesUpdateBench"))
         return 1;
-    }
     CZones * zones = map.zones;
 
     // Eastward across 64 cells from where an untimed jump put the eye: the
