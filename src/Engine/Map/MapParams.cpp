@@ -21,8 +21,14 @@ static const double PARAMS_MAX_COORD = 258048.0;
 // A terrain chunk's edge in world units.
 static const u32 CHUNK_DIMS = MAP_CHUNK_UNITS;
 
+// The widest side any map's layers hold, in chunks: the zones' partition
+// takes fewer than 256 cells of 1536 units (the props' cuts to 255), and a
+// map without a Terrain chunk gets a flat terrain of at most 4096 cells of
+// 96. A side of 128 chunks passes the first.
+static const double PARAMS_MAX_CHUNKS = 127.0;
+
 // The terrain and the visibility grid tile the rectangle with whole chunks,
-// and the agents' cells must reach its corners.
+// the agents' cells must reach its corners, and the layers must hold it.
 static bool RectIsUsable (const MapParams & params) {
     const double coords[4] = { params.x0, params.y0, params.x1, params.y1 };
     for (double c : coords) {
@@ -32,6 +38,8 @@ static bool RectIsUsable (const MapParams & params) {
     const double width  = coords[2] - coords[0];
     const double height = coords[3] - coords[1];
     if (width <= 0 || height <= 0)
+        return false;
+    if (width > PARAMS_MAX_CHUNKS * CHUNK_DIMS || height > PARAMS_MAX_CHUNKS * CHUNK_DIMS)
         return false;
     return fmod(width, CHUNK_DIMS) == 0 && fmod(height, CHUNK_DIMS) == 0;
 }

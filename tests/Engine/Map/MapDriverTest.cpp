@@ -1,6 +1,7 @@
 // MapDriverTest: loading, creating, destroying and bloating maps chunk by chunk through the chunk table.
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/Path/PathInt.h"
+#include "Engine/Map/Terrain/TrnData.h"
 #include "MapFileWriter.h"
 #include "MapTestFixture.h"
 
@@ -250,4 +251,42 @@ TEST_F(MapDriverTest, ReportNamesStageAndKind) {
                      "mapStage < arrsize(s_stageText)");
     EXPECT_ASSERTION(MapDataReportChunk(LOG_ERROR, L"x", "corrupt", L"S", 0, MAP_KINDS),
                      "chunkType < arrsize(s_typeText)");
+}
+
+// The parameters take rectangles up to 258048 units from the middle; the
+// layers hold less. The zones' partition holds fewer than 256 cells of 1536
+// units, and a map without a Terrain chunk gets a flat terrain of at most
+// 4096 cells of 96: 127 chunks of 3072 units a side load, 128 fail the load
+// as a bad map does, and end nothing.
+TEST_F(MapDriverTest, RectangleWiderThanTheLayersHoldFailsTheLoad) {
+    const u32 guid[4] = {};
+    const struct {
+        const char * what;
+        float        x0, y0, x1, y1;
+        bool         loads;
+    } cases[] = {
+        { "127 chunks by 1", -193536, 0, 196608, 3072, true },
+        { "1 chunk by 127", 0, -193536, 3072, 196608, true },
+        { "128 chunks by 1", -196608, 0, 196608, 3072, false },
+        { "1 chunk by 128", 0, -196608, 3072, 196608, false },
+        { "the widest rectangle", -258048, -258048, 258048, 258048, false },
+    };
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.what);
+        MapWFile file;
+        file.Put(MapWId(MAP_CHUNK_HEADER, 2), MapWHeader());
+        file.Put(MapWId(MAP_CHUNK_PARAMS, 2), MapWParams(c.x0, c.y0, c.x1, c.y1, 3u << 24, guid));
+        CTestLogCapture log;
+        Map *           map = Load(file.Bytes());
+        EXPECT_EQ(map != nullptr, c.loads);
+        if (map) {
+            ASSERT_NE(map->terrain, nullptr);
+            EXPECT_EQ(map->terrain->dims.x, (u32)((c.x1 - c.x0) / 96));
+            EXPECT_EQ(map->terrain->dims.y, (u32)((c.y1 - c.y0) / 96));
+            MapDataDestroy(map);
+            continue;
+        }
+        EXPECT_EQ(log.Count(L"Map parameters: unusable rectangle"), 1);
+        EXPECT_EQ(log.Count(L"Map 'driver.map' corrupt chunk 'Map Parameters Bloated Data'"), 1);
+    }
 }

@@ -152,7 +152,12 @@ TEST(MapParamsTest, RectangleTheMapCannotHoldIsRefused) {
     };
     const Case cases[] = {
         { { -3072, -3072, 3072, 3072 }, true },
-        { { -258048, -258048, 258048, 258048 }, true },
+        // The agents' cells reach 258048 units from the middle, the layers
+        // 127 chunks of 3072 a side.
+        { { -193536, -196608, 196608, 193536 }, true },
+        { { -196608, -3072, 196608, 3072 }, false },
+        { { -3072, -196608, 3072, 196608 }, false },
+        { { -258048, -258048, 258048, 258048 }, false },
         { { 0, 0, 3072, 3072 }, true },
         { { 1000, 0, 4072, 3072 }, true },
         { { nan, -3072, 3072, 3072 }, false },
