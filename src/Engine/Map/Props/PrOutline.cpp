@@ -178,6 +178,12 @@ bool PrCollisionBuild (u32 propCount, u8 * records, unsigned bytes, const wchar_
             return false;
         AddFootprint(&build, footprint, record.pointCount);
         record.radius = record.scale * model->radius;
+        // A radius near the float range overflows with the scale; the import
+        // refuses a record without a finite radius, so the bloat does too.
+        if (!isfinite(record.radius)) {
+            LogPrintW(LOG_ERROR, L"Props: prop %u of '%s' has no finite bounding radius", i, name);
+            return false;
+        }
         PrRecordToBloat(record, bytesOfRecord);
         if (model->outlineCount && !(record.flags & PROP_FLAG_NO_OUTLINE) && !EmitOutline(&build, i, record, *model))
             return false;

@@ -392,6 +392,79 @@ TEST_F(PropsBloat, DamagedStrippedChunksFail) {
     EXPECT_EQ(out.Count(), 0u);
 }
 
+// A collision radius near the float range, times a prop's scale, leaves the
+// float range: the record's radius is then no number the import takes, and
+// the bloat refuses the chunk rather than write props that later vanish.
+TEST_F(PropsBloat, RadiusBeyondTheFloatRangeFailsTheBloat) {
+    const std::vector<std::pair<u32, float>> list = { { 0, 3e38f } };
+    const std::u16string huge  = Model("huge.mdl", {}, &list);
+    const std::wstring   names = Names({ huge });
+    const struct {
+        u8   scaleCode;
+        bool bloats;
+    } cases[] = {
+        // Scale code x 0.0077819824 + 0.0078125 times 3e38, against the
+        // largest float, 3.4028e38.
+        { 0, true },
+        { 144, true },    // 1.12842 x 3e38 = 3.3853e38
+        { 145, false },   // 1.13620 x 3e38 = 3.4086e38
+        { 255, false },
+    };
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.scaleCode);
+        PropWChunk chunk;
+        PropWStrip r;
+        r.scale     = c.scaleCode;
+        chunk.strip = { r };
+        CTestLogCapture   log;
+        const std::string bloated = Bloat(chunk.Build(), names);
+        if (!c.bloats) {
+            EXPECT_EQ(bloated, "<failed>");
+            EXPECT_EQ(log.Count(L"no finite bounding radius"), 1);
+            continue;
+        }
+        ASSERT_NE(bloated, "<failed>");
+        PrProps * props = Import(bloated, names, 1);
+        ASSERT_NE(props, nullptr);
+        PrDestroy(props);
+    }
+}
+
+// The fuzzer's find, as it read it: two bytes of model length, the model
+// file, the Stripped chunk. Its model's collision radius is 3.39e38 and its
+// first prop's scale 1.0039.
+TEST_F(PropsBloat, WhatTheBloatWritesTheImportReads) {
+    static const char kInput[] =
+        "a5006666787102a40f00006800000002000000060000000000010200000000000000000000000000000000000020410000000000"
+        "000000000000000000a0410000003f00000000000200000000f04100000000000000000100000000000000000020410000a04002"
+        "00020000002041000020410000a040a70f000028000000010000000200000003000000000000000000000100000000007f7f7f7f"
+        "7f7f7f7f7f7f7f0096ff00923358391200030000000000c842000048c300000000000040800003f6fff6ff0a00f6ff0a000a0000"
+        "0000803bc5000048c300000000000040800103f6fff6ff0a00f6ff0a000a00010000000000000000000000000000000000020004"
+        "020005000000060002000600010001000000ff";
+    std::string input;
+    for (const char * p = kInput; p[0] && p[1]; p += 2)
+        input.push_back((char)std::stoi(std::string(p, 2), nullptr, 16));
+    ASSERT_EQ(input.size(), 279u);
+    const size_t modelBytes = (u8)input[0] | (u8)input[1] << 8;
+    const std::wstring path = m_folder + L"\\fuzz.mdl";
+    FILE * out = _wfopen(path.c_str(), L"wb");
+    ASSERT_TRUE(out);
+    fwrite(input.data() + 2, 1, modelBytes, out);
+    fclose(out);
+    const std::wstring gone  = m_folder + L"\\gone.mdl";
+    const std::wstring names = path + L'\0' + gone + L'\0' + L'\0';
+    const std::string  chunk = input.substr(2 + modelBytes);
+
+    const std::string bloated = Bloat(chunk, names);
+    if (bloated != "<failed>") {
+        PrProps * props = Import(bloated, names, 1);
+        EXPECT_NE(props, nullptr);
+        if (props)
+            PrDestroy(props);
+    }
+    EXPECT_EQ(bloated, "<failed>");
+}
+
 class PropsBloatArchive : public PropsFixture {
 protected:
     void TearDown () override {
