@@ -8,6 +8,11 @@
 
 #include <math.h>
 
+// A normal of finite parts that does not point down.
+static bool IsUpOrNone (const Vec3 & normal) {
+    return isfinite(normal.x) && isfinite(normal.y) && isfinite(normal.z) && !(normal.z > 0);
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     if (size > 1 << 22)
         return 0;
@@ -73,11 +78,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     for (unsigned i = 0; i < 16; ++i) {
         const float x = rect.x0 - 100 + (rect.x1 - rect.x0 + 200) * (float)(i % 4) / 3.0f;
         const float y = rect.y0 - 100 + (rect.y1 - rect.y0 + 200) * (float)(i / 4) / 3.0f;
+        // Up is -z; a NaN would pass that test alone.
         Vec3        normal;
         TrnQueryGeoNormal(terrain, Vec3{ x, y, 0 }, &normal);
-        FUZZ_CHECK(!(normal.z > 0));
-        TrnQueryGeoCircle(terrain, Circle{ x, y, 50.0f + 150.0f * (float)i }, &normal);
-        FUZZ_CHECK(!(normal.z > 0));
+        FUZZ_CHECK(IsUpOrNone(normal));
+        const Circle circle = { x, y, 50.0f + 150.0f * (float)i };
+        TrnQueryGeoCircle(terrain, circle, &normal);
+        FUZZ_CHECK(IsUpOrNone(normal));
+        float altitude = 0;
+        normal         = Vec3{ 0, 0, 0 };
+        TrnQueryAlt(terrain, circle, &altitude, &normal);
+        FUZZ_CHECK(isfinite(altitude) && IsUpOrNone(normal));
         Coord2u coord;
         TrnQueryCoord(terrain, Vec2{ x, y }, &coord);
         TrnQueryLightMapAlphaFull(terrain, Vec2{ x, y });

@@ -88,6 +88,13 @@ u32  TrnHuffDecode (const TrnHuffman * huff, TrnBitReader * reader);
 #define TRN_HEIGHT_ESCAPE    1023
 #define TRN_HEIGHT_ZERO      512        // the symbol of coefficient 0
 
+// The largest height magnitude a decoded stream can hold. A coefficient lies
+// in -32768 ... 32767 + 65535 (a signed 16-bit base plus at most 16 bits);
+// each pass of the transform sums three of them, so the two passes give at
+// most 9 x 98302. A Bloated payload with a height beyond it was made by no
+// bloat, and its differences would overflow the normals.
+#define TRN_HEIGHT_MAX_ABS   884718.0f
+
 // dims.x * dims.y / 1024 chunks from the stream at *cursor, appended to out
 // as dims.x * dims.y f32 heights in chunk-block order; the cursor moves by
 // the bytes the stream took. False when the stream is cut short or bad.

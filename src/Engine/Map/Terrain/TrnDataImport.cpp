@@ -5,6 +5,7 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/Terrain/Terrain.h"
+#include "Engine/Map/Terrain/TrnCodec.h"
 
 #include <math.h>
 #include <string.h>
@@ -79,23 +80,22 @@ static bool StepHeights (ImportContext * ctx) {
     if (!ReadFrame(ctx, TRN_TAG_HEIGHTS, (u64)mgr->dims.x * mgr->dims.y * sizeof(float)))
         return false;
     // A height that is no number would travel into every range, error and
-    // rounding of the level of detail.
-    // All exponent bits set is an infinity or no number: one pass ANDs the
-    // exponents of a line of heights together, and only a line that may hold
-    // such a value is looked at height by height.
+    // rounding of the level of detail, and one past what the Stripped codec
+    // makes overflows the normals of the queries. One test per height takes
+    // both: NaN fails every comparison.
     const u8 *     heights = ctx->cursor;
     const unsigned count   = mgr->dims.x * mgr->dims.y;
     for (unsigned line = 0; line < count; line += CHUNK_SIZE) {
-        u32 bits[CHUNK_SIZE];
-        memcpy(bits, heights + (size_t)line * sizeof(float), sizeof(bits));
-        u32 any = 0;
+        float values[CHUNK_SIZE];
+        memcpy(values, heights + (size_t)line * sizeof(float), sizeof(values));
+        bool bad = false;
         for (unsigned i = 0; i < CHUNK_SIZE; ++i)
-            any |= (bits[i] & 0x7F800000u) == 0x7F800000u;
-        if (!any)
+            bad |= !(fabsf(values[i]) <= TRN_HEIGHT_MAX_ABS);
+        if (!bad)
             continue;
         for (unsigned i = 0; i < CHUNK_SIZE; ++i)
-            if ((bits[i] & 0x7F800000u) == 0x7F800000u) {
-                LogPrint(LOG_ERROR, "Terrain: height %u is not a finite number", line + i);
+            if (!(fabsf(values[i]) <= TRN_HEIGHT_MAX_ABS)) {
+                LogPrint(LOG_ERROR, "Terrain: height %u (%g) is out of range", line + i, (double)values[i]);
                 return false;
             }
     }

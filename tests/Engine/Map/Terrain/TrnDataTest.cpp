@@ -304,18 +304,70 @@ TEST_F(TrnDataFixture, TheWritersBloatedStageImportsAndItsBadFieldsFail) {
         if (terrain)
             TrnDestroy(terrain);
     }
-    // Heights may be any float but not one that is no number.
-    TrnWTerrain        t;
-    std::vector<float> heights = t.Heights();
-    heights[700]               = 1.5e30f;
-    TrnTerrain * terrain       = Import(t, t.Bloated(&heights));
+    // Heights may be any number the Stripped stage can make, 9 x 98302 at
+    // most either way (see HeightsAsHighAsTheStrippedStageMakesImport), but
+    // none beyond and none that is no number.
+    const struct {
+        float height;
+        bool  imports;
+    } heightCases[] = {
+        { 884718.0f, true },
+        { -884718.0f, true },
+        { 884718.0625f, false },    // the next float up
+        { -884718.0625f, false },
+        { 1.5e30f, false },
+        { 3e38f, false },
+        { nanf(""), false },
+        { -INFINITY, false },
+    };
+    for (const auto & c : heightCases) {
+        SCOPED_TRACE(c.height);
+        TrnWTerrain        t;
+        std::vector<float> heights = t.Heights();
+        heights[700]               = c.height;
+        CTestLogCapture log;
+        TrnTerrain *    terrain = Import(t, t.Bloated(&heights));
+        EXPECT_EQ(terrain != nullptr, c.imports);
+        if (terrain) {
+            EXPECT_EQ(HeightAt(terrain, 700 % 32, 700 / 32), c.height);
+            TrnDestroy(terrain);
+        }
+        else {
+            EXPECT_EQ(log.Count(L"Terrain: height 700 "), 1);
+        }
+    }
+}
+
+// Every coefficient at its largest (a 16-bit base of 32767 plus 16 bits of
+// 65535) gives, at the last corner of each block, three times three of them:
+// 9 x 98302 = 884718, the highest the Stripped stage can make. Its bloat
+// imports, and the ground there has a normal that is a number.
+TEST_F(TrnDataFixture, HeightsAsHighAsTheStrippedStageMakesImport) {
+    TrnWTerrain t;
+    TrnWChunk   c;
+    c.dcBase  = 32767;
+    c.dcBits  = 16;
+    c.escBase = 32767;
+    c.escBits = 16;
+    for (auto & block : c.k)
+        for (int & k : block)
+            k = 98302;
+    t.chunks = { c };
+    std::string bloated;
+    ASSERT_TRUE(Bloat(t, t.Stripped(), &bloated));
+    TrnTerrain * terrain = Import(t, bloated);
     ASSERT_TRUE(terrain);
-    EXPECT_EQ(HeightAt(terrain, 700 % 32, 700 / 32), 1.5e30f);
+    EXPECT_EQ(HeightAt(terrain, 3, 3), 884718.0f);
+    EXPECT_EQ(HeightAt(terrain, 31, 31), 884718.0f);
+    // Its neighbours lie hundreds of thousands of units away in z: the
+    // ground's normal there is still a number.
+    float   altitude = 0;
+    Vec3    normal   = { 0, 0, 0 };
+    const MapParams rect = Rect(1, 1);
+    TrnQueryAlt(terrain, Circle{ rect.x0 + 96 * 3.5f, rect.y1 - 96 * 3.5f, 150 }, &altitude, &normal);
+    EXPECT_TRUE(isfinite(normal.x) && isfinite(normal.y) && isfinite(normal.z));
+    EXPECT_TRUE(isfinite(altitude));
     TrnDestroy(terrain);
-    heights[700] = nanf("");
-    EXPECT_FALSE(Import(t, t.Bloated(&heights)));
-    heights[700] = -INFINITY;
-    EXPECT_FALSE(Import(t, t.Bloated(&heights)));
 }
 
 TEST_F(TrnDataFixture, DimensionsBeyondTheLimitAreRefusedBeforeWriting) {
