@@ -199,6 +199,10 @@ static void RiffSeeds () {
     RiffSeed("empty", 0, 1, nullptr, 0);
     RiffSeed("one", 1, 3, one, arrsize(one));
     RiffSeed("many", 0, 8, many, arrsize(many));
+    // The form types no download may carry: the sorter refuses them.
+    RiffSeed("type-4", 1, 4, one, arrsize(one));
+    RiffSeed("type-6", 0, 6, one, arrsize(one));
+    RiffSeed("type-7", 1, 7, one, arrsize(one));
 }
 
 void ProfileSeedFor (const char * target, const char * name, const ProfileValue * values, unsigned count) {

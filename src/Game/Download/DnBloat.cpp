@@ -48,7 +48,7 @@ unsigned DnBloatGetKind (unsigned bytes, const void * data) {
         default:
             // The servers never send these types to clients: no expander
             // exists for them, and storing them would break their readers.
-            FATAL("Invalid riff type");
+            return DN_KIND_REFUSED;
     }
     if (bytes >= 4 && !memcmp(data, "QTEX", 4))
         return DN_KIND_TEXTURE;
@@ -69,8 +69,14 @@ static int CallExpander (unsigned kind, u32 fileId, unsigned bytes, const void *
         case DN_KIND_TEXTURE:
             return s_expanderForTest ? s_expanderForTest(kind, fileId, bytes, data, newData, slice)
                                      : ImgIsQtex(bytes, data, newData, slice);
+        // What a file server may send but no client stores fails as a
+        // damaged download does: it is asked for again.
         case DN_KIND_SERVER_MAP:
-            FATAL("Server map");
+            LogPrint(LOG_ERROR, "Server map: file %#x is refused", fileId);
+            return 0;
+        case DN_KIND_REFUSED:
+            LogPrint(LOG_ERROR, "Invalid riff type: file %#x is refused", fileId);
+            return 0;
         case DN_KIND_MAP:
             // The map expander stores what it produces itself.
             return s_expanderForTest ? s_expanderForTest(kind, fileId, bytes, data, nullptr, nullptr)

@@ -13,6 +13,7 @@ enum {
     DN_KIND_MODEL_5         = 5,  // chunk file of form type 5
     DN_KIND_TERRAIN_TEXTURE = 6,  // "QTTX"
     DN_KIND_CHUNK_8         = 7,  // chunk file of form type 8
+    DN_KIND_REFUSED         = 8,  // chunk file of form type 4, 6 or 7: no expander takes it
 };
 
 // Kind flags.
@@ -23,9 +24,10 @@ enum {
 
 // A download no client may store: a server-side map (chunk file of type 1)
 // or a chunk file of a type no download may carry (4, 6, 7). What it is
-// ("Server map", "Invalid riff type") with its type in *type, or null.
+// ("Server map", "Invalid riff type") with its type in *type, or null. The
+// archive writer refuses such a file as a damaged one before it sorts it.
 const char * DnBloatGetForbiddenKind (unsigned bytes, const void * data, unsigned * type);
-// Only for a file DnBloatGetForbiddenKind lets through.
+// The kind of any file; the expansion of the two forbidden kinds fails.
 unsigned DnBloatGetKind (unsigned bytes, const void * data);
 unsigned DnBloatGetKindFlags (unsigned bytes, const void * data);
 

@@ -605,23 +605,25 @@ static bool Decompress (FcWork * rec, EWorkOutcome * outcome) {
     return false;
 }
 
-// A server-side map, or a chunk file of a type no download may carry, ends
-// the program; its copy goes first, or every later start would end the same way.
-static void EndOnForbiddenKind (FcWork * rec) {
+// A server-side map, or a chunk file of a type no download may carry, is
+// refused as a damaged download is: its copies go, so that no later start
+// finds it, and it is asked for again (from another server the second time).
+static bool RefuseForbiddenKind (FcWork * rec) {
     unsigned     type;
     const char * what = FcExpandForbiddenKind(rec->outputBytes, rec->data, &type);
     if (!what)
-        return;
+        return false;
+    LogPrint(LOG_ERROR, "FcArchive: %s: file %#x (type %u) is refused", what, rec->fileId, type);
     ExeFileArchive * archive = Primary();
     CloseSaved(rec);
     CloseDelta(rec);
-    if (archive) {
+    rec->deltaBase = 0;
+    if (archive)
         ExeFileArchiveRemove(archive, rec->fileId);
-        ExeFileArchiveSetFlushMode(archive, 1);
-    }
-    char text[96];
-    StrPrintfA(text, sizeof(text), "%s: file %#x (type %u)", what, rec->fileId, type);
-    FATAL(text);
+    rec->savedDataOnDisk = false;
+    FreeData(rec);
+    RequestAgain(rec->fileId, rec->baseId);
+    return true;
 }
 
 static bool Store (FcWork * rec, bool final) {
@@ -741,7 +743,8 @@ static EWorkOutcome Work (FcWork * rec, FcArchiveList list, bool final) {
             rec->kindFlags = 0;
         }
         else {
-            EndOnForbiddenKind(rec);
+            if (RefuseForbiddenKind(rec))
+                return WORK_NOT_NOW;
             rec->kindFlags = FcExpandKindFlags(rec->outputBytes, rec->data);
         }
     }

@@ -1,4 +1,5 @@
 // DnBloatTest: the kinds of downloaded files, their flags and the hand-over to each kind's expander.
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
@@ -8,7 +9,9 @@
 
 #include "TestUtil.h"
 
+#include <string.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,30 +26,28 @@ struct BloatKindCase {
     std::string  bytes;
     unsigned     kind;
     unsigned     flags;
-    const char * fatal;  // the assertion text when recognising the file ends the program
 };
 
 const BloatKindCase * BloatKindCases (unsigned * count) {
     static const BloatKindCase cases[] = {
-        { "three bytes", "QTE", DN_KIND_PLAIN, 0, nullptr },
-        { "empty", "", DN_KIND_PLAIN, 0, nullptr },
-        { "texture", "QTEX\x01\x02", DN_KIND_TEXTURE, 0, nullptr },
-        { "texture magic alone", "QTEX", DN_KIND_TEXTURE, 0, nullptr },
-        { "texture magic in other case", "qtex1234", DN_KIND_PLAIN, 0, nullptr },
-        { "terrain texture", "QTTX\x00\x10", DN_KIND_TERRAIN_TEXTURE, 0, nullptr },
-        { "chunk signature without type", "ffxq", DN_KIND_PLAIN, 0, nullptr },
-        { "chunk type 0", BloatRiff(0), DN_KIND_PLAIN, 0, nullptr },
-        { "chunk type 1", BloatRiff(1), DN_KIND_SERVER_MAP, 0, nullptr },
-        { "chunk type 2", BloatRiff(2), DN_KIND_MODEL, 0, nullptr },
-        { "chunk type 3", BloatRiff(3), DN_KIND_MAP, DN_BLOAT_INTERACTIVE | DN_BLOAT_HEAVY, nullptr },
-        { "chunk type 3 header only", BloatRiff(3, ""), DN_KIND_MAP, DN_BLOAT_INTERACTIVE | DN_BLOAT_HEAVY,
-          nullptr },
-        { "chunk type 4", BloatRiff(4), 0, 0, "Invalid riff type" },
-        { "chunk type 5", BloatRiff(5), DN_KIND_MODEL_5, 0, nullptr },
-        { "chunk type 6", BloatRiff(6), 0, 0, "Invalid riff type" },
-        { "chunk type 7", BloatRiff(7), 0, 0, "Invalid riff type" },
-        { "chunk type 8", BloatRiff(8), DN_KIND_CHUNK_8, 0, nullptr },
-        { "chunk type 9", BloatRiff(9), DN_KIND_PLAIN, 0, nullptr },
+        { "three bytes", "QTE", DN_KIND_PLAIN, 0 },
+        { "empty", "", DN_KIND_PLAIN, 0 },
+        { "texture", "QTEX\x01\x02", DN_KIND_TEXTURE, 0 },
+        { "texture magic alone", "QTEX", DN_KIND_TEXTURE, 0 },
+        { "texture magic in other case", "qtex1234", DN_KIND_PLAIN, 0 },
+        { "terrain texture", "QTTX\x00\x10", DN_KIND_TERRAIN_TEXTURE, 0 },
+        { "chunk signature without type", "ffxq", DN_KIND_PLAIN, 0 },
+        { "chunk type 0", BloatRiff(0), DN_KIND_PLAIN, 0 },
+        { "chunk type 1", BloatRiff(1), DN_KIND_SERVER_MAP, 0 },
+        { "chunk type 2", BloatRiff(2), DN_KIND_MODEL, 0 },
+        { "chunk type 3", BloatRiff(3), DN_KIND_MAP, DN_BLOAT_INTERACTIVE | DN_BLOAT_HEAVY },
+        { "chunk type 3 header only", BloatRiff(3, ""), DN_KIND_MAP, DN_BLOAT_INTERACTIVE | DN_BLOAT_HEAVY },
+        { "chunk type 4", BloatRiff(4), DN_KIND_REFUSED, 0 },
+        { "chunk type 5", BloatRiff(5), DN_KIND_MODEL_5, 0 },
+        { "chunk type 6", BloatRiff(6), DN_KIND_REFUSED, 0 },
+        { "chunk type 7", BloatRiff(7), DN_KIND_REFUSED, 0 },
+        { "chunk type 8", BloatRiff(8), DN_KIND_CHUNK_8, 0 },
+        { "chunk type 9", BloatRiff(9), DN_KIND_PLAIN, 0 },
     };
     *count = (unsigned)(sizeof(cases) / sizeof(cases[0]));
     return cases;
@@ -98,18 +99,13 @@ TEST(DnBloatTest, KindsAndFlagsFromTheFirstBytes) {
         const BloatKindCase & c = cases[i];
         SCOPED_TRACE(c.name);
         unsigned bytes = (unsigned)c.bytes.size();
-        if (c.fatal) {
-            EXPECT_ASSERTION(DnBloatGetKind(bytes, c.bytes.data()), c.fatal);
-            EXPECT_ASSERTION(DnBloatGetKindFlags(bytes, c.bytes.data()), c.fatal);
-            continue;
-        }
         EXPECT_EQ(DnBloatGetKind(bytes, c.bytes.data()), c.kind);
         EXPECT_EQ(DnBloatGetKindFlags(bytes, c.bytes.data()), c.flags);
     }
 }
 
 // Each kind reaches its own expander with what that expander takes; the
-// kinds stored as received reach none, and a server-side map ends the program.
+// kinds stored as received reach none.
 TEST_F(DnBloatSeamTest, EachKindReachesItsExpander) {
     struct {
         std::string bytes;
@@ -144,12 +140,39 @@ TEST_F(DnBloatSeamTest, EachKindReachesItsExpander) {
         EXPECT_EQ(s_bloatSeam.gotSlice, c.slice);
     }
 
-    std::string serverMap = BloatRiff(1);
-    TArray<u8>  newData;
-    bool        failed;
-    EXPECT_ASSERTION(DnBloatExpand(1, (unsigned)serverMap.size(), serverMap.data(), &failed, &newData, nullptr),
-                     "Server map");
-    EXPECT_EQ(s_bloatSeam.calls, 0);
+}
+
+// A server-side map and the chunk file types no download carries reach no
+// expander: each fails as a damaged download does, with an Error, and the
+// program goes on.
+TEST_F(DnBloatSeamTest, FilesNoClientStoresFailTheirExpansion) {
+    const struct {
+        unsigned     type;
+        const char * text;
+    } cases[] = {
+        { 1, "Server map: file 0x77 is refused" },
+        { 4, "Invalid riff type: file 0x77 is refused" },
+        { 6, "Invalid riff type: file 0x77 is refused" },
+        { 7, "Invalid riff type: file 0x77 is refused" },
+    };
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string file = BloatRiff(c.type);
+        CTestLogCapture   log;
+        TArray<u8>        newData;
+        void *            slice  = nullptr;
+        bool              failed = false;
+        DnBloatExpand(0x77, (unsigned)file.size(), file.data(), &failed, &newData, &slice);
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(newData.Count(), 0u);
+        EXPECT_EQ(slice, nullptr);
+        EXPECT_EQ(s_bloatSeam.calls, 0);
+        const std::vector<TestLogLine> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].first, LOG_ERROR);
+        EXPECT_NE(lines[0].second.find(std::wstring(c.text, c.text + strlen(c.text))), std::wstring::npos)
+            << std::string(lines[0].second.begin(), lines[0].second.end());
+    }
 }
 
 // The produced bytes are kept either way; only output that does not begin

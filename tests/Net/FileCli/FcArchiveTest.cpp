@@ -12,6 +12,7 @@
 #include "../../Game/Net/Cli/GcScratchArchive.h"
 #include "TestUtil.h"
 
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -871,46 +872,52 @@ TEST(FcArchiveHeavy, MapsWaitForTheInteractiveContextAndTheEndOfTheHold) {
     FcArchiveSetManualForTest(false);
 }
 
-// A server-side map or a chunk file no download may carry ends the program;
-// its copy is gone from the archive first, so that the next start does not
-// end the same way.
-TEST(FcArchiveDeathTest, ForbiddenChunkFilesLeaveNoCopyBehind) {
-    struct Case {
+// A server-side map or a chunk file no download may carry is refused as a
+// damaged download is: an Error, every copy of it gone (the one parked by an
+// earlier run too, so no later start meets it), asked for again, and the
+// program goes on to store the good file that comes next.
+TEST_F(FcArchiveTest, ForbiddenChunkFilesAreRefusedAndAskedForAgain) {
+    const u32 file = 0x3001, base = 0x2001;
+    const struct {
         unsigned     type;
         const char * text;
     } cases[] = {
-        { 1, "Server map: file 0x3001" },
-        { 6, "Invalid riff type: file 0x3001" },
+        { 1, "FcArchive: Server map: file 0x3001 (type 1) is refused" },
+        { 4, "FcArchive: Invalid riff type: file 0x3001 (type 4) is refused" },
+        { 6, "FcArchive: Invalid riff type: file 0x3001 (type 6) is refused" },
+        { 7, "FcArchive: Invalid riff type: file 0x3001 (type 7) is refused" },
     };
-    for (const Case & c : cases) {
-        SCOPED_TRACE(c.type);
-        std::wstring folder = TestScratchFolder(L"FcArchiveDeath");
-        std::wstring path   = folder + L"\\data.arc";
-        auto         run    = [&] {
-            FcArchiveSetSinkForTest(&g_archSink);
-            FcArchiveSetManualForTest(true);
-            HArchive    archive = FileArchiveOpen(path.c_str(), FILE_OPEN_WRITE, nullptr, nullptr);
-            std::string content = ArchRiff(c.type);
-            std::string stream  = ArchCompress(content);
-            FcArchiveStart(archive, nullptr);
-            SortFileDepend * state = nullptr;
-            u32              delta;
-            bool             pending;
-            // Parked first, as a copy left by an earlier run would be.
-            FcArchiveCheck(&state, 0, 0x3001, 0x2001, &delta, &pending);
-            FcArchiveHandOver(0x3001, 0, ArchChecksum(content, 0x3001), (u32)content.size(), (u32)stream.size(),
-                              MemAllocCopy(stream.data(), stream.size(), 0, __FILE__, __LINE__));
-            FcArchiveSetMode(0, false);
-            FcArchiveStep(FC_LIST_BACKGROUND, false);
-        };
-        EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), AssertionPattern(c.text));
+    for (const auto & c : cases) {
+        for (bool parked : { false, true }) {
+            SCOPED_TRACE(std::to_string(c.type) + (parked ? " parked by an earlier run" : " handed over"));
+            g_archCalls = ArchCalls();
+            ExeFileArchiveRemove(FileArchiveGetStore(scratch.Handle()), file);
+            ExeFileArchiveRemove(FileArchiveGetStore(scratch.Handle()), base);
+            CTestLogCapture   log;
+            const std::string content = ArchRiff(c.type);
+            const std::string stream  = ArchCompress(content);
+            const u32         crc     = ArchChecksum(content, file);
+            if (parked) {
+                scratch.Put(file, stream + std::string((4 - stream.size() % 4) % 4, '\0') + ArchLe32(crc) +
+                                      ArchLe32((u32)content.size()) + ArchLe32((u32)stream.size()),
+                            255);
+                EXPECT_TRUE(Check(file, base).pending);
+            }
+            else {
+                Receive(file, base, content);
+            }
+            EXPECT_EQ(Step(), (unsigned)FC_STEP_NOTHING);
+            EXPECT_EQ(log.Count(std::wstring(c.text, c.text + strlen(c.text)).c_str()), 1);
+            EXPECT_EQ(g_archCalls.requestAgain, (std::vector<std::pair<u32, u32>>{ { file, base } }));
+            EXPECT_FALSE(scratch.Has(file, 255));
+            EXPECT_FALSE(scratch.Has(file, 0));
+            EXPECT_FALSE(Check(file, base).pending);
 
-        HArchive archive = FileArchiveOpen(path.c_str(), FILE_OPEN_WRITE, nullptr, nullptr);
-        ASSERT_NE(archive, nullptr);
-        EXPECT_FALSE(FileArchiveFileExists(archive, 0x3001, 255));
-        EXPECT_FALSE(FileArchiveFileExists(archive, 0x3001, 0));
-        HandleClose(archive);
-        TestRemoveTree(folder);
+            const std::string good = ArchContent(c.type, 200);
+            HandOver(file, 0, ArchChecksum(good, file), (u32)good.size(), ArchCompress(good));
+            EXPECT_EQ(Step(), (unsigned)FC_STEP_FINISHED);
+            ExpectStored(file, base, good);
+        }
     }
 }
 
