@@ -168,6 +168,9 @@ void TrnSetHeightsForTest (const Vec2 & origin, const Coord2u & dims, const floa
 // Terrain() refuses every chunk while set, as it would a damaged one.
 void TrnFailForTest (bool fail);
 void TrnClearForTest ();
+// The triangle steps a chunk's walk of TrnQueryLine may take; 0 restores
+// the product's 1000, which no walk over a sound mesh comes near.
+void TrnQueryDrapeSetStepLimitForTest (unsigned steps);
 
 //============================================================================
 // Segments against the ground

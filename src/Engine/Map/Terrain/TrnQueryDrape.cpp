@@ -25,6 +25,7 @@
 static TArray<Vec3> s_line;
 static bool         s_stepsLogged;
 static bool         s_lostLogged;
+static unsigned     s_maxSteps = DRAPE_MAX_STEPS;
 
 struct DrapeWalk {
     TrnTerrain *        terrain;
@@ -321,11 +322,13 @@ static bool Drape (TrnTerrain * terrain, const Vec2 & start, const Vec2 & end) {
         unsigned steps = 0;
         bool     more  = false;
         do {
-            if (++steps > DRAPE_MAX_STEPS) {
+            if (++steps > s_maxSteps) {
                 if (!s_stepsLogged)
                     LogPrint(LOG_ERROR, "TrnQueryLine: the walk of chunk (%u, %u) took over %u steps", cx, cy,
-                             DRAPE_MAX_STEPS);
+                             s_maxSteps);
                 s_stepsLogged = true;
+                // Cut where the walk stopped: the line's end lies beyond.
+                more = false;
                 break;
             }
             more = TriangleStep(&w);
@@ -370,4 +373,8 @@ void TrnQueryDrapeFreeBuffers () {
     s_line.Free();
     s_stepsLogged = false;
     s_lostLogged  = false;
+}
+
+void TrnQueryDrapeSetStepLimitForTest (unsigned steps) {
+    s_maxSteps = steps ? steps : DRAPE_MAX_STEPS;
 }

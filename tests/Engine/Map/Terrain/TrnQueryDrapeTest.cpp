@@ -2,6 +2,7 @@
 #include "TrnQueryWorld.h"
 
 #include "Engine/Map/Terrain/TrnQuery.h"
+#include "TestUtil.h"
 
 namespace {
 
@@ -194,4 +195,79 @@ TEST_F(TrnQueryDrapeTest, RandomLinesLieOnTheDrawnSurface) {
         }
     }
     EXPECT_GT(points, 120u * 20u);
+}
+
+// A chunk walk cut off at its step limit ends that chunk's part of the line
+// where the walk stopped; the next chunk goes on from where the line enters
+// it. The line never runs ahead and back, and the cut is told once.
+TEST_F(TrnQueryDrapeTest, AWalkCutAtTheStepLimitLeavesTheRestToTheNextChunk) {
+    Make(3, 1, DrapeSlope);
+    Mesh(Rect2u{ 0, 0, 3, 1 }, Vec3{ kX0 + 100000, kY1, -2000 }, true);
+    const Vec2 a = { kX0 + 100, kY1 - 1000.5f }, b = { kX0 + 9000, kY1 - 1700.25f };
+    const float c1 = kX0 + 3072, c2 = kX0 + 6144;
+    struct Restore {
+        ~Restore () { TrnQueryDrapeSetStepLimitForTest(0); }
+    } restore;
+    for (unsigned limit : { 0u, 3u }) {
+        SCOPED_TRACE(limit);
+        TrnQueryDrapeSetStepLimitForTest(limit);
+        CTestLogCapture   log;
+        std::vector<Vec3> line;
+        for (unsigned round = 0; round < 2; ++round) {
+            bool touched = false;
+            line         = Line(a, b, &touched);
+            EXPECT_TRUE(touched);
+        }
+        EXPECT_EQ(log.Count(L"TrnQueryLine: the walk of chunk (0, 0) took over 3 steps"), limit ? 1 : 0);
+        ASSERT_GE(line.size(), 2u);
+        EXPECT_EQ(line.front().x, a.x);
+        unsigned inChunk[3] = {};
+        for (size_t i = 0; i < line.size(); ++i) {
+            const Vec3 & p = line[i];
+            EXPECT_TRUE(isfinite(p.z)) << i;
+            // On the line, in its order.
+            const double t = ((double)p.x - a.x) / ((double)b.x - a.x);
+            EXPECT_NEAR(p.y, a.y + t * ((double)b.y - a.y), 0.05) << i;
+            if (i)
+                EXPECT_GE(p.x, line[i - 1].x - 0.01f) << i;
+            ++inChunk[p.x < c1 ? 0 : p.x < c2 ? 1 : 2];
+        }
+        for (unsigned c = 0; c < 3; ++c)
+            EXPECT_GT(inChunk[c], 0u) << c;
+        // The limit leaves fewer points, the full walk a point per triangle.
+        if (limit)
+            EXPECT_LE(line.size(), 3u * (limit + 2));
+        else
+            EXPECT_GT(line.size(), 3u * (3 + 2));
+    }
+}
+
+// A point that lies in none of its chunk's boxes (here a chunk whose origin
+// is no number) ends that chunk's walk with an Error told once; the chunks
+// around it still drape their parts.
+TEST_F(TrnQueryDrapeTest, APointInNoBoxSkipsItsChunk) {
+    Make(3, 1, [](unsigned, unsigned) { return -30.0f; });
+    Mesh(Rect2u{ 0, 0, 3, 1 }, Vec3{ kX0 + 100000, kY1, -2000 });
+    TrnChunk * middle = TrnQueryChunk(m_terrain, 1, 0);
+    ASSERT_NE(middle, nullptr);
+    const float west = middle->origin.x;
+    middle->origin.x = NAN;
+    const float y = kY1 - 1000.5f, c1 = kX0 + 3072, c2 = kX0 + 6144;
+    CTestLogCapture   log;
+    std::vector<Vec3> line;
+    for (unsigned round = 0; round < 2; ++round) {
+        bool touched = false;
+        line         = Line(Vec2{ kX0 + 2000, y }, Vec2{ kX0 + 8000, y }, &touched);
+        EXPECT_TRUE(touched);
+    }
+    middle->origin.x = west;
+    EXPECT_EQ(log.Count(L"lies in no box of chunk (1, 0)"), 1);
+    ASSERT_GE(line.size(), 3u);
+    EXPECT_EQ(line.front().x, kX0 + 2000);
+    EXPECT_FLOAT_EQ(line.back().x, kX0 + 8000);
+    for (const Vec3 & p : line) {
+        EXPECT_TRUE(isfinite(p.x) && isfinite(p.y) && isfinite(p.z));
+        EXPECT_TRUE(p.x <= c1 + 0.01f || p.x >= c2 - 0.01f) << p.x;
+        EXPECT_FLOAT_EQ(p.z, -30.0f);
+    }
 }
