@@ -5,6 +5,8 @@
 #include "Engine/Sound/SndRecordDevice.h"
 #include "../../Game/Net/Cli/GcScratchArchive.h"
 
+#include "Base/Os/Win32/Nt/NtForTest.h"
+#include "Base/Rtl/Exe/ExeFile.h"
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
 
@@ -167,6 +169,31 @@ TEST_F(MapStreamTest, BloatFileWritesTheLoadableStream) {
     const std::string junk = "not a map";
     EXPECT_FALSE(MapBloatFile(MAP_TEST_FILE_ID, (unsigned)junk.size(), junk.data(), nullptr, 0, nullptr));
     EXPECT_EQ(Get(1), written);
+}
+
+// A disk that refuses the write of the expanded stream: the archive takes the
+// stream and its commit then fails, the failure kept for the program to tell
+// (the writes go out after the call returns), and nothing ends the process.
+static unsigned FullDisk (bool write, u64, u32) {
+    const unsigned kErrorDiskFull = 112;    // the system's ERROR_DISK_FULL
+    return write ? kErrorDiskFull : 0;
+}
+
+TEST_F(MapStreamTest, AFullDiskUnderTheExpandedStreamEndsNothing) {
+    const std::string stripped = Stripped();
+    Put(0, stripped);
+    ExeFileArchive * store = FileArchiveGetStore(m_scratch->Handle());
+    ASSERT_TRUE(ExeFileArchiveCommitWait(store));
+    FileClearWriteFailure();
+    NtFileSetIssueHookForTest(FullDisk);
+    TArray<u8> output;
+    const bool bloated = MapBloatFile(MAP_TEST_FILE_ID, (unsigned)stripped.size(), stripped.data(), &output, 0, nullptr);
+    const bool committed = ExeFileArchiveCommitWait(store);
+    NtFileSetIssueHookForTest(nullptr);
+    EXPECT_TRUE(bloated);
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(FileGetWriteFailure(), (unsigned)FILE_ERROR_DISK_FULL);
+    FileClearWriteFailure();
 }
 
 TEST_F(MapStreamTest, DestroyStopsTheSoundsAndClearsTheSlot) {

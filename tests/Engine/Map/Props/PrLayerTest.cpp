@@ -270,6 +270,57 @@ TEST_F(PrLayerTest, EffectsRunOnTheSecondBlitSlotAndKeyZeroCallsNothing) {
     EXPECT_EQ(a->effectIndex, 0u);
 }
 
+// A prop keeps its table index in 16 bits: each table holds 65,536 entries
+// at most. The last one still goes in; past it a new adjustment or effect
+// is refused with an Error and the prop keeps what it had, while one already
+// in the table is still found.
+TEST_F(PrLayerTest, TheTextureTablesStopAt65536Entries) {
+    Layer();
+    const std::wstring model = Model(0x101);
+    IProps::Prop *     a     = Add(model, Record(100, 100));
+    // Filled as earlier calls would have: entry i holds i as its first value.
+    while (m_props->adjusts.Count() < 65535) {
+        PrAdjust entry = {};
+        entry.values[0] = (float)m_props->adjusts.Count();
+        u32 bits;
+        memcpy(&bits, &entry.values[0], sizeof(bits));
+        entry.key = bits;
+        m_props->adjusts.Add(entry);
+    }
+    while (m_props->effects.Count() < 65535)
+        m_props->effects.Add(PrEffect { 1000000 + m_props->effects.Count(), nullptr });
+
+    CTestLogCapture log;
+    const float last[5] = { -1, 0, 0, 0, 0 };
+    PrSetTextureAdjust(m_props, 0, last);
+    EXPECT_EQ(a->adjustIndex, 65535u);
+    EXPECT_EQ(m_props->adjusts.Count(), 65536u);
+    PrSetEffect(m_props, 0, 7, nullptr);
+    EXPECT_EQ(a->effectIndex, 65535u);
+    EXPECT_EQ(m_props->effects.Count(), 65536u);
+    EXPECT_EQ(log.Count(L"table full"), 0);
+
+    const float more[5] = { -2, 0, 0, 0, 0 };
+    PrSetTextureAdjust(m_props, 0, more);
+    EXPECT_EQ(a->adjustIndex, 65535u);
+    EXPECT_EQ(m_props->adjusts.Count(), 65536u);
+    PrSetEffect(m_props, 0, 8, nullptr);
+    EXPECT_EQ(a->effectIndex, 65535u);
+    EXPECT_EQ(m_props->effects.Count(), 65536u);
+    EXPECT_EQ(log.Count(L"Props: texture adjustment table full; prop 0 keeps its adjustment"), 1);
+    EXPECT_EQ(log.Count(L"Props: texture effect table full; prop 0 keeps its effect"), 1);
+
+    // Entries already in the full tables are still found.
+    const float early[5] = { 1234, 0, 0, 0, 0 };
+    PrSetTextureAdjust(m_props, 0, early);
+    EXPECT_EQ(a->adjustIndex, 1234u);
+    PrSetEffect(m_props, 0, 1000000 + 4321, nullptr);
+    EXPECT_EQ(a->effectIndex, 4321u);
+    PrSetEffect(m_props, 0, 0, nullptr);
+    EXPECT_EQ(a->effectIndex, 0u);
+    EXPECT_EQ(log.Count(L"table full"), 2);
+}
+
 TEST_F(PrLayerTest, VisualisationModesGiveEachPropItsTextureSource) {
     Layer();
     const std::wstring m     = Model(0x101);

@@ -48,6 +48,7 @@ public:
     static std::string Get (FileId id, unsigned stream) { return ScratchArchiveRead(nullptr, id, stream); }
     // The folder the archive lives in, for the test's other files.
     const std::wstring & Folder () const { return m_folder; }
+    HArchive             Handle () const { return m_archive; }
 
     CScratchArchive (const CScratchArchive &)             = delete;
     CScratchArchive & operator= (const CScratchArchive &) = delete;
