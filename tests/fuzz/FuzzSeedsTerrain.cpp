@@ -10,7 +10,8 @@ static void Seed (const char * target, const char * name, const std::string & by
 }
 
 // A hilly 2 x 1-chunk terrain with tiles, shadows and the shiny section, a
-// flat one, one with escapes in its heights, and one cut in its heights.
+// flat one, one with escapes in its heights, one cut in its heights, and the
+// highest and a too high one.
 void TerrainSeeds () {
     TrnWTerrain hills;
     hills.chunksX = 2;
@@ -54,6 +55,22 @@ void TerrainSeeds () {
     Seed("TrnImportFuzz", "flat", TrnWFlatBloated(1, 1));
     Seed("TrnImportFuzz", "escapes", escapes.Bloated());
     Seed("TrnImportFuzz", "cut", TrnWFlatBloated(1, 1).substr(0, 5000));
+
+    // The heights of the Stripped stage at their largest (every coefficient
+    // 98302) import; one far beyond them is refused.
+    TrnWTerrain highest;
+    TrnWChunk   h;
+    h.dcBase  = 32767;
+    h.escBase = 32767;
+    for (auto & block : h.k)
+        for (int & k : block)
+            k = 98302;
+    highest.chunks = { h };
+    Seed("TrnImportFuzz", "highest", highest.Bloated());
+    TrnWTerrain        beyond;
+    std::vector<float> heights = beyond.Heights();
+    heights[700]               = 3e38f;
+    Seed("TrnImportFuzz", "beyond", beyond.Bloated(&heights));
 }
 
 // A plain tile texture, a bloated one, one whose trailer points past its
