@@ -10,11 +10,14 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrProc.h"
+#include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
+
+#include <math.h>
 
 #define DEBUG_CX          256
 #define DEBUG_CY          256
@@ -26,6 +29,8 @@
 #define BOX_VISIBLE       0xff00ff00u
 #define BOX_HIDDEN        0xffff0000u
 #define BOX_CAMERA        0xff0000ffu
+// The segments' layer: the white texture times the vertex colour.
+#define LINE_LAYER_FLAGS  0x62u
 // What the blocks' image is handed to the rectangle builder: a corner
 // (x, y), the depth, and the side.
 #define IMAGE_X           (-0.00390625f)
@@ -171,12 +176,49 @@ static void BuildBoxes (const MapVisState & state) {
     }
 }
 
+// A segment is drawn as two thin quads crossed along it, each spanning
+// LINE_WIDTH across one of the two axes the segment does not run along: a
+// triangle has to have an area to be drawn, and one of the two faces the
+// eye from wherever it looks, but straight along the segment.
+#define LINE_WIDTH           4.0f
+#define LINE_QUAD_VERTICES   8
+#define LINE_QUAD_INDICES    12
+// What one set's 16-bit indices reach.
+#define LINE_SET_SEGMENTS    (65536 / LINE_QUAD_VERTICES)
+
+static void WriteSegment (const MapVisDebugVertex & a, const MapVisDebugVertex & b, MapVisDebugVertex * out, u16 * indices,
+                          u32 base) {
+    const float d[3] = { fabsf(b.x - a.x), fabsf(b.y - a.y), fabsf(b.z - a.z) };
+    const unsigned along = d[0] >= d[1] && d[0] >= d[2] ? 0 : d[1] >= d[2] ? 1 : 2;
+    const float    h     = LINE_WIDTH / 2;
+    unsigned       v     = 0;
+    for (unsigned axis = 0; axis < 3; ++axis) {
+        if (axis == along)
+            continue;
+        for (const MapVisDebugVertex * end : { &a, &b })
+            for (float side : { -h, h }) {
+                MapVisDebugVertex q = *end;
+                (axis == 0 ? q.x : axis == 1 ? q.y : q.z) += side;
+                out[v++] = q;
+            }
+    }
+    // Each quad's corners: end a at -h and +h, then end b at -h and +h.
+    static const u16 s_quad[6] = { 0, 1, 2, 2, 1, 3 };
+    for (unsigned quad = 0; quad < 2; ++quad)
+        for (unsigned i = 0; i < 6; ++i)
+            indices[quad * 6 + i] = (u16)(base + quad * 4 + s_quad[i]);
+}
+
 // The segments split over the two vertex sets, each within 16-bit indices.
 static void ShowLines () {
     const GrFvf fvf = GR_FVF_POSITION | GR_FVF_DIFFUSE;
     if (!s_lineModel) {
         const u32   white    = 0xFFFFFFFF;
-        HGrMaterial material = GrBuildSolidColorMaterialPlain(&white);
+        HGrTexture  texture  = GrBuildSolidColorTexture(&white);
+        const i32   op       = GR_TEXOP_LOAD;
+        const u32   flags    = LINE_LAYER_FLAGS;
+        HGrMaterial material = GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, GR_MATERIAL_DISABLE_CULLING, 0);
+        HandleClose(texture);
         HGrGeometry sets[DEBUG_SETS];
         HGrMaterial materials[DEBUG_SETS];
         for (unsigned k = 0; k < DEBUG_SETS; ++k) {
@@ -186,6 +228,11 @@ static void ShowLines () {
         }
         s_lineModel = GrModelCreate(DEBUG_SETS, sets, materials, nullptr, nullptr);
         HandleClose(material);
+        // The segments are in world units already.
+        GrTransformPush(GR_TRANSFORM_WORLD);
+        GrTransformSetIdentity(GR_TRANSFORM_WORLD);
+        GrModelSetWorldTransform(s_lineModel, 0);
+        GrTransformPop(GR_TRANSFORM_WORLD, 1);
     }
     const u32 segments = s_lines.Count() / 2;
     const u32 firstSet = (segments + 1) / 2;
@@ -195,19 +242,16 @@ static void ShowLines () {
         const u32 first = k ? firstSet : 0;
         u32       count = k ? segments - firstSet : firstSet;
         // Beyond what 16-bit indices reach, the rest is not shown.
-        if (count * 2 > 65536)
-            count = 65536 / 2;
-        void * vertices = GrDynasetLockVertices(s_lineSets[k], count * 2);
-        if (vertices && count)
-            MemCopy(vertices, s_lines.Data() + first * 2, count * 2 * sizeof(MapVisDebugVertex));
+        if (count > LINE_SET_SEGMENTS)
+            count = LINE_SET_SEGMENTS;
+        MapVisDebugVertex * vertices =
+            (MapVisDebugVertex *)GrDynasetLockVertices(s_lineSets[k], count * LINE_QUAD_VERTICES);
+        u16 * indices = GrDynasetLockIndices(s_lineSets[k], count * LINE_QUAD_INDICES);
+        if (vertices && indices)
+            for (u32 s = 0; s < count; ++s)
+                WriteSegment(s_lines[(first + s) * 2], s_lines[(first + s) * 2 + 1], vertices + s * LINE_QUAD_VERTICES,
+                             indices + s * LINE_QUAD_INDICES, s * LINE_QUAD_VERTICES);
         GrDynasetUnlockVertices(s_lineSets[k], lo, hi);
-        u16 * indices = GrDynasetLockIndices(s_lineSets[k], count * 3);
-        if (indices)
-            for (u32 s = 0; s < count; ++s) {
-                indices[3 * s]     = (u16)(2 * s);
-                indices[3 * s + 1] = (u16)(2 * s + 1);
-                indices[3 * s + 2] = (u16)(2 * s + 1);
-            }
         GrDynasetUnlockIndices(s_lineSets[k]);
     }
 }

@@ -1,19 +1,24 @@
-// CtlModelDx9Test: a 3-D model control on the real Direct3D 9 device: the captured picture shows the lit model
-// inside the control's frame over what lies under it, and nothing of it outside.
+// CtlModelDx9Test: a 3-D model control on the real Direct3D 9 device: the captured picture shows the textured
+// model inside the control's frame, lit as its light says, over what lies under it, and nothing of it outside.
 #include "Engine/Frame/FrameTestFixture.h"
 #include "Engine/Frame/FrameCaptureFile.h"
 #include "../Model/ModelTestFile.h"
 
+#include "Base/Rtl/Mem.h"
 #include "Engine/Controls/Ctl.h"
 #include "Engine/Controls/CtlInt.h"
 #include "Engine/Frame/FrameForTest.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelForTest.h"
 
+#include <math.h>
 #include <windows.h>
 
 static const bool s_ctlModelDx9Registered = (GrDdiRegisterBackend(GR_INTERFACE_DX9, Dx9DdiEntry), true);
@@ -23,6 +28,18 @@ namespace {
 const u32 MODEL_DX9_W          = 640;
 const u32 MODEL_DX9_H          = 480;
 const u32 MODEL_DX9_BACKGROUND = 0x204060;
+// The square's texture and the light (0x00RRGGBB), far enough from white
+// and from one another that each channel shows what the light made of it.
+const u32   MODEL_DX9_TEXEL             = 0xFFE0A0C0;
+const u32   MODEL_DX9_DIFFUSE           = 0xFFC080;
+const float MODEL_DX9_DIFFUSE_INTENSITY = 0.6f;
+const u32   MODEL_DX9_AMBIENT           = 0x4060C0;
+const float MODEL_DX9_AMBIENT_INTENSITY = 0.25f;
+// Layer flags of a layer the light colours: modulated by the vertex colour (0x2), which the lighting makes (0x60).
+const u32 MODEL_DX9_LIT_LAYER = 0x62;
+// A pixel the square covers, below the control's centre (the camera's
+// target lies on the square's far edge).
+const u32 MODEL_DX9_PROBE_X = 320, MODEL_DX9_PROBE_Y = 320;
 
 u32 ModelDx9Ms () {
     return 5000;
@@ -73,6 +90,8 @@ protected:
         });
         if (m_file)
             m_file->Withdraw();
+        for (const std::wstring & name : m_written)
+            DeleteFileW(name.c_str());
         ModelSetClockForTest(nullptr);
         ModelSetStartFlag(0);
         FrameWindowTest::TearDown();
@@ -87,12 +106,17 @@ protected:
     // from 120 to 360 pixels of the picture. The model's square lies flat, seen from above so near that it reaches
     // past the frame's sides and bottom: the frame cuts it.
     void MakeScene () {
+        WriteSolid(L"lamp-skin.dds", MODEL_DX9_TEXEL);
         m_file = std::make_unique<ModelTestFile::File>(L"Lamp.mdl", 2, 1);
+        m_file->texPaths                = { L"lamp-skin.dds" };
         m_file->meshParts[0].geoset     = ModelDx9Square();
         m_file->meshParts[0].indexCounts[0] = m_file->meshParts[0].indexCounts[1] =
             m_file->meshParts[0].indexCounts[2] = 6;
         for (ModelLayeredMtl & mtl : m_file->layered)
             mtl.flags |= GR_MATERIAL_DISABLE_CULLING;
+        // A lit layer: its texture times the lit vertex colour.
+        for (u32 & flags : m_file->layerFlags)
+            flags = MODEL_DX9_LIT_LAYER;
         m_file->Serve();
         FrameScripts().quiet[0] = true;
         FrameScripts().on[0]    = [] (const FrameMsgHdr * hdr, void * data, void * result) -> i32 {
@@ -114,12 +138,48 @@ protected:
         Vec3 eye = { 0, -2.4f, -3.0f }, target = { 0, 1.0f, 0 };
         Ctl3dModelSetEye(m_control, &eye);
         FrameSend(m_control, CTL_3D_MODEL_MSG_SET_TARGET, &target, nullptr);
-        Light(1.0f);
+        Light(Vec3 { 0, 0, 1 }, 1.0f);
         Ctl3dModelSetModelFile(m_control, L"Lamp.mdl");
     }
-    // A white light shining down onto the square.
-    void Light (float intensity) {
-        Ctl3dModelSetDirectionalLight(m_control, Vec3 { 0, 0, 1 }, 0xFFFFFF, intensity * 0.25f, 0xFFFFFF, intensity);
+    // The light of MODEL_DX9_DIFFUSE and MODEL_DX9_AMBIENT shining along the direction.
+    void Light (const Vec3 & direction, float intensity) {
+        Ctl3dModelSetDirectionalLight(m_control, direction, MODEL_DX9_AMBIENT, intensity * MODEL_DX9_AMBIENT_INTENSITY,
+                                      MODEL_DX9_DIFFUSE, intensity * MODEL_DX9_DIFFUSE_INTENSITY);
+    }
+    // A 4 x 4 texture file of one ARGB colour, in the test's folder.
+    void WriteSolid (const wchar_t * name, u32 argb) {
+        const Coord2u dims { 4, 4 };
+        void **       bits = ImgMemAllocFormat(GR_FORMAT_ARGB8888, dims, 1, nullptr);
+        for (u32 i = 0; i < 16; ++i)
+            ((u32 *)bits[0])[i] = argb;
+        EXPECT_TRUE(GrImageWriteFile(name, bits, nullptr, GR_FORMAT_ARGB8888, dims, 1));
+        MemFree(bits);
+        m_written.push_back(name);
+    }
+    // The square's colour where the light falls at cos (the cosine of its
+    // angle with the square's upward normal): the texel times the ambient
+    // colour plus the diffuse colour times cos, each light colour's byte
+    // times its intensity / 255, the sum held at 1.
+    static u32 LitSquare (double cos) {
+        u32 rgb = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const double texel   = ((MODEL_DX9_TEXEL >> shift) & 0xFF) / 255.0;
+            const double ambient = ((MODEL_DX9_AMBIENT >> shift) & 0xFF) * MODEL_DX9_AMBIENT_INTENSITY / 255.0;
+            const double diffuse = ((MODEL_DX9_DIFFUSE >> shift) & 0xFF) * MODEL_DX9_DIFFUSE_INTENSITY / 255.0;
+            double       light   = ambient + diffuse * cos;
+            light                = light > 1 ? 1 : light;
+            rgb |= (u32)(texel * light * 255.0 + 0.5) << shift;
+        }
+        return rgb;
+    }
+    // Within 3 of each channel.
+    static bool Near3 (u32 a, u32 b) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            int d = (int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF);
+            if (d < -3 || d > 3)
+                return false;
+        }
+        return true;
     }
 
     // What the picture shows: the pixels unlike the backdrop inside and outside the control, the backdrop's
@@ -160,6 +220,7 @@ protected:
 
     FrameId                              m_control = 0;
     std::unique_ptr<ModelTestFile::File> m_file;
+    std::vector<std::wstring>            m_written;
 };
 
 TEST_F(CtlModelDx9Test, TheLitModelShowsCutToTheFrameOverWhatLiesUnderIt) {
@@ -171,10 +232,18 @@ TEST_F(CtlModelDx9Test, TheLitModelShowsCutToTheFrameOverWhatLiesUnderIt) {
     EXPECT_GT(lit.modelInside, frameArea / 5) << "the model is drawn";
     EXPECT_GT(lit.backdropInside, frameArea / 4) << "the control clears the depth only";
     EXPECT_EQ(lit.modelOutside, 0u) << "nothing of it outside the frame";
+    // Lit straight down, the light's full diffuse colour and its ambient.
+    const u32 straight = FrameCaptureFile("Capture\\00000001.bmp").At(MODEL_DX9_PROBE_X, MODEL_DX9_PROBE_Y);
+    EXPECT_TRUE(Near3(straight, LitSquare(1.0))) << std::hex << straight << " for " << LitSquare(1.0);
+
+    // The light turned 60 degrees off the square's normal: half its diffuse colour.
+    In([this] { Light(Vec3 { 0, sqrtf(3.0f) / 2, 0.5f }, 1.0f); });
+    const u32 slanted = FrameCaptureFile("Capture\\00000002.bmp").At(MODEL_DX9_PROBE_X, MODEL_DX9_PROBE_Y);
+    EXPECT_TRUE(Near3(slanted, LitSquare(0.5))) << std::hex << slanted << " for " << LitSquare(0.5);
 
     // Without a light the control draws nothing over what lies under it.
-    In([this] { Light(0); });
-    Seen dark = Look("Capture\\00000002.bmp");
+    In([this] { Light(Vec3 { 0, 0, 1 }, 0); });
+    Seen dark = Look("Capture\\00000003.bmp");
     EXPECT_EQ(dark.modelInside, 0u);
     EXPECT_EQ(dark.modelOutside, 0u);
 }

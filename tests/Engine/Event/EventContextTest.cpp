@@ -82,14 +82,38 @@ protected:
 
     // Runs the context on the machine clock as the bound worker until `frames`
     // frame updates have come; returns the measured frames per second.
+    // Counts in m_dueCallsWithoutFrame the calls that came when the frame
+    // was already due on both of the scheduler's clocks, a period and 2 ms
+    // after the last frame's start and after the time the call that ran it
+    // was given, and still started no frame. A load that keeps the worker
+    // away only makes calls later, so more of them due: it can never make
+    // a due call that rightly ran nothing.
     double MeasureFrameRate (unsigned framesPerSecond, unsigned frames) {
         drive.Start([] { EventSetHandler(EVENT_UPDATE, OnUpdateTime, 0); });
         EventSetFrameRate(framesPerSecond);
-        while (g_updateTicks.size() < frames + 1)
-            EventSchedulerIdleProc(TimeGetSystemMs(), EVENT_TEST_WORKER);
+        const u64 periodUs    = 1000000 / framesPerSecond;
+        const u32 periodMs    = (u32)((periodUs + 999) / 1000);
+        u32       lastTurnNow = 0;
+        m_dueCallsWithoutFrame = 0;
+        m_dueCalls             = 0;
+        while (g_updateTicks.size() < frames + 1) {
+            const size_t before = g_frameStarts.size();
+            const u32    now    = TimeGetSystemMs();
+            const bool   due    = before && now - lastTurnNow >= periodMs + 2 &&
+                             OsTimeTicksToUs(OsTimeGetPerformanceCounter() - g_frameStarts.back()) >= periodUs + 2000;
+            EventSchedulerIdleProc(now, EVENT_TEST_WORKER);
+            m_dueCalls += due;
+            if (g_frameStarts.size() > before)
+                lastTurnNow = now;
+            else if (due)
+                ++m_dueCallsWithoutFrame;
+        }
         drive.now = TimeGetSystemMs();
         return frames * 1000.0 / TicksToMs(g_updateTicks[frames] - g_updateTicks[0]);
     }
+
+    unsigned m_dueCallsWithoutFrame = 0;
+    unsigned m_dueCalls             = 0;
 };
 
 } // namespace
@@ -319,9 +343,10 @@ TEST_F(EventContextTest, OverrunningTurnIsFollowedAtOnceWithoutCatchUp) {
 
 // The rates come from the frame-rate rules. Pacing holds its rule (note 5)
 // strictly: no turn starts before one period after the last one's start, so
-// the rate never exceeds the rule's. How close a machine comes to the rate
-// depends on its load and is no behaviour to test: the idle benchmark prints
-// the figures.
+// the rate never exceeds the rule's; and a call of the worker that comes
+// once the period is over starts the frame, so pacing never holds the rate
+// below the rule's. How close a loaded machine comes to the rate is no
+// behaviour to test: the idle benchmark prints the figures.
 struct PacingCase {
     EventFrameLimit limit;
     unsigned        rate;
@@ -338,6 +363,9 @@ TEST_P(EventPacingTest, RateFromTheRulesIsPaced) {
     for (unsigned frame = 1; frame <= c.frames; ++frame)
         EXPECT_GE(TicksToMs(g_frameStarts[frame] - g_frameStarts[frame - 1]), period * 0.95) << frame;
     EXPECT_LE(measured, c.rate * 1.02);
+    // Nor slower than the rule: a call that finds the period over starts
+    // the frame.
+    EXPECT_EQ(m_dueCallsWithoutFrame, 0u) << "of " << m_dueCalls << " calls that found the frame due";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, EventPacingTest,
@@ -357,6 +385,7 @@ TEST_F(EventContextTest, RateSetOutsideTheCapRulesIsPacedAsSet) {
     for (unsigned frame = 1; frame <= frames; ++frame)
         EXPECT_GE(TicksToMs(g_frameStarts[frame] - g_frameStarts[frame - 1]), 1000.0 / rate * 0.95) << frame;
     EXPECT_LE(measured, rate * 1.02);
+    EXPECT_EQ(m_dueCallsWithoutFrame, 0u) << "of " << m_dueCalls << " calls that found the frame due";
 }
 
 TEST(EventFrameRate, CapRules) {

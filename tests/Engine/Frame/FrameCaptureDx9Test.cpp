@@ -26,13 +26,27 @@ struct Dx9Quad {
     u32 rgb;
 };
 
-// A background over the whole root, two children drawn later one over the other, and a grandchild.
+// A background over the whole root, two children drawn later one over the other, and a grandchild. The
+// colours lie on the levels of the 5-6-5 colours the solid textures hold (a 5-bit level q is q << 3 | q >> 2, a
+// 6-bit one q << 2 | q >> 4), so the drawing adds no rounding of its own: each is drawn exactly.
 const Dx9Quad s_dx9Quads[] = {
-    { -1, 0, 0, 8, 8, 0x202020 },
-    { 0, 1, 1, 5, 7, 0xC03010 },
-    { 0, 4, 2, 7, 6, 0x1050E0 },
-    { 1, 2, 4, 6, 8, 0x30D040 },
+    { -1, 0, 0, 8, 8, 0x212021 },
+    { 0, 1, 1, 5, 7, 0xC63010 },
+    { 0, 4, 2, 7, 6, 0x1051E7 },
+    { 1, 2, 4, 6, 8, 0x31D342 },
 };
+// The colour quad 2 changes to.
+const u32 DX9_CAPTURE_CHANGED = 0xE7E321;
+
+// Whether each channel of the colour is one of the 5-6-5 levels.
+bool OnTextureLevels (u32 rgb) {
+    for (int shift : { 16, 8, 0 }) {
+        const u32 v = (rgb >> shift) & 0xFF, bits = shift == 8 ? 6 : 5, q = v >> (8 - bits);
+        if (v != (q << (8 - bits) | q >> (2 * bits - 8)))
+            return false;
+    }
+    return true;
+}
 
 class FrameCaptureDx9Test : public FrameWindowTest {
 protected:
@@ -116,16 +130,6 @@ protected:
         return colour;
     }
 
-    // Within 8 of each channel.
-    static bool Near (u32 a, u32 b) {
-        for (int shift = 0; shift < 24; shift += 8) {
-            int d = (int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF);
-            if (d < -8 || d > 8)
-                return false;
-        }
-        return true;
-    }
-
     void ExpectPicture (const char * path) {
         FrameCaptureFile file(path);
         ASSERT_TRUE(file.ok) << path;
@@ -138,7 +142,7 @@ protected:
                 if (expected < 0)
                     continue;
                 ++checked;
-                if (!Near(file.At(x, y), (u32)expected) && wrong++ < 5)
+                if (file.At(x, y) != (u32)expected && wrong++ < 5)
                     ADD_FAILURE() << path << ": pixel " << x << ", " << y << " is " << std::hex << file.At(x, y)
                                   << " instead of " << expected;
             }
@@ -153,12 +157,15 @@ protected:
 
 TEST_F(FrameCaptureDx9Test, EachDrawnPictureIsTheTreeOfQuads) {
     ASSERT_EQ(GrDeviceGetInterface(m_device), (u32)GR_INTERFACE_DX9);
+    for (const Dx9Quad & q : s_dx9Quads)
+        ASSERT_TRUE(OnTextureLevels(q.rgb)) << std::hex << q.rgb;
+    ASSERT_TRUE(OnTextureLevels(DX9_CAPTURE_CHANGED));
     // Picture 0 is drawn before the tree exists; a turn's work comes before its render pass.
     Deliver(EVENT_WINDOW_RESIZED, DX9_CAPTURE_W, DX9_CAPTURE_H);
     In([this] { MakeTree(); });
     ExpectPicture("Capture\\00000001.bmp");
     // A changed colour is drawn in the next picture.
-    m_rgb[2] = 0xE0E020;
+    m_rgb[2] = DX9_CAPTURE_CHANGED;
     In([this] { FrameClearContent(m_frames[2]); });
     ExpectPicture("Capture\\00000002.bmp");
     EXPECT_FALSE(FrameCaptureFile("Capture\\00000003.bmp").ok);

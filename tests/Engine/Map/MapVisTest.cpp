@@ -8,6 +8,10 @@
 #include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrTrans.h"
 #include "../Gr/GrTestBackend.h"
+#include "Engine/Gr/Dx9/Dx9TestDevice.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrRender.h"
+#include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 
 #include <float.h>
 #include <math.h>
@@ -442,6 +446,126 @@ TEST_F(MapVisTest, DebugImagePaintsWaterAndDimsWhatIsHidden) {
     EXPECT_EQ(pixel(230, 200), Dimmed(Dimmed(13201)));
     // West of the map: the background, never seen.
     EXPECT_EQ(pixel(100, 200), Dimmed(Dimmed(0x5555)));
+    MapVisDebugRelease();
+}
+
+namespace {
+
+// The same map drawn on the real Direct3D 9 device under Xvfb.
+class MapVisDebugDx9Test : public MapVisTest {
+protected:
+    static constexpr u32 kWidth = 256, kHeight = 256;
+    static constexpr u32 kBackground = 0xFF303030;
+
+    void SetUp () override {
+        MapVisTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        HandleClose(m_device);
+        m_device = nullptr;
+        // The real back-end draws, not the recording one.
+        GrSetDispatchForTest(nullptr);
+        m_device = Dx9TestCoreDevice(kWidth, kHeight);
+        if (!m_device)
+            GTEST_SKIP() << "no Direct3D 9 device";
+        ASSERT_TRUE(GrDeviceValidate(m_device));
+        LookDown(Vec3{ 15360, 15360, 0 }, 100000.0f, 1.5f);
+    }
+    void TearDown () override {
+        MapVisTest::TearDown();
+        GrWindowSetHiddenForTest(false);
+    }
+    // The model drawn alone from eye to target (up the view's up), the
+    // frame read back as ARGB words, rows top down.
+    std::vector<u32> DrawOne (HGrModel model, const Vec3 & eye, const Vec3 & target, const Vec3 & up) {
+        GrTransformSetIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 50000.0f, 1.0f, GR_PERSPECTIVE_HORIZONTAL);
+        GrTransformSetIdentity(GR_TRANSFORM_VIEW);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, eye, target, up);
+        GrModelSetCurrentTransforms(model);
+        GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &kBackground);
+        GrDeviceRenderModels(nullptr, 1, &model, 0);
+        EXPECT_TRUE(GrDeviceFlush(nullptr));
+        std::vector<u32> frame(kWidth * kHeight);
+        const Coord2u    dims{ kWidth, kHeight };
+        GrDeviceReadPixels(nullptr, 0 /* ARGB 8888 */, &dims, frame.data());
+        GrDeviceEndFrame(nullptr);
+        return frame;
+    }
+};
+
+} // namespace
+
+// The wire boxes seen from straight above the camera's block, its box's top
+// face 800 units ahead: the face's four edges lie half its side, 96 units,
+// off the view's axis, so their middles are focal x 96 / 800 pixels from the
+// frame's centre (focal = half the width over the tangent of half the
+// horizontal field of view, 1 radian). A line shows at each of them, inside
+// the face nothing is drawn, and whatever is drawn is a box's colour exactly:
+// blue for the camera's block, green or red for the others.
+TEST_F(MapVisDebugDx9Test, TheWireBoxesShowAsLinesInTheirColours) {
+    Load();
+    MapVisUpdate(WorldX(176), WorldY(176), -100, 1000, nullptr, nullptr);
+    MapVisState state;
+    MapVisGetState(&state);
+    ASSERT_EQ(state.cameraBlock[0], 200u);
+    ASSERT_EQ(state.cameraBlock[1], 200u);
+    MapVisDebugBuild();
+    unsigned                  count = 0;
+    const MapVisDebugVertex * lines = MapVisDebugGetLines(&count);
+    ASSERT_EQ(count, 24576u);
+    // The camera's box, the 24 ends of its 12 edges.
+    const MapVisDebugVertex * box = lines + ((200 - 184) * 32 + (200 - 184)) * 24;
+    float top = FLT_MAX, x0 = FLT_MAX, x1 = -FLT_MAX, y0 = FLT_MAX, y1 = -FLT_MAX;
+    for (unsigned v = 0; v < 24; ++v) {
+        top = fminf(top, box[v].z);
+        x0  = fminf(x0, box[v].x);
+        x1  = fmaxf(x1, box[v].x);
+        y0  = fminf(y0, box[v].y);
+        y1  = fmaxf(y1, box[v].y);
+    }
+    ASSERT_EQ(x1 - x0, 192.0f);
+    ASSERT_EQ(y1 - y0, 192.0f);
+    HGrModel models[2] = {};
+    ASSERT_EQ(MapVisDebugGetModels(models), 2u);
+    const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    const std::vector<u32> frame = DrawOne(models[1], Vec3{ cx, cy, top - 800 }, Vec3{ cx, cy, top }, Vec3{ 0, 1, 0 });
+
+    auto rgb = [&] (int x, int y) { return frame[(u32)y * kWidth + (u32)x] & 0xFFFFFF; };
+    auto drawnNear = [&] (float fx, float fy) {
+        // The pixel whose centre is nearest, and its neighbours.
+        const int px = (int)floorf(fx), py = (int)floorf(fy);
+        for (int y = py - 1; y <= py + 1; ++y)
+            for (int x = px - 1; x <= px + 1; ++x)
+                if (rgb(x, y) != (kBackground & 0xFFFFFF))
+                    return true;
+        return false;
+    };
+    const float focal = (kWidth / 2.0f) / tanf(0.5f);
+    const float d     = focal * 96.0f / 800.0f;
+    const float mx = kWidth / 2.0f, my = kHeight / 2.0f;
+    EXPECT_TRUE(drawnNear(mx + d, my)) << "edge at +x";
+    EXPECT_TRUE(drawnNear(mx - d, my)) << "edge at -x";
+    EXPECT_TRUE(drawnNear(mx, my + d)) << "edge at +y";
+    EXPECT_TRUE(drawnNear(mx, my - d)) << "edge at -y";
+    // Inside the face, short of its edges, nothing: the boxes are wires.
+    EXPECT_FALSE(drawnNear(mx, my));
+    EXPECT_FALSE(drawnNear(mx + d / 2, my + d / 2));
+    unsigned blue = 0, other = 0, wrong = 0;
+    for (u32 p : frame) {
+        const u32 c = p & 0xFFFFFF;
+        if (c == (kBackground & 0xFFFFFF))
+            continue;
+        if (c == 0x0000FF)
+            ++blue;
+        else if (c == 0x00FF00 || c == 0xFF0000)
+            ++other;
+        else if (wrong++ < 5)
+            ADD_FAILURE() << "a pixel of " << std::hex << c;
+    }
+    EXPECT_GT(blue, 0u) << "the camera's box";
+    EXPECT_GT(other, 0u) << "the boxes around it";
+    EXPECT_EQ(wrong, 0u);
     MapVisDebugRelease();
 }
 

@@ -28,6 +28,8 @@ TEST(GlShaderGlslTerrain, TheMaterialDataProgramsTranslateWhole) {
         {"shine vertex", Dx9sBindProgram(TrnMatShineVertexTokens(false), TrnMatConstantNames()).tokens, true},
         {"shine vertex, normal map", Dx9sBindProgram(TrnMatShineVertexTokens(true), TrnMatConstantNames()).tokens,
          true},
+        {"data shine vertex", TrnMatDataShineVertex(false).tokens, true},
+        {"data shine vertex, normal map", TrnMatDataShineVertex(true).tokens, true},
     };
     for (const Case & c : cases) {
         GlShaderGlslInput input = {c.tokens.data(), (u32)c.tokens.size(), 0, nullptr, nullptr, c.vertex ? 0x105u : 0u,
@@ -35,6 +37,37 @@ TEST(GlShaderGlslTerrain, TheMaterialDataProgramsTranslateWhole) {
         TArray<char> text;
         ASSERT_TRUE(GlShaderGlslTranslate(input, &text)) << c.what;
         EXPECT_EQ(nullptr, strstr(text.Data(), "#error")) << c.what << "\n" << text.Data();
+    }
+}
+
+// The data's shine pass is fogged on this back-end too: its translation
+// hands the fragment epilogue a fog factor made from the core's fog vector
+// and the view depth (the world-view matrix's third row), not a constant.
+TEST(GlShaderGlslTerrain, TheDataShineVertexProgramWritesTheFogFromTheFogVector) {
+    for (bool normal : {false, true}) {
+        SCOPED_TRACE(normal ? "normal map" : "vertex normal");
+        const Dx9sBoundProgram   program = TrnMatDataShineVertex(normal);
+        std::vector<const char *> names;
+        std::vector<u32>          ranges;
+        for (const auto & c : program.consts) {
+            names.push_back(c.second.c_str());
+            ranges.push_back(c.first);
+        }
+        GlShaderGlslInput input = {program.tokens.data(), (u32)program.tokens.size(), (u32)names.size(),
+                                   names.data(), ranges.data(), 0x105u, 0, 0};
+        TArray<char> text;
+        ASSERT_TRUE(GlShaderGlslTranslate(input, &text));
+        const std::string glsl = text.Data();
+        // The lines that write the fog output.
+        std::string writes;
+        for (size_t at = glsl.find("v_fog"); at != std::string::npos; at = glsl.find("v_fog", at + 1)) {
+            const size_t begin = glsl.rfind('\n', at) + 1, end = glsl.find('\n', at);
+            const std::string line = glsl.substr(begin, end - begin);
+            if (line.find('=') != std::string::npos && line.find("v_fog") < line.find('='))
+                writes += line + "\n";
+        }
+        EXPECT_NE(std::string::npos, writes.find("grHazeParams")) << writes << "\n" << glsl;
+        EXPECT_NE(std::string::npos, glsl.find("grWorldView[2]")) << glsl;
     }
 }
 

@@ -257,6 +257,53 @@ TEST_F(TrnMatDx9Test, TheShineFadesWithHeight) {
     }
 }
 
+// Fog fades the whole ground, shine and all: the base pass mixes towards
+// the fog colour and the added shine towards black, both by the fog factor
+// f = (end - depth) / (end - start) of the core's linear fog. The centre
+// pixel lies at the point the camera looks at, its depth the eye's distance
+// from it, so each fogged pixel is f times the same pixel of the unfogged
+// scene plus (1 - f) times the fog colour; a shine left unfogged would
+// stand (1 - f) times its own colour above that.
+TEST_F(TrnMatDx9Test, FogFadesTheShineWithTheGround) {
+    Shiny(0.75f, 100, 1);
+    const float ambient[4] = {0.2f, 0.2f, 0.2f, 1}, full[4] = {0.5f, 0.4f, 0.3f, 1};
+    Light(ambient, full);
+    const u32   ground = 0xFF808080, cube = 0xFF4080C0, flatNormal = 0xFF8080FF, fog = 0xFF20A040;
+    const float fogStart = 400, fogEnd = 1000;
+    const float depth = sqrtf(m_eye.x * m_eye.x + m_eye.y * m_eye.y + m_eye.z * m_eye.z);
+    const double f    = (fogEnd - depth) / (fogEnd - fogStart);
+    ASSERT_GT(f, 0.25);
+    ASSERT_LT(f, 0.75);
+    for (u32 which : {TRN_MAT_DATA_HI_SHINY, TRN_MAT_DATA_LO_SHINY, TRN_MAT_DATA_HI_SHINY_NORMAL,
+                      TRN_MAT_DATA_LO_SHINY_NORMAL}) {
+        SCOPED_TRACE(testing::Message() << "data " << which);
+        const bool hi     = which == TRN_MAT_DATA_HI_SHINY || which == TRN_MAT_DATA_HI_SHINY_NORMAL;
+        const bool normal = which == TRN_MAT_DATA_HI_SHINY_NORMAL || which == TRN_MAT_DATA_LO_SHINY_NORMAL;
+        std::vector<HGrTexture> textures;
+        for (u32 n = 0; n < (hi ? 3u : 1u); ++n)
+            textures.push_back(Solid(ground));
+        textures.push_back(Solid(0x00FFFFFF));
+        if (normal)
+            textures.push_back(Solid(flatNormal));
+        const u32 faces[6] = {cube, cube, cube, cube, cube, cube};
+        textures.push_back(Cube(faces));
+        const HGrMaterial material = Material(which, false, textures);
+        GrDeviceSetFog(nullptr, &fog, 0, 0);
+        const u32 clear = Centre(Draw(material, hi));
+        GrDeviceSetFog(nullptr, &fog, fogStart, fogEnd);
+        const u32 fogged = Centre(Draw(material, hi));
+        GrDeviceSetFog(nullptr, &fog, 0, 0);
+        for (int ch = 0; ch < 3; ++ch) {
+            // The unfogged scene is the ground with its shine, as worked out above.
+            EXPECT_NEAR((Chan(ground, ch) * full[ch] + Chan(cube, ch) * 0.75) * 255, Chan(clear, ch) * 255, 3)
+                << "channel " << ch << " unfogged " << std::hex << clear;
+            const double want = f * Chan(clear, ch) + (1 - f) * Chan(fog, ch);
+            EXPECT_NEAR(want * 255, Chan(fogged, ch) * 255, 3)
+                << "channel " << ch << " fogged " << std::hex << fogged << " unfogged " << clear;
+        }
+    }
+}
+
 // The normal map turns the reflection: seen from straight above, the eye
 // vector e is up (-z) and a flat normal reflects it back up, into the -z
 // face. A normal tilted 45 degrees towards the tangent (+x, the normal map's

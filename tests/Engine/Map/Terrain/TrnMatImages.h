@@ -159,12 +159,25 @@ inline std::vector<std::string> TrnMatConstantNames () {
             "trnShinyStrength",  "grCamera",          "trnShinyScale",     "trnConst0",         "trnNScale"};
 }
 
+// The material data's shine pass also reads the fog, after the 15 names:
+// c15-c17 the world-view rows and c18 the fog vector (start, end, 1 / (end -
+// start), end / (end - start)), as the core's own vertex shaders read them.
+inline std::vector<std::string> TrnMatFogConstantNames () {
+    std::vector<std::string> names = TrnMatConstantNames();
+    names.insert(names.end(), {"grWorldViewT0", "grWorldViewT1", "grWorldViewT2", "grHazeParams"});
+    return names;
+}
+
 // vs_1_1 of the shine pass over the 15 constants (c0-c3 the clip rows, c4-c6
 // the world rows, c7 (k, 0, 0, 0), c8 (-0.472, 17.857141, -2, 3), c9 (0, 0.5,
 // 1, 2), c10 the strength, c11 the camera, c12 1 / scale, c13 (1, 0, 0, 0),
 // c14 (normal scale, 0, 0, 0)):
 //   p = world position (r0); t = clamp((p.z k - 0.472) 17.857141, 0, 1)
-//   oD0 = strength (1 - (3 - 2t) t^2); the fog factor 1
+//   oD0 = strength (1 - (3 - 2t) t^2)
+//   the fog factor: with `fog` (c15-c18 of TrnMatFogConstantNames) the
+//   core's linear fog by view depth, (end - depth) / (end - start) with
+//   depth = -(the view-space z); without, 1 (the Part's 15 names of the
+//   program variants carry no fog range)
 //   e = normalize(camera - p) (r2); n = normalize(world rows x normal) (r3)
 // without the normal map: oT0 = 2 (n.e) n - e, the reflected eye;
 // with it: oT0 = p.xy / scale; the tangent T = normalize(X - (n.X) n) with
@@ -172,7 +185,7 @@ inline std::vector<std::string> TrnMatConstantNames () {
 // oT1..oT3 = the rows (T, B, n) of the frame, each with e's component in w.
 // The clip position is m4x4 over the world-view-projection rows, as the
 // core's own vertex shaders make it, so the pass meets the base pass's depth.
-inline std::vector<u32> TrnMatShineVertexTokens (bool normalMap) {
+inline std::vector<u32> TrnMatShineVertexTokens (bool normalMap, bool fog = false) {
     using namespace Sm1;
     std::vector<u32> t = {0xFFFE0101};
     TrnMatAppend(&t, Dcl(POSITION, 0, 0));
@@ -192,7 +205,14 @@ inline std::vector<u32> TrnMatShineVertexTokens (bool normalMap) {
     TrnMatAppend(&t, {MUL, Dst(R, 1, Y), Src(R, 1, SY), Src(R, 1, SZ)});
     TrnMatAppend(&t, {ADD, Dst(R, 1, Y), Src(C, 9, SZ), Src(R, 1, SY, NEG)});
     TrnMatAppend(&t, {MUL, Dst(ATTR, 0), Src(R, 1, SY), Src(C, 10)});
-    TrnMatAppend(&t, {MOV, Dst(RAST, 1, X), Src(C, 9, SZ)});
+    if (fog) {
+        // The shine is added over ground the base pass already fogged: it
+        // fades with the same factor (its pass fogs towards black).
+        TrnMatAppend(&t, {DP4, Dst(R, 7, Z), Src(V, 0), Src(C, 17)});
+        TrnMatAppend(&t, {MAD, Dst(RAST, 1, X), Src(R, 7, SZ, NEG), Src(C, 18, SZ), Src(C, 18, SW)});
+    } else {
+        TrnMatAppend(&t, {MOV, Dst(RAST, 1, X), Src(C, 9, SZ)});
+    }
     // The eye vector and the world normal.
     TrnMatAppend(&t, {ADD, Dst(R, 2, XYZ), Src(C, 11), Src(R, 0, SWZ, NEG)});
     TrnMatAppend(&t, {DP3, Dst(R, 2, W), Src(R, 2), Src(R, 2)});
@@ -229,6 +249,11 @@ inline std::vector<u32> TrnMatShineVertexTokens (bool normalMap) {
     }
     t.push_back(END);
     return t;
+}
+
+// The shine pass's vertex program as the material data binds it.
+inline Dx9sBoundProgram TrnMatDataShineVertex (bool normalMap) {
+    return Dx9sBindProgram(TrnMatShineVertexTokens(normalMap, true), TrnMatFogConstantNames());
 }
 
 // In the order of TrnMatProgram.
@@ -331,9 +356,9 @@ inline std::string TrnMatData (u32 which, bool alt) {
     std::vector<Dx9sTechDef> techs = {tech};
     if (s.shine) {
         // The shine is added over the base pass (D3DBLEND_ONE 2, ONE 2) with
-        // its own vertex program.
+        // its own vertex program, fogged as the base pass is.
         const bool             normal = s.shine == 2;
-        const Dx9sBoundProgram vertex = Dx9sBindProgram(TrnMatShineVertexTokens(normal), TrnMatConstantNames());
+        const Dx9sBoundProgram vertex = TrnMatDataShineVertex(normal);
         const u32              first  = (u32)chunk.programs.size();
         chunk.programs.push_back({vertex.tokens, vertex.consts});
         chunk.programs.push_back({TrnMatShinePixelTokens(normal), {}});

@@ -19,6 +19,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <array>
 #include <vector>
 
 using namespace ZonesTest;
@@ -342,9 +343,14 @@ TEST_F(ZnClusterDx9Core, ALitBlockDrawsItsPrecompiledMaterial) {
 // A generated grass zone on flat ground (the zone's own altitude, 0): the
 // window of clusters around the groundcover's eye at the origin, drawn from
 // high above and behind. Each pixel is traced to the ground plane: pixels
-// over ground near the eye show grass; nothing is drawn over ground past
-// the clusters' reach, 2208 units, plus a block's half diagonal (a cluster
-// fades by its centre) and the lean of a 32-unit prop seen from the camera.
+// over ground near the eye show grass. A cluster fades by its centre and
+// is gone at the fade end, 2208 units: only the blocks of 4 x 4 cells of 96
+// (squares of 384 from the origin) whose centre lies nearer than that can
+// show, each prop standing inside its block as an upright quad 32 wide and
+// 32 high (the props' fallback, the model having no geometry). A pixel
+// whose ray, between the ground and 32 above it, stays more than 16 units
+// (half the quad) from every such block lies past all of them: it shows
+// nothing.
 TEST_F(ZnClusterDx9Core, AGrassZoneShowsNearTheEyeAndNothingPastItsReach) {
     const ZnWChunk    chunk   = GrassChunk({ u"grass.mdl" }, { { 0, 3 } }, -6000, -6000, 6000, 6000);
     const std::string bloated = Bloat(chunk.Build());
@@ -369,14 +375,52 @@ TEST_F(ZnClusterDx9Core, AGrassZoneShowsNearTheEyeAndNothingPastItsReach) {
     r              = { r.x / rl, r.y / rl, r.z / rl };
     const Vec3  u{ f.y * r.z - f.z * r.y, f.z * r.x - f.x * r.z, f.x * r.y - f.y * r.x };
     const float focal = (kWidth / 2.0f) / tanf(0.5f);
+    // The blocks whose cluster may show: {x0, y0, x1, y1}.
+    const float fadeEnd = 2208, block = 384, halfQuad = 16, height = 32;
+    std::vector<std::array<float, 4>> shown;
+    for (int j = -8; j < 8; ++j)
+        for (int i = -8; i < 8; ++i) {
+            const float cx = block * (float)i + block / 2, cy = block * (float)j + block / 2;
+            if (cx * cx + cy * cy < fadeEnd * fadeEnd)
+                shown.push_back({ block * (float)i, block * (float)j, block * (float)(i + 1), block * (float)(j + 1) });
+        }
+    ASSERT_GT(shown.size(), 80u);
+    // The squared distance from (x, y) to a block's square.
+    auto distance2 = [](const std::array<float, 4> & b, float x, float y) {
+        const float dx = x < b[0] ? b[0] - x : x > b[2] ? x - b[2] : 0;
+        const float dy = y < b[1] ? b[1] - y : y > b[3] ? y - b[3] : 0;
+        return dx * dx + dy * dy;
+    };
+    // Whether the segment from a to b comes within halfQuad of a shown block:
+    // the distance to a square is convex along a segment, so its least value
+    // is found by narrowing the interval by thirds.
+    auto reachable = [&](float ax, float ay, float bx, float by) {
+        for (const std::array<float, 4> & b : shown) {
+            if (fmaxf(ax, bx) < b[0] - halfQuad || fminf(ax, bx) > b[2] + halfQuad ||
+                fmaxf(ay, by) < b[1] - halfQuad || fminf(ay, by) > b[3] + halfQuad)
+                continue;
+            float lo = 0, hi = 1;
+            for (int k = 0; k < 60; ++k) {
+                const float m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+                if (distance2(b, ax + m1 * (bx - ax), ay + m1 * (by - ay)) <=
+                    distance2(b, ax + m2 * (bx - ax), ay + m2 * (by - ay)))
+                    hi = m2;
+                else
+                    lo = m1;
+            }
+            const float t = (lo + hi) / 2;
+            if (distance2(b, ax + t * (bx - ax), ay + t * (by - ay)) <= halfQuad * halfQuad)
+                return true;
+        }
+        return false;
+    };
     u32 nearGrass = 0, nearTotal = 0, farDrawn = 0, farTotal = 0;
     for (u32 py = 0; py < kHeight; ++py)
         for (u32 px = 0; px < kWidth; ++px) {
-            // The ray through the pixel's centre, to z = 0. The screen's
-            // rows run down; which way the camera's up points on screen is
-            // settled by the near region, so both signs are tried below.
-            const float sx = ((float)px + 0.5f - kWidth / 2.0f) / focal;
-            const float sy = (kHeight / 2.0f - ((float)py + 0.5f)) / focal;
+            // The ray through the point Direct3D 9 samples the pixel at,
+            // its whole coordinates, to z = 0 (the screen's rows run down).
+            const float sx = ((float)px - kWidth / 2.0f) / focal;
+            const float sy = (kHeight / 2.0f - (float)py) / focal;
             const Vec3  d{ f.x + sx * r.x + sy * u.x, f.y + sx * r.y + sy * u.y, f.z + sx * r.z + sy * u.z };
             if (d.z <= 0)
                 continue;
@@ -388,9 +432,23 @@ TEST_F(ZnClusterDx9Core, AGrassZoneShowsNearTheEyeAndNothingPastItsReach) {
                 ++nearTotal;
                 nearGrass += drawn;
             }
-            if (s > 2208 + 272 + 40) {
+            // Past every shown block: the rays through the pixel's square
+            // (its corners, the middles of its sides and its sample point;
+            // any point of it may be sampled) all stay out of reach between
+            // the ground and a prop's height above it.
+            bool past = true;
+            for (float ox : { 0.0f, -0.5f, 0.5f })
+                for (float oy : { 0.0f, -0.5f, 0.5f }) {
+                    const float qx = sx + ox / focal, qy = sy - oy / focal;
+                    const Vec3  e{ f.x + qx * r.x + qy * u.x, f.y + qx * r.y + qy * u.y, f.z + qx * r.z + qy * u.z };
+                    const float t0 = -eye.z / e.z, t2 = (-height - eye.z) / e.z;
+                    past = past && !reachable(eye.x + t0 * e.x, eye.y + t0 * e.y, eye.x + t2 * e.x, eye.y + t2 * e.y);
+                }
+            if (past) {
                 ++farTotal;
                 farDrawn += drawn;
+                if (drawn && farDrawn <= 5)
+                    ADD_FAILURE() << "pixel " << px << ", " << py << " over ground " << s << " from the eye";
             }
         }
     ASSERT_GT(nearTotal, 1000u);
