@@ -4,17 +4,25 @@
 # closing its window does, and the script waits for the game's own shutdown.
 # The exit code is the game's when it shut down normally; a game ended by
 # force, one that lost its display or ended without its shutdown, a start
-# that timed out and an interrupted set-up never give 0.
+# that timed out, an interrupted set-up and a Ctrl-C before the game started
+# (a start-up download cut short) never give 0. The game tells its parent on
+# its standard error its process id, each box it shows, the game's start and
+# the end of its shutdown (Base/Os/Win32/OsParent.h): the script closes only
+# its own game (another run may share the Wine prefix), tells the boxes, and
+# knows how the game ended when the log cannot be written (a full disk).
 #
 # The run's own data: a synthetic data set (scripts/make-run-data.py) that
 # the file servers serve, and an empty snapshot archive beside the
 # executable, whose presence keeps a first run out of install mode.
 #
 # The terminal shows the game's log as it grows, its own output and this
-# script's lines, and tells each box the game logs (a headless display shows
-# it to nobody). What Wine, the X library and the sound library say about
-# themselves (the X connection that ends with the display, ALSA finding no
-# sound card) goes only to .run-wine.log in the run's folder.
+# script's lines, and tells each box the game shows and its crash (a headless
+# display shows them to nobody). What Wine, the X library and the sound
+# library say about themselves (the X connection that ends with the display)
+# goes only to .run-wine.log in the run's folder. A headless run plays its
+# sound into ALSA's null device, as the tests do. A Wine prefix the run makes
+# keeps its user folders (Documents, where crash reports go) inside itself
+# instead of linking them to the home folder.
 #
 # Settings (environment):
 #   VD_RUN_NET          loopback block a.b.c of the peers (default 127.0.77;
@@ -93,9 +101,19 @@ if ! { echo $$ >"$lock"; } 2>/dev/null; then
     echo "make run: the folder $folder is read-only (the run writes its archive, log and data there); set VD_RUN_FOLDER to a folder you may write" >&2
     exit 1
 fi
+# A prefix without its registry is made by this run.
+prefix_new=""
+[ -f "$WINEPREFIX/system.reg" ] || prefix_new=1
 if ! mkdir -p "$WINEPREFIX" 2>/dev/null || ! [ -w "$WINEPREFIX" ]; then
     rm -f "$lock"
     echo "make run: the Wine prefix $WINEPREFIX cannot be written; set VD_RUN_PREFIX to a folder you may write" >&2
+    exit 1
+fi
+# The game's output and the run's small files live apart from the run's
+# folder: on a full disk there they still tell how the game ended.
+if ! tmp=$(mktemp -d "${TMPDIR:-/tmp}/vd-run.XXXXXX" 2>/dev/null); then
+    rm -f "$lock"
+    echo "make run: no temporary folder could be made in ${TMPDIR:-/tmp}" >&2
     exit 1
 fi
 
@@ -103,8 +121,6 @@ fi
 
 peer_pids=""
 game=""
-filter=""
-wine_pipe="$folder/.run-wine.pipe"
 cleanup() {
     # By process id only: other peers of the machine (the tests') are not ours.
     for pid in $peer_pids; do
@@ -114,20 +130,8 @@ cleanup() {
         wait "$pid" 2>/dev/null || true
     done
     xvfb_stop "$folder/.run-display"
-    # Wine's helper processes that the game started hold the filter's pipe
-    # while they live, a few seconds after the game: what they still say
-    # (the X connection that ended with the display) is filtered, and the
-    # filter is not waited for longer.
-    if [ -n "$filter" ]; then
-        waited=0
-        while kill -0 "$filter" 2>/dev/null && [ "$waited" -lt 30 ]; do
-            waited=$((waited + 1))
-            sleep 0.1 || true
-        done
-        kill "$filter" 2>/dev/null || true
-        wait "$filter" 2>/dev/null || true
-    fi
-    rm -f "$wine_pipe" "$lock"
+    rm -rf "$tmp"
+    rm -f "$lock"
 }
 trap cleanup EXIT
 
@@ -135,16 +139,29 @@ trap cleanup EXIT
 # was started); from then on it asks the game to close.
 asked_at=""
 asked_last=0
+close_sent=""
+interrupted=""
 ticks=0
+game_pid=""
+# send_close: taskkill without /f posts the close to the game's windows, as
+# the window's close button does. By the game's own process id, which it
+# tells first thing: a name would reach every game of the Wine prefix,
+# another run's too. Until the id is known the request waits.
+send_close() {
+    asked_last=$ticks
+    # From the interrupt's trap, the loop may be half-way through reading.
+    [ -n "$reading" ] || read_output
+    [ -n "$game_pid" ] || return 0
+    close_sent=1
+    setsid "$wine" taskkill /pid "$game_pid" </dev/null >/dev/null 2>&1 || true
+}
 request_close() {
     [ -n "$asked_at" ] || asked_at=$ticks
-    asked_last=$ticks
     echo "make run: asking the game to close" >&2
-    # taskkill without /f posts the close to the game's windows, as the
-    # window's close button does.
-    setsid "$wine" taskkill /im Vd.exe </dev/null >/dev/null 2>&1 || true
+    send_close
 }
 on_signal() {
+    interrupted=1
     if [ -z "$game" ]; then
         echo "make run: interrupted before the game started" >&2
         exit 130
@@ -192,7 +209,48 @@ done
 if [ -z "${DISPLAY:-}" ]; then
     xvfb_start "$folder/.run-display" "make run"
     echo "Display:    $DISPLAY (Xvfb, started for this run: what it shows nobody sees)"
+    # Nobody hears a headless run either: Wine's DirectSound plays into
+    # ALSA's null device, as in the tests (scripts/with-wine.sh), so the
+    # sound device starts on a machine without a sound card. The system's
+    # own configuration is read first; the user's is left alone.
+    alsa_conf=/usr/share/alsa/alsa.conf
+    if [ ! -f "$alsa_conf" ]; then
+        alsa_conf=$(find /usr/share /etc -name alsa.conf -type f 2>/dev/null | head -n 1)
+    fi
+    if [ -n "$alsa_conf" ]; then
+        printf 'pcm.!default { type null }\n' >"$tmp/alsa-null.conf"
+        export ALSA_CONFIG_PATH="$alsa_conf:$tmp/alsa-null.conf"
+        sound="ALSA's null device (a headless run is heard by nobody)"
+    fi
 fi
+
+# A new prefix links the user's Documents, Desktop and the like to the home
+# folder: the game's crash reports would land there. A prefix this run makes,
+# and the run's own default prefix, keep those folders inside themselves.
+if [ -n "$prefix_new" ]; then
+    setsid "$wine" wineboot </dev/null >/dev/null 2>&1 || true
+fi
+if [ -n "$prefix_new" ] || [ "$WINEPREFIX" = "$build/wineprefix-run" ]; then
+    for user in "$WINEPREFIX"/drive_c/users/*/; do
+        for name in Desktop Documents Downloads Music Pictures Videos Templates; do
+            link="$user$name"
+            if [ -L "$link" ]; then
+                rm -f "$link" && mkdir -p "$link" && : >"$link/.kept-in-the-prefix" || true
+            fi
+        done
+    done
+fi
+# Where the crash reports go, as the terminal names it: a prefix of the
+# user's own may still link Documents elsewhere.
+crashes=""
+for user in "$WINEPREFIX"/drive_c/users/*/; do
+    [ "$user" != "$WINEPREFIX/drive_c/users/Public/" ] && [ -d "$user" ] || continue
+    crashes="${user}Documents/Valdren"
+    if [ -L "${user}Documents" ]; then
+        crashes="$(readlink -f "${user}Documents")/Valdren (the prefix links its Documents there)"
+    fi
+    break
+done
 
 data="$folder/run-data"
 python3 "$scripts/make-run-data.py" write "$root" "$data" --snapshot "$folder/Vd.snapshot"
@@ -262,40 +320,12 @@ wine_log="$folder/.run-wine.log"
 echo "Executable: $folder/Vd.exe"
 echo "Archive:    $folder/Vd.dat (beside it the empty snapshot archive Vd.snapshot)"
 echo "Log:        $log (Wine's own lines: $wine_log)"
+[ -z "$crashes" ] || echo "Crashes:    $crashes"
+echo "Sound:      ${sound:-the system's default ALSA device}"
 echo "Options:    $shown"
 echo "Peers:      file servers $net.1-3:6112, authentication $net.10:6112, portal $net.11:6601"
 echo "Data set:   $data"
 echo "Stop:       close the game's window, or press Ctrl-C here"
-
-# filter_wine: copies every line of the game's output to the Wine log and
-# shows on the terminal those that are not Wine's, X's or ALSA's own.
-filter_wine() {
-    while IFS= read -r line; do
-        printf '%s\n' "$line" >>"$wine_log"
-        case $line in
-        "ALSA lib "*|"X connection to "*" broken "*|"XIO: "*|"      after "*" requests "*) ;;
-        "wine: configuration in "*" has been updated."|"wine: created the configuration directory "*) ;;
-        "wine: failed to open "*"rundll32.exe"*) ;;
-        *) printf '%s\n' "$line" >&2 ;;
-        esac
-    done
-}
-
-rm -f "$log" "$wine_pipe"
-: >"$wine_log"
-mkfifo "$wine_pipe"
-filter_wine <"$wine_pipe" &
-filter=$!
-# The game runs in a session of its own, out of the terminal's reach (Wine
-# would take Ctrl-C as the console's and end the game at once); the
-# wineserver it starts is in that session too. No terminal input, so the
-# console host does not read the keyboard.
-(cd "$folder" && exec setsid "$wine" "$folder/Vd.exe" "$@" </dev/null >"$wine_pipe" 2>&1) &
-game=$!
-
-# From here every failure is handled in the loop: a command that an
-# interrupt ends must not end the script.
-set +e
 
 # show_log: the log's whole lines not shown yet, on the terminal: a headless
 # game is seen only through them.
@@ -308,48 +338,111 @@ show_log() {
     log_shown=$lines
 }
 
-# report_boxes: the game logs the title and text of each box it shows as an
-# Error entry "title", an empty line, then the text. Boxes not yet told are
-# shown on the terminal, since on a headless display nobody sees them.
-boxes_told=0
-report_boxes() {
-    [ -s "$log" ] || return 0
-    found=$(awk -v told="$boxes_told" '
-        function finish() {
-            if (severity == "Error" && count >= 3 && part[2] == "") {
-                boxes++
-                if (boxes > told) {
-                    text = part[3]
-                    for (i = 4; i <= count; i++)
-                        if (part[i] != "")
-                            text = text " " part[i]
-                    print part[1] "\t" text
-                }
-            }
-            count = 0
-        }
-        { sub(/\r$/, "") }
-        /^(Debug|Perf|Error|Fatal): / {
-            finish()
-            severity = substr($0, 1, index($0, ":") - 1)
-            part[count = 1] = substr($0, length(severity) + 3)
-            next
-        }
-        count { part[++count] = $0 }
-        END { finish(); print "#" boxes + 0 }' "$log" 2>/dev/null)
-    total=$(printf '%s\n' "$found" | sed -n 's/^#//p')
-    [ -n "$total" ] || return 0
-    printf '%s\n' "$found" | sed '/^#/d' | while IFS="$(printf '\t')" read -r title text; do
-        if [ -n "$xvfb_pid" ]; then
-            echo "make run: the game shows a box on the headless display, where nobody sees it; Ctrl-C closes the game" >&2
-        else
-            echo "make run: the game shows a box" >&2
-        fi
-        echo "  $title" >&2
-        echo "  $text" >&2
-    done
-    boxes_told=$total
+# read_output: the game's output lines not read yet: each is kept in the
+# Wine log, and shown on the terminal unless it is Wine's, X's or ALSA's own
+# or one of the game's lines for its parent, which are taken here. Texts are
+# printed as data: a box's Windows path keeps its backslashes.
+out_read=0
+reading=""
+in_box=""
+crash_head=""
+crashed=""
+game_started=""
+shut_down=""
+read_output() {
+    [ -s "$capture" ] || return 0
+    lines=$(wc -l <"$capture" 2>/dev/null)
+    [ -n "$lines" ] && [ "$lines" -gt "$out_read" ] || return 0
+    reading=1
+    sed -n "$((out_read + 1)),${lines}p" "$capture" | tr -d '\r' >"$tmp/new"
+    out_read=$lines
+    cat "$tmp/new" 2>/dev/null >>"$wine_log"
+    while IFS= read -r line; do
+        take_output_line "$line"
+    done <"$tmp/new"
+    reading=""
 }
+
+tell_box() {
+    if [ -n "$xvfb_pid" ]; then
+        echo "make run: the game shows a box on the headless display, where nobody sees it; Ctrl-C closes the game" >&2
+    else
+        echo "make run: the game shows a box" >&2
+    fi
+    printf '  %s\n' "$box_title" >&2
+    [ -z "$box_text" ] || printf '  %s\n' "$box_text" >&2
+}
+
+tell_crash() {
+    where=""
+    [ -z "$crashes" ] || where=" (its report: $crashes)"
+    if [ -n "$xvfb_pid" ]; then
+        echo "make run: the game crashed$where; its crash dialog waits on the headless display, where nobody sees it; Ctrl-C closes it" >&2
+    else
+        echo "make run: the game crashed$where; it shows its crash dialog" >&2
+    fi
+}
+
+take_output_line() {
+    if [ -n "$in_box" ]; then
+        if [ "$1" = "*--> End of box <--*" ]; then
+            in_box=""
+            tell_box
+        elif [ -z "$box_title" ]; then
+            box_title=$1
+        elif [ -n "$1" ]; then
+            box_text="$box_text${box_text:+ }$1"
+        fi
+        return 0
+    fi
+    if [ -n "$crash_head" ]; then
+        # The line after the head names the report; the watchdog's thread
+        # report ("Check Deadlock") is no crash: the game goes on.
+        crash_head=""
+        printf '%s\n' "$1" >&2
+        if [ "$1" != "Check Deadlock" ]; then
+            crashed=1
+            tell_crash
+        fi
+        return 0
+    fi
+    case $1 in
+    "*--> Process "*" <--*")
+        id=${1#"*--> Process "}
+        id=${id%" <--*"}
+        case $id in
+        ''|*[!0-9]*) ;;
+        *) game_pid=$id ;;
+        esac
+        ;;
+    "*--> Box <--*") in_box=1; box_title=""; box_text="" ;;
+    "*--> Started <--*") game_started=1 ;;
+    "*--> Shut down <--*") shut_down=1 ;;
+    "*--> Crash <--*") crash_head=1; printf '%s\n' "$1" >&2 ;;
+    "ALSA lib "*|"X connection to "*" broken "*|"XIO: "*|"      after "*" requests "*) ;;
+    "wine: configuration in "*" has been updated."|"wine: created the configuration directory "*) ;;
+    "wine: failed to open "*"rundll32.exe"*) ;;
+    *) printf '%s\n' "$1" >&2 ;;
+    esac
+}
+
+# The game's output (Wine's, X's and ALSA's lines among it) goes to a file:
+# it is whole the moment the game has ended, however long Wine's helpers
+# that inherited it live on.
+capture="$tmp/output"
+rm -f "$log"
+: >"$capture"
+: 2>/dev/null >"$wine_log"
+# The game runs in a session of its own, out of the terminal's reach (Wine
+# would take Ctrl-C as the console's and end the game at once); the
+# wineserver it starts is in that session too. No terminal input, so the
+# console host does not read the keyboard.
+(cd "$folder" && exec setsid "$wine" "$folder/Vd.exe" "$@" </dev/null >"$capture" 2>&1) &
+game=$!
+
+# From here every failure is handled in the loop: a command that an
+# interrupt ends must not end the script.
+set +e
 
 # Every 0.2 s: boxes to tell, the start in the start-only mode, the grace
 # after a close request. A game that does not close within the grace of the
@@ -362,14 +455,15 @@ display_lost=""
 while kill -0 "$game" 2>/dev/null; do
     if [ $((ticks % 5)) -eq 0 ]; then
         show_log
-        report_boxes
+        read_output
     fi
     if [ -n "$xvfb_pid" ] && [ -z "$display_lost" ] && ! xvfb_alive; then
         display_lost=1
         echo "make run: the X display ended under the game" >&2
     fi
     if [ -n "$until_start" ] && [ -z "$asked_at" ]; then
-        if grep -q 'Main: game started' "$log" 2>/dev/null; then
+        [ $((ticks % 5)) -eq 0 ] || read_output
+        if [ -n "$game_started" ]; then
             started=1
             request_close
         elif [ "$ticks" -ge $((timeout * 5)) ]; then
@@ -382,11 +476,18 @@ while kill -0 "$game" 2>/dev/null; do
         if [ $((ticks - asked_at)) -ge "$grace" ]; then
             forced=1
             echo "make run: the game did not close; ending it" >&2
-            setsid "$wine" taskkill /f /im Vd.exe </dev/null >/dev/null 2>&1
+            # Ours alone: by its process id, or as the process this script started.
+            if [ -n "$game_pid" ]; then
+                setsid "$wine" taskkill /f /pid "$game_pid" </dev/null >/dev/null 2>&1
+            else
+                kill -KILL "$game" 2>/dev/null
+            fi
+        elif [ -z "$close_sent" ]; then
+            # The game has not told its id yet: looked for each second.
+            [ $((ticks % 5)) -ne 0 ] || send_close
         elif [ $((ticks - asked_last)) -ge 25 ]; then
             # A request made before the game had its window reached nothing.
-            asked_last=$ticks
-            setsid "$wine" taskkill /im Vd.exe </dev/null >/dev/null 2>&1
+            send_close
         fi
     fi
     ticks=$((ticks + 1))
@@ -395,10 +496,12 @@ done
 # The shell has reaped the game by now: the wait gives its status at once.
 wait "$game"
 status=$?
+# Whatever the game wrote is in the capture now.
+read_output
 # A display that ended with the game ended first: the game ends on losing it,
 # and can be gone before Xvfb has finished ending. A game that shut down
 # normally did not lose it.
-if [ -n "$xvfb_pid" ] && [ -z "$display_lost" ] && ! grep -q '^Debug: Main: shut down' "$log" 2>/dev/null; then
+if [ -n "$xvfb_pid" ] && [ -z "$display_lost" ] && [ -z "$shut_down" ]; then
     i=0
     while [ $i -lt 10 ] && xvfb_alive; do
         sleep 0.2
@@ -410,16 +513,17 @@ if [ -n "$xvfb_pid" ] && [ -z "$display_lost" ] && ! xvfb_alive; then
     echo "make run: the X display ended under the game" >&2
 fi
 show_log
-report_boxes
 
-if [ -n "$until_start" ] && [ -z "$started" ] && grep -q 'Main: game started' "$log" 2>/dev/null; then
+if [ -n "$until_start" ] && [ -z "$started" ] && [ -n "$game_started" ]; then
     started=1
 fi
 echo "make run: the game ended with exit code $status"
 
-# Only a game that went through its shutdown ends the run with its code.
+# Only a game that went through its shutdown ends the run with its code:
+# the game's own word on its standard error, which a log that could not be
+# written does not take away.
 normal=""
-if [ -z "$forced" ] && grep -q '^Debug: Main: shut down' "$log" 2>/dev/null; then
+if [ -z "$forced" ] && [ -n "$shut_down" ]; then
     normal=1
 fi
 result=$status
@@ -428,10 +532,17 @@ if [ -z "$normal" ]; then
         echo "make run: the game was ended by force" >&2
     elif [ -n "$display_lost" ]; then
         echo "make run: the game lost its display and did not shut down" >&2
+    elif [ -n "$crashed" ]; then
+        echo "make run: the game crashed and did not shut down" >&2
     else
-        echo "make run: the game did not shut down normally (its log shows no shutdown)" >&2
+        echo "make run: the game did not shut down normally (it did not report the end of its shutdown)" >&2
     fi
     [ "$result" -ne 0 ] || result=1
+elif [ -n "$interrupted" ] && [ -z "$until_start" ] && [ "$result" -eq 0 ] && [ -z "$game_started" ]; then
+    # A Ctrl-C during the start-up download closes the game cleanly, yet the
+    # run did not do what it was for.
+    echo "make run: interrupted before the game started" >&2
+    result=130
 fi
 
 if [ -n "$until_start" ]; then

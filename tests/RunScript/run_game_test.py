@@ -5,22 +5,32 @@
 
 Works in the current folder. Cases:
     CtrlC              `make run`'s recipe in a real pseudo-terminal; once
-                       the game has started, Ctrl-C is typed. The game must
-                       go through its shutdown and make end with its code 0.
+                       the game has started, a second run in another folder
+                       and the same Wine prefix meets the "Already Running"
+                       box, which its terminal tells, and Ctrl-C there closes
+                       only its own game; then Ctrl-C is typed into the
+                       first. That game must have started its sound device
+                       (headless: ALSA's null device), go through its
+                       shutdown and make end with its code 0.
     StandIn            the game's other ends, played by the tests' stand-in
                        game (VdTestGameStandIn.exe, run as Vd.exe): a box
                        waiting, a non-zero code, Wine's and the sound
                        library's noise, a password among the options, a game
                        that ignores the close, one that ends without its
-                       shutdown, and the display lost under it.
+                       shutdown, the display lost under it, a log that
+                       cannot be written, a Ctrl-C before the game started,
+                       a crash, and the crash reports' folder of a new Wine
+                       prefix.
     Refusals           run files that would hold the run up for good and a
                        read-only folder are refused with a clear line.
     BuildsOnlyTheGame  the build step of `make run` builds no test program.
     BackToBack         the peers of `make run` listen again at once after a
                        run whose connections they closed first.
 
-The runs take the tests' warm Wine prefix and the loopback block 127.0.79,
-and start an X display of their own (DISPLAY unset): the headless path.
+The runs take the tests' warm Wine prefix and the loopback block 127.0.79
+(a second run beside the first 127.0.80), and start an X display of their
+own (DISPLAY unset): the headless path, with the user's environment (no
+ALSA configuration of the tests').
 Standard library only.
 """
 import os
@@ -36,6 +46,7 @@ import sys
 import time
 
 NET = "127.0.79"
+NET_BESIDE = "127.0.80"
 # How long a run may take to reach "Main: game started". A game that never
 # gets there (a map it refuses, a box nobody sees) would otherwise hold the
 # test until CTest's own limit, without its output.
@@ -67,7 +78,7 @@ def each_case(cases, body):
 
 def run_env(build, **settings):
     env = dict(os.environ)
-    for name in ("DISPLAY", "VD_RUN_FOLDER", "VD_RUN_UNTIL_START", "VD_RUN_FRESH", "VD_RUN_GROUP"):
+    for name in ("DISPLAY", "VD_RUN_FOLDER", "VD_RUN_UNTIL_START", "VD_RUN_FRESH", "VD_RUN_GROUP", "ALSA_CONFIG_PATH"):
         env.pop(name, None)
     env.update({"VD_RUN_NET": NET, "VD_RUN_PREFIX": os.path.join(build, "wineprefix"), "VD_HOST_TABLE": ""})
     env.update(settings)
@@ -180,6 +191,26 @@ def case_ctrl_c(root, build):
     run = TerminalRun(["make", "-s", "-f", makefile, "run"],
                       run_env(build, VD_RUN_FOLDER=folder, VD_RUN_FRESH="1"))
     await_start(run, log, "the game")
+
+    # A second run beside it in the same prefix: its game stops at once
+    # behind a box, before any log of its own exists.
+    beside_folder = fresh_folder(os.path.abspath("run-beside"))
+    beside = TerminalRun(["make", "-s", "-f", makefile, "run"],
+                         run_env(build, VD_RUN_FOLDER=beside_folder, VD_RUN_FRESH="1", VD_RUN_NET=NET_BESIDE))
+    told = beside.read_until(lambda: "  Already Running" in beside.text(), START_BOUND)
+    beside.type(b"\x03")
+    beside_code = beside.finish()
+    beside_out = beside.text()
+    if not told:
+        run.stop()
+        fail("the second copy's \"Already Running\" box was not told on its terminal", beside_out)
+    if beside_code == 0:
+        run.stop()
+        fail("the second run exited 0, though its game never started", beside_out)
+    if "Main: quit" in file_text(log):
+        run.stop()
+        fail("Ctrl-C in the second run closed the first run's game", beside_out + "\n" + file_text(log))
+
     run.type(b"\x03")
     code = run.finish()
     out = run.text()
@@ -187,18 +218,27 @@ def case_ctrl_c(root, build):
     for line in ("Main: quit", "Main: shut down"):
         if line not in text:
             fail("after Ctrl-C the log lacks %r: the game did not shut down" % line, out + "\n" + text)
+    if "Sound failed to init" in text:
+        fail("the headless run's sound device did not start", text)
     if code != 0:
         fail("make run ended with %d after the game's normal shutdown, not the game's 0" % code, out + "\n" + text)
     if "the game ended with exit code 0" not in out:
         fail("the script did not report the game's end", out)
 
 
+BOX_TEXT = "  The stand-in cannot go on without C:\\tmp\\build\\vault\\Vd.dat."
+
 STAND_IN_CASES = [
     # name, options, the test ends the display (else types Ctrl-C), exit
     # code (None: any but 0), terminal lines expected, terminal texts never.
     ("box", ["-box", "-exit=4"], False, 4,
-     ["the game shows a box on the headless display", "  Stand-in Trouble",
-      "  The stand-in cannot go on without you."], []),
+     ["the game shows a box on the headless display", "  Stand-in Trouble", BOX_TEXT], []),
+    ("nolog", ["-nolog", "-box"], False, 0,
+     ["  Stand-in Trouble", BOX_TEXT, "make run: the game ended with exit code 0"], ["did not shut down"]),
+    ("nostart", ["-nostart"], False, 130, ["make run: interrupted before the game started"], []),
+    ("crash", ["-crash"], False, None,
+     ["Assertion: standIn", "make run: the game crashed", "crash dialog waits on the headless display"], []),
+    ("documents", ["-documents"], False, 0, ["make run: the game ended with exit code 0"], []),
     ("noise", ["-noise", "-password=S1ekrit", "/PassWord:S2ekrit", "-password", "S3ekrit", "-log-password=S4ekrit"],
      False, 0,
      ["Stand-in: a line of the game's own", " -password=*** /PassWord=*** -password *** -log-password=***"],
@@ -246,17 +286,32 @@ def case_stand_in(root, build):
         folder = fresh_folder(os.path.abspath(name))
         shutil.copy(stand_in, os.path.join(folder, "Vd.exe"))
         log = os.path.join(folder, "Vd.log")
-        # The stand-in that ignores the close never closes: a short grace
-        # only shortens the wait for the forced end it checks.
-        settings = {"VD_RUN_CLOSE_GRACE": "2"} if name == "noclose" else {}
+        settings = {}
+        if name == "noclose":
+            # The stand-in that ignores the close never closes: a short grace
+            # only shortens the wait for the forced end it checks.
+            settings["VD_RUN_CLOSE_GRACE"] = "2"
+        if name == "documents":
+            # A prefix the run makes, under a home of the test's own: the
+            # user's real home is never at stake, even when the run fails.
+            home = os.path.join(folder, "home")
+            os.makedirs(os.path.join(home, "Documents"))
+            settings.update({"VD_RUN_PREFIX": os.path.join(folder, "prefix"), "HOME": home})
         run = TerminalRun(["sh", script, folder] + options, run_env(build, **settings))
-        await_start(run, log, "%s: the stand-in" % name)
+        if name == "nolog":
+            started = run.read_until(lambda: BOX_TEXT in run.text(), START_BOUND)
+        elif name == "nostart":
+            started = run.read_until(log_has(log, "Stand-in: downloading"), START_BOUND)
+        else:
+            started = True
+            await_start(run, log, "%s: the stand-in" % name)
         if name == "box":
             # Told while the box waits, not only once the game has ended.
-            if not run.read_until(lambda: "The stand-in cannot go on without you." in run.text(), 120):
-                run.type(b"\x03")
-                run.finish()
-                fail("box: the waiting box was not told on the terminal", run.text())
+            started = run.read_until(lambda: BOX_TEXT in run.text(), 120)
+        if not started:
+            run.stop()
+            fail("%s: the stand-in did not get where the test needs it (a box told, a download begun)" % name,
+                 run.text())
         if end_display:
             displays = descendants_named(run.pid, "Xvfb")
             if len(displays) != 1:
@@ -282,6 +337,16 @@ def case_stand_in(root, build):
             kept = file_text(os.path.join(folder, ".run-wine.log"))
             if "ALSA lib pcm.c" not in kept or "X connection to :99" not in kept:
                 fail("noise: Wine's lines are not kept in .run-wine.log", kept)
+        if name == "documents":
+            home = os.path.join(folder, "home")
+            in_home = [os.path.join(top, f) for top, _, files in os.walk(home) for f in files]
+            if in_home:
+                fail("documents: the game's Documents folder is in the home folder: %s" % in_home, out)
+            users = os.path.join(folder, "prefix", "drive_c", "users")
+            kept = [os.path.join(users, user, "Documents", "Stand-in.txt") for user in os.listdir(users)
+                    if not os.path.islink(os.path.join(users, user, "Documents"))]
+            if not any(os.path.isfile(path) for path in kept):
+                fail("documents: the game's file is not in the prefix's own Documents folder", out)
 
     each_case(STAND_IN_CASES, one)
 

@@ -7,6 +7,7 @@
 #include "Base/Os/Win32/OsStr.h"
 
 #include <atomic>
+#include <string.h>
 
 static const unsigned LOG_SINKS = 4;
 
@@ -59,7 +60,72 @@ static void Deliver (int severity, const wchar_t * text) {
     }
 }
 
+// The wide form of a narrow format, every string and character conversion
+// made explicit (%hs, %ls, %hc, %lc), which both printf families read alike;
+// true when some conversion takes a wide string. False when the format does
+// not fit.
+static bool WidenFormat (wchar_t * dest, size_t destChars, const char * format, bool * takesWide) {
+    *takesWide = false;
+    size_t out = 0;
+    auto put = [&](char c) {
+        if (out + 1 >= destChars)
+            return false;
+        dest[out++] = (wchar_t)(unsigned char)c;
+        return true;
+    };
+    for (const char * p = format; *p;) {
+        if (*p != '%') {
+            if (!put(*p++))
+                return false;
+            continue;
+        }
+        if (!put(*p++))
+            return false;
+        // Flags, width, precision and the size, as they are.
+        while (*p && strchr("-+ #0123456789.*", *p)) {
+            if (!put(*p++))
+                return false;
+        }
+        char size = 0;
+        while (*p && strchr("hlwLIzjt346", *p)) {
+            if (!size)
+                size = *p;
+            if (!put(*p++))
+                return false;
+        }
+        char type = *p;
+        if (!type)
+            break;
+        ++p;
+        if (!size && (type == 's' || type == 'S' || type == 'c' || type == 'C')) {
+            bool wide = type == 'S' || type == 'C';
+            if (!put(wide ? 'l' : 'h'))
+                return false;
+            type = wide ? type - 'S' + 's' : type;
+            size = wide ? 'l' : 'h';
+        }
+        if ((type == 's' || type == 'S') && (size == 'l' || size == 'w'))
+            *takesWide = true;
+        if (!put(type))
+            return false;
+    }
+    dest[out] = 0;
+    return true;
+}
+
 void LogFormatA (wchar_t * wide, const char * format, va_list args) {
+    // The narrow printf converts a wide string argument by the C runtime's
+    // locale, which stops at the first character outside it and loses the
+    // rest of the line: a path in a folder with such a name cut the line
+    // there. A line that takes a wide string is formatted wide; a narrow
+    // argument beside it is then read byte for byte (Latin-1), the same as
+    // the code page for ASCII.
+    wchar_t wideFormat[LOG_CHARS];
+    bool    takesWide = false;
+    if (WidenFormat(wideFormat, arrsize(wideFormat), format, &takesWide) && takesWide) {
+        StrPrintfV(wide, LOG_CHARS, wideFormat, args);
+        return;
+    }
     char narrow[LOG_CHARS];
     StrPrintfVA(narrow, arrsize(narrow), format, args);
     OsStrToWide(wide, narrow, LOG_CHARS);

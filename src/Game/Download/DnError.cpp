@@ -2,6 +2,7 @@
 #include "Game/Download/DnDlgInt.h"
 #include "Game/Download/Download.h"
 
+#include "Base/Os/Win32/OsParent.h"
 #include "Base/Rtl/Log.h"
 #include "Game/Const/Const.h"
 
@@ -21,6 +22,9 @@ void DnErrorShow (const char * text) {
         s_beforeWindow();
     // Whatever the user is shown is in the log too, window or not.
     LogPrint(LOG_ERROR, "%s", text);
+    // And to the parent process: the log may not be open yet (a second copy
+    // never opens it) or may not take the line.
+    OsParentTellBox(nullptr, text);
     DnDlg * dlg = DnDlgCreateWindow(DN_DLG_ERROR, DN_SMALL_WIDTH, DN_SMALL_HEIGHT, false);
     if (!dlg)
         return;

@@ -9,6 +9,7 @@
 #include "Base/Os/Win32/OsInput.h"
 #include "Base/Os/Win32/OsInstance.h"
 #include "Base/Os/Win32/OsLocale.h"
+#include "Base/Os/Win32/OsParent.h"
 #include "Base/Os/Win32/OsPatch.h"
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Rtl/Assert.h"
@@ -153,6 +154,9 @@ static void StopStartup (const char * why) {
 }
 
 void MainInitialize () {
+    // The parent learns which process to ask to close before anything can
+    // stop the start-up (a box waiting, a log that does not open).
+    OsParentTellStart();
     // What start-up logs before it knows whether to open the log file (the
     // command line's problems first) is held for that file.
     LogHoldBegin();
@@ -254,4 +258,7 @@ void MainShutdown () {
     if (ParamGetFlag(PARAM_MCE))
         OsLaunchMediaCenterShell(true);
     OsRunElevated();
+    // Last: the parent's sign of a normal end, which holds when the log
+    // could not be written (a full disk).
+    OsParentTellShutdown();
 }

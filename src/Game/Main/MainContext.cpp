@@ -5,6 +5,7 @@
 
 #include "Base/Os/Win32/Install/Install.h"
 #include "Base/Os/Win32/OsFatal.h"
+#include "Base/Os/Win32/OsParent.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Hash.h"
@@ -260,6 +261,7 @@ void MainStartGame () {
     }
     DownloadGameStarted();
     LogPrint(LOG_DEBUG, "Main: game started");
+    OsParentTellStarted();
 }
 
 //============================================================================

@@ -132,6 +132,36 @@ TEST(LogQueue, LongLinesAreCut) {
     LogQueueDestroy(reader);
 }
 
+// A narrow format with a wide path outside the code page (a Cyrillic, a CJK
+// folder name) keeps the whole line, the text after the path included.
+TEST(LogQueue, WideArgumentsOfNarrowFormatsAreWhole) {
+    const wchar_t * path = L"C:\\Users\\J\u00f6rg\\\u0414\u0430\u043d\\\u4e2d\u6587\\Vd.dat";
+    auto line = [&](const wchar_t * before, const wchar_t * after) {
+        return std::wstring(before) + path + after;
+    };
+    const std::wstring expects[] = {
+        line(L"archive ", L" not opened"),
+        line(L"ok in ", L" (5) 100%"),
+        line(L"[", L"] [x] [narrow]"),
+    };
+    LogQueue * reader = LogQueueCreate(0);
+    LogPrint(LOG_ERROR, "archive %S not opened", path);
+    LogPrint(LOG_ERROR, "%s in %S (%d) 100%%", "ok", path, 5);
+    LogPrint(LOG_ERROR, "[%ls] [%C] [%hs]", path, L'x', "narrow");
+    std::vector<Line> lines = ReadAll(reader);
+    ASSERT_EQ(lines.size(), arrsize(expects));
+    for (unsigned i = 0; i < arrsize(expects); ++i)
+        EXPECT_EQ(lines[i].second, expects[i]) << "line " << i;
+
+    // Cut to the line's length as any other line.
+    std::wstring long_(2000, L'\u4e2d');
+    LogPrint(LOG_ERROR, "%S", long_.c_str());
+    lines = ReadAll(reader);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].second, std::wstring(1023, L'\u4e2d'));
+    LogQueueDestroy(reader);
+}
+
 TEST(LogQueue, Misuse) {
     EXPECT_ASSERTION(LogQueueRead(nullptr, nullptr), "node");
     EXPECT_ASSERTION(LogQueueDestroy(nullptr), "logQ");

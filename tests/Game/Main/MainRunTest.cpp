@@ -51,11 +51,18 @@ protected:
         m_fileServer.Close();
     }
 
-    void Start (const wchar_t * options, PROCESS_INFORMATION * process = nullptr) {
+    // With errors, the program's standard error goes there (an inheritable handle).
+    void Start (const wchar_t * options, PROCESS_INFORMATION * process = nullptr, HANDLE errors = nullptr) {
         std::wstring cmdLine = L"\"" + m_exe + L"\" " + options;
         STARTUPINFOW startup = {};
         startup.cb           = sizeof(startup);
-        ASSERT_TRUE(CreateProcessW(m_exe.c_str(), cmdLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+        if (errors) {
+            startup.dwFlags    = STARTF_USESTDHANDLES;
+            startup.hStdInput  = INVALID_HANDLE_VALUE;
+            startup.hStdOutput = errors;
+            startup.hStdError  = errors;
+        }
+        ASSERT_TRUE(CreateProcessW(m_exe.c_str(), cmdLine.data(), nullptr, nullptr, errors != nullptr, 0, nullptr,
                                    m_folder.c_str(), &startup, process ? process : &m_process))
             << "error " << GetLastError();
     }
@@ -144,6 +151,29 @@ TEST_F(MainRunTest, ExitOptionStopsRightAfterTheLogOpens) {
     EXPECT_EQ(log.find("data archive"), std::string::npos) << log;
     // Nothing else was started: no archive beside the program.
     EXPECT_EQ(GetFileAttributesW((m_folder + L"\\Vd.dat").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Without a log, the parent still learns the process id first thing and the
+// end of the shutdown last, on the standard error.
+TEST_F(MainRunTest, StandardErrorTellsTheProcessAndTheShutdown) {
+    std::wstring        path       = m_folder + L"\\errors.txt";
+    SECURITY_ATTRIBUTES inherit    = { sizeof(inherit), nullptr, TRUE };
+    HANDLE              errors     = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(errors, INVALID_HANDLE_VALUE);
+    Start(L"-exit", nullptr, errors);
+    CloseHandle(errors);
+    EXPECT_EQ(Wait(), 0u);
+
+    std::string text  = TestReadFile(path);
+    std::string first = "*--> Process " + std::to_string(m_process.dwProcessId) + " <--*";
+    EXPECT_EQ(text.compare(0, first.size(), first), 0) << text;
+    std::string last = "*--> Shut down <--*";
+    size_t      end  = text.find_last_not_of("\r\n");
+    ASSERT_NE(end, std::string::npos) << text;
+    EXPECT_GE(end + 1, last.size()) << text;
+    if (end + 1 >= last.size())
+        EXPECT_EQ(text.substr(end + 1 - last.size(), last.size()), last) << text;
 }
 
 TEST_F(MainRunTest, WithoutTheLogOptionNoLogFileIsWritten) {

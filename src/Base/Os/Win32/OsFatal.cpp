@@ -1,5 +1,6 @@
 // OsFatal: the application caption of fatal messages and crash reports, and the hardware message.
 #include "Base/Os/Win32/OsFatal.h"
+#include "Base/Os/Win32/OsParent.h"
 #include "Base/Os/Win32/OsWindow.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
@@ -32,6 +33,9 @@ OsMessageBoxProc OsSetMessageBoxProc (OsMessageBoxProc proc) {
 
 int OsMessageBox (OsWindowHandle owner, const char * text, const char * caption, unsigned flags) {
     OsMessageBoxProc box = s_messageBox ? s_messageBox : SystemMessageBox;
+    // Told before it waits: on a display nobody sees, the parent may be the
+    // only one who can say why the program stands still.
+    OsParentTellBox(caption, text);
     return box(owner, text, caption, flags);
 }
 

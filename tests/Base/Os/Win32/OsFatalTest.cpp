@@ -1,10 +1,11 @@
-// OsFatalTest: tests of the application caption and the fatal hardware message.
+// OsFatalTest: tests of the application caption, the message box and the fatal hardware message.
 #include "Base/Os/Win32/OsFatal.h"
 
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
@@ -28,6 +29,26 @@ TEST(OsFatal, HardwareMalfunctionShowsTheCaptionAndEnds) {
         TestRegexEscape("[Valdren Ascendant|Valdren Ascendant detected a possible hardware malfunction. This may be "
                         "due to a faulty or overheating processor or memory chip. The application will now "
                         "terminate.|task]"));
+}
+
+int QuietMessageBox (OsWindowHandle, const char *, const char *, unsigned) {
+    return IDOK;
+}
+
+// Every box is told to the parent process on the standard error, framed, its
+// text as it is (a Windows path keeps its backslashes).
+TEST(OsFatal, MessageBoxIsToldToTheParent) {
+    EXPECT_EXIT(
+        {
+            OsSetMessageBoxProc(QuietMessageBox);
+            OsMessageBox(nullptr, "Could not write C:\\tmp\\build\\vault\\Vd.dat.", "Disk Trouble", 0);
+            fflush(stderr);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        TestRegexEscape("*--> Box <--*") + "\\s+" + TestRegexEscape("Disk Trouble") + "\\s+"
+            + TestRegexEscape("Could not write C:\\tmp\\build\\vault\\Vd.dat.") + "\\s+"
+            + TestRegexEscape("*--> End of box <--*"));
 }
 
 TEST(OsFatal, CaptionIsCutToFit) {
