@@ -233,6 +233,24 @@ TEST_F(DsWineFixture, ASoftwareBufferPlaysItsDataAndEnds) {
     m_device->Release(b);
 }
 
+// A file whose content has arrived plays from the SndPlay that asks for it:
+// also when the same file plays in space, which is an entry of its own.
+TEST_F(DsWineFixture, EverySoundSndPlayAcceptsPlaysFromTheCall) {
+    StartEngine(false);
+    const std::wstring path = WriteSound(L"shot.wav", 44100);
+    HSound loop = SndPlay3d(path.c_str(), SND_TYPE_EFFECT | SND_FLAG_LOOPING, Vec3(10.0f, 0.0f, 0.0f), 0.0f);
+    for (unsigned i = 0; i < 50; ++i) {
+        HSound sound = SndPlay(path.c_str(), SND_TYPE_UI);
+        EXPECT_TRUE(SndIsVoicePlayingForTest(sound)) << i;
+        SndStop(sound, 0);
+        HandleClose(sound);
+    }
+    HSound placed = SndPlay3d(path.c_str(), SND_TYPE_EFFECT, Vec3(10.0f, 0.0f, 0.0f), 0.0f);
+    EXPECT_TRUE(SndIsVoicePlayingForTest(placed));
+    HandleClose(placed);
+    HandleClose(loop);
+}
+
 TEST_F(DsWineFixture, WithoutAWindowTheDeviceFailsAndTheEngineRunsSilent) {
     SndSetDirectSound(nullptr);
     EXPECT_FALSE(m_device->Initialize());
