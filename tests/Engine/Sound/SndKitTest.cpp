@@ -393,4 +393,21 @@ TEST_F(SndKitTest, EverySoundSndPlayAcceptsPlaysOnAChannelFromTheCall) {
     EXPECT_TRUE(SndIsVoicePlayingForTest(placed));
     HandleClose(placed);
     HandleClose(loop);
+    // A file still being read: its sound waits for it and starts in the
+    // frame after it arrived (a read of our own waits for the shared content).
+    const std::wstring late  = m_folder + L"\\late.wav";
+    std::vector<char>  bytes(44100, 0x22);
+    HFile              write = FileOpen(late.c_str(), FILE_OPEN_WRITE, nullptr);
+    ASSERT_TRUE(write && FileWrite(write, bytes.data(), (unsigned)bytes.size()));
+    HandleClose(write);
+    HSound       waiting = SndPlay(late.c_str(), SND_TYPE_UI);
+    HFile        read    = FileOpen(late.c_str(), FILE_OPEN_READ, nullptr);
+    unsigned     count   = 0;
+    const void * content = read ? FileRead(read, &count) : nullptr;
+    ASSERT_TRUE(content);
+    FileReadRelease(read, content);
+    SndUpdate();
+    EXPECT_TRUE(SndIsVoicePlayingForTest(waiting));
+    HandleClose(waiting);
+    HandleClose(read);
 }
