@@ -102,13 +102,27 @@ int main () {
         device->Release(b);
     device->Release(master);
 
-    // A cached sound's play reaches the kit's channel within the call.
-    std::vector<HSound> plays;
-    unsigned            within = 0;
-    double              play   = BenchTime([&] {
+    // A cached sound's play reaches a playing kit channel within the call.
+    // The plain play is a cache entry of its own beside the one in space, and
+    // its file is read anew, arriving at Wine's pace: it is cached once its
+    // first play has a voice, and plays asked before that wait for the file.
+    HSound first = SndPlay(path.c_str(), SND_TYPE_UI);
+    for (int i = 0; i < 1000 && !SndHasVoiceForTest(first); ++i) {
+        s_nowMs += FRAME_MS;
+        SndUpdate();
+        Sleep(1);
+    }
+    if (!SndHasVoiceForTest(first)) {
+        printf("SndKitBench: the plain play's file did not arrive\n");
+        return 1;
+    }
+    SndStop(first, 0);
+    HandleClose(first);
+    unsigned within = 0;
+    double   play   = BenchTime([&] {
         for (int i = 0; i < PLAYS; ++i) {
             HSound sound = SndPlay(path.c_str(), SND_TYPE_UI);
-            within += SndHasVoiceForTest(sound) && SndIsPlaying(sound);
+            within += SndIsVoicePlayingForTest(sound);
             SndStop(sound, 0);
             HandleClose(sound);
         }
@@ -120,7 +134,7 @@ int main () {
             device->Play(params, format, one);
     }, 1);
     BenchReport("SndPlay of a cached sound to the kit's channel", play, "bare device Play", ref, PLAYS);
-    printf("SndPlay on the kit: %u of %d plays reached the device within the call, goal within the frame: %s\n", within,
+    printf("SndPlay on the kit: %u of %d plays had a playing kit channel within the call, goal within the frame: %s\n", within,
            PLAYS, within == PLAYS ? "met" : "MISSED");
     device->Release(one);
     device->Release(plain);

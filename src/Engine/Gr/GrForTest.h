@@ -51,11 +51,13 @@ void GrFvfConvertGenericForTest (void * dest, GrFvf destFvf, const void * source
 typedef bool (*GrLightCollectProc)(const GrBound * bound, GrLightBatch * batch);
 void GrLightSetCollectorForTest (GrLightCollectProc proc);
 // TEST SEAM ONLY: what a light holds: colours blue, green, red already
-// scaled by their intensities, its vector, and its zone.
+// scaled by their intensities, its vector, its range and its zone.
 struct GrLightStateForTest {
     float          color[3];
     float          color2[3];
     float          vector[3];
+    float          nearDist;
+    float          farDist;
     CGrLightZone * zone;
 };
 void GrLightGetStateForTest (HGrLight light, GrLightStateForTest * state);

@@ -617,5 +617,7 @@ void GrLightGetStateForTest (HGrLight light, GrLightStateForTest * state) {
         state->color2[i] = ptr->m_color2[i];
         state->vector[i] = ptr->m_vector[i];
     }
-    state->zone = ptr->m_zone;
+    state->nearDist = ptr->m_nearDist;
+    state->farDist  = ptr->m_farDist;
+    state->zone     = ptr->m_zone;
 }

@@ -943,6 +943,9 @@ bool ModelUsesTranslucentSet (const CModel * model);
 void ModelSelectMaterials (CModel * model);
 // The submodels' colours, when they must be sent again or follow tracks.
 void ModelApplyColours (CModel * model);
+// The animated material parameters at the model's time, given to the
+// submodels whose material the active set lists them for.
+void ModelApplyMaterialParams (CModel * model);
 // The visibility tracks at the main play's time switch their objects.
 void ModelApplyVisibility (CModel * model);
 

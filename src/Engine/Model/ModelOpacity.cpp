@@ -1,4 +1,4 @@
-// ModelOpacity: a model's opacity with its choice between the opaque and the translucent material set, the colours from colour tracks and the visibility tracks.
+// ModelOpacity: a model's opacity with its choice between the opaque and the translucent material set, the colours from colour tracks, the animated material parameters and the visibility tracks.
 #include "Engine/Model/ModelInt.h"
 
 #include "Base/Rtl/Assert.h"
@@ -123,6 +123,96 @@ void ModelApplyColours (CModel * model) {
                 argb = ModelTrackColour(track, TrackTime(model, track, (look.flags & MODEL_MTL_COLOUR_SEQUENCE) != 0), o);
             }
             GrModelSetSubmodelColor(model->m_grModel, submodel, &argb);
+        }
+}
+
+//============================================================================
+// Animated material parameters
+//============================================================================
+// The value of parameter animation i at the model's time, four floats; false
+// when it names no track of the playing skeleton, or one without keys: the
+// submodels then keep what they were last given.
+static bool ParamValue (const CModel * model, const CModelSkel * skel, u32 i, float value[4]) {
+    const CModelGeom *     geom  = model->m_geom;
+    const ModelParamAnim & anim  = geom->m_paramAnims[i];
+    const u32              track = geom->m_paramAnimTracks[i];
+    u32                     count;
+    const ModelNamedTrack * tracks;
+    ModelParamAnimTracks(skel, anim.flags, &count, &tracks);
+    // A lineage member may have fewer tracks than the skeleton the names were resolved against.
+    if (!track || track > count || !tracks[track - 1].keys.keyCount)
+        return false;
+    const ModelKeyTrack & keys = tracks[track - 1].keys;
+    const i32             t    = TrackTime(model, keys, (anim.flags & MODEL_PARAM_SEQUENCE) != 0);
+    u32                   k;
+    float                 f;
+    ModelKeyFraction(keys, t, &k, &f);
+    switch (anim.flags & (MODEL_PARAM_SCALAR | MODEL_PARAM_COLOUR)) {
+        case MODEL_PARAM_SCALAR | MODEL_PARAM_COLOUR: {
+            const u8 * b    = static_cast<const u8 *>(keys.values) + k;
+            const float v   = (float)b[0] + f * ((float)b[1] - (float)b[0]);
+            const float out = (float)(v >= 255.0f ? 255u : v > 0 ? (u32)v : 0u) / 255.0f;
+            value[0] = value[1] = value[2] = value[3] = out;
+            break;
+        }
+        case MODEL_PARAM_SCALAR:
+            value[0] = value[1] = value[2] = value[3] = ModelTrackScalar(keys, t);
+            break;
+        case MODEL_PARAM_COLOUR: {
+            const u32 argb = ModelTrackColour(keys, t, (float)model->m_currentOpacity / 255.0f);
+            value[0]       = (float)((argb >> 16) & 0xff) / 255.0f;
+            value[1]       = (float)((argb >> 8) & 0xff) / 255.0f;
+            value[2]       = (float)(argb & 0xff) / 255.0f;
+            value[3]       = (float)(argb >> 24) / 255.0f;
+            break;
+        }
+        default: {
+            const float * v = static_cast<const float *>(keys.values) + 4 * (size_t)k;
+            for (u32 c = 0; c < 4; ++c)
+                value[c] = v[c] + f * (v[4 + c] - v[c]);
+            break;
+        }
+    }
+    return true;
+}
+
+// The material index of each component, in submodel order.
+static u32 SubmodelMaterial (const CModelGeom * geom, u32 kind, u32 index) {
+    switch (kind) {
+        case MODEL_SUBMODEL_MESH: return geom->m_meshParts[index].material;
+        case MODEL_SUBMODEL_CLOUD: return geom->m_clouds[index].material;
+        case MODEL_SUBMODEL_CLOTH: return geom->m_cloths[index].material;
+        case MODEL_SUBMODEL_LIGHTNING: return geom->m_lightnings[index].material;
+        default: return geom->m_streakSystems[index].material;
+    }
+}
+
+void ModelApplyMaterialParams (CModel * model) {
+    if (!(model->m_stateFlags & MODEL_STATE_MTL_PARAMS) || !model->m_grModel)
+        return;
+    const ModelMtlSet * set = ModelUsesTranslucentSet(model) ? model->m_mtl.translucent : model->m_mtl.opaque;
+    const CModelGeom *  geom = model->m_geom;
+    if (!set || !geom->m_paramAnimCount || geom->m_paramAnimTracks.Count() != geom->m_paramAnimCount)
+        return;
+    const CModelSkel * skel = ModelPlaySkeleton(model, model->m_mainPlay.seq);
+    const u32 counts[MODEL_SUBMODEL_KINDS] = { geom->m_meshPartCount, geom->m_cloudCount, geom->m_clothCount,
+                                               geom->m_lightningCount, geom->m_streakSystemCount };
+    u32 submodel = 0;
+    for (u32 kind = 0; kind < MODEL_SUBMODEL_KINDS; ++kind)
+        for (u32 i = 0; i < counts[kind]; ++i, ++submodel) {
+            const u32 mtl = SubmodelMaterial(geom, kind, i);
+            if (mtl >= ModelMtlSetCount(set))
+                continue;
+            const u32 * anims;
+            u32         animCount;
+            ModelMtlSetAnimConsts(set, mtl, &anims, &animCount);
+            for (u32 a = 0; a < animCount; ++a) {
+                float value[4];
+                // The set records indices below the file's animated-constant count, which need not be the
+                // count of parameter animations.
+                if (anims[a] < geom->m_paramAnimCount && ParamValue(model, skel, anims[a], value))
+                    GrModelSetSubmodelParam(model->m_grModel, submodel, geom->m_paramAnims[anims[a]].key, value);
+            }
         }
 }
 

@@ -187,6 +187,7 @@ u32 ModelAnimate (CModel * model, i32 ticks, TArray<HGrModel> * list, u32 evalFl
     ModelPose(model, w);
     model->m_stateFlags |= MODEL_STATE_COMPLETE;
     ModelApplyColours(model);
+    ModelApplyMaterialParams(model);
     ModelApplyVisibility(model);
     if (ModelUpdateClouds(model, ticks))
         model->m_stateFlags |= MODEL_STATE_CLOUDS_ACTIVE;

@@ -79,6 +79,8 @@ u32      SndCacheDecodesStartedForTest ();
 // True while the handle's sound holds a device buffer and is not virtual.
 typedef struct HandleRec * HSoundForTest;
 bool     SndHasVoiceForTest (HSoundForTest sound);
+// True while the handle's sound holds a voice that the device reports playing.
+bool     SndIsVoicePlayingForTest (HSoundForTest sound);
 
 // The decode thread: with manual passes no thread starts and the test runs
 // each pass itself (the result is the sleep the thread would take).

@@ -151,3 +151,8 @@ bool SndHasVoiceForTest (HSound handle) {
     CSoundImp * sound = SoundOf(handle);
     return sound && sound->m_buffer && !sound->m_virtual;
 }
+
+bool SndIsVoicePlayingForTest (HSound handle) {
+    CSoundImp * sound = SoundOf(handle);
+    return sound && sound->m_buffer && !sound->m_virtual && SndGetCurrentDevice()->IsPlaying(sound->m_buffer);
+}

@@ -3,6 +3,7 @@
 
 #include "Engine/Gr/GrCloudInt.h"
 #include "Engine/Gr/GrDyn.h"
+#include "Engine/Gr/GrForTest.h"
 
 namespace ModelFxTest {
 
@@ -313,6 +314,72 @@ TEST_F(ModelFx, StreaksTrailTheirPlacedEnds) {
         ModelUpdateStreaks(model, 5000);
     }
     EXPECT_GT(Gr(model)->m_submodel[streak].dynamic->GetVertexCount(), 0u);
+}
+
+TEST_F(ModelFx, LightAnimationsGiveTheKeyedColourIntensityAndRangeAtTheSequencesTime) {
+    // Light 0: (10, 20, 30) at 2, range 5 to 50, with a colour, an intensity
+    // and a range-end track; light 1: (255, 128, 0) at 1, no range, with an
+    // intensity track only. Colour keys carry a zero pad byte.
+    static const i32   kColourTimes[2]    = { 100, 900 };
+    static const u8    kColours[8]        = { 0, 100, 200, 0, 250, 0, 50, 0 };
+    static const i32   kIntensityTimes[2] = { 200, 600 };
+    static const float kIntensities[2]    = { 1.0f, 3.0f };
+    static const i32   kEndTimes[2]       = { 0, 1000 };
+    static const float kEnds[2]           = { 40.0f, 80.0f };
+    static const float kIntensities1[2]   = { 0.5f, 1.5f };
+    File file(L"Lamp.mdl");
+    file.AddLight(0, 10, 20, 30, 2, 5, 50);
+    file.AddLight(0, 255, 128, 0, 1);
+    file.lightAnims.push_back(ModelLightAnim { 1, { 2, kColourTimes, kColours }, { 2, kIntensityTimes, kIntensities },
+                                               {}, { 2, kEndTimes, kEnds } });
+    file.lightAnims.push_back(ModelLightAnim { 2, {}, { 2, kEndTimes, kIntensities1 }, {}, {} });
+    Serve(file);
+    ASSERT_TRUE(file.OnDisk()) << "the loader reads the tracks from the file";
+    HModel   handle = Create(L"Lamp.mdl");
+    CModel * model  = Obj(handle);
+    ASSERT_EQ(model->m_lights.Count(), 2u);
+    GrLightStateForTest state;
+    GrLightGetStateForTest(model->m_lights[1], &state);
+    const float unranged[2] = { state.nearDist, state.farDist };
+
+    // Worked by hand from the keys: colour bytes cut to whole numbers,
+    // the rest linear, each held before its first and after its last key;
+    // light 1's intensity runs 0.5 + t / 1000.
+    struct Case {
+        i32   t;
+        u8    rgb[3];
+        float intensity;
+        float rangeEnd;
+    };
+    const Case cases[] = {
+        { 0, { 0, 100, 200 }, 1.0f, 40.0f },     { 300, { 62, 75, 162 }, 1.5f, 52.0f },
+        { 700, { 187, 25, 87 }, 3.0f, 68.0f },   { 950, { 250, 0, 50 }, 3.0f, 78.0f },
+        { 1500, { 250, 0, 50 }, 3.0f, 80.0f },
+    };
+    auto check = [&](const Case & c) {
+        GrLightGetStateForTest(model->m_lights[0], &state);
+        // The state holds blue, green, red, each byte x intensity / 255.
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(state.color[k], c.rgb[2 - k] * c.intensity / 255.0f, 1e-5f) << c.t << " " << k;
+        EXPECT_FLOAT_EQ(state.nearDist, 5.0f) << c.t << ": an empty track keeps the light's own value";
+        EXPECT_FLOAT_EQ(state.farDist, c.rangeEnd) << c.t;
+        const float intensity1 = c.t >= 1000 ? 1.5f : 0.5f + (float)c.t / 1000.0f;
+        GrLightGetStateForTest(model->m_lights[1], &state);
+        EXPECT_NEAR(state.color[2], 255 * intensity1 / 255.0f, 1e-5f) << c.t;
+        EXPECT_NEAR(state.color[1], 128 * intensity1 / 255.0f, 1e-5f) << c.t;
+        EXPECT_EQ(state.color[0], 0.0f) << c.t;
+        EXPECT_EQ(state.nearDist, unranged[0]) << c.t << ": no range end, no range";
+        EXPECT_EQ(state.farDist, unranged[1]) << c.t;
+    };
+    for (const Case & c : cases) {
+        ModelUpdateLights(model, c.t);
+        check(c);
+    }
+    // The evaluation hands the lights the main play's time: 3 ms in, 300 ticks.
+    TArray<HGrModel> list;
+    ModelUpdate(handle, 0.003f, &list, 0);
+    ASSERT_EQ(model->m_mainPlay.time, 300);
+    check(cases[1]);
 }
 
 } // namespace ModelFxTest

@@ -1,4 +1,4 @@
-// ModelOpacityTest: opacity moving parts between the material sets, children following it, colours from tracks and visibility tracks.
+// ModelOpacityTest: opacity moving parts between the material sets, children following it, colours from tracks, animated material parameters and visibility tracks.
 #include "ModelTestFile.h"
 
 namespace ModelOpacityTest {
@@ -20,6 +20,15 @@ protected:
     }
     static u32 Colour (CModel * model, u32 submodel) { return Gr(model)->m_submodel[submodel].color; }
     static u32 Enabled (CModel * model, u32 submodel) { return Gr(model)->m_submodel[submodel].enabled; }
+    // The value a submodel holds for a constant key, or false when it holds none.
+    static bool Param (CModel * model, u32 submodel, u32 key, float value[4]) {
+        for (const GrSubmodelParam & p : Gr(model)->m_submodel[submodel].params)
+            if (p.key == key) {
+                memcpy(value, p.value, sizeof(p.value));
+                return true;
+            }
+        return false;
+    }
     // What the evaluation does with the look of a model.
     static void Evaluate (CModel * model) {
         ModelUpdateOpacity(model);
@@ -181,6 +190,84 @@ TEST_F(ModelOpacityFixture, VisibilityTracksSwitchOnlyOnChangesAndFollowTheirGro
     GrModelSetSubmodelEnabled(model->m_grModel, 1, 0);
     ModelApplyVisibility(model);
     EXPECT_EQ(Enabled(model, 1), 0u);
+}
+
+TEST_F(ModelOpacityFixture, KeyedParameterTracksReachTheSubmodelsOfTheirMaterialAtTheModelsTime) {
+    // Parts 1 and 2 draw binary material 3, whose animated constants 0 to 3
+    // are the four parameter animations, one of each kind of track.
+    File file { L"Params.mdl", 2, 3 };
+    file.meshParts[1].material = 3;
+    file.meshParts[2].material = 3;
+    ModelBinaryMtl binary {};
+    binary.firstAnimConst = 0;
+    binary.endAnimConst   = 4;
+    const wchar_t * mtlFiles[1] = { L"glow.qmat" };
+    file.geom.m_binaryMtlCount  = 1;
+    file.geom.m_binaryMtls      = &binary;
+    file.geom.m_mtlFileCount    = 1;
+    file.geom.m_mtlFileNames    = mtlFiles;
+    file.geom.m_animConstCount  = 4;
+    enum : u32 { kScalar = 0x5c, kByte = 0xb7, kColour = 0xc0, kFloat = 0xf4 };
+    const ModelParamAnim params[4] = {
+        { MODEL_PARAM_SCALAR | MODEL_PARAM_SEQUENCE, kScalar, 7, {} },
+        { MODEL_PARAM_SCALAR | MODEL_PARAM_COLOUR | MODEL_PARAM_SEQUENCE, kByte, 8, {} },
+        { MODEL_PARAM_COLOUR | MODEL_PARAM_SEQUENCE, kColour, 9, {} },
+        { 0, kFloat, 10, {} },   // on the model clock
+    };
+    file.geom.m_paramAnimCount = 4;
+    file.geom.m_paramAnims     = params;
+    const i32   times[2]        = { 0, 1000 };
+    const i32   floatTimes[2]   = { 0, 400 };
+    const float scalars[2]      = { 2.0f, 6.0f };
+    const u8    bytes[2]        = { 0, 200 };
+    const u8    colours[8]      = { 0, 0, 0, 255, 100, 200, 40, 155 };
+    const float floats[8]       = { 1, 2, 3, 4, 5, 10, -3, 8 };
+    // A decoy before each track the names pick.
+    file.scalarTracks = { ModelNamedTrack { 0x11, { 2, times, floats } }, ModelNamedTrack { kScalar, { 2, times, scalars } } };
+    file.colourTracks = { ModelNamedTrack { kColour, { 2, times, colours } } };
+    const ModelNamedTrack byteTracks[1]  = { { kByte, { 2, times, bytes } } };
+    const ModelNamedTrack floatTracks[2] = { { 0x22, { 2, times, floats } }, { kFloat, { 2, floatTimes, floats } } };
+    file.skel.m_byteTrackCount  = 1;
+    file.skel.m_byteTracks      = byteTracks;
+    file.skel.m_floatTrackCount = 2;
+    file.skel.m_floatTracks     = floatTracks;
+    Serve(file);
+    HModel   handle = Create(L"Params.mdl");
+    CModel * model  = Obj(handle);
+    ASSERT_TRUE(model->m_stateFlags & MODEL_STATE_READY);
+
+    // Worked by hand from the keys at the sequence's times: the scalar, the
+    // byte and the colour's R, G, B, A (whole bytes before the division by 255).
+    struct Step {
+        i32   t;
+        float scalar;
+        u32   byte;
+        u32   rgba[4];
+    };
+    const Step steps[] = { { 400, 3.6f, 80, { 40, 80, 16, 215 } }, { 800, 5.2f, 160, { 80, 160, 32, 175 } } };
+    TArray<HGrModel> list;
+    for (const Step & step : steps) {
+        // Each evaluation steps the sequence by 4 ms: 400 ticks.
+        ModelUpdate(handle, 0.004f, &list, 0);
+        ASSERT_EQ(model->m_mainPlay.time, step.t);
+        // The four-float track runs on the model clock around its 400 ticks.
+        const float clock          = (float)(ModelGetTime() % 400) / 400.0f;
+        const float expected[4][4] = {
+            { step.scalar, step.scalar, step.scalar, step.scalar },
+            { step.byte / 255.0f, step.byte / 255.0f, step.byte / 255.0f, step.byte / 255.0f },
+            { step.rgba[0] / 255.0f, step.rgba[1] / 255.0f, step.rgba[2] / 255.0f, step.rgba[3] / 255.0f },
+            { 1 + 4 * clock, 2 + 8 * clock, 3 - 6 * clock, 4 + 4 * clock },
+        };
+        for (u32 submodel : { 1u, 2u })
+            for (u32 p = 0; p < 4; ++p) {
+                float value[4];
+                ASSERT_TRUE(Param(model, submodel, 7 + p, value)) << step.t << " " << submodel << " " << p;
+                for (u32 c = 0; c < 4; ++c)
+                    EXPECT_NEAR(value[c], expected[p][c], 1e-5) << step.t << " " << submodel << " " << p << " " << c;
+            }
+        EXPECT_EQ(Gr(model)->m_submodel[0].params.Count(), 0u) << "its material lists no parameter";
+        ModelAdvanceTime(0.00137f);
+    }
 }
 
 } // namespace ModelOpacityTest

@@ -9,6 +9,8 @@
 #include "Engine/Sound/SndKit.h"
 
 #include "Base/Os/Win32/ErrDump/EdReport.h"
+#include "Base/Rtl/File.h"
+#include "Base/Rtl/Handle.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,13 @@ protected:
         m_device = SndGetFModDevice();
     }
     void TearDown () override {
+        SndShutdown();
+        SndDecodeSetRawPcmForTest(false);
+        SndSetDevice(SND_DEVICE_DEFAULT);
+        for (HFile file : m_files)
+            HandleCloseSafe(file);
+        if (!m_folder.empty())
+            TestRemoveTree(m_folder);
         m_device->Shutdown();
         SndKitSetLibraryForTest(nullptr);
         SndSetVariable(SND_VAR_WINMM, 0);
@@ -59,6 +68,25 @@ protected:
             ++n;
         return n;
     }
+    // A file of that many bytes (played as 16-bit mono PCM), held open and
+    // read through: the engine's open of it shares the content that arrived.
+    std::wstring WriteSound (const wchar_t * name, unsigned bytes) {
+        if (m_folder.empty())
+            m_folder = TestScratchFolder(L"SndKitTest");
+        std::wstring      path = m_folder + L"\\" + name;
+        std::vector<char> data(bytes, 0x11);
+        HFile             file = FileOpen(path.c_str(), FILE_OPEN_WRITE, nullptr);
+        EXPECT_TRUE(file && FileWrite(file, data.data(), bytes));
+        HandleCloseSafe(file);
+        HFile        held  = FileOpen(path.c_str(), FILE_OPEN_READ, nullptr);
+        unsigned     count = 0;
+        const void * read  = held ? FileRead(held, &count) : nullptr;
+        EXPECT_TRUE(read);
+        if (read)
+            FileReadRelease(held, read);
+        m_files.push_back(held);
+        return path;
+    }
     static SndWaveFormat Mono () {
         SndWaveFormat f = { 1, 1, 22050, 44100, 2, 16, 0 };
         return f;
@@ -70,6 +98,8 @@ protected:
     SndKitSetTestDriversFn m_setDrivers = nullptr;
     HWND                   m_window     = nullptr;
     CSndDevice *           m_device     = nullptr;
+    std::wstring           m_folder;
+    std::vector<HFile>     m_files;
 };
 
 } // namespace
@@ -340,4 +370,44 @@ TEST_F(SndKitTest, ASoundPlaysThroughTheKitAndEnds) {
     EXPECT_FALSE(playing) << "the sound ends";
     EXPECT_GT(furthest, 0u) << "its position advanced";
     m_device->Release(buffer);
+}
+
+// A file whose content has arrived plays on a kit channel from the SndPlay
+// that asks for it: also when the same file plays in space, which is an entry
+// of its own (the play benchmark once timed such first plays as cached ones).
+TEST_F(SndKitTest, EverySoundSndPlayAcceptsPlaysOnAChannelFromTheCall) {
+    SndShutdown();
+    SndSetDevice(SND_DEVICE_KIT);
+    SndDecodeSetRawPcmForTest(true);
+    SndInitialize(1);
+    ASSERT_EQ(SndGetCurrentDevice(), m_device);
+    const std::wstring path = WriteSound(L"shot.wav", 44100);
+    HSound loop = SndPlay3d(path.c_str(), SND_TYPE_EFFECT | SND_FLAG_LOOPING, Vec3(10.0f, 0.0f, 0.0f), 0.0f);
+    for (unsigned i = 0; i < 50; ++i) {
+        HSound sound = SndPlay(path.c_str(), SND_TYPE_UI);
+        EXPECT_TRUE(SndIsVoicePlayingForTest(sound)) << i;
+        SndStop(sound, 0);
+        HandleClose(sound);
+    }
+    HSound placed = SndPlay3d(path.c_str(), SND_TYPE_EFFECT, Vec3(10.0f, 0.0f, 0.0f), 0.0f);
+    EXPECT_TRUE(SndIsVoicePlayingForTest(placed));
+    HandleClose(placed);
+    HandleClose(loop);
+    // A file still being read: its sound waits for it and starts in the
+    // frame after it arrived (a read of our own waits for the shared content).
+    const std::wstring late  = m_folder + L"\\late.wav";
+    std::vector<char>  bytes(44100, 0x22);
+    HFile              write = FileOpen(late.c_str(), FILE_OPEN_WRITE, nullptr);
+    ASSERT_TRUE(write && FileWrite(write, bytes.data(), (unsigned)bytes.size()));
+    HandleClose(write);
+    HSound       waiting = SndPlay(late.c_str(), SND_TYPE_UI);
+    HFile        read    = FileOpen(late.c_str(), FILE_OPEN_READ, nullptr);
+    unsigned     count   = 0;
+    const void * content = read ? FileRead(read, &count) : nullptr;
+    ASSERT_TRUE(content);
+    FileReadRelease(read, content);
+    SndUpdate();
+    EXPECT_TRUE(SndIsVoicePlayingForTest(waiting));
+    HandleClose(waiting);
+    HandleClose(read);
 }
