@@ -269,4 +269,146 @@ TEST_F(DownloadPeer, DamagedStoredStartupFileIsFetchedAgain) {
     EXPECT_EQ(VdRunStoredIds(m_folder, manifest), manifest);
 }
 
+//============================================================================
+// A real small disk
+//============================================================================
+// Bytes no compressor shrinks: a file of them takes its whole size on disk.
+std::string PeerNoise (size_t bytes, u32 seed) {
+    std::string out(bytes, '\0');
+    u32         x = seed * 2654435761u + 1;
+    for (char & ch : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        ch = (char)x;
+    }
+    return out;
+}
+
+u64 PeerFreeBytes (const std::wstring & folder) {
+    ULARGE_INTEGER available = {}, total = {}, free = {};
+    if (!GetDiskFreeSpaceExW(folder.c_str(), &available, &total, &free))
+        return ~0ull;
+    return available.QuadPart;
+}
+
+// The program's runs in a folder on a small file system mounted for the
+// entry (tests/SmallDisk/with_small_disk.py names it in VD_SMALL_DISK), which
+// a filler file beside the folder fills to the free space each test asks for.
+class SmallDiskDownloadPeer : public DownloadPeer {
+protected:
+    void SetUp () override {
+        wchar_t root[MAX_PATH] = {};
+        // Not a skip: the entry that runs this suite names the disk and starts the peer.
+        ASSERT_TRUE(GetEnvironmentVariableW(L"VD_SMALL_DISK", root, MAX_PATH))
+            << "VD_SMALL_DISK names no disk: run through tests/SmallDisk/with_small_disk.py";
+        ASSERT_TRUE(m_peer.Open()) << "no file-server peer (VD_FILE_PEER)";
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        m_testFolder = self;
+        m_testFolder = m_testFolder.substr(0, m_testFolder.find_last_of(L'\\'));
+        std::wstring built = m_testFolder.substr(0, m_testFolder.find_last_of(L'\\')) + L"\\Vd.exe";
+        m_filler           = std::wstring(root) + L"\\filler";
+        m_folder           = std::wstring(root) + L"\\run";
+        TestRemoveTree(m_folder);
+        DeleteFileW(m_filler.c_str());
+        ASSERT_TRUE(CreateDirectoryW(m_folder.c_str(), nullptr));
+        ASSERT_TRUE(CopyFileW(built.c_str(), (m_folder + L"\\Vd.exe").c_str(), FALSE)) << "no Vd.exe";
+        VdRunSetHostTable(m_peer.server0);
+    }
+
+    void TearDown () override {
+        DownloadPeer::TearDown();
+        DeleteFileW(m_filler.c_str());
+    }
+
+    // Fills the disk until no more than `leave` bytes are free.
+    bool Fill (u64 leave) {
+        HANDLE file = CreateFileW(m_filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        std::string block = PeerNoise(64 * 1024, 7);
+        for (;;) {
+            u64 free = PeerFreeBytes(m_folder);
+            if (free <= leave)
+                break;
+            DWORD chunk = free - leave < block.size() ? (DWORD)(free - leave) : (DWORD)block.size();
+            DWORD done  = 0;
+            if (!WriteFile(file, block.data(), chunk, &done, nullptr) || !done)
+                break;
+        }
+        CloseHandle(file);
+        return PeerFreeBytes(m_folder) <= leave;
+    }
+
+    // Until the program shows a system message box (the full disk's), or
+    // ends: the update window is left alone meanwhile, since closing it would
+    // end the start-up before the disk is found full.
+    bool WaitForMessageBox () {
+        for (unsigned waited = 0; waited < PEER_RUN_TIMEOUT_MS; waited += 100) {
+            struct Find {
+                DWORD pid;
+                bool  found;
+            } find = { m_process.dwProcessId, false };
+            EnumWindows(
+                [](HWND window, LPARAM param) -> BOOL {
+                    Find *  find = (Find *)param;
+                    DWORD   pid  = 0;
+                    wchar_t name[32];
+                    GetWindowThreadProcessId(window, &pid);
+                    if (pid == find->pid && IsWindowVisible(window) && GetClassNameW(window, name, 32) &&
+                        !wcscmp(name, L"#32770"))
+                        find->found = true;
+                    return TRUE;
+                },
+                (LPARAM)&find);
+            if (find.found)
+                return true;
+            if (WaitForSingleObject(m_process.hProcess, 100) == WAIT_OBJECT_0)
+                return false;
+        }
+        return false;
+    }
+
+    std::wstring m_filler;
+};
+
+// The start-up files do not fit in what is left of the disk: the program
+// says the disk is full and ends with its code, whether the write that found
+// the disk full was refused or written in part, on the first run and on the
+// run that resumes it; with room made, the next run completes the download.
+TEST_F(SmallDiskDownloadPeer, DownloadThatFillsTheDiskEndsWithTheDiskFullCode) {
+    m_peer.Serve(ConstGetBuildNumber());
+    std::vector<u32> manifest = VdRunPeer::BaseIds({});
+    for (unsigned i = 0; i < manifest.size() && i < 4; ++i)
+        m_peer.Put(VD_RUN_FILE_BASE + (manifest[i] & 0xFFF), PeerNoise(1024 * 1024, 100 + i));
+    ASSERT_TRUE(VdRunPrepareFolder(m_folder, m_peer.port, true));
+    ASSERT_TRUE(Fill(300 * 1024));
+    for (const char * run : { "first run", "resumed run" }) {
+        SCOPED_TRACE(run);
+        Start(L"");
+        EXPECT_TRUE(WaitForMessageBox()) << Log();
+        EXPECT_EQ(Finish(), (DWORD)MAIN_EXIT_DISK) << Log();
+        CloseHandle(m_process.hProcess);
+        CloseHandle(m_process.hThread);
+        m_process = {};
+    }
+
+    ASSERT_TRUE(DeleteFileW(m_filler.c_str()));
+    Start(L"-nopatchui");
+    EXPECT_TRUE(WaitForLog("Main: game started")) << Log();
+    EXPECT_EQ(Finish(), (DWORD)MAIN_EXIT_OK);
+    EXPECT_EQ(VdRunStoredIds(m_folder, manifest), manifest) << Log();
+}
+
+// A first start on a disk with no room for the archive says the disk is
+// full (the box, and the disk's exit code), rather than blaming access to
+// the archive file.
+TEST_F(SmallDiskDownloadPeer, FreshStartOnAFullDiskEndsWithTheDiskFullCode) {
+    m_peer.Serve(ConstGetBuildNumber());
+    ASSERT_TRUE(Fill(0));
+    Start(L"");
+    EXPECT_EQ(Finish(), (DWORD)MAIN_EXIT_DISK) << Log();
+}
+
 } // namespace
