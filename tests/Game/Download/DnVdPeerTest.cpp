@@ -185,20 +185,23 @@ TEST_F(DownloadPeer, SplashImageFetchesTheWholeTableAndEnds) {
     EXPECT_EQ(VdRunStoredIds(m_folder, all), all) << log;
 }
 
-// The file servers refuse every attempt, or accept it and never answer: past
-// the file client's connect limit (a short one in the archive's profile) the
-// start-up shows its failure, and closing it ends the program with the
-// download failure's code; the headless path ends with it at once.
+// The file servers refuse every attempt, accept it and never answer, or
+// greet and then send none of the files asked for: past the file client's
+// connect limit (a short one in the archive's profile) the start-up shows
+// its failure, and closing it ends the program with the download failure's
+// code; the headless path ends with it at once.
 TEST_F(DownloadPeer, RefusedOrSilentServersEndTheStartWithTheDownloadFailure) {
     struct Case {
         const char * name;
         bool         silent;
+        bool         greets;
         bool         headless;
     };
     const Case cases[] = {
-        { "refused, window", false, false },
-        { "silent, window", true, false },
-        { "refused, headless", false, true },
+        { "refused, window", false, false, false },
+        { "silent, window", true, false, false },
+        { "greets, then silent, window", true, true, false },
+        { "refused, headless", false, false, true },
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +212,7 @@ TEST_F(DownloadPeer, RefusedOrSilentServersEndTheStartWithTheDownloadFailure) {
         m_peer.Serve(ConstGetBuildNumber());
         if (c.silent) {
             for (unsigned s = 0; s < 3; ++s)
-                ASSERT_EQ(m_peer.Cmd("HOLDINFO " + std::to_string(s) + " 1"), "OK");
+                ASSERT_EQ(m_peer.Cmd((c.greets ? "SILENT " : "HOLDINFO ") + std::to_string(s) + " 1"), "OK");
         }
         unsigned port = c.silent ? m_peer.port : PeerRefusedPort();
         ASSERT_TRUE(VdRunPrepareFolder(m_folder, port, true, 1000));
