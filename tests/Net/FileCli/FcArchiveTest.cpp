@@ -678,6 +678,50 @@ TEST_F(FcArchiveTest, HeldFilesAskedAtHighPriorityAreReadThroughTheirCheckFirst)
     EXPECT_TRUE(Check(0x3001, 0x2001, 2).held);
 }
 
+// A held file's expanded form kept beside the download (a map's loadable
+// copy, stream 1, which the game reads in its place) is read through its
+// check with the download: damage in it alone makes the file go and be asked
+// for again, to be expanded anew, as damage in the download does.
+TEST_F(FcArchiveTest, DamageInTheKeptExpansionAloneIsFoundAndTheFileAskedForAgain) {
+    ExeFileArchive * store = FileArchiveGetStore(scratch.Handle());
+    for (u32 file : { 0x3004u, 0x3005u }) {
+        for (unsigned stream : { 0u, 1u }) {
+            const std::string bytes  = ArchContent(file + 0x100 * stream, 400 + 200 * stream);
+            ExeFileStream *   opened = nullptr;
+            // Plain, so that the bytes can be found in the file.
+            ASSERT_TRUE(ExeFileWrite(store, file, stream, bytes.data(), (unsigned)bytes.size(),
+                                     EXE_FILE_WRITE_UNCOMPRESSED, &opened));
+            ExeFileClose(store, file, stream, &opened);
+        }
+        scratch.Link(file - 0x1000, file);
+    }
+    FcArchiveStop();
+    scratch.Close();
+    const std::string expansion = ArchContent(0x3005 + 0x100, 600);
+    std::string       bytes     = TestReadFile(scratch.Path());
+    size_t            at        = bytes.find(expansion);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(expansion, at + 1), std::string::npos);
+    bytes[at + 300] ^= 0x04;
+    FILE * out = _wfopen(scratch.Path().c_str(), L"wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    fclose(out);
+    scratch.Open();
+    FcArchiveStart(scratch.Handle(), nullptr);
+
+    for (u32 file : { 0x3004u, 0x3005u })
+        EXPECT_TRUE(Check(file, file - 0x1000, 2).pending) << std::hex << file;
+    for (unsigned i = 0; i < 4 && Step() != FC_STEP_NOTHING; ++i) {
+    }
+    EXPECT_EQ(g_archCalls.requestAgain, (std::vector<std::pair<u32, u32>>{ { 0x3005, 0x2005 } }));
+    EXPECT_FALSE(scratch.Has(0x3005));
+    EXPECT_FALSE(scratch.Has(0x3005, 1));
+    EXPECT_FALSE(scratch.Has(0x2005));
+    EXPECT_TRUE(Check(0x3004, 0x2004, 2).held);
+    EXPECT_EQ(scratch.Get(0x3004, 1), ArchContent(0x3004 + 0x100, 600));
+}
+
 // The request that found the file pending does not come back to it: one
 // removed before it was read is asked for again all the same.
 TEST_F(FcArchiveTest, HeldFileGoneBeforeItIsReadIsAskedForAgain) {
