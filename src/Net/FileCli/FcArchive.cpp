@@ -748,6 +748,25 @@ static EWorkOutcome Verify (FcWork * rec, bool final) {
     return WORK_NOT_NOW;
 }
 
+// Whether files asked for at the record's priority or above, other than
+// those of its own interactive kind, are still to be stored. A map's
+// expansion reads the files it names (its props' models) from the archive;
+// asked for with it, they come after it, since a table's dependencies are
+// expanded last-listed first, and over a slow connection they are still on
+// their way when the map is ready: expanded then, it would fail for want of
+// them and be fetched again. It waits for them instead. Files of its kind
+// read nothing of each other, so two maps never wait for each other.
+static bool AwaitsOtherFiles (const FcWork * rec) {
+    Lock();
+    bool awaits = false;
+    for (FcWork * other = s_pending.Head(); other && !awaits; other = s_pending.Next(other)) {
+        awaits = other != rec && other->fileId && other->priority >= rec->priority &&
+                 ((other->kindFlags & FC_KIND_UNKNOWN) || !(other->kindFlags & FC_EXPAND_INTERACTIVE));
+    }
+    Unlock();
+    return awaits;
+}
+
 static EWorkOutcome Work (FcWork * rec, FcArchiveList list, bool final) {
     if (rec->verifying)
         return Verify(rec, final);
@@ -780,6 +799,8 @@ static EWorkOutcome Work (FcWork * rec, FcArchiveList list, bool final) {
         }
         if (list == FC_LIST_BACKGROUND || ActiveContext() != s_clientContext)
             return WORK_NEEDS_INTERACTIVE;
+        if (!final && AwaitsOtherFiles(rec))
+            return WORK_NOT_NOW;
     }
     if (s_holdHeavy && (rec->kindFlags & FC_EXPAND_HEAVY) && !final) {
         // Held back during play: out of memory until the hold ends.

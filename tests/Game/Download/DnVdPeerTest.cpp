@@ -2,6 +2,7 @@
 // Tests are named DownloadPeer* and skip without the peer (VD_FILE_PEER). Each runs its own copy of the
 // program in a scratch folder; real time only bounds the waits.
 #include "DnVdRun.h"
+#include "../../Engine/Map/Path/PathEndToEndDemo.h"
 
 #include "Game/Main/Main.h"
 
@@ -228,6 +229,57 @@ TEST_F(DownloadPeer, RefusedOrSilentServersEndTheStartWithTheDownloadFailure) {
         }
         EXPECT_EQ(Log().find("Main: game started"), std::string::npos) << Log();
     }
+}
+
+// The start-up files over a slow connection, the first of them bringing the
+// demo map and its prop models as make run's data set does (the map listed
+// last, so that the table has it asked for first): the map waits for its
+// models and is expanded once, with no error about it and no second fetch.
+TEST_F(DownloadPeer, SlowDownloadExpandsTheMapOnceAfterItsModels) {
+    const u32 demoBases[] = { PathDemo::kBridgeBase, PathDemo::kBoxBase, PathDemo::kMapBase };
+    const std::string demoFiles[] = { PathDemo::BridgeModel(), PathDemo::BoxModel(), PathDemo::ServedMap() };
+    std::vector<u32> manifest = VdRunPeer::BaseIds({});
+    std::vector<u32> table    = { 0, VD_RUN_TABLE_FILE, 0x1001, 0 };
+    for (u32 baseId : manifest) {
+        u32 fileId = VD_RUN_FILE_BASE + (baseId & 0xFFF);
+        table.insert(table.end(), { fileId, baseId });
+        if (baseId == manifest[0])
+            table.insert(table.end(), std::begin(demoBases), std::end(demoBases));
+        table.push_back(0);
+        m_peer.Put(fileId, VdRunPeer::Content(fileId));
+    }
+    for (unsigned i = 0; i < 3; ++i) {
+        table.insert(table.end(), { demoBases[i] + PathDemo::kFileIdOf, demoBases[i], 0 });
+        m_peer.Put(demoBases[i] + PathDemo::kFileIdOf, demoFiles[i]);
+    }
+    m_peer.Put(VD_RUN_TABLE_FILE, std::string((const char *)table.data(), table.size() * sizeof(u32)));
+    for (unsigned s = 0; s < 3; ++s)
+        m_peer.Cmd("SETINFO " + std::to_string(s) + " " + std::to_string(ConstGetBuildNumber()) + " " +
+                   std::to_string(VD_RUN_TABLE_FILE) + " 0 0");
+    ASSERT_EQ(m_peer.Cmd("DELAY 400"), "OK");
+    ASSERT_TRUE(VdRunPrepareFolder(m_folder, m_peer.port, true));
+    Start(L"");
+    EXPECT_TRUE(WaitForLog("Main: game started")) << Log();
+    EXPECT_EQ(Finish(), (DWORD)MAIN_EXIT_OK);
+
+    const std::string log = Log();
+    EXPECT_EQ(log.find("corrupt"), std::string::npos) << log;
+    EXPECT_EQ(log.find("does not expand"), std::string::npos) << log;
+    const u32 mapFile   = PathDemo::kMapBase + PathDemo::kFileIdOf;
+    unsigned  mapAsked  = 0;
+    for (std::string event = m_peer.Cmd("NEXT 200"); event != "NONE"; event = m_peer.Cmd("NEXT 200")) {
+        if (event.find(" REQ ") != std::string::npos &&
+            (event.find(" " + std::to_string(mapFile) + ":") != std::string::npos ||
+             event.find("," + std::to_string(mapFile) + ":") != std::string::npos))
+            ++mapAsked;
+    }
+    EXPECT_EQ(mapAsked, 1u) << log;
+    unsigned error   = 0;
+    HArchive archive = FileArchiveOpen((m_folder + L"\\Vd.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_SHARE_READ,
+                                       &error, nullptr);
+    ASSERT_NE(archive, nullptr) << error;
+    EXPECT_TRUE(FileArchiveFileExists(archive, mapFile, 1)) << "the map's loadable form";
+    HandleClose(archive);
 }
 
 // Bytes that occur once in an archive file: found there, one of them is damaged.

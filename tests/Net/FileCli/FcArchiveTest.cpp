@@ -915,6 +915,97 @@ TEST(FcArchiveHeavy, MapsWaitForTheInteractiveContextAndTheEndOfTheHold) {
     FcArchiveSetManualForTest(false);
 }
 
+// A map's expansion reads the models it names from the archive, and a table
+// has the map come before the models asked for with it: a map that arrives
+// first waits, in memory, until no other file asked for at its priority or
+// above is still to come or to be stored, and is then expanded once. Files
+// asked for at a lower priority do not hold it up.
+TEST(FcArchiveHeavy, MapWaitsForTheFilesAskedForWithIt) {
+    struct Expansions {
+        unsigned maps = 0;
+        bool     modelStored = false;       // when the last map was expanded
+    };
+    static Expansions s_expansions;
+    static CArchScratch * s_scratch;
+    DnBloatSetExpanderForTest([](unsigned kind, u32, unsigned, const void *, TArray<u8> *, void ** slice) {
+        if (slice)
+            *slice = nullptr;
+        if (kind == DN_KIND_MAP) {
+            ++s_expansions.maps;
+            s_expansions.modelStored = s_scratch->Has(0x3002);
+        }
+        return 1;
+    });
+    struct Restore {
+        ~Restore () { DnBloatSetExpanderForTest(nullptr); }
+    } restore;
+    g_archCalls = ArchCalls();
+    FcArchiveSetSinkForTest(&g_archSink);
+    FcArchiveSetManualForTest(true);
+    CArchScratch scratch(L"FcArchiveMapWaits");
+    s_scratch = &scratch;
+    CEventDrive drive;
+    drive.Start();
+    drive.InTurn([&] { FcArchiveStart(scratch.Handle(), nullptr); });
+    FcArchiveSetMode(0, false);
+
+    SortFileDepend * state = nullptr;
+    u32              delta;
+    bool             pending;
+    auto ask = [&](u32 file, unsigned priority) {
+        ASSERT_FALSE(FcArchiveCheck(&state, priority, file, file - 0x1000, &delta, &pending));
+    };
+    auto arrive = [&](u32 file, const std::string & content) {
+        std::string stream = ArchCompress(content);
+        FcArchiveHandOver(file, 0, ArchChecksum(content, file), (u32)content.size(), (u32)stream.size(),
+                          MemAllocCopy(stream.data(), stream.size(), 0, __FILE__, __LINE__));
+    };
+    unsigned result     = 0;
+    auto     foreground = [&] {
+        do {
+            drive.InTurn([&] { result = FcArchiveStep(FC_LIST_FOREGROUND, false); });
+        } while (result == FC_STEP_WAIT && (Sleep(1), true));
+    };
+    auto background = [&] {
+        unsigned step;
+        while ((step = FcArchiveStep(FC_LIST_BACKGROUND, false)) == FC_STEP_WAIT)
+            Sleep(1);
+        return step;
+    };
+
+    // The map and its model at one priority, a file of a lower one beside them.
+    const u32 map = 0x3001, model = 0x3002, later = 0x3003;
+    ask(map, 2);
+    ask(model, 2);
+    ask(later, 1);
+    arrive(map, ArchRiff(3));
+    // The background hands the map to the foreground, which keeps it.
+    background();
+    foreground();
+    EXPECT_EQ(s_expansions.maps, 0u);
+    EXPECT_FALSE(scratch.Has(map));
+
+    arrive(model, ArchContent(2));
+    EXPECT_EQ(background(), (unsigned)FC_STEP_FINISHED);
+    ASSERT_TRUE(scratch.Has(model));
+    foreground();
+    EXPECT_EQ(result, (unsigned)FC_STEP_FINISHED);
+    EXPECT_EQ(s_expansions.maps, 1u);
+    EXPECT_TRUE(s_expansions.modelStored);
+    EXPECT_TRUE(scratch.Has(map));
+    EXPECT_TRUE(g_archCalls.requestAgain.empty());
+
+    arrive(later, ArchContent(3));
+    background();
+    EXPECT_TRUE(scratch.Has(later));
+    drive.Quit();
+    FcArchiveStop();
+    if (state)
+        FcDepFreeState(state);
+    FcArchiveSetSinkForTest(nullptr);
+    FcArchiveSetManualForTest(false);
+}
+
 // A server-side map or a chunk file no download may carry ends the program;
 // its copy is gone from the archive first, so that the next start does not
 // end the same way.
