@@ -190,7 +190,8 @@ TEST_F(DownloadPeer, SplashImageFetchesTheWholeTableAndEnds) {
 // greet and then send none of the files asked for: past the file client's
 // connect limit (a short one in the archive's profile) the start-up shows
 // its failure, and closing it ends the program with the download failure's
-// code; the headless path ends with it at once.
+// code; the headless path ends with it at once. The limit, not the drop of
+// a server for 30 s of silence, tells the failure: none is logged before it.
 TEST_F(DownloadPeer, RefusedOrSilentServersEndTheStartWithTheDownloadFailure) {
     struct Case {
         const char * name;
@@ -228,6 +229,7 @@ TEST_F(DownloadPeer, RefusedOrSilentServersEndTheStartWithTheDownloadFailure) {
             EXPECT_EQ(Finish(), (DWORD)MAIN_EXIT_DOWNLOAD);
         }
         EXPECT_EQ(Log().find("Main: game started"), std::string::npos) << Log();
+        EXPECT_EQ(Log().find("fell silent"), std::string::npos) << Log();
     }
 }
 
