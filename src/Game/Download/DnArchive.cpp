@@ -26,6 +26,7 @@
 // Embedded texts of the start-up road.
 #define DN_TEXT_CANNOT_OPEN     10
 #define DN_TEXT_ALREADY_RUNNING 11
+#define DN_TEXT_DISK_FULL       69
 
 // The disc set's description, beside the registered "CD" folder.
 #define DN_DISC_DESCRIPTION L"..\\CDROM.ini"
@@ -65,6 +66,13 @@ static bool OpenBoth () {
         s_archive      = FileArchiveOpen(path, FILE_OPEN_READ | FILE_OPEN_WRITE, &error, DnRepairProgress);
         if (s_archive)
             break;
+        // No room for a new archive's first records: waiting frees none, and
+        // the box says so rather than blaming access rights.
+        if (error == FILE_ERROR_DISK_FULL) {
+            LogPrint(LOG_ERROR, "Download: archive %S not created: the disk is full", path);
+            DnGetStartupExtern().errorShow(ConstTxtEmbGet(DN_TEXT_DISK_FULL));
+            return false;
+        }
         // The box blames access rights; the log names the reason and the way out.
         if (error == FILE_ERROR_NOT_ARCHIVE)
             LogPrint(LOG_ERROR, "Download: %S is not an archive (error %u): move or rename it", path, error);

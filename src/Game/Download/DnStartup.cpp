@@ -241,6 +241,16 @@ bool DownloadCheck (bool installMode, bool image, bool update, unsigned relaunch
         unsigned   shown = (unsigned)-1;
         FcProgress progress {};
 
+        // A write of the archive that failed (the disk full) leaves the files
+        // it carried unstored, and asking for them again fills the disk anew:
+        // the check ends, and the caller tells the user why.
+        if (FileGetWriteFailure()) {
+            LogPrint(LOG_ERROR, "Download: a write of the archive failed; the start-up check ends");
+            DestroyWindow();
+            s_checkFailed = true;
+            return false;
+        }
+
         switch (state) {
             case SPLASH_BUILD: {
                 ext.pump();

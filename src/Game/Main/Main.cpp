@@ -13,6 +13,7 @@
 #include "Base/Os/Win32/OsPatch.h"
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Path.h"
 #include "Base/Rtl/Product.h"
@@ -208,9 +209,10 @@ void MainInitialize () {
     DnSetBeforeErrorWindow(OpenLogBeforeWindow);
     if (!DnOpenArchive()) {
         if (OsInstanceIsHeld()) {
-            // The only copy failed to open its archive: a failure to report.
+            // The only copy failed to open its archive: a failure to report,
+            // as a full disk when that was the cause.
             OpenLogFile();
-            MainSetExitCode(MAIN_EXIT_ARCHIVE);
+            MainSetExitCode(FileGetWriteFailure() == FILE_ERROR_DISK_FULL ? MAIN_EXIT_DISK : MAIN_EXIT_ARCHIVE);
         }
         else {
             // Another copy runs (or an update took over): its log stays its own.

@@ -148,7 +148,7 @@ void MainOnStart (const EventInfo * info, const void * data) {
     bool update       = ParamGetFlag(PARAM_UPDATE) || ParamGetFlag(PARAM_REPAIR);
     if (DownloadCheck(notInstalled, ParamGetFlag(PARAM_IMAGE) != 0, update, 0, ParamGetFlag(PARAM_FQDN) != 0))
         MainStartGame();
-    else {
+    else if (!MainStopOnWriteFailure()) {
         if (DownloadCheckFailed())
             MainSetExitCode(MAIN_EXIT_DOWNLOAD);
         EventQuit();

@@ -59,6 +59,7 @@ struct FcWork {
     ExeFileStream * deltaStream;
     ExeFileStream * savedStream;
     ExeFileStream * verifyStream;
+    u32       verifyIndex;      // the stream being read through its check
 };
 
 enum EWorkOutcome {
@@ -688,9 +689,21 @@ static bool Store (FcWork * rec, bool final) {
     return true;
 }
 
-// Reads the stored file through its check. A sound one counts as held from
-// now on; a damaged one goes, with every id naming its data, and is asked
-// for again whole.
+// The next stream after `after` that the stored file holds beside the
+// download itself (a map's loadable form), its parked copy aside; 0 none.
+static u32 NextKeptStream (ExeFileArchive * archive, u32 fileId, u32 after) {
+    for (u32 stream = after + 1; stream < FC_PARKED_STREAM; ++stream) {
+        if (ExeFileArchiveFind(archive, fileId, stream))
+            return stream;
+    }
+    return 0;
+}
+
+// Reads the stored file through its check, every stream of it: the download
+// (stream 0) and what its expander keeps beside it, which the game reads in
+// its place. A sound one counts as held from now on; a damaged one goes,
+// with every id naming its data, and is asked for again whole, to be
+// expanded anew.
 static EWorkOutcome Verify (FcWork * rec, bool final) {
     ExeFileArchive * archive = Primary();
     if (final || !archive) {
@@ -698,19 +711,34 @@ static EWorkOutcome Verify (FcWork * rec, bool final) {
         rec->verifying = false;
         return WORK_DONE;
     }
-    unsigned bytes = 0;
-    // Gone meanwhile, it is asked for as a damaged one is: the request that
-    // found it pending has gone past it and would never ask.
-    if (rec->verifyStream || ExeFileOpen(archive, rec->fileId, 0, FILE_OPEN_READ, &rec->verifyStream)) {
-        if (!ExeFileIsReady(archive, rec->fileId, 0))
-            return WORK_WAIT;
-        const void * data = ExeFileRead(archive, rec->fileId, 0, &bytes, rec->verifyStream);
-        ExeFileReadRelease(data);
-        CloseVerify(rec);
+    bool sound = true;
+    while (sound) {
+        u32      stream = rec->verifyIndex;
+        unsigned bytes  = 0;
+        // Gone meanwhile, it is asked for as a damaged one is: the request
+        // that found it pending has gone past it and would never ask.
+        if (rec->verifyStream || ExeFileOpen(archive, rec->fileId, stream, FILE_OPEN_READ, &rec->verifyStream)) {
+            if (!ExeFileIsReady(archive, rec->fileId, stream))
+                return WORK_WAIT;
+            const void * data = ExeFileRead(archive, rec->fileId, stream, &bytes, rec->verifyStream);
+            ExeFileReadRelease(data);
+            CloseVerify(rec);
+        }
+        // A stored download and its expansion are never empty: no bytes is
+        // a stream that failed its check.
+        if (!bytes) {
+            if (stream)
+                LogPrint(LOG_ERROR, "FcArchive: stream %u of stored file %#x fails its check", stream, rec->fileId);
+            sound = false;
+            break;
+        }
+        rec->verifyIndex = NextKeptStream(archive, rec->fileId, stream);
+        if (!rec->verifyIndex)
+            break;
     }
-    rec->verifying = false;
-    // A stored download is never empty: no bytes is a stream that failed its check.
-    if (bytes) {
+    rec->verifying   = false;
+    rec->verifyIndex = 0;
+    if (sound) {
         Lock();
         MarkVerified(rec->fileId);
         Unlock();
@@ -720,6 +748,25 @@ static EWorkOutcome Verify (FcWork * rec, bool final) {
     RemoveEntry(archive, rec->fileId);
     RequestAgain(rec->fileId, rec->baseId);
     return WORK_NOT_NOW;
+}
+
+// Whether files asked for at the record's priority or above, other than
+// those of its own interactive kind, are still to be stored. A map's
+// expansion reads the files it names (its props' models) from the archive;
+// asked for with it, they come after it, since a table's dependencies are
+// expanded last-listed first, and over a slow connection they are still on
+// their way when the map is ready: expanded then, it would fail for want of
+// them and be fetched again. It waits for them instead. Files of its kind
+// read nothing of each other, so two maps never wait for each other.
+static bool AwaitsOtherFiles (const FcWork * rec) {
+    Lock();
+    bool awaits = false;
+    for (FcWork * other = s_pending.Head(); other && !awaits; other = s_pending.Next(other)) {
+        awaits = other != rec && other->fileId && other->priority >= rec->priority &&
+                 ((other->kindFlags & FC_KIND_UNKNOWN) || !(other->kindFlags & FC_EXPAND_INTERACTIVE));
+    }
+    Unlock();
+    return awaits;
 }
 
 static EWorkOutcome Work (FcWork * rec, FcArchiveList list, bool final) {
@@ -755,6 +802,8 @@ static EWorkOutcome Work (FcWork * rec, FcArchiveList list, bool final) {
         }
         if (list == FC_LIST_BACKGROUND || ActiveContext() != s_clientContext)
             return WORK_NEEDS_INTERACTIVE;
+        if (!final && AwaitsOtherFiles(rec))
+            return WORK_NOT_NOW;
     }
     if (s_holdHeavy && (rec->kindFlags & FC_EXPAND_HEAVY) && !final) {
         // Held back during play: out of memory until the hold ends.

@@ -51,7 +51,9 @@
 #define FC_PROFILE_FILE_ID       1
 // Without a current server for this long, the connection counts as failed
 // (the servers refuse, or accept and never answer) while the attempts go on;
-// the profile's [File] "ConnectLimit" (milliseconds) replaces it.
+// so it does when files are asked for and no server sends any of them for
+// this long (a server that greets and then says nothing). The profile's
+// [File] "ConnectLimit" (milliseconds) replaces it.
 #define FC_CONNECT_LIMIT_MS      30000
 #define FC_SHUTDOWN_POLL_MS      10
 
@@ -110,6 +112,12 @@ static unsigned            s_clientPort = FC_DEFAULT_PORT;
 static u32                 s_connectLimitMs = FC_CONNECT_LIMIT_MS;
 static u32                 s_savedConnectLimit;    // the profile's value, 0 when it names none
 static u32                 s_noServerSince;
+// Files are owed: asked for and not all come. The wait survives the loss of
+// the server it was asked of (the files are asked again of the next), and
+// only file data moves its start.
+static bool                s_owed;
+static u32                 s_owedSince;
+static u32                 s_currentSince;
 static unsigned            s_portCountdown;
 static u32                 s_lastLookupPass;
 static u32                 s_lookupsPending;
@@ -319,7 +327,8 @@ static void Connect (unsigned only) {
 }
 
 static void MakeCurrent (FcServer * best) {
-    s_currSrv = best;
+    s_currSrv      = best;
+    s_currentSince = Now();
     for (FcServer * srv : s_servers) {
         if (srv != best && srv->sock)
             ExeSockDisconnect(srv->sock);
@@ -450,6 +459,7 @@ static bool OnFileData (FcServer * srv, const u8 * msg, unsigned length) {
         return false;
     srv->unacked += bytes;
     s_totalBytes += bytes;
+    s_owedSince = Now();
     if (s_file.have == s_file.compressedBytes) {
         FcWireFile file = s_file;
         s_file          = {};
@@ -634,6 +644,11 @@ static void Tick () {
     Lock();
     if (s_portCountdown && !--s_portCountdown)
         SavePort();
+    // A server current for a tick with nothing asked of it: what was owed
+    // when the last one went is no longer wanted (the files in flight are
+    // asked again as soon as a server becomes current).
+    if (s_owed && s_currSrv && !s_transfersActive && Since(s_currentSince) >= FC_TICK_MS)
+        s_owed = false;
     if (FcServer * srv = s_currSrv) {
         if (Since(srv->lastSend) >= FC_KEEP_ALIVE_MS) {
             u8 msg[4];
@@ -700,6 +715,7 @@ void FcSrvInitialize (bool fqdn) {
     s_savedConnectLimit = limit;
     s_connectLimitMs    = limit ? limit : FC_CONNECT_LIMIT_MS;
     s_noServerSince     = Now();
+    s_owed              = false;
     s_portCountdown     = 0;
     s_lookupsPending    = 0;
     s_attempts          = 0;
@@ -768,10 +784,12 @@ void FcSrvShutdown () {
 unsigned FcSrvGetState () {
     Lock();
     // Servers that refuse, or accept and never answer, keep being tried; past
-    // the limit their callers are told the connection failed all the same.
-    bool     late  = Since(s_noServerSince) >= (int)s_connectLimitMs;
-    unsigned state = s_currSrv                    ? FILECLI_STATE_CONNECTED
-                     : late                       ? FILECLI_STATE_CONNECT_FAILURE
+    // the limit their callers are told the connection failed all the same,
+    // as they are when no file asked for has come for as long.
+    bool     late    = Since(s_noServerSince) >= (int)s_connectLimitMs;
+    bool     stalled = s_owed && (s_transfersActive || !s_currSrv) && Since(s_owedSince) >= (int)s_connectLimitMs;
+    unsigned state = s_currSrv && !stalled        ? FILECLI_STATE_CONNECTED
+                     : late || stalled            ? FILECLI_STATE_CONNECT_FAILURE
                      : s_servers.Count()          ? FILECLI_STATE_KNOWN
                      : s_lookupsPending           ? FILECLI_STATE_LOOKUP
                                                   : FILECLI_STATE_CONNECT_FAILURE;
@@ -789,6 +807,14 @@ void FcSrvGetProgress (u32 * fileBytes, u32 * fileSize, u32 * totalBytes) {
 
 void FcSrvSetTransfersActive (bool active) {
     Lock();
+    if (active && !s_transfersActive && !s_owed) {
+        s_owed      = true;
+        s_owedSince = Now();
+    }
+    // Done with while a server is current: what was asked came (or was
+    // cancelled). Done with because the server went: still owed.
+    if (!active && s_currSrv)
+        s_owed = false;
     s_transfersActive = active;
     Unlock();
 }

@@ -1,6 +1,7 @@
 // DnStartupTest: the start-up check and the headless steps, driven through the module's seams over a real archive.
 #include "DnStartupFake.h"
 
+#include "Base/Os/Win32/Nt/NtForTest.h"
 #include "Base/Os/Win32/OsDpi.h"
 #include "Base/Os/Win32/OsPath.h"
 #include "Base/Os/Win32/OsStr.h"
@@ -450,6 +451,32 @@ TEST_F(DnStartup, ArchiveThatStaysLockedIsReportedAfterTenAttempts) {
         }
     }
     CloseHandle(holder);
+    DeleteFileW(m_archivePath);
+    // The fixture's tear-down closes one more.
+    ASSERT_TRUE(DnOpenArchives(true));
+    PropContextSet(m_context);
+}
+
+// A disk with no room for a new archive is told as the full disk it is, at
+// once: waiting frees no space, and the file's access is not at fault.
+TEST_F(DnStartup, ArchiveThatFindsNoRoomIsReportedAsTheDiskFull) {
+    PropContextSet(nullptr);
+    DnCloseArchives();
+    DeleteFileW(m_archivePath);
+    FileClearWriteFailure();
+    g_dnStartup.sleeps.clear();
+    g_dnStartup.errors.clear();
+    g_dnStartup.administrator = true;
+    NtFileSetIssueHookForTest([](bool write, u64, u32) -> unsigned { return write ? ERROR_DISK_FULL : 0; });
+    EXPECT_FALSE(DnOpenArchives(true));
+    NtFileSetIssueHookForTest(nullptr);
+    DnCloseArchives();
+    EXPECT_TRUE(g_dnStartup.sleeps.empty());
+    ASSERT_EQ(g_dnStartup.errors.size(), 1u);
+    EXPECT_EQ(g_dnStartup.errors[0].rfind("Disk Full\n\n", 0), 0u) << g_dnStartup.errors[0];
+    EXPECT_EQ(g_dnStartup.errors[0].find("accessible and writeable"), std::string::npos) << g_dnStartup.errors[0];
+    EXPECT_EQ(FileGetWriteFailure(), (unsigned)FILE_ERROR_DISK_FULL);
+    FileClearWriteFailure();
     DeleteFileW(m_archivePath);
     // The fixture's tear-down closes one more.
     ASSERT_TRUE(DnOpenArchives(true));

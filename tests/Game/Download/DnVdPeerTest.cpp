@@ -2,6 +2,7 @@
 // Tests are named DownloadPeer* and skip without the peer (VD_FILE_PEER). Each runs its own copy of the
 // program in a scratch folder; real time only bounds the waits.
 #include "DnVdRun.h"
+#include "../../Engine/Map/Path/PathEndToEndDemo.h"
 
 #include "Game/Main/Main.h"
 
@@ -185,20 +186,24 @@ TEST_F(DownloadPeer, SplashImageFetchesTheWholeTableAndEnds) {
     EXPECT_EQ(VdRunStoredIds(m_folder, all), all) << log;
 }
 
-// The file servers refuse every attempt, or accept it and never answer: past
-// the file client's connect limit (a short one in the archive's profile) the
-// start-up shows its failure, and closing it ends the program with the
-// download failure's code; the headless path ends with it at once.
+// The file servers refuse every attempt, accept it and never answer, or
+// greet and then send none of the files asked for: past the file client's
+// connect limit (a short one in the archive's profile) the start-up shows
+// its failure, and closing it ends the program with the download failure's
+// code; the headless path ends with it at once. The limit, not the drop of
+// a server for 30 s of silence, tells the failure: none is logged before it.
 TEST_F(DownloadPeer, RefusedOrSilentServersEndTheStartWithTheDownloadFailure) {
     struct Case {
         const char * name;
         bool         silent;
+        bool         greets;
         bool         headless;
     };
     const Case cases[] = {
-        { "refused, window", false, false },
-        { "silent, window", true, false },
-        { "refused, headless", false, true },
+        { "refused, window", false, false, false },
+        { "silent, window", true, false, false },
+        { "greets, then silent, window", true, true, false },
+        { "refused, headless", false, false, true },
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +214,7 @@ TEST_F(DownloadPeer, RefusedOrSilentServersEndTheStartWithTheDownloadFailure) {
         m_peer.Serve(ConstGetBuildNumber());
         if (c.silent) {
             for (unsigned s = 0; s < 3; ++s)
-                ASSERT_EQ(m_peer.Cmd("HOLDINFO " + std::to_string(s) + " 1"), "OK");
+                ASSERT_EQ(m_peer.Cmd((c.greets ? "SILENT " : "HOLDINFO ") + std::to_string(s) + " 1"), "OK");
         }
         unsigned port = c.silent ? m_peer.port : PeerRefusedPort();
         ASSERT_TRUE(VdRunPrepareFolder(m_folder, port, true, 1000));
@@ -224,7 +229,59 @@ TEST_F(DownloadPeer, RefusedOrSilentServersEndTheStartWithTheDownloadFailure) {
             EXPECT_EQ(Finish(), (DWORD)MAIN_EXIT_DOWNLOAD);
         }
         EXPECT_EQ(Log().find("Main: game started"), std::string::npos) << Log();
+        EXPECT_EQ(Log().find("fell silent"), std::string::npos) << Log();
     }
+}
+
+// The start-up files over a slow connection, the first of them bringing the
+// demo map and its prop models as make run's data set does (the map listed
+// last, so that the table has it asked for first): the map waits for its
+// models and is expanded once, with no error about it and no second fetch.
+TEST_F(DownloadPeer, SlowDownloadExpandsTheMapOnceAfterItsModels) {
+    const u32 demoBases[] = { PathDemo::kBridgeBase, PathDemo::kBoxBase, PathDemo::kMapBase };
+    const std::string demoFiles[] = { PathDemo::BridgeModel(), PathDemo::BoxModel(), PathDemo::ServedMap() };
+    std::vector<u32> manifest = VdRunPeer::BaseIds({});
+    std::vector<u32> table    = { 0, VD_RUN_TABLE_FILE, 0x1001, 0 };
+    for (u32 baseId : manifest) {
+        u32 fileId = VD_RUN_FILE_BASE + (baseId & 0xFFF);
+        table.insert(table.end(), { fileId, baseId });
+        if (baseId == manifest[0])
+            table.insert(table.end(), std::begin(demoBases), std::end(demoBases));
+        table.push_back(0);
+        m_peer.Put(fileId, VdRunPeer::Content(fileId));
+    }
+    for (unsigned i = 0; i < 3; ++i) {
+        table.insert(table.end(), { demoBases[i] + PathDemo::kFileIdOf, demoBases[i], 0 });
+        m_peer.Put(demoBases[i] + PathDemo::kFileIdOf, demoFiles[i]);
+    }
+    m_peer.Put(VD_RUN_TABLE_FILE, std::string((const char *)table.data(), table.size() * sizeof(u32)));
+    for (unsigned s = 0; s < 3; ++s)
+        m_peer.Cmd("SETINFO " + std::to_string(s) + " " + std::to_string(ConstGetBuildNumber()) + " " +
+                   std::to_string(VD_RUN_TABLE_FILE) + " 0 0");
+    ASSERT_EQ(m_peer.Cmd("DELAY 400"), "OK");
+    ASSERT_TRUE(VdRunPrepareFolder(m_folder, m_peer.port, true));
+    Start(L"");
+    EXPECT_TRUE(WaitForLog("Main: game started")) << Log();
+    EXPECT_EQ(Finish(), (DWORD)MAIN_EXIT_OK);
+
+    const std::string log = Log();
+    EXPECT_EQ(log.find("corrupt"), std::string::npos) << log;
+    EXPECT_EQ(log.find("does not expand"), std::string::npos) << log;
+    const u32 mapFile   = PathDemo::kMapBase + PathDemo::kFileIdOf;
+    unsigned  mapAsked  = 0;
+    for (std::string event = m_peer.Cmd("NEXT 200"); event != "NONE"; event = m_peer.Cmd("NEXT 200")) {
+        if (event.find(" REQ ") != std::string::npos &&
+            (event.find(" " + std::to_string(mapFile) + ":") != std::string::npos ||
+             event.find("," + std::to_string(mapFile) + ":") != std::string::npos))
+            ++mapAsked;
+    }
+    EXPECT_EQ(mapAsked, 1u) << log;
+    unsigned error   = 0;
+    HArchive archive = FileArchiveOpen((m_folder + L"\\Vd.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_SHARE_READ,
+                                       &error, nullptr);
+    ASSERT_NE(archive, nullptr) << error;
+    EXPECT_TRUE(FileArchiveFileExists(archive, mapFile, 1)) << "the map's loadable form";
+    HandleClose(archive);
 }
 
 // Bytes that occur once in an archive file: found there, one of them is damaged.
@@ -267,6 +324,148 @@ TEST_F(DownloadPeer, DamagedStoredStartupFileIsFetchedAgain) {
     EXPECT_EQ(VdRunReadFile(m_folder, fileId), content) << Log();
     std::vector<u32> manifest = VdRunPeer::BaseIds({});
     EXPECT_EQ(VdRunStoredIds(m_folder, manifest), manifest);
+}
+
+//============================================================================
+// A real small disk
+//============================================================================
+// Bytes no compressor shrinks: a file of them takes its whole size on disk.
+std::string PeerNoise (size_t bytes, u32 seed) {
+    std::string out(bytes, '\0');
+    u32         x = seed * 2654435761u + 1;
+    for (char & ch : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        ch = (char)x;
+    }
+    return out;
+}
+
+u64 PeerFreeBytes (const std::wstring & folder) {
+    ULARGE_INTEGER available = {}, total = {}, free = {};
+    if (!GetDiskFreeSpaceExW(folder.c_str(), &available, &total, &free))
+        return ~0ull;
+    return available.QuadPart;
+}
+
+// The program's runs in a folder on a small file system mounted for the
+// entry (tests/SmallDisk/with_small_disk.py names it in VD_SMALL_DISK), which
+// a filler file beside the folder fills to the free space each test asks for.
+class SmallDiskDownloadPeer : public DownloadPeer {
+protected:
+    void SetUp () override {
+        wchar_t root[MAX_PATH] = {};
+        // Not a skip: the entry that runs this suite names the disk and starts the peer.
+        ASSERT_TRUE(GetEnvironmentVariableW(L"VD_SMALL_DISK", root, MAX_PATH))
+            << "VD_SMALL_DISK names no disk: run through tests/SmallDisk/with_small_disk.py";
+        ASSERT_TRUE(m_peer.Open()) << "no file-server peer (VD_FILE_PEER)";
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        m_testFolder = self;
+        m_testFolder = m_testFolder.substr(0, m_testFolder.find_last_of(L'\\'));
+        std::wstring built = m_testFolder.substr(0, m_testFolder.find_last_of(L'\\')) + L"\\Vd.exe";
+        m_filler           = std::wstring(root) + L"\\filler";
+        m_folder           = std::wstring(root) + L"\\run";
+        TestRemoveTree(m_folder);
+        DeleteFileW(m_filler.c_str());
+        ASSERT_TRUE(CreateDirectoryW(m_folder.c_str(), nullptr));
+        ASSERT_TRUE(CopyFileW(built.c_str(), (m_folder + L"\\Vd.exe").c_str(), FALSE)) << "no Vd.exe";
+        VdRunSetHostTable(m_peer.server0);
+    }
+
+    void TearDown () override {
+        DownloadPeer::TearDown();
+        DeleteFileW(m_filler.c_str());
+    }
+
+    // Fills the disk until no more than `leave` bytes are free.
+    bool Fill (u64 leave) {
+        HANDLE file = CreateFileW(m_filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        std::string block = PeerNoise(64 * 1024, 7);
+        for (;;) {
+            u64 free = PeerFreeBytes(m_folder);
+            if (free <= leave)
+                break;
+            DWORD chunk = free - leave < block.size() ? (DWORD)(free - leave) : (DWORD)block.size();
+            DWORD done  = 0;
+            if (!WriteFile(file, block.data(), chunk, &done, nullptr) || !done)
+                break;
+        }
+        CloseHandle(file);
+        return PeerFreeBytes(m_folder) <= leave;
+    }
+
+    // Until the program shows a system message box (the full disk's), or
+    // ends: the update window is left alone meanwhile, since closing it would
+    // end the start-up before the disk is found full.
+    bool WaitForMessageBox () {
+        for (unsigned waited = 0; waited < PEER_RUN_TIMEOUT_MS; waited += 100) {
+            struct Find {
+                DWORD pid;
+                bool  found;
+            } find = { m_process.dwProcessId, false };
+            EnumWindows(
+                [](HWND window, LPARAM param) -> BOOL {
+                    Find *  find = (Find *)param;
+                    DWORD   pid  = 0;
+                    wchar_t name[32];
+                    GetWindowThreadProcessId(window, &pid);
+                    if (pid == find->pid && IsWindowVisible(window) && GetClassNameW(window, name, 32) &&
+                        !wcscmp(name, L"#32770"))
+                        find->found = true;
+                    return TRUE;
+                },
+                (LPARAM)&find);
+            if (find.found)
+                return true;
+            if (WaitForSingleObject(m_process.hProcess, 100) == WAIT_OBJECT_0)
+                return false;
+        }
+        return false;
+    }
+
+    std::wstring m_filler;
+};
+
+// The start-up files do not fit in what is left of the disk: the program
+// says the disk is full and ends with its code, whether the write that found
+// the disk full was refused or written in part, on the first run and on the
+// run that resumes it; with room made, the next run completes the download.
+TEST_F(SmallDiskDownloadPeer, DownloadThatFillsTheDiskEndsWithTheDiskFullCode) {
+    m_peer.Serve(ConstGetBuildNumber());
+    std::vector<u32> manifest = VdRunPeer::BaseIds({});
+    for (unsigned i = 0; i < manifest.size() && i < 4; ++i)
+        m_peer.Put(VD_RUN_FILE_BASE + (manifest[i] & 0xFFF), PeerNoise(1024 * 1024, 100 + i));
+    ASSERT_TRUE(VdRunPrepareFolder(m_folder, m_peer.port, true));
+    ASSERT_TRUE(Fill(300 * 1024));
+    for (const char * run : { "first run", "resumed run" }) {
+        SCOPED_TRACE(run);
+        Start(L"");
+        EXPECT_TRUE(WaitForMessageBox()) << Log();
+        EXPECT_EQ(Finish(), (DWORD)MAIN_EXIT_DISK) << Log();
+        CloseHandle(m_process.hProcess);
+        CloseHandle(m_process.hThread);
+        m_process = {};
+    }
+
+    ASSERT_TRUE(DeleteFileW(m_filler.c_str()));
+    Start(L"-nopatchui");
+    EXPECT_TRUE(WaitForLog("Main: game started")) << Log();
+    EXPECT_EQ(Finish(), (DWORD)MAIN_EXIT_OK);
+    EXPECT_EQ(VdRunStoredIds(m_folder, manifest), manifest) << Log();
+}
+
+// A first start on a disk with no room for the archive says the disk is
+// full (the box, and the disk's exit code), rather than blaming access to
+// the archive file.
+TEST_F(SmallDiskDownloadPeer, FreshStartOnAFullDiskEndsWithTheDiskFullCode) {
+    m_peer.Serve(ConstGetBuildNumber());
+    ASSERT_TRUE(Fill(0));
+    Start(L"");
+    EXPECT_EQ(Finish(), (DWORD)MAIN_EXIT_DISK) << Log();
 }
 
 } // namespace

@@ -679,6 +679,50 @@ TEST_F(FcArchiveTest, HeldFilesAskedAtHighPriorityAreReadThroughTheirCheckFirst)
     EXPECT_TRUE(Check(0x3001, 0x2001, 2).held);
 }
 
+// A held file's expanded form kept beside the download (a map's loadable
+// copy, stream 1, which the game reads in its place) is read through its
+// check with the download: damage in it alone makes the file go and be asked
+// for again, to be expanded anew, as damage in the download does.
+TEST_F(FcArchiveTest, DamageInTheKeptExpansionAloneIsFoundAndTheFileAskedForAgain) {
+    ExeFileArchive * store = FileArchiveGetStore(scratch.Handle());
+    for (u32 file : { 0x3004u, 0x3005u }) {
+        for (unsigned stream : { 0u, 1u }) {
+            const std::string bytes  = ArchContent(file + 0x100 * stream, 400 + 200 * stream);
+            ExeFileStream *   opened = nullptr;
+            // Plain, so that the bytes can be found in the file.
+            ASSERT_TRUE(ExeFileWrite(store, file, stream, bytes.data(), (unsigned)bytes.size(),
+                                     EXE_FILE_WRITE_UNCOMPRESSED, &opened));
+            ExeFileClose(store, file, stream, &opened);
+        }
+        scratch.Link(file - 0x1000, file);
+    }
+    FcArchiveStop();
+    scratch.Close();
+    const std::string expansion = ArchContent(0x3005 + 0x100, 600);
+    std::string       bytes     = TestReadFile(scratch.Path());
+    size_t            at        = bytes.find(expansion);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(expansion, at + 1), std::string::npos);
+    bytes[at + 300] ^= 0x04;
+    FILE * out = _wfopen(scratch.Path().c_str(), L"wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    fclose(out);
+    scratch.Open();
+    FcArchiveStart(scratch.Handle(), nullptr);
+
+    for (u32 file : { 0x3004u, 0x3005u })
+        EXPECT_TRUE(Check(file, file - 0x1000, 2).pending) << std::hex << file;
+    for (unsigned i = 0; i < 4 && Step() != FC_STEP_NOTHING; ++i) {
+    }
+    EXPECT_EQ(g_archCalls.requestAgain, (std::vector<std::pair<u32, u32>>{ { 0x3005, 0x2005 } }));
+    EXPECT_FALSE(scratch.Has(0x3005));
+    EXPECT_FALSE(scratch.Has(0x3005, 1));
+    EXPECT_FALSE(scratch.Has(0x2005));
+    EXPECT_TRUE(Check(0x3004, 0x2004, 2).held);
+    EXPECT_EQ(scratch.Get(0x3004, 1), ArchContent(0x3004 + 0x100, 600));
+}
+
 // The request that found the file pending does not come back to it: one
 // removed before it was read is asked for again all the same.
 TEST_F(FcArchiveTest, HeldFileGoneBeforeItIsReadIsAskedForAgain) {
@@ -866,6 +910,97 @@ TEST(FcArchiveHeavy, MapsWaitForTheInteractiveContextAndTheEndOfTheHold) {
     FcArchiveStop();
     EXPECT_TRUE(scratch.Has(late, 255));
     EXPECT_FALSE(scratch.Has(late));
+    if (state)
+        FcDepFreeState(state);
+    FcArchiveSetSinkForTest(nullptr);
+    FcArchiveSetManualForTest(false);
+}
+
+// A map's expansion reads the models it names from the archive, and a table
+// has the map come before the models asked for with it: a map that arrives
+// first waits, in memory, until no other file asked for at its priority or
+// above is still to come or to be stored, and is then expanded once. Files
+// asked for at a lower priority do not hold it up.
+TEST(FcArchiveHeavy, MapWaitsForTheFilesAskedForWithIt) {
+    struct Expansions {
+        unsigned maps = 0;
+        bool     modelStored = false;       // when the last map was expanded
+    };
+    static Expansions s_expansions;
+    static CArchScratch * s_scratch;
+    DnBloatSetExpanderForTest([](unsigned kind, u32, unsigned, const void *, TArray<u8> *, void ** slice) {
+        if (slice)
+            *slice = nullptr;
+        if (kind == DN_KIND_MAP) {
+            ++s_expansions.maps;
+            s_expansions.modelStored = s_scratch->Has(0x3002);
+        }
+        return 1;
+    });
+    struct Restore {
+        ~Restore () { DnBloatSetExpanderForTest(nullptr); }
+    } restore;
+    g_archCalls = ArchCalls();
+    FcArchiveSetSinkForTest(&g_archSink);
+    FcArchiveSetManualForTest(true);
+    CArchScratch scratch(L"FcArchiveMapWaits");
+    s_scratch = &scratch;
+    CEventDrive drive;
+    drive.Start();
+    drive.InTurn([&] { FcArchiveStart(scratch.Handle(), nullptr); });
+    FcArchiveSetMode(0, false);
+
+    SortFileDepend * state = nullptr;
+    u32              delta;
+    bool             pending;
+    auto ask = [&](u32 file, unsigned priority) {
+        ASSERT_FALSE(FcArchiveCheck(&state, priority, file, file - 0x1000, &delta, &pending));
+    };
+    auto arrive = [&](u32 file, const std::string & content) {
+        std::string stream = ArchCompress(content);
+        FcArchiveHandOver(file, 0, ArchChecksum(content, file), (u32)content.size(), (u32)stream.size(),
+                          MemAllocCopy(stream.data(), stream.size(), 0, __FILE__, __LINE__));
+    };
+    unsigned result     = 0;
+    auto     foreground = [&] {
+        do {
+            drive.InTurn([&] { result = FcArchiveStep(FC_LIST_FOREGROUND, false); });
+        } while (result == FC_STEP_WAIT && (Sleep(1), true));
+    };
+    auto background = [&] {
+        unsigned step;
+        while ((step = FcArchiveStep(FC_LIST_BACKGROUND, false)) == FC_STEP_WAIT)
+            Sleep(1);
+        return step;
+    };
+
+    // The map and its model at one priority, a file of a lower one beside them.
+    const u32 map = 0x3001, model = 0x3002, later = 0x3003;
+    ask(map, 2);
+    ask(model, 2);
+    ask(later, 1);
+    arrive(map, ArchRiff(3));
+    // The background hands the map to the foreground, which keeps it.
+    background();
+    foreground();
+    EXPECT_EQ(s_expansions.maps, 0u);
+    EXPECT_FALSE(scratch.Has(map));
+
+    arrive(model, ArchContent(2));
+    EXPECT_EQ(background(), (unsigned)FC_STEP_FINISHED);
+    ASSERT_TRUE(scratch.Has(model));
+    foreground();
+    EXPECT_EQ(result, (unsigned)FC_STEP_FINISHED);
+    EXPECT_EQ(s_expansions.maps, 1u);
+    EXPECT_TRUE(s_expansions.modelStored);
+    EXPECT_TRUE(scratch.Has(map));
+    EXPECT_TRUE(g_archCalls.requestAgain.empty());
+
+    arrive(later, ArchContent(3));
+    background();
+    EXPECT_TRUE(scratch.Has(later));
+    drive.Quit();
+    FcArchiveStop();
     if (state)
         FcDepFreeState(state);
     FcArchiveSetSinkForTest(nullptr);

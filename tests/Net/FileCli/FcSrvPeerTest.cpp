@@ -544,6 +544,71 @@ TEST_F(FcSrvPeerTest, RefusedOrSilentServersFailTheConnectionAtTheLimit) {
     }
 }
 
+// A server that greets and then sends none of the files asked for serves no
+// better than one that never answers: with files owed and none coming for
+// the connect limit, the layer reports the connection failed, also after the
+// silent server is dropped and connected again (the wait goes on), and a
+// file that comes after that still counts.
+TEST_F(FcSrvPeerTest, ServerThatGreetsAndSendsNothingFailsTheConnectionAtTheLimit) {
+    struct Case {
+        const char * name;
+        unsigned     profileLimit;
+        u32          limitMs;
+    };
+    const Case cases[] = {
+        { "30 s, the silent server dropped on the way", 0, 30000 },
+        { "profile's limit, the server still current", 4000, 4000 },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        {
+            std::lock_guard<std::mutex> hold(g_hookLock);
+            g_hookMapFrom[0] = 80;
+            g_hookMapTo[0]   = m_port;
+            g_hookMapFrom[1] = 6112;
+            g_hookMapTo[1]   = m_port;
+        }
+        MapNames({ 0, 0, 0 });
+        Start(m_port, c.profileLimit);
+        ASSERT_TRUE(PeerWaitFor([this] { return IsCurrent(0); }));
+        ASSERT_EQ(Cmd("SILENT 0 1"), "OK");
+
+        u32 start = g_peerClock;
+        FcSrvSetTransfersActive(true);
+        Request({ { 0x4003, 0 } });
+        EXPECT_EQ(Wait("REQ"), "MSG 0 REQ 242 16387:0");
+        g_peerClock = start + c.limitMs - 1;
+        FcSrvTickForTest();
+        EXPECT_EQ(FcSrvGetState(), (unsigned)FILECLI_STATE_CONNECTED);
+        g_peerClock = start + c.limitMs;
+        FcSrvTickForTest();
+        EXPECT_EQ(FcSrvGetState(), (unsigned)FILECLI_STATE_CONNECT_FAILURE);
+
+        if (!IsCurrent(0)) {
+            // As the client does when its server goes: what was in flight is
+            // asked again of the next one.
+            FcSrvSetTransfersActive(false);
+            EXPECT_EQ(FcSrvGetState(), (unsigned)FILECLI_STATE_CONNECT_FAILURE);
+            Reconnect();
+            FcSrvSetTransfersActive(true);
+            Request({ { 0x4003, 0 } });
+            EXPECT_EQ(Wait("REQ").rfind("MSG 0 REQ ", 0), 0u);
+            FcSrvTickForTest();
+            EXPECT_EQ(FcSrvGetState(), (unsigned)FILECLI_STATE_CONNECT_FAILURE);
+        }
+
+        ASSERT_EQ(Cmd("SILENT 0 0"), "OK");
+        Request({ { 0x4003, 0 } });
+        ASSERT_TRUE(PeerWaitFor([this] { return Files().size() == 1; }));
+        EXPECT_EQ(FcSrvGetState(), (unsigned)FILECLI_STATE_CONNECTED);
+        FcSrvSetTransfersActive(false);
+    }
+}
+
 // The choice of the current server among data centres 0, 1 and 2 (peer
 // servers 0, 1 and 2), with answer times on the layer's clock.
 class FcSrvPeerChoiceTest : public FcSrvPeerTest {

@@ -187,8 +187,11 @@ ExeFileArchive * ExeFileArchiveOpen (const wchar_t * fullPath, unsigned flags, u
     ASSERT(!writable || !archive->m_fallbackError);
     archive->m_engine = ExeArchiveOpen(archive->m_openLength, writable, &archive->m_disk, progress);
     if (!archive->m_engine) {
+        // A new archive whose first records found no room is no stranger's
+        // file: the caller is told the disk is full.
+        bool full = archive->m_writeError.load() == EXE_IO_DISK_FULL;
         ExeFileObjRelease(archive);
-        SetError(error, FILE_ERROR_NOT_ARCHIVE);
+        SetError(error, full ? FILE_ERROR_DISK_FULL : FILE_ERROR_NOT_ARCHIVE);
         return nullptr;
     }
     // An archive created or mended by the open has written: its file is

@@ -140,7 +140,7 @@ void ExeFileReadRelease (const void * data) {
 //============================================================================
 ExeFileObj::ExeFileObj (unsigned kind)
     : m_kind(kind), m_path(nullptr), m_conn(nullptr), m_openLength(0), m_writeTime(0), m_diskLength(0),
-      m_fallbackError(0), m_refCount(1), m_requests(0), m_lastIoId(0) {}
+      m_fallbackError(0), m_writeError(0), m_refCount(1), m_requests(0), m_lastIoId(0) {}
 
 ExeFileObj::~ExeFileObj () {
     if (m_path)
@@ -175,7 +175,8 @@ bool ExeFileObjOpen (ExeFileObj * obj, const wchar_t * fullPath, unsigned flags,
     u64      time    = 0;
     NtFile * conn    = ExeIoFileOpen(fullPath, Notify, &ioError, ioFlags, obj, &length, &time);
     if (!conn) {
-        *error = ioError;
+        // The executive's codes are the layer's but for this one.
+        *error = ioError == EXE_IO_DISK_FULL ? (unsigned)FILE_ERROR_DISK_FULL : ioError;
         return false;
     }
     obj->m_conn          = conn;
@@ -262,9 +263,11 @@ void ExeFileIssueRead (ExeFileObj * obj, ExeFileBuffer * buffer, u64 offset, u32
 
 void ExeFileIssueWrite (ExeFileObj * obj, ExeFileBuffer * buffer, u32 from, u64 offset, u32 bytes) {
     ASSERT(from <= buffer->m_totalBytes && bytes <= buffer->m_totalBytes - from);
+    // The disk holds the bytes once the write has completed without error
+    // (until then a reader takes them from the buffer): a write that found
+    // the disk full leaves the file's end where it was, and nothing reads
+    // past it.
     PrepareTransfer(obj, buffer, OP_WRITING, offset, bytes);
-    if (offset + bytes > obj->m_diskLength)
-        obj->m_diskLength = offset + bytes;
     ExeFileTrace(EXE_FILE_TRACE_WRITE, false, offset, bytes, obj);
     buffer->m_ioId = ExeIoFileWrite(obj->m_conn, offset, ExeFileBufferData(buffer) + from, bytes, IO_FILE_RW_NOTIFY,
                                     buffer);
@@ -325,10 +328,12 @@ void FileClearWriteFailure () {
     State()->writeFailure.store(FILE_SUCCESS);
 }
 
-void ExeFileNoteWriteFailure (const ExeFileObj * obj, unsigned error) {
+void ExeFileNoteWriteFailure (ExeFileObj * obj, unsigned error) {
     unsigned failure = error == EXE_IO_DISK_FULL ? FILE_ERROR_DISK_FULL : FILE_ERROR_ACCESS;
     unsigned none    = FILE_SUCCESS;
     State()->writeFailure.compare_exchange_strong(none, failure);
+    none = 0;
+    obj->m_writeError.compare_exchange_strong(none, error);
     LogPrint(LOG_ERROR, "Write of file %S failed%s", obj->m_path,
              failure == FILE_ERROR_DISK_FULL ? ": the disk is full" : "");
 }
@@ -348,6 +353,8 @@ static void CompleteTransfer (ExeFileObj * obj, unsigned code, ExeIoFileRwNotify
 
     ExeFileLockEnter();
     ASSERT(buffer->m_issuer == obj);
+    if (code == IO_FILE_NOTIFY_WRITE && !error && record->offset + record->bytes > obj->m_diskLength)
+        obj->m_diskLength = record->offset + record->bytes;
     State()->bytesInFlight -= buffer->m_ioBytes;
     buffer->m_op     = OP_READY;
     buffer->m_crc    = 0;

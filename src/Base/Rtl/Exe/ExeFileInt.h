@@ -97,6 +97,7 @@ struct ExeFileObj {
     u64              m_writeTime;
     u64              m_diskLength;      // the open length or the highest end written since
     unsigned         m_fallbackError;   // why the file is read-only, 0 when it is not
+    std::atomic<unsigned> m_writeError; // the executive's code of its first failed write, 0 none
     std::atomic<i32> m_refCount;        // openers, streams' requests, requests in flight
     unsigned         m_requests;        // requests in flight
     u32              m_lastIoId;        // of the request issued last
@@ -202,5 +203,5 @@ unsigned ExeFileWriteStored (ExeFileArchive * archive, FileId fileId, unsigned s
 void ExeFileThrottleWait ();
 // A write of the file failed with the executive error code: logged, and kept
 // as the program's write failure when it is the first.
-void ExeFileNoteWriteFailure (const ExeFileObj * obj, unsigned error);
+void ExeFileNoteWriteFailure (ExeFileObj * obj, unsigned error);
 void ExeFileTrace (unsigned kind, bool done, u64 offset, u32 bytes, const ExeFileObj * obj);

@@ -53,6 +53,10 @@ struct NtFileRw {
     bool               write;
     bool               sync;
     bool               split;
+    // Of this chunk, under the file's lock: the system error with which it
+    // completes without a transfer (refused when issued, or never issued
+    // behind a refused one), 0 when the system's status says.
+    unsigned           issueError;
     unsigned *         syncError;   // a synchronous caller's, for the write's error
     ExeIoFileRwNotify  record;
 };
@@ -154,6 +158,19 @@ static void RetryListAdd (NtFile * file) {
 //============================================================================
 // Issuing reads and writes
 //============================================================================
+// Under the file's lock: a chunk that failed at once, or was never issued,
+// is completed through the port all the same. A call that failed at once
+// may still have queued its packet: Wine does, leaving the status block
+// pending, where Windows queues none. One packet per chunk, or its op would
+// complete twice.
+static void PostFailed (NtFile * file, NtFileRw * chunk, unsigned error, bool issued) {
+    chunk->issueError = error;
+    if (issued && chunk->op.overlapped.Internal == STATUS_PENDING)
+        return;
+    chunk->op.overlapped.Internal = 0;
+    NtOpPost(&file->conn, &chunk->op, 0);
+}
+
 // Under the file's lock. Returns the system error of the call, 0 when the
 // completion will come through the port.
 static unsigned IssueChunk (NtFile * file, NtFileRw * op, NtFileRw * chunk) {
@@ -177,18 +194,19 @@ static unsigned IssueChunk (NtFile * file, NtFileRw * op, NtFileRw * chunk) {
     if (error == ERROR_IO_PENDING)
         return 0;
     if (error == ERROR_HANDLE_EOF && !op->write) {
-        // A read wholly past the end can fail at once, and then no packet
-        // comes; it completes here as a transfer of no bytes instead.
-        NtOpPost(&file->conn, &chunk->op, 0);
+        // A read wholly past the end can fail at once; it completes as a
+        // transfer of no bytes.
+        PostFailed(file, chunk, error, true);
         return 0;
     }
     return error;
 }
 
-// Under the file's lock: a write the system refused. The medium is the
-// outside world's (it fills up, it goes away): the owner hears of the failure
-// with the transfer's completion rather than the process ending. The chunk,
-// and every chunk after it, completes through the port with no bytes.
+// Under the file's lock: a write the system refused (error), or a chunk of
+// it behind a refused one, never issued (0). The medium is the outside
+// world's (it fills up, it goes away): the owner hears of the failure with
+// the transfer's completion rather than the process ending. The chunk
+// completes through the port with no bytes.
 static void FailWrite (NtFile * file, NtFileRw * op, NtFileRw * chunk, unsigned error) {
     ASSERT(op->write);
     if (!op->record.error) {
@@ -199,8 +217,7 @@ static void FailWrite (NtFile * file, NtFileRw * op, NtFileRw * chunk, unsigned 
         LogPrint(LOG_ERROR, "Disk write of %u bytes at 0x%llx to %S failed (%u)", chunk->bytes,
                  (unsigned long long)chunk->offset, file->path, error);
     }
-    chunk->op.overlapped.Internal = 0;
-    NtOpPost(&file->conn, &chunk->op, 0);
+    PostFailed(file, chunk, error ? error : ERROR_CANCELLED, error != 0);
 }
 
 // Under the file's lock: cuts a transfer that is not split yet into pieces,
@@ -348,20 +365,31 @@ static void FinishTransfer (NtFile * file, NtFileRw * op) {
 static bool CompleteTransfer (NtFile * file, NtFileRw * chunk, u32 bytes) {
     NtFileRw * op = chunk->parent ? chunk->parent : chunk;
 
-    // A failed transfer arrives with its status in the OVERLAPPED. The check
-    // reads only the block, never the handle, which may be closed by now.
-    unsigned writeError = 0;
-    if (chunk->op.overlapped.Internal) {
+    // A failed transfer arrives with its status in the OVERLAPPED, or with
+    // the error it met when it was issued; the packet can come before the
+    // issuer, who holds the lock, has noted that. The check reads only the
+    // block, never the handle, which may be closed by now.
+    OsCritSectEnter(&file->conn.critsect);
+    unsigned failure = chunk->issueError;
+    OsCritSectLeave(&file->conn.critsect);
+    if (!failure && chunk->op.overlapped.Internal) {
         DWORD transferred = 0;
-        if (!GetOverlappedResult(file->conn.fileHandle, &chunk->op.overlapped, &transferred, FALSE)) {
-            DWORD error = GetLastError();
-            if (op->write)
-                writeError = error;
-            else if (error != ERROR_HANDLE_EOF)
-                ExeFatal("Disk %s failed %u", RwName(op), (unsigned)error);
-            bytes = 0;
-        }
+        if (!GetOverlappedResult(file->conn.fileHandle, &chunk->op.overlapped, &transferred, FALSE))
+            failure = GetLastError();
     }
+    unsigned writeError = 0;
+    if (failure) {
+        if (op->write)
+            writeError = failure;
+        else if (failure != ERROR_HANDLE_EOF)
+            ExeFatal("Disk %s failed %u", RwName(op), failure);
+        bytes = 0;
+    }
+    // A write the system took only in part found the medium full on the
+    // way: the file system wrote what fitted and reported success. It is a
+    // failed write all the same, never a reason to end the process.
+    if (op->write && !writeError && bytes < chunk->bytes)
+        writeError = ERROR_DISK_FULL;
     // A write the system took and then failed (the medium filled up, say)
     // is the owner's to hear of, as a refused one is.
     if (writeError) {
@@ -371,18 +399,17 @@ static bool CompleteTransfer (NtFile * file, NtFileRw * chunk, u32 bytes) {
             op->record.error = ExeIoGetLastError();
             if (!op->record.error)
                 op->record.error = EXE_IO_BAD_PATH;
-            LogPrint(LOG_ERROR, "Disk write of %u bytes at 0x%llx to %S failed (%u)", chunk->bytes,
-                     (unsigned long long)chunk->offset, file->path, writeError);
+            LogPrint(LOG_ERROR, "Disk write of %u bytes at 0x%llx to %S failed (%u, %u bytes written)", chunk->bytes,
+                     (unsigned long long)chunk->offset, file->path, writeError, bytes);
         }
         OsCritSectLeave(&file->conn.critsect);
     }
-    if (bytes < chunk->bytes && !(op->write && op->record.error)) {
-        // Only the end of an unbuffered file can cut a transfer short: a
-        // buffered file is read and written in exactly the sizes asked for.
+    if (bytes < chunk->bytes && !op->write) {
+        // Only the end of an unbuffered file can cut a read short: a
+        // buffered file is read in exactly the sizes asked for.
         if (!file->sectorSizeMask)
             ExeFatal("Disk %s failed", RwName(op));
-        if (!op->write)
-            MemZero((u8 *)op->record.buffer + (size_t)(chunk->offset - op->offset) + bytes, chunk->bytes - bytes);
+        MemZero((u8 *)op->record.buffer + (size_t)(chunk->offset - op->offset) + bytes, chunk->bytes - bytes);
     }
 
     // A synchronous caller may close its event as soon as it is set, and
