@@ -22,8 +22,7 @@ void LogPrintV (int severity, const wchar_t * format, va_list * argListPtr);
 
 // For messages that could repeat every frame: the same text from the same
 // source line (file compared by address, as __FILE__ gives it) is written at
-// most once in ten seconds, always at LOG_PERF; the given severity is only
-// checked.
+// most once in ten seconds, at the given severity.
 void LogPrintOnce (int severity, const char * file, int line, const char * format, ...);
 void LogPrintOnceW (int severity, const char * file, int line, const wchar_t * format, ...);
 

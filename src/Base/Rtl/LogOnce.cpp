@@ -62,11 +62,11 @@ static bool OnceCheck (const char * file, int line, const wchar_t * text) {
     return allowed;
 }
 
-// Repeating messages are diagnostics, not failures: they are written as
-// "Perf" whatever severity the caller gave.
-static void OnceLog (const char * file, int line, const wchar_t * text) {
+// Written at the caller's severity: a refusal of bad data logged once is
+// still an Error, only its repeats are held back.
+static void OnceLog (int severity, const char * file, int line, const wchar_t * text) {
     if (OnceCheck(file, line, text))
-        LogPrintW(LOG_PERF, L"%s", text);
+        LogPrintW(severity, L"%s", text);
 }
 
 void LogPrintOnce (int severity, const char * file, int line, const char * format, ...) {
@@ -77,7 +77,7 @@ void LogPrintOnce (int severity, const char * file, int line, const char * forma
     va_start(args, format);
     LogFormatA(wide, format, args);
     va_end(args);
-    OnceLog(file, line, wide);
+    OnceLog(severity, file, line, wide);
 }
 
 void LogPrintOnceW (int severity, const char * file, int line, const wchar_t * format, ...) {
@@ -88,5 +88,5 @@ void LogPrintOnceW (int severity, const char * file, int line, const wchar_t * f
     va_start(args, format);
     StrPrintfV(wide, arrsize(wide), format, args);
     va_end(args);
-    OnceLog(file, line, wide);
+    OnceLog(severity, file, line, wide);
 }

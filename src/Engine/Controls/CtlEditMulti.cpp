@@ -54,6 +54,10 @@ struct CtlEditMlInstance : CtlEditInstance {
     float             rememberedX      = 0;     // kept for Up and Down
     u32               rememberFlag     = 0;     // the caret's x becomes the remembered x at the next layout
     u32               follow           = FOLLOW_NONE;
+    // End on a line that broke inside a word puts the caret at the next
+    // line's start, which shows at this line's end while the caret stays
+    // there (the caret's position + 1; 0 none).
+    u32               lineEndCaret     = 0;
     FrameRectF        textRect         = { 0, 0, 0, 0 };
     CWheelAccumulator wheel;
     CtlEditLines      lines;
@@ -176,6 +180,23 @@ static void ChooseLines (CtlEditMlInstance * inst, View * view) {
     view->shiftY     = height + (float)view->first * lines->lineStep;
 }
 
+// A line that broke inside a word ends where the next one starts: no
+// character it broke at lies between them.
+static bool BrokeInWord (const CtlEditLines * lines, u32 line) {
+    return line + 1 < CtlEditLinesCount(lines) && lines->lines[line].consumed == lines->lines[line].drawn;
+}
+
+// The line the caret shows on: the one holding its position, or the line
+// before when End left it at the end of that line.
+static u32 CaretLineOf (const CtlEditMlInstance * inst, u32 caret) {
+    const CtlEditLines * lines = &inst->lines;
+    u32                  line  = CtlEditLinesFind(lines, caret);
+    if (inst->lineEndCaret == caret + 1 && line && CtlEditLineStart(lines, line) == caret &&
+        BrokeInWord(lines, line - 1))
+        return line - 1;
+    return line;
+}
+
 static void ApplyFollow (CtlEditMlInstance * inst, View * view) {
     u32 follow   = inst->follow;
     inst->follow = FOLLOW_NONE;
@@ -184,7 +205,7 @@ static void ApplyFollow (CtlEditMlInstance * inst, View * view) {
     // A key that moved the caret sideways moves the x that Up and Down keep, in view or not.
     if (follow == FOLLOW_KEY)
         inst->rememberFlag = 1;
-    u32 caretLine = CtlEditLinesFind(&inst->lines, inst->cursorIndex);
+    u32 caretLine = CaretLineOf(inst, inst->cursorIndex);
     if (caretLine >= view->first && caretLine <= view->last)
         return;
     u32 first = caretLine;
@@ -250,7 +271,7 @@ static float XOf (FrameId id, const CtlEditMlInstance * inst, const Shown & show
 }
 
 static float CaretXOf (FrameId id, const CtlEditMlInstance * inst, const Shown & shown, u32 index) {
-    return XOf(id, inst, shown, CtlEditLinesFind(&inst->lines, index), index);
+    return XOf(id, inst, shown, CaretLineOf(inst, index), index);
 }
 
 // The position on a line nearest an x from its left edge: the characters that fit left of it are counted, and
@@ -282,6 +303,7 @@ u32 CtlEditMlHitTest (const FrameMsgHdr * hdr, CtlEditInstance * base, float x, 
     View                view;
     PrepareViewAsPlaced(hdr, inst, &view);
     inst->rememberFlag = 1;
+    inst->lineEndCaret = 0;
     if (view.shown.hint)
         return 0;
     // The line under the pointer: the first displayed one whose bottom is not above it.
@@ -411,7 +433,7 @@ static void BuildContent (const FrameMsgHdr * hdr, CtlEditMlInstance * inst, con
             return;
     }
 
-    u32  caretLine  = CtlEditLinesFind(lines, caret);
+    u32  caretLine  = CaretLineOf(inst, caret);
     bool caretShown = caretLine >= view.first && caretLine <= view.last;
     if (caretShown) {
         float x      = rect.x0 + XOf(id, inst, shown, caretLine, caret);
@@ -481,15 +503,22 @@ static void LineKey (const FrameMsgHdr * hdr, CtlEditMlInstance * inst, u32 key,
     u32                  caret = inst->cursorIndex;
     u32                  follow = FOLLOW_NONE;
     // They work from the displayed line holding the caret, or the last displayed one.
-    u32 caretLine = CtlEditLinesFind(lines, caret);
+    u32 caretLine = CaretLineOf(inst, caret);
     u32 current   = caretLine >= view.first && caretLine <= view.last ? caretLine : view.last;
+    inst->lineEndCaret = 0;
     if ((key == KEY_UP || key == KEY_DOWN) && inst->rememberFlag) {
         inst->rememberedX  = CaretXOf(id, inst, view.shown, caret);
         inst->rememberFlag = 0;
     }
     switch (key) {
         case KEY_END:
-            caret              = CtlEditLineLast(lines, current);
+            // Past the line's last character: before the character it broke
+            // at, or where the next line starts when it broke inside a word.
+            if (BrokeInWord(lines, current)) {
+                caret              = CtlEditLineEnd(lines, current);
+                inst->lineEndCaret = caret + 1;
+            } else
+                caret = CtlEditLineLast(lines, current);
             inst->rememberedX  = inst->textRect.x1 - inst->textRect.x0;
             inst->rememberFlag = 0;
             break;
@@ -519,8 +548,10 @@ static void LineKey (const FrameMsgHdr * hdr, CtlEditMlInstance * inst, u32 key,
             break;
     }
     // The hint's lines hold no text.
-    if (view.shown.hint)
-        caret = 0;
+    if (view.shown.hint) {
+        caret              = 0;
+        inst->lineEndCaret = 0;
+    }
     inst->cursorIndex = caret;
     if (!shift)
         inst->selectionIndex = caret;
@@ -580,6 +611,7 @@ static bool OnKey (const FrameMsgHdr * hdr, CtlEditMlInstance * inst, const Fram
             LineKey(hdr, inst, key->key, shift);
             return true;
     }
+    inst->lineEndCaret = 0;
     CtlEditOnKey(hdr, inst, key);
     if (FrameIsValid(id) && MovesCaret(key->key, ctrl))
         inst->follow = FOLLOW_KEY;
@@ -674,6 +706,7 @@ static void SetText (const FrameMsgHdr * hdr, CtlEditMlInstance * inst, const wc
     inst->rememberedX    = 0;
     inst->rememberFlag   = 0;
     inst->follow         = FOLLOW_NONE;
+    inst->lineEndCaret   = 0;
     inst->m_displayedChars = { 0, 0 };
     inst->scrollLine     = -1;
     inst->m_text.Clear();
@@ -697,6 +730,7 @@ bool CtlEditMlProc (const FrameMsgHdr * hdr, CtlEditInstance * base, void * data
             break;
 
         case FRAME_MSG_CHAR:
+            inst->lineEndCaret = 0;
             CtlEditOnChar(hdr, inst, (const FrameKeyMsg *)data);
             if (FrameIsValid(id))
                 inst->follow = FOLLOW_KEY;

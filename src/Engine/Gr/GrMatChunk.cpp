@@ -92,11 +92,11 @@ bool IGrMatFileReadHeader (const void * bytes, u32 byteCount, GrMatFileHeader * 
     for (unsigned q = 0; q < 4; ++q)
         header->textureMask[q] = ReadU32(h + 8 + 4 * q);
     if (header->texArrayRange >= 9) {
-        LogPrintOnce(LOG_DEBUG, __FILE__, __LINE__, "Material texArrayRange %u invalid.", header->texArrayRange);
+        LogPrintOnce(LOG_ERROR, __FILE__, __LINE__, "Material texArrayRange %u invalid.", header->texArrayRange);
         return false;
     }
     if (header->texTransformRange >= 9) {
-        LogPrintOnce(LOG_DEBUG, __FILE__, __LINE__, "Material texTransformRange %u invalid.", header->texTransformRange);
+        LogPrintOnce(LOG_ERROR, __FILE__, __LINE__, "Material texTransformRange %u invalid.", header->texTransformRange);
         return false;
     }
     return true;

@@ -360,8 +360,9 @@ void IGrMaterialBind (CIGrMaterial * material) {
     CIGrTextureSet * set = material->m_textureSet;
     u32 supplied = set->m_texture.Count();
     if (expectedTextures != supplied) {
-        LogPrintOnce(LOG_DEBUG, __FILE__, __LINE__, "Material expected %u textures but got %u.", expectedTextures,
-                     supplied);
+        // Too few refuses the material: an Error; spare textures are only noted.
+        LogPrintOnce(supplied < expectedTextures ? LOG_ERROR : LOG_DEBUG, __FILE__, __LINE__,
+                     "Material expected %u textures but got %u.", expectedTextures, supplied);
         if (supplied < expectedTextures) {
             material->m_valid = 0;
             return;
@@ -385,9 +386,14 @@ void IGrMaterialBind (CIGrMaterial * material) {
     if (transformCount != texTransformRange) {
         if (data->m_name) {
             wchar_t * display = FileDisplayName(data->m_name);
-            LogPrintOnce(LOG_DEBUG, __FILE__, __LINE__, "Material %S expected %u texture transform indices but got %u.",
-                         display, texTransformRange, transformCount);
+            LogPrintOnce(transformCount < texTransformRange ? LOG_ERROR : LOG_DEBUG, __FILE__, __LINE__,
+                         "Material %S expected %u texture transform indices but got %u.", display, texTransformRange,
+                         transformCount);
             MemFree(display);
+        } else if (transformCount < texTransformRange) {
+            LogPrintOnce(LOG_ERROR, __FILE__, __LINE__,
+                         "Embedded material expected %u texture transform indices but got %u.", texTransformRange,
+                         transformCount);
         }
         if (transformCount < texTransformRange) {
             material->m_valid = 0;

@@ -580,12 +580,14 @@ bool MdlCombineFiles (CModelGeom * dest, u32 fileCount, CModelGeom * const * fil
         for (MdlCombine::TransformRemap & r : remap)
             r = MdlCombine::TransformRemap();
         MdlCombineGeomCollect(&table, remap.Data(), boneCount);
-        MdlCombineGeomNumber(&table);
-        MdlCombineVisLists(&table, skeleton);
+        ok = MdlCombineGeomNumber(&table);
         TArray<u32> emitterActPtMap;
-        MdlCombineActionPoints(&table, skeleton, remap.Data(), &emitterActPtMap);
-        u32 transformCount = 0;
-        ok = MdlCombineBones(&table, skeleton, remap.Data(), &transformCount);
+        u32         transformCount = 0;
+        if (ok) {
+            MdlCombineVisLists(&table, skeleton);
+            MdlCombineActionPoints(&table, skeleton, remap.Data(), &emitterActPtMap);
+            ok = MdlCombineBones(&table, skeleton, remap.Data(), &transformCount);
+        }
         if (ok) {
             MdlCombineWritePaths(&table);
             u32 number = 0;

@@ -312,17 +312,19 @@ void MdlCombineGeomCollect (ComboTable * table, TransformRemap * remap, u32 bone
     JoinSeamGroups(table, remap, boneCount);
 }
 
-void MdlCombineGeomNumber (ComboTable * table) {
+bool MdlCombineGeomNumber (ComboTable * table) {
     bool tooMany = false;
     for (ComboSet * combo : table->sets) {
         i32 next = 0;
         for (GroupData * group : combo->groups)
             if (group->flags)
                 group->outIndex = next++;
-        // The vertex's group element picks its matrix by its first byte.
+        // The vertex's group element picks its matrix by its first byte: a
+        // group beyond 255 would draw with another group's matrices.
         if (next > 256)
             tooMany = true;
     }
     if (tooMany)
         LogPrint(LOG_ERROR, "Too many groups for '%S'", table->skelName ? table->skelName : L"");
+    return !tooMany;
 }

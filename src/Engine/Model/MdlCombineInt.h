@@ -312,8 +312,9 @@ const char * MdlCombineGeomProblem (const MdlCombinePart * file, u32 boneCount);
 // Steps 1-3: collects the groups of cloths and geosets, copies the vertices,
 // collects the seams and joins the seam groups; marks used bones (BoneFlags 1).
 void MdlCombineGeomCollect (ComboTable * table, MdlCombine::TransformRemap * remap, u32 boneCount);
-// Step 4: numbers the groups of every combo set ("Too many groups for '%S'").
-void MdlCombineGeomNumber (ComboTable * table);
+// Step 4: numbers the groups of every combo set; false (and "Too many groups
+// for '%S'") when one needs more than a vertex's group byte can name.
+bool MdlCombineGeomNumber (ComboTable * table);
 // Steps 5-7: writes the vertices and index lists and makes one mesh part per
 // combo set with vertices (material = the combo set's mtlIndex), filling the
 // destination's m_meshPartCount and m_meshParts from the table's store.

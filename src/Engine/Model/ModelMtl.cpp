@@ -362,7 +362,7 @@ HGrMaterial ModelMtlBuildLayered (const ModelMtlFile * file, u32 mtlIndex, u32 f
         ModelEffectTable * table = ModelEffectTableFor(file->geomFlags);
         if (!ModelEffectLookupLayers(table, key, &l.count, l.textures, l.texOps, l.layerFlags, l.valuesA, l.valuesB,
                                      texCount, resultFlags, &recordFlags)) {
-            LogPrint(LOG_PERF, "no effect found for 0x%x", key);
+            LogPrint(LOG_ERROR, "no effect found for 0x%x", key);
             return ModelMtlFallback();
         }
         hasRecord = true;

@@ -74,7 +74,7 @@ HGrMaterial ModelMtlBuildBinary (const ModelMtlFile * file, u32 mtlIndex, u32 fi
         if (ModelEffectTableIsArchive(table)) {
             u32 id = ExtractArchiveFileId(materialFile);
             if (!ModelEffectFindBinary(table, key, id, nullptr, entry) || !entry->replacementId) {
-                LogPrint(LOG_PERF, "binary material 0x%x lacks effect entry for for 0x%x", id, key);
+                LogPrint(LOG_ERROR, "binary material 0x%x lacks effect entry for for 0x%x", id, key);
                 return ModelMtlFallback();
             }
             wchar_t idPath[3];
@@ -92,7 +92,7 @@ HGrMaterial ModelMtlBuildBinary (const ModelMtlFile * file, u32 mtlIndex, u32 fi
                 OsPathMakeRelative(relative, ModelEffectsArtRoot(), true, full, arrsize(relative));
             if (!relative[0]) {
                 wchar_t * name = FileDisplayName(file->path);
-                LogPrint(LOG_PERF, "unable to create effect key for model %S", name);
+                LogPrint(LOG_ERROR, "unable to create effect key for model %S", name);
                 MemFree(name);
                 return ModelMtlFallback();
             }
@@ -103,7 +103,7 @@ HGrMaterial ModelMtlBuildBinary (const ModelMtlFile * file, u32 mtlIndex, u32 fi
                 keyPath += 2;
             if (!ModelEffectFindBinary(table, key, 0, keyPath, entry) || !entry->replacementPath
                 || !entry->replacementPath[0]) {
-                LogPrint(LOG_PERF, "binary material '%S' lacks effect entry for 0x%x", keyPath, key);
+                LogPrint(LOG_ERROR, "binary material '%S' lacks effect entry for 0x%x", keyPath, key);
                 return ModelMtlFallback();
             }
             StrCopy(replacement, entry->replacementPath, arrsize(replacement));

@@ -270,9 +270,14 @@ static void CopySpan (FixupPass * pass, const TextSpan & span) {
         if (c == TERM_INTERMEDIATE || c == CONCAT_LITERAL)
             continue;
         if (c == L'\\') {
-            // An escape at the very end has nothing to show.
+            // An escape at the very end has nothing to show, and one before
+            // the word that frames a literal run escapes nothing: the word
+            // stays out of the text (a literal ending in a backslash would
+            // otherwise bring a control unit into it).
             if (p == span.end)
                 break;
+            if (p[1] == TERM_INTERMEDIATE || p[1] == CONCAT_LITERAL)
+                continue;
             c = *++p;
         }
         pass->out->Add(c);

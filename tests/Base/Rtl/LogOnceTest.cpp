@@ -40,8 +40,8 @@ TEST(LogOnce, SameLineAndTextWaitsTenSeconds) {
     FromLineA("quiet for ten seconds");
     std::vector<TestLogLine> lines = capture.Lines();
     ASSERT_EQ(lines.size(), 1u);
-    // Written as Perf whatever the severity given.
-    EXPECT_EQ(lines[0], TestLogLine(LOG_PERF, L"quiet for ten seconds"));
+    // A refusal logged once is still an Error line.
+    EXPECT_EQ(lines[0], TestLogLine(LOG_ERROR, L"quiet for ten seconds"));
 
     {
         ClockShift shift(9990);
@@ -80,7 +80,18 @@ TEST(LogOnce, TextIsFormattedOnce) {
     std::vector<TestLogLine> lines = capture.Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].second, L"100%d %s");
-    EXPECT_EQ(lines[1], TestLogLine(LOG_PERF, L"wide=7"));
+    EXPECT_EQ(lines[1], TestLogLine(LOG_FATAL, L"wide=7"));
+}
+
+// Each severity reaches the log as given.
+TEST(LogOnce, TheSeverityGivenIsKept) {
+    CTestLogCapture capture;
+    for (int severity = LOG_DEBUG; severity < LOG_NUM_LOGTYPES; ++severity)
+        LogPrintOnce(severity, __FILE__, __LINE__, "severity %d", severity);
+    std::vector<TestLogLine> lines = capture.Lines();
+    ASSERT_EQ(lines.size(), (size_t)LOG_NUM_LOGTYPES);
+    for (int severity = LOG_DEBUG; severity < LOG_NUM_LOGTYPES; ++severity)
+        EXPECT_EQ(lines[severity], TestLogLine(severity, L"severity " + std::to_wstring(severity)));
 }
 
 TEST(LogOnce, LongTextIsCut) {

@@ -282,6 +282,38 @@ TEST_F(CtlEditMultiTest, EndThenUpStaysAtTheRightEnd) {
     EXPECT_EQ(Text(), "abcdefgh\nab\naaaaaaaaaa bbbbbbbbbb| cccccccccc dd") << "before the space the line broke at";
 }
 
+// A word longer than the line breaks inside it: End goes past the line's last character, to where the next line
+// starts, and the caret shows at the line's end, not at the next line's start; pressed again it stays.
+TEST_F(CtlEditMultiTest, EndOnALineBrokenInsideAWordGoesPastItsLastCharacter) {
+    Edit();
+    SetText(std::wstring(30, L'm').c_str());
+    // Where the second line starts, found by Home on it.
+    Key(KEY_DOWN);
+    Key(KEY_HOME);
+    const int split = CaretAt();
+    ASSERT_GT(split, 0);
+    ASSERT_LT(split, 30);
+    const float lineEnd = Width(std::wstring(split, L'm').c_str());
+
+    Key(KEY_HOME, { KEY_CONTROL });
+    for (int press = 1; press <= 2; ++press) {
+        Key(KEY_END);
+        EXPECT_EQ(CaretSpot().row, 0) << "press " << press;
+        EXPECT_NEAR(CaretSpot().x, lineEnd, 0.01f) << "press " << press;
+    }
+    // Up and Down keep that right end; Home goes back along the same line.
+    Key(KEY_DOWN);
+    EXPECT_EQ(CaretSpot().row, 1);
+    Key(KEY_UP);
+    Key(KEY_END);
+    Key(KEY_HOME);
+    EXPECT_EQ(CaretSpot().row, 0);
+    EXPECT_EQ(CaretAt(), 0);
+    Key(KEY_END);
+    EXPECT_EQ(CaretAt(), split) << "a character typed there follows the line's last";
+    EXPECT_EQ(Text(), std::string(30, 'm'));
+}
+
 TEST_F(CtlEditMultiTest, EnterTypesALineFeedAndNotifies) {
     struct Case {
         u32         style;

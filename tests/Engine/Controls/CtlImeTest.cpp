@@ -13,6 +13,10 @@
 
 #include <string.h>
 
+// The input layer's seam for its synthetic key presses (ImeForTest.h, whose text-services headers do not mix with
+// this program's Windows headers).
+void OsImeSetKeyPressForTest (void (* proc)(u8 vk));
+
 namespace {
 
 const FrameId IME_ROOT = 1;
@@ -175,10 +179,12 @@ protected:
         return FrameRectF { info.x, info.y, info.x + info.width, info.y + info.height };
     }
 
-    void ClickEntry (u32 k) {
+    void ClickEntry (u32 k) { ClickChild(2 + (i32)k); }
+
+    void ClickChild (i32 code) {
         Vec2 centre = {};
         In([&] {
-            FrameRectF box = Box(Entry(k));
+            FrameRectF box = Box(Child(code));
             FrameMapPoint(Cand(), IME_ROOT, Vec2 { (box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2 }, &centre);
         });
         Press(centre.x, centre.y);
@@ -314,6 +320,51 @@ TEST_F(CtlImeTest, ClickingAnEntryChoosesItsCandidateAndClosesTheList) {
     for (const auto & c : cases) {
         ClickEntry(c.entry);
         EXPECT_EQ(TakeImeCommands(), c.commands) << "entry " << c.entry;
+    }
+}
+
+// The synthetic key presses the page buttons make, as the system would receive them: "next" (Page Down) or
+// "prior" (Page Up), one word a press.
+std::string g_imeKeyPresses;
+
+void ImeRecordKeyPress (u8 vk) {
+    if (!g_imeKeyPresses.empty())
+        g_imeKeyPresses += ' ';
+    g_imeKeyPresses += vk == 0x22 ? "next" : vk == 0x21 ? "prior" : std::to_string(vk);
+}
+
+// The presses go to the recorder while it lives, to the system again after.
+struct ImeKeyPressRecorder {
+    ImeKeyPressRecorder () { OsImeSetKeyPressForTest(ImeRecordKeyPress); }
+    ~ImeKeyPressRecorder () { OsImeSetKeyPressForTest(nullptr); }
+};
+
+// ">" turns the input method's page with a Page Down press, "<" with a Page Up; a disabled button at either end of
+// the list presses nothing, and neither sends the input method a command of its own.
+TEST_F(CtlImeTest, ThePageButtonsPressPageDownAndPageUpForTheInputMethod) {
+    ImeKeyPressRecorder recorder;
+    const struct {
+        const char * name;
+        ImeCandWords words;
+        u32          texts;
+        const char * next;   // what clicking ">" presses
+        const char * prev;   // what clicking "<" presses
+    } cases[] = {
+        { "page two of three", { 0, 25, 1, 12, 10, 10, 10 }, 10, "next", "prior" },
+        { "the first page", { 0, 25, 1, 3, 0, 10, 10 }, 10, "next", "" },
+        { "the last page", { 0, 25, 1, 24, 20, 10, 5 }, 5, "", "prior" },
+    };
+    for (const auto & c : cases) {
+        FeedCandidates(c.words, ImeTexts(c.texts));
+        Feed({});
+        TakeImeCommands();
+        g_imeKeyPresses.clear();
+        ClickChild(0);
+        EXPECT_EQ(g_imeKeyPresses, c.next) << c.name << ": >";
+        g_imeKeyPresses.clear();
+        ClickChild(1);
+        EXPECT_EQ(g_imeKeyPresses, c.prev) << c.name << ": <";
+        EXPECT_EQ(TakeImeCommands(), "") << c.name;
     }
 }
 

@@ -299,7 +299,8 @@ TEST_F(MatfFixture, TextureCountFailsOnlyWhenTooFew) {
         HGrMaterial     m = FromData(MatfSimple(h), c.supplied);
         EXPECT_EQ(c.valid, GrMaterialIsValid(m));
         std::wstring text = L"Material expected 2 textures but got " + std::to_wstring(c.supplied) + L".";
-        EXPECT_EQ(c.logged, MatfLogCount(log.Lines(), -1, text));
+        // Too few refuses the material, an Error; spare ones are only noted.
+        EXPECT_EQ(c.logged, MatfLogCount(log.Lines(), c.valid ? LOG_DEBUG : LOG_ERROR, text));
     }
 }
 
@@ -336,7 +337,7 @@ TEST_F(MatfFixture, RangesOfNineOrMoreFail) {
         HGrMaterial     m = FromData(MatfSimple(h), 1, c.transformRange, transforms);
         EXPECT_EQ(c.valid, GrMaterialIsValid(m));
         if (c.text) {
-            EXPECT_EQ(1, MatfLogCount(log.Lines(), -1, MatfWide(c.text)));
+            EXPECT_EQ(1, MatfLogCount(log.Lines(), LOG_ERROR, MatfWide(c.text)));
         } else {
             EXPECT_EQ(c.arrayRange, GrMaterialGetTexArrayRange(m));
         }
@@ -361,7 +362,7 @@ TEST_F(MatfFixture, TransformsAndTextureTypesAgainstTheCaller) {
         std::vector<TestLogLine> lines = log.Lines();
         std::wstring text = L"Material " + path + L" expected 2 texture transform indices but got " +
                             std::to_wstring(c.count) + L".";
-        EXPECT_EQ(c.count != 2, MatfLogCount(lines, -1, text) == 1);
+        EXPECT_EQ(c.count != 2, MatfLogCount(lines, c.valid ? LOG_DEBUG : LOG_ERROR, text) == 1);
         if (c.count == 1) {
             EXPECT_EQ(1, MatfLogCount(lines, -1, L"Material '" + path + L"' texture types 0x1 don't match collage 0x0!"));
         }
@@ -372,6 +373,11 @@ TEST_F(MatfFixture, TransformsAndTextureTypesAgainstTheCaller) {
     CTestLogCapture log;
     EXPECT_TRUE(GrMaterialIsValid(FromData(MatfSimple(h), 1, 2, transforms)));
     EXPECT_EQ(1, MatfLogCount(log.Lines(), -1, L"Embedded material texture types 0x1 don't match collage 0x0!"));
+    // Too few from memory is refused too, with an Error of its own.
+    CTestLogCapture refused;
+    EXPECT_FALSE(GrMaterialIsValid(FromData(MatfSimple(h), 1, 1, transforms)));
+    EXPECT_EQ(1, MatfLogCount(refused.Lines(), LOG_ERROR,
+                              L"Embedded material expected 2 texture transform indices but got 1."));
 }
 
 TEST_F(MatfFixture, HeaderAndMaterialFlagsReachTheShader) {

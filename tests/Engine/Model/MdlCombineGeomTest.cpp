@@ -140,10 +140,12 @@ protected:
 
     // The merge with the bones numbered as the pruning numbers them: every
     // used bone gets the next transform.
-    void Run (u32 boneCount = 16) {
+    // False when the numbering refuses the groups: nothing is written then.
+    bool Run (u32 boneCount = 16) {
         m_remap.assign(boneCount, MdlCombine::TransformRemap {});
         MdlCombineGeomCollect(&m_table, m_remap.data(), boneCount);
-        MdlCombineGeomNumber(&m_table);
+        if (!MdlCombineGeomNumber(&m_table))
+            return false;
         i32 next = 0;
         for (MdlCombine::TransformRemap & r : m_remap) {
             r.transform = r.BoneFlags == MdlCombine::BONE_USED ? next++ : -1;
@@ -151,6 +153,7 @@ protected:
                 m_boneOf[r.transform] = (u32)(&r - m_remap.data());
         }
         MdlCombineGeomWrite(&m_table, m_remap.data(), boneCount);
+        return true;
     }
 
     const GeomVtx * Out (u32 part) const { return (const GeomVtx *)m_dest->m_meshParts[part].geoset->vertices; }
@@ -455,11 +458,14 @@ TEST_F(MdlCombineGeomFixture, BoundCloudsMarkTheirBone) {
     EXPECT_EQ(MdlCombine::BONE_UNUSED, m_remap[0].BoneFlags);
 }
 
-TEST_F(MdlCombineGeomFixture, MoreThan256GroupsAreLoggedOnceAndStillNumbered) {
+// A vertex names its group by one byte: a combo set of 257 groups or more
+// cannot be drawn, and the merge is refused with one Error.
+TEST_F(MdlCombineGeomFixture, MoreThan256GroupsAreLoggedOnceAndRefused) {
     struct {
-        u32 groups;
-        int logged;
-    } cases[] = {{256, 0}, {300, 1}};
+        u32  groups;
+        int  logged;
+        bool numbered;
+    } cases[] = {{256, 0, true}, {257, 1, false}, {300, 1, false}};
     for (const auto & c : cases) {
         Reset();
         // Two combo sets of that many groups, one vertex each.
@@ -473,8 +479,10 @@ TEST_F(MdlCombineGeomFixture, MoreThan256GroupsAreLoggedOnceAndStillNumbered) {
             Add(Combo(mtl), p);
         }
         CTestLogCapture log;
-        Run(c.groups);
+        EXPECT_EQ(c.numbered, Run(c.groups)) << c.groups;
         EXPECT_EQ(c.logged, log.Count(L"Too many groups for 'skel.mdl'")) << c.groups;
+        if (!c.numbered)
+            continue;
         ASSERT_EQ(2u, m_dest->m_meshPartCount);
         EXPECT_EQ(c.groups, m_dest->m_meshParts[1].geoset->groupCount);
         EXPECT_EQ(c.groups - 1, Out(1)[c.groups - 1].group);

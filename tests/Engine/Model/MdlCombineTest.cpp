@@ -3,6 +3,8 @@
 
 #include "Engine/Gr/GrGeo.h"
 
+#include <algorithm>
+
 namespace MdlCombineTest {
 
 using namespace MdlCombineFixture;
@@ -102,6 +104,95 @@ TEST_F(MdlCombine, ABrokenPartFileIsLeftOutWithOneErrorAndTheOthersCombine) {
         EXPECT_EQ(Geom(model)->m_meshParts[0].geoset->vertexCount, 6u) << c.what;
         // The broken file's bone is not kept for it.
         EXPECT_EQ(Skel(model)->m_boneCount, 3u) << c.what;
+    }
+}
+
+// Eight part files of a character, one of them broken: the other seven
+// combine, and only the broken one's bone is dropped.
+TEST_F(MdlCombine, OneBrokenFileOfEightIsLeftOutAndTheSevenCombine) {
+    const struct {
+        uint32_t                    broken;
+        const char *                what;
+        std::function<void(Part &)> spoil;
+        size_t                      errors;
+    } cases[] = {
+        { 0, "a geoset without normals", [](Part & p) {
+              p.header.geosets[0].modelFvf = 0x13;
+              p.header.geosets[0].vertices.clear();
+          }, 1 },
+        { 3, "a transform on a bone the skeleton lacks", [](Part & p) { p.header.geosets[0].transforms = { 40 }; }, 1 },
+        { 7, "a foreign skeleton signature", [](Part & p) { p.header.signature = 0xbad; }, 0 },
+    };
+    const std::wstring skel = WriteSkeleton(L"Eight.skl", Composited({ 0, 1, 1, 1, 1, 1, 1, 1, 1 }));
+    for (const auto & c : cases) {
+        std::vector<std::wstring> parts;
+        for (uint32_t i = 0; i < 8; ++i) {
+            // Skin on even limbs, cloth on odd ones.
+            Part p     = OneTriangle(i + 1, Layered(), (float)i);
+            p.textures = { i % 2 ? u"cloth.tex" : u"skin.tex" };
+            if (i == c.broken)
+                c.spoil(p);
+            parts.push_back(WritePart(L"Eight" + std::to_wstring(c.broken) + L"_" + std::to_wstring(i) + L".mdl", p));
+        }
+        LogReader        log;
+        std::vector<u32> results;
+        HModel           model = Build(skel, parts, &results);
+        std::vector<u32> want(8, 1u);
+        want[c.broken] = 0;
+        EXPECT_EQ(results, want) << c.what;
+        EXPECT_EQ(log.Count(LOG_ERROR, "left out"), c.errors) << c.what;
+        ASSERT_TRUE(ModelIsReady(model)) << c.what;
+        const CModelGeom * geom = Geom(model);
+        ASSERT_EQ(geom->m_meshPartCount, 2u) << c.what;
+        // Four triangles of one material, three of the broken file's.
+        std::vector<u32> counts;
+        for (u32 k = 0; k < 2; ++k)
+            counts.push_back(geom->m_meshParts[k].geoset->vertexCount);
+        std::sort(counts.begin(), counts.end());
+        EXPECT_EQ(counts, (std::vector<u32> { 9, 12 })) << c.what;
+        EXPECT_EQ(Skel(model)->m_boneCount, 8u) << c.what;
+    }
+}
+
+// A vertex names its bone group by one byte: a combination needing more
+// groups than that in one geoset is refused and the model is not drawn.
+TEST_F(MdlCombine, MoreThan256BoneGroupsInOneGeosetRefuseTheCombination) {
+    const struct {
+        uint32_t groups;
+        bool     combined;
+    } cases[] = { { 256, true }, { 257, false } };
+    for (const auto & c : cases) {
+        // A root and a bone per group; vertex v alone in group v, on bone v + 1.
+        std::vector<uint32_t> parents(c.groups + 1, 1u);
+        parents[0]              = 0;
+        const std::wstring skel = WriteSkeleton(L"Many" + std::to_wstring(c.groups) + L".skl", Composited(parents));
+        Part        p = OneTriangle(1);
+        Cw::Geoset & g = p.header.geosets[0];
+        std::vector<Vertex> vertices;
+        std::vector<uint16_t> fan;
+        g.groupTransforms.clear();
+        g.transforms.clear();
+        for (uint32_t v = 0; v < c.groups; ++v) {
+            vertices.push_back({ { (float)v, (float)(v % 2), 0 }, v, { 0, 0, 1 }, { 0, 0 } });
+            g.groupTransforms.push_back(1);
+            g.transforms.push_back(v + 1);
+            if (v >= 2)
+                fan.insert(fan.end(), { 0, (uint16_t)(v - 1), (uint16_t)v });
+        }
+        g.vertexCount = c.groups;
+        g.vertices    = VertexBytes(vertices);
+        g.lists[0]    = fan;
+        for (uint32_t & count : g.counts)
+            count = (uint32_t)fan.size();
+        const std::wstring part = WritePart(L"Many" + std::to_wstring(c.groups) + L".mdl", p);
+        LogReader          log;
+        std::vector<u32>   results;
+        HModel             model = Build(skel, { part }, &results);
+        EXPECT_EQ(results, std::vector<u32>({ c.combined ? 1u : 0u })) << c.groups;
+        EXPECT_EQ(log.Count(LOG_ERROR, "Too many groups"), c.combined ? 0u : 1u) << c.groups;
+        EXPECT_EQ(ModelIsReady(model), c.combined) << c.groups;
+        if (c.combined)
+            EXPECT_EQ(Geom(model)->m_meshParts[0].geoset->groupCount, c.groups);
     }
 }
 

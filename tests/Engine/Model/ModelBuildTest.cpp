@@ -344,10 +344,10 @@ TEST_F(ModelBuild, AMissingCloudScaleTrackIsLoggedAndTheCloudBuiltWithoutIt) {
     CModel * model = Obj(Create(name.c_str()));
     EXPECT_TRUE(model->m_stateFlags & MODEL_STATE_READY);
     EXPECT_EQ(model->m_clouds.Count(), 2u);
-    // Repeating messages are written as Perf, once for the call site.
+    // A refusal that could repeat is an Error, written once for the call site.
     Create(name.c_str());
     const std::string line(name.begin(), name.end());
-    EXPECT_EQ(log.Count(LOG_PERF, (line + ": missing cloud scale anim").c_str()), 1u);
+    EXPECT_EQ(log.Count(LOG_ERROR, (line + ": missing cloud scale anim").c_str()), 1u);
 }
 
 TEST_F(ModelBuild, ACloudTakesItsMaterialsColourTrackAsItsAgeRamp) {

@@ -281,6 +281,11 @@ TEST(TextFixup, EscapesMarkupAndSilentTags) {
         { FIXUP_EN, 0, L"x[null]y[b]z", L"xyz" },
         { FIXUP_EN, 0, L"[m]Hund [sing]1", L"Hund 1" },
         { FIXUP_EN, 0, L"\x03one\x01\x03 two\x01", L"one two" },
+        // A backslash before the words that frame a literal run escapes nothing.
+        { FIXUP_EN, 0, L"\x03" L"a\\\x01", L"a" },
+        { FIXUP_EN, 0, L"\x03" L"a\\\x01\x03[lbracket]b\x01", L"a[b" },
+        { FIXUP_EN, 0, L"\x03" L"a\x01" L"b\\\x03" L"c\x01", L"abc" },
+        { FIXUP_EN, 0, L"\x03" L"a\\\\\x01", L"a\\" },
         { FIXUP_EN, 0, L"", L"" },
     };
     RunFixupCases(kCases, arrsize(kCases));

@@ -133,6 +133,31 @@ TEST_F(TextJobFixture, ATextWithControlUnitsIsLoggedAndDeliveredEmpty) {
     }
 }
 
+// A plain text or a literal parameter may end in a backslash: it escapes
+// nothing, and the text is shown without it rather than refused.
+TEST_F(TextJobFixture, ABackslashAtTheEndOfALiteralEscapesNothing) {
+    PutSecondFile({ TextRecordPlain(L"x"), TextRecordPlain(L"a\\"), TextRecordPlain(L"Hi %str1%"),
+                    TextRecordPlain(L"x") });
+    struct Case {
+        const char * name;
+        std::wstring coded;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        { "a plain text", L"\x0105", L"a" },     // the words 0105 0000
+        { "a plain text before another", TextWordsOfRef(5) + L'\x0002' + TextWordsOfRef(1), L"aone" },
+        { "a parameter from a server", TextWordsOfRef(6) + L'\x0107' + L"x\\" + L'\x0001', L"Hi x" },
+    };
+    for (const Case & c : cases) {
+        CTestLogCapture log;
+        TextResults     results;
+        TextDecode(c.coded.c_str(), TextCollectResult, &results);
+        TextCacheAge(32);
+        EXPECT_EQ(results.texts, std::vector<std::wstring>({ c.text })) << c.name;
+        EXPECT_EQ(log.Count(L"Invalid string:"), 0) << c.name;
+    }
+}
+
 // A result function that decodes again: no result function ever runs
 // inside another, and every job delivers once.
 struct JobNesting {

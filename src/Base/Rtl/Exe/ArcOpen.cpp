@@ -402,7 +402,9 @@ static EOpen OpenExisting (ExeArchive * archive) {
         return OPEN_LOADED;
     }
 
-    LogPrint(LOG_PERF, "Repairing corrupt archive");
+    // A requested repair follows an Error its reader logged; an archive
+    // found corrupt here is refused as it is, which is this Error.
+    LogPrint(loaded ? LOG_PERF : LOG_ERROR, "Repairing corrupt archive");
     if (!loaded)
         ArcObjectReset(archive);
     if (!ArcRepair(archive, !loaded))

@@ -142,5 +142,6 @@ void EnvCloudAddAlphaMap (EnvCloud * cloud, const EnvRecord * record, TrnTerrain
         cloud->alpha[i]    = EnvCloudBuildAlphaMap(section.altitude, section, terrain);
         return;
     }
-    LogPrint(1, "Maps can have a maximum of %d cloud alpha textures.", (int)ENV_CLOUD_ALPHA_MAPS);
+    // The map's further cloud altitudes are refused.
+    LogPrint(LOG_ERROR, "Maps can have a maximum of %d cloud alpha textures.", (int)ENV_CLOUD_ALPHA_MAPS);
 }

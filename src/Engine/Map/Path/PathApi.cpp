@@ -37,9 +37,11 @@ void PathGetProp (const PathState * path, u32 mapIndex, i32 * propIndex, i32 * p
     ASSERT(propIndex && propLayer);
     const PathStaticData * data = path->staticData;
     if (mapIndex >= data->map.Count()) {
-        LogPrint(1, "PathGetProp: Map=%d (guid=%08x-%08x-%08x-%08x)", mapIndex, data->guid[0], data->guid[1],
-                 data->guid[2], data->guid[3]);
-        LogPrint(1, "PathGetProp: mission=%d map=%d", MapIsCreated() ? MapGetId() : 0, mapIndex);
+        // Asked for every position the server sends: once per plane.
+        LogPrintOnce(LOG_ERROR, __FILE__, __LINE__, "PathGetProp: Map=%d (guid=%08x-%08x-%08x-%08x)", mapIndex,
+                     data->guid[0], data->guid[1], data->guid[2], data->guid[3]);
+        LogPrintOnce(LOG_ERROR, __FILE__, __LINE__, "PathGetProp: mission=%d map=%d", MapIsCreated() ? MapGetId() : 0,
+                     mapIndex);
         // The server named a plane this client's path data lacks: the point
         // is taken to stand on the ground.
         *propIndex = -1;

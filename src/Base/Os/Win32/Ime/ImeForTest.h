@@ -18,6 +18,9 @@ void OsImeSetIdentityForTest (const char * fileName, u16 major, u16 minor, u32 v
 void OsImeSetTextServicesForTest (bool available);
 // GetKeyState replacement (null: the system's).
 void OsImeSetKeyStateForTest (SHORT (* proc)(int vk));
+// Takes the synthetic key presses of OsImeSendKey and OsImeSendKey2 (the
+// virtual key) instead of the system's input (null: the system's).
+void OsImeSetKeyPressForTest (void (* proc)(u8 vk));
 
 //============================================================================
 // OsCtfInt.h

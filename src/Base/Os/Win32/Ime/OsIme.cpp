@@ -32,6 +32,7 @@ static DWORD s_barState;
 
 static u32   s_layoutForTest;
 static SHORT (* s_keyStateForTest)(int);
+static void (* s_keyPressForTest)(u8);
 
 // Layout handles below this are text services; at or above it, IMM IMEs.
 #define IME_SERVICE_LAYOUT_LIMIT    0xE0000000u
@@ -538,6 +539,10 @@ int OsImeSetCompositionInfo (int left, int top, int right, int bottom) {
 }
 
 static void PressKey (BYTE key) {
+    if (s_keyPressForTest) {
+        s_keyPressForTest(key);
+        return;
+    }
     keybd_event(key, 0, 0, 0);
     keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
 }
@@ -630,4 +635,8 @@ void OsImeSetTextServicesForTest (bool available) {
 
 void OsImeSetKeyStateForTest (SHORT (* proc)(int vk)) {
     s_keyStateForTest = proc;
+}
+
+void OsImeSetKeyPressForTest (void (* proc)(u8 vk)) {
+    s_keyPressForTest = proc;
 }
