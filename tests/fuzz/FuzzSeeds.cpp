@@ -1071,5 +1071,6 @@ int main (int argc, char ** argv) {
     TerrainTileSeeds();
     SoundSeeds();
     SndScriptSeeds();
+    DriverSeeds();
     return 0;
 }
