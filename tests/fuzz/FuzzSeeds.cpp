@@ -1075,5 +1075,6 @@ int main (int argc, char ** argv) {
     TerrainTileSeeds();
     SoundSeeds();
     SndScriptSeeds();
+    DriverSeeds();
     return 0;
 }

@@ -76,3 +76,7 @@ void PropsSeeds ();
 
 // The seeds of the MP3 decoder's target.
 void Mp3Seeds ();
+
+// The seeds of the drivers' targets: the animation files, the model loader,
+// the cameras and the map's download expansion.
+void DriverSeeds ();

@@ -34,3 +34,41 @@ enum { CMP_FUZZ_HEADER = 4 };
 // The props bloat's input: u16 byte count of the prop model's collision data
 // (little-endian), that data, then the Stripped Props chunk.
 enum { PROPS_FUZZ_HEADER = 2 };
+
+// Inputs of several files: each file is a u32 byte count (little-endian) and
+// its bytes; a count past the input's end takes what is left. False when
+// the input holds no further count.
+inline bool FuzzNextPart (const uint8_t ** at, const uint8_t * end, const uint8_t ** part, unsigned * bytes) {
+    if (end - *at < 4)
+        return false;
+    uint32_t count = (uint32_t)(*at)[0] | ((uint32_t)(*at)[1] << 8) | ((uint32_t)(*at)[2] << 16) |
+                     ((uint32_t)(*at)[3] << 24);
+    *at += 4;
+    if (count > (uint32_t)(end - *at))
+        count = (uint32_t)(end - *at);
+    *part  = *at;
+    *bytes = count;
+    *at += count;
+    return true;
+}
+
+// The inputs of the animation file and model loader targets: parts as
+// FuzzNextPart reads them, the model file first, then up to this many
+// animation files. The model is the disk file MODEL_FUZZ_MODEL; the
+// animation files lie beside it as anim1.mdl, anim2.mdl and so on.
+enum { MODEL_FUZZ_ANIM_FILES = 4 };
+#define MODEL_FUZZ_MODEL L"C:\\fuzz\\model.mdl"
+inline const wchar_t * ModelFuzzAnimPath (unsigned i) {
+    static const wchar_t * const s_paths[MODEL_FUZZ_ANIM_FILES] = { L"C:\\fuzz\\anim1.mdl", L"C:\\fuzz\\anim2.mdl",
+                                                                     L"C:\\fuzz\\anim3.mdl", L"C:\\fuzz\\anim4.mdl" };
+    return s_paths[i];
+}
+
+// The map download driver's input: a byte of switches (MAP_BLOAT_FUZZ_*),
+// then the downloaded file. The map is the archive file MAP_BLOAT_FUZZ_ID.
+enum {
+    MAP_BLOAT_FUZZ_TEXTURE     = 1,   // a terrain texture, not a map
+    MAP_BLOAT_FUZZ_NO_OUTPUT   = 2,   // as the download asks: no copy of the result
+    MAP_BLOAT_FUZZ_OWN_TRACKER = 4,   // the caller's progress tracker
+    MAP_BLOAT_FUZZ_ID          = 0x12345,
+};

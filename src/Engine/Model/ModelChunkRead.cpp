@@ -6,8 +6,6 @@
 #include "Base/Rtl/Mem.h"
 #include "Base/Services/Riff.h"
 
-#include <math.h>
-
 static u32 ReadWord (const u8 * p) {
     u32 word;
     MemCopy(&word, p, sizeof(word));
@@ -118,10 +116,24 @@ void ModelCollisionReadInfo (const void * data, unsigned bytes, u32 * a, u32 * b
 // Key values in floats: positions, rotations, fields of view.
 static const u32 s_valueFloats[3] = { 3, 4, 1 };
 
+// Camera values lie well within this, as the model's positions do; beyond
+// it (or not finite) the query's interpolation between two keys and its
+// sum of base and key overflow into infinities and NaNs.
+#define CAMERA_MAX_VALUE 1.0e6f
+
 static float CameraFloat (const u8 * p) {
     float value;
     MemCopy(&value, p, sizeof(value));
     return value;
+}
+
+static bool CameraValuesSound (const u8 * values, u64 count) {
+    for (u64 i = 0; i < count; ++i) {
+        const float f = CameraFloat(values + 4 * i);
+        if (!(f >= -CAMERA_MAX_VALUE && f <= CAMERA_MAX_VALUE))
+            return false;
+    }
+    return true;
 }
 
 static bool CameraRefused (const char * why) {
@@ -136,10 +148,8 @@ static const char * TrackProblem (const ModelKeyTrack & track, u32 floats) {
     for (u32 i = 1; i < track.keyCount; ++i)
         if (track.times[i] <= track.times[i - 1])
             return "key times";
-    const u8 * values = (const u8 *)track.values;
-    for (u64 i = 0; i < (u64)track.keyCount * floats; ++i)
-        if (!isfinite(CameraFloat(values + 4 * i)))
-            return "key values";
+    if (!CameraValuesSound((const u8 *)track.values, (u64)track.keyCount * floats))
+        return "key values";
     return nullptr;
 }
 
@@ -158,8 +168,14 @@ bool ModelCamerasFromChunk (const void * chunk, unsigned bytes, TArray<ModelCame
     }
     u64 pos = 8;
     for (u32 c = 0; c < count; ++c) {
-        const u8 *    head = block + pos;
-        ModelCamera & cam  = *cameras->GrowBy(1);
+        const u8 * head = block + pos;
+        // The base position, rotation and field of view the keys add to.
+        if (!CameraValuesSound(head + 4, 8)) {
+            cameras->Clear();
+            MemFree(block);
+            return CameraRefused("base values");
+        }
+        ModelCamera & cam = *cameras->GrowBy(1);
         cam.id             = ReadWord(head);
         cam.position       = Vec3 { CameraFloat(head + 4), CameraFloat(head + 8), CameraFloat(head + 12) };
         for (int k = 0; k < 4; ++k)

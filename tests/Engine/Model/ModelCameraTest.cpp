@@ -3,7 +3,9 @@
 #include "ModelTestFile.h"
 #include "TestUtil.h"
 
+#include <math.h>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -53,6 +55,14 @@ static CameraResult QueryCamera (HModel model, u32 id) {
     ModelQueryNode(model, id, &r.position, r.rotation, &r.fov);
     return r;
 }
+// Bytes written as hexadecimal digits.
+static std::string FromHex (const char * hex) {
+    std::string bytes;
+    for (; hex[0] && hex[1]; hex += 2)
+        bytes += (char)std::stoi(std::string(hex, 2), nullptr, 16);
+    return bytes;
+}
+
 static void ExpectDefaults (const CameraResult & r, const char * what) {
     EXPECT_EQ(r.position.x, 0.0f) << what;
     EXPECT_EQ(r.position.y, 0.0f) << what;
@@ -96,6 +106,22 @@ TEST_F(ModelCameraQuery, BadFilesAndChunksGiveTheDefaults) {
     oneKey.tracks[2]  = { { 0 }, { 2 } };
     CameraDesc backwards = good;
     backwards.tracks[0]  = { { 0.02f, 0.01f }, { 0, 0, 0, 1, 1, 1 } };
+    // Finite keys whose difference is not: the query's interpolation between
+    // them, and its sum with the base, would be NaN and infinite.
+    CameraDesc farKeys = good;
+    farKeys.tracks[0]  = { { 0, 0.01f }, { -3e38f, 0, 0, 3e38f, 0, 0 } };
+    CameraDesc farFov  = good;
+    farFov.tracks[2]   = { { 0, 0.01f }, { -3e38f, 3e38f } };
+    CameraDesc nanBase = good;
+    nanBase.base[0]    = NAN;
+    // Found by fuzzing: camera 7's base position is NaN, and its position
+    // keys reach 1.7e38.
+    const std::string fuzzed = FromHex(
+        "6666787102a90f0000d0000000010000000200000007000000ffffffff00000040000040400000000000000000000000"
+        "000000803f0000003f030000000200000002000000000000000ad7233c0000003f000000044b00028035010060600000"
+        "ff00000a1212121212121212121212000000000040000000000ad7233c00000000000000000000000000008000000000"
+        "3f000000000000000000000000000000000ad7233c0000003f0000c03f09000000000080400000a0400000c040000000"
+        "000000803f00000000000000000000803e000000000000000000000000");
     const struct {
         const wchar_t * name;
         std::string     bytes;
@@ -107,6 +133,10 @@ TEST_F(ModelCameraQuery, BadFilesAndChunksGiveTheDefaults) {
         { L"Count.mdl", Cwr::File({ CameraChunk({ good }, 0x15555556u) }), "refused" },
         { L"OneKey.mdl", Cwr::File({ CameraChunk({ oneKey }) }), "refused" },
         { L"Backwards.mdl", Cwr::File({ CameraChunk({ backwards }) }), "refused" },
+        { L"FarKeys.mdl", Cwr::File({ CameraChunk({ farKeys }) }), "refused (key values)" },
+        { L"FarFov.mdl", Cwr::File({ CameraChunk({ farFov }) }), "refused (key values)" },
+        { L"NanBase.mdl", Cwr::File({ CameraChunk({ nanBase }) }), "refused (base values)" },
+        { L"Fuzzed.mdl", fuzzed, "refused (base values)" },
     };
     for (const auto & c : cases) {
         ModelTestFile::LogReader log;

@@ -69,6 +69,20 @@ void PathAddFilename (wchar_t * dst, const wchar_t * src, const wchar_t * fileNa
     StrCopy(dst, joined, dstChars);
 }
 
+// The drive and folder, up to and with the last separator; empty for a bare name.
+void PathRemoveFilename (wchar_t * dst, const wchar_t * src, unsigned dstChars) {
+    ASSERT(dst && src && dstChars);
+    unsigned keep = 0;
+    for (unsigned i = 0; src[i]; ++i)
+        if (src[i] == L'\\' || src[i] == L'/' || (i == 1 && src[i] == L':'))
+            keep = i + 1;
+    if (keep >= dstChars)
+        keep = dstChars - 1;
+    for (unsigned i = 0; i < keep; ++i)
+        dst[i] = src[i];
+    dst[keep] = 0;
+}
+
 // No environment on the fuzz build: the art root is unset, and the tables resolve under the default root.
 bool OsGetEnvironment (const wchar_t * name, wchar_t * dest, unsigned destChars) {
     ASSERT(name && dest && destChars);

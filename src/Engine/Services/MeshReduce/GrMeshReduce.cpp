@@ -635,6 +635,18 @@ void CMeshReduce::ComputeCost (MrEdge * edge) {
     MrEdgeUse * eu = edge->euRing.Head();
     MrVertex *  r  = eu->vuPtr[0]->vPtr;
     MrVertex *  s  = eu->vuPtr[1]->vPtr;
+    // A triangle with a repeated corner gives an edge from a vertex to
+    // itself. Nothing collapses along it, and no companion search finds it,
+    // so at a finite cost the loop would take it off the queue for ever.
+    if (r == s) {
+        edge->cost           = MR_INFINITY;
+        edge->collapseVertex = r;
+        if (edge->prio.IsLinked())
+            m_queue.PriQSetPriority(edge, MrCostKey(edge->cost));
+        else
+            edge->prio.SetPriority(MrCostKey(edge->cost));
+        return;
+    }
     MrQuadric   q  = r->q;
     MrQuadricAdd(&q, s->q);
     float m[4];

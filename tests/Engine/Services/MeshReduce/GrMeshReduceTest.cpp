@@ -281,6 +281,31 @@ TEST(GrMeshReduce, SeamCopiesCollapseTogether) {
     }
 }
 
+TEST(GrMeshReduce, RepeatedCornersInOneGroupEnd) {
+    // Found by fuzzing a model's geoset: sixteen vertices at one point (one
+    // shared group) and triangles with repeated corners, whose edges run from
+    // a vertex to itself. No companion search collapses such an edge, and
+    // the reduction went round it for ever.
+    Mesh m;
+    const float uv[16][2] = { { 0, 0 },       { 0.25f, 0 },    { 0.5f, 0 },     { 0, 0 },
+                              { 0, 0.25f },    { 0.25f, 0.25f }, { 0.5f, 0.25f }, { 0.75f, 0.25f },
+                              { 0, 0.5f },     { 0.25f, 0.5f },  { 0.5f, 0.5f },  { 0.75f, 0.5f },
+                              { 0, 0.75f },    { 0.25f, 0.75f }, { 0.5f, 0.75f }, { 0.75f, 0.75f } };
+    for (const auto & t : uv)
+        m.verts.push_back({ 0, 0, 0, t[0], t[1] });
+    m.idx = { 0, 4, 1, 1, 4, 5, 1, 5, 2,  2, 5, 6,   2, 6,  3,  3, 6, 7, 4, 8, 5, 5, 8, 9, 5, 9,
+              6, 6, 9, 10, 6, 10, 7, 7, 10, 11, 8, 12, 9, 9, 12, 13, 9, 13, 10, 10, 1, 1, 0, 0, 0, 0, 0, 0 };
+    for (float maxCost : { 0.5f, 0.25f }) {
+        std::vector<u16> out = Reduce(m, kFvfUv, {}, false, maxCost, 0);
+        ASSERT_EQ(out.size() % 3, 0u);
+        EXPECT_LE(out.size(), m.idx.size());
+        for (u16 i : out)
+            EXPECT_LT(i, 16u);
+    }
+    std::vector<u16> out = Reduce(m, kFvfUv, {}, true, 0, 0);
+    EXPECT_LE(out.size(), m.idx.size());
+}
+
 TEST(GrMeshReduce, LockingOneCopyHoldsTheOthers) {
     // Copies at one position move together, so a lock on one of them holds
     // all: with the border locked too (so the square stays covered), locking
