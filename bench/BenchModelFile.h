@@ -13,7 +13,7 @@
 
 // The records written as a model file of that name in the working folder;
 // false (with a line) when the file form cannot hold them.
-inline bool BenchModelServe (const wchar_t * name, const ModelSkelData & skel, const ModelGeomData & geom) {
+inline bool BenchModelServe (const wchar_t * name, const ModelSkeletonData & skel, const ModelFileData & geom) {
     std::string                              bytes;
     std::vector<ModelTestFileBytes::Written> anims;
     if (!ModelTestFileBytes::Write(skel, geom, {}, &bytes, &anims) || !anims.empty()) {
@@ -110,7 +110,7 @@ private:
 struct BenchStillSkel {
     ModelSeqRec   seq  = { 0, 0, 0, 100000, 0, {} };
     ModelBone     bone = { Vec3 { 0, 0, 0 }, 0, {}, {}, {} };
-    ModelSkelData skel = {};
+    ModelSkeletonData skel = {};
 
     BenchStillSkel () {
         skel.m_scale     = 1;
@@ -132,7 +132,7 @@ struct BenchModelGeom {
     const i32                  value = 0;
     i32                        op    = 0;
     const wchar_t * const      texPath = L"Skin.tex";
-    ModelGeomData              geom {};
+    ModelFileData              geom {};
 
     BenchModelGeom ()                       = default;
     BenchModelGeom (const BenchModelGeom &) = delete;

@@ -41,7 +41,7 @@ const u32 kRings = 16;
 struct Files {
     struct One {
         std::wstring   name;
-        ModelSkelData  skel {};
+        ModelSkeletonData  skel {};
         ModelSeqRec    seq { 10, 0, 0, 1000, 0, {} };
         ModelBone      bone { Vec3 { 0, 0, 0 }, 0, {}, {}, {} };
         BenchModelGeom geom;

@@ -119,8 +119,8 @@ int main () {
     const double chunks = BenchTime([&] {
         for (unsigned m = 0; m < kModels; ++m) {
             HRiff         riff = RiffOpenData(RIFF_OPEN_IN_PLACE, (unsigned)model.size(), model.data());
-            ModelGeomData geom {};
-            ModelSkelData skel {};
+            ModelFileData geom {};
+            ModelSkeletonData skel {};
             ModelGeomLoad geomLoad;
             ModelSkelLoad skelLoad;
             valid -= ModelLoadHeaderChunks(riff, &geom, &geomLoad) != 0;

@@ -150,7 +150,7 @@ int main () {
         bones[b].rotation = ModelKeyTrack { kKeys, flat.times.data(), &flat.rotations[(size_t)b * kKeys * 4] };
     }
     ModelSeqRec   seq  = { 10, 0, 0, kLength, 0, {} };
-    ModelSkelData skel = {};
+    ModelSkeletonData skel = {};
     skel.m_scale       = 1;
     skel.m_seqCount    = 1;
     skel.m_seqs        = &seq;

@@ -60,7 +60,7 @@ int main () {
     BenchModelGeom file;
     file.Init(mesh, 1);
     BenchStillSkel  still;
-    ModelSkelData & skel = still.skel;
+    ModelSkeletonData & skel = still.skel;
     for (Vec3 & b : skel.m_bounds)
         b = Vec3 { 100, 200, 0 };
     if (!BenchModelServe(L"PropsBench.mdl", skel, file.geom))

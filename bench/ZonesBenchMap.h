@@ -37,7 +37,7 @@ struct ZonesBenchMap {
     // placeholders of absent ones.
     bool Serve () {
         BenchStillSkel still;
-        ModelSkelData & skel = still.skel;
+        ModelSkeletonData & skel = still.skel;
         for (u32 L = 0; L < 5; ++L) {
             const float radius = s_zonesBenchSizes[L];
             BenchMesh   mesh;

@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
         if (riff)
             HandleClose(riff);
         if (!geom->m_valid) {
-            *static_cast<ModelGeomData *>(geom) = ModelGeomData();
+            *static_cast<ModelFileData *>(geom) = ModelFileData();
             ModelGeomUnload(geom);
         }
         parts[made++] = geom;

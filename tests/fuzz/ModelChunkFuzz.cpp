@@ -9,7 +9,7 @@
 // would give; then the chunk's bytes, copied to a block of their own size so
 // that a read past the chunk is seen.
 
-static void CheckGeom (const ModelGeomData & g, const ModelHeaderInfo & info) {
+static void CheckGeom (const ModelFileData & g, const ModelHeaderInfo & info) {
     for (u32 i = 0; i < g.m_meshPartCount; ++i) {
         const ModelMeshGeometry * m = g.m_meshParts[i].geoset;
         FUZZ_CHECK(m && m->vertexCount && m->groupCount && m->transformIndexCount);
@@ -35,7 +35,7 @@ static void CheckGeom (const ModelGeomData & g, const ModelHeaderInfo & info) {
             FUZZ_CHECK(info.emitterRank[e + 1] == info.emitterRank[e] + 1);
 }
 
-static void CheckSkel (const ModelSkelData & s, u32 soundPaths) {
+static void CheckSkel (const ModelSkeletonData & s, u32 soundPaths) {
     FUZZ_CHECK(s.m_boneCount && s.m_seqCount);
     for (u32 i = 0; i < s.m_soundEventCount; ++i) {
         FUZZ_CHECK(s.m_soundEvents[i].pathIndex < soundPaths);
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     FuzzBlock chunk(data + 1, (unsigned)(size - 1));
     ModelChunkStore store;
     if (data[0] & 1) {
-        ModelSkelData skel = {};
+        ModelSkeletonData skel = {};
         ModelSkelInfo info;
         if (!ModelSkelParse(chunk.data, chunk.bytes, lists, &skel, &info, &store))
             CheckSkel(skel, lists);
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
         ModelSkelValidate(chunk.data, chunk.bytes);
     }
     else {
-        ModelGeomData    geom = {};
+        ModelFileData    geom = {};
         ModelHeaderInfo  info;
         ModelHeaderLists counts = { lists & 0xf, lists >> 4 };
         if (!ModelHeaderParse(chunk.data, chunk.bytes, counts, &geom, &info, &store))

@@ -6,7 +6,7 @@
 // Input: the expanded file's bytes, copied to a block of their own size so
 // that a read past the file is seen.
 
-static void CheckGeom (const ModelGeomData & g, const ModelGeomLoad & load) {
+static void CheckGeom (const ModelFileData & g, const ModelGeomLoad & load) {
     FUZZ_CHECK(g.m_texCount == load.texNames.count && g.m_mtlFileCount == load.mtlFiles.count);
     for (u32 i = 0; i < g.m_meshPartCount; ++i) {
         const ModelMeshGeometry * m = g.m_meshParts[i].geoset;
@@ -19,7 +19,7 @@ static void CheckGeom (const ModelGeomData & g, const ModelGeomLoad & load) {
         FUZZ_CHECK(g.m_texPaths[i]);
 }
 
-static void CheckSkel (const ModelSkelData & s, const ModelSkelLoad & load) {
+static void CheckSkel (const ModelSkeletonData & s, const ModelSkelLoad & load) {
     FUZZ_CHECK(s.m_soundPathCount == load.soundPaths.count);
     if (!s.m_seqExtras)
         return;
@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     HRiff     riff = ModelFileOpen(L"Fuzz.mdl", file.data, file.bytes, 0);
     if (!riff)
         return 0;
-    ModelGeomData geom {};
+    ModelFileData geom {};
     ModelGeomLoad geomLoad;
-    ModelSkelData skel {};
+    ModelSkeletonData skel {};
     ModelSkelLoad skelLoad;
     const bool    geomRead = !ModelLoadHeaderChunks(riff, &geom, &geomLoad);
     const bool    skelRead = !ModelLoadSkelChunks(riff, &skel, &skelLoad);

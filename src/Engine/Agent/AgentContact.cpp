@@ -78,7 +78,7 @@ float AgCombinedRadiusSq (const Agent * a, const Agent * b) {
     return r * r;
 }
 
-float AgTimeToContact (float d2, float w2, float dot, float r2) {
+float TimeToContact (float d2, float w2, float dot, float r2) {
     if (w2 == 0.0f)
         return (float)HUGE_VAL;
     float c = d2 - r2;
@@ -208,9 +208,9 @@ bool AgCheckObstacles (Agent * agent, u32 now, const MapPoint & p) {
         u32            old    = agent->avoidCount++;
         const MapPoint centreAt = { centre[0], centre[1], p.plane, 0 };
         if (old < AGENT_MAX_AVOID) {
-            MapPoint detour = AgComputeDetour(agent, p, centreAt, R * R);
+            MapPoint detour = ComputeDetour(agent, p, centreAt, R * R);
             if (AgentPointIsValid(detour)) {
-                AgStartSegment(agent, detour, true, false);
+                StartSegment(agent, detour, true, false);
                 AgUpdateCells(agent, now, p);
                 continue;
             }
@@ -235,7 +235,7 @@ static bool FastUnit (float out[2], float x, float y) {
     return true;
 }
 
-bool AgCheckContacts (Agent * agent, u32 now, const MapPoint & p, bool recalculate, bool force) {
+bool CheckContacts (Agent * agent, u32 now, const MapPoint & p, bool recalculate, bool force) {
     ASSERT_TEXT(recalculate || !agent->m_timeRadiusEvent || (int)(agent->m_timeRadiusEvent - now) > 0,
                 "recalcAll || !m_timeRadiusEvent || ((int)(m_timeRadiusEvent - time) > 0)");
     u32   best    = AGENT_MAX_DELAY;
@@ -290,7 +290,7 @@ bool AgCheckContacts (Agent * agent, u32 now, const MapPoint & p, bool recalcula
                 MapPoint detour = AgentInvalidPoint();
                 bool     atGoal = agent->m_targetPoint.x == agent->m_point.x && agent->m_targetPoint.y == agent->m_point.y;
                 if (!atGoal && old < AGENT_MAX_AVOID)
-                    detour = AgComputeDetour(agent, p, q, r2);
+                    detour = ComputeDetour(agent, p, q, r2);
                 if (!AgentPointIsValid(detour)) {
                     if (agent->m_world == WORLD_ASYNC) {
                         AgNotifyRaise(NOTIFY_MOVE_STOPPED, agent, nullptr, agent->moveData);
@@ -299,7 +299,7 @@ bool AgCheckContacts (Agent * agent, u32 now, const MapPoint & p, bool recalcula
                     AgStopAt(agent, p);
                 }
                 else {
-                    AgStartSegment(agent, detour, true, false);
+                    StartSegment(agent, detour, true, false);
                     AgCheckObstacles(agent, now, p);
                     AgUpdateCells(agent, now, p);
                 }
@@ -313,7 +313,7 @@ bool AgCheckContacts (Agent * agent, u32 now, const MapPoint & p, bool recalcula
             index = -1;
             continue;
         }
-        float t = AgTimeToContact(d2, w2, dot, r2);
+        float t = TimeToContact(d2, w2, dot, r2);
         if (t < horizon) {
             horizon = t;
             best    = EventMs(t);
@@ -349,7 +349,7 @@ void AgUpdateWatchers (Agent * agent, u32 now, const MapPoint & p, bool force) {
             continue;
         float d2     = rel[0] * rel[0] + rel[1] * rel[1];
         float u      = AgCombinedRadiusSq(agent, g);
-        float b      = u >= d2 ? 0.0f : AgTimeToContact(d2, relV[0] * relV[0] + relV[1] * relV[1], dot, u);
+        float b      = u >= d2 ? 0.0f : TimeToContact(d2, relV[0] * relV[0] + relV[1] * relV[1], dot, u);
         bool  sooner = g->m_timeRadiusEvent ? b < (float)(i32)(g->m_timeRadiusEvent - now) * 0.001f : isfinite(b);
         if (!sooner)
             continue;

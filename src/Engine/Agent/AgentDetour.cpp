@@ -48,7 +48,7 @@ bool AgIsSegmentClear (Agent * agent, const MapPoint & from, const MapPoint & to
     return AgCastObstacles(agent, from, velocity) >= SEGMENT_MIN_TIME;
 }
 
-MapPoint AgComputeDetour (Agent * agent, const MapPoint & p, const MapPoint & centre, float r2) {
+MapPoint ComputeDetour (Agent * agent, const MapPoint & p, const MapPoint & centre, float r2) {
     const MapPoint & target = agent->m_targetPoint;
     ASSERT_TEXT(AgentPointIsValid(target), "m_targetPoint.position != AGENT_INVALID_POSITION");
     ASSERT_TEXT(target.x != p.x || target.y != p.y, "m_targetPoint.position != point.position");

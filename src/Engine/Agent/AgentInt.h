@@ -288,7 +288,7 @@ MapPoint AgPositionNow (const Agent * agent, u32 t);
 float    AgFacingAt (Agent * agent, u32 t);
 void     AgUpdateState (Agent * agent);
 void     AgSetFacing (Agent * agent, const float dir[2], u32 mode);
-void     AgStartSegment (Agent * agent, const MapPoint & point, bool detour, bool setFacing);
+void     StartSegment (Agent * agent, const MapPoint & point, bool detour, bool setFacing);
 // plane ~0u keeps the plane of m_point.
 void     AgMoveTo (Agent * agent, const MapPoint & point, AgentId targetAgent, u32 plane);
 void     AgStopAt (Agent * agent, const MapPoint & point);
@@ -318,11 +318,11 @@ void     AgMapFree (AgMap * map);
 
 bool     AgUpdateCells (Agent * agent, u32 now, const MapPoint & p);
 bool     AgCheckObstacles (Agent * agent, u32 now, const MapPoint & p);
-bool     AgCheckContacts (Agent * agent, u32 now, const MapPoint & p, bool recalculate, bool force);
+bool     CheckContacts (Agent * agent, u32 now, const MapPoint & p, bool recalculate, bool force);
 void     AgUpdateWatchers (Agent * agent, u32 now, const MapPoint & p, bool force);
-MapPoint AgComputeDetour (Agent * agent, const MapPoint & p, const MapPoint & centre, float r2);
+MapPoint ComputeDetour (Agent * agent, const MapPoint & p, const MapPoint & centre, float r2);
 bool     AgIsSegmentClear (Agent * agent, const MapPoint & from, const MapPoint & to);
-float    AgTimeToContact (float d2, float w2, float dot, float r2);
+float    TimeToContact (float d2, float w2, float dot, float r2);
 float    AgCombinedRadiusSq (const Agent * a, const Agent * b);
 
 //============================================================================

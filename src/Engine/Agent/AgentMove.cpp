@@ -178,7 +178,7 @@ void AgStopAt (Agent * agent, const MapPoint & point) {
     AgTrackAgentMoved(agent);
 }
 
-void AgStartSegment (Agent * agent, const MapPoint & point, bool detour, bool setFacing) {
+void StartSegment (Agent * agent, const MapPoint & point, bool detour, bool setFacing) {
     ASSERT_TEXT(AgentPointIsValid(point) && AgentPointIsValid(agent->m_point),
                 "segmentPoint.position != AGENT_INVALID_POSITION");
     MapPoint to = point;
@@ -247,12 +247,12 @@ void AgMoveTo (Agent * agent, const MapPoint & point, AgentId targetAgent, u32 p
     agent->m_segmentPoint = to;
     agent->m_targetPoint  = to;
     agent->targetAgent    = targetAgent;
-    AgStartSegment(agent, to, false, true);
+    StartSegment(agent, to, false, true);
     u32      now = agent->m_time;
     MapPoint p   = agent->m_point;
     AgUpdateCells(agent, now, p);
     AgCheckObstacles(agent, now, p);
-    AgCheckContacts(agent, now, p, true, false);
+    CheckContacts(agent, now, p, true, false);
     AgUpdateWatchers(agent, now, p, false);
     AgReschedule(agent, now);
 }
@@ -269,7 +269,7 @@ void AgPlace (Agent * agent, const MapPoint & point) {
     }
     AgUpdateCells(agent, now, at);
     agent->timeObstacleEvent = 0;
-    AgCheckContacts(agent, now, at, true, true);
+    CheckContacts(agent, now, at, true, true);
     AgUpdateWatchers(agent, now, at, true);
     AgReschedule(agent, now);
 }
@@ -444,7 +444,7 @@ void AgOnTimer (AgTimer * timer) {
         ASSERT(AgentPointIsValid(agent->m_segmentPoint));
         ASSERT(AgentPointIsValid(agent->m_targetPoint));
         if (agent->m_flags & INTERNAL_FLAG_DETOUR) {
-            AgStartSegment(agent, agent->m_targetPoint, false, false);
+            StartSegment(agent, agent->m_targetPoint, false, false);
         }
         else {
             float dx = agent->m_targetPoint.x - p.x;
@@ -473,9 +473,9 @@ void AgOnTimer (AgTimer * timer) {
         r2 = AgCheckObstacles(agent, a, p);
     bool contacts = true;
     if (IsDue(agent->m_timeRadiusEvent, a) || segmentEnd)
-        r3 = AgCheckContacts(agent, a, p, true, false);
+        r3 = CheckContacts(agent, a, p, true, false);
     else if (r1 || r2)
-        r3 = AgCheckContacts(agent, a, p, r2, false);
+        r3 = CheckContacts(agent, a, p, r2, false);
     else
         contacts = false;
     if (contacts && (segmentEnd || r1 || r2 || r3))

@@ -198,7 +198,7 @@ void GrGeosetSetIndices (HGrGeoset geoset, u32 indexCount, const u16 * indices, 
     data->m_refCount = 1;
     DataRelease(ptr->data);
     ptr->data = data;
-    GrIdInvalidate(GEOSET_TYPE, ptr->m_id);
+    GrIdRelease(GEOSET_TYPE, ptr->m_id);
 }
 
 //============================================================================

@@ -97,7 +97,7 @@ void CGrIdObject::ReleaseId () {
         return;
     ASSERT(m_type < DDI_IDS);
     // Devices that built a copy destroy it before the id can name another object.
-    GrIdInvalidate(m_type, m_id);
+    GrIdRelease(m_type, m_id);
     IdMgrRemove(GrIdGetMgr(m_type), m_id);
     m_id   = DDI_INVALID_ID;
     m_type = DDI_IDS;
@@ -153,7 +153,7 @@ void GrIdSetDeviceBit (u32 deviceIndex, u32 type, u32 id) {
     s_kindBuilt[type] = true;
 }
 
-void GrIdInvalidate (u32 type, u32 id) {
+void GrIdRelease (u32 type, u32 id) {
     ASSERT(type < DDI_IDS);
     if (!s_kindBuilt[type])
         return;

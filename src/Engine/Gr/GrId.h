@@ -62,7 +62,7 @@ CGrIdObject * GrIdFromHandle (HandleRec * handle, u32 accessKey, u32 type);
 // Called by a back-end once it has built its object for the id (upcall 18).
 void GrIdSetDeviceBit (u32 deviceIndex, u32 type, u32 id);
 // Appends DDI_CMD_DESTROY_OBJECT to queue 0 of every device that holds the id.
-void GrIdInvalidate (u32 type, u32 id);
+void GrIdRelease (u32 type, u32 id);
 // Marks texture ids used in the next frame of a device: all of them when
 // count is above 31, else those whose bit i of mask is set.
 void GrIdMarkUsed (u32 deviceIndex, u32 count, const u32 * ids, u32 mask, float depth);

@@ -438,7 +438,7 @@ void GrModelSetSubmodelParam (HGrModel model, u32 index, u32 key, const float va
 
 // Devices rebuild their copy of the model on next use.
 static void ModelInvalidate (CGrModel * model) {
-    GrIdInvalidate(DDI_ID_MODEL, model->m_id);
+    GrIdRelease(DDI_ID_MODEL, model->m_id);
 }
 
 static void SubmodelSetMaterial (CGrModel * model, GrSubmodel * sub, CIGrMaterial * materialPtr) {

@@ -338,7 +338,7 @@ void CIGrTexture2dData::MarkChanged () {
         return;
     m_changeSent = 1;
     m_dirty.m_link.Unlink();
-    GrIdInvalidate(DDI_ID_TEXTURE, m_id);
+    GrIdRelease(DDI_ID_TEXTURE, m_id);
 }
 
 void CIGrTexture2dData::AddDirtyRect (const Rect2u & rect) {
@@ -519,7 +519,7 @@ void GrTextureResizeRenderTarget (HGrTexture texture, Coord2u dims, u32 format) 
     ASSERT(data->GetFlags() & DDI_TEXTURE_RENDER_TARGET);
     data->m_dims   = dims;
     data->m_format = format;
-    GrIdInvalidate(DDI_ID_TEXTURE, data->m_id);
+    GrIdRelease(DDI_ID_TEXTURE, data->m_id);
 }
 
 //============================================================================

@@ -253,7 +253,7 @@ void CIGrTextureCubeData::MarkChanged () {
     if (m_changeReported)
         return;
     m_changeReported = 1;
-    GrIdInvalidate(DDI_ID_TEXTURE, m_id);
+    GrIdRelease(DDI_ID_TEXTURE, m_id);
 }
 
 //============================================================================

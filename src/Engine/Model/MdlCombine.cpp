@@ -77,7 +77,7 @@ void * MdlCombineAlloc (ComboTable * table, u64 bytes) {
 // merge from meeting data it cannot place
 //============================================================================
 static const char * MaterialProblem (const MdlCombinePart * part) {
-    const ModelGeomData * g = part->geom;
+    const ModelFileData * g = part->geom;
     u32                   layer = 0;
     for (u32 m = 0; m < g->m_layeredMtlCount; ++m) {
         const ModelLayeredMtl & mtl = g->m_layeredMtls[m];
@@ -123,7 +123,7 @@ static const char * MaterialProblem (const MdlCombinePart * part) {
 
 // The tracks of the part's objects from its visibility lists.
 static const char * VisibilityProblem (MdlCombinePart * part) {
-    const ModelGeomData * g = part->geom;
+    const ModelFileData * g = part->geom;
     part->partTracks.SetCountExact(g->m_meshPartCount);
     part->clothTracks.SetCountExact(g->m_clothCount);
     part->cloudTracks.SetCountExact(g->m_cloudCount);
@@ -174,7 +174,7 @@ static const char * VisibilityProblem (MdlCombinePart * part) {
 }
 
 static const char * PartProblem (MdlCombinePart * part, const CModelSkel * skel) {
-    const ModelGeomData * g = part->geom;
+    const ModelFileData * g = part->geom;
     if (!part->geom->m_valid)
         return "not loaded";
     if (g->m_lightCount || g->m_lightningCount || g->m_streakSystemCount)
@@ -346,7 +346,7 @@ static u32 EmitterBone (const MdlCombinePart * part, u32 e) {
 // the files gathered before it.
 static bool Gather (ComboTable * t, MdlCombinePart * part, u32 geometryFlags, const HGrTexture * blitTextures,
                     TArray<u32> * pointCounts, const char ** why) {
-    const ModelGeomData * g = part->geom;
+    const ModelFileData * g = part->geom;
     TableMark             mark;
     Mark(t, *pointCounts, &mark);
 
@@ -612,7 +612,7 @@ bool MdlCombineFiles (CModelGeom * dest, u32 fileCount, CModelGeom * const * fil
     for (MdlCombinePart * part : parts)
         delete part;
     if (!ok) {
-        *static_cast<ModelGeomData *>(dest) = ModelGeomData();
+        *static_cast<ModelFileData *>(dest) = ModelFileData();
         ModelGeomUnload(dest);
         for (u32 i = 0; i < fileCount; ++i) {
             if (fileFlags)

@@ -98,7 +98,7 @@ void MdlCombineWritePaths (ComboTable * table) {
 //============================================================================
 // The part's first layer of a layered material, or first texture reference
 // of a binary one (the part's check bounded the sums).
-static u32 FirstOf (const ModelGeomData * g, bool layered, u32 mtl) {
+static u32 FirstOf (const ModelFileData * g, bool layered, u32 mtl) {
     u32 first = 0;
     for (u32 m = 0; m < mtl; ++m)
         first += layered ? g->m_layeredMtls[m].shaderCount : g->m_binaryMtls[m].texRefCount;
@@ -132,7 +132,7 @@ static const u32 * BinaryConsts (const MdlCombinePart * part) {
 static const u32 * BinaryUvAnims (const MdlCombinePart * part) {
     return part->info ? part->info->uvAnims : nullptr;
 }
-static u32 UvAnimFirst (const ModelGeomData * g, u32 mtl) {
+static u32 UvAnimFirst (const ModelFileData * g, u32 mtl) {
     u32 first = 0;
     for (u32 m = 0; m < mtl; ++m)
         first += g->m_binaryMtls[m].unused1[1];
@@ -142,8 +142,8 @@ static u32 UvAnimFirst (const ModelGeomData * g, u32 mtl) {
 static bool ComboSetEqual (const ComboSet * a, const ComboSet * b) {
     if (a->mtlType != b->mtlType || a->visTrack != b->visTrack || a->texCount != b->texCount)
         return false;
-    const ModelGeomData * ga = a->file->geom;
-    const ModelGeomData * gb = b->file->geom;
+    const ModelFileData * ga = a->file->geom;
+    const ModelFileData * gb = b->file->geom;
     if (a->mtlType == BINARY_MTL) {
         const ModelBinaryMtl & ma = ga->m_binaryMtls[a->srcMtl];
         const ModelBinaryMtl & mb = gb->m_binaryMtls[b->srcMtl];
@@ -195,7 +195,7 @@ static bool ComboSetEqual (const ComboSet * a, const ComboSet * b) {
 
 ComboSet * ComboSetAcquire (ComboTable * t, const MdlCombinePart * file, u32 mtlIndex, u32 geometryFlags,
                             u32 visTrack, const HGrTexture blitTextures[MODEL_NUM_TEX_BLITIDS]) {
-    const ModelGeomData * g       = file->geom;
+    const ModelFileData * g       = file->geom;
     const bool            layered = mtlIndex < g->m_layeredMtlCount;
     const u32             mtl     = layered ? mtlIndex : mtlIndex - g->m_layeredMtlCount;
     ASSERT_TEXT(layered || mtl < g->m_binaryMtlCount, "mtlIndex < layeredMtls.mtlCount+binaryMtls.mtlCount");
@@ -293,7 +293,7 @@ void MdlCombineWriteMaterials (ComboTable * t) {
 
     u32 mtlIndex = 0, shaderIndex = 0, binaryIndex = 0, refIndex = 0, constIndex = 0, uvIndex = 0;
     for (const ComboSet * c : t->sets) {
-        const ModelGeomData * g = c->file->geom;
+        const ModelFileData * g = c->file->geom;
         if (colours && g->m_mtlColours)
             colours[c->mtlIndex] = g->m_mtlColours[c->mtlType == LAYERED_MTL ? c->srcMtl : g->m_layeredMtlCount + c->srcMtl];
         if (c->mtlType != LAYERED_MTL)
@@ -319,7 +319,7 @@ void MdlCombineWriteMaterials (ComboTable * t) {
     for (const ComboSet * c : t->sets) {
         if (c->mtlType != BINARY_MTL)
             continue;
-        const ModelGeomData *  g   = c->file->geom;
+        const ModelFileData *  g   = c->file->geom;
         const ModelBinaryMtl & src = g->m_binaryMtls[c->srcMtl];
         ModelBinaryMtl &       out = binary[binaryIndex++];
         out                = src;

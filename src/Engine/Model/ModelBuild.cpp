@@ -72,7 +72,7 @@ static u32 FindTrack (u32 count, const ModelNamedTrack * tracks, u32 name) {
     return 0;
 }
 
-u32 ModelTexAnimFind (const ModelSkelData * skel, u32 name) {
+u32 ModelTexAnimFind (const ModelSkeletonData * skel, u32 name) {
     if (!name)
         return 0;
     for (u32 i = 0; i < skel->m_texAnimCount; ++i)
@@ -81,15 +81,15 @@ u32 ModelTexAnimFind (const ModelSkelData * skel, u32 name) {
     return 0;
 }
 
-u32 ModelTexIdentitySlot (const ModelGeomData *, const ModelSkelData * skel) {
+u32 ModelTexIdentitySlot (const ModelFileData *, const ModelSkeletonData * skel) {
     return skel->m_texAnimCount;
 }
 
-u32 ModelTexProjectionSlot (const ModelGeomData * geom, const ModelSkelData * skel) {
+u32 ModelTexProjectionSlot (const ModelFileData * geom, const ModelSkeletonData * skel) {
     return skel->m_texAnimCount + ((geom->m_geometryFlags & MODEL_GEOMETRY_FLAG_RESERVE_TEX_IDENTITY_TRANSFORM) ? 1 : 0);
 }
 
-void ModelParamAnimTracks (const ModelSkelData * skel, u32 flags, u32 * count, const ModelNamedTrack ** tracks) {
+void ModelParamAnimTracks (const ModelSkeletonData * skel, u32 flags, u32 * count, const ModelNamedTrack ** tracks) {
     switch (flags & (MODEL_PARAM_SCALAR | MODEL_PARAM_COLOUR)) {
         case MODEL_PARAM_SCALAR | MODEL_PARAM_COLOUR:
             *count  = skel->m_byteTrackCount;

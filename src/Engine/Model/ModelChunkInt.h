@@ -5,8 +5,8 @@
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrFvf.h"
 
-struct ModelGeomData;
-struct ModelSkelData;
+struct ModelFileData;
+struct ModelSkeletonData;
 
 //============================================================================
 // Vertex formats
@@ -46,7 +46,7 @@ bool  MdlFvfInterleave (void * dest, GrFvf grFvf, u32 destStride, u32 vertexCoun
 bool  MdlFvfTexCoordsEqual (GrFvf grFvf, u32 vertexSize, const void * vertexA, const void * vertexB);
 // The view distance of a skeleton that stores none, from cylinder slot 0
 // (radius, height): 3000 to 16000.
-float MdlSkeletonDefaultViewDistance (const ModelSkelData * skel);
+float MdlSkeletonDefaultViewDistance (const ModelSkeletonData * skel);
 
 //============================================================================
 // Chunk parsers
@@ -119,7 +119,7 @@ struct ModelHeaderInfo {
     // Collision meshes as stored.
     const void *      collisionBlock;
     u32               collisionBytes;
-    // Cloths: the expanded records (ModelGeomData holds them read).
+    // Cloths: the expanded records (ModelFileData holds them read).
     u32               clothCount;
     u32               clothBytes;
     const void *      clothBlock;
@@ -160,7 +160,7 @@ struct ModelHeaderInfo {
 // chunk's bytes may go once the parse returns. The chunk's version and size
 // are checked here too (codes 6 and 3). On failure the record may hold
 // pointers into the store: the caller resets it and frees the store.
-u32 ModelHeaderParse (const void * chunk, unsigned bytes, const ModelHeaderLists & lists, ModelGeomData * geom,
+u32 ModelHeaderParse (const void * chunk, unsigned bytes, const ModelHeaderLists & lists, ModelFileData * geom,
                       ModelHeaderInfo * info, ModelChunkStore * store);
 
 // What the skeleton chunk gives beyond the skeleton record.
@@ -193,7 +193,7 @@ struct ModelSkelInfo {
 // code, the storage as for the header. On failure the caller resets the
 // record, its cylinder slots to (36, 72, 0), and frees the store.
 // soundPathCount bounds the sound effects' path indices.
-u32 ModelSkelParse (const void * chunk, unsigned bytes, u32 soundPathCount, ModelSkelData * skel, ModelSkelInfo * info,
+u32 ModelSkelParse (const void * chunk, unsigned bytes, u32 soundPathCount, ModelSkeletonData * skel, ModelSkelInfo * info,
                     ModelChunkStore * store);
 // Whether the skeleton's sections fill the chunk exactly (the check an
 // animation file gets before it is combined): the parse's code, or

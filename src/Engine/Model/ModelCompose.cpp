@@ -14,7 +14,7 @@ static CModelSkel * CopyOf (CModelSkel * parent) {
     CModelSkel * copy = new CModelSkel(parent->m_fileName);
     ModelFileTakeInstance(parent);
     copy->m_parent                       = parent;
-    *static_cast<ModelSkelData *>(copy) = *parent;
+    *static_cast<ModelSkeletonData *>(copy) = *parent;
     copy->m_valid                        = parent->m_valid;
     return copy;
 }
@@ -59,12 +59,12 @@ const CModelSkel * ModelPlaySkeleton (const CModel * model, const ModelSeqRec * 
 // from its own.
 static void Refresh (CModelSkel * skel) {
     ASSERT_TEXT(skel->m_parent, "m_parent");
-    *static_cast<ModelSkelData *>(skel) = *skel->m_parent;
+    *static_cast<ModelSkeletonData *>(skel) = *skel->m_parent;
     skel->m_valid                        = skel->m_parent->m_valid;
     for (CModelSkel * member : skel->m_lineage) {
         ASSERT_TEXT(member->m_parent, "m_lineage[i]->m_parent");
         ASSERT_TEXT(!member->m_parent->m_parent, "!parent->m_lineage[i]->m_parent");
-        *static_cast<ModelSkelData *>(member) = *member->m_parent;
+        *static_cast<ModelSkeletonData *>(member) = *member->m_parent;
         member->m_valid                        = member->m_parent->m_valid;
     }
 }
@@ -108,7 +108,7 @@ static void Compose (CModel * model, u32 count, const wchar_t * const * names, u
         CModelGeom * geom = model->m_geom;
         if (MdlCombineFiles(geom, count, usable.Data(), skel, model->m_mtl.blitTexs, flags.Data(), combined.Data())) {
             // Checked and given its material view as a loaded file is.
-            const ModelGeomData data = *geom;
+            const ModelFileData data = *geom;
             ModelGeomAdopt(geom, &data);
             if (!geom->m_valid)
                 Refresh(skel);

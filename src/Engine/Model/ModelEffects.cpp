@@ -366,7 +366,7 @@ bool ModelEffectsInitialize (u32 index, const wchar_t * path) {
     ModelEffectTableClear(index);
     ModelEffectTable * table = ModelEffectTableGet(index);
     const u8 * loaded = nullptr;
-    if (!QmetLoad(path, &table->bytes, &loaded) || !ModelEffectsFixup(table->bytes.Data(), table->bytes.Count())) {
+    if (!ModelEffectsRead(path, &table->bytes, &loaded) || !ModelEffectsFixup(table->bytes.Data(), table->bytes.Count())) {
         wchar_t * name = FileDisplayName(path ? path : L"");
         LogPrint(LOG_ERROR, "ModelEffectsInitialize() failed on file '%S'", name);
         MemFree(name);

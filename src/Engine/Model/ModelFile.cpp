@@ -18,8 +18,8 @@ namespace {
 // A file served from memory until the loader reads real ones.
 struct MemoryFile {
     wchar_t *             name;
-    const ModelSkelData * skel;
-    const ModelGeomData * geom;
+    const ModelSkeletonData * skel;
+    const ModelFileData * geom;
 };
 
 } // namespace
@@ -54,7 +54,7 @@ CModelFile::~CModelFile () {
     MemFree(m_fileName);
 }
 
-CModelSkel::CModelSkel (const wchar_t * fileName) : CModelFile(KIND_SKELETON, fileName), ModelSkelData() {
+CModelSkel::CModelSkel (const wchar_t * fileName) : CModelFile(KIND_SKELETON, fileName), ModelSkeletonData() {
     for (Vec3 & b : m_bounds)
         b = Vec3 { 36.0f, 72.0f, 0.0f };
 }
@@ -66,7 +66,7 @@ CModelSkel::~CModelSkel () {
 }
 
 CModelGeom::CModelGeom (const wchar_t * fileName)
-    : CModelFile(KIND_GEOMETRY, fileName), ModelGeomData(), m_mtlFile(), m_checkedSkel(0), m_checkedResult(false) {
+    : CModelFile(KIND_GEOMETRY, fileName), ModelFileData(), m_mtlFile(), m_checkedSkel(0), m_checkedResult(false) {
     m_mtlFile.path = m_fileName;
 }
 
@@ -669,7 +669,7 @@ static const MemoryFile * FindMemory (const wchar_t * name) {
     return nullptr;
 }
 
-void ModelFileSetMemoryForTest (const wchar_t * fileName, const ModelSkelData * skel, const ModelGeomData * geom) {
+void ModelFileSetMemoryForTest (const wchar_t * fileName, const ModelSkeletonData * skel, const ModelFileData * geom) {
     for (unsigned i = 0; i < s_memoryFiles.Count(); ++i)
         if (!StrCmpI(s_memoryFiles[i].name, fileName)) {
             MemFree(s_memoryFiles[i].name);
@@ -720,7 +720,7 @@ bool ModelFileIsLoaded (u32 kind, const wchar_t * fileName) {
 void ModelGeomFinishLoad (CModelGeom * geom, bool parsed) {
     geom->m_valid = parsed && ModelValidateGeom(geom);
     if (!geom->m_valid) {
-        *static_cast<ModelGeomData *>(geom) = ModelGeomData();
+        *static_cast<ModelFileData *>(geom) = ModelFileData();
         ModelGeomUnload(geom);
     }
     geom->m_checkedSkel = 0;
@@ -734,11 +734,11 @@ bool ModelFileLoadFromMemory (const wchar_t * fileName, CModelGeom * geom, CMode
     if (skel) {
         skel->m_valid = false;
         if (source->skel) {
-            *static_cast<ModelSkelData *>(skel) = *source->skel;
+            *static_cast<ModelSkeletonData *>(skel) = *source->skel;
             skel->m_valid                        = ModelValidateSkel(skel);
         }
         if (!skel->m_valid) {
-            *static_cast<ModelSkelData *>(skel) = ModelSkelData();
+            *static_cast<ModelSkeletonData *>(skel) = ModelSkeletonData();
             for (Vec3 & b : skel->m_bounds)
                 b = Vec3 { 36.0f, 72.0f, 0.0f };
         }
@@ -746,28 +746,28 @@ bool ModelFileLoadFromMemory (const wchar_t * fileName, CModelGeom * geom, CMode
     if (geom) {
         geom->m_valid = false;
         if (source->geom) {
-            *static_cast<ModelGeomData *>(geom) = *source->geom;
+            *static_cast<ModelFileData *>(geom) = *source->geom;
             geom->m_valid                        = ModelValidateGeom(geom);
         }
         if (!geom->m_valid)
-            *static_cast<ModelGeomData *>(geom) = ModelGeomData();
+            *static_cast<ModelFileData *>(geom) = ModelFileData();
         GeomMtlView(geom, &geom->m_mtlFile);
     }
     return true;
 }
 
-void ModelGeomAdopt (CModelGeom * geom, const ModelGeomData * data) {
+void ModelGeomAdopt (CModelGeom * geom, const ModelFileData * data) {
     ModelGeomReleaseContents(geom);
     ModelMtlFileRelease(&geom->m_mtlFile);
-    *static_cast<ModelGeomData *>(geom) = data ? *data : ModelGeomData();
+    *static_cast<ModelFileData *>(geom) = data ? *data : ModelFileData();
     geom->m_valid                        = !data || ModelValidateGeom(geom);
     if (!geom->m_valid)
-        *static_cast<ModelGeomData *>(geom) = ModelGeomData();
+        *static_cast<ModelFileData *>(geom) = ModelFileData();
     geom->m_checkedSkel = 0;
     GeomMtlView(geom, &geom->m_mtlFile);
 }
 
-u32 ModelSubmodelFirst (const ModelGeomData * geom, u32 kind) {
+u32 ModelSubmodelFirst (const ModelFileData * geom, u32 kind) {
     ASSERT(kind <= MODEL_SUBMODEL_KINDS);
     const u32 counts[MODEL_SUBMODEL_KINDS] = { geom->m_meshPartCount, geom->m_cloudCount, geom->m_clothCount,
                                                geom->m_lightningCount, geom->m_streakSystemCount };
@@ -777,6 +777,6 @@ u32 ModelSubmodelFirst (const ModelGeomData * geom, u32 kind) {
     return first;
 }
 
-u32 ModelSubmodelCount (const ModelGeomData * geom) {
+u32 ModelSubmodelCount (const ModelFileData * geom) {
     return ModelSubmodelFirst(geom, MODEL_SUBMODEL_KINDS);
 }

@@ -9,7 +9,7 @@
 // Serves a model file from memory under that name (both parts, either may be
 // null for a file of only the other kind); the data must outlive every
 // object made from it. Null data removes the name.
-void ModelFileSetMemoryForTest (const wchar_t * fileName, const ModelSkelData * skel, const ModelGeomData * geom);
+void ModelFileSetMemoryForTest (const wchar_t * fileName, const ModelSkeletonData * skel, const ModelFileData * geom);
 // The millisecond clock of the file expiry (null: the real one).
 void ModelSetClockForTest (u32 (*clock)());
 // Live models and the objects on the unused list.

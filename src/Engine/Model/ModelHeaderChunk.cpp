@@ -470,7 +470,7 @@ static bool ReadClouds (ModelHdrParse * p, u32 bytes, u32 clouds, u32 emitters, 
 //============================================================================
 // The chunk
 //============================================================================
-u32 ModelHeaderParse (const void * chunk, unsigned bytes, const ModelHeaderLists & lists, ModelGeomData * geom,
+u32 ModelHeaderParse (const void * chunk, unsigned bytes, const ModelHeaderLists & lists, ModelFileData * geom,
                       ModelHeaderInfo * info, ModelChunkStore * store) {
     *info        = ModelHeaderInfo();
     const u8 * h = (const u8 *)chunk;

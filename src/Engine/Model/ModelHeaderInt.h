@@ -23,7 +23,7 @@ struct ModelHdrMtlCounts {
 struct ModelHdrParse {
     ModelChunkCursor  c;
     ModelChunkStore * store;
-    ModelGeomData *   geom;
+    ModelFileData *   geom;
     ModelHeaderInfo * info;
     ModelHeaderLists  lists;
     // The material records, writable while the clouds mark theirs.

@@ -150,7 +150,7 @@ struct ModelMarkerRec {
 };
 static_assert(sizeof(ModelMarkerRec) == 12, "a marker record is 12 bytes");
 
-struct ModelSkelData {
+struct ModelSkeletonData {
     u32                        m_skeletonFlags;   // MODEL_SKELETON_FLAG_*
     u32                        m_flags2;
     Vec3                       m_bounds[3];
@@ -430,7 +430,7 @@ struct ModelCollisionLayer {
     const u16 *  indices;
 };
 
-struct ModelGeomData {
+struct ModelFileData {
     u32                           m_geometryFlags;
     u32                           m_fileFlags;
     i32                           m_rootSlot;
@@ -529,7 +529,7 @@ struct ModelCamera {
     ModelKeyTrack fovKeys;
 };
 
-class CModelSkel : public CModelFile, public ModelSkelData {
+class CModelSkel : public CModelFile, public ModelSkeletonData {
 public:
     explicit CModelSkel (const wchar_t * fileName);
     ~CModelSkel () override;
@@ -546,7 +546,7 @@ public:
     ModelSkelLoad * m_load      = nullptr;
 };
 
-class CModelGeom : public CModelFile, public ModelGeomData {
+class CModelGeom : public CModelFile, public ModelFileData {
 public:
     explicit CModelGeom (const wchar_t * fileName);
     ~CModelGeom () override;
@@ -822,7 +822,7 @@ void ModelFileReleaseInstance (CModelFile * file);
 void ModelFileTakeInstance (CModelFile * file);
 // The geometry's loaded data replaced by a checked copy of data (null:
 // emptied), its own contents released first.
-void ModelGeomAdopt (CModelGeom * geom, const ModelGeomData * data);
+void ModelGeomAdopt (CModelGeom * geom, const ModelFileData * data);
 // A private copy of a shared skeleton, with its lineage, and its release.
 CModelSkel * ModelSkelMakePrivate (CModelSkel * shared);
 void         ModelSkelReleaseContents (CModelSkel * skel);
@@ -845,8 +845,8 @@ enum : u32 {
     MODEL_SUBMODEL_STREAK,
     MODEL_SUBMODEL_KINDS
 };
-u32 ModelSubmodelFirst (const ModelGeomData * geom, u32 kind);
-u32 ModelSubmodelCount (const ModelGeomData * geom);
+u32 ModelSubmodelFirst (const ModelFileData * geom, u32 kind);
+u32 ModelSubmodelCount (const ModelFileData * geom);
 
 //============================================================================
 // Materials
@@ -975,13 +975,13 @@ void ModelGeomReleaseContents (CModelGeom * geom);
 void ModelBindHostEmitters (CModel * parent, CModel * child, HGrModel host);
 // The first texture animation of the skeleton of that name, 1-based; 0 for
 // none (and for name 0).
-u32  ModelTexAnimFind (const ModelSkelData * skel, u32 name);
+u32  ModelTexAnimFind (const ModelSkeletonData * skel, u32 name);
 // The texture-transform slots every model of the skeleton has beside its
 // texture animations (the geometry flags reserve them).
-u32  ModelTexIdentitySlot (const ModelGeomData * geom, const ModelSkelData * skel);
-u32  ModelTexProjectionSlot (const ModelGeomData * geom, const ModelSkelData * skel);
+u32  ModelTexIdentitySlot (const ModelFileData * geom, const ModelSkeletonData * skel);
+u32  ModelTexProjectionSlot (const ModelFileData * geom, const ModelSkeletonData * skel);
 // The track list a parameter animation of these flags reads.
-void ModelParamAnimTracks (const ModelSkelData * skel, u32 flags, u32 * count, const ModelNamedTrack ** tracks);
+void ModelParamAnimTracks (const ModelSkeletonData * skel, u32 flags, u32 * count, const ModelNamedTrack ** tracks);
 // Closes the event and ambient sounds (destruction and recomposition).
 void ModelReleaseSounds (CModel * model);
 // Gives a sound variable to every live sound of the model.

@@ -49,7 +49,7 @@ void ModelSkelUnload (CModelSkel * skel) {
 
 static void ResetSkel (CModelSkel * skel) {
     ModelSkelUnload(skel);
-    *static_cast<ModelSkelData *>(skel) = ModelSkelData();
+    *static_cast<ModelSkeletonData *>(skel) = ModelSkeletonData();
     for (Vec3 & b : skel->m_bounds)
         b = Vec3 { 36.0f, 72.0f, 0.0f };
     skel->m_valid = false;

@@ -28,7 +28,7 @@ static u32 ChunkVersion (const void * chunk, unsigned bytes) {
     return version;
 }
 
-u32 ModelLoadHeaderChunks (HRiff riff, ModelGeomData * geom, ModelGeomLoad * load) {
+u32 ModelLoadHeaderChunks (HRiff riff, ModelFileData * geom, ModelGeomLoad * load) {
     ReadNames(riff, MDL_CHUNK_TEXTURE_NAMES, &load->texNames);
     ReadNames(riff, MDL_CHUNK_MATERIAL_FILES, &load->mtlFiles);
     unsigned     bytes = 0;
@@ -55,7 +55,7 @@ u32 ModelLoadHeaderChunks (HRiff riff, ModelGeomData * geom, ModelGeomLoad * loa
 }
 
 // The sequences' values and keys, for the sequence queries.
-static void SeqExtras (ModelSkelData * skel, ModelSkelLoad * load) {
+static void SeqExtras (ModelSkeletonData * skel, ModelSkelLoad * load) {
     const ModelSkelInfo & info = load->info;
     if (!skel->m_seqCount || !info.seqKeyCounts || !info.seqFirstKeys)
         return;
@@ -104,7 +104,7 @@ static bool ReadTracks (ModelSkelLoad * load, u32 slot, u32 valueBytes, u32 * co
     return true;
 }
 
-u32 ModelLoadSkelChunks (HRiff riff, ModelSkelData * skel, ModelSkelLoad * load) {
+u32 ModelLoadSkelChunks (HRiff riff, ModelSkeletonData * skel, ModelSkelLoad * load) {
     ReadNames(riff, MDL_CHUNK_SOUND_PATHS, &load->soundPaths);
     ReadNames(riff, MDL_CHUNK_SKEL_NAMES, &load->skelNames);
     ReadNames(riff, MDL_CHUNK_ANIM_FILES, &load->animNames);
@@ -159,7 +159,7 @@ void ModelSkelLoadFree (ModelSkelLoad * load) {
     load->extras.Clear();
 }
 
-bool ModelLoadLosesImpostor (const ModelGeomData * geom, const ModelGeomLoad * load, const ModelSkelData * skel) {
+bool ModelLoadLosesImpostor (const ModelFileData * geom, const ModelGeomLoad * load, const ModelSkeletonData * skel) {
     if (!geom->m_meshPartCount || !(skel->m_skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTOR))
         return false;
     u64 indices = 0;

@@ -34,14 +34,14 @@ struct ModelSkelLoad {
 // Reads the texture names, the material files and the header chunk (when
 // present) of the open chunk file into the record: 0 or the parse code. On
 // failure the record's fields are to be reset.
-u32  ModelLoadHeaderChunks (HRiff riff, ModelGeomData * geom, ModelGeomLoad * load);
+u32  ModelLoadHeaderChunks (HRiff riff, ModelFileData * geom, ModelGeomLoad * load);
 // Reads the sound paths, skeleton names, animation file names and the
 // skeleton chunk (when present) into the record: 0 or the parse code. The
 // animation files themselves are not loaded here.
-u32  ModelLoadSkelChunks (HRiff riff, ModelSkelData * skel, ModelSkelLoad * load);
+u32  ModelLoadSkelChunks (HRiff riff, ModelSkeletonData * skel, ModelSkelLoad * load);
 // Frees what they read (not the animation files' skeletons).
 void ModelGeomLoadFree (ModelGeomLoad * load);
 void ModelSkelLoadFree (ModelSkelLoad * load);
 // Whether an impostor skeleton loaded with the header is not worth its
 // pictures: little to show, or a cylinder of next to no height.
-bool ModelLoadLosesImpostor (const ModelGeomData * geom, const ModelGeomLoad * load, const ModelSkelData * skel);
+bool ModelLoadLosesImpostor (const ModelFileData * geom, const ModelGeomLoad * load, const ModelSkeletonData * skel);

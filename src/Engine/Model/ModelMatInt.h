@@ -52,7 +52,7 @@ struct ModelEffectEntry {
     const u32 *  constValue;
 };
 
-// The file itself is read by QmetLoad (Engine/Model/Qmet).
+// The file itself is read by ModelEffectsRead (Engine/Model/Qmet).
 // Checks every offset, count, record, entry and name of the table against
 // its bytes and then translates operations and layer flags in place. False,
 // with nothing written, for a table that does not hold together.

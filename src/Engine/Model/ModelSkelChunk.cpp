@@ -48,7 +48,7 @@ namespace {
 struct Parse {
     ModelChunkCursor  c;
     ModelChunkStore * store;
-    ModelSkelData *   skel;
+    ModelSkeletonData *   skel;
     ModelSkelInfo *   info;
 };
 
@@ -378,7 +378,7 @@ static bool ReadCountedSection (Parse * p, u32 count, u32 entryBytes, u32 slot) 
 //============================================================================
 // The chunk
 //============================================================================
-static u32 ParseSkel (const void * chunk, unsigned bytes, u32 soundPathCount, ModelSkelData * skel,
+static u32 ParseSkel (const void * chunk, unsigned bytes, u32 soundPathCount, ModelSkeletonData * skel,
                       ModelSkelInfo * info, ModelChunkStore * store, bool exact) {
     const u8 * h = (const u8 *)chunk;
     if (!chunk || bytes <= 3 || ModelChunkU32(h + SKEL_VERSION) != MDL_CHUNK_VERSION)
@@ -463,14 +463,14 @@ static u32 ParseSkel (const void * chunk, unsigned bytes, u32 soundPathCount, Mo
     return MDL_PARSE_OK;
 }
 
-u32 ModelSkelParse (const void * chunk, unsigned bytes, u32 soundPathCount, ModelSkelData * skel, ModelSkelInfo * info,
+u32 ModelSkelParse (const void * chunk, unsigned bytes, u32 soundPathCount, ModelSkeletonData * skel, ModelSkelInfo * info,
                     ModelChunkStore * store) {
     *info = ModelSkelInfo();
     return ParseSkel(chunk, bytes, soundPathCount, skel, info, store, false);
 }
 
 u32 ModelSkelValidate (const void * chunk, unsigned bytes) {
-    ModelSkelData   skel = {};
+    ModelSkeletonData   skel = {};
     ModelSkelInfo   info = {};
     ModelChunkStore store;
     // Sound paths are the model's; an animation file's own are not checked here.

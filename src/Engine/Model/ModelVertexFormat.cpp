@@ -130,7 +130,7 @@ bool MdlFvfTexCoordsEqual (GrFvf grFvf, u32 vertexSize, const void * vertexA, co
     return true;
 }
 
-float MdlSkeletonDefaultViewDistance (const ModelSkelData * skel) {
+float MdlSkeletonDefaultViewDistance (const ModelSkeletonData * skel) {
     // Slot 0 holds (radius, height, third value).
     const double radius = skel->m_bounds[0].x;
     const double height = skel->m_bounds[0].y;

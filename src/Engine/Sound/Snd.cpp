@@ -325,7 +325,7 @@ static void ListenerReset () {
     s_positionsDirty = 1;
 }
 
-static void ReinitDevice () {
+static void SndReinitDevice () {
     if (SndIsOff())
         return;
     SndSoundsReset();
@@ -361,7 +361,7 @@ void SndSetHardware3d (bool on) {
     s_hardware3d = on ? 1 : 0;
     UpdateHwMode();
     if (old != s_hardware3d)
-        ReinitDevice();
+        SndReinitDevice();
 }
 
 bool SndGetHardware3d () {
@@ -373,7 +373,7 @@ void SndSetQuality (unsigned stereo) {
     s_stereo = stereo;
     UpdateHwMode();
     if (old != s_stereo)
-        ReinitDevice();
+        SndReinitDevice();
 }
 
 unsigned SndGetQuality () {
@@ -387,7 +387,7 @@ void SndSetOpenAL (bool on) {
     s_roomEffects = s_openAL;
     SndRoomEffectsApply();
     if (old != s_openAL)
-        ReinitDevice();
+        SndReinitDevice();
 }
 
 bool SndGetOpenAL () {
@@ -425,7 +425,7 @@ void SndResetSettings () {
     s_hardware3d       = 0;
     UpdateHwMode();
     if (was3d)
-        ReinitDevice();
+        SndReinitDevice();
     s_roomEffects = s_deviceCode == SND_DEVICE_OPENAL ? 1 : 0;
     SndRoomEffectsApply();
     if (s_qualityLevel != 2)
@@ -434,7 +434,7 @@ void SndResetSettings () {
     s_stereo      = 0;
     UpdateHwMode();
     if (wasStereo)
-        ReinitDevice();
+        SndReinitDevice();
     for (unsigned type = 0; type < SND_NUM_TYPES; ++type)
         SndSetTypeVolume(type, 0.8f);
 }

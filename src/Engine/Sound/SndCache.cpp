@@ -305,7 +305,7 @@ static void Process (CSndCacheImp * entry) {
         }
         // A start may steal the least important sound, which can be the next
         // of this list: the successor is taken once the start is done.
-        bool started = sound->Play();
+        bool started = SndSoundPlay(sound);
         next         = entry->m_sounds.Next(sound);
         if (!started)
             SndSoundFree(sound);

@@ -219,7 +219,6 @@ public:
     void         SetPosition (const float position[3]);
     void         SetVolume (float volume);
     bool         StartStream ();
-    bool         Play ();
     bool         IsPlaying ();
     // False when the schedule is full: the sound is refused.
     bool         AttachScript (HSndScriptCode code);
@@ -251,6 +250,9 @@ public:
 
 // Called by the cache for each request: allocates and sets up a sound.
 CSoundImp * SndSoundCreate (CSndCacheImp * entry, CSoundHandle * handle, const SndPlayParams * params, u32 flags);
+// Starts a sound whose data is ready (the cache calls it): true when it
+// started, false when a limit or a missing buffer refused it.
+bool        SndSoundPlay (CSoundImp * sound);
 // Destroys the sound and returns it to the pool.
 void        SndSoundFree (CSoundImp * sound);
 

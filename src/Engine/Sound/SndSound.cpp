@@ -377,52 +377,52 @@ bool CSoundImp::StartStream () {
     return true;
 }
 
-bool CSoundImp::Play () {
-    ASSERT_TEXT(m_category, "m_category");
+bool SndSoundPlay (CSoundImp * sound) {
+    ASSERT_TEXT(sound->m_category, "m_category");
     u32 now        = SndGetNowMs();
-    m_startTime    = now;
-    m_envelopeTime = now;
-    m_meterTime    = now;
+    sound->m_startTime    = now;
+    sound->m_envelopeTime = now;
+    sound->m_meterTime    = now;
 
-    if ((m_info.flags & (SND_FLAG_3D | SND_FLAG_MOVABLE)) && SndCacheGetFormat(m_source).channels > 1)
-        m_info.flags &= ~(SND_FLAG_3D | SND_FLAG_MOVABLE);
+    if ((sound->m_info.flags & (SND_FLAG_3D | SND_FLAG_MOVABLE)) && SndCacheGetFormat(sound->m_source).channels > 1)
+        sound->m_info.flags &= ~(SND_FLAG_3D | SND_FLAG_MOVABLE);
 
-    if (m_info.flags & SND_FLAG_3D) {
-        if (m_info.flags & SND_FLAG_LOOPING) {
-            s_loops.LinkTail(this);
-            MakeVirtual(this);
+    if (sound->m_info.flags & SND_FLAG_3D) {
+        if (sound->m_info.flags & SND_FLAG_LOOPING) {
+            s_loops.LinkTail(sound);
+            MakeVirtual(sound);
             return true;
         }
-        if (!(m_info.flags & SND_FLAG_STREAMING) && !SndIsAudible(&m_info, nullptr))
+        if (!(sound->m_info.flags & SND_FLAG_STREAMING) && !SndIsAudible(&sound->m_info, nullptr))
             return false;
     }
 
     // The newcomer sits in the queue since its setup: the cap counts the others.
-    unsigned others = s_queue.Count() - (m_priority.IsLinked() ? 1 : 0);
+    unsigned others = s_queue.Count() - (sound->m_priority.IsLinked() ? 1 : 0);
     if (others >= SND_MAX_QUEUED) {
         CSoundImp * top = s_queue.Head();
-        if (top == this)
+        if (top == sound)
             return false;
-        if (SndGetPriorityClass(top->m_info.flags) >= SndGetPriorityClass(m_info.flags))
+        if (SndGetPriorityClass(top->m_info.flags) >= SndGetPriorityClass(sound->m_info.flags))
             return false;
         SndSoundFree(top);
     }
 
-    if ((i64)m_category->numPlaying >= (i64)m_category->limit)
+    if ((i64)sound->m_category->numPlaying >= (i64)sound->m_category->limit)
         return false;
 
-    if (!(m_info.flags & SND_FLAG_STREAMING)) {
-        ASSERT_TEXT(!m_buffer, "!m_buffer");
-        m_buffer = SndCacheCreateBuffer(m_source);
-        if (!m_buffer)
+    if (!(sound->m_info.flags & SND_FLAG_STREAMING)) {
+        ASSERT_TEXT(!sound->m_buffer, "!m_buffer");
+        sound->m_buffer = SndCacheCreateBuffer(sound->m_source);
+        if (!sound->m_buffer)
             return false;
     }
 
-    m_info.flags |= SND_FLAG_COUNTED;
-    ++m_category->numPlaying;
-    if (!(m_info.flags & SND_FLAG_LOOPING))
-        s_checkSnd.LinkTail(this);
-    StartVoice(this);
+    sound->m_info.flags |= SND_FLAG_COUNTED;
+    ++sound->m_category->numPlaying;
+    if (!(sound->m_info.flags & SND_FLAG_LOOPING))
+        s_checkSnd.LinkTail(sound);
+    StartVoice(sound);
     return true;
 }
 

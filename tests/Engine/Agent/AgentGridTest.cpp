@@ -185,10 +185,10 @@ TEST_F(AgentGridTest, TeammatesWalkCloserThanStrangers) {
 
 TEST_F(AgentGridTest, TimeToContact) {
     // 100 apart closing at 10 a second, touching at 20: 8 seconds.
-    EXPECT_FLOAT_EQ(AgTimeToContact(100 * 100, 10 * 10, -100 * 10, 20 * 20), 8.0f);
-    EXPECT_EQ(AgTimeToContact(100 * 100, 0, 0, 400), (float)HUGE_VAL);           // no relative motion
-    EXPECT_EQ(AgTimeToContact(100 * 100, 100, 1000, 400), (float)HUGE_VAL);      // parting
-    EXPECT_EQ(AgTimeToContact(100 * 100, 100, 0, 400), (float)HUGE_VAL);         // passing by
+    EXPECT_FLOAT_EQ(TimeToContact(100 * 100, 10 * 10, -100 * 10, 20 * 20), 8.0f);
+    EXPECT_EQ(TimeToContact(100 * 100, 0, 0, 400), (float)HUGE_VAL);           // no relative motion
+    EXPECT_EQ(TimeToContact(100 * 100, 100, 1000, 400), (float)HUGE_VAL);      // parting
+    EXPECT_EQ(TimeToContact(100 * 100, 100, 0, 400), (float)HUGE_VAL);         // passing by
 }
 
 // Walking to an agent ends by touching it ahead; one behind is not reached.
@@ -377,7 +377,7 @@ TEST_F(AgentGridTest, DetourAroundLargeRadiiSidestepsPastTheCircle) {
     for (float r : { 5.0f, 116.0f, 555.0f, 1035.8f, 1475.99f, 1541.09f }) {
         // Straight to the side of the line, exactly at the contact radius.
         MapPoint centre = { 2000.0f + r, 3000.0f, 0, 0 };
-        MapPoint detour = AgComputeDetour(a, a->m_point, centre, r * r);
+        MapPoint detour = ComputeDetour(a, a->m_point, centre, r * r);
         if (!AgentPointIsValid(detour))
             continue;   // off the map's free ground
         EXPECT_GT(2000.0f - detour.x, 9.0f) << r;

@@ -166,7 +166,7 @@ TEST_F(AgentMoveTest, DetourSegmentWalksOnToTheTarget) {
     Agent * a = Walker(1, 1000, 1000, 0);
     notes.clear();
     Walk(a, 1600, 1000);
-    AgStartSegment(a, MapPoint{ 1000, 1300, 0, 0 }, true, false);
+    StartSegment(a, MapPoint{ 1000, 1300, 0, 0 }, true, false);
     AgReschedule(a, AsyncTime());
     EXPECT_EQ(a->facing[0], 1.0f);
     AdvanceAsync(1000);

@@ -104,7 +104,7 @@ TEST_F(GrDdiFixture, AnObjectReleasedAfterDrawingIsDestroyedBeforeTheDraws) {
 
     // Drawing queued first, the release after it: the destruction still leads.
     GrDeviceClear(other, GR_CLEAR_DEPTH, nullptr);
-    GrIdInvalidate(DDI_ID_SHADER, 5);
+    GrIdRelease(DDI_ID_SHADER, 5);
     GrDeviceFlush(other);
     ASSERT_EQ(2u, m_backend.calls.size());
     std::vector<const DdiCommand *> destroy = m_backend.calls[0].Records();

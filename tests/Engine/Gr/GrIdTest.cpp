@@ -131,7 +131,7 @@ TEST_F(GrIdDevices, DestructionGoesToTheDevicesThatBuiltTheObject) {
     }
     EXPECT_TRUE(Flushed(b, DDI_CMD_DESTROY_OBJECT).empty());
     // The bit went with the command: a second release of the id sends nothing.
-    GrIdInvalidate(DDI_ID_TEXTURE, id);
+    GrIdRelease(DDI_ID_TEXTURE, id);
     EXPECT_TRUE(Flushed(a, DDI_CMD_DESTROY_OBJECT).empty());
 }
 

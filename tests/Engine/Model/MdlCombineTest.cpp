@@ -354,9 +354,9 @@ TEST_F(MdlCombine, AnUnsupportedVisibilityObjectIsLoggedAndThePartCombined) {
     arm.geom.m_fileFlags = 0x30;
 
     CModelSkel * skel = new CModelSkel(L"Direct.skl");
-    *static_cast<ModelSkelData *>(skel) = body.skel;
+    *static_cast<ModelSkeletonData *>(skel) = body.skel;
     CModelGeom * part = new CModelGeom(L"DirectArm.mdl");
-    *static_cast<ModelGeomData *>(part) = arm.geom;
+    *static_cast<ModelFileData *>(part) = arm.geom;
     part->m_valid = true;
     CModelGeom * dest = new CModelGeom(L"");
     LogReader    log;
@@ -372,7 +372,7 @@ TEST_F(MdlCombine, AnUnsupportedVisibilityObjectIsLoggedAndThePartCombined) {
     ASSERT_EQ(dest->m_visLists[0].count, 1u);
     EXPECT_EQ(dest->m_visLists[0].objects[0].type, (u32)MODEL_VIS_MESH);
     // The skeleton's new arrays live in the destination: it goes last.
-    *static_cast<ModelGeomData *>(part) = ModelGeomData();
+    *static_cast<ModelFileData *>(part) = ModelFileData();
     delete part;
     delete skel;
     delete dest;

@@ -101,7 +101,7 @@ TEST_F(ModelCompose, RecomposingKeepsChildrenAtIdsThatRemainAndDropsTheOthers) {
     body.bones[0].flags &= ~MODEL_BONE_ATTACH_MASK;
     body.AddPoint(100, Vec3 { 1, 0, 0 });
     body.Finish();
-    *static_cast<ModelSkelData *>(model->m_skel->m_parent) = body.skel;
+    *static_cast<ModelSkeletonData *>(model->m_skel->m_parent) = body.skel;
     ModelBuildFromFiles(handle, 1, names, nullptr);
 
     ASSERT_EQ(model->m_actionPoints.Count(), 1u);

@@ -270,7 +270,7 @@ TEST_F(ModelEffectFileFixture, NamedTracksOfEveryKindComeBackWithTheirKeys) {
 
     // Byte and four-float tracks have no field of the test file: their
     // records go into the skeleton's data.
-    ModelSkelData bytesAndFloats {};
+    ModelSkeletonData bytesAndFloats {};
     const ModelNamedTrack byteTrack  = { 0xB1, { 2, s_times, s_bytes } };
     const ModelNamedTrack floatTrack = { 0xF1, { 2, s_times, s_floats } };
     File g(L"EffectParamTracks.mdl");

@@ -17,7 +17,7 @@ namespace Mhw = ModelChunkWriter;
 
 // A parse of the header's bytes with its storage.
 struct HdrParsed {
-    ModelGeomData   geom = {};
+    ModelFileData   geom = {};
     ModelHeaderInfo info = {};
     ModelChunkStore store;
     u32             code = 0;
@@ -96,7 +96,7 @@ static Mhw::Header FullHeader () {
 TEST(ModelHeaderChunkTest, FullHeaderFillsTheRecord) {
     HdrParsed p(FullHeader());
     ASSERT_EQ(0u, p.code);
-    const ModelGeomData & g = p.geom;
+    const ModelFileData & g = p.geom;
     EXPECT_EQ(0x1000u, g.m_fileFlags);
     EXPECT_EQ(0x51E1u, p.info.skelSignature);
     EXPECT_EQ(0x7151u, p.info.visSignature);
@@ -620,7 +620,7 @@ TEST(ModelHeaderChunkTest, MalformedSectionsGiveTheirCodes) {
         std::string bytes = Mhw::SkeletonBytes(s);
         if (c.code == 13)
             bytes.resize(bytes.size() - 4);   // the last key's value cut short
-        ModelSkelData   skel = {};
+        ModelSkeletonData   skel = {};
         ModelSkelInfo   info;
         ModelChunkStore store;
         EXPECT_EQ(c.code, ModelSkelParse(bytes.data(), (unsigned)bytes.size(), 4, &skel, &info, &store)) << c.what;
@@ -632,7 +632,7 @@ TEST(ModelHeaderChunkTest, MalformedSectionsGiveTheirCodes) {
     EXPECT_EQ(3u, HdrParsed(good.substr(0, 83)).code);
     good = Mhw::SkeletonBytes(Skel());
     for (size_t cut : { (size_t)3, (size_t)87, good.size() }) {
-        ModelSkelData   skel = {};
+        ModelSkeletonData   skel = {};
         ModelSkelInfo   info;
         ModelChunkStore store;
         EXPECT_EQ(cut == 3 ? 6u : cut == 87 ? 3u : 0u, ModelSkelParse(good.data(), (unsigned)cut, 4, &skel, &info, &store))
@@ -661,7 +661,7 @@ TEST(ModelHeaderChunkTest, ParsedRecordsPassTheValidation) {
     HdrParsed p(h);
     ASSERT_EQ(0u, p.code);
     CModelGeom * geom                   = new CModelGeom(L"Parsed.mdl");
-    *static_cast<ModelGeomData *>(geom) = p.geom;
+    *static_cast<ModelFileData *>(geom) = p.geom;
     // The name lists come from their own chunks, as the loader gives them.
     static const wchar_t * const s_textures[5] = { L"a.dds", L"b.dds", L"c.dds", L"d.dds", L"e.dds" };
     static const wchar_t * const s_mtlFiles[2] = { L"a.qmat", L"b.qmat" };
@@ -673,7 +673,7 @@ TEST(ModelHeaderChunkTest, ParsedRecordsPassTheValidation) {
     EXPECT_TRUE(ModelValidateGeom(geom));
     for (const std::string & line : log.Lines(LOG_ERROR))
         ADD_FAILURE() << line;
-    *static_cast<ModelGeomData *>(geom) = ModelGeomData();
+    *static_cast<ModelFileData *>(geom) = ModelFileData();
     delete geom;
 }
 

@@ -80,7 +80,7 @@ TEST_F(ModelQmetFixture, TheHeadIsCheckedAndTheWholeFileAppended) {
         std::wstring path = Write(c.bytes);
         TArray<u8>   buffer;
         const u8 *   data = nullptr;
-        EXPECT_EQ(c.loads, QmetLoad(path.c_str(), &buffer, &data)) << c.what;
+        EXPECT_EQ(c.loads, ModelEffectsRead(path.c_str(), &buffer, &data)) << c.what;
         if (c.loads) {
             ASSERT_EQ(c.bytes.size(), buffer.Count()) << c.what;
             EXPECT_EQ(buffer.Data(), data) << c.what;
@@ -95,12 +95,12 @@ TEST_F(ModelQmetFixture, TheHeadIsCheckedAndTheWholeFileAppended) {
     std::wstring good = Write(Head(1, 12, 16));
     TArray<u8>   buffer;
     const u8 *   data = nullptr;
-    EXPECT_FALSE(QmetLoad(nullptr, &buffer, &data));
-    EXPECT_FALSE(QmetLoad(good.c_str(), nullptr, &data));
-    EXPECT_FALSE(QmetLoad(good.c_str(), &buffer, nullptr));
-    EXPECT_FALSE(QmetLoad((m_folder + L"\\none.qmet").c_str(), &buffer, &data));
+    EXPECT_FALSE(ModelEffectsRead(nullptr, &buffer, &data));
+    EXPECT_FALSE(ModelEffectsRead(good.c_str(), nullptr, &data));
+    EXPECT_FALSE(ModelEffectsRead(good.c_str(), &buffer, nullptr));
+    EXPECT_FALSE(ModelEffectsRead((m_folder + L"\\none.qmet").c_str(), &buffer, &data));
     EXPECT_EQ(0u, buffer.Count());
-    EXPECT_TRUE(QmetLoad(good.c_str(), &buffer, &data));
+    EXPECT_TRUE(ModelEffectsRead(good.c_str(), &buffer, &data));
 }
 
 // With flag bit 0 the texture table holds archive file ids; the name table

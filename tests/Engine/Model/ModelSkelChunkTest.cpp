@@ -15,7 +15,7 @@ namespace Mcw = ModelChunkWriter;
 
 // A parse of the skeleton's bytes with its storage.
 struct SkelParsed {
-    ModelSkelData   skel = {};
+    ModelSkeletonData   skel = {};
     ModelSkelInfo   info = {};
     ModelChunkStore store;
     u32             code = 0;
@@ -77,7 +77,7 @@ static Mcw::Skeleton FullSkeleton () {
 TEST(ModelSkelChunkTest, FullSkeletonFillsTheRecord) {
     SkelParsed p(FullSkeleton());
     ASSERT_EQ(0u, p.code);
-    const ModelSkelData & s = p.skel;
+    const ModelSkeletonData & s = p.skel;
     EXPECT_EQ(MODEL_SKELETON_FLAG_COMPOSITED | MODEL_SKELETON_FLAG_ANIMATED, s.m_skeletonFlags);
     EXPECT_EQ(40.0f, s.m_bounds[2].x);
     EXPECT_EQ(7.0f, s.m_bounds[2].z);
@@ -243,9 +243,9 @@ TEST(ModelSkelChunkTest, ParsedRecordPassesTheValidation) {
     SkelParsed p(s);
     ASSERT_EQ(0u, p.code);
     CModelSkel * skel                   = new CModelSkel(L"Parsed.mdl");
-    *static_cast<ModelSkelData *>(skel) = p.skel;
+    *static_cast<ModelSkeletonData *>(skel) = p.skel;
     EXPECT_TRUE(ModelValidateSkel(skel));
-    *static_cast<ModelSkelData *>(skel) = ModelSkelData();
+    *static_cast<ModelSkeletonData *>(skel) = ModelSkeletonData();
     delete skel;
 }
 

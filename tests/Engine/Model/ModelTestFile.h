@@ -72,8 +72,8 @@ inline ModelClothRec TriangleCloth (u32 material) {
 // (Skin.tex unless the test names textures).
 struct File {
     std::wstring                       name;
-    ModelSkelData                      skel {};
-    ModelGeomData                      geom {};
+    ModelSkeletonData                      skel {};
+    ModelFileData                      geom {};
     std::vector<ModelSeqRec>           seqs;
     std::vector<ModelBone>             bones;
     std::vector<ModelAttachRec>        attach;

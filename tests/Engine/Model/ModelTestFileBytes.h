@@ -115,7 +115,7 @@ inline bool WriteTracks (u32 count, const ModelNamedTrack * tracks, u32 valueByt
     return true;
 }
 
-inline bool WriteSkeleton (const ModelSkelData & k, Cw::Skeleton * s, std::vector<Written> * anims) {
+inline bool WriteSkeleton (const ModelSkeletonData & k, Cw::Skeleton * s, std::vector<Written> * anims) {
     if (!WriteTracks(k.m_colourTrackCount, k.m_colourTracks, 4, &s->section40) ||
         !WriteTracks(k.m_scalarTrackCount, k.m_scalarTracks, 4, &s->section400) ||
         !WriteTracks(k.m_byteTrackCount, k.m_byteTracks, 1, &s->section2000) ||
@@ -229,7 +229,7 @@ inline bool WriteSkeleton (const ModelSkelData & k, Cw::Skeleton * s, std::vecto
     return true;
 }
 
-inline bool WriteLayered (const ModelGeomData & g, Cw::Header * h) {
+inline bool WriteLayered (const ModelFileData & g, Cw::Header * h) {
     bool slots = false;
     for (u32 l = 0; l < g.m_layerCount; ++l)
         slots = slots || g.m_layers.selector[l] != 6;
@@ -286,7 +286,7 @@ inline bool WriteLayered (const ModelGeomData & g, Cw::Header * h) {
     return layer == g.m_layerCount;
 }
 
-inline bool WriteMeshParts (const ModelGeomData & g, Cw::Header * h) {
+inline bool WriteMeshParts (const ModelFileData & g, Cw::Header * h) {
     for (u32 i = 0; i < g.m_meshPartCount; ++i) {
         const ModelMeshPart &     part = g.m_meshParts[i];
         const ModelMeshGeometry * geo  = part.geoset;
@@ -341,7 +341,7 @@ inline void Pair (Cw::Out * b, const float pair[2]) {
     b->Float(pair[1]);
 }
 
-inline bool WriteClouds (const ModelGeomData & g, Cw::Header * h) {
+inline bool WriteClouds (const ModelFileData & g, Cw::Header * h) {
     if (!g.m_cloudCount && !g.m_emitterCount)
         return true;
     if (!g.m_cloudCount || !g.m_emitterCount || g.m_cloudCount > 256)
@@ -402,7 +402,7 @@ inline bool WriteClouds (const ModelGeomData & g, Cw::Header * h) {
 
 // A streak system: material, a word, transform, a word; a streak: system,
 // point, flags, colour track, both ends, life time, period, texture scale.
-inline bool WriteStreaks (const ModelGeomData & g, Cw::Header * h) {
+inline bool WriteStreaks (const ModelFileData & g, Cw::Header * h) {
     if (!g.m_streakSystemCount && !g.m_streakCount)
         return true;
     if (!g.m_streakSystemCount || g.m_streakSystemCount > 32 || !g.m_streakCount || g.m_streakCount > 255)
@@ -439,7 +439,7 @@ inline bool WriteStreaks (const ModelGeomData & g, Cw::Header * h) {
 // half), lifetime, rejitter rate, segments, scroll rate, repeat length,
 // half width, jitter; its sources {point, kind, period, spread, target
 // mask} and targets {point, kind, spread}.
-inline bool WriteLightnings (const ModelGeomData & g, Cw::Header * h) {
+inline bool WriteLightnings (const ModelFileData & g, Cw::Header * h) {
     u64 sources = 0, targets = 0;
     for (u32 i = 0; i < g.m_lightningCount; ++i) {
         const ModelLightningRec & l = g.m_lightnings[i];
@@ -492,7 +492,7 @@ inline bool Seconds (i32 ticks, float * seconds) {
     return false;
 }
 
-inline bool WriteLightAnims (const ModelGeomData & g, Cw::Header * h) {
+inline bool WriteLightAnims (const ModelFileData & g, Cw::Header * h) {
     for (u32 i = 0; i < g.m_lightAnimCount; ++i) {
         const ModelLightAnim & a = g.m_lightAnims[i];
         Cw::LightAnim          out;
@@ -595,7 +595,7 @@ inline bool WriteCloth (const ModelClothRec & c, Cw::Cloth * out) {
     return true;
 }
 
-inline bool WriteHeader (const ModelGeomData & g, Cw::Header * h) {
+inline bool WriteHeader (const ModelFileData & g, Cw::Header * h) {
     // Runtime records the file form keeps elsewhere or not at all.
     if (g.m_binaryMtlCount || g.m_texRefCount || g.m_constCount ||
         g.m_animConstCount || g.m_paramAnimCount || g.m_layerTexAnims || g.m_mtlColours ||
@@ -634,7 +634,7 @@ inline bool WriteHeader (const ModelGeomData & g, Cw::Header * h) {
 // The model file of the records (and the further chunks given), and the
 // animation files its skeleton names;
 // false when the records hold something the file form cannot say.
-inline bool Write (const ModelSkelData & skel, const ModelGeomData & geom, const std::vector<Mw::Chunk> & extra,
+inline bool Write (const ModelSkeletonData & skel, const ModelFileData & geom, const std::vector<Mw::Chunk> & extra,
                    std::string * bytes, std::vector<Written> * anims) {
     // The loader drops the impostor of a model that shows little or whose
     // cylinder has next to no height: a flag it would drop cannot be written.

@@ -202,7 +202,7 @@ TEST(ModelVertexFormatTest, DefaultViewDistanceIsClamped) {
         { 100, 1000, (float)(1000.0 * 5.2083335 / 0.767327) },
     };
     for (const Case & c : cases) {
-        ModelSkelData skel = {};
+        ModelSkeletonData skel = {};
         skel.m_bounds[0]   = Vec3 { c.radius, c.height, 7.0f };
         EXPECT_EQ(c.distance, MdlSkeletonDefaultViewDistance(&skel)) << c.radius << " " << c.height;
     }

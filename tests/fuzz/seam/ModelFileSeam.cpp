@@ -44,7 +44,7 @@ void ModelMtlFileRelease (ModelMtlFile * file) {
 }
 
 // Only a composed model pairs a header with a skeleton's texture animations.
-u32 ModelTexAnimFind (const ModelSkelData *, u32) {
+u32 ModelTexAnimFind (const ModelSkeletonData *, u32) {
     FUZZ_CHECK(!"the fuzz build pairs no header with a skeleton");
     return 0;
 }

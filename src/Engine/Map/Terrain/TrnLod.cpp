@@ -115,7 +115,7 @@ static unsigned MetricBoxSize (float m) {
     return 1u << MathHighBitPos(2 * k + 1);
 }
 
-void TrnLodSelectBoxes (TrnChunkBox * next, const TrnChunkBox * previous, const u8 errors[],
+void TrnChunkComputeBoxes (TrnChunkBox * next, const TrnChunkBox * previous, const u8 errors[],
                         const float metrics[4], u32 * edges, bool * changed) {
     const float m00 = metrics[0], m10 = metrics[1], m11 = metrics[2], m01 = metrics[3];
 

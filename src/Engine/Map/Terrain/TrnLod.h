@@ -89,7 +89,7 @@ void TrnLodComputeErrors (const float heights[TRN_LOD_WINDOW * TRN_LOD_WINDOW], 
 // {m00, m10, m11, m01} and the error bytes; edges receives the mask of the
 // sides whose boxes differ from previous, changed whether the leaf count or
 // signature differ.
-void TrnLodSelectBoxes (TrnChunkBox * next, const TrnChunkBox * previous, const u8 errors[],
+void TrnChunkComputeBoxes (TrnChunkBox * next, const TrnChunkBox * previous, const u8 errors[],
                         const float metrics[4], u32 * edges, bool * changed);
 
 // The global factor alone, for TrnSetLodScale.

@@ -90,7 +90,7 @@ void TrnChunkPredecimate (TrnChunk * chunk, const Vec3 & camera, TArray<TrnChunk
             TrnLodMetric(camera, Vec3{ x0 + CHUNK_UNITS, y0 - CHUNK_UNITS, chunk->corners[3] }),
             TrnLodMetric(camera, Vec3{ x0, y0 - CHUNK_UNITS, chunk->corners[2] }),
         };
-        TrnLodSelectBoxes(next, prev, chunk->m_errorField, metrics, &edges, &changed);
+        TrnChunkComputeBoxes(next, prev, chunk->m_errorField, metrics, &edges, &changed);
     }
     ASSERT_TEXT(!chunk->m_splitsToBeSent, "!m_splitsToBeSent");
 

@@ -246,7 +246,7 @@ void ZnModelListGetSizes (CZoneModels * models, u32 count, const wchar_t * const
 }
 
 // Kind 0 records give the height and the view distance, kind 1 the extent.
-static void ModelInfoLoad (CZoneModels * models, ZoneModelInfo * info) {
+static void ZnModelInfoLoad (CZoneModels * models, ZoneModelInfo * info) {
     HFile file = ModelLoadCollision(info->name, nullptr);
     if (!file)
         return;
@@ -288,6 +288,6 @@ ZoneModelInfo * ZnModelInfoGet (CZoneModels * models, const wchar_t * name) {
     info->fadeDistance   = 3000.0f;
     info->flag           = 0;
     models->info.Add(info);
-    ModelInfoLoad(models, info);
+    ZnModelInfoLoad(models, info);
     return info;
 }

@@ -17,4 +17,4 @@ enum : u32 {
 // the buffer as it was, when an argument is missing, the file cannot be
 // read, holds 12 bytes or fewer, is not a QMET file of version 1, or its
 // word at 8 does not lie inside it.
-bool QmetLoad (const wchar_t * fileName, TArray<u8> * dataBuffer, const u8 ** data);
+bool ModelEffectsRead (const wchar_t * fileName, TArray<u8> * dataBuffer, const u8 ** data);

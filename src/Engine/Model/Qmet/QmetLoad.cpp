@@ -1,4 +1,4 @@
-// QmetLoad: reading a material effects file whole and checking its head.
+// QmetLoad: reading a material effects file whole and checking its head (ModelEffectsRead).
 #include "Engine/Model/Qmet/Qmet.h"
 
 #include "Base/Rtl/File.h"
@@ -12,7 +12,7 @@ static u32 HeadWord (const u8 * bytes, u32 at) {
     return word;
 }
 
-bool QmetLoad (const wchar_t * fileName, TArray<u8> * dataBuffer, const u8 ** data) {
+bool ModelEffectsRead (const wchar_t * fileName, TArray<u8> * dataBuffer, const u8 ** data) {
     if (!fileName || !fileName[0] || !dataBuffer || !data)
         return false;
     HFile file = FileOpen(fileName, FILE_OPEN_READ, nullptr);

@@ -48,7 +48,7 @@ struct TrnLodSelect : ::testing::Test {
         const float metrics[4] = { metric, metric, metric, metric };
         u32         e;
         bool        c;
-        TrnLodSelectBoxes(&next, &previous, errors.data(), metrics, &e, &c);
+        TrnChunkComputeBoxes(&next, &previous, errors.data(), metrics, &e, &c);
         if (edges)
             *edges = e;
         if (changed)
@@ -200,7 +200,7 @@ TEST_F(TrnLodSelect, MetricSetsTheBoxSizeAndSidesReportChanges) {
     // Near the left side only: the right side's boxes are as before.
     TrnChunkBoxCopy(&previous, &next);
     const float metrics[4] = { 4.5f, 9.0f, 9.0f, 4.5f };
-    TrnLodSelectBoxes(&next, &previous, ErrorsBySize(rough).data(), metrics, &edges, &changed);
+    TrnChunkComputeBoxes(&next, &previous, ErrorsBySize(rough).data(), metrics, &edges, &changed);
     EXPECT_TRUE(changed);
     EXPECT_TRUE(edges & 1u);
     EXPECT_FALSE(edges & 2u);
