@@ -94,7 +94,7 @@ for step in layers build fuzz-build fuzz-test suite; do
     # /usr/bin/time's user and system seconds cover every process the step waited for.
     if ! taskset -c "$cpus" /usr/bin/time -o "$out/$step.time" -f "%e %U %S" \
             make -C "$src" --no-print-directory "$step" JOBS="$jobs" CMAKE_ARGS="$launch" \
-            TEST_ARGS="${exclude:+-E $exclude}" \
+            TEST_ARGS="${exclude:+-E '$exclude'}" \
             >"$out/$step.log" 2>&1; then
         status=1
         echo "cold-time: step $step FAILED (log: $out/$step.log)" | tee -a "$out/steps"
