@@ -2,8 +2,12 @@
 BUILD   := build
 JOBS    := $(shell nproc)
 SCRIPTS := $(CURDIR)/scripts
+# Extra options for both CMake configurations (scripts/cold-time.sh passes its
+# timers here) and for the suite's ctest (e.g. TEST_ARGS="-E MakeRun").
+CMAKE_ARGS :=
+TEST_ARGS  :=
 
-.PHONY: all install configure build layers test run bench fuzz fuzz-build fuzz-test clean
+.PHONY: all install configure build layers test suite run bench fuzz fuzz-build fuzz-test clean
 
 all: build
 
@@ -12,7 +16,7 @@ install:
 
 configure: install
 	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja \
-		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw64.cmake
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw64.cmake $(CMAKE_ARGS)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -21,8 +25,15 @@ build: configure
 layers:
 	@$(SCRIPTS)/check-layers.sh
 
+SUITE = $(SCRIPTS)/with-wine.sh $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(TEST_ARGS)
+
 test: layers build fuzz-test
-	@$(SCRIPTS)/with-wine.sh $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(SUITE)
+
+# The suite alone over the build as it stands: scripts/cold-time.sh times the
+# steps of make test one by one.
+suite:
+	@$(SUITE)
 
 # ARGS passes options to the game: make run ARGS="-log". The run builds only
 # what it uses: Vd.exe and the libraries that ship beside it.
@@ -47,7 +58,7 @@ FUZZ_TEST_SECONDS := 60
 FUZZ_JOBS         := $(JOBS)
 
 fuzz-build: install
-	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang-14 CXX=clang++-14 cmake -S tests/fuzz -B $(FUZZ_BUILD) -G Ninja
+	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang-14 CXX=clang++-14 cmake -S tests/fuzz -B $(FUZZ_BUILD) -G Ninja $(CMAKE_ARGS)
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz: fuzz-build

@@ -22,6 +22,11 @@
 #   headers that used to be listed here (PLATFORM) live there now.
 # - A module linked without including its headers (the row's LINKS) carries
 #   a line "# LINKS <module>: <why>" above the row, and includes none of them.
+# - Modules that use each other (USES or LINKS, directly or round a loop) link
+#   as a cycle of static libraries: only the runtime layer (Rtl, RtlExe,
+#   Compress and the platform layer) may, and the sound engine with its
+#   devices, which it reaches through their getters. A folder of a module
+#   without a row of its own (the map's layers) belongs to that module.
 # Later work that is told to add a line to CROSSINGS or PLATFORM declares the
 # use or the header in the module table, with its reason; a line without one
 # is refused. Tests and benchmarks are not checked.
@@ -202,6 +207,51 @@ for name, mod in sorted(modules.items()):
                                         and other["top"] != mod["top"]):
             fail(awhere, "CROSSINGS %s above module %s: not a crossing between Engine, Net and Game"
                  % (use, name))
+
+# Cycles: the strongly connected parts of the use graph (Tarjan's walk).
+CYCLES_ALLOWED = (
+    {"Rtl", "RtlExe", "Compress", "Win32", "Exe", "Nt", "ErrDump"},
+    {"Sound", "Ds", "Artistry", "OpenAL"},
+)
+graph = {n: [u for u in m["uses"] + m["links"] if u in modules] for n, m in modules.items()}
+order, low, stack, on_stack, parts = {}, {}, [], set(), []
+for first in sorted(graph):
+    if first in order:
+        continue
+    work = [(first, iter(graph[first]))]
+    order[first] = low[first] = len(order)
+    stack.append(first)
+    on_stack.add(first)
+    while work:
+        node, edges = work[-1]
+        for nxt in edges:
+            if nxt not in order:
+                order[nxt] = low[nxt] = len(order)
+                stack.append(nxt)
+                on_stack.add(nxt)
+                work.append((nxt, iter(graph[nxt])))
+                break
+            if nxt in on_stack:
+                low[node] = min(low[node], order[nxt])
+        else:
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == order[node]:
+                part = []
+                while True:
+                    top = stack.pop()
+                    on_stack.discard(top)
+                    part.append(top)
+                    if top == node:
+                        break
+                if len(part) > 1:
+                    parts.append(sorted(part))
+for part in parts:
+    if not any(set(part) <= allowed for allowed in CYCLES_ALLOWED):
+        fail(min(modules[n]["line"] for n in part),
+             "modules %s use each other, a cycle of libraries: only the runtime layer links as one "
+             "(make them one module, or hand the lower one what it calls at start-up)" % ", ".join(part))
 
 # --- The includes -----------------------------------------------------------
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

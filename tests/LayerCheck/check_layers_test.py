@@ -148,6 +148,22 @@ class LayerCheckTest(unittest.TestCase):
                     self.assertEqual(code, 1, out)
                     self.assertIn(expected, out)
 
+    def test_modules_using_each_other_fail(self):
+        # PlantB's file includes PlantA back: the two would link as a cycle.
+        self.plant('#include "Engine/PlantB/PlantB.h"\n', "Rtl PlantB", "", "", "Rtl")
+        try:
+            self.write("src/Engine/PlantB/PlantB.cpp",
+                       PLANTED_FILES["Engine/PlantB/PlantB.cpp"] + '#include "Engine/PlantA/PlantA.h"\n')
+            with open(os.path.join(self.tree, "CMakeLists.txt"), encoding="utf-8") as f:
+                table = f.read()
+            self.write("CMakeLists.txt", table.replace("vd_module(PlantB Engine/PlantB USES Rtl)",
+                                                      "vd_module(PlantB Engine/PlantB USES Rtl PlantA)"))
+            code, out = run_check(self.tree)
+        finally:
+            self.unplant()
+        self.assertEqual(code, 1, out)
+        self.assertIn("modules PlantA, PlantB use each other, a cycle of libraries", out)
+
 
 if __name__ == "__main__":
     CHECKOUT = os.path.abspath(sys.argv.pop(1))
