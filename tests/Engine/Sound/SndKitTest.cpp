@@ -2,6 +2,7 @@
 // settings, the primary driver's device, the info printed once, the sounds' modes and volumes, streams too
 // long for the staging block, the automatic choice, a library missing or lacking an entry, and a sound that
 // plays and ends under Wine's DirectSound.
+#include "SndPlayCheck.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndDevice.h"
 #include "Engine/Sound/SndForTest.h"
@@ -382,32 +383,5 @@ TEST_F(SndKitTest, EverySoundSndPlayAcceptsPlaysOnAChannelFromTheCall) {
     SndInitialize(1);
     ASSERT_EQ(SndGetCurrentDevice(), m_device);
     const std::wstring path = WriteSound(L"shot.wav", 44100);
-    HSound loop = SndPlay3d(path.c_str(), SND_TYPE_EFFECT | SND_FLAG_LOOPING, Vec3(10.0f, 0.0f, 0.0f), 0.0f);
-    for (unsigned i = 0; i < 50; ++i) {
-        HSound sound = SndPlay(path.c_str(), SND_TYPE_UI);
-        EXPECT_TRUE(SndIsVoicePlayingForTest(sound)) << i;
-        SndStop(sound, 0);
-        HandleClose(sound);
-    }
-    HSound placed = SndPlay3d(path.c_str(), SND_TYPE_EFFECT, Vec3(10.0f, 0.0f, 0.0f), 0.0f);
-    EXPECT_TRUE(SndIsVoicePlayingForTest(placed));
-    HandleClose(placed);
-    HandleClose(loop);
-    // A file still being read: its sound waits for it and starts in the
-    // frame after it arrived (a read of our own waits for the shared content).
-    const std::wstring late  = m_folder + L"\\late.wav";
-    std::vector<char>  bytes(44100, 0x22);
-    HFile              write = FileOpen(late.c_str(), FILE_OPEN_WRITE, nullptr);
-    ASSERT_TRUE(write && FileWrite(write, bytes.data(), (unsigned)bytes.size()));
-    HandleClose(write);
-    HSound       waiting = SndPlay(late.c_str(), SND_TYPE_UI);
-    HFile        read    = FileOpen(late.c_str(), FILE_OPEN_READ, nullptr);
-    unsigned     count   = 0;
-    const void * content = read ? FileRead(read, &count) : nullptr;
-    ASSERT_TRUE(content);
-    FileReadRelease(read, content);
-    SndUpdate();
-    EXPECT_TRUE(SndIsVoicePlayingForTest(waiting));
-    HandleClose(waiting);
-    HandleClose(read);
+    SndExpectEveryPlayStartsFromTheCall(path, m_folder);
 }

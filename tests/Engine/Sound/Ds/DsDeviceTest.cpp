@@ -1,5 +1,6 @@
 // DsDeviceTest: the DirectSound device under Wine's DirectSound on the null sound device, and through a proxy that
 // grants hardware buffers, answers reverb support and injects driver failures and exceptions.
+#include "../SndPlayCheck.h"
 #include "DsTestProxy.h"
 
 #include "Engine/Sound/Ds/DsForTest.h"
@@ -238,34 +239,7 @@ TEST_F(DsWineFixture, ASoftwareBufferPlaysItsDataAndEnds) {
 TEST_F(DsWineFixture, EverySoundSndPlayAcceptsPlaysFromTheCall) {
     StartEngine(false);
     const std::wstring path = WriteSound(L"shot.wav", 44100);
-    HSound loop = SndPlay3d(path.c_str(), SND_TYPE_EFFECT | SND_FLAG_LOOPING, Vec3(10.0f, 0.0f, 0.0f), 0.0f);
-    for (unsigned i = 0; i < 50; ++i) {
-        HSound sound = SndPlay(path.c_str(), SND_TYPE_UI);
-        EXPECT_TRUE(SndIsVoicePlayingForTest(sound)) << i;
-        SndStop(sound, 0);
-        HandleClose(sound);
-    }
-    HSound placed = SndPlay3d(path.c_str(), SND_TYPE_EFFECT, Vec3(10.0f, 0.0f, 0.0f), 0.0f);
-    EXPECT_TRUE(SndIsVoicePlayingForTest(placed));
-    HandleClose(placed);
-    HandleClose(loop);
-    // A file still being read: its sound waits for it and starts in the
-    // frame after it arrived (a read of our own waits for the shared content).
-    const std::wstring late  = m_folder + L"\\late.wav";
-    std::vector<char>  bytes(44100, 0x22);
-    HFile              write = FileOpen(late.c_str(), FILE_OPEN_WRITE, nullptr);
-    ASSERT_TRUE(write && FileWrite(write, bytes.data(), (unsigned)bytes.size()));
-    HandleClose(write);
-    HSound       waiting = SndPlay(late.c_str(), SND_TYPE_UI);
-    HFile        read    = FileOpen(late.c_str(), FILE_OPEN_READ, nullptr);
-    unsigned     count   = 0;
-    const void * content = read ? FileRead(read, &count) : nullptr;
-    ASSERT_TRUE(content);
-    FileReadRelease(read, content);
-    SndUpdate();
-    EXPECT_TRUE(SndIsVoicePlayingForTest(waiting));
-    HandleClose(waiting);
-    HandleClose(read);
+    SndExpectEveryPlayStartsFromTheCall(path, m_folder);
 }
 
 TEST_F(DsWineFixture, WithoutAWindowTheDeviceFailsAndTheEngineRunsSilent) {
