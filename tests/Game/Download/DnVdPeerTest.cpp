@@ -5,6 +5,7 @@
 #include "../../Engine/Map/Path/PathEndToEndDemo.h"
 
 #include "Game/Main/Main.h"
+#include "SmallDisk/SmallDiskUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -329,26 +330,6 @@ TEST_F(DownloadPeer, DamagedStoredStartupFileIsFetchedAgain) {
 //============================================================================
 // A real small disk
 //============================================================================
-// Bytes no compressor shrinks: a file of them takes its whole size on disk.
-std::string PeerNoise (size_t bytes, u32 seed) {
-    std::string out(bytes, '\0');
-    u32         x = seed * 2654435761u + 1;
-    for (char & ch : out) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        ch = (char)x;
-    }
-    return out;
-}
-
-u64 PeerFreeBytes (const std::wstring & folder) {
-    ULARGE_INTEGER available = {}, total = {}, free = {};
-    if (!GetDiskFreeSpaceExW(folder.c_str(), &available, &total, &free))
-        return ~0ull;
-    return available.QuadPart;
-}
-
 // The program's runs in a folder on a small file system mounted for the
 // entry (tests/SmallDisk/with_small_disk.py names it in VD_SMALL_DISK), which
 // a filler file beside the folder fills to the free space each test asks for.
@@ -384,9 +365,9 @@ protected:
         HANDLE file = CreateFileW(m_filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return false;
-        std::string block = PeerNoise(64 * 1024, 7);
+        std::string block = SmallDiskNoise(64 * 1024, 7);
         for (;;) {
-            u64 free = PeerFreeBytes(m_folder);
+            u64 free = SmallDiskFree(m_folder);
             if (free <= leave)
                 break;
             DWORD chunk = free - leave < block.size() ? (DWORD)(free - leave) : (DWORD)block.size();
@@ -395,7 +376,7 @@ protected:
                 break;
         }
         CloseHandle(file);
-        return PeerFreeBytes(m_folder) <= leave;
+        return SmallDiskFree(m_folder) <= leave;
     }
 
     // Until the program shows a system message box (the full disk's), or
@@ -438,7 +419,7 @@ TEST_F(SmallDiskDownloadPeer, DownloadThatFillsTheDiskEndsWithTheDiskFullCode) {
     m_peer.Serve(ConstGetBuildNumber());
     std::vector<u32> manifest = VdRunPeer::BaseIds({});
     for (unsigned i = 0; i < manifest.size() && i < 4; ++i)
-        m_peer.Put(VD_RUN_FILE_BASE + (manifest[i] & 0xFFF), PeerNoise(1024 * 1024, 100 + i));
+        m_peer.Put(VD_RUN_FILE_BASE + (manifest[i] & 0xFFF), SmallDiskNoise(1024 * 1024, 100 + i));
     ASSERT_TRUE(VdRunPrepareFolder(m_folder, m_peer.port, true));
     ASSERT_TRUE(Fill(300 * 1024));
     for (const char * run : { "first run", "resumed run" }) {

@@ -3,6 +3,7 @@
 // program and names it in VD_SMALL_DISK; a file of the test's own fills it to the free space each case asks for.
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Exe/ExeFile.h"
+#include "SmallDisk/SmallDiskUtil.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -11,26 +12,6 @@
 #include <windows.h>
 
 namespace {
-
-// Bytes no compressor shrinks, so that what is written is as long as asked.
-std::string SmallDiskNoise (size_t bytes, u32 seed) {
-    std::string out(bytes, '\0');
-    u32         x = seed * 2654435761u + 1;
-    for (char & ch : out) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        ch = (char)x;
-    }
-    return out;
-}
-
-u64 SmallDiskFree (const std::wstring & folder) {
-    ULARGE_INTEGER available = {}, total = {}, free = {};
-    if (!GetDiskFreeSpaceExW(folder.c_str(), &available, &total, &free))
-        return ~0ull;
-    return available.QuadPart;
-}
 
 // Writes a filler file until no more than `leave` bytes are free (none left
 // when leave is 0); false when the disk could not be filled so.
