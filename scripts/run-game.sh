@@ -118,6 +118,7 @@ if ! tmp=$(mktemp -d "${TMPDIR:-/tmp}/vd-run.XXXXXX" 2>/dev/null); then
 fi
 
 . "$scripts/xvfb.sh"
+. "$scripts/alsa-null.sh"
 
 peer_pids=""
 game=""
@@ -209,17 +210,9 @@ done
 if [ -z "${DISPLAY:-}" ]; then
     xvfb_start "$folder/.run-display" "make run"
     echo "Display:    $DISPLAY (Xvfb, started for this run: what it shows nobody sees)"
-    # Nobody hears a headless run either: Wine's DirectSound plays into
-    # ALSA's null device, as in the tests (scripts/with-wine.sh), so the
-    # sound device starts on a machine without a sound card. The system's
-    # own configuration is read first; the user's is left alone.
-    alsa_conf=/usr/share/alsa/alsa.conf
-    if [ ! -f "$alsa_conf" ]; then
-        alsa_conf=$(find /usr/share /etc -name alsa.conf -type f 2>/dev/null | head -n 1)
-    fi
-    if [ -n "$alsa_conf" ]; then
-        printf 'pcm.!default { type null }\n' >"$tmp/alsa-null.conf"
-        export ALSA_CONFIG_PATH="$alsa_conf:$tmp/alsa-null.conf"
+    # Nobody hears a headless run either: it plays into ALSA's null device,
+    # as the tests do, so the sound device starts without a sound card.
+    if alsa_null "$tmp"; then
         sound="ALSA's null device (a headless run is heard by nobody)"
     fi
 fi

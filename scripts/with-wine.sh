@@ -20,18 +20,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LP_NUM_THREADS=0
 mkdir -p "$WINEPREFIX"
 
-# Wine's DirectSound plays through ALSA. The tests play into ALSA's null
-# device, so they need no sound card and never sound on the user's speakers;
-# the system's own configuration is read first and the user's is left alone.
-# (Without a working ALSA device Wine's DirectSoundCreate8 fails.)
-alsa_conf=/usr/share/alsa/alsa.conf
-if [ ! -f "$alsa_conf" ]; then
-    alsa_conf=$(find /usr/share /etc -name alsa.conf -type f 2>/dev/null | head -n 1)
-fi
-if [ -n "$alsa_conf" ]; then
-    printf 'pcm.!default { type null }\n' >"$build/alsa-null.conf"
-    export ALSA_CONFIG_PATH="$alsa_conf:$build/alsa-null.conf"
-fi
+# The tests play into ALSA's null device: no sound card needed, nothing heard.
+. "$(dirname "$0")/alsa-null.sh"
+alsa_null "$build" || true
 
 . "$(dirname "$0")/xvfb.sh"
 
