@@ -191,8 +191,9 @@ TEST_F(MdlCombine, MoreThan256BoneGroupsInOneGeosetRefuseTheCombination) {
         EXPECT_EQ(results, std::vector<u32>({ c.combined ? 1u : 0u })) << c.groups;
         EXPECT_EQ(log.Count(LOG_ERROR, "Too many groups"), c.combined ? 0u : 1u) << c.groups;
         EXPECT_EQ(ModelIsReady(model), c.combined) << c.groups;
-        if (c.combined)
+        if (c.combined) {
             EXPECT_EQ(Geom(model)->m_meshParts[0].geoset->groupCount, c.groups);
+        }
     }
 }
 

@@ -386,6 +386,14 @@ __attribute__((noinline)) int Recurse (int depth) {
     return s_value ? Recurse(depth + 1) + frame[0] : 0;
 }
 
+// The overflow on a thread of its own: the frames below it are the thread's
+// start alone, not the test framework's, whose handlers the exception's
+// dispatch would visit on the stack that has run out.
+void OverflowOnThread () {
+    HANDLE thread = CreateThread(nullptr, 0, [] (void *) -> DWORD { return (DWORD)Recurse(0); }, nullptr, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+}
+
 bool IsStackOverflowExit (int code) {
     return (DWORD)code == EXCEPTION_STACK_OVERFLOW;
 }
@@ -394,7 +402,7 @@ bool IsStackOverflowExit (int code) {
 // The overflowed stack has no room for a report: it is written on another.
 TEST_F(ErrDumpReport, StackOverflowIsReported) {
     BlockDump();
-    EXPECT_EXIT(Recurse(0), IsStackOverflowExit, "Exception: c00000fd");
+    EXPECT_EXIT(OverflowOnThread(), IsStackOverflowExit, "Exception: c00000fd");
     std::string report = TestReadFile(LogPath());
     EXPECT_EQ(report.find("*--> Crash <--*\r\nException: c00000fd \r\n"), 0u) << report.substr(0, 200);
     std::string thread = Block(report, "*--> Thread 0x");
