@@ -1,5 +1,5 @@
 // FrameCaptureDx9Test: a playback's pictures of a tree of solid quads, drawn by the real Direct3D 9 device and
-// captured to numbered image files, compared pixel by pixel with the tree's rectangles.
+// captured to numbered image files, compared pixel by pixel with the tree's rectangles as laid out and rasterised.
 #include "FrameTestFixture.h"
 #include "FrameCaptureFile.h"
 
@@ -11,6 +11,10 @@
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 
 #include <windows.h>
+
+#include <algorithm>
+#include <math.h>
+#include <vector>
 
 static const bool s_frameCaptureDx9Registered = (GrDdiRegisterBackend(GR_INTERFACE_DX9, Dx9DdiEntry), true);
 
@@ -101,33 +105,63 @@ protected:
         }
     }
 
-    // The expected colour of a pixel, from the rects in pixels: the last quad of the list over it wins, as
-    // later siblings and children draw over earlier ones. -1 where a pixel's centre lies within a pixel of an
-    // edge, where rasterisation may go either way.
-    i64 Expected (u32 x, u32 y) const {
-        float cx = (float)x + 0.5f, cy = (float)(DX9_CAPTURE_H - y) - 0.5f;     // from the bottom
-        float rect[arrsize(s_dx9Quads)][4];
-        i64   colour = -1;
+    // The expected picture, worked out from the layout rules and Direct3D 9's rasterisation rules. The tree's
+    // edges are eighths of 640 x 480 pixels, but a 640 x 480 display lays frames out on a root of 792 x 594 units
+    // whose snapping grid is one unit while a pixel is 1.2375 units. A quad is drawn from its client origin rounded
+    // to the grid over its size rounded up, which takes a y edge off the pixel grid: quad 1's 74.25 to 519.75
+    // units become 74 to 520, rows 59.8 to 420.2 from the top. The viewport, the parent's inner clip rect snapped
+    // outwards, has each edge rounded to a whole pixel, and the projection maps that snapped rect onto it.
+    // Direct3D 9 puts pixel centres on whole coordinates and the frames' projection adds no half-pixel offset, so
+    // an edge at e has the pixels before ceil(e): quad 1 covers rows 60 to 420, one more than its eighths. Edges on
+    // a whole coordinate (every x edge, quad 3's y edges) are settled by the top-left rule: a top or left edge
+    // takes its row or column, a bottom or right one leaves it to the neighbour. Every other edge lies at least
+    // 0.2 pixels from a centre, beyond any rounding of the transforms, so no pixel may go either way.
+    std::vector<u32> ExpectedPicture () const {
+        const double W = DX9_CAPTURE_W, H = DX9_CAPTURE_H, g = FrameGetPixelSize();
+        const double rootW = FrameGetRootWidth(), rootH = FrameGetRootHeight();
+        // In frame units, y up: each quad's client rect and its inner clip rect (the client within the clip).
+        struct Rect {
+            double x0, y0, x1, y1;
+        };
+        Rect             client[arrsize(s_dx9Quads)], inner[arrsize(s_dx9Quads)];
+        std::vector<u32> picture(DX9_CAPTURE_W * DX9_CAPTURE_H, 0);
         for (u32 i = 0; i < arrsize(s_dx9Quads); ++i) {
-            const Dx9Quad & q = s_dx9Quads[i];
-            float px0 = q.parent < 0 ? 0 : rect[q.parent][0], py0 = q.parent < 0 ? 0 : rect[q.parent][1];
-            float pw = q.parent < 0 ? (float)DX9_CAPTURE_W : rect[q.parent][2] - rect[q.parent][0];
-            float ph = q.parent < 0 ? (float)DX9_CAPTURE_H : rect[q.parent][3] - rect[q.parent][1];
-            float * r = rect[i];
-            r[0] = px0 + pw * q.x0 / 8;
-            r[1] = py0 + ph * q.y0 / 8;
-            r[2] = px0 + pw * q.x1 / 8;
-            r[3] = py0 + ph * q.y1 / 8;
-            for (float edge : { r[0], r[2] })
-                if (cx > edge - 1.0f && cx < edge + 1.0f && cy > r[1] - 1.0f && cy < r[3] + 1.0f)
-                    return -1;
-            for (float edge : { r[1], r[3] })
-                if (cy > edge - 1.0f && cy < edge + 1.0f && cx > r[0] - 1.0f && cx < r[2] + 1.0f)
-                    return -1;
-            if (cx > r[0] && cx < r[2] && cy > r[1] && cy < r[3])
-                colour = m_rgb[i];
+            const Dx9Quad & q      = s_dx9Quads[i];
+            const Rect      root   = { 0, 0, rootW, rootH };
+            const Rect &    parent = q.parent < 0 ? root : client[q.parent];
+            double          pw = parent.x1 - parent.x0, ph = parent.y1 - parent.y0;
+            client[i] = { parent.x0 + pw * q.x0 / 8, parent.y0 + ph * q.y0 / 8, parent.x0 + pw * q.x1 / 8,
+                          parent.y0 + ph * q.y1 / 8 };
+            // The clip: the parent's inner clip rect snapped outwards to the grid.
+            Rect clip = root;
+            if (q.parent >= 0) {
+                const Rect & in = inner[q.parent];
+                clip = { floor(in.x0 / g + 0.01) * g, floor(in.y0 / g + 0.01) * g, ceil(in.x1 / g - 0.01) * g,
+                         ceil(in.y1 / g - 0.01) * g };
+            }
+            inner[i] = { std::max(client[i].x0, clip.x0), std::max(client[i].y0, clip.y0),
+                         std::min(client[i].x1, clip.x1), std::min(client[i].y1, clip.y1) };
+            // Drawn: from the client origin rounded to the grid, over the size rounded up.
+            double x0 = round(client[i].x0 / g) * g, y0 = round(client[i].y0 / g) * g;
+            Rect   drawn = { x0, y0, x0 + ceil((client[i].x1 - client[i].x0) / g - 0.01) * g,
+                             y0 + ceil((client[i].y1 - client[i].y0) / g - 0.01) * g };
+            // The viewport in whole pixels from the top left, each edge rounded on its own.
+            double left = round(clip.x0 / rootW * W), right = round(clip.x1 / rootW * W);
+            double top = round((1 - clip.y1 / rootH) * H), bottom = round((1 - clip.y0 / rootH) * H);
+            // The drawn rect in screen coordinates, on a 1/256 pixel grid as the rasteriser snaps it.
+            auto   snap = [] (double v) { return round(v * 256) / 256; };
+            double sx0  = snap(left + (drawn.x0 - clip.x0) / (clip.x1 - clip.x0) * (right - left));
+            double sx1  = snap(left + (drawn.x1 - clip.x0) / (clip.x1 - clip.x0) * (right - left));
+            double sy0  = snap(top + (clip.y1 - drawn.y1) / (clip.y1 - clip.y0) * (bottom - top));
+            double sy1  = snap(top + (clip.y1 - drawn.y0) / (clip.y1 - clip.y0) * (bottom - top));
+            // Pixels whose centres the quad covers, within the viewport; later quads draw over earlier ones.
+            i32 cx0 = (i32)std::max(ceil(sx0), left), cx1 = (i32)std::min(ceil(sx1), right);
+            i32 cy0 = (i32)std::max(ceil(sy0), top), cy1 = (i32)std::min(ceil(sy1), bottom);
+            for (i32 y = std::max(cy0, 0); y < std::min(cy1, (i32)DX9_CAPTURE_H); ++y)
+                for (i32 x = std::max(cx0, 0); x < std::min(cx1, (i32)DX9_CAPTURE_W); ++x)
+                    picture[(u32)y * DX9_CAPTURE_W + (u32)x] = m_rgb[i];
         }
-        return colour;
+        return picture;
     }
 
     void ExpectPicture (const char * path) {
@@ -135,20 +169,17 @@ protected:
         ASSERT_TRUE(file.ok) << path;
         ASSERT_EQ(file.width, (i32)DX9_CAPTURE_W);
         ASSERT_EQ(file.Rows(), DX9_CAPTURE_H);
-        unsigned wrong = 0, checked = 0;
+        std::vector<u32> expected = ExpectedPicture();
+        unsigned         wrong    = 0;
         for (u32 y = 0; y < DX9_CAPTURE_H; ++y) {
             for (u32 x = 0; x < DX9_CAPTURE_W; ++x) {
-                i64 expected = Expected(x, y);
-                if (expected < 0)
-                    continue;
-                ++checked;
-                if (file.At(x, y) != (u32)expected && wrong++ < 5)
+                u32 want = expected[y * DX9_CAPTURE_W + x];
+                if (file.At(x, y) != want && wrong++ < 5)
                     ADD_FAILURE() << path << ": pixel " << x << ", " << y << " is " << std::hex << file.At(x, y)
-                                  << " instead of " << expected;
+                                  << " instead of " << want << std::dec;
             }
         }
-        EXPECT_EQ(wrong, 0u) << path << ": of " << std::dec << checked;
-        EXPECT_GT(checked, DX9_CAPTURE_W * DX9_CAPTURE_H * 9 / 10);
+        EXPECT_EQ(wrong, 0u) << path;
     }
 
     FrameId m_frames[arrsize(s_dx9Quads)] = {};
