@@ -24,9 +24,9 @@
 #   a line "# LINKS <module>: <why>" above the row, and includes none of them.
 # - Modules that use each other (USES or LINKS, directly or round a loop) link
 #   as a cycle of static libraries: only the runtime layer (Rtl, RtlExe,
-#   Compress and the platform layer) may, and the sound engine with its
-#   devices, which it reaches through their getters. A folder of a module
-#   without a row of its own (the map's layers) belongs to that module.
+#   Compress and the platform layer) may. A folder of a module without a row
+#   of its own (the map's layers, the sound engine's devices and its music
+#   library's adapter) belongs to that module.
 # Later work that is told to add a line to CROSSINGS or PLATFORM declares the
 # use or the header in the module table, with its reason; a line without one
 # is refused. Tests and benchmarks are not checked.
@@ -211,7 +211,6 @@ for name, mod in sorted(modules.items()):
 # Cycles: the strongly connected parts of the use graph (Tarjan's walk).
 CYCLES_ALLOWED = (
     {"Rtl", "RtlExe", "Compress", "Win32", "Exe", "Nt", "ErrDump"},
-    {"Sound", "Ds", "Artistry", "OpenAL"},
 )
 graph = {n: [u for u in m["uses"] + m["links"] if u in modules] for n, m in modules.items()}
 order, low, stack, on_stack, parts = {}, {}, [], set(), []

@@ -164,6 +164,31 @@ class LayerCheckTest(unittest.TestCase):
         self.assertEqual(code, 1, out)
         self.assertIn("modules PlantA, PlantB use each other, a cycle of libraries", out)
 
+    def test_sound_engine_and_a_device_module_using_each_other_fail(self):
+        # A device given a row of its own again, including the engine's header,
+        # and linked by the engine to reach its getter: the two would link as a
+        # cycle, which the sound engine may no more than any module outside the
+        # runtime layer.
+        self.plant("", "Rtl", "", "", "Rtl")
+        try:
+            self.write("src/Engine/PlantDs/PlantDs.cpp",
+                       '// Ds: planted device module.\n#include "Engine/Sound/Snd.h"\n' + RTL)
+            with open(os.path.join(self.tree, "CMakeLists.txt"), encoding="utf-8") as f:
+                table = f.read()
+            row = table.index("\nvd_module(Sound ") + 1
+            end = table.index(")", row)
+            table = (table[:row] + "# LINKS Ds: the engine reaches the planted device through its getter\n"
+                     + table[row:end] + " LINKS Ds" + table[end:])
+            last = table.rindex("\nvd_module(")
+            end = table.index(")", last) + 1
+            self.write("CMakeLists.txt", table[:end] + "\nvd_module(Ds Engine/PlantDs USES Rtl Sound)" + table[end:])
+            code, out = run_check(self.tree)
+        finally:
+            shutil.rmtree(os.path.join(self.tree, "src", "Engine", "PlantDs"), ignore_errors=True)
+            self.unplant()
+        self.assertEqual(code, 1, out)
+        self.assertIn("modules Ds, Sound use each other, a cycle of libraries", out)
+
 
 if __name__ == "__main__":
     CHECKOUT = os.path.abspath(sys.argv.pop(1))
