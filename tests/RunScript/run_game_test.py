@@ -16,8 +16,8 @@ Works in the current folder. Cases:
                        game (VdTestGameStandIn.exe, run as Vd.exe): a box
                        waiting, a non-zero code, Wine's and the sound
                        library's noise, a password among the options, a game
-                       that ignores the close, one that ends without its
-                       shutdown, the display lost under it, a log that
+                       that ignores the close (also when the forced end by
+                       its id fails), one that ends without its shutdown, the display lost under it, a log that
                        cannot be written, a Ctrl-C before the game started,
                        a crash, and the crash reports' folder of a new Wine
                        prefix.
@@ -274,6 +274,9 @@ STAND_IN_CASES = [
      ["Stand-in: a line of the game's own", " -password=*** /PassWord=*** -password *** -log-password=***"],
      ["ALSA lib", "X connection to", "S1ekrit", "S2ekrit", "S3ekrit", "S4ekrit"]),
     ("noclose", ["-noclose"], False, None, ["make run: the game was ended by force"], []),
+    # The forced end by the game's id fails (its Wine program did not start):
+    # the run still ends, by the process it started.
+    ("forcefails", ["-noclose"], False, None, ["make run: the game was ended by force"], []),
     ("noshutdown", ["-noshutdown"], False, None, ["make run: the game did not shut down normally"], []),
     ("display", [], True, None, ["make run: the game lost its display and did not shut down"], []),
 ]
@@ -321,10 +324,20 @@ def case_stand_in(root, build):
         shutil.copy(stand_in, os.path.join(folder, "Vd.exe"))
         log = os.path.join(folder, "Vd.log")
         settings = {}
-        if name == "noclose":
+        if name in ("noclose", "forcefails"):
             # The stand-in that ignores the close never closes: a short grace
             # only shortens the wait for the forced end it checks.
             settings["VD_RUN_CLOSE_GRACE"] = "2"
+        if name == "forcefails":
+            # Wine's loader as the run finds it, behind one that fails the
+            # forced taskkill as a failed start of its own would.
+            loader = os.environ.get("WINE64") or shutil.which("wine64") or "/usr/lib/wine/wine64"
+            wrapper = os.path.join(folder, "wine64-failing-taskkill")
+            with open(wrapper, "w") as f:
+                f.write('#!/bin/sh\ncase " $* " in *" taskkill /f "*) exit 1 ;; esac\nexec %s "$@"\n'
+                        % shlex.quote(loader))
+            os.chmod(wrapper, 0o755)
+            settings["WINE64"] = wrapper
         if name == "documents":
             # A prefix the run makes, under a home of the test's own: the
             # user's real home is never at stake, even when the run fails.
