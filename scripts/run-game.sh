@@ -444,6 +444,8 @@ grace=$((close_grace * 5))
 started=""
 timed_out=""
 forced=""
+forced_at=0
+killed=""
 display_lost=""
 while kill -0 "$game" 2>/dev/null; do
     if [ $((ticks % 5)) -eq 0 ]; then
@@ -465,9 +467,17 @@ while kill -0 "$game" 2>/dev/null; do
             request_close
         fi
     fi
+    # The forced end by the game's id runs a Wine program of its own, whose
+    # start can fail as any can: ten seconds on, the process this script
+    # started is ended by its own id, so that the run cannot wait for ever.
+    if [ -n "$forced" ] && [ -z "$killed" ] && [ $((ticks - forced_at)) -ge 50 ]; then
+        killed=1
+        kill -KILL "$game" 2>/dev/null
+    fi
     if [ -n "$asked_at" ] && [ -z "$forced" ]; then
         if [ $((ticks - asked_at)) -ge "$grace" ]; then
             forced=1
+            forced_at=$ticks
             echo "make run: the game did not close; ending it" >&2
             # Ours alone: by its process id, or as the process this script started.
             if [ -n "$game_pid" ]; then

@@ -16,8 +16,8 @@ Works in the current folder. Cases:
                        game (VdTestGameStandIn.exe, run as Vd.exe): a box
                        waiting, a non-zero code, Wine's and the sound
                        library's noise, a password among the options, a game
-                       that ignores the close, one that ends without its
-                       shutdown, the display lost under it, a log that
+                       that ignores the close (also when the forced end by
+                       its id fails), one that ends without its shutdown, the display lost under it, a log that
                        cannot be written, a Ctrl-C before the game started,
                        a crash, and the crash reports' folder of a new Wine
                        prefix.
@@ -51,6 +51,11 @@ NET_BESIDE = "127.0.80"
 # gets there (a map it refuses, a box nobody sees) would otherwise hold the
 # test until CTest's own limit, without its output.
 START_BOUND = 240
+# How long a run may take to end once asked (Ctrl-C, or its display ended):
+# the script's own grace for the game's close is 30 s, then it ends the game
+# by force. A run still there after this is ended here, with its output, so
+# that a hang fails the test rather than holding it without end.
+END_BOUND = 300
 
 
 class Failed(Exception):
@@ -128,25 +133,46 @@ class TerminalRun:
     def type(self, data):
         os.write(self.fd, data)
 
-    def finish(self):
-        while not self.ended:
-            self._read(0.5)
+    def finish(self, what="the run"):
+        """The run's exit code once its terminal has closed. A run that does
+        not end within END_BOUND is ended by force and fails the test."""
+        self.read_until(lambda: False, END_BOUND)
+        if not self.ended:
+            self.kill()
+            code = self._reap()
+            fail("%s did not end within %d s; it was ended by force (exit code %d)" % (what, END_BOUND, code),
+                 self.text())
+        return self._reap()
+
+    def _reap(self):
+        # Whatever still holds the terminal after a kill has lost it: the
+        # output read so far is all there is.
+        self.read_until(lambda: False, 10)
         _, status = os.waitpid(self.pid, 0)
         os.close(self.fd)
         code = os.waitstatus_to_exitcode(status)
         return 128 - code if code < 0 else code
 
+    def kill(self):
+        """Kills every process of the run. The script takes the terminal in
+        process groups of its own (scripts/run-foreground.py) and starts the
+        game and its display in sessions of their own, so neither the
+        terminal's group nor its session holds them all: the processes
+        below the terminal's first process do."""
+        for pid in [self.pid] + descendants(self.pid):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+
     def stop(self):
         """Ends a run that went wrong: Ctrl-C first, as a user would, then
-        the terminal's whole session by force."""
+        every process of the run by force."""
         self.type(b"\x03")
         self.read_until(lambda: False, 60)
         if not self.ended:
-            try:
-                os.killpg(self.pid, signal.SIGKILL)
-            except OSError:
-                pass
-        return self.finish()
+            self.kill()
+        return self._reap()
 
 
 def await_start(run, log, what):
@@ -199,7 +225,11 @@ def case_ctrl_c(root, build):
                          run_env(build, VD_RUN_FOLDER=beside_folder, VD_RUN_FRESH="1", VD_RUN_NET=NET_BESIDE))
     told = beside.read_until(lambda: "  Already Running" in beside.text(), START_BOUND)
     beside.type(b"\x03")
-    beside_code = beside.finish()
+    try:
+        beside_code = beside.finish("the second run")
+    except Failed:
+        run.stop()
+        raise
     beside_out = beside.text()
     if not told:
         run.stop()
@@ -212,7 +242,7 @@ def case_ctrl_c(root, build):
         fail("Ctrl-C in the second run closed the first run's game", beside_out + "\n" + file_text(log))
 
     run.type(b"\x03")
-    code = run.finish()
+    code = run.finish("the game's run after Ctrl-C")
     out = run.text()
     text = file_text(log)
     for line in ("Main: quit", "Main: shut down"):
@@ -244,17 +274,17 @@ STAND_IN_CASES = [
      ["Stand-in: a line of the game's own", " -password=*** /PassWord=*** -password *** -log-password=***"],
      ["ALSA lib", "X connection to", "S1ekrit", "S2ekrit", "S3ekrit", "S4ekrit"]),
     ("noclose", ["-noclose"], False, None, ["make run: the game was ended by force"], []),
+    # The forced end by the game's id fails (its Wine program did not start):
+    # the run still ends, by the process it started.
+    ("forcefails", ["-noclose"], False, None, ["make run: the game was ended by force"], []),
     ("noshutdown", ["-noshutdown"], False, None, ["make run: the game did not shut down normally"], []),
     ("display", [], True, None, ["make run: the game lost its display and did not shut down"], []),
 ]
 
 
-def descendants_named(root, name):
-    """The processes called name below root, at any depth: the script runs
-    under a process that keeps the terminal, so its own children are
-    grandchildren of the terminal's."""
-    parents = {}
-    names = {}
+def processes():
+    """{pid: (name, parent pid)} of every process."""
+    table = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -263,16 +293,23 @@ def descendants_named(root, name):
                 stat = f.read()
         except OSError:
             continue
-        pid = int(entry)
-        names[pid] = stat[stat.index("(") + 1:stat.rindex(")")]
-        parents[pid] = int(stat[stat.rindex(")") + 2:].split()[1])
+        table[int(entry)] = (stat[stat.index("(") + 1:stat.rindex(")")],
+                             int(stat[stat.rindex(")") + 2:].split()[1]))
+    return table
+
+
+def descendants(root, name=None):
+    """The processes below root at any depth (those called name only, when
+    given): the script runs under a process that keeps the terminal, so its
+    own children are grandchildren of the terminal's."""
+    table = processes()
     found = []
-    for pid in names:
-        if names[pid] != name:
+    for pid, (own_name, parent) in table.items():
+        if name is not None and own_name != name:
             continue
-        up = parents.get(pid)
+        up = parent
         while up and up != root:
-            up = parents.get(up)
+            up = table[up][1] if up in table else 0
         if up == root:
             found.append(pid)
     return found
@@ -287,10 +324,20 @@ def case_stand_in(root, build):
         shutil.copy(stand_in, os.path.join(folder, "Vd.exe"))
         log = os.path.join(folder, "Vd.log")
         settings = {}
-        if name == "noclose":
+        if name in ("noclose", "forcefails"):
             # The stand-in that ignores the close never closes: a short grace
             # only shortens the wait for the forced end it checks.
             settings["VD_RUN_CLOSE_GRACE"] = "2"
+        if name == "forcefails":
+            # Wine's loader as the run finds it, behind one that fails the
+            # forced taskkill as a failed start of its own would.
+            loader = os.environ.get("WINE64") or shutil.which("wine64") or "/usr/lib/wine/wine64"
+            wrapper = os.path.join(folder, "wine64-failing-taskkill")
+            with open(wrapper, "w") as f:
+                f.write('#!/bin/sh\ncase " $* " in *" taskkill /f "*) exit 1 ;; esac\nexec %s "$@"\n'
+                        % shlex.quote(loader))
+            os.chmod(wrapper, 0o755)
+            settings["WINE64"] = wrapper
         if name == "documents":
             # A prefix the run makes, under a home of the test's own: the
             # user's real home is never at stake, even when the run fails.
@@ -313,7 +360,7 @@ def case_stand_in(root, build):
             fail("%s: the stand-in did not get where the test needs it (a box told, a download begun)" % name,
                  run.text())
         if end_display:
-            displays = descendants_named(run.pid, "Xvfb")
+            displays = descendants(run.pid, "Xvfb")
             if len(displays) != 1:
                 run.type(b"\x03")
                 run.finish()

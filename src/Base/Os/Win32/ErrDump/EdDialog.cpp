@@ -401,11 +401,17 @@ static INT_PTR CALLBACK EdCrashDlgProc (HWND dialog, UINT message, WPARAM wparam
 // Showing
 //============================================================================
 // The game's own window owns the dialog when it is this process's; a topmost
-// one would cover the dialog.
+// one would cover the dialog. Windows of the class in other processes (a
+// second copy of the game) may lie above it: the first of this process's own
+// is taken, not the first of the class.
 static HWND GameWindow () {
-    HWND  window  = FindWindowW(s_gameWindowClass, nullptr);
-    DWORD process = 0;
-    if (!window || !GetWindowThreadProcessId(window, &process) || process != GetCurrentProcessId())
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, s_gameWindowClass, nullptr)) != nullptr) {
+        DWORD process = 0;
+        if (GetWindowThreadProcessId(window, &process) && process == GetCurrentProcessId())
+            break;
+    }
+    if (!window)
         return nullptr;
     if (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) {
         ShowWindow(window, SW_HIDE);

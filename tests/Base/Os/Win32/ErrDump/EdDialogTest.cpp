@@ -58,15 +58,16 @@ void DlgRunChild (const std::string & scenario) {
         if (s_dlgChildClock)
             EdSetCrashClockForTest(DlgChildClock);
     }
-    if (scenario == "owned") {
-        // The game's device window, topmost as in full screen.
+    if (scenario == "owned" || scenario == "owned-below") {
+        // The game's device window: topmost as in full screen, or a window's
+        // (below the topmost windows of other processes).
         WNDCLASSW windowClass     = {};
         windowClass.lpfnWndProc   = DefWindowProcW;
         windowClass.hInstance     = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = DLG_GAME_CLASS;
         RegisterClassW(&windowClass);
-        CreateWindowExW(WS_EX_TOPMOST, DLG_GAME_CLASS, L"game", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
-                        GetModuleHandleW(nullptr), nullptr);
+        CreateWindowExW(scenario == "owned" ? WS_EX_TOPMOST : 0, DLG_GAME_CLASS, L"game", WS_POPUP | WS_VISIBLE, 0, 0,
+                        64, 64, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     }
     EdReport * report = EdReportAlloc();
     if (!report)
@@ -510,20 +511,34 @@ TEST_F(EdDialog, RefusedMessageShowsTheFailure) {
 
 // The game's device window owns the dialog, and a topmost one is hidden so
 // as not to cover it; a window of the same class in another process is none
-// of the dialog's business.
+// of the dialog's business, also when it lies above the game's own (here a
+// topmost one of this test's above the child's plain window).
 TEST_F(EdDialog, GameWindowOfThisProcessOwnsIt) {
     WNDCLASSW windowClass     = {};
     windowClass.lpfnWndProc   = DefWindowProcW;
     windowClass.hInstance     = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = DLG_GAME_CLASS;
     ATOM atom                 = RegisterClassW(&windowClass);
-    HWND mine = CreateWindowExW(0, DLG_GAME_CLASS, L"", WS_POPUP | WS_VISIBLE, 0, 0, 8, 8, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+    HWND mine = CreateWindowExW(WS_EX_TOPMOST, DLG_GAME_CLASS, L"", WS_POPUP | WS_VISIBLE, 0, 0, 8, 8, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_TRUE(mine);
     {
         DlgChild child;
         ASSERT_TRUE(child.Start("defaults", false));
         EXPECT_EQ(GetWindow(child.Dialog(), GW_OWNER), nullptr);
+        child.Click(IDCANCEL);
+        EXPECT_EQ(child.WaitResult(), IDCANCEL);
+    }
+    {
+        DlgChild child;
+        ASSERT_TRUE(child.Start("owned-below", false));
+        HWND  game    = GetWindow(child.Dialog(), GW_OWNER);
+        DWORD process = 0;
+        EXPECT_TRUE(game) << "the window of another process above the child's own was taken for it";
+        EXPECT_NE(game, mine);
+        GetWindowThreadProcessId(game, &process);
+        EXPECT_NE(process, GetCurrentProcessId());
+        EXPECT_TRUE(IsWindowVisible(game)) << "a window that is not topmost stays";
         child.Click(IDCANCEL);
         EXPECT_EQ(child.WaitResult(), IDCANCEL);
     }
