@@ -50,7 +50,8 @@ bench: configure
 # listed once, in tests/fuzz/CMakeLists.txt, which writes them to
 # $(FUZZ_BUILD)/fuzz-targets. `make fuzz` runs each for FUZZ_SECONDS; `make test`
 # replays every corpus and shares FUZZ_TEST_SECONDS of wall time out over all of
-# them. FUZZ_JOBS targets run at once, one core each. A failing input is
+# them, but gives none less than two seconds (libFuzzer's least time limit runs
+# that long). FUZZ_JOBS targets run at once, one core each. A failing input is
 # written to $(FUZZ_BUILD)/crashes.
 FUZZ_BUILD        := build-fuzz
 FUZZ_SECONDS      := 60
