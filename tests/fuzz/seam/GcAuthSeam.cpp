@@ -162,13 +162,6 @@ GcTrans * GcTransFindSent (u32 transId, u32 type) {
 //============================================================================
 // Archive files, kept by the memory file seam
 //============================================================================
-bool MakeArchiveFilePath (FileId fileId, wchar_t (&path)[3]) {
-    path[0] = (wchar_t)(L'A' + (fileId & 0xF));
-    path[1] = (wchar_t)(L'A' + ((fileId >> 4) & 0xF));
-    path[2] = 0;
-    return true;
-}
-
 HFile FileOpenId (FileId fileId, unsigned flags, unsigned * error) {
     wchar_t path[3];
     MakeArchiveFilePath(fileId, path);
