@@ -18,6 +18,14 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # drawing thread, and the same exits took 0.1-0.3 s. The tests also run under
 # a runner that hands on the exit code Windows reports (tests/TestRun).
 export LP_NUM_THREADS=0
+# Wine's Direct3D runs its commands on a thread of their own by default, and
+# both sides wait for each other by spinning: the caller in every finish, the
+# command thread for millions of turns each time it runs dry. perf showed
+# about a third of a Direct3D 9 test program's CPU in those two loops, which
+# on a loaded machine also take cores from the rasteriser. On the calling
+# thread the same commands run in the same order and draw the same pixels.
+# A setting the caller gives is kept.
+export WINE_D3D_CONFIG="${WINE_D3D_CONFIG:-csmt=0}"
 mkdir -p "$WINEPREFIX"
 
 # The tests play into ALSA's null device: no sound card needed, nothing heard.
