@@ -20,10 +20,11 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LP_NUM_THREADS=0
 # Wine's Direct3D runs its commands on a thread of their own by default, and
 # both sides wait for each other by spinning: the caller in every finish, the
-# command thread for millions of turns each time it runs dry. perf showed
-# about a third of a Direct3D 9 test program's CPU in those two loops, which
-# on a loaded machine also take cores from the rasteriser. On the calling
-# thread the same commands run in the same order and draw the same pixels.
+# command thread for millions of turns each time it runs dry. On a loaded
+# machine perf showed a third of the texture tests' CPU in those two loops,
+# taken from the rasteriser; unloaded they cost the device tests about a
+# tenth. On the calling thread the same commands run in the same order and
+# draw the same pixels.
 # A setting the caller gives is kept.
 export WINE_D3D_CONFIG="${WINE_D3D_CONFIG:-csmt=0}"
 mkdir -p "$WINEPREFIX"
