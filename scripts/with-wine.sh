@@ -18,6 +18,15 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # drawing thread, and the same exits took 0.1-0.3 s. The tests also run under
 # a runner that hands on the exit code Windows reports (tests/TestRun).
 export LP_NUM_THREADS=0
+# Wine's Direct3D runs its commands on a thread of their own by default, and
+# both sides wait for each other by spinning: the caller in every finish, the
+# command thread for millions of turns each time it runs dry. On a loaded
+# machine perf showed a third of the texture tests' CPU in those two loops,
+# taken from the rasteriser; unloaded they cost the device tests about a
+# tenth. On the calling thread the same commands run in the same order and
+# draw the same pixels.
+# A setting the caller gives is kept.
+export WINE_D3D_CONFIG="${WINE_D3D_CONFIG:-csmt=0}"
 mkdir -p "$WINEPREFIX"
 
 # The tests play into ALSA's null device: no sound card needed, nothing heard.

@@ -7,6 +7,7 @@
 #include "Engine/Gr/Dx9/Dx9Enum.h"
 #include "Engine/Gr/Dx9/Dx9ForTest.h"
 #include "Engine/Gr/GrDdi.h"
+#include "Dx9TestBinding.h"
 #include "Dx9TestD3dProxy.h"
 #include "TestUtil.h"
 
@@ -128,6 +129,7 @@ static DdiResult GetMode (u32 adapter, u32 index, BindMode * mode) {
 
 // Drops a binding that no device holds, so that the next use binds (and enumerates) afresh.
 static void Rebind () {
+    Dx9TestLetBindingGo();
     ASSERT_EQ(0u, Dx9BindGetRefCountForTest());
     Dx9BindAcquire();
     Dx9BindRelease();

@@ -13,6 +13,7 @@
 #include "Engine/Gr/Gles3/GlDdi.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
+#include "Dx9TestBinding.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,8 @@ static std::string TitleOf (HWND window) {
 class Dx9Ddi : public ::testing::Test {
 protected:
     void SetUp () override {
+        // The tests count the binding's references from none.
+        Dx9TestLetBindingGo();
         GrWindowSetHiddenForTest(true);
         strcpy(s_title, "Valdren Ascendant");
         s_metricCalls.clear();

@@ -17,6 +17,7 @@
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
+#include "Dx9TestBinding.h"
 #include "Dx9TestD3dProxy.h"
 #include "Engine/Gr/GrTestReadBack.h"
 #include "TestUtil.h"
@@ -43,6 +44,7 @@ static void FakeSleep (u32 ms) {
 
 // Bindings made from now on go through the proxy: an idle binding (an adapter query's) goes first.
 static void WrapBinding () {
+    Dx9TestLetBindingGo();
     ASSERT_EQ(0u, Dx9BindGetRefCountForTest());
     Dx9BindAcquire();
     Dx9BindRelease();

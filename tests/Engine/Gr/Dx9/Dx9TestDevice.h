@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
+#include "Dx9TestBinding.h"
 
 #include <d3d9.h>
 #include <windows.h>
@@ -31,6 +32,7 @@ public:
         m_context->devRenderTarget = 0xFFFFFFFF;
         m_context->frustumId       = 0xFFFFFFFF;
         m_context->shaderQuality   = 3;
+        Dx9TestKeepBinding();
         if (!Dx9BindAcquire() || !Dx9EnumGetDevice(0, &m_context->info))
             return;
         WNDCLASSW wc     = {};
@@ -93,6 +95,7 @@ private:
 inline HGrDevice Dx9TestCoreDevice (u32 width, u32 height) {
     GrDeviceResetForTest();
     GrWindowSetHiddenForTest(true);
+    Dx9TestKeepBinding();
     HGrDevice device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
     if (!device)
         return nullptr;
