@@ -19,7 +19,6 @@ libstb-dev
 libz-mingw-w64-dev
 clang-14
 libclang-rt-14-dev
-lld-14
 python3
 python3-numpy
 fonts-dejavu-core
@@ -35,26 +34,13 @@ for p in $PACKAGES; do
     fi
 done
 
+if [ -z "$missing" ]; then
+    exit 0
+fi
+
 SUDO=""
 if [ "$(id -u)" != "0" ]; then
     SUDO="sudo"
-fi
-
-# The cross compiler was built to link with its own GNU linker, which takes
-# seconds for each test program (its search through the many sections of
-# C++ objects); asked for lld it looks beside that linker for <linker>.lld.
-# The link puts LLVM's linker there; the build uses it when it answers.
-cross_lld () {
-    link=/usr/bin/x86_64-w64-mingw32-ld.lld
-    if [ ! -e "$link" ] && [ -x /usr/bin/ld.lld-14 ]; then
-        echo "install.sh: linking $link to ld.lld-14"
-        $SUDO ln -s /usr/bin/ld.lld-14 "$link"
-    fi
-}
-
-if [ -z "$missing" ]; then
-    cross_lld
-    exit 0
 fi
 
 echo "install.sh: installing$missing"
@@ -62,4 +48,3 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 # shellcheck disable=SC2086
 $SUDO apt-get install -y -qq --no-install-recommends $missing
-cross_lld
