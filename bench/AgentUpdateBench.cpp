@@ -94,7 +94,9 @@ static int AllPairs (const std::vector<MapPoint> & positions) {
 
 int main () {
     AgentRegister();
-    PropContext * context = PropContextCreate(0);
+    // The game's main context: the map and its environment lights belong
+    // to the interactive context, as the agents' frame does.
+    PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
     PropContextSet(context);
 
     // One walkable square, so that detours are taken as on a map.
