@@ -73,12 +73,7 @@ int main () {
     CSndCategory * category = SndCategoryGet(SND_CATEGORY_DEFAULT_ID);
     category->minSounds = category->maxSounds = category->limit = 1000;
 
-    // Half loop, half end by themselves: both kinds of bookkeeping run.
     std::vector<HSound> sounds;
-    for (unsigned i = 0; i < SOUNDS; ++i)
-        sounds.push_back(SndPlay(path.c_str(), SND_TYPE_EFFECT | ((i & 1) ? SND_FLAG_LOOPING : 0)));
-    for (unsigned i = 0; i < SCRIPTS; ++i)
-        sounds.push_back(SndPlay(scriptPath.c_str(), SND_TYPE_EFFECT));
     // Ends the engine and lets go of the sounds, so that no file of theirs is
     // open when the program ends.
     auto shutdown = [&sounds] {
@@ -86,17 +81,34 @@ int main () {
             HandleClose(sound);
         SndShutdown();
     };
-    // The file arrives in the background: frames pass until every sound has
-    // its voice, however long the machine's load makes that.
-    const DWORD waitStart = GetTickCount();
-    while ((SndGetTypeInfo(0) < SOUNDS || SndGetTypeInfo(2) < SCRIPTS) && GetTickCount() - waitStart < ARRIVAL_LIMIT_MS) {
-        s_nowMs += FRAME_MS;
-        SndUpdate();
-        Sleep(1);
-    }
-    if (SndGetTypeInfo(0) != SOUNDS || SndGetTypeInfo(2) != SCRIPTS) {
-        printf("SndUpdateBench: %u of %u sounds play, %u of %u scripts run\n", SndGetTypeInfo(0), SOUNDS,
-               SndGetTypeInfo(2), SCRIPTS);
+    // Frames pass until `playing` sounds have their voices and `scheduled`
+    // scripts run: the files arrive in the background, however long the
+    // machine's load makes that.
+    auto arrive = [](unsigned playing, unsigned scheduled) {
+        const DWORD start = GetTickCount();
+        while ((SndGetTypeInfo(0) < playing || SndGetTypeInfo(2) < scheduled) &&
+               GetTickCount() - start < ARRIVAL_LIMIT_MS) {
+            s_nowMs += FRAME_MS;
+            SndUpdate();
+            Sleep(1);
+        }
+        if (SndGetTypeInfo(0) == playing && SndGetTypeInfo(2) == scheduled)
+            return true;
+        printf("SndUpdateBench: %u of %u sounds play, %u of %u scripts run\n", SndGetTypeInfo(0), playing,
+               SndGetTypeInfo(2), scheduled);
+        return false;
+    };
+    // The scripts first: a script waiting for its file holds a place among
+    // the 256 queued sounds, and a sound that starts while they are all taken
+    // is refused, so scripts and sounds asked at once would leave some of
+    // either out, depending on which file arrived first.
+    for (unsigned i = 0; i < SCRIPTS; ++i)
+        sounds.push_back(SndPlay(scriptPath.c_str(), SND_TYPE_EFFECT));
+    // Half loop, half end by themselves: both kinds of bookkeeping run.
+    bool arrived = arrive(0, SCRIPTS);
+    for (unsigned i = 0; arrived && i < SOUNDS; ++i)
+        sounds.push_back(SndPlay(path.c_str(), SND_TYPE_EFFECT | ((i & 1) ? SND_FLAG_LOOPING : 0)));
+    if (!arrived || !arrive(SOUNDS, SCRIPTS)) {
         shutdown();
         return 1;
     }
