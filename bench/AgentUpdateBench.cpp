@@ -94,7 +94,9 @@ static int AllPairs (const std::vector<MapPoint> & positions) {
 
 int main () {
     AgentRegister();
-    PropContext * context = PropContextCreate(0);
+    // The game's main context: the map and its environment lights belong
+    // to the interactive context, as the agents' frame does.
+    PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
     PropContextSet(context);
 
     // One walkable square, so that detours are taken as on a map.
@@ -147,6 +149,10 @@ int main () {
     LARGE_INTEGER freq, a, b;
     QueryPerformanceFrequency(&freq);
     double updateSeconds = 0.0, pairSeconds = 0.0, worstFrame = 0.0;
+    int    worstAt = 0;
+    // How many frames took longer than the goal, for a longest frame that
+    // misses it: one frame of a loaded machine, or many of the update's own.
+    int    framesOver = 0;
     int    pairFrames = 0, contacts = 0;
     std::vector<MapPoint> positions(AGENTS);
     for (int frame = 0; frame < FRAMES; ++frame) {
@@ -160,8 +166,11 @@ int main () {
         QueryPerformanceCounter(&b);
         double s = double(b.QuadPart - a.QuadPart) / double(freq.QuadPart);
         updateSeconds += s;
-        if (s > worstFrame)
+        if (s > worstFrame) {
             worstFrame = s;
+            worstAt    = frame;
+        }
+        framesOver += s >= 1e-3;
 
         if (frame % PAIR_EVERY == 0) {
             QueryPerformanceCounter(&a);
@@ -180,9 +189,12 @@ int main () {
     BenchReport("AgentUpdate, 2000 walkers", updateSeconds, "all pairs every frame", pairPerFrame * FRAMES, FRAMES);
     printf("AgentUpdate: %.3f ms a frame (worst %.3f ms), all pairs %.3f ms a frame; walks arrived %u, blocked %u\n",
            updatePerFrame * 1e3, worstFrame * 1e3, pairPerFrame * 1e3, s_arrived, s_blocked);
+    printf("AgentUpdate: the longest frame is frame %d; %d of %d frames take 1 ms or more\n", worstAt, framesOver,
+           FRAMES);
     const bool cheaper = updatePerFrame * 10.0 <= pairPerFrame;
-    const bool inTime  = updatePerFrame < 1e-3;
-    printf("AgentUpdate goals: 10x cheaper than all pairs %s, under 1 ms a frame %s\n", cheaper ? "met" : "MISSED",
+    // A frame goal is judged by the longest frame, not by the mean.
+    const bool inTime  = worstFrame < 1e-3;
+    printf("AgentUpdate goals: 10x cheaper than all pairs %s, under 1 ms every frame %s\n", cheaper ? "met" : "MISSED",
            inTime ? "met" : "MISSED");
 
     AgentClear(1);

@@ -9,6 +9,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Base/Services/Profile.h"
 #include "Game/Download/Download.h"
+#include "Game/Main/Main.h"
 #include "PeerControl.h"
 
 #include <map>
@@ -104,6 +105,8 @@ static double StartupClientRun (unsigned port, const BenchFiles & expected, unsi
     ProfileSave(profile, path);
     HandleClose(profile);
 
+    // The game's main context: its event context (slot 3) is the one the
+    // file client takes as interactive when the download starts it.
     PropContext * previous = PropContextGet();
     PropContext * context  = PropContextCreate(PROP_FLAG_INTERACTIVE);
     PropContextSet(context);
@@ -157,6 +160,14 @@ static int StartupEnd (int code) {
 }
 
 int main () {
+    // The game's start-up table hands the file client the event engine's
+    // contexts before main; without them the client would take no context
+    // as the interactive one, and its first foreground step would stop the
+    // program. Naming the table links it, as the game's start-up does.
+    if (!MainRegisterHasRun()) {
+        printf("StartupDownloadBench: the start-up table did not run\n");
+        return 1;
+    }
     PeerControl peer;
     if (!PeerControlOpen(&peer, "VD_FILE_PEER")) {
         printf("StartupDownloadBench: skipped, no file-server peer (VD_FILE_PEER)\n");
