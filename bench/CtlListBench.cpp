@@ -1,6 +1,6 @@
 // CtlListBench: 10,000 one-column rows inserted into a multi-column list, each a coded text (a cached string
 // record with the row's name as its parameter) decoded for its cell, and the list's first page drawn; against the
-// same texts put into a std::vector and the rows of one page measured with FrameMeasureText.
+// same coded texts decoded into a std::vector and the rows of one page measured with FrameMeasureText.
 #include "Bench.h"
 #include "BenchFrame.h"
 
@@ -49,6 +49,10 @@ static size_t s_delivered;
 
 static void Delivered (void *, const wchar_t * text) {
     s_delivered += 1 + wcslen(text);
+}
+
+static void DecodedInto (void * param, const wchar_t * text) {
+    ((std::vector<std::wstring> *)param)->push_back(text);
 }
 
 int main () {
@@ -127,12 +131,13 @@ int main () {
     get.text                 = first;
     FrameSend(list, CTL_LIST_MSG_GET_ITEM, &get, nullptr);
 
-    // The reference measures as many rows as the list drew: a page.
+    // The reference decodes the same coded texts, as the list must, and measures as many rows as the list drew: a
+    // page.
     std::vector<std::wstring> work;
     float                     height    = 0;
     auto                      fillPlain = [&] {
-        for (const std::wstring & text : texts)
-            work.push_back(text);
+        for (TextBuffer & text : coded)
+            TextDecode(text.Data(), DecodedInto, &work);
         height = 0;
         for (unsigned i = 0; i < drawn && i < work.size(); ++i) {
             const FrameRectF rect = { 0, 0, kSize.x, kSize.y };
@@ -143,10 +148,11 @@ int main () {
     BenchKeep(work);
     BenchKeep(height);
 
-    BenchReport("10,000 rows inserted, a page drawn", fill, "std::vector, a page measured", plain, kRows);
+    BenchReport("10,000 rows inserted, a page drawn", fill, "decoded into a std::vector, a page measured", plain, kRows);
     printf("goal: ratio within 3: %s\n", fill <= 3.0 * plain ? "met" : "missed");
-    printf("checks: %u rows in the list, %u rows drawn on the page, the first row's text %s\n", rows, drawn,
-           texts[0] == first ? "decoded" : "wrong");
+    printf("checks: %u rows in the list, %u rows drawn on the page, the first row's text %s, %s texts decoded by the "
+           "reference\n",
+           rows, drawn, texts[0] == first ? "decoded" : "wrong", work == texts ? "the same" : "other");
 
     DeleteFileW(path.c_str());
     BenchFrameStop();

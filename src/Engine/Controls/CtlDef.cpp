@@ -26,6 +26,7 @@ enum ETabWalk {
 struct TabWalk {
     CtlTabStopProc proc;
     void *         user;
+    bool           backward;
     u32            first;   // relation of the first child in the walk's direction
     u32            next;    // relation of the next sibling
     FrameId        stop;
@@ -38,37 +39,43 @@ struct TabInherited {
     bool enabled;
 };
 
-static TabInherited ChildState (FrameId frameId, const TabInherited & parent) {
-    bool enabled = FrameIsEnabled(frameId) &&
-                   (parent.enabled || FrameTestStyles(frameId, FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY));
-    return { parent.visible && FrameIsShown(frameId), enabled };
+static TabInherited ChildState (const FrameTreeStep & child, const TabInherited & parent) {
+    bool enabled = !(child.state & FRAME_STATE_DISABLED) &&
+                   (parent.enabled || (child.style & (FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY)));
+    return { parent.visible && !(child.state & FRAME_STATE_HIDDEN), enabled };
 }
 
-// Children first, then the frame itself.
-static ETabWalk SearchSubtree (const TabWalk & walk, FrameId frameId, const TabInherited & state) {
+// Children first, then the frame itself. Each frame of the subtree is looked up once, for its state, its class
+// and its neighbours together.
+static ETabWalk SearchSubtree (const TabWalk & walk, FrameId frameId, const FrameTreeStep & node,
+                               const TabInherited & state) {
     if (frameId == walk.stop)
         return TAB_STOPPED;
-    for (FrameId child = FrameGetRelative(frameId, walk.first, 0); child;) {
-        ETabWalk found = SearchSubtree(walk, child, ChildState(child, state));
+    for (FrameId child = node.child; child;) {
+        FrameTreeStep childNode;
+        FrameGetTreeStep(child, walk.backward, CtlDefProc, &childNode);
+        ETabWalk found = SearchSubtree(walk, child, childNode, ChildState(childNode, state));
         if (found != TAB_GO_ON)
             return found;
-        // A refused candidate changed nothing; the tree is as it was.
-        child = FrameGetRelative(frameId, walk.next, child);
+        // A refused candidate changed nothing; the tree is as it was, and the sibling read before is still next.
+        child = childNode.sibling;
     }
-    if (state.visible && state.enabled && FrameHasClass(frameId, CtlDefProc) && walk.proc(frameId, walk.user))
+    if (state.visible && state.enabled && node.hasClass && walk.proc(frameId, walk.user))
         return TAB_ACCEPTED;
     return TAB_GO_ON;
 }
 
 static ETabWalk SearchFrom (const TabWalk & walk, FrameId frameId) {
-    return SearchSubtree(walk, frameId, { FrameIsVisible(frameId), FrameIsEnabledInTree(frameId) });
+    FrameTreeStep node;
+    FrameGetTreeStep(frameId, walk.backward, CtlDefProc, &node);
+    return SearchSubtree(walk, frameId, node, { FrameIsVisible(frameId), FrameIsEnabledInTree(frameId) });
 }
 
 void CtlDefFindTabStop (FrameId start, u32 flags, CtlTabStopProc proc, void * user) {
     ASSERT(start);
     ASSERT(proc);
     bool    backward = (flags & CTL_TAB_BACKWARD) != 0;
-    TabWalk walk     = { proc, user, backward ? (u32)FRAME_REL_LAST_CHILD : (u32)FRAME_REL_FIRST_CHILD,
+    TabWalk walk     = { proc, user, backward, backward ? (u32)FRAME_REL_LAST_CHILD : (u32)FRAME_REL_FIRST_CHILD,
                          backward ? (u32)FRAME_REL_PREV_CHILD : (u32)FRAME_REL_NEXT_CHILD, 0 };
     if (!(flags & CTL_TAB_SKIP_SUBTREE) && SearchFrom(walk, start) != TAB_GO_ON)
         return;

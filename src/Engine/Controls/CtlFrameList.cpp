@@ -169,21 +169,33 @@ static void InsertSorted (CtlFrameListInstance * inst, FrameId item) {
     CtlFrameListPlaceItem(inst, item);
 }
 
-// A stable bottom-up merge sort that moves frames instead of copying: runs of width 1, 2, 4 ... merged pairwise
-// in place, an item of the second run moving before the first run's item it must not follow. The child order is
-// mirrored in an array, so that finding the runs asks the frame system nothing.
-static void CtlFrameListSortItems (CtlFrameListInstance * inst) {
-    FrameId                 list  = inst->frameId;
-    CtlFrameListSortHandler after = inst->m_sortHandler;
-    TArray<FrameId>         order(CTL_FRAME_LIST_ITEMS_CHUNK);
-    for (FrameId item = First(list); item; item = Next(list, item))
-        order.Add(item);
-    const unsigned  count = order.Count();
-    TArray<FrameId> merged(CTL_FRAME_LIST_ITEMS_CHUNK);
-    merged.SetCount(count);
-    bool      moved = false;
-    FrameId * from  = order.Data();
-    FrameId * to    = merged.Data();
+// Selectable texts compare by their texts alone, and a text cannot change while the list sorts: each item's text
+// is fetched once, instead of both texts again for every comparison. The comparisons answer as the handler would.
+struct CtlFrameListTextKeys {
+    TArray<wchar_t> texts { 1024 };     // every item's text with its terminator, in the items' first order
+    TArray<u32>     starts { CTL_FRAME_LIST_ITEMS_CHUNK };
+};
+
+static void FetchTextKeys (const TArray<FrameId> & order, CtlFrameListTextKeys * keys) {
+    TArray<wchar_t> text(128);
+    keys->starts.Resize(order.Count(), 0);
+    for (FrameId item : order) {
+        CtlTextSelectableGetText(item, &text);
+        keys->starts.Add(keys->texts.Append(text));
+    }
+}
+
+// A stable bottom-up merge sort of item indexes: runs of width 1, 2, 4 ... merged pairwise, an item of the second
+// run going before the first run's item it must not follow (`moved` is told so); returns the sorted indexes.
+template <class After, class Moved>
+static const u32 * MergeSortIndexes (unsigned count, TArray<u32> * runs, TArray<u32> * merged, After after,
+                                     Moved moved) {
+    runs->SetCount(count);
+    merged->SetCount(count);
+    u32 * from = runs->Data();
+    u32 * to   = merged->Data();
+    for (unsigned i = 0; i < count; ++i)
+        from[i] = i;
     // The last pass merges one pair that spans every item; a run left without a partner waits for a later pass.
     for (u64 width = 1; width < count; width *= 2) {
         for (u64 lo = 0; lo < count; lo += 2 * width) {
@@ -192,9 +204,8 @@ static void CtlFrameListSortItems (CtlFrameListInstance * inst) {
             u64       c = lo, d = mid, k = lo;
             while (c < mid && d < hi) {
                 if (after(from[c], from[d])) {
-                    FrameReorder(from[d], FRAME_PLACE_BEFORE, from[c]);
+                    moved(from[d], from[c]);
                     to[k++] = from[d++];
-                    moved   = true;
                 }
                 else {
                     to[k++] = from[c++];
@@ -205,9 +216,60 @@ static void CtlFrameListSortItems (CtlFrameListInstance * inst) {
             while (d < hi)
                 to[k++] = from[d++];
         }
-        FrameId * done = to;
-        to             = from;
-        from           = done;
+        u32 * done = to;
+        to         = from;
+        from       = done;
+    }
+    return from;
+}
+
+// Sorting moves frames within the child order. With a handler of its own, every move is made as the merge finds it,
+// so that the handler sees the items where the sort has put them so far. Texts need no handler: the frames go to
+// their sorted places once the merge is done, the items already in place staying where they are.
+static void CtlFrameListSortItems (CtlFrameListInstance * inst) {
+    FrameId                 list  = inst->frameId;
+    CtlFrameListSortHandler after = inst->m_sortHandler;
+    TArray<FrameId>         order(CTL_FRAME_LIST_ITEMS_CHUNK);
+    for (FrameId item = First(list); item; item = Next(list, item))
+        order.Add(item);
+    const unsigned  count = order.Count();
+    const FrameId * items = order.Data();
+    TArray<u32>     runs(CTL_FRAME_LIST_ITEMS_CHUNK);
+    TArray<u32>     merged(CTL_FRAME_LIST_ITEMS_CHUNK);
+    bool            moved = false;
+    if (after != CtlTextSelectableCompareFrames) {
+        MergeSortIndexes(
+            count, &runs, &merged, [items, after] (u32 first, u32 second) { return after(items[first], items[second]); },
+            [items, &moved] (u32 item, u32 before) {
+                FrameReorder(items[item], FRAME_PLACE_BEFORE, items[before]);
+                moved = true;
+            });
+    }
+    else {
+        CtlFrameListTextKeys keys;
+        FetchTextKeys(order, &keys);
+        const wchar_t * texts  = keys.texts.Data();
+        const u32 *     starts = keys.starts.Data();
+        const u32 *     sorted = MergeSortIndexes(
+            count, &runs, &merged,
+            [texts, starts] (u32 first, u32 second) {
+                return CtlTextSelectableCompare(texts + starts[first], texts + starts[second]) > 0;
+            },
+            [&moved] (u32, u32) { moved = true; });
+        // Every item before the first unplaced one of the first order is in place; an item that is that one is
+        // already behind them, any other moves there.
+        TArray<u8> placed(CTL_FRAME_LIST_ITEMS_CHUNK);
+        placed.Resize(count, 0);
+        placed.GrowZeroed(count);
+        u32 unplaced = 0;
+        for (unsigned i = 0; moved && i < count; ++i) {
+            const u32 item = sorted[i];
+            if (item != unplaced)
+                FrameReorder(items[item], FRAME_PLACE_AFTER, i ? items[sorted[i - 1]] : 0);
+            placed[item] = 1;
+            while (unplaced < count && placed[unplaced])
+                ++unplaced;
+        }
     }
     if (moved)
         FrameInvalidateLayout(list);

@@ -104,8 +104,12 @@ void CtlListDropMeasures (CtlListInstance * inst) {
 }
 
 static void SetCodedText (CtlListCell * cell, const wchar_t * coded) {
+    const unsigned length = StrLen(coded) + 1;
     cell->text.Clear();
-    cell->text.Append(coded, StrLen(coded) + 1);
+    // Room for a decoded text as long as the coded one, which it seldom passes: the decoded text then goes in
+    // behind without a second allocation.
+    cell->text.Resize(length > UINT32_MAX / 2 ? length : 2 * length, 0);
+    cell->text.Append(coded, length);
     cell->decoded = -1;
     cell->slot    = NewSlot();
 }

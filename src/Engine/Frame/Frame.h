@@ -332,6 +332,17 @@ i32     FrameGetChildCode (FrameId frameId);
 FrameId FrameGetParent (FrameId frameId);
 // from: the sibling of the stepping codes 2, 4, 5 and 6.
 FrameId FrameGetRelative (FrameId frameId, u32 relation, FrameId from);
+// One step of a walk over many frames, from a single look-up of the frame: its first child and its next sibling in
+// the child order (its last child and previous sibling when walking backward; 0 where there is none), its style,
+// its state bits and whether the given procedure is one of its classes.
+struct FrameTreeStep {
+    FrameId child;
+    FrameId sibling;
+    u32     style;
+    u32     state;      // EFrameState bits
+    bool    hasClass;
+};
+void    FrameGetTreeStep (FrameId frameId, bool backward, FrameProc proc, FrameTreeStep * step);
 void    FrameReorder (FrameId frameId, u32 placement, FrameId sibling);
 void    FrameSetDepth (FrameId frameId, i32 depth);
 // True when other is the frame or lies below it.

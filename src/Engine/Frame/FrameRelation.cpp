@@ -278,6 +278,35 @@ FrameId FrameGetRelative (FrameId frameId, u32 relation, FrameId from) {
     return found ? found->m_frame->msg.m_id : 0;
 }
 
+static FrameId IdOf (const FrameRelation * relation) {
+    return relation ? relation->m_frame->msg.m_id : 0;
+}
+
+void FrameGetTreeStep (FrameId frameId, bool backward, FrameProc proc, FrameTreeStep * step) {
+    ASSERT(frameId);
+    ASSERT(step);
+    const Frame *         frame    = FrameLookup(frameId);
+    const FrameRelation * relation = &frame->relation;
+    const FrameRelation * parent   = relation->m_parent;
+    if (backward) {
+        step->child   = IdOf(Last(relation->m_childList));
+        step->sibling = parent ? IdOf(Before(parent->m_childList, relation)) : 0;
+    }
+    else {
+        step->child   = IdOf(First(relation->m_childList));
+        step->sibling = parent ? IdOf(After(parent->m_childList, relation)) : 0;
+    }
+    step->style    = frame->style;
+    step->state    = frame->state;
+    step->hasClass = false;
+    for (const FrameClassEntry & entry : frame->msg.m_classes) {
+        if (entry.proc == proc) {
+            step->hasClass = true;
+            break;
+        }
+    }
+}
+
 Frame * FrameRelationSiblingRelative (const Frame * sibling, u32 relation, bool * layerChanged) {
     ASSERT(sibling);
     ASSERT(layerChanged);

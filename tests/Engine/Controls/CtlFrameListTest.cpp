@@ -222,6 +222,68 @@ TEST_F(CtlFrameListTest, SelectableTextsSortByTheirTexts) {
     });
 }
 
+// Counts what the items are asked for their texts.
+u32 textQuestions;
+
+i32 CountTextQuestions (const FrameMsgHdr * hdr, void * data, void * result) {
+    if (hdr->msgId == CTLTEXTSEL_MSG_GET_TEXT)
+        ++textQuestions;
+    return FrameCallNext(hdr, data, result);
+}
+
+TEST_F(CtlFrameListTest, SortingByTextAsksEachItemOnceAndAChangedTextMovesAtTheNextSort) {
+    In([&] {
+        FrameId               list    = List(0, CtlFrameListProc);
+        const wchar_t * const texts[] = { L"b10", L"a", L"b9", L"a", L"", L"a9c", L"a10b" };
+        std::vector<FrameId>  items;
+        for (i32 code = 0; code < 7; ++code) {
+            FrameId item = CtlFrameListAddItem(list, 0, code + 1, CtlTextSelectableProc, nullptr);
+            FrameSend(item, CTLTEXTSEL_MSG_SET_TEXT, (void *)texts[code], nullptr);
+            FrameAddClass(item, CountTextQuestions, 0);
+            items.push_back(item);
+        }
+        textQuestions = 0;
+        CtlFrameListSetSortHandler(list, CtlTextSelectableCompareFrames);
+        // Numbers by value, but the letters behind them first; equal texts keep their order.
+        EXPECT_EQ(Order(list), "5 2 4 7 6 3 1");
+        EXPECT_EQ(textQuestions, 7u);
+
+        FrameSend(items[0], CTLTEXTSEL_MSG_SET_TEXT, (void *)L"a", nullptr);
+        textQuestions = 0;
+        CtlFrameListSortAll(list);
+        EXPECT_EQ(Order(list), "5 2 4 1 7 6 3");
+        EXPECT_EQ(textQuestions, 7u);
+    });
+}
+
+TEST_F(CtlFrameListTest, SortingRandomTextsEqualsAStableSort) {
+    // Texts of letters alone sort as plain strings; short ones from three letters make many equals.
+    std::mt19937 random(47);
+    for (u32 n : { 0u, 1u, 2u, 3u, 5u, 8u, 13u, 40u, 1000u }) {
+        SCOPED_TRACE(n);
+        In([&] {
+            FrameId                                   list = List(0, CtlFrameListProc);
+            std::vector<std::pair<std::wstring, i32>> items;
+            for (u32 i = 0; i < n; ++i) {
+                std::wstring text;
+                for (u32 length = (u32)(random() % 4); length; --length)
+                    text += (wchar_t)(L'a' + random() % 3);
+                FrameId item = CtlFrameListAddItem(list, 0, (i32)i + 1, CtlTextSelectableProc, nullptr);
+                FrameSend(item, CTLTEXTSEL_MSG_SET_TEXT, (void *)text.c_str(), nullptr);
+                items.push_back({ text, (i32)i + 1 });
+            }
+            CtlFrameListSetSortHandler(list, CtlTextSelectableCompareFrames);
+            std::stable_sort(items.begin(), items.end(),
+                             [] (const auto & a, const auto & b) { return a.first < b.first; });
+            std::string expected;
+            for (const auto & item : items)
+                expected += (expected.empty() ? "" : " ") + std::to_string(item.second);
+            EXPECT_EQ(Order(list), expected);
+            FrameDestroy(m_parent);
+        });
+    }
+}
+
 TEST_F(CtlFrameListTest, ItemsStackFromTheTopAndHidingOneClosesItsGapUnlessHiddenItemsKeepTheirPlace) {
     for (u32 style : { 0u, (u32)CTL_FRAME_LIST_STYLE_LAYOUT_HIDDEN }) {
         SCOPED_TRACE(style);

@@ -283,6 +283,56 @@ TEST_F(FrameRelationTest, AMarkerWalkSurvivesHandlersThatChangeTheList) {
     });
 }
 
+TEST_F(FrameRelationTest, ATreeStepGivesTheNeighboursInEitherDirectionTheStyleTheStateAndTheClass) {
+    In([] {
+        FrameId p = Make("p");
+        FrameId x = Make("x", p, 1, FRAME_STYLE_DISABLED);
+        FrameId y = Make("y", p, 2, FRAME_STYLE_HIDDEN);
+        FrameId z = Make("z", p, 1);
+        FrameId k = Make("k", y);
+        // A marker standing among the children is no neighbour.
+        FrameRelation marker;
+        FrameRelationMarkerInit(&marker);
+        ASSERT_EQ(FrameRelationMarkerStep(FrameLookup(p), &marker, FRAME_REL_FIRST_CHILD), FrameLookup(x));
+        auto walk = [] (FrameId parent, bool backward) {
+            FrameTreeStep step;
+            FrameGetTreeStep(parent, backward, nullptr, &step);
+            std::string out;
+            for (FrameId id = step.child; id; id = step.sibling) {
+                FrameGetTreeStep(id, backward, nullptr, &step);
+                out += (out.empty() ? "" : " ") + FrameScriptName(id);
+            }
+            return out;
+        };
+        EXPECT_EQ(walk(p, false), "x y z");
+        EXPECT_EQ(walk(p, true), "z y x");
+        FrameTreeStep step;
+        FrameGetTreeStep(y, false, s_frameScriptProcs[2], &step);
+        EXPECT_EQ(step.child, k);
+        EXPECT_EQ(step.sibling, z);
+        EXPECT_TRUE(step.hasClass);
+        EXPECT_TRUE(step.style & FRAME_STYLE_HIDDEN);
+        EXPECT_TRUE(step.state & FRAME_STATE_HIDDEN);
+        EXPECT_FALSE(step.state & FRAME_STATE_DISABLED);
+        FrameGetTreeStep(y, true, s_frameScriptProcs[1], &step);
+        EXPECT_EQ(step.child, k);
+        EXPECT_EQ(step.sibling, x);
+        EXPECT_FALSE(step.hasClass);
+        FrameGetTreeStep(x, true, s_frameScriptProcs[1], &step);
+        EXPECT_EQ(step.child, 0u);
+        EXPECT_EQ(step.sibling, 0u);
+        EXPECT_TRUE(step.hasClass);
+        EXPECT_TRUE(step.state & FRAME_STATE_DISABLED);
+        FrameGetTreeStep(FrameGetParent(p), false, nullptr, &step);
+        EXPECT_EQ(step.sibling, 0u) << "the root has no siblings";
+        FrameRelationMarkerStep(FrameLookup(p), &marker, FRAME_REL_NEXT_CHILD);
+        FrameRelationMarkerStep(FrameLookup(p), &marker, FRAME_REL_NEXT_CHILD);
+        FrameRelationMarkerStep(FrameLookup(p), &marker, FRAME_REL_NEXT_CHILD);
+        EXPECT_FALSE(marker.m_childLink.IsLinked());
+        FrameDestroy(p);
+    });
+}
+
 TEST_F(FrameRelationTest, EffectiveStateStopsAtPopups) {
     In([] {
         FrameId outer     = Make("outer", 0, 0, FRAME_STYLE_DISABLED);
