@@ -110,6 +110,18 @@ static void InstallKept (TrnChunk * chunk) {
     }
 }
 
+// Whether the (one-group) geoset already holds exactly what setting these
+// indices would leave in it. A retexture triangulates a chunk as before:
+// new data with the same indices would copy every vertex and only make the
+// devices drop their buffers.
+static bool HoldsIndices (HandleRec * geoset, const TrnIndexBuffer & buffer) {
+    const CGrGeosetData * data = IGrGeosetFromHandle(geoset)->data;
+    if (data->groupCount != 1 || data->groupVertexCount.Count() != 1 || data->badIndexLogged ||
+        data->usedVertexCount != buffer.vertsUsed || data->indices.Count() != buffer.count)
+        return false;
+    return !memcmp(data->indices.Data(), buffer.indices, (size_t)buffer.count * sizeof(u16));
+}
+
 void TrnChunkInstall (TrnChunk * chunk, TrnTerrain * terrain) {
     if (chunk->geosetKept)
         InstallKept(chunk);
@@ -164,6 +176,10 @@ void TrnChunkInstall (TrnChunk * chunk, TrnTerrain * terrain) {
     if (chunk->m_indexBuffer.indices) {
         if ((chunk->flags & (CHUNK_FLAG_HIGH_DETAIL | CHUNK_FLAG_MODEL_HIGH_DETAIL)) || !chunk->geoset)
             MemFree(chunk->m_indexBuffer.indices);
+        else if (HoldsIndices(chunk->geoset, chunk->m_indexBuffer)) {
+            MemFree(chunk->m_indexBuffer.indices);
+            chunk->triangleCount = chunk->m_indexBuffer.count / 3;
+        }
         else {
             GrGeosetSetIndices(chunk->geoset, chunk->m_indexBuffer.count, chunk->m_indexBuffer.indices,
                                chunk->m_indexBuffer.vertsUsed, GR_GEOSET_OWN_INDICES);

@@ -276,6 +276,45 @@ TEST_F(TrnGeomTest, InstallBuildsTheModelAndHandsItTheIndices) {
     EXPECT_FALSE(chunk->flags & (CHUNK_FLAG_AWAITING_INSTALL | CHUNK_FLAG_HIGH_DETAIL_PENDING));
 }
 
+TEST_F(TrnGeomTest, TheSameIndicesAgainLeaveTheGeometryAsItIsAndNewOnesReplaceThem) {
+    TrnChunk *  chunk  = TrnChunkGetOrCreate(&m_terrain->chunkMgr, Coord2u{ 0, 0 });
+    HGrGeoset   geoset = LodGeoset(Coord2u{ 0, 0 });
+    HGrMaterial mat    = Material();
+    TrnChunkSetGeoset(chunk, geoset);
+    TrnChunkSetMaterial(chunk, mat);
+    HandleClose(geoset);
+    HandleClose(mat);
+    GiveIndices(chunk, 15);
+    TrnChunkInstall(chunk, m_terrain);
+    const CGrGeosetData * data = IGrGeosetFromHandle(chunk->geoset)->data;
+
+    // The same array again, as a retexture triangulates the chunk.
+    GiveIndices(chunk, 15);
+    chunk->triangleCount = 0;
+    TrnChunkInstall(chunk, m_terrain);
+    EXPECT_EQ(data, IGrGeosetFromHandle(chunk->geoset)->data);
+    EXPECT_EQ(nullptr, chunk->m_indexBuffer.indices);
+    EXPECT_EQ(5u, chunk->triangleCount);
+
+    // One index, or the vertices the indices use, differing: the geoset
+    // takes the new array.
+    struct Case {
+        u32 at, index, used;
+    };
+    const Case cases[] = { { 7, 3, 4 }, { 0, 0, 5 } };
+    for (const Case & c : cases) {
+        GiveIndices(chunk, 15);
+        chunk->m_indexBuffer.indices[c.at] = (u16)c.index;
+        chunk->m_indexBuffer.vertsUsed     = c.used;
+        TrnChunkInstall(chunk, m_terrain);
+        const CGrGeosetData * now = IGrGeosetFromHandle(chunk->geoset)->data;
+        ASSERT_EQ(15u, now->indices.Count());
+        for (u32 i = 0; i < 15; ++i)
+            EXPECT_EQ(i == c.at ? c.index : i % 4, now->indices[i]) << "index " << i;
+        EXPECT_EQ(c.used, now->usedVertexCount);
+    }
+}
+
 TEST_F(TrnGeomTest, HighDetailGeosetWaitsForItsMaterialAndFreesLodIndices) {
     TrnChunk * chunk = TrnChunkGetOrCreate(&m_terrain->chunkMgr, Coord2u{ 0, 0 });
     HGrGeoset   geoset = LodGeoset(Coord2u{ 0, 0 });
