@@ -58,14 +58,13 @@ static TrnWTerrain Terrain2048 () {
 // faces around it normalised in double precision, their sum normalised, the
 // light's share of it curved into a byte. Written plainly over a row-major
 // grid, as a program with the heights in hand would.
-static double Face (const double q[3], const double r[3], const double s[3], double n[3]) {
+static void AddFace (const double q[3], const double r[3], const double s[3], double n[3]) {
     const double a[3] = { s[0] - r[0], s[1] - r[1], s[2] - r[2] };
     const double b[3] = { q[0] - r[0], q[1] - r[1], q[2] - r[2] };
     const double c[3] = { a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0] };
     const double len  = sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
     for (unsigned i = 0; i < 3; ++i)
         n[i] += len != 0.0 ? c[i] / len : 0.0;
-    return len;
 }
 
 static void LightEveryVertex (unsigned w, unsigned h, const float * z, double lightX, double lightZ, u8 * out) {
@@ -81,10 +80,10 @@ static void LightEveryVertex (unsigned w, unsigned h, const float * z, double li
             const double  p0[3] = { 0, -d, up }, p1[3] = { -d, 0, left }, p2[3] = { 0, 0, c },
                          p3[3] = { d, 0, right }, p4[3] = { 0, d, down };
             double n[3] = { 0, 0, 0 };
-            Face(p0, p2, p1, n);
-            Face(p0, p3, p2, n);
-            Face(p1, p2, p4, n);
-            Face(p2, p3, p4, n);
+            AddFace(p0, p2, p1, n);
+            AddFace(p0, p3, p2, n);
+            AddFace(p1, p2, p4, n);
+            AddFace(p2, p3, p4, n);
             const double len = sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
             double       lit = len > 0 ? (n[0] * lightX + n[2] * lightZ) / len : 0.0;
             lit              = lit > 0.0 ? (lit < 1.0 ? lit : 1.0) : 0.0;
