@@ -1,4 +1,4 @@
-// TrnQueryBench: the altitude query under circles of radius 48 and the segment intersection along 3,000-unit rays, each against a brute force over the same cells.
+// TrnQueryBench: the altitude query under circles of radius 48 against a brute force over every triangle of the map, and the segment intersection along 3,000-unit rays against a brute force over the cells of the ray's box.
 #include "Bench.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/Terrain/Terrain.h"
@@ -73,6 +73,47 @@ double BruteAltitude (const Circle & c) {
     return least;
 }
 
+// Every triangle of the map, for the altitude's reference, with the box of
+// its corners in the plane.
+struct MapTri {
+    TrnQTri tri;
+    double  lo[2], hi[2];
+};
+std::vector<MapTri> s_tris;
+
+void GatherTriangles () {
+    s_tris.clear();
+    s_tris.reserve((size_t)kCells * kCells * 2);
+    for (unsigned row = 0; row < kCells; ++row)
+        for (unsigned col = 0; col < kCells; ++col) {
+            TrnQTri t[2];
+            TrnQCellTris(Heights(), kX0, kY1, col, row, t);
+            for (const TrnQTri & tri : t) {
+                MapTri m;
+                m.tri = tri;
+                for (unsigned k = 0; k < 2; ++k) {
+                    m.lo[k] = fmin(tri.p[0][k], fmin(tri.p[1][k], tri.p[2][k]));
+                    m.hi[k] = fmax(tri.p[0][k], fmax(tri.p[1][k], tri.p[2][k]));
+                }
+                s_tris.push_back(m);
+            }
+        }
+}
+
+// The altitude as a program with nothing but the map's triangles finds it:
+// every triangle looked at, those whose box comes within the radius
+// measured exactly.
+double BruteAltitudeMap (const Circle & c) {
+    const double r = c.radius;
+    double       least = INFINITY;
+    for (const MapTri & m : s_tris) {
+        if (m.lo[0] > c.x + r || m.hi[0] < c.x - r || m.lo[1] > c.y + r || m.hi[1] < c.y - r)
+            continue;
+        least = fmin(least, TrnQLeastZ(m.tri, c.x, c.y, r));
+    }
+    return least;
+}
+
 // The intersection's reference: every triangle of every cell in the ray's
 // bounding box, the least crossing from above.
 double BruteFirstHit (const Vec3 & a, const Vec3 & b) {
@@ -115,20 +156,27 @@ int main () {
             BenchKeep(z);
         }
     });
-    const double bruteAltTime = BenchTime([&] {
-        for (const Circle & c : circles) {
-            const double z = BruteAltitude(c);
+    // The reference looks at all 131,072 triangles per circle: timed over
+    // the first few hundred circles and scaled to all of them.
+    GatherTriangles();
+    const unsigned timedCircles = 200;
+    const double   bruteAltTime = BenchTime([&] {
+        for (unsigned i = 0; i < timedCircles; ++i) {
+            const double z = BruteAltitudeMap(circles[i]);
             BenchKeep(z);
         }
-    });
-    for (const Circle & c : circles) {
+    }, 3) * ((double)kQueries / timedCircles);
+    // Every query against the cells under its circle; the timed circles also
+    // against the whole map, which must find the same least.
+    for (unsigned i = 0; i < kQueries; ++i) {
         float z = 0;
-        TrnQueryAlt(terrain, c, &z, nullptr);
-        wrong += fabs(z - BruteAltitude(c)) > 1e-3;
+        TrnQueryAlt(terrain, circles[i], &z, nullptr);
+        wrong += fabs(z - BruteAltitude(circles[i])) > 1e-3 ||
+                 (i < timedCircles && fabs(z - BruteAltitudeMap(circles[i])) > 1e-3);
     }
     printf("TrnQueryAlt, radius 48, %u circles on 256 x 256 rough cells (%u disagree)\n", kQueries, wrong);
-    BenchReport("TrnQueryAlt", altTime, "brute force over the cells", bruteAltTime, kQueries);
-    BenchReport("TrnQueryAlt with its normal", normalTime, "brute force over the cells", bruteAltTime, kQueries);
+    BenchReport("TrnQueryAlt", altTime, "every triangle of the map", bruteAltTime, kQueries);
+    BenchReport("TrnQueryAlt with its normal", normalTime, "every triangle of the map", bruteAltTime, kQueries);
     const double perThousand = altTime * 1000.0 / kQueries;
     printf("  goal: at least 5x faster: %s (%.1fx); 1,000 within 1 ms: %s (%.3f ms)\n",
            bruteAltTime >= 5 * altTime ? "met" : "MISSED", bruteAltTime / altTime, perThousand <= 1e-3 ? "met" : "MISSED",

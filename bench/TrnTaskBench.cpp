@@ -254,9 +254,13 @@ int main () {
            (long long)units);
     BenchReport("retexture frame", frames ? total / frames : 0, "bare copy of the textures' bytes per frame",
                 frames ? bareCopy / frames : 0, 1);
+    // A frame goal holds only when every frame keeps it: judged by the
+    // longest, the average shown beside it.
     const double perFrame = frames ? total * 1e3 / frames : 0;
     printf("retexture: %.3f ms a frame on average, %.3f ms the longest; goal <= 3 ms a frame: %s\n", perFrame,
-           longest * 1e3, perFrame <= 3.0 ? "met" : "MISSED");
+           longest * 1e3, longest * 1e3 <= 3.0 ? "met" : "MISSED");
+    printf("the change's own call, one frame: %.2f ms; goal <= 3 ms a frame: %s\n", applySeconds * 1e3,
+           applySeconds * 1e3 <= 3.0 ? "met" : "MISSED");
     TrnDestroy(wide);
     TrnPrefSet(TRN_PREF_TEX_QUALITY, 2);
     TrnSetDetailLevel(1);

@@ -61,12 +61,14 @@ static void ChunkReset (TrnChunkMgr * mgr, TrnChunk * chunk) {
     chunk->incomingSplits   = 0;
     chunk->m_splitsToBeSent = 0;
     chunk->geoset = chunk->pendingGeoset = chunk->material = chunk->pendingMaterial = nullptr;
+    chunk->geosetKept = false;
     chunk->model = chunk->lightMap = chunk->debugModel = nullptr;
 }
 
 static void ChunkDismantle (TrnChunk * chunk) {
     CloseHandle(&chunk->geoset);
     CloseHandle(&chunk->pendingGeoset);
+    chunk->geosetKept = false;
     CloseHandle(&chunk->material);
     CloseHandle(&chunk->pendingMaterial);
     CloseHandle(&chunk->model);
@@ -212,6 +214,7 @@ static void Replace (HandleRec ** slot, HandleRec * handle) {
 void TrnChunkSetGeoset (TrnChunk * chunk, HandleRec * geoset) {
     ASSERT_TEXT(!chunk->FlagTest(CHUNK_FLAG_DESTROYED), "!FlagTest(CHUNK_FLAG_DESTROYED)");
     Replace(&chunk->pendingGeoset, geoset);
+    chunk->geosetKept = false;
     chunk->flags = (chunk->flags & ~CHUNK_FLAG_GEOSET_HIGH_DETAIL) |
                    (chunk->FlagTest(CHUNK_FLAG_HIGH_DETAIL) ? CHUNK_FLAG_GEOSET_HIGH_DETAIL : 0);
 }

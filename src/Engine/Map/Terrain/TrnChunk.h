@@ -108,6 +108,9 @@ struct TrnChunk {
     u8             m_splitsToBeSent;
     HandleRec *    geoset;
     HandleRec *    pendingGeoset;
+    // A rebuild found the installed geoset's vertices again and made no
+    // pending copy of them: the install keeps the installed one.
+    bool           geosetKept;
     HandleRec *    material;
     HandleRec *    pendingMaterial;
     HandleRec *    model;

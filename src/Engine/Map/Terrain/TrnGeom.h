@@ -61,6 +61,14 @@ void TrnChunkComputePeaks (TrnTerrain * terrain, const Coord2u & coord);
 // render model, rebuilding the model when the geometry kind changed.
 void TrnChunkInstall (TrnChunk * chunk, TrnTerrain * terrain);
 
+// For a Build about to make the chunk's geoset of count vertices in format
+// fvf: true when nothing is pending, the installed geoset already holds
+// exactly these vertices (and, high detail, the fixed quads) and its model is
+// of the same kind. The chunk then keeps that geoset instead of a pending
+// copy (geosetKept, and the geoset's kind flag set as the setter sets it),
+// so that a retexture does not rebuild the model's bounds from every vertex.
+bool TrnChunkKeepGeoset (TrnChunk * chunk, u32 count, u32 fvf, const void * vertices);
+
 // The chunk's border debug model while the terrain's debug display is on,
 // built when first asked; null (and released) while it is off.
 HandleRec * TrnChunkBuildBorderModel (TrnChunk * chunk, TrnTerrain * terrain);

@@ -37,7 +37,94 @@ static void Release (HandleRec ** handle) {
     *handle = HandleCloseSafe(*handle);
 }
 
+// The fixed quads every high-detail geoset is made with.
+static const u16 * QuadIndices () {
+    static u16  s_quads[TRN_QUAD_INDICES];
+    static bool s_filled = false;
+    if (!s_filled) {
+        TrnQuadIndicesFill(s_quads);
+        s_filled = true;
+    }
+    return s_quads;
+}
+
+bool TrnChunkKeepGeoset (TrnChunk * chunk, u32 count, u32 fvf, const void * vertices) {
+    if (chunk->pendingGeoset || !chunk->geoset || !chunk->model)
+        return false;
+    const bool high = chunk->FlagTest(CHUNK_FLAG_HIGH_DETAIL);
+    if (KindIsHighDetail(chunk->flags, CHUNK_FLAG_MODEL_HIGH_DETAIL) != high ||
+        KindIsHighDetail(chunk->flags, CHUNK_FLAG_GEOSET_HIGH_DETAIL) != high)
+        return false;
+    const CGrGeosetData * data = IGrGeosetFromHandle(chunk->geoset)->data;
+    if (data->vertexFvf != fvf || data->vertexCount != count || data->vertices.Count() != count * data->vertexSize)
+        return false;
+    if (memcmp(data->vertices.Data(), vertices, data->vertices.Count()))
+        return false;
+    // A high-detail geoset draws its own quads, never an index array of the
+    // level of detail: they must be those it was made with.
+    if (high && (data->indices.Count() != TRN_QUAD_INDICES || data->usedVertexCount != count ||
+                 memcmp(data->indices.Data(), QuadIndices(), TRN_QUAD_INDICES * sizeof(u16))))
+        return false;
+    chunk->geosetKept = true;
+    chunk->flags      = (chunk->flags & ~CHUNK_FLAG_GEOSET_HIGH_DETAIL) | (high ? CHUNK_FLAG_GEOSET_HIGH_DETAIL : 0);
+    return true;
+}
+
+// The geoset the Build would have made had it not kept the installed one:
+// the same vertices, the fixed quads for high detail, no indices otherwise.
+static HandleRec * FreshCopy (HandleRec * geoset, bool high) {
+    const CGrGeosetData * data = IGrGeosetFromHandle(geoset)->data;
+    if (!high)
+        return GrGeosetCreate(data->vertexCount, data->vertexFvf, data->vertices.Data(), 0, nullptr, 0);
+    u8 * vertices = (u8 *)MEM_ALLOC(data->vertices.Count());
+    memcpy(vertices, data->vertices.Data(), data->vertices.Count());
+    u16 * quads = (u16 *)MEM_ALLOC(TRN_QUAD_INDICES * sizeof(u16));
+    memcpy(quads, QuadIndices(), TRN_QUAD_INDICES * sizeof(u16));
+    return GrGeosetCreate(data->vertexCount, data->vertexFvf, vertices, TRN_QUAD_INDICES, quads,
+                          GR_GEOSET_OWN_INDICES | GR_GEOSET_OWN_VERTICES);
+}
+
+// A kept geoset installs as its fresh copy would: the border model goes and
+// a level-of-detail geoset is left without indices until new ones come. Only
+// a model that must be rebuilt around a material of the other kind needs the
+// copy itself.
+static void InstallKept (TrnChunk * chunk) {
+    chunk->geosetKept = false;
+    if (chunk->pendingGeoset)
+        return;
+    const bool high     = KindIsHighDetail(chunk->flags, CHUNK_FLAG_GEOSET_HIGH_DETAIL);
+    const bool rebuilds = !chunk->model || !chunk->geoset ||
+                          high != KindIsHighDetail(chunk->flags, CHUNK_FLAG_MODEL_HIGH_DETAIL) ||
+                          (chunk->pendingMaterial &&
+                           KindIsHighDetail(chunk->flags, CHUNK_FLAG_MATERIAL_HIGH_DETAIL) != high);
+    if (rebuilds) {
+        if (chunk->geoset)
+            chunk->pendingGeoset = FreshCopy(chunk->geoset, high);
+        return;
+    }
+    Release(&chunk->debugModel);
+    if (!high && !chunk->m_indexBuffer.indices) {
+        const CGrGeosetData * data = IGrGeosetFromHandle(chunk->geoset)->data;
+        if (data->indices.Count() || data->usedVertexCount != data->vertexCount)
+            GrGeosetSetIndices(chunk->geoset, 0, nullptr, data->vertexCount, 0);
+    }
+}
+
+// Whether the (one-group) geoset already holds exactly what setting these
+// indices would leave in it. A retexture triangulates a chunk as before:
+// new data with the same indices would copy every vertex and only make the
+// devices drop their buffers.
+static bool HoldsIndices (HandleRec * geoset, const TrnIndexBuffer & buffer) {
+    const CGrGeosetData * data = IGrGeosetFromHandle(geoset)->data;
+    if (data->groupCount != 1 || data->groupVertexCount.Count() != 1 || data->badIndexLogged ||
+        data->usedVertexCount != buffer.vertsUsed || data->indices.Count() != buffer.count)
+        return false;
+    return !memcmp(data->indices.Data(), buffer.indices, (size_t)buffer.count * sizeof(u16));
+}
+
 void TrnChunkInstall (TrnChunk * chunk, TrnTerrain * terrain) {
+    if (chunk->geosetKept)
+        InstallKept(chunk);
     const bool modelHigh = KindIsHighDetail(chunk->flags, CHUNK_FLAG_MODEL_HIGH_DETAIL);
     bool       rebuild   = false;
 
@@ -89,6 +176,10 @@ void TrnChunkInstall (TrnChunk * chunk, TrnTerrain * terrain) {
     if (chunk->m_indexBuffer.indices) {
         if ((chunk->flags & (CHUNK_FLAG_HIGH_DETAIL | CHUNK_FLAG_MODEL_HIGH_DETAIL)) || !chunk->geoset)
             MemFree(chunk->m_indexBuffer.indices);
+        else if (HoldsIndices(chunk->geoset, chunk->m_indexBuffer)) {
+            MemFree(chunk->m_indexBuffer.indices);
+            chunk->triangleCount = chunk->m_indexBuffer.count / 3;
+        }
         else {
             GrGeosetSetIndices(chunk->geoset, chunk->m_indexBuffer.count, chunk->m_indexBuffer.indices,
                                chunk->m_indexBuffer.vertsUsed, GR_GEOSET_OWN_INDICES);

@@ -123,9 +123,24 @@ static bool RunBuild (TrnTerrain * terrain, TrnTask * task, i64 * allowance) {
         TrnChunkComputePeaks(terrain, coord);
         chunk->flags &= ~CHUNK_FLAG_HEIGHTS_CHANGED;
     }
-    HandleRec * geoset;
-    if (high) {
+    HandleRec * geoset = nullptr;
+    if (high)
         ASSERT_TEXT(update->work.highVerts, "vertex");
+    else
+        // The vertices are the chunk's: no other build ran between the phases.
+        ASSERT(update->work.lodFilled && update->work.lodCoord.x == coord.x && update->work.lodCoord.y == coord.y);
+    // A retexture rebuilds every chunk from the same heights: the installed
+    // geoset is kept where its vertices came out the same, and installing
+    // the generation rebuilds no model around it.
+    if (TrnChunkKeepGeoset(chunk, high ? TRN_HIGH_DETAIL_VERTS : TRN_TABLE_VERTS,
+                           high ? HIGH_GEOSET_FVF : LOD_GEOSET_FVF,
+                           high ? (const void *)update->work.highVerts : (const void *)update->work.lodVerts)) {
+        if (high) {
+            MemFree(update->work.highVerts);
+            update->work.highVerts = nullptr;
+        }
+    }
+    else if (high) {
         u16 * indices = (u16 *)MEM_ALLOC(TRN_QUAD_INDICES * sizeof(u16));
         TrnQuadIndicesFill(indices);
         geoset = GrGeosetCreate(TRN_HIGH_DETAIL_VERTS, HIGH_GEOSET_FVF, update->work.highVerts, TRN_QUAD_INDICES,
@@ -133,13 +148,12 @@ static bool RunBuild (TrnTerrain * terrain, TrnTask * task, i64 * allowance) {
         // The geoset owns the buffer now.
         update->work.highVerts = nullptr;
     }
-    else {
-        // The vertices are the chunk's: no other build ran between the phases.
-        ASSERT(update->work.lodFilled && update->work.lodCoord.x == coord.x && update->work.lodCoord.y == coord.y);
+    else
         geoset = GrGeosetCreate(TRN_TABLE_VERTS, LOD_GEOSET_FVF, update->work.lodVerts, 0, nullptr, 0);
+    if (geoset) {
+        TrnChunkSetGeoset(chunk, geoset);
+        HandleCloseSafe(geoset);
     }
-    TrnChunkSetGeoset(chunk, geoset);
-    HandleCloseSafe(geoset);
     chunk->flags &= ~CHUNK_FLAG_GEOSET_PENDING;
     chunk->flags |= CHUNK_FLAG_MODELLED;
     TrnUpdateInstallAdd(terrain, chunk);

@@ -276,6 +276,97 @@ TEST_F(TrnGeomTest, InstallBuildsTheModelAndHandsItTheIndices) {
     EXPECT_FALSE(chunk->flags & (CHUNK_FLAG_AWAITING_INSTALL | CHUNK_FLAG_HIGH_DETAIL_PENDING));
 }
 
+TEST_F(TrnGeomTest, TheSameIndicesAgainLeaveTheGeometryAsItIsAndNewOnesReplaceThem) {
+    TrnChunk *  chunk  = TrnChunkGetOrCreate(&m_terrain->chunkMgr, Coord2u{ 0, 0 });
+    HGrGeoset   geoset = LodGeoset(Coord2u{ 0, 0 });
+    HGrMaterial mat    = Material();
+    TrnChunkSetGeoset(chunk, geoset);
+    TrnChunkSetMaterial(chunk, mat);
+    HandleClose(geoset);
+    HandleClose(mat);
+    GiveIndices(chunk, 15);
+    TrnChunkInstall(chunk, m_terrain);
+    const CGrGeosetData * data = IGrGeosetFromHandle(chunk->geoset)->data;
+
+    // The same array again, as a retexture triangulates the chunk.
+    GiveIndices(chunk, 15);
+    chunk->triangleCount = 0;
+    TrnChunkInstall(chunk, m_terrain);
+    EXPECT_EQ(data, IGrGeosetFromHandle(chunk->geoset)->data);
+    EXPECT_EQ(nullptr, chunk->m_indexBuffer.indices);
+    EXPECT_EQ(5u, chunk->triangleCount);
+
+    // One index, or the vertices the indices use, differing: the geoset
+    // takes the new array.
+    struct Case {
+        u32 at, index, used;
+    };
+    const Case cases[] = { { 7, 3, 4 }, { 0, 0, 5 } };
+    for (const Case & c : cases) {
+        GiveIndices(chunk, 15);
+        chunk->m_indexBuffer.indices[c.at] = (u16)c.index;
+        chunk->m_indexBuffer.vertsUsed     = c.used;
+        TrnChunkInstall(chunk, m_terrain);
+        const CGrGeosetData * now = IGrGeosetFromHandle(chunk->geoset)->data;
+        ASSERT_EQ(15u, now->indices.Count());
+        for (u32 i = 0; i < 15; ++i)
+            EXPECT_EQ(i == c.at ? c.index : i % 4, now->indices[i]) << "index " << i;
+        EXPECT_EQ(c.used, now->usedVertexCount);
+    }
+}
+
+TEST_F(TrnGeomTest, AKeptGeosetInstallsAsTheCopyTheBuildWouldHaveMade) {
+    TrnChunk *  chunk  = TrnChunkGetOrCreate(&m_terrain->chunkMgr, Coord2u{ 0, 0 });
+    HGrGeoset   geoset = LodGeoset(Coord2u{ 0, 0 });
+    HGrMaterial mat    = Material();
+    TrnChunkSetGeoset(chunk, geoset);
+    TrnChunkSetMaterial(chunk, mat);
+    HandleClose(geoset);
+    HandleClose(mat);
+    GiveIndices(chunk, 15);
+    TrnChunkInstall(chunk, m_terrain);
+    const HGrModel    model     = chunk->model;
+    const CGrGeoset * installed = IGrGeosetFromHandle(chunk->geoset);
+
+    // Other vertices, or the same ones as high detail, are not kept.
+    TrnLodVertex other[TRN_TABLE_VERTS];
+    memcpy(other, m_work.lodVerts, sizeof(other));
+    other[100].position.z += 1.0f;
+    EXPECT_FALSE(TrnChunkKeepGeoset(chunk, TRN_TABLE_VERTS, TRN_FVF_LOD, other));
+    chunk->flags |= CHUNK_FLAG_HIGH_DETAIL;
+    EXPECT_FALSE(TrnChunkKeepGeoset(chunk, TRN_TABLE_VERTS, TRN_FVF_LOD, m_work.lodVerts));
+    chunk->flags &= ~CHUNK_FLAG_HIGH_DETAIL;
+    EXPECT_FALSE(chunk->geosetKept);
+
+    // Kept, with no indices to follow: the geoset is left without any, as
+    // a fresh one would be.
+    ASSERT_TRUE(TrnChunkKeepGeoset(chunk, TRN_TABLE_VERTS, TRN_FVF_LOD, m_work.lodVerts));
+    TrnChunkInstall(chunk, m_terrain);
+    EXPECT_EQ(installed, IGrGeosetFromHandle(chunk->geoset));
+    EXPECT_EQ(0u, IGrGeosetGetIndexCount(installed));
+    EXPECT_EQ((u32)TRN_TABLE_VERTS, IGrGeosetGetVertexCount(installed));
+    EXPECT_FALSE(chunk->geosetKept);
+
+    // Kept, then a material of the other kind arrives: the geometry goes in
+    // as a fresh copy of the same vertices, the material waits, the model
+    // stays.
+    ASSERT_TRUE(TrnChunkKeepGeoset(chunk, TRN_TABLE_VERTS, TRN_FVF_LOD, m_work.lodVerts));
+    chunk->flags |= CHUNK_FLAG_HIGH_DETAIL;
+    HGrMaterial highMat = Material();
+    TrnChunkSetMaterial(chunk, highMat);
+    HandleClose(highMat);
+    chunk->flags &= ~CHUNK_FLAG_HIGH_DETAIL;
+    TrnChunkInstall(chunk, m_terrain);
+    EXPECT_EQ(model, chunk->model);
+    EXPECT_NE(nullptr, chunk->pendingMaterial);
+    EXPECT_EQ(nullptr, chunk->pendingGeoset);
+    const CGrGeoset * copy = IGrGeosetFromHandle(chunk->geoset);
+    EXPECT_NE(installed, copy);
+    ASSERT_EQ(sizeof(m_work.lodVerts), copy->data->vertices.Count());
+    EXPECT_EQ(0, memcmp(copy->data->vertices.Data(), m_work.lodVerts, sizeof(m_work.lodVerts)));
+    EXPECT_EQ(0u, IGrGeosetGetIndexCount(copy));
+}
+
 TEST_F(TrnGeomTest, HighDetailGeosetWaitsForItsMaterialAndFreesLodIndices) {
     TrnChunk * chunk = TrnChunkGetOrCreate(&m_terrain->chunkMgr, Coord2u{ 0, 0 });
     HGrGeoset   geoset = LodGeoset(Coord2u{ 0, 0 });

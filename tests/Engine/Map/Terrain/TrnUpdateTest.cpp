@@ -1,6 +1,7 @@
 // TrnUpdateTest: the terrain following the camera: half cells, the boost, the built rectangle, leaving chunks, requeues, and a fly-through.
 #include "TrnUpdateWorld.h"
 
+#include "Engine/Map/Terrain/TrnMap.h"
 #include "TestUtil.h"
 
 #include <map>
@@ -263,6 +264,93 @@ TEST_F(TrnUpdateTest, RenderModelsFollowTheMapsVisibility) {
 //============================================================================
 // The most frames a chunk of the built rectangle waits for its first model.
 #define FLY_FRAME_BOUND 120
+
+// What a chunk draws: its geoset's object, vertices and indices.
+struct DrawnGeometry {
+    const CGrGeoset * object = nullptr;
+    std::vector<u8>   vertices;
+    std::vector<u16>  indices;
+    u32               usedVertices = 0;
+};
+
+DrawnGeometry Drawn (const TrnChunk * chunk) {
+    DrawnGeometry out;
+    if (!chunk->geoset)
+        return out;
+    const CGrGeoset *     geo  = IGrGeosetFromHandle(chunk->geoset);
+    const CGrGeosetData * data = geo->data;
+    out.object                 = geo;
+    out.vertices.assign(data->vertices.Data(), data->vertices.Data() + data->vertices.Count());
+    out.indices.assign(data->indices.Data(), data->indices.Data() + data->indices.Count());
+    out.usedVertices = data->usedVertexCount;
+    return out;
+}
+
+TEST_F(TrnUpdateTest, AQualityChangeKeepsEveryChunksGeometryAndDrawsTheSame) {
+    Make(7, 7, 3, true);
+    TrnUpdate(m_terrain, Over(3, 3), Over(3, 3), 1);
+    RunAll();
+    const Rect2u rect = m_terrain->update.builtRect;
+    std::map<std::pair<unsigned, unsigned>, DrawnGeometry> before;
+    unsigned high = 0;
+    for (unsigned y = rect.y0; y < rect.y1; ++y)
+        for (unsigned x = rect.x0; x < rect.x1; ++x) {
+            ASSERT_NE(nullptr, ChunkAt(x, y)->model);
+            before[{ x, y }] = Drawn(ChunkAt(x, y));
+            high += ChunkAt(x, y)->FlagTest(CHUNK_FLAG_MODEL_HIGH_DETAIL);
+        }
+    ASSERT_GT(high, 0u);
+    ASSERT_LT(high, (unsigned)before.size());
+
+    // Quality 3 draws every chunk at the same level as 2: each is rebuilt
+    // and retextured from the same heights, and keeps what it drew.
+    TrnPrefSet(TRN_PREF_TEX_QUALITY, 3);
+    TrnApplyPrefs(m_terrain);
+    RunAll();
+    TrnPrefSet(TRN_PREF_TEX_QUALITY, 2);
+    for (const auto & [at, was] : before) {
+        const TrnChunk * chunk = ChunkAt(at.first, at.second);
+        const DrawnGeometry now = Drawn(chunk);
+        EXPECT_EQ(was.object, now.object) << "chunk " << at.first << ", " << at.second;
+        EXPECT_TRUE(was.vertices == now.vertices) << "chunk " << at.first << ", " << at.second;
+        EXPECT_TRUE(was.indices == now.indices) << "chunk " << at.first << ", " << at.second;
+        EXPECT_EQ(was.usedVertices, now.usedVertices);
+        EXPECT_EQ(nullptr, chunk->pendingGeoset);
+        EXPECT_FALSE(chunk->geosetKept);
+    }
+    std::string what;
+    EXPECT_TRUE(TrnMeshConforms(m_terrain, rect, &what)) << what;
+}
+
+TEST_F(TrnUpdateTest, ARebuildAfterTheHeightsChangedTakesTheNewHeights) {
+    Make(7, 7, 3, true);
+    TrnUpdate(m_terrain, Over(3, 3), Over(3, 3), 1);
+    RunAll();
+    // A vertex inside a distant chunk and one inside the camera's chunk,
+    // raised far above anything near them; the whole rectangle rebuilt as
+    // one generation with its heights marked changed.
+    const unsigned spots[2][2] = { { 32 * 1 + 9, 32 * 5 + 14 }, { 32 * 3 + 17, 32 * 3 + 6 } };
+    for (const auto & spot : spots)
+        TrnMapSetHeight(&m_terrain->mapMgr, spot[0], spot[1], -7777.0f);
+    ++m_terrain->update.generation;
+    TrnUpdateQueueRect(m_terrain, m_terrain->update.builtRect, TRN_QUEUE_HEIGHTS);
+    RunAll();
+    for (const auto & spot : spots) {
+        const TrnChunk * chunk = ChunkAt(spot[0] / 32, spot[1] / 32);
+        ASSERT_NE(nullptr, chunk->geoset);
+        const CGrGeosetData * data = IGrGeosetFromHandle(chunk->geoset)->data;
+        const float           x    = m_terrain->mapRect.x0 + 96.0f * (float)spot[0];
+        const float           y    = m_terrain->mapRect.y1 - 96.0f * (float)spot[1];
+        unsigned              found = 0;
+        for (u32 i = 0; i < data->vertexCount; ++i) {
+            const float * p = (const float *)(data->vertices.Data() + (size_t)i * data->vertexSize);
+            if (p[0] == x && p[1] == y)
+                found += p[2] == -7777.0f ? 1 : 100;
+        }
+        EXPECT_GE(found, 1u) << "chunk " << spot[0] / 32 << ", " << spot[1] / 32;
+        EXPECT_LT(found, 100u) << "chunk " << spot[0] / 32 << ", " << spot[1] / 32 << ": the old height is drawn";
+    }
+}
 
 TEST_F(TrnUpdateTest, AFlightInstallsEveryChunkInBoundedFramesWithAConformingMesh) {
     Make(16, 16, 8, true);
