@@ -64,11 +64,16 @@ static Frame * Lookup (FrameId frameId) {
 //============================================================================
 // What the form part gives a frame placed by a form's control
 //============================================================================
-// The control's designed size in an area; 0, 0 without a control.
+// The control's designed size in an area; 0, 0 without a control (most frames: the layout pass asks for each
+// frame, so the answer is given here without the call).
 static Vec2 FormDefaultSize (const Frame * frame, const Vec2 & area) {
+    if (frame->form.m_ctlSpec == -1)
+        return { 0.0f, 0.0f };
     return FrameFormGetSize(frame, area);
 }
 static Vec2 FormMinimumSize (const Frame * frame) {
+    if (frame->form.m_ctlSpec == -1)
+        return { 0.0f, 0.0f };
     return FrameFormGetDefaultSize(frame);
 }
 // The top-left corner's offset from the parent's client top-left, y downward; false without a control.
@@ -628,9 +633,12 @@ void FrameLayoutProcess () {
         FrameRectF r  = DesiredRect(frame);
         if (!FrameIsValid(id) || !ApplyRect(frame, r))
             continue;
-        FrameAnchorArrange(frame, frame->rect.m_client.x1 - frame->rect.m_client.x0,
-                           frame->rect.m_client.y1 - frame->rect.m_client.y0);
-        frame = FrameTryLookup(id);
+        // Most frames have no layout items: the anchor part is asked only by those that have.
+        if (frame->anchor.m_items.Count()) {
+            FrameAnchorArrange(frame, frame->rect.m_client.x1 - frame->rect.m_client.x0,
+                               frame->rect.m_client.y1 - frame->rect.m_client.y0);
+            frame = FrameTryLookup(id);
+        }
         if (frame)
             FrameChangeState(frame, FRAME_STATE_LAID_OUT, 0, 0);
     }
