@@ -125,14 +125,17 @@ int main () {
         FrameSetPosition(n.id, n.placement);
     FrameLayoutProcess();
 
-    // Each run first queues every frame from nothing, as a change of the metrics does; the pass is timed.
-    double pass  = BenchTimeAfter([] { FrameRelayoutAll(); }, [] { FrameLayoutProcess(); });
-    double plain = BenchTimeAfter(
+    // Each run first queues every frame from nothing, as a change of the metrics does; the pass is timed. A pass
+    // takes well under a millisecond: the best of many runs on both sides, so that one interruption on a shared
+    // machine does not make the figure.
+    const int runs  = 100;
+    double    pass  = BenchTimeAfter([] { FrameRelayoutAll(); }, [] { FrameLayoutProcess(); }, runs);
+    double    plain = BenchTimeAfter(
         [&] {
             for (Node & n : nodes)
                 n.outer = n.client = n.inner = FrameRectF{};
         },
-        [&] { PlainLayout(nodes.data(), (unsigned)nodes.size(), root); });
+        [&] { PlainLayout(nodes.data(), (unsigned)nodes.size(), root); }, runs);
     BenchKeep(nodes);
 
     // Both sides computed the same rectangles.

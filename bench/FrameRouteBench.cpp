@@ -1,7 +1,8 @@
 // FrameRouteBench: a mouse move routed over a draw list of 1,000 frames, and a key routed to its frame among 1,000
 // frames with 200 registered keys, against plain programs doing the same work.
-// The references: a loop over 1,000 rectangles with the same half-open test, and a std::unordered_map lookup
-// followed by one virtual call.
+// The references: a loop over 1,000 rectangles with the same half-open tests (the clip's, then the rectangle's)
+// and one indirect call per rectangle that may change its answer, as message 23 does for each frame the routing
+// tries; and a std::unordered_map lookup followed by one virtual call.
 #include "Bench.h"
 #include "BenchFrame.h"
 
@@ -49,6 +50,12 @@ static i32 Receiver (const FrameMsgHdr * hdr, void * data, void * result) {
 struct PlainRect {
     float x0, y0, x1, y1;
 };
+
+// What the reference asks of each rectangle: point relative to the rectangle, its size, and the code so far.
+typedef u32 (*PlainHitProc)(float x, float y, float w, float h, u32 code);
+__attribute__((noinline)) static u32 PlainHitAnswer (float, float, float, float, u32 code) {
+    return code;
+}
 
 struct KeyHandler {
     virtual void OnKey (u32 key, u32 repeat, u32 modifiers) = 0;
@@ -107,17 +114,28 @@ int main () {
     });
     u32 routedMoves = s_moved;
 
-    // The reference reads its list and its point afresh for every move, as the routing does.
+    // The reference reads its list and its point afresh for every move, as the routing does. Each rectangle lies
+    // in the root's clip and is asked once through a pointer, as each frame is asked with message 23.
     const PlainRect * volatile list      = rects.data();
     static float               s_xs[2]   = {0.25f, 0.26f};
     const float * volatile     xs        = s_xs;
+    static PlainHitProc        s_procs[kFrames + 1];
+    for (PlainHitProc & proc : s_procs)
+        proc = PlainHitAnswer;
+    PlainHitProc * volatile    procs     = s_procs;
+    const PlainRect            clip      = {root.x0, root.y0, root.x1, root.y1};
     u32                        found     = 0;
     double                     plain     = BenchTime([&] {
         for (unsigned i = 0; i < kMoves; ++i) {
             const PlainRect * rect = list;
+            PlainHitProc *    ask  = procs;
             float             x    = xs[i & 1] * rootW, y = 0.25f * rootH;
             for (unsigned r = kFrames + 1; r--;) {
-                if (x >= rect[r].x0 && x < rect[r].x1 && y >= rect[r].y0 && y < rect[r].y1) {
+                if (!(x >= clip.x0 && x < clip.x1 && y >= clip.y0 && y < clip.y1))
+                    continue;
+                const PlainRect & c    = rect[r];
+                u32               code = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1 ? 1 : 0;
+                if (ask[r](x - c.x0, y - c.y0, c.x1 - c.x0, c.y1 - c.y0, code)) {
                     found += r;
                     break;
                 }
@@ -125,7 +143,7 @@ int main () {
         }
     });
     BenchKeep(found);
-    BenchReport("mouse move over 1,000 frames", route, "1,000 half-open rect tests", plain, kMoves);
+    BenchReport("mouse move over 1,000 frames", route, "1,000 rect tests + calls", plain, kMoves);
     // Each frame whose clip holds the point is asked with message 23 whether it is hit, as the hit test requires.
     printf("(the routing sends message 23 to each of the 1,000 frames; found %u)\n", found / kMoves);
     printf("goal: ratio within 5: %s\n", route <= 5.0 * plain ? "met" : "missed");

@@ -39,12 +39,16 @@ static TArray<HGrModel>     s_modelArray;
 static TArray<HGrModel>     s_batchArray[CACHE_BATCHES];
 // The interface-show count: below zero, frames that go with the interface are not drawn.
 static i32                  s_uiShowCount;
+// Counts the drops of the draw order: a walk over the drawn frames that finds it unchanged knows the list it
+// holds is still the list, without asking for it.
+static u32                  s_orderStamp;
 
 //============================================================================
 // Resets
 //============================================================================
 void FrameCacheReset () {
     s_frameArray.Clear();
+    ++s_orderStamp;
     // What lies under the pointer may have changed.
     FrameMouseInvalidateHover();
 }
@@ -181,6 +185,10 @@ bool FrameCacheDrawnAfter (Frame * a, Frame * b) {
         FrameCacheDropCommands();
     }
     return a->cache.m_order > b->cache.m_order;
+}
+
+const u32 * FrameCacheGetOrderStamp () {
+    return &s_orderStamp;
 }
 
 Frame ** FrameCacheGetFrames (u32 * count) {

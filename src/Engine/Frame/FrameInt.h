@@ -89,6 +89,10 @@ struct FrameRectPart {
     FramePlacement m_placement;
     FrameRectF     m_client;
     FrameRectF     m_inner;        // bounds the inner content and the children
+    // m_inner snapped outwards, the clip of the children: every hit test of every child reads it. Valid while
+    // m_snapEpoch is the pixel size's epoch it was snapped in; 0 after m_inner changed.
+    FrameRectF     m_innerSnapped;
+    u32            m_snapEpoch;
     FrameRectF     m_outer;
     i16            m_sizeHint[2];
     i16            m_defSize[2];   // 0: the form's value for that component
@@ -294,6 +298,8 @@ Vec2 FrameRectMeasure (Frame * frame, float availWidth, float availHeight);
 Vec2 FrameGetDefaultSize (const Frame * frame);
 // The parent's inner clip rect snapped outwards, or the root's rect.
 FrameRectF FrameRectGetClip (const Frame * frame);
+// The pixel size may have changed: every kept snapped clip is snapped again at its next use.
+void FrameRectPixelSizeChanged ();
 // 0 misses, 1 is the client, other codes as the handlers set them.
 u32  FrameRectHitTest (Frame * frame, const Vec2 & point);
 u32  FrameRectHitTestNear (Frame * frame, const Vec2 & point, float radiusSq, float * distanceSq);
@@ -378,6 +384,8 @@ u32      FrameCacheGetLevel (Frame * frame);
 bool     FrameCacheDrawnAfter (Frame * a, Frame * b);
 // The drawn frames, bottom first.
 Frame ** FrameCacheGetFrames (u32 * count);
+// A count that changes whenever the draw order is dropped (read through the pointer at any time).
+const u32 * FrameCacheGetOrderStamp ();
 void     FrameCacheRender (float elapsed);
 // Snapped outwards to whole pixels.
 FrameRectF FrameCacheSnapOut (const FrameRectF & rect);

@@ -41,18 +41,35 @@ static void TextStyleStateChanged (Frame *, u32) {}
 //============================================================================
 // State
 //============================================================================
+// The bits each part's hook acts on; a hook is called only when one of its bits changed, since the layout pass
+// changes a bit of every frame it places (laid out, clipped) and most parts have nothing to do with it.
+enum : u32 {
+    STATE_HEARD_CACHE   = FRAME_STATE_HIDE_WITH_UI | FRAME_STATE_HIDDEN_MASK,
+    STATE_HEARD_CONTENT = FRAME_STATE_FOCUS | FRAME_STATE_HIDDEN_MASK,
+    STATE_HEARD_GAMEPAD = FRAME_STATE_CREATED | FRAME_STATE_LAID_OUT | FRAME_STATE_HIDDEN_MASK,
+    STATE_HEARD_KEY     = FRAME_STATE_DESTROYING | FRAME_STATE_DISABLED | FRAME_STATE_CREATED | FRAME_STATE_HIDDEN_MASK,
+    STATE_HEARD_MOUSE   = FRAME_STATE_DESTROYING | FRAME_STATE_DISABLED | FRAME_STATE_CREATED | FRAME_STATE_HIDDEN_MASK,
+    STATE_HEARD_TOUCH   = FRAME_STATE_DESTROYING,
+};
+
 void FrameChangeState (Frame * frame, u32 set, u32 clear, u32 toggle) {
     u32 old      = frame->state;
     frame->state = toggle ^ (set | (old & ~clear));
     u32 changed  = old ^ frame->state;
     if (!changed)
         return;
-    FrameCacheStateChanged(frame, changed);
-    FrameContentStateChanged(frame, changed);
-    FrameGamepadStateChanged(frame, changed);
-    FrameKeyStateChanged(frame, changed);
-    FrameMouseStateChanged(frame, changed);
-    FrameTouchStateChanged(frame, changed);
+    if (changed & STATE_HEARD_CACHE)
+        FrameCacheStateChanged(frame, changed);
+    if (changed & STATE_HEARD_CONTENT)
+        FrameContentStateChanged(frame, changed);
+    if (changed & STATE_HEARD_GAMEPAD)
+        FrameGamepadStateChanged(frame, changed);
+    if (changed & STATE_HEARD_KEY)
+        FrameKeyStateChanged(frame, changed);
+    if (changed & STATE_HEARD_MOUSE)
+        FrameMouseStateChanged(frame, changed);
+    if (changed & STATE_HEARD_TOUCH)
+        FrameTouchStateChanged(frame, changed);
     TextStyleStateChanged(frame, changed);
 }
 

@@ -24,6 +24,7 @@ static i32   s_uiScale;
 
 void FrameMetricsReset () {
     s_pixelSize      = 1.0f;
+    FrameRectPixelSizeChanged();
     s_rootWidth      = 1024.0f;
     s_rootHeight     = 768.0f;
     s_lastDisplay[0] = 0;
@@ -90,6 +91,7 @@ void FrameComputeMetrics (u32 width, u32 height, float dpiFactor) {
             scale *= 0.9f;
     }
     s_pixelSize  = 1.0f / scale;
+    FrameRectPixelSizeChanged();
     s_rootWidth  = rootWidth * s_pixelSize;
     s_rootHeight = rootHeight * s_pixelSize;
     if (width != s_lastDisplay[0] || height != s_lastDisplay[1]) {

@@ -32,6 +32,20 @@ static FrameRectF SnapOut (const FrameRectF & r) {
     return { floorf(r.x0 / g + 0.01f) * g, floorf(r.y0 / g + 0.01f) * g, ceilf(r.x1 / g - 0.01f) * g,
              ceilf(r.y1 / g - 0.01f) * g };
 }
+// Every write of the inner rect goes here: the children's clip is snapped again at its next use.
+static void SetInner (FrameRectPart & part, const FrameRectF & inner) {
+    part.m_inner     = inner;
+    part.m_snapEpoch = 0;
+}
+
+// Counts the pixel size's changes (never 0, the mark of a clip to snap again): a kept clip snapped in another
+// epoch is stale.
+static u32 s_snapEpoch = 1;
+
+void FrameRectPixelSizeChanged () {
+    if (!++s_snapEpoch)
+        s_snapEpoch = 1;
+}
 // An empty cut keeps x0 = x1 and y0 = y1.
 static FrameRectF Cut (const FrameRectF & a, const FrameRectF & b) {
     FrameRectF r = { fmaxf(a.x0, b.x0), fmaxf(a.y0, b.y0), fminf(a.x1, b.x1), fminf(a.y1, b.y1) };
@@ -50,11 +64,16 @@ static Frame * Lookup (FrameId frameId) {
 //============================================================================
 // What the form part gives a frame placed by a form's control
 //============================================================================
-// The control's designed size in an area; 0, 0 without a control.
+// The control's designed size in an area; 0, 0 without a control (most frames: the layout pass asks for each
+// frame, so the answer is given here without the call).
 static Vec2 FormDefaultSize (const Frame * frame, const Vec2 & area) {
+    if (frame->form.m_ctlSpec == -1)
+        return { 0.0f, 0.0f };
     return FrameFormGetSize(frame, area);
 }
 static Vec2 FormMinimumSize (const Frame * frame) {
+    if (frame->form.m_ctlSpec == -1)
+        return { 0.0f, 0.0f };
     return FrameFormGetDefaultSize(frame);
 }
 // The top-left corner's offset from the parent's client top-left, y downward; false without a control.
@@ -101,7 +120,7 @@ void FrameRectBuild (Frame * frame) {
     part.m_queueLink.Init();
     part.m_placement = { FRAME_PLACE_FROM_FORM, 0.0f, 0.0f, 0.0f, 0.0f };
     part.m_client    = {};
-    part.m_inner     = {};
+    SetInner(part, {});
     part.m_outer     = {};
     part.m_sizeHint[0] = part.m_sizeHint[1] = 0;
     part.m_defSize[0] = part.m_defSize[1] = 0;
@@ -498,11 +517,22 @@ static FrameRectF DesiredRect (Frame * frame) {
     return { fminf(x, x + w), fminf(y, y + h), x + w, y + h };
 }
 
-FrameRectF FrameRectGetClip (const Frame * frame) {
-    Frame * parent = FrameRelationParent(frame);
+// The parent's snapped inner rect is kept: it changes only at layout or with the pixel size, and the routing asks
+// for it once per frame on every pointer move.
+static inline FrameRectF ClipOf (const Frame * frame) {
+    FrameRelation * parent = frame->relation.m_parent;
     if (!parent || (frame->style & (FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY)))
         return RootRect();
-    return SnapOut(parent->rect.m_inner);
+    FrameRectPart & part = parent->m_frame->rect;
+    if (part.m_snapEpoch != s_snapEpoch) {
+        part.m_innerSnapped = SnapOut(part.m_inner);
+        part.m_snapEpoch    = s_snapEpoch;
+    }
+    return part.m_innerSnapped;
+}
+
+FrameRectF FrameRectGetClip (const Frame * frame) {
+    return ClipOf(frame);
 }
 
 static bool Meets (const FrameRectF & a, const FrameRectF & b) {
@@ -559,7 +589,7 @@ static bool ApplyRect (Frame * frame, FrameRectF r) {
         inner = parent->rect.m_inner;
     bool innerChanged = !SameRect(inner, part.m_inner);
     if (innerChanged)
-        part.m_inner = inner;
+        SetInner(part, inner);
 
     if (outerChanged || clientChanged || innerChanged)
         ContentRectChanged(frame, outerResized, clientResized, clientChanged || innerChanged);
@@ -603,9 +633,12 @@ void FrameLayoutProcess () {
         FrameRectF r  = DesiredRect(frame);
         if (!FrameIsValid(id) || !ApplyRect(frame, r))
             continue;
-        FrameAnchorArrange(frame, frame->rect.m_client.x1 - frame->rect.m_client.x0,
-                           frame->rect.m_client.y1 - frame->rect.m_client.y0);
-        frame = FrameTryLookup(id);
+        // Most frames have no layout items: the anchor part is asked only by those that have.
+        if (frame->anchor.m_items.Count()) {
+            FrameAnchorArrange(frame, frame->rect.m_client.x1 - frame->rect.m_client.x0,
+                               frame->rect.m_client.y1 - frame->rect.m_client.y0);
+            frame = FrameTryLookup(id);
+        }
         if (frame)
             FrameChangeState(frame, FRAME_STATE_LAID_OUT, 0, 0);
     }
@@ -614,7 +647,7 @@ void FrameLayoutProcess () {
 static void RelayoutTree (Frame * frame) {
     FrameChangeState(frame, 0, FRAME_STATE_LAID_OUT, 0);
     frame->rect.m_client = {};
-    frame->rect.m_inner  = {};
+    SetInner(frame->rect, {});
     frame->rect.m_outer  = {};
     FrameRectQueue(frame);
     TListBase & children = frame->relation.m_childList;
@@ -698,7 +731,7 @@ static u32 AskHandlers (Frame * frame, const Vec2 & p, u32 code) {
 }
 
 u32 FrameRectHitTest (Frame * frame, const Vec2 & point) {
-    if (!InsideHalfOpen(FrameRectGetClip(frame), point))
+    if (!InsideHalfOpen(ClipOf(frame), point))
         return 0;
     return AskHandlers(frame, point, InsideHalfOpen(frame->rect.m_outer, point) ? 1 : 0);
 }
@@ -709,7 +742,7 @@ static Vec2 Clamp (const FrameRectF & r, const Vec2 & p) {
 
 u32 FrameRectHitTestNear (Frame * frame, const Vec2 & point, float radiusSq, float * distanceSq) {
     ASSERT(distanceSq);
-    Vec2  p  = Clamp(FrameRectGetClip(frame), point);
+    Vec2  p  = Clamp(ClipOf(frame), point);
     float dx = p.x - point.x, dy = p.y - point.y;
     if (dx * dx + dy * dy > radiusSq)
         return 0;

@@ -63,12 +63,14 @@ static FrameRelation * Before (const TListBase & list, const FrameRelation * nod
     return SkipMarkers(list, (FrameRelation *)list.Prev(node), false);
 }
 
-// Before the first sibling with a greater key: equals keep their order.
+// Before the first sibling with a greater key: equals keep their order. Found from the far end, so that a frame
+// joining a list at the highest key (every new child, at key 0 in a list of 0s) steps over nothing: creating a
+// list of thousands of children stays linear.
 static void InsertByDepth (FrameRelation * parent, FrameRelation * relation) {
     TListBase &     list   = parent->m_depthList;
-    FrameRelation * before = First(list);
-    while (before && before->m_depth <= relation->m_depth)
-        before = After(list, before);
+    FrameRelation * before = nullptr;
+    for (FrameRelation * node = Last(list); node && node->m_depth > relation->m_depth; node = Before(list, node))
+        before = node;
     list.Link(relation, LIST_LINK_BEFORE, before);
 }
 

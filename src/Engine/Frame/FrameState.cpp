@@ -159,11 +159,27 @@ bool FrameIsMouseButtonDown (unsigned button) {
 // Hit tests
 //============================================================================
 // A handler of the hit-test messages may change the tree, and with it the draw list under the walk: the walk
-// then ends, as the routing would find its frames again at the next move.
-static bool SameDrawList (Frame ** frames, u32 count) {
+// then ends, as the routing would find its frames again at the next move. Only a dropped draw order (its stamp
+// moved) can give another list; the list is then asked for, as it is built again.
+struct DrawListWatch {
+    Frame **    frames;
+    u32         count;
+    const u32 * stamp;
+    u32         seen;
+};
+
+static DrawListWatch WatchDrawList (Frame ** frames, u32 count) {
+    const u32 * stamp = FrameCacheGetOrderStamp();
+    return { frames, count, stamp, *stamp };
+}
+
+static bool SameDrawList (DrawListWatch * watch) {
+    if (*watch->stamp == watch->seen)
+        return true;
     u32      nowCount;
     Frame ** now = FrameCacheGetFrames(&nowCount);
-    return now == frames && nowCount == count;
+    watch->seen  = *watch->stamp;
+    return now == watch->frames && nowCount == watch->count;
 }
 
 // Frames with every bit of the mouse mask are taken (with hit code 0 in a touch walk), and in a touch walk
@@ -172,8 +188,9 @@ static bool SameDrawList (Frame ** frames, u32 count) {
 static Frame * WalkDrawList (u32 mouseMask, u32 touchMask, const Vec2 & point, u32 * hitCode) {
     ASSERT_TEXT(hitCode, "element");
     *hitCode        = 0;
-    u32      count;
-    Frame ** frames = FrameCacheGetFrames(&count);
+    u32           count;
+    Frame **      frames = FrameCacheGetFrames(&count);
+    DrawListWatch watch  = WatchDrawList(frames, count);
     for (u32 i = count; i--;) {
         Frame * frame   = frames[i];
         bool    modal   = (frame->style & FRAME_STYLE_MODAL) != 0;
@@ -186,7 +203,7 @@ static Frame * WalkDrawList (u32 mouseMask, u32 touchMask, const Vec2 & point, u
                 *hitCode = asMouse && touchMask ? 0 : code;
                 return frame;
             }
-            if (!SameDrawList(frames, count))
+            if (!SameDrawList(&watch))
                 return nullptr;
         }
         if (modal)
@@ -215,8 +232,9 @@ Frame * FrameHitTestNearest (const FrameHitTestNearestParams & params) {
     FrameId  bestId  = 0;
     float    bestSq  = params.radius * params.radius;
     float    limitSq = bestSq;
-    u32      count;
-    Frame ** frames = FrameCacheGetFrames(&count);
+    u32           count;
+    Frame **      frames = FrameCacheGetFrames(&count);
+    DrawListWatch watch  = WatchDrawList(frames, count);
     for (u32 i = count; i--;) {
         Frame * frame = frames[i];
         bool    modal = (frame->style & FRAME_STYLE_MODAL) != 0;
@@ -225,7 +243,7 @@ Frame * FrameHitTestNearest (const FrameHitTestNearestParams & params) {
         if (!background && (frame->mouse.m_flags & params.mouseMask) == params.mouseMask) {
             float distanceSq = limitSq;
             u32   code       = FrameRectHitTestNear(frame, params.point, limitSq, &distanceSq);
-            if (!SameDrawList(frames, count))
+            if (!SameDrawList(&watch))
                 break;
             if (code && (!best || distanceSq < bestSq)) {
                 best            = frame;

@@ -432,6 +432,51 @@ TEST_F(FrameRectTest, HitTestsAreHalfOpenAndAskTheHandlers) {
     });
 }
 
+// The clip a child is hit-tested in follows its parent's inner rect through a layout and a change of the pixel
+// size, whatever was asked before.
+TEST_F(FrameRectTest, TheClipFollowsTheParentsLayoutAndThePixelSize) {
+    In([] {
+        FrameComputeMetrics(1024, 768, 1.0f);
+        ASSERT_NEAR(FrameGetPixelSize(), 1.0f, 1e-6f);
+        // A 3-D view 101.05 units wide clips its child, which reaches 200 across.
+        FrameId parent = Make("parent", 0, 0, FRAME_STYLE_VIEW_3D);
+        FrameSetRect(parent, { 0, 0 }, { 101.05f, 100 });
+        FrameId child = Make("child", parent);
+        FrameSetRect(child, { 0, 0 }, { 200, 50 });
+        FrameLayoutProcess();
+        Frame * frame = FrameLookup(child);
+        // One unit a pixel: the clip's right edge snaps out to 102.
+        EXPECT_EQ(FrameRectHitTest(frame, { 101.5f, 10 }), 1u);
+        EXPECT_EQ(FrameRectHitTest(frame, { 102.0f, 10 }), 0u);
+        // A pixel of 10/9 units: 101.05 is 90.945 pixels, out to 91, which is 101.11 units.
+        FrameComputeMetrics(800, 600, 1.0f);
+        ASSERT_NEAR(FrameGetPixelSize(), 10.0f / 9.0f, 1e-5f);
+        EXPECT_EQ(FrameRectHitTest(frame, { 101.0f, 10 }), 1u);
+        EXPECT_EQ(FrameRectHitTest(frame, { 101.5f, 10 }), 0u);
+        FrameComputeMetrics(1024, 768, 1.0f);
+        EXPECT_EQ(FrameRectHitTest(frame, { 101.5f, 10 }), 1u);
+        // The parent narrowed to 50: the clip ends at 50 at the next layout.
+        FrameSetSize(parent, { 50, 100 });
+        FrameLayoutProcess();
+        frame = FrameLookup(child);
+        EXPECT_EQ(FrameRectHitTest(frame, { 49.5f, 10 }), 1u);
+        EXPECT_EQ(FrameRectHitTest(frame, { 75.0f, 10 }), 0u);
+        float d = -1;
+        EXPECT_EQ(FrameRectHitTestNear(frame, { 75.0f, 10 }, 16, &d), 0u) << "25 units outside the clip";
+        // Widened again, under a parent that inherits its inner rect from the view.
+        FrameSetSize(parent, { 101.05f, 100 });
+        FrameId inner = Make("inner", parent);
+        FrameSetRect(inner, { 0, 0 }, { 200, 50 });
+        FrameId leaf = Make("leaf", inner);
+        FrameSetRect(leaf, { 0, 0 }, { 200, 50 });
+        FrameLayoutProcess();
+        EXPECT_EQ(FrameRectHitTest(FrameLookup(leaf), { 101.5f, 10 }), 1u);
+        FrameSetSize(parent, { 50, 100 });
+        FrameLayoutProcess();
+        EXPECT_EQ(FrameRectHitTest(FrameLookup(leaf), { 75.0f, 10 }), 0u);
+    });
+}
+
 TEST_F(FrameRectTest, PointsMapBetweenFrames) {
     In([] {
         FrameId a = Make("a");

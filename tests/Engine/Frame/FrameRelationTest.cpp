@@ -1,6 +1,8 @@
 // FrameRelationTest: child codes and names, child and depth order, popups, ancestry and effective state.
 #include "FrameTestFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 class FrameRelationTest : public FrameSystemTest {
@@ -43,6 +45,106 @@ TEST_F(FrameRelationTest, DepthKeysSortStablyAndBothWaysWalk) {
         FrameSetDepth(x, 1);
         EXPECT_EQ(Walk(p, FRAME_REL_FIRST_DEPTH, FRAME_REL_NEXT_DEPTH), "x z y");
         EXPECT_ASSERTION(FrameGetRelative(p, 8, 0), "No valid case for switch variable 'relation'");
+    });
+}
+
+// Each step creates a child (at key 0) or sets a child's key. The expected depth order is worked out apart from the
+// list: a frame's place is fixed by its key and, among equal keys, by when it last took its key (its creation, or
+// the last call that changed its key), earliest first.
+TEST_F(FrameRelationTest, DepthOrderOfCreationsAndKeyChangesTable) {
+    struct Step {
+        const char * name;
+        bool         create;
+        i32          depth;     // set, unless the step creates
+    };
+    struct Case {
+        const char *      name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        { "all at key 0 keep creation order", { { "a", true, 0 }, { "b", true, 0 }, { "c", true, 0 } } },
+        { "new children go after the 0s, before higher keys",
+          { { "a", true, 0 }, { "a", false, 2 }, { "b", true, 0 }, { "c", true, 0 }, { "d", true, 0 } } },
+        { "new children go after lower keys",
+          { { "a", true, 0 }, { "a", false, -3 }, { "b", true, 0 }, { "b", false, -3 }, { "c", true, 0 } } },
+        { "equal keys in the order they were taken",
+          { { "a", true, 0 }, { "b", true, 0 }, { "c", true, 0 }, { "d", true, 0 }, { "c", false, 5 },
+            { "a", false, 5 }, { "d", false, 5 }, { "b", false, 1 }, { "e", true, 0 } } },
+        { "an unchanged key keeps the place",
+          { { "a", true, 0 }, { "a", false, 1 }, { "b", true, 0 }, { "b", false, 1 }, { "a", false, 1 },
+            { "c", true, 0 } } },
+        { "back to 0 goes after the other 0s",
+          { { "a", true, 0 }, { "b", true, 0 }, { "a", false, 4 }, { "c", true, 0 }, { "a", false, 0 },
+            { "d", true, 0 } } },
+        { "mixed keys, each side of every new child",
+          { { "a", true, 0 }, { "a", false, 7 }, { "b", true, 0 }, { "b", false, -1 }, { "c", true, 0 },
+            { "c", false, 7 }, { "d", true, 0 }, { "e", true, 0 }, { "e", false, -1 }, { "f", true, 0 },
+            { "d", false, 3 }, { "g", true, 0 }, { "h", true, 0 }, { "h", false, 7 } } },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Taken {
+            std::string name;
+            i32         depth;
+            unsigned    when;
+        };
+        std::vector<Taken> expected;
+        In([&] {
+            FrameId                        p = Make("p");
+            std::map<std::string, FrameId> ids;
+            unsigned                       when = 0;
+            for (const Step & step : c.steps) {
+                ++when;
+                if (step.create) {
+                    ids[step.name] = Make(step.name, p);
+                    expected.push_back({ step.name, 0, when });
+                    continue;
+                }
+                FrameSetDepth(ids[step.name], step.depth);
+                for (Taken & taken : expected) {
+                    if (taken.name == step.name && taken.depth != step.depth)
+                        taken = { step.name, step.depth, when };
+                }
+            }
+            std::sort(expected.begin(), expected.end(), [] (const Taken & a, const Taken & b) {
+                return a.depth != b.depth ? a.depth < b.depth : a.when < b.when;
+            });
+            std::string order, reverse;
+            for (const Taken & taken : expected)
+                order += (order.empty() ? "" : " ") + taken.name;
+            for (size_t i = expected.size(); i--;)
+                reverse += (reverse.empty() ? "" : " ") + expected[i].name;
+            EXPECT_EQ(Walk(p, FRAME_REL_FIRST_DEPTH, FRAME_REL_NEXT_DEPTH), order);
+            EXPECT_EQ(Walk(p, FRAME_REL_LAST_DEPTH, FRAME_REL_PREV_DEPTH), reverse);
+            FrameDestroy(p);
+        });
+    }
+}
+
+// A child created during a walk of the depth order, at the key of the frame just visited, comes after it and is
+// reached; one at a lower key is not.
+TEST_F(FrameRelationTest, ADepthWalkReachesAChildCreatedAtTheVisitedKey) {
+    In([] {
+        FrameId p = Make("p");
+        FrameId a = Make("a", p);
+        FrameId b = Make("b", p);
+        FrameSetDepth(b, 1);
+        FrameRelation marker;
+        FrameRelationMarkerInit(&marker);
+        std::string visited;
+        for (Frame * frame = FrameRelationMarkerStep(FrameLookup(p), &marker, FRAME_REL_FIRST_DEPTH); frame;
+             frame         = FrameRelationMarkerStep(FrameLookup(p), &marker, FRAME_REL_NEXT_DEPTH)) {
+            std::string name = FrameScriptName(frame->msg.m_id);
+            visited += (visited.empty() ? "" : " ") + name;
+            if (frame->msg.m_id == a)
+                Make("n", p);
+            if (frame->msg.m_id == b) {
+                FrameSetDepth(Make("low", p), -1);
+            }
+        }
+        EXPECT_EQ(visited, "a n b");
+        EXPECT_EQ(Walk(p, FRAME_REL_FIRST_DEPTH, FRAME_REL_NEXT_DEPTH), "low a n b");
+        FrameDestroy(p);
     });
 }
 
