@@ -19,6 +19,16 @@ static T * StoreTake (ComboTable * table, TArray<T> * array) {
     return block;
 }
 
+// The vertices' block, which the store keeps for the next combination when
+// it is freed: a character is combined again at every change of equipment.
+static u8 * StoreTakeVertices (ComboTable * table, TArray<u8> * verts) {
+    if (!verts->Count())
+        return (u8 *)MdlCombineAlloc(table, 0);
+    u8 * block = verts->Detach();
+    table->store->reusable.Add(block);
+    return block;
+}
+
 // Step 5: the groups in creation order, each group's runs in the order they
 // were added, every vertex with its group element set to the group's output
 // index. A seam's output vertex takes the seam's position and normal, and
@@ -32,7 +42,16 @@ static u32 WriteVertices (ComboSet * combo) {
     for (const ComboGeoset & geoset : combo->geosets)
         total += geoset.geo->vertexCount;
     ASSERT(total * size <= 0xffffffffull);
-    combo->verts.SetCountExact((u32)(total * size));
+    const u32 bytes = (u32)(total * size);
+    // Every byte up to the written count is written below; what a kept
+    // block held before stays only in its unused tail.
+    if (void * kept = ModelChunkStoreTakeKept(bytes)) {
+        combo->verts.Attach((u8 *)kept, 0);
+        combo->verts.SetCount(bytes);
+    }
+    else {
+        combo->verts.SetCountExact(bytes);
+    }
 
     u8 *       dst     = combo->verts.Data();
     const u8 * dstTerm = dst + combo->verts.Count();
@@ -149,7 +168,7 @@ void MdlCombineGeomWrite (ComboTable * table, const TransformRemap * remap, u32 
         ++geoIndex;
         geo->vertexFvf   = combo->geosets[0].geo->vertexFvf;
         geo->vertexCount = WriteVertices(combo);
-        geo->vertices    = StoreTake(table, &combo->verts);
+        geo->vertices    = StoreTakeVertices(table, &combo->verts);
         WriteIndices(table, combo, part, geo);
         WriteGroups(table, combo, remap, boneCount, geo);
         part->geoset   = geo;

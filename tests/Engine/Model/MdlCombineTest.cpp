@@ -379,4 +379,67 @@ TEST_F(MdlCombine, AnUnsupportedVisibilityObjectIsLoggedAndThePartCombined) {
     delete dest;
 }
 
+// A character's vertex block outlives its geometry for the next one of its
+// size, which must write every vertex as into a new block: the character
+// combined between leaves other bytes in it.
+TEST_F(MdlCombine, ACombinationIntoAKeptVertexBlockWritesWhatAFreshBlockHolds) {
+    const std::wstring body = WriteSkeleton(L"Body.skl", Composited({ 0, 1, 1 }));
+    CModelSkel *       skel = nullptr;
+    ASSERT_TRUE(ModelFileLoad(body.c_str(), nullptr, &skel) && skel);
+    ModelFileTakeInstance(skel);
+    // Two characters of two triangles each, the same size, apart in x.
+    CModelGeom * files[2][2] = {};
+    for (u32 c = 0; c < 2; ++c)
+        for (u32 k = 0; k < 2; ++k) {
+            const std::wstring name = L"Char" + std::to_wstring(c) + L"Part" + std::to_wstring(k) + L".mdl";
+            const std::wstring path = WritePart(name, OneTriangle(k + 1, Layered(), (float)(10 * c + 3 * k)));
+            ASSERT_TRUE(ModelFileLoad(path.c_str(), &files[c][k], nullptr) && files[c][k]);
+            ModelFileTakeInstance(files[c][k]);
+        }
+    struct Combined {
+        CModelSkel * skel;
+        CModelGeom * geom;
+    };
+    auto combine = [&](u32 c) {
+        Combined out { ModelSkelMakePrivate(skel), new CModelGeom(L"combined") };
+        EXPECT_TRUE(MdlCombineFiles(out.geom, 2, files[c], out.skel, nullptr, nullptr, nullptr));
+        return out;
+    };
+    auto release = [](const Combined & c) {
+        ModelSkelReleaseContents(c.skel);
+        delete c.skel;
+        delete c.geom;
+    };
+    auto vertices = [](const Combined & c) {
+        EXPECT_EQ(c.geom->m_meshPartCount, 1u);
+        const ModelMeshGeometry * g = c.geom->m_meshParts[0].geoset;
+        return std::string((const char *)g->vertices, (size_t)g->vertexCount * kVertexBytes);
+    };
+
+    ModelChunkStoreFreeKept();
+    const Combined    fresh    = combine(1);
+    const std::string expected = vertices(fresh);
+    EXPECT_EQ(expected.size(), 6 * kVertexBytes);
+    release(fresh);
+    EXPECT_EQ(ModelChunkStoreKeptCountForTest(), 1u);
+
+    const Combined other = combine(0);
+    EXPECT_EQ(ModelChunkStoreKeptCountForTest(), 0u);
+    const void * block = other.geom->m_meshParts[0].geoset->vertices;
+    EXPECT_NE(vertices(other), expected);
+    release(other);
+
+    const Combined again = combine(1);
+    EXPECT_EQ(again.geom->m_meshParts[0].geoset->vertices, block);
+    EXPECT_EQ(vertices(again), expected);
+    release(again);
+
+    ModelChunkStoreFreeKept();
+    EXPECT_EQ(ModelChunkStoreKeptCountForTest(), 0u);
+    for (auto & character : files)
+        for (CModelGeom * file : character)
+            ModelFileReleaseInstance(file);
+    ModelFileReleaseInstance(skel);
+}
+
 } // namespace MdlCombineTest
