@@ -3,9 +3,9 @@
 
 #include "Base/Rtl/Mem.h"
 
-// Enough for a few characters' combined vertex blocks; past either bound
-// the oldest go back to the heap.
-#define MODEL_KEPT_BLOCKS    8
+// Enough for a few characters' combined vertex and index blocks; past
+// either bound the oldest go back to the heap.
+#define MODEL_KEPT_BLOCKS    32
 #define MODEL_KEPT_BYTES     (16u << 20)
 
 static TArray<void *> s_kept;
