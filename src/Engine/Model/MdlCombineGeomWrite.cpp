@@ -59,10 +59,12 @@ static u32 WriteVertices (ComboSet * combo) {
         for (const CopyVertex * copy : group->copies) {
             TArray<u32> & map = combo->vertexMaps[copy->geoset];
             ASSERT_TEXT(dst + (u64)copy->count * size <= dstTerm, "dstVert <= combo.verts.Term()");
+            ASSERT((u64)copy->first + copy->count <= map.Count());
             memcpy(dst, copy->src + (u64)copy->first * size, (u64)copy->count * size);
+            u32 * to = map.Data() + copy->first;
             for (u32 i = 0; i < copy->count; ++i) {
                 memcpy(dst + (u64)i * size + groupOffset, &outIndex, 4);
-                map[copy->first + i] = written + i;
+                to[i] = written + i;
             }
             if (const SeamVertex * seam = copy->seam) {
                 memcpy(dst, seam->position, 12);
@@ -102,8 +104,12 @@ static void WriteIndices (ComboTable * table, ComboSet * combo, ModelMeshPart * 
             const ComboGeoset & geoset = combo->geosets[g];
             const TArray<u32> & map    = combo->vertexMaps[g];
             const u16 *         src    = geoset.geo->indices[level];
+            // The part file's check kept its indices below its vertex
+            // count, the map's length.
+            ASSERT(map.Count() == geoset.geo->vertexCount);
+            const u32 * to = map.Data();
             for (u32 i = 0; i < geoset.hdr->indexCounts[level]; ++i) {
-                const u32 out = map[src[i]];
+                const u32 out = to[src[i]];
                 ASSERT(out < 0x10000);
                 *dst++ = (u16)out;
             }
