@@ -8,8 +8,16 @@
 #define MODEL_KEPT_BLOCKS    32
 #define MODEL_KEPT_BYTES     (16u << 20)
 
-static TArray<void *> s_kept;
-static size_t         s_keptBytes;
+// A process that ends without the model shutdown (a test, a tool) frees
+// them on its way out too.
+struct KeptBlocks : TArray<void *> {
+    ~KeptBlocks () {
+        for (void * block : *this)
+            MemFree(block);
+    }
+};
+static KeptBlocks s_kept;
+static size_t     s_keptBytes;
 
 static void Keep (void * block) {
     const size_t bytes = MemSize(block);
