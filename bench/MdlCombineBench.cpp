@@ -165,8 +165,8 @@ int main () {
     release();
 
     // The reference: every part's vertex buffer and index lists copied once
-    // into new blocks, as the combination's output is new memory too; and,
-    // for scale, the same copy into blocks made beforehand.
+    // into blocks made beforehand, as the combination writes into the blocks
+    // its last output left; and, for scale, the same copy into new blocks.
     auto copyParts = [&](std::vector<std::vector<u8>> & into) {
         for (u32 p = 0; p < kParts; ++p) {
             const ModelMeshPart &     part = files[p]->m_meshParts[0];
