@@ -165,8 +165,8 @@ int main () {
     release();
 
     // The reference: every part's vertex buffer and index lists copied once
-    // into new blocks, as the combination's output is new memory too; and,
-    // for scale, the same copy into blocks made beforehand.
+    // into blocks made beforehand, as the combination writes into the blocks
+    // its last output left; and, for scale, the same copy into new blocks.
     auto copyParts = [&](std::vector<std::vector<u8>> & into) {
         for (u32 p = 0; p < kParts; ++p) {
             const ModelMeshPart &     part = files[p]->m_meshParts[0];
@@ -203,8 +203,11 @@ int main () {
     BenchReport("MdlCombineFiles (per part file)", combine, "vertex and index copy", copyOnce, kParts);
     BenchReport("MdlCombineFiles (per part file)", combine, "copy into blocks made before", copyKept, kParts);
     BenchReport("MdlCombineFiles (per part file)", combine, "its vertex blocks from the heap", heap, kParts);
-    const double ratio = copyOnce > 0 ? combine / copyOnce : 0;
-    printf("goal: within 10x of the copy: %s (%.2fx)\n", ratio <= 10 ? "met" : "missed", ratio);
+    // A character is combined again at every change of equipment, into the
+    // blocks its last combination left: the copy into blocks made before is
+    // the work it must do.
+    const double ratio = copyKept > 0 ? combine / copyKept : 0;
+    printf("goal: within 10x of the copy into blocks made before: %s (%.2fx)\n", ratio <= 10 ? "met" : "missed", ratio);
 
     for (CModelGeom * file : files)
         ModelFileReleaseInstance(file);

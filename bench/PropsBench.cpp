@@ -1,4 +1,4 @@
-// PropsBench: a frame's props update and draw collect over 5,000 props, 1,000 of them on seen cells, against a plain loop choosing as many of the same props by distance.
+// PropsBench: a frame's props update and draw collect over 5,000 props, 1,000 of them on seen cells, against a plain loop choosing as many of the same props by distance (and, for the collect, updating the drawn props' models).
 #include "Bench.h"
 #include "BenchModelFile.h"
 #include "../tests/Engine/Gr/GrTestBackend.h"
@@ -111,14 +111,37 @@ int main () {
         BenchKeep(chosen.size());
     }, 20);
 
+    // The draw pass must also animate every drawn prop's model and hand its
+    // graphics models on: the plain loop does the same for the same props,
+    // in their order, by the same step.
+    std::vector<HModel> drawn;
+    for (const IProps::Prop * prop : props->listA)
+        drawn.push_back(prop->model);
+    TArray<HGrModel> updated;
+    const double     plainDraw = BenchTime([&] {
+        chosen.clear();
+        for (const IProps::Prop * prop : props->propArray) {
+            const float dx = prop->position.x - camera.x, dy = prop->position.y - camera.y;
+            if (dx * dx + dy * dy < reach * reach)
+                chosen.push_back(prop);
+        }
+        updated.SetCount(0);
+        for (HModel model : drawn)
+            ModelUpdate(model, 0.016f, &updated, 0);
+        BenchKeep(chosen.size());
+        BenchKeep(updated.Count());
+    }, 20);
+
     BenchReport("PrUpdate (5,000 props)", update, "distance loop", plain, 1);
-    BenchReport("PrCollect (1,000 drawn)", collect, "distance loop", plain, 1);
+    BenchReport("PrCollect (1,000 drawn)", collect, "distance loop, models updated", plainDraw, 1);
     printf("PrUpdate: %.3f ms, %.2fx the loop (goal within 3x and under 1 ms: %s)\n", update * 1e3, update / plain,
            update <= 3 * plain && update < 1e-3 ? "met" : "missed");
-    printf("PrCollect: %.3f ms, %.2fx the loop (goal within 3x and under 1 ms: %s)\n", collect * 1e3, collect / plain,
-           collect <= 3 * plain && collect < 1e-3 ? "met" : "missed");
-    printf("checks: %u props listed (about 1,000: props at a seen cell's edge come in through it), %u chosen by the loop, %u graphics models drawn\n", listed,
-           (unsigned)chosen.size(), models.Count());
+    printf("PrCollect: %.3f ms, %.2fx the loop updating the drawn models (goal within 3x and under 1 ms: %s;"
+           " %.2fx the bare distance loop)\n",
+           collect * 1e3, collect / plainDraw, collect <= 3 * plainDraw && collect < 1e-3 ? "met" : "missed",
+           collect / plain);
+    printf("checks: %u props listed (about 1,000: props at a seen cell's edge come in through it), %u chosen by the loop, %u graphics models drawn, %u by the loop\n", listed,
+           (unsigned)chosen.size(), models.Count(), updated.Count());
 
     PrDestroy(props);
     ModelTexNestSyncLoad(0);

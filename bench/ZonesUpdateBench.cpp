@@ -70,10 +70,11 @@ int main () {
         5);
 
     BenchReport("ZnUpdate crossing a level-0 cell", update, "gather as many prop pointers", plain, CROSSINGS);
-    printf("ZnUpdate: %.3f ms per crossing (goal 1 ms: %s), %u props listed\n", update * 1e3 / CROSSINGS,
-           update / CROSSINGS <= 1e-3 ? "met" : "missed", visible);
-    printf("slowest crossing: %.3f ms (crossing %u of %u; level 0 slides four cells every fourth crossing, and every"
-           " level moves on every sixteenth)\n",
-           each[worst] * 1e3, worst + 1, CROSSINGS);
+    // A player feels the slowest frame: the goal is judged by the slowest
+    // crossing, the average is printed beside it.
+    printf("ZnUpdate: %.3f ms per crossing on average, %u props listed\n", update * 1e3 / CROSSINGS, visible);
+    printf("slowest crossing: %.3f ms (goal 1 ms: %s; crossing %u of %u; level 0 slides four cells every fourth"
+           " crossing, and every level moves on every sixteenth)\n",
+           each[worst] * 1e3, each[worst] <= 1e-3 ? "met" : "missed", worst + 1, CROSSINGS);
     return 0;
 }

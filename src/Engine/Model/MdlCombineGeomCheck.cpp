@@ -51,18 +51,25 @@ static const char * GeosetProblem (const ModelMeshPart & part, u32 seamCount, co
     const u32  size        = GrFvfGetVertexSize(g->vertexFvf);
     const u32  groupOffset = GrFvfGetVertexSize(g->vertexFvf & GR_FVF_POSITION);
     const u8 * vertices    = (const u8 *)g->vertices;
+    // The highest of each is compared: a part file is checked at every
+    // combination, and a loop without an exit in it runs several times faster.
+    u32 highestGroup = 0;
     for (u32 v = 0; v < g->vertexCount; ++v) {
         u32 group;
         memcpy(&group, vertices + (u64)v * size + groupOffset, 4);
-        if (group >= g->groupCount)
-            return "a vertex of a group the geoset does not have";
+        highestGroup = group > highestGroup ? group : highestGroup;
     }
+    if (highestGroup >= g->groupCount)
+        return "a vertex of a group the geoset does not have";
     for (u32 level = 0; level < 3; ++level) {
         if (part.indexCounts[level] && !g->indices[level])
             return "an index list that is missing";
+        const u16 * list         = g->indices[level];
+        u32         highestIndex = 0;
         for (u32 i = 0; i < part.indexCounts[level]; ++i)
-            if (g->indices[level][i] >= g->vertexCount)
-                return "an index beyond the geoset's vertices";
+            highestIndex = list[i] > highestIndex ? list[i] : highestIndex;
+        if (part.indexCounts[level] && highestIndex >= g->vertexCount)
+            return "an index beyond the geoset's vertices";
     }
     // The merge walks the seams beside the vertices: one record a vertex at
     // most, in vertex order.

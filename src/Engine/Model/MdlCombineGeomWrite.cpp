@@ -7,16 +7,31 @@
 
 using namespace MdlCombine;
 
-// A block of the destination's store taken over from an array. A block
-// is not cut to its count: the few welded vertices it has room for cost
-// less than a second block of its size.
+// The output's vertex and index blocks go back to the kept blocks when the
+// store is freed, and come from them when one of their size is there: a
+// character is combined again at every change of equipment. A block is not
+// cut to its count: the few welded vertices it has room for cost less than
+// a second block of its size.
 template <class T>
-static T * StoreTake (ComboTable * table, TArray<T> * array) {
+static T * StoreTakeReusable (ComboTable * table, TArray<T> * array) {
     if (!array->Count())
         return (T *)MdlCombineAlloc(table, 0);
     T * block = array->Detach();
-    table->store->blocks.Add(block);
+    table->store->reusable.Add(block);
     return block;
+}
+
+// Count := count in a kept block when there is one; every element is
+// written after, so what the block held before stays only past the count.
+template <class T>
+static void SetCountInKept (TArray<T> * array, u32 count) {
+    if (void * kept = ModelChunkStoreTakeKept((size_t)count * sizeof(T))) {
+        array->Attach((T *)kept, 0);
+        array->SetCount(count);
+    }
+    else {
+        array->SetCountExact(count);
+    }
 }
 
 // Step 5: the groups in creation order, each group's runs in the order they
@@ -32,7 +47,9 @@ static u32 WriteVertices (ComboSet * combo) {
     for (const ComboGeoset & geoset : combo->geosets)
         total += geoset.geo->vertexCount;
     ASSERT(total * size <= 0xffffffffull);
-    combo->verts.SetCountExact((u32)(total * size));
+    // Every byte up to the written count is written below; what a kept
+    // block held before stays only in its unused tail.
+    SetCountInKept(&combo->verts, (u32)(total * size));
 
     u8 *       dst     = combo->verts.Data();
     const u8 * dstTerm = dst + combo->verts.Count();
@@ -42,10 +59,12 @@ static u32 WriteVertices (ComboSet * combo) {
         for (const CopyVertex * copy : group->copies) {
             TArray<u32> & map = combo->vertexMaps[copy->geoset];
             ASSERT_TEXT(dst + (u64)copy->count * size <= dstTerm, "dstVert <= combo.verts.Term()");
+            ASSERT((u64)copy->first + copy->count <= map.Count());
             memcpy(dst, copy->src + (u64)copy->first * size, (u64)copy->count * size);
+            u32 * to = map.Data() + copy->first;
             for (u32 i = 0; i < copy->count; ++i) {
                 memcpy(dst + (u64)i * size + groupOffset, &outIndex, 4);
-                map[copy->first + i] = written + i;
+                to[i] = written + i;
             }
             if (const SeamVertex * seam = copy->seam) {
                 memcpy(dst, seam->position, 12);
@@ -79,20 +98,24 @@ static void WriteIndices (ComboTable * table, ComboSet * combo, ModelMeshPart * 
             continue;
         }
         TArray<u16> & tris = combo->tris[level];
-        tris.SetCountExact((u32)count);
+        SetCountInKept(&tris, (u32)count);
         u16 * dst = tris.Data();
         for (u32 g = 0; g < combo->geosets.Count(); ++g) {
             const ComboGeoset & geoset = combo->geosets[g];
             const TArray<u32> & map    = combo->vertexMaps[g];
             const u16 *         src    = geoset.geo->indices[level];
+            // The part file's check kept its indices below its vertex
+            // count, the map's length.
+            ASSERT(map.Count() == geoset.geo->vertexCount);
+            const u32 * to = map.Data();
             for (u32 i = 0; i < geoset.hdr->indexCounts[level]; ++i) {
-                const u32 out = map[src[i]];
+                const u32 out = to[src[i]];
                 ASSERT(out < 0x10000);
                 *dst++ = (u16)out;
             }
         }
         ASSERT_TEXT(dst == tris.Data() + tris.Count(), "dstTriPtr==combo.tris[detailIndex].Term()");
-        geo->indices[level] = StoreTake(table, &tris);
+        geo->indices[level] = StoreTakeReusable(table, &tris);
     }
 }
 
@@ -149,7 +172,7 @@ void MdlCombineGeomWrite (ComboTable * table, const TransformRemap * remap, u32 
         ++geoIndex;
         geo->vertexFvf   = combo->geosets[0].geo->vertexFvf;
         geo->vertexCount = WriteVertices(combo);
-        geo->vertices    = StoreTake(table, &combo->verts);
+        geo->vertices    = StoreTakeReusable(table, &combo->verts);
         WriteIndices(table, combo, part, geo);
         WriteGroups(table, combo, remap, boneCount, geo);
         part->geoset   = geo;

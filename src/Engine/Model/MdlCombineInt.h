@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrStage.h"
@@ -62,6 +63,40 @@ namespace MdlCombine {
 struct GroupData;
 struct SeamVertex;
 
+// A list of a few pointers in place, more beyond them on the heap: a seam
+// vertex is met in two part files, so most of its lists hold one or two,
+// and a heap block for each of thousands of them costs more than the merge.
+template <class T, u32 N>
+struct SmallList {
+    T         inPlace[N] = {};
+    u32       count      = 0;
+    TArray<T> beyond;
+    void Add (T item) {
+        if (count < N)
+            inPlace[count] = item;
+        else
+            beyond.Add(item);
+        ++count;
+    }
+    u32 Count () const { return count; }
+    T operator[] (u32 i) const {
+        ASSERT(i < count);
+        return i < N ? inPlace[i] : beyond[i - N];
+    }
+    struct Iter {
+        const SmallList * list;
+        u32               at;
+        T      operator* () const { return (*list)[at]; }
+        Iter & operator++ () {
+            ++at;
+            return *this;
+        }
+        bool operator!= (const Iter & other) const { return at != other.at; }
+    };
+    Iter begin () const { return Iter { this, 0 }; }
+    Iter end () const { return Iter { this, count }; }
+};
+
 // A run of vertices of one geoset of a combo set, all in one group.
 struct CopyVertex {
     const u8 *   src;           // the geoset's first vertex
@@ -90,8 +125,8 @@ struct SeamGroup {
 };
 
 struct SeamCopyCmd {
-    CopyVertex *         copy;          // the vertex written
-    TArray<CopyVertex *> verts;         // welded onto it
+    CopyVertex *                  copy;     // the vertex written
+    SmallList<CopyVertex *, 2>    verts;    // welded onto it
     GroupData *          group;
     ComboSet *           combo;
 };
@@ -102,8 +137,8 @@ struct SeamVertex {
     u32                   keyB;
     float                 position[4];  // the fourth is 1
     float                 normal[3];
-    TArray<SeamGroup *>   groups;
-    TArray<SeamCopyCmd *> cmds;
+    SmallList<SeamGroup *, 2>   groups;
+    SmallList<SeamCopyCmd *, 2> cmds;
 };
 
 // One entry per bone of the skeleton, all zero at the start.
@@ -122,19 +157,33 @@ struct TransformRemap {
 };
 
 // A pool of one kind of small record: each New is zeroed, Clear frees all.
+// The records come in slabs: a character's combination makes thousands of
+// them, and a heap block each cost more than the merge's own work.
 template <class T>
 struct Pool {
-    TArray<T *> items;
+    static constexpr u32 kSlab = 256;
+    TArray<T *> slabs;
+    u32         used = kSlab;   // records made in the last slab
     T * New () {
-        T * item = new T();
-        items.Add(item);
-        return item;
+        if (used == kSlab) {
+            slabs.Add((T *)MemAlloc(sizeof(T) * kSlab, 0, __FILE__, __LINE__));
+            used = 0;
+        }
+        return new (slabs[slabs.Count() - 1] + used++) T();
     }
     void Clear () {
-        for (T * item : items)
-            delete item;
-        items.SetCountExact(0);
+        for (u32 s = 0; s < slabs.Count(); ++s) {
+            const u32 made = s + 1 == slabs.Count() ? used : kSlab;
+            for (u32 i = 0; i < made; ++i)
+                slabs[s][i].~T();
+            MemFree(slabs[s]);
+        }
+        slabs.SetCountExact(0);
+        used = kSlab;
     }
+    Pool () = default;
+    Pool (const Pool &) = delete;
+    Pool & operator= (const Pool &) = delete;
     ~Pool () {
         Clear();
     }

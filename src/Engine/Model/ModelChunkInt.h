@@ -57,8 +57,21 @@ float MdlSkeletonDefaultViewDistance (const ModelSkeletonData * skel);
 // contents.
 struct ModelChunkStore {
     TArray<void *> blocks;
+    // Large blocks that go back to the kept blocks below when the store is
+    // freed, so that the next one of their size costs no fresh pages.
+    TArray<void *> reusable;
 };
 void ModelChunkStoreFree (ModelChunkStore * store);
+
+// A few large blocks kept between the stores that make them again and
+// again (a character's combined vertices at every change of equipment):
+// mapping and unmapping them each time costs more than the copy into them.
+// Take returns a kept block of at least `bytes` (and not much more), with
+// its old contents, or null; the kept blocks are bounded in number and bytes,
+// and ModelChunkStoreFreeKept (at model shutdown) frees them.
+void * ModelChunkStoreTakeKept (size_t bytes);
+void   ModelChunkStoreFreeKept ();
+u32    ModelChunkStoreKeptCountForTest ();
 
 // Parse codes: 0 success; a nonzero code means the record was not filled
 // and is to be reset ("Model: load failed on '%S' (%u)").

@@ -1,4 +1,5 @@
 // ModelObj: the model object behind HModel: creation and destruction, the model clock, the purge of unused file data and the accessors.
+#include "Engine/Model/ModelChunkInt.h"
 #include "Engine/Model/ModelForTest.h"
 #include "Engine/Model/ModelInt.h"
 
@@ -226,6 +227,7 @@ void ModelShutdown () {
     DestroyUnused();
     ModelSeqFallbackDestroy();
     ModelTexShutdown();
+    ModelChunkStoreFreeKept();
 }
 
 //============================================================================

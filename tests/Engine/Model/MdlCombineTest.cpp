@@ -379,4 +379,92 @@ TEST_F(MdlCombine, AnUnsupportedVisibilityObjectIsLoggedAndThePartCombined) {
     delete dest;
 }
 
+// A character's vertex and index blocks outlive its geometry for the next
+// one of their sizes, which must write every vertex and index as into new
+// blocks: the character combined between leaves other bytes in them.
+TEST_F(MdlCombine, ACombinationIntoKeptBlocksWritesWhatFreshBlocksHold) {
+    const std::wstring body = WriteSkeleton(L"Body.skl", Composited({ 0, 1, 1, 1 }));
+    CModelSkel *       skel = nullptr;
+    ASSERT_TRUE(ModelFileLoad(body.c_str(), nullptr, &skel) && skel);
+    ModelFileTakeInstance(skel);
+    // Two characters of the same size, apart in x and wound the other way
+    // round; one geoset of three triangles each, every level its own list.
+    CModelGeom * files[2][3] = {};
+    for (u32 c = 0; c < 2; ++c)
+        for (u32 k = 0; k < 3; ++k) {
+            Part       p = OneTriangle(k + 1, Layered(), (float)(10 * c + 3 * k));
+            Cw::Geoset & g = p.header.geosets[0];
+            g.counts[1]    = 2;
+            g.counts[2]    = 1;
+            g.lists[0]     = c ? std::vector<uint16_t> { 2, 1, 0 } : std::vector<uint16_t> { 0, 1, 2 };
+            g.lists[1]     = { (uint16_t)c, 2 };
+            g.lists[2]     = { (uint16_t)(1 - c) };
+            const std::wstring name = L"Char" + std::to_wstring(c) + L"Part" + std::to_wstring(k) + L".mdl";
+            const std::wstring path = WritePart(name, p);
+            ASSERT_TRUE(ModelFileLoad(path.c_str(), &files[c][k], nullptr) && files[c][k]);
+            ModelFileTakeInstance(files[c][k]);
+        }
+    struct Combined {
+        CModelSkel * skel;
+        CModelGeom * geom;
+    };
+    auto combine = [&](u32 c) {
+        Combined out { ModelSkelMakePrivate(skel), new CModelGeom(L"combined") };
+        EXPECT_TRUE(MdlCombineFiles(out.geom, 3, files[c], out.skel, nullptr, nullptr, nullptr));
+        return out;
+    };
+    auto release = [](const Combined & c) {
+        ModelSkelReleaseContents(c.skel);
+        delete c.skel;
+        delete c.geom;
+    };
+    // The vertices' bytes, then each level's indices.
+    auto written = [](const Combined & c) {
+        EXPECT_EQ(c.geom->m_meshPartCount, 1u);
+        if (c.geom->m_meshPartCount != 1)
+            return std::vector<std::string>();
+        const ModelMeshPart &     part = c.geom->m_meshParts[0];
+        const ModelMeshGeometry * g    = part.geoset;
+        std::vector<std::string>  out { std::string((const char *)g->vertices, (size_t)g->vertexCount * kVertexBytes) };
+        for (u32 level = 0; level < 3; ++level)
+            out.push_back(std::string((const char *)g->indices[level], 2 * (size_t)part.indexCounts[level]));
+        return out;
+    };
+    auto blocks = [](const Combined & c) {
+        const ModelMeshGeometry * g = c.geom->m_meshParts[0].geoset;
+        return std::vector<const void *> { g->vertices, g->indices[0], g->indices[1], g->indices[2] };
+    };
+
+    ModelChunkStoreFreeKept();
+    const Combined                 fresh    = combine(1);
+    const std::vector<std::string> expected = written(fresh);
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(expected[0].size(), 9 * kVertexBytes);
+    EXPECT_EQ(expected[1].size(), 18u);
+    EXPECT_EQ(expected[2].size(), 12u);
+    EXPECT_EQ(expected[3].size(), 6u);
+    release(fresh);
+    EXPECT_EQ(ModelChunkStoreKeptCountForTest(), 4u);
+
+    const Combined other = combine(0);
+    EXPECT_EQ(ModelChunkStoreKeptCountForTest(), 0u);
+    const std::vector<const void *> kept = blocks(other);
+    const std::vector<std::string>  was  = written(other);
+    ASSERT_EQ(was.size(), 4u);
+    for (u32 i = 0; i < 4; ++i)
+        EXPECT_NE(was[i], expected[i]) << i;
+    release(other);
+
+    const Combined again = combine(1);
+    EXPECT_EQ(blocks(again), kept);
+    EXPECT_EQ(written(again), expected);
+    release(again);
+
+    ModelChunkStoreFreeKept();
+    EXPECT_EQ(ModelChunkStoreKeptCountForTest(), 0u);
+    for (auto & character : files)
+        for (CModelGeom * file : character)
+            ModelFileReleaseInstance(file);
+    ModelFileReleaseInstance(skel);
+}
 } // namespace MdlCombineTest
