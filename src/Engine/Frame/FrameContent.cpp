@@ -57,6 +57,20 @@ static void ClearLayers (Frame * frame, u32 mask) {
     }
 }
 
+// The models of the masked layers moved to taken (the layers left empty), for the caller to close.
+static void TakeLayers (Frame * frame, u32 mask, TArray<HGrModel> * taken) {
+    FrameContentPart & part = Part(frame);
+    for (u32 layer = 0; layer < part.m_layerCount; ++layer) {
+        TArray<HGrModel> & models = part.m_layers[layer];
+        if (!(mask & (1u << layer)) || !models.Count())
+            continue;
+        FrameCacheDropCommands();
+        for (unsigned i = models.Count(); i-- > 0;)
+            taken->Add(models[i]);
+        models.Clear();
+    }
+}
+
 static void BindGroup (Frame * frame, u32 mask) {
     FrameContentPart & part = Part(frame);
     for (u32 layer = 0; layer < part.m_layerCount; ++layer) {
@@ -391,7 +405,10 @@ static void Rebuild (Frame * frame) {
         ClearLayers(frame, 0xFFFFFFFFu);
         return;
     }
-    ClearLayers(frame, part.m_invalidLayers);
+    // The old models go only after the frame has built the new ones: text built again unchanged is then made
+    // over the glyph pages the old text models hold instead of being drawn onto them anew.
+    TArray<HGrModel> old;
+    TakeLayers(frame, part.m_invalidLayers, &old);
     s_layerInvalid       = part.m_invalidLayers;
     build.layers         = s_layerInvalid;
     part.m_invalidLayers = 0;
@@ -411,6 +428,8 @@ static void Rebuild (Frame * frame) {
             LogPrint(LOG_PERF, "Frame: Cyclical model invalidation detected (layers:%u)", part.m_invalidLayers);
     }
     s_layerInvalid = 0;
+    for (HGrModel model : old)
+        HandleClose(model);
 }
 
 // A frame that asks for its own rebuild while it builds waits for the next pass: were it rebuilt in this one,

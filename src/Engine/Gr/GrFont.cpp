@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/File.h"
+#include "Base/Rtl/Hash.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Prop.h"
@@ -24,6 +25,7 @@
 
 #include <new>
 #include <stddef.h>
+#include <string.h>
 
 //============================================================================
 // Ranges and fonts
@@ -44,6 +46,24 @@ enum {
 
 enum { FONT_LEVEL_BLACK = 0, FONT_LEVEL_LOW = 1, FONT_LEVEL_HIGH = 2, FONT_LEVEL_TOP = 3 };
 
+enum : u32 {
+    FONT_CELL_NONE   = 0xFFFFFFFF,  // not decoded yet
+    FONT_CELL_FAILED = 0xFFFFFFFE,  // does not decode: drawn as nothing
+    FONT_CELL_DIRECT = 0xFFFFFFFD,  // not kept: the range's store is full, the glyph is decoded where it is drawn
+    // Decoded glyphs of one range are kept up to this many bytes: a range
+    // file's glyphs may decode to far more than the file holds.
+    FONT_CELL_STORE_MAX = 4u << 20,
+};
+
+// A decoded glyph: width x rows coverage bytes at offset in its range's
+// cells (the rows from the top of the cell), as a blit of the whole glyph
+// into a clear cell leaves them.
+struct FontCell {
+    u32 offset;
+    u32 width;
+    u32 rows;
+};
+
 namespace {
 
 struct CIGrFontRange {
@@ -55,6 +75,12 @@ struct CIGrFontRange {
     u8 *      glyphBytes;
     u32       byteCount;
     FntHash   index;
+    // Glyphs decoded as text first needed them: for each entry of the index,
+    // its cell (FONT_CELL_NONE until decoded), whose bytes lie in cells; all
+    // gone with the glyph bytes.
+    TArray<u32>      cellAt;
+    TArray<FontCell> cellInfo;
+    TArray<u8>       cells;
 };
 
 struct FontDesc {
@@ -72,6 +98,12 @@ public:
 
     u32                     m_dirty;
     u32                     m_serial;
+    // Counts every change to what the ranges give (a range added, loaded,
+    // failed or dropped): text bodies built before a change are not reused.
+    u32                     m_generation;
+    // Two ranges cover one code: which of them serves it then depends on the
+    // order of earlier look-ups, so built text is not reused.
+    bool                    m_overlap;
     CIGrFontRange *         m_current;
     CIGrFontRange *         m_previous;
     Coord2u                 m_extents;
@@ -114,7 +146,8 @@ static u32  s_fontBuilds;
 static u32 (* s_fontClockProc)();
 
 CIGrFont::CIGrFont ()
-    : m_dirty(1), m_serial(s_fontSerial++), m_current(nullptr), m_previous(nullptr), m_extents{ 0, 0 },
+    : m_dirty(1), m_serial(s_fontSerial++), m_generation(0), m_overlap(false), m_current(nullptr),
+      m_previous(nullptr), m_extents{ 0, 0 },
       m_desc{ FONT_DEFAULT_FLAGS, { 0x00, 0xFF, 0xFF, 0xFF }, 0, 0, 0 }, m_ranges(4) {
     s_fonts.Add(this);
     PageCacheAddRef();
@@ -125,6 +158,9 @@ static void RangeFreeGlyphs (CIGrFontRange * range) {
     range->glyphBytes = nullptr;
     range->byteCount  = 0;
     range->index.entries.Clear();
+    range->cellAt.Clear();
+    range->cellInfo.Clear();
+    range->cells.Clear();
 }
 
 CIGrFont::~CIGrFont () {
@@ -159,7 +195,12 @@ static CIGrFontRange * RangeNew (CIGrFont * font, u32 kind, u32 firstChar, u32 t
     range->glyphBytes     = nullptr;
     range->byteCount      = 0;
     FntHashSetSlots(&range->index, termChar - firstChar + 1);
+    for (const CIGrFontRange * other : font->m_ranges) {
+        if (firstChar < other->termChar && other->firstChar < termChar)
+            font->m_overlap = true;
+    }
     font->m_ranges.Add(range);
+    ++font->m_generation;
     // The array may have moved: the remembered ranges are looked up afresh.
     font->m_current  = nullptr;
     font->m_previous = nullptr;
@@ -210,6 +251,11 @@ static void FontUpdateMetrics (CIGrFont * font) {
 static bool RangeIndex (CIGrFont * font, CIGrFontRange * range) {
     if (!FntRangeIndex(&range->index, range->glyphBytes, range->byteCount, range->firstChar, range->termChar))
         return false;
+    range->cellAt.SetCount(range->index.entries.Count());
+    for (u32 & at : range->cellAt)
+        at = FONT_CELL_NONE;
+    range->cellInfo.Clear();
+    range->cells.Clear();
     // Glyphs are measured as they arrive, so that the text that loaded them measures right.
     RangeMeasureGlyphs(font, range);
     font->m_dirty = 1;
@@ -235,6 +281,7 @@ static void RangeLoad (CIGrFont * font, CIGrFontRange * range) {
         }
         if (file)
             HandleClose(file);
+        ++font->m_generation;
         if (loaded) {
             range->kind = FONT_RANGE_LOADED;
         }
@@ -249,6 +296,10 @@ static void RangeLoad (CIGrFont * font, CIGrFontRange * range) {
 static bool RangeCovers (const CIGrFontRange * range, u32 code) {
     return range && code >= range->firstChar && code < range->termChar;
 }
+
+// While a text model is built: the ranges its look-ups used, whose last use a
+// reuse of the model renews as building it again would.
+static TArray<CIGrFontRange *> * s_touchedRanges;
 
 // The glyph of a code and the range holding its bytes; null for the space and 0.
 static const FntHashEntry * FontFindGlyph (CIGrFont * font, u32 code, CIGrFontRange ** rangeOut) {
@@ -276,6 +327,13 @@ static const FntHashEntry * FontFindGlyph (CIGrFont * font, u32 code, CIGrFontRa
         font->m_current  = range;
     }
     RangeLoad(font, range);
+    if (s_touchedRanges) {
+        bool seen = false;
+        for (const CIGrFontRange * r : *s_touchedRanges)
+            seen = seen || r == range;
+        if (!seen)
+            s_touchedRanges->Add(range);
+    }
     if (rangeOut)
         *rangeOut = range;
     return FntHashFind(range->index, code);
@@ -420,6 +478,7 @@ void GrFontFlushCaches () {
             if (range->kind == FONT_RANGE_LOADED && s_fontClock - range->lastUse > GR_FONT_RANGE_IDLE_MS) {
                 RangeFreeGlyphs(range);
                 range->kind = FONT_RANGE_DROPPED;
+                ++font->m_generation;
             }
         }
     }
@@ -451,47 +510,114 @@ enum {
     FONT_TEXT_FVF         = 0x101,      // position and one texture coordinate set: 20 bytes
 };
 
-// Renders the placed glyphs that reach into one band's clip into its buffer
-// (pitch: the band's own width), with the underline and strike rows; returns
-// the rows that hold text. Each band walks the whole layout, so no pen state
-// has to be carried from one band to the next.
-static u32 FontRenderBand (const CIGrFont * font, const TArray<FontPlaced> & placed, const FntClip & clip,
-                           Coord2u dims, u8 * buffer, u32 flags, TArray<u8> * scratch) {
-    u32 rows = (u32)clip.y1 < font->m_extents.y ? (u32)clip.y1 : font->m_extents.y;
-    int underlineLeft = 0, underlineRight = 0;
-    bool underline    = false;
-    for (const FontPlaced & p : placed) {
+// The coverage of the whole text, its glyphs merged by maximum where they
+// overlap, one byte per texel over the text's rows: each glyph is decoded
+// once, however many bands it reaches into.
+namespace {
+struct FontStrip {
+    TArray<u8>  levels;
+    TArray<u32> cells;          // of the placed glyphs, in order
+    u32         width;          // at least the text's, and every glyph's right edge
+    u32         rows;           // the font height: no band reaches below it
+    bool        underline;      // the first marked glyph, underlined unless the whole text is
+    int         underlineLeft;
+    int         underlineRight;
+};
+} // namespace
+
+// The glyph's cell index, decoded the first time it is asked for; FONT_CELL_FAILED when it does not decode.
+static u32 FontGlyphCell (CIGrFontRange * range, const FntHashEntry * entry) {
+    u32 slot = (u32)(entry - range->index.entries.Data());
+    ASSERT(slot < range->cellAt.Count());
+    u32 at = range->cellAt[slot];
+    if (at != FONT_CELL_NONE)
+        return at;
+    CFntRle rle;
+    if (!rle.Start(range->glyphBytes + entry->glyph.offset, range->glyphBytes + range->byteCount))
+        return range->cellAt[slot] = FONT_CELL_FAILED;
+    FontCell cell = { range->cells.Count(), rle.Width(), rle.Top() + rle.Height() };
+    if ((u64)cell.offset + (u64)cell.width * cell.rows > FONT_CELL_STORE_MAX)
+        return FONT_CELL_DIRECT;
+    range->cells.SetCount(cell.offset + cell.width * cell.rows);
+    u8 * bytes = range->cells.Data() + cell.offset;
+    MemZero(bytes, cell.width * cell.rows);
+    // A glyph that stops decoding part way keeps what it had drawn, as when it is drawn directly.
+    FntGlyphBlit(entry->glyph, range->glyphBytes, range->byteCount, bytes, cell.width,
+                 Rect2u{ 0, 0, cell.width, cell.rows });
+    range->cellInfo.Add(cell);
+    return range->cellAt[slot] = range->cellInfo.Count() - 1;
+}
+
+static void FontRenderStrip (const CIGrFont * font, const TArray<FontPlaced> & placed, Coord2u size,
+                             FontStrip * strip) {
+    strip->width     = size.x;
+    strip->rows      = font->m_extents.y;
+    strip->underline = false;
+    TArray<u32> & cells = strip->cells;
+    cells.SetCount(placed.Count());
+    // A glyph's width from its cell, or from its header when it is not kept.
+    auto widthOf = [&](u32 i) -> u32 {
+        if (cells[i] != FONT_CELL_DIRECT)
+            return placed[i].range->cellInfo[cells[i]].width;
         CFntRle rle;
-        if (!rle.Start(p.range->glyphBytes + p.entry->glyph.offset, p.range->glyphBytes + p.range->byteCount))
+        const FontPlaced & p = placed[i];
+        rle.Start(p.range->glyphBytes + p.entry->glyph.offset, p.range->glyphBytes + p.range->byteCount);
+        return rle.Width();
+    };
+    for (u32 i = 0; i < placed.Count(); ++i) {
+        cells[i] = FontGlyphCell(placed[i].range, placed[i].entry);
+        if (cells[i] == FONT_CELL_FAILED)
             continue;
-        int left = (int)p.x, right = (int)(p.x + rle.Width());
-        if (p.marked && !underline) {
-            underline      = true;
-            underlineLeft  = left;
-            underlineRight = right;
-        }
-        if (right <= clip.x0 || left >= clip.x1)
+        u32 width = widthOf(i);
+        if (placed[i].x + width > strip->width)
+            strip->width = placed[i].x + width;
+    }
+    strip->levels.SetCount(strip->width * strip->rows);
+    MemZero(strip->levels.Data(), strip->levels.Bytes());
+    for (u32 i = 0; i < placed.Count(); ++i) {
+        const FontPlaced & p = placed[i];
+        if (cells[i] == FONT_CELL_FAILED)
             continue;
-        // The glyph is decoded whole into a cell of its own, then combined
-        // with the band by maximum where the two overlap.
-        u32 cellRows = rle.Top() + rle.Height();
-        scratch->SetCount(rle.Width() * cellRows);
-        MemZero(scratch->Data(), scratch->Bytes());
-        Rect2u whole = { 0, 0, rle.Width(), cellRows };
-        FntGlyphBlit(p.entry->glyph, p.range->glyphBytes, p.range->byteCount, scratch->Data(), rle.Width(), whole);
-        for (int y = clip.y0 > 0 ? clip.y0 : 0; y < clip.y1 && y < (int)cellRows; ++y) {
-            int row = y - clip.y0;
-            if (row >= (int)dims.y)
-                break;
-            for (int x = left > clip.x0 ? left : clip.x0; x < right && x < clip.x1; ++x) {
-                int column = x - clip.x0;
-                if (column >= (int)dims.x)
-                    break;
-                u8   level = (*scratch)[(u32)(y * (int)rle.Width() + x - left)];
-                u8 & texel = buffer[row * dims.x + column];
-                texel      = level > texel ? level : texel;
-            }
+        u32 width = widthOf(i);
+        if (p.marked && !strip->underline) {
+            strip->underline      = true;
+            strip->underlineLeft  = (int)p.x;
+            strip->underlineRight = (int)(p.x + width);
         }
+        if (cells[i] == FONT_CELL_DIRECT) {
+            FntGlyphBlit(p.entry->glyph, p.range->glyphBytes, p.range->byteCount, strip->levels.Data() + p.x,
+                         strip->width, Rect2u{ 0, 0, width, strip->rows });
+            continue;
+        }
+        const FontCell & cell = p.range->cellInfo[cells[i]];
+        const u8 *       from = p.range->cells.Data() + cell.offset;
+        u32        rows = cell.rows < strip->rows ? cell.rows : strip->rows;
+        for (u32 y = 0; y < rows; ++y) {
+            const u8 * in  = from + (size_t)y * cell.width;
+            u8 *       out = strip->levels.Data() + (size_t)y * strip->width + p.x;
+            // Glyphs of one text overlap at their edges: keep the stronger ink.
+            for (u32 x = 0; x < cell.width; ++x)
+                out[x] = in[x] > out[x] ? in[x] : out[x];
+        }
+    }
+}
+
+// One band's clip of the strip into its buffer (pitch: the band's own
+// width), with the underline and strike rows; returns the rows that hold
+// text.
+static u32 FontRenderBand (const CIGrFont * font, const FontStrip & strip, const FntClip & clip, Coord2u dims,
+                           u8 * buffer, u32 flags) {
+    u32 rows   = (u32)clip.y1 < font->m_extents.y ? (u32)clip.y1 : font->m_extents.y;
+    int xFirst = clip.x0 > 0 ? clip.x0 : 0;
+    int xEnd   = clip.x1 < (int)strip.width ? clip.x1 : (int)strip.width;
+    if (xEnd > clip.x0 + (int)dims.x)
+        xEnd = clip.x0 + (int)dims.x;
+    for (int y = clip.y0 > 0 ? clip.y0 : 0; xFirst < xEnd && y < clip.y1 && y < (int)strip.rows; ++y) {
+        int row = y - clip.y0;
+        if (row >= (int)dims.y)
+            break;
+        MemCopy(buffer + row * dims.x + (xFirst - clip.x0), strip.levels.Data() + (size_t)y * strip.width + xFirst,
+                (size_t)(xEnd - xFirst));
     }
 
     auto fillRow = [&](int y, int from, int to) {
@@ -506,8 +632,8 @@ static u32 FontRenderBand (const CIGrFont * font, const TArray<FontPlaced> & pla
     if (rows) {
         if (flags & GR_FONT_TEXT_UNDERLINE)
             fillRow((int)rows - 1, clip.x0, clip.x1);
-        else if (underline)
-            fillRow((int)rows - 1, underlineLeft, underlineRight);
+        else if (strip.underline)
+            fillRow((int)rows - 1, strip.underlineLeft, strip.underlineRight);
         if (flags & GR_FONT_TEXT_STRIKE)
             fillRow(clip.y0 + ((int)rows - clip.y0) / 2, clip.x0, clip.x1);
     }
@@ -528,8 +654,158 @@ static CIGrTexture * FontPlaceImage (Coord2u dataDims, void ** bits, Coord2u dim
     return texture;
 }
 
+//============================================================================
+// Text bodies: the geosets and materials (over the page rectangles) of a
+// built text, shared by every live model of the same text. Asked again for
+// text whose string, font, size, place, clip, colour and flags are those of
+// a live body, the font makes a model of its own over the body's geosets and
+// materials: nothing is measured, rasterised or placed on a page again, so a
+// page that queued draws still read is not written either. A body goes with
+// the last material over its rectangles, which is when they go back to
+// their pages; it holds no rectangle itself.
+//============================================================================
+namespace {
+
+struct FontBodyKey {
+    u32   fontSerial;
+    u32   fontGeneration;
+    u32   chars;
+    u32   color;
+    u32   flags;
+    float height;
+    float origin[2];
+    float clip[4];
+};
+
+struct FontBody;
+
+// Stands between a band's page texture and the sheet: when the texture goes
+// the body goes first, then the sheet takes its rectangle back as before.
+struct FontBodyTexture {
+    GrTextureReleaseProc proc;
+    void *               userData;
+    FontBody *           body;
+};
+
+struct FontBody {
+    FontBodyKey               key;
+    TArray<wchar_t>           text;
+    TArray<HGrGeometry>       geometry;   // the body's own handles
+    TArray<CIGrMaterial *>    materials;  // alive while the body is: each holds one of the textures
+    TArray<FontBodyTexture *> textures;
+    TArray<CIGrFontRange *>   ranges;     // of the font, alive while a font of the key's serial is
+    THashLink                 link;
+};
+
+} // namespace
+
+static THash<FontBody> & FontBodies () {
+    static THash<FontBody> s_bodies(offsetof(FontBody, link));
+    if (!s_bodies.SlotCount())
+        s_bodies.HashSetSlotCount(64);
+    return s_bodies;
+}
+
+// The text up to charCount characters or a 0 code: what measuring and building read.
+static u32 FontTextLength (const wchar_t * text, u32 charCount) {
+    u32 length = 0;
+    while (length < charCount && text[length])
+        ++length;
+    return length;
+}
+
+static FontBodyKey FontBodyKeyMake (const CIGrFont * font, u32 chars, float height, Vec2 origin, const FntRectF & clip,
+                                    u32 color, u32 flags) {
+    FontBodyKey key;
+    MemZero(&key, sizeof(key));
+    key.fontSerial     = font->m_serial;
+    key.fontGeneration = font->m_generation;
+    key.chars          = chars;
+    key.color          = color;
+    key.flags          = flags;
+    key.height         = height;
+    key.origin[0]      = origin.x;
+    key.origin[1]      = origin.y;
+    key.clip[0]        = clip.left;
+    key.clip[1]        = clip.top;
+    key.clip[2]        = clip.right;
+    key.clip[3]        = clip.bottom;
+    return key;
+}
+
+static u32 FontBodyHash (const FontBodyKey & key, const wchar_t * text) {
+    return (u32)HashDataContinue(HashData(&key, sizeof(key)), text, (size_t)key.chars * sizeof(wchar_t));
+}
+
+// Floats are compared by their bits: a key that differs only in the sign of
+// a zero misses, which costs a build and nothing else.
+static FontBody * FontBodyFind (const FontBodyKey & key, const wchar_t * text, u32 hash) {
+    return (FontBody *)FontBodies().FindIf(hash, [&](void * node) {
+        const FontBody * body = (const FontBody *)node;
+        return !memcmp(&body->key, &key, sizeof(key))
+            && !memcmp(body->text.Data(), text, (size_t)key.chars * sizeof(wchar_t));
+    });
+}
+
+static void FontBodyDestroy (FontBody * body) {
+    FontBodies().HashRemove(body);
+    for (FontBodyTexture * texture : body->textures)
+        texture->body = nullptr;
+    for (HGrGeometry geometry : body->geometry)
+        HandleClose(geometry);
+    body->~FontBody();
+    MemFree(body);
+}
+
+static void FontBodyTextureReleased (CIGrTexture * texture, void * userData) {
+    FontBodyTexture * record = (FontBodyTexture *)userData;
+    if (record->body)
+        FontBodyDestroy(record->body);
+    if (record->proc)
+        record->proc(texture, record->userData);
+    MemFree(record);
+}
+
+// A model over the body's geosets and materials, as building the text makes it.
+static HGrModel FontModelMake (u32 count, const HGrGeometry geometry[], const HGrMaterial materials[]) {
+    // Scratch kept between calls: models are made on the interactive thread only.
+    static TArray<u32> s_enabled;
+    static TArray<u32> s_colors;
+    TArray<u32> &      enabled = s_enabled;
+    TArray<u32> &      colors  = s_colors;
+    enabled.SetCount(count);
+    colors.SetCount(count);
+    for (u32 p = 0; p < count; ++p) {
+        enabled[p] = 1;
+        colors[p]  = 0xFFFFFFFF;
+    }
+    CGrModel * model = IGrModelCreate(count, geometry, materials, enabled.Data(), colors.Data());
+    IGrModelSetSortGroup(model, FONT_MODEL_SORT_GROUP);
+    IGrModelSetWorldIdentity(model, 0);
+    HGrModel handle = HandleCreate(model, "HGrModel", GR_MODEL_KEY, nullptr, nullptr);
+    IGrModelRelease(model);
+    return handle;
+}
+
+static HGrModel FontBodyModel (CIGrFont * font, FontBody * body) {
+    // The ranges count as used, as measuring the text again would have them.
+    for (CIGrFontRange * range : body->ranges)
+        RangeLoad(font, range);
+    u32                   count = body->materials.Count();
+    static TArray<HGrMaterial> s_materials;
+    TArray<HGrMaterial> & materials = s_materials;
+    materials.SetCount(count);
+    for (u32 p = 0; p < count; ++p)
+        materials[p] = HandleCreate(body->materials[p], "HGrMaterial", GR_MATERIAL_KEY, nullptr, nullptr);
+    HGrModel handle = FontModelMake(count, body->geometry.Data(), materials.Data());
+    for (u32 p = 0; p < count; ++p)
+        HandleClose(materials[p]);
+    return handle;
+}
+
+// With a body, the body takes its own handles on the geosets and learns the materials and page textures.
 static HGrModel FontBuild (CIGrFont * font, const wchar_t * text, u32 charCount, float height, Vec2 origin,
-                           const FntRectF & clip, u32 color, u32 flags) {
+                           const FntRectF & clip, u32 color, u32 flags, FontBody * body) {
     TArray<FontPlaced> placed;
     Coord2u            strip = FontMeasure(font, text, charCount, 0xFFFFFFFF, flags & 0xFF, nullptr, &placed);
     CFntBandSet        bands;
@@ -554,7 +830,9 @@ static HGrModel FontBuild (CIGrFont * font, const wchar_t * text, u32 charCount,
     const u8        colorLevels[2] = { font->m_desc.levels[FONT_LEVEL_HIGH], font->m_desc.levels[FONT_LEVEL_TOP] };
     const FntRamp * ramp = FntColorGet(GR_FORMAT_ARGB4444, color, alphaLevels, colorLevels);
 
-    TArray<u8> scratch;
+    // Kept between builds: text models are built on the interactive thread only.
+    static FontStrip s_strip;
+    FontRenderStrip(font, placed, strip, &s_strip);
     int        usedTop  = 0x7FFFFFFF;
     u32        usedRows = 0;
     for (u32 band = 0; band < bandCount; ++band) {
@@ -566,7 +844,7 @@ static HGrModel FontBuild (CIGrFont * font, const wchar_t * text, u32 charCount,
         bands.FntBandPlace(band, &page, &pos);
         bands.FntBandClear(dims);
         u8 * buffer = bands.FntBandLevels()[0];
-        u32  rows   = FontRenderBand(font, placed, bandClip, dims, buffer, flags, &scratch);
+        u32  rows   = FontRenderBand(font, s_strip, bandClip, dims, buffer, flags);
         usedTop     = bandClip.y0 < usedTop ? bandClip.y0 : usedTop;
         usedRows    = rows > usedRows ? rows : usedRows;
         Coord2u     size     = page + 1 == pageCount ? lastSize : fullSize;
@@ -601,8 +879,6 @@ static HGrModel FontBuild (CIGrFont * font, const wchar_t * text, u32 charCount,
     TArray<HGrMaterial>    materials;
     TArray<CGrGeoset *>    geosets;
     TArray<CIGrMaterial *> materialObjs;
-    TArray<u32>            enabled;
-    TArray<u32>            colors;
     for (u32 p = 0; p < pageCount; ++p) {
         Coord2u size  = p + 1 == pageCount ? lastSize : fullSize;
         u32     first = pageTable[p], end = pageTable[p + 1];
@@ -618,6 +894,14 @@ static HGrModel FontBuild (CIGrFont * font, const wchar_t * text, u32 charCount,
         u32 quads     = (end - first) / 4;
         const i32 op      = FONT_MATERIAL_OP;
         const u32 texFlag = FONT_MATERIAL_TEXFLAG;
+        if (body) {
+            FontBodyTexture * record = (FontBodyTexture *)MEM_ALLOC(sizeof(FontBodyTexture));
+            record->proc             = textures[p]->m_releaseProc;
+            record->userData         = textures[p]->m_userData;
+            record->body             = body;
+            IGrTextureSetReleaseCallback(textures[p], FontBodyTextureReleased, record);
+            body->textures.Add(record);
+        }
         CIGrMaterial * material = GrMaterialCreateFromTextures(1, &textures[p], &op, &texFlag, nullptr, nullptr,
                                                                FONT_MATERIAL_FLAGS, 0);
         CGrGeoset * geoset = IGrGeosetCreate(end - first, FONT_TEXT_FVF, vertices.Data() + first, 6 * quads,
@@ -627,21 +911,21 @@ static HGrModel FontBuild (CIGrFont * font, const wchar_t * text, u32 charCount,
         geosets.Add(geoset);
         materials.Add(HandleCreate(material, "HGrMaterial", GR_MATERIAL_KEY, nullptr, nullptr));
         geometry.Add(HandleCreate(geoset, "HGrGeoset", GR_GEOSET_KEY, nullptr, nullptr));
-        enabled.Add(1);
-        colors.Add(0xFFFFFFFF);
     }
 
-    CGrModel * model = IGrModelCreate(pageCount, geometry.Data(), materials.Data(), enabled.Data(), colors.Data());
-    IGrModelSetSortGroup(model, FONT_MODEL_SORT_GROUP);
-    IGrModelSetWorldIdentity(model, 0);
+    HGrModel handle = FontModelMake(pageCount, geometry.Data(), materials.Data());
     for (u32 p = 0; p < pageCount; ++p) {
-        HandleClose(geometry[p]);
+        if (body) {
+            body->geometry.Add(geometry[p]);
+            body->materials.Add(materialObjs[p]);
+        }
+        else {
+            HandleClose(geometry[p]);
+        }
         HandleClose(materials[p]);
         IGrGeosetRelease(geosets[p]);
         IGrMaterialRelease(materialObjs[p]);
     }
-    HGrModel handle = HandleCreate(model, "HGrModel", GR_MODEL_KEY, nullptr, nullptr);
-    IGrModelRelease(model);
     return handle;
 }
 
@@ -654,7 +938,32 @@ HGrModel GrFontBuildModel (HGrFont font, const wchar_t * text, u32 charCount, fl
     ASSERT(PropIsInteractive());
     ++s_fontBuilds;
     FntRectF clip = { clipRect[0], clipRect[1], clipRect[2], clipRect[3] };
-    return FontBuild(fontPtr, text, charCount, height, origin, clip, color, flags);
+    if (fontPtr->m_overlap)
+        return FontBuild(fontPtr, text, charCount, height, origin, clip, color, flags, nullptr);
+
+    u32         chars = FontTextLength(text, charCount);
+    FontBodyKey key   = FontBodyKeyMake(fontPtr, chars, height, origin, clip, color, flags);
+    u32         hash  = FontBodyHash(key, text);
+    if (FontBody * body = FontBodyFind(key, text, hash))
+        return FontBodyModel(fontPtr, body);
+
+    FontBody * body = new (MEM_ALLOC(sizeof(FontBody))) FontBody;
+    TArray<CIGrFontRange *> * outer = s_touchedRanges;
+    s_touchedRanges                  = &body->ranges;
+    HGrModel model = FontBuild(fontPtr, text, charCount, height, origin, clip, color, flags, body);
+    s_touchedRanges = outer;
+    if (!model) {
+        body->~FontBody();
+        MemFree(body);
+        return nullptr;
+    }
+    // Building may have loaded ranges: the body stands for the font as it is now.
+    body->key                = key;
+    body->key.fontGeneration = fontPtr->m_generation;
+    body->text.SetCount(chars);
+    MemCopy(body->text.Data(), text, (size_t)chars * sizeof(wchar_t));
+    FontBodies().HashAdd(body, FontBodyHash(body->key, text));
+    return model;
 }
 
 u32 GrFontPageCountForTest () {

@@ -1,7 +1,10 @@
 // FrameTextTest: text styles, line breaking, vertical and horizontal placement at two pixel sizes, pens and models.
 #include "FrameFontTestFixture.h"
 
+#include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTexSheet.h"
 
 namespace {
 
@@ -305,6 +308,61 @@ TEST_F(FrameTextTest, TheRecordFormDrawsIntoTheTextLayer) {
         ASSERT_EQ(kept.Count(), 1u);
         EXPECT_NE(layer[0], kept[0]) << "the layer holds a duplicate";
         HandleClose(kept[0]);
+    });
+}
+
+// The texel of the last glyph page at (x, y): where the text models' bands are placed.
+static u16 * FramePageTexel (u32 x, u32 y) {
+    CIGrTextureSheet * sheet = GrFontPageForTest(GrFontPageCountForTest() - 1);
+    if (!sheet || !sheet->m_texture)
+        return nullptr;
+    void *  bits   = nullptr;
+    u32     format = 0;
+    Coord2u dims   = {};
+    IGrTexture2dGetData(sheet->m_texture)->GetLevel(0, &bits, &format, &dims);
+    return bits && x < dims.x && y < dims.y ? (u16 *)bits + y * dims.x + x : nullptr;
+}
+
+// A frame whose text layer is rebuilt with the same text does not draw the text onto the glyph page again: a texel
+// of its band changed since stays changed. Changed text is drawn anew, and the old text's rectangle given back.
+TEST_F(FrameTextTest, ARebuildWithTheSameTextDrawsNothingOntoTheGlyphPageAgain) {
+    In([] {
+        Styles();
+        FrameId         frame = Make("frame");
+        const wchar_t * text  = L"Hello";
+        FrameScripts().on[0] = [&] (const FrameMsgHdr * hdr, void * data, void * result) -> i32 {
+            if (hdr->msgId == FRAME_MSG_BUILD_CONTENT
+                && (((const FrameBuildContent *)data)->layers & (1u << FRAME_TEXT_LAYER)))
+                FrameSetLayerText(frame, text, (u32)-1, FrameRectF { 0, 0, 200, 40 }, 0, 0, 0, nullptr, nullptr,
+                                  FRAME_TEXT_LAYER);
+            return FrameCallNext(hdr, data, result);
+        };
+        FrameSetRect(frame, Vec2 { 0, 0 }, Vec2 { 200, 40 });
+        FrameLayoutProcess();
+        FrameContentUpdate(0.0f);
+        const TArray<HGrModel> & layer = FrameLookup(frame)->content.m_layers[FRAME_TEXT_LAYER];
+        ASSERT_EQ(layer.Count(), 1u);
+        // The band's first texel: its rectangle is the page's first, at the corner.
+        u16 * texel = FramePageTexel(0, 0);
+        ASSERT_NE(texel, nullptr);
+        const u16 drawn = *texel;
+        *texel          = (u16)(drawn ^ 0x5A5A);
+
+        FrameClearContentLayers(frame, 1u << FRAME_TEXT_LAYER);
+        FrameContentUpdate(0.0f);
+        ASSERT_EQ(layer.Count(), 1u);
+        EXPECT_EQ(*FramePageTexel(0, 0), (u16)(drawn ^ 0x5A5A)) << "the same text was drawn onto the page again";
+
+        // Changed text is drawn anew beside the old, whose rectangle is given back once the new one is built.
+        CIGrRectangleSheet & packer = GrFontPageForTest(GrFontPageCountForTest() - 1)->m_packer;
+        const u32            used   = packer.m_totalTexels - packer.m_freeTexels;
+        text                        = L"Help!";
+        FrameClearContentLayers(frame, 1u << FRAME_TEXT_LAYER);
+        FrameContentUpdate(0.0f);
+        FrameScripts().on[0] = nullptr;
+        ASSERT_EQ(layer.Count(), 1u);
+        EXPECT_EQ(*FramePageTexel(0, 0), (u16)(drawn ^ 0x5A5A));
+        EXPECT_EQ(packer.m_totalTexels - packer.m_freeTexels, used);
     });
 }
 
