@@ -1,4 +1,4 @@
-// GrModelBench: bringing 1,000 models with four-influence vertex groups up to date against a plain loop averaging the same matrices.
+// GrModelBench: bringing 1,000 models with four-influence vertex groups up to date against a plain loop checking, storing and averaging the same matrices.
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
@@ -35,35 +35,55 @@ static GrMatrix Placement (u32 model, u32 slot) {
     return m;
 }
 
-// The reference: the slots' matrices stored, then each group's four averaged.
-static void PlainStoreAndAverage (const std::vector<GrMatrix> & slots, std::vector<GrMatrix> * stored,
-                                  std::vector<GrMatrix> * groups) {
+// A world matrix a slot refuses: a row of infinite or undefined length, or a
+// move of a million or more; the product must check every stored slot so.
+static bool SlotMatrixBad (const GrMatrix & m) {
+    bool bad = false;
+    for (unsigned r = 0; r < 3; ++r) {
+        const float lengthSq = m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2];
+        bad |= !(lengthSq < INFINITY) || !(fabsf(m.m[r][3]) < 1000000.0f);
+    }
+    return bad;
+}
+
+// The reference: the slots' matrices checked and stored, then each group's
+// four averaged, the group's slots read from the geometry's table as the
+// product reads them.
+static void PlainStoreAndAverage (const std::vector<GrMatrix> & slots, const std::vector<u32> & slotsOfGroups,
+                                  std::vector<GrMatrix> * stored, std::vector<GrMatrix> * groups) {
     for (u32 i = 0; i < MODELS; ++i) {
         GrMatrix *       store = stored->data() + i * SLOTS;
         const GrMatrix * src   = slots.data() + i * SLOTS;
-        for (u32 w = 0; w < SLOTS; ++w)
-            store[w] = src[w];
+        for (u32 w = 0; w < SLOTS; ++w) {
+            if (SlotMatrixBad(src[w]))
+                GrMatrixSetIdentity(&store[w]);
+            else
+                store[w] = src[w];
+        }
         for (u32 g = 0; g < GROUPS; ++g) {
-            GrMatrix & out = (*groups)[i * GROUPS + g];
+            const u32 * k   = slotsOfGroups.data() + 4 * g;
+            GrMatrix &  out = (*groups)[i * GROUPS + g];
             for (unsigned r = 0; r < 3; ++r)
                 for (unsigned c = 0; c < 4; ++c)
-                    out.m[r][c] =
-                        (store[g].m[r][c] + store[g + 1].m[r][c] + store[g + 2].m[r][c] + store[g + 3].m[r][c]) * 0.25f;
-            out.flags = store[g].flags | store[g + 1].flags | store[g + 2].flags | store[g + 3].flags;
+                    out.m[r][c] = (store[k[0]].m[r][c] + store[k[1]].m[r][c] + store[k[2]].m[r][c] +
+                                   store[k[3]].m[r][c]) * 0.25f;
+            out.flags = store[k[0]].flags | store[k[1]].flags | store[k[2]].flags | store[k[3]].flags;
         }
     }
 }
 
-// The average alone, over matrices already stored.
-static void PlainAverage (const std::vector<GrMatrix> & stored, std::vector<GrMatrix> * groups) {
+// The average alone, over matrices already stored, the slots again from the table.
+static void PlainAverage (const std::vector<GrMatrix> & stored, const std::vector<u32> & slotsOfGroups,
+                          std::vector<GrMatrix> * groups) {
     for (u32 i = 0; i < MODELS; ++i)
         for (u32 g = 0; g < GROUPS; ++g) {
-            const GrMatrix * s   = stored.data() + i * SLOTS + g;
+            const GrMatrix * s   = stored.data() + i * SLOTS;
+            const u32 *      k   = slotsOfGroups.data() + 4 * g;
             GrMatrix &       out = (*groups)[i * GROUPS + g];
             for (unsigned r = 0; r < 3; ++r)
                 for (unsigned c = 0; c < 4; ++c)
-                    out.m[r][c] = (s[0].m[r][c] + s[1].m[r][c] + s[2].m[r][c] + s[3].m[r][c]) * 0.25f;
-            out.flags = s[0].flags | s[1].flags | s[2].flags | s[3].flags;
+                    out.m[r][c] = (s[k[0]].m[r][c] + s[k[1]].m[r][c] + s[k[2]].m[r][c] + s[k[3]].m[r][c]) * 0.25f;
+            out.flags = s[k[0]].flags | s[k[1]].flags | s[k[2]].flags | s[k[3]].flags;
         }
 }
 
@@ -138,14 +158,14 @@ int main () {
     std::vector<GrMatrix> groups(MODELS * GROUPS);
     const double          plain = BenchTime([&] {
         for (u32 pass = 0; pass < PASSES; ++pass) {
-            PlainStoreAndAverage(slots, &stored, &groups);
+            PlainStoreAndAverage(slots, slotsOfGroups, &stored, &groups);
             BenchKeep(groups);
         }
     });
     std::vector<GrMatrix> averageOnly(MODELS * GROUPS);
     const double          plainAverage = BenchTime([&] {
         for (u32 pass = 0; pass < PASSES; ++pass) {
-            PlainAverage(stored, &averageOnly);
+            PlainAverage(stored, slotsOfGroups, &averageOnly);
             BenchKeep(averageOnly);
         }
     });

@@ -1,4 +1,4 @@
-// GrRenderBench: rendering 2,000 models of 5 submodels into draw batches, against std::sort of the same keys and a plain record loop.
+// GrRenderBench: rendering 2,000 models of 5 submodels into draw batches, against a plain cull of their spheres, std::sort of the same keys and a plain record loop.
 #include "Bench.h"
 
 #include "Base/Rtl/Prop.h"
@@ -115,24 +115,48 @@ void FreeScene (Scene & scene) {
         HandleClose(texture);
 }
 
-// The reference: the same keys through std::sort (sort order, then state and
-// depth), then one plain loop writing a draw record per submodel.
+// The reference: each submodel's sphere tested against the five planes of
+// the view and its depth taken from the far plane, as the renderer must cull
+// every submodel it is given; then the same keys through std::sort (sort
+// order, then state and depth), then one plain loop writing a draw record per
+// submodel.
 struct RefKey {
     u64          key;
     GrSubmodel * sm;
 };
 
-void Reference (const Scene & scene, std::vector<RefKey> & keys, std::vector<DdiCmdBatchDraw> & out) {
-    u32 count = (u32)scene.filed.size();
-    for (u32 i = 0; i < count; ++i) {
-        const GrSubmodel * sm = scene.filed[i];
-        u32                depthBits;
-        memcpy(&depthBits, &sm->depth, 4);
-        keys[i].key = ((u64)sm->sortOrder << 59) | ((u64)sm->shaderId << 52) | ((u64)sm->texSetId << 44) |
-                      (u64)(~depthBits >> 1);
-        keys[i].sm  = scene.filed[i];
+struct RefView {
+    const Plane * planes;     // five
+    float         fadeRange;
+};
+
+void Reference (const Scene & scene, const RefView & view, std::vector<RefKey> & keys,
+                std::vector<DdiCmdBatchDraw> & out) {
+    u32 count = 0;
+    for (GrSubmodel * sm : scene.filed) {
+        const GrBound & b = sm->bound;
+        const float     r = b.m_sphereRadius;
+        float           d[5];
+        bool            inside = true;
+        for (u32 p = 0; p < 5; ++p) {
+            const Plane & plane = view.planes[p];
+            d[p]                = plane.nx * b.centre.x + plane.ny * b.centre.y + plane.nz * b.centre.z + plane.d;
+            inside &= d[p] <= r;
+        }
+        inside &= d[4] >= -r - view.fadeRange;
+        if (!inside)
+            continue;
+        float depth = (d[4] + view.fadeRange - r) * 0.9990234375f / view.fadeRange + 0.0009765625f;
+        if (!(depth >= 0.0f))
+            depth = 0.0f;
+        u32 depthBits;
+        memcpy(&depthBits, &depth, 4);
+        keys[count].key = ((u64)sm->sortOrder << 59) | ((u64)sm->shaderId << 52) | ((u64)sm->texSetId << 44) |
+                          (u64)(~depthBits >> 1);
+        keys[count].sm  = sm;
+        ++count;
     }
-    std::sort(keys.begin(), keys.end(), [](const RefKey & a, const RefKey & b) { return a.key < b.key; });
+    std::sort(keys.begin(), keys.begin() + count, [](const RefKey & a, const RefKey & b) { return a.key < b.key; });
     for (u32 i = 0; i < count; ++i) {
         const GrSubmodel * sm   = keys[i].sm;
         DdiCmdBatchDraw &  draw = out[i];
@@ -148,8 +172,8 @@ void Reference (const Scene & scene, std::vector<RefKey> & keys, std::vector<Ddi
         draw.params             = sm->params.Data();
         draw.paramCount         = sm->params.Count();
     }
-    for (const DdiCmdBatchDraw & draw : out)
-        s_walkSum += draw.hdr.type;
+    for (u32 i = 0; i < count; ++i)
+        s_walkSum += out[i].hdr.type;
 }
 
 } // namespace
@@ -182,12 +206,18 @@ int main () {
     for (HGrModel model : scene.models)
         for (GrSubmodel & sm : IGrModelFromHandle(model)->m_submodel)
             scene.filed.push_back(&sm);
+    // Every model was placed under the one camera.
+    RefView       view;
+    u32           frustumId, cullCount;
+    const Plane * cullPlanes;
+    GrFrustumGetInfo(IGrModelFromHandle(scene.models[0])->m_frustum, &frustumId, &view.planes, &view.fadeRange,
+                     &cullCount, &cullPlanes);
     std::vector<RefKey>          keys(scene.filed.size());
     std::vector<DdiCmdBatchDraw> out(scene.filed.size());
-    Reference(scene, keys, out);
-    double plain = BenchTime([&] { Reference(scene, keys, out); }, 9);
+    Reference(scene, view, keys, out);
+    double plain = BenchTime([&] { Reference(scene, view, keys, out); }, 9);
 
-    BenchReport("render 2,000 models x 5 + flush", core, "std::sort + plain records", plain, COUNT);
+    BenchReport("render 2,000 models x 5 + flush", core, "cull + std::sort + records", plain, COUNT);
     printf("draws per call: %u of %u submodels\n", (u32)s_drawCount, COUNT);
     printf("goal: ratio within 2\n");
     BenchKeep(s_walkSum);

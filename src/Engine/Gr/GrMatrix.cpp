@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Assert.h"
 
+#include <emmintrin.h>
 #include <math.h>
 #include <string.h>
 
@@ -10,14 +11,29 @@
 // unit (and equal): texture and model data carry rounding in their rows.
 static const float SCALE_TOLERANCE = 0.01f;
 
-// The caller's matrices may be the output, so products go through a copy.
-static void MulRows (float out[3][4], const float a[3][4], const float b[3][4]) {
-    for (unsigned r = 0; r < 3; ++r) {
-        const float a0 = a[r][0], a1 = a[r][1], a2 = a[r][2];
-        for (unsigned c = 0; c < 4; ++c)
-            out[r][c] = a0 * b[0][c] + a1 * b[1][c] + a2 * b[2][c];
-        out[r][3] += a[r][3];
+// Products are on every bone of every animated model each frame, so a row is
+// done four columns at a time: each lane sums its three terms in the same
+// order as a column-by-column loop would, so the results are the same bits.
+// Only the translation column takes the left row's translation: adding zero
+// to the others would turn a -0 into +0. Every input is read before the first
+// store, so out may be either factor.
+static void MulRows (float out[3][4], const float * a0, const float * a1, const float * a2, const float * b0,
+                     const float * b1, const float * b2) {
+    const __m128  c0    = _mm_loadu_ps(b0);
+    const __m128  c1    = _mm_loadu_ps(b1);
+    const __m128  c2    = _mm_loadu_ps(b2);
+    const __m128  last  = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+    const float * a[3]  = { a0, a1, a2 };
+    __m128        r[3];
+    for (unsigned i = 0; i < 3; ++i) {
+        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(a[i][0]), c0), _mm_mul_ps(_mm_set1_ps(a[i][1]), c1)),
+                                      _mm_mul_ps(_mm_set1_ps(a[i][2]), c2));
+        const __m128 moved = _mm_add_ps(sum, _mm_set1_ps(a[i][3]));
+        r[i]               = _mm_or_ps(_mm_andnot_ps(last, sum), _mm_and_ps(last, moved));
     }
+    _mm_storeu_ps(out[0], r[0]);
+    _mm_storeu_ps(out[1], r[1]);
+    _mm_storeu_ps(out[2], r[2]);
 }
 
 static void RowsToArray (float out[3][4], const float row0[4], const float row1[4], const float row2[4]) {
@@ -45,10 +61,9 @@ void GrMatrixSetIdentity (GrMatrix * m) {
 }
 
 void GrMatrixMultiply (GrMatrix * out, const GrMatrix * a, const GrMatrix * b) {
-    float prod[3][4];
-    MulRows(prod, a->m, b->m);
-    memcpy(out->m, prod, sizeof(prod));
-    out->flags = a->flags | b->flags;
+    const u32 flags = a->flags | b->flags;
+    MulRows(out->m, a->m[0], a->m[1], a->m[2], b->m[0], b->m[1], b->m[2]);
+    out->flags = flags;
 }
 
 GrMatrix GrMatrixMultiply (const GrMatrix * a, const GrMatrix * b) {
@@ -59,21 +74,17 @@ GrMatrix GrMatrixMultiply (const GrMatrix * a, const GrMatrix * b) {
 
 u32 GrMatrixMultiplyRowsBy (GrMatrix * out, const float row0[4], const float row1[4], const float row2[4],
                             u32 extraFlags, const GrMatrix * m) {
-    float rows[3][4], prod[3][4];
-    RowsToArray(rows, row0, row1, row2);
-    MulRows(prod, rows, m->m);
-    memcpy(out->m, prod, sizeof(prod));
-    out->flags = m->flags | extraFlags;
+    const u32 flags = m->flags | extraFlags;
+    MulRows(out->m, row0, row1, row2, m->m[0], m->m[1], m->m[2]);
+    out->flags = flags;
     return out->flags;
 }
 
 u32 GrMatrixMultiplyByRows (GrMatrix * out, const GrMatrix * m, const float row0[4], const float row1[4],
                             const float row2[4], u32 extraFlags) {
-    float rows[3][4], prod[3][4];
-    RowsToArray(rows, row0, row1, row2);
-    MulRows(prod, m->m, rows);
-    memcpy(out->m, prod, sizeof(prod));
-    out->flags = m->flags | extraFlags;
+    const u32 flags = m->flags | extraFlags;
+    MulRows(out->m, m->m[0], m->m[1], m->m[2], row0, row1, row2);
+    out->flags = flags;
     return out->flags;
 }
 

@@ -572,7 +572,8 @@ void GrModelSetWorldTransform (HGrModel model, u32 index) {
         return;
     }
     ASSERT_TEXT(index < ptr->m_worldToCombined.Count(), "index < m_worldToCombined.Count()");
-    GrMatrix & slot = ptr->m_combined[ptr->m_worldToCombined[index]];
+    // The combiner lays out every storage entry a slot names.
+    GrMatrix & slot = ptr->m_combined.Data()[ptr->m_worldToCombined.Data()[index]];
     _mm_storeu_ps(slot.m[0], r0);
     _mm_storeu_ps(slot.m[1], r1);
     _mm_storeu_ps(slot.m[2], r2);
@@ -591,7 +592,7 @@ void GrModelLoadWorldSlot (HGrModel model, u32 index) {
 }
 
 u32 GrModelGetWorldSlotCount (HGrModel model) {
-    return IGrModelFromHandle(model)->m_worldToCombined.Count();
+    return ModelFromHandleQuick(model)->m_worldToCombined.Count();
 }
 
 static void StoreSlot (TArray<GrMatrix> * array, u32 index, GrTransform transform) {

@@ -157,6 +157,16 @@ void GrTransformSetMatrix (GrTransform transform, const GrMatrix * matrix) {
     }
 }
 
+void GrTransformSetProductByRows (GrTransform transform, const float rows[3][4], u32 flags) {
+    CheckTransform(transform);
+    ASSERT(transform != GR_TRANSFORM_PROJECTION);
+    DropIfCamera(transform);
+    CGrTransformStack & stack   = s_stacks[transform];
+    const GrMatrix *    current = Current(stack);
+    // The slot may be the current one: the product reads its factors first.
+    GrMatrixMultiplyByRows(TakeFromBase(stack), current, rows[0], rows[1], rows[2], flags);
+}
+
 const GrMatrix * GrTransformGetMatrix (GrTransform transform) {
     CheckTransform(transform);
     return Current(s_stacks[transform]);

@@ -51,6 +51,10 @@ void GrTransformPopEx (GrTransform transform, u32 popCount);
 void GrTransformRestore (GrTransform transform);
 // current x rows.
 void GrTransformMultiplyRows (GrTransform transform, const float row0[4], const float row1[4], const float row2[4]);
+// current := current x rows with the flags current | flags, kept in the level's
+// own slot as GrTransformSetMatrix keeps a matrix (the same result as that
+// call on the product, without the copy); not for the projection.
+void GrTransformSetProductByRows (GrTransform transform, const float rows[3][4], u32 flags);
 void GrTransformTranslate (GrTransform transform, const Vec3 & v);
 void GrTransformScale (GrTransform transform, float scale);
 void GrTransformScaleNonUniform (GrTransform transform, const Vec3 & scale);

@@ -343,6 +343,15 @@ static bool FvfValid (u32 fvf) {
     return (fvf & GR_FVF_POSITION) && !(fvf & ~(u32)(0x7f | GR_FVF_TEXCOORD_MASK)) && !(sets & (sets + 1));
 }
 
+// The highest of count indices, kept without an exit per index so that the
+// loop runs many a step: every load checks every index.
+static u32 HighestIndex (const u16 * indices, u32 count) {
+    u32 highest = 0;
+    for (u32 i = 0; i < count; ++i)
+        highest = indices[i] > highest ? indices[i] : highest;
+    return highest;
+}
+
 static const char * MeshProblem (const ModelMeshPart & part) {
     const ModelMeshGeometry * g = part.geoset;
     if (!g || !g->vertexCount || g->vertexCount > 65536 || !g->vertices || !FvfValid(g->vertexFvf))
@@ -350,9 +359,8 @@ static const char * MeshProblem (const ModelMeshPart & part) {
     for (u32 level = 0; level < 3; ++level) {
         if (part.indexCounts[level] && !g->indices[level])
             return "mesh indices";
-        for (u32 i = 0; i < part.indexCounts[level]; ++i)
-            if (g->indices[level][i] >= g->vertexCount)
-                return "mesh index";
+        if (part.indexCounts[level] && HighestIndex(g->indices[level], part.indexCounts[level]) >= g->vertexCount)
+            return "mesh index";
     }
     if (g->groupCount > 1 && !(g->vertexFvf & GR_FVF_GROUP))
         return "mesh groups";

@@ -249,11 +249,15 @@ static bool ReadVisLists (ModelHdrParse * p, u32 count) {
 //============================================================================
 // Geosets and collision meshes
 //============================================================================
+// Every index of every level is checked on each load: the highest is kept
+// without an exit per index, so that the loop runs many indices a step.
 static bool IndicesBelow (const u8 * indices, u32 count, u32 limit) {
-    for (u32 i = 0; i < count; ++i)
-        if (ModelChunkU16(indices + 2 * i) >= limit)
-            return false;
-    return true;
+    u32 highest = 0;
+    for (u32 i = 0; i < count; ++i) {
+        const u32 index = ModelChunkU16(indices + 2 * i);
+        highest         = index > highest ? index : highest;
+    }
+    return !count || highest < limit;
 }
 
 static bool ReadGeoset (ModelHdrParse * p, ModelMeshPart * part, ModelMeshGeometry * g, u32 * seamCount,

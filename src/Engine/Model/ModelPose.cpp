@@ -24,7 +24,8 @@ static u32 KeySearch (const i32 * time, u32 n, i32 t) {
     return lo;
 }
 
-void ModelKeyFraction (const ModelKeyTrack & track, i32 t, u32 * index, float * fraction) {
+// Inline in the pose, which runs it twice per bone per frame.
+static inline void KeyFraction (const ModelKeyTrack & track, i32 t, u32 * index, float * fraction) {
     const u32   n    = track.keyCount;
     const i32 * time = track.times;
     ASSERT_TEXT(n >= 2, "keyCount >= 2");
@@ -45,6 +46,10 @@ void ModelKeyFraction (const ModelKeyTrack & track, i32 t, u32 * index, float * 
     *fraction = (float)((i64)t - time[lo]) / (float)((i64)time[lo + 1] - time[lo]);
 }
 
+void ModelKeyFraction (const ModelKeyTrack & track, i32 t, u32 * index, float * fraction) {
+    KeyFraction(track, t, index, fraction);
+}
+
 u32 ModelKeyStep (const ModelKeyTrack & track, i32 t) {
     const u32   n    = track.keyCount;
     const i32 * time = track.times;
@@ -60,17 +65,21 @@ static Vec3 Lerp3 (const float * a, float f) {
     return Vec3 { a[0] + f * (a[3] - a[0]), a[1] + f * (a[4] - a[1]), a[2] + f * (a[5] - a[2]) };
 }
 
-Vec3 ModelTrackVector (const ModelKeyTrack & track, i32 t) {
+static inline Vec3 TrackVector (const ModelKeyTrack & track, i32 t) {
     u32   i;
     float f;
-    ModelKeyFraction(track, t, &i, &f);
+    KeyFraction(track, t, &i, &f);
     return Lerp3(static_cast<const float *>(track.values) + 3 * (size_t)i, f);
+}
+
+Vec3 ModelTrackVector (const ModelKeyTrack & track, i32 t) {
+    return TrackVector(track, t);
 }
 
 float ModelTrackScalar (const ModelKeyTrack & track, i32 t) {
     u32   i;
     float f;
-    ModelKeyFraction(track, t, &i, &f);
+    KeyFraction(track, t, &i, &f);
     const float * v = static_cast<const float *>(track.values) + i;
     return v[0] + f * (v[1] - v[0]);
 }
@@ -83,7 +92,7 @@ static u32 LerpByte (u32 a, u32 b, float f) {
 u32 ModelTrackColour (const ModelKeyTrack & track, i32 t, float opacity) {
     u32   i;
     float f;
-    ModelKeyFraction(track, t, &i, &f);
+    KeyFraction(track, t, &i, &f);
     const u8 * c = static_cast<const u8 *>(track.values) + 4 * (size_t)i;
     const u32  r = LerpByte(c[0], c[4], f), g = LerpByte(c[1], c[5], f), b = LerpByte(c[2], c[6], f);
     const float alpha = opacity * ((float)c[3] + f * ((float)c[7] - (float)c[3]));
@@ -91,7 +100,7 @@ u32 ModelTrackColour (const ModelKeyTrack & track, i32 t, float opacity) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-void ModelQuatNlerp (const float a[4], const float b[4], float f, float out[4]) {
+static inline void QuatNlerp (const float a[4], const float b[4], float f, float out[4]) {
     const float dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
     const float g   = 1.0f - f;
     const float s   = dot < 0 ? -f : f;
@@ -117,7 +126,11 @@ void ModelQuatNlerp (const float a[4], const float b[4], float f, float out[4]) 
         out[k] = q[k] * scale;
 }
 
-void ModelQuatRows (const float q[4], const Vec3 & p, float rows[3][4]) {
+void ModelQuatNlerp (const float a[4], const float b[4], float f, float out[4]) {
+    QuatNlerp(a, b, f, out);
+}
+
+static inline void QuatRows (const float q[4], const Vec3 & p, float rows[3][4]) {
     const float x = q[0], y = q[1], z = q[2], w = q[3];
     rows[0][0] = 1 - 2 * (y * y + z * z);
     rows[0][1] = 2 * (x * y + z * w);
@@ -133,12 +146,16 @@ void ModelQuatRows (const float q[4], const Vec3 & p, float rows[3][4]) {
     rows[2][3] = p.z;
 }
 
+void ModelQuatRows (const float q[4], const Vec3 & p, float rows[3][4]) {
+    QuatRows(q, p, rows);
+}
+
 static void TrackQuat (const ModelKeyTrack & track, i32 t, float out[4]) {
     u32   i;
     float f;
-    ModelKeyFraction(track, t, &i, &f);
+    KeyFraction(track, t, &i, &f);
     const float * q = static_cast<const float *>(track.values) + 4 * (size_t)i;
-    ModelQuatNlerp(q, q + 4, f, out);
+    QuatNlerp(q, q + 4, f, out);
 }
 
 //============================================================================
@@ -158,7 +175,7 @@ static Vec3 Mix (const Vec3 & a, const Vec3 & b, float w) {
 // rest offset that follows the bone is folded into its matrix (no
 // billboard, no scale).
 static Vec3 PositionAt (const ModelBone & k, i32 t) {
-    return k.position.keyCount ? ModelTrackVector(k.position, t) : Vec3 { 0, 0, 0 };
+    return k.position.keyCount ? TrackVector(k.position, t) : Vec3 { 0, 0, 0 };
 }
 
 static void RotationAt (const ModelBone & k, i32 t, float q[4]) {
@@ -190,21 +207,18 @@ static void ApplyBone (const ModelBone & bone, const ModelBone & k1, const Model
         if (blend) {
             float q2[4], mixed[4];
             RotationAt(k2, t2, q2);
-            ModelQuatNlerp(q, q2, w, mixed);
+            QuatNlerp(q, q2, w, mixed);
             for (int k = 0; k < 4; ++k)
                 q[k] = mixed[k];
         }
         float rows[3][4];
-        ModelQuatRows(q, position, rows);
+        QuatRows(q, position, rows);
         if (backRest)
             for (int r = 0; r < 3; ++r)
                 rows[r][3] -= rows[r][0] * bone.rest.x + rows[r][1] * bone.rest.y + rows[r][2] * bone.rest.z;
-        // Composed here rather than by the transform call, which also
-        // builds the inverse that only projections need.
-        GrMatrix world;
-        GrMatrixMultiplyByRows(&world, GrTransformGetMatrix(GR_TRANSFORM_WORLD), rows[0], rows[1], rows[2],
-                               GR_MATRIX_ROTATION);
-        GrTransformSetMatrix(GR_TRANSFORM_WORLD, &world);
+        // Not by GrTransformMultiplyRows, which also builds the inverse that
+        // only projections need.
+        GrTransformSetProductByRows(GR_TRANSFORM_WORLD, rows, GR_MATRIX_ROTATION);
     }
     else if (backRest)
         GrTransformTranslate(GR_TRANSFORM_WORLD, Vec3 { position.x - bone.rest.x, position.y - bone.rest.y,

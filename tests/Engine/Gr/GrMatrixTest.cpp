@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
 
 namespace GrMatrixTest {
 
@@ -396,4 +397,56 @@ TEST(GrMatrix, FourByFourInverse) {
     GrMatrix4Invert(singular, inv);
     for (float v : inv)
         EXPECT_EQ(v, 0.0f);
+}
+
+// The products' exact bits: each term summed left to right in single
+// precision, the left factor's translation added to the last column only, so
+// that a -0 in another column stays -0. The factors may be the output.
+TEST(GrMatrix, ProductsKeepTheBitsOfTheColumnSums) {
+    // Column by column, as written out by hand.
+    auto expected = [] (const float (&a)[3][4], const float (&b)[3][4], float (&out)[3][4]) {
+        for (unsigned r = 0; r < 3; ++r) {
+            for (unsigned c = 0; c < 4; ++c) {
+                volatile float p0 = a[r][0] * b[0][c];
+                volatile float p1 = a[r][1] * b[1][c];
+                volatile float p2 = a[r][2] * b[2][c];
+                volatile float s  = p0 + p1;
+                volatile float t  = s + p2;
+                out[r][c]         = c == 3 ? t + a[r][3] : t;
+            }
+        }
+    };
+    struct Case {
+        const char * what;
+        float        a[3][4];
+        float        b[3][4];
+    };
+    const Case cases[] = {
+        // The first row's first two columns sum -0 + -0 + -0.
+        { "negative zeros", { { -1, 0, 0, 5 }, { 0, -2, 0, -1 }, { 0, 0, -3, 0.5f } },
+          { { 0, 0, 1, 2 }, { -1, -1, 0, 3 }, { -1, -1, 0, 4 } } },
+        // Large and small terms where the order of the sums shows.
+        { "order of sums", { { 1e8f, 1, -1e8f, 0.1f }, { 3, 1e-8f, 7, -2 }, { 0.3f, 0.7f, 0.1f, 1e7f } },
+          { { 1, 1e-3f, 0.1f, 1 }, { 3e-8f, 1e8f, 1, 1 }, { 1, -1e-3f, 0.3f, -1 } } },
+        { "turn and shear", { { 1.7320508f, -1, 0, 3 }, { 1, 1.7320508f, 0, -2 }, { 0, 0, 2, 0.5f } },
+          { { 1, 0.5f, 0, -1 }, { 0, 3, 0.25f, 4 }, { 0.75f, 0, 2, 1 } } },
+    };
+    for (const Case & k : cases) {
+        float want[3][4];
+        expected(k.a, k.b, want);
+        const GrMatrix a = Make(k.a, GR_MATRIX_ROTATION);
+        const GrMatrix b = Make(k.b, GR_MATRIX_SCALE);
+        GrMatrix       products[5];
+        GrMatrixMultiply(&products[0], &a, &b);
+        GrMatrixMultiplyByRows(&products[1], &a, k.b[0], k.b[1], k.b[2], GR_MATRIX_SCALE);
+        GrMatrixMultiplyRowsBy(&products[2], k.a[0], k.a[1], k.a[2], GR_MATRIX_ROTATION, &b);
+        products[3] = a;
+        GrMatrixMultiply(&products[3], &products[3], &b);
+        products[4] = b;
+        GrMatrixMultiply(&products[4], &a, &products[4]);
+        for (const GrMatrix & got : products) {
+            EXPECT_EQ(0, memcmp(got.m, want, sizeof(want))) << k.what << ", product " << (&got - products);
+            EXPECT_EQ(got.flags, (u32)(GR_MATRIX_ROTATION | GR_MATRIX_SCALE)) << k.what;
+        }
+    }
 }

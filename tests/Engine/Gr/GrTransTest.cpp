@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 namespace GrTransTest {
 
@@ -495,4 +496,27 @@ TEST(GrTransPlane, PlaneFromPointsFastWindsAndPassesThePoints) {
             EXPECT_NEAR(pl.nx * p.x + pl.ny * p.y + pl.nz * p.z + pl.d, 0.0, 0.01 * scale);
         }
     }
+}
+
+// The composed product is the one GrTransformSetMatrix would keep: the level
+// below keeps its matrix, and a second product composes onto the first.
+TEST_F(GrTransFixture, ProductByRowsKeepsTheLevelBelow) {
+    const float base[3][4] = { { 0, -1, 0, 3 }, { 1, 0, 0, -2 }, { 0, 0, 1, 0.5f } };
+    const float turn[3][4] = { { 0.6f, 0.8f, 0, 1 }, { -0.8f, 0.6f, 0, 2 }, { 0, 0, 1, -3 } };
+    GrMatrix    start;
+    GrMatrixFromRows(&start, base[0], base[1], base[2]);
+    GrTransformSetMatrix(GR_TRANSFORM_WORLD, &start);
+    GrTransformPush(GR_TRANSFORM_WORLD);
+
+    GrMatrix once, twice;
+    GrMatrixMultiplyByRows(&once, &start, turn[0], turn[1], turn[2], GR_MATRIX_SCALE);
+    GrMatrixMultiplyByRows(&twice, &once, turn[0], turn[1], turn[2], GR_MATRIX_SCALE);
+    GrTransformSetProductByRows(GR_TRANSFORM_WORLD, turn, GR_MATRIX_SCALE);
+    EXPECT_EQ(0, memcmp(GrTransformGetMatrix(GR_TRANSFORM_WORLD), &once, sizeof(once)));
+    GrTransformSetProductByRows(GR_TRANSFORM_WORLD, turn, GR_MATRIX_SCALE);
+    EXPECT_EQ(0, memcmp(GrTransformGetMatrix(GR_TRANSFORM_WORLD), &twice, sizeof(twice)));
+
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    EXPECT_EQ(0, memcmp(GrTransformGetMatrix(GR_TRANSFORM_WORLD), &start, sizeof(start)));
+    EXPECT_ASSERTION(GrTransformSetProductByRows(GR_TRANSFORM_PROJECTION, turn, 0), "transform != GR_TRANSFORM_PROJECTION");
 }

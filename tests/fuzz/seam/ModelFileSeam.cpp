@@ -98,6 +98,10 @@ void GrTransformSetMatrix (GrTransform, const GrMatrix *) {
     FUZZ_CHECK(!"the fuzz build poses no model");
 }
 
+void GrTransformSetProductByRows (GrTransform, const float (*)[4], u32) {
+    FUZZ_CHECK(!"the fuzz build poses no model");
+}
+
 const GrMatrix * GrTransformGetMatrix (GrTransform) {
     FUZZ_CHECK(!"the fuzz build poses no model");
     return nullptr;
