@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrForTest.h"
 
 #include <algorithm>
@@ -452,6 +453,7 @@ struct GrMemoModel {
     const GrSubmodel * submodels;
     u32                submodelCount;
     u32                sortGroup;
+    u32                filedCount;
 };
 
 // One submodel: its record after the call (what the call read and wrote of
@@ -479,6 +481,12 @@ struct GrRenderMemo {
     TArray<GrMemoModel>    modelInfo;
     TArray<GrMemoSubmodel> submodels;       // of the models that were not refused, in order
     TArray<CIGrMaterial *> materials;       // of the filed submodels, each once
+    TArray<u32>            textureIds;      // what they mark used, while the generation and quality hold
+    u32                    generation = 0;
+    u32                    quality    = 0;
+    TArray<u32>            filedTriangles;  // of each filed submodel, in queue order
+    u32                    groupTriangles[GR_SORT_GROUPS] = {};
+    u32                    mostTriangles = 0;   // of one filed submodel
     TArray<GrMemoKey>      shaderKeys;
     TArray<GrMemoKey>      texSetKeys;
     TArray<u8>             batch;           // the draw queue's bytes the call wrote
@@ -521,6 +529,8 @@ void GrRenderMemoReset (GrRenderMemo * memo) {
     memo->modelInfo.Clear();
     memo->submodels.Clear();
     memo->materials.Clear();
+    memo->textureIds.Clear();
+    memo->filedTriangles.Clear();
     memo->shaderKeys.Clear();
     memo->texSetKeys.Clear();
     memo->batch.Clear();
@@ -539,7 +549,7 @@ void GrRenderMemoDestroy (GrRenderMemo * memo) {
 // full path reads first (the combined bounds and materials' readiness are
 // brought up to date as it would).
 static bool MemoHolds (const GrRenderMemo * memo, const CGrDevice * device, u32 modelCount, const HGrModel models[],
-                       u32 flags) {
+                       u32 flags, u32 * work) {
     if (memo->flags != flags || memo->device != device || device->m_debug || memo->handles.Count() != modelCount
         || memo->ambient != GrLightGetAmbient())
         return false;
@@ -566,6 +576,7 @@ static bool MemoHolds (const GrRenderMemo * memo, const CGrDevice * device, u32 
                 return false;
             checked = model->m_frustum;
         }
+        *work += model->m_textureTransforms.Count() + model->m_worldToCombined.Count();
         for (const GrSubmodel & submodel : model->m_submodel) {
             if (!SameRecord(submodel, kept->record))
                 return false;
@@ -584,37 +595,51 @@ static bool MemoHolds (const GrRenderMemo * memo, const CGrDevice * device, u32 
     return true;
 }
 
-// The side effects of the full path, from what the memo kept.
-static void MemoReplay (const GrRenderMemo * memo, CGrDevice * device) {
-    u32 modelCount = memo->models.Count();
-    GrModelHoldForRender(device->m_id, modelCount, memo->models.Data());
-
-    const GrMemoModel *    info = memo->modelInfo.Data();
-    const GrMemoSubmodel * kept = memo->submodels.Data();
-    u32                    work = 0;
-    for (u32 i = 0; i < modelCount; ++i) {
-        if (info[i].refused)
-            continue;
-        const CGrModel * model = info[i].model;
-        work += model->m_textureTransforms.Count() + model->m_worldToCombined.Count();
-        // Added one submodel at a time as the full path does: float sums depend on their order.
-        float * groupTotal = info[i].sortGroup < GR_SORT_GROUPS ? device->m_triangles + info[i].sortGroup : nullptr;
-        for (u32 s = 0; s < info[i].submodelCount; ++s, ++kept) {
-            if (kept->filed && groupTotal)
-                *groupTotal += (float)kept->triangles;
-        }
+// The group's triangle total as the full path leaves it, adding one filed
+// submodel at a time: float sums depend on their order, unless every partial
+// sum is a whole number a float holds exactly, or every addend is below half
+// a unit of the total's last place and so leaves it as it is (the running
+// total soon gets there).
+static void AddGroupTriangles (const GrRenderMemo * memo, CGrDevice * device, u32 group) {
+    u32     sum   = memo->groupTriangles[group];
+    float & total = device->m_triangles[group];
+    if (!sum)
+        return;
+    if (total >= 0.0f && total == floorf(total) && (double)total + sum <= 16777216.0) {
+        total += (float)sum;
+        return;
     }
+    if (total >= 0.0f && 2.0 * memo->mostTriangles < (double)nextafterf(total, INFINITY) - total)
+        return;
+    const u32 * triangles = memo->filedTriangles.Data();
+    for (const GrMemoModel & info : memo->modelInfo) {
+        if (info.sortGroup == group)
+            for (u32 s = 0; s < info.filedCount; ++s)
+                total += (float)triangles[s];
+        triangles += info.filedCount;
+    }
+}
+
+// The side effects of the full path, from what the memo kept.
+static void MemoReplay (const GrRenderMemo * memo, CGrDevice * device, u32 work) {
+    GrModelHoldForRender(device->m_id, memo->models.Count(), memo->models.Data());
+    for (u32 group = 0; group < GR_SORT_GROUPS; ++group)
+        AddGroupTriangles(memo, device, group);
     GrPerfCount(GR_COUNTER_TRIANGLES_QUEUED, memo->triangles);
     GrPerfCount(GR_COUNTER_VERTICES_QUEUED, memo->vertices);
     GrPerfCount(GR_COUNTER_SUBMODELS_CONSIDERED, memo->considered);
     GrPerfCount(GR_COUNTER_SUBMODELS_QUEUED, memo->filed);
     GrPerfCount(GR_COUNTER_MODEL_WORK, work);
 
-    // Marking a texture used twice marks it once: each material once will do.
+    // Marking a texture used twice marks it once: the kept ids will do while
+    // the materials' sets name the same ones.
     if (memo->materials.Count()) {
         u32 quality = GrDdiGetQualityLevel(device->m_id);
-        for (CIGrMaterial * material : memo->materials)
-            GrMaterialMarkTexturesUsed(material, device->m_id, quality, 0.0f);
+        if (quality == memo->quality && IGrTextureGetGeneration() == memo->generation)
+            GrIdMarkUsed(device->m_id, memo->textureIds.Count(), memo->textureIds.Data(), 0xFFFFFFFFu, 0.0f);
+        else
+            for (CIGrMaterial * material : memo->materials)
+                GrMaterialMarkTexturesUsed(material, device->m_id, quality, 0.0f);
     }
 
     // The depth keys as the full path leaves them: only this call's ids have one.
@@ -669,6 +694,9 @@ static void MemoKeep (GrRenderMemo * memo, CGrDevice * device, u32 base, u32 mod
     memo->models.SetCount(modelCount);
     memo->modelInfo.SetCount(modelCount);
     memo->considered = memo->filed = memo->triangles = memo->vertices = 0;
+    for (u32 & sum : memo->groupTriangles)
+        sum = 0;
+    memo->mostTriangles = 0;
     for (u32 i = 0; i < modelCount; ++i) {
         CGrModel * model = IGrModelFromHandle(models[i]);
         IGrModelAddRef(model);
@@ -683,6 +711,7 @@ static void MemoKeep (GrRenderMemo * memo, CGrDevice * device, u32 base, u32 mod
         info.submodels      = model->m_submodel.Data();
         info.submodelCount  = model->m_submodel.Count();
         info.sortGroup      = model->m_sortGroup;
+        info.filedCount     = 0;
         if (model->m_refused)
             continue;
         memo->considered += model->m_submodel.Count();
@@ -698,6 +727,11 @@ static void MemoKeep (GrRenderMemo * memo, CGrDevice * device, u32 base, u32 mod
             if (!kept->filed)
                 continue;
             ++memo->filed;
+            ++info.filedCount;
+            memo->filedTriangles.Add(kept->triangles);
+            memo->mostTriangles = std::max(memo->mostTriangles, kept->triangles);
+            if (info.sortGroup < GR_SORT_GROUPS)
+                memo->groupTriangles[info.sortGroup] += kept->triangles;
             memo->triangles += kept->triangles;
             memo->vertices += kept->vertices;
             if (!memo->materials.Count() || memo->materials[memo->materials.Count() - 1] != submodel.material)
@@ -711,6 +745,13 @@ static void MemoKeep (GrRenderMemo * memo, CGrDevice * device, u32 base, u32 mod
         GrMemoKey * end = std::unique(keys->begin(), keys->end(), SameKeyId);
         keys->SetCount((u32)(end - keys->begin()));
     }
+    memo->quality = GrDdiGetQualityLevel(device->m_id);
+    for (CIGrMaterial * material : memo->materials)
+        GrMaterialGetUsedTextureIds(material, memo->quality, &memo->textureIds);
+    memo->generation = IGrTextureGetGeneration();
+    TArray<u32> & ids = memo->textureIds;
+    std::sort(ids.begin(), ids.end());
+    ids.SetCount((u32)(std::unique(ids.begin(), ids.end()) - ids.begin()));
     memo->batch.Append(bytes.Data() + base, bytes.Count() - base);
     memo->state = MEMO_KEPT;
 }
@@ -719,8 +760,9 @@ void GrDeviceRenderModelsMemo (HGrDevice device, GrRenderMemo * memo, u32 modelC
                                u32 flags) {
     ASSERT_TEXT(memo, "memo");
     CGrDevice * ptr = BeginRender(device, modelCount);
-    if (memo->state == MEMO_KEPT && MemoHolds(memo, ptr, modelCount, models, flags)) {
-        MemoReplay(memo, ptr);
+    u32 work = 0;
+    if (memo->state == MEMO_KEPT && MemoHolds(memo, ptr, modelCount, models, flags, &work)) {
+        MemoReplay(memo, ptr, work);
         return;
     }
     u32 base = ptr->m_queues[GR_QUEUE_DRAW].bytes.Count();
