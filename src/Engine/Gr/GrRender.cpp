@@ -477,7 +477,7 @@ struct GrRenderMemo {
     CGrDevice *            device = nullptr;
     u32                    ambient = 0;
     TArray<HGrModel>       handles;
-    TArray<CGrModel *>     models;          // one reference each
+    TArray<CGrModel *>     models;          // each counted as cached
     TArray<GrMemoModel>    modelInfo;
     TArray<GrMemoSubmodel> submodels;       // of the models that were not refused, in order
     TArray<CIGrMaterial *> materials;       // of the filed submodels, each once
@@ -522,8 +522,10 @@ GrRenderMemo * GrRenderMemoCreate () {
 }
 
 void GrRenderMemoReset (GrRenderMemo * memo) {
-    for (CGrModel * model : memo->models)
-        IGrModelRelease(model);
+    for (CGrModel * model : memo->models) {
+        ASSERT_TEXT(model->m_cachedCount, "m_cachedCount");
+        --model->m_cachedCount;
+    }
     memo->models.Clear();
     memo->handles.Clear();
     memo->modelInfo.Clear();
@@ -558,7 +560,7 @@ static bool MemoHolds (const GrRenderMemo * memo, const CGrDevice * device, u32 
     const GrMemoSubmodel * kept         = memo->submodels.Data();
     const CGrFrustum *     checked      = nullptr;
     for (u32 i = 0; i < modelCount; ++i) {
-        // The memo's reference keeps the model's address from naming another.
+        // A cached model cannot be closed, so its address names no other.
         if (models[i] != handles[i] || models[i]->object != static_cast<CRefObj *>(info[i].model))
             return false;
         CGrModel * model = info[i].model;
@@ -699,7 +701,7 @@ static void MemoKeep (GrRenderMemo * memo, CGrDevice * device, u32 base, u32 mod
     memo->mostTriangles = 0;
     for (u32 i = 0; i < modelCount; ++i) {
         CGrModel * model = IGrModelFromHandle(models[i]);
-        IGrModelAddRef(model);
+        ++model->m_cachedCount;
         memo->models[i]     = model;
         GrMemoModel & info  = memo->modelInfo[i];
         info.model          = model;

@@ -23,7 +23,8 @@ void GrDeviceRenderModels (HGrDevice device, u32 modelCount, const HGrModel mode
 
 // What a render call filed, in which order, and the batch it wrote, kept for a
 // caller that queues the same models picture after picture (the interface).
-// A memo holds a reference on each model it keeps.
+// The models a memo keeps count as cached (GrModelArrayCache): closing one
+// before the memo is reset or destroyed is fatal.
 struct GrRenderMemo;
 GrRenderMemo * GrRenderMemoCreate ();
 void           GrRenderMemoDestroy (GrRenderMemo * memo);
