@@ -835,6 +835,45 @@ TEST_F(RenderModelFixture, AKeptCallLeavesWhatTheFullPathWouldWhateverTheTotalsS
     GrRenderMemoDestroy(memo);
 }
 
+// The kept call marks the textures its materials use now: a texture given data of its own under a new id after
+// the call was kept is marked by its new id, as the full path marks it.
+TEST_F(RenderModelFixture, AKeptCallMarksTheTexturesItsMaterialsUseNow) {
+    HGrTexture  shared = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{4, 4}, 0, GR_TEXTURE_ENABLE_MODIFICATION);
+    HGrTexture  own    = GrTextureDuplicate(shared);
+    i32         op     = GR_TEXOP_LOAD;
+    HGrMaterial mat    = GrMaterialCreate(1, &own, &op, nullptr, nullptr, nullptr, 0, 4);
+    m_materials.push_back(mat);
+    HGrGeometry geo   = m_geoset;
+    HGrModel    model = GrModelCreate(1, &geo, &mat, nullptr, nullptr);
+    m_models.push_back(model);
+    GrModelSetWorldTransform(model, 0);
+    GrModelSetCurrentTransforms(model);
+    GrRenderMemo * memo = GrRenderMemoCreate();
+    auto draw = [&] (bool kept) {
+        m_backend.Clear();
+        if (kept)
+            GrDeviceRenderModelsMemo(m_device, memo, 1, &model, 0);
+        else
+            GrDeviceRenderModels(m_device, 1, &model, 0);
+        EXPECT_TRUE(GrDeviceFlush(m_device));
+        std::vector<u8> bytes;
+        for (const GrTestBackend::Call & call : m_backend.calls)
+            bytes.insert(bytes.end(), call.bytes.begin(), call.bytes.end());
+        return bytes;
+    };
+    draw(true);
+    draw(true);
+    std::vector<u8> before = draw(true);
+    IGrTextureMakeWritable(IGrTextureFromHandle(own));
+    std::vector<u8> kept = draw(true);
+    std::vector<u8> full = draw(false);
+    EXPECT_NE(before, full) << "the touched ids changed";
+    EXPECT_EQ(full, kept);
+    GrRenderMemoDestroy(memo);
+    HandleClose(own);
+    HandleClose(shared);
+}
+
 TEST_F(RenderModelFixture, TheSubFrameCloseDropsTheRenderReferences) {
     HGrModel a = Model(2), b = Model(4);
     std::vector<HGrModel> list = {a, b, a};
