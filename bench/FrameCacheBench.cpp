@@ -1,5 +1,7 @@
-// FrameCacheBench: drawing a static 2,000-frame interface through the render cache into the recording back-end,
-// against building its draw order and commands afresh for every picture before drawing them the same way.
+// FrameCacheBench: drawing a static 2,000-frame interface through the render cache, against building its draw
+// order and commands afresh for every picture before drawing them the same way. The goal is judged with a back-end
+// that walks every record as a device's does; the recording back-end, which also copies each command block onto
+// the heap for every picture, is measured beside it.
 #include "Bench.h"
 #include "BenchFrame.h"
 
@@ -56,18 +58,31 @@ int main () {
     FrameCacheGetCommandsForTest(&commandCount);
     FrameCacheGetModelsForTest(&modelCount);
 
-    double cached = BenchTime([] {
-        for (unsigned i = 0; i < kPictures; ++i)
-            Picture(false);
-    });
-    double rebuilt = BenchTime([] {
-        for (unsigned i = 0; i < kPictures; ++i)
-            Picture(true);
-    });
+    auto cached = [] {
+        return BenchTime([] {
+            for (unsigned i = 0; i < kPictures; ++i)
+                Picture(false);
+        });
+    };
+    auto rebuilt = [] {
+        return BenchTime([] {
+            for (unsigned i = 0; i < kPictures; ++i)
+                Picture(true);
+        });
+    };
     // Per frame drawn.
-    BenchReport("FrameCacheRender, 2,000 static frames", cached, "order and commands rebuilt", rebuilt,
+    double recordedCached  = cached();
+    double recordedRebuilt = rebuilt();
+    GrSetDispatchForTest(BenchFrameAcceptEntry);
+    double walkedCached  = cached();
+    double walkedRebuilt = rebuilt();
+    GrSetDispatchForTest(GrTestBackend::Backend::Entry);
+    BenchReport("FrameCacheRender, 2,000 static frames", walkedCached, "order and commands rebuilt", walkedRebuilt,
                 (uint64_t)kPictures * kFrames);
-    printf("goal: at least 10x faster: %.1fx, %s\n", rebuilt / cached, rebuilt >= 10.0 * cached ? "met" : "missed");
+    BenchReport("the same, recording back-end", recordedCached, "order and commands rebuilt", recordedRebuilt,
+                (uint64_t)kPictures * kFrames);
+    printf("goal: at least 10x faster: %.1fx, %s (recording back-end: %.1fx)\n", walkedRebuilt / walkedCached,
+           walkedRebuilt >= 10.0 * walkedCached ? "met" : "missed", recordedRebuilt / recordedCached);
     printf("checks: %u frames, %u commands, %u models drawn\n", (unsigned)ids.size(), commandCount, modelCount);
 
     BenchFrameStop();

@@ -37,6 +37,10 @@ static TArray<FrameCacheCommand> s_commandArray;
 static TArray<Frame *>      s_commandFrames;
 static TArray<HGrModel>     s_modelArray;
 static TArray<HGrModel>     s_batchArray[CACHE_BATCHES];
+// One per draw command, in command order: the core keeps there what it computed for the batch, so that a
+// picture of an unchanged interface is neither culled nor sorted again. Spare ones wait in the pool.
+static TArray<GrRenderMemo *> s_memoArray;
+static TArray<GrRenderMemo *> s_memoPool;
 // The interface-show count: below zero, frames that go with the interface are not drawn.
 static i32                  s_uiShowCount;
 // Counts the drops of the draw order: a walk over the drawn frames that finds it unchanged knows the list it
@@ -59,6 +63,11 @@ void FrameCacheDropCommands () {
     s_modelArray.Clear();
     s_commandFrames.Clear();
     s_commandArray.Clear();
+    for (GrRenderMemo * memo : s_memoArray) {
+        GrRenderMemoReset(memo);
+        s_memoPool.Add(memo);
+    }
+    s_memoArray.Clear();
 }
 
 void FrameCacheBuild (Frame * frame) {
@@ -82,6 +91,12 @@ void FrameCacheTeardown (Frame *) {
     new (&s_commandFrames) TArray<Frame *>;
     s_modelArray.~TArray();
     new (&s_modelArray) TArray<HGrModel>;
+    for (GrRenderMemo * memo : s_memoPool)
+        GrRenderMemoDestroy(memo);
+    s_memoPool.~TArray();
+    new (&s_memoPool) TArray<GrRenderMemo *>;
+    s_memoArray.~TArray();
+    new (&s_memoArray) TArray<GrRenderMemo *>;
     s_uiShowCount = 0;
 }
 
@@ -229,6 +244,7 @@ static void FlushBatches () {
         u32 first = s_modelArray.Append(batch.Data(), batch.Count());
         GrModelArrayCache(batch.Count(), batch.Data());
         AddCommand(CMD_DRAW_MODELS, first, batch.Count());
+        s_memoArray.Add(s_memoPool.Count() ? s_memoPool.Pop() : GrRenderMemoCreate());
         batch.Clear();
     }
 }
@@ -310,11 +326,13 @@ static bool DeviceViewport (const Frame * frame, bool inner, GrViewport * out) {
 
 static void Execute (float elapsed) {
     GrViewport current = { 0, 0, 1, 1 };
+    unsigned   draw    = 0;
     for (unsigned i = 0; i < s_commandArray.Count(); ++i) {
         const FrameCacheCommand command = s_commandArray[i];
         switch (command.type) {
             case CMD_DRAW_MODELS:
-                GrDeviceRenderModels(nullptr, command.second, s_modelArray.Data() + command.first, 0);
+                GrDeviceRenderModelsMemo(nullptr, s_memoArray[draw++], command.second,
+                                         s_modelArray.Data() + command.first, 0);
                 break;
             case CMD_RENDER_3D: {
                 Frame * frame = s_commandFrames[command.first];

@@ -521,6 +521,20 @@ void GrMaterialMarkTexturesUsed (CIGrMaterial * material, u32 deviceIndex, u32 q
     GrIdMarkUsed(deviceIndex, set->m_dataIds.Count(), set->m_dataIds.Data(), mask, depth);
 }
 
+void GrMaterialGetUsedTextureIds (CIGrMaterial * material, u32 qualityLevel, TArray<u32> * ids) {
+    CIGrTextureSet * set = material->m_textureSet;
+    SetRefreshIds(set);
+    u32 mask  = IGrShaderGetTextureMask(material->m_shader, qualityLevel);
+    u32 count = set->m_dataIds.Count();
+    for (u32 i = 0; i < count; ++i) {
+        u32 id = set->m_dataIds[i];
+        // As the marking reads the mask: a set of more than 31 layers uses them all.
+        if (id == DDI_INVALID_ID || (count <= 31 && !(mask & (1u << i))))
+            continue;
+        ids->Add(id);
+    }
+}
+
 //============================================================================
 // Upcall
 //============================================================================

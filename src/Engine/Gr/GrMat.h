@@ -1,6 +1,7 @@
 // GrMat: materials: texture layers with the shader that combines them, their flags and sort order, interned and shared by everything that draws.
 #pragma once
 
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Types.h"
 #include "Engine/Gr/GrDev.h"
@@ -145,6 +146,9 @@ u32  IGrMaterialGetTexTransformRange (CIGrMaterial * material);
 // For each drawn submodel: the textures the shader uses at the device's
 // quality level (0 to 3) count as used at that depth.
 void GrMaterialMarkTexturesUsed (CIGrMaterial * material, u32 deviceIndex, u32 qualityLevel, float depth);
+// The texture ids GrMaterialMarkTexturesUsed marks, appended to ids; they
+// stay the same while the texture generation and the quality level do.
+void GrMaterialGetUsedTextureIds (CIGrMaterial * material, u32 qualityLevel, TArray<u32> * ids);
 
 //============================================================================
 // Back-end upcall 0: the current data ids of a texture set's layers.

@@ -134,5 +134,8 @@ typedef TArray<GrSubmodel *> GrSortList;
 // counter (groupCount of them).
 void GrModelQueueForRender (u32 deviceIndex, CGrModel * model, float * groupTotals, u32 groupCount, u32 groupMask,
                             u32 flags, GrSortList * sortLists);
+// Only the render references and the device's list of GrModelQueueForRender,
+// for a call whose filing is already known.
+void GrModelHoldForRender (u32 deviceIndex, u32 count, CGrModel * const models[]);
 // Drops the render references the device's list holds; the list empties.
 void GrModelReleaseRenderList (u32 deviceIndex);

@@ -106,6 +106,14 @@ void GrModelQueueForRender (u32 deviceIndex, CGrModel * model, float * groupTota
     GrPerfCount(GR_COUNTER_MODEL_WORK, model->m_textureTransforms.Count() + model->m_worldToCombined.Count());
 }
 
+void GrModelHoldForRender (u32 deviceIndex, u32 count, CGrModel * const models[]) {
+    for (u32 i = 0; i < count; ++i)
+        ++models[i]->m_renderRefCount;
+    if (deviceIndex >= s_renderLists.Count())
+        s_renderLists.SetCount(deviceIndex + 1);
+    s_renderLists[deviceIndex].Append(models, count);
+}
+
 void GrModelReleaseRenderList (u32 deviceIndex) {
     if (deviceIndex >= s_renderLists.Count())
         return;

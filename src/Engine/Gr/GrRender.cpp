@@ -3,14 +3,20 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Handle.h"
 #include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrDyn.h"
+#include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrForTest.h"
 
+#include <algorithm>
 #include <math.h>
+#include <new>
+#include <string.h>
 
 // How each sort group orders its submodels.
 enum : u32 {
@@ -422,4 +428,356 @@ void GrDeviceRenderSubmodelsForTest (HGrDevice device, u32 count, GrSubmodel * c
         s_sortLists[submodels[i]->sortOrder].Add(submodels[i]);
     }
     EndRender(ptr, flags);
+}
+
+//============================================================================
+// Memos
+//============================================================================
+enum : u32 {
+    MEMO_EMPTY = 0,     // nothing known
+    MEMO_SEEN  = 1,     // called once since it was last emptied; the next call is kept
+    MEMO_KEPT  = 2,     // holds a call's filing and batch
+};
+
+#define MEMO_RECORD_WORDS (sizeof(GrSubmodel) / sizeof(u64))
+static_assert(sizeof(GrSubmodel) % sizeof(u64) == 0, "a submodel record compares word by word");
+
+// One model as the kept call found it.
+struct GrMemoModel {
+    CGrModel *         model;
+    CGrFrustum *       frustum;
+    u32                frustumStamp;
+    u32                refused;
+    CGrLightZone *     lights;
+    CGrLightZone *     lightsExtra;
+    const GrSubmodel * submodels;
+    u32                submodelCount;
+    u32                sortGroup;
+    u32                filedCount;
+};
+
+// One submodel: its record after the call (what the call read and wrote of
+// it), and what the call read of its material and geometry.
+struct GrMemoSubmodel {
+    u64 record[MEMO_RECORD_WORDS];
+    u32 ready;          // enabled, and its material ready
+    u32 triangles;      // counted when ready
+    u32 vertices;
+    u32 filed;
+};
+
+struct GrMemoKey {
+    u32   id;
+    float depth;
+};
+
+struct GrRenderMemo {
+    u32                    state = MEMO_EMPTY;
+    u32                    flags = 0;
+    CGrDevice *            device = nullptr;
+    u32                    ambient = 0;
+    TArray<HGrModel>       handles;
+    TArray<CGrModel *>     models;          // each counted as cached
+    TArray<GrMemoModel>    modelInfo;
+    TArray<GrMemoSubmodel> submodels;       // of the models that were not refused, in order
+    TArray<CIGrMaterial *> materials;       // of the filed submodels, each once
+    TArray<u32>            textureIds;      // what they mark used, while the generation and quality hold
+    u32                    generation = 0;
+    u32                    quality    = 0;
+    TArray<u32>            filedTriangles;  // of each filed submodel, in queue order
+    u32                    groupTriangles[GR_SORT_GROUPS] = {};
+    u32                    mostTriangles = 0;   // of one filed submodel
+    TArray<GrMemoKey>      shaderKeys;
+    TArray<GrMemoKey>      texSetKeys;
+    TArray<u8>             batch;           // the draw queue's bytes the call wrote
+    u32                    considered = 0;
+    u32                    filed      = 0;
+    u32                    triangles  = 0;
+    u32                    vertices   = 0;
+};
+
+static void SubmodelCounts (const GrSubmodel & submodel, u32 * triangles, u32 * vertices) {
+    if (submodel.geoset) {
+        *triangles = submodel.geoset->data->indices.Count() / 3;
+        *vertices  = submodel.geoset->data->usedVertexCount;
+    }
+    else {
+        u32 indexCount = submodel.dynamic->GetIndexCount();
+        *vertices      = submodel.dynamic->GetVertexCount();
+        *triangles     = (indexCount ? indexCount : *vertices) / 3;
+    }
+}
+
+static bool SameRecord (const GrSubmodel & submodel, const u64 * record) {
+    u64 words[MEMO_RECORD_WORDS];
+    memcpy(words, (const void *)&submodel, sizeof(words));
+    u64 diff = 0;
+    for (u32 i = 0; i < MEMO_RECORD_WORDS; ++i)
+        diff |= words[i] ^ record[i];
+    return !diff;
+}
+
+GrRenderMemo * GrRenderMemoCreate () {
+    return new GrRenderMemo;
+}
+
+void GrRenderMemoReset (GrRenderMemo * memo) {
+    for (CGrModel * model : memo->models) {
+        ASSERT_TEXT(model->m_cachedCount, "m_cachedCount");
+        --model->m_cachedCount;
+    }
+    memo->models.Clear();
+    memo->handles.Clear();
+    memo->modelInfo.Clear();
+    memo->submodels.Clear();
+    memo->materials.Clear();
+    memo->textureIds.Clear();
+    memo->filedTriangles.Clear();
+    memo->shaderKeys.Clear();
+    memo->texSetKeys.Clear();
+    memo->batch.Clear();
+    memo->state = MEMO_EMPTY;
+}
+
+void GrRenderMemoDestroy (GrRenderMemo * memo) {
+    if (!memo)
+        return;
+    GrRenderMemoReset(memo);
+    delete memo;
+}
+
+// Whether queueing the models now would file the same submodels in the same
+// order and write the same batch as the kept call did. Reads only what the
+// full path reads first (the combined bounds and materials' readiness are
+// brought up to date as it would).
+static bool MemoHolds (const GrRenderMemo * memo, const CGrDevice * device, u32 modelCount, const HGrModel models[],
+                       u32 flags, u32 * work) {
+    if (memo->flags != flags || memo->device != device || device->m_debug || memo->handles.Count() != modelCount
+        || memo->ambient != GrLightGetAmbient())
+        return false;
+    const HGrModel *       handles      = memo->handles.Data();
+    const GrMemoModel *    info         = memo->modelInfo.Data();
+    const GrMemoSubmodel * kept         = memo->submodels.Data();
+    const CGrFrustum *     checked      = nullptr;
+    for (u32 i = 0; i < modelCount; ++i) {
+        // A cached model cannot be closed, so its address names no other.
+        if (models[i] != handles[i] || models[i]->object != static_cast<CRefObj *>(info[i].model))
+            return false;
+        CGrModel * model = info[i].model;
+        if (model->m_refused != info[i].refused)
+            return false;
+        if (model->m_refused)
+            continue;
+        IGrModelUpdateCombined(model);
+        if (model->m_frustum != info[i].frustum || model->m_lights != info[i].lights
+            || model->m_lightsExtra != info[i].lightsExtra || model->m_sortGroup != info[i].sortGroup
+            || model->m_submodel.Data() != info[i].submodels || model->m_submodel.Count() != info[i].submodelCount)
+            return false;
+        if (model->m_frustum != checked) {
+            if (GrFrustumGetStamp(model->m_frustum) != info[i].frustumStamp)
+                return false;
+            checked = model->m_frustum;
+        }
+        *work += model->m_textureTransforms.Count() + model->m_worldToCombined.Count();
+        for (const GrSubmodel & submodel : model->m_submodel) {
+            if (!SameRecord(submodel, kept->record))
+                return false;
+            u32 ready = submodel.enabled && GrMaterialObjIsReady(submodel.material);
+            if (ready != kept->ready)
+                return false;
+            if (ready) {
+                u32 triangles, vertices;
+                SubmodelCounts(submodel, &triangles, &vertices);
+                if (triangles != kept->triangles || vertices != kept->vertices)
+                    return false;
+            }
+            ++kept;
+        }
+    }
+    return true;
+}
+
+// The group's triangle total as the full path leaves it, adding one filed
+// submodel at a time: float sums depend on their order, unless every partial
+// sum is a whole number a float holds exactly, or every addend is below half
+// a unit of the total's last place and so leaves it as it is (the running
+// total soon gets there).
+static void AddGroupTriangles (const GrRenderMemo * memo, CGrDevice * device, u32 group) {
+    u32     sum   = memo->groupTriangles[group];
+    float & total = device->m_triangles[group];
+    if (!sum)
+        return;
+    if (total >= 0.0f && total == floorf(total) && (double)total + sum <= 16777216.0) {
+        total += (float)sum;
+        return;
+    }
+    if (total >= 0.0f && 2.0 * memo->mostTriangles < (double)nextafterf(total, INFINITY) - total)
+        return;
+    const u32 * triangles = memo->filedTriangles.Data();
+    for (const GrMemoModel & info : memo->modelInfo) {
+        if (info.sortGroup == group)
+            for (u32 s = 0; s < info.filedCount; ++s)
+                total += (float)triangles[s];
+        triangles += info.filedCount;
+    }
+}
+
+// The side effects of the full path, from what the memo kept.
+static void MemoReplay (const GrRenderMemo * memo, CGrDevice * device, u32 work) {
+    GrModelHoldForRender(device->m_id, memo->models.Count(), memo->models.Data());
+    for (u32 group = 0; group < GR_SORT_GROUPS; ++group)
+        AddGroupTriangles(memo, device, group);
+    GrPerfCount(GR_COUNTER_TRIANGLES_QUEUED, memo->triangles);
+    GrPerfCount(GR_COUNTER_VERTICES_QUEUED, memo->vertices);
+    GrPerfCount(GR_COUNTER_SUBMODELS_CONSIDERED, memo->considered);
+    GrPerfCount(GR_COUNTER_SUBMODELS_QUEUED, memo->filed);
+    GrPerfCount(GR_COUNTER_MODEL_WORK, work);
+
+    // Marking a texture used twice marks it once: the kept ids will do while
+    // the materials' sets name the same ones.
+    if (memo->materials.Count()) {
+        u32 quality = GrDdiGetQualityLevel(device->m_id);
+        if (quality == memo->quality && IGrTextureGetGeneration() == memo->generation)
+            GrIdMarkUsed(device->m_id, memo->textureIds.Count(), memo->textureIds.Data(), 0xFFFFFFFFu, 0.0f);
+        else
+            for (CIGrMaterial * material : memo->materials)
+                GrMaterialMarkTexturesUsed(material, device->m_id, quality, 0.0f);
+    }
+
+    // The depth keys as the full path leaves them: only this call's ids have one.
+    for (float & key : s_shaderDepth)
+        key = INFINITY;
+    for (float & key : s_texSetDepth)
+        key = INFINITY;
+    for (const GrMemoKey & key : memo->shaderKeys)
+        s_shaderDepth[key.id] = key.depth;
+    for (const GrMemoKey & key : memo->texSetKeys)
+        s_texSetDepth[key.id] = key.depth;
+
+    if (memo->batch.Count())
+        device->m_queues[GR_QUEUE_DRAW].bytes.Append(memo->batch.Data(), memo->batch.Count());
+}
+
+static bool KeyBefore (const GrMemoKey & a, const GrMemoKey & b) {
+    return a.id < b.id;
+}
+
+static bool SameKeyId (const GrMemoKey & a, const GrMemoKey & b) {
+    return a.id == b.id;
+}
+
+// Keeps the call just made, when its result is a function of what MemoHolds
+// compares: no lit submodel (the lights append to the queue and depend on the
+// scene), no debug look, depths not carried over from another call.
+static void MemoKeep (GrRenderMemo * memo, CGrDevice * device, u32 base, u32 modelCount, const HGrModel models[],
+                      u32 flags) {
+    GrRenderMemoReset(memo);
+    TArray<u8> & bytes = device->m_queues[GR_QUEUE_DRAW].bytes;
+    if ((flags & GR_RENDER_KEEP_DEPTHS) || device->m_debug || bytes.Count() < base)
+        return;
+
+    // The filed submodels are the sort lists' entries, each list ending in a
+    // null and the link to the next.
+    TArray<const GrSubmodel *> filed;
+    for (u32 group = 1; group < GR_SORTS; ++group) {
+        const GrSortList & list = s_sortLists[group];
+        if (list.Count() >= 2)
+            filed.Append(list.Data(), list.Count() - 2);
+    }
+    for (const GrSubmodel * submodel : filed)
+        if (submodel->shaderFlags & 0x80000)
+            return;
+    std::sort(filed.begin(), filed.end());
+
+    memo->flags   = flags;
+    memo->device  = device;
+    memo->ambient = GrLightGetAmbient();
+    memo->handles.Append(models, modelCount);
+    memo->models.SetCount(modelCount);
+    memo->modelInfo.SetCount(modelCount);
+    memo->considered = memo->filed = memo->triangles = memo->vertices = 0;
+    for (u32 & sum : memo->groupTriangles)
+        sum = 0;
+    memo->mostTriangles = 0;
+    for (u32 i = 0; i < modelCount; ++i) {
+        CGrModel * model = IGrModelFromHandle(models[i]);
+        ++model->m_cachedCount;
+        memo->models[i]     = model;
+        GrMemoModel & info  = memo->modelInfo[i];
+        info.model          = model;
+        info.frustum        = model->m_frustum;
+        info.frustumStamp   = model->m_frustum ? GrFrustumGetStamp(model->m_frustum) : 0;
+        info.refused        = model->m_refused;
+        info.lights         = model->m_lights;
+        info.lightsExtra    = model->m_lightsExtra;
+        info.submodels      = model->m_submodel.Data();
+        info.submodelCount  = model->m_submodel.Count();
+        info.sortGroup      = model->m_sortGroup;
+        info.filedCount     = 0;
+        if (model->m_refused)
+            continue;
+        memo->considered += model->m_submodel.Count();
+        for (const GrSubmodel & submodel : model->m_submodel) {
+            GrMemoSubmodel * kept = memo->submodels.PushSlot();
+            memcpy(kept->record, (const void *)&submodel, sizeof(kept->record));
+            kept->ready     = submodel.enabled && GrMaterialObjIsReady(submodel.material);
+            kept->triangles = 0;
+            kept->vertices  = 0;
+            if (kept->ready)
+                SubmodelCounts(submodel, &kept->triangles, &kept->vertices);
+            kept->filed = std::binary_search(filed.begin(), filed.end(), &submodel);
+            if (!kept->filed)
+                continue;
+            ++memo->filed;
+            ++info.filedCount;
+            memo->filedTriangles.Add(kept->triangles);
+            memo->mostTriangles = std::max(memo->mostTriangles, kept->triangles);
+            if (info.sortGroup < GR_SORT_GROUPS)
+                memo->groupTriangles[info.sortGroup] += kept->triangles;
+            memo->triangles += kept->triangles;
+            memo->vertices += kept->vertices;
+            if (!memo->materials.Count() || memo->materials[memo->materials.Count() - 1] != submodel.material)
+                memo->materials.Add(submodel.material);
+            memo->shaderKeys.Add(GrMemoKey { submodel.shaderId, s_shaderDepth[submodel.shaderId] });
+            memo->texSetKeys.Add(GrMemoKey { submodel.texSetId, s_texSetDepth[submodel.texSetId] });
+        }
+    }
+    for (TArray<GrMemoKey> * keys : { &memo->shaderKeys, &memo->texSetKeys }) {
+        std::sort(keys->begin(), keys->end(), KeyBefore);
+        GrMemoKey * end = std::unique(keys->begin(), keys->end(), SameKeyId);
+        keys->SetCount((u32)(end - keys->begin()));
+    }
+    memo->quality = GrDdiGetQualityLevel(device->m_id);
+    for (CIGrMaterial * material : memo->materials)
+        GrMaterialGetUsedTextureIds(material, memo->quality, &memo->textureIds);
+    memo->generation = IGrTextureGetGeneration();
+    TArray<u32> & ids = memo->textureIds;
+    std::sort(ids.begin(), ids.end());
+    ids.SetCount((u32)(std::unique(ids.begin(), ids.end()) - ids.begin()));
+    memo->batch.Append(bytes.Data() + base, bytes.Count() - base);
+    memo->state = MEMO_KEPT;
+}
+
+void GrDeviceRenderModelsMemo (HGrDevice device, GrRenderMemo * memo, u32 modelCount, const HGrModel models[],
+                               u32 flags) {
+    ASSERT_TEXT(memo, "memo");
+    CGrDevice * ptr = BeginRender(device, modelCount);
+    u32 work = 0;
+    if (memo->state == MEMO_KEPT && MemoHolds(memo, ptr, modelCount, models, flags, &work)) {
+        MemoReplay(memo, ptr, work);
+        return;
+    }
+    u32 base = ptr->m_queues[GR_QUEUE_DRAW].bytes.Count();
+    for (u32 i = 0; i < modelCount; ++i) {
+        CGrModel * model = IGrModelFromHandle(models[i]);
+        GrModelQueueForRender(ptr->m_id, model, ptr->m_triangles, GR_SORT_GROUPS, 0xFFFFFFFF, flags & 0xFF,
+                              s_sortLists);
+    }
+    EndRender(ptr, flags);
+    if (memo->state == MEMO_SEEN)
+        MemoKeep(memo, ptr, base, modelCount, models, flags);
+    else {
+        GrRenderMemoReset(memo);
+        memo->state = MEMO_SEEN;
+    }
 }

@@ -20,3 +20,20 @@ enum : u32 {
 // device) as draw batches: sort order 1 first, 16 last, each sort group in
 // its own order. Opens the device's frame and sub-frame; sends nothing.
 void GrDeviceRenderModels (HGrDevice device, u32 modelCount, const HGrModel models[], u32 flags);
+
+// What a render call filed, in which order, and the batch it wrote, kept for a
+// caller that queues the same models picture after picture (the interface).
+// The models a memo keeps count as cached (GrModelArrayCache): closing one
+// before the memo is reset or destroyed is fatal.
+struct GrRenderMemo;
+GrRenderMemo * GrRenderMemoCreate ();
+void           GrRenderMemoDestroy (GrRenderMemo * memo);
+// Forgets what the memo kept; the next calls fill it again.
+void           GrRenderMemoReset (GrRenderMemo * memo);
+// As GrDeviceRenderModels, with the same result. When the same call was kept
+// and nothing it read has changed since (the models, their submodels, bounds,
+// frustums, materials' readiness, geometry counts, the device's debug look,
+// the ambient light), the kept filing and batch are queued again without
+// culling or sorting. A call seen twice in a row is kept.
+void GrDeviceRenderModelsMemo (HGrDevice device, GrRenderMemo * memo, u32 modelCount, const HGrModel models[],
+                               u32 flags);

@@ -697,6 +697,8 @@ public:
     void SetCullQuads (u32 quadCount, const Vec3 * points);
 
     float         m_depth = 0.0f;
+    // Changes whenever the planes do, so that a kept cull result can tell it still holds.
+    u32           m_stamp = 0;
     GrMatrix      m_view;
     GrMatrix      m_projection;
     Plane         m_planes[5];
@@ -706,6 +708,7 @@ public:
 };
 
 static CGrFrustum * s_current;
+static u32          s_frustumStamp;
 // The id object base makes the class polymorphic; GCC places members of such
 // a single-inheritance class at fixed offsets, which is all the list needs.
 #pragma GCC diagnostic push
@@ -742,6 +745,7 @@ void CGrFrustum::Build(const GrMatrix & view, const GrMatrix & projection, const
     }
     m_view       = view;
     m_projection = projection;
+    m_stamp      = ++s_frustumStamp;
 
     auto unproject = [&] (float x, float y, float z) {
         return GrMatrixInvTransformPoint(&view, ApplyPoint(&inverseProjection, Vec3 { x, y, z }));
@@ -778,6 +782,7 @@ void CGrFrustum::Build(const GrMatrix & view, const GrMatrix & projection, const
 
 void CGrFrustum::SetCullQuads(u32 quadCount, const Vec3 * points) {
     const Vec3 eye = GrMatrixInvTransformPoint(&m_view, Vec3 { 0, 0, 0 });
+    m_stamp        = ++s_frustumStamp;
     m_cullPlanes.SetCount(5 * quadCount);
     for (u32 q = 0; q < quadCount; ++q) {
         const Vec3 * quad = points + 4 * q;
@@ -862,6 +867,10 @@ void GrFrustumGetInfo (CGrFrustum * frustum, u32 * id, const Plane ** planes, fl
     *depth      = frustum->m_depth;
     *cullCount  = frustum->m_cullPlanes.Count();
     *cullPlanes = frustum->m_cullPlanes.Data();
+}
+
+u32 GrFrustumGetStamp (const CGrFrustum * frustum) {
+    return frustum->m_stamp;
 }
 
 const GrMatrix * GrFrustumGetView (CGrFrustum * frustum) {

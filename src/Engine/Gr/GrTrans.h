@@ -117,6 +117,8 @@ void GrFrustumGetPlanes (CGrFrustum * frustum, const Plane ** planes, const Vec3
 void GrFrustumGetInfo (CGrFrustum * frustum, u32 * id, const Plane ** planes, float * depth, u32 * cullCount,
                        const Plane ** cullPlanes);
 const GrMatrix * GrFrustumGetView (CGrFrustum * frustum);
+// A value that differs after every change of the frustum's planes or cull quads.
+u32              GrFrustumGetStamp (const CGrFrustum * frustum);
 // Quads of four world points (portal or occluder outlines): five planes each, facing the eye.
 void GrViewSetCullPoints (u32 quadCount, const Vec3 * points);
 // Drops the current frustum and deletes the parked ones; the device calls

@@ -5,8 +5,11 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameForTest.h"
 #include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrProc.h"
 
 #include <math.h>
 
@@ -241,6 +244,85 @@ TEST_F(FrameCacheTest, AThreeDViewRendersItsSceneInItsInnerViewportUnlessItsStat
             FrameScripts().on[0] = nullptr;
             FrameDestroy(view);
         }
+    });
+}
+
+// A picture of an unchanged interface replays what the core computed for it; whatever changes in between, the
+// device gets the records a picture rebuilt from nothing would give it.
+TEST_F(FrameCacheTest, AChangedFrameOfAKeptInterfaceDrawsAsAFreshRebuildWould) {
+    static HGrMaterial s_other;
+    static HGrGeoset   s_geoset;
+    struct Case {
+        const char *                 name;
+        std::function<void(FrameId)> change;
+    };
+    const Case cases[] = {
+        { "nothing", [] (FrameId) {} },
+        { "moved", [] (FrameId a) { Place(a, 5, 5, 100, 100); } },
+        { "moved partly out of the root", [] (FrameId a) { Place(a, 980, 0, 100, 100); } },
+        { "hidden", [] (FrameId a) { FrameShow(a, false); } },
+        { "faded", [] (FrameId a) { FrameSetOpacity(a, 0.5f); } },
+        { "switched off", [] (FrameId a) { GrModelSetVisible(Layer(a, 0)[0], 0); } },
+        { "recoloured",
+          [] (FrameId a) {
+              const u32 argb = 0xFF204060u;
+              GrModelSetColor(Layer(a, 0)[0], &argb);
+          } },
+        { "retextured", [] (FrameId a) { GrModelSetMaterial(Layer(a, 0)[0], s_other); } },
+        { "its model rebuilt", [] (FrameId a) { GrModelSetSubmodelGeometry(Layer(a, 0)[0], 0, s_geoset); } },
+        { "its layers rebuilt", [] (FrameId a) { FrameClearContentLayers(a, 0x1); } },
+    };
+    // Every record of one picture, byte for byte.
+    auto picture = [this] {
+        m_backend.calls.clear();
+        Render();
+        std::vector<u8> bytes;
+        for (const GrTestBackend::Call & call : m_backend.calls)
+            bytes.insert(bytes.end(), call.bytes.begin(), call.bytes.end());
+        return bytes;
+    };
+    In([&] {
+        const u32  red     = 0xFFFF0000u;
+        HGrTexture texture = GrBuildSolidColorTextureFlags(&red, 0);
+        const i32  texOp   = 7;
+        const u32  flags   = 0x12;
+        s_other = GrMaterialCreate(1, &texture, &texOp, &flags, nullptr, nullptr, FRAME_MATERIAL_FLAGS, 10);
+        HandleClose(texture);
+        const float corners[] = { 0, 0, 0, 40, 0, 0, 40, 30, 0, 0, 30, 0 };
+        const u16   indices[] = { 0, 1, 2, 0, 2, 3 };
+        s_geoset = GrGeosetCreate(4, GR_FVF_POSITION, corners, 6, indices, 0);
+        for (const Case & c : cases) {
+            std::vector<FrameId> frames;
+            for (int i = 0; i < 4; ++i) {
+                frames.push_back(Make("f"));
+                Place(frames.back(), (float)(i * 120), 0, 100, 100);
+            }
+            FrameId a = frames[1];
+            FrameContentUpdate(0.016f);
+            // Drawn twice as built, the third picture replays.
+            picture();
+            picture();
+            std::vector<u8> before = picture();
+            c.change(a);
+            FrameContentUpdate(0.016f);
+            std::vector<u8> kept = picture();
+            // From nothing: the order, the commands and what the core kept for them are all dropped.
+            FrameCacheReset();
+            std::vector<u8> fresh = picture();
+            EXPECT_FALSE(fresh.empty()) << c.name;
+            EXPECT_EQ(kept, fresh) << c.name;
+            if (strcmp(c.name, "nothing") == 0) {
+                EXPECT_EQ(before, fresh) << c.name;
+            }
+            // The change stays drawn in the pictures that follow.
+            EXPECT_EQ(picture(), fresh) << c.name;
+            EXPECT_EQ(picture(), fresh) << c.name;
+            for (FrameId frame : frames)
+                FrameDestroy(frame);
+            GrDeviceEndFrame(nullptr);
+        }
+        HandleClose(s_geoset);
+        HandleClose(s_other);
     });
 }
 

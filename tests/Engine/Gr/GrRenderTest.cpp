@@ -784,6 +784,96 @@ TEST_F(RenderModelFixture, RenderingAddsToTheDevicesTriangleCounterOfTheModelsGr
     }
 }
 
+// A kept call queues again what the full path would: the same records, counters and triangle totals, the
+// totals added one submodel at a time wherever the float sum depends on it (from 2^24 on, adding 1 three times
+// leaves 2^24, adding 3 at once gives 2^24 + 4).
+TEST_F(RenderModelFixture, AKeptCallLeavesWhatTheFullPathWouldWhateverTheTotalsStartAt) {
+    std::vector<HGrModel> models = {Model(4), Model(12), Model(5), Model(16)};
+    for (HGrModel model : models)
+        GrModelSetSortGroup(model, 2);
+    CGrDevice *          ptr  = GrDeviceLookup(m_device);
+    GrRenderMemo *       memo = GrRenderMemoCreate();
+    const u32            counters[] = {GR_COUNTER_MODELS_RENDERED, GR_COUNTER_SUBMODELS_CONSIDERED,
+                                       GR_COUNTER_SUBMODELS_QUEUED, GR_COUNTER_TRIANGLES_QUEUED,
+                                       GR_COUNTER_VERTICES_QUEUED, GR_COUNTER_MODEL_WORK};
+    struct Outcome {
+        std::vector<u8>  bytes;
+        std::vector<u32> counted;
+        float            total;
+    };
+    auto draw = [&] (float start, bool kept) {
+        ptr->m_triangles[2] = start;
+        std::vector<u32> before;
+        for (u32 counter : counters)
+            before.push_back(GrPerfGetCounter(counter, GR_PERIOD_CURRENT));
+        m_backend.Clear();
+        if (kept)
+            GrDeviceRenderModelsMemo(m_device, memo, (u32)models.size(), models.data(), 0);
+        else
+            GrDeviceRenderModels(m_device, (u32)models.size(), models.data(), 0);
+        Outcome out;
+        out.total = ptr->m_triangles[2];
+        for (size_t i = 0; i < before.size(); ++i)
+            out.counted.push_back(GrPerfGetCounter(counters[i], GR_PERIOD_CURRENT) - before[i]);
+        EXPECT_TRUE(GrDeviceFlush(m_device));
+        for (const GrTestBackend::Call & call : m_backend.calls)
+            out.bytes.insert(out.bytes.end(), call.bytes.begin(), call.bytes.end());
+        return out;
+    };
+    // Seen, then kept: the calls from the third on replay.
+    draw(0.0f, true);
+    draw(0.0f, true);
+    const float starts[] = {0.0f, 1000.5f, 16777214.0f, 16777216.0f, 33554432.0f, 1.0e30f, INFINITY};
+    for (float start : starts) {
+        Outcome kept = draw(start, true);
+        Outcome full = draw(start, false);
+        EXPECT_EQ(full.total, kept.total) << "from " << start;
+        EXPECT_EQ(full.counted, kept.counted) << "from " << start;
+        EXPECT_EQ(full.bytes, kept.bytes) << "from " << start;
+    }
+    EXPECT_EQ(16777216.0f, draw(16777216.0f, false).total) << "three single triangles, one by one";
+    GrRenderMemoDestroy(memo);
+}
+
+// The kept call marks the textures its materials use now: a texture given data of its own under a new id after
+// the call was kept is marked by its new id, as the full path marks it.
+TEST_F(RenderModelFixture, AKeptCallMarksTheTexturesItsMaterialsUseNow) {
+    HGrTexture  shared = GrTextureCreateEmpty(GR_FORMAT_ARGB8888, Coord2u{4, 4}, 0, GR_TEXTURE_ENABLE_MODIFICATION);
+    HGrTexture  own    = GrTextureDuplicate(shared);
+    i32         op     = GR_TEXOP_LOAD;
+    HGrMaterial mat    = GrMaterialCreate(1, &own, &op, nullptr, nullptr, nullptr, 0, 4);
+    m_materials.push_back(mat);
+    HGrGeometry geo   = m_geoset;
+    HGrModel    model = GrModelCreate(1, &geo, &mat, nullptr, nullptr);
+    m_models.push_back(model);
+    GrModelSetWorldTransform(model, 0);
+    GrModelSetCurrentTransforms(model);
+    GrRenderMemo * memo = GrRenderMemoCreate();
+    auto draw = [&] (bool kept) {
+        m_backend.Clear();
+        if (kept)
+            GrDeviceRenderModelsMemo(m_device, memo, 1, &model, 0);
+        else
+            GrDeviceRenderModels(m_device, 1, &model, 0);
+        EXPECT_TRUE(GrDeviceFlush(m_device));
+        std::vector<u8> bytes;
+        for (const GrTestBackend::Call & call : m_backend.calls)
+            bytes.insert(bytes.end(), call.bytes.begin(), call.bytes.end());
+        return bytes;
+    };
+    draw(true);
+    draw(true);
+    std::vector<u8> before = draw(true);
+    IGrTextureMakeWritable(IGrTextureFromHandle(own));
+    std::vector<u8> kept = draw(true);
+    std::vector<u8> full = draw(false);
+    EXPECT_NE(before, full) << "the touched ids changed";
+    EXPECT_EQ(full, kept);
+    GrRenderMemoDestroy(memo);
+    HandleClose(own);
+    HandleClose(shared);
+}
+
 TEST_F(RenderModelFixture, TheSubFrameCloseDropsTheRenderReferences) {
     HGrModel a = Model(2), b = Model(4);
     std::vector<HGrModel> list = {a, b, a};
