@@ -152,6 +152,25 @@ CGrGeoset * IGrGeosetFromHandle (HGrGeoset geoset) {
     return (CGrGeoset *)GrIdFromHandle(geoset, GR_GEOSET_KEY, GEOSET_TYPE);
 }
 
+bool GrGeosetGetView (HGrGeoset geoset, GrGeosetView * view) {
+    const CGrGeoset * geo = IGrGeosetFromHandle(geoset);
+    if (!geo || !geo->data)
+        return false;
+    const CGrGeosetData & data = *geo->data;
+    view->vertices          = data.vertices.Data();
+    view->vertexBytes       = data.vertices.Count();
+    view->vertexFvf         = data.vertexFvf;
+    view->vertexCount       = data.vertexCount;
+    view->vertexSize        = data.vertexSize;
+    view->indices           = data.indices.Data();
+    view->indexCount        = data.indices.Count();
+    view->usedVertexCount   = data.usedVertexCount;
+    view->groupCount        = data.groupCount;
+    view->groupVertexCounts = data.groupVertexCount.Count();
+    view->badIndexLogged    = data.badIndexLogged;
+    return true;
+}
+
 static void DataCopy (CGrGeosetData * dst, const CGrGeosetData & src) {
     ASSERT(dst != &src);
     ASSERT(dst->m_refCount == 0);

@@ -66,6 +66,24 @@ void GrGeosetSetIndices (HGrGeoset geoset, u32 indexCount, const u16 * indices, 
 
 CGrGeoset * IGrGeosetFromHandle (HGrGeoset geoset);
 
+// What a geoset holds now, for a caller that compares it with what it would
+// put in its place. The pointers stay valid until the geoset's data changes.
+struct GrGeosetView {
+    const void * vertices;
+    u32          vertexBytes;
+    u32          vertexFvf;
+    u32          vertexCount;
+    u32          vertexSize;
+    const u16 *  indices;
+    u32          indexCount;
+    u32          usedVertexCount;
+    u32          groupCount;
+    u32          groupVertexCounts; // entries of the per-group vertex counts
+    bool         badIndexLogged;
+};
+// False when the handle holds no geoset data.
+bool GrGeosetGetView (HGrGeoset geoset, GrGeosetView * view);
+
 //============================================================================
 // Casts. Geometry in the current world transform; start and unit direction
 // in world space, so distances are lengths along dir. Only triangles facing

@@ -293,6 +293,12 @@ HGrMaterial GrMaterialCreateWithProgram (unsigned, const HGrMaterialProgram[], c
 // task builds, lights or installs a chunk.
 #define NO_CHUNK_WORK "no terrain chunk is built on the fuzz build"
 
+// Seam geosets hold no data, so the terrain never finds its vertices again
+// and always builds a fresh geoset.
+bool GrGeosetGetView (HGrGeoset, GrGeosetView *) {
+    return false;
+}
+
 void GrGeosetSetIndices (HGrGeoset, u32, const u16 *, u32, u32) {
     ASSERT_TEXT(false, NO_CHUNK_WORK);
 }

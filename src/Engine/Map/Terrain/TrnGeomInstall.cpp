@@ -55,15 +55,17 @@ bool TrnChunkKeepGeoset (TrnChunk * chunk, u32 count, u32 fvf, const void * vert
     if (KindIsHighDetail(chunk->flags, CHUNK_FLAG_MODEL_HIGH_DETAIL) != high ||
         KindIsHighDetail(chunk->flags, CHUNK_FLAG_GEOSET_HIGH_DETAIL) != high)
         return false;
-    const CGrGeosetData * data = IGrGeosetFromHandle(chunk->geoset)->data;
-    if (data->vertexFvf != fvf || data->vertexCount != count || data->vertices.Count() != count * data->vertexSize)
+    GrGeosetView data;
+    if (!GrGeosetGetView(chunk->geoset, &data))
         return false;
-    if (memcmp(data->vertices.Data(), vertices, data->vertices.Count()))
+    if (data.vertexFvf != fvf || data.vertexCount != count || data.vertexBytes != count * data.vertexSize)
+        return false;
+    if (memcmp(data.vertices, vertices, data.vertexBytes))
         return false;
     // A high-detail geoset draws its own quads, never an index array of the
     // level of detail: they must be those it was made with.
-    if (high && (data->indices.Count() != TRN_QUAD_INDICES || data->usedVertexCount != count ||
-                 memcmp(data->indices.Data(), QuadIndices(), TRN_QUAD_INDICES * sizeof(u16))))
+    if (high && (data.indexCount != TRN_QUAD_INDICES || data.usedVertexCount != count ||
+                 memcmp(data.indices, QuadIndices(), TRN_QUAD_INDICES * sizeof(u16))))
         return false;
     chunk->geosetKept = true;
     chunk->flags      = (chunk->flags & ~CHUNK_FLAG_GEOSET_HIGH_DETAIL) | (high ? CHUNK_FLAG_GEOSET_HIGH_DETAIL : 0);
@@ -73,14 +75,16 @@ bool TrnChunkKeepGeoset (TrnChunk * chunk, u32 count, u32 fvf, const void * vert
 // The geoset the Build would have made had it not kept the installed one:
 // the same vertices, the fixed quads for high detail, no indices otherwise.
 static HandleRec * FreshCopy (HandleRec * geoset, bool high) {
-    const CGrGeosetData * data = IGrGeosetFromHandle(geoset)->data;
+    GrGeosetView data;
+    bool         held = GrGeosetGetView(geoset, &data);
+    ASSERT(held); // a kept geoset was compared through its view
     if (!high)
-        return GrGeosetCreate(data->vertexCount, data->vertexFvf, data->vertices.Data(), 0, nullptr, 0);
-    u8 * vertices = (u8 *)MEM_ALLOC(data->vertices.Count());
-    memcpy(vertices, data->vertices.Data(), data->vertices.Count());
+        return GrGeosetCreate(data.vertexCount, data.vertexFvf, data.vertices, 0, nullptr, 0);
+    u8 * vertices = (u8 *)MEM_ALLOC(data.vertexBytes);
+    memcpy(vertices, data.vertices, data.vertexBytes);
     u16 * quads = (u16 *)MEM_ALLOC(TRN_QUAD_INDICES * sizeof(u16));
     memcpy(quads, QuadIndices(), TRN_QUAD_INDICES * sizeof(u16));
-    return GrGeosetCreate(data->vertexCount, data->vertexFvf, vertices, TRN_QUAD_INDICES, quads,
+    return GrGeosetCreate(data.vertexCount, data.vertexFvf, vertices, TRN_QUAD_INDICES, quads,
                           GR_GEOSET_OWN_INDICES | GR_GEOSET_OWN_VERTICES);
 }
 
@@ -104,9 +108,9 @@ static void InstallKept (TrnChunk * chunk) {
     }
     Release(&chunk->debugModel);
     if (!high && !chunk->m_indexBuffer.indices) {
-        const CGrGeosetData * data = IGrGeosetFromHandle(chunk->geoset)->data;
-        if (data->indices.Count() || data->usedVertexCount != data->vertexCount)
-            GrGeosetSetIndices(chunk->geoset, 0, nullptr, data->vertexCount, 0);
+        GrGeosetView data;
+        if (GrGeosetGetView(chunk->geoset, &data) && (data.indexCount || data.usedVertexCount != data.vertexCount))
+            GrGeosetSetIndices(chunk->geoset, 0, nullptr, data.vertexCount, 0);
     }
 }
 
@@ -115,11 +119,13 @@ static void InstallKept (TrnChunk * chunk) {
 // new data with the same indices would copy every vertex and only make the
 // devices drop their buffers.
 static bool HoldsIndices (HandleRec * geoset, const TrnIndexBuffer & buffer) {
-    const CGrGeosetData * data = IGrGeosetFromHandle(geoset)->data;
-    if (data->groupCount != 1 || data->groupVertexCount.Count() != 1 || data->badIndexLogged ||
-        data->usedVertexCount != buffer.vertsUsed || data->indices.Count() != buffer.count)
+    GrGeosetView data;
+    if (!GrGeosetGetView(geoset, &data))
         return false;
-    return !memcmp(data->indices.Data(), buffer.indices, (size_t)buffer.count * sizeof(u16));
+    if (data.groupCount != 1 || data.groupVertexCounts != 1 || data.badIndexLogged ||
+        data.usedVertexCount != buffer.vertsUsed || data.indexCount != buffer.count)
+        return false;
+    return !memcmp(data.indices, buffer.indices, (size_t)buffer.count * sizeof(u16));
 }
 
 void TrnChunkInstall (TrnChunk * chunk, TrnTerrain * terrain) {
