@@ -322,18 +322,20 @@ TEST_F(GcRoadPeerTest, GcRoadPeerFromStartUpToTheGameServerAndOut) {
 //============================================================================
 // A request made at start-up ends with the connection layer's verdict when
 // no server can be reached: no address from the look-up gives 26; a port
-// that refuses twice gives one retry line, kind 4 and 58.
+// that refuses gives 58, each connection tried twice (one retry line, then
+// kind 4). Whether the start's connection has already failed when the
+// request asks for one is the threads' choice: when it has, the request
+// starts a second, which is tried twice as well.
 TEST_F(GcRoadPeerTest, GcRoadPeerRequestWithoutAServerEndsWithTheConnectionError) {
     const std::wstring refused = L"127.0.0.1:" + std::to_wstring(PeerRefusedPort());
     const struct {
         const char *    name;
         const wchar_t * authsrv;    // empty: the name is looked up
         u32             result;
-        int             retries;
-        bool            failedPost;
+        bool            refused;
     } cases[] = {
-        { "look-up finds nothing", L"", GC_ERROR_NO_ADDRESS, 0, false },
-        { "refused twice", refused.c_str(), GC_ERROR_NO_CONNECTION, 1, true },
+        { "look-up finds nothing", L"", GC_ERROR_NO_ADDRESS, false },
+        { "refused", refused.c_str(), GC_ERROR_NO_CONNECTION, true },
     };
     for (const auto & c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,10 +357,14 @@ TEST_F(GcRoadPeerTest, GcRoadPeerRequestWithoutAServerEndsWithTheConnectionError
         ASSERT_EQ(data.size(), sizeof(GcSelectResult));
         EXPECT_EQ(GameWord(data, 0), c.result);
         EXPECT_STREQ(((const GcSelectResult *)data.data())->charName, L"Ann Lee");
-        EXPECT_EQ(log.Count(L"Retrying auth server connection"), c.retries);
-        EXPECT_EQ(log.Count(L"Retrying"), c.retries);
+        int failures = 0;
+        for (const AuthPost & post : g_authPosts)
+            failures += post.kind == GC_CONN_FAILED;
+        EXPECT_EQ(failures > 0, c.refused);
+        EXPECT_LE(failures, 2);
+        EXPECT_EQ(log.Count(L"Retrying auth server connection"), failures);
+        EXPECT_EQ(log.Count(L"Retrying"), failures);
         int failed = PostIndex(GC_CONN_FAILED);
-        EXPECT_EQ(failed >= 0, c.failedPost);
         if (failed >= 0) {
             EXPECT_EQ(g_authPosts[failed].Word(), (u32)GC_PROTOCOL_AUTH);
             EXPECT_LT(failed, PostIndex(GC_KIND_SELECT_CHARACTER));
