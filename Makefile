@@ -7,7 +7,7 @@ SCRIPTS := $(CURDIR)/scripts
 CMAKE_ARGS :=
 TEST_ARGS  :=
 
-.PHONY: all install configure build layers test suite run bench fuzz fuzz-build fuzz-test clean
+.PHONY: all install configure build layers test checks suite run bench fuzz fuzz-build fuzz-test clean
 
 all: build
 
@@ -27,8 +27,12 @@ layers:
 
 SUITE = $(SCRIPTS)/with-wine.sh $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(TEST_ARGS)
 
-test: layers build fuzz-test
-	@$(SUITE)
+test: layers build fuzz-build checks
+
+# The suite, with the fuzz replay and its minute beside it (run-checks.sh says
+# why): the last step of make test, over the builds as they stand.
+checks:
+	@$(SCRIPTS)/run-checks.sh $(FUZZ_BUILD) $(FUZZ_TEST_SECONDS) $(FUZZ_JOBS) $(SUITE)
 
 # The suite alone over the build as it stands: scripts/cold-time.sh times the
 # steps of make test one by one.

@@ -11,8 +11,8 @@
 #
 # HEAD (committed work only) is cloned afresh into a temporary folder, the compiler cache is
 # off (CCACHE_DISABLE=1), and the steps of `make test` run one after the other, each timed:
-# layers, build, fuzz-build, fuzz-test, suite (install and configure are part of the first
-# step that needs them). Each compile and link also records its elapsed and CPU seconds
+# layers, build, fuzz-build, checks (the suite with the fuzz replay beside it; install and
+# configure are part of the first step that needs them). Each compile and link also records its elapsed and CPU seconds
 # (a stand-in `ccache` on the PATH and CMake's linker launcher run them under /usr/bin/time),
 # since on a shared machine the wall figures are noisy while CPU seconds change little with
 # load. The report (FOLDER/report.txt, printed at the end) gives the total and its breakdown:
@@ -89,7 +89,7 @@ unset CCACHE_BASEDIR || true
 } | tee "$out/steps"
 
 status=0
-for step in layers build fuzz-build fuzz-test suite; do
+for step in layers build fuzz-build checks; do
     start=$(date +%s.%N)
     # /usr/bin/time's user and system seconds cover every process the step waited for.
     if ! taskset -c "$cpus" /usr/bin/time -o "$out/$step.time" -f "%e %U %S" \
@@ -108,7 +108,7 @@ echo "machine load at end: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$out/steps"
 [ ! -f "$src/build/.ninja_log" ] || cp "$src/build/.ninja_log" "$out/build.ninja_log"
 [ ! -f "$src/build-fuzz/.ninja_log" ] || cp "$src/build-fuzz/.ninja_log" "$out/fuzz.ninja_log"
 python3 "$here/scripts/cold-time-report.py" --steps "$out/steps" --cpu "$cpu_log" \
-    --suite-log "$out/suite.log" \
+    --suite-log "$out/checks.log" \
     "$out/build.ninja_log" "$out/fuzz.ninja_log" | tee "$out/report.txt"
 echo "cold-time: logs and report in $out${keep:+; clone kept in $src}"
 exit $status

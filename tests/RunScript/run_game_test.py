@@ -26,11 +26,16 @@ Works in the current folder. Cases:
     BuildsOnlyTheGame  the build step of `make run` builds no test program.
     BackToBack         the peers of `make run` listen again at once after a
                        run whose connections they closed first.
+    Prefix             makes the runs' Wine prefix (below) when it is not
+                       there yet; the other cases need it.
 
-The runs take the tests' warm Wine prefix and the loopback block 127.0.79
-(a second run beside the first 127.0.80), and start an X display of their
-own (DISPLAY unset): the headless path, with the user's environment (no
-ALSA configuration of the tests').
+The runs take a warm Wine prefix of their own (BUILD_DIR/wineprefix-makerun)
+and the loopback block 127.0.79 (a second run beside the first 127.0.80), and
+start an X display of their own (DISPLAY unset): the headless path, with the
+user's environment (no ALSA configuration of the tests'). Wine keeps one
+desktop per prefix, on the X display of the process that made it: a game on
+a display of its own in the prefix where other tests' programs run beside it
+died of an X error (BadWindow) as it opened its window.
 Standard library only.
 """
 import os
@@ -81,11 +86,32 @@ def each_case(cases, body):
         raise Failed("\n".join(failures))
 
 
+def run_prefix(build):
+    return os.path.join(build, "wineprefix-makerun")
+
+
+def case_prefix(root, build):
+    prefix = run_prefix(build)
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env["WINEPREFIX"] = prefix
+    registry = os.path.join(prefix, "system.reg")
+    if not os.path.isfile(registry):
+        subprocess.run(["sh", os.path.join(root, "scripts", "wine-run.sh"), "wineboot", "-i"], env=env,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=END_BOUND)
+    # Its wineserver, and the desktop with it, must be gone before a run
+    # starts them again on a display of its own.
+    subprocess.run(["wineserver", "-w"], env=env, timeout=END_BOUND)
+    if not os.path.isfile(registry):
+        fail("the runs' Wine prefix %s was not made" % prefix)
+
+
 def run_env(build, **settings):
     env = dict(os.environ)
     for name in ("DISPLAY", "VD_RUN_FOLDER", "VD_RUN_UNTIL_START", "VD_RUN_FRESH", "VD_RUN_GROUP", "ALSA_CONFIG_PATH"):
         env.pop(name, None)
-    env.update({"VD_RUN_NET": NET, "VD_RUN_PREFIX": os.path.join(build, "wineprefix"), "VD_HOST_TABLE": ""})
+    env.update({"VD_RUN_NET": NET, "VD_RUN_PREFIX": run_prefix(build), "VD_HOST_TABLE": ""})
     env.update(settings)
     return env
 
@@ -553,6 +579,7 @@ CASES = {
     "StandIn": case_stand_in,
     "Refusals": case_refusals,
     "BuildsOnlyTheGame": case_builds_only_the_game,
+    "Prefix": case_prefix,
 }
 
 
