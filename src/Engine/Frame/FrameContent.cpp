@@ -44,19 +44,6 @@ static bool IsDrawn (const Frame * frame) {
 //============================================================================
 // Layers
 //============================================================================
-static void ClearLayers (Frame * frame, u32 mask) {
-    FrameContentPart & part = Part(frame);
-    for (u32 layer = 0; layer < part.m_layerCount; ++layer) {
-        TArray<HGrModel> & models = part.m_layers[layer];
-        if (!(mask & (1u << layer)) || !models.Count())
-            continue;
-        FrameCacheDropCommands();
-        for (unsigned i = models.Count(); i-- > 0;)
-            HandleClose(models[i]);
-        models.Clear();
-    }
-}
-
 // The models of the masked layers moved to taken (the layers left empty), for the caller to close.
 static void TakeLayers (Frame * frame, u32 mask, TArray<HGrModel> * taken) {
     FrameContentPart & part = Part(frame);
@@ -69,6 +56,13 @@ static void TakeLayers (Frame * frame, u32 mask, TArray<HGrModel> * taken) {
             taken->Add(models[i]);
         models.Clear();
     }
+}
+
+static void ClearLayers (Frame * frame, u32 mask) {
+    TArray<HGrModel> taken;
+    TakeLayers(frame, mask, &taken);
+    for (HGrModel model : taken)
+        HandleClose(model);
 }
 
 static void BindGroup (Frame * frame, u32 mask) {

@@ -39,6 +39,16 @@ bool ListKeyBefore (FrameId first, FrameId second) {
     return FrameGetUserData(first) < FrameGetUserData(second);
 }
 
+// The items' child codes, space-separated, in the order a stable sort by key leaves them.
+template <typename Key>
+std::string FrameListStableOrder (std::vector<std::pair<Key, i32>> items) {
+    std::stable_sort(items.begin(), items.end(), [] (const auto & a, const auto & b) { return a.first < b.first; });
+    std::string order;
+    for (const auto & item : items)
+        order += (order.empty() ? "" : " ") + std::to_string(item.second);
+    return order;
+}
+
 // The list stands at (10, 20) of a parent at the root's corner, 100 x 100.
 class CtlFrameListTest : public CtlTextFixture {
 protected:
@@ -198,12 +208,7 @@ TEST_F(CtlFrameListTest, SortingRandomItemsEqualsAStableSort) {
                 items.push_back({ key, (i32)i + 1 });
             }
             CtlFrameListSetSortHandler(list, ListKeyAfter);
-            std::stable_sort(items.begin(), items.end(),
-                             [] (const auto & a, const auto & b) { return a.first < b.first; });
-            std::string expected;
-            for (const auto & item : items)
-                expected += (expected.empty() ? "" : " ") + std::to_string(item.second);
-            EXPECT_EQ(Order(list), expected);
+            EXPECT_EQ(Order(list), FrameListStableOrder(items));
             FrameDestroy(m_parent);
         });
     }
@@ -273,12 +278,7 @@ TEST_F(CtlFrameListTest, SortingRandomTextsEqualsAStableSort) {
                 items.push_back({ text, (i32)i + 1 });
             }
             CtlFrameListSetSortHandler(list, CtlTextSelectableCompareFrames);
-            std::stable_sort(items.begin(), items.end(),
-                             [] (const auto & a, const auto & b) { return a.first < b.first; });
-            std::string expected;
-            for (const auto & item : items)
-                expected += (expected.empty() ? "" : " ") + std::to_string(item.second);
-            EXPECT_EQ(Order(list), expected);
+            EXPECT_EQ(Order(list), FrameListStableOrder(items));
             FrameDestroy(m_parent);
         });
     }
