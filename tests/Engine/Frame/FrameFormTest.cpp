@@ -7,6 +7,7 @@
 #include "Engine/Text/TextTestWorld.h"
 
 #include <algorithm>
+#include <math.h>
 #include <memory>
 
 namespace {

@@ -2,6 +2,7 @@
 #include "FrameFontTestFixture.h"
 
 #include "Engine/Gr/GrForTest.h"
+#include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTexSheet.h"

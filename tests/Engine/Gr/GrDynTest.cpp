@@ -11,6 +11,7 @@
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "GrTestBackend.h"
 #include "GrTestContext.h"
 #include "TestUtil.h"

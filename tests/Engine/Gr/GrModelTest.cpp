@@ -11,6 +11,7 @@
 #include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrForTest.h"
 #include "GrTestBackend.h"

@@ -9,6 +9,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTestContext.h"
 #include "Engine/Gr/Img/ImgDxt.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Model/ModelMatInt.h"
 #include "Engine/Model/Qmet/Qmet.h"

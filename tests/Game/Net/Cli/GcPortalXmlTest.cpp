@@ -1,5 +1,6 @@
 // GcPortalXmlTest: the portal's reply scanner, its HTTP result codes, and the texts its requests are made of.
 #include "Base/Rtl/Product.h"
+#include "Base/Rtl/Str.h"
 #include "Base/Services/Base64.h"
 #include "Game/Net/Cli/GcPortalWeb.h"
 #include "Game/Net/Cli/GcPortalXml.h"
