@@ -9,6 +9,7 @@
 #include "Engine/Model/ModelLoadInt.h"
 #include "ModelChunkWriter.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -94,16 +95,19 @@ int main () {
     }
     printf("%u expanded models of %.1f KB\n", kModels, model.size() / 1e3);
 
-    unsigned valid = 0;
-    const double load = BenchTimeAfter(DropRecords, [&] {
-        valid = 0;
+    // The fewest models any load found whole, and the chunk reads refused.
+    unsigned valid   = kModels;
+    unsigned refused = 0;
+    auto loadAll = [&] {
+        unsigned whole = 0;
         for (unsigned m = 0; m < kModels; ++m) {
             CModelGeom * geom = nullptr;
             CModelSkel * skel = nullptr;
-            valid += ModelFileLoad(Path(kFirst + m).c_str(), &geom, &skel);
+            whole += ModelFileLoad(Path(kFirst + m).c_str(), &geom, &skel);
         }
-    });
-    const double read = BenchTime([&] {
+        valid = std::min(valid, whole);
+    };
+    auto readAll = [&] {
         for (unsigned m = 0; m < kModels; ++m) {
             HFile        file  = FileOpenArchive(nullptr, kFirst + m, 2, FILE_OPEN_READ, nullptr);
             unsigned     bytes = 0;
@@ -112,32 +116,48 @@ int main () {
             FileReadRelease(file, data);
             HandleClose(file);
         }
-    });
-    BenchReport("ModelFileLoad (per model)", load, "archive read of stream 2", read, kModels);
+    };
     // The share of the chunks' reading into the records, without the archive
     // and the runtime's validation pass.
-    const double chunks = BenchTime([&] {
+    auto chunksAll = [&] {
         for (unsigned m = 0; m < kModels; ++m) {
             HRiff         riff = RiffOpenData(RIFF_OPEN_IN_PLACE, (unsigned)model.size(), model.data());
             ModelFileData geom {};
             ModelSkeletonData skel {};
             ModelGeomLoad geomLoad;
             ModelSkelLoad skelLoad;
-            valid -= ModelLoadHeaderChunks(riff, &geom, &geomLoad) != 0;
-            valid -= ModelLoadSkelChunks(riff, &skel, &skelLoad) != 0;
+            refused += ModelLoadHeaderChunks(riff, &geom, &geomLoad) != 0;
+            refused += ModelLoadSkelChunks(riff, &skel, &skelLoad) != 0;
             ModelGeomLoadFree(&geomLoad);
             ModelSkelLoadFree(&skelLoad);
             HandleClose(riff);
         }
-    });
+    };
+    // One untimed pass of each warms the archive's pages, the heap and the
+    // code alike on every side. Then the sides take turns, each kept at its
+    // best over the rounds: a spell of load from the machine's other work
+    // falls on all of them, rather than on whichever ran during it.
+    DropRecords();
+    loadAll();
+    readAll();
+    chunksAll();
+    const int kRounds = 15;
+    double    load = 1e30, read = 1e30, chunks = 1e30;
+    for (int r = 0; r < kRounds; ++r) {
+        load   = std::min(load, BenchTimeAfter(DropRecords, loadAll, 1));
+        read   = std::min(read, BenchTime(readAll, 1));
+        chunks = std::min(chunks, BenchTime(chunksAll, 1));
+    }
+    BenchReport("ModelFileLoad (per model)", load, "archive read of stream 2", read, kModels);
     BenchReport("chunks read into records", chunks, "archive read of stream 2", read, kModels);
-    if (valid != kModels) {
+    const bool ok = valid == kModels && !refused;
+    if (!ok) {
         CModelGeom * geom = nullptr;
         CModelSkel * skel = nullptr;
         ModelFileLoad(Path(kFirst).c_str(), &geom, &skel);
-        printf("ModelLoadBench: %u of %u models loaded whole (header %d, skeleton %d)\n", valid, kModels,
-               geom->m_valid, skel->m_valid);
+        printf("ModelLoadBench: %u of %u models loaded whole (header %d, skeleton %d), %u chunk reads refused\n",
+               valid, kModels, geom->m_valid, skel->m_valid, refused);
     }
     DropRecords();
-    return valid == kModels ? 0 : 1;
+    return ok ? 0 : 1;
 }
