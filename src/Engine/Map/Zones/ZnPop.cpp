@@ -72,17 +72,26 @@ static bool InActive (const ZoneLevel & level, i32 x, i32 y) {
     return x >= a[0] && x < a[2] && y >= a[1] && y < a[3];
 }
 
-static bool PropTooClose (const ZoneProp & prop, const Vec2 & candidate, float size) {
-    const float reach = size + prop.defModel->clearance;
-    const float dx    = prop.position.x - candidate.x;
-    const float dy    = prop.position.y - candidate.y;
-    return reach * reach > dx * dx + dy * dy;
+// A coarser prop a candidate keeps clear of: where it stands and its clearance.
+struct ZnBlocker {
+    float x, y, clearance;
+};
+
+// At most every prop of a parent cell and one spilling neighbour's, at each coarser level.
+#define ZN_MAX_BLOCKERS ((ZONE_LEVEL_COUNT - 1) * (SLOTS_PER_CHUNK + 1))
+
+static void BlockerAdd (const ZoneProp & prop, ZnBlocker * blockers, u32 * count) {
+    ASSERT(*count < ZN_MAX_BLOCKERS);
+    blockers[(*count)++] = ZnBlocker{ prop.position.x, prop.position.y, prop.defModel->clearance };
 }
 
-// Whether a prop of a coarser level stands within the candidate's reach: in
-// the parent cells, and in the one neighbour of each whose spilling slot
-// reaches over the child's quarter.
-static bool ZnPropBlocked (CZoneMap * map, const Vec2 & candidate, float size, u32 L, i32 x, i32 y) {
+// The props of the coarser levels a candidate in cell (x, y) of level L may
+// stand too close to: those of the parent cells, and the one of each
+// parent's neighbour whose spilling slot reaches over the child's quarter.
+// They depend on the cell alone, so a cell gathers them once for all its
+// candidates.
+static u32 ZnGatherBlockers (CZoneMap * map, u32 L, i32 x, i32 y, ZnBlocker * blockers) {
+    u32 n = 0;
     for (u32 i = L + 1; i < ZONE_LEVEL_COUNT; ++i) {
         const u32 parity = (u32)(x & 1) + 2 * (u32)(y & 1);
         x                = FloorHalf(x);
@@ -93,8 +102,7 @@ static bool ZnPropBlocked (CZoneMap * map, const Vec2 & candidate, float size, u
             ZoneProp * props;
             const u32  count = ZnMapGetCell(map, i, x, y, &props, nullptr);
             for (u32 k = 0; k < count; ++k)
-                if (PropTooClose(props[k], candidate, size))
-                    return true;
+                BlockerAdd(props[k], blockers, &n);
         }
         i32 nx = x, ny = y;
         u32 slot;
@@ -120,7 +128,17 @@ static bool ZnPropBlocked (CZoneMap * map, const Vec2 & candidate, float size, u
         // Props sit in slot order: slot 1's is the second when slot 0 is taken too.
         const u32 index = slot == 1 && (mask & 1u) ? 1u : 0u;
         ASSERT(index < count);
-        if (PropTooClose(props[index], candidate, size))
+        BlockerAdd(props[index], blockers, &n);
+    }
+    return n;
+}
+
+static bool ZnPropBlocked (const ZnBlocker * blockers, u32 count, const Vec2 & candidate, float size) {
+    for (u32 k = 0; k < count; ++k) {
+        const float reach = size + blockers[k].clearance;
+        const float dx    = blockers[k].x - candidate.x;
+        const float dy    = blockers[k].y - candidate.y;
+        if (reach * reach > dx * dx + dy * dy)
             return true;
     }
     return false;
@@ -313,6 +331,8 @@ static void ZnPopulateLayers (CZones * zones, u32 L, const TArray<ZoneLayer> & l
     ZoneProp    slotProps[SLOTS_PER_CHUNK];
     u32         count = 0;
     const bool  found = pop->placementOut && ChunkFind(pop, L, x, y);
+    ZnBlocker   blockers[ZN_MAX_BLOCKERS];
+    const u32   blockerCount = L < ZONE_LEVEL_COUNT - 1 ? ZnGatherBlockers(map, L, x, y, blockers) : 0;
 
     for (const ZoneLayer & layer : layers) {
         ZoneDefModel *       model = layer.model;
@@ -345,7 +365,7 @@ static void ZnPopulateLayers (CZones * zones, u32 L, const TArray<ZoneLayer> & l
             const Vec2 candidate = { x0 + s_slotOffset[t][0] * c + offset.x, y0 + s_slotOffset[t][1] * c + offset.y };
             if (layer.coverage != ZN_COVER_IN && !ZnZoneContainsCircle(pop, zone, candidate, size))
                 continue;
-            if (L < ZONE_LEVEL_COUNT - 1 && ZnPropBlocked(map, candidate, size, L, x, y))
+            if (ZnPropBlocked(blockers, blockerCount, candidate, size))
                 continue;
             const float u       = RandomNextFloat(&generator);
             u32         variant = model->variantCount - 1;
