@@ -48,10 +48,30 @@ static bool WindowStickyProc (bool set, u32 * flags) {
     return true;
 }
 
+// The cursor confinement the window asked for last. The system keeps one for
+// the whole desktop, and the suite's other programs set their device windows'
+// free while this one runs: what the desktop holds says nothing of ours.
+struct WindowClip {
+    unsigned calls;
+    bool     confined;
+    RECT     rect;
+};
+static WindowClip s_windowClip;
+
+static void WindowClipProc (const GrWindowRect * rect) {
+    ++s_windowClip.calls;
+    s_windowClip.confined = rect != nullptr;
+    s_windowClip.rect     = rect ? RECT{ rect->left, rect->top, rect->right, rect->bottom } : RECT{};
+}
+
 class GrWindowOps : public ::testing::Test {
 protected:
     void SetUp () override {
         OsInputResetForTest();
+        // Every window of the fixture confines through the recorder, so none
+        // of them sets another program's cursor free either.
+        s_windowClip = {};
+        GrWindowSetClipCursorForTest(WindowClipProc);
         window = GrWindowCreate("Valdren Ascendant", 0, WindowRecord, &seen);
         ASSERT_NE(nullptr, window);
         hwnd = (HWND)GrWindowGetHwnd(window);
@@ -61,6 +81,7 @@ protected:
         if (window)
             GrWindowDestroy(window);
         GrWindowSetStickyKeysForTest(nullptr);
+        GrWindowSetClipCursorForTest(nullptr);
         GrWindowSetProcessIdForTest(0);
         SetMessageExtraInfo(0);
         OsInputResetForTest();
@@ -471,24 +492,47 @@ TEST_F(GrWindowOps, MouseMovesKeepTheCustomCursorAndTheFlagKeepsTheClassOneAway)
 }
 
 TEST_F(GrWindowOps, FullScreenConfinesTheCursorWhileActive) {
-    // Smaller than the screen, so that a confined cursor differs from a free one.
     GrWindowMove(window, 50, 80, 320, 240);
     GrWindowSetFullScreenSize(window, 640, 480);
     GrWindowSetMode(window, GR_WINDOW_MODE_FULLSCREEN, GR_WINDOW_STYLE_FRAMED, nullptr);
-    RECT whole;
-    ClipCursor(nullptr);
-    GetClipCursor(&whole);
-
-    SendMessageW(hwnd, WM_ACTIVATEAPP, TRUE, 0);
-    RECT client, clip;
-    GetClientRect(hwnd, &client);
+    // A full-screen window has no frame: its client area is its whole
+    // rectangle, in its own coordinates.
+    RECT frame;
+    ASSERT_TRUE(GetWindowRect(hwnd, &frame));
+    const RECT client = { 0, 0, frame.right - frame.left, frame.bottom - frame.top };
     ASSERT_FALSE(IsRectEmpty(&client));
-    ASSERT_FALSE(EqualRect(&client, &whole));
-    GetClipCursor(&clip);
-    EXPECT_TRUE(EqualRect(&client, &clip));
-    SendMessageW(hwnd, WM_ACTIVATEAPP, FALSE, 0);
-    GetClipCursor(&clip);
-    EXPECT_TRUE(EqualRect(&whole, &clip));
+
+    struct Case {
+        u32    mode;
+        WPARAM active;
+        bool   confined;
+    } cases[] = {
+        { GR_WINDOW_MODE_FULLSCREEN, TRUE, true },
+        { GR_WINDOW_MODE_FULLSCREEN, FALSE, false },
+        { GR_WINDOW_MODE_FULLSCREEN, TRUE, true },
+        { GR_WINDOW_MODE_WINDOWED, TRUE, false },
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " active " << c.active);
+        if (GrWindowGetMode(window) != c.mode)
+            GrWindowSetMode(window, c.mode, GR_WINDOW_STYLE_FRAMED, nullptr);
+        // The opposite of what is expected, so that a missing call shows.
+        s_windowClip = { 0, !c.confined, { 1, 2, 3, 4 } };
+        SendMessageW(hwnd, WM_ACTIVATEAPP, c.active, 0);
+        EXPECT_EQ(1u, s_windowClip.calls);
+        EXPECT_EQ(c.confined, s_windowClip.confined);
+        if (c.confined) {
+            EXPECT_TRUE(EqualRect(&client, &s_windowClip.rect))
+                << s_windowClip.rect.left << "," << s_windowClip.rect.top << " " << s_windowClip.rect.right << ","
+                << s_windowClip.rect.bottom;
+        }
+    }
+
+    // A window that goes sets the cursor free.
+    s_windowClip.confined = true;
+    GrWindowDestroy(window);
+    window = nullptr;
+    EXPECT_FALSE(s_windowClip.confined);
 }
 
 TEST_F(GrWindowOps, DpiChangeTakesTheSmallerAxisAndTheSuggestedRectangle) {

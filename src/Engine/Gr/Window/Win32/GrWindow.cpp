@@ -56,6 +56,7 @@ static unsigned               s_liveCount;
 static bool                   s_hiddenForTest;
 static bool                   s_failCreateForTest;
 static GrWindowStickyKeysProc s_stickyKeysForTest;
+static GrWindowClipCursorProc s_clipCursorForTest;
 static u32                    s_processIdForTest;
 // Invisible in every pixel: the client area shows no system cursor unless
 // the game sets one of its own. Made once and kept while the class may name
@@ -73,6 +74,17 @@ static void RaiseLiveCount () {
 static void LowerLiveCount () {
     ASSERT(s_liveCount);
     --s_liveCount;
+}
+
+// Every confinement goes through here, so that a test hears what the window
+// asks for: the system keeps one for the whole desktop, shared with every
+// other program on it.
+static void ConfineCursor (const RECT * rect) {
+    if (s_clipCursorForTest) {
+        s_clipCursorForTest((const GrWindowRect *)rect);
+        return;
+    }
+    ClipCursor(rect);
 }
 
 //============================================================================
@@ -166,7 +178,7 @@ static LRESULT OnDestroy (HWND hwnd, CGrWindow * window, UINT message, WPARAM wP
     }
     OsImeWindowDestroyed(hwnd);
     Notify(window, GR_WINDOW_EVENT_DESTROY);
-    ClipCursor(nullptr);
+    ConfineCursor(nullptr);
     // A window that goes while active would otherwise leave the user's
     // sticky-keys hot key off for good, and a user's close leaks the cursor.
     RestoreStickyKeys(window);
@@ -179,15 +191,15 @@ static LRESULT OnDestroy (HWND hwnd, CGrWindow * window, UINT message, WPARAM wP
 static void OnActivateApp (CGrWindow * window, bool active) {
     if (!active) {
         RestoreStickyKeys(window);
-        ClipCursor(nullptr);
+        ConfineCursor(nullptr);
         return;
     }
     HoldStickyKeys(window);
     RECT client;
     if (window->mode == GR_WINDOW_MODE_FULLSCREEN && GetClientRect(window->hwnd, &client))
-        ClipCursor(&client);
+        ConfineCursor(&client);
     else
-        ClipCursor(nullptr);
+        ConfineCursor(nullptr);
 }
 
 static LRESULT WindowProc (HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -592,7 +604,7 @@ void GrWindowSetMode (CGrWindow * window, u32 mode, u32 style, OsWindowHandle pa
         after = HWND_NOTOPMOST;
     }
     else if (mode == GR_WINDOW_MODE_WINDOWED) {
-        ClipCursor(nullptr);
+        ConfineCursor(nullptr);
         if (style == GR_WINDOW_STYLE_FRAMED)
             styleWord |= WS_OVERLAPPEDWINDOW;
         after = HWND_NOTOPMOST;
@@ -727,4 +739,8 @@ void GrWindowSetStickyKeysForTest (GrWindowStickyKeysProc proc) {
 
 void GrWindowSetProcessIdForTest (u32 processId) {
     s_processIdForTest = processId;
+}
+
+void GrWindowSetClipCursorForTest (GrWindowClipCursorProc proc) {
+    s_clipCursorForTest = proc;
 }

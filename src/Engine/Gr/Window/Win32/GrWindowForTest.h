@@ -17,3 +17,9 @@ void GrWindowSetStickyKeysForTest (GrWindowStickyKeysProc proc);
 // The process that counts as this one when a leftover launcher window is
 // found (0: the real one).
 void GrWindowSetProcessIdForTest (u32 processId);
+// Replaces the system's cursor confinement (null: the system's again): the
+// rectangle the cursor is to stay in, null to set it free. The system keeps
+// one confinement for the whole desktop, which every other program on it may
+// change at any moment, so a test cannot read its window's back from there.
+typedef void (*GrWindowClipCursorProc)(const GrWindowRect * rect);
+void GrWindowSetClipCursorForTest (GrWindowClipCursorProc proc);
