@@ -72,6 +72,9 @@ CGrDevice * GrDeviceLookup (HGrDevice device);
 CGrDevice * GrDeviceFromIndex (u32 deviceIndex);
 // The default device, or null.
 CGrDevice * GrDeviceGetDefault ();
+// The shader quality level drawing into the device uses (GrDdiGetQualityLevel
+// without the look-up of the device by its id, and the lock that takes).
+u32 GrDeviceGetQualityLevel (const CGrDevice * device);
 
 // A new record of `bytes` bytes (rounded up to DDI_RECORD_ALIGN) at the end
 // of a queue, its size word written. Every command of every frame comes

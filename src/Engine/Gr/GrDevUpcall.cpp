@@ -80,12 +80,15 @@ void GrDdiNotifySurfaceRebuilt (u32 deviceIndex) {
     device->m_skipPresent = 1;
 }
 
-u32 GrDdiGetQualityLevel (u32 deviceIndex) {
-    CGrDevice * device = GrDeviceFromIndex(deviceIndex);
-    u32         mode   = device->m_mode;
+u32 GrDeviceGetQualityLevel (const CGrDevice * device) {
+    u32 mode = device->m_mode;
     if (mode < GR_MODES && (device->m_metricMasks[mode] & (1u << GR_METRIC_SHADER_QUALITY)))
         return device->m_metrics[mode][GR_METRIC_SHADER_QUALITY];
     return 3;
+}
+
+u32 GrDdiGetQualityLevel (u32 deviceIndex) {
+    return GrDeviceGetQualityLevel(GrDeviceFromIndex(deviceIndex));
 }
 
 //============================================================================

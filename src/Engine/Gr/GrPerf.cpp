@@ -85,6 +85,14 @@ void GrPerfCount (u32 counter, u32 amount) {
     State().counter[counter] += amount;
 }
 
+void GrPerfCountEach (u32 count, const u32 counters[], const u32 amounts[]) {
+    PerfState & state = State();
+    for (u32 i = 0; i < count; ++i) {
+        ASSERT(counters[i] < GR_COUNTERS);
+        state.counter[counters[i]] += amounts[i];
+    }
+}
+
 u32 GrPerfGetCounter (u32 counter, u32 period) {
     ASSERT(counter < GR_COUNTERS);
     ASSERT(period < GR_PERIODS);

@@ -45,6 +45,9 @@ void GrPerfAddCount (u32 counter, u32 amount);
 u32  GrPerfGetCounter (u32 counter, u32 period);
 // The core modules' own counts (any counter: models, fonts...).
 void GrPerfCount (u32 counter, u32 amount);
+// Several counts at once (counters[i] by amounts[i]), for a caller that makes
+// them on every draw: one visit to the counters instead of one per count.
+void GrPerfCountEach (u32 count, const u32 counters[], const u32 amounts[]);
 // The frame tick, at every end of a device frame.
 void GrPerfEndFrame ();
 // An image conversion that had to go through ARGB 8888 in two passes.

@@ -627,16 +627,16 @@ static void MemoReplay (const GrRenderMemo * memo, CGrDevice * device, u32 work)
     GrModelHoldForRender(device->m_id, memo->models.Count(), memo->models.Data());
     for (u32 group = 0; group < GR_SORT_GROUPS; ++group)
         AddGroupTriangles(memo, device, group);
-    GrPerfCount(GR_COUNTER_TRIANGLES_QUEUED, memo->triangles);
-    GrPerfCount(GR_COUNTER_VERTICES_QUEUED, memo->vertices);
-    GrPerfCount(GR_COUNTER_SUBMODELS_CONSIDERED, memo->considered);
-    GrPerfCount(GR_COUNTER_SUBMODELS_QUEUED, memo->filed);
-    GrPerfCount(GR_COUNTER_MODEL_WORK, work);
+    static const u32 counters[] = { GR_COUNTER_TRIANGLES_QUEUED, GR_COUNTER_VERTICES_QUEUED,
+                                    GR_COUNTER_SUBMODELS_CONSIDERED, GR_COUNTER_SUBMODELS_QUEUED,
+                                    GR_COUNTER_MODEL_WORK };
+    const u32 amounts[] = { memo->triangles, memo->vertices, memo->considered, memo->filed, work };
+    GrPerfCountEach(5, counters, amounts);
 
     // Marking a texture used twice marks it once: the kept ids will do while
     // the materials' sets name the same ones.
     if (memo->materials.Count()) {
-        u32 quality = GrDdiGetQualityLevel(device->m_id);
+        u32 quality = GrDeviceGetQualityLevel(device);
         if (quality == memo->quality && IGrTextureGetGeneration() == memo->generation)
             GrIdMarkUsed(device->m_id, memo->textureIds.Count(), memo->textureIds.Data(), 0xFFFFFFFFu, 0.0f);
         else
@@ -747,7 +747,7 @@ static void MemoKeep (GrRenderMemo * memo, CGrDevice * device, u32 base, u32 mod
         GrMemoKey * end = std::unique(keys->begin(), keys->end(), SameKeyId);
         keys->SetCount((u32)(end - keys->begin()));
     }
-    memo->quality = GrDdiGetQualityLevel(device->m_id);
+    memo->quality = GrDeviceGetQualityLevel(device);
     for (CIGrMaterial * material : memo->materials)
         GrMaterialGetUsedTextureIds(material, memo->quality, &memo->textureIds);
     memo->generation = IGrTextureGetGeneration();
