@@ -147,26 +147,36 @@ struct FrameMsgPart {
 //============================================================================
 // Relation part
 //============================================================================
+// What a walk of the tree reads of every frame (parent, record, children, the link to the next sibling) comes
+// first, so that a step touches one or two cache lines of the relation rather than four.
 struct FrameRelation {
     FrameRelation * m_parent;       // null for the root and for markers
+    Frame *         m_frame;        // null for a marker
+    TListBase       m_childList;    // FrameRelation by m_childLink
+    TLink           m_childLink;
     i32             m_code;
     u32             m_nameHash;     // 0: no name
-    TListBase       m_childList;    // FrameRelation by m_childLink
     TListBase       m_depthList;    // FrameRelation by m_depthLink
     i32             m_depth;
-    TLink           m_childLink;
     TLink           m_depthLink;
     THashLink       m_codeLink;
     THashLink       m_nameLink;
     TLink           m_popupLink;    // in the activation order (style 0x20)
     TLink           m_overlayLink;  // among the overlays (style 0x400)
-    Frame *         m_frame;        // null for a marker
 };
 
 //============================================================================
 // The record
 //============================================================================
+// Every message, every tree walk and every layout step reads the class array and id, the state and style, the
+// relation and the rectangles: they lead the record, in that order, so that a frame visited costs a few adjacent
+// cache lines instead of one in each corner of a kilobyte.
 struct Frame {
+    FrameMsgPart        msg;
+    u32                 state;
+    u32                 style;
+    FrameRelation       relation;
+    FrameRectPart       rect;
     FrameCachePart      cache;
     FrameContentPart    content;
     FrameCursorPart     cursor;
@@ -175,12 +185,7 @@ struct Frame {
     FrameKeyPart        key;
     FrameAnchorPart     anchor;
     FrameMousePart      mouse;
-    FrameMsgPart        msg;
     FrameNonclientPart  nonclient;
-    FrameRectPart       rect;
-    FrameRelation       relation;
-    u32                 state;
-    u32                 style;
     FrameTextStylePart  textStyle;
     FrameTimerPart      timer;
     void *              tip;
