@@ -523,9 +523,11 @@ static void ModelStoreWorld (CGrModel * model, u32 index, const GrMatrix & m) {
 // handle is resolved here without the calls; anything unusual takes
 // IGrModelFromHandle, which logs and asserts.
 static inline CGrModel * ModelFromHandleQuick (HGrModel model) {
-    if (model && model->accessKey == GR_MODEL_KEY && model->object) {
+    // Expected so that the usual handle falls straight through rather than
+    // jumping out and back.
+    if (__builtin_expect(model && model->accessKey == GR_MODEL_KEY && model->object, 1)) {
         CGrIdObject * object = static_cast<CGrIdObject *>(model->object);
-        if (object->m_type == DDI_ID_MODEL)
+        if (__builtin_expect(object->m_type == DDI_ID_MODEL, 1))
             return static_cast<CGrModel *>(object);
     }
     return IGrModelFromHandle(model);
@@ -573,7 +575,10 @@ void GrModelSetWorldTransform (HGrModel model, u32 index) {
     slot.flags           = m.flags;
     ptr->m_combinedDirty = 1;
 
+    // Ordered compares: a NaN counts as bad too. Each test is taken down to
+    // its lane bits at once, which keeps the registers few.
     const __m128 t        = _mm_shuffle_ps(_mm_unpackhi_ps(r0, r1), r2, _MM_SHUFFLE(3, 3, 3, 2));
+    const int    nearMove = _mm_movemask_ps(_mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), t), _mm_set1_ps(1000000.0f)));
     const __m128 s0       = _mm_mul_ps(r0, r0);
     const __m128 s1       = _mm_mul_ps(r1, r1);
     const __m128 s2       = _mm_mul_ps(r2, r2);
@@ -583,10 +588,8 @@ void GrModelSetWorldTransform (HGrModel model, u32 index) {
     const __m128 ys       = _mm_shuffle_ps(xy, s2, _MM_SHUFFLE(1, 1, 3, 2));
     const __m128 zs       = _mm_shuffle_ps(zw, s2, _MM_SHUFFLE(2, 2, 1, 0));
     const __m128 lengthSq = _mm_add_ps(_mm_add_ps(xs, ys), zs);
-    // Ordered compares: a NaN counts as bad too.
-    const __m128 fine = _mm_and_ps(_mm_cmplt_ps(lengthSq, _mm_set1_ps(INFINITY)),
-                                   _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), t), _mm_set1_ps(1000000.0f)));
-    if ((_mm_movemask_ps(fine) & 7) != 7)
+    const int    finite   = _mm_movemask_ps(_mm_cmplt_ps(lengthSq, _mm_set1_ps(INFINITY)));
+    if ((nearMove & finite & 7) != 7)
         ModelStoreBadWorld(ptr, index, m);
 }
 
