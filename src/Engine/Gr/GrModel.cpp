@@ -578,7 +578,8 @@ void GrModelSetWorldTransform (HGrModel model, u32 index) {
     // Ordered compares: a NaN counts as bad too. Each test is taken down to
     // its lane bits at once, which keeps the registers few.
     const __m128 t        = _mm_shuffle_ps(_mm_unpackhi_ps(r0, r1), r2, _MM_SHUFFLE(3, 3, 3, 2));
-    const int    nearMove = _mm_movemask_ps(_mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), t), _mm_set1_ps(1000000.0f)));
+    const __m128 moveAbs  = _mm_andnot_ps(_mm_set1_ps(-0.0f), t);
+    const int    nearMove = _mm_movemask_ps(_mm_cmplt_ps(moveAbs, _mm_set1_ps(1000000.0f)));
     const __m128 s0       = _mm_mul_ps(r0, r0);
     const __m128 s1       = _mm_mul_ps(r1, r1);
     const __m128 s2       = _mm_mul_ps(r2, r2);
