@@ -523,15 +523,19 @@ static void ModelStoreWorld (CGrModel * model, u32 index, const GrMatrix & m) {
 // handle is resolved here without the calls; anything unusual takes
 // IGrModelFromHandle, which logs and asserts.
 static inline CGrModel * ModelFromHandleQuick (HGrModel model) {
-    if (model && model->accessKey == GR_MODEL_KEY && model->object) {
+    // Expected so that the usual handle falls straight through rather than
+    // jumping out and back.
+    if (__builtin_expect(model && model->accessKey == GR_MODEL_KEY && model->object, 1)) {
         CGrIdObject * object = static_cast<CGrIdObject *>(model->object);
-        if (object->m_type == DDI_ID_MODEL)
+        if (__builtin_expect(object->m_type == DDI_ID_MODEL, 1))
             return static_cast<CGrModel *>(object);
     }
     return IGrModelFromHandle(model);
 }
 
-static void ModelStoreBadWorld (CGrModel * model, u32 index, const GrMatrix & m) {
+// Out of line: inlined, its logging would make the per-slot setter save and
+// restore registers on every call.
+static __attribute__((noinline)) void ModelStoreBadWorld (CGrModel * model, u32 index, const GrMatrix & m) {
     if (s_badTransformLogs < BAD_TRANSFORM_LOG_LIMIT) {
         ++s_badTransformLogs;
         float lengthSq[3];
@@ -552,33 +556,42 @@ void GrModelSetWorldTransform (HGrModel model, u32 index) {
     CGrModel *       ptr = ModelFromHandleQuick(model);
     const GrMatrix & m   = *GrTransformGetMatrix(GR_TRANSFORM_WORLD);
     ASSERT(!(m.flags & GR_MATRIX_SHEAR));
-
-    // This runs per slot and frame: the rows are checked side by side, one
-    // lane per row, and stored from the registers they were checked in.
-    const __m128 r0 = _mm_loadu_ps(m.m[0]);
-    const __m128 r1 = _mm_loadu_ps(m.m[1]);
-    const __m128 r2 = _mm_loadu_ps(m.m[2]);
-    __m128       x  = r0;
-    __m128       y  = r1;
-    __m128       z  = r2;
-    __m128       t  = _mm_setzero_ps();
-    _MM_TRANSPOSE4_PS(x, y, z, t);
-    const __m128 lengthSq = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
-    // Ordered compares: a NaN counts as bad too.
-    const __m128 fine = _mm_and_ps(_mm_cmplt_ps(lengthSq, _mm_set1_ps(INFINITY)),
-                                   _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), t), _mm_set1_ps(1000000.0f)));
-    if ((_mm_movemask_ps(fine) & 7) != 7) {
-        ModelStoreBadWorld(ptr, index, m);
-        return;
-    }
     ASSERT_TEXT(index < ptr->m_worldToCombined.Count(), "index < m_worldToCombined.Count()");
-    // The combiner lays out every storage entry a slot names.
-    GrMatrix & slot = ptr->m_combined.Data()[ptr->m_worldToCombined.Data()[index]];
+
+    // This runs per slot and frame. The matrix is stored first and checked
+    // from the same registers afterwards, a bad one then replaced, so that
+    // nothing stays live across the check and it fits the registers a call
+    // may use freely. The rows are checked side by side, one lane per row:
+    // the squares are gathered into lanes rather than the rows transposed,
+    // each row's length still summed as (x * x + y * y) + z * z; lane 3 is
+    // ignored. The combiner lays out every storage entry a slot names.
+    GrMatrix &   slot = ptr->m_combined.Data()[ptr->m_worldToCombined.Data()[index]];
+    const __m128 r0   = _mm_loadu_ps(m.m[0]);
+    const __m128 r1   = _mm_loadu_ps(m.m[1]);
+    const __m128 r2   = _mm_loadu_ps(m.m[2]);
     _mm_storeu_ps(slot.m[0], r0);
     _mm_storeu_ps(slot.m[1], r1);
     _mm_storeu_ps(slot.m[2], r2);
     slot.flags           = m.flags;
     ptr->m_combinedDirty = 1;
+
+    // Ordered compares: a NaN counts as bad too. Each test is taken down to
+    // its lane bits at once, which keeps the registers few.
+    const __m128 t        = _mm_shuffle_ps(_mm_unpackhi_ps(r0, r1), r2, _MM_SHUFFLE(3, 3, 3, 2));
+    const __m128 moveAbs  = _mm_andnot_ps(_mm_set1_ps(-0.0f), t);
+    const int    nearMove = _mm_movemask_ps(_mm_cmplt_ps(moveAbs, _mm_set1_ps(1000000.0f)));
+    const __m128 s0       = _mm_mul_ps(r0, r0);
+    const __m128 s1       = _mm_mul_ps(r1, r1);
+    const __m128 s2       = _mm_mul_ps(r2, r2);
+    const __m128 xy       = _mm_unpacklo_ps(s0, s1); // x0 x1 y0 y1
+    const __m128 zw       = _mm_unpackhi_ps(s0, s1); // z0 z1 w0 w1
+    const __m128 xs       = _mm_movelh_ps(xy, s2);
+    const __m128 ys       = _mm_shuffle_ps(xy, s2, _MM_SHUFFLE(1, 1, 3, 2));
+    const __m128 zs       = _mm_shuffle_ps(zw, s2, _MM_SHUFFLE(2, 2, 1, 0));
+    const __m128 lengthSq = _mm_add_ps(_mm_add_ps(xs, ys), zs);
+    const int    finite   = _mm_movemask_ps(_mm_cmplt_ps(lengthSq, _mm_set1_ps(INFINITY)));
+    if ((nearMove & finite & 7) != 7)
+        ModelStoreBadWorld(ptr, index, m);
 }
 
 void IGrModelSetWorldIdentity (CGrModel * model, u32 index) {

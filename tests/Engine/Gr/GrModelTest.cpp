@@ -423,6 +423,53 @@ TEST_F(ModelFixture, FarTranslationBecomesIdentity) {
     EXPECT_EQ(IGrModelGetWorldMatrix(IGrModelFromHandle(model), 0)->m[0][3], 0.0f);
 }
 
+// Each row is checked in a lane of its own: a bad term anywhere in any row
+// must be caught, and one just fine must be kept as set.
+TEST_F(ModelFixture, EveryTermOfEveryRowIsChecked) {
+    HGrModel model = Model({ Grouped({ 1 }, { 0 }) });
+    GrMatrix identity;
+    GrMatrixSetIdentity(&identity);
+    struct Case {
+        float value;
+        bool  bad;
+    };
+    // Rotation terms: a square past the largest float is bad; 1.1e19 squared
+    // is about 1.21e38, fine alone, but three such in a row sum past it.
+    const Case rotation[] = { { 2e19f, true }, { INFINITY, true }, { NAN, true }, { 1.1e19f, false } };
+    for (unsigned r = 0; r < 3; ++r) {
+        for (unsigned c = 0; c < 3; ++c)
+            for (const Case & k : rotation) {
+                GrMatrix m = ModelTestTranslation(1, 2, 3);
+                m.m[r][c]  = k.value;
+                SetWorld(model, 0, m);
+                const GrMatrix & got = *IGrModelGetWorldMatrix(IGrModelFromHandle(model), 0);
+                SCOPED_TRACE(::testing::Message() << "row " << r << " column " << c << " value " << k.value);
+                if (k.bad)
+                    ModelExpectMatrix(got, identity);
+                else
+                    EXPECT_EQ(got.m[r][c], k.value);
+            }
+        GrMatrix m = ModelTestTranslation(1, 2, 3);
+        m.m[r][0] = m.m[r][1] = m.m[r][2] = 1.1e19f;
+        SetWorld(model, 0, m);
+        SCOPED_TRACE(::testing::Message() << "row " << r << " summed past the largest float");
+        ModelExpectMatrix(*IGrModelGetWorldMatrix(IGrModelFromHandle(model), 0), identity);
+    }
+    const Case moves[] = { { -1000000.0f, true }, { NAN, true }, { -999999.0f, false } };
+    for (unsigned r = 0; r < 3; ++r)
+        for (const Case & k : moves) {
+            GrMatrix m = ModelTestTranslation(1, 2, 3);
+            m.m[r][3]  = k.value;
+            SetWorld(model, 0, m);
+            const GrMatrix & got = *IGrModelGetWorldMatrix(IGrModelFromHandle(model), 0);
+            SCOPED_TRACE(::testing::Message() << "move of row " << r << " value " << k.value);
+            if (k.bad)
+                ModelExpectMatrix(got, identity);
+            else
+                EXPECT_EQ(got.m[r][3], k.value);
+        }
+}
+
 TEST_F(ModelFixture, ShearedWorldMatrixIsFatal) {
     HGrModel model = Model({ Grouped({ 1 }, { 0 }) });
     GrMatrix m     = ModelTestTranslation(0, 0, 0);
