@@ -7,6 +7,22 @@
 // Absolute raw reports span this range on each axis, whatever the screen.
 #define RAW_ABSOLUTE_RANGE 65535.0f
 
+static OsInputClipCursorProc s_clipCursorForTest;
+
+// Every confinement goes through here, so that a test hears what the input
+// asks for: the system keeps one for the whole desktop, shared with every
+// other program on it.
+static void ConfineCursor (const RECT * rect) {
+    if (s_clipCursorForTest) {
+        if (rect)
+            s_clipCursorForTest(true, rect->left, rect->top, rect->right, rect->bottom);
+        else
+            s_clipCursorForTest(false, 0, 0, 0, 0);
+        return;
+    }
+    ClipCursor(rect);
+}
+
 // Motion travels in 16 bits; a report past them (a faulty device, a jump
 // across a huge absolute range) is held at the limit instead of wrapping
 // into motion the other way.
@@ -121,7 +137,7 @@ bool OsInputUpdateCursor () {
         ClientToScreen(focus, &topLeft);
         ClientToScreen(focus, &bottomRight);
         RECT confine = { topLeft.x, topLeft.y, bottomRight.x, bottomRight.y };
-        ClipCursor(&confine);
+        ConfineCursor(&confine);
     }
 
     // The next absolute report then moves from where the cursor really is.
@@ -146,7 +162,7 @@ void OsInputReleaseCursor () {
         return;
     SetCursorPos(mouse.saved.x, mouse.saved.y);
     mouse.captured = false;
-    ClipCursor(nullptr);
+    ConfineCursor(nullptr);
     ShowCursor(TRUE);
 }
 
@@ -166,4 +182,8 @@ void OsInputSetLastRawForTest (int x, int y) {
 void OsInputGetLastRawForTest (int * x, int * y) {
     *x = g_osInputMouse.lastRawX;
     *y = g_osInputMouse.lastRawY;
+}
+
+void OsInputSetClipCursorForTest (OsInputClipCursorProc proc) {
+    s_clipCursorForTest = proc;
 }

@@ -33,6 +33,10 @@ bool     OsInputIsCapturedForTest ();
 void     OsInputSetScreenSizeForTest (int width, int height);
 void     OsInputSetLastRawForTest (int x, int y);
 void     OsInputGetLastRawForTest (int * x, int * y);
+// Hears every confinement of the cursor (confined false: set free) instead of
+// the system, which keeps one for the whole desktop; null for the system.
+typedef void (*OsInputClipCursorProc)(bool confined, int left, int top, int right, int bottom);
+void OsInputSetClipCursorForTest (OsInputClipCursorProc proc);
 
 //============================================================================
 // OsInstance.h

@@ -98,6 +98,22 @@ OsInputMsg Msg (HWND window, u32 message, u32 wParam, u32 lParam, void * payload
     return msg;
 }
 
+// What the input last asked of the cursor's confinement. The desktop keeps
+// one for all its programs, and the suite's other programs set it free while
+// a test runs: it is heard here instead of read back.
+struct OsInputClip {
+    int  calls;
+    bool confined;
+    RECT rect;
+};
+OsInputClip osInputClip;
+
+void OsInputHearClip (bool confined, int left, int top, int right, int bottom) {
+    ++osInputClip.calls;
+    osInputClip.confined = confined;
+    osInputClip.rect     = { left, top, right, bottom };
+}
+
 class OsInput : public ::testing::Test {
 protected:
     HWND m_window = nullptr;
@@ -109,6 +125,8 @@ protected:
         SetFocus(m_window);
         PumpAll();
         OsInputResetForTest();
+        osInputClip = {};
+        OsInputSetClipCursorForTest(OsInputHearClip);
     }
 
     void TearDown () override {
@@ -118,6 +136,7 @@ protected:
             DestroyWindow(m_window);
         PumpAll();
         OsInputResetForTest();
+        OsInputSetClipCursorForTest(nullptr);
     }
 
     // One message through the window procedure, then its record (or none).
@@ -557,15 +576,16 @@ TEST_F(OsInput, RelativeModeConfinesAndReportsMotion) {
     EXPECT_TRUE(OsInputIsCapturedForTest());
     EXPECT_TRUE(OsInputUpdateCursor()) << "already captured";
 
-    RECT client, clip;
+    RECT client;
     GetClientRect(m_window, &client);
     POINT topLeft = { 0, 0 };
     ClientToScreen(m_window, &topLeft);
-    GetClipCursor(&clip);
-    EXPECT_EQ(topLeft.x, clip.left);
-    EXPECT_EQ(topLeft.y, clip.top);
-    EXPECT_EQ(topLeft.x + client.right, clip.right);
-    EXPECT_EQ(topLeft.y + client.bottom, clip.bottom);
+    ASSERT_EQ(1, osInputClip.calls) << "confined once, not again while captured";
+    EXPECT_TRUE(osInputClip.confined);
+    EXPECT_EQ(topLeft.x, osInputClip.rect.left);
+    EXPECT_EQ(topLeft.y, osInputClip.rect.top);
+    EXPECT_EQ(topLeft.x + client.right, osInputClip.rect.right);
+    EXPECT_EQ(topLeft.y + client.bottom, osInputClip.rect.bottom);
 
     // The absolute raw position now matches the cursor.
     POINT now;
@@ -585,6 +605,8 @@ TEST_F(OsInput, RelativeModeConfinesAndReportsMotion) {
 
     OsInputReleaseCursor();
     EXPECT_FALSE(OsInputIsCapturedForTest());
+    EXPECT_EQ(2, osInputClip.calls);
+    EXPECT_FALSE(osInputClip.confined);
     GetCursorPos(&now);
     EXPECT_EQ(before.x, now.x);
     EXPECT_EQ(before.y, now.y);
