@@ -19,6 +19,7 @@ libstb-dev
 libz-mingw-w64-dev
 clang-14
 libclang-rt-14-dev
+lld
 python3
 python3-numpy
 fonts-dejavu-core
@@ -34,17 +35,26 @@ for p in $PACKAGES; do
     fi
 done
 
-if [ -z "$missing" ]; then
-    exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" != "0" ]; then
     SUDO="sudo"
 fi
 
-echo "install.sh: installing$missing"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-# shellcheck disable=SC2086
-$SUDO apt-get install -y -qq --no-install-recommends $missing
+if [ -n "$missing" ]; then
+    echo "install.sh: installing$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    # shellcheck disable=SC2086
+    $SUDO apt-get install -y -qq --no-install-recommends $missing
+fi
+
+# The cross compiler's driver looks for LLVM's linker only beside its own
+# linker, under that linker's name with ".lld" added (-fuse-ld=lld); Debian
+# ships no such name. The GNU linker's time on a Windows program grows with the
+# square of an object's sections and took minutes of a cold build; LLVM's
+# takes a second per program.
+lld_link=/usr/bin/x86_64-w64-mingw32-ld.lld
+if [ ! -e "$lld_link" ]; then
+    echo "install.sh: linking $lld_link to ld.lld"
+    $SUDO ln -s ld.lld "$lld_link"
+fi

@@ -1,7 +1,6 @@
-// AgentSeam: the map's walking queries over open ground and a connection that takes every send, for the agents' message handlers.
+// AgentSeam: the map's walking queries over open ground, for the agents' message handlers.
 #include "Base/Rtl/Math.h"
 #include "Engine/Map/Map.h"
-#include "Net/Msg/Msg.h"
 
 #include <math.h>
 
@@ -41,8 +40,4 @@ bool MapPathIsPointClear (const MapPoint & position) {
 float MapPathCastObstacles (const float start[2], const float velocity[2], float radius, const float limits[4],
                             float obstacleCenter[2], float * obstacleRadius) {
     return (float)HUGE_VAL;
-}
-
-// The agents' reports of a stalled clock go nowhere.
-void MsgConnSend (MsgConn * conn, unsigned bytes, const void * record) {
 }
