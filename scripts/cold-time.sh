@@ -107,6 +107,8 @@ echo "machine load at end: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$out/steps"
 
 [ ! -f "$src/build/.ninja_log" ] || cp "$src/build/.ninja_log" "$out/build.ninja_log"
 [ ! -f "$src/build-fuzz/.ninja_log" ] || cp "$src/build-fuzz/.ninja_log" "$out/fuzz.ninja_log"
+# Every entry's own output, for an entry that took far longer than it should.
+[ ! -f "$src/build/Testing/Temporary/LastTest.log" ] || cp "$src/build/Testing/Temporary/LastTest.log" "$out/suite-output.log"
 python3 "$here/scripts/cold-time-report.py" --steps "$out/steps" --cpu "$cpu_log" \
     --suite-log "$out/checks.log" \
     "$out/build.ninja_log" "$out/fuzz.ninja_log" | tee "$out/report.txt"

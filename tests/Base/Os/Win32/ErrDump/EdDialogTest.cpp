@@ -90,8 +90,17 @@ void DlgRunChild (const std::string & scenario) {
 // from its messages for seconds: five seconds, or giving up at once on a
 // window that looks hung, dropped the click or the text the test goes on to
 // check.
+// An answer that took long is told: the child was kept from its messages.
 bool DlgSend (HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR * result) {
-    return SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 60000, result) != 0;
+    DWORD start    = GetTickCount();
+    bool  answered = SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 60000, result) != 0;
+    DWORD waited   = GetTickCount() - start;
+    if (waited > 5000) {
+        fprintf(stderr, "EdDialog: message 0x%x to window %p %s after %lu ms\n", message, (void *)window,
+                answered ? "answered" : "unanswered", waited);
+        fflush(stderr);
+    }
+    return answered;
 }
 
 std::string DlgText (HWND window) {
