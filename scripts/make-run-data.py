@@ -12,12 +12,16 @@
         set covers exactly what the start-up download asks for. The first
         manifest entry also brings the demo map and its prop models
         (scripts/mapdemo, written by its generator), which the download
-        bloats on arrival. With
+        bloats on arrival. The string files and font files the constant
+        tables name (scripts/make-const-data.py) join the set as small
+        placeholders, listed in DATA_DIR/later.txt: a run asks for them
+        only once the interface registers its languages and fonts. With
         --snapshot, also writes an empty read-only snapshot archive there:
         while one is open the client is never in install mode.
     make-run-data.py check ARCHIVE DATA_DIR
-        exits 0 when the data archive holds every file of the set and the
-        demo map's Bloated form beside it, else 1 with what is missing.
+        exits 0 when the data archive holds every file of the set but those
+        of later.txt and the demo map's Bloated form beside it, else 1 with
+        what is missing.
 
 Archive bytes (all little-endian): a 32-byte header {magic "3QX\\x1a",
 header size, block size 512, CRC-32 of bytes 0..11, u64 MFT offset, u32 MFT
@@ -27,6 +31,7 @@ boundary; the directory of {file id, MFT index} records.
 
 Standard library only.
 """
+import importlib.util
 import os
 import random
 import re
@@ -48,6 +53,10 @@ DEPENDENCY_SIZES = (384 * 1024, 700 * 1024 + 5)
 # reads them. The map names them by the archive paths of their file ids.
 MAP_STREAM_BLOATED = 1
 DEMO_FILES = ((0x30101, "demo-bridge.bin"), (0x30102, "demo-box.bin"), (0x30100, "demo-map.bin"))
+
+# The text and font files' placeholder size, and the list that names them.
+LATER_SIZE = 256
+LATER_LIST = "later.txt"
 
 BLOCK = 512
 MAGIC = b"3QX\x1a"
@@ -102,7 +111,20 @@ def read_demo(root):
     return demo
 
 
-def data_set(bases, demo=()):
+def read_const_files(root):
+    """The base ids of the string files and font files the constant tables name."""
+    path = os.path.join(root, "scripts", "make-const-data.py")
+    try:
+        spec = importlib.util.spec_from_file_location("make_const_data", path)
+        tables = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(tables)
+    except (OSError, SyntaxError) as error:
+        fail("cannot read %s (%s)" % (path, error))
+    ids = {i for files in tables.string_files() for i in files if i}
+    return sorted(ids | set(tables.fonts()[1]))
+
+
+def data_set(bases, demo=(), later=()):
     """{file id: bytes} and the table's file id."""
     dependencies = {}
     if demo:
@@ -120,6 +142,11 @@ def data_set(bases, demo=()):
         words += [base + FILE_ID_OFFSET, base] + dependencies.get(base, []) + [0]
     for base, data in demo:
         files[base + FILE_ID_OFFSET] = data
+        words += [base + FILE_ID_OFFSET, base, 0]
+    for base in later:
+        if base + FILE_ID_OFFSET in files or base == TABLE_BASE:
+            fail("text or font file %#x is also another file of the set" % base)
+        files[base + FILE_ID_OFFSET] = placeholder(base, LATER_SIZE)
         words += [base + FILE_ID_OFFSET, base, 0]
     table = TABLE_BASE + FILE_ID_OFFSET
     files[table] = struct.pack("<%dI" % len(words), *words)
@@ -216,7 +243,8 @@ def main(args):
         elif rest:
             fail("unknown arguments %s" % " ".join(rest))
         build, bases = read_sources(root)
-        files, table = data_set(bases, read_demo(root))
+        later = read_const_files(root)
+        files, table = data_set(bases, read_demo(root), later)
         os.makedirs(folder, exist_ok=True)
         for name in os.listdir(folder):
             if name.endswith(".bin"):
@@ -224,6 +252,7 @@ def main(args):
         for file_id, data in files.items():
             write_file(os.path.join(folder, "%08x.bin" % file_id), data)
         write_file(os.path.join(folder, "set.txt"), b"build %d\ntable %#x\n" % (build, table))
+        write_file(os.path.join(folder, LATER_LIST), b"".join(b"%08x\n" % (b + FILE_ID_OFFSET) for b in later))
         if snapshot:
             write_file(snapshot, empty_archive())
         return 0
@@ -234,7 +263,16 @@ def main(args):
         except (OSError, ValueError, struct.error) as error:
             print("make-run-data: %s is no readable archive (%s)" % (args[1], error), file=sys.stderr)
             return 1
-        missing = sorted(load_set(args[2]) - stored)
+        later = set()
+        try:
+            with open(os.path.join(args[2], LATER_LIST), encoding="ascii") as f:
+                later = {int(word, 16) for word in f.read().split()}
+        except FileNotFoundError:
+            pass
+        except (OSError, ValueError) as error:
+            print("make-run-data: %s/%s unreadable (%s)" % (args[2], LATER_LIST, error), file=sys.stderr)
+            return 1
+        missing = sorted(load_set(args[2]) - stored - later)
         if missing:
             print("make-run-data: %s lacks %s" % (args[1], " ".join("%#x" % m for m in missing)), file=sys.stderr)
             return 1

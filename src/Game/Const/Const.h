@@ -1,7 +1,9 @@
-// Const: the game client's built-in constants: build number, key bindings, embedded texts.
+// Const: the game client's built-in constant tables, each reached only through its accessors.
 #pragma once
 
 #include "Base/Rtl/Types.h"
+
+struct TokenTable;
 
 u32 ConstGetBuildNumber ();
 
@@ -19,10 +21,164 @@ const u32 * ConstManifestGet (unsigned manifest, unsigned * count);
 // CONST_KEY_BINDINGS words.
 const u32 * ConstKeyGetDefaultBindings ();
 
+//============================================================================
+// Texts, string files and fonts
+//============================================================================
+// The number of string ids of the coded-text system; as a string id, no text.
+#define TEXTSTRS 100298u
+
 // Texts that do not come from the archive, so that start-up and the download
 // windows can speak before the archive holds anything.
-#define CONST_TXT_EMB_COUNT 72
-// Narrow, zero-terminated; fatal at CONST_TXT_EMB_COUNT or above.
-const char *         ConstTxtEmbGet (unsigned textId);
-// CONST_TXT_EMB_COUNT entries and a null after them.
-const char * const * ConstTxtEmbGetTable ();
+#define TEXTEMBS            72
+#define CONST_TXT_EMB_COUNT TEXTEMBS
+// Narrow and zero-terminated, in the ANSI code page of the language the
+// system can show (English when it cannot show the user's); fatal at
+// TEXTEMBS or above.
+const char * ConstTxtEmbGet (unsigned textEmb);
+
+// One bit per string id (bit id % 32 of word id / 32), set for the strings
+// the string files store enciphered; (TEXTSTRS + 31) / 32 words.
+const u32 * ConstTextGetSecurityBits ();
+
+// An archive path as MakeArchiveFilePath writes it; all zero for no file.
+typedef wchar_t ConstArchivePath[3];
+
+#define CONST_TEXT_FILE_SETS      18
+#define CONST_TEXT_FILES_PER_SET  99
+// The CONST_TEXT_FILES_PER_SET string files of one set; fatal at
+// CONST_TEXT_FILE_SETS or above. Sets without files are all null paths.
+const ConstArchivePath * ConstTextGetFileIdTable (unsigned index);
+
+#define CONST_FONTS            200
+#define CONST_FONT_CHAR_RANGES 13
+
+struct ConstFont {
+    u32              fontSet;        // 0, 1, 6, 7 or 8
+    u32              sizeLevel;      // 0..4
+    u32              fontIndex;      // 0..7
+    u32              flags;          // 0 or 1
+    u32              extentX;        // pixels
+    u32              extentY;        // pixels: the line height
+    i32              offset;         // 0 or -1
+    ConstArchivePath files[CONST_FONT_CHAR_RANGES];  // file i holds character range i; null: none
+};
+// Fatal at CONST_FONTS or above.
+const ConstFont * ConstFontGet (unsigned index);
+
+// Code points first..end - 1.
+struct ConstCharRange {
+    u32 first;
+    u32 end;
+};
+// The CONST_FONT_CHAR_RANGES ranges every font's files follow.
+const ConstCharRange * ConstFontGetCharRanges ();
+
+#define CONST_TEXT_STYLES 15
+
+struct ConstTextStyle {
+    u32             style;          // = its index
+    u32             font;
+    u32             flags;
+    u32             red;            // 0..255
+    u32             green;
+    u32             blue;
+    const wchar_t * name;           // "" when unnamed
+};
+// Fatal at CONST_TEXT_STYLES or above.
+const ConstTextStyle * ConstTxtStyleGet (unsigned index);
+
+//============================================================================
+// Characters: professions, attributes, titles, heroes
+//============================================================================
+#define CHAR_PROFESSIONS  11        // 0 none, 1..10
+#define CHAR_ATTRIBS      51        // as an attribute id: none
+#define CHAPTERS          6
+
+// The profession word of the attributes that belong to no profession.
+#define CHAR_ATTRIB_PROFESSION_NONE 11
+
+// Profession < CHAR_PROFESSIONS, else fatal.
+u32 ConstCharGetProfessionText (unsigned profession);
+u32 ConstCharGetProfessionAbbrevText (unsigned profession);
+u32 ConstCharGetProfessionDescText (unsigned profession);
+u32 ConstCharGetProfessionChapter (unsigned profession);
+
+// Index < CHAR_ATTRIBS, else fatal.
+u32  ConstAttribGetNameText (unsigned index);
+u32  ConstAttribGetDescText (unsigned index);
+u32  ConstAttribGetProfession (unsigned index);
+bool ConstAttribIsPrimary (unsigned index);
+// The next attribute of the profession in the order the windows show,
+// CHAR_ATTRIBS after the last; *cursor starts at 0. Needs the start-up
+// tables (ConstStartupInit).
+unsigned ConstAttribEnumByProfession (unsigned profession, unsigned * cursor);
+
+#define CONST_TITLES 48
+struct ConstTitleClientData {
+    u32 titleId;                    // = its index
+    u32 nameText;
+};
+const ConstTitleClientData * ConstTitleGetClientData (unsigned index);
+
+#define CONST_HEROES 38
+struct ConstHeroClientData {
+    u32 heroId;                     // = its index
+    u32 unlockPrice;
+    u32 data;                       // 157942, 0 for hero 0
+    u32 nameText;
+    u32 descText;
+    u32 thirdText;
+};
+const ConstHeroClientData * ConstHeroGetClientData (unsigned index);
+
+u32 ConstCharGetFactionText (unsigned faction);         // < 4
+u32 ConstCharGetConditionText (unsigned condition);     // < 9
+u32 ConstCharGetDamagePrefixText (unsigned damage);     // < 14
+u32 ConstCharGetDamageText (unsigned damage);           // < 14
+u32 ConstCharGetKindText (unsigned kind);               // < 12
+u32 ConstCharGetKindSlayingText (unsigned kind);        // < 12
+#define CHAR_MISSION_MEDAL_NONE 0
+u32 ConstCharGetMissionMedalText (unsigned missionMedal);   // 1..3
+
+// The mercenary hero of slot id, 0..7.
+u32  ConstCharGetMercenaryHeroId (unsigned id);
+// This week's choices of the two weekly rotations.
+u32  ConstCharGetWeeklyChoiceA ();
+u32  ConstCharGetWeeklyChoiceB ();
+bool ConstCharIsNeutralTeam (u32 token);
+
+//============================================================================
+// Appearance choices of character creation
+//============================================================================
+// The number of values of an appearance kind (a slot of the appearance word:
+// 0 face, 1 hair colour, 2 hair style, 7 skin colour) in a chapter (0..2);
+// the other kinds have none. Profession 1..10, sex 0..1.
+unsigned ConstCharGetAppearanceLimit (unsigned appearance, unsigned chapter, unsigned profession, unsigned sex);
+
+// Lengths of the combined choice lists: hair colours, hair styles (by sex)
+// and skin colours.
+unsigned ConstCharGetProfessionChoiceCount (unsigned profession);
+unsigned ConstCharGetProfessionSexChoiceCount (unsigned profession, unsigned sex);
+unsigned ConstCharGetProfessionChoiceCount2 (unsigned profession);
+
+// A choice index turned into its (value, chapter); an index of 32 or more
+// reads as 0.
+void ConstCharDecodeAppearance1 (unsigned index, unsigned profession, unsigned * value, unsigned * chapter);
+void ConstCharDecodeAppearance2 (unsigned index, unsigned profession, unsigned * value, unsigned * chapter,
+                                 unsigned sex);
+void ConstCharDecodeAppearance7 (unsigned index, unsigned profession, unsigned * value, unsigned * chapter);
+// The inverse: a (value, chapter) turned into its choice index.
+unsigned ConstCharEncodeAppearance1 (unsigned value, unsigned chapter, unsigned profession);
+unsigned ConstCharEncodeAppearance2 (unsigned value, unsigned chapter, unsigned profession, unsigned sex);
+unsigned ConstCharEncodeAppearance7 (unsigned value, unsigned chapter, unsigned profession);
+
+//============================================================================
+// Start-up tables
+//============================================================================
+// Builds the tables derived from the constant tables; run by the start-up
+// table before main, and again harmlessly.
+void ConstStartupInit ();
+
+// The markup tokens "{s}" (0) and "{sc}" (1) of the interface's text
+// markup; built by ConstStartupInit.
+const TokenTable * ConstGetMarkupTokens ();

@@ -26,7 +26,9 @@
 // Embedded texts of the start-up road.
 #define DN_TEXT_CANNOT_OPEN     10
 #define DN_TEXT_ALREADY_RUNNING 11
-#define DN_TEXT_DISK_FULL       69
+// The embedded texts have none for a full disk (their 69 is the diagnostic
+// window's button): the box says it in English.
+static const char s_textDiskFull[] = "Disk Full\n\nThere is not enough free space on the disk to continue.";
 
 // The disc set's description, beside the registered "CD" folder.
 #define DN_DISC_DESCRIPTION L"..\\CDROM.ini"
@@ -70,7 +72,7 @@ static bool OpenBoth () {
         // the box says so rather than blaming access rights.
         if (error == FILE_ERROR_DISK_FULL) {
             LogPrint(LOG_ERROR, "Download: archive %S not created: the disk is full", path);
-            DnGetStartupExtern().errorShow(ConstTxtEmbGet(DN_TEXT_DISK_FULL));
+            DnGetStartupExtern().errorShow(s_textDiskFull);
             return false;
         }
         // The box blames access rights; the log names the reason and the way out.

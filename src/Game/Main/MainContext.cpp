@@ -95,8 +95,7 @@ static void SeedRandom () {
     RandomSeedContext(HashDword(w1), HashDword(w2));
 }
 
-// LEAST STAND-IN: no string is marked enciphered; the game's string table brings the real bits.
-static const u32 s_secureStrings[(TEXT_STRING_COUNT + 31) / 32] = {};
+static_assert(TEXTSTRS == TEXT_STRING_COUNT, "the security bits cover every string id");
 
 // Records per string file of every language.
 #define MAIN_TEXT_STRINGS_PER_FILE 1024
@@ -125,7 +124,7 @@ void MainOnStart (const EventInfo * info, const void * data) {
     s_lastProgress = 0;
 
     SeedRandom();
-    TextSetStringCount(TEXT_STRING_COUNT, s_secureStrings);
+    TextSetStringCount(TEXTSTRS, ConstTextGetSecurityBits());
     // LEAST STAND-IN: no language has string files yet; the interface's language code registers each
     // language's files (TextSetStringFiles) from the game's file table, and until then decoding gives "".
     TextSetDownloadFunc(MainTextDownload, MAIN_TEXT_STRINGS_PER_FILE);

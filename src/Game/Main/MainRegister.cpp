@@ -14,6 +14,7 @@
 #include "Game/Cinematic/CineCli.h"
 #include "Game/Cinematic/CineCliMsg.h"
 #include "Game/Comm/CommMsg.h"
+#include "Game/Const/Const.h"
 #include "Game/Download/DnBloat.h"
 #include "Game/Gadget/GadgetCliMsg.h"
 #include "Game/Guild/GuildCliMsg.h"
@@ -104,6 +105,7 @@ static const MainRegisterProc s_startupTable[] = {
     AccountCliMsgRegister,
     GadgetCliMsgRegister,
     ItemTypeTableInitValues,    // over the defaults set above
+    ConstStartupInit,           // the tables derived from the constant tables
     DnBloatRegister,            // the file client's expander
     MainFileCliRegister,        // its event contexts
     MainClientFeatureRegister,  // the mission client's configuration behind the feature switches

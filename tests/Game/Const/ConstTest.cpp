@@ -1,26 +1,38 @@
 // ConstTest: tests of the embedded text table, the texts quoted by id, and the key bindings.
-#include "Game/Const/Const.h"
+#include "Game/Const/ConstForTest.h"
 
+#include "Base/Os/Win32/OsLocale.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(Const, TheTableHoldsEveryTextAndEndsWithNull) {
-    const char * const * table = ConstTxtEmbGetTable();
-    for (unsigned id = 0; id < CONST_TXT_EMB_COUNT; ++id) {
-        ASSERT_NE(nullptr, table[id]) << id;
-        EXPECT_EQ(table[id], ConstTxtEmbGet(id));
-        EXPECT_NE('\0', table[id][0]) << id;
+// The texts as an English system shows them, whatever the machine's locale.
+class ConstEnglish : public ::testing::Test {
+protected:
+    void SetUp () override { ConstSetLocaleForTest(OS_CHARSET_WESTERN, OS_LANGUAGE_ENGLISH); }
+    void TearDown () override { ConstSetLocaleForTest(-1, -1); }
+};
+
+TEST(Const, EveryTextHasEveryLanguage) {
+    for (unsigned id = 0; id < TEXTEMBS; ++id) {
+        for (unsigned language = 0; language <= OS_LANGUAGE_RUSSIAN; ++language) {
+            const char * text = ConstTxtEmbGetColumnForTest(id, language);
+            ASSERT_NE(nullptr, text) << id << " " << language;
+            EXPECT_NE('\0', text[0]) << id << " " << language;
+            // The diagnostic window's texts are English in every language.
+            if (id >= 61) {
+                EXPECT_STREQ(ConstTxtEmbGetColumnForTest(id, 0), text) << id << " " << language;
+            }
+        }
     }
-    EXPECT_EQ(nullptr, table[CONST_TXT_EMB_COUNT]);
-    EXPECT_ASSERTION(ConstTxtEmbGet(CONST_TXT_EMB_COUNT), "textId < CONST_TXT_EMB_COUNT");
+    EXPECT_ASSERTION(ConstTxtEmbGet(TEXTEMBS), "textEmb < TEXTEMBS");
 }
 
 // Ids that other components reach by number: a shifted table would show
 // wrong words everywhere.
-TEST(Const, TextsAtTheIdsTheirUsersNumber) {
+TEST_F(ConstEnglish, TextsAtTheIdsTheirUsersNumber) {
     struct Case {
         unsigned     id;
         const char * text;
@@ -45,12 +57,19 @@ TEST(Const, TextsAtTheIdsTheirUsersNumber) {
         { 53, "Yes" },
         { 54, "No" },
         { 55, "OK" },
+        { 56, "Do you want to continue?" },
+        { 61, "Gathering adapter settings" },
+        { 68, "Complete" },
+        { 69, "&Cancel" },
+        { 71, "&View results" },
     };
     for (const Case & c : cases)
         EXPECT_STREQ(c.text, ConstTxtEmbGet(c.id)) << c.id;
     EXPECT_EQ(0, strncmp(ConstTxtEmbGet(11), "Already Running\n\n", 17));
     EXPECT_NE(nullptr, strstr(ConstTxtEmbGet(10), "%S"));
-    EXPECT_NE(nullptr, strstr(ConstTxtEmbGet(40), "Required:  %u MB\nAvailable: %u MB"));
+    EXPECT_NE(nullptr, strstr(ConstTxtEmbGet(40), "space.\n    Required:  %u MB\n    Available: %u MB\n\n"));
+    // The system's apostrophe, as code page 1252 writes it.
+    EXPECT_NE(nullptr, strstr(ConstTxtEmbGet(57), "System\x92s Video Card"));
 }
 
 TEST(Const, BuildNumberAndKeyBindings) {

@@ -14,6 +14,7 @@
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndForTest.h"
+#include "Engine/Text/Text.h"
 #include "Game/Main/Main.h"
 #include "Game/Main/MainForTest.h"
 #include "Game/Main/MainLogin.h"
@@ -144,6 +145,22 @@ TEST_F(MainContextTest, StartRunsTheGameInactiveAtSixtyFrames) {
     const LoginParams * sent = (const LoginParams *)(CEventDrive::s_startPayload.data() + sizeof(EventStartHeader));
     for (wchar_t unit : sent->password)
         ASSERT_EQ(unit, 0);
+}
+
+// The strings the string files keep enciphered are handed to the text
+// system at start, which then refuses to put them into a coded text.
+TEST_F(MainContextTest, StartHandsTheTextSystemTheEncipheredStrings) {
+    StartMain();
+    ASSERT_TRUE(drive.Alive());
+    CTestLogCapture log;
+    drive.InTurn([] {
+        TextBuild(115);
+        TextBuild(372);
+        TextBuild(398);
+        TextBuild(407);
+    });
+    for (const wchar_t * id : { L"(115)", L"(372)", L"(398)", L"(407)" })
+        EXPECT_EQ(log.Count((std::wstring(L"Encoding encrypted string ") + id).c_str()), 1) << id;
 }
 
 TEST_F(MainContextTest, FocusSwitchesActivityAndTheFrameCap) {

@@ -4,7 +4,9 @@
 #include "TestUtil.h"
 
 #include "Base/Rtl/Prop.h"
+#include "Base/Services/Token.h"
 #include "Game/Cinematic/CineCli.h"
+#include "Game/Const/Const.h"
 #include "Game/Item/ItemCli.h"
 #include "Game/Main/Main.h"
 #include "Engine/Event/EventTestDrive.h"
@@ -444,6 +446,17 @@ TEST(MainRegister, CinematicStatements) {
 //============================================================================
 // The item types
 //============================================================================
+// The tables derived from the constant tables are there before the first
+// context: nothing in this program builds them but the start-up table.
+TEST(MainRegister, ConstantTablesDerivedBeforeMain) {
+    unsigned cursor = 0;
+    EXPECT_EQ(ConstAttribEnumByProfession(1, &cursor), 20u);
+    EXPECT_EQ(ConstAttribEnumByProfession(1, &cursor), 21u);
+    int value = -1;
+    EXPECT_TRUE(TokenTableFindExact(*ConstGetMarkupTokens(), L"{sc}", &value));
+    EXPECT_EQ(value, 1);
+}
+
 TEST(MainRegister, ItemTypes) {
     struct Case {
         unsigned type;

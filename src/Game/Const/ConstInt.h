@@ -1,0 +1,27 @@
+// ConstInt: the Const module's own declarations: the game data its generated source holds.
+#pragma once
+
+#include "Game/Const/Const.h"
+
+// The program's languages, the columns of the embedded texts.
+#define CONST_LANGUAGES 11
+
+struct ConstTxtEmb {
+    u32          number;                    // = its index
+    const char * text[CONST_LANGUAGES];     // each in its language's ANSI code page
+};
+
+// From the generated source (ConstGameData.cpp).
+extern const ConstTxtEmb      g_constTxtEmb[TEXTEMBS];
+extern const u32              g_constSecurityBits[(TEXTSTRS + 31) / 32];
+extern const ConstArchivePath g_constTextFiles[CONST_TEXT_FILE_SETS][CONST_TEXT_FILES_PER_SET];
+extern const ConstFont        g_constFonts[CONST_FONTS];
+extern const ConstHeroClientData g_constHeroClientData[CONST_HEROES];
+
+// Sorts an index of records in place by a key; records of equal keys end in
+// the order this particular quicksort leaves them, which the windows show.
+typedef u32 (* ConstIndexKeyFunc)(const void * record);
+void ConstIndexSort (const void ** items, unsigned count, ConstIndexKeyFunc key);
+
+// Start-up steps of the tables that need them.
+void ConstAttribBuildIndex ();
