@@ -146,8 +146,6 @@ void CharCliSetClassOverrideProc (CharCliClassOverrideProc proc);
 // Reads one slot of a packed appearance word (message 89's profession).
 typedef u32 (*CharCliAppearanceSlotProc)(u32 appearance, unsigned slot);
 void CharCliSetAppearanceSlotProc (CharCliAppearanceSlotProc proc);
-// The profession's slot in a packed appearance word.
-#define CHAR_APPEARANCE_PROFESSION 3
 
 //============================================================================
 // Commands
