@@ -54,6 +54,7 @@ void MdlCombineSeeds ();
 
 // The seeds of the agent message target.
 void AgentSeeds ();
+void CharSeeds ();
 
 // The seeds of the cube-map and occluder chunk targets.
 void CubeOccSeeds ();

@@ -1,7 +1,163 @@
-// CharCli: the character client: the controlled character and what is sent on its behalf.
+// CharCli: the character client: its context in the property slot, the player, class and per-agent tables and their lookups.
 #pragma once
 
 #include "Base/Rtl/Types.h"
+#include "Engine/Agent/Agent.h"
+
+//============================================================================
+// Ids
+//============================================================================
+// A player's index in the player table; 0 is never a real player.
+typedef u32 PlayerId;
+
+// The high four bits of a class id choose its range: monster class n is
+// CHAR_CLASS_MONSTER_BASE + n, the class words of player n are
+// CHAR_CLASS_PLAYER_BASE + n. A player id has none of them set.
+#define CHAR_CLASS_BASE_MASK    0xF0000000u
+#define CHAR_CLASS_MONSTER_BASE 0x20000000u
+#define CHAR_CLASS_PLAYER_BASE  0x30000000u
+
+// Player ids and monster class indexes the server may choose lie below
+// these: the tables grow to the largest id they are told of, so an id from a
+// hostile message must not size them. Per-agent records grow to agent ids
+// below AGENT_ID_LIMIT.
+#define CHAR_PLAYER_LIMIT        65536u
+#define CHAR_MONSTER_CLASS_LIMIT 65536u
+
+//============================================================================
+// Class words: eight words describing a character class
+//============================================================================
+#define CHAR_CLASS_WORDS 8
+
+enum {
+    CHAR_CLASS_WORD_APPEARANCE = 2,     // bytes 0..2 a tint (0 none), byte 3 the model scale in percent
+    CHAR_CLASS_WORD_PACKED     = 3,     // a player's packed appearance
+    CHAR_CLASS_WORD_FLAGS      = 4,
+    CHAR_CLASS_WORD_STATUS_A   = 5,     // the two status bytes of the agent view
+    CHAR_CLASS_WORD_STATUS_B   = 6,
+    CHAR_CLASS_WORD_LEVEL      = 7,
+};
+
+enum {
+    CHAR_CLASS_FLAG_PLAYER       = 0x8,
+    CHAR_CLASS_FLAG_FRIENDLY     = 0x30,
+    CHAR_CLASS_FLAG_NEUTRAL_5    = 0x100,
+    CHAR_CLASS_FLAG_NEUTRAL_6    = 0x200,
+    CHAR_CLASS_FLAG_ALT_ACCESS   = 0x800,   // the second of the mission client's availability words applies
+    CHAR_CLASS_FLAG_TARGET_KIND  = 0x4000,
+};
+
+// A monster class lists at most this many composite ids.
+#define MONSTER_COMPOSITE_MAX_DWORDS 8
+// Slots of the per-agent equipment values.
+#define CHAR_AGENT_EQUIP_SLOTS 5
+// The text a player's display name is built from, the name its literal parameter.
+#define CHAR_TEXT_PLAYER_NAME 2729
+
+//============================================================================
+// The context
+//============================================================================
+struct CharCliContext;
+
+// Registers the create and destroy procedures of the character client's
+// context (the property slot PROP_SLOT_CHAR); run once by the start-up table before main.
+void             CharCliRegister ();
+void *           CharCliContextCreate ();
+void             CharCliContextDestroy (void * context);
+// Empties the current context between games; the explored map, the progress
+// and location bits and the title ranks stay.
+void             CharCliContextReset ();
+// The current property context's, null when it has none.
+CharCliContext * CharCliGetContext ();
+
+//============================================================================
+// Lookups of the current context
+//
+// Player ids handed to these are the program's own: an id with any of the
+// class-range bits set is a programming error, except for CharCliPlayerGetName,
+// which is also the name callback of coded texts from the server and
+// answers null for it. The lookups that grow the player table refuse an id
+// of CHAR_PLAYER_LIMIT or more (logged).
+//============================================================================
+// The class words of a class id; null (logged) for a class id of no range or
+// one the server has not described.
+const u32 *     CharCliGetClassRecord (u32 classId);
+u32             CharCliAgentGetAppearanceValue (AgentId agent);
+u32             CharCliAgentGetEquipSlot (AgentId agent, unsigned id);
+u32             CharCliAgentGetEquipSlotExtra (AgentId agent, unsigned id);
+AgentId         CharCliPlayerGetAgentId (PlayerId playerId);
+// 0 while the mission client knows no player id, else that player's agent.
+AgentId         CharCliGetControlledAgentId ();
+// The player's class words (CHAR_CLASS_WORDS); grows the table.
+u32 *           CharCliPlayerGetData (PlayerId playerId);
+u32             CharCliPlayerGetValue (PlayerId playerId);
+const wchar_t * CharCliPlayerGetName (u32 playerId);
+const wchar_t * CharCliPlayerGetAccountName (PlayerId playerId);
+const wchar_t * CharCliPlayerGetAccountName2 (PlayerId playerId);
+u32             CharCliPlayerGetDisplayedTitle (PlayerId playerId);
+PlayerId        CharCliFindPlayerByName (const wchar_t * name);
+bool            CharCliControlledIsFlag11 ();
+
+// The group a player leads: its leader, state and members.
+struct CharCliPlayerGroup {
+    PlayerId   leader;
+    u32        state;
+    unsigned   memberCount;
+    PlayerId * members;
+};
+// The group of the player's leader.
+const CharCliPlayerGroup * CharCliPlayerGetLinkedInfo (PlayerId playerId);
+
+//============================================================================
+// Operations of the server's messages
+//
+// Each works on the current context. A field no table may hold (a player
+// id, class index or agent beyond its limit, a name that is not text) is
+// logged at Error with the operation's name and the message is dropped.
+//============================================================================
+// 86: words {value1..value5, value6, 0, value7}; name is a coded string.
+void CharCliOnMonsterClass (u32 classIndex, const u32 words[CHAR_CLASS_WORDS], const wchar_t * name,
+                            unsigned nameChars);
+// 87
+void CharCliOnMonsterComposite (u32 classIndex, u32 count, const u32 * ids);
+// 88
+void CharCliOnPlayerName (u32 playerId, const wchar_t * name, unsigned nameChars);
+// 89: words as the message's stub built them; the operation marks them a player's.
+void CharCliOnPlayerData (u32 playerId, AgentId agent, const u32 words[CHAR_CLASS_WORDS], const wchar_t * name,
+                          unsigned nameChars);
+// 90
+void CharCliOnPlayerRemove (u32 playerId);
+// 174
+void CharCliOnAgentClassOverride (AgentId agent, u32 classIndex);
+// 175
+void CharCliOnControlledName (const wchar_t * name, unsigned nameChars);
+// What the character client forgets of an agent that goes away (message 62's
+// operation; message 90 runs it for a removed player's agent).
+void CharCliOnAgentRemove (AgentId agent);
+
+//============================================================================
+// Calls into parts of the character client that come later, handed over
+// when they land
+//============================================================================
+// Stores a character agent's override class (0 clears it) in the object the
+// agent's definition made for it.
+typedef void (*CharCliClassOverrideProc)(uintptr_t object, u32 classId);
+void CharCliSetClassOverrideProc (CharCliClassOverrideProc proc);
+// Reads one slot of a packed appearance word (message 89's profession).
+typedef u32 (*CharCliAppearanceSlotProc)(u32 appearance, unsigned slot);
+void CharCliSetAppearanceSlotProc (CharCliAppearanceSlotProc proc);
+
+//============================================================================
+// Commands
+//============================================================================
+// Sends a record {u32 message id, fields} of `bytes` bytes on the game
+// connection; false, with an Error naming the message, while there is none.
+bool CharCliSend (unsigned bytes, const void * record);
+// Where the game connection comes from; start-up hands the game-client
+// API's reader over (the network client sits above the game model).
+struct MsgConn;
+typedef MsgConn * (*CharCliGameConnProc)();
+void CharCliSetGameConnProc (CharCliGameConnProc proc);
 
 // Sends the character preference blob; false when there is no controlled character.
 bool CharCliSavePrefData (unsigned bytes, const void * data);

@@ -1,7 +1,18 @@
 // CharCliMsg: the game-channel message definitions of the character client and their handlers.
 #include "Game/Char/CharCliMsg.h"
 
+#include "Game/Char/CharCli.h"
 #include "Net/Msg/Msg.h"
+
+#include <string.h>
+
+static CharCliAppearanceSlotProc s_appearanceSlot;
+// The profession's slot of a packed appearance word.
+static const unsigned kAppearanceProfession = 3;
+
+void CharCliSetAppearanceSlotProc (CharCliAppearanceSlotProc proc) {
+    s_appearanceSlot = proc;
+}
 
 //============================================================================
 // Client to server: {id, field words}
@@ -477,16 +488,38 @@ static bool Recv82 (const void * record, void * userContext) { return true; }
 static bool Recv83 (const void * record, void * userContext) { return true; }
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
 static bool Recv84 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv86 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv87 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv88 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv89 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv90 (const void * record, void * userContext) { return true; }
+static bool Recv86 (const void * record, void * userContext) {
+    const CharCliRecvMsg86 * msg = (const CharCliRecvMsg86 *)record;
+    const u32 words[CHAR_CLASS_WORDS] = { msg->f2, msg->f3, msg->f4, msg->f5, msg->f6, msg->f7, 0, msg->f8 };
+    CharCliOnMonsterClass(msg->f1, words, msg->f9, arrsize(msg->f9));
+    return true;
+}
+static bool Recv87 (const void * record, void * userContext) {
+    const CharCliRecvMsg87 * msg = (const CharCliRecvMsg87 *)record;
+    // The channel's definition bounds the count; the operation refuses one beyond it.
+    static_assert(arrsize(msg->f3) == MONSTER_COMPOSITE_MAX_DWORDS);
+    u32 ids[MONSTER_COMPOSITE_MAX_DWORDS] = {};
+    memcpy(ids, msg->f3, (msg->f2 <= arrsize(ids) ? msg->f2 : 0) * sizeof(u32));
+    CharCliOnMonsterComposite(msg->f1, msg->f2, ids);
+    return true;
+}
+static bool Recv88 (const void * record, void * userContext) {
+    const CharCliRecvMsg88 * msg = (const CharCliRecvMsg88 *)record;
+    CharCliOnPlayerName(msg->f1, msg->f2, arrsize(msg->f2));
+    return true;
+}
+static bool Recv89 (const void * record, void * userContext) {
+    const CharCliRecvMsg89 * msg = (const CharCliRecvMsg89 *)record;
+    // {0, 0, 0, appearance, value2, profession, value, 0}; value3 is not the client's.
+    u32 profession = s_appearanceSlot ? s_appearanceSlot(msg->f3, kAppearanceProfession) : 0;
+    const u32 words[CHAR_CLASS_WORDS] = { 0, 0, 0, msg->f3, msg->f5, profession, msg->f4, 0 };
+    CharCliOnPlayerData(msg->f1, msg->f2, words, msg->f7, arrsize(msg->f7));
+    return true;
+}
+static bool Recv90 (const void * record, void * userContext) {
+    CharCliOnPlayerRemove(((const CharCliRecvMsg90 *)record)->f1);
+    return true;
+}
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
 static bool Recv91 (const void * record, void * userContext) { return true; }
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
@@ -651,10 +684,16 @@ static bool Recv171 (const void * record, void * userContext) { return true; }
 static bool Recv172 (const void * record, void * userContext) { return true; }
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
 static bool Recv173 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv174 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv175 (const void * record, void * userContext) { return true; }
+static bool Recv174 (const void * record, void * userContext) {
+    const CharCliRecvMsg174 * msg = (const CharCliRecvMsg174 *)record;
+    CharCliOnAgentClassOverride(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv175 (const void * record, void * userContext) {
+    const CharCliRecvMsg175 * msg = (const CharCliRecvMsg175 *)record;
+    CharCliOnControlledName(msg->f1, arrsize(msg->f1));
+    return true;
+}
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
 static bool Recv176 (const void * record, void * userContext) { return true; }
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.

@@ -41,3 +41,10 @@ extern const CineStatementField * CineStatementTable[CINE_STATEMENTS];
 // Sets the definitions of the statements the reader knows; run once by the
 // start-up table before main.
 void CineStatementTableInit ();
+
+//============================================================================
+// The context
+//============================================================================
+// Registers the create and destroy procedures of the cinematic client's
+// context (the property slot PROP_SLOT_CINEMATIC); run once by the start-up table before main.
+void CineCliRegister ();

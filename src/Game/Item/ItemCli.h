@@ -34,3 +34,10 @@ unsigned ItemTypeGetSlot (unsigned type);
 u32      ItemTypeGetSlotBit (unsigned type);
 unsigned ItemTypeGetNameTextId (unsigned type);
 bool     ItemTypeTestFlag (unsigned type, u32 flag);
+
+//============================================================================
+// The context
+//============================================================================
+// Registers the create and destroy procedures of the item client's context
+// (the property slot PROP_SLOT_ITEM); run once by the start-up table before main.
+void ItemCliRegister ();

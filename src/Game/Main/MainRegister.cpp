@@ -9,14 +9,18 @@
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/Gles3/GlDdi.h"
+#include "Game/Account/AccountCli.h"
 #include "Game/Account/AccountCliMsg.h"
+#include "Game/Char/CharCli.h"
 #include "Game/Char/CharCliMsg.h"
 #include "Game/Cinematic/CineCli.h"
 #include "Game/Cinematic/CineCliMsg.h"
 #include "Game/Comm/CommMsg.h"
 #include "Game/Const/Const.h"
 #include "Game/Download/DnBloat.h"
+#include "Game/Gadget/GadgetCli.h"
 #include "Game/Gadget/GadgetCliMsg.h"
+#include "Game/Guild/GuildCli.h"
 #include "Game/Guild/GuildCliMsg.h"
 #include "Game/Item/ItemCli.h"
 #include "Game/Item/ItemCliMsg.h"
@@ -26,6 +30,7 @@
 #include "Game/Party/PartyCliMsg.h"
 #include "Game/Trade/TradeCli.h"
 #include "Game/Trade/TradeCliMsg.h"
+#include "Game/Net/Cli/GcGameCmd.h"
 #include "Net/FileCli/FileCli.h"
 #include "Net/GameLib/ClientFeature.h"
 #include "Net/GameLib/GcGameMsg.h"
@@ -64,6 +69,12 @@ static void MainClientFeatureRegister () {
     ClientFeatureSetConfigReader(MissionCliConfigGetValue);
 }
 
+// The character client's commands send on the game connection of the
+// network client, which sits above the game model.
+static void MainCharCliRegister () {
+    CharCliSetGameConnProc(GcGetGameConn);
+}
+
 //============================================================================
 // The start-up table
 //
@@ -92,17 +103,25 @@ static const MainRegisterProc s_startupTable[] = {
     TradeCliRegister,           // slot 22
     TradeCliMsgRegister,
     GcGameMsgRegister,          // the hand-over's two requests beside the run-time hand-over tables
+    CharCliRegister,            // slot 11
     CharCliMsgRegister,
+    MainCharCliRegister,        // its game connection
+    CineCliRegister,            // slot 12
     CineStatementTableInit,
     CineCliMsgRegister,
     CommMsgRegister,
+    ItemCliRegister,            // slot 16
     ItemTypeTableInitDefaults,
     ItemCliMsgRegister,
+    MissionCliRegister,         // slot 17
     MissionCliMsgRegister,
     PartyCliRegister,           // slot 19
     PartyCliMsgRegister,
+    GuildCliRegister,           // slot 15
     GuildCliMsgRegister,
+    AccountCliRegister,         // slot 10
     AccountCliMsgRegister,
+    GadgetCliRegister,          // slot 14
     GadgetCliMsgRegister,
     ItemTypeTableInitValues,    // over the defaults set above
     ConstStartupInit,           // the tables derived from the constant tables

@@ -6,3 +6,16 @@
 // The server-sent configuration: true when the named entry's value (or the
 // default, when the server sent no such entry) is not 0.
 bool MissionCliConfigGetValue (const wchar_t * name, u32 defaultValue);
+
+//============================================================================
+// The context
+//============================================================================
+// Registers the create and destroy procedures of the mission client's
+// context (the property slot PROP_SLOT_MISSION); run once by the start-up table before main.
+void   MissionCliRegister ();
+void * MissionCliContextCreate ();
+void   MissionCliContextDestroy (void * context);
+
+// The controlled character's player id, as the server named it on entering
+// a map; 0 while none is known (also in a context without a mission client).
+u32 MissionCliGetPlayerId ();

@@ -13,6 +13,7 @@
 #include "Engine/Sound/Snd.h"
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Text/Text.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Param/Param.h"
 #include "Game/Pref/Pref.h"
 
@@ -88,6 +89,10 @@ bool UiHasRoot () {
 // presented each frame; otherwise it keeps whatever picture a window before
 // it (the update window) left there, and the client looks hung.
 void UiDrawFrame (u32 elapsedMs) {
+    // The agent view's actions are the game model's word to it: they are
+    // played each frame, also before there is a window to draw them in, so
+    // that a procedure deferred behind them is never left waiting.
+    AvFrameUpdate();
     if (!s_framesStarted || !GrDeviceIsCreated())
         return;
     // LEAST STAND-IN: the shell's root frame ages the texts and ends their

@@ -19,10 +19,10 @@ bool UiInitialize (LogQueue ** logQueue, const void * loginParams);
 void UiCreateRoot ();
 // Whether the root frame exists: from UiCreateRoot to UiShutdown.
 bool UiHasRoot ();
-// One frame of the game window once the root frame exists: the text cache is
-// aged by the frame's elapsed time, the window cleared to black and
-// presented, and the frame's temporary texts released. Nothing before the
-// game start.
+// One frame: the agent view's queued actions are played; then, once the
+// root frame exists, the text cache is aged by the frame's elapsed time, the
+// window cleared to black and presented, and the frame's temporary texts
+// released (no window before the game start).
 void UiDrawFrame (u32 elapsedMs);
 // Stops the frame system, which destroys every frame, and destroys the device.
 void UiShutdown ();

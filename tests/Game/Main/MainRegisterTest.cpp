@@ -5,10 +5,13 @@
 
 #include "Base/Rtl/Prop.h"
 #include "Base/Services/Token.h"
+#include "Game/Account/AccountCli.h"
+#include "Game/Char/CharCli.h"
 #include "Game/Cinematic/CineCli.h"
 #include "Game/Const/Const.h"
 #include "Game/Item/ItemCli.h"
 #include "Game/Main/Main.h"
+#include "Game/Mission/MissionCli.h"
 #include "Engine/Event/EventTestDrive.h"
 #include "Net/FileCli/FcInt.h"
 #include "Net/Msg/Msg.h"
@@ -381,6 +384,74 @@ TEST(MainRegister, AgentPartyAndTradeSlotsAreCreatedAndDestroyed) {
     EXPECT_NE(context->slots[PROP_SLOT_PARTY], nullptr);
     EXPECT_NE(context->slots[PROP_SLOT_TRADE], nullptr);
     PropContextDestroy(context);
+}
+
+namespace {
+
+// The nine components' slots.
+const unsigned kComponentSlots[] = {
+    PROP_SLOT_ACCOUNT, PROP_SLOT_CHAR,    PROP_SLOT_CINEMATIC, PROP_SLOT_GADGET, PROP_SLOT_GUILD,
+    PROP_SLOT_ITEM,    PROP_SLOT_MISSION, PROP_SLOT_PARTY,     PROP_SLOT_TRADE,
+};
+
+// What the account, character and mission clients' slot procedures did, in order.
+std::vector<std::string> g_slotCalls;
+
+template <unsigned Slot, void * (*Create)()>
+void * RecordCreate () {
+    g_slotCalls.push_back("create " + std::to_string(Slot));
+    return Create();
+}
+
+template <unsigned Slot, void (*Destroy)(void *)>
+void RecordDestroy (void * context) {
+    g_slotCalls.push_back("destroy " + std::to_string(Slot));
+    Destroy(context);
+}
+
+// Puts recorders before the three clients' own procedures while it lives.
+class CRecordedSlots {
+public:
+    CRecordedSlots () {
+        g_slotCalls.clear();
+        PropRegisterCreateProc(PROP_SLOT_ACCOUNT, RecordCreate<PROP_SLOT_ACCOUNT, AccountCliContextCreate>);
+        PropRegisterDestroyProc(PROP_SLOT_ACCOUNT, RecordDestroy<PROP_SLOT_ACCOUNT, AccountCliContextDestroy>);
+        PropRegisterCreateProc(PROP_SLOT_CHAR, RecordCreate<PROP_SLOT_CHAR, CharCliContextCreate>);
+        PropRegisterDestroyProc(PROP_SLOT_CHAR, RecordDestroy<PROP_SLOT_CHAR, CharCliContextDestroy>);
+        PropRegisterCreateProc(PROP_SLOT_MISSION, RecordCreate<PROP_SLOT_MISSION, MissionCliContextCreate>);
+        PropRegisterDestroyProc(PROP_SLOT_MISSION, RecordDestroy<PROP_SLOT_MISSION, MissionCliContextDestroy>);
+    }
+    ~CRecordedSlots () {
+        AccountCliRegister();
+        CharCliRegister();
+        MissionCliRegister();
+    }
+};
+
+} // namespace
+
+TEST(MainRegister, EveryComponentHasItsSlotInEachContextButABareOne) {
+    CRecordedSlots recorded;
+    PropContext *  context = PropContextCreate(0);
+    for (unsigned slot : kComponentSlots)
+        EXPECT_NE(context->slots[slot], nullptr) << slot;
+    PropContext * bare = PropContextCreate(PROP_FLAG_NO_CREATE);
+    for (unsigned slot = 0; slot < PROP_SLOTS; ++slot)
+        EXPECT_EQ(bare->slots[slot], nullptr) << slot;
+    // The bare context's creation ran no procedure.
+    const std::vector<std::string> created = { "create 10", "create 11", "create 17" };
+    EXPECT_EQ(g_slotCalls, created);
+    PropContextDestroy(bare);
+    PropContextDestroy(context);
+}
+
+TEST(MainRegister, TheCharacterClientGoesAfterTheMissionClientAndBeforeTheAccountClient) {
+    CRecordedSlots recorded;
+    PropContext *  context = PropContextCreate(0);
+    g_slotCalls.clear();
+    PropContextDestroy(context);
+    const std::vector<std::string> destroyed = { "destroy 17", "destroy 11", "destroy 10" };
+    EXPECT_EQ(g_slotCalls, destroyed);
 }
 
 //============================================================================

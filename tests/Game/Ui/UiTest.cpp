@@ -9,6 +9,7 @@
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Gr/Window/Win32/GrWindow.h"
 #include "Engine/Gr/Window/Win32/GrWindowForTest.h"
+#include "Game/AgentView/AvForTest.h"
 #include "Game/Param/Param.h"
 #include "Game/Pref/PrefInt.h"
 #include "Engine/Gr/GrTestBackend.h"
@@ -216,6 +217,32 @@ TEST_F(UiTest, EachFrameReleasesItsTemporaryTexts) {
         EXPECT_EQ(again[0], (wchar_t)0x107);
         EXPECT_EQ(again[1], (wchar_t)0);
         UiShutdown();
+    });
+    drive.Quit();
+}
+
+// The agent view's actions are played each frame, also before the game
+// window exists, and a procedure deferred behind them runs after them.
+bool g_uiDeferredRan;
+void UiTestDeferred () {
+    g_uiDeferredRan = AvGetQueuedTotalForTest() == 0;
+}
+
+TEST_F(UiTest, EachFramePlaysTheAgentViewsActions) {
+    CEventDrive drive;
+    drive.Start();
+    drive.InTurn([] {
+        AvResetForTest();
+        g_uiDeferredRan = false;
+        AvCharCreate(3, 0x20000001);
+        AvCharQueueAction0(3);
+        AvCharQueueSideAction1(3);
+        AvDeferCallback(UiTestDeferred);
+        EXPECT_FALSE(g_uiDeferredRan);
+        UiDrawFrame(16);
+        EXPECT_EQ(AvGetQueuedForTest(3), 0u);
+        EXPECT_TRUE(g_uiDeferredRan);
+        AvResetForTest();
     });
     drive.Quit();
 }

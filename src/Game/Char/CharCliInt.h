@@ -1,0 +1,70 @@
+// CharCliInt: the character client's context record, shared by the files of the character client.
+#pragma once
+
+#include "Game/Char/CharCli.h"
+
+#include "Base/Rtl/Array.h"
+
+// A position as the character client keeps it; x and y are +infinity while none is known.
+struct CharCliPoint {
+    float x, y;
+    u32   plane;
+    u32   word;
+};
+
+struct CharCliPlayer {
+    AgentId            agent;
+    u32                words[CHAR_CLASS_WORDS];
+    wchar_t *          displayName;     // coded string of CHAR_TEXT_PLAYER_NAME, owned; null = none
+    wchar_t *          name;            // the plain name, owned; null = none
+    PlayerId           leader;
+    u32                displayedTitle;
+    u32                flags;
+    CharCliPlayerGroup group;           // members owned
+};
+
+struct CharCliMonsterClass {
+    u32       words[CHAR_CLASS_WORDS];
+    wchar_t * name;                     // coded string, owned; null = none
+    u32       compositeCount;
+    u32       composite[MONSTER_COMPOSITE_MAX_DWORDS];
+};
+
+// Zero is "nothing known".
+struct CharCliAgentRecord {
+    u32       appearanceValue;
+    u32       equip[CHAR_AGENT_EQUIP_SLOTS];
+    u32       equipExtra[CHAR_AGENT_EQUIP_SLOTS];
+    u32       levelOverride;
+    u32       appearanceOverride;
+    wchar_t * name;                     // owned; null = none
+};
+
+// The records above hold only plain words and owned pointers, so the tables
+// move them as bytes; the context frees what they own.
+struct CharCliContext {
+    // The map position record (+infinity until the server places it).
+    CharCliPoint mapPosition;
+
+    // The explored map: kept across games.
+    TArray<u32> mapBits;
+    u32         mapDims[2];
+
+    // The controlled character.
+    PlayerId  controlledPlayerId;
+    void *    playerControlledChar;     // its character base object
+    u32       controlledAux;
+    u32       controlledAux2;
+    wchar_t * controlledName;           // owned; null until the server names it
+
+    // The last position reported when an action was cancelled.
+    CharCliPoint lastReported;
+
+    TArray<CharCliAgentRecord>  agents;     // by AgentId
+    TArray<CharCliMonsterClass> classes;    // by monster class index
+    TArray<CharCliPlayer>       players;    // by PlayerId
+};
+
+// The context's per-agent record, grown to hold the agent; null (logged with
+// the operation's name) for an agent id no agent can have.
+CharCliAgentRecord * CharCliAgentRecordGrow (CharCliContext * context, const char * op, AgentId agent);

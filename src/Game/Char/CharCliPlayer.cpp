@@ -1,0 +1,231 @@
+// CharCliPlayer: what the server's messages tell of players, monster classes and the controlled character's name.
+#include "Game/Char/CharCliInt.h"
+
+#include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Log.h"
+#include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Str.h"
+#include "Engine/Text/Text.h"
+#include "Game/AgentView/AgentView.h"
+
+#include <string.h>
+
+static CharCliClassOverrideProc s_classOverride;
+
+void CharCliSetClassOverrideProc (CharCliClassOverrideProc proc) {
+    s_classOverride = proc;
+}
+
+//============================================================================
+// Checks of the server's fields
+//
+// Each logs one Error naming the operation and refuses the message.
+//============================================================================
+static CharCliContext * ContextFor (const char * op) {
+    CharCliContext * context = CharCliGetContext();
+    if (!context)
+        LogPrint(LOG_ERROR, "%s: no character client in this context, the message is dropped", op);
+    return context;
+}
+
+static bool PlayerIdFits (const char * op, u32 playerId) {
+    if (playerId & CHAR_CLASS_BASE_MASK) {
+        LogPrint(LOG_ERROR, "%s (player 0x%08x): not a player id, the message is dropped", op, playerId);
+        return false;
+    }
+    if (playerId >= CHAR_PLAYER_LIMIT) {
+        LogPrint(LOG_ERROR, "%s (player %u): beyond the %u players the table holds, the message is dropped", op,
+                 playerId, CHAR_PLAYER_LIMIT);
+        return false;
+    }
+    return true;
+}
+
+static bool ClassIndexFits (const char * op, u32 classIndex) {
+    if (classIndex >= CHAR_MONSTER_CLASS_LIMIT) {
+        LogPrint(LOG_ERROR, "%s (class %u): beyond the %u classes the table holds, the message is dropped", op,
+                 classIndex, CHAR_MONSTER_CLASS_LIMIT);
+        return false;
+    }
+    return true;
+}
+
+static bool AgentIdFits (const char * op, AgentId agent) {
+    if (agent >= AGENT_ID_LIMIT) {
+        LogPrint(LOG_ERROR, "%s (agent %u): no agent can have this id, the message is dropped", op, agent);
+        return false;
+    }
+    return true;
+}
+
+// A text ends within its field.
+static bool TextFits (const char * op, const wchar_t * text, unsigned chars) {
+    for (unsigned i = 0; i < chars; ++i) {
+        if (!text[i])
+            return true;
+    }
+    LogPrint(LOG_ERROR, "%s: a text without its end, the message is dropped", op);
+    return false;
+}
+
+//============================================================================
+// Records
+//============================================================================
+static wchar_t * DupOrNull (const wchar_t * text) {
+    return text[0] ? StrDup(text) : nullptr;
+}
+
+static void PlayerSetNames (CharCliPlayer * player, const wchar_t * name) {
+    MemFree(player->name);
+    MemFree(player->displayName);
+    player->name = StrDup(name);
+    // A literal parameter cannot break the coded string, whatever it holds.
+    player->displayName = StrDup(TextBuildParams(CHAR_TEXT_PLAYER_NAME, TEXT_PARAM_STR1, name, TEXT_PARAM_END));
+}
+
+static CharCliPlayer * PlayerGrow (CharCliContext * context, PlayerId playerId) {
+    context->players.GrowZeroed(playerId + 1);
+    return &context->players[playerId];
+}
+
+static CharCliMonsterClass * ClassGrow (CharCliContext * context, u32 classIndex) {
+    context->classes.GrowZeroed(classIndex + 1);
+    return &context->classes[classIndex];
+}
+
+//============================================================================
+// Monster classes (86, 87)
+//============================================================================
+void CharCliOnMonsterClass (u32 classIndex, const u32 words[CHAR_CLASS_WORDS], const wchar_t * name,
+                            unsigned nameChars) {
+    static const char kOp[] = "CharCliOnMonsterClass";
+    CharCliContext * context = ContextFor(kOp);
+    if (!context || !ClassIndexFits(kOp, classIndex) || !TextFits(kOp, name, nameChars))
+        return;
+    // The name is shown as a coded text: one that is not would end the
+    // process where it is built into another.
+    if (name[0] && !TextValidateCoded(name)) {
+        LogPrint(LOG_ERROR, "%s (class %u): the name is not a coded text, the message is dropped", kOp, classIndex);
+        return;
+    }
+    CharCliMonsterClass * monsterClass = ClassGrow(context, classIndex);
+    memcpy(monsterClass->words, words, sizeof(monsterClass->words));
+    MemFree(monsterClass->name);
+    monsterClass->name           = DupOrNull(name);
+    monsterClass->compositeCount = 0;
+}
+
+void CharCliOnMonsterComposite (u32 classIndex, u32 count, const u32 * ids) {
+    static const char kOp[] = "CharCliOnMonsterComposite";
+    CharCliContext * context = ContextFor(kOp);
+    if (!context || !ClassIndexFits(kOp, classIndex))
+        return;
+    if (count > MONSTER_COMPOSITE_MAX_DWORDS) {
+        LogPrint(LOG_ERROR, "%s (class %u): %u composite ids, at most %u, the message is dropped", kOp, classIndex,
+                 count, MONSTER_COMPOSITE_MAX_DWORDS);
+        return;
+    }
+    CharCliMonsterClass * monsterClass = ClassGrow(context, classIndex);
+    memcpy(monsterClass->composite, ids, count * sizeof(u32));
+    monsterClass->compositeCount = count;
+}
+
+//============================================================================
+// Players (88, 89, 90) and the controlled character's name (175)
+//============================================================================
+void CharCliOnPlayerName (u32 playerId, const wchar_t * name, unsigned nameChars) {
+    static const char kOp[] = "CharCliOnPlayerName";
+    CharCliContext * context = ContextFor(kOp);
+    if (!context || !PlayerIdFits(kOp, playerId) || !TextFits(kOp, name, nameChars))
+        return;
+    CharCliPlayer * player = PlayerGrow(context, playerId);
+    player->agent          = 0;
+    memset(player->words, 0, sizeof(player->words));
+    PlayerSetNames(player, name);
+}
+
+void CharCliOnPlayerData (u32 playerId, AgentId agent, const u32 words[CHAR_CLASS_WORDS], const wchar_t * name,
+                          unsigned nameChars) {
+    static const char kOp[] = "CharCliOnPlayerData";
+    CharCliContext * context = ContextFor(kOp);
+    if (!context || !PlayerIdFits(kOp, playerId) || !AgentIdFits(kOp, agent) || !TextFits(kOp, name, nameChars))
+        return;
+    CharCliPlayer * player = PlayerGrow(context, playerId);
+    player->agent          = agent;
+    memcpy(player->words, words, sizeof(player->words));
+    player->words[CHAR_CLASS_WORD_FLAGS] |= CHAR_CLASS_FLAG_PLAYER;
+    PlayerSetNames(player, name);
+    if (agent)
+        AvCharSetStatusBytes(agent, player->words[CHAR_CLASS_WORD_STATUS_A], player->words[CHAR_CLASS_WORD_STATUS_B]);
+}
+
+void CharCliOnPlayerRemove (u32 playerId) {
+    static const char kOp[] = "CharCliOnPlayerRemove";
+    CharCliContext * context = ContextFor(kOp);
+    if (!context || !PlayerIdFits(kOp, playerId))
+        return;
+    AgentId agent = PlayerGrow(context, playerId)->agent;
+    if (agent)
+        CharCliOnAgentRemove(agent);
+    // The agent's removal may have grown a table: take the record afresh.
+    CharCliPlayer * player = &context->players[playerId];
+    player->agent          = 0;
+    memset(player->words, 0, sizeof(player->words));
+    player->leader         = 0;
+    player->displayedTitle = 0;
+    player->flags          = 0;
+    MemFree(player->group.members);
+    player->group = CharCliPlayerGroup{};
+    // The names stay: chat lines of the player still name it.
+}
+
+void CharCliOnControlledName (const wchar_t * name, unsigned nameChars) {
+    static const char kOp[] = "CharCliOnControlledName";
+    CharCliContext * context = ContextFor(kOp);
+    if (!context || !TextFits(kOp, name, nameChars))
+        return;
+    MemFree(context->controlledName);
+    context->controlledName = StrDup(name);
+}
+
+//============================================================================
+// Agents (62, 174)
+//============================================================================
+void CharCliOnAgentRemove (AgentId agent) {
+    static const char kOp[] = "CharCliOnAgentRemove";
+    CharCliContext * context = ContextFor(kOp);
+    if (!context)
+        return;
+    // The minion display entry and the sorted list of available agents are
+    // forgotten here too once they exist.
+    AvCharResetPending(agent);
+    if (agent < context->agents.Count()) {
+        CharCliAgentRecord * record = &context->agents[agent];
+        MemFree(record->name);
+        *record = CharCliAgentRecord{};
+    }
+}
+
+void CharCliOnAgentClassOverride (AgentId agent, u32 classIndex) {
+    static const char kOp[] = "CharCliOnAgentClassOverride";
+    if (!ContextFor(kOp) || !ClassIndexFits(kOp, classIndex))
+        return;
+    AgentDefId def    = 0;
+    uintptr_t  object = 0;
+    if (!AgentGetInfo(agent, &def, &object)) {
+        LogPrint(LOG_ERROR, "%s (agent %u): no such agent, the message is dropped", kOp, agent);
+        return;
+    }
+    if (def != VD_AGENTDEF_CHAR) {
+        LogPrint(LOG_ERROR, "%s (agent %u): an agent of definition %u, not a character, the message is dropped", kOp,
+                 agent, def);
+        return;
+    }
+    u32 classId = classIndex ? CHAR_CLASS_MONSTER_BASE + classIndex : 0;
+    if (s_classOverride)
+        s_classOverride(object, classId);
+    if (classIndex)
+        AvCharSetScale(agent, classId);
+    else
+        AvCharRecreateComposite(agent);
+}

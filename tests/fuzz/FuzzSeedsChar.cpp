@@ -1,0 +1,90 @@
+// FuzzSeedsChar: seeds of the character client's message target: players, monster classes and class overrides as they arrive on the game channel, beside the agents they name.
+#include "FuzzSeeds.h"
+#include "FuzzUtil.h"
+
+#include <string.h>
+#include <string>
+
+// One message as the server writes it: the u16 id, then each field
+// little-endian at its width; a text as its u16 length and its UTF-16 units;
+// a list as its u16 count and its elements.
+class CharWire {
+public:
+    explicit CharWire (unsigned id) { Put(id, 2); }
+    CharWire & U8 (unsigned value) { return Put(value, 1); }
+    CharWire & U16 (unsigned value) { return Put(value, 2); }
+    CharWire & U32 (unsigned value) { return Put(value, 4); }
+    CharWire & F32 (float value) {
+        unsigned bits;
+        memcpy(&bits, &value, 4);
+        return Put(bits, 4);
+    }
+    CharWire & Vec (float x, float y) { return F32(x).F32(y); }
+    CharWire & Text (const char16_t * text) {
+        std::u16string units(text);
+        Put((unsigned)units.size(), 2);
+        for (char16_t unit : units)
+            Put(unit, 2);
+        return *this;
+    }
+    const std::string & Bytes () const { return m_bytes; }
+
+private:
+    CharWire & Put (unsigned value, unsigned width) {
+        for (unsigned i = 0; i < width; ++i)
+            m_bytes += (char)(value >> (8 * i));
+        return *this;
+    }
+    std::string m_bytes;
+};
+
+// A creation order of a standing agent of the definition at (x, y).
+static std::string CharCreate (unsigned agent, unsigned def, float x, float y) {
+    CharWire w(32);
+    w.U32(agent).U32(9).U8(def).U8(1).Vec(x, y).U16(0).Vec(1, 0).U8(1).F32(100).F32(1).F32(30).U32(0).F32(10);
+    w.U32(0).U32(0).U32(0).U32(0).Vec(0, 0).Vec(x, y).U16(0).U32(0).Vec(x, y).U16(0);
+    return w.Bytes();
+}
+
+static void CharSeed (const char * name, unsigned char player, unsigned char split, unsigned char frame,
+                      const std::string & stream) {
+    std::string seed;
+    seed += (char)player;
+    seed += (char)split;
+    seed += (char)frame;
+    seed += stream;
+    WriteSeed("CharCliMsgFuzz", name, seed.data(), seed.size());
+}
+
+void CharSeeds () {
+    const std::string reset   = CharWire(31).U32(0).Bytes();
+    const std::string monster = CharCreate(5, 1, 100, 100);
+    const std::string hero    = CharCreate(6, 1, 200, 100);
+    const std::string gadget  = CharCreate(7, 2, 300, 100);
+    // 86 {class, value1..value5, value6 u8, value7 u8, name}: a reference to text 55 as its name.
+    const std::string cls     = CharWire(86).U32(3).U32(1).U32(2).U32(0x64000000).U32(0x30).U32(5).U8(6).U8(7)
+                                    .Text(u"\u0137").Bytes();
+    const std::string bigCls  = CharWire(86).U32(70000).U32(1).U32(2).U32(3).U32(4).U32(5).U8(6).U8(7)
+                                    .Text(u"").Bytes();
+    const std::string badName = CharWire(86).U32(4).U32(1).U32(2).U32(3).U32(4).U32(5).U8(6).U8(7)
+                                    .Text(u"\u0137\u0107").Bytes();
+    const std::string comp    = CharWire(87).U32(3).U16(3).U32(70).U32(71).U32(72).Bytes();
+    const std::string named   = CharWire(88).U32(2).Text(u"Bjorn").Bytes();
+    const std::string zero    = CharWire(88).U32(0).Text(u"Ann").Bytes();
+    const std::string hugeId  = CharWire(88).U32(0x10000001).Text(u"Huge").Bytes();
+    const std::string manyId  = CharWire(88).U32(70000).Text(u"Many").Bytes();
+    // 89 {player, agent, appearance, value u8, value2, value3, name}
+    const std::string data    = CharWire(89).U32(1).U32(6).U32(0x00000300).U8(4).U32(0x800).U32(9)
+                                    .Text(u"Valka [x]").Bytes();
+    const std::string far     = CharWire(89).U32(3).U32(0x00100000).U32(0).U8(0).U32(0).U32(0).Text(u"Far").Bytes();
+    const std::string remove  = CharWire(90).U32(1).Bytes();
+    const std::string over    = CharWire(174).U32(5).U32(3).Bytes();
+    const std::string clear   = CharWire(174).U32(5).U32(0).Bytes();
+    const std::string notChar = CharWire(174).U32(7).U32(3).Bytes();
+    const std::string nobody  = CharWire(174).U32(99).U32(3).Bytes();
+    const std::string own     = CharWire(175).Text(u"Valka the Bold").Bytes();
+    CharSeed("players", 1, 0x80, 2, reset + hero + named + zero + data + own + remove + data);
+    CharSeed("classes", 0, 0x60, 1, cls + comp + bigCls + badName + cls);
+    CharSeed("override", 0, 0x80, 4, reset + monster + gadget + cls + over + clear + notChar + nobody);
+    CharSeed("refused", 3, 0x40, 0, hugeId + manyId + far + bigCls + own);
+}
