@@ -277,6 +277,39 @@ TEST_F(CharCliBaseTest, AControlledCharacterOfAnotherTeamIsLoggedAndKeepsItsToke
     });
 }
 
+// The class id is the server's creation word: a monster class the table does
+// not hold, or one of no range, is logged and the agent gets no view.
+TEST_F(CharCliBaseTest, ACreationWordOfNoKnownClassIsLoggedAndGetsNoView) {
+    m_context.monsterClassFlags[CHAR_CLASS_MONSTER_BASE + 3] = 0x1030;
+    struct Case {
+        u32  classId;
+        bool view;
+        u32  flags;     // m_flags the class gives
+        int  errors;
+    };
+    const Case cases[] = {
+        { CHAR_CLASS_MONSTER_BASE + 3, true, 0x08 | 0x10 | 0x20, 0 },
+        { CHAR_CLASS_MONSTER_BASE + 4, false, 0, 1 },
+        { 0x50000001, false, 0, 1 },
+        { CHAR_CLASS_PLAYER_BASE + 9, true, 0, 0 },
+    };
+    for (const Case & c : cases) {
+        In([&c] {
+            g_context->viewsCreated.clear();
+            CTestLogCapture log;
+            EXPECT_FALSE(Asserts([&c] { CreateChar(6, c.classId, 300, 300); })) << std::hex << c.classId;
+            int errors = 0;
+            for (const TestLogLine & line : log.Lines())
+                errors += line.first == LOG_ERROR && line.second.find(L"CharCliBaseOnNotify") != std::wstring::npos;
+            EXPECT_EQ(errors, c.errors) << std::hex << c.classId;
+            EXPECT_EQ(g_context->viewsCreated.size(), c.view ? 1u : 0u) << std::hex << c.classId;
+            ASSERT_NE(Object(6), nullptr);
+            EXPECT_EQ(Object(6)->m_flags, c.flags) << std::hex << c.classId;
+            AgentClear(1);
+        });
+    }
+}
+
 //============================================================================
 // Paths
 //============================================================================
