@@ -346,6 +346,37 @@ TEST_F(CharCliBaseTest, NineTracedKnotsWalkTheFirstAndKeepEightALaterEightLeaveT
     });
 }
 
+// The engine hands back the sequence of each knot reached: the current one
+// sends the character on to the next knot; a stale one, or an empty path,
+// ends the walk.
+TEST_F(CharCliBaseTest, AReachedKnotSendsTheCharacterOnAStaleOneEndsTheWalk) {
+    In([] {
+        CreateChar(HERO, HERO_CLASS, 100, 100);
+        CCharCliBase * hero = Object(HERO);
+        g_knots = { { 200, 100, 0, 0 }, { 300, 100, 0, 0 }, { 300, 200, 0, 0 } };
+        ASSERT_TRUE(hero->MoveToPosition(MapPoint{ 300, 200, 0, 0 }));
+        EXPECT_EQ(Predicted(HERO)->m_targetPoint.x, 200.0f);
+        AgentNotify arrived = {};
+        arrived.code        = NOTIFY_ARRIVED;
+        arrived.targetAgent = HERO;
+        arrived.targetDef   = VD_AGENTDEF_CHAR;
+        arrived.targetUser  = (uintptr_t)hero;
+        arrived.data        = 1;
+        CharCliBaseOnNotify(&arrived);
+        EXPECT_EQ(hero->pathSequence, 2u);
+        EXPECT_EQ(Predicted(HERO)->moveData, 2u);
+        EXPECT_EQ(Predicted(HERO)->m_targetPoint.x, 300.0f);
+        EXPECT_EQ(Predicted(HERO)->m_targetPoint.y, 100.0f);
+        EXPECT_EQ(hero->m_path[0].y, 200.0f);
+        EXPECT_TRUE(KnotIsEmpty(hero->m_path[1]));
+
+        // The first knot's sequence again: the walk ends.
+        CharCliBaseOnNotify(&arrived);
+        EXPECT_EQ(hero->pathSequence, 2u);
+        EXPECT_TRUE(KnotIsEmpty(hero->m_path[0]));
+    });
+}
+
 // Leading knots where the character already stands (on its plane, within a
 // walking distance of 1) are dropped; with none left nothing moves.
 TEST_F(CharCliBaseTest, KnotsWhereTheCharacterStandsGiveNoMovement) {
