@@ -1064,6 +1064,7 @@ int main (int argc, char ** argv) {
     ModelLoadSeeds();
     MdlCombineSeeds();
     AgentSeeds();
+    CharPoolSeeds();
     CubeOccSeeds();
     EnvSeeds();
     ShoreSoundSeeds();

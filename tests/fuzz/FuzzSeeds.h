@@ -54,6 +54,8 @@ void MdlCombineSeeds ();
 
 // The seeds of the agent message target.
 void AgentSeeds ();
+// The seeds of the character pool set target.
+void CharPoolSeeds ();
 
 // The seeds of the cube-map and occluder chunk targets.
 void CubeOccSeeds ();
