@@ -1065,6 +1065,7 @@ int main (int argc, char ** argv) {
     MdlCombineSeeds();
     AgentSeeds();
     CharSeeds();
+    CharPoolSeeds();
     CubeOccSeeds();
     EnvSeeds();
     ShoreSoundSeeds();

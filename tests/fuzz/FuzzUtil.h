@@ -35,6 +35,10 @@ enum { CMP_FUZZ_HEADER = 4 };
 // (little-endian), that data, then the Stripped Props chunk.
 enum { PROPS_FUZZ_HEADER = 2 };
 
+// The pool set target's input: records of this many bytes (CharPoolFuzz.cpp
+// says what each holds).
+enum { CHAR_POOL_FUZZ_RECORD = 12 };
+
 // Inputs of several files: each file is a u32 byte count (little-endian) and
 // its bytes; a count past the input's end takes what is left. False when
 // the input holds no further count.
