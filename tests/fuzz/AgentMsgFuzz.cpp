@@ -1,5 +1,5 @@
 // AgentMsgFuzz: the game server's agent messages decoded by the game channel's tables and applied by their handlers to scripted worlds.
-#include "FuzzUtil.h"
+#include "FuzzGameConn.h"
 
 #include "Base/Rtl/Prop.h"
 #include "Engine/Agent/AgentInt.h"
@@ -54,34 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     const float rect[4] = { 0, 0, 4096, 4096 };
     AgentSetWorldRect(rect);
 
-    unsigned     largest;
-    MsgChannel * channel = MsgChannelAcquire(GAME_CHANNEL, 0, &largest);
-    FUZZ_CHECK(channel);
-    MsgConn * conn = (MsgConn *)malloc(MsgConnAllocBytes(largest));
-    MsgConnInitFields(conn, nullptr, GAME_CHANNEL, channel, nullptr);
-    conn->mode = MSGCONN_MODE_ENCRYPTED;
-
-    unsigned       bytes   = (unsigned)size - 2;
-    unsigned       split   = (unsigned)(data[0] * (bytes + 1) / 256);
-    const u32      frame   = (u32)data[1] * 16;
-    const unsigned cuts[3] = { 0, split, bytes };
-    bool           sound   = true;
-    for (unsigned piece = 0; piece < 2 && sound; ++piece) {
-        FuzzBlock block(data + 2 + cuts[piece], cuts[piece + 1] - cuts[piece]);
-        conn->reader.in  = block.data;
-        conn->reader.end = block.data + block.bytes;
-        sound            = MsgConnDispatchStream(conn, nullptr);
-        conn->reader.in = conn->reader.end = nullptr;
-        CheckWorlds();
-        AgentUpdate(piece ? 16 : frame);
-        CheckWorlds();
-    }
-    // The handlers never drop the connection: only the decoder may stop it.
-    FUZZ_CHECK(sound == !conn->errorState);
-    FUZZ_CHECK(conn->errorState != MSGCONN_ERROR_REFUSED);
-    MsgChannelRelease(conn->channel);
-    conn->queueLink.Unlink();
-    free(conn);
+    MsgConn * conn = FuzzGameConnOpen();
+    FuzzGameConnFeed(conn, data + 2, (unsigned)size - 2, data[0], (u32)data[1] * 16, CheckWorlds);
+    FuzzGameConnClose(conn);
 
     AgentClear(1);
     PropContextSet(nullptr);

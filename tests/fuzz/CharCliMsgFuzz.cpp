@@ -1,5 +1,5 @@
 // CharCliMsgFuzz: the game server's player, class and agent messages of the character client, decoded by the game channel's tables and applied to its tables over a scripted agent world.
-#include "FuzzUtil.h"
+#include "FuzzGameConn.h"
 
 #include "Base/Rtl/Prop.h"
 #include "Engine/Agent/AgentInt.h"
@@ -102,33 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     AgentSetWorldRect(rect);
     MissionCliSetPlayerIdForTest(data[0]);
 
-    unsigned     largest;
-    MsgChannel * channel = MsgChannelAcquire(GAME_CHANNEL, 0, &largest);
-    FUZZ_CHECK(channel);
-    MsgConn * conn = (MsgConn *)malloc(MsgConnAllocBytes(largest));
-    MsgConnInitFields(conn, nullptr, GAME_CHANNEL, channel, nullptr);
-    conn->mode = MSGCONN_MODE_ENCRYPTED;
-
-    unsigned       bytes   = (unsigned)size - 3;
-    unsigned       split   = (unsigned)(data[1] * (bytes + 1) / 256);
-    const u32      frame   = (u32)data[2] * 16;
-    const unsigned cuts[3] = { 0, split, bytes };
-    bool           sound   = true;
-    for (unsigned piece = 0; piece < 2 && sound; ++piece) {
-        FuzzBlock block(data + 3 + cuts[piece], cuts[piece + 1] - cuts[piece]);
-        conn->reader.in  = block.data;
-        conn->reader.end = block.data + block.bytes;
-        sound            = MsgConnDispatchStream(conn, nullptr);
-        conn->reader.in = conn->reader.end = nullptr;
-        CheckTables();
-        AgentUpdate(piece ? 16 : frame);
-    }
-    // The handlers never drop the connection: only the decoder may stop it.
-    FUZZ_CHECK(sound == !conn->errorState);
-    FUZZ_CHECK(conn->errorState != MSGCONN_ERROR_REFUSED);
-    MsgChannelRelease(conn->channel);
-    conn->queueLink.Unlink();
-    free(conn);
+    MsgConn * conn = FuzzGameConnOpen();
+    FuzzGameConnFeed(conn, data + 3, (unsigned)size - 3, data[1], (u32)data[2] * 16, CheckTables);
+    FuzzGameConnClose(conn);
 
     // A new game starts from empty tables.
     CharCliContextReset();
