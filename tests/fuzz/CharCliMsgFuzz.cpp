@@ -1,4 +1,4 @@
-// CharCliMsgFuzz: the game server's player, class and agent messages of the character client, decoded by the game channel's tables and applied to its tables over a scripted agent world.
+// CharCliMsgFuzz: the game server's player, class, agent-name and minion messages of the character client, decoded by the game channel's tables and applied to its tables over a scripted agent world.
 #include "FuzzGameConn.h"
 
 #include "Base/Rtl/Prop.h"
@@ -68,6 +68,19 @@ static void CheckTables () {
         FUZZ_CHECK(!monsterClass.name || TextValidateCoded(monsterClass.name));
         FUZZ_CHECK(CharCliGetClassRecord(CHAR_CLASS_MONSTER_BASE + index) == monsterClass.words);
     }
+    // Minion entries: one per agent, sorted, of monster classes; the agents'
+    // names end and are valid coded texts.
+    for (unsigned i = 0; i < context->minions.Count(); ++i) {
+        const CharCliMinion & minion = context->minions[i];
+        FUZZ_CHECK(minion.agent < AGENT_ID_LIMIT);
+        FUZZ_CHECK(!i || context->minions[i - 1].agent < minion.agent);
+        FUZZ_CHECK((minion.classId & CHAR_CLASS_BASE_MASK) == CHAR_CLASS_MONSTER_BASE);
+        FUZZ_CHECK(CharCliAgentIsListed(minion.agent));
+    }
+    for (AgentId agent = 0; agent < context->agents.Count(); ++agent) {
+        const wchar_t * name = context->agents[agent].name;
+        FUZZ_CHECK(!name || (FuzzTextEnds(name, 32) && (!name[0] || TextValidateCoded(name))));
+    }
     FUZZ_CHECK(!context->controlledName || FuzzTextEnds(context->controlledName, 32));
     // The name callback of coded texts takes any id.
     FUZZ_CHECK(!CharCliPlayerGetName(0x10000000u | context->players.Count()));
@@ -110,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     CharCliContextReset();
     CharCliContext * context = CharCliGetContext();
     FUZZ_CHECK(!context->players.Count() && !context->classes.Count() && !context->agents.Count());
+    FUZZ_CHECK(!context->minions.Count() && !context->availableAgents.Count());
     FUZZ_CHECK(!context->controlledName && !CharCliGetControlledAgentId());
 
     AgentClear(1);

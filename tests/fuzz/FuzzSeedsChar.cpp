@@ -1,4 +1,4 @@
-// FuzzSeedsChar: seeds of the character client's message target: players, monster classes and class overrides as they arrive on the game channel, beside the agents they name.
+// FuzzSeedsChar: seeds of the character client's message target: players, monster classes, class overrides, agent names and minions as they arrive on the game channel, beside the agents they name.
 #include "FuzzSeeds.h"
 #include "FuzzUtil.h"
 
@@ -83,6 +83,20 @@ void CharSeeds () {
     const std::string notChar = CharWire(174).U32(7).U32(3).Bytes();
     const std::string nobody  = CharWire(174).U32(99).U32(3).Bytes();
     const std::string own     = CharWire(175).Text(u"Valka the Bold").Bytes();
+    // 170 {agent, owner, class}; 155 {agent, name}; 62 {agent}
+    const std::string minion  = CharWire(170).U32(5).U32(9).U32(0x20000003).Bytes();
+    const std::string again   = CharWire(170).U32(5).U32(11).U32(0x20000004).Bytes();
+    const std::string before  = CharWire(170).U32(2).U32(9).U32(0x20000003).Bytes();
+    const std::string player  = CharWire(170).U32(8).U32(9).U32(0x30000001).Bytes();
+    const std::string beyond  = CharWire(170).U32(0x00100000).U32(9).U32(0x20000003).Bytes();
+    const std::string name5   = CharWire(155).U32(5).Text(u"\u0137").Bytes();
+    const std::string rename5 = CharWire(155).U32(5).Text(u"\u0138").Bytes();
+    const std::string broken5 = CharWire(155).U32(5).Text(u"\u0137\u0107").Bytes();
+    const std::string nameFar = CharWire(155).U32(0x00100000).Text(u"\u0137").Bytes();
+    const std::string gone5   = CharWire(62).U32(5).Bytes();
+    CharSeed("minions", 0, 0x80, 2, reset + monster + minion + name5 + name5 + again + before + rename5 + gone5 +
+                                        minion);
+    CharSeed("minionsRefused", 0, 0x40, 0, player + beyond + broken5 + nameFar + name5);
     CharSeed("players", 1, 0x80, 2, reset + hero + named + zero + data + own + remove + data);
     CharSeed("classes", 0, 0x60, 1, cls + comp + bigCls + badName + cls);
     CharSeed("override", 0, 0x80, 4, reset + monster + gadget + cls + over + clear + notChar + nobody);

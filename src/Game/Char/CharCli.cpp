@@ -69,9 +69,8 @@ void * CharCliContextCreate () {
     CharCliContext * context = new (MEM_ALLOCZ(sizeof(CharCliContext))) CharCliContext;
     context->mapPosition     = kNoPoint;
     context->lastReported    = kNoPoint;
-    // The character agent definition's factory is registered here with the
-    // engine agents of this property context once the character agents'
-    // objects exist.
+    // Every character agent of this property context gets its base object.
+    CharCliAgentDefRegister();
     return context;
 }
 
@@ -95,6 +94,9 @@ void CharCliContextReset () {
     context->playerControlledChar = nullptr;
     context->controlledAux        = 0;
     context->controlledAux2       = 0;
+    context->playerTeamToken      = 0;
+    context->minions.Free();
+    context->availableAgents.Free();
     MemFree(context->controlledName);
     context->controlledName = nullptr;
     AgentsFree(context);
@@ -106,6 +108,7 @@ void CharCliContextReset () {
 void CharCliRegister () {
     PropRegisterCreateProc(PROP_SLOT_CHAR, CharCliContextCreate);
     PropRegisterDestroyProc(PROP_SLOT_CHAR, CharCliContextDestroy);
+    CharCliJoinBaseObjects();
 }
 
 CharCliContext * CharCliGetContext () {

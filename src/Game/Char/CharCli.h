@@ -131,9 +131,67 @@ void CharCliOnPlayerRemove (u32 playerId);
 void CharCliOnAgentClassOverride (AgentId agent, u32 classIndex);
 // 175
 void CharCliOnControlledName (const wchar_t * name, unsigned nameChars);
+// 154
+void CharCliOnAgentWord (AgentId agent, u32 appearance);
+// 155
+void CharCliOnAgentName (AgentId agent, const wchar_t * name, unsigned nameChars);
+// 170
+void CharCliOnMinionAdd (AgentId agent, u32 owner, u32 classId);
+// 242
+void CharCliOnOwnTeam (u32 teamToken);
 // What the character client forgets of an agent that goes away (message 62's
 // operation; message 90 runs it for a removed player's agent).
 void CharCliOnAgentRemove (AgentId agent);
+
+//============================================================================
+// Character agents
+//
+// The agent must be a character the engine knows (a programming error
+// otherwise), except where said.
+//============================================================================
+// Allegiance to the player.
+enum {
+    CHAR_ALLEGIANCE_NONE         = 0,   // an unclassed character of the own team
+    CHAR_ALLEGIANCE_ALLY         = 1,   // own team: a player, or a monster class of flags 0x30
+    CHAR_ALLEGIANCE_ANIMAL       = 2,   // another team, team code 'anim'
+    CHAR_ALLEGIANCE_HOSTILE      = 3,
+    CHAR_ALLEGIANCE_ALLY_MONSTER = 4,   // own team, a monster of none of the flags 0x30, 0x100, 0x200
+    CHAR_ALLEGIANCE_ALLY_5       = 5,   // own team, monster class flag 0x100
+    CHAR_ALLEGIANCE_NEUTRAL      = 6,   // own team with flag 0x200, or a neutral team
+};
+
+// The class words of the current class (the override when set) and of the
+// base class; null (logged) for a class the tables do not hold.
+const u32 *     CharCliAgentGetClassRecord (AgentId agent);
+const u32 *     CharCliAgentGetBaseClassRecord (AgentId agent);
+// The level: the per-agent override, else class word 7 of the current class.
+u32             CharCliAgentGetClassWord (AgentId agent);
+u32             CharCliAgentGetAppearanceWord (AgentId agent);
+// The next composite id of a monster's current class from *cursor, which it
+// advances; false at the end and for players.
+bool            CharCliCharacterEnumCompositeData (AgentId agent, u32 * cursor, u32 * out);
+// The name to show; for an agent the engine does not know, text 3.
+const wchar_t * CharCliGetDisplayName (AgentId agent);
+u32             CharCliAgentGetAllegiance (AgentId agent);
+bool            CharCliAllegianceIsFriendly (u32 code);
+// The item in the agent view's slot 0..8.
+u32             CharCliAgentGetEquipProp (AgentId agent, unsigned slot);
+// The bundle the agent holds, 0 for none (also for an agent the engine does not know).
+u32             CharCliAgentGetHeldBundle (AgentId agent);
+u32             CharCliControlledGetHeldBundle ();
+bool            CharCliAgentIsListed (AgentId agent);
+// The monster class of the agent's minion entry, which must exist.
+const u32 *     CharCliMinionGetClassRecord (AgentId agent);
+
+// The controlled character (nothing, or zeros, without one).
+void            CharCliControlledGetVector2 (float out[2]);
+bool            CharCliControlledGetMoveFlag ();
+// Not while it is dead.
+void            CharCliControlledSetFacing (const float vector[2]);
+void            CharCliControlledSetFlag (bool on);
+u32             CharCliGetControlledAux ();
+u32             CharCliGetControlledAux2 ();
+const wchar_t * CharCliGetControlledName ();
 
 //============================================================================
 // Calls into parts of the character client that come later, handed over

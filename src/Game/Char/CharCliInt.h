@@ -4,6 +4,8 @@
 #include "Game/Char/CharCli.h"
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/List.h"
+#include "Game/Char/Cli/ChCliBase.h"
 
 // A position as the character client keeps it; x and y are +infinity while none is known.
 struct CharCliPoint {
@@ -40,6 +42,13 @@ struct CharCliAgentRecord {
     wchar_t * name;                     // owned; null = none
 };
 
+// A minion the server lists for display: at most one per agent.
+struct CharCliMinion {
+    AgentId agent;
+    u32     owner;
+    u32     classId;
+};
+
 // The records above hold only plain words and owned pointers, so the tables
 // move them as bytes; the context frees what they own.
 struct CharCliContext {
@@ -60,6 +69,14 @@ struct CharCliContext {
     // The last position reported when an action was cancelled.
     CharCliPoint lastReported;
 
+    // The base object of every character agent of this context.
+    LIST_DECL(CCharCliBase, link) objects;
+    // The player's own team code (message 242).
+    u32 playerTeamToken;
+
+    TArray<CharCliMinion> minions;          // sorted by agent
+    TArray<AgentId>       availableAgents;  // sorted
+
     TArray<CharCliAgentRecord>  agents;     // by AgentId
     TArray<CharCliMonsterClass> classes;    // by monster class index
     TArray<CharCliPlayer>       players;    // by PlayerId
@@ -68,3 +85,15 @@ struct CharCliContext {
 // The context's per-agent record, grown to hold the agent; null (logged with
 // the operation's name) for an agent id no agent can have.
 CharCliAgentRecord * CharCliAgentRecordGrow (CharCliContext * context, const char * op, AgentId agent);
+
+// The character agents' definition and what the base objects are handed.
+void CharCliAgentDefRegister ();
+void CharCliJoinBaseObjects ();
+// Reads one slot of a packed appearance word; false while the character
+// data tables have not been handed over.
+bool CharCliReadAppearanceSlot (u32 appearance, unsigned slot, u32 * value);
+
+// Take the agent out of the minion entries and the available agents; false
+// when it was not there.
+bool CharCliMinionRemove (CharCliContext * context, AgentId agent);
+bool CharCliAvailableRemove (CharCliContext * context, AgentId agent);

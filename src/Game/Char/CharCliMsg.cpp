@@ -1,7 +1,7 @@
 // CharCliMsg: the game-channel message definitions of the character client and their handlers.
 #include "Game/Char/CharCliMsg.h"
 
-#include "Game/Char/CharCli.h"
+#include "Game/Char/CharCliInt.h"
 #include "Net/Msg/Msg.h"
 
 #include <string.h>
@@ -12,6 +12,13 @@ static const unsigned kAppearanceProfession = 3;
 
 void CharCliSetAppearanceSlotProc (CharCliAppearanceSlotProc proc) {
     s_appearanceSlot = proc;
+}
+
+bool CharCliReadAppearanceSlot (u32 appearance, unsigned slot, u32 * value) {
+    if (!s_appearanceSlot)
+        return false;
+    *value = s_appearanceSlot(appearance, slot);
+    return true;
 }
 
 //============================================================================
@@ -444,8 +451,11 @@ static bool Recv59 (const void * record, void * userContext) { return true; }
 static bool Recv60 (const void * record, void * userContext) { return true; }
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
 static bool Recv61 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv62 (const void * record, void * userContext) { return true; }
+static bool Recv62 (const void * record, void * userContext) {
+    const CharCliRecvMsg62 * msg = (const CharCliRecvMsg62 *)record;
+    CharCliOnAgentRemove(msg->f1);
+    return true;
+}
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
 static bool Recv63 (const void * record, void * userContext) { return true; }
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
@@ -644,10 +654,16 @@ static bool Recv151 (const void * record, void * userContext) { return true; }
 static bool Recv152 (const void * record, void * userContext) { return true; }
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
 static bool Recv153 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv154 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv155 (const void * record, void * userContext) { return true; }
+static bool Recv154 (const void * record, void * userContext) {
+    const CharCliRecvMsg154 * msg = (const CharCliRecvMsg154 *)record;
+    CharCliOnAgentWord(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv155 (const void * record, void * userContext) {
+    const CharCliRecvMsg155 * msg = (const CharCliRecvMsg155 *)record;
+    CharCliOnAgentName(msg->f1, msg->f2, arrsize(msg->f2));
+    return true;
+}
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
 static bool Recv156 (const void * record, void * userContext) { return true; }
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
@@ -676,8 +692,11 @@ static bool Recv167 (const void * record, void * userContext) { return true; }
 static bool Recv168 (const void * record, void * userContext) { return true; }
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
 static bool Recv169 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv170 (const void * record, void * userContext) { return true; }
+static bool Recv170 (const void * record, void * userContext) {
+    const CharCliRecvMsg170 * msg = (const CharCliRecvMsg170 *)record;
+    CharCliOnMinionAdd(msg->f1, msg->f2, msg->f3);
+    return true;
+}
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
 static bool Recv171 (const void * record, void * userContext) { return true; }
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
@@ -826,8 +845,11 @@ static bool Recv239 (const void * record, void * userContext) { return true; }
 static bool Recv240 (const void * record, void * userContext) { return true; }
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
 static bool Recv241 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv242 (const void * record, void * userContext) { return true; }
+static bool Recv242 (const void * record, void * userContext) {
+    const CharCliRecvMsg242 * msg = (const CharCliRecvMsg242 *)record;
+    CharCliOnOwnTeam(msg->f1);
+    return true;
+}
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
 static bool Recv243 (const void * record, void * userContext) { return true; }
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.

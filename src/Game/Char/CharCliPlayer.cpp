@@ -1,5 +1,6 @@
 // CharCliPlayer: what the server's messages tell of players, monster classes and the controlled character's name.
 #include "Game/Char/CharCliInt.h"
+#include "Game/Char/CharCliForTest.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
@@ -8,9 +9,26 @@
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AgentView.h"
 
+#include "Engine/Frame/Frame.h"
+
 #include <string.h>
 
+// Broadcasts to the windows.
+#define UI_MSG_MINION_NAMED      0x1000001Eu    // {agent, name}
+#define UI_MSG_AVAILABLE_REMOVED 0x10000037u    // {agent}
+
 static CharCliClassOverrideProc s_classOverride;
+static CharCliBroadcastProc     s_broadcastForTest;
+
+void CharCliSetBroadcastForTest (CharCliBroadcastProc proc) {
+    s_broadcastForTest = proc;
+}
+
+static void Broadcast (u32 msgId, void * data) {
+    if (s_broadcastForTest)
+        s_broadcastForTest(msgId, data);
+    FrameBroadcast(msgId, data, nullptr);
+}
 
 void CharCliSetClassOverrideProc (CharCliClassOverrideProc proc) {
     s_classOverride = proc;
@@ -196,14 +214,75 @@ void CharCliOnAgentRemove (AgentId agent) {
     CharCliContext * context = ContextFor(kOp);
     if (!context)
         return;
-    // The minion display entry and the sorted list of available agents are
-    // forgotten here too once they exist.
+    CharCliMinionRemove(context, agent);
     AvCharResetPending(agent);
     if (agent < context->agents.Count()) {
         CharCliAgentRecord * record = &context->agents[agent];
         MemFree(record->name);
         *record = CharCliAgentRecord{};
     }
+    if (CharCliAvailableRemove(context, agent)) {
+        u32 data[1] = { agent };
+        Broadcast(UI_MSG_AVAILABLE_REMOVED, data);
+    }
+}
+
+void CharCliOnAgentWord (AgentId agent, u32 appearance) {
+    static const char kOp[] = "CharCliOnAgentWord";
+    CharCliContext * context = ContextFor(kOp);
+    if (!context)
+        return;
+    if (CharCliAgentRecord * record = CharCliAgentRecordGrow(context, kOp, agent))
+        record->appearanceOverride = appearance;
+}
+
+void CharCliOnAgentName (AgentId agent, const wchar_t * name, unsigned nameChars) {
+    static const char kOp[] = "CharCliOnAgentName";
+    CharCliContext * context = ContextFor(kOp);
+    if (!context || !AgentIdFits(kOp, agent) || !TextFits(kOp, name, nameChars))
+        return;
+    // Shown as a coded text, as the class names are.
+    if (name[0] && !TextValidateCoded(name)) {
+        LogPrint(LOG_ERROR, "%s (agent %u): the name is not a coded text, the message is dropped", kOp, agent);
+        return;
+    }
+    CharCliAgentRecord * record  = CharCliAgentRecordGrow(context, kOp, agent);
+    bool                 changed = !record->name || StrCmp(record->name, name);
+    MemFree(record->name);
+    record->name = StrDup(name);
+    if (changed && CharCliAgentIsListed(agent)) {
+        struct {
+            u32             agent;
+            const wchar_t * name;
+        } data = { agent, record->name };
+        Broadcast(UI_MSG_MINION_NAMED, &data);
+    }
+}
+
+void CharCliOnMinionAdd (AgentId agent, u32 owner, u32 classId) {
+    static const char kOp[] = "CharCliOnMinionAdd";
+    CharCliContext * context = ContextFor(kOp);
+    if (!context || !AgentIdFits(kOp, agent))
+        return;
+    // The entry's class is read as a monster's.
+    if ((classId & CHAR_CLASS_BASE_MASK) != CHAR_CLASS_MONSTER_BASE) {
+        LogPrint(LOG_ERROR, "%s (agent %u): class 0x%08x is not a monster's, the message is dropped", kOp, agent,
+                 classId);
+        return;
+    }
+    if (CharCliAgentIsListed(agent))
+        return;
+    unsigned index = 0;
+    while (index < context->minions.Count() && context->minions[index].agent < agent)
+        ++index;
+    context->minions.Insert(index, CharCliMinion{ agent, owner, classId });
+    // On a game map the party client is told that the agent joined the
+    // mission client's game entries of its owner once both keep them.
+}
+
+void CharCliOnOwnTeam (u32 teamToken) {
+    if (CharCliContext * context = ContextFor("CharCliOnOwnTeam"))
+        context->playerTeamToken = teamToken;
 }
 
 void CharCliOnAgentClassOverride (AgentId agent, u32 classIndex) {

@@ -10,10 +10,13 @@
 // player's role and the content access words here.
 struct MissionCliContext {
     u32 playerId;
+    u32 mapKind;
 };
 
 void * MissionCliContextCreate () {
-    return MemAlloc(sizeof(MissionCliContext), MEM_ZERO, __FILE__, __LINE__);
+    MissionCliContext * context = (MissionCliContext *)MemAlloc(sizeof(MissionCliContext), MEM_ZERO, __FILE__, __LINE__);
+    context->mapKind             = MISSION_MAPS;
+    return context;
 }
 
 void MissionCliContextDestroy (void * object) {
@@ -34,4 +37,16 @@ void MissionCliSetPlayerIdForTest (u32 playerId) {
     MissionCliContext * context = (MissionCliContext *)PropGet(PROP_SLOT_MISSION);
     ASSERT(context);
     context->playerId = playerId;
+}
+
+// LEAST STAND-IN: no map until the map messages are handled.
+u32 MissionCliGetMap () {
+    MissionCliContext * context = (MissionCliContext *)PropGet(PROP_SLOT_MISSION);
+    return context ? context->mapKind : MISSION_MAPS;
+}
+
+void MissionCliSetMapForTest (u32 mapKind) {
+    MissionCliContext * context = (MissionCliContext *)PropGet(PROP_SLOT_MISSION);
+    ASSERT(context && mapKind <= MISSION_MAPS);
+    context->mapKind = mapKind;
 }

@@ -19,3 +19,11 @@ void   MissionCliContextDestroy (void * context);
 // The controlled character's player id, as the server named it on entering
 // a map; 0 while none is known (also in a context without a mission client).
 u32 MissionCliGetPlayerId ();
+
+// The kind of the current map; MISSION_MAPS while there is none.
+enum {
+    MISSION_MAP_OUTPOST = 0,
+    MISSION_MAP_GAME    = 1,
+    MISSION_MAPS        = 2,
+};
+u32 MissionCliGetMap ();

@@ -168,7 +168,15 @@ protected:
             AgentRegister();
             MissionCliRegister();
             CharCliRegister();
-            CharCliMsgRegister();
+            // The program's other fixture may have given the game channel
+            // the character client's messages already.
+            unsigned     largest = 0;
+            MsgChannel * channel = MsgChannelAcquire(GAME_CHANNEL, 0, &largest);
+            bool         known   = channel && MsgChannelGetRecvDef(channel, 174);
+            if (channel)
+                MsgChannelRelease(channel);
+            if (!known)
+                CharCliMsgRegister();
             return true;
         }();
         (void)s_registered;

@@ -68,6 +68,7 @@ struct CCharCliBase {
     AgentId          m_agent;
     u32              classId;
     u32              classOverride;     // monster class of message 174, or 0
+    u32              compositeMask = 0; // bit i set: the class's composite entry i (mod 32) is left out
     u32              eventValue;        // agent event 13
     u32              props[9];          // item ids, 0 = none
     u32              weaponKind;        // item type of prop 0, ITEM_TYPES when empty
