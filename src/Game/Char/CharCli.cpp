@@ -78,6 +78,7 @@ void CharCliContextDestroy (void * object) {
     CharCliContext * context = (CharCliContext *)object;
     ASSERT(context);
     MemFree(context->controlledName);
+    CharAgentPoolTableFree(&context->pools);
     AgentsFree(context);
     ClassesFree(context);
     PlayersFree(context);
@@ -99,6 +100,7 @@ void CharCliContextReset () {
     context->availableAgents.Free();
     MemFree(context->controlledName);
     context->controlledName = nullptr;
+    CharAgentPoolTableFree(&context->pools);
     AgentsFree(context);
     ClassesFree(context);
     PlayersFree(context);

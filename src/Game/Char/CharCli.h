@@ -201,9 +201,6 @@ const wchar_t * CharCliGetControlledName ();
 // agent's definition made for it.
 typedef void (*CharCliClassOverrideProc)(uintptr_t object, u32 classId);
 void CharCliSetClassOverrideProc (CharCliClassOverrideProc proc);
-// Reads one slot of a packed appearance word (message 89's profession).
-typedef u32 (*CharCliAppearanceSlotProc)(u32 appearance, unsigned slot);
-void CharCliSetAppearanceSlotProc (CharCliAppearanceSlotProc proc);
 
 //============================================================================
 // Commands

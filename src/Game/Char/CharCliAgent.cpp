@@ -8,6 +8,7 @@
 #include "Base/Rtl/Str.h"
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/Char/CharData.h"
 #include "Game/Const/Const.h"
 #include "Game/Mission/MissionCli.h"
 
@@ -19,9 +20,6 @@
 
 // The text of a character the engine does not know.
 #define CHAR_TEXT_UNKNOWN 3
-
-// The appearance slot of the sex.
-#define CHAR_APPEARANCE_SLOT_SEX 6
 
 // The item kind of a bundle held in the hands.
 #define CHAR_WEAPON_KIND_BUNDLE 6
@@ -103,11 +101,16 @@ static int HookGetControlledSex () {
     PlayerId         playerId = HookGetControlledPlayerId();
     if (!context || !playerId || playerId >= context->players.Count())
         return -1;
-    u32 sex = 0;
-    if (!CharCliReadAppearanceSlot(context->players[playerId].words[CHAR_CLASS_WORD_PACKED], CHAR_APPEARANCE_SLOT_SEX,
-                                   &sex))
-        return -1;
-    return sex ? 1 : 0;
+    return CharDataAppearanceGet(CHAR_APPEARANCE_SEX, context->players[playerId].words[CHAR_CLASS_WORD_PACKED]) ? 1 : 0;
+}
+
+static bool HookGetPoolFlags (AgentId agent, u32 * flags) {
+    CharCliContext *       context = CharCliGetContext();
+    const CharAgentPools * set     = context ? CharAgentPoolTableFind(&context->pools, agent) : nullptr;
+    if (!set)
+        return false;
+    *flags = set->flags;
+    return true;
 }
 
 static bool HookIsOnGameMap () {
@@ -133,6 +136,7 @@ void CharCliJoinBaseObjects () {
     hooks.getControlledSex      = HookGetControlledSex;
     hooks.getAllegiance         = CharCliAgentGetAllegiance;
     hooks.isOnGameMap           = HookIsOnGameMap;
+    hooks.getPoolFlags          = HookGetPoolFlags;
     hooks.avCharCreate          = AvCharCreate;
     hooks.avCharCreateForPlayer = AvCharCreateForPlayer;
     hooks.avCharDestroy         = AvCharDestroy;

@@ -5,6 +5,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/List.h"
+#include "Game/Char/CharPool.h"
 #include "Game/Char/Cli/ChCliBase.h"
 
 // A position as the character client keeps it; x and y are +infinity while none is known.
@@ -55,6 +56,9 @@ struct CharCliContext {
     // The map position record (+infinity until the server places it).
     CharCliPoint mapPosition;
 
+    // Every character agent's pools, by agent id.
+    CharAgentPoolTable pools;
+
     // The explored map: kept across games.
     TArray<u32> mapBits;
     u32         mapDims[2];
@@ -89,9 +93,6 @@ CharCliAgentRecord * CharCliAgentRecordGrow (CharCliContext * context, const cha
 // The character agents' definition and what the base objects are handed.
 void CharCliAgentDefRegister ();
 void CharCliJoinBaseObjects ();
-// Reads one slot of a packed appearance word; false while the character
-// data tables have not been handed over.
-bool CharCliReadAppearanceSlot (u32 appearance, unsigned slot, u32 * value);
 
 // Take the agent out of the minion entries and the available agents; false
 // when it was not there.

@@ -2,24 +2,10 @@
 #include "Game/Char/CharCliMsg.h"
 
 #include "Game/Char/CharCliInt.h"
+#include "Game/Char/CharData.h"
 #include "Net/Msg/Msg.h"
 
 #include <string.h>
-
-static CharCliAppearanceSlotProc s_appearanceSlot;
-// The profession's slot of a packed appearance word.
-static const unsigned kAppearanceProfession = 3;
-
-void CharCliSetAppearanceSlotProc (CharCliAppearanceSlotProc proc) {
-    s_appearanceSlot = proc;
-}
-
-bool CharCliReadAppearanceSlot (u32 appearance, unsigned slot, u32 * value) {
-    if (!s_appearanceSlot)
-        return false;
-    *value = s_appearanceSlot(appearance, slot);
-    return true;
-}
 
 //============================================================================
 // Client to server: {id, field words}
@@ -521,7 +507,7 @@ static bool Recv88 (const void * record, void * userContext) {
 static bool Recv89 (const void * record, void * userContext) {
     const CharCliRecvMsg89 * msg = (const CharCliRecvMsg89 *)record;
     // {0, 0, 0, appearance, value2, profession, value, 0}; value3 is not the client's.
-    u32 profession = s_appearanceSlot ? s_appearanceSlot(msg->f3, kAppearanceProfession) : 0;
+    u32 profession = CharDataAppearanceGet(CHAR_APPEARANCE_PROFESSION, msg->f3);
     const u32 words[CHAR_CLASS_WORDS] = { 0, 0, 0, msg->f3, msg->f5, profession, msg->f4, 0 };
     CharCliOnPlayerData(msg->f1, msg->f2, words, msg->f7, arrsize(msg->f7));
     return true;

@@ -248,6 +248,27 @@ TEST_F(CharCliAgentTest, TheControlledPlayersCharacterIsControlledListedAndMarke
     });
 }
 
+// The object made for an agent starts from the status of the agent's pools,
+// which the context keeps until the game ends.
+TEST_F(CharCliAgentTest, AnObjectStartsFromItsAgentsPoolStatus) {
+    Turn([] {
+        DescribeMonster(2, 0, 5, Coded(40).c_str());
+        CharCliContext * context = CharCliGetContext();
+        CharAgentPools * dead    = CharAgentPoolTableGrow(&context->pools, 31, "test");
+        ASSERT_NE(dead, nullptr);
+        CharAgentPoolsSetFlags(dead, CHAR_STATUS_DEAD);
+        CreateChar(31, CHAR_CLASS_MONSTER_BASE + 2, FOE_TEAM);
+        CreateChar(32, CHAR_CLASS_MONSTER_BASE + 2, FOE_TEAM);
+        ASSERT_NE(Object(31), nullptr);
+        ASSERT_NE(Object(32), nullptr);
+        EXPECT_TRUE(Object(31)->status & CHAR_STATUS_DEAD);
+        EXPECT_FALSE(Object(32)->status & CHAR_STATUS_DEAD);
+
+        CharCliContextReset();
+        EXPECT_EQ(CharAgentPoolTableFind(&context->pools, 31), nullptr);
+    });
+}
+
 //============================================================================
 // Classes, names and allegiance
 //============================================================================

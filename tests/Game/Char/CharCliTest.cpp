@@ -309,8 +309,9 @@ TEST_F(CharCliTest, PlayerRecordsKeepClassWordsAndRemovalKeepsTheNames) {
     Turn([] {
         // {player, agent, appearance, value, value2, value3, name}: class words
         // {0, 0, 0, appearance, value2 with the player flag, profession, value, 0}.
+        // The profession is bits 20-23 of the appearance word: 3.
         Dispatch(Msg89(5, 30, 0x12345678, 0x44, 0x30, 0x99, L"Kara"));
-        const std::vector<u32> words = { 0, 0, 0, 0x12345678, 0x38, 0, 0x44, 0 };
+        const std::vector<u32> words = { 0, 0, 0, 0x12345678, 0x38, 3, 0x44, 0 };
         EXPECT_EQ(Words(CharCliPlayerGetData(5)), words);
         EXPECT_EQ(Words(CharCliGetClassRecord(CHAR_CLASS_PLAYER_BASE + 5)), words);
         EXPECT_EQ(CharCliPlayerGetAgentId(5), 30u);

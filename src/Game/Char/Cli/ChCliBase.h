@@ -5,6 +5,7 @@
 #include "Base/Rtl/Types.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/Map.h"
+#include "Game/Char/CharPool.h"
 
 //============================================================================
 // Classes, flags, status
@@ -25,8 +26,8 @@ enum {
     CHAR_BASE_FLAG_MINION      = 0x40,   // listed in the minion table on a game map
 };
 
-// Status bits (copied from the agent's pool set, then set by the server).
-#define CHAR_STATUS_DEAD        0x10u
+// Status bits (copied from the agent's pool set, then set by the server;
+// CHAR_STATUS_DEAD is the pools').
 #define CHAR_STATUS_NO_MOVEMENT 0x100u
 
 // The knots the controlled character still has to walk after the one it is
