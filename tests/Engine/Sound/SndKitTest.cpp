@@ -137,8 +137,9 @@ TEST_F(SndKitTest, TheOutputAndMixingBufferFollowTheOptions) {
         EXPECT_EQ(Count(record, "SetSoftwareChannels 128\n"), 1u) << record;
         EXPECT_EQ(Count(record, c.buffer), 1u) << record;
         EXPECT_EQ(Count(record, "SetOutput"), c.output ? 1u : 0u) << record;
-        if (c.output)
+        if (c.output) {
             EXPECT_EQ(Count(record, c.output), 1u) << record;
+        }
         EXPECT_EQ(Count(record, "Init 128 0x0\n"), 1u) << record;
         EXPECT_EQ(log.Count(L"Unable to initialize FMod."), c.starts ? 0 : 1);
         m_device->Shutdown();

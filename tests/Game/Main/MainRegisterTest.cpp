@@ -590,9 +590,10 @@ TEST(MainRegister, TheFileClientKnowsTheKindsOfTheDownloadSorter) {
         unsigned     type = 0;
         const char * what = FcExpandForbiddenKind((unsigned)c.content.size(), c.content.data(), &type);
         EXPECT_STREQ(what, c.forbidden);
-        if (!c.forbidden)
+        if (!c.forbidden) {
             EXPECT_EQ(FcExpandKindFlags((unsigned)c.content.size(), c.content.data()) & FC_EXPAND_INTERACTIVE,
                       c.flags);
+        }
     }
 }
 

@@ -172,8 +172,9 @@ TEST_F(MainRunTest, StandardErrorTellsTheProcessAndTheShutdown) {
     size_t      end  = text.find_last_not_of("\r\n");
     ASSERT_NE(end, std::string::npos) << text;
     EXPECT_GE(end + 1, last.size()) << text;
-    if (end + 1 >= last.size())
+    if (end + 1 >= last.size()) {
         EXPECT_EQ(text.substr(end + 1 - last.size(), last.size()), last) << text;
+    }
 }
 
 TEST_F(MainRunTest, WithoutTheLogOptionNoLogFileIsWritten) {

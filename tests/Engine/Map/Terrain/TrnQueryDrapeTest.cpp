@@ -189,8 +189,9 @@ TEST_F(TrnQueryDrapeTest, RandomLinesLieOnTheDrawnSurface) {
                 const double qz = k == 1 ? SurfaceZ(drawn, q.x, q.y) : q.z;
                 // The walk steps one unit past each exit: a triangle's corner
                 // narrower than that beside a vertex may be stepped over.
-                if (fabs(0.5 * (p.z + qz) - SurfaceZ(drawn, mx, my)) > 0.05)
+                if (fabs(0.5 * (p.z + qz) - SurfaceZ(drawn, mx, my)) > 0.05) {
                     ASSERT_TRUE(PassesNearVertex(drawn, q, p, 1.5)) << i << " " << k;
+                }
             }
         }
     }
@@ -228,8 +229,9 @@ TEST_F(TrnQueryDrapeTest, AWalkCutAtTheStepLimitLeavesTheRestToTheNextChunk) {
             // On the line, in its order.
             const double t = ((double)p.x - a.x) / ((double)b.x - a.x);
             EXPECT_NEAR(p.y, a.y + t * ((double)b.y - a.y), 0.05) << i;
-            if (i)
+            if (i) {
                 EXPECT_GE(p.x, line[i - 1].x - 0.01f) << i;
+            }
             ++inChunk[p.x < c1 ? 0 : p.x < c2 ? 1 : 2];
         }
         for (unsigned c = 0; c < 3; ++c)

@@ -137,8 +137,9 @@ TEST_F(TrnTexTest, EachChunkRunsItsPhasesAtTheirCosts) {
             SCOPED_TRACE(testing::Message() << "step " << i);
             ASSERT_EQ(task, TrnTaskHead(&m_terrain->taskMgr, TASK_TEXTURE));
             ASSERT_EQ(s.phase, task->phase);
-            if (s.phase == TRN_TEX_PHASE_BLEND_LO)
+            if (s.phase == TRN_TEX_PHASE_BLEND_LO) {
                 EXPECT_EQ(s.levelOffset, task->step >> 16);
+            }
             const u32 step = task->step;
             allowance      = s.cost - 1;
             EXPECT_FALSE(TrnUpdateDispatch(m_terrain, &allowance));
