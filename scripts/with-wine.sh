@@ -9,7 +9,12 @@ export WINEPREFIX="$build/wineprefix"
 # anything (a loader or start-up failure under load) leaves them as its only
 # trace, and CTest shows a test's output only when it fails.
 export WINEDEBUG=-all,err+all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine starts its menu builder for every shortcut a program makes, and it
+# reads the shortcut file while it runs: an uninstaller that deletes the
+# shortcut at that moment fails on the sharing, and the install tests' undo
+# then left a shortcut behind on a loaded machine. The tests' shortcuts need
+# no menu entry on this machine.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Once a Wine process has ended itself, the wineserver kills it outright
 # (SIGKILL) if its native side has not finished within about half a second.
 # Mesa's software rasteriser joins its threads there, one per core: on a
