@@ -31,10 +31,10 @@ boundary; the directory of {file id, MFT index} records.
 
 Standard library only.
 """
-import importlib.util
 import os
 import random
 import re
+import runpy
 import struct
 import sys
 import zlib
@@ -115,13 +115,11 @@ def read_const_files(root):
     """The base ids of the string files and font files the constant tables name."""
     path = os.path.join(root, "scripts", "make-const-data.py")
     try:
-        spec = importlib.util.spec_from_file_location("make_const_data", path)
-        tables = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(tables)
+        tables = runpy.run_path(path)
     except (OSError, SyntaxError) as error:
         fail("cannot read %s (%s)" % (path, error))
-    ids = {i for files in tables.string_files() for i in files if i}
-    return sorted(ids | set(tables.fonts()[1]))
+    ids = {i for files in tables["string_files"]() for i in files if i}
+    return sorted(ids | set(tables["fonts"]()[1]))
 
 
 def data_set(bases, demo=(), later=()):
