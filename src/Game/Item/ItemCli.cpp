@@ -61,16 +61,16 @@ void ItemTypeTableInitValues () {
 //============================================================================
 // Reading
 //============================================================================
-unsigned ItemTypeGetSlot (unsigned type) {
+unsigned ItemTypeGetEquipSlot (unsigned type) {
     return type < ITEM_TYPES ? ItemTypeTable[type].slot : ITEM_SLOT_NONE;
 }
 
-u32 ItemTypeGetSlotBit (unsigned type) {
-    unsigned slot = ItemTypeGetSlot(type);
+u32 ItemTypeGetEquipSlotMask (unsigned type) {
+    unsigned slot = ItemTypeGetEquipSlot(type);
     return slot < ITEM_SLOT_NONE ? (u32)1 << slot : 0;
 }
 
-unsigned ItemTypeGetNameTextId (unsigned type) {
+unsigned ItemTypeGetNameText (unsigned type) {
     return type < ITEM_TYPES ? ItemTypeTable[type].nameTextId : ITEM_TEXT_NONE;
 }
 

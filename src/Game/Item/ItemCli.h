@@ -29,10 +29,10 @@ void ItemTypeTableInitValues ();
 
 // Types come from server data, so a type of ITEM_TYPES or more is answered,
 // not asserted on: no slot, no slot bit, no name, no flag.
-unsigned ItemTypeGetSlot (unsigned type);
+unsigned ItemTypeGetEquipSlot (unsigned type);
 // 1 << slot, 0 for ITEM_SLOT_NONE.
-u32      ItemTypeGetSlotBit (unsigned type);
-unsigned ItemTypeGetNameTextId (unsigned type);
+u32      ItemTypeGetEquipSlotMask (unsigned type);
+unsigned ItemTypeGetNameText (unsigned type);
 bool     ItemTypeTestFlag (unsigned type, u32 flag);
 
 //============================================================================

@@ -557,16 +557,16 @@ TEST(MainRegister, ItemTypes) {
     }
 
     // Slots and slot bits, a type beyond the table included.
-    EXPECT_EQ(ItemTypeGetSlot(4), 5u);
-    EXPECT_EQ(ItemTypeGetSlotBit(4), 0x20u);
-    EXPECT_EQ(ItemTypeGetSlotBit(1), 0x1u);
-    EXPECT_EQ(ItemTypeGetSlotBit(45), 0x100u);
-    EXPECT_EQ(ItemTypeGetSlotBit(8), 0u);
-    EXPECT_EQ(ItemTypeGetSlot(46), 9u);
-    EXPECT_EQ(ItemTypeGetSlotBit(46), 0u);
-    EXPECT_EQ(ItemTypeGetSlotBit(0xFFFFFFFF), 0u);
-    EXPECT_EQ(ItemTypeGetNameTextId(2), 37285u);
-    EXPECT_EQ(ItemTypeGetNameTextId(46), 100298u);
+    EXPECT_EQ(ItemTypeGetEquipSlot(4), 5u);
+    EXPECT_EQ(ItemTypeGetEquipSlotMask(4), 0x20u);
+    EXPECT_EQ(ItemTypeGetEquipSlotMask(1), 0x1u);
+    EXPECT_EQ(ItemTypeGetEquipSlotMask(45), 0x100u);
+    EXPECT_EQ(ItemTypeGetEquipSlotMask(8), 0u);
+    EXPECT_EQ(ItemTypeGetEquipSlot(46), 9u);
+    EXPECT_EQ(ItemTypeGetEquipSlotMask(46), 0u);
+    EXPECT_EQ(ItemTypeGetEquipSlotMask(0xFFFFFFFF), 0u);
+    EXPECT_EQ(ItemTypeGetNameText(2), 37285u);
+    EXPECT_EQ(ItemTypeGetNameText(46), 100298u);
     EXPECT_TRUE(ItemTypeTestFlag(12, 0x100));
     EXPECT_FALSE(ItemTypeTestFlag(12, 0x80));
     EXPECT_FALSE(ItemTypeTestFlag(46, 0x400));
