@@ -1,5 +1,6 @@
 // ConstStartup: the tables derived from the constant tables at start-up, and the sort that orders their indexes.
 #include "Game/Const/ConstInt.h"
+#include "Game/Const/ConstItemInt.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Services/Token.h"
@@ -98,6 +99,7 @@ const TokenTable * ConstGetMarkupTokens () {
 //============================================================================
 void ConstStartupInit () {
     ConstAttribBuildIndex();
+    ConstStoreBuildIndex();
     if (!s_markupBuilt) {
         TokenTableBuild(&s_markupTable, (unsigned)arrsize(s_markupTokens), s_markupTokens);
         s_markupBuilt = true;
