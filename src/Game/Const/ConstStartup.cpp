@@ -80,6 +80,31 @@ void ConstIndexSort (const void ** items, unsigned count, ConstIndexKeyFunc key)
 }
 
 //============================================================================
+// Walks over sorted tables
+//============================================================================
+unsigned ConstSortedEnum (unsigned count, ConstSortedKeyFunc keyAt, u32 key, unsigned * cursor) {
+    ASSERT(cursor);
+    if (!*cursor) {
+        // The first record of the key or of a later one.
+        unsigned low  = 0;
+        unsigned high = count;
+        while (low < high) {
+            unsigned mid = low + (high - low) / 2;
+            if (keyAt(mid) < key)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        *cursor = low;
+    }
+    unsigned position = *cursor;
+    if (position >= count || keyAt(position) != key)
+        return count;
+    *cursor = position + 1;
+    return position;
+}
+
+//============================================================================
 // Markup tokens
 //============================================================================
 static const Token s_markupTokens[] = {
