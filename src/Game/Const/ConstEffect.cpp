@@ -21,9 +21,9 @@ static const auto & s_aura        = g_constAuras;
 static const auto & s_streakClass = g_constStreakClasses;
 static const auto & s_musicId     = g_constMusicIds;
 
-// The last state lets the music library choose for itself.
+// The music library's modes: every state but the last is played in mode 4.
 #define MUSIC_MODE_STATE 4
-#define MUSIC_MODE_FREE  0
+#define MUSIC_MODE_NONE  0
 
 static const ConstFeat s_featData[CONST_FEATS] = {
     { 0, 3, TEXTSTRS, 10 },    { 1, 272, 32475, 50 }, { 2, 230, 32476, 50 },   { 3, 273, 32474, 50 },
@@ -63,11 +63,11 @@ void ConstMusicGetState (unsigned state, u32 * mode, u32 * identifier) {
     // The states come from the agent view's own music logic; one past the
     // table must still not read outside it.
     if (state >= CONST_MUSIC_STATES) {
-        *mode       = MUSIC_MODE_FREE;
+        *mode       = MUSIC_MODE_NONE;
         *identifier = 0;
         return;
     }
-    *mode       = state == CONST_MUSIC_STATES - 1 ? MUSIC_MODE_FREE : MUSIC_MODE_STATE;
+    *mode       = state == CONST_MUSIC_STATES - 1 ? MUSIC_MODE_NONE : MUSIC_MODE_STATE;
     *identifier = s_musicId[state];
 }
 

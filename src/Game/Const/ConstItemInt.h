@@ -19,7 +19,7 @@ struct ConstCostumeHat {
 };
 
 #define GUILD_EMBLEMS       174
-#define GUILD_VALID_EMBLEMS 172     // the last two are the game's own
+#define GUILD_VALID_EMBLEMS 172     // the emblems a guild may choose: the first ones
 
 // From the generated source (ConstItemData.cpp).
 extern const ConstItemBook      g_constItemBooks[ITEM_BOOKS];

@@ -7,8 +7,8 @@
 static const auto & s_costumeBody = g_constCostumeBodies;
 static const auto & s_costumeHat  = g_constCostumeHats;
 
-// Profession 10 came after the costumes and has no column: it wears no part
-// and finds no set, so its characters show their own equipment.
+// Profession 10 has no column: it wears no costume part and finds no set,
+// so its characters show their own equipment.
 static bool HasColumn (unsigned profession) {
     return profession < COSTUME_COLUMNS;
 }
