@@ -132,6 +132,13 @@ TEST(ConstItem, PvpItemsAndUnlocks) {
         EXPECT_LE(item->profession, (u32)ITEM_PVP_PROFESSION_ANY) << i;
         EXPECT_TRUE(!item->codeCount || item->code) << i;
     }
+    for (unsigned i = 1; i < ITEM_PVP_UNLOCK_COUNT; ++i) {
+        const ConstItemPvpUnlock * unlock = ConstItemPvpGetUnlock(i);
+        if (!unlock->valid)
+            continue;
+        EXPECT_LE(unlock->profession, (u32)ITEM_PVP_PROFESSION_ANY) << i;
+        EXPECT_TRUE(!unlock->valueCount || unlock->values) << i;
+    }
     EXPECT_ASSERTION(ConstItemPvpGetItem(ITEM_PVP_ITEM_COUNT), "index < ITEM_PVP_ITEM_COUNT");
     EXPECT_ASSERTION(ConstItemPvpGetUnlock(ITEM_PVP_UNLOCK_COUNT), "unlockIndex < ITEM_PVP_UNLOCK_COUNT");
 }
