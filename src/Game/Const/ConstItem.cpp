@@ -4,14 +4,14 @@
 #include "Base/Rtl/Assert.h"
 
 // The tables are game data of the archive's data set (generated source).
-static const auto & s_book              = g_constItemBooks;
-static const auto & s_materialColor     = g_constItemMaterialColors;
-static const auto & s_attributeText     = g_constItemAttributeTexts;
-static const auto & s_descriptionText   = g_constItemDescriptionTexts;
-static const auto & s_element           = g_constItemElements;
-static const auto & s_formula           = g_constItemFormulas;
-static const auto & s_starterItem       = g_constStarterItems;
-static const auto & s_starterSecond     = g_constStarterSeconds;
+static const auto & s_book            = g_constItemBooks;
+static const auto & s_materialColor   = g_constItemMaterialColors;
+static const auto & s_attributeText   = g_constItemAttributeTexts;
+static const auto & s_descriptionText = g_constItemDescriptionTexts;
+static const auto & s_element         = g_constItemElements;
+static const auto & s_formula         = g_constItemFormulas;
+static const auto & s_starterItem     = g_constStarterItems;
+static const auto & s_starterSecond   = g_constStarterSeconds;
 
 static const u32 s_colorText[ITEM_COLORS] = {
     2156, 2157, 2158, 2159, 2160, 2161, 2162, 2163, 2164, 2165, 2166, 53231, 53649, 92318,

@@ -48,10 +48,15 @@ u32 ConstStoreGetLanguageVariant (unsigned kind, unsigned language) {
     if (kind != 2)
         return 1;
     switch (language) {
-        case 2:  return 3;
-        case 3:  return 5;
-        case 4:  return 4;
-        case 5:  return 6;
-        default: return 2;
+        case 2:
+            return 3;
+        case 3:
+            return 5;
+        case 4:
+            return 4;
+        case 5:
+            return 6;
+        default:
+            return 2;
     }
 }

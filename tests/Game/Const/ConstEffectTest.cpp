@@ -9,7 +9,7 @@ namespace {
 
 TEST(ConstEffect, GlowColours) {
     const u8 colours[CONST_GLOWS][3] = {
-        { 148, 94, 0 },   { 0, 148, 64 },   { 0, 0, 192 },    { 0, 128, 0 },     { 128, 0, 128 }, { 192, 0, 0 },
+        { 148, 94, 0 },    { 0, 148, 64 },  { 0, 0, 192 },     { 0, 128, 0 },     { 128, 0, 128 }, { 192, 0, 0 },
         { 167, 135, 233 }, { 0, 200, 200 }, { 181, 142, 132 }, { 247, 247, 140 }, { 0, 96, 96 },
     };
     for (unsigned glow = 0; glow < CONST_GLOWS; ++glow) {
@@ -25,9 +25,8 @@ TEST(ConstEffect, GlowColours) {
 
 TEST(ConstEffect, NpcReactionSounds) {
     const u32 sounds[CONST_NPC_BANGS][3] = {
-        { 22568, 330414, 330418 },  { 266103, 330415, 330419 }, { 266104, 330416, 330420 },
-        { 275832, 330417, 330421 }, { 275832, 330417, 330421 }, { 22568, 330414, 330418 },
-        { 333482, 333484, 333486 }, { 333483, 333485, 333487 },
+        { 22568, 330414, 330418 },  { 266103, 330415, 330419 }, { 266104, 330416, 330420 }, { 275832, 330417, 330421 },
+        { 275832, 330417, 330421 }, { 22568, 330414, 330418 },  { 333482, 333484, 333486 }, { 333483, 333485, 333487 },
     };
     for (unsigned index = 0; index < CONST_NPC_BANGS; ++index) {
         const ConstNpcBang * record = ConstNpcBangGet(index);
@@ -89,9 +88,9 @@ TEST(ConstEffect, MusicStates) {
 
 TEST(ConstEffect, Feats) {
     const u32 feats[CONST_FEATS][3] = {
-        { 3, TEXTSTRS, 10 },  { 272, 32475, 50 }, { 230, 32476, 50 },  { 273, 32474, 50 },  { 234, 32477, 50 },
-        { 274, 32473, 50 },   { 545, 40966, 50 }, { 554, 40968, 50 },  { 555, 40970, 50 },  { 467, 58567, 100 },
-        { 467, 58567, 100 },  { 37, 62388, 50 },  { 868, 97484, 100 },
+        { 3, TEXTSTRS, 10 }, { 272, 32475, 50 }, { 230, 32476, 50 },  { 273, 32474, 50 }, { 234, 32477, 50 },
+        { 274, 32473, 50 },  { 545, 40966, 50 }, { 554, 40968, 50 },  { 555, 40970, 50 }, { 467, 58567, 100 },
+        { 467, 58567, 100 }, { 37, 62388, 50 },  { 868, 97484, 100 },
     };
     for (unsigned feat = 0; feat < CONST_FEATS; ++feat) {
         const ConstFeat * record = ConstFeatGet(feat);
@@ -103,4 +102,4 @@ TEST(ConstEffect, Feats) {
     EXPECT_ASSERTION(ConstFeatGet(CONST_FEATS), "index < arrsize(s_featData)");
 }
 
-}  // namespace
+} // namespace

@@ -38,10 +38,18 @@ TEST(ConstItem, StarterItems) {
         u32      item, second;
     };
     const Case cases[] = {
-        { 1, 1, 0, 178, 3 },  { 1, 2, 0, 368, 22 }, { 1, 3, 0, 782, 16 }, { 1, 4, 0, 817, 20 },
-        { 1, 5, 0, 853, 32 }, { 1, 6, 0, 888, 29 }, { 1, 7, 0, 946, 11 }, { 1, 8, 0, 1029, 12 },
+        { 1, 1, 0, 178, 3 },
+        { 1, 2, 0, 368, 22 },
+        { 1, 3, 0, 782, 16 },
+        { 1, 4, 0, 817, 20 },
+        { 1, 5, 0, 853, 32 },
+        { 1, 6, 0, 888, 29 },
+        { 1, 7, 0, 946, 11 },
+        { 1, 8, 0, 1029, 12 },
         // No profession and the last starter type have none.
-        { 1, 0, 0, 0, 0 },    { 1, 1, 5, 0, 0 },    { 5, 10, 5, 0, 0 },
+        { 1, 0, 0, 0, 0 },
+        { 1, 1, 5, 0, 0 },
+        { 5, 10, 5, 0, 0 },
     };
     for (const Case & c : cases) {
         u32 second = 0xFFFFFFFF;
@@ -176,16 +184,12 @@ TEST(ConstCostume, FindBySlotThreeAndHeadgear) {
         unsigned body, hat;
     };
     const Case cases[] = {
-        { 2545, 1, 1, 0 },
-        { 2533, 0, 1, 0 },
-        { 2617, 9, 1, 0 },
-        { 2544, 1, 0, 0 },      // slot 0 of the set: only slot 3 is looked at
-        { 2545, 0, 0, 0 },      // another profession's column
-        { 2545, 10, 0, 0 },     // no column at all
-        { 2543, 1, 0, 1 },
-        { 2615, 9, 0, 1 },
-        { 2615, 8, 0, 0 },
-        { 123456789, 3, 0, 0 },
+        { 2545, 1, 1, 0 },  { 2533, 0, 1, 0 },
+        { 2617, 9, 1, 0 },  { 2544, 1, 0, 0 }, // slot 0 of the set: only slot 3 is looked at
+        { 2545, 0, 0, 0 },                     // another profession's column
+        { 2545, 10, 0, 0 },                    // no column at all
+        { 2543, 1, 0, 1 },  { 2615, 9, 0, 1 },
+        { 2615, 8, 0, 0 },  { 123456789, 3, 0, 0 },
     };
     for (const Case & c : cases) {
         EXPECT_EQ(ConstCostumeBodyFind(c.key, c.profession), c.body) << c.key << " " << c.profession;
@@ -254,10 +258,12 @@ static std::vector<u32> Join (std::initializer_list<std::vector<u32>> parts) {
 // The store windows show each category in this order, equal categories as the
 // index sort leaves them.
 TEST_F(ConstStoreStartup, CategoriesInTheirShownOrder) {
-    const std::vector<u32> category0 = Join({ { 33 }, Range(1, 18),
-                                              { 43, 65, 64, 66, 36, 0, 48, 47, 46, 45, 44, 67, 31, 32, 63, 34, 35 } });
+    const std::vector<u32> category0 =
+        Join({ { 33 }, Range(1, 18), { 43, 65, 64, 66, 36, 0, 48, 47, 46, 45, 44, 67, 31, 32, 63, 34, 35 } });
     const std::vector<u32> category1 = Join({ { 29, 30, 38, 39, 40, 41, 21, 28, 27, 26, 25, 24, 37, 49, 23 },
-                                              Range(51, 62), { 22, 42, 20, 19, 50 }, Range(68, 99) });
+                                              Range(51, 62),
+                                              { 22, 42, 20, 19, 50 },
+                                              Range(68, 99) });
     ASSERT_EQ(category0.size(), 36u);
     ASSERT_EQ(category1.size(), 64u);
     EXPECT_EQ(RunIndexes(0), category0);
@@ -301,7 +307,7 @@ TEST(ConstStore, EntriesAndLanguageVariants) {
         u32      variant;
     };
     const Case cases[] = {
-        { 0, 2, 1 }, { 1, 3, 1 }, { 3, 5, 1 }, { 2, 0, 2 }, { 2, 1, 2 }, { 2, 2, 3 },
+        { 0, 2, 1 }, { 1, 3, 1 }, { 3, 5, 1 }, { 2, 0, 2 }, { 2, 1, 2 },  { 2, 2, 3 },
         { 2, 3, 5 }, { 2, 4, 4 }, { 2, 5, 6 }, { 2, 6, 2 }, { 2, 10, 2 }, { 2, 17, 2 },
     };
     for (const Case & c : cases)
@@ -341,8 +347,8 @@ TEST(ConstGuild, ImagesAndTheirFallback) {
         u32      base, shading;
     };
     const PatternCase patterns[] = {
-        { 0, 90043, 170907 }, { 5, 90053, 170917 }, { 6, 91634, 170919 }, { 8, 91638, 170923 },
-        { 9, 90043, 170907 }, { 1000, 90043, 170907 },
+        { 0, 90043, 170907 }, { 5, 90053, 170917 }, { 6, 91634, 170919 },
+        { 8, 91638, 170923 }, { 9, 90043, 170907 }, { 1000, 90043, 170907 },
     };
     EXPECT_EQ(ConstGuildGetPatternCount(), 9u);
     for (const PatternCase & c : patterns) {
@@ -453,4 +459,4 @@ TEST(ConstCredits, EachCategoryInTableOrder) {
     EXPECT_EQ(ConstCreditsEnum(4, &cursor), nullptr);
 }
 
-}  // namespace
+} // namespace
