@@ -24,6 +24,7 @@
 #include "Game/Guild/GuildCliMsg.h"
 #include "Game/Item/ItemCli.h"
 #include "Game/Item/ItemCliMsg.h"
+#include "Game/Lang/Lang.h"
 #include "Game/Mission/MissionCli.h"
 #include "Game/Mission/MissionCliMsg.h"
 #include "Game/Party/PartyCli.h"
@@ -125,6 +126,7 @@ static const MainRegisterProc s_startupTable[] = {
     GadgetCliMsgRegister,
     ItemTypeTableInitValues,    // over the defaults set above
     ConstStartupInit,           // the tables derived from the constant tables
+    LangStartupInit,            // the options list's order of the languages
     DnBloatRegister,            // the file client's expander
     MainFileCliRegister,        // its event contexts
     MainClientFeatureRegister,  // the mission client's configuration behind the feature switches
