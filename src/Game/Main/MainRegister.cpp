@@ -15,6 +15,7 @@
 #include "Game/Char/CharCliMsg.h"
 #include "Game/Cinematic/CineCli.h"
 #include "Game/Cinematic/CineCliMsg.h"
+#include "Game/Comm/CommCli.h"
 #include "Game/Comm/CommMsg.h"
 #include "Game/Const/Const.h"
 #include "Game/Download/DnBloat.h"
@@ -76,6 +77,12 @@ static void MainCharCliRegister () {
     CharCliSetGameConnProc(GcGetGameConn);
 }
 
+// The chat window's lines name players through the character client, which
+// itself posts lines through the communication client.
+static void MainCommCliRegister () {
+    CommCliSetPlayerNameProc(CharCliPlayerGetName);
+}
+
 //============================================================================
 // The start-up table
 //
@@ -111,6 +118,7 @@ static const MainRegisterProc s_startupTable[] = {
     CineStatementTableInit,
     CineCliMsgRegister,
     CommMsgRegister,
+    MainCommCliRegister,        // its players' names
     ItemCliRegister,            // slot 16
     ItemTypeTableInitDefaults,
     ItemCliMsgRegister,
