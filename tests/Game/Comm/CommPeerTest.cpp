@@ -144,7 +144,7 @@ TEST_F(CommPeerTest, ClearingKeepsTheNextSlotAndResettingStartsAtSlotZero) {
     drive.InTurn([] { CommCliClearHistory(); });
     Say(L"d", 1);
     // Emptied slots pass on nothing; each answered request waits for those before it.
-    Ask({ 0, 2, 3 });
+    Ask({ 1, 2, 3 });
     ASSERT_NO_FATAL_FAILURE(PassedOn(1));
     drive.InTurn([] { CommCliReset(); });
     Say(L"e", 1);
