@@ -34,13 +34,7 @@ void CommPeerOnPost (const EventInfo *, const void * data) {
 
 // The communication client's tables on the game channel, once per program.
 void CommEnsureTables () {
-    unsigned     largest;
-    MsgChannel * channel = MsgChannelAcquire(GAME_CHANNEL, 0, &largest);
-    bool         has     = channel && channel->m_recvMsgs.Count() > 262 && channel->m_recvMsgs[262].count;
-    if (channel)
-        MsgChannelRelease(channel);
-    if (!has)
-        CommMsgRegister();
+    GameEnsureReceives(262, CommMsgRegister);
 }
 
 // A game connection to the peer on a driven main context, with the kept

@@ -46,13 +46,7 @@ void AgentPeerFactory (AgentId agent, u32 creationWord, u32 serverData, AgentNot
 
 // The agent tables on the game channel, once per program.
 void AgentEnsureTables () {
-    unsigned     largest;
-    MsgChannel * channel = MsgChannelAcquire(GAME_CHANNEL, 0, &largest);
-    bool         has     = channel && channel->m_recvMsgs.Count() > 30 && channel->m_recvMsgs[30].count;
-    if (channel)
-        MsgChannelRelease(channel);
-    if (!has)
-        AgentMsgRegister();
+    GameEnsureReceives(30, AgentMsgRegister);
 }
 
 // Tokens of the control protocol for the agents' fields.

@@ -43,6 +43,19 @@ void GameEnsureReportTables () {
         GcGameMsgRegister();
 }
 
+// Runs the registration once per program: the game channel's tables cannot
+// be registered twice, and the server message id shows whether they are.
+void GameEnsureReceives (unsigned serverMsgId, void (*registerTables)()) {
+    unsigned     largest;
+    MsgChannel * channel = MsgChannelAcquire(GAME_CHANNEL, 0, &largest);
+    bool         has     = channel && channel->m_recvMsgs.Count() > serverMsgId &&
+                           channel->m_recvMsgs[serverMsgId].count;
+    if (channel)
+        MsgChannelRelease(channel);
+    if (!has)
+        registerTables();
+}
+
 // The game channel as start-up leaves it: the reports and the hand-over's own messages.
 void GameEnsureChannel () {
     GameEnsureReportTables();
