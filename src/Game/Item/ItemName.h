@@ -45,6 +45,9 @@ struct ItemNameBuilder {
     TextBuffer      outName;            // the results of the last build
     TextBuffer      outSingleName;
     TextBuffer      outDescription;
+    TextBuffer      nested[2];          // bare texts handed as parameters
+    TextBuffer      scratch;            // a text on its way into another
+    u32             loggedKinds;        // the kinds of bad modifier already logged, one bit each
 };
 
 void ItemNameBuilderInit (ItemNameBuilder * builder);
