@@ -45,9 +45,18 @@ void ItemNameBuilderInit (ItemNameBuilder * builder) {
     builder->line             = ITEM_NAME_BLOCK_FOOTER;
 }
 
+// The buffers are freed, not destroyed, so that a builder that lives in an
+// object of its own may still be destroyed with it.
 void ItemNameBuilderDestroy (ItemNameBuilder * builder) {
     ASSERT(builder);
-    builder->~ItemNameBuilder();
+    TextBuffer * const buffers[] = {
+        &builder->conditions, &builder->prefix,        &builder->currLine,       &builder->blocks[0],
+        &builder->blocks[1],  &builder->blocks[2],     &builder->suffix,         &builder->outName,
+        &builder->outSingleName, &builder->outDescription, &builder->nested[0], &builder->nested[1],
+        &builder->scratch,
+    };
+    for (TextBuffer * buffer : buffers)
+        buffer->Free();
 }
 
 //============================================================================

@@ -50,6 +50,8 @@ struct ItemNameBuilder {
     u32             loggedKinds;        // the kinds of bad modifier already logged, one bit each
 };
 
+// Init takes fresh (or zeroed) memory or a destroyed builder; Destroy frees
+// the buffers and leaves a builder that its owner may still destruct.
 void ItemNameBuilderInit (ItemNameBuilder * builder);
 void ItemNameBuilderDestroy (ItemNameBuilder * builder);
 
