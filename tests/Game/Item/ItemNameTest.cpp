@@ -233,6 +233,16 @@ TEST_F(ItemNameTest, ComposedTexts) {
               line.Add(Cond(Value(2473, attribName5, 9)));
               return line.Str();
           } },
+        { "an item that names no requirement shows its damage without one",
+          { .code = { Mod(634, 20, 15) | END, Mod(635, 6) | END } },
+          [&] { return b; }, nullptr,
+          [&] {
+              Expect all;
+              all.Line(TextBuildParams(2440, TEXT_PARAM_CODED1, Expect::T(2382).c_str(), TEXT_PARAM_NUM1, 15u,
+                                       TEXT_PARAM_NUM1 + 1, 20u, 0));
+              all.Line(Value(2438, 2372, 6));
+              return all.Str();
+          } },
         { "item type 17 ignores all modifiers",
           { .type = 17, .request = ITEM_NAME_TYPE_LINES,
             .code = { Upgrade(named[0], false), Mod(556, 5) | END, Mod(528, 0, 3) | END } },
@@ -514,6 +524,7 @@ TEST_F(ItemNameTest, BadWordsAddNothingAndAreLoggedOncePerKind) {
     };
     const Case cases[] = {
         { "attribute of a requirement", { Mod(1, 51, 3) } },
+        { "attribute of the item's requirement", { Mod(633, 60, 3) } },
         { "attribute of 14", { Mod(14, 700, 3) } },
         { "attribute of 545", { Mod(545, 1, 60) } },
         { "attribute of 650", { Mod(650, 60, 3) } },
