@@ -160,13 +160,8 @@ static const wchar_t * ItemNameFormatAmountInto (TextBuffer * buffer, u32 amount
 }
 
 const wchar_t * ItemNameFormatAmount (u32 amount, bool flag) {
-    u32 thousands = amount / 1000;
-    u32 units     = amount % 1000;
-    if (!thousands)
-        return TextBuildParams(2498, TEXT_PARAM_NUM1, units, 0);
-    if (!units)
-        return TextBuildParams(2499, TEXT_PARAM_NUM1, thousands, 0);
-    return TextBuildParams(flag ? 2500 : 2501, TEXT_PARAM_NUM1, thousands, TEXT_PARAM_NUM1 + 1, units, 0);
+    TextBuffer buffer;
+    return TextConcatCoded(L"", ItemNameFormatAmountInto(&buffer, amount, flag));
 }
 
 u32 ItemNameGetTypeText (u32 itemType) {
