@@ -3,6 +3,7 @@
 #include "Game/Item/ItemNameInt.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Str.h"
 #include "Game/Const/Const.h"
 #include "Game/Item/ItemCli.h"
 
@@ -363,6 +364,30 @@ static const wchar_t * ItemNameJoinDescription (ItemNameBuilder * builder) {
 //============================================================================
 // Build
 //============================================================================
+// A reference to string 0: the name of an item whose base name cannot be shown.
+static const wchar_t s_noName[] = { WORD_VALUE_BASE, TERM_FINAL };
+
+// The name puts the base name two levels deep (a colour around a format),
+// and the encoder holds every text it writes to be valid: a base name from
+// the server that leaves no room for them is refused here instead. The probe
+// is those two levels written as the encoder writes a nested text.
+static const wchar_t * ItemNameCheckBase (ItemNameBuilder * builder, const wchar_t * baseName) {
+    static const wchar_t s_head[] = {
+        (unsigned)WORD_VALUE_BASE + 2365, (unsigned)WORD_VALUE_BASE + TEXT_PARAM_CODED1,
+        (unsigned)WORD_VALUE_BASE + 2359, (unsigned)WORD_VALUE_BASE + TEXT_PARAM_CODED1,
+    };
+    static const wchar_t s_tail[] = { TERM_INTERMEDIATE, TERM_INTERMEDIATE, TERM_FINAL };
+    TextBuffer * probe = &builder->scratch;
+    probe->Clear();
+    probe->Append(s_head, (unsigned)arrsize(s_head));
+    probe->Append(baseName, StrLen(baseName));
+    probe->Append(s_tail, (unsigned)arrsize(s_tail));
+    if (baseName[0] && TextValidateCoded(probe->Data()))
+        return baseName;
+    ItemNameReportBadWord(builder, 0, ITEM_NAME_BAD_BASE_NAME);
+    return s_noName;
+}
+
 static void ItemNameReset (ItemNameBuilder * builder, const wchar_t * baseName, u32 itemType, u32 value,
                            u32 requestFlags, u32 itemFlags, u32 amount) {
     builder->requireValue     = 0;
@@ -402,7 +427,7 @@ const wchar_t * ItemNameBuild (ItemNameBuilder * builder, const wchar_t * baseNa
     ASSERT(builder);
     ASSERT(baseName);
     ASSERT(!codeCount || code);
-    ItemNameReset(builder, baseName, itemType, value, requestFlags, itemFlags, amount);
+    ItemNameReset(builder, ItemNameCheckBase(builder, baseName), itemType, value, requestFlags, itemFlags, amount);
     ItemNameAddHeader(builder, requestFlags, param, codeCount, code);
     if (!(builder->flags & ITEM_NAME_BUILD_NO_MODIFIERS)) {
         unsigned first = 0;

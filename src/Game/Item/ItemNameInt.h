@@ -63,6 +63,7 @@ enum EItemNameBad {
     ITEM_NAME_BAD_DESCRIPTION,      // an item description text
     ITEM_NAME_BAD_TEXT_LIST,        // an entry of the usage and property texts
     ITEM_NAME_BAD_SUFFIX_ATTRIB,    // an attribute without a suffix of its own
+    ITEM_NAME_BAD_BASE_NAME,        // a base name too deep for the name's formats
     ITEM_NAME_BADS
 };
 // The word adds nothing: logged at Error once per kind in the builder's life,

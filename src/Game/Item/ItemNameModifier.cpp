@@ -38,7 +38,7 @@ static const AttribGroup s_attribGroup[] = {
 
 static const char * const s_badName[ITEM_NAME_BADS] = {
     "attribute", "character kind", "item colour", "damage type", "condition", "skill", "item attribute",
-    "item description", "text list entry", "suffix attribute",
+    "item description", "text list entry", "suffix attribute", "base name",
 };
 
 namespace {
@@ -103,6 +103,10 @@ void ItemNameReportBadWord (ItemNameBuilder * builder, u32 word, EItemNameBad ba
     if (builder->loggedKinds & (1u << bad))
         return;
     builder->loggedKinds |= 1u << bad;
+    if (bad == ITEM_NAME_BAD_BASE_NAME) {
+        LogPrint(LOG_ERROR, "ItemNameBuild: the base name leaves no room for the name's formats; string 0 stands for it");
+        return;
+    }
     LogPrint(LOG_ERROR, "ItemNameBuild: modifier %u (word 0x%08x) names an unknown %s; it adds nothing",
              (word >> 20) & 0x3FF, word, s_badName[bad]);
 }

@@ -458,6 +458,50 @@ TEST_F(ItemNameTest, TypeTexts) {
     EXPECT_EQ(TEXTSTRS, ItemNameGetTypeText(1000));
 }
 
+// A base name nested so deep that the name's formats would pass the coded
+// texts' limit is shown as string 0, once logged; one two levels less is shown.
+TEST_F(ItemNameTest, BaseNamesWithoutRoomForTheFormatsAreRefused) {
+    // Text 1 with a nested text as its parameter 10, depth levels deep, as
+    // the word format writes it.
+    auto nested = [] (unsigned depth) {
+        std::wstring words;
+        for (unsigned i = 0; i < depth; ++i)
+            words += { (wchar_t)(WORD_VALUE_BASE + 1), (wchar_t)((unsigned)WORD_VALUE_BASE + TEXT_PARAM_CODED1) };
+        words += (wchar_t)(WORD_VALUE_BASE + 1);
+        words += std::wstring(depth, (wchar_t)TERM_INTERMEDIATE);
+        return words;
+    };
+    unsigned deepest = 0;
+    while (deepest < 64 && TextValidateCoded(nested(deepest + 1).c_str()))
+        ++deepest;
+    ASSERT_GT(deepest, 2u);
+    ASSERT_LT(deepest, 64u);
+
+    const std::wstring deep = nested(deepest);
+    const wchar_t *    name = nullptr;
+    const u32          code = ITEM_CODE_TERMINATOR;
+    CTestLogCapture    log;
+    for (unsigned twice = 0; twice < 2; ++twice) {
+        ItemNameBuild(&builder, deep.c_str(), 2, 2, 0, ITEM_NAME_COLORIZE, 0, 0, 0, 1, &code, &name, nullptr, nullptr);
+        EXPECT_EQ(std::wstring(TextBuildParams(2365, TEXT_PARAM_CODED1,
+                                               TextBuildParams(2357, TEXT_PARAM_NUM1, 2u, TEXT_PARAM_CODED1,
+                                                               Expect::T(0).c_str(), 0),
+                                               0)),
+                  std::wstring(name));
+    }
+    int errors = 0;
+    for (const TestLogLine & line : log.Lines())
+        errors += line.first == LOG_ERROR && line.second.find(L"ItemNameBuild") != std::wstring::npos;
+    EXPECT_EQ(1, errors);
+
+    const std::wstring room = nested(deepest - 2);
+    ItemNameBuild(&builder, room.c_str(), 2, 2, 0, ITEM_NAME_COLORIZE, 0, 0, 0, 1, &code, &name, nullptr, nullptr);
+    EXPECT_EQ(std::wstring(TextBuildParams(2365, TEXT_PARAM_CODED1,
+                                           TextBuildParams(2357, TEXT_PARAM_NUM1, 2u, TEXT_PARAM_CODED1, room.c_str(), 0),
+                                           0)),
+              std::wstring(name));
+}
+
 //============================================================================
 // Item type queries
 //============================================================================
