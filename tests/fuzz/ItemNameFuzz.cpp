@@ -2,7 +2,6 @@
 // whatever the words name, the builder must not fail and its texts must be valid coded strings.
 #include "FuzzUtil.h"
 
-#include "Base/Rtl/Prop.h"
 #include "Engine/Text/Text.h"
 #include "Game/Item/ItemCli.h"
 #include "Game/Item/ItemName.h"
@@ -22,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
         return 0;
     static ItemNameBuilder s_builder;
     static TextBuffer      s_base;
+    // The text context is the default property context's, as outside every event context.
     static bool            s_ready = [] {
-        PropContextSet(PropContextCreate(0));
         ItemTypeTableInitDefaults();
         ItemTypeTableInitValues();
         ItemNameBuilderInit(&s_builder);
