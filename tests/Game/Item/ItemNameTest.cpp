@@ -90,6 +90,14 @@ std::wstring Amount (u32 amount) {
     return TextBuildParams(2500, TEXT_PARAM_NUM1, amount / 1000, TEXT_PARAM_NUM1 + 1, amount % 1000, 0);
 }
 
+// The Error lines of the builder logged since the last look.
+int ItemNameErrors (CTestLogCapture & log) {
+    int errors = 0;
+    for (const TestLogLine & line : log.Lines())
+        errors += line.first == LOG_ERROR && line.second.find(L"ItemNameBuild") != std::wstring::npos;
+    return errors;
+}
+
 class ItemNameTest : public ::testing::Test {
 protected:
     void SetUp () override {
@@ -489,10 +497,7 @@ TEST_F(ItemNameTest, BaseNamesWithoutRoomForTheFormatsAreRefused) {
                                                0)),
                   std::wstring(name));
     }
-    int errors = 0;
-    for (const TestLogLine & line : log.Lines())
-        errors += line.first == LOG_ERROR && line.second.find(L"ItemNameBuild") != std::wstring::npos;
-    EXPECT_EQ(1, errors);
+    EXPECT_EQ(1, ItemNameErrors(log));
 
     const std::wstring room = nested(deepest - 2);
     ItemNameBuild(&builder, room.c_str(), 2, 2, 0, ITEM_NAME_COLORIZE, 0, 0, 0, 1, &code, &name, nullptr, nullptr);
@@ -617,10 +622,7 @@ TEST_F(ItemNameTest, BadWordsAddNothingAndAreLoggedOncePerKind) {
         EXPECT_EQ(expected.description, result.description);
         // And again: the builder has logged this kind already.
         Build(bad);
-        int errors = 0;
-        for (const TestLogLine & line : log.Lines())
-            errors += line.first == LOG_ERROR && line.second.find(L"ItemNameBuild") != std::wstring::npos;
-        EXPECT_EQ(1, errors);
+        EXPECT_EQ(1, ItemNameErrors(log));
     }
 }
 
