@@ -45,8 +45,13 @@ struct ItemNameBuilder {
     TextBuffer      outName;            // the results of the last build
     TextBuffer      outSingleName;
     TextBuffer      outDescription;
+    TextBuffer      nested[2];          // bare texts handed as parameters
+    TextBuffer      scratch;            // a text on its way into another
+    u32             loggedKinds;        // the kinds of bad modifier already logged, one bit each
 };
 
+// Init takes fresh (or zeroed) memory or a destroyed builder; Destroy frees
+// the buffers and leaves a builder that its owner may still destruct.
 void ItemNameBuilderInit (ItemNameBuilder * builder);
 void ItemNameBuilderDestroy (ItemNameBuilder * builder);
 
