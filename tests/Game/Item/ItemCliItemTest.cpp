@@ -354,3 +354,25 @@ TEST_F(ItemCliItemTest, AnItemAgentOfAnUnknownItemIsLoggedAndGetsNoView) {
     EXPECT_EQ(ItemErrors(log, L"ItemCliAgentEvent"), 1);
     EXPECT_FALSE(AvAgentIsPresent(31));
 }
+
+// The view of assigned loot learns whose it is; the assignment ends with its timer.
+TEST_F(ItemCliItemTest, AnAssignedItemsAgentTellsItsViewTheAssigneeUntilTheAssignmentExpires) {
+    ItemClient::CItem * item = Item(7);
+    item->data.internalFlags |= ITEM_FLAG_INTERNAL_ASSIGNED;
+    ItemTimer * timer = ItemCliTimerGet(7, 7, 100, 0);
+    ASSERT_NE(timer, nullptr);
+    timer->assignee = 42;
+    AvClearCallsForTest();
+    ItemTestAgent(30, 7);
+    unsigned       count    = 0;
+    const AvCall * calls    = AvGetCallsForTest(&count);
+    bool           assigned = false;
+    for (unsigned i = 0; i < count; ++i)
+        assigned |= !strcmp(calls[i].name, "AvItemSetAssigned") && calls[i].args[0] == 30 && calls[i].args[1] == 42;
+    EXPECT_TRUE(assigned);
+    Advance(99);
+    EXPECT_TRUE(item->IsAssigned());
+    Advance(1);
+    EXPECT_FALSE(item->IsAssigned());
+    EXPECT_EQ(ItemCliTimerFind(7), nullptr);
+}
