@@ -287,9 +287,11 @@ bool ItemCliItemDefine (ItemId id, u32 fileIdWord, u32 type, u32 attrByte, u32 a
     data.profession    = ITEM_PROFESSION_NONE;
     data.internalFlags = inventoryBit;
     if (!inventoryBit) {
-        item->container = nullptr;
-        data.slot       = 0;
-        data.setMask    = 0;
+        // An item still lying in a bag detached from its inventory keeps its
+        // place: the bag would otherwise name an item that names no bag.
+        if (!item->container)
+            data.slot = 0;
+        data.setMask = 0;
     }
     // LEAST STAND-IN: a file id with bit 31 goes to the item file table once it is built.
     return true;

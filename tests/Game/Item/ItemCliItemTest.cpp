@@ -376,3 +376,18 @@ TEST_F(ItemCliItemTest, AnAssignedItemsAgentTellsItsViewTheAssigneeUntilTheAssig
     EXPECT_FALSE(item->IsAssigned());
     EXPECT_EQ(ItemCliTimerFind(7), nullptr);
 }
+
+// A bag taken off its inventory keeps its items: redefining one of them
+// leaves it in its place, so that the bag never names an item lying nowhere.
+TEST_F(ItemCliItemTest, RedefiningAnItemOfADetachedBagKeepsItInTheBag) {
+    ItemInventory *    inventory = nullptr;
+    ItemClient::CBag * bag       = ItemTestBag(&inventory);
+    ItemClient::CItem * item     = Item(7);
+    ASSERT_TRUE(ItemInventoryPutItem(item, bag, 2));
+    ASSERT_TRUE(ItemInventoryRemoveBag(inventory, bag));
+    EXPECT_FALSE(item->IsInInventory());
+    EXPECT_TRUE(ItemCliItemDefine(7, 1, 0, 0, 0, 0, 0, 0, 0, nullptr));
+    EXPECT_EQ(item->container, bag);
+    EXPECT_EQ(item->data.slot, 2u);
+    EXPECT_EQ(bag->items[2], item);
+}
