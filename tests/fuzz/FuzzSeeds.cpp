@@ -1066,6 +1066,7 @@ int main (int argc, char ** argv) {
     AgentSeeds();
     CharSeeds();
     CharPoolSeeds();
+    ItemSeeds();
     CubeOccSeeds();
     EnvSeeds();
     ShoreSoundSeeds();

@@ -57,6 +57,8 @@ void AgentSeeds ();
 void CharSeeds ();
 // The seeds of the character pool set target.
 void CharPoolSeeds ();
+// The seeds of the item inventory target.
+void ItemSeeds ();
 
 // The seeds of the cube-map and occluder chunk targets.
 void CubeOccSeeds ();
