@@ -61,6 +61,8 @@ void CommSeeds ();
 void CharPoolSeeds ();
 // The seeds of the item-name target.
 void ItemNameSeeds ();
+// The seeds of the item inventory target.
+void ItemSeeds ();
 
 // The seeds of the cube-map and occluder chunk targets.
 void CubeOccSeeds ();

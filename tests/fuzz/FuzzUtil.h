@@ -38,6 +38,8 @@ enum { PROPS_FUZZ_HEADER = 2 };
 // The pool set target's input: records of this many bytes (CharPoolFuzz.cpp
 // says what each holds).
 enum { CHAR_POOL_FUZZ_RECORD = 12 };
+// ItemInventoryFuzz reads its input as records of this many bytes.
+enum { ITEM_INVENTORY_FUZZ_RECORD = 8 };
 
 // Inputs of several files: each file is a u32 byte count (little-endian) and
 // its bytes; a count past the input's end takes what is left. False when

@@ -1,7 +1,9 @@
-// ItemCli: the item client: the table of item types and what it tells of each type.
+// ItemCli: the item client: the table of item types, the items the server announced and the inventories that hold them.
 #pragma once
 
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/Types.h"
+#include "Engine/Agent/Agent.h"
 
 //============================================================================
 // Item types
@@ -41,3 +43,156 @@ bool     ItemTypeTestFlag (unsigned type, u32 flag);
 // Registers the create and destroy procedures of the item client's context
 // (the property slot PROP_SLOT_ITEM); run once by the start-up table before main.
 void ItemCliRegister ();
+
+// Empties the context between game sessions: inventories, bags, items and
+// their timers go; the book texts stay.
+void ItemCliReset ();
+
+//============================================================================
+// Items
+//============================================================================
+// An index into the item table; 0 is no item.
+typedef u32 ItemId;
+
+#define ITEM_TYPE_BAG        3
+#define ITEM_TYPE_COMPONENT  8
+#define ITEM_TYPE_BOOK       43
+#define ITEM_FORMULAS        1498       // formula: none
+#define ITEM_ELEMENTS        41         // element: none
+#define ITEM_BOOKS           33         // book index: none
+#define ITEM_PROFESSION_NONE 11
+#define ITEM_EQUIP_SLOTS     9
+#define ITEM_EQUIP_SET_MASK  0xFu
+
+// Server item flags the client reads.
+#define ITEM_FLAG_COMPOSITE     0x00000004u
+#define ITEM_FLAG_LOOT_DEF      0x00000040u
+#define ITEM_FLAG_NOT_PLAIN     0x00000080u
+#define ITEM_FLAG_TWO_HANDED    0x00200000u
+#define ITEM_FLAG_PVP           0x10000000u
+#define ITEM_FLAG_DESC_NOTE     0x40000000u
+
+// Internal flags.
+#define ITEM_FLAG_INTERNAL_ASSIGNED    0x1u
+#define ITEM_FLAG_INTERNAL_DETAIL_HIGH 0x2u
+#define ITEM_FLAG_INTERNAL_INVENTORY   0x4u
+
+// What windows, the agent view and the composite read of an item.
+struct ItemData {
+    u32       fileId;           // model file, or composite id with ITEM_FLAG_COMPOSITE
+    u8        type;             // 0..ITEM_TYPES - 1
+    u8        attrByte;         // the composite's dye byte
+    u16       attrWord;         // the composite's colour word
+    u32       amount;           // shown as the count of type-20 items
+    u32       flags;            // the server's
+    u32       defId;            // a loot definition id with ITEM_FLAG_LOOT_DEF
+    wchar_t * descText;         // cached texts of the name builder (coded)
+    wchar_t * encName;          // the server's encoded name: the builder's input
+    wchar_t * nameText;
+    wchar_t * singleText;
+    u32       internalFlags;
+    u32       nameParam;        // survives redefinition
+    u16       formula;          // ITEM_FORMULAS: none
+    u8        formulaCount;
+    u16       quantity;
+    u8        setMask;          // bit s: in weapon set s
+    u8        profession;       // ITEM_PROFESSION_NONE: none
+    u8        slot;             // index in its container bag
+};
+
+// Queries of items. An id not in the table is a fatal assertion unless said
+// otherwise; "detail-high" ones assert that the item's details arrived.
+bool             ItemCliExists (ItemId id);          // no assertion
+const ItemData * ItemCliGetData (ItemId id);
+unsigned         ItemCliGetQuantity (ItemId id);
+unsigned         ItemCliGetFormula (ItemId id);
+unsigned         ItemCliGetFormulaCount (ItemId id);
+unsigned         ItemCliGetProfession (ItemId id);   // detail-high
+unsigned         ItemCliGetWeaponSetMask (ItemId id);
+unsigned         ItemCliGetBagSlot (ItemId id);
+bool             ItemCliIsInInventory (ItemId id);
+bool             ItemCliIsCustomized (ItemId id);    // detail-high
+bool             ItemCliIsPlain (ItemId id);
+// 1 and *out = the definition id for a detail-high item (without, or for the
+// loot form with, ITEM_FLAG_LOOT_DEF); else 0 and *out = 0; unknown ids give 0.
+bool             ItemCliGetDefId (ItemId id, u32 * out);
+bool             ItemCliGetLootDefId (ItemId id, u32 * out);
+u32              ItemCliGetEquipSlotMask (ItemId id);            // detail-high
+unsigned         ItemCliGetTypeEquipSlot (unsigned type);
+bool             ItemCliIsHighDetailUsable (ItemId id);          // detail-high
+unsigned         ItemCliGetUpgradeTargetType (ItemId id);        // detail-high
+unsigned         ItemCliGetElement (ItemId id);                  // detail-high
+unsigned         ItemCliGetMod587 (ItemId id);                   // detail-high
+unsigned         ItemCliGetComponents (ItemId id, u32 * out);    // detail-high
+unsigned         ItemCliGetMod598 (ItemId id);                   // detail-high
+unsigned         ItemCliGetUpgradeValue (ItemId id);             // detail-high
+unsigned         ItemCliGetUnlockValue (ItemId id);              // detail-high
+unsigned         ItemCliGetBookIndex (ItemId id);                // detail-high
+unsigned         ItemCliGetBookValue (ItemId id);                // detail-high
+bool             ItemCliIsComponentCompatible (ItemId base, ItemId component);
+// For a bag item in use: its bag slot and item count; else 21 and 0.
+void             ItemCliGetBagInfo (ItemId id, unsigned * outSlot, unsigned * outCount);
+unsigned         ItemCliGetBagKind (ItemId id);
+// 0 when none or when the id is unknown (no assertion).
+u32              ItemCliGetInventoryOfItem (ItemId id);
+unsigned         ItemCliGetEquippedSlot (ItemId id);
+ItemId           ItemCliAgentGetItemId (AgentId agent);
+bool             ItemCliIsEquipSetIndex (u32 value);
+
+// Texts (coded strings) of detail-high items; they live until the next name request.
+const wchar_t *  ItemCliGetName (ItemId id, u32 flags, u32 count);
+const wchar_t *  ItemCliBuildDescription (ItemId id, u32 flags, u32 extra);
+void             ItemCliGetDescription (ItemId id, u32 flags, u32 count, u32 extra, const wchar_t ** outName,
+                                        const wchar_t ** outDesc);
+void             ItemCliGetDescriptionBasic (ItemId id, u32 flags, u32 count, const wchar_t ** outName,
+                                             const wchar_t ** outDesc);
+const wchar_t *  ItemCliFormatThousands (u32 amount, bool flag);
+
+//============================================================================
+// Inventories
+//============================================================================
+#define ITEM_BAG_SLOTS              21
+#define ITEM_BAG_SLOT_BASIC_FIRST   0
+#define ITEM_BAG_SLOT_BASIC_LAST    4
+#define ITEM_BAG_SLOT_NONE          21
+#define ITEM_PLAYER_EQUIP_SETS      4
+#define ITEM_EQUIP_SPEC_ENTRIES     7
+#define ITEM_EQUIP_SPEC_UNLOCKS     3
+
+// The equipment specification of an inventory (message 348).
+struct ItemEquipSpec {
+    u32 count;
+    struct Entry {
+        u32 slot;
+        u32 pvpItemIndex;
+        u32 unlockCount;
+        u32 unlockIds[ITEM_EQUIP_SPEC_UNLOCKS];
+        u32 extra;
+    } entries[ITEM_EQUIP_SPEC_ENTRIES];
+    u32 state;      // 1: arrived
+};
+static_assert(sizeof(ItemEquipSpec) == 204);
+
+// The player's own inventory (each asserts that there is one, except the first).
+bool     ItemCliHasInventory ();
+u32      ItemCliGetInventoryId ();
+u32      ItemCliGetGold ();
+u32      ItemCliGetGoldStorage ();
+unsigned ItemCliGetStorageBagCount ();
+unsigned ItemCliGetActiveEquipSet ();
+u32      ItemCliGetBagId (int bagSlot);             // -1 gives 0
+unsigned ItemCliGetBagItemCount (int bagSlot);
+ItemId   ItemCliGetBagItemId (int bagSlot);
+unsigned ItemCliGetBagSize (int bagSlot);
+// Sets *items to the bag's size and fills it with the ids per slot (0 for
+// empty slots) when the slot holds a bag; else leaves it untouched.
+void     ItemCliBagGetItems (int bagSlot, TArray<ItemId> * items);
+void     ItemCliGetEquipSet (unsigned set, ItemId out[2]);
+ItemId   ItemCliFindNextItem (u32 key, ItemId prevItem);
+
+// Any inventory by id.
+ItemId   ItemCliGetEquipped (u32 inventoryId, unsigned slot, bool * outActive);
+void     ItemCliListInventoryItems (u32 inventoryId, unsigned max, ItemId * outIds, unsigned * outCount);
+void     ItemCliRequestInventoryList (u32 inventoryId);
+bool     ItemCliIsInventoryListReady (u32 inventoryId);
+bool     ItemCliGetInventoryList (u32 inventoryId, ItemEquipSpec * dest);
