@@ -2,6 +2,7 @@
 // Brings the flush queue, the portal, the platform, the optional libraries, the channels and the connections up and down in a fixed order.
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Net/Cli/GcApi.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Rtl/Assert.h"
@@ -63,14 +64,23 @@ void GcSetConfigReader (GcConfigIntProc proc) {
     s_configReader = proc;
 }
 
+// The server's flush interval, or the default while it sent none.
+static unsigned GcFlushInterval () {
+    u32 ms = s_configReader ? s_configReader(L"MsgQueueFlushMs", GC_FLUSH_INTERVAL_MS) : GC_FLUSH_INTERVAL_MS;
+    // The value is the server's: one beyond the cap would hold back what the
+    // session sends. Every frame asks, so it is cut without a log line.
+    return ms < GC_FLUSH_INTERVAL_MAX_MS ? ms : GC_FLUSH_INTERVAL_MAX_MS;
+}
+
+unsigned GcGetFlushIntervalForTest () {
+    return GcFlushInterval();
+}
+
 // LEAST STAND-IN: the frame of the screens passes the server's flush
 // interval every frame (GcSetSendDelay); until those screens exist the
 // network client does it itself, so that what the session sends leaves.
 static void GcApiOnUpdate (const EventInfo * info, const void * data) {
-    u32 ms = s_configReader ? s_configReader(L"MsgQueueFlushMs", GC_FLUSH_INTERVAL_MS) : GC_FLUSH_INTERVAL_MS;
-    // The value is the server's: one beyond the cap would hold back what the
-    // session sends. Every frame asks, so it is cut without a log line.
-    GcSetSendDelay(ms < GC_FLUSH_INTERVAL_MAX_MS ? ms : GC_FLUSH_INTERVAL_MAX_MS);
+    GcSetSendDelay(GcFlushInterval());
 }
 
 bool GcApiInit (unsigned serverPort) {
