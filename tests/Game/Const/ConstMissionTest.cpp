@@ -134,8 +134,8 @@ TEST(ConstWorldMap, CornersWorldsWithoutTilesAndBounds) {
     EXPECT_ASSERTION(ConstWorldMapGetParchmentFile(1, { 1, 0 }), "chunk.x < worldData.parchmentCX");
     EXPECT_ASSERTION(ConstWorldMapGetSatelliteFile(6, { 0, 4 }), "chunk.y < worldData.satelliteCY");
     EXPECT_ASSERTION(ConstWorldMapGetChunkFile(WORLDS, { 0, 0 }), "world < WORLDS");
-    // Worlds without tiles still check their bounds.
-    EXPECT_ASSERTION(ConstWorldMapGetChunkFile(7, { 16, 0 }), "chunk.x < worldData.chunkCX");
+    // Worlds without tiles answer before any tile's place is read.
+    EXPECT_EQ(nullptr, ConstWorldMapGetChunkFile(8, { 99, 99 }));
 }
 
 //============================================================================
