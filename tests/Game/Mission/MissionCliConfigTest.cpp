@@ -2,6 +2,7 @@
 #include "MissionTestFixture.h"
 
 #include "Game/Const/Const.h"
+#include "Net/GameLib/ClientFeature.h"
 
 #include <string>
 #include <wchar.h>
@@ -39,6 +40,20 @@ TEST_F(MissionTest, TheSecondIntegerTableSwitchesByExactName) {
     EXPECT_EQ(33u, MissionCliConfigGetInt(L"MsgQueueFlushMs", 16));
     EXPECT_STREQ(L"99", MissionCliGetContext()->config.texts[0].value);
     EXPECT_EQ(99u, MissionCliGetContext()->config.ints1[0].value);
+}
+
+// As start-up hands the reader to the feature switches.
+TEST_F(MissionTest, TheFeatureSwitchesFollowTheServersConfiguration) {
+    ClientFeatureSetConfigReader(MissionCliConfigGetValue);
+    EXPECT_TRUE(ClientFeatureIsEnabled(CLIENT_FEATURE_GAMEPAD));
+    MissionCliOnConfigInt2(L"Gamepad", 0);
+    EXPECT_FALSE(ClientFeatureIsEnabled(CLIENT_FEATURE_GAMEPAD));
+    MissionCliOnConfigInt2(L"Gamepad", 5);
+    EXPECT_TRUE(ClientFeatureIsEnabled(CLIENT_FEATURE_GAMEPAD));
+    EXPECT_FALSE(ClientFeatureIsEnabled(CLIENT_FEATURE_MOBILE_HUD));
+    MissionCliOnConfigInt2(L"MobileHUD", 1);
+    EXPECT_TRUE(ClientFeatureIsEnabled(CLIENT_FEATURE_MOBILE_HUD));
+    ClientFeatureSetConfigReader(nullptr);
 }
 
 // Names are kept narrow and cut to the table's width: a longer one is the name it starts with.
