@@ -1,18 +1,46 @@
 // Prop: property contexts: per-context component slots, created in order, destroyed in reverse.
 #include "Base/Rtl/Prop.h"
+#include "Base/Os/Win32/OsThreadSlot.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Random.h"
+
+#include <atomic>
 
 static PropCreateProc  s_createProcs[PROP_SLOTS];
 static PropDestroyProc s_destroyProcs[PROP_SLOTS];
 // Slot 0 holds a generator from the start, so random draws work before any
 // event context exists.
 static PropContext     s_defaultContext = { { &g_randomDefaultGen }, 0 };
-static thread_local PropContext * s_current;
+
+// Each thread's current context, read by every PropGet: a thread slot, since
+// a thread_local here is emulated and takes a lock on each read. The slot is
+// taken on first use, which may come before main or from any thread.
+static const unsigned        SLOT_NONE = ~0u;
+static std::atomic<unsigned> s_currentSlot{ SLOT_NONE };
+
+static unsigned CurrentSlot () {
+    unsigned slot = s_currentSlot.load(std::memory_order_acquire);
+    if (slot != SLOT_NONE)
+        return slot;
+    // Two threads may race to the first use: the loser's slot stays unused.
+    unsigned mine = OsThreadSlotAlloc();
+    if (s_currentSlot.compare_exchange_strong(slot, mine, std::memory_order_acq_rel))
+        return mine;
+    return slot;
+}
+
+static PropContext * GetCurrent () {
+    return (PropContext *)OsThreadSlotGet(CurrentSlot());
+}
+
+static void SetCurrent (PropContext * context) {
+    OsThreadSlotSet(CurrentSlot(), context);
+}
 
 static PropContext * GetContextSafe () {
-    return s_current ? s_current : &s_defaultContext;
+    PropContext * current = GetCurrent();
+    return current ? current : &s_defaultContext;
 }
 
 void PropRegisterCreateProc (unsigned slot, PropCreateProc proc) {
@@ -29,8 +57,8 @@ PropContext * PropContextCreate (unsigned flags) {
     PropContext * context = (PropContext *)MemAlloc(sizeof(PropContext), MEM_ZERO, __FILE__, __LINE__);
     context->notInteractive = (flags & PROP_FLAG_INTERACTIVE) ? 0 : 1;
 
-    PropContext * remembered = s_current;
-    s_current = context;
+    PropContext * remembered = GetCurrent();
+    SetCurrent(context);
     if (!(flags & PROP_FLAG_NO_CREATE)) {
         // In slot order, so a component may use the slots created before its own.
         for (unsigned slot = 0; slot < PROP_SLOTS; ++slot) {
@@ -38,32 +66,32 @@ PropContext * PropContextCreate (unsigned flags) {
                 context->slots[slot] = s_createProcs[slot]();
         }
     }
-    s_current = remembered;
+    SetCurrent(remembered);
     return context;
 }
 
 void PropContextDestroy (PropContext * context) {
-    PropContext * remembered = s_current;
-    s_current = context;
+    PropContext * remembered = GetCurrent();
+    SetCurrent(context);
     for (unsigned slot = PROP_SLOTS; slot-- > 0;) {
         if (s_destroyProcs[slot] && context->slots[slot])
             s_destroyProcs[slot](context->slots[slot]);
     }
-    s_current = (remembered == context) ? nullptr : remembered;
+    SetCurrent((remembered == context) ? nullptr : remembered);
     ASSERT_TEXT(context != GetContextSafe(), "context != GetContextSafe()");
     MemFree(context);
 }
 
 PropContext * PropContextGet () {
-    return s_current;
+    return GetCurrent();
 }
 
 bool PropIsDefault () {
-    return !s_current;
+    return !GetCurrent();
 }
 
 void PropContextSet (PropContext * context) {
-    s_current = context;
+    SetCurrent(context);
 }
 
 void * PropGet (unsigned slot) {

@@ -102,25 +102,12 @@ void ConstAttribBuildIndex () {
     s_attribIndexBuilt = true;
 }
 
+static u32 AttribIndexProfession (unsigned position) {
+    return s_attribIndex[position]->profession;
+}
+
 unsigned ConstAttribEnumByProfession (unsigned profession, unsigned * cursor) {
-    ASSERT(cursor);
     ASSERT(s_attribIndexBuilt);
-    if (!*cursor) {
-        // The first entry of the profession or of a later one.
-        unsigned low  = 0;
-        unsigned high = CHAR_ATTRIBS;
-        while (low < high) {
-            unsigned mid = low + (high - low) / 2;
-            if (s_attribIndex[mid]->profession < profession)
-                low = mid + 1;
-            else
-                high = mid;
-        }
-        *cursor = low;
-    }
-    unsigned position = *cursor;
-    if (position >= CHAR_ATTRIBS || s_attribIndex[position]->profession != profession)
-        return CHAR_ATTRIBS;
-    *cursor = position + 1;
-    return s_attribIndex[position]->attribId;
+    unsigned position = ConstSortedEnum(CHAR_ATTRIBS, AttribIndexProfession, profession, cursor);
+    return position < CHAR_ATTRIBS ? s_attribIndex[position]->attribId : CHAR_ATTRIBS;
 }

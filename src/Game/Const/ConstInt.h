@@ -47,5 +47,11 @@ extern const ConstIdList            g_constManifests[CONST_MANIFESTS];
 typedef u32 (* ConstIndexKeyFunc)(const void * record);
 void ConstIndexSort (const void ** items, unsigned count, ConstIndexKeyFunc key);
 
+// Walks the records of one key in a table sorted by key: returns the next
+// one's position, or count after the last. *cursor starts at 0 and is the
+// walk's state.
+typedef u32 (* ConstSortedKeyFunc)(unsigned position);
+unsigned ConstSortedEnum (unsigned count, ConstSortedKeyFunc keyAt, u32 key, unsigned * cursor);
+
 // Start-up steps of the tables that need them.
 void ConstAttribBuildIndex ();

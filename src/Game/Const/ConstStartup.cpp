@@ -1,5 +1,6 @@
 // ConstStartup: the tables derived from the constant tables at start-up, and the sort that orders their indexes.
 #include "Game/Const/ConstInt.h"
+#include "Game/Const/ConstItemInt.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Services/Token.h"
@@ -79,6 +80,31 @@ void ConstIndexSort (const void ** items, unsigned count, ConstIndexKeyFunc key)
 }
 
 //============================================================================
+// Walks over sorted tables
+//============================================================================
+unsigned ConstSortedEnum (unsigned count, ConstSortedKeyFunc keyAt, u32 key, unsigned * cursor) {
+    ASSERT(cursor);
+    if (!*cursor) {
+        // The first record of the key or of a later one.
+        unsigned low  = 0;
+        unsigned high = count;
+        while (low < high) {
+            unsigned mid = low + (high - low) / 2;
+            if (keyAt(mid) < key)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        *cursor = low;
+    }
+    unsigned position = *cursor;
+    if (position >= count || keyAt(position) != key)
+        return count;
+    *cursor = position + 1;
+    return position;
+}
+
+//============================================================================
 // Markup tokens
 //============================================================================
 static const Token s_markupTokens[] = {
@@ -98,6 +124,7 @@ const TokenTable * ConstGetMarkupTokens () {
 //============================================================================
 void ConstStartupInit () {
     ConstAttribBuildIndex();
+    ConstStoreBuildIndex();
     if (!s_markupBuilt) {
         TokenTableBuild(&s_markupTable, (unsigned)arrsize(s_markupTokens), s_markupTokens);
         s_markupBuilt = true;

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 TEST(Mem, ZeroFillAndRealloc) {
@@ -217,6 +218,28 @@ TEST(Prop, ThreadWithoutContextSeesDefault) {
     EXPECT_EQ(PropGet(7), (void *)0x1234);
     PropSet(7, nullptr);
     PropContextDestroy(context);
+}
+
+// The current context belongs to the thread that set it: a second thread
+// starts on the default context, and its own choice does not reach back.
+TEST(Prop, EachThreadHasItsOwnContext) {
+    PropContext * mine   = PropContextCreate(PROP_FLAG_NO_CREATE);
+    PropContext * theirs = PropContextCreate(PROP_FLAG_NO_CREATE);
+    PropContextSet(mine);
+    PropContext * seenAtStart = mine;
+    PropContext * seenAfterSet = nullptr;
+    std::thread other([&] {
+        seenAtStart = PropContextGet();
+        PropContextSet(theirs);
+        seenAfterSet = PropContextGet();
+    });
+    other.join();
+    EXPECT_EQ(seenAtStart, nullptr);
+    EXPECT_EQ(seenAfterSet, theirs);
+    EXPECT_EQ(PropContextGet(), mine);
+    PropContextSet(nullptr);
+    PropContextDestroy(theirs);
+    PropContextDestroy(mine);
 }
 
 TEST(Prop, InvalidContextReadsZeroAndAssertsOnWrite) {

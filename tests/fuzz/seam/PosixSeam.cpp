@@ -2,11 +2,13 @@
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/OsLock.h"
 #include "Base/Os/Win32/OsPath.h"
+#include "Base/Os/Win32/OsThreadSlot.h"
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 
+#include <atomic>
 #include <malloc.h>
 #include <pthread.h>
 #include <stdarg.h>
@@ -347,4 +349,27 @@ int StrPrintf (wchar_t * buffer, size_t size, const wchar_t * format, ...) {
 //============================================================================
 const wchar_t * OsGetCommandLine () {
     return L"";
+}
+
+//============================================================================
+// Thread slots: native thread-local storage takes no lock here.
+//============================================================================
+static const unsigned           THREAD_SLOTS = 64;
+static thread_local void *      s_threadSlots[THREAD_SLOTS];
+static std::atomic<unsigned>    s_threadSlotsTaken;
+
+unsigned OsThreadSlotAlloc () {
+    unsigned slot = s_threadSlotsTaken++;
+    ASSERT_TEXT(slot < THREAD_SLOTS, "slot < THREAD_SLOTS");
+    return slot;
+}
+
+void * OsThreadSlotGet (unsigned slot) {
+    ASSERT_TEXT(slot < THREAD_SLOTS, "slot < THREAD_SLOTS");
+    return s_threadSlots[slot];
+}
+
+void OsThreadSlotSet (unsigned slot, void * value) {
+    ASSERT_TEXT(slot < THREAD_SLOTS, "slot < THREAD_SLOTS");
+    s_threadSlots[slot] = value;
 }
