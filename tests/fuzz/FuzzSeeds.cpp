@@ -1065,6 +1065,7 @@ int main (int argc, char ** argv) {
     MdlCombineSeeds();
     AgentSeeds();
     CharSeeds();
+    CommSeeds();
     CharPoolSeeds();
     CubeOccSeeds();
     EnvSeeds();

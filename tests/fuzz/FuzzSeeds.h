@@ -55,6 +55,8 @@ void MdlCombineSeeds ();
 // The seeds of the agent message target.
 void AgentSeeds ();
 void CharSeeds ();
+// The seeds of the communication client's message target.
+void CommSeeds ();
 // The seeds of the character pool set target.
 void CharPoolSeeds ();
 

@@ -5,9 +5,11 @@ A client opens with the 64-byte hand-over record as its connect data, then
 runs the key exchange. Only the messages of the connection itself are known
 here: the client's leave (8), frame-rate answer (9), system report (10) and
 platform report (11), and the server's completion (10), leave reason (11),
-frame-rate question (12), rate sample (13) and text (14); and the engine
+frame-rate question (12), rate sample (13) and text (14); the engine
 agents' messages: the client's clock reports (12 stalled, 13 running again)
-and the server's agent messages 30 to 47. An f32 travels as its bit pattern
+and the server's agent messages 30 to 47; and the chat: the client's chat
+line (100: channel, text of at most 137 characters) and the server's request
+to pass a kept line on (262: its slot index). An f32 travels as its bit pattern
 in a u32 field and a vector as two such words ("a<x bits>,<y bits>"). See
 scripted_peer.py for the control protocol. Standard library only.
 """
@@ -35,6 +37,7 @@ CLIENT_DEFS = {
     11: [blob(16), U32, U32, U32, U32, text(16), text(128)],
     12: [],
     13: [],
+    100: [U32, text(138)],
 }
 
 SERVER_DEFS = {
@@ -66,6 +69,7 @@ SERVER_DEFS = {
     45: [U32],
     46: [U32, F32, F32],
     47: [U32, U32],
+    262: [U32],
 }
 
 HAND_OVER_BYTES = 64

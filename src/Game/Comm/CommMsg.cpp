@@ -1,6 +1,7 @@
 // CommMsg: the game-channel message definitions of the communication component and their handlers.
 #include "Game/Comm/CommMsg.h"
 
+#include "Game/Comm/CommCli.h"
 #include "Net/Msg/Msg.h"
 
 //============================================================================
@@ -23,8 +24,11 @@ static const u32 s_recv262[] = { 262, 0x404 };
 // Each takes the record of its message (CommRecvMsg<id>) and returns
 // true to keep the connection reading.
 //============================================================================
-// LEAST STAND-IN: accepts the message; the communication component's handler comes later.
-static bool Recv262 (const void * record, void * userContext) { return true; }
+static bool Recv262 (const void * record, void * userContext) {
+    (void)userContext;
+    CommCliPassOnText(((const CommRecvMsg262 *)record)->f1);
+    return true;
+}
 
 static const MsgRecvDef s_recvDefs[] = {
     { s_recv262, arrsize(s_recv262), Recv262 },

@@ -6,6 +6,7 @@
 //============================================================================
 // Lang.h
 //============================================================================
-// TEST SEAMS ONLY: the system language LangResolve falls back on (a
-// negative value: the user's locale again).
+// TEST SEAMS ONLY: the system language LangResolve falls back on and the
+// options list starts with (a negative value: the user's locale again);
+// the list is built again from it.
 void LangSetSystemLanguageForTest (int language);

@@ -15,6 +15,7 @@
 #include "Game/Char/CharCliMsg.h"
 #include "Game/Cinematic/CineCli.h"
 #include "Game/Cinematic/CineCliMsg.h"
+#include "Game/Comm/CommCli.h"
 #include "Game/Comm/CommMsg.h"
 #include "Game/Const/Const.h"
 #include "Game/Download/DnBloat.h"
@@ -24,6 +25,7 @@
 #include "Game/Guild/GuildCliMsg.h"
 #include "Game/Item/ItemCli.h"
 #include "Game/Item/ItemCliMsg.h"
+#include "Game/Lang/Lang.h"
 #include "Game/Mission/MissionCli.h"
 #include "Game/Mission/MissionCliMsg.h"
 #include "Game/Party/PartyCli.h"
@@ -89,6 +91,12 @@ static void MainMissionCliRegister () {
     GcSetConfigReader(MissionCliConfigGetInt);
 }
 
+// The chat window's lines name players through the character client, which
+// itself posts lines through the communication client.
+static void MainCommCliRegister () {
+    CommCliSetPlayerNameProc(CharCliPlayerGetName);
+}
+
 //============================================================================
 // The start-up table
 //
@@ -124,6 +132,7 @@ static const MainRegisterProc s_startupTable[] = {
     CineStatementTableInit,
     CineCliMsgRegister,
     CommMsgRegister,
+    MainCommCliRegister,        // its players' names
     ItemCliRegister,            // slot 16
     ItemTypeTableInitDefaults,
     ItemCliMsgRegister,
@@ -140,6 +149,7 @@ static const MainRegisterProc s_startupTable[] = {
     GadgetCliMsgRegister,
     ItemTypeTableInitValues,    // over the defaults set above
     ConstStartupInit,           // the tables derived from the constant tables
+    LangStartupInit,            // the options list's order of the languages
     DnBloatRegister,            // the file client's expander
     MainFileCliRegister,        // its event contexts
     MainClientFeatureRegister,  // the mission client's configuration behind the feature switches

@@ -46,13 +46,7 @@ void AgentPeerFactory (AgentId agent, u32 creationWord, u32 serverData, AgentNot
 
 // The agent tables on the game channel, once per program.
 void AgentEnsureTables () {
-    unsigned     largest;
-    MsgChannel * channel = MsgChannelAcquire(GAME_CHANNEL, 0, &largest);
-    bool         has     = channel && channel->m_recvMsgs.Count() > 30 && channel->m_recvMsgs[30].count;
-    if (channel)
-        MsgChannelRelease(channel);
-    if (!has)
-        AgentMsgRegister();
+    GameEnsureReceives(30, AgentMsgRegister);
 }
 
 // Tokens of the control protocol for the agents' fields.
@@ -109,12 +103,8 @@ protected:
         AgentRegister();
         GameEnsureChannel();
         AgentEnsureTables();
-        GcTransSetLinks(nullptr);
-        drive.Start([] { EventSetHandler(EVENT_POST, GcSrvCallback, 1); });
-        GcTransInit(drive.context);
-        GcConnInit(drive.context, ExeAddrGetPort(&peer.clientAddr));
-        queue = MsgQueueCreate(16);
-        GcConnSetFlushQueue(queue);
+        queue   = GameClientStart(&drive, ExeAddrGetPort(&peer.clientAddr),
+                                  [] { EventSetHandler(EVENT_POST, GcSrvCallback, 1); });
         started = true;
         drive.InTurn([this] {
             AgentRegisterDef(1, AgentPeerFactory);
@@ -152,17 +142,7 @@ protected:
                 PathDestroy(map->path);
                 delete map;
             });
-            drive.InTurn([] {
-                GcTransDestroyAll();
-                GcSrvDisconnectAll();
-                GcConnStop();
-                GcSrvCloseAll();
-            });
-            GcConnWait();
-            GcConnSetFlushQueue(nullptr);
-            MsgQueueDestroy(queue);
-            GcGameCmdUnregister();
-            FrameSetGamepadActive(false, -1);
+            GameClientStop(&drive, queue);
         }
         EventDriveTest::TearDown();
         if (peer.sock != ~(uintptr_t)0)
@@ -176,26 +156,14 @@ protected:
     }
 
     // Runs fn on the main context (the agents' thread).
-    void InContext (std::function<void()> fn) {
-        drive.InTurn(std::move(fn));
-        MsgQueueFlush(queue);
-    }
+    void InContext (std::function<void()> fn) { GameInTurn(&drive, queue, std::move(fn)); }
 
     // A frame of the game: the agents' update with its elapsed time.
     void Frame (u32 elapsedMs) {
         InContext([elapsedMs] { AgentUpdate(elapsedMs); });
     }
 
-    bool TurnUntil (std::function<bool()> done) {
-        for (unsigned i = 0; i < 3000; ++i) {
-            bool ok = false;
-            InContext([&] { ok = done(); });
-            if (ok)
-                return true;
-            Sleep(2);
-        }
-        return false;
-    }
+    bool TurnUntil (std::function<bool()> done) { return GameTurnUntil(&drive, queue, std::move(done)); }
 
     static size_t Heard (u32 code, AgentId agent) {
         size_t count = 0;
@@ -220,16 +188,7 @@ protected:
     }
 
     // The peer's next message from the client that is none of the connection's reports.
-    std::string PeerNextMessage () {
-        for (unsigned i = 0; i < 400; ++i) {
-            Turn();
-            std::string event = PeerCommand(&peer, "NEXT 5");
-            if (event == "NONE" || !event.rfind("MSG 10 ", 0) || !event.rfind("MSG 11 ", 0))
-                continue;
-            return event;
-        }
-        return "NONE";
-    }
+    std::string PeerNextMessage () { return GamePeerNextMessage(&drive, queue, &peer, 400); }
 
     // Nothing but the connection's reports within a few turns.
     bool PeerQuiet () {
@@ -244,13 +203,7 @@ protected:
 
     // The hand-over to the peer; the agents have their sink once the key exchange is done.
     void Transfer () {
-        ExeAddr addr = peer.clientAddr;
-        drive.InTurn([&] { NetGameClientRequestTransfer(1, 77, &addr, 3, 4, 5); });
-        std::string connect = "NONE";
-        for (unsigned i = 0; i < 2000 && connect == "NONE"; ++i) {
-            Turn();
-            connect = PeerCommand(&peer, "NEXT 5");
-        }
+        std::string connect = GameConnectToPeer(&drive, queue, &peer);
         ASSERT_EQ(connect.rfind("MSG CONNECT x", 0), 0u) << connect;
         ASSERT_TRUE(TurnUntil([] { return AgentGetContext()->track.sink != nullptr; }));
         InContext([] { EXPECT_EQ(AgentGetContext()->track.sink, GcGetGameConn()); });

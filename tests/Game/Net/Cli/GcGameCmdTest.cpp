@@ -61,35 +61,17 @@ class GcGameClientTest : public EventDriveTest {
 protected:
     void StartClient (unsigned serverPort) {
         g_gamePosts.clear();
-        GameEnsureChannel();
-        GcTransSetLinks(nullptr);
-        drive.Start([] {
+        queue = GameClientStart(&drive, serverPort, [] {
             EventSetHandler(EVENT_POST, GameRequestOnPost, 3);
             EventSetHandler(EVENT_POST, GameRecordPost, 2);
             EventSetHandler(EVENT_POST, GcSrvCallback, 1);
         });
-        GcTransInit(drive.context);
-        GcConnInit(drive.context, serverPort);
-        queue = MsgQueueCreate(16);
-        GcConnSetFlushQueue(queue);
         started = true;
     }
 
     void TearDown () override {
-        if (started) {
-            // As the network client's shutdown does it.
-            drive.InTurn([] {
-                GcTransDestroyAll();
-                GcSrvDisconnectAll();
-                GcConnStop();
-                GcSrvCloseAll();
-            });
-            GcConnWait();
-            GcConnSetFlushQueue(nullptr);
-            MsgQueueDestroy(queue);
-            GcGameCmdUnregister();
-            FrameSetGamepadActive(false, -1);
-        }
+        if (started)
+            GameClientStop(&drive, queue);
         EventDriveTest::TearDown();
     }
 

@@ -1,11 +1,18 @@
-// GcGamePeerFixture: what the tests that meet the scripted game peer share: its channel, the hand-over record and word helpers.
+// GcGamePeerFixture: what the tests that meet the scripted game peer share: its channel, the client's start and stop, the hand-over record and word helpers.
 #pragma once
 
+#include "Engine/Event/EventTestDrive.h"
 #include "Base/Rtl/Product.h"
+#include "Engine/Frame/Frame.h"
+#include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcGameCmd.h"
+#include "Game/Net/Cli/GcSrv.h"
+#include "Game/Net/Cli/GcTrans.h"
 #include "Net/GameLib/GcGameMsg.h"
 #include "Net/Msg/Msg.h"
+#include "PeerControl.h"
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,10 +43,100 @@ void GameEnsureReportTables () {
         GcGameMsgRegister();
 }
 
+// Runs the registration once per program: the game channel's tables cannot
+// be registered twice, and the server message id shows whether they are.
+void GameEnsureReceives (unsigned serverMsgId, void (*registerTables)()) {
+    unsigned     largest;
+    MsgChannel * channel = MsgChannelAcquire(GAME_CHANNEL, 0, &largest);
+    bool         has     = channel && channel->m_recvMsgs.Count() > serverMsgId &&
+                           channel->m_recvMsgs[serverMsgId].count;
+    if (channel)
+        MsgChannelRelease(channel);
+    if (!has)
+        registerTables();
+}
+
 // The game channel as start-up leaves it: the reports and the hand-over's own messages.
 void GameEnsureChannel () {
     GameEnsureReportTables();
     GcGameCmdRegister();
+}
+
+// The network client's parts a game connection needs, on the driven main
+// context, which starts with onStart (the test's post handlers); game
+// servers are reached on the server port. Returns the connection's flush
+// queue, which GameClientStop destroys.
+MsgQueue * GameClientStart (CEventDrive * drive, unsigned serverPort, std::function<void()> onStart) {
+    GameEnsureChannel();
+    GcTransSetLinks(nullptr);
+    drive->Start(std::move(onStart));
+    GcTransInit(drive->context);
+    GcConnInit(drive->context, serverPort);
+    MsgQueue * queue = MsgQueueCreate(16);
+    GcConnSetFlushQueue(queue);
+    return queue;
+}
+
+// As the network client's shutdown does it.
+void GameClientStop (CEventDrive * drive, MsgQueue * queue) {
+    drive->InTurn([] {
+        GcTransDestroyAll();
+        GcSrvDisconnectAll();
+        GcConnStop();
+        GcSrvCloseAll();
+    });
+    GcConnWait();
+    GcConnSetFlushQueue(nullptr);
+    MsgQueueDestroy(queue);
+    GcGameCmdUnregister();
+    FrameSetGamepadActive(false, -1);
+}
+
+// Runs fn in a turn of the main context, then sends what the turn queued.
+void GameInTurn (CEventDrive * drive, MsgQueue * queue, std::function<void()> fn) {
+    drive->InTurn(std::move(fn));
+    MsgQueueFlush(queue);
+}
+
+// Turns the main context until done holds (checked inside a turn); false
+// when it never did.
+bool GameTurnUntil (CEventDrive * drive, MsgQueue * queue, std::function<bool()> done) {
+    for (unsigned i = 0; i < 3000; ++i) {
+        bool ok = false;
+        GameInTurn(drive, queue, [&] { ok = done(); });
+        if (ok)
+            return true;
+        Sleep(2);
+    }
+    return false;
+}
+
+// The peer's next message from the client that is none of the run's reports
+// (10 and 11), turning the main context meanwhile; "NONE" after the turns.
+std::string GamePeerNextMessage (CEventDrive * drive, MsgQueue * queue, PeerControl * peer, unsigned turns) {
+    for (unsigned i = 0; i < turns; ++i) {
+        drive->Turn(1);
+        MsgQueueFlush(queue);
+        std::string event = PeerCommand(peer, "NEXT 5");
+        if (event == "NONE" || !event.rfind("MSG 10 ", 0) || !event.rfind("MSG 11 ", 0))
+            continue;
+        return event;
+    }
+    return "NONE";
+}
+
+// Asks for a hand-over to the peer and turns until the peer saw the
+// connection; returns the peer's event ("MSG CONNECT x..." when it came).
+std::string GameConnectToPeer (CEventDrive * drive, MsgQueue * queue, PeerControl * peer) {
+    ExeAddr addr = peer->clientAddr;
+    drive->InTurn([&] { NetGameClientRequestTransfer(1, 77, &addr, 3, 4, 5); });
+    std::string connect = "NONE";
+    for (unsigned i = 0; i < 2000 && connect == "NONE"; ++i) {
+        drive->Turn(1);
+        MsgQueueFlush(queue);
+        connect = PeerCommand(peer, "NEXT 5");
+    }
+    return connect;
 }
 
 // The 64 bytes a game server must see first, built from the values the test
