@@ -12,8 +12,10 @@
         set covers exactly what the start-up download asks for. The first
         manifest entry also brings the demo map and its prop models
         (scripts/mapdemo, written by its generator), which the download
-        bloats on arrival. The string files and font files the constant
-        tables name (scripts/make-const-data.py) join the set as small
+        bloats on arrival. The manifest is the mission tables' script's
+        (scripts/make-mission-data.py, STARTUP_MANIFEST). The string files
+        and font files the constant tables name (scripts/make-const-data.py)
+        join the set as small
         placeholders, listed in DATA_DIR/later.txt: a run asks for them
         only once the interface registers its languages and fonts. With
         --snapshot, also writes an empty read-only snapshot archive there:
@@ -70,6 +72,7 @@ def fail(text):
 
 
 def read_sources(root):
+    """The client's build number (Const.cpp) and its start-up manifest (the mission tables' script)."""
     path = os.path.join(root, "src", "Game", "Const", "Const.cpp")
     try:
         with open(path, encoding="utf-8") as f:
@@ -77,12 +80,15 @@ def read_sources(root):
     except OSError as error:
         fail("cannot read %s (%s)" % (path, error))
     build = re.search(r"#define\s+CONST_BUILD_NUMBER\s+(\d+)", text)
-    manifest = re.search(r"s_manifestStartup\[\]\s*=\s*\{([^}]*)\}", text)
-    if not build or not manifest:
-        fail("%s: no CONST_BUILD_NUMBER or no s_manifestStartup list" % path)
-    bases = [int(word, 0) for word in manifest.group(1).replace(",", " ").split()]
+    if not build:
+        fail("%s: no CONST_BUILD_NUMBER" % path)
+    script = os.path.join(root, "scripts", "make-mission-data.py")
+    try:
+        bases = list(runpy.run_path(script)["STARTUP_MANIFEST"])
+    except (OSError, SyntaxError, KeyError) as error:
+        fail("cannot read the start-up manifest from %s (%s)" % (script, error))
     if not bases or len(set(bases)) != len(bases) or TABLE_BASE in bases:
-        fail("%s: the start-up manifest is empty, repeats a base id or names the table" % path)
+        fail("%s: the start-up manifest is empty, repeats a base id or names the table" % script)
     return int(build.group(1)), bases
 
 

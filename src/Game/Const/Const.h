@@ -1,21 +1,12 @@
 // Const: the game client's built-in constant tables, each reached only through its accessors.
 #pragma once
 
+#include "Base/Rtl/Math.h"
 #include "Base/Rtl/Types.h"
 
 struct TokenTable;
 
 u32 ConstGetBuildNumber ();
-
-// Lists of base ids fetched as a group.
-enum {
-    CONST_MANIFEST_STARTUP  = 0,  // the files the game needs before it starts
-    CONST_MANIFEST_PREFETCH = 1,  // fetched ahead by the interface states
-    CONST_MANIFEST_EXTRA    = 2,  // fetched ahead at low priority
-    CONST_MANIFESTS         = 3,
-};
-// The manifest's base ids and their count; another number is fatal.
-const u32 * ConstManifestGet (unsigned manifest, unsigned * count);
 
 #define CONST_KEY_BINDINGS 117
 // CONST_KEY_BINDINGS words.
@@ -171,6 +162,105 @@ void ConstCharDecodeAppearance7 (unsigned index, unsigned profession, unsigned *
 unsigned ConstCharEncodeAppearance1 (unsigned value, unsigned chapter, unsigned profession);
 unsigned ConstCharEncodeAppearance2 (unsigned value, unsigned chapter, unsigned profession, unsigned sex);
 unsigned ConstCharEncodeAppearance7 (unsigned value, unsigned chapter, unsigned profession);
+
+//============================================================================
+// Missions, chapters, worlds, world maps and manifests
+//============================================================================
+// A map id indexes the mission table; MISSIONS names no map.
+#define MISSIONS 877
+
+// One map's client data. The words without a name belong to the windows and
+// the map loading that read them.
+struct ConstMissionClientData {
+    u32 category;           // 5: the kind the mission client tells apart
+    u32 value;              // passed on by the mission client
+    u32 data2;
+    u32 mapType;
+    u32 flags;              // CONST_MISSION_FLAG_*
+    u32 pictureFile;        // archive file id of the map's picture, 0 none
+    u32 data6;
+    u32 partyRange[2];      // a party reason shows their difference
+    u32 data9[3];
+    u32 partyValues[2];     // shown by party reasons 47 and 48
+    u32 data14;
+    u32 successor;          // the map that follows this one, MISSIONS none
+    u32 position[2];        // pixels on the world map
+    u32 rects[2][4];        // world-map pixels
+    u32 data26[3];
+    u32 nameText;
+    u32 descText;
+};
+static_assert(sizeof(ConstMissionClientData) == 31 * sizeof(u32), "31 words per map");
+#define CONST_MISSION_FLAG_SKILLS_OPEN_CHAT 0x40000u
+
+// Fatal at MISSIONS or above.
+const ConstMissionClientData * ConstMissionGetClientData (unsigned mapId);
+
+#define CONST_CHAPTER_MAPS   3
+#define CONST_CHAPTER_WORLDS 3
+struct ConstMissionChapterData {
+    u32 maps[CONST_CHAPTER_MAPS];       // MISSIONS where a chapter has none
+    u32 worldCount;
+    u32 worlds[CONST_CHAPTER_WORLDS];   // world indices, worldCount of them
+};
+// Chapter < CHAPTERS, else fatal.
+const ConstMissionChapterData * ConstMissionGetChapterData (unsigned chapter);
+u32 ConstChapterGetTitleText (unsigned chapter);
+u32 ConstChapterGetNameText (unsigned chapter);
+// The chapter's third text.
+u32 ConstChapterGetData (unsigned chapter);
+
+struct ConstIdList {
+    u32         count;
+    const u32 * ids;
+};
+#define CONST_WORLD_MISSIONS 6
+// The world mission's list of maps, and its own map in *mapId; fatal at
+// CONST_WORLD_MISSIONS or above.
+const ConstIdList * ConstMissionGetWorldMission (unsigned index, u32 * mapId);
+
+#define WORLDS 9
+struct ConstWorldData {
+    u32 group;
+    u32 chunkCX, chunkCY;           // tiles of the chunk images
+    u32 parchmentCX, parchmentCY;   // tiles of the parchment images
+    u32 chunkSize;                  // pixels
+    u32 satelliteCX, satelliteCY;   // tiles of the satellite images
+    u32 originX, originY;
+    u32 width, height;
+};
+// Fatal at WORLDS or above.
+const ConstWorldData * ConstWorldGet (unsigned index);
+
+// The archive path of a world's tile, tiles in rows (index y * CX + x); null
+// for the worlds without tiles. A world of WORLDS or above, or a tile outside
+// the world's images, is fatal.
+const wchar_t * ConstWorldMapGetChunkFile (unsigned world, Coord2u chunk);
+const wchar_t * ConstWorldMapGetParchmentFile (unsigned world, Coord2u chunk);
+const wchar_t * ConstWorldMapGetSatelliteFile (unsigned world, Coord2u chunk);
+
+// Lists of base ids fetched as a group.
+enum {
+    CONST_MANIFEST_STARTUP  = 0,  // the files the game needs before it starts
+    CONST_MANIFEST_PREFETCH = 1,  // fetched ahead by the interface states
+    CONST_MANIFEST_EXTRA    = 2,  // fetched ahead at low priority
+    CONST_MANIFESTS         = 3,
+};
+// The manifest's base ids and their count; another number is fatal.
+const u32 * ConstManifestGet (unsigned manifest, unsigned * count);
+
+//============================================================================
+// Observable games and tournaments
+//============================================================================
+#define CONST_OBSERVE_CATEGORIES 10
+// Fatal at CONST_OBSERVE_CATEGORIES or above.
+u32 ConstObserveGetCategoryText (unsigned category);
+// The text of stages 1..24 and 100..102; TEXTSTRS for any other.
+u32 ConstObserveGetStageText (unsigned stage);
+
+#define CONST_TICKET_TYPES 32
+// Fatal at CONST_TICKET_TYPES or above.
+u32 ConstTournamentGetTicketName (unsigned ticketType);
 
 //============================================================================
 // Start-up tables

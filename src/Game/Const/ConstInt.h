@@ -18,6 +18,30 @@ extern const ConstArchivePath g_constTextFiles[CONST_TEXT_FILE_SETS][CONST_TEXT_
 extern const ConstFont        g_constFonts[CONST_FONTS];
 extern const ConstHeroClientData g_constHeroClientData[CONST_HEROES];
 
+// From the generated source of the mission tables (ConstMissionData.cpp).
+#define CONST_WORLDS_WITH_FILES 7
+enum {
+    CONST_WORLD_FILES_CHUNK,
+    CONST_WORLD_FILES_PARCHMENT,
+    CONST_WORLD_FILES_SATELLITE,
+    CONST_WORLD_FILE_KINDS,
+};
+struct ConstPathList {
+    u32                      count;
+    const ConstArchivePath * paths;
+};
+struct ConstWorldMapFiles {
+    ConstPathList files[CONST_WORLD_FILE_KINDS];
+};
+struct ConstWorldMission {
+    u32         mapId;
+    ConstIdList maps;
+};
+extern const ConstMissionClientData g_constMissionClientData[MISSIONS];
+extern const ConstWorldMission      g_constWorldMissions[CONST_WORLD_MISSIONS];
+extern const ConstWorldMapFiles     g_constWorldMapFiles[CONST_WORLDS_WITH_FILES];
+extern const ConstIdList            g_constManifests[CONST_MANIFESTS];
+
 // Sorts an index of records in place by a key; records of equal keys end in
 // the order this particular quicksort leaves them, which the windows show.
 typedef u32 (* ConstIndexKeyFunc)(const void * record);

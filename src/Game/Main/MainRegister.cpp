@@ -32,6 +32,8 @@
 #include "Game/Party/PartyCliMsg.h"
 #include "Game/Trade/TradeCli.h"
 #include "Game/Trade/TradeCliMsg.h"
+#include "Game/Net/Cli/GcAccount.h"
+#include "Game/Net/Cli/GcApi.h"
 #include "Game/Net/Cli/GcGameCmd.h"
 #include "Net/FileCli/FileCli.h"
 #include "Net/GameLib/ClientFeature.h"
@@ -75,6 +77,18 @@ static void MainClientFeatureRegister () {
 // network client, which sits above the game model.
 static void MainCharCliRegister () {
     CharCliSetGameConnProc(GcGetGameConn);
+}
+
+// So do the mission client's, which also reads the account the network
+// client logged in; the network client's flush interval is the mission
+// client's configuration.
+static void MainMissionCliRegister () {
+    static const MissionCliHooks s_hooks = {
+        GcGetGameConn, NetGameClientGetAccessMask, NetGameClientGetRightsMask, NetGameClientGetRegion,
+        NetGameClientGetHomeRegion,
+    };
+    MissionCliSetHooks(&s_hooks);
+    GcSetConfigReader(MissionCliConfigGetInt);
 }
 
 // The chat window's lines name players through the character client, which
@@ -124,6 +138,7 @@ static const MainRegisterProc s_startupTable[] = {
     ItemCliMsgRegister,
     MissionCliRegister,         // slot 17
     MissionCliMsgRegister,
+    MainMissionCliRegister,     // its game connection, the account and the flush interval
     PartyCliRegister,           // slot 19
     PartyCliMsgRegister,
     GuildCliRegister,           // slot 15

@@ -3,9 +3,8 @@
 
 #include "Base/Rtl/Types.h"
 
-// The server-sent configuration: true when the named entry's value (or the
-// default, when the server sent no such entry) is not 0.
-bool MissionCliConfigGetValue (const wchar_t * name, u32 defaultValue);
+struct MsgConn;
+struct MissionCliContext;
 
 //============================================================================
 // The context
@@ -15,15 +14,166 @@ bool MissionCliConfigGetValue (const wchar_t * name, u32 defaultValue);
 void   MissionCliRegister ();
 void * MissionCliContextCreate ();
 void   MissionCliContextDestroy (void * context);
+// The game reset, when the client leaves a game server: the map, the
+// player's role, the clock, score entries, bars, feats and observable games
+// go; the character name, the requested map key, the content access words,
+// the home map and the configuration stay.
+void   MissionCliContextReset (MissionCliContext * context);
 
-// The controlled character's player id, as the server named it on entering
-// a map; 0 while none is known (also in a context without a mission client).
-u32 MissionCliGetPlayerId ();
+// What the mission client asks of the network client above it; start-up
+// hands them over. Any of them may be null: no connection, empty masks,
+// region 0.
+struct MissionCliHooks {
+    MsgConn * (*gameConn)();
+    u64 (*accessMask)();        // the account's masks, as the authentication service sent them
+    u64 (*rightsMask)();
+    unsigned (*region)();
+    unsigned (*homeRegion)();
+};
+void MissionCliSetHooks (const MissionCliHooks * hooks);
 
+//============================================================================
+// The map and the player's role
+//============================================================================
 // The kind of the current map; MISSION_MAPS while there is none.
 enum {
     MISSION_MAP_OUTPOST = 0,
     MISSION_MAP_GAME    = 1,
     MISSION_MAPS        = 2,
 };
+// The district language while none is known.
+#define MISSION_DISTRICT_LANGUAGES 18
+#define MISSION_DISTRICT_NONE      0xFFFFFFFFu
+
+// Without a mission client in the context every reader answers "no map".
 u32 MissionCliGetMap ();
+u32 MissionCliGetMapId ();                  // MISSIONS: none
+u32 MissionCliGetHomeMap ();                // the last map entered without observing it
+u32 MissionCliGetDistrict ();
+u32 MissionCliGetDistrictLanguage ();
+// The controlled character's player id, as the server named it on entering
+// a map; 0 while none is known.
+u32 MissionCliGetPlayerId ();
+
+// The current map's client data; only while there is a map (fatal without).
+u32  MissionCliGetMapType ();
+u32  MissionCliGetMapDataWord1 ();
+u32  MissionCliGetMapFlags ();
+bool MissionCliIsMapKind5 ();
+bool MissionCliIsOpenChatMap ();
+// True when the account's home region is 5 or 6.
+bool MissionCliGetRegionClass ();
+
+bool MissionCliGetPlayerFlag1 ();           // connected to a game server
+bool MissionCliGetPlayerFlag2 ();           // the tools' modifier-key actions are allowed
+bool MissionCliIsGameMaster ();
+bool MissionCliIsObserver ();
+bool MissionCliGetGameFlag0 ();
+bool MissionCliIsTravelPending ();
+u32  MissionCliGetStateWord ();
+// Local real time plus the server's offset, in 100-ns units.
+u64  MissionCliGetServerTime ();
+
+// The content access words, computed from the account's masks on first use
+// after creation or MissionCliResetAccessCache, or as the server set them.
+u32  MissionCliGetAccessBits ();            // A | B
+u32  MissionCliGetAccessBitsB ();
+u32  MissionCliGetAccessBitsC ();
+void MissionCliResetAccessCache ();
+
+// The map a join asks for.
+struct MissionMapKey {
+    u32 words[4];
+};
+void                  MissionCliSetMapKey (const MissionMapKey & key);
+const MissionMapKey * MissionCliGetRequestedMapKey ();
+
+#define MISSION_PLAYER_NAME_CHARS 20
+#define MISSION_CHAR_NAME_CHARS   64
+void            MissionCliSetPlayerName (const wchar_t * name);
+const wchar_t * MissionCliGetPlayerName ();
+void            MissionCliSetCharName (const wchar_t * name);
+const wchar_t * MissionCliGetCharName ();
+
+//============================================================================
+// Server configuration
+//============================================================================
+// The value of the name in the server's second integer table, or the
+// default while the server sent none. Names compare exactly.
+u32  MissionCliConfigGetInt (const wchar_t * name, u32 defaultValue);
+// The server-sent configuration: true when the named entry's value (or the
+// default, when the server sent no such entry) is not 0.
+bool MissionCliConfigGetValue (const wchar_t * name, u32 defaultValue);
+
+//============================================================================
+// Feats
+//============================================================================
+#define MISSION_FEAT_PARTS 8
+struct MissionFeatRecord {
+    u32             feat;
+    u32             value;
+    u32             sub;
+    u32             index;
+    u32             number;
+    const wchar_t * text;
+    u32             partCount;
+    const wchar_t * parts[MISSION_FEAT_PARTS];  // null past partCount
+};
+// Null when the feat has no record at the index.
+const MissionFeatRecord * MissionCliFeatGetEntry (u32 feat, u32 sub, u32 index);
+// Asks the server for the feat's records, unless those held were completed
+// less than a minute ago: then only tells the windows they are current.
+void MissionCliFeatRequest (u32 feat, u32 sub);
+
+//============================================================================
+// Observable games
+//============================================================================
+#define MISSION_OBSERVE_PARTIES      2
+#define MISSION_OBSERVE_EMBLEM_WORDS 7
+struct MissionObserveParty {
+    u32             colour;                 // team colour id, 0 none
+    u32             flag;
+    u32             hasEmblem;
+    u32             emblem[MISSION_OBSERVE_EMBLEM_WORDS];
+    const wchar_t * name;
+};
+struct MissionObserveGame {
+    u32                 gameKey;
+    u32                 mapId;
+    u32                 minutes;            // how long it had been running when listed
+    u32                 c, d, e;
+    u32                 partyCount;
+    MissionObserveParty parties[MISSION_OBSERVE_PARTIES];  // zero past partyCount
+};
+unsigned                   MissionCliObserveGetCount ();
+const MissionObserveGame * MissionCliObserveGetGameAt (unsigned position);
+const MissionObserveGame * MissionCliObserveGetGame (u32 gameKey);
+// Only for a published game (fatal otherwise).
+void                       MissionCliObserveJoin (u32 gameKey);
+// Asks for the list, at most once in MISSION_OBSERVE_REQUEST_MS.
+#define MISSION_OBSERVE_REQUEST_MS 15000
+void                       MissionCliObserveRefresh ();
+
+//============================================================================
+// Clock, score entries and progress bars
+//============================================================================
+// False, *value 0, without a clock; else the clock's reading in ms.
+bool MissionCliGetClock (u32 * value);
+// The timed score entry's reading in ms; 0 when absent or untimed.
+u32  MissionCliGetScoreValue (unsigned index);
+
+#define MISSION_PROGRESS_BARS 32
+struct MissionProgressData {
+    u32             id;
+    const wchar_t * codedContentText;       // null: none
+    const wchar_t * text2;
+    i32             value;
+    float           rate;
+    float           fraction;
+    u32             a;
+    u32             b;
+};
+// False and a zero-filled record when there is no such bar.
+bool MissionCliProgressGet (unsigned id, MissionProgressData * data);
+// Advances every bar by one frame step of the HUD.
+void MissionCliProgressTick (float step);

@@ -2,6 +2,7 @@
 // Brings the flush queue, the portal, the platform, the optional libraries, the channels and the connections up and down in a fixed order.
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Net/Cli/GcApi.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Rtl/Assert.h"
@@ -26,6 +27,8 @@
 #define GC_DEFAULT_PORT 6112
 // The flush queue's interval: buffered messages leave within one 60-Hz frame.
 #define GC_FLUSH_INTERVAL_MS 16
+// The longest interval the server's configuration may set.
+#define GC_FLUSH_INTERVAL_MAX_MS 1000
 // The hidden switch that asks for the OpenGL ES libraries.
 #define GC_PARAM_GLES ((ParamId)11)
 // Priority of GcSrvCallback among the main context's EVENT_POST handlers.
@@ -41,6 +44,7 @@ static bool       s_glesLoaded;
 static bool       s_openAlLoaded;
 static bool       s_authAddressSet;
 static ExeAddr    s_authAddress; // all zero while none is set
+static GcConfigIntProc s_configReader;
 
 // The platform's results: a ticket request that ended tells the screens
 // whether a platform log-in can go on. The floating keyboard's dismissal
@@ -56,11 +60,27 @@ static void GcApiPlatformNotify (const void * record, void * param) {
         EventPost(context, 0, GC_KIND_PLATFORM_TICKET, &result, sizeof(result));
 }
 
+void GcSetConfigReader (GcConfigIntProc proc) {
+    s_configReader = proc;
+}
+
+// The server's flush interval, or the default while it sent none.
+static unsigned GcFlushInterval () {
+    u32 ms = s_configReader ? s_configReader(L"MsgQueueFlushMs", GC_FLUSH_INTERVAL_MS) : GC_FLUSH_INTERVAL_MS;
+    // The value is the server's: one beyond the cap would hold back what the
+    // session sends. Every frame asks, so it is cut without a log line.
+    return ms < GC_FLUSH_INTERVAL_MAX_MS ? ms : GC_FLUSH_INTERVAL_MAX_MS;
+}
+
+unsigned GcGetFlushIntervalForTest () {
+    return GcFlushInterval();
+}
+
 // LEAST STAND-IN: the frame of the screens passes the server's flush
 // interval every frame (GcSetSendDelay); until those screens exist the
 // network client does it itself, so that what the session sends leaves.
 static void GcApiOnUpdate (const EventInfo * info, const void * data) {
-    GcSetSendDelay(GC_FLUSH_INTERVAL_MS);
+    GcSetSendDelay(GcFlushInterval());
 }
 
 bool GcApiInit (unsigned serverPort) {

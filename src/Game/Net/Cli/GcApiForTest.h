@@ -8,6 +8,12 @@
 #include "Game/Net/Cli/GcPortalWeb.h"
 
 //============================================================================
+// GcApi.h
+//============================================================================
+// TEST SEAM ONLY: the flush interval each frame hands the flush queue.
+unsigned GcGetFlushIntervalForTest ();
+
+//============================================================================
 // GcAccount.h
 //============================================================================
 // Test seam: whether the session is logged in (null: the session's own answer).

@@ -1,5 +1,7 @@
-// NetGameClientTest: tests of the authentication server address given on the command line.
+// NetGameClientTest: tests of the authentication server address given on the command line, and of the flush interval the server configures.
 #include "Game/Net/Cli/NetGameClient.h"
+#include "Game/Net/Cli/GcApi.h"
+#include "Game/Net/Cli/GcApiForTest.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Net/Msg/Msg.h"
 #include "TestUtil.h"
@@ -95,4 +97,28 @@ TEST(GcApiInit, RegistersTheAuthenticationChannelUntilShutdown) {
         if (channel)
             MsgChannelRelease(channel);
     }
+}
+
+// The interval is the server's configuration as start-up hands it over,
+// asked by its name with the default, and no longer than a second.
+namespace {
+u32 g_flushConfigured;
+u32 FlushReader (const wchar_t * name, u32 defaultValue) {
+    EXPECT_EQ(std::wstring(L"MsgQueueFlushMs"), name);
+    EXPECT_EQ(16u, defaultValue);
+    return g_flushConfigured;
+}
+} // namespace
+
+TEST(GcSetConfigReader, TheFlushIntervalIsTheServersWithinASecond) {
+    GcSetConfigReader(nullptr);
+    EXPECT_EQ(16u, GcGetFlushIntervalForTest());
+    GcSetConfigReader(FlushReader);
+    const u32 cases[][2] = { { 16, 16 }, { 0, 0 }, { 40, 40 }, { 999, 999 }, { 1000, 1000 }, { 1001, 1000 },
+                             { 0xFFFFFFFF, 1000 } };
+    for (const auto & c : cases) {
+        g_flushConfigured = c[0];
+        EXPECT_EQ(c[1], GcGetFlushIntervalForTest()) << c[0];
+    }
+    GcSetConfigReader(nullptr);
 }
