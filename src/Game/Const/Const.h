@@ -84,6 +84,8 @@ const ConstTextStyle * ConstTxtStyleGet (unsigned index);
 #define CHAR_PROFESSIONS  11        // 0 none, 1..10
 #define CHAR_ATTRIBS      51        // as an attribute id: none
 #define CHAPTERS          6
+// The playable chapters are 1..MISSION_CHAPTER_COUNT; 0 is none.
+#define MISSION_CHAPTER_COUNT 5
 
 // The profession word of the attributes that belong to no profession.
 #define CHAR_ATTRIB_PROFESSION_NONE 11

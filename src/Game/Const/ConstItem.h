@@ -15,11 +15,6 @@
 #define ITEM_DESCRIPTIONS   356
 #define ITEM_STARTER_TYPES  6
 
-// Chapters 1..MISSION_CHAPTER_COUNT have starter equipment.
-#ifndef MISSION_CHAPTER_COUNT
-#define MISSION_CHAPTER_COUNT 5
-#endif
-
 // One page of a book.
 struct ConstItemBookPage {
     i32 itemKey;                    // -1: none
