@@ -15,7 +15,7 @@ Every text is checked before it is written: it must encode in its language's
 ANSI code page and carry the English text's printf placeholders in order.
 Standard library only.
 """
-import os
+import gensource
 import random
 import re
 import sys
@@ -460,40 +460,11 @@ def source():
 
 
 def main(args):
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    out = os.path.join(root, "src", "Game", "Const", "ConstGameData.cpp")
-    check = False
-    rest = list(args)
-    if rest == ["--list-files"]:
+    if list(args) == ["--list-files"]:
         ids = sorted({i for s in string_files() for i in s if i})
         print("\n".join(str(i) for i in ids + fonts()[1]))
         return 0
-    while rest:
-        word = rest.pop(0)
-        if word == "--check":
-            check = True
-        elif word == "--out" and rest:
-            out = rest.pop(0)
-        else:
-            print(__doc__, file=sys.stderr)
-            return 2
-    text = source()
-    if check:
-        try:
-            with open(out, encoding="utf-8") as f:
-                current = f.read()
-        except OSError as error:
-            print("make-const-data: cannot read %s (%s)" % (out, error), file=sys.stderr)
-            return 1
-        if current != text:
-            print("make-const-data: %s is not what the script writes: run scripts/make-const-data.py" % out,
-                  file=sys.stderr)
-            return 1
-        return 0
-    with open(out + ".tmp", "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
-    os.replace(out + ".tmp", out)
-    return 0
+    return gensource.run(args, "make-const-data", gensource.const_source_path("ConstGameData.cpp"), source, __doc__)
 
 
 if __name__ == "__main__":

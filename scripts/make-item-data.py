@@ -16,7 +16,7 @@ blocks), drawn from seeded generators so that the output never changes by
 itself. Every table is checked for its count and ranges before it is written.
 Standard library only.
 """
-import os
+import gensource
 import random
 import sys
 
@@ -392,36 +392,7 @@ def source():
 
 
 def main(args):
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    out = os.path.join(root, "src", "Game", "Const", "ConstItemData.cpp")
-    check_only = False
-    rest = list(args)
-    while rest:
-        word = rest.pop(0)
-        if word == "--check":
-            check_only = True
-        elif word == "--out" and rest:
-            out = rest.pop(0)
-        else:
-            print(__doc__, file=sys.stderr)
-            return 2
-    text = source()
-    if check_only:
-        try:
-            with open(out, encoding="utf-8") as f:
-                current = f.read()
-        except OSError as error:
-            print("make-item-data: cannot read %s (%s)" % (out, error), file=sys.stderr)
-            return 1
-        if current != text:
-            print("make-item-data: %s is not what the script writes: run scripts/make-item-data.py" % out,
-                  file=sys.stderr)
-            return 1
-        return 0
-    with open(out + ".tmp", "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
-    os.replace(out + ".tmp", out)
-    return 0
+    return gensource.run(args, "make-item-data", gensource.const_source_path("ConstItemData.cpp"), source, __doc__)
 
 
 if __name__ == "__main__":

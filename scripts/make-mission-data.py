@@ -14,7 +14,7 @@ the rest are deterministic placeholders of the same shape. make-run-data.py
 reads STARTUP_MANIFEST from this script: the run's data set serves exactly
 those files. Standard library only.
 """
-import argparse
+import gensource
 import os
 import random
 import runpy
@@ -194,27 +194,7 @@ def source():
 
 
 def main(args):
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--check", action="store_true", help="exit 1 when the file differs from what is written")
-    parser.add_argument("--out", default=os.path.join(root, "src", "Game", "Const", "ConstMissionData.cpp"))
-    options = parser.parse_args(args)
-    text = source()
-    if not options.check:
-        with open(options.out + ".tmp", "w", encoding="utf-8", newline="\n") as f:
-            f.write(text)
-        os.replace(options.out + ".tmp", options.out)
-        return 0
-    try:
-        with open(options.out, encoding="utf-8") as f:
-            same = f.read() == text
-    except OSError as error:
-        same = False
-        print("make-mission-data: cannot read %s (%s)" % (options.out, error), file=sys.stderr)
-    if not same:
-        print("make-mission-data: %s is not what the script writes: run scripts/make-mission-data.py" % options.out,
-              file=sys.stderr)
-    return 0 if same else 1
+    return gensource.run(args, "make-mission-data", gensource.const_source_path("ConstMissionData.cpp"), source, __doc__)
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@ deterministic placeholders of the data set, drawn from a fixed seed so that ever
 
 Standard library only.
 """
-import os
+import gensource
 import random
 import sys
 
@@ -101,36 +101,7 @@ def source():
 
 
 def main(args):
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    out = os.path.join(root, "src", "Game", "Const", "ConstSkillData.cpp")
-    check = False
-    rest = list(args)
-    while rest:
-        word = rest.pop(0)
-        if word == "--check":
-            check = True
-        elif word == "--out" and rest:
-            out = rest.pop(0)
-        else:
-            print(__doc__, file=sys.stderr)
-            return 2
-    text = source()
-    if check:
-        try:
-            with open(out, encoding="utf-8") as f:
-                current = f.read()
-        except OSError as error:
-            print("make-skill-data: cannot read %s (%s)" % (out, error), file=sys.stderr)
-            return 1
-        if current != text:
-            print("make-skill-data: %s is not what the script writes: run scripts/make-skill-data.py" % out,
-                  file=sys.stderr)
-            return 1
-        return 0
-    with open(out + ".tmp", "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
-    os.replace(out + ".tmp", out)
-    return 0
+    return gensource.run(args, "make-skill-data", gensource.const_source_path("ConstSkillData.cpp"), source, __doc__)
 
 
 if __name__ == "__main__":
