@@ -6,6 +6,7 @@
 
 #include <new>
 #include <stddef.h>
+#include <string.h>
 
 // Rings of links: a broadcast moves every receiver once, so the moves stay
 // here where they inline.
@@ -52,10 +53,29 @@ static THashBase & Lists () {
     return *s_lists;
 }
 
+// Most broadcasts go to ids nobody listens to (the models tell the windows of
+// every change), so the answer of the table, found or not, is remembered per
+// id here. Lists live as long as the process; a new one clears what was remembered.
+struct FrameRecentList {
+    u32            msgId;
+    u32            generation;     // 0: nothing remembered
+    FrameRegList * list;
+};
+static const unsigned  RECENT_LISTS = 64;
+static FrameRecentList s_recentLists[RECENT_LISTS];
+static u32             s_listGeneration = 1;
+
 static FrameRegList * FindList (u32 msgId) {
-    return (FrameRegList *)Lists().FindIf(HashDword(msgId), [msgId] (void * node) {
+    FrameRecentList & recent = s_recentLists[msgId % RECENT_LISTS];
+    if (recent.generation == s_listGeneration && recent.msgId == msgId)
+        return recent.list;
+    FrameRegList * list = (FrameRegList *)Lists().FindIf(HashDword(msgId), [msgId] (void * node) {
         return ((FrameRegList *)node)->msgId == msgId;
     });
+    recent.msgId      = msgId;
+    recent.generation = s_listGeneration;
+    recent.list       = list;
+    return list;
 }
 
 static void FreeNode (FrameRegNode * node) {
@@ -77,6 +97,11 @@ void FrameRegister (FrameId frameId, u32 msgId) {
         list->msgId = msgId;
         RingInit(&list->m_nodes);
         Lists().HashAdd(list, HashDword(msgId));
+        // A wrapped generation would revive entries of long ago: start again from nothing.
+        if (++s_listGeneration == 0) {
+            memset(s_recentLists, 0, sizeof(s_recentLists));
+            s_listGeneration = 1;
+        }
     }
     FrameRegNode * node = (FrameRegNode *)MEM_ALLOC(sizeof(FrameRegNode));
     node->frame         = FrameLookup(frameId);

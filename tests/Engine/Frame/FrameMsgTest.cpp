@@ -202,6 +202,32 @@ TEST_F(FrameMsgTest, BroadcastReachesRegisteredFramesInOrderOnce) {
     });
 }
 
+// The lists a broadcast finds are remembered by id: an id broadcast while
+// nobody listened must reach the frames that register later, and ids that
+// share a remembered place must each reach their own frames.
+TEST_F(FrameMsgTest, BroadcastReachesFramesRegisteredAfterABroadcastToNobody) {
+    In([] {
+        const u32 early = FRAME_MSG_EX + 0x7100;    // ids no other test registers
+        const u32 other = early + 64;
+        const u32 third = early + 128;
+        FrameId a = Make("a");
+        FrameId b = Make("b");
+        FrameScripts().log.clear();
+        FrameBroadcast(early, nullptr, nullptr);
+        FrameBroadcast(other, nullptr, nullptr);
+        EXPECT_EQ(Log(), "");
+        FrameRegister(a, early);
+        FrameBroadcast(early, nullptr, nullptr);
+        EXPECT_EQ(Log(), "a:" + std::to_string(early));
+        FrameScripts().log.clear();
+        FrameRegister(b, other);
+        FrameBroadcast(other, nullptr, nullptr);
+        FrameBroadcast(early, nullptr, nullptr);
+        FrameBroadcast(third, nullptr, nullptr);
+        EXPECT_EQ(Log(), "b:" + std::to_string(other) + " a:" + std::to_string(early));
+    });
+}
+
 TEST_F(FrameMsgTest, ChangesDuringABroadcastTakeEffectAsTheyShould) {
     enum Change { REGISTER_NEW, DESTROY_UNREACHED, UNREGISTER_UNREACHED, DESTROY_SELF };
     struct Case {
