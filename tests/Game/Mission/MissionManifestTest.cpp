@@ -194,6 +194,11 @@ protected:
         Phase(MANIFEST_PHASE_FILES, files);
         MissionCliManifestStart(Context(), type, mission, value);
     }
+    // Every requested file has arrived, and the file client is still storing.
+    static void Receive () {
+        g_dnFake.progress.downloadIndex = g_dnFake.progress.totalFileCount;
+        DownloadGetStatus(nullptr);
+    }
     // Every requested file arrives and the file client is done.
     static void Complete () {
         g_dnFake.progress.downloadIndex = g_dnFake.progress.totalFileCount;
@@ -300,6 +305,10 @@ TEST_F(MissionManifestTest, ACanceledMissionFetchNeverCompletes) {
     Manifest(MANIFEST_TYPE_MISSION, 3, 11, ManifestEncode({ 100 }));
     Manifest(MANIFEST_TYPE_MAP, 4, 1, ManifestEncode({ 200 }));
     g_missionSent.clear();
+    // The mission fetch would have heard of the files' arrival; the map waits
+    // until they are stored.
+    Receive();
+    EXPECT_TRUE(g_missionSent.empty());
     Complete();
     // Only the map's completion: no mark of mission 3, no next fetch.
     EXPECT_EQ(std::vector<u32>{ 136 }, SentIds());
