@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Assert.h"
 
+#include <emmintrin.h>
 #include <string.h>
 
 // The first byte of a step: below MANIFEST_STEP_WORD it is the step less one;
@@ -20,13 +21,42 @@ static inline u32 ReadDword (const u8 * at) {
     return (u32)at[0] | ((u32)at[1] << 8) | ((u32)at[2] << 16) | ((u32)at[3] << 24);
 }
 
-// True when any of the eight bytes is MANIFEST_STEP_WORD or above: setting
-// each low bit makes exactly those bytes 0xFF, whose complement is a zero byte.
-static inline bool HasLongStep (u64 eight) {
-    const u64 ones  = 0x0101010101010101ull;
-    const u64 highs = 0x8080808080808080ull;
-    const u64 inv   = ~(eight | ones);
-    return ((inv - ones) & ~inv & highs) != 0;
+// Running sums of the eight u16 lanes.
+static inline __m128i PrefixSum16 (__m128i lanes) {
+    lanes = _mm_add_epi16(lanes, _mm_slli_si128(lanes, 2));
+    lanes = _mm_add_epi16(lanes, _mm_slli_si128(lanes, 4));
+    return _mm_add_epi16(lanes, _mm_slli_si128(lanes, 8));
+}
+
+// The short steps that lead the sixteen bytes at `at`, all sixteen ids
+// written at out on from the id in every lane of *base (those past the short
+// steps are written but not counted: the caller writes over them); *base
+// becomes the last counted id in every lane. Setting each byte's low bit
+// makes exactly the long steps' leads 0xFF.
+static inline unsigned DecodeShortRun (const u8 * at, u32 * out, __m128i * base) {
+    const __m128i zero   = _mm_setzero_si128();
+    const __m128i ones   = _mm_set1_epi8(1);
+    const __m128i raw    = _mm_loadu_si128((const __m128i *)at);
+    const unsigned longs = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(raw, ones), _mm_set1_epi8(-1)));
+    if (longs & 1)
+        return 0;
+    const __m128i steps = _mm_add_epi8(raw, ones);
+    const __m128i low   = PrefixSum16(_mm_unpacklo_epi8(steps, zero));
+    const __m128i high  = PrefixSum16(_mm_unpackhi_epi8(steps, zero));
+    const __m128i out1  = _mm_add_epi32(*base, _mm_unpackhi_epi16(low, zero));
+    const __m128i mid   = _mm_shuffle_epi32(out1, 0xFF);
+    const __m128i out3  = _mm_add_epi32(mid, _mm_unpackhi_epi16(high, zero));
+    _mm_storeu_si128((__m128i *)out, _mm_add_epi32(*base, _mm_unpacklo_epi16(low, zero)));
+    _mm_storeu_si128((__m128i *)out + 1, out1);
+    _mm_storeu_si128((__m128i *)out + 2, _mm_add_epi32(mid, _mm_unpacklo_epi16(high, zero)));
+    _mm_storeu_si128((__m128i *)out + 3, out3);
+    if (!longs) {
+        *base = _mm_shuffle_epi32(out3, 0xFF);
+        return 16;
+    }
+    const unsigned count = (unsigned)__builtin_ctz(longs);
+    *base                = _mm_set1_epi32((int)out[count - 1]);
+    return count;
 }
 
 bool MissionManifestDecode (const void * data, unsigned bytes, TArray<u32> * ids) {
@@ -54,19 +84,27 @@ bool MissionManifestDecode (const void * data, unsigned bytes, TArray<u32> * ids
     *out++            = id;
     bool whole        = true;
     for (;;) {
-        // Most steps are short: eight of them at a time while no long one
-        // begins among them.
-        while (term - at >= 8) {
-            u64 eight;
-            memcpy(&eight, at, sizeof(eight));
-            if (HasLongStep(eight))
-                break;
-            for (unsigned i = 0; i < 8; ++i) {
-                id += (u32)((eight >> (8 * i)) & 0xFF) + 1;
-                out[i] = id;
+        // Most steps are short: sixteen bytes at a time up to the first
+        // long one. Each step is a byte at least, so the ids' room holds
+        // sixteen more while sixteen bytes remain.
+        if (term - at >= 16) {
+            __m128i base = _mm_set1_epi32((int)id);
+            while (term - at >= 16) {
+                const unsigned run = DecodeShortRun(at, out, &base);
+                if (run) {
+                    out += run;
+                    at += run;
+                    continue;
+                }
+                // A long step, whole within the sixteen bytes.
+                const bool word = *at == MANIFEST_STEP_WORD;
+                const u32  step = word ? MANIFEST_STEP_WORD_BASE + ReadWord(at + 1) : ReadDword(at + 1);
+                const u32  next = (u32)_mm_cvtsi128_si32(base) + step;
+                at += word ? 1 + sizeof(u16) : 1 + sizeof(u32);
+                *out++ = next;
+                base   = _mm_set1_epi32((int)next);
             }
-            out += 8;
-            at += 8;
+            id = (u32)_mm_cvtsi128_si32(base);
         }
         if (at == term)
             break;
