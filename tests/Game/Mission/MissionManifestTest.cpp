@@ -587,6 +587,44 @@ TEST_F(MissionManifestTest, AGameMapsSkillFilesGoToTheIconCache) {
     }
 }
 
+// The skill files wait for a map manifest's completion; however many
+// manifests come first, no more wait than the table can name.
+TEST_F(MissionManifestTest, TheWaitingSkillFilesAreCapped) {
+    ManifestIds named;
+    for (unsigned skill = 0; skill < SKILLS; ++skill) {
+        for (u32 file : ConstSkillGet(skill)->iconFiles) {
+            if (file)
+                named.push_back(file);
+        }
+    }
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    MissionCliManifestBuildSkillFileSet(Context());
+    MissionCliSetMapForTest(MISSION_MAP_GAME);
+    const ManifestBytes manifest = ManifestEncode(named);
+    CTestLogCapture     log;
+    // Same order: each goes on beside the one before.
+    const unsigned fit = MISSION_SKILL_FILES / (unsigned)named.size();
+    for (unsigned i = 0; i < fit; ++i)
+        Manifest(MANIFEST_TYPE_MAP, 7, 1, manifest);
+    EXPECT_EQ(0, ManifestErrors(log, L"skill files wait"));
+    EXPECT_EQ(fit * named.size(), Context()->download.skillFiles.Count());
+    Manifest(MANIFEST_TYPE_MAP, 7, 1, manifest);
+    Manifest(MANIFEST_TYPE_MAP, 7, 1, manifest);
+    EXPECT_EQ(2, ManifestErrors(log, L"skill files wait for the icon cache"));
+    EXPECT_EQ((unsigned)MISSION_SKILL_FILES, Context()->download.skillFiles.Count());
+    // The files themselves are still fetched.
+    EXPECT_EQ(fit + 2, g_dnFake.requests.size());
+}
+
+TEST_F(MissionManifestTest, AMaskLongerThanItsFieldIsTheCallersFault) {
+    const u8 mask[MISSION_MASK_BYTES + 1] = {};
+    EXPECT_ASSERTION(MissionCliSendMissionMask(sizeof(mask), mask), "missionMaskBytes <= MISSION_MASK_BYTES");
+    EXPECT_TRUE(g_missionSent.empty());
+    MissionCliSendMissionMask(MISSION_MASK_BYTES, mask);
+    EXPECT_EQ(std::vector<std::string>{ Mask({}) }, SentMasks());
+}
+
 //============================================================================
 // What breaks the limits: logged, and the manifest is dropped whole
 //============================================================================
