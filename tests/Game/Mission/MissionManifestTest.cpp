@@ -44,6 +44,18 @@ ManifestBytes ManifestEncode (const ManifestIds & ids) {
     return bytes;
 }
 
+// Every file the skill table names, each once.
+std::set<u32> ManifestSkillFiles () {
+    std::set<u32> named;
+    for (unsigned skill = 0; skill < SKILLS; ++skill) {
+        for (u32 file : ConstSkillGet(skill)->iconFiles) {
+            if (file)
+                named.insert(file);
+        }
+    }
+    return named;
+}
+
 int ManifestErrors (CTestLogCapture & log, const wchar_t * text) {
     int count = 0;
     for (const TestLogLine & line : log.Lines())
@@ -539,14 +551,7 @@ TEST_F(MissionManifestTest, StoppingCancelsTheDownloadAndPutsTheRecordAway) {
 }
 
 TEST_F(MissionManifestTest, AGameMapsSkillFilesGoToTheIconCache) {
-    // Every file the skill table names, each once.
-    std::set<u32> named;
-    for (unsigned skill = 0; skill < SKILLS; ++skill) {
-        for (u32 file : ConstSkillGet(skill)->iconFiles) {
-            if (file)
-                named.insert(file);
-        }
-    }
+    const std::set<u32> named = ManifestSkillFiles();
     ASSERT_LE(2u, named.size());
     MissionCliManifestBuildSkillFileSet(Context());
     EXPECT_EQ(named.size(), Context()->skillFileSet.Count());
@@ -598,15 +603,8 @@ TEST_F(MissionManifestTest, AGameMapsSkillFilesGoToTheIconCache) {
 // The skill files wait for a map manifest's completion; however many
 // manifests come first, no more wait than the table can name.
 TEST_F(MissionManifestTest, TheWaitingSkillFilesAreCapped) {
-    ManifestIds named;
-    for (unsigned skill = 0; skill < SKILLS; ++skill) {
-        for (u32 file : ConstSkillGet(skill)->iconFiles) {
-            if (file)
-                named.push_back(file);
-        }
-    }
-    std::sort(named.begin(), named.end());
-    named.erase(std::unique(named.begin(), named.end()), named.end());
+    const std::set<u32> files = ManifestSkillFiles();
+    const ManifestIds   named(files.begin(), files.end());
     MissionCliManifestBuildSkillFileSet(Context());
     MissionCliSetMapForTest(MISSION_MAP_GAME);
     const ManifestBytes manifest = ManifestEncode(named);
