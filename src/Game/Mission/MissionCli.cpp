@@ -75,6 +75,10 @@ static void ResetMapState (MissionCliContext * context) {
     context->playerFlags        = 0;
     context->serverTimeOffset   = 0;
     context->stateWord          = 0;
+    // The download the manifest asked for is the join module's to stop.
+    context->download.mission   = MISSIONS;
+    context->download.type      = MANIFEST_TYPES;
+    context->download.phase     = MANIFEST_PHASE_NONE;
 }
 
 void * MissionCliContextCreate () {

@@ -96,6 +96,14 @@ void            MissionCliSetCharName (const wchar_t * name);
 const wchar_t * MissionCliGetCharName ();
 
 //============================================================================
+// Languages of the game's texts
+//============================================================================
+// Tell the server (while connected) and fetch every mission's manifest again
+// for the new language; languages above 10 are ignored.
+void MissionCliSetTextLanguage (u32 language);
+void MissionCliSetSecondLanguage (u32 language);
+
+//============================================================================
 // Server configuration
 //============================================================================
 // The value of the name in the server's second integer table, or the

@@ -4,6 +4,9 @@
 #include "Game/Mission/MissionCli.h"
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Fifo.h"
+#include "Game/Const/Const.h"
+#include "Game/Const/ConstSkill.h"
 
 struct MissionCliRecvMsg402;
 struct MissionCliRecvMsg413;
@@ -30,6 +33,15 @@ struct MissionCliRecvMsg413;
 #define MISSION_SCORE_ENTRIES      256
 // Texts of the clock, score entries and bars (with the terminator).
 #define MISSION_LABEL_CHARS        122
+// Bytes of one manifest phase; a map's manifest holds some thousands of ids
+// of a few bytes each.
+#define MISSION_MANIFEST_PHASE_BYTES (1024u * 1024u)
+// Missions waiting for their manifests; the server names each changed one
+// once per check, so a few rounds of every mission fit.
+#define MISSION_MANIFEST_QUEUE     4096
+// Skill files waiting to be handed to the icon cache: each skill names at
+// most three.
+#define MISSION_SKILL_FILES        (3 * SKILLS)
 
 //============================================================================
 // Records
@@ -109,6 +121,49 @@ struct MissionProgressBar {
     float     fraction;
 };
 
+//============================================================================
+// Manifests
+//============================================================================
+// The phase message 406 appends to: composite ids, then archive file ids.
+enum {
+    MANIFEST_PHASE_COMPOSITES = 0,
+    MANIFEST_PHASE_FILES      = 1,
+    MANIFEST_PHASE_NONE       = 2,
+    MANIFEST_PHASES           = 2,
+};
+// Manifest types of message 407; MANIFEST_TYPES while none runs.
+enum {
+    MANIFEST_TYPE_MAP      = 0,
+    MANIFEST_TYPE_MISSION  = 3,
+    MANIFEST_TYPES         = 4,
+};
+
+struct MissionCliDownload {
+    TArray<u8>  buffers[MANIFEST_PHASES]{ TArray<u8>(256), TArray<u8>(256) };
+    bool        refused[MANIFEST_PHASES];   // a phase that outgrew its cap: the manifest is dropped
+    u32         value;
+    u32         mission;                    // MISSIONS: none
+    u32         phase;
+    TFifo<u32>  queue;                      // missions whose manifests are still to fetch
+    TArray<u32> skillFiles{ 64 };           // skill files of the game map's manifests
+    u32         type;                       // MANIFEST_TYPES: none
+};
+
+// Which missions' manifests the client holds, by the check value each was
+// fetched with; archive file 5 keeps it between runs.
+#define MISSION_MASK_BYTES 112
+static_assert(MISSION_MASK_BYTES * 8 >= MISSIONS);
+enum {
+    MISSION_RECORD_FLAG_DIRTY  = 0x2,
+    MISSION_RECORD_FLAG_LOADED = 0x4,
+};
+struct MissionManifestRecord {
+    u32 checkValues[MISSIONS];
+    u32 flags;
+    u64 time;                               // real time (100-ns units) the mask was last cleared
+    u8  mask[MISSION_MASK_BYTES];
+};
+
 enum {
     MISSION_PLAYER_FLAG_CONNECTED   = 0x2,
     MISSION_PLAYER_FLAG_TOOLS       = 0x4,
@@ -150,6 +205,9 @@ struct MissionCliContext {
     TArray<MissionProgressBar *> bars;      // by bar id, null slots empty
     TArray<MissionProgressBar *> barList;   // in creation order
     TArray<MissionScoreEntry *>  scores;    // by index, null slots empty
+    MissionCliDownload  download;
+    MissionManifestRecord manifestRecord;
+    TArray<u32>         skillFileSet;       // sorted, each id once
     i64                 serverTimeOffset;   // 100-ns units: server time minus local real time
     u32                 stateWord;
     wchar_t             charName[MISSION_CHAR_NAME_CHARS];
@@ -238,6 +296,57 @@ void MissionCliOnProgressRemove (u32 id);                                       
 void MissionCliOnProgressUpdate (u32 id, u32 value, float rate, float fraction, u32 a, u32 b);   // 418
 void MissionCliOnProgressTexts (u32 id, const wchar_t * text, const wchar_t * text2);            // 419
 
+// 406 to 408 and 415. A manifest that breaks its limits is dropped whole.
+void MissionCliManifestAppend (MissionCliContext * context, unsigned bytes, const void * data);        // 406
+void MissionCliManifestStart (MissionCliContext * context, u32 type, u32 mission, u32 value);          // 407
+void MissionCliManifestSetPhase (MissionCliContext * context, u32 phase);                             // 408
+struct MissionManifestPair {
+    u32 mission;
+    u32 value;
+};
+#define MISSION_MANIFEST_CHECK_PAIRS 16
+void MissionCliManifestCheck (MissionCliContext * context, unsigned count, const MissionManifestPair * pairs); // 415
+// 398 in an outpost: fetches the next queued mission's manifest or offers the mask.
+void MissionCliManifestOffer (MissionCliContext * context);
+// On leaving the game server: the running manifest download stops and the
+// record goes back to the archive, to be read again on its next use.
+void MissionCliManifestStop (MissionCliContext * context);
+// When the game connection is established; once per context.
+void MissionCliManifestBuildSkillFileSet (MissionCliContext * context);
+// The download's completion callback of the running manifest.
+void MissionCliOnManifestDownloaded ();
+
+void MissionCliRequestMissionManifest (u32 mission);                    // 147
+void MissionCliSendMissionMask (unsigned bytes, const u8 * mask);       // 146
+void MissionCliSendManifestDone ();                                     // 136
+
+// The manifest wire form: ids appended to *ids. False when the bytes run out
+// inside an id (*ids then holds what came before); a count of 0 is an empty
+// manifest.
+bool MissionManifestDecode (const void * data, unsigned bytes, TArray<u32> * ids);
+
+// The record in archive file 5: a chunk file of this type.
+#define MISSION_RECORD_FILE_ID   5
+#define MISSION_RECORD_RIFF_TYPE 4
+// More than a day after the mask was cleared, it is cleared again.
+#define MISSION_RECORD_MAX_AGE   864000000000ull
+// Takes the stored form into the record and ages its mask against now; false,
+// the record untouched, when the bytes are no such file.
+bool MissionManifestRecordRead (MissionManifestRecord * record, const void * data, unsigned bytes, u64 now);
+void MissionManifestRecordWrite (const MissionManifestRecord * record, TArray<u8> * output);
+// Loaded from archive file 5 when not loaded yet; a file that is missing or
+// of another shape gives a fresh record.
+void MissionManifestRecordEnsure (MissionManifestRecord * record);
+// To archive file 5, when loaded and dirty.
+void MissionManifestRecordStore (MissionManifestRecord * record);
+// Back to the unloaded state: the next use reads the archive again.
+void MissionManifestRecordUnload (MissionManifestRecord * record);
+// The mission's manifest is present with this check value.
+void MissionManifestRecordMark (MissionManifestRecord * record, u32 mission, u32 value);
+bool MissionManifestRecordHas (const MissionManifestRecord * record, u32 mission);
+// Every mission's manifest is to be fetched again.
+void MissionManifestRecordClearMask (MissionManifestRecord * record);
+
 //============================================================================
 // Broadcasts
 //============================================================================
@@ -253,6 +362,7 @@ void MissionCliOnProgressTexts (u32 id, const wchar_t * text, const wchar_t * te
 #define UI_MSG_MISSION_SCORE_REMOVED    0x100000B2u     // {index}
 #define UI_MSG_MISSION_DISTRICT         0x100000C5u     // the district itself
 #define UI_MSG_MISSION_OBSERVE_LIST     0x1000010Fu     // no record
+#define UI_MSG_MISSION_SKILL_FILES      0x10000113u     // MissionSkillFilesNotify
 
 struct MissionClockNotify {
     u32             flag0;
@@ -272,6 +382,10 @@ struct MissionScoreRecord {
 struct MissionScoreNotify {
     u32                        index;
     const MissionScoreRecord * record;
+};
+struct MissionSkillFilesNotify {
+    u32         count;
+    const u32 * ids;
 };
 struct MissionFeatNotify {
     u32 feat;
