@@ -59,6 +59,8 @@ void CharSeeds ();
 void CommSeeds ();
 // The seeds of the character pool set target.
 void CharPoolSeeds ();
+// The seeds of the agent-event target.
+void CharEventSeeds ();
 // The seeds of the item-name target.
 void ItemNameSeeds ();
 // The seeds of the item inventory target.

@@ -38,6 +38,9 @@ enum { PROPS_FUZZ_HEADER = 2 };
 // The pool set target's input: records of this many bytes (CharPoolFuzz.cpp
 // says what each holds).
 enum { CHAR_POOL_FUZZ_RECORD = 12 };
+// The agent-event target's input: records of this many bytes
+// (CharCliEventFuzz.cpp says what each holds).
+enum { CHAR_EVENT_FUZZ_RECORD = 12 };
 // ItemInventoryFuzz reads its input as records of this many bytes.
 enum { ITEM_INVENTORY_FUZZ_RECORD = 8 };
 
