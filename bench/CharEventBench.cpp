@@ -1,8 +1,8 @@
 // CharEventBench: 100,000 agent events of 1,000 characters through CharCliOnAgentEvent into the agent view, against a switch over the same types calling empty functions.
 #include "Bench.h"
+#include "BenchCharAgents.h"
 
 #include "Base/Rtl/Prop.h"
-#include "Engine/Agent/AgentInt.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/CharCliInt.h"
 #include "Game/Item/ItemCli.h"
@@ -17,8 +17,7 @@ static const unsigned EVENTS_PER_FRAME = 1000;
 
 static u32 s_seed = 12345;
 static u32 Random (u32 n) {
-    s_seed = s_seed * 1664525u + 1013904223u;
-    return (s_seed >> 8) % n;
+    return BenchRandom(&s_seed, n);
 }
 
 struct Event {
@@ -72,27 +71,7 @@ int main () {
     CharCliOnMonsterClass(1, words, L"", 1);
 
     // A crowd of monsters, each with its base object and view.
-    const float rect[4] = { 0.0f, 0.0f, 32768.0f, 32768.0f };
-    AgentSetWorldRect(rect);
-    for (unsigned i = 1; i <= AGENTS; ++i) {
-        AgentCreateParams params = {};
-        params.id                = i;
-        params.def               = VD_AGENTDEF_CHAR;
-        params.creationWord      = CHAR_CLASS_MONSTER_BASE + 1;
-        params.flags             = AGENT_FLAG_SOLID;
-        params.position          = MapPoint{ 100.0f + (float)(i % 300) * 100.0f, 100.0f + (float)(i / 300) * 100.0f, 0, 0 };
-        params.facing[0]         = 1.0f;
-        params.maxSpeed          = 300.0f;
-        params.moveSpeed         = 1.0f;
-        params.boundingRadius    = 30.0f;
-        params.targetPoint       = AgentInvalidPoint();
-        params.segmentPoint      = AgentInvalidPoint();
-        for (unsigned world = 0; world < WORLD_COUNT; ++world) {
-            params.world = world;
-            AgentCreate(params);
-        }
-    }
-    AgNotifyDispatch();
+    BenchCreateCharAgents(AGENTS, [](unsigned) { return CHAR_CLASS_MONSTER_BASE + 1; }, [](unsigned) { return 0u; });
 
     // A fight's events: hits staged and shaped, skills, effects, levels and
     // the pools' events, among agents that face each other.

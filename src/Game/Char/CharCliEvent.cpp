@@ -222,10 +222,12 @@ void CharCliOnAgentEvent (u32 type, AgentId agent, AgentId source, u32 value) {
         return;
     CharAgentPoolsOnEvent(pools, type, value);
 
-    if (CCharCliBase * object = CharCliObjectFind(agent)) {
-        object->OnAgentEvent(type, source, value);
-        if ((type == 4 || type == 50 || type == 60) && source)
-            CharCliAgentFaceAgent(object, source);
+    if (CCharCliBase::TakesAgentEvent(type)) {
+        if (CCharCliBase * object = CharCliObjectFind(agent)) {
+            object->OnAgentEvent(type, source, value);
+            if ((type == 4 || type == 50 || type == 60) && source)
+                CharCliAgentFaceAgent(object, source);
+        }
     }
     if (type == 10)
         context->pendingSource = value;
