@@ -14,6 +14,7 @@
 #include "Game/Item/ItemCliInt.h"
 #include "Game/Mission/MissionCliForTest.h"
 
+#include <math.h>
 #include <string.h>
 #include <functional>
 #include <limits>
@@ -176,8 +177,8 @@ protected:
 
     // A monster character as the server creates one, in both worlds; its
     // creation's view calls are dropped.
-    static void CreateChar (AgentId id) {
-        AgentCreateParams params = AgentFixture::Params(id, 100.0f + id, 100.0f, VD_AGENTDEF_CHAR);
+    static void CreateChar (AgentId id, float y = 100.0f) {
+        AgentCreateParams params = AgentFixture::Params(id, 100.0f + id, y, VD_AGENTDEF_CHAR);
         params.creationWord      = CHAR_CLASS_MONSTER_BASE + EV_CLASS;
         params.teamToken         = EV_TEAM;
         for (unsigned world = 0; world < WORLD_COUNT; ++world) {
@@ -328,6 +329,34 @@ TEST_F(CharCliEventTest, TheStagedSourcePassesOnce) {
                 { "AvCharQueueSideAction11", { EV_AGENT, EV_SOURCE, 0, EvBits(v), 0, 0 } }, c.taken, c.again
             };
             EXPECT_EQ(EvViewCalls(), expected) << "channel " << c.channel;
+        }
+    });
+}
+
+// Events 4, 50 and 60 turn a character towards their source; other events
+// and a missing source leave it facing as it was.
+TEST_F(CharCliEventTest, AttacksTurnTheCharacterTowardsTheirSource) {
+    struct Case {
+        u32     type;
+        AgentId source;
+        bool    turns;
+    };
+    const Case cases[] = {
+        { 4, EV_SOURCE, true }, { 50, EV_SOURCE, true }, { 60, EV_SOURCE, true },
+        { 38, EV_SOURCE, false }, { 4, 0, false }, { 4, 99, false },    // 99: no agent
+    };
+    Turn([&] {
+        CreateChar(EV_AGENT);
+        CreateChar(EV_SOURCE, 300.0f);      // one along x, 200 along y
+        Agent * agent = AgentFind(WORLD_ASYNC, EV_AGENT);
+        for (const Case & c : cases) {
+            agent->targetAngle = 7.0f;
+            CharCliOnAgentEvent(c.type, EV_AGENT, c.source, 0);
+            const float expected = atan2f(200.0f, 1.0f);
+            if (c.turns)
+                EXPECT_NEAR(agent->targetAngle, expected, 1e-5f) << "type " << c.type;
+            else
+                EXPECT_EQ(agent->targetAngle, 7.0f) << "type " << c.type << ", source " << c.source;
         }
     });
 }
