@@ -19,17 +19,6 @@ static const u32 kItems[][2] = {
 };
 #define FUZZ_ITEMS (sizeof(kItems) / sizeof(kItems[0]))
 
-static u32 Word (const uint8_t * bytes) {
-    return (u32)bytes[0] | ((u32)bytes[1] << 8) | ((u32)bytes[2] << 16) | ((u32)bytes[3] << 24);
-}
-
-static float Float (const uint8_t * bytes) {
-    u32   bits = Word(bytes);
-    float value;
-    memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
 static void CreateChar (AgentId id) {
     AgentCreateParams params = {};
     params.id                = id;
@@ -100,22 +89,22 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
         const uint8_t * r      = block.data + at;
         const AgentId   agent  = (r[1] & 0x80) ? AGENT_ID_LIMIT + (r[1] & 0x7F) * 0x01000000u : (r[1] & 0x3F);
         const u32       code   = r[2];
-        const AgentId   source = r[3] == 0xFF ? Word(r + 8) : r[3];
+        const AgentId   source = r[3] == 0xFF ? FuzzReadWord(r + 8) : r[3];
         const u32       op     = r[0] % 10;
         switch (op) {
-            case 0: CharCliOnAgentEvent(code, agent, source, Word(r + 4)); break;
-            case 1: CharCliOnAgentFloat(code, agent, source, Float(r + 4)); break;
+            case 0: CharCliOnAgentEvent(code, agent, source, FuzzReadWord(r + 4)); break;
+            case 1: CharCliOnAgentFloat(code, agent, source, FuzzReadFloat(r + 4)); break;
             case 2: CharCliOnEquipProp(agent, code, r[4]); break;
             case 3: {
                 const u32 items[9] = { r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11], r[3] };
                 CharCliOnEquipAll(agent, items);
                 break;
             }
-            case 4: CharCliOnAgentValueA(agent, Word(r + 4)); break;
-            case 5: CharCliOnAgentValueB(agent, Word(r + 4)); break;
-            case 6: CharCliOnAgentScale(agent, Float(r + 4), Float(r + 8)); break;
-            case 7: context->clientFlags = Word(r + 4); break;
-            case 8: CharCliOnPositionalSound(MapPoint{ Float(r + 4), Float(r + 8), code, 0 }, source); break;
+            case 4: CharCliOnAgentValueA(agent, FuzzReadWord(r + 4)); break;
+            case 5: CharCliOnAgentValueB(agent, FuzzReadWord(r + 4)); break;
+            case 6: CharCliOnAgentScale(agent, FuzzReadFloat(r + 4), FuzzReadFloat(r + 8)); break;
+            case 7: context->clientFlags = FuzzReadWord(r + 4); break;
+            case 8: CharCliOnPositionalSound(MapPoint{ FuzzReadFloat(r + 4), FuzzReadFloat(r + 8), code, 0 }, source); break;
             case 9: AvFrameUpdate(); break;
         }
         CheckContext(context, op, agent, code);

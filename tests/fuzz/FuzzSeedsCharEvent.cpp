@@ -2,7 +2,6 @@
 #include "FuzzSeeds.h"
 #include "FuzzUtil.h"
 
-#include <initializer_list>
 #include <string.h>
 #include <string>
 
@@ -48,14 +47,9 @@ private:
         return bits;
     }
     EventScript & Put (unsigned op, unsigned agent, unsigned code, unsigned source, unsigned a, unsigned b) {
-        const unsigned char head[4] = { (unsigned char)op, (unsigned char)agent, (unsigned char)code,
-                                        (unsigned char)source };
-        m_bytes.append((const char *)head, 4);
-        for (unsigned word : { a, b }) {
-            for (unsigned i = 0; i < 4; ++i)
-                m_bytes += (char)(word >> (8 * i));
-        }
         static_assert(CHAR_EVENT_FUZZ_RECORD == 12);
+        AppendRecord12(&m_bytes, (unsigned char)op, (unsigned char)agent, (unsigned char)code, (unsigned char)source, a,
+                       b);
         return *this;
     }
     std::string m_bytes;

@@ -2,6 +2,7 @@
 #include "Engine/Agent/AgentFixture.h"
 #include "Engine/Event/EventTestDrive.h"
 #include "TestUtil.h"
+#include "CharViewCalls.h"
 
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
@@ -23,25 +24,9 @@
 
 namespace {
 
-struct EvCall {
-    std::string      name;
-    std::vector<u32> args;
-    bool operator== (const EvCall & other) const { return name == other.name && args == other.args; }
-};
-
-std::ostream & operator<< (std::ostream & out, const EvCall & call) {
-    out << call.name << "{";
-    for (u32 arg : call.args)
-        out << " " << arg;
-    return out << " }";
-}
-
-std::vector<EvCall> EvViewCalls () {
-    unsigned            count = 0;
-    const AvCall *      calls = AvGetCallsForTest(&count);
-    std::vector<EvCall> seen;
-    for (unsigned i = 0; i < count; ++i)
-        seen.push_back({ calls[i].name, std::vector<u32>(calls[i].args, calls[i].args + calls[i].argCount) });
+// The calls recorded since the last look, which clears them.
+std::vector<CharViewCall> EvViewCalls () {
+    std::vector<CharViewCall> seen = CharViewCallsRecorded();
     AvClearCallsForTest();
     return seen;
 }
@@ -53,17 +38,17 @@ u32 EvBits (float value) {
 }
 
 // The character client's own broadcasts, as {message, words}.
-std::vector<EvCall> g_evHeard;
+std::vector<CharViewCall> g_evHeard;
 
 void EvHear (u32 msgId, const void * data) {
     const u32 * words = (const u32 *)data;
     unsigned    count = msgId == 0x10000031 ? 2 : msgId == 0x10000025 ? 2 : 1;
-    EvCall      heard = { std::to_string(msgId - 0x10000000), std::vector<u32>(words, words + count) };
+    CharViewCall      heard = { std::to_string(msgId - 0x10000000), std::vector<u32>(words, words + count) };
     g_evHeard.push_back(heard);
 }
 
-std::vector<EvCall> EvHeard () {
-    std::vector<EvCall> heard = std::move(g_evHeard);
+std::vector<CharViewCall> EvHeard () {
+    std::vector<CharViewCall> heard = std::move(g_evHeard);
     g_evHeard.clear();
     return heard;
 }
@@ -226,8 +211,8 @@ TEST_F(CharCliEventTest, ASyntheticClientChangesPoolsAndObjectsButCallsNoView) {
         CharCliOnAgentFloat(16, EV_AGENT, EV_SOURCE, -0.25f);
         CharCliOnAgentFloat(33, EV_AGENT, 0, 0.5f);
 
-        EXPECT_EQ(EvViewCalls(), std::vector<EvCall>{});
-        EXPECT_EQ(EvHeard(), std::vector<EvCall>{});
+        EXPECT_EQ(EvViewCalls(), std::vector<CharViewCall>{});
+        EXPECT_EQ(EvHeard(), std::vector<CharViewCall>{});
         const CharAgentPools * pools = CharAgentPoolTableFind(&context->pools, EV_AGENT);
         ASSERT_NE(pools, nullptr);
         EXPECT_EQ(pools->pool[CHAR_POOL_HEALTH].range, 300.0f);
@@ -244,7 +229,7 @@ TEST_F(CharCliEventTest, ASyntheticClientChangesPoolsAndObjectsButCallsNoView) {
         // The same client without the flag tells the view.
         context->clientFlags = 0;
         CharCliOnAgentEvent(36, EV_AGENT, 0, 12);
-        EXPECT_EQ(EvViewCalls(), (std::vector<EvCall>{ { "AvCharSetLevel", { EV_AGENT, 12 } } }));
+        EXPECT_EQ(EvViewCalls(), (std::vector<CharViewCall>{ { "AvCharSetLevel", { EV_AGENT, 12 } } }));
         EXPECT_EQ(CharCliAgentGetClassWord(EV_AGENT), 12u);
     });
 }
@@ -254,7 +239,7 @@ TEST_F(CharCliEventTest, ASyntheticClientChangesPoolsAndObjectsButCallsNoView) {
 TEST_F(CharCliEventTest, StagedWordsShapeOneActionOfTheNextEvent22) {
     struct Case {
         std::vector<u32> staged;    // event types, each staging its type * 10
-        EvCall           call;
+        CharViewCall           call;
     };
     const Case cases[] = {
         { { 23, 24, 25, 26, 27 }, { "AvCharQueueAction7", { EV_AGENT, 900, 260 } } },
@@ -267,12 +252,12 @@ TEST_F(CharCliEventTest, StagedWordsShapeOneActionOfTheNextEvent22) {
         for (const Case & c : cases) {
             for (u32 type : c.staged)
                 CharCliOnAgentEvent(type, EV_AGENT, 0, type * 10);
-            EXPECT_EQ(EvViewCalls(), std::vector<EvCall>{});
+            EXPECT_EQ(EvViewCalls(), std::vector<CharViewCall>{});
             CharCliOnAgentEvent(22, EV_AGENT, 0, 900);
-            EXPECT_EQ(EvViewCalls(), std::vector<EvCall>{ c.call }) << c.call;
+            EXPECT_EQ(EvViewCalls(), std::vector<CharViewCall>{ c.call }) << c.call;
             // Nothing staged is left for the next one.
             CharCliOnAgentEvent(22, EV_AGENT, 0, 900);
-            EXPECT_EQ(EvViewCalls(), (std::vector<EvCall>{ { "AvCharQueueAction5", { EV_AGENT, 900, 0, 0 } } }));
+            EXPECT_EQ(EvViewCalls(), (std::vector<CharViewCall>{ { "AvCharQueueAction5", { EV_AGENT, 900, 0, 0 } } }));
         }
 
         // Event 28 marks its action 5 and clears the staging as well.
@@ -281,7 +266,7 @@ TEST_F(CharCliEventTest, StagedWordsShapeOneActionOfTheNextEvent22) {
         CharCliOnAgentEvent(23, EV_AGENT, 0, 0x3);
         CharCliOnAgentEvent(28, EV_AGENT, 0, 900);
         CharCliOnAgentEvent(22, EV_AGENT, 0, 901);
-        EXPECT_EQ(EvViewCalls(), (std::vector<EvCall>{ { "AvCharQueueAction5", { EV_AGENT, 900, 8, 0x13 } },
+        EXPECT_EQ(EvViewCalls(), (std::vector<CharViewCall>{ { "AvCharQueueAction5", { EV_AGENT, 900, 8, 0x13 } },
                                                        { "AvCharQueueAction5", { EV_AGENT, 901, 0, 0 } } }));
     });
 }
@@ -296,7 +281,7 @@ TEST_F(CharCliEventTest, AResetGameStartsWithNothingStaged) {
         CharCliOnAgentEvent(22, EV_AGENT, 0, 1);
         CharCliOnAgentFloat(16, EV_AGENT, EV_SOURCE, 1.0f);
         EXPECT_EQ(EvViewCalls(),
-                  (std::vector<EvCall>{ { "AvCharQueueAction5", { EV_AGENT, 1, 0, 0 } },
+                  (std::vector<CharViewCall>{ { "AvCharQueueAction5", { EV_AGENT, 1, 0, 0 } },
                                         { "AvCharQueueSideAction2", { EV_AGENT, EV_SOURCE, EvBits(1.0f), 0, 0 } } }));
     });
 }
@@ -306,8 +291,8 @@ TEST_F(CharCliEventTest, AResetGameStartsWithNothingStaged) {
 TEST_F(CharCliEventTest, TheStagedSourcePassesOnce) {
     struct Case {
         u32    channel;
-        EvCall taken;     // with the staged source 55
-        EvCall again;
+        CharViewCall taken;     // with the staged source 55
+        CharViewCall again;
     };
     const float v     = -0.5f;
     const Case  cases[] = {
@@ -325,7 +310,7 @@ TEST_F(CharCliEventTest, TheStagedSourcePassesOnce) {
             CharCliOnAgentFloat(52, EV_AGENT, EV_SOURCE, v);
             CharCliOnAgentFloat(c.channel, EV_AGENT, EV_SOURCE, v);
             CharCliOnAgentFloat(c.channel, EV_AGENT, EV_SOURCE, v);
-            const std::vector<EvCall> expected = {
+            const std::vector<CharViewCall> expected = {
                 { "AvCharQueueSideAction11", { EV_AGENT, EV_SOURCE, 0, EvBits(v), 0, 0 } }, c.taken, c.again
             };
             EXPECT_EQ(EvViewCalls(), expected) << "channel " << c.channel;
@@ -382,7 +367,7 @@ TEST_F(CharCliEventTest, ACostumeChangeRemovesTheOldAuraBeforeAddingTheNew) {
         items[7] = 503;
         items[8] = 502;
         CharCliOnEquipAll(EV_AGENT, items);
-        const std::vector<EvCall> expected = {
+        const std::vector<CharViewCall> expected = {
             { "AvCharClearEquipSlot", { EV_AGENT, 0 } },
             { "AvCharClearEquipSlot", { EV_AGENT, 1 } },
             { "AvCharClearEquipSlot", { EV_AGENT, 2 } },
@@ -407,7 +392,7 @@ TEST_F(CharCliEventTest, ACostumeChangeRemovesTheOldAuraBeforeAddingTheNew) {
         // An item of no costume carries no aura on or off.
         CharCliOnEquipProp(EV_AGENT, 8, 504);
         CharCliOnEquipProp(EV_AGENT, 8, 0);
-        EXPECT_EQ(EvViewCalls(), (std::vector<EvCall>{ { "AvCharQueueSideAction0", { EV_AGENT, 43, 0 } },
+        EXPECT_EQ(EvViewCalls(), (std::vector<CharViewCall>{ { "AvCharQueueSideAction0", { EV_AGENT, 43, 0 } },
                                                        { "AvCharSetEquipSlot", { EV_AGENT, 8, 504 } },
                                                        { "AvCharClearEquipSlot", { EV_AGENT, 8 } } }));
     });
@@ -418,7 +403,7 @@ TEST_F(CharCliEventTest, ACostumeChangeRemovesTheOldAuraBeforeAddingTheNew) {
 TEST_F(CharCliEventTest, APropZeroChangeTellsOfBundlesHeld) {
     struct Case {
         u32                 item;
-        std::vector<EvCall> heard;
+        std::vector<CharViewCall> heard;
     };
     const Case cases[] = {
         { 601, { { "49", { EV_AGENT, 601 } } } },    // a bundle into empty hands
@@ -442,7 +427,7 @@ TEST_F(CharCliEventTest, APropZeroChangeTellsOfBundlesHeld) {
         // Message 109 says the same of prop 0.
         const u32 main[2] = { 602, 0 };
         CharCliOnEquipMain(EV_AGENT, main);
-        EXPECT_EQ(EvHeard(), (std::vector<EvCall>{ { "49", { EV_AGENT, 602 } } }));
+        EXPECT_EQ(EvHeard(), (std::vector<CharViewCall>{ { "49", { EV_AGENT, 602 } } }));
         EXPECT_EQ(CharCliAgentGetHeldBundle(EV_AGENT), 602u);
     });
 }
@@ -456,7 +441,7 @@ TEST_F(CharCliEventTest, StatusReachesPoolsViewAndObject) {
         CharCliOnAgentValueA(EV_AGENT, CHAR_STATUS_DEAD);
         CharCliOnAgentValueB(EV_SOURCE, 0x4);
         CharCliOnAgentScale(EV_SOURCE, 0.5f, 0.25f);
-        const std::vector<EvCall> expected = {
+        const std::vector<CharViewCall> expected = {
             { "AvCharQueueSideAction17", { EV_AGENT, CHAR_STATUS_DEAD } },
             { "AvCharQueueSideAction18", { EV_SOURCE, 0x4 } },
             { "AvCharQueueSideAction12", { EV_SOURCE, 0, EvBits(0.5f), EvBits(0.25f) } },
@@ -479,7 +464,7 @@ TEST_F(CharCliEventTest, ProjectilesAndAnimationsFollowTheAgentsKind) {
         CharCliOnAgentAnimation(EV_AGENT, 5, 6);
         CharCliOnAgentProjectile(99, at, 1.0f, 3, 4);
         CharCliOnAgentAnimation(99, 5, 6);
-        const std::vector<EvCall> expected = {
+        const std::vector<CharViewCall> expected = {
             { "AvCharQueueAction11", { EV_AGENT, EvBits(1.0f), EvBits(2.0f), 0, EvBits(1.0f), 3, 4 } },
             { "AvCharQueueAction12", { EV_AGENT, 5, 6 } },
         };
@@ -555,7 +540,7 @@ TEST_F(CharCliEventTest, OutOfRangeFieldsAreRefusedAndLogged) {
             unsigned        poolsBefore = context->pools.count;
             c.send();
             EXPECT_EQ(EvErrors(log, c.op), 1) << std::wstring(c.op);
-            EXPECT_EQ(EvViewCalls(), std::vector<EvCall>{}) << std::wstring(c.op);
+            EXPECT_EQ(EvViewCalls(), std::vector<CharViewCall>{}) << std::wstring(c.op);
             EXPECT_EQ(context->pools.count, poolsBefore) << std::wstring(c.op);
         }
         for (unsigned slot = 0; slot < CHAR_AGENT_EQUIP_SLOTS; ++slot)
