@@ -2,6 +2,7 @@
 #include "Engine/Agent/AgentFixture.h"
 #include "Engine/Event/EventTestDrive.h"
 #include "TestUtil.h"
+#include "CharDriveTest.h"
 #include "CharViewCalls.h"
 
 #include "Base/Rtl/Prop.h"
@@ -118,7 +119,7 @@ bool CharMessagesRegistered () {
 // The main event context with the engine agents, the mission client and the
 // character client as the game's start-up joins them
 //============================================================================
-class CharCliAgentTest : public EventDriveTest {
+class CharCliAgentTest : public CharDriveTest {
 protected:
     void SetUp () override {
         // The game channel takes the character client's messages once per
@@ -149,26 +150,7 @@ protected:
         AvResetForTest();
     }
 
-    void Turn (std::function<void()> fn) {
-        bool ran = false;
-        drive.InTurn([&] {
-            fn();
-            ran = true;
-        });
-        ASSERT_TRUE(ran);
-    }
 
-    // A character as the server creates one, in both worlds.
-    static void CreateChar (AgentId id, u32 classId, u32 team) {
-        AgentCreateParams params = AgentFixture::Params(id, 100.0f + id, 100.0f, VD_AGENTDEF_CHAR);
-        params.creationWord      = classId;
-        params.teamToken         = team;
-        for (unsigned world = 0; world < WORLD_COUNT; ++world) {
-            params.world = world;
-            ASSERT_NE(AgentCreate(params), nullptr);
-        }
-        AgNotifyDispatch();
-    }
 
     static CCharCliBase * Object (AgentId id) {
         AgentDefId def  = 0;

@@ -2,6 +2,7 @@
 #include "Engine/Agent/AgentFixture.h"
 #include "Engine/Event/EventTestDrive.h"
 #include "TestUtil.h"
+#include "CharDriveTest.h"
 #include "CharViewCalls.h"
 
 #include "Base/Rtl/File.h"
@@ -116,7 +117,7 @@ const AgentId EV_SOURCE  = 41;
 // The main event context with the engine agents, the item, mission and
 // character clients as the game's start-up joins them
 //============================================================================
-class CharCliEventTest : public EventDriveTest {
+class CharCliEventTest : public CharDriveTest {
 protected:
     void SetUp () override {
         AgentRegister();
@@ -151,26 +152,11 @@ protected:
         AvResetForTest();
     }
 
-    void Turn (std::function<void()> fn) {
-        bool ran = false;
-        drive.InTurn([&] {
-            fn();
-            ran = true;
-        });
-        ASSERT_TRUE(ran);
-    }
 
-    // A monster character as the server creates one, in both worlds; its
-    // creation's view calls are dropped.
-    static void CreateChar (AgentId id, float y = 100.0f) {
-        AgentCreateParams params = AgentFixture::Params(id, 100.0f + id, y, VD_AGENTDEF_CHAR);
-        params.creationWord      = CHAR_CLASS_MONSTER_BASE + EV_CLASS;
-        params.teamToken         = EV_TEAM;
-        for (unsigned world = 0; world < WORLD_COUNT; ++world) {
-            params.world = world;
-            ASSERT_NE(AgentCreate(params), nullptr);
-        }
-        AgNotifyDispatch();
+    // A monster character of the fixture's class and team; its creation's
+    // view calls are dropped.
+    static void CreateMonster (AgentId id, float y = 100.0f) {
+        CreateChar(id, CHAR_CLASS_MONSTER_BASE + EV_CLASS, EV_TEAM, y);
         AvClearCallsForTest();
     }
 
@@ -196,7 +182,7 @@ protected:
 // staging words and per-agent records as they were.
 TEST_F(CharCliEventTest, ASyntheticClientChangesPoolsAndObjectsButCallsNoView) {
     Turn([] {
-        CreateChar(EV_AGENT);
+        CreateMonster(EV_AGENT);
         CharCliContext * context = CharCliGetContext();
         context->clientFlags     = CHAR_CLIENT_FLAG_SYNTH;
 
@@ -331,8 +317,8 @@ TEST_F(CharCliEventTest, AttacksTurnTheCharacterTowardsTheirSource) {
         { 38, EV_SOURCE, false }, { 4, 0, false }, { 4, 99, false },    // 99: no agent
     };
     Turn([&] {
-        CreateChar(EV_AGENT);
-        CreateChar(EV_SOURCE, 300.0f);      // one along x, 200 along y
+        CreateMonster(EV_AGENT);
+        CreateMonster(EV_SOURCE, 300.0f);      // one along x, 200 along y
         Agent * agent = AgentFind(WORLD_ASYNC, EV_AGENT);
         for (const Case & c : cases) {
             agent->targetAngle = 7.0f;
@@ -353,7 +339,7 @@ TEST_F(CharCliEventTest, AttacksTurnTheCharacterTowardsTheirSource) {
 // goes on (its model preloaded), then shows the item.
 TEST_F(CharCliEventTest, ACostumeChangeRemovesTheOldAuraBeforeAddingTheNew) {
     Turn([] {
-        CreateChar(EV_AGENT);
+        CreateMonster(EV_AGENT);
         DefineItem(501, 3980, 12);      // headgear costume of aura 41
         DefineItem(502, 4350, 12);      // headgear costume of aura 43
         DefineItem(503, 3803, 12);      // body costume of aura 0
@@ -415,7 +401,7 @@ TEST_F(CharCliEventTest, APropZeroChangeTellsOfBundlesHeld) {
         { 0, { { "50", { EV_AGENT } } } },
     };
     Turn([&] {
-        CreateChar(EV_AGENT);
+        CreateMonster(EV_AGENT);
         DefineItem(601, 1, 6);
         DefineItem(602, 2, 6);
         DefineItem(603, 3, 2);
@@ -437,7 +423,7 @@ TEST_F(CharCliEventTest, APropZeroChangeTellsOfBundlesHeld) {
 //============================================================================
 TEST_F(CharCliEventTest, StatusReachesPoolsViewAndObject) {
     Turn([] {
-        CreateChar(EV_AGENT);
+        CreateMonster(EV_AGENT);
         CharCliOnAgentValueA(EV_AGENT, CHAR_STATUS_DEAD);
         CharCliOnAgentValueB(EV_SOURCE, 0x4);
         CharCliOnAgentScale(EV_SOURCE, 0.5f, 0.25f);
@@ -458,7 +444,7 @@ TEST_F(CharCliEventTest, StatusReachesPoolsViewAndObject) {
 // none for an agent the engine does not know.
 TEST_F(CharCliEventTest, ProjectilesAndAnimationsFollowTheAgentsKind) {
     Turn([] {
-        CreateChar(EV_AGENT);
+        CreateMonster(EV_AGENT);
         const MapPoint at = { 1, 2, 0, 0 };
         CharCliOnAgentProjectile(EV_AGENT, at, 1.0f, 3, 4);
         CharCliOnAgentAnimation(EV_AGENT, 5, 6);
@@ -532,7 +518,7 @@ TEST_F(CharCliEventTest, OutOfRangeFieldsAreRefusedAndLogged) {
           [] { CharCliOnPositionalSound(MapPoint{ std::numeric_limits<float>::quiet_NaN(), 2, 0, 0 }, 5); } },
     };
     Turn([&] {
-        CreateChar(EV_AGENT);
+        CreateMonster(EV_AGENT);
         DefineItem(601, 1, 6);
         const CharCliContext * context = CharCliGetContext();
         for (const Case & c : cases) {

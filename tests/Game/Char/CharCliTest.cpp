@@ -2,6 +2,7 @@
 #include "Engine/Agent/AgentFixture.h"
 #include "Engine/Event/EventTestDrive.h"
 #include "TestUtil.h"
+#include "CharDriveTest.h"
 #include "CharViewCalls.h"
 
 #include "Base/Rtl/Prop.h"
@@ -141,7 +142,7 @@ void CharTestFactory (AgentId agent, u32, u32, AgentNotifyProc * notifyProc, uin
 // The fixture: the main event context with the character and mission
 // clients and the engine agents in its property context
 //============================================================================
-class CharCliTest : public EventDriveTest {
+class CharCliTest : public CharDriveTest {
 protected:
     void SetUp () override {
         static bool s_registered = [] {
@@ -181,15 +182,6 @@ protected:
         AvResetForTest();
     }
 
-    // Runs fn inside one turn of the main context.
-    void Turn (std::function<void()> fn) {
-        bool ran = false;
-        drive.InTurn([&] {
-            fn();
-            ran = true;
-        });
-        ASSERT_TRUE(ran);
-    }
 
     // An agent of the definition in both worlds, as the server creates one.
     static void CreateAgent (AgentId id, AgentDefId def) {
