@@ -1,9 +1,9 @@
 // CharLookupBench: the character client's name, class and allegiance lookups over 1,000 players and 4,000 character agents, against indexing plain arrays of the same records.
 #include "Bench.h"
+#include "BenchCharAgents.h"
 
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
-#include "Engine/Agent/AgentInt.h"
 #include "Game/Char/CharCliInt.h"
 #include "Game/Mission/MissionCli.h"
 
@@ -18,8 +18,7 @@ static const u32      FOE     = 0x5678;
 
 static u32 s_seed = 12345;
 static u32 Random (u32 n) {
-    s_seed = s_seed * 1664525u + 1013904223u;
-    return (s_seed >> 8) % n;
+    return BenchRandom(&s_seed, n);
 }
 
 struct Op {
@@ -49,29 +48,9 @@ int main () {
     }
 
     // Agents 1..1000 are the players', the others monsters of the classes.
-    const float rect[4] = { 0.0f, 0.0f, 32768.0f, 32768.0f };
-    AgentSetWorldRect(rect);
-    for (unsigned i = 1; i <= AGENTS; ++i) {
-        AgentCreateParams params = {};
-        params.id                = i;
-        params.def               = VD_AGENTDEF_CHAR;
-        params.creationWord      = i <= PLAYERS ? CHAR_CLASS_PLAYER_BASE + i : CHAR_CLASS_MONSTER_BASE + i % CLASSES;
-        params.flags             = AGENT_FLAG_SOLID;
-        params.position          = MapPoint{ 100.0f + (float)(i % 300) * 100.0f, 100.0f + (float)(i / 300) * 100.0f, 0, 0 };
-        params.facing[0]         = 1.0f;
-        params.maxSpeed          = 300.0f;
-        params.moveSpeed         = 1.0f;
-        params.boundingRadius    = 30.0f;
-        params.teamRadius        = 10.0f;
-        params.teamToken         = (i % 3) ? OWN : FOE;
-        params.targetPoint       = AgentInvalidPoint();
-        params.segmentPoint      = AgentInvalidPoint();
-        for (unsigned world = 0; world < WORLD_COUNT; ++world) {
-            params.world = world;
-            AgentCreate(params);
-        }
-    }
-    AgNotifyDispatch();
+    BenchCreateCharAgents(
+        AGENTS, [](unsigned i) { return i <= PLAYERS ? CHAR_CLASS_PLAYER_BASE + i : CHAR_CLASS_MONSTER_BASE + i % CLASSES; },
+        [](unsigned i) { return (i % 3) ? OWN : FOE; });
 
     // The plain arrays: the same records, indexed by id.
     std::vector<const wchar_t *> refNames(PLAYERS + 1);

@@ -18,17 +18,6 @@ static void CheckSet (const CharAgentPools * set, u32 now) {
     }
 }
 
-static u32 Word (const uint8_t * bytes) {
-    return (u32)bytes[0] | ((u32)bytes[1] << 8) | ((u32)bytes[2] << 16) | ((u32)bytes[3] << 24);
-}
-
-static float Float (const uint8_t * bytes) {
-    u32   bits = Word(bytes);
-    float value;
-    memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
 // The input: records of CHAR_POOL_FUZZ_RECORD bytes, {operation, agent, code,
 // spare, word a, word b}: the agent is the byte's low 7 bits, or with its top
 // bit an id at or above the table's limit; the code is the event type or
@@ -54,11 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
         const u32       agent = (r[1] & 0x80) ? CHAR_POOL_AGENT_LIMIT + (r[1] & 0x7F) * 0x01000000u : r[1];
         const u32       code  = r[2];
         if (r[0] % 6 == 4) {
-            AgTimerAdvance(clock, Word(r + 4) & 0xFFFFF);
+            AgTimerAdvance(clock, FuzzReadWord(r + 4) & 0xFFFFF);
             continue;
         }
         if (r[0] % 6 == 5) {
-            AgTimerSetTime(clock, Word(r + 4));
+            AgTimerSetTime(clock, FuzzReadWord(r + 4));
             continue;
         }
         CharAgentPools * set = CharAgentPoolTableGrow(&table, agent, "CharPoolFuzz");
@@ -66,10 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
         if (!set)
             continue;
         switch (r[0] % 6) {
-            case 0: CharAgentPoolsOnEvent(set, code, Word(r + 4)); break;
-            case 1: CharAgentPoolsOnValue(set, code, Float(r + 4)); break;
-            case 2: CharAgentPoolsSetFlags(set, Word(r + 4)); break;
-            case 3: CharAgentPoolsSetCeiling(set, Float(r + 4), Float(r + 8)); break;
+            case 0: CharAgentPoolsOnEvent(set, code, FuzzReadWord(r + 4)); break;
+            case 1: CharAgentPoolsOnValue(set, code, FuzzReadFloat(r + 4)); break;
+            case 2: CharAgentPoolsSetFlags(set, FuzzReadWord(r + 4)); break;
+            case 3: CharAgentPoolsSetCeiling(set, FuzzReadFloat(r + 4), FuzzReadFloat(r + 8)); break;
         }
         CheckSet(set, AgentGetTime());
         FUZZ_CHECK(CharAgentPoolTableFind(&table, agent) == set);

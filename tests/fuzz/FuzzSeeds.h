@@ -2,9 +2,23 @@
 #pragma once
 
 #include <stddef.h>
+#include <initializer_list>
+#include <string>
 
 // Writes corpus/<target>/<name>.
 void WriteSeed (const char * target, const char * name, const void * data, size_t bytes);
+
+// Appends a record of four head bytes and two little-endian words, the
+// layout of the targets that read records of twelve bytes.
+inline void AppendRecord12 (std::string * out, unsigned char a0, unsigned char a1, unsigned char a2, unsigned char a3,
+                            unsigned wordA, unsigned wordB) {
+    const unsigned char head[4] = { a0, a1, a2, a3 };
+    out->append((const char *)head, 4);
+    for (unsigned word : { wordA, wordB }) {
+        for (unsigned i = 0; i < 4; ++i)
+            *out += (char)(word >> (8 * i));
+    }
+}
 
 // A profile seed: the file ProfileSave wrote of the values given as
 // section, key, index, value, through the seam's in-memory disk.
@@ -59,6 +73,8 @@ void CharSeeds ();
 void CommSeeds ();
 // The seeds of the character pool set target.
 void CharPoolSeeds ();
+// The seeds of the agent-event target.
+void CharEventSeeds ();
 // The seeds of the item-name target.
 void ItemNameSeeds ();
 // The seeds of the item inventory target.

@@ -2,7 +2,6 @@
 #include "FuzzSeeds.h"
 #include "FuzzUtil.h"
 
-#include <initializer_list>
 #include <string.h>
 #include <string>
 
@@ -32,13 +31,8 @@ private:
         return bits;
     }
     PoolScript & Put (unsigned op, unsigned agent, unsigned code, unsigned a, unsigned b) {
-        const unsigned char head[4] = { (unsigned char)op, (unsigned char)agent, (unsigned char)code, 0 };
-        m_bytes.append((const char *)head, 4);
-        for (unsigned word : { a, b }) {
-            for (unsigned i = 0; i < 4; ++i)
-                m_bytes += (char)(word >> (8 * i));
-        }
         static_assert(CHAR_POOL_FUZZ_RECORD == 12);
+        AppendRecord12(&m_bytes, (unsigned char)op, (unsigned char)agent, (unsigned char)code, 0, a, b);
         return *this;
     }
     std::string m_bytes;

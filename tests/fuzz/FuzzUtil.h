@@ -38,6 +38,22 @@ enum { PROPS_FUZZ_HEADER = 2 };
 // The pool set target's input: records of this many bytes (CharPoolFuzz.cpp
 // says what each holds).
 enum { CHAR_POOL_FUZZ_RECORD = 12 };
+// The little-endian word at bytes, and the float of its bits, as the
+// targets that read records of words take them.
+inline uint32_t FuzzReadWord (const uint8_t * bytes) {
+    return (uint32_t)bytes[0] | ((uint32_t)bytes[1] << 8) | ((uint32_t)bytes[2] << 16) | ((uint32_t)bytes[3] << 24);
+}
+
+inline float FuzzReadFloat (const uint8_t * bytes) {
+    uint32_t bits = FuzzReadWord(bytes);
+    float    value;
+    memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+// The agent-event target's input: records of this many bytes
+// (CharCliEventFuzz.cpp says what each holds).
+enum { CHAR_EVENT_FUZZ_RECORD = 12 };
 // ItemInventoryFuzz reads its input as records of this many bytes.
 enum { ITEM_INVENTORY_FUZZ_RECORD = 8 };
 

@@ -79,6 +79,7 @@ void CharCliContextDestroy (void * object) {
     ASSERT(context);
     MemFree(context->controlledName);
     CharAgentPoolTableFree(&context->pools);
+    CharCliEventFree(context);
     AgentsFree(context);
     ClassesFree(context);
     PlayersFree(context);
@@ -101,6 +102,7 @@ void CharCliContextReset () {
     MemFree(context->controlledName);
     context->controlledName = nullptr;
     CharAgentPoolTableFree(&context->pools);
+    CharCliEventReset(context);
     AgentsFree(context);
     ClassesFree(context);
     PlayersFree(context);

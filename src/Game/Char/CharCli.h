@@ -144,6 +144,67 @@ void CharCliOnOwnTeam (u32 teamToken);
 void CharCliOnAgentRemove (AgentId agent);
 
 //============================================================================
+// Agent events to the agent view
+//
+// What the server says characters do reaches the agent view through these
+// (messages 53, 72, 92, 109-111, 135-137, 157, 159-164, 166-169, 172, 173,
+// 190, 240, 241). Each keeps what later messages need (pool sets, staging
+// words, per-agent records) and makes the matching agent-view call. An
+// agent id no agent can have, an equipment source or prop beyond its slots,
+// or a file id no archive path can name is logged at Error with the
+// operation's name and the message is dropped.
+//============================================================================
+// Bits of the client flag word (message 91).
+#define CHAR_CLIENT_FLAG_SYNTH 0x2u     // a synthetic client: the agent view is told nothing
+
+// Positional sounds kept at most at once; one more is refused (logged), so
+// that a server cannot grow the list without end. Finished sounds make room.
+#define CHAR_POSITIONAL_SOUNDS_MAX 64
+
+struct MapPoint;
+
+// 159 (source 0), 160
+void CharCliOnAgentEvent (u32 type, AgentId agent, AgentId source, u32 value);
+// 162 (source 0), 163
+void CharCliOnAgentFloat (u32 channel, AgentId agent, AgentId source, float value);
+// 109: props 0 and 1; 110: props 0..8; 111: one prop.
+void CharCliOnEquipMain (AgentId agent, const u32 items[2]);
+void CharCliOnEquipAll (AgentId agent, const u32 items[9]);
+void CharCliOnEquipProp (AgentId agent, u32 prop, u32 item);
+// 157
+void CharCliOnAgentScale (AgentId agent, float a, float b);
+// 240, 241
+void CharCliOnAgentValueA (AgentId agent, u32 status);
+void CharCliOnAgentValueB (AgentId agent, u32 status);
+// 53
+void CharCliOnAttackTiming (AgentId agent, float base, float modifier);
+// 72
+void CharCliOnAgentShown (AgentId agent, bool shown);
+// 92
+void CharCliOnEffectEnd (AgentId agent, AgentId target, u32 value);
+// 135, 136, 137: passed on unchanged.
+void CharCliOnMannequinSet (const u32 * fields, unsigned count);
+void CharCliOnMannequinRemove (u32 index);
+void CharCliOnMannequinPlace (u32 index, const u32 * record, unsigned words);
+// 161
+void CharCliOnAgentAction (const MapPoint & position, AgentId agent, u32 value, u32 a, u32 b);
+// 164
+void CharCliOnAgentProjectile (AgentId agent, const MapPoint & position, float value, u32 a, u32 b);
+// 166
+void CharCliOnAgentStatusBytes (AgentId agent, u32 a, u32 b);
+// 167
+void CharCliOnAgentAnimation (AgentId agent, u32 a, u32 b);
+// 168
+void CharCliOnPositionalSound (const MapPoint & position, u32 fileId);
+// 169
+void CharCliOnAgentVoice (AgentId agent, u32 fileId);
+// 190
+void CharCliOnAgentRebuild (AgentId agent);
+// 172, 173
+void CharCliOnObservedSet (AgentId agent, u32 select);
+void CharCliOnObservedClear (AgentId agent);
+
+//============================================================================
 // Character agents
 //
 // The agent must be a character the engine knows (a programming error

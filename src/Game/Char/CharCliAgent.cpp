@@ -10,6 +10,7 @@
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/CharData.h"
 #include "Game/Const/Const.h"
+#include "Game/Item/ItemCli.h"
 #include "Game/Mission/MissionCli.h"
 
 #include <math.h>
@@ -117,6 +118,12 @@ static bool HookIsOnGameMap () {
     return MissionCliGetMap() == MISSION_MAP_GAME;
 }
 
+// Item ids of props come from the server: one the item client does not
+// know has no type.
+static u32 HookGetItemType (u32 itemId) {
+    return ItemCliExists(itemId) ? ItemCliGetData(itemId)->type : ITEM_TYPES;
+}
+
 static void HookClassOverride (uintptr_t object, u32 classId) {
     ((CCharCliBase *)object)->classOverride = classId;
 }
@@ -137,6 +144,7 @@ void CharCliJoinBaseObjects () {
     hooks.getAllegiance         = CharCliAgentGetAllegiance;
     hooks.isOnGameMap           = HookIsOnGameMap;
     hooks.getPoolFlags          = HookGetPoolFlags;
+    hooks.getItemType           = HookGetItemType;
     hooks.avCharCreate          = AvCharCreate;
     hooks.avCharCreateForPlayer = AvCharCreateForPlayer;
     hooks.avCharDestroy         = AvCharDestroy;
@@ -230,14 +238,27 @@ static CCharCliBase * CharObject (AgentId agent) {
     return (CCharCliBase *)object;
 }
 
-// The agent's base object, null for an agent the engine does not know or
-// that is no character.
-static CCharCliBase * CharObjectOrNull (AgentId agent) {
+CCharCliBase * CharCliObjectFind (AgentId agent) {
     AgentDefId def    = 0;
     uintptr_t  object = 0;
     if (!AgentGetInfo(agent, &def, &object) || def != VD_AGENTDEF_CHAR)
         return nullptr;
     return (CCharCliBase *)object;
+}
+
+void CharCliAgentFaceAgent (CCharCliBase * object, AgentId agent) {
+    ASSERT(object);
+    if (!AgentIsVisible(agent) || (object->m_flags & CHAR_BASE_FLAG_NO_TURN))
+        return;
+    float own[2];
+    float other[2];
+    AgentGetPosition2d(own, object->m_agent);
+    AgentGetPosition2d(other, agent);
+    float dx = other[0] - own[0];
+    float dy = other[1] - own[1];
+    if (dx == 0.0f && dy == 0.0f)
+        return;
+    AgentRotate(object->m_agent, atan2f(dy, dx), CHAR_BASE_TURN_RATE, 0);
 }
 
 static u32 CurrentClass (const CCharCliBase * object) {
@@ -301,7 +322,7 @@ const wchar_t * CharCliGetDisplayName (AgentId agent) {
     if (agent < context->agents.Count() && context->agents[agent].name && context->agents[agent].name[0])
         return context->agents[agent].name;
     // The hero module's names of heroes come here once it keeps them.
-    CCharCliBase * object = CharObjectOrNull(agent);
+    CCharCliBase * object = CharCliObjectFind(agent);
     if (!object) {
         AgentDefId def    = 0;
         uintptr_t  user   = 0;
@@ -375,7 +396,7 @@ static u32 HeldBundle (const CCharCliBase * object) {
 }
 
 u32 CharCliAgentGetHeldBundle (AgentId agent) {
-    return HeldBundle(CharObjectOrNull(agent));
+    return HeldBundle(CharCliObjectFind(agent));
 }
 
 u32 CharCliControlledGetHeldBundle () {

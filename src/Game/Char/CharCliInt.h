@@ -15,6 +15,12 @@ struct CharCliPoint {
     u32   word;
 };
 
+// Agent events 23..27 stage one word each.
+#define CHAR_STAGING_FIRST_EVENT 23
+#define CHAR_STAGING_WORDS       5
+
+struct HandleRec;
+
 struct CharCliPlayer {
     AgentId            agent;
     u32                words[CHAR_CLASS_WORDS];
@@ -78,6 +84,18 @@ struct CharCliContext {
     // The player's own team code (message 242).
     u32 playerTeamToken;
 
+    // The client flag word (CHAR_CLIENT_FLAG_*).
+    u32 clientFlags;
+    // What agent events 23..27 staged for the next event 22 or 28.
+    u32 staging[CHAR_STAGING_WORDS];
+    // The source agent event 10 staged for the next value of channels 16,
+    // 17, 18, 55 or 56.
+    AgentId pendingSource;
+    // The agent of the last agent event 64.
+    AgentId lastEvent64Agent;
+    // The sounds message 168 started, oldest first; owned handles.
+    TArray<HandleRec *> positionalSounds;
+
     TArray<CharCliMinion> minions;          // sorted by agent
     TArray<AgentId>       availableAgents;  // sorted
 
@@ -89,6 +107,21 @@ struct CharCliContext {
 // The context's per-agent record, grown to hold the agent; null (logged with
 // the operation's name) for an agent id no agent can have.
 CharCliAgentRecord * CharCliAgentRecordGrow (CharCliContext * context, const char * op, AgentId agent);
+
+// The agent's base object, null for an agent the engine does not know or
+// that is no character.
+CCharCliBase * CharCliObjectFind (AgentId agent);
+// Turns the object's agent towards the other agent while that one is
+// visible, unless the object cannot turn.
+void CharCliAgentFaceAgent (CCharCliBase * object, AgentId agent);
+// Broadcasts to the windows (and to the test's listener).
+void CharCliBroadcast (u32 msgId, void * data);
+// The agent-event state of the context emptied between games: the staging
+// words, the pending source, the agent of event 64, the client flags, and
+// the positional sounds (stopped with a fade).
+void CharCliEventReset (CharCliContext * context);
+// Closes the positional sounds' handles without stopping them.
+void CharCliEventFree (CharCliContext * context);
 
 // The character agents' definition and what the base objects are handed.
 void CharCliAgentDefRegister ();

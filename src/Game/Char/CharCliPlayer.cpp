@@ -24,7 +24,7 @@ void CharCliSetBroadcastForTest (CharCliBroadcastProc proc) {
     s_broadcastForTest = proc;
 }
 
-static void Broadcast (u32 msgId, void * data) {
+void CharCliBroadcast (u32 msgId, void * data) {
     if (s_broadcastForTest)
         s_broadcastForTest(msgId, data);
     FrameBroadcast(msgId, data, nullptr);
@@ -223,7 +223,7 @@ void CharCliOnAgentRemove (AgentId agent) {
     }
     if (CharCliAvailableRemove(context, agent)) {
         u32 data[1] = { agent };
-        Broadcast(UI_MSG_AVAILABLE_REMOVED, data);
+        CharCliBroadcast(UI_MSG_AVAILABLE_REMOVED, data);
     }
 }
 
@@ -255,7 +255,7 @@ void CharCliOnAgentName (AgentId agent, const wchar_t * name, unsigned nameChars
             u32             agent;
             const wchar_t * name;
         } data = { agent, record->name };
-        Broadcast(UI_MSG_MINION_NAMED, &data);
+        CharCliBroadcast(UI_MSG_MINION_NAMED, &data);
     }
 }
 

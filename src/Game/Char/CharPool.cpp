@@ -142,6 +142,10 @@ void CharAgentPoolsSetCeiling (CharAgentPools * set, float fraction, float rate)
 }
 
 void CharAgentPoolsOnEvent (CharAgentPools * set, u32 eventType, u32 value) {
+    // Most agent events leave the pools alone: the clock is read only for
+    // the three that change them.
+    if (eventType != EVENT_REFILL_HEALTH && eventType != EVENT_ENERGY_RANGE && eventType != EVENT_HEALTH_RANGE)
+        return;
     const u32 now = AgentGetTime();
     switch (eventType) {
         case EVENT_REFILL_HEALTH:

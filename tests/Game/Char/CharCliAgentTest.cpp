@@ -2,6 +2,8 @@
 #include "Engine/Agent/AgentFixture.h"
 #include "Engine/Event/EventTestDrive.h"
 #include "TestUtil.h"
+#include "CharDriveTest.h"
+#include "CharViewCalls.h"
 
 #include "Base/Rtl/Prop.h"
 #include "Engine/Agent/AgentInt.h"
@@ -72,27 +74,6 @@ void ListMinion (AgentId agent, u32 owner, u32 classId) {
     Deliver(CharCliRecvMsg170{ 170, agent, owner, classId });
 }
 
-struct Seen {
-    std::string      name;
-    std::vector<u32> args;
-    bool operator== (const Seen & other) const { return name == other.name && args == other.args; }
-};
-
-std::ostream & operator<< (std::ostream & out, const Seen & call) {
-    out << call.name << "{";
-    for (u32 arg : call.args)
-        out << " " << std::hex << arg;
-    return out << " }";
-}
-
-std::vector<Seen> ViewCalls () {
-    unsigned          count = 0;
-    const AvCall *    calls = AvGetCallsForTest(&count);
-    std::vector<Seen> seen;
-    for (unsigned i = 0; i < count; ++i)
-        seen.push_back({ calls[i].name, std::vector<u32>(calls[i].args, calls[i].args + calls[i].argCount) });
-    return seen;
-}
 
 // The character client's own broadcasts: {message, agent, name}.
 struct Heard {
@@ -138,7 +119,7 @@ bool CharMessagesRegistered () {
 // The main event context with the engine agents, the mission client and the
 // character client as the game's start-up joins them
 //============================================================================
-class CharCliAgentTest : public EventDriveTest {
+class CharCliAgentTest : public CharDriveTest {
 protected:
     void SetUp () override {
         // The game channel takes the character client's messages once per
@@ -169,26 +150,7 @@ protected:
         AvResetForTest();
     }
 
-    void Turn (std::function<void()> fn) {
-        bool ran = false;
-        drive.InTurn([&] {
-            fn();
-            ran = true;
-        });
-        ASSERT_TRUE(ran);
-    }
 
-    // A character as the server creates one, in both worlds.
-    static void CreateChar (AgentId id, u32 classId, u32 team) {
-        AgentCreateParams params = AgentFixture::Params(id, 100.0f + id, 100.0f, VD_AGENTDEF_CHAR);
-        params.creationWord      = classId;
-        params.teamToken         = team;
-        for (unsigned world = 0; world < WORLD_COUNT; ++world) {
-            params.world = world;
-            ASSERT_NE(AgentCreate(params), nullptr);
-        }
-        AgNotifyDispatch();
-    }
 
     static CCharCliBase * Object (AgentId id) {
         AgentDefId def  = 0;
@@ -236,7 +198,7 @@ TEST_F(CharCliAgentTest, TheControlledPlayersCharacterIsControlledListedAndMarke
         CharCliBaseOnNotify(&notify);
         EXPECT_EQ(context->controlledPlayerId, 7u);
 
-        const std::vector<Seen> expected = {
+        const std::vector<CharViewCall> expected = {
             { "AvCharCreateForPlayer", { 30, CHAR_CLASS_PLAYER_BASE + 7, 7 } },
             { "FrameBroadcast", { 0x10000007, 30 } },
             { "AvCharCreate", { 31, CHAR_CLASS_MONSTER_BASE + 2 } },
@@ -244,7 +206,7 @@ TEST_F(CharCliAgentTest, TheControlledPlayersCharacterIsControlledListedAndMarke
             { "AvSetMarkedAgent", { 30 } },
             { "FrameBroadcast", { 0x10000022, 30 } },
         };
-        EXPECT_EQ(ViewCalls(), expected);
+        EXPECT_EQ(CharViewCallsRecorded(), expected);
     });
 }
 
@@ -284,8 +246,8 @@ TEST_F(CharCliAgentTest, AnOverrideClassDrawsNamesAndLevelsTheBaseClassDecidesAl
         AvClearCallsForTest();
         Deliver(CharCliRecvMsg174{ 174, 20, 5 });
         EXPECT_EQ(Object(20)->classOverride, CHAR_CLASS_MONSTER_BASE + 5);
-        const std::vector<Seen> scaled = { { "AvCharSetScale", { 20, CHAR_CLASS_MONSTER_BASE + 5 } } };
-        EXPECT_EQ(ViewCalls(), scaled);
+        const std::vector<CharViewCall> scaled = { { "AvCharSetScale", { 20, CHAR_CLASS_MONSTER_BASE + 5 } } };
+        EXPECT_EQ(CharViewCallsRecorded(), scaled);
         EXPECT_EQ(CharCliAgentGetClassRecord(20), CharCliGetClassRecord(CHAR_CLASS_MONSTER_BASE + 5));
         EXPECT_EQ(CharCliAgentGetBaseClassRecord(20), CharCliGetClassRecord(CHAR_CLASS_MONSTER_BASE + 4));
         EXPECT_EQ(CharCliAgentGetClassWord(20), 30u);

@@ -2,6 +2,8 @@
 #include "Engine/Agent/AgentFixture.h"
 #include "Engine/Event/EventTestDrive.h"
 #include "TestUtil.h"
+#include "CharDriveTest.h"
+#include "CharViewCalls.h"
 
 #include "Base/Rtl/Prop.h"
 #include "Engine/Agent/AgentInt.h"
@@ -126,27 +128,6 @@ MsgConn * NoGameConnection () {
     return nullptr;
 }
 
-struct AvSeen {
-    std::string      name;
-    std::vector<u32> args;
-    bool operator== (const AvSeen & other) const { return name == other.name && args == other.args; }
-};
-
-std::ostream & operator<< (std::ostream & out, const AvSeen & call) {
-    out << call.name << "{";
-    for (u32 arg : call.args)
-        out << " " << arg;
-    return out << " }";
-}
-
-std::vector<AvSeen> AvCalls () {
-    unsigned            count = 0;
-    const AvCall *      calls = AvGetCallsForTest(&count);
-    std::vector<AvSeen> seen;
-    for (unsigned i = 0; i < count; ++i)
-        seen.push_back({ calls[i].name, std::vector<u32>(calls[i].args, calls[i].args + calls[i].argCount) });
-    return seen;
-}
 
 void CharTestOwnerNotify (const AgentNotify *) {}
 
@@ -161,7 +142,7 @@ void CharTestFactory (AgentId agent, u32, u32, AgentNotifyProc * notifyProc, uin
 // The fixture: the main event context with the character and mission
 // clients and the engine agents in its property context
 //============================================================================
-class CharCliTest : public EventDriveTest {
+class CharCliTest : public CharDriveTest {
 protected:
     void SetUp () override {
         static bool s_registered = [] {
@@ -201,15 +182,6 @@ protected:
         AvResetForTest();
     }
 
-    // Runs fn inside one turn of the main context.
-    void Turn (std::function<void()> fn) {
-        bool ran = false;
-        drive.InTurn([&] {
-            fn();
-            ran = true;
-        });
-        ASSERT_TRUE(ran);
-    }
 
     // An agent of the definition in both worlds, as the server creates one.
     static void CreateAgent (AgentId id, AgentDefId def) {
@@ -329,8 +301,8 @@ TEST_F(CharCliTest, PlayerRecordsKeepClassWordsAndRemovalKeepsTheNames) {
         EXPECT_EQ(CharCliFindPlayerByName(L"Kara"), 5u);
         EXPECT_EQ(Text(CharCliPlayerGetName(5)), DisplayName(L"Kara"));
         // The player's agent is forgotten as when it goes away.
-        const std::vector<AvSeen> expected = { { "AvCharResetPending", { 30 } } };
-        EXPECT_EQ(AvCalls(), expected);
+        const std::vector<CharViewCall> expected = { { "AvCharResetPending", { 30 } } };
+        EXPECT_EQ(CharViewCallsRecorded(), expected);
     });
 }
 
@@ -340,8 +312,8 @@ TEST_F(CharCliTest, APlayersAgentGetsItsStatusBytes) {
         Dispatch(Msg89(6, 0, 0, 0x45, 0x30, 0, L"Nobody"));
         // Class words 5 and 6: the profession (none known to this build
         // without its appearance reader) and value.
-        const std::vector<AvSeen> expected = { { "AvCharSetStatusBytes", { 30, 0, 0x44 } } };
-        EXPECT_EQ(AvCalls(), expected);
+        const std::vector<CharViewCall> expected = { { "AvCharSetStatusBytes", { 30, 0, 0x44 } } };
+        EXPECT_EQ(CharViewCallsRecorded(), expected);
     });
 }
 
@@ -399,11 +371,11 @@ TEST_F(CharCliTest, AClassOverrideReachesTheCharactersObjectAndItsView) {
         Dispatch(Msg174(21, 5));
         const std::vector<std::pair<uintptr_t, u32>> overrides = { { 0x1000 + 20, 0x20000005 }, { 0x1000 + 20, 0 } };
         EXPECT_EQ(g_overrides, overrides);
-        const std::vector<AvSeen> expected = {
+        const std::vector<CharViewCall> expected = {
             { "AvCharSetScale", { 20, 0x20000005 } },
             { "AvCharRecreateComposite", { 20 } },
         };
-        EXPECT_EQ(AvCalls(), expected);
+        EXPECT_EQ(CharViewCallsRecorded(), expected);
         EXPECT_EQ(log.Count(L"CharCliOnAgentClassOverride (agent 22)"), 1);
         EXPECT_EQ(log.Count(L"CharCliOnAgentClassOverride (agent 21)"), 1);
     });
@@ -450,7 +422,7 @@ TEST_F(CharCliTest, FieldsNoTableMayHoldAreRefused) {
             EXPECT_EQ(context->players.Count(), 0u);
             EXPECT_EQ(context->classes.Count(), 0u);
         }
-        EXPECT_TRUE(AvCalls().empty());
+        EXPECT_TRUE(CharViewCallsRecorded().empty());
     });
 }
 

@@ -122,6 +122,11 @@ struct CCharCliBase {
     void Steer (float x);
     void SetStatus (u32 newStatus);
     void OnAgentEvent (u32 eventType, AgentId sourceAgent, u32 eventArg);
+    // Whether OnAgentEvent does anything with events of the type: the
+    // dispatcher looks the object up only for those.
+    static bool TakesAgentEvent (u32 eventType) {
+        return eventType == 4 || eventType == 8 || eventType == 13 || eventType == 50 || eventType == 60;
+    }
     void OnAgentValue (u32 channel, float channelValue);
     void CancelMoveData ();
     void ScheduleFacingUpdate ();
