@@ -1069,6 +1069,7 @@ int main (int argc, char ** argv) {
     CharPoolSeeds();
     ItemNameSeeds();
     ItemSeeds();
+    ItemMsgSeeds();
     CubeOccSeeds();
     EnvSeeds();
     ShoreSoundSeeds();

@@ -63,6 +63,8 @@ void CharPoolSeeds ();
 void ItemNameSeeds ();
 // The seeds of the item inventory target.
 void ItemSeeds ();
+// The seeds of the item message target.
+void ItemMsgSeeds ();
 
 // The seeds of the cube-map and occluder chunk targets.
 void CubeOccSeeds ();
