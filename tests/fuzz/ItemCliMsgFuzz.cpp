@@ -2,7 +2,6 @@
 #include "FuzzGameConn.h"
 
 #include "Base/Rtl/Prop.h"
-#include "Base/Rtl/Time.h"
 #include "Engine/Agent/AgentInt.h"
 #include "Engine/Text/Text.h"
 #include "Game/Item/ItemCliInt.h"
@@ -80,8 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
 
     PropContext * props = PropContextCreate(PROP_FLAG_INTERACTIVE);
     PropContextSet(props);
-    // Market entries keep the real time they were offered.
-    TimeContextSet(TIME_EPOCH_2001 + 800000000ull * TIME_FILETIME_PER_SECOND, 0);
     const float rect[4] = { 0, 0, 4096, 4096 };
     AgentSetWorldRect(rect);
     if (data[2] & 1)
@@ -91,10 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     FuzzGameConnFeed(conn, data + 3, (unsigned)size - 3, data[0], (u32)data[1] * 64, CheckTables);
     FuzzGameConnClose(conn);
     if (data[2] & 2) {
+        // Only a waiting item client hears of the completion.
+        ItemFileTable & files      = ItemCliGetContext()->fileTable;
+        bool            registered = files.callbackRegistered != 0;
+        FUZZ_CHECK(registered || !files.pending.Count());
         FuzzDownloadComplete();
-        ItemFileTable & files = ItemCliGetContext()->fileTable;
         FUZZ_CHECK(!files.pending.Count() && !files.callbackRegistered);
-        for (ItemFileDef * def = files.files.Head(); def; def = files.files.Next(def))
+        for (ItemFileDef * def = files.files.Head(); registered && def; def = files.files.Next(def))
             FUZZ_CHECK(def->present);
     }
     CheckTables();

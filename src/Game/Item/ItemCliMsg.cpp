@@ -215,16 +215,36 @@ static void CopyText (wchar_t (&dest)[N + 1], const wchar_t (&source)[N]) {
     dest[N] = 0;
 }
 
+// Messages the item client only passes on to the windows: with no record,
+// or with their one field as the record.
+template <u32 UI_MSG>
+static bool RecvBroadcastBare (const void *, void *) {
+    ItemCliBroadcast(UI_MSG, nullptr, 0);
+    return true;
+}
+
+template <u32 UI_MSG>
+static bool RecvBroadcastWord (const void * record, void *) {
+    u32 word;
+    memcpy(&word, (const u8 *)record + sizeof(u32), sizeof(word));
+    ItemCliBroadcast(UI_MSG, &word, 1);
+    return true;
+}
+
+static constexpr MsgDispatchProc Recv310 = RecvBroadcastWord<UI_MSG_BOOK_VALUE>;
+static constexpr MsgDispatchProc Recv359 = RecvBroadcastWord<0x10000101u>;
+static constexpr MsgDispatchProc Recv365 = RecvBroadcastWord<0x1000010Cu>;
+static constexpr MsgDispatchProc Recv356 = RecvBroadcastBare<0x100000FEu>;
+static constexpr MsgDispatchProc Recv357 = RecvBroadcastBare<0x100000FFu>;
+static constexpr MsgDispatchProc Recv358 = RecvBroadcastBare<0x10000100u>;
+static constexpr MsgDispatchProc Recv363 = RecvBroadcastBare<0x1000010Au>;
+static constexpr MsgDispatchProc Recv364 = RecvBroadcastBare<0x1000010Bu>;
+
 static bool Recv309 (const void * record, void *) {
     const ItemCliRecvMsg309 * msg = (const ItemCliRecvMsg309 *)record;
     float seconds;
     memcpy(&seconds, &msg->f3, sizeof(seconds));
     ItemCliAssign(msg->f1, msg->f2, seconds);
-    return true;
-}
-
-static bool Recv310 (const void * record, void *) {
-    Broadcast(UI_MSG_BOOK_VALUE, { ((const ItemCliRecvMsg310 *)record)->f1 });
     return true;
 }
 
@@ -653,26 +673,6 @@ static bool Recv355 (const void * record, void *) {
     return true;
 }
 
-static bool Recv356 (const void *, void *) {
-    ItemCliBroadcast(0x100000FEu, nullptr, 0);
-    return true;
-}
-
-static bool Recv357 (const void *, void *) {
-    ItemCliBroadcast(0x100000FFu, nullptr, 0);
-    return true;
-}
-
-static bool Recv358 (const void *, void *) {
-    ItemCliBroadcast(0x10000100u, nullptr, 0);
-    return true;
-}
-
-static bool Recv359 (const void * record, void *) {
-    Broadcast(0x10000101u, { ((const ItemCliRecvMsg359 *)record)->f1 });
-    return true;
-}
-
 static bool Recv360 (const void * record, void *) {
     const ItemCliRecvMsg360 * msg = (const ItemCliRecvMsg360 *)record;
     AvQueueItemPickup(msg->f1, msg->f2);
@@ -688,21 +688,6 @@ static bool Recv361 (const void * record, void *) {
 static bool Recv362 (const void * record, void *) {
     const ItemCliRecvMsg362 * msg = (const ItemCliRecvMsg362 *)record;
     BroadcastList("ItemCliRecv362", UI_MSG_ITEM_LIST, msg->f1, msg->f2, msg->f3, msg->f4);
-    return true;
-}
-
-static bool Recv363 (const void *, void *) {
-    ItemCliBroadcast(0x1000010Au, nullptr, 0);
-    return true;
-}
-
-static bool Recv364 (const void *, void *) {
-    ItemCliBroadcast(0x1000010Bu, nullptr, 0);
-    return true;
-}
-
-static bool Recv365 (const void * record, void *) {
-    Broadcast(0x1000010Cu, { ((const ItemCliRecvMsg365 *)record)->f1 });
     return true;
 }
 

@@ -1,7 +1,13 @@
-// ItemCliDownloadSeam: the download the item client asks for its files; the fuzz target completes the batch itself.
+// ItemCliSeam: what the item client reads below it that the fuzz build has no platform for: the download it asks for its files, whose batch the target completes itself, and the real-time clock, which stands still.
 #include "../FuzzUtil.h"
 
+#include "Base/Rtl/Time.h"
 #include "Game/Download/Download.h"
+
+// Seconds since 2001: the market entries' offer times count back from it.
+u32 TimeGetRealTimeLocal () {
+    return 800000000u;
+}
 
 static DownloadCallback s_callback;
 
