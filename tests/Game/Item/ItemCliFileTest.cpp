@@ -355,16 +355,22 @@ TEST_F(ItemCliFileTest, AssigningAnAssignedItemAgainCountsFromNow) {
 }
 
 TEST_F(ItemCliFileTest, SecondsRoundToTheNearestMillisecond) {
+    struct Case {
+        float seconds;
+        u32   ms;       // 0: free at once
+    };
+    const Case cases[] = { { 0.0026f, 3 }, { 0.0024f, 2 }, { 0.0006f, 1 }, { 0.0004f, 0 }, { 0.0f, 0 } };
     Item(5);
-    Assign(5, 1, 0.0024f);      // 2.4 ms
-    Advance(1);
-    EXPECT_TRUE(ItemCliItemFind(5)->IsAssigned());
-    Advance(1);
-    EXPECT_FALSE(ItemCliItemFind(5)->IsAssigned());
-    // Below half a millisecond the loot is free at once.
-    Assign(5, 1, 0.0004f);
-    EXPECT_FALSE(ItemCliItemFind(5)->IsAssigned());
-    EXPECT_EQ(nullptr, ItemCliTimerFind(5));
+    for (const Case & c : cases) {
+        Assign(5, 1, c.seconds);
+        if (c.ms) {
+            Advance(c.ms - 1);
+            EXPECT_TRUE(ItemCliItemFind(5)->IsAssigned()) << c.seconds;
+            Advance(1);
+        }
+        EXPECT_FALSE(ItemCliItemFind(5)->IsAssigned()) << c.seconds;
+        EXPECT_EQ(nullptr, ItemCliTimerFind(5)) << c.seconds;
+    }
 }
 
 TEST_F(ItemCliFileTest, EndingAnAssignmentFreesTheLootAndItsTimer) {

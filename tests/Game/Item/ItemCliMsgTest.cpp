@@ -76,9 +76,12 @@ TEST_F(ItemCliMsgTest, Message349TakesTheOldItemOutOfItsBagFirst) {
     ASSERT_NE(nullptr, bag);
     Item(8);
     ASSERT_TRUE(ItemInventoryPutItem(ItemCliItemFind(8), bag, 2));
+    g_itemSeen.clear();
     ItemCliRecvMsg349 msg = { 349, 0, 8 };
     Recv(&msg);
     EXPECT_FALSE(ItemCliExists(8));
+    // The inventory window hears it leave its place before it goes.
+    EXPECT_EQ(std::vector<ItemSeen>({ { 0x100000F1, { 1, 8, 0, 2 } }, { UI_ITEM_REPLACED, { 8 } } }), g_itemSeen);
     EXPECT_EQ(nullptr, bag->items[2]);
     EXPECT_EQ(0u, bag->itemCount);
 }
