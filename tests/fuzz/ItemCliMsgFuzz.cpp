@@ -89,12 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t * data, size_t size) {
     FuzzGameConnClose(conn);
     if (data[2] & 2) {
         // Only a waiting item client hears of the completion.
-        ItemFileTable & files      = ItemCliGetContext()->fileTable;
+        ItemClient::CFileTable & files      = ItemCliGetContext()->fileTable;
         bool            registered = files.callbackRegistered != 0;
         FUZZ_CHECK(registered || !files.pending.Count());
         FuzzDownloadComplete();
         FUZZ_CHECK(!files.pending.Count() && !files.callbackRegistered);
-        for (ItemFileDef * def = files.files.Head(); registered && def; def = files.files.Next(def))
+        for (ItemClient::CFileTable::FileDef * def = files.files.Head(); registered && def; def = files.files.Next(def))
             FUZZ_CHECK(def->present);
     }
     CheckTables();

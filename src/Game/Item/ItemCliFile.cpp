@@ -10,6 +10,8 @@
 #include <string.h>
 #include <wchar.h>
 
+using namespace ItemClient;
+
 #define UI_MSG_ITEM_FILES_READY 0x10000107u    // {item}
 
 // Item models and book pages are fetched ahead of the map's own files.
@@ -19,44 +21,44 @@
 //============================================================================
 // The file table
 //============================================================================
-void ItemCliFileTableInit (ItemFileTable * table) {
+void ItemCliFileTableInit (CFileTable * table) {
     table->files.HashSetSlotCount(8);
     PoolInit(&table->pool);
 }
 
-static void FileCallback () {
+static void ItemCliFileCallback () {
     ItemCliContext * context = ItemCliGetContext();
     // The download outlives a context that ended while a batch was running.
     if (!context)
         return;
-    ItemFileTable * table = &context->fileTable;
+    CFileTable * table = &context->fileTable;
     if (table->notifyEnabled) {
         for (ItemId item : table->pending) {
             u32 record[] = { item };
             ItemCliBroadcast(UI_MSG_ITEM_FILES_READY, record, arrsize(record));
         }
     }
-    for (ItemFileDef * def = table->files.Head(); def; def = table->files.Next(def))
+    for (CFileTable::FileDef * def = table->files.Head(); def; def = table->files.Next(def))
         def->present = 1;
     table->callbackRegistered = 0;
     table->pending.Free();
 }
 
-void ItemCliFileTableClear (ItemFileTable * table) {
-    while (ItemFileDef * def = table->files.Head()) {
+void ItemCliFileTableClear (CFileTable * table) {
+    while (CFileTable::FileDef * def = table->files.Head()) {
         table->files.HashRemove(def);
         PoolFree(&table->pool, def);
     }
     table->fileCount = 0;
     table->notifyEnabled = 0;
     if (table->callbackRegistered) {
-        DownloadRemoveCallback(FileCallback);
+        DownloadRemoveCallback(ItemCliFileCallback);
         table->callbackRegistered = 0;
     }
     table->pending.Free();
 }
 
-void ItemCliFileTableDestroy (ItemFileTable * table) {
+void ItemCliFileTableDestroy (CFileTable * table) {
     ItemCliFileTableClear(table);
     table->scratch.Free();
     PoolFreeAll(&table->pool);
@@ -66,18 +68,20 @@ void ItemCliFileTableAdd (ItemId item, unsigned count, const u32 * fileIds) {
     ItemCliContext * context = ItemCliGetContext();
     ASSERT(context);
     ASSERT(!count || fileIds);
-    ItemFileTable * table = &context->fileTable;
-    bool anyNew           = false;
+    CFileTable * table = &context->fileTable;
+    // Refused whole: a file taken in but not asked for would never be asked for.
+    if (count > ITEM_FILE_DEFS_MAX - table->fileCount) {
+        LogPrint(LOG_ERROR, "ItemCliFileTableAdd (item %u): %u files would pass the table's %u", item, count,
+                 ITEM_FILE_DEFS_MAX);
+        return;
+    }
+    bool anyNew = false;
     for (unsigned i = 0; i < count; ++i) {
         if (table->files.HashFindDword(fileIds[i]))
             continue;
-        if (table->fileCount >= ITEM_FILE_DEFS_MAX) {
-            LogPrint(LOG_ERROR, "ItemCliFileTableAdd (item %u): file %u is past the table's %u files", item,
-                     fileIds[i], ITEM_FILE_DEFS_MAX);
-            return;
-        }
-        ItemFileDef * def = new (PoolAlloc(&table->pool, sizeof(ItemFileDef), __FILE__)) ItemFileDef();
-        def->fileId       = fileIds[i];
+        void *                block = PoolAlloc(&table->pool, sizeof(CFileTable::FileDef), __FILE__);
+        CFileTable::FileDef * def   = new (block) CFileTable::FileDef();
+        def->fileId                 = fileIds[i];
         table->files.HashAdd(def, HashDword(def->fileId));
         ++table->fileCount;
         anyNew = true;
@@ -89,7 +93,7 @@ void ItemCliFileTableAdd (ItemId item, unsigned count, const u32 * fileIds) {
         return;
     if (!table->callbackRegistered) {
         table->callbackRegistered = 1;
-        DownloadAddCallback(FileCallback, true);
+        DownloadAddCallback(ItemCliFileCallback, true);
     }
     // The callback may have run at once, with nothing active: it then told nobody.
     if (table->callbackRegistered && table->pending.Count() < ITEM_FILE_PENDING_MAX)
@@ -166,7 +170,7 @@ void ItemCliBookTableDestroy () {
 
 bool ItemCliGetBookPage (ItemId id, unsigned column, const wchar_t * out[4]) {
     ASSERT(out);
-    ItemClient::CItem * item = ItemCliItemGet(id);
+    CItem * item = ItemCliItemGet(id);
     ASSERT_TEXT(item->IsDetailHigh(), "item->IsDetailHigh()");
     ItemCliContext * context = ItemCliGetContext();
     unsigned         book    = ItemCliGetBookIndex(id);

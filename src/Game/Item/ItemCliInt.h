@@ -92,24 +92,29 @@ struct ItemInventory {
     u32 GetValue () const { return id; }
 };
 
-// One archive file an item needed; present once a download batch that followed it completed.
-struct ItemFileDef {
-    u32       fileId;
-    u32       present;
-    THashLink hashLink;
+namespace ItemClient {
 
-    u32 GetValue () const { return fileId; }
+// The archive files items needed, each requested once until the reset.
+struct CFileTable {
+    // Present once a download batch that followed it completed.
+    struct FileDef {
+        u32       fileId;
+        u32       present;
+        THashLink hashLink;
+
+        u32 GetValue () const { return fileId; }
+    };
+
+    HASH_DECL(FileDef, hashLink) files;
+    u32                          fileCount;
+    Pool                         pool;
+    TArray<u32>                  scratch;        // composite files on their way to the download
+    TArray<ItemId>               pending;        // items told when their files are in
+    u32                          callbackRegistered;
+    u32                          notifyEnabled;
 };
 
-struct ItemFileTable {
-    HASH_DECL(ItemFileDef, hashLink) files;
-    u32                              fileCount;
-    Pool                             pool;
-    TArray<u32>                      scratch;        // composite files on their way to the download
-    TArray<ItemId>                   pending;        // items told when their files are in
-    u32                              callbackRegistered;
-    u32                              notifyEnabled;
-};
+} // namespace ItemClient
 
 #define ITEM_BOOK_TEXTS 4
 
@@ -120,6 +125,9 @@ struct ItemBookColumn {
 struct ItemBook {
     TArray<ItemBookColumn> columns;
 };
+
+// Books by book index; null: no texts yet.
+typedef TArray<ItemBook *> ItemBookTable;
 
 struct ItemMarketEntry {
     ItemId item;
@@ -143,8 +151,8 @@ struct ItemCliContext {
     TArray<ItemClient::CBag *>              m_bagArray;
     TArray<unsigned>                        freeBagIndices; // the last freed is taken first
     Pool                                    bagPool;
-    TArray<ItemBook *>                      books;          // by book index; null: no texts yet
-    ItemFileTable                           fileTable;
+    ItemBookTable                           books;
+    ItemClient::CFileTable                  fileTable;
     TArray<ItemClient::CItem *>             m_itemArray;    // by ItemId; null: unknown
     Pool                                    itemPool;
     HASH_DECL(ItemInventory, hashLink)      inventoryTable;
@@ -254,9 +262,9 @@ unsigned ItemInventoryFirstBagWithRoom (const ItemInventory * inventory);
 //============================================================================
 // Files, books and the market (run by the item messages and the reset)
 //============================================================================
-void ItemCliFileTableInit (ItemFileTable * table);
-void ItemCliFileTableClear (ItemFileTable * table);
-void ItemCliFileTableDestroy (ItemFileTable * table);
+void ItemCliFileTableInit (ItemClient::CFileTable * table);
+void ItemCliFileTableClear (ItemClient::CFileTable * table);
+void ItemCliFileTableDestroy (ItemClient::CFileTable * table);
 // Message 312: false, after one Error line, when the place or a text is refused.
 bool ItemCliBookSetTexts (u32 book, u32 column, const wchar_t * const texts[ITEM_BOOK_TEXTS], unsigned textChars);
 void ItemCliBookTableDestroy ();

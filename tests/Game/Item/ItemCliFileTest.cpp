@@ -48,7 +48,7 @@ protected:
         Recv(&msg);
     }
 
-    static ItemFileTable & Files () { return ItemCliGetContext()->fileTable; }
+    static ItemClient::CFileTable & Files () { return ItemCliGetContext()->fileTable; }
 
     static std::vector<ItemSeen> Seen (u32 msgId) {
         std::vector<ItemSeen> seen;
@@ -148,6 +148,24 @@ TEST_F(ItemCliFileTest, TheResetForgetsFilesAndNotification) {
     // The file is asked for again in the next game.
     File(4, 0x4002);
     EXPECT_EQ(2u, g_dnFake.requests.size());
+}
+
+TEST_F(ItemCliFileTest, FilesPastTheTablesCapAreRefusedWholeAndNotTakenIn) {
+    std::vector<u32> files(ITEM_FILE_DEFS_MAX - 1);
+    for (u32 i = 0; i < files.size(); ++i)
+        files[i] = 0x100000 + i;
+    ItemCliFileTableAdd(1, (unsigned)files.size(), files.data());
+    ASSERT_EQ(1u, g_dnFake.requests.size());
+    CTestLogCapture log;
+    const u32 two[] = { 0x50, 0x51 };
+    ItemCliFileTableAdd(2, 2, two);
+    EXPECT_EQ(1, ItemErrors(log, L"ItemCliFileTableAdd"));
+    EXPECT_EQ(1u, g_dnFake.requests.size());
+    EXPECT_EQ(nullptr, Files().files.HashFindDword(0x50));
+    EXPECT_EQ(ITEM_FILE_DEFS_MAX - 1, Files().fileCount);
+    ItemCliFileTableAdd(3, 1, two + 1);
+    EXPECT_EQ(2u, g_dnFake.requests.size());
+    EXPECT_EQ(ITEM_FILE_DEFS_MAX, Files().fileCount);
 }
 
 TEST_F(ItemCliFileTest, AFileWordWithTheTopBitAsksForTheModelUnlessComposite) {
