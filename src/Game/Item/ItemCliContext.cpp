@@ -1,4 +1,4 @@
-// ItemCliContext: the item client's context in its property slot, its reset, the assignment timers and the item agents.
+// ItemCliContext: the item client's context in its property slot, its reset and the item agents.
 #include "Game/Item/ItemCliInt.h"
 #include "Game/Item/ItemCliForTest.h"
 
