@@ -1071,6 +1071,7 @@ int main (int argc, char ** argv) {
     ItemNameSeeds();
     ItemSeeds();
     ManifestSeeds();
+    ItemMsgSeeds();
     CubeOccSeeds();
     EnvSeeds();
     ShoreSoundSeeds();

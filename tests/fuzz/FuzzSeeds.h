@@ -81,6 +81,8 @@ void ItemNameSeeds ();
 void ItemSeeds ();
 // The seeds of the map manifest and mission record target.
 void ManifestSeeds ();
+// The seeds of the item message target.
+void ItemMsgSeeds ();
 
 // The seeds of the cube-map and occluder chunk targets.
 void CubeOccSeeds ();

@@ -9,7 +9,8 @@ frame-rate question (12), rate sample (13) and text (14); the engine
 agents' messages: the client's clock reports (12 stalled, 13 running again)
 and the server's agent messages 30 to 47; and the chat: the client's chat
 line (100: channel, text of at most 137 characters) and the server's request
-to pass a kept line on (262: its slot index). An f32 travels as its bit pattern
+to pass a kept line on (262: its slot index); the items: the client's item
+commands (101 to 135) and the server's item messages (309 to 365). An f32 travels as its bit pattern
 in a u32 field and a vector as two such words ("a<x bits>,<y bits>"). See
 scripted_peer.py for the control protocol. Standard library only.
 """
@@ -30,6 +31,26 @@ def text(n):
     return 7 | (1 << 4) | (n << 8)
 
 
+DATA = 6                # the elements of a counted field
+
+
+def counted(n, element_bytes):
+    """A count of at most n elements of element_bytes each; DATA follows."""
+    return 11 | ({1: 0, 2: 1, 4: 2}[element_bytes] << 4) | (n << 8)
+
+
+def repeated(n):
+    """An 8-bit count of at most n repetitions of the fields that follow."""
+    return 12 | (n << 8)
+
+
+# An item's definition as it arrives: item, file word, type, attribute byte,
+# attribute word, formula word, formula count, flags, amount.
+ITEM_DEFINITION = [U32, U32, U8, U8, U16, U16, U8, U32, U32]
+# Its details: definition id, quantity, encoded name, modifier code words.
+ITEM_DETAILS = [U32, U32, text(64), repeated(64), U32]
+
+
 CLIENT_DEFS = {
     8: [],
     9: [U32, U32],
@@ -38,6 +59,41 @@ CLIENT_DEFS = {
     12: [],
     13: [],
     100: [U32, text(138)],
+    # The item commands; an inventory and a bag id travel as 16 bits.
+    101: [U32],
+    102: [U32, U32, U8],
+    103: [U32, U8, U16, U8],
+    104: [U16],
+    105: [U32],
+    106: [U32, counted(4, 4), DATA],
+    107: [U32, U8],
+    108: [U32, U32],
+    109: [U32, U32],
+    110: [U32, U32],
+    111: [U32, U32],
+    112: [U32],
+    113: [U8, repeated(6), U8, U32],
+    114: [U32, U16, U8],
+    115: [U16],
+    116: [U8, U8],
+    117: [U32, U32, U16, U8],
+    119: [U16, U32, U32],
+    120: [],
+    121: [],
+    122: [],
+    123: [U8],
+    124: [U32, U32],
+    125: [U32, U16, U8],
+    126: [U32],
+    127: [U8, U32],
+    128: [U16, U32],
+    129: [],
+    130: [],
+    131: [U8],
+    132: [U8, U8],
+    133: [U16],
+    134: [U16, U16, counted(4, 2), DATA, U8, U8, U8],
+    135: [U8, U8, U8],
 }
 
 SERVER_DEFS = {
@@ -70,6 +126,63 @@ SERVER_DEFS = {
     46: [U32, F32, F32],
     47: [U32, U32],
     262: [U32],
+    # The item messages.
+    309: [U32, U16, F32],
+    310: [U32],
+    311: [U32, U32],
+    312: [U32, U8, text(8), text(8), text(8), text(8)],
+    313: [U32, U32],
+    314: [U32, text(32)],
+    315: [U32, U32],
+    316: [U8, U32],
+    317: [U32, U16, U8],
+    318: [U16, U32, U16, U8],
+    319: [U16, U8, U8, U16, U8, U32],
+    320: [U16, U32],
+    321: [U16, U32],
+    322: [U16],
+    323: [U16, U16],
+    324: [U16, U8],
+    325: [U16],
+    326: [U16, U8, U16, U8, U32],
+    327: [U16, U8, U32, U32],
+    328: [U16, U8],
+    329: [U16, U16, U8],
+    331: [U16, U32, U16, U8],
+    332: [U16, U8, U8],
+    333: [U16, U32],
+    334: [U16, U16],
+    335: [U16, U32],
+    336: [U16, U32],
+    337: [U16, U32],
+    338: [U16, U32, U32],
+    339: [U16, U32, U16, U8],
+    340: [U32, U8, U8],
+    341: [U32, U32],
+    342: [U32],
+    343: [U32, U32, U32, U32],
+    344: [U8, U8],
+    345: [U32, U16],
+    346: [U32, U8],
+    347: [U32, U32],
+    348: [U16, repeated(7), U8, U16, U8, U16, U16, U16, U16],
+    349: [U32, U32],
+    350: ITEM_DEFINITION,
+    351: ITEM_DEFINITION,
+    352: [U32] + ITEM_DETAILS,
+    353: ITEM_DEFINITION + ITEM_DETAILS,
+    354: ITEM_DEFINITION + ITEM_DETAILS,
+    355: [U16, U32, counted(3, 4), DATA],
+    356: [],
+    357: [],
+    358: [],
+    359: [U8],
+    360: [U16, U16],
+    361: [U8, U32],
+    362: [U16, U32, counted(3, 4), DATA],
+    363: [],
+    364: [],
+    365: [U8],
 }
 
 HAND_OVER_BYTES = 64

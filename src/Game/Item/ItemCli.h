@@ -129,6 +129,10 @@ unsigned         ItemCliGetUpgradeValue (ItemId id);             // detail-high
 unsigned         ItemCliGetUnlockValue (ItemId id);              // detail-high
 unsigned         ItemCliGetBookIndex (ItemId id);                // detail-high
 unsigned         ItemCliGetBookValue (ItemId id);                // detail-high
+// The four coded texts of the item's book at the column: 1 when the book
+// and the column have arrived; else out is zeroed and the result is 0. The
+// texts live in the book table.
+bool             ItemCliGetBookPage (ItemId id, unsigned column, const wchar_t * out[4]);   // detail-high
 bool             ItemCliIsComponentCompatible (ItemId base, ItemId component);
 // For a bag item in use: its bag slot and item count; else 21 and 0.
 void             ItemCliGetBagInfo (ItemId id, unsigned * outSlot, unsigned * outCount);
@@ -196,3 +200,74 @@ void     ItemCliListInventoryItems (u32 inventoryId, unsigned max, ItemId * outI
 void     ItemCliRequestInventoryList (u32 inventoryId);
 bool     ItemCliIsInventoryListReady (u32 inventoryId);
 bool     ItemCliGetInventoryList (u32 inventoryId, ItemEquipSpec * dest);
+
+//============================================================================
+// Archive files of items
+//============================================================================
+// Requests the files the table does not know yet; with notification on, the
+// item is told (0x10000107 {item}) when they have arrived.
+void ItemCliFileTableAdd (ItemId item, unsigned count, const u32 * fileIds);
+void ItemCliRequestCompositeFiles (u32 compositeId);
+// The mission client turns notification on once its map has loaded.
+void ItemCliEnableFileNotify ();
+
+//============================================================================
+// Loot assignment
+//============================================================================
+// The loot item belongs to the player for the seconds given; false, after
+// one Error line, when the item or the time is refused.
+bool ItemCliAssign (ItemId item, u32 assignee, float seconds);
+void ItemCliEndAssignment (ItemId item);
+
+//============================================================================
+// PvP items and unlocks
+//============================================================================
+// Name and description (coded, temporary) of a PvP item or unlock.
+void ItemCliPvpItemGetText (unsigned index, u32 flags, const wchar_t ** outName, const wchar_t ** outDesc);
+void ItemCliPvpUnlockGetText (unsigned index, u32 flags, unsigned codeCount, const u32 * code,
+                              const wchar_t ** outName, const wchar_t ** outDesc);
+// The attribute (CHAR_ATTRIBS: none) and value a PvP item requires; 1 when
+// the item names its requirement outright.
+bool ItemCliPvpItemGetRequirement (unsigned index, u32 * outAttribute, u32 * outValue);
+
+//============================================================================
+// Item commands
+//
+// Each checks what the client knows (a failed check is a fatal assertion:
+// the windows offer only what is possible) and sends one message; nothing
+// changes until the server answers. A bag slot of -1 means any.
+//============================================================================
+void ItemCliSendItemCommand101 (ItemId item);
+void ItemCliSendItemCommand102 (ItemId source, ItemId target, u32 page);
+// Bag slot -1 or ITEM_BAG_SLOT_NONE sends bag 0; an empty bag slot sends nothing.
+void ItemCliMoveItem (ItemId item, u32 page, int bagSlot, u32 slot);
+void ItemCliDestroyItem (ItemId item);
+void ItemCliDyeItem (ItemId target, unsigned count, const ItemId * dyes);
+void ItemCliEquipBag (ItemId item, int bagSlot);
+void ItemCliApplyItemTo (ItemId source, ItemId target);
+void ItemCliUseSkillTome (ItemId item, u32 skill);
+void ItemCliUseItem (ItemId item);
+// Splitting a stack: false, sending nothing, when no bag has room, the bag
+// slot is empty, the item would stay where it is or the stack is too small.
+bool ItemCliSendItemCommand117 (ItemId item, u32 quantity, int bagSlot, u32 slot);
+// Moving a whole stack, with the same refusals but the size.
+bool ItemCliSendItemCommand114 (ItemId item, int bagSlot, u32 slot);
+bool ItemCliSendItemCommand115 (u32 kind);
+void ItemCliSendItemCommand116 (int bagSlot, int value);
+void ItemCliMoveToInventory (u32 inventory, ItemId source, ItemId target);
+void ItemCliSendCommand120 ();
+void ItemCliSendCommand121 ();
+void ItemCliSendCommand122 ();
+void ItemCliSendItemCommand123 (u32 value);
+// The requested new amounts carried and in storage.
+void ItemCliTransferGold (u32 gold, u32 storageGold);
+void ItemCliMoveBag (ItemId item, int bagSlot, u32 value);
+void ItemCliSendItemCommand126 (ItemId item);
+void ItemCliApplyUpgrade (u32 choice, ItemId upgradeItem);
+void ItemCliSendToInventory (u32 inventory, ItemId item);
+void ItemCliSendCommand129 ();
+void ItemCliSendCommand130 ();
+void ItemCliSetEquipColor (u32 equipSlot, u32 color);
+// Equipment slot ITEM_EQUIP_SLOTS puts the piece into the inventory.
+void ItemCliCreatePvpItem (u32 inventory, u32 pvpItemIndex, unsigned unlockCount, const u32 * unlockIds, u32 extra,
+                           u32 equipSlot, u32 value);

@@ -1,4 +1,4 @@
-// ItemCliContext: the item client's context in its property slot, its reset, the assignment timers and the item agents.
+// ItemCliContext: the item client's context in its property slot, its reset and the item agents.
 #include "Game/Item/ItemCliInt.h"
 #include "Game/Item/ItemCliForTest.h"
 
@@ -22,36 +22,6 @@ void ItemCliBroadcast (u32 msgId, const u32 * words, unsigned count) {
     if (s_broadcastForTest)
         s_broadcastForTest(msgId, words, count);
     FrameBroadcast(msgId, (void *)words, nullptr);
-}
-
-//============================================================================
-// Assignment timers
-//============================================================================
-// LEAST STAND-IN: an expired assignment frees the loot for everyone; the loot assignment's own expiry replaces it.
-static void AssignTimerExpire (ItemTimer * timer, u32, u32) {
-    if (CItem * item = ItemCliItemFind(timer->key))
-        ItemCliItemEndAssignment(item);
-}
-
-static const ItemTimerProcs s_assignTimerProcs = { AssignTimerExpire, nullptr };
-
-ItemTimer * ItemCliTimerFind (u32 key) {
-    ItemCliContext * context = ItemCliGetContext();
-    ASSERT(context);
-    return context->timers.HashFindDword(key);
-}
-
-ItemTimer * ItemCliTimerGet (u32 key, u32 entryKey, u32 delayMs, u32 data) {
-    ItemCliContext * context = ItemCliGetContext();
-    ASSERT(context);
-    ItemTimer * timer = context->timers.HashFindDword(key);
-    if (!timer) {
-        timer = ItemTimerCreate(&s_assignTimerProcs, key);
-        context->timers.HashAdd(timer, HashDword(key));
-    }
-    ItemTimerAdd(timer, entryKey, delayMs, data);
-    // A delay of 0 may have ended the assignment and its timer with it.
-    return context->timers.HashFindDword(key);
 }
 
 //============================================================================
@@ -139,7 +109,8 @@ static void ItemCliContextClear (ItemCliContext * context) {
         context->timers.HashRemove(timer);
         ItemTimerDestroy(timer);
     }
-    // LEAST STAND-IN: the file table and the market are cleared here once they are built.
+    ItemCliFileTableClear(&context->fileTable);
+    ItemCliMarketClear();
 }
 
 static void * ItemCliContextCreate () {
@@ -148,6 +119,7 @@ static void * ItemCliContextCreate () {
     context->inventoryTable.HashSetSlotCount(8);
     PoolInit(&context->bagPool);
     PoolInit(&context->itemPool);
+    ItemCliFileTableInit(&context->fileTable);
     ItemNameBuilderInit(&context->nameBuilder);
     ItemCliAgentRegister();
     return context;
@@ -159,6 +131,8 @@ static void ItemCliContextDestroy (void * object) {
     // The clearing reads the context through its slot.
     ASSERT(ItemCliGetContext() == context);
     ItemCliContextClear(context);
+    ItemCliFileTableDestroy(&context->fileTable);
+    ItemCliBookTableDestroy();
     context->m_bagArray.Free();
     context->freeBagIndices.Free();
     PoolFreeAll(&context->bagPool);

@@ -13,3 +13,6 @@ void ItemCliSetSendForTest (ItemCliSendProc proc);
 
 // TEST SEAM ONLY: how many times the item-name builder ran.
 unsigned ItemCliGetNameBuildsForTest ();
+
+// TEST SEAM ONLY: hands a decoded record of the server's item messages to its handler (false: no handler).
+bool ItemCliMsgHandleForTest (const void * record);

@@ -15,6 +15,15 @@
 #define ITEM_BAG_SIZE_MAX    256u
 // Bags held at once, over all inventories: bag ids come from the server.
 #define ITEM_BAG_COUNT_MAX   1024u
+// Archive files the file table keeps until the reset: file ids come from the server.
+#define ITEM_FILE_DEFS_MAX   0x20000u
+// Items waiting at once for their files to arrive.
+#define ITEM_FILE_PENDING_MAX ITEM_ID_LIMIT
+// Columns of one book: the server's column is a byte.
+#define ITEM_BOOK_COLUMNS_MAX 256u
+// Market entries collected before a list takes them.
+#define ITEM_MARKET_PENDING_MAX 4096u
+#define ITEM_MARKET_LISTS    6u
 
 enum {
     ITEM_BAG_CLASS_BASIC   = 1,
@@ -83,17 +92,73 @@ struct ItemInventory {
     u32 GetValue () const { return id; }
 };
 
+namespace ItemClient {
+
+// The archive files items needed, each requested once until the reset.
+struct CFileTable {
+    // Present once a download batch that followed it completed.
+    struct FileDef {
+        u32       fileId;
+        u32       present;
+        THashLink hashLink;
+
+        u32 GetValue () const { return fileId; }
+    };
+
+    HASH_DECL(FileDef, hashLink) files;
+    u32                          fileCount;
+    Pool                         pool;
+    TArray<u32>                  scratch;        // composite files on their way to the download
+    TArray<ItemId>               pending;        // items told when their files are in
+    u32                          callbackRegistered;
+    u32                          notifyEnabled;
+};
+
+} // namespace ItemClient
+
+#define ITEM_BOOK_TEXTS 4
+
+struct ItemBookColumn {
+    wchar_t * texts[ITEM_BOOK_TEXTS];   // owned coded texts; null: empty
+};
+
+struct ItemBook {
+    TArray<ItemBookColumn> columns;
+};
+
+// Books by book index; null: no texts yet.
+typedef TArray<ItemBook *> ItemBookTable;
+
+struct ItemMarketEntry {
+    ItemId item;
+    u32    a;
+    u32    b;
+    u32    time;        // seconds since 2001 when the entry was offered
+};
+
+struct ItemMarketList {
+    TArray<ItemMarketEntry> entries;
+    u32                     value;
+};
+
+struct ItemMarket {
+    TArray<ItemMarketEntry> pending;
+    ItemMarketList *        lists[ITEM_MARKET_LISTS];   // null until first used
+};
+
 struct ItemCliContext {
     HASH_DECL(ItemTimer, hashLink)          timers;         // assignment timers by ItemId
     TArray<ItemClient::CBag *>              m_bagArray;
     TArray<unsigned>                        freeBagIndices; // the last freed is taken first
     Pool                                    bagPool;
-    // LEAST STAND-IN: the book table, the file table and the market are held here once they are built.
+    ItemBookTable                           books;
+    ItemClient::CFileTable                  fileTable;
     TArray<ItemClient::CItem *>             m_itemArray;    // by ItemId; null: unknown
     Pool                                    itemPool;
     HASH_DECL(ItemInventory, hashLink)      inventoryTable;
     ItemInventory *                         playerInventory;
     ItemNameBuilder                         nameBuilder;
+    ItemMarket                              market;
 };
 
 ItemCliContext *    ItemCliGetContext ();
@@ -101,6 +166,11 @@ ItemCliContext *    ItemCliGetContext ();
 ItemClient::CItem * ItemCliItemFind (ItemId id);
 // The table's record; a fatal assertion with text when the id is unknown.
 ItemClient::CItem * ItemCliItemGet (ItemId id, const char * text = "item");
+
+// Sends a message record on the game connection (nothing without one).
+void ItemCliSend (unsigned bytes, const void * record);
+// The player's own inventory; a fatal assertion ("inventory") without one.
+ItemInventory * ItemCliPlayerInventory ();
 
 // Broadcasts to the windows: the record is 32-bit words living during the call.
 void ItemCliBroadcast (u32 msgId, const u32 * words, unsigned count);
@@ -128,7 +198,7 @@ void ItemCliItemRefreshQuantityNames (ItemClient::CItem * item);
 void ItemCliItemNotifyChanged (ItemClient::CItem * item);
 void ItemCliItemReleaseDetails (ItemClient::CItem * item);
 void ItemCliItemDestroy (ItemId id);
-// Ends the loot assignment of an assigned item.
+// Ends the loot assignment of an item (nothing when it is not assigned).
 void ItemCliItemEndAssignment (ItemClient::CItem * item);
 u32  ItemCliItemGetModArg (const ItemClient::CItem * item, u32 modId, u32 defaultValue);
 u32  ItemCliItemGetModValue (const ItemClient::CItem * item, u32 modId, u32 defaultValue);
@@ -188,3 +258,23 @@ struct ItemEquipSpecIn {
 bool     ItemInventoryFillSpec (u32 inventoryId, const ItemEquipSpecIn * entries, u32 count);
 // The first of bag slots 0..4 whose bag has room; ITEM_BAG_SLOT_NONE when none.
 unsigned ItemInventoryFirstBagWithRoom (const ItemInventory * inventory);
+
+//============================================================================
+// Files, books and the market (run by the item messages and the reset)
+//============================================================================
+void ItemCliFileTableInit (ItemClient::CFileTable * table);
+void ItemCliFileTableClear (ItemClient::CFileTable * table);
+void ItemCliFileTableDestroy (ItemClient::CFileTable * table);
+// Message 312: false, after one Error line, when the place or a text is refused.
+bool ItemCliBookSetTexts (u32 book, u32 column, const wchar_t * const texts[ITEM_BOOK_TEXTS], unsigned textChars);
+void ItemCliBookTableDestroy ();
+// Message 343.
+bool ItemCliMarketAddPending (ItemId item, u32 a, u32 b, u32 age);
+// Message 344: a list the client does not have is refused.
+bool ItemCliMarketSetList (u32 list, u32 value);
+// Redefinition: the item's first entry leaves each list.
+void ItemCliMarketForgetItem (ItemId item);
+void ItemCliMarketClear ();
+// The attribute requirement a modifier code names: the first word of
+// modifier 633 decides; words of modifier 1 stand until one comes.
+bool ItemCliCodeGetRequirement (unsigned codeCount, const u32 * code, u32 * outAttribute, u32 * outValue);

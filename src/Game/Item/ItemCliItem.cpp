@@ -7,6 +7,7 @@
 #include "Base/Rtl/Str.h"
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/Const/ConstItem.h"
 
 #include <string.h>
 
@@ -227,18 +228,6 @@ void ItemCliItemReleaseDetails (CItem * item) {
     item->data.nameParam = 0;
 }
 
-// LEAST STAND-IN: ending an assignment clears it and its timer; the loot assignment's own ending replaces it.
-void ItemCliItemEndAssignment (CItem * item) {
-    if (!item->IsAssigned())
-        return;
-    item->data.internalFlags &= ~ITEM_FLAG_INTERNAL_ASSIGNED;
-    ItemCliContext * context = ItemCliGetContext();
-    if (ItemTimer * timer = context->timers.HashFindDword(item->id)) {
-        context->timers.HashRemove(timer);
-        ItemTimerDestroy(timer);
-    }
-}
-
 bool ItemCliItemDefine (ItemId id, u32 fileIdWord, u32 type, u32 attrByte, u32 attrWord, u32 formulaWord,
                         u32 formulaCount, u32 flags, u32 amount, bool * existed) {
     if (existed)
@@ -293,8 +282,33 @@ bool ItemCliItemDefine (ItemId id, u32 fileIdWord, u32 type, u32 attrByte, u32 a
             data.slot = 0;
         data.setMask = 0;
     }
-    // LEAST STAND-IN: a file id with bit 31 goes to the item file table once it is built.
+    if ((fileIdWord & 0x80000000u) && fileId && !(flags & ITEM_FLAG_COMPOSITE))
+        ItemCliFileTableAdd(id, 1, &fileId);
     return true;
+}
+
+// A book item needs its pages and its cover from the archive.
+static void AddBookFiles (CItem * item) {
+    const u32 * word = FindMod(item, MOD_BOOK_INDEX);
+    if (!word)
+        return;
+    // The value is signed: 18 bits sign-extended.
+    i32 book = (i32)(MOD_VALUE(*word) << 14) >> 14;
+    if (book == ITEM_BOOKS)
+        return;
+    if (book < 0 || book > ITEM_BOOKS) {
+        LogPrint(LOG_ERROR, "ItemCliItemSetDetails (item %u): book %d is not a book", item->id, (int)book);
+        return;
+    }
+    const ConstItemBook * record = ConstItemGetBook((unsigned)book);
+    TArray<u32>           files;
+    for (const ConstItemBookPage * page = record->pageFirst; page < record->pageEnd; ++page) {
+        if (page->fileId)
+            files.Add(page->fileId);
+    }
+    if (record->fileId)
+        files.Add(record->fileId);
+    ItemCliFileTableAdd(item->id, files.Count(), files.Data());
 }
 
 bool ItemCliItemSetDetails (ItemId id, u32 defId, u32 quantity, const wchar_t * encName, u32 codeCount,
@@ -328,7 +342,8 @@ bool ItemCliItemSetDetails (ItemId id, u32 defId, u32 quantity, const wchar_t * 
     item->data.encName = StrDup(encName);
     ItemCliItemRefreshNames(item);
     item->data.internalFlags |= ITEM_FLAG_INTERNAL_DETAIL_HIGH;
-    // LEAST STAND-IN: a book's page files go to the item file table once it and the book records are built.
+    if (item->data.type == ITEM_TYPE_BOOK)
+        AddBookFiles(item);
     return true;
 }
 

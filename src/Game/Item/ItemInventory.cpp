@@ -39,7 +39,7 @@ void ItemCliSetSendForTest (ItemCliSendProc proc) {
     s_sendForTest = proc;
 }
 
-static void Send (unsigned bytes, const void * record) {
+void ItemCliSend (unsigned bytes, const void * record) {
     if (s_sendForTest) {
         s_sendForTest(bytes, record);
         return;
@@ -80,7 +80,7 @@ ItemInventory * ItemInventoryFind (u32 id) {
     return context->inventoryTable.HashFindDword(id);
 }
 
-static ItemInventory * PlayerInventory () {
+ItemInventory * ItemCliPlayerInventory () {
     ItemCliContext * context = ItemCliGetContext();
     ASSERT(context);
     ASSERT_TEXT(context->playerInventory, "inventory");
@@ -658,29 +658,29 @@ bool ItemCliHasInventory () {
 }
 
 u32 ItemCliGetInventoryId () {
-    return PlayerInventory()->id;
+    return ItemCliPlayerInventory()->id;
 }
 
 u32 ItemCliGetGold () {
-    return PlayerInventory()->gold;
+    return ItemCliPlayerInventory()->gold;
 }
 
 u32 ItemCliGetGoldStorage () {
-    return PlayerInventory()->storageGold;
+    return ItemCliPlayerInventory()->storageGold;
 }
 
 unsigned ItemCliGetStorageBagCount () {
-    return PlayerInventory()->storageBagCount;
+    return ItemCliPlayerInventory()->storageBagCount;
 }
 
 unsigned ItemCliGetActiveEquipSet () {
-    return PlayerInventory()->activeSet;
+    return ItemCliPlayerInventory()->activeSet;
 }
 
 static const CBag * PlayerBag (int bagSlot) {
     ASSERT_TEXT(bagSlot >= 0, "bagSlot >= 0");
     ASSERT_TEXT(bagSlot < ITEM_BAG_SLOTS, "bagSlot < ITEM_BAG_SLOTS");
-    return PlayerInventory()->m_bag[bagSlot];
+    return ItemCliPlayerInventory()->m_bag[bagSlot];
 }
 
 u32 ItemCliGetBagId (int bagSlot) {
@@ -717,7 +717,7 @@ void ItemCliBagGetItems (int bagSlot, TArray<ItemId> * items) {
 
 void ItemCliGetEquipSet (unsigned set, ItemId out[2]) {
     ASSERT_TEXT(set < ITEM_PLAYER_EQUIP_SETS, "set < ITEM_PLAYER_EQUIP_SETS");
-    const ItemInventory * inventory = PlayerInventory();
+    const ItemInventory * inventory = ItemCliPlayerInventory();
     const CItem *         primary   = inventory->sets[set].primary;
     const CItem *         secondary = inventory->sets[set].secondary;
     out[0] = primary ? primary->id : 0;
@@ -725,7 +725,7 @@ void ItemCliGetEquipSet (unsigned set, ItemId out[2]) {
 }
 
 ItemId ItemCliFindNextItem (u32 key, ItemId prevItemId) {
-    const ItemInventory * inventory = PlayerInventory();
+    const ItemInventory * inventory = ItemCliPlayerInventory();
     bool                  passed    = prevItemId == 0;
     if (prevItemId) {
         const CItem * prevItem = ItemCliItemFind(prevItemId);
@@ -793,7 +793,7 @@ void ItemCliRequestInventoryList (u32 inventoryId) {
         inventory->m_equipSpec = (ItemEquipSpec *)MEM_ALLOCZ(sizeof(ItemEquipSpec));
     inventory->m_equipSpec->state = 0;
     ItemCliSendMsg133 msg = { 133, inventoryId };
-    Send(sizeof(msg), &msg);
+    ItemCliSend(sizeof(msg), &msg);
 }
 
 bool ItemCliIsInventoryListReady (u32 inventoryId) {
