@@ -286,6 +286,11 @@ static bool Recv314 (const void * record, void *) {
 
 static bool Recv315 (const void * record, void *) {
     const ItemCliRecvMsg315 * msg = (const ItemCliRecvMsg315 *)record;
+    // File id 0 names no file: asking the file servers for it would fail the whole request.
+    if (!msg->f2) {
+        LogPrint(LOG_ERROR, "ItemCliRecv315 (item %u): file id 0", msg->f1);
+        return true;
+    }
     ItemCliFileTableAdd(msg->f1, 1, &msg->f2);
     return true;
 }

@@ -94,6 +94,16 @@ u32 FileModWord (u32 id, u32 arg, u32 low) {
 //============================================================================
 // Files
 //============================================================================
+// File id 0 names no file: asked for, it would fail the whole request.
+TEST_F(ItemCliFileTest, FileIdZeroIsNeverAskedFor) {
+    ItemCliEnableFileNotify();
+    File(7, 0);
+    EXPECT_TRUE(g_dnFake.requests.empty());
+    EXPECT_EQ(0u, Files().pending.Count());
+    File(7, 0x5000);
+    EXPECT_EQ(1u, g_dnFake.requests.size());
+}
+
 TEST_F(ItemCliFileTest, OneFileForTwoItemsIsFetchedOnceAndOnlyTheFirstWaits) {
     ItemCliEnableFileNotify();
     File(7, 0x5000);

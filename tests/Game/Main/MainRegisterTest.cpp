@@ -244,21 +244,28 @@ TEST(MainRegister, EveryRecvDefinitionHasItsRecordAndAHandler) {
     ASSERT_NE(game.m_channel, nullptr);
     EXPECT_EQ(arrsize(kRecvRecords), 477u);
     std::vector<u32> record(MSG_MAX_BUFFER_SIZE / sizeof(u32));
-    for (const IdBytes & expected : kRecvRecords) {
-        SCOPED_TRACE(expected.id);
-        const MsgRecvDef * def = MsgChannelGetRecvDef(game.m_channel, expected.id);
-        ASSERT_NE(def, nullptr);
-        ASSERT_EQ(def->fields[0], expected.id);
-        RecordShape shape = ShapeOf(def->fields, def->count);
-        EXPECT_EQ(shape.bytes, expected.bytes);
-        EXPECT_EQ(MsgDefGetRecordBytes(def->fields, def->count, kRecvFieldMax), expected.bytes + shape.itemBytes);
-        // Every handler keeps the connection reading, the record of its
-        // message with every field zero included.
-        ASSERT_NE(def->dispatch, nullptr);
-        record.assign(record.size(), 0);
-        record[0] = expected.id;
-        EXPECT_TRUE(def->dispatch(record.data(), nullptr));
-    }
+    // Handlers run in the game's event context, as the game channel runs
+    // them: the components and clocks they reach are that context's.
+    CEventDrive drive;
+    drive.Start();
+    drive.InTurn([&] {
+        for (const IdBytes & expected : kRecvRecords) {
+            SCOPED_TRACE(expected.id);
+            const MsgRecvDef * def = MsgChannelGetRecvDef(game.m_channel, expected.id);
+            ASSERT_NE(def, nullptr);
+            ASSERT_EQ(def->fields[0], expected.id);
+            RecordShape shape = ShapeOf(def->fields, def->count);
+            EXPECT_EQ(shape.bytes, expected.bytes);
+            EXPECT_EQ(MsgDefGetRecordBytes(def->fields, def->count, kRecvFieldMax), expected.bytes + shape.itemBytes);
+            // Every handler keeps the connection reading, the record of its
+            // message with every field zero included.
+            ASSERT_NE(def->dispatch, nullptr);
+            record.assign(record.size(), 0);
+            record[0] = expected.id;
+            EXPECT_TRUE(def->dispatch(record.data(), nullptr));
+        }
+    });
+    drive.Quit();
     EXPECT_EQ(CountUsed(game.m_channel->m_recvMsgs), arrsize(kRecvRecords));
 }
 
