@@ -122,6 +122,10 @@ unsigned         ItemCliGetTypeEquipSlot (unsigned type);
 bool             ItemCliIsHighDetailUsable (ItemId id);          // detail-high
 unsigned         ItemCliGetUpgradeTargetType (ItemId id);        // detail-high
 unsigned         ItemCliGetElement (ItemId id);                  // detail-high
+// Temporary: the element's name (ConstItemGetElement asserts on an element past its table).
+const wchar_t *  ItemCliGetElementText (unsigned element);
+// The index of a PvP item's record (modifier 630), 0 for an item that is none.
+unsigned         ItemCliGetPvpItemIndex (ItemId id);             // detail-high
 unsigned         ItemCliGetMod587 (ItemId id);                   // detail-high
 unsigned         ItemCliGetComponents (ItemId id, u32 * out);    // detail-high
 unsigned         ItemCliGetMod598 (ItemId id);                   // detail-high

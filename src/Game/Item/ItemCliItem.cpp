@@ -19,6 +19,7 @@ using namespace ItemClient;
 #define MOD_SOUND_SET      587
 #define MOD_COMPONENTS     590
 #define MOD_ELEMENT        592
+#define MOD_PVP_INDEX      630
 #define MOD_598            598
 #define MOD_UPGRADE_TYPE   603
 #define MOD_UPGRADE_VALUE  606
@@ -460,6 +461,21 @@ unsigned ItemCliGetUpgradeTargetType (ItemId id) {
 
 unsigned ItemCliGetElement (ItemId id) {
     return ItemCliItemGetModArg(GetDetailed(id), MOD_ELEMENT, ITEM_ELEMENTS);
+}
+
+const wchar_t * ItemCliGetElementText (unsigned element) {
+    return TextBuild(ConstItemGetElement(element)->nameText);
+}
+
+unsigned ItemCliGetPvpItemIndex (ItemId id) {
+    const CItem * item = GetDetailed(id);
+    if (!(item->data.flags & ITEM_FLAG_PVP))
+        return 0;
+    // The modifier's value comes from the server: an index past the table is no PvP item.
+    u32 index = ItemCliItemGetModValue(item, MOD_PVP_INDEX, 0);
+    if (index >= ITEM_PVP_ITEM_COUNT || !ConstItemPvpGetItem(index)->valid)
+        return 0;
+    return index;
 }
 
 unsigned ItemCliGetMod587 (ItemId id) {

@@ -18,7 +18,6 @@ namespace {
 class ItemCliFileTest : public ItemCliFixture {
 protected:
     void SetUp () override {
-        DnFakeReset();
         ItemCliFixture::SetUp();
         TimeContextSet(TIME_EPOCH_2001 + (u64)kItemFileNow * TIME_FILETIME_PER_SECOND, 0);
     }
@@ -26,10 +25,6 @@ protected:
     // Seconds since 2001 on the context's clock.
     static constexpr u32 kItemFileNow = 800000000;
 
-    void TearDown () override {
-        ItemCliFixture::TearDown();
-        DnFakeRestore();
-    }
 
     // The file client has received and stored everything asked for.
     static void CompleteDownloads () {

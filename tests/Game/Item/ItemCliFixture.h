@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Prop.h"
 #include "Engine/Agent/AgentInt.h"
+#include "Game/Download/DnFake.h"
 #include "Game/AgentView/AvForTest.h"
 #include "Game/Item/ItemCliForTest.h"
 #include "Game/Item/ItemCliInt.h"
@@ -52,7 +53,10 @@ inline int ItemErrors (CTestLogCapture & log, const wchar_t * op) {
 
 class ItemCliFixture : public ::testing::Test {
 protected:
+    // Items whose files are named ask the download for them, as in the game,
+    // where the download runs before any item arrives: every test has one.
     void SetUp () override {
+        DnFakeReset();
         AgentRegister();
         ItemCliRegister();
         m_props = PropContextCreate(PROP_FLAG_INTERACTIVE);
@@ -76,6 +80,7 @@ protected:
         ItemCliSetSendForTest(nullptr);
         AvRecordCallsForTest(false);
         AvResetForTest();
+        DnFakeRestore();
     }
 
     // The agents' synchronised clock moves on; due timers fire.

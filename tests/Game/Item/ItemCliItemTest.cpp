@@ -144,6 +144,48 @@ TEST_F(ItemCliItemTest, TheElementIsTheFirstModifier592sArgumentOr41) {
     }
 }
 
+TEST_F(ItemCliItemTest, ThePvpIndexIsModifier630sValueOnAPvpItemWhoseRecordExists) {
+    unsigned valid = 0;
+    unsigned empty = 0;
+    for (unsigned i = 1; i < ITEM_PVP_ITEM_COUNT && (!valid || !empty); ++i) {
+        if (ConstItemPvpGetItem(i)->valid)
+            valid = valid ? valid : i;
+        else
+            empty = empty ? empty : i;
+    }
+    ASSERT_NE(valid, 0u);
+    struct Case {
+        const char *     name;
+        u32              flags;
+        std::vector<u32> code;
+        unsigned         index;
+    };
+    const Case cases[] = {
+        { "a PvP item", ITEM_FLAG_PVP, { ModWord(630, valid >> 8, valid & 0xFF) }, valid },
+        { "not a PvP item", 0, { ModWord(630, valid >> 8, valid & 0xFF) }, 0 },
+        { "no modifier 630", ITEM_FLAG_PVP, { ModWord(10, 3, 0) }, 0 },
+        { "the table's empty record", ITEM_FLAG_PVP, { ModWord(630, 0, 0) }, 0 },
+        { "an index past the table", ITEM_FLAG_PVP, { ModWord(630, ITEM_PVP_ITEM_COUNT >> 8, ITEM_PVP_ITEM_COUNT & 0xFF) }, 0 },
+        { "the largest value", ITEM_FLAG_PVP, { ModWord(630, 0x3FF, 0xFF) }, 0 },
+    };
+    const wchar_t name[] = { (wchar_t)(WORD_VALUE_BASE + 10), 0 };
+    for (const Case & c : cases) {
+        EXPECT_TRUE(ItemCliItemDefine(7, 1, 0, 0, 0, 0, 0, c.flags, 0, nullptr));
+        EXPECT_TRUE(ItemCliItemSetDetails(7, 1, 1, name, (u32)c.code.size(), c.code.data()));
+        EXPECT_EQ(ItemCliGetPvpItemIndex(7), c.index) << c.name;
+    }
+    if (empty) {
+        const u32 code[] = { ModWord(630, empty >> 8, empty & 0xFF) };
+        EXPECT_TRUE(ItemCliItemDefine(7, 1, 0, 0, 0, 0, 0, ITEM_FLAG_PVP, 0, nullptr));
+        EXPECT_TRUE(ItemCliItemSetDetails(7, 1, 1, name, arrsize(code), code));
+        EXPECT_EQ(ItemCliGetPvpItemIndex(7), 0u) << "an empty record";
+    }
+}
+
+TEST_F(ItemCliItemTest, TheElementTextIsTheElementsName) {
+    EXPECT_STREQ(ItemCliGetElementText(0), TextBuild(2527));
+}
+
 TEST_F(ItemCliItemTest, ModifierLookupsTakeTheArgumentOrTheValueOfTheirFirstWord) {
     const u32 code[] = { ModWord(587, 2, 0x11), ModWord(590, 1, 0x22), ModWord(647, 0, 5), ModWord(603, 12, 0) };
     const wchar_t name[] = { (wchar_t)(WORD_VALUE_BASE + 10), 0 };
