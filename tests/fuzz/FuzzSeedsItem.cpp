@@ -56,7 +56,7 @@ void ItemSeeds () {
         .Op(OP_GOLD, 1, 0, 0, 5).Op(OP_GOLD, 1, 0, 1, 7).Op(OP_DESTROY, 3, 0, 0, 0);
     Seed("moves", moves);
 
-    // A bag item that becomes a bag, a foreign inventory, the specification and a reset.
+    // A bag item that becomes a bag, a foreign inventory, the equipment list and a reset.
     ItemScript bags;
     bags.Op(OP_INVENTORY, 1, 0, 0, 0)
         .Op(OP_INVENTORY, 2, 1, 0, 0)

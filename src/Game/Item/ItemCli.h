@@ -167,7 +167,7 @@ const wchar_t *  ItemCliFormatThousands (u32 amount, bool flag);
 #define ITEM_EQUIP_SPEC_ENTRIES     7
 #define ITEM_EQUIP_SPEC_UNLOCKS     3
 
-// The equipment specification of an inventory (message 348).
+// The equipment list of an inventory (message 348).
 struct ItemEquipSpec {
     u32 count;
     struct Entry {

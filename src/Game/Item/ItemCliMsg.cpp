@@ -558,7 +558,7 @@ static bool Recv347 (const void * record, void *) {
 static bool Recv348 (const void * record, void *) {
     const ItemCliRecvMsg348 * msg = (const ItemCliRecvMsg348 *)record;
     ItemInventory * inventory = ItemInventoryFind(msg->f1);
-    // A specification nobody asked for is not the client's to keep.
+    // An equipment list nobody asked for is not the client's to keep.
     if (!inventory || !inventory->m_equipSpec)
         return true;
     if (msg->f2 > arrsize(msg->items)) {

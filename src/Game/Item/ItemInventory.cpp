@@ -1,4 +1,4 @@
-// ItemInventory: inventories: their bags, items put, taken and moved, the held item, gold, weapon sets and the equipment specification.
+// ItemInventory: inventories: their bags, items put, taken and moved, the held item, gold, weapon sets and the equipment list.
 #include "Game/Item/ItemCliInt.h"
 #include "Game/Item/ItemCliForTest.h"
 
@@ -612,12 +612,12 @@ void ItemInventorySubtractStorageGold (ItemInventory * inventory, u32 amount) {
 }
 
 //============================================================================
-// The equipment specification
+// The equipment list
 //============================================================================
 bool ItemInventoryFillSpec (u32 inventoryId, const ItemEquipSpecIn * entries, u32 count) {
     ItemInventory * inventory = ItemInventoryFind(inventoryId);
     if (!inventory || !inventory->m_equipSpec) {
-        LogPrint(LOG_ERROR, "ItemInventoryFillSpec (inventory %u): no specification was asked for", inventoryId);
+        LogPrint(LOG_ERROR, "ItemInventoryFillSpec (inventory %u): no equipment list was asked for", inventoryId);
         return false;
     }
     if (count > ITEM_EQUIP_SPEC_ENTRIES) {

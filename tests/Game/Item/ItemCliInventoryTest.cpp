@@ -1,4 +1,4 @@
-// ItemCliInventoryTest: inventories: bags by class, items put, taken and moved, the hands, weapon sets, gold, listings, the specification and what the server may get wrong.
+// ItemCliInventoryTest: inventories: bags by class, items put, taken and moved, the hands, weapon sets, gold, listings, the equipment list and what the server may get wrong.
 #include "ItemCliFixture.h"
 
 #include "Game/Item/ItemCliMsg.h"
@@ -305,7 +305,7 @@ TEST_F(ItemCliInventoryTest, BasicBagsSwapAndABagItemBecomesABagAndBack) {
 }
 
 //============================================================================
-// Gold and the specification
+// Gold and the equipment list
 //============================================================================
 TEST_F(ItemCliInventoryTest, GoldTakenBeyondWhatIsCarriedStopsAtZeroAndIsLogged) {
     ItemInventoryAddGold(m_inventory, 5);
