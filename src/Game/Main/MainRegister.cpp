@@ -80,12 +80,14 @@ static void MainCharCliRegister () {
 }
 
 // So do the mission client's, which also reads the account the network
-// client logged in; the network client's flush interval is the mission
-// client's configuration.
+// client logged in and the party client's state (the party client reads its
+// tournaments); the network client's flush interval is the mission client's
+// configuration.
 static void MainMissionCliRegister () {
     static const MissionCliHooks s_hooks = {
         GcGetGameConn, NetGameClientGetAccessMask, NetGameClientGetRightsMask, NetGameClientGetRegion,
-        NetGameClientGetHomeRegion,
+        NetGameClientGetHomeRegion, PartyCliGetOwnPartyId, PartyCliIsLeader, PartyCliHasPartyState,
+        PartyCliCheckStateWord,
     };
     MissionCliSetHooks(&s_hooks);
     GcSetConfigReader(MissionCliConfigGetInt);

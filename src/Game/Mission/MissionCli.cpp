@@ -24,6 +24,10 @@ void MissionCliSetHooks (const MissionCliHooks * hooks) {
     s_hooks = hooks ? *hooks : MissionCliHooks{};
 }
 
+const MissionCliHooks & MissionCliGetHooks () {
+    return s_hooks;
+}
+
 void MissionCliSetBroadcastForTest (MissionCliBroadcastProc proc) {
     s_broadcastForTest = proc;
 }

@@ -29,6 +29,12 @@ struct MissionCliHooks {
     u64 (*rightsMask)();
     unsigned (*region)();
     unsigned (*homeRegion)();
+    // The party client's answers for the tournament notice and the team
+    // events: the own party's id, and its leader, state and state-word flags.
+    u32 (*ownPartyId)();
+    bool (*partyIsLeader)();
+    bool (*partyHasState)();
+    bool (*partyCheckStateWord)();
 };
 void MissionCliSetHooks (const MissionCliHooks * hooks);
 
@@ -185,3 +191,15 @@ struct MissionProgressData {
 bool MissionCliProgressGet (unsigned id, MissionProgressData * data);
 // Advances every bar by one frame step of the HUD.
 void MissionCliProgressTick (float step);
+
+//============================================================================
+// Tournaments
+//============================================================================
+struct MissionTournament;
+// The tournament of the index in the published table, or null.
+const MissionTournament * MissionCliTournGet (u32 index);
+// The team of the tournament's first party entry; 0 when none.
+u32  MissionCliGetEntryValue (u32 tournament);
+// Recomputes the tournament notice of the HUD; the party client calls it
+// when the player's party state changes.
+void MissionCliTournUpdateNotice ();

@@ -224,6 +224,9 @@ MissionCliContext * MissionCliContextFor (const char * op);
 unsigned  MissionCliTextChars (const wchar_t * text, unsigned capacity);
 wchar_t * MissionCliTextDup (const wchar_t * text, unsigned capacity);
 
+// What start-up handed over; a null member means "none" (see MissionCliHooks).
+const MissionCliHooks & MissionCliGetHooks ();
+
 // Broadcasts to the windows (and to the test seam).
 void MissionCliBroadcast (u32 msgId, void * data);
 // Sends a record {u32 message id, fields} of `bytes` bytes on the game

@@ -150,7 +150,7 @@ unsigned g_region;
 unsigned g_homeRegion;
 const MissionCliHooks kAccountHooks = {
     nullptr, [] { return g_accessMask; }, [] { return g_rightsMask; }, [] { return g_region; },
-    [] { return g_homeRegion; },
+    [] { return g_homeRegion; }, nullptr, nullptr, nullptr, nullptr,
 };
 
 TEST_F(MissionTest, AccessWordsFromTheAccountsMasks) {

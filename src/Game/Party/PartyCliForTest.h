@@ -1,0 +1,12 @@
+// PartyCliForTest: the party client's test-only interface; only tests, benchmarks, fuzz seams and the module's own definitions include it.
+#pragma once
+
+#include "Base/Rtl/Types.h"
+
+// TEST SEAM ONLY: every broadcast of the party client is handed here too (null: none).
+typedef void (*PartyCliBroadcastProc)(u32 msgId, const void * record);
+void PartyCliSetBroadcastForTest (PartyCliBroadcastProc proc);
+
+// TEST SEAM ONLY: what the party client sends goes here instead of the game connection (null: the connection).
+typedef void (*PartyCliSendProc)(unsigned bytes, const void * record);
+void PartyCliSetSendForTest (PartyCliSendProc proc);
