@@ -63,5 +63,22 @@ if [ ! -e "$WINEPREFIX/.vd-unmanaged" ]; then
     "$(dirname "$0")/wine-run.sh" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
         </dev/null >/dev/null 2>&1 && touch "$WINEPREFIX/.vd-unmanaged"
 fi
+# The desktop process likewise: Wine starts it from the first program that
+# needs the desktop, with that program's standard error, and it lives while
+# programs use the desktop; a test entry that started it waited for it, since
+# CTest waits for an entry's output to close. The tests' holder starts it with
+# null output and keeps it in use until the server stops.
+holder="$build/tests/VdTestDesktop.exe"
+if [ -f "$holder" ]; then
+    ready="$build/.desktop-ready"
+    rm -f "$ready"
+    setsid "$(dirname "$0")/wine-run.sh" "$holder" "Z:$ready" </dev/null >/dev/null 2>&1 &
+    i=0
+    while [ ! -e "$ready" ] && [ $i -lt 300 ]; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    [ -e "$ready" ] || echo "with-wine.sh: the desktop holder did not start; an entry that starts the desktop may wait for it" >&2
+fi
 
 "$@"
