@@ -248,7 +248,7 @@ bool MissionCliValidateTeam (u32 teamToken) {
 #define TEAM_COLOUR_GREEN 0xFF00FF00u
 #define TEAM_COLOUR_WHITE 0xFFFFFFFFu
 
-// The number of the team event texts that show one.
+// The text of the number (message 391's) that some events show after theirs.
 #define TEAM_TEXT_NUMBER  2652
 // Map types whose team events show no number.
 static const u32 s_noNumberMapTypes[] = { 0, 3, 16 };
@@ -334,7 +334,7 @@ void MissionCliShowTeamEvent (u32 type, u32 team) {
     if (p) {
         const MissionCliHooks & hooks = MissionCliGetHooks();
         u32 ownParty                  = hooks.ownPartyId ? hooks.ownPartyId() : 0;
-        // Party index 0 is no party.
+        // The party client's 0 is no party, whatever the game calls party 0.
         const MissionTeamParty * mine = ownParty ? PartyFind(table, ownParty) : nullptr;
         own                           = mine && mine->team == p->team;
     }
