@@ -265,6 +265,27 @@ u32 ConstObserveGetStageText (unsigned stage);
 u32 ConstTournamentGetTicketName (unsigned ticketType);
 
 //============================================================================
+// Team colours
+//============================================================================
+// What the graphics layer applies to a texture to tint it: c0 brightness,
+// c2 a hue angle in radians (0..2 pi), c1, c3 and c4 scales. {0, 1, 0, 1, 1}
+// leaves the texture as it is.
+struct ConstColorRecord {
+    float c0, c1, c2, c3, c4;
+};
+static_assert(sizeof(ConstColorRecord) == 20);
+
+// Team colour ids 1..CONST_TEAM_COLOR_LAST; 0 is none, and asking for it is
+// fatal; ids above the last count as the last.
+#define CONST_TEAM_COLOR_LAST 7
+// ARGB: the colour of the team's marks, and the lighter one of its texts.
+void ConstColorGetTeamColor (u32 * out, unsigned colorId);
+void ConstColorGetTeamColor2 (u32 * out, unsigned colorId);
+ConstColorRecord ConstColorGetTeamInfo (unsigned colorId);
+// The text naming the team's colour.
+u32 ConstColorGetTeamNameText (unsigned colorId);
+
+//============================================================================
 // Start-up tables
 //============================================================================
 // Builds the tables derived from the constant tables; run by the start-up

@@ -93,6 +93,7 @@ void * MissionCliContextCreate () {
     context->homeMapId          = MISSIONS;
     context->homeMap            = MISSION_MAPS;
     ResetMapState(context);
+    MissionCliTeamInit(context);
     return context;
 }
 
@@ -103,6 +104,7 @@ void MissionCliContextDestroy (void * object) {
     MissionCliProgressClear(context);
     MissionCliFeatClear(context);
     MissionCliObserveClear(&context->observeTable);
+    MissionCliTeamClear(context);
     context->~MissionCliContext();
     MemFree(context);
 }
@@ -115,6 +117,7 @@ void MissionCliContextReset (MissionCliContext * context) {
     MissionCliObserveClear(&context->observeTable);
     MissionCliScoreClear(context);
     MissionCliProgressClear(context);
+    MissionCliTeamClear(context);
 }
 
 void MissionCliRegister () {

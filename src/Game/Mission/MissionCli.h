@@ -1,6 +1,7 @@
 // MissionCli: the mission client's services to the rest of the program.
 #pragma once
 
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/Types.h"
 
 struct MsgConn;
@@ -15,8 +16,8 @@ void   MissionCliRegister ();
 void * MissionCliContextCreate ();
 void   MissionCliContextDestroy (void * context);
 // The game reset, when the client leaves a game server: the map, the
-// player's role, the clock, score entries, bars, feats and observable games
-// go; the character name, the requested map key, the content access words,
+// player's role, the clock, score entries, bars, feats, observable games and
+// the game's teams go; the character name, the requested map key, the content access words,
 // the home map and the configuration stay.
 void   MissionCliContextReset (MissionCliContext * context);
 
@@ -191,6 +192,38 @@ struct MissionProgressData {
 bool MissionCliProgressGet (unsigned id, MissionProgressData * data);
 // Advances every bar by one frame step of the HUD.
 void MissionCliProgressTick (float step);
+
+//============================================================================
+// Teams of the current game
+//
+// The parties playing on a game map. Every reader but MissionCliValidateTeam
+// is for a game map only (fatal elsewhere: callers ask MissionCliGetMap
+// first); a party index no party has gives the stated default.
+//============================================================================
+#define MISSION_TEAM_EMBLEM_WORDS 7
+#define MISSION_TEAM_NO_TERRITORY 7
+
+u32             MissionCliGameGetPartyCount ();
+// Appends every party's team token, in the parties' arrival order.
+void            MissionCliGameGetTeamTokens (TArray<u32> * tokens);
+// Temporary coded text: the player's account name, else the guild's name
+// and tag, else the party's name; "no text" for no party. A party named by
+// information the server has not sent yet is named by the next there is.
+const wchar_t * MissionCliGamePartyGetName (u32 party);
+// The account information's value, else the guild information's; 0 when
+// the party has neither (or it has not arrived).
+u32             MissionCliGamePartyGetInfoValue (u32 party);
+u32             MissionCliGamePartyGetRating (u32 party);
+// The guild's emblem words; null without one.
+const u32 *     MissionCliGetTeamEmblem (u32 party);
+// The party's territory; MISSION_TEAM_NO_TERRITORY for no party.
+u32             MissionCliGamePartyGetKind (u32 party);
+// The team colour id; 0 for none.
+u32             MissionCliGetTeamColor (u32 party);
+// The index of the n-th party (from 0) of the team token; 0 when none.
+u32             MissionCliFindGameEntry (u32 teamToken, unsigned n);
+// On any map or none: whether a party has the token.
+bool            MissionCliValidateTeam (u32 teamToken);
 
 //============================================================================
 // Tournaments

@@ -5,6 +5,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Fifo.h"
+#include "Base/Rtl/Hash.h"
 #include "Game/Const/Const.h"
 #include "Game/Const/ConstSkill.h"
 
@@ -164,6 +165,55 @@ struct MissionManifestRecord {
     u8  mask[MISSION_MASK_BYTES];
 };
 
+//============================================================================
+// Teams of the current game
+//============================================================================
+// Party indexes travel in 16 bits: the table by index never holds more.
+#define MISSION_TEAM_PARTIES 0x10000u
+#define MISSION_TEAM_NAME_CHARS       20
+#define MISSION_TEAM_GUILD_NAME_CHARS 32
+#define MISSION_TEAM_GUILD_TAG_CHARS  5
+
+enum {
+    TEAM_PARTY_FLAG_ACCOUNT = 0x1,      // the party is one player's
+    TEAM_PARTY_FLAG_GUILD   = 0x2,      // the party is a guild's
+    TEAM_PARTY_FLAG_EMBLEM  = 0x4,      // the guild information carries an emblem
+};
+
+struct MissionTeamAccountInfo {
+    u32     value;
+    u32     value2;
+    wchar_t name[MISSION_TEAM_NAME_CHARS];
+};
+
+struct MissionTeamGuildInfo {
+    u32     value;
+    u32     value2;
+    u32     emblem[MISSION_TEAM_EMBLEM_WORDS];
+    wchar_t name[MISSION_TEAM_GUILD_NAME_CHARS];
+    wchar_t tag[MISSION_TEAM_GUILD_TAG_CHARS];
+};
+
+struct MissionTeamParty {
+    u32                      team;          // the team token
+    u32                      party;         // the party index
+    u32                      flags;         // TEAM_PARTY_FLAG_*
+    u32                      colour;        // team colour id, 0 none
+    u32                      territory;
+    wchar_t                  name[MISSION_TEAM_NAME_CHARS];
+    MissionTeamAccountInfo * accountInfo;   // null until the server sends it
+    MissionTeamGuildInfo *   guildInfo;
+    THashLink                hashLink;      // keyed by the team token
+
+    u32 GetValue () const { return team; }
+};
+
+struct MissionTeamTable {
+    u32                             count;
+    TArray<MissionTeamParty *>      m_tableByPartyId{ 64 };     // by party index, null slots empty
+    HASH_DECL(MissionTeamParty, hashLink) parties;             // by team token; all in arrival order
+};
+
 enum {
     MISSION_PLAYER_FLAG_CONNECTED   = 0x2,
     MISSION_PLAYER_FLAG_TOOLS       = 0x4,
@@ -210,6 +260,9 @@ struct MissionCliContext {
     TArray<u32>         skillFileSet;       // sorted, each id once
     i64                 serverTimeOffset;   // 100-ns units: server time minus local real time
     u32                 stateWord;
+    // Teams of the current game.
+    MissionTeamTable    teams;
+    u32                 teamEventNumber;    // shown by the team events of the types 16 and 17
     wchar_t             charName[MISSION_CHAR_NAME_CHARS];
 };
 
@@ -244,6 +297,8 @@ void MissionCliObserveClear (MissionObserveTable * table);
 void MissionCliClockFree (MissionCliContext * context);
 void MissionCliScoreClear (MissionCliContext * context);
 void MissionCliProgressClear (MissionCliContext * context);
+void MissionCliTeamInit (MissionCliContext * context);
+void MissionCliTeamClear (MissionCliContext * context);
 
 //============================================================================
 // Operations of the received messages
@@ -319,6 +374,17 @@ void MissionCliManifestBuildSkillFileSet (MissionCliContext * context);
 // The download's completion callback of the running manifest.
 void MissionCliOnManifestDownloaded ();
 
+// The teams of the current game. A party index used twice, information for
+// a party that is unknown or not of its kind, is refused.
+struct MissionCliRecvMsg430;
+void MissionCliOnTeamParty (u32 party, u32 team, u32 flags, u32 colour, u32 territory,
+                            const wchar_t * name);                                       // 429
+void MissionCliOnTeamAccount (u32 party, u32 value, u32 value2, const wchar_t * name);  // 428
+void MissionCliOnTeamGuild (const MissionCliRecvMsg430 & msg);                           // 430
+void MissionCliOnTeamEventNumber (u32 value);                                            // 391
+// An event of the team of the token (0: of no team), shown as a coloured line.
+void MissionCliShowTeamEvent (u32 type, u32 team);                                       // 400
+
 void MissionCliRequestMissionManifest (u32 mission);                    // 147
 void MissionCliSendMissionMask (unsigned bytes, const u8 * mask);       // 146
 void MissionCliSendManifestDone ();                                     // 136
@@ -366,6 +432,8 @@ void MissionManifestRecordClearMask (MissionManifestRecord * record);
 #define UI_MSG_MISSION_DISTRICT         0x100000C5u     // the district itself
 #define UI_MSG_MISSION_OBSERVE_LIST     0x1000010Fu     // no record
 #define UI_MSG_MISSION_SKILL_FILES      0x10000113u     // MissionSkillFilesNotify
+// A line of the game's events on the screen.
+#define UI_MSG_MISSION_SCREEN_TEXT      0x10000029u     // MissionScreenText
 
 struct MissionClockNotify {
     u32             flag0;
@@ -393,4 +461,11 @@ struct MissionSkillFilesNotify {
 struct MissionFeatNotify {
     u32 feat;
     u32 sub;
+};
+struct MissionScreenText {
+    const wchar_t * text;
+    const wchar_t * text2;                  // shown after the text; null: none
+    u32             zero;                   // 0 from the mission client
+    float           minusOne;               // -1.0 from the mission client
+    u32             colour;                 // ARGB
 };
