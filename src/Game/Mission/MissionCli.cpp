@@ -93,11 +93,13 @@ void * MissionCliContextCreate () {
     context->homeMapId          = MISSIONS;
     context->homeMap            = MISSION_MAPS;
     ResetMapState(context);
+    MissionCliTournClear(context);
     return context;
 }
 
 void MissionCliContextDestroy (void * object) {
     MissionCliContext * context = (MissionCliContext *)object;
+    MissionCliTournClear(context);
     MissionCliClockFree(context);
     MissionCliScoreClear(context);
     MissionCliProgressClear(context);
@@ -111,6 +113,7 @@ void MissionCliContextReset (MissionCliContext * context) {
     ASSERT(context);
     MissionCliClockFree(context);
     ResetMapState(context);
+    MissionCliTournClear(context);
     MissionCliFeatClear(context);
     MissionCliObserveClear(&context->observeTable);
     MissionCliScoreClear(context);
