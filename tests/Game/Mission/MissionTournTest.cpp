@@ -453,6 +453,10 @@ TEST_F(MissionTournTest, ANoticeShowsTheNearestTournamentOfThePlayersTeams) {
     // A state that shows no notice leaves the tournament out.
     MissionCliOnTournEntryAdd(3, 7, 2, L"Team");
     EXPECT_EQ(2u, m_notices.back().tournament);
+    // One further away keeps the nearer, whatever their order.
+    Add({ .tournament = 4, .start = 900 });
+    MissionCliOnTournEntryAdd(4, 7, 1, L"Team");
+    EXPECT_EQ(2u, m_notices.back().tournament);
 
     // The time counts down on the local clock.
     Advance(100000);
