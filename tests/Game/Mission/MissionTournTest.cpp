@@ -388,27 +388,24 @@ TEST_F(MissionTournTest, AttachInABatchGoesToTheTableBeingBuilt) {
 TEST_F(MissionTournTest, ARequestWaitsTwoSecondsAndForgetsTheValueAfterAMinute) {
     Add({ .tournament = 5 });
     MissionCliOnTournAttach(5, 2, 0x1234);
-    Advance(1500);
-    MissionCliTournRequest(5, 2);
-    EXPECT_TRUE(g_missionSent.empty());
-
-    Advance(28500);
-    MissionCliTournRequest(5, 2);
-    EXPECT_EQ((Ids{ 150, 5, 2, 0x34 }), Sent150());
-
-    Clear();
-    Advance(61000);
-    MissionCliTournRequest(5, 2);
-    EXPECT_EQ((Ids{ 150, 5, 2, 0 }), Sent150());
-
-    // The request itself started the wait again.
-    Clear();
-    Advance(1999);
-    MissionCliTournRequest(5, 2);
-    EXPECT_TRUE(g_missionSent.empty());
-    Advance(1);
-    MissionCliTournRequest(5, 2);
-    EXPECT_EQ((Ids{ 150, 5, 2, 0x34 }), Sent150());
+    // Each request after the time since the one before (the first: since the attach).
+    struct Step {
+        u32 advance;
+        Ids sent;
+    };
+    const Step steps[] = {
+        { 1500, {} },                   // too soon after the attach
+        { 28500, { 150, 5, 2, 0x34 } },  // the stored value's low byte
+        { 61000, { 150, 5, 2, 0 } },     // the value is stale
+        { 1999, {} },                   // the request itself started the wait again
+        { 1, { 150, 5, 2, 0x34 } },
+    };
+    for (const Step & step : steps) {
+        Clear();
+        Advance(step.advance);
+        MissionCliTournRequest(5, 2);
+        EXPECT_EQ(step.sent, Sent150()) << "after " << step.advance << " ms";
+    }
 }
 
 TEST_F(MissionTournTest, ARequestForAnInstanceNotHeldGoesOutWithValueZeroEachTime) {
