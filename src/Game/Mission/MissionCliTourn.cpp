@@ -10,8 +10,6 @@
 #include "Engine/Text/Text.h"
 #include "Game/Const/Const.h"
 
-#include <string.h>
-
 // The opponent field's "none" as it travels.
 #define MISSION_TOURN_WIRE_NO_OPPONENT 0xFFFFu
 // The map types a notice may show on, and what a tournament's type asks for.
