@@ -263,6 +263,9 @@ u32 ConstObserveGetStageText (unsigned stage);
 #define CONST_TICKET_TYPES 32
 // Fatal at CONST_TICKET_TYPES or above.
 u32 ConstTournamentGetTicketName (unsigned ticketType);
+// A tournament's state as a temporary coded text with its two numbers
+// (parameters 1 and 2); a state beyond the known ones has a text of its own.
+const wchar_t * ConstTournamentFormatState (u32 state, u32 num1, u32 num2);
 
 //============================================================================
 // Team colours

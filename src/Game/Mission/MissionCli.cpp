@@ -94,11 +94,13 @@ void * MissionCliContextCreate () {
     context->homeMap            = MISSION_MAPS;
     ResetMapState(context);
     MissionCliTeamInit(context);
+    MissionCliTournClear(context);
     return context;
 }
 
 void MissionCliContextDestroy (void * object) {
     MissionCliContext * context = (MissionCliContext *)object;
+    MissionCliTournClear(context);
     MissionCliClockFree(context);
     MissionCliScoreClear(context);
     MissionCliProgressClear(context);
@@ -113,6 +115,7 @@ void MissionCliContextReset (MissionCliContext * context) {
     ASSERT(context);
     MissionCliClockFree(context);
     ResetMapState(context);
+    MissionCliTournClear(context);
     MissionCliFeatClear(context);
     MissionCliObserveClear(&context->observeTable);
     MissionCliScoreClear(context);

@@ -228,11 +228,78 @@ bool            MissionCliValidateTeam (u32 teamToken);
 //============================================================================
 // Tournaments
 //============================================================================
-struct MissionTournament;
-// The tournament of the index in the published table, or null.
+// The records the tournament windows read; the server's fields are kept as
+// sent, their meaning beyond the notice's belongs to the windows.
+#define MISSION_TOURN_NAME_CHARS 32         // with the terminator
+#define MISSION_TOURN_TAG_CHARS  5
+#define MISSION_TOURN_NO_OPPONENT 0xFFFFFFFFu
+
+// One party of a tournament instance, with its pairing.
+struct MissionTournParty {
+    u32     party;
+    wchar_t name[MISSION_TOURN_NAME_CHARS];
+    wchar_t tag[MISSION_TOURN_TAG_CHARS];
+    u32     opponent;                       // index of the opposing party in the instance, or MISSION_TOURN_NO_OPPONENT
+    u32     a, b, c, d;
+    u32     f, e;
+    u32     g, h, k, m;
+    u32     p, n;
+    u32     q, r, s;
+    u32     number;                         // 1-based position in its instance
+    u32     t;
+};
+static_assert(sizeof(MissionTournParty) == 152);
+
+struct MissionTournInstance {
+    u32                          time;      // TimeGetMs of the last update or request, 0 none
+    u32                          value;     // its low byte goes out with a request
+    TArray<MissionTournParty *>  parties;
+};
+
+struct MissionTournament {
+    u32 tournament;                         // its index
+    u32 type;                               // the map type the notice applies to: 1 type 4, 0 type 15, else any
+    u32 nameText;
+    u32 b;
+    u32 c;                                  // seconds since 2001 by the server's clock
+    u32 d;
+    u32 start;                              // the next event, seconds since 2001 by the server's clock
+    u32 e, f;
+    u32 num1;
+    u32 state;
+    u32 num2;
+    u32 m, n, p, q, r;
+    u32 s;
+    u32 u, t;
+    u32 v;
+    u32 period;                             // 1, 2 and 3 have a notice text
+    TArray<MissionTournInstance *> instances;   // by instance id, null slots empty
+    u32 clockOffset;                        // local seconds since 2001 minus the server's, when received
+};
+
+// A team of the player registered for a tournament.
+struct MissionTournEntry {
+    u32     tournament;
+    u32     team;
+    u32     state;
+    wchar_t name[MISSION_TOURN_NAME_CHARS];
+};
+
+// All read the published table; without a mission client there is none.
+// The tournament of the index, or null.
 const MissionTournament * MissionCliTournGet (u32 index);
+// The next tournament at or after *cursor, which moves past it; null at the end.
+const MissionTournament * MissionCliTournEnum (u32 * cursor);
+unsigned                  MissionCliTournGetCount ();
+// The party record at the 0-based index of the instance, or null.
+const MissionTournParty * MissionCliTournGetEntry (u32 tournament, u32 instance, u32 index);
+unsigned                  MissionCliTournGetPartyCount (u32 tournament, u32 instance);
 // The team of the tournament's first party entry; 0 when none.
 u32  MissionCliGetEntryValue (u32 tournament);
+// Asks the server for the parties of one instance, at most once in
+// MISSION_TOURN_REQUEST_MS.
+#define MISSION_TOURN_REQUEST_MS 2000
+void MissionCliTournRequest (u32 tournament, u32 instance);
 // Recomputes the tournament notice of the HUD; the party client calls it
 // when the player's party state changes.
 void MissionCliTournUpdateNotice ();

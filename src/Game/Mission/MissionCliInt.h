@@ -43,6 +43,16 @@ struct MissionCliRecvMsg413;
 // Skill files waiting to be handed to the icon cache: each skill names at
 // most three.
 #define MISSION_SKILL_FILES        (3 * SKILLS)
+// Tournament indexes the tables hold; the server lists a few dozen
+// tournaments.
+#define MISSION_TOURN_INDEXES      4096
+// Instance ids of one tournament; an instance is one running bracket.
+#define MISSION_TOURN_INSTANCES    1024
+// Party entries: the player's teams registered for tournaments.
+#define MISSION_TOURN_ENTRIES      4096
+// Instance party records received and not yet attached; an instance holds
+// its bracket's parties, a few hundred at most.
+#define MISSION_TOURN_PENDING      65536
 
 //============================================================================
 // Records
@@ -228,10 +238,29 @@ enum {
 };
 #define MISSION_ACCESS_UNKNOWN 0xFFFFFFFFu
 
+// A tournament table: by index, null slots empty, and the non-null count.
+struct MissionTournTable {
+    TArray<MissionTournament *> tournaments;
+    unsigned                    count;
+};
+enum {
+    MISSION_TOURN_NOTICE_SHOWN = 0x2,
+};
+
 // One per property context, in slot PROP_SLOT_MISSION. The tournaments,
 // manifests, joins and teams keep their state here too, with the modules
 // that handle them.
 struct MissionCliContext {
+    // Tournaments: a batch builds the other table and publishes it whole;
+    // current is the published one, building is where the messages go.
+    MissionTournTable   tournTableA;
+    MissionTournTable   tournTableB;
+    MissionTournTable * tournCurrent;
+    MissionTournTable * tournBuilding;
+    u32                 tournNoticeFlags;
+    TArray<MissionTournEntry *> tournEntries;   // in arrival order
+    TArray<MissionTournParty *> tournPending;   // waiting for their instance
+
     u32                 accessA;
     u32                 accessB;
     u32                 accessC;
@@ -299,6 +328,9 @@ void MissionCliScoreClear (MissionCliContext * context);
 void MissionCliProgressClear (MissionCliContext * context);
 void MissionCliTeamInit (MissionCliContext * context);
 void MissionCliTeamClear (MissionCliContext * context);
+// Frees every tournament, party entry and pending record; both table
+// pointers go back to table A.
+void MissionCliTournClear (MissionCliContext * context);
 
 //============================================================================
 // Operations of the received messages
@@ -417,9 +449,33 @@ bool MissionManifestRecordHas (const MissionManifestRecord * record, u32 mission
 void MissionManifestRecordClearMask (MissionManifestRecord * record);
 
 //============================================================================
+// Tournament operations of the received messages
+//
+// A batch opened twice or closed unopened, a tournament that is not there,
+// an index, instance or count past its cap: logged and the message dropped.
+//============================================================================
+struct MissionCliRecvMsg369;
+struct MissionCliRecvMsg372;
+struct MissionCliRecvMsg376;
+void MissionCliOnTournBatchStart ();                                                      // 367
+void MissionCliOnTournBatchEnd ();                                                        // 368
+void MissionCliOnTournAdd (const MissionCliRecvMsg369 & msg);                             // 369
+void MissionCliOnTournRemove (u32 tournament);                                            // 370
+void MissionCliOnTournClearInstances (u32 tournament);                                    // 371
+void MissionCliOnTournReplace (const MissionCliRecvMsg372 & msg);                         // 372
+// The name is the decoder's terminated field; at most 31 units are kept.
+void MissionCliOnTournEntryAdd (u32 tournament, u32 team, u32 state, const wchar_t * name);     // 373
+void MissionCliOnTournEntryRemove (u32 tournament, u32 team);                                   // 374
+void MissionCliOnTournEntryUpdate (u32 tournament, u32 team, u32 state, const wchar_t * name);  // 375
+void MissionCliOnTournParty (const MissionCliRecvMsg376 & msg);                           // 376
+void MissionCliOnTournAttach (u32 tournament, u32 instance, u32 value);                   // 377
+
+//============================================================================
 // Broadcasts
 //============================================================================
 #define UI_MSG_MISSION_ACCESS_CHANGED   0x10000006u     // no record
+// A line of the game's events on the screen.
+#define UI_MSG_MISSION_SCREEN_TEXT      0x10000029u     // MissionScreenText
 #define UI_MSG_MISSION_FEAT_CURRENT     0x10000085u     // {feat, sub}
 #define UI_MSG_MISSION_PLAYER_FLAGS     0x1000008Cu     // no record
 #define UI_MSG_MISSION_CLOCK_REMOVED    0x10000093u     // no record
@@ -432,8 +488,10 @@ void MissionManifestRecordClearMask (MissionManifestRecord * record);
 #define UI_MSG_MISSION_DISTRICT         0x100000C5u     // the district itself
 #define UI_MSG_MISSION_OBSERVE_LIST     0x1000010Fu     // no record
 #define UI_MSG_MISSION_SKILL_FILES      0x10000113u     // MissionSkillFilesNotify
-// A line of the game's events on the screen.
-#define UI_MSG_MISSION_SCREEN_TEXT      0x10000029u     // MissionScreenText
+#define UI_MSG_MISSION_TOURN_ENTRIES    0x10000116u     // no record
+#define UI_MSG_MISSION_TOURN_NOTICE     0x1000013Du     // MissionTournNotify
+#define UI_MSG_MISSION_TOURN_LIST       0x10000160u     // no record
+#define UI_MSG_MISSION_TOURN_INSTANCE   0x10000161u     // MissionTournInstanceNotify
 
 struct MissionClockNotify {
     u32             flag0;
@@ -468,4 +526,15 @@ struct MissionScreenText {
     u32             zero;                   // 0 from the mission client
     float           minusOne;               // -1.0 from the mission client
     u32             colour;                 // ARGB
+};
+// The HUD's tournament notice; all zero when none is shown any more.
+struct MissionTournNotify {
+    const wchar_t * text;                   // coded text
+    u32             kind;
+    u32             tournament;
+    u32             remaining;              // seconds to the tournament's next event
+};
+struct MissionTournInstanceNotify {
+    u32 tournament;
+    u32 instance;
 };

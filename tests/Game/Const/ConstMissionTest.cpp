@@ -2,6 +2,7 @@
 #include "Game/Const/ConstInt.h"
 
 #include "Base/Rtl/File.h"
+#include "Engine/Text/Text.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,20 @@ TEST(ConstTournament, TicketNames) {
     for (const Case & c : cases)
         EXPECT_EQ(c.text, ConstTournamentGetTicketName(c.type)) << c.type;
     EXPECT_ASSERTION(ConstTournamentGetTicketName(CONST_TICKET_TYPES), "ticketType < arrsize(s_ticketName)");
+}
+
+// Each state's text carries the two numbers as parameters 1 and 2.
+TEST(ConstTournament, StateTexts) {
+    struct Case {
+        u32 state;
+        u32 text;
+    };
+    const Case cases[] = { { 0, 73504 }, { 1, 73499 }, { 2, 73500 }, { 3, 73501 }, { 4, 73497 },
+                           { 5, 73496 }, { 0xFFFFFFFF, 73496 } };
+    for (const Case & c : cases) {
+        std::wstring want = TextBuildParams(c.text, TEXT_PARAM_NUM1, 7u, TEXT_PARAM_NUM1 + 1, 0xFFFFFFFFu, 0);
+        EXPECT_EQ(want, ConstTournamentFormatState(c.state, 7, 0xFFFFFFFF)) << c.state;
+    }
 }
 
 }  // namespace
