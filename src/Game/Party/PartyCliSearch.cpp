@@ -38,38 +38,37 @@ static void BroadcastChanged (const PartyListing * listing, u32 mask) {
 //============================================================================
 // Messages
 //============================================================================
-void PartyCliSearchOnRequest (u32 listingA, u32 listingB) {
-    PartyCliContext * context = PartyCliContextFor("PartyCliSearchOnRequest");
+// A request between two listings began (asked) or ended; only one that
+// involves the own listing and another the client knows changes anything.
+static void RequestChange (const char * op, u32 listingA, u32 listingB, bool asked) {
+    PartyCliContext * context = PartyCliContextFor(op);
     if (!context)
         return;
     PartySearchState * search = &context->m_search;
     if (!FindListing(search, listingA) || !FindListing(search, listingB))
         return;
     if (IsOwn(search, listingA)) {
-        search->outgoing.SetBit(listingB);
-        BroadcastId(PARTY_MSG_REQUEST_OUT, listingB);
+        if (asked)
+            search->outgoing.SetBit(listingB);
+        else
+            search->outgoing.ClearBit(listingB);
+        BroadcastId(asked ? PARTY_MSG_REQUEST_OUT : PARTY_MSG_REQUEST_ENDED, listingB);
     }
     else if (IsOwn(search, listingB)) {
-        search->incoming.SetBit(listingA);
-        BroadcastId(PARTY_MSG_REQUEST_IN, listingA);
+        if (asked)
+            search->incoming.SetBit(listingA);
+        else
+            search->incoming.ClearBit(listingA);
+        BroadcastId(asked ? PARTY_MSG_REQUEST_IN : PARTY_MSG_REQUEST_ENDED, listingA);
     }
 }
 
+void PartyCliSearchOnRequest (u32 listingA, u32 listingB) {
+    RequestChange("PartyCliSearchOnRequest", listingA, listingB, true);
+}
+
 void PartyCliSearchOnRequestEnded (u32 listingA, u32 listingB) {
-    PartyCliContext * context = PartyCliContextFor("PartyCliSearchOnRequestEnded");
-    if (!context)
-        return;
-    PartySearchState * search = &context->m_search;
-    if (!FindListing(search, listingA) || !FindListing(search, listingB))
-        return;
-    if (IsOwn(search, listingA)) {
-        search->outgoing.ClearBit(listingB);
-        BroadcastId(PARTY_MSG_REQUEST_ENDED, listingB);
-    }
-    else if (IsOwn(search, listingB)) {
-        search->incoming.ClearBit(listingA);
-        BroadcastId(PARTY_MSG_REQUEST_ENDED, listingA);
-    }
+    RequestChange("PartyCliSearchOnRequestEnded", listingA, listingB, false);
 }
 
 void PartyCliSearchOnListing (const PartyCliRecvMsg478 & msg) {

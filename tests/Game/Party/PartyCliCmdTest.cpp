@@ -340,8 +340,7 @@ TEST_F(PartyCmdTest, OnlyALeaderSendsTheLeadersCommands) {
         { [] { PartyCliWithdrawInvitation(22); }, 157, 22 },
         { [] { PartyCliInvitationCommand158(23); }, 158, 23 },
     };
-    Party * own = OwnParty(false);
-    (void)own;
+    OwnParty(false);
     Context()->m_incomingInvites.LinkTail(AddParty(21));
     Context()->m_outgoingInvites.LinkTail(AddParty(22));
     Context()->m_incomingInvites.LinkTail(AddParty(23));

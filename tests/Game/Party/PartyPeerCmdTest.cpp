@@ -28,26 +28,6 @@ void PartyPeerOnPost (const EventInfo *, const void * data) {
 // has been handled once its change is heard.
 const u32 PARTY_PEER_MARK_LISTING = 900;
 
-// A party record under its id in the table.
-PartyClient::Party * PartyPeerAddParty (u32 partyId) {
-    PartyCliContext * context = PartyCliGetContext();
-    if (context->m_parties.Count() <= partyId)
-        context->m_parties.GrowZeroed(partyId + 1);
-    PartyClient::Party * party   = PartyCliPartyNew(context, partyId);
-    context->m_parties[partyId] = party;
-    return party;
-}
-
-// The player's own party 7 of `members` players, led by the player or not.
-void PartyPeerOwnParty (bool leader, u32 members) {
-    PartyClient::Party * party = PartyPeerAddParty(7);
-    for (u32 i = 0; i < members; ++i)
-        party->members.Add(PartyMember{ 100 + i, 0, 0 });
-    PartyCliContext * context = PartyCliGetContext();
-    context->m_partyClient    = party;
-    context->m_partyFlags     = leader ? PARTY_FLAG_LEADER : 0;
-}
-
 // Message 478 as the peer sends it, with the listing's text.
 std::string PartyPeerListing (u32 listingId, const wchar_t * text = L"come") {
     return "478 " + std::to_string(listingId) + " 1200 3 14 15 16 17 " + PeerText(text) + " " + PeerText(L"Ann") +
@@ -142,7 +122,7 @@ protected:
 // Commands, as the peer reads them
 //============================================================================
 TEST_F(PartyPeerCmdTest, ALeadersModeRequestGoesOutOnceAndTheSecondIsRefusedAsPending) {
-    InTurn([] { PartyPeerOwnParty(true, 2); });
+    InTurn([] { PartyTestOwnParty(true, 2); });
     InTurn([] { PartyCliSendCommand152(); });
     EXPECT_EQ(PeerNextMessage(), "MSG 152");
     EXPECT_EQ(SentBefore178([] { PartyCliSendCommand152(); }), "MSG 178 99");
@@ -154,7 +134,7 @@ TEST_F(PartyPeerCmdTest, ALeadersModeRequestGoesOutOnceAndTheSecondIsRefusedAsPe
 }
 
 TEST_F(PartyPeerCmdTest, ANonLeadersModeRequestIsRefusedWith56) {
-    InTurn([] { PartyPeerOwnParty(false, 2); });
+    InTurn([] { PartyTestOwnParty(false, 2); });
     EXPECT_EQ(SentBefore178([] { PartyCliSendCommand152(); }), "MSG 178 99");
     InTurn([] {
         const std::wstring text = TextBuild(2610);
@@ -165,7 +145,7 @@ TEST_F(PartyPeerCmdTest, ANonLeadersModeRequestIsRefusedWith56) {
 
 TEST_F(PartyPeerCmdTest, Battle0IsRefusedWith43AndAKnownBattleGoesOut) {
     InTurn([] {
-        PartyPeerOwnParty(true, 2);
+        PartyTestOwnParty(true, 2);
         PartyCliContext * context = PartyCliGetContext();
         context->m_partyFlags |= PARTY_FLAG_MODE;
         context->m_battles.GrowZeroed(4);
@@ -182,7 +162,7 @@ TEST_F(PartyPeerCmdTest, Battle0IsRefusedWith43AndAKnownBattleGoesOut) {
 }
 
 TEST_F(PartyPeerCmdTest, TheTravelTargetWithoutAMapSends165AndWithOne166) {
-    InTurn([] { PartyPeerOwnParty(true, 2); });
+    InTurn([] { PartyTestOwnParty(true, 2); });
     InTurn([] { PartyCliSetTravelTarget(MISSIONS, 5, 1); });
     EXPECT_EQ(PeerNextMessage(), "MSG 165 1");
     InTurn([] {
@@ -194,7 +174,7 @@ TEST_F(PartyPeerCmdTest, TheTravelTargetWithoutAMapSends165AndWithOne166) {
 
 TEST_F(PartyPeerCmdTest, TheStartGoesOutWithTheOptionSet) {
     InTurn([] {
-        PartyPeerOwnParty(true, 2);
+        PartyTestOwnParty(true, 2);
         PartyCliGetContext()->m_partyFlags |= PARTY_FLAG_START_READY | PARTY_FLAG_OPTION;
         PartyCliSendCommand167();
     });
@@ -202,9 +182,9 @@ TEST_F(PartyPeerCmdTest, TheStartGoesOutWithTheOptionSet) {
 }
 
 TEST_F(PartyPeerCmdTest, LeavingAPartyOfOneSendsNothing) {
-    InTurn([] { PartyPeerOwnParty(false, 1); });
+    InTurn([] { PartyTestOwnParty(false, 1); });
     EXPECT_EQ(SentBefore178([] { PartyCliLeave(); }), "MSG 178 99");
-    InTurn([] { PartyPeerAddParty(7)->members.Add(PartyMember{ 101, 0, 0 }); });
+    InTurn([] { PartyTestAddParty(7)->members.Add(PartyMember{ 101, 0, 0 }); });
     InTurn([] { PartyCliLeave(); });
     EXPECT_EQ(PeerNextMessage(), "MSG 162");
 }
@@ -212,10 +192,10 @@ TEST_F(PartyPeerCmdTest, LeavingAPartyOfOneSendsNothing) {
 TEST_F(PartyPeerCmdTest, EveryCommandCarriesItsFields) {
     Script({ PartyPeerListing(9) });
     InTurn([] {
-        PartyPeerOwnParty(true, 2);
+        PartyTestOwnParty(true, 2);
         PartyCliContext * context = PartyCliGetContext();
-        context->m_incomingInvites.LinkTail(PartyPeerAddParty(21));
-        context->m_outgoingInvites.LinkTail(PartyPeerAddParty(22));
+        context->m_incomingInvites.LinkTail(PartyTestAddParty(21));
+        context->m_outgoingInvites.LinkTail(PartyTestAddParty(22));
         context->m_incomingInviteCount = 1;
         context->m_outgoingInviteCount = 1;
         context->m_search.ownListingId = 9;
@@ -334,7 +314,7 @@ TEST_F(PartyPeerCmdTest, AfterANewOwnListingEveryRequestFlagReads0) {
 TEST_F(PartyPeerCmdTest, PostingAMissingListingSendsId0) {
     Script({ PartyPeerListing(4) });
     InTurn([] {
-        PartyPeerOwnParty(true, 2);
+        PartyTestOwnParty(true, 2);
         PartyCliSearchPost(1, L"come", 3);
     });
     EXPECT_EQ(PeerNextMessage(), "MSG 170 1 scome 0");

@@ -41,6 +41,16 @@ inline void PartyTestSend (unsigned bytes, const void * record) {
     g_partySent.push_back({ std::vector<u8>((const u8 *)record, (const u8 *)record + bytes) });
 }
 
+// A party record stored in the current context's table under its id.
+inline PartyClient::Party * PartyTestAddParty (u32 partyId) {
+    PartyCliContext * context = PartyCliGetContext();
+    if (context->m_parties.Count() <= partyId)
+        context->m_parties.GrowZeroed(partyId + 1);
+    PartyClient::Party * party = PartyCliPartyNew(context, partyId);
+    context->m_parties[partyId] = party;
+    return party;
+}
+
 class PartyTest : public ::testing::Test {
 protected:
     void SetUp () override {
@@ -71,14 +81,7 @@ protected:
     static PartyCliContext * Context () { return PartyCliGetContext(); }
 
     // A party record stored in the table under its id.
-    static PartyClient::Party * AddParty (u32 partyId) {
-        PartyCliContext * context = Context();
-        if (context->m_parties.Count() <= partyId)
-            context->m_parties.GrowZeroed(partyId + 1);
-        PartyClient::Party * party = PartyCliPartyNew(context, partyId);
-        context->m_parties[partyId] = party;
-        return party;
-    }
+    static PartyClient::Party * AddParty (u32 partyId) { return PartyTestAddParty(partyId); }
 
     static std::vector<u32> HeardIds () {
         std::vector<u32> ids;
@@ -170,6 +173,18 @@ inline void PartyChatHear (u32 msgId, const CommCliTextMsg * msg) {
         g_partyChat.push_back({ msg->channel, PartyTextOf(msg->text) });
 }
 
+// The player's own party (id 7) of players 100 and up, the player leading it
+// or not; every other flag clear.
+inline PartyClient::Party * PartyTestOwnParty (bool leader, u32 members) {
+    PartyClient::Party * party = PartyTestAddParty(7);
+    for (u32 i = 0; i < members; ++i)
+        party->members.Add(PartyMember{ 100 + i, 0, 0 });
+    PartyCliContext * context = PartyCliGetContext();
+    context->m_partyClient    = party;
+    context->m_partyFlags     = leader ? PARTY_FLAG_LEADER : 0;
+    return party;
+}
+
 // The party test with the commands' broadcasts decoded and the chat window's lines caught.
 class PartyCmdTest : public PartyTest {
 protected:
@@ -186,15 +201,7 @@ protected:
         PartyTest::TearDown();
     }
 
-    // The player's own party (id 7) with this many members, the player leading it or not.
-    static PartyClient::Party * OwnParty (bool leader, u32 members = 2) {
-        PartyClient::Party * party = AddParty(7);
-        for (u32 i = 0; i < members; ++i)
-            party->members.Add(PartyMember{ 100 + i, 0, 0 });
-        Context()->m_partyClient = party;
-        Context()->m_partyFlags  = leader ? PARTY_FLAG_LEADER : 0;
-        return party;
-    }
+    static PartyClient::Party * OwnParty (bool leader, u32 members = 2) { return PartyTestOwnParty(leader, members); }
 
     // A battle entry under its id, the battle list growing to hold it.
     static PartyBattleEntry * AddBattle (u32 battleId, u32 type = 0, u32 tournament = 0) {
