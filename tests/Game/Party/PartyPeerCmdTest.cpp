@@ -60,6 +60,7 @@ protected:
         ASSERT_NE(GcGetGameConn(), nullptr);
         ASSERT_EQ(PeerCommand(&peer, "SEND " + PartyPeerListing(PARTY_PEER_MARK_LISTING)), "OK");
         ASSERT_TRUE(GameTurnUntil(&drive, queue, [] { return PartyCliSearchGetListing(PARTY_PEER_MARK_LISTING); }));
+        InTurn([] { g_partyCmdSeen.clear(); });
     }
 
     void TearDown () override {
@@ -184,7 +185,7 @@ TEST_F(PartyPeerCmdTest, TheStartGoesOutWithTheOptionSet) {
 TEST_F(PartyPeerCmdTest, LeavingAPartyOfOneSendsNothing) {
     InTurn([] { PartyTestOwnParty(false, 1); });
     EXPECT_EQ(SentBefore178([] { PartyCliLeave(); }), "MSG 178 99");
-    InTurn([] { PartyTestAddParty(7)->members.Add(PartyMember{ 101, 0, 0 }); });
+    InTurn([] { PartyCliGetContext()->m_partyClient->members.Add(PartyMember{ 101, 0, 0 }); });
     InTurn([] { PartyCliLeave(); });
     EXPECT_EQ(PeerNextMessage(), "MSG 162");
 }
