@@ -185,6 +185,49 @@ SERVER_DEFS = {
     365: [U8],
 }
 
+# The party commands (152 to 178) and the party search's messages (476 to
+# 482); party, player, agent, map and listing ids travel as 16 bits.
+CLIENT_DEFS.update({
+    152: [],
+    153: [],
+    154: [],
+    155: [U8],
+    156: [U16],
+    157: [U16],
+    158: [U16],
+    159: [U16],
+    160: [U16],
+    161: [text(20)],
+    162: [],
+    163: [],
+    164: [U8, text(64)],
+    165: [U8],
+    166: [U16, U32, U8],
+    167: [],
+    168: [U16],
+    169: [U16],
+    170: [U8, text(32), U16],
+    171: [],
+    172: [U16],
+    173: [U16],
+    174: [U8],
+    175: [U8],
+    176: [blob(16), U8],
+    177: [U16, U8, U16, U8, U8],
+    178: [U8],
+})
+SERVER_DEFS.update({
+    476: [U16, U16],
+    477: [U16, U16],
+    # Listing, region, language, values C, D, A, B, text, leader's name, the
+    # leader's two professions and level, value E.
+    478: [U16, U16, U8, U8, U8, U8, U8, text(32), text(20), U8, U8, U8, U32],
+    479: [U16],
+    480: [U16],
+    481: [U16, U8, U8],
+    482: [U16, U8, U8],
+})
+
 HAND_OVER_BYTES = 64
 
 if __name__ == "__main__":

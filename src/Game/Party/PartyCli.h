@@ -126,3 +126,104 @@ bool PartyCliCheckStateWord ();
 // The coded text of a reason (in the thread's temporary text buffer); a code
 // without a text of its own gives text 2599, a code beyond the table null.
 const wchar_t * PartyReasonText (u32 code);
+
+//============================================================================
+// Commands and search
+//============================================================================
+// A command checks what the client knows, sends one message and leaves the
+// state to the server's answer. Those that need the player's own party
+// assert it: the windows offer them only to a player in a party.
+
+// Broadcasts of refusals and answers.
+#define PARTY_MSG_REFUSED        0x10000119u    // PartyReasonMsg: a command refused here (chat form)
+#define PARTY_MSG_CHOICES        0x1000012eu    // PartyChoicesMsg
+#define PARTY_MSG_SELECT_ANSWER  0x1000013au    // PartySelectMsg: a selection or travel refused here (selection form)
+// The sub-index of a selection answer that names no canned text.
+#define PARTY_SELECT_NO_INDEX    8
+struct PartyReasonMsg {
+    u32             reason;
+    const wchar_t * text;               // null: the reason has no text
+};
+struct PartySelectMsg {
+    u32             reason;
+    u32             subIndex;
+    const wchar_t * text;
+};
+struct PartyChoicesMsg {
+    const PartyChoiceLists * lists;
+};
+
+// The party's mode: entered by 152, left by 153 (leader only, one request at a time).
+void PartyCliSendCommand152 ();
+void PartyCliSendCommand153 ();
+// Asks for the mission choices; when they are here already they are broadcast at once.
+void PartyCliRequestMissionChoices ();
+void PartyCliSendCommand155 (u32 value);
+// Answers to an invitation of the party (156 and 158) and the withdrawal of one
+// the player's party made; the party must be in the matching invitation list.
+void PartyCliInvitationCommand156 (u32 partyId);
+void PartyCliWithdrawInvitation (u32 partyId);
+void PartyCliInvitationCommand158 (u32 partyId);
+void PartyCliAddHenchman (PartyAgentId agentId);
+void PartyCliRemoveHenchman (PartyAgentId agentId);
+void PartyCliInvitePlayer (PartyPlayerId playerId);
+void PartyCliInviteByName (const wchar_t * name);
+void PartyCliKickPlayer (PartyPlayerId playerId);
+// Leaving is offered only to a party of more than one.
+void PartyCliLeave ();
+void PartyCliSendCommand163 ();
+// The battle guide's choice (the text is cut to 63 characters), the battle of
+// a tournament, and the travel target (map MISSIONS: none).
+#define PARTY_BATTLE_TEXT_CHARS  64
+void PartyCliBattleGuideSend (u32 battleId, const wchar_t * text);
+void PartyCliSetMission (u32 tournament);
+void PartyCliSetTravelTarget (u32 mapId, u32 value, u32 flag);
+void PartyCliClearTravelTarget (u32 flag);
+// Starts the party's game; only a leader whose start is ready and who waits on nothing.
+void PartyCliSendCommand167 ();
+void PartyCliSetReadyFlag (u32 ready);
+#define PARTY_MAP_KEY_BYTES      16
+void PartyCliTravelToMapKey (const u8 mapKey[PARTY_MAP_KEY_BYTES], u32 value);
+void PartyCliTravelToMap (u32 mapId, u32 value1, u32 value2, u32 value3, u32 value4);
+void PartyCliTravelCommand178 (u32 value);
+
+// Broadcasts of the party search.
+#define PARTY_MSG_LISTING_ADDED    0x10000133u  // PartyListingMsg
+#define PARTY_MSG_OWN_LISTING      0x10000134u  // PartyListingIdMsg
+#define PARTY_MSG_LISTING_REMOVED  0x10000135u  // PartyListingIdMsg
+#define PARTY_MSG_LISTING_CHANGED  0x10000136u  // PartyListingMsg, with its change mask
+#define PARTY_MSG_REQUEST_IN       0x10000137u  // PartyListingIdMsg: that listing asked the own one
+#define PARTY_MSG_REQUEST_ENDED    0x10000138u  // PartyListingIdMsg
+#define PARTY_MSG_REQUEST_OUT      0x10000139u  // PartyListingIdMsg: the own listing asked that one
+// Change masks of PARTY_MSG_LISTING_CHANGED.
+enum {
+    PARTY_LISTING_REWRITTEN = 0,
+    PARTY_LISTING_CHANGED_CD = 1,
+    PARTY_LISTING_CHANGED_B = 2,
+    PARTY_LISTING_CHANGED_A = 4,
+};
+struct PartyListingMsg {
+    const PartyListing * listing;
+    u32                  mask;          // PARTY_MSG_LISTING_CHANGED only
+};
+struct PartyListingIdMsg {
+    u32 listingId;
+};
+
+// The listing id is sent as 0 unless that listing is known; leader only.
+void PartyCliSearchPost (u32 value, const wchar_t * text, u32 listingId);
+void PartyCliSearchWithdraw ();
+// Requests to a known listing.
+void PartyCliSearchCommand172 (u32 listingId);
+void PartyCliSearchCommand173 (u32 listingId);
+// Only while the player's party is listed.
+void PartyCliSearchCommand174 (u32 value);
+
+u32                  PartyCliSearchGetOwnListingId ();     // 0: not listed
+const PartyListing * PartyCliSearchGetListing (u32 listingId);
+// The next listing at or after *index; *index is left just past it. Null at
+// the end, with *index at the table's size.
+const PartyListing * PartyCliSearchEnum (u32 * index);
+// That listing asked the own listing (A), or the own listing asked it (B).
+bool PartyCliSearchHasFlagA (u32 listingId);
+bool PartyCliSearchHasFlagB (u32 listingId);

@@ -99,3 +99,23 @@ void PartyCliBroadcast (u32 msgId, const void * record);
 // Sends a record {u32 message id, fields} of `bytes` bytes on the game
 // connection; nothing while there is none.
 void PartyCliSend (unsigned bytes, const void * record);
+
+//============================================================================
+// Commands and search
+//============================================================================
+struct PartyCliRecvMsg478;
+// The party search's messages; each refuses, with an Error, a listing id the
+// table cannot hold or a listing the message needs and the client lacks.
+void PartyCliSearchOnRequest (u32 listingA, u32 listingB);                  // 476
+void PartyCliSearchOnRequestEnded (u32 listingA, u32 listingB);             // 477
+void PartyCliSearchOnListing (const PartyCliRecvMsg478 & msg);              // 478
+void PartyCliSearchOnOwnListing (u32 listingId);                            // 479
+void PartyCliSearchOnListingRemoved (u32 listingId);                        // 480
+void PartyCliSearchOnValuesCD (u32 listingId, u32 valueC, u32 valueD);      // 481
+void PartyCliSearchOnValuesAB (u32 listingId, u32 valueA, u32 valueB);      // 482
+
+// Sends a message record of PartyCliMsg.h whole.
+template <class T>
+inline void PartyCliSendRecord (const T & msg) {
+    PartyCliSend(sizeof(msg), &msg);
+}

@@ -1,5 +1,6 @@
 // PartyCliMsg: the game-channel message definitions of the party client and their handlers.
 #include "Game/Party/PartyCliMsg.h"
+#include "Game/Party/PartyCliInt.h"
 
 #include "Net/Msg/Msg.h"
 
@@ -210,20 +211,46 @@ static bool Recv472 (const void * record, void * userContext) { return true; }
 static bool Recv473 (const void * record, void * userContext) { return true; }
 // LEAST STAND-IN: accepts the message; the party client's handler comes later.
 static bool Recv475 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv476 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv477 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv478 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv479 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv480 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv481 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv482 (const void * record, void * userContext) { return true; }
+
+static bool Recv476 (const void * record, void *) {
+    const PartyCliRecvMsg476 * msg = (const PartyCliRecvMsg476 *)record;
+    PartyCliSearchOnRequest(msg->f1, msg->f2);
+    return true;
+}
+
+static bool Recv477 (const void * record, void *) {
+    const PartyCliRecvMsg477 * msg = (const PartyCliRecvMsg477 *)record;
+    PartyCliSearchOnRequestEnded(msg->f1, msg->f2);
+    return true;
+}
+
+static bool Recv478 (const void * record, void *) {
+    PartyCliSearchOnListing(*(const PartyCliRecvMsg478 *)record);
+    return true;
+}
+
+static bool Recv479 (const void * record, void *) {
+    PartyCliSearchOnOwnListing(((const PartyCliRecvMsg479 *)record)->f1);
+    return true;
+}
+
+static bool Recv480 (const void * record, void *) {
+    PartyCliSearchOnListingRemoved(((const PartyCliRecvMsg480 *)record)->f1);
+    return true;
+}
+
+static bool Recv481 (const void * record, void *) {
+    const PartyCliRecvMsg481 * msg = (const PartyCliRecvMsg481 *)record;
+    PartyCliSearchOnValuesCD(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+
+static bool Recv482 (const void * record, void *) {
+    const PartyCliRecvMsg482 * msg = (const PartyCliRecvMsg482 *)record;
+    PartyCliSearchOnValuesAB(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+
 // LEAST STAND-IN: accepts the message; the party client's handler comes later.
 static bool Recv483 (const void * record, void * userContext) { return true; }
 // LEAST STAND-IN: accepts the message; the party client's handler comes later.
