@@ -235,6 +235,22 @@ static void SlotDrain (AgentId agent, CharCliHotKey * slot) {
         BroadcastAgent(UI_MSG_SKILL_ADRENALINE, agent);
 }
 
+// The bar a message about one of its skills is for; null (the message
+// ignored) for an agent without one, or for a skill no bar can hold (logged).
+static CharCliHotKeyState * StateForMessage (const char * op, AgentId agent, u32 skill) {
+    CharCliContext * context = CharCliContextFor(op);
+    if (!context || !SkillFits(op, skill))
+        return nullptr;
+    return StateFind(context, agent);
+}
+
+// The first slot of the agent's bar holding the skill and copy; null (the
+// message ignored) for none, or for a skill no slot can hold (logged).
+static CharCliHotKey * SlotForMessage (const char * op, AgentId agent, u32 skill, u32 copy) {
+    CharCliHotKeyState * state = StateForMessage(op, agent, skill);
+    return state ? SlotFind(state, skill, copy) : nullptr;
+}
+
 static bool OnGameMap () {
     return MissionCliGetMap() == MISSION_MAP_GAME;
 }
@@ -579,11 +595,7 @@ void CharCliOnSkillHotKeyFlags (AgentId agent, u32 flags) {
 }
 
 void CharCliOnSkillActivate (AgentId agent, u32 skill, u32 copy) {
-    static const char kOp[] = "CharCliOnSkillActivate";
-    CharCliContext * context = CharCliContextFor(kOp);
-    if (!context || !SkillFits(kOp, skill))
-        return;
-    CharCliHotKeyState * state = StateFind(context, agent);
+    CharCliHotKeyState * state = StateForMessage("CharCliOnSkillActivate", agent, skill);
     CharCliHotKey *      slot  = state ? SlotFind(state, skill, copy) : nullptr;
     if (!slot)
         return;
@@ -668,12 +680,7 @@ void CharCliOnSkillAdrenalineClear (AgentId agent) {
 }
 
 void CharCliOnSkillAdrenalineSet (AgentId agent, u32 skill, u32 copy, u32 value) {
-    static const char kOp[] = "CharCliOnSkillAdrenalineSet";
-    CharCliContext * context = CharCliContextFor(kOp);
-    if (!context || !SkillFits(kOp, skill))
-        return;
-    CharCliHotKeyState * state = StateFind(context, agent);
-    CharCliHotKey *      slot  = state ? SlotFind(state, skill, copy) : nullptr;
+    CharCliHotKey * slot = SlotForMessage("CharCliOnSkillAdrenalineSet", agent, skill, copy);
     if (!slot)
         return;
     slot->adrenaline      = value;
@@ -686,11 +693,7 @@ static u32 Spend (u32 word) {
 }
 
 void CharCliOnSkillAdrenalineSpent (AgentId agent, u32 skill, u32 copy) {
-    static const char kOp[] = "CharCliOnSkillAdrenalineSpent";
-    CharCliContext * context = CharCliContextFor(kOp);
-    if (!context || !SkillFits(kOp, skill))
-        return;
-    CharCliHotKeyState * state = StateFind(context, agent);
+    CharCliHotKeyState * state = StateForMessage("CharCliOnSkillAdrenalineSpent", agent, skill);
     if (!state)
         return;
     for (CharCliHotKey & slot : state->hotKey) {
@@ -786,18 +789,15 @@ void CharCliOnSkillBarLoad (AgentId agent, u32 skillCount, const u32 * skills, u
 // Pending skills (226, 227, 228)
 //============================================================================
 void CharCliOnSkillPendingAdd (AgentId agent, u32 skill, u32 copy) {
-    static const char kOp[] = "CharCliOnSkillPendingAdd";
-    CharCliContext * context = CharCliContextFor(kOp);
-    if (!context || !SkillFits(kOp, skill))
+    static const char    kOp[] = "CharCliOnSkillPendingAdd";
+    CharCliHotKeyState * state = StateForMessage(kOp, agent, skill);
+    if (!state)
         return;
     if (copy >= SKILL_PENDING_COPY_LIMIT) {
         LogPrint(LOG_ERROR, "%s (agent %u, skill %u): copy %u beyond the copies a skill may have, the message is dropped",
                  kOp, agent, skill, copy);
         return;
     }
-    CharCliHotKeyState * state = StateFind(context, agent);
-    if (!state)
-        return;
     unsigned index;
     if (CharCliPendingSkill * pending = PendingFind(state, skill, copy, &index)) {
         if (pending->refCount == 0xFFFFFFFF) {
@@ -818,11 +818,8 @@ void CharCliOnSkillPendingAdd (AgentId agent, u32 skill, u32 copy) {
 }
 
 void CharCliOnSkillPendingRelease (AgentId agent, u32 skill, u32 copy) {
-    static const char kOp[] = "CharCliOnSkillPendingRelease";
-    CharCliContext * context = CharCliContextFor(kOp);
-    if (!context || !SkillFits(kOp, skill))
-        return;
-    CharCliHotKeyState * state = StateFind(context, agent);
+    static const char    kOp[] = "CharCliOnSkillPendingRelease";
+    CharCliHotKeyState * state = StateForMessage(kOp, agent, skill);
     if (!state)
         return;
     unsigned              index;
@@ -845,15 +842,6 @@ void CharCliOnSkillPendingRelease (AgentId agent, u32 skill, u32 copy) {
 //============================================================================
 // Recharge (229, 230, 231, 232)
 //============================================================================
-// The first slot of the agent's bar holding the skill and copy; null (the
-// message ignored) for none, or for a skill no slot can hold (logged).
-static CharCliHotKey * SlotForMessage (const char * op, AgentId agent, u32 skill, u32 copy) {
-    CharCliContext * context = CharCliContextFor(op);
-    if (!context || !SkillFits(op, skill))
-        return nullptr;
-    CharCliHotKeyState * state = StateFind(context, agent);
-    return state ? SlotFind(state, skill, copy) : nullptr;
-}
 
 void CharCliOnSkillRechargeStart (AgentId agent, u32 skill, u32 copy, u32 seconds) {
     CharCliHotKey * slot = SlotForMessage("CharCliOnSkillRechargeStart", agent, skill, copy);
