@@ -1,4 +1,5 @@
 // CharCli: the character client's context in its property slot, its tables and their lookups, and what it sends.
+#include "Game/Char/CharCliForTest.h"
 #include "Game/Char/CharCliInt.h"
 
 #include "Base/Rtl/Assert.h"
@@ -13,6 +14,7 @@
 #include <new>
 
 static CharCliGameConnProc s_gameConn;
+static CharCliSendProc     s_sendForTest;
 
 #define ASSERT_PLAYER_ID(playerId) ASSERT_TEXT(!((playerId) & CHAR_CLASS_BASE_MASK), "!(playerId & CHAR_CLASS_BASE_MASK)")
 
@@ -103,6 +105,7 @@ void CharCliContextReset () {
     context->controlledName = nullptr;
     CharAgentPoolTableFree(&context->pools);
     CharCliEventReset(context);
+    CharCliSkillReset(context);
     AgentsFree(context);
     ClassesFree(context);
     PlayersFree(context);
@@ -280,8 +283,16 @@ void CharCliSetGameConnProc (CharCliGameConnProc proc) {
     s_gameConn = proc;
 }
 
+void CharCliSetSendForTest (CharCliSendProc proc) {
+    s_sendForTest = proc;
+}
+
 bool CharCliSend (unsigned bytes, const void * record) {
     ASSERT(record && bytes >= sizeof(u32));
+    if (s_sendForTest) {
+        s_sendForTest(bytes, record);
+        return true;
+    }
     MsgConn * conn = s_gameConn ? s_gameConn() : nullptr;
     if (!conn) {
         // The windows reach commands only in a game; between the connection's

@@ -277,3 +277,98 @@ void CharCliSetGameConnProc (CharCliGameConnProc proc);
 
 // Sends the character preference blob; false when there is no controlled character.
 bool CharCliSavePrefData (unsigned bytes, const void * data);
+
+//============================================================================
+// Skills
+//
+// Each agent may have a skill bar of eight hot keys; the controlled
+// character has a skill inventory. The windows' operations do nothing and
+// answer 0 for an agent without a bar; a hot key of CHAR_SKILL_HOTKEYS or
+// more from a window is a programming error. The server's operations ignore
+// an agent without a bar; a field no bar or inventory may hold (a hot key
+// beyond the bar, a skill id of SKILLS or more, copies or bit words beyond
+// their caps, a replacement that contradicts the inventory, a release of a
+// use that is not pending) is logged at Error with the operation's name and
+// the message is dropped.
+//============================================================================
+#define CHAR_SKILL_HOTKEYS      8
+#define CHAR_SKILL_HOTKEY_NONE  CHAR_SKILL_HOTKEYS
+
+// A recharge end: disabled until the server says otherwise.
+#define CHAR_SKILL_RECHARGE_DISABLED 0xFFFFFFFFu
+// CharCliSkillBarCheckUsable's answer for such a slot.
+#define CHAR_SKILL_UNUSABLE_DISABLED 0x7FFFFFFFu
+// A recharge from the server lasts at most this many milliseconds, so that
+// its end stays ahead of the clock as a signed difference.
+#define CHAR_SKILL_RECHARGE_MAX_MS   0x7FFFFFFEu
+// The server's skill bit sets hold at most this many words.
+#define CHAR_SKILL_BIT_WORDS_MAX     128
+// Copies of one skill the inventory holds at most; each copy leaving is
+// told to the windows one by one.
+#define CHAR_SKILL_COPIES_MAX        255
+// Skill uses one agent may have pending at once.
+#define CHAR_SKILL_PENDING_MAX       64
+
+// The windows' reading operations; the agent is 0 only for a synthetic client.
+u32  CharCliSkillBarGetShownAdrenaline (AgentId agent, unsigned hotKey);
+bool CharCliSkillBarGetHotKeyFlag (AgentId agent, unsigned hotKey);
+bool CharCliSkillBarIsPending (AgentId agent, unsigned hotKey);
+bool CharCliSkillIsHotKeyActive (AgentId agent, unsigned hotKey);
+// Milliseconds until the slot is ready: 0 when it is,
+// CHAR_SKILL_UNUSABLE_DISABLED when it is disabled without end, else at least 1.
+u32  CharCliSkillBarCheckUsable (AgentId agent, unsigned hotKey);
+// The slot's skill and copy; both 0 for an agent without a bar.
+void CharCliSkillGetHotKey (AgentId agent, unsigned hotKey, u32 * skill, u32 * copy);
+
+// Commands. CharCliSkillUse and CharCliSkillStop send only on a game map;
+// CharCliSkillUse answers the map kind (0 for an agent without a bar).
+u32  CharCliSkillUse (AgentId agent, unsigned hotKey, AgentId target);
+void CharCliSkillStop (AgentId agent, unsigned hotKey);
+// Only in an outpost, unless the client is synthetic; the bar changes at once.
+void CharCliSkillBarSet (AgentId agent, unsigned hotKey, u32 skill, u32 copy);
+// Skills beyond the eighth are left out; equal skills number their copies in order.
+void CharCliSkillBarApply (AgentId agent, unsigned count, const u32 * skills);
+void CharCliSkillBarSwap (AgentId agent, unsigned hotKey1, unsigned hotKey2);
+
+// The available skill at or after *cursor, its copies, and the cursor moved
+// past it; false (and zeros) at the end.
+bool CharCliSkillInventoryEnum (u32 * cursor, u32 * skill, u32 * copies);
+// The copies of an available skill; 0 when it is not available.
+u32  CharCliSkillGetByAgent (u32 skill);
+// Preloads the models the skill's activation shows.
+void CharCliSkillPreload (u32 skill);
+
+// The server's messages.
+// 100, 101
+void CharCliOnSkillHotKeyFlag (AgentId agent, u32 hotKey, u32 value);
+void CharCliOnSkillHotKeyFlags (AgentId agent, u32 flags);
+// 104, 105
+void CharCliOnSkillActivate (AgentId agent, u32 skill, u32 copy);
+void CharCliOnSkillActivateEnd (AgentId agent);
+// 207, 208, 209, 210
+void CharCliOnSkillAdrenalineGain (AgentId agent, u32 amount);
+void CharCliOnSkillAdrenalineClear (AgentId agent);
+void CharCliOnSkillAdrenalineSet (AgentId agent, u32 skill, u32 copy, u32 value);
+void CharCliOnSkillAdrenalineSpent (AgentId agent, u32 skill, u32 copy);
+// 211, 219: the words of the second and of the available-skill bit set.
+void CharCliOnSkillBits2 (u32 count, const u32 * words);
+void CharCliOnSkillAvailable (u32 count, const u32 * words);
+// 214
+void CharCliOnSkillReplace (u32 targetSkill, u32 sourceSkill, u32 sourceSkillCopy);
+// 217
+void CharCliOnSkillBarSlot (AgentId agent, u32 hotKey, u32 skill, u32 copy);
+// 218
+void CharCliOnSkillBarLoad (AgentId agent, u32 skillCount, const u32 * skills, u32 copyCount, const u32 * copies,
+                            u32 fresh);
+// 220, 221, 222
+void CharCliOnSkillCopiesAdd (u32 skill, u32 copies);
+void CharCliOnSkillCopiesSet (u32 skill, u32 copies);
+void CharCliOnSkillRemove (u32 skill);
+// 228 (and the windows' own use of a hot key), 226 and 227
+void CharCliOnSkillPendingAdd (AgentId agent, u32 skill, u32 copy);
+void CharCliOnSkillPendingRelease (AgentId agent, u32 skill, u32 copy);
+// 229, 230, 231, 232
+void CharCliOnSkillRechargeStart (AgentId agent, u32 skill, u32 copy, u32 seconds);
+void CharCliOnSkillRechargeEnd (AgentId agent, u32 skill, u32 copy);
+void CharCliOnSkillDisabled (AgentId agent, u32 skill, u32 copy);
+void CharCliOnSkillRecharge (AgentId agent, u32 skill, u32 copy, u32 total, float remaining);

@@ -71,6 +71,12 @@ void CharCliSetSoundForTest (const CharCliSoundProcs * procs) {
     s_sound = procs ? *procs : kSound;
 }
 
+void CharCliPreloadModelFile (u32 fileId) {
+    wchar_t path[3];
+    if (MakeArchiveFilePath(fileId, path))
+        s_preload(path);
+}
+
 //============================================================================
 // Helpers
 //============================================================================
@@ -345,9 +351,7 @@ static void EquipProp (const char * op, CCharCliBase * object, unsigned prop, u3
         if (item) {
             u32 aura = CostumeAura(prop, item);
             if (aura != COSTUME_AURA_NONE) {
-                wchar_t path[3];
-                if (MakeArchiveFilePath(ConstAuraGet(aura)->modelFileId, path))
-                    s_preload(path);
+                CharCliPreloadModelFile(ConstAuraGet(aura)->modelFileId);
                 AvCharQueueSideAction0(agent, aura, true);
             }
         }

@@ -28,3 +28,8 @@ struct CharCliSoundProcs {
     void        (*stop)(HandleRec * sound, unsigned fadeMs);
 };
 void CharCliSetSoundForTest (const CharCliSoundProcs * procs);
+
+// TEST SEAM ONLY: every record CharCliSend sends goes to the procedure
+// instead of the game connection (null: to the connection).
+typedef void (*CharCliSendProc)(unsigned bytes, const void * record);
+void CharCliSetSendForTest (CharCliSendProc proc);

@@ -4,6 +4,7 @@
 #include "Game/Char/CharCli.h"
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/BitArray.h"
 #include "Base/Rtl/List.h"
 #include "Game/Char/CharPool.h"
 #include "Game/Char/Cli/ChCliBase.h"
@@ -58,6 +59,38 @@ struct CharCliMinion {
 
 // The records above hold only plain words and owned pointers, so the tables
 // move them as bytes; the context frees what they own.
+
+// One hot key of a skill bar: five words.
+struct CharCliHotKey {
+    u32 adrenaline;
+    u32 shownAdrenaline;                // what the windows show; brought up to date after the agent view's queue
+    u32 rechargeEnd;                    // TimeGetMs time; 0 ready, CHAR_SKILL_RECHARGE_DISABLED without end
+    u32 skill;
+    u32 copy;
+};
+static_assert(sizeof(CharCliHotKey) == 20, "a hot key is five words");
+
+// A skill use waiting for the server's answer.
+struct CharCliPendingSkill {
+    u32 key;                            // skill * 65536 + copy, the sort key
+    u32 refCount;                       // never 0 while the entry exists
+};
+
+// One agent's skill bar; its pending skills are its own, freed with it.
+struct CharCliHotKeyState {
+    AgentId                     agent;  // the sort key
+    CharCliHotKey               hotKey[CHAR_SKILL_HOTKEYS];
+    u32                         flags;  // bit n: hot key n's flag
+    TArray<CharCliPendingSkill> pending;
+    u32                         activeHotKey;   // CHAR_SKILL_HOTKEY_NONE for none
+};
+
+// A skill of the inventory held in more than one copy.
+struct CharCliSkillCount {
+    u32 skill;                          // the sort key
+    u32 copies;
+};
+
 struct CharCliContext {
     // The map position record (+infinity until the server places it).
     CharCliPoint mapPosition;
@@ -99,10 +132,25 @@ struct CharCliContext {
     TArray<CharCliMinion> minions;          // sorted by agent
     TArray<AgentId>       availableAgents;  // sorted
 
+    // Every agent's skill bar, sorted by agent.
+    TArray<CharCliHotKeyState> hotKeyStates;
+    // Agents whose shown adrenaline waits for the agent view's queue, oldest first.
+    TArray<AgentId>            skillAdrenalineUpdateArray;
+    // The controlled character's skill inventory: the available skills, the
+    // copies of those held more than once (sorted by skill), and the second
+    // set the server keeps there.
+    TBitArray                  skillBits;
+    TArray<CharCliSkillCount>  m_inventoryCountSortArray;
+    TBitArray                  skillBits2;
+
     TArray<CharCliAgentRecord>  agents;     // by AgentId
     TArray<CharCliMonsterClass> classes;    // by monster class index
     TArray<CharCliPlayer>       players;    // by PlayerId
 };
+
+// The current context; null, logged with the operation's name, when the
+// current property context has no character client.
+CharCliContext * CharCliContextFor (const char * op);
 
 // The context's per-agent record, grown to hold the agent; null (logged with
 // the operation's name) for an agent id no agent can have.
@@ -126,6 +174,14 @@ void CharCliEventFree (CharCliContext * context);
 // The character agents' definition and what the base objects are handed.
 void CharCliAgentDefRegister ();
 void CharCliJoinBaseObjects ();
+
+// Empties the skill bars, their queue and the skill inventory.
+void CharCliSkillReset (CharCliContext * context);
+// Drops the agent's skill bar; nothing when it has none.
+void CharCliSkillRemoveAgent (CharCliContext * context, AgentId agent);
+// Preloads the model of the archive file; nothing for a file id no archive
+// path can name.
+void CharCliPreloadModelFile (u32 fileId);
 
 // Take the agent out of the minion entries and the available agents; false
 // when it was not there.

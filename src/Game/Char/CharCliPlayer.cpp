@@ -39,7 +39,7 @@ void CharCliSetClassOverrideProc (CharCliClassOverrideProc proc) {
 //
 // Each logs one Error naming the operation and refuses the message.
 //============================================================================
-static CharCliContext * ContextFor (const char * op) {
+CharCliContext * CharCliContextFor (const char * op) {
     CharCliContext * context = CharCliGetContext();
     if (!context)
         LogPrint(LOG_ERROR, "%s: no character client in this context, the message is dropped", op);
@@ -117,7 +117,7 @@ static CharCliMonsterClass * ClassGrow (CharCliContext * context, u32 classIndex
 void CharCliOnMonsterClass (u32 classIndex, const u32 words[CHAR_CLASS_WORDS], const wchar_t * name,
                             unsigned nameChars) {
     static const char kOp[] = "CharCliOnMonsterClass";
-    CharCliContext * context = ContextFor(kOp);
+    CharCliContext * context = CharCliContextFor(kOp);
     if (!context || !ClassIndexFits(kOp, classIndex) || !TextFits(kOp, name, nameChars))
         return;
     // The name is shown as a coded text: one that is not would end the
@@ -135,7 +135,7 @@ void CharCliOnMonsterClass (u32 classIndex, const u32 words[CHAR_CLASS_WORDS], c
 
 void CharCliOnMonsterComposite (u32 classIndex, u32 count, const u32 * ids) {
     static const char kOp[] = "CharCliOnMonsterComposite";
-    CharCliContext * context = ContextFor(kOp);
+    CharCliContext * context = CharCliContextFor(kOp);
     if (!context || !ClassIndexFits(kOp, classIndex))
         return;
     if (count > MONSTER_COMPOSITE_MAX_DWORDS) {
@@ -153,7 +153,7 @@ void CharCliOnMonsterComposite (u32 classIndex, u32 count, const u32 * ids) {
 //============================================================================
 void CharCliOnPlayerName (u32 playerId, const wchar_t * name, unsigned nameChars) {
     static const char kOp[] = "CharCliOnPlayerName";
-    CharCliContext * context = ContextFor(kOp);
+    CharCliContext * context = CharCliContextFor(kOp);
     if (!context || !PlayerIdFits(kOp, playerId) || !TextFits(kOp, name, nameChars))
         return;
     CharCliPlayer * player = PlayerGrow(context, playerId);
@@ -165,7 +165,7 @@ void CharCliOnPlayerName (u32 playerId, const wchar_t * name, unsigned nameChars
 void CharCliOnPlayerData (u32 playerId, AgentId agent, const u32 words[CHAR_CLASS_WORDS], const wchar_t * name,
                           unsigned nameChars) {
     static const char kOp[] = "CharCliOnPlayerData";
-    CharCliContext * context = ContextFor(kOp);
+    CharCliContext * context = CharCliContextFor(kOp);
     if (!context || !PlayerIdFits(kOp, playerId) || !AgentIdFits(kOp, agent) || !TextFits(kOp, name, nameChars))
         return;
     CharCliPlayer * player = PlayerGrow(context, playerId);
@@ -179,7 +179,7 @@ void CharCliOnPlayerData (u32 playerId, AgentId agent, const u32 words[CHAR_CLAS
 
 void CharCliOnPlayerRemove (u32 playerId) {
     static const char kOp[] = "CharCliOnPlayerRemove";
-    CharCliContext * context = ContextFor(kOp);
+    CharCliContext * context = CharCliContextFor(kOp);
     if (!context || !PlayerIdFits(kOp, playerId))
         return;
     AgentId agent = PlayerGrow(context, playerId)->agent;
@@ -199,7 +199,7 @@ void CharCliOnPlayerRemove (u32 playerId) {
 
 void CharCliOnControlledName (const wchar_t * name, unsigned nameChars) {
     static const char kOp[] = "CharCliOnControlledName";
-    CharCliContext * context = ContextFor(kOp);
+    CharCliContext * context = CharCliContextFor(kOp);
     if (!context || !TextFits(kOp, name, nameChars))
         return;
     MemFree(context->controlledName);
@@ -211,10 +211,11 @@ void CharCliOnControlledName (const wchar_t * name, unsigned nameChars) {
 //============================================================================
 void CharCliOnAgentRemove (AgentId agent) {
     static const char kOp[] = "CharCliOnAgentRemove";
-    CharCliContext * context = ContextFor(kOp);
+    CharCliContext * context = CharCliContextFor(kOp);
     if (!context)
         return;
     CharCliMinionRemove(context, agent);
+    CharCliSkillRemoveAgent(context, agent);
     AvCharResetPending(agent);
     if (agent < context->agents.Count()) {
         CharCliAgentRecord * record = &context->agents[agent];
@@ -229,7 +230,7 @@ void CharCliOnAgentRemove (AgentId agent) {
 
 void CharCliOnAgentWord (AgentId agent, u32 appearance) {
     static const char kOp[] = "CharCliOnAgentWord";
-    CharCliContext * context = ContextFor(kOp);
+    CharCliContext * context = CharCliContextFor(kOp);
     if (!context)
         return;
     if (CharCliAgentRecord * record = CharCliAgentRecordGrow(context, kOp, agent))
@@ -238,7 +239,7 @@ void CharCliOnAgentWord (AgentId agent, u32 appearance) {
 
 void CharCliOnAgentName (AgentId agent, const wchar_t * name, unsigned nameChars) {
     static const char kOp[] = "CharCliOnAgentName";
-    CharCliContext * context = ContextFor(kOp);
+    CharCliContext * context = CharCliContextFor(kOp);
     if (!context || !AgentIdFits(kOp, agent) || !TextFits(kOp, name, nameChars))
         return;
     // Shown as a coded text, as the class names are.
@@ -261,7 +262,7 @@ void CharCliOnAgentName (AgentId agent, const wchar_t * name, unsigned nameChars
 
 void CharCliOnMinionAdd (AgentId agent, u32 owner, u32 classId) {
     static const char kOp[] = "CharCliOnMinionAdd";
-    CharCliContext * context = ContextFor(kOp);
+    CharCliContext * context = CharCliContextFor(kOp);
     if (!context || !AgentIdFits(kOp, agent))
         return;
     // The entry's class is read as a monster's.
@@ -281,13 +282,13 @@ void CharCliOnMinionAdd (AgentId agent, u32 owner, u32 classId) {
 }
 
 void CharCliOnOwnTeam (u32 teamToken) {
-    if (CharCliContext * context = ContextFor("CharCliOnOwnTeam"))
+    if (CharCliContext * context = CharCliContextFor("CharCliOnOwnTeam"))
         context->playerTeamToken = teamToken;
 }
 
 void CharCliOnAgentClassOverride (AgentId agent, u32 classIndex) {
     static const char kOp[] = "CharCliOnAgentClassOverride";
-    if (!ContextFor(kOp) || !ClassIndexFits(kOp, classIndex))
+    if (!CharCliContextFor(kOp) || !ClassIndexFits(kOp, classIndex))
         return;
     AgentDefId def    = 0;
     uintptr_t  object = 0;
