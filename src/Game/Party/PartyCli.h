@@ -118,6 +118,174 @@ bool PartyCliHasPartyState ();
 bool PartyCliCheckStateWord ();
 
 //============================================================================
+// Parties, members and battles as the windows read them
+//
+// A party index names the player's own party (0) or another party by its
+// id; an unknown party, position or id gives 0 or null. Without a context
+// every answer is 0 or null.
+//============================================================================
+u32                     PartyCliCountMembers (u32 partyIndex);
+const PartyMember *     PartyCliGetMemberEntry (u32 partyIndex, u32 position);
+u32                     PartyCliCountHenchmen (u32 partyIndex);
+const PartyHenchman *   PartyCliGetHenchmanEntry (u32 partyIndex, u32 position);
+u32                     PartyCliGetHeroCount (u32 partyIndex);
+const PartyHero *       PartyCliGetHeroEntry (u32 partyIndex, u32 position);
+u32                     PartyCliGetMinionCount (u32 partyIndex);
+const PartyAgentId *    PartyCliGetMinion (u32 partyIndex, u32 position);
+u32                     PartyCliGetExtraMemberCount (u32 partyIndex);
+// Each sets *position (or *owner) to 0 first; true when found.
+bool                    PartyCliFindPlayer (u32 partyIndex, PartyPlayerId playerId, u32 * position);
+bool                    PartyCliFindHenchman (u32 partyIndex, PartyAgentId agentId, u32 * position);
+bool                    PartyCliFindHero (u32 partyIndex, PartyAgentId heroAgentId, PartyPlayerId * owner);
+// The member's ready mark; an absent party reads as ready. The player must
+// be a member (asserted: the windows ask only about the members they show).
+bool                    PartyCliPlayerGetFlag2 (u32 partyIndex, PartyPlayerId playerId);
+// True when the player is a member of a party the own party has invited.
+bool                    PartyCliIsInvitedPlayer (PartyPlayerId playerId);
+// Append the ids of the parties that invited the own party (First) and of
+// those it invited (Second), in the order they arrived.
+void                    PartyCliListFirstIds (TArray<u32> * ids);
+void                    PartyCliListSecondIds (TArray<u32> * ids);
+// The HUD's numbered slots: each member followed by the heroes that member
+// owns, then the henchmen, then the minions.
+const PartyMemberSlot * PartyCliGetMemberSlot (u32 partyIndex, u32 slot);
+const PartyMemberSlot * PartyCliGetMemberSlotByAgent (u32 partyIndex, PartyAgentId agentId);
+const PartyMemberSlot * PartyCliGetMemberSlotByPlayer (u32 partyIndex, PartyPlayerId playerId);
+// The own party's member whose reported agent came n-th from the newest (0 newest).
+const PartyMember *     PartyCliGetRecentEntry (u32 n);
+const PartyBattleEntry * PartyCliGetBattleEntry (u32 battleId);
+// The next battle at or after *index that the battle guide offers; *index
+// is left just past it. Null at the end, with *index the list's slot count.
+const PartyBattleEntry * PartyCliEnumBattleEntries (u32 * index);
+
+//============================================================================
+// What the character client tells the party client
+//============================================================================
+// The agent reported for a member of the own party (0: none).
+void PartyCliSetMemberValue (PartyPlayerId playerId, u32 value);
+// An agent joined or left a party's team agents; an unknown party id gets
+// a record of its own for later messages to fill.
+void PartyCliAddMinion (u32 partyIndex, PartyAgentId agentId);
+void PartyCliRemoveMinion (u32 partyIndex, PartyAgentId agentId);
+
+//============================================================================
+// Broadcasts of the party client's records (FrameBroadcast; the record and
+// the entries it points at live during the call). A party in a record is
+// 0 for the own party, else its id.
+//============================================================================
+enum {
+    PARTY_MSG_OWN_PARTY        = 0x10000114,  // PartyOwnPartyRecord
+    PARTY_MSG_MEMBER_VALUE     = 0x10000115,  // PartyMemberValueRecord
+    PARTY_MSG_BATTLES          = 0x10000116,  // none
+    PARTY_MSG_MODE_REFUSED     = 0x10000117,  // PartyReasonRecord
+    PARTY_MSG_MODE             = 0x10000118,  // PartyWordRecord {1 entered, 0 left}
+    PARTY_MSG_REFUSED          = 0x10000119,  // PartyReasonRecord
+    PARTY_MSG_OPTION           = 0x1000011a,  // PartyWordRecord
+    PARTY_MSG_HENCHMAN_ADDED   = 0x1000011b,  // PartyHenchmanRecord
+    PARTY_MSG_HENCHMAN_REMOVED = 0x1000011c,  // PartyAgentRecord
+    PARTY_MSG_HENCHMEN_CLEARED = 0x1000011d,  // PartyWordRecord {party}
+    PARTY_MSG_HERO_ADDED       = 0x1000011e,  // PartyHeroRecord
+    PARTY_MSG_HERO_REMOVED     = 0x1000011f,  // PartyHeroRemovedRecord
+    PARTY_MSG_INVITED_BY       = 0x10000120,  // PartyWordRecord {party}
+    PARTY_MSG_INVITED          = 0x10000121,  // PartyWordRecord {party}
+    PARTY_MSG_LEADER           = 0x10000122,  // none
+    PARTY_MSG_MEMBER_ADDED     = 0x10000123,  // PartyMemberRecord
+    PARTY_MSG_MEMBER_FLAG1_SET = 0x10000124,  // PartyMemberRecord
+    PARTY_MSG_MEMBER_FLAG4_CLEARED = 0x10000125, // PartyMemberRecord
+    PARTY_MSG_MEMBER_FLAG1_CLEARED = 0x10000126, // PartyMemberRecord
+    PARTY_MSG_MEMBER_FLAG4_SET = 0x10000127,  // PartyMemberRecord
+    PARTY_MSG_MEMBER_REMOVED   = 0x10000128,  // PartyPlayerRecord
+    PARTY_MSG_MEMBER_READY     = 0x10000129,  // PartyMemberRecord
+    PARTY_MSG_LOCKED           = 0x1000012a,  // PartyWordRecord {1 locked, 0 free}
+    PARTY_MSG_MARKED           = 0x1000012b,  // none
+    PARTY_MSG_CANCEL_REFUSED   = 0x1000012c,  // PartyReasonRecord
+    PARTY_MSG_NOTICE           = 0x1000012d,  // PartyNoticeRecord
+    PARTY_MSG_CHOICES          = 0x1000012e,  // PartyChoiceLists
+    PARTY_MSG_START_READY      = 0x1000012f,  // none
+    PARTY_MSG_STATE            = 0x10000130,  // PartyWordRecord {1 left idle, 0 idle again}
+    PARTY_MSG_INVITE_ENDED     = 0x10000131,  // PartyInviteEndedRecord
+    PARTY_MSG_EXTRA_COUNT      = 0x10000132,  // PartyValueRecord
+    PARTY_MSG_SELECT_ANSWER    = 0x1000013a,  // PartySelectRecord
+    PARTY_MSG_MINION_ADDED     = 0x1000013b,  // PartyMinionRecord
+    PARTY_MSG_MINION_REMOVED   = 0x1000013c,  // PartyAgentRecord
+    PARTY_MSG_SELECT_NOTICE    = 0x1000013e,  // PartyIndexTextRecord
+};
+
+struct PartyWordRecord {
+    u32 word;
+};
+struct PartyOwnPartyRecord {
+    u32 partyId;                        // as the server named it
+    u32 leader;
+};
+struct PartyMemberValueRecord {
+    PartyPlayerId playerId;             // with value: the member now current
+    u32           value;
+    PartyPlayerId clearedPlayerId;      // the member whose agent went, or 0
+};
+// The text is empty for a reason that has none.
+struct PartyReasonRecord {
+    u32             reason;
+    const wchar_t * text;
+};
+struct PartyHenchmanRecord {
+    u32                   party;
+    const PartyHenchman * entry;
+};
+struct PartyHeroRecord {
+    u32               party;
+    const PartyHero * entry;
+};
+struct PartyMemberRecord {
+    u32                 party;
+    const PartyMember * entry;
+};
+struct PartyMinionRecord {
+    u32                  party;
+    const PartyAgentId * entry;
+};
+struct PartyAgentRecord {
+    u32          party;
+    PartyAgentId agentId;
+};
+struct PartyPlayerRecord {
+    u32           party;
+    PartyPlayerId playerId;
+};
+struct PartyValueRecord {
+    u32 party;
+    u32 value;
+};
+struct PartyHeroRemovedRecord {
+    u32           party;
+    PartyAgentId  heroAgentId;
+    PartyPlayerId ownerPlayerId;
+    u32           heroId;
+};
+// A party left an invitation list: reasons 0 and 2 from the parties that
+// invited the own party, 1 and 3 from those it invited.
+struct PartyInviteEndedRecord {
+    u32 party;
+    u32 reason;
+};
+struct PartyNoticeRecord {
+    const wchar_t * text;
+    u32             flag;
+    u32             value;
+};
+// The answer to a battle, mission or travel choice: a reason code (81 with
+// a text of the server's) and a canned text's index (8 when none).
+struct PartySelectRecord {
+    u32             reason;
+    u32             subIndex;
+    const wchar_t * text;
+};
+struct PartyIndexTextRecord {
+    u32             index;
+    const wchar_t * text;
+};
+
+//============================================================================
 // Party reasons
 //============================================================================
 // Code 81 lets a command go out; the server's answers carry codes 0..80.
