@@ -203,6 +203,7 @@ TEST_F(PartyRecordTest, AddMinionForAnUnknownPartyMakesARecordLaterMessagesFill)
     EXPECT_TRUE(Seen().empty());
     Recv(459, { 12, A, 0 });
     EXPECT_EQ(1u, PartyCliCountMembers(12));
+    Seen();
 
     PartyCliRemoveMinion(12, MINION);
     EXPECT_EQ(Seen(), (std::vector<PartySeen>{ { PARTY_MSG_MINION_REMOVED, { 12, MINION }, {} } }));

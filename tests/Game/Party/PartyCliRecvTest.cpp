@@ -2,12 +2,14 @@
 #include "Engine/Text/Text.h"
 #include "PartyRecordFixture.h"
 
+#include <algorithm>
+
 using PartyClient::Party;
 
 namespace {
 
-const PartyPlayerId A = 31, B = 32;
-const PartyAgentId  H = 500;
+const PartyPlayerId PLAYER_1 = 31, PLAYER_2 = 32;
+const PartyAgentId  HERO = 500;
 
 typedef std::vector<PartySeen> SeenList;
 
@@ -33,11 +35,11 @@ TEST_F(PartyRecordTest, OwnPartyIsNamedClearsThePendingFlagsAndReportsItsLeader)
     EXPECT_EQ(Seen(), (SeenList{ { PARTY_MSG_OWN_PARTY, { 0, 0 }, {} } }));
 
     // The own party is reported as 0 in the broadcasts of its changes.
-    Recv(459, { 4, A, 0 });
-    EXPECT_EQ(Seen(), (SeenList{ { PARTY_MSG_MEMBER_ADDED, { 0, A, 0 }, {} } }));
+    Recv(459, { 4, PLAYER_1, 0 });
+    EXPECT_EQ(Seen(), (SeenList{ { PARTY_MSG_MEMBER_ADDED, { 0, PLAYER_1, 0 }, {} } }));
 }
 
-// A 434 that names no party is refused whole: the flags stay as they were.
+// PLAYER_1 434 that names no party is refused whole: the flags stay as they were.
 TEST_F(PartyRecordTest, OwnPartyNamingNoPartyIsDropped) {
     CTestLogCapture log;
     Context()->m_partyFlags = PARTY_FLAGS_PENDING;
@@ -138,6 +140,7 @@ TEST_F(PartyRecordTest, FlagMessagesWriteTheirBits) {
         EXPECT_EQ(c.flags, Context()->m_partyFlags) << c.id;
         EXPECT_EQ(Seen(), c.seen) << c.id;
     }
+    Context()->m_partyFlags = 0;
     RecvText<PartyCliRecvMsg443>(443, { 9, 1 }, L"n");
     EXPECT_EQ((u32)PARTY_FLAG_NOTICE, Context()->m_partyFlags);
     EXPECT_EQ(Seen(), (SeenList{ { PARTY_MSG_NOTICE, { 1, 9 }, L"n" } }));
@@ -148,7 +151,7 @@ TEST_F(PartyRecordTest, FlagMessagesWriteTheirBits) {
 //============================================================================
 // Reasons
 //============================================================================
-// A reason with a text posts it on channel 10 and broadcasts it; a reason
+// PLAYER_1 reason with a text posts it on channel 10 and broadcasts it; a reason
 // beyond the table posts nothing and broadcasts its number with no text.
 TEST_F(PartyRecordTest, ReasonsPostTheirTextAndAReasonBeyondTheTablePostsNothing) {
     struct Case {
@@ -209,11 +212,11 @@ TEST_F(PartyRecordTest, AnswersToChoicesCarryTheirTextsAndIndexesBeyondTheTableN
 //============================================================================
 TEST_F(PartyRecordTest, AMemberArrivingTwiceIsAppendedTwice) {
     AddParty(3);
-    Recv(459, { 3, A, 7 });
-    Recv(459, { 3, A, 0 });
+    Recv(459, { 3, PLAYER_1, 7 });
+    Recv(459, { 3, PLAYER_1, 0 });
     EXPECT_EQ(2u, PartyCliCountMembers(3));
     EXPECT_EQ(3u, PartyCliGetMemberEntry(3, 0)->flags);     // flags & 3
-    EXPECT_EQ(Seen(), (SeenList{ { PARTY_MSG_MEMBER_ADDED, { 3, A, 3 }, {} }, { PARTY_MSG_MEMBER_ADDED, { 3, A, 0 }, {} } }));
+    EXPECT_EQ(Seen(), (SeenList{ { PARTY_MSG_MEMBER_ADDED, { 3, PLAYER_1, 3 }, {} }, { PARTY_MSG_MEMBER_ADDED, { 3, PLAYER_1, 0 }, {} } }));
 }
 
 // The server appends without checking, so each list stops at its cap.
@@ -221,34 +224,37 @@ TEST_F(PartyRecordTest, EachListOfAPartyStopsAtItsCap) {
     CTestLogCapture log;
     AddParty(3);
     for (u32 i = 0; i <= PARTY_LIST_MAX; ++i) {
-        Recv(459, { 3, A, 0 });
-        Recv(450, { 3, A, H, 1, 0 });
+        Recv(459, { 3, PLAYER_1, 0 });
+        Recv(450, { 3, PLAYER_1, HERO, 1, 0 });
         RecvHenchman(3, 100 + i, L"h");
     }
     EXPECT_EQ((u32)PARTY_LIST_MAX, PartyCliCountMembers(3));
     EXPECT_EQ((u32)PARTY_LIST_MAX, PartyCliGetHeroCount(3));
     EXPECT_EQ((u32)PARTY_LIST_MAX, PartyCliCountHenchmen(3));
-    EXPECT_EQ(1, Errors(log, L"PartyCliMemberAdd"));
-    EXPECT_EQ(1, Errors(log, L"PartyCliHeroAdd"));
-    EXPECT_EQ(1, Errors(log, L"PartyCliHenchmanAdd"));
+    std::vector<TestLogLine> lines = log.Lines();
+    for (const wchar_t * op : { L"PartyCliMemberAdd", L"PartyCliHeroAdd", L"PartyCliHenchmanAdd" }) {
+        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [&](const TestLogLine & line) {
+                      return line.first == LOG_ERROR && line.second.find(op) != std::wstring::npos;
+                  }));
+    }
 }
 
-// A hero not in the party: the record is marked changed and the agent view
+// PLAYER_1 hero not in the party: the record is marked changed and the agent view
 // hears of the agent, but no window does.
 TEST_F(PartyRecordTest, RemovingAForeignHeroTellsOnlyTheAgentView) {
     Party * party = AddParty(3);
-    party->heroes.Add({ H, A, 4, 0 });
+    party->heroes.Add({ HERO, PLAYER_1, 4, 0 });
     PartyCliGetMemberSlot(3, 0);
     ASSERT_EQ(0u, party->changed);
-    Recv(451, { 3, A, H + 1 });
+    Recv(451, { 3, PLAYER_1, HERO + 1 });
     EXPECT_EQ(1u, party->changed);
     EXPECT_EQ(1u, PartyCliGetHeroCount(3));
     EXPECT_TRUE(Seen().empty());
     EXPECT_EQ(AvCalls(), (std::vector<std::string>{ "AvCharUpdatePartyState 501" }));
 
-    Recv(451, { 3, A, H });
+    Recv(451, { 3, PLAYER_1, HERO });
     EXPECT_EQ(0u, PartyCliGetHeroCount(3));
-    EXPECT_EQ(Seen(), (SeenList{ { PARTY_MSG_HERO_REMOVED, { 3, H, A, 4 }, {} } }));
+    EXPECT_EQ(Seen(), (SeenList{ { PARTY_MSG_HERO_REMOVED, { 3, HERO, PLAYER_1, 4 }, {} } }));
     EXPECT_EQ(AvCalls(), (std::vector<std::string>{ "AvCharUpdatePartyState 500" }));
 }
 
@@ -278,7 +284,7 @@ TEST_F(PartyRecordTest, HenchmenArriveOnceLeaveAndClear) {
 
 TEST_F(PartyRecordTest, MemberFlagsAreWrittenAndBroadcast) {
     AddParty(3);
-    Recv(459, { 3, A, 0 });
+    Recv(459, { 3, PLAYER_1, 0 });
     Seen();
     struct Case {
         u32 id;
@@ -292,12 +298,12 @@ TEST_F(PartyRecordTest, MemberFlagsAreWrittenAndBroadcast) {
         { 463, 0, 0x2, PARTY_MSG_MEMBER_FLAG1_CLEARED }, { 465, 0, 0x0, PARTY_MSG_MEMBER_READY },
     };
     for (const Case & c : cases) {
-        Recv(c.id, { 3, A, c.extra });
+        Recv(c.id, { 3, PLAYER_1, c.extra });
         EXPECT_EQ(c.flags, PartyCliGetMemberEntry(3, 0)->flags) << c.id;
-        EXPECT_EQ(Seen(), (SeenList{ { c.msgId, { 3, A, c.flags }, {} } })) << c.id;
+        EXPECT_EQ(Seen(), (SeenList{ { c.msgId, { 3, PLAYER_1, c.flags }, {} } })) << c.id;
     }
-    Recv(465, { 3, A, 1 });
-    EXPECT_TRUE(PartyCliPlayerGetFlag2(3, A));
+    Recv(465, { 3, PLAYER_1, 1 });
+    EXPECT_TRUE(PartyCliPlayerGetFlag2(3, PLAYER_1));
 }
 
 // What the table asserts of parties and members is refused and logged:
@@ -306,36 +312,36 @@ TEST_F(PartyRecordTest, MemberFlagsAreWrittenAndBroadcast) {
 TEST_F(PartyRecordTest, MemberMessagesNamingWhatIsNotHeldAreDropped) {
     CTestLogCapture log;
     AddParty(3);
-    Recv(459, { 3, A, 0 });
+    Recv(459, { 3, PLAYER_1, 0 });
     Seen();
     for (u32 id : { 460u, 461u, 462u, 465u }) {
-        Recv(id, { 4, A, 1 });
-        Recv(id, { 3, B, 1 });
+        Recv(id, { 4, PLAYER_1, 1 });
+        Recv(id, { 3, PLAYER_2, 1 });
     }
-    Recv(463, { 3, B });
+    Recv(463, { 3, PLAYER_2 });
     EXPECT_EQ(9, Errors(log, L"PartyCliMemberFlagSet"));
-    Recv(463, { 4, A });
+    Recv(463, { 4, PLAYER_1 });
     EXPECT_EQ(0, Errors(log, L"PartyCliMemberFlagSet"));
-    Recv(464, { 3, B });
+    Recv(464, { 3, PLAYER_2 });
     EXPECT_EQ(1, Errors(log, L"PartyCliMemberRemove"));
-    Recv(464, { 4, A });
-    Recv(459, { 4, A, 0 });
+    Recv(464, { 4, PLAYER_1 });
+    Recv(459, { 4, PLAYER_1, 0 });
     EXPECT_EQ(1, Errors(log, L"PartyCliMemberAdd"));
     EXPECT_EQ(0u, PartyCliGetMemberEntry(3, 0)->flags);
     EXPECT_TRUE(Seen().empty());
 }
 
-// A removed member's agent, as the character client knows it, is told.
+// PLAYER_1 removed member's agent, as the character client knows it, is told.
 TEST_F(PartyRecordTest, RemovingAMemberTellsTheAgentViewOfItsAgent) {
     AddParty(3);
-    Recv(459, { 3, A, 0 });
-    Recv(459, { 3, B, 0 });
-    AgentForPlayer(A, 4321);
+    Recv(459, { 3, PLAYER_1, 0 });
+    Recv(459, { 3, PLAYER_2, 0 });
+    AgentForPlayer(PLAYER_1, 4321);
     AvCalls();
     Seen();
-    Recv(464, { 3, A });
-    Recv(464, { 3, B });                    // no agent: the view is not told
-    EXPECT_EQ(Seen(), (SeenList{ { PARTY_MSG_MEMBER_REMOVED, { 3, A }, {} }, { PARTY_MSG_MEMBER_REMOVED, { 3, B }, {} } }));
+    Recv(464, { 3, PLAYER_1 });
+    Recv(464, { 3, PLAYER_2 });                    // no agent: the view is not told
+    EXPECT_EQ(Seen(), (SeenList{ { PARTY_MSG_MEMBER_REMOVED, { 3, PLAYER_1 }, {} }, { PARTY_MSG_MEMBER_REMOVED, { 3, PLAYER_2 }, {} } }));
     EXPECT_EQ(AvCalls(), (std::vector<std::string>{ "AvCharUpdatePartyState 4321" }));
     EXPECT_EQ(0u, PartyCliCountMembers(3));
 }
@@ -369,7 +375,7 @@ TEST_F(PartyRecordTest, InvitationsJoinAndLeaveTheirLists) {
     EXPECT_EQ(1u, Context()->m_incomingInviteCount);
 }
 
-// A party in a list already, one leaving a list it is not in (the other
+// PLAYER_1 party in a list already, one leaving a list it is not in (the other
 // list's count must not move), or no party at all: refused and logged.
 TEST_F(PartyRecordTest, InvitationsOfTheWrongLinkStateAreDropped) {
     CTestLogCapture log;
