@@ -173,43 +173,41 @@ void PartyCliRemoveMinion (u32 partyIndex, PartyAgentId agentId);
 // the entries it points at live during the call). A party in a record is
 // 0 for the own party, else its id.
 //============================================================================
-enum {
-    PARTY_MSG_OWN_PARTY        = 0x10000114,  // PartyOwnPartyRecord
-    PARTY_MSG_MEMBER_VALUE     = 0x10000115,  // PartyMemberValueRecord
-    PARTY_MSG_BATTLES          = 0x10000116,  // none
-    PARTY_MSG_MODE_REFUSED     = 0x10000117,  // PartyReasonRecord
-    PARTY_MSG_MODE             = 0x10000118,  // PartyWordRecord {1 entered, 0 left}
-    PARTY_MSG_REFUSED          = 0x10000119,  // PartyReasonRecord
-    PARTY_MSG_OPTION           = 0x1000011a,  // PartyWordRecord
-    PARTY_MSG_HENCHMAN_ADDED   = 0x1000011b,  // PartyHenchmanRecord
-    PARTY_MSG_HENCHMAN_REMOVED = 0x1000011c,  // PartyAgentRecord
-    PARTY_MSG_HENCHMEN_CLEARED = 0x1000011d,  // PartyWordRecord {party}
-    PARTY_MSG_HERO_ADDED       = 0x1000011e,  // PartyHeroRecord
-    PARTY_MSG_HERO_REMOVED     = 0x1000011f,  // PartyHeroRemovedRecord
-    PARTY_MSG_INVITED_BY       = 0x10000120,  // PartyWordRecord {party}
-    PARTY_MSG_INVITED          = 0x10000121,  // PartyWordRecord {party}
-    PARTY_MSG_LEADER           = 0x10000122,  // none
-    PARTY_MSG_MEMBER_ADDED     = 0x10000123,  // PartyMemberRecord
-    PARTY_MSG_MEMBER_FLAG1_SET = 0x10000124,  // PartyMemberRecord
-    PARTY_MSG_MEMBER_FLAG4_CLEARED = 0x10000125, // PartyMemberRecord
-    PARTY_MSG_MEMBER_FLAG1_CLEARED = 0x10000126, // PartyMemberRecord
-    PARTY_MSG_MEMBER_FLAG4_SET = 0x10000127,  // PartyMemberRecord
-    PARTY_MSG_MEMBER_REMOVED   = 0x10000128,  // PartyPlayerRecord
-    PARTY_MSG_MEMBER_READY     = 0x10000129,  // PartyMemberRecord
-    PARTY_MSG_LOCKED           = 0x1000012a,  // PartyWordRecord {1 locked, 0 free}
-    PARTY_MSG_MARKED           = 0x1000012b,  // none
-    PARTY_MSG_CANCEL_REFUSED   = 0x1000012c,  // PartyReasonRecord
-    PARTY_MSG_NOTICE           = 0x1000012d,  // PartyNoticeRecord
-    PARTY_MSG_CHOICES          = 0x1000012e,  // PartyChoiceLists
-    PARTY_MSG_START_READY      = 0x1000012f,  // none
-    PARTY_MSG_STATE            = 0x10000130,  // PartyWordRecord {1 left idle, 0 idle again}
-    PARTY_MSG_INVITE_ENDED     = 0x10000131,  // PartyInviteEndedRecord
-    PARTY_MSG_EXTRA_COUNT      = 0x10000132,  // PartyValueRecord
-    PARTY_MSG_SELECT_ANSWER    = 0x1000013a,  // PartySelectRecord
-    PARTY_MSG_MINION_ADDED     = 0x1000013b,  // PartyMinionRecord
-    PARTY_MSG_MINION_REMOVED   = 0x1000013c,  // PartyAgentRecord
-    PARTY_MSG_SELECT_NOTICE    = 0x1000013e,  // PartyIndexTextRecord
-};
+#define PARTY_MSG_OWN_PARTY            0x10000114u  // PartyOwnPartyRecord
+#define PARTY_MSG_MEMBER_VALUE         0x10000115u  // PartyMemberValueRecord
+#define PARTY_MSG_BATTLES              0x10000116u  // none
+#define PARTY_MSG_MODE_REFUSED         0x10000117u  // PartyReasonRecord
+#define PARTY_MSG_MODE                 0x10000118u  // PartyWordRecord {1 entered, 0 left}
+#define PARTY_MSG_REFUSED              0x10000119u  // PartyReasonRecord
+#define PARTY_MSG_OPTION               0x1000011au  // PartyWordRecord
+#define PARTY_MSG_HENCHMAN_ADDED       0x1000011bu  // PartyHenchmanRecord
+#define PARTY_MSG_HENCHMAN_REMOVED     0x1000011cu  // PartyAgentRecord
+#define PARTY_MSG_HENCHMEN_CLEARED     0x1000011du  // PartyWordRecord {party}
+#define PARTY_MSG_HERO_ADDED           0x1000011eu  // PartyHeroRecord
+#define PARTY_MSG_HERO_REMOVED         0x1000011fu  // PartyHeroRemovedRecord
+#define PARTY_MSG_INVITED_BY           0x10000120u  // PartyWordRecord {party}
+#define PARTY_MSG_INVITED              0x10000121u  // PartyWordRecord {party}
+#define PARTY_MSG_LEADER               0x10000122u  // none
+#define PARTY_MSG_MEMBER_ADDED         0x10000123u  // PartyMemberRecord
+#define PARTY_MSG_MEMBER_FLAG1_SET     0x10000124u  // PartyMemberRecord
+#define PARTY_MSG_MEMBER_FLAG4_CLEARED 0x10000125u  // PartyMemberRecord
+#define PARTY_MSG_MEMBER_FLAG1_CLEARED 0x10000126u  // PartyMemberRecord
+#define PARTY_MSG_MEMBER_FLAG4_SET     0x10000127u  // PartyMemberRecord
+#define PARTY_MSG_MEMBER_REMOVED       0x10000128u  // PartyPlayerRecord
+#define PARTY_MSG_MEMBER_READY         0x10000129u  // PartyMemberRecord
+#define PARTY_MSG_LOCKED               0x1000012au  // PartyWordRecord {1 locked, 0 free}
+#define PARTY_MSG_MARKED               0x1000012bu  // none
+#define PARTY_MSG_CANCEL_REFUSED       0x1000012cu  // PartyReasonRecord
+#define PARTY_MSG_NOTICE               0x1000012du  // PartyNoticeRecord
+#define PARTY_MSG_CHOICES              0x1000012eu  // PartyChoiceListsRecord
+#define PARTY_MSG_START_READY          0x1000012fu  // none
+#define PARTY_MSG_STATE                0x10000130u  // PartyWordRecord {1 left idle, 0 idle again}
+#define PARTY_MSG_INVITE_ENDED         0x10000131u  // PartyInviteEndedRecord
+#define PARTY_MSG_EXTRA_COUNT          0x10000132u  // PartyValueRecord
+#define PARTY_MSG_SELECT_ANSWER        0x1000013au  // PartySelectRecord
+#define PARTY_MSG_MINION_ADDED         0x1000013bu  // PartyMinionRecord
+#define PARTY_MSG_MINION_REMOVED       0x1000013cu  // PartyAgentRecord
+#define PARTY_MSG_SELECT_NOTICE        0x1000013eu  // PartyIndexTextRecord
 
 struct PartyWordRecord {
     u32 word;
@@ -279,6 +277,9 @@ struct PartySelectRecord {
     u32             reason;
     u32             subIndex;
     const wchar_t * text;
+};
+struct PartyChoiceListsRecord {
+    const PartyChoiceLists * lists;
 };
 struct PartyIndexTextRecord {
     u32             index;

@@ -512,7 +512,8 @@ void PartyCliChoicesSet (PartyCliContext * context, u32 idCount, const u16 * ids
     lists.m_choiceEntries.SetCount(entryCount);
     for (u32 i = 0; i < entryCount; ++i)
         lists.m_choiceEntries[i] = entries[i];
-    PartyCliBroadcast(PARTY_MSG_CHOICES, &lists);
+    PartyChoiceListsRecord record = { &lists };
+    PartyCliBroadcast(PARTY_MSG_CHOICES, &record);
 }
 
 //============================================================================

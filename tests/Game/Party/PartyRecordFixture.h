@@ -117,7 +117,7 @@ inline PartySeen PartyDecode (u32 msgId, const void * record) {
         break;
     }
     case PARTY_MSG_CHOICES: {
-        const PartyChoiceLists * r = (const PartyChoiceLists *)record;
+        const PartyChoiceLists * r = ((const PartyChoiceListsRecord *)record)->lists;
         seen.words = { r->m_choiceIds.Count(), r->m_choiceEntries.Count() };
         break;
     }
