@@ -160,9 +160,13 @@ void PartyCliListSecondIds (TArray<u32> * ids) {
 //============================================================================
 // The member slots
 //============================================================================
+// Below this many entries a partition is finished by insertion: a party's
+// indexes are a few entries, where the partitioning costs more than it saves.
+#define PARTY_SORT_SMALL 12
+
 // Ids compare as unsigned numbers; equal ids keep no particular order.
 static void SortIndex (Party::IndexEntry * entries, int count) {
-    while (count > 1) {
+    while (count > PARTY_SORT_SMALL) {
         u32 pivot = entries[count / 2].id;
         int i = 0, j = count - 1;
         while (i <= j) {
@@ -187,37 +191,49 @@ static void SortIndex (Party::IndexEntry * entries, int count) {
             count = j + 1;
         }
     }
-}
-
-static void AppendSlot (Party * party, u32 kind, u32 id) {
-    u32 slot = party->slots.Count();
-    party->slots.Add({ slot, kind, id });
-    if (kind == PARTY_SLOT_PLAYER)
-        party->playerIndex.Add({ id, slot });
-    else
-        party->agentIndex.Add({ id, slot });
+    for (int i = 1; i < count; ++i) {
+        Party::IndexEntry entry = entries[i];
+        int               j     = i;
+        for (; j > 0 && entries[j - 1].id > entry.id; --j)
+            entries[j] = entries[j - 1];
+        entries[j] = entry;
+    }
 }
 
 void PartyCliRefreshSlots (Party * party) {
     ASSERT(party);
-    party->slots.Clear();
-    party->agentIndex.Clear();
-    party->playerIndex.Clear();
-    party->slots.Resize(party->members.Count() + party->heroes.Count() + party->henchmen.Count() +
-                        party->minions.Count(), 0);
+    // Written in place over storage sized for every list: the HUD rebuilds
+    // these after each change, and the slots are a bounded few.
+    unsigned most = party->members.Count() + party->heroes.Count() + party->henchmen.Count() + party->minions.Count();
+    party->slots.SetCount(most);
+    party->playerIndex.SetCount(party->members.Count());
+    party->agentIndex.SetCount(most - party->members.Count());
+    PartyMemberSlot *   slots   = party->slots.Data();
+    Party::IndexEntry * players = party->playerIndex.Data();
+    Party::IndexEntry * agents  = party->agentIndex.Data();
+    u32                 n = 0, agentCount = 0;
     for (const PartyMember & member : party->members) {
-        AppendSlot(party, PARTY_SLOT_PLAYER, member.playerId);
+        slots[n]   = { n, PARTY_SLOT_PLAYER, member.playerId };
+        *players++ = { member.playerId, n++ };
         // A hero follows its owner; one whose owner is no member has no slot.
         for (const PartyHero & hero : party->heroes) {
-            if (hero.ownerPlayerId == member.playerId)
-                AppendSlot(party, PARTY_SLOT_AGENT, hero.heroAgentId);
+            if (hero.ownerPlayerId == member.playerId) {
+                slots[n]             = { n, PARTY_SLOT_AGENT, hero.heroAgentId };
+                agents[agentCount++] = { hero.heroAgentId, n++ };
+            }
         }
     }
-    for (const PartyHenchman & henchman : party->henchmen)
-        AppendSlot(party, PARTY_SLOT_AGENT, henchman.agentId);
-    for (PartyAgentId minion : party->minions)
-        AppendSlot(party, PARTY_SLOT_AGENT, minion);
-    SortIndex(party->agentIndex.Data(), (int)party->agentIndex.Count());
+    for (const PartyHenchman & henchman : party->henchmen) {
+        slots[n]             = { n, PARTY_SLOT_AGENT, henchman.agentId };
+        agents[agentCount++] = { henchman.agentId, n++ };
+    }
+    for (PartyAgentId minion : party->minions) {
+        slots[n]             = { n, PARTY_SLOT_AGENT, minion };
+        agents[agentCount++] = { minion, n++ };
+    }
+    party->slots.SetCount(n);
+    party->agentIndex.SetCount(agentCount);
+    SortIndex(party->agentIndex.Data(), (int)agentCount);
     SortIndex(party->playerIndex.Data(), (int)party->playerIndex.Count());
     party->changed = 0;
 }
