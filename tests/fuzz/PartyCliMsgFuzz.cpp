@@ -116,7 +116,7 @@ static void CheckContext () {
         for (unsigned j = 0; j < i; ++j)
             FUZZ_CHECK(recent[j] != recent[i]);
     }
-    FUZZ_CHECK(context->m_battles.Count() <= 256);
+    FUZZ_CHECK(context->m_battles.Count() <= 256);      // battle ids are bytes
     for (unsigned id = 0; id < context->m_battles.Count(); ++id) {
         const PartyBattleEntry * entry = context->m_battles[id];
         FUZZ_CHECK(!entry || entry->battleId == id);

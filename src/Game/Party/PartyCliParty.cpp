@@ -202,25 +202,33 @@ static void SortIndex (Party::IndexEntry * entries, int count) {
 
 void PartyCliRefreshSlots (Party * party) {
     ASSERT(party);
-    // Written in place over storage sized for every list: the HUD rebuilds
-    // these after each change, and the slots are a bounded few.
-    unsigned most = party->members.Count() + party->heroes.Count() + party->henchmen.Count() + party->minions.Count();
-    party->slots.SetCount(most);
-    party->playerIndex.SetCount(party->members.Count());
-    party->agentIndex.SetCount(most - party->members.Count());
+    // Written in place over storage sized first: the HUD rebuilds these
+    // after each change, and the slots are a bounded few.
+    unsigned members    = party->members.Count();
+    unsigned agentSlots = party->heroes.Count() + party->henchmen.Count() + party->minions.Count();
+    party->slots.SetCount(members + agentSlots);
+    party->playerIndex.SetCount(members);
+    party->agentIndex.SetCount(agentSlots);
     PartyMemberSlot *   slots   = party->slots.Data();
     Party::IndexEntry * players = party->playerIndex.Data();
     Party::IndexEntry * agents  = party->agentIndex.Data();
-    u32                 n = 0, agentCount = 0;
+    u32                 n = 0, agentCount = 0, heroSlots = 0;
     for (const PartyMember & member : party->members) {
         slots[n]   = { n, PARTY_SLOT_PLAYER, member.playerId };
         *players++ = { member.playerId, n++ };
         // A hero follows its owner; one whose owner is no member has no slot.
         for (const PartyHero & hero : party->heroes) {
-            if (hero.ownerPlayerId == member.playerId) {
-                slots[n]             = { n, PARTY_SLOT_AGENT, hero.heroAgentId };
-                agents[agentCount++] = { hero.heroAgentId, n++ };
+            if (hero.ownerPlayerId != member.playerId)
+                continue;
+            // A member the server named twice gets its heroes twice.
+            if (++heroSlots > party->heroes.Count()) {
+                party->slots.SetCount(party->slots.Count() + 1);
+                party->agentIndex.SetCount(party->agentIndex.Count() + 1);
+                slots  = party->slots.Data();
+                agents = party->agentIndex.Data();
             }
+            slots[n]             = { n, PARTY_SLOT_AGENT, hero.heroAgentId };
+            agents[agentCount++] = { hero.heroAgentId, n++ };
         }
     }
     for (const PartyHenchman & henchman : party->henchmen) {
@@ -231,10 +239,12 @@ void PartyCliRefreshSlots (Party * party) {
         slots[n]             = { n, PARTY_SLOT_AGENT, minion };
         agents[agentCount++] = { minion, n++ };
     }
+    // Heroes of no member leave room unused.
+    ASSERT(n <= party->slots.Count() && agentCount <= party->agentIndex.Count());
     party->slots.SetCount(n);
     party->agentIndex.SetCount(agentCount);
     SortIndex(party->agentIndex.Data(), (int)agentCount);
-    SortIndex(party->playerIndex.Data(), (int)party->playerIndex.Count());
+    SortIndex(party->playerIndex.Data(), (int)members);
     party->changed = 0;
 }
 

@@ -20,6 +20,8 @@ using PartyClient::Party;
 #define PARTY_REASON_TEXT     PARTY_REASON_OK
 // The canned-text index of an answer that has none.
 #define PARTY_SELECT_NO_INDEX 8
+// Battle ids arrive as bytes: the battle list indexed by them stays below this.
+#define PARTY_BATTLE_ID_LIMIT 256
 // Texts of the server carried to the windows, terminated within this.
 #define PARTY_SERVER_TEXT_CHARS 122
 
@@ -200,9 +202,13 @@ void PartyCliStateSet (PartyCliContext * context, u32 state, u32 flag, const wch
 //============================================================================
 void PartyCliBattleStore (PartyCliContext * context, u32 battleId, u32 type, const wchar_t * name, unsigned nameChars,
                           u32 value1, u32 value2, u32 tournament, bool broadcast) {
+    if (battleId >= PARTY_BATTLE_ID_LIMIT) {
+        LogPrint(LOG_ERROR, "PartyCliBattleStore (battle %u): no battle can have this id, the message is dropped", battleId);
+        return;
+    }
     // The list stops taking entries once it holds its slots; the windows
     // still hear that the list was offered.
-    if (context->m_battles.Count() < PARTY_BATTLE_SLOTS && battleId < PARTY_ID_LIMIT) {
+    if (context->m_battles.Count() < PARTY_BATTLE_SLOTS) {
         context->m_battles.GrowZeroed(battleId + 1);
         PartyBattleEntry *& slot = context->m_battles[battleId];
         if (!slot)

@@ -50,6 +50,16 @@ TEST_F(PartyRecordTest, SlotsPutEachHeroAfterItsOwnerAndHenchmenAndMinionsLast) 
     EXPECT_EQ(4u, PartyCliGetMemberSlotByAgent(3, MINION)->slot);
 }
 
+// A member the server named twice is walked twice, heroes and all.
+TEST_F(PartyRecordTest, AMemberNamedTwiceHasItsHeroesTwice) {
+    Party * party = AddParty(3);
+    party->members.Add({ A, 0, 0 });
+    party->members.Add({ A, 0, 0 });
+    party->heroes.Add({ H, A, 1, 0 });
+    party->heroes.Add({ H2, A, 2, 0 });
+    EXPECT_EQ(SlotWords(3), (std::vector<u32>{ 0, 0, A, 1, 1, H, 2, 1, H2, 3, 0, A, 4, 1, H, 5, 1, H2 }));
+}
+
 // The index sort over many ids, with repeats: every id is found at a slot
 // that holds it.
 TEST_F(PartyRecordTest, SlotLookupsFindEveryIdOfALargeParty) {

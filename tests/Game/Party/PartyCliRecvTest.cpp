@@ -442,8 +442,14 @@ TEST_F(PartyRecordTest, BattleEntriesAreStoredWhileTheListIsShort) {
     EXPECT_TRUE(Seen().empty());
     Recv(436, {});
     EXPECT_EQ(0u, Context()->m_battles.Count());
+    Seen();
+    msg.f1 = 256;                           // no byte: refused before the list grows
+    Recv(msg);
+    EXPECT_EQ(0u, Context()->m_battles.Count());
+    EXPECT_EQ(1, Errors(log, L"PartyCliBattleStore"));
+    EXPECT_TRUE(Seen().empty());
     Recv(438, {});
-    EXPECT_EQ(Seen(), (SeenList{ { PARTY_MSG_BATTLES, {}, {} }, { PARTY_MSG_BATTLES, {}, {} } }));
+    EXPECT_EQ(Seen(), (SeenList{ { PARTY_MSG_BATTLES, {}, {} } }));
 }
 
 // Even an empty 471 marks the lists received and hands them over.
