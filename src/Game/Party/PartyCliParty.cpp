@@ -33,44 +33,49 @@ static const T * EntryAt (const TArray<T> & list, u32 position) {
 //============================================================================
 // Reading
 //============================================================================
-u32 PartyCliCountMembers (u32 partyIndex) {
+// A count or an entry of one of a party's lists, by party index.
+template <class T>
+static u32 CountOf (u32 partyIndex, TArray<T> Party::*list) {
     Party * party = Find(partyIndex);
-    return party ? party->members.Count() : 0;
+    return party ? (party->*list).Count() : 0;
+}
+
+template <class T>
+static const T * EntryOf (u32 partyIndex, TArray<T> Party::*list, u32 position) {
+    Party * party = Find(partyIndex);
+    return party ? EntryAt(party->*list, position) : nullptr;
+}
+
+u32 PartyCliCountMembers (u32 partyIndex) {
+    return CountOf(partyIndex, &Party::members);
 }
 
 const PartyMember * PartyCliGetMemberEntry (u32 partyIndex, u32 position) {
-    Party * party = Find(partyIndex);
-    return party ? EntryAt(party->members, position) : nullptr;
+    return EntryOf(partyIndex, &Party::members, position);
 }
 
 u32 PartyCliCountHenchmen (u32 partyIndex) {
-    Party * party = Find(partyIndex);
-    return party ? party->henchmen.Count() : 0;
+    return CountOf(partyIndex, &Party::henchmen);
 }
 
 const PartyHenchman * PartyCliGetHenchmanEntry (u32 partyIndex, u32 position) {
-    Party * party = Find(partyIndex);
-    return party ? EntryAt(party->henchmen, position) : nullptr;
+    return EntryOf(partyIndex, &Party::henchmen, position);
 }
 
 u32 PartyCliGetHeroCount (u32 partyIndex) {
-    Party * party = Find(partyIndex);
-    return party ? party->heroes.Count() : 0;
+    return CountOf(partyIndex, &Party::heroes);
 }
 
 const PartyHero * PartyCliGetHeroEntry (u32 partyIndex, u32 position) {
-    Party * party = Find(partyIndex);
-    return party ? EntryAt(party->heroes, position) : nullptr;
+    return EntryOf(partyIndex, &Party::heroes, position);
 }
 
 u32 PartyCliGetMinionCount (u32 partyIndex) {
-    Party * party = Find(partyIndex);
-    return party ? party->minions.Count() : 0;
+    return CountOf(partyIndex, &Party::minions);
 }
 
 const PartyAgentId * PartyCliGetMinion (u32 partyIndex, u32 position) {
-    Party * party = Find(partyIndex);
-    return party ? EntryAt(party->minions, position) : nullptr;
+    return EntryOf(partyIndex, &Party::minions, position);
 }
 
 u32 PartyCliGetExtraMemberCount (u32 partyIndex) {
@@ -88,33 +93,32 @@ static int PositionOf (const TArray<T> & list, u32 id) {
     return -1;
 }
 
-bool PartyCliFindPlayer (u32 partyIndex, PartyPlayerId playerId, u32 * position) {
+// *position := the entry's position in the party's list, 0 when absent.
+template <class T>
+static bool FindIn (u32 partyIndex, TArray<T> Party::*list, u32 id, u32 * position) {
     *position     = 0;
     Party * party = Find(partyIndex);
-    int     at    = party ? PositionOf(party->members, playerId) : -1;
+    int     at    = party ? PositionOf(party->*list, id) : -1;
     if (at < 0)
         return false;
     *position = (u32)at;
     return true;
+}
+
+bool PartyCliFindPlayer (u32 partyIndex, PartyPlayerId playerId, u32 * position) {
+    return FindIn(partyIndex, &Party::members, playerId, position);
 }
 
 bool PartyCliFindHenchman (u32 partyIndex, PartyAgentId agentId, u32 * position) {
-    *position     = 0;
-    Party * party = Find(partyIndex);
-    int     at    = party ? PositionOf(party->henchmen, agentId) : -1;
-    if (at < 0)
-        return false;
-    *position = (u32)at;
-    return true;
+    return FindIn(partyIndex, &Party::henchmen, agentId, position);
 }
 
 bool PartyCliFindHero (u32 partyIndex, PartyAgentId heroAgentId, PartyPlayerId * owner) {
-    *owner        = 0;
-    Party * party = Find(partyIndex);
-    int     at    = party ? PositionOf(party->heroes, heroAgentId) : -1;
-    if (at < 0)
+    u32 position;
+    *owner = 0;
+    if (!FindIn(partyIndex, &Party::heroes, heroAgentId, &position))
         return false;
-    *owner = party->heroes[(unsigned)at].ownerPlayerId;
+    *owner = Find(partyIndex)->heroes[position].ownerPlayerId;
     return true;
 }
 
