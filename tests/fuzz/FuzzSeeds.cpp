@@ -1072,6 +1072,7 @@ int main (int argc, char ** argv) {
     ItemSeeds();
     ManifestSeeds();
     ItemMsgSeeds();
+    PartyMsgSeeds();
     CubeOccSeeds();
     EnvSeeds();
     ShoreSoundSeeds();

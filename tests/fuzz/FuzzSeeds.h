@@ -83,6 +83,8 @@ void ItemSeeds ();
 void ManifestSeeds ();
 // The seeds of the item message target.
 void ItemMsgSeeds ();
+// The seeds of the party message target.
+void PartyMsgSeeds ();
 
 // The seeds of the cube-map and occluder chunk targets.
 void CubeOccSeeds ();

@@ -10,7 +10,8 @@ agents' messages: the client's clock reports (12 stalled, 13 running again)
 and the server's agent messages 30 to 47; and the chat: the client's chat
 line (100: channel, text of at most 137 characters) and the server's request
 to pass a kept line on (262: its slot index); the items: the client's item
-commands (101 to 135) and the server's item messages (309 to 365). An f32 travels as its bit pattern
+commands (101 to 135) and the server's item messages (309 to 365); the
+party client's messages from the server (434 to 475, 483 to 486). An f32 travels as its bit pattern
 in a u32 field and a vector as two such words ("a<x bits>,<y bits>"). See
 scripted_peer.py for the control protocol. Standard library only.
 """
@@ -49,6 +50,11 @@ def repeated(n):
 ITEM_DEFINITION = [U32, U32, U8, U8, U16, U16, U8, U32, U32]
 # Its details: definition id, quantity, encoded name, modifier code words.
 ITEM_DETAILS = [U32, U32, text(64), repeated(64), U32]
+
+
+# A battle as the party client receives it: battle id, type, name, first
+# value, second value, tournament index.
+PARTY_BATTLE = [U8, U8, text(32), U32, U8, U32]
 
 
 CLIENT_DEFS = {
@@ -183,6 +189,53 @@ SERVER_DEFS = {
     363: [],
     364: [],
     365: [U8],
+    # The party messages: the own party, battles, answers, flags, henchmen,
+    # heroes, invitations, members, a party's rebuilding, choices and state.
+    434: [U16, U8],
+    435: PARTY_BATTLE,
+    436: [],
+    437: PARTY_BATTLE,
+    438: [],
+    439: [U8],
+    440: [U8],
+    441: [],
+    442: [],
+    443: [U16, U8, text(122)],
+    444: [U8],
+    445: [U32],
+    446: [U8],
+    447: [U16, U16, text(20), U8, U8],
+    448: [U16, U16],
+    449: [U16],
+    450: [U16, U16, U16, U8, U8],
+    451: [U16, U16, U16],
+    452: [U16],
+    453: [U16],
+    454: [U16],
+    455: [U16],
+    456: [U16],
+    457: [U16],
+    458: [U8],
+    459: [U16, U16, U8],
+    460: [U16, U16],
+    461: [U16, U16],
+    462: [U16, U16],
+    463: [U16, U16],
+    464: [U16, U16],
+    465: [U16, U16, U8],
+    466: [U16],
+    467: [U16],
+    468: [text(122)],
+    469: [],
+    470: [U8],
+    471: [counted(16, 2), DATA, repeated(16), U32, U32, U32],
+    472: [],
+    473: [U8, U8, text(122)],
+    475: [U16, U8],
+    483: [U8],
+    484: [text(122)],
+    485: [U8],
+    486: [U8],
 }
 
 # The party commands (152 to 178) and the party search's messages (476 to

@@ -118,6 +118,176 @@ bool PartyCliHasPartyState ();
 bool PartyCliCheckStateWord ();
 
 //============================================================================
+// Parties, members and battles as the windows read them
+//
+// A party index names the player's own party (0) or another party by its
+// id; an unknown party, position or id gives 0 or null. Without a context
+// every answer is 0 or null.
+//============================================================================
+u32                     PartyCliCountMembers (u32 partyIndex);
+const PartyMember *     PartyCliGetMemberEntry (u32 partyIndex, u32 position);
+u32                     PartyCliCountHenchmen (u32 partyIndex);
+const PartyHenchman *   PartyCliGetHenchmanEntry (u32 partyIndex, u32 position);
+u32                     PartyCliGetHeroCount (u32 partyIndex);
+const PartyHero *       PartyCliGetHeroEntry (u32 partyIndex, u32 position);
+u32                     PartyCliGetMinionCount (u32 partyIndex);
+const PartyAgentId *    PartyCliGetMinion (u32 partyIndex, u32 position);
+u32                     PartyCliGetExtraMemberCount (u32 partyIndex);
+// Each sets *position (or *owner) to 0 first; true when found.
+bool                    PartyCliFindPlayer (u32 partyIndex, PartyPlayerId playerId, u32 * position);
+bool                    PartyCliFindHenchman (u32 partyIndex, PartyAgentId agentId, u32 * position);
+bool                    PartyCliFindHero (u32 partyIndex, PartyAgentId heroAgentId, PartyPlayerId * owner);
+// The member's ready mark; an absent party reads as ready. The player must
+// be a member (asserted: the windows ask only about the members they show).
+bool                    PartyCliPlayerGetFlag2 (u32 partyIndex, PartyPlayerId playerId);
+// True when the player is a member of a party the own party has invited.
+bool                    PartyCliIsInvitedPlayer (PartyPlayerId playerId);
+// Append the ids of the parties that invited the own party (First) and of
+// those it invited (Second), in the order they arrived.
+void                    PartyCliListFirstIds (TArray<u32> * ids);
+void                    PartyCliListSecondIds (TArray<u32> * ids);
+// The HUD's numbered slots: each member followed by the heroes that member
+// owns, then the henchmen, then the minions.
+const PartyMemberSlot * PartyCliGetMemberSlot (u32 partyIndex, u32 slot);
+const PartyMemberSlot * PartyCliGetMemberSlotByAgent (u32 partyIndex, PartyAgentId agentId);
+const PartyMemberSlot * PartyCliGetMemberSlotByPlayer (u32 partyIndex, PartyPlayerId playerId);
+// The own party's member whose reported agent came n-th from the newest (0 newest).
+const PartyMember *     PartyCliGetRecentEntry (u32 n);
+const PartyBattleEntry * PartyCliGetBattleEntry (u32 battleId);
+// The next battle at or after *index that the battle guide offers; *index
+// is left just past it. Null at the end, with *index the list's slot count.
+const PartyBattleEntry * PartyCliEnumBattleEntries (u32 * index);
+
+//============================================================================
+// What the character client tells the party client
+//============================================================================
+// The agent reported for a member of the own party (0: none).
+void PartyCliSetMemberValue (PartyPlayerId playerId, u32 value);
+// An agent joined or left a party's team agents; an unknown party id gets
+// a record of its own for later messages to fill.
+void PartyCliAddMinion (u32 partyIndex, PartyAgentId agentId);
+void PartyCliRemoveMinion (u32 partyIndex, PartyAgentId agentId);
+
+//============================================================================
+// Broadcasts of the party client's records (FrameBroadcast; the record and
+// the entries it points at live during the call). A party in a record is
+// 0 for the own party, else its id.
+//============================================================================
+#define PARTY_MSG_OWN_PARTY            0x10000114u  // PartyOwnPartyRecord
+#define PARTY_MSG_MEMBER_VALUE         0x10000115u  // PartyMemberValueRecord
+#define PARTY_MSG_BATTLES              0x10000116u  // none
+#define PARTY_MSG_MODE_REFUSED         0x10000117u  // PartyReasonRecord
+#define PARTY_MSG_MODE                 0x10000118u  // PartyWordRecord {1 entered, 0 left}
+#define PARTY_MSG_REFUSED              0x10000119u  // PartyReasonRecord
+#define PARTY_MSG_OPTION               0x1000011au  // PartyWordRecord
+#define PARTY_MSG_HENCHMAN_ADDED       0x1000011bu  // PartyHenchmanRecord
+#define PARTY_MSG_HENCHMAN_REMOVED     0x1000011cu  // PartyAgentRecord
+#define PARTY_MSG_HENCHMEN_CLEARED     0x1000011du  // PartyWordRecord {party}
+#define PARTY_MSG_HERO_ADDED           0x1000011eu  // PartyHeroRecord
+#define PARTY_MSG_HERO_REMOVED         0x1000011fu  // PartyHeroRemovedRecord
+#define PARTY_MSG_INVITED_BY           0x10000120u  // PartyWordRecord {party}
+#define PARTY_MSG_INVITED              0x10000121u  // PartyWordRecord {party}
+#define PARTY_MSG_LEADER               0x10000122u  // none
+#define PARTY_MSG_MEMBER_ADDED         0x10000123u  // PartyMemberRecord
+#define PARTY_MSG_MEMBER_FLAG1_SET     0x10000124u  // PartyMemberRecord
+#define PARTY_MSG_MEMBER_FLAG4_CLEARED 0x10000125u  // PartyMemberRecord
+#define PARTY_MSG_MEMBER_FLAG1_CLEARED 0x10000126u  // PartyMemberRecord
+#define PARTY_MSG_MEMBER_FLAG4_SET     0x10000127u  // PartyMemberRecord
+#define PARTY_MSG_MEMBER_REMOVED       0x10000128u  // PartyPlayerRecord
+#define PARTY_MSG_MEMBER_READY         0x10000129u  // PartyMemberRecord
+#define PARTY_MSG_LOCKED               0x1000012au  // PartyWordRecord {1 locked, 0 free}
+#define PARTY_MSG_MARKED               0x1000012bu  // none
+#define PARTY_MSG_CANCEL_REFUSED       0x1000012cu  // PartyReasonRecord
+#define PARTY_MSG_NOTICE               0x1000012du  // PartyNoticeRecord
+#define PARTY_MSG_CHOICES              0x1000012eu  // PartyChoiceListsRecord
+#define PARTY_MSG_START_READY          0x1000012fu  // none
+#define PARTY_MSG_STATE                0x10000130u  // PartyWordRecord {1 left idle, 0 idle again}
+#define PARTY_MSG_INVITE_ENDED         0x10000131u  // PartyInviteEndedRecord
+#define PARTY_MSG_EXTRA_COUNT          0x10000132u  // PartyValueRecord
+#define PARTY_MSG_SELECT_ANSWER        0x1000013au  // PartySelectRecord
+#define PARTY_MSG_MINION_ADDED         0x1000013bu  // PartyMinionRecord
+#define PARTY_MSG_MINION_REMOVED       0x1000013cu  // PartyAgentRecord
+#define PARTY_MSG_SELECT_NOTICE        0x1000013eu  // PartyIndexTextRecord
+
+struct PartyWordRecord {
+    u32 word;
+};
+struct PartyOwnPartyRecord {
+    u32 partyId;                        // as the server named it
+    u32 leader;
+};
+struct PartyMemberValueRecord {
+    PartyPlayerId playerId;             // with value: the member now current
+    u32           value;
+    PartyPlayerId clearedPlayerId;      // the member whose agent went, or 0
+};
+// The text is empty for a reason that has none.
+struct PartyReasonRecord {
+    u32             reason;
+    const wchar_t * text;
+};
+struct PartyHenchmanRecord {
+    u32                   party;
+    const PartyHenchman * entry;
+};
+struct PartyHeroRecord {
+    u32               party;
+    const PartyHero * entry;
+};
+struct PartyMemberRecord {
+    u32                 party;
+    const PartyMember * entry;
+};
+struct PartyMinionRecord {
+    u32                  party;
+    const PartyAgentId * entry;
+};
+struct PartyAgentRecord {
+    u32          party;
+    PartyAgentId agentId;
+};
+struct PartyPlayerRecord {
+    u32           party;
+    PartyPlayerId playerId;
+};
+struct PartyValueRecord {
+    u32 party;
+    u32 value;
+};
+struct PartyHeroRemovedRecord {
+    u32           party;
+    PartyAgentId  heroAgentId;
+    PartyPlayerId ownerPlayerId;
+    u32           heroId;
+};
+// A party left an invitation list: reasons 0 and 2 from the parties that
+// invited the own party, 1 and 3 from those it invited.
+struct PartyInviteEndedRecord {
+    u32 party;
+    u32 reason;
+};
+struct PartyNoticeRecord {
+    const wchar_t * text;
+    u32             flag;
+    u32             value;
+};
+// The answer to a battle, mission or travel choice: a reason code (81 with
+// a text of the server's) and a canned text's index (8 when none).
+#define PARTY_SELECT_NO_INDEX 8
+struct PartySelectRecord {
+    u32             reason;
+    u32             subIndex;
+    const wchar_t * text;
+};
+struct PartyChoiceListsRecord {
+    const PartyChoiceLists * lists;
+};
+struct PartyIndexTextRecord {
+    u32             index;
+    const wchar_t * text;
+};
+
+//============================================================================
 // Party reasons
 //============================================================================
 // Code 81 lets a command go out; the server's answers carry codes 0..80.
@@ -134,24 +304,8 @@ const wchar_t * PartyReasonText (u32 code);
 // state to the server's answer. Those that need the player's own party
 // assert it: the windows offer them only to a player in a party.
 
-// Broadcasts of refusals and answers.
-#define PARTY_MSG_REFUSED        0x10000119u    // PartyReasonMsg: a command refused here (chat form)
-#define PARTY_MSG_CHOICES        0x1000012eu    // PartyChoicesMsg
-#define PARTY_MSG_SELECT_ANSWER  0x1000013au    // PartySelectMsg: a selection or travel refused here (selection form)
-// The sub-index of a selection answer that names no canned text.
-#define PARTY_SELECT_NO_INDEX    8
-struct PartyReasonMsg {
-    u32             reason;
-    const wchar_t * text;               // null: the reason has no text
-};
-struct PartySelectMsg {
-    u32             reason;
-    u32             subIndex;
-    const wchar_t * text;
-};
-struct PartyChoicesMsg {
-    const PartyChoiceLists * lists;
-};
+// A refused command is told with PARTY_MSG_REFUSED (posted on the chat too)
+// or, for battle, mission and travel choices, PARTY_MSG_SELECT_ANSWER.
 
 // The party's mode: entered by 152, left by 153 (leader only, one request at a time).
 void PartyCliSendCommand152 ();
@@ -188,13 +342,13 @@ void PartyCliTravelToMap (u32 mapId, u32 value1, u32 value2, u32 value3, u32 val
 void PartyCliTravelCommand178 (u32 value);
 
 // Broadcasts of the party search.
-#define PARTY_MSG_LISTING_ADDED    0x10000133u  // PartyListingMsg
-#define PARTY_MSG_OWN_LISTING      0x10000134u  // PartyListingIdMsg
-#define PARTY_MSG_LISTING_REMOVED  0x10000135u  // PartyListingIdMsg
-#define PARTY_MSG_LISTING_CHANGED  0x10000136u  // PartyListingMsg, with its change mask
-#define PARTY_MSG_REQUEST_IN       0x10000137u  // PartyListingIdMsg: that listing asked the own one
-#define PARTY_MSG_REQUEST_ENDED    0x10000138u  // PartyListingIdMsg
-#define PARTY_MSG_REQUEST_OUT      0x10000139u  // PartyListingIdMsg: the own listing asked that one
+#define PARTY_MSG_LISTING_ADDED    0x10000133u  // PartyListingRecord
+#define PARTY_MSG_OWN_LISTING      0x10000134u  // PartyListingIdRecord
+#define PARTY_MSG_LISTING_REMOVED  0x10000135u  // PartyListingIdRecord
+#define PARTY_MSG_LISTING_CHANGED  0x10000136u  // PartyListingRecord, with its change mask
+#define PARTY_MSG_REQUEST_IN       0x10000137u  // PartyListingIdRecord: that listing asked the own one
+#define PARTY_MSG_REQUEST_ENDED    0x10000138u  // PartyListingIdRecord
+#define PARTY_MSG_REQUEST_OUT      0x10000139u  // PartyListingIdRecord: the own listing asked that one
 // Change masks of PARTY_MSG_LISTING_CHANGED.
 enum {
     PARTY_LISTING_REWRITTEN = 0,
@@ -202,11 +356,11 @@ enum {
     PARTY_LISTING_CHANGED_B = 2,
     PARTY_LISTING_CHANGED_A = 4,
 };
-struct PartyListingMsg {
+struct PartyListingRecord {
     const PartyListing * listing;
     u32                  mask;          // PARTY_MSG_LISTING_CHANGED only
 };
-struct PartyListingIdMsg {
+struct PartyListingIdRecord {
     u32 listingId;
 };
 

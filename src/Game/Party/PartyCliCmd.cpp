@@ -3,25 +3,17 @@
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Str.h"
-#include "Game/Comm/CommCli.h"
 #include "Game/Const/Const.h"
-#include "Game/Mission/MissionCli.h"
 #include "Game/Party/PartyCliMsg.h"
 
 #include <string.h>
 
 using PartyClient::Party;
 
-// The chat channel of system notices, where chat-form refusals are posted.
-#define PARTY_CHAT_CHANNEL      10
 // Reasons the commands give themselves.
 #define PARTY_REASON_PENDING    2       // a request of the same kind is unanswered
 #define PARTY_REASON_NOT_NOW    43      // the mode or state forbids it, or no such battle
 #define PARTY_REASON_NOT_LEADER 56
-// Battle types the battle guide shows only beside a known tournament.
-#define PARTY_BATTLE_TYPE_UNENTERED 6   // while the party has no entry in it
-#define PARTY_BATTLE_TYPE_ENTERED_1 7   // while it has one
-#define PARTY_BATTLE_TYPE_ENTERED_2 8
 // The start (167) needs these flags to read exactly leader and start-ready:
 // nothing pending; the mode, notice and option bits do not matter.
 #define PARTY_START_MASK        (PARTY_FLAG_LEADER | PARTY_FLAG_START_READY | PARTY_FLAGS_PENDING)
@@ -54,19 +46,14 @@ static bool IsPending (const PartyCliContext * context) {
 // Refusals
 //============================================================================
 static void RefuseInChat (u32 code) {
-    const wchar_t * text = PartyReasonText(code);
-    if (text)
-        CommCliPostCodedText(PARTY_CHAT_CHANNEL, text);
-    const PartyReasonMsg msg = { code, text };
-    PartyCliBroadcast(PARTY_MSG_REFUSED, &msg);
+    PartyCliReasonTell(PARTY_MSG_REFUSED, code);
 }
 
 // The selection's own answer channel: the selection slot is free again, so
 // the player can try once more at once.
 static void RefuseSelection (PartyCliContext * context, u32 code) {
     context->m_partyFlags &= ~PARTY_FLAG_SELECT_PENDING;
-    const PartySelectMsg msg = { code, PARTY_SELECT_NO_INDEX, PartyReasonText(code) };
-    PartyCliBroadcast(PARTY_MSG_SELECT_ANSWER, &msg);
+    PartyCliSelectAnswer(code, PARTY_SELECT_NO_INDEX, PartyReasonText(code));
 }
 
 //============================================================================
@@ -112,7 +99,7 @@ void PartyCliSendCommand163 () {
 void PartyCliRequestMissionChoices () {
     PartyCliContext * context = Context();
     if (context->m_choiceListsReceived & 1) {
-        const PartyChoicesMsg msg = { &context->m_choices };
+        const PartyChoiceListsRecord msg = { &context->m_choices };
         PartyCliBroadcast(PARTY_MSG_CHOICES, &msg);
         return;
     }
@@ -211,27 +198,6 @@ void PartyCliSetReadyFlag (u32 ready) {
     PartyCliSendRecord(PartyCliSendMsg175{ 175, ready });
 }
 
-//============================================================================
-// Battle, mission and travel
-//============================================================================
-// The battle guide's filter: a battle of a tournament the mission client does
-// not know is hidden, and three types show only beside a known tournament,
-// by whether the party has an entry in it.
-static bool BattleShown (const PartyBattleEntry * entry) {
-    const MissionTournament * tournament = entry->tournament ? MissionCliTournGet(entry->tournament) : nullptr;
-    if (entry->tournament && !tournament)
-        return false;
-    switch (entry->type) {
-    case PARTY_BATTLE_TYPE_UNENTERED:
-        return tournament && !MissionCliGetEntryValue(entry->tournament);
-    case PARTY_BATTLE_TYPE_ENTERED_1:
-    case PARTY_BATTLE_TYPE_ENTERED_2:
-        return tournament && MissionCliGetEntryValue(entry->tournament);
-    default:
-        return true;
-    }
-}
-
 void PartyCliBattleGuideSend (u32 battleId, const wchar_t * text) {
     PartyCliContext * context = ContextWithParty();
     // Each later check overrides the code of an earlier one.
@@ -262,7 +228,7 @@ void PartyCliSetMission (u32 tournament) {
     u32               battleId = 0;
     for (u32 id = 0; id < context->m_battles.Count(); ++id) {
         const PartyBattleEntry * entry = context->m_battles[id];
-        if (entry && entry->tournament == tournament && BattleShown(entry)) {
+        if (entry && entry->tournament == tournament && PartyCliBattlePasses(entry)) {
             battleId = id;
             break;
         }

@@ -10,3 +10,7 @@ void PartyCliSetBroadcastForTest (PartyCliBroadcastProc proc);
 // TEST SEAM ONLY: what the party client sends goes here instead of the game connection (null: the connection).
 typedef void (*PartyCliSendProc)(unsigned bytes, const void * record);
 void PartyCliSetSendForTest (PartyCliSendProc proc);
+
+// TEST SEAM ONLY: a decoded server record (PartyCliRecvMsg<id>) handed to its
+// handler as the connection would; false for an id the party client does not receive.
+bool PartyCliMsgHandleForTest (const void * record);

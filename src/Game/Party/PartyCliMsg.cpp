@@ -2,7 +2,12 @@
 #include "Game/Party/PartyCliMsg.h"
 #include "Game/Party/PartyCliInt.h"
 
+#include "Base/Rtl/Log.h"
+#include "Game/Party/PartyCliForTest.h"
+#include "Game/Party/PartyCliInt.h"
 #include "Net/Msg/Msg.h"
+
+#include <string.h>
 
 //============================================================================
 // Client to server: {id, field words}
@@ -129,89 +134,254 @@ static const u32 s_recv486[] = { 486, 0x104 };
 // Each takes the record of its message (PartyCliRecvMsg<id>) and returns
 // true to keep the connection reading.
 //============================================================================
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv434 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv435 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv436 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv437 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv438 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv439 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv440 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv441 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv442 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv443 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv444 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv445 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv446 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv447 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv448 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv449 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv450 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv451 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv452 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv453 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv454 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv455 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv456 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv457 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv458 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv459 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv460 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv461 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv462 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv463 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv464 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv465 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv466 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv467 (const void * record, void * userContext) { return true; }
+static bool Recv434 (const void * record, void *) {
+    const PartyCliRecvMsg434 * msg = (const PartyCliRecvMsg434 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv434"))
+        PartyCliOwnPartySet(context, msg->f1, msg->f2);
+    return true;
+}
+static bool Recv435 (const void * record, void *) {
+    const PartyCliRecvMsg435 * msg = (const PartyCliRecvMsg435 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv435"))
+        PartyCliBattleStore(context, msg->f1, msg->f2, msg->f3, arrsize(msg->f3), msg->f4, msg->f5, msg->f6, true);
+    return true;
+}
+static bool Recv436 (const void *, void *) {
+    if (PartyCliContext * context = PartyCliContextFor("Recv436"))
+        PartyCliBattlesClear(context);
+    return true;
+}
+static bool Recv437 (const void * record, void *) {
+    const PartyCliRecvMsg437 * msg = (const PartyCliRecvMsg437 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv437"))
+        PartyCliBattleStore(context, msg->f1, msg->f2, msg->f3, arrsize(msg->f3), msg->f4, msg->f5, msg->f6, false);
+    return true;
+}
+static bool Recv438 (const void *, void *) {
+    if (PartyCliContext * context = PartyCliContextFor("Recv438"))
+        PartyCliBattlesChanged(context);
+    return true;
+}
+static bool Recv439 (const void * record, void *) {
+    const PartyCliRecvMsg439 * msg = (const PartyCliRecvMsg439 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv439"))
+        PartyCliBattleDelete(context, msg->f1);
+    return true;
+}
+static bool Recv440 (const void * record, void *) {
+    const PartyCliRecvMsg440 * msg = (const PartyCliRecvMsg440 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv440"))
+        PartyCliModeRefused(context, msg->f1);
+    return true;
+}
+static bool Recv441 (const void *, void *) {
+    if (PartyCliContext * context = PartyCliContextFor("Recv441"))
+        PartyCliModeEntered(context);
+    return true;
+}
+static bool Recv442 (const void *, void *) {
+    if (PartyCliContext * context = PartyCliContextFor("Recv442"))
+        PartyCliModeLeft(context);
+    return true;
+}
+static bool Recv443 (const void * record, void *) {
+    const PartyCliRecvMsg443 * msg = (const PartyCliRecvMsg443 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv443"))
+        PartyCliNoticeSet(context, msg->f1, msg->f2, msg->f3, arrsize(msg->f3));
+    return true;
+}
+static bool Recv444 (const void * record, void *) {
+    const PartyCliRecvMsg444 * msg = (const PartyCliRecvMsg444 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv444"))
+        PartyCliRequestRefused(context, msg->f1);
+    return true;
+}
+static bool Recv445 (const void * record, void *) {
+    const PartyCliRecvMsg445 * msg = (const PartyCliRecvMsg445 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv445"))
+        PartyCliPartyWordSet(context, msg->f1);
+    return true;
+}
+static bool Recv446 (const void * record, void *) {
+    const PartyCliRecvMsg446 * msg = (const PartyCliRecvMsg446 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv446"))
+        PartyCliOptionSet(context, msg->f1);
+    return true;
+}
+static bool Recv447 (const void * record, void *) {
+    const PartyCliRecvMsg447 * msg = (const PartyCliRecvMsg447 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv447"))
+        PartyCliHenchmanAdd(context, msg->f1, msg->f2, msg->f3, arrsize(msg->f3), msg->f4, msg->f5);
+    return true;
+}
+static bool Recv448 (const void * record, void *) {
+    const PartyCliRecvMsg448 * msg = (const PartyCliRecvMsg448 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv448"))
+        PartyCliHenchmanRemove(context, msg->f1, msg->f2);
+    return true;
+}
+static bool Recv449 (const void * record, void *) {
+    const PartyCliRecvMsg449 * msg = (const PartyCliRecvMsg449 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv449"))
+        PartyCliHenchmenClear(context, msg->f1);
+    return true;
+}
+static bool Recv450 (const void * record, void *) {
+    const PartyCliRecvMsg450 * msg = (const PartyCliRecvMsg450 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv450"))
+        PartyCliHeroAdd(context, msg->f1, msg->f2, msg->f3, msg->f4, msg->f5);
+    return true;
+}
+static bool Recv451 (const void * record, void *) {
+    const PartyCliRecvMsg451 * msg = (const PartyCliRecvMsg451 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv451"))
+        PartyCliHeroRemove(context, msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv452 (const void * record, void *) {
+    const PartyCliRecvMsg452 * msg = (const PartyCliRecvMsg452 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv452"))
+        PartyCliInviteAdd(context, msg->f1, true);
+    return true;
+}
+static bool Recv453 (const void * record, void *) {
+    const PartyCliRecvMsg453 * msg = (const PartyCliRecvMsg453 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv453"))
+        PartyCliInviteAdd(context, msg->f1, false);
+    return true;
+}
+static bool Recv454 (const void * record, void *) {
+    const PartyCliRecvMsg454 * msg = (const PartyCliRecvMsg454 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv454"))
+        PartyCliInviteRemove(context, msg->f1, true, 1);
+    return true;
+}
+static bool Recv455 (const void * record, void *) {
+    const PartyCliRecvMsg455 * msg = (const PartyCliRecvMsg455 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv455"))
+        PartyCliInviteRemove(context, msg->f1, false, 0);
+    return true;
+}
+static bool Recv456 (const void * record, void *) {
+    const PartyCliRecvMsg456 * msg = (const PartyCliRecvMsg456 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv456"))
+        PartyCliInviteRemove(context, msg->f1, false, 2);
+    return true;
+}
+static bool Recv457 (const void * record, void *) {
+    const PartyCliRecvMsg457 * msg = (const PartyCliRecvMsg457 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv457"))
+        PartyCliInviteRemove(context, msg->f1, true, 3);
+    return true;
+}
+static bool Recv458 (const void * record, void *) {
+    const PartyCliRecvMsg458 * msg = (const PartyCliRecvMsg458 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv458"))
+        PartyCliLeaderSet(context, msg->f1);
+    return true;
+}
+static bool Recv459 (const void * record, void *) {
+    const PartyCliRecvMsg459 * msg = (const PartyCliRecvMsg459 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv459"))
+        PartyCliMemberAdd(context, msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv460 (const void * record, void *) {
+    const PartyCliRecvMsg460 * msg = (const PartyCliRecvMsg460 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv460"))
+        PartyCliMemberFlagSet(context, PARTY_MSG_MEMBER_FLAG4_CLEARED, msg->f1, msg->f2, PARTY_MEMBER_FLAG_4, false);
+    return true;
+}
+static bool Recv461 (const void * record, void *) {
+    const PartyCliRecvMsg461 * msg = (const PartyCliRecvMsg461 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv461"))
+        PartyCliMemberFlagSet(context, PARTY_MSG_MEMBER_FLAG4_SET, msg->f1, msg->f2, PARTY_MEMBER_FLAG_4, true);
+    return true;
+}
+static bool Recv462 (const void * record, void *) {
+    const PartyCliRecvMsg462 * msg = (const PartyCliRecvMsg462 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv462"))
+        PartyCliMemberFlagSet(context, PARTY_MSG_MEMBER_FLAG1_SET, msg->f1, msg->f2, PARTY_MEMBER_FLAG_1, true);
+    return true;
+}
+static bool Recv463 (const void * record, void *) {
+    const PartyCliRecvMsg463 * msg = (const PartyCliRecvMsg463 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv463"))
+        PartyCliMemberFlagSet(context, PARTY_MSG_MEMBER_FLAG1_CLEARED, msg->f1, msg->f2, PARTY_MEMBER_FLAG_1, false);
+    return true;
+}
+static bool Recv464 (const void * record, void *) {
+    const PartyCliRecvMsg464 * msg = (const PartyCliRecvMsg464 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv464"))
+        PartyCliMemberRemove(context, msg->f1, msg->f2);
+    return true;
+}
+static bool Recv465 (const void * record, void *) {
+    const PartyCliRecvMsg465 * msg = (const PartyCliRecvMsg465 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv465"))
+        PartyCliMemberFlagSet(context, PARTY_MSG_MEMBER_READY, msg->f1, msg->f2, PARTY_MEMBER_FLAG_READY, msg->f3 != 0);
+    return true;
+}
+static bool Recv466 (const void * record, void *) {
+    const PartyCliRecvMsg466 * msg = (const PartyCliRecvMsg466 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv466"))
+        PartyCliBuildBegin(context, msg->f1);
+    return true;
+}
+static bool Recv467 (const void * record, void *) {
+    const PartyCliRecvMsg467 * msg = (const PartyCliRecvMsg467 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv467"))
+        PartyCliBuildEnd(context, msg->f1);
+    return true;
+}
 // LEAST STAND-IN: accepts the message; the party client's handler comes later.
 static bool Recv468 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv469 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv470 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv471 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv472 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv473 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv475 (const void * record, void * userContext) { return true; }
-
+static bool Recv469 (const void *, void *) {
+    if (PartyCliContext * context = PartyCliContextFor("Recv469"))
+        PartyCliMarkedSet(context);
+    return true;
+}
+static bool Recv470 (const void * record, void *) {
+    const PartyCliRecvMsg470 * msg = (const PartyCliRecvMsg470 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv470"))
+        PartyCliCancelRefused(context, msg->f1);
+    return true;
+}
+static bool Recv471 (const void * record, void *) {
+    PartyCliContext * context = PartyCliContextFor("Recv471");
+    if (!context)
+        return true;
+    const PartyCliRecvMsg471 * msg = (const PartyCliRecvMsg471 *)record;
+    // The decoder holds the counts to the arrays; a record from elsewhere may not.
+    u32 idCount    = msg->f1 < arrsize(msg->f2) ? msg->f1 : arrsize(msg->f2);
+    u32 entryCount = msg->f3 < arrsize(msg->items) ? msg->f3 : arrsize(msg->items);
+    if (idCount != msg->f1 || entryCount != msg->f3) {
+        LogPrint(LOG_ERROR, "Recv471 (%u ids, %u entries): more than the message holds, dropped", msg->f1, msg->f3);
+        return true;
+    }
+    PartyChoiceEntry entries[arrsize(msg->items)];
+    for (u32 i = 0; i < entryCount; ++i)
+        entries[i] = { msg->items[i].f4, msg->items[i].f5, msg->items[i].f6 };
+    PartyCliChoicesSet(context, idCount, msg->f2, entryCount, entries);
+    return true;
+}
+static bool Recv472 (const void *, void *) {
+    if (PartyCliContext * context = PartyCliContextFor("Recv472"))
+        PartyCliStartReadySet(context);
+    return true;
+}
+static bool Recv473 (const void * record, void *) {
+    const PartyCliRecvMsg473 * msg = (const PartyCliRecvMsg473 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv473"))
+        PartyCliStateSet(context, msg->f1, msg->f2, msg->f3, arrsize(msg->f3));
+    return true;
+}
+static bool Recv475 (const void * record, void *) {
+    const PartyCliRecvMsg475 * msg = (const PartyCliRecvMsg475 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv475"))
+        PartyCliExtraCountSet(context, msg->f1, msg->f2);
+    return true;
+}
 static bool Recv476 (const void * record, void *) {
     const PartyCliRecvMsg476 * msg = (const PartyCliRecvMsg476 *)record;
     PartyCliSearchOnRequest(msg->f1, msg->f2);
@@ -251,14 +421,30 @@ static bool Recv482 (const void * record, void *) {
     return true;
 }
 
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv483 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv484 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv485 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the party client's handler comes later.
-static bool Recv486 (const void * record, void * userContext) { return true; }
+static bool Recv483 (const void * record, void *) {
+    const PartyCliRecvMsg483 * msg = (const PartyCliRecvMsg483 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv483"))
+        PartyCliSelectRefused(context, msg->f1);
+    return true;
+}
+static bool Recv484 (const void * record, void *) {
+    const PartyCliRecvMsg484 * msg = (const PartyCliRecvMsg484 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv484"))
+        PartyCliSelectRefusedText(context, msg->f1, arrsize(msg->f1));
+    return true;
+}
+static bool Recv485 (const void * record, void *) {
+    const PartyCliRecvMsg485 * msg = (const PartyCliRecvMsg485 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv485"))
+        PartyCliSelectRefusedIndex(context, msg->f1);
+    return true;
+}
+static bool Recv486 (const void * record, void *) {
+    const PartyCliRecvMsg486 * msg = (const PartyCliRecvMsg486 *)record;
+    if (PartyCliContext * context = PartyCliContextFor("Recv486"))
+        PartyCliSelectNotice(context, msg->f1);
+    return true;
+}
 
 static const MsgRecvDef s_recvDefs[] = {
     { s_recv434, arrsize(s_recv434), Recv434 },
@@ -318,6 +504,16 @@ static const MsgRecvDef s_recvDefs[] = {
 //============================================================================
 // Registration
 //============================================================================
+bool PartyCliMsgHandleForTest (const void * record) {
+    u32 id;
+    memcpy(&id, record, sizeof(id));
+    for (const MsgRecvDef & def : s_recvDefs) {
+        if (def.fields[0] == id)
+            return def.dispatch(record, nullptr);
+    }
+    return false;
+}
+
 void PartyCliMsgRegister () {
     MsgChannelRegister(GAME_CHANNEL, 0, s_sendDefs, arrsize(s_sendDefs), s_recvDefs, arrsize(s_recvDefs));
 }

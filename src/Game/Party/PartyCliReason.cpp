@@ -1,8 +1,9 @@
 // PartyCliReason: the texts that tell the player why a party request was refused.
-#include "Game/Party/PartyCli.h"
+#include "Game/Party/PartyCliInt.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Engine/Text/Text.h"
+#include "Game/Comm/CommCli.h"
 #include "Game/Const/Const.h"
 #include "Game/Mission/MissionCli.h"
 
@@ -46,4 +47,20 @@ const wchar_t * PartyReasonText (u32 code) {
     default:
         return TextBuild(text);
     }
+}
+
+// What a broadcast shows for a reason or index that has no text.
+static const wchar_t s_noText[] = L"";
+
+void PartyCliReasonTell (u32 msgId, u32 reason) {
+    const wchar_t * text = PartyReasonText(reason);
+    if (text)
+        CommCliPostCodedText(PARTY_CHAT_CHANNEL, text);
+    PartyReasonRecord record = { reason, text ? text : s_noText };
+    PartyCliBroadcast(msgId, &record);
+}
+
+void PartyCliSelectAnswer (u32 reason, u32 subIndex, const wchar_t * text) {
+    PartySelectRecord record = { reason, subIndex, text ? text : s_noText };
+    PartyCliBroadcast(PARTY_MSG_SELECT_ANSWER, &record);
 }

@@ -26,12 +26,12 @@ static bool IsOwn (const PartySearchState * search, u32 listingId) {
 }
 
 static void BroadcastId (u32 msgId, u32 listingId) {
-    const PartyListingIdMsg msg = { listingId };
+    const PartyListingIdRecord msg = { listingId };
     PartyCliBroadcast(msgId, &msg);
 }
 
 static void BroadcastChanged (const PartyListing * listing, u32 mask) {
-    const PartyListingMsg msg = { listing, mask };
+    const PartyListingRecord msg = { listing, mask };
     PartyCliBroadcast(PARTY_MSG_LISTING_CHANGED, &msg);
 }
 
@@ -103,7 +103,7 @@ void PartyCliSearchOnListing (const PartyCliRecvMsg478 & msg) {
     listing->level       = msg.f12;
     listing->valueE      = msg.f13;
     if (fresh) {
-        const PartyListingMsg added = { listing, 0 };
+        const PartyListingRecord added = { listing, 0 };
         PartyCliBroadcast(PARTY_MSG_LISTING_ADDED, &added);
     }
     else {

@@ -405,7 +405,7 @@ TEST_F(PartyCmdTest, TheMissionChoicesAreAskedForUntilTheyHaveArrived) {
     const PartyChoiceLists * heard = nullptr;
     g_partyOnHeard = [&](u32 msgId, const void * record) {
         if (msgId == PARTY_MSG_CHOICES)
-            heard = ((const PartyChoicesMsg *)record)->lists;
+            heard = ((const PartyChoiceListsRecord *)record)->lists;
     };
     PartyCliRequestMissionChoices();
     EXPECT_EQ(std::vector<u32>{ 154 }, SentIds());

@@ -1,12 +1,9 @@
 // PartyPeerCmdTest: the party commands as the scripted game peer reads them, and the party search's messages from the peer, over a real game connection. The peer runs beside the tests (CTest entry PartyPeerTests); without it they skip.
-#include "Engine/Event/EventTestDrive.h"
 #include "Engine/Text/Text.h"
 #include "Game/Const/Const.h"
-#include "Game/Net/Cli/GcGameCmd.h"
-#include "Game/Net/Cli/GcGamePeerFixture.h"
-#include "Game/Net/Cli/GcSrv.h"
 #include "Game/Party/PartyCliMsg.h"
 #include "Net/Msg/Msg.h"
+#include "PartyPeerFixture.h"
 #include "PartyTestFixture.h"
 
 #include <string.h>
@@ -14,15 +11,6 @@
 #include <vector>
 
 namespace {
-
-bool g_partyPeerTransferred;
-
-void PartyPeerOnPost (const EventInfo *, const void * data) {
-    EventPostHeader header;
-    memcpy(&header, data, sizeof(header));
-    if (header.code == GC_KIND_TRANSFER)
-        g_partyPeerTransferred = true;
-}
 
 // The listing whose values C each script ends with: every message before it
 // has been handled once its change is heard.
@@ -36,42 +24,30 @@ std::string PartyPeerListing (u32 listingId, const wchar_t * text = L"come") {
 
 // A game connection to the peer on a driven main context whose property
 // context holds the party client.
-class PartyPeerCmdTest : public EventDriveTest {
+class PartyPeerCmdTest : public PartyPeerTest {
 protected:
     void SetUp () override {
-        if (!PeerControlOpen(&peer, "VD_GAME_PEER"))
-            GTEST_SKIP() << "VD_GAME_PEER is not set: the game peer runs in PartyPeerTests";
-        ASSERT_EQ(PeerCommand(&peer, "RESET"), "OK");
-        g_partyPeerTransferred = false;
+        PartyPeerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         g_partyCmdSeen.clear();
         g_partyChat.clear();
         PartyCliRegister();
         GameEnsureReceives(476, PartyCliMsgRegister);
         PartyCliSetBroadcastForTest(PartyCmdHear);
         CommCliSetBroadcastForTest(PartyChatHear);
-        queue   = GameClientStart(&drive, ExeAddrGetPort(&peer.clientAddr), [] {
-            EventSetHandler(EVENT_POST, PartyPeerOnPost, 2);
-            EventSetHandler(EVENT_POST, GcSrvCallback, 1);
-        });
-        started = true;
-        std::string connect = GameConnectToPeer(&drive, queue, &peer);
-        ASSERT_EQ(connect.rfind("MSG CONNECT x", 0), 0u) << connect;
-        ASSERT_TRUE(GameTurnUntil(&drive, queue, [] { return g_partyPeerTransferred; }));
-        ASSERT_NE(GcGetGameConn(), nullptr);
+        Connect();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(PeerCommand(&peer, "SEND " + PartyPeerListing(PARTY_PEER_MARK_LISTING)), "OK");
         ASSERT_TRUE(GameTurnUntil(&drive, queue, [] { return PartyCliSearchGetListing(PARTY_PEER_MARK_LISTING); }));
         InTurn([] { g_partyCmdSeen.clear(); });
     }
 
     void TearDown () override {
-        if (started)
-            GameClientStop(&drive, queue);
-        EventDriveTest::TearDown();
+        PartyPeerTest::TearDown();
         PartyCliSetBroadcastForTest(nullptr);
         CommCliSetBroadcastForTest(nullptr);
-        if (peer.sock != ~(uintptr_t)0)
-            PeerCommand(&peer, "RESET");
-        PeerControlClose(&peer);
     }
 
     // The peer sends the messages in order, then the marker; returns once
@@ -97,8 +73,6 @@ protected:
         return result;
     }
 
-    void InTurn (std::function<void()> fn) { GameInTurn(&drive, queue, std::move(fn)); }
-
     std::string PeerNextMessage () { return GamePeerNextMessage(&drive, queue, &peer, 2000); }
 
     // Runs the command in a turn, then a travel command 178 of its own: the
@@ -111,10 +85,7 @@ protected:
         return PeerNextMessage();
     }
 
-    PeerControl peer;
-    MsgQueue *  queue   = nullptr;
-    bool        started = false;
-    u32         m_mark  = 0;
+    u32 m_mark = 0;
 };
 
 } // namespace

@@ -139,30 +139,30 @@ inline void PartyCmdHear (u32 msgId, const void * record) {
     PartyCmdSeen seen = { msgId, {}, {} };
     switch (msgId) {
     case PARTY_MSG_REFUSED: {
-        const PartyReasonMsg * msg = (const PartyReasonMsg *)record;
+        const PartyReasonRecord * msg = (const PartyReasonRecord *)record;
         seen.words                 = { msg->reason };
         seen.text                  = PartyTextOf(msg->text);
         break;
     }
     case PARTY_MSG_SELECT_ANSWER: {
-        const PartySelectMsg * msg = (const PartySelectMsg *)record;
+        const PartySelectRecord * msg = (const PartySelectRecord *)record;
         seen.words                 = { msg->reason, msg->subIndex };
         seen.text                  = PartyTextOf(msg->text);
         break;
     }
     case PARTY_MSG_LISTING_ADDED:
-        seen.listing = ((const PartyListingMsg *)record)->listing;
+        seen.listing = ((const PartyListingRecord *)record)->listing;
         break;
     case PARTY_MSG_LISTING_CHANGED:
-        seen.listing = ((const PartyListingMsg *)record)->listing;
-        seen.words   = { ((const PartyListingMsg *)record)->mask };
+        seen.listing = ((const PartyListingRecord *)record)->listing;
+        seen.words   = { ((const PartyListingRecord *)record)->mask };
         break;
     case PARTY_MSG_OWN_LISTING:
     case PARTY_MSG_LISTING_REMOVED:
     case PARTY_MSG_REQUEST_IN:
     case PARTY_MSG_REQUEST_ENDED:
     case PARTY_MSG_REQUEST_OUT:
-        seen.words = { ((const PartyListingIdMsg *)record)->listingId };
+        seen.words = { ((const PartyListingIdRecord *)record)->listingId };
         break;
     }
     g_partyCmdSeen.push_back(seen);
