@@ -1,5 +1,7 @@
 // PartyCliPartyTest: the party records as the windows read them: member slots, lookups, the agents reported for members, minions, the battle list and the rebuilding of a party.
 #include "Engine/Text/Text.h"
+#include "Game/Mission/MissionCliInt.h"
+#include "Game/Mission/MissionCliMsg.h"
 #include "PartyRecordFixture.h"
 
 using PartyClient::Party;
@@ -266,6 +268,33 @@ TEST_F(PartyRecordTest, EnumBattleEntriesSkipsEmptyAndFilteredSlotsAndEndsAtTheC
     EXPECT_EQ(nullptr, PartyCliGetBattleEntry(1));
     ASSERT_NE(nullptr, PartyCliGetBattleEntry(2));
     EXPECT_EQ(nullptr, PartyCliGetBattleEntry(7));
+}
+
+// Beside a tournament the mission client knows, type 6 is offered while the
+// party has no entry in it and types 7 and 8 once it has one; a battle of a
+// tournament it does not know stays hidden.
+TEST_F(PartyRecordTest, TournamentBattlesAreOfferedByThePartysEntry) {
+    TimeContextSet(TIME_EPOCH_2001 + 1000 * TIME_FILETIME_PER_SECOND, 5000);
+    MissionCliRecvMsg369 tournament = {};
+    tournament.id = 369;
+    tournament.f1 = 5;
+    MissionCliOnTournAdd(tournament);
+    const wchar_t name[] = L"x";
+    PartyCliBattleStore(Context(), 1, 6, name, 1, 0, 0, 5, true);
+    PartyCliBattleStore(Context(), 2, 7, name, 1, 0, 0, 5, true);
+    PartyCliBattleStore(Context(), 3, 8, name, 1, 0, 0, 5, true);
+    PartyCliBattleStore(Context(), 4, 1, name, 1, 0, 0, 9, true);
+    PartyCliBattleStore(Context(), 5, 1, name, 1, 0, 0, 5, true);
+    auto offered = [] {
+        std::vector<u32> ids;
+        u32 index = 0;
+        while (const PartyBattleEntry * entry = PartyCliEnumBattleEntries(&index))
+            ids.push_back(entry->battleId);
+        return ids;
+    };
+    EXPECT_EQ(offered(), (std::vector<u32>{ 1, 5 }));
+    MissionCliOnTournEntryAdd(5, 3, 1, L"us");
+    EXPECT_EQ(offered(), (std::vector<u32>{ 2, 3, 5 }));
 }
 
 //============================================================================

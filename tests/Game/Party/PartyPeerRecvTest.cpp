@@ -124,6 +124,15 @@ TEST_F(PartyPeerRecvTest, StateChangeBetweenBusyStatesOnlyMovesStateAndNotice) {
 TEST_F(PartyPeerRecvTest, AnEmptyChoiceListMarksTheListsReceived) {
     EXPECT_EQ(Script({ "471 x 0" }), (SeenList{ { PARTY_MSG_CHOICES, { 0, 0 }, {} } }));
     InTurn([] { EXPECT_EQ(1u, PartyCliGetContext()->m_choiceListsReceived); });
+    // A later request is answered here: the peer's next message is the
+    // travel command sent after it, not a request for the lists.
+    InTurn([] {
+        g_partySeen.clear();
+        PartyCliRequestMissionChoices();
+        EXPECT_EQ((SeenList{ { PARTY_MSG_CHOICES, { 0, 0 }, {} } }), g_partySeen);
+        PartyCliTravelCommand178(99);
+    });
+    EXPECT_EQ(GamePeerNextMessage(&drive, queue, &peer, 2000), "MSG 178 99");
     EXPECT_EQ(Script({ "471 x0500ffff 2 1 2 3 4 5 6" }), (SeenList{ { PARTY_MSG_CHOICES, { 2, 2 }, {} } }));
     InTurn([] {
         const PartyChoiceLists & lists = PartyCliGetContext()->m_choices;

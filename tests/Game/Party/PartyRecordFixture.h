@@ -5,6 +5,7 @@
 #include "Game/Char/CharCli.h"
 #include "Game/Char/CharCliInt.h"
 #include "Game/Comm/CommCliForTest.h"
+#include "Game/Mission/MissionCli.h"
 #include "Game/Party/PartyCliMsg.h"
 #include "PartyTestFixture.h"
 
@@ -142,6 +143,7 @@ protected:
     void SetUp () override {
         static bool s_registered = [] {
             CharCliRegister();
+            MissionCliRegister();
             return true;
         }();
         (void)s_registered;
