@@ -44,7 +44,6 @@ static void CopyText (wchar_t (&dest)[N], const wchar_t * source, unsigned sourc
     dest[chars] = 0;
 }
 
-// A reason's text posted on the chat (when it has one) and broadcast.
 static void LockTake (PartyCliContext * context) {
     if (++context->m_membershipLockRefCount == 1)
         BroadcastWord(PARTY_MSG_LOCKED, 1);
