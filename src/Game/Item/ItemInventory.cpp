@@ -631,11 +631,11 @@ bool ItemInventoryFillSpec (u32 inventoryId, const ItemEquipSpecIn * entries, u3
             return false;
         }
     }
-    ItemEquipSpec * spec = inventory->m_equipSpec;
-    memset(spec->entries, 0, sizeof(spec->entries));
-    spec->count = count;
+    ItemEquipSpec * equip = inventory->m_equipSpec;
+    memset(equip->entries, 0, sizeof(equip->entries));
+    equip->count = count;
     for (u32 i = 0; i < count; ++i) {
-        ItemEquipSpec::Entry & entry = spec->entries[i];
+        ItemEquipSpec::Entry & entry = equip->entries[i];
         entry.slot                   = entries[i].slot;
         entry.pvpItemIndex           = entries[i].pvpItemIndex;
         entry.unlockCount            = entries[i].unlockCount;
@@ -643,7 +643,7 @@ bool ItemInventoryFillSpec (u32 inventoryId, const ItemEquipSpecIn * entries, u3
             entry.unlockIds[u] = entries[i].unlockIds[u];
         entry.extra = entries[i].extra;
     }
-    spec->state = 1;
+    equip->state = 1;
     u32 record[] = { inventoryId };
     ItemCliBroadcast(UI_MSG_SPEC_ARRIVED, record, arrsize(record));
     return true;
@@ -807,9 +807,9 @@ bool ItemCliGetInventoryList (u32 inventoryId, ItemEquipSpec * dest) {
         memset(dest, 0, sizeof(*dest));
         return false;
     }
-    const ItemEquipSpec * spec = ItemInventoryFind(inventoryId)->m_equipSpec;
+    const ItemEquipSpec * equip = ItemInventoryFind(inventoryId)->m_equipSpec;
     memset(dest, 0, sizeof(*dest));
-    dest->count = spec->count;
-    memcpy(dest->entries, spec->entries, sizeof(dest->entries));
+    dest->count = equip->count;
+    memcpy(dest->entries, equip->entries, sizeof(dest->entries));
     return true;
 }

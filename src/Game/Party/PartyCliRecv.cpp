@@ -2,6 +2,7 @@
 #include "Game/Party/PartyCliInt.h"
 
 #include "Base/Rtl/Assert.h"
+#include "Base/Rtl/Str.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Text/Text.h"
 #include "Game/Const/Const.h"
@@ -39,9 +40,7 @@ static void BroadcastWord (u32 msgId, u32 word) {
 // The server's text, terminated within its field.
 template <unsigned N>
 static void CopyText (wchar_t (&dest)[N], const wchar_t * source, unsigned sourceChars) {
-    unsigned chars = sourceChars < N - 1 ? sourceChars : N - 1;
-    memcpy(dest, source, chars * sizeof(wchar_t));
-    dest[chars] = 0;
+    StrCopy(dest, source, sourceChars < N - 1 ? sourceChars + 1 : N);
 }
 
 static void LockTake (PartyCliContext * context) {

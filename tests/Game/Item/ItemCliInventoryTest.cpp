@@ -344,22 +344,22 @@ TEST_F(ItemCliInventoryTest, TheSpecificationIsAskedForOnceAndArrivesWithAtMostT
     EXPECT_FALSE(ItemInventoryFillSpec(9, entries, 2));
     EXPECT_EQ(ItemErrors(log, L"ItemInventoryFillSpec"), 3);
     EXPECT_FALSE(ItemCliIsInventoryListReady(INV_ID));
-    ItemEquipSpec spec;
-    memset(&spec, 0xAB, sizeof(spec));
-    EXPECT_FALSE(ItemCliGetInventoryList(INV_ID, &spec));
-    EXPECT_EQ(spec.count, 0u);
+    ItemEquipSpec equip;
+    memset(&equip, 0xAB, sizeof(equip));
+    EXPECT_FALSE(ItemCliGetInventoryList(INV_ID, &equip));
+    EXPECT_EQ(equip.count, 0u);
 
     g_itemSeen.clear();
     ASSERT_TRUE(ItemInventoryFillSpec(INV_ID, entries, 2));
     EXPECT_EQ(g_itemSeen, (std::vector<ItemSeen>{ { 0x100000FA, { INV_ID } } }));
-    ASSERT_TRUE(ItemCliGetInventoryList(INV_ID, &spec));
-    EXPECT_EQ(spec.count, 2u);
-    EXPECT_EQ(spec.entries[0].slot, 2u);
-    EXPECT_EQ(spec.entries[0].unlockCount, 2u);
-    EXPECT_EQ(spec.entries[0].unlockIds[1], 32u);
-    EXPECT_EQ(spec.entries[0].unlockIds[2], 0u);
-    EXPECT_EQ(spec.entries[0].extra, 7u);
-    EXPECT_EQ(spec.entries[1].unlockIds[2], 33u);
+    ASSERT_TRUE(ItemCliGetInventoryList(INV_ID, &equip));
+    EXPECT_EQ(equip.count, 2u);
+    EXPECT_EQ(equip.entries[0].slot, 2u);
+    EXPECT_EQ(equip.entries[0].unlockCount, 2u);
+    EXPECT_EQ(equip.entries[0].unlockIds[1], 32u);
+    EXPECT_EQ(equip.entries[0].unlockIds[2], 0u);
+    EXPECT_EQ(equip.entries[0].extra, 7u);
+    EXPECT_EQ(equip.entries[1].unlockIds[2], 33u);
 }
 
 //============================================================================
