@@ -14,6 +14,8 @@
 #include <new>
 
 static CharCliGameConnProc s_gameConn;
+static const CharCliHooks  s_noHooks = {};
+static const CharCliHooks * s_hooks = &s_noHooks;
 static CharCliSendProc     s_sendForTest;
 
 #define ASSERT_PLAYER_ID(playerId) ASSERT_TEXT(!((playerId) & CHAR_CLASS_BASE_MASK), "!(playerId & CHAR_CLASS_BASE_MASK)")
@@ -71,6 +73,19 @@ void * CharCliContextCreate () {
     CharCliContext * context = new (MEM_ALLOCZ(sizeof(CharCliContext))) CharCliContext;
     context->mapPosition     = kNoPoint;
     context->lastReported    = kNoPoint;
+    CharCliTextInit(context);
+    CharCliQuestInit(context);
+    CharCliMapInit(context);
+    CharCliStatInit(context);
+    CharCliListInit(context);
+    CharCliAttribInit(context);
+    CharCliProfessionInit(context);
+    CharCliBuffInit(context);
+    CharCliHeroInit(context);
+    CharCliMoraleInit(context);
+    CharCliObserverInit(context);
+    CharCliPetInit(context);
+    CharCliScoreInit(context);
     // Every character agent of this property context gets its base object.
     CharCliAgentDefRegister();
     return context;
@@ -82,6 +97,19 @@ void CharCliContextDestroy (void * object) {
     MemFree(context->controlledName);
     CharAgentPoolTableFree(&context->pools);
     CharCliEventFree(context);
+    CharCliScoreFree(context);
+    CharCliPetFree(context);
+    CharCliObserverFree(context);
+    CharCliMoraleFree(context);
+    CharCliHeroFree(context);
+    CharCliBuffFree(context);
+    CharCliProfessionFree(context);
+    CharCliAttribFree(context);
+    CharCliListFree(context);
+    CharCliStatFree(context);
+    CharCliMapFree(context);
+    CharCliQuestFree(context);
+    CharCliTextFree(context);
     AgentsFree(context);
     ClassesFree(context);
     PlayersFree(context);
@@ -92,6 +120,18 @@ void CharCliContextDestroy (void * object) {
 void CharCliContextReset () {
     CharCliContext * context = CharCliGetContext();
     ASSERT(context);
+    CharCliTextReset(context);
+    CharCliListReset(context);
+    CharCliMapReset(context);
+    CharCliAttribReset(context);
+    CharCliQuestReset(context);
+    CharCliBuffReset(context);
+    CharCliHeroReset(context);
+    CharCliStatReset(context);
+    CharCliMoraleReset(context);
+    CharCliObserverReset(context);
+    CharCliPetReset(context);
+    CharCliProfessionReset(context);
     context->mapPosition          = kNoPoint;
     context->lastReported         = kNoPoint;
     context->controlledPlayerId   = 0;
@@ -109,7 +149,9 @@ void CharCliContextReset () {
     AgentsFree(context);
     ClassesFree(context);
     PlayersFree(context);
-    // The explored map changes only by its own messages: it outlives the game.
+    // The explored map, the progress bits, the challenge completion bits, the
+    // title ranks and the score history change only by their own messages:
+    // they outlive the game.
 }
 
 void CharCliRegister () {
@@ -281,6 +323,14 @@ u32 CharCliAgentGetEquipSlotExtra (AgentId agent, unsigned id) {
 //============================================================================
 void CharCliSetGameConnProc (CharCliGameConnProc proc) {
     s_gameConn = proc;
+}
+
+void CharCliSetHooks (const CharCliHooks * hooks) {
+    s_hooks = hooks ? hooks : &s_noHooks;
+}
+
+const CharCliHooks & CharCliGetHooks () {
+    return *s_hooks;
 }
 
 void CharCliSetSendForTest (CharCliSendProc proc) {

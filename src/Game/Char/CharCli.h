@@ -142,6 +142,9 @@ void CharCliOnOwnTeam (u32 teamToken);
 // What the character client forgets of an agent that goes away (message 62's
 // operation; message 90 runs it for a removed player's agent).
 void CharCliOnAgentRemove (AgentId agent);
+// 248: every feature area drops what it keeps of the agent (its attributes,
+// buffs, hero activation, pet, professions, skill bar, counter).
+void CharCliOnAgentForget (AgentId agent);
 
 //============================================================================
 // Agent events to the agent view
@@ -274,6 +277,19 @@ bool CharCliSend (unsigned bytes, const void * record);
 struct MsgConn;
 typedef MsgConn * (*CharCliGameConnProc)();
 void CharCliSetGameConnProc (CharCliGameConnProc proc);
+
+// The calls of modules that use the character client (the party client, the
+// preferences), handed over at start-up; a null member does nothing.
+struct CharCliHooks {
+    void (*partySetMemberValue)(PlayerId playerId, u32 value);
+    void (*partyAddMinion)(u32 partyIndex, AgentId agent);
+    void (*partyRemoveMinion)(u32 partyIndex, AgentId agent);
+    void (*prefSetValue)(unsigned pref, u32 value);
+    void (*prefSetFlag)(unsigned pref, u32 value);
+    void (*prefSetServerData)(unsigned bytes, const void * data);
+};
+// The table must outlive the character client; null takes the calls back.
+void CharCliSetHooks (const CharCliHooks * hooks);
 
 // Sends the character preference blob; false when there is no controlled character.
 bool CharCliSavePrefData (unsigned bytes, const void * data);

@@ -91,6 +91,24 @@ struct CharCliSkillCount {
     u32 copies;
 };
 
+// The context's feature areas: each file keeps its record behind a pointer
+// of the context. Init makes it with the context, Free frees it with the
+// context, Reset empties what the area loses between games, Forget drops what
+// it keeps of an agent the server forgets (message 248).
+struct CharCliTextState;
+struct CharCliQuestState;
+struct CharCliMapState;
+struct CharCliStatState;
+struct CharCliListState;
+struct CharAttribModule;
+struct CharProfessionModule;
+struct CharBuffModule;
+struct CharHeroModule;
+struct CharMoraleModule;
+struct CharObserverModule;
+struct CharPetModule;
+struct CharScoreModule;
+
 struct CharCliContext {
     // The map position record (+infinity until the server places it).
     CharCliPoint mapPosition;
@@ -146,6 +164,21 @@ struct CharCliContext {
     TArray<CharCliAgentRecord>  agents;     // by AgentId
     TArray<CharCliMonsterClass> classes;    // by monster class index
     TArray<CharCliPlayer>       players;    // by PlayerId
+
+    // The feature areas, each a record of its own file, made with the context.
+    CharCliTextState *     texts;           // the account name, the pending coded texts
+    CharCliQuestState *    quests;          // challenges, markers, objectives, notes
+    CharCliMapState *      map;             // the explored map, the progress bits, requested files
+    CharCliStatState *     stats;           // stats, titles, status and agent counters
+    CharCliListState *     lists;           // accumulated lists, rewards, score values, dialogs
+    CharAttribModule *     attrib;
+    CharProfessionModule * professions;
+    CharBuffModule *       buffs;
+    CharHeroModule *       heroes;
+    CharMoraleModule *     morale;
+    CharObserverModule *   observer;
+    CharPetModule *        pets;
+    CharScoreModule *      score;
 };
 
 // The current context; null, logged with the operation's name, when the
@@ -187,3 +220,56 @@ void CharCliPreloadModelFile (u32 fileId);
 // when it was not there.
 bool CharCliMinionRemove (CharCliContext * context, AgentId agent);
 bool CharCliAvailableRemove (CharCliContext * context, AgentId agent);
+
+//============================================================================
+// The feature areas' lives (see the context's record)
+//============================================================================
+void CharCliTextInit (CharCliContext * context);
+void CharCliTextFree (CharCliContext * context);
+void CharCliTextReset (CharCliContext * context);
+void CharCliQuestInit (CharCliContext * context);
+void CharCliQuestFree (CharCliContext * context);
+void CharCliQuestReset (CharCliContext * context);
+void CharCliMapInit (CharCliContext * context);
+void CharCliMapFree (CharCliContext * context);
+void CharCliMapReset (CharCliContext * context);
+void CharCliStatInit (CharCliContext * context);
+void CharCliStatFree (CharCliContext * context);
+void CharCliStatReset (CharCliContext * context);
+void CharCliStatForget (CharCliContext * context, AgentId agent);
+void CharCliListInit (CharCliContext * context);
+void CharCliListFree (CharCliContext * context);
+void CharCliListReset (CharCliContext * context);
+void CharCliAttribInit (CharCliContext * context);
+void CharCliAttribFree (CharCliContext * context);
+void CharCliAttribReset (CharCliContext * context);
+void CharCliAttribForget (CharCliContext * context, AgentId agent);
+void CharCliProfessionInit (CharCliContext * context);
+void CharCliProfessionFree (CharCliContext * context);
+void CharCliProfessionReset (CharCliContext * context);
+void CharCliProfessionForget (CharCliContext * context, AgentId agent);
+void CharCliBuffInit (CharCliContext * context);
+void CharCliBuffFree (CharCliContext * context);
+void CharCliBuffReset (CharCliContext * context);
+void CharCliBuffForget (CharCliContext * context, AgentId agent);
+void CharCliHeroInit (CharCliContext * context);
+void CharCliHeroFree (CharCliContext * context);
+void CharCliHeroReset (CharCliContext * context);
+void CharCliHeroForget (CharCliContext * context, AgentId agent);
+void CharCliMoraleInit (CharCliContext * context);
+void CharCliMoraleFree (CharCliContext * context);
+void CharCliMoraleReset (CharCliContext * context);
+void CharCliObserverInit (CharCliContext * context);
+void CharCliObserverFree (CharCliContext * context);
+void CharCliObserverReset (CharCliContext * context);
+void CharCliPetInit (CharCliContext * context);
+void CharCliPetFree (CharCliContext * context);
+void CharCliPetReset (CharCliContext * context);
+void CharCliPetForget (CharCliContext * context, AgentId agent);
+// The score history outlives games: it has no reset.
+void CharCliScoreInit (CharCliContext * context);
+void CharCliScoreFree (CharCliContext * context);
+
+// What start-up handed over of the modules that use the character client
+// (CharCliSetHooks); members are null until then.
+const CharCliHooks & CharCliGetHooks ();

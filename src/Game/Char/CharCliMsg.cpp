@@ -846,8 +846,11 @@ static bool Recv245 (const void * record, void * userContext) { return true; }
 static bool Recv246 (const void * record, void * userContext) { return true; }
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
 static bool Recv247 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv248 (const void * record, void * userContext) { return true; }
+static bool Recv248 (const void * record, void * userContext) {
+    const CharCliRecvMsg248 * msg = (const CharCliRecvMsg248 *)record;
+    CharCliOnAgentForget(msg->f1);
+    return true;
+}
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.
 static bool Recv249 (const void * record, void * userContext) { return true; }
 // LEAST STAND-IN: accepts the message; the character client's handler comes later.

@@ -215,7 +215,6 @@ void CharCliOnAgentRemove (AgentId agent) {
     if (!context)
         return;
     CharCliMinionRemove(context, agent);
-    CharCliSkillRemoveAgent(context, agent);
     AvCharResetPending(agent);
     if (agent < context->agents.Count()) {
         CharCliAgentRecord * record = &context->agents[agent];
@@ -226,6 +225,19 @@ void CharCliOnAgentRemove (AgentId agent) {
         u32 data[1] = { agent };
         CharCliBroadcast(UI_MSG_AVAILABLE_REMOVED, data);
     }
+}
+
+void CharCliOnAgentForget (AgentId agent) {
+    CharCliContext * context = CharCliContextFor("CharCliOnAgentForget");
+    if (!context)
+        return;
+    CharCliAttribForget(context, agent);
+    CharCliBuffForget(context, agent);
+    CharCliHeroForget(context, agent);
+    CharCliPetForget(context, agent);
+    CharCliProfessionForget(context, agent);
+    CharCliSkillRemoveAgent(context, agent);
+    CharCliStatForget(context, agent);
 }
 
 void CharCliOnAgentWord (AgentId agent, u32 appearance) {

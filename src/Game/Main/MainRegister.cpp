@@ -30,6 +30,7 @@
 #include "Game/Mission/MissionCliMsg.h"
 #include "Game/Party/PartyCli.h"
 #include "Game/Party/PartyCliMsg.h"
+#include "Game/Pref/Pref.h"
 #include "Game/Trade/TradeCli.h"
 #include "Game/Trade/TradeCliMsg.h"
 #include "Game/Net/Cli/GcAccount.h"
@@ -77,6 +78,13 @@ static void MainClientFeatureRegister () {
 // network client, which sits above the game model.
 static void MainCharCliRegister () {
     CharCliSetGameConnProc(GcGetGameConn);
+    // The party client and the preferences use the character client, which
+    // tells them of party values, minions and the server's preferences.
+    static const CharCliHooks s_hooks = {
+        PartyCliSetMemberValue, PartyCliAddMinion, PartyCliRemoveMinion, PrefSetValue, PrefSetFlag,
+        PrefSetServerData,
+    };
+    CharCliSetHooks(&s_hooks);
 }
 
 // So do the mission client's, which also reads the account the network

@@ -878,12 +878,12 @@ TEST_F(CharCliSkillTest, AWindowsHotKeyBeyondTheBarOrAMissingAgentIsAProgramming
 //============================================================================
 // The bar's life
 //============================================================================
-TEST_F(CharCliSkillTest, AnAgentsRemovalDropsItsBarAndTheResetEmptiesBarsAndInventory) {
+TEST_F(CharCliSkillTest, AnAgentForgottenDropsItsBarAndTheResetEmptiesBarsAndInventory) {
     const u32 a = SkillWithCost(0);
     Bar(SK_AGENT, { a });
     Bar(SK_OTHER, { a });
     CharCliOnSkillPendingAdd(SK_OTHER, a, 0);
-    CharCliOnAgentRemove(SK_OTHER);
+    CharCliOnAgentForget(SK_OTHER);
     EXPECT_EQ(State(SK_OTHER), nullptr);
     EXPECT_NE(State(SK_AGENT), nullptr);
     u32 skill = 1, copy = 1;

@@ -1,0 +1,15 @@
+// CharCliQuest: challenges with their markers, the map markers, the objectives and the notes.
+#include "Game/Char/CharCliInt.h"
+
+// LEAST STAND-IN: keeps nothing; the challenge area fills these.
+void CharCliQuestInit (CharCliContext * context) {
+    (void)context;
+}
+
+void CharCliQuestFree (CharCliContext * context) {
+    (void)context;
+}
+
+void CharCliQuestReset (CharCliContext * context) {
+    (void)context;
+}
