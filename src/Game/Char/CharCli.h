@@ -54,6 +54,15 @@ enum {
 // The text a player's display name is built from, the name its literal parameter.
 #define CHAR_TEXT_PLAYER_NAME 2729
 
+// A position record as the server sends it and the windows read it; x and y
+// are +infinity while there is none.
+struct CharCliPoint {
+    float x, y;
+    u32   plane;
+    u32   word;
+};
+static_assert(sizeof(CharCliPoint) == 16, "a position record is four words");
+
 //============================================================================
 // The context
 //============================================================================
@@ -277,6 +286,23 @@ bool CharCliSend (unsigned bytes, const void * record);
 struct MsgConn;
 typedef MsgConn * (*CharCliGameConnProc)();
 void CharCliSetGameConnProc (CharCliGameConnProc proc);
+
+//============================================================================
+// Readings one feature area makes of another
+//============================================================================
+// A map marker of the current game.
+struct CharCliMarker {
+    u32             markerId;           // 0: a free slot
+    CharCliPoint    position;
+    u32             value[3];
+    const wchar_t * text;               // the table's; null = none
+};
+// The marker; false (and out zeroed) for a free slot or an id beyond the table.
+bool CharCliMarkerGet (u32 markerId, CharCliMarker * out);
+// The stat-visibility word (also the costume visibility bits of the hero looks).
+u32  CharCliGetStatVisibility ();
+// The morale module's value for the agent, 0 for one never reported.
+int  CharCliGetMorale (AgentId agent);
 
 // The calls of modules that use the character client (the party client, the
 // preferences), handed over at start-up; a null member does nothing.

@@ -9,13 +9,6 @@
 #include "Game/Char/CharPool.h"
 #include "Game/Char/Cli/ChCliBase.h"
 
-// A position as the character client keeps it; x and y are +infinity while none is known.
-struct CharCliPoint {
-    float x, y;
-    u32   plane;
-    u32   word;
-};
-
 // Agent events 23..27 stage one word each.
 #define CHAR_STAGING_FIRST_EVENT 23
 #define CHAR_STAGING_WORDS       5

@@ -13,3 +13,9 @@ void CharCliQuestFree (CharCliContext * context) {
 void CharCliQuestReset (CharCliContext * context) {
     (void)context;
 }
+
+bool CharCliMarkerGet (u32 markerId, CharCliMarker * out) {
+    (void)markerId;
+    *out = CharCliMarker{};
+    return false;
+}

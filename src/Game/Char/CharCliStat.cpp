@@ -18,3 +18,7 @@ void CharCliStatForget (CharCliContext * context, AgentId agent) {
     (void)context;
     (void)agent;
 }
+
+u32 CharCliGetStatVisibility () {
+    return 0;
+}

@@ -13,3 +13,8 @@ void CharCliMoraleFree (CharCliContext * context) {
 void CharCliMoraleReset (CharCliContext * context) {
     (void)context;
 }
+
+int CharCliGetMorale (AgentId agent) {
+    (void)agent;
+    return 0;
+}
