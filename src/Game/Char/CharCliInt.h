@@ -263,6 +263,12 @@ void CharCliPetForget (CharCliContext * context, AgentId agent);
 void CharCliScoreInit (CharCliContext * context);
 void CharCliScoreFree (CharCliContext * context);
 
+// The hero module's part of messages 98 and 99 (the pet module's handlers
+// call it): an activated hero's behaviour mode and locked target; nothing for
+// an agent that is no activated hero.
+void HeroSetAiMode (AgentId agent, u32 aiMode);
+void HeroSetTarget (AgentId agent, AgentId target);
+
 // What start-up handed over of the modules that use the character client
 // (CharCliSetHooks); members are null until then.
 const CharCliHooks & CharCliGetHooks ();

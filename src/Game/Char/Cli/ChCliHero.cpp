@@ -18,3 +18,13 @@ void CharCliHeroForget (CharCliContext * context, AgentId agent) {
     (void)context;
     (void)agent;
 }
+
+void HeroSetAiMode (AgentId agent, u32 aiMode) {
+    (void)agent;
+    (void)aiMode;
+}
+
+void HeroSetTarget (AgentId agent, AgentId target) {
+    (void)agent;
+    (void)target;
+}
