@@ -10,12 +10,13 @@
 
 #include <new>
 
-// Preferences message 223 sets.
-#define PREF_SKILL_PRESET        34
-#define PREF_SKILL_PRESET_LEVEL  35
-#define PREF_SKILL_PRESET_LEVEL_VALUE 20
-#define PREF_SKILL_PRESET_FLAG_FIRST  73
-#define PREF_SKILL_PRESET_FLAG_LAST   77
+// The sealed-deck preferences message 223 sets (the preferences' own ids:
+// they use the character client, so it cannot include them).
+#define PREF_SEALED_SEED        34
+#define PREF_SEALED_COUNT       35
+#define PREF_SEALED_COUNT_VALUE 20
+#define PREF_SEALED_FLAG_FIRST  73
+#define PREF_SEALED_FLAG_LAST   77
 
 struct CharCliListState {
     // Streamed by the list messages, handed on and emptied by the message
@@ -387,11 +388,11 @@ void CharCliOnMinimapPoint (u32 point, u32 value) {
 void CharCliOnSkillPresetPrefs (AgentId agent, u32 value) {
     const CharCliHooks & hooks = CharCliGetHooks();
     if (hooks.prefSetValue) {
-        hooks.prefSetValue(PREF_SKILL_PRESET, value);
-        hooks.prefSetValue(PREF_SKILL_PRESET_LEVEL, PREF_SKILL_PRESET_LEVEL_VALUE);
+        hooks.prefSetValue(PREF_SEALED_SEED, value);
+        hooks.prefSetValue(PREF_SEALED_COUNT, PREF_SEALED_COUNT_VALUE);
     }
     if (hooks.prefSetFlag) {
-        for (unsigned pref = PREF_SKILL_PRESET_FLAG_FIRST; pref <= PREF_SKILL_PRESET_FLAG_LAST; ++pref)
+        for (unsigned pref = PREF_SEALED_FLAG_FIRST; pref <= PREF_SEALED_FLAG_LAST; ++pref)
             hooks.prefSetFlag(pref, 1);
     }
     CharCliBroadcast(UI_MSG_CHAR_SKILL_PRESET, (void *)(uintptr_t)value);

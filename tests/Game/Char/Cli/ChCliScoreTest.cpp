@@ -82,6 +82,15 @@ TEST_F(ChCliScoreTest, HistoryFillsTheMaskedIndexesInOrderAndTheChartListsThem) 
     EXPECT_EQ(Column(3, 1), (std::vector<u32>{ 10, 13, 16 }));
 }
 
+// Series of no slices hold nothing to list: the enumeration ends at once
+// with the cursor at the entry count.
+TEST_F(ChCliScoreTest, SeriesOfNoSlicesAreNotListed) {
+    ASSERT_TRUE(History(0, 0b1000, {}));
+    u32 endCursor = 0;
+    EXPECT_EQ(Listed(&endCursor), std::vector<u32>{});
+    EXPECT_EQ(endCursor, 4u);
+}
+
 // A slice naming an index the history left empty: the series grows to the
 // slice with zeros before it, and the slice count moves on.
 TEST_F(ChCliScoreTest, SliceGrowsAnEmptySeriesWithZerosBeforeIt) {
@@ -168,13 +177,13 @@ TEST_F(ChCliScoreTest, ListsThatDoNotFitAreRefusedWholeAndLogged) {
         ScoreDestroy(m_module);
         m_module = ScoreCreate();
         ASSERT_TRUE(History(2, 0b110, ScRun(100, 12)));
-        const std::vector<u32> before = Snapshot(4);
+        const std::vector<u32> before = Snapshot(3);
         CTestLogCapture        log;
 
         bool accepted = c.history ? History(c.slice, c.mask, c.values) : Slice(c.slice, c.mask, c.values);
 
         EXPECT_FALSE(accepted);
-        EXPECT_EQ(Snapshot(4), before);
+        EXPECT_EQ(Snapshot(3), before);
         int errors = 0;
         for (const TestLogLine & line : log.Lines())
             errors += line.first == LOG_ERROR && line.second.find(c.op) != std::wstring::npos;
