@@ -397,7 +397,7 @@ void CharCliOnSkillPresetPrefs (AgentId agent, u32 value) {
     }
     CharCliBroadcast(UI_MSG_CHAR_SKILL_PRESET, (void *)(uintptr_t)value);
     u32 data[1] = { agent };
-    CharCliBroadcast(UI_MSG_CHAR_SKILL_PRESET_BAR, data);
+    CharCliBroadcast(UI_MSG_CHAR_SKILL_BAR, data);
 }
 
 void CharCliOnCharacterPrefs (u32 count, const u8 * bytes) {

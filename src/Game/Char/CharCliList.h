@@ -27,7 +27,7 @@
 #define UI_MSG_CHAR_AVAILABLE_ADDED     0x10000036u     // {agent}
 #define UI_MSG_CHAR_SKILL_CAPTURE_LIST  0x10000052u     // CharCliCaptureListNotify
 #define UI_MSG_CHAR_SKILL_CAPTURE_CLOSE 0x10000053u     // no record
-#define UI_MSG_CHAR_SKILL_PRESET_BAR    0x1000005Eu     // {agent}
+#define UI_MSG_CHAR_SKILL_BAR           0x1000005Eu     // {agent}
 #define UI_MSG_CHAR_SKILL_PRESET        0x10000061u     // the preset value as the data word
 #define UI_MSG_CHAR_MINIMAP_DRAW        0x1000009Eu     // CharCliMinimapDrawNotify
 #define UI_MSG_CHAR_MINIMAP_POINT       0x1000009Fu     // CharCliMinimapPointNotify

@@ -86,7 +86,7 @@ void LiHear (u32 msgId, const void * data) {
     const u32 *        raw  = (const u32 *)data;
     switch (msgId) {
         case UI_MSG_CHAR_AVAILABLE_ADDED:
-        case UI_MSG_CHAR_SKILL_PRESET_BAR:
+        case UI_MSG_CHAR_SKILL_BAR:
         case UI_MSG_CHAR_DIALOG_CLOSE:
         case UI_MSG_CHAR_SCORE_SLICE: w.assign(raw, raw + 1); break;
         case UI_MSG_CHAR_DIALOG_SHOW:
@@ -673,7 +673,7 @@ TEST_F(CharCliListTest, SkillPresetSetsItsPreferencesAndTellsTheBar) {
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[0].msgId, UI_MSG_CHAR_SKILL_PRESET);
     EXPECT_EQ(heard[0].words, (std::vector<u32>{ 6 }));
-    EXPECT_EQ(heard[1].msgId, UI_MSG_CHAR_SKILL_PRESET_BAR);
+    EXPECT_EQ(heard[1].msgId, UI_MSG_CHAR_SKILL_BAR);
     EXPECT_EQ(heard[1].words, (std::vector<u32>{ 30 }));
 }
 
