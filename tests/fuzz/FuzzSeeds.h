@@ -75,6 +75,7 @@ void CommSeeds ();
 void CharPoolSeeds ();
 // The seeds of the agent-event target.
 void CharEventSeeds ();
+void CharHeroSeeds ();
 // The seeds of the item-name target.
 void ItemNameSeeds ();
 // The seeds of the item inventory target.

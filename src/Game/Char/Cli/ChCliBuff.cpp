@@ -126,6 +126,29 @@ static const T * EntryEnum (TArray<T> & list, u32 * cursor) {
     return list.Element((*cursor)++);
 }
 
+// The agent's state for a message about one of its buffs; null (logged in
+// the operation's words) when it has none.
+static CharBuffState * StateForMessage (const char * op, AgentId agent, u32 buffId) {
+    CharBuffModule * module = ModuleFor(op);
+    if (!module)
+        return nullptr;
+    CharBuffState * state = StateFind(module, agent);
+    if (!state)
+        LogPrint(LOG_ERROR, "%s (agent %d, buffId %d): No BuffState exists for agent", op, (int)agent, (int)buffId);
+    return state;
+}
+
+// The entry of the message's buff id; null (logged with the operation's
+// missing text) when the list does not hold it.
+template <class T>
+static T * EntryForMessage (const char * op, TArray<T> & list, AgentId agent, u32 buffId, const char * missing,
+                            unsigned * index) {
+    T * entry = EntryFind(list, buffId, index);
+    if (!entry)
+        LogPrint(LOG_ERROR, "%s (agent %d, buffId %d): %s", op, (int)agent, (int)buffId, missing);
+    return entry;
+}
+
 static void BroadcastAdded (u32 msgId, AgentId agent, const void * entry) {
     BuffAddedRecord record = { agent, entry };
     CharCliBroadcast(msgId, &record);
@@ -153,21 +176,11 @@ void BuffSourceAdd (AgentId targetAgent, AgentId agent, u32 skill, u32 value, u3
 }
 
 void BuffSourceRemove (AgentId agent, u32 buffId) {
-    CharBuffModule * module = ModuleFor("BuffSourceRemove");
-    if (!module)
+    static const char kOp[] = "BuffSourceRemove";
+    CharBuffState *   state = StateForMessage(kOp, agent, buffId);
+    unsigned          index;
+    if (!state || !EntryForMessage(kOp, state->sources, agent, buffId, "BuffId is not on agent", &index))
         return;
-    CharBuffState * state = StateFind(module, agent);
-    if (!state) {
-        LogPrint(LOG_ERROR, "BuffSourceRemove (agent %d, buffId %d): No BuffState exists for agent", (int)agent,
-                 (int)buffId);
-        return;
-    }
-    unsigned index;
-    if (!EntryFind(state->sources, buffId, &index)) {
-        LogPrint(LOG_ERROR, "BuffSourceRemove (agent %d, buffId %d): BuffId is not on agent", (int)agent,
-                 (int)buffId);
-        return;
-    }
     state->sources.DeleteOrdered(index);
     u32 record[2] = { agent, buffId };
     CharCliBroadcast(UI_MSG_BUFF_SOURCE_REMOVED, record);
@@ -211,22 +224,13 @@ void BuffTargetAddTimed (AgentId agent, u32 skill, u32 value, u32 buffId, float 
 }
 
 void BuffTargetExtendTimed (AgentId agent, u32 value, u32 buffId, float duration) {
-    CharBuffModule * module = ModuleFor("BuffTargetExtendTimed");
-    if (!module)
-        return;
-    CharBuffState * state = StateFind(module, agent);
-    if (!state) {
-        LogPrint(LOG_ERROR, "BuffTargetExtendTimed (agent %d, buffId %d): No BuffState exists for agent", (int)agent,
-                 (int)buffId);
-        return;
-    }
+    static const char   kOp[] = "BuffTargetExtendTimed";
+    CharBuffState *     state = StateForMessage(kOp, agent, buffId);
     unsigned            index;
-    CharCliBuffTarget * target = EntryFind(state->targets, buffId, &index);
-    if (!target) {
-        LogPrint(LOG_ERROR, "BuffTargetExtendTimed (agent %d, buffId %d): BuffId not found for agent", (int)agent,
-                 (int)buffId);
+    CharCliBuffTarget * target =
+        state ? EntryForMessage(kOp, state->targets, agent, buffId, "BuffId not found for agent", &index) : nullptr;
+    if (!target)
         return;
-    }
     // A buff that a source agent maintains lasts as long as the source does:
     // the server never extends one, and a message that does is refused.
     if (target->sourceAgent) {
@@ -241,21 +245,11 @@ void BuffTargetExtendTimed (AgentId agent, u32 value, u32 buffId, float duration
 }
 
 void BuffTargetRemove (AgentId agent, u32 buffId) {
-    CharBuffModule * module = ModuleFor("BuffTargetRemove");
-    if (!module)
+    static const char kOp[] = "BuffTargetRemove";
+    CharBuffState *   state = StateForMessage(kOp, agent, buffId);
+    unsigned          index;
+    if (!state || !EntryForMessage(kOp, state->targets, agent, buffId, "BuffId is not on agent", &index))
         return;
-    CharBuffState * state = StateFind(module, agent);
-    if (!state) {
-        LogPrint(LOG_ERROR, "BuffTargetRemove (agent %d, buffId %d): No BuffState exists for agent", (int)agent,
-                 (int)buffId);
-        return;
-    }
-    unsigned index;
-    if (!EntryFind(state->targets, buffId, &index)) {
-        LogPrint(LOG_ERROR, "BuffTargetRemove (agent %d, buffId %d): BuffId is not on agent", (int)agent,
-                 (int)buffId);
-        return;
-    }
     // The state stays, empty or not, until the agent is forgotten.
     state->targets.DeleteOrdered(index);
     CharCliBroadcast(UI_MSG_BUFF_TARGET_REMOVED, (void *)(uintptr_t)buffId);

@@ -20,21 +20,17 @@ u32 BfBits (float value) {
 
 class ChCliBuffTest : public ChCliHeroFixture {
 protected:
-    static std::vector<u32> SourceIds (AgentId agent) {
+    // The buff ids the enumerator lists, in its order.
+    template <class T>
+    static std::vector<u32> Ids (AgentId agent, const T * (*enumerate)(AgentId, u32 *)) {
         std::vector<u32> ids;
         u32              cursor = 0;
-        while (const CharCliBuffSource * source = CharCliEffectEnum(agent, &cursor))
-            ids.push_back(source->buffId);
+        while (const T * entry = enumerate(agent, &cursor))
+            ids.push_back(entry->buffId);
         return ids;
     }
-
-    static std::vector<u32> TargetIds (AgentId agent) {
-        std::vector<u32> ids;
-        u32              cursor = 0;
-        while (const CharCliBuffTarget * target = CharCliBuffEnum(agent, &cursor))
-            ids.push_back(target->buffId);
-        return ids;
-    }
+    static std::vector<u32> SourceIds (AgentId agent) { return Ids(agent, CharCliEffectEnum); }
+    static std::vector<u32> TargetIds (AgentId agent) { return Ids(agent, CharCliBuffEnum); }
 
     static const CharCliBuffTarget * Target (AgentId agent, u32 buffId) {
         u32 cursor = 0;
