@@ -86,7 +86,7 @@ inline int BhErrors (const std::vector<TestLogLine> & lines, const wchar_t * tex
 
 class ChCliHeroFixture : public ::testing::Test {
 protected:
-    static const u32 kStart = 50000;    // the clock at each test's start
+    static constexpr u32 kStart = 50000;    // the clock at each test's start
 
     void SetUp () override {
         static bool s_registered = [] {
