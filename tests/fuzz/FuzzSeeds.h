@@ -77,6 +77,7 @@ void CharPoolSeeds ();
 void CharScoreSeeds ();
 // The seeds of the agent-event target.
 void CharEventSeeds ();
+void CharHeroSeeds ();
 // The seeds of the item-name target.
 void ItemNameSeeds ();
 // The seeds of the item inventory target.
