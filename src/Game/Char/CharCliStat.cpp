@@ -159,7 +159,10 @@ bool CharCliIsStatVisible (unsigned vis) {
 }
 
 u32 CharCliGetStatVisibility () {
-    return State()->visibility;
+    // Also the costume bits of the hero looks, which a context without a
+    // character client may draw.
+    CharCliContext * context = CharCliGetContext();
+    return context ? context->stats->visibility : 0;
 }
 
 u32 CharCliGetFactionAllegiance () {
@@ -385,17 +388,26 @@ static wchar_t * DupOrNull (const wchar_t * text) {
     return text[0] ? StrDup(text) : nullptr;
 }
 
+// A track or rank number the table may grow to; logs and answers false otherwise.
+static bool NumberFits (const char * op, const char * what, u32 number, u32 limit) {
+    if (number < limit)
+        return true;
+    LogPrint(LOG_ERROR, "%s (%s %u): beyond the %u %ss the table holds, the message is dropped", op, what, number,
+             limit, what);
+    return false;
+}
+
+static void BroadcastTrack (u32 track) {
+    u32 data[1] = { track };
+    CharCliBroadcast(UI_MSG_TITLE_TRACK, data);
+}
+
 void CharCliOnTitleTrack (u32 track, const u32 words[CHAR_TITLE_TRACK_WORDS], const wchar_t * tierName,
                           unsigned tierNameChars, const wchar_t * nextTierName, unsigned nextTierNameChars) {
     static const char kOp[] = "CharCliOnTitleTrack";
     CharCliContext * context = CharCliContextFor(kOp);
-    if (!context)
+    if (!context || !NumberFits(kOp, "track", track, CHAR_TITLE_TRACK_LIMIT))
         return;
-    if (track >= CHAR_TITLE_TRACK_LIMIT) {
-        LogPrint(LOG_ERROR, "%s (track %u): beyond the %u tracks the table holds, the message is dropped", kOp, track,
-                 CHAR_TITLE_TRACK_LIMIT);
-        return;
-    }
     if (!CodedTextFits(kOp, track, tierName, tierNameChars) ||
         !CodedTextFits(kOp, track, nextTierName, nextTierNameChars))
         return;
@@ -408,8 +420,7 @@ void CharCliOnTitleTrack (u32 track, const u32 words[CHAR_TITLE_TRACK_WORDS], co
     record.tierName     = DupOrNull(tierName);
     record.nextTierName = DupOrNull(nextTierName);
     record.received     = true;
-    u32 data[1]         = { track };
-    CharCliBroadcast(UI_MSG_TITLE_TRACK, data);
+    BroadcastTrack(track);
 }
 
 void CharCliOnTitleValue (u32 track, u32 value) {
@@ -420,20 +431,14 @@ void CharCliOnTitleValue (u32 track, u32 value) {
     if (track >= tracks.Count() || !tracks[track].received)
         return;
     tracks[track].words[CHAR_TITLE_TRACK_WORD_VALUE] = value;
-    u32 data[1]                                       = { track };
-    CharCliBroadcast(UI_MSG_TITLE_TRACK, data);
+    BroadcastTrack(track);
 }
 
 void CharCliOnTitleRank (u32 rank, u32 flags, u32 value, const wchar_t * text, unsigned textChars) {
     static const char kOp[] = "CharCliOnTitleRank";
     CharCliContext * context = CharCliContextFor(kOp);
-    if (!context)
+    if (!context || !NumberFits(kOp, "rank", rank, CHAR_TITLE_RANK_LIMIT))
         return;
-    if (rank >= CHAR_TITLE_RANK_LIMIT) {
-        LogPrint(LOG_ERROR, "%s (rank %u): beyond the %u ranks the table holds, the message is dropped", kOp, rank,
-                 CHAR_TITLE_RANK_LIMIT);
-        return;
-    }
     if (!CodedTextFits(kOp, rank, text, textChars))
         return;
     // The title windows build the rank's text into theirs: a rank must have one.
