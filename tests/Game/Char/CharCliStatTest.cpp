@@ -273,6 +273,7 @@ TEST_F(CharCliStatTest, ANewLevelIsToldInTheChatByItsTierAfterTheStatsBroadcast)
     const Case cases[] = { { 1, 5 }, { 10, 5 }, { 11, 10 }, { 15, 10 }, { 16, 15 }, { 20, 15 } };
     for (const Case & c : cases) {
         AllStats({ 0, 0, 0, 0, 0, 0, 0, 0, 0, c.level - 1 });
+        Heard();
         CharCliOnStatDelta(CHAR_STAT_LEVEL, 1);
         std::wstring line = TextBuildParams(84410, TEXT_PARAM_NUM1, c.level, TEXT_PARAM_NUM1 + 1, c.tier,
                                             TEXT_PARAM_END);
@@ -572,8 +573,8 @@ TEST_F(CharCliStatTest, FlagsAndTitlesOfIdsNoPlayerCanHaveAreRefused) {
     CTestLogCapture log;
     for (u32 playerId : { CHAR_PLAYER_LIMIT, CHAR_CLASS_PLAYER_BASE + 1 }) {
         CharCliOnPlayerFlags(playerId, 1, 0);
-        CharCliOnPlayerTitle(playerId, 1);
         EXPECT_EQ(Errors(log, L"CharCliOnPlayerFlags"), 1) << playerId;
+        CharCliOnPlayerTitle(playerId, 1);
         EXPECT_EQ(Errors(log, L"CharCliOnPlayerTitle"), 1) << playerId;
     }
     EXPECT_TRUE(Heard().empty());
