@@ -30,11 +30,11 @@
 #define STAT_LEVEL_CHANNEL    10
 
 // Texts of the title windows.
-#define TITLE_TEXT_TENTHS     33145         // %num1%.%num2%
-#define TITLE_TEXT_NUMBER     4             // %num1%
+#define TITLE_TEXT_TENTHS     33145         // a value in tenths: its whole part, then its tenth
+#define TITLE_TEXT_NUMBER     4             // a whole value
 #define TITLE_TEXT_PREFIX     10
 #define TITLE_TEXT_NO_PREFIX  11
-#define TITLE_TEXT_RANK       33146         // the rank's text and its value
+#define TITLE_TEXT_RANK       33146         // a rank's text with its value
 
 struct CharCliStatPair {
     u32 current;                        // what the server's messages make it
