@@ -1,6 +1,7 @@
 // CharCliPlayer: what the server's messages tell of players, monster classes and the controlled character's name.
 #include "Game/Char/CharCliInt.h"
 #include "Game/Char/CharCliForTest.h"
+#include "Game/Char/CharCliStat.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
@@ -320,4 +321,31 @@ void CharCliOnAgentClassOverride (AgentId agent, u32 classIndex) {
         AvCharSetScale(agent, classId);
     else
         AvCharRecreateComposite(agent);
+}
+
+//============================================================================
+// Player flags (60) and displayed titles (244)
+//============================================================================
+#define UI_MSG_PLAYER_TITLE 0x10000064u     // {player, title}
+#define UI_MSG_PLAYER_FLAGS 0x10000067u     // {player, set, clear, flags}
+
+void CharCliOnPlayerFlags (u32 playerId, u32 set, u32 clear) {
+    static const char kOp[] = "CharCliOnPlayerFlags";
+    CharCliContext * context = CharCliContextFor(kOp);
+    if (!context || !PlayerIdFits(kOp, playerId))
+        return;
+    CharCliPlayer * player = PlayerGrow(context, playerId);
+    player->flags          = (player->flags & ~clear) | set;
+    u32 data[4]            = { playerId, set, clear, player->flags };
+    CharCliBroadcast(UI_MSG_PLAYER_FLAGS, data);
+}
+
+void CharCliOnPlayerTitle (u32 playerId, u32 title) {
+    static const char kOp[] = "CharCliOnPlayerTitle";
+    CharCliContext * context = CharCliContextFor(kOp);
+    if (!context || !PlayerIdFits(kOp, playerId))
+        return;
+    PlayerGrow(context, playerId)->displayedTitle = title;
+    u32 data[2]                                   = { playerId, title };
+    CharCliBroadcast(UI_MSG_PLAYER_TITLE, data);
 }
