@@ -1085,5 +1085,7 @@ int main (int argc, char ** argv) {
     SoundSeeds();
     SndScriptSeeds();
     DriverSeeds();
+    FriendSeeds();
+    CharTextSeeds();
     return 0;
 }

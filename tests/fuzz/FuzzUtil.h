@@ -54,6 +54,12 @@ inline float FuzzReadFloat (const uint8_t * bytes) {
 // The agent-event target's input: records of this many bytes
 // (CharCliEventFuzz.cpp says what each holds).
 enum { CHAR_EVENT_FUZZ_RECORD = 12 };
+// The friend list's target reads records of this many bytes (FriendFuzz.cpp
+// says what each holds).
+enum { FRIEND_FUZZ_RECORD = 12 };
+// The coded-text target's input: records {operation, unit count n, n
+// little-endian UTF-16 units} (CharCliTextFuzz.cpp says what each does).
+enum { CHAR_TEXT_FUZZ_HEADER = 2 };
 // ItemInventoryFuzz reads its input as records of this many bytes.
 enum { ITEM_INVENTORY_FUZZ_RECORD = 8 };
 
