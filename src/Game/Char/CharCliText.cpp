@@ -212,14 +212,23 @@ static bool PlayerIsIgnored (CharCliContext * context, PlayerId playerId) {
     return player && player->name && FriendIsIgnored(player->name);
 }
 
-void CharCliOnChatMessage (u32 playerId, u32 channel) {
-    static const char kOp[] = "CharCliOnChatMessage";
-    CharCliContext * context = CharCliContextFor(kOp);
+// Builds the line of the first pending text and hands it to send, which may
+// still refuse it; the pending text is emptied in every case.
+template <class Send>
+static void DeliverLine (const char * op, Send send) {
+    CharCliContext * context = CharCliContextFor(op);
     if (!context)
         return;
-    CharCliTextState * texts = context->texts;
-    const wchar_t *    line  = BuildLine(texts);
-    if (line && LinePlayerFits(kOp, playerId) && !PlayerIsIgnored(context, playerId)) {
+    if (const wchar_t * line = BuildLine(context->texts))
+        send(context, line);
+    context->texts->pending1.Clear();
+}
+
+void CharCliOnChatMessage (u32 playerId, u32 channel) {
+    static const char kOp[] = "CharCliOnChatMessage";
+    DeliverLine(kOp, [&](CharCliContext * context, const wchar_t * line) {
+        if (!LinePlayerFits(kOp, playerId) || PlayerIsIgnored(context, playerId))
+            return;
         PlayerId sender = playerId ? playerId : context->controlledPlayerId;
         if (const CharCliPlayer * player = PlayerInTable(context, sender)) {
             u32 sex = CharDataAppearanceGet(CHAR_APPEARANCE_SEX, player->words[CHAR_CLASS_WORD_PACKED]);
@@ -227,51 +236,38 @@ void CharCliOnChatMessage (u32 playerId, u32 channel) {
         }
         CommCliTextMsg msg = { channel, line };
         CharCliBroadcast(COMM_CLI_MSG_TEXT, &msg);
-    }
-    texts->pending1.Clear();
+    });
 }
 
 void CharCliOnAgentMessage (AgentId agent, const wchar_t * name, unsigned nameChars, u32 value) {
     static const char kOp[] = "CharCliOnAgentMessage";
-    CharCliContext * context = CharCliContextFor(kOp);
-    if (!context)
-        return;
-    CharCliTextState * texts = context->texts;
-    const wchar_t *    line  = BuildLine(texts);
-    if (line && TextEnds(kOp, name, nameChars)) {
+    DeliverLine(kOp, [&](CharCliContext *, const wchar_t * line) {
+        if (!TextEnds(kOp, name, nameChars))
+            return;
         CharCliMsgAgentLine msg = { value, line, name, agent, 0 };
         CharCliBroadcast(CHAR_MSG_AGENT_LINE, &msg);
-    }
-    texts->pending1.Clear();
+    });
 }
 
 void CharCliOnNamedMessage (u32 value, const wchar_t * name, unsigned nameChars, const wchar_t * tag,
                             unsigned tagChars) {
     static const char kOp[] = "CharCliOnNamedMessage";
-    CharCliContext * context = CharCliContextFor(kOp);
-    if (!context)
-        return;
-    CharCliTextState * texts = context->texts;
-    const wchar_t *    line  = BuildLine(texts);
-    if (line && TextEnds(kOp, name, nameChars) && TextEnds(kOp, tag, tagChars) && !FriendIsIgnored(name)) {
+    DeliverLine(kOp, [&](CharCliContext *, const wchar_t * line) {
+        if (!TextEnds(kOp, name, nameChars) || !TextEnds(kOp, tag, tagChars) || FriendIsIgnored(name))
+            return;
         CharCliMsgNamedLine msg = { value, line, name, tag };
         CharCliBroadcast(CHAR_MSG_NAMED_LINE, &msg);
-    }
-    texts->pending1.Clear();
+    });
 }
 
 void CharCliOnPlayerMessage (u32 playerId, u32 value) {
     static const char kOp[] = "CharCliOnPlayerMessage";
-    CharCliContext * context = CharCliContextFor(kOp);
-    if (!context)
-        return;
-    CharCliTextState * texts = context->texts;
-    const wchar_t *    line  = BuildLine(texts);
-    if (line && LinePlayerFits(kOp, playerId) && !PlayerIsIgnored(context, playerId)) {
+    DeliverLine(kOp, [&](CharCliContext * context, const wchar_t * line) {
+        if (!LinePlayerFits(kOp, playerId) || PlayerIsIgnored(context, playerId))
+            return;
         CharCliMsgPlayerLine msg = { value, line, playerId };
         CharCliBroadcast(CHAR_MSG_PLAYER_LINE, &msg);
-    }
-    texts->pending1.Clear();
+    });
 }
 
 void CharCliOnInteract (AgentId agent) {

@@ -462,17 +462,19 @@ static void OnFriendNotice (const GcFriendNotice & msg) {
     BroadcastChanged(entry, previousCategory, previousStatus);
 }
 
-// Copies the record of the code out of the posted payload; false (logged)
-// when the payload is too short to hold it.
+// Copies the record of the code out of the posted payload and hands it to the
+// handler; a payload too short to hold it is refused (logged).
 template <class T>
-static bool Take (const char * op, const EventPostHeader & header, unsigned payloadBytes, const void * data, T * out) {
+static void Deliver (const char * op, const EventPostHeader & header, unsigned payloadBytes, const void * data,
+                     void (*handler)(const T &)) {
     if (header.bytes < sizeof(T) || payloadBytes - sizeof(EventPostHeader) < sizeof(T)) {
         LogPrint(LOG_ERROR, "%s: %u bytes where the record holds %u, the notification is dropped", op, header.bytes,
                  (unsigned)sizeof(T));
-        return false;
+        return;
     }
-    memcpy(out, (const u8 *)data + sizeof(EventPostHeader), sizeof(T));
-    return true;
+    T msg;
+    memcpy(&msg, (const u8 *)data + sizeof(EventPostHeader), sizeof(T));
+    handler(msg);
 }
 
 static void FriendOnPost (const EventInfo * info, const void * data) {
@@ -481,30 +483,18 @@ static void FriendOnPost (const EventInfo * info, const void * data) {
     EventPostHeader header;
     memcpy(&header, data, sizeof(header));
     switch (header.code) {
-        case GC_KIND_FRIEND: {
-            GcFriendResult msg;
-            if (Take("FriendOnFriendResult", header, info->bytes, data, &msg))
-                OnFriendResult(msg);
+        case GC_KIND_FRIEND:
+            Deliver("FriendOnFriendResult", header, info->bytes, data, OnFriendResult);
             break;
-        }
-        case GC_KIND_FRIEND_UPDATE: {
-            GcFriendUpdateResult msg;
-            if (Take("FriendOnFriendUpdate", header, info->bytes, data, &msg))
-                OnFriendUpdate(msg);
+        case GC_KIND_FRIEND_UPDATE:
+            Deliver("FriendOnFriendUpdate", header, info->bytes, data, OnFriendUpdate);
             break;
-        }
-        case GC_KIND_PLAYER_40: {
-            GcPlayerRecord msg;
-            if (Take("FriendOnFriendValue", header, info->bytes, data, &msg))
-                OnFriendValue(msg);
+        case GC_KIND_PLAYER_40:
+            Deliver("FriendOnFriendValue", header, info->bytes, data, OnFriendValue);
             break;
-        }
-        case GC_KIND_FRIEND_NOTICE: {
-            GcFriendNotice msg;
-            if (Take("FriendOnFriendNotice", header, info->bytes, data, &msg))
-                OnFriendNotice(msg);
+        case GC_KIND_FRIEND_NOTICE:
+            Deliver("FriendOnFriendNotice", header, info->bytes, data, OnFriendNotice);
             break;
-        }
         // 41 to 43 carry nothing for the list; other codes are not the list's.
         default:
             break;

@@ -296,11 +296,12 @@ TEST_F(CharCliTextTest, AnIgnoredPlayersLineIsDroppedAndTheNextStartsEmpty) {
     Turn([] {
         Player(4, L"Grim", 0);
         Player(5, L"Kind", 0);
-        Fragment(kFirstHalf);
+        // Valid texts: only the filter drops them.
+        Fragment(Whole(L"drop"));
         CharCliOnChatMessage(4, 1);
-        Fragment(kFirstHalf);
+        Fragment(Whole(L"drop"));
         CharCliOnPlayerMessage(4, 1);
-        Fragment(kFirstHalf);
+        Fragment(Whole(L"drop"));
         CharCliOnNamedMessage(0, L"Grim", 32, L"", 6);
         EXPECT_TRUE(Heard().empty());
         // Nothing of the dropped texts is left before the next.
