@@ -64,11 +64,15 @@ void CharCliTextReset (CharCliContext * context) {
 //============================================================================
 // Checks of the server's fields
 //============================================================================
-// The text ends within its field; logged, and false, when it does not.
-static bool TextEnds (const char * op, const wchar_t * text, unsigned chars) {
+// The text ends within its field (its length in *length when asked);
+// logged, and false, when it does not.
+static bool TextEnds (const char * op, const wchar_t * text, unsigned chars, unsigned * length = nullptr) {
     for (unsigned i = 0; text && i < chars; ++i) {
-        if (!text[i])
+        if (!text[i]) {
+            if (length)
+                *length = i;
             return true;
+        }
     }
     LogPrint(LOG_ERROR, "%s: a text without its end, the message is dropped", op);
     return false;
@@ -149,10 +153,10 @@ void CharCliOnAccountText (const wchar_t * text, unsigned textChars) {
 //============================================================================
 // Each fragment overwrites the terminator of the text so far.
 static void AppendFragment (const char * op, TArray<wchar_t> * pending, const wchar_t * text, unsigned textChars) {
-    if (!TextEnds(op, text, textChars))
+    unsigned length;
+    if (!TextEnds(op, text, textChars, &length))
         return;
-    unsigned length = StrLen(text);
-    unsigned count  = pending->Count();
+    unsigned count = pending->Count();
     unsigned base   = count ? count - 1 : 0;
     if ((size_t)(base + length + 1) * sizeof(wchar_t) > CHAR_TEXT_PENDING_MAX_BYTES) {
         LogPrint(LOG_ERROR, "%s: the text grows past %u bytes, it is dropped and the next fragment starts anew", op,
@@ -190,7 +194,15 @@ static const wchar_t * BuildLine (CharCliTextState * texts) {
         LogPrint(LOG_ERROR, "Invalid coded string received from server");
         return nullptr;
     }
-    return TextBuildFromMarkup(text, CHAR_TEXT_NAME_KIND_FIRST, CHAR_TEXT_NAME_KIND_LAST, CharCliPlayerGetName);
+    // Only a player-name parameter word can make the built line differ from
+    // the text: without one the text is the line, and long texts skip a
+    // second and third pass over them. (A literal character of the same
+    // value only sends the text through the builder.)
+    for (const wchar_t * unit = text; *unit; ++unit) {
+        if (*unit >= WORD_VALUE_BASE + CHAR_TEXT_NAME_KIND_FIRST && *unit <= WORD_VALUE_BASE + CHAR_TEXT_NAME_KIND_LAST)
+            return TextBuildFromMarkup(text, CHAR_TEXT_NAME_KIND_FIRST, CHAR_TEXT_NAME_KIND_LAST, CharCliPlayerGetName);
+    }
+    return text;
 }
 
 // The player's record when the id is inside the table, else null.

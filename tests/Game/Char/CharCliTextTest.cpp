@@ -239,6 +239,27 @@ TEST_F(CharCliTextTest, TwoFragmentsMakeOneLine) {
     });
 }
 
+TEST_F(CharCliTextTest, PlayerReferencesInTheTextBecomeTheirNames) {
+    Turn([] {
+        Player(3, L"Ann", 0);
+        // Text 5 whose first parameter (kind 13) names player 3; a literal
+        // character of a parameter word's value beside it changes nothing.
+        const std::wstring text = { (wchar_t)(kRef + 5), (wchar_t)(kRef + 13), (wchar_t)(kRef + 3), kParamStr1,
+                                    (wchar_t)(kRef + 14), kEndParam };
+        Fragment(text);
+        CharCliOnAgentMessage(9, L"", 8, 0);
+        // The reference becomes a nested text (kind 10): the player's display
+        // name, text 2729 with the name as its literal, ended as a segment.
+        const std::wstring expected = std::wstring{ (wchar_t)(kRef + 5), (wchar_t)(kRef + 10), (wchar_t)(kRef + 2729),
+                                                    kParamStr1 } +
+                                      L"Ann" + std::wstring{ kEndParam, kEndParam, kParamStr1, (wchar_t)(kRef + 14),
+                                                             kEndParam };
+        std::vector<Told> heard = Heard();
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].text, expected);
+    });
+}
+
 TEST_F(CharCliTextTest, AChatLineOfAPlayerEndsWithTheTextOfItsSex) {
     Turn([] {
         Player(3, L"Ann", Appearance(1));
