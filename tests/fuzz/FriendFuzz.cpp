@@ -46,6 +46,7 @@ static void CheckTable () {
         FUZZ_CHECK(record->status <= FRIEND_STATUS_UNKNOWN);
         FUZZ_CHECK(!record->friendName[FRIEND_NAME_CHARS - 1] && !record->characterName[FRIEND_NAME_CHARS - 1]);
         const FriendRecord * named = FriendFindByName(record->friendName);
+        // Another entry may hold the same name; no field holds anything after its end.
         FUZZ_CHECK(named && !memcmp(named->friendName, record->friendName, sizeof(record->friendName)));
         FUZZ_CHECK(FriendFindByCharacterName(record->characterName));
         ++counted[record->category];

@@ -194,7 +194,9 @@ static void SetCategory (FriendEntry * entry, u32 category) {
     entry->data.category = category;
 }
 
+// A name field holds nothing after its terminator, as a new record's.
 static void SetFriendName (FriendEntry * entry, const wchar_t * name) {
+    memset(entry->data.friendName, 0, sizeof(entry->data.friendName));
     StrCopy(entry->data.friendName, name, FRIEND_NAME_CHARS);
     s_table.m_friendTable.HashAdd(entry, StrHashI(entry->data.friendName));
 }
@@ -203,6 +205,7 @@ static void SetFriendName (FriendEntry * entry, const wchar_t * name) {
 static void SetCharacterName (FriendEntry * entry, const wchar_t * name) {
     if (!*name)
         return;
+    memset(entry->data.characterName, 0, sizeof(entry->data.characterName));
     StrCopy(entry->data.characterName, name, FRIEND_NAME_CHARS);
     s_table.m_characterTable.HashAdd(entry, StrHashI(entry->data.characterName));
 }
