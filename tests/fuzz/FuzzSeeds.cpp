@@ -1087,5 +1087,7 @@ int main (int argc, char ** argv) {
     SoundSeeds();
     SndScriptSeeds();
     DriverSeeds();
+    FriendSeeds();
+    CharTextSeeds();
     return 0;
 }

@@ -114,3 +114,8 @@ void Mp3Seeds ();
 // The seeds of the drivers' targets: the animation files, the model loader,
 // the cameras and the map's download expansion.
 void DriverSeeds ();
+
+// The seeds of the friend list's notification target and of the character
+// client's coded-text target.
+void FriendSeeds ();
+void CharTextSeeds ();

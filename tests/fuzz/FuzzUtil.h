@@ -60,6 +60,12 @@ enum { CHAR_SCORE_FUZZ_RECORD = 12 };
 // The buff and hero target's input: records of this many bytes
 // (CharCliHeroFuzz.cpp says what each holds).
 enum { CHAR_HERO_FUZZ_RECORD = 12 };
+// The friend list's target reads records of this many bytes (FriendFuzz.cpp
+// says what each holds).
+enum { FRIEND_FUZZ_RECORD = 12 };
+// The coded-text target's input: records {operation, unit count n, n
+// little-endian UTF-16 units} (CharCliTextFuzz.cpp says what each does).
+enum { CHAR_TEXT_FUZZ_HEADER = 2 };
 // ItemInventoryFuzz reads its input as records of this many bytes.
 enum { ITEM_INVENTORY_FUZZ_RECORD = 8 };
 
