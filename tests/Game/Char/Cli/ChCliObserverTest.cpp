@@ -68,6 +68,38 @@ TEST_F(ChCliObserverTest, ATeamOfOnlyTheSelectedAgentScores100AndRanksFirst) {
     });
 }
 
+// A character weighs 1 within 1250 units of the watched point, 0.5 within
+// 2000, 0.25 beyond: four of team A at one distance rank against team E's
+// three near ones (3) and team B's near and middle one (1.5).
+TEST_F(ChCliObserverTest, ACharactersWeightFallsWithItsDistance) {
+    struct Case {
+        float            dy;
+        std::vector<u32> ranking;
+    };
+    const Case cases[] = {
+        { 1249, { OB_TEAM_A, OB_TEAM_E, OB_TEAM_B } },  // 4
+        { 1251, { OB_TEAM_E, OB_TEAM_A, OB_TEAM_B } },  // 2
+        { 1999, { OB_TEAM_E, OB_TEAM_A, OB_TEAM_B } },  // 2
+        { 2001, { OB_TEAM_E, OB_TEAM_B, OB_TEAM_A } },  // 1
+    };
+    for (const Case & c : cases) {
+        Turn([&] {
+            AgentClear(1);
+            CharCliContextReset();
+            CreateMonster(OB_WATCHED, 1, 0, OB_TEAM_C, OB_Y);
+            for (PlayerId player = 1; player <= 4; ++player)
+                CreatePlayer(player, 50 + player, OB_TEAM_A, OB_Y + c.dy);
+            for (PlayerId player = 5; player <= 7; ++player)
+                CreatePlayer(player, 50 + player, OB_TEAM_E, OB_Y + 10);
+            CreatePlayer(8, 58, OB_TEAM_B, OB_Y + 10);
+            CreatePlayer(9, 59, OB_TEAM_B, OB_Y + 1500);
+            Heard();
+            CharCliOnObservedSet(OB_WATCHED, 0);
+            EXPECT_EQ(Heard(), Ranking(c.ranking)) << c.dy;
+        });
+    }
+}
+
 // The observed agent itself weighs 100 for its team; message 172's select
 // makes the agent view select it.
 TEST_F(ChCliObserverTest, TheObservedAgentWeighs100AndIsSelectedWhenAsked) {
