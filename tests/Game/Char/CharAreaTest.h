@@ -121,8 +121,8 @@ protected:
 
     // A monster of the class the server described, of the team.
     static void CreateMonster (AgentId agent, u32 classIndex, u32 classFlags, u32 team, float y) {
-        u32 words[CHAR_CLASS_WORDS]             = {};
-        words[CHAR_CLASS_WORD_FLAGS]            = classFlags;
+        u32 words[CHAR_CLASS_WORDS]  = {};
+        words[CHAR_CLASS_WORD_FLAGS] = classFlags;
         CharCliOnMonsterClass(classIndex, words, L"", 1);
         CreateChar(agent, CHAR_CLASS_MONSTER_BASE + classIndex, team, y);
     }
