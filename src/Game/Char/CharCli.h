@@ -212,9 +212,9 @@ void CharCliOnPositionalSound (const MapPoint & position, u32 fileId);
 void CharCliOnAgentVoice (AgentId agent, u32 fileId);
 // 190
 void CharCliOnAgentRebuild (AgentId agent);
-// 172, 173
+// 172, 173: the observer follows the agent, or the marker.
 void CharCliOnObservedSet (AgentId agent, u32 select);
-void CharCliOnObservedClear (AgentId agent);
+void CharCliOnObservedClear (u32 markerId);
 
 //============================================================================
 // Character agents

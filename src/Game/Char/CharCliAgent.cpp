@@ -202,10 +202,26 @@ bool CharCliMinionRemove (CharCliContext * context, AgentId agent) {
     unsigned index = MinionLowerBound(context, agent);
     if (index >= context->minions.Count() || context->minions[index].agent != agent)
         return false;
-    // On a game map the party client is told that the agent left the
-    // mission client's game entries of its owner once both keep them.
+    CharCliMinionTellParties(context->minions[index], false);
     context->minions.DeleteOrdered(index);
     return true;
+}
+
+void CharCliMinionTellParties (CharCliMinion minion, bool joined) {
+    // The game entries are a game map's: elsewhere there are none to ask.
+    if (MissionCliGetMap() != MISSION_MAP_GAME)
+        return;
+    const CharCliHooks & hooks = CharCliGetHooks();
+    void (*tell)(u32, AgentId) = joined ? hooks.partyAddMinion : hooks.partyRemoveMinion;
+    if (!tell)
+        return;
+    // The owner value is the team token whose parties the minion stands with.
+    for (unsigned n = 0;; ++n) {
+        u32 party = MissionCliFindGameEntry(minion.owner, n);
+        if (!party)
+            break;
+        tell(party, minion.agent);
+    }
 }
 
 // Removes the agent from the available agents; false when it was not there.

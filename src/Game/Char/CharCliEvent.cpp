@@ -2,6 +2,7 @@
 #include "Game/Char/CharCliForTest.h"
 #include "Game/Char/CharCliHero.h"
 #include "Game/Char/CharCliInt.h"
+#include "Game/Char/CharCliMorale.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/File.h"
@@ -507,14 +508,14 @@ void CharCliOnAgentRebuild (AgentId agent) {
 }
 
 void CharCliOnObservedSet (AgentId agent, u32 select) {
-    // LEAST STAND-IN: the observer module follows the agent here once it lands.
-    if (select)
+    ObserverFollowAgent(agent);
+    if (select && agent < AGENT_ID_LIMIT)
         AvSelectIsSelectable(agent);
 }
 
-void CharCliOnObservedClear (AgentId agent) {
-    // LEAST STAND-IN: the observer module lets the agent go here once it lands.
-    (void)agent;
+// The message's first field is the marker the observer follows from now on.
+void CharCliOnObservedClear (u32 markerId) {
+    ObserverFollowMarker(markerId);
     AvSelectIsSelectable(0);
 }
 

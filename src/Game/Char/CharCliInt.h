@@ -212,6 +212,10 @@ void CharCliPreloadModelFile (u32 fileId);
 // Take the agent out of the minion entries and the available agents; false
 // when it was not there.
 bool CharCliMinionRemove (CharCliContext * context, AgentId agent);
+// On a game map, tells the party client that the minion joined (or left)
+// every game entry of its owner; a copy, since the party client may change
+// the table while it hears.
+void CharCliMinionTellParties (CharCliMinion minion, bool joined);
 bool CharCliAvailableRemove (CharCliContext * context, AgentId agent);
 
 //============================================================================

@@ -1,6 +1,7 @@
 // CharCliPlayer: what the server's messages tell of players, monster classes and the controlled character's name.
 #include "Game/Char/CharCliInt.h"
 #include "Game/Char/CharCliForTest.h"
+#include "Game/Char/CharCliMorale.h"
 #include "Game/Char/CharCliStat.h"
 
 #include "Base/Rtl/Assert.h"
@@ -198,6 +199,69 @@ void CharCliOnPlayerRemove (u32 playerId) {
     // The names stay: chat lines of the player still name it.
 }
 
+//============================================================================
+// Player groups (176, 177)
+//============================================================================
+void PlayerGroupSetState (CharCliPlayerGroup * group, PlayerId leader, u32 state) {
+    group->leader = leader;
+    group->state  = state;
+    for (unsigned i = 0; i < group->memberCount; ++i)
+        CharCliBroadcast(UI_MSG_CHAR_PLAYER_GROUP, (void *)(uintptr_t)group->members[i]);
+}
+
+bool PlayerGroupAddMember (CharCliPlayerGroup * group, PlayerId playerId) {
+    // A player joins a group once, so that the list stays within the player
+    // ids however the server's links come.
+    for (unsigned i = 0; i < group->memberCount; ++i) {
+        if (group->members[i] == playerId) {
+            LogPrint(LOG_ERROR, "PlayerGroupAddMember (player %u, leader %u): already a member, not added again",
+                     playerId, group->leader);
+            return false;
+        }
+    }
+    group->members = (PlayerId *)MEM_REALLOC(group->members, (group->memberCount + 1) * sizeof(PlayerId));
+    group->members[group->memberCount++] = playerId;
+    return true;
+}
+
+bool PlayerGroupRemoveMember (CharCliPlayerGroup * group, PlayerId playerId) {
+    for (unsigned i = 0; i < group->memberCount; ++i) {
+        if (group->members[i] == playerId) {
+            group->members[i] = group->members[--group->memberCount];
+            return true;
+        }
+    }
+    return false;
+}
+
+void CharCliOnPlayerGroupState (u32 playerId, u32 state) {
+    static const char kOp[] = "CharCliOnPlayerGroupState";
+    CharCliContext * context = CharCliContextFor(kOp);
+    if (!context || !PlayerIdFits(kOp, playerId))
+        return;
+    PlayerGroupSetState(&PlayerGrow(context, playerId)->group, playerId, state);
+}
+
+void CharCliOnPlayerLink (u32 playerId, u32 leader) {
+    static const char kOp[] = "CharCliOnPlayerLink";
+    CharCliContext * context = CharCliContextFor(kOp);
+    if (!context || !PlayerIdFits(kOp, playerId) || !PlayerIdFits(kOp, leader))
+        return;
+    // Both records at once: growing for one must not move the other.
+    PlayerGrow(context, playerId > leader ? playerId : leader);
+    CharCliPlayer * player = &context->players[playerId];
+    PlayerId        old    = player->leader;
+    if (old == leader)
+        return;
+    // Leader 0 is nobody: it has no group to leave or join.
+    if (old)
+        PlayerGroupRemoveMember(&context->players[old].group, playerId);
+    player->leader = leader;
+    if (leader)
+        PlayerGroupAddMember(&context->players[leader].group, playerId);
+    CharCliBroadcast(UI_MSG_CHAR_PLAYER_GROUP, (void *)(uintptr_t)playerId);
+}
+
 void CharCliOnControlledName (const wchar_t * name, unsigned nameChars) {
     static const char kOp[] = "CharCliOnControlledName";
     CharCliContext * context = CharCliContextFor(kOp);
@@ -290,8 +354,7 @@ void CharCliOnMinionAdd (AgentId agent, u32 owner, u32 classId) {
     while (index < context->minions.Count() && context->minions[index].agent < agent)
         ++index;
     context->minions.Insert(index, CharCliMinion{ agent, owner, classId });
-    // On a game map the party client is told that the agent joined the
-    // mission client's game entries of its owner once both keep them.
+    CharCliMinionTellParties(context->minions[index], true);
 }
 
 void CharCliOnOwnTeam (u32 teamToken) {
