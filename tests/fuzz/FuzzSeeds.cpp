@@ -1067,6 +1067,7 @@ int main (int argc, char ** argv) {
     CharSeeds();
     CommSeeds();
     CharPoolSeeds();
+    CharMapSeeds();
     CharEventSeeds();
     ItemNameSeeds();
     ItemSeeds();

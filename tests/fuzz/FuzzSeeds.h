@@ -73,6 +73,7 @@ void CharSeeds ();
 void CommSeeds ();
 // The seeds of the character pool set target.
 void CharPoolSeeds ();
+void CharMapSeeds ();
 // The seeds of the agent-event target.
 void CharEventSeeds ();
 // The seeds of the item-name target.
