@@ -190,8 +190,9 @@ static void CharCliMapInitDecode (CharCliMapState * map) {
     // At most 16,384 / 32 x 16,384 words: no overflow.
     unsigned words = width / 32 * height;
     map->mapBits.SetCountExact(words);
-    if (words)
-        memset(map->mapBits.Data(), 0, (size_t)words * sizeof(u32));
+    if (!words)
+        return;
+    memset(map->mapBits.Data(), 0, (size_t)words * sizeof(u32));
 
     const u8 * data      = map->accumMapInitData.Data();
     unsigned   bytes     = map->accumMapInitData.Count();

@@ -79,6 +79,7 @@ TEST_F(CharCliMapTest, TheExploredMapsEdgeCases) {
         std::vector<u32>      bits;
         unsigned              explored;   // broadcasts 0x10000090
         unsigned              requests;   // downloads asked for
+        std::function<void()> check = [] {};
     };
     const Case cases[] = {
         { "one band: no 0-bits, then 255 + 0 + 1 1-bits",
@@ -118,6 +119,24 @@ TEST_F(CharCliMapTest, TheExploredMapsEdgeCases) {
               CharCliOnFileNeeded(0x4321);
           },
           { 0, 0 }, {}, 0, 1 },
+        { "149 with flags 4 clears the bit in P3 and P4 only, with flags 0 in P1 and P2",
+          [] {
+              const u32   all[1]                       = { ~0u };
+              const u32   counts[CHAR_PROGRESS_SETS]   = { 1, 1, 1, 1, 1 };
+              const u32 * words[CHAR_PROGRESS_SETS]    = { all, all, all, all, all };
+              CharCliOnProgressBits(counts, words);
+              CharCliOnProgressBit(5, 0x4);
+              CharCliOnProgressBit(6, 0x0);
+          },
+          { 0, 0 }, {}, 0, 0,
+          [] {
+              const u32 no5 = ~0u & ~0x20u, no6 = ~0u & ~0x40u;
+              EXPECT_EQ(Words(CharCliGetMapBitsA1()), (std::vector<u32>{ no6 }));
+              EXPECT_EQ(Words(CharCliGetMapBitsA2()), (std::vector<u32>{ no6 }));
+              EXPECT_EQ(Words(CharCliGetMapInfo()), (std::vector<u32>{ no5 }));
+              EXPECT_EQ(Words(CharCliGetMapBitsB2()), (std::vector<u32>{ no5 }));
+              EXPECT_EQ(Words(CharCliGetMapBitsE()), (std::vector<u32>{ ~0u }));
+          } },
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,6 +147,7 @@ TEST_F(CharCliMapTest, TheExploredMapsEdgeCases) {
         EXPECT_EQ(Bits(), c.bits);
         EXPECT_EQ(HeardOf(0x10000090), c.explored);
         EXPECT_EQ(g_dnFake.requests.size(), (size_t)c.requests);
+        c.check();
     }
 }
 
