@@ -601,9 +601,15 @@ static CharCliMarkerSlot * MarkerFind (CharCliQuestState * quests, u32 id) {
     return &quests->markers[id];
 }
 
+// The used slot a message names; null when the marker is gone or never was
+// (the server's messages may cross: nothing to tell).
+static CharCliMarkerSlot * MarkerFor (const char * op, u32 id) {
+    CharCliQuestState * quests = QuestsFor(op);
+    return quests ? MarkerFind(quests, id) : nullptr;
+}
+
 void CharCliOnMarkerRemove (u32 id) {
-    CharCliQuestState * quests = QuestsFor("CharCliOnMarkerRemove");
-    CharCliMarkerSlot * marker = quests ? MarkerFind(quests, id) : nullptr;
+    CharCliMarkerSlot * marker = MarkerFor("CharCliOnMarkerRemove", id);
     if (!marker)
         return;
     MemFree(marker->text);
@@ -611,22 +617,20 @@ void CharCliOnMarkerRemove (u32 id) {
     BroadcastMarker(id);
 }
 
-void CharCliOnMarkerValue (u32 id, u32 value) {
-    CharCliQuestState * quests = QuestsFor("CharCliOnMarkerValue");
-    CharCliMarkerSlot * marker = quests ? MarkerFind(quests, id) : nullptr;
+static void MarkerSetValue (const char * op, u32 id, unsigned index, u32 value) {
+    CharCliMarkerSlot * marker = MarkerFor(op, id);
     if (!marker)
         return;
-    marker->value[0] = value;
+    marker->value[index] = value;
     BroadcastMarker(id);
 }
 
+void CharCliOnMarkerValue (u32 id, u32 value) {
+    MarkerSetValue("CharCliOnMarkerValue", id, 0, value);
+}
+
 void CharCliOnMarkerValue2 (u32 id, u32 value) {
-    CharCliQuestState * quests = QuestsFor("CharCliOnMarkerValue2");
-    CharCliMarkerSlot * marker = quests ? MarkerFind(quests, id) : nullptr;
-    if (!marker)
-        return;
-    marker->value[2] = value;
-    BroadcastMarker(id);
+    MarkerSetValue("CharCliOnMarkerValue2", id, 2, value);
 }
 
 //============================================================================
