@@ -253,8 +253,11 @@ bool CharCliQuestGetTexts (u32 id, CharCliQuestTexts * out) {
 }
 
 bool CharCliGetCurrentMarker (u32 * id, CharCliPoint * position, u32 * map) {
-    CharCliQuestState *      quests    = CharCliGetContext()->quests;
-    const CharCliChallenge * challenge = quests->challengeSortArray.FindSorted(quests->current);
+    CharCliQuestState * quests = CharCliGetContext()->quests;
+    // Both words of "none" are ids a challenge may carry.
+    const CharCliChallenge * challenge = nullptr;
+    if (quests->current && quests->current != CHAR_CHALLENGE_CLEARED)
+        challenge = quests->challengeSortArray.FindSorted(quests->current);
     if (id)
         *id = challenge ? challenge->id : 0;
     if (position)

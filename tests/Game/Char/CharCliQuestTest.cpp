@@ -208,6 +208,16 @@ TEST_F(CharCliQuestTest, ClearingTheActiveChallengeLeavesNoCurrentMarker) {
     EXPECT_EQ(Sent(), (std::vector<std::vector<u32>>{ { 19 } }));
 }
 
+TEST_F(CharCliQuestTest, NoCurrentChallengeIsNoneEvenWhenAChallengeCarriesItsId) {
+    Add(0);
+    Add(CHAR_CHALLENGE_CLEARED);
+    EXPECT_FALSE(CharCliGetCurrentMarker(nullptr, nullptr, nullptr));
+    CharCliQuestClearActive();
+    u32 id = 0xDEAD;
+    EXPECT_FALSE(CharCliGetCurrentMarker(&id, nullptr, nullptr));
+    EXPECT_EQ(id, 0u);
+}
+
 TEST_F(CharCliQuestTest, Message74CompletesTheCurrentChallenge) {
     Set(40, kCqHere, 2, 0);
     Heard();
