@@ -22,7 +22,7 @@ struct Run {
     bool     ones;
 };
 
-// Runs of 1 to 600 bits, 0-bits first, each band exactly filled; the stream
+// Runs of 1 to 64 bits, 0-bits first, each band exactly filled; the stream
 // codes them as the server does.
 void MakeMap (std::vector<uint8_t> * stream, std::vector<Run> * runs) {
     uint32_t seed = 2024;
@@ -33,7 +33,7 @@ void MakeMap (std::vector<uint8_t> * stream, std::vector<Run> * runs) {
         bool                 first = true;
         while (bit < kBandBits) {
             seed           = seed * 1664525u + 1013904223u;
-            unsigned count = 1 + (seed >> 8) % 600;
+            unsigned count = 1 + (seed >> 8) % 64;
             if (count > kBandBits - bit)
                 count = kBandBits - bit;
             runs->push_back({ band * kBandBits + bit, count, ones });

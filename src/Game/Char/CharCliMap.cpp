@@ -129,7 +129,7 @@ CharCliPoint * CharCliGetMapPosition (CharCliPoint * out) {
 // The explored map
 //============================================================================
 // Sets `count` bits from bit `first` on.
-static void BitsSetRange (u32 * words, unsigned first, unsigned count) {
+static inline void BitsSetRange (u32 * words, unsigned first, unsigned count) {
     if (!count)
         return;
     unsigned last  = first + count;     // one past
@@ -147,33 +147,50 @@ static void BitsSetRange (u32 * words, unsigned first, unsigned count) {
     words[lastW] |= tail;
 }
 
+// A run length: the sum of the bytes up to the first below 255. At most
+// 65,535 bytes of 255 make it: the sum stays far below 2^32.
+static inline u32 MapReadRun (const u8 ** at, const u8 * end) {
+    const u8 * pos = *at;
+    u32        run = 0;
+    while (pos < end) {
+        u8 byte = *pos++;
+        run += byte;
+        if (byte != 255)
+            break;
+    }
+    *at = pos;
+    return run;
+}
+
 // One band's runs into its bandBits bits, which start zero. The runs
-// alternate 0-bits and 1-bits, 0-bits first; a run length is the sum of its
-// bytes up to the first below 255, and every run after the first is one
-// longer. A word holds only once its 32 bits are complete: a stream that ends
-// inside a word leaves that word 0.
+// alternate 0-bits and 1-bits, 0-bits first; every run after the first is one
+// longer than its length, and bits beyond the band are dropped. A word holds
+// only once its 32 bits are complete: a stream that ends inside a word leaves
+// that word 0.
 static void MapDecodeBand (const u8 * data, unsigned bytes, u32 * out, unsigned bandBits) {
-    unsigned bit   = 0;
-    bool     ones  = false;
-    bool     first = true;
-    unsigned pos   = 0;
-    while (pos < bytes && bit < bandBits) {
-        // At most 65,535 bytes of 255: the sum stays far below 2^32.
-        u32 run = 0;
-        while (pos < bytes) {
-            u8 byte = data[pos++];
-            run += byte;
-            if (byte < 255)
-                break;
+    const u8 * at    = data;
+    const u8 * end   = data + bytes;
+    unsigned   bit   = 0;
+    u32        extra = 0;
+    // A pair of runs a turn: 0-bits, then 1-bits.
+    while (at < end) {
+        u32 run = MapReadRun(&at, end) + extra;
+        extra   = 1;
+        if (run >= bandBits - bit) {
+            bit = bandBits;
+            break;
         }
-        if (!first)
-            ++run;
-        first        = false;
-        unsigned fit = run < bandBits - bit ? run : bandBits - bit;
-        if (ones)
-            BitsSetRange(out, bit, fit);
-        bit += fit;
-        ones = !ones;
+        bit += run;
+        if (at == end)
+            break;
+        run = MapReadRun(&at, end) + 1;
+        if (run >= bandBits - bit) {
+            BitsSetRange(out, bit, bandBits - bit);
+            bit = bandBits;
+            break;
+        }
+        BitsSetRange(out, bit, run);
+        bit += run;
     }
     if (bit & 31)
         out[bit >> 5] = 0;
