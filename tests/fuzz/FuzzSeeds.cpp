@@ -1068,6 +1068,7 @@ int main (int argc, char ** argv) {
     CommSeeds();
     CharPoolSeeds();
     CharScoreSeeds();
+    CharMapSeeds();
     CharEventSeeds();
     CharHeroSeeds();
     ItemNameSeeds();

@@ -75,8 +75,11 @@ void CommSeeds ();
 void CharPoolSeeds ();
 // The seeds of the score history target.
 void CharScoreSeeds ();
+// The seeds of the explored-map target.
+void CharMapSeeds ();
 // The seeds of the agent-event target.
 void CharEventSeeds ();
+// The seeds of the buff and hero target.
 void CharHeroSeeds ();
 // The seeds of the item-name target.
 void ItemNameSeeds ();

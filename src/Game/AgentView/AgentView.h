@@ -171,8 +171,23 @@ void    AvCinematicEnd ();
 AgentId AvSelectGetSelectedAgent ();
 // Selects the agent (0 clears the selection).
 void    AvSelectIsSelectable (AgentId agent);
+// Broadcasts the marker's place as the active one; a marker the reader does
+// not know (the id comes from the server) is logged at Error and nothing is
+// broadcast.
 void    AvSetActiveMarker (u32 markerId);
 void    AvSetMarkedAgent (AgentId agent);
+
+// Where a map marker stands, as the game model keeps it.
+struct AvMarkerPlace {
+    float x, y;
+    u32   plane;
+    u32   word;
+};
+// The game model's markers sit above the agent view: start-up hands over
+// their reader, which answers false (out zeroed) for a marker it does not
+// hold. Null takes it back (every marker is then unknown).
+typedef bool (*AvMarkerReadProc)(u32 markerId, AvMarkerPlace * out);
+void AvSetMarkerReader (AvMarkerReadProc proc);
 
 // Runs the procedure at once when no action waits on any queue (and no
 // procedure waits before it), else after the next emptying of the queues,

@@ -19,6 +19,7 @@ static AgentId          s_selected;
 static AgentId          s_marked;
 static u32              s_musicState;
 static bool             s_cinematic;
+static AvMarkerReadProc s_markerReader;
 
 //============================================================================
 // Helpers
@@ -464,11 +465,25 @@ void AvSelectIsSelectable (AgentId agent) {
     s_selected = agent;
 }
 
+void AvSetMarkerReader (AvMarkerReadProc proc) {
+    s_markerReader = proc;
+}
+
 void AvSetActiveMarker (u32 markerId) {
     AvNote("AvSetActiveMarker", { markerId });
-    // No marker is placed in the view yet: the record carries the id alone.
+    // The observer follows the marker the server names (message 173), which
+    // the game model may never have been told of.
+    AvMarkerPlace place = {};
+    if (!s_markerReader || !s_markerReader(markerId, &place)) {
+        LogPrint(LOG_ERROR, "AvSetActiveMarker (marker %u): no such marker, nothing is shown", markerId);
+        return;
+    }
     AvActiveMarkerRecord record = {};
     record.markerId             = markerId;
+    record.x                    = place.x;
+    record.y                    = place.y;
+    record.plane                = place.plane;
+    record.hint                 = place.word;
     u32 words[7];
     static_assert(sizeof(record) == sizeof(words));
     memcpy(words, &record, sizeof(words));

@@ -109,10 +109,6 @@ struct CharCliContext {
     // Every character agent's pools, by agent id.
     CharAgentPoolTable pools;
 
-    // The explored map: kept across games.
-    TArray<u32> mapBits;
-    u32         mapDims[2];
-
     // The controlled character.
     PlayerId  controlledPlayerId;
     void *    playerControlledChar;     // its character base object

@@ -13,6 +13,7 @@
 #include "Game/Account/AccountCliMsg.h"
 #include "Game/Char/CharCli.h"
 #include "Game/Char/CharCliMsg.h"
+#include "Game/Char/CharCliQuest.h"
 #include "Game/Cinematic/CineCli.h"
 #include "Game/Cinematic/CineCliMsg.h"
 #include "Game/Comm/CommCli.h"
@@ -85,6 +86,8 @@ static void MainCharCliRegister () {
         PrefSetServerData,
     };
     CharCliSetHooks(&s_hooks);
+    // The agent view, below the character client, reads its markers.
+    CharCliQuestRegister();
 }
 
 // So do the mission client's, which also reads the account the network

@@ -179,12 +179,23 @@ TEST_F(AgentViewTest, SelectionAndMusicState) {
 //============================================================================
 // Calls and broadcasts, in order
 //============================================================================
+// The game model's markers as the test holds them: only marker 44.
+static bool ReadTestMarker (u32 markerId, AvMarkerPlace * out) {
+    *out = AvMarkerPlace{};
+    if (markerId != 44)
+        return false;
+    *out = AvMarkerPlace{ 12.5f, -3.0f, 2, 9 };
+    return true;
+}
+
 TEST_F(AgentViewTest, CreationDestructionAndMarkersAreBroadcast) {
+    AvSetMarkerReader(ReadTestMarker);
     AvCharCreate(5, 0x20000002);
     AvCharCreateForPlayer(6, 0x30000001, 1);
     AvSetMarkedAgent(6);
     AvSetActiveMarker(44);
     AvCharDestroy(5);
+    AvSetMarkerReader(nullptr);
     const std::vector<AvSeen> expected = {
         { "AvCharCreate", { 5, 0x20000002 } },
         { "FrameBroadcast", { 0x10000007, 5 } },
@@ -193,12 +204,29 @@ TEST_F(AgentViewTest, CreationDestructionAndMarkersAreBroadcast) {
         { "AvSetMarkedAgent", { 6 } },
         { "FrameBroadcast", { 0x10000022, 6 } },
         { "AvSetActiveMarker", { 44 } },
-        // {marker id, position x, y, plane, hint, two words}: no marker is placed yet.
-        { "FrameBroadcast", { 0x10000070, 44, 0, 0, 0, 0, 0, 0 } },
+        // {marker id, position x, y, plane, word, two words}.
+        { "FrameBroadcast", { 0x10000070, 44, FloatBits(12.5f), FloatBits(-3.0f), 2, 9, 0, 0 } },
         { "AvCharDestroy", { 5 } },
         { "FrameBroadcast", { 0x10000008, 5 } },
     };
     EXPECT_EQ(AvCalls(), expected);
+}
+
+TEST_F(AgentViewTest, AMarkerTheGameModelDoesNotHoldIsLoggedAndNotBroadcast) {
+    // Without a reader, and with one that does not know the marker.
+    for (AvMarkerReadProc reader : { (AvMarkerReadProc)nullptr, ReadTestMarker }) {
+        AvSetMarkerReader(reader);
+        AvClearCallsForTest();
+        CTestLogCapture log;
+        AvSetActiveMarker(45);
+        const std::vector<AvSeen> expected = { { "AvSetActiveMarker", { 45 } } };
+        EXPECT_EQ(AvCalls(), expected);
+        std::vector<TestLogLine> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].first, LOG_ERROR);
+        EXPECT_NE(lines[0].second.find(L"AvSetActiveMarker (marker 45)"), std::wstring::npos) << lines[0].second.c_str();
+    }
+    AvSetMarkerReader(nullptr);
 }
 
 TEST_F(AgentViewTest, AnIdNoAgentCanHaveMakesNoView) {

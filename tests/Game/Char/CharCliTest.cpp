@@ -10,6 +10,7 @@
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AvForTest.h"
 #include "Game/Char/CharCliInt.h"
+#include "Game/Char/CharCliMap.h"
 #include "Game/Char/CharCliMsg.h"
 #include "Game/Mission/MissionCliForTest.h"
 #include "Net/Msg/Msg.h"
@@ -438,10 +439,11 @@ TEST_F(CharCliTest, ResetEmptiesTheTablesAndKeepsTheExploredMap) {
         Dispatch(Msg175(L"Valka the Bold"));
         CharCliContext * context = CharCliGetContext();
         CharCliAgentRecordGrow(context, "test", 12)->appearanceValue = 99;
-        context->mapBits.Add(0xF00F);
-        context->mapBits.Add(0x1);
-        context->mapDims[0] = 64;
-        context->mapDims[1] = 32;
+        // A 32 x 16 explored map whose first 256 cells are explored: one
+        // band of 3 bytes, a run of no 0-bits and one of 256 1-bits.
+        CharCliOnMapInitStart(32, 16, 5);
+        const u32 stream[2] = { 0xFF000003, 0x00000000 };
+        CharCliOnMapInitData(2, stream);
         context->mapPosition = CharCliPoint{ 5, 6, 1, 2 };
 
         CharCliContextReset();
@@ -454,11 +456,12 @@ TEST_F(CharCliTest, ResetEmptiesTheTablesAndKeepsTheExploredMap) {
         EXPECT_EQ(context->mapPosition.x, (float)HUGE_VAL);
         EXPECT_EQ(context->mapPosition.y, (float)HUGE_VAL);
         // The explored map belongs to the player, not to the game.
-        ASSERT_EQ(context->mapBits.Count(), 2u);
-        EXPECT_EQ(context->mapBits[0], 0xF00Fu);
-        EXPECT_EQ(context->mapBits[1], 0x1u);
-        EXPECT_EQ(context->mapDims[0], 64u);
-        EXPECT_EQ(context->mapDims[1], 32u);
+        const TArray<u32> & bits = *CharCliGetMapBitsC();
+        ASSERT_EQ(bits.Count(), 16u);
+        EXPECT_EQ(bits[7], 0xFFFFFFFFu);
+        EXPECT_EQ(bits[8], 0u);
+        EXPECT_EQ(CharCliGetMapBitsD()[0], 32u);
+        EXPECT_EQ(CharCliGetMapBitsD()[1], 16u);
     });
 }
 
