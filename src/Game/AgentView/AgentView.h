@@ -171,9 +171,9 @@ void    AvCinematicEnd ();
 AgentId AvSelectGetSelectedAgent ();
 // Selects the agent (0 clears the selection).
 void    AvSelectIsSelectable (AgentId agent);
-// Broadcasts the marker's place as the active one; a marker the reader does
-// not know (the id comes from the server) is logged at Error and nothing is
-// broadcast.
+// Broadcasts the marker's place as the active one (marker 0: none is active,
+// broadcast with a zero place); a marker the reader does not know (the id
+// comes from the server) is logged at Error and nothing is broadcast.
 void    AvSetActiveMarker (u32 markerId);
 void    AvSetMarkedAgent (AgentId agent);
 

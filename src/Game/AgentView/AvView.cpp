@@ -472,9 +472,11 @@ void AvSetMarkerReader (AvMarkerReadProc proc) {
 void AvSetActiveMarker (u32 markerId) {
     AvNote("AvSetActiveMarker", { markerId });
     // The observer follows the marker the server names (message 173), which
-    // the game model may never have been told of.
+    // the game model may never have been told of. Marker 0 is none: the
+    // observer lets its marker go, and the windows hear that no marker is
+    // active.
     AvMarkerPlace place = {};
-    if (!s_markerReader || !s_markerReader(markerId, &place)) {
+    if (markerId && (!s_markerReader || !s_markerReader(markerId, &place))) {
         LogPrint(LOG_ERROR, "AvSetActiveMarker (marker %u): no such marker, nothing is shown", markerId);
         return;
     }

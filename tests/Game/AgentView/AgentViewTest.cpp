@@ -229,6 +229,19 @@ TEST_F(AgentViewTest, AMarkerTheGameModelDoesNotHoldIsLoggedAndNotBroadcast) {
     AvSetMarkerReader(nullptr);
 }
 
+TEST_F(AgentViewTest, MarkerZeroTellsThatNoMarkerIsActive) {
+    AvSetMarkerReader(ReadTestMarker);
+    CTestLogCapture log;
+    AvSetActiveMarker(0);
+    AvSetMarkerReader(nullptr);
+    const std::vector<AvSeen> expected = {
+        { "AvSetActiveMarker", { 0 } },
+        { "FrameBroadcast", { 0x10000070, 0, 0, 0, 0, 0, 0, 0 } },
+    };
+    EXPECT_EQ(AvCalls(), expected);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
 TEST_F(AgentViewTest, AnIdNoAgentCanHaveMakesNoView) {
     CTestLogCapture log;
     AvCharCreate(AGENT_ID_LIMIT, 0x20000002);
