@@ -1067,6 +1067,7 @@ int main (int argc, char ** argv) {
     CharSeeds();
     CommSeeds();
     CharPoolSeeds();
+    CharAttribSeeds();
     CharEventSeeds();
     ItemNameSeeds();
     ItemSeeds();

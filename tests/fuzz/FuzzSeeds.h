@@ -73,6 +73,8 @@ void CharSeeds ();
 void CommSeeds ();
 // The seeds of the character pool set target.
 void CharPoolSeeds ();
+// The seeds of the attribute target.
+void CharAttribSeeds ();
 // The seeds of the agent-event target.
 void CharEventSeeds ();
 // The seeds of the item-name target.

@@ -38,6 +38,9 @@ enum { PROPS_FUZZ_HEADER = 2 };
 // The pool set target's input: records of this many bytes (CharPoolFuzz.cpp
 // says what each holds).
 enum { CHAR_POOL_FUZZ_RECORD = 12 };
+// The attribute target's input: records of this many bytes
+// (CharAttribFuzz.cpp says what each holds).
+enum { CHAR_ATTRIB_FUZZ_RECORD = 12 };
 // The little-endian word at bytes, and the float of its bits, as the
 // targets that read records of words take them.
 inline uint32_t FuzzReadWord (const uint8_t * bytes) {
