@@ -8,8 +8,7 @@
 #include <algorithm>
 #include <functional>
 
-using namespace attribtest;
-
+namespace attribtest {
 namespace {
 
 const AgentId AT_AGENT = 40;
@@ -492,3 +491,4 @@ TEST_F(AttribTest, TheWindowsCallsAssertOnWhatTheProgramGetsWrong) {
 }
 
 } // namespace
+} // namespace attribtest

@@ -3,8 +3,7 @@
 
 #include "Game/Char/Cli/ChCliProfession.h"
 
-using namespace attribtest;
-
+namespace attribtest {
 namespace {
 
 const u32 UI_PROFESSION_BITS = 0x1000004D;
@@ -91,3 +90,4 @@ TEST_F(ProfessionTest, ForgettingAnAgentDropsItsRecordAndTheResetDropsAll) {
 }
 
 } // namespace
+} // namespace attribtest
