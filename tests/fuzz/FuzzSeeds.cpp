@@ -1067,8 +1067,10 @@ int main (int argc, char ** argv) {
     CharSeeds();
     CommSeeds();
     CharPoolSeeds();
+    CharScoreSeeds();
     CharAttribSeeds();
     CharEventSeeds();
+    CharHeroSeeds();
     ItemNameSeeds();
     ItemSeeds();
     ManifestSeeds();

@@ -73,10 +73,13 @@ void CharSeeds ();
 void CommSeeds ();
 // The seeds of the character pool set target.
 void CharPoolSeeds ();
+// The seeds of the score history target.
+void CharScoreSeeds ();
 // The seeds of the attribute target.
 void CharAttribSeeds ();
 // The seeds of the agent-event target.
 void CharEventSeeds ();
+void CharHeroSeeds ();
 // The seeds of the item-name target.
 void ItemNameSeeds ();
 // The seeds of the item inventory target.

@@ -57,6 +57,12 @@ inline float FuzzReadFloat (const uint8_t * bytes) {
 // The agent-event target's input: records of this many bytes
 // (CharCliEventFuzz.cpp says what each holds).
 enum { CHAR_EVENT_FUZZ_RECORD = 12 };
+// The score history target's input: records of this many bytes, each
+// followed by its values (ChCliScoreFuzz.cpp says what each holds).
+enum { CHAR_SCORE_FUZZ_RECORD = 12 };
+// The buff and hero target's input: records of this many bytes
+// (CharCliHeroFuzz.cpp says what each holds).
+enum { CHAR_HERO_FUZZ_RECORD = 12 };
 // ItemInventoryFuzz reads its input as records of this many bytes.
 enum { ITEM_INVENTORY_FUZZ_RECORD = 8 };
 

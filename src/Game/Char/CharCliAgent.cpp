@@ -1,4 +1,5 @@
 // CharCliAgent: character agents: their definition and base objects, class words, names, allegiance, equipment and minions.
+#include "Game/Char/CharCliHero.h"
 #include "Game/Char/CharCliInt.h"
 
 #include "Base/Rtl/Assert.h"
@@ -321,7 +322,11 @@ const wchar_t * CharCliGetDisplayName (AgentId agent) {
         return context->controlledName;
     if (agent < context->agents.Count() && context->agents[agent].name && context->agents[agent].name[0])
         return context->agents[agent].name;
-    // The hero module's names of heroes come here once it keeps them.
+    if (const CharCliHeroActive * hero = HeroGetByAgent(agent)) {
+        const ConstHeroClientData * entry = ConstHeroGetClientData(hero->hero);
+        ASSERT_TEXT(entry->heroId, "hero->hero");
+        return TextBuild(entry->nameText);
+    }
     CCharCliBase * object = CharCliObjectFind(agent);
     if (!object) {
         AgentDefId def    = 0;

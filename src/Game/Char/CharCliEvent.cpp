@@ -1,5 +1,6 @@
 // CharCliEvent: agent events, values, equipment and status from the server turned into the agent view's calls.
 #include "Game/Char/CharCliForTest.h"
+#include "Game/Char/CharCliHero.h"
 #include "Game/Char/CharCliInt.h"
 
 #include "Base/Rtl/Assert.h"
@@ -184,7 +185,7 @@ static void EventToView (CharCliContext * context, u32 type, AgentId agent, Agen
             break;
         case 37:
             CharCliAgentRecordGrow(context, "CharCliOnAgentEvent", agent)->levelOverride = value;
-            // LEAST STAND-IN: the hero module's level update of the agent joins here once the hero module lands.
+            HeroSetLevel(agent, value);
             AvCharQueueLevelChange(agent, value);
             break;
         case 38: AvCharQueueSideAction7(agent, source, value); break;

@@ -5,6 +5,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Time.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/Char/CharCliList.h"
 #include "Game/Char/CharCliMsg.h"
 #include "Game/Const/ConstEffect.h"
 #include "Game/Const/ConstSkill.h"
@@ -22,7 +23,6 @@
 #define UI_MSG_SKILL_PENDING          0x1000005Bu   // {agent, skill, copy, 1 or 0}
 #define UI_MSG_SKILL_ACTIVE           0x1000005Cu   // {agent, skill, copy, 1 or 0}
 #define UI_MSG_SKILL_RECHARGE         0x1000005Du   // {agent, skill, copy, f32, f32}
-#define UI_MSG_SKILL_BAR              0x1000005Eu   // {agent}
 #define UI_MSG_SKILL_INVENTORY        0x1000005Fu   // none
 #define UI_MSG_SKILL_COPY_REMOVED     0x10000060u   // {skill, copy}
 
@@ -343,7 +343,7 @@ void CharCliSkillBarSet (AgentId agent, unsigned hotKey, u32 skill, u32 copy) {
     slot->skill = skill;
     slot->copy  = copy;
     state->flags &= ~(1u << hotKey);
-    BroadcastAgent(UI_MSG_SKILL_BAR, agent);
+    BroadcastAgent(UI_MSG_CHAR_SKILL_BAR, agent);
 }
 
 void CharCliSkillBarApply (AgentId agent, unsigned count, const u32 * skills) {
@@ -375,7 +375,7 @@ void CharCliSkillBarApply (AgentId agent, unsigned count, const u32 * skills) {
             slot->copy += skills[earlier] == skills[n];
     }
     state->flags = 0;
-    BroadcastAgent(UI_MSG_SKILL_BAR, agent);
+    BroadcastAgent(UI_MSG_CHAR_SKILL_BAR, agent);
 }
 
 void CharCliSkillBarSwap (AgentId agent, unsigned hotKey1, unsigned hotKey2) {
@@ -403,7 +403,7 @@ void CharCliSkillBarSwap (AgentId agent, unsigned hotKey1, unsigned hotKey2) {
     u32 bit1           = (state->flags >> hotKey1) & 1;
     u32 bit2           = (state->flags >> hotKey2) & 1;
     state->flags       = (state->flags & ~((1u << hotKey1) | (1u << hotKey2))) | (bit1 << hotKey2) | (bit2 << hotKey1);
-    BroadcastAgent(UI_MSG_SKILL_BAR, agent);
+    BroadcastAgent(UI_MSG_CHAR_SKILL_BAR, agent);
 }
 
 //============================================================================
@@ -548,7 +548,7 @@ void CharCliOnSkillReplace (u32 targetSkill, u32 sourceSkill, u32 sourceSkillCop
             }
         }
         CharCliSkillPreload(targetSkill);
-        BroadcastAgent(UI_MSG_SKILL_BAR, agent);
+        BroadcastAgent(UI_MSG_CHAR_SKILL_BAR, agent);
     }
     CharCliBroadcast(UI_MSG_SKILL_REPLACED, (void *)(uintptr_t)targetSkill);
 }
@@ -723,7 +723,7 @@ void CharCliOnSkillBarSlot (AgentId agent, u32 hotKey, u32 skill, u32 copy) {
     slot->copy  = copy;
     if (skill && OnGameMap())
         CharCliSkillPreload(skill);
-    BroadcastAgent(UI_MSG_SKILL_BAR, agent);
+    BroadcastAgent(UI_MSG_CHAR_SKILL_BAR, agent);
 }
 
 void CharCliOnSkillBarLoad (AgentId agent, u32 skillCount, const u32 * skills, u32 copyCount, const u32 * copies,
@@ -782,7 +782,7 @@ void CharCliOnSkillBarLoad (AgentId agent, u32 skillCount, const u32 * skills, u
         if (preload && slot->skill)
             CharCliSkillPreload(slot->skill);
     }
-    BroadcastAgent(UI_MSG_SKILL_BAR, agent);
+    BroadcastAgent(UI_MSG_CHAR_SKILL_BAR, agent);
 }
 
 //============================================================================
