@@ -1069,6 +1069,7 @@ int main (int argc, char ** argv) {
     CharPoolSeeds();
     CharScoreSeeds();
     CharMapSeeds();
+    CharAttribSeeds();
     CharEventSeeds();
     CharHeroSeeds();
     ItemNameSeeds();

@@ -77,6 +77,8 @@ void CharPoolSeeds ();
 void CharScoreSeeds ();
 // The seeds of the explored-map target.
 void CharMapSeeds ();
+// The seeds of the attribute target.
+void CharAttribSeeds ();
 // The seeds of the agent-event target.
 void CharEventSeeds ();
 // The seeds of the buff and hero target.

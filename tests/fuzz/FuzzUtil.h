@@ -41,6 +41,10 @@ enum { CHAR_POOL_FUZZ_RECORD = 12 };
 
 // The explored-map target's operations (CharCliMapFuzz.cpp says what each record holds).
 enum { CHAR_MAP_FUZZ_START, CHAR_MAP_FUZZ_DATA, CHAR_MAP_FUZZ_REVEAL, CHAR_MAP_FUZZ_RESET, CHAR_MAP_FUZZ_OPS };
+// The attribute target's input: records of this many bytes
+// (CharAttribFuzz.cpp says what each holds).
+enum { CHAR_ATTRIB_FUZZ_RECORD = 12 };
+
 // The little-endian word at bytes, and the float of its bits, as the
 // targets that read records of words take them.
 inline uint32_t FuzzReadWord (const uint8_t * bytes) {
