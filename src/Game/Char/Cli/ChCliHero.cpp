@@ -1,12 +1,12 @@
 // ChCliHero: the hero module: the account's hero pool and the heroes active in the world.
 #include "Game/Char/CharCliHero.h"
-#include "Game/Char/CharCliHeroForTest.h"
 #include "Game/Char/CharCliInt.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
+#include "Game/Char/CharCliAttrib.h"
 #include "Game/Const/Const.h"
 #include "Game/Const/ConstItem.h"
 #include "Game/Item/ItemCli.h"
@@ -55,8 +55,6 @@ struct HeroMoveRecord {
 };
 
 static const CharCliPoint kNoPoint = { (float)HUGE_VAL, (float)HUGE_VAL, 0, 0 };
-
-static const CharCliHeroCostumeForTest * s_costumeForTest;
 
 //============================================================================
 // The module's life in the context
@@ -342,19 +340,14 @@ void HeroSetLevel (AgentId agent, u32 level) {
 //============================================================================
 // The custom look of the mercenary commands
 //============================================================================
-void CharCliHeroSetCostumeForTest (const CharCliHeroCostumeForTest * inputs) {
-    s_costumeForTest = inputs;
-}
-
+// The costumes are shown by the stat-visibility word's costume bits, for the
+// controlled character's primary profession.
 static u32 CostumeVisibility () {
-    return s_costumeForTest ? s_costumeForTest->visibility : CharCliGetStatVisibility();
+    return CharCliGetStatVisibility();
 }
 
-// LEAST STAND-IN: the profession module's ProfessionGetPrimary of the
-// controlled agent answers here once it lands; until then no profession is
-// known and costumes leave the look as the equipment makes it.
 static u32 ControlledPrimary () {
-    return s_costumeForTest ? s_costumeForTest->primary : CHAR_PROFESSIONS;
+    return CharCliGetProfessionPrimary(CharCliGetControlledAgentId());
 }
 
 static u32 LookWord (const ItemData * item, u32 fileId) {

@@ -2,7 +2,8 @@
 #include "ChCliHeroFixture.h"
 
 #include "Engine/Text/Text.h"
-#include "Game/Char/CharCliHeroForTest.h"
+#include "Game/Char/CharCliAttrib.h"
+#include "Game/Char/CharCliStat.h"
 #include "Game/Const/Const.h"
 
 #include <gtest/gtest.h>
@@ -34,11 +35,6 @@ std::wstring HrText (const wchar_t * text) {
 
 class ChCliHeroTest : public ChCliHeroFixture {
 protected:
-    void TearDown () override {
-        CharCliHeroSetCostumeForTest(nullptr);
-        ChCliHeroFixture::TearDown();
-    }
-
     // Message 115's hero: no custom look, no name.
     static void Short (u32 heroId, u32 level = 5, u32 disabled = 0) {
         CharCliOnHeroData(heroId, level, 2, 3, 1000, 2000, 9, disabled, 0, nullptr, nullptr, nullptr, 0);
@@ -340,6 +336,11 @@ TEST_F(ChCliHeroTest, ShownCostumesReplaceTheCoveredPiecesForTheProfession) {
     // column-0 piece.
     Equip(bag, 7, 507, 2533, 0x21, 0x7777);
     Equip(bag, 8, 508, 2531, 0x22, 0x8888);
+    // The controlled character, whose profession the costume parts follow.
+    const AgentId wearer                   = HR_AGENT + 9;
+    const u32     words[CHAR_CLASS_WORDS] = {};
+    MissionCliSetPlayerIdForTest(HR_PLAYER);
+    CharCliOnPlayerData(HR_PLAYER, wearer, words, L"Wearer", 7);
     const std::vector<u32> plain      = { 3002, 3003, 3004, 3005, 3006 };
     const std::vector<u32> plainValue = { 2, 3, 4, 5, 6 };
 
@@ -366,13 +367,18 @@ TEST_F(ChCliHeroTest, ShownCostumesReplaceTheCoveredPiecesForTheProfession) {
     for (const Case & c : cases) {
         SCOPED_TRACE(testing::Message() << "visibility 0x" << std::hex << c.visibility << std::dec << ", profession "
                                         << c.primary);
-        const CharCliHeroCostumeForTest inputs = { c.visibility, c.primary };
-        CharCliHeroSetCostumeForTest(&inputs);
+        CharCliOnStatVisibility(c.visibility, 0xFF);
+        // Without a profession record the primary profession is none.
+        if (c.primary < CHAR_PROFESSIONS)
+            CharCliOnProfessionSet(wearer, c.primary, 0, 0);
+        else
+            CharCliOnAgentForget(wearer);
         HeroSetCustomLook(HR_HERO, 1);
         const CharCliHeroData * data = HeroGetData(HR_HERO);
         EXPECT_EQ(std::vector<u32>(data->look, data->look + 5), c.look);
         EXPECT_EQ(std::vector<u32>(data->lookValues, data->lookValues + 5), c.values);
     }
+    MissionCliSetPlayerIdForTest(0);
 }
 
 // Without an inventory only the flag changes: the look and the name stay.
