@@ -6,8 +6,11 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/BitArray.h"
 #include "Base/Rtl/List.h"
+#include "Base/Rtl/Mem.h"
 #include "Game/Char/CharPool.h"
 #include "Game/Char/Cli/ChCliBase.h"
+
+#include <new>
 
 // Agent events 23..27 stage one word each.
 #define CHAR_STAGING_FIRST_EVENT 23
@@ -177,6 +180,24 @@ CharCliContext * CharCliContextFor (const char * op);
 // The context's per-agent record, grown to hold the agent; null (logged with
 // the operation's name) for an agent id no agent can have.
 CharCliAgentRecord * CharCliAgentRecordGrow (CharCliContext * context, const char * op, AgentId agent);
+
+// False (logged at Error with the operation's name, the message dropped)
+// for an agent id from the server that no agent can have.
+bool CharCliAgentIdFits (const char * op, AgentId agent);
+
+// Makes a feature area's record (zero-filled, then constructed), and frees it.
+template <class T>
+void CharCliAreaNew (T *& area) {
+    area = new (MEM_ALLOCZ(sizeof(T))) T;
+}
+template <class T>
+void CharCliAreaDelete (T *& area) {
+    if (!area)
+        return;
+    area->~T();
+    MemFree(area);
+    area = nullptr;
+}
 
 // The agent's base object, null for an agent the engine does not know or
 // that is no character.

@@ -37,15 +37,11 @@ static struct {
 // The context's lists
 //============================================================================
 void CharCliListInit (CharCliContext * context) {
-    context->lists = new (MEM_ALLOCZ(sizeof(CharCliListState))) CharCliListState;
+    CharCliAreaNew(context->lists);
 }
 
 void CharCliListFree (CharCliContext * context) {
-    if (!context->lists)
-        return;
-    context->lists->~CharCliListState();
-    MemFree(context->lists);
-    context->lists = nullptr;
+    CharCliAreaDelete(context->lists);
 }
 
 void CharCliListReset (CharCliContext * context) {

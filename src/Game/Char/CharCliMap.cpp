@@ -37,16 +37,11 @@ struct CharCliMapState {
 };
 
 void CharCliMapInit (CharCliContext * context) {
-    context->map = new (MEM_ALLOCZ(sizeof(CharCliMapState))) CharCliMapState;
+    CharCliAreaNew(context->map);
 }
 
 void CharCliMapFree (CharCliContext * context) {
-    CharCliMapState * map = context->map;
-    if (!map)
-        return;
-    map->~CharCliMapState();
-    MemFree(map);
-    context->map = nullptr;
+    CharCliAreaDelete(context->map);
 }
 
 static void MapInitDrop (CharCliMapState * map) {

@@ -70,7 +70,7 @@ static bool ClassIndexFits (const char * op, u32 classIndex) {
     return true;
 }
 
-static bool AgentIdFits (const char * op, AgentId agent) {
+bool CharCliAgentIdFits (const char * op, AgentId agent) {
     if (agent >= AGENT_ID_LIMIT) {
         LogPrint(LOG_ERROR, "%s (agent %u): no agent can have this id, the message is dropped", op, agent);
         return false;
@@ -168,7 +168,7 @@ void CharCliOnPlayerData (u32 playerId, AgentId agent, const u32 words[CHAR_CLAS
                           unsigned nameChars) {
     static const char kOp[] = "CharCliOnPlayerData";
     CharCliContext * context = CharCliContextFor(kOp);
-    if (!context || !PlayerIdFits(kOp, playerId) || !AgentIdFits(kOp, agent) || !TextFits(kOp, name, nameChars))
+    if (!context || !PlayerIdFits(kOp, playerId) || !CharCliAgentIdFits(kOp, agent) || !TextFits(kOp, name, nameChars))
         return;
     CharCliPlayer * player = PlayerGrow(context, playerId);
     player->agent          = agent;
@@ -317,7 +317,7 @@ void CharCliOnAgentWord (AgentId agent, u32 appearance) {
 void CharCliOnAgentName (AgentId agent, const wchar_t * name, unsigned nameChars) {
     static const char kOp[] = "CharCliOnAgentName";
     CharCliContext * context = CharCliContextFor(kOp);
-    if (!context || !AgentIdFits(kOp, agent) || !TextFits(kOp, name, nameChars))
+    if (!context || !CharCliAgentIdFits(kOp, agent) || !TextFits(kOp, name, nameChars))
         return;
     // Shown as a coded text, as the class names are.
     if (name[0] && !TextValidateCoded(name)) {
@@ -340,7 +340,7 @@ void CharCliOnAgentName (AgentId agent, const wchar_t * name, unsigned nameChars
 void CharCliOnMinionAdd (AgentId agent, u32 owner, u32 classId) {
     static const char kOp[] = "CharCliOnMinionAdd";
     CharCliContext * context = CharCliContextFor(kOp);
-    if (!context || !AgentIdFits(kOp, agent))
+    if (!context || !CharCliAgentIdFits(kOp, agent))
         return;
     // The entry's class is read as a monster's.
     if ((classId & CHAR_CLASS_BASE_MASK) != CHAR_CLASS_MONSTER_BASE) {

@@ -122,7 +122,7 @@ static const wchar_t * TextOrEmpty (const wchar_t * text) {
 }
 
 void CharCliQuestInit (CharCliContext * context) {
-    context->quests = new (MEM_ALLOCZ(sizeof(CharCliQuestState))) CharCliQuestState;
+    CharCliAreaNew(context->quests);
 }
 
 void CharCliQuestFree (CharCliContext * context) {
@@ -133,9 +133,7 @@ void CharCliQuestFree (CharCliContext * context) {
     MarkersFree(quests);
     ObjectivesFree(quests);
     NotesFree(quests);
-    quests->~CharCliQuestState();
-    MemFree(quests);
-    context->quests = nullptr;
+    CharCliAreaDelete(context->quests);
 }
 
 void CharCliQuestReset (CharCliContext * context) {

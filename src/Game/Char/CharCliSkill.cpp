@@ -741,10 +741,8 @@ void CharCliOnSkillBarLoad (AgentId agent, u32 skillCount, const u32 * skills, u
         if (!SkillFits(kOp, skills[i]))
             return;
     }
-    if (agent >= AGENT_ID_LIMIT) {
-        LogPrint(LOG_ERROR, "%s (agent %u): no agent can have this id, the message is dropped", kOp, agent);
+    if (!CharCliAgentIdFits(kOp, agent))
         return;
-    }
 
     unsigned             index;
     CharCliHotKeyState * state   = context->hotKeyStates.FindSorted(agent, &index);

@@ -85,7 +85,7 @@ static void RanksFree (CharCliStatState * state) {
 }
 
 void CharCliStatInit (CharCliContext * context) {
-    context->stats = new (MEM_ALLOCZ(sizeof(CharCliStatState))) CharCliStatState;
+    CharCliAreaNew(context->stats);
 }
 
 void CharCliStatFree (CharCliContext * context) {
@@ -94,9 +94,7 @@ void CharCliStatFree (CharCliContext * context) {
         return;
     TracksFree(state);
     RanksFree(state);
-    state->~CharCliStatState();
-    MemFree(state);
-    context->stats = nullptr;
+    CharCliAreaDelete(context->stats);
 }
 
 void CharCliStatReset (CharCliContext * context) {
@@ -349,10 +347,8 @@ void CharCliOnAgentCounter (AgentId agent, u32 value) {
     if (!context)
         return;
     // One pair per agent: the agent ids bound the list.
-    if (agent >= AGENT_ID_LIMIT) {
-        LogPrint(LOG_ERROR, "%s (agent %u): no agent can have this id, the message is dropped", kOp, agent);
+    if (!CharCliAgentIdFits(kOp, agent))
         return;
-    }
     TArray<CharCliAgentCounter> & counters = context->stats->agentCounters;
     unsigned                      index    = 0;
     if (CharCliAgentCounter * counter = counters.FindSorted(agent, &index))

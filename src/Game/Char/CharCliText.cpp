@@ -43,16 +43,14 @@ static void FreeAcctName (CharCliTextState * texts) {
 }
 
 void CharCliTextInit (CharCliContext * context) {
-    context->texts = new (MEM_ALLOCZ(sizeof(CharCliTextState))) CharCliTextState;
+    CharCliAreaNew(context->texts);
 }
 
 void CharCliTextFree (CharCliContext * context) {
     if (!context->texts)
         return;
     FreeAcctName(context->texts);
-    context->texts->~CharCliTextState();
-    MemFree(context->texts);
-    context->texts = nullptr;
+    CharCliAreaDelete(context->texts);
 }
 
 void CharCliTextReset (CharCliContext * context) {

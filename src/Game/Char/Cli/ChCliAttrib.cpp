@@ -59,15 +59,11 @@ static AttribState * StateForWindow (AgentId agent) {
 }
 
 void CharCliAttribInit (CharCliContext * context) {
-    context->attrib = new (MEM_ALLOCZ(sizeof(CharAttribModule))) CharAttribModule;
+    CharCliAreaNew(context->attrib);
 }
 
 void CharCliAttribFree (CharCliContext * context) {
-    if (!context->attrib)
-        return;
-    context->attrib->~CharAttribModule();
-    MemFree(context->attrib);
-    context->attrib = nullptr;
+    CharCliAreaDelete(context->attrib);
 }
 
 // AttribStatesClear
@@ -357,10 +353,8 @@ void CharCliOnAttribCreate (AgentId agent, u32 points, u32 secondCounter) {
                  agent);
         return;
     }
-    if (agent >= AGENT_ID_LIMIT) {
-        LogPrint(LOG_ERROR, "%s (agent %u): no agent can have this id, the message is dropped", kOp, agent);
+    if (!CharCliAgentIdFits(kOp, agent))
         return;
-    }
     if (states.Count() >= CHAR_ATTRIB_STATES_MAX) {
         LogPrint(LOG_ERROR, "%s (agent %u): %u agents have attribute states, the message is dropped", kOp, agent,
                  CHAR_ATTRIB_STATES_MAX);
@@ -460,10 +454,8 @@ void CharCliOnProfessionSet (AgentId agent, u32 primary, u32 secondary, u32 flag
                  kOp, agent, primary, secondary, CHAR_PROFESSIONS);
         return;
     }
-    if (agent >= AGENT_ID_LIMIT) {
-        LogPrint(LOG_ERROR, "%s (agent %u): no agent can have this id, the message is dropped", kOp, agent);
+    if (!CharCliAgentIdFits(kOp, agent))
         return;
-    }
     ProfessionSet(context, agent, primary, secondary, flags);
     if (AttribState * state = StateFind(context, agent))
         RefreshList(context, state);

@@ -42,15 +42,11 @@ struct BuffExtendedRecord {
 // The module's life in the context
 //============================================================================
 void CharCliBuffInit (CharCliContext * context) {
-    context->buffs = new (MEM_ALLOCZ(sizeof(CharBuffModule))) CharBuffModule;
+    CharCliAreaNew(context->buffs);
 }
 
 void CharCliBuffFree (CharCliContext * context) {
-    if (!context->buffs)
-        return;
-    context->buffs->~CharBuffModule();
-    MemFree(context->buffs);
-    context->buffs = nullptr;
+    CharCliAreaDelete(context->buffs);
 }
 
 void CharCliBuffReset (CharCliContext * context) {

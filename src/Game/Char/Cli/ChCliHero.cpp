@@ -60,15 +60,11 @@ static const CharCliPoint kNoPoint = { (float)HUGE_VAL, (float)HUGE_VAL, 0, 0 };
 // The module's life in the context
 //============================================================================
 void CharCliHeroInit (CharCliContext * context) {
-    context->heroes = new (MEM_ALLOCZ(sizeof(CharHeroModule))) CharHeroModule;
+    CharCliAreaNew(context->heroes);
 }
 
 void CharCliHeroFree (CharCliContext * context) {
-    if (!context->heroes)
-        return;
-    context->heroes->~CharHeroModule();
-    MemFree(context->heroes);
-    context->heroes = nullptr;
+    CharCliAreaDelete(context->heroes);
 }
 
 void CharCliHeroReset (CharCliContext * context) {

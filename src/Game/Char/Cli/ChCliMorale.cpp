@@ -61,7 +61,7 @@ static int MoraleGet (const CharMoraleModule * module, AgentId agent) {
 // The context's module
 //============================================================================
 void CharCliMoraleInit (CharCliContext * context) {
-    context->morale = new (MEM_ALLOCZ(sizeof(CharMoraleModule))) CharMoraleModule;
+    CharCliAreaNew(context->morale);
     context->morale->table.HashSetSlotCount(MORALE_SLOTS);
 }
 
@@ -69,9 +69,7 @@ void CharCliMoraleFree (CharCliContext * context) {
     if (!context->morale)
         return;
     MoraleEmpty(context->morale);
-    context->morale->~CharMoraleModule();
-    MemFree(context->morale);
-    context->morale = nullptr;
+    CharCliAreaDelete(context->morale);
 }
 
 void CharCliMoraleReset (CharCliContext * context) {

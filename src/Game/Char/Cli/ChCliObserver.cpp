@@ -188,10 +188,9 @@ static void ObserverReset (CharObserverModule * observer) {
 }
 
 void CharCliObserverInit (CharCliContext * context) {
-    CharObserverModule * observer = new (MEM_ALLOCZ(sizeof(CharObserverModule))) CharObserverModule;
-    observer->timer.timer.onTimer = ObserverOnTimer;
-    observer->timer.context       = context;
-    context->observer             = observer;
+    CharCliAreaNew(context->observer);
+    context->observer->timer.timer.onTimer = ObserverOnTimer;
+    context->observer->timer.context       = context;
 }
 
 void CharCliObserverFree (CharCliContext * context) {
@@ -199,9 +198,7 @@ void CharCliObserverFree (CharCliContext * context) {
         return;
     // The agents' context, whose queue holds the entry, goes after this one.
     AgTimerDestroy(&context->observer->timer.timer);
-    context->observer->~CharObserverModule();
-    MemFree(context->observer);
-    context->observer = nullptr;
+    CharCliAreaDelete(context->observer);
 }
 
 void CharCliObserverReset (CharCliContext * context) {
@@ -216,10 +213,8 @@ void ObserverFollowAgent (AgentId agent) {
     CharCliContext * context = CharCliContextFor(kOp);
     if (!context)
         return;
-    if (agent >= AGENT_ID_LIMIT) {
-        LogPrint(LOG_ERROR, "%s (agent %u): no agent can have this id, the message is dropped", kOp, agent);
+    if (!CharCliAgentIdFits(kOp, agent))
         return;
-    }
     context->observer->observedAgent  = agent;
     context->observer->observedMarker = 0;
     AvSetMarkedAgent(agent);

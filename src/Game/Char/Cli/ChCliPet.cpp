@@ -27,14 +27,6 @@ struct CharPetModule {
 //============================================================================
 // Checks of the server's fields
 //============================================================================
-static bool PetAgentFits (const char * op, AgentId agent) {
-    if (agent >= AGENT_ID_LIMIT) {
-        LogPrint(LOG_ERROR, "%s (agent %u): no agent can have this id, the message is dropped", op, agent);
-        return false;
-    }
-    return true;
-}
-
 // The name ends within its field, and within what a pet's name may hold.
 static bool PetNameFits (const char * op, AgentId agent, const wchar_t * name, unsigned nameChars) {
     unsigned limit = nameChars < CHAR_PET_NAME_CHARS ? nameChars : CHAR_PET_NAME_CHARS;
@@ -122,16 +114,14 @@ static void PetSetTarget (CharPetModule * module, AgentId agent, AgentId target)
 // The context's module
 //============================================================================
 void CharCliPetInit (CharCliContext * context) {
-    context->pets = new (MEM_ALLOCZ(sizeof(CharPetModule))) CharPetModule;
+    CharCliAreaNew(context->pets);
 }
 
 void CharCliPetFree (CharCliContext * context) {
     if (!context->pets)
         return;
     PetEmpty(context->pets);
-    context->pets->~CharPetModule();
-    MemFree(context->pets);
-    context->pets = nullptr;
+    CharCliAreaDelete(context->pets);
 }
 
 void CharCliPetReset (CharCliContext * context) {
@@ -150,7 +140,7 @@ void CharCliOnPetAdd (AgentId agent, AgentId owner, const wchar_t * name, unsign
                       u32 value2, u32 aiMode) {
     static const char kOp[] = "CharCliOnPetAdd";
     CharCliContext * context = CharCliContextFor(kOp);
-    if (!context || !PetAgentFits(kOp, agent) || !PetNameFits(kOp, agent, name, nameChars))
+    if (!context || !CharCliAgentIdFits(kOp, agent) || !PetNameFits(kOp, agent, name, nameChars))
         return;
     PetAdd(context->pets, agent, owner, name, value1, value2, aiMode);
 }

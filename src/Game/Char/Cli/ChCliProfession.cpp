@@ -31,15 +31,11 @@ static const CharProfessionRecord * RecordFind (const CharCliContext * context, 
 }
 
 void CharCliProfessionInit (CharCliContext * context) {
-    context->professions = new (MEM_ALLOCZ(sizeof(CharProfessionModule))) CharProfessionModule;
+    CharCliAreaNew(context->professions);
 }
 
 void CharCliProfessionFree (CharCliContext * context) {
-    if (!context->professions)
-        return;
-    context->professions->~CharProfessionModule();
-    MemFree(context->professions);
-    context->professions = nullptr;
+    CharCliAreaDelete(context->professions);
 }
 
 void CharCliProfessionReset (CharCliContext * context) {
