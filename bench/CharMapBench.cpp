@@ -109,7 +109,7 @@ int main () {
     BenchReport("explored map 1,024 x 1,024 (per run)", ours, "the runs' bits set in a word array", reference,
                 runs.size());
     printf("%u runs, %u stream bytes\n", (unsigned)runs.size(), (unsigned)stream.size());
-    printf("goal: within 3x of the reference\n");
+    printf("goal: ratio within 3: %s\n", ours <= 3.0 * reference ? "met" : "missed");
 
     PropContextSet(nullptr);
     PropContextDestroy(context);
