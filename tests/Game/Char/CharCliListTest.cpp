@@ -1,5 +1,6 @@
 // CharCliListTest: the accumulated lists and their closing messages, the dialog notices and their speaker, rewards, score values handed to the score history, and the messages passed on to the preferences, the party client and the windows.
 #include "TestUtil.h"
+#include "CharContextTest.h"
 #include "CharDriveTest.h"
 
 #include "Base/Rtl/Prop.h"
@@ -207,19 +208,10 @@ private:
 //============================================================================
 // A property context with the mission and character clients
 //============================================================================
-class CharCliListTest : public ::testing::Test {
+class CharCliListTest : public CharContextTest {
 protected:
     void SetUp () override {
-        static bool s_registered = [] {
-            MissionCliRegister();
-            CharCliRegister();
-            return true;
-        }();
-        (void)s_registered;
-        m_context = PropContextCreate(PROP_FLAG_INTERACTIVE);
-        PropContextSet(m_context);
-        EventContextMarkCreated();
-        AvResetForTest();
+        CharContextTest::SetUp();
         g_liHeard.clear();
         g_liHooked.clear();
         g_liLayout = LI_HEAD;
@@ -228,12 +220,7 @@ protected:
     }
 
     void TearDown () override {
-        CharCliSetBroadcastForTest(nullptr);
-        CharCliSetHooks(nullptr);
-        AvResetForTest();
-        EventContextMarkDestroyed();
-        PropContextSet(nullptr);
-        PropContextDestroy(m_context);
+        CharContextTest::TearDown();
     }
 
     static std::vector<LiHeard> Heard () {
@@ -274,7 +261,6 @@ protected:
         CharCliOnScoreIntAppend((u32)values.size(), values.data());
     }
 
-    PropContext * m_context = nullptr;
 };
 
 } // namespace

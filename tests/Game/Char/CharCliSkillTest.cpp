@@ -1,5 +1,6 @@
 // CharCliSkillTest: skill bars (adrenaline with the agent view's deferred update, recharge, active and pending skills, the bar commands) and the skill inventory, in a property context of their own with a clock the tests move.
 #include "TestUtil.h"
+#include "CharContextTest.h"
 
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Prop.h"
@@ -123,18 +124,10 @@ const u32 UI_COPY_REMOVED = 0x10000060;
 //============================================================================
 // A property context with the mission and character clients, its clock set
 //============================================================================
-class CharCliSkillTest : public ::testing::Test {
+class CharCliSkillTest : public CharContextTest {
 protected:
     void SetUp () override {
-        static bool s_registered = [] {
-            MissionCliRegister();
-            CharCliRegister();
-            return true;
-        }();
-        (void)s_registered;
-        m_context = PropContextCreate(PROP_FLAG_INTERACTIVE);
-        PropContextSet(m_context);
-        EventContextMarkCreated();
+        CharContextTest::SetUp();
         TimeContextSet(TIME_EPOCH_2001, SK_START);
         AvResetForTest();
         g_skHeard.clear();
@@ -147,13 +140,7 @@ protected:
     }
 
     void TearDown () override {
-        CharCliSetBroadcastForTest(nullptr);
-        CharCliSetSendForTest(nullptr);
-        CharCliSetPreloadForTest(nullptr);
-        AvResetForTest();
-        EventContextMarkDestroyed();
-        PropContextSet(nullptr);
-        PropContextDestroy(m_context);
+        CharContextTest::TearDown();
     }
 
     static CharCliContext * Context () { return CharCliGetContext(); }
@@ -232,7 +219,6 @@ protected:
         return errors;
     }
 
-    PropContext * m_context = nullptr;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // CharCliStatTest: the controlled character's stats shown after the agent view's queued actions, their maxima and visibility, the counters, the title tracks and ranks, and the players' flags and titles, in a property context of their own.
 #include "TestUtil.h"
+#include "CharContextTest.h"
 #include "CharViewCalls.h"
 
 #include "Base/Rtl/Prop.h"
@@ -96,18 +97,10 @@ std::wstring StCoded (unsigned textId) {
 //============================================================================
 // A property context with the character client
 //============================================================================
-class CharCliStatTest : public ::testing::Test {
+class CharCliStatTest : public CharContextTest {
 protected:
     void SetUp () override {
-        static bool s_registered = [] {
-            CharCliRegister();
-            return true;
-        }();
-        (void)s_registered;
-        m_context = PropContextCreate(PROP_FLAG_INTERACTIVE);
-        PropContextSet(m_context);
-        EventContextMarkCreated();
-        AvResetForTest();
+        CharContextTest::SetUp();
         g_stHeard.clear();
         CharCliSetBroadcastForTest(StHear);
         CommCliSetBroadcastForTest(StHearChat);
@@ -115,13 +108,9 @@ protected:
 
     void TearDown () override {
         m_controlled.reset();
-        CharCliSetBroadcastForTest(nullptr);
         CommCliSetBroadcastForTest(nullptr);
         AvRecordCallsForTest(false);
-        AvResetForTest();
-        EventContextMarkDestroyed();
-        PropContextSet(nullptr);
-        PropContextDestroy(m_context);
+        CharContextTest::TearDown();
     }
 
     // The controlled character, with its view, whose queue then holds the
@@ -175,7 +164,6 @@ protected:
         return errors;
     }
 
-    PropContext *                 m_context = nullptr;
     std::unique_ptr<CCharCliBase> m_controlled;
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "TestUtil.h"
+#include "CharContextTest.h"
 
 #include "Base/Rtl/Prop.h"
 #include "Game/AgentView/AvForTest.h"
@@ -120,18 +121,10 @@ inline void CqSend (unsigned bytes, const void * record) {
     g_cqSent.push_back(CqWords(record, bytes / 4));
 }
 
-class CharQuestFixture : public ::testing::Test {
+class CharQuestFixture : public CharContextTest {
 protected:
     void SetUp () override {
-        static bool s_registered = [] {
-            MissionCliRegister();
-            CharCliRegister();
-            return true;
-        }();
-        (void)s_registered;
-        m_context = PropContextCreate(PROP_FLAG_INTERACTIVE);
-        PropContextSet(m_context);
-        AvResetForTest();
+        CharContextTest::SetUp();
         g_cqHeard.clear();
         g_cqSent.clear();
         CharCliSetBroadcastForTest(CqHear);
@@ -139,11 +132,7 @@ protected:
     }
 
     void TearDown () override {
-        CharCliSetBroadcastForTest(nullptr);
-        CharCliSetSendForTest(nullptr);
-        AvResetForTest();
-        PropContextSet(nullptr);
-        PropContextDestroy(m_context);
+        CharContextTest::TearDown();
     }
 
     static std::vector<CqHeard> Heard () {
@@ -166,5 +155,4 @@ protected:
         EXPECT_NE(lines[0].second.find(text), std::wstring::npos) << lines[0].second.c_str();
     }
 
-    PropContext * m_context = nullptr;
 };
