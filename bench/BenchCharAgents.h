@@ -1,7 +1,26 @@
-// BenchCharAgents: a crowd of character agents in both worlds on a grid, and the pseudo-random numbers, as the character benchmarks build them.
+// BenchCharAgents: the character client's property context, a crowd of character agents in both worlds on a grid, and the pseudo-random numbers, as the character benchmarks build them.
 #pragma once
 
+#include "Base/Rtl/Prop.h"
 #include "Engine/Agent/AgentInt.h"
+#include "Game/Char/CharCli.h"
+#include "Game/Mission/MissionCli.h"
+
+// A current property context with the agents and the mission and character
+// clients, and its end.
+inline PropContext * BenchCharContextCreate () {
+    AgentRegister();
+    MissionCliRegister();
+    CharCliRegister();
+    PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
+    PropContextSet(context);
+    return context;
+}
+
+inline void BenchCharContextDestroy (PropContext * context) {
+    PropContextSet(nullptr);
+    PropContextDestroy(context);
+}
 
 // Numbers below n from the generator's state.
 inline u32 BenchRandom (u32 * seed, u32 n) {

@@ -2,10 +2,8 @@
 #include "Bench.h"
 #include "BenchCharAgents.h"
 
-#include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
 #include "Game/Char/CharCliInt.h"
-#include "Game/Mission/MissionCli.h"
 
 #include <vector>
 
@@ -27,11 +25,7 @@ struct Op {
 };
 
 int main () {
-    AgentRegister();
-    MissionCliRegister();
-    CharCliRegister();
-    PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
-    PropContextSet(context);
+    PropContext * context = BenchCharContextCreate();
     CharCliContext * cli = CharCliGetContext();
 
     // The tables as the server's messages leave them.
@@ -93,7 +87,6 @@ int main () {
     printf("goal: ratio within 3: %s\n", lookups <= 3.0 * arrays ? "met" : "missed");
 
     AgentClear(1);
-    PropContextSet(nullptr);
-    PropContextDestroy(context);
+    BenchCharContextDestroy(context);
     return 0;
 }

@@ -1,10 +1,8 @@
 // CharMapBench: the explored map of a 1,024 x 1,024 world of random runs, from its announcement (139) through the stream's messages (138) to the decoded bitmap, against setting the same runs' bits in a plain word array.
 #include "Bench.h"
+#include "BenchCharAgents.h"
 
-#include "Base/Rtl/Prop.h"
-#include "Engine/Agent/Agent.h"
 #include "Game/Char/CharCliMap.h"
-#include "Game/Mission/MissionCli.h"
 
 #include <string.h>
 #include <vector>
@@ -70,11 +68,7 @@ void SetRun (uint32_t * words, unsigned first, unsigned count) {
 } // namespace
 
 int main () {
-    AgentRegister();
-    MissionCliRegister();
-    CharCliRegister();
-    PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
-    PropContextSet(context);
+    PropContext * context = BenchCharContextCreate();
 
     std::vector<uint8_t> stream;
     std::vector<Run>     runs;
@@ -111,7 +105,6 @@ int main () {
     printf("%u runs, %u stream bytes\n", (unsigned)runs.size(), (unsigned)stream.size());
     printf("goal: ratio within 3: %s\n", ours <= 3.0 * reference ? "met" : "missed");
 
-    PropContextSet(nullptr);
-    PropContextDestroy(context);
+    BenchCharContextDestroy(context);
     return 0;
 }

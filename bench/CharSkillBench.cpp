@@ -2,12 +2,10 @@
 #include "Bench.h"
 #include "BenchCharAgents.h"
 
-#include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Time.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/CharCliInt.h"
 #include "Game/Const/ConstSkill.h"
-#include "Game/Mission/MissionCli.h"
 
 #include <vector>
 
@@ -28,11 +26,7 @@ struct FlatSlot {
 };
 
 int main () {
-    AgentRegister();
-    MissionCliRegister();
-    CharCliRegister();
-    PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
-    PropContextSet(context);
+    PropContext * context = BenchCharContextCreate();
     TimeContextSet(TIME_EPOCH_2001, 1);
 
     // Bars of skills with and without a cost, a few slots recharging.
@@ -104,7 +98,6 @@ int main () {
                 (uint64_t)ROUNDS * AGENTS);
     printf("goal: ratio within 3: %s\n", ours <= 3.0 * reference ? "met" : "missed");
 
-    PropContextSet(nullptr);
-    PropContextDestroy(context);
+    BenchCharContextDestroy(context);
     return 0;
 }

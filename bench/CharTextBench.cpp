@@ -1,11 +1,9 @@
 // CharTextBench: 1,000 coded-text fragments of 121 characters joined by CharCliOnCodedTextFragment and delivered as one chat line by CharCliOnChatMessage, against appending the same fragments to a std::wstring.
 #include "Bench.h"
+#include "BenchCharAgents.h"
 
-#include "Base/Rtl/Prop.h"
-#include "Engine/Agent/Agent.h"
 #include "Engine/Text/Text.h"
 #include "Game/Char/CharCliText.h"
-#include "Game/Mission/MissionCli.h"
 
 #include <string>
 #include <vector>
@@ -15,11 +13,7 @@ static const unsigned FRAGMENT_CHARS  = 121;
 static const unsigned CHAT_CHANNEL    = 1;
 
 int main () {
-    AgentRegister();
-    MissionCliRegister();
-    CharCliRegister();
-    PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
-    PropContextSet(context);
+    PropContext * context = BenchCharContextCreate();
 
     // One coded text in 1,000 pieces: a reference to text 5 whose literal
     // parameter runs through every fragment and ends in the last.
@@ -51,7 +45,6 @@ int main () {
     printf("goal: ratio within 3: %s\n", ours <= 3.0 * reference ? "met" : "missed");
 
     TextFrameCleanup();
-    PropContextSet(nullptr);
-    PropContextDestroy(context);
+    BenchCharContextDestroy(context);
     return 0;
 }

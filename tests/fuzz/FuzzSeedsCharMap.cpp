@@ -71,7 +71,7 @@ void CharMapSeeds () {
     // A long band in pieces, with bytes beyond the announced size.
     std::vector<unsigned char> runs = { 1, 1, 0 };
     runs.insert(runs.end(), 256, 31);
-    Seed("pieces", MapScript().Start(16, 16, (unsigned)runs.size()).Data(runs).Data({ 9, 9, 9, 9 }));
+    Seed("split", MapScript().Start(16, 16, (unsigned)runs.size()).Data(runs).Data({ 9, 9, 9, 9 }));
     // Announcements the client refuses, data without one, and a game's end mid-stream.
     Seed("refused", MapScript()
                         .StartRaw(33, 16, 4)
