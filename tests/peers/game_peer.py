@@ -281,6 +281,23 @@ SERVER_DEFS.update({
     482: [U16, U8, U8],
 })
 
+# The character client's messages from the server (48 to 253). Message 247
+# (two values) is also the tests' mark: it stores nothing.
+SERVER_DEFS.update({
+    247: [U32, U32],
+})
+
+# The character client's commands (14 to 98, 192, 193).
+CLIENT_DEFS.update({
+})
+
+# The guild client's messages from the server (278 to 308) and its requests
+# (179 to 191).
+SERVER_DEFS.update({
+})
+CLIENT_DEFS.update({
+})
+
 HAND_OVER_BYTES = 64
 
 if __name__ == "__main__":

@@ -313,6 +313,9 @@ struct CharCliHooks {
     void (*prefSetValue)(unsigned pref, u32 value);
     void (*prefSetFlag)(unsigned pref, u32 value);
     void (*prefSetServerData)(unsigned bytes, const void * data);
+    // The first word of the controlled player's composite summary (0 without
+    // one); the composite module sits above the character client.
+    u32 (*controlledCompositeSummary)();
 };
 // The table must outlive the character client; null takes the calls back.
 void CharCliSetHooks (const CharCliHooks * hooks);

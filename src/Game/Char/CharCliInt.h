@@ -293,3 +293,8 @@ void HeroSetTarget (AgentId agent, AgentId target);
 // What start-up handed over of the modules that use the character client
 // (CharCliSetHooks); members are null until then.
 const CharCliHooks & CharCliGetHooks ();
+
+// The two halves of the receive tables (messages 48 to 140, 141 to 253);
+// CharCliMsgRegister registers them with the send table.
+void CharCliRecvARegister ();
+void CharCliRecvBRegister ();

@@ -19,12 +19,12 @@
 
 namespace {
 
-void GamePutLe32 (std::vector<u8> * out, u32 value) {
+inline void GamePutLe32 (std::vector<u8> * out, u32 value) {
     for (unsigned i = 0; i < 4; ++i)
         out->push_back((u8)(value >> (8 * i)));
 }
 
-u32 GameWord (const std::vector<u8> & data, unsigned offset) {
+inline u32 GameWord (const std::vector<u8> & data, unsigned offset) {
     u32 value = 0;
     for (unsigned i = 0; i < 4 && offset + i < data.size(); ++i)
         value |= (u32)data[offset + i] << (8 * i);
@@ -141,7 +141,7 @@ std::string GameConnectToPeer (CEventDrive * drive, MsgQueue * queue, PeerContro
 
 // The 64 bytes a game server must see first, built from the values the test
 // handed out rather than from the client's state.
-std::vector<u8> GameHandOverBytes (u32 value1, u32 map, u32 value3, const u8 accountId[16], const u8 characterId[16],
+inline std::vector<u8> GameHandOverBytes (u32 value1, u32 map, u32 value3, const u8 accountId[16], const u8 characterId[16],
                                    u32 value4, u32 value5) {
     std::vector<u8> bytes;
     GamePutLe32(&bytes, 0x000C0500);

@@ -1,0 +1,146 @@
+// CharPeerFixture: a game connection to the scripted game peer on a driven main context whose property context holds the mission and character clients, shared by the character client's peer tests.
+#pragma once
+
+#include "Game/AgentView/AvForTest.h"
+#include "Game/Char/CharCliForTest.h"
+#include "Game/Char/CharCliList.h"
+#include "Game/Char/CharCliMsg.h"
+#include "Game/Mission/MissionCli.h"
+#include "Game/Net/Cli/GcGamePeerFixture.h"
+
+#include <string.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool g_charPeerTransferred;
+
+void CharPeerOnPost (const EventInfo *, const void * data) {
+    EventPostHeader header;
+    memcpy(&header, data, sizeof(header));
+    if (header.code == GC_KIND_TRANSFER)
+        g_charPeerTransferred = true;
+}
+
+// Every broadcast of the character client while a test runs: the ids in
+// order, and the test's own procedure, which copies what it reads of the
+// record (the record lives only during the call).
+std::vector<u32>                         g_charPeerHeard;
+std::function<void(u32, const void *)>   g_charPeerOnHeard;
+u32                                      g_charPeerMarkSeen;
+
+void CharPeerHear (u32 msgId, const void * record) {
+    if (msgId == UI_MSG_CHAR_TRADE_VALUE) {
+        u32 words[2];
+        memcpy(words, record, sizeof(words));
+        if (words[0] == 0xC0DE0000u) {
+            g_charPeerMarkSeen = words[1];
+            return;
+        }
+    }
+    g_charPeerHeard.push_back(msgId);
+    if (g_charPeerOnHeard)
+        g_charPeerOnHeard(msgId, record);
+}
+
+// The peer's control is opened by SetUp (the test is skipped without the
+// peer), the character client's tables are registered and the client is
+// connected; a test's own SetUp may add to it after CharPeerTest::SetUp.
+class CharPeerTest : public EventDriveTest {
+protected:
+    void SetUp () override {
+        if (!PeerControlOpen(&peer, "VD_GAME_PEER"))
+            GTEST_SKIP() << "VD_GAME_PEER is not set: the game peer runs in CharPeerCmdTests and CharPeerRecvTests";
+        ASSERT_EQ(PeerCommand(&peer, "RESET"), "OK");
+        g_charPeerTransferred = false;
+        g_charPeerHeard.clear();
+        g_charPeerOnHeard  = nullptr;
+        g_charPeerMarkSeen = 0;
+        static bool s_registered = [] {
+            MissionCliRegister();
+            CharCliRegister();
+            return true;
+        }();
+        (void)s_registered;
+        GameEnsureReceives(48, CharCliMsgRegister);
+        CharCliSetGameConnProc(GcGetGameConn);
+        CharCliSetBroadcastForTest(CharPeerHear);
+        AvResetForTest();
+        AvRecordCallsForTest(true);
+        queue   = GameClientStart(&drive, ExeAddrGetPort(&peer.clientAddr), [] {
+            EventSetHandler(EVENT_POST, CharPeerOnPost, 2);
+            EventSetHandler(EVENT_POST, GcSrvCallback, 1);
+        });
+        started = true;
+        std::string connect = GameConnectToPeer(&drive, queue, &peer);
+        ASSERT_EQ(connect.rfind("MSG CONNECT x", 0), 0u) << connect;
+        ASSERT_TRUE(GameTurnUntil(&drive, queue, [] { return g_charPeerTransferred; }));
+        ASSERT_NE(GcGetGameConn(), nullptr);
+    }
+
+    void TearDown () override {
+        if (started)
+            GameClientStop(&drive, queue);
+        EventDriveTest::TearDown();
+        if (peer.sock != ~(uintptr_t)0)
+            PeerCommand(&peer, "RESET");
+        PeerControlClose(&peer);
+        CharCliSetBroadcastForTest(nullptr);
+        CharCliSetGameConnProc(nullptr);
+        CharCliSetHooks(nullptr);
+        g_charPeerOnHeard = nullptr;
+        AvRecordCallsForTest(false);
+        AvResetForTest();
+    }
+
+    void InTurn (std::function<void()> fn) { GameInTurn(&drive, queue, std::move(fn)); }
+
+    // The peer sends the lines ("id tokens...") in order, then a mark (message
+    // 247 with a first word no server sends); returns once the client has
+    // handled them all, with the ids of what they broadcast.
+    std::vector<u32> Script (const std::vector<std::string> & lines) {
+        static u32 s_mark;
+        u32        mark = ++s_mark;
+        InTurn([] {
+            g_charPeerHeard.clear();
+            AvClearCallsForTest();
+        });
+        for (const std::string & line : lines)
+            EXPECT_EQ(PeerCommand(&peer, "SEND " + line), "OK") << line;
+        EXPECT_EQ(PeerCommand(&peer, "SEND 247 " + std::to_string(0xC0DE0000u) + " " + std::to_string(mark)), "OK");
+        bool seen = GameTurnUntil(&drive, queue, [&] { return g_charPeerMarkSeen == mark; });
+        EXPECT_TRUE(seen) << "the mark never arrived";
+        std::vector<u32> result;
+        InTurn([&] { result = g_charPeerHeard; });
+        return result;
+    }
+
+    // The agent view's calls made since the last script began, one line each
+    // ("name arg arg...").
+    std::vector<std::string> AvCalls () {
+        std::vector<std::string> out;
+        InTurn([&] {
+            unsigned       count;
+            const AvCall * calls = AvGetCallsForTest(&count);
+            for (unsigned i = 0; i < count; ++i) {
+                std::string line = calls[i].name;
+                for (unsigned a = 0; a < calls[i].argCount; ++a)
+                    line += " " + std::to_string(calls[i].args[a]);
+                out.push_back(line);
+            }
+        });
+        return out;
+    }
+
+    // The peer's next message from the client other than the connection's
+    // reports; "NONE" when none came.
+    std::string NextSent (unsigned turns = 200) { return GamePeerNextMessage(&drive, queue, &peer, turns); }
+
+    PeerControl peer;
+    MsgQueue *  queue   = nullptr;
+    bool        started = false;
+};
+
+} // namespace
