@@ -1,7 +1,16 @@
 // CharCliRecvA: the character client's handlers of the game server's messages 48 to 140 (accounts, players, attributes, buffs, challenges, classes, coded texts, companions, equipment, heroes, hints, dialogs of agents, the explored map).
 #include "Game/Char/CharCliMsg.h"
 
+#include "Base/Rtl/Log.h"
+#include "Game/Char/CharCliAttrib.h"
+#include "Game/Char/CharCliHero.h"
 #include "Game/Char/CharCliInt.h"
+#include "Game/Char/CharCliList.h"
+#include "Game/Char/CharCliMap.h"
+#include "Game/Char/CharCliMorale.h"
+#include "Game/Char/CharCliQuest.h"
+#include "Game/Char/CharCliStat.h"
+#include "Game/Char/CharCliText.h"
 #include "Game/Char/CharData.h"
 #include "Net/Msg/Msg.h"
 
@@ -113,81 +122,218 @@ static const u32 s_recv140[] = { 140, 0x404, 0x404 };
 // Each takes the record of its message (CharCliRecvMsg<id>) and returns
 // true to keep the connection reading.
 //============================================================================
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv48 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv49 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv50 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv51 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv52 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv53 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv54 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv55 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv56 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv57 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv58 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv59 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv60 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv61 (const void * record, void * userContext) { return true; }
+// A float field travels in its slot as its bits.
+static float SlotFloat (u32 slot) {
+    float value;
+    memcpy(&value, &slot, sizeof(value));
+    return value;
+}
+
+// The position record of a vector2 and the plane that follows it.
+static CharCliPoint SlotPoint (const u32 xy[2], u32 plane) {
+    CharCliPoint point = { SlotFloat(xy[0]), SlotFloat(xy[1]), plane, 0 };
+    return point;
+}
+
+// A list's count beyond the entries its record holds would read past the
+// record; the channel's definition never lets one through, so a record that
+// has one did not come from the channel.
+static bool CountFits (const char * op, u32 count, u32 capacity) {
+    if (count <= capacity)
+        return true;
+    LogPrint(LOG_ERROR, "%s: %u entries, the record holds %u, the message is dropped", op, count, capacity);
+    return false;
+}
+
+static bool Recv48 (const void * record, void * userContext) {
+    const CharCliRecvMsg48 * msg = (const CharCliRecvMsg48 *)record;
+    const u32 values[CHAR_ACCOUNT_NAME_VALUES] = { msg->f2, msg->f3, msg->f4, msg->f5, msg->f6, msg->f7 };
+    CharCliOnAccountNameData(msg->f1, arrsize(msg->f1), values);
+    return true;
+}
+static bool Recv49 (const void * record, void * userContext) {
+    const CharCliRecvMsg49 * msg = (const CharCliRecvMsg49 *)record;
+    CharCliOnAccountName(msg->f1, arrsize(msg->f1));
+    return true;
+}
+static bool Recv50 (const void * record, void * userContext) {
+    const CharCliRecvMsg50 * msg = (const CharCliRecvMsg50 *)record;
+    const u32 values[CHAR_ACCOUNT_NAME_VALUES] = { msg->f1, msg->f2, msg->f3, msg->f4, msg->f5, msg->f6 };
+    CharCliOnAccountNameValues(values);
+    return true;
+}
+static bool Recv51 (const void * record, void * userContext) {
+    const CharCliRecvMsg51 * msg = (const CharCliRecvMsg51 *)record;
+    CharCliOnAccountText(msg->f1, arrsize(msg->f1));
+    return true;
+}
+static bool Recv52 (const void * record, void * userContext) {
+    const CharCliRecvMsg52 * msg = (const CharCliRecvMsg52 *)record;
+    CharCliOnPartyValue(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv53 (const void * record, void * userContext) {
+    const CharCliRecvMsg53 * msg = (const CharCliRecvMsg53 *)record;
+    CharCliOnAttackTiming(msg->f1, SlotFloat(msg->f2), SlotFloat(msg->f3));
+    return true;
+}
+static bool Recv54 (const void * record, void * userContext) {
+    const CharCliRecvMsg54 * msg = (const CharCliRecvMsg54 *)record;
+    CharCliOnAttribAck(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv55 (const void * record, void * userContext) {
+    const CharCliRecvMsg55 * msg = (const CharCliRecvMsg55 *)record;
+    CharCliOnAttribCreate(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv56 (const void * record, void * userContext) {
+    const CharCliRecvMsg56 * msg = (const CharCliRecvMsg56 *)record;
+    CharCliOnAttribPoints(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv57 (const void * record, void * userContext) {
+    const CharCliRecvMsg57 * msg = (const CharCliRecvMsg57 *)record;
+    CharCliOnAttribSecondCounter(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv58 (const void * record, void * userContext) {
+    const CharCliRecvMsg58 * msg = (const CharCliRecvMsg58 *)record;
+    if (!CountFits("CharCliRecv58", msg->f2, arrsize(msg->f3)))
+        return true;
+    // Three runs of equal length: ids, base values, values; one or two
+    // entries past the last whole run belong to none.
+    u32 n = msg->f2 / 3;
+    CharCliOnAttribList(msg->f1, n, msg->f3, msg->f3 + n, msg->f3 + 2 * n);
+    return true;
+}
+static bool Recv59 (const void * record, void * userContext) {
+    const CharCliRecvMsg59 * msg = (const CharCliRecvMsg59 *)record;
+    CharCliOnAttribSet(msg->f1, msg->f2, msg->f3, msg->f4);
+    return true;
+}
+static bool Recv60 (const void * record, void * userContext) {
+    const CharCliRecvMsg60 * msg = (const CharCliRecvMsg60 *)record;
+    CharCliOnPlayerFlags(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv61 (const void * record, void * userContext) {
+    const CharCliRecvMsg61 * msg = (const CharCliRecvMsg61 *)record;
+    CharCliOnPrompt(msg->f1, arrsize(msg->f1), msg->f2, arrsize(msg->f2), msg->f3, msg->f4);
+    return true;
+}
 static bool Recv62 (const void * record, void * userContext) {
     const CharCliRecvMsg62 * msg = (const CharCliRecvMsg62 *)record;
     CharCliOnAgentRemove(msg->f1);
     return true;
 }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv63 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv64 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv65 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv66 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv67 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv68 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv69 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv70 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv71 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv72 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv73 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv74 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv75 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv76 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv77 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv78 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv80 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv81 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv82 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv83 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv84 (const void * record, void * userContext) { return true; }
+static bool Recv63 (const void * record, void * userContext) {
+    const CharCliRecvMsg63 * msg = (const CharCliRecvMsg63 *)record;
+    CharCliOnBuffSourceAdd(msg->f1, msg->f2, msg->f3, msg->f4, msg->f5);
+    return true;
+}
+static bool Recv64 (const void * record, void * userContext) {
+    const CharCliRecvMsg64 * msg = (const CharCliRecvMsg64 *)record;
+    CharCliOnBuffSourceRemove(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv65 (const void * record, void * userContext) {
+    const CharCliRecvMsg65 * msg = (const CharCliRecvMsg65 *)record;
+    CharCliOnBuffTargetAdd(msg->f1, msg->f2, msg->f3, msg->f4, msg->f5);
+    return true;
+}
+static bool Recv66 (const void * record, void * userContext) {
+    const CharCliRecvMsg66 * msg = (const CharCliRecvMsg66 *)record;
+    CharCliOnBuffTargetAddTimed(msg->f1, msg->f2, msg->f3, msg->f4, SlotFloat(msg->f5));
+    return true;
+}
+static bool Recv67 (const void * record, void * userContext) {
+    const CharCliRecvMsg67 * msg = (const CharCliRecvMsg67 *)record;
+    CharCliOnBuffTargetExtend(msg->f1, msg->f2, msg->f3, SlotFloat(msg->f4));
+    return true;
+}
+static bool Recv68 (const void * record, void * userContext) {
+    const CharCliRecvMsg68 * msg = (const CharCliRecvMsg68 *)record;
+    CharCliOnBuffTargetRemove(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv69 (const void * record, void * userContext) {
+    const CharCliRecvMsg69 * msg = (const CharCliRecvMsg69 *)record;
+    CharCliOnCinematicPoint(SlotFloat(msg->f1), SlotFloat(msg->f2));
+    return true;
+}
+static bool Recv70 (const void * record, void * userContext) {
+    const CharCliRecvMsg70 * msg = (const CharCliRecvMsg70 *)record;
+    CharCliOnAgentPoint(SlotFloat(msg->f1), SlotFloat(msg->f2), msg->f3);
+    return true;
+}
+static bool Recv71 (const void * record, void * userContext) {
+    const CharCliRecvMsg71 * msg = (const CharCliRecvMsg71 *)record;
+    CharCliOnPositionPoint(msg->f1, SlotFloat(msg->f2), SlotPoint(msg->f3, msg->f4));
+    return true;
+}
+static bool Recv72 (const void * record, void * userContext) {
+    const CharCliRecvMsg72 * msg = (const CharCliRecvMsg72 *)record;
+    CharCliOnAgentShown(msg->f1, msg->f2 != 0);
+    return true;
+}
+static bool Recv73 (const void * record, void * userContext) {
+    const CharCliRecvMsg73 * msg = (const CharCliRecvMsg73 *)record;
+    CharCliOnChallengeSet(msg->f1, SlotPoint(msg->f2, msg->f3), msg->f4, msg->f5, msg->f6, arrsize(msg->f6), msg->f7,
+                          arrsize(msg->f7), msg->f8, arrsize(msg->f8), msg->f9);
+    return true;
+}
+static bool Recv74 (const void * record, void * userContext) {
+    CharCliOnChallengeComplete(((const CharCliRecvMsg74 *)record)->f1);
+    return true;
+}
+static bool Recv75 (const void * record, void * userContext) {
+    const CharCliRecvMsg75 * msg = (const CharCliRecvMsg75 *)record;
+    // The operation refuses more words than the record holds.
+    static_assert(arrsize(msg->f2) == CHAR_CHALLENGE_BIT_WORDS_MAX);
+    CharCliOnChallengeCompleteBits(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv76 (const void * record, void * userContext) {
+    const CharCliRecvMsg76 * msg = (const CharCliRecvMsg76 *)record;
+    CharCliOnChallengeDesc(msg->f1, msg->f2, arrsize(msg->f2), msg->f3, arrsize(msg->f3));
+    return true;
+}
+static bool Recv77 (const void * record, void * userContext) {
+    const CharCliRecvMsg77 * msg = (const CharCliRecvMsg77 *)record;
+    CharCliOnChallengeMarker(msg->f1, SlotPoint(msg->f2, msg->f3), msg->f4);
+    return true;
+}
+static bool Recv78 (const void * record, void * userContext) {
+    const CharCliRecvMsg78 * msg = (const CharCliRecvMsg78 *)record;
+    CharCliOnChallengeResult(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv80 (const void * record, void * userContext) {
+    const CharCliRecvMsg80 * msg = (const CharCliRecvMsg80 *)record;
+    CharCliOnChallengeAdd(msg->f1, msg->f2, msg->f3, arrsize(msg->f3), msg->f4, arrsize(msg->f4), msg->f5,
+                          arrsize(msg->f5), msg->f6);
+    return true;
+}
+static bool Recv81 (const void * record, void * userContext) {
+    const CharCliRecvMsg81 * msg = (const CharCliRecvMsg81 *)record;
+    CharCliOnChallengePosition(msg->f1, SlotPoint(msg->f2, msg->f3), msg->f4);
+    return true;
+}
+static bool Recv82 (const void * record, void * userContext) {
+    CharCliOnChallengeRemove(((const CharCliRecvMsg82 *)record)->f1);
+    return true;
+}
+static bool Recv83 (const void * record, void * userContext) {
+    const CharCliRecvMsg83 * msg = (const CharCliRecvMsg83 *)record;
+    CharCliOnChallengeSetCurrent(msg->f1, SlotPoint(msg->f2, msg->f3), msg->f4);
+    return true;
+}
+static bool Recv84 (const void * record, void * userContext) {
+    const CharCliRecvMsg84 * msg = (const CharCliRecvMsg84 *)record;
+    CharCliOnChallengeText(msg->f1, msg->f2, arrsize(msg->f2));
+    return true;
+}
 static bool Recv86 (const void * record, void * userContext) {
     const CharCliRecvMsg86 * msg = (const CharCliRecvMsg86 *)record;
     const u32 words[CHAR_CLASS_WORDS] = { msg->f2, msg->f3, msg->f4, msg->f5, msg->f6, msg->f7, 0, msg->f8 };
@@ -220,104 +366,268 @@ static bool Recv90 (const void * record, void * userContext) {
     CharCliOnPlayerRemove(((const CharCliRecvMsg90 *)record)->f1);
     return true;
 }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv91 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv92 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv93 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv94 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv95 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv96 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv97 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv98 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv99 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv100 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv101 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv102 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv103 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv104 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv105 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv106 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv107 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv108 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv109 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv110 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv111 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv112 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv113 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv114 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv115 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv116 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv117 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv118 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv119 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv120 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv121 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv122 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv123 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv124 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv125 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv126 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv128 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv129 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv130 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv131 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv132 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv133 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv134 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv135 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv136 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv137 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv138 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv139 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv140 (const void * record, void * userContext) { return true; }
+static bool Recv91 (const void * record, void * userContext) {
+    CharCliOnClientFlags(((const CharCliRecvMsg91 *)record)->f1);
+    return true;
+}
+static bool Recv92 (const void * record, void * userContext) {
+    const CharCliRecvMsg92 * msg = (const CharCliRecvMsg92 *)record;
+    CharCliOnEffectEnd(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv93 (const void * record, void * userContext) {
+    const CharCliRecvMsg93 * msg = (const CharCliRecvMsg93 *)record;
+    CharCliOnCodedTextFragment(msg->f1, arrsize(msg->f1));
+    return true;
+}
+static bool Recv94 (const void * record, void * userContext) {
+    const CharCliRecvMsg94 * msg = (const CharCliRecvMsg94 *)record;
+    CharCliOnChatMessage(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv95 (const void * record, void * userContext) {
+    const CharCliRecvMsg95 * msg = (const CharCliRecvMsg95 *)record;
+    CharCliOnAgentMessage(msg->f1, msg->f3, arrsize(msg->f3), msg->f2);
+    return true;
+}
+static bool Recv96 (const void * record, void * userContext) {
+    const CharCliRecvMsg96 * msg = (const CharCliRecvMsg96 *)record;
+    CharCliOnNamedMessage(msg->f1, msg->f2, arrsize(msg->f2), msg->f3, arrsize(msg->f3));
+    return true;
+}
+static bool Recv97 (const void * record, void * userContext) {
+    const CharCliRecvMsg97 * msg = (const CharCliRecvMsg97 *)record;
+    CharCliOnPlayerMessage(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv98 (const void * record, void * userContext) {
+    const CharCliRecvMsg98 * msg = (const CharCliRecvMsg98 *)record;
+    CharCliOnCompanionMode(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv99 (const void * record, void * userContext) {
+    const CharCliRecvMsg99 * msg = (const CharCliRecvMsg99 *)record;
+    CharCliOnCompanionTarget(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv100 (const void * record, void * userContext) {
+    const CharCliRecvMsg100 * msg = (const CharCliRecvMsg100 *)record;
+    CharCliOnSkillHotKeyFlag(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv101 (const void * record, void * userContext) {
+    const CharCliRecvMsg101 * msg = (const CharCliRecvMsg101 *)record;
+    CharCliOnSkillHotKeyFlags(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv102 (const void * record, void * userContext) {
+    const CharCliRecvMsg102 * msg = (const CharCliRecvMsg102 *)record;
+    CharCliOnHeroMoveToPoint(msg->f1, SlotPoint(msg->f2, msg->f3));
+    return true;
+}
+static bool Recv103 (const void * record, void * userContext) {
+    const CharCliRecvMsg103 * msg = (const CharCliRecvMsg103 *)record;
+    CharCliOnMapPosition(SlotPoint(msg->f1, msg->f2));
+    return true;
+}
+static bool Recv104 (const void * record, void * userContext) {
+    const CharCliRecvMsg104 * msg = (const CharCliRecvMsg104 *)record;
+    CharCliOnSkillActivate(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv105 (const void * record, void * userContext) {
+    CharCliOnSkillActivateEnd(((const CharCliRecvMsg105 *)record)->f1);
+    return true;
+}
+static bool Recv106 (const void * record, void * userContext) {
+    CharCliOnFileNeeded(((const CharCliRecvMsg106 *)record)->f1);
+    return true;
+}
+static bool Recv107 (const void * record, void * userContext) {
+    const CharCliRecvMsg107 * msg = (const CharCliRecvMsg107 *)record;
+    CharCliOnProgressValue(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv108 (const void * record, void * userContext) {
+    const CharCliRecvMsg108 * msg = (const CharCliRecvMsg108 *)record;
+    CharCliOnQuestReward(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv109 (const void * record, void * userContext) {
+    const CharCliRecvMsg109 * msg = (const CharCliRecvMsg109 *)record;
+    const u32 items[2] = { msg->f2, msg->f3 };
+    CharCliOnEquipMain(msg->f1, items);
+    return true;
+}
+static bool Recv110 (const void * record, void * userContext) {
+    const CharCliRecvMsg110 * msg = (const CharCliRecvMsg110 *)record;
+    const u32 items[9] = { msg->f2, msg->f3, msg->f4, msg->f5, msg->f6, msg->f7, msg->f8, msg->f9, msg->f10 };
+    CharCliOnEquipAll(msg->f1, items);
+    return true;
+}
+static bool Recv111 (const void * record, void * userContext) {
+    const CharCliRecvMsg111 * msg = (const CharCliRecvMsg111 *)record;
+    CharCliOnEquipProp(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv112 (const void * record, void * userContext) {
+    CharCliOnPartySize(((const CharCliRecvMsg112 *)record)->f1);
+    return true;
+}
+static bool Recv113 (const void * record, void * userContext) {
+    CharCliOnAvailableAdd(((const CharCliRecvMsg113 *)record)->f1);
+    return true;
+}
+static bool Recv114 (const void * record, void * userContext) {
+    const CharCliRecvMsg114 * msg = (const CharCliRecvMsg114 *)record;
+    CharCliOnHeroActivate(msg->f1, msg->f2, msg->f3, msg->f4);
+    return true;
+}
+static bool Recv115 (const void * record, void * userContext) {
+    const CharCliRecvMsg115 * msg = (const CharCliRecvMsg115 *)record;
+    // The short form: no custom look, no name.
+    CharCliOnHeroData(msg->f1, msg->f2, msg->f3, msg->f4, msg->f5, msg->f6, msg->f7, msg->f8, 0, nullptr, nullptr,
+                      nullptr, 0);
+    return true;
+}
+static bool Recv116 (const void * record, void * userContext) {
+    const CharCliRecvMsg116 * msg = (const CharCliRecvMsg116 *)record;
+    const u32 look[CHAR_HERO_LOOK_SLOTS]       = { msg->f10, msg->f11, msg->f12, msg->f13, msg->f14 };
+    const u32 lookValues[CHAR_HERO_LOOK_SLOTS] = { msg->f15, msg->f16, msg->f17, msg->f18, msg->f19 };
+    CharCliOnHeroData(msg->f1, msg->f2, msg->f3, msg->f4, msg->f5, msg->f6, msg->f7, msg->f8, msg->f9, look,
+                      lookValues, msg->f20, arrsize(msg->f20));
+    return true;
+}
+static bool Recv117 (const void * record, void * userContext) {
+    CharCliOnHeroDeactivate(((const CharCliRecvMsg117 *)record)->f1);
+    return true;
+}
+static bool Recv118 (const void * record, void * userContext) {
+    CharCliOnHeroDisable(((const CharCliRecvMsg118 *)record)->f1);
+    return true;
+}
+static bool Recv119 (const void * record, void * userContext) {
+    CharCliOnHeroEnable(((const CharCliRecvMsg119 *)record)->f1);
+    return true;
+}
+static bool Recv120 (const void * record, void * userContext) {
+    const CharCliRecvMsg120 * msg = (const CharCliRecvMsg120 *)record;
+    static_assert(arrsize(msg->items) == CHAR_HERO_UNLOCK_MAX);
+    // Heroes offered, not held: only the words the window shows are filled.
+    // The operation refuses a count beyond the record, so none is read.
+    CharCliHeroData heroes[CHAR_HERO_UNLOCK_MAX];
+    memset(heroes, 0, sizeof(heroes));
+    u32 count = msg->f2;
+    for (u32 i = 0; i < count && i < arrsize(heroes); ++i) {
+        const CharCliRecvMsg120::Item & item = msg->items[i];
+        heroes[i].heroId     = item.f3;
+        heroes[i].level      = 20;
+        heroes[i].primary    = item.f4;
+        heroes[i].composite  = item.f5;
+        heroes[i].appearance = item.f6;
+        heroes[i].flags      = item.f7 ? 2 : 0;
+    }
+    CharCliOnHeroUnlock(msg->f1, count, heroes);
+    return true;
+}
+static bool Recv121 (const void * record, void * userContext) {
+    const CharCliRecvMsg121 * msg = (const CharCliRecvMsg121 *)record;
+    CharCliOnHeroValue(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv122 (const void * record, void * userContext) {
+    const CharCliRecvMsg122 * msg = (const CharCliRecvMsg122 *)record;
+    CharCliOnHint(msg->f1, msg->f2, arrsize(msg->f2), msg->f3, arrsize(msg->f3), msg->f4, arrsize(msg->f4), msg->f5,
+                  msg->f6, msg->f7, msg->f8, msg->f9);
+    return true;
+}
+static bool Recv123 (const void * record, void * userContext) {
+    CharCliOnHintClose(((const CharCliRecvMsg123 *)record)->f1);
+    return true;
+}
+static bool Recv124 (const void * record, void * userContext) {
+    CharCliOnControlledAux2(((const CharCliRecvMsg124 *)record)->f1);
+    return true;
+}
+static bool Recv125 (const void * record, void * userContext) {
+    CharCliOnControlledAux3(((const CharCliRecvMsg125 *)record)->f1);
+    return true;
+}
+static bool Recv126 (const void * record, void * userContext) {
+    const CharCliRecvMsg126 * msg = (const CharCliRecvMsg126 *)record;
+    CharCliOnNpcDialogData(msg->f1, msg->f2, arrsize(msg->f2), msg->f3, msg->f4);
+    return true;
+}
+static bool Recv128 (const void * record, void * userContext) {
+    const CharCliRecvMsg128 * msg = (const CharCliRecvMsg128 *)record;
+    CharCliOnCodedText2Fragment(msg->f1, arrsize(msg->f1));
+    return true;
+}
+static bool Recv129 (const void * record, void * userContext) {
+    CharCliOnInteract(((const CharCliRecvMsg129 *)record)->f1);
+    return true;
+}
+static bool Recv130 (const void * record, void * userContext) {
+    const CharCliRecvMsg130 * msg = (const CharCliRecvMsg130 *)record;
+    CharCliOnSkillUnlockQuery(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv131 (const void * record, void * userContext) {
+    const CharCliRecvMsg131 * msg = (const CharCliRecvMsg131 *)record;
+    CharCliOnGameEvent(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv132 (const void * record, void * userContext) {
+    const CharCliRecvMsg132 * msg = (const CharCliRecvMsg132 *)record;
+    if (CountFits("CharCliRecv132", msg->f1, arrsize(msg->f2)))
+        CharCliOnAccumIntAppend(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv133 (const void * record, void * userContext) {
+    CharCliOnItemListFlush(((const CharCliRecvMsg133 *)record)->f1);
+    return true;
+}
+static bool Recv134 (const void * record, void * userContext) {
+    CharCliOnTradeListFlush(((const CharCliRecvMsg134 *)record)->f1);
+    return true;
+}
+static bool Recv135 (const void * record, void * userContext) {
+    const CharCliRecvMsg135 * msg = (const CharCliRecvMsg135 *)record;
+    // {mannequin, class, item count, five items, five values, five bytes} in order.
+    const u32 fields[] = { msg->f1,  msg->f2,  msg->f3,  msg->f4,  msg->f5,  msg->f6,  msg->f7,  msg->f8,  msg->f9,
+                           msg->f10, msg->f11, msg->f12, msg->f13, msg->f14, msg->f15, msg->f16, msg->f17, msg->f18 };
+    CharCliOnMannequinSet(fields, arrsize(fields));
+    return true;
+}
+static bool Recv136 (const void * record, void * userContext) {
+    CharCliOnMannequinRemove(((const CharCliRecvMsg136 *)record)->f1);
+    return true;
+}
+static bool Recv137 (const void * record, void * userContext) {
+    const CharCliRecvMsg137 * msg = (const CharCliRecvMsg137 *)record;
+    // {position x, y, z, facing x, y}
+    const u32 place[5] = { msg->f2[0], msg->f2[1], msg->f2[2], msg->f3[0], msg->f3[1] };
+    CharCliOnMannequinPlace(msg->f1, place, arrsize(place));
+    return true;
+}
+static bool Recv138 (const void * record, void * userContext) {
+    const CharCliRecvMsg138 * msg = (const CharCliRecvMsg138 *)record;
+    // The operation refuses more words than the record holds, and data past
+    // the announced map.
+    static_assert(arrsize(msg->f2) == CHAR_MAP_INIT_WORDS_MAX);
+    CharCliOnMapInitData(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv139 (const void * record, void * userContext) {
+    const CharCliRecvMsg139 * msg = (const CharCliRecvMsg139 *)record;
+    CharCliOnMapInitStart(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv140 (const void * record, void * userContext) {
+    const CharCliRecvMsg140 * msg = (const CharCliRecvMsg140 *)record;
+    CharCliOnMapReveal(msg->f1, msg->f2);
+    return true;
+}
 
 static const MsgRecvDef s_recvDefs[] = {
     { s_recv48, arrsize(s_recv48), Recv48 },
