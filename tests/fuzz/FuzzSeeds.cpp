@@ -1072,6 +1072,7 @@ int main (int argc, char ** argv) {
     CharAttribSeeds();
     CharEventSeeds();
     CharHeroSeeds();
+    CharRecvSeeds();
     ItemNameSeeds();
     ItemSeeds();
     ManifestSeeds();

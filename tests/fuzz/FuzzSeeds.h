@@ -83,6 +83,8 @@ void CharAttribSeeds ();
 void CharEventSeeds ();
 // The seeds of the buff and hero target.
 void CharHeroSeeds ();
+// The seeds of the character client's receive target.
+void CharRecvSeeds ();
 // The seeds of the item-name target.
 void ItemNameSeeds ();
 // The seeds of the item inventory target.
