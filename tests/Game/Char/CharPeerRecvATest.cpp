@@ -80,6 +80,13 @@ struct RaRow {
 
 const AgentId RA_AGENT = 7;
 
+// The current challenge's marker as read back.
+struct RaCurrent {
+    u32          id  = 0;
+    CharCliPoint pos = {};
+    u32          map = 0;
+};
+
 std::string RaAgent () { return RaNum(RA_AGENT); }
 
 const u32 RA_MSG_ACCT_TEXT = 0x10000028u;
@@ -169,15 +176,13 @@ const std::vector<RaRow> & RaRows () {
         { "73 challenge set", {}, { "73 40 " + RaVec(1.0f, 2.0f) + " 5 6 9 sNm s s 3" }, { 0x1000014E },
           0, {}, nullptr, {}, {},
           [] {
-              u32          id  = 0;
-              CharCliPoint pos = {};
-              u32          map = 0;
-              ASSERT_TRUE(CharCliGetCurrentMarker(&id, &pos, &map));
-              EXPECT_EQ(40u, id);
-              EXPECT_EQ(1.0f, pos.x);
-              EXPECT_EQ(2.0f, pos.y);
-              EXPECT_EQ(5u, pos.plane);
-              EXPECT_EQ(6u, map);
+              RaCurrent cur;
+              ASSERT_TRUE(CharCliGetCurrentMarker(&cur.id, &cur.pos, &cur.map));
+              EXPECT_EQ(40u, cur.id);
+              EXPECT_EQ(1.0f, cur.pos.x);
+              EXPECT_EQ(2.0f, cur.pos.y);
+              EXPECT_EQ(5u, cur.pos.plane);
+              EXPECT_EQ(6u, cur.map);
               CharCliQuestInfo info = {};
               CharCliQuestGetInfo(40, &info);
               EXPECT_EQ("Nm", RaText(info.name));
@@ -198,26 +203,22 @@ const std::vector<RaRow> & RaRows () {
           { "73 40 " + RaVec(1.0f, 2.0f) + " 5 6 9 sNm s s 3" }, { "81 40 " + RaVec(3.0f, 4.0f) + " 1 8" },
           { 0x10000151 }, 0, {}, nullptr, {}, {},
           [] {
-              u32          id  = 0;
-              CharCliPoint pos = {};
-              u32          map = 0;
-              ASSERT_TRUE(CharCliGetCurrentMarker(&id, &pos, &map));
-              EXPECT_EQ(3.0f, pos.x);
-              EXPECT_EQ(4.0f, pos.y);
-              EXPECT_EQ(1u, pos.plane);
-              EXPECT_EQ(8u, map);
+              RaCurrent cur;
+              ASSERT_TRUE(CharCliGetCurrentMarker(&cur.id, &cur.pos, &cur.map));
+              EXPECT_EQ(3.0f, cur.pos.x);
+              EXPECT_EQ(4.0f, cur.pos.y);
+              EXPECT_EQ(1u, cur.pos.plane);
+              EXPECT_EQ(8u, cur.map);
           } },
         { "82 challenge removed", { "80 41 0 sA s s 1" }, { "82 41" }, { 0x10000152 }, 1, { { 41 } } },
         { "83 challenge made current", { "80 41 0 sA s s 1" }, { "83 41 " + RaVec(5.0f, 6.0f) + " 2 4" },
           { 0x10000153 }, 0, {}, nullptr, {}, {},
           [] {
-              u32          id  = 0;
-              CharCliPoint pos = {};
-              u32          map = 0;
-              ASSERT_TRUE(CharCliGetCurrentMarker(&id, &pos, &map));
-              EXPECT_EQ(41u, id);
-              EXPECT_EQ(6.0f, pos.y);
-              EXPECT_EQ(4u, map);
+              RaCurrent cur;
+              ASSERT_TRUE(CharCliGetCurrentMarker(&cur.id, &cur.pos, &cur.map));
+              EXPECT_EQ(41u, cur.id);
+              EXPECT_EQ(6.0f, cur.pos.y);
+              EXPECT_EQ(4u, cur.map);
           } },
         { "84 second description", { "80 41 0 sA s s 1", "76 41 sOne sTwo" }, { "84 41 sThree" }, { 0x1000014F },
           0, {}, nullptr, {}, {},
