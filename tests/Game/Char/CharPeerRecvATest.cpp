@@ -17,6 +17,7 @@
 #include "Game/Mission/MissionCliForTest.h"
 
 #include <string.h>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -394,12 +395,15 @@ const std::vector<RaRow> & RaRows () {
           .said = { "1 {4 1 2 3}" } },
         { .name = "78 without values", .lines = { "78 0 0 0" }, .heard = { 0x10000155 }, .describe = RaDescribeReward,
           .said = { "0" } },
-        { .name = "80 challenge added", .lines = { "80 41 0 sA s s 1" }, .heard = { 0x1000014E },
+        { .name = "80 challenge added", .lines = { "80 41 4 sA sB sC 1" }, .heard = { 0x1000014E },
           .check =
               [] {
                   CharCliQuestInfo info = {};
                   CharCliQuestGetInfo(41, &info);
                   EXPECT_EQ("A", RaText(info.name));
+                  EXPECT_EQ("B", RaText(info.text2));
+                  EXPECT_EQ(4u, info.flags);
+                  EXPECT_TRUE(RaCurrentMarker().empty());
               } },
         { .name = "81 position of the current challenge",
           .before = { "73 40 " + RaVec(1.0f, 2.0f) + " 5 6 9 sNm s s 3" },
@@ -574,6 +578,7 @@ const std::vector<RaRow> & RaRows () {
                   EXPECT_EQ(30u, RaActiveHero().at(0));
                   EXPECT_EQ(61u, RaActiveHero().at(1));
                   EXPECT_EQ(1u, RaActiveHero().at(2));
+                  ASSERT_TRUE(HeroGetData(30));
                   EXPECT_EQ(RA_AGENT, HeroGetData(30)->agentId);
               } },
         { .name = "115 hero data, short form", .lines = { RA_HERO_SHORT }, .heard = { 0x10000039 },
@@ -626,7 +631,11 @@ const std::vector<RaRow> & RaRows () {
         { .name = "120 with zero groups", .lines = { "120 3 0" }, .heard = { 0x100000B7 }, .wordCount = 2,
           .words = { { 3, 0 } } },
         { .name = "121 hero value", .before = { RA_HERO_SHORT }, .lines = { "121 30 999" }, .heard = { 0x1000003E },
-          .check = [] { EXPECT_EQ(999u, HeroGetData(30)->appearance); } },
+          .check =
+              [] {
+                  ASSERT_TRUE(HeroGetData(30));
+                  EXPECT_EQ(999u, HeroGetData(30)->appearance);
+              } },
         { .name = "122 hint", .lines = { "122 5 sA sB sC 2 6 7 8 9" }, .heard = { 0x100000E1 },
           .describe =
               [](u32, const void * r) {
@@ -705,16 +714,32 @@ const std::vector<RaRow> & RaRows () {
                   EXPECT_EQ(bits, RaMapWords(CharCliGetMapBitsC()));
               },
           .errors = { L"CharCliOnMapInitData (2 words): no explored map is being sent" } },
-        { .name = "140 map reveal", .before = { "139 32 16 0" }, .lines = { "140 0 0" }, .heard = { 0x10000090 },
+        // Cell (1, 2) of a 32 by 16 map: columns 0 to 2 of rows 1 to 3.
+        { .name = "140 map reveal", .before = { "139 32 16 0" }, .lines = { "140 1 2" }, .heard = { 0x10000090 },
           .check =
               [] {
                   std::vector<u32> bits(16);
-                  bits[0] = 0x3;
-                  bits[1] = 0x3;
+                  bits[1] = 0x7;
+                  bits[2] = 0x7;
+                  bits[3] = 0x7;
                   EXPECT_EQ(bits, RaMapWords(CharCliGetMapBitsC()));
               } },
     };
     return s_rows;
+}
+
+// Runs a row's own reading or set-up: a state that a faulty handler never
+// made fails the row (the windows' readers assert on it), not the table.
+void RaGuard (const std::function<void()> & fn) {
+    try {
+        fn();
+    }
+    catch (const EdAssertionForTest & failure) {
+        ADD_FAILURE() << "the client asserted \"" << failure.expression << "\"";
+    }
+    catch (const std::exception & failure) {
+        ADD_FAILURE() << "the row's reading failed: " << failure.what();
+    }
 }
 
 // The peer's fixture with the engine's agents in the property context, on
@@ -765,7 +790,7 @@ TEST_F(CharPeerRecvA, EachMessageReachesItsOperation) {
         if (!row.before.empty())
             Script(row.before);
         if (row.prepare)
-            InTurn(row.prepare);
+            InTurn([&] { RaGuard(row.prepare); });
         InTurn([&] {
             g_raWordCount = row.wordCount;
             g_raDescribe  = row.describe;
@@ -797,7 +822,7 @@ TEST_F(CharPeerRecvA, EachMessageReachesItsOperation) {
         });
         EXPECT_EQ(row.avCalls, calls);
         if (row.check)
-            InTurn(row.check);
+            InTurn([&] { RaGuard(row.check); });
         ASSERT_NE(GcGetGameConn(), nullptr) << "the connection closed";
     }
 }
