@@ -312,6 +312,15 @@ const std::vector<RaRow> & RaRows () {
                   return std::string(p->title ? "title" : "none") + " " + (p->text ? "text" : "none");
               },
           .said = { "none none" } },
+        // Texts that fill their fields: each reaches the operation whole.
+        { .name = "61 prompt with texts at their capacity",
+          .lines = { "61 s" + std::string(7, 'T') + " s" + std::string(127, 'x') + " 3 77" }, .heard = { 0x10000029 },
+          .describe =
+              [](u32, const void * r) {
+                  const CharCliMsgPrompt * p = (const CharCliMsgPrompt *)r;
+                  return RaText(p->title) + " " + RaText(p->text);
+              },
+          .said = { std::string(7, 'T') + " " + std::string(127, 'x') } },
         { .name = "62 agent removed", .before = { "113 " + RaAgent() }, .lines = { "62 " + RaAgent() },
           .heard = { 0x10000037 }, .wordCount = 1, .words = { { RA_AGENT } },
           .avCalls = { "AvCharResetPending " + RaAgent() },
@@ -508,6 +517,14 @@ const std::vector<RaRow> & RaRows () {
                   return RaNum(m->value) + " " + RaText(m->senderName) + " " + RaText(m->tag);
               },
           .said = { "4 Kel Tg" } },
+        { .name = "93 and 96 with a name and tag at their capacity",
+          .lines = { "93 s%C4%B7", "96 4 s" + std::string(31, 'K') + " sTgTgT" }, .heard = { 0x10000081 },
+          .describe =
+              [](u32, const void * r) {
+                  const CharCliMsgNamedLine * m = (const CharCliMsgNamedLine *)r;
+                  return RaText(m->senderName) + " " + RaText(m->tag);
+              },
+          .said = { std::string(31, 'K') + " TgTgT" } },
         { .name = "93 and 94 a coded chat line", .lines = { "93 s%C4%B7", "94 0 2" }, .heard = { COMM_CLI_MSG_TEXT },
           .describe =
               [](u32, const void * r) {
