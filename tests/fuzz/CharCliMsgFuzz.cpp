@@ -31,14 +31,6 @@ static void FuzzClassOverride (uintptr_t object, u32 classId) {
     FUZZ_CHECK(!classId || (classId & CHAR_CLASS_BASE_MASK) == CHAR_CLASS_MONSTER_BASE);
 }
 
-static bool FuzzTextEnds (const wchar_t * text, unsigned chars) {
-    for (unsigned i = 0; i < chars; ++i) {
-        if (!text[i])
-            return true;
-    }
-    return false;
-}
-
 // What every table holds after any stream: ids within their limits, texts
 // that end, coded texts that are valid, and lookups that answer.
 static void CheckTables () {

@@ -23,14 +23,6 @@ static void FuzzRecvFactory (AgentId agent, u32 creationWord, u32 serverData, Ag
     *userWord   = agent;
 }
 
-static bool FuzzRecvTextEnds (const wchar_t * text, unsigned chars) {
-    for (unsigned i = 0; i < chars; ++i) {
-        if (!text[i])
-            return true;
-    }
-    return false;
-}
-
 // What the tables hold after any stream: ids within their limits, texts
 // that end, and one current challenge among those held.
 static void CheckRecvTables () {
@@ -47,7 +39,7 @@ static void CheckRecvTables () {
 
     u32 cursor = 0;
     while (const CharCliHeroData * hero = HeroEnumData(&cursor))
-        FUZZ_CHECK(FuzzRecvTextEnds(hero->name, CHAR_HERO_NAME_CHARS + 1));
+        FUZZ_CHECK(FuzzTextEnds(hero->name, CHAR_HERO_NAME_CHARS + 1));
     cursor = 0;
     while (const CharCliHeroActive * active = HeroEnumActivated(&cursor)) {
         FUZZ_CHECK(active->agent && active->aiMode < CHAR_AI_MODES);

@@ -58,6 +58,15 @@ inline float FuzzReadFloat (const uint8_t * bytes) {
     return value;
 }
 
+// Whether a text the client keeps ends within its chars characters.
+inline bool FuzzTextEnds (const wchar_t * text, unsigned chars) {
+    for (unsigned i = 0; i < chars; ++i) {
+        if (!text[i])
+            return true;
+    }
+    return false;
+}
+
 // The agent-event target's input: records of this many bytes
 // (CharCliEventFuzz.cpp says what each holds).
 enum { CHAR_EVENT_FUZZ_RECORD = 12 };
