@@ -10,7 +10,7 @@
 #include <string.h>
 #include <new>
 
-static GuildMember * FindByName (const GuildCliContext * context, const wchar_t * keyName) {
+GuildMember * GuildCliMemberByName (const GuildCliContext * context, const wchar_t * keyName) {
     return (GuildMember *)context->m_members.byName.FindIf(StrHash(keyName), [keyName](void * node) {
         return !StrCmp(((const GuildMember *)node)->keyName, keyName);
     });
@@ -53,7 +53,7 @@ void GuildCliOnMember (GuildCliContext * context, const GuildCliRecvMsg295 & msg
     ASSERT(msg.f9 < GUILD_RANKS);
     wchar_t keyName[GUILD_PLAYER_CHARS];
     GuildCliCopyText(keyName, GUILD_PLAYER_CHARS, msg.f1, GUILD_PLAYER_CHARS);
-    if (GuildMember * old = FindByName(context, keyName))
+    if (GuildMember * old = GuildCliMemberByName(context, keyName))
         GuildCliBroadcastValue(GUILD_MSG_MEMBER_REMOVED, MemberDelete(context, old));
     GuildMember * member = new (MemAlloc(sizeof(GuildMember), MEM_ZERO, __FILE__, __LINE__)) GuildMember;
     StrCopy(member->keyName, keyName, GUILD_PLAYER_CHARS);
@@ -84,7 +84,7 @@ void GuildCliOnMember (GuildCliContext * context, const GuildCliRecvMsg295 & msg
 void GuildCliOnMemberGone (GuildCliContext * context, const wchar_t * keyName, unsigned nameChars) {
     wchar_t name[GUILD_PLAYER_CHARS];
     GuildCliCopyText(name, GUILD_PLAYER_CHARS, keyName, nameChars);
-    if (GuildMember * member = FindByName(context, name))
+    if (GuildMember * member = GuildCliMemberByName(context, name))
         GuildCliBroadcastValue(GUILD_MSG_MEMBER_REMOVED, MemberDelete(context, member));
 }
 
@@ -105,7 +105,7 @@ void GuildCliStagedDrop (GuildCliContext * context) {
 void GuildCliOnMemberUpdate (GuildCliContext * context, const wchar_t * keyName, unsigned nameChars) {
     wchar_t name[GUILD_PLAYER_CHARS];
     GuildCliCopyText(name, GUILD_PLAYER_CHARS, keyName, nameChars);
-    GuildMember * member = FindByName(context, name);
+    GuildMember * member = GuildCliMemberByName(context, name);
     if (!member)
         return;
     const GuildMemberUpdate * update = context->memberUpdate;

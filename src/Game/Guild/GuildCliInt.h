@@ -130,6 +130,8 @@ GuildAllianceEntry * GuildCliAllianceFind (const GuildCliContext * context, cons
 // The entry of a guild: list first, then the own entry.
 GuildAllianceEntry * GuildCliAllianceByIndex (const GuildCliContext * context, u32 guildIndex);
 
+// The member with exactly that key name, or null.
+GuildMember * GuildCliMemberByName (const GuildCliContext * context, const wchar_t * keyName);
 void GuildCliMembersClear (GuildCliContext * context);
 void GuildCliMembersDestroy (GuildCliContext * context);
 void GuildCliStagedDrop (GuildCliContext * context);
