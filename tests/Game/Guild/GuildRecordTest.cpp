@@ -26,8 +26,9 @@ TEST_F(GuildRecordTest, CapeShowsFromStatus20) {
         Handle(GuildTestMsg288(4, 4, L"Four", row.status));
         const GuildCape * cape = GuildCliGetCape(4);
         EXPECT_EQ(row.cape, cape != nullptr) << row.status;
-        if (cape)
+        if (cape) {
             EXPECT_EQ(600u, cape->words[5]);
+        }
     }
 }
 
@@ -61,7 +62,7 @@ TEST_F(GuildRecordTest, FreedMemberIndexesAreReusedMostRecentFirst) {
     Handle(GuildTestMsg295(L"B", L"", 3));
     Handle(GuildTestMsg295(L"C", L"", 5));
     EXPECT_EQ(2u, GuildCliCountSeniorMembers());
-    GuildCliRecvMsg296 gone = { 296, {} };
+    GuildCliRecvMsg296 gone = GuildTestRecord<GuildCliRecvMsg296>(296);
     StrCopy(gone.f1, L"A", 20);
     Handle(gone);
     StrCopy(gone.f1, L"B", 20);
@@ -91,7 +92,7 @@ TEST_F(GuildRecordTest, AMemberNamedAgainIsReplaced) {
 }
 
 TEST_F(GuildRecordTest, AnEntryAfterTheDirectoryIsCompleteStartsANewOne) {
-    GuildCliRecvMsg282 entry = { 282 };
+    GuildCliRecvMsg282 entry = GuildTestRecord<GuildCliRecvMsg282>(282);
     for (u32 id : { 30u, 10u, 20u }) {
         entry.f1 = id;
         entry.f3 = id == 10 ? 1 : 0;
@@ -116,7 +117,7 @@ TEST_F(GuildRecordTest, AnEntryAfterTheDirectoryIsCompleteStartsANewOne) {
 
 // Beyond the cap the oldest event gives way and the others move down.
 TEST_F(GuildRecordTest, EventsBeyondTheCapDropTheOldest) {
-    GuildCliRecvMsg287 msg = { 287 };
+    GuildCliRecvMsg287 msg = GuildTestRecord<GuildCliRecvMsg287>(287);
     for (u32 i = 0; i <= GUILD_EVENTS_MAX; ++i) {
         msg.f1 = i;
         Handle(msg);
@@ -141,7 +142,7 @@ TEST_F(GuildRecordTest, UnterminatedTextsStopAtTheirField) {
     EXPECT_EQ(std::wstring(31, L'n'), GuildCliGetName(2));
     EXPECT_EQ(std::wstring(5, L't'), GuildCliGetTag(2));
 
-    GuildCliRecvMsg291 invite = { 291 };
+    GuildCliRecvMsg291 invite = GuildTestRecord<GuildCliRecvMsg291>(291);
     for (wchar_t & c : invite.f4)
         c = L'i';
     invite.f5 = 0x00410041;     // "AA" if the inviter were read on into the next field
@@ -155,10 +156,10 @@ TEST_F(GuildRecordTest, AStagedUpdateWaitsForAKnownMember) {
     Handle(GuildTestMsg295(L"A", L"", 1));
     const GuildCliRecvMsg301 rank = { 301, 4 };
     Handle(rank);
-    GuildCliRecvMsg297 display = { 297 };
+    GuildCliRecvMsg297 display = GuildTestRecord<GuildCliRecvMsg297>(297);
     StrCopy(display.f1, L"Ace", 20);
     Handle(display);
-    GuildCliRecvMsg298 apply = { 298 };
+    GuildCliRecvMsg298 apply = GuildTestRecord<GuildCliRecvMsg298>(298);
     StrCopy(apply.f1, L"Nobody", 20);
     Handle(apply);
     ASSERT_NE(nullptr, Context()->memberUpdate);
@@ -181,8 +182,9 @@ TEST_F(GuildRecordTest, AStagedUpdateWaitsForAKnownMember) {
 TEST_F(GuildRecordTest, ValuesBeyondTheTablesAreRefused) {
     OwnGuild(5, 5, 3);
     Handle(GuildTestMsg295(L"A", L"", 1));
-    GuildCliRecvMsg282 directory = { 282, 1, 0, 2 };
-    GuildCliRecvMsg291 invite    = { 291 };
+    GuildCliRecvMsg282 directory = GuildTestRecord<GuildCliRecvMsg282>(282);
+    directory.f1 = 1, directory.f3 = 2;
+    GuildCliRecvMsg291 invite    = GuildTestRecord<GuildCliRecvMsg291>(291);
     invite.f7 = 3;
     const GuildCliRecvMsg295 member  = GuildTestMsg295(L"B", L"", 6);
     const GuildCliRecvMsg301 staged  = { 301, 6 };
@@ -194,7 +196,7 @@ TEST_F(GuildRecordTest, ValuesBeyondTheTablesAreRefused) {
     const GuildCliRecvMsg293 valueA   = { 293, 8, 1 };
     const GuildCliRecvMsg294 status   = { 294, 8, 1 };
     const GuildCliRecvMsg304 valueB   = { 304, 8, 1 };
-    GuildCliRecvMsg298 noStaged = { 298 };
+    GuildCliRecvMsg298 noStaged = GuildTestRecord<GuildCliRecvMsg298>(298);
     StrCopy(noStaged.f1, L"A", 20);
     const GuildCliRecvMsg278 alliance = { 278, 8, {}, 3, 1 };
     const struct {
@@ -260,11 +262,11 @@ TEST_F(GuildRecordTest, ResetStateForgetsTheRecordsButKeepsTheAlliance) {
 TEST_F(GuildRecordTest, ResetEmptiesEverythingAndTellsTheWindows) {
     OwnGuild(6, 6, 5);
     Handle(GuildTestMsg295(L"A", L"", 1));
-    GuildCliRecvMsg291 invite = { 291 };
+    GuildCliRecvMsg291 invite = GuildTestRecord<GuildCliRecvMsg291>(291);
     Handle(invite);
     const GuildCliRecvMsg307 join = { 307, 4 };
     Handle(join);
-    const GuildCliRecvMsg297 staged = { 297 };
+    const GuildCliRecvMsg297 staged = GuildTestRecord<GuildCliRecvMsg297>(297);
     Handle(staged);
     g_guildHeard.clear();
     GuildCliReset();
@@ -290,7 +292,8 @@ TEST_F(GuildRecordTest, ConnectForgetsOnlyTheOwnGuildAndRank) {
 
 // The partial description keeps what the full one set, unless the key changed.
 TEST_F(GuildRecordTest, ANewKeyAtAnIndexStartsTheRecordAfresh) {
-    GuildCliRecvMsg289 full = { 289, 3 };
+    GuildCliRecvMsg289 full = GuildTestRecord<GuildCliRecvMsg289>(289);
+    full.f1 = 3;
     memset(full.f2, 3, 16);
     full.f6  = 11;     // value D
     full.f17 = 22;     // value B

@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
+#include "Base/Rtl/Time.h"
 #include "Game/Guild/GuildCliForTest.h"
 #include "Game/Guild/GuildCliInt.h"
 #include "Game/Guild/GuildCliMsg.h"
@@ -69,6 +70,14 @@ inline void GuildTestSend (unsigned bytes, const void * record) {
     g_guildSent.push_back(std::vector<u8>((const u8 *)record, (const u8 *)record + bytes));
 }
 
+// A zero-filled record of the message.
+template <class T>
+T GuildTestRecord (u32 id) {
+    T record{};
+    record.id = id;
+    return record;
+}
+
 // A key of sixteen bytes all `seed`.
 inline GuildKey GuildTestKey (u8 seed) {
     GuildKey key;
@@ -112,6 +121,8 @@ protected:
         (void)s_registered;
         m_context = PropContextCreate(PROP_FLAG_INTERACTIVE);
         PropContextSet(m_context);
+        EventContextMarkCreated();
+        TimeContextSet(TIME_EPOCH_2001 + 1000 * TIME_FILETIME_PER_SECOND, 5000);
         MissionCliSetPlayerName(L"Ann Lee");
         g_guildHeard.clear();
         g_guildSent.clear();
@@ -125,6 +136,7 @@ protected:
         GuildCliSetBroadcastForTest(nullptr);
         GuildCliSetSendForTest(nullptr);
         g_guildOnHeard = nullptr;
+        EventContextMarkDestroyed();
         PropContextSet(nullptr);
         PropContextDestroy(m_context);
     }
