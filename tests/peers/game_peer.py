@@ -11,7 +11,8 @@ and the server's agent messages 30 to 47; and the chat: the client's chat
 line (100: channel, text of at most 137 characters) and the server's request
 to pass a kept line on (262: its slot index); the items: the client's item
 commands (101 to 135) and the server's item messages (309 to 365); the
-party client's messages from the server (434 to 475, 483 to 486). An f32 travels as its bit pattern
+party client's messages from the server (434 to 475, 483 to 486); the
+guild client's requests (179 to 191) and messages from the server (278 to 308). An f32 travels as its bit pattern
 in a u32 field and a vector as two such words ("a<x bits>,<y bits>"). See
 scripted_peer.py for the control protocol. Standard library only.
 """
@@ -292,10 +293,57 @@ CLIENT_DEFS.update({
 })
 
 # The guild client's messages from the server (278 to 308) and its requests
-# (179 to 191).
+# (179 to 191). A guild key is 16 raw bytes; a cape design travels as five
+# bytes, a 16-bit value and a byte.
+GUILD_KEY = blob(16)
+GUILD_CAPE = [U8, U8, U8, U8, U8, U16, U8]
 SERVER_DEFS.update({
+    278: [U16, GUILD_KEY, U8, U32],
+    279: [GUILD_KEY],
+    280: [U16, GUILD_KEY, U8],
+    281: [],
+    282: [U16, U8, U8, U32, text(32), text(6)] + GUILD_CAPE,
+    283: [U32, U8],
+    284: [],
+    285: [U8],
+    286: [U16, U32],
+    287: [U32, text(64)],
+    288: [U16, GUILD_KEY, text(32), text(6), U8] + GUILD_CAPE + [U8, U32, U8],
+    289: [U16, GUILD_KEY, text(32), text(6), U8, U8] + GUILD_CAPE + [U8, U32, U32, U32, U32, U8],
+    290: [U16, U8, U32],
+    291: [GUILD_KEY, text(32), text(6), text(20), U32, U32, U8],
+    292: [GUILD_KEY, U8],
+    293: [U16, U32],
+    294: [U16, U8],
+    295: [text(20), text(20), text(20), text(64), U32, U32, U32, U32, U8],
+    296: [text(20)],
+    297: [text(20)],
+    298: [text(20)],
+    299: [U32, text(64)],
+    300: [U32, U32],
+    301: [U8],
+    302: [U16],
+    303: [text(256), text(20)],
+    304: [U16, U32],
+    305: [],
+    306: [U32, U8],
+    307: [U32],
+    308: [],
 })
 CLIENT_DEFS.update({
+    179: [U32, text(20)],
+    180: [U32, text(20)],
+    181: [U32, text(32), U8],
+    182: [U32, GUILD_KEY, U8],
+    183: [U32, GUILD_KEY, U8],
+    184: [U32, text(20)],
+    185: [U32, U16],
+    186: [U32, text(20)],
+    187: [U32],
+    188: [U32],
+    189: [U32, text(20)],
+    190: [U32, text(256)],
+    191: [U32, U8, text(32)],
 })
 
 HAND_OVER_BYTES = 64
