@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
+#include "Base/Rtl/Time.h"
 #include "Game/Guild/GuildCliForTest.h"
 #include "Game/Guild/GuildCliInt.h"
 #include "Game/Guild/GuildCliMsg.h"
@@ -29,6 +30,8 @@ int main () {
     GuildCliRegister();
     PropContext * context = PropContextCreate(PROP_FLAG_INTERACTIVE);
     PropContextSet(context);
+    // Members carry their arrival time from the context's clock.
+    TimeContextSet(TIME_EPOCH_2001, 1);
     // The windows' broadcasts cost nothing here: the roster is measured alone.
     GuildCliSetBroadcastForTest(Quiet);
 

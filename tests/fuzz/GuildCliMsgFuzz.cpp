@@ -37,7 +37,7 @@ static void WireWidths (u8 * record, u32 id) {
     u32 words[GUILD_FUZZ_RECORD_BYTES / 4];
     memcpy(words, record, sizeof(words));
     switch (id) {
-    case 278: case 280: case 286: case 290: case 293: case 294: case 302: case 304:
+    case 278: case 280: case 286: case 288: case 289: case 290: case 293: case 294: case 302: case 304:
         words[1] &= 0xFFFF;
         break;
     }

@@ -218,7 +218,9 @@ void GuildCliOnDirectoryDone (GuildCliContext * context, u32 value, u32 count) {
     directory.completed  = 1;
     directory.value      = value;
     directory.tableCount = count;
-    qsort(directory.entries.Data(), directory.entries.Count(), sizeof(GuildDirectoryEntry), CompareGuildId);
+    // An empty directory has no storage to sort.
+    if (directory.entries.Count() > 1)
+        qsort(directory.entries.Data(), directory.entries.Count(), sizeof(GuildDirectoryEntry), CompareGuildId);
     GuildCliBroadcast(GUILD_MSG_DIRECTORY, nullptr);
 }
 
