@@ -5,6 +5,8 @@
 
 #include "Engine/Agent/AgentInt.h"
 #include "Game/Char/CharCliInt.h"
+#include "Game/Char/CharCliQuest.h"
+#include "Game/Const/ConstSkill.h"
 
 #include <string.h>
 #include <functional>
@@ -42,6 +44,8 @@ std::string RbWords (const std::vector<u32> & values) {
 // takes from each, in order.
 typedef std::vector<u32> (*RbReader)(const void * record);
 
+// Records of one word travel as the word itself.
+std::vector<u32> RbValue (const void * r) { return { (u32)(uintptr_t)r }; }
 std::vector<u32> RbFirst1 (const void * r) { return { ((const u32 *)r)[0] }; }
 std::vector<u32> RbFirst2 (const void * r) { return { ((const u32 *)r)[0], ((const u32 *)r)[1] }; }
 std::vector<u32> RbFirst3 (const void * r) {
@@ -49,6 +53,10 @@ std::vector<u32> RbFirst3 (const void * r) {
 }
 std::vector<u32> RbFirst4 (const void * r) {
     return { ((const u32 *)r)[0], ((const u32 *)r)[1], ((const u32 *)r)[2], ((const u32 *)r)[3] };
+}
+std::vector<u32> RbReward (const void * r) {
+    const CharCliRewardNotice * notice = (const CharCliRewardNotice *)r;
+    return { notice->zero, notice->count, notice->entries[0].value[0], notice->entries[0].value[2] };
 }
 std::vector<u32> RbKnots (const void * r) {
     const CharCliMinimapDrawNotify * notify = (const CharCliMinimapDrawNotify *)r;
@@ -125,9 +133,15 @@ TEST_F(CharPeerRecvB, EveryMessageReachesItsOperation) {
     const std::string A  = std::to_string(RB_AGENT);
     const std::string U  = std::to_string(RB_UNKNOWN);
     const u32         B5 = 0x100000B5;    // the dialog notice
+    // A skill that costs adrenaline; the bar holds it and the next one.
+    u32 skill = 1;
+    while (skill < SKILLS && !ConstSkillGet(skill)->adrenaline)
+        ++skill;
+    ASSERT_LT(skill, SKILLS);
+    const std::string S  = std::to_string(skill);
     const std::vector<RbRow> rows = {
         // Markers: the set one is announced, then each change of it.
-        { "141 sets a marker", { "141 7 " + RbPos(1.5f, 2.5f, 3) + " 9 11 12 sMk" }, { 0x10000091 }, 0x10000091, RbFirst1, { 7 } },
+        { "141 sets a marker", { "141 7 " + RbPos(1.5f, 2.5f, 3) + " 9 11 12 sMk" }, { 0x10000091 }, 0x10000091, RbValue, { 7 } },
         { "143 its value", { "143 7 5" }, { 0x10000091 } },
         { "144 its third value", { "144 7 6" }, { 0x10000091 } },
         { "142 removes it", { "142 7" }, { 0x10000091 } },
@@ -143,9 +157,14 @@ TEST_F(CharPeerRecvB, EveryMessageReachesItsOperation) {
         { "150 a quest offer", { "150 1 2 3 4 5" }, { 0x10000158 } },
         { "152 then 151 the reward list", { "152 1 2 3 4", "151 5 sReward" }, { 0x10000157 } },
         { "153 an unlock bit", { "153 12 3" }, { 0x100000C2 }, 0x100000C2, RbFirst2, { 12, 3 } },
-        { "154 an agent's word", { "154 " + A + " 77" }, {} },
-        { "155 an agent's name", { "155 " + A + " sNewName" }, { 0x1000001E } },
-        { "156 morale", { "156 " + A + " " + std::to_string((u32)-3) }, {} },
+        // An override word counts only with its high byte set.
+        { "154 an agent's word", { "154 " + A + " " + std::to_string(0x05000077u) }, {}, 0, nullptr, {}, {}, nullptr,
+          [] { return CharCliAgentGetAppearanceWord(RB_AGENT) == 0x05000077u; } },
+        // A coded text of one word: text 43.
+        { "155 an agent's name", { "155 " + A + " s%C4%AB" }, {}, 0, nullptr, {}, {}, nullptr,
+          [] { return wcscmp(CharCliGetDisplayName(RB_AGENT), L"\x012B") == 0; } },
+        { "156 morale", { "156 " + A + " " + std::to_string((u32)-3) }, { 0x10000047 }, 0, nullptr, {}, {}, nullptr,
+          [] { return CharCliGetMorale(RB_AGENT) == -3; } },
         { "157 an agent's scale", { "157 " + A + " " + RbBits(0.5f) + " " + RbBits(2.0f) }, {} },
         { "158 an emote", { "158 " + A + " sName 4 sHello" }, { 0x1000000C } },
         { "159 an event", { "159 5 " + A + " 6" }, {} },
@@ -165,7 +184,7 @@ TEST_F(CharPeerRecvB, EveryMessageReachesItsOperation) {
         { "169 a voice", { "169 " + A + " 66" }, {}, 0, nullptr, {}, { "AvCharPlayLipSync " + A } },
         { "170 a minion", { "170 " + A + " 3 4" }, {} },
         { "171 clears the objectives", { "171" }, { 0x10000013 } },
-        { "172 observes an agent", { "172 " + A + " 0" }, {} },
+        { "172 observes an agent", { "172 " + A + " 0" }, { 0x1000010E } },
         { "173 observes a marker", { "173 7 0" }, {} },
         { "174 overrides a class", { "174 " + A + " 2" }, {}, 0, nullptr, {}, { "AvCharSetScale " + A } },
         { "174 for no agent is refused", { "174 " + U + " 2" }, {}, 0, nullptr, {}, {},
@@ -174,13 +193,13 @@ TEST_F(CharPeerRecvB, EveryMessageReachesItsOperation) {
           [] { return wcscmp(CharCliGetControlledName(), L"Hero") == 0; } },
         { "176 a player group", { "176 5 1" }, {} },
         { "177 a player link", { "177 5 6" }, { 0x10000048 } },
-        { "178 a pet", { "178 " + A + " " + A + " sPet 1 2 3" }, {} },
-        { "180 renames it", { "180 " + A + " sPet2" }, {} },
-        { "179 removes it", { "179 " + A }, {} },
+        { "178 a pet", { "178 " + A + " " + A + " sPet 1 2 3" }, { 0x10000049 } },
+        { "180 renames it", { "180 " + A + " sPet2" }, { 0x100000AD }, 0x100000AD, RbValue, { RB_AGENT } },
+        { "179 removes it", { "179 " + A }, { 0x1000004A }, 0x1000004A, RbValue, { RB_AGENT } },
         { "181 character preferences", { "181 x010203" }, {}, 0, nullptr, {}, {}, nullptr,
           [] { return g_rbPrefData == std::vector<u32>{ 1, 2, 3 }; } },
         { "182 secondary professions", { "182 " + A + " 5" }, {} },
-        { "183 professions", { "183 " + A + " 1 2 0" }, {} },
+        { "183 professions", { "183 " + A + " 1 2 0" }, { 0x1000004E } },
         { "184 resets the notes", { "184" }, { 0x1000014B } },
         { "185 a note", { "185 sNote 9" }, { 0x1000014C } },
         { "186 clears the notes", { "186" }, { 0x1000014D } },
@@ -188,8 +207,11 @@ TEST_F(CharPeerRecvB, EveryMessageReachesItsOperation) {
         { "188 completes it", { "188 11" }, { 0x1000015B } },
         { "189 its text", { "189 11 sNew" }, { 0x1000015C } },
         { "190 rebuilds an agent", { "190 " + A }, {}, 0, nullptr, {}, { "AvCharRebuildModels " + A } },
-        { "191 then 193 the score history", { "191 " + RbWords({ 1, 2 }), "193 1 3" }, { 0x1000015E } },
-        { "191 then 194 a score slice", { "191 " + RbWords({ 1, 2 }), "194 1 3" }, { 0x1000015F } },
+        // Score 0 alone: three values a slice.
+        { "191 then 193 the score history", { "191 " + RbWords({ 1, 2 }), "191 " + RbWords({ 3 }), "193 1 1" },
+          { 0x1000015E } },
+        { "191 then 194 a score slice", { "191 " + RbWords({ 4, 5, 6 }), "194 1 1" }, { 0x1000015F }, 0x1000015F,
+          RbFirst1, { 2 } },
         { "192 a score text", { "192 1 2 3 sOne sTwo" }, { 0x1000015D } },
         { "196 then 195 a dialog value", { "196 " + A, "195 1 9" }, { B5 }, B5, RbFirst4, { 1, RB_AGENT, 9, 1 } },
         { "195 again: the speaker's mark is gone", { "195 1 9" }, { B5 }, B5, RbFirst4, { 1, RB_AGENT, 9, 0 } },
@@ -205,19 +227,19 @@ TEST_F(CharPeerRecvB, EveryMessageReachesItsOperation) {
         { "205 kind 12", { "205 12 1 2 3" }, { B5 } },
         { "205 another kind", { "205 14 1 2 3" }, {} },
         { "206 an unlock notice", { "206 1 2" }, { 0x100000BC }, 0x100000BC, RbFirst3, { 15, 1, 2 } },
-        { "217 a bar slot", { "217 " + A + " 0 10 0" }, { 0x1000005E } },
-        { "209 sets its adrenaline", { "209 " + A + " 10 0 50" }, { 0x10000059 } },
-        { "207 gains adrenaline", { "207 " + A + " 5" }, { 0x10000059 } },
-        { "210 spends it", { "210 " + A + " 10 0" }, { 0x10000059 } },
-        { "208 clears it", { "208 " + A }, { 0x10000059 } },
-        { "218 loads the bar", { "218 " + A + " " + RbWords({ 10, 11 }) + " " + RbWords({ 0, 0 }) + " 1" },
+        { "218 loads a bar", { "218 " + A + " " + RbWords({ skill, skill + 1 }) + " " + RbWords({ 0, 0 }) + " 1" },
           { 0x1000005E } },
+        { "217 a bar slot", { "217 " + A + " 0 " + S + " 0" }, { 0x1000005E } },
+        { "209 sets its adrenaline", { "209 " + A + " " + S + " 0 50" }, { 0x10000059 } },
+        { "207 gains adrenaline", { "207 " + A + " 5" }, { 0x10000058 } },
+        { "210 spends it", { "210 " + A + " " + S + " 0" }, { 0x10000059 } },
+        { "208 clears it", { "208 " + A }, { 0x10000059 } },
         { "211 the second bit set", { "211 " + RbWords({ 1 }) }, {} },
         { "219 the available skills", { "219 " + RbWords({ 0xFFFF }) }, { 0x1000005F } },
         { "216 and 215 then 212 the capture list", { "216 " + RbWords({ 1 }), "215 " + RbWords({ 2 }), "212" },
           { 0x10000052 } },
         { "213 closes the capture", { "213" }, { 0x10000053 } },
-        { "214 copies a skill", { "214 3 4 0" }, { 0x10000054 } },
+        { "214 copies a skill", { "214 3 4 0" }, { 0x10000051, 0x10000060, 0x10000054 } },
         { "220 adds copies", { "220 12 2" }, { 0x10000051 }, 0x10000051, RbFirst3, { 12, 1, 0xFFFFFFFFu } },
         { "221 sets copies", { "221 12 3" }, {} },
         { "222 removes the skill", { "222 12" }, { 0x10000060, 0x10000060, 0x10000060 } },
@@ -227,14 +249,14 @@ TEST_F(CharPeerRecvB, EveryMessageReachesItsOperation) {
         { "224 with 0, 249 and 216, then 225",
           { "224 0 " + RbWords({ 5 }), "249 " + RbWords({ 8 }), "216 " + RbWords({ 9 }), "225 4" }, { 0x100000BA },
           0x100000BA, RbSkillLists, { 4, 1, 5, 2, 8, 9 } },
-        { "228 twice then 226", { "228 " + A + " 10 0", "228 " + A + " 10 0", "226 " + A + " 10 0", "226 " + A + " 10 0" },
+        { "228 twice then 226", { "228 " + A + " " + S + " 0", "228 " + A + " " + S + " 0", "226 " + A + " " + S + " 0", "226 " + A + " " + S + " 0" },
           { 0x1000005B, 0x1000005B } },
-        { "228 twice then 227", { "228 " + A + " 10 0", "228 " + A + " 10 0", "227 " + A + " 10 0", "227 " + A + " 10 0" },
+        { "228 twice then 227", { "228 " + A + " " + S + " 0", "228 " + A + " " + S + " 0", "227 " + A + " " + S + " 0", "227 " + A + " " + S + " 0" },
           { 0x1000005B, 0x1000005B } },
-        { "229 starts a recharge", { "229 " + A + " 10 0 5" }, { 0x1000005D } },
-        { "230 ends it", { "230 " + A + " 10 0" }, {} },
-        { "231 disables the skill", { "231 " + A + " 10 0" }, { 0x1000005D } },
-        { "232 a recharge", { "232 " + A + " 10 0 5 " + RbBits(2.0f) }, { 0x1000005D } },
+        { "229 starts a recharge", { "229 " + A + " " + S + " 0 5" }, { 0x1000005D } },
+        { "230 ends it", { "230 " + A + " " + S + " 0" }, {} },
+        { "231 disables the skill", { "231 " + A + " " + S + " 0" }, { 0x1000005D } },
+        { "232 a recharge", { "232 " + A + " " + S + " 0 5 " + RbBits(2.0f) }, { 0x1000005D } },
         { "233 all stats from nothing", { "233 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15" }, {} },
         { "233 one changed", { "233 1 2 3 4 5 6 7 8 9 10 11 12 13 14 16" }, { 0x10000066 }, 0x10000066, RbFirst1,
           { 14 } },
@@ -249,10 +271,10 @@ TEST_F(CharPeerRecvB, EveryMessageReachesItsOperation) {
         { "242 the own team", { "242 77" }, {} },
         { "243 a title rank", { "243 1 2 3 sRk" }, {} },
         { "244 a player's title", { "244 5 9" }, { 0x10000064 }, 0x10000064, RbFirst2, { 5, 9 } },
-        { "246 a title track", { "246 3 1 2 3 4 5 6 7 8 9 sTier sNext" }, { 0x10000065 }, 0x10000065, RbFirst1, { 3 } },
+        { "246 a title track", { "246 3 1 2 3 4 5 6 7 8 9 s%C4%AB s%C4%AC" }, { 0x10000065 }, 0x10000065, RbFirst1, { 3 } },
         { "245 its value", { "245 3 7" }, { 0x10000065 }, 0x10000065, RbFirst1, { 3 } },
         { "250 location bits", { "250 " + RbWords({ 1 }) }, {} },
-        { "251 one location bit", { "251 3 1 2" }, { 0x10000159 }, 0x10000159, RbFirst2, { 1, 2 } },
+        { "251 one location bit", { "251 3 1 2" }, { 0x10000159 }, 0x10000159, RbReward, { 0, 1, 1, 2 } },
         { "252 the status counter", { "252 1 2" }, { 0x1000006D }, 0x1000006D, RbFirst2, { 1, 2 } },
         { "253 a named notice", { "253 sNm 4" }, { 0x1000006E } },
         { "248 forgets the agent", { "248 " + A }, {} },
