@@ -42,6 +42,13 @@ struct Wire {
     }
 };
 
+// An agent event of the kinds a fight sends; 14 and 15 name an equipment
+// slot as their source and are left out.
+static u32 Event (u32 * seed) {
+    u32 type = BenchRandom(seed, 38);
+    return type < 14 ? type : type + 2;
+}
+
 // A recorded mix of a fight among a crowd: values and events of agents,
 // skill use and recharge, adrenaline, stats, speech and the accumulated
 // lists of a dialog. Agents are 1..kAgents.
@@ -56,9 +63,9 @@ static std::string Stream () {
             case 0: case 1: case 2:
                 w.Id(162).U32(16).U32(agent).F32(0.5f); break;
             case 3: case 4:
-                w.Id(160).U32(BenchRandom(&seed, 40)).U32(agent).U32(other).U32(seed & 0xFF); break;
+                w.Id(160).U32(Event(&seed)).U32(agent).U32(other).U32(seed & 0xFF); break;
             case 5:
-                w.Id(159).U32(BenchRandom(&seed, 40)).U32(agent).U32(3); break;
+                w.Id(159).U32(Event(&seed)).U32(agent).U32(3); break;
             case 6:
                 w.Id(163).U32(33).U32(agent).U32(other).F32(0.25f); break;
             case 7:
