@@ -5,7 +5,10 @@
 
 #include "Engine/Agent/AgentInt.h"
 #include "Game/Char/CharCliInt.h"
+#include "Game/Char/CharCliMap.h"
 #include "Game/Char/CharCliQuest.h"
+#include "Game/Char/CharCliStat.h"
+#include "Base/Rtl/BitArray.h"
 #include "Game/Const/ConstSkill.h"
 
 #include <string.h>
@@ -182,7 +185,12 @@ TEST_F(CharPeerRecvB, EveryMessageReachesItsOperation) {
         { "167 an animation", { "167 " + A + " 7 8" }, {}, 0, nullptr, {}, { "AvCharQueueAction12 " + A } },
         { "168 a positional sound", { "168 " + RbPos(1, 2, 0) + " 55" }, {} },
         { "169 a voice", { "169 " + A + " 66" }, {}, 0, nullptr, {}, { "AvCharPlayLipSync " + A } },
-        { "170 a minion", { "170 " + A + " 3 4" }, {} },
+        { "170 a minion", { "170 " + A + " 3 " + std::to_string(CHAR_CLASS_MONSTER_BASE + 4) }, {}, 0, nullptr, {}, {},
+          nullptr, [] {
+              const TArray<CharCliMinion> & minions = CharCliGetContext()->minions;
+              return minions.Count() == 1 && minions[0].agent == RB_AGENT && minions[0].owner == 3 &&
+                     minions[0].classId == CHAR_CLASS_MONSTER_BASE + 4;
+          } },
         { "171 clears the objectives", { "171" }, { 0x10000013 } },
         { "172 observes an agent", { "172 " + A + " 0" }, { 0x1000010E } },
         { "173 observes a marker", { "173 7 0" }, {} },
@@ -234,7 +242,8 @@ TEST_F(CharPeerRecvB, EveryMessageReachesItsOperation) {
         { "207 gains adrenaline", { "207 " + A + " 5" }, { 0x10000058 } },
         { "210 spends it", { "210 " + A + " " + S + " 0" }, { 0x10000059 } },
         { "208 clears it", { "208 " + A }, { 0x10000059 } },
-        { "211 the second bit set", { "211 " + RbWords({ 1 }) }, {} },
+        { "211 the second bit set", { "211 " + RbWords({ 0, 4 }) }, {}, 0, nullptr, {}, {}, nullptr,
+          [] { return CharCliGetContext()->skillBits2.Test(34) && !CharCliGetContext()->skillBits2.Test(0); } },
         { "219 the available skills", { "219 " + RbWords({ 0xFFFF }) }, { 0x1000005F } },
         { "216 and 215 then 212 the capture list", { "216 " + RbWords({ 1 }), "215 " + RbWords({ 2 }), "212" },
           { 0x10000052 } },
@@ -268,12 +277,17 @@ TEST_F(CharPeerRecvB, EveryMessageReachesItsOperation) {
         { "239 stat visibility", { "239 5 0" }, { 0x1000006C }, 0x1000006C, RbFirst2, { 0, 5 } },
         { "240 an agent's flags", { "240 " + A + " 1" }, {} },
         { "241 its second flags", { "241 " + A + " 1" }, {} },
-        { "242 the own team", { "242 77" }, {} },
-        { "243 a title rank", { "243 1 2 3 sRk" }, {} },
+        { "242 the own team", { "242 77" }, {}, 0, nullptr, {}, {}, nullptr,
+          [] { return CharCliGetContext()->playerTeamToken == 77; } },
+        { "243 a title rank", { "243 1 2 3 s%C4%AB" }, {}, 0, nullptr, {}, {}, nullptr, [] {
+              const CharCliTitleRank * rank = CharCliGetTableEntryB(1);
+              return rank && rank->flags == 2 && rank->value == 3 && rank->text && wcscmp(rank->text, L"\x012B") == 0;
+          } },
         { "244 a player's title", { "244 5 9" }, { 0x10000064 }, 0x10000064, RbFirst2, { 5, 9 } },
         { "246 a title track", { "246 3 1 2 3 4 5 6 7 8 9 s%C4%AB s%C4%AC" }, { 0x10000065 }, 0x10000065, RbFirst1, { 3 } },
         { "245 its value", { "245 3 7" }, { 0x10000065 }, 0x10000065, RbFirst1, { 3 } },
-        { "250 location bits", { "250 " + RbWords({ 1 }) }, {} },
+        { "250 location bits", { "250 " + RbWords({ 0, 2 }) }, {}, 0, nullptr, {}, {}, nullptr,
+          [] { return BitArrayTest(CharCliGetLocationBits(), 33) && !BitArrayTest(CharCliGetLocationBits(), 0); } },
         { "251 one location bit", { "251 3 1 2" }, { 0x10000159 }, 0x10000159, RbReward, { 0, 1, 1, 2 } },
         { "252 the status counter", { "252 1 2" }, { 0x1000006D }, 0x1000006D, RbFirst2, { 1, 2 } },
         { "253 a named notice", { "253 sNm 4" }, { 0x1000006E } },
