@@ -1078,6 +1078,7 @@ int main (int argc, char ** argv) {
     ManifestSeeds();
     ItemMsgSeeds();
     PartyMsgSeeds();
+    GuildMsgSeeds();
     CubeOccSeeds();
     EnvSeeds();
     ShoreSoundSeeds();
