@@ -1,0 +1,317 @@
+// CharCliCmdTest: the character commands over a driven game context with a controlled character: their checks, the movement and position reports, and the records they hand to the connection.
+#include "CharDriveTest.h"
+#include "TestUtil.h"
+
+#include "Base/Rtl/Prop.h"
+#include "Engine/Agent/AgentInt.h"
+#include "Engine/Map/MapInt.h"
+#include "Game/AgentView/AvForTest.h"
+#include "Game/Char/CharCliCmd.h"
+#include "Game/Char/CharCliForTest.h"
+#include "Game/Char/CharCliInt.h"
+#include "Game/Char/CharCliMsg.h"
+#include "Game/Char/Cli/ChCliBaseForTest.h"
+#include "Game/Const/Const.h"
+#include "Game/Const/ConstSealedDeck.h"
+#include "Game/Const/ConstSkill.h"
+#include "Game/Mission/MissionCliForTest.h"
+
+#include <math.h>
+#include <string.h>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const AgentId CMD_AGENT  = 30;      // the controlled character
+const u32     CMD_PLAYER = 7;
+const u32     CMD_TEAM   = 0x1234;
+
+// What the character client handed to the connection: each record's bytes.
+std::vector<std::vector<u8>> g_cmdSent;
+
+void CmdSend (unsigned bytes, const void * record) {
+    const u8 * p = (const u8 *)record;
+    g_cmdSent.emplace_back(p, p + bytes);
+}
+
+template <class T>
+T CmdRecord (const std::vector<u8> & bytes) {
+    T record = {};
+    EXPECT_EQ(bytes.size(), sizeof(T));
+    memcpy(&record, bytes.data(), bytes.size() < sizeof(T) ? bytes.size() : sizeof(T));
+    return record;
+}
+
+std::vector<u32> CmdSentIds () {
+    std::vector<u32> ids;
+    for (const std::vector<u8> & bytes : g_cmdSent)
+        ids.push_back(CmdRecord<u32>(std::vector<u8>(bytes.begin(), bytes.begin() + 4)));
+    return ids;
+}
+
+float CmdFloat (u32 bits) {
+    float value;
+    memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+// The controlled character stands elsewhere.
+void CmdPlace (float x, float y) {
+    AgentFind(WORLD_ASYNC, CMD_AGENT)->m_point = MapPoint{ x, y, 0, 0 };
+}
+
+// Every walk yields the knots; open ground between any two points.
+std::vector<MapPoint> g_cmdKnots;
+
+void CmdTrace (const MapPoint &, const float[2], unsigned maxCount, unsigned * count, MapPoint * knots) {
+    *count = 0;
+    for (const MapPoint & knot : g_cmdKnots)
+        if (*count < maxCount)
+            knots[(*count)++] = knot;
+}
+void CmdTraceTo (const MapPoint & start, const MapPoint &, unsigned maxCount, unsigned * count, MapPoint * knots) {
+    CmdTrace(start, nullptr, maxCount, count, knots);
+}
+float CmdDistance (const MapPoint & a, const MapPoint & b) {
+    return sqrtf((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+}
+const CharCliBaseWalk s_cmdWalk = { CmdTrace, CmdTraceTo, CmdDistance };
+
+// A skill the bar may hold that stops the character when used.
+u32 CmdStoppingSkill () {
+    for (u32 skill = 1; skill < SKILLS; ++skill) {
+        const ConstSkill * record = ConstSkillGet(skill);
+        if (record->kind != 0 && record->kind != 17 && !ConstSkillKindTest(record->kind) &&
+            !(record->flags & SKILL_FLAG_NO_STOP))
+            return skill;
+    }
+    return 0;
+}
+
+//============================================================================
+// A driven game context with the character client, a map of 0..960 by
+// 0..480 and the controlled character at (130, 100)
+//============================================================================
+class CharCliCmdTest : public CharDriveTest {
+protected:
+    void SetUp () override {
+        AgentRegister();
+        MissionCliRegister();
+        CharCliRegister();
+        AvResetForTest();
+        g_cmdSent.clear();
+        g_cmdKnots = { MapPoint{ 200, 100, 0, 0 }, MapPoint{ 300, 100, 0, 0 } };
+        CharCliSetSendForTest(CmdSend);
+        CharCliBaseSetWalkForTest(&s_cmdWalk);
+        drive.Start();
+        Turn([] {
+            const float rect[4] = { 0, 0, 4096, 4096 };
+            AgentSetWorldRect(rect);
+            MsProgress progress;
+            MsProgressInit(&progress, nullptr, nullptr);
+            Map * map = MapDataCreate(MAP_TYPE_CLIENT, MapSize{ MAP_DEFAULT_SIZE, MAP_DEFAULT_SIZE }, &progress);
+            ASSERT_TRUE(map);
+            map->params.x0 = 0.0f;
+            map->params.y0 = 0.0f;
+            map->params.x1 = 960.0f;
+            map->params.y1 = 480.0f;
+            PropSet(PROP_SLOT_MAP, map);
+            MissionCliSetMapForTest(MISSION_MAP_GAME);
+            MissionCliSetPlayerIdForTest(CMD_PLAYER);
+            CharCliOnOwnTeam(CMD_TEAM);
+            CreateChar(CMD_AGENT, CHAR_CLASS_PLAYER_BASE + CMD_PLAYER, CMD_TEAM);
+            ASSERT_NE(Controlled(), nullptr);
+        });
+    }
+
+    void TearDown () override {
+        if (drive.Alive())
+            Turn([] {
+                AgentClear(1);
+                if (MapIsCreated())
+                    MapDestroy();
+            });
+        EventDriveTest::TearDown();
+        CharCliSetSendForTest(nullptr);
+        CharCliBaseSetWalkForTest(nullptr);
+        AvResetForTest();
+    }
+
+    static CCharCliBase * Controlled () { return (CCharCliBase *)CharCliGetContext()->playerControlledChar; }
+
+    // What fn hands to the connection.
+    std::vector<u32> Sent (std::function<void()> fn) {
+        std::vector<u32> ids;
+        Turn([&] {
+            g_cmdSent.clear();
+            fn();
+            ids = CmdSentIds();
+        });
+        return ids;
+    }
+};
+
+TEST_F(CharCliCmdTest, ADeadCharacterSendsNothingButTheFirstWorldAction) {
+    const u32 design[CHAR_TABARD_DESIGN_WORDS] = {};
+    const u32 item                             = 5;
+    const CharCliPoint inside                  = { 100, 100, 0, 0 };
+    const float        ahead[2]                = { 1, 0 };
+    struct Case {
+        u32                   id;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        { 40, [] { CharCliSendCommand40(); } },
+        { 51, [] { CharCliWorldAction1(9); } },
+        { 52, [&] { CharCliBuyGuildService(1, 2, 1, &item); } },
+        { 53, [] { CharCliSendGuildFactionAdjust(1, 2, 3); } },
+        { 54, [] { CharCliRegisterGuild(1, L"Guild", L"TAG"); } },
+        { 56, [&] { CharCliSetGuildTabard(1, design); } },
+        { 57, [] { CharCliWorldAction2(9, 1); } },
+        { 59, [] { CharCliSendIfAllowed(1); } },
+        { 60, [] { CharCliSendSkillPlace(1); } },
+        { 61, [&] { CharCliMoveToPoint(ahead, 10, 1, 0, true); } },
+        { 62, [&] { CharCliMoveToPosition(inside); } },
+        { 63, [] { CharCliWorldAction3(9, 1); } },
+        { 71, [] { CharCliCancelAction(); } },
+        { 72, [&] { CharCliMapPointSend(inside); } },
+        { 73, [] { CharCliRequestTrade(9); } },
+        { 74, [] { CharCliTransact(1, 2, 0, nullptr, nullptr, 3, 0, nullptr, nullptr); } },
+        { 75, [] { CharCliSendCommand75(1); } },
+        { 76, [] { CharCliRequestQuote(1, 1, 2, 0, nullptr, 3, 0, nullptr); } },
+        { 78, [] { CharCliSendNameChange(1, L"Name"); } },
+        { 81, [] { CharCliWorldAction5(9, 1); } },
+        { 82, [] { CharCliSendCommand82(9, 1); } },
+        { 83, [] { CharCliSendCommand83(1); } },
+    };
+    for (const Case & c : cases)
+        EXPECT_EQ(Sent(c.command), std::vector<u32>{ c.id }) << "alive, message " << c.id;
+    Turn([] { Controlled()->status |= CHAR_STATUS_DEAD; });
+    for (const Case & c : cases)
+        EXPECT_EQ(Sent(c.command), std::vector<u32>{}) << "dead, message " << c.id;
+    EXPECT_EQ(Sent([] { CharCliWorldAction0(9, 1); }), std::vector<u32>{ 38 });
+}
+
+TEST_F(CharCliCmdTest, MapKindsDecideDropsAndPartyHeroes) {
+    EXPECT_EQ(Sent([] { CharCliDropItem(5); }), std::vector<u32>{ 44 });
+    EXPECT_EQ(Sent([] { CharCliHeroAddToParty(3); }), std::vector<u32>{});
+    EXPECT_EQ(Sent([] { CharCliHeroRemoveFromParty(3); }), std::vector<u32>{});
+    Turn([] { MissionCliSetMapForTest(MISSION_MAP_OUTPOST); });
+    EXPECT_EQ(Sent([] { CharCliDropItem(5); }), std::vector<u32>{});
+    EXPECT_EQ(Sent([] { CharCliWorldAction0(9, 1); }), std::vector<u32>{});
+    EXPECT_EQ(Sent([] { CharCliHeroAddToParty(3); }), std::vector<u32>{ 30 });
+    EXPECT_EQ(Sent([] { CharCliHeroRemoveFromParty(CONST_HEROES); }), std::vector<u32>{ 31 });
+    // A mercenary is told to the party only in an outpost.
+    EXPECT_EQ(Sent([] { CharCliMercenaryAssign(3, 4); }), (std::vector<u32>{ 31, 86 }));
+    Turn([] {
+        EXPECT_EQ(CmdRecord<CharCliSendMsg86>(g_cmdSent[1]).f2, 5u);
+        MissionCliSetMapForTest(MISSION_MAP_GAME);
+    });
+    EXPECT_EQ(Sent([] { CharCliMercenaryReset(3); }), std::vector<u32>{ 86 });
+    Turn([] { EXPECT_EQ(CmdRecord<CharCliSendMsg86>(g_cmdSent[0]).f2, 0u); });
+}
+
+TEST_F(CharCliCmdTest, ACancelReportsAPositionOnceUntilTheCharacterMoves) {
+    EXPECT_EQ(Sent([] { CharCliCancelAction(); }), std::vector<u32>{ 71 });
+    Turn([] {
+        CharCliSendMsg71 msg = CmdRecord<CharCliSendMsg71>(g_cmdSent[0]);
+        EXPECT_EQ(CmdFloat(msg.f1[0]), 130.0f);
+        EXPECT_EQ(CmdFloat(msg.f1[1]), 100.0f);
+        EXPECT_EQ(CharCliGetContext()->lastReported.x, 130.0f);
+    });
+    EXPECT_EQ(Sent([] { CharCliCancelAction(); }), std::vector<u32>{});
+    // Less than a unit away is the same place; a unit is not.
+    Turn([] { CmdPlace(130.5f, 100.5f); });
+    EXPECT_EQ(Sent([] { CharCliCancelAction(); }), std::vector<u32>{});
+    Turn([] { CmdPlace(131.0f, 100.0f); });
+    EXPECT_EQ(Sent([] { CharCliCancelAction(); }), std::vector<u32>{ 71 });
+    // A new game forgets what was reported.
+    Turn([] { CharCliGetContext()->lastReported = CharCliPoint{ (float)HUGE_VAL, (float)HUGE_VAL, 0, 0 }; });
+    EXPECT_EQ(Sent([] { CharCliCancelAction(); }), std::vector<u32>{ 71 });
+}
+
+TEST_F(CharCliCmdTest, AWalkCarriesTheCodeOfItsInputSigns) {
+    struct Case {
+        float forward, side;
+        u32   code;
+    };
+    const Case cases[] = {
+        { 1, -1, 2 }, { 1, 0, 1 }, { 1, 1, 3 },  { 0, -1, 7 }, { 0, 0, 1 },
+        { 0, 1, 8 },  { -1, -1, 5 }, { -1, 0, 4 }, { -1, 1, 6 },
+    };
+    for (const Case & c : cases) {
+        const float direction[2] = { 0, 1 };
+        EXPECT_EQ(Sent([&] { CharCliMoveToPoint(direction, 4, c.forward, c.side, true); }), std::vector<u32>{ 61 });
+        Turn([&] {
+            CharCliSendMsg61 msg = CmdRecord<CharCliSendMsg61>(g_cmdSent[0]);
+            EXPECT_EQ(msg.f4, c.code) << c.forward << ", " << c.side;
+            EXPECT_EQ(CmdFloat(msg.f1[0]), 130.0f);
+            EXPECT_EQ(CmdFloat(msg.f3[0]), 0.0f);
+            EXPECT_EQ(CmdFloat(msg.f3[1]), 4.0f);
+            EXPECT_EQ(Controlled()->movementType, c.code);
+        });
+    }
+    const float direction[2] = { 1, 0 };
+    EXPECT_EQ(Sent([&] { CharCliMoveToPoint(direction, 4, 1, 0, false); }), std::vector<u32>{});
+}
+
+TEST_F(CharCliCmdTest, PointsOnTheMapsFarEdgesAreOutside) {
+    struct Case {
+        CharCliPoint point;
+        bool         sent;
+    };
+    const Case cases[] = {
+        { { 0, 0, 0, 0 }, true },       { { 959.5f, 479.5f, 0, 0 }, true }, { { 960, 100, 0, 0 }, false },
+        { { 100, 480, 0, 0 }, false },  { { -0.5f, 100, 0, 0 }, false },
+    };
+    for (const Case & c : cases) {
+        EXPECT_EQ(Sent([&] { CharCliMapPointSend(c.point); }), c.sent ? std::vector<u32>{ 72 } : std::vector<u32>{})
+            << c.point.x << ", " << c.point.y;
+        EXPECT_EQ(Sent([&] { CharCliMoveToPosition(c.point); }), c.sent ? std::vector<u32>{ 62 } : std::vector<u32>{})
+            << c.point.x << ", " << c.point.y;
+    }
+}
+
+TEST_F(CharCliCmdTest, ASkillOfAnUnavailableCampaignSendsNothingAndKeepsTheWalk) {
+    const u32 skill = CmdStoppingSkill();
+    ASSERT_NE(skill, 0u);
+    const float direction[2] = { 1, 0 };
+    Turn([&] {
+        u32 copy = 0;
+        CharCliOnSkillBarLoad(CMD_AGENT, 1, &skill, 1, &copy, 1);
+        CharCliMoveToPoint(direction, 100, 1, 0, false);
+        ASSERT_NE(Controlled()->m_path[0].x, HUGE_VALF);
+    });
+    // The mission client names no campaign: none is available.
+    EXPECT_EQ(Sent([] { CharCliSkillUseHotKey(CMD_AGENT, 0, 9, 1); }), std::vector<u32>{});
+    Turn([] { EXPECT_NE(Controlled()->m_path[0].x, HUGE_VALF); });
+    // A command that stops the character empties the walk.
+    EXPECT_EQ(Sent([] { CharCliWorldAction1(9); }), std::vector<u32>{ 51 });
+    Turn([] { EXPECT_EQ(Controlled()->m_path[0].x, HUGE_VALF); });
+}
+
+TEST_F(CharCliCmdTest, PreferenceDataGoesOutOnlyForAControlledCharacter) {
+    const u8 blob[3] = { 1, 2, 3 };
+    bool     result  = false;
+    EXPECT_EQ(Sent([&] { result = CharCliSavePrefData(sizeof(blob), blob); }), std::vector<u32>{ 69 });
+    EXPECT_TRUE(result);
+    Turn([&] {
+        CharCliSendMsg69 msg = CmdRecord<CharCliSendMsg69>(g_cmdSent[0]);
+        EXPECT_EQ(msg.f1, 3u);
+        EXPECT_EQ(memcmp(msg.f2, blob, 3), 0);
+    });
+    Turn([] { CharCliGetContext()->playerControlledChar = nullptr; });
+    EXPECT_EQ(Sent([&] { result = CharCliSavePrefData(sizeof(blob), blob); }), std::vector<u32>{});
+    EXPECT_FALSE(result);
+    EXPECT_EQ(Sent([] { CharCliSendCommand41(1); }), std::vector<u32>{});
+}
+
+TEST(CharCliCmdSealedDeck, OnlyMaps721To725AreSealedDeckMaps) {
+    EXPECT_EQ(ConstSealedDeckIsMap(720), 0u);
+    EXPECT_EQ(ConstSealedDeckIsMap(721), 1u);
+    EXPECT_EQ(ConstSealedDeckIsMap(725), 1u);
+    EXPECT_EQ(ConstSealedDeckIsMap(726), 0u);
+}
+
+} // namespace
