@@ -83,9 +83,12 @@ static bool InsideMap (const CharCliPoint & point) {
 }
 
 // A walk that yielded no path leaves the character standing; one that stands
-// off the path map puts every agent back where the server has it.
+// off the path map puts every agent back where the server has it. Without a
+// map there is no path map to stand off.
 static void WalkFailed (CCharCliBase * object) {
     object->StopMovement();
+    if (!MapIsCreated())
+        return;
     MapPoint position;
     AgentGetPosition(&position, object->m_agent);
     if (!MapPathIsPointValid(position))

@@ -6,15 +6,16 @@
 #include "Engine/Agent/AgentInt.h"
 #include "Engine/Map/MapInt.h"
 #include "Game/AgentView/AvForTest.h"
+#include "Game/Char/CharCliAttrib.h"
 #include "Game/Char/CharCliCmd.h"
 #include "Game/Char/CharCliForTest.h"
 #include "Game/Char/CharCliInt.h"
 #include "Game/Char/CharCliMsg.h"
 #include "Game/Char/Cli/ChCliBaseForTest.h"
 #include "Game/Const/Const.h"
-#include "Game/Const/ConstSealedDeck.h"
 #include "Game/Const/ConstSkill.h"
 #include "Game/Mission/MissionCliForTest.h"
+#include "Game/Mission/MissionCliInt.h"
 
 #include <math.h>
 #include <string.h>
@@ -78,15 +79,24 @@ float CmdDistance (const MapPoint & a, const MapPoint & b) {
 }
 const CharCliBaseWalk s_cmdWalk = { CmdTrace, CmdTraceTo, CmdDistance };
 
-// A skill the bar may hold that stops the character when used.
-u32 CmdStoppingSkill () {
-    for (u32 skill = 1; skill < SKILLS; ++skill) {
-        const ConstSkill * record = ConstSkillGet(skill);
-        if (record->kind != 0 && record->kind != 17 && !ConstSkillKindTest(record->kind) &&
-            !(record->flags & SKILL_FLAG_NO_STOP))
+// The first skill of the table the test accepts; 0 when none is.
+u32 CmdFindSkill (std::function<bool(const ConstSkill &)> wanted) {
+    for (u32 skill = 1; skill < SKILLS; ++skill)
+        if (wanted(*ConstSkillGet(skill)))
             return skill;
-    }
     return 0;
+}
+
+// The skills used from the bar while the character walks on.
+bool CmdWalksOn (const ConstSkill & record) {
+    return record.kind == 3 || record.kind == 15 || record.kind == 16 || record.kind == 20 ||
+           (record.flags & SKILL_FLAG_NO_STOP);
+}
+
+// A skill of the second form the bar may hold that stops the character when used.
+u32 CmdStoppingSkill () {
+    return CmdFindSkill(
+        [](const ConstSkill & r) { return r.kind != 0 && r.kind != 14 && r.kind != 17 && !CmdWalksOn(r); });
 }
 
 //============================================================================
@@ -227,7 +237,11 @@ TEST_F(CharCliCmdTest, ACancelReportsAPositionOnceUntilTheCharacterMoves) {
     Turn([] { CmdPlace(131.0f, 100.0f); });
     EXPECT_EQ(Sent([] { CharCliCancelAction(); }), std::vector<u32>{ 71 });
     // A new game forgets what was reported.
-    Turn([] { CharCliGetContext()->lastReported = CharCliPoint{ (float)HUGE_VAL, (float)HUGE_VAL, 0, 0 }; });
+    Turn([] {
+        CCharCliBase * object = Controlled();
+        CharCliContextReset();
+        CharCliGetContext()->playerControlledChar = object;
+    });
     EXPECT_EQ(Sent([] { CharCliCancelAction(); }), std::vector<u32>{ 71 });
 }
 
@@ -307,11 +321,153 @@ TEST_F(CharCliCmdTest, PreferenceDataGoesOutOnlyForAControlledCharacter) {
     EXPECT_EQ(Sent([] { CharCliSendCommand41(1); }), std::vector<u32>{});
 }
 
-TEST(CharCliCmdSealedDeck, OnlyMaps721To725AreSealedDeckMaps) {
-    EXPECT_EQ(ConstSealedDeckIsMap(720), 0u);
-    EXPECT_EQ(ConstSealedDeckIsMap(721), 1u);
-    EXPECT_EQ(ConstSealedDeckIsMap(725), 1u);
-    EXPECT_EQ(ConstSealedDeckIsMap(726), 0u);
+TEST_F(CharCliCmdTest, AUsedSkillGoesOutInItsFormAndStopsTheWalkUnlessItWalksOn) {
+    struct Case {
+        const char * what;
+        u32          skill;
+        bool         disabled;
+        u32          id;        // 0: nothing is sent
+        bool         stops;
+    };
+    const Case cases[] = {
+        { "first form", CmdFindSkill([](const ConstSkill & r) { return r.kind == 14 && !CmdWalksOn(r); }), false, 39,
+          true },
+        { "second form", CmdStoppingSkill(), false, 70, true },
+        { "walking kind",
+          CmdFindSkill([](const ConstSkill & r) { return r.kind != 14 && ConstSkillKindTest(r.kind); }), false, 70,
+          false },
+        { "walking flag", CmdFindSkill([](const ConstSkill & r) {
+              return r.kind != 0 && r.kind != 14 && r.kind != 17 && !ConstSkillKindTest(r.kind) &&
+                     (r.flags & SKILL_FLAG_NO_STOP);
+          }), false, 70, false },
+        { "passive", CmdFindSkill([](const ConstSkill & r) { return r.kind == 17; }), false, 0, false },
+        { "disabled", CmdFindSkill([](const ConstSkill & r) {
+              return r.skillId != CmdStoppingSkill() && r.kind != 0 && r.kind != 14 && r.kind != 17 && !CmdWalksOn(r);
+          }), true, 0, false },
+    };
+    const float direction[2] = { 1, 0 };
+    for (const Case & c : cases) {
+        ASSERT_NE(c.skill, 0u) << c.what;
+        Turn([&] {
+            // Every campaign is open.
+            MissionCliOnAccessWords(0xFFu, 0xFFu, 0xFFu);
+            const u32 copy = 2;
+            CharCliOnSkillBarLoad(CMD_AGENT, 1, &c.skill, 1, &copy, 1);
+            if (c.disabled)
+                CharCliOnSkillDisabled(CMD_AGENT, c.skill, copy);
+            CharCliMoveToPoint(direction, 100, 1, 0, false);
+            ASSERT_NE(Controlled()->m_path[0].x, HUGE_VALF);
+        });
+        const ConstSkill & record = *ConstSkillGet(c.skill);
+        EXPECT_EQ(Sent([] { CharCliSkillUseHotKey(CMD_AGENT, 0, 9, 0x55); }),
+                  c.id ? std::vector<u32>{ c.id } : std::vector<u32>{})
+            << c.what << ": skill " << c.skill << " of kind " << record.kind << ", flags " << std::hex << record.flags;
+        Turn([&] {
+            if (c.id && !g_cmdSent.empty()) {
+                // Both forms carry the skill, its copy, the target and the value.
+                const CharCliSendMsg70 msg = CmdRecord<CharCliSendMsg70>(g_cmdSent[0]);
+                EXPECT_EQ(msg.f1, c.skill) << c.what;
+                EXPECT_EQ(msg.f2, 2u) << c.what;
+                EXPECT_EQ(msg.f3, 9u) << c.what;
+                EXPECT_EQ(msg.f4, 0x55u) << c.what;
+            }
+            EXPECT_EQ(CharCliSkillBarIsPending(CMD_AGENT, 0), c.id != 0) << c.what;
+            EXPECT_EQ(Controlled()->m_path[0].x == HUGE_VALF, c.stops) << c.what;
+        });
+    }
+}
+
+TEST_F(CharCliCmdTest, TheMapAndTheAccessWordsOpenASkillsCampaign) {
+    const u32 skill = CmdStoppingSkill();
+    ASSERT_NE(skill, 0u);
+    const u32 bit = 1u << (ConstSkillGet(skill)->campaign & 31);
+    struct Case {
+        u32  map;
+        u32  b, c, a;
+        bool altAccess;     // the controlled player's class reads the second word
+        bool sent;
+    };
+    const Case cases[] = {
+        { 1, 0, 0, 0, false, false },           { 1, bit, 0, 0, false, true },
+        { 1, 0, 0, bit, false, true },          { 1, 0xFFu & ~bit, 0xFFu & ~bit, 0xFFu & ~bit, false, false },
+        { 1, 0, bit, 0, false, false },         { 1, 0, bit, 0, true, true },
+        { 1, bit, 0, bit, true, false },
+        // Sealed-deck and preset maps bring their own skills.
+        { 720, 0, 0, 0, false, false },         { 721, 0, 0, 0, false, true },
+        { 725, 0, 0, 0, true, true },           { 726, 0, 0, 0, false, false },
+        { 796, 0, 0, 0, false, true },
+    };
+    for (const Case & c : cases) {
+        Turn([&] {
+            MissionCliOnMapEntered(MissionMapEntry{ CMD_PLAYER, c.map, MISSION_MAP_GAME, 0, 0, 0 });
+            MissionCliOnAccessWords(c.b, c.c, c.a);
+            u32 words[CHAR_CLASS_WORDS] = {};
+            words[CHAR_CLASS_WORD_FLAGS] = c.altAccess ? CHAR_CLASS_FLAG_ALT_ACCESS : 0;
+            CharCliOnPlayerData(CMD_PLAYER, CMD_AGENT, words, L"Me", 3);
+            const u32 copy = 0;
+            CharCliOnSkillBarLoad(CMD_AGENT, 1, &skill, 1, &copy, 1);
+        });
+        EXPECT_EQ(Sent([] { CharCliSkillUseHotKey(CMD_AGENT, 0, 9, 1); }),
+                  c.sent ? std::vector<u32>{ 70 } : std::vector<u32>{})
+            << "map " << c.map << ", words " << std::hex << c.b << " " << c.c << " " << c.a << ", second word "
+            << c.altAccess;
+    }
+}
+
+TEST_F(CharCliCmdTest, AWalkWithoutAPathStopsAndPutsTheAgentsWhereTheServerHasThem) {
+    const float        direction[2] = { 1, 0 };
+    const CharCliPoint target       = { 300, 100, 0, 0 };
+    struct Case {
+        const char *          what;
+        std::function<void()> command;
+        u32                   id;
+    };
+    const Case cases[] = {
+        { "towards a point", [&] { CharCliMoveToPoint(direction, 50, 1, 0, true); }, 61 },
+        { "to a position", [&] { CharCliMoveToPosition(target); }, 62 },
+    };
+    for (const Case & c : cases) {
+        Turn([&] {
+            g_cmdKnots = { MapPoint{ 200, 100, 0, 0 }, MapPoint{ 300, 100, 0, 0 } };
+            CharCliMoveToPoint(direction, 100, 1, 0, false);
+            ASSERT_NE(Controlled()->m_path[0].x, HUGE_VALF);
+            // No way on from here, which is off the path map and not where
+            // the server has the character.
+            g_cmdKnots.clear();
+            CmdPlace(500, 100);
+        });
+        EXPECT_EQ(Sent(c.command), std::vector<u32>{ c.id }) << c.what;
+        Turn([&] {
+            EXPECT_EQ(Controlled()->m_path[0].x, HUGE_VALF) << c.what;
+            EXPECT_EQ(AgentFind(WORLD_ASYNC, CMD_AGENT)->m_point.x, 130.0f) << c.what;
+        });
+    }
+    // Without a map the walk still stops and is told.
+    Turn([] {
+        MapDestroy();
+        CmdPlace(500, 100);
+    });
+    EXPECT_EQ(Sent([&] { CharCliMoveToPoint(direction, 50, 1, 0, true); }), std::vector<u32>{ 61 });
+}
+
+TEST_F(CharCliCmdTest, AWholeAttributeDistributionGoesOutInItsFullRecord) {
+    const u32 ids[2]    = { 3, 9 };
+    const u32 values[2] = { 10, 12 };
+    EXPECT_EQ(Sent([&] {
+                  CharCliOnAttribCreate(CMD_AGENT, 0, 0);
+                  g_cmdSent.clear();
+                  CharCliAttribApply(CMD_AGENT, 2, ids, values);
+              }),
+              std::vector<u32>{ 16 });
+    Turn([&] {
+        ASSERT_EQ(g_cmdSent[0].size(), 144u);
+        const CharCliSendMsg16 msg = CmdRecord<CharCliSendMsg16>(g_cmdSent[0]);
+        EXPECT_EQ(msg.f1, CMD_AGENT);
+        EXPECT_EQ(msg.f2, 2u);
+        EXPECT_EQ(msg.f3[1], 9u);
+        EXPECT_EQ(msg.f4, 2u);
+        EXPECT_EQ(msg.f5[1], 12u);
+    });
 }
 
 } // namespace

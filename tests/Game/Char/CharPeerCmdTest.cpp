@@ -1,13 +1,16 @@
 // CharPeerCmdTest: the character commands as the scripted game peer reads them off a real game connection, field by field.
 #include "CharPeerFixture.h"
 
+#include "Engine/Agent/AgentFixture.h"
+#include "Engine/Agent/AgentInt.h"
+#include "Engine/Map/MapInt.h"
+#include "Game/Char/CharCliAttrib.h"
 #include "Game/Char/CharCliCmd.h"
 #include "Game/Char/CharCliInt.h"
 #include "Game/Mission/MissionCliForTest.h"
 
 #include <string.h>
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace {
@@ -19,31 +22,53 @@ std::string CmdPeerBits (float value) {
     return std::to_string(bits);
 }
 
-// On a game map, with a controlled character of no agent the commands here
-// walk (none of them stops it).
+const AgentId CMD_PEER_AGENT  = 77;
+const u32     CMD_PEER_PLAYER = 7;
+
+// On a game map of 0..960 by 0..480, with the controlled character standing
+// at (130, 100).
 class CharPeerCmd : public CharPeerTest {
 protected:
     void SetUp () override {
+        // The client's property context holds the engine agents from its start.
+        AgentRegister();
         CharPeerTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        InTurn([this] {
+        InTurn([] {
+            const float rect[4] = { 0, 0, 4096, 4096 };
+            AgentSetWorldRect(rect);
+            MsProgress progress;
+            MsProgressInit(&progress, nullptr, nullptr);
+            Map * map = MapDataCreate(MAP_TYPE_CLIENT, MapSize{ MAP_DEFAULT_SIZE, MAP_DEFAULT_SIZE }, &progress);
+            ASSERT_TRUE(map);
+            map->params.x0 = 0.0f;
+            map->params.y0 = 0.0f;
+            map->params.x1 = 960.0f;
+            map->params.y1 = 480.0f;
+            PropSet(PROP_SLOT_MAP, map);
             MissionCliSetMapForTest(MISSION_MAP_GAME);
-            m_controlled = std::make_unique<CCharCliBase>(77, CHAR_CLASS_PLAYER_BASE + 7);
-            CharCliGetContext()->playerControlledChar = m_controlled.get();
+            MissionCliSetPlayerIdForTest(CMD_PEER_PLAYER);
+            AgentCreateParams params = AgentFixture::Params(CMD_PEER_AGENT, 130.0f, 100.0f, VD_AGENTDEF_CHAR);
+            params.creationWord      = CHAR_CLASS_PLAYER_BASE + CMD_PEER_PLAYER;
+            for (unsigned world = 0; world < WORLD_COUNT; ++world) {
+                params.world = world;
+                ASSERT_NE(AgentCreate(params), nullptr);
+            }
+            AgNotifyDispatch();
+            ASSERT_NE(CharCliGetContext()->playerControlledChar, nullptr);
         });
     }
 
     void TearDown () override {
         if (started)
-            InTurn([this] {
-                CharCliGetContext()->playerControlledChar = nullptr;
-                m_controlled.reset();
+            InTurn([] {
+                AgentClear(1);
+                if (MapIsCreated())
+                    MapDestroy();
             });
         CharPeerTest::TearDown();
     }
-
-    std::unique_ptr<CCharCliBase> m_controlled;
 };
 
 TEST_F(CharPeerCmd, EveryCommandCarriesItsFields) {
@@ -58,9 +83,23 @@ TEST_F(CharPeerCmd, EveryCommandCarriesItsFields) {
     const u32         item[1]    = { 8 };
     const u32         design[CHAR_TABARD_DESIGN_WORDS] = { 1, 2, 3, 4, 5, 0x1234, 7 };
     const u8          blob[3]    = { 1, 2, 3 };
+    const u32         attribs[2] = { 3, 9 };
+    const u32         values[2]  = { 10, 12 };
     const CharCliPoint point     = { 1.5f, 2.0f, 3, 0 };
     const std::string pointSeen  = "a" + CmdPeerBits(1.5f) + "," + CmdPeerBits(2.0f) + " 3";
+    // Where the character stands, and a walk along y scaled by 4.
+    const std::string standsSeen = "a" + CmdPeerBits(130.0f) + "," + CmdPeerBits(100.0f) + " 0";
+    const float       ahead[2]   = { 0, 1 };
+    const std::string aheadSeen  = "a" + CmdPeerBits(0.0f) + "," + CmdPeerBits(4.0f);
     const Case cases[] = {
+        { [&] {
+              CharCliOnAttribCreate(CMD_PEER_AGENT, 0, 0);
+              CharCliAttribApply(CMD_PEER_AGENT, 2, attribs, values);
+          },
+          "MSG 16 77 x0300000009000000 x0a0000000c000000" },
+        { [] { CharCliQuestClearActive(); }, "MSG 19" },
+        // Before any walk: where the character was created.
+        { [] { CharCliCancelAction(); }, "MSG 71 " + standsSeen },
         { [] { CharCliHeroSetAiMode(5, 2); }, "MSG 21 5 2" },
         { [] { CharCliHeroSetTarget(5, 6); }, "MSG 22 5 6" },
         { [] { CharCliHeroSendCommand23(5); }, "MSG 23 5" },
@@ -73,6 +112,7 @@ TEST_F(CharPeerCmd, EveryCommandCarriesItsFields) {
         { [] { CharCliSendCoreAction(4, 9); }, "MSG 35 4 9" },
         { [] { CharCliSendCommand36(5, 6); }, "MSG 36 5 6" },
         { [] { CharCliSendEquipSet(5, 6, 7); }, "MSG 37 5 6 7" },
+        { [] { CharCliWorldAction0(9, 1); }, "MSG 38 9 1" },
         { [] { CharCliSendCommand40(); }, "MSG 40" },
         { [] { CharCliSendCommand41(6); }, "MSG 41 6" },
         { [] { CharCliSendCommand43(7, 0, nullptr); }, "MSG 43 7 x" },
@@ -83,17 +123,24 @@ TEST_F(CharPeerCmd, EveryCommandCarriesItsFields) {
         { [] { CharCliUseItemOnSelf(6); }, "MSG 48 6" },
         { [] { CharCliUseItemOnHero(5, 6); }, "MSG 49 5 6" },
         { [] { CharCliSwitchEquipSet(2); }, "MSG 50 2" },
+        { [] { CharCliWorldAction1(9); }, "MSG 51 9" },
         { [&] { CharCliBuyGuildService(2, 100, 1, item); }, "MSG 52 100 2 x08000000" },
         { [] { CharCliSendGuildFactionAdjust(1, 2, 3); }, "MSG 53 1 2 3" },
         { [] { CharCliRegisterGuild(9, L"Wolves", L"ABCDEFGH"); }, "MSG 54 9 sWolves sABCDE" },
         { [&] { CharCliSetGuildTabard(1, design); }, "MSG 56 1 1 2 3 4 5 4660 7" },
+        { [] { CharCliWorldAction2(9, 1); }, "MSG 57 9 1" },
         { [] { CharCliSendIfAllowed(6); }, "MSG 59 6" },
         { [] { CharCliSendSkillPlace(0xFFFFFFFFu); }, "MSG 60 4294967295" },
+        { [&] { CharCliMoveToPoint(ahead, 4, -1, 1, true); }, "MSG 61 " + standsSeen + " " + aheadSeen + " 6" },
+        { [&] { CharCliMoveToPosition(point); }, "MSG 62 " + pointSeen },
+        { [] { CharCliWorldAction3(9, 1); }, "MSG 63 9 1" },
         { [] { CharCliSetSecondaryProfession(5, 6); }, "MSG 65 5 6" },
         { [] { CharCliSendCommand66(5); }, "MSG 66 5" },
         { [] { CharCliSendCommand67(6); }, "MSG 67 6" },
         { [] { CharCliSendCommand68(6); }, "MSG 68 6" },
         { [&] { CharCliSavePrefData(sizeof(blob), blob); }, "MSG 69 x010203" },
+        { [&] { CharCliMapPointSend(point); }, "MSG 72 " + pointSeen },
+        { [] { CharCliRequestTrade(9); }, "MSG 73 9" },
         { [&] { CharCliTransact(1, 2, 2, give, nullptr, 3, 1, receive, nullptr); },
           "MSG 74 1 2 x0a0000000b000000 3 x0c000000" },
         { [&] { CharCliTransact(1, 2, 2, give, nullptr, 3, 1, receive, counts); },
@@ -103,6 +150,8 @@ TEST_F(CharPeerCmd, EveryCommandCarriesItsFields) {
         { [] { CharCliSendNameChange(1, L"Bo"); }, "MSG 78 1 sBo" },
         { [] { CharCliEquipItem(3, 0x102, 1); }, "MSG 79 3 258 1" },
         { [] { CharCliHeroEquipItem(5, 3, 0x102, 1); }, "MSG 80 5 3 258 1" },
+        { [] { CharCliWorldAction5(9, 1); }, "MSG 81 9 1" },
+        { [] { CharCliSendCommand82(9, 6); }, "MSG 82 9 6" },
         { [] { CharCliSendCommand83(6); }, "MSG 83 6" },
         { [] { CharCliSendAppearanceChange(0x01020304); }, "MSG 85 16909060" },
         { [] { CharCliMercenaryAssign(3, 4); }, "MSG 86 3 5" },
