@@ -290,7 +290,7 @@ SERVER_DEFS.update({
 # The character client's commands (14 to 98, 192, 193). An agent travels as
 # a u32; a position as a vector and a u32 plane; a list<=n of elements of b
 # bytes as counted(n, b), DATA.
-POSITION = [VEC2, U32]
+SENT_POSITION = [VEC2, U32]
 CLIENT_DEFS.update({
     14: [U32, U32, U32],
     15: [U32, U32, U32],
@@ -304,8 +304,8 @@ CLIENT_DEFS.update({
     23: [U32],
     24: [U32],
     25: [U32, U32],
-    26: [U32] + POSITION,
-    27: POSITION,
+    26: [U32] + SENT_POSITION,
+    27: SENT_POSITION,
     28: [U32, U32, U32, U32],
     29: [U32, U32, U32],
     30: [U16],
@@ -338,8 +338,8 @@ CLIENT_DEFS.update({
     58: [U32, counted(4, 4), DATA],
     59: [U32],
     60: [U32],
-    61: POSITION + [VEC2, U32],
-    62: POSITION,
+    61: SENT_POSITION + [VEC2, U32],
+    62: SENT_POSITION,
     63: [U32, U8],
     64: [F32, F32],
     65: [U32, U8],
@@ -348,8 +348,8 @@ CLIENT_DEFS.update({
     68: [U32],
     69: [counted(256, 1), DATA],
     70: [U32, U32, U32, U8],
-    71: POSITION,
-    72: POSITION,
+    71: SENT_POSITION,
+    72: SENT_POSITION,
     73: [U32],
     74: [U8, U32, counted(16, 4), DATA, U32, counted(16, 4), DATA],
     75: [U8],

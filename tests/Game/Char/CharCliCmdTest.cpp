@@ -14,6 +14,8 @@
 #include "Game/Char/Cli/ChCliBaseForTest.h"
 #include "Game/Const/Const.h"
 #include "Game/Const/ConstSkill.h"
+#include "Game/Item/ItemCli.h"
+#include "Game/Item/ItemCliInt.h"
 #include "Game/Mission/MissionCliForTest.h"
 #include "Game/Mission/MissionCliInt.h"
 
@@ -107,6 +109,7 @@ class CharCliCmdTest : public CharDriveTest {
 protected:
     void SetUp () override {
         AgentRegister();
+        ItemCliRegister();
         MissionCliRegister();
         CharCliRegister();
         AvResetForTest();
@@ -468,6 +471,56 @@ TEST_F(CharCliCmdTest, AWholeAttributeDistributionGoesOutInItsFullRecord) {
         EXPECT_EQ(msg.f4, 2u);
         EXPECT_EQ(msg.f5[1], 12u);
     });
+}
+
+TEST_F(CharCliCmdTest, ExpectedQuantitiesTravelOnlyWhenAnItemNoLongerHoldsThem) {
+    const u32 give[2]    = { 10, 11 };
+    const u32 holds[2]   = { 3, 4 };
+    const u32 differs[2] = { 3, 5 };
+    const u32 receive[1] = { 12 };
+    Turn([] {
+        ItemCliItemCreate(10)->data.quantity = 3;
+        ItemCliItemCreate(11)->data.quantity = 4;
+    });
+    EXPECT_EQ(Sent([&] { CharCliTransact(1, 2, 2, give, holds, 3, 1, receive, nullptr); }), std::vector<u32>{ 74 });
+    EXPECT_EQ(Sent([&] { CharCliTransact(1, 2, 2, give, differs, 3, 1, receive, nullptr); }),
+              std::vector<u32>{ 77 });
+    Turn([] {
+        const CharCliSendMsg77 msg = CmdRecord<CharCliSendMsg77>(g_cmdSent[0]);
+        EXPECT_EQ(msg.f5, 2u);
+        EXPECT_EQ(msg.f6[0], 3u);
+        EXPECT_EQ(msg.f6[1], 5u);
+        // The receiving side has no quantities of its own: one of each.
+        EXPECT_EQ(msg.f10, 1u);
+        EXPECT_EQ(msg.f11[0], 1u);
+    });
+}
+
+TEST(CharCliCmdSkillSearch, FindsTheCampaignsSearchableSkillsOfAProfessionInOrderThenStops) {
+    const u32 first = CmdFindSkill([](const ConstSkill & r) { return r.templateFlag == 1 && r.profession != 0; });
+    ASSERT_NE(first, 0u);
+    const u32        campaign   = ConstSkillGet(first)->campaign;
+    const u32        profession = ConstSkillGet(first)->profession;
+    std::vector<u32> found;
+    u32              index = 0;
+    u32              out   = 0;
+    while (found.size() < SKILLS && CharCliSkillFindNext(campaign, profession, &index, &out)) {
+        EXPECT_EQ(index, out);
+        found.push_back(out);
+    }
+    EXPECT_EQ(index, (u32)SKILLS);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0], first);
+    for (size_t i = 0; i < found.size(); ++i) {
+        const ConstSkill & r = *ConstSkillGet(found[i]);
+        EXPECT_TRUE(r.templateFlag == 1 && r.campaign == campaign && r.profession == profession) << found[i];
+        if (i)
+            EXPECT_LT(found[i - 1], found[i]);
+    }
+    // From the last one found, nothing is left.
+    index = found.back();
+    EXPECT_FALSE(CharCliSkillFindNext(campaign, profession, &index, &out));
+    EXPECT_EQ(index, (u32)SKILLS);
 }
 
 } // namespace
