@@ -14,7 +14,9 @@ mode=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 # Runs one target with libFuzzer's -max_total_time=<seconds>; its report line
-# goes to logs/<target>.result, its status to logs/<target>.status.
+# goes to logs/<target>.result, its status to logs/<target>.status. Targets
+# running side by side print nothing themselves: the lines are printed once
+# all have ended, in the list's order, so that none is missing or interleaved.
 fuzz_one () {
     t=$1
     each=$2
@@ -24,7 +26,6 @@ fuzz_one () {
     if [ ! -d "$seeds" ] || [ -z "$(ls -A "$seeds")" ]; then
         echo "fuzz: $t has no seeds in tests/fuzz/corpus/$t" >"$result"
         echo 1 >"$build/logs/$t.status"
-        cat "$result"
         return
     fi
     # New inputs the fuzzer keeps go to the build folder, never to the checked-in corpus.
@@ -41,7 +42,6 @@ fuzz_one () {
         echo "$line FAILED (log: $log)" >"$result"
         echo 1 >"$build/logs/$t.status"
     fi
-    cat "$result"
 }
 
 if [ "$mode" = one ]; then
@@ -64,16 +64,24 @@ esac
 # Below a second libFuzzer would take 0 as "no limit": the least share is two seconds.
 [ "$each" -ge 1 ] || each=1
 mkdir -p "$build/crashes" "$build/logs"
+# A target that leaves no status behind (its run was killed) has failed.
+for t in $targets; do
+    rm -f "$build/logs/$t.status" "$build/logs/$t.result"
+done
 
 # Each target is its own run of this script, in mode one.
 printf '%s\n' $targets | xargs -P "$jobs" -I '{}' /bin/sh "$0" "$build" one '{}' "$each"
 
-# A failed target shows its log's end.
+# Every target's line; a failed target shows its log's end.
 status=0
 for t in $targets; do
-    if [ "$(cat "$build/logs/$t.status")" != 0 ]; then
+    if [ -f "$build/logs/$t.result" ]; then
+        cat "$build/logs/$t.result"
+    else
+        echo "fuzz: $t left no result"
+    fi
+    if [ "$(cat "$build/logs/$t.status" 2>/dev/null)" != 0 ]; then
         status=1
-        echo "$(cat "$build/logs/$t.result")" >&2
         [ -f "$build/logs/$t.log" ] && tail -n 40 "$build/logs/$t.log" >&2
     fi
 done

@@ -1077,6 +1077,7 @@ int main (int argc, char ** argv) {
     ManifestSeeds();
     ItemMsgSeeds();
     PartyMsgSeeds();
+    GuildMsgSeeds();
     CubeOccSeeds();
     EnvSeeds();
     ShoreSoundSeeds();

@@ -93,6 +93,8 @@ void ManifestSeeds ();
 void ItemMsgSeeds ();
 // The seeds of the party message target.
 void PartyMsgSeeds ();
+// The seeds of the guild message target.
+void GuildMsgSeeds ();
 
 // The seeds of the cube-map and occluder chunk targets.
 void CubeOccSeeds ();

@@ -11,7 +11,8 @@ and the server's agent messages 30 to 47; and the chat: the client's chat
 line (100: channel, text of at most 137 characters) and the server's request
 to pass a kept line on (262: its slot index); the items: the client's item
 commands (101 to 135) and the server's item messages (309 to 365); the
-party client's messages from the server (434 to 475, 483 to 486). An f32 travels as its bit pattern
+party client's messages from the server (434 to 475, 483 to 486); the
+guild client's requests (179 to 191) and messages from the server (278 to 308). An f32 travels as its bit pattern
 in a u32 field and a vector as two such words ("a<x bits>,<y bits>"). See
 scripted_peer.py for the control protocol. Standard library only.
 """
@@ -283,8 +284,133 @@ SERVER_DEFS.update({
 
 # The character client's messages from the server (48 to 253). Message 247
 # (two values) is also the tests' mark: it stores nothing.
+AGENT = U32             # an agent id: four bytes
+# A position: the vector, then the plane.
+POSITION = [VEC2, U16]
+LIST = DATA             # the elements after a count
+
+
+def char_words(n):
+    return [counted(n, 4), LIST]
+
+
 SERVER_DEFS.update({
+    # Markers, map drawings, progress and per-agent words.
+    141: [U32] + POSITION + [U8, U32, U32, text(8)],
+    142: [U32],
+    143: [U32, U8],
+    144: [U32, U32],
+    145: [U16, U32] + char_words(16),
+    146: [U32, U32],
+    147: [AGENT, U32],
+    148: char_words(32) * 5,
+    149: [U16, U32],
+    150: [U32, U32, U32, U32, U32],
+    151: [U8, text(128)],
+    152: [U8, U32, U32, U32],
+    153: [U16, U8],
+    154: [AGENT, U32],
+    155: [AGENT, text(32)],
+    156: [AGENT, U32],
+    157: [AGENT, F32, F32],
+    158: [AGENT, text(32), U8, text(122)],
+    159: [U32, AGENT, U32],
+    160: [U32, AGENT, AGENT, U32],
+    # Agent actions, pets, professions, notes, objectives and scores.
+    161: POSITION + [AGENT, U16, U8, U8],
+    162: [U32, AGENT, F32],
+    163: [U32, AGENT, AGENT, F32],
+    164: [AGENT] + POSITION + [F32, U32, U32, U8],
+    165: [AGENT, text(122)],
+    166: [AGENT, U8, U8],
+    167: [AGENT, U32, U32],
+    168: POSITION + [U32],
+    169: [AGENT, U32],
+    170: [AGENT, U32, U32],
+    171: [],
+    172: [AGENT, U8],
+    173: [U32, U8],
+    174: [AGENT, U32],
+    175: [text(32)],
+    176: [U16, U8],
+    177: [U16, U16],
+    178: [AGENT, AGENT, text(32), U32, U32, U32],
+    179: [AGENT],
+    180: [AGENT, text(32)],
+    181: [counted(256, 1), LIST],
+    182: [AGENT, U32],
+    183: [AGENT, U8, U8, U8],
+    184: [],
+    185: [text(128), U32],
+    186: [],
+    187: [U32, U32, text(128)],
+    188: [U32],
+    189: [U32, text(128)],
+    190: [AGENT],
+    191: char_words(64),
+    192: [U32, U32, U32, text(128), text(128)],
+    193: [U32, U32],
+    194: [U32, U32],
+    # Dialogs, skills, stats, titles and the rest.
+    195: [U8, U32],
+    196: [AGENT],
+    197: [U8, text(122)],
+    198: [U8, U32],
+    199: [U8, U32] + char_words(16),
+    200: [U8, U32, U32],
+    201: [U8, U8],
+    202: [U8, F32],
+    203: [U8],
+    204: [U8],
+    205: [U8, U32, U8, U8],
+    206: [U32, U32],
+    207: [AGENT, U32],
+    208: [AGENT],
+    209: [AGENT, U16, U32, U32],
+    210: [AGENT, U16, U32],
+    211: char_words(128),
+    212: [],
+    213: [],
+    214: [U16, U16, U32],
+    215: char_words(8),
+    216: char_words(4),
+    217: [AGENT, U8, U16, U32],
+    218: [AGENT] + char_words(8) + char_words(8) + [U8],
+    219: char_words(128),
+    220: [U16, U32],
+    221: [U16, U32],
+    222: [U16],
+    223: [AGENT, U32],
+    224: [U8] + char_words(16),
+    225: [U8],
+    226: [AGENT, U16, U32],
+    227: [AGENT, U16, U32],
+    228: [AGENT, U16, U32],
+    229: [AGENT, U16, U32, U32],
+    230: [AGENT, U16, U32],
+    231: [AGENT, U16, U32],
+    232: [AGENT, U16, U32, U32, F32],
+    233: [U32] * 15,
+    234: [U32],
+    235: [U32],
+    236: [U32],
+    237: [U32],
+    238: [U32, U32],
+    239: [U32, U32],
+    240: [AGENT, U32],
+    241: [AGENT, U32],
+    242: [U32],
+    243: [U32, U32, U32, text(8)],
+    244: [U16, U32],
+    245: [U32, U32],
+    246: [U32] * 10 + [text(8), text(8)],
     247: [U32, U32],
+    248: [AGENT],
+    249: char_words(16),
+    250: char_words(32),
+    251: [U16, U32, U32],
+    252: [U32, U32],
+    253: [text(32), U8],
 })
 
 # The character client's commands (14 to 98, 192, 193). An agent travels as
@@ -381,10 +507,57 @@ CLIENT_DEFS.update({
 })
 
 # The guild client's messages from the server (278 to 308) and its requests
-# (179 to 191).
+# (179 to 191). A guild key is 16 raw bytes; a cape design travels as five
+# bytes, a 16-bit value and a byte.
+GUILD_KEY = blob(16)
+GUILD_CAPE = [U8, U8, U8, U8, U8, U16, U8]
 SERVER_DEFS.update({
+    278: [U16, GUILD_KEY, U8, U32],
+    279: [GUILD_KEY],
+    280: [U16, GUILD_KEY, U8],
+    281: [],
+    282: [U16, U8, U8, U32, text(32), text(6)] + GUILD_CAPE,
+    283: [U32, U8],
+    284: [],
+    285: [U8],
+    286: [U16, U32],
+    287: [U32, text(64)],
+    288: [U16, GUILD_KEY, text(32), text(6), U8] + GUILD_CAPE + [U8, U32, U8],
+    289: [U16, GUILD_KEY, text(32), text(6), U8, U8] + GUILD_CAPE + [U8, U32, U32, U32, U32, U8],
+    290: [U16, U8, U32],
+    291: [GUILD_KEY, text(32), text(6), text(20), U32, U32, U8],
+    292: [GUILD_KEY, U8],
+    293: [U16, U32],
+    294: [U16, U8],
+    295: [text(20), text(20), text(20), text(64), U32, U32, U32, U32, U8],
+    296: [text(20)],
+    297: [text(20)],
+    298: [text(20)],
+    299: [U32, text(64)],
+    300: [U32, U32],
+    301: [U8],
+    302: [U16],
+    303: [text(256), text(20)],
+    304: [U16, U32],
+    305: [],
+    306: [U32, U8],
+    307: [U32],
+    308: [],
 })
 CLIENT_DEFS.update({
+    179: [U32, text(20)],
+    180: [U32, text(20)],
+    181: [U32, text(32), U8],
+    182: [U32, GUILD_KEY, U8],
+    183: [U32, GUILD_KEY, U8],
+    184: [U32, text(20)],
+    185: [U32, U16],
+    186: [U32, text(20)],
+    187: [U32],
+    188: [U32],
+    189: [U32, text(20)],
+    190: [U32, text(256)],
+    191: [U32, U8, text(32)],
 })
 
 HAND_OVER_BYTES = 64

@@ -472,6 +472,10 @@ void CharCliOnAgentProjectile (AgentId agent, const MapPoint & position, float v
         case VD_AGENTDEF_GADGET:
             AvGadgetQueueAction11(agent, position, value, a, b);
             break;
+        default:
+            LogPrint(LOG_ERROR, "CharCliOnAgentProjectile (agent %u): no character or gadget of that id, the message is dropped",
+                     agent);
+            break;
     }
 }
 

@@ -2,9 +2,19 @@
 #include "Game/Char/CharCliMsg.h"
 
 #include "Game/Char/CharCliInt.h"
+#include "Game/Char/CharCliAttrib.h"
+#include "Game/Char/CharCliHero.h"
 #include "Game/Char/CharCliList.h"
+#include "Game/Char/CharCliMap.h"
+#include "Game/Char/CharCliMorale.h"
+#include "Game/Char/CharCliQuest.h"
+#include "Game/Char/CharCliStat.h"
+#include "Game/Char/CharCliText.h"
 #include "Game/Char/CharData.h"
+#include "Engine/Map/Map.h"
 #include "Net/Msg/Msg.h"
+
+#include <stddef.h>
 
 #include <string.h>
 
@@ -132,260 +142,597 @@ static const u32 s_recv253[] = { 253, 0x2017, 0x104 };
 //============================================================================
 // Handlers
 //
-// Each takes the record of its message (CharCliRecvMsg<id>) and returns
-// true to keep the connection reading.
+// Each takes the record of its message (CharCliRecvMsg<id>), repacks what
+// the operation takes in another form and returns true to keep the
+// connection reading. Counts and texts are bounded by the channel's
+// definitions before a handler runs; the operations check the values.
 //============================================================================
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv141 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv142 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv143 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv144 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv145 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv146 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv147 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv148 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv149 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv150 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv151 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv152 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv153 (const void * record, void * userContext) { return true; }
-static bool Recv154 (const void * record, void * userContext) {
+// A received position: the vector's two words and the plane that follows.
+static MapPoint MapPointOf (const u32 xy[2], u32 plane) {
+    MapPoint point;
+    memcpy(&point.x, &xy[0], sizeof(float));
+    memcpy(&point.y, &xy[1], sizeof(float));
+    point.plane = plane;
+    point.hint  = 0;
+    return point;
+}
+static CharCliPoint CharPointOf (const u32 xy[2], u32 plane) {
+    CharCliPoint point;
+    memcpy(&point.x, &xy[0], sizeof(float));
+    memcpy(&point.y, &xy[1], sizeof(float));
+    point.plane = plane;
+    point.word  = 0;
+    return point;
+}
+static float FloatOf (u32 bits) {
+    float value;
+    memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+static bool Recv141 (const void * record, void *) {
+    const CharCliRecvMsg141 * msg = (const CharCliRecvMsg141 *)record;
+    CharCliOnMarkerSet(msg->f1, CharPointOf(msg->f2, msg->f3), msg->f4, msg->f5, msg->f6, msg->f7, arrsize(msg->f7));
+    return true;
+}
+static bool Recv142 (const void * record, void *) {
+    CharCliOnMarkerRemove(((const CharCliRecvMsg142 *)record)->f1);
+    return true;
+}
+static bool Recv143 (const void * record, void *) {
+    const CharCliRecvMsg143 * msg = (const CharCliRecvMsg143 *)record;
+    CharCliOnMarkerValue(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv144 (const void * record, void *) {
+    const CharCliRecvMsg144 * msg = (const CharCliRecvMsg144 *)record;
+    CharCliOnMarkerValue2(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv145 (const void * record, void *) {
+    const CharCliRecvMsg145 * msg = (const CharCliRecvMsg145 *)record;
+    // Each knot packs two signed 16-bit coordinates: x low, y high. The
+    // operation refuses a count beyond its knots; the copy never passes them.
+    i32 knots[CHAR_MINIMAP_KNOTS_MAX * 2];
+    static_assert(arrsize(msg->f4) == CHAR_MINIMAP_KNOTS_MAX, "a drawing's knots fit the record");
+    for (u32 i = 0; i < msg->f3 && i < CHAR_MINIMAP_KNOTS_MAX; ++i) {
+        knots[i * 2]     = (i16)(msg->f4[i] & 0xFFFF);
+        knots[i * 2 + 1] = (i16)(msg->f4[i] >> 16);
+    }
+    CharCliOnMinimapDraw(msg->f1, msg->f2, msg->f3, knots);
+    return true;
+}
+static bool Recv146 (const void * record, void *) {
+    const CharCliRecvMsg146 * msg = (const CharCliRecvMsg146 *)record;
+    CharCliOnMinimapPoint(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv147 (const void * record, void *) {
+    const CharCliRecvMsg147 * msg = (const CharCliRecvMsg147 *)record;
+    CharCliOnAgentCounter(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv148 (const void * record, void *) {
+    const CharCliRecvMsg148 * msg                       = (const CharCliRecvMsg148 *)record;
+    const u32                 counts[CHAR_PROGRESS_SETS] = { msg->f1, msg->f3, msg->f5, msg->f7, msg->f9 };
+    const u32 * const         words[CHAR_PROGRESS_SETS]  = { msg->f2, msg->f4, msg->f6, msg->f8, msg->f10 };
+    CharCliOnProgressBits(counts, words);
+    return true;
+}
+static bool Recv149 (const void * record, void *) {
+    const CharCliRecvMsg149 * msg = (const CharCliRecvMsg149 *)record;
+    CharCliOnProgressBit(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv150 (const void * record, void *) {
+    const CharCliRecvMsg150 * msg = (const CharCliRecvMsg150 *)record;
+    CharCliOnQuestOffer(msg->f1, msg->f2, msg->f3, msg->f4, msg->f5);
+    return true;
+}
+static bool Recv151 (const void * record, void *) {
+    const CharCliRecvMsg151 * msg = (const CharCliRecvMsg151 *)record;
+    CharCliOnRewardListFlush(msg->f1, msg->f2, arrsize(msg->f2));
+    return true;
+}
+static bool Recv152 (const void * record, void *) {
+    const CharCliRecvMsg152 * msg = (const CharCliRecvMsg152 *)record;
+    CharCliOnRewardAdd(msg->f1, msg->f2, msg->f3, msg->f4);
+    return true;
+}
+static bool Recv153 (const void * record, void *) {
+    const CharCliRecvMsg153 * msg = (const CharCliRecvMsg153 *)record;
+    CharCliOnUnlockBit(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv154 (const void * record, void *) {
     const CharCliRecvMsg154 * msg = (const CharCliRecvMsg154 *)record;
     CharCliOnAgentWord(msg->f1, msg->f2);
     return true;
 }
-static bool Recv155 (const void * record, void * userContext) {
+static bool Recv155 (const void * record, void *) {
     const CharCliRecvMsg155 * msg = (const CharCliRecvMsg155 *)record;
     CharCliOnAgentName(msg->f1, msg->f2, arrsize(msg->f2));
     return true;
 }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv156 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv157 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv158 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv159 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv160 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv161 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv162 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv163 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv164 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv165 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv166 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv167 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv168 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv169 (const void * record, void * userContext) { return true; }
-static bool Recv170 (const void * record, void * userContext) {
+static bool Recv156 (const void * record, void *) {
+    const CharCliRecvMsg156 * msg = (const CharCliRecvMsg156 *)record;
+    CharCliOnMorale(msg->f1, (i32)msg->f2);
+    return true;
+}
+static bool Recv157 (const void * record, void *) {
+    const CharCliRecvMsg157 * msg = (const CharCliRecvMsg157 *)record;
+    CharCliOnAgentScale(msg->f1, FloatOf(msg->f2), FloatOf(msg->f3));
+    return true;
+}
+static bool Recv158 (const void * record, void *) {
+    const CharCliRecvMsg158 * msg = (const CharCliRecvMsg158 *)record;
+    CharCliOnAgentEmote(msg->f1, msg->f2, arrsize(msg->f2), msg->f3, msg->f4, arrsize(msg->f4));
+    return true;
+}
+static bool Recv159 (const void * record, void *) {
+    const CharCliRecvMsg159 * msg = (const CharCliRecvMsg159 *)record;
+    CharCliOnAgentEvent(msg->f1, msg->f2, 0, msg->f3);
+    return true;
+}
+static bool Recv160 (const void * record, void *) {
+    const CharCliRecvMsg160 * msg = (const CharCliRecvMsg160 *)record;
+    CharCliOnAgentEvent(msg->f1, msg->f2, msg->f3, msg->f4);
+    return true;
+}
+static bool Recv161 (const void * record, void *) {
+    const CharCliRecvMsg161 * msg = (const CharCliRecvMsg161 *)record;
+    CharCliOnAgentAction(MapPointOf(msg->f1, msg->f2), msg->f3, msg->f4, msg->f5, msg->f6);
+    return true;
+}
+static bool Recv162 (const void * record, void *) {
+    const CharCliRecvMsg162 * msg = (const CharCliRecvMsg162 *)record;
+    CharCliOnAgentFloat(msg->f1, msg->f2, 0, FloatOf(msg->f3));
+    return true;
+}
+static bool Recv163 (const void * record, void *) {
+    const CharCliRecvMsg163 * msg = (const CharCliRecvMsg163 *)record;
+    CharCliOnAgentFloat(msg->f1, msg->f2, msg->f3, FloatOf(msg->f4));
+    return true;
+}
+static bool Recv164 (const void * record, void *) {
+    const CharCliRecvMsg164 * msg = (const CharCliRecvMsg164 *)record;
+    CharCliOnAgentProjectile(msg->f1, MapPointOf(msg->f2, msg->f3), FloatOf(msg->f4), msg->f5, msg->f6);
+    return true;
+}
+static bool Recv165 (const void * record, void *) {
+    const CharCliRecvMsg165 * msg = (const CharCliRecvMsg165 *)record;
+    CharCliOnAgentSpeech(msg->f1, msg->f2, arrsize(msg->f2));
+    return true;
+}
+static bool Recv166 (const void * record, void *) {
+    const CharCliRecvMsg166 * msg = (const CharCliRecvMsg166 *)record;
+    CharCliOnAgentStatusBytes(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv167 (const void * record, void *) {
+    const CharCliRecvMsg167 * msg = (const CharCliRecvMsg167 *)record;
+    CharCliOnAgentAnimation(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv168 (const void * record, void *) {
+    const CharCliRecvMsg168 * msg = (const CharCliRecvMsg168 *)record;
+    CharCliOnPositionalSound(MapPointOf(msg->f1, msg->f2), msg->f3);
+    return true;
+}
+static bool Recv169 (const void * record, void *) {
+    const CharCliRecvMsg169 * msg = (const CharCliRecvMsg169 *)record;
+    CharCliOnAgentVoice(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv170 (const void * record, void *) {
     const CharCliRecvMsg170 * msg = (const CharCliRecvMsg170 *)record;
     CharCliOnMinionAdd(msg->f1, msg->f2, msg->f3);
     return true;
 }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv171 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv172 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv173 (const void * record, void * userContext) { return true; }
-static bool Recv174 (const void * record, void * userContext) {
+static bool Recv171 (const void *, void *) {
+    CharCliOnObjectivesClear();
+    return true;
+}
+static bool Recv172 (const void * record, void *) {
+    const CharCliRecvMsg172 * msg = (const CharCliRecvMsg172 *)record;
+    CharCliOnObservedSet(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv173 (const void * record, void *) {
+    CharCliOnObservedClear(((const CharCliRecvMsg173 *)record)->f1);
+    return true;
+}
+static bool Recv174 (const void * record, void *) {
     const CharCliRecvMsg174 * msg = (const CharCliRecvMsg174 *)record;
     CharCliOnAgentClassOverride(msg->f1, msg->f2);
     return true;
 }
-static bool Recv175 (const void * record, void * userContext) {
+static bool Recv175 (const void * record, void *) {
     const CharCliRecvMsg175 * msg = (const CharCliRecvMsg175 *)record;
     CharCliOnControlledName(msg->f1, arrsize(msg->f1));
     return true;
 }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv176 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv177 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv178 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv179 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv180 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv181 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv182 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv183 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv184 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv185 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv186 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv187 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv188 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv189 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv190 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv191 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv192 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv193 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv194 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv195 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv196 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv197 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv198 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv199 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv200 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv201 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv202 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv203 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv204 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv205 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv206 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv207 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv208 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv209 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv210 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv211 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv212 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv213 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv214 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv215 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv216 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv217 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv218 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv219 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv220 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv221 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv222 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv223 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv224 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv225 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv226 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv227 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv228 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv229 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv230 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv231 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv232 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv233 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv234 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv235 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv236 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv237 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv238 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv239 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv240 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv241 (const void * record, void * userContext) { return true; }
-static bool Recv242 (const void * record, void * userContext) {
-    const CharCliRecvMsg242 * msg = (const CharCliRecvMsg242 *)record;
-    CharCliOnOwnTeam(msg->f1);
+static bool Recv176 (const void * record, void *) {
+    const CharCliRecvMsg176 * msg = (const CharCliRecvMsg176 *)record;
+    CharCliOnPlayerGroupState(msg->f1, msg->f2);
     return true;
 }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv243 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv244 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv245 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv246 (const void * record, void * userContext) { return true; }
+static bool Recv177 (const void * record, void *) {
+    const CharCliRecvMsg177 * msg = (const CharCliRecvMsg177 *)record;
+    CharCliOnPlayerLink(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv178 (const void * record, void *) {
+    const CharCliRecvMsg178 * msg = (const CharCliRecvMsg178 *)record;
+    CharCliOnPetAdd(msg->f1, msg->f2, msg->f3, arrsize(msg->f3), msg->f4, msg->f5, msg->f6);
+    return true;
+}
+static bool Recv179 (const void * record, void *) {
+    CharCliOnPetRemove(((const CharCliRecvMsg179 *)record)->f1);
+    return true;
+}
+static bool Recv180 (const void * record, void *) {
+    const CharCliRecvMsg180 * msg = (const CharCliRecvMsg180 *)record;
+    CharCliOnPetRename(msg->f1, msg->f2, arrsize(msg->f2));
+    return true;
+}
+static bool Recv181 (const void * record, void *) {
+    const CharCliRecvMsg181 * msg = (const CharCliRecvMsg181 *)record;
+    CharCliOnCharacterPrefs(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv182 (const void * record, void *) {
+    const CharCliRecvMsg182 * msg = (const CharCliRecvMsg182 *)record;
+    CharCliOnProfessionValue(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv183 (const void * record, void *) {
+    const CharCliRecvMsg183 * msg = (const CharCliRecvMsg183 *)record;
+    CharCliOnProfessionSet(msg->f1, msg->f2, msg->f3, msg->f4);
+    return true;
+}
+static bool Recv184 (const void *, void *) {
+    CharCliOnNoteReset();
+    return true;
+}
+static bool Recv185 (const void * record, void *) {
+    const CharCliRecvMsg185 * msg = (const CharCliRecvMsg185 *)record;
+    CharCliOnNoteAdd(msg->f1, arrsize(msg->f1), msg->f2);
+    return true;
+}
+static bool Recv186 (const void *, void *) {
+    CharCliOnNoteClear();
+    return true;
+}
+static bool Recv187 (const void * record, void *) {
+    const CharCliRecvMsg187 * msg = (const CharCliRecvMsg187 *)record;
+    CharCliOnObjectiveAdd(msg->f1, msg->f2, msg->f3, arrsize(msg->f3));
+    return true;
+}
+static bool Recv188 (const void * record, void *) {
+    CharCliOnObjectiveComplete(((const CharCliRecvMsg188 *)record)->f1);
+    return true;
+}
+static bool Recv189 (const void * record, void *) {
+    const CharCliRecvMsg189 * msg = (const CharCliRecvMsg189 *)record;
+    CharCliOnObjectiveText(msg->f1, msg->f2, arrsize(msg->f2));
+    return true;
+}
+static bool Recv190 (const void * record, void *) {
+    CharCliOnAgentRebuild(((const CharCliRecvMsg190 *)record)->f1);
+    return true;
+}
+static bool Recv191 (const void * record, void *) {
+    const CharCliRecvMsg191 * msg = (const CharCliRecvMsg191 *)record;
+    CharCliOnScoreIntAppend(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv192 (const void * record, void *) {
+    const CharCliRecvMsg192 * msg = (const CharCliRecvMsg192 *)record;
+    CharCliOnScoreText(msg->f1, msg->f4, arrsize(msg->f4), msg->f2, msg->f5, arrsize(msg->f5), msg->f3);
+    return true;
+}
+static bool Recv193 (const void * record, void *) {
+    const CharCliRecvMsg193 * msg = (const CharCliRecvMsg193 *)record;
+    CharCliOnScoreHistory(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv194 (const void * record, void *) {
+    const CharCliRecvMsg194 * msg = (const CharCliRecvMsg194 *)record;
+    CharCliOnScoreSlice(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv195 (const void * record, void *) {
+    const CharCliRecvMsg195 * msg = (const CharCliRecvMsg195 *)record;
+    CharCliOnDialogValue(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv196 (const void * record, void *) {
+    CharCliOnDialogSpeaker(((const CharCliRecvMsg196 *)record)->f1);
+    return true;
+}
+static bool Recv197 (const void * record, void *) {
+    const CharCliRecvMsg197 * msg = (const CharCliRecvMsg197 *)record;
+    CharCliOnDialogText(msg->f1, msg->f2, arrsize(msg->f2));
+    return true;
+}
+static bool Recv198 (const void * record, void *) {
+    const CharCliRecvMsg198 * msg = (const CharCliRecvMsg198 *)record;
+    CharCliOnDialogShow(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv199 (const void * record, void *) {
+    const CharCliRecvMsg199 * msg = (const CharCliRecvMsg199 *)record;
+    // The notice keeps its own copy of the values; the operation refuses a
+    // count beyond them, the copy never passes them.
+    u32 values[arrsize(msg->f4)];
+    if (msg->f3)
+        memcpy(values, msg->f4, (msg->f3 < arrsize(values) ? msg->f3 : arrsize(values)) * sizeof(u32));
+    CharCliOnDialogItems(msg->f1, msg->f2, msg->f3, values);
+    return true;
+}
+static bool Recv200 (const void * record, void *) {
+    const CharCliRecvMsg200 * msg = (const CharCliRecvMsg200 *)record;
+    CharCliOnDialogTwoValues(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv201 (const void * record, void *) {
+    const CharCliRecvMsg201 * msg = (const CharCliRecvMsg201 *)record;
+    CharCliOnDialogByte(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv202 (const void * record, void *) {
+    const CharCliRecvMsg202 * msg = (const CharCliRecvMsg202 *)record;
+    CharCliOnDialogAmount(msg->f1, FloatOf(msg->f2));
+    return true;
+}
+static bool Recv203 (const void * record, void *) {
+    CharCliOnDialogPairs(((const CharCliRecvMsg203 *)record)->f1);
+    return true;
+}
+static bool Recv204 (const void * record, void *) {
+    CharCliOnDialogClose(((const CharCliRecvMsg204 *)record)->f1);
+    return true;
+}
+static bool Recv205 (const void * record, void *) {
+    const CharCliRecvMsg205 * msg = (const CharCliRecvMsg205 *)record;
+    CharCliOnDialogKind(msg->f1, msg->f2, msg->f3, msg->f4);
+    return true;
+}
+static bool Recv206 (const void * record, void *) {
+    const CharCliRecvMsg206 * msg = (const CharCliRecvMsg206 *)record;
+    CharCliOnUnlockNotice(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv207 (const void * record, void *) {
+    const CharCliRecvMsg207 * msg = (const CharCliRecvMsg207 *)record;
+    CharCliOnSkillAdrenalineGain(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv208 (const void * record, void *) {
+    CharCliOnSkillAdrenalineClear(((const CharCliRecvMsg208 *)record)->f1);
+    return true;
+}
+static bool Recv209 (const void * record, void *) {
+    const CharCliRecvMsg209 * msg = (const CharCliRecvMsg209 *)record;
+    CharCliOnSkillAdrenalineSet(msg->f1, msg->f2, msg->f3, msg->f4);
+    return true;
+}
+static bool Recv210 (const void * record, void *) {
+    const CharCliRecvMsg210 * msg = (const CharCliRecvMsg210 *)record;
+    CharCliOnSkillAdrenalineSpent(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv211 (const void * record, void *) {
+    const CharCliRecvMsg211 * msg = (const CharCliRecvMsg211 *)record;
+    CharCliOnSkillBits2(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv212 (const void *, void *) {
+    CharCliOnSkillCaptureList();
+    return true;
+}
+static bool Recv213 (const void *, void *) {
+    CharCliOnSkillCaptureClose();
+    return true;
+}
+static bool Recv214 (const void * record, void *) {
+    const CharCliRecvMsg214 * msg = (const CharCliRecvMsg214 *)record;
+    CharCliOnSkillCopy(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv215 (const void * record, void *) {
+    const CharCliRecvMsg215 * msg = (const CharCliRecvMsg215 *)record;
+    CharCliOnAccumIntAppend(msg->f1, msg->f2);
+    return true;
+}
+// 216 and 249: the same record but for the list's bound (4 and 16).
+static_assert(offsetof(CharCliRecvMsg216, f2) == offsetof(CharCliRecvMsg249, f2), "216 and 249 share a handler");
+static bool RecvAccumInt2Append (const void * record, void *) {
+    const CharCliRecvMsg249 * msg = (const CharCliRecvMsg249 *)record;
+    CharCliOnAccumInt2Append(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv217 (const void * record, void *) {
+    const CharCliRecvMsg217 * msg = (const CharCliRecvMsg217 *)record;
+    CharCliOnSkillBarSlot(msg->f1, msg->f2, msg->f3, msg->f4);
+    return true;
+}
+static bool Recv218 (const void * record, void *) {
+    const CharCliRecvMsg218 * msg = (const CharCliRecvMsg218 *)record;
+    CharCliOnSkillBarLoad(msg->f1, msg->f2, msg->f3, msg->f4, msg->f5, msg->f6);
+    return true;
+}
+static bool Recv219 (const void * record, void *) {
+    const CharCliRecvMsg219 * msg = (const CharCliRecvMsg219 *)record;
+    CharCliOnSkillAvailable(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv220 (const void * record, void *) {
+    const CharCliRecvMsg220 * msg = (const CharCliRecvMsg220 *)record;
+    CharCliOnSkillCopiesAdd(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv221 (const void * record, void *) {
+    const CharCliRecvMsg221 * msg = (const CharCliRecvMsg221 *)record;
+    CharCliOnSkillCopiesSet(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv222 (const void * record, void *) {
+    CharCliOnSkillRemove(((const CharCliRecvMsg222 *)record)->f1);
+    return true;
+}
+static bool Recv223 (const void * record, void *) {
+    const CharCliRecvMsg223 * msg = (const CharCliRecvMsg223 *)record;
+    CharCliOnSkillPresetPrefs(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv224 (const void * record, void *) {
+    const CharCliRecvMsg224 * msg = (const CharCliRecvMsg224 *)record;
+    // Only 2 names the second list; every other value the first.
+    CharCliOnAccumIntAppendTo(msg->f1 == 2, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv225 (const void * record, void *) {
+    CharCliOnSkillListFlush(((const CharCliRecvMsg225 *)record)->f1);
+    return true;
+}
+// 226 and 227: one release of a pending skill, the same record.
+static_assert(sizeof(CharCliRecvMsg226) == sizeof(CharCliRecvMsg227), "226 and 227 share a handler");
+static bool RecvSkillPendingRelease (const void * record, void *) {
+    const CharCliRecvMsg226 * msg = (const CharCliRecvMsg226 *)record;
+    CharCliOnSkillPendingRelease(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv228 (const void * record, void *) {
+    const CharCliRecvMsg228 * msg = (const CharCliRecvMsg228 *)record;
+    // The controlled character's own uses are added when its hot key is used.
+    if (msg->f1 != CharCliGetControlledAgentId())
+        CharCliOnSkillPendingAdd(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv229 (const void * record, void *) {
+    const CharCliRecvMsg229 * msg = (const CharCliRecvMsg229 *)record;
+    CharCliOnSkillRechargeStart(msg->f1, msg->f2, msg->f3, msg->f4);
+    return true;
+}
+static bool Recv230 (const void * record, void *) {
+    const CharCliRecvMsg230 * msg = (const CharCliRecvMsg230 *)record;
+    CharCliOnSkillRechargeEnd(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv231 (const void * record, void *) {
+    const CharCliRecvMsg231 * msg = (const CharCliRecvMsg231 *)record;
+    CharCliOnSkillDisabled(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv232 (const void * record, void *) {
+    const CharCliRecvMsg232 * msg = (const CharCliRecvMsg232 *)record;
+    CharCliOnSkillRecharge(msg->f1, msg->f2, msg->f3, msg->f4, FloatOf(msg->f5));
+    return true;
+}
+static bool Recv233 (const void * record, void *) {
+    const CharCliRecvMsg233 * msg = (const CharCliRecvMsg233 *)record;
+    const u32 stats[CHAR_STATS] = { msg->f1, msg->f2,  msg->f3,  msg->f4,  msg->f5,  msg->f6,  msg->f7, msg->f8,
+                                    msg->f9, msg->f10, msg->f11, msg->f12, msg->f13, msg->f14, msg->f15 };
+    CharCliOnStatsAll(stats);
+    return true;
+}
+static bool Recv234 (const void * record, void *) {
+    CharCliOnStatMax1(((const CharCliRecvMsg234 *)record)->f1);
+    return true;
+}
+static bool Recv235 (const void * record, void *) {
+    CharCliOnStatMax3(((const CharCliRecvMsg235 *)record)->f1);
+    return true;
+}
+static bool Recv236 (const void * record, void *) {
+    CharCliOnStatMax11(((const CharCliRecvMsg236 *)record)->f1);
+    return true;
+}
+static bool Recv237 (const void * record, void *) {
+    CharCliOnStatMax5(((const CharCliRecvMsg237 *)record)->f1);
+    return true;
+}
+static bool Recv238 (const void * record, void *) {
+    const CharCliRecvMsg238 * msg = (const CharCliRecvMsg238 *)record;
+    CharCliOnStatDelta(msg->f1, (i32)msg->f2);
+    return true;
+}
+static bool Recv239 (const void * record, void *) {
+    const CharCliRecvMsg239 * msg = (const CharCliRecvMsg239 *)record;
+    CharCliOnStatVisibility(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv240 (const void * record, void *) {
+    const CharCliRecvMsg240 * msg = (const CharCliRecvMsg240 *)record;
+    CharCliOnAgentValueA(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv241 (const void * record, void *) {
+    const CharCliRecvMsg241 * msg = (const CharCliRecvMsg241 *)record;
+    CharCliOnAgentValueB(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv242 (const void * record, void *) {
+    CharCliOnOwnTeam(((const CharCliRecvMsg242 *)record)->f1);
+    return true;
+}
+static bool Recv243 (const void * record, void *) {
+    const CharCliRecvMsg243 * msg = (const CharCliRecvMsg243 *)record;
+    CharCliOnTitleRank(msg->f1, msg->f2, msg->f3, msg->f4, arrsize(msg->f4));
+    return true;
+}
+static bool Recv244 (const void * record, void *) {
+    const CharCliRecvMsg244 * msg = (const CharCliRecvMsg244 *)record;
+    CharCliOnPlayerTitle(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv245 (const void * record, void *) {
+    const CharCliRecvMsg245 * msg = (const CharCliRecvMsg245 *)record;
+    CharCliOnTitleValue(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv246 (const void * record, void *) {
+    const CharCliRecvMsg246 * msg = (const CharCliRecvMsg246 *)record;
+    const u32 words[CHAR_TITLE_TRACK_WORDS] = { msg->f2, msg->f3, msg->f4, msg->f5, msg->f6,
+                                                msg->f7, msg->f8, msg->f9, msg->f10 };
+    CharCliOnTitleTrack(msg->f1, words, msg->f11, arrsize(msg->f11), msg->f12, arrsize(msg->f12));
+    return true;
+}
 static bool Recv247 (const void * record, void *) {
     const CharCliRecvMsg247 * msg = (const CharCliRecvMsg247 *)record;
     CharCliOnTradeValue(msg->f1, msg->f2);
     return true;
 }
-static bool Recv248 (const void * record, void * userContext) {
-    const CharCliRecvMsg248 * msg = (const CharCliRecvMsg248 *)record;
-    CharCliOnAgentForget(msg->f1);
+static bool Recv248 (const void * record, void *) {
+    CharCliOnAgentForget(((const CharCliRecvMsg248 *)record)->f1);
     return true;
 }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv249 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv250 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv251 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv252 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the character client's handler comes later.
-static bool Recv253 (const void * record, void * userContext) { return true; }
+static bool Recv250 (const void * record, void *) {
+    const CharCliRecvMsg250 * msg = (const CharCliRecvMsg250 *)record;
+    CharCliOnLocationBits(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv251 (const void * record, void *) {
+    const CharCliRecvMsg251 * msg = (const CharCliRecvMsg251 *)record;
+    CharCliOnLocationBit(msg->f1, msg->f2, msg->f3);
+    return true;
+}
+static bool Recv252 (const void * record, void *) {
+    const CharCliRecvMsg252 * msg = (const CharCliRecvMsg252 *)record;
+    CharCliOnStatusCounter(msg->f1, msg->f2);
+    return true;
+}
+static bool Recv253 (const void * record, void *) {
+    const CharCliRecvMsg253 * msg = (const CharCliRecvMsg253 *)record;
+    CharCliOnNamedNotice(msg->f1, arrsize(msg->f1), msg->f2);
+    return true;
+}
 
+//============================================================================
+// Receive definitions
+//============================================================================
 static const MsgRecvDef s_recvDefs[] = {
     { s_recv141, arrsize(s_recv141), Recv141 },
     { s_recv142, arrsize(s_recv142), Recv142 },
@@ -462,7 +809,7 @@ static const MsgRecvDef s_recvDefs[] = {
     { s_recv213, arrsize(s_recv213), Recv213 },
     { s_recv214, arrsize(s_recv214), Recv214 },
     { s_recv215, arrsize(s_recv215), Recv215 },
-    { s_recv216, arrsize(s_recv216), Recv216 },
+    { s_recv216, arrsize(s_recv216), RecvAccumInt2Append },
     { s_recv217, arrsize(s_recv217), Recv217 },
     { s_recv218, arrsize(s_recv218), Recv218 },
     { s_recv219, arrsize(s_recv219), Recv219 },
@@ -472,8 +819,8 @@ static const MsgRecvDef s_recvDefs[] = {
     { s_recv223, arrsize(s_recv223), Recv223 },
     { s_recv224, arrsize(s_recv224), Recv224 },
     { s_recv225, arrsize(s_recv225), Recv225 },
-    { s_recv226, arrsize(s_recv226), Recv226 },
-    { s_recv227, arrsize(s_recv227), Recv227 },
+    { s_recv226, arrsize(s_recv226), RecvSkillPendingRelease },
+    { s_recv227, arrsize(s_recv227), RecvSkillPendingRelease },
     { s_recv228, arrsize(s_recv228), Recv228 },
     { s_recv229, arrsize(s_recv229), Recv229 },
     { s_recv230, arrsize(s_recv230), Recv230 },
@@ -495,7 +842,7 @@ static const MsgRecvDef s_recvDefs[] = {
     { s_recv246, arrsize(s_recv246), Recv246 },
     { s_recv247, arrsize(s_recv247), Recv247 },
     { s_recv248, arrsize(s_recv248), Recv248 },
-    { s_recv249, arrsize(s_recv249), Recv249 },
+    { s_recv249, arrsize(s_recv249), RecvAccumInt2Append },
     { s_recv250, arrsize(s_recv250), Recv250 },
     { s_recv251, arrsize(s_recv251), Recv251 },
     { s_recv252, arrsize(s_recv252), Recv252 },

@@ -84,6 +84,8 @@ static void MainCharCliRegister () {
     static const CharCliHooks s_hooks = {
         PartyCliSetMemberValue, PartyCliAddMinion, PartyCliRemoveMinion, PrefSetValue, PrefSetFlag,
         PrefSetServerData,
+        // LEAST STAND-IN: the composite module keeps no controlled player's composite yet, so a mercenary's look is 0.
+        nullptr,
     };
     CharCliSetHooks(&s_hooks);
     // The agent view, below the character client, reads its markers.
