@@ -1,4 +1,5 @@
 // CharCliCmdTest: the character commands over a driven game context with a controlled character: their checks, the movement and position reports, and the records they hand to the connection.
+#include "CharCmdWorld.h"
 #include "CharDriveTest.h"
 #include "TestUtil.h"
 
@@ -119,32 +120,14 @@ protected:
         CharCliBaseSetWalkForTest(&s_cmdWalk);
         drive.Start();
         Turn([] {
-            const float rect[4] = { 0, 0, 4096, 4096 };
-            AgentSetWorldRect(rect);
-            MsProgress progress;
-            MsProgressInit(&progress, nullptr, nullptr);
-            Map * map = MapDataCreate(MAP_TYPE_CLIENT, MapSize{ MAP_DEFAULT_SIZE, MAP_DEFAULT_SIZE }, &progress);
-            ASSERT_TRUE(map);
-            map->params.x0 = 0.0f;
-            map->params.y0 = 0.0f;
-            map->params.x1 = 960.0f;
-            map->params.y1 = 480.0f;
-            PropSet(PROP_SLOT_MAP, map);
-            MissionCliSetMapForTest(MISSION_MAP_GAME);
-            MissionCliSetPlayerIdForTest(CMD_PLAYER);
             CharCliOnOwnTeam(CMD_TEAM);
-            CreateChar(CMD_AGENT, CHAR_CLASS_PLAYER_BASE + CMD_PLAYER, CMD_TEAM);
-            ASSERT_NE(Controlled(), nullptr);
+            CharCmdWorldCreate(CMD_PLAYER, CMD_AGENT, CMD_TEAM, 130.0f, 100.0f);
         });
     }
 
     void TearDown () override {
         if (drive.Alive())
-            Turn([] {
-                AgentClear(1);
-                if (MapIsCreated())
-                    MapDestroy();
-            });
+            Turn([] { CharCmdWorldDestroy(); });
         EventDriveTest::TearDown();
         CharCliSetSendForTest(nullptr);
         CharCliBaseSetWalkForTest(nullptr);

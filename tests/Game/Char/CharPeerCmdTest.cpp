@@ -1,9 +1,7 @@
 // CharPeerCmdTest: the character commands as the scripted game peer reads them off a real game connection, field by field.
+#include "CharCmdWorld.h"
 #include "CharPeerFixture.h"
 
-#include "Engine/Agent/AgentFixture.h"
-#include "Engine/Agent/AgentInt.h"
-#include "Engine/Map/MapInt.h"
 #include "Game/Char/CharCliAttrib.h"
 #include "Game/Char/CharCliCmd.h"
 #include "Game/Char/CharCliInt.h"
@@ -35,38 +33,12 @@ protected:
         CharPeerTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        InTurn([] {
-            const float rect[4] = { 0, 0, 4096, 4096 };
-            AgentSetWorldRect(rect);
-            MsProgress progress;
-            MsProgressInit(&progress, nullptr, nullptr);
-            Map * map = MapDataCreate(MAP_TYPE_CLIENT, MapSize{ MAP_DEFAULT_SIZE, MAP_DEFAULT_SIZE }, &progress);
-            ASSERT_TRUE(map);
-            map->params.x0 = 0.0f;
-            map->params.y0 = 0.0f;
-            map->params.x1 = 960.0f;
-            map->params.y1 = 480.0f;
-            PropSet(PROP_SLOT_MAP, map);
-            MissionCliSetMapForTest(MISSION_MAP_GAME);
-            MissionCliSetPlayerIdForTest(CMD_PEER_PLAYER);
-            AgentCreateParams params = AgentFixture::Params(CMD_PEER_AGENT, 130.0f, 100.0f, VD_AGENTDEF_CHAR);
-            params.creationWord      = CHAR_CLASS_PLAYER_BASE + CMD_PEER_PLAYER;
-            for (unsigned world = 0; world < WORLD_COUNT; ++world) {
-                params.world = world;
-                ASSERT_NE(AgentCreate(params), nullptr);
-            }
-            AgNotifyDispatch();
-            ASSERT_NE(CharCliGetContext()->playerControlledChar, nullptr);
-        });
+        InTurn([] { CharCmdWorldCreate(CMD_PEER_PLAYER, CMD_PEER_AGENT, 0, 130.0f, 100.0f); });
     }
 
     void TearDown () override {
         if (started)
-            InTurn([] {
-                AgentClear(1);
-                if (MapIsCreated())
-                    MapDestroy();
-            });
+            InTurn([] { CharCmdWorldDestroy(); });
         CharPeerTest::TearDown();
     }
 };
