@@ -1,6 +1,7 @@
 // CharCli: the character client's context in its property slot, its tables and their lookups, and what it sends.
 #include "Game/Char/CharCliForTest.h"
 #include "Game/Char/CharCliInt.h"
+#include "Game/Char/CharCliMsg.h"
 
 #include "Base/Rtl/Assert.h"
 #include "Base/Rtl/Log.h"
@@ -11,6 +12,7 @@
 #include "Net/Msg/Msg.h"
 
 #include <math.h>
+#include <string.h>
 #include <new>
 
 static CharCliGameConnProc s_gameConn;
@@ -354,11 +356,19 @@ bool CharCliSend (unsigned bytes, const void * record) {
     return true;
 }
 
-// LEAST STAND-IN: never a controlled character; the character client sends the blob to the game server.
 bool CharCliSavePrefData (unsigned bytes, const void * data) {
-    (void)bytes;
-    (void)data;
-    // No character is ever controlled before the game connection exists;
-    // the caller keeps the blob pending until one is.
-    return false;
+    CharCliSendMsg69 msg;
+    ASSERT_TEXT(bytes <= sizeof(msg.f2), "bytes <= sizeof(message.data)");
+    ASSERT(!bytes || data);
+    CharCliContext * context = CharCliGetContext();
+    // The caller keeps the blob pending until a character is controlled.
+    if (!context || !context->playerControlledChar)
+        return false;
+    memset(&msg, 0, sizeof(msg));
+    msg.id = 69;
+    msg.f1 = bytes;
+    if (bytes)
+        memcpy(msg.f2, data, bytes);
+    CharCliSend(sizeof(msg), &msg);
+    return true;
 }

@@ -320,7 +320,8 @@ struct CharCliHooks {
 // The table must outlive the character client; null takes the calls back.
 void CharCliSetHooks (const CharCliHooks * hooks);
 
-// Sends the character preference blob; false when there is no controlled character.
+// Sends the character preference blob (at most 256 bytes); false when there
+// is no controlled character.
 bool CharCliSavePrefData (unsigned bytes, const void * data);
 
 //============================================================================
