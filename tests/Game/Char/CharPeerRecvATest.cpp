@@ -1,4 +1,5 @@
 // CharPeerRecvATest: the server's character messages 48 to 140 sent by the scripted game peer over a real game connection, each seen reaching its operation: a broadcast with its record's words, an agent-view call, or state read back.
+#include "CharContextTest.h"
 #include "CharPeerFixture.h"
 
 #include "Base/Rtl/Log.h"
@@ -842,6 +843,84 @@ TEST_F(CharPeerRecvA, EachMessageReachesItsOperation) {
             InTurn([&] { RaGuard(row.check); });
         ASSERT_NE(GcGetGameConn(), nullptr) << "the connection closed";
     }
+}
+
+} // namespace
+
+//============================================================================
+// The handlers' own check of a list's count against the record (the
+// channel's definitions never let a larger count through, so the records
+// are handed to the handlers directly)
+//============================================================================
+namespace {
+
+u32 g_raFlushed;
+void RaHearFlush (u32 msgId, const void * record) {
+    if (msgId == 0x100000B8)
+        g_raFlushed = ((const CharCliListNotify *)record)->count;
+}
+
+class CharRecvAChecks : public CharContextTest {};
+
+TEST_F(CharRecvAChecks, AListCountBeyondItsRecordIsRefusedBeforeAnythingIsRead) {
+    GameEnsureReceives(48, CharCliMsgRegister);
+    unsigned     largest = 0;
+    MsgChannel * channel = MsgChannelAcquire(GAME_CHANNEL, 0, &largest);
+    ASSERT_TRUE(channel);
+    // Room past each record, so that a handler reading beyond it stays in
+    // the test's memory.
+    struct {
+        CharCliRecvMsg58 msg;
+        u32              beyond[128];
+    } list58 = {};
+    struct {
+        CharCliRecvMsg132 msg;
+        u32               beyond[16];
+    } list132 = {};
+    struct Case {
+        const char *  name;
+        unsigned      id;
+        void *        record;
+        u32 *         count;
+        u32           value;
+        const wchar_t * error;     // the one Error line's text, null for none of the handler's
+    };
+    const Case cases[] = {
+        // 51 entries would hand the operation runs of 17, read up to entry 50.
+        { "58 beyond", 58, &list58, &list58.msg.f2, 51, L"CharCliRecv58: 51 entries, the record holds 48" },
+        { "58 full", 58, &list58, &list58.msg.f2, 48, nullptr },
+        { "132 beyond", 132, &list132, &list132.msg.f1, 17, L"CharCliRecv132: 17 entries, the record holds 16" },
+        { "132 full", 132, &list132, &list132.msg.f1, 16, nullptr },
+    };
+    list58.msg.id  = 58;
+    list58.msg.f1  = RA_AGENT;
+    list132.msg.id = 132;
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        *c.count                   = c.value;
+        const MsgRecvDef * def     = MsgChannelGetRecvDef(channel, c.id);
+        ASSERT_TRUE(def && def->dispatch);
+        CTestLogCapture log;
+        EXPECT_TRUE(def->dispatch(c.record, nullptr));
+        std::vector<std::wstring> handlerErrors;
+        for (const TestLogLine & line : log.Lines()) {
+            if (line.first == LOG_ERROR && line.second.find(L"CharCliRecv") != std::wstring::npos)
+                handlerErrors.push_back(line.second);
+        }
+        if (c.error) {
+            ASSERT_EQ(1u, handlerErrors.size());
+            EXPECT_NE(std::wstring::npos, handlerErrors[0].find(c.error)) << RaText(handlerErrors[0].c_str());
+        }
+        else {
+            EXPECT_TRUE(handlerErrors.empty());
+        }
+    }
+    MsgChannelRelease(channel);
+    // Nothing of the refused list reached the accumulated list: the full one alone.
+    CharCliSetBroadcastForTest(RaHearFlush);
+    g_raFlushed = ~0u;
+    CharCliOnItemListFlush(1);
+    EXPECT_EQ(16u, g_raFlushed);
 }
 
 } // namespace
