@@ -497,8 +497,9 @@ TEST(CharCliCmdSkillSearch, FindsTheCampaignsSearchableSkillsOfAProfessionInOrde
     for (size_t i = 0; i < found.size(); ++i) {
         const ConstSkill & r = *ConstSkillGet(found[i]);
         EXPECT_TRUE(r.templateFlag == 1 && r.campaign == campaign && r.profession == profession) << found[i];
-        if (i)
+        if (i) {
             EXPECT_LT(found[i - 1], found[i]);
+        }
     }
     // From the last one found, nothing is left.
     index = found.back();
