@@ -15,15 +15,6 @@
 
 namespace {
 
-bool g_charPeerTransferred;
-
-void CharPeerOnPost (const EventInfo *, const void * data) {
-    EventPostHeader header;
-    memcpy(&header, data, sizeof(header));
-    if (header.code == GC_KIND_TRANSFER)
-        g_charPeerTransferred = true;
-}
-
 // Every broadcast of the character client while a test runs: the ids in
 // order, and the test's own procedure, which copies what it reads of the
 // record (the record lives only during the call).
@@ -45,16 +36,15 @@ void CharPeerHear (u32 msgId, const void * record) {
         g_charPeerOnHeard(msgId, record);
 }
 
-// The peer's control is opened by SetUp (the test is skipped without the
-// peer), the character client's tables are registered and the client is
-// connected; a test's own SetUp may add to it after CharPeerTest::SetUp.
-class CharPeerTest : public EventDriveTest {
+// The character client's peer tests: the mission and character clients are
+// registered and the client is connected; a test's own SetUp may add to it
+// after CharPeerTest::SetUp.
+class CharPeerTest : public GamePeerClientTest {
 protected:
     void SetUp () override {
-        if (!PeerControlOpen(&peer, "VD_GAME_PEER"))
-            GTEST_SKIP() << "VD_GAME_PEER is not set: the game peer runs in CharPeerCmdTests and CharPeerRecvTests";
-        ASSERT_EQ(PeerCommand(&peer, "RESET"), "OK");
-        g_charPeerTransferred = false;
+        GamePeerClientTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         g_charPeerHeard.clear();
         g_charPeerOnHeard  = nullptr;
         g_charPeerMarkSeen = 0;
@@ -69,24 +59,11 @@ protected:
         CharCliSetBroadcastForTest(CharPeerHear);
         AvResetForTest();
         AvRecordCallsForTest(true);
-        queue   = GameClientStart(&drive, ExeAddrGetPort(&peer.clientAddr), [] {
-            EventSetHandler(EVENT_POST, CharPeerOnPost, 2);
-            EventSetHandler(EVENT_POST, GcSrvCallback, 1);
-        });
-        started = true;
-        std::string connect = GameConnectToPeer(&drive, queue, &peer);
-        ASSERT_EQ(connect.rfind("MSG CONNECT x", 0), 0u) << connect;
-        ASSERT_TRUE(GameTurnUntil(&drive, queue, [] { return g_charPeerTransferred; }));
-        ASSERT_NE(GcGetGameConn(), nullptr);
+        Connect();
     }
 
     void TearDown () override {
-        if (started)
-            GameClientStop(&drive, queue);
-        EventDriveTest::TearDown();
-        if (peer.sock != ~(uintptr_t)0)
-            PeerCommand(&peer, "RESET");
-        PeerControlClose(&peer);
+        GamePeerClientTest::TearDown();
         CharCliSetBroadcastForTest(nullptr);
         CharCliSetGameConnProc(nullptr);
         CharCliSetHooks(nullptr);
@@ -94,8 +71,6 @@ protected:
         AvRecordCallsForTest(false);
         AvResetForTest();
     }
-
-    void InTurn (std::function<void()> fn) { GameInTurn(&drive, queue, std::move(fn)); }
 
     // The peer sends the lines ("id tokens...") in order, then a mark (message
     // 247 with a first word no server sends); returns once the client has
@@ -133,14 +108,6 @@ protected:
         });
         return out;
     }
-
-    // The peer's next message from the client other than the connection's
-    // reports; "NONE" when none came.
-    std::string NextSent (unsigned turns = 200) { return GamePeerNextMessage(&drive, queue, &peer, turns); }
-
-    PeerControl peer;
-    MsgQueue *  queue   = nullptr;
-    bool        started = false;
 };
 
 } // namespace

@@ -15,15 +15,6 @@
 
 namespace {
 
-bool g_guildPeerTransferred;
-
-void GuildPeerOnPost (const EventInfo *, const void * data) {
-    EventPostHeader header;
-    memcpy(&header, data, sizeof(header));
-    if (header.code == GC_KIND_TRANSFER)
-        g_guildPeerTransferred = true;
-}
-
 // The request tags of the scripts' marks: no test uses these for a request.
 const u32 GUILD_PEER_MARK_TAG = 0xC0DE0000u;
 
@@ -97,13 +88,12 @@ std::string GuildPeer288 (u32 guild, u8 keySeed, const wchar_t * name, u32 statu
            std::to_string(flags);
 }
 
-class GuildPeerTest : public EventDriveTest {
+class GuildPeerTest : public GamePeerClientTest {
 protected:
     void SetUp () override {
-        if (!PeerControlOpen(&peer, "VD_GAME_PEER"))
-            GTEST_SKIP() << "VD_GAME_PEER is not set: the game peer runs in GuildPeerTests";
-        ASSERT_EQ(PeerCommand(&peer, "RESET"), "OK");
-        g_guildPeerTransferred = false;
+        GamePeerClientTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         g_guildPeerHeard.clear();
         g_guildPeerChat.clear();
         g_guildPeerOnHeard  = nullptr;
@@ -117,31 +107,18 @@ protected:
         GameEnsureReceives(278, GuildCliMsgRegister);
         GuildCliSetBroadcastForTest(GuildPeerHear);
         CommCliSetBroadcastForTest(GuildPeerChatHear);
-        queue   = GameClientStart(&drive, ExeAddrGetPort(&peer.clientAddr), [] {
-            EventSetHandler(EVENT_POST, GuildPeerOnPost, 2);
-            EventSetHandler(EVENT_POST, GcSrvCallback, 1);
-        });
-        started = true;
-        std::string connect = GameConnectToPeer(&drive, queue, &peer);
-        ASSERT_EQ(connect.rfind("MSG CONNECT x", 0), 0u) << connect;
-        ASSERT_TRUE(GameTurnUntil(&drive, queue, [] { return g_guildPeerTransferred; }));
-        ASSERT_NE(GcGetGameConn(), nullptr);
+        Connect();
+        if (HasFatalFailure())
+            return;
         InTurn([] { MissionCliSetPlayerName(L"Ann Lee"); });
     }
 
     void TearDown () override {
-        if (started)
-            GameClientStop(&drive, queue);
-        EventDriveTest::TearDown();
-        if (peer.sock != ~(uintptr_t)0)
-            PeerCommand(&peer, "RESET");
-        PeerControlClose(&peer);
+        GamePeerClientTest::TearDown();
         GuildCliSetBroadcastForTest(nullptr);
         CommCliSetBroadcastForTest(nullptr);
         g_guildPeerOnHeard = nullptr;
     }
-
-    void InTurn (std::function<void()> fn) { GameInTurn(&drive, queue, std::move(fn)); }
 
     // The peer sends the lines ("id tokens...") in order, then a mark (message
     // 306 with a tag no request uses); returns once the client has handled
@@ -163,9 +140,6 @@ protected:
         return result;
     }
 
-    // The peer's next message from the client other than the connection's reports; "NONE" when none came.
-    std::string NextSent (unsigned turns = 200) { return GamePeerNextMessage(&drive, queue, &peer, turns); }
-
     // Runs the command in a turn, then request 187 with its own tag: the
     // peer's next message shows whether the command sent anything first.
     std::string SentBefore187 (std::function<void()> command) {
@@ -176,9 +150,6 @@ protected:
         return NextSent();
     }
 
-    PeerControl peer;
-    MsgQueue *  queue   = nullptr;
-    bool        started = false;
 };
 
 typedef std::vector<GuildPeerHeard> GuildPeerHeardList;

@@ -12,6 +12,7 @@
 #include "Net/Msg/Msg.h"
 #include "PeerControl.h"
 
+#include <string.h>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -138,6 +139,61 @@ std::string GameConnectToPeer (CEventDrive * drive, MsgQueue * queue, PeerContro
     }
     return connect;
 }
+
+bool g_gamePeerTransferred;
+
+void GamePeerOnPost (const EventInfo *, const void * data) {
+    EventPostHeader header;
+    memcpy(&header, data, sizeof(header));
+    if (header.code == GC_KIND_TRANSFER)
+        g_gamePeerTransferred = true;
+}
+
+// A game client's component tests against the scripted game peer: SetUp
+// opens the peer's control (the test is skipped without the peer, which runs
+// only in the component's peer entries); a test's SetUp makes its
+// registrations, then calls Connect.
+class GamePeerClientTest : public EventDriveTest {
+protected:
+    void SetUp () override {
+        if (!PeerControlOpen(&peer, "VD_GAME_PEER"))
+            GTEST_SKIP() << "VD_GAME_PEER is not set: the game peer runs in the component's peer entries";
+        ASSERT_EQ(PeerCommand(&peer, "RESET"), "OK");
+        g_gamePeerTransferred = false;
+    }
+
+    // Starts the client on the driven context and connects it to the peer.
+    void Connect () {
+        queue   = GameClientStart(&drive, ExeAddrGetPort(&peer.clientAddr), [] {
+            EventSetHandler(EVENT_POST, GamePeerOnPost, 2);
+            EventSetHandler(EVENT_POST, GcSrvCallback, 1);
+        });
+        started = true;
+        std::string connect = GameConnectToPeer(&drive, queue, &peer);
+        ASSERT_EQ(connect.rfind("MSG CONNECT x", 0), 0u) << connect;
+        ASSERT_TRUE(GameTurnUntil(&drive, queue, [] { return g_gamePeerTransferred; }));
+        ASSERT_NE(GcGetGameConn(), nullptr);
+    }
+
+    void TearDown () override {
+        if (started)
+            GameClientStop(&drive, queue);
+        EventDriveTest::TearDown();
+        if (peer.sock != ~(uintptr_t)0)
+            PeerCommand(&peer, "RESET");
+        PeerControlClose(&peer);
+    }
+
+    void InTurn (std::function<void()> fn) { GameInTurn(&drive, queue, std::move(fn)); }
+
+    // The peer's next message from the client other than the connection's
+    // reports; "NONE" when none came.
+    std::string NextSent (unsigned turns = 200) { return GamePeerNextMessage(&drive, queue, &peer, turns); }
+
+    PeerControl peer;
+    MsgQueue *  queue   = nullptr;
+    bool        started = false;
+};
 
 // The 64 bytes a game server must see first, built from the values the test
 // handed out rather than from the client's state.
