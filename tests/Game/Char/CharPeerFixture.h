@@ -1,6 +1,7 @@
 // CharPeerFixture: a game connection to the scripted game peer on a driven main context whose property context holds the mission and character clients, shared by the character client's peer tests.
 #pragma once
 
+#include "Game/AgentView/AvCallLines.h"
 #include "Game/AgentView/AvForTest.h"
 #include "Game/Char/CharCliForTest.h"
 #include "Game/Char/CharCliList.h"
@@ -96,16 +97,7 @@ protected:
     // ("name arg arg...").
     std::vector<std::string> AvCalls () {
         std::vector<std::string> out;
-        InTurn([&] {
-            unsigned       count;
-            const AvCall * calls = AvGetCallsForTest(&count);
-            for (unsigned i = 0; i < count; ++i) {
-                std::string line = calls[i].name;
-                for (unsigned a = 0; a < calls[i].argCount; ++a)
-                    line += " " + std::to_string(calls[i].args[a]);
-                out.push_back(line);
-            }
-        });
+        InTurn([&] { out = AvCallLines(); });
         return out;
     }
 };

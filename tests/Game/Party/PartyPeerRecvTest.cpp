@@ -1,5 +1,6 @@
 // PartyPeerRecvTest: the server's party messages sent by the scripted game peer over a real game connection, and what the party client makes of them. The peer runs beside the tests (CTest entry PartyPeerTests); without it they skip.
 #include "Engine/Text/Text.h"
+#include "Game/AgentView/AvCallLines.h"
 #include "Game/Party/PartyCliMsg.h"
 #include "PartyPeerFixture.h"
 #include "PartyRecordFixture.h"
@@ -63,19 +64,9 @@ protected:
     // The agent view's calls made by the last script.
     std::vector<std::string> AvCalls () {
         std::vector<std::string> out;
-        InTurn([&] {
-            unsigned       count;
-            const AvCall * calls = AvGetCallsForTest(&count);
-            for (unsigned i = 0; i < count; ++i) {
-                std::string line = calls[i].name;
-                for (unsigned a = 0; a < calls[i].argCount; ++a)
-                    line += " " + std::to_string(calls[i].args[a]);
-                out.push_back(line);
-            }
-        });
+        InTurn([&] { out = AvCallLines(); });
         return out;
     }
-
 };
 
 typedef std::vector<PartySeen> SeenList;
